@@ -1,0 +1,84 @@
+#pragma once
+// Schema catalogue over a connection: tables, columns, indexes, foreign keys
+// with cascading rules, linked tables of a front database.
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <vector>
+
+#include "platform/adodb/Types.h"
+
+namespace adodb {
+
+class Connection;
+
+struct ColumnSpec {
+    QString name;
+    DataType type = adVarWChar;
+    int size = 0;             // width of a text column
+    bool nullable = false;    // Jet's default for columns made here: required
+    bool autoIncrement = false;
+};
+
+struct IndexSpec {
+    QString name;
+    QStringList columns;
+    bool primaryKey = false;
+    bool unique = false;
+};
+
+struct ForeignKeySpec {
+    QString name;             // parent_child, as "Pay_Ter"
+    QString table;            // child table (holds the column)
+    QString column;           // column of the child table
+    QString relatedTable;     // parent table
+    QString relatedColumn;    // its key column
+    bool cascadeUpdate = true;
+    bool cascadeDelete = true;
+};
+
+struct TableSpec {
+    QString name;
+    std::vector<ColumnSpec> columns;
+    std::vector<IndexSpec> indexes;
+};
+
+class Catalog {
+public:
+    Catalog() = default;
+    // Binds to a connection; new tables go into schema ("main" or an attached alias).
+    void SetActiveConnection(Connection* cnx, const QString& schema = QStringLiteral("main"));
+    Connection* ActiveConnection() const { return m_cnx; }
+    QString Schema() const { return m_schema; }
+
+    // Makes a new empty file (an error when it exists) and binds to a connection on it.
+    static void Create(const QString& file);
+
+    void AppendTable(const TableSpec& table);
+    void AppendIndex(const QString& table, const IndexSpec& index);
+    // SQLite adds a key by rebuilding the child table: rows, indexes and keys are kept.
+    void AppendKey(const ForeignKeySpec& key);
+    void DropTable(const QString& table);
+
+    void AppendColumn(const QString& table, const ColumnSpec& column);
+    void DropColumn(const QString& table, const QString& column);
+
+    bool HasTable(const QString& table) const;
+    QStringList Tables() const;
+    std::vector<ColumnSpec> Columns(const QString& table) const;
+    std::vector<IndexSpec> Indexes(const QString& table) const;
+    std::vector<ForeignKeySpec> Keys(const QString& table) const;
+    // Type of a column, 0 when the column does not exist.
+    int ColumnType(const QString& table, const QString& column) const;
+
+    // Linked tables of a front database: names of the data file's tables kept
+    // in the front; re-pointing them attaches the data file.
+    void AppendLink(const QString& table, const QString& dataSource);
+    QStringList Links() const;
+    void RelinkAll(const QString& dataSource);
+
+private:
+    Connection* m_cnx = nullptr;
+    QString m_schema = QStringLiteral("main");
+};
+
+}  // namespace adodb

@@ -1,0 +1,59 @@
+#pragma once
+// A connection to one SQLite file, with the habits the program expects of its
+// database engine: the text collation on every connection, foreign keys on,
+// a rollback journal (so a transaction is atomic across attached files), a
+// busy time-out, and errors raised as vb::Error.
+#include <QtCore/QString>
+#include <QtCore/QVariant>
+#include <QtCore/QVariantList>
+#include <vector>
+
+struct sqlite3;
+
+namespace adodb {
+
+// Name of the collation registered on every connection; every text column uses it.
+inline constexpr const char* kCollation = "JETTEXT";
+
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Opens an existing file; a missing file raises an error. create = true makes it.
+    void Open(const QString& file, bool create = false);
+    void Close();
+    bool IsOpen() const;
+    QString File() const;
+
+    // Attaches another file under alias (the data file behind the front database).
+    void Attach(const QString& file, const QString& alias);
+    void Detach(const QString& alias);
+    // File attached under alias, "" when none.
+    QString AttachedFile(const QString& alias) const;
+
+    // Runs one statement with bound values; returns the rows changed.
+    long long Execute(const QString& sql, const QVariantList& params = {});
+    // First column of the first row, or an invalid QVariant when no row.
+    QVariant Scalar(const QString& sql, const QVariantList& params = {});
+    // Every row of a query.
+    std::vector<QVariantList> Query(const QString& sql, const QVariantList& params = {});
+    long long LastInsertId() const;
+
+    // Transactions are not nested: a second BeginTrans raises an error.
+    void BeginTrans();
+    void CommitTrans();
+    void RollbackTrans();
+    bool InTransaction() const;
+
+    // Changes of this connection's writes, for the recordsets' stale-row check.
+    sqlite3* Handle() const;
+
+private:
+    struct Impl;
+    Impl* d;
+};
+
+}  // namespace adodb

@@ -1,0 +1,301 @@
+#include "platform/ui/Modal.h"
+
+#include <QtCore/QEventLoop>
+#include <QtCore/QPointer>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QInputDialog>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QWidget>
+#include <cstdio>
+#include <optional>
+
+#include "platform/vb/Vb.h"
+
+namespace ui {
+
+namespace {
+
+ModalScript* g_script = nullptr;
+int g_beeps = 0;
+int g_pointer = 0;
+
+std::function<void(const QString&)>& failureHandler()
+{
+    static std::function<void(const QString&)> h = [](const QString& m) {
+        std::fprintf(stderr, "unexpected modal: %s\n", qPrintable(m));
+    };
+    return h;
+}
+
+const char* kindName(ModalKind k)
+{
+    switch (k) {
+    case ModalKind::Message: return "message";
+    case ModalKind::Input: return "input";
+    case ModalKind::OpenFile: return "open dialog";
+    case ModalKind::SaveFile: return "save dialog";
+    case ModalKind::Window: return "window";
+    }
+    return "?";
+}
+
+}  // namespace
+
+// Takes the next scripted answer for a call; nullopt when none fits.
+struct ScriptAccess {
+    static std::optional<ModalAnswer> take(const ModalCall& call)
+    {
+        ModalScript* s = g_script;
+        s->m_shown.push_back(call);
+        const QString what = QStringLiteral("%1 \"%2\"").arg(QLatin1String(kindName(call.kind)), call.text);
+        if (s->m_answers.empty()) {
+            failureHandler()(QStringLiteral("no answer scripted for ") + what);
+            return std::nullopt;
+        }
+        ModalAnswer a = std::move(s->m_answers.front());
+        s->m_answers.pop_front();
+        if (a.kind != call.kind) {
+            failureHandler()(QStringLiteral("expected a %1, got %2").arg(QLatin1String(kindName(a.kind)), what));
+            return std::nullopt;
+        }
+        const bool matches = a.expect.isEmpty()
+            || (call.kind == ModalKind::Window ? call.text == a.expect : call.text.contains(a.expect));
+        if (!matches) {
+            failureHandler()(QStringLiteral("expected %1 \"%2\", got %3")
+                                 .arg(QLatin1String(kindName(a.kind)), a.expect, what));
+            return std::nullopt;
+        }
+        if (a.check)
+            a.check(call);
+        return a;
+    }
+};
+
+ModalScript::ModalScript() : m_previous(g_script) { g_script = this; }
+
+ModalScript::~ModalScript()
+{
+    g_script = m_previous;
+    if (!m_answers.empty()) {
+        failureHandler()(QStringLiteral("%1 scripted modal(s) never shown, first: %2 \"%3\"")
+                             .arg(m_answers.size())
+                             .arg(QLatin1String(kindName(m_answers.front().kind)), m_answers.front().expect));
+    }
+}
+
+ModalScript& ModalScript::message(int result, const QString& textPart,
+                                  std::function<void(const ModalCall&)> check)
+{
+    ModalAnswer a;
+    a.kind = ModalKind::Message;
+    a.result = result;
+    a.expect = textPart;
+    a.check = std::move(check);
+    m_answers.push_back(std::move(a));
+    return *this;
+}
+
+ModalScript& ModalScript::input(const QString& answer, const QString& promptPart)
+{
+    ModalAnswer a;
+    a.kind = ModalKind::Input;
+    a.text = answer;
+    a.expect = promptPart;
+    m_answers.push_back(std::move(a));
+    return *this;
+}
+
+ModalScript& ModalScript::openFile(const QString& path)
+{
+    ModalAnswer a;
+    a.kind = ModalKind::OpenFile;
+    a.text = path;
+    m_answers.push_back(std::move(a));
+    return *this;
+}
+
+ModalScript& ModalScript::saveFile(const QString& path)
+{
+    ModalAnswer a;
+    a.kind = ModalKind::SaveFile;
+    a.text = path;
+    m_answers.push_back(std::move(a));
+    return *this;
+}
+
+ModalScript& ModalScript::window(const QString& name, std::function<void(QWidget*)> act)
+{
+    ModalAnswer a;
+    a.kind = ModalKind::Window;
+    a.expect = name;
+    a.act = std::move(act);
+    m_answers.push_back(std::move(a));
+    return *this;
+}
+
+void setFailureHandler(std::function<void(const QString&)> handler) { failureHandler() = std::move(handler); }
+
+int MsgBox(const QString& text, int style, const QString& title)
+{
+    ModalCall call;
+    call.kind = ModalKind::Message;
+    call.text = text;
+    call.title = title;
+    call.style = style;
+    const int buttons = style & 7;
+    const int cancelLike = buttons == vbYesNo ? vbNo : (buttons == vbOKOnly ? vbOK : vbCancel);
+    if (g_script) {
+        auto a = ScriptAccess::take(call);
+        return a ? a->result : cancelLike;
+    }
+
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(title);
+    box.setText(text);
+    switch (style & 0x70) {
+    case vbCritical: box.setIcon(QMessageBox::Critical); break;
+    case vbQuestion: box.setIcon(QMessageBox::Question); break;
+    case vbExclamation: box.setIcon(QMessageBox::Warning); break;
+    case vbInformation: box.setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    struct B { QMessageBox::StandardButton b; int r; };
+    std::vector<B> set;
+    switch (buttons) {
+    case vbOKCancel: set = {{QMessageBox::Ok, vbOK}, {QMessageBox::Cancel, vbCancel}}; break;
+    case vbAbortRetryIgnore:
+        set = {{QMessageBox::Abort, vbAbort}, {QMessageBox::Retry, vbRetry}, {QMessageBox::Ignore, vbIgnore}};
+        break;
+    case vbYesNoCancel: set = {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}, {QMessageBox::Cancel, vbCancel}}; break;
+    case vbYesNo: set = {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}}; break;
+    case vbRetryCancel: set = {{QMessageBox::Retry, vbRetry}, {QMessageBox::Cancel, vbCancel}}; break;
+    default: set = {{QMessageBox::Ok, vbOK}}; break;
+    }
+    QMessageBox::StandardButtons all;
+    for (const B& b : set)
+        all |= b.b;
+    box.setStandardButtons(all);
+    const size_t def = static_cast<size_t>((style >> 8) & 3);
+    box.setDefaultButton(set[def < set.size() ? def : 0].b);
+    const int pressed = box.exec();
+    for (const B& b : set)
+        if (b.b == pressed)
+            return b.r;
+    return cancelLike;
+}
+
+QString InputBox(const QString& prompt, const QString& title, const QString& defaultText)
+{
+    ModalCall call;
+    call.kind = ModalKind::Input;
+    call.text = prompt;
+    call.title = title;
+    call.defaultText = defaultText;
+    if (g_script) {
+        auto a = ScriptAccess::take(call);
+        return a ? a->text : QString();
+    }
+    bool ok = false;
+    const QString r = QInputDialog::getText(QApplication::activeWindow(), title, prompt, QLineEdit::Normal,
+                                            defaultText, &ok);
+    return ok ? r : QString();
+}
+
+QString GetOpenFileName(const QString& title, const QString& dir, const QString& filter)
+{
+    ModalCall call;
+    call.kind = ModalKind::OpenFile;
+    call.text = title;
+    call.defaultText = dir;
+    call.filter = filter;
+    if (g_script) {
+        auto a = ScriptAccess::take(call);
+        return a ? a->text : QString();
+    }
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, dir, filter);
+}
+
+QString GetSaveFileName(const QString& title, const QString& dir, const QString& filter)
+{
+    ModalCall call;
+    call.kind = ModalKind::SaveFile;
+    call.text = title;
+    call.defaultText = dir;
+    call.filter = filter;
+    if (g_script) {
+        auto a = ScriptAccess::take(call);
+        return a ? a->text : QString();
+    }
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, dir, filter,
+                                        nullptr, QFileDialog::DontConfirmOverwrite);
+}
+
+void ShowModal(QWidget* w)
+{
+    ModalCall call;
+    call.kind = ModalKind::Window;
+    call.text = w->objectName();
+    call.window = w;
+    if (g_script) {
+        auto a = ScriptAccess::take(call);
+        if (a && a->act)
+            a->act(w);
+        else if (!a && w)
+            w->hide();
+        return;
+    }
+    QPointer<QWidget> guard(w);
+    w->setWindowModality(Qt::ApplicationModal);
+    w->show();
+    w->raise();
+    w->activateWindow();
+    QEventLoop loop;
+    while (guard && guard->isVisible())
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void Beep()
+{
+    ++g_beeps;
+    if (!g_script)
+        QApplication::beep();
+}
+
+int beepCount() { return g_beeps; }
+
+void ClipboardClear() { QGuiApplication::clipboard()->clear(); }
+void ClipboardSetText(const QString& text) { QGuiApplication::clipboard()->setText(text); }
+QString ClipboardText() { return QGuiApplication::clipboard()->text(); }
+
+void SetMousePointer(int pointer)
+{
+    if (pointer == g_pointer)
+        return;
+    if (g_pointer != 0)
+        QApplication::restoreOverrideCursor();
+    g_pointer = pointer;
+    if (pointer == 11)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else if (pointer != 0)
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+}
+
+int MousePointer() { return g_pointer; }
+
+int ScreenWidthTwips()
+{
+    const QScreen* s = QGuiApplication::primaryScreen();
+    return s ? vb::pxToTwips(s->geometry().width()) : 1024 * 15;
+}
+
+int ScreenHeightTwips()
+{
+    const QScreen* s = QGuiApplication::primaryScreen();
+    return s ? vb::pxToTwips(s->geometry().height()) : 768 * 15;
+}
+
+}  // namespace ui

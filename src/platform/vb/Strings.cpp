@@ -1,0 +1,76 @@
+#include "platform/vb/Vb.h"
+
+namespace vb {
+
+QString LTrim(const QString& s)
+{
+    qsizetype i = 0;
+    while (i < s.size() && s[i] == u' ')
+        ++i;
+    return s.mid(i);
+}
+
+QString RTrim(const QString& s)
+{
+    qsizetype n = s.size();
+    while (n > 0 && s[n - 1] == u' ')
+        --n;
+    return s.left(n);
+}
+
+QString Trim(const QString& s) { return LTrim(RTrim(s)); }
+
+QString Left(const QString& s, int n)
+{
+    if (n < 0)
+        throw Error(ErrInvalidCall, QStringLiteral("Invalid procedure call or argument"), QStringLiteral("Left"));
+    return s.left(n);
+}
+
+QString Right(const QString& s, int n)
+{
+    if (n < 0)
+        throw Error(ErrInvalidCall, QStringLiteral("Invalid procedure call or argument"), QStringLiteral("Right"));
+    return s.right(n);
+}
+
+QString Mid(const QString& s, int start1, int len)
+{
+    if (start1 < 1)
+        throw Error(ErrInvalidCall, QStringLiteral("Invalid procedure call or argument"), QStringLiteral("Mid"));
+    if (start1 > s.size())
+        return {};
+    return len < 0 ? s.mid(start1 - 1) : s.mid(start1 - 1, len);
+}
+
+int InStr(const QString& s, const QString& find, int start1)
+{
+    if (start1 < 1)
+        throw Error(ErrInvalidCall, QStringLiteral("Invalid procedure call or argument"), QStringLiteral("InStr"));
+    if (start1 > s.size() + 1)
+        return 0;
+    if (find.isEmpty())
+        return start1;
+    const qsizetype i = s.indexOf(find, start1 - 1);
+    return i < 0 ? 0 : static_cast<int>(i) + 1;
+}
+
+int InStrRev(const QString& s, const QString& find)
+{
+    const qsizetype i = s.lastIndexOf(find);
+    return i < 0 ? 0 : static_cast<int>(i) + 1;
+}
+
+QString UCase(const QString& s) { return s.toUpper(); }
+QString LCase(const QString& s) { return s.toLower(); }
+QString Space(int n) { return QString(qMax(0, n), u' '); }
+QString String(int n, QChar c) { return QString(qMax(0, n), c); }
+
+QString Fixed(const QString& s, int width)
+{
+    if (s.size() >= width)
+        return s.left(width);
+    return s + QString(width - s.size(), u' ');
+}
+
+}  // namespace vb

@@ -1,0 +1,90 @@
+#pragma once
+// Run-time helpers with the original run time's semantics: numbers, rounding,
+// format pictures, dates as OLE day numbers, string helpers and twips.
+#include "platform/vb/Error.h"
+#include <QtCore/QDate>
+#include <QtCore/QDateTime>
+#include <QtCore/QString>
+#include <QtCore/QVariant>
+#include <cstdint>
+
+namespace vb {
+
+// ---- numbers -------------------------------------------------------------
+// Val: leading blanks skipped, digits, one '.', optional exponent, '&H'/'&O'
+// prefixes; stops at the first character it cannot take; 0 for none.
+double Val(const QString& s);
+// Round half to even, as CInt/CLng do; out of range raises ErrOverflow.
+int16_t CInt(double v);
+int32_t CLng(double v);
+double Fix(double v);  // toward zero
+double Int(double v);  // toward minus infinity
+// Str: leading blank for non-negative numbers, shortest decimal form.
+QString Str(double v);
+
+// ---- format pictures -----------------------------------------------------
+// Numeric pictures: '0', '#', '.', ',', '%', literal text, quoted text and
+// "\x"; up to three sections separated by ';'. '.' and ',' print with the
+// separators in force (setSeparators), as the original does with the locale.
+QString Format(double v, const QString& picture);
+QString Format(qint64 v, const QString& picture);
+inline QString Format(int v, const QString& picture) { return Format(static_cast<qint64>(v), picture); }
+// Date pictures: d dd ddd dddd m mm mmm mmmm yy yyyy h hh n nn s ss, '/' and ':'
+// literal, AM/PM. v is an OLE day number.
+QString FormatDate(double v, const QString& picture);
+// The short-date form of the system (dd/mm/yyyy or mm/dd/yyyy, ...) of an OLE date.
+QString FormatShortDate(double v);
+
+// Separators used by Format; default: the system locale's.
+void setSeparators(QChar decimal, QChar group);
+QChar decimalSeparator();
+QChar groupSeparator();
+// Short-date pattern of the system, as Qt gives it ("dd/MM/yyyy"); overridable for tests.
+void setShortDatePattern(const QString& qtPattern);
+QString shortDatePattern();
+
+// ---- dates ---------------------------------------------------------------
+// OLE day numbers: 0 = 30 December 1899, the fraction is the time of day.
+double DateSerial(int year, int month, int day);  // month and day may overflow as in the run time
+double TimeSerial(int hour, int minute, int second);
+double toOle(const QDate& d);
+double toOle(const QDateTime& dt);
+QDate oleToDate(double v);
+QDateTime oleToDateTime(double v);
+int Year(double v);
+int Month(double v);
+int Day(double v);
+int Hour(double v);
+int Minute(double v);
+int Second(double v);
+int Weekday(double v);  // 1 = Sunday
+double Now();
+double Date();
+// Parse a date typed as text in the order of the flag ("E" day first, "U" month
+// first); false when it is not a valid date.
+bool ParseDate(const QString& text, char order, double& out);
+
+// ---- strings -------------------------------------------------------------
+// Trim family removes blanks (U+0020) only, as the run time does.
+QString Trim(const QString& s);
+QString LTrim(const QString& s);
+QString RTrim(const QString& s);
+QString Left(const QString& s, int n);
+QString Right(const QString& s, int n);
+QString Mid(const QString& s, int start1, int len = -1);  // 1-based start
+int InStr(const QString& s, const QString& find, int start1 = 1);  // 1-based, 0 = none
+int InStrRev(const QString& s, const QString& find);
+QString UCase(const QString& s);
+QString LCase(const QString& s);
+QString Space(int n);
+QString String(int n, QChar c);
+// Fixed-length text of the run time: cut at width or padded with blanks.
+QString Fixed(const QString& s, int width);
+bool IsNumeric(const QString& s);
+
+// ---- twips ---------------------------------------------------------------
+constexpr int TwipsPerPixel = 15;
+constexpr int twipsToPx(int twips) { return twips / TwipsPerPixel; }
+constexpr int pxToTwips(int px) { return px * TwipsPerPixel; }
+
+}  // namespace vb

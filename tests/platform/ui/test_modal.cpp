@@ -1,0 +1,46 @@
+#include <QtWidgets/QWidget>
+#include <gtest/gtest.h>
+
+#include "platform/ui/Modal.h"
+
+using namespace ui;
+
+TEST(ModalScript, AnswersInOrderAndRecordsWhatWasShown)
+{
+    ModalScript script;
+    script.message(vbYes, "Delete").input("Bordeaux", "Name").window("Fvadu20", [](QWidget* w) { w->setProperty("seen", true); });
+
+    EXPECT_EQ(MsgBox("Delete the wine?", vbYesNo + vbQuestion, "T"), vbYes);
+    EXPECT_EQ(InputBox("Name of the region", "T"), "Bordeaux");
+    QWidget w;
+    w.setObjectName("Fvadu20");
+    ShowModal(&w);
+    EXPECT_TRUE(w.property("seen").toBool());
+    ASSERT_EQ(script.shown().size(), 3u);
+    EXPECT_EQ(script.shown()[0].style, vbYesNo + vbQuestion);
+    EXPECT_TRUE(script.done());
+}
+
+TEST(ModalScript, UnexpectedModalIsReportedAndAnsweredAsCancel)
+{
+    QStringList failures;
+    setFailureHandler([&](const QString& m) { failures << m; });
+    {
+        ModalScript script;
+        EXPECT_EQ(MsgBox("Save?", vbYesNo), vbNo);
+        EXPECT_EQ(MsgBox("Go on?", vbOKCancel), vbCancel);
+        script.message(vbOK, "other text");
+        EXPECT_EQ(MsgBox("this text"), vbOK);  // mismatch: reported
+        script.input("x");
+    }  // an unused answer is reported too
+    setFailureHandler([](const QString& m) { ADD_FAILURE() << "modal: " << m.toStdString(); });
+    ASSERT_EQ(failures.size(), 4);
+    EXPECT_TRUE(failures[3].contains("never shown"));
+}
+
+TEST(Clipboard, HoldsPlainText)
+{
+    ClipboardClear();
+    ClipboardSetText("a\r\nb");
+    EXPECT_EQ(ClipboardText(), "a\r\nb");
+}

@@ -1,0 +1,41 @@
+#include "TestSupport.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QDirIterator>
+#include <QtCore/QFile>
+#include <QtCore/QSettings>
+
+namespace testsupport {
+
+QString dataDir()
+{
+    const QByteArray env = qgetenv("VADU_DATA");
+    return env.isEmpty() ? QStringLiteral(VADU_SOURCE_DATA) : QString::fromLocal8Bit(env);
+}
+
+ProgramFolder::ProgramFolder()
+{
+    QDirIterator it(dataDir(), QDir::Files);
+    while (it.hasNext()) {
+        it.next();
+        QFile::copy(it.filePath(), m_dir.filePath(it.fileName()));
+        QFile::setPermissions(m_dir.filePath(it.fileName()),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings.path());
+    qputenv("VADU_HOME", m_dir.path().toLocal8Bit());
+}
+
+ProgramFolder::~ProgramFolder() { qunsetenv("VADU_HOME"); }
+
+void ProgramFolder::write(const QString& name, const QByteArray& bytes) const
+{
+    QFile f(file(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+void FrameTest::SetUp() { folder = std::make_unique<ProgramFolder>(); }
+void FrameTest::TearDown() { folder.reset(); }
+
+}  // namespace testsupport

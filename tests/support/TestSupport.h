@@ -1,0 +1,40 @@
+#pragma once
+// Shared test fixtures: a temporary program folder, the settings store in a
+// temporary folder, and modal scripts that fail the test on an unexpected modal.
+#include <QtCore/QString>
+#include <QtCore/QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "platform/ui/Modal.h"
+
+namespace testsupport {
+
+// The data/ folder of the source tree (language files, pictures).
+QString dataDir();
+
+// A temporary program folder holding a copy of data/; the settings store is
+// redirected to a folder of its own for the test's life.
+class ProgramFolder {
+public:
+    ProgramFolder();
+    ~ProgramFolder();
+    // Ends with "/".
+    QString path() const { return m_dir.path() + u'/'; }
+    QString file(const QString& name) const { return path() + name; }
+    void write(const QString& name, const QByteArray& bytes) const;
+
+private:
+    QTemporaryDir m_dir;
+    QTemporaryDir m_settings;
+};
+
+// Fixture base for tests that touch program-wide state.
+class FrameTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::unique_ptr<ProgramFolder> folder;
+};
+
+}  // namespace testsupport
