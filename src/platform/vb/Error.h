@@ -34,6 +34,14 @@ enum ErrNum : long {
     ErrPermission = 70,
     ErrPathNotFound = 76,
     ErrNoCurrentRecord = 3021,
+    // Errors of the data-access layer (negative, as the original reports them).
+    ErrDbUnspecified = -2147467259,     // 0x80004005: engine failure, constraint, lock
+    ErrDbPermission = -2147217911,      // 0x80040E09: permission denied
+    ErrDbConcurrency = -2147217864,     // 0x80040E38: row changed since it was read
+    ErrDbAuthentication = -2147217843,  // 0x80040E4D: unknown user or wrong password
+    ErrDbSyntax = -2147217900,          // 0x80040E14: bad SQL or filter
+    ErrDbNoTable = -2147217865,         // 0x80040E37: table does not exist
+    ErrDbIntegrity = -2147217873,       // 0x80040E2F: key or width violation
 };
 
 }  // namespace vb

@@ -68,6 +68,8 @@ QString String(int n, QChar c) { return QString(qMax(0, n), c); }
 
 QString Fixed(const QString& s, int width)
 {
+    if (width <= 0)  // QString::left would keep the whole text for a negative width
+        return {};
     if (s.size() >= width)
         return s.left(width);
     return s + QString(width - s.size(), u' ');

@@ -1,0 +1,130 @@
+#include "app/FormBase.h"
+
+#include <QtGui/QCloseEvent>
+
+#include "app/MVadu1.h"
+#include "db/Setting.h"
+#include "platform/ui/Twips.h"
+#include "platform/vb/Vb.h"
+
+namespace {
+QList<FormBase*>& formes()
+{
+    static QList<FormBase*> l;
+    return l;
+}
+FormBase* g_derniereActive = nullptr;
+}  // namespace
+
+FormBase::FormBase(const QString& nom, const QString& codePile, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_codePile(codePile)
+{
+    setObjectName(nom);
+}
+
+FormBase::~FormBase()
+{
+    formes().removeAll(this);
+    if (g_derniereActive == this)
+        g_derniereActive = nullptr;
+}
+
+QList<FormBase*> FormBase::Formes() { return formes(); }
+
+FormBase* FormBase::Forme(const QString& nom)
+{
+    for (FormBase* f : formes())
+        if (f->nom().compare(nom, Qt::CaseInsensitive) == 0)
+            return f;
+    return nullptr;
+}
+
+void FormBase::Load()
+{
+    if (m_charge)
+        return;
+    m_charge = true;
+    formes().append(this);
+    if (m_gerePile && !m_codePile.isEmpty() && gNivPile + 1 < kPileTaille) {
+        ++gNivPile;
+        gPile[gNivPile] = m_codePile;
+    }
+    m_sectionSauvee = strFormTrt;
+    strFormTrt = nom();
+    Form_Load();
+}
+
+bool FormBase::Unload()
+{
+    if (!m_charge || m_dechargement)
+        return true;
+    if (!Form_QueryUnload())
+        return false;
+    m_dechargement = true;
+    Form_Unload();
+    hide();
+    if (m_gerePile && !m_codePile.isEmpty() && gNivPile > 0) {
+        --gNivPile;
+        if (!m_modaleSurFenetre)
+            MontreFenetreDessous();
+    }
+    strFormTrt = m_sectionSauvee;
+    m_charge = false;
+    m_dechargement = false;
+    formes().removeAll(this);
+    return true;
+}
+
+void FormBase::MontreFenetreDessous()
+{
+    const QString code = gPile[gNivPile];
+    for (FormBase* f : formes())
+        if (f != this && f->codePile() == code) {
+            f->show();
+            f->raise();
+            f->activateWindow();
+            return;
+        }
+}
+
+void FormBase::ChargeGeometrie(int hauteurMin, int largeurMin)
+{
+    auto lit = [this](const char* suffixe, int defaut) {
+        return vb::CLng(vb::Val(Setting_Get(gSetting, nom() + QLatin1String(suffixe), QString::number(defaut))));
+    };
+    const int haut = qMax(0, lit("Top", ui::WindowTopTw(this)));
+    const int gauche = qMax(0, lit("Left", ui::WindowLeftTw(this)));
+    const int largeur = qMax(largeurMin, lit("W", largeurMin));
+    const int hauteur = qMax(hauteurMin, lit("H", hauteurMin));
+    ui::SetWindowSizeTw(this, largeur, hauteur);
+    ui::MoveWindowTw(this, gauche, haut);
+}
+
+void FormBase::SauveGeometrie()
+{
+    Setting_Save(gSetting, nom() + QStringLiteral("Top"), QString::number(ui::WindowTopTw(this)));
+    Setting_Save(gSetting, nom() + QStringLiteral("Left"), QString::number(ui::WindowLeftTw(this)));
+    Setting_Save(gSetting, nom() + QStringLiteral("W"), QString::number(ui::WindowWidthTw(this)));
+    Setting_Save(gSetting, nom() + QStringLiteral("H"), QString::number(ui::WindowHeightTw(this)));
+}
+
+void FormBase::closeEvent(QCloseEvent* e)
+{
+    if (m_charge && !Unload()) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+}
+
+bool FormBase::event(QEvent* e)
+{
+    // Activate fires when another window of this program gave way to this one,
+    // not when the user comes back from another program.
+    if (e->type() == QEvent::WindowActivate && g_derniereActive != this) {
+        g_derniereActive = this;
+        if (m_charge)
+            Form_Activate();
+    }
+    return QWidget::event(e);
+}

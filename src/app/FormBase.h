@@ -1,0 +1,55 @@
+#pragma once
+// What every window of the program does: the window-stack protocol, its text
+// section, its geometry kept in the Setting table, and the program's own
+// notion of activation.
+#include <QtCore/QList>
+#include <QtWidgets/QWidget>
+
+class FormBase : public QWidget {
+    Q_OBJECT
+public:
+    // nom: the window's name (its text section); codePile: its code on the
+    // window stack, empty for windows that never touch it.
+    FormBase(const QString& nom, const QString& codePile, QWidget* parent = nullptr);
+    ~FormBase() override;
+
+    QString nom() const { return objectName(); }
+    QString codePile() const { return m_codePile; }
+    bool estCharge() const { return m_charge; }
+
+    // Load: stack push and text section, then the window's own load.
+    void Load();
+    // Unload: the window's own checks (which may cancel), its unload, the stack
+    // pop showing the window below, the text section restored. False when cancelled.
+    bool Unload();
+
+    // Loaded windows, oldest first.
+    static QList<FormBase*> Formes();
+    static FormBase* Forme(const QString& nom);
+
+protected:
+    virtual void Form_Load() {}
+    virtual bool Form_QueryUnload() { return true; }
+    virtual void Form_Unload() {}
+    virtual void Form_Activate() {}
+    // After the stack pop: shows the window whose code is now on top.
+    virtual void MontreFenetreDessous();
+
+    // Geometry kept under the window's name + "Top", "Left", "W", "H", in twips.
+    void ChargeGeometrie(int hauteurMin, int largeurMin);
+    void SauveGeometrie();
+
+    // A window opened modally over another working window only pops the stack.
+    bool m_modaleSurFenetre = false;
+    // Set when the load changes the stack itself (the main window).
+    bool m_gerePile = true;
+
+    void closeEvent(QCloseEvent* e) override;
+    bool event(QEvent* e) override;
+
+private:
+    QString m_codePile;
+    QString m_sectionSauvee;
+    bool m_charge = false;
+    bool m_dechargement = false;
+};

@@ -1,0 +1,28 @@
+#pragma once
+// Texts shown to the user: the language files and the resource table.
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <cstdint>
+#include <initializer_list>
+#include <utility>
+
+using Paire = std::pair<QString, QString>;
+
+// Text of a key ("Fvadu110650mes", or "0650mes" in the current section), with
+// each placeholder of the pairs ("|1", value) replaced in order.
+QString Lire_Lang(const QString& cle, std::initializer_list<Paire> paires = {});
+// Resource text of an id; " " when the table has none.
+QString LireRes(int16_t id, std::initializer_list<Paire> paires = {});
+// English name of a Windows language id; "" when unknown.
+QString NomLangue(int16_t id);
+// Index 1..8 of the chosen language in the resource table (3, English, by default).
+int IndiceLangueRes();
+
+// A text of kind "boo": "True" (any case) or a non-zero number.
+bool LangBool(const QString& texte);
+
+// Missing keys are reported once the splash window has loaded.
+extern bool gRapportCleManquante;
+
+// Replaces the placeholders in order, never searching inserted text again.
+QString RemplacePaires(QString texte, std::initializer_list<Paire> paires);

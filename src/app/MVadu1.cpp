@@ -1,0 +1,277 @@
+#include "app/MVadu1.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QLocale>
+#include <QtGui/QImageReader>
+#include <QtWidgets/QLabel>
+
+#include "app/FormBase.h"
+#include "app/Langue.h"
+#include "app/Messages.h"
+#include "db/Setting.h"
+#include "platform/settings/Settings.h"
+#include "platform/ui/Instance.h"
+#include "platform/vb/Vb.h"
+#include "ui/main/Fvadu1.h"
+
+#include <unistd.h>
+
+QString gPile[kPileTaille];
+int16_t gNivPile = 0;
+
+QString gRepAppli;
+QString gLangueChoix;
+QString gLangue;
+QString strFormTrt;
+QString gFicLang;
+QString gVersion;
+QString gTitreAppli;
+bool gLogin = false;
+bool gFermMenu = false;
+QString gFmtDate;
+bool gModeDev = false;
+QString gSiteWeb;
+QString gBmpPath;
+int16_t gNbLignesEtat = 0;
+QString gModeEtat;
+QString gFiltreBoire;
+QString gModifBase;
+QString gFmtExp;
+QString gFicPath;
+QString gNomBase;
+QString gUtilisateur;
+QString gMotPasse;
+bool gInfoBulles = false;
+bool gPlan = false;
+bool gCoupon = false;
+bool gRappels = false;
+bool gMesCnf = false;
+bool gAbrege = false;
+bool gRedimActif = false;
+
+void Titre_Appli()
+{
+    gTitreAppli = Lire_Lang(QStringLiteral("Lang0468tit")) + QStringLiteral(" V")
+        + vb::Format(kVersionMajeure, QStringLiteral("00")) + u'.'
+        + vb::Format(kVersionMineure, QStringLiteral("00")) + u' ';
+}
+
+void FermeFenetres()
+{
+    for (FormBase* f : FormBase::Formes()) {
+        if (f->nom() == QLatin1String("Fvadu1"))
+            continue;
+        try {
+            f->Unload();
+            if (f->testAttribute(Qt::WA_DeleteOnClose))
+                f->deleteLater();
+        } catch (...) {
+        }
+    }
+}
+
+QString TempPath()
+{
+    // A private folder per user: work files of other users can't be read or replaced.
+    const QString dir = QDir::tempPath() + QStringLiteral("/vadu-") + QString::number(::getuid());
+    if (!QDir().mkpath(dir))
+        return {};
+    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return dir + u'/';
+}
+
+void Echange(int16_t& a, int16_t& b) { std::swap(a, b); }
+
+QString ChoixLangue(const QString& valeurLanguage, uint16_t idLangueSysteme)
+{
+    const QString t = vb::Trim(valeurLanguage);
+    if (t.isEmpty() || vb::IsNumeric(t))
+        return NomLangue(static_cast<int16_t>(idLangueSysteme));
+    if (valeurLanguage == QStringLiteral("Français"))
+        return QStringLiteral("French");
+    if (valeurLanguage == QLatin1String("Castellano"))
+        return QStringLiteral("Spanish");
+    return valeurLanguage;
+}
+
+QString OrdreDate()
+{
+    const QString d = vb::FormatShortDate(vb::DateSerial(1999, 12, 31));
+    return d.startsWith(QLatin1String("12")) ? QStringLiteral("U") : QStringLiteral("E");
+}
+
+QString FormatVersion(int majeure, int mineure, int revision)
+{
+    return vb::Fixed(vb::Format(majeure, QStringLiteral("00")) + u'.' + vb::Format(mineure, QStringLiteral("00"))
+                         + u'.' + vb::Format(revision, QStringLiteral("0000")),
+                     12);
+}
+
+uint16_t IdLangueUtilisateur()
+{
+    const QLocale loc = QLocale::system();
+    struct L { QLocale::Language langue; uint16_t primaire; };
+    static const L table[] = {
+        {QLocale::Arabic, 0x01}, {QLocale::Bulgarian, 0x02}, {QLocale::Catalan, 0x03},
+        {QLocale::Chinese, 0x04}, {QLocale::Czech, 0x05}, {QLocale::Danish, 0x06},
+        {QLocale::German, 0x07}, {QLocale::Greek, 0x08}, {QLocale::English, 0x09},
+        {QLocale::Spanish, 0x0A}, {QLocale::Finnish, 0x0B}, {QLocale::French, 0x0C},
+        {QLocale::Hebrew, 0x0D}, {QLocale::Hungarian, 0x0E}, {QLocale::Icelandic, 0x0F},
+        {QLocale::Italian, 0x10}, {QLocale::Japanese, 0x11}, {QLocale::Korean, 0x12},
+        {QLocale::Dutch, 0x13}, {QLocale::NorwegianBokmal, 0x14}, {QLocale::Polish, 0x15},
+        {QLocale::Portuguese, 0x16}, {QLocale::Romanian, 0x18}, {QLocale::Russian, 0x19},
+        {QLocale::Croatian, 0x1A}, {QLocale::Slovak, 0x1B}, {QLocale::Albanian, 0x1C},
+        {QLocale::Swedish, 0x1D}, {QLocale::Thai, 0x1E}, {QLocale::Turkish, 0x1F},
+        {QLocale::Indonesian, 0x21}, {QLocale::Ukrainian, 0x22}, {QLocale::Belarusian, 0x23},
+        {QLocale::Slovenian, 0x24}, {QLocale::Estonian, 0x25}, {QLocale::Latvian, 0x26},
+        {QLocale::Lithuanian, 0x27}, {QLocale::Persian, 0x29}, {QLocale::Vietnamese, 0x2A},
+        {QLocale::Basque, 0x2D}, {QLocale::Afrikaans, 0x36}, {QLocale::Faroese, 0x38},
+    };
+    // The "C" locale of a bare system counts as English.
+    if (loc.language() == QLocale::C)
+        return 0x0409;
+    for (const L& l : table)
+        if (l.langue == loc.language())
+            return static_cast<uint16_t>(0x0400 | l.primaire);
+    return 0;
+}
+
+QString DossierProgramme()
+{
+    const QByteArray home = qgetenv("VADU_HOME");
+    QString dir = home.isEmpty() ? QCoreApplication::applicationDirPath() : QString::fromLocal8Bit(home);
+    if (!dir.endsWith(u'/'))
+        dir += u'/';
+    return dir;
+}
+
+QString SiteWeb()
+{
+    static const unsigned char code[] = {0x32, 0x2e, 0x2e, 0x2a, 0x29, 0x60, 0x75, 0x75, 0x2c, 0x3b,
+                                         0x3e, 0x2f, 0x74, 0x3f, 0x22, 0x3b, 0x37, 0x2a, 0x36, 0x3f,
+                                         0x74, 0x35, 0x28, 0x3d, 0x75};
+    QString s;
+    for (unsigned char c : code)
+        s += QChar(c ^ 0x5A);
+    return s;
+}
+
+namespace {
+
+// The language of the user's choice, or English when its file is not in the
+// program folder (every text would otherwise be blank and reported missing).
+QString LangueDisponible(const QString& langue)
+{
+    if (QFileInfo::exists(gRepAppli + langue + QStringLiteral(".lang")))
+        return langue;
+    if (QFileInfo::exists(gRepAppli + QStringLiteral("English.lang")))
+        return QStringLiteral("English");
+    return langue;
+}
+
+}  // namespace
+
+bool Main()
+{
+    // 1. Window stack.
+    for (QString& e : gPile)
+        e.clear();
+    gNivPile = 0;
+    gNbLignesEtat = 0;
+
+    // 2. A second start hands over to the running instance and ends.
+    if (ui::AnotherInstanceRunning(QStringLiteral("vadu8"), [] {
+            if (FormBase* f = FormBase::Forme(QStringLiteral("Fvadu1")); f && f->isVisible()) {
+                f->setWindowState((f->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+                f->raise();
+                f->activateWindow();
+            }
+        }))
+        return false;
+
+    // 3. Development build.
+#ifdef VADU_MODE_DEV
+    gModeDev = true;
+#else
+    gModeDev = false;
+#endif
+
+    // 4. Program folder.
+    gRepAppli = DossierProgramme();
+
+    // 5. Language.
+    gLangueChoix = ChoixLangue(settings::Get(QStringLiteral("Language"), QString()), IdLangueUtilisateur());
+    gLangueChoix = LangueDisponible(gLangueChoix);
+    gLangue = gLangueChoix;
+    settings::Save(QStringLiteral("Language"), gLangueChoix);
+    strFormTrt = QStringLiteral("Lang");
+    gFicLang = gRepAppli + gLangueChoix + QStringLiteral(".lang");
+
+    // 6. Version.
+    gVersion = FormatVersion(kVersionMajeure, kVersionMineure, kRevision);
+
+    // 7, 8. Start-up switches.
+    gLogin = settings::Get(QStringLiteral("Login"), QStringLiteral("0")) == QLatin1String("1");
+    QString ferm = settings::Get(QStringLiteral("FermMenu"), QStringLiteral("3"));
+    if (ferm == QLatin1String("3")) {
+        settings::Save(QStringLiteral("FermMenu"), QStringLiteral("1"));
+        ferm = QStringLiteral("1");
+    }
+    gFermMenu = ferm == QLatin1String("1");
+
+    // 9, 10. Date order and title.
+    gFmtDate = OrdreDate();
+    Titre_Appli();
+
+    // 11. Working state.
+    gModeEtat = gFiltreBoire = gModifBase = gFmtExp = QStringLiteral("0");
+    gFicPath.clear();
+    gNomBase.clear();
+    gUtilisateur.clear();
+    gMotPasse.clear();
+    gBmpPath = gRepAppli + kImageFond;
+
+    // 12. Web base.
+    gSiteWeb = SiteWeb();
+
+    // 13. The splash window checks the database layer and opens the file named
+    // by "FicPath"; without it missing texts are reported from here on.
+    gRapportCleManquante = true;
+
+    // 14. Option flags.
+    auto option = [](const char* cle, const char* defaut) {
+        return Setting_Get(gSetting, QString::fromUtf8(cle), QString::fromUtf8(defaut)) == QLatin1String("1");
+    };
+    gInfoBulles = option("InfoBulles", "1");
+    gPlan = option("Plan", "1");
+    gCoupon = option("Coupon", "0");
+    gRappels = option("Rappels", "");
+    gMesCnf = option("MesCnf", "1");
+    gAbrege = option("Abrégé", "");
+    gFmtExp = Setting_Get(gSetting, QStringLiteral("FmtExp"), gFmtExp);
+
+    // 15-17. Main window with its background picture.
+    auto* principale = new Fvadu1();
+    principale->setAttribute(Qt::WA_DeleteOnClose);
+    principale->Load();
+    principale->Image45->setPixmap(ImageFond(gBmpPath));
+    principale->show();
+    return true;
+}
+
+QPixmap ImageFond(QString& chemin)
+{
+    QPixmap image;
+    const QString defaut = gRepAppli + kImageFond;
+    if (QFileInfo(chemin).isFile()) {
+        if (image.load(chemin))
+            return image;
+        chemin = defaut;
+        image.load(chemin);
+        return image;
+    }
+    image.load(defaut);
+    return image;
+}

@@ -1,0 +1,75 @@
+#pragma once
+// Program-wide state set by the start routine, the window stack and the small
+// helpers used everywhere.
+#include <QtCore/QString>
+#include <QtGui/QPixmap>
+#include <cstdint>
+
+// Window stack: entry 0 is the main window; gNivPile is the index of the top.
+inline constexpr int kPileTaille = 31;
+extern QString gPile[kPileTaille];
+extern int16_t gNivPile;
+
+extern QString gRepAppli;      // program folder, ending in "/"
+extern QString gLangueChoix;   // chosen language name, as kept in "Language"
+extern QString gLangue;        // language in effect
+extern QString strFormTrt;     // current section of the language file
+extern QString gFicLang;       // full path of the language file
+extern QString gVersion;       // "08.03.0120" padded to 12 characters
+extern QString gTitreAppli;    // program title with version
+extern bool gLogin;
+extern bool gFermMenu;
+extern QString gFmtDate;       // "U" month first, "E" day first
+extern bool gModeDev;
+extern QString gSiteWeb;
+extern QString gBmpPath;
+extern int16_t gNbLignesEtat;
+extern QString gModeEtat;
+extern QString gFiltreBoire;
+extern QString gModifBase;
+extern QString gFmtExp;
+extern QString gFicPath;
+extern QString gNomBase;
+extern QString gUtilisateur;
+extern QString gMotPasse;
+extern bool gInfoBulles;
+extern bool gPlan;
+extern bool gCoupon;
+extern bool gRappels;
+extern bool gMesCnf;
+extern bool gAbrege;
+extern bool gRedimActif;
+
+// Version of the program.
+inline constexpr int kVersionMajeure = VADU_VERSION_MAJOR;
+inline constexpr int kVersionMineure = VADU_VERSION_MINOR;
+inline constexpr int kRevision = VADU_VERSION_REVISION;
+
+// The start routine; returns false when this process must end at once
+// (another instance runs and was brought to the front).
+bool Main();
+
+void Titre_Appli();
+// Unloads every loaded window but the main window.
+void FermeFenetres();
+// The user's temporary folder for work files, ending in "/"; "" when unavailable.
+QString TempPath();
+void Echange(int16_t& a, int16_t& b);
+
+// Background picture of the main window, in the program folder.
+inline const QString kImageFond = QStringLiteral("CHATEAU.JPG");
+// Loads the background picture named by chemin; a file that is not a picture
+// makes chemin the program folder's picture. A null pixmap when none loads.
+QPixmap ImageFond(QString& chemin);
+
+// The maker's site address (kept scrambled in the program).
+QString SiteWeb();
+
+// Steps of the start routine, separately testable.
+QString ChoixLangue(const QString& valeurLanguage, uint16_t idLangueSysteme);
+QString OrdreDate();
+QString FormatVersion(int majeure, int mineure, int revision);
+// Language id of the user's language, as the system would give it.
+uint16_t IdLangueUtilisateur();
+// The program folder: VADU_HOME when set, else the executable's folder.
+QString DossierProgramme();

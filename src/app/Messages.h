@@ -1,0 +1,44 @@
+#pragma once
+// The message box of the program, the error report and FichierExiste.
+#include <QtCore/QString>
+#include <cstdint>
+#include <exception>
+
+namespace vb { struct Error; }
+
+struct Rec_Erreur {
+    int32_t Number = 0;
+    QString Description;
+    QString Source;
+    QString HelpContext;
+    QString HelpFile;
+    QString LastDllError;
+    QString Module;
+    QString Procedure;
+    QString File;
+    QString Table;
+    QString Label;
+    int16_t Severe = 0;
+    QString Comment;
+};
+
+extern Rec_Erreur gErreur;
+extern QString gMsgTexte;
+extern int16_t gMsgBoutons;
+extern QString gMsgTitre;
+extern int16_t gSourisAvant;
+
+// Beeps, shows the box (information icon by default, the program title by
+// default) and returns the button pressed.
+int16_t AffMessage(const QString& texte, int32_t boutons = 0, const QString& titre = {});
+
+void Rapport_Erreur(const vb::Error& err, const QString& module, const QString& procedure,
+                    const QString& fichier, const QString& table, const QString& label,
+                    int16_t severe, const QString& commentaire);
+// For a trap that caught something other than a vb::Error.
+void Rapport_Erreur(const std::exception& err, const QString& module, const QString& procedure,
+                    const QString& fichier, const QString& table, const QString& label,
+                    int16_t severe, const QString& commentaire);
+
+// True when a normal file of that name exists (wildcards match as a directory search).
+bool FichierExiste(const QString& chemin);

@@ -1,0 +1,3 @@
+#include "db/Connexion.h"
+
+int16_t gBaseOuverte = 0;

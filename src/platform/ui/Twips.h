@@ -1,0 +1,30 @@
+#pragma once
+// Geometry and fonts of controls as the original windows give them: twips and
+// the original font names.
+#include <QtGui/QFont>
+#include <QtCore/QString>
+
+class QWidget;
+
+namespace ui {
+
+// Window borders and caption of a sizable or fixed window, in twips, included
+// in a window's Width and Height.
+inline constexpr int kCadreLargeurTw = 90;
+inline constexpr int kCadreHauteurTw = 375;
+
+// Places a control inside its parent's client area.
+void SetGeometryTw(QWidget* w, int left, int top, int width, int height);
+// Outer size of a top-level window (borders and caption included).
+void SetWindowSizeTw(QWidget* w, int width, int height);
+int WindowWidthTw(const QWidget* w);
+int WindowHeightTw(const QWidget* w);
+void MoveWindowTw(QWidget* w, int left, int top);
+int WindowLeftTw(const QWidget* w);
+int WindowTopTw(const QWidget* w);
+
+// The original font names map to the Liberation fonts, symbol fonts to DejaVu Sans.
+QFont Police(const QString& nom, double taille, bool gras = false, bool italique = false);
+QString FamillePolice(const QString& nom);
+
+}  // namespace ui

@@ -1,0 +1,130 @@
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "app/Fvadu20.h"
+#include "app/Langue.h"
+#include "app/MVadu1.h"
+#include "app/Messages.h"
+#include "platform/ui/Modal.h"
+#include "platform/ui/Twips.h"
+#include "platform/vb/Error.h"
+
+using testsupport::FrameTest;
+
+namespace {
+
+class ErreurTest : public FrameTest {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        gFicLang = folder->file("English.lang");
+        gTitreAppli = "Vadu V08.03 ";
+        strFormTrt = "Caller";
+    }
+};
+
+TEST_F(ErreurTest, ReportShowsTheWindowWithItsDetails)
+{
+    vb::Error err(-2147467259, "Disk full", "Engine");
+    ui::ModalScript script;
+    QStringList lignes;
+    script.window("Fvadu20", [&](QWidget* w) {
+        auto* f = static_cast<Fvadu20*>(w);
+        EXPECT_EQ(f->windowTitle(), "Vadu V08.03  Severe error");
+        EXPECT_FALSE(f->imgError->isHidden());
+        EXPECT_TRUE(f->ImgErrEx->isHidden());
+        EXPECT_EQ(f->Label1->text(), "An error occurred (no. -2147467259): Disk full");
+        EXPECT_EQ(strFormTrt, "Fvadu20");
+        // Opened with the details shown: printing and copying enabled.
+        EXPECT_EQ(f->cmdDetails->text(), "<< &Details");
+        EXPECT_TRUE(f->CmdClipBrd->isEnabled());
+        EXPECT_EQ(ui::WindowHeightTw(f), 3975);
+        lignes = f->Text1->toPlainText().split('\n');
+        f->CmdClipBrd_Click();
+        EXPECT_EQ(ui::ClipboardText(), f->Text1->toPlainText());
+        f->cmdDetails_Click();
+        EXPECT_EQ(f->cmdDetails->text(), "&Details >>");
+        EXPECT_FALSE(f->CmdPrint->isEnabled());
+        EXPECT_EQ(ui::WindowHeightTw(f), 1320 + 1980);
+        f->cmdOK_Click();
+    });
+    Rapport_Erreur(err, "mdbvadu", "CompacteDB", "/data/cave.mdb", "", "TrtErr", -1, "step 2");
+    EXPECT_EQ(strFormTrt, "Caller");  // restored when the window closes
+
+    const QStringList attendu = {
+        QStringLiteral("Error Details: Vadu V08.03.%1").arg(kRevision, 4, 10, QChar('0')),
+        "",
+        "Number       : -2147467259",
+        "Description  : Disk full",
+        "Source       : Engine",
+        "HelpContext  : 0",
+        "HelpFile     : ",
+        "LastDllError : 0",
+        "Module       : mdbvadu",
+        "Procedure    : CompacteDB",
+        "File         : /data/cave.mdb",
+        "Table        : ",
+        "Label        : TrtErr",
+        "Comment      : step 2",
+    };
+    EXPECT_EQ(lignes, attendu);
+    EXPECT_EQ(Fvadu20::TexteDetails().split("\r\n"), attendu);
+}
+
+TEST_F(ErreurTest, OrdinaryErrorAndEqualDetailTexts)
+{
+    folder->write("Same.lang", "[Fvadu20]\n0562tit=Error\n0236btn=Details\n0238btn=Details\n0396lab=|1\n");
+    gFicLang = folder->file("Same.lang");
+    gRapportCleManquante = false;
+    ui::ModalScript script;
+    script.window("Fvadu20", [](QWidget* w) {
+        auto* f = static_cast<Fvadu20*>(w);
+        EXPECT_TRUE(f->imgError->isHidden());
+        EXPECT_FALSE(f->ImgErrEx->isHidden());
+        EXPECT_TRUE(f->windowTitle().endsWith(" Error"));
+        // Equal texts: every click takes the hiding branch.
+        EXPECT_FALSE(f->CmdClipBrd->isEnabled());
+        f->cmdDetails_Click();
+        EXPECT_FALSE(f->CmdClipBrd->isEnabled());
+        EXPECT_EQ(ui::WindowHeightTw(f), 3300);
+        f->cmdOK_Click();
+    });
+    Rapport_Erreur(vb::Error(0, "", ""), "Vadu1", "Main", "", "", "", 0, "");
+    EXPECT_EQ(gErreur.Number, 0);
+}
+
+TEST_F(ErreurTest, AffMessageDefaultsAndBeep)
+{
+    const int beeps = ui::beepCount();
+    ui::ModalScript script;
+    script.message(ui::vbOK, "Saved", [](const ui::ModalCall& c) {
+        EXPECT_EQ(c.style, 64);
+        EXPECT_EQ(c.title, "Vadu V08.03 ");
+    });
+    script.message(ui::vbCancel, "Careful", [](const ui::ModalCall& c) {
+        EXPECT_EQ(c.style, 48);
+        EXPECT_EQ(c.title, "Other");
+    });
+    EXPECT_EQ(AffMessage("Saved"), ui::vbOK);
+    EXPECT_EQ(AffMessage("Careful", 48, "Other"), ui::vbCancel);
+    EXPECT_EQ(ui::beepCount(), beeps + 2);
+    EXPECT_EQ(gMsgTexte, "Careful");
+    EXPECT_EQ(gMsgBoutons, 48);
+    EXPECT_EQ(gMsgTitre, "Other");
+}
+
+TEST_F(ErreurTest, FichierExiste)
+{
+    folder->write("a.mdb", "x");
+    EXPECT_TRUE(FichierExiste(folder->file("a.mdb")));
+    EXPECT_TRUE(FichierExiste(folder->file("*.mdb")));
+    EXPECT_FALSE(FichierExiste(folder->file("b.mdb")));
+    EXPECT_FALSE(FichierExiste(folder->path()));
+    EXPECT_FALSE(FichierExiste(""));
+}
+
+}  // namespace

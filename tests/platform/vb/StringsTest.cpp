@@ -1,0 +1,52 @@
+#include "VbTest.h"
+#include "platform/vb/Vb.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+TEST(Strings, FixedCutsOrPads)
+{
+    EXPECT_EQ(vb::Fixed("abc", 5), "abc  ");
+    EXPECT_EQ(vb::Fixed("abcdef", 3), "abc");
+    EXPECT_EQ(vb::Fixed("abc", 3), "abc");
+    EXPECT_EQ(vb::Fixed("abc", 0), "");
+    EXPECT_EQ(vb::Fixed("abc", -1), "");
+    EXPECT_EQ(vb::Fixed("", 2), "  ");
+}
+
+TEST(Strings, MidIsOneBased)
+{
+    EXPECT_EQ(vb::Mid("abcdef", 2, 3), "bcd");
+    EXPECT_EQ(vb::Mid("abc", 2), "bc");
+    EXPECT_EQ(vb::Mid("abc", 3, 10), "c");
+    EXPECT_EQ(vb::Mid("abc", 4), "");
+    EXPECT_EQ(vb::Mid("abc", 2, 0), "");
+    EXPECT_THROW(vb::Mid("abc", 0), vb::Error);
+}
+
+TEST(Strings, InStrPositions)
+{
+    EXPECT_EQ(vb::InStr("abcabc", "c"), 3);
+    EXPECT_EQ(vb::InStr("abcabc", "c", 4), 6);
+    EXPECT_EQ(vb::InStr("abc", "x"), 0);
+    EXPECT_EQ(vb::InStr("abc", "a", 5), 0);
+    EXPECT_EQ(vb::InStr("abc", "", 2), 2);
+    EXPECT_EQ(vb::InStr("abc", "", 4), 4);
+    EXPECT_EQ(vb::InStr("abc", "", 5), 0);
+    EXPECT_THROW(vb::InStr("abc", "a", 0), vb::Error);
+    EXPECT_EQ(vb::InStrRev("abcabc", "b"), 5);
+    EXPECT_EQ(vb::InStrRev("abc", "x"), 0);
+}
+
+TEST(Strings, TrimRemovesBlanksOnly)
+{
+    EXPECT_EQ(vb::Trim("  \ta b\t  "), "\ta b\t");
+    EXPECT_EQ(vb::LTrim("  a "), "a ");
+    EXPECT_EQ(vb::RTrim("  a "), "  a");
+    EXPECT_THROW(vb::Left("abc", -1), vb::Error);
+    EXPECT_EQ(vb::Right("abc", 5), "abc");
+}
+
+}  // namespace
