@@ -1,0 +1,492 @@
+#include "platform/adodb/Workgroup.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QMessageAuthenticationCode>
+#include <QtCore/QRandomGenerator>
+#include <sqlite3.h>
+
+#include <array>
+
+#include "platform/vb/Error.h"
+
+namespace adodb {
+
+namespace {
+
+const QString kSource = QStringLiteral("adodb.Workgroup");
+
+// Marks the SQLite file as one of our workgroup files ("VWG1").
+constexpr int kApplicationId = 0x56574731;
+constexpr int kSchemaVersion = 1;
+
+// Kept per account, so that a later release can raise it for new passwords only.
+constexpr int kIterations = 100000;
+constexpr int kSaltBytes = 16;
+
+[[noreturn]] void raise(long number, const QString& description) {
+    throw vb::Error(number, description, kSource);
+}
+
+[[noreturn]] void raiseEngine(sqlite3* db) {
+    raise(vb::ErrDbUnspecified, QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+// Names are equal when they differ only in case or in trailing blanks.
+QString fold(const QString& name) {
+    qsizetype n = name.size();
+    while (n > 0 && name.at(n - 1) == u' ')
+        --n;
+    return name.left(n).toCaseFolded();
+}
+
+// PBKDF2 with HMAC-SHA256, one block of 32 bytes.
+QByteArray deriveKey(const QString& password, const QByteArray& salt, int iterations) {
+    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password.toUtf8());
+    mac.addData(salt);
+    mac.addData("\0\0\0\1", 4);
+    QByteArray u = mac.result();
+    QByteArray key = u;
+    for (int i = 1; i < iterations; ++i) {
+        mac.reset();
+        mac.addData(u);
+        u = mac.result();
+        for (qsizetype k = 0; k < key.size(); ++k)
+            key[k] = char(key[k] ^ u[k]);
+    }
+    return key;
+}
+
+QByteArray newSalt() {
+    std::array<quint32, kSaltBytes / 4> words;
+    QRandomGenerator::system()->fillRange(words.data(), qsizetype(words.size()));
+    return QByteArray(reinterpret_cast<const char*>(words.data()), kSaltBytes);
+}
+
+// Takes the same time wherever the two first differ.
+bool sameBytes(const QByteArray& a, const QByteArray& b) {
+    if (a.size() != b.size())
+        return false;
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+Rights withImpliedRights(Rights r) { return (r & adRightRead) ? (r | adRightReadDesign) : r; }
+
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) : m_db(db) {
+        if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK)
+            raiseEngine(db);
+    }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& bind(int i, long long v) {
+        check(sqlite3_bind_int64(m_stmt, i, v));
+        return *this;
+    }
+    Statement& bind(int i, const QString& v) {
+        const QByteArray utf8 = v.toUtf8();
+        check(sqlite3_bind_text(m_stmt, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
+        return *this;
+    }
+    Statement& bind(int i, const QByteArray& v) {
+        check(sqlite3_bind_blob(m_stmt, i, v.constData(), int(v.size()), SQLITE_TRANSIENT));
+        return *this;
+    }
+    // True while a row is there.
+    bool step() {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            raiseEngine(m_db);
+        return false;
+    }
+    void run() { step(); }
+    long long integer(int col) const { return sqlite3_column_int64(m_stmt, col); }
+    QString text(int col) const {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, col)),
+                                 sqlite3_column_bytes(m_stmt, col));
+    }
+    QByteArray blob(int col) const {
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(m_stmt, col)),
+                          sqlite3_column_bytes(m_stmt, col));
+    }
+
+private:
+    void check(int rc) const {
+        if (rc != SQLITE_OK)
+            raiseEngine(m_db);
+    }
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+void exec(sqlite3* db, const char* sql) {
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        raiseEngine(db);
+}
+
+// Commits at commit(), rolls back when left without it.
+class Transaction {
+public:
+    explicit Transaction(sqlite3* db) : m_db(db) { exec(db, "BEGIN IMMEDIATE"); }
+    ~Transaction() {
+        if (!m_done)
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit() {
+        exec(m_db, "COMMIT");
+        m_done = true;
+    }
+
+private:
+    sqlite3* m_db;
+    bool m_done = false;
+};
+
+constexpr const char* kSchema = R"(
+CREATE TABLE Account(
+    Id INTEGER PRIMARY KEY,
+    Name TEXT NOT NULL,
+    Folded TEXT NOT NULL UNIQUE,
+    IsGroup INTEGER NOT NULL,
+    Salt BLOB,
+    Hash BLOB,
+    Iterations INTEGER);
+CREATE TABLE Membership(
+    UserId INTEGER NOT NULL REFERENCES Account(Id) ON DELETE CASCADE,
+    GroupId INTEGER NOT NULL REFERENCES Account(Id) ON DELETE CASCADE,
+    PRIMARY KEY(UserId, GroupId)) WITHOUT ROWID;
+CREATE INDEX MembershipGroup ON Membership(GroupId);
+CREATE TABLE Permission(
+    AccountId INTEGER NOT NULL REFERENCES Account(Id) ON DELETE CASCADE,
+    ObjectType INTEGER NOT NULL,
+    Object TEXT NOT NULL,
+    Rights INTEGER NOT NULL,
+    PRIMARY KEY(AccountId, ObjectType, Object)) WITHOUT ROWID;
+)";
+
+enum class Kind { User, Group, Any };
+
+}  // namespace
+
+struct Workgroup::Impl {
+    sqlite3* db = nullptr;
+    QString file;
+
+    sqlite3* handle() const {
+        if (!db)
+            raise(vb::ErrDbUnspecified, QStringLiteral("The workgroup file is not open."));
+        return db;
+    }
+
+    // Id of the account, 0 when there is none of that kind.
+    long long find(const QString& name, Kind kind) const {
+        Statement q(handle(), "SELECT Id, IsGroup FROM Account WHERE Folded = ?");
+        q.bind(1, fold(name));
+        if (!q.step())
+            return 0;
+        const bool isGroup = q.integer(1) != 0;
+        if (kind == Kind::Any || isGroup == (kind == Kind::Group))
+            return q.integer(0);
+        return 0;
+    }
+
+    long long require(const QString& name, Kind kind) const {
+        if (const long long id = find(name, kind))
+            return id;
+        const QString what = kind == Kind::User    ? QStringLiteral("user")
+                             : kind == Kind::Group ? QStringLiteral("group")
+                                                   : QStringLiteral("user or group");
+        raise(vb::ErrDbUnspecified, QStringLiteral("Unknown %1: \"%2\".").arg(what, name));
+    }
+
+    long long insertAccount(const QString& name, bool isGroup, const QString* password) {
+        if (fold(name).trimmed().isEmpty())
+            raise(vb::ErrInvalidCall, QStringLiteral("A user or group needs a name."));
+        if (find(name, Kind::Any))
+            raise(vb::ErrDbIntegrity,
+                  QStringLiteral("The name \"%1\" is already used by a user or group.").arg(name));
+        Statement ins(db, "INSERT INTO Account(Name, Folded, IsGroup, Salt, Hash, Iterations) "
+                          "VALUES(?, ?, ?, ?, ?, ?)");
+        ins.bind(1, name).bind(2, fold(name)).bind(3, isGroup ? 1 : 0);
+        if (password) {
+            const QByteArray salt = newSalt();
+            ins.bind(4, salt).bind(5, deriveKey(*password, salt, kIterations)).bind(6, kIterations);
+        }
+        ins.run();
+        return sqlite3_last_insert_rowid(db);
+    }
+
+    void addMember(long long user, long long group) {
+        Statement(db, "INSERT OR IGNORE INTO Membership(UserId, GroupId) VALUES(?, ?)")
+            .bind(1, user)
+            .bind(2, group)
+            .run();
+    }
+
+    QStringList names(const char* sql, long long id = 0) const {
+        Statement q(handle(), sql);
+        if (id)
+            q.bind(1, id);
+        QStringList out;
+        while (q.step())
+            out << q.text(0);
+        return out;
+    }
+
+    // Raises the authentication error unless the password is the user's.
+    void checkPassword(const QString& user, const QString& password) const {
+        Statement q(handle(), "SELECT Salt, Hash, Iterations FROM Account WHERE Folded = ? AND IsGroup = 0");
+        q.bind(1, fold(user));
+        bool ok = false;
+        if (q.step()) {
+            ok = sameBytes(deriveKey(password, q.blob(0), int(q.integer(2))), q.blob(1));
+        } else {
+            // Same work as for a known user, so the time taken does not tell which names exist.
+            deriveKey(password, QByteArray(kSaltBytes, '\0'), kIterations);
+        }
+        if (!ok)
+            raise(vb::ErrDbAuthentication, QStringLiteral("Not a valid account name or password."));
+    }
+
+    void create() {
+        Transaction t(db);
+        // Another program may have made the file since we found it missing.
+        long long tables = 0;
+        {
+            Statement q(db, "SELECT count(*) FROM sqlite_schema");
+            if (q.step())
+                tables = q.integer(0);
+        }
+        if (tables > 0) {
+            t.commit();
+            checkFormat();
+            return;
+        }
+        exec(db, kSchema);
+        exec(db, QStringLiteral("PRAGMA application_id = %1; PRAGMA user_version = %2;")
+                     .arg(kApplicationId)
+                     .arg(kSchemaVersion)
+                     .toUtf8()
+                     .constData());
+        const QString empty;
+        const long long admin = insertAccount(QString::fromLatin1(kAdminUser), false, &empty);
+        const long long admins = insertAccount(QString::fromLatin1(kAdminsGroup), true, nullptr);
+        const long long users = insertAccount(QString::fromLatin1(kUsersGroup), true, nullptr);
+        addMember(admin, admins);
+        addMember(admin, users);
+        t.commit();
+    }
+
+    void checkFormat() {
+        Statement q(db, "PRAGMA application_id");
+        if (!q.step() || q.integer(0) != kApplicationId)
+            raise(vb::ErrDbUnspecified, QStringLiteral("\"%1\" is not a workgroup file.").arg(file));
+        Statement v(db, "PRAGMA user_version");
+        if (!v.step() || v.integer(0) > kSchemaVersion)
+            raise(vb::ErrDbUnspecified,
+                  QStringLiteral("The workgroup file \"%1\" was made by a newer version.").arg(file));
+    }
+};
+
+Workgroup::Workgroup() : d(new Impl) {}
+
+Workgroup::~Workgroup() {
+    Close();
+    delete d;
+}
+
+void Workgroup::Open(const QString& file, bool create) {
+    Close();
+    const bool exists = QFileInfo::exists(file);
+    if (!exists && !create)
+        raise(vb::ErrDbUnspecified, QStringLiteral("The workgroup file \"%1\" is missing.").arg(file));
+    int flags = SQLITE_OPEN_READWRITE;
+    if (!exists)
+        flags |= SQLITE_OPEN_CREATE;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, flags, nullptr) != SQLITE_OK) {
+        const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
+        sqlite3_close(db);
+        raise(vb::ErrDbUnspecified,
+              QStringLiteral("Cannot open the workgroup file \"%1\": %2").arg(file, message));
+    }
+    d->db = db;
+    d->file = file;
+    try {
+        sqlite3_busy_timeout(db, 5000);
+        exec(db, "PRAGMA foreign_keys = ON");
+        if (exists)
+            d->checkFormat();
+        else
+            d->create();
+    } catch (...) {
+        Close();
+        if (!exists && QFileInfo(file).size() == 0)
+            QFile::remove(file);  // no half-made file left behind
+        throw;
+    }
+}
+
+void Workgroup::Close() {
+    if (d->db) {
+        sqlite3_close_v2(d->db);
+        d->db = nullptr;
+    }
+    d->file.clear();
+}
+
+bool Workgroup::IsOpen() const { return d->db != nullptr; }
+
+QString Workgroup::File() const { return d->file; }
+
+void Workgroup::Authenticate(const QString& user, const QString& password) const {
+    d->checkPassword(user, password);
+}
+
+QStringList Workgroup::Users() const {
+    return d->names("SELECT Name FROM Account WHERE IsGroup = 0 ORDER BY Id");
+}
+
+QStringList Workgroup::Groups() const {
+    return d->names("SELECT Name FROM Account WHERE IsGroup = 1 ORDER BY Id");
+}
+
+bool Workgroup::UserExists(const QString& name) const { return d->find(name, Kind::User) != 0; }
+
+bool Workgroup::GroupExists(const QString& name) const { return d->find(name, Kind::Group) != 0; }
+
+void Workgroup::CreateUser(const QString& name, const QString& password) {
+    Transaction t(d->handle());
+    const long long user = d->insertAccount(name, false, &password);
+    d->addMember(user, d->require(QString::fromLatin1(kUsersGroup), Kind::Group));
+    t.commit();
+}
+
+void Workgroup::CreateGroup(const QString& name) {
+    Transaction t(d->handle());
+    d->insertAccount(name, true, nullptr);
+    t.commit();
+}
+
+namespace {
+
+bool isBuiltIn(const QString& name) {
+    const QString f = fold(name);
+    return f == fold(QString::fromLatin1(kAdminUser)) || f == fold(QString::fromLatin1(kAdminsGroup)) ||
+           f == fold(QString::fromLatin1(kUsersGroup));
+}
+
+}  // namespace
+
+void Workgroup::DeleteUser(const QString& name) {
+    const long long id = d->require(name, Kind::User);
+    if (isBuiltIn(name))
+        raise(vb::ErrDbPermission, QStringLiteral("The user \"%1\" cannot be deleted.").arg(name));
+    Statement(d->db, "DELETE FROM Account WHERE Id = ?").bind(1, id).run();
+}
+
+void Workgroup::DeleteGroup(const QString& name) {
+    const long long id = d->require(name, Kind::Group);
+    if (isBuiltIn(name))
+        raise(vb::ErrDbPermission, QStringLiteral("The group \"%1\" cannot be deleted.").arg(name));
+    Statement(d->db, "DELETE FROM Account WHERE Id = ?").bind(1, id).run();
+}
+
+void Workgroup::AddMember(const QString& user, const QString& group) {
+    d->addMember(d->require(user, Kind::User), d->require(group, Kind::Group));
+}
+
+void Workgroup::RemoveMember(const QString& user, const QString& group) {
+    Statement(d->db, "DELETE FROM Membership WHERE UserId = ? AND GroupId = ?")
+        .bind(1, d->require(user, Kind::User))
+        .bind(2, d->require(group, Kind::Group))
+        .run();
+}
+
+QStringList Workgroup::GroupsOf(const QString& user) const {
+    return d->names("SELECT a.Name FROM Membership m JOIN Account a ON a.Id = m.GroupId "
+                    "WHERE m.UserId = ? ORDER BY a.Id",
+                    d->require(user, Kind::User));
+}
+
+QStringList Workgroup::UsersOf(const QString& group) const {
+    return d->names("SELECT a.Name FROM Membership m JOIN Account a ON a.Id = m.UserId "
+                    "WHERE m.GroupId = ? ORDER BY a.Id",
+                    d->require(group, Kind::Group));
+}
+
+void Workgroup::ChangePassword(const QString& user, const QString& oldPassword, const QString& newPassword) {
+    Transaction t(d->handle());
+    d->checkPassword(user, oldPassword);
+    const QByteArray salt = newSalt();
+    Statement(d->db, "UPDATE Account SET Salt = ?, Hash = ?, Iterations = ? WHERE Id = ?")
+        .bind(1, salt)
+        .bind(2, deriveKey(newPassword, salt, kIterations))
+        .bind(3, kIterations)
+        .bind(4, d->require(user, Kind::User))
+        .run();
+    t.commit();
+}
+
+Rights Workgroup::GetPermissions(const QString& account, const QString& object, ObjectType type) const {
+    Statement q(d->handle(), "SELECT Rights FROM Permission WHERE AccountId = ? "
+                             "AND ObjectType = ? AND Object = ?");
+    q.bind(1, d->require(account, Kind::Any)).bind(2, type).bind(3, fold(object));
+    return q.step() ? Rights(q.integer(0)) : adRightNone;
+}
+
+void Workgroup::SetPermissions(const QString& account, const QString& object, ObjectType type,
+                               AccessAction action, Rights rights) {
+    Transaction t(d->handle());
+    const Rights held = GetPermissions(account, object, type);
+    Rights now = held;
+    switch (action) {
+    case adAccessGrant:
+        now = held | rights;
+        break;
+    case adAccessSet:
+        now = rights;
+        break;
+    case adAccessDeny:
+    case adAccessRevoke:
+        now = (rights & adRightFull) ? adRightNone : Rights(held & ~rights);
+        break;
+    default:
+        raise(vb::ErrInvalidCall, QStringLiteral("Unknown access action %1.").arg(int(action)));
+    }
+    now = withImpliedRights(now);
+    Statement(d->db, "INSERT INTO Permission(AccountId, ObjectType, Object, "
+                     "Rights) VALUES(?, ?, ?, ?) "
+                     "ON CONFLICT(AccountId, ObjectType, Object) DO UPDATE SET "
+                     "Rights = excluded.Rights")
+        .bind(1, d->require(account, Kind::Any))
+        .bind(2, type)
+        .bind(3, fold(object))
+        .bind(4, now)
+        .run();
+    t.commit();
+}
+
+Rights Workgroup::EffectiveRights(const QString& user, const QString& object, ObjectType type) const {
+    const long long id = d->require(user, Kind::User);
+    Statement q(d->db, "SELECT Rights FROM Permission WHERE ObjectType = ?2 AND Object = ?3 AND "
+                       "(AccountId = ?1 OR AccountId IN (SELECT GroupId FROM Membership WHERE "
+                       "UserId = ?1))");
+    q.bind(1, id).bind(2, type).bind(3, fold(object));
+    Rights all = adRightNone;
+    while (q.step())
+        all |= Rights(q.integer(0));
+    return all;
+}
+
+}  // namespace adodb

@@ -1,0 +1,105 @@
+#pragma once
+// The workgroup file: users, groups, memberships, per-object rights and
+// passwords, kept in an SQLite file of its own ("system.mdw" beside a data
+// file). Users and groups share one name space, and names are compared
+// without regard to case. Passwords are kept as salted PBKDF2 hashes only.
+// Failures are raised as vb::Error.
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+struct sqlite3;
+
+namespace adodb {
+
+// Rights masks, signed 32-bit as the program compares them.
+using Rights = qint32;
+inline constexpr Rights adRightNone = 0;
+inline constexpr Rights adRightDrop = 0x100;
+inline constexpr Rights adRightExclusive = 0x200;
+inline constexpr Rights adRightReadDesign = 0x400;
+inline constexpr Rights adRightWriteDesign = 0x800;
+inline constexpr Rights adRightWithGrant = 0x1000;
+inline constexpr Rights adRightReference = 0x2000;
+inline constexpr Rights adRightCreate = 0x4000;
+inline constexpr Rights adRightInsert = 0x8000;
+inline constexpr Rights adRightDelete = 0x10000;
+inline constexpr Rights adRightReadPermissions = 0x20000;
+inline constexpr Rights adRightWritePermissions = 0x40000;
+inline constexpr Rights adRightWriteOwner = 0x80000;
+inline constexpr Rights adRightMaximumAllowed = 0x2000000;
+inline constexpr Rights adRightFull = 0x10000000;
+inline constexpr Rights adRightExecute = 0x20000000;
+inline constexpr Rights adRightUpdate = 0x40000000;
+inline constexpr Rights adRightRead = Rights(0x80000000u);
+
+enum ObjectType : int {
+    adPermObjTable = 1,
+};
+
+enum AccessAction : int {
+    adAccessGrant = 1,   // adds the rights to those held
+    adAccessSet = 2,     // replaces the rights held
+    adAccessDeny = 3,    // takes the rights away
+    adAccessRevoke = 4,  // takes the rights away; revoking adRightFull takes every right
+};
+
+// Accounts every workgroup file holds from its creation; they cannot be deleted.
+inline constexpr const char* kAdminUser = "admin";
+inline constexpr const char* kAdminsGroup = "Admins";
+inline constexpr const char* kUsersGroup = "Users";
+
+class Workgroup {
+public:
+    Workgroup();
+    ~Workgroup();
+    Workgroup(const Workgroup&) = delete;
+    Workgroup& operator=(const Workgroup&) = delete;
+
+    // Opens an existing workgroup file. create = true makes a missing file, holding user
+    // "admin" with an empty password, member of groups "Admins" and "Users".
+    void Open(const QString& file, bool create = false);
+    void Close();
+    bool IsOpen() const;
+    QString File() const;
+
+    // Raises vb::ErrDbAuthentication for an unknown user or a wrong password.
+    void Authenticate(const QString& user, const QString& password) const;
+
+    // In creation order, as stored (not folded).
+    QStringList Users() const;
+    QStringList Groups() const;
+    bool UserExists(const QString& name) const;
+    bool GroupExists(const QString& name) const;
+
+    // A new user joins group "Users". A name already used by a user or a group is refused.
+    void CreateUser(const QString& name, const QString& password = {});
+    void CreateGroup(const QString& name);
+    // Takes the account's memberships and rights with it.
+    void DeleteUser(const QString& name);
+    void DeleteGroup(const QString& name);
+
+    // Adding a membership already held, or removing one not held, does nothing.
+    void AddMember(const QString& user, const QString& group);
+    void RemoveMember(const QString& user, const QString& group);
+    QStringList GroupsOf(const QString& user) const;
+    QStringList UsersOf(const QString& group) const;
+
+    // The old password must match (else vb::ErrDbAuthentication).
+    void ChangePassword(const QString& user, const QString& oldPassword, const QString& newPassword);
+
+    // Rights that the user or group itself holds on an object. Read data always comes
+    // with read design.
+    Rights GetPermissions(const QString& account, const QString& object,
+                          ObjectType type = adPermObjTable) const;
+    void SetPermissions(const QString& account, const QString& object, ObjectType type, AccessAction action,
+                        Rights rights);
+    // A user's own rights together with those of every group it belongs to.
+    Rights EffectiveRights(const QString& user, const QString& object,
+                           ObjectType type = adPermObjTable) const;
+
+private:
+    struct Impl;
+    Impl* d;
+};
+
+}  // namespace adodb
