@@ -11,12 +11,18 @@ namespace adodb {
 
 class Connection;
 
+// Alias under which a front database attaches its data file: the linked tables' home.
+inline constexpr const char* kLinkSchema = "data";
+// Catalog metadata kept in each file (primary-key indexes; links in a front database).
+inline constexpr const char* kMetaTable = "MSysCatalog";
+
 struct ColumnSpec {
     QString name;
     DataType type = adVarWChar;
     int size = 0;             // width of a text column
     bool nullable = false;    // Jet's default for columns made here: required
     bool autoIncrement = false;
+    bool allowZeroLength = false;  // Jet's default for text and memo: an empty text is refused
 };
 
 struct IndexSpec {
@@ -50,7 +56,7 @@ public:
     Connection* ActiveConnection() const { return m_cnx; }
     QString Schema() const { return m_schema; }
 
-    // Makes a new empty file (an error when it exists) and binds to a connection on it.
+    // Makes a new empty database file; an error when the file exists.
     static void Create(const QString& file);
 
     void AppendTable(const TableSpec& table);
@@ -69,11 +75,16 @@ public:
     std::vector<ForeignKeySpec> Keys(const QString& table) const;
     // Type of a column, 0 when the column does not exist.
     int ColumnType(const QString& table, const QString& column) const;
+    // "TABLE" or "LINK"; "" when the catalog has no such table.
+    QString TableType(const QString& table) const;
 
     // Linked tables of a front database: names of the data file's tables kept
     // in the front; re-pointing them attaches the data file.
     void AppendLink(const QString& table, const QString& dataSource);
     QStringList Links() const;
+    QString LinkDataSource(const QString& table) const;
+    // Points every link at dataSource (links already on it, in any letter case, are
+    // left alone) and attaches that file under kLinkSchema, where plain names resolve.
     void RelinkAll(const QString& dataSource);
 
 private:

@@ -1,0 +1,25 @@
+#pragma once
+// The text comparison of the program's database: equal ignoring case and
+// trailing blanks (accents count); ordered by the case- and accent-folded text
+// first, so accented words sort among their base letters, then accent-sensitive.
+#include <QtCore/QStringView>
+
+struct sqlite3;
+
+namespace adodb
+{
+
+// <0, 0, >0 as a sorts before, equals or after b.
+int jetCompare(QStringView a, QStringView b);
+inline bool jetEquals(QStringView a, QStringView b)
+{
+    return jetCompare(a, b) == 0;
+}
+
+// Same comparison on UTF-8 bytes (what SQLite hands the collation).
+int jetCompareUtf8(const char* a, int na, const char* b, int nb);
+
+// Registers the collation under kCollation on a connection; returns the SQLite result code.
+int registerCollation(sqlite3* db);
+
+} // namespace adodb

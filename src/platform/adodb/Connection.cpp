@@ -1,0 +1,466 @@
+#include "platform/adodb/Connection.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QHash>
+#include <cstdio>
+#include <cstdlib>
+#include <sqlite3.h>
+
+#include "platform/adodb/Collation.h"
+#include "platform/vb/Error.h"
+
+namespace adodb
+{
+
+namespace
+{
+
+const QString kSource = QStringLiteral("adodb.Connection");
+
+// Prepared statements kept per connection; beyond this many, the cache starts over.
+constexpr int kCacheLimit = 256;
+constexpr int kBusyTimeoutMs = 5000;
+// Page cache per attached file, in KiB (negative for SQLite): a cellar's tables and indexes fit.
+constexpr int kCacheKiB = 32768;
+
+bool traceEnabled()
+{
+    const char* v = std::getenv("VADU_TRACE_SQL");
+    return v && v[0] == '1';
+}
+
+long errorNumber(int code, const QString& message)
+{
+    switch (code & 0xFF) {
+    case SQLITE_CONSTRAINT:
+    case SQLITE_TOOBIG:
+    case SQLITE_MISMATCH:
+        return vb::ErrDbIntegrity;
+    case SQLITE_ERROR:
+        if (message.startsWith(QLatin1String("no such table")))
+            return vb::ErrDbNoTable;
+        return vb::ErrDbSyntax;
+    default:
+        return vb::ErrDbUnspecified;
+    }
+}
+
+[[noreturn]] void raise(long number, const QString& description)
+{
+    throw vb::Error(number, description, kSource);
+}
+
+[[noreturn]] void raiseEngine(sqlite3* db, int code)
+{
+    const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(code));
+    raise(errorNumber(code, msg), msg);
+}
+
+// Dates travel as OLE day numbers, as the rest of the program stores them.
+double oleDays(const QDateTime& dt)
+{
+    static const QDate epoch(1899, 12, 30);
+    const qint64 days = epoch.daysTo(dt.date());
+    const double frac = dt.time().msecsSinceStartOfDay() / 86400000.0;
+    // Before the epoch the fraction counts away from zero, as the run time does.
+    return days >= 0 ? days + frac : days - frac;
+}
+
+QString quoteIdent(const QString& name)
+{
+    QString q = name;
+    q.replace(u'"', QLatin1String("\"\""));
+    return u'"' + q + u'"';
+}
+
+QString describe(const QVariant& v)
+{
+    if (v.isNull())
+        return QStringLiteral("NULL");
+    if (v.typeId() == QMetaType::QString)
+        return u'\'' + v.toString() + u'\'';
+    if (v.typeId() == QMetaType::QByteArray)
+        return QStringLiteral("<blob %1 bytes>").arg(v.toByteArray().size());
+    return v.toString();
+}
+
+} // namespace
+
+struct Connection::Impl {
+    sqlite3* db = nullptr;
+    QString file;
+    QHash<QString, sqlite3_stmt*> cache;
+    bool trace = false;
+    bool began = false; // BeginTrans called and not ended
+
+    void clearCache()
+    {
+        for (sqlite3_stmt* s : std::as_const(cache))
+            sqlite3_finalize(s);
+        cache.clear();
+    }
+
+    void requireOpen() const
+    {
+        if (!db)
+            raise(vb::ErrDbUnspecified, QStringLiteral("The connection is closed."));
+    }
+
+    sqlite3_stmt* prepare(const QString& sql)
+    {
+        requireOpen();
+        if (sqlite3_stmt* s = cache.value(sql))
+            return s;
+        const QByteArray utf8 = sql.toUtf8();
+        sqlite3_stmt* s = nullptr;
+        const char* tail = nullptr;
+        const int rc =
+            sqlite3_prepare_v3(db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &s, &tail);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(s);
+            raiseEngine(db, rc);
+        }
+        if (!s)
+            raise(vb::ErrDbSyntax, QStringLiteral("Empty statement."));
+        for (; tail && *tail; ++tail) {
+            if (*tail != ' ' && *tail != '\t' && *tail != '\r' && *tail != '\n' && *tail != ';') {
+                sqlite3_finalize(s);
+                raise(vb::ErrDbSyntax, QStringLiteral("Characters found after end of SQL statement."));
+            }
+        }
+        if (cache.size() >= kCacheLimit)
+            clearCache();
+        cache.insert(sql, s);
+        return s;
+    }
+
+    void bind(sqlite3_stmt* s, const QVariantList& params)
+    {
+        const int expected = sqlite3_bind_parameter_count(s);
+        if (expected != params.size()) {
+            sqlite3_reset(s);
+            raise(vb::ErrDbSyntax, QStringLiteral("The statement expects %1 values, %2 were given.")
+                                       .arg(expected)
+                                       .arg(params.size()));
+        }
+        for (int i = 0; i < params.size(); ++i) {
+            const QVariant& v = params[i];
+            const int n = i + 1;
+            int rc;
+            if (v.isNull()) {
+                rc = sqlite3_bind_null(s, n);
+            } else {
+                switch (v.typeId()) {
+                case QMetaType::Bool:
+                    rc = sqlite3_bind_int(s, n, v.toBool() ? -1 : 0);
+                    break;
+                case QMetaType::Int:
+                case QMetaType::UInt:
+                case QMetaType::Short:
+                case QMetaType::UShort:
+                case QMetaType::Char:
+                case QMetaType::SChar:
+                case QMetaType::UChar:
+                case QMetaType::Long:
+                case QMetaType::LongLong:
+                case QMetaType::ULong:
+                case QMetaType::ULongLong:
+                    rc = sqlite3_bind_int64(s, n, v.toLongLong());
+                    break;
+                case QMetaType::Double:
+                case QMetaType::Float:
+                    rc = sqlite3_bind_double(s, n, v.toDouble());
+                    break;
+                case QMetaType::QByteArray: {
+                    const QByteArray b = v.toByteArray();
+                    rc = sqlite3_bind_blob64(s, n, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+                    break;
+                }
+                case QMetaType::QDate:
+                    rc = sqlite3_bind_double(s, n, oleDays(QDateTime(v.toDate(), QTime(0, 0))));
+                    break;
+                case QMetaType::QDateTime:
+                    rc = sqlite3_bind_double(s, n, oleDays(v.toDateTime()));
+                    break;
+                default: {
+                    const QString t = v.toString();
+                    rc = sqlite3_bind_text16(s, n, t.utf16(), int(t.size() * sizeof(char16_t)),
+                                             SQLITE_TRANSIENT);
+                    break;
+                }
+                }
+            }
+            if (rc != SQLITE_OK) {
+                sqlite3_reset(s);
+                raiseEngine(db, rc);
+            }
+        }
+    }
+
+    sqlite3_stmt* start(const QString& sql, const QVariantList& params)
+    {
+        sqlite3_stmt* s = prepare(sql);
+        if (trace) {
+            QStringList vals;
+            for (const QVariant& v : params)
+                vals << describe(v);
+            std::fprintf(
+                stderr, "SQL: %s%s\n", sql.toUtf8().constData(),
+                vals.isEmpty()
+                    ? ""
+                    : (QStringLiteral(" [") + vals.join(QLatin1String(", ")) + u']').toUtf8().constData());
+        }
+        bind(s, params);
+        return s;
+    }
+
+    // Resets the statement whatever happens, so a cached statement never stays busy.
+    struct Reset {
+        sqlite3_stmt* s;
+        ~Reset()
+        {
+            sqlite3_reset(s);
+            sqlite3_clear_bindings(s);
+        }
+    };
+
+    int step(sqlite3_stmt* s)
+    {
+        const int rc = sqlite3_step(s);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+            raiseEngine(db, rc);
+        }
+        return rc;
+    }
+
+    static QVariant column(sqlite3_stmt* s, int i)
+    {
+        switch (sqlite3_column_type(s, i)) {
+        case SQLITE_INTEGER:
+            return QVariant(qlonglong(sqlite3_column_int64(s, i)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(s, i));
+        case SQLITE_TEXT: {
+            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+            return QVariant(QString::fromUtf8(p, sqlite3_column_bytes(s, i)));
+        }
+        case SQLITE_BLOB: {
+            const auto* p = static_cast<const char*>(sqlite3_column_blob(s, i));
+            return QVariant(QByteArray(p, sqlite3_column_bytes(s, i)));
+        }
+        default:
+            return QVariant();
+        }
+    }
+
+    void exec(const char* sql)
+    {
+        char* err = nullptr;
+        const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);
+        if (rc != SQLITE_OK) {
+            const QString msg = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errstr(rc));
+            sqlite3_free(err);
+            raise(errorNumber(rc, msg), msg);
+        }
+    }
+};
+
+Connection::Connection() : d(new Impl) {}
+
+Connection::~Connection()
+{
+    Close();
+    delete d;
+}
+
+void Connection::Open(const QString& file, bool create)
+{
+    Close();
+    if (!create && !QFileInfo::exists(file))
+        raise(vb::ErrDbUnspecified, QStringLiteral("Could not find file '%1'.").arg(file));
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    if (create)
+        flags |= SQLITE_OPEN_CREATE;
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg =
+            db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close_v2(db);
+        raise(vb::ErrDbUnspecified, QStringLiteral("Cannot open '%1': %2").arg(file, msg));
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    rc = registerCollation(db);
+    d->db = db;
+    d->file = file;
+    d->trace = traceEnabled();
+    try {
+        if (rc != SQLITE_OK)
+            raiseEngine(db, rc);
+        // The journal pragma reads the file: a file that is not a database fails here.
+        d->exec(QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA foreign_keys=ON; PRAGMA cache_size=-%1;")
+                    .arg(kCacheKiB)
+                    .toUtf8()
+                    .constData());
+        d->exec("SELECT count(*) FROM sqlite_schema;");
+    } catch (const vb::Error& e) {
+        Close();
+        raise(e.number == vb::ErrDbSyntax ? vb::ErrDbUnspecified : e.number,
+              QStringLiteral("Cannot open '%1': %2").arg(file, e.description));
+    }
+}
+
+void Connection::Close()
+{
+    if (!d->db)
+        return;
+    d->clearCache();
+    // v2: statements still held elsewhere (recordsets) keep the handle alive until finalized.
+    sqlite3_close_v2(d->db);
+    d->db = nullptr;
+    d->file.clear();
+    d->began = false;
+}
+
+bool Connection::IsOpen() const
+{
+    return d->db != nullptr;
+}
+
+QString Connection::File() const
+{
+    return d->file;
+}
+
+void Connection::Attach(const QString& file, const QString& alias)
+{
+    d->requireOpen();
+    if (!QFileInfo::exists(file))
+        raise(vb::ErrDbUnspecified, QStringLiteral("Could not find file '%1'.").arg(file));
+    // The attach statement itself is not cached: it names a schema that comes and goes.
+    d->clearCache();
+    const QString sql = QStringLiteral("ATTACH DATABASE ? AS ") + quoteIdent(alias);
+    Execute(sql, {file});
+    d->clearCache();
+    try {
+        d->exec(QStringLiteral("PRAGMA %1.journal_mode=DELETE; PRAGMA %1.cache_size=-%2; "
+                               "SELECT count(*) FROM %1.sqlite_schema;")
+                    .arg(quoteIdent(alias))
+                    .arg(kCacheKiB)
+                    .toUtf8()
+                    .constData());
+    } catch (const vb::Error& e) {
+        Detach(alias);
+        raise(vb::ErrDbUnspecified, QStringLiteral("Cannot open '%1': %2").arg(file, e.description));
+    }
+}
+
+void Connection::Detach(const QString& alias)
+{
+    d->requireOpen();
+    d->clearCache();
+    d->exec((QStringLiteral("DETACH DATABASE ") + quoteIdent(alias)).toUtf8().constData());
+}
+
+QString Connection::AttachedFile(const QString& alias) const
+{
+    if (!d->db)
+        return {};
+    const char* f = sqlite3_db_filename(d->db, alias.toUtf8().constData());
+    return f ? QFile::decodeName(f) : QString();
+}
+
+long long Connection::Execute(const QString& sql, const QVariantList& params)
+{
+    sqlite3_stmt* s = d->start(sql, params);
+    Impl::Reset guard{s};
+    const sqlite3_int64 before = sqlite3_total_changes64(d->db);
+    while (d->step(s) == SQLITE_ROW) {
+    }
+    // A statement that wrote nothing (a query, a schema change) reports 0, not the previous count.
+    return sqlite3_total_changes64(d->db) == before ? 0 : sqlite3_changes64(d->db);
+}
+
+QVariant Connection::Scalar(const QString& sql, const QVariantList& params)
+{
+    sqlite3_stmt* s = d->start(sql, params);
+    Impl::Reset guard{s};
+    if (d->step(s) != SQLITE_ROW || sqlite3_column_count(s) == 0)
+        return QVariant();
+    return Impl::column(s, 0);
+}
+
+std::vector<QVariantList> Connection::Query(const QString& sql, const QVariantList& params)
+{
+    sqlite3_stmt* s = d->start(sql, params);
+    Impl::Reset guard{s};
+    std::vector<QVariantList> rows;
+    const int n = sqlite3_column_count(s);
+    while (d->step(s) == SQLITE_ROW) {
+        QVariantList row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i)
+            row.append(Impl::column(s, i));
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+long long Connection::LastInsertId() const
+{
+    return d->db ? sqlite3_last_insert_rowid(d->db) : 0;
+}
+
+void Connection::BeginTrans()
+{
+    d->requireOpen();
+    if (InTransaction())
+        raise(vb::ErrDbUnspecified, QStringLiteral("A transaction is already open on this connection."));
+    if (d->trace)
+        std::fprintf(stderr, "SQL: BEGIN\n");
+    d->exec("BEGIN");
+    d->began = true;
+}
+
+void Connection::CommitTrans()
+{
+    d->requireOpen();
+    if (!InTransaction())
+        raise(vb::ErrDbUnspecified, QStringLiteral("No transaction is open."));
+    if (d->trace)
+        std::fprintf(stderr, "SQL: COMMIT\n");
+    d->exec("COMMIT");
+    d->began = false;
+}
+
+void Connection::RollbackTrans()
+{
+    d->requireOpen();
+    if (!InTransaction()) {
+        // The engine may have rolled back by itself after a failed write: nothing left to undo.
+        if (d->began) {
+            d->began = false;
+            return;
+        }
+        raise(vb::ErrDbUnspecified, QStringLiteral("No transaction is open."));
+    }
+    if (d->trace)
+        std::fprintf(stderr, "SQL: ROLLBACK\n");
+    d->exec("ROLLBACK");
+    d->began = false;
+}
+
+bool Connection::InTransaction() const
+{
+    return d->db && sqlite3_get_autocommit(d->db) == 0;
+}
+
+sqlite3* Connection::Handle() const
+{
+    return d->db;
+}
+
+} // namespace adodb

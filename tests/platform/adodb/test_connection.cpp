@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
+#include <sqlite3.h>
+
+#include "platform/adodb/Connection.h"
+#include "platform/vb/Error.h"
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+long errorOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const vb::Error& e) {
+        return e.number;
+    }
+    return 0;
+}
+
+class ConnectionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        front = dir.filePath(u"Syst.Mda"_s);
+        data = dir.filePath(u"cave.mdb"_s);
+        cnx.Open(front, true);
+        cnx.Execute(u"CREATE TABLE Setting (k TEXT COLLATE JETTEXT PRIMARY KEY, v TEXT)"_s);
+        adodb::Connection other;
+        other.Open(data, true);
+        other.Execute(
+            u"CREATE TABLE Pays (Id INTEGER PRIMARY KEY, Nom TEXT COLLATE JETTEXT NOT NULL UNIQUE)"_s);
+        other.Execute(u"INSERT INTO Pays (Nom) VALUES (?)"_s, {u"France"_s});
+    }
+    QTemporaryDir dir;
+    QString front, data;
+    adodb::Connection cnx;
+};
+
+} // namespace
+
+TEST_F(ConnectionTest, OpenRefusesWhatIsNotADatabase)
+{
+    adodb::Connection c;
+    EXPECT_EQ(errorOf([&] { c.Open(dir.filePath(u"missing.mdb"_s)); }), vb::ErrDbUnspecified);
+    EXPECT_FALSE(QFile::exists(dir.filePath(u"missing.mdb"_s)));
+    QFile junk(dir.filePath(u"junk.mdb"_s));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    EXPECT_EQ(errorOf([&] { c.Open(junk.fileName()); }), vb::ErrDbUnspecified);
+    EXPECT_FALSE(c.IsOpen());
+    EXPECT_EQ(errorOf([&] { cnx.Attach(dir.filePath(u"missing.mdb"_s), u"data"_s); }), vb::ErrDbUnspecified);
+    EXPECT_FALSE(QFile::exists(dir.filePath(u"missing.mdb"_s)));
+}
+
+TEST_F(ConnectionTest, PragmasAndBoundValues)
+{
+    EXPECT_EQ(cnx.Scalar(u"PRAGMA foreign_keys"_s).toInt(), 1);
+    EXPECT_EQ(cnx.Scalar(u"PRAGMA journal_mode"_s).toString(), u"delete"_s);
+    cnx.Execute(u"CREATE TABLE V (a, b, c, d, e)"_s);
+    const QString tricky = u"l'Étoile\"; DROP TABLE V; --"_s;
+    EXPECT_EQ(cnx.Execute(u"INSERT INTO V VALUES (?, ?, ?, ?, ?)"_s,
+                          {tricky, true, 2.5, QVariant(), QByteArray("\0\1", 2)}),
+              1);
+    const auto rows = cnx.Query(u"SELECT a, b, c, d, e FROM V"_s);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0].toString(), tricky);
+    EXPECT_EQ(rows[0][1].toInt(), -1); // True is -1
+    EXPECT_DOUBLE_EQ(rows[0][2].toDouble(), 2.5);
+    EXPECT_TRUE(rows[0][3].isNull());
+    EXPECT_EQ(rows[0][4].toByteArray(), QByteArray("\0\1", 2));
+    EXPECT_FALSE(cnx.Scalar(u"SELECT a FROM V WHERE a = ?"_s, {u"none"_s}).isValid());
+    cnx.Execute(u"INSERT INTO V (a) VALUES (?)"_s, {QDate(2000, 1, 1)});
+    EXPECT_DOUBLE_EQ(cnx.Scalar(u"SELECT a FROM V WHERE rowid = ?"_s, {cnx.LastInsertId()}).toDouble(),
+                     36526.0);
+}
+
+TEST_F(ConnectionTest, ErrorsCarryTheirNumbers)
+{
+    EXPECT_EQ(errorOf([&] { cnx.Execute(u"SELECT * FROM Nowhere"_s); }), vb::ErrDbNoTable);
+    EXPECT_EQ(errorOf([&] { cnx.Execute(u"SELEC 1"_s); }), vb::ErrDbSyntax);
+    EXPECT_EQ(errorOf([&] { cnx.Execute(u"SELECT ?"_s); }), vb::ErrDbSyntax); // value missing
+    cnx.Execute(u"INSERT INTO Setting VALUES (?, ?)"_s, {u"a"_s, u"1"_s});
+    EXPECT_EQ(errorOf([&] {
+                  cnx.Execute(u"INSERT INTO Setting VALUES (?, ?)"_s, {u"A "_s, u"2"_s});
+              }),
+              vb::ErrDbIntegrity);
+    // A failed statement leaves the cached statement usable.
+    EXPECT_EQ(cnx.Execute(u"INSERT INTO Setting VALUES (?, ?)"_s, {u"b"_s, u"2"_s}), 1);
+    EXPECT_EQ(errorOf([&] { cnx.CommitTrans(); }), vb::ErrDbUnspecified);
+    cnx.BeginTrans();
+    EXPECT_EQ(errorOf([&] { cnx.BeginTrans(); }), vb::ErrDbUnspecified);
+    cnx.RollbackTrans();
+    EXPECT_FALSE(cnx.InTransaction());
+}
+
+TEST_F(ConnectionTest, RollbackSpansFrontAndAttachedFile)
+{
+    cnx.Attach(data, u"data"_s);
+    EXPECT_EQ(cnx.AttachedFile(u"data"_s), QFileInfo(data).absoluteFilePath());
+    cnx.BeginTrans();
+    cnx.Execute(u"INSERT INTO Setting VALUES (?, ?)"_s, {u"x"_s, u"1"_s});
+    cnx.Execute(u"INSERT INTO Pays (Nom) VALUES (?)"_s, {u"Italie"_s});
+    cnx.Execute(u"UPDATE Pays SET Nom = ? WHERE Nom = ?"_s, {u"FRANCE"_s, u"france"_s});
+    cnx.RollbackTrans();
+    EXPECT_EQ(cnx.Scalar(u"SELECT count(*) FROM Setting"_s).toInt(), 0);
+    EXPECT_EQ(cnx.Scalar(u"SELECT group_concat(Nom) FROM Pays"_s).toString(), u"France"_s);
+
+    cnx.BeginTrans();
+    cnx.Execute(u"INSERT INTO Setting VALUES (?, ?)"_s, {u"x"_s, u"1"_s});
+    cnx.Execute(u"INSERT INTO Pays (Nom) VALUES (?)"_s, {u"Italie"_s});
+    cnx.CommitTrans();
+    cnx.Detach(u"data"_s);
+    EXPECT_TRUE(cnx.AttachedFile(u"data"_s).isEmpty());
+    adodb::Connection check;
+    check.Open(data);
+    EXPECT_EQ(check.Scalar(u"SELECT count(*) FROM Pays"_s).toInt(), 2);
+}
+
+TEST_F(ConnectionTest, BusyWriterIsReportedNotHung)
+{
+    adodb::Connection other;
+    other.Open(front);
+    other.BeginTrans();
+    other.Execute(u"INSERT INTO Setting VALUES (?, ?)"_s, {u"y"_s, u"1"_s});
+    sqlite3_busy_timeout(cnx.Handle(), 50);
+    EXPECT_EQ(errorOf([&] {
+                  cnx.Execute(u"INSERT INTO Setting VALUES (?, ?)"_s, {u"z"_s, u"1"_s});
+              }),
+              vb::ErrDbUnspecified);
+    other.RollbackTrans();
+}
