@@ -1,0 +1,56 @@
+#pragma once
+// The page layout shared by the printouts, and the choice of the printer.
+#include <cstdint>
+
+class QWidget;
+
+// Twips of the printer page; the columns are laid out for a printable width
+// of 13300 twips and scaled by Echelle.
+struct Rec_MiseEnPage {
+    // Page frame.
+    int16_t Haut = 0;   // top margin
+    int16_t Gauche = 0; // left margin
+    int16_t Droite = 0; // right edge of the printable area
+    int16_t Bas = 0;    // bottom edge of the printable area
+    float Echelle = 0;  // design twips to page twips
+    // Columns of the report list.
+    int16_t LargPays = 0;
+    int16_t LargTer = 0;
+    int16_t LargCat = 0;
+    int16_t LargApp = 0;
+    int16_t LargCru = 0;
+    int16_t LargCnt = 0;
+    int16_t LargMil = 0;
+    int16_t PosEmpl = 0;
+    int16_t LargEmpl = 0;
+    int16_t PosQte = 0;
+    int16_t LargQte = 0;
+    int16_t PosPrix = 0;
+    int16_t LargPrix = 0;
+    // Columns of the movement table of the cellar-book sheet.
+    int16_t PosFiche0 = 0;
+    int16_t PosFiche1 = 0;
+    int16_t LargFiche1 = 0;
+    int16_t PosFiche2 = 0;
+    int16_t LargFiche2 = 0;
+    int16_t PosFiche3 = 0;
+    int16_t LargFiche3 = 0;
+    int16_t PosFiche4 = 0;
+    int16_t LargFiche4 = 0;
+    int16_t PosFiche5 = 0;
+    int16_t LargFiche5 = 0;
+    // Observation column of the inventory sheet, which lays itself out.
+    int16_t LargObs = 0;
+    // Right edge and bottom limit of the printout in progress, set by each
+    // printout from Droite and Bas.
+    int16_t DroiteImpr = 0;
+    int16_t BasImpr = 0;
+};
+
+extern Rec_MiseEnPage gMiseEnPage;
+
+// Computes gMiseEnPage from the calibration settings and the current printer.
+void Init_Imprimante();
+// The printer set-up dialog over frm; a confirmed choice becomes the
+// program's printer until it ends.
+void ChoixImprimante(QWidget* frm);

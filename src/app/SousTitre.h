@@ -1,0 +1,10 @@
+#pragma once
+// The subtitle of the reports and the copy of one grouping level of a row.
+#include <QtCore/QString>
+
+// The program title, the open database and, for the movement lists chosen
+// by criteria, the period.
+QString TitreSelection();
+// Copies the field of the level gCritereCourant from gLignesEtat(gIndice)
+// into gLigneCourante; nothing when the level names no column.
+void CopieLibCritere();

@@ -1,0 +1,102 @@
+#pragma once
+// The back ends that paint: a printer of the system and a PDF file. Both
+// paint in twips through a scaled painter, so a printout is laid out the same
+// on paper and in a PDF.
+#include <QtGui/QPageLayout>
+#include <QtGui/QPainter>
+#include <memory>
+
+#include "platform/print/Printer.h"
+
+class QBuffer;
+class QPagedPaintDevice;
+class QPdfWriter;
+class QPrinter;
+
+namespace print
+{
+
+class PaintPrinter : public Printer
+{
+protected:
+    PaintPrinter();
+    ~PaintPrinter() override;
+
+    // The page as the printer's settings give it.
+    QPageLayout pageLayout() const;
+    // The device that receives the document about to start, set up.
+    virtual QPagedPaintDevice* beginDevice() = 0;
+    // After the painter has ended: send the document, or drop it.
+    virtual void finishDevice() = 0;
+    virtual void abortDevice() = 0;
+
+    void startDocument() override;
+    void drawText(const QPointF& topLeft, const QString& text) override;
+    void drawLine(const QPointF& a, const QPointF& b, int32_t color) override;
+    void drawBox(const QRectF& r, int32_t color, bool filled) override;
+    void drawCircle(const CircleShape& shape, int32_t color) override;
+    void drawPicture(const QImage& picture, const QRectF& target) override;
+    void endPage() override;
+    void finishDocument() override;
+    void abortDocument() override;
+
+    // A document left open when the printer goes is sent.
+    void closeOnDestruction() noexcept;
+
+    QPainter m_painter;
+
+private:
+    QPagedPaintDevice* m_device = nullptr;
+    QPageLayout m_layoutInUse;
+};
+
+// A printer of the system by its device name. With a name that no installed
+// printer has, every use raises ErrPrinter.
+class SystemPrinter final : public PaintPrinter
+{
+public:
+    explicit SystemPrinter(const QString& deviceName);
+    ~SystemPrinter() override;
+
+    QString DeviceName() const override { return m_name; }
+    QString DriverName() const override;
+    QString Port() const override;
+
+protected:
+    void checkUsable() const override;
+    void pageSetupChanged() override;
+    QPagedPaintDevice* beginDevice() override;
+    void finishDevice() override {}
+    void abortDevice() override;
+
+private:
+    void applySetup();
+    QString m_name;
+    std::unique_ptr<QPrinter> m_printer;
+};
+
+// Each document goes to one PDF file, written when the document ends (a
+// dropped document leaves the file as it was). The whole page is printable
+// unless margins are given.
+class PdfPrinter final : public PaintPrinter
+{
+public:
+    explicit PdfPrinter(const QString& path, const QMarginsF& unprintableTw = {});
+    ~PdfPrinter() override;
+
+    QString DeviceName() const override { return QStringLiteral("PDF"); }
+    QString DriverName() const override { return QStringLiteral("PDF"); }
+    QString OutputFile() const override { return m_path; }
+
+protected:
+    QPagedPaintDevice* beginDevice() override;
+    void finishDevice() override;
+    void abortDevice() override;
+
+private:
+    QString m_path;
+    std::unique_ptr<QBuffer> m_buffer;
+    std::unique_ptr<QPdfWriter> m_writer;
+};
+
+} // namespace print
