@@ -1,0 +1,43 @@
+#pragma once
+// Fixed-length text of the run time: a field of a record always holds exactly
+// its width, cut or filled with blanks on the right when assigned.
+#include <QtCore/QString>
+
+#include "platform/vb/Vb.h"
+
+namespace vb {
+
+class TexteFixe {
+public:
+    explicit TexteFixe(int largeur) : m_largeur(largeur), m_texte(largeur, u' ') {}
+    TexteFixe(const TexteFixe&) = default;
+    // Assigning another field copies its text at this field's width.
+    TexteFixe& operator=(const TexteFixe& autre)
+    {
+        m_texte = Fixed(autre.m_texte, m_largeur);
+        return *this;
+    }
+    TexteFixe& operator=(const QString& texte)
+    {
+        m_texte = Fixed(texte, m_largeur);
+        return *this;
+    }
+    TexteFixe& operator=(const char* texte) { return *this = QString::fromUtf8(texte); }
+
+    operator const QString&() const { return m_texte; }
+    const QString& str() const { return m_texte; }
+    int largeur() const { return m_largeur; }
+    // The text without its padding blanks.
+    QString trimmed() const { return Trim(m_texte); }
+    bool estVide() const { return Trim(m_texte).isEmpty(); }
+    void efface() { m_texte.fill(u' '); }
+
+    bool operator==(const QString& t) const { return m_texte == t; }
+    bool operator==(const TexteFixe& t) const { return m_texte == t.m_texte; }
+
+private:
+    int m_largeur;
+    QString m_texte;
+};
+
+}  // namespace vb
