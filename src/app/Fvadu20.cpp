@@ -11,6 +11,7 @@
 #include "app/Langue.h"
 #include "app/MVadu1.h"
 #include "app/Messages.h"
+#include "platform/print/Printer.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/Vb.h"
@@ -163,8 +164,25 @@ void Fvadu20::CmdClipBrd_Click()
 
 void Fvadu20::CmdPrint_Click()
 {
-    // The printer object comes with the printing layer.
-    AffMessage(Lire_Lang(QStringLiteral("Fvadu209001mes")), 48);
+    print::Printer& p = print::CurrentPrinter();
+    try {
+        p.SetFontName(QStringLiteral("Courier New"));
+        p.SetFontSize(10);
+        const QString image =
+            gFmtDate == u"E" ? QStringLiteral("dd/mm/yyyy hh:mm") : QStringLiteral("mm/dd/yyyy hh:mm");
+        p.Print(vb::FormatDate(vb::Now(), image));
+        p.Print(Text1->toPlainText());
+        p.EndDoc();
+    } catch (const std::exception& e) {
+        // A failing printer must not take the error window down with it.
+        try {
+            p.KillDoc();
+        } catch (...) {
+        }
+        const auto* err = dynamic_cast<const vb::Error*>(&e);
+        AffMessage(err ? QString::number(err->number) + u' ' + err->description : QString::fromLocal8Bit(e.what()),
+                   48);
+    }
 }
 
 void Fvadu20::cmdOK_Click()

@@ -11,6 +11,7 @@
 #include "platform/ui/Modal.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/Vb.h"
 
 using testsupport::FrameTest;
 
@@ -125,6 +126,61 @@ TEST_F(ErreurTest, FichierExiste)
     EXPECT_FALSE(FichierExiste(folder->file("b.mdb")));
     EXPECT_FALSE(FichierExiste(folder->path()));
     EXPECT_FALSE(FichierExiste(""));
+}
+
+}  // namespace
+
+#include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
+
+#include "platform/print/PaintPrinter.h"
+#include "platform/print/RecordingPrinter.h"
+
+namespace {
+
+// Prints the details through the window's print button on the given printer.
+void ImprimeRapport(std::unique_ptr<print::Printer> imprimante)
+{
+    print::SetPrinter(std::move(imprimante));
+    ui::ModalScript script;
+    script.window("Fvadu20", [](QWidget* w) {
+        auto* f = static_cast<Fvadu20*>(w);
+        f->CmdPrint_Click();
+        f->cmdOK_Click();
+    });
+    Rapport_Erreur(vb::Error(53, "File not found", "vadu"), "mdbvadu", "Ouvrir_Base", "/x/cave.mdb", "",
+                   "TrtErr", 0, "open");
+}
+
+TEST_F(ErreurTest, PrintoutStartsWithTheDateLine)
+{
+    gFmtDate = "E";
+    auto enregistreur = std::make_unique<print::RecordingPrinter>();
+    auto* rec = enregistreur.get();
+    ImprimeRapport(std::move(enregistreur));
+    ASSERT_EQ(rec->documents().size(), 1u);
+    const QStringList textes = rec->documents()[0].texts();
+    ASSERT_GE(textes.size(), 2);
+    EXPECT_TRUE(QRegularExpression("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d$").match(textes[0]).hasMatch()) << textes[0].toStdString();
+    EXPECT_EQ(textes[0].left(5), vb::FormatDate(vb::Now(), "dd/mm"));
+    const QString corps = textes.mid(1).join('\n');
+    EXPECT_TRUE(corps.contains("Procedure    : Ouvrir_Base"));
+    EXPECT_TRUE(corps.contains("Description  : File not found"));
+    print::SetPrinter(nullptr);
+}
+
+TEST_F(ErreurTest, PrintoutToPdfHoldsTheDetails)
+{
+    const QString pdf = folder->file("erreur.pdf");
+    ImprimeRapport(std::make_unique<print::PdfPrinter>(pdf));
+    print::SetPrinter(nullptr);
+    QProcess p;
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    const QString texte = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(texte.contains("Error Details:")) << texte.toStdString();
+    EXPECT_TRUE(texte.contains("Module       : mdbvadu"));
+    EXPECT_TRUE(texte.contains("Comment      : open"));
 }
 
 }  // namespace
