@@ -1,0 +1,463 @@
+#include <gtest/gtest.h>
+
+#include <QtCore/QTemporaryDir>
+#include <functional>
+
+#include "platform/adodb/Connection.h"
+#include "platform/adodb/Recordset.h"
+#include "platform/vb/Error.h"
+
+using namespace Qt::StringLiterals;
+using adodb::Recordset;
+
+namespace
+{
+
+long errorOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const vb::Error& e) {
+        return e.number;
+    }
+    return 0;
+}
+
+// A data file attached behind a front file, as the program opens its database.
+class RecordsetTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        data = dir.filePath(u"cave.mdb"_s);
+        {
+            adodb::Connection c;
+            c.Open(data, true);
+            c.Execute(u"CREATE TABLE Pays (PayLib VARCHAR(32) COLLATE JETTEXT NOT NULL "
+                      "CHECK(length(PayLib)<=32), PayLAb VARCHAR(8) COLLATE JETTEXT NOT NULL "
+                      "CHECK(length(PayLAb)<=8), Pay_Id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                      "PayMaj VARCHAR(16) COLLATE JETTEXT NOT NULL CHECK(length(PayMaj)<=16))"_s);
+            c.Execute(u"CREATE UNIQUE INDEX IdPay ON Pays (PayLib)"_s);
+            c.Execute(u"CREATE TABLE Terroir (TerLib VARCHAR(32) COLLATE JETTEXT NOT NULL, Pay_Id INTEGER "
+                      "NOT NULL, Ter_Id INTEGER PRIMARY KEY AUTOINCREMENT, Eff_Chk BOOLEAN, Prix DOUBLE, "
+                      "TerMaj VARCHAR(16) COLLATE JETTEXT NOT NULL)"_s);
+        }
+        cnx.Open(dir.filePath(u"Syst.Mda"_s), true);
+        cnx.Attach(data, u"data"_s);
+    }
+
+    void addPays(const QString& lib, const QString& lab = u"X"_s)
+    {
+        cnx.Execute(u"INSERT INTO Pays (PayLib, PayLAb, PayMaj) VALUES (?, ?, '0000000000000000')"_s,
+                    {lib, lab});
+    }
+    void addTerroir(const QString& lib, int pay)
+    {
+        cnx.Execute(u"INSERT INTO Terroir (TerLib, Pay_Id, Eff_Chk, Prix, TerMaj) VALUES (?, ?, -1, 2.5, "
+                    "'0000000000000000')"_s,
+                    {lib, pay});
+    }
+    QStringList walk(Recordset& rs, const QString& column)
+    {
+        QStringList out;
+        for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
+            out << rs.Fields(column).Value().toString();
+        return out;
+    }
+
+    QTemporaryDir dir;
+    QString data;
+    adodb::Connection cnx;
+};
+
+TEST_F(RecordsetTest, EmptyTableIsAtBofAndEof)
+{
+    Recordset rs;
+    rs.Open(u"SELECT * FROM Pays ORDER BY PayLib;"_s, cnx);
+    EXPECT_TRUE(rs.Bof());
+    EXPECT_TRUE(rs.Eof());
+    EXPECT_EQ(rs.RecordCount(), 0);
+    EXPECT_EQ(rs.AbsolutePosition(), adodb::adPosBOF);
+    rs.MoveFirst();
+    rs.MoveLast();
+    EXPECT_TRUE(rs.Bof() && rs.Eof());
+    EXPECT_EQ(errorOf([&] { rs.MoveNext(); }), vb::ErrNoCurrentRecord);
+    EXPECT_EQ(errorOf([&] { rs.MovePrevious(); }), vb::ErrNoCurrentRecord);
+    EXPECT_EQ(errorOf([&] { rs.Fields(u"PayLib"_s).Value(); }), vb::ErrNoCurrentRecord);
+    EXPECT_EQ(errorOf([&] { rs.Bookmark(); }), vb::ErrNoCurrentRecord);
+    EXPECT_EQ(errorOf([&] { rs.Delete(); }), vb::ErrNoCurrentRecord);
+    rs.SetFilter({{u"PayLib"_s, u"France"_s}});
+    EXPECT_TRUE(rs.Bof() && rs.Eof());
+    EXPECT_FALSE(rs.Find({u"PayLib"_s, u"France"_s}));
+}
+
+TEST_F(RecordsetTest, WalksInTheSourceOrderWithTypedFields)
+{
+    for (const QString& p : {u"Italie"_s, u"Espagne"_s, u"Équateur"_s, u"allemagne"_s})
+        addPays(p);
+    addTerroir(u"Médoc"_s, 1);
+    Recordset rs;
+    rs.Open(u"SELECT * FROM Pays ORDER BY Pays.PayLib;"_s, cnx);
+    EXPECT_EQ(rs.RecordCount(), 4);
+    EXPECT_EQ(rs.AbsolutePosition(), 1);
+    // Accented capitals sort among their letter, case does not count.
+    EXPECT_EQ(walk(rs, u"paylib"_s), (QStringList{u"allemagne"_s, u"Équateur"_s, u"Espagne"_s, u"Italie"_s}));
+    EXPECT_TRUE(rs.Eof());
+    EXPECT_EQ(rs.AbsolutePosition(), adodb::adPosEOF);
+    rs.MovePrevious();
+    EXPECT_EQ(rs.Fields(u"PayLib"_s).Value().toString(), u"Italie"_s);
+    rs.MoveLast();
+    rs.MovePrevious();
+    EXPECT_EQ(rs.AbsolutePosition(), 3);
+    rs.MoveFirst();
+    rs.MovePrevious();
+    EXPECT_TRUE(rs.Bof());
+    EXPECT_FALSE(rs.Eof());
+    rs.MoveNext();
+    EXPECT_EQ(rs.Fields(u"PAYLIB"_s).Value().toString(), u"allemagne"_s);
+
+    adodb::Field& lib = rs.Fields(u"PayLib"_s);
+    EXPECT_EQ(lib.Name(), u"PayLib"_s);
+    EXPECT_EQ(lib.Type(), adodb::adVarWChar);
+    EXPECT_EQ(lib.DefinedSize(), 32);
+    EXPECT_EQ(rs.Fields(u"Pay_Id"_s).Type(), adodb::adInteger);
+    EXPECT_EQ(rs.Fields(u"Pay_Id"_s).Value().typeId(), QMetaType::Int);
+    EXPECT_EQ(rs.FieldCount(), 4);
+    EXPECT_EQ(errorOf([&] { rs.Fields(u"Nope"_s); }), adodb::ErrItemNotFound);
+    EXPECT_FALSE(rs.IsReadOnly());
+
+    Recordset ter;
+    ter.Open(u"Terroir"_s, cnx);
+    EXPECT_EQ(ter.Fields(u"Eff_Chk"_s).Type(), adodb::adBoolean);
+    EXPECT_EQ(ter.Fields(u"Eff_Chk"_s).Value(), QVariant(true));
+    EXPECT_EQ(ter.Fields(u"Prix"_s).Value(), QVariant(2.5));
+    ter.Fields(u"Eff_Chk"_s) = false;
+    ter.Update();
+    EXPECT_EQ(cnx.Scalar(u"SELECT Eff_Chk FROM Terroir"_s).toInt(), 0);
+    ter.Fields(u"Eff_Chk"_s) = true;
+    ter.Update();
+    EXPECT_EQ(cnx.Scalar(u"SELECT Eff_Chk FROM Terroir"_s).toInt(), -1);
+}
+
+TEST_F(RecordsetTest, FiltersAndFindsCompareAsTheCollationDoes)
+{
+    addPays(u"France"_s);
+    addPays(u"Côte d'Ivoire"_s);
+    addTerroir(u"médoc"_s, 1);
+    addTerroir(u"Graves"_s, 1);
+    addTerroir(u"Medoc"_s, 1);
+    addTerroir(u"MÉDOC"_s, 2);
+    addTerroir(u"Coteaux d'Aix"_s, 1);
+    Recordset rs;
+    rs.Open(u"SELECT * FROM Terroir ORDER BY TerLib;"_s, cnx);
+
+    struct Case {
+        QString value;
+        int pay; // 0: any country
+        long count;
+    } cases[] = {
+        {u"MÉDOC"_s, 0, 2},         {u"médoc  "_s, 0, 2},   {u"Médoc"_s, 1, 1},
+        {u"Medoc"_s, 0, 1},         {u"medoc "_s, 1, 1},    {u"Coteaux d'Aix   "_s, 0, 1},
+        {u"coteaux d'aix"_s, 1, 1}, {u"Coteaux d"_s, 0, 0}, {u"Médoc"_s, 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.toStdString());
+        adodb::Criteria terms{{u"TerLib"_s, c.value}};
+        if (c.pay)
+            terms.push_back({u"Pay_Id"_s, c.pay});
+        rs.SetFilter(terms);
+        EXPECT_EQ(rs.RecordCount(), c.count);
+        EXPECT_EQ(rs.Eof(), c.count == 0);
+        if (c.count) {
+            EXPECT_EQ(rs.Fields(u"TerLib"_s).Value().toString().trimmed().toCaseFolded(),
+                      c.value.trimmed().toCaseFolded());
+        }
+        rs.MoveFirst();
+        EXPECT_TRUE(rs.Find(terms) == (c.count > 0));
+    }
+    rs.SetFilter({{u"Pay_Id"_s, u"1"_s}}); // a number written as text
+    EXPECT_EQ(rs.RecordCount(), 4);
+    rs.ClearFilter();
+    EXPECT_EQ(rs.RecordCount(), 5);
+
+    // A find goes on from the current row, itself included.
+    rs.MoveFirst();
+    ASSERT_TRUE(rs.Find({u"TerLib"_s, u"MÉDOC"_s}));
+    const QVariant first = rs.Bookmark();
+    EXPECT_TRUE(rs.Find({u"TerLib"_s, u"MÉDOC"_s}));
+    EXPECT_EQ(rs.Bookmark(), first);
+    rs.MoveNext();
+    ASSERT_TRUE(rs.Find({u"TerLib"_s, u"MÉDOC"_s}));
+    EXPECT_NE(rs.Bookmark(), first);
+    rs.MoveNext();
+    EXPECT_FALSE(rs.Find({u"TerLib"_s, u"MÉDOC"_s}));
+    EXPECT_TRUE(rs.Eof());
+
+    Recordset pays;
+    pays.Open(u"Pays"_s, cnx);
+    pays.SetFilter({{u"PayLib"_s, u"Côte d'Ivoire"_s.leftJustified(32)}});
+    EXPECT_EQ(pays.RecordCount(), 1);
+    EXPECT_EQ(errorOf([&] { pays.SetFilter({{u"Nope"_s, 1}}); }), adodb::ErrItemNotFound);
+    EXPECT_EQ(pays.RecordCount(), 1); // a refused filter changes nothing
+}
+
+TEST_F(RecordsetTest, BookmarksDesignateTheirRowUnderAnyFilter)
+{
+    for (const QString& p : {u"Chili"_s, u"France"_s, u"Italie"_s})
+        addPays(p);
+    Recordset rs;
+    rs.Open(u"SELECT * FROM Pays ORDER BY PayLib"_s, cnx);
+    rs.SetFilter({{u"PayLib"_s, u"France"_s}});
+    const QVariant france = rs.Bookmark();
+    rs.ClearFilter();
+    EXPECT_EQ(rs.Fields(u"PayLib"_s).Value().toString(), u"Chili"_s);
+    rs.SetBookmark(france);
+    EXPECT_EQ(rs.Fields(u"PayLib"_s).Value().toString(), u"France"_s);
+    EXPECT_EQ(rs.AbsolutePosition(), 2);
+    rs.SetSort({{u"PayLib"_s, true}});
+    EXPECT_EQ(walk(rs, u"PayLib"_s), (QStringList{u"Italie"_s, u"France"_s, u"Chili"_s}));
+    rs.SetBookmark(france);
+    EXPECT_EQ(rs.AbsolutePosition(), 2);
+    rs.SetSort({});
+    EXPECT_EQ(walk(rs, u"PayLib"_s), (QStringList{u"Chili"_s, u"France"_s, u"Italie"_s}));
+
+    // A row the filter hides cannot become current; a deleted one neither.
+    rs.SetFilter({{u"PayLib"_s, u"Italie"_s}});
+    EXPECT_EQ(errorOf([&] { rs.SetBookmark(france); }), vb::ErrNoCurrentRecord);
+    EXPECT_EQ(rs.Fields(u"PayLib"_s).Value().toString(), u"Italie"_s);
+    rs.ClearFilter();
+    rs.SetBookmark(france);
+    rs.Delete();
+    EXPECT_EQ(errorOf([&] { rs.SetBookmark(france); }), adodb::ErrRowDeleted);
+}
+
+TEST_F(RecordsetTest, WritesShowInTheRecordsetAndInTheFile)
+{
+    addPays(u"France"_s);
+    addPays(u"Italie"_s);
+    Recordset rs;
+    rs.Open(u"SELECT * FROM Pays ORDER BY PayLib"_s, cnx);
+    rs.SetFilter({{u"PayLib"_s, u"Italie"_s}});
+
+    rs.AddNew();
+    EXPECT_FALSE(rs.Eof());
+    EXPECT_TRUE(rs.Fields(u"Pay_Id"_s).IsNull());
+    rs.Fields(u"PayLib"_s) = u"Afrique du Sud"_s;
+    rs.Fields(u"PayLAb"_s) = u"ZA"_s;
+    rs.Fields(u"PayMaj"_s) = u"2002050217:58:59"_s;
+    rs.Update();
+    // Appended to the rows in view and current, with the id the database gave.
+    EXPECT_EQ(rs.RecordCount(), 2);
+    EXPECT_EQ(rs.AbsolutePosition(), 2);
+    EXPECT_EQ(rs.Fields(u"Pay_Id"_s).Value().toInt(), 3);
+    const QVariant added = rs.Bookmark();
+
+    rs.MoveFirst();
+    rs.Fields(u"PayLAb"_s) = u"IT"_s;
+    EXPECT_EQ(rs.Mode(), adodb::EditMode::InProgress);
+    EXPECT_EQ(rs.Fields(u"PayLAb"_s).Value().toString(), u"IT"_s);
+    rs.Update();
+    rs.Fields(u"PayLAb"_s) = u"ITA"_s; // a second write of the same row is not stale
+    rs.Update();
+    rs.Fields(u"PayLAb"_s) = u"XX"_s;
+    rs.CancelUpdate();
+    EXPECT_EQ(rs.Fields(u"PayLAb"_s).Value().toString(), u"ITA"_s);
+    rs.ClearFilter();
+    EXPECT_EQ(walk(rs, u"PayLib"_s), (QStringList{u"France"_s, u"Italie"_s, u"Afrique du Sud"_s}));
+
+    adodb::Connection other;
+    other.Open(data);
+    EXPECT_EQ(other.Scalar(u"SELECT PayLAb FROM Pays WHERE PayLib = 'Italie'"_s).toString(), u"ITA"_s);
+    EXPECT_EQ(other.Scalar(u"SELECT Pay_Id FROM Pays WHERE PayLib = 'Afrique du Sud'"_s).toInt(), 3);
+
+    // A write the engine refuses is reported and leaves the file as it was.
+    rs.AddNew();
+    rs.Fields(u"PayLib"_s) = u"FRANCE  "_s;
+    rs.Fields(u"PayLAb"_s) = u"FR"_s;
+    rs.Fields(u"PayMaj"_s) = u"x"_s;
+    EXPECT_EQ(errorOf([&] { rs.Update(); }), vb::ErrDbIntegrity);
+    EXPECT_EQ(errorOf([&] { rs.Fields(u"PayLib"_s) = QString(33, u'x'); }), vb::ErrDbIntegrity);
+    rs.MoveFirst(); // the refused row is dropped, not written again
+    EXPECT_EQ(rs.Mode(), adodb::EditMode::None);
+    EXPECT_EQ(rs.RecordCount(), 3);
+    EXPECT_EQ(other.Scalar(u"SELECT count(*) FROM Pays"_s).toInt(), 3);
+
+    rs.Requery();
+    EXPECT_EQ(walk(rs, u"PayLib"_s), (QStringList{u"Afrique du Sud"_s, u"France"_s, u"Italie"_s}));
+    rs.SetBookmark(added);
+    EXPECT_EQ(rs.AbsolutePosition(), 1);
+}
+
+TEST_F(RecordsetTest, AStaleRowIsNotWritten)
+{
+    addPays(u"France"_s);
+    addPays(u"Italie"_s);
+    Recordset rs;
+    rs.Open(u"Pays"_s, cnx);
+    EXPECT_EQ(rs.Fields(u"PayLib"_s).Value().toString(), u"France"_s);
+
+    adodb::Connection other;
+    other.Open(data);
+    other.Execute(u"UPDATE Pays SET PayMaj = '2024010112:00:00' WHERE PayLib = 'France'"_s);
+
+    rs.Fields(u"PayLAb"_s) = u"FR"_s;
+    EXPECT_EQ(errorOf([&] { rs.Update(); }), vb::ErrDbConcurrency);
+    EXPECT_EQ(other.Scalar(u"SELECT PayLAb FROM Pays WHERE PayLib = 'France'"_s).toString(), u"X"_s);
+    EXPECT_EQ(other.Scalar(u"SELECT PayMaj FROM Pays WHERE PayLib = 'France'"_s).toString(),
+              u"2024010112:00:00"_s);
+    rs.CancelUpdate();
+
+    // A change of case only is a change too.
+    rs.MoveNext();
+    EXPECT_EQ(rs.Fields(u"PayLib"_s).Value().toString(), u"Italie"_s);
+    other.Execute(u"UPDATE Pays SET PayLib = 'ITALIE' WHERE PayLib = 'Italie'"_s);
+    EXPECT_EQ(errorOf([&] { rs.Delete(); }), vb::ErrDbConcurrency);
+    EXPECT_EQ(other.Scalar(u"SELECT count(*) FROM Pays"_s).toInt(), 2);
+
+    // Once read again the row can be written.
+    rs.Requery();
+    rs.Fields(u"PayLAb"_s) = u"FR"_s;
+    rs.Update();
+    EXPECT_EQ(other.Scalar(u"SELECT PayLAb FROM Pays WHERE PayLib = 'France'"_s).toString(), u"FR"_s);
+
+    // A row deleted elsewhere: the write is refused too.
+    rs.MoveNext();
+    EXPECT_EQ(rs.Fields(u"PayLib"_s).Value().toString(), u"ITALIE"_s);
+    other.Execute(u"DELETE FROM Pays WHERE PayLib = 'Italie'"_s);
+    rs.Fields(u"PayLAb"_s) = u"IT"_s;
+    EXPECT_EQ(errorOf([&] { rs.Update(); }), vb::ErrDbConcurrency);
+    EXPECT_EQ(other.Scalar(u"SELECT count(*) FROM Pays"_s).toInt(), 1);
+}
+
+TEST_F(RecordsetTest, DeleteTakesTheRowOutOfTheRecordset)
+{
+    for (const QString& p : {u"Italie"_s, u"Chili"_s, u"France"_s}) // ids out of name order
+        addPays(p);
+    Recordset rs;
+    rs.Open(u"SELECT * FROM Pays ORDER BY PayLib"_s, cnx);
+    rs.MoveNext();
+    rs.Delete();
+    EXPECT_EQ(rs.RecordCount(), 2);
+    EXPECT_EQ(errorOf([&] { rs.Fields(u"PayLib"_s).Value(); }), vb::ErrNoCurrentRecord);
+    rs.MoveNext(); // the row after the deleted one
+    EXPECT_EQ(rs.Fields(u"PayLib"_s).Value().toString(), u"Italie"_s);
+    EXPECT_EQ(cnx.Scalar(u"SELECT count(*) FROM Pays WHERE PayLib = 'France'"_s).toInt(), 0);
+
+    // Deleting under a filter, then the last rows: an empty recordset at BOF and EOF.
+    rs.SetFilter({{u"PayLib"_s, u"italie"_s}});
+    rs.Delete();
+    EXPECT_EQ(rs.RecordCount(), 0);
+    rs.ClearFilter();
+    EXPECT_EQ(rs.RecordCount(), 1);
+    rs.Delete();
+    rs.ClearFilter();
+    EXPECT_TRUE(rs.Bof() && rs.Eof());
+    EXPECT_EQ(cnx.Scalar(u"SELECT count(*) FROM Pays"_s).toInt(), 0);
+}
+
+TEST_F(RecordsetTest, WritesJoinTheConnectionsTransaction)
+{
+    addPays(u"France"_s);
+    Recordset rs;
+    rs.Open(u"Pays"_s, cnx);
+    cnx.BeginTrans();
+    rs.AddNew();
+    rs.Fields(u"PayLib"_s) = u"Italie"_s;
+    rs.Fields(u"PayLAb"_s) = u"IT"_s;
+    rs.Fields(u"PayMaj"_s) = u"x"_s;
+    rs.Update();
+    rs.MoveFirst();
+    rs.Delete();
+    cnx.RollbackTrans();
+    rs.Requery();
+    EXPECT_EQ(walk(rs, u"PayLib"_s), QStringList{u"France"_s});
+}
+
+TEST_F(RecordsetTest, LongWalksShowWhatTheConnectionWrote)
+{
+    // Two countries' regions interleaved, so the rows in view are not contiguous ids.
+    cnx.BeginTrans();
+    for (int i = 1; i <= 3000; ++i)
+        addTerroir(u"T%1"_s.arg(i, 4, 10, QLatin1Char('0')), i % 3 == 0 ? 2 : 1);
+    cnx.CommitTrans();
+    const QStringList sources = {u"SELECT * FROM Terroir WHERE Pay_Id = 1 ORDER BY Ter_Id"_s,
+                                 u"SELECT * FROM Terroir WHERE Pay_Id = 1 ORDER BY TerLib DESC"_s};
+    for (const QString& source : sources) {
+        SCOPED_TRACE(source.toStdString());
+        Recordset rs, other;
+        rs.Open(source, cnx);
+        other.Open(u"Terroir"_s, cnx);
+        ASSERT_EQ(rs.RecordCount(), 2000);
+        const bool descending = source.endsWith(u"DESC"_s);
+        auto expected = [&](long at) { // the name of the row at a position
+            const long k = descending ? 1999 - at : at;
+            const int i = int(k / 2 * 3 + k % 2 + 1);
+            return u"T%1"_s.arg(i, 4, 10, QLatin1Char('0'));
+        };
+        long at = 0;
+        for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext(), ++at) {
+            if (at == 1500) {
+                EXPECT_EQ(errorOf([&] { rs.Fields(u"TerLib"_s).Value(); }), adodb::ErrRowDeleted);
+                continue;
+            }
+            ASSERT_EQ(rs.Fields(u"TerLib"_s).Value().toString(), expected(at)) << at;
+            if (at == 700) {
+                // A row further on, changed through another recordset and then deleted.
+                other.SetFilter({{u"TerLib"_s, expected(900)}});
+                other.Fields(u"TerMaj"_s) = u"vu"_s;
+                other.Update();
+                cnx.Execute(u"DELETE FROM Terroir WHERE TerLib = ?"_s, {expected(1500)});
+            }
+            if (at == 900) {
+                EXPECT_EQ(rs.Fields(u"TerMaj"_s).Value().toString(), u"vu"_s);
+            }
+        }
+        EXPECT_EQ(at, 2000);
+        cnx.Execute(u"UPDATE Terroir SET TerMaj = 'x' WHERE TerLib = ?"_s, {expected(900)});
+        addTerroir(expected(1500), 1);
+    }
+}
+
+TEST_F(RecordsetTest, OtherQueriesGiveReadOnlySnapshots)
+{
+    addPays(u"France"_s);
+    addPays(u"Italie"_s);
+    addTerroir(u"Médoc"_s, 1);
+    addTerroir(u"Toscane"_s, 2);
+    addTerroir(u"Graves"_s, 1);
+    Recordset rs;
+    rs.Open(u"SELECT Pays.PayLib, Terroir.TerLib, Terroir.Prix FROM Pays INNER JOIN Terroir ON "
+            "Pays.Pay_Id = Terroir.Pay_Id WHERE (((Pays.Pay_Id)=1)) ORDER BY Terroir.TerLib;"_s,
+            cnx);
+    EXPECT_TRUE(rs.IsReadOnly());
+    EXPECT_EQ(rs.RecordCount(), 2);
+    EXPECT_EQ(walk(rs, u"terlib"_s), (QStringList{u"Graves"_s, u"Médoc"_s}));
+    rs.MoveFirst();
+    EXPECT_EQ(rs.Fields(u"TerLib"_s).Type(), adodb::adVarWChar);
+    EXPECT_EQ(rs.Fields(u"Prix"_s).Value(), QVariant(2.5));
+    EXPECT_EQ(errorOf([&] { rs.AddNew(); }), adodb::ErrNotUpdatable);
+    EXPECT_EQ(errorOf([&] { rs.Fields(u"TerLib"_s) = u"x"_s; }), adodb::ErrNotUpdatable);
+    rs.SetFilter({{u"TerLib"_s, u"MÉDOC  "_s}});
+    EXPECT_EQ(rs.RecordCount(), 1);
+    rs.ClearFilter();
+    rs.SetSort({{u"TerLib"_s, true}});
+    EXPECT_EQ(walk(rs, u"TerLib"_s), (QStringList{u"Médoc"_s, u"Graves"_s}));
+
+    // A new row of another connection shows after Requery, in the keyset as in a snapshot.
+    Recordset keyset;
+    keyset.Open(u"SELECT * FROM Terroir WHERE Pay_Id = 1"_s, cnx);
+    adodb::Connection other;
+    other.Open(data);
+    other.Execute(u"INSERT INTO Terroir (TerLib, Pay_Id, TerMaj) VALUES ('Alsace', 1, 'x')"_s);
+    EXPECT_EQ(keyset.RecordCount(), 2);
+    keyset.Requery();
+    EXPECT_EQ(keyset.RecordCount(), 3);
+    rs.Requery();
+    EXPECT_EQ(walk(rs, u"TerLib"_s), (QStringList{u"Médoc"_s, u"Graves"_s, u"Alsace"_s}));
+
+    Recordset missing;
+    EXPECT_EQ(errorOf([&] { missing.Open(u"SELECT * FROM Nulle ORDER BY X"_s, cnx); }), vb::ErrDbNoTable);
+    EXPECT_FALSE(missing.IsOpen());
+}
+
+} // namespace
