@@ -1,3 +1,294 @@
 #include "db/Connexion.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <optional>
+#include <sys/vfs.h>
+
+#include "app/Langue.h"
+#include "app/MVadu1.h"
+#include "app/Messages.h"
+#include "db/Schema.h"
+#include "db/TableSet.h"
+#include "platform/ui/Fin.h"
+#include "platform/vb/Error.h"
+
+std::unique_ptr<adodb::Connection> gCnx;
+std::unique_ptr<adodb::Connection> gCnxDirecte;
+adodb::Catalog gCatalog;
+std::unique_ptr<adodb::Workgroup> gSecurite;
 int16_t gBaseOuverte = 0;
+QString gFicSyst;
+QString gFicOuvert;
+QString gDroits = QStringLiteral("ALL");
+
+bool (*gDemandeLogin)() = nullptr;
+
+namespace {
+
+// The built-in account of the workgroup file, used when nobody logs in.
+const QString kAdmin = QStringLiteral("admin");
+
+QString DossierDe(const QString& chemin)
+{
+    const qsizetype i = std::max(chemin.lastIndexOf(u'/'), chemin.lastIndexOf(u'\\'));
+    return chemin.left(i + 1);
+}
+
+// Restores the text section on every way out.
+struct SectionTexte {
+    QString sauvee = strFormTrt;
+    SectionTexte() { strFormTrt = QStringLiteral("Mdbvadu"); }
+    ~SectionTexte() { strFormTrt = sauvee; }
+};
+
+void Evenements()
+{
+    if (gUtilisateur.isEmpty())
+        QCoreApplication::processEvents();
+}
+
+}  // namespace
+
+void MessageFichierManquant(const QString& fichier)
+{
+    const QString texte = LireRes(static_cast<int16_t>(30 + IndiceLangueRes())) + QStringLiteral("\r\n")
+        + Lire_Lang(QStringLiteral("Mdbvadu0190mes"), {{QStringLiteral("|1"), fichier}});
+    AffMessage(texte, 0, QString());
+}
+
+bool EstCheminReseau(const QString& chemin)
+{
+    if (chemin.startsWith(QLatin1String("//")) || chemin.startsWith(QLatin1String("\\\\")))
+        return true;
+    struct statfs fs {};
+    const QString dossier = QFileInfo(chemin).absolutePath();
+    if (::statfs(QFile::encodeName(dossier).constData(), &fs) != 0)
+        return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x6969UL:      // NFS
+    case 0x517BUL:      // SMB
+    case 0xFF534D42UL:  // CIFS
+    case 0xFE534D42UL:  // SMB2
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool LoginRequis() { return EstCheminReseau(gFicOuvert) || gLogin; }
+
+QString NiveauDroits(const std::vector<adodb::Rights>& droitsGroupes)
+{
+    // A group without any right on the table counts for nothing: a user whose
+    // groups give no right at all gets the lowest level, never "ADM".
+    std::optional<qint32> meilleur;
+    for (adodb::Rights d : droitsGroupes)
+        if (d != 0 && (!meilleur || d > *meilleur))
+            meilleur = d;
+    if (!meilleur || *meilleur == static_cast<qint32>(0x80020400u))
+        return QStringLiteral("LEC");
+    if (*meilleur == static_cast<qint32>(0xC00FCD00u))
+        return QStringLiteral("ECR");
+    return QStringLiteral("ADM");
+}
+
+void SetUserRights()
+{
+    if (!EstCheminReseau(gFicOuvert) && !gLogin) {
+        gDroits = QStringLiteral("ALL");
+        return;
+    }
+    if (!gSecurite || !gSecurite->IsOpen())
+        throw vb::Error(vb::ErrDbUnspecified, QStringLiteral("The workgroup file is not open."),
+                        QStringLiteral("SetUserRights"));
+    std::vector<adodb::Rights> droits;
+    for (const QString& groupe : gSecurite->GroupsOf(gUtilisateur))
+        droits.push_back(gSecurite->GetPermissions(groupe, QStringLiteral("Client")));
+    gDroits = NiveauDroits(droits);
+}
+
+void zzInitvadu()
+{
+    if (gBaseOuverte != 0)
+        return;
+    SectionTexte section;
+
+    gNomBase = gFicOuvert.mid(std::max(gFicOuvert.lastIndexOf(u'/'), gFicOuvert.lastIndexOf(u'\\')) + 1);
+    if (!FichierExiste(gFicPath)) {
+        MessageFichierManquant(gFicPath);
+        return;
+    }
+    if (!FichierExiste(gRepAppli + kFrontale)) {
+        MessageFichierManquant(kFrontale);
+        ui::EndProgram();
+    }
+    // The workgroup file beside the data file, else the program folder's.
+    gFicSyst = DossierDe(gFicOuvert) + kSecurite;
+    if (!FichierExiste(gFicSyst))
+        gFicSyst = gRepAppli + kSecurite;
+
+    // First access to the data file and the workgroup file: failures go to the caller.
+    gCnxDirecte = std::make_unique<adodb::Connection>();
+    gCnxDirecte->Open(gFicPath);
+    auto securite = std::make_unique<adodb::Workgroup>();
+    securite->Open(gFicSyst);
+
+    QString fichierErreur = gFicOuvert;
+    QString tableErreur;
+    int16_t severe = -1;
+    QString etape;
+    QString reprise;
+    bool loginForce = false;   // the default account was refused: ask who is there
+    int echecsDroits = 0;
+
+    enum class Etape { Login, Ouverture, Liens, Droits, Fin } suivante = Etape::Login;
+    while (suivante != Etape::Fin) {
+        try {
+            switch (suivante) {
+            case Etape::Login:
+                if (LoginRequis() || loginForce) {
+                    fichierErreur = gRepAppli + kFrontale;
+                    tableErreur.clear();
+                    severe = 0;
+                    etape = QStringLiteral("Login");
+                    reprise = QStringLiteral("OpenDB");
+                    while (gUtilisateur.isEmpty()) {
+                        if (!gDemandeLogin || !gDemandeLogin())
+                            ui::EndProgram();
+                    }
+                }
+                Evenements();
+                suivante = Etape::Ouverture;
+                break;
+            case Etape::Ouverture: {
+                fichierErreur = gRepAppli + kFrontale;
+                tableErreur = QStringLiteral("Setting");
+                severe = -1;
+                etape = QStringLiteral("Open Mda");
+                const bool login = LoginRequis() || loginForce;
+                securite->Authenticate(login ? gUtilisateur : kAdmin, login ? gMotPasse : QString());
+                gCnx = std::make_unique<adodb::Connection>();
+                gCnx->Open(gRepAppli + kFrontale);
+                Evenements();
+                gCatalog.SetActiveConnection(gCnx.get());
+                suivante = Etape::Liens;
+                break;
+            }
+            case Etape::Liens:
+                fichierErreur = kFrontale;
+                tableErreur.clear();
+                severe = 0;
+                etape = QStringLiteral("Link Mda");
+                reprise = QStringLiteral("SuitLink");
+                Evenements();
+                gCatalog.RelinkAll(gFicOuvert);
+                suivante = Etape::Droits;
+                break;
+            case Etape::Droits:
+                gSecurite = std::move(securite);
+                SetUserRights();
+                suivante = Etape::Fin;
+                break;
+            case Etape::Fin:
+                break;
+            }
+        } catch (const vb::Error& e) {
+            if (e.number == vb::ErrDbAuthentication) {
+                gUtilisateur.clear();
+                loginForce = true;
+                suivante = Etape::Login;
+                continue;
+            }
+            Rapport_Erreur(e, QStringLiteral("mdbVadu"), QStringLiteral("zzInitvadu"), fichierErreur, tableErreur,
+                           QStringLiteral("ErrSyst"), severe, etape);
+            if (severe == -1)
+                ui::EndProgram();
+            if (reprise == QLatin1String("OpenDB") && suivante == Etape::Login) {
+                gUtilisateur.clear();
+            } else if (reprise == QLatin1String("SuitLink") && suivante != Etape::Login) {
+                // Retried once; then the lowest level, so the opening never loops.
+                if (suivante == Etape::Droits && ++echecsDroits > 1) {
+                    gDroits = QStringLiteral("LEC");
+                    suivante = Etape::Fin;
+                } else {
+                    suivante = Etape::Droits;
+                }
+            } else {
+                ui::EndProgram();
+            }
+        }
+    }
+
+    ReinitialiseEtats();
+    gCnxDirecte->Close();
+    gCnxDirecte.reset();
+    gBaseOuverte = -1;
+    Evenements();
+}
+
+void Ouvrir_CnxDirecte()
+{
+    gFicSyst = gFicOuvert.left(gFicOuvert.size() - gNomBase.size()) + kSecurite;
+    if (!FichierExiste(gFicSyst))
+        gFicSyst = gRepAppli + kSecurite;
+    gCnxDirecte = std::make_unique<adodb::Connection>();
+    gCnxDirecte->Open(gFicPath);
+    gCatalog.SetActiveConnection(gCnxDirecte.get());
+}
+
+void CreeFichierDonnees(const QString& chemin)
+{
+    adodb::Connection cnx;
+    cnx.Open(chemin, true);
+    // A file being made has nothing to lose until it is complete.
+    cnx.Execute(QStringLiteral("PRAGMA synchronous = OFF"));
+    adodb::Catalog sauve = gCatalog;
+    gCatalog.SetActiveConnection(&cnx);
+    try {
+        for (const db::TableDef& t : db::tableDefs())
+            if (!t.frontTable)
+                t.create();
+        for (const db::KeyDef& k : db::keyDefs())
+            k.create();
+    } catch (...) {
+        gCatalog = sauve;
+        throw;
+    }
+    gCatalog = sauve;
+    cnx.Execute(QStringLiteral("PRAGMA synchronous = FULL"));
+    cnx.Close();
+}
+
+void PrepareFichiersProgramme(const QString& dossier)
+{
+    QString d = dossier;
+    if (!d.endsWith(u'/'))
+        d += u'/';
+    const QString frontale = d + kFrontale;
+    if (!QFileInfo::exists(frontale)) {
+        const QString temp = frontale + QStringLiteral(".new");
+        QFile::remove(temp);
+        {
+            adodb::Catalog::Create(temp);
+            adodb::Connection cnx;
+            cnx.Open(temp);
+            adodb::Catalog cat;
+            cat.SetActiveConnection(&cnx);
+            for (const db::TableDef& t : db::tableDefs())
+                if (!t.frontTable)
+                    cat.AppendLink(t.name, QString());
+            cnx.Close();
+        }
+        if (!QFile::rename(temp, frontale))
+            throw vb::Error(vb::ErrPermission, QStringLiteral("Cannot write %1").arg(frontale),
+                            QStringLiteral("vadu"));
+    }
+    const QString securite = d + kSecurite;
+    if (!QFileInfo::exists(securite)) {
+        adodb::Workgroup wg;
+        wg.Open(securite, true);
+        wg.Close();
+    }
+}

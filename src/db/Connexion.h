@@ -1,6 +1,54 @@
 #pragma once
-// State of the database connection.
+// The connection to the open database: the main connection on the front
+// database "Syst.Mda" of the program folder, whose linked tables reach the
+// data file, under the workgroup file of the data file's folder.
+#include <QtCore/QString>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
+#include "platform/adodb/Catalog.h"
+#include "platform/adodb/Connection.h"
+#include "platform/adodb/Workgroup.h"
+
+extern std::unique_ptr<adodb::Connection> gCnx;
+extern std::unique_ptr<adodb::Connection> gCnxDirecte;
+extern adodb::Catalog gCatalog;
+// The workgroup file of the connection: users, groups and their rights.
+extern std::unique_ptr<adodb::Workgroup> gSecurite;
 // -1 while a database is open, 0 otherwise.
 extern int16_t gBaseOuverte;
+extern QString gFicSyst;
+// Path of the database as opened.
+extern QString gFicOuvert;
+// Access level of the user: "ALL", "ADM", "ECR" or "LEC".
+extern QString gDroits;
+
+// Connects when no database is open.
+void zzInitvadu();
+// Connection straight to the data file, gCatalog bound to it.
+void Ouvrir_CnxDirecte();
+// Sets gDroits from the user's groups' rights on "Client".
+void SetUserRights();
+// The level of the best of those rights.
+QString NiveauDroits(const std::vector<adodb::Rights>& droitsGroupes);
+
+// The message for a file the program cannot find (resource text, then "Mdbvadu0190mes").
+void MessageFichierManquant(const QString& fichier);
+// A path on a network share: "//host/..." or "\\host\...", or on an NFS or SMB mount.
+bool EstCheminReseau(const QString& chemin);
+// The login applies: a network path or the Login option.
+bool LoginRequis();
+
+// Names of the program folder's files.
+inline const QString kFrontale = QStringLiteral("Syst.Mda");
+inline const QString kSecurite = QStringLiteral("system.mdw");
+
+// Makes the front database (linked tables of every table of a data file) and
+// the workgroup file of a program folder, when they are missing.
+void PrepareFichiersProgramme(const QString& dossier);
+// Makes a data file with every table and key of the schema.
+void CreeFichierDonnees(const QString& chemin);
+
+// Shows the login dialog; false when the user cancels. Replaceable (tests).
+extern bool (*gDemandeLogin)();

@@ -2,7 +2,6 @@
 
 #include "db/Schema.h"
 
-adodb::Catalog gCatalog;
 
 namespace db
 {

@@ -10,8 +10,9 @@
 #include "platform/adodb/Catalog.h"
 #include "platform/adodb/Types.h"
 
-// The catalog that the table and key procedures create their objects in.
-extern adodb::Catalog gCatalog;
+// The table and key procedures create their objects in the database of gCatalog
+// (declared with the connection).
+#include "db/Connexion.h"
 
 namespace db
 {

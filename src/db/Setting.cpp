@@ -1,14 +1,119 @@
 #include "db/Setting.h"
 
+#include "app/MVadu1.h"
 #include "db/Connexion.h"
+#include "db/Schema.h"
+#include "db/TableSet.h"
+#include "db/access/Famille.h"
+#include "platform/vb/Error.h"
 
 Rec_Setting gSetting;
+Rec_EtatTable gEtatSetting;
 
-// No connection can be opened yet: every read gives its default and a save is
-// dropped, as with no database open.
-QString Setting_Get(Rec_Setting&, const QString&, const QString& defaut)
+namespace {
+const QString kSource = QStringLiteral("SELECT * FROM Setting;");
+
+// Keys are kept within their column: a longer one is the same key cut.
+QString CleStockee(const QString& cle) { return vb::Trim(cle).left(32); }
+}  // namespace
+
+void Setting_Open()
 {
-    return defaut;
+    if (gEtatSetting.Ouvert != 0)
+        return;
+    if (gBaseOuverte == 0)
+        zzInitvadu();
+    if (!gCnx || !gCnx->IsOpen())
+        throw vb::Error(vb::ErrDbUnspecified, QStringLiteral("No database is open."), QStringLiteral("Setting_Open"));
+    try {
+        gEtatSetting.rs().Open(kSource, *gCnx);
+    } catch (const vb::Error& e) {
+        // Only a missing table is made here; any other failure goes to the caller.
+        adodb::Catalog front;
+        front.SetActiveConnection(gCnx.get());
+        if (front.HasTable(QStringLiteral("Setting")))
+            throw;
+        adodb::Catalog sauve = gCatalog;
+        gCatalog.SetActiveConnection(gCnx.get());
+        CreeTabSetting();
+        gCatalog = sauve;
+        gEtatSetting.rs().Open(kSource, *gCnx);
+    }
+    gEtatSetting.Nb = static_cast<int32_t>(gEtatSetting.Rs->RecordCount());
+    gEtatSetting.Fin = gEtatSetting.Nb <= 0 ? -1 : 0;
+    gEtatSetting.Ouvert = -1;
 }
 
-void Setting_Save(Rec_Setting&, const QString&, const QString&) {}
+void Setting_Close() { famille::Close(gEtatSetting); }
+
+void Setting_LoadBuffer(Rec_Setting& rec)
+{
+    if (gEtatSetting.Fin != 0) {
+        rec.Set_Id = 0;
+        rec.SetCle.efface();
+        rec.SetLib.efface();
+        rec.SetMaj.efface();
+        return;
+    }
+    adodb::Recordset& rs = *gEtatSetting.Rs;
+    rec.Set_Id = famille::Entier(rs, "Set_Id");
+    rec.SetCle = famille::Texte(rs, "SetCle");
+    rec.SetLib = famille::Texte(rs, "SetLib");
+    rec.SetMaj = famille::Texte(rs, "SetMaj");
+}
+
+void Setting_AddNew(Rec_Setting& rec)
+{
+    Setting_Open();
+    adodb::Recordset& rs = *gEtatSetting.Rs;
+    rs.AddNew();
+    rs.Fields(QStringLiteral("SetLib")) = famille::TexteStocke(rec.SetLib, 255);
+    rs.Fields(QStringLiteral("SetCle")) = famille::TexteStocke(rec.SetCle, 32);
+    SetMajStamp();
+    rs.Fields(QStringLiteral("SetMaj")) = gMajDate + gMajHeure;
+    rs.Update();
+    ++gEtatSetting.Nb;
+    rs.Requery();
+}
+
+QString Setting_Get(Rec_Setting& rec, const QString& cle, const QString& defaut)
+{
+    if (gFicPath.isEmpty())
+        return defaut;
+    Setting_Open();
+    adodb::Recordset& rs = *gEtatSetting.Rs;
+    rs.ClearFilter();
+    gEtatSetting.Fin = -1;
+    if (gEtatSetting.Nb > 0) {
+        rs.SetFilter({{QStringLiteral("SetCle"), CleStockee(cle)}});
+        if (rs.RecordCount() != 0) {
+            gEtatSetting.Fin = 0;
+            gEtatSetting.Signet = rs.Bookmark();
+        }
+    }
+    Setting_LoadBuffer(rec);
+    if (gEtatSetting.Fin != 0) {
+        rec.SetCle = cle;
+        rec.SetLib = defaut;
+        Setting_AddNew(rec);
+    }
+    return vb::Trim(rec.SetLib);
+}
+
+void Setting_Save(Rec_Setting& rec, const QString& cle, const QString& valeur)
+{
+    if (gFicPath.isEmpty())
+        return;
+    Setting_Get(rec, cle, valeur);
+    adodb::Recordset& rs = *gEtatSetting.Rs;
+    // The row of the key, also when the read has just added it.
+    rs.SetFilter({{QStringLiteral("SetCle"), CleStockee(cle)}});
+    rs.Fields(QStringLiteral("SetLib")) = famille::TexteStocke(valeur, 255);
+    rec.SetLib = valeur;
+    rs.Fields(QStringLiteral("SetCle")) = famille::TexteStocke(CleStockee(cle), 32);
+    rec.SetCle = cle;
+    SetMajStamp();
+    rs.Fields(QStringLiteral("SetMaj")) = gMajDate + gMajHeure;
+    rec.SetMaj = gMajDate + gMajHeure;
+    rs.Update();
+}

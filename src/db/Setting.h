@@ -1,19 +1,29 @@
 #pragma once
-// Key/value settings of the program (options, window geometry).
+// Key/value settings of the program (options, window geometry), in the table
+// Setting of the front database.
 #include <QtCore/QString>
 #include <cstdint>
 
+#include "db/access/Etat.h"
+#include "platform/vb/TexteFixe.h"
+
 struct Rec_Setting {
-    QString SetCle;  // 32
-    QString SetLib;  // 255
+    vb::TexteFixe SetCle{32};
+    vb::TexteFixe SetLib{255};
     int32_t Set_Id = 0;
-    QString SetMaj;  // 16
+    vb::TexteFixe SetMaj{16};
 };
 
 extern Rec_Setting gSetting;
+extern Rec_EtatTable gEtatSetting;
 
-// The value of a key, or its default (stored when the key is missing).
-// With no database open it returns the default unchanged and stores nothing.
+// Opens the table (connecting first), creating it when the database lacks it.
+void Setting_Open();
+void Setting_Close();
+void Setting_LoadBuffer(Rec_Setting& rec);
+void Setting_AddNew(Rec_Setting& rec);
+// The value of a key, or its default (stored when the key is missing). With no
+// database path it returns the default unchanged and stores nothing.
 QString Setting_Get(Rec_Setting& rec, const QString& cle, const QString& defaut);
-// Stores a value; with no database open it does nothing.
+// Stores a value; with no database path it does nothing.
 void Setting_Save(Rec_Setting& rec, const QString& cle, const QString& valeur);

@@ -1,0 +1,53 @@
+#pragma once
+// The table set of the open database, the transaction of the main connection
+// and the conventions of stored texts.
+#include <QtCore/QString>
+
+namespace vb { class TexteFixe; }
+
+// Date and time of the last stamp: "yyyymmdd" and "hh:mm:ss".
+extern QString gMajDate;
+extern QString gMajHeure;
+void SetMajStamp();
+
+// Apostrophes are stored as "#" and read back as apostrophes.
+void Apos2Hash(QString& texte);
+void RestoreApos(QString& texte);
+void Apos2Hash(vb::TexteFixe& texte);
+void RestoreApos(vb::TexteFixe& texte);
+
+void Ouvrir_Tables();
+// Forgets the recordsets of an earlier connection.
+void ReinitialiseEtats();
+void Fermer_Tables();
+void DB_Close();
+
+struct Rec_EtatTable;
+// A family wrote a row: inside a transaction, its count is read again after a rollback.
+void NoteEcriture(Rec_EtatTable& e);
+
+// Not nested. A rollback ignores its errors.
+void Trans_Begin();
+void Trans_Commit();
+void Trans_Rollback();
+
+// Begins a transaction; rolls it back at the end of the scope unless committed.
+class Transaction {
+public:
+    Transaction() { Trans_Begin(); }
+    ~Transaction()
+    {
+        if (!m_fini)
+            Trans_Rollback();
+    }
+    void Commit()
+    {
+        Trans_Commit();
+        m_fini = true;
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+private:
+    bool m_fini = false;
+};

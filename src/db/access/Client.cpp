@@ -1,0 +1,78 @@
+#include "db/access/Client.h"
+
+#include "app/MVadu1.h"
+#include "db/access/Famille.h"
+
+Rec_EtatTable gEtatClient;
+Rec_Client gClient;
+
+namespace {
+
+const QString kSource = QStringLiteral("SELECT * FROM Client ORDER BY Client.Nom, Client.Prénom;");
+
+const Champs<Rec_Client>& champs()
+{
+    static const Champs<Rec_Client> c = {
+        {"Cli_Id", &Rec_Client::Cli_Id, Stockage::RowId},
+        {"Nom", &Rec_Client::Nom, Stockage::Apos},
+        {"Prénom", &Rec_Client::Prénom},
+        {"Adr1", &Rec_Client::Adr1},
+        {"Monnaie", &Rec_Client::Monnaie},
+        {"CliMaj", &Rec_Client::CliMaj, Stockage::Stamp},
+    };
+    return c;
+}
+
+}  // namespace
+
+void Client_Open() { famille::Open(gEtatClient, kSource); }
+void Client_Close() { famille::Close(gEtatClient); }
+
+void Client_LoadBuffer(Rec_Client& r) { famille::LoadBuffer(gEtatClient, r, champs()); }
+
+void Client_MoveFirst(Rec_Client& r)
+{
+    famille::MoveFirst(gEtatClient, kSource);
+    Client_LoadBuffer(r);
+}
+
+void Client_MoveNext(Rec_Client& r)
+{
+    famille::MoveNext(gEtatClient, kSource);
+    Client_LoadBuffer(r);
+}
+
+void Client_FindById(Rec_Client& r)
+{
+    famille::Find(gEtatClient, kSource, {{QStringLiteral("Cli_Id"), r.Cli_Id}});
+    Client_LoadBuffer(r);
+}
+
+void Client_FindByNomPrenom(Rec_Client& r)
+{
+    famille::Open(gEtatClient, kSource);
+    if (gEtatClient.Nb > 0)
+        Apos2Hash(r.Nom);
+    famille::Find(gEtatClient, kSource,
+                  {{QStringLiteral("Nom"), r.Nom.str()}, {QStringLiteral("Prénom"), r.Prénom.str()}});
+    Client_LoadBuffer(r);
+}
+
+void Client_AddNew(Rec_Client& r)
+{
+    famille::Open(gEtatClient, kSource);
+    gEtatClient.Rs->AddNew();
+    famille::EcritChamps(gEtatClient, r, champs());
+    famille::Ecrit(gEtatClient);
+    Client_FindByNomPrenom(r);
+    gModifBase = QStringLiteral("1");
+}
+
+void Client_Update(Rec_Client& r)
+{
+    famille::PositionneSignet(gEtatClient);
+    famille::EcritChamps(gEtatClient, r, champs());
+    gEtatClient.Rs->Update();
+    gEtatClient.Rs->Requery();
+    gModifBase = QStringLiteral("1");
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The owners (accounts).
+#include "db/access/Etat.h"
+#include "platform/vb/TexteFixe.h"
+
+struct Rec_Client {
+    int32_t Cli_Id = 0;
+    vb::TexteFixe Nom{32};
+    vb::TexteFixe Prénom{32};
+    vb::TexteFixe Adr1{32};
+    int32_t Monnaie = 0;
+    vb::TexteFixe CliMaj{16};
+};
+
+extern Rec_EtatTable gEtatClient;
+extern Rec_Client gClient;
+
+void Client_Open();
+void Client_Close();
+void Client_MoveFirst(Rec_Client& r);
+void Client_MoveNext(Rec_Client& r);
+void Client_FindById(Rec_Client& r);
+void Client_FindByNomPrenom(Rec_Client& r);
+void Client_AddNew(Rec_Client& r);
+void Client_Update(Rec_Client& r);
+void Client_LoadBuffer(Rec_Client& r);

@@ -1,0 +1,88 @@
+#include "db/access/Devise.h"
+
+#include "app/MVadu1.h"
+#include "db/access/Famille.h"
+
+Rec_EtatTable gEtatDevise;
+Rec_Devise gDevise;
+Rec_Devise gDeviseCli;
+
+namespace {
+
+// Rows in the order of their ids.
+const QString kSource = QStringLiteral("SELECT * FROM Devise;");
+
+const Champs<Rec_Devise>& champs()
+{
+    static const Champs<Rec_Devise> c = {
+        {"Dev_Id", &Rec_Devise::Dev_Id, Stockage::RowId},
+        {"DevLib", &Rec_Devise::DevLib},
+        {"DevCod", &Rec_Devise::DevCod},
+        {"Taux", &Rec_Devise::Taux},
+        {"Decim", &Rec_Devise::Decim},
+        {"DatEff", &Rec_Devise::DatEff},
+        {"DevMaj", &Rec_Devise::DevMaj, Stockage::Stamp},
+    };
+    return c;
+}
+
+}  // namespace
+
+void Devise_Open() { famille::Open(gEtatDevise, kSource); }
+void Devise_Close() { famille::Close(gEtatDevise); }
+
+void Devise_LoadBuffer(Rec_Devise& r)
+{
+    famille::LoadBuffer(gEtatDevise, r, champs());
+    // A date of effect never written reads as "0".
+    if (gEtatDevise.Fin == 0 && gEtatDevise.Rs->Fields(QStringLiteral("DatEff")).IsNull())
+        r.DatEff = QStringLiteral("0");
+}
+
+void Devise_MoveFirst(Rec_Devise& r)
+{
+    famille::MoveFirst(gEtatDevise, kSource);
+    Devise_LoadBuffer(r);
+}
+
+void Devise_MoveNext(Rec_Devise& r)
+{
+    famille::MoveNext(gEtatDevise, kSource);
+    Devise_LoadBuffer(r);
+}
+
+void Devise_FindById(Rec_Devise& r)
+{
+    famille::Find(gEtatDevise, kSource, {{QStringLiteral("Dev_Id"), r.Dev_Id}});
+    Devise_LoadBuffer(r);
+}
+
+void Devise_FindByCod(Rec_Devise& r)
+{
+    famille::Find(gEtatDevise, kSource, {{QStringLiteral("DevCod"), r.DevCod.str()}});
+    Devise_LoadBuffer(r);
+}
+
+void Devise_AddNew(Rec_Devise& r)
+{
+    famille::Open(gEtatDevise, kSource);
+    gEtatDevise.Rs->AddNew();
+    famille::EcritChamps(gEtatDevise, r, champs());
+    gEtatDevise.Rs->Update();
+    // Reload the row just inserted, not another row of the same code.
+    r.Dev_Id = famille::Entier(*gEtatDevise.Rs, "Dev_Id");
+    NoteEcriture(gEtatDevise);
+    ++gEtatDevise.Nb;
+    gEtatDevise.Rs->Requery();
+    Devise_FindById(r);
+    gModifBase = QStringLiteral("1");
+}
+
+void Devise_Update(Rec_Devise& r)
+{
+    famille::PositionneSignet(gEtatDevise);
+    famille::EcritChamps(gEtatDevise, r, champs());
+    gEtatDevise.Rs->Update();
+    gEtatDevise.Rs->Requery();
+    gModifBase = QStringLiteral("1");
+}

@@ -1,0 +1,30 @@
+#pragma once
+// State of a table family: its long-lived recordset and flags.
+#include <QtCore/QVariant>
+#include <cstdint>
+#include <memory>
+
+#include "platform/adodb/Recordset.h"
+
+struct Rec_EtatTable {
+    std::unique_ptr<adodb::Recordset> Rs;
+    int16_t Ouvert = 0;  // -1 while Rs is open
+    int16_t Fin = 0;     // -1 when the family has no current row
+    int32_t Nb = 0;      // row count kept by the family
+    QVariant Signet;     // bookmark of the row last reached
+
+    // The recordset, created unopened when the block holds none.
+    adodb::Recordset& rs()
+    {
+        if (!Rs)
+            Rs = std::make_unique<adodb::Recordset>();
+        return *Rs;
+    }
+    // Releases the recordset without closing it explicitly (a new connection).
+    void reinitialise()
+    {
+        Rs.reset();
+        Ouvert = 0;
+        Nb = 0;
+    }
+};

@@ -1,0 +1,150 @@
+#include "db/access/Famille.h"
+
+#include "db/Connexion.h"
+#include "db/TableSet.h"
+#include "platform/adodb/Connection.h"
+#include "platform/vb/Error.h"
+
+namespace famille {
+
+void Open(Rec_EtatTable& e, const QString& source)
+{
+    if (e.Ouvert != 0)
+        return;
+    if (gBaseOuverte == 0)
+        zzInitvadu();
+    if (!gCnx || !gCnx->IsOpen())
+        throw vb::Error(vb::ErrDbUnspecified, QStringLiteral("No database is open."), QStringLiteral("vadu"));
+    e.rs().Open(source, *gCnx);
+    e.Nb = static_cast<int32_t>(e.Rs->RecordCount());
+    e.Fin = e.Nb <= 0 ? -1 : 0;
+    e.Ouvert = -1;
+}
+
+void Close(Rec_EtatTable& e, bool annule)
+{
+    if (e.Ouvert != 0 && e.Rs) {
+        if (annule) {
+            try {
+                if (e.Rs->Mode() != adodb::EditMode::None)
+                    e.Rs->CancelUpdate();
+            } catch (...) {
+            }
+        }
+        e.Rs->Close();
+        e.Rs.reset();
+    }
+    e.Ouvert = 0;
+}
+
+namespace {
+void Courant(Rec_EtatTable& e)
+{
+    if (e.Rs->Eof() || e.Rs->Bof()) {
+        e.Fin = -1;
+    } else {
+        e.Fin = 0;
+        e.Signet = e.Rs->Bookmark();
+    }
+}
+}  // namespace
+
+void MoveFirst(Rec_EtatTable& e, const QString& source)
+{
+    Open(e, source);
+    e.Rs->ClearFilter();
+    if (e.Nb <= 0) {
+        e.Fin = -1;
+        return;
+    }
+    e.Rs->MoveFirst();
+    Courant(e);
+}
+
+void MoveNext(Rec_EtatTable& e, const QString& source)
+{
+    Open(e, source);
+    if (e.Nb <= 0) {
+        e.Fin = -1;
+        return;
+    }
+    e.Rs->MoveNext();
+    if (e.Rs->Eof())
+        e.Fin = -1;
+    else
+        Courant(e);
+}
+
+void Find(Rec_EtatTable& e, const QString& source, const adodb::Criteria& termes, bool parNb)
+{
+    Open(e, source);
+    e.Rs->ClearFilter();
+    if (parNb ? e.Nb <= 0 : e.Rs->RecordCount() == 0) {
+        e.Fin = -1;
+        return;
+    }
+    e.Rs->SetFilter(termes);
+    if (e.Rs->RecordCount() > 0)
+        Courant(e);
+    else
+        e.Fin = -1;
+}
+
+void PositionneSignet(Rec_EtatTable& e)
+{
+    if (e.Signet.isValid())
+        e.Rs->SetBookmark(e.Signet);
+}
+
+void Ecrit(Rec_EtatTable& e)
+{
+    e.Rs->Update();
+    NoteEcriture(e);
+    ++e.Nb;
+    e.Rs->Requery();
+}
+
+void Delete(Rec_EtatTable& e)
+{
+    PositionneSignet(e);
+    e.Rs->Delete();
+    NoteEcriture(e);
+    e.Rs->ClearFilter();
+    --e.Nb;
+    if (e.Rs->Bof() && e.Rs->Eof()) {
+        e.Nb = 0;
+        e.Fin = -1;
+    }
+    e.Rs->Requery();
+}
+
+QString Texte(adodb::Recordset& rs, const char* colonne)
+{
+    return rs.Fields(QString::fromUtf8(colonne)).Value().toString();
+}
+
+int32_t Entier(adodb::Recordset& rs, const char* colonne)
+{
+    const QVariant v = rs.Fields(QString::fromUtf8(colonne)).Value();
+    return v.isValid() ? v.toInt() : 0;
+}
+
+double Reel(adodb::Recordset& rs, const char* colonne)
+{
+    const QVariant v = rs.Fields(QString::fromUtf8(colonne)).Value();
+    return v.isValid() ? v.toDouble() : 0.0;
+}
+
+bool Booleen(adodb::Recordset& rs, const char* colonne)
+{
+    const QVariant v = rs.Fields(QString::fromUtf8(colonne)).Value();
+    return v.isValid() && v.toBool();
+}
+
+QString TexteStocke(const QString& texte, int largeur)
+{
+    const QString t = vb::Trim(texte);
+    return t.isEmpty() ? QString(largeur, u' ') : t;
+}
+
+}  // namespace famille

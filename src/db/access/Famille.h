@@ -1,0 +1,76 @@
+#pragma once
+// The frame every table family follows: open on first use, finds by typed
+// filters on the family's recordset, one row at a time between the recordset
+// and a fixed-width record, texts written trimmed (blanks of the width when
+// empty, apostrophes as "#" where the family says), an update stamp, and a
+// row count kept by hand.
+#include <QtCore/QString>
+#include <functional>
+#include <variant>
+#include <vector>
+
+#include "db/access/Etat.h"
+#include "platform/vb/TexteFixe.h"
+
+// How a record field is stored.
+enum class Stockage {
+    Normal,    // texts trimmed, blanks of the width when empty
+    Apos,      // as Normal, apostrophes stored as "#"
+    RowId,     // the row id: read, never written
+    Stamp,     // the update stamp: written by every add and update
+    Lecture,   // read only (written by the family's own code)
+};
+
+template <class Rec>
+struct Champ {
+    using Membre = std::variant<int32_t Rec::*, int16_t Rec::*, double Rec::*, float Rec::*, bool Rec::*,
+                                vb::TexteFixe Rec::*>;
+    const char* colonne;
+    Membre membre;
+    Stockage stockage = Stockage::Normal;
+};
+
+template <class Rec>
+using Champs = std::vector<Champ<Rec>>;
+
+namespace famille {
+
+// Opens the family's recordset on source unless it is open (connecting first).
+void Open(Rec_EtatTable& e, const QString& source);
+// Closes and releases the recordset; annule: a pending edit is cancelled first, errors ignored.
+void Close(Rec_EtatTable& e, bool annule = false);
+// Positioning steps of the moves and finds; they leave the record to LoadBuffer.
+void MoveFirst(Rec_EtatTable& e, const QString& source);
+void MoveNext(Rec_EtatTable& e, const QString& source);
+// Clears the filter; with rows (by Nb, or by the recordset's own count when
+// parNb is false), filters on the terms: Fin and Signet from the first match.
+void Find(Rec_EtatTable& e, const QString& source, const adodb::Criteria& termes, bool parNb = true);
+// Positions on Signet when it is set.
+void PositionneSignet(Rec_EtatTable& e);
+// Writes the pending row, counts an added one and re-reads the table.
+void Ecrit(Rec_EtatTable& e);
+// Deletes the row of Signet, clears the filter, counts it and re-reads the table.
+void Delete(Rec_EtatTable& e);
+
+// Field values of the current row.
+QString Texte(adodb::Recordset& rs, const char* colonne);
+int32_t Entier(adodb::Recordset& rs, const char* colonne);
+double Reel(adodb::Recordset& rs, const char* colonne);
+bool Booleen(adodb::Recordset& rs, const char* colonne);
+// A text as stored: trimmed, blanks of the width when empty.
+QString TexteStocke(const QString& texte, int largeur);
+
+// Copies the current row into the record, or clears it when Fin is set.
+template <class Rec>
+void LoadBuffer(Rec_EtatTable& e, Rec& r, const Champs<Rec>& champs);
+// Writes the record's fields into the row being added or edited.
+template <class Rec>
+void EcritChamps(Rec_EtatTable& e, Rec& r, const Champs<Rec>& champs);
+// A filter term on a record field, texts at their full width (apostrophes of
+// an Apos field as stored).
+template <class Rec>
+adodb::Term Terme(const Rec& r, const Champ<Rec>& champ);
+
+}  // namespace famille
+
+#include "db/access/Famille_impl.h"

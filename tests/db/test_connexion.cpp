@@ -1,0 +1,169 @@
+#include <QtCore/QFile>
+#include <gtest/gtest.h>
+
+#include "DbSupport.h"
+#include "app/MVadu1.h"
+#include "db/Connexion.h"
+#include "db/Setting.h"
+#include "db/TableSet.h"
+#include "platform/adodb/Catalog.h"
+#include "platform/adodb/Workgroup.h"
+#include "platform/ui/Fin.h"
+#include "platform/vb/Error.h"
+
+using testsupport::BaseTest;
+
+namespace {
+
+TEST_F(BaseTest, ConnectsThroughTheFrontDatabaseAndRepointsItsLinks)
+{
+    zzInitvadu();
+    ASSERT_EQ(gBaseOuverte, -1);
+    EXPECT_EQ(gNomBase, "cave.mdb");
+    EXPECT_EQ(gFicSyst, folder->file("system.mdw"));
+    EXPECT_EQ(gDroits, "ALL");
+    EXPECT_EQ(gCnxDirecte, nullptr);
+    EXPECT_EQ(strFormTrt, "Lang");
+    // The data file's tables answer through the main connection.
+    EXPECT_EQ(gCnx->Scalar("SELECT count(*) FROM Pays").toInt(), 0);
+
+    // The links as the front database keeps them.
+    adodb::Connection front;
+    front.Open(folder->file("Syst.Mda"));
+    adodb::Catalog cat;
+    cat.SetActiveConnection(&front);
+    EXPECT_EQ(cat.LinkDataSource("Pays"), fichier);
+    EXPECT_EQ(cat.LinkDataSource("Solde"), fichier);
+
+    // A second call does nothing, not even the file checks.
+    QFile::remove(fichier + ".x");
+    gFicPath = folder->file("absent.mdb");
+    zzInitvadu();
+    EXPECT_EQ(gBaseOuverte, -1);
+}
+
+TEST_F(BaseTest, MissingFilesGiveTheResourceMessage)
+{
+    struct Cas { const char* langue; const char* debut; };
+    const Cas cas[] = {{"English", "Access Error : bad install or files deleted\r\nFile not found: "},
+                       {"French", "Erreur : logiciel mal installé ou fichiers manquants\r\nFile not found: "},
+                       {"Polish", "Access Error : bad install or files deleted\r\nFile not found: "}};
+    for (const Cas& c : cas) {
+        gLangueChoix = c.langue;
+        gFicPath = gFicOuvert = folder->file("absent.mdb");
+        ui::ModalScript script;
+        script.message(ui::vbOK, QString(c.debut) + folder->file("absent.mdb"));
+        zzInitvadu();
+        EXPECT_EQ(gBaseOuverte, 0);
+        EXPECT_EQ(gCnx, nullptr);
+    }
+    // The table that asked for the connection then fails towards its caller.
+    gFicPath = gFicOuvert = folder->file("absent.mdb");
+    {
+        ui::ModalScript script;
+        script.message(ui::vbOK, "absent.mdb");
+        EXPECT_THROW(Setting_Open(), vb::Error);
+    }
+
+    // A missing front database ends the program.
+    gFicPath = gFicOuvert = fichier;
+    QFile::remove(folder->file("Syst.Mda"));
+    ui::ModalScript script;
+    script.message(ui::vbOK, "File not found: Syst.Mda");
+    EXPECT_THROW(zzInitvadu(), ui::ProgramEnded);
+    EXPECT_EQ(gBaseOuverte, 0);
+}
+
+TEST_F(BaseTest, WorkgroupFileOfTheDataFolderServesFirst)
+{
+    QDir(folder->path()).mkdir("donnees");
+    const QString autre = folder->file("donnees/cave.mdb");
+    ASSERT_TRUE(QFile::copy(fichier, autre));
+    gFicPath = gFicOuvert = autre;
+    zzInitvadu();
+    EXPECT_EQ(gFicSyst, folder->file("system.mdw"));  // none beside it: the program folder's
+    DB_Close();
+
+    adodb::Workgroup wg;
+    wg.Open(folder->file("donnees/system.mdw"), true);
+    wg.Close();
+    zzInitvadu();
+    EXPECT_EQ(gFicSyst, folder->file("donnees/system.mdw"));
+}
+
+struct Identite {
+    QString utilisateur;
+    QString motDePasse;
+};
+
+TEST_F(BaseTest, LoginAsksAgainAfterAWrongPasswordAndSetsTheLevel)
+{
+    {
+        adodb::Workgroup wg;
+        wg.Open(folder->file("system.mdw"));
+        wg.CreateUser("marie", "secret");
+        wg.CreateGroup("Lecteurs");
+        wg.CreateGroup("Cavistes");
+        wg.AddMember("marie", "Lecteurs");
+        wg.AddMember("marie", "Cavistes");
+        wg.SetPermissions("Lecteurs", "Client", adodb::adPermObjTable, adodb::adAccessSet,
+                          adodb::Rights(0x80020400u));
+        wg.SetPermissions("Cavistes", "Client", adodb::adPermObjTable, adodb::adAccessSet,
+                          adodb::Rights(0xC00FCD00u));
+        wg.SetPermissions("Users", "Client", adodb::adPermObjTable, adodb::adAccessRevoke, adodb::adRightFull);
+    }
+    static std::vector<Identite> reponses;
+    reponses = {{"marie", "faux"}, {"", ""}, {"marie", "secret"}};
+    static int demandes = 0;
+    demandes = 0;
+    gDemandeLogin = [] {
+        const Identite i = reponses.at(demandes++);
+        gUtilisateur = i.utilisateur;
+        gMotPasse = i.motDePasse;
+        return true;
+    };
+    gLogin = true;
+    zzInitvadu();
+    gDemandeLogin = nullptr;
+    EXPECT_EQ(demandes, 3);
+    EXPECT_EQ(gBaseOuverte, -1);
+    EXPECT_EQ(gDroits, "ECR");  // the greater of read-only and read-write
+}
+
+TEST_F(BaseTest, CancelledLoginEndsTheProgram)
+{
+    gLogin = true;
+    gDemandeLogin = [] { return false; };
+    EXPECT_THROW(zzInitvadu(), ui::ProgramEnded);
+    gDemandeLogin = nullptr;
+    EXPECT_EQ(gBaseOuverte, 0);
+}
+
+TEST(NiveauDroits, BestGroupRight)
+{
+    using R = adodb::Rights;
+    const R lecture = R(0x80020400u), ecriture = R(0xC00FCD00u);
+    struct Cas { std::vector<R> droits; const char* niveau; };
+    const Cas cas[] = {
+        {{lecture}, "LEC"},
+        {{ecriture}, "ECR"},
+        {{lecture, ecriture}, "ECR"},
+        {{adodb::adRightFull}, "ADM"},
+        {{lecture, adodb::adRightFull}, "ADM"},
+        // No group, or groups without any right: the lowest level.
+        {{}, "LEC"},
+        {{0}, "LEC"},
+        {{lecture, 0}, "LEC"},
+    };
+    for (const Cas& c : cas)
+        EXPECT_EQ(NiveauDroits(c.droits), c.niveau);
+}
+
+TEST(EstCheminReseau, SharesAndLocalPaths)
+{
+    EXPECT_TRUE(EstCheminReseau("//serveur/cave/cave.mdb"));
+    EXPECT_TRUE(EstCheminReseau("\\\\serveur\\cave\\cave.mdb"));
+    EXPECT_FALSE(EstCheminReseau(QDir::tempPath() + "/cave.mdb"));
+}
+
+}  // namespace

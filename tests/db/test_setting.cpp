@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include "DbSupport.h"
+#include "app/MVadu1.h"
+#include "db/Connexion.h"
+#include "db/Setting.h"
+#include "db/TableSet.h"
+
+using testsupport::BaseTest;
+
+namespace {
+
+int Lignes(const QString& cle)
+{
+    return gCnx->Scalar("SELECT count(*) FROM main.Setting WHERE SetCle = ?", {cle}).toInt();
+}
+
+TEST_F(BaseTest, GetStoresItsDefaultOnceThenReadsTheStoredValue)
+{
+    EXPECT_EQ(Setting_Get(gSetting, "Plan", " 1 "), "1");  // stored trimmed
+    EXPECT_EQ(gEtatSetting.Nb, 1);
+    EXPECT_EQ(Lignes("Plan"), 1);
+    EXPECT_EQ(Setting_Get(gSetting, "Plan", "0"), "1");  // the stored value, not the new default
+    EXPECT_EQ(gEtatSetting.Nb, 1);
+    EXPECT_EQ(Setting_Get(gSetting, "PLAN  ", "0"), "1");  // keys ignore case and trailing blanks
+    EXPECT_EQ(Lignes("Plan"), 1);
+    // The table lives in the front database.
+    EXPECT_EQ(gCnx->Scalar("SELECT count(*) FROM main.sqlite_schema WHERE name = 'Setting'").toInt(), 1);
+}
+
+TEST_F(BaseTest, SaveWritesOneRowPerKeyAndEmptyValuesAsBlanks)
+{
+    Setting_Save(gSetting, "FvaduKTop", "1200");
+    EXPECT_EQ(Lignes("FvaduKTop"), 1);
+    EXPECT_EQ(Setting_Get(gSetting, "FvaduKTop", "0"), "1200");
+    Setting_Save(gSetting, "FvaduKTop", "1500");
+    EXPECT_EQ(Lignes("FvaduKTop"), 1);
+    EXPECT_EQ(Setting_Get(gSetting, "FvaduKTop", "0"), "1500");
+
+    Setting_Save(gSetting, "BmpPath", "");
+    EXPECT_EQ(gCnx->Scalar("SELECT SetLib FROM main.Setting WHERE SetCle = 'BmpPath'").toString(),
+              QString(255, ' '));
+    EXPECT_EQ(Setting_Get(gSetting, "BmpPath", "x.jpg"), "");  // empty, not the default
+
+    Setting_Save(gSetting, "Who's", "O'Neill");  // no conversion of apostrophes here
+    EXPECT_EQ(Setting_Get(gSetting, "Who's", ""), "O'Neill");
+    const QString stamp = gSetting.SetMaj;
+    EXPECT_TRUE(QRegularExpression("^\\d{8}\\d\\d:\\d\\d:\\d\\d$").match(stamp).hasMatch()) << stamp.toStdString();
+}
+
+TEST_F(BaseTest, WithoutADatabasePathDefaultsAndNoWrites)
+{
+    gFicPath.clear();
+    EXPECT_EQ(Setting_Get(gSetting, "Plan", " 1 "), " 1 ");  // untouched
+    Setting_Save(gSetting, "Plan", "0");                     // nothing, no error
+    EXPECT_EQ(gBaseOuverte, 0);
+}
+
+TEST_F(BaseTest, MissingSettingTableIsMade)
+{
+    zzInitvadu();
+    gCnx->Execute("DROP TABLE IF EXISTS main.Setting");
+    Setting_Close();
+    EXPECT_EQ(Setting_Get(gSetting, "MLang", "1"), "1");
+    EXPECT_EQ(Lignes("MLang"), 1);
+}
+
+}  // namespace

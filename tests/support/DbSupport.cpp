@@ -1,0 +1,70 @@
+#include "DbSupport.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+
+#include "app/MVadu1.h"
+#include "app/Langue.h"
+#include "app/Selection.h"
+#include "db/Connexion.h"
+#include "db/TableSet.h"
+#include "platform/adodb/Connection.h"
+
+namespace testsupport {
+
+void NouveauFichierDonnees(const QString& chemin)
+{
+    static QTemporaryDir dossier;
+    static const QString modele = [] {
+        const QString m = dossier.filePath(QStringLiteral("modele.mdb"));
+        CreeFichierDonnees(m);
+        return m;
+    }();
+    QFile::remove(chemin);
+    ASSERT_TRUE(QFile::copy(modele, chemin));
+    QFile::setPermissions(chemin, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void BaseTest::SetUp()
+{
+    FrameTest::SetUp();
+    gRepAppli = folder->path();
+    PrepareFichiersProgramme(gRepAppli);
+    fichier = folder->file(QStringLiteral("cave.mdb"));
+    NouveauFichierDonnees(fichier);
+    gFicPath = gFicOuvert = fichier;
+    gFicLang = folder->file(QStringLiteral("English.lang"));
+    gLangueChoix = QStringLiteral("English");
+    strFormTrt = QStringLiteral("Lang");
+    gLogin = false;
+    gUtilisateur.clear();
+    gMotPasse.clear();
+    gModifBase = QStringLiteral("0");
+    gRapportCleManquante = true;
+}
+
+void BaseTest::TearDown()
+{
+    DB_Close();
+    gFicPath.clear();
+    gFicOuvert.clear();
+    gCliId = 0;
+    gRapportCleManquante = false;
+    FrameTest::TearDown();
+}
+
+void BaseTest::Sql(const QString& sql, const QVariantList& params)
+{
+    adodb::Connection c;
+    c.Open(fichier);
+    c.Execute(sql, params);
+}
+
+QVariant BaseTest::SqlValeur(const QString& sql, const QVariantList& params)
+{
+    adodb::Connection c;
+    c.Open(fichier);
+    return c.Scalar(sql, params);
+}
+
+}  // namespace testsupport

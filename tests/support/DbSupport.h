@@ -1,0 +1,24 @@
+#pragma once
+// Fixtures over a real database: a program folder with its front database and
+// workgroup file, and a fresh data file made by the program's own schema code.
+#include "TestSupport.h"
+
+namespace testsupport {
+
+// Copies a data file holding every table and key (made once per test run).
+void NouveauFichierDonnees(const QString& chemin);
+
+// A program folder with "Syst.Mda" and "system.mdw", a data file "cave.mdb"
+// in it, the program-wide paths pointing there; the database is closed and
+// the state reset at the end.
+class BaseTest : public FrameTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    QString fichier;  // the data file
+    // Runs SQL straight on the data file (a second connection).
+    void Sql(const QString& sql, const QVariantList& params = {});
+    QVariant SqlValeur(const QString& sql, const QVariantList& params = {});
+};
+
+}  // namespace testsupport
