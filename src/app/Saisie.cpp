@@ -1,0 +1,128 @@
+#include "app/Saisie.h"
+
+#include <QtWidgets/QLineEdit>
+
+#include "app/MVadu1.h"
+
+void SaisieDate(QLineEdit* boite, int16_t genre)
+{
+    if (genre != 1 && genre != 2)
+        return;
+    const QString masque = genre == 1 ? QStringLiteral("__/____") : QStringLiteral("__/__/____");
+    const QString texte = boite->text();
+    const int p = vb::InStr(texte, QStringLiteral("_"));
+    QString t = p > 0 ? texte.left(p - 1) : texte.left(masque.size());
+    if (genre == 1 && t.endsWith(u'/'))
+        t.chop(1);
+    const int n = static_cast<int>(t.size());
+    if (n == 0 || n > masque.size())
+        return;
+    // Caret position after the text is set, by the length typed.
+    static const int caret1[] = {0, 1, 3, 3, 4, 5, 6, -1};
+    static const int caret2[] = {0, 1, 3, 3, 4, 6, 6, 7, 8, 9, -1};
+    const int caret = genre == 1 ? caret1[n] : caret2[n];
+    boite->setText(t + masque.mid(n));
+    boite->setFocus();
+    if (caret < 0) {
+        // Complete: the focus goes on to the next control that takes it.
+        QWidget* w = boite->nextInFocusChain();
+        while (w && w != boite && !((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(boite->window())))
+            w = w->nextInFocusChain();
+        if (w && w != boite)
+            w->setFocus(Qt::TabFocusReason);
+        return;
+    }
+    boite->setCursorPosition(caret);
+}
+
+bool MoisValide(const QString& texte)
+{
+    if (texte.size() != 6)
+        return false;
+    const double mois = vb::Val(texte.mid(4, 2));
+    return mois >= 1 && mois <= 12;
+}
+
+QString VirguleEnPoint(const QString& texte)
+{
+    const qsizetype i = texte.indexOf(u',');
+    if (i < 0)
+        return texte;
+    return texte.left(i) + u'.' + texte.mid(i + 1);
+}
+
+double ArrondiDeuxDecimales(double valeur)
+{
+    return vb::Val(VirguleEnPoint(vb::Format(valeur, QStringLiteral("000000.00"))));
+}
+
+namespace {
+
+bool FinitParMarque(const QString& mot)
+{
+    return mot.endsWith(u'e') || mot.endsWith(u'a') || mot.endsWith(u'o');
+}
+
+QString RegleLangue(const QString& libelle)
+{
+    if (gLangue == QLatin1String("Italian")) {
+        if (libelle.endsWith(u'a'))
+            return libelle.left(libelle.size() - 1) + u'e';
+        if (libelle.endsWith(u'o'))
+            return libelle.left(libelle.size() - 1) + u'i';
+        return libelle;
+    }
+    if (gLangue == QLatin1String("Dutch"))
+        return libelle + (libelle.endsWith(u's') ? QStringLiteral("sen") : QStringLiteral("en"));
+    if (gLangue == QLatin1String("Catalan"))
+        return libelle.endsWith(u'a') ? libelle.left(libelle.size() - 1) + QStringLiteral("es") : libelle;
+    return FinitParMarque(libelle) ? libelle + u's' : libelle;
+}
+
+}  // namespace
+
+QString Pluriel(const QString& libelle)
+{
+    // Words up to the fourth blank; the rest of the label stays as it is.
+    QStringList mots;
+    qsizetype debut = 0;
+    int blancs = 0;
+    while (blancs < 4) {
+        const qsizetype b = libelle.indexOf(u' ', debut);
+        if (b < 0)
+            break;
+        mots << libelle.mid(debut, b - debut);
+        debut = b + 1;
+        ++blancs;
+    }
+    mots << libelle.mid(debut);
+
+    const bool chiffre = !libelle.isEmpty() && libelle.front().isDigit();
+    int choisi = -1;
+    if (blancs == 0 || (blancs == 1 && chiffre))
+        return vb::Trim(RegleLangue(libelle));
+    if (blancs == 1)
+        choisi = 0;
+    else if (chiffre)
+        choisi = 1;
+    else if (!mots[1].isEmpty() && mots[1].front().isDigit())
+        choisi = 2;
+    else
+        choisi = 1;
+    if (!FinitParMarque(mots[choisi]))
+        return vb::Trim(libelle);
+    mots[choisi] += u's';
+    return vb::Trim(mots.join(u' '));
+}
+
+void Capitalise(QString& texte)
+{
+    texte = vb::Trim(texte);
+    if (texte.isEmpty() || texte != texte.toUpper())
+        return;
+    QStringList mots = texte.split(u' ');
+    for (QString& m : mots)
+        if (!m.isEmpty())
+            m = m.left(1) + m.mid(1).toLower();
+    texte = vb::Trim(mots.join(u' '));
+}

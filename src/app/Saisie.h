@@ -1,0 +1,33 @@
+#pragma once
+// Typing aids and text conversions shared by the windows and the data layer.
+#include <QtCore/QString>
+#include <cstdint>
+
+#include "platform/vb/Vb.h"
+
+class QLineEdit;
+
+// Keeps the date mask of a box ("__/____" kind 1, "__/__/____" kind 2) in shape
+// while the user types, and moves the caret or the focus on.
+void SaisieDate(QLineEdit* boite, int16_t genre);
+// "yyyymm" with a month from 1 to 12.
+bool MoisValide(const QString& texte);
+// The first comma turned into a point.
+QString VirguleEnPoint(const QString& texte);
+// The plural of a label in the language in effect.
+QString Pluriel(const QString& libelle);
+// A name typed in capitals gets a capital on each word only.
+void Capitalise(QString& texte);
+
+// Two decimals, as the picture "000000.00" rounds them.
+double ArrondiDeuxDecimales(double valeur);
+
+// The unit price of a movement in the reference currency, by the currency's rate.
+template <class Mouvement, class Devise>
+void ConvDevise(Mouvement& mvt, const Devise& devise)
+{
+    mvt.DevOri = devise.DevCod;
+    if (devise.Taux == 0)
+        throw vb::Error(11, QStringLiteral("Division by zero"), QStringLiteral("ConvDevise"));
+    mvt.PrixUE = ArrondiDeuxDecimales(mvt.PrixUn / devise.Taux);
+}
