@@ -93,7 +93,7 @@ void Find(Rec_EtatTable& e, const QString& source, const adodb::Criteria& termes
 void PositionneSignet(Rec_EtatTable& e)
 {
     if (e.Signet.isValid())
-        e.Rs->SetBookmark(e.Signet);
+        e.rs().SetBookmark(e.Signet);
 }
 
 void Ecrit(Rec_EtatTable& e)
@@ -106,6 +106,8 @@ void Ecrit(Rec_EtatTable& e)
 
 void Delete(Rec_EtatTable& e)
 {
+    // A row renamed since its find may be hidden by that find's filter.
+    e.rs().ClearFilter();
     PositionneSignet(e);
     e.Rs->Delete();
     NoteEcriture(e);

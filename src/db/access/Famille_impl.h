@@ -37,7 +37,7 @@ void LoadBuffer(Rec_EtatTable& e, Rec& r, const Champs<Rec>& champs)
 template <class Rec>
 void EcritChamps(Rec_EtatTable& e, Rec& r, const Champs<Rec>& champs)
 {
-    adodb::Recordset& rs = *e.Rs;
+    adodb::Recordset& rs = e.rs();
     for (const Champ<Rec>& c : champs) {
         if (c.stockage == Stockage::RowId || c.stockage == Stockage::Lecture)
             continue;

@@ -1,0 +1,101 @@
+#include "db/access/Art.h"
+
+#include "app/MVadu1.h"
+#include "db/access/Famille.h"
+#include "db/access/ListeNoms.h"
+
+Rec_EtatTable gEtatArt;
+Rec_Art gArt;
+
+namespace
+{
+
+const QString kSource = QStringLiteral("SELECT * FROM Art ORDER BY Art.ArtLib;");
+
+const Champs<Rec_Art>& champs()
+{
+    static const Champs<Rec_Art> c = {
+        {"Art_Id", &Rec_Art::Art_Id, Stockage::RowId},
+        {"ArtLib", &Rec_Art::ArtLib, Stockage::Apos},
+        {"ArtMaj", &Rec_Art::ArtMaj, Stockage::Stamp},
+    };
+    return c;
+}
+
+} // namespace
+
+void Art_Open()
+{
+    famille::Open(gEtatArt, kSource);
+}
+void Art_Close()
+{
+    famille::Close(gEtatArt);
+}
+
+void Art_LoadBuffer(Rec_Art& r)
+{
+    famille::LoadBuffer(gEtatArt, r, champs());
+}
+
+void Art_MoveFirst(Rec_Art& r)
+{
+    famille::MoveFirst(gEtatArt, kSource);
+    Art_LoadBuffer(r);
+}
+
+void Art_MoveNext(Rec_Art& r)
+{
+    famille::MoveNext(gEtatArt, kSource);
+    Art_LoadBuffer(r);
+}
+
+void Art_FindById(Rec_Art& r)
+{
+    famille::Find(gEtatArt, kSource, {{QStringLiteral("Art_Id"), r.Art_Id}});
+    Art_LoadBuffer(r);
+}
+
+void Art_FindByLib(Rec_Art& r)
+{
+    Apos2Hash(r.ArtLib);
+    famille::Find(gEtatArt, kSource, {{QStringLiteral("ArtLib"), r.ArtLib.str()}});
+    Art_LoadBuffer(r);
+}
+
+void Art_AddNew(Rec_Art& r)
+{
+    famille::Open(gEtatArt, kSource);
+    gEtatArt.Rs->AddNew();
+    famille::EcritChamps(gEtatArt, r, champs());
+    famille::Ecrit(gEtatArt);
+    Art_FindByLib(r);
+    gModifBase = QStringLiteral("1");
+}
+
+void Art_Update(Rec_Art& r)
+{
+    famille::PositionneSignet(gEtatArt);
+    famille::EcritChamps(gEtatArt, r, champs());
+    gEtatArt.Rs->Update();
+    NoteEcriture(gEtatArt);
+    gEtatArt.Rs->Requery();
+    gModifBase = QStringLiteral("1");
+}
+
+void Art_Delete()
+{
+    famille::Delete(gEtatArt);
+}
+
+void Art_Clear()
+{
+    gArt.Art_Id = 0;
+    gArt.ArtLib.efface();
+    gArt.ArtMaj = QStringLiteral("0000000000000000");
+}
+
+void ListeArt(ui::ListSink& liste)
+{
+    famille::ListeNoms(liste, QStringLiteral("SELECT ArtLib FROM Art ORDER BY ArtLib"));
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The classification of each wine and vintage (one row per wine identity).
+#include "db/access/Etat.h"
+#include "platform/vb/TexteFixe.h"
+
+struct Rec_ClaVin {
+    int32_t Pay_Id = 0;
+    int32_t Ter_Id = 0;
+    int32_t Cat_Id = 0;
+    int32_t App_Id = 0;
+    int32_t Cru_Id = 0;
+    int32_t Mil_Id = 0;
+    int32_t Cla_Id = 0;
+    int32_t CVn_Id = 0;
+    vb::TexteFixe CVnMaj{16};
+};
+
+extern Rec_EtatTable gEtatClaVin;
+extern Rec_ClaVin gClaVin;
+extern Rec_ClaVin gClaVinNouv;
+
+// Creates and fills the table from the owner's stock lines when the file lacks it.
+void ClaVin_Open();
+void ClaVin_Close();
+void ClaVin_MoveFirst(Rec_ClaVin& r);
+// The row after the last one reached, in the whole table.
+void ClaVin_MoveNext(Rec_ClaVin& r);
+void ClaVin_FindById(Rec_ClaVin& r);
+void ClaVin_FindByKey(Rec_ClaVin& r);
+void ClaVin_FindByKeyCla(Rec_ClaVin& r);
+void ClaVin_AddNew(Rec_ClaVin& r);
+void ClaVin_Update(Rec_ClaVin& r);
+void ClaVin_Delete(Rec_ClaVin& r);
+void ClaVin_LoadBuffer(Rec_ClaVin& r);
+// Loads into gClassement the classification of the selected wine and vintage.
+void ClaVin_GetCla();

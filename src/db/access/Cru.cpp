@@ -1,0 +1,291 @@
+#include "db/access/Cru.h"
+
+#include "app/MVadu1.h"
+#include "db/access/App.h"
+#include "db/access/Art.h"
+#include "db/access/Client.h"
+#include "db/access/Famille.h"
+#include "db/access/ListeNoms.h"
+#include "db/access/Terroir.h"
+#include "db/access/Titre.h"
+#include "platform/ui/ListSink.h"
+
+Rec_EtatTable gEtatCru;
+Rec_Cru gCru;
+Rec_Cru gCruNouv;
+
+namespace
+{
+
+const QString kSource = QStringLiteral("SELECT * FROM Cru ORDER BY Cru.CruLib;");
+
+const Champs<Rec_Cru>& champs()
+{
+    static const Champs<Rec_Cru> c = {
+        {"Cru_Id", &Rec_Cru::Cru_Id, Stockage::RowId},
+        {"Tit_Id", &Rec_Cru::Tit_Id},
+        {"Art_Id", &Rec_Cru::Art_Id},
+        {"Pay_Id", &Rec_Cru::Pay_Id},
+        {"Ter_Id", &Rec_Cru::Ter_Id},
+        {"App_Id", &Rec_Cru::App_Id},
+        {"Eff_Chk", &Rec_Cru::Eff_Chk},
+        {"CruLib", &Rec_Cru::CruLib, Stockage::Apos},
+        {"CruLAb", &Rec_Cru::CruLAb},
+        {"CruCom", &Rec_Cru::CruCom},
+        {"CruMaj", &Rec_Cru::CruMaj, Stockage::Stamp},
+    };
+    return c;
+}
+
+// The finds by id and by the whole key leave the table unfiltered, the found row current.
+void RetireFiltre()
+{
+    gEtatCru.Rs->ClearFilter();
+    if (gEtatCru.Fin == 0)
+        gEtatCru.Rs->SetBookmark(gEtatCru.Signet);
+}
+
+} // namespace
+
+void Cru_Open()
+{
+    famille::Open(gEtatCru, kSource);
+}
+void Cru_Close()
+{
+    famille::Close(gEtatCru);
+}
+
+void Cru_LoadBuffer(Rec_Cru& r)
+{
+    famille::LoadBuffer(gEtatCru, r, champs());
+}
+
+void Cru_MoveFirst(Rec_Cru& r)
+{
+    famille::MoveFirst(gEtatCru, kSource);
+    Cru_LoadBuffer(r);
+}
+
+void Cru_MoveNext(Rec_Cru& r)
+{
+    famille::MoveNext(gEtatCru, kSource);
+    Cru_LoadBuffer(r);
+}
+
+void Cru_FindById(Rec_Cru& r)
+{
+    famille::Find(gEtatCru, kSource, {{QStringLiteral("Cru_Id"), r.Cru_Id}}, false);
+    Cru_LoadBuffer(r);
+    RetireFiltre();
+}
+
+void Cru_FindByLibApp(Rec_Cru& r)
+{
+    Apos2Hash(r.CruLib);
+    famille::Find(gEtatCru, kSource,
+                  {{QStringLiteral("CruLib"), r.CruLib.str()}, {QStringLiteral("App_Id"), r.App_Id}});
+    Cru_LoadBuffer(r);
+}
+
+void Cru_FindByLib(Rec_Cru& r)
+{
+    Apos2Hash(r.CruLib);
+    famille::Find(gEtatCru, kSource, {{QStringLiteral("CruLib"), r.CruLib.str()}});
+    Cru_LoadBuffer(r);
+}
+
+void Cru_FindByLibPayTerApp(Rec_Cru& r)
+{
+    Apos2Hash(r.CruLib);
+    famille::Find(gEtatCru, kSource,
+                  {{QStringLiteral("CruLib"), r.CruLib.str()},
+                   {QStringLiteral("Pay_Id"), r.Pay_Id},
+                   {QStringLiteral("Ter_Id"), r.Ter_Id},
+                   {QStringLiteral("App_Id"), r.App_Id}},
+                  false);
+    Cru_LoadBuffer(r);
+    RetireFiltre();
+}
+
+void Cru_AddNew(Rec_Cru& r)
+{
+    famille::Open(gEtatCru, kSource);
+    gEtatCru.Rs->AddNew();
+    famille::EcritChamps(gEtatCru, r, champs());
+    gEtatCru.Rs->Update();
+    const int32_t nouveau = famille::Entier(*gEtatCru.Rs, "Cru_Id");
+    NoteEcriture(gEtatCru);
+    ++gEtatCru.Nb;
+    gEtatCru.Rs->Requery();
+    Cru_FindByLibApp(r);
+    // The same name in the same appellation under another region: walk the
+    // key's rows to the one just added.
+    while (gEtatCru.Fin == 0 && r.Cru_Id != nouveau)
+        Cru_MoveNext(r);
+    gModifBase = QStringLiteral("1");
+}
+
+void Cru_Update(Rec_Cru& r)
+{
+    famille::PositionneSignet(gEtatCru);
+    famille::EcritChamps(gEtatCru, r, champs());
+    gEtatCru.Rs->Update();
+    NoteEcriture(gEtatCru);
+    gModifBase = QStringLiteral("1");
+}
+
+void Cru_Delete()
+{
+    famille::Delete(gEtatCru);
+}
+
+void Cru_Clear()
+{
+    gCru.Cru_Id = 0;
+    gCru.Tit_Id = 0;
+    gCru.Art_Id = 0;
+    gCru.Pay_Id = 0;
+    gCru.Ter_Id = 0;
+    gCru.App_Id = 0;
+    gCru.Eff_Chk = false;
+    gCru.CruLib.efface();
+    gCru.CruLAb.efface();
+    gCru.CruCom.efface();
+    gCru.CruMaj = QStringLiteral("0000000000000000");
+}
+
+QString Cru_NomAffiche(const QString& titre, const QString& article, const QString& nom)
+{
+    const QString t = vb::Trim(titre);
+    const QString a = vb::Trim(article);
+    // A missing title is blank, not ".": the name then starts with a blank.
+    QString s = t == QLatin1String(".") ? QString() : t + u' ';
+    s += a;
+    if (!a.isEmpty())
+        s += u' ';
+    return s + vb::Trim(nom);
+}
+
+namespace
+{
+
+struct Ligne {
+    QString nom;
+    QString id;
+    QString eff;
+};
+
+// Title, article and name of a wine row; leaves gTitre and gArt on them.
+QString NomAfficheLigne(const QVariant& crulib, const QVariant& titId, const QVariant& artId)
+{
+    gTitre.Tit_Id = titId.toInt();
+    Titre_FindById(gTitre);
+    gArt.Art_Id = artId.toInt();
+    Art_FindById(gArt);
+    return Cru_NomAffiche(gTitre.TitLib, gArt.ArtLib, famille::NomLu(crulib));
+}
+
+// Columns: CruLib, Cru_Id, Eff_Chk, Tit_Id, Art_Id. Every row is read before
+// the first item is added, so a failure leaves the three lists aligned.
+void ListeAffichee(const QString& sql, const QVariantList& params, ui::ListSink& vins, ui::ListSink& ids,
+                   ui::ListSink& effs)
+{
+    std::vector<Ligne> lignes;
+    for (const QVariantList& l : famille::Lignes(sql, params))
+        lignes.push_back({NomAfficheLigne(l.value(0), l.value(3), l.value(4)),
+                          QString::number(l.value(1).toInt()),
+                          l.value(2).toLongLong() != 0 ? QStringLiteral("-1") : QStringLiteral("0")});
+    for (const Ligne& l : lignes) {
+        vins.AddItem(l.nom);
+        ids.AddItem(l.id);
+        effs.AddItem(l.eff);
+    }
+}
+
+// The wines of one appellation in stock lines (or tasting sheets) of its country and region.
+QString SqlCruJoint(const QString& table)
+{
+    return QStringLiteral(
+               "SELECT DISTINCT Cru.CruLib, Cru.Cru_Id, Cru.Eff_Chk, Titre.Tit_Id, Art.Art_Id FROM Cru "
+               "INNER JOIN App ON App.App_Id = Cru.App_Id "
+               "INNER JOIN Art ON Art.Art_Id = Cru.Art_Id "
+               "INNER JOIN Pays ON Pays.Pay_Id = Cru.Pay_Id AND Pays.Pay_Id = App.Pay_Id "
+               "INNER JOIN Terroir ON Terroir.Ter_Id = Cru.Ter_Id AND Terroir.Ter_Id = App.Ter_Id "
+               "AND Terroir.Pay_Id = Pays.Pay_Id "
+               "INNER JOIN Titre ON Titre.Tit_Id = Cru.Tit_Id "
+               "INNER JOIN %1 ON %1.Ter_Id = Terroir.Ter_Id AND %1.Pay_Id = Pays.Pay_Id "
+               "AND %1.Cru_Id = Cru.Cru_Id AND %1.App_Id = App.App_Id "
+               "WHERE Pays.Pay_Id = ? AND Terroir.Ter_Id = ? AND App.App_Id = ? ORDER BY Cru.CruLib")
+        .arg(table);
+}
+
+// The wines of gApp in the current owner's stock lines.
+const QString kFromCli =
+    QStringLiteral("FROM Cru INNER JOIN App ON App.App_Id = Cru.App_Id "
+                   "INNER JOIN Solde ON Solde.Cru_Id = Cru.Cru_Id AND Solde.App_Id = App.App_Id "
+                   "INNER JOIN Client ON Client.Cli_Id = Solde.Cli_Id "
+                   "INNER JOIN Art ON Art.Art_Id = Cru.Art_Id "
+                   "INNER JOIN Titre ON Titre.Tit_Id = Cru.Tit_Id "
+                   "WHERE Client.Cli_Id = ? AND App.App_Id = ? ORDER BY Cru.CruLib");
+
+} // namespace
+
+void ListeCruApp(ui::ListSink& vins, ui::ListSink& ids, ui::ListSink& effs)
+{
+    ListeAffichee(SqlCruJoint(QStringLiteral("Solde")), {gApp.Pay_Id, gApp.Ter_Id, gApp.App_Id}, vins, ids,
+                  effs);
+}
+
+void ListeCruDeg(ui::ListSink& vins, ui::ListSink& ids, ui::ListSink& effs)
+{
+    ListeAffichee(SqlCruJoint(QStringLiteral("Deg")), {gApp.Pay_Id, gApp.Ter_Id, gApp.App_Id}, vins, ids,
+                  effs);
+}
+
+void ListeCruAppCli(ui::ListSink& vins, ui::ListSink& ids, ui::ListSink& effs)
+{
+    ListeAffichee(
+        QStringLiteral("SELECT DISTINCT Cru.CruLib, Cru.Cru_Id, Cru.Eff_Chk, Titre.Tit_Id, Art.Art_Id ") +
+            kFromCli,
+        {gClient.Cli_Id, gApp.App_Id}, vins, ids, effs);
+}
+
+void ListeCruAppCli2(ui::ListSink& vins)
+{
+    famille::ListeNoms(vins, QStringLiteral("SELECT DISTINCT Cru.CruLib, Cru.Cru_Id ") + kFromCli,
+                       {gClient.Cli_Id, gApp.App_Id});
+}
+
+void ListeCruAppTer(ui::ListSink& vins)
+{
+    famille::ListeNoms(vins,
+                       QStringLiteral("SELECT CruLib FROM Cru WHERE Cru.App_Id = ? AND Cru.Ter_Id = ? "
+                                      "ORDER BY CruLib"),
+                       {gApp.App_Id, gTerroir.Ter_Id});
+}
+
+void ListeCruAppSol(ui::ListSink& vins, ui::ListSink& ids)
+{
+    std::vector<std::pair<QString, QString>> lignes;
+    for (const QVariantList& l : famille::Lignes(
+             QStringLiteral("SELECT DISTINCT Cru.CruLib, Cru.Tit_Id, Cru.Art_Id, Cru.Cru_Id FROM Cru "
+                            "INNER JOIN Solde ON Cru.Cru_Id = Solde.Cru_Id "
+                            "WHERE Cru.App_Id = ? AND Solde.QtéCnt > 0 ORDER BY Cru.CruLib"),
+             {gApp.App_Id}))
+        lignes.emplace_back(NomAfficheLigne(l.value(0), l.value(1), l.value(2)),
+                            QString::number(l.value(3).toInt()));
+    for (const auto& [nom, id] : lignes) {
+        vins.AddItem(nom);
+        ids.AddItem(id);
+    }
+}
+
+void ListeCruAppCli3(ui::ListSink& vins)
+{
+    famille::ListeNoms(
+        vins,
+        QStringLiteral("SELECT DISTINCT Cru.CruLib FROM Cru INNER JOIN Solde ON Cru.Cru_Id = Solde.Cru_Id "
+                       "WHERE Cru.App_Id = ? AND Solde.Cli_Id = ? ORDER BY Cru.CruLib"),
+        {gApp.App_Id, gClient.Cli_Id});
+}

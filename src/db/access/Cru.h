@@ -1,0 +1,67 @@
+#pragma once
+// The wines: a name within a country, a region and an appellation, with the
+// title and article written before it.
+#include "db/access/Etat.h"
+#include "platform/vb/TexteFixe.h"
+
+namespace ui
+{
+class ListSink;
+}
+
+struct Rec_Cru {
+    int32_t Cru_Id = 0;
+    int32_t Tit_Id = 0;
+    int32_t Art_Id = 0;
+    int32_t Pay_Id = 0;
+    int32_t Ter_Id = 0;
+    int32_t App_Id = 0;
+    bool Eff_Chk = false; // sparkling
+    vb::TexteFixe CruLib{32};
+    vb::TexteFixe CruLAb{8};
+    vb::TexteFixe CruCom{64};
+    vb::TexteFixe CruMaj{16};
+};
+
+extern Rec_EtatTable gEtatCru;
+extern Rec_Cru gCru;
+extern Rec_Cru gCruNouv;
+
+void Cru_Open();
+void Cru_Close();
+void Cru_MoveFirst(Rec_Cru& r);
+void Cru_MoveNext(Rec_Cru& r);
+// Found row current, whole table visible again.
+void Cru_FindById(Rec_Cru& r);
+// Name in the appellation r.App_Id; the filter stays.
+void Cru_FindByLibApp(Rec_Cru& r);
+// First wine of that name in any appellation; the filter stays.
+void Cru_FindByLib(Rec_Cru& r);
+// Name in country, region and appellation; found row current, whole table visible again.
+void Cru_FindByLibPayTerApp(Rec_Cru& r);
+void Cru_AddNew(Rec_Cru& r);
+// Does not re-read the table: the callers requery gEtatCru.Rs themselves.
+void Cru_Update(Rec_Cru& r);
+void Cru_Delete();
+void Cru_LoadBuffer(Rec_Cru& r);
+void Cru_Clear();
+
+// The name shown in the wine lists: title unless ".", article unless blank, name.
+QString Cru_NomAffiche(const QString& titre, const QString& article, const QString& nom);
+
+// The fillers append to the lists they are given; item i of the wine, id and
+// flag lists describe the same wine ("-1" sparkling, "0" not).
+// Wines of gApp with a stock line, any owner: display names.
+void ListeCruApp(ui::ListSink& vins, ui::ListSink& ids, ui::ListSink& effs);
+// Wines of gApp with a tasting sheet, any owner: display names.
+void ListeCruDeg(ui::ListSink& vins, ui::ListSink& ids, ui::ListSink& effs);
+// Wines of gApp in the current owner's stock lines: display names.
+void ListeCruAppCli(ui::ListSink& vins, ui::ListSink& ids, ui::ListSink& effs);
+// The same wines: names.
+void ListeCruAppCli2(ui::ListSink& vins);
+// Every wine of gApp in the region gTerroir, stock or not: names.
+void ListeCruAppTer(ui::ListSink& vins);
+// Wines of gApp with bottles in stock, any owner: display names and ids.
+void ListeCruAppSol(ui::ListSink& vins, ui::ListSink& ids);
+// Distinct names of the wines of gApp in the current owner's stock lines.
+void ListeCruAppCli3(ui::ListSink& vins);

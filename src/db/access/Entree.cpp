@@ -1,0 +1,198 @@
+#include "db/access/Entree.h"
+
+#include "app/MVadu1.h"
+#include "db/Connexion.h"
+#include "db/access/Client.h"
+#include "db/access/Famille.h"
+
+Rec_EtatTable gEtatEntree;
+Rec_Entree gEntree;
+Rec_Entree gMvtTmp;
+
+// MntOri is written as 0 by AddNew only: Update keeps the stored value and
+// LoadBuffer leaves the record's own. Several entries of one key lead the
+// key find to the most recent of them.
+
+namespace
+{
+
+// Owner whose entries the open recordset holds.
+int32_t sProprio = 0;
+
+QString Source()
+{
+    return QStringLiteral("SELECT * FROM Entree WHERE Cli_Id = %1 ORDER BY MvE_Id;").arg(sProprio);
+}
+
+const Champs<Rec_Entree>& champs()
+{
+    static const Champs<Rec_Entree> c = {
+        {"MvE_Id", &Rec_Entree::MvE_Id, Stockage::RowId},
+        {"Cli_Id", &Rec_Entree::Cli_Id},
+        {"Pay_Id", &Rec_Entree::Pay_Id},
+        {"Ter_Id", &Rec_Entree::Ter_Id},
+        {"Cat_Id", &Rec_Entree::Cat_Id},
+        {"App_Id", &Rec_Entree::App_Id},
+        {"Cru_Id", &Rec_Entree::Cru_Id},
+        {"Mil_Id", &Rec_Entree::Mil_Id},
+        {"Cnt_Id", &Rec_Entree::Cnt_Id},
+        {"Cnd_Id", &Rec_Entree::Cnd_Id},
+        {"Fou_Id", &Rec_Entree::Fou_Id},
+        {"QtéCnd", &Rec_Entree::QtéCnd},
+        {"QtéCnt", &Rec_Entree::QtéCnt},
+        {"PrixUn", &Rec_Entree::PrixUn},
+        {"PrixUE", &Rec_Entree::PrixUE},
+        {"DevOri", &Rec_Entree::DevOri},
+        {"Date", &Rec_Entree::Date},
+        {"Dat1", &Rec_Entree::Dat1},
+        {"Dat2", &Rec_Entree::Dat2},
+        {"MvEMaj", &Rec_Entree::MvEMaj, Stockage::Stamp},
+    };
+    return c;
+}
+
+adodb::Term T(const char* colonne, int32_t valeur)
+{
+    return {QString::fromUtf8(colonne), valeur};
+}
+
+// Owner and wine; with the vintage and the container when asked.
+adodb::Criteria Cle(const Rec_Entree& r, bool complete)
+{
+    adodb::Criteria c{T("Cli_Id", r.Cli_Id), T("Pay_Id", r.Pay_Id), T("Ter_Id", r.Ter_Id),
+                      T("Cat_Id", r.Cat_Id), T("App_Id", r.App_Id), T("Cru_Id", r.Cru_Id)};
+    if (complete) {
+        c.push_back(T("Mil_Id", r.Mil_Id));
+        c.push_back(T("Cnt_Id", r.Cnt_Id));
+    }
+    return c;
+}
+
+// Filters on the key; several matches lead to the last (most recent) of them.
+void TrouveCle(Rec_Entree& r, bool complete)
+{
+    Entree_Open();
+    famille::Find(gEtatEntree, Source(), Cle(r, complete));
+    if (gEtatEntree.Fin == 0 && gEtatEntree.Rs->RecordCount() > 1)
+        Entree_MoveLast(r);
+}
+
+} // namespace
+
+void Entree_Open()
+{
+    if (gEtatEntree.Ouvert != 0)
+        return;
+    if (gBaseOuverte == 0)
+        zzInitvadu();
+    sProprio = gClient.Cli_Id;
+    famille::Open(gEtatEntree, Source());
+}
+
+void Entree_Close()
+{
+    famille::Close(gEtatEntree, true);
+}
+
+void Entree_LoadBuffer(Rec_Entree& r)
+{
+    famille::LoadBuffer(gEtatEntree, r, champs());
+}
+
+void Entree_MoveFirst(Rec_Entree& r)
+{
+    Entree_Open();
+    famille::MoveFirst(gEtatEntree, Source());
+    Entree_LoadBuffer(r);
+}
+
+void Entree_MoveNext(Rec_Entree& r)
+{
+    Entree_Open();
+    famille::MoveNext(gEtatEntree, Source());
+    Entree_LoadBuffer(r);
+}
+
+void Entree_MoveLast(Rec_Entree& r)
+{
+    Entree_Open();
+    adodb::Recordset& rs = *gEtatEntree.Rs;
+    if (gEtatEntree.Nb <= 0 || rs.RecordCount() == 0) {
+        gEtatEntree.Fin = -1;
+    } else {
+        rs.MoveLast();
+        gEtatEntree.Fin = 0;
+        gEtatEntree.Signet = rs.Bookmark();
+    }
+    Entree_LoadBuffer(r);
+}
+
+void Entree_FindById(Rec_Entree& r)
+{
+    Entree_Open();
+    famille::Find(gEtatEntree, Source(), {T("MvE_Id", r.MvE_Id)});
+    Entree_LoadBuffer(r);
+}
+
+void Entree_FindByKey(Rec_Entree& r)
+{
+    TrouveCle(r, true);
+    Entree_LoadBuffer(r);
+}
+
+// A test of existence: the record is reloaded only when several entries match.
+void Entree_FindByCru(Rec_Entree& r)
+{
+    TrouveCle(r, false);
+}
+
+void Entree_AddNew(Rec_Entree& r)
+{
+    Entree_Open();
+    adodb::Recordset& rs = *gEtatEntree.Rs;
+    rs.AddNew();
+    famille::EcritChamps(gEtatEntree, r, champs());
+    rs.Fields(QStringLiteral("MntOri")) = 0.0;
+    rs.Update();
+    NoteEcriture(gEtatEntree);
+    // Reloaded from the stored row by its new id, also for another owner
+    // than the recordset's, whose rows the family does not hold (nor count).
+    gEtatEntree.Fin = 0;
+    gEtatEntree.Signet = rs.Bookmark();
+    Entree_LoadBuffer(r);
+    const bool tenue = r.Cli_Id == sProprio;
+    if (tenue)
+        ++gEtatEntree.Nb;
+    rs.Requery();
+    // The new entry is the most recent of its key: the key's filter stays.
+    if (tenue)
+        Entree_FindByKey(r);
+    gModifBase = QStringLiteral("1");
+}
+
+void Entree_Update(Rec_Entree& r)
+{
+    gEtatEntree.rs(); // closed: the recordset refuses, no null access
+    famille::PositionneSignet(gEtatEntree);
+    famille::EcritChamps(gEtatEntree, r, champs());
+    gEtatEntree.Rs->Update();
+    gModifBase = QStringLiteral("1");
+}
+
+void Entree_Delete()
+{
+    gEtatEntree.rs();
+    famille::Delete(gEtatEntree);
+}
+
+void Entree_Clear()
+{
+    Rec_Entree& e = gEntree;
+    e.MvE_Id = e.Cli_Id = e.Pay_Id = e.Ter_Id = e.Cat_Id = e.App_Id = e.Cru_Id = e.Mil_Id = 0;
+    e.Cnt_Id = e.Cnd_Id = e.QtéCnt = e.QtéCnd = 0;
+    e.Date = e.PrixUn = e.PrixUE = e.MntOri = 0;
+    e.DevOri.efface();
+    e.Dat1.efface();
+    e.Dat2.efface();
+    e.MvEMaj = QStringLiteral("0000000000000000");
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The entries of bottles into the cellar. The family holds only the entries
+// of the owner current when it was opened, in the order they were recorded.
+#include "db/access/Etat.h"
+#include "platform/vb/TexteFixe.h"
+
+// An exit (Rec_Sortie) has the same layout.
+struct Rec_Entree {
+    int32_t MvE_Id = 0;
+    int32_t Cli_Id = 0;
+    int32_t Pay_Id = 0;
+    int32_t Ter_Id = 0;
+    int32_t Cat_Id = 0;
+    int32_t App_Id = 0;
+    int32_t Cru_Id = 0;
+    int32_t Mil_Id = 0;
+    int32_t Cnt_Id = 0;
+    int32_t Cnd_Id = 0;
+    double Date = 0; // OLE day number
+    int32_t QtéCnt = 0;
+    int32_t QtéCnd = 0;
+    double PrixUn = 0;
+    double PrixUE = 0;
+    vb::TexteFixe DevOri{3};
+    double MntOri = 0; // stored as 0, never loaded
+    int32_t Fou_Id = 0;
+    vb::TexteFixe Dat1{8}; // "yyyymmdd"
+    vb::TexteFixe Dat2{6}; // "yyyymm"
+    vb::TexteFixe MvEMaj{16};
+};
+
+extern Rec_EtatTable gEtatEntree;
+extern Rec_Entree gEntree;
+// Working record of the cellar book (entries and exits alike).
+extern Rec_Entree gMvtTmp;
+
+void Entree_Open();
+void Entree_Close();
+void Entree_MoveFirst(Rec_Entree& r);
+void Entree_MoveNext(Rec_Entree& r);
+void Entree_MoveLast(Rec_Entree& r);
+void Entree_FindById(Rec_Entree& r);
+void Entree_FindByKey(Rec_Entree& r);
+void Entree_FindByCru(Rec_Entree& r);
+void Entree_AddNew(Rec_Entree& r);
+void Entree_Update(Rec_Entree& r);
+void Entree_Delete();
+void Entree_LoadBuffer(Rec_Entree& r);
+// Resets gEntree for a new entry; the supplier stays.
+void Entree_Clear();

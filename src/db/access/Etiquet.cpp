@@ -1,0 +1,270 @@
+#include "db/access/Etiquet.h"
+
+#include <QtCore/QFile>
+#include <utility>
+#include <vector>
+
+#include "app/MVadu1.h"
+#include "app/Messages.h"
+#include "app/Selection.h"
+#include "db/Connexion.h"
+#include "db/LongFields.h"
+#include "db/access/Famille.h"
+#include "db/access/Mill.h"
+#include "db/access/Requete.h"
+#include "platform/adodb/Catalog.h"
+#include "platform/adodb/Connection.h"
+
+Rec_EtatTable gEtatEtiquet;
+Rec_Etiquet gEtiquet;
+Rec_Etiquet gEtiquetNouv;
+QString gFicEtiquette;
+QString gEtiChemin;
+
+namespace
+{
+
+const QString kSource = QStringLiteral("SELECT * FROM Etiquet;");
+const QString kEtiImg = QStringLiteral("EtiImg");
+constexpr int32_t kSeuil = 1048576;
+
+// Set while an older file's pictures are converted: the walks of the
+// conversion open the table without starting it again.
+bool gConversion = false;
+
+const Champs<Rec_Etiquet>& champs()
+{
+    static const Champs<Rec_Etiquet> c = {
+        {"Eti_Id", &Rec_Etiquet::Eti_Id, Stockage::RowId},
+        {"Pay_Id", &Rec_Etiquet::Pay_Id},
+        {"Ter_Id", &Rec_Etiquet::Ter_Id},
+        {"Cat_Id", &Rec_Etiquet::Cat_Id},
+        {"App_Id", &Rec_Etiquet::App_Id},
+        {"Cru_Id", &Rec_Etiquet::Cru_Id},
+        {"Mil_Id", &Rec_Etiquet::Mil_Id},
+        {"EtiMaj", &Rec_Etiquet::EtiMaj, Stockage::Stamp},
+    };
+    return c;
+}
+
+// Wine key, stamp and (when a file is named) picture of the row being added or edited.
+void EcritEtiquette(Rec_Etiquet& r, bool imageRequise)
+{
+    adodb::Recordset& rs = *gEtatEtiquet.Rs;
+    try {
+        famille::EcritChamps(gEtatEtiquet, r, champs());
+        if (imageRequise || !gFicEtiquette.isEmpty())
+            Field_LoadFromFile(gFicEtiquette, rs.Fields(kEtiImg), kSeuil);
+    } catch (...) {
+        // Nothing half-made stays pending for the next move to write.
+        if (rs.Mode() != adodb::EditMode::None)
+            rs.CancelUpdate();
+        throw;
+    }
+}
+
+void Chemin(int32_t& id)
+{
+    if (gEtatEtiquet.Fin != 0)
+        return;
+    adodb::Recordset& rs = *gEtatEtiquet.Rs;
+    id = famille::Entier(rs, "Eti_Id");
+    const QVariant v = rs.Fields(kEtiImg).Value();
+    gEtiChemin = v.isNull() ? QString() : v.toString();
+}
+
+} // namespace
+
+QString FicEtiquetteTravail()
+{
+    return TempPath() + kFicEtiquette;
+}
+
+void Etiquet_Open()
+{
+    if (gEtatEtiquet.Ouvert != 0)
+        return;
+    if (gBaseOuverte == 0)
+        zzInitvadu();
+    if (!gConversion && gCnx && gCnx->IsOpen()) {
+        adodb::Catalog catalogue;
+        catalogue.SetActiveConnection(gCnx.get());
+        const int type = catalogue.ColumnType(QStringLiteral("Etiquet"), kEtiImg);
+        if (type != 0 && type != adodb::adLongVarBinary)
+            UpgradeEtiImg();
+    }
+    famille::Open(gEtatEtiquet, kSource);
+}
+
+void Etiquet_Close()
+{
+    famille::Close(gEtatEtiquet);
+}
+
+void Etiquet_LoadBuffer(Rec_Etiquet& r)
+{
+    if (gEtatEtiquet.Fin != 0) {
+        famille::LoadBuffer(gEtatEtiquet, r, champs());
+        gFicEtiquette.clear();
+        QFile::remove(FicEtiquetteTravail());
+        return;
+    }
+    famille::LoadBuffer(gEtatEtiquet, r, champs());
+    adodb::Field& image = gEtatEtiquet.Rs->Fields(kEtiImg);
+    if (image.IsNull()) {
+        // A label without picture counts as no label; its ids stay loaded.
+        gFicEtiquette.clear();
+        gEtatEtiquet.Fin = -1;
+        return;
+    }
+    const QString fichier = FicEtiquetteTravail();
+    Field_SaveToFile(image, fichier, -1, kSeuil);
+    gFicEtiquette = fichier;
+}
+
+void Etiquet_MoveFirstPath(int32_t& id)
+{
+    Etiquet_Open();
+    famille::MoveFirst(gEtatEtiquet, kSource);
+    Chemin(id);
+}
+
+void Etiquet_MoveNextPath(int32_t& id)
+{
+    Etiquet_Open();
+    famille::MoveNext(gEtatEtiquet, kSource);
+    Chemin(id);
+}
+
+void Etiquet_FindNearestMil(Rec_Etiquet& r)
+{
+    const auto lignes = famille::Requete(
+        QStringLiteral(
+            "SELECT Etiquet.Eti_Id, Mill.MilLib FROM Etiquet "
+            "INNER JOIN Mill ON Mill.Mil_Id = Etiquet.Mil_Id "
+            "INNER JOIN Pays ON Pays.Pay_Id = Etiquet.Pay_Id "
+            "INNER JOIN Terroir ON Terroir.Ter_Id = Etiquet.Ter_Id AND Terroir.Pay_Id = Pays.Pay_Id "
+            "INNER JOIN Categ ON Categ.Cat_Id = Etiquet.Cat_Id "
+            "WHERE Etiquet.Cat_Id = ? AND Etiquet.App_Id = ? AND Etiquet.Cru_Id = ? "
+            "ORDER BY Mill.MilLib DESC;"),
+        {gCatId, gAppId, gCruId});
+    // The latest vintage not after the selected one, compared by character codes.
+    r.Eti_Id = 0;
+    const QString millesime = gMill.MilLib.trimmed();
+    for (const QVariantList& l : lignes) {
+        if (vb::Trim(l[1].toString()).compare(millesime, Qt::CaseSensitive) <= 0) {
+            r.Eti_Id = l[0].toInt();
+            break;
+        }
+    }
+    Etiquet_FindById(r);
+}
+
+void Etiquet_FindById(Rec_Etiquet& r)
+{
+    Etiquet_Open();
+    famille::Find(gEtatEtiquet, kSource, {{QStringLiteral("Eti_Id"), r.Eti_Id}});
+    Etiquet_LoadBuffer(r);
+}
+
+void Etiquet_FindByKey(Rec_Etiquet& r)
+{
+    Etiquet_Open();
+    famille::Find(gEtatEtiquet, kSource,
+                  {{QStringLiteral("Pay_Id"), r.Pay_Id},
+                   {QStringLiteral("Ter_Id"), r.Ter_Id},
+                   {QStringLiteral("App_Id"), r.App_Id},
+                   {QStringLiteral("Cru_Id"), r.Cru_Id},
+                   {QStringLiteral("Cat_Id"), r.Cat_Id},
+                   {QStringLiteral("Mil_Id"), r.Mil_Id}});
+    Etiquet_LoadBuffer(r);
+}
+
+void Etiquet_AddNew(Rec_Etiquet& r)
+{
+    Etiquet_Open();
+    gEtatEtiquet.Rs->AddNew();
+    EcritEtiquette(r, true);
+    famille::Ecrit(gEtatEtiquet);
+    Etiquet_FindNearestMil(r);
+    gModifBase = QStringLiteral("1");
+}
+
+void Etiquet_Update(Rec_Etiquet& r)
+{
+    // The record's wine key is written too, so that a label can follow a change
+    // of its wine's identity; with no file named the stored picture stays.
+    Etiquet_Open();
+    famille::PositionneSignet(gEtatEtiquet);
+    EcritEtiquette(r, false);
+    gEtatEtiquet.Rs->Update();
+    NoteEcriture(gEtatEtiquet);
+    gModifBase = QStringLiteral("1");
+}
+
+void Etiquet_Delete(Rec_Etiquet& r)
+{
+    Etiquet_Open();
+    adodb::Recordset& rs = *gEtatEtiquet.Rs;
+    rs.ClearFilter();
+    rs.SetFilter({{QStringLiteral("Eti_Id"), r.Eti_Id}});
+    rs.Delete();
+    NoteEcriture(gEtatEtiquet);
+    rs.ClearFilter();
+    --gEtatEtiquet.Nb;
+    if (rs.Bof() && rs.Eof()) {
+        gEtatEtiquet.Nb = 0;
+        gEtatEtiquet.Fin = -1;
+    }
+    rs.Requery();
+}
+
+void UpgradeEtiImg()
+{
+    struct Remise {
+        Remise() { gConversion = true; }
+        ~Remise() { gConversion = false; }
+    } remise;
+
+    // The stored paths, kept in memory while the column is rebuilt (ids of any size).
+    std::vector<std::pair<int32_t, QString>> chemins;
+    int32_t id = 0;
+    Etiquet_MoveFirstPath(id);
+    while (gEtatEtiquet.Fin == 0) {
+        chemins.emplace_back(id, vb::Trim(gEtiChemin));
+        Etiquet_MoveNextPath(id);
+    }
+    Etiquet_Close();
+
+    adodb::Catalog catalogue;
+    catalogue.SetActiveConnection(gCnx.get());
+    catalogue.DropColumn(QStringLiteral("Etiquet"), kEtiImg);
+    adodb::ColumnSpec image;
+    image.name = kEtiImg;
+    image.type = adodb::adLongVarBinary;
+    image.nullable = true;
+    catalogue.AppendColumn(QStringLiteral("Etiquet"), image);
+
+    for (const auto& [etiId, chemin] : chemins) {
+        gEtiquet.Eti_Id = etiId;
+        Etiquet_FindById(gEtiquet);
+        if (gEtiquet.Eti_Id != etiId)
+            continue; // gone meanwhile: never write another row
+        QString fichier;
+        if (FichierExiste(chemin)) {
+            fichier = chemin;
+        } else if (!chemin.isEmpty()) {
+            // A picture moved into the program folder under the same name.
+            const qsizetype i = std::max(chemin.lastIndexOf(u'\\'), chemin.lastIndexOf(u'/'));
+            const QString ici = gRepAppli + chemin.mid(i + 1);
+            if (FichierExiste(ici))
+                fichier = ici;
+        }
+        if (fichier.isEmpty())
+            continue;
+        gFicEtiquette = fichier;
+        Etiquet_Update(gEtiquet);
+        gEtatEtiquet.Rs->Requery();
+    }
+    gFicEtiquette.clear();
+}

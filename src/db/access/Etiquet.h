@@ -1,0 +1,50 @@
+#pragma once
+// The label pictures of the wines; a picture travels through the work file
+// "pic.tmp" of the temporary folder, named by gFicEtiquette.
+#include <QtCore/QString>
+
+#include "db/access/Etat.h"
+#include "platform/vb/TexteFixe.h"
+
+struct Rec_Etiquet {
+    int32_t Eti_Id = 0;
+    int32_t Pay_Id = 0;
+    int32_t Ter_Id = 0;
+    int32_t Cat_Id = 0;
+    int32_t App_Id = 0;
+    int32_t Cru_Id = 0;
+    int32_t Mil_Id = 0;
+    vb::TexteFixe EtiMaj{16};
+};
+
+extern Rec_EtatTable gEtatEtiquet;
+extern Rec_Etiquet gEtiquet;
+extern Rec_Etiquet gEtiquetNouv;
+// Path of the picture file of the current label ("" when none is loaded).
+extern QString gFicEtiquette;
+// Picture path kept by an older file, read by the walks of the conversion.
+extern QString gEtiChemin;
+
+inline const QString kFicEtiquette = QStringLiteral("pic.tmp");
+// The picture work file: "pic.tmp" in TempPath().
+QString FicEtiquetteTravail();
+
+// Converts an older file's picture paths first, then opens the table.
+void Etiquet_Open();
+void Etiquet_Close();
+// Walks of the conversion: the row's id out, its stored path into gEtiChemin.
+void Etiquet_MoveFirstPath(int32_t& id);
+void Etiquet_MoveNextPath(int32_t& id);
+// The label of the selected wine's vintage, or of its nearest earlier vintage.
+void Etiquet_FindNearestMil(Rec_Etiquet& r);
+void Etiquet_FindById(Rec_Etiquet& r);
+void Etiquet_FindByKey(Rec_Etiquet& r);
+// Inserts a label with the picture of gFicEtiquette.
+void Etiquet_AddNew(Rec_Etiquet& r);
+// Rewrites the label of the bookmark: the record's wine key, and the picture
+// of gFicEtiquette when one is named (else the stored picture stays).
+void Etiquet_Update(Rec_Etiquet& r);
+void Etiquet_Delete(Rec_Etiquet& r);
+void Etiquet_LoadBuffer(Rec_Etiquet& r);
+// One-time conversion of a file whose EtiImg holds picture paths.
+void UpgradeEtiImg();

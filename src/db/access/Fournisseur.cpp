@@ -1,0 +1,129 @@
+#include "db/access/Fournisseur.h"
+
+#include "app/MVadu1.h"
+#include "db/TableSet.h"
+#include "db/access/Famille.h"
+#include "db/access/ListeNoms.h"
+#include "db/access/Requete.h"
+#include "db/access/Solde.h"
+#include "platform/ui/ListSink.h"
+#include "platform/vb/Vb.h"
+
+Rec_EtatTable gEtatFournisseur;
+Rec_Fournisseur gFournisseur;
+
+namespace
+{
+
+const QString kSource = QStringLiteral("SELECT * FROM Fournisseur ORDER BY Fournisseur.FouNom;");
+
+const Champs<Rec_Fournisseur>& champs()
+{
+    static const Champs<Rec_Fournisseur> c = {
+        {"Fou_Id", &Rec_Fournisseur::Fou_Id, Stockage::RowId},
+        {"TFo_Id", &Rec_Fournisseur::TFo_Id},
+        {"FouNom", &Rec_Fournisseur::FouNom, Stockage::Apos},
+        {"FouAdr", &Rec_Fournisseur::FouAdr},
+        {"FouCPo", &Rec_Fournisseur::FouCPo},
+        {"FouVil", &Rec_Fournisseur::FouVil},
+        {"FouTel", &Rec_Fournisseur::FouTel},
+        {"FouFax", &Rec_Fournisseur::FouFax},
+        {"FouObs", &Rec_Fournisseur::FouObs},
+        {"FouMaj", &Rec_Fournisseur::FouMaj, Stockage::Stamp},
+    };
+    return c;
+}
+
+} // namespace
+
+void Fournisseur_Open()
+{
+    famille::Open(gEtatFournisseur, kSource);
+}
+void Fournisseur_Close()
+{
+    famille::Close(gEtatFournisseur);
+}
+
+void Fournisseur_LoadBuffer(Rec_Fournisseur& r)
+{
+    famille::LoadBuffer(gEtatFournisseur, r, champs());
+}
+
+void Fournisseur_MoveFirst(Rec_Fournisseur& r)
+{
+    famille::MoveFirst(gEtatFournisseur, kSource);
+    Fournisseur_LoadBuffer(r);
+}
+
+void Fournisseur_MoveNext(Rec_Fournisseur& r)
+{
+    famille::MoveNext(gEtatFournisseur, kSource);
+    Fournisseur_LoadBuffer(r);
+}
+
+void Fournisseur_FindById(Rec_Fournisseur& r)
+{
+    famille::Find(gEtatFournisseur, kSource, {{QStringLiteral("Fou_Id"), r.Fou_Id}});
+    Fournisseur_LoadBuffer(r);
+}
+
+void Fournisseur_FindByNom(Rec_Fournisseur& r)
+{
+    famille::Open(gEtatFournisseur, kSource);
+    if (gEtatFournisseur.Nb > 0)
+        Apos2Hash(r.FouNom);
+    famille::Find(gEtatFournisseur, kSource, {{QStringLiteral("FouNom"), r.FouNom.str()}});
+    Fournisseur_LoadBuffer(r);
+}
+
+void Fournisseur_AddNew(Rec_Fournisseur& r)
+{
+    famille::Open(gEtatFournisseur, kSource);
+    gEtatFournisseur.Rs->AddNew();
+    famille::EcritChamps(gEtatFournisseur, r, champs());
+    famille::Ecrit(gEtatFournisseur);
+    Fournisseur_FindByNom(r);
+    gModifBase = QStringLiteral("1");
+}
+
+void Fournisseur_Update(Rec_Fournisseur& r)
+{
+    famille::Open(gEtatFournisseur, kSource);
+    famille::PositionneSignet(gEtatFournisseur);
+    famille::EcritChamps(gEtatFournisseur, r, champs());
+    gEtatFournisseur.Rs->Update();
+    NoteEcriture(gEtatFournisseur);
+    gEtatFournisseur.Rs->Requery();
+    gModifBase = QStringLiteral("1");
+}
+
+void Fournisseur_Delete()
+{
+    famille::Delete(gEtatFournisseur);
+}
+
+void ListeFou(ui::ListSink& liste)
+{
+    famille::ListeNoms(liste, QStringLiteral("SELECT FouNom FROM Fournisseur ORDER BY FouNom"));
+}
+
+int ListeFouSol(ui::ListSink& liste)
+{
+    liste.Clear();
+    const auto lignes = famille::Requete(
+        QStringLiteral("SELECT DISTINCT Fournisseur.FouNom, Fournisseur.FouCPo, Fournisseur.FouVil,"
+                       " Fournisseur.Fou_Id FROM Fournisseur"
+                       " INNER JOIN Entree ON Fournisseur.Fou_Id = Entree.Fou_Id"
+                       " INNER JOIN Solde ON Entree.Cnt_Id = Solde.Cnt_Id AND Entree.Mil_Id = Solde.Mil_Id"
+                       " AND Entree.Cru_Id = Solde.Cru_Id"
+                       " WHERE Solde.Sol_Id = ?"),
+        {gSolde.Sol_Id});
+    for (const QVariantList& l : lignes) {
+        QString t = vb::Trim(l.value(0).toString()) + u' ' + vb::Trim(l.value(1).toString()) + u' ' +
+                    vb::Trim(l.value(2).toString());
+        RestoreApos(t);
+        liste.AddItem(vb::Trim(t));
+    }
+    return liste.Count() - 1;
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The suppliers from whom bottles are bought.
+#include "db/access/Etat.h"
+#include "platform/vb/TexteFixe.h"
+
+namespace ui
+{
+class ListSink;
+}
+
+struct Rec_Fournisseur {
+    int32_t Fou_Id = 0;
+    int32_t TFo_Id = 0;
+    vb::TexteFixe FouNom{32};
+    vb::TexteFixe FouAdr{32};
+    vb::TexteFixe FouCPo{8};
+    vb::TexteFixe FouVil{32};
+    vb::TexteFixe FouTel{16};
+    vb::TexteFixe FouFax{16};
+    vb::TexteFixe FouObs{128};
+    vb::TexteFixe FouMaj{16};
+};
+
+extern Rec_EtatTable gEtatFournisseur;
+extern Rec_Fournisseur gFournisseur;
+
+void Fournisseur_Open();
+void Fournisseur_Close();
+void Fournisseur_MoveFirst(Rec_Fournisseur& r);
+void Fournisseur_MoveNext(Rec_Fournisseur& r);
+void Fournisseur_FindById(Rec_Fournisseur& r);
+void Fournisseur_FindByNom(Rec_Fournisseur& r);
+void Fournisseur_AddNew(Rec_Fournisseur& r);
+// Opens the table when needed; re-reads it after the write.
+void Fournisseur_Update(Rec_Fournisseur& r);
+void Fournisseur_Delete();
+void Fournisseur_LoadBuffer(Rec_Fournisseur& r);
+
+// Every supplier (appended).
+void ListeFou(ui::ListSink& liste);
+// Clears the list, then the suppliers of the entries of the wine, vintage and
+// container of gSolde, as "name postcode town". Returns the index of the entry
+// to select: the last one, -1 when the list stays empty.
+int ListeFouSol(ui::ListSink& liste);

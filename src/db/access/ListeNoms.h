@@ -1,0 +1,24 @@
+#pragma once
+// Lists filled from one query of the main connection.
+#include <QtCore/QString>
+#include <QtCore/QVariantList>
+#include <vector>
+
+namespace ui
+{
+class ListSink;
+}
+
+namespace famille
+{
+
+// Appends the first column of every row, in the query's order: trimmed, "#"
+// turned back into apostrophes. Values are bound, never pasted into the SQL.
+// efface: the list is cleared once the query has run.
+void ListeNoms(ui::ListSink& liste, const QString& sql, const QVariantList& params = {}, bool efface = false);
+// Every row of a query of the main connection (an error when no database is open).
+std::vector<QVariantList> Lignes(const QString& sql, const QVariantList& params);
+// Trimmed, with its apostrophes restored.
+QString NomLu(const QVariant& valeur);
+
+} // namespace famille

@@ -1,0 +1,111 @@
+#include "db/access/Pays.h"
+
+#include "app/MVadu1.h"
+#include "db/access/Famille.h"
+#include "db/access/ListeNoms.h"
+
+Rec_EtatTable gEtatPays;
+Rec_Pays gPays;
+Rec_Pays gPaysNouv;
+
+namespace
+{
+
+const QString kSource = QStringLiteral("SELECT * FROM Pays ORDER BY PayLib;");
+
+const Champs<Rec_Pays>& champs()
+{
+    static const Champs<Rec_Pays> c = {
+        {"Pay_Id", &Rec_Pays::Pay_Id, Stockage::RowId},
+        {"PayLib", &Rec_Pays::PayLib, Stockage::Apos},
+        {"PayLAb", &Rec_Pays::PayLAb},
+        {"PayMaj", &Rec_Pays::PayMaj, Stockage::Stamp},
+    };
+    return c;
+}
+
+} // namespace
+
+void Pays_Open()
+{
+    famille::Open(gEtatPays, kSource);
+}
+void Pays_Close()
+{
+    famille::Close(gEtatPays);
+}
+
+void Pays_LoadBuffer(Rec_Pays& r)
+{
+    famille::LoadBuffer(gEtatPays, r, champs());
+}
+
+void Pays_MoveFirst(Rec_Pays& r)
+{
+    famille::MoveFirst(gEtatPays, kSource);
+    Pays_LoadBuffer(r);
+}
+
+void Pays_MoveNext(Rec_Pays& r)
+{
+    famille::MoveNext(gEtatPays, kSource);
+    Pays_LoadBuffer(r);
+}
+
+void Pays_FindById(Rec_Pays& r)
+{
+    famille::Find(gEtatPays, kSource, {{QStringLiteral("Pay_Id"), r.Pay_Id}});
+    Pays_LoadBuffer(r);
+}
+
+void Pays_FindByLib(Rec_Pays& r)
+{
+    Apos2Hash(r.PayLib);
+    famille::Find(gEtatPays, kSource, {{QStringLiteral("PayLib"), r.PayLib.str()}}, false);
+    Pays_LoadBuffer(r);
+}
+
+void Pays_AddNew(Rec_Pays& r)
+{
+    famille::Open(gEtatPays, kSource);
+    gEtatPays.Rs->AddNew();
+    famille::EcritChamps(gEtatPays, r, champs());
+    famille::Ecrit(gEtatPays);
+    Pays_FindByLib(r);
+    gModifBase = QStringLiteral("1");
+}
+
+void Pays_Update(Rec_Pays& r)
+{
+    famille::PositionneSignet(gEtatPays);
+    famille::EcritChamps(gEtatPays, r, champs());
+    gEtatPays.Rs->Update();
+    NoteEcriture(gEtatPays);
+    gEtatPays.Rs->Requery();
+    gModifBase = QStringLiteral("1");
+}
+
+void Pays_Delete()
+{
+    famille::Delete(gEtatPays);
+}
+
+void Pays_Clear()
+{
+    gPays.Pay_Id = 0;
+    gPays.PayLib.efface();
+    gPays.PayLAb.efface();
+    gPays.PayMaj = QStringLiteral("0000000000000000");
+}
+
+void ListePay(ui::ListSink& liste)
+{
+    famille::ListeNoms(liste, QStringLiteral("SELECT PayLib FROM Pays ORDER BY PayLib"));
+}
+
+void ListePaySol(ui::ListSink& liste)
+{
+    famille::ListeNoms(liste, QStringLiteral("SELECT DISTINCT Pays.PayLib FROM Pays INNER JOIN Solde "
+                                             "ON Pays.Pay_Id = Solde.Pay_Id WHERE Solde.QtéCnt > 0 "
+                                             "ORDER BY Pays.PayLib"));
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The countries.
+#include "db/access/Etat.h"
+#include "platform/vb/TexteFixe.h"
+
+namespace ui
+{
+class ListSink;
+}
+
+struct Rec_Pays {
+    int32_t Pay_Id = 0;
+    vb::TexteFixe PayLib{32};
+    vb::TexteFixe PayLAb{8};
+    vb::TexteFixe PayMaj{16};
+};
+
+extern Rec_EtatTable gEtatPays;
+extern Rec_Pays gPays;
+extern Rec_Pays gPaysNouv;
+
+void Pays_Open();
+void Pays_Close();
+void Pays_MoveFirst(Rec_Pays& r);
+void Pays_MoveNext(Rec_Pays& r);
+void Pays_FindById(Rec_Pays& r);
+void Pays_FindByLib(Rec_Pays& r);
+void Pays_AddNew(Rec_Pays& r);
+// Re-reads the table after the write.
+void Pays_Update(Rec_Pays& r);
+void Pays_Delete();
+void Pays_LoadBuffer(Rec_Pays& r);
+void Pays_Clear();
+
+// The fillers append: the callers clear the list first.
+void ListePay(ui::ListSink& liste);
+// The countries with bottles in stock, any owner.
+void ListePaySol(ui::ListSink& liste);

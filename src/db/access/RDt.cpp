@@ -1,0 +1,369 @@
+#include "db/access/RDt.h"
+
+#include "app/MVadu1.h"
+#include "app/Selection.h"
+#include "db/Connexion.h"
+#include "db/access/Requete.h"
+#include "db/access/Entree.h"
+#include "db/access/Famille.h"
+#include "db/access/Solde.h"
+#include "platform/adodb/Connection.h"
+#include "platform/ui/ListSink.h"
+
+Rec_EtatTable gEtatRDt;
+Rec_RDt gRDt;
+Rec_EtatTable gEtatRngVin;
+Rec_EtatTable gEtatRngSol;
+QString gNomVin;
+
+namespace
+{
+
+const QString kSource = QStringLiteral("SELECT * FROM RDt ORDER BY Lig, Col, RDt_Id;");
+
+const Champs<Rec_RDt>& champs()
+{
+    static const Champs<Rec_RDt> c = {
+        {"Lig", &Rec_RDt::Lig},
+        {"Col", &Rec_RDt::Col},
+        {"Sol_Id", &Rec_RDt::Sol_Id},
+        {"Rng_Id", &Rec_RDt::Rng_Id},
+        {"RDt_Id", &Rec_RDt::RDt_Id, Stockage::RowId},
+        {"RDtMaj", &Rec_RDt::RDtMaj, Stockage::Stamp},
+    };
+    return c;
+}
+
+// Every placed bottle with the display name and colour of its wine. A cell is
+// listed only when every row its name is made of exists.
+const QString kSourceRngVin = QStringLiteral(
+    "SELECT RDt.Lig AS Lig, RDt.Col AS Col, RDt.Rng_Id AS Rng_Id, Categ.CatLib AS CatLib, "
+    "trim(App.AppLib) || ' ' || "
+    "iif(trim(Art.ArtLib) = '', "
+    "iif(trim(Titre.TitLib) = '.', '', trim(Titre.TitLib)) || ' ', "
+    "iif(trim(Titre.TitLib) = '.', '', trim(Titre.TitLib) || ' ') || trim(Art.ArtLib) || ' ') || "
+    "trim(Cru.CruLib) || ' ' || iif(trim(Mill.MilLib) = '.', '', Mill.MilLib) || ', ' || "
+    "trim(Categ.CatLib) || ', ' || trim(Cont.CntLib) AS NomVin, "
+    "Solde.Sol_Id AS Sol_Id "
+    "FROM RDt "
+    "INNER JOIN Rng ON Rng.Rng_Id = RDt.Rng_Id "
+    "INNER JOIN Solde ON Solde.Sol_Id = RDt.Sol_Id "
+    "INNER JOIN Cru ON Cru.Cru_Id = Solde.Cru_Id "
+    "INNER JOIN App ON App.App_Id = Cru.App_Id AND App.App_Id = Solde.App_Id "
+    "INNER JOIN Art ON Art.Art_Id = Cru.Art_Id "
+    "INNER JOIN Titre ON Titre.Tit_Id = Cru.Tit_Id "
+    "INNER JOIN Categ ON Categ.Cat_Id = Solde.Cat_Id "
+    "INNER JOIN Cont ON Cont.Cnt_Id = Solde.Cnt_Id "
+    "INNER JOIN Mill ON Mill.Mil_Id = Solde.Mil_Id "
+    "ORDER BY RDt.Lig, RDt.Col;");
+
+// The racks of every placed bottle, with its line and the owner of both; the
+// open keeps the rows of the line gSolde by a typed filter.
+const QString kSourceRngSol =
+    QStringLiteral("SELECT Rng.Nom AS Nom, Solde.Sol_Id AS Sol_Id, Client.Cli_Id AS Cli_Id "
+                   "FROM RDt "
+                   "INNER JOIN Rng ON Rng.Rng_Id = RDt.Rng_Id "
+                   "INNER JOIN Solde ON Solde.Sol_Id = RDt.Sol_Id "
+                   "INNER JOIN Client ON Client.Cli_Id = Solde.Cli_Id AND Client.Cli_Id = Rng.Cli_Id;");
+
+void EcritCellule(Rec_RDt& r)
+{
+    famille::EcritChamps(gEtatRDt, r, champs());
+}
+
+} // namespace
+
+// ---- rack cells ---------------------------------------------------------------
+
+void RDt_Open()
+{
+    famille::Open(gEtatRDt, kSource);
+}
+
+void RDt_Close()
+{
+    try {
+        famille::Close(gEtatRDt);
+    } catch (...) {
+    }
+    gEtatRDt.Rs.reset();
+    gEtatRDt.Ouvert = 0;
+}
+
+void RDt_LoadBuffer(Rec_RDt& r)
+{
+    // CatLib belongs to the rack-content query: left as it is.
+    famille::LoadBuffer(gEtatRDt, r, champs());
+}
+
+void RDt_MoveFirst(Rec_RDt& r)
+{
+    famille::MoveFirst(gEtatRDt, kSource);
+    RDt_LoadBuffer(r);
+}
+
+void RDt_MoveNext(Rec_RDt& r)
+{
+    famille::MoveNext(gEtatRDt, kSource);
+    RDt_LoadBuffer(r);
+}
+
+void RDt_FindByCell(Rec_RDt& r)
+{
+    famille::Find(gEtatRDt, kSource,
+                  {{QStringLiteral("Lig"), r.Lig.trimmed()},
+                   {QStringLiteral("Col"), r.Col.trimmed()},
+                   {QStringLiteral("Rng_Id"), r.Rng_Id}});
+    RDt_LoadBuffer(r);
+}
+
+void RDt_AddNew(Rec_RDt& r)
+{
+    RDt_Open();
+    gEtatRDt.Rs->AddNew();
+    EcritCellule(r);
+    famille::Ecrit(gEtatRDt);
+    RDt_FindByCell(r);
+    gModifBase = QStringLiteral("1");
+}
+
+void RDt_Update(Rec_RDt& r)
+{
+    // The current row of the last find or move.
+    EcritCellule(r);
+    gEtatRDt.Rs->Update();
+    NoteEcriture(gEtatRDt);
+    gEtatRDt.Rs->Requery();
+    gModifBase = QStringLiteral("1");
+}
+
+void RDt_Delete()
+{
+    famille::Delete(gEtatRDt);
+    if (gEtatRngVin.Ouvert != 0 && gEtatRngVin.Rs)
+        gEtatRngVin.Rs->Requery();
+    gModifBase = QStringLiteral("1");
+}
+
+void RDt_ChangeSol(int32_t ancien, int32_t nouveau)
+{
+    if (nouveau == ancien)
+        return;
+    RDt_Open();
+    // One statement for every cell of the old line, then the family's copy re-read.
+    SetMajStamp();
+    const long long n =
+        gCnx->Execute(QStringLiteral("UPDATE RDt SET Sol_Id = ?, RDtMaj = ? WHERE Sol_Id = ?;"),
+                      {nouveau, gMajDate + gMajHeure, ancien});
+    NoteEcriture(gEtatRDt);
+    gEtatRDt.Rs->ClearFilter();
+    gEtatRDt.Rs->Requery();
+    gEtatRDt.Fin = -1;
+    RDt_LoadBuffer(gRDt);
+    if (n > 0)
+        gModifBase = QStringLiteral("1");
+
+    // The old line goes when no entry has its owner, wine and container any more.
+    gEntree.Cli_Id = gSolde.Cli_Id;
+    gEntree.Pay_Id = gSolde.Pay_Id;
+    gEntree.Ter_Id = gSolde.Ter_Id;
+    gEntree.Cat_Id = gSolde.Cat_Id;
+    gEntree.App_Id = gSolde.App_Id;
+    gEntree.Cru_Id = gSolde.Cru_Id;
+    gEntree.Mil_Id = gSolde.Mil_Id;
+    gEntree.Cnt_Id = gSolde.Cnt_Id;
+    Entree_FindByKey(gEntree);
+    if (gEtatEntree.Fin == 0)
+        return;
+    gSolde.Sol_Id = ancien;
+    Solde_FindById(gSolde);
+    if (gEtatSolde.Fin == 0)
+        Solde_Delete(gSolde);
+}
+
+// ---- rack-content query -------------------------------------------------------
+
+void RngVin_Open()
+{
+    famille::Open(gEtatRngVin, kSourceRngVin);
+}
+
+void RngVin_Close()
+{
+    if (gEtatRngVin.Ouvert != 0 && gEtatRngVin.Rs)
+        gEtatRngVin.Rs->Close();
+    gEtatRngVin.Ouvert = 0;
+    gEtatRngVin.Rs.reset();
+}
+
+void RngVin_FindByRngId(const Rec_Rng& rng)
+{
+    RngVin_Open();
+    adodb::Recordset& rs = *gEtatRngVin.Rs;
+    rs.ClearFilter();
+    if (rs.RecordCount() <= 0) {
+        gEtatRngVin.Fin = -1;
+    } else {
+        rs.SetFilter({{QStringLiteral("Rng_Id"), rng.Rng_Id}});
+        gEtatRngVin.Fin = rs.RecordCount() > 0 ? 0 : -1;
+    }
+    // The rack's placed bottles, as the rack windows count them.
+    gEtatRngVin.Nb = static_cast<int32_t>(rs.RecordCount());
+}
+
+void RngVin_LoadBuffer(Rec_RDt& r)
+{
+    if (gEtatRngVin.Fin != 0) {
+        r.Lig.efface();
+        r.Col.efface();
+        r.Sol_Id = r.Rng_Id = r.RDt_Id = 0;
+        r.RDtMaj.efface();
+        r.CatLib.efface();
+        gNomVin.clear();
+        return;
+    }
+    adodb::Recordset& rs = *gEtatRngVin.Rs;
+    r.Lig = famille::Texte(rs, "Lig");
+    r.Col = famille::Texte(rs, "Col");
+    r.Sol_Id = famille::Entier(rs, "Sol_Id");
+    r.Rng_Id = famille::Entier(rs, "Rng_Id");
+    r.CatLib = famille::Texte(rs, "CatLib");
+    r.RDtMaj.efface();
+    gNomVin = famille::Texte(rs, "NomVin");
+    RestoreApos(gNomVin);
+}
+
+void RngVin_MoveFirst(Rec_RDt& r)
+{
+    RngVin_Open();
+    if (gEtatRngVin.Nb <= 0) {
+        gEtatRngVin.Fin = -1;
+    } else {
+        gEtatRngVin.Rs->MoveFirst();
+        gEtatRngVin.Fin = gEtatRngVin.Rs->Eof() ? -1 : 0;
+    }
+    RngVin_LoadBuffer(r);
+}
+
+void RngVin_MoveNext(Rec_RDt& r)
+{
+    RngVin_Open();
+    if (gEtatRngVin.Nb <= 0) {
+        gEtatRngVin.Fin = -1;
+    } else {
+        gEtatRngVin.Rs->MoveNext();
+        gEtatRngVin.Fin = gEtatRngVin.Rs->Eof() ? -1 : 0;
+    }
+    RngVin_LoadBuffer(r);
+}
+
+// ---- the stock line of a cell --------------------------------------------------
+
+void Solde_FindByCell()
+{
+    const auto lignes = famille::Requete(
+        QStringLiteral("SELECT RDt.Sol_Id FROM Rng INNER JOIN RDt ON Rng.Rng_Id = RDt.Rng_Id "
+                       "WHERE Rng.Cli_Id = ? AND Rng.Nom = ? AND RDt.Lig = ? AND RDt.Col = ?;"),
+        {gCliId, gRng.Nom.str(), gRDt.Lig.str(), gRDt.Col.str()});
+    if (lignes.empty()) {
+        // An empty cell: no line, and gSolde as it was.
+        gEtatSolde.Fin = -1;
+        return;
+    }
+    gSolde.Sol_Id = lignes.front()[0].toInt();
+    Solde_FindById(gSolde);
+}
+
+// ---- racks of a stock line -----------------------------------------------------
+
+void RngSol_Open()
+{
+    if (gEtatRngSol.Ouvert != 0)
+        return;
+    famille::Open(gEtatRngSol, kSourceRngSol);
+    adodb::Recordset& rs = *gEtatRngSol.Rs;
+    rs.SetFilter({{QStringLiteral("Sol_Id"), gSolde.Sol_Id}, {QStringLiteral("Cli_Id"), gSolde.Cli_Id}});
+    gEtatRngSol.Nb = static_cast<int32_t>(rs.RecordCount());
+    gEtatRngSol.Fin = gEtatRngSol.Nb <= 0 ? -1 : 0;
+}
+
+void RngSol_Close()
+{
+    try {
+        if (gEtatRngSol.Ouvert != 0 && gEtatRngSol.Rs)
+            gEtatRngSol.Rs->Close();
+    } catch (...) {
+    }
+    gEtatRngSol.Ouvert = 0;
+    gEtatRngSol.Rs.reset();
+}
+
+void ListeRngSol(ui::ListSink& liste)
+{
+    const auto lignes = famille::Requete(
+        QStringLiteral("SELECT DISTINCT Rng.Nom FROM Solde INNER JOIN RDt ON Solde.Sol_Id = RDt.Sol_Id "
+                       "INNER JOIN Rng ON Rng.Rng_Id = RDt.Rng_Id WHERE Solde.Sol_Id = ?;"),
+        {gSolde.Sol_Id});
+    for (const QVariantList& l : lignes)
+        liste.AddItem(vb::Trim(l[0].toString()));
+}
+
+void ListeRngSol2(ui::ListSink& liste)
+{
+    liste.Clear();
+    const auto lignes = famille::Requete(
+        QStringLiteral("SELECT DISTINCT Rng.Nom FROM Solde INNER JOIN RDt ON Solde.Sol_Id = RDt.Sol_Id "
+                       "INNER JOIN Rng ON Rng.Rng_Id = RDt.Rng_Id WHERE Solde.Sol_Id = ? ORDER BY Rng.Nom;"),
+        {gSolde.Sol_Id});
+    for (const QVariantList& l : lignes)
+        liste.AddItem(vb::Trim(l[0].toString()));
+}
+
+void ListeRDtSolCli(ui::ListSink& liste)
+{
+    const auto lignes = famille::Requete(
+        QStringLiteral("SELECT RDt.Lig, RDt.Col, RDt.Rng_Id FROM Client "
+                       "INNER JOIN Solde ON Client.Cli_Id = Solde.Cli_Id "
+                       "INNER JOIN RDt ON Solde.Sol_Id = RDt.Sol_Id "
+                       "WHERE Solde.Sol_Id = ? AND Client.Cli_Id = ? ORDER BY RDt.Lig, RDt.Col;"),
+        {gSolde.Sol_Id, gSolde.Cli_Id});
+    if (lignes.empty())
+        return;
+    // The rack of the first cell becomes the current rack.
+    gRng.Rng_Id = lignes.front()[2].toInt();
+    Rng_FindById(gRng, false);
+    for (const QVariantList& l : lignes)
+        liste.AddItem(vb::Trim(l[0].toString()) + u',' + vb::Trim(l[1].toString()));
+}
+
+void ListeRDtSolRng(ui::ListSink& liste)
+{
+    const auto lignes = famille::Requete(
+        QStringLiteral("SELECT RDt.Lig, RDt.Col FROM Solde INNER JOIN RDt ON Solde.Sol_Id = RDt.Sol_Id "
+                       "WHERE Solde.Sol_Id = ? AND RDt.Rng_Id = ? ORDER BY RDt.Lig, RDt.Col;"),
+        {gSolde.Sol_Id, gRng.Rng_Id});
+    for (const QVariantList& l : lignes)
+        liste.AddItem(vb::Trim(l[0].toString()) + QStringLiteral(", ") + vb::Trim(l[1].toString()));
+}
+
+void MajEmplRDt(Rec_RDt& r)
+{
+    const auto lignes = famille::Requete(QStringLiteral("SELECT Solde.Sol_Id, Solde.Empl, Rng.Nom FROM Rng "
+                                                        "INNER JOIN RDt ON Rng.Rng_Id = RDt.Rng_Id "
+                                                        "INNER JOIN Solde ON Solde.Sol_Id = RDt.Sol_Id "
+                                                        "WHERE RDt.RDt_Id = ? ORDER BY Rng.Nom;"),
+                                         {r.RDt_Id});
+    if (lignes.empty())
+        return;
+    const QString nom = lignes.front()[2].toString();
+    if (vb::Trim(nom) == vb::Trim(lignes.front()[1].toString()))
+        return;
+    gSolde.Sol_Id = r.Sol_Id;
+    Solde_FindById(gSolde);
+    // Never rewrite the line of an earlier find.
+    if (gEtatSolde.Fin != 0)
+        return;
+    gSolde.Empl = nom;
+    Solde_Update(gSolde);
+    gEtatSolde.Rs->Requery();
+}

@@ -1,0 +1,67 @@
+#pragma once
+// The rack cells: one row per bottle placed in a rack, and the queries of
+// what the racks hold.
+#include <QtCore/QString>
+
+#include "db/access/Etat.h"
+#include "db/access/Rng.h"
+#include "platform/vb/TexteFixe.h"
+
+namespace ui
+{
+class ListSink;
+}
+
+struct Rec_RDt {
+    vb::TexteFixe Lig{4};
+    vb::TexteFixe Col{4};
+    int32_t Sol_Id = 0;
+    int32_t Rng_Id = 0;
+    int32_t RDt_Id = 0;
+    vb::TexteFixe RDtMaj{16};
+    vb::TexteFixe CatLib{32}; // colour of the wine in the cell: filled by the rack-content query only
+};
+
+extern Rec_EtatTable gEtatRDt;
+extern Rec_RDt gRDt;
+// The rack-content query (every occupied cell with its wine) and the query of
+// the racks holding the stock line gSolde; neither keeps a bookmark.
+extern Rec_EtatTable gEtatRngVin;
+extern Rec_EtatTable gEtatRngSol;
+// Display name of the wine in the current row of the rack-content query.
+extern QString gNomVin;
+
+void RDt_Open();
+void RDt_Close();
+void RDt_MoveFirst(Rec_RDt& r);
+void RDt_MoveNext(Rec_RDt& r);
+void RDt_FindByCell(Rec_RDt& r);
+void RDt_AddNew(Rec_RDt& r);
+void RDt_Update(Rec_RDt& r);
+void RDt_Delete();
+void RDt_LoadBuffer(Rec_RDt& r);
+// Moves every cell of the stock line ancien to nouveau; deletes the old line
+// (gSolde) when no entry has its key any more.
+void RDt_ChangeSol(int32_t ancien, int32_t nouveau);
+
+void RngVin_Open();
+void RngVin_Close();
+// Restricts the query to one rack; Nb becomes its number of placed bottles.
+void RngVin_FindByRngId(const Rec_Rng& rng);
+void RngVin_MoveFirst(Rec_RDt& r);
+void RngVin_MoveNext(Rec_RDt& r);
+void RngVin_LoadBuffer(Rec_RDt& r);
+
+// Loads into gSolde the stock line placed in the cell gRDt of the rack gRng;
+// gEtatSolde.Fin is -1 (gSolde untouched) when the cell holds none.
+void Solde_FindByCell();
+
+void RngSol_Open();
+void RngSol_Close();
+
+void ListeRngSol(ui::ListSink& liste);
+void ListeRngSol2(ui::ListSink& liste);
+void ListeRDtSolCli(ui::ListSink& liste);
+void ListeRDtSolRng(ui::ListSink& liste);
+// The storage place of the cell's stock line becomes the name of the cell's rack.
+void MajEmplRDt(Rec_RDt& r);

@@ -1,0 +1,17 @@
+#include "db/access/Requete.h"
+
+#include "db/Connexion.h"
+#include "platform/adodb/Connection.h"
+#include "platform/vb/Error.h"
+
+namespace famille
+{
+
+std::vector<QVariantList> Requete(const QString& sql, const QVariantList& params)
+{
+    if (!gCnx || !gCnx->IsOpen())
+        throw vb::Error(vb::ErrDbUnspecified, QStringLiteral("No database is open."), QStringLiteral("vadu"));
+    return gCnx->Query(sql, params);
+}
+
+} // namespace famille

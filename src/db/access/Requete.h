@@ -1,0 +1,13 @@
+#pragma once
+// One query of the main connection, values bound.
+#include <QtCore/QString>
+#include <QtCore/QVariantList>
+#include <vector>
+
+namespace famille
+{
+
+// Every row; an error when no database is open.
+std::vector<QVariantList> Requete(const QString& sql, const QVariantList& params = {});
+
+} // namespace famille

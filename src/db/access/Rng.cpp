@@ -1,0 +1,145 @@
+#include "db/access/Rng.h"
+
+#include "app/MVadu1.h"
+#include "db/LongFields.h"
+#include "db/access/Client.h"
+#include "db/access/Requete.h"
+#include "db/access/Famille.h"
+#include "platform/adodb/Connection.h"
+#include "platform/ui/ListSink.h"
+
+Rec_EtatTable gEtatRng;
+Rec_Rng gRng;
+Rec_Rng gRngTmp;
+QString gFicRngmnt;
+
+// Rack names are stored, searched and listed as typed: the filters are typed
+// values, so an apostrophe needs no stored form, and a "#" stays a "#".
+
+namespace
+{
+
+const QString kSource = QStringLiteral("SELECT * FROM Rng ORDER BY Nom;");
+const QString kTab = QStringLiteral("Tab");
+constexpr int32_t kSeuil = 1048576;
+
+// Name, layout and stamp of the row being added or edited.
+void EcritRack(Rec_Rng& r)
+{
+    adodb::Recordset& rs = *gEtatRng.Rs;
+    try {
+        const QString nom = r.Nom.trimmed();
+        r.Nom = nom;
+        rs.Fields(QStringLiteral("Nom")) = famille::TexteStocke(nom, r.Nom.largeur());
+        Field_LoadFromFile(gFicRngmnt, rs.Fields(kTab), kSeuil);
+        SetMajStamp();
+        rs.Fields(QStringLiteral("RngMaj")) = gMajDate + gMajHeure;
+    } catch (...) {
+        // Nothing half-made stays pending for the next move to write.
+        if (rs.Mode() != adodb::EditMode::None)
+            rs.CancelUpdate();
+        throw;
+    }
+}
+
+} // namespace
+
+void Rng_Open()
+{
+    famille::Open(gEtatRng, kSource);
+}
+void Rng_Close()
+{
+    famille::Close(gEtatRng);
+}
+
+void Rng_LoadBuffer(Rec_Rng& r, bool avecPlan)
+{
+    if (gEtatRng.Fin != 0) {
+        r.Nom.efface();
+        gFicRngmnt.clear();
+        r.Rng_Id = 0;
+        r.Cli_Id = 0;
+        r.RngMaj.efface();
+        return;
+    }
+    adodb::Recordset& rs = *gEtatRng.Rs;
+    r.Nom = famille::Texte(rs, "Nom");
+    adodb::Field& tab = rs.Fields(kTab);
+    if (tab.IsNull()) {
+        // A rack without layout counts as no rack.
+        gFicRngmnt.clear();
+        gEtatRng.Fin = -1;
+    } else if (avecPlan) {
+        Field_SaveToFile(tab, gFicRngmnt, -1, kSeuil);
+    }
+    r.Rng_Id = famille::Entier(rs, "Rng_Id");
+    r.Cli_Id = famille::Entier(rs, "Cli_Id");
+    r.RngMaj = famille::Texte(rs, "RngMaj");
+}
+
+void Rng_MoveFirst(Rec_Rng& r, bool avecPlan)
+{
+    famille::MoveFirst(gEtatRng, kSource);
+    Rng_LoadBuffer(r, avecPlan);
+}
+
+void Rng_MoveNext(Rec_Rng& r, bool avecPlan)
+{
+    famille::MoveNext(gEtatRng, kSource);
+    Rng_LoadBuffer(r, avecPlan);
+}
+
+void Rng_FindById(Rec_Rng& r, bool avecPlan)
+{
+    famille::Find(gEtatRng, kSource, {{QStringLiteral("Rng_Id"), r.Rng_Id}});
+    Rng_LoadBuffer(r, avecPlan);
+}
+
+void Rng_FindByNom(Rec_Rng& r, bool avecPlan)
+{
+    famille::Find(gEtatRng, kSource, {{QStringLiteral("Nom"), r.Nom.str()}});
+    Rng_LoadBuffer(r, avecPlan);
+}
+
+void Rng_AddNew(Rec_Rng& r)
+{
+    Rng_Open();
+    gEtatRng.Rs->AddNew();
+    EcritRack(r);
+    gEtatRng.Rs->Fields(QStringLiteral("Cli_Id")) = r.Cli_Id;
+    famille::Ecrit(gEtatRng);
+    Rng_FindByNom(r, true);
+    gModifBase = QStringLiteral("1");
+}
+
+void Rng_Update(Rec_Rng& r)
+{
+    // The current row of the last find or move; the owner is not rewritten.
+    EcritRack(r);
+    gEtatRng.Rs->Update();
+    NoteEcriture(gEtatRng);
+    gEtatRng.Rs->Requery();
+    gModifBase = QStringLiteral("1");
+}
+
+void Rng_Delete()
+{
+    famille::Delete(gEtatRng);
+    gModifBase = QStringLiteral("1");
+}
+
+void ListeRngCli(ui::ListSink& liste)
+{
+    const auto lignes = famille::Requete(QStringLiteral("SELECT Nom FROM Rng WHERE Cli_Id = ? ORDER BY Nom;"),
+                                         {gClient.Cli_Id});
+    for (const QVariantList& l : lignes)
+        liste.AddItem(vb::Trim(l[0].toString()));
+}
+
+void Rng_Clear()
+{
+    gRng.Rng_Id = 0;
+    gRng.Nom.efface();
+    gRng.RngMaj = QStringLiteral("0000000000000000");
+}

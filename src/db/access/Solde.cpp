@@ -1,0 +1,358 @@
+#include "db/access/Solde.h"
+
+#include <QtCore/QStringList>
+#include <cmath>
+
+#include "app/EtatRapport.h"
+#include "app/MVadu1.h"
+#include "app/Selection.h"
+#include "db/Connexion.h"
+#include "db/access/App.h"
+#include "db/access/Categ.h"
+#include "db/access/Client.h"
+#include "db/access/Cont.h"
+#include "db/access/Cru.h"
+#include "db/access/Famille.h"
+#include "db/access/Mill.h"
+#include "db/access/Pays.h"
+#include "db/access/Terroir.h"
+#include "platform/ui/ListSink.h"
+
+Rec_EtatSolde gEtatSolde;
+Rec_Solde gSolde;
+Rec_Solde gSoldeTmp;
+Rec_Solde gSoldeNouv;
+
+// Unlike the reference families, no find leaves a filter in force: the
+// recordset shows all the owner's lines again, and only Signet designates
+// the line found (Update positions on it). Delete chooses its line by id.
+
+namespace
+{
+
+// Owner whose lines the open recordset holds.
+int32_t sProprio = 0;
+
+QString Source()
+{
+    return QStringLiteral("SELECT * FROM Solde WHERE Cli_Id = %1 ORDER BY Solde.Sol_Id;").arg(sProprio);
+}
+
+const Champs<Rec_Solde>& champs()
+{
+    static const Champs<Rec_Solde> c = {
+        {"Sol_Id", &Rec_Solde::Sol_Id, Stockage::RowId},
+        {"Cli_Id", &Rec_Solde::Cli_Id},
+        {"Pay_Id", &Rec_Solde::Pay_Id},
+        {"Ter_Id", &Rec_Solde::Ter_Id},
+        {"Cat_Id", &Rec_Solde::Cat_Id},
+        {"App_Id", &Rec_Solde::App_Id},
+        {"Cru_Id", &Rec_Solde::Cru_Id},
+        {"Mil_Id", &Rec_Solde::Mil_Id},
+        {"Cnt_Id", &Rec_Solde::Cnt_Id},
+        {"Cnd_Id", &Rec_Solde::Cnd_Id},
+        {"QtéCnd", &Rec_Solde::QtéCnd},
+        {"QtéCnt", &Rec_Solde::QtéCnt},
+        {"PrixUn", &Rec_Solde::PrixUn},
+        {"PrixUE", &Rec_Solde::PrixUE},
+        {"DevOri", &Rec_Solde::DevOri},
+        {"MntOri", &Rec_Solde::MntOri},
+        {"Apres", &Rec_Solde::Apres},
+        {"Avant", &Rec_Solde::Avant},
+        {"Empl", &Rec_Solde::Empl},
+        {"SolMaj", &Rec_Solde::SolMaj, Stockage::Stamp},
+    };
+    return c;
+}
+
+adodb::Term T(const char* colonne, int32_t valeur)
+{
+    return {QString::fromUtf8(colonne), valeur};
+}
+
+// Owner, wine key and, when asked, container of a line.
+adodb::Criteria Cle(int32_t cli, int32_t pay, int32_t ter, int32_t cat, int32_t app, int32_t cru, int32_t mil,
+                    int32_t cnt, bool avecCnt = true)
+{
+    adodb::Criteria c{T("Cli_Id", cli), T("Pay_Id", pay), T("Ter_Id", ter), T("Cat_Id", cat),
+                      T("App_Id", app), T("Cru_Id", cru), T("Mil_Id", mil)};
+    if (avecCnt)
+        c.push_back(T("Cnt_Id", cnt));
+    return c;
+}
+
+adodb::Criteria CleDe(const Rec_Solde& r, bool avecCnt = true)
+{
+    return Cle(r.Cli_Id, r.Pay_Id, r.Ter_Id, r.Cat_Id, r.App_Id, r.Cru_Id, r.Mil_Id, r.Cnt_Id, avecCnt);
+}
+
+// Every find: the first matching line loaded, the filter gone again.
+void Trouve(Rec_Solde& r, const adodb::Criteria& termes, bool parNb = true)
+{
+    Solde_Open();
+    famille::Find(gEtatSolde, Source(), termes, parNb);
+    Solde_LoadBuffer(r);
+    gEtatSolde.Rs->ClearFilter();
+}
+
+// A year of the drinking window: a text of at most 4 characters between 1900 and 3000, else 0.
+int Annee(const QString& texte)
+{
+    const QString t = texte.trimmed();
+    if (t.size() > 4)
+        return 0;
+    const int v = t.toInt();
+    return (v < 1900 || v > 3000) ? 0 : v;
+}
+
+// Keeps only plausible years of a packed window (2015.202 is 2015 to 2020).
+double FenetreNormalisee(double m)
+{
+    if (m == 0)
+        return 0;
+    if (!std::isfinite(m))
+        return 0;
+    const double entier = std::floor(m);
+    const QString premiere = QString::number(entier, 'f', 0);
+    const double fraction = std::round((m - entier) * 10000);
+    const QString seconde = fraction == 0 ? QString() : QString::number(fraction, 'f', 0);
+    return Annee(premiere) + Annee(seconde) / 10000.0;
+}
+
+// Positions on the lines of the filter; Fin and NbFiltre from their count.
+long Filtre(const adodb::Criteria& termes)
+{
+    gEtatSolde.Rs->SetFilter(termes);
+    const long n = gEtatSolde.Rs->RecordCount();
+    gEtatSolde.NbFiltre = static_cast<int32_t>(n);
+    gEtatSolde.Fin = n > 0 ? 0 : -1;
+    return n;
+}
+
+// The vintages of the filter's lines, one entry per line.
+void ListeMil(Rec_Solde& r, ui::ListSink& liste, const adodb::Criteria& termes)
+{
+    Solde_Open();
+    adodb::Recordset& rs = *gEtatSolde.Rs;
+    rs.ClearFilter();
+    if (gEtatSolde.Nb <= 0) {
+        gEtatSolde.Fin = -1;
+        Solde_LoadBuffer(r);
+        rs.ClearFilter();
+        return;
+    }
+    const long n = Filtre(termes);
+    if (n == 0) {
+        Solde_LoadBuffer(r);
+    } else {
+        liste.Clear();
+        if (n == 1)
+            gEtatSolde.Signet = rs.Bookmark();
+        Rec_Solde ligne;
+        Rec_Mill mill;
+        gIndice = 0;
+        while (!rs.Eof()) {
+            Solde_LoadBuffer(ligne);
+            mill.Mil_Id = ligne.Mil_Id;
+            Mill_FindById(mill);
+            liste.AddItem(mill.MilLib.trimmed());
+            ++gIndice;
+            rs.MoveNext();
+        }
+    }
+    rs.ClearFilter();
+}
+
+} // namespace
+
+void Solde_Open()
+{
+    if (gEtatSolde.Ouvert != 0)
+        return;
+    if (gBaseOuverte == 0)
+        zzInitvadu();
+    sProprio = gCliId;
+    famille::Open(gEtatSolde, Source());
+}
+
+void Solde_Close()
+{
+    famille::Close(gEtatSolde, true);
+}
+
+void Solde_LoadBuffer(Rec_Solde& r)
+{
+    famille::LoadBuffer(gEtatSolde, r, champs());
+    r.MntOri = FenetreNormalisee(r.MntOri);
+}
+
+void Solde_MoveFirst(Rec_Solde& r)
+{
+    Solde_Open();
+    famille::MoveFirst(gEtatSolde, Source());
+    Solde_LoadBuffer(r);
+}
+
+void Solde_MoveNext(Rec_Solde& r)
+{
+    Solde_Open();
+    if (gEtatSolde.Nb <= 0 || gEtatSolde.Rs->Eof())
+        gEtatSolde.Fin = -1;
+    else
+        famille::MoveNext(gEtatSolde, Source());
+    Solde_LoadBuffer(r);
+}
+
+void Solde_FindCurrent(Rec_Solde& r)
+{
+    Trouve(r,
+           Cle(gClient.Cli_Id, gTerroir.Pay_Id, gTerroir.Ter_Id, gCateg.Cat_Id, gApp.App_Id, gCru.Cru_Id,
+               gMill.Mil_Id, gCont.Cnt_Id),
+           false);
+}
+
+void Solde_FindCurrentKey(Rec_Solde& r)
+{
+    Trouve(r, Cle(gCliId, gPayId, gTerId, gCatId, gAppId, gCruId, gMilId, gCntId));
+}
+
+void Solde_FindCurrentNew(Rec_Solde& r)
+{
+    Trouve(r, Cle(gClient.Cli_Id, gPaysNouv.Pay_Id, gTerroirNouv.Ter_Id, gCategNouv.Cat_Id, gAppNouv.App_Id,
+                  gCruNouv.Cru_Id, gMillNouv.Mil_Id, gContNouv.Cnt_Id));
+}
+
+void Solde_FindById(Rec_Solde& r)
+{
+    Trouve(r, {T("Sol_Id", r.Sol_Id)}, false);
+}
+
+void Solde_FindByKey(Rec_Solde& r)
+{
+    Trouve(r, CleDe(r));
+}
+
+void Solde_FindByKeyNoCnt(Rec_Solde& r)
+{
+    Trouve(r, CleDe(r, false));
+}
+
+void Solde_FindByKeyCnt(Rec_Solde& r)
+{
+    Trouve(r, CleDe(r));
+}
+
+void ListeCatSol(Rec_Solde& r, ui::ListSink& liste)
+{
+    Solde_Open();
+    adodb::Recordset& rs = *gEtatSolde.Rs;
+    rs.ClearFilter();
+    if (gEtatSolde.Nb < 1) {
+        gEtatSolde.Fin = -1;
+        Solde_LoadBuffer(r);
+        rs.ClearFilter();
+        return;
+    }
+    const long n = Filtre({T("Cli_Id", r.Cli_Id), T("Pay_Id", r.Pay_Id), T("Ter_Id", r.Ter_Id),
+                           T("App_Id", r.App_Id), T("Cru_Id", r.Cru_Id), T("Cnt_Id", r.Cnt_Id)});
+    if (n == 0) {
+        Solde_LoadBuffer(r);
+    } else if (n == 1) {
+        // The caller selects the only line's colour itself.
+        gEtatSolde.Signet = rs.Bookmark();
+        Solde_LoadBuffer(r);
+    } else {
+        liste.Clear();
+        QStringList vues;
+        Rec_Solde ligne;
+        while (!rs.Eof()) {
+            Solde_LoadBuffer(ligne);
+            gCateg.Cat_Id = ligne.Cat_Id;
+            Categ_FindById(gCateg);
+            const QString lib = gCateg.CatLib.trimmed();
+            if (!vues.contains(lib)) {
+                vues << lib;
+                liste.AddItem(lib);
+            }
+            rs.MoveNext();
+        }
+        gEtatSolde.NbFiltre = liste.Count();
+    }
+    rs.ClearFilter();
+}
+
+void ListeMilSolCnt(Rec_Solde& r, ui::ListSink& liste)
+{
+    ListeMil(r, liste,
+             {T("Cli_Id", r.Cli_Id), T("Pay_Id", r.Pay_Id), T("Ter_Id", r.Ter_Id), T("App_Id", r.App_Id),
+              T("Cru_Id", r.Cru_Id), T("Cat_Id", r.Cat_Id), T("Cnt_Id", r.Cnt_Id)});
+}
+
+void ListeMilSol(Rec_Solde& r, ui::ListSink& liste)
+{
+    ListeMil(r, liste,
+             {T("Cli_Id", r.Cli_Id), T("Pay_Id", r.Pay_Id), T("Ter_Id", r.Ter_Id), T("App_Id", r.App_Id),
+              T("Cru_Id", r.Cru_Id), T("Cat_Id", r.Cat_Id)});
+}
+
+void Solde_AddNew(Rec_Solde& r)
+{
+    Solde_Open();
+    adodb::Recordset& rs = *gEtatSolde.Rs;
+    rs.AddNew();
+    famille::EcritChamps(gEtatSolde, r, champs());
+    rs.Update();
+    NoteEcriture(gEtatSolde);
+    // The record comes back from the stored line, found by its new id: a line
+    // of another owner than the recordset's is stored too, though the family
+    // does not hold it (nor count it) until it is opened for that owner.
+    gEtatSolde.Fin = 0;
+    gEtatSolde.Signet = rs.Bookmark();
+    Solde_LoadBuffer(r);
+    if (r.Cli_Id == sProprio)
+        ++gEtatSolde.Nb;
+    rs.Requery();
+    gModifBase = QStringLiteral("1");
+}
+
+void Solde_Update(Rec_Solde& r)
+{
+    gEtatSolde.rs(); // closed: the recordset refuses, no null access
+    famille::PositionneSignet(gEtatSolde);
+    famille::EcritChamps(gEtatSolde, r, champs());
+    gEtatSolde.Rs->Update();
+    gModifBase = QStringLiteral("1");
+}
+
+void Solde_Delete(Rec_Solde& r)
+{
+    adodb::Recordset& rs = gEtatSolde.rs();
+    rs.ClearFilter();
+    rs.SetFilter({T("Sol_Id", r.Sol_Id)});
+    try {
+        rs.Delete();
+    } catch (...) {
+        rs.ClearFilter();
+        throw;
+    }
+    NoteEcriture(gEtatSolde);
+    rs.ClearFilter();
+    --gEtatSolde.Nb;
+    if (rs.Bof() && rs.Eof()) {
+        gEtatSolde.Nb = 0;
+        gEtatSolde.Fin = -1;
+    }
+    rs.Requery();
+}
+
+void Solde_Clear()
+{
+    Rec_Solde& s = gSolde;
+    s.Sol_Id = s.Cli_Id = s.Pay_Id = s.Ter_Id = s.Cat_Id = s.App_Id = s.Cru_Id = s.Mil_Id = s.Cnt_Id = 0;
+    s.Cnd_Id = s.QtéCnd = s.QtéCnt = 0;
+    s.PrixUn = s.PrixUE = s.MntOri = 0;
+    s.Apres = s.Avant = 0;
+    s.DevOri.efface();
+    s.Empl.efface();
+    s.SolMaj = QStringLiteral("0000000000000000");
+}

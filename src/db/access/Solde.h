@@ -1,0 +1,64 @@
+#pragma once
+// The stock lines: the balance of one wine of one owner in one container.
+// The family holds only the lines of the owner current when it was opened.
+#include "db/access/Etat.h"
+#include "platform/vb/TexteFixe.h"
+
+namespace ui
+{
+class ListSink;
+}
+
+struct Rec_Solde {
+    int32_t Sol_Id = 0;
+    int32_t Cli_Id = 0;
+    int32_t Pay_Id = 0;
+    int32_t Ter_Id = 0;
+    int32_t Cat_Id = 0;
+    int32_t App_Id = 0;
+    int32_t Cru_Id = 0;
+    int32_t Mil_Id = 0;
+    int32_t Cnt_Id = 0;
+    int32_t Cnd_Id = 0;
+    int32_t QtéCnd = 0; // keeping year
+    int32_t QtéCnt = 0; // bottles held
+    double PrixUn = 0;
+    double PrixUE = 0;
+    vb::TexteFixe DevOri{3};
+    double MntOri = 0; // drinking window: first year, second year / 10000
+    int32_t Apres = 0; // yyyymm
+    int32_t Avant = 0; // yyyymm
+    vb::TexteFixe Empl{64};
+    vb::TexteFixe SolMaj{16};
+};
+
+// The stock-line state has one more count: the lines the list fillers matched.
+struct Rec_EtatSolde : Rec_EtatTable {
+    int32_t NbFiltre = 0;
+};
+
+extern Rec_EtatSolde gEtatSolde;
+extern Rec_Solde gSolde;
+extern Rec_Solde gSoldeTmp;
+extern Rec_Solde gSoldeNouv;
+
+void Solde_Open();
+void Solde_Close();
+void Solde_MoveFirst(Rec_Solde& r);
+void Solde_MoveNext(Rec_Solde& r);
+void Solde_FindCurrent(Rec_Solde& r);
+void Solde_FindCurrentKey(Rec_Solde& r);
+void Solde_FindCurrentNew(Rec_Solde& r);
+void Solde_FindById(Rec_Solde& r);
+void Solde_FindByKey(Rec_Solde& r);
+void Solde_FindByKeyNoCnt(Rec_Solde& r);
+void Solde_FindByKeyCnt(Rec_Solde& r);
+void ListeCatSol(Rec_Solde& r, ui::ListSink& liste);
+void ListeMilSolCnt(Rec_Solde& r, ui::ListSink& liste);
+void ListeMilSol(Rec_Solde& r, ui::ListSink& liste);
+void Solde_AddNew(Rec_Solde& r);
+void Solde_Update(Rec_Solde& r);
+void Solde_Delete(Rec_Solde& r);
+void Solde_LoadBuffer(Rec_Solde& r);
+// Resets gSolde for a new line.
+void Solde_Clear();

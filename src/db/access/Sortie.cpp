@@ -1,0 +1,249 @@
+#include "db/access/Sortie.h"
+
+#include <QtCore/QStringList>
+
+#include "app/MVadu1.h"
+#include "db/Connexion.h"
+#include "db/Schema.h"
+#include "db/access/Client.h"
+#include "db/access/Famille.h"
+#include "platform/adodb/Catalog.h"
+#include "platform/adodb/Connection.h"
+
+Rec_EtatTable gEtatSortie;
+Rec_Sortie gSortie;
+
+// The twin of the entry family without the supplier; a key find loads the
+// first exit of its key. Tables made before the day and month texts get
+// them when the family opens.
+
+namespace
+{
+
+// Owner whose exits the open recordset holds.
+int32_t sProprio = 0;
+
+QString Source()
+{
+    return QStringLiteral("SELECT * FROM Sortie WHERE Cli_Id = %1;").arg(sProprio);
+}
+
+// The columns of an exit, into a record of either movement layout.
+template <class Rec> Champs<Rec> Colonnes(int32_t Rec::*id, vb::TexteFixe Rec::*maj)
+{
+    return {
+        {"MvS_Id", id, Stockage::RowId},
+        {"Cli_Id", &Rec::Cli_Id},
+        {"Pay_Id", &Rec::Pay_Id},
+        {"Ter_Id", &Rec::Ter_Id},
+        {"Cat_Id", &Rec::Cat_Id},
+        {"App_Id", &Rec::App_Id},
+        {"Cru_Id", &Rec::Cru_Id},
+        {"Mil_Id", &Rec::Mil_Id},
+        {"Cnt_Id", &Rec::Cnt_Id},
+        {"Cnd_Id", &Rec::Cnd_Id},
+        {"QtéCnd", &Rec::QtéCnd},
+        {"QtéCnt", &Rec::QtéCnt},
+        {"PrixUn", &Rec::PrixUn},
+        {"PrixUE", &Rec::PrixUE},
+        {"DevOri", &Rec::DevOri},
+        {"Date", &Rec::Date},
+        {"Dat1", &Rec::Dat1},
+        {"Dat2", &Rec::Dat2},
+        {"MvSMaj", maj, Stockage::Stamp},
+    };
+}
+
+const Champs<Rec_Sortie>& champs()
+{
+    static const Champs<Rec_Sortie> c = Colonnes<Rec_Sortie>(&Rec_Sortie::MvS_Id, &Rec_Sortie::MvSMaj);
+    return c;
+}
+
+const Champs<Rec_Entree>& champsMvt()
+{
+    static const Champs<Rec_Entree> c = Colonnes<Rec_Entree>(&Rec_Entree::MvE_Id, &Rec_Entree::MvEMaj);
+    return c;
+}
+
+adodb::Term T(const char* colonne, int32_t valeur)
+{
+    return {QString::fromUtf8(colonne), valeur};
+}
+
+// Adds the day and month texts missing from an older table and fills them
+// from each exit's date, for every owner's exits.
+void AjouteDatesManquantes()
+{
+    adodb::Catalog catalogue;
+    catalogue.SetActiveConnection(gCnx.get());
+    const QString table = QStringLiteral("Sortie");
+    QStringList manquantes;
+    for (const char* nom : {"Dat1", "Dat2"})
+        if (catalogue.ColumnType(table, QString::fromUtf8(nom)) == 0)
+            manquantes << QString::fromUtf8(nom);
+    if (manquantes.isEmpty())
+        return;
+
+    const db::TableDef* def = db::tableDef(table);
+    const bool propre = !gCnx->InTransaction();
+    if (propre)
+        gCnx->BeginTrans();
+    try {
+        for (const QString& nom : manquantes) {
+            const db::ColumnDef* c = def->column(nom);
+            adodb::ColumnSpec col;
+            col.name = c->name;
+            col.type = c->type;
+            col.size = c->size;
+            col.nullable = c->nullable;
+            catalogue.AppendColumn(table, col);
+        }
+        QStringList affectations;
+        for (const QString& nom : manquantes)
+            affectations << nom + QStringLiteral(" = ?");
+        const QString sql = QStringLiteral("UPDATE Sortie SET %1, MvSMaj = ? WHERE Date = ?")
+                                .arg(affectations.join(QStringLiteral(", ")));
+        SetMajStamp();
+        const QString stamp = gMajDate + gMajHeure;
+        long long lignes = 0;
+        // One statement per day: the texts are the run time's formats of the date.
+        for (const QVariantList& jour :
+             gCnx->Query(QStringLiteral("SELECT DISTINCT Date FROM Sortie WHERE Date IS NOT NULL"))) {
+            const double date = jour.value(0).toDouble();
+            QVariantList valeurs;
+            for (const QString& nom : manquantes)
+                valeurs << vb::FormatDate(date, nom == QLatin1String("Dat1") ? QStringLiteral("yyyymmdd")
+                                                                             : QStringLiteral("yyyymm"));
+            valeurs << stamp << jour.value(0);
+            lignes += gCnx->Execute(sql, valeurs);
+        }
+        if (propre)
+            gCnx->CommitTrans();
+        if (lignes > 0)
+            gModifBase = QStringLiteral("1");
+    } catch (...) {
+        if (propre) {
+            try {
+                gCnx->RollbackTrans();
+            } catch (...) {
+            }
+        }
+        throw;
+    }
+}
+
+template <class Rec> void FindById(Rec& r, int32_t id, const Champs<Rec>& c)
+{
+    Sortie_Open();
+    famille::Find(gEtatSortie, Source(), {T("MvS_Id", id)});
+    famille::LoadBuffer(gEtatSortie, r, c);
+}
+
+} // namespace
+
+void Sortie_Open()
+{
+    if (gEtatSortie.Ouvert != 0)
+        return;
+    if (gBaseOuverte == 0)
+        zzInitvadu();
+    AjouteDatesManquantes();
+    sProprio = gClient.Cli_Id;
+    famille::Open(gEtatSortie, Source());
+}
+
+void Sortie_Close()
+{
+    famille::Close(gEtatSortie, true);
+}
+
+void Sortie_LoadBuffer(Rec_Sortie& r)
+{
+    famille::LoadBuffer(gEtatSortie, r, champs());
+}
+
+void Sortie_MoveFirst(Rec_Sortie& r)
+{
+    Sortie_Open();
+    famille::MoveFirst(gEtatSortie, Source());
+    Sortie_LoadBuffer(r);
+}
+
+void Sortie_MoveNext(Rec_Sortie& r)
+{
+    Sortie_Open();
+    famille::MoveNext(gEtatSortie, Source());
+    Sortie_LoadBuffer(r);
+}
+
+void Sortie_FindById(Rec_Sortie& r)
+{
+    FindById(r, r.MvS_Id, champs());
+}
+
+void Sortie_FindById(Rec_Entree& r)
+{
+    FindById(r, r.MvE_Id, champsMvt());
+}
+
+void Sortie_FindByKey(Rec_Sortie& r)
+{
+    Sortie_Open();
+    famille::Find(gEtatSortie, Source(),
+                  {T("Cli_Id", r.Cli_Id), T("Pay_Id", r.Pay_Id), T("Ter_Id", r.Ter_Id), T("Cat_Id", r.Cat_Id),
+                   T("App_Id", r.App_Id), T("Cru_Id", r.Cru_Id), T("Mil_Id", r.Mil_Id),
+                   T("Cnt_Id", r.Cnt_Id)});
+    Sortie_LoadBuffer(r);
+}
+
+void Sortie_AddNew(Rec_Sortie& r)
+{
+    Sortie_Open();
+    adodb::Recordset& rs = *gEtatSortie.Rs;
+    rs.AddNew();
+    famille::EcritChamps(gEtatSortie, r, champs());
+    rs.Fields(QStringLiteral("MntOri")) = 0.0;
+    rs.Update();
+    NoteEcriture(gEtatSortie);
+    // Reloaded from the stored row by its new id (not the first exit of its
+    // key), also for another owner than the recordset's, whose rows the
+    // family does not hold (nor count).
+    gEtatSortie.Fin = 0;
+    gEtatSortie.Signet = rs.Bookmark();
+    Sortie_LoadBuffer(r);
+    const bool tenue = r.Cli_Id == sProprio;
+    if (tenue)
+        ++gEtatSortie.Nb;
+    rs.Requery();
+    if (tenue)
+        Sortie_FindById(r);
+    gModifBase = QStringLiteral("1");
+}
+
+void Sortie_Update(Rec_Sortie& r)
+{
+    gEtatSortie.rs(); // closed: the recordset refuses, no null access
+    famille::PositionneSignet(gEtatSortie);
+    famille::EcritChamps(gEtatSortie, r, champs());
+    gEtatSortie.Rs->Update();
+    gModifBase = QStringLiteral("1");
+}
+
+void Sortie_Delete()
+{
+    gEtatSortie.rs();
+    famille::Delete(gEtatSortie);
+}
+
+void Sortie_Clear()
+{
+    Rec_Sortie& s = gSortie;
+    s.MvS_Id = s.Cli_Id = s.Pay_Id = s.Ter_Id = s.Cat_Id = s.App_Id = s.Cru_Id = s.Mil_Id = 0;
+    s.Cnt_Id = s.Cnd_Id = s.QtéCnt = s.QtéCnd = 0;
+    s.Date = s.PrixUn = s.PrixUE = s.MntOri = 0;
+    s.DevOri.efface();
+    s.Dat1.efface();
+    s.Dat2.efface();
+    s.MvSMaj = QStringLiteral("0000000000000000");
+}

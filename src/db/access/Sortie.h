@@ -1,0 +1,48 @@
+#pragma once
+// The exits of bottles from the cellar. The family holds only the exits of
+// the owner current when it was opened.
+#include "db/access/Entree.h"
+
+// The layout of an entry; the table has no supplier column.
+struct Rec_Sortie {
+    int32_t MvS_Id = 0;
+    int32_t Cli_Id = 0;
+    int32_t Pay_Id = 0;
+    int32_t Ter_Id = 0;
+    int32_t Cat_Id = 0;
+    int32_t App_Id = 0;
+    int32_t Cru_Id = 0;
+    int32_t Mil_Id = 0;
+    int32_t Cnt_Id = 0;
+    int32_t Cnd_Id = 0;
+    double Date = 0;
+    int32_t QtéCnt = 0;
+    int32_t QtéCnd = 0;
+    double PrixUn = 0;
+    double PrixUE = 0;
+    vb::TexteFixe DevOri{3};
+    double MntOri = 0;  // stored as 0, never loaded
+    int32_t Fou_Id = 0; // never read or written here
+    vb::TexteFixe Dat1{8};
+    vb::TexteFixe Dat2{6};
+    vb::TexteFixe MvSMaj{16};
+};
+
+extern Rec_EtatTable gEtatSortie;
+extern Rec_Sortie gSortie;
+
+// Adds the day and month columns to an older table before opening.
+void Sortie_Open();
+void Sortie_Close();
+void Sortie_MoveFirst(Rec_Sortie& r);
+void Sortie_MoveNext(Rec_Sortie& r);
+void Sortie_FindById(Rec_Sortie& r);
+// The cellar book loads exits into its entry-shaped working record.
+void Sortie_FindById(Rec_Entree& r);
+void Sortie_FindByKey(Rec_Sortie& r);
+void Sortie_AddNew(Rec_Sortie& r);
+void Sortie_Update(Rec_Sortie& r);
+void Sortie_Delete();
+void Sortie_LoadBuffer(Rec_Sortie& r);
+// Resets gSortie for a new exit.
+void Sortie_Clear();

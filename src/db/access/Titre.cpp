@@ -1,0 +1,101 @@
+#include "db/access/Titre.h"
+
+#include "app/MVadu1.h"
+#include "db/access/Famille.h"
+#include "db/access/ListeNoms.h"
+
+Rec_EtatTable gEtatTitre;
+Rec_Titre gTitre;
+
+namespace
+{
+
+const QString kSource = QStringLiteral("SELECT * FROM Titre ORDER BY Titre.TitLib;");
+
+const Champs<Rec_Titre>& champs()
+{
+    static const Champs<Rec_Titre> c = {
+        {"Tit_Id", &Rec_Titre::Tit_Id, Stockage::RowId},
+        {"TitLib", &Rec_Titre::TitLib, Stockage::Apos},
+        {"TitMaj", &Rec_Titre::TitMaj, Stockage::Stamp},
+    };
+    return c;
+}
+
+} // namespace
+
+void Titre_Open()
+{
+    famille::Open(gEtatTitre, kSource);
+}
+void Titre_Close()
+{
+    famille::Close(gEtatTitre);
+}
+
+void Titre_LoadBuffer(Rec_Titre& r)
+{
+    famille::LoadBuffer(gEtatTitre, r, champs());
+}
+
+void Titre_MoveFirst(Rec_Titre& r)
+{
+    famille::MoveFirst(gEtatTitre, kSource);
+    Titre_LoadBuffer(r);
+}
+
+void Titre_MoveNext(Rec_Titre& r)
+{
+    famille::MoveNext(gEtatTitre, kSource);
+    Titre_LoadBuffer(r);
+}
+
+void Titre_FindById(Rec_Titre& r)
+{
+    famille::Find(gEtatTitre, kSource, {{QStringLiteral("Tit_Id"), r.Tit_Id}});
+    Titre_LoadBuffer(r);
+}
+
+void Titre_FindByLib(Rec_Titre& r)
+{
+    Apos2Hash(r.TitLib);
+    famille::Find(gEtatTitre, kSource, {{QStringLiteral("TitLib"), r.TitLib.str()}});
+    Titre_LoadBuffer(r);
+}
+
+void Titre_AddNew(Rec_Titre& r)
+{
+    famille::Open(gEtatTitre, kSource);
+    gEtatTitre.Rs->AddNew();
+    famille::EcritChamps(gEtatTitre, r, champs());
+    famille::Ecrit(gEtatTitre);
+    Titre_FindByLib(r);
+    gModifBase = QStringLiteral("1");
+}
+
+void Titre_Update(Rec_Titre& r)
+{
+    famille::PositionneSignet(gEtatTitre);
+    famille::EcritChamps(gEtatTitre, r, champs());
+    gEtatTitre.Rs->Update();
+    NoteEcriture(gEtatTitre);
+    gEtatTitre.Rs->Requery();
+    gModifBase = QStringLiteral("1");
+}
+
+void Titre_Delete()
+{
+    famille::Delete(gEtatTitre);
+}
+
+void Titre_Clear()
+{
+    gTitre.Tit_Id = 0;
+    gTitre.TitLib.efface();
+    gTitre.TitMaj = QStringLiteral("0000000000000000");
+}
+
+void ListeTit(ui::ListSink& liste)
+{
+    famille::ListeNoms(liste, QStringLiteral("SELECT TitLib FROM Titre ORDER BY TitLib"));
+}

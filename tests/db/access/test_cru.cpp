@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include "app/MVadu1.h"
+#include "db/access/App.h"
+#include "db/access/Art.h"
+#include "db/access/Client.h"
+#include "db/access/Cru.h"
+#include "db/access/Pays.h"
+#include "db/access/Terroir.h"
+#include "db/access/Titre.h"
+#include "platform/ui/ListSink.h"
+#include "test_cru_cellier.h"
+
+namespace
+{
+
+TEST(CruNomAffiche, TitleArticleAndName)
+{
+    struct Cas {
+        const char* titre;
+        const char* article;
+        const char* nom;
+        const char* affiche;
+    };
+    const Cas cas[] = {
+        {".", "", "Latour", "Latour"},        {"Château", "", "Latour", "Château Latour"},
+        {".", "la", "Romanée", "la Romanée"}, {"Domaine", "les", "Pallières", "Domaine les Pallières"},
+        {"", "", "Orphelin", " Orphelin"}, // title row missing: a leading blank
+        {"", "la", "Tâche", " la Tâche"},     {"  Clos  ", "  ", " Vougeot ", "Clos Vougeot"},
+    };
+    for (const Cas& k : cas)
+        EXPECT_EQ(Cru_NomAffiche(k.titre, k.article, k.nom), QString::fromUtf8(k.affiche)) << k.affiche;
+}
+
+class CruTest : public CellierTest
+{
+protected:
+    void SetUp() override
+    {
+        CellierTest::SetUp();
+        fr = pays("France");
+        bdx = terroir("Bordeaux", fr);
+        bgn = terroir("Bourgogne", fr);
+        pauillac = app("Pauillac", fr, bdx);
+        vosne = app("Vosne", fr, bgn);
+        point = titre(".");
+        chateau = titre("Château");
+        blanc = article(" ");
+        la = article("la");
+        ouvre();
+    }
+    Rec_Cru Vin(const QString& nom, int appId)
+    {
+        Rec_Cru c;
+        c.CruLib = nom;
+        c.App_Id = appId;
+        return c;
+    }
+    int fr = 0, bdx = 0, bgn = 0, pauillac = 0, vosne = 0, point = 0, chateau = 0, blanc = 0, la = 0;
+};
+
+TEST_F(CruTest, DisplayListsKeepIdsAndFlagsAligned)
+{
+    const int latour = cru("Latour", pauillac, chateau, blanc, false);
+    const int bulles = cru("Bulles d#or", pauillac, point, la, true);
+    const int aigle = cru("Aigle", pauillac, point, blanc, false);
+    cru("Sans stock", pauillac, chateau, blanc);
+    solde(1, latour, 3);
+    solde(2, latour, 1);    // another owner: still listed once
+    solde(1, latour, 2, 2); // another container
+    solde(2, bulles, 0);
+    solde(1, aigle, 5);
+
+    gApp.App_Id = pauillac;
+    gApp.Pay_Id = fr;
+    gApp.Ter_Id = bdx;
+    ui::StringListSink vins, ids, effs;
+    ListeCruApp(vins, ids, effs);
+    EXPECT_EQ(vins.texts, (QStringList{"Aigle", "la Bulles d'or", "Château Latour"}));
+    EXPECT_EQ(ids.texts,
+              (QStringList{QString::number(aigle), QString::number(bulles), QString::number(latour)}));
+    EXPECT_EQ(effs.texts, (QStringList{"0", "-1", "0"}));
+    // The title and article of the last wine listed stay current.
+    EXPECT_EQ(gTitre.TitLib.trimmed(), "Château");
+    EXPECT_TRUE(gArt.ArtLib.estVide());
+
+    // Twice without clearing: every list gets a second copy, still aligned.
+    ListeCruApp(vins, ids, effs);
+    ASSERT_EQ(vins.Count(), 6);
+    EXPECT_EQ(ids.Count(), 6);
+    EXPECT_EQ(effs.Count(), 6);
+    EXPECT_EQ(ids.texts.mid(3), ids.texts.mid(0, 3));
+
+    gClient.Cli_Id = 2;
+    vins.Clear(), ids.Clear(), effs.Clear();
+    ListeCruAppCli(vins, ids, effs);
+    EXPECT_EQ(vins.texts, (QStringList{"la Bulles d'or", "Château Latour"}));
+    EXPECT_EQ(ids.texts, (QStringList{QString::number(bulles), QString::number(latour)}));
+    EXPECT_EQ(effs.texts, (QStringList{"-1", "0"}));
+
+    ui::StringListSink noms;
+    ListeCruAppCli2(noms);
+    EXPECT_EQ(noms.texts, (QStringList{"Bulles d'or", "Latour"}));
+    noms.Clear();
+    ListeCruAppCli3(noms);
+    EXPECT_EQ(noms.texts, (QStringList{"Bulles d'or", "Latour"}));
+
+    vins.Clear(), ids.Clear();
+    ListeCruAppSol(vins, ids);
+    EXPECT_EQ(vins.texts, (QStringList{"Aigle", "Château Latour"}));
+    EXPECT_EQ(ids.texts, (QStringList{QString::number(aigle), QString::number(latour)}));
+
+    gTerroir.Ter_Id = bdx;
+    noms.Clear();
+    ListeCruAppTer(noms);
+    EXPECT_EQ(noms.texts, (QStringList{"Aigle", "Bulles d'or", "Latour", "Sans stock"}));
+}
+
+TEST_F(CruTest, TastedWinesWithoutStock)
+{
+    const int rom = cru("Romanée", vosne, point, la, false);
+    cru("Jamais goûté", vosne, point, blanc);
+    deg(1, rom);
+    gApp.App_Id = vosne;
+    gApp.Pay_Id = fr;
+    gApp.Ter_Id = bgn;
+    ui::StringListSink vins, ids, effs;
+    ListeCruApp(vins, ids, effs);
+    EXPECT_EQ(vins.Count(), 0);
+    ListeCruDeg(vins, ids, effs);
+    EXPECT_EQ(vins.texts, (QStringList{"la Romanée"}));
+    EXPECT_EQ(ids.texts, (QStringList{QString::number(rom)}));
+    EXPECT_EQ(effs.texts, (QStringList{"0"}));
+}
+
+TEST_F(CruTest, FindsKeepOrDropTheirFilter)
+{
+    const int b1 = cru("L#Évangile", pauillac, point, blanc);
+    cru("Anne", pauillac, point, blanc);
+    const int bacchus = cru("Bacchus", pauillac, point, blanc);
+    const int b2 = cru("L#Évangile", vosne, point, blanc);
+    cru("Zoé", vosne, point, blanc);
+    EXPECT_EQ(SqlValeur("SELECT count(*) FROM Cru WHERE CruLib = 'L#Évangile'").toInt(), 2);
+
+    // By name and appellation: the filter stays, MoveNext passes its only row.
+    Rec_Cru c = Vin("l'évangile", vosne);
+    Cru_FindByLibApp(c);
+    EXPECT_EQ(c.Cru_Id, b2);
+    EXPECT_EQ(c.CruLib.trimmed(), "L'Évangile");
+    Cru_MoveNext(c);
+    EXPECT_EQ(gEtatCru.Fin, -1);
+
+    // By name: both rows, then the end.
+    c = Vin("L'Évangile", 0);
+    Cru_FindByLib(c);
+    QList<int> vus{c.Cru_Id};
+    Cru_MoveNext(c);
+    vus << c.Cru_Id;
+    std::sort(vus.begin(), vus.end());
+    EXPECT_EQ(vus, (QList<int>{b1, b2}));
+    Cru_MoveNext(c);
+    EXPECT_EQ(gEtatCru.Fin, -1);
+
+    // By id and by the whole key: the whole table again, from the found row on.
+    c.Cru_Id = bacchus;
+    Cru_FindById(c);
+    EXPECT_TRUE(gEtatCru.Rs->Filter().empty());
+    Cru_MoveNext(c);
+    EXPECT_EQ(gEtatCru.Fin, 0);
+    EXPECT_EQ(c.CruLib.trimmed(), "L'Évangile");
+
+    c = Vin("L'Évangile", vosne);
+    c.Pay_Id = fr;
+    c.Ter_Id = bgn;
+    Cru_FindByLibPayTerApp(c);
+    EXPECT_EQ(c.Cru_Id, b2);
+    EXPECT_TRUE(gEtatCru.Rs->Filter().empty());
+    c = Vin("Bacchus", pauillac);
+    c.Pay_Id = fr;
+    c.Ter_Id = bdx;
+    Cru_FindByLibPayTerApp(c);
+    Cru_MoveNext(c);
+    EXPECT_EQ(c.CruLib.trimmed(), "L'Évangile");
+
+    // A failed find clears the record, the name included, and keeps the bookmark.
+    const QVariant signet = gEtatCru.Signet;
+    c = Vin("L'Évangile", vosne);
+    c.Ter_Id = bdx;
+    c.Pay_Id = fr;
+    Cru_FindByLibPayTerApp(c);
+    EXPECT_EQ(gEtatCru.Fin, -1);
+    EXPECT_TRUE(c.CruLib.estVide());
+    EXPECT_EQ(c.App_Id, 0);
+    EXPECT_EQ(gEtatCru.Signet, signet);
+}
+
+TEST_F(CruTest, AddUpdateDelete)
+{
+    Rec_Cru c = Vin("  Clos d'Estournel ", pauillac);
+    c.Pay_Id = fr;
+    c.Ter_Id = bdx;
+    c.Tit_Id = point;
+    c.Art_Id = blanc;
+    c.Eff_Chk = true;
+    Cru_AddNew(c);
+    EXPECT_GT(c.Cru_Id, 0);
+    EXPECT_EQ(gEtatCru.Nb, 1);
+    EXPECT_EQ(c.CruLib.trimmed(), "Clos d'Estournel");
+    EXPECT_TRUE(c.Eff_Chk);
+    EXPECT_EQ(SqlValeur("SELECT CruLab || '|' || CruCom FROM Cru WHERE Cru_Id = ?", {c.Cru_Id}).toString(),
+              QString(8, ' ') + "|" + QString(64, ' '));
+
+    c.CruLib = "Cos d'Estournel";
+    c.CruCom = "Cos d'Estournel l'ancien";
+    gModifBase = "0";
+    Cru_Update(c);
+    EXPECT_EQ(c.CruLib.trimmed(), "Cos d#Estournel");
+    EXPECT_EQ(gModifBase, "1");
+    // Only the name holds "#": the comment is stored as typed.
+    EXPECT_EQ(SqlValeur("SELECT CruCom FROM Cru WHERE Cru_Id = ?", {c.Cru_Id}).toString(),
+              "Cos d'Estournel l'ancien");
+
+    gModifBase = "0";
+    Cru_FindById(c);
+    Cru_Delete();
+    EXPECT_EQ(gEtatCru.Nb, 0);
+    EXPECT_EQ(gEtatCru.Fin, -1);
+    EXPECT_EQ(gModifBase, "0");
+}
+
+TEST(RecordResets, FillEveryWidth)
+{
+    gApp.AppLib = "x";
+    gApp.App_Id = gApp.Pay_Id = gApp.Ter_Id = 5;
+    gCru.Eff_Chk = true;
+    gCru.CruCom = "x";
+    gCru.Cru_Id = gCru.Tit_Id = gCru.Art_Id = gCru.Pay_Id = gCru.Ter_Id = gCru.App_Id = 5;
+    gPays.PayLAb = "x";
+    gPays.Pay_Id = 5;
+    gTerroir.TerLib = "x";
+    gTerroir.Pay_Id = gTerroir.Ter_Id = 5;
+    gTitre.TitLib = "x";
+    gTitre.Tit_Id = 5;
+    gArt.ArtLib = "x";
+    gArt.Art_Id = 5;
+    App_Clear();
+    Cru_Clear();
+    Pays_Clear();
+    Terroir_Clear();
+    Titre_Clear();
+    Art_Clear();
+    const QString zeros(16, '0');
+    EXPECT_EQ(gApp.AppLib.str(), QString(32, ' '));
+    EXPECT_EQ(gApp.AppLab.str(), QString(8, ' '));
+    EXPECT_EQ(gApp.AppMaj.str(), zeros);
+    EXPECT_EQ(gApp.App_Id + gApp.Pay_Id + gApp.Ter_Id, 0);
+    EXPECT_EQ(gCru.CruCom.str(), QString(64, ' '));
+    EXPECT_EQ(gCru.CruLAb.str(), QString(8, ' '));
+    EXPECT_EQ(gCru.CruMaj.str(), zeros);
+    EXPECT_FALSE(gCru.Eff_Chk);
+    EXPECT_EQ(gCru.Cru_Id + gCru.Tit_Id + gCru.Art_Id + gCru.Pay_Id + gCru.Ter_Id + gCru.App_Id, 0);
+    EXPECT_EQ(gPays.PayLAb.str(), QString(8, ' '));
+    EXPECT_EQ(gPays.PayMaj.str(), zeros);
+    EXPECT_EQ(gPays.Pay_Id, 0);
+    EXPECT_EQ(gTerroir.TerLib.str(), QString(32, ' '));
+    EXPECT_EQ(gTerroir.TerMaj.str(), zeros);
+    EXPECT_EQ(gTerroir.Pay_Id + gTerroir.Ter_Id, 0);
+    EXPECT_EQ(gTitre.TitLib.str(), QString(32, ' '));
+    EXPECT_EQ(gTitre.TitMaj.str(), zeros);
+    EXPECT_EQ(gTitre.Tit_Id, 0);
+    EXPECT_EQ(gArt.ArtLib.str(), QString(16, ' '));
+    EXPECT_EQ(gArt.ArtMaj.str(), zeros);
+    EXPECT_EQ(gArt.Art_Id, 0);
+}
+
+} // namespace

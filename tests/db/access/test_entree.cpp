@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include "CaveTest.h"
+#include "app/MVadu1.h"
+
+using namespace cave;
+
+namespace
+{
+
+class EntreeTest : public CaveTest
+{
+};
+
+TEST_F(EntreeTest, OwnerWithoutEntries)
+{
+    Mouvement("Entree", kMartin, {});
+    using Op = void (*)(Rec_Entree&);
+    for (Op op : {Op(Entree_FindByKey), Op(Entree_FindById), Op(Entree_MoveFirst)}) {
+        Rec_Entree r = Cle<Rec_Entree>(kDupont, {});
+        r.MvE_Id = 1;
+        r.Fou_Id = kCaviste;
+        op(r);
+        EXPECT_EQ(gEtatEntree.Fin, -1);
+        EXPECT_EQ(r.Cru_Id, 0);
+        EXPECT_EQ(r.Fou_Id, 0);
+        EXPECT_TRUE(gEtatEntree.Rs->Filter().empty());
+    }
+}
+
+TEST_F(EntreeTest, KeyFindsGiveTheMostRecentEntry)
+{
+    const Vin a, b{kRouge, kLatour, k2018};
+    const int a1 = Mouvement("Entree", kDupont, a);
+    Mouvement("Entree", kDupont, b);
+    const int a2 = Mouvement("Entree", kDupont, a, 2); // another packaging: same key
+    const int b2 = Mouvement("Entree", kDupont, b);
+    const int martin = Mouvement("Entree", kMartin, a);
+    const int seul = Mouvement("Entree", kDupont, {kBlanc, kMargaux});
+
+    struct Cas {
+        const char* nom;
+        void (*trouve)(Rec_Entree&);
+        Vin vin;
+        int attendu; // id of the row reached, 0: none
+        bool recharge;
+    };
+    const Cas cas[] = {
+        {"key, three entries", Entree_FindByKey, a, a2, true},
+        {"key, one entry", Entree_FindByKey, {kBlanc, kMargaux}, seul, true},
+        {"key, none", Entree_FindByKey, {kRouge, kMargaux, k2018}, 0, true},
+        {"wine, any vintage", Entree_FindByCru, a, b2, true},
+        {"wine, one entry: record as it was", Entree_FindByCru, {kBlanc, kMargaux}, seul, false},
+        {"wine, none: record as it was", Entree_FindByCru, {kRouge, kMargaux, k2018}, 0, false},
+    };
+    for (const Cas& k : cas) {
+        SCOPED_TRACE(k.nom);
+        Rec_Entree r = Cle<Rec_Entree>(kDupont, k.vin);
+        r.QtéCnt = -1;
+        k.trouve(r);
+        EXPECT_EQ(gEtatEntree.Fin, k.attendu ? 0 : -1);
+        if (k.attendu) {
+            EXPECT_EQ(gEtatEntree.Signet.toInt(), k.attendu);
+        }
+        if (k.recharge) {
+            EXPECT_EQ(r.MvE_Id, k.attendu);
+        } else {
+            EXPECT_EQ(r.QtéCnt, -1);
+        }
+    }
+    // The key's filter stays: nothing after the most recent.
+    Rec_Entree r = Cle<Rec_Entree>(kDupont, a);
+    Entree_FindByKey(r);
+    Entree_MoveNext(r);
+    EXPECT_EQ(gEtatEntree.Fin, -1);
+
+    // Another owner's entries are out of reach until the family is reopened for them.
+    r.MvE_Id = martin;
+    Entree_FindById(r);
+    EXPECT_EQ(gEtatEntree.Fin, -1);
+    Entree_MoveFirst(r);
+    EXPECT_EQ(r.MvE_Id, a1);
+    Entree_Close();
+    Proprietaire(kMartin);
+    r.MvE_Id = martin;
+    Entree_FindById(r);
+    EXPECT_EQ(gEtatEntree.Fin, 0);
+    EXPECT_EQ(gEtatEntree.Nb, 1);
+}
+
+TEST_F(EntreeTest, AddNewUpdateAndClear)
+{
+    Mouvement("Entree", kDupont, {});
+    Entree_Open();
+    const int nb = gEtatEntree.Nb;
+
+    Rec_Entree r = Cle<Rec_Entree>(kDupont, {});
+    r.Fou_Id = kCaviste;
+    r.QtéCnt = 12;
+    r.Date = 45000;
+    r.MntOri = 12.5;
+    Entree_AddNew(r);
+    EXPECT_EQ(gEtatEntree.Fin, 0);
+    EXPECT_EQ(gEtatEntree.Nb, nb + 1);
+    EXPECT_EQ(r.QtéCnt, 12);
+    const int id = r.MvE_Id;
+    EXPECT_EQ(SqlValeur("SELECT max(MvE_Id) FROM Entree").toInt(), id);
+    EXPECT_EQ(
+        SqlValeur("SELECT DevOri || '|' || Dat1 || '|' || Dat2 || '|' || MntOri FROM Entree WHERE MvE_Id = ?",
+                  {id})
+            .toString(),
+        "   |        |      |0.0");
+    EXPECT_EQ(gModifBase, "1");
+
+    // Update keeps the stored MntOri and the count.
+    Sql("UPDATE Entree SET MntOri = 7 WHERE MvE_Id = ?", {id});
+    Entree_FindById(r);
+    r.QtéCnt = 11;
+    r.Ter_Id = kBourgogne;
+    Entree_Update(r);
+    EXPECT_EQ(SqlValeur("SELECT QtéCnt || '|' || Ter_Id || '|' || MntOri FROM Entree WHERE MvE_Id = ?", {id})
+                  .toString(),
+              "11|2|7.0");
+    EXPECT_EQ(gEtatEntree.Nb, nb + 1);
+
+    // An entry of another owner is stored and reported, not counted.
+    Rec_Entree m = Cle<Rec_Entree>(kMartin, {});
+    m.Fou_Id = kCaviste;
+    Entree_AddNew(m);
+    EXPECT_EQ(gEtatEntree.Fin, 0);
+    EXPECT_GT(m.MvE_Id, id);
+    EXPECT_EQ(gEtatEntree.Nb, nb + 1);
+
+    gEntree = r;
+    Entree_Clear();
+    EXPECT_EQ(gEntree.Fou_Id, kCaviste);
+    EXPECT_EQ(gEntree.MvE_Id, 0);
+    EXPECT_EQ(gEntree.Date, 0);
+    EXPECT_EQ(gEntree.Dat1.str(), "        ");
+    EXPECT_EQ(gEntree.MvEMaj.str(), "0000000000000000");
+}
+
+} // namespace

@@ -1,0 +1,306 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "CaveTest.h"
+#include "app/EtatRapport.h"
+#include "app/MVadu1.h"
+#include "db/access/App.h"
+#include "db/access/Categ.h"
+#include "db/access/Cont.h"
+#include "db/access/Cru.h"
+#include "db/access/Mill.h"
+#include "db/access/Pays.h"
+#include "db/access/Terroir.h"
+#include "platform/ui/ListSink.h"
+#include "platform/vb/Error.h"
+
+using namespace cave;
+
+namespace
+{
+
+class SoldeTest : public CaveTest
+{
+};
+
+// Sets the current records (or their new-values twins) to a wine of Dupont;
+// the country that each find does not read is a wrong one.
+void Courants(Vin v, bool nouveaux)
+{
+    gClient.Cli_Id = kDupont;
+    Rec_Terroir& t = nouveaux ? gTerroirNouv : gTerroir;
+    t.Ter_Id = kBordeaux;
+    t.Pay_Id = nouveaux ? 99 : kFrance;
+    (nouveaux ? gPaysNouv : gPays).Pay_Id = nouveaux ? kFrance : 99;
+    (nouveaux ? gCategNouv : gCateg).Cat_Id = v.cat;
+    (nouveaux ? gAppNouv : gApp).App_Id = kMedoc;
+    (nouveaux ? gCruNouv : gCru).Cru_Id = v.cru;
+    (nouveaux ? gMillNouv : gMill).Mil_Id = v.mil;
+    (nouveaux ? gContNouv : gCont).Cnt_Id = v.cnt;
+}
+
+TEST_F(SoldeTest, FindsLoadTheLineAndLeaveNoFilter)
+{
+    const Vin latour15, latour18{kRouge, kLatour, k2018}, margauxMag{kBlanc, kMargaux, k2015, kMagnum};
+    const int l1 = Ligne(kDupont, latour15);
+    const int l2 = Ligne(kDupont, latour18);
+    const int l3 = Ligne(kDupont, margauxMag);
+    const int autre = Ligne(kMartin, latour18);
+
+    struct Cas {
+        const char* nom;
+        std::function<void(Rec_Solde&)> trouve;
+        int attendu; // 0: no line
+    };
+    const Cas cas[] = {
+        {"ByKey",
+         [](Rec_Solde& r) {
+             r = Cle<Rec_Solde>(kDupont, {kRouge, kLatour, k2018});
+             Solde_FindByKey(r);
+         },
+         l2},
+        {"ByKeyCnt",
+         [](Rec_Solde& r) {
+             r = Cle<Rec_Solde>(kDupont, {kRouge, kLatour, k2018});
+             Solde_FindByKeyCnt(r);
+         },
+         l2},
+        {"ByKeyNoCnt",
+         [](Rec_Solde& r) {
+             r = Cle<Rec_Solde>(kDupont, {kBlanc, kMargaux, k2015});
+             Solde_FindByKeyNoCnt(r);
+         },
+         l3},
+        {"ByKey other container",
+         [](Rec_Solde& r) {
+             r = Cle<Rec_Solde>(kDupont, {kBlanc, kMargaux, k2015});
+             Solde_FindByKey(r);
+         },
+         0},
+        {"CurrentKey",
+         [](Rec_Solde& r) {
+             gCliId = kDupont, gPayId = kFrance, gTerId = kBordeaux, gCatId = kRouge, gAppId = kMedoc;
+             gCruId = kLatour, gMilId = k2018, gCntId = kBouteille;
+             Solde_FindCurrentKey(r);
+         },
+         l2},
+        {"Current",
+         [&](Rec_Solde& r) {
+             Courants(margauxMag, false);
+             Solde_FindCurrent(r);
+         },
+         l3},
+        {"CurrentNew",
+         [&](Rec_Solde& r) {
+             Courants(latour15, true);
+             Solde_FindCurrentNew(r);
+         },
+         l1},
+        {"ById",
+         [&](Rec_Solde& r) {
+             r.Sol_Id = l3;
+             Solde_FindById(r);
+         },
+         l3},
+        {"ById of another owner",
+         [&](Rec_Solde& r) {
+             r.Sol_Id = autre;
+             Solde_FindById(r);
+         },
+         0},
+    };
+    for (const Cas& k : cas) {
+        SCOPED_TRACE(k.nom);
+        const QVariant avant = gEtatSolde.Signet;
+        Rec_Solde r;
+        r.Empl = "reste";
+        k.trouve(r);
+        EXPECT_TRUE(gEtatSolde.Rs->Filter().empty());
+        if (k.attendu) {
+            EXPECT_EQ(gEtatSolde.Fin, 0);
+            EXPECT_EQ(r.Sol_Id, k.attendu);
+            EXPECT_EQ(gEtatSolde.Signet.toInt(), k.attendu);
+            EXPECT_EQ(r.QtéCnt, 6);
+        } else {
+            EXPECT_EQ(gEtatSolde.Fin, -1);
+            EXPECT_EQ(r.Sol_Id, 0);
+            EXPECT_EQ(r.Cru_Id, 0);
+            EXPECT_EQ(r.Empl.str(), QString(64, ' '));
+            EXPECT_EQ(gEtatSolde.Signet, avant);
+        }
+    }
+    EXPECT_EQ(gEtatSolde.Nb, 3);
+
+    // No filter after a find: the walk goes on from the owner's first line.
+    Rec_Solde r;
+    r.Sol_Id = l3;
+    Solde_FindById(r);
+    Solde_MoveNext(r);
+    EXPECT_EQ(r.Sol_Id, l2);
+    Solde_MoveNext(r);
+    Solde_MoveNext(r);
+    EXPECT_EQ(gEtatSolde.Fin, -1);
+    Solde_MoveNext(r); // past the end again: no failure
+    EXPECT_EQ(gEtatSolde.Fin, -1);
+
+    // Update rewrites the line found, not the recordset's current row.
+    r.Sol_Id = l2;
+    Solde_FindById(r);
+    r.QtéCnt = 5;
+    r.Empl = "Cave l'est";
+    Solde_Update(r);
+    EXPECT_EQ(SqlValeur("SELECT QtéCnt FROM Solde WHERE Sol_Id = ?", {l2}).toInt(), 5);
+    EXPECT_EQ(SqlValeur("SELECT Empl FROM Solde WHERE Sol_Id = ?", {l2}).toString(), "Cave l'est");
+    EXPECT_EQ(SqlValeur("SELECT QtéCnt FROM Solde WHERE Sol_Id = ?", {l1}).toInt(), 6);
+    EXPECT_EQ(gModifBase, "1");
+}
+
+TEST_F(SoldeTest, DrinkingWindowKeepsPlausibleYears)
+{
+    struct Cas {
+        double stocke, lu;
+    };
+    const Cas cas[] = {
+        {2015.202, 2015.202},   {1850.202, 0.202}, {2015, 2015}, {12345.2, 0.2}, {2015.0001, 2015}, {0, 0},
+        {2015.20196, 2015.202}, // rounded to the whole year
+    };
+    std::vector<int> ids;
+    int cnd = 0;
+    for (const Cas& k : cas)
+        ids.push_back(Ligne(kDupont, {}, ++cnd, k.stocke));
+    for (size_t i = 0; i < ids.size(); ++i) {
+        Rec_Solde r;
+        r.Sol_Id = ids[i];
+        Solde_FindById(r);
+        EXPECT_DOUBLE_EQ(r.MntOri, cas[i].lu) << cas[i].stocke;
+    }
+}
+
+TEST_F(SoldeTest, AddNewReloadsTheStoredLineByItsId)
+{
+    const int premier = Ligne(kDupont, {});
+    Solde_Open();
+    const int nb = gEtatSolde.Nb;
+
+    // Same owner, wine and container in another packaging: the new line comes back, not the first.
+    Rec_Solde r = Cle<Rec_Solde>(kDupont, {});
+    r.Cnd_Id = 3;
+    r.QtéCnt = 12;
+    r.DevOri = "";
+    r.Empl = "  ";
+    r.MntOri = 2016.2022;
+    Solde_AddNew(r);
+    EXPECT_EQ(gEtatSolde.Fin, 0);
+    EXPECT_GT(r.Sol_Id, premier);
+    EXPECT_EQ(r.Cnd_Id, 3);
+    EXPECT_EQ(gEtatSolde.Nb, nb + 1);
+    EXPECT_EQ(gEtatSolde.Signet.toInt(), r.Sol_Id);
+    EXPECT_EQ(SqlValeur("SELECT Empl FROM Solde WHERE Sol_Id = ?", {r.Sol_Id}).toString(), QString(64, ' '));
+    EXPECT_EQ(SqlValeur("SELECT DevOri FROM Solde WHERE Sol_Id = ?", {r.Sol_Id}).toString(), "   ");
+    EXPECT_EQ(gModifBase, "1");
+
+    // Another owner's line is stored and reported as such, but not held by the family.
+    Rec_Solde m = Cle<Rec_Solde>(kMartin, {});
+    m.QtéCnt = 2;
+    Solde_AddNew(m);
+    EXPECT_EQ(gEtatSolde.Fin, 0);
+    EXPECT_GT(m.Sol_Id, r.Sol_Id);
+    EXPECT_EQ(m.Cli_Id, kMartin);
+    EXPECT_EQ(m.QtéCnt, 2);
+    EXPECT_EQ(gEtatSolde.Nb, nb + 1);
+    EXPECT_EQ(SqlValeur("SELECT Cli_Id FROM Solde WHERE Sol_Id = ?", {m.Sol_Id}).toInt(), kMartin);
+    // Its update is refused rather than written over one of the owner's lines.
+    m.QtéCnt = 99;
+    EXPECT_THROW(Solde_Update(m), vb::Error);
+    EXPECT_EQ(SqlValeur("SELECT max(QtéCnt) FROM Solde").toInt(), 12);
+
+    Rec_Solde t;
+    t.Sol_Id = m.Sol_Id;
+    Solde_FindById(t);
+    EXPECT_EQ(gEtatSolde.Fin, -1);
+    // Reopened for that owner, the family holds it.
+    Solde_Close();
+    Proprietaire(kMartin);
+    t.Sol_Id = m.Sol_Id;
+    Solde_FindById(t);
+    EXPECT_EQ(gEtatSolde.Fin, 0);
+    EXPECT_EQ(gEtatSolde.Nb, 1);
+}
+
+TEST_F(SoldeTest, ColourAndVintageLists)
+{
+    // Latour in bottles: 2015 red, 2018 red, 2015 white; in magnums: 2015 red.
+    Ligne(kDupont, {kRouge, kLatour, k2015});
+    Ligne(kDupont, {kRouge, kLatour, k2018});
+    Ligne(kDupont, {kBlanc, kLatour, k2015});
+    const int magnum = Ligne(kDupont, {kRouge, kLatour, k2015, kMagnum});
+
+    ui::StringListSink liste;
+    liste.AddItem("ancien");
+    Rec_Solde r = Cle<Rec_Solde>(kDupont, {});
+    ListeCatSol(r, liste);
+    EXPECT_EQ(liste.texts, QStringList({"Rouge", "Blanc"}));
+    EXPECT_EQ(gEtatSolde.NbFiltre, 2);
+    EXPECT_EQ(r.Cli_Id, kDupont); // untouched
+    EXPECT_TRUE(gEtatSolde.Rs->Filter().empty());
+
+    // One line: loaded, the list left alone.
+    liste.texts = {"garde"};
+    r = Cle<Rec_Solde>(kDupont, {kRouge, kLatour, k2015, kMagnum});
+    ListeCatSol(r, liste);
+    EXPECT_EQ(gEtatSolde.Fin, 0);
+    EXPECT_EQ(r.Sol_Id, magnum);
+    EXPECT_EQ(gEtatSolde.Signet.toInt(), magnum);
+    EXPECT_EQ(liste.texts, QStringList({"garde"}));
+
+    // None: the record cleared, the list left alone.
+    r = Cle<Rec_Solde>(kDupont, {kRouge, kMargaux});
+    ListeCatSol(r, liste);
+    EXPECT_EQ(gEtatSolde.Fin, -1);
+    EXPECT_EQ(r.Cru_Id, 0);
+    EXPECT_EQ(gEtatSolde.NbFiltre, 0);
+    EXPECT_EQ(liste.texts, QStringList({"garde"}));
+
+    // Vintages of the red Latour: one entry per line, with or without the container.
+    r = Cle<Rec_Solde>(kDupont, {});
+    ListeMilSol(r, liste);
+    EXPECT_EQ(liste.texts, QStringList({"2015", "2018", "2015"}));
+    EXPECT_EQ(gEtatSolde.NbFiltre, 3);
+    EXPECT_EQ(gIndice, 3);
+    ListeMilSolCnt(r, liste);
+    EXPECT_EQ(liste.texts, QStringList({"2015", "2018"}));
+    EXPECT_TRUE(gEtatSolde.Rs->Filter().empty());
+}
+
+TEST_F(SoldeTest, DeleteByIdAndClear)
+{
+    const int a = Ligne(kDupont, {});
+    const int b = Ligne(kDupont, {kRouge, kLatour, k2018});
+    const int autre = Ligne(kMartin, {});
+    Rec_Solde r;
+    r.Sol_Id = b;
+    Solde_FindById(r);
+    r.Sol_Id = a; // the line chosen by the record's id, not by the bookmark
+    Solde_Delete(r);
+    EXPECT_EQ(gEtatSolde.Nb, 1);
+    EXPECT_EQ(SqlValeur("SELECT count(*) FROM Solde WHERE Sol_Id = ?", {b}).toInt(), 1);
+    r.Sol_Id = autre;
+    EXPECT_THROW(Solde_Delete(r), vb::Error);
+    EXPECT_TRUE(gEtatSolde.Rs->Filter().empty());
+    r.Sol_Id = b;
+    Solde_Delete(r);
+    EXPECT_EQ(gEtatSolde.Nb, 0);
+    EXPECT_EQ(gEtatSolde.Fin, -1);
+
+    gSolde = Cle<Rec_Solde>(kDupont, {});
+    gSolde.MntOri = 2015.2;
+    gSolde.Empl = "Cave";
+    Solde_Clear();
+    EXPECT_EQ(gSolde.Cli_Id, 0);
+    EXPECT_EQ(gSolde.MntOri, 0);
+    EXPECT_EQ(gSolde.Empl.str(), QString(64, ' '));
+    EXPECT_EQ(gSolde.SolMaj.str(), "0000000000000000");
+}
+
+} // namespace
