@@ -1,0 +1,290 @@
+#include "db/FvaduC.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtGui/QShortcut>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QPushButton>
+
+#include "app/EtatRapport.h"
+#include "app/Fintro.h"
+#include "app/Langue.h"
+#include "app/MVadu1.h"
+#include "app/Messages.h"
+#include "db/Connexion.h"
+#include "db/Sauvegarde.h"
+#include "db/Setting.h"
+#include "db/access/Client.h"
+#include "platform/ui/Modal.h"
+#include "platform/ui/Twips.h"
+#include "platform/vb/Error.h"
+#include "platform/vb/Vb.h"
+
+using ui::SetGeometryTw;
+
+namespace
+{
+constexpr int kPointeurAttente = 13; // arrow and hourglass
+
+// The files the program holds open: a backup must never be written over them.
+bool FichierEnUsage(const QString& cible)
+{
+    return MemeFichier(cible, gFicPath) || MemeFichier(cible, gFicOuvert) ||
+           MemeFichier(cible, gRepAppli + kFrontale) || MemeFichier(cible, gFicSyst);
+}
+} // namespace
+
+FvaduC::FvaduC(QWidget* parent)
+    : FvaduC(QStringLiteral("FvaduC"), QStringLiteral("FVaduC"), QStringLiteral("FvaduC"), 6480, 4200, parent)
+{
+}
+
+FvaduC::FvaduC(const QString& nom, const QString& module, const QString& prefixeGeometrie, int largeur,
+               int hauteur, QWidget* parent)
+    : FormBase(nom, QStringLiteral("C"), parent), m_module(module), m_prefixe(prefixeGeometrie),
+      m_largeur(largeur), m_hauteur(hauteur)
+{
+    m_modaleSurFenetre = true;
+    setFont(ui::Police(QStringLiteral("Tahoma"), 9));
+    creeControles();
+}
+
+void FvaduC::creeControles()
+{
+    Etiq1 = new QLabel(this);
+    Etiq1->setObjectName(QStringLiteral("Etiq1"));
+    SetGeometryTw(Etiq1, 240, 240, 5900, 285);
+    Text1 = new QPlainTextEdit(this);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setFont(ui::Police(QStringLiteral("Tahoma"), 9, true));
+    Text1->setTabChangesFocus(true);
+    Text1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    SetGeometryTw(Text1, 240, 600, 5900, 735);
+    Rappel = new QCheckBox(this);
+    Rappel->setObjectName(QStringLiteral("Rappel"));
+    SetGeometryTw(Rappel, 240, 1500, 4320, 285);
+    Changer = new QPushButton(this);
+    Changer->setObjectName(QStringLiteral("Changer"));
+    SetGeometryTw(Changer, 4740, 1455, 1400, 375);
+    Progress = new QProgressBar(this);
+    Progress->setObjectName(QStringLiteral("Progress"));
+    Progress->setRange(0, 100);
+    Progress->setValue(0);
+    Progress->setTextVisible(false);
+    SetGeometryTw(Progress, 240, 2100, 5900, 300);
+    Sauvegarder = new QPushButton(this);
+    Sauvegarder->setObjectName(QStringLiteral("Sauvegarder"));
+    SetGeometryTw(Sauvegarder, 1500, 2760, 1500, 435);
+    Annuler = new QPushButton(this);
+    Annuler->setObjectName(QStringLiteral("Annuler"));
+    Annuler->setShortcut(Qt::Key_Escape);
+    SetGeometryTw(Annuler, 3360, 2760, 1500, 435);
+    FormName = new QLabel(nom(), this);
+    FormName->setObjectName(QStringLiteral("FormName"));
+    SetGeometryTw(FormName, 5160, 3360, 975, 225);
+    FormName->hide();
+
+    // The default button: Enter saves, from the target box too.
+    for (int touche : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+        auto* raccourci = new QShortcut(QKeySequence(touche), this);
+        connect(raccourci, &QShortcut::activated, this, [this] {
+            if (Sauvegarder->isEnabled())
+                Sauvegarder->click();
+        });
+    }
+    connect(Changer, &QPushButton::clicked, this, &FvaduC::Changer_Click);
+    connect(Rappel, &QCheckBox::clicked, this, &FvaduC::Rappel_Click);
+    connect(Sauvegarder, &QPushButton::clicked, this, &FvaduC::Sauvegarder_Click);
+    connect(Annuler, &QPushButton::clicked, this, &FvaduC::Annuler_Click);
+}
+
+QString FvaduC::Cle(const char* suffixe) const
+{
+    return nom() + QLatin1String(suffixe);
+}
+
+void FvaduC::Form_Load()
+{
+    setWindowTitle(gTitreAppli + QStringLiteral(" '") + gBaseLib.toLower() + QStringLiteral("'   ") +
+                   vb::Trim(gClient.Prénom) + u' ' + vb::Trim(gClient.Nom));
+    Etiq1->setText(Lire_Lang(Cle("0298lab")));
+    Changer->setText(Lire_Lang(Cle("0520btn")));
+    Rappel->setText(Lire_Lang(Cle("0300lab")));
+    Sauvegarder->setText(Lire_Lang(Cle("0008btn")));
+    Annuler->setText(Lire_Lang(Cle("0302btn")));
+    if (gInfoBulles) {
+        Text1->setToolTip(Lire_Lang(Cle("0992tip")));
+        Changer->setToolTip(Lire_Lang(Cle("0996tip")));
+        Rappel->setToolTip(Lire_Lang(Cle("0994tip")));
+        Sauvegarder->setToolTip(Lire_Lang(Cle("0998tip")));
+        Annuler->setToolTip(Lire_Lang(Cle("1002tip")));
+    }
+    ChargeTextesPropres();
+    FormName->setVisible(gModeDev);
+    ui::SetWindowSizeTw(this, m_largeur, m_hauteur);
+
+    if (!vb::Trim(gBaseLib).isEmpty()) {
+        QString cible = vb::Trim(gBackup);
+        if (cible.isEmpty())
+            cible = QStringLiteral("A:\\") + vb::UCase(vb::Left(gBaseLib, gBaseLib.size() - 3)) +
+                    QStringLiteral("MBK");
+        Text1->setPlainText(cible);
+        Text1->selectAll();
+        Sauvegarder->setEnabled(true);
+    } else {
+        Text1->clear();
+        Sauvegarder->setEnabled(false);
+    }
+    Rappel->setChecked(gRapSauv == QLatin1String("OUI"));
+
+    m_ControlPos.Init(this);
+    for (QWidget* w : std::initializer_list<QWidget*>{Annuler, Changer, Etiq1, Rappel, Sauvegarder, Text1,
+                                                      Progress, FormName})
+        m_ControlPos.AddProp(w);
+    EnregistreControlesPropres();
+    Redimensionnable(m_largeur, m_hauteur);
+    ChargeGeometrieSauvegarde();
+}
+
+void FvaduC::ChargeGeometrieSauvegarde()
+{
+    auto lit = [this](const char* suffixe, int defaut) {
+        return vb::CLng(
+            vb::Val(Setting_Get(gSetting, m_prefixe + QLatin1String(suffixe), QString::number(defaut))));
+    };
+    int haut = lit("Top", ui::WindowTopTw(this));
+    int gauche = lit("Left", ui::WindowLeftTw(this));
+    const int largeur = std::max(lit("Width", m_largeur), m_largeur);
+    const int hauteur = std::max(lit("Height", m_hauteur), m_hauteur);
+    if (haut < 1)
+        haut = 0;
+    if (gauche < 1)
+        gauche = 0;
+    setWindowState(Qt::WindowNoState);
+    ui::SetWindowSizeTw(this, largeur, hauteur);
+    ui::MoveWindowTw(this, gauche, haut);
+    m_haut = haut;
+    m_gauche = gauche;
+}
+
+void FvaduC::Form_Activate()
+{
+    if (controlpos::EtatFenetre(this) == 0)
+        ui::MoveWindowTw(this, m_gauche, m_haut);
+}
+
+void FvaduC::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    FormBase::mouseDoubleClickEvent(e);
+    ui::SetWindowSizeTw(this, m_largeur, m_hauteur);
+    ui::MoveWindowTw(this, (ui::ScreenWidthTwips() - m_largeur) / 2,
+                     (ui::ScreenHeightTwips() - m_hauteur) / 2);
+}
+
+bool FvaduC::Form_QueryUnload()
+{
+    if (controlpos::EtatFenetre(this) == 0) {
+        m_haut = ui::WindowTopTw(this);
+        m_gauche = ui::WindowLeftTw(this);
+    }
+    try {
+        Setting_Save(gSetting, m_prefixe + QStringLiteral("Top"), QString::number(m_haut));
+        Setting_Save(gSetting, m_prefixe + QStringLiteral("Width"), QString::number(ui::WindowWidthTw(this)));
+        Setting_Save(gSetting, m_prefixe + QStringLiteral("Height"),
+                     QString::number(ui::WindowHeightTw(this)));
+        Setting_Save(gSetting, m_prefixe + QStringLiteral("Left"), QString::number(m_gauche));
+        if (gEtatSetting.Ouvert != 0)
+            gEtatSetting.Rs->Requery();
+    } catch (const std::exception&) {
+        // A place not remembered must not keep the window open.
+    }
+    return true;
+}
+
+void FvaduC::Changer_Click()
+{
+    const QFileInfo actuelle(vb::Trim(Text1->toPlainText()));
+    const QString depart = actuelle.isAbsolute() && actuelle.absoluteDir().exists()
+                               ? actuelle.absoluteFilePath()
+                               : QDir::homePath();
+    const QString choix =
+        ui::GetSaveFileName(Etiq1->text(), depart, FiltreDialogue(Lire_Lang(Cle("0398mes")), 2));
+    if (!choix.isEmpty())
+        Text1->setPlainText(choix);
+}
+
+void FvaduC::Rappel_Click()
+{
+    MajRappel();
+}
+
+void FvaduC::MajRappel()
+{
+    gRapSauv = Rappel->isChecked() ? QStringLiteral("OUI") : QStringLiteral("NON");
+}
+
+void FvaduC::Sauvegarder_Click()
+{
+    const QString cible = vb::Trim(Text1->toPlainText());
+    if (FichierEnUsage(cible)) {
+        AffMessage(Lire_Lang(Cle("1004mes")), ui::vbExclamation, gTitreAppli);
+        return;
+    }
+    const int32_t numero = TestFichier(cible);
+    if (numero == 0) {
+        // An existing target is replaced only once the new copy is complete.
+        if (ui::MsgBox(Lire_Lang(Cle("0304mes"), {{QStringLiteral("|1"), cible}}),
+                       ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2, gTitreAppli) != ui::vbYes)
+            return;
+    } else if (numero != 53) {
+        ui::MsgBox(Lire_Lang(Cle("0396mes"), {{QStringLiteral("|1"), QString::number(numero)},
+                                              {QStringLiteral("|2"), DescriptionErreurFichier(numero)}}),
+                   ui::vbCritical, gTitreAppli);
+        return;
+    }
+    // A copy that failed was reported: the state and the window stay for another try.
+    if (CopyFile(gFicPath, cible) != 0)
+        return;
+    gBackup = cible;
+    MajRappel();
+    gModifBase = QStringLiteral("0");
+    Unload();
+}
+
+int32_t FvaduC::CopyFile(const QString& source, const QString& cible)
+{
+    gSourisAvant = static_cast<int16_t>(ui::MousePointer());
+    ui::SetMousePointer(kPointeurAttente);
+    Progress->setValue(0);
+    try {
+        CopieBase(source, cible,
+                  [this](qint64 fait, qint64 total) { Progress->setValue(Progression(total, fait)); });
+    } catch (const std::exception& e) {
+        const auto* err = dynamic_cast<const vb::Error*>(&e);
+        const int32_t numero = err && err->number != 0 ? static_cast<int32_t>(err->number) : 75;
+        Rapport_Erreur(e, m_module, QStringLiteral("CopyFile"), cible, QString(), QStringLiteral("TrtErr"), 0,
+                       QStringLiteral("Sauvegarde"));
+        ui::SetMousePointer(gSourisAvant);
+        return numero;
+    }
+    ui::SetMousePointer(gSourisAvant);
+    return 0;
+}
+
+void FvaduC::Annuler_Click()
+{
+    MajRappel();
+    gModifBase = QStringLiteral("a");
+    Unload();
+}
+
+void FvaduC::Affiche()
+{
+    FvaduC fenetre;
+    fenetre.Load();
+    ui::ShowModal(&fenetre);
+    fenetre.Unload();
+}

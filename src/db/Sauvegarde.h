@@ -1,0 +1,31 @@
+#pragma once
+// Compaction of a database file and the copies made of it: the safety copy
+// beside the file and the backups the user makes to a target of his choice.
+#include <QtCore/QString>
+#include <cstdint>
+#include <functional>
+
+// Copies the file to its path + ".bak" (an earlier copy is replaced). A failure
+// is reported; false then.
+bool DB_Backup(const QString& chemin, bool message);
+// Compacts the database file in place through "Temp.mdb" of the work folder,
+// after its safety copy; the file must not be open in the program. Every
+// failure is reported; false then, the file as it was.
+bool CompacteDB(const QString& chemin, const QString& dossierTravail, bool message);
+
+// Whether a file can be read: 0, 53 when it does not exist, another run-time
+// error number otherwise.
+int32_t TestFichier(const QString& chemin);
+// The run-time's description of a file error number.
+QString DescriptionErreurFichier(int32_t numero);
+// Two paths naming one existing file (links included).
+bool MemeFichier(const QString& a, const QString& b);
+// Position of the progress bar once `ecrit` of `total` bytes are copied.
+int Progression(qint64 total, qint64 ecrit);
+// Copies a database file byte for byte while no other writer can change it;
+// the target appears only once complete. `bloc` is called after every full
+// block of 8192 bytes. Raises vb::Error.
+void CopieBase(const QString& source, const QString& cible,
+               const std::function<void(qint64, qint64)>& bloc = {});
+// "Label (*.a)|*.a|..." as a file-dialog filter, the entry `indice` (from 1) first.
+QString FiltreDialogue(const QString& liste, int indice);
