@@ -9,6 +9,7 @@
 #include "app/Langue.h"
 #include "app/MVadu1.h"
 #include "app/Messages.h"
+#include "db/FvaduU.h"
 #include "db/Schema.h"
 #include "db/TableSet.h"
 #include "platform/ui/Fin.h"
@@ -23,7 +24,7 @@ QString gFicSyst;
 QString gFicOuvert;
 QString gDroits = QStringLiteral("ALL");
 
-bool (*gDemandeLogin)() = nullptr;
+bool (*gDemandeLogin)() = DemandeLogin;
 
 namespace {
 

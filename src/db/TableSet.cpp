@@ -6,8 +6,35 @@
 #include "app/Selection.h"
 #include "db/Connexion.h"
 #include "db/Setting.h"
+#include "db/Upgrade.h"
+#include "db/access/App.h"
+#include "db/access/Art.h"
+#include "db/access/Categ.h"
+#include "db/access/ClaVin.h"
+#include "db/access/Classement.h"
 #include "db/access/Client.h"
+#include "db/access/Cmnt.h"
+#include "db/access/Cond.h"
+#include "db/access/Cont.h"
+#include "db/access/Cru.h"
+#include "db/access/CruMet.h"
+#include "db/access/Deg.h"
 #include "db/access/Devise.h"
+#include "db/access/Entree.h"
+#include "db/access/Etiquet.h"
+#include "db/access/Famille.h"
+#include "db/access/Fournisseur.h"
+#include "db/access/Met.h"
+#include "db/access/Mill.h"
+#include "db/access/Pays.h"
+#include "db/access/RDt.h"
+#include "db/access/Rng.h"
+#include "db/access/Solde.h"
+#include "db/access/Sortie.h"
+#include "db/access/Terroir.h"
+#include "db/access/Titre.h"
+#include "db/access/TypFou.h"
+#include "db/access/TypMet.h"
 #include "platform/vb/TexteFixe.h"
 #include "platform/vb/Vb.h"
 
@@ -38,19 +65,16 @@ void RestoreApos(vb::TexteFixe& texte)
     texte = t;
 }
 
-namespace {
-
-// The families whose state a new connection resets, and the whole set.
-std::vector<Rec_EtatTable*> EtatsReinitialises()
-{
-    return {&gEtatClient, &gEtatDevise, &gEtatSetting};
-}
-
-}  // namespace
-
 void ReinitialiseEtats()
 {
-    for (Rec_EtatTable* e : EtatsReinitialises())
+    // Every state, the rack queries included: no recordset may outlive the
+    // connection it was opened on.
+    for (Rec_EtatTable* e : {&gEtatApp, &gEtatArt, &gEtatCateg, &gEtatClassement, &gEtatClient, &gEtatCruMet,
+                             &gEtatCmnt, &gEtatCond, &gEtatCont, &gEtatCru, &gEtatDeg, &gEtatDevise, &gEtatEntree,
+                             &gEtatFournisseur, &gEtatEtiquet, &gEtatMet, &gEtatMill, &gEtatSetting,
+                             static_cast<Rec_EtatTable*>(&gEtatSolde), &gEtatSortie, &gEtatTerroir, &gEtatTitre,
+                             &gEtatTypFou, &gEtatTypMet, &gEtatClaVin, &gEtatPays, &gEtatRng, &gEtatRDt,
+                             &gEtatRngVin, &gEtatRngSol})
         e->reinitialise();
 }
 
@@ -58,6 +82,17 @@ void Ouvrir_Tables()
 {
     Setting_Open();
     gCliId = vb::CLng(vb::Val(Setting_Get(gSetting, QStringLiteral("Owner"), QStringLiteral("1"))));
+    TypFou_Open();
+    Fournisseur_Open();
+    TypMet_Open();
+    Pays_Open();
+    Terroir_Open();
+    App_Open();
+    Cru_Open();
+    Classement_Open();
+    ClaVin_Open();
+    Art_Open();
+    Categ_Open();
     Client_Open();
     gClient.Cli_Id = gCliId;
     if (gCliId == 0)
@@ -65,16 +100,60 @@ void Ouvrir_Tables()
     Client_FindById(gClient);
     if (gEtatClient.Nb == 0)
         gCliId = 0;
+    Cmnt_Open();
+    Cond_Open();
+    Cont_Open();
+    Deg_Open();
     Devise_Open();
     gDeviseCli.Dev_Id = gClient.Monnaie;
     Devise_FindById(gDeviseCli);
+    Entree_Open();
+    Etiquet_Open();
+    Mill_Open();
+    Solde_Open();
+    Sortie_Open();
+    Titre_Open();
+    Rng_Open();
+    RDt_Open();
+    RngVin_Open();
+    Met_Open();
+    CruMet_Open();
+    UpgradeCruEffChk();
 }
 
 void Fermer_Tables()
 {
+    App_Close();
+    Art_Close();
+    Categ_Close();
+    Classement_Close();
     Client_Close();
+    CruMet_Close();
+    Cmnt_Close();
+    Cond_Close();
+    Cont_Close();
+    Cru_Close();
+    ClaVin_Close();
+    Deg_Close();
     Devise_Close();
+    Entree_Close();
+    Etiquet_Close();
+    Fournisseur_Close();
+    Met_Close();
+    Mill_Close();
+    Pays_Close();
+    RDt_Close();
+    Rng_Close();
+    RngVin_Close();
     Setting_Close();
+    Solde_Close();
+    Sortie_Close();
+    Terroir_Close();
+    Titre_Close();
+    TypFou_Close();
+    famille::Close(gEtatTypMet);
+    // Not part of the set, but never left on a closed connection.
+    RngSol_Close();
 }
 
 void DB_Close()

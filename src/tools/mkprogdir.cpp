@@ -1,10 +1,16 @@
 // Prepares the program folder: the pictures the program draws itself, the
-// front database and the workgroup file (kept when they already exist).
+// front database and the workgroup file (kept when they already exist), and
+// the template data file of each language.
+#include <QtCore/QDir>
 #include <QtGui/QGuiApplication>
 #include <cstdio>
 
 #include "app/Images.h"
+#include "app/Langue.h"
+#include "app/MVadu1.h"
 #include "db/Connexion.h"
+#include "db/Ouverture.h"
+#include "platform/profile/Profile.h"
 #include "platform/vb/Error.h"
 
 int main(int argc, char** argv)
@@ -15,13 +21,20 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: mkprogdir FOLDER\n");
         return 2;
     }
-    const QString dir = QString::fromLocal8Bit(argv[1]);
-    if (!DessineChateau().save(dir + QStringLiteral("/CHATEAU.JPG"), "JPG", 88)) {
+    const QString dir = QDir(QString::fromLocal8Bit(argv[1])).absolutePath() + u'/';
+    if (!DessineChateau().save(dir + QStringLiteral("CHATEAU.JPG"), "JPG", 88)) {
         std::fprintf(stderr, "mkprogdir: cannot write CHATEAU.JPG\n");
         return 1;
     }
     try {
         PrepareFichiersProgramme(dir);
+        gRepAppli = dir;
+        for (const QString& lang : QDir(dir).entryList({QStringLiteral("*.lang")}, QDir::Files)) {
+            const QString modele = profile::GetPrivateProfileString(QStringLiteral("Mdb2"), QStringLiteral("1964fic"),
+                                                                    QString(), dir + lang);
+            if (!modele.isEmpty())
+                CreeModeleLangue(dir + lang, dir + modele);
+        }
     } catch (const vb::Error& e) {
         std::fprintf(stderr, "mkprogdir: %s\n", qPrintable(e.description));
         return 1;

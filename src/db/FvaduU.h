@@ -1,0 +1,44 @@
+#pragma once
+// The login dialog: user name and password of a secured data file.
+#include <QtWidgets/QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QFrame;
+
+class FvaduU : public QDialog {
+    Q_OBJECT
+public:
+    explicit FvaduU(QWidget* parent = nullptr);
+    ~FvaduU() override;
+
+    QLineEdit* txtUserName = nullptr;
+    QLineEdit* txtPassword = nullptr;
+    QLabel* lblLabels[2] = {};
+    QLabel* lblTitle = nullptr;
+    QPushButton* OK = nullptr;
+    QPushButton* Fermer = nullptr;
+    QLabel* FormName = nullptr;
+    QLabel* Image2 = nullptr;
+    QFrame* Frame1 = nullptr;
+    QFrame* Frame2 = nullptr;
+
+    void Form_Load();
+    void OK_Click();
+    void Fermer_Click();
+    void Form_Unload();
+
+    // True once OK was pressed.
+    bool valide() const { return m_valide; }
+
+private:
+    void creeControles();
+    QString m_sectionSauvee;
+    int m_souris = 0;
+    bool m_charge = false;
+    bool m_valide = false;
+};
+
+// Shows the dialog modally; false when the user cancelled.
+bool DemandeLogin();

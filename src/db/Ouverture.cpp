@@ -1,0 +1,337 @@
+#include "db/Ouverture.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+
+#include "app/Langue.h"
+#include "app/MVadu1.h"
+#include "app/Messages.h"
+#include "app/Saisie.h"
+#include "app/Selection.h"
+#include "db/Connexion.h"
+#include "db/Setting.h"
+#include "db/TableSet.h"
+#include "db/access/Art.h"
+#include "db/access/Client.h"
+#include "db/access/Cont.h"
+#include "db/access/Cru.h"
+#include "db/access/Devise.h"
+#include "db/access/Entree.h"
+#include "db/access/Mill.h"
+#include "db/access/Solde.h"
+#include "db/access/Sortie.h"
+#include "db/access/Titre.h"
+#include "db/access/TypFou.h"
+#include "platform/ui/Fin.h"
+#include "platform/ui/Modal.h"
+#include "platform/vb/Error.h"
+#include "ui/refdata/FvaduK.h"
+
+QString gTitreCli;
+
+namespace {
+
+// Shows the hourglass and puts the pointer back at the end of the scope.
+struct Sablier {
+    Sablier()
+    {
+        gSourisAvant = static_cast<int16_t>(ui::MousePointer());
+        ui::SetMousePointer(11);
+    }
+    ~Sablier() { ui::SetMousePointer(gSourisAvant); }
+};
+
+QString DossierProgrammeSansBarre()
+{
+    QString d = gRepAppli;
+    if (d.endsWith(u'/') && d.size() > 1)
+        d.chop(1);
+    return d;
+}
+
+// The main connection on the front database, links pointing at the new file.
+void ConnecteFrontale()
+{
+    if (LoginRequis())
+        while (gUtilisateur.isEmpty())
+            if (!gDemandeLogin || !gDemandeLogin())
+                ui::EndProgram();
+    gFicSyst = gRepAppli + kSecurite;
+    auto securite = std::make_unique<adodb::Workgroup>();
+    securite->Open(gFicSyst);
+    const bool login = LoginRequis();
+    securite->Authenticate(login ? gUtilisateur : QStringLiteral("admin"), login ? gMotPasse : QString());
+    gCnx = std::make_unique<adodb::Connection>();
+    gCnx->Open(gRepAppli + kFrontale);
+    gCatalog.SetActiveConnection(gCnx.get());
+    gBaseOuverte = -1;
+    gCatalog.RelinkAll(gFicOuvert);
+    gSecurite = std::move(securite);
+    SetUserRights();
+    gNomBase = QFileInfo(gFicOuvert).fileName();
+}
+
+// A failed creation: nothing left open on the new file, and no file left.
+void AbandonneCreation(const std::exception& e, const QString& procedure, const QString& fichier)
+{
+    try {
+        DB_Close();
+    } catch (...) {
+    }
+    gBaseOuverte = 0;
+    QFile::remove(fichier);
+    Rapport_Erreur(e, QStringLiteral("Mdbvadu"), procedure, fichier, QString(), QStringLiteral("TrtErr"), 0,
+                   QString());
+}
+
+}  // namespace
+
+void Ouvrir_Base()
+{
+    const QString section = strFormTrt;
+    strFormTrt = QStringLiteral("Mvadu1");
+    {
+        Sablier sablier;
+        const QString exemple = gRepAppli + kBaseExemple;
+        if (!FichierExiste(gFicPath) || vb::Trim(gFicPath).isEmpty()) {
+            if (gFicPath.toLower() == exemple.toLower()) {
+                gFicPath.clear();
+            } else {
+                gFicPath = exemple;
+                if (!FichierExiste(gFicPath))
+                    gFicPath.clear();
+            }
+        }
+        QString etape = QStringLiteral("Ouverture et Lectures initiales");
+        try {
+            const QString fin = gFicPath.right(3).toLower();
+            if (!gFicPath.isEmpty() && (fin == u"mdb" || fin == u"mbk")) {
+                gFicOuvert = gFicPath;
+                Ouvrir_Tables();
+                etape = QStringLiteral("Lecture Cru");
+                Cru_MoveFirst(gCru);
+                gClient.Monnaie = 0;
+                const int32_t cliTables = gCliId;
+                gClient.Cli_Id = gCliId == 0 ? 1 : gCliId;
+                etape = QStringLiteral("Lecture Cli");
+                Client_FindById(gClient);
+                if (gEtatClient.Fin != 0 && gEtatClient.Nb > 0)
+                    Client_MoveFirst(gClient);
+                if (gEtatClient.Fin != 0) {
+                    gTitreCli.clear();
+                    gCliId = 0;
+                } else {
+                    gTitreCli = vb::Trim(Lire_Lang(QStringLiteral("MVadu10378lab"))) + QStringLiteral(" : ")
+                        + gClient.Nom.trimmed() + u' ' + gClient.Prénom.trimmed() + u' ' + gClient.Adr1.trimmed();
+                    gCliId = gClient.Cli_Id;
+                }
+                // The owner's rows, not those of an owner that no longer exists.
+                if (gCliId != cliTables) {
+                    Solde_Close();
+                    Entree_Close();
+                    Sortie_Close();
+                    Solde_Open();
+                    Entree_Open();
+                    Sortie_Open();
+                }
+                etape = QStringLiteral("Lecture Dev");
+                gDeviseCli.Dev_Id = gClient.Monnaie;
+                Devise_FindById(gDeviseCli);
+            }
+        } catch (const std::exception& e) {
+            Rapport_Erreur(e, QStringLiteral("Vadu1"), QStringLiteral("Ouvrir_Base"), gFicPath,
+                           DossierProgrammeSansBarre(), QStringLiteral("TrtErr"), 0, etape);
+            gFicPath.clear();
+        }
+    }
+    if (gUtilisateur.isEmpty())
+        QCoreApplication::processEvents();
+    strFormTrt = section;
+}
+
+bool CreeBase()
+{
+    Sablier sablier;
+    gFicOuvert = gFicPath;
+    const QString temp = gFicPath + QStringLiteral(".new");
+    try {
+        if (QFileInfo::exists(gFicPath))
+            throw vb::Error(vb::ErrFileExists, QStringLiteral("File already exists: %1").arg(gFicPath),
+                            QStringLiteral("CreeBase"));
+        // Built under another name, renamed once complete.
+        QFile::remove(temp);
+        CreeFichierDonnees(temp);
+        if (!QFile::rename(temp, gFicPath))
+            throw vb::Error(vb::ErrPermission, QStringLiteral("Cannot write %1").arg(gFicPath),
+                            QStringLiteral("CreeBase"));
+    } catch (const std::exception& e) {
+        QFile::remove(temp);
+        Rapport_Erreur(e, QStringLiteral("Mdbvadu"), QStringLiteral("CreeBase"), gFicPath, QString(),
+                       QStringLiteral("TrtErr"), 0, QString());
+        return false;
+    }
+    const QString fichier = gFicPath;
+    try {
+        gBaseOuverte = -1;
+        DB_Close();
+        ConnecteFrontale();
+        Ouvrir_Tables();
+        InitDonneesBase();
+    } catch (const ui::ProgramEnded&) {
+        throw;
+    } catch (const std::exception& e) {
+        AbandonneCreation(e, QStringLiteral("CreeBase"), fichier);
+        return false;
+    }
+    return true;
+}
+
+bool CreeBaseModele()
+{
+    const QString fichier = gFicPath;
+    try {
+        const QString modele = gRepAppli + vb::Trim(Lire_Lang(QStringLiteral("Mdb21964fic")));
+        if (QFileInfo::exists(fichier))
+            throw vb::Error(vb::ErrFileExists, QStringLiteral("File already exists: %1").arg(fichier),
+                            QStringLiteral("CreeBaseModele"));
+        if (!QFile::copy(modele, fichier))
+            throw vb::Error(vb::ErrFileNotFound, QStringLiteral("Cannot copy %1 to %2").arg(modele, fichier),
+                            QStringLiteral("CreeBaseModele"));
+        QFile::setPermissions(fichier, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                           | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    } catch (const std::exception& e) {
+        Rapport_Erreur(e, QStringLiteral("Mdbvadu"), QStringLiteral("CreeBaseModele"), fichier, QString(),
+                       QStringLiteral("TrtErr"), 0, QString());
+        return false;
+    }
+    try {
+        DB_Close();
+        gFicOuvert = fichier;
+        // The connection stays on the front database, as for every opening,
+        // so the settings stay where the next opening reads them.
+        ConnecteFrontale();
+    } catch (const ui::ProgramEnded&) {
+        throw;
+    } catch (const std::exception& e) {
+        AbandonneCreation(e, QStringLiteral("CreeBaseModele"), fichier);
+        return false;
+    }
+    return true;
+}
+
+void InitDonneesBase()
+{
+    const QString section = strFormTrt;
+    ChoixDeviseReference();
+    strFormTrt = section;
+    AjouteDonneesParDefaut();
+}
+
+void AjouteDonneesParDefaut()
+{
+    const QString section = strFormTrt;
+    strFormTrt = QStringLiteral("Mdb2");
+    auto texte = [](const char* cle) { return Lire_Lang(QString::fromLatin1(cle)); };
+
+    const bool usd = gDevise.DevCod.str() == QLatin1String("USD");
+    gDevise.Taux = 1;
+    gDevise.Decim = true;
+    gDevise.DatEff = QStringLiteral("00000000");
+    gDevise.DevLib = usd ? QStringLiteral("US Dollar") : QStringLiteral("Euro");
+    Devise_AddNew(gDevise);
+
+    if (gDevise.DevCod.str() == QLatin1String("EUR")) {
+        struct Ligne { const char *lib, *cod, *taux, *image, *date, *decim; };
+        static const Ligne lignes[] = {
+            {"Mdb21630lab", "Mdb21632lab", "Mdb21634mnt", "00.0000", "Mdb21636dat", "Mdb21638boo"},
+            {"Mdb21640lab", "Mdb21642lab", "Mdb21644mnt", "00.0000", "Mdb21646dat", "Mdb21648boo"},
+            {"Mdb21650lab", "Mdb21652lab", "Mdb21654mnt", "0.00000", "Mdb21656dat", "Mdb21658boo"},
+            {"Mdb21660lab", "Mdb21662lab", "Mdb21664mnt", "0.00000", "Mdb21666dat", "Mdb21668boo"},
+            {"Mdb21670lab", "Mdb21672lab", "Mdb21674mnt", "000.000", "Mdb21676dat", "Mdb21678boo"},
+            {"Mdb21680lab", "Mdb21682lab", "Mdb21684mnt", "0.00000", "Mdb21686dat", "Mdb21688boo"},
+            {"Mdb21690lab", "Mdb21692lab", "Mdb21694mnt", "0.00000", "Mdb21696dat", "Mdb21698boo"},
+            {"Mdb21700lab", "Mdb21702lab", "Mdb21704mnt", "0.000000", "Mdb21706dat", "Mdb21708boo"},
+            {"Mdb21710lab", "Mdb21712lab", "Mdb21714mnt", "0.000000", "Mdb21716dat", "Mdb21718boo"},
+            {"Mdb21720lab", "Mdb21722lab", "Mdb21724mnt", "0000.00", "Mdb21726dat", "Mdb21728boo"},
+            {"Mdb21730lab", "Mdb21732lab", "Mdb21734mnt", "00.0000", "Mdb21736dat", "Mdb21738boo"},
+            {"Mdb21740lab", "Mdb21742lab", "Mdb21744mnt", "0.00000", "Mdb21746dat", "Mdb21748boo"},
+            {"Mdb21750lab", "Mdb21752lab", "Mdb21754mnt", "000.000", "Mdb21756dat", "Mdb21758boo"},
+            {"Mdb21760lab", "Mdb21762lab", "Mdb21764mnt", "0.0000", "Mdb21766dat", "Mdb21768boo"},
+            {"Mdb21988lab", "Mdb21990lab", "Mdb22146mnt", "0.0000", "Mdb21994dat", "Mdb21996boo"},
+        };
+        for (const Ligne& l : lignes) {
+            gDevise.DevLib = texte(l.lib);
+            gDevise.DevCod = texte(l.cod);
+            const double brut = vb::Val(texte(l.taux));
+            gDevise.Taux = vb::Val(VirguleEnPoint(vb::Format(brut, QString::fromLatin1(l.image))));
+            gDevise.DatEff = texte(l.date);
+            gDevise.Decim = vb::Val(texte(l.decim)) != 0;
+            Devise_AddNew(gDevise);
+        }
+    }
+
+    Titre_Clear();
+    for (const char* cle : {"Mdb20592lab", "Mdb20596lab", "Mdb20600lab"}) {
+        gTitre.TitLib = texte(cle);
+        Titre_AddNew(gTitre);
+    }
+    gTitre.TitLib = QStringLiteral(".");
+    Titre_AddNew(gTitre);
+
+    Art_Clear();
+    gArt.ArtLib = QStringLiteral("  ");
+    Art_AddNew(gArt);
+    gArt.ArtLib = QStringLiteral("la");
+    Art_AddNew(gArt);
+
+    Cont_Clear();
+    struct Contenant { const char *lib, *lab; float vol; };
+    static const Contenant contenants[] = {{"Mdb20580lab", "Mdb20582lab", 0.75f},
+                                           {"Mdb20584lab", "Mdb20586lab", 0.375f},
+                                           {"Mdb20588lab", "Mdb20590lab", 1.5f}};
+    for (const Contenant& c : contenants) {
+        gCont.CntLib = texte(c.lib);
+        gCont.CntLAb = texte(c.lab);
+        gCont.CntVol = c.vol;
+        Cont_AddNew(gCont);
+    }
+
+    Mill_Clear();
+    gMill.MilLib = QStringLiteral(".");
+    Mill_AddNew(gMill);
+
+    for (const char* cle : {"Mdb20776lab", "Mdb20778lab", "Mdb20780lab"}) {
+        gTypFou.TFoLib = texte(cle);
+        TypFou_AddNew(gTypFou);
+    }
+    strFormTrt = section;
+}
+
+void CreeModeleLangue(const QString& fichierLangue, const QString& cible)
+{
+    const QString temp = cible + QStringLiteral(".new");
+    QFile::remove(temp);
+    CreeFichierDonnees(temp);
+    const QString langue = gFicLang;
+    gFicLang = fichierLangue;
+    try {
+        // Straight on the new file: no front database, no settings.
+        gCnx = std::make_unique<adodb::Connection>();
+        gCnx->Open(temp);
+        gCatalog.SetActiveConnection(gCnx.get());
+        gBaseOuverte = -1;
+        gDevise.DevCod = QStringLiteral("EUR");
+        AjouteDonneesParDefaut();
+        DB_Close();
+    } catch (...) {
+        gFicLang = langue;
+        DB_Close();
+        QFile::remove(temp);
+        throw;
+    }
+    gFicLang = langue;
+    QFile::remove(cible);
+    if (!QFile::rename(temp, cible))
+        throw vb::Error(vb::ErrPermission, QStringLiteral("Cannot write %1").arg(cible), QStringLiteral("vadu"));
+}

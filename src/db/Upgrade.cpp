@@ -1,0 +1,27 @@
+#include "db/Upgrade.h"
+
+#include "db/Connexion.h"
+#include "db/access/Cru.h"
+
+void UpgradeCruEffChk()
+{
+    if (gEtatCru.Ouvert == 0)
+        Cru_Open();
+    // The data file's own schema says whether the column is there, also when
+    // the table is empty; the repair goes to the data file itself.
+    const QString donnees = QString::fromLatin1(adodb::kLinkSchema);
+    adodb::Catalog cat;
+    cat.SetActiveConnection(gCnx.get(),
+                            gCnx->AttachedFile(donnees).isEmpty() ? QStringLiteral("main") : donnees);
+    if (cat.ColumnType(QStringLiteral("Cru"), QStringLiteral("Eff_Chk")) != 0) {
+        if (gEtatCru.Nb > 0)
+            Cru_MoveFirst(gCru);
+        return;
+    }
+    adodb::ColumnSpec colonne;
+    colonne.name = QStringLiteral("Eff_Chk");
+    colonne.type = adodb::adBoolean;
+    Cru_Close();
+    cat.AppendColumn(QStringLiteral("Cru"), colonne);
+    Cru_Open();
+}
