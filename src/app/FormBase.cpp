@@ -1,9 +1,12 @@
 #include "app/FormBase.h"
 
 #include <QtGui/QCloseEvent>
+#include <QtGui/QResizeEvent>
+#include <cmath>
 
 #include "app/MVadu1.h"
 #include "db/Setting.h"
+#include "platform/ui/Modal.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/Vb.h"
 
@@ -87,25 +90,35 @@ void FormBase::MontreFenetreDessous()
         }
 }
 
-void FormBase::ChargeGeometrie(int hauteurMin, int largeurMin)
+void FormBase::ChargeGeometrie(int hauteurMin, int largeurMin, const char* cleH, const char* cleW)
 {
     auto lit = [this](const char* suffixe, int defaut) {
         return vb::CLng(vb::Val(Setting_Get(gSetting, nom() + QLatin1String(suffixe), QString::number(defaut))));
     };
     const int haut = qMax(0, lit("Top", ui::WindowTopTw(this)));
     const int gauche = qMax(0, lit("Left", ui::WindowLeftTw(this)));
-    const int largeur = qMax(largeurMin, lit("W", largeurMin));
-    const int hauteur = qMax(hauteurMin, lit("H", hauteurMin));
+    const int hauteur = qMax(hauteurMin, lit(cleH, hauteurMin));
+    const int largeur = qMax(largeurMin, lit(cleW, largeurMin));
     ui::SetWindowSizeTw(this, largeur, hauteur);
     ui::MoveWindowTw(this, gauche, haut);
 }
 
-void FormBase::SauveGeometrie()
+void FormBase::SauveGeometrie(const char* cleH, const char* cleW)
 {
     Setting_Save(gSetting, nom() + QStringLiteral("Top"), QString::number(ui::WindowTopTw(this)));
+    Setting_Save(gSetting, nom() + QLatin1String(cleW), QString::number(ui::WindowWidthTw(this)));
+    Setting_Save(gSetting, nom() + QLatin1String(cleH), QString::number(ui::WindowHeightTw(this)));
     Setting_Save(gSetting, nom() + QStringLiteral("Left"), QString::number(ui::WindowLeftTw(this)));
-    Setting_Save(gSetting, nom() + QStringLiteral("W"), QString::number(ui::WindowWidthTw(this)));
-    Setting_Save(gSetting, nom() + QStringLiteral("H"), QString::number(ui::WindowHeightTw(this)));
+    if (gEtatSetting.Ouvert != 0)
+        gEtatSetting.Rs->Requery();
+}
+
+void FormBase::TailleDeBase()
+{
+    if (m_largeurBase <= 0)
+        return;
+    ui::SetWindowSizeTw(this, m_largeurBase, m_hauteurBase);
+    ui::MoveWindowTw(this, (ui::ScreenWidthTwips() - m_largeurBase) / 2, (ui::ScreenHeightTwips() - m_hauteurBase) / 2);
 }
 
 void FormBase::closeEvent(QCloseEvent* e)
@@ -127,4 +140,54 @@ bool FormBase::event(QEvent* e)
             Form_Activate();
     }
     return QWidget::event(e);
+}
+
+QRect FormBase::GeometrieMaximisee(const QSize& ecranTw, int largeurBase, int hauteurBase, bool centreHorizontal)
+{
+    const double rapport = double(largeurBase) / double(hauteurBase);
+    const int h = static_cast<int>(std::lround(ecranTw.width() / rapport));
+    QRect r;
+    if (ecranTw.height() >= h) {
+        r = QRect(0, (ecranTw.height() - h) / 2, ecranTw.width(), h);
+    } else {
+        const int w = static_cast<int>(std::lround(ecranTw.height() * rapport));
+        r = QRect(centreHorizontal ? (ecranTw.width() - w) / 2 : 0, 0, w, ecranTw.height());
+    }
+    // Never below the base size.
+    r.setWidth(std::max(r.width(), largeurBase));
+    r.setHeight(std::max(r.height(), hauteurBase));
+    return r;
+}
+
+void FormBase::Redimensionnable(int largeurBase, int hauteurBase, bool centreHorizontal)
+{
+    m_largeurBase = largeurBase;
+    m_hauteurBase = hauteurBase;
+    m_centreHorizontal = centreHorizontal;
+    setMinimumSize(vb::twipsToPx(largeurBase - ui::kCadreLargeurTw), vb::twipsToPx(hauteurBase - ui::kCadreHauteurTw));
+}
+
+void FormBase::changeEvent(QEvent* e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() != QEvent::WindowStateChange || m_largeurBase <= 0 || m_enRedim)
+        return;
+    if (windowState() & Qt::WindowMaximized) {
+        m_enRedim = true;
+        gRedimActif = false;
+        setWindowState(windowState() & ~Qt::WindowMaximized);
+        const QRect r = GeometrieMaximisee(QSize(ui::ScreenWidthTwips(), ui::ScreenHeightTwips()), m_largeurBase,
+                                           m_hauteurBase, m_centreHorizontal);
+        gRedimActif = true;
+        ui::SetWindowSizeTw(this, r.width(), r.height());
+        ui::MoveWindowTw(this, r.left(), r.top());
+        m_enRedim = false;
+    }
+}
+
+void FormBase::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    if (m_largeurBase > 0 && !m_enRedim)
+        gRedimActif = true;
 }

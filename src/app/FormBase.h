@@ -5,6 +5,8 @@
 #include <QtCore/QList>
 #include <QtWidgets/QWidget>
 
+#include "app/Form_ControlPos.h"
+
 class FormBase : public QWidget {
     Q_OBJECT
 public:
@@ -23,6 +25,12 @@ public:
     // pop showing the window below, the text section restored. False when cancelled.
     bool Unload();
 
+    // The largest window of the base proportions on a screen (twips): the full
+    // width, centred vertically, or the full height, centred horizontally
+    // (at the left edge when centreHorizontal is false).
+    static QRect GeometrieMaximisee(const QSize& ecranTw, int largeurBase, int hauteurBase,
+                                    bool centreHorizontal = true);
+
     // Loaded windows, oldest first.
     static QList<FormBase*> Formes();
     static FormBase* Forme(const QString& nom);
@@ -36,8 +44,17 @@ protected:
     virtual void MontreFenetreDessous();
 
     // Geometry kept under the window's name + "Top", "Left", "W", "H", in twips.
-    void ChargeGeometrie(int hauteurMin, int largeurMin);
-    void SauveGeometrie();
+    // (some windows name the size keys otherwise, as "Height" and "Width").
+    void ChargeGeometrie(int hauteurMin, int largeurMin, const char* cleH = "H", const char* cleW = "W");
+    void SauveGeometrie(const char* cleH = "H", const char* cleW = "W");
+    // Base size, centred on the screen (a double-click on the window).
+    void TailleDeBase();
+
+    // A resizable window: never smaller than its base size (twips); a maximise
+    // request gives the largest size of the same proportions instead.
+    void Redimensionnable(int largeurBase, int hauteurBase, bool centreHorizontal = true);
+    // Moves and scales the registered controls on every resize.
+    Form_ControlPos m_ControlPos;
 
     // A window opened modally over another working window only pops the stack.
     bool m_modaleSurFenetre = false;
@@ -45,6 +62,8 @@ protected:
     bool m_gerePile = true;
 
     void closeEvent(QCloseEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
     bool event(QEvent* e) override;
 
 private:
@@ -52,4 +71,8 @@ private:
     QString m_sectionSauvee;
     bool m_charge = false;
     bool m_dechargement = false;
+    int m_largeurBase = 0;
+    int m_hauteurBase = 0;
+    bool m_centreHorizontal = true;
+    bool m_enRedim = false;
 };

@@ -7,9 +7,11 @@
 #include <QtGui/QImageReader>
 #include <QtWidgets/QLabel>
 
+#include "app/Fintro.h"
 #include "app/FormBase.h"
 #include "app/Langue.h"
 #include "app/Messages.h"
+#include "db/Ouverture.h"
 #include "db/Setting.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Instance.h"
@@ -236,9 +238,8 @@ bool Main()
     // 12. Web base.
     gSiteWeb = SiteWeb();
 
-    // 13. The splash window checks the database layer and opens the file named
-    // by "FicPath"; without it missing texts are reported from here on.
-    gRapportCleManquante = true;
+    // 13. The splash window opens the database named by "FicPath".
+    MontreIntro();
 
     // 14. Option flags.
     auto option = [](const char* cle, const char* defaut) {

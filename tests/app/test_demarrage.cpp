@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "app/Fintro.h"
 #include "app/FormBase.h"
 #include "app/Images.h"
 #include "app/Langue.h"
@@ -125,6 +126,7 @@ TEST_F(FrameTest, FermeFenetresUnloadsAllButTheMainWindow)
 
 TEST_F(FrameTest, StartShowsTheMainWindowAndClosingWritesTheRegistry)
 {
+    Fintro::intervalles() = {5, 10, 10};
     settings::Save("Language", "Français");
     ASSERT_TRUE(Main());
     auto* principale = static_cast<Fvadu1*>(FormBase::Forme("Fvadu1"));

@@ -7,7 +7,11 @@
 #include "app/Langue.h"
 #include "app/MVadu1.h"
 #include "db/Connexion.h"
+#include "app/EtatRapport.h"
+#include "app/FvaduP.h"
+#include "app/Selection.h"
 #include "db/Setting.h"
+#include "db/TableSet.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/Vb.h"
@@ -74,6 +78,7 @@ void Fvadu1::Aff_Fvadu1_Init()
 
 void Fvadu1::ChargeTextesMenu()
 {
+    gBaseLib = gNomBase;
     for (int i = 0; i < 8; ++i)
         MCde[i]->setText(Lire_Lang(QLatin1String(kCleBouton[i])));
     strFormTrt = QStringLiteral("Lang");
@@ -106,6 +111,16 @@ void Fvadu1::MemoPosition()
     m_gaucheMemo = ui::WindowLeftTw(this);
 }
 
+void Fvadu1::Langue_Click()
+{
+    ChoixLangueFichier();
+    ChargeTextesMenu();
+    if (gBaseOuverte != 0) {
+        Titre_Appli();
+        Aff_Fvadu1_Init();
+    }
+}
+
 void Fvadu1::MCde_Click(int index)
 {
     if (index == 7)
@@ -118,16 +133,23 @@ bool Fvadu1::Form_QueryUnload()
     settings::Save(QStringLiteral("Language"), gLangueChoix);
     if (gBaseOuverte != 0) {
         Setting_Save(gSetting, QStringLiteral("BmpPath"), gBmpPath);
+        Setting_Save(gSetting, QStringLiteral("Owner"), vb::Format(gCliId, QStringLiteral("00000000")));
         Setting_Save(gSetting, QStringLiteral("Fvadu1Top"), QString::number(ui::WindowTopTw(this)));
         Setting_Save(gSetting, QStringLiteral("Fvadu1W"), QString::number(ui::WindowWidthTw(this)));
         Setting_Save(gSetting, QStringLiteral("Fvadu1H"), QString::number(ui::WindowHeightTw(this)));
         Setting_Save(gSetting, QStringLiteral("Fvadu1Left"), QString::number(ui::WindowLeftTw(this)));
+        if (gEtatSetting.Ouvert != 0)
+            gEtatSetting.Rs->Requery();
     }
     return true;
 }
 
 void Fvadu1::Form_Unload()
 {
+    try {
+        DB_Close();
+    } catch (...) {
+    }
     try {
         FermeFenetres();
     } catch (...) {

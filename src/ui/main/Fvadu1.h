@@ -21,6 +21,8 @@ public:
     void ChargeTextesMenu();
     void MemoPosition();
     void MCde_Click(int index);
+    // The language command.
+    void Langue_Click();
 
 protected:
     void Form_Load() override;

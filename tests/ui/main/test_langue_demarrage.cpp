@@ -1,0 +1,117 @@
+#include <QtCore/QFile>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
+#include <gtest/gtest.h>
+
+#include "DbSupport.h"
+#include "app/Fintro.h"
+#include "app/FormBase.h"
+#include "app/Fvadu11.h"
+#include "app/FvaduP.h"
+#include "app/Langue.h"
+#include "app/MVadu1.h"
+#include "db/Connexion.h"
+#include "db/Setting.h"
+#include "db/TableSet.h"
+#include "platform/settings/Settings.h"
+#include "platform/ui/Instance.h"
+#include "ui/main/Fvadu1.h"
+
+using testsupport::BaseTest;
+
+namespace {
+
+TEST_F(BaseTest, ChooserListsTheLanguageFilesAndSwitchesTheMainWindow)
+{
+    folder->write("Dutch.Lang", "[Lang]\n0194lab=Dutch\n0410boo=True\n"
+                                "[FvaduP]\n0650mes=Vertaald\n0652mes=door\n0688mes=iemand\n0718tit=Taal\n");
+    gFicLang = folder->file("French.lang");
+    strFormTrt = "Lang";
+    Titre_Appli();
+    Fvadu1 principale;
+    principale.Load();
+    EXPECT_EQ(principale.MCde[7]->text(), "&Quitter");
+
+    ui::ModalScript script;
+    script.window("FvaduP", [](QWidget* w) {
+        auto* liste = w->findChild<QListWidget*>("List1");
+        QStringList noms;
+        for (int i = 0; i < liste->count(); ++i)
+            noms << liste->item(i)->text();
+        noms.sort();
+        EXPECT_EQ(noms, QStringList({"Dutch", "English", "French", "Spanish"}));
+        for (int i = 0; i < liste->count(); ++i)
+            if (liste->item(i)->text() == "English")
+                liste->setCurrentRow(i);
+        w->findChild<QPushButton*>("Valider")->click();
+    });
+    principale.Langue_Click();
+    EXPECT_EQ(gLangueChoix, "English");
+    EXPECT_EQ(gFicLang, folder->file("English.lang"));
+    EXPECT_EQ(principale.MCde[7]->text(), "&Quit");
+    EXPECT_EQ(settings::Get("Language"), "English");
+
+    // A file with a notice warns at once (its missing keys left unreported here).
+    gRapportCleManquante = false;
+    script.window("FvaduP", [](QWidget* w) {
+        auto* liste = w->findChild<QListWidget*>("List1");
+        for (int i = 0; i < liste->count(); ++i)
+            if (liste->item(i)->text() == "Dutch")
+                liste->setCurrentRow(i);
+        w->findChild<QPushButton*>("Valider")->click();
+    });
+    script.message(ui::vbOK, "Vertaald\r\ndoor\r\niemand", [](const ui::ModalCall& c) {
+        EXPECT_EQ(c.title, "Taal");
+        EXPECT_EQ(c.style, 48);
+    });
+    principale.Langue_Click();
+    EXPECT_EQ(gFicLang, folder->file("Dutch.Lang"));
+
+    // Closing without a choice changes nothing.
+
+    script.window("FvaduP", [](QWidget* w) { w->findChild<QPushButton*>("Fermer")->click(); });
+    const QString avant = gFicLang;
+    principale.Langue_Click();
+    EXPECT_EQ(gFicLang, avant);
+    principale.Unload();
+}
+
+TEST_F(BaseTest, StartGoesThroughTheSplashToTheMainWindowOnItsDatabase)
+{
+    Fintro::intervalles() = {5, 10, 10};
+    settings::Save("FicPath", fichier);
+    settings::Save("Language", "English");
+    // A language file with a notice: shown once, then stopped by its box.
+    QFile::remove(folder->file("English.lang"));
+    QFile::copy(testsupport::dataDir() + "/English.lang", folder->file("English.lang"));
+    {
+        QFile f(folder->file("English.lang"));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray t = f.readAll().replace("0410boo=False", "0410boo=True");
+        f.resize(0);
+        f.write(t);
+    }
+    ui::ModalScript script;
+    script.window("Fvadu11", [](QWidget* w) {
+        EXPECT_TRUE(w->findChild<QLabel*>("Label1")->text().contains("translated by a user"));
+        w->findChild<QCheckBox*>("Check1")->setChecked(true);
+        w->findChild<QPushButton*>("btnFermer")->click();
+    });
+    ASSERT_TRUE(Main());
+    auto* principale = static_cast<Fvadu1*>(FormBase::Forme("Fvadu1"));
+    ASSERT_NE(principale, nullptr);
+    EXPECT_TRUE(principale->isVisible());
+    EXPECT_EQ(gBaseOuverte, -1);
+    EXPECT_EQ(gFicOuvert, fichier);
+    EXPECT_EQ(gRapSauv, "OUI");
+    EXPECT_EQ(Setting_Get(gSetting, "MLang", "0"), "1");
+    ui::ReleaseInstance();
+    principale->close();
+    QApplication::processEvents();
+    EXPECT_EQ(gBaseOuverte, 0);  // closed with the main window
+}
+
+}  // namespace
