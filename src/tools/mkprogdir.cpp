@@ -1,6 +1,6 @@
 // Prepares the program folder: the pictures the program draws itself, the
 // front database and the workgroup file (kept when they already exist), and
-// the template data file of each language.
+// the template data file of each language and the sample data file.
 #include <QtCore/QDir>
 #include <QtGui/QGuiApplication>
 #include <cstdio>
@@ -9,6 +9,7 @@
 #include "app/Langue.h"
 #include "app/MVadu1.h"
 #include "db/Connexion.h"
+#include "db/Exemple.h"
 #include "db/Ouverture.h"
 #include "platform/profile/Profile.h"
 #include "platform/vb/Error.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv)
             if (!modele.isEmpty())
                 CreeModeleLangue(dir + lang, dir + modele);
         }
+        CreeBaseExemple(dir + QStringLiteral("vadutest.txt"), dir + kBaseExemple);
     } catch (const vb::Error& e) {
         std::fprintf(stderr, "mkprogdir: %s\n", qPrintable(e.description));
         return 1;
