@@ -21,8 +21,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace
-{
+namespace {
 
 constexpr int kEntries = 100000;
 constexpr int kExits = 100000;
@@ -31,7 +30,7 @@ constexpr int kWines = 5000;
 constexpr int kAdds = 10000;
 
 sqlite3* gDb = nullptr;
-volatile long long gSink = 0; // keeps the compiler from dropping the reads
+volatile long long gSink = 0;  // keeps the compiler from dropping the reads
 void sink(long long v)
 {
     gSink = gSink + v;
@@ -170,7 +169,7 @@ void makeCellar(adodb::Connection& cnx)
         Raw ins(sql);
         for (int i = 1; i <= rows; ++i) {
             const int wine = 1 + (i * 31) % kWines;
-            sqlite3_bind_int(ins.s, 1, i % 20 == 0 ? 2 : 1); // a second owner holds a few
+            sqlite3_bind_int(ins.s, 1, i % 20 == 0 ? 2 : 1);  // a second owner holds a few
             sqlite3_bind_int(ins.s, 2, 1 + wine % 8);
             sqlite3_bind_int(ins.s, 3, 1 + wine % 40);
             sqlite3_bind_int(ins.s, 4, 1 + wine % 5);
@@ -216,13 +215,13 @@ void makeCellar(adodb::Connection& cnx)
 
 struct TableCase {
     QString table;
-    QString source;  // as the table's family opens it
-    QString rawKeys; // the same rows' ids
+    QString source;   // as the table's family opens it
+    QString rawKeys;  // the same rows' ids
     QStringList fields;
-    QString rawWalk; // the same fields, same order
+    QString rawWalk;  // the same fields, same order
 };
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -13,8 +13,7 @@
 #include "platform/adodb/Connection.h"
 #include "platform/vb/Error.h"
 
-namespace
-{
+namespace {
 
 // xorshift64*: portable, so the file is the same on every machine.
 struct Rng {
@@ -32,8 +31,7 @@ struct Rng {
 
 // Inserts rows of one table with a statement built from its description; columns
 // not given take a blank text of the column's width, 0, or Null where allowed.
-class Inserter
-{
+class Inserter {
 public:
     Inserter(adodb::Connection& cnx, const QString& table) : m_cnx(cnx), m_def(db::tableDef(table))
     {
@@ -111,7 +109,7 @@ QByteArray rackLayout(const QString& name, int rows, int cols)
     b.append("\x23\x26\xE9\xE7", 4);
     i32(52);
     b.append(name.toLatin1().leftJustified(32, ' ', true));
-    for (int v : {3, 0, 0, 1, 2, 1, rows, cols, 0}) // Etat .. Decalee: letters for rows, numbers for columns
+    for (int v : {3, 0, 0, 1, 2, 1, rows, cols, 0})  // Etat .. Decalee: letters for rows, numbers for columns
         i16(v);
     b.append("00", 2);
     i32(rows * 8);
@@ -144,7 +142,7 @@ int usage()
     return 2;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -174,7 +172,7 @@ int main(int argc, char** argv)
         adodb::Connection cnx;
         cnx.Open(file);
         cnx.Execute(
-            QStringLiteral("PRAGMA synchronous = OFF")); // a new file: nothing to lose until it is made
+            QStringLiteral("PRAGMA synchronous = OFF"));  // a new file: nothing to lose until it is made
         gCatalog.SetActiveConnection(&cnx);
         for (const db::TableDef& t : db::tableDefs())
             if (!t.frontTable)
@@ -400,7 +398,7 @@ int main(int argc, char** argv)
         // Movements in date order over ten years; an exit takes from a line that has stock.
         Inserter ent(cnx, QStringLiteral("Entree"));
         Inserter sor(cnx, QStringLiteral("Sortie"));
-        std::vector<int> stocked; // lines with a positive balance
+        std::vector<int> stocked;  // lines with a positive balance
         std::vector<int> where(lines.size(), -1);
         const QDate first(2015, 1, 1);
         const int days = int(first.daysTo(today));
@@ -412,7 +410,7 @@ int main(int argc, char** argv)
             const bool entry = leftExits == 0 || stocked.empty() ||
                                (leftEntries > 0 && rng.below(leftEntries + leftExits) < leftEntries);
             if (entry && leftEntries == 0)
-                break; // no stock left for the remaining exits
+                break;  // no stock left for the remaining exits
             Inserter& ins = entry ? ent : sor;
             int li;
             int qteCnd, qteCnt;
@@ -432,7 +430,7 @@ int main(int argc, char** argv)
                 qteCnt = std::min(lines[li].balance, rng.range(1, 3));
                 qteCnd = qteCnt;
                 lines[li].balance -= qteCnt;
-                if (lines[li].balance == 0) { // swap out of the stocked list
+                if (lines[li].balance == 0) {  // swap out of the stocked list
                     stocked[s] = stocked.back();
                     where[stocked[s]] = s;
                     stocked.pop_back();

@@ -55,8 +55,8 @@ int main(int argc, char** argv)
         sqlite3* db = nullptr;
         sqlite3_open_v2(argv[1], &db, SQLITE_OPEN_READONLY, nullptr);
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT Cli_Id FROM Entree GROUP BY Cli_Id ORDER BY count(*) DESC LIMIT 1", -1, &st,
-                           nullptr);
+        sqlite3_prepare_v2(db, "SELECT Cli_Id FROM Entree GROUP BY Cli_Id ORDER BY count(*) DESC LIMIT 1", -1,
+                           &st, nullptr);
         const int owner = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : 1;
         sqlite3_finalize(st);
         Setting_Save(gSetting, QStringLiteral("Owner"), QString::number(owner));
@@ -78,18 +78,33 @@ int main(int argc, char** argv)
 
         // Raw: the row ids of every table in the order of its recordset.
         const char* requetes[] = {
-            "SELECT rowid FROM TypFou", "SELECT rowid FROM Fournisseur ORDER BY FouNom",
-            "SELECT rowid FROM TypMet", "SELECT rowid FROM Pays ORDER BY PayLib",
-            "SELECT rowid FROM Terroir ORDER BY TerLib", "SELECT rowid FROM App ORDER BY AppLib",
-            "SELECT rowid FROM Cru ORDER BY CruLib", "SELECT rowid FROM Classement ORDER BY ClaLib",
-            "SELECT rowid FROM ClaVin", "SELECT rowid FROM Art ORDER BY ArtLib",
-            "SELECT rowid FROM Categ ORDER BY CatLib", "SELECT rowid FROM Client ORDER BY Nom, Prénom",
-            "SELECT rowid FROM Cmnt", "SELECT rowid FROM Cond", "SELECT rowid FROM Cont ORDER BY CntLib",
-            "SELECT rowid FROM Deg", "SELECT rowid FROM Devise", "SELECT rowid FROM Entree WHERE Cli_Id = ?",
-            "SELECT rowid FROM Etiquet", "SELECT rowid FROM Mill ORDER BY MilLib",
-            "SELECT rowid FROM Solde WHERE Cli_Id = ?", "SELECT rowid FROM Sortie WHERE Cli_Id = ?",
-            "SELECT rowid FROM Titre ORDER BY TitLib", "SELECT rowid FROM Rng", "SELECT rowid FROM RDt",
-            "SELECT rowid FROM Met", "SELECT rowid FROM CruMet",
+            "SELECT rowid FROM TypFou",
+            "SELECT rowid FROM Fournisseur ORDER BY FouNom",
+            "SELECT rowid FROM TypMet",
+            "SELECT rowid FROM Pays ORDER BY PayLib",
+            "SELECT rowid FROM Terroir ORDER BY TerLib",
+            "SELECT rowid FROM App ORDER BY AppLib",
+            "SELECT rowid FROM Cru ORDER BY CruLib",
+            "SELECT rowid FROM Classement ORDER BY ClaLib",
+            "SELECT rowid FROM ClaVin",
+            "SELECT rowid FROM Art ORDER BY ArtLib",
+            "SELECT rowid FROM Categ ORDER BY CatLib",
+            "SELECT rowid FROM Client ORDER BY Nom, Prénom",
+            "SELECT rowid FROM Cmnt",
+            "SELECT rowid FROM Cond",
+            "SELECT rowid FROM Cont ORDER BY CntLib",
+            "SELECT rowid FROM Deg",
+            "SELECT rowid FROM Devise",
+            "SELECT rowid FROM Entree WHERE Cli_Id = ?",
+            "SELECT rowid FROM Etiquet",
+            "SELECT rowid FROM Mill ORDER BY MilLib",
+            "SELECT rowid FROM Solde WHERE Cli_Id = ?",
+            "SELECT rowid FROM Sortie WHERE Cli_Id = ?",
+            "SELECT rowid FROM Titre ORDER BY TitLib",
+            "SELECT rowid FROM Rng",
+            "SELECT rowid FROM RDt",
+            "SELECT rowid FROM Met",
+            "SELECT rowid FROM CruMet",
         };
         double brut = 1e300;
         long long lignes = 0;
@@ -112,11 +127,12 @@ int main(int argc, char** argv)
         }
         sqlite3_close(db);
         std::printf("connection (front database, links, password check)   %8.2f ms\n", connexion);
-        std::printf("Ouvrir_Tables (owner %d, %d entries)   ours %8.2f ms   raw row ids %8.2f ms (%lld rows)   "
-                    "ratio %5.2f\n",
-                    owner, gEtatEntree.Nb, ouverture, brut, lignes, brut > 0 ? ouverture / brut : 0.0);
-        std::printf("resident memory: %ld kB before, %ld kB with the table set open, peak %ld kB\n", avant, apres,
-                    rssKb("VmHWM:"));
+        std::printf(
+            "Ouvrir_Tables (owner %d, %d entries)   ours %8.2f ms   raw row ids %8.2f ms (%lld rows)   "
+            "ratio %5.2f\n",
+            owner, gEtatEntree.Nb, ouverture, brut, lignes, brut > 0 ? ouverture / brut : 0.0);
+        std::printf("resident memory: %ld kB before, %ld kB with the table set open, peak %ld kB\n", avant,
+                    apres, rssKb("VmHWM:"));
         DB_Close();
     } catch (const vb::Error& e) {
         std::fprintf(stderr, "tableset_bench: %s\n", qPrintable(e.description));

@@ -7,23 +7,22 @@
 
 // One row of a report. The report queries add their own columns.
 struct Rec_Etat {
-    QString CatLib; // 32
-    QString AppLib; // 32
-    QString CruLib; // 32
-    QString ClaLib; // 32
-    QString PayLib; // 32
-    QString TerLib; // 32
-    QString CntLib; // 32
-    QString FouNom; // 32
-    QString MilLib; // 4
+    QString CatLib;  // 32
+    QString AppLib;  // 32
+    QString CruLib;  // 32
+    QString ClaLib;  // 32
+    QString PayLib;  // 32
+    QString TerLib;  // 32
+    QString CntLib;  // 32
+    QString FouNom;  // 32
+    QString MilLib;  // 4
     double Date = 0;
 
     bool operator==(const Rec_Etat&) const = default;
 };
 
 // Rows of the current report, numbered from 1.
-class LignesEtat
-{
+class LignesEtat {
 public:
     // Rows 1 to n, empty.
     void ReDim(int32_t n);
@@ -38,15 +37,15 @@ private:
     std::vector<Rec_Etat> m_lignes;
 };
 
-extern QString gBaseLib; // file name of the open database, as captions show it
-extern int32_t gIndice;  // the program-wide loop index
+extern QString gBaseLib;  // file name of the open database, as captions show it
+extern int32_t gIndice;   // the program-wide loop index
 
-extern double gDateDebut;       // first day of the movement period; 0 when it has no start
-extern double gDateFin;         // last day of the movement period
-extern QString gCritereCourant; // grouping level being processed: one of the column titles
+extern double gDateDebut;        // first day of the movement period; 0 when it has no start
+extern double gDateFin;          // last day of the movement period
+extern QString gCritereCourant;  // grouping level being processed: one of the column titles
 // Column titles of the reports.
 extern QString gTitPays, gTitTer, gTitCla, gTitCat, gTitApp, gTitCru, gTitMil, gTitCnt, gTitFou, gTitDat;
 // Grouping levels: column titles in sort order, empty beyond the layout's levels.
 extern QString gNiveau1, gNiveau2, gNiveau3, gNiveau4, gNiveau5, gNiveau6, gNiveau7, gNiveau8, gNiveau9;
 extern LignesEtat gLignesEtat;
-extern Rec_Etat gLigneCourante; // working row of the list fill, the export and the printing
+extern Rec_Etat gLigneCourante;  // working row of the list fill, the export and the printing

@@ -56,7 +56,7 @@ Fintro::Intervalles& Fintro::intervalles()
 Fintro::Fintro(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Fintro"));
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
     setFont(ui::Police(QStringLiteral("Tahoma"), 8.25));
     creeControles();
 }
@@ -101,16 +101,17 @@ void Fintro::Form_Load()
     strFormTrt = QStringLiteral("Fintro");
     m_premier = true;
     gRapportCleManquante = true;
-    Label1->setText(gTitreAppli + u'.' + vb::Format(kRevision, QStringLiteral("0000")) + QStringLiteral("\r\n")
-                    + Decode({0xf3, 0x9a, 0x7a}) + QString::number(QDate::currentDate().year())
-                    + Decode({0x7a, 0x0c, 0x3b, 0x3e, 0x2f}));
+    Label1->setText(gTitreAppli + u'.' + vb::Format(kRevision, QStringLiteral("0000")) +
+                    QStringLiteral("\r\n") + Decode({0xf3, 0x7a}) +
+                    QString::number(QDate::currentDate().year()) + Decode({0x7a, 0x0c, 0x3b, 0x3e, 0x2f}));
     resize(vb::twipsToPx(8685), vb::twipsToPx(4365));
     Timer2->setInterval(intervalles().progression);
     Timer2->start();
     ProgressBar1->show();
     Timer1->setInterval(intervalles().premier);
     Timer1->start();
-    move(vb::twipsToPx((ui::ScreenWidthTwips() - 8685) / 2), vb::twipsToPx((ui::ScreenHeightTwips() - 4365) / 2));
+    move(vb::twipsToPx((ui::ScreenWidthTwips() - 8685) / 2),
+         vb::twipsToPx((ui::ScreenHeightTwips() - 4365) / 2));
 }
 
 void Fintro::paintEvent(QPaintEvent* e)
@@ -164,14 +165,14 @@ void Fintro::Timer1_Timer()
         return;
     }
     if (VersionADO().toLower().startsWith(QLatin1String("not"))) {
-        AffMessage(Lire_Lang(QStringLiteral("Fintro1306mes")) + QStringLiteral("\r\n")
-                       + Lire_Lang(QStringLiteral("Fintro1308mes")) + QStringLiteral("\r\n") + LireRes(2),
+        AffMessage(Lire_Lang(QStringLiteral("Fintro1306mes")) + QStringLiteral("\r\n") +
+                       Lire_Lang(QStringLiteral("Fintro1308mes")) + QStringLiteral("\r\n") + LireRes(2),
                    16);
         ui::EndProgram();
     }
     Ouvrir_BaseInitiale();
-    if (LangBool(Lire_Lang(QStringLiteral("Lang0410boo")))
-        && Setting_Get(gSetting, QStringLiteral("MLang"), QStringLiteral("0")) == QLatin1String("0")) {
+    if (LangBool(Lire_Lang(QStringLiteral("Lang0410boo"))) &&
+        Setting_Get(gSetting, QStringLiteral("MLang"), QStringLiteral("0")) == QLatin1String("0")) {
         ui::Beep();
         MontreNotice();
     }
@@ -199,7 +200,8 @@ void Fintro::Form_Unload()
         h -= 90;
         w -= pas;
         resize(vb::twipsToPx(w), vb::twipsToPx(h));
-        move(vb::twipsToPx((ui::ScreenWidthTwips() - w) / 2), vb::twipsToPx((ui::ScreenHeightTwips() - h) / 2));
+        move(vb::twipsToPx((ui::ScreenWidthTwips() - w) / 2),
+             vb::twipsToPx((ui::ScreenHeightTwips() - h) / 2));
         QCoreApplication::processEvents();
     }
     strFormTrt = m_sectionSauvee;

@@ -32,7 +32,10 @@ FormBase::~FormBase()
         g_derniereActive = nullptr;
 }
 
-QList<FormBase*> FormBase::Formes() { return formes(); }
+QList<FormBase*> FormBase::Formes()
+{
+    return formes();
+}
 
 FormBase* FormBase::Forme(const QString& nom)
 {
@@ -93,7 +96,8 @@ void FormBase::MontreFenetreDessous()
 void FormBase::ChargeGeometrie(int hauteurMin, int largeurMin, const char* cleH, const char* cleW)
 {
     auto lit = [this](const char* suffixe, int defaut) {
-        return vb::CLng(vb::Val(Setting_Get(gSetting, nom() + QLatin1String(suffixe), QString::number(defaut))));
+        return vb::CLng(
+            vb::Val(Setting_Get(gSetting, nom() + QLatin1String(suffixe), QString::number(defaut))));
     };
     const int haut = qMax(0, lit("Top", ui::WindowTopTw(this)));
     const int gauche = qMax(0, lit("Left", ui::WindowLeftTw(this)));
@@ -118,7 +122,8 @@ void FormBase::TailleDeBase()
     if (m_largeurBase <= 0)
         return;
     ui::SetWindowSizeTw(this, m_largeurBase, m_hauteurBase);
-    ui::MoveWindowTw(this, (ui::ScreenWidthTwips() - m_largeurBase) / 2, (ui::ScreenHeightTwips() - m_hauteurBase) / 2);
+    ui::MoveWindowTw(this, (ui::ScreenWidthTwips() - m_largeurBase) / 2,
+                     (ui::ScreenHeightTwips() - m_hauteurBase) / 2);
 }
 
 void FormBase::closeEvent(QCloseEvent* e)
@@ -142,7 +147,8 @@ bool FormBase::event(QEvent* e)
     return QWidget::event(e);
 }
 
-QRect FormBase::GeometrieMaximisee(const QSize& ecranTw, int largeurBase, int hauteurBase, bool centreHorizontal)
+QRect FormBase::GeometrieMaximisee(const QSize& ecranTw, int largeurBase, int hauteurBase,
+                                   bool centreHorizontal)
 {
     const double rapport = double(largeurBase) / double(hauteurBase);
     const int h = static_cast<int>(std::lround(ecranTw.width() / rapport));
@@ -164,7 +170,8 @@ void FormBase::Redimensionnable(int largeurBase, int hauteurBase, bool centreHor
     m_largeurBase = largeurBase;
     m_hauteurBase = hauteurBase;
     m_centreHorizontal = centreHorizontal;
-    setMinimumSize(vb::twipsToPx(largeurBase - ui::kCadreLargeurTw), vb::twipsToPx(hauteurBase - ui::kCadreHauteurTw));
+    setMinimumSize(vb::twipsToPx(largeurBase - ui::kCadreLargeurTw),
+                   vb::twipsToPx(hauteurBase - ui::kCadreHauteurTw));
 }
 
 void FormBase::changeEvent(QEvent* e)
@@ -176,8 +183,8 @@ void FormBase::changeEvent(QEvent* e)
         m_enRedim = true;
         gRedimActif = false;
         setWindowState(windowState() & ~Qt::WindowMaximized);
-        const QRect r = GeometrieMaximisee(QSize(ui::ScreenWidthTwips(), ui::ScreenHeightTwips()), m_largeurBase,
-                                           m_hauteurBase, m_centreHorizontal);
+        const QRect r = GeometrieMaximisee(QSize(ui::ScreenWidthTwips(), ui::ScreenHeightTwips()),
+                                           m_largeurBase, m_hauteurBase, m_centreHorizontal);
         gRedimActif = true;
         ui::SetWindowSizeTw(this, r.width(), r.height());
         ui::MoveWindowTw(this, r.left(), r.top());

@@ -7,18 +7,16 @@
 #include "platform/vb/Error.h"
 #include "platform/vb/Vb.h"
 
-namespace controlpos
-{
+namespace controlpos {
 
-namespace
-{
+namespace {
 // Round half to even, as the original's conversions do (nearbyint follows the
 // default rounding mode, which is to nearest, ties to even).
 int arrondi(double v)
 {
     return static_cast<int>(std::nearbyint(v));
 }
-} // namespace
+}  // namespace
 
 Ecart CalculeEcart(int largeurDepart, int hauteurDepart, double largeur, double hauteur)
 {
@@ -60,12 +58,11 @@ int EtatFenetre(const QWidget* w)
     return 0;
 }
 
-} // namespace controlpos
+}  // namespace controlpos
 
 using namespace controlpos;
 
-namespace
-{
+namespace {
 
 // Twips to pixels for a control's geometry; empty when the value is out of
 // what a widget can take (the control keeps its value, as a refused one).
@@ -79,7 +76,7 @@ std::optional<int> enPixels(double twips)
     return static_cast<int>(px);
 }
 
-} // namespace
+}  // namespace
 
 Form_ControlPos::Form_ControlPos(QObject* parent) : QObject(parent) {}
 

@@ -11,8 +11,7 @@
 #include <vector>
 
 // One registered control.
-class Form_Control
-{
+class Form_Control {
 public:
     struct Proprietes {
         // Values at registration: twips, and points for the font.
@@ -26,15 +25,14 @@ public:
     Proprietes Properties;
 };
 
-namespace controlpos
-{
+namespace controlpos {
 
 // How far the client area has moved from its size at registration (twips).
 struct Ecart {
-    int dW = 0, dH = 0;                      // change of width and height
-    int dW3 = 0, dH2 = 0;                    // dW / 1.25 and dH / 2, halves to even
-    double rW = 0, rH = 0;                   // ratios of the client size to the start size
-    bool rWValide = false, rHValide = false; // false for a start size of 0
+    int dW = 0, dH = 0;                       // change of width and height
+    int dW3 = 0, dH2 = 0;                     // dW / 1.25 and dH / 2, halves to even
+    double rW = 0, rH = 0;                    // ratios of the client size to the start size
+    bool rWValide = false, rHValide = false;  // false for a start size of 0
 };
 Ecart CalculeEcart(int largeurDepart, int hauteurDepart, double largeur, double hauteur);
 
@@ -46,10 +44,9 @@ std::optional<double> NouvelleValeur(double stockee, int mode, bool horizontal, 
 // The window state as 0 normal, 1 minimised, 2 maximised.
 int EtatFenetre(const QWidget* w);
 
-} // namespace controlpos
+}  // namespace controlpos
 
-class Form_ControlPos : public QObject
-{
+class Form_ControlPos : public QObject {
     Q_OBJECT
 public:
     explicit Form_ControlPos(QObject* parent = nullptr);

@@ -50,24 +50,27 @@ void Fvadu11::creeControles()
 void Fvadu11::Form_Load()
 {
     setWindowTitle(gTitreAppli);
-    Label1->setText(Lire_Lang(QStringLiteral("Fvadu110650mes")) + QStringLiteral("\r\n")
-                    + Lire_Lang(QStringLiteral("Fvadu110652mes")) + QStringLiteral("\r\n")
-                    + Lire_Lang(QStringLiteral("Fvadu110688mes")));
+    Label1->setText(Lire_Lang(QStringLiteral("Fvadu110650mes")) + QStringLiteral("\r\n") +
+                    Lire_Lang(QStringLiteral("Fvadu110652mes")) + QStringLiteral("\r\n") +
+                    Lire_Lang(QStringLiteral("Fvadu110688mes")));
     Check1->setText(Lire_Lang(QStringLiteral("Fvadu110806lab")));
     Check1->setChecked(false);
     btnFermer->setText(Lire_Lang(QStringLiteral("Fvadu110602btn")));
     FormName->setVisible(gModeDev);
     ui::SetWindowSizeTw(this, kLargeur, kHauteur);
     m_ControlPos.Init(this);
-    for (QWidget* w : {static_cast<QWidget*>(Check1), static_cast<QWidget*>(Label1),
-                       static_cast<QWidget*>(Image1), static_cast<QWidget*>(btnFermer),
-                       static_cast<QWidget*>(FormName)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(Check1), static_cast<QWidget*>(Label1), static_cast<QWidget*>(Image1),
+          static_cast<QWidget*>(btnFermer), static_cast<QWidget*>(FormName)})
         m_ControlPos.AddProp(w);
     Redimensionnable(kLargeur, kHauteur);
     ChargeGeometrie(kHauteur, kLargeur, "Height", "Width");
 }
 
-void Fvadu11::btnFermer_Click() { Unload(); }
+void Fvadu11::btnFermer_Click()
+{
+    Unload();
+}
 
 bool Fvadu11::Form_QueryUnload()
 {
@@ -77,12 +80,16 @@ bool Fvadu11::Form_QueryUnload()
 
 void Fvadu11::Form_Unload()
 {
-    Setting_Save(gSetting, QStringLiteral("MLang"), Check1->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    Setting_Save(gSetting, QStringLiteral("MLang"),
+                 Check1->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     if (gEtatSetting.Ouvert != 0)
         gEtatSetting.Rs->Requery();
 }
 
-void Fvadu11::mouseDoubleClickEvent(QMouseEvent*) { TailleDeBase(); }
+void Fvadu11::mouseDoubleClickEvent(QMouseEvent*)
+{
+    TailleDeBase();
+}
 
 void MontreNotice()
 {

@@ -21,8 +21,8 @@ using ui::SetGeometryTw;
 Fvadu20::Fvadu20(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Fvadu20"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     setFont(ui::Police(QStringLiteral("Tahoma"), 9));
     creeControles();
 }
@@ -93,8 +93,8 @@ QString Fvadu20::TexteDetails()
 {
     const QString crlf = QStringLiteral("\r\n");
     const Rec_Erreur& e = gErreur;
-    QString t = QStringLiteral("Error Details: ") + vb::Trim(gTitreAppli) + u'.'
-        + vb::Format(kRevision, QStringLiteral("0000")) + crlf;
+    QString t = QStringLiteral("Error Details: ") + vb::Trim(gTitreAppli) + u'.' +
+                vb::Format(kRevision, QStringLiteral("0000")) + crlf;
     t += crlf;
     t += QStringLiteral("Number       : ") + QString::number(e.Number) + crlf;
     t += QStringLiteral("Description  : ") + e.Description + crlf;
@@ -117,13 +117,13 @@ void Fvadu20::Form_Load()
     strFormTrt = QStringLiteral("Fvadu20");
     m_charge = true;
     const bool severe = gErreur.Severe != 0;
-    setWindowTitle(gTitreAppli + u' '
-                   + Lire_Lang(severe ? QStringLiteral("Fvadu200240tit") : QStringLiteral("Fvadu200562tit")));
+    setWindowTitle(gTitreAppli + u' ' +
+                   Lire_Lang(severe ? QStringLiteral("Fvadu200240tit") : QStringLiteral("Fvadu200562tit")));
     imgError->setVisible(severe);
     ImgErrEx->setVisible(!severe);
-    Label1->setText(Lire_Lang(QStringLiteral("Fvadu200396lab"),
-                              {{QStringLiteral("|1"), QString::number(gErreur.Number)},
-                               {QStringLiteral("|2"), gErreur.Description}}));
+    Label1->setText(
+        Lire_Lang(QStringLiteral("Fvadu200396lab"), {{QStringLiteral("|1"), QString::number(gErreur.Number)},
+                                                     {QStringLiteral("|2"), gErreur.Description}}));
     cmdOK->setText(Lire_Lang(QStringLiteral("Fvadu200090btn")));
     CmdPrint->setText(Lire_Lang(QStringLiteral("Fvadu200544btn")));
     CmdClipBrd->setText(Lire_Lang(QStringLiteral("Fvadu200196btn")));
@@ -180,7 +180,8 @@ void Fvadu20::CmdPrint_Click()
         } catch (...) {
         }
         const auto* err = dynamic_cast<const vb::Error*>(&e);
-        AffMessage(err ? QString::number(err->number) + u' ' + err->description : QString::fromLocal8Bit(e.what()),
+        AffMessage(err ? QString::number(err->number) + u' ' + err->description
+                       : QString::fromLocal8Bit(e.what()),
                    48);
     }
 }

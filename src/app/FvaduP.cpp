@@ -75,9 +75,9 @@ void FvaduP::Form_Load()
     ui::SetWindowSizeTw(this, kLargeur, kHauteur);
     FormName->setVisible(gModeDev);
     m_ControlPos.Init(this);
-    for (QWidget* w : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label2),
-                       static_cast<QWidget*>(FormName), static_cast<QWidget*>(List1),
-                       static_cast<QWidget*>(Fermer), static_cast<QWidget*>(Valider)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label2), static_cast<QWidget*>(FormName),
+          static_cast<QWidget*>(List1), static_cast<QWidget*>(Fermer), static_cast<QWidget*>(Valider)})
         m_ControlPos.AddProp(w);
     Redimensionnable(kLargeur, kHauteur);
     ChargeGeometrie(kHauteur, kLargeur);
@@ -114,16 +114,19 @@ void FvaduP::Valider_Click()
     if (LangBool(Lire_Lang(QStringLiteral("Lang0410boo")))) {
         ui::Beep();
         strFormTrt = QStringLiteral("FvaduP");
-        AffMessage(Lire_Lang(QStringLiteral("FvaduP0650mes")) + QStringLiteral("\r\n")
-                       + Lire_Lang(QStringLiteral("FvaduP0652mes")) + QStringLiteral("\r\n")
-                       + Lire_Lang(QStringLiteral("FvaduP0688mes")),
+        AffMessage(Lire_Lang(QStringLiteral("FvaduP0650mes")) + QStringLiteral("\r\n") +
+                       Lire_Lang(QStringLiteral("FvaduP0652mes")) + QStringLiteral("\r\n") +
+                       Lire_Lang(QStringLiteral("FvaduP0688mes")),
                    48, Lire_Lang(QStringLiteral("FvaduP0718tit")));
     }
     strFormTrt = QStringLiteral("FvaduP");
     Unload();
 }
 
-void FvaduP::Fermer_Click() { Unload(); }
+void FvaduP::Fermer_Click()
+{
+    Unload();
+}
 
 bool FvaduP::Form_QueryUnload()
 {
@@ -131,7 +134,10 @@ bool FvaduP::Form_QueryUnload()
     return true;
 }
 
-void FvaduP::mouseDoubleClickEvent(QMouseEvent*) { TailleDeBase(); }
+void FvaduP::mouseDoubleClickEvent(QMouseEvent*)
+{
+    TailleDeBase();
+}
 
 bool FvaduP::eventFilter(QObject* o, QEvent* e)
 {

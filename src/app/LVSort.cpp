@@ -10,8 +10,7 @@
 #include "platform/adodb/Collation.h"
 #include "platform/vb/Vb.h"
 
-namespace
-{
+namespace {
 
 // Keys of the typed sorts are compared as texts. Numbers become a class digit
 // ("0" negative, "1" zero or more) and 19 digits, negatives stored as their
@@ -117,7 +116,7 @@ QString cleTexte(const QString& cellule)
     return s;
 }
 
-} // namespace
+}  // namespace
 
 QString LVSort::CleTri(const QString& cellule, int type)
 {
@@ -149,7 +148,7 @@ void LVSort::SetUp(QTreeWidget* lv)
     m_type = 0;
     m_ordre = 0;
     if (lv)
-        lv->setSortingEnabled(false); // the list's own sort would use another comparison
+        lv->setSortingEnabled(false);  // the list's own sort would use another comparison
     Sort(true, 1, 0);
 }
 

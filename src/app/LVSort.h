@@ -9,16 +9,15 @@
 
 class QTreeWidget;
 
-class LVSort
-{
+class LVSort {
 public:
     // Role of a column header's data holding the column's sort type as text.
     static constexpr int RoleTag = Qt::UserRole;
 
     // Sort types of a column.
     enum Type : int {
-        TypeTexteColonne = 0, // the column's own text
-        TypeTexte = 1,        // the text after its prefixes (up to two no-break spaces, "x'")
+        TypeTexteColonne = 0,  // the column's own text
+        TypeTexte = 1,         // the text after its prefixes (up to two no-break spaces, "x'")
         TypeEntier = 2,
         TypeEntierLong = 3,
         TypeMontant = 4,

@@ -50,11 +50,11 @@ QString Lire_Lang(const QString& cle, std::initializer_list<Paire> paires)
             if (gRapportCleManquante) {
                 QString m;
                 if (gModeDev)
-                    m = QStringLiteral("Il manque ") + clef + QStringLiteral(" dans le fichier LANG\r\nForm = ")
-                        + section;
+                    m = QStringLiteral("Il manque ") + clef +
+                        QStringLiteral(" dans le fichier LANG\r\nForm = ") + section;
                 else
-                    m = QStringLiteral("Missing ") + clef + QStringLiteral(" in LANG file\r\nForm = ") + section
-                        + QStringLiteral(". Please send it to Author.\r\nYou can modify LANG file.");
+                    m = QStringLiteral("Missing ") + clef + QStringLiteral(" in LANG file\r\nForm = ") +
+                        section + QStringLiteral(". Please send it to Author.\r\nYou can modify LANG file.");
                 AffMessage(m);
             }
             return QStringLiteral(" ");
@@ -103,7 +103,8 @@ QString LireRes(int16_t id, std::initializer_list<Paire> paires)
 
 int IndiceLangueRes()
 {
-    static const char* noms[] = {"French", "Spanish", "English", "German", "Portuguese", "Italian", "Dutch", "Catalan"};
+    static const char* noms[] = {"French",     "Spanish", "English", "German",
+                                 "Portuguese", "Italian", "Dutch",   "Catalan"};
     for (int i = 0; i < 8; ++i)
         if (i != 2 && gLangueChoix == QLatin1String(noms[i]))
             return i + 1;
@@ -118,28 +119,69 @@ QString NomLangue(int16_t id)
     const int primaire = v & 0x3FF;
     const int sous = v >> 10;
     // Languages named for a range of sublanguages (0x0400 steps): last sublanguage.
-    struct Plage { int primaire; int dernierSous; const char* nom; };
+    struct Plage {
+        int primaire;
+        int dernierSous;
+        const char* nom;
+    };
     static const Plage plages[] = {
-        {0x01, 16, "Araabic"}, {0x07, 5, "German"}, {0x09, 11, "English"}, {0x0A, 19, "Spanish"},
-        {0x0C, 5, "French"},
+        {0x01, 16, "Araabic"}, {0x07, 5, "German"}, {0x09, 11, "English"},
+        {0x0A, 19, "Spanish"}, {0x0C, 5, "French"},
     };
     for (const Plage& p : plages)
         if (primaire == p.primaire && sous >= 1 && sous <= p.dernierSous)
             return QLatin1String(p.nom);
     static const QHash<int, const char*> ids = {
-        {0x0000, "Language_Neutral"}, {0x0400, "Default Language"}, {0x0402, "Bulgarian"},
-        {0x0403, "Catalan"}, {0x0404, "Chinese"}, {0x0804, "Chinese"}, {0x0C04, "Chinese"},
-        {0x1004, "Chinese"}, {0x0405, "Czech"}, {0x0406, "Danish"}, {0x0408, "Greek"},
-        {0x040B, "Finnish"}, {0x040D, "Hebrew"}, {0x040E, "Hungarian"}, {0x040F, "Icelandic"},
-        {0x0410, "Italian"}, {0x0810, "Italian"}, {0x0411, "Japanese"}, {0x0412, "Korean"},
-        {0x0812, "Korean"}, {0x0413, "Dutch"}, {0x0813, "Dutch"}, {0x0414, "Norwegian"},
-        {0x0814, "Norwegian"}, {0x0415, "Polish"}, {0x0416, "Portuguese"}, {0x0816, "Portuguese"},
-        {0x0418, "Romanian"}, {0x0419, "Russian"}, {0x041A, "Croatian"}, {0x081A, "Serbian"},
-        {0x0C1A, "Serbian"}, {0x041B, "Slovak"}, {0x041C, "Albanian"}, {0x041D, "Swedish"},
-        {0x081D, "Swedish"}, {0x041E, "Thai"}, {0x041F, "Turkish"}, {0x0421, "Indonesian"},
-        {0x0422, "Ukrainian"}, {0x0423, "Belarusian"}, {0x0424, "Slovenian"}, {0x0425, "Estonian"},
-        {0x0426, "Latvian"}, {0x0427, "Lithuanian"}, {0x0429, "Farsi"}, {0x042A, "Vietnamese"},
-        {0x042D, "Basque"}, {0x0436, "Afrikaans"}, {0x0438, "Faeroese"},
+        {0x0000, "Language_Neutral"},
+        {0x0400, "Default Language"},
+        {0x0402, "Bulgarian"},
+        {0x0403, "Catalan"},
+        {0x0404, "Chinese"},
+        {0x0804, "Chinese"},
+        {0x0C04, "Chinese"},
+        {0x1004, "Chinese"},
+        {0x0405, "Czech"},
+        {0x0406, "Danish"},
+        {0x0408, "Greek"},
+        {0x040B, "Finnish"},
+        {0x040D, "Hebrew"},
+        {0x040E, "Hungarian"},
+        {0x040F, "Icelandic"},
+        {0x0410, "Italian"},
+        {0x0810, "Italian"},
+        {0x0411, "Japanese"},
+        {0x0412, "Korean"},
+        {0x0812, "Korean"},
+        {0x0413, "Dutch"},
+        {0x0813, "Dutch"},
+        {0x0414, "Norwegian"},
+        {0x0814, "Norwegian"},
+        {0x0415, "Polish"},
+        {0x0416, "Portuguese"},
+        {0x0816, "Portuguese"},
+        {0x0418, "Romanian"},
+        {0x0419, "Russian"},
+        {0x041A, "Croatian"},
+        {0x081A, "Serbian"},
+        {0x0C1A, "Serbian"},
+        {0x041B, "Slovak"},
+        {0x041C, "Albanian"},
+        {0x041D, "Swedish"},
+        {0x081D, "Swedish"},
+        {0x041E, "Thai"},
+        {0x041F, "Turkish"},
+        {0x0421, "Indonesian"},
+        {0x0422, "Ukrainian"},
+        {0x0423, "Belarusian"},
+        {0x0424, "Slovenian"},
+        {0x0425, "Estonian"},
+        {0x0426, "Latvian"},
+        {0x0427, "Lithuanian"},
+        {0x0429, "Farsi"},
+        {0x042A, "Vietnamese"},
+        {0x042D, "Basque"},
+        {0x0436, "Afrikaans"},
+        {0x0438, "Faeroese"},
     };
     auto it = ids.constFind(v);
     return it == ids.constEnd() ? QString() : QLatin1String(*it);

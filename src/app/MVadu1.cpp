@@ -55,9 +55,9 @@ bool gRedimActif = false;
 
 void Titre_Appli()
 {
-    gTitreAppli = Lire_Lang(QStringLiteral("Lang0468tit")) + QStringLiteral(" V")
-        + vb::Format(kVersionMajeure, QStringLiteral("00")) + u'.'
-        + vb::Format(kVersionMineure, QStringLiteral("00")) + u' ';
+    gTitreAppli = Lire_Lang(QStringLiteral("Lang0468tit")) + QStringLiteral(" V") +
+                  vb::Format(kVersionMajeure, QStringLiteral("00")) + u'.' +
+                  vb::Format(kVersionMineure, QStringLiteral("00")) + u' ';
 }
 
 void FermeFenetres()
@@ -84,7 +84,10 @@ QString TempPath()
     return dir + u'/';
 }
 
-void Echange(int16_t& a, int16_t& b) { std::swap(a, b); }
+void Echange(int16_t& a, int16_t& b)
+{
+    std::swap(a, b);
+}
 
 QString ChoixLangue(const QString& valeurLanguage, uint16_t idLangueSysteme)
 {
@@ -106,30 +109,41 @@ QString OrdreDate()
 
 QString FormatVersion(int majeure, int mineure, int revision)
 {
-    return vb::Fixed(vb::Format(majeure, QStringLiteral("00")) + u'.' + vb::Format(mineure, QStringLiteral("00"))
-                         + u'.' + vb::Format(revision, QStringLiteral("0000")),
+    return vb::Fixed(vb::Format(majeure, QStringLiteral("00")) + u'.' +
+                         vb::Format(mineure, QStringLiteral("00")) + u'.' +
+                         vb::Format(revision, QStringLiteral("0000")),
                      12);
 }
 
 uint16_t IdLangueUtilisateur()
 {
     const QLocale loc = QLocale::system();
-    struct L { QLocale::Language langue; uint16_t primaire; };
+    struct L {
+        QLocale::Language langue;
+        uint16_t primaire;
+    };
     static const L table[] = {
-        {QLocale::Arabic, 0x01}, {QLocale::Bulgarian, 0x02}, {QLocale::Catalan, 0x03},
-        {QLocale::Chinese, 0x04}, {QLocale::Czech, 0x05}, {QLocale::Danish, 0x06},
-        {QLocale::German, 0x07}, {QLocale::Greek, 0x08}, {QLocale::English, 0x09},
-        {QLocale::Spanish, 0x0A}, {QLocale::Finnish, 0x0B}, {QLocale::French, 0x0C},
-        {QLocale::Hebrew, 0x0D}, {QLocale::Hungarian, 0x0E}, {QLocale::Icelandic, 0x0F},
-        {QLocale::Italian, 0x10}, {QLocale::Japanese, 0x11}, {QLocale::Korean, 0x12},
-        {QLocale::Dutch, 0x13}, {QLocale::NorwegianBokmal, 0x14}, {QLocale::Polish, 0x15},
-        {QLocale::Portuguese, 0x16}, {QLocale::Romanian, 0x18}, {QLocale::Russian, 0x19},
-        {QLocale::Croatian, 0x1A}, {QLocale::Slovak, 0x1B}, {QLocale::Albanian, 0x1C},
-        {QLocale::Swedish, 0x1D}, {QLocale::Thai, 0x1E}, {QLocale::Turkish, 0x1F},
-        {QLocale::Indonesian, 0x21}, {QLocale::Ukrainian, 0x22}, {QLocale::Belarusian, 0x23},
-        {QLocale::Slovenian, 0x24}, {QLocale::Estonian, 0x25}, {QLocale::Latvian, 0x26},
-        {QLocale::Lithuanian, 0x27}, {QLocale::Persian, 0x29}, {QLocale::Vietnamese, 0x2A},
-        {QLocale::Basque, 0x2D}, {QLocale::Afrikaans, 0x36}, {QLocale::Faroese, 0x38},
+        {QLocale::Arabic, 0x01},     {QLocale::Bulgarian, 0x02},
+        {QLocale::Catalan, 0x03},    {QLocale::Chinese, 0x04},
+        {QLocale::Czech, 0x05},      {QLocale::Danish, 0x06},
+        {QLocale::German, 0x07},     {QLocale::Greek, 0x08},
+        {QLocale::English, 0x09},    {QLocale::Spanish, 0x0A},
+        {QLocale::Finnish, 0x0B},    {QLocale::French, 0x0C},
+        {QLocale::Hebrew, 0x0D},     {QLocale::Hungarian, 0x0E},
+        {QLocale::Icelandic, 0x0F},  {QLocale::Italian, 0x10},
+        {QLocale::Japanese, 0x11},   {QLocale::Korean, 0x12},
+        {QLocale::Dutch, 0x13},      {QLocale::NorwegianBokmal, 0x14},
+        {QLocale::Polish, 0x15},     {QLocale::Portuguese, 0x16},
+        {QLocale::Romanian, 0x18},   {QLocale::Russian, 0x19},
+        {QLocale::Croatian, 0x1A},   {QLocale::Slovak, 0x1B},
+        {QLocale::Albanian, 0x1C},   {QLocale::Swedish, 0x1D},
+        {QLocale::Thai, 0x1E},       {QLocale::Turkish, 0x1F},
+        {QLocale::Indonesian, 0x21}, {QLocale::Ukrainian, 0x22},
+        {QLocale::Belarusian, 0x23}, {QLocale::Slovenian, 0x24},
+        {QLocale::Estonian, 0x25},   {QLocale::Latvian, 0x26},
+        {QLocale::Lithuanian, 0x27}, {QLocale::Persian, 0x29},
+        {QLocale::Vietnamese, 0x2A}, {QLocale::Basque, 0x2D},
+        {QLocale::Afrikaans, 0x36},  {QLocale::Faroese, 0x38},
     };
     // The "C" locale of a bare system counts as English.
     if (loc.language() == QLocale::C)
@@ -151,9 +165,9 @@ QString DossierProgramme()
 
 QString SiteWeb()
 {
-    static const unsigned char code[] = {0x32, 0x2e, 0x2e, 0x2a, 0x29, 0x60, 0x75, 0x75, 0x2c, 0x3b,
-                                         0x3e, 0x2f, 0x74, 0x3f, 0x22, 0x3b, 0x37, 0x2a, 0x36, 0x3f,
-                                         0x74, 0x35, 0x28, 0x3d, 0x75};
+    static const unsigned char code[] = {0x32, 0x2e, 0x2e, 0x2a, 0x29, 0x60, 0x75, 0x75, 0x2c,
+                                         0x3b, 0x3e, 0x2f, 0x74, 0x3f, 0x22, 0x3b, 0x37, 0x2a,
+                                         0x36, 0x3f, 0x74, 0x35, 0x28, 0x3d, 0x75};
     QString s;
     for (unsigned char c : code)
         s += QChar(c ^ 0x5A);
@@ -184,7 +198,9 @@ bool Main()
     gNbLignesEtat = 0;
 
     // 2. A second start hands over to the running instance and ends.
-    if (ui::AnotherInstanceRunning(QStringLiteral("vadu8"), [] {
+    // One instance per program folder, as the run time counts instances per program file.
+    const QString cleInstance = QStringLiteral("vadu8-") + QString::number(qHash(DossierProgramme()), 16);
+    if (ui::AnotherInstanceRunning(cleInstance, [] {
             if (FormBase* f = FormBase::Forme(QStringLiteral("Fvadu1")); f && f->isVisible()) {
                 f->setWindowState((f->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
                 f->raise();
@@ -193,7 +209,7 @@ bool Main()
         }))
         return false;
 
-    // 3. Development build.
+        // 3. Development build.
 #ifdef VADU_MODE_DEV
     gModeDev = true;
 #else

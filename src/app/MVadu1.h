@@ -10,16 +10,16 @@ inline constexpr int kPileTaille = 31;
 extern QString gPile[kPileTaille];
 extern int16_t gNivPile;
 
-extern QString gRepAppli;      // program folder, ending in "/"
-extern QString gLangueChoix;   // chosen language name, as kept in "Language"
-extern QString gLangue;        // language in effect
-extern QString strFormTrt;     // current section of the language file
-extern QString gFicLang;       // full path of the language file
-extern QString gVersion;       // "08.03.0120" padded to 12 characters
-extern QString gTitreAppli;    // program title with version
+extern QString gRepAppli;     // program folder, ending in "/"
+extern QString gLangueChoix;  // chosen language name, as kept in "Language"
+extern QString gLangue;       // language in effect
+extern QString strFormTrt;    // current section of the language file
+extern QString gFicLang;      // full path of the language file
+extern QString gVersion;      // "08.03.0120" padded to 12 characters
+extern QString gTitreAppli;   // program title with version
 extern bool gLogin;
 extern bool gFermMenu;
-extern QString gFmtDate;       // "U" month first, "E" day first
+extern QString gFmtDate;  // "U" month first, "E" day first
 extern bool gModeDev;
 extern QString gSiteWeb;
 extern QString gBmpPath;

@@ -25,8 +25,8 @@ int16_t AffMessage(const QString& texte, int32_t boutons, const QString& titre)
 
 namespace {
 
-void Rapporte(const QString& module, const QString& procedure, const QString& fichier,
-              const QString& table, const QString& label, int16_t severe, const QString& commentaire)
+void Rapporte(const QString& module, const QString& procedure, const QString& fichier, const QString& table,
+              const QString& label, int16_t severe, const QString& commentaire)
 {
     gErreur.Module = module;
     gErreur.Procedure = procedure;

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <exception>
 
-namespace vb { struct Error; }
+namespace vb {
+struct Error;
+}
 
 struct Rec_Erreur {
     int32_t Number = 0;
@@ -33,12 +35,12 @@ extern int16_t gSourisAvant;
 int16_t AffMessage(const QString& texte, int32_t boutons = 0, const QString& titre = {});
 
 void Rapport_Erreur(const vb::Error& err, const QString& module, const QString& procedure,
-                    const QString& fichier, const QString& table, const QString& label,
-                    int16_t severe, const QString& commentaire);
+                    const QString& fichier, const QString& table, const QString& label, int16_t severe,
+                    const QString& commentaire);
 // For a trap that caught something other than a vb::Error.
 void Rapport_Erreur(const std::exception& err, const QString& module, const QString& procedure,
-                    const QString& fichier, const QString& table, const QString& label,
-                    int16_t severe, const QString& commentaire);
+                    const QString& fichier, const QString& table, const QString& label, int16_t severe,
+                    const QString& commentaire);
 
 // True when a normal file of that name exists (wildcards match as a directory search).
 bool FichierExiste(const QString& chemin);

@@ -12,8 +12,7 @@
 
 Rec_MiseEnPage gMiseEnPage;
 
-namespace
-{
+namespace {
 
 // Width of the printable area the columns were designed for.
 constexpr double kLargeurModele = 13300;
@@ -29,7 +28,7 @@ int16_t somme(int16_t a, int16_t b)
     return vb::CInt(static_cast<double>(a) + b);
 }
 
-} // namespace
+}  // namespace
 
 void Init_Imprimante()
 {

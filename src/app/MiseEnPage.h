@@ -8,11 +8,11 @@ class QWidget;
 // of 13300 twips and scaled by Echelle.
 struct Rec_MiseEnPage {
     // Page frame.
-    int16_t Haut = 0;   // top margin
-    int16_t Gauche = 0; // left margin
-    int16_t Droite = 0; // right edge of the printable area
-    int16_t Bas = 0;    // bottom edge of the printable area
-    float Echelle = 0;  // design twips to page twips
+    int16_t Haut = 0;    // top margin
+    int16_t Gauche = 0;  // left margin
+    int16_t Droite = 0;  // right edge of the printable area
+    int16_t Bas = 0;     // bottom edge of the printable area
+    float Echelle = 0;   // design twips to page twips
     // Columns of the report list.
     int16_t LargPays = 0;
     int16_t LargTer = 0;

@@ -6,8 +6,7 @@
 #include <QtGui/QTransform>
 #include <cmath>
 
-namespace
-{
+namespace {
 
 // The bar strip, top row first, as 0xRRGGBB: a grey pair (end cap, body) and
 // the blue pair used when no colour mask is chosen. Upper half lighter.
@@ -69,7 +68,7 @@ int arrondi(double v)
     return static_cast<int>(std::nearbyint(v));
 }
 
-} // namespace
+}  // namespace
 
 ProgressBar::ProgressBar(QWidget* parent) : QWidget(parent)
 {

@@ -9,8 +9,7 @@
 #include <QtWidgets/QWidget>
 #include <cstdint>
 
-class ProgressBar : public QWidget
-{
+class ProgressBar : public QWidget {
     Q_OBJECT
 public:
     // Thickness of the control in pixels (the border strip's height).
@@ -79,13 +78,13 @@ private:
     int m_Orientation = 0;
     int16_t m_Value = 0;
 
-    bool m_Effacement = false; // set while Clear runs
-    bool m_Occupe = false;     // resize handling in progress
-    double m_Unite = 0;        // pixels per percent
+    bool m_Effacement = false;  // set while Clear runs
+    bool m_Occupe = false;      // resize handling in progress
+    double m_Unite = 0;         // pixels per percent
 
-    QImage m_Buffer;  // the two bar columns in use
-    QImage m_Vide;    // the work surface's empty bar, horizontal
-    QImage m_Affiche; // what the control shows
-    int m_W = 0;      // work surface, always horizontal
+    QImage m_Buffer;   // the two bar columns in use
+    QImage m_Vide;     // the work surface's empty bar, horizontal
+    QImage m_Affiche;  // what the control shows
+    int m_W = 0;       // work surface, always horizontal
     int m_H = kEpaisseur;
 };

@@ -26,7 +26,8 @@ void SaisieDate(QLineEdit* boite, int16_t genre)
     if (caret < 0) {
         // Complete: the focus goes on to the next control that takes it.
         QWidget* w = boite->nextInFocusChain();
-        while (w && w != boite && !((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(boite->window())))
+        while (w && w != boite &&
+               !((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(boite->window())))
             w = w->nextInFocusChain();
         if (w && w != boite)
             w->setFocus(Qt::TabFocusReason);

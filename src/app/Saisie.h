@@ -23,8 +23,7 @@ void Capitalise(QString& texte);
 double ArrondiDeuxDecimales(double valeur);
 
 // The unit price of a movement in the reference currency, by the currency's rate.
-template <class Mouvement, class Devise>
-void ConvDevise(Mouvement& mvt, const Devise& devise)
+template <class Mouvement, class Devise> void ConvDevise(Mouvement& mvt, const Devise& devise)
 {
     mvt.DevOri = devise.DevCod;
     if (devise.Taux == 0)

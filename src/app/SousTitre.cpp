@@ -5,8 +5,7 @@
 #include "app/MVadu1.h"
 #include "platform/vb/Vb.h"
 
-namespace
-{
+namespace {
 
 // Puts the caller's language section back, whatever happens.
 struct SectionGardee {
@@ -14,7 +13,7 @@ struct SectionGardee {
     ~SectionGardee() { strFormTrt = sauvee; }
 };
 
-} // namespace
+}  // namespace
 
 QString TitreSelection()
 {

@@ -54,8 +54,8 @@ void Evenements()
 
 void MessageFichierManquant(const QString& fichier)
 {
-    const QString texte = LireRes(static_cast<int16_t>(30 + IndiceLangueRes())) + QStringLiteral("\r\n")
-        + Lire_Lang(QStringLiteral("Mdbvadu0190mes"), {{QStringLiteral("|1"), fichier}});
+    const QString texte = LireRes(static_cast<int16_t>(30 + IndiceLangueRes())) + QStringLiteral("\r\n") +
+                          Lire_Lang(QStringLiteral("Mdbvadu0190mes"), {{QStringLiteral("|1"), fichier}});
     AffMessage(texte, 0, QString());
 }
 
@@ -78,7 +78,10 @@ bool EstCheminReseau(const QString& chemin)
     }
 }
 
-bool LoginRequis() { return EstCheminReseau(gFicOuvert) || gLogin; }
+bool LoginRequis()
+{
+    return EstCheminReseau(gFicOuvert) || gLogin;
+}
 
 QString NiveauDroits(const std::vector<adodb::Rights>& droitsGroupes)
 {
@@ -141,7 +144,7 @@ void zzInitvadu()
     int16_t severe = -1;
     QString etape;
     QString reprise;
-    bool loginForce = false;   // the default account was refused: ask who is there
+    bool loginForce = false;  // the default account was refused: ask who is there
     int echecsDroits = 0;
 
     enum class Etape { Login, Ouverture, Liens, Droits, Fin } suivante = Etape::Login;
@@ -202,8 +205,8 @@ void zzInitvadu()
                 suivante = Etape::Login;
                 continue;
             }
-            Rapport_Erreur(e, QStringLiteral("mdbVadu"), QStringLiteral("zzInitvadu"), fichierErreur, tableErreur,
-                           QStringLiteral("ErrSyst"), severe, etape);
+            Rapport_Erreur(e, QStringLiteral("mdbVadu"), QStringLiteral("zzInitvadu"), fichierErreur,
+                           tableErreur, QStringLiteral("ErrSyst"), severe, etape);
             if (severe == -1)
                 ui::EndProgram();
             if (reprise == QLatin1String("OpenDB") && suivante == Etape::Login) {

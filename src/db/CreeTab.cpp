@@ -2,8 +2,7 @@
 
 #include "platform/adodb/Connection.h"
 
-namespace
-{
+namespace {
 
 void creeTab(const char* name)
 {
@@ -32,7 +31,7 @@ void creeRel(const char* name)
     gCatalog.AppendKey(db::keyDef(QString::fromLatin1(name))->spec());
 }
 
-} // namespace
+}  // namespace
 
 #define CREE_TAB(T)                                                                                          \
     void CreeTab##T()                                                                                        \

@@ -41,8 +41,7 @@
 #include "platform/vb/Error.h"
 #include "platform/vb/Vb.h"
 
-namespace
-{
+namespace {
 
 const QString kSourceErreur = QStringLiteral("CreeBaseExemple");
 
@@ -70,7 +69,7 @@ struct Casier {
     QString nom;
     int lignes = 0;
     int colonnes = 0;
-    std::vector<bool> present; // lignes x colonnes, row by row
+    std::vector<bool> present;  // lignes x colonnes, row by row
     bool estPresente(int ligne, int colonne) const { return present[size_t(ligne * colonnes + colonne)]; }
 };
 
@@ -114,12 +113,12 @@ QByteArray PlanCasier(const Casier& c)
     b.append("\x23\x26\xE9\xE7", 4);
     Ajoute32(b, 52);
     AjouteTexte(b, c.nom, 32);
-    Ajoute16(b, 3); // finished
-    Ajoute16(b, 0); // upper-case row letters
-    Ajoute16(b, 0); // not staggered
-    Ajoute16(b, 1); // cells
-    Ajoute16(b, 2); // rows by letters
-    Ajoute16(b, 1); // columns by numbers
+    Ajoute16(b, 3);  // finished
+    Ajoute16(b, 0);  // upper-case row letters
+    Ajoute16(b, 0);  // not staggered
+    Ajoute16(b, 1);  // cells
+    Ajoute16(b, 2);  // rows by letters
+    Ajoute16(b, 1);  // columns by numbers
     Ajoute16(b, c.lignes);
     Ajoute16(b, c.colonnes);
     Ajoute16(b, 0);
@@ -146,8 +145,7 @@ QByteArray PlanCasier(const Casier& c)
 
 // --- The builder ----------------------------------------------------------
 
-class Constructeur
-{
+class Constructeur {
 public:
     Constructeur(const QString& script, const QString& fichierPlan)
         : m_nomScript(QFileInfo(script).fileName()), m_dossier(QFileInfo(script).absolutePath() + u'/'),
@@ -982,7 +980,7 @@ void Constructeur::Termine()
     }
 }
 
-} // namespace
+}  // namespace
 
 void CreeBaseExemple(const QString& script, const QString& cible)
 {

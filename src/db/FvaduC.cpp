@@ -25,9 +25,8 @@
 
 using ui::SetGeometryTw;
 
-namespace
-{
-constexpr int kPointeurAttente = 13; // arrow and hourglass
+namespace {
+constexpr int kPointeurAttente = 13;  // arrow and hourglass
 
 // The files the program holds open: a backup must never be written over them.
 bool FichierEnUsage(const QString& cible)
@@ -35,7 +34,7 @@ bool FichierEnUsage(const QString& cible)
     return MemeFichier(cible, gFicPath) || MemeFichier(cible, gFicOuvert) ||
            MemeFichier(cible, gRepAppli + kFrontale) || MemeFichier(cible, gFicSyst);
 }
-} // namespace
+}  // namespace
 
 FvaduC::FvaduC(QWidget* parent)
     : FvaduC(QStringLiteral("FvaduC"), QStringLiteral("FVaduC"), QStringLiteral("FvaduC"), 6480, 4200, parent)

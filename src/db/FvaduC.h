@@ -13,8 +13,7 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 
-class FvaduC : public FormBase
-{
+class FvaduC : public FormBase {
     Q_OBJECT
 public:
     explicit FvaduC(QWidget* parent = nullptr);

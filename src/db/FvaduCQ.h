@@ -4,8 +4,7 @@
 // to go on without a copy (gModifBase "0").
 #include "db/FvaduC.h"
 
-class FvaduCQ : public FvaduC
-{
+class FvaduCQ : public FvaduC {
     Q_OBJECT
 public:
     explicit FvaduCQ(QWidget* parent = nullptr);

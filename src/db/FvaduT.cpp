@@ -26,8 +26,7 @@
 
 using ui::SetGeometryTw;
 
-namespace
-{
+namespace {
 
 constexpr int kLargeur = 7050;
 constexpr int kHauteur = 5370;
@@ -83,7 +82,7 @@ QStringList Entrees(const QListWidget* liste)
     return l;
 }
 
-} // namespace
+}  // namespace
 
 QStringList TablesDroits()
 {

@@ -28,8 +28,7 @@ inline constexpr qint32 kDroitsLectureLus = qint32(0x80020400u);
 // tables of gCatalog, system tables left out.
 QStringList TablesDroits();
 
-class FvaduT : public FormBase
-{
+class FvaduT : public FormBase {
     Q_OBJECT
 public:
     explicit FvaduT(QWidget* parent = nullptr);

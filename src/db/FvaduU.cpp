@@ -33,7 +33,8 @@ QPixmap Cle(int taille)
 FvaduU::FvaduU(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FvaduU"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
     setFont(ui::Police(QStringLiteral("Tahoma"), 9));
     creeControles();
 }

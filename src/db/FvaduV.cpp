@@ -20,13 +20,11 @@ QString gGroupe;
 QString gNouvNom;
 QString gNouvMotPasse;
 
-namespace
-{
+namespace {
 constexpr int kLargeur = 6915;
 constexpr int kHauteur = 3300;
 
-class StyleDiese : public QProxyStyle
-{
+class StyleDiese : public QProxyStyle {
 public:
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* retour) const override
@@ -36,7 +34,7 @@ public:
         return QProxyStyle::styleHint(hint, option, widget, retour);
     }
 };
-} // namespace
+}  // namespace
 
 void MasqueMotPasse(QLineEdit* boite)
 {

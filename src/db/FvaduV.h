@@ -17,8 +17,7 @@ extern QString gNouvMotPasse;
 // Shows "#" for every character typed in the box.
 void MasqueMotPasse(QLineEdit* boite);
 
-class FvaduV : public FormBase
-{
+class FvaduV : public FormBase {
     Q_OBJECT
 public:
     explicit FvaduV(QWidget* parent = nullptr);

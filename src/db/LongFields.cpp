@@ -10,11 +10,10 @@
 #include "platform/adodb/Recordset.h"
 #include "platform/vb/Error.h"
 
-namespace
-{
+namespace {
 
 const QString kSource = QStringLiteral("mdbvadu");
-constexpr long kErrFileAccess = 75; // path/file access error
+constexpr long kErrFileAccess = 75;  // path/file access error
 constexpr long kErrDiskFull = 61;
 constexpr int kLongText8 = 201;
 
@@ -88,7 +87,7 @@ QByteArray readBytes(QFile& file, qint64 count)
     return bytes;
 }
 
-} // namespace
+}  // namespace
 
 void Field_SaveToFile(adodb::Field& fld, const QString& path, int32_t size, int32_t limit)
 {
@@ -210,7 +209,7 @@ void Field_PutFileTextAll(QFile& file, adodb::Field& fld)
 
 void Field_AppendFileBin(QFile& file, adodb::Field& fld, int32_t size)
 {
-    fld.SetValue(QVariant(QByteArray())); // the pieces replace what the field held
+    fld.SetValue(QVariant(QByteArray()));  // the pieces replace what the field held
     int32_t done = 0;
     while (done < size) {
         const int32_t piece = std::min(kLongChunk, size - done);

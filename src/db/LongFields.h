@@ -9,8 +9,7 @@
 
 class QFile;
 
-namespace adodb
-{
+namespace adodb {
 class Field;
 }
 

@@ -122,8 +122,9 @@ void Ouvrir_Base()
                     gTitreCli.clear();
                     gCliId = 0;
                 } else {
-                    gTitreCli = vb::Trim(Lire_Lang(QStringLiteral("MVadu10378lab"))) + QStringLiteral(" : ")
-                        + gClient.Nom.trimmed() + u' ' + gClient.Prénom.trimmed() + u' ' + gClient.Adr1.trimmed();
+                    gTitreCli = vb::Trim(Lire_Lang(QStringLiteral("MVadu10378lab"))) + QStringLiteral(" : ") +
+                                gClient.Nom.trimmed() + u' ' + gClient.Prénom.trimmed() + u' ' +
+                                gClient.Adr1.trimmed();
                     gCliId = gClient.Cli_Id;
                 }
                 // The owner's rows, not those of an owner that no longer exists.
@@ -198,8 +199,8 @@ bool CreeBaseModele()
         if (!QFile::copy(modele, fichier))
             throw vb::Error(vb::ErrFileNotFound, QStringLiteral("Cannot copy %1 to %2").arg(modele, fichier),
                             QStringLiteral("CreeBaseModele"));
-        QFile::setPermissions(fichier, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                           | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        QFile::setPermissions(fichier, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                           QFileDevice::ReadGroup | QFileDevice::ReadOther);
     } catch (const std::exception& e) {
         Rapport_Erreur(e, QStringLiteral("Mdbvadu"), QStringLiteral("CreeBaseModele"), fichier, QString(),
                        QStringLiteral("TrtErr"), 0, QString());
@@ -242,7 +243,9 @@ void AjouteDonneesParDefaut()
     Devise_AddNew(gDevise);
 
     if (gDevise.DevCod.str() == QLatin1String("EUR")) {
-        struct Ligne { const char *lib, *cod, *taux, *image, *date, *decim; };
+        struct Ligne {
+            const char *lib, *cod, *taux, *image, *date, *decim;
+        };
         static const Ligne lignes[] = {
             {"Mdb21630lab", "Mdb21632lab", "Mdb21634mnt", "00.0000", "Mdb21636dat", "Mdb21638boo"},
             {"Mdb21640lab", "Mdb21642lab", "Mdb21644mnt", "00.0000", "Mdb21646dat", "Mdb21648boo"},
@@ -286,7 +289,10 @@ void AjouteDonneesParDefaut()
     Art_AddNew(gArt);
 
     Cont_Clear();
-    struct Contenant { const char *lib, *lab; float vol; };
+    struct Contenant {
+        const char *lib, *lab;
+        float vol;
+    };
     static const Contenant contenants[] = {{"Mdb20580lab", "Mdb20582lab", 0.75f},
                                            {"Mdb20584lab", "Mdb20586lab", 0.375f},
                                            {"Mdb20588lab", "Mdb20590lab", 1.5f}};
@@ -333,5 +339,6 @@ void CreeModeleLangue(const QString& fichierLangue, const QString& cible)
     gFicLang = langue;
     QFile::remove(cible);
     if (!QFile::rename(temp, cible))
-        throw vb::Error(vb::ErrPermission, QStringLiteral("Cannot write %1").arg(cible), QStringLiteral("vadu"));
+        throw vb::Error(vb::ErrPermission, QStringLiteral("Cannot write %1").arg(cible),
+                        QStringLiteral("vadu"));
 }

@@ -22,8 +22,7 @@
 #include "platform/vb/Error.h"
 #include "platform/vb/Vb.h"
 
-namespace
-{
+namespace {
 
 constexpr qint64 kBloc = 8192;
 
@@ -149,7 +148,7 @@ bool CopieSecurite(const QString& chemin, adodb::Connection* verrou, bool messag
             CopieBase(chemin, copie);
     } catch (const std::exception& e) {
         if (verrou)
-            verrou->Close(); // nobody waits on the lock while the report is read
+            verrou->Close();  // nobody waits on the lock while the report is read
         Rapport_Erreur(e, QStringLiteral("mdbvadu"), QStringLiteral("DB_Backup"), chemin, QString(),
                        QStringLiteral("PROC_ERR_DBBK"), 0, QStringLiteral("Copy"));
         return false;
@@ -201,7 +200,7 @@ bool OuvertDansLeProgramme(const QString& chemin)
            MemeFichier(gCnx->AttachedFile(QString::fromLatin1(adodb::kLinkSchema)), chemin);
 }
 
-} // namespace
+}  // namespace
 
 QString DescriptionErreurFichier(int32_t numero)
 {
@@ -234,8 +233,7 @@ int32_t TestFichier(const QString& chemin)
     if (LecteurAbsent(chemin))
         return 71;
     // No handle is opened: closing one on a database file in use would drop the engine's locks.
-    struct stat st {
-    };
+    struct stat st {};
     if (::stat(Natif(chemin).constData(), &st) != 0)
         return NumeroErrno(errno, chemin);
     if (S_ISDIR(st.st_mode))
@@ -249,10 +247,8 @@ bool MemeFichier(const QString& a, const QString& b)
 {
     if (a.isEmpty() || b.isEmpty())
         return false;
-    struct stat sa {
-    };
-    struct stat sb {
-    };
+    struct stat sa {};
+    struct stat sb {};
     if (::stat(Natif(a).constData(), &sa) != 0 || ::stat(Natif(b).constData(), &sb) != 0)
         return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;

@@ -2,12 +2,9 @@
 
 #include "db/Schema.h"
 
+namespace db {
 
-namespace db
-{
-
-namespace
-{
+namespace {
 
 ColumnDef txt(const char* name, int width)
 {
@@ -222,7 +219,7 @@ std::vector<TableDef> build()
 
 #undef WINE_KEY
 
-} // namespace
+}  // namespace
 
 const std::vector<TableDef>& tableDefs()
 {
@@ -294,4 +291,4 @@ adodb::TableSpec TableDef::spec() const
     return s;
 }
 
-} // namespace db
+}  // namespace db

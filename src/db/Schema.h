@@ -14,48 +14,47 @@
 // (declared with the connection).
 #include "db/Connexion.h"
 
-namespace db
-{
+namespace db {
 
 struct ColumnDef {
     QString name;
     adodb::DataType type = adodb::adInteger;
-    int size = 0; // width of a text column, 0 otherwise
+    int size = 0;  // width of a text column, 0 otherwise
     bool nullable = false;
     bool autoIncrement = false;
 };
 
 struct IndexDef {
     QString name;
-    bool primaryKey = false; // every index of the schema is unique
+    bool primaryKey = false;  // every index of the schema is unique
     QStringList columns;
 };
 
 struct TableDef {
-    QString name;   // "Pays"
-    QString abbrev; // "Pay": prefix of the row id ("Pay_Id") and of the stamp ("PayMaj")
+    QString name;    // "Pays"
+    QString abbrev;  // "Pay": prefix of the row id ("Pay_Id") and of the stamp ("PayMaj")
     std::vector<ColumnDef> columns;
     std::vector<IndexDef> indexes;
-    bool frontTable = false; // kept in the front database, never in a data file
+    bool frontTable = false;  // kept in the front database, never in a data file
     void (*create)() = nullptr;
 
     // Position of a column (any letter case), -1 when the table has none of that name.
     int columnIndex(const QString& column) const;
     const ColumnDef* column(const QString& column) const;
-    QString idColumn() const;    // the AutoIncrement row id
-    QString stampColumn() const; // the last column
+    QString idColumn() const;     // the AutoIncrement row id
+    QString stampColumn() const;  // the last column
     adodb::TableSpec spec() const;
 };
 
 struct KeyDef {
-    QString name;          // parent abbreviation _ child abbreviation, as "Pay_Ter"
-    QString table;         // child table
-    QString column;        // its column
-    QString relatedTable;  // parent table
-    QString relatedColumn; // parent's row id
+    QString name;           // parent abbreviation _ child abbreviation, as "Pay_Ter"
+    QString table;          // child table
+    QString column;         // its column
+    QString relatedTable;   // parent table
+    QString relatedColumn;  // parent's row id
     void (*create)() = nullptr;
 
-    adodb::ForeignKeySpec spec() const; // cascading update and delete
+    adodb::ForeignKeySpec spec() const;  // cascading update and delete
 };
 
 // The 28 tables: the 27 of a data file in the order a new file creates them, then Setting.
@@ -66,7 +65,7 @@ const TableDef* tableDef(const QString& table);
 const std::vector<KeyDef>& keyDefs();
 const KeyDef* keyDef(const QString& name);
 
-} // namespace db
+}  // namespace db
 
 // One procedure per table: creates it in the database gCatalog is bound to
 // (Setting: in the front database of gCatalog's connection).

@@ -2,11 +2,9 @@
 
 #include "db/Schema.h"
 
-namespace db
-{
+namespace db {
 
-namespace
-{
+namespace {
 
 struct KeyRow {
     const char* name;
@@ -94,7 +92,7 @@ const KeyRow kKeys[] = {
     {"TMt_Met", "Met", "TMt_Id", "TypMet", "TMt_Id", CreeRel_TMt_Met},
 };
 
-} // namespace
+}  // namespace
 
 const std::vector<KeyDef>& keyDefs()
 {
@@ -135,4 +133,4 @@ adodb::ForeignKeySpec KeyDef::spec() const
     return k;
 }
 
-} // namespace db
+}  // namespace db

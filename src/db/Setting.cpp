@@ -14,7 +14,10 @@ namespace {
 const QString kSource = QStringLiteral("SELECT * FROM Setting;");
 
 // Keys are kept within their column: a longer one is the same key cut.
-QString CleStockee(const QString& cle) { return vb::Trim(cle).left(32); }
+QString CleStockee(const QString& cle)
+{
+    return vb::Trim(cle).left(32);
+}
 }  // namespace
 
 void Setting_Open()
@@ -24,7 +27,8 @@ void Setting_Open()
     if (gBaseOuverte == 0)
         zzInitvadu();
     if (!gCnx || !gCnx->IsOpen())
-        throw vb::Error(vb::ErrDbUnspecified, QStringLiteral("No database is open."), QStringLiteral("Setting_Open"));
+        throw vb::Error(vb::ErrDbUnspecified, QStringLiteral("No database is open."),
+                        QStringLiteral("Setting_Open"));
     try {
         gEtatSetting.rs().Open(kSource, *gCnx);
     } catch (const vb::Error& e) {
@@ -44,7 +48,10 @@ void Setting_Open()
     gEtatSetting.Ouvert = -1;
 }
 
-void Setting_Close() { famille::Close(gEtatSetting); }
+void Setting_Close()
+{
+    famille::Close(gEtatSetting);
+}
 
 void Setting_LoadBuffer(Rec_Setting& rec)
 {

@@ -48,8 +48,14 @@ void SetMajStamp()
     gMajHeure = maintenant.toString(QStringLiteral("HH:mm:ss"));
 }
 
-void Apos2Hash(QString& texte) { texte.replace(u'\'', u'#'); }
-void RestoreApos(QString& texte) { texte.replace(u'#', u'\''); }
+void Apos2Hash(QString& texte)
+{
+    texte.replace(u'\'', u'#');
+}
+void RestoreApos(QString& texte)
+{
+    texte.replace(u'#', u'\'');
+}
 
 void Apos2Hash(vb::TexteFixe& texte)
 {
@@ -69,12 +75,36 @@ void ReinitialiseEtats()
 {
     // Every state, the rack queries included: no recordset may outlive the
     // connection it was opened on.
-    for (Rec_EtatTable* e : {&gEtatApp, &gEtatArt, &gEtatCateg, &gEtatClassement, &gEtatClient, &gEtatCruMet,
-                             &gEtatCmnt, &gEtatCond, &gEtatCont, &gEtatCru, &gEtatDeg, &gEtatDevise, &gEtatEntree,
-                             &gEtatFournisseur, &gEtatEtiquet, &gEtatMet, &gEtatMill, &gEtatSetting,
-                             static_cast<Rec_EtatTable*>(&gEtatSolde), &gEtatSortie, &gEtatTerroir, &gEtatTitre,
-                             &gEtatTypFou, &gEtatTypMet, &gEtatClaVin, &gEtatPays, &gEtatRng, &gEtatRDt,
-                             &gEtatRngVin, &gEtatRngSol})
+    for (Rec_EtatTable* e : {&gEtatApp,
+                             &gEtatArt,
+                             &gEtatCateg,
+                             &gEtatClassement,
+                             &gEtatClient,
+                             &gEtatCruMet,
+                             &gEtatCmnt,
+                             &gEtatCond,
+                             &gEtatCont,
+                             &gEtatCru,
+                             &gEtatDeg,
+                             &gEtatDevise,
+                             &gEtatEntree,
+                             &gEtatFournisseur,
+                             &gEtatEtiquet,
+                             &gEtatMet,
+                             &gEtatMill,
+                             &gEtatSetting,
+                             static_cast<Rec_EtatTable*>(&gEtatSolde),
+                             &gEtatSortie,
+                             &gEtatTerroir,
+                             &gEtatTitre,
+                             &gEtatTypFou,
+                             &gEtatTypMet,
+                             &gEtatClaVin,
+                             &gEtatPays,
+                             &gEtatRng,
+                             &gEtatRDt,
+                             &gEtatRngVin,
+                             &gEtatRngSol})
         e->reinitialise();
 }
 

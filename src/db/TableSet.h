@@ -3,7 +3,9 @@
 // and the conventions of stored texts.
 #include <QtCore/QString>
 
-namespace vb { class TexteFixe; }
+namespace vb {
+class TexteFixe;
+}
 
 // Date and time of the last stamp: "yyyymmdd" and "hh:mm:ss".
 extern QString gMajDate;

@@ -31,8 +31,8 @@ int main(int argc, char** argv)
         PrepareFichiersProgramme(dir);
         gRepAppli = dir;
         for (const QString& lang : QDir(dir).entryList({QStringLiteral("*.lang")}, QDir::Files)) {
-            const QString modele = profile::GetPrivateProfileString(QStringLiteral("Mdb2"), QStringLiteral("1964fic"),
-                                                                    QString(), dir + lang);
+            const QString modele = profile::GetPrivateProfileString(
+                QStringLiteral("Mdb2"), QStringLiteral("1964fic"), QString(), dir + lang);
             if (!modele.isEmpty())
                 CreeModeleLangue(dir + lang, dir + modele);
         }

@@ -8,14 +8,13 @@
 
 using namespace controlpos;
 
-namespace
-{
+namespace {
 
 struct CasMode {
     int mode;
     bool horizontal;
     int dW, dH;
-    double attendu; // from a stored value of 1000 twips; -1: left alone
+    double attendu;  // from a stored value of 1000 twips; -1: left alone
 };
 
 TEST(ControlPosRegle, EachModeFollowsTheChangeOfClientSize)
@@ -40,8 +39,7 @@ TEST(ControlPosRegle, EachModeFollowsTheChangeOfClientSize)
 }
 
 // A window of 6000 x 4500 twips with one control per mode.
-class ControlPosTest : public ::testing::Test
-{
+class ControlPosTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -117,9 +115,9 @@ TEST_F(ControlPosTest, NothingMovesWhileResizingIsOff)
 
 TEST_F(ControlPosTest, ANegativeSizeKeepsThePreviousOne)
 {
-    fenetre.resize(350, 300); // 750 twips narrower: width 750
+    fenetre.resize(350, 300);  // 750 twips narrower: width 750
     EXPECT_EQ(tw(suit).width(), 750);
-    fenetre.resize(200, 300); // the width would be -1500
+    fenetre.resize(200, 300);  // the width would be -1500
     EXPECT_EQ(tw(suit), QRect(600 - 3000, 300, 750, 450));
 }
 
@@ -137,8 +135,7 @@ TEST_F(ControlPosTest, InitAgainStartsAnEmptyRegistration)
 
 // The window's own resize handling (a minimum size forced with the flag off)
 // runs before the controls are placed, and they follow the final size only.
-class FenetreMinimum : public QWidget
-{
+class FenetreMinimum : public QWidget {
 protected:
     void resizeEvent(QResizeEvent*) override
     {
@@ -161,9 +158,9 @@ TEST_F(ControlPosTest, WindowHandlesItsResizeFirst)
     p.Init(&f);
     p.Add(&l, 1, 1, 1, 1, false);
 
-    f.resize(300, 400); // too narrow: brought back to 400 wide, 100 higher
+    f.resize(300, 400);  // too narrow: brought back to 400 wide, 100 higher
     EXPECT_EQ(f.width(), 400);
     EXPECT_EQ(tw(l), QRect(600, 1800, 1500, 1950));
 }
 
-} // namespace
+}  // namespace

@@ -21,7 +21,11 @@ namespace {
 
 TEST(ChoixLangue, FromTheValueOrTheUserLanguage)
 {
-    struct Cas { QString valeur; uint16_t id; QString attendu; };
+    struct Cas {
+        QString valeur;
+        uint16_t id;
+        QString attendu;
+    };
     const Cas cas[] = {
         {"Français", 0x0409, "French"},
         {" Français", 0x0409, " Français"},  // compared without trimming
@@ -29,8 +33,8 @@ TEST(ChoixLangue, FromTheValueOrTheUserLanguage)
         {"German", 0x040C, "German"},
         {"", 0x040C, "French"},
         {"   ", 0x0C0A, "Spanish"},
-        {"1036", 0x0409, "English"},         // numeric: the user's language
-        {"", 0x0417, ""},                    // unknown id
+        {"1036", 0x0409, "English"},  // numeric: the user's language
+        {"", 0x0417, ""},             // unknown id
     };
     for (const Cas& c : cas)
         EXPECT_EQ(ChoixLangue(c.valeur, c.id), c.attendu) << c.valeur.toStdString();
@@ -66,6 +70,7 @@ class Travail : public FormBase {
 public:
     Travail(const QString& nom, const QString& code) : FormBase(nom, code) {}
     int activations = 0;
+
 protected:
     void Form_Activate() override { ++activations; }
 };
@@ -145,7 +150,7 @@ TEST_F(FrameTest, StartShowsTheMainWindowAndClosingWritesTheRegistry)
     EXPECT_FALSE(gCoupon);
 
     // A second start hands over and ends.
-    EXPECT_TRUE(ui::AnotherInstanceRunning("vadu8", {}));
+    EXPECT_TRUE(ui::AnotherInstanceRunning("vadu8-" + QString::number(qHash(DossierProgramme()), 16), {}));
 
     gFicPath = folder->file("cave.mdb");
     principale->MCde_Click(7);

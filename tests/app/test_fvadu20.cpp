@@ -161,7 +161,8 @@ TEST_F(ErreurTest, PrintoutStartsWithTheDateLine)
     ASSERT_EQ(rec->documents().size(), 1u);
     const QStringList textes = rec->documents()[0].texts();
     ASSERT_GE(textes.size(), 2);
-    EXPECT_TRUE(QRegularExpression("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d$").match(textes[0]).hasMatch()) << textes[0].toStdString();
+    EXPECT_TRUE(QRegularExpression("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d$").match(textes[0]).hasMatch())
+        << textes[0].toStdString();
     EXPECT_EQ(textes[0].left(5), vb::FormatDate(vb::Now(), "dd/mm"));
     const QString corps = textes.mid(1).join('\n');
     EXPECT_TRUE(corps.contains("Procedure    : Ouvrir_Base"));

@@ -20,8 +20,10 @@ protected:
                                    "[Fvadu11]\n0650mes=Delete |1 bottles of |2? (|1)\n0652mes=Second\n"
                                    "0654mes=\n0656lab=|1\n"
                                    "[fvadu21]\n0100LAB=  Trimmed value  \n"
-                                   "[Long]\n0001lab=" + long254 + "\n0002lab=" + long300 + "\n"
-                                   "[Mdb2]\n0001boo=True\n");
+                                   "[Long]\n0001lab=" +
+                                       long254 + "\n0002lab=" + long300 +
+                                       "\n"
+                                       "[Mdb2]\n0001boo=True\n");
         gFicLang = folder->file("Test.lang");
         strFormTrt = "Lang";
         gRapportCleManquante = true;
@@ -35,10 +37,15 @@ protected:
 
 TEST_F(LangueTest, SectionsAndCurrentSection)
 {
-    struct Cas { const char* cle; const char* avant; const char* attendu; const char* apres; };
+    struct Cas {
+        const char* cle;
+        const char* avant;
+        const char* attendu;
+        const char* apres;
+    };
     const Cas cas[] = {
-        {"Fvadu110652mes", "Lang", "Second", "Fvadu11"},         // long key sets the section
-        {"0652mes", "Fvadu11", "Second", "Fvadu11"},             // short key reuses it
+        {"Fvadu110652mes", "Lang", "Second", "Fvadu11"},  // long key sets the section
+        {"0652mes", "Fvadu11", "Second", "Fvadu11"},      // short key reuses it
         {"Lang0468tit", "Fvadu11", "Vadu", "Lang"},
         {"FVadu210100lab", "Lang", "Trimmed value", "FVadu21"},  // sections and keys ignore case
         {"0468tit", "Lang", "Vadu", "Lang"},                     // seven characters: current section
@@ -52,7 +59,8 @@ TEST_F(LangueTest, SectionsAndCurrentSection)
 
 TEST_F(LangueTest, Placeholders)
 {
-    EXPECT_EQ(Lire_Lang("Fvadu110650mes", {{"|1", "12"}, {"|2", "Margaux"}}), "Delete 12 bottles of Margaux? (12)");
+    EXPECT_EQ(Lire_Lang("Fvadu110650mes", {{"|1", "12"}, {"|2", "Margaux"}}),
+              "Delete 12 bottles of Margaux? (12)");
     // A value holding its own placeholder is inserted once, as it stands.
     EXPECT_EQ(Lire_Lang("Fvadu110656lab", {{"|1", "a|1b"}}), "a|1b");
     // A later pair applies to values inserted by an earlier one.
@@ -62,13 +70,14 @@ TEST_F(LangueTest, Placeholders)
 TEST_F(LangueTest, MissingKeysGiveABlankAndAreReported)
 {
     ui::ModalScript script;
-    script.message(ui::vbOK, "Missing 0654mes in LANG file\r\nForm = Fvadu11. Please send it to Author.\r\n"
-                             "You can modify LANG file.")
+    script
+        .message(ui::vbOK, "Missing 0654mes in LANG file\r\nForm = Fvadu11. Please send it to Author.\r\n"
+                           "You can modify LANG file.")
         .message(ui::vbOK, "Missing 9999mes")
         .message(ui::vbOK, "Param Error strFormTrt = \"");
     EXPECT_EQ(Lire_Lang("Fvadu110654mes"), " ");  // empty value counts as missing
     EXPECT_EQ(Lire_Lang("Fvadu119999mes"), " ");
-    EXPECT_EQ(Lire_Lang("   0650mes"), "");      // blank section
+    EXPECT_EQ(Lire_Lang("   0650mes"), "");  // blank section
     EXPECT_EQ(strFormTrt, "   ");
 
     gRapportCleManquante = false;
@@ -87,8 +96,8 @@ TEST_F(LangueTest, ValuesAreCutAt254Characters)
 TEST(LangBool, TrueFalseAndNumbers)
 {
     const std::pair<const char*, bool> cas[] = {
-        {"True", true}, {"TRUE", true}, {"true", true}, {"-1", true}, {"2", true}, {"0.5", true},
-        {"False", false}, {"0", false}, {" ", false}, {"yes", false}, {"", false},
+        {"True", true},   {"TRUE", true}, {"true", true}, {"-1", true},   {"2", true}, {"0.5", true},
+        {"False", false}, {"0", false},   {" ", false},   {"yes", false}, {"", false},
     };
     for (auto [texte, attendu] : cas)
         EXPECT_EQ(LangBool(texte), attendu) << texte;
@@ -111,9 +120,9 @@ TEST(LireRes, IdsAndPairs)
 
 TEST(LireRes, LanguageIndex)
 {
-    const std::pair<const char*, int> cas[] = {{"French", 1}, {"Spanish", 2}, {"English", 3}, {"German", 4},
-                                               {"Portuguese", 5}, {"Italian", 6}, {"Dutch", 7}, {"Catalan", 8},
-                                               {"Polish", 3}, {"", 3}};
+    const std::pair<const char*, int> cas[] = {
+        {"French", 1},  {"Spanish", 2}, {"English", 3}, {"German", 4}, {"Portuguese", 5},
+        {"Italian", 6}, {"Dutch", 7},   {"Catalan", 8}, {"Polish", 3}, {"", 3}};
     for (auto [langue, indice] : cas) {
         gLangueChoix = langue;
         EXPECT_EQ(IndiceLangueRes(), indice) << langue;
@@ -123,11 +132,29 @@ TEST(LireRes, LanguageIndex)
 TEST(NomLangue, Table)
 {
     const std::pair<int, const char*> cas[] = {
-        {0x040C, "French"}, {0x140C, "French"}, {0x180C, ""}, {0x0C0A, "Spanish"}, {0x4C0A, "Spanish"},
-        {0x500A, ""}, {0x0409, "English"}, {0x2C09, "English"}, {0x3009, ""}, {0x0401, "Araabic"},
-        {0x4001, "Araabic"}, {0x0417, ""}, {0x0420, ""}, {0x0428, ""}, {0x1404, ""}, {0x1004, "Chinese"},
-        {0x0000, "Language_Neutral"}, {0x0400, "Default Language"}, {0x0816, "Portuguese"},
-        {0x0C1A, "Serbian"}, {0x0438, "Faeroese"}, {0x0407, "German"}, {0x1407, "German"},
+        {0x040C, "French"},
+        {0x140C, "French"},
+        {0x180C, ""},
+        {0x0C0A, "Spanish"},
+        {0x4C0A, "Spanish"},
+        {0x500A, ""},
+        {0x0409, "English"},
+        {0x2C09, "English"},
+        {0x3009, ""},
+        {0x0401, "Araabic"},
+        {0x4001, "Araabic"},
+        {0x0417, ""},
+        {0x0420, ""},
+        {0x0428, ""},
+        {0x1404, ""},
+        {0x1004, "Chinese"},
+        {0x0000, "Language_Neutral"},
+        {0x0400, "Default Language"},
+        {0x0816, "Portuguese"},
+        {0x0C1A, "Serbian"},
+        {0x0438, "Faeroese"},
+        {0x0407, "German"},
+        {0x1407, "German"},
     };
     for (auto [id, nom] : cas)
         EXPECT_EQ(NomLangue(int16_t(id)), nom) << std::hex << id;

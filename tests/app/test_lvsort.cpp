@@ -5,12 +5,10 @@
 #include "app/MVadu1.h"
 #include "platform/vb/Vb.h"
 
-namespace
-{
+namespace {
 
 // A list of name, value and hidden key columns.
-class LVSortTest : public ::testing::Test
-{
+class LVSortTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -134,11 +132,11 @@ TEST_F(LVSortTest, InitLVTakesTheTypeFromTheFirstHeader)
     remplit({"10", "9", "-2"});
     lv.headerItem()->setData(0, LVSort::RoleTag, QStringLiteral("2"));
     tri.SetUp(&lv);
-    EXPECT_EQ(colonne(0), QStringList({"-2", "10", "9"})); // as text
+    EXPECT_EQ(colonne(0), QStringList({"-2", "10", "9"}));  // as text
     tri.Init_LV();
     EXPECT_EQ(colonne(0), QStringList({"-2", "9", "10"}));
     EXPECT_EQ(tri.typeCourant(), 2);
     EXPECT_EQ(tri.ordreCourant(), 0);
 }
 
-} // namespace
+}  // namespace

@@ -13,8 +13,7 @@
 
 using print::RecordingPrinter;
 
-namespace
-{
+namespace {
 
 RecordingPrinter& installe(double largeur, double hauteur, int orientation = print::vbPRORPortrait)
 {
@@ -35,8 +34,7 @@ long erreurDe(const std::function<void()>& f)
     return 0;
 }
 
-class MiseEnPageTest : public ::testing::Test
-{
+class MiseEnPageTest : public ::testing::Test {
 protected:
     void TearDown() override { print::SetPrinter(nullptr); }
 };
@@ -156,8 +154,8 @@ TEST_F(MiseEnPageTest, ChoixImprimanteKeepsThePrinterAndTakesTheSettings)
     EXPECT_EQ(r.Copies(), 3);
     EXPECT_EQ(r.Orientation(), print::vbPRORLandscape);
     EXPECT_EQ(r.PaperSize(), print::vbPRPSA5);
-    EXPECT_EQ(r.Duplex(), print::vbPRDPShortEdge); // a file keeps it
-    EXPECT_DOUBLE_EQ(r.Width(), 11906);            // A5 across
+    EXPECT_EQ(r.Duplex(), print::vbPRDPShortEdge);  // a file keeps it
+    EXPECT_DOUBLE_EQ(r.Width(), 11906);             // A5 across
 }
 
 TEST_F(MiseEnPageTest, ChoixImprimantePrintingToAFileMakesThePdfTheCurrentPrinter)
@@ -180,4 +178,4 @@ TEST_F(MiseEnPageTest, ChoixImprimantePrintingToAFileMakesThePdfTheCurrentPrinte
     EXPECT_TRUE(QFile::exists(fichier));
 }
 
-} // namespace
+}  // namespace

@@ -4,17 +4,15 @@
 
 #include "app/ProgressBar.h"
 
-namespace
-{
+namespace {
 
-class ProgressBarTest : public ::testing::Test
-{
+class ProgressBarTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         hote.resize(400, 300);
         hote.show();
-        barre.setGeometry(10, 10, 202, 40); // work surface 202 wide: 2 pixels per percent
+        barre.setGeometry(10, 10, 202, 40);  // work surface 202 wide: 2 pixels per percent
     }
 
     QRgb pixel(int x, int y) const { return barre.Image().pixel(x, y); }
@@ -96,7 +94,7 @@ TEST_F(ProgressBarTest, BarColourMasksTintTheStrip)
 {
     barre.SetValue(50);
     QRgb p = pixel(50, 10);
-    EXPECT_GT(qBlue(p), qRed(p)); // the bar's own blue
+    EXPECT_GT(qBlue(p), qRed(p));  // the bar's own blue
     barre.SetBarColor(3);
     p = pixel(50, 10);
     EXPECT_EQ(qRed(p), 0);
@@ -147,4 +145,4 @@ TEST_F(ProgressBarTest, TallerThanWideTurnsVerticalAndFillsFromTheBottom)
     EXPECT_FALSE(rempli(101));
 }
 
-} // namespace
+}  // namespace

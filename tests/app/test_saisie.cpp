@@ -29,9 +29,16 @@ TEST(SaisieDate, MonthAndYearAsTheUserTypes)
     fenetre.show();
     boite->setText("__/____");
     boite->setCursorPosition(0);
-    struct Pas { QChar touche; const char* texte; int caret; };
-    const Pas pas[] = {{'1', "1_/____", 1}, {'2', "12/____", 3}, {'2', "12/2___", 4},
-                       {'0', "12/20__", 5}, {'1', "12/201_", 6}};
+    struct Pas {
+        QChar touche;
+        const char* texte;
+        int caret;
+    };
+    const Pas pas[] = {{'1', "1_/____", 1},
+                       {'2', "12/____", 3},
+                       {'2', "12/2___", 4},
+                       {'0', "12/20__", 5},
+                       {'1', "12/201_", 6}};
     for (const Pas& p : pas) {
         // The user types over the character at the caret.
         const int c = boite->cursorPosition();
@@ -47,15 +54,17 @@ TEST(SaisieDate, MonthAndYearAsTheUserTypes)
     EXPECT_EQ(boite->text(), "12/2014");
     EXPECT_EQ(fenetre.focusWidget(), suivante);
 
-    struct Cas { int genre; const char* avant; const char* apres; };
+    struct Cas {
+        int genre;
+        const char* avant;
+        const char* apres;
+    };
     const Cas cas[] = {
-        {1, "12//____", "12/____"},           // a slash typed by the user
-        {1, "12/20145678", "12/2014"},        // longer than the mask, no "_"
-        {2, "3_/__/____", "3_/__/____"},
-        {2, "31/1_/____", "31/1_/____"},
-        {2, "31/12/2___", "31/12/2___"},
-        {2, "_/__/____", "_/__/____"},        // nothing typed: unchanged
-        {3, "12/____", "12/____"},            // unknown kind
+        {1, "12//____", "12/____"},     // a slash typed by the user
+        {1, "12/20145678", "12/2014"},  // longer than the mask, no "_"
+        {2, "3_/__/____", "3_/__/____"}, {2, "31/1_/____", "31/1_/____"},
+        {2, "31/12/2___", "31/12/2___"}, {2, "_/__/____", "_/__/____"},  // nothing typed: unchanged
+        {3, "12/____", "12/____"},                                       // unknown kind
     };
     for (const Cas& c : cas) {
         boite->setText(c.avant);
@@ -67,7 +76,7 @@ TEST(SaisieDate, MonthAndYearAsTheUserTypes)
 TEST(Conversions, MonthsCommasAndCurrencies)
 {
     const std::pair<const char*, bool> mois[] = {{"201412", true}, {"201400", false}, {"201413", false},
-                                                 {"2014 1", true}, {"20141", false}, {"2014011", false}};
+                                                 {"2014 1", true}, {"20141", false},  {"2014011", false}};
     for (auto [t, v] : mois)
         EXPECT_EQ(MoisValide(t), v) << t;
 
@@ -89,7 +98,11 @@ TEST(Conversions, MonthsCommasAndCurrencies)
 
 TEST(Pluriel, LabelsAndLanguages)
 {
-    struct Cas { const char* langue; const char* libelle; const char* pluriel; };
+    struct Cas {
+        const char* langue;
+        const char* libelle;
+        const char* pluriel;
+    };
     const Cas cas[] = {
         {"French", "Bouteille", "Bouteilles"},
         {"French", "Magnum", "Magnum"},
@@ -115,9 +128,11 @@ TEST(Pluriel, LabelsAndLanguages)
 
 TEST(Capitalise, NamesInCapitals)
 {
-    const std::pair<const char*, const char*> cas[] = {
-        {"CHATEAU MARGAUX", "Chateau Margaux"}, {"SAINT-EMILION", "Saint-emilion"},
-        {"Chateau MARGAUX", "Chateau MARGAUX"}, {"  ", ""}, {" ÉCHÉZEAUX ", "Échézeaux"}};
+    const std::pair<const char*, const char*> cas[] = {{"CHATEAU MARGAUX", "Chateau Margaux"},
+                                                       {"SAINT-EMILION", "Saint-emilion"},
+                                                       {"Chateau MARGAUX", "Chateau MARGAUX"},
+                                                       {"  ", ""},
+                                                       {" ÉCHÉZEAUX ", "Échézeaux"}};
     for (auto [avant, apres] : cas) {
         QString t = avant;
         Capitalise(t);

@@ -10,11 +10,9 @@
 
 using testsupport::FrameTest;
 
-namespace
-{
+namespace {
 
-class SousTitreTest : public FrameTest
-{
+class SousTitreTest : public FrameTest {
 protected:
     void SetUp() override
     {
@@ -63,8 +61,7 @@ TEST_F(SousTitreTest, TitreSelection)
     }
 }
 
-class CopieLibCritereTest : public ::testing::Test
-{
+class CopieLibCritereTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -114,7 +111,7 @@ TEST_F(CopieLibCritereTest, CopiesTheFieldOfTheLevel)
         {"Container", [&](Rec_Etat& e) { e.CntLib = r.CntLib; }},
         {"Supplier", [&](Rec_Etat& e) { e.FouNom = r.FouNom; }},
         {"Date", [&](Rec_Etat& e) { e.Date = r.Date; }},
-        {"country", [](Rec_Etat&) {}}, // the comparison is exact
+        {"country", [](Rec_Etat&) {}},  // the comparison is exact
         {"", [](Rec_Etat&) {}},
     };
     for (const Cas& c : cas) {
@@ -147,4 +144,4 @@ TEST_F(CopieLibCritereTest, FirstOfTwoEqualTitlesWinsAndABadRowIsAnError)
     EXPECT_NO_THROW(CopieLibCritere());
 }
 
-} // namespace
+}  // namespace

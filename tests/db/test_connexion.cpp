@@ -44,7 +44,10 @@ TEST_F(BaseTest, ConnectsThroughTheFrontDatabaseAndRepointsItsLinks)
 
 TEST_F(BaseTest, MissingFilesGiveTheResourceMessage)
 {
-    struct Cas { const char* langue; const char* debut; };
+    struct Cas {
+        const char* langue;
+        const char* debut;
+    };
     const Cas cas[] = {{"English", "Access Error : bad install or files deleted\r\nFile not found: "},
                        {"French", "Erreur : logiciel mal installé ou fichiers manquants\r\nFile not found: "},
                        {"Polish", "Access Error : bad install or files deleted\r\nFile not found: "}};
@@ -110,7 +113,8 @@ TEST_F(BaseTest, LoginAsksAgainAfterAWrongPasswordAndSetsTheLevel)
                           adodb::Rights(0x80020400u));
         wg.SetPermissions("Cavistes", "Client", adodb::adPermObjTable, adodb::adAccessSet,
                           adodb::Rights(0xC00FCD00u));
-        wg.SetPermissions("Users", "Client", adodb::adPermObjTable, adodb::adAccessRevoke, adodb::adRightFull);
+        wg.SetPermissions("Users", "Client", adodb::adPermObjTable, adodb::adAccessRevoke,
+                          adodb::adRightFull);
     }
     static std::vector<Identite> reponses;
     reponses = {{"marie", "faux"}, {"", ""}, {"marie", "secret"}};
@@ -143,7 +147,10 @@ TEST(NiveauDroits, BestGroupRight)
 {
     using R = adodb::Rights;
     const R lecture = R(0x80020400u), ecriture = R(0xC00FCD00u);
-    struct Cas { std::vector<R> droits; const char* niveau; };
+    struct Cas {
+        std::vector<R> droits;
+        const char* niveau;
+    };
     const Cas cas[] = {
         {{lecture}, "LEC"},
         {{ecriture}, "ECR"},

@@ -18,8 +18,7 @@
 
 using testsupport::FrameTest;
 
-namespace
-{
+namespace {
 
 int16_t Lit16(const QByteArray& b, int pos)
 {
@@ -34,8 +33,7 @@ int32_t Lit32(const QByteArray& b, int pos)
     return int32_t(v);
 }
 
-class ExempleTest : public FrameTest
-{
+class ExempleTest : public FrameTest {
 protected:
     adodb::Connection cnx;
     long long N(const QString& sql) { return cnx.Scalar(sql).toLongLong(); }
@@ -158,17 +156,17 @@ TEST_F(ExempleTest, AFaultyLineIsRefusedWithItsNumber)
     const char* const mouvement = "2024-03-01 | a | w | red | 2020 | btl | ";
     const QByteArray cas[] = {
         "bottle w",
-        "country fr | Italy | IT",  // key given twice
-        "country it | France | IT", // label refused by the file
+        "country fr | Italy | IT",   // key given twice
+        "country it | France | IT",  // label refused by the file
         QByteArray("in 2024-02-30 | a | w | red | 2020 | btl | 1 | 10 | s | reg"),
-        QByteArray("in ") + mouvement + "1 | 10 | s | nope", // unknown class
+        QByteArray("in ") + mouvement + "1 | 10 | s | nope",  // unknown class
         QByteArray("in ") + mouvement + "1 | ten | s | reg",
-        QByteArray("in ") + mouvement + "1 | 10 | s | reg | rack=r: A1",  // taken cell
-        QByteArray("in ") + mouvement + "1 | 10 | s | reg | rack=r: B3",  // absent cell
-        QByteArray("in ") + mouvement + "1 | 10 | s | reg | place=Shelf", // place no longer names the rack
-        QByteArray("out ") + mouvement + "3",                             // more than held
-        QByteArray("out ") + mouvement + "1",                             // two placed, one left
-        QByteArray("out ") + mouvement + "1 | rack=r: B1",                // an empty cell
+        QByteArray("in ") + mouvement + "1 | 10 | s | reg | rack=r: A1",   // taken cell
+        QByteArray("in ") + mouvement + "1 | 10 | s | reg | rack=r: B3",   // absent cell
+        QByteArray("in ") + mouvement + "1 | 10 | s | reg | place=Shelf",  // place no longer names the rack
+        QByteArray("out ") + mouvement + "3",                              // more than held
+        QByteArray("out ") + mouvement + "1",                              // two placed, one left
+        QByteArray("out ") + mouvement + "1 | rack=r: B1",                 // an empty cell
     };
     const QString cible = folder->file("faute.mdb");
     folder->write("faute.mdb", "earlier file");
@@ -196,9 +194,7 @@ TEST_F(ExempleTest, AFaultyLineIsRefusedWithItsNumber)
 
 // The program opens the sample as its default file: the first owner, in euros,
 // with the rack's bottles named by the rack query.
-class ExempleOuvertureTest : public testsupport::BaseTest
-{
-};
+class ExempleOuvertureTest : public testsupport::BaseTest {};
 
 TEST_F(ExempleOuvertureTest, SampleOpensAsTheDefaultFile)
 {
@@ -222,4 +218,4 @@ TEST_F(ExempleOuvertureTest, SampleOpensAsTheDefaultFile)
     EXPECT_FALSE(gNomVin.trimmed().isEmpty());
 }
 
-} // namespace
+}  // namespace

@@ -23,8 +23,7 @@
 #include "db/access/Client.h"
 #include "platform/ui/Twips.h"
 
-namespace
-{
+namespace {
 
 QByteArray Contenu(const QString& chemin)
 {
@@ -32,8 +31,7 @@ QByteArray Contenu(const QString& chemin)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-class SauvegardeTest : public testsupport::BaseTest
-{
+class SauvegardeTest : public testsupport::BaseTest {
 protected:
     void SetUp() override
     {
@@ -188,7 +186,7 @@ TEST_F(SauvegardeTest, AFailedCopyIsReportedAndKeepsTheState)
 TEST_F(SauvegardeTest, WaysOutGiveTheBackupState)
 {
     struct Cas {
-        bool offre; // FvaduCQ rather than FvaduC
+        bool offre;  // FvaduCQ rather than FvaduC
         std::function<void(FvaduC*)> action;
         const char* etat;
     };
@@ -235,4 +233,4 @@ TEST_F(SauvegardeTest, GeometryIsKeptUnderItsOwnKeys)
     EXPECT_EQ(Setting_Get(gSetting, "FvaduCqWidth", ""), "7770");
 }
 
-} // namespace
+}  // namespace

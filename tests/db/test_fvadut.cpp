@@ -17,8 +17,7 @@
 #include "platform/adodb/Workgroup.h"
 #include "platform/vb/Error.h"
 
-namespace
-{
+namespace {
 
 QStringList Entrees(const QComboBox* c)
 {
@@ -55,8 +54,7 @@ void Choisit(QComboBox* c, const QString& nom)
     c->setCurrentIndex(i);
 }
 
-class UtilisateursTest : public testsupport::BaseTest
-{
+class UtilisateursTest : public testsupport::BaseTest {
 protected:
     void SetUp() override
     {
@@ -108,7 +106,7 @@ TEST_F(UtilisateursTest, ApplyWritesTheLevelOnEveryTable)
 {
     struct Cas {
         int option;
-        qint32 lu; // read back on each table
+        qint32 lu;  // read back on each table
         const char* niveau;
     };
     const Cas cas[] = {{1, kDroitsLectureLus, "LEC"}, {2, kDroitsEcriture, "ECR"}, {3, kDroitsAdmin, "ADM"}};
@@ -121,7 +119,7 @@ TEST_F(UtilisateursTest, ApplyWritesTheLevelOnEveryTable)
         script.window("FvaduV", Repond(groupe));
         f.NGrp->click();
         EXPECT_EQ(f.LGrp->currentText(), groupe);
-        EXPECT_TRUE(f.Option3->isChecked()); // no right yet
+        EXPECT_TRUE(f.Option3->isChecked());  // no right yet
         QRadioButton* options[] = {f.Option1, f.Option2, f.Option3};
         options[c.option - 1]->click();
         f.OK_Click();
@@ -168,7 +166,7 @@ TEST_F(UtilisateursTest, NewUsersAndMemberships)
 
     f.List1->setCurrentRow(f.List1->row(f.List1->findItems("Admins", Qt::MatchExactly).first()));
     f.Inscr_Click();
-    f.Inscr_Click(); // already listed: nothing more
+    f.Inscr_Click();  // already listed: nothing more
     f.List2->setCurrentRow(0);
     f.DesInscr_Click();
     EXPECT_EQ(Entrees(f.List2), QStringList{"Admins"});
@@ -187,7 +185,7 @@ TEST_F(UtilisateursTest, NewUsersAndMemberships)
         f.Apply_Click();
     }
     EXPECT_TRUE(f.Apply->isEnabled());
-    EXPECT_EQ(Entrees(f.List2), QStringList{"Admins"}); // what the file holds
+    EXPECT_EQ(Entrees(f.List2), QStringList{"Admins"});  // what the file holds
 
     f.SUsr->click();
     EXPECT_FALSE(gSecurite->UserExists("marie"));
@@ -249,8 +247,8 @@ TEST_F(UtilisateursTest, NewNameDialogChecksItsInput)
     struct Cas {
         const char* groupe;
         const char *nom, *motPasse, *confirmation;
-        const char* message; // empty: accepted
-        int focus;           // box that gets the focus after the message
+        const char* message;  // empty: accepted
+        int focus;            // box that gets the focus after the message
         const char *nomRendu, *motPasseRendu;
     };
     const Cas cas[] = {
@@ -295,4 +293,4 @@ TEST_F(UtilisateursTest, NewNameDialogChecksItsInput)
     EXPECT_EQ(gNouvNom, "");
 }
 
-} // namespace
+}  // namespace

@@ -12,14 +12,12 @@
 
 using namespace Qt::StringLiterals;
 
-namespace
-{
+namespace {
 
 constexpr int32_t kLimit = 1048576;
 
 // Counts the writes that reach the file, one per piece of a chunk loop.
-class CountingFile : public QFile
-{
+class CountingFile : public QFile {
 public:
     using QFile::QFile;
     std::vector<qint64> writes;
@@ -54,8 +52,7 @@ QByteArray noise(qsizetype n)
     return b;
 }
 
-class LongFieldsTest : public ::testing::Test
-{
+class LongFieldsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -120,7 +117,7 @@ TEST_F(LongFieldsTest, AValueBeyondTheThresholdRoundTripsInChunks)
 TEST_F(LongFieldsTest, UnknownSizesStopOnTheFirstShortPiece)
 {
     const struct {
-        qsizetype size; // -1: Null
+        qsizetype size;  // -1: Null
         std::vector<qint64> writes;
     } cases[] = {
         {-1, {}},
@@ -150,7 +147,7 @@ TEST_F(LongFieldsTest, TextGoesToTheFileInTheCodePage)
     Field_SaveToFile(rec(), work, int32_t(rec().ActualSize()), kLimit);
     EXPECT_EQ(readAll(work), QByteArray("Cr\xe8me br\xfbl\xe9"
                                         "e, 12 \x80"));
-    Field_SaveToFile(rec(), work, 0, kLimit); // a known size of 0 writes nothing
+    Field_SaveToFile(rec(), work, 0, kLimit);  // a known size of 0 writes nothing
     EXPECT_EQ(readAll(work), QByteArray());
 
     writeAll(work, QByteArray("Saint-\xc9milion"));
@@ -168,7 +165,7 @@ TEST_F(LongFieldsTest, AShorterValueLeavesNothingOfALongerOne)
     rs.Update();
     Field_SaveToFile(img(), work, -1, kLimit);
     EXPECT_EQ(readAll(work), QByteArray("short"));
-    Field_SaveToFile(img(), work, -1, kLimit); // saved again from the same row: whole again
+    Field_SaveToFile(img(), work, -1, kLimit);  // saved again from the same row: whole again
     EXPECT_EQ(readAll(work), QByteArray("short"));
 
     // A field that is neither long text nor long binary: the file is left empty.
@@ -201,4 +198,4 @@ TEST_F(LongFieldsTest, LoadingReadsTheWholeFileAndNeedsIt)
     EXPECT_EQ(inFile(u"typeof(EtiImg) || typeof(MetRec) || EtiLib"_s).toString(), u"blobtextx"_s);
 }
 
-} // namespace
+}  // namespace

@@ -28,9 +28,11 @@ protected:
     void SetUp() override
     {
         BaseTest::SetUp();
-        Sql("INSERT INTO Devise (DevLib, DevCod, Taux, Decim, DatEff, DevMaj) VALUES ('Euro','EUR',1,-1,'0','x')");
+        Sql("INSERT INTO Devise (DevLib, DevCod, Taux, Decim, DatEff, DevMaj) VALUES "
+            "('Euro','EUR',1,-1,'0','x')");
         for (const char* nom : {"Martin", "Bernard"})
-            Sql("INSERT INTO Client (Nom, Prénom, Adr1, Monnaie, CliMaj) VALUES (?, 'Léa', 'Lyon', 1, 'x')", {nom});
+            Sql("INSERT INTO Client (Nom, Prénom, Adr1, Monnaie, CliMaj) VALUES (?, 'Léa', 'Lyon', 1, 'x')",
+                {nom});
     }
     // The sample file of the program folder.
     void Exemple() { ASSERT_TRUE(QFile::copy(fichier, folder->file(kBaseExemple))); }
@@ -39,18 +41,22 @@ protected:
 TEST_F(OuvertureTest, NamesAndTheSampleFallback)
 {
     Exemple();
-    struct Cas { QString demande; QString ouvert; bool base; };
+    struct Cas {
+        QString demande;
+        QString ouvert;
+        bool base;
+    };
     const QString ex = folder->file(kBaseExemple);
     QFile::copy(fichier, folder->file("cave.MDB"));
     QFile::copy(fichier, folder->file("copie.MBk"));
     QFile::copy(fichier, folder->file("cavexmdb"));
     QFile::copy(fichier, folder->file("cave.txt"));
     const Cas cas[] = {
-        {folder->file("absente.mdb"), ex, true},   // a missing file: the sample instead
+        {folder->file("absente.mdb"), ex, true},  // a missing file: the sample instead
         {"", ex, true},
         {folder->file("cave.MDB"), folder->file("cave.MDB"), true},
         {folder->file("copie.MBk"), folder->file("copie.MBk"), true},
-        {folder->file("cavexmdb"), folder->file("cavexmdb"), true},  // the dot is not tested
+        {folder->file("cavexmdb"), folder->file("cavexmdb"), true},   // the dot is not tested
         {folder->file("cave.txt"), folder->file("cave.txt"), false},  // refused, silently
     };
     for (const Cas& c : cas) {
@@ -73,7 +79,11 @@ TEST_F(OuvertureTest, NamesAndTheSampleFallback)
 
 TEST_F(OuvertureTest, OwnerAndCaption)
 {
-    struct Cas { const char* owner; int cliId; const char* titre; };
+    struct Cas {
+        const char* owner;
+        int cliId;
+        const char* titre;
+    };
     const Cas cas[] = {
         {"00000002", 2, "Owner : Bernard Léa Lyon"},
         {"00000009", 2, "Owner : Bernard Léa Lyon"},  // a deleted owner: the first by name
@@ -140,13 +150,17 @@ TEST_F(BaseTest, NewFileWithTheDefaultDataInEuros)
     EXPECT_EQ(gModifBase, "1");
     fichier = gFicOuvert;
     EXPECT_EQ(SqlValeur("SELECT DevLib || '|' || DevCod || '|' || Taux || '|' || Decim || '|' || DatEff "
-                        "FROM Devise ORDER BY Dev_Id LIMIT 1").toString(),
+                        "FROM Devise ORDER BY Dev_Id LIMIT 1")
+                  .toString(),
               "Euro|EUR|1.0|-1|00000000");
     EXPECT_EQ(SqlValeur("SELECT DevCod FROM Devise ORDER BY Dev_Id LIMIT 1 OFFSET 15").toString(), "CNY");
-    EXPECT_EQ(SqlValeur("SELECT group_concat(trim(TitLib), ',') FROM (SELECT TitLib FROM Titre ORDER BY Tit_Id)").toString(),
-              "Chateau,Domaine,Estate,.");
+    EXPECT_EQ(
+        SqlValeur("SELECT group_concat(trim(TitLib), ',') FROM (SELECT TitLib FROM Titre ORDER BY Tit_Id)")
+            .toString(),
+        "Chateau,Domaine,Estate,.");
     EXPECT_EQ(SqlValeur("SELECT ArtLib FROM Art ORDER BY Art_Id LIMIT 1").toString(), QString(16, ' '));
-    EXPECT_EQ(SqlValeur("SELECT group_concat(CntVol, ',') FROM (SELECT CntVol FROM Cont ORDER BY Cnt_Id)").toString(),
+    EXPECT_EQ(SqlValeur("SELECT group_concat(CntVol, ',') FROM (SELECT CntVol FROM Cont ORDER BY Cnt_Id)")
+                  .toString(),
               "0.75,0.375,1.5");
     EXPECT_EQ(SqlValeur("SELECT MilLib FROM Mill").toString().trimmed(), ".");
     EXPECT_EQ(SqlValeur("SELECT count(*) FROM TypFou").toInt(), 3);
@@ -157,10 +171,11 @@ TEST_F(BaseTest, NewFileWithTheDefaultDataInEuros)
 
 TEST_F(BaseTest, NewFileInDollarsAndAmountsRoundedByTheirPictures)
 {
-    folder->write("Test.lang", "[Mdb2]\n1760lab=Pi\n1762lab=PI\n1764mnt=3.14159\n1766dat=20240101\n1768boo=-1\n"
-                               "1988lab=Virgule\n1990lab=VIR\n2146mnt=1,5\n1994dat=20240101\n1996boo=0\n"
-                               "0592lab=A\n0596lab=B\n0600lab=C\n0580lab=Btl\n0584lab=Demi\n0588lab=Mag\n"
-                               "0776lab=X\n0778lab=Y\n0780lab=Z\n[FvaduK]\n0500tit=Reference currency\n");
+    folder->write("Test.lang",
+                  "[Mdb2]\n1760lab=Pi\n1762lab=PI\n1764mnt=3.14159\n1766dat=20240101\n1768boo=-1\n"
+                  "1988lab=Virgule\n1990lab=VIR\n2146mnt=1,5\n1994dat=20240101\n1996boo=0\n"
+                  "0592lab=A\n0596lab=B\n0600lab=C\n0580lab=Btl\n0584lab=Demi\n0588lab=Mag\n"
+                  "0776lab=X\n0778lab=Y\n0780lab=Z\n[FvaduK]\n0500tit=Reference currency\n");
     gFicLang = folder->file("Test.lang");
     gRapportCleManquante = false;
     gFicPath = folder->file("usd.mdb");
@@ -178,7 +193,9 @@ TEST_F(BaseTest, NewFileInDollarsAndAmountsRoundedByTheirPictures)
         // Blank keys give blank rows: collisions stop at the second blank currency.
         ui::ModalScript script;
         Repond(script, "Euro");
-        script.window("Fvadu20", [](QWidget*) { EXPECT_EQ(gErreur.Procedure, "CreeBase") << gErreur.Description.toStdString(); });
+        script.window("Fvadu20", [](QWidget*) {
+            EXPECT_EQ(gErreur.Procedure, "CreeBase") << gErreur.Description.toStdString();
+        });
         EXPECT_FALSE(CreeBase());
     }
     // A failed creation leaves no file behind and nothing open.

@@ -13,8 +13,7 @@
 
 using testsupport::BaseTest;
 
-namespace
-{
+namespace {
 
 QByteArray Contenu(const QString& chemin)
 {
@@ -33,10 +32,9 @@ void Gonfle(const QString& chemin)
     c.Execute("DELETE FROM Brouillon");
 }
 
-class CompactageTest : public BaseTest
-{
+class CompactageTest : public BaseTest {
 protected:
-    QString dossier() const { return QDir(folder->path()).absolutePath(); } // without its "/"
+    QString dossier() const { return QDir(folder->path()).absolutePath(); }  // without its "/"
     QString temp() const { return folder->file("Temp.mdb"); }
 };
 
@@ -154,4 +152,4 @@ TEST_F(BaseTest, FileTestsAndProgress)
     EXPECT_FALSE(MemeFichier(folder->file("Syst.Mda"), fichier));
 }
 
-} // namespace
+}  // namespace

@@ -10,8 +10,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace
-{
+namespace {
 
 // The file format, written out independently of the schema code: columns in order
 // (Tn text of width n, L Long, A AutoIncrement Long, B Yes/No, D Double, S Single,
@@ -126,7 +125,7 @@ void createDataFile(const QString& file)
     adodb::Catalog::Create(file);
     adodb::Connection cnx;
     cnx.Open(file);
-    cnx.Execute(u"PRAGMA synchronous = OFF"_s); // a file being made has nothing to lose yet
+    cnx.Execute(u"PRAGMA synchronous = OFF"_s);  // a file being made has nothing to lose yet
     gCatalog.SetActiveConnection(&cnx);
     for (const db::TableDef& t : db::tableDefs())
         if (!t.frontTable)
@@ -136,8 +135,7 @@ void createDataFile(const QString& file)
     gCatalog.SetActiveConnection(nullptr);
 }
 
-class SchemaTest : public ::testing::Test
-{
+class SchemaTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
@@ -207,7 +205,7 @@ long errorOf(const std::function<void()>& f)
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(SchemaTest, NewFileHasTheTwentySevenTablesOfTheFileFormat)
 {
@@ -307,9 +305,9 @@ TEST_F(SchemaTest, DeletingACountryCascadesDownToTheRackCells)
                                 u"Entree"_s,  u"Sortie"_s, u"Cmnt"_s, u"RDt"_s};
     cnx.Execute(u"DELETE FROM Pays WHERE PayLib = ?"_s, {u"FRANCE"_s});
     for (const QString& t : children)
-        EXPECT_EQ(count(t), 1) << t.toStdString(); // only Italy's row is left
+        EXPECT_EQ(count(t), 1) << t.toStdString();  // only Italy's row is left
     EXPECT_EQ(cnx.Scalar(u"SELECT PayLib FROM Pays"_s).toString(), u"Italie"_s);
-    EXPECT_EQ(count(u"Cond"_s), 1); // no key on Cnd_Id: neither refused nor cascaded
+    EXPECT_EQ(count(u"Cond"_s), 1);  // no key on Cnd_Id: neither refused nor cascaded
     EXPECT_EQ(count(u"Rng"_s), 1);
 
     // Deleting the currency takes the owner and, through it, every row of the owner.

@@ -45,7 +45,8 @@ TEST_F(BaseTest, SaveWritesOneRowPerKeyAndEmptyValuesAsBlanks)
     Setting_Save(gSetting, "Who's", "O'Neill");  // no conversion of apostrophes here
     EXPECT_EQ(Setting_Get(gSetting, "Who's", ""), "O'Neill");
     const QString stamp = gSetting.SetMaj;
-    EXPECT_TRUE(QRegularExpression("^\\d{8}\\d\\d:\\d\\d:\\d\\d$").match(stamp).hasMatch()) << stamp.toStdString();
+    EXPECT_TRUE(QRegularExpression("^\\d{8}\\d\\d:\\d\\d:\\d\\d$").match(stamp).hasMatch())
+        << stamp.toStdString();
 }
 
 TEST_F(BaseTest, WithoutADatabasePathDefaultsAndNoWrites)

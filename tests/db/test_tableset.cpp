@@ -19,8 +19,10 @@ protected:
     void SetUp() override
     {
         BaseTest::SetUp();
-        Sql("INSERT INTO Devise (DevLib, DevCod, Taux, Decim, DatEff, DevMaj) VALUES ('Euro','EUR',1,-1,'00000000','x')");
-        Sql("INSERT INTO Devise (DevLib, DevCod, Taux, Decim, DatEff, DevMaj) VALUES ('Franc suisse','CHF',1.1,-1,'20200101','x')");
+        Sql("INSERT INTO Devise (DevLib, DevCod, Taux, Decim, DatEff, DevMaj) VALUES "
+            "('Euro','EUR',1,-1,'00000000','x')");
+        Sql("INSERT INTO Devise (DevLib, DevCod, Taux, Decim, DatEff, DevMaj) VALUES ('Franc "
+            "suisse','CHF',1.1,-1,'20200101','x')");
         for (const char* nom : {"Alpha", "Bravo", "Charlie"})
             Sql("INSERT INTO Client (Nom, Prénom, Adr1, Monnaie, CliMaj) VALUES (?, 'Jo', ' ', ?, 'x')",
                 {nom, QString(nom) == "Charlie" ? 2 : 1});
@@ -29,7 +31,12 @@ protected:
 
 TEST_F(TableSetTest, OwnerSettingChoosesTheOwnerAndItsCurrency)
 {
-    struct Cas { const char* owner; int cliId; const char* nom; const char* devise; };
+    struct Cas {
+        const char* owner;
+        int cliId;
+        const char* nom;
+        const char* devise;
+    };
     const Cas cas[] = {
         {"00000003", 3, "Charlie", "CHF"},
         {"0", 1, "Alpha", "EUR"},  // 0 behaves like 1

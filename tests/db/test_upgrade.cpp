@@ -21,7 +21,8 @@ void SansEffChk(const QString& fichier, bool avecVin)
     if (avecVin) {
         c.Execute("INSERT INTO Pays (PayLib, PayLAb, PayMaj) VALUES ('France', 'FR', 'x')");
         c.Execute("INSERT INTO Terroir (TerLib, TerLab, Pay_Id, TerMaj) VALUES ('Loire', 'L', 1, 'x')");
-        c.Execute("INSERT INTO App (AppLib, AppLab, Pay_Id, Ter_Id, AppMaj) VALUES ('Chinon', 'C', 1, 1, 'x')");
+        c.Execute(
+            "INSERT INTO App (AppLib, AppLab, Pay_Id, Ter_Id, AppMaj) VALUES ('Chinon', 'C', 1, 1, 'x')");
         c.Execute("INSERT INTO Titre (TitLib, TitMaj) VALUES ('.', 'x')");
         c.Execute("INSERT INTO Art (ArtLib, ArtMaj) VALUES (' ', 'x')");
         c.Execute("INSERT INTO Cru (CruLib, CruLab, CruCom, Pay_Id, Ter_Id, App_Id, Tit_Id, Art_Id, CruMaj) "

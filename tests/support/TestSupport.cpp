@@ -26,7 +26,10 @@ ProgramFolder::ProgramFolder()
     qputenv("VADU_HOME", m_dir.path().toLocal8Bit());
 }
 
-ProgramFolder::~ProgramFolder() { qunsetenv("VADU_HOME"); }
+ProgramFolder::~ProgramFolder()
+{
+    qunsetenv("VADU_HOME");
+}
 
 void ProgramFolder::write(const QString& name, const QByteArray& bytes) const
 {
@@ -35,7 +38,13 @@ void ProgramFolder::write(const QString& name, const QByteArray& bytes) const
     f.write(bytes);
 }
 
-void FrameTest::SetUp() { folder = std::make_unique<ProgramFolder>(); }
-void FrameTest::TearDown() { folder.reset(); }
+void FrameTest::SetUp()
+{
+    folder = std::make_unique<ProgramFolder>();
+}
+void FrameTest::TearDown()
+{
+    folder.reset();
+}
 
 }  // namespace testsupport

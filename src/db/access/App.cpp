@@ -11,8 +11,7 @@ Rec_EtatTable gEtatApp;
 Rec_App gApp;
 Rec_App gAppNouv;
 
-namespace
-{
+namespace {
 
 const QString kSource = QStringLiteral("SELECT * FROM App ORDER BY App.AppLib;");
 
@@ -36,7 +35,7 @@ void PaysParDefaut(Rec_App& r)
         r.Pay_Id = 1;
 }
 
-} // namespace
+}  // namespace
 
 void App_Open()
 {

@@ -3,8 +3,7 @@
 #include "db/access/Etat.h"
 #include "platform/vb/TexteFixe.h"
 
-namespace ui
-{
+namespace ui {
 class ListSink;
 }
 

@@ -7,8 +7,7 @@
 Rec_EtatTable gEtatArt;
 Rec_Art gArt;
 
-namespace
-{
+namespace {
 
 const QString kSource = QStringLiteral("SELECT * FROM Art ORDER BY Art.ArtLib;");
 
@@ -22,7 +21,7 @@ const Champs<Rec_Art>& champs()
     return c;
 }
 
-} // namespace
+}  // namespace
 
 void Art_Open()
 {

@@ -16,8 +16,7 @@ Rec_EtatTable gEtatCateg;
 Rec_Categ gCateg;
 Rec_Categ gCategNouv;
 
-namespace
-{
+namespace {
 
 const QString kSource = QStringLiteral("SELECT * FROM Categ ORDER BY Categ.CatLib;");
 
@@ -44,7 +43,7 @@ const QString kJointureStock =
                    " INNER JOIN Cru ON Cru.Cru_Id = Solde.Cru_Id AND Cru.Ter_Id = Terroir.Ter_Id"
                    " AND Cru.Pay_Id = Pays.Pay_Id AND Cru.App_Id = App.App_Id");
 
-} // namespace
+}  // namespace
 
 void Categ_Open()
 {

@@ -19,8 +19,7 @@ Rec_ClaVin gClaVinNouv;
 // Walks go on from the row of the last success over the whole table, whatever
 // filter a find left in between (MoveNext clears it).
 
-namespace
-{
+namespace {
 
 const QString kSource = QStringLiteral("SELECT * FROM ClaVin ORDER BY CVn_Id;");
 
@@ -92,7 +91,7 @@ void CreeClaVin()
     ClaVin_Close();
 }
 
-} // namespace
+}  // namespace
 
 void ClaVin_Open()
 {

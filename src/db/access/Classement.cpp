@@ -11,8 +11,7 @@
 Rec_EtatTable gEtatClassement;
 Rec_Classement gClassement;
 
-namespace
-{
+namespace {
 
 const QString kSource = QStringLiteral("SELECT * FROM Classement ORDER BY ClaLib;");
 
@@ -27,7 +26,7 @@ const Champs<Rec_Classement>& champs()
     return c;
 }
 
-} // namespace
+}  // namespace
 
 void Classement_Open()
 {

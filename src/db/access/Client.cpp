@@ -25,10 +25,19 @@ const Champs<Rec_Client>& champs()
 
 }  // namespace
 
-void Client_Open() { famille::Open(gEtatClient, kSource); }
-void Client_Close() { famille::Close(gEtatClient); }
+void Client_Open()
+{
+    famille::Open(gEtatClient, kSource);
+}
+void Client_Close()
+{
+    famille::Close(gEtatClient);
+}
 
-void Client_LoadBuffer(Rec_Client& r) { famille::LoadBuffer(gEtatClient, r, champs()); }
+void Client_LoadBuffer(Rec_Client& r)
+{
+    famille::LoadBuffer(gEtatClient, r, champs());
+}
 
 void Client_MoveFirst(Rec_Client& r)
 {

@@ -13,8 +13,7 @@ QString gCmntTexte;
 // The comment's text is not in the record: it is written and read in pieces
 // of 128 characters through the memo column ComLib.
 
-namespace
-{
+namespace {
 
 const QString kSource = QStringLiteral("SELECT * FROM Cmnt;");
 const QString kComLib = QStringLiteral("ComLib");
@@ -50,7 +49,7 @@ void EcritStamp()
     gEtatCmnt.Rs->Fields(QStringLiteral("ComMaj")) = gMajDate + gMajHeure;
 }
 
-} // namespace
+}  // namespace
 
 void Cmnt_Open()
 {

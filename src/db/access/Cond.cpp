@@ -4,11 +4,10 @@
 
 Rec_EtatTable gEtatCond;
 
-namespace
-{
+namespace {
 // Packagings in no order: only their count is read.
 const QString kSource = QStringLiteral("SELECT * FROM Cond;");
-} // namespace
+}  // namespace
 
 void Cond_Open()
 {

@@ -13,8 +13,7 @@ Rec_EtatTable gEtatCont;
 Rec_Cont gCont;
 Rec_Cont gContNouv;
 
-namespace
-{
+namespace {
 
 const QString kSource = QStringLiteral("SELECT * FROM Cont ORDER BY Cont.CntLib;");
 
@@ -30,7 +29,7 @@ const Champs<Rec_Cont>& champs()
     return c;
 }
 
-} // namespace
+}  // namespace
 
 void Cont_Open()
 {

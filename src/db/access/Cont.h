@@ -3,8 +3,7 @@
 #include "db/access/Etat.h"
 #include "platform/vb/TexteFixe.h"
 
-namespace ui
-{
+namespace ui {
 class ListSink;
 }
 
@@ -12,7 +11,7 @@ struct Rec_Cont {
     int32_t Cnt_Id = 0;
     vb::TexteFixe CntLib{32};
     vb::TexteFixe CntLAb{8};
-    float CntVol = 0; // litres
+    float CntVol = 0;  // litres
     vb::TexteFixe CntMaj{16};
 };
 

@@ -14,8 +14,7 @@ Rec_EtatTable gEtatCru;
 Rec_Cru gCru;
 Rec_Cru gCruNouv;
 
-namespace
-{
+namespace {
 
 const QString kSource = QStringLiteral("SELECT * FROM Cru ORDER BY Cru.CruLib;");
 
@@ -45,7 +44,7 @@ void RetireFiltre()
         gEtatCru.Rs->SetBookmark(gEtatCru.Signet);
 }
 
-} // namespace
+}  // namespace
 
 void Cru_Open()
 {
@@ -167,8 +166,7 @@ QString Cru_NomAffiche(const QString& titre, const QString& article, const QStri
     return s + vb::Trim(nom);
 }
 
-namespace
-{
+namespace {
 
 struct Ligne {
     QString nom;
@@ -229,7 +227,7 @@ const QString kFromCli =
                    "INNER JOIN Titre ON Titre.Tit_Id = Cru.Tit_Id "
                    "WHERE Client.Cli_Id = ? AND App.App_Id = ? ORDER BY Cru.CruLib");
 
-} // namespace
+}  // namespace
 
 void ListeCruApp(ui::ListSink& vins, ui::ListSink& ids, ui::ListSink& effs)
 {

@@ -4,8 +4,7 @@
 #include "db/access/Etat.h"
 #include "platform/vb/TexteFixe.h"
 
-namespace ui
-{
+namespace ui {
 class ListSink;
 }
 
@@ -16,7 +15,7 @@ struct Rec_Cru {
     int32_t Pay_Id = 0;
     int32_t Ter_Id = 0;
     int32_t App_Id = 0;
-    bool Eff_Chk = false; // sparkling
+    bool Eff_Chk = false;  // sparkling
     vb::TexteFixe CruLib{32};
     vb::TexteFixe CruLAb{8};
     vb::TexteFixe CruCom{64};

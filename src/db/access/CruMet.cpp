@@ -13,8 +13,7 @@ Rec_EtatTable gEtatCruMet;
 Rec_CruMet gCruMet;
 Rec_CruMet gCruMetNouv;
 
-namespace
-{
+namespace {
 
 const QString kSource = QStringLiteral("SELECT * FROM CruMet ORDER BY CMt_Id;");
 const QString kTable = QStringLiteral("CruMet");
@@ -67,7 +66,7 @@ bool MetAJour()
     return true;
 }
 
-} // namespace
+}  // namespace
 
 void CruMet_Open()
 {

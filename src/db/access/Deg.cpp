@@ -17,8 +17,7 @@ Rec_Deg gDegNouv;
 // The finds by key take the key from the selection or the current records,
 // never from the record they fill.
 
-namespace
-{
+namespace {
 
 const QString kSource = QStringLiteral("SELECT * FROM Deg;");
 
@@ -65,7 +64,7 @@ adodb::Criteria Cle(int32_t cli, int32_t pay, int32_t ter, int32_t cat, int32_t 
             {QStringLiteral("Mil_Id"), mil}};
 }
 
-} // namespace
+}  // namespace
 
 void Deg_Open()
 {

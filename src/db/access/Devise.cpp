@@ -28,8 +28,14 @@ const Champs<Rec_Devise>& champs()
 
 }  // namespace
 
-void Devise_Open() { famille::Open(gEtatDevise, kSource); }
-void Devise_Close() { famille::Close(gEtatDevise); }
+void Devise_Open()
+{
+    famille::Open(gEtatDevise, kSource);
+}
+void Devise_Close()
+{
+    famille::Close(gEtatDevise);
+}
 
 void Devise_LoadBuffer(Rec_Devise& r)
 {

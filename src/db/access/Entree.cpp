@@ -13,8 +13,7 @@ Rec_Entree gMvtTmp;
 // LoadBuffer leaves the record's own. Several entries of one key lead the
 // key find to the most recent of them.
 
-namespace
-{
+namespace {
 
 // Owner whose entries the open recordset holds.
 int32_t sProprio = 0;
@@ -77,7 +76,7 @@ void TrouveCle(Rec_Entree& r, bool complete)
         Entree_MoveLast(r);
 }
 
-} // namespace
+}  // namespace
 
 void Entree_Open()
 {
@@ -172,7 +171,7 @@ void Entree_AddNew(Rec_Entree& r)
 
 void Entree_Update(Rec_Entree& r)
 {
-    gEtatEntree.rs(); // closed: the recordset refuses, no null access
+    gEtatEntree.rs();  // closed: the recordset refuses, no null access
     famille::PositionneSignet(gEtatEntree);
     famille::EcritChamps(gEtatEntree, r, champs());
     gEtatEntree.Rs->Update();

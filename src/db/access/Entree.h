@@ -16,16 +16,16 @@ struct Rec_Entree {
     int32_t Mil_Id = 0;
     int32_t Cnt_Id = 0;
     int32_t Cnd_Id = 0;
-    double Date = 0; // OLE day number
+    double Date = 0;  // OLE day number
     int32_t QtéCnt = 0;
     int32_t QtéCnd = 0;
     double PrixUn = 0;
     double PrixUE = 0;
     vb::TexteFixe DevOri{3};
-    double MntOri = 0; // stored as 0, never loaded
+    double MntOri = 0;  // stored as 0, never loaded
     int32_t Fou_Id = 0;
-    vb::TexteFixe Dat1{8}; // "yyyymmdd"
-    vb::TexteFixe Dat2{6}; // "yyyymm"
+    vb::TexteFixe Dat1{8};  // "yyyymmdd"
+    vb::TexteFixe Dat2{6};  // "yyyymm"
     vb::TexteFixe MvEMaj{16};
 };
 

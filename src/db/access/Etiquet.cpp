@@ -21,8 +21,7 @@ Rec_Etiquet gEtiquetNouv;
 QString gFicEtiquette;
 QString gEtiChemin;
 
-namespace
-{
+namespace {
 
 const QString kSource = QStringLiteral("SELECT * FROM Etiquet;");
 const QString kEtiImg = QStringLiteral("EtiImg");
@@ -73,7 +72,7 @@ void Chemin(int32_t& id)
     gEtiChemin = v.isNull() ? QString() : v.toString();
 }
 
-} // namespace
+}  // namespace
 
 QString FicEtiquetteTravail()
 {
@@ -249,7 +248,7 @@ void UpgradeEtiImg()
         gEtiquet.Eti_Id = etiId;
         Etiquet_FindById(gEtiquet);
         if (gEtiquet.Eti_Id != etiId)
-            continue; // gone meanwhile: never write another row
+            continue;  // gone meanwhile: never write another row
         QString fichier;
         if (FichierExiste(chemin)) {
             fichier = chemin;

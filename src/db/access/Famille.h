@@ -14,15 +14,14 @@
 
 // How a record field is stored.
 enum class Stockage {
-    Normal,    // texts trimmed, blanks of the width when empty
-    Apos,      // as Normal, apostrophes stored as "#"
-    RowId,     // the row id: read, never written
-    Stamp,     // the update stamp: written by every add and update
-    Lecture,   // read only (written by the family's own code)
+    Normal,   // texts trimmed, blanks of the width when empty
+    Apos,     // as Normal, apostrophes stored as "#"
+    RowId,    // the row id: read, never written
+    Stamp,    // the update stamp: written by every add and update
+    Lecture,  // read only (written by the family's own code)
 };
 
-template <class Rec>
-struct Champ {
+template <class Rec> struct Champ {
     using Membre = std::variant<int32_t Rec::*, int16_t Rec::*, double Rec::*, float Rec::*, bool Rec::*,
                                 vb::TexteFixe Rec::*>;
     const char* colonne;
@@ -30,8 +29,7 @@ struct Champ {
     Stockage stockage = Stockage::Normal;
 };
 
-template <class Rec>
-using Champs = std::vector<Champ<Rec>>;
+template <class Rec> using Champs = std::vector<Champ<Rec>>;
 
 namespace famille {
 
@@ -61,15 +59,12 @@ bool Booleen(adodb::Recordset& rs, const char* colonne);
 QString TexteStocke(const QString& texte, int largeur);
 
 // Copies the current row into the record, or clears it when Fin is set.
-template <class Rec>
-void LoadBuffer(Rec_EtatTable& e, Rec& r, const Champs<Rec>& champs);
+template <class Rec> void LoadBuffer(Rec_EtatTable& e, Rec& r, const Champs<Rec>& champs);
 // Writes the record's fields into the row being added or edited.
-template <class Rec>
-void EcritChamps(Rec_EtatTable& e, Rec& r, const Champs<Rec>& champs);
+template <class Rec> void EcritChamps(Rec_EtatTable& e, Rec& r, const Champs<Rec>& champs);
 // A filter term on a record field, texts at their full width (apostrophes of
 // an Apos field as stored).
-template <class Rec>
-adodb::Term Terme(const Rec& r, const Champ<Rec>& champ);
+template <class Rec> adodb::Term Terme(const Rec& r, const Champ<Rec>& champ);
 
 }  // namespace famille
 

@@ -4,8 +4,7 @@
 
 namespace famille {
 
-template <class Rec>
-void LoadBuffer(Rec_EtatTable& e, Rec& r, const Champs<Rec>& champs)
+template <class Rec> void LoadBuffer(Rec_EtatTable& e, Rec& r, const Champs<Rec>& champs)
 {
     const bool vide = e.Fin != 0;
     adodb::Recordset* rs = vide ? nullptr : e.Rs.get();
@@ -34,8 +33,7 @@ void LoadBuffer(Rec_EtatTable& e, Rec& r, const Champs<Rec>& champs)
     }
 }
 
-template <class Rec>
-void EcritChamps(Rec_EtatTable& e, Rec& r, const Champs<Rec>& champs)
+template <class Rec> void EcritChamps(Rec_EtatTable& e, Rec& r, const Champs<Rec>& champs)
 {
     adodb::Recordset& rs = e.rs();
     for (const Champ<Rec>& c : champs) {
@@ -68,8 +66,7 @@ void EcritChamps(Rec_EtatTable& e, Rec& r, const Champs<Rec>& champs)
     }
 }
 
-template <class Rec>
-adodb::Term Terme(const Rec& r, const Champ<Rec>& champ)
+template <class Rec> adodb::Term Terme(const Rec& r, const Champ<Rec>& champ)
 {
     adodb::Term t;
     t.column = QString::fromUtf8(champ.colonne);

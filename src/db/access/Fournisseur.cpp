@@ -12,8 +12,7 @@
 Rec_EtatTable gEtatFournisseur;
 Rec_Fournisseur gFournisseur;
 
-namespace
-{
+namespace {
 
 const QString kSource = QStringLiteral("SELECT * FROM Fournisseur ORDER BY Fournisseur.FouNom;");
 
@@ -34,7 +33,7 @@ const Champs<Rec_Fournisseur>& champs()
     return c;
 }
 
-} // namespace
+}  // namespace
 
 void Fournisseur_Open()
 {

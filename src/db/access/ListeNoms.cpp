@@ -7,8 +7,7 @@
 #include "platform/vb/Error.h"
 #include "platform/vb/Vb.h"
 
-namespace famille
-{
+namespace famille {
 
 QString NomLu(const QVariant& valeur)
 {
@@ -33,4 +32,4 @@ void ListeNoms(ui::ListSink& liste, const QString& sql, const QVariantList& para
         liste.AddItem(NomLu(ligne.value(0)));
 }
 
-} // namespace famille
+}  // namespace famille

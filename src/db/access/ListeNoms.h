@@ -4,13 +4,11 @@
 #include <QtCore/QVariantList>
 #include <vector>
 
-namespace ui
-{
+namespace ui {
 class ListSink;
 }
 
-namespace famille
-{
+namespace famille {
 
 // Appends the first column of every row, in the query's order: trimmed, "#"
 // turned back into apostrophes. Values are bound, never pasted into the SQL.
@@ -21,4 +19,4 @@ std::vector<QVariantList> Lignes(const QString& sql, const QVariantList& params)
 // Trimmed, with its apostrophes restored.
 QString NomLu(const QVariant& valeur);
 
-} // namespace famille
+}  // namespace famille

@@ -12,8 +12,7 @@
 Rec_EtatTable gEtatMet;
 Rec_Met gMet;
 
-namespace
-{
+namespace {
 
 const QString kSource = QStringLiteral("SELECT * FROM Met ORDER BY Met.MetLib;");
 
@@ -45,7 +44,7 @@ void EcritMet(Rec_Met& r)
     famille::EcritChamps(gEtatMet, r, champs());
 }
 
-} // namespace
+}  // namespace
 
 void Met_Open()
 {

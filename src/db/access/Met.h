@@ -4,17 +4,16 @@
 #include "db/access/Etat.h"
 #include "platform/vb/TexteFixe.h"
 
-namespace ui
-{
+namespace ui {
 class ListSink;
 }
 
 struct Rec_Met {
-    vb::TexteFixe MetLib{64}; // the column holds 32: longer names are cut when written
+    vb::TexteFixe MetLib{64};  // the column holds 32: longer names are cut when written
     int32_t TMt_Id = 0;
     int32_t Met_Id = 0;
     vb::TexteFixe MetMaj{16};
-    QString MetRec; // recipe: never read nor written by the family
+    QString MetRec;  // recipe: never read nor written by the family
 };
 
 extern Rec_EtatTable gEtatMet;

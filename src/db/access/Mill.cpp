@@ -19,8 +19,7 @@ Rec_Mill gMill;
 Rec_Mill gMillNouv;
 Rec_Mill gMillTmp;
 
-namespace
-{
+namespace {
 
 const QString kSource = QStringLiteral("SELECT * FROM Mill ORDER BY Mill.MilLib;");
 
@@ -41,7 +40,7 @@ void Labels(ui::ListSink& liste, const QString& sql, const QVariantList& valeurs
         liste.AddItem(vb::Trim(l.value(0).toString()));
 }
 
-} // namespace
+}  // namespace
 
 void Mill_Open()
 {

@@ -8,8 +8,7 @@ Rec_EtatTable gEtatPays;
 Rec_Pays gPays;
 Rec_Pays gPaysNouv;
 
-namespace
-{
+namespace {
 
 const QString kSource = QStringLiteral("SELECT * FROM Pays ORDER BY PayLib;");
 
@@ -24,7 +23,7 @@ const Champs<Rec_Pays>& champs()
     return c;
 }
 
-} // namespace
+}  // namespace
 
 void Pays_Open()
 {

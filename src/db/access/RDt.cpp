@@ -16,8 +16,7 @@ Rec_EtatTable gEtatRngVin;
 Rec_EtatTable gEtatRngSol;
 QString gNomVin;
 
-namespace
-{
+namespace {
 
 const QString kSource = QStringLiteral("SELECT * FROM RDt ORDER BY Lig, Col, RDt_Id;");
 
@@ -71,7 +70,7 @@ void EcritCellule(Rec_RDt& r)
     famille::EcritChamps(gEtatRDt, r, champs());
 }
 
-} // namespace
+}  // namespace
 
 // ---- rack cells ---------------------------------------------------------------
 

@@ -7,8 +7,7 @@
 #include "db/access/Rng.h"
 #include "platform/vb/TexteFixe.h"
 
-namespace ui
-{
+namespace ui {
 class ListSink;
 }
 
@@ -19,7 +18,7 @@ struct Rec_RDt {
     int32_t Rng_Id = 0;
     int32_t RDt_Id = 0;
     vb::TexteFixe RDtMaj{16};
-    vb::TexteFixe CatLib{32}; // colour of the wine in the cell: filled by the rack-content query only
+    vb::TexteFixe CatLib{32};  // colour of the wine in the cell: filled by the rack-content query only
 };
 
 extern Rec_EtatTable gEtatRDt;

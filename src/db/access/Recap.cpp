@@ -9,8 +9,7 @@ std::vector<Rec_Recap> gRecapCat;
 std::vector<Rec_Recap> gRecapMil;
 std::vector<Rec_Recap> gRecapApp;
 
-namespace
-{
+namespace {
 
 // One element per row read, from element 1 on, however many rows the table
 // holds now (another user may have added some since its family counted them).
@@ -25,7 +24,7 @@ template <class Libelle> void Charge(std::vector<Rec_Recap>& recap, const QStrin
     }
 }
 
-} // namespace
+}  // namespace
 
 void ChargeCat()
 {

@@ -4,8 +4,7 @@
 #include "platform/adodb/Connection.h"
 #include "platform/vb/Error.h"
 
-namespace famille
-{
+namespace famille {
 
 std::vector<QVariantList> Requete(const QString& sql, const QVariantList& params)
 {
@@ -14,4 +13,4 @@ std::vector<QVariantList> Requete(const QString& sql, const QVariantList& params
     return gCnx->Query(sql, params);
 }
 
-} // namespace famille
+}  // namespace famille

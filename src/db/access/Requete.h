@@ -4,10 +4,9 @@
 #include <QtCore/QVariantList>
 #include <vector>
 
-namespace famille
-{
+namespace famille {
 
 // Every row; an error when no database is open.
 std::vector<QVariantList> Requete(const QString& sql, const QVariantList& params = {});
 
-} // namespace famille
+}  // namespace famille

@@ -16,8 +16,7 @@ QString gFicRngmnt;
 // Rack names are stored, searched and listed as typed: the filters are typed
 // values, so an apostrophe needs no stored form, and a "#" stays a "#".
 
-namespace
-{
+namespace {
 
 const QString kSource = QStringLiteral("SELECT * FROM Rng ORDER BY Nom;");
 const QString kTab = QStringLiteral("Tab");
@@ -42,7 +41,7 @@ void EcritRack(Rec_Rng& r)
     }
 }
 
-} // namespace
+}  // namespace
 
 void Rng_Open()
 {

@@ -27,8 +27,7 @@ Rec_Solde gSoldeNouv;
 // recordset shows all the owner's lines again, and only Signet designates
 // the line found (Update positions on it). Delete chooses its line by id.
 
-namespace
-{
+namespace {
 
 // Owner whose lines the open recordset holds.
 int32_t sProprio = 0;
@@ -163,7 +162,7 @@ void ListeMil(Rec_Solde& r, ui::ListSink& liste, const adodb::Criteria& termes)
     rs.ClearFilter();
 }
 
-} // namespace
+}  // namespace
 
 void Solde_Open()
 {
@@ -317,7 +316,7 @@ void Solde_AddNew(Rec_Solde& r)
 
 void Solde_Update(Rec_Solde& r)
 {
-    gEtatSolde.rs(); // closed: the recordset refuses, no null access
+    gEtatSolde.rs();  // closed: the recordset refuses, no null access
     famille::PositionneSignet(gEtatSolde);
     famille::EcritChamps(gEtatSolde, r, champs());
     gEtatSolde.Rs->Update();

@@ -4,8 +4,7 @@
 #include "db/access/Etat.h"
 #include "platform/vb/TexteFixe.h"
 
-namespace ui
-{
+namespace ui {
 class ListSink;
 }
 
@@ -20,14 +19,14 @@ struct Rec_Solde {
     int32_t Mil_Id = 0;
     int32_t Cnt_Id = 0;
     int32_t Cnd_Id = 0;
-    int32_t QtéCnd = 0; // keeping year
-    int32_t QtéCnt = 0; // bottles held
+    int32_t QtéCnd = 0;  // keeping year
+    int32_t QtéCnt = 0;  // bottles held
     double PrixUn = 0;
     double PrixUE = 0;
     vb::TexteFixe DevOri{3};
-    double MntOri = 0; // drinking window: first year, second year / 10000
-    int32_t Apres = 0; // yyyymm
-    int32_t Avant = 0; // yyyymm
+    double MntOri = 0;  // drinking window: first year, second year / 10000
+    int32_t Apres = 0;  // yyyymm
+    int32_t Avant = 0;  // yyyymm
     vb::TexteFixe Empl{64};
     vb::TexteFixe SolMaj{16};
 };

@@ -17,8 +17,7 @@ Rec_Sortie gSortie;
 // first exit of its key. Tables made before the day and month texts get
 // them when the family opens.
 
-namespace
-{
+namespace {
 
 // Owner whose exits the open recordset holds.
 int32_t sProprio = 0;
@@ -140,7 +139,7 @@ template <class Rec> void FindById(Rec& r, int32_t id, const Champs<Rec>& c)
     famille::LoadBuffer(gEtatSortie, r, c);
 }
 
-} // namespace
+}  // namespace
 
 void Sortie_Open()
 {
@@ -223,7 +222,7 @@ void Sortie_AddNew(Rec_Sortie& r)
 
 void Sortie_Update(Rec_Sortie& r)
 {
-    gEtatSortie.rs(); // closed: the recordset refuses, no null access
+    gEtatSortie.rs();  // closed: the recordset refuses, no null access
     famille::PositionneSignet(gEtatSortie);
     famille::EcritChamps(gEtatSortie, r, champs());
     gEtatSortie.Rs->Update();

@@ -21,8 +21,8 @@ struct Rec_Sortie {
     double PrixUn = 0;
     double PrixUE = 0;
     vb::TexteFixe DevOri{3};
-    double MntOri = 0;  // stored as 0, never loaded
-    int32_t Fou_Id = 0; // never read or written here
+    double MntOri = 0;   // stored as 0, never loaded
+    int32_t Fou_Id = 0;  // never read or written here
     vb::TexteFixe Dat1{8};
     vb::TexteFixe Dat2{6};
     vb::TexteFixe MvSMaj{16};

@@ -9,8 +9,7 @@ Rec_EtatTable gEtatTerroir;
 Rec_Terroir gTerroir;
 Rec_Terroir gTerroirNouv;
 
-namespace
-{
+namespace {
 
 const QString kSource = QStringLiteral("SELECT * FROM Terroir ORDER BY TerLib;");
 
@@ -26,7 +25,7 @@ const Champs<Rec_Terroir>& champs()
     return c;
 }
 
-} // namespace
+}  // namespace
 
 void Terroir_Open()
 {
@@ -108,15 +107,14 @@ void Terroir_Clear()
     gTerroir.TerMaj = QStringLiteral("0000000000000000");
 }
 
-namespace
-{
+namespace {
 void RegionsDuPays(ui::ListSink& liste)
 {
     famille::ListeNoms(liste,
                        QStringLiteral("SELECT TerLib FROM Terroir WHERE Terroir.Pay_Id = ? ORDER BY TerLib"),
                        {gPays.Pay_Id});
 }
-} // namespace
+}  // namespace
 
 void ListeTerPay(ui::ListSink& liste)
 {

@@ -7,8 +7,7 @@
 Rec_EtatTable gEtatTitre;
 Rec_Titre gTitre;
 
-namespace
-{
+namespace {
 
 const QString kSource = QStringLiteral("SELECT * FROM Titre ORDER BY Titre.TitLib;");
 
@@ -22,7 +21,7 @@ const Champs<Rec_Titre>& champs()
     return c;
 }
 
-} // namespace
+}  // namespace
 
 void Titre_Open()
 {

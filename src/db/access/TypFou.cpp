@@ -11,8 +11,7 @@
 Rec_EtatTable gEtatTypFou;
 Rec_TypFou gTypFou;
 
-namespace
-{
+namespace {
 
 const QString kSource = QStringLiteral("SELECT * FROM TypFou ORDER BY TypFou.TFoLib;");
 
@@ -26,7 +25,7 @@ const Champs<Rec_TypFou>& champs()
     return c;
 }
 
-} // namespace
+}  // namespace
 
 void TypFou_Open()
 {

@@ -12,8 +12,7 @@
 Rec_EtatTable gEtatTypMet;
 Rec_TypMet gTypMet;
 
-namespace
-{
+namespace {
 
 const QString kSource = QStringLiteral("SELECT * FROM TypMet ORDER BY TypMet.TMtLib;");
 
@@ -27,7 +26,7 @@ const Champs<Rec_TypMet>& champs()
     return c;
 }
 
-} // namespace
+}  // namespace
 
 void TypMet_Open()
 {

@@ -20,11 +20,9 @@
 // - Links of a front database are rows of kind 'LINK' in its metadata table; the data
 //   file is attached under kLinkSchema.
 
-namespace adodb
-{
+namespace adodb {
 
-namespace
-{
+namespace {
 
 const QString kSource = QStringLiteral("adodb.Catalog");
 
@@ -51,8 +49,7 @@ bool sameName(const QString& a, const QString& b)
 }
 
 // Writes of one catalog change, atomic inside or outside a caller's transaction.
-class Savepoint
-{
+class Savepoint {
 public:
     explicit Savepoint(Connection& c) : m_c(c) { m_c.Execute(QStringLiteral("SAVEPOINT catalog")); }
     ~Savepoint()
@@ -259,7 +256,7 @@ std::pair<int, int> nameToken(const QString& sql)
             ++i;
         }
     };
-    for (;;) { // one or two parts: name or schema.name
+    for (;;) {  // one or two parts: name or schema.name
         if (i >= sql.size())
             return {-1, -1};
         const QChar c = sql[i];
@@ -305,7 +302,7 @@ std::vector<KeyRow> keyRows(Connection& c, const QString& schema, const QString&
     int lastId = -1;
     for (const auto& r : rows) {
         if (r[0].toInt() == lastId)
-            continue; // keys made here have one column
+            continue;  // keys made here have one column
         lastId = r[0].toInt();
         KeyRow k;
         k.related = r[1].toString();
@@ -341,14 +338,14 @@ std::vector<KeyRow> keyRows(Connection& c, const QString& schema, const QString&
             }
         }
     }
-    for (KeyRow& k : keys) { // keys made elsewhere, without a name
+    for (KeyRow& k : keys) {  // keys made elsewhere, without a name
         k.name = k.related + u'_' + table;
         ordered.push_back(k);
     }
     return ordered;
 }
 
-} // namespace
+}  // namespace
 
 void Catalog::SetActiveConnection(Connection* cnx, const QString& schema)
 {
@@ -365,8 +362,7 @@ void Catalog::Create(const QString& file)
     c.Close();
 }
 
-namespace
-{
+namespace {
 
 Connection& bound(Connection* c)
 {
@@ -524,7 +520,7 @@ void rebuildWithKey(Connection& c, const QString& schema, const QString& table, 
             c.Execute(requalified(o[1].toString(), schema, o[0].toString()));
         if (!supportIndex.isEmpty())
             c.Execute(supportIndex);
-        if (seq.isValid()) // the copy resets the counter to the highest id left: ids are never reused
+        if (seq.isValid())  // the copy resets the counter to the highest id left: ids are never reused
             c.Execute(QStringLiteral("UPDATE %1.sqlite_sequence SET seq = max(seq, ?) WHERE name = ?").arg(s),
                       {seq, table});
         if (c.Scalar(QStringLiteral("SELECT count(*) FROM pragma_foreign_key_check(?, ?)"), {table, schema})
@@ -545,7 +541,7 @@ void rebuildWithKey(Connection& c, const QString& schema, const QString& table, 
     c.Execute(QStringLiteral("PRAGMA foreign_keys = ON"));
 }
 
-} // namespace
+}  // namespace
 
 void Catalog::AppendTable(const TableSpec& table)
 {
@@ -662,7 +658,7 @@ void Catalog::AppendColumn(const QString& table, const ColumnSpec& column)
         raise(vb::ErrDbSyntax,
               QStringLiteral("Column '%1' already exists in table '%2'.").arg(column.name, name));
     QString decl = declaration(column);
-    if (!column.nullable) // rows already there need a value
+    if (!column.nullable)  // rows already there need a value
         decl += QLatin1String(" DEFAULT ") + defaultFor(column);
     c.Execute(QStringLiteral("ALTER TABLE %1.%2 ADD COLUMN %3").arg(q(schema), q(name), decl));
 }
@@ -750,7 +746,7 @@ std::vector<IndexSpec> Catalog::Indexes(const QString& table) const
         ix.name = r[0].toString();
         if (std::any_of(keys.cbegin(), keys.cend(),
                         [&](const KeyRow& k) { return sameName(k.name, ix.name); }))
-            continue; // the index behind a key
+            continue;  // the index behind a key
         ix.unique = c.Scalar(QStringLiteral("SELECT \"unique\" FROM pragma_index_list(?, ?) WHERE name = ?"),
                              {name, schema, ix.name})
                         .toInt() != 0;
@@ -863,4 +859,4 @@ void Catalog::RelinkAll(const QString& dataSource)
                 {dataSource, r[0]});
 }
 
-} // namespace adodb
+}  // namespace adodb

@@ -19,8 +19,8 @@ inline constexpr const char* kMetaTable = "MSysCatalog";
 struct ColumnSpec {
     QString name;
     DataType type = adVarWChar;
-    int size = 0;             // width of a text column
-    bool nullable = false;    // Jet's default for columns made here: required
+    int size = 0;           // width of a text column
+    bool nullable = false;  // Jet's default for columns made here: required
     bool autoIncrement = false;
     bool allowZeroLength = false;  // Jet's default for text and memo: an empty text is refused
 };
@@ -33,11 +33,11 @@ struct IndexSpec {
 };
 
 struct ForeignKeySpec {
-    QString name;             // parent_child, as "Pay_Ter"
-    QString table;            // child table (holds the column)
-    QString column;           // column of the child table
-    QString relatedTable;     // parent table
-    QString relatedColumn;    // its key column
+    QString name;           // parent_child, as "Pay_Ter"
+    QString table;          // child table (holds the column)
+    QString column;         // column of the child table
+    QString relatedTable;   // parent table
+    QString relatedColumn;  // its key column
     bool cascadeUpdate = true;
     bool cascadeDelete = true;
 };

@@ -7,19 +7,17 @@
 
 #include "platform/adodb/Connection.h"
 
-namespace adodb
-{
+namespace adodb {
 
-namespace
-{
+namespace {
 
 // Code points below this bound go through the fold tables: ASCII, Latin-1 and
 // Latin Extended-A/B hold every letter of the western European languages.
 constexpr char32_t kTableEnd = 0x250;
 
 struct FoldTables {
-    char16_t lower[kTableEnd]; // case folded, accents kept
-    uint32_t base[kTableEnd];  // case and accent folded: one or two units (second in the high half)
+    char16_t lower[kTableEnd];  // case folded, accents kept
+    uint32_t base[kTableEnd];   // case and accent folded: one or two units (second in the high half)
 
     FoldTables()
     {
@@ -139,7 +137,7 @@ template <class Src> struct PrimaryFold {
             if (isCombiningMark(char32_t(c)))
                 continue;
             const char32_t f = QChar::toCaseFolded(char32_t(c));
-            if (f < kTableEnd) { // a letter outside the table folding into it ("ẞ")
+            if (f < kTableEnd) {  // a letter outside the table folding into it ("ẞ")
                 const uint32_t b = t.base[f];
                 pending = int32_t(b >> 16);
                 return int32_t(b & 0xFFFF);
@@ -213,7 +211,7 @@ int collate(void*, int na, const void* a, int nb, const void* b)
     return jetCompareUtf8(static_cast<const char*>(a), na, static_cast<const char*>(b), nb);
 }
 
-} // namespace
+}  // namespace
 
 int jetCompare(QStringView a, QStringView b)
 {
@@ -228,8 +226,8 @@ int jetCompareUtf8(const char* a, int na, const char* b, int nb)
 
 int registerCollation(sqlite3* db)
 {
-    tables(); // built once, before the first comparison
+    tables();  // built once, before the first comparison
     return sqlite3_create_collation_v2(db, kCollation, SQLITE_UTF8, nullptr, collate, nullptr);
 }
 
-} // namespace adodb
+}  // namespace adodb

@@ -6,8 +6,7 @@
 
 struct sqlite3;
 
-namespace adodb
-{
+namespace adodb {
 
 // <0, 0, >0 as a sorts before, equals or after b.
 int jetCompare(QStringView a, QStringView b);
@@ -22,4 +21,4 @@ int jetCompareUtf8(const char* a, int na, const char* b, int nb);
 // Registers the collation under kCollation on a connection; returns the SQLite result code.
 int registerCollation(sqlite3* db);
 
-} // namespace adodb
+}  // namespace adodb

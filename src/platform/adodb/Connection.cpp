@@ -11,11 +11,9 @@
 #include "platform/adodb/Collation.h"
 #include "platform/vb/Error.h"
 
-namespace adodb
-{
+namespace adodb {
 
-namespace
-{
+namespace {
 
 const QString kSource = QStringLiteral("adodb.Connection");
 
@@ -86,14 +84,14 @@ QString describe(const QVariant& v)
     return v.toString();
 }
 
-} // namespace
+}  // namespace
 
 struct Connection::Impl {
     sqlite3* db = nullptr;
     QString file;
     QHash<QString, sqlite3_stmt*> cache;
     bool trace = false;
-    bool began = false; // BeginTrans called and not ended
+    bool began = false;  // BeginTrans called and not ended
 
     void clearCache()
     {
@@ -463,4 +461,4 @@ sqlite3* Connection::Handle() const
     return d->db;
 }
 
-} // namespace adodb
+}  // namespace adodb

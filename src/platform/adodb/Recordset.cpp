@@ -16,24 +16,22 @@
 #include "platform/adodb/Connection.h"
 #include "platform/vb/Error.h"
 
-namespace adodb
-{
+namespace adodb {
 
-namespace
-{
+namespace {
 
 const QString kSource = QStringLiteral("adodb.Recordset");
 
-constexpr int kLongText8 = 201; // long 8-bit text of older files: handled as memo
-constexpr int kVariant = 12;    // a column declared without a type
+constexpr int kLongText8 = 201;  // long 8-bit text of older files: handled as memo
+constexpr int kVariant = 12;     // a column declared without a type
 constexpr long kLongSize = 1073741823;
 // Rows read ahead by one statement. Each statement outside a transaction
 // takes and drops the file's read lock, so a walk reads growing pages.
 constexpr int kFirstPage = 32;
-constexpr int kRangePage = 512;     // rows by a range of ids
-constexpr int kListPage = 256;      // rows by a list of ids (bound values)
-constexpr qint64 kRangeSpan = 8192; // most rows a range read may hold
-constexpr int kStatementCache = 64; // filter, find and write statements kept
+constexpr int kRangePage = 512;      // rows by a range of ids
+constexpr int kListPage = 256;       // rows by a list of ids (bound values)
+constexpr qint64 kRangeSpan = 8192;  // most rows a range read may hold
+constexpr int kStatementCache = 64;  // filter, find and write statements kept
 
 [[noreturn]] void raise(long number, const QString& description)
 {
@@ -178,12 +176,12 @@ struct Cell {
 
 struct Column {
     QString name;
-    QString ident; // quoted for SQL
+    QString ident;  // quoted for SQL
     int type = adVarWChar;
     long size = 0;
     bool isText = false;
-    bool isLong = false; // memo or long binary: read when asked, not with the row
-    int slot = -1;       // place in a cached or snapshot row
+    bool isLong = false;  // memo or long binary: read when asked, not with the row
+    int slot = -1;        // place in a cached or snapshot row
 };
 
 bool isTextType(int t)
@@ -371,7 +369,7 @@ QVariant toStorage(const QVariant& v, const Column& c, bool checkWidth)
             double d = 0;
             if (!number(d))
                 mismatch(c, v);
-            d = std::nearbyint(d); // half to even, as the run time rounds
+            d = std::nearbyint(d);  // half to even, as the run time rounds
             if (d < -9.2e18 || d > 9.2e18)
                 mismatch(c, v);
             n = qlonglong(d);
@@ -435,17 +433,17 @@ int compareStored(const QVariant& a, const QVariant& b)
         return x < y ? -1 : (y < x ? 1 : 0);
     }
     if (ta != tb)
-        return ta ? 1 : -1; // numbers before texts
+        return ta ? 1 : -1;  // numbers before texts
     const double x = a.toDouble(), y = b.toDouble();
     return x < y ? -1 : (y < x ? 1 : 0);
 }
 
 struct SourceShape {
     bool keyset = false;
-    QString table;  // bare name
-    QString schema; // when written "schema.table"
+    QString table;   // bare name
+    QString schema;  // when written "schema.table"
     QString tableAsWritten;
-    QString tail; // WHERE / ORDER BY part
+    QString tail;  // WHERE / ORDER BY part
 };
 
 SourceShape parseSource(const QString& source)
@@ -495,7 +493,7 @@ SourceShape parseSource(const QString& source)
     return shape;
 }
 
-} // namespace
+}  // namespace
 
 struct Recordset::Impl {
     Recordset* q;
@@ -505,13 +503,13 @@ struct Recordset::Impl {
     bool keyset = false;
     bool trace = false;
     QString source;
-    QString qtable;  // "schema"."table"
-    QString keysSql; // the source's ordered row ids
+    QString qtable;   // "schema"."table"
+    QString keysSql;  // the source's ordered row ids
 
     std::vector<Column> cols;
     std::vector<std::unique_ptr<Field>> fields;
-    QHash<QString, int> byName; // exact spelling; other spellings are searched
-    std::vector<int> shortCols; // columns read with the row, in slot order
+    QHash<QString, int> byName;  // exact spelling; other spellings are searched
+    std::vector<int> shortCols;  // columns read with the row, in slot order
     QString shortList;
 
     // Rows: ids of the keyset (row numbers of a snapshot) and the view under the filter.
@@ -538,20 +536,20 @@ struct Recordset::Impl {
     enum RowState : char { Gone = 0, Read = 1, Stale = 2 };
     struct Page {
         quint64 tag = 0;
-        quint64 gen = 0;      // viewGen when read
-        long sliceStart = -1; // view position the page was read for
-        bool isRange = false; // holds every row of ids lo..hi
+        quint64 gen = 0;       // viewGen when read
+        long sliceStart = -1;  // view position the page was read for
+        bool isRange = false;  // holds every row of ids lo..hi
         qint64 lo = 0, hi = -1;
-        std::vector<qint64> ids;  // ascending
-        std::vector<char> state;  // RowState of each id
-        std::vector<int> slotPos; // place of each short column in a row's cells, -1: not read
-        int width = 0;            // cells per row
+        std::vector<qint64> ids;   // ascending
+        std::vector<char> state;   // RowState of each id
+        std::vector<int> slotPos;  // place of each short column in a row's cells, -1: not read
+        int width = 0;             // cells per row
         std::vector<Cell> cells;
         QByteArray arena;
     } page;
-    quint64 viewGen = 0; // changes whenever the rows in view change
+    quint64 viewGen = 0;  // changes whenever the rows in view change
     int pageRows = kFirstPage;
-    long lastRow = -1; // page row found last
+    long lastRow = -1;  // page row found last
     qint64 keysMin = 0, keysMax = -1;
     // Short columns the caller has asked for: pages read those only, so a
     // walk over a few fields does not pay for the whole row.
@@ -566,7 +564,7 @@ struct Recordset::Impl {
 
     QHash<QString, Stmt*> stmts;
     QHash<QByteArray, Stmt*> writes;
-    sqlite3_stmt* lastWrite = nullptr; // the last write's statement, for loops of alike writes
+    sqlite3_stmt* lastWrite = nullptr;  // the last write's statement, for loops of alike writes
     char lastWriteKind = 0;
     std::vector<char> lastWriteMask;
 
@@ -743,7 +741,7 @@ struct Recordset::Impl {
         QString tableName;
         const QString schema = findSchema(shape, tableName);
         if (schema.isEmpty())
-            return false; // a view or an unknown name: the snapshot reports it
+            return false;  // a view or an unknown name: the snapshot reports it
         qtable = quoteIdent(schema) + u'.' + quoteIdent(tableName);
         {
             sqlite3_stmt* s = prepare(
@@ -888,7 +886,7 @@ struct Recordset::Impl {
             if (const char* decl = sqlite3_column_decltype(s, i))
                 typeFromDecl(QString::fromUtf8(decl), c);
             else
-                c.type = -1; // decided by the first value
+                c.type = -1;  // decided by the first value
             addColumn(std::move(c));
         }
         qint64 rows = 0;
@@ -933,9 +931,9 @@ struct Recordset::Impl {
     {
         long r = -1;
         const size_t last = size_t(lastRow), next = size_t(lastRow + 1);
-        if (lastRow >= 0 && last < page.ids.size() && page.ids[last] == id) { // another field of the row
+        if (lastRow >= 0 && last < page.ids.size() && page.ids[last] == id) {  // another field of the row
             r = lastRow;
-        } else if (next < page.ids.size() && page.ids[next] == id) { // walking in id order
+        } else if (next < page.ids.size() && page.ids[next] == id) {  // walking in id order
             r = long(next);
         } else {
             const auto it = std::lower_bound(page.ids.begin(), page.ids.end(), id);
@@ -1234,7 +1232,7 @@ struct Recordset::Impl {
         if (it != page.ids.end() && *it == id)
             page.state[size_t(it - page.ids.begin())] = deleted ? Gone : Stale;
         else if (page.isRange && id >= page.lo && id <= page.hi)
-            dropPage(); // a new row inside the span: the page no longer holds all of it
+            dropPage();  // a new row inside the span: the page no longer holds all of it
     }
 
     QVariant longValue(int c, qint64 id)
@@ -1334,8 +1332,8 @@ struct Recordset::Impl {
         beginEdit();
         editVals[size_t(c)] = stored;
         changed[size_t(c)] = 1;
-        appended[size_t(c)] = 1; // a following AppendChunk extends this value
-        editFailed = false;      // changed since the refused write: worth writing again
+        appended[size_t(c)] = 1;  // a following AppendChunk extends this value
+        editFailed = false;       // changed since the refused write: worth writing again
         chunkRow = std::numeric_limits<qint64>::min();
     }
 
@@ -1366,7 +1364,7 @@ struct Recordset::Impl {
             slot = QVariant(std::move(value));
         }
         if (col.type == adVarWChar && col.size > 0 && slot.toString().size() > col.size)
-            toStorage(slot, col, true); // raises the width error
+            toStorage(slot, col, true);  // raises the width error
         changed[size_t(c)] = 1;
         appended[size_t(c)] = 1;
         editFailed = false;
@@ -1482,7 +1480,7 @@ struct Recordset::Impl {
         for (size_t c = 0; c < cols.size(); ++c)
             if (changed[c])
                 set.push_back(int(c));
-        editFailed = true; // until the write succeeds
+        editFailed = true;  // until the write succeeds
         const quint64 before = changes();
         if (mode == EditMode::Add) {
             sqlite3_stmt* s = writeStatement('I', set);
@@ -1953,7 +1951,7 @@ void Recordset::MoveNext()
     d->requireOpen();
     d->finishEdit();
     const long n = d->count();
-    if (d->onDeleted) { // the row after the deleted one already stands at pos
+    if (d->onDeleted) {  // the row after the deleted one already stands at pos
         d->onDeleted = false;
         d->pos = std::min(d->pos, n);
         return;
@@ -1983,7 +1981,7 @@ void Recordset::SetFilter(const Criteria& terms)
     d->requireOpen();
     d->finishEdit();
     if (!d->keyset)
-        d->snapshotTerms(terms); // unknown columns fail before anything changes
+        d->snapshotTerms(terms);  // unknown columns fail before anything changes
     const Criteria before = d->filter;
     d->filter = terms;
     try {
@@ -2161,4 +2159,4 @@ bool Recordset::HasField(const QString& name) const
     return d->column(name) >= 0;
 }
 
-} // namespace adodb
+}  // namespace adodb

@@ -18,8 +18,7 @@
 
 #include "platform/adodb/Types.h"
 
-namespace adodb
-{
+namespace adodb {
 
 class Connection;
 class Recordset;
@@ -29,7 +28,7 @@ struct Term {
     QString column;
     QVariant value;
 };
-using Criteria = std::vector<Term>; // terms joined by AND
+using Criteria = std::vector<Term>;  // terms joined by AND
 
 struct SortKey {
     QString column;
@@ -44,16 +43,15 @@ inline constexpr long adPosBOF = -2;
 inline constexpr long adPosEOF = -3;
 
 // Error numbers of the cursor beyond those of vb::ErrNum.
-inline constexpr long ErrItemNotFound = 3265;      // no field of that name
-inline constexpr long ErrNotUpdatable = 3251;      // read-only recordset
-inline constexpr long ErrObjectClosed = 3704;      // operation on a closed recordset
-inline constexpr long ErrObjectOpen = 3705;        // Open on an open recordset
-inline constexpr long ErrRowDeleted = -2147217885; // 0x80040E23: the row no longer exists
+inline constexpr long ErrItemNotFound = 3265;       // no field of that name
+inline constexpr long ErrNotUpdatable = 3251;       // read-only recordset
+inline constexpr long ErrObjectClosed = 3704;       // operation on a closed recordset
+inline constexpr long ErrObjectOpen = 3705;         // Open on an open recordset
+inline constexpr long ErrRowDeleted = -2147217885;  // 0x80040E23: the row no longer exists
 
 // A column of the current row. Field objects belong to their recordset and
 // stay valid until it is closed; they always speak of its current row.
-class Field
-{
+class Field {
 public:
     QString Name() const { return m_name; }
     DataType Type() const { return m_type; }
@@ -97,8 +95,7 @@ private:
     long m_size;
 };
 
-class Recordset
-{
+class Recordset {
 public:
     Recordset();
     ~Recordset();
@@ -117,15 +114,15 @@ public:
     // BOF: before the first row; EOF: after the last. Both when no row is in view.
     bool Bof() const;
     bool Eof() const;
-    long RecordCount() const;      // rows in view (under the filter)
-    long AbsolutePosition() const; // 1-based, or adPos* when no row is current
+    long RecordCount() const;       // rows in view (under the filter)
+    long AbsolutePosition() const;  // 1-based, or adPos* when no row is current
     void SetAbsolutePosition(long position);
 
     // A pending edit is written before any move (discarded when its write already failed).
     void MoveFirst();
     void MoveLast();
-    void MoveNext();     // past the last row: EOF; at EOF: ErrNoCurrentRecord
-    void MovePrevious(); // before the first row: BOF; at BOF: ErrNoCurrentRecord
+    void MoveNext();      // past the last row: EOF; at EOF: ErrNoCurrentRecord
+    void MovePrevious();  // before the first row: BOF; at BOF: ErrNoCurrentRecord
 
     // Restricts the rows in view to those matching every term and moves to the
     // first of them; an empty list shows every row again.
@@ -159,7 +156,7 @@ public:
 
     int FieldCount() const;
     Field& Fields(int index);
-    Field& Fields(const QString& name); // case-insensitive; ErrItemNotFound
+    Field& Fields(const QString& name);  // case-insensitive; ErrItemNotFound
     bool HasField(const QString& name) const;
 
 private:
@@ -168,4 +165,4 @@ private:
     std::unique_ptr<Impl> d;
 };
 
-} // namespace adodb
+}  // namespace adodb

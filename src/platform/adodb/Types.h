@@ -4,8 +4,8 @@
 namespace adodb {
 
 enum DataType : int {
-    adSmallInt = 2,          // 16-bit integer
-    adInteger = 3,           // 32-bit integer (Long)
+    adSmallInt = 2,  // 16-bit integer
+    adInteger = 3,   // 32-bit integer (Long)
     adSingle = 4,
     adDouble = 5,
     adCurrency = 6,

@@ -24,16 +24,19 @@ constexpr int kSchemaVersion = 1;
 constexpr int kIterations = 100000;
 constexpr int kSaltBytes = 16;
 
-[[noreturn]] void raise(long number, const QString& description) {
+[[noreturn]] void raise(long number, const QString& description)
+{
     throw vb::Error(number, description, kSource);
 }
 
-[[noreturn]] void raiseEngine(sqlite3* db) {
+[[noreturn]] void raiseEngine(sqlite3* db)
+{
     raise(vb::ErrDbUnspecified, QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
 // Names are equal when they differ only in case or in trailing blanks.
-QString fold(const QString& name) {
+QString fold(const QString& name)
+{
     qsizetype n = name.size();
     while (n > 0 && name.at(n - 1) == u' ')
         --n;
@@ -41,7 +44,8 @@ QString fold(const QString& name) {
 }
 
 // PBKDF2 with HMAC-SHA256, one block of 32 bytes.
-QByteArray deriveKey(const QString& password, const QByteArray& salt, int iterations) {
+QByteArray deriveKey(const QString& password, const QByteArray& salt, int iterations)
+{
     QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password.toUtf8());
     mac.addData(salt);
     mac.addData("\0\0\0\1", 4);
@@ -57,14 +61,16 @@ QByteArray deriveKey(const QString& password, const QByteArray& salt, int iterat
     return key;
 }
 
-QByteArray newSalt() {
+QByteArray newSalt()
+{
     std::array<quint32, kSaltBytes / 4> words;
     QRandomGenerator::system()->fillRange(words.data(), qsizetype(words.size()));
     return QByteArray(reinterpret_cast<const char*>(words.data()), kSaltBytes);
 }
 
 // Takes the same time wherever the two first differ.
-bool sameBytes(const QByteArray& a, const QByteArray& b) {
+bool sameBytes(const QByteArray& a, const QByteArray& b)
+{
     if (a.size() != b.size())
         return false;
     unsigned char diff = 0;
@@ -73,11 +79,15 @@ bool sameBytes(const QByteArray& a, const QByteArray& b) {
     return diff == 0;
 }
 
-Rights withImpliedRights(Rights r) { return (r & adRightRead) ? (r | adRightReadDesign) : r; }
+Rights withImpliedRights(Rights r)
+{
+    return (r & adRightRead) ? (r | adRightReadDesign) : r;
+}
 
 class Statement {
 public:
-    Statement(sqlite3* db, const char* sql) : m_db(db) {
+    Statement(sqlite3* db, const char* sql) : m_db(db)
+    {
         if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK)
             raiseEngine(db);
     }
@@ -85,21 +95,25 @@ public:
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
-    Statement& bind(int i, long long v) {
+    Statement& bind(int i, long long v)
+    {
         check(sqlite3_bind_int64(m_stmt, i, v));
         return *this;
     }
-    Statement& bind(int i, const QString& v) {
+    Statement& bind(int i, const QString& v)
+    {
         const QByteArray utf8 = v.toUtf8();
         check(sqlite3_bind_text(m_stmt, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
         return *this;
     }
-    Statement& bind(int i, const QByteArray& v) {
+    Statement& bind(int i, const QByteArray& v)
+    {
         check(sqlite3_bind_blob(m_stmt, i, v.constData(), int(v.size()), SQLITE_TRANSIENT));
         return *this;
     }
     // True while a row is there.
-    bool step() {
+    bool step()
+    {
         const int rc = sqlite3_step(m_stmt);
         if (rc == SQLITE_ROW)
             return true;
@@ -109,17 +123,20 @@ public:
     }
     void run() { step(); }
     long long integer(int col) const { return sqlite3_column_int64(m_stmt, col); }
-    QString text(int col) const {
+    QString text(int col) const
+    {
         return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, col)),
                                  sqlite3_column_bytes(m_stmt, col));
     }
-    QByteArray blob(int col) const {
+    QByteArray blob(int col) const
+    {
         return QByteArray(static_cast<const char*>(sqlite3_column_blob(m_stmt, col)),
                           sqlite3_column_bytes(m_stmt, col));
     }
 
 private:
-    void check(int rc) const {
+    void check(int rc) const
+    {
         if (rc != SQLITE_OK)
             raiseEngine(m_db);
     }
@@ -127,7 +144,8 @@ private:
     sqlite3_stmt* m_stmt = nullptr;
 };
 
-void exec(sqlite3* db, const char* sql) {
+void exec(sqlite3* db, const char* sql)
+{
     if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
         raiseEngine(db);
 }
@@ -136,13 +154,15 @@ void exec(sqlite3* db, const char* sql) {
 class Transaction {
 public:
     explicit Transaction(sqlite3* db) : m_db(db) { exec(db, "BEGIN IMMEDIATE"); }
-    ~Transaction() {
+    ~Transaction()
+    {
         if (!m_done)
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
-    void commit() {
+    void commit()
+    {
         exec(m_db, "COMMIT");
         m_done = true;
     }
@@ -182,14 +202,16 @@ struct Workgroup::Impl {
     sqlite3* db = nullptr;
     QString file;
 
-    sqlite3* handle() const {
+    sqlite3* handle() const
+    {
         if (!db)
             raise(vb::ErrDbUnspecified, QStringLiteral("The workgroup file is not open."));
         return db;
     }
 
     // Id of the account, 0 when there is none of that kind.
-    long long find(const QString& name, Kind kind) const {
+    long long find(const QString& name, Kind kind) const
+    {
         Statement q(handle(), "SELECT Id, IsGroup FROM Account WHERE Folded = ?");
         q.bind(1, fold(name));
         if (!q.step())
@@ -200,7 +222,8 @@ struct Workgroup::Impl {
         return 0;
     }
 
-    long long require(const QString& name, Kind kind) const {
+    long long require(const QString& name, Kind kind) const
+    {
         if (const long long id = find(name, kind))
             return id;
         const QString what = kind == Kind::User    ? QStringLiteral("user")
@@ -209,7 +232,8 @@ struct Workgroup::Impl {
         raise(vb::ErrDbUnspecified, QStringLiteral("Unknown %1: \"%2\".").arg(what, name));
     }
 
-    long long insertAccount(const QString& name, bool isGroup, const QString* password) {
+    long long insertAccount(const QString& name, bool isGroup, const QString* password)
+    {
         if (fold(name).trimmed().isEmpty())
             raise(vb::ErrInvalidCall, QStringLiteral("A user or group needs a name."));
         if (find(name, Kind::Any))
@@ -226,14 +250,16 @@ struct Workgroup::Impl {
         return sqlite3_last_insert_rowid(db);
     }
 
-    void addMember(long long user, long long group) {
+    void addMember(long long user, long long group)
+    {
         Statement(db, "INSERT OR IGNORE INTO Membership(UserId, GroupId) VALUES(?, ?)")
             .bind(1, user)
             .bind(2, group)
             .run();
     }
 
-    QStringList names(const char* sql, long long id = 0) const {
+    QStringList names(const char* sql, long long id = 0) const
+    {
         Statement q(handle(), sql);
         if (id)
             q.bind(1, id);
@@ -244,7 +270,8 @@ struct Workgroup::Impl {
     }
 
     // Raises the authentication error unless the password is the user's.
-    void checkPassword(const QString& user, const QString& password) const {
+    void checkPassword(const QString& user, const QString& password) const
+    {
         Statement q(handle(), "SELECT Salt, Hash, Iterations FROM Account WHERE Folded = ? AND IsGroup = 0");
         q.bind(1, fold(user));
         bool ok = false;
@@ -258,7 +285,8 @@ struct Workgroup::Impl {
             raise(vb::ErrDbAuthentication, QStringLiteral("Not a valid account name or password."));
     }
 
-    void create() {
+    void create()
+    {
         Transaction t(db);
         // Another program may have made the file since we found it missing.
         long long tables = 0;
@@ -287,7 +315,8 @@ struct Workgroup::Impl {
         t.commit();
     }
 
-    void checkFormat() {
+    void checkFormat()
+    {
         Statement q(db, "PRAGMA application_id");
         if (!q.step() || q.integer(0) != kApplicationId)
             raise(vb::ErrDbUnspecified, QStringLiteral("\"%1\" is not a workgroup file.").arg(file));
@@ -300,12 +329,14 @@ struct Workgroup::Impl {
 
 Workgroup::Workgroup() : d(new Impl) {}
 
-Workgroup::~Workgroup() {
+Workgroup::~Workgroup()
+{
     Close();
     delete d;
 }
 
-void Workgroup::Open(const QString& file, bool create) {
+void Workgroup::Open(const QString& file, bool create)
+{
     Close();
     const bool exists = QFileInfo::exists(file);
     if (!exists && !create)
@@ -337,7 +368,8 @@ void Workgroup::Open(const QString& file, bool create) {
     }
 }
 
-void Workgroup::Close() {
+void Workgroup::Close()
+{
     if (d->db) {
         sqlite3_close_v2(d->db);
         d->db = nullptr;
@@ -345,34 +377,51 @@ void Workgroup::Close() {
     d->file.clear();
 }
 
-bool Workgroup::IsOpen() const { return d->db != nullptr; }
+bool Workgroup::IsOpen() const
+{
+    return d->db != nullptr;
+}
 
-QString Workgroup::File() const { return d->file; }
+QString Workgroup::File() const
+{
+    return d->file;
+}
 
-void Workgroup::Authenticate(const QString& user, const QString& password) const {
+void Workgroup::Authenticate(const QString& user, const QString& password) const
+{
     d->checkPassword(user, password);
 }
 
-QStringList Workgroup::Users() const {
+QStringList Workgroup::Users() const
+{
     return d->names("SELECT Name FROM Account WHERE IsGroup = 0 ORDER BY Id");
 }
 
-QStringList Workgroup::Groups() const {
+QStringList Workgroup::Groups() const
+{
     return d->names("SELECT Name FROM Account WHERE IsGroup = 1 ORDER BY Id");
 }
 
-bool Workgroup::UserExists(const QString& name) const { return d->find(name, Kind::User) != 0; }
+bool Workgroup::UserExists(const QString& name) const
+{
+    return d->find(name, Kind::User) != 0;
+}
 
-bool Workgroup::GroupExists(const QString& name) const { return d->find(name, Kind::Group) != 0; }
+bool Workgroup::GroupExists(const QString& name) const
+{
+    return d->find(name, Kind::Group) != 0;
+}
 
-void Workgroup::CreateUser(const QString& name, const QString& password) {
+void Workgroup::CreateUser(const QString& name, const QString& password)
+{
     Transaction t(d->handle());
     const long long user = d->insertAccount(name, false, &password);
     d->addMember(user, d->require(QString::fromLatin1(kUsersGroup), Kind::Group));
     t.commit();
 }
 
-void Workgroup::CreateGroup(const QString& name) {
+void Workgroup::CreateGroup(const QString& name)
+{
     Transaction t(d->handle());
     d->insertAccount(name, true, nullptr);
     t.commit();
@@ -380,7 +429,8 @@ void Workgroup::CreateGroup(const QString& name) {
 
 namespace {
 
-bool isBuiltIn(const QString& name) {
+bool isBuiltIn(const QString& name)
+{
     const QString f = fold(name);
     return f == fold(QString::fromLatin1(kAdminUser)) || f == fold(QString::fromLatin1(kAdminsGroup)) ||
            f == fold(QString::fromLatin1(kUsersGroup));
@@ -388,44 +438,51 @@ bool isBuiltIn(const QString& name) {
 
 }  // namespace
 
-void Workgroup::DeleteUser(const QString& name) {
+void Workgroup::DeleteUser(const QString& name)
+{
     const long long id = d->require(name, Kind::User);
     if (isBuiltIn(name))
         raise(vb::ErrDbPermission, QStringLiteral("The user \"%1\" cannot be deleted.").arg(name));
     Statement(d->db, "DELETE FROM Account WHERE Id = ?").bind(1, id).run();
 }
 
-void Workgroup::DeleteGroup(const QString& name) {
+void Workgroup::DeleteGroup(const QString& name)
+{
     const long long id = d->require(name, Kind::Group);
     if (isBuiltIn(name))
         raise(vb::ErrDbPermission, QStringLiteral("The group \"%1\" cannot be deleted.").arg(name));
     Statement(d->db, "DELETE FROM Account WHERE Id = ?").bind(1, id).run();
 }
 
-void Workgroup::AddMember(const QString& user, const QString& group) {
+void Workgroup::AddMember(const QString& user, const QString& group)
+{
     d->addMember(d->require(user, Kind::User), d->require(group, Kind::Group));
 }
 
-void Workgroup::RemoveMember(const QString& user, const QString& group) {
+void Workgroup::RemoveMember(const QString& user, const QString& group)
+{
     Statement(d->db, "DELETE FROM Membership WHERE UserId = ? AND GroupId = ?")
         .bind(1, d->require(user, Kind::User))
         .bind(2, d->require(group, Kind::Group))
         .run();
 }
 
-QStringList Workgroup::GroupsOf(const QString& user) const {
+QStringList Workgroup::GroupsOf(const QString& user) const
+{
     return d->names("SELECT a.Name FROM Membership m JOIN Account a ON a.Id = m.GroupId "
                     "WHERE m.UserId = ? ORDER BY a.Id",
                     d->require(user, Kind::User));
 }
 
-QStringList Workgroup::UsersOf(const QString& group) const {
+QStringList Workgroup::UsersOf(const QString& group) const
+{
     return d->names("SELECT a.Name FROM Membership m JOIN Account a ON a.Id = m.UserId "
                     "WHERE m.GroupId = ? ORDER BY a.Id",
                     d->require(group, Kind::Group));
 }
 
-void Workgroup::ChangePassword(const QString& user, const QString& oldPassword, const QString& newPassword) {
+void Workgroup::ChangePassword(const QString& user, const QString& oldPassword, const QString& newPassword)
+{
     Transaction t(d->handle());
     d->checkPassword(user, oldPassword);
     const QByteArray salt = newSalt();
@@ -438,7 +495,8 @@ void Workgroup::ChangePassword(const QString& user, const QString& oldPassword, 
     t.commit();
 }
 
-Rights Workgroup::GetPermissions(const QString& account, const QString& object, ObjectType type) const {
+Rights Workgroup::GetPermissions(const QString& account, const QString& object, ObjectType type) const
+{
     Statement q(d->handle(), "SELECT Rights FROM Permission WHERE AccountId = ? "
                              "AND ObjectType = ? AND Object = ?");
     q.bind(1, d->require(account, Kind::Any)).bind(2, type).bind(3, fold(object));
@@ -446,7 +504,8 @@ Rights Workgroup::GetPermissions(const QString& account, const QString& object, 
 }
 
 void Workgroup::SetPermissions(const QString& account, const QString& object, ObjectType type,
-                               AccessAction action, Rights rights) {
+                               AccessAction action, Rights rights)
+{
     Transaction t(d->handle());
     const Rights held = GetPermissions(account, object, type);
     Rights now = held;
@@ -477,7 +536,8 @@ void Workgroup::SetPermissions(const QString& account, const QString& object, Ob
     t.commit();
 }
 
-Rights Workgroup::EffectiveRights(const QString& user, const QString& object, ObjectType type) const {
+Rights Workgroup::EffectiveRights(const QString& user, const QString& object, ObjectType type) const
+{
     const long long id = d->require(user, Kind::User);
     Statement q(d->db, "SELECT Rights FROM Permission WHERE ObjectType = ?2 AND Object = ?3 AND "
                        "(AccountId = ?1 OR AccountId IN (SELECT GroupId FROM Membership WHERE "

@@ -15,11 +15,9 @@
 #include "platform/print/PaperBins.h"
 #include "platform/vb/Error.h"
 
-namespace print
-{
+namespace print {
 
-namespace
-{
+namespace {
 
 [[noreturn]] void printerError(const QString& device)
 {
@@ -32,7 +30,7 @@ QMarginsF mmToTwips(const QMarginsF& mm)
                      TwipsFromMm(mm.bottom()));
 }
 
-} // namespace
+}  // namespace
 
 // ---- painting -----------------------------------------------------------
 
@@ -284,4 +282,4 @@ void PdfPrinter::abortDevice()
     m_buffer.reset();
 }
 
-} // namespace print
+}  // namespace print

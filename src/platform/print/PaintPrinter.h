@@ -13,11 +13,9 @@ class QPagedPaintDevice;
 class QPdfWriter;
 class QPrinter;
 
-namespace print
-{
+namespace print {
 
-class PaintPrinter : public Printer
-{
+class PaintPrinter : public Printer {
 protected:
     PaintPrinter();
     ~PaintPrinter() override;
@@ -52,8 +50,7 @@ private:
 
 // A printer of the system by its device name. With a name that no installed
 // printer has, every use raises ErrPrinter.
-class SystemPrinter final : public PaintPrinter
-{
+class SystemPrinter final : public PaintPrinter {
 public:
     explicit SystemPrinter(const QString& deviceName);
     ~SystemPrinter() override;
@@ -78,8 +75,7 @@ private:
 // Each document goes to one PDF file, written when the document ends (a
 // dropped document leaves the file as it was). The whole page is printable
 // unless margins are given.
-class PdfPrinter final : public PaintPrinter
-{
+class PdfPrinter final : public PaintPrinter {
 public:
     explicit PdfPrinter(const QString& path, const QMarginsF& unprintableTw = {});
     ~PdfPrinter() override;
@@ -99,4 +95,4 @@ private:
     std::unique_ptr<QPdfWriter> m_writer;
 };
 
-} // namespace print
+}  // namespace print

@@ -2,8 +2,7 @@
 // Paper bins: the device mode's codes and Qt's paper sources.
 #include <QtPrintSupport/QPrinter>
 
-namespace print
-{
+namespace print {
 
 struct PaperBinCode {
     int code;
@@ -18,4 +17,4 @@ inline constexpr PaperBinCode kPaperBins[] = {
     {15, QPrinter::FormSource},
 };
 
-} // namespace print
+}  // namespace print

@@ -6,8 +6,7 @@
 #include "platform/print/PaperBins.h"
 #include "platform/ui/Modal.h"
 
-namespace print
-{
+namespace print {
 
 bool PrintDialog::Show(QWidget* parent)
 {
@@ -74,4 +73,4 @@ bool PrintDialog::Show(QWidget* parent)
     return true;
 }
 
-} // namespace print
+}  // namespace print

@@ -8,8 +8,7 @@
 
 class QWidget;
 
-namespace print
-{
+namespace print {
 
 inline constexpr char kPrintDialogName[] = "PrintDialog";
 
@@ -17,7 +16,7 @@ struct PrintDialog {
     QString printerName;
     QString driverName;
     QString port;
-    QString outputFile; // the PDF file chosen instead of a printer; empty for a printer
+    QString outputFile;  // the PDF file chosen instead of a printer; empty for a printer
     int orientation = vbPRORPortrait;
     int paperSize = vbPRPSA4;
     int copies = 1;
@@ -31,4 +30,4 @@ struct PrintDialog {
     bool Show(QWidget* parent);
 };
 
-} // namespace print
+}  // namespace print

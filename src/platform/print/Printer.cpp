@@ -12,11 +12,9 @@
 #include "platform/ui/Twips.h"
 #include "platform/vb/Error.h"
 
-namespace print
-{
+namespace print {
 
-namespace
-{
+namespace {
 
 constexpr long ErrInvalidProperty = 380;
 constexpr long ErrInvalidPicture = 481;
@@ -73,7 +71,7 @@ void releaseAtExit()
     qAddPostRoutine([] { currentSlot().reset(); });
 }
 
-} // namespace
+}  // namespace
 
 QColor ColorFromLong(int32_t bgr)
 {
@@ -556,4 +554,4 @@ QStringList InstalledPrinters()
     return QPrinterInfo::availablePrinterNames();
 }
 
-} // namespace print
+}  // namespace print

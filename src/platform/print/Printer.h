@@ -24,8 +24,7 @@ class QFontMetricsF;
 class QImage;
 class QPainterPath;
 
-namespace print
-{
+namespace print {
 
 // Error raised by every use of a printer that cannot print.
 inline constexpr long ErrPrinter = 482;
@@ -73,15 +72,14 @@ inline constexpr int32_t kForeColor = -1;
 struct CircleShape {
     QPointF centre;
     double rx = 0, ry = 0;
-    bool arc = false;                            // false: the whole ellipse
-    double start = 0, end = 0;                   // radians, counter-clockwise from the right, 0..2π
-    bool startRadius = false, endRadius = false; // a radius drawn to that end (a pie)
+    bool arc = false;                             // false: the whole ellipse
+    double start = 0, end = 0;                    // radians, counter-clockwise from the right, 0..2π
+    bool startRadius = false, endRadius = false;  // a radius drawn to that end (a pie)
     // Outline as a path in the printer's coordinates.
     QPainterPath path() const;
 };
 
-class Printer
-{
+class Printer {
 public:
     virtual ~Printer();
     Printer(const Printer&) = delete;
@@ -224,7 +222,7 @@ protected:
 
     // What the hooks draw with.
     QPen penFor(int32_t color) const;
-    QBrush fillBrush() const; // the fill style's brush, Qt::NoBrush when transparent
+    QBrush fillBrush() const;  // the fill style's brush, Qt::NoBrush when transparent
     const QFontMetricsF& metrics() const;
     const QFont& currentFont() const;
 
@@ -283,4 +281,4 @@ constexpr double MmFromTwips(double tw)
     return tw * 25.4 / 1440.0;
 }
 
-} // namespace print
+}  // namespace print

@@ -2,8 +2,7 @@
 
 #include <QtGui/QImage>
 
-namespace print
-{
+namespace print {
 
 QStringList RecordedDocument::texts(int page) const
 {
@@ -129,4 +128,4 @@ void RecordingPrinter::abortDocument()
     m_open = RecordedDocument();
 }
 
-} // namespace print
+}  // namespace print

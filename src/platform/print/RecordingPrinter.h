@@ -6,8 +6,7 @@
 
 #include "platform/print/Printer.h"
 
-namespace print
-{
+namespace print {
 
 struct Drawn {
     enum Kind { Text, Line, Box, Circle, Picture };
@@ -20,13 +19,13 @@ struct Drawn {
     QString fontName;
     double fontSize = 0;
     bool bold = false, italic = false, underline = false, strikethru = false;
-    int32_t color = 0; // ForeColor for a text, the colour drawn for a shape
+    int32_t color = 0;  // ForeColor for a text, the colour drawn for a shape
     int drawWidth = 1;
     int drawStyle = 0;
-    bool filled = false; // a "BF" box, or a shape under a fill style other than transparent
+    bool filled = false;  // a "BF" box, or a shape under a fill style other than transparent
     int32_t fillColor = 0;
     bool arc = false;
-    double start = 0, end = 0; // arc angles in radians
+    double start = 0, end = 0;  // arc angles in radians
     QSize pictureSize;
 };
 
@@ -38,8 +37,7 @@ struct RecordedDocument {
     QStringList texts(int page = 0) const;
 };
 
-class RecordingPrinter final : public Printer
-{
+class RecordingPrinter final : public Printer {
 public:
     // An A4 page whose whole surface is printable, unless told otherwise.
     explicit RecordingPrinter(const QSizeF& paperTw = QSizeF(11906, 16838),
@@ -70,4 +68,4 @@ private:
     RecordedDocument m_open;
 };
 
-} // namespace print
+}  // namespace print

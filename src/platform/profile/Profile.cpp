@@ -81,8 +81,8 @@ const Parsed* load(const QString& file)
 
 }  // namespace
 
-QString GetPrivateProfileString(const QString& section, const QString& key,
-                                const QString& defaultValue, const QString& file, int bufferSize)
+QString GetPrivateProfileString(const QString& section, const QString& key, const QString& defaultValue,
+                                const QString& file, int bufferSize)
 {
     QString value;
     bool found = false;
@@ -97,8 +97,8 @@ QString GetPrivateProfileString(const QString& section, const QString& key,
         value = defaultValue;
         while (value.endsWith(u' '))
             value.chop(1);
-    } else if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'')
-               && value.back() == value.front()) {
+    } else if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
+               value.back() == value.front()) {
         value = value.mid(1, value.size() - 2);
     }
     if (bufferSize > 0 && value.size() > bufferSize - 1)
@@ -112,6 +112,9 @@ QStringList Sections(const QString& file)
     return p ? p->sections : QStringList{};
 }
 
-void ClearCache() { cache().clear(); }
+void ClearCache()
+{
+    cache().clear();
+}
 
 }  // namespace profile

@@ -9,9 +9,8 @@ namespace profile {
 // The value of key in section of file, cut to bufferSize - 1 characters;
 // defaultValue (its trailing blanks dropped) when the file, section or key is
 // missing. A value in matching quotes loses them.
-QString GetPrivateProfileString(const QString& section, const QString& key,
-                                const QString& defaultValue, const QString& file,
-                                int bufferSize = 255);
+QString GetPrivateProfileString(const QString& section, const QString& key, const QString& defaultValue,
+                                const QString& file, int bufferSize = 255);
 
 // Section names of a file, in file order.
 QStringList Sections(const QString& file);

@@ -11,8 +11,7 @@ QString GetSetting(const QString& appName, const QString& section, const QString
     return s.value(section + u'/' + key, defaultValue).toString();
 }
 
-void SaveSetting(const QString& appName, const QString& section, const QString& key,
-                 const QString& value)
+void SaveSetting(const QString& appName, const QString& section, const QString& key, const QString& value)
 {
     QSettings s(QSettings::IniFormat, QSettings::UserScope, appName, appName);
     s.setValue(section + u'/' + key, value);

@@ -6,8 +6,7 @@ namespace settings {
 
 QString GetSetting(const QString& appName, const QString& section, const QString& key,
                    const QString& defaultValue = {});
-void SaveSetting(const QString& appName, const QString& section, const QString& key,
-                 const QString& value);
+void SaveSetting(const QString& appName, const QString& section, const QString& key, const QString& value);
 
 // The program's own values: application "Vadu8", section "Settings".
 QString Get(const QString& key, const QString& defaultValue = {});

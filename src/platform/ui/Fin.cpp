@@ -19,6 +19,9 @@ void EndProgram()
     std::exit(0);
 }
 
-void SetEndProgramHandler(std::function<void()> h) { handler() = std::move(h); }
+void SetEndProgramHandler(std::function<void()> h)
+{
+    handler() = std::move(h);
+}
 
 }  // namespace ui

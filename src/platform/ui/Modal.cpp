@@ -34,11 +34,16 @@ std::function<void(const QString&)>& failureHandler()
 const char* kindName(ModalKind k)
 {
     switch (k) {
-    case ModalKind::Message: return "message";
-    case ModalKind::Input: return "input";
-    case ModalKind::OpenFile: return "open dialog";
-    case ModalKind::SaveFile: return "save dialog";
-    case ModalKind::Window: return "window";
+    case ModalKind::Message:
+        return "message";
+    case ModalKind::Input:
+        return "input";
+    case ModalKind::OpenFile:
+        return "open dialog";
+    case ModalKind::SaveFile:
+        return "save dialog";
+    case ModalKind::Window:
+        return "window";
     }
     return "?";
 }
@@ -59,11 +64,13 @@ struct ScriptAccess {
         ModalAnswer a = std::move(s->m_answers.front());
         s->m_answers.pop_front();
         if (a.kind != call.kind) {
-            failureHandler()(QStringLiteral("expected a %1, got %2").arg(QLatin1String(kindName(a.kind)), what));
+            failureHandler()(
+                QStringLiteral("expected a %1, got %2").arg(QLatin1String(kindName(a.kind)), what));
             return std::nullopt;
         }
-        const bool matches = a.expect.isEmpty()
-            || (call.kind == ModalKind::Window ? call.text == a.expect : call.text.contains(a.expect));
+        const bool matches =
+            a.expect.isEmpty() ||
+            (call.kind == ModalKind::Window ? call.text == a.expect : call.text.contains(a.expect));
         if (!matches) {
             failureHandler()(QStringLiteral("expected %1 \"%2\", got %3")
                                  .arg(QLatin1String(kindName(a.kind)), a.expect, what));
@@ -75,7 +82,10 @@ struct ScriptAccess {
     }
 };
 
-ModalScript::ModalScript() : m_previous(g_script) { g_script = this; }
+ModalScript::ModalScript() : m_previous(g_script)
+{
+    g_script = this;
+}
 
 ModalScript::~ModalScript()
 {
@@ -137,7 +147,10 @@ ModalScript& ModalScript::window(const QString& name, std::function<void(QWidget
     return *this;
 }
 
-void setFailureHandler(std::function<void(const QString&)> handler) { failureHandler() = std::move(handler); }
+void setFailureHandler(std::function<void(const QString&)> handler)
+{
+    failureHandler() = std::move(handler);
+}
 
 int MsgBox(const QString& text, int style, const QString& title)
 {
@@ -157,23 +170,45 @@ int MsgBox(const QString& text, int style, const QString& title)
     box.setWindowTitle(title);
     box.setText(text);
     switch (style & 0x70) {
-    case vbCritical: box.setIcon(QMessageBox::Critical); break;
-    case vbQuestion: box.setIcon(QMessageBox::Question); break;
-    case vbExclamation: box.setIcon(QMessageBox::Warning); break;
-    case vbInformation: box.setIcon(QMessageBox::Information); break;
-    default: break;
+    case vbCritical:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case vbQuestion:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case vbExclamation:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case vbInformation:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        break;
     }
-    struct B { QMessageBox::StandardButton b; int r; };
+    struct B {
+        QMessageBox::StandardButton b;
+        int r;
+    };
     std::vector<B> set;
     switch (buttons) {
-    case vbOKCancel: set = {{QMessageBox::Ok, vbOK}, {QMessageBox::Cancel, vbCancel}}; break;
+    case vbOKCancel:
+        set = {{QMessageBox::Ok, vbOK}, {QMessageBox::Cancel, vbCancel}};
+        break;
     case vbAbortRetryIgnore:
         set = {{QMessageBox::Abort, vbAbort}, {QMessageBox::Retry, vbRetry}, {QMessageBox::Ignore, vbIgnore}};
         break;
-    case vbYesNoCancel: set = {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}, {QMessageBox::Cancel, vbCancel}}; break;
-    case vbYesNo: set = {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}}; break;
-    case vbRetryCancel: set = {{QMessageBox::Retry, vbRetry}, {QMessageBox::Cancel, vbCancel}}; break;
-    default: set = {{QMessageBox::Ok, vbOK}}; break;
+    case vbYesNoCancel:
+        set = {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}, {QMessageBox::Cancel, vbCancel}};
+        break;
+    case vbYesNo:
+        set = {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}};
+        break;
+    case vbRetryCancel:
+        set = {{QMessageBox::Retry, vbRetry}, {QMessageBox::Cancel, vbCancel}};
+        break;
+    default:
+        set = {{QMessageBox::Ok, vbOK}};
+        break;
     }
     QMessageBox::StandardButtons all;
     for (const B& b : set)
@@ -230,8 +265,8 @@ QString GetSaveFileName(const QString& title, const QString& dir, const QString&
         auto a = ScriptAccess::take(call);
         return a ? a->text : QString();
     }
-    return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, dir, filter,
-                                        nullptr, QFileDialog::DontConfirmOverwrite);
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, dir, filter, nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
 }
 
 void ShowModal(QWidget* w)
@@ -265,11 +300,23 @@ void Beep()
         QApplication::beep();
 }
 
-int beepCount() { return g_beeps; }
+int beepCount()
+{
+    return g_beeps;
+}
 
-void ClipboardClear() { QGuiApplication::clipboard()->clear(); }
-void ClipboardSetText(const QString& text) { QGuiApplication::clipboard()->setText(text); }
-QString ClipboardText() { return QGuiApplication::clipboard()->text(); }
+void ClipboardClear()
+{
+    QGuiApplication::clipboard()->clear();
+}
+void ClipboardSetText(const QString& text)
+{
+    QGuiApplication::clipboard()->setText(text);
+}
+QString ClipboardText()
+{
+    return QGuiApplication::clipboard()->text();
+}
 
 void SetMousePointer(int pointer)
 {
@@ -284,7 +331,10 @@ void SetMousePointer(int pointer)
         QApplication::setOverrideCursor(Qt::ArrowCursor);
 }
 
-int MousePointer() { return g_pointer; }
+int MousePointer()
+{
+    return g_pointer;
+}
 
 int ScreenWidthTwips()
 {

@@ -14,9 +14,18 @@ namespace ui {
 
 // Message-box style values and results of the original run time.
 enum MsgStyle : int {
-    vbOKOnly = 0, vbOKCancel = 1, vbAbortRetryIgnore = 2, vbYesNoCancel = 3, vbYesNo = 4,
-    vbRetryCancel = 5, vbCritical = 16, vbQuestion = 32, vbExclamation = 48,
-    vbInformation = 64, vbDefaultButton2 = 256, vbDefaultButton3 = 512,
+    vbOKOnly = 0,
+    vbOKCancel = 1,
+    vbAbortRetryIgnore = 2,
+    vbYesNoCancel = 3,
+    vbYesNo = 4,
+    vbRetryCancel = 5,
+    vbCritical = 16,
+    vbQuestion = 32,
+    vbExclamation = 48,
+    vbInformation = 64,
+    vbDefaultButton2 = 256,
+    vbDefaultButton3 = 512,
 };
 enum MsgResult : int { vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnore = 5, vbYes = 6, vbNo = 7 };
 
@@ -25,11 +34,11 @@ enum class ModalKind { Message, Input, OpenFile, SaveFile, Window };
 // What was shown, as a script sees it.
 struct ModalCall {
     ModalKind kind = ModalKind::Message;
-    QString text;     // message or prompt; window name for windows
+    QString text;  // message or prompt; window name for windows
     QString title;
-    int style = 0;    // message-box style
+    int style = 0;  // message-box style
     QString defaultText;
-    QString filter;   // file dialogs
+    QString filter;  // file dialogs
     QWidget* window = nullptr;
 };
 

@@ -19,11 +19,26 @@ void SetWindowSizeTw(QWidget* w, int width, int height)
     w->resize(qMax(1, twipsToPx(width - kCadreLargeurTw)), qMax(1, twipsToPx(height - kCadreHauteurTw)));
 }
 
-int WindowWidthTw(const QWidget* w) { return pxToTwips(w->width()) + kCadreLargeurTw; }
-int WindowHeightTw(const QWidget* w) { return pxToTwips(w->height()) + kCadreHauteurTw; }
-void MoveWindowTw(QWidget* w, int left, int top) { w->move(twipsToPx(left), twipsToPx(top)); }
-int WindowLeftTw(const QWidget* w) { return pxToTwips(w->x()); }
-int WindowTopTw(const QWidget* w) { return pxToTwips(w->y()); }
+int WindowWidthTw(const QWidget* w)
+{
+    return pxToTwips(w->width()) + kCadreLargeurTw;
+}
+int WindowHeightTw(const QWidget* w)
+{
+    return pxToTwips(w->height()) + kCadreHauteurTw;
+}
+void MoveWindowTw(QWidget* w, int left, int top)
+{
+    w->move(twipsToPx(left), twipsToPx(top));
+}
+int WindowLeftTw(const QWidget* w)
+{
+    return pxToTwips(w->x());
+}
+int WindowTopTw(const QWidget* w)
+{
+    return pxToTwips(w->y());
+}
 
 QString FamillePolice(const QString& nom)
 {

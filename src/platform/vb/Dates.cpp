@@ -2,11 +2,9 @@
 
 #include <cmath>
 
-namespace vb
-{
+namespace vb {
 
-namespace
-{
+namespace {
 
 constexpr qint64 MsPerDay = 86400000;
 
@@ -50,10 +48,16 @@ void split(double v, qint64& day, int& seconds)
                 QString::fromLatin1(source));
 }
 
-bool inRange(const QDate& d) { return d.isValid() && d.year() >= 100 && d.year() <= 9999; }
+bool inRange(const QDate& d)
+{
+    return d.isValid() && d.year() >= 100 && d.year() <= 9999;
+}
 
 // Two-digit years of the run time: 0-29 are 2000-2029, 30-99 are 1930-1999.
-int windowYear(int y) { return y < 30 ? 2000 + y : 1900 + y; }
+int windowYear(int y)
+{
+    return y < 30 ? 2000 + y : 1900 + y;
+}
 
 }  // namespace
 
@@ -79,7 +83,10 @@ double TimeSerial(int hour, int minute, int second)
     return fromParts(day, (total - day * 86400) * 1000);
 }
 
-double toOle(const QDate& d) { return static_cast<double>(d.toJulianDay() - epochJulian()); }
+double toOle(const QDate& d)
+{
+    return static_cast<double>(d.toJulianDay() - epochJulian());
+}
 
 double toOle(const QDateTime& dt)
 {
@@ -102,9 +109,18 @@ QDateTime oleToDateTime(double v)
     return QDateTime(QDate::fromJulianDay(epochJulian() + day), QTime(0, 0).addSecs(seconds));
 }
 
-int Year(double v) { return oleToDate(v).year(); }
-int Month(double v) { return oleToDate(v).month(); }
-int Day(double v) { return oleToDate(v).day(); }
+int Year(double v)
+{
+    return oleToDate(v).year();
+}
+int Month(double v)
+{
+    return oleToDate(v).month();
+}
+int Day(double v)
+{
+    return oleToDate(v).day();
+}
 
 int Hour(double v)
 {
@@ -130,7 +146,10 @@ int Second(double v)
     return s % 60;
 }
 
-int Weekday(double v) { return oleToDate(v).dayOfWeek() % 7 + 1; }
+int Weekday(double v)
+{
+    return oleToDate(v).dayOfWeek() % 7 + 1;
+}
 
 double Now()
 {
@@ -139,7 +158,10 @@ double Now()
                      now.time().msecsSinceStartOfDay() / 1000 * 1000);
 }
 
-double Date() { return toOle(QDate::currentDate()); }
+double Date()
+{
+    return toOle(QDate::currentDate());
+}
 
 bool ParseDate(const QString& text, char order, double& out)
 {

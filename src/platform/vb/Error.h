@@ -16,7 +16,9 @@ struct Error : std::exception {
 
     Error() = default;
     Error(long num, const QString& desc, const QString& src = {})
-        : number(num), description(desc), source(src), m_what(desc.toStdString()) {}
+        : number(num), description(desc), source(src), m_what(desc.toStdString())
+    {
+    }
     const char* what() const noexcept override { return m_what.c_str(); }
 
 private:

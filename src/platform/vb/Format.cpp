@@ -5,11 +5,9 @@
 #include <cmath>
 #include <vector>
 
-namespace vb
-{
+namespace vb {
 
-namespace
-{
+namespace {
 
 // Two-digit years become four digits: the program reads the year back from the text.
 QString fourDigitYears(const QString& pattern)
@@ -34,7 +32,10 @@ QString fourDigitYears(const QString& pattern)
     return r;
 }
 
-QChar firstOr(const QString& s, QChar fallback) { return s.isEmpty() ? fallback : s[0]; }
+QChar firstOr(const QString& s, QChar fallback)
+{
+    return s.isEmpty() ? fallback : s[0];
+}
 
 struct Settings {
     QChar decimal;
@@ -115,7 +116,10 @@ std::vector<Token> tokenize(const QString& section)
     return r;
 }
 
-bool isDigitTok(const Token& t) { return t.kind == Tok::Zero || t.kind == Tok::Hash; }
+bool isDigitTok(const Token& t)
+{
+    return t.kind == Tok::Zero || t.kind == Tok::Hash;
+}
 
 struct Layout {
     std::vector<Token> tokens;
@@ -234,7 +238,10 @@ QString formatDigits(const detail::Digits& value, const QString& picture)
 
 // ---- date pictures -------------------------------------------------------
 
-QString two(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
+QString two(int v)
+{
+    return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
+}
 
 struct DateParts {
     QDate date;
@@ -252,7 +259,10 @@ DateParts partsOf(double v)
     return p;
 }
 
-int weekdayOf(const QDate& d) { return d.dayOfWeek() % 7 + 1; }  // 1 = Sunday
+int weekdayOf(const QDate& d)
+{
+    return d.dayOfWeek() % 7 + 1;
+}  // 1 = Sunday
 
 QString generalDate(const DateParts& p)
 {
@@ -284,11 +294,23 @@ void setSeparators(QChar decimal, QChar group)
     settings().group = group;
 }
 
-QChar decimalSeparator() { return settings().decimal; }
-QChar groupSeparator() { return settings().group; }
+QChar decimalSeparator()
+{
+    return settings().decimal;
+}
+QChar groupSeparator()
+{
+    return settings().group;
+}
 
-void setShortDatePattern(const QString& qtPattern) { settings().shortDate = fourDigitYears(qtPattern); }
-QString shortDatePattern() { return settings().shortDate; }
+void setShortDatePattern(const QString& qtPattern)
+{
+    settings().shortDate = fourDigitYears(qtPattern);
+}
+QString shortDatePattern()
+{
+    return settings().shortDate;
+}
 
 // No picture: the plain number, with the decimal separator in force.
 QString Format(double v, const QString& picture)
@@ -302,7 +324,10 @@ QString Format(qint64 v, const QString& picture)
     return picture.isEmpty() ? QString::number(v) : formatDigits(detail::digitsOf(v), picture);
 }
 
-QString FormatShortDate(double v) { return QLocale::system().toString(oleToDate(v), shortDatePattern()); }
+QString FormatShortDate(double v)
+{
+    return QLocale::system().toString(oleToDate(v), shortDatePattern());
+}
 
 QString FormatDate(double v, const QString& picture)
 {
@@ -371,12 +396,24 @@ QString FormatDate(double v, const QString& picture)
         switch (lc) {
         case u'd':
             switch (run) {
-            case 1: r += QString::number(d.day()); break;
-            case 2: r += two(d.day()); break;
-            case 3: r += loc.dayName(d.dayOfWeek(), QLocale::ShortFormat); break;
-            case 4: r += loc.dayName(d.dayOfWeek(), QLocale::LongFormat); break;
-            case 5: r += FormatShortDate(v); break;
-            default: r += loc.toString(d, QLocale::LongFormat); break;
+            case 1:
+                r += QString::number(d.day());
+                break;
+            case 2:
+                r += two(d.day());
+                break;
+            case 3:
+                r += loc.dayName(d.dayOfWeek(), QLocale::ShortFormat);
+                break;
+            case 4:
+                r += loc.dayName(d.dayOfWeek(), QLocale::LongFormat);
+                break;
+            case 5:
+                r += FormatShortDate(v);
+                break;
+            default:
+                r += loc.toString(d, QLocale::LongFormat);
+                break;
             }
             break;
         case u'm':
@@ -409,8 +446,12 @@ QString FormatDate(double v, const QString& picture)
             afterHour = true;
             break;
         }
-        case u'n': r += run == 1 ? QString::number(minute) : two(minute); break;
-        case u's': r += run == 1 ? QString::number(p.seconds % 60) : two(p.seconds % 60); break;
+        case u'n':
+            r += run == 1 ? QString::number(minute) : two(minute);
+            break;
+        case u's':
+            r += run == 1 ? QString::number(p.seconds % 60) : two(p.seconds % 60);
+            break;
         case u'w':
             if (run == 1) {
                 r += QString::number(weekdayOf(d));
@@ -419,8 +460,12 @@ QString FormatDate(double v, const QString& picture)
                 r += QString::number((d.dayOfYear() + jan1 - 2) / 7 + 1);
             }
             break;
-        case u'q': r += QString::number((d.month() - 1) / 3 + 1); break;
-        case u'c': r += generalDate(p); break;
+        case u'q':
+            r += QString::number((d.month() - 1) / 3 + 1);
+            break;
+        case u'c':
+            r += generalDate(p);
+            break;
         }
     }
     return r;

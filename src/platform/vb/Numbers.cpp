@@ -7,18 +7,19 @@
 #include <cstdlib>
 #include <string>
 
-namespace vb
-{
+namespace vb {
 
-namespace
-{
+namespace {
 
 [[noreturn]] void overflow(const char* source)
 {
     throw Error(ErrOverflow, QStringLiteral("Overflow"), QString::fromLatin1(source));
 }
 
-bool isValBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\n'; }
+bool isValBlank(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n';
+}
 
 int digitValue(QChar c, int base)
 {
@@ -137,11 +138,16 @@ int32_t CLng(double v)
     return static_cast<int32_t>(r);
 }
 
-double Fix(double v) { return std::trunc(v) + 0.0; }
-double Int(double v) { return std::floor(v) + 0.0; }
-
-namespace detail
+double Fix(double v)
 {
+    return std::trunc(v) + 0.0;
+}
+double Int(double v)
+{
+    return std::floor(v) + 0.0;
+}
+
+namespace detail {
 
 Digits digitsOf(double v)
 {

@@ -18,26 +18,32 @@ QString RTrim(const QString& s)
     return s.left(n);
 }
 
-QString Trim(const QString& s) { return LTrim(RTrim(s)); }
+QString Trim(const QString& s)
+{
+    return LTrim(RTrim(s));
+}
 
 QString Left(const QString& s, int n)
 {
     if (n < 0)
-        throw Error(ErrInvalidCall, QStringLiteral("Invalid procedure call or argument"), QStringLiteral("Left"));
+        throw Error(ErrInvalidCall, QStringLiteral("Invalid procedure call or argument"),
+                    QStringLiteral("Left"));
     return s.left(n);
 }
 
 QString Right(const QString& s, int n)
 {
     if (n < 0)
-        throw Error(ErrInvalidCall, QStringLiteral("Invalid procedure call or argument"), QStringLiteral("Right"));
+        throw Error(ErrInvalidCall, QStringLiteral("Invalid procedure call or argument"),
+                    QStringLiteral("Right"));
     return s.right(n);
 }
 
 QString Mid(const QString& s, int start1, int len)
 {
     if (start1 < 1)
-        throw Error(ErrInvalidCall, QStringLiteral("Invalid procedure call or argument"), QStringLiteral("Mid"));
+        throw Error(ErrInvalidCall, QStringLiteral("Invalid procedure call or argument"),
+                    QStringLiteral("Mid"));
     if (start1 > s.size())
         return {};
     return len < 0 ? s.mid(start1 - 1) : s.mid(start1 - 1, len);
@@ -46,7 +52,8 @@ QString Mid(const QString& s, int start1, int len)
 int InStr(const QString& s, const QString& find, int start1)
 {
     if (start1 < 1)
-        throw Error(ErrInvalidCall, QStringLiteral("Invalid procedure call or argument"), QStringLiteral("InStr"));
+        throw Error(ErrInvalidCall, QStringLiteral("Invalid procedure call or argument"),
+                    QStringLiteral("InStr"));
     if (start1 > s.size() + 1)
         return 0;
     if (find.isEmpty())
@@ -61,10 +68,22 @@ int InStrRev(const QString& s, const QString& find)
     return i < 0 ? 0 : static_cast<int>(i) + 1;
 }
 
-QString UCase(const QString& s) { return s.toUpper(); }
-QString LCase(const QString& s) { return s.toLower(); }
-QString Space(int n) { return QString(qMax(0, n), u' '); }
-QString String(int n, QChar c) { return QString(qMax(0, n), c); }
+QString UCase(const QString& s)
+{
+    return s.toUpper();
+}
+QString LCase(const QString& s)
+{
+    return s.toLower();
+}
+QString Space(int n)
+{
+    return QString(qMax(0, n), u' ');
+}
+QString String(int n, QChar c)
+{
+    return QString(qMax(0, n), c);
+}
 
 QString Fixed(const QString& s, int width)
 {

@@ -28,7 +28,10 @@ QString Str(double v);
 // separators in force (setSeparators), as the original does with the locale.
 QString Format(double v, const QString& picture);
 QString Format(qint64 v, const QString& picture);
-inline QString Format(int v, const QString& picture) { return Format(static_cast<qint64>(v), picture); }
+inline QString Format(int v, const QString& picture)
+{
+    return Format(static_cast<qint64>(v), picture);
+}
 // Date pictures: d dd ddd dddd m mm mmm mmmm yy yyyy h hh n nn s ss, '/' and ':'
 // literal, AM/PM. v is an OLE day number.
 QString FormatDate(double v, const QString& picture);
@@ -71,7 +74,7 @@ QString LTrim(const QString& s);
 QString RTrim(const QString& s);
 QString Left(const QString& s, int n);
 QString Right(const QString& s, int n);
-QString Mid(const QString& s, int start1, int len = -1);  // 1-based start
+QString Mid(const QString& s, int start1, int len = -1);           // 1-based start
 int InStr(const QString& s, const QString& find, int start1 = 1);  // 1-based, 0 = none
 int InStrRev(const QString& s, const QString& find);
 QString UCase(const QString& s);
@@ -84,7 +87,13 @@ bool IsNumeric(const QString& s);
 
 // ---- twips ---------------------------------------------------------------
 constexpr int TwipsPerPixel = 15;
-constexpr int twipsToPx(int twips) { return twips / TwipsPerPixel; }
-constexpr int pxToTwips(int px) { return px * TwipsPerPixel; }
+constexpr int twipsToPx(int twips)
+{
+    return twips / TwipsPerPixel;
+}
+constexpr int pxToTwips(int px)
+{
+    return px * TwipsPerPixel;
+}
 
 }  // namespace vb

@@ -3,8 +3,7 @@
 #include <QtCore/QString>
 #include <string>
 
-namespace vb::detail
-{
+namespace vb::detail {
 
 // |value| = 0.digits x 10^exponent; digits hold no leading or trailing zero, empty for zero.
 struct Digits {

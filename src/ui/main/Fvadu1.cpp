@@ -12,6 +12,7 @@
 #include "app/Selection.h"
 #include "db/Setting.h"
 #include "db/TableSet.h"
+#include "db/access/Client.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/Vb.h"
@@ -70,10 +71,18 @@ void Fvadu1::Form_Load()
 
 void Fvadu1::Aff_Fvadu1_Init()
 {
-    setWindowTitle(gTitreAppli);
+    if (windowTitle().isEmpty())
+        setWindowTitle(gTitreAppli);
     // The commands come with their windows; only quitting is available yet.
     for (int i = 0; i < 7; ++i)
         MCde[i]->setEnabled(false);
+    gBaseLib = gNomBase;
+    gClient.Cli_Id = gCliId;
+    if (gCliId != 0 && gBaseOuverte != 0) {
+        Client_FindById(gClient);
+        setWindowTitle(gTitreAppli + QStringLiteral(" '") + gBaseLib.toLower() + QStringLiteral("'   ") +
+                       gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed());
+    }
 }
 
 void Fvadu1::ChargeTextesMenu()

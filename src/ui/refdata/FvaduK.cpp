@@ -11,8 +11,6 @@
 #include "platform/ui/Modal.h"
 #include "platform/ui/Twips.h"
 
-
-
 FvaduK::FvaduK(QWidget* parent) : FormBase(QStringLiteral("FvaduK"), QString(), parent)
 {
     creeControles();
@@ -46,9 +44,10 @@ void FvaduK::Form_Load()
 {
     m_sourisChargement = ui::MousePointer();
     ui::SetMousePointer(0);
-    setWindowTitle(gTitreAppli + u' ' + Lire_Lang(QStringLiteral("FvaduK0500tit")) + QStringLiteral(" '") + gBaseLib
-                   + u'\'');
-    Label1->setText(Lire_Lang(QStringLiteral("FvaduK0622lab")) + u'\n' + Lire_Lang(QStringLiteral("FvaduK0624lab")));
+    setWindowTitle(gTitreAppli + u' ' + Lire_Lang(QStringLiteral("FvaduK0500tit")) + QStringLiteral(" '") +
+                   gBaseLib + u'\'');
+    Label1->setText(Lire_Lang(QStringLiteral("FvaduK0622lab")) + u'\n' +
+                    Lire_Lang(QStringLiteral("FvaduK0624lab")));
     FormName->setVisible(gModeDev);
     ui::SetWindowSizeTw(this, 6285, 3390);
     m_ControlPos.Init(this);
@@ -77,7 +76,10 @@ bool FvaduK::Form_QueryUnload()
     return true;
 }
 
-void FvaduK::Form_Unload() { ui::SetMousePointer(m_sourisChargement); }
+void FvaduK::Form_Unload()
+{
+    ui::SetMousePointer(m_sourisChargement);
+}
 
 void ChoixDeviseReference()
 {

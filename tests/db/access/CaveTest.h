@@ -12,8 +12,7 @@
 #include "db/access/Sortie.h"
 #include "platform/adodb/Connection.h"
 
-namespace cave
-{
+namespace cave {
 
 // Ids of the reference rows.
 inline constexpr int kDupont = 1, kMartin = 2;
@@ -31,8 +30,7 @@ struct Vin {
     int cat = kRouge, cru = kLatour, mil = k2015, cnt = kBouteille;
 };
 
-class CaveTest : public testsupport::BaseTest
-{
+class CaveTest : public testsupport::BaseTest {
 protected:
     void SetUp() override
     {
@@ -141,4 +139,4 @@ template <class Rec> Rec Cle(int cli, Vin v)
     return r;
 }
 
-} // namespace cave
+}  // namespace cave

@@ -17,11 +17,9 @@
 #include "platform/adodb/Catalog.h"
 #include "platform/adodb/Connection.h"
 
-namespace cave
-{
+namespace cave {
 
-class RngCave : public CaveTest
-{
+class RngCave : public CaveTest {
 protected:
     void SetUp() override
     {
@@ -117,4 +115,4 @@ protected:
     }
 };
 
-} // namespace cave
+}  // namespace cave

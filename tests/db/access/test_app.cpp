@@ -8,8 +8,7 @@
 #include "platform/ui/ListSink.h"
 #include "test_cru_cellier.h"
 
-namespace
-{
+namespace {
 
 Rec_App Appellation(const QString& nom, int pay, int ter)
 {
@@ -22,7 +21,7 @@ Rec_App Appellation(const QString& nom, int pay, int ter)
 
 TEST_F(CellierTest, AppellationAddNewDefaultsAndReload)
 {
-    const int fr = pays("France"); // country 1
+    const int fr = pays("France");  // country 1
     const int it = pays("Italie");
     const int ter = terroir("Bourgogne", fr);
 
@@ -104,11 +103,11 @@ TEST_F(CellierTest, AppellationLists)
     const int margaux = app("Margaux", fr, bdx);
     app("Graves", fr, bdx);
     const int stj = app("Saint-Julien d#Or", fr, bdx);
-    solde(1, cru("Latour", pauillac, tit, art), 0); // owner 1, no bottle left
-    solde(2, cru("Palmer", margaux, tit, art), 6);  // owner 2
+    solde(1, cru("Latour", pauillac, tit, art), 0);  // owner 1, no bottle left
+    solde(2, cru("Palmer", margaux, tit, art), 6);   // owner 2
     const int gruaud = cru("Gruaud", stj, tit, art);
     solde(1, gruaud, 2);
-    solde(1, gruaud, 1, 2); // a second container of the same wine
+    solde(1, gruaud, 1, 2);  // a second container of the same wine
     ouvre();
 
     gClient.Cli_Id = 1;
@@ -116,7 +115,7 @@ TEST_F(CellierTest, AppellationLists)
     gTerroir.Ter_Id = bdx;
     ui::StringListSink l;
     l.AddItem("old");
-    ListeAppCli(l); // clears first
+    ListeAppCli(l);  // clears first
     EXPECT_EQ(l.texts, (QStringList{"Pauillac", "Saint-Julien d'Or"}));
 
     l.Clear();
@@ -150,4 +149,4 @@ TEST_F(CellierTest, DeletingTheLastAppellation)
     EXPECT_TRUE(gEtatApp.Rs->Filter().empty());
 }
 
-} // namespace
+}  // namespace

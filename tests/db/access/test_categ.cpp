@@ -2,8 +2,7 @@
 
 #include "db/Connexion.h"
 
-namespace
-{
+namespace {
 
 using CategTest = famb::Cave;
 using ClassementTest = famb::Cave;
@@ -73,8 +72,7 @@ TEST_F(CategTest, NamesWithApostrophesAndShortCodes)
     EXPECT_EQ(gEtatCateg.Fin, -1);
 }
 
-class CategListesTest : public famb::Cave
-{
+class CategListesTest : public famb::Cave {
 protected:
     void SetUp() override
     {
@@ -95,7 +93,7 @@ protected:
         italie = pays("Italie");
         const int toscane = terroir("Toscane", italie);
         const int chianti = cru("Castello", app("Chianti", italie, toscane));
-        solde(dupont, latour, rouge, mil, cnt, 0); // a zero balance counts
+        solde(dupont, latour, rouge, mil, cnt, 0);  // a zero balance counts
         solde(dupont, latour, rose, mil, cnt);
         solde(dupont, chevalier, blanc, mil, cnt);
         solde(dupont, chianti, rouge, mil, cnt);
@@ -124,15 +122,15 @@ TEST_F(CategListesTest, ColoursOfTheOwnersStockLines)
 
     struct Cas {
         int pay, ter, app, cru;
-        QStringList attendu; // sorted
+        QStringList attendu;  // sorted
     };
     const Cas cas[] = {
-        {0, 0, 0, 0, {"Blanc", "Rosé d#été", "Rouge"}}, // nothing chosen: every colour of the owner
-        {1, 0, 0, 0, {"Blanc", "Rosé d#été", "Rouge"}}, // France only
-        {1, 1, 0, 1, {"Blanc", "Rosé d#été", "Rouge"}}, // a wine without appellation narrows nothing
-        {1, 1, 1, 0, {"Rosé d#été", "Rouge"}},          // Médoc
-        {1, 1, 1, 1, {"Rosé d#été", "Rouge"}},          // Latour
-        {0, 1, 1, 1, {"Blanc", "Rosé d#été", "Rouge"}}, // no country: the chain stops there
+        {0, 0, 0, 0, {"Blanc", "Rosé d#été", "Rouge"}},  // nothing chosen: every colour of the owner
+        {1, 0, 0, 0, {"Blanc", "Rosé d#été", "Rouge"}},  // France only
+        {1, 1, 0, 1, {"Blanc", "Rosé d#été", "Rouge"}},  // a wine without appellation narrows nothing
+        {1, 1, 1, 0, {"Rosé d#été", "Rouge"}},           // Médoc
+        {1, 1, 1, 1, {"Rosé d#été", "Rouge"}},           // Latour
+        {0, 1, 1, 1, {"Blanc", "Rosé d#été", "Rouge"}},  // no country: the chain stops there
     };
     for (const Cas& k : cas) {
         gPayId = k.pay;
@@ -224,4 +222,4 @@ TEST_F(ClassementTest, ClassificationUpdateRewritesTheRowLastReached)
     EXPECT_EQ(l.texts, (QStringList{"Cru bourgeois", "Grand cru d'Alsace"}));
 }
 
-} // namespace
+}  // namespace

@@ -27,8 +27,7 @@
 #include "platform/adodb/Connection.h"
 #include "platform/ui/ListSink.h"
 
-namespace famb
-{
+namespace famb {
 
 inline std::vector<Rec_EtatTable*> Etats()
 {
@@ -36,8 +35,7 @@ inline std::vector<Rec_EtatTable*> Etats()
             &gEtatCont,  &gEtatCond,       &gEtatMet,  &gEtatTypMet};
 }
 
-class Cave : public testsupport::BaseTest
-{
+class Cave : public testsupport::BaseTest {
 protected:
     void SetUp() override
     {
@@ -135,4 +133,4 @@ protected:
     }
 };
 
-} // namespace famb
+}  // namespace famb

@@ -1,12 +1,9 @@
 #include "RngCave.h"
 
-namespace cave
-{
-namespace
-{
+namespace cave {
+namespace {
 
-class ClaVinTest : public RngCave
-{
+class ClaVinTest : public RngCave {
 protected:
     int Classement(const QString& nom)
     {
@@ -37,9 +34,9 @@ protected:
 TEST_F(ClaVinTest, AnOlderFileGetsTheTableFilledFromTheOwnersLines)
 {
     struct Cas {
-        bool classements; // the classification table has rows
-        bool lignes;      // the owner has stock lines
-        const char* nom;  // classification every row names
+        bool classements;  // the classification table has rows
+        bool lignes;       // the owner has stock lines
+        const char* nom;   // classification every row names
         int rangees;
     };
     for (const Cas& k :
@@ -58,7 +55,7 @@ TEST_F(ClaVinTest, AnOlderFileGetsTheTableFilledFromTheOwnersLines)
             Ligne(kDupont, {kRouge, kMargaux, k2015});
             Ligne(kDupont, {kRouge, kLatour, k2018});
         }
-        Ligne(kMartin, {kBlanc, kMargaux, k2018}); // another owner's line is not read
+        Ligne(kMartin, {kBlanc, kMargaux, k2018});  // another owner's line is not read
 
         ClaVin_Open();
         EXPECT_EQ(gEtatClaVin.Nb, k.rangees);
@@ -145,5 +142,5 @@ TEST_F(ClaVinTest, ClassificationOfTheSelection)
     Selection_Clear();
 }
 
-} // namespace
-} // namespace cave
+}  // namespace
+}  // namespace cave

@@ -1,12 +1,9 @@
 #include "RngCave.h"
 
-namespace cave
-{
-namespace
-{
+namespace cave {
+namespace {
 
-class CmntTest : public RngCave
-{
+class CmntTest : public RngCave {
 protected:
     void SetUp() override
     {
@@ -43,7 +40,7 @@ TEST_F(CmntTest, SavedTextsComeBackWholeAcrossPieces)
         QString relu;
     };
     const Cas cas[] = {
-        {"", " ", " "}, // emptied by the user: one blank replaces the old text
+        {"", " ", " "},  // emptied by the user: one blank replaces the old text
         {"  Souple  ", "Souple", "Souple"},
         {Texte(128), Texte(128), Texte(128)},
         {Texte(129), Texte(129), Texte(129)},
@@ -91,5 +88,5 @@ TEST_F(CmntTest, CommentFollowsAChangeOfTheWinesIdentity)
     EXPECT_EQ(SqlValeur("SELECT count(*) FROM Cmnt").toInt(), 0);
 }
 
-} // namespace
-} // namespace cave
+}  // namespace
+}  // namespace cave

@@ -1,7 +1,6 @@
 #include "test_categ_cave.h"
 
-namespace
-{
+namespace {
 
 using ContTest = famb::Cave;
 
@@ -16,7 +15,7 @@ TEST_F(ContTest, ContainerNamesCodesAndVolumes)
     const Cas cas[] = {
         {"Pot d'un litre", "d'or", 1.0f, "Pot d#un litre"},
         {"Demi", "", 0.375f, "Demi"},
-        {"", "X", 3.0f, "                                "}, // found again by its blank name
+        {"", "X", 3.0f, "                                "},  // found again by its blank name
     };
     for (const Cas& k : cas) {
         Rec_Cont c;
@@ -70,9 +69,9 @@ TEST_F(ContTest, ContainersOfTheOwnersStock)
     const int v15 = mill("2015"), v16 = mill("2016");
     const int france = pays("France");
     const int latour = cru("Latour", app("Pauillac", france, terroir("Bordeaux", france)));
-    solde(cli, latour, rouge, v15, bouteille, 0); // a zero balance counts
+    solde(cli, latour, rouge, v15, bouteille, 0);  // a zero balance counts
     solde(cli, latour, rouge, v15, magnum);
-    solde(cli, latour, rouge, v16, magnum); // listed once
+    solde(cli, latour, rouge, v16, magnum);  // listed once
     solde(cli, latour, rouge, v16, jero);
     solde(autre, latour, rouge, v15, cont("Balthazar", 12));
 
@@ -93,4 +92,4 @@ TEST_F(ContTest, ContainersOfTheOwnersStock)
     EXPECT_EQ(gEtatCond.Ouvert, 0);
 }
 
-} // namespace
+}  // namespace

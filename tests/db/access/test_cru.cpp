@@ -11,8 +11,7 @@
 #include "platform/ui/ListSink.h"
 #include "test_cru_cellier.h"
 
-namespace
-{
+namespace {
 
 TEST(CruNomAffiche, TitleArticleAndName)
 {
@@ -25,15 +24,14 @@ TEST(CruNomAffiche, TitleArticleAndName)
     const Cas cas[] = {
         {".", "", "Latour", "Latour"},        {"Château", "", "Latour", "Château Latour"},
         {".", "la", "Romanée", "la Romanée"}, {"Domaine", "les", "Pallières", "Domaine les Pallières"},
-        {"", "", "Orphelin", " Orphelin"}, // title row missing: a leading blank
+        {"", "", "Orphelin", " Orphelin"},  // title row missing: a leading blank
         {"", "la", "Tâche", " la Tâche"},     {"  Clos  ", "  ", " Vougeot ", "Clos Vougeot"},
     };
     for (const Cas& k : cas)
         EXPECT_EQ(Cru_NomAffiche(k.titre, k.article, k.nom), QString::fromUtf8(k.affiche)) << k.affiche;
 }
 
-class CruTest : public CellierTest
-{
+class CruTest : public CellierTest {
 protected:
     void SetUp() override
     {
@@ -66,8 +64,8 @@ TEST_F(CruTest, DisplayListsKeepIdsAndFlagsAligned)
     const int aigle = cru("Aigle", pauillac, point, blanc, false);
     cru("Sans stock", pauillac, chateau, blanc);
     solde(1, latour, 3);
-    solde(2, latour, 1);    // another owner: still listed once
-    solde(1, latour, 2, 2); // another container
+    solde(2, latour, 1);     // another owner: still listed once
+    solde(1, latour, 2, 2);  // another container
     solde(2, bulles, 0);
     solde(1, aigle, 5);
 
@@ -273,4 +271,4 @@ TEST(RecordResets, FillEveryWidth)
     EXPECT_EQ(gArt.Art_Id, 0);
 }
 
-} // namespace
+}  // namespace

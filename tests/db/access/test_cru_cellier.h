@@ -8,8 +8,7 @@
 #include "db/Connexion.h"
 #include "platform/adodb/Connection.h"
 
-class CellierTest : public testsupport::BaseTest
-{
+class CellierTest : public testsupport::BaseTest {
 protected:
     void SetUp() override
     {

@@ -3,13 +3,10 @@
 #include "db/Schema.h"
 #include "db/TableSet.h"
 
-namespace cave
-{
-namespace
-{
+namespace cave {
+namespace {
 
-class CruMetTest : public RngCave
-{
+class CruMetTest : public RngCave {
 protected:
     void SetUp() override
     {
@@ -89,7 +86,7 @@ TEST_F(CruMetTest, OwnerColumnIsAddedWithTheCurrentOwner)
 TEST_F(CruMetTest, UpgradeStaysOnTheMainConnectionAndItsTransaction)
 {
     TableSansProprietaire();
-    Rng_Open(); // the database is open
+    Rng_Open();  // the database is open
     Trans_Begin();
     gCnx->Execute("UPDATE Devise SET DevMaj = 'en transaction'");
     gClient.Cli_Id = kDupont;
@@ -140,5 +137,5 @@ TEST_F(CruMetTest, PairingsPerOwner)
     EXPECT_EQ(gEtatCruMet.Fin, -1);
 }
 
-} // namespace
-} // namespace cave
+}  // namespace
+}  // namespace cave

@@ -5,13 +5,10 @@
 #include "db/access/Mill.h"
 #include "db/access/Terroir.h"
 
-namespace cave
-{
-namespace
-{
+namespace cave {
+namespace {
 
-class DegTest : public RngCave
-{
+class DegTest : public RngCave {
 protected:
     void TearDown() override
     {
@@ -54,7 +51,7 @@ TEST_F(DegTest, MarksAreStoredOneByOne)
     EXPECT_GT(r.Deg_Id, 0);
     EXPECT_EQ(gEtatDeg.Fin, 0);
     EXPECT_EQ(gEtatDeg.Nb, 1);
-    EXPECT_EQ(SqlValeur("SELECT Check01 + Check05 + Check64 FROM Deg").toInt(), -3); // Yes is -1
+    EXPECT_EQ(SqlValeur("SELECT Check01 + Check05 + Check64 FROM Deg").toInt(), -3);  // Yes is -1
 
     // The key comes from the selection, not from the record.
     Rec_Deg autre = Fiche(kMartin, {});
@@ -104,5 +101,5 @@ TEST_F(DegTest, DeleteByIdLeavesTheChangeFlag)
     EXPECT_EQ(SqlValeur("SELECT count(*) FROM Deg").toInt(), 0);
 }
 
-} // namespace
-} // namespace cave
+}  // namespace
+}  // namespace cave

@@ -5,12 +5,9 @@
 
 using namespace cave;
 
-namespace
-{
+namespace {
 
-class EntreeTest : public CaveTest
-{
-};
+class EntreeTest : public CaveTest {};
 
 TEST_F(EntreeTest, OwnerWithoutEntries)
 {
@@ -33,7 +30,7 @@ TEST_F(EntreeTest, KeyFindsGiveTheMostRecentEntry)
     const Vin a, b{kRouge, kLatour, k2018};
     const int a1 = Mouvement("Entree", kDupont, a);
     Mouvement("Entree", kDupont, b);
-    const int a2 = Mouvement("Entree", kDupont, a, 2); // another packaging: same key
+    const int a2 = Mouvement("Entree", kDupont, a, 2);  // another packaging: same key
     const int b2 = Mouvement("Entree", kDupont, b);
     const int martin = Mouvement("Entree", kMartin, a);
     const int seul = Mouvement("Entree", kDupont, {kBlanc, kMargaux});
@@ -42,7 +39,7 @@ TEST_F(EntreeTest, KeyFindsGiveTheMostRecentEntry)
         const char* nom;
         void (*trouve)(Rec_Entree&);
         Vin vin;
-        int attendu; // id of the row reached, 0: none
+        int attendu;  // id of the row reached, 0: none
         bool recharge;
     };
     const Cas cas[] = {
@@ -140,4 +137,4 @@ TEST_F(EntreeTest, AddNewUpdateAndClear)
     EXPECT_EQ(gEntree.MvEMaj.str(), "0000000000000000");
 }
 
-} // namespace
+}  // namespace

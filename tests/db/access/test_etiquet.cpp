@@ -2,13 +2,10 @@
 #include "db/Schema.h"
 #include "db/access/Mill.h"
 
-namespace cave
-{
-namespace
-{
+namespace cave {
+namespace {
 
-class EtiquetTest : public RngCave
-{
+class EtiquetTest : public RngCave {
 protected:
     void SetUp() override
     {
@@ -49,11 +46,11 @@ TEST_F(EtiquetTest, NearestEarlierVintageShowsItsLabel)
     const int e2010 = Etiquette(m2010, QByteArray("image 2010"));
     struct Cas {
         const char* millesime;
-        int attendu; // 0: none
+        int attendu;  // 0: none
     };
     auto verifie = [&](const Cas& k) {
         SCOPED_TRACE(k.millesime);
-        Etiquet_Open(); // the query needs the database open
+        Etiquet_Open();  // the query needs the database open
         gMill.MilLib = k.millesime;
         gEtiquet = Cle(1);
         Etiquet_FindNearestMil(gEtiquet);
@@ -173,5 +170,5 @@ TEST_F(EtiquetTest, OlderFilesGetTheirPicturesFromTheStoredPaths)
     EXPECT_EQ(SqlValeur("SELECT count(*) FROM Etiquet WHERE EtiMaj = 'y'").toInt(), 4);
 }
 
-} // namespace
-} // namespace cave
+}  // namespace
+}  // namespace cave

@@ -42,17 +42,18 @@ protected:
     void SetUp() override
     {
         BaseTest::SetUp();
-        Sql("INSERT INTO Devise (DevLib, DevCod, Taux, Decim, DatEff, DevMaj) VALUES ('Euro','EUR',1,-1,'0','x')");
+        Sql("INSERT INTO Devise (DevLib, DevCod, Taux, Decim, DatEff, DevMaj) VALUES "
+            "('Euro','EUR',1,-1,'0','x')");
     }
 };
 
 TEST_F(ClientTest, StoredFormsOfTexts)
 {
     struct Cas {
-        const char* nom;        // as typed
+        const char* nom;  // as typed
         const char* prenom;
-        const char* stocke;     // Nom as stored
-        const char* relu;       // Nom read back
+        const char* stocke;  // Nom as stored
+        const char* relu;    // Nom read back
     };
     const Cas cas[] = {
         {"O'Neill", "Ann", "O#Neill", "O'Neill"},

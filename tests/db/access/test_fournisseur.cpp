@@ -1,12 +1,10 @@
 #include "test_categ_cave.h"
 
-namespace
-{
+namespace {
 
 using TypFouTest = famb::Cave;
 
-class FournisseurTest : public famb::Cave
-{
+class FournisseurTest : public famb::Cave {
 protected:
     int typfou(const QString& nom) { return ajoute("TypFou", "TFoLib, TFoMaj", {nom, "x"}, "TFo_Id"); }
     int fournisseur(const QString& nom, const QString& cpo, const QString& ville, int tfo)
@@ -83,7 +81,7 @@ TEST_F(FournisseurTest, SupplierTextsAndUpdate)
               "L#Échanson");
     EXPECT_EQ(SqlValeur("SELECT FouObs FROM Fournisseur WHERE Fou_Id = ?", {f.Fou_Id}).toString(),
               QString(128, ' '));
-    EXPECT_EQ(f.FouCPo.trimmed(), "75#01"); // stored and read as typed
+    EXPECT_EQ(f.FouCPo.trimmed(), "75#01");  // stored and read as typed
 
     Rec_Fournisseur t;
     t.FouNom = "l'échanson";
@@ -118,7 +116,7 @@ TEST_F(FournisseurTest, SuppliersOfAStockLine)
     const int lavinia = fournisseur("L#Avinia", "33000", "Saint-Jean-d#Angély", tfo);
     fournisseur("Inconnu", " ", " ", tfo);
     const int ligne = solde(cli, latour, rouge, mil, cnt);
-    const int autreLigne = solde(autre, latour, blanc, mil, cnt); // other owner and colour: same wine
+    const int autreLigne = solde(autre, latour, blanc, mil, cnt);  // other owner and colour: same wine
     entree(ligne, nicolas, cli);
     entree(ligne, nicolas, cli);
     entree(autreLigne, lavinia, autre);
@@ -141,4 +139,4 @@ TEST_F(FournisseurTest, SuppliersOfAStockLine)
     EXPECT_EQ(l.texts, (QStringList{"Inconnu", "L'Avinia", "Nicolas"}));
 }
 
-} // namespace
+}  // namespace

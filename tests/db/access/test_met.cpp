@@ -1,7 +1,6 @@
 #include "test_categ_cave.h"
 
-namespace
-{
+namespace {
 
 using MetTest = famb::Cave;
 
@@ -45,7 +44,7 @@ TEST_F(MetTest, DishNamesInTheirWideField)
         {"Bœuf bourguignon", "Bœuf bourguignon", "Bœuf bourguignon"},
         {"Coq l'ancienne", "Coq l#ancienne", "Coq l'ancienne"},
         {"", QString(32, u' '), ""},
-        {long40, long40.left(32).trimmed(), long40.left(32).trimmed()}, // cut at the column's width
+        {long40, long40.left(32).trimmed(), long40.left(32).trimmed()},  // cut at the column's width
     };
     for (const Cas& k : cas) {
         Rec_Met m;
@@ -137,4 +136,4 @@ TEST_F(MetTest, DishTypesOfTheOwnersPairings)
     EXPECT_EQ(l.texts, QStringList{"Viandes"});
 }
 
-} // namespace
+}  // namespace

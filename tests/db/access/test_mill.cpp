@@ -1,7 +1,6 @@
 #include "test_categ_cave.h"
 
-namespace
-{
+namespace {
 
 using MillTest = famb::Cave;
 
@@ -14,8 +13,8 @@ TEST_F(MillTest, VintageLabelsAreStoredAsTyped)
     const Cas cas[] = {
         {"05", "05"},
         {"", "    "},
-        {"l'an", "l'an"},  // no apostrophe conversion, and no broken filter
-        {"19982", "1998"}, // cut at 4 by the record
+        {"l'an", "l'an"},   // no apostrophe conversion, and no broken filter
+        {"19982", "1998"},  // cut at 4 by the record
     };
     for (const Cas& k : cas) {
         Rec_Mill m;
@@ -61,9 +60,9 @@ TEST_F(MillTest, VintageListsAndTheirOrder)
     const int latour = cru("Latour", medoc);
     const int margaux = cru("Margaux", medoc);
     const int v05 = mill("2005"), v10 = mill("2010"), v98 = mill("1998"), vNone = mill(".");
-    mill("2020");                                    // in no stock line
-    solde(dupont, latour, rouge, v05, bouteille, 0); // a zero balance counts
-    solde(dupont, latour, rouge, v05, magnum);       // listed once
+    mill("2020");                                     // in no stock line
+    solde(dupont, latour, rouge, v05, bouteille, 0);  // a zero balance counts
+    solde(dupont, latour, rouge, v05, magnum);        // listed once
     solde(dupont, latour, rouge, v98, bouteille);
     solde(dupont, latour, blanc, v10, bouteille);
     solde(dupont, margaux, rouge, vNone, bouteille);
@@ -89,7 +88,7 @@ TEST_F(MillTest, VintageListsAndTheirOrder)
         {"ListeMilFiltre", ListeMilFiltre, {"2005", "1998"}},
         {"ListeMilCruCnt", ListeMilCruCnt, {"2005"}},
         {"ListeMilCruCli", ListeMilCruCli, {"2010", "2005", "1998"}},
-        {"ListeMilCruCat", ListeMilCruCat, {"1998", "2005"}}, // the one ascending list, which clears first
+        {"ListeMilCruCat", ListeMilCruCat, {"1998", "2005"}},  // the one ascending list, which clears first
     };
     for (const Cas& k : cas) {
         ui::StringListSink l;
@@ -109,4 +108,4 @@ TEST_F(MillTest, VintageListsAndTheirOrder)
     EXPECT_EQ(vus, (QStringList{".", "1998", "2001", "2005", "2010", "2020"}));
 }
 
-} // namespace
+}  // namespace

@@ -6,8 +6,7 @@
 #include "platform/ui/ListSink.h"
 #include "test_cru_cellier.h"
 
-namespace
-{
+namespace {
 
 Rec_Pays Pays(const QString& nom)
 {
@@ -43,12 +42,12 @@ TEST_F(CellierTest, CountryNamesWithApostrophesAndCase)
 
     struct Cas {
         const char* cherche;
-        const char* trouve; // "" when nothing matches
+        const char* trouve;  // "" when nothing matches
     };
     const Cas cas[] = {
         {"Côte d'Ivoire", "Côte d'Ivoire"},
         {"FRANCE", "France"},
-        {"Pays'Bas", "Pays'Bas"}, // a typed "#" is read back as an apostrophe
+        {"Pays'Bas", "Pays'Bas"},  // a typed "#" is read back as an apostrophe
         {"Côte d", ""},
         {"O'Neill' OR ''='", ""},
     };
@@ -76,7 +75,7 @@ TEST_F(CellierTest, CountryUpdateRereadsButRegionUpdateDoesNot)
     Pays_FindByLib(p);
     p.PayLib = "Z'land";
     Pays_Update(p);
-    EXPECT_EQ(p.PayLib.trimmed(), "Z#land"); // stored form until read again
+    EXPECT_EQ(p.PayLib.trimmed(), "Z#land");  // stored form until read again
     EXPECT_EQ(gModifBase, "1");
     Pays_MoveFirst(p);
     EXPECT_EQ(p.PayLib.trimmed(), "Brésil");
@@ -87,7 +86,7 @@ TEST_F(CellierTest, CountryUpdateRereadsButRegionUpdateDoesNot)
     Terroir_FindByLibPay(t);
     t.TerLib = "Savoie";
     Terroir_Update(t);
-    gEtatTerroir.Rs->Requery(); // as the rename window does
+    gEtatTerroir.Rs->Requery();  // as the rename window does
     QStringList vues;
     for (Terroir_MoveFirst(t); gEtatTerroir.Fin == 0; Terroir_MoveNext(t))
         vues << t.TerLib.trimmed();
@@ -130,7 +129,7 @@ TEST_F(CellierTest, CountryAndRegionLists)
     terroir("Côte d#Or", fr);
     const int aSpain = app("Rioja", es, rioja);
     const int aFr = app("Pauillac", fr, bdx);
-    solde(1, cru("Viña", aSpain, titre("."), article(" ")), 0); // empty line
+    solde(1, cru("Viña", aSpain, titre("."), article(" ")), 0);  // empty line
     solde(2, cru("Latour", aFr, 1, 1), 3);
     solde(1, cru("Lafite", aFr, 1, 1), 2);
     ouvre();
@@ -171,4 +170,4 @@ TEST_F(CellierTest, DeletingTheLastCountry)
     EXPECT_EQ(gEtatPays.Fin, -1);
 }
 
-} // namespace
+}  // namespace

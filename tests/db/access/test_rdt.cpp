@@ -1,13 +1,10 @@
 #include "RngCave.h"
 #include "platform/ui/ListSink.h"
 
-namespace cave
-{
-namespace
-{
+namespace cave {
+namespace {
 
-class RDtTest : public RngCave
-{
+class RDtTest : public RngCave {
 protected:
     // A wine of the Médoc with its title, article and name; its id.
     int Vin(const QString& nom, int tit = 1, int art = 1)
@@ -251,5 +248,5 @@ TEST_F(RDtTest, RacksHoldingALineCountTheOwnersBottles)
     EXPECT_EQ(gEtatRngSol.Fin, -1);
 }
 
-} // namespace
-} // namespace cave
+}  // namespace
+}  // namespace cave

@@ -1,8 +1,7 @@
 #include "db/access/Recap.h"
 #include "test_categ_cave.h"
 
-namespace
-{
+namespace {
 
 using RecapTest = famb::Cave;
 
@@ -12,14 +11,14 @@ TEST_F(RecapTest, SummaryOfAReport)
     const int bordeaux = terroir("Bordeaux", france);
     const int libournais = terroir("Libournais", france);
     app("SAINT JULIEN", france, bordeaux);
-    app("Saint Julien", france, libournais); // same name, other region
+    app("Saint Julien", france, libournais);  // same name, other region
     app("Pomerol", france, libournais);
     categ("Rouge");
     categ("Vin d#orange");
     mill("2005");
     mill(".");
     mill("1998");
-    Categ_Open(); // counted before another user adds a row
+    Categ_Open();  // counted before another user adds a row
 
     categ("Blanc");
     ChargeCat();
@@ -87,4 +86,4 @@ TEST_F(RecapTest, SummaryOfEmptyTables)
     EXPECT_EQ(gRecapApp.size(), 1u);
 }
 
-} // namespace
+}  // namespace

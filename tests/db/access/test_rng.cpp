@@ -2,10 +2,8 @@
 #include "platform/ui/ListSink.h"
 #include "platform/vb/Error.h"
 
-namespace cave
-{
-namespace
-{
+namespace cave {
+namespace {
 
 using RngTest = RngCave;
 
@@ -104,7 +102,7 @@ TEST_F(RngTest, OwnerListAppends)
     Rack("B", kDupont);
     Rack("A", kDupont);
     Rack("C", kMartin);
-    Rng_Open(); // a filler needs the database open
+    Rng_Open();  // a filler needs the database open
     ui::StringListSink l;
     l.AddItem("déjà");
     gClient.Cli_Id = kDupont;
@@ -151,5 +149,5 @@ TEST_F(RngTest, ClearKeepsTheOwner)
     EXPECT_EQ(gRng.RngMaj.str(), "0000000000000000");
 }
 
-} // namespace
-} // namespace cave
+}  // namespace
+}  // namespace cave

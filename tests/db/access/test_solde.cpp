@@ -17,12 +17,9 @@
 
 using namespace cave;
 
-namespace
-{
+namespace {
 
-class SoldeTest : public CaveTest
-{
-};
+class SoldeTest : public CaveTest {};
 
 // Sets the current records (or their new-values twins) to a wine of Dupont;
 // the country that each find does not read is a wrong one.
@@ -51,7 +48,7 @@ TEST_F(SoldeTest, FindsLoadTheLineAndLeaveNoFilter)
     struct Cas {
         const char* nom;
         std::function<void(Rec_Solde&)> trouve;
-        int attendu; // 0: no line
+        int attendu;  // 0: no line
     };
     const Cas cas[] = {
         {"ByKey",
@@ -141,7 +138,7 @@ TEST_F(SoldeTest, FindsLoadTheLineAndLeaveNoFilter)
     Solde_MoveNext(r);
     Solde_MoveNext(r);
     EXPECT_EQ(gEtatSolde.Fin, -1);
-    Solde_MoveNext(r); // past the end again: no failure
+    Solde_MoveNext(r);  // past the end again: no failure
     EXPECT_EQ(gEtatSolde.Fin, -1);
 
     // Update rewrites the line found, not the recordset's current row.
@@ -163,7 +160,7 @@ TEST_F(SoldeTest, DrinkingWindowKeepsPlausibleYears)
     };
     const Cas cas[] = {
         {2015.202, 2015.202},   {1850.202, 0.202}, {2015, 2015}, {12345.2, 0.2}, {2015.0001, 2015}, {0, 0},
-        {2015.20196, 2015.202}, // rounded to the whole year
+        {2015.20196, 2015.202},  // rounded to the whole year
     };
     std::vector<int> ids;
     int cnd = 0;
@@ -242,7 +239,7 @@ TEST_F(SoldeTest, ColourAndVintageLists)
     ListeCatSol(r, liste);
     EXPECT_EQ(liste.texts, QStringList({"Rouge", "Blanc"}));
     EXPECT_EQ(gEtatSolde.NbFiltre, 2);
-    EXPECT_EQ(r.Cli_Id, kDupont); // untouched
+    EXPECT_EQ(r.Cli_Id, kDupont);  // untouched
     EXPECT_TRUE(gEtatSolde.Rs->Filter().empty());
 
     // One line: loaded, the list left alone.
@@ -281,7 +278,7 @@ TEST_F(SoldeTest, DeleteByIdAndClear)
     Rec_Solde r;
     r.Sol_Id = b;
     Solde_FindById(r);
-    r.Sol_Id = a; // the line chosen by the record's id, not by the bookmark
+    r.Sol_Id = a;  // the line chosen by the record's id, not by the bookmark
     Solde_Delete(r);
     EXPECT_EQ(gEtatSolde.Nb, 1);
     EXPECT_EQ(SqlValeur("SELECT count(*) FROM Solde WHERE Sol_Id = ?", {b}).toInt(), 1);
@@ -303,4 +300,4 @@ TEST_F(SoldeTest, DeleteByIdAndClear)
     EXPECT_EQ(gSolde.SolMaj.str(), "0000000000000000");
 }
 
-} // namespace
+}  // namespace

@@ -7,11 +7,9 @@
 
 using namespace cave;
 
-namespace
-{
+namespace {
 
-class SortieTest : public CaveTest
-{
+class SortieTest : public CaveTest {
 protected:
     // An exit table made before the day and month texts.
     void AncienneTable()
@@ -133,4 +131,4 @@ TEST_F(SortieTest, CurrentTableIsLeftAloneAndOpenLoadsNoRecord)
     EXPECT_EQ(gSortie.MvSMaj.str(), "0000000000000000");
 }
 
-} // namespace
+}  // namespace

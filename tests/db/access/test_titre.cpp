@@ -8,8 +8,7 @@
 
 using testsupport::BaseTest;
 
-namespace
-{
+namespace {
 
 Rec_Titre Titre(const QString& nom)
 {
@@ -78,7 +77,7 @@ TEST_F(BaseTest, TitleUpdateRereadsAndDeleteEmpties)
     Titre_Update(t);
     EXPECT_EQ(t.TitLib.trimmed(), "Tour d#Ivoire");
     Titre_MoveFirst(t);
-    EXPECT_EQ(t.TitLib.trimmed(), "Bastide"); // the table was read again in name order
+    EXPECT_EQ(t.TitLib.trimmed(), "Bastide");  // the table was read again in name order
     Titre_MoveNext(t);
     EXPECT_EQ(t.TitLib.trimmed(), "Tour d'Ivoire");
 
@@ -99,4 +98,4 @@ TEST_F(BaseTest, TitleUpdateRereadsAndDeleteEmpties)
     EXPECT_TRUE(gEtatArt.Rs->Filter().empty());
 }
 
-} // namespace
+}  // namespace

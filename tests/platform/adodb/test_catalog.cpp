@@ -10,8 +10,7 @@
 using namespace Qt::StringLiterals;
 using namespace adodb;
 
-namespace
-{
+namespace {
 
 long errorOf(const std::function<void()>& f)
 {
@@ -73,8 +72,7 @@ ForeignKeySpec payTer()
     return k;
 }
 
-class CatalogTest : public ::testing::Test
-{
+class CatalogTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -93,7 +91,7 @@ protected:
     Catalog cat;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(CatalogTest, ColumnsAndIndexesReadBackAsDeclared)
 {
@@ -143,7 +141,7 @@ TEST_F(CatalogTest, EngineRefusesWhatJetRefuses)
                   cnx.Execute(u"UPDATE Pays SET PayLib = ? WHERE Pay_Id = ?"_s, {u"Too long!"_s, id});
               }),
               vb::ErrDbIntegrity);
-    cnx.Execute(ins, {u"Éire"_s}); // eight characters of any script fit
+    cnx.Execute(ins, {u"Éire"_s});  // eight characters of any script fit
     cnx.Execute(ins, {u"12345678"_s});
     EXPECT_EQ(cnx.Scalar(u"SELECT count(*) FROM Pays"_s).toInt(), 3);
 }
@@ -194,7 +192,7 @@ TEST_F(CatalogTest, KeyAddedByRebuildKeepsRowsIndexesAndCounter)
     EXPECT_EQ(cnx.Scalar(u"SELECT count(*) FROM Terroir"_s).toInt(), 2);
 
     EXPECT_EQ(errorOf([&] { cat.AppendKey(payTer()); }), vb::ErrDbSyntax);
-    EXPECT_EQ(errorOf([&] { cat.DropTable(u"Pays"_s); }), vb::ErrDbIntegrity); // would cascade into Terroir
+    EXPECT_EQ(errorOf([&] { cat.DropTable(u"Pays"_s); }), vb::ErrDbIntegrity);  // would cascade into Terroir
     EXPECT_TRUE(cat.HasTable(u"Pays"_s));
 }
 
@@ -222,7 +220,7 @@ TEST_F(CatalogTest, ColumnsAddedAndDropped)
     EXPECT_EQ(errorOf([&] { cnx.Execute(u"UPDATE Pays SET Code = ?"_s, {u"ABCD"_s}); }), vb::ErrDbIntegrity);
     cat.DropColumn(u"Pays"_s, u"Code"_s);
     EXPECT_EQ(cat.ColumnType(u"Pays"_s, u"Code"_s), 0);
-    EXPECT_NE(errorOf([&] { cat.DropColumn(u"Pays"_s, u"PayLib"_s); }), 0); // indexed
+    EXPECT_NE(errorOf([&] { cat.DropColumn(u"Pays"_s, u"PayLib"_s); }), 0);  // indexed
 }
 
 TEST(CatalogLinks, FrontDatabaseReachesTheDataFileThroughItsLinks)
@@ -244,7 +242,7 @@ TEST(CatalogLinks, FrontDatabaseReachesTheDataFileThroughItsLinks)
     Catalog cat;
     cat.SetActiveConnection(&cnx);
     cat.AppendLink(u"Pays"_s, data1);
-    cat.AppendTable(terroir()); // a local table of the front database
+    cat.AppendTable(terroir());  // a local table of the front database
     EXPECT_EQ(cat.TableType(u"Pays"_s), u"LINK"_s);
     EXPECT_EQ(cat.TableType(u"Terroir"_s), u"TABLE"_s);
     EXPECT_EQ(cat.Tables(), (QStringList{u"Pays"_s, u"Terroir"_s}));

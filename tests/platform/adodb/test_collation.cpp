@@ -10,8 +10,7 @@
 using adodb::jetCompare;
 using namespace Qt::StringLiterals;
 
-namespace
-{
+namespace {
 
 int sign(int v)
 {
@@ -21,24 +20,24 @@ int sign(int v)
 struct Pair {
     const char16_t* a;
     const char16_t* b;
-    int expected; // sign of a compared with b
+    int expected;  // sign of a compared with b
 };
 
 const Pair kPairs[] = {
-    {u"MÉDOC", u"médoc  ", 0}, // case and trailing blanks ignored
+    {u"MÉDOC", u"médoc  ", 0},  // case and trailing blanks ignored
     {u"Médoc", u"MÉDOC", 0},
-    {u"Medoc", u"Médoc", -1},  // accents count for equality...
-    {u"Médoc", u"Medocs", -1}, // ...but order follows the folded letters first
-    {u"Échézeaux", u"F", -1},  // among the E's, not after Z
+    {u"Medoc", u"Médoc", -1},   // accents count for equality...
+    {u"Médoc", u"Medocs", -1},  // ...but order follows the folded letters first
+    {u"Échézeaux", u"F", -1},   // among the E's, not after Z
     {u"Échézeaux", u"Ecarlate", 1},
-    {u"Échézeaux", u"Echezeaux", 1}, // tie on folded text: the accented one after
+    {u"Échézeaux", u"Echezeaux", 1},  // tie on folded text: the accented one after
     {u"côte", u"cote", 1},
     {u"côte", u"Coteau", -1},
-    {u" Médoc", u"Médoc", -1}, // leading blanks do count
+    {u" Médoc", u"Médoc", -1},  // leading blanks do count
     {u"", u"   ", 0},
     {u"abc", u"ABD", -1},
     {u"abc", u"ab", 1},
-    {u"Straße", u"Strasse", 1}, // ß sorts as "ss", stays distinct
+    {u"Straße", u"Strasse", 1},  // ß sorts as "ss", stays distinct
     {u"Straße", u"Strasst", -1},
     {u"Œuvre", u"oeuvre", 1},
     {u"Œuvre", u"OEUVRF", -1},
@@ -48,10 +47,10 @@ const Pair kPairs[] = {
     {u"çà", u"ÇÀ", 0},
     {u"Ørsted", u"Orsteds", -1},
     {u"l·l", u"L·L", 0},
-    {u"Ελλάδα", u"ΕΛΛΆΔΑ", 0}, // beyond Latin: case still folded
+    {u"Ελλάδα", u"ΕΛΛΆΔΑ", 0},  // beyond Latin: case still folded
 };
 
-} // namespace
+}  // namespace
 
 TEST(Collation, PairsInBothDirections)
 {
@@ -111,6 +110,6 @@ TEST(Collation, UniqueIndexRefusesCaseAndPaddingVariants)
             EXPECT_EQ(e.number, vb::ErrDbIntegrity);
         }
     }
-    cnx.Execute(u"INSERT INTO T VALUES (?)"_s, {u"Medoc"_s}); // accents make it another text
+    cnx.Execute(u"INSERT INTO T VALUES (?)"_s, {u"Medoc"_s});  // accents make it another text
     EXPECT_EQ(cnx.Scalar(u"SELECT count(*) FROM T"_s).toInt(), 2);
 }

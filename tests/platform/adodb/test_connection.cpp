@@ -10,8 +10,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace
-{
+namespace {
 
 long errorOf(const std::function<void()>& f)
 {
@@ -23,8 +22,7 @@ long errorOf(const std::function<void()>& f)
     return 0;
 }
 
-class ConnectionTest : public ::testing::Test
-{
+class ConnectionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -43,7 +41,7 @@ protected:
     adodb::Connection cnx;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(ConnectionTest, OpenRefusesWhatIsNotADatabase)
 {
@@ -72,7 +70,7 @@ TEST_F(ConnectionTest, PragmasAndBoundValues)
     const auto rows = cnx.Query(u"SELECT a, b, c, d, e FROM V"_s);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][0].toString(), tricky);
-    EXPECT_EQ(rows[0][1].toInt(), -1); // True is -1
+    EXPECT_EQ(rows[0][1].toInt(), -1);  // True is -1
     EXPECT_DOUBLE_EQ(rows[0][2].toDouble(), 2.5);
     EXPECT_TRUE(rows[0][3].isNull());
     EXPECT_EQ(rows[0][4].toByteArray(), QByteArray("\0\1", 2));
@@ -86,7 +84,7 @@ TEST_F(ConnectionTest, ErrorsCarryTheirNumbers)
 {
     EXPECT_EQ(errorOf([&] { cnx.Execute(u"SELECT * FROM Nowhere"_s); }), vb::ErrDbNoTable);
     EXPECT_EQ(errorOf([&] { cnx.Execute(u"SELEC 1"_s); }), vb::ErrDbSyntax);
-    EXPECT_EQ(errorOf([&] { cnx.Execute(u"SELECT ?"_s); }), vb::ErrDbSyntax); // value missing
+    EXPECT_EQ(errorOf([&] { cnx.Execute(u"SELECT ?"_s); }), vb::ErrDbSyntax);  // value missing
     cnx.Execute(u"INSERT INTO Setting VALUES (?, ?)"_s, {u"a"_s, u"1"_s});
     EXPECT_EQ(errorOf([&] {
                   cnx.Execute(u"INSERT INTO Setting VALUES (?, ?)"_s, {u"A "_s, u"2"_s});

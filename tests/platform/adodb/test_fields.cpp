@@ -10,8 +10,7 @@
 using namespace Qt::StringLiterals;
 using adodb::Recordset;
 
-namespace
-{
+namespace {
 
 long errorOf(const std::function<void()>& f)
 {
@@ -23,8 +22,7 @@ long errorOf(const std::function<void()>& f)
     return 0;
 }
 
-class FieldTest : public ::testing::Test
-{
+class FieldTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -65,7 +63,7 @@ TEST_F(FieldTest, GetChunkReadsOnAndStartsOverOnAnotherRow)
     rec.RestartChunks();
     EXPECT_EQ(rec.GetChunk(3), QVariant(u"abc"_s));
 
-    rs.MoveNext(); // Null values: nothing to read
+    rs.MoveNext();  // Null values: nothing to read
     EXPECT_TRUE(rec.IsNull());
     EXPECT_EQ(rec.ActualSize(), 0);
     EXPECT_TRUE(rec.GetChunk(4).isNull());
@@ -111,11 +109,11 @@ TEST_F(FieldTest, ValuesAreStoredInTheColumnsType)
     struct Case {
         const char* column;
         QVariant given;
-        QVariant stored; // as the file holds it
-        QVariant read;   // as the field gives it back
+        QVariant stored;  // as the file holds it
+        QVariant read;    // as the field gives it back
     } cases[] = {
         {"Qte", u"12"_s, qlonglong(12), 12},
-        {"Qte", 2.5, qlonglong(2), 2}, // half to even, as the run time rounds
+        {"Qte", 2.5, qlonglong(2), 2},  // half to even, as the run time rounds
         {"Qte", 3.5, qlonglong(4), 4},
         {"Qte", true, qlonglong(-1), -1},
         {"Oui", true, qlonglong(-1), true},
@@ -153,4 +151,4 @@ TEST_F(FieldTest, ValuesAreStoredInTheColumnsType)
     EXPECT_EQ(rs.Fields(u"MetLib"_s).Value().toString(), u"a"_s);
 }
 
-} // namespace
+}  // namespace

@@ -10,8 +10,7 @@
 using namespace Qt::StringLiterals;
 using adodb::Recordset;
 
-namespace
-{
+namespace {
 
 long errorOf(const std::function<void()>& f)
 {
@@ -24,8 +23,7 @@ long errorOf(const std::function<void()>& f)
 }
 
 // A data file attached behind a front file, as the program opens its database.
-class RecordsetTest : public ::testing::Test
-{
+class RecordsetTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -153,7 +151,7 @@ TEST_F(RecordsetTest, FiltersAndFindsCompareAsTheCollationDoes)
 
     struct Case {
         QString value;
-        int pay; // 0: any country
+        int pay;  // 0: any country
         long count;
     } cases[] = {
         {u"MÉDOC"_s, 0, 2},         {u"médoc  "_s, 0, 2},   {u"Médoc"_s, 1, 1},
@@ -175,7 +173,7 @@ TEST_F(RecordsetTest, FiltersAndFindsCompareAsTheCollationDoes)
         rs.MoveFirst();
         EXPECT_TRUE(rs.Find(terms) == (c.count > 0));
     }
-    rs.SetFilter({{u"Pay_Id"_s, u"1"_s}}); // a number written as text
+    rs.SetFilter({{u"Pay_Id"_s, u"1"_s}});  // a number written as text
     EXPECT_EQ(rs.RecordCount(), 4);
     rs.ClearFilter();
     EXPECT_EQ(rs.RecordCount(), 5);
@@ -198,7 +196,7 @@ TEST_F(RecordsetTest, FiltersAndFindsCompareAsTheCollationDoes)
     pays.SetFilter({{u"PayLib"_s, u"Côte d'Ivoire"_s.leftJustified(32)}});
     EXPECT_EQ(pays.RecordCount(), 1);
     EXPECT_EQ(errorOf([&] { pays.SetFilter({{u"Nope"_s, 1}}); }), adodb::ErrItemNotFound);
-    EXPECT_EQ(pays.RecordCount(), 1); // a refused filter changes nothing
+    EXPECT_EQ(pays.RecordCount(), 1);  // a refused filter changes nothing
 }
 
 TEST_F(RecordsetTest, BookmarksDesignateTheirRowUnderAnyFilter)
@@ -257,7 +255,7 @@ TEST_F(RecordsetTest, WritesShowInTheRecordsetAndInTheFile)
     EXPECT_EQ(rs.Mode(), adodb::EditMode::InProgress);
     EXPECT_EQ(rs.Fields(u"PayLAb"_s).Value().toString(), u"IT"_s);
     rs.Update();
-    rs.Fields(u"PayLAb"_s) = u"ITA"_s; // a second write of the same row is not stale
+    rs.Fields(u"PayLAb"_s) = u"ITA"_s;  // a second write of the same row is not stale
     rs.Update();
     rs.Fields(u"PayLAb"_s) = u"XX"_s;
     rs.CancelUpdate();
@@ -277,7 +275,7 @@ TEST_F(RecordsetTest, WritesShowInTheRecordsetAndInTheFile)
     rs.Fields(u"PayMaj"_s) = u"x"_s;
     EXPECT_EQ(errorOf([&] { rs.Update(); }), vb::ErrDbIntegrity);
     EXPECT_EQ(errorOf([&] { rs.Fields(u"PayLib"_s) = QString(33, u'x'); }), vb::ErrDbIntegrity);
-    rs.MoveFirst(); // the refused row is dropped, not written again
+    rs.MoveFirst();  // the refused row is dropped, not written again
     EXPECT_EQ(rs.Mode(), adodb::EditMode::None);
     EXPECT_EQ(rs.RecordCount(), 3);
     EXPECT_EQ(other.Scalar(u"SELECT count(*) FROM Pays"_s).toInt(), 3);
@@ -331,7 +329,7 @@ TEST_F(RecordsetTest, AStaleRowIsNotWritten)
 
 TEST_F(RecordsetTest, DeleteTakesTheRowOutOfTheRecordset)
 {
-    for (const QString& p : {u"Italie"_s, u"Chili"_s, u"France"_s}) // ids out of name order
+    for (const QString& p : {u"Italie"_s, u"Chili"_s, u"France"_s})  // ids out of name order
         addPays(p);
     Recordset rs;
     rs.Open(u"SELECT * FROM Pays ORDER BY PayLib"_s, cnx);
@@ -339,7 +337,7 @@ TEST_F(RecordsetTest, DeleteTakesTheRowOutOfTheRecordset)
     rs.Delete();
     EXPECT_EQ(rs.RecordCount(), 2);
     EXPECT_EQ(errorOf([&] { rs.Fields(u"PayLib"_s).Value(); }), vb::ErrNoCurrentRecord);
-    rs.MoveNext(); // the row after the deleted one
+    rs.MoveNext();  // the row after the deleted one
     EXPECT_EQ(rs.Fields(u"PayLib"_s).Value().toString(), u"Italie"_s);
     EXPECT_EQ(cnx.Scalar(u"SELECT count(*) FROM Pays WHERE PayLib = 'France'"_s).toInt(), 0);
 
@@ -389,7 +387,7 @@ TEST_F(RecordsetTest, LongWalksShowWhatTheConnectionWrote)
         other.Open(u"Terroir"_s, cnx);
         ASSERT_EQ(rs.RecordCount(), 2000);
         const bool descending = source.endsWith(u"DESC"_s);
-        auto expected = [&](long at) { // the name of the row at a position
+        auto expected = [&](long at) {  // the name of the row at a position
             const long k = descending ? 1999 - at : at;
             const int i = int(k / 2 * 3 + k % 2 + 1);
             return u"T%1"_s.arg(i, 4, 10, QLatin1Char('0'));
@@ -460,4 +458,4 @@ TEST_F(RecordsetTest, OtherQueriesGiveReadOnlySnapshots)
     EXPECT_FALSE(missing.IsOpen());
 }
 
-} // namespace
+}  // namespace

@@ -12,7 +12,8 @@ using namespace adodb;
 namespace {
 
 // Number of the vb::Error that f raises, 0 when it raises none.
-template <class F> long errorOf(F&& f) {
+template <class F> long errorOf(F&& f)
+{
     try {
         f();
     } catch (const vb::Error& e) {
@@ -23,12 +24,14 @@ template <class F> long errorOf(F&& f) {
 
 class WorkgroupTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(dir.isValid());
         wg.Open(file(), true);
     }
     QString file() const { return dir.filePath(QStringLiteral("system.mdw")); }
-    void reopen() {
+    void reopen()
+    {
         wg.Close();
         wg.Open(file());
     }
@@ -37,7 +40,8 @@ protected:
     Workgroup wg;
 };
 
-TEST_F(WorkgroupTest, NewFileHoldsTheBuiltInAccounts) {
+TEST_F(WorkgroupTest, NewFileHoldsTheBuiltInAccounts)
+{
     reopen();
     EXPECT_EQ(wg.Users(), QStringList{"admin"});
     EXPECT_EQ(wg.Groups(), (QStringList{"Admins", "Users"}));
@@ -45,7 +49,8 @@ TEST_F(WorkgroupTest, NewFileHoldsTheBuiltInAccounts) {
     EXPECT_EQ(errorOf([&] { wg.Authenticate("admin", ""); }), 0);
 }
 
-TEST_F(WorkgroupTest, AuthenticationRefusesUnknownUsersAndWrongPasswords) {
+TEST_F(WorkgroupTest, AuthenticationRefusesUnknownUsersAndWrongPasswords)
+{
     wg.CreateUser("Marie", "Secret 1");
     wg.CreateUser("Émile");
     struct Case {
@@ -70,7 +75,8 @@ TEST_F(WorkgroupTest, AuthenticationRefusesUnknownUsersAndWrongPasswords) {
             << c.user << " / " << c.password;
 }
 
-TEST_F(WorkgroupTest, PasswordsAreNeverStoredInClear) {
+TEST_F(WorkgroupTest, PasswordsAreNeverStoredInClear)
+{
     const QString first = QStringLiteral("Pâquerette-9731");
     const QString second = QStringLiteral("Coquelicot-4418");
     wg.CreateUser("Marie", first);
@@ -88,7 +94,8 @@ TEST_F(WorkgroupTest, PasswordsAreNeverStoredInClear) {
     }
 }
 
-TEST_F(WorkgroupTest, ChangePasswordNeedsTheOldOneAndReplacesIt) {
+TEST_F(WorkgroupTest, ChangePasswordNeedsTheOldOneAndReplacesIt)
+{
     wg.CreateUser("Marie", "ancien");
     EXPECT_EQ(errorOf([&] { wg.ChangePassword("Marie", "faux", "nouveau"); }), vb::ErrDbAuthentication);
     EXPECT_EQ(errorOf([&] { wg.Authenticate("Marie", "ancien"); }), 0);
@@ -102,7 +109,8 @@ TEST_F(WorkgroupTest, ChangePasswordNeedsTheOldOneAndReplacesIt) {
     EXPECT_EQ(errorOf([&] { wg.Authenticate("admin", ""); }), vb::ErrDbAuthentication);
 }
 
-TEST_F(WorkgroupTest, Memberships) {
+TEST_F(WorkgroupTest, Memberships)
+{
     wg.CreateUser("Marie");
     wg.CreateUser("Paul");
     wg.CreateGroup("Cave");
@@ -127,7 +135,8 @@ TEST_F(WorkgroupTest, Memberships) {
     EXPECT_EQ(wg.Groups(), (QStringList{"Admins", "Users"}));
 }
 
-TEST_F(WorkgroupTest, RefusedAccountOperations) {
+TEST_F(WorkgroupTest, RefusedAccountOperations)
+{
     wg.CreateUser("Marie");
     wg.CreateGroup("Cave");
     const std::pair<const char*, std::function<void()>> cases[] = {
@@ -149,7 +158,8 @@ TEST_F(WorkgroupTest, RefusedAccountOperations) {
     EXPECT_EQ(wg.Groups(), (QStringList{"Admins", "Users", "Cave"}));
 }
 
-TEST_F(WorkgroupTest, GroupRightsReadBackWithReadDesignAddedToReadData) {
+TEST_F(WorkgroupTest, GroupRightsReadBackWithReadDesignAddedToReadData)
+{
     wg.CreateGroup("Lecteurs");
     const struct {
         Rights written, read;
@@ -180,7 +190,8 @@ TEST_F(WorkgroupTest, GroupRightsReadBackWithReadDesignAddedToReadData) {
     EXPECT_EQ(wg.GetPermissions("Lecteurs", "Client"), adRightNone);
 }
 
-TEST_F(WorkgroupTest, EffectiveRightsJoinTheUsersAndItsGroups) {
+TEST_F(WorkgroupTest, EffectiveRightsJoinTheUsersAndItsGroups)
+{
     wg.CreateUser("Marie");
     wg.CreateGroup("Cave");
     wg.AddMember("Marie", "Cave");
@@ -198,7 +209,8 @@ TEST_F(WorkgroupTest, EffectiveRightsJoinTheUsersAndItsGroups) {
     EXPECT_EQ(wg.EffectiveRights("Marie", "Client"), adRightDelete);
 }
 
-TEST(WorkgroupFile, OpeningRefusesMissingAndForeignFiles) {
+TEST(WorkgroupFile, OpeningRefusesMissingAndForeignFiles)
+{
     QTemporaryDir dir;
     const QString missing = dir.filePath("system.mdw");
     const QString text = dir.filePath("notes.mdw");

@@ -12,8 +12,7 @@
 
 using namespace print;
 
-namespace
-{
+namespace {
 
 long errorNumber(const std::function<void()>& f)
 {
@@ -128,7 +127,7 @@ TEST(Recorder, PagesDocumentsAndTheBottomOfThePage)
     p.EndDoc();
     EXPECT_EQ(p.Page(), 1);
     EXPECT_FALSE(p.DocumentOpen());
-    p.EndDoc(); // nothing open: no empty document
+    p.EndDoc();  // nothing open: no empty document
 
     ASSERT_EQ(p.documents().size(), 1u);
     const RecordedDocument& d = p.documents()[0];
@@ -224,7 +223,7 @@ TEST(PdfPrinter, DocumentHoldsItsTextsPagesAndPositions)
     const QString text = run("pdftotext", {"-layout", file, "-"});
     EXPECT_TRUE(text.contains("Relevé de cave — Château Lafleur")) << text.toStdString();
     EXPECT_TRUE(text.contains("Seconde page")) << text.toStdString();
-    EXPECT_EQ(text.count(u'\f'), 2); // one form feed per page
+    EXPECT_EQ(text.count(u'\f'), 2);  // one form feed per page
 
     // 1440 twips are 72 points, wherever the page.
     const QString boxes = run("pdftotext", {"-bbox", file, "-"});
@@ -272,4 +271,4 @@ TEST(CurrentPrinter, IsReplaceable)
     SetPrinter(nullptr);
 }
 
-} // namespace
+}  // namespace

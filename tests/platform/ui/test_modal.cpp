@@ -8,7 +8,9 @@ using namespace ui;
 TEST(ModalScript, AnswersInOrderAndRecordsWhatWasShown)
 {
     ModalScript script;
-    script.message(vbYes, "Delete").input("Bordeaux", "Name").window("Fvadu20", [](QWidget* w) { w->setProperty("seen", true); });
+    script.message(vbYes, "Delete").input("Bordeaux", "Name").window("Fvadu20", [](QWidget* w) {
+        w->setProperty("seen", true);
+    });
 
     EXPECT_EQ(MsgBox("Delete the wine?", vbYesNo + vbQuestion, "T"), vbYes);
     EXPECT_EQ(InputBox("Name of the region", "T"), "Bordeaux");

@@ -3,8 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 
 QDateTime at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
 {

@@ -4,8 +4,7 @@
 #include <QtCore/QLocale>
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 
 struct FormatCase {
     double value;
@@ -134,8 +133,7 @@ TEST(FormatDate, HoursAndRounding)
     EXPECT_EQ(vb::FormatDate(-1.25, "dd/mm/yyyy hh:mm"), "29/12/1899 06:00");
 }
 
-class ShortDate : public ::testing::Test
-{
+class ShortDate : public ::testing::Test {
 protected:
     void SetUp() override { saved = vb::shortDatePattern(); }
     void TearDown() override { vb::setShortDatePattern(saved); }

@@ -4,8 +4,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 
 struct ValCase {
     const char* text;

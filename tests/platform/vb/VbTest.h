@@ -5,11 +5,13 @@
 #include <ostream>
 
 // Readable QString values in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 // Runs with '.' and ',' as separators and puts the previous ones back.
-class SeparatorsTest : public ::testing::Test
-{
+class SeparatorsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {

@@ -16,6 +16,8 @@
 #include "db/Connexion.h"
 #include "db/Setting.h"
 #include "db/TableSet.h"
+#include "app/Selection.h"
+#include "db/access/Client.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Instance.h"
 #include "ui/main/Fvadu1.h"
@@ -82,6 +84,9 @@ TEST_F(BaseTest, ChooserListsTheLanguageFilesAndSwitchesTheMainWindow)
 TEST_F(BaseTest, StartGoesThroughTheSplashToTheMainWindowOnItsDatabase)
 {
     Fintro::intervalles() = {5, 10, 10};
+    Sql("INSERT INTO Devise (DevLib, DevCod, Taux, Decim, DatEff, DevMaj) VALUES "
+        "('Euro','EUR',1,-1,'0','x')");
+    Sql("INSERT INTO Client (Nom, Prénom, Adr1, Monnaie, CliMaj) VALUES ('Morel', 'Anne', ' ', 1, 'x')");
     settings::Save("FicPath", fichier);
     settings::Save("Language", "English");
     // A language file with a notice: shown once, then stopped by its box.
@@ -107,6 +112,8 @@ TEST_F(BaseTest, StartGoesThroughTheSplashToTheMainWindowOnItsDatabase)
     EXPECT_EQ(gBaseOuverte, -1);
     EXPECT_EQ(gFicOuvert, fichier);
     EXPECT_EQ(gRapSauv, "OUI");
+    // The caption names the database and its owner.
+    EXPECT_EQ(principale->windowTitle(), gTitreAppli + " 'cave.mdb'   Anne Morel");
     EXPECT_EQ(Setting_Get(gSetting, "MLang", "0"), "1");
     ui::ReleaseInstance();
     principale->close();

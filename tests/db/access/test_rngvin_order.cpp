@@ -1,0 +1,65 @@
+// The rack-content query walked for one rack: every placed bottle of that rack
+// once, by row label then column, with its wine's display name.
+#include "RngCave.h"
+
+namespace cave {
+namespace {
+
+using RngVinTest = RngCave;
+
+TEST_F(RngVinTest, OneRackWalkedByRowThenColumnWithItsWines)
+{
+    const int latour = Ligne(kDupont, {kRouge, kLatour, k2015});
+    const int margaux = Ligne(kDupont, {kBlanc, kMargaux, k2018, kMagnum});
+    const int cave = Rack("Cave"), cellier = Rack("Cellier");
+    struct Place {
+        const char *lig, *col;
+        int sol;
+    };
+    // Twelve bottles of the cave placed out of order, the cellier's in between.
+    const Place cellules[] = {
+        {"C", "2", latour},  {"A", "3", margaux}, {"B", "1", latour}, {"A", "1", latour},
+        {"C", "1", margaux}, {"B", "4", margaux}, {"A", "4", latour}, {"B", "2", latour},
+        {"C", "4", latour},  {"A", "2", margaux}, {"B", "3", latour}, {"C", "3", margaux},
+    };
+    for (size_t i = 0; i < std::size(cellules); ++i) {
+        Cellule(cave, cellules[i].sol, cellules[i].lig, cellules[i].col);
+        if (i % 4 == 0)
+            Cellule(cellier, latour, cellules[i].lig, cellules[i].col);
+    }
+
+    RngVin_Open();
+    gRng.Rng_Id = cave;
+    RngVin_FindByRngId(gRng);
+    EXPECT_EQ(gEtatRngVin.Nb, 12);
+    EXPECT_EQ(gEtatRngVin.Fin, 0);
+
+    QStringList ordre;
+    for (RngVin_MoveFirst(gRDt); gEtatRngVin.Fin == 0; RngVin_MoveNext(gRDt)) {
+        const QString cellule = gRDt.Lig.trimmed() + gRDt.Col.trimmed();
+        ordre << cellule;
+        EXPECT_EQ(gRDt.Rng_Id, cave) << cellule;
+        int sol = 0;
+        for (const Place& p : cellules)
+            if (cellule == QString::fromUtf8(p.lig) + QString::fromUtf8(p.col))
+                sol = p.sol;
+        EXPECT_EQ(gRDt.Sol_Id, sol) << cellule;
+        EXPECT_EQ(gNomVin, sol == latour ? QStringLiteral("Médoc  Latour 2015, Rouge, Bouteille")
+                                         : QStringLiteral("Médoc  Margaux 2018, Blanc, Magnum"))
+            << cellule;
+        EXPECT_EQ(gRDt.CatLib.trimmed(), sol == latour ? "Rouge" : "Blanc") << cellule;
+    }
+    EXPECT_EQ(ordre, (QStringList{"A1", "A2", "A3", "A4", "B1", "B2", "B3", "B4", "C1", "C2", "C3", "C4"}));
+
+    // The other rack: its own three bottles, in the same order.
+    gRng.Rng_Id = cellier;
+    RngVin_FindByRngId(gRng);
+    EXPECT_EQ(gEtatRngVin.Nb, 3);
+    ordre.clear();
+    for (RngVin_MoveFirst(gRDt); gEtatRngVin.Fin == 0; RngVin_MoveNext(gRDt))
+        ordre << gRDt.Lig.trimmed() + gRDt.Col.trimmed();
+    EXPECT_EQ(ordre, (QStringList{"A1", "C1", "C4"}));
+}
+
+}  // namespace
+}  // namespace cave
