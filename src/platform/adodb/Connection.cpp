@@ -1,4 +1,5 @@
 #include "platform/adodb/Connection.h"
+#include "platform/adodb/SqliteValue.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
@@ -57,14 +58,6 @@ long errorNumber(int code, const QString& message)
 }
 
 // Dates travel as OLE day numbers, as the rest of the program stores them.
-double oleDays(const QDateTime& dt)
-{
-    static const QDate epoch(1899, 12, 30);
-    const qint64 days = epoch.daysTo(dt.date());
-    const double frac = dt.time().msecsSinceStartOfDay() / 86400000.0;
-    // Before the epoch the fraction counts away from zero, as the run time does.
-    return days >= 0 ? days + frac : days - frac;
-}
 
 QString quoteIdent(const QString& name)
 {
@@ -144,52 +137,7 @@ struct Connection::Impl {
                                        .arg(params.size()));
         }
         for (int i = 0; i < params.size(); ++i) {
-            const QVariant& v = params[i];
-            const int n = i + 1;
-            int rc;
-            if (v.isNull()) {
-                rc = sqlite3_bind_null(s, n);
-            } else {
-                switch (v.typeId()) {
-                case QMetaType::Bool:
-                    rc = sqlite3_bind_int(s, n, v.toBool() ? -1 : 0);
-                    break;
-                case QMetaType::Int:
-                case QMetaType::UInt:
-                case QMetaType::Short:
-                case QMetaType::UShort:
-                case QMetaType::Char:
-                case QMetaType::SChar:
-                case QMetaType::UChar:
-                case QMetaType::Long:
-                case QMetaType::LongLong:
-                case QMetaType::ULong:
-                case QMetaType::ULongLong:
-                    rc = sqlite3_bind_int64(s, n, v.toLongLong());
-                    break;
-                case QMetaType::Double:
-                case QMetaType::Float:
-                    rc = sqlite3_bind_double(s, n, v.toDouble());
-                    break;
-                case QMetaType::QByteArray: {
-                    const QByteArray b = v.toByteArray();
-                    rc = sqlite3_bind_blob64(s, n, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
-                    break;
-                }
-                case QMetaType::QDate:
-                    rc = sqlite3_bind_double(s, n, oleDays(QDateTime(v.toDate(), QTime(0, 0))));
-                    break;
-                case QMetaType::QDateTime:
-                    rc = sqlite3_bind_double(s, n, oleDays(v.toDateTime()));
-                    break;
-                default: {
-                    const QString t = v.toString();
-                    rc = sqlite3_bind_text16(s, n, t.utf16(), int(t.size() * sizeof(char16_t)),
-                                             SQLITE_TRANSIENT);
-                    break;
-                }
-                }
-            }
+            const int rc = bindValue(s, i + 1, params[i]);
             if (rc != SQLITE_OK) {
                 sqlite3_reset(s);
                 raiseEngine(db, rc);
@@ -231,26 +179,6 @@ struct Connection::Impl {
             raiseEngine(db, rc);
         }
         return rc;
-    }
-
-    static QVariant column(sqlite3_stmt* s, int i)
-    {
-        switch (sqlite3_column_type(s, i)) {
-        case SQLITE_INTEGER:
-            return QVariant(qlonglong(sqlite3_column_int64(s, i)));
-        case SQLITE_FLOAT:
-            return QVariant(sqlite3_column_double(s, i));
-        case SQLITE_TEXT: {
-            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
-            return QVariant(QString::fromUtf8(p, sqlite3_column_bytes(s, i)));
-        }
-        case SQLITE_BLOB: {
-            const auto* p = static_cast<const char*>(sqlite3_column_blob(s, i));
-            return QVariant(QByteArray(p, sqlite3_column_bytes(s, i)));
-        }
-        default:
-            return QVariant();
-        }
     }
 
     void exec(const char* sql)
@@ -388,7 +316,7 @@ QVariant Connection::Scalar(const QString& sql, const QVariantList& params)
     Impl::Reset guard{s};
     if (d->step(s) != SQLITE_ROW || sqlite3_column_count(s) == 0)
         return QVariant();
-    return Impl::column(s, 0);
+    return readColumn(s, 0);
 }
 
 std::vector<QVariantList> Connection::Query(const QString& sql, const QVariantList& params)
@@ -401,7 +329,7 @@ std::vector<QVariantList> Connection::Query(const QString& sql, const QVariantLi
         QVariantList row;
         row.reserve(n);
         for (int i = 0; i < n; ++i)
-            row.append(Impl::column(s, i));
+            row.append(readColumn(s, i));
         rows.push_back(std::move(row));
     }
     return rows;

@@ -1,4 +1,6 @@
 #include "platform/adodb/Recordset.h"
+#include "platform/adodb/SqliteValue.h"
+#include "platform/vb/Vb.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>
@@ -100,67 +102,7 @@ struct Use {
     ~Use() { sqlite3_reset(s); }
 };
 
-QVariant readColumn(sqlite3_stmt* s, int i)
-{
-    switch (sqlite3_column_type(s, i)) {
-    case SQLITE_INTEGER:
-        return QVariant(qlonglong(sqlite3_column_int64(s, i)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(s, i));
-    case SQLITE_TEXT: {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
-        return QVariant(QString::fromUtf8(p, sqlite3_column_bytes(s, i)));
-    }
-    case SQLITE_BLOB: {
-        const auto* p = static_cast<const char*>(sqlite3_column_blob(s, i));
-        return QVariant(QByteArray(p, sqlite3_column_bytes(s, i)));
-    }
-    default:
-        return QVariant();
-    }
-}
-
 // Binds a value in its stored form (what toStorage gives, or what was read).
-int bindStored(sqlite3_stmt* s, int n, const QVariant& v)
-{
-    if (v.isNull())
-        return sqlite3_bind_null(s, n);
-    switch (v.typeId()) {
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return sqlite3_bind_int64(s, n, v.toLongLong());
-    case QMetaType::Bool:
-        return sqlite3_bind_int64(s, n, v.toBool() ? -1 : 0);
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return sqlite3_bind_double(s, n, v.toDouble());
-    case QMetaType::QByteArray: {
-        const QByteArray b = v.toByteArray();
-        // A null pointer would bind Null: an empty value stays an empty value.
-        return sqlite3_bind_blob64(s, n, b.isEmpty() ? "" : b.constData(), sqlite3_uint64(b.size()),
-                                   SQLITE_TRANSIENT);
-    }
-    default: {
-        const QByteArray t = v.toString().toUtf8();
-        return sqlite3_bind_text64(s, n, t.isEmpty() ? "" : t.constData(), sqlite3_uint64(t.size()),
-                                   SQLITE_TRANSIENT, SQLITE_UTF8);
-    }
-    }
-}
-
-double oleDays(const QDateTime& dt)
-{
-    static const QDate epoch(1899, 12, 30);
-    const qint64 days = epoch.daysTo(dt.date());
-    const double frac = dt.time().msecsSinceStartOfDay() / 86400000.0;
-    return days >= 0 ? days + frac : days - frac;
-}
 
 // A stored value of a cached row; texts point into the page's arena, so
 // reading ahead costs no allocation per value.
@@ -318,11 +260,11 @@ QVariant toStorage(const QVariant& v, const Column& c, bool checkWidth)
             return true;
         }
         if (id == QMetaType::QDate) {
-            out = oleDays(QDateTime(v.toDate(), QTime(0, 0)));
+            out = vb::toOle(v.toDate());
             return true;
         }
         if (id == QMetaType::QDateTime) {
-            out = oleDays(v.toDateTime());
+            out = vb::toOle(v.toDateTime());
             return true;
         }
         bool ok = false;
@@ -654,7 +596,7 @@ struct Recordset::Impl {
 
     void bind(sqlite3_stmt* s, int n, const QVariant& v)
     {
-        const int rc = bindStored(s, n, v);
+        const int rc = bindValue(s, n, v);
         if (rc != SQLITE_OK)
             raiseEngine(db, rc);
     }
