@@ -97,51 +97,48 @@ ModalScript::~ModalScript()
     }
 }
 
+namespace {
+ModalAnswer answer(ModalKind kind, const QString& expect, int result = vbOK, const QString& text = {})
+{
+    ModalAnswer a;
+    a.kind = kind;
+    a.expect = expect;
+    a.result = result;
+    a.text = text;
+    return a;
+}
+}  // namespace
+
 ModalScript& ModalScript::message(int result, const QString& textPart,
                                   std::function<void(const ModalCall&)> check)
 {
-    ModalAnswer a;
-    a.kind = ModalKind::Message;
-    a.result = result;
-    a.expect = textPart;
+    ModalAnswer a = answer(ModalKind::Message, textPart, result);
     a.check = std::move(check);
     m_answers.push_back(std::move(a));
     return *this;
 }
 
-ModalScript& ModalScript::input(const QString& answer, const QString& promptPart)
+ModalScript& ModalScript::input(const QString& answerText, const QString& promptPart)
 {
-    ModalAnswer a;
-    a.kind = ModalKind::Input;
-    a.text = answer;
-    a.expect = promptPart;
-    m_answers.push_back(std::move(a));
+    m_answers.push_back(answer(ModalKind::Input, promptPart, vbOK, answerText));
     return *this;
 }
 
 ModalScript& ModalScript::openFile(const QString& path)
 {
-    ModalAnswer a;
-    a.kind = ModalKind::OpenFile;
-    a.text = path;
-    m_answers.push_back(std::move(a));
+    m_answers.push_back(answer(ModalKind::OpenFile, {}, vbOK, path));
     return *this;
 }
 
 ModalScript& ModalScript::saveFile(const QString& path)
 {
-    ModalAnswer a;
-    a.kind = ModalKind::SaveFile;
-    a.text = path;
-    m_answers.push_back(std::move(a));
+    m_answers.push_back(answer(ModalKind::SaveFile, {}, vbOK, path));
     return *this;
 }
 
 ModalScript& ModalScript::window(const QString& name, std::function<void(QWidget*)> act)
 {
-    ModalAnswer a;
-    a.kind = ModalKind::Window;
-    a.expect = name;
+    ModalAnswer a = answer(ModalKind::Window, name);
     a.act = std::move(act);
     m_answers.push_back(std::move(a));
     return *this;
@@ -240,31 +237,34 @@ QString InputBox(const QString& prompt, const QString& title, const QString& def
     return ok ? r : QString();
 }
 
-QString GetOpenFileName(const QString& title, const QString& dir, const QString& filter)
+namespace {
+// A file dialog's call: the scripted answer, or nullopt to show the real dialog.
+std::optional<QString> Scripted(ModalKind kind, const QString& title, const QString& dir,
+                                const QString& filter)
 {
+    if (!g_script)
+        return std::nullopt;
     ModalCall call;
-    call.kind = ModalKind::OpenFile;
+    call.kind = kind;
     call.text = title;
     call.defaultText = dir;
     call.filter = filter;
-    if (g_script) {
-        auto a = ScriptAccess::take(call);
-        return a ? a->text : QString();
-    }
+    auto a = ScriptAccess::take(call);
+    return a ? a->text : QString();
+}
+}  // namespace
+
+QString GetOpenFileName(const QString& title, const QString& dir, const QString& filter)
+{
+    if (auto r = Scripted(ModalKind::OpenFile, title, dir, filter))
+        return *r;
     return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, dir, filter);
 }
 
 QString GetSaveFileName(const QString& title, const QString& dir, const QString& filter)
 {
-    ModalCall call;
-    call.kind = ModalKind::SaveFile;
-    call.text = title;
-    call.defaultText = dir;
-    call.filter = filter;
-    if (g_script) {
-        auto a = ScriptAccess::take(call);
-        return a ? a->text : QString();
-    }
+    if (auto r = Scripted(ModalKind::SaveFile, title, dir, filter))
+        return *r;
     return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, dir, filter, nullptr,
                                         QFileDialog::DontConfirmOverwrite);
 }
