@@ -181,6 +181,27 @@ TEST_F(FrameTest, BackgroundPictureFallsBackToTheProgramFolder)
     EXPECT_TRUE(ImageFond(chemin).isNull());
 }
 
+TEST(GeometrieMaximisee, KeepsTheProportionsOnTheScreen)
+{
+    struct Cas {
+        QSize ecran;
+        bool centre;
+        QRect attendu;
+    };
+    const Cas cas[] = {
+        // 4:3: the full width, the height of the proportion, centred vertically.
+        {{15360, 11520}, false, {0, (11520 - 8949) / 2, 15360, 8949}},
+        // 16:9: the full height; the main window stays at the left edge, others are centred.
+        {{28800, 16200}, false, {0, 0, 27807, 16200}},
+        {{28800, 16200}, true, {(28800 - 27807) / 2, 0, 27807, 16200}},
+        // A screen narrower than the base: the base size still applies.
+        {{9600, 7200}, false, {0, (7200 - 5593) / 2, 11715, 6825}},
+    };
+    for (const Cas& c : cas)
+        EXPECT_EQ(FormBase::GeometrieMaximisee(c.ecran, 11715, 6825, c.centre), c.attendu)
+            << c.ecran.width() << "x" << c.ecran.height();
+}
+
 TEST(Echange, SwapsValues)
 {
     int16_t a = 3, b = -7;

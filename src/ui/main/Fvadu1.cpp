@@ -62,7 +62,13 @@ void Fvadu1::Form_Load()
     Aff_Fvadu1_Init();
     ui::SetWindowSizeTw(this, kLargeurMin, kHauteurMin);
     Image45->setGeometry(Image45->x(), 0, Image45->width(), height() + 3);
+    m_ControlPos.Init(this);
+    m_ControlPos.Add(Image45, 0, 2, 3, 2, false);
+    for (QPushButton* b : MCde)
+        m_ControlPos.AddProp(b);
     ChargeGeometrie(455, 781);
+    // Never below its minimum; maximised, it keeps its proportions at the left edge.
+    Redimensionnable(kLargeurMin, kHauteurMin, false);
     ui::SetWindowSizeTw(this, qMax(kLargeurMin, ui::WindowWidthTw(this)),
                         qMax(kHauteurMin, ui::WindowHeightTw(this)));
     MemoPosition();

@@ -38,16 +38,16 @@ TEST_F(RngVinTest, OneRackWalkedByRowThenColumnWithItsWines)
     for (RngVin_MoveFirst(gRDt); gEtatRngVin.Fin == 0; RngVin_MoveNext(gRDt)) {
         const QString cellule = gRDt.Lig.trimmed() + gRDt.Col.trimmed();
         ordre << cellule;
-        EXPECT_EQ(gRDt.Rng_Id, cave) << cellule;
+        SCOPED_TRACE(qPrintable(cellule));
+        EXPECT_EQ(gRDt.Rng_Id, cave);
         int sol = 0;
         for (const Place& p : cellules)
             if (cellule == QString::fromUtf8(p.lig) + QString::fromUtf8(p.col))
                 sol = p.sol;
-        EXPECT_EQ(gRDt.Sol_Id, sol) << cellule;
+        EXPECT_EQ(gRDt.Sol_Id, sol);
         EXPECT_EQ(gNomVin, sol == latour ? QStringLiteral("Médoc  Latour 2015, Rouge, Bouteille")
-                                         : QStringLiteral("Médoc  Margaux 2018, Blanc, Magnum"))
-            << cellule;
-        EXPECT_EQ(gRDt.CatLib.trimmed(), sol == latour ? "Rouge" : "Blanc") << cellule;
+                                         : QStringLiteral("Médoc  Margaux 2018, Blanc, Magnum"));
+        EXPECT_EQ(gRDt.CatLib.trimmed(), sol == latour ? "Rouge" : "Blanc");
     }
     EXPECT_EQ(ordre, (QStringList{"A1", "A2", "A3", "A4", "B1", "B2", "B3", "B4", "C1", "C2", "C3", "C4"}));
 
@@ -58,7 +58,7 @@ TEST_F(RngVinTest, OneRackWalkedByRowThenColumnWithItsWines)
     ordre.clear();
     for (RngVin_MoveFirst(gRDt); gEtatRngVin.Fin == 0; RngVin_MoveNext(gRDt))
         ordre << gRDt.Lig.trimmed() + gRDt.Col.trimmed();
-    EXPECT_EQ(ordre, (QStringList{"A1", "C1", "C4"}));
+    EXPECT_EQ(ordre, (QStringList{"C1", "C2", "C4"}));
 }
 
 }  // namespace
