@@ -1,15 +1,50 @@
-// Makes a large cellar data file for the benchmarks, through the program's own
-// table and key procedures and its database layer:
-//   gen_cellar FILE [--wines N] [--entries N] [--exits N]
-// The same arguments always give the same rows (fixed seed, own generator).
+// Makes a large cellar data file for the benchmarks with the program's own
+// schema, its rows written by the table families themselves on a connection
+// straight on the new file, in one transaction:
+//   gen_cellar FILE [--wines N] [--entries N] [--exits N] [--family-movements N]
+// Every family re-reads its table after each row it adds, so a movement added
+// through the families costs more as the table grows. The first N movements
+// (--family-movements, in date order) go through the families; the rest, if
+// any, through prepared inserts of the same rows. The same arguments always
+// give the same rows (fixed seed, own generator).
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDate>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QHash>
+#include <QtCore/QSet>
+#include <QtCore/QTemporaryDir>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
+#include "app/MVadu1.h"
+#include "app/Selection.h"
+#include "db/Connexion.h"
 #include "db/Schema.h"
+#include "db/TableSet.h"
+#include "db/access/App.h"
+#include "db/access/Art.h"
+#include "db/access/Categ.h"
+#include "db/access/ClaVin.h"
+#include "db/access/Classement.h"
+#include "db/access/Client.h"
+#include "db/access/Cont.h"
+#include "db/access/Cru.h"
+#include "db/access/Devise.h"
+#include "db/access/Entree.h"
+#include "db/access/Famille.h"
+#include "db/access/Fournisseur.h"
+#include "db/access/Mill.h"
+#include "db/access/Pays.h"
+#include "db/access/RDt.h"
+#include "db/access/Rng.h"
+#include "db/access/Solde.h"
+#include "db/access/Sortie.h"
+#include "db/access/Terroir.h"
+#include "db/access/Titre.h"
+#include "db/access/TypFou.h"
+#include "db/access/TypMet.h"
 #include "platform/adodb/Connection.h"
 #include "platform/vb/Error.h"
 
@@ -87,17 +122,13 @@ private:
     QVariantList m_row;
 };
 
-QString stamp(const QDate& d)
-{
-    return d.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("12:00:00");
-}
-
 double oleDay(const QDate& d)
 {
     return double(QDate(1899, 12, 30).daysTo(d));
 }
 
-// A finished rack layout (all cells present), in the stored byte format.
+// A finished rack layout (every cell present, rows by letters, columns by
+// numbers), in the stored byte format.
 QByteArray rackLayout(const QString& name, int rows, int cols)
 {
     QByteArray b;
@@ -109,7 +140,7 @@ QByteArray rackLayout(const QString& name, int rows, int cols)
     b.append("\x23\x26\xE9\xE7", 4);
     i32(52);
     b.append(name.toLatin1().leftJustified(32, ' ', true));
-    for (int v : {3, 0, 0, 1, 2, 1, rows, cols, 0})  // Etat .. Decalee: letters for rows, numbers for columns
+    for (int v : {3, 0, 0, 1, 2, 1, rows, cols, 0})
         i16(v);
     b.append("00", 2);
     i32(rows * 8);
@@ -120,7 +151,7 @@ QByteArray rackLayout(const QString& name, int rows, int cols)
         i32(cols);
         i32(0);
         for (int c = 0; c < cols; ++c) {
-            i16(0);
+            i16(-1);
             i16(c);
             i32(0x00FF00);
         }
@@ -129,16 +160,49 @@ QByteArray rackLayout(const QString& name, int rows, int cols)
 }
 
 struct Line {
-    long long cli, pay, ter, cat, app, cru, mil, cnt, cnd;
+    int32_t cli, pay, ter, cat, app, cru, mil, cnt, cnd;
     int packSize;
     int balance = 0;
     double price = 0;
-    long long solId = 0;
+    int32_t solId = 0;
+    QString place = {};
 };
+
+struct Movement {
+    bool entry;
+    int line;
+    int qteCnd, qteCnt;
+    double price;
+    QDate date;
+    int32_t fou;
+};
+
+// A movement as the families write it: the record of an entry or an exit.
+template <class Rec> void fillMovement(Rec& r, const Line& l, const Movement& m)
+{
+    r.Cli_Id = l.cli;
+    r.Pay_Id = l.pay;
+    r.Ter_Id = l.ter;
+    r.Cat_Id = l.cat;
+    r.App_Id = l.app;
+    r.Cru_Id = l.cru;
+    r.Mil_Id = l.mil;
+    r.Cnt_Id = l.cnt;
+    r.Cnd_Id = l.cnd;
+    r.QtéCnd = m.qteCnd;
+    r.QtéCnt = m.qteCnt;
+    r.PrixUn = m.price;
+    r.PrixUE = m.price;
+    r.DevOri = QStringLiteral("EUR");
+    r.Date = oleDay(m.date);
+    r.Dat1 = m.date.toString(QStringLiteral("yyyyMMdd"));
+    r.Dat2 = m.date.toString(QStringLiteral("yyyyMM"));
+}
 
 int usage()
 {
-    std::fprintf(stderr, "usage: gen_cellar FILE [--wines N] [--entries N] [--exits N]\n");
+    std::fprintf(stderr,
+                 "usage: gen_cellar FILE [--wines N] [--entries N] [--exits N] [--family-movements N]\n");
     return 2;
 }
 
@@ -146,15 +210,19 @@ int usage()
 
 int main(int argc, char** argv)
 {
+    QCoreApplication app(argc, argv);
     if (argc < 2)
         return usage();
     const QString file = QString::fromLocal8Bit(argv[1]);
-    int nWines = 2000, nEntries = 100000, nExits = 100000;
+    // 45,000 movements through the families keep the run under 20 s on the development machine;
+    // all 200,000 take four and a half minutes.
+    int nWines = 2000, nEntries = 100000, nExits = 100000, nFamily = 45000;
     for (int i = 2; i < argc; ++i) {
-        int* target = !std::strcmp(argv[i], "--wines")     ? &nWines
-                      : !std::strcmp(argv[i], "--entries") ? &nEntries
-                      : !std::strcmp(argv[i], "--exits")   ? &nExits
-                                                           : nullptr;
+        int* target = !std::strcmp(argv[i], "--wines")              ? &nWines
+                      : !std::strcmp(argv[i], "--entries")          ? &nEntries
+                      : !std::strcmp(argv[i], "--exits")            ? &nExits
+                      : !std::strcmp(argv[i], "--family-movements") ? &nFamily
+                                                                    : nullptr;
         if (!target || i + 1 >= argc)
             return usage();
         *target = std::atoi(argv[++i]);
@@ -166,116 +234,117 @@ int main(int argc, char** argv)
     QElapsedTimer timer;
     timer.start();
     Rng rng;
+    QTemporaryDir work;
     try {
         QFile::remove(file);
-        adodb::Catalog::Create(file);
-        adodb::Connection cnx;
-        cnx.Open(file);
-        cnx.Execute(
-            QStringLiteral("PRAGMA synchronous = OFF"));  // a new file: nothing to lose until it is made
-        gCatalog.SetActiveConnection(&cnx);
-        for (const db::TableDef& t : db::tableDefs())
-            if (!t.frontTable)
-                t.create();
-        for (const db::KeyDef& k : db::keyDefs())
-            k.create();
-        gCatalog.SetActiveConnection(nullptr);
+        CreeFichierDonnees(file);
         const qint64 schemaMs = timer.elapsed();
 
-        cnx.BeginTrans();
+        // Straight on the new file: no front database, no settings.
+        gCnx = std::make_unique<adodb::Connection>();
+        gCnx->Open(file);
+        gCnx->Execute(QStringLiteral("PRAGMA synchronous = OFF"));  // nothing to lose until it is made
+        gCatalog.SetActiveConnection(gCnx.get());
+        gBaseOuverte = -1;
+        ReinitialiseEtats();
+        Transaction transaction;
         const QDate today(2024, 12, 31);
-        const QString maj = stamp(today);
 
         // Reference lists.
-        Inserter dev(cnx, QStringLiteral("Devise"));
-        long long eur = 0;
+        int32_t eur = 0;
         for (const auto& [lib, cod, taux] :
              {std::tuple{"Euro", "EUR", 1.0}, std::tuple{"Dollar US", "USD", 0.92},
               std::tuple{"Franc suisse", "CHF", 1.04}, std::tuple{"Livre", "GBP", 1.17}}) {
-            const long long id = dev.row()
-                                     .set(QStringLiteral("DevLib"), QString::fromUtf8(lib))
-                                     .set(QStringLiteral("DevCod"), QString::fromUtf8(cod))
-                                     .set(QStringLiteral("Taux"), taux)
-                                     .set(QStringLiteral("Decim"), -1)
-                                     .set(QStringLiteral("DatEff"), QStringLiteral("20020101"))
-                                     .set(QStringLiteral("DevMaj"), maj)
-                                     .insert();
+            Rec_Devise d;
+            d.DevLib = QString::fromUtf8(lib);
+            d.DevCod = QString::fromUtf8(cod);
+            d.Taux = taux;
+            d.Decim = true;
+            d.DatEff = QStringLiteral("20020101");
+            Devise_AddNew(d);
             if (!eur)
-                eur = id;
+                eur = d.Dev_Id;
         }
-        Inserter cli(cnx, QStringLiteral("Client"));
-        std::vector<long long> owners;
+        std::vector<int32_t> owners;
         for (const auto& [nom, prenom] :
-             {std::pair{"Dupont", "Jean"}, std::pair{"Martin", "Claire"}, std::pair{"García", "José"}})
-            owners.push_back(cli.row()
-                                 .set(QStringLiteral("Nom"), QString::fromUtf8(nom))
-                                 .set(QStringLiteral("Prénom"), QString::fromUtf8(prenom))
-                                 .set(QStringLiteral("Monnaie"), eur)
-                                 .set(QStringLiteral("CliMaj"), maj)
-                                 .insert());
+             {std::pair{"Dupont", "Jean"}, std::pair{"Martin", "Claire"}, std::pair{"García", "José"}}) {
+            Rec_Client c;
+            c.Nom = QString::fromUtf8(nom);
+            c.Prénom = QString::fromUtf8(prenom);
+            c.Monnaie = eur;
+            Client_AddNew(c);
+            owners.push_back(c.Cli_Id);
+        }
+        // The stock and movement families hold the first owner's rows.
+        gCliId = owners[0];
+        gClient.Cli_Id = owners[0];
 
-        const auto simple = [&](const char* table, const char* libCol, const char* majCol,
-                                std::initializer_list<const char*> libs, const char* labCol = nullptr) {
-            Inserter ins(cnx, QString::fromLatin1(table));
-            std::vector<long long> ids;
-            for (const char* lib : libs) {
-                ins.row()
-                    .set(QString::fromUtf8(libCol), QString::fromUtf8(lib))
-                    .set(QString::fromUtf8(majCol), maj);
-                if (labCol)
-                    ins.set(QString::fromUtf8(labCol), QString::fromUtf8(lib).left(8));
-                ids.push_back(ins.insert());
-            }
-            return ids;
-        };
-        const auto cats = simple("Categ", "CatLib", "CatMaj",
-                                 {"Rouge", "Blanc", "Rosé", "Effervescent", "Liquoreux"}, "CatLAb");
-        const auto arts = simple("Art", "ArtLib", "ArtMaj", {".", "Le", "La", "Les", "L#"});
-        const auto tits =
-            simple("Titre", "TitLib", "TitMaj", {".", "Château", "Domaine", "Clos", "Mas", "Cave"});
-        simple("Classement", "ClaLib", "ClaMaj",
-               {"Divers", "Grand cru classé", "Premier cru", "Cru bourgeois"}, "ClaLab");
-        simple("TypMet", "TMtLib", "TMtMaj", {"Viandes", "Poissons", "Fromages", "Desserts"});
-        std::vector<long long> mills;
-        {
-            Inserter mil(cnx, QStringLiteral("Mill"));
-            for (int y = 0; y <= 2022 - 1990 + 1; ++y)
-                mills.push_back(mil.row()
-                                    .set(QStringLiteral("MilLib"),
-                                         y == 0 ? QStringLiteral(".") : QString::number(1989 + y))
-                                    .set(QStringLiteral("MilMaj"), maj)
-                                    .insert());
+        std::vector<int32_t> cats, arts, tits, mills, tfos, fous;
+        for (const char* lib : {"Rouge", "Blanc", "Rosé", "Effervescent", "Liquoreux"}) {
+            Rec_Categ r;
+            r.CatLib = QString::fromUtf8(lib);
+            r.CatLAb = QString::fromUtf8(lib).left(8);
+            Categ_AddNew(r);
+            cats.push_back(r.Cat_Id);
+        }
+        for (const char* lib : {"", "Le", "La", "Les", "L'"}) {
+            Rec_Art r;
+            r.ArtLib = QString::fromUtf8(lib);
+            Art_AddNew(r);
+            arts.push_back(r.Art_Id);
+        }
+        for (const char* lib : {".", "Château", "Domaine", "Clos", "Mas", "Cave"}) {
+            Rec_Titre r;
+            r.TitLib = QString::fromUtf8(lib);
+            Titre_AddNew(r);
+            tits.push_back(r.Tit_Id);
+        }
+        std::vector<int32_t> clas;
+        for (const char* lib : {"Divers", "Grand cru classé", "Premier cru", "Cru bourgeois"}) {
+            Rec_Classement r;
+            r.ClaLib = QString::fromUtf8(lib);
+            r.ClaLab = QString::fromUtf8(lib).left(8);
+            Classement_AddNew(r);
+            clas.push_back(r.Cla_Id);
+        }
+        for (const char* lib : {"Viandes", "Poissons", "Fromages", "Desserts"}) {
+            Rec_TypMet r;
+            r.TMtLib = QString::fromUtf8(lib);
+            TypMet_AddNew(r);
+        }
+        for (int y = 0; y <= 2022 - 1990 + 1; ++y) {
+            Rec_Mill r;
+            r.MilLib = y == 0 ? QStringLiteral(".") : QString::number(1989 + y);
+            Mill_AddNew(r);
+            mills.push_back(r.Mil_Id);
         }
         struct Pack {
-            long long cnt, cnd;
+            int32_t cnt, cnd;
             int size;
         };
         std::vector<Pack> packs;
         {
-            Inserter cont(cnx, QStringLiteral("Cont"));
-            Inserter cond(cnx, QStringLiteral("Cond"));
-            const auto addCont = [&](const char* lib, double vol) {
-                return cont.row()
-                    .set(QStringLiteral("CntLib"), QString::fromUtf8(lib))
-                    .set(QStringLiteral("CntLab"), QString::fromUtf8(lib).left(8))
-                    .set(QStringLiteral("CntVol"), vol)
-                    .set(QStringLiteral("CntMaj"), maj)
-                    .insert();
+            const auto addCont = [&](const char* lib, float vol) {
+                Rec_Cont r;
+                r.CntLib = QString::fromUtf8(lib);
+                r.CntLAb = QString::fromUtf8(lib).left(8);
+                r.CntVol = vol;
+                Cont_AddNew(r);
+                return r.Cnt_Id;
             };
-            const auto addCond = [&](const char* lib, int qte, long long cnt) {
-                packs.push_back({cnt,
-                                 cond.row()
-                                     .set(QStringLiteral("CndLib"), QString::fromUtf8(lib))
-                                     .set(QStringLiteral("CndLab"), QString::fromUtf8(lib).left(8))
-                                     .set(QStringLiteral("QtéCnd"), qte)
-                                     .set(QStringLiteral("Cnt_Id"), cnt)
-                                     .set(QStringLiteral("CndMaj"), maj)
-                                     .insert(),
-                                 qte});
+            // Packagings have no family to add them: written as the families write their rows.
+            const auto addCond = [&](const char* lib, int qte, int32_t cnt) {
+                SetMajStamp();
+                gCnx->Execute(QStringLiteral("INSERT INTO Cond (CndLib, CndLab, QtéCnd, Cnt_Id, CndMaj) "
+                                             "VALUES (?, ?, ?, ?, ?)"),
+                              {famille::TexteStocke(QString::fromUtf8(lib), 32),
+                               famille::TexteStocke(QString::fromUtf8(lib).left(8), 8), qte, cnt,
+                               gMajDate + gMajHeure});
+                packs.push_back({cnt, int32_t(gCnx->LastInsertId()), qte});
             };
-            const long long btl = addCont("Bouteille", 0.75), mag = addCont("Magnum", 1.5),
-                            demi = addCont("Demi", 0.375);
-            addCont("Jéroboam", 3.0);
+            const int32_t btl = addCont("Bouteille", 0.75f), mag = addCont("Magnum", 1.5f),
+                          demi = addCont("Demi", 0.375f);
+            addCont("Jéroboam", 3.0f);
             addCond("Unité", 1, btl);
             addCond("Carton de 6", 6, btl);
             addCond("Carton de 12", 12, btl);
@@ -283,30 +352,28 @@ int main(int argc, char** argv)
             addCond("Magnum unité", 1, mag);
             addCond("Carton de 12 demis", 12, demi);
         }
-        const auto tfos =
-            simple("TypFou", "TFoLib", "TFoMaj", {"Divers", "Caviste", "Producteur", "Négociant"});
-        std::vector<long long> fous;
-        {
-            Inserter fou(cnx, QStringLiteral("Fournisseur"));
-            for (int i = 1; i <= 20; ++i)
-                fous.push_back(fou.row()
-                                   .set(QStringLiteral("FouNom"), QStringLiteral("Fournisseur %1").arg(i))
-                                   .set(QStringLiteral("FouVil"), QStringLiteral("Ville %1").arg(i))
-                                   .set(QStringLiteral("TFo_Id"), tfos[i % tfos.size()])
-                                   .set(QStringLiteral("FouMaj"), maj)
-                                   .insert());
+        for (const char* lib : {"Divers", "Caviste", "Producteur", "Négociant"}) {
+            Rec_TypFou r;
+            r.TFoLib = QString::fromUtf8(lib);
+            TypFou_AddNew(r);
+            tfos.push_back(r.TFo_Id);
+        }
+        for (int i = 1; i <= 20; ++i) {
+            Rec_Fournisseur r;
+            r.FouNom = QStringLiteral("Fournisseur %1").arg(i);
+            r.FouVil = QStringLiteral("Ville %1").arg(i);
+            r.TFo_Id = tfos[size_t(i) % tfos.size()];
+            Fournisseur_AddNew(r);
+            fous.push_back(r.Fou_Id);
         }
 
         // Countries, their regions and the regions' appellations.
         struct Region {
-            long long pay, ter;
-            std::vector<long long> apps;
+            int32_t pay, ter;
+            std::vector<int32_t> apps;
         };
         std::vector<Region> regions;
         {
-            Inserter pays(cnx, QStringLiteral("Pays"));
-            Inserter ter(cnx, QStringLiteral("Terroir"));
-            Inserter app(cnx, QStringLiteral("App"));
             const std::vector<std::pair<const char*, std::vector<const char*>>> geo = {
                 {"France",
                  {"Bordeaux", "Bourgogne", "Vallée du Rhône", "Loire", "Alsace", "Champagne", "Languedoc"}},
@@ -319,34 +386,31 @@ int main(int argc, char** argv)
                 {"Afrique du Sud", {"Stellenbosch", "Paarl"}},
             };
             for (const auto& [country, regs] : geo) {
-                const long long pay = pays.row()
-                                          .set(QStringLiteral("PayLib"), QString::fromUtf8(country))
-                                          .set(QStringLiteral("PayLAb"), QString::fromUtf8(country).left(8))
-                                          .set(QStringLiteral("PayMaj"), maj)
-                                          .insert();
-                for (const char* r : regs) {
-                    Region reg{pay,
-                               ter.row()
-                                   .set(QStringLiteral("TerLib"), QString::fromUtf8(r))
-                                   .set(QStringLiteral("TerLab"), QString::fromUtf8(r).left(8))
-                                   .set(QStringLiteral("Pay_Id"), pay)
-                                   .set(QStringLiteral("TerMaj"), maj)
-                                   .insert(),
-                               {}};
-                    for (int a = 1; a <= 4; ++a)
-                        reg.apps.push_back(
-                            app.row()
-                                .set(QStringLiteral("AppLib"),
-                                     QStringLiteral("%1 %2").arg(QString::fromUtf8(r).left(24)).arg(a))
-                                .set(QStringLiteral("AppLab"), QStringLiteral("App %1").arg(a))
-                                .set(QStringLiteral("Pay_Id"), pay)
-                                .set(QStringLiteral("Ter_Id"), reg.ter)
-                                .set(QStringLiteral("AppMaj"), maj)
-                                .insert());
+                Rec_Pays p;
+                p.PayLib = QString::fromUtf8(country);
+                p.PayLAb = QString::fromUtf8(country).left(8);
+                Pays_AddNew(p);
+                for (const char* name : regs) {
+                    Rec_Terroir t;
+                    t.TerLib = QString::fromUtf8(name);
+                    t.TerLab = QString::fromUtf8(name).left(8);
+                    t.Pay_Id = p.Pay_Id;
+                    Terroir_AddNew(t);
+                    Region reg{p.Pay_Id, t.Ter_Id, {}};
+                    for (int a = 1; a <= 4; ++a) {
+                        Rec_App r;
+                        r.AppLib = QStringLiteral("%1 %2").arg(QString::fromUtf8(name).left(24)).arg(a);
+                        r.AppLab = QStringLiteral("App %1").arg(a);
+                        r.Pay_Id = p.Pay_Id;
+                        r.Ter_Id = t.Ter_Id;
+                        App_AddNew(r);
+                        reg.apps.push_back(r.App_Id);
+                    }
                     regions.push_back(std::move(reg));
                 }
             }
         }
+        const qint64 referenceMs = timer.elapsed();
 
         // Wines, each with one to three stock lines (owner, vintage, container and packaging).
         const char* const names[] = {"Beauregard", "Belair",   "Bellevue",  "Montrose", "Lafleur",
@@ -354,186 +418,278 @@ int main(int argc, char** argv)
                                      "Puygueraud", "Clément",  "Figeac",    "Canon",    "Angélus",
                                      "La Tour",    "Mazeyres", "Haut-Brion"};
         std::vector<Line> lines;
+        for (int w = 0; w < nWines; ++w) {
+            const Region& reg = regions[size_t(rng.below(int(regions.size())))];
+            Rec_Cru c;
+            c.CruLib = QStringLiteral("%1 %2")
+                           .arg(QString::fromUtf8(names[size_t(w) % std::size(names)]))
+                           .arg(w + 1);
+            c.CruLAb = QStringLiteral("C%1").arg(w + 1);
+            c.CruCom = QStringLiteral("Vin n° %1").arg(w + 1);
+            c.Pay_Id = reg.pay;
+            c.Ter_Id = reg.ter;
+            c.App_Id = reg.apps[size_t(rng.below(int(reg.apps.size())))];
+            c.Tit_Id = tits[size_t(rng.below(int(tits.size())))];
+            c.Art_Id = arts[size_t(rng.below(int(arts.size())))];
+            Cru_AddNew(c);
+            const int32_t cat = cats[size_t(rng.below(int(cats.size())))];
+            const int vintages = rng.range(1, 3);
+            const int firstMil = rng.range(1, int(mills.size()) - vintages);
+            for (int v = 0; v < vintages; ++v) {
+                const Pack& p = packs[size_t(rng.below(int(packs.size())))];
+                Line l{owners[size_t(rng.below(int(owners.size())))],
+                       reg.pay,
+                       reg.ter,
+                       cat,
+                       c.App_Id,
+                       c.Cru_Id,
+                       mills[size_t(firstMil + v)],
+                       p.cnt,
+                       p.cnd,
+                       p.size};
+                lines.push_back(l);
+            }
+        }
+        const qint64 winesMs = timer.elapsed();
+
+        // The movements in date order over ten years, planned before anything is written: an exit
+        // takes from a line that has stock; the lines get their final balance and last price.
+        std::vector<Movement> movements;
         {
-            Inserter cru(cnx, QStringLiteral("Cru"));
-            for (int w = 0; w < nWines; ++w) {
-                const Region& reg = regions[rng.below(int(regions.size()))];
-                const long long app = reg.apps[rng.below(int(reg.apps.size()))];
-                const long long cruId =
-                    cru.row()
-                        .set(QStringLiteral("CruLib"),
-                             QStringLiteral("%1 %2")
-                                 .arg(QString::fromUtf8(names[w % std::size(names)]))
-                                 .arg(w + 1))
-                        .set(QStringLiteral("CruLab"), QStringLiteral("C%1").arg(w + 1))
-                        .set(QStringLiteral("CruCom"), QStringLiteral("Vin n° %1").arg(w + 1))
-                        .set(QStringLiteral("Pay_Id"), reg.pay)
-                        .set(QStringLiteral("Ter_Id"), reg.ter)
-                        .set(QStringLiteral("App_Id"), app)
-                        .set(QStringLiteral("Tit_Id"), tits[rng.below(int(tits.size()))])
-                        .set(QStringLiteral("Art_Id"), arts[rng.below(int(arts.size()))])
-                        .set(QStringLiteral("Eff_Chk"), 0)
-                        .set(QStringLiteral("CruMaj"), maj)
-                        .insert();
-                const long long cat = cats[rng.below(int(cats.size()))];
-                const int vintages = rng.range(1, 3);
-                const int firstMil = rng.range(1, int(mills.size()) - vintages);
-                for (int v = 0; v < vintages; ++v) {
-                    const Pack& p = packs[rng.below(int(packs.size()))];
-                    Line l{owners[rng.below(int(owners.size()))],
-                           reg.pay,
-                           reg.ter,
-                           cat,
-                           app,
-                           cruId,
-                           mills[firstMil + v],
-                           p.cnt,
-                           p.cnd,
-                           p.size};
-                    lines.push_back(l);
+            std::vector<int> stocked;  // lines with a positive balance
+            std::vector<int> where(lines.size(), -1);
+            const QDate first(2015, 1, 1);
+            const int days = int(first.daysTo(today));
+            const long long total = qint64(nEntries) + nExits;
+            int doneEntries = 0, doneExits = 0;
+            for (long long k = 0; k < total && (doneEntries < nEntries || doneExits < nExits); ++k) {
+                const QDate date = first.addDays(int(k * days / std::max<long long>(total, 1)));
+                const int leftEntries = nEntries - doneEntries, leftExits = nExits - doneExits;
+                const bool entry = leftExits == 0 || stocked.empty() ||
+                                   (leftEntries > 0 && rng.below(leftEntries + leftExits) < leftEntries);
+                if (entry && leftEntries == 0)
+                    break;  // no stock left for the remaining exits
+                Movement m{entry, 0, 0, 0, 0, date, 0};
+                if (entry) {
+                    m.line = rng.below(int(lines.size()));
+                    Line& l = lines[size_t(m.line)];
+                    m.qteCnd = rng.range(1, 2);
+                    m.qteCnt = m.qteCnd * l.packSize;
+                    l.price = rng.range(500, 8000) / 100.0;
+                    l.balance += m.qteCnt;
+                    m.fou = fous[size_t(rng.below(int(fous.size())))];
+                    if (where[size_t(m.line)] < 0) {
+                        where[size_t(m.line)] = int(stocked.size());
+                        stocked.push_back(m.line);
+                    }
+                    ++doneEntries;
+                } else {
+                    const int s = rng.below(int(stocked.size()));
+                    m.line = stocked[size_t(s)];
+                    Line& l = lines[size_t(m.line)];
+                    m.qteCnt = std::min(l.balance, rng.range(1, 3));
+                    m.qteCnd = m.qteCnt;
+                    l.balance -= m.qteCnt;
+                    if (l.balance == 0) {  // swap out of the stocked list
+                        stocked[size_t(s)] = stocked.back();
+                        where[size_t(stocked[size_t(s)])] = s;
+                        stocked.pop_back();
+                        where[size_t(m.line)] = -1;
+                    }
+                    ++doneExits;
                 }
+                m.price = lines[size_t(m.line)].price;
+                movements.push_back(m);
             }
         }
 
-        // Movements in date order over ten years; an exit takes from a line that has stock.
-        Inserter ent(cnx, QStringLiteral("Entree"));
-        Inserter sor(cnx, QStringLiteral("Sortie"));
-        std::vector<int> stocked;  // lines with a positive balance
-        std::vector<int> where(lines.size(), -1);
-        const QDate first(2015, 1, 1);
-        const int days = int(first.daysTo(today));
-        const long long total = qint64(nEntries) + nExits;
-        int doneEntries = 0, doneExits = 0;
-        for (long long k = 0; k < total && (doneEntries < nEntries || doneExits < nExits); ++k) {
-            const QDate date = first.addDays(int(k * days / std::max<long long>(total, 1)));
-            const int leftEntries = nEntries - doneEntries, leftExits = nExits - doneExits;
-            const bool entry = leftExits == 0 || stocked.empty() ||
-                               (leftEntries > 0 && rng.below(leftEntries + leftExits) < leftEntries);
-            if (entry && leftEntries == 0)
-                break;  // no stock left for the remaining exits
-            Inserter& ins = entry ? ent : sor;
-            int li;
-            int qteCnd, qteCnt;
-            if (entry) {
-                li = rng.below(int(lines.size()));
-                qteCnd = rng.range(1, 2);
-                qteCnt = qteCnd * lines[li].packSize;
-                lines[li].price = rng.range(500, 8000) / 100.0;
-                lines[li].balance += qteCnt;
-                if (where[li] < 0) {
-                    where[li] = int(stocked.size());
-                    stocked.push_back(li);
-                }
-            } else {
-                const int s = rng.below(int(stocked.size()));
-                li = stocked[s];
-                qteCnt = std::min(lines[li].balance, rng.range(1, 3));
-                qteCnd = qteCnt;
-                lines[li].balance -= qteCnt;
-                if (lines[li].balance == 0) {  // swap out of the stocked list
-                    stocked[s] = stocked.back();
-                    where[stocked[s]] = s;
-                    stocked.pop_back();
-                    where[li] = -1;
-                }
-            }
-            const Line& l = lines[li];
-            ins.row()
-                .set(QStringLiteral("Cli_Id"), l.cli)
-                .set(QStringLiteral("Pay_Id"), l.pay)
-                .set(QStringLiteral("Ter_Id"), l.ter)
-                .set(QStringLiteral("Cat_Id"), l.cat)
-                .set(QStringLiteral("App_Id"), l.app)
-                .set(QStringLiteral("Cru_Id"), l.cru)
-                .set(QStringLiteral("Mil_Id"), l.mil)
-                .set(QStringLiteral("Cnt_Id"), l.cnt)
-                .set(QStringLiteral("Cnd_Id"), l.cnd)
-                .set(QStringLiteral("QtéCnd"), qteCnd)
-                .set(QStringLiteral("QtéCnt"), qteCnt)
-                .set(QStringLiteral("PrixUn"), l.price)
-                .set(QStringLiteral("PrixUE"), l.price)
-                .set(QStringLiteral("DevOri"), QStringLiteral("EUR"))
-                .set(QStringLiteral("Date"), oleDay(date))
-                .set(QStringLiteral("Dat1"), date.toString(QStringLiteral("yyyyMMdd")))
-                .set(QStringLiteral("Dat2"), date.toString(QStringLiteral("yyyyMM")))
-                .set(entry ? QStringLiteral("MvEMaj") : QStringLiteral("MvSMaj"), stamp(date));
-            if (entry)
-                ins.set(QStringLiteral("Fou_Id"), fous[rng.below(int(fous.size()))]);
-            ins.insert();
-            ++(entry ? doneEntries : doneExits);
-        }
-
-        // Two racks of the first owner, filled with that owner's bottles in stock.
+        // Two racks of the first owner, 25 rows by 40 columns, filled with that owner's bottles in
+        // stock: a rack set of 2,000 cells.
         struct Rack {
             const char* name;
             int rows, cols;
-            long long id = 0;
-        } racks[] = {{"Cave principale", 10, 12}, {"Casier cuisine", 6, 8}};
-        Inserter rngIns(cnx, QStringLiteral("Rng"));
-        for (Rack& r : racks)
-            r.id = rngIns.row()
-                       .set(QStringLiteral("Nom"), QString::fromUtf8(r.name))
-                       .set(QStringLiteral("Tab"), rackLayout(QString::fromUtf8(r.name), r.rows, r.cols))
-                       .set(QStringLiteral("Cli_Id"), owners[0])
-                       .set(QStringLiteral("RngMaj"), maj)
-                       .insert();
+            int32_t id = 0;
+        } racks[] = {{"Cave principale", 25, 40}, {"Cave du fond", 25, 40}};
+        struct Cell {
+            int rack, row, col, line;
+        };
+        std::vector<Cell> cells;
+        {
+            size_t li = 0;
+            int usedOfLine = 0;
+            for (int k = 0; k < int(std::size(racks)); ++k)
+                for (int row = 0; row < racks[k].rows; ++row)
+                    for (int col = 0; col < racks[k].cols; ++col) {
+                        while (li < lines.size() &&
+                               (lines[li].cli != owners[0] || usedOfLine >= lines[li].balance)) {
+                            ++li;
+                            usedOfLine = 0;
+                        }
+                        if (li == lines.size())
+                            break;
+                        cells.push_back({k, row, col, int(li)});
+                        // The place of a line names the rack of its first bottle.
+                        if (lines[li].place.isEmpty())
+                            lines[li].place = QString::fromUtf8(racks[k].name);
+                        ++usedOfLine;
+                    }
+        }
 
-        // Stock lines with their final balance, then the rack cells of the stocked ones.
-        Inserter sol(cnx, QStringLiteral("Solde"));
+        // Stock lines with their final balance, for every owner: the family holds the first
+        // owner's and reloads the others' by their new id.
         for (Line& l : lines) {
             const int year = 1989 + int(l.mil - mills.front());
-            l.solId = sol.row()
-                          .set(QStringLiteral("Cli_Id"), l.cli)
-                          .set(QStringLiteral("Pay_Id"), l.pay)
-                          .set(QStringLiteral("Ter_Id"), l.ter)
-                          .set(QStringLiteral("Cat_Id"), l.cat)
-                          .set(QStringLiteral("App_Id"), l.app)
-                          .set(QStringLiteral("Cru_Id"), l.cru)
-                          .set(QStringLiteral("Mil_Id"), l.mil)
-                          .set(QStringLiteral("Cnt_Id"), l.cnt)
-                          .set(QStringLiteral("Cnd_Id"), l.cnd)
-                          .set(QStringLiteral("QtéCnt"), l.balance)
-                          .set(QStringLiteral("PrixUn"), l.price)
-                          .set(QStringLiteral("PrixUE"), l.price)
-                          .set(QStringLiteral("Avant"), year > 1989 ? (year + 12) * 100 + 12 : 0)
-                          .set(QStringLiteral("Apres"), year > 1989 ? (year + 3) * 100 + 1 : 0)
-                          .set(QStringLiteral("DevOri"), QStringLiteral("EUR"))
-                          .set(QStringLiteral("SolMaj"), maj)
-                          .insert();
+            Rec_Solde s;
+            s.Cli_Id = l.cli;
+            s.Pay_Id = l.pay;
+            s.Ter_Id = l.ter;
+            s.Cat_Id = l.cat;
+            s.App_Id = l.app;
+            s.Cru_Id = l.cru;
+            s.Mil_Id = l.mil;
+            s.Cnt_Id = l.cnt;
+            s.Cnd_Id = l.cnd;
+            s.QtéCnt = l.balance;
+            s.PrixUn = l.price;
+            s.PrixUE = l.price;
+            s.DevOri = QStringLiteral("EUR");
+            if (year > 1989) {
+                s.Apres = (year + 3) * 100 + 1;
+                s.Avant = (year + 12) * 100 + 12;
+                s.MntOri = (year + 5) + (year + 10) / 10000.0;
+            }
+            s.Empl = l.place;
+            Solde_AddNew(s);
+            if (gEtatSolde.Fin != 0 || s.Sol_Id == 0)
+                throw vb::Error(vb::ErrDbUnspecified, QStringLiteral("stock line not stored"),
+                                QStringLiteral("gen_cellar"));
+            l.solId = s.Sol_Id;
         }
-        Inserter rdt(cnx, QStringLiteral("RDt"));
-        int placed = 0;
-        size_t li = 0;
-        int usedOfLine = 0;
-        for (const Rack& r : racks) {
-            for (int row = 0; row < r.rows; ++row) {
-                for (int col = 0; col < r.cols; ++col) {
-                    while (li < lines.size() &&
-                           (lines[li].cli != owners[0] || usedOfLine >= lines[li].balance)) {
-                        ++li;
-                        usedOfLine = 0;
-                    }
-                    if (li == lines.size())
-                        break;
-                    rdt.row()
-                        .set(QStringLiteral("Lig"), QString(QChar(u'A' + row)))
-                        .set(QStringLiteral("Col"), QString::number(col + 1))
-                        .set(QStringLiteral("Sol_Id"), lines[li].solId)
-                        .set(QStringLiteral("Rng_Id"), r.id)
-                        .set(QStringLiteral("RDtMaj"), maj)
-                        .insert();
-                    ++usedOfLine;
-                    ++placed;
-                }
+        const qint64 linesMs = timer.elapsed();
+
+        // One classification per wine and vintage.
+        QSet<QString> classified;
+        int nClassified = 0;
+        for (const Line& l : lines) {
+            const QString key = QStringLiteral("%1/%2/%3").arg(l.cru).arg(l.cat).arg(l.mil);
+            if (classified.contains(key))
+                continue;
+            classified.insert(key);
+            Rec_ClaVin r;
+            r.Pay_Id = l.pay;
+            r.Ter_Id = l.ter;
+            r.Cat_Id = l.cat;
+            r.App_Id = l.app;
+            r.Cru_Id = l.cru;
+            r.Mil_Id = l.mil;
+            r.Cla_Id = clas[size_t(nClassified) % clas.size()];
+            ClaVin_AddNew(r);
+            ++nClassified;
+        }
+
+        // The racks, their layouts through the work file, then one cell row per placed bottle.
+        gFicRngmnt = work.filePath(QStringLiteral("rngmnt.tmp"));
+        for (Rack& r : racks) {
+            QFile plan(gFicRngmnt);
+            if (!plan.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+                plan.write(rackLayout(QString::fromUtf8(r.name), r.rows, r.cols)) < 0)
+                throw vb::Error(vb::ErrPermission, QStringLiteral("cannot write %1").arg(gFicRngmnt),
+                                QStringLiteral("gen_cellar"));
+            plan.close();
+            Rec_Rng k;
+            k.Nom = QString::fromUtf8(r.name);
+            k.Cli_Id = owners[0];
+            Rng_AddNew(k);
+            r.id = k.Rng_Id;
+        }
+        for (const Cell& c : cells) {
+            gRDt.Lig = QString(QChar(u'A' + c.row));
+            gRDt.Col = QString::number(c.col + 1);
+            gRDt.Rng_Id = racks[c.rack].id;
+            gRDt.Sol_Id = lines[size_t(c.line)].solId;
+            RDt_AddNew(gRDt);
+        }
+        const qint64 racksMs = timer.elapsed();
+
+        // Movements: the first ones through the families, the rest through prepared inserts.
+        const size_t viaFamilies = std::min(movements.size(), size_t(nFamily));
+        QElapsedTimer familyTimer;
+        familyTimer.start();
+        qint64 firstThousandMs = -1;
+        for (size_t i = 0; i < viaFamilies; ++i) {
+            const Movement& m = movements[i];
+            const Line& l = lines[size_t(m.line)];
+            if (m.entry) {
+                Rec_Entree r;
+                fillMovement(r, l, m);
+                r.Fou_Id = m.fou;
+                Entree_AddNew(r);
+            } else {
+                Rec_Sortie r;
+                fillMovement(r, l, m);
+                Sortie_AddNew(r);
+            }
+            if (i + 1 == 1000)
+                firstThousandMs = familyTimer.elapsed();
+        }
+        const qint64 familyMs = familyTimer.elapsed();
+        QElapsedTimer insertTimer;
+        insertTimer.start();
+        {
+            // Stamped as the families stamp the rows they write.
+            SetMajStamp();
+            const QString maj = gMajDate + gMajHeure;
+            Inserter ent(*gCnx, QStringLiteral("Entree"));
+            Inserter sor(*gCnx, QStringLiteral("Sortie"));
+            for (size_t i = viaFamilies; i < movements.size(); ++i) {
+                const Movement& m = movements[i];
+                const Line& l = lines[size_t(m.line)];
+                Inserter& ins = m.entry ? ent : sor;
+                ins.row()
+                    .set(QStringLiteral("Cli_Id"), l.cli)
+                    .set(QStringLiteral("Pay_Id"), l.pay)
+                    .set(QStringLiteral("Ter_Id"), l.ter)
+                    .set(QStringLiteral("Cat_Id"), l.cat)
+                    .set(QStringLiteral("App_Id"), l.app)
+                    .set(QStringLiteral("Cru_Id"), l.cru)
+                    .set(QStringLiteral("Mil_Id"), l.mil)
+                    .set(QStringLiteral("Cnt_Id"), l.cnt)
+                    .set(QStringLiteral("Cnd_Id"), l.cnd)
+                    .set(QStringLiteral("QtéCnd"), m.qteCnd)
+                    .set(QStringLiteral("QtéCnt"), m.qteCnt)
+                    .set(QStringLiteral("PrixUn"), m.price)
+                    .set(QStringLiteral("PrixUE"), m.price)
+                    .set(QStringLiteral("DevOri"), QStringLiteral("EUR"))
+                    .set(QStringLiteral("Date"), oleDay(m.date))
+                    .set(QStringLiteral("Dat1"), m.date.toString(QStringLiteral("yyyyMMdd")))
+                    .set(QStringLiteral("Dat2"), m.date.toString(QStringLiteral("yyyyMM")))
+                    .set(m.entry ? QStringLiteral("MvEMaj") : QStringLiteral("MvSMaj"), maj);
+                if (m.entry)
+                    ins.set(QStringLiteral("Fou_Id"), m.fou);
+                ins.insert();
             }
         }
-        cnx.CommitTrans();
-        cnx.Close();
-        std::printf("%s: %d wines, %zu stock lines, %d entries, %d exits, %d rack cells "
-                    "(schema %lld ms, total %lld ms)\n",
-                    qPrintable(file), nWines, lines.size(), doneEntries, doneExits, placed, schemaMs,
-                    timer.elapsed());
+        const qint64 insertMs = insertTimer.elapsed();
+        transaction.Commit();
+        DB_Close();
+
+        long long entries = 0;
+        for (const Movement& m : movements)
+            entries += m.entry;
+        std::printf("%s: %d wines, %zu stock lines, %d classifications, %lld entries, %lld exits, %zu rack "
+                    "cells\n",
+                    qPrintable(file), nWines, lines.size(), nClassified, entries,
+                    qint64(movements.size()) - entries, cells.size());
+        std::printf("  schema %lld ms; through the families: reference tables %lld ms, wines %lld ms, "
+                    "stock lines %lld ms, classifications and racks %lld ms\n",
+                    schemaMs, referenceMs - schemaMs, winesMs - referenceMs, linesMs - winesMs,
+                    racksMs - linesMs);
+        std::printf("  movements: %zu through the families in %lld ms (first 1,000 in %lld ms), "
+                    "%zu through prepared inserts in %lld ms\n",
+                    viaFamilies, familyMs, firstThousandMs, movements.size() - viaFamilies, insertMs);
+        std::printf("  total %lld ms\n", timer.elapsed());
     } catch (const vb::Error& e) {
+        DB_Close();
         std::fprintf(stderr, "gen_cellar: %s (%ld)\n", qPrintable(e.description), e.number);
         return 1;
     }
