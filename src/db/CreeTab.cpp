@@ -13,22 +13,22 @@ void creeTab(const char* name)
         // Settings belong to the database the connection itself is open on, never to an attached data file.
         adodb::Catalog front;
         front.SetActiveConnection(cnx);
-        front.AppendTable(def->spec());
+        front.AppendTable(def->catalogue());
     } else if (cnx && cnx->IsOpen() && gCatalog.Schema() == QLatin1String("main") &&
                !cnx->AttachedFile(dataSchema).isEmpty()) {
         // Through a front database: the table goes into the data file behind it, reached by a link.
         adodb::Catalog data;
         data.SetActiveConnection(cnx, dataSchema);
-        data.AppendTable(def->spec());
+        data.AppendTable(def->catalogue());
         gCatalog.AppendLink(def->name, cnx->AttachedFile(dataSchema));
     } else {
-        gCatalog.AppendTable(def->spec());
+        gCatalog.AppendTable(def->catalogue());
     }
 }
 
 void creeRel(const char* name)
 {
-    gCatalog.AppendKey(db::keyDef(QString::fromLatin1(name))->spec());
+    gCatalog.AppendKey(db::keyDef(QString::fromLatin1(name))->catalogue());
 }
 
 }  // namespace

@@ -267,7 +267,7 @@ QString TableDef::stampColumn() const
     return columns.empty() ? QString() : columns.back().name;
 }
 
-adodb::TableSpec TableDef::spec() const
+adodb::TableSpec TableDef::catalogue() const
 {
     adodb::TableSpec s;
     s.name = name;

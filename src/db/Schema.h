@@ -43,7 +43,7 @@ struct TableDef {
     const ColumnDef* column(const QString& column) const;
     QString idColumn() const;     // the AutoIncrement row id
     QString stampColumn() const;  // the last column
-    adodb::TableSpec spec() const;
+    adodb::TableSpec catalogue() const;
 };
 
 struct KeyDef {
@@ -54,7 +54,7 @@ struct KeyDef {
     QString relatedColumn;  // parent's row id
     void (*create)() = nullptr;
 
-    adodb::ForeignKeySpec spec() const;  // cascading update and delete
+    adodb::ForeignKeySpec catalogue() const;  // cascading update and delete
 };
 
 // The 28 tables: the 27 of a data file in the order a new file creates them, then Setting.

@@ -120,7 +120,7 @@ const KeyDef* keyDef(const QString& name)
     return i < 0 ? nullptr : &keyDefs()[i];
 }
 
-adodb::ForeignKeySpec KeyDef::spec() const
+adodb::ForeignKeySpec KeyDef::catalogue() const
 {
     adodb::ForeignKeySpec k;
     k.name = name;

@@ -30,11 +30,11 @@ protected:
         c.Open(fichier);
         adodb::Catalog cat;
         cat.SetActiveConnection(&c);
-        adodb::TableSpec spec = db::tableDef("CruMet")->spec();
-        std::erase_if(spec.columns, [](const adodb::ColumnSpec& col) { return col.name == "Cli_Id"; });
-        for (adodb::IndexSpec& i : spec.indexes)
+        adodb::TableSpec forme = db::tableDef("CruMet")->catalogue();
+        std::erase_if(forme.columns, [](const adodb::ColumnSpec& col) { return col.name == "Cli_Id"; });
+        for (adodb::IndexSpec& i : forme.indexes)
             i.columns.removeAll("Cli_Id");
-        cat.AppendTable(spec);
+        cat.AppendTable(forme);
     }
     QVariant Colonne()
     {

@@ -138,11 +138,11 @@ TEST_F(EtiquetTest, OlderFilesGetTheirPicturesFromTheStoredPaths)
         c.Open(fichier);
         adodb::Catalog cat;
         cat.SetActiveConnection(&c);
-        adodb::TableSpec spec = db::tableDef("Etiquet")->spec();
-        for (adodb::ColumnSpec& col : spec.columns)
+        adodb::TableSpec forme = db::tableDef("Etiquet")->catalogue();
+        for (adodb::ColumnSpec& col : forme.columns)
             if (col.name == "EtiImg")
                 col = {"EtiImg", adodb::adVarWChar, 255, true, false, true};
-        cat.AppendTable(spec);
+        cat.AppendTable(forme);
     }
     const QString ici = gRepAppli + "ici.jpg";
     ecrit(ici, "image ici");

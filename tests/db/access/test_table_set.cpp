@@ -72,7 +72,7 @@ protected:
         for (const db::TableDef& t : db::tableDefs()) {
             if (t.frontTable || f.absentes.contains(t.name))
                 continue;
-            adodb::TableSpec s = t.spec();
+            adodb::TableSpec s = t.catalogue();
             const auto retire = [&](const QString& col) {
                 std::erase_if(s.columns, [&](const adodb::ColumnSpec& x) { return x.name == col; });
                 for (adodb::IndexSpec& i : s.indexes)
@@ -93,7 +93,7 @@ protected:
         }
         for (const db::KeyDef& k : db::keyDefs())
             if (specs.count(k.table) && specs.count(k.relatedTable))
-                cat.AppendKey(k.spec());
+                cat.AppendKey(k.catalogue());
     }
 
     // A row of the older table: columns not given take blanks of their width, 0, or Null where allowed.
