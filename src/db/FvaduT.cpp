@@ -614,8 +614,6 @@ bool FvaduT::Form_QueryUnload()
 {
     try {
         SauveGeometrie();
-        if (gEtatSetting.Ouvert != 0)
-            gEtatSetting.Rs->Requery();
     } catch (const std::exception&) {
         // A place not remembered must not keep the window open.
     }

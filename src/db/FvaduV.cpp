@@ -167,8 +167,6 @@ bool FvaduV::Form_QueryUnload()
 {
     try {
         SauveGeometrie();
-        if (gEtatSetting.Ouvert != 0)
-            gEtatSetting.Rs->Requery();
     } catch (const std::exception&) {
         // A place not remembered must not keep the dialog open.
     }
