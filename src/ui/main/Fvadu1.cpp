@@ -8,8 +8,10 @@
 #include "app/MVadu1.h"
 #include "db/Connexion.h"
 #include "app/EtatRapport.h"
+#include "app/Fintro.h"
 #include "app/FvaduP.h"
 #include "app/Selection.h"
+#include "db/FvaduCQ.h"
 #include "db/Setting.h"
 #include "db/TableSet.h"
 #include "db/access/Client.h"
@@ -144,10 +146,21 @@ void Fvadu1::MCde_Click(int index)
 
 bool Fvadu1::Form_QueryUnload()
 {
+    // Data changed since the last copy: a backup is offered, and may cancel the close.
+    if (gModifBase == u"1" && gRapSauv == u"OUI") {
+        gModifBase = QStringLiteral("Q");
+        FvaduCQ::Affiche();
+        if (gModifBase.compare(QLatin1String("a"), Qt::CaseInsensitive) == 0) {
+            gModifBase = QStringLiteral("1");
+            return false;
+        }
+    }
     settings::Save(QStringLiteral("FicPath"), gFicPath);
     settings::Save(QStringLiteral("Language"), gLangueChoix);
     if (gBaseOuverte != 0) {
         Setting_Save(gSetting, QStringLiteral("BmpPath"), gBmpPath);
+        Setting_Save(gSetting, QStringLiteral("RapSauv"), gRapSauv);
+        Setting_Save(gSetting, QStringLiteral("Backup"), gBackup);
         Setting_Save(gSetting, QStringLiteral("Owner"), vb::Format(gCliId, QStringLiteral("00000000")));
         Setting_Save(gSetting, QStringLiteral("Fvadu1Top"), QString::number(ui::WindowTopTw(this)));
         Setting_Save(gSetting, QStringLiteral("Fvadu1W"), QString::number(ui::WindowWidthTw(this)));

@@ -122,3 +122,35 @@ TEST_F(BaseTest, StartGoesThroughTheSplashToTheMainWindowOnItsDatabase)
 }
 
 }  // namespace
+
+#include "db/FvaduCQ.h"
+
+namespace {
+
+TEST_F(BaseTest, ClosingOffersABackupThatCanCancelTheClose)
+{
+    gFicLang = folder->file("English.lang");
+    zzInitvadu();
+    Fvadu1 principale;
+    principale.Load();
+    principale.show();
+    gModifBase = "1";
+    gRapSauv = "OUI";
+    settings::Save("FicPath", "before");
+    {
+        ui::ModalScript script;
+        script.window("FvaduCQ", [](QWidget* w) { static_cast<FvaduCQ*>(w)->Annuler_Click(); });
+        EXPECT_FALSE(principale.Unload());
+    }
+    EXPECT_TRUE(principale.estCharge());
+    EXPECT_EQ(gModifBase, "1");
+    EXPECT_EQ(settings::Get("FicPath"), "before");  // nothing saved
+
+    ui::ModalScript script;
+    script.window("FvaduCQ", [](QWidget* w) { static_cast<FvaduCQ*>(w)->Abandonner_Click(); });
+    EXPECT_TRUE(principale.Unload());
+    EXPECT_EQ(settings::Get("FicPath"), fichier);
+    EXPECT_EQ(gBaseOuverte, 0);
+}
+
+}  // namespace
