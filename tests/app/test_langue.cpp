@@ -27,6 +27,7 @@ protected:
         gFicLang = folder->file("Test.lang");
         strFormTrt = "Lang";
         gRapportCleManquante = true;
+        gModeDev = false;  // a development build words the report otherwise
     }
     void TearDown() override
     {
