@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 #include <sqlite3.h>
+
+#include "Mesure.h"
 #include <vector>
 
 #include "platform/adodb/Connection.h"
@@ -23,6 +25,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using mesure::bestMs;
+using mesure::sink;
+void report(const QString& what, double ours, double raw)
+{
+    mesure::report("recordset", what, ours, raw);
+}
+
 constexpr int kEntries = 100000;
 constexpr int kExits = 100000;
 constexpr int kStock = 20000;
@@ -30,30 +39,6 @@ constexpr int kWines = 5000;
 constexpr int kAdds = 10000;
 
 sqlite3* gDb = nullptr;
-volatile long long gSink = 0;  // keeps the compiler from dropping the reads
-void sink(long long v)
-{
-    gSink = gSink + v;
-}
-
-double bestMs(int runs, const std::function<void()>& f)
-{
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        f();
-        const std::chrono::duration<double, std::milli> d = std::chrono::steady_clock::now() - t0;
-        best = std::min(best, d.count());
-    }
-    return best;
-}
-
-void report(const QString& what, double ours, double raw)
-{
-    std::printf("%-40s recordset %9.2f ms   raw %9.2f ms   ratio %5.2f\n", what.toUtf8().constData(), ours,
-                raw, raw > 0 ? ours / raw : 0.0);
-}
-
 long peakRssKb()
 {
     QFile f(QStringLiteral("/proc/self/status"));

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <functional>
 #include <sqlite3.h>
+
+#include "Mesure.h"
 #include <vector>
 
 #include "app/Selection.h"
@@ -23,31 +25,14 @@
 
 namespace {
 
-sqlite3* gDb = nullptr;
-volatile long long gSink = 0;  // keeps the compiler from dropping the reads
-void sink(long long v)
-{
-    gSink = gSink + v;
-}
-
-double bestMs(int runs, const std::function<void()>& f)
-{
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        f();
-        const std::chrono::duration<double, std::milli> d = std::chrono::steady_clock::now() - t0;
-        best = std::min(best, d.count());
-    }
-    return best;
-}
-
+using mesure::bestMs;
+using mesure::sink;
 void report(const QString& what, double ours, double raw)
 {
-    std::printf("%-52s family %9.2f ms   raw %9.2f ms   ratio %5.2f\n", what.toUtf8().constData(), ours, raw,
-                raw > 0 ? ours / raw : 0.0);
+    mesure::report("family", what, ours, raw);
 }
 
+sqlite3* gDb = nullptr;
 struct Raw {
     sqlite3_stmt* s = nullptr;
     explicit Raw(const char* sql)
