@@ -178,9 +178,7 @@ void FvaduC::Form_Activate()
 void FvaduC::mouseDoubleClickEvent(QMouseEvent* e)
 {
     FormBase::mouseDoubleClickEvent(e);
-    ui::SetWindowSizeTw(this, m_largeur, m_hauteur);
-    ui::MoveWindowTw(this, (ui::ScreenWidthTwips() - m_largeur) / 2,
-                     (ui::ScreenHeightTwips() - m_hauteur) / 2);
+    TailleDeBase();
 }
 
 bool FvaduC::Form_QueryUnload()

@@ -323,8 +323,7 @@ void FvaduT::Form_Activate()
 void FvaduT::mouseDoubleClickEvent(QMouseEvent* e)
 {
     FormBase::mouseDoubleClickEvent(e);
-    ui::SetWindowSizeTw(this, kLargeur, kHauteur);
-    ui::MoveWindowTw(this, (ui::ScreenWidthTwips() - kLargeur) / 2, (ui::ScreenHeightTwips() - kHauteur) / 2);
+    TailleDeBase();
 }
 
 void FvaduT::Tab1_Click()

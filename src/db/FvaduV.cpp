@@ -123,8 +123,7 @@ void FvaduV::Form_Activate()
 void FvaduV::mouseDoubleClickEvent(QMouseEvent* e)
 {
     FormBase::mouseDoubleClickEvent(e);
-    ui::SetWindowSizeTw(this, kLargeur, kHauteur);
-    ui::MoveWindowTw(this, (ui::ScreenWidthTwips() - kLargeur) / 2, (ui::ScreenHeightTwips() - kHauteur) / 2);
+    TailleDeBase();
 }
 
 void FvaduV::OK_Click()

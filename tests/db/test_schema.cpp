@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include <QtCore/QFile>
 #include <QtCore/QMap>
 #include <QtCore/QTemporaryDir>
@@ -11,6 +13,8 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+using testsupport::errorOf;
 
 // The file format, written out independently of the schema code: columns in order
 // (Tn text of width n, L Long, A AutoIncrement Long, B Yes/No, D Double, S Single,
@@ -194,16 +198,6 @@ protected:
 };
 
 QTemporaryDir* SchemaTest::s_dir = nullptr;
-
-long errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const vb::Error& e) {
-        return e.number;
-    }
-    return 0;
-}
 
 }  // namespace
 

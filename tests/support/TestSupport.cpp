@@ -5,7 +5,19 @@
 #include <QtCore/QFile>
 #include <QtCore/QSettings>
 
+#include "platform/vb/Error.h"
+
 namespace testsupport {
+
+long errorOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const vb::Error& e) {
+        return e.number;
+    }
+    return 0;
+}
 
 QString dataDir()
 {

@@ -4,11 +4,15 @@
 #include <QtCore/QString>
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 #include "platform/ui/Modal.h"
 
 namespace testsupport {
+
+// The error number a call raises, 0 when it raises none.
+long errorOf(const std::function<void()>& f);
 
 // The data/ folder of the source tree (language files, pictures).
 QString dataDir();

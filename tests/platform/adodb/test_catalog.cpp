@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
@@ -12,15 +14,7 @@ using namespace adodb;
 
 namespace {
 
-long errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const vb::Error& e) {
-        return e.number;
-    }
-    return 0;
-}
+using testsupport::errorOf;
 
 ColumnSpec col(const QString& name, DataType type, int size = 0, bool nullable = false, bool autoInc = false)
 {

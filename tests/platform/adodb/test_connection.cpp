@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
@@ -12,15 +14,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-long errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const vb::Error& e) {
-        return e.number;
-    }
-    return 0;
-}
+using testsupport::errorOf;
 
 class ConnectionTest : public ::testing::Test {
 protected:

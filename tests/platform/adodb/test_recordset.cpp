@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include <QtCore/QTemporaryDir>
 #include <functional>
 
@@ -12,15 +14,7 @@ using adodb::Recordset;
 
 namespace {
 
-long errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const vb::Error& e) {
-        return e.number;
-    }
-    return 0;
-}
+using testsupport::errorOf;
 
 // A data file attached behind a front file, as the program opens its database.
 class RecordsetTest : public ::testing::Test {

@@ -2,6 +2,8 @@
 #include <QtCore/QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
+
+#include "TestSupport.h"
 #include <sqlite3.h>
 
 #include "platform/adodb/Workgroup.h"
@@ -11,17 +13,9 @@ using namespace adodb;
 
 namespace {
 
-// Number of the vb::Error that f raises, 0 when it raises none.
-template <class F> long errorOf(F&& f)
-{
-    try {
-        f();
-    } catch (const vb::Error& e) {
-        return e.number;
-    }
-    return 0;
-}
+using testsupport::errorOf;
 
+// Number of the vb::Error that f raises, 0 when it raises none.
 class WorkgroupTest : public ::testing::Test {
 protected:
     void SetUp() override
