@@ -15,6 +15,8 @@ struct SectionGardee {
 
 }  // namespace
 
+QString gTitreEtat;
+
 QString TitreSelection()
 {
     SectionGardee garde;

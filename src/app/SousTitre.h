@@ -5,6 +5,8 @@
 // The program title, the open database and, for the movement lists chosen
 // by criteria, the period.
 QString TitreSelection();
+// Title of the printout being made; printouts may overwrite it.
+extern QString gTitreEtat;
 // Copies the field of the level gCritereCourant from gLignesEtat(gIndice)
 // into gLigneCourante; nothing when the level names no column.
 void CopieLibCritere();
