@@ -317,6 +317,33 @@ TEST_F(InventaireTest, GroupBreaksFollowTheTickedLevel)
     EXPECT_EQ(imprime(o).pages, 2);
 }
 
+TEST_F(InventaireTest, HeadingsFollowTheOrderAndTheChosenColumns)
+{
+    Ligne(1, 1, 1, 1, 0, 1);
+    auto titres = [](const char* cles) {
+        QStringList l;
+        for (const QString& c : QString::fromLatin1(cles).split(u' '))
+            l << Lire_Lang(QStringLiteral("FInvt01") + c);
+        return l;
+    };
+    auto entetes = [this](const OptionsInv& o) {
+        QStringList l;
+        for (const Drawn& i : imprime(o).items)
+            if (i.kind == Drawn::Text && i.page == 1 && i.y > gMiseEnPage.Haut + 400 && i.y < gMiseEnPage.Haut + 900)
+                l << i.text;
+        l.removeAll(QStringLiteral(" "));
+        return l;
+    };
+    OptionsInv o;
+    o.cliId = 1;
+    o.ordre = OrdreInv::Couleur;
+    EXPECT_EQ(entetes(o), titres("0058tit 0060tit 0064tit 0362tit 1992tit 0786tit 0068tit 1558tit"));
+    o.ordre = OrdreInv::Geographique;
+    o.prixUn = o.qteCnt = o.observation = true;
+    EXPECT_EQ(entetes(o),
+              titres("1992tit 0786tit 0058tit 0060tit 0064tit 0362tit 0068tit 0184tit 0360tit 1558tit 0494tit"));
+}
+
 TEST_F(InventaireTest, CellsPrintRowCommaColumn)
 {
     const int a = Ligne(1, 1, 1, 1, 0, 4);
