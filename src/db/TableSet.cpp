@@ -229,14 +229,10 @@ void Trans_Commit()
     EcritesEnTransaction().clear();
 }
 
-void Trans_Rollback()
+namespace {
+// The rows counted by the writes are gone: count the families again.
+void RecompteEcrites()
 {
-    try {
-        if (gCnx)
-            gCnx->RollbackTrans();
-    } catch (...) {
-    }
-    // The rows counted by the writes are gone: count the families again.
     for (Rec_EtatTable* e : EcritesEnTransaction()) {
         try {
             if (e->Ouvert != 0 && e->Rs) {
@@ -248,5 +244,36 @@ void Trans_Rollback()
         } catch (...) {
         }
     }
+}
+}  // namespace
+
+void Trans_Rollback()
+{
+    try {
+        if (gCnx)
+            gCnx->RollbackTrans();
+    } catch (...) {
+    }
+    RecompteEcrites();
     EcritesEnTransaction().clear();
+}
+
+void Trans_Savepoint()
+{
+    gCnx->Execute(QStringLiteral("SAVEPOINT vadu_ligne"));
+}
+
+void Trans_ReleaseSavepoint()
+{
+    gCnx->Execute(QStringLiteral("RELEASE vadu_ligne"));
+}
+
+void Trans_RollbackSavepoint()
+{
+    try {
+        gCnx->Execute(QStringLiteral("ROLLBACK TO vadu_ligne"));
+        gCnx->Execute(QStringLiteral("RELEASE vadu_ligne"));
+    } catch (...) {
+    }
+    RecompteEcrites();
 }

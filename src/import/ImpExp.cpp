@@ -1,0 +1,318 @@
+#include "import/ImpExp.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
+
+#include "app/Langue.h"
+#include "app/MVadu1.h"
+#include "db/Connexion.h"
+#include "db/Setting.h"
+#include "db/access/Client.h"
+#include "import/LibErr.h"
+#include "platform/ui/Modal.h"
+#include "platform/ui/Twips.h"
+#include "platform/vb/Vb.h"
+
+using ui::SetGeometryTw;
+
+namespace {
+
+constexpr int kLargeur = 10950;
+constexpr int kHauteur = 7155;
+
+QString texte(const char* cle)
+{
+    return Lire_Lang(QString::fromLatin1(cle));
+}
+
+QString Entree(int n)
+{
+    return QStringLiteral("%1 ").arg(n, 2, 10, QChar(u'0')) + texte(kLibellesImport[n]);
+}
+
+}  // namespace
+
+ImpExp::ImpExp(QWidget* parent) : FormBase(QStringLiteral("ImpExp"), QString(), parent)
+{
+    setFont(ui::Police(QStringLiteral("Tahoma"), 8.25));
+    auto bouton = [this](QPushButton*& b, const char* nom, int l, int t, int w, int h = 420) {
+        b = new QPushButton(this);
+        b->setObjectName(QLatin1String(nom));
+        SetGeometryTw(b, l, t, w, h);
+    };
+    auto etiquette = [this](QLabel*& b, const char* nom, int l, int t, int w) {
+        b = new QLabel(this);
+        b->setObjectName(QLatin1String(nom));
+        SetGeometryTw(b, l, t, w, 315);
+    };
+    auto boite = [this](QLineEdit*& b, const char* nom, int t) {
+        b = new QLineEdit(this);
+        b->setObjectName(QLatin1String(nom));
+        SetGeometryTw(b, 2160, t, 7560, 345);
+    };
+    auto liste = [this](QListWidget*& l, const char* nom, int g, int w, bool trie) {
+        l = new QListWidget(this);
+        l->setObjectName(QLatin1String(nom));
+        l->setSortingEnabled(trie);
+        SetGeometryTw(l, g, 2340, w, 3540);
+    };
+    bouton(btnImport, "btnImport", 240, 120, 1800);
+    bouton(btnExport, "btnExport", 2160, 120, 1800);
+    etiquette(lblChoix, "lblChoix", 4560, 180, 2400);
+    bouton(btnCSV, "btnCSV", 7080, 120, 1560);
+    bouton(btnXML, "btnXML", 8760, 120, 1560);
+    etiquette(lblMDB, "lblMDB", 240, 780, 1800);
+    boite(txtMDB, "txtMDB", 750);
+    txtMDB->setReadOnly(true);
+    bouton(btnMDB, "btnMDB", 9840, 750, 600, 345);
+    etiquette(lblCSVXML, "lblCSVXML", 240, 1260, 1800);
+    boite(txtCSV, "txtCSV", 1230);
+    bouton(btnCSVXML, "btnCSVXML", 9840, 1230, 600, 345);
+    bouton(btnAct, "btnAct", 2160, 1740, 2400);
+    chkTitres = new QCheckBox(this);
+    chkTitres->setObjectName(QStringLiteral("chkTitres"));
+    chkTitres->setChecked(true);
+    SetGeometryTw(chkTitres, 4800, 1780, 5640, 345);
+    liste(lstNom, "lstNom", 240, 3600, true);
+    liste(lstData, "lstData", 3960, 2880, false);
+    liste(lstRes, "lstRes", 7680, 2760, true);
+    bouton(btnIn, "btnIn", 6960, 3240, 600);
+    bouton(btnOut, "btnOut", 6960, 3840, 600);
+    etiquette(lblLus, "lblLus", 240, 6060, 1500);
+    etiquette(lblNbL, "lblNbL", 1800, 6060, 1200);
+    etiquette(lblTrt, "lblTrt", 3240, 6060, 1500);
+    etiquette(lblNbT, "lblNbT", 4800, 6060, 1200);
+    bouton(btnValider, "btnValider", 7200, 6000, 1560);
+    bouton(btnFermer, "btnFermer", 8880, 6000, 1560);
+    btnCSVXML->setText(QStringLiteral("..."));
+    btnMDB->setText(QStringLiteral("..."));
+    btnIn->setText(QStringLiteral(">>"));
+    btnOut->setText(QStringLiteral("<<"));
+
+    connect(btnImport, &QPushButton::clicked, this, &ImpExp::btnImport_Click);
+    connect(btnExport, &QPushButton::clicked, this, &ImpExp::btnExport_Click);
+    connect(btnCSV, &QPushButton::clicked, this, [this] {
+        lblCSVXML->setText(texte("Import2134lab"));
+        btnXML->setText(texte("Import2136lab"));
+    });
+    connect(btnCSVXML, &QPushButton::clicked, this, &ImpExp::btnCSVXML_Click);
+    connect(txtCSV, &QLineEdit::textChanged, this, [this] { btnAct->setEnabled(true); });
+    connect(chkTitres, &QCheckBox::toggled, this, [this] { btnAct->setEnabled(true); });
+    connect(btnAct, &QPushButton::clicked, this, &ImpExp::btnAct_Click);
+    connect(btnIn, &QPushButton::clicked, this, &ImpExp::btnIn_Click);
+    connect(btnOut, &QPushButton::clicked, this, &ImpExp::btnOut_Click);
+    connect(btnValider, &QPushButton::clicked, this, &ImpExp::btnValider_Click);
+    connect(btnFermer, &QPushButton::clicked, this, [this] { Unload(); });
+}
+
+void ImpExp::activeTout(bool actif)
+{
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w != btnImport && w != btnExport && w != btnFermer)
+            w->setEnabled(actif);
+}
+
+void ImpExp::Form_Load()
+{
+    strFormTrt = QStringLiteral("Import");
+    txtMDB->setText(gFicOuvert);
+    setWindowTitle(texte("Import2114tit"));
+    btnImport->setText(texte("Import2120btn"));
+    btnExport->setText(texte("Import2122btn"));
+    lblChoix->setText(texte("Import2124lab"));
+    btnCSV->setText(texte("Import2128btn"));
+    btnXML->setText(texte("Import2130btn"));
+    lblMDB->setText(texte("Import2132lab"));
+    lblCSVXML->setText(texte("Import2134lab"));
+    btnAct->setText(texte("Import2138btn"));
+    chkTitres->setText(texte("Import2166lab"));
+    lblLus->setText(texte("Import2140lab"));
+    lblTrt->setText(texte("Import2142lab"));
+    btnValider->setText(texte("Import0150btn"));
+    btnFermer->setText(texte("Import0090btn"));
+    RemplirChamps();
+    AffNbLignes(0);
+    AffNbTraites(0);
+    activeTout(false);
+
+    ui::SetWindowSizeTw(this, kLargeur, kHauteur);
+    m_ControlPos.Init(this);
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        m_ControlPos.AddProp(w);
+    const int h = vb::CInt(vb::Val(Setting_Get(gSetting, QStringLiteral("ExportH"), QString::number(kHauteur))));
+    const int w = vb::CInt(vb::Val(Setting_Get(gSetting, QStringLiteral("ExportW"), QString::number(kLargeur))));
+    ui::SetWindowSizeTw(this, std::max(w, kLargeur), std::max(h, kHauteur));
+    const QString haut = Setting_Get(gSetting, QStringLiteral("ExportTop"), QString());
+    const QString gauche = Setting_Get(gSetting, QStringLiteral("ExportLeft"), QString());
+    if (!haut.isEmpty() && !gauche.isEmpty())
+        ui::MoveWindowTw(this, std::max(0, int(vb::Val(gauche))), std::max(0, int(vb::Val(haut))));
+    Redimensionnable(kLargeur, kHauteur);
+}
+
+bool ImpExp::Form_QueryUnload()
+{
+    try {
+        Setting_Save(gSetting, QStringLiteral("ExportTop"), QString::number(ui::WindowTopTw(this)));
+        Setting_Save(gSetting, QStringLiteral("ExportLeft"), QString::number(ui::WindowLeftTw(this)));
+        Setting_Save(gSetting, QStringLiteral("ExportH"), QString::number(ui::WindowHeightTw(this)));
+        Setting_Save(gSetting, QStringLiteral("ExportW"), QString::number(ui::WindowWidthTw(this)));
+        Setting_Save(gSetting, QStringLiteral("ExportS"), isMaximized() ? QStringLiteral("2") : QStringLiteral("0"));
+    } catch (const std::exception&) {
+        // A place not remembered must not keep the window open.
+    }
+    return true;
+}
+
+void ImpExp::RemplirChamps()
+{
+    lstNom->clear();
+    lstData->clear();
+    lstRes->clear();
+    appariement = Appariement{};
+    for (int n = 1; n <= kNbChampsImport; ++n)
+        lstNom->addItem(Entree(n));
+}
+
+void ImpExp::AffNbLignes(int n)
+{
+    lblNbL->setText(vb::Format(n, QStringLiteral("#########0")));
+}
+
+void ImpExp::AffNbTraites(int n)
+{
+    lblNbT->setText(vb::Format(n, QStringLiteral("#########0")));
+}
+
+void ImpExp::btnImport_Click()
+{
+    setWindowTitle(texte("Import2116tit"));
+    lblChoix->setText(texte("Import2124lab"));
+    activeTout(true);
+    ModeImport = true;
+}
+
+void ImpExp::btnExport_Click()
+{
+    setWindowTitle(texte("Import2118tit"));
+    lblChoix->setText(texte("Import2126lab"));
+    activeTout(true);
+    ModeImport = false;
+}
+
+void ImpExp::btnCSVXML_Click()
+{
+    const QString choix = ModeImport ? ui::GetOpenFileName(gTitreAppli + u' ' + texte("Import2006tit"), txtCSV->text(),
+                                                           texte("Import2010mes"))
+                                     : ui::GetSaveFileName(gTitreAppli + u' ' + texte("Import2006tit"), txtCSV->text(),
+                                                           texte("Import2010mes"));
+    if (!choix.isEmpty())
+        txtCSV->setText(choix);
+}
+
+void ImpExp::btnAct_Click()
+{
+    RemplirChamps();
+    AffNbLignes(0);
+    AffNbTraites(0);
+    if (ModeImport) {
+        QStringList champs;
+        QString erreur;
+        if (!LireEchantillon(txtCSV->text(), champs, erreur)) {
+            ui::MsgBox(texte("Import2002mes") + u' ' + erreur + QStringLiteral(" (") + txtCSV->text() + u')',
+                       ui::vbCritical, texte("Import2006tit"));
+            return;
+        }
+        NbColonnes = static_cast<int>(champs.size());
+        lstData->addItems(champs);
+    }
+    btnAct->setEnabled(false);
+    btnValider->setEnabled(true);
+}
+
+void ImpExp::btnIn_Click()
+{
+    QListWidgetItem* nom = lstNom->currentItem();
+    if (!nom)
+        return;
+    const int n = nom->text().left(2).toInt();
+    const int col = lstData->currentRow();
+    if (col < 0) {
+        ui::MsgBox(texte("Import2004mes"), ui::vbCritical, texte("Import2006tit"));
+        return;
+    }
+    lstRes->addItem(nom->text() + QStringLiteral(" = ") + lstData->item(col)->text());
+    appariement.colonne[n] = col;
+    delete lstNom->takeItem(lstNom->row(nom));
+}
+
+void ImpExp::btnOut_Click()
+{
+    QListWidgetItem* res = lstRes->currentItem();
+    if (!res)
+        return;
+    const QString t = res->text();
+    lstNom->addItem(vb::Trim(t.left(t.indexOf(u'='))));
+    appariement.colonne[t.left(2).toInt()] = -1;
+    delete lstRes->takeItem(lstRes->row(res));
+}
+
+void ImpExp::btnValider_Click()
+{
+    int nbProprietaires = 0;
+    Rec_Client c;
+    for (Client_MoveFirst(c); gEtatClient.Fin == 0; Client_MoveNext(c))
+        ++nbProprietaires;
+    int32_t cliId = gClient.Cli_Id;
+    if (nbProprietaires > 1) {
+        cliId = ChoixImport::Choisit(ChoixImport::Proprietaire, this);
+        if (cliId == 0)
+            return;
+    }
+    const int32_t devId = ChoixImport::Choisit(ChoixImport::Monnaie, this);
+    if (devId == 0)
+        return;
+
+    ParametresImport p;
+    p.fichier = txtCSV->text();
+    p.titres = chkTitres->isChecked();
+    p.nbColonnes = ModeImport ? NbColonnes : 0;
+    p.appariement = appariement;
+    p.cliId = cliId;
+    p.devId = devId;
+    btnValider->setEnabled(false);
+    AffNbLignes(0);
+    AffNbTraites(0);
+    DialoguesImport d;
+    d.progression = [this](int lus, int traites) {
+        AffNbLignes(lus);
+        AffNbTraites(traites);
+        QCoreApplication::processEvents();
+    };
+    const ResultatImport r = ImporterFichier(p, d);
+    if (!r.lance) {
+        if (!r.erreur.isEmpty())
+            ui::MsgBox(texte("Import2002mes") + u' ' + r.erreur + QStringLiteral(" (") + p.fichier + u')',
+                       ui::vbCritical, texte("Import2006tit"));
+        btnValider->setEnabled(true);
+        return;
+    }
+    gModifBase = QStringLiteral("1");
+    ui::MsgBox(texte("Import2030mes") + QStringLiteral(" \n") + texte("Import2032mes") + u' ' +
+                   QString::number(r.rejets) + u'\n' +
+                   Lire_Lang(QStringLiteral("Import2164mes"), {{QStringLiteral("|1"), r.journal}}),
+               ui::vbInformation, texte("Import2006tit"));
+}
+
+void ImpExp::Affiche(QWidget* parent)
+{
+    ImpExp f(parent);
+    f.setWindowFlag(Qt::Window);
+    f.Load();
+    ui::ShowModal(&f);
+    if (f.estCharge())
+        f.Unload();
+}

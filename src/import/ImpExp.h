@@ -1,0 +1,51 @@
+#pragma once
+// The import window: the file, its sample line and the pairing of its columns
+// with the seventeen import fields, then the run over the whole file.
+#include "app/FormBase.h"
+#include "import/Import.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+class ImpExp : public FormBase {
+    Q_OBJECT
+public:
+    explicit ImpExp(QWidget* parent = nullptr);
+
+    QPushButton *btnImport = nullptr, *btnExport = nullptr, *btnCSV = nullptr, *btnXML = nullptr,
+                *btnMDB = nullptr, *btnCSVXML = nullptr, *btnAct = nullptr, *btnIn = nullptr, *btnOut = nullptr,
+                *btnValider = nullptr, *btnFermer = nullptr;
+    QLabel *lblChoix = nullptr, *lblMDB = nullptr, *lblCSVXML = nullptr, *lblLus = nullptr, *lblNbL = nullptr,
+           *lblTrt = nullptr, *lblNbT = nullptr;
+    QLineEdit *txtMDB = nullptr, *txtCSV = nullptr;
+    QCheckBox* chkTitres = nullptr;
+    QListWidget *lstNom = nullptr, *lstData = nullptr, *lstRes = nullptr;
+
+    bool ModeImport = false;
+    int NbColonnes = 0;
+    Appariement appariement;
+
+    void btnImport_Click();
+    void btnExport_Click();
+    void btnCSVXML_Click();
+    void btnAct_Click();
+    void btnIn_Click();
+    void btnOut_Click();
+    void btnValider_Click();
+    void RemplirChamps();
+    void AffNbLignes(int n);
+    void AffNbTraites(int n);
+
+    // Shows the window modally over parent.
+    static void Affiche(QWidget* parent);
+
+protected:
+    void Form_Load() override;
+    bool Form_QueryUnload() override;
+
+private:
+    void activeTout(bool actif);
+};

@@ -1,0 +1,747 @@
+#include "import/Import.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSaveFile>
+#include <cmath>
+#include <limits>
+
+#include "app/Langue.h"
+#include "app/MVadu1.h"
+#include "app/Selection.h"
+#include "db/Connexion.h"
+#include "db/TableSet.h"
+#include "db/access/App.h"
+#include "db/access/Art.h"
+#include "db/access/Categ.h"
+#include "db/access/ClaVin.h"
+#include "db/access/Classement.h"
+#include "db/access/Client.h"
+#include "db/access/Cont.h"
+#include "db/access/Cru.h"
+#include "db/access/Devise.h"
+#include "db/access/Entree.h"
+#include "db/access/Fournisseur.h"
+#include "db/access/Mill.h"
+#include "db/access/Pays.h"
+#include "db/access/Solde.h"
+#include "db/access/Sortie.h"
+#include "db/access/Terroir.h"
+#include "db/access/Titre.h"
+#include "db/access/TypFou.h"
+#include "import/LecteurCsv.h"
+#include "import/LibErr.h"
+#include "platform/adodb/Connection.h"
+#include "platform/ui/Modal.h"
+#include "platform/vb/Error.h"
+#include "platform/vb/Vb.h"
+
+const char* const kLibellesImport[kNbChampsImport + 1] = {
+    "",              "Import1992lst", "Import0786lst", "Import0060lst", "Import0772lst", "Import0064lst",
+    "Import0058lst", "Import0068lst", "Import0070lst", "Import0078lst", "Import0788lst", "Import0076lst",
+    "Import2110lst", "Import0488lst", "Import0074lst", "Import0486lst", "Import0062lst", "Import0066lst"};
+
+QString gLigneImport;
+bool gLigneRejetee = false;
+int32_t gNbRejets = 0;
+int32_t gTFoIdImport = 0;
+QString gValeurCorrigee;
+
+int Appariement::champDe(int col) const
+{
+    for (int n = 1; n <= kNbChampsImport; ++n)
+        if (colonne[n] == col)
+            return n;
+    return 0;
+}
+
+QString U_Lcase(const QString& texte)
+{
+    QStringList mots = vb::Trim(texte).split(u' ');
+    for (QString& m : mots) {
+        if (m.size() <= 3)
+            m = m.toLower();
+        else
+            m = m.left(1).toUpper() + m.mid(1).toLower();
+    }
+    QString s = mots.join(u' ');
+    while (s.startsWith(u' '))
+        s.remove(0, 1);
+    return s;
+}
+
+namespace {
+
+QString texte(const char* cle)
+{
+    return Lire_Lang(QString::fromLatin1(cle));
+}
+
+// A line that cannot be stored: what the user is told and what the log says.
+struct Refus {
+    QString message;
+};
+
+// The run in progress.
+struct Course {
+    Appariement appariement;
+    const DialoguesImport* dialogues = nullptr;
+    int numLigne = 0;
+    // Answers given once at the start for mandatory fields without a column.
+    QString fixe[kNbChampsImport + 1];
+    QString raison;  // why the line in hand is refused, set by the assignment
+};
+Course g_course;
+
+// Mandatory fields, asked for when empty.
+bool Obligatoire(int n)
+{
+    return n == 1 || n == 2 || (n >= 4 && n <= 7) || n == 10;
+}
+
+QString Coupe(const QString& v, int largeur)
+{
+    return vb::Trim(v).left(largeur);
+}
+
+// No lock is held while the user is asked something.
+template <class F> auto SansVerrou(F f)
+{
+    const bool enTransaction = gCnx && gCnx->InTransaction();
+    if (enTransaction)
+        Trans_Commit();
+    struct Reprise {
+        bool b;
+        ~Reprise()
+        {
+            if (b)
+                Trans_Begin();
+        }
+    } reprise{enTransaction};
+    return f();
+}
+
+int Message(const QString& t, int style)
+{
+    return SansVerrou([&] { return ui::MsgBox(t, style, texte("Import2006tit")); });
+}
+
+// Asks a value for an empty mandatory field; empty when the line is abandoned.
+QString Demande(int n)
+{
+    if (gLigneRejetee)
+        return {};
+    const QString libelle = texte(kLibellesImport[n]);
+    gValeurCorrigee = libelle;
+    QString valeur;
+    const bool ok = SansVerrou([&] {
+        if (g_course.dialogues && g_course.dialogues->demande)
+            return g_course.dialogues->demande(libelle, valeur);
+        return LibErr::Demande(libelle, valeur);
+    });
+    if (!ok) {
+        gValeurCorrigee.clear();
+        gLigneRejetee = true;
+        if (g_course.raison.isEmpty())
+            g_course.raison = texte("Import2154mes");
+        return {};
+    }
+    gValeurCorrigee = vb::Trim(valeur) + QString(32, u' ');
+    return vb::LTrim(gValeurCorrigee).left(32);
+}
+
+// Quantities: halves to the even neighbour, within the column's range.
+int32_t Quantite(const QString& v)
+{
+    const double q = std::nearbyint(LecteurCsv::Nombre(v));
+    if (q > std::numeric_limits<int32_t>::max() || q < std::numeric_limits<int32_t>::min()) {
+        if (g_course.raison.isEmpty())
+            g_course.raison = Lire_Lang(QStringLiteral("Import2156mes"), {{QStringLiteral("|1"), vb::Trim(v)}});
+        return 0;
+    }
+    return static_cast<int32_t>(q);
+}
+
+void NomDeVin(QString v)
+{
+    v.replace(u'\'', u' ');
+    v = U_Lcase(Coupe(v, 32));
+    const QStringList mots = v.split(u' ');
+    auto mot = [&mots](int i) { return i < mots.size() ? mots[i] : QString(); };
+    static const QStringList titres{QStringLiteral("Chateau"), QStringLiteral("Clos"),  QStringLiteral("Château"),
+                                    QStringLiteral("Domaine"), QStringLiteral("Cuvee"), QStringLiteral("Cuvée")};
+    static const QStringList articles{"la", "le", "les", "des", "el", "las", "los", "del", "the", "du"};
+    static const QStringList seconds{"las", "la", "los", "the"};
+    // The article at word k: the words it takes, 0 for none.
+    auto article = [&](int k, QString& art) {
+        const QString w = mot(k);
+        if (articles.contains(w)) {
+            art = w;
+            return 1;
+        }
+        if ((w == QLatin1String("de") || w == QLatin1String("of")) && seconds.contains(mot(k + 1))) {
+            art = w + u' ' + mot(k + 1);
+            return 2;
+        }
+        if (w == QLatin1String("de")) {
+            art = w;
+            return 1;
+        }
+        if (w == QLatin1String("l")) {
+            art = QStringLiteral("l'");
+            return 1;
+        }
+        return 0;
+    };
+    int debut = 0;
+    QString art;
+    if (titres.contains(mot(0))) {
+        gTitre.TitLib = mot(0);
+        debut = 1;
+        const int n = article(1, art);
+        if (n > 0) {
+            gArt.ArtLib = art;
+            debut += n;
+        }
+    } else {
+        const int n = article(0, art);
+        if (n == 0) {
+            gCru.CruLib = v;
+            return;
+        }
+        gArt.ArtLib = art;
+        debut = n;
+        if (n == 1 && article(1, art) > 0) {
+            const int n2 = article(1, art);
+            gArt.ArtLib = art;
+            debut += n2;
+        }
+    }
+    gCru.CruLib = vb::Trim(mots.mid(debut).join(u' '));
+}
+
+void Prix(double montant, double& prixUE, double& prixUn)
+{
+    prixUE = montant / gDevise.Taux;
+    prixUn = prixUE * gDeviseCli.Taux;
+}
+
+}  // namespace
+
+void AffecteValeur(int n, QString v)
+{
+    v = vb::Trim(v);
+    if (v.isEmpty() && Obligatoire(n)) {
+        v = Demande(n);
+        if (v.isEmpty())
+            return;
+        if (n == 4) {
+            gFournisseur.FouNom = Coupe(v, 32);
+            return;
+        }
+    }
+    switch (n) {
+    case 1:
+        gPays.PayLib = Coupe(v, 32);
+        break;
+    case 2:
+        gTerroir.TerLib = Coupe(v, 32);
+        break;
+    case 3:
+        gApp.AppLib = v.isEmpty() ? gTerroir.TerLib.str() : Coupe(v, 32);
+        break;
+    case 4:
+        gFournisseur.FouNom = U_Lcase(Coupe(v, 32));
+        break;
+    case 5:
+        NomDeVin(v);
+        break;
+    case 6:
+        gCateg.CatLib = Coupe(v, 32);
+        break;
+    case 7:
+        gCont.CntLib = Coupe(v, 32);
+        break;
+    case 8:
+        gMill.MilLib = v.isEmpty() ? QStringLiteral(".") : v.left(4);
+        break;
+    case 9:
+        gSolde.Empl = Coupe(v, 64);
+        break;
+    case 10:
+        gClassement.ClaLib = Coupe(v, 32);
+        break;
+    case 11: {
+        const double montant = LecteurCsv::Nombre(v);
+        gEntree.MntOri = montant;
+        gEntree.DevOri = gDevise.DevCod.str();
+        Prix(montant, gEntree.PrixUE, gEntree.PrixUn);
+        for (auto* r : {&gSortie.MntOri, &gSolde.MntOri})
+            *r = montant;
+        gSortie.DevOri = gSolde.DevOri = gEntree.DevOri.str();
+        gSortie.PrixUE = gSolde.PrixUE = gEntree.PrixUE;
+        gSortie.PrixUn = gSolde.PrixUn = gEntree.PrixUn;
+        break;
+    }
+    case 12: {
+        double montant = LecteurCsv::Nombre(v);
+        if (montant == 0)
+            montant = gEntree.MntOri;
+        gSolde.MntOri = montant;
+        Prix(montant, gSolde.PrixUE, gSolde.PrixUn);
+        break;
+    }
+    case 13:
+        gSortie.QtéCnt = Quantite(v);
+        break;
+    case 14:
+        gSolde.QtéCnt = Quantite(v);
+        break;
+    case 15:
+        gEntree.QtéCnt = Quantite(v);
+        break;
+    case 16:
+        gTitre.TitLib = Coupe(v, 32);
+        break;
+    case 17:
+        gArt.ArtLib = Coupe(v, 16);
+        break;
+    default:
+        break;
+    }
+}
+
+void AffecterChamp(const QString& texteChamp, int colonne)
+{
+    const int n = g_course.appariement.champDe(colonne);
+    if (n > 0)
+        AffecteValeur(n, texteChamp);
+}
+
+namespace {
+
+[[noreturn]] void Refuse(const QString& message)
+{
+    throw Refus{message};
+}
+
+QString Entre(const vb::TexteFixe& nom)
+{
+    return u'\'' + nom.trimmed() + u'\'';
+}
+
+// Finds a reference value by its name, adds it when missing, and checks its id.
+template <class Rec>
+int32_t TrouveOuAjoute(Rec& r, vb::TexteFixe Rec::*nom, int32_t Rec::*id, Rec_EtatTable& etat, void (*trouve)(Rec&),
+                       void (*ajoute)(Rec&), const std::function<void(Rec&)>& prepare, const char* msgAjout,
+                       const char* msgId, bool blanc = false)
+{
+    if (prepare)
+        prepare(r);
+    const vb::TexteFixe garde = r.*nom;
+    trouve(r);
+    if (etat.Fin != 0) {
+        r = Rec{};
+        r.*nom = garde;
+        if (prepare)
+            prepare(r);
+        ajoute(r);
+        if (etat.Fin != 0)
+            Refuse(texte(msgAjout) + (blanc ? QStringLiteral(" ") : QString()) + Entre(garde));
+    }
+    if (r.*id == 0)
+        Refuse(texte(msgId));
+    return r.*id;
+}
+
+void EnregistrerLigne()
+{
+    if (gTitre.TitLib.estVide())
+        gTitre.TitLib = QStringLiteral(".");
+    gArtId = TrouveOuAjoute<Rec_Art>(gArt, &Rec_Art::ArtLib, &Rec_Art::Art_Id, gEtatArt, Art_FindByLib, Art_AddNew,
+                                     {}, "Import2034mes", "Import2036mes", true);
+    gTitId = TrouveOuAjoute<Rec_Titre>(gTitre, &Rec_Titre::TitLib, &Rec_Titre::Tit_Id, gEtatTitre, Titre_FindByLib,
+                                       Titre_AddNew, {}, "Import2038mes", "Import2040mes", true);
+    gFouId = TrouveOuAjoute<Rec_Fournisseur>(
+        gFournisseur, &Rec_Fournisseur::FouNom, &Rec_Fournisseur::Fou_Id, gEtatFournisseur, Fournisseur_FindByNom,
+        Fournisseur_AddNew, [](Rec_Fournisseur& f) { f.TFo_Id = gTFoIdImport; }, "Import2042mes", "Import2044mes");
+    gCatId = TrouveOuAjoute<Rec_Categ>(
+        gCateg, &Rec_Categ::CatLib, &Rec_Categ::Cat_Id, gEtatCateg, Categ_FindByLib, Categ_AddNew,
+        [](Rec_Categ& c) { c.CatLAb = c.CatLib.str().left(8); }, "Import2046mes", "Import2048mes");
+    gCntId = TrouveOuAjoute<Rec_Cont>(
+        gCont, &Rec_Cont::CntLib, &Rec_Cont::Cnt_Id, gEtatCont, Cont_FindByLib, Cont_AddNew,
+        [](Rec_Cont& c) { c.CntLAb = c.CntLib.str().left(8); }, "Import2050mes", "Import2052mes");
+    gMilId = TrouveOuAjoute<Rec_Mill>(gMill, &Rec_Mill::MilLib, &Rec_Mill::Mil_Id, gEtatMill, Mill_FindByLib,
+                                      Mill_AddNew, {}, "Import2054mes", "Import2056mes");
+    gClaId = TrouveOuAjoute<Rec_Classement>(
+        gClassement, &Rec_Classement::ClaLib, &Rec_Classement::Cla_Id, gEtatClassement, Classement_FindByLib,
+        Classement_AddNew, [](Rec_Classement& c) { c.ClaLab = c.ClaLib.str().left(8); }, "Import2058mes",
+        "Import2060mes");
+    gPayId = TrouveOuAjoute<Rec_Pays>(
+        gPays, &Rec_Pays::PayLib, &Rec_Pays::Pay_Id, gEtatPays, Pays_FindByLib, Pays_AddNew,
+        [](Rec_Pays& c) { c.PayLAb = c.PayLib.str().left(8); }, "Import2062mes", "Import2064mes");
+    gTerId = TrouveOuAjoute<Rec_Terroir>(
+        gTerroir, &Rec_Terroir::TerLib, &Rec_Terroir::Ter_Id, gEtatTerroir, Terroir_FindByLibPay, Terroir_AddNew,
+        [](Rec_Terroir& t) {
+            t.Pay_Id = gPayId;
+            t.TerLab = t.TerLib.str().left(8);
+        },
+        "Import2066mes", "Import2068mes");
+    gAppId = TrouveOuAjoute<Rec_App>(
+        gApp, &Rec_App::AppLib, &Rec_App::App_Id, gEtatApp, App_FindByLibTer, App_AddNew,
+        [](Rec_App& a) {
+            a.Pay_Id = gPayId;
+            a.Ter_Id = gTerId;
+            a.AppLab = a.AppLib.str().left(8);
+        },
+        "Import2070mes", "Import2072mes");
+    auto champagne = [](const vb::TexteFixe& t) { return t.trimmed().toLower() == QLatin1String("champagne"); };
+    const bool effervescent = champagne(gTerroir.TerLib) || champagne(gApp.AppLib);
+    gCruId = TrouveOuAjoute<Rec_Cru>(
+        gCru, &Rec_Cru::CruLib, &Rec_Cru::Cru_Id, gEtatCru, Cru_FindByLibApp, Cru_AddNew,
+        [effervescent](Rec_Cru& c) {
+            c.Pay_Id = gPayId;
+            c.Ter_Id = gTerId;
+            c.App_Id = gAppId;
+            if (c.Cru_Id == 0) {
+                c.CruLAb = c.CruLib.str().left(8);
+                c.Tit_Id = gTitId;
+                c.Art_Id = gArtId;
+                c.Eff_Chk = effervescent;
+            }
+        },
+        "Import2074mes", "Import2076mes");
+
+    // The classification of the wine and vintage; one classified otherwise keeps its own.
+    auto cleVin = [](auto& r) {
+        r.Pay_Id = gPayId;
+        r.Ter_Id = gTerId;
+        r.Cat_Id = gCatId;
+        r.App_Id = gAppId;
+        r.Cru_Id = gCruId;
+        r.Mil_Id = gMilId;
+    };
+    cleVin(gClaVin);
+    gClaVin.Cla_Id = gClaId;
+    ClaVin_FindByKeyCla(gClaVin);
+    if (gEtatClaVin.Fin != 0) {
+        cleVin(gClaVin);
+        ClaVin_FindByKey(gClaVin);
+        if (gEtatClaVin.Fin != 0) {
+            gClaVin = {};
+            cleVin(gClaVin);
+            gClaVin.Cla_Id = gClaId;
+            ClaVin_AddNew(gClaVin);
+            if (gEtatClaVin.Fin != 0)
+                Refuse(texte("Import2078mes") + gCru.CruLib.str());
+        }
+    }
+
+    const double aujourdhui = vb::Date();
+    const QDate jour = vb::oleToDate(aujourdhui);
+    auto mouvement = [&](auto& m) {
+        m.Cli_Id = gClient.Cli_Id;
+        cleVin(m);
+        m.Cnt_Id = gCntId;
+        m.Date = aujourdhui;
+        m.Dat1 = jour.toString(QStringLiteral("yyyyMMdd"));
+        m.Dat2 = jour.toString(QStringLiteral("yyyyMM"));
+        m.Cnd_Id = 0;
+        m.QtéCnd = 0;
+    };
+    if (gEntree.QtéCnt > 0) {
+        mouvement(gEntree);
+        gEntree.Fou_Id = gFouId;
+        Entree_AddNew(gEntree);
+        if (gEtatEntree.Fin != 0)
+            Refuse(texte("Import2080mes") + gCru.CruLib.str());
+    }
+    if (gSortie.QtéCnt > 0) {
+        mouvement(gSortie);
+        Sortie_AddNew(gSortie);
+        if (gEtatSortie.Fin != 0)
+            Refuse(texte("Import2082mes") + gCru.CruLib.str());
+    }
+
+    const Rec_Solde garde = gSolde;
+    auto cleSolde = [&cleVin](Rec_Solde& s) {
+        s.Cli_Id = gClient.Cli_Id;
+        cleVin(s);
+        s.Cnt_Id = gCntId;
+    };
+    cleSolde(gSolde);
+    Solde_FindByKey(gSolde);
+    if (gEtatSolde.Fin != 0) {
+        gSolde = {};
+        cleSolde(gSolde);
+        gSolde.QtéCnt = garde.QtéCnt;
+        gSolde.PrixUn = garde.PrixUn;
+        gSolde.PrixUE = garde.PrixUE;
+        gSolde.DevOri = garde.DevOri;
+        gSolde.Empl = garde.Empl;
+        Solde_AddNew(gSolde);
+        if (gEtatSolde.Fin != 0)
+            Refuse(texte("Import2084mes") + gCru.CruLib.str());
+    } else {
+        const double total = static_cast<double>(gSolde.QtéCnt) + garde.QtéCnt;
+        if (total > std::numeric_limits<int32_t>::max() || total < std::numeric_limits<int32_t>::min())
+            Refuse(Lire_Lang(QStringLiteral("Import2156mes"), {{QStringLiteral("|1"), QString::number(total)}}));
+        gSolde.QtéCnt = static_cast<int32_t>(total);
+        gSolde.PrixUn = garde.PrixUn;
+        gSolde.PrixUE = garde.PrixUE;
+        gSolde.DevOri = garde.DevOri;
+        gSolde.Empl = garde.Empl;
+        Solde_Update(gSolde);
+    }
+}
+
+// The working records start empty for every line.
+void VideEnregistrements()
+{
+    gPays = {};
+    gTerroir = {};
+    gApp = {};
+    gFournisseur = {};
+    gCru = {};
+    gCateg = {};
+    gCont = {};
+    gMill = {};
+    gClassement = {};
+    gTitre = {};
+    gArt = {};
+    gEntree = {};
+    gSortie = {};
+    gSolde = {};
+    gAppId = gArtId = gCatId = gClaId = gCntId = gCruId = gFouId = gMilId = gPayId = gTerId = gTitId = 0;
+}
+
+// The reject log: beside the import file, else in the work folder.
+bool OuvreJournal(QSaveFile& f, const QString& fichier)
+{
+    const QString nom = texte("Import2014fic").trimmed();
+    f.setFileName(QFileInfo(fichier).absolutePath() + u'/' + nom);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Text))
+        return true;
+    f.setFileName(TempPath() + nom);
+    return f.open(QIODevice::WriteOnly | QIODevice::Text);
+}
+
+void Journal(QSaveFile& f, int ligne, const QString& raison, const QString& brut)
+{
+    const QString entete = Lire_Lang(QStringLiteral("Import2158mes"), {{QStringLiteral("|1"), QString::number(ligne)},
+                                                                         {QStringLiteral("|2"), raison}});
+    f.write((entete + u'\n' + brut + u'\n').toUtf8());
+    ++gNbRejets;
+}
+
+// The owner-bound families follow the owner of the import, then the current one again.
+void FermeFamillesProprietaire()
+{
+    Solde_Close();
+    Entree_Close();
+    Sortie_Close();
+}
+
+}  // namespace
+
+bool LireEchantillon(const QString& fichier, QStringList& champs, QString& erreur)
+{
+    champs.clear();
+    QFile f(fichier);
+    if (fichier.trimmed().isEmpty() || !f.open(QIODevice::ReadOnly)) {
+        erreur = f.errorString();
+        return false;
+    }
+    LecteurCsv lecteur(f.readAll());
+    EnregistrementCsv e;
+    if (!lecteur.suivant(e)) {
+        erreur = texte("Import2160mes");
+        return false;
+    }
+    for (const QString& c : e.champs)
+        champs << vb::Trim(c);
+    return true;
+}
+
+ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport& d)
+{
+    ResultatImport r;
+    QFile source(p.fichier);
+    if (!source.open(QIODevice::ReadOnly)) {
+        r.erreur = source.errorString();
+        return r;
+    }
+    LecteurCsv lecteur(source.readAll());
+    source.close();
+
+    g_course = Course{};
+    g_course.appariement = p.appariement;
+    g_course.dialogues = &d;
+    gLigneRejetee = false;
+    gNbRejets = 0;
+
+    // Fields without a column that would be asked on every line are asked once.
+    for (int n = 1; n <= kNbChampsImport; ++n) {
+        if (!Obligatoire(n) || p.appariement.colonne[n] >= 0)
+            continue;
+        const QString v = Demande(n);
+        if (v.isEmpty()) {
+            r.erreur = texte("Import2154mes");
+            gLigneRejetee = false;
+            return r;
+        }
+        g_course.fixe[n] = v;
+    }
+
+    const Rec_Client clientAvant = gClient;
+    const int32_t cliAvant = gCliId;
+    const Rec_Devise deviseCliAvant = gDeviseCli;
+    struct Restaure {
+        const Rec_Client& c;
+        int32_t id;
+        const Rec_Devise& dev;
+        ~Restaure()
+        {
+            try {
+                if (gCnx && gCnx->InTransaction())
+                    Trans_Rollback();
+                FermeFamillesProprietaire();
+            } catch (...) {
+            }
+            gClient = c;
+            gCliId = id;
+            gDeviseCli = dev;
+        }
+    } restaure{clientAvant, cliAvant, deviseCliAvant};
+
+    gClient.Cli_Id = p.cliId;
+    Client_FindById(gClient);
+    gCliId = gClient.Cli_Id;
+    gDeviseCli.Dev_Id = gClient.Monnaie;
+    Devise_FindById(gDeviseCli);
+    gDevise.Dev_Id = p.devId;
+    Devise_FindById(gDevise);
+    if (gDevise.Taux == 0 || gDeviseCli.Taux == 0) {
+        r.erreur = texte("Import2152mes");
+        return r;
+    }
+    FermeFamillesProprietaire();
+
+    gTypFou = {};
+    gTypFou.TFoLib = texte("Import0776lab");
+    TypFou_FindByLib(gTypFou);
+    if (gEtatTypFou.Fin != 0) {
+        gTypFou = {};
+        gTypFou.TFoLib = texte("Import0776lab");
+        TypFou_AddNew(gTypFou);
+    }
+    if (gEtatTypFou.Fin != 0 || gTypFou.TFo_Id == 0) {
+        r.erreur = texte("Import2012mes") + u' ' + texte("Import0776lab");
+        return r;
+    }
+    gTFoIdImport = gTypFou.TFo_Id;
+
+    QSaveFile journal;
+    if (!OuvreJournal(journal, p.fichier)) {
+        r.erreur = journal.errorString();
+        return r;
+    }
+    journal.write((texte("Import2016tit") + u'\n').toUtf8());
+    r.lance = true;
+
+    QElapsedTimer horloge;
+    horloge.start();
+    auto progression = [&](bool toujours) {
+        if (d.progression && (toujours || horloge.elapsed() >= 50)) {
+            d.progression(lecteur.lignesLues(), r.traites);
+            horloge.restart();
+        }
+    };
+
+    Trans_Begin();
+    int depuisValidation = 0;
+    EnregistrementCsv e;
+    bool premier = true;
+    while (lecteur.suivant(e)) {
+        g_course.numLigne = e.ligne;
+        r.lignes = lecteur.lignesLues();
+        progression(false);
+        if (premier && p.titres) {
+            premier = false;
+            continue;
+        }
+        premier = false;
+        gLigneImport = e.brut;
+        gLigneRejetee = false;
+        g_course.raison.clear();
+        VideEnregistrements();
+        gTitre.Tit_Id = 0;
+        gArt.Art_Id = 0;
+
+        if (e.guillemetOuvert) {
+            Journal(journal, e.ligne, texte("Import2162mes"), e.brut);
+            continue;
+        }
+        if (e.champs.size() != p.nbColonnes) {
+            Journal(journal, e.ligne, texte("Import2018mes"), e.brut);
+            const QString m = texte("Import2018mes") + u'\n' + texte("Import2020mes") + u' ' +
+                              QString::number(p.nbColonnes) + u'\n' + texte("Import2022mes") + u' ' +
+                              QString::number(e.champs.size()) + u'\n' + texte("Import2024mes") + u' ' +
+                              QString::number(e.ligne) + u'\n' + texte("Import2026mes") + u' ' + e.brut + u'\n' +
+                              texte("Import2028mes");
+            Message(m, ui::vbCritical);
+            continue;
+        }
+        for (int i = 0; i < e.champs.size(); ++i)
+            AffecterChamp(e.champs[i], i);
+        for (int n = 1; n <= kNbChampsImport; ++n)
+            if (!g_course.fixe[n].isEmpty())
+                AffecteValeur(n, g_course.fixe[n]);
+        if (gLigneRejetee || !g_course.raison.isEmpty()) {
+            Journal(journal, e.ligne, g_course.raison, e.brut);
+            if (!gLigneRejetee)
+                Message(g_course.raison + QStringLiteral("\r\n") + texte("Import2024mes") + u' ' +
+                            QString::number(e.ligne),
+                        ui::vbCritical);
+            continue;
+        }
+
+        Trans_Savepoint();
+        QString refus;
+        try {
+            EnregistrerLigne();
+        } catch (const Refus& x) {
+            refus = x.message;
+        } catch (const vb::Error& x) {
+            refus = x.description;
+        } catch (const std::exception& x) {
+            refus = QString::fromUtf8(x.what());
+        }
+        if (refus.isEmpty())
+            Trans_ReleaseSavepoint();
+        else {
+            // Nothing of a refused line stays.
+            Trans_RollbackSavepoint();
+            Journal(journal, e.ligne, refus, e.brut);
+            Message(refus + QStringLiteral("\r\n") + texte("Import2024mes") + u' ' + QString::number(e.ligne),
+                    ui::vbCritical);
+        }
+        ++r.traites;
+        if (++depuisValidation >= 1000) {
+            Trans_Commit();
+            Trans_Begin();
+            depuisValidation = 0;
+        }
+    }
+    Trans_Commit();
+    r.lignes = lecteur.lignesLues();
+    progression(true);
+    r.rejets = gNbRejets;
+    if (!journal.commit())
+        r.journal.clear();
+    else
+        r.journal = journal.fileName();
+    return r;
+}

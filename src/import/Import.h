@@ -1,0 +1,71 @@
+#pragma once
+// The import of wines and stock from a delimited text file: the pairing of the
+// file's columns with the seventeen import fields, the assignment of a line's
+// fields to the working records and the storing of a line.
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <cstdint>
+#include <functional>
+
+class QSaveFile;
+
+// The import fields 01 to 17.
+inline constexpr int kNbChampsImport = 17;
+// Label keys of the import fields, index 1 to 17.
+extern const char* const kLibellesImport[kNbChampsImport + 1];
+
+// Run state, shared with the correction window.
+extern QString gLigneImport;
+extern bool gLigneRejetee;
+extern int32_t gNbRejets;
+extern int32_t gTFoIdImport;
+extern QString gValeurCorrigee;
+
+// Column of each import field (index 1 to 17), -1 when unpaired.
+struct Appariement {
+    int colonne[kNbChampsImport + 1];
+    Appariement() { std::fill(std::begin(colonne), std::end(colonne), -1); }
+    // The first import field fed by a column, 0 when none.
+    int champDe(int col) const;
+};
+
+// Words of more than three characters capitalised, shorter ones in lower case.
+QString U_Lcase(const QString& texte);
+
+// What the run asks of the user; by default the program's own windows.
+struct DialoguesImport {
+    // A value for an empty mandatory field (its label); false when abandoned.
+    std::function<bool(const QString& libelle, QString& valeur)> demande;
+    // Lines read so far and lines handed to storing.
+    std::function<void(int lus, int traites)> progression;
+};
+
+struct ParametresImport {
+    QString fichier;
+    bool titres = true;  // the first line names the columns and is not imported
+    int nbColonnes = 0;
+    Appariement appariement;
+    int32_t cliId = 0;  // owner receiving the lines
+    int32_t devId = 0;  // currency the file's prices are written in
+};
+
+struct ResultatImport {
+    bool lance = false;  // false: nothing was read (file unreadable, run abandoned)
+    QString erreur;      // why, when not started
+    int lignes = 0;      // physical lines read
+    int traites = 0;     // lines handed to storing
+    int32_t rejets = 0;
+    QString journal;     // the reject log
+};
+
+// The sample of a file: the fields of its first record, trimmed; the titles
+// line when titres is set. An error text when unreadable.
+bool LireEchantillon(const QString& fichier, QStringList& champs, QString& erreur);
+
+// The whole run. The current owner, its currency and the owner-bound families
+// are as before when it returns.
+ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport& d = {});
+
+// For the tests: the assignment and storing of one line in the run's state.
+void AffecterChamp(const QString& texte, int colonne);
+void AffecteValeur(int champ, QString valeur);

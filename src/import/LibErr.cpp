@@ -1,0 +1,192 @@
+#include "import/LibErr.h"
+
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+
+#include "app/Langue.h"
+#include "db/access/Client.h"
+#include "db/access/Devise.h"
+#include "import/Import.h"
+#include "platform/ui/Modal.h"
+#include "platform/ui/Twips.h"
+#include "platform/vb/Vb.h"
+
+using ui::SetGeometryTw;
+
+namespace {
+QString texte(const char* cle)
+{
+    return Lire_Lang(QString::fromLatin1(cle));
+}
+}  // namespace
+
+LibErr::LibErr(const QString& libelle, QWidget* parent)
+    : FormBase(QStringLiteral("LibErr"), QString(), parent), m_libelle(libelle)
+{
+    setFont(ui::Police(QStringLiteral("Tahoma"), 8.25));
+    setWindowTitle(QStringLiteral("Import"));
+    lblTit = new QLabel(this);
+    lblTit->setObjectName(QStringLiteral("lblTit"));
+    lblTit->setFont(ui::Police(QStringLiteral("Tahoma"), 12, true));
+    lblTit->setStyleSheet(QStringLiteral("color: rgb(192, 0, 0);"));
+    SetGeometryTw(lblTit, 240, 120, 7800, 420);
+    lblenCrs = new QLabel(this);
+    lblenCrs->setObjectName(QStringLiteral("lblenCrs"));
+    SetGeometryTw(lblenCrs, 240, 660, 7800, 285);
+    lblEnr = new QLabel(this);
+    lblEnr->setObjectName(QStringLiteral("lblEnr"));
+    lblEnr->setFrameShape(QFrame::Box);
+    lblEnr->setWordWrap(true);
+    lblEnr->setTextFormat(Qt::PlainText);
+    SetGeometryTw(lblEnr, 240, 1005, 7800, 900);
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setWordWrap(true);
+    SetGeometryTw(Label1, 240, 2040, 4200, 480);
+    txtLib = new QLineEdit(this);
+    txtLib->setObjectName(QStringLiteral("txtLib"));
+    txtLib->setMaxLength(32);
+    SetGeometryTw(txtLib, 4560, 2085, 3480, 330);
+    btnEnr = new QPushButton(this);
+    btnEnr->setObjectName(QStringLiteral("btnEnr"));
+    btnEnr->setDefault(true);
+    SetGeometryTw(btnEnr, 4560, 2700, 1620, 420);
+    btnAbd = new QPushButton(this);
+    btnAbd->setObjectName(QStringLiteral("btnAbd"));
+    SetGeometryTw(btnAbd, 6420, 2700, 1620, 420);
+    connect(btnEnr, &QPushButton::clicked, this, &LibErr::btnEnr_Click);
+    connect(btnAbd, &QPushButton::clicked, this, &LibErr::btnAbd_Click);
+    connect(txtLib, &QLineEdit::returnPressed, this, &LibErr::btnEnr_Click);
+}
+
+void LibErr::Form_Load()
+{
+    lblTit->setText(texte("Import2104tit"));
+    lblenCrs->setText(texte("Import2106lab"));
+    lblEnr->setText(gLigneImport);
+    Label1->setText(texte("Import2088lab") + u' ' + m_libelle + u' ' + texte("Import2090lab"));
+    btnEnr->setText(texte("Import0088btn"));
+    btnAbd->setText(texte("Import0322btn"));
+    txtLib->clear();
+    ui::SetWindowSizeTw(this, 8400, 3700);
+}
+
+void LibErr::btnEnr_Click()
+{
+    if (vb::Trim(txtLib->text()).isEmpty())
+        return;
+    m_valeur = vb::Trim(txtLib->text());
+    m_ok = true;
+    Unload();
+}
+
+void LibErr::btnAbd_Click()
+{
+    m_ok = false;
+    Unload();
+}
+
+bool LibErr::Demande(const QString& libelle, QString& valeur)
+{
+    LibErr f(libelle);
+    f.setWindowFlag(Qt::Window);
+    f.Load();
+    ui::ShowModal(&f);
+    if (f.estCharge())
+        f.Unload();
+    valeur = f.m_valeur;
+    return f.m_ok;
+}
+
+ChoixImport::ChoixImport(Genre genre, QWidget* parent)
+    : FormBase(genre == Proprietaire ? QStringLiteral("ChoixCli") : QStringLiteral("ChoixDev"), QString(), parent),
+      m_genre(genre)
+{
+    setFont(ui::Police(QStringLiteral("Tahoma"), 8.25));
+    setWindowTitle(objectName());
+    const bool cli = genre == Proprietaire;
+    lblTit = new QLabel(this);
+    lblTit->setObjectName(QStringLiteral("lblTit"));
+    lblTit->setFont(ui::Police(QStringLiteral("Tahoma"), 12, true));
+    lblTit->setStyleSheet(QStringLiteral("color: rgb(192, 0, 0);"));
+    SetGeometryTw(lblTit, 240, 120, 5400, 420);
+    lblChoix = new QLabel(this);
+    lblChoix->setObjectName(cli ? QStringLiteral("lblCli") : QStringLiteral("lblDev"));
+    SetGeometryTw(lblChoix, 240, 780, 1500, 315);
+    cbb = new QComboBox(this);
+    cbb->setObjectName(cli ? QStringLiteral("cbbCli") : QStringLiteral("cbbDev"));
+    SetGeometryTw(cbb, 1800, 750, 3840, 345);
+    btnVal = new QPushButton(this);
+    btnVal->setObjectName(QStringLiteral("btnVal"));
+    btnVal->setDefault(true);
+    SetGeometryTw(btnVal, 4020, 1440, 1620, 420);
+    connect(btnVal, &QPushButton::clicked, this, &ChoixImport::btnVal_Click);
+}
+
+void ChoixImport::Form_Load()
+{
+    const bool cli = m_genre == Proprietaire;
+    lblTit->setText(texte(cli ? "Import2108tit" : "Import1118tit"));
+    lblChoix->setText(cli ? texte("Import0378lab") + QStringLiteral(" :") : texte("Import0558lab"));
+    btnVal->setText(texte("Import0150btn"));
+    cbb->clear();
+    ids.clear();
+    if (cli) {
+        Rec_Client c;
+        for (Client_MoveFirst(c); gEtatClient.Fin == 0; Client_MoveNext(c)) {
+            cbb->addItem(c.Prénom.trimmed() + u' ' + c.Nom.trimmed() + u' ' + c.Adr1.trimmed());
+            ids.push_back(c.Cli_Id);
+        }
+    } else {
+        Rec_Devise d;
+        for (Devise_MoveFirst(d); gEtatDevise.Fin == 0; Devise_MoveNext(d)) {
+            cbb->addItem(d.DevCod.trimmed() + u' ' + d.DevLib.trimmed());
+            ids.push_back(d.Dev_Id);
+        }
+    }
+    cbb->setCurrentIndex(-1);
+    ui::SetWindowSizeTw(this, 6000, 2400);
+}
+
+void ChoixImport::btnVal_Click()
+{
+    const bool cli = m_genre == Proprietaire;
+    const QString titre = texte(cli ? "Import2098tit" : "Import2092tit");
+    const int i = cbb->currentIndex();
+    if (i < 0) {
+        ui::MsgBox(texte(cli ? "Import2100mes" : "Import2094mes"), ui::vbCritical, titre);
+        return;
+    }
+    const int32_t id = ids[static_cast<size_t>(i)];
+    bool trouve = false;
+    if (cli) {
+        Rec_Client c;
+        c.Cli_Id = id;
+        Client_FindById(c);
+        trouve = gEtatClient.Fin == 0 && c.Cli_Id == id;
+    } else {
+        Rec_Devise d;
+        d.Dev_Id = id;
+        Devise_FindById(d);
+        trouve = gEtatDevise.Fin == 0 && d.Dev_Id == id;
+    }
+    if (!trouve) {
+        ui::MsgBox(texte(cli ? "Import2102mes" : "Import2096mes"), ui::vbCritical, titre);
+        return;
+    }
+    m_choisi = id;
+    Unload();
+}
+
+int32_t ChoixImport::Choisit(Genre genre, QWidget* parent)
+{
+    ChoixImport f(genre, parent);
+    f.setWindowFlag(Qt::Window);
+    f.Load();
+    ui::ShowModal(&f);
+    if (f.estCharge())
+        f.Unload();
+    return f.m_choisi;
+}

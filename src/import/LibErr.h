@@ -1,0 +1,58 @@
+#pragma once
+// The import's correction window: a value for an empty mandatory field of the
+// line in hand, or the abandon of the line.
+#include "app/FormBase.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class LibErr : public FormBase {
+    Q_OBJECT
+public:
+    explicit LibErr(const QString& libelle, QWidget* parent = nullptr);
+
+    QLabel *lblTit = nullptr, *lblenCrs = nullptr, *lblEnr = nullptr, *Label1 = nullptr;
+    QLineEdit* txtLib = nullptr;
+    QPushButton *btnEnr = nullptr, *btnAbd = nullptr;
+
+    void btnEnr_Click();
+    void btnAbd_Click();
+
+    // Shows the window modally; false when the line is abandoned (the close box too).
+    static bool Demande(const QString& libelle, QString& valeur);
+
+protected:
+    void Form_Load() override;
+
+private:
+    QString m_libelle;
+    bool m_ok = false;
+    QString m_valeur;
+};
+
+// The choice of the owner or of the currency of an import.
+class ChoixImport : public FormBase {
+    Q_OBJECT
+public:
+    enum Genre { Proprietaire, Monnaie };
+    explicit ChoixImport(Genre genre, QWidget* parent = nullptr);
+
+    QLabel *lblTit = nullptr, *lblChoix = nullptr;
+    class QComboBox* cbb = nullptr;
+    QPushButton* btnVal = nullptr;
+    std::vector<int32_t> ids;  // id of each entry of the list
+
+    void btnVal_Click();
+    int32_t choisi() const { return m_choisi; }
+
+    // The id chosen, 0 when the window was closed without a choice.
+    static int32_t Choisit(Genre genre, QWidget* parent);
+
+protected:
+    void Form_Load() override;
+
+private:
+    Genre m_genre;
+    int32_t m_choisi = 0;
+};
