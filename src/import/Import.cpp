@@ -520,7 +520,9 @@ void VideEnregistrements()
 // The reject log: beside the import file, else in the work folder.
 bool OuvreJournal(QSaveFile& f, const QString& fichier)
 {
-    const QString nom = texte("Import2014fic").trimmed();
+    QString nom = texte("Import2014fic").trimmed();
+    if (nom.isEmpty())
+        nom = QStringLiteral("import-rejects.txt");
     f.setFileName(QFileInfo(fichier).absolutePath() + u'/' + nom);
     if (f.open(QIODevice::WriteOnly | QIODevice::Text))
         return true;

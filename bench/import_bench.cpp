@@ -1,0 +1,254 @@
+// Times the import of generated lines (half new wines, half added to existing
+// stock lines) into a copy of a large cellar through the import run, beside
+// raw SQLite doing the same look-ups and writes with prepared statements in one
+// transaction on another copy, in the same run.
+//
+//   import_bench FILE [--lines N]     (FILE made by gen_cellar; default 10,000 lines)
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QApplication>
+#include <cstdio>
+#include <map>
+#include <sqlite3.h>
+
+#include "Mesure.h"
+#include "app/MVadu1.h"
+#include "app/Selection.h"
+#include "db/Connexion.h"
+#include "db/Setting.h"
+#include "db/TableSet.h"
+#include "db/access/Client.h"
+#include "db/access/Devise.h"
+#include "import/Import.h"
+#include "platform/adodb/Connection.h"
+
+namespace {
+
+struct Vin {
+    QString pays, region, app, cru;
+};
+
+// Columns: country, region, appellation, supplier, wine, colour, container,
+// vintage, classification, price, out, stock, in.
+QString Ligne(const Vin& v, int i)
+{
+    return QStringLiteral("%1;%2;%3;Fournisseur %4;%5;Couleur %6;Bouteille;%7;Classement %8;%9,50;0;%10;%10\n")
+        .arg(v.pays, v.region, v.app)
+        .arg(i % 20)
+        .arg(v.cru)
+        .arg(i % 4)
+        .arg(2000 + i % 20)
+        .arg(i % 5)
+        .arg(10 + i % 30)
+        .arg(1 + i % 12);
+}
+
+// The raw side: the same eleven look-ups, classification, movements and stock line.
+class Brut {
+public:
+    explicit Brut(sqlite3* db) : m_db(db) {}
+    ~Brut()
+    {
+        for (auto& [k, st] : m_cache)
+            sqlite3_finalize(st);
+    }
+    sqlite3_stmt* st(const char* sql)
+    {
+        auto& s = m_cache[sql];
+        if (!s)
+            sqlite3_prepare_v2(m_db, sql, -1, &s, nullptr);
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+        return s;
+    }
+    long long id(const char* select, const char* insert, const QByteArray& nom, long long parent = -1)
+    {
+        sqlite3_stmt* s = st(select);
+        sqlite3_bind_text(s, 1, nom.constData(), nom.size(), SQLITE_STATIC);
+        if (parent >= 0)
+            sqlite3_bind_int64(s, 2, parent);
+        if (sqlite3_step(s) == SQLITE_ROW)
+            return sqlite3_column_int64(s, 0);
+        sqlite3_stmt* i = st(insert);
+        sqlite3_bind_text(i, 1, nom.constData(), nom.size(), SQLITE_STATIC);
+        if (parent >= 0)
+            sqlite3_bind_int64(i, 2, parent);
+        sqlite3_step(i);
+        return sqlite3_last_insert_rowid(m_db);
+    }
+    void ligne(const QStringList& f)
+    {
+        const QByteArray b[] = {f[0].toUtf8(), f[1].toUtf8(), f[2].toUtf8(), f[3].toUtf8(), f[4].toUtf8(),
+                                f[5].toUtf8(), f[6].toUtf8(), f[7].toUtf8(), f[8].toUtf8()};
+        id("SELECT Art_Id FROM Art WHERE ArtLib = ?", "INSERT INTO Art (ArtLib, ArtMaj) VALUES (?, 'x')", " ");
+        id("SELECT Tit_Id FROM Titre WHERE TitLib = ?", "INSERT INTO Titre (TitLib, TitMaj) VALUES (?, 'x')", ".");
+        id("SELECT Fou_Id FROM Fournisseur WHERE FouNom = ?",
+           "INSERT INTO Fournisseur (FouNom, FouAdr, FouCPo, FouVil, FouTel, FouFax, FouObs, TFo_Id, FouMaj) "
+           "VALUES (?, ' ', ' ', ' ', ' ', ' ', ' ', 1, 'x')",
+           b[3]);
+        const long long cat = id("SELECT Cat_Id FROM Categ WHERE CatLib = ?",
+                                 "INSERT INTO Categ (CatLib, CatLAb, CatMaj) VALUES (?, ' ', 'x')", b[5]);
+        const long long cnt = id("SELECT Cnt_Id FROM Cont WHERE CntLib = ?",
+                                 "INSERT INTO Cont (CntLib, CntLAb, CntVol, CntMaj) VALUES (?, ' ', 0, 'x')", b[6]);
+        const long long mil =
+            id("SELECT Mil_Id FROM Mill WHERE MilLib = ?", "INSERT INTO Mill (MilLib, MilMaj) VALUES (?, 'x')", b[7]);
+        const long long cla = id("SELECT Cla_Id FROM Classement WHERE ClaLib = ?",
+                                 "INSERT INTO Classement (ClaLib, ClaLab, ClaMaj) VALUES (?, ' ', 'x')", b[8]);
+        const long long pay = id("SELECT Pay_Id FROM Pays WHERE PayLib = ?",
+                                 "INSERT INTO Pays (PayLib, PayLAb, PayMaj) VALUES (?, ' ', 'x')", b[0]);
+        const long long ter =
+            id("SELECT Ter_Id FROM Terroir WHERE TerLib = ? AND Pay_Id = ?",
+               "INSERT INTO Terroir (TerLib, Pay_Id, TerLab, TerMaj) VALUES (?, ?, ' ', 'x')", b[1], pay);
+        const long long app = id("SELECT App_Id FROM App WHERE AppLib = ? AND Ter_Id = ?",
+                                 "INSERT INTO App (AppLib, Ter_Id, Pay_Id, AppLab, AppMaj) VALUES (?, ?, 1, ' ', 'x')",
+                                 b[2], ter);
+        const long long cru = id("SELECT Cru_Id FROM Cru WHERE CruLib = ? AND App_Id = ?",
+                                 "INSERT INTO Cru (CruLib, App_Id, Pay_Id, Ter_Id, Tit_Id, Art_Id, CruLab, CruCom, "
+                                 "Eff_Chk, CruMaj) VALUES (?, ?, 1, 1, 1, 1, ' ', ' ', 0, 'x')",
+                                 b[4], app);
+        const long long cle[] = {pay, ter, cat, app, cru, mil};
+        sqlite3_stmt* s = st("SELECT CVn_Id FROM ClaVin WHERE Pay_Id=? AND Ter_Id=? AND Cat_Id=? AND App_Id=? AND "
+                             "Cru_Id=? AND Mil_Id=?");
+        for (int i = 0; i < 6; ++i)
+            sqlite3_bind_int64(s, i + 1, cle[i]);
+        if (sqlite3_step(s) != SQLITE_ROW) {
+            s = st("INSERT INTO ClaVin (Pay_Id, Ter_Id, Cat_Id, App_Id, Cru_Id, Mil_Id, Cla_Id, CVnMaj) "
+                   "VALUES (?,?,?,?,?,?,?,'x')");
+            for (int i = 0; i < 6; ++i)
+                sqlite3_bind_int64(s, i + 1, cle[i]);
+            sqlite3_bind_int64(s, 7, cla);
+            sqlite3_step(s);
+        }
+        s = st("INSERT INTO Entree (Cli_Id, Pay_Id, Ter_Id, Cat_Id, App_Id, Cru_Id, Mil_Id, Cnt_Id, Cnd_Id, Fou_Id, "
+               "QtéCnd, QtéCnt, PrixUn, PrixUE, DevOri, MntOri, Date, Dat1, Dat2, MvEMaj) "
+               "VALUES (1,?,?,?,?,?,?,?,0,1,0,?,10,10,'EUR',0,46000,'20261212','202612','x')");
+        for (int i = 0; i < 6; ++i)
+            sqlite3_bind_int64(s, i + 1, cle[i]);
+        sqlite3_bind_int64(s, 7, cnt);
+        sqlite3_bind_int(s, 8, f[11].toInt());
+        sqlite3_step(s);
+        s = st("SELECT Sol_Id FROM Solde WHERE Cli_Id=1 AND Pay_Id=? AND Ter_Id=? AND Cat_Id=? AND App_Id=? AND "
+               "Cru_Id=? AND Mil_Id=? AND Cnt_Id=? ORDER BY Sol_Id LIMIT 1");
+        for (int i = 0; i < 6; ++i)
+            sqlite3_bind_int64(s, i + 1, cle[i]);
+        sqlite3_bind_int64(s, 7, cnt);
+        if (sqlite3_step(s) == SQLITE_ROW) {
+            const long long sol = sqlite3_column_int64(s, 0);
+            sqlite3_stmt* u = st("UPDATE Solde SET QtéCnt = QtéCnt + ?, PrixUn = 10, PrixUE = 10 WHERE Sol_Id = ?");
+            sqlite3_bind_int(u, 1, f[11].toInt());
+            sqlite3_bind_int64(u, 2, sol);
+            sqlite3_step(u);
+        } else {
+            sqlite3_stmt* i = st("INSERT INTO Solde (Cli_Id, Pay_Id, Ter_Id, Cat_Id, App_Id, Cru_Id, Mil_Id, Cnt_Id, "
+                                 "Cnd_Id, QtéCnd, QtéCnt, PrixUn, PrixUE, Avant, Apres, Empl, DevOri, MntOri, SolMaj) "
+                                 "VALUES (1,?,?,?,?,?,?,?,0,0,?,10,10,0,0,' ','EUR',0,'x')");
+            for (int k = 0; k < 6; ++k)
+                sqlite3_bind_int64(i, k + 1, cle[k]);
+            sqlite3_bind_int64(i, 7, cnt);
+            sqlite3_bind_int(i, 8, f[11].toInt());
+            sqlite3_step(i);
+        }
+    }
+
+private:
+    sqlite3* m_db;
+    std::map<const char*, sqlite3_stmt*> m_cache;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: import_bench FILE [--lines N]\n");
+        return 2;
+    }
+    int n = 10000;
+    for (int i = 2; i + 1 < argc; ++i)
+        if (QByteArray(argv[i]) == "--lines")
+            n = QByteArray(argv[i + 1]).toInt();
+    QTemporaryDir dossier;
+    const QString source = QString::fromLocal8Bit(argv[1]);
+    const QString nous = dossier.filePath(QStringLiteral("nous.mdb"));
+    const QString brut = dossier.filePath(QStringLiteral("brut.mdb"));
+    if (!QFile::copy(source, nous) || !QFile::copy(source, brut)) {
+        std::fprintf(stderr, "cannot copy %s\n", argv[1]);
+        return 1;
+    }
+    try {
+        // The lines: existing wines of owner 1's stock, and as many new ones.
+        std::vector<Vin> vins;
+        {
+            adodb::Connection c;
+            c.Open(source);
+            for (const auto& r : c.Query(QStringLiteral(
+                     "SELECT trim(Pays.PayLib), trim(Terroir.TerLib), trim(App.AppLib), trim(Cru.CruLib) FROM Cru "
+                     "JOIN App ON App.App_Id = Cru.App_Id JOIN Terroir ON Terroir.Ter_Id = Cru.Ter_Id "
+                     "JOIN Pays ON Pays.Pay_Id = Cru.Pay_Id ORDER BY Cru.Cru_Id LIMIT ?"),
+                                         {n / 2}))
+                vins.push_back({r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString()});
+        }
+        QString csv;
+        QList<QStringList> champs;
+        for (int i = 0; i < n; ++i) {
+            Vin v = vins[static_cast<size_t>(i) % vins.size()];
+            if (i % 2)
+                v.cru = QStringLiteral("Nouveau vin %1").arg(i);
+            const QString l = Ligne(v, i);
+            csv += l;
+            champs << l.trimmed().split(u';');
+        }
+        const QString fichierCsv = dossier.filePath(QStringLiteral("lignes.csv"));
+        QFile f(fichierCsv);
+        f.open(QIODevice::WriteOnly);
+        f.write(csv.toUtf8());
+        f.close();
+
+        PrepareFichiersProgramme(dossier.path());
+        gRepAppli = dossier.path() + u'/';
+        gFicPath = gFicOuvert = nous;
+        Setting_Save(gSetting, QStringLiteral("Owner"), QStringLiteral("1"));
+        Ouvrir_Tables();
+        gCliId = 1;
+        gClient.Cli_Id = 1;
+        Client_FindById(gClient);
+
+        ParametresImport p;
+        p.fichier = fichierCsv;
+        p.titres = false;
+        p.nbColonnes = 13;
+        const int numeros[] = {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 13, 14, 15};
+        for (int i = 0; i < 13; ++i)
+            p.appariement.colonne[numeros[i]] = i;
+        p.cliId = 1;
+        p.devId = 1;
+        QElapsedTimer t;
+        t.start();
+        const ResultatImport r = ImporterFichier(p);
+        const double ours = t.nsecsElapsed() / 1e6;
+        DB_Close();
+
+        adodb::Connection c;
+        c.Open(brut);
+        t.restart();
+        c.BeginTrans();
+        {
+            Brut b(c.Handle());
+            for (const QStringList& l : champs)
+                b.ligne(l);
+        }
+        c.CommitTrans();
+        const double raw = t.nsecsElapsed() / 1e6;
+        if (!r.lance)
+            std::printf("not started: %s\n", r.erreur.toUtf8().constData());
+        std::printf("%d lines: %d stored, %d refused; %.0f lines per second through the import\n", n, r.traites,
+                    r.rejets, n / (ours / 1000));
+        mesure::report("import", QStringLiteral("%1 lines imported").arg(n), ours, raw);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
