@@ -285,8 +285,9 @@ TEST_F(InventaireTest, RepeatedIdentityIsBlankButShownOnEachNewPage)
     EXPECT_TRUE(d2.texts(2).contains(QStringLiteral("2")));
     // No row line below the working bottom less a line.
     for (const Drawn& i : d2.items) {
-        if (i.kind == Drawn::Text && i.fontSize <= 10)
+        if (i.kind == Drawn::Text && i.fontSize <= 10) {
             EXPECT_LE(i.y, gMiseEnPage.BasImpr);
+        }
     }
 }
 

@@ -1,0 +1,15 @@
+#pragma once
+// The conversion of an owner's prices into the currency its account moves to.
+#include <QtCore/QString>
+#include <cstdint>
+
+struct Rec_Devise;
+
+// Inside the caller's transaction: PrixUn of every stock line, entry and exit
+// of the account cliId (the current owner's rows the families hold) taken
+// from PrixUE at the rate of devise, then the account's currency. etape names
+// the step in progress for an error report.
+void Convertir_Compte(int32_t cliId, const Rec_Devise& devise, QString& etape);
+
+// A price in the reference currency expressed in devise.
+double PrixConverti(double prixUE, const Rec_Devise& devise);

@@ -1,0 +1,307 @@
+#include "ui/refdata/Fvadu7.h"
+
+#include <QtGui/QShortcut>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+
+#include "app/EtatRapport.h"
+#include "app/Langue.h"
+#include "app/MVadu1.h"
+#include "app/Messages.h"
+#include "db/access/Client.h"
+#include "db/access/Fournisseur.h"
+#include "db/access/TypFou.h"
+#include "platform/ui/ListSink.h"
+#include "platform/ui/Modal.h"
+#include "platform/ui/Twips.h"
+#include "platform/vb/Vb.h"
+
+using ui::SetGeometryTw;
+
+QString gFouEnregistre = QStringLiteral("9");
+
+namespace {
+constexpr int kLargeur = 9705;
+constexpr int kHauteur = 4680;
+}  // namespace
+
+Fvadu7::Fvadu7(const QString& nom, QWidget* parent) : FormBase(nom, QString(), parent)
+{
+    setFont(ui::Police(QStringLiteral("Tahoma"), 9.75));
+    auto etiquette = [this](QLabel*& l, const char* n, int t) {
+        l = new QLabel(this);
+        l->setObjectName(QLatin1String(n));
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        SetGeometryTw(l, 120, t, 2160, 330);
+    };
+    auto boite = [this](QLineEdit*& b, const char* n, int l, int t, int w) {
+        b = new QLineEdit(this);
+        b->setObjectName(QLatin1String(n));
+        SetGeometryTw(b, l, t, w, 330);
+    };
+    etiquette(Label6, "Label6", 240);
+    LTyp = new QComboBox(this);
+    LTyp->setObjectName(QStringLiteral("LTyp"));
+    LTyp->setEditable(true);
+    LTyp->setInsertPolicy(QComboBox::NoInsert);
+    SetGeometryTw(LTyp, 2400, 240, 4800, 330);
+    etiquette(Label1, "Label1", 690);
+    boite(Nom, "Nom", 2400, 690, 4800);
+    etiquette(Label2, "Label2", 1140);
+    boite(Adr, "Adr", 2400, 1140, 4800);
+    etiquette(Label3, "Label3", 1590);
+    boite(CPo, "CPo", 2400, 1590, 1200);
+    boite(Vil, "Vil", 3720, 1590, 3480);
+    etiquette(Label4, "Label4", 2040);
+    boite(Tel, "Tel", 2400, 2040, 2340);
+    boite(Fax, "Fax", 4860, 2040, 2340);
+    etiquette(Label5, "Label5", 2490);
+    boite(Obs, "Obs", 2400, 2490, 6960);
+    for (QWidget* w : std::initializer_list<QWidget*>{LTyp, Nom})
+        w->setStyleSheet(QStringLiteral("background-color: palette(tool-tip-base);"));
+    OK = new QPushButton(this);
+    OK->setObjectName(QStringLiteral("OK"));
+    OK->setDefault(true);
+    OK->setFont(ui::Police(QStringLiteral("Tahoma"), 11.25));
+    SetGeometryTw(OK, 2400, 3180, 1800, 480);
+    Annul = new QPushButton(this);
+    Annul->setObjectName(QStringLiteral("Annul"));
+    Annul->setFont(ui::Police(QStringLiteral("Tahoma"), 11.25));
+    SetGeometryTw(Annul, 7560, 3180, 1800, 480);
+    setTabOrder(LTyp, Nom);
+    connect(LTyp, &QComboBox::activated, this, [this] { LTyp_Click(); });
+    // Leaving the type list with a text typed there.
+    connect(LTyp->lineEdit(), &QLineEdit::editingFinished, this, &Fvadu7::Ajouter_TypFou);
+    connect(OK, &QPushButton::clicked, this, [this] { OK_Click(); });
+    connect(Annul, &QPushButton::clicked, this, &Fvadu7::Annul_Click);
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, Annul, &QPushButton::click);
+}
+
+void Fvadu7::Form_Load()
+{
+    setWindowTitle(Lire_Lang(cle("0754tit")) + QStringLiteral("    '") + gBaseLib.toLower() + QStringLiteral("'   ") +
+                   gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed());
+    Label6->setText(Lire_Lang(cle("0744lab")));
+    Label1->setText(Lire_Lang(cle("1288lab")));
+    Label2->setText(Lire_Lang(cle("0556lab")));
+    Label3->setText(Lire_Lang(cle("0748lab")));
+    Label4->setText(Lire_Lang(cle("0750lab")));
+    Label5->setText(Lire_Lang(cle("0752lab")));
+    OK->setText(Lire_Lang(cle("0150btn")));
+    Annul->setText(Lire_Lang(cle("0302btn")));
+    if (gInfoBulles) {
+        const std::pair<QWidget*, const char*> bulles[] = {
+            {LTyp, "0942tip"}, {Nom, "0944tip"}, {Adr, "0946tip"}, {CPo, "0948tip"}, {Vil, "0950tip"},
+            {Tel, "0952tip"},  {Fax, "0954tip"}, {Obs, "0956tip"}, {OK, "0914tip"},  {Annul, "0906tip"}};
+        for (const auto& [w, k] : bulles)
+            w->setToolTip(Lire_Lang(cle(k)));
+    }
+    ui::SetWindowSizeTw(this, kLargeur, kHauteur);
+    {
+        const QSignalBlocker bloque(LTyp);
+        ui::ComboSink sink(LTyp);
+        sink.Clear();
+        ListeTFo(sink);
+        LTyp->setCurrentIndex(-1);
+    }
+    m_ControlPos.Init(this);
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        m_ControlPos.AddProp(w);
+    Redimensionnable(kLargeur, kHauteur);
+    setWindowState(Qt::WindowNoState);
+    ChargeGeometrie(kHauteur, kLargeur);
+}
+
+void Fvadu7::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    FormBase::mouseDoubleClickEvent(e);
+    TailleDeBase();
+}
+
+void Fvadu7::LTyp_Click()
+{
+    if (LTyp->currentIndex() < 0)
+        return;
+    gTypFou.TFoLib = LTyp->currentText();
+    TypFou_FindByLib(gTypFou);
+}
+
+void Fvadu7::Ajouter_TypFou()
+{
+    QString texte = vb::Trim(LTyp->currentText());
+    LTyp->setEditText(texte);
+    if (texte.isEmpty())
+        return;
+    texte = texte.left(32);
+    const int trouve = LTyp->findText(texte, Qt::MatchFixedString);
+    if (trouve >= 0) {
+        if (LTyp->currentIndex() != trouve) {
+            const QSignalBlocker bloque(LTyp);
+            LTyp->setCurrentIndex(trouve);
+        }
+        TypFou_FindByLib(gTypFou);
+        LTyp_Click();
+        return;
+    }
+    ui::Beep();
+    const char* question = m_modif ? "0746mes" : "0768mes";
+    const QString t = Lire_Lang(cle(question), {{QStringLiteral("|1"), texte}}) + Lire_Lang(cle("0170mes")) + u'\n' +
+                      Lire_Lang(cle("0174mes"));
+    if (ui::MsgBox(t, ui::vbYesNo | ui::vbQuestion, gTitreAppli) != ui::vbYes) {
+        TypFou_FindByLib(gTypFou);
+        return;
+    }
+    gTypFou = {};
+    gTypFou.TFoLib = texte;
+    TypFou_AddNew(gTypFou);
+    LTyp->addItem(texte);
+    if (m_modif)
+        TypFou_FindByLib(gTypFou);
+    else
+        LTyp->setCurrentIndex(LTyp->count() - 1);
+}
+
+void Fvadu7::CopieBoites()
+{
+    gFournisseur.FouNom = vb::Trim(Nom->text()).left(32);
+    gFournisseur.FouAdr = Adr->text().left(32);
+    gFournisseur.FouCPo = CPo->text().left(8);
+    gFournisseur.FouVil = Vil->text().left(32);
+    gFournisseur.FouTel = Tel->text().left(16);
+    gFournisseur.FouFax = Fax->text().left(16);
+    gFournisseur.FouObs = Obs->text().left(128);
+    gFournisseur.TFo_Id = gTypFou.TFo_Id;
+}
+
+bool Fvadu7::NomPris(int32_t fouId)
+{
+    Rec_Fournisseur autre;
+    autre.FouNom = vb::Trim(Nom->text()).left(32);
+    Fournisseur_FindByNom(autre);
+    if (gEtatFournisseur.Fin != 0 || autre.Fou_Id == fouId)
+        return false;
+    AffMessage(Lire_Lang(cle("1996mes"), {{QStringLiteral("|1"), autre.FouNom.trimmed()}}));
+    Nom->setFocus();
+    return true;
+}
+
+void Fvadu7::OK_Click()
+{
+    if (LTyp->currentIndex() < 0) {
+        AffMessage(Lire_Lang(cle("1008mes")));
+        LTyp->setFocus();
+        return;
+    }
+    if (vb::Trim(Nom->text()).isEmpty()) {
+        AffMessage(Lire_Lang(cle("0944mes")));
+        Nom->setFocus();
+        return;
+    }
+    if (NomPris(0))
+        return;
+    gFournisseur = {};
+    CopieBoites();
+    Fournisseur_AddNew(gFournisseur);
+    Fournisseur_FindByNom(gFournisseur);
+    Unload();
+    gFouEnregistre = QStringLiteral("1");
+}
+
+void Fvadu7::Annul_Click()
+{
+    Unload();
+    if (!m_modif)
+        gFouEnregistre = QStringLiteral("9");
+}
+
+bool Fvadu7::Form_QueryUnload()
+{
+    if (!m_modif)
+        gFouEnregistre = QStringLiteral("9");
+    try {
+        SauveGeometrie();
+    } catch (const std::exception&) {
+        // A place not remembered must not keep the dialog open.
+    }
+    return true;
+}
+
+QString Fvadu7::Affiche(QWidget* parent, const QString& nom)
+{
+    Fvadu7 f(parent);
+    f.setWindowFlag(Qt::Window);
+    f.Load();
+    f.Nom->setText(vb::Trim(nom).left(32));
+    ui::ShowModal(&f);
+    const QString texte = f.Nom->text();
+    if (f.estCharge()) {
+        f.Unload();
+    }
+    return texte;
+}
+
+Fvadu71::Fvadu71(const QString& fournisseur, QWidget* parent)
+    : Fvadu7(QStringLiteral("Fvadu71"), parent), m_fournisseur(fournisseur)
+{
+    m_modif = true;
+}
+
+void Fvadu71::Form_Load()
+{
+    Fvadu7::Form_Load();
+    const QString cherche = vb::Trim(m_fournisseur);
+    Fournisseur_MoveFirst(gFournisseur);
+    while (gEtatFournisseur.Fin == 0 && gFournisseur.FouNom.trimmed() != cherche)
+        Fournisseur_MoveNext(gFournisseur);
+    if (gEtatFournisseur.Fin != 0)
+        return;  // gone meanwhile: OK writes nothing
+    m_fouId = gFournisseur.Fou_Id;
+    Fournisseur_FindById(gFournisseur);
+    Nom->setText(gFournisseur.FouNom.trimmed());
+    Adr->setText(gFournisseur.FouAdr.trimmed());
+    CPo->setText(gFournisseur.FouCPo.trimmed());
+    Vil->setText(gFournisseur.FouVil.trimmed());
+    Tel->setText(gFournisseur.FouTel.trimmed());
+    Fax->setText(gFournisseur.FouFax.trimmed());
+    Obs->setText(gFournisseur.FouObs.trimmed());
+    gTypFou.TFo_Id = gFournisseur.TFo_Id;
+    TypFou_FindById(gTypFou);
+    const QSignalBlocker bloque(LTyp);
+    LTyp->setCurrentIndex(LTyp->findText(gTypFou.TFoLib.trimmed(), Qt::MatchExactly | Qt::MatchCaseSensitive));
+}
+
+void Fvadu71::OK_Click()
+{
+    if (LTyp->currentIndex() < 0) {
+        AffMessage(Lire_Lang(cle("1008mes")));
+        LTyp->setFocus();
+        return;
+    }
+    if (vb::Trim(Nom->text()).isEmpty()) {
+        AffMessage(Lire_Lang(cle("0944mes")));
+        Nom->setFocus();
+        return;
+    }
+    if (m_fouId != 0) {
+        if (NomPris(m_fouId))
+            return;
+        gFournisseur.Fou_Id = m_fouId;
+        Fournisseur_FindById(gFournisseur);
+        CopieBoites();
+        gFournisseur.Fou_Id = m_fouId;
+        Fournisseur_Update(gFournisseur);
+    }
+    Unload();
+}
+
+void Fvadu71::Affiche(QWidget* parent, const QString& fournisseur)
+{
+    Fvadu71 f(fournisseur, parent);
+    f.setWindowFlag(Qt::Window);
+    f.Load();
+    ui::ShowModal(&f);
+    if (f.estCharge())
+        f.Unload();
+}

@@ -1,0 +1,296 @@
+#include "ui/refdata/FvaduJ.h"
+
+#include <QtCore/QDate>
+#include <QtCore/QEvent>
+#include <QtGui/QShortcut>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+
+#include "app/EtatRapport.h"
+#include "app/Langue.h"
+#include "app/MVadu1.h"
+#include "app/Messages.h"
+#include "app/Saisie.h"
+#include "db/access/Client.h"
+#include "db/access/Devise.h"
+#include "platform/ui/Modal.h"
+#include "platform/ui/Twips.h"
+#include "platform/vb/Vb.h"
+
+using ui::SetGeometryTw;
+
+namespace {
+constexpr int kLargeur = 6390;
+constexpr int kHauteur = 3960;
+
+QString texte(const char* cle)
+{
+    return Lire_Lang(QString::fromLatin1(cle));
+}
+}  // namespace
+
+QString DateEffet(const QString& t, const QString& ordre)
+{
+    if (t == QLatin1String("00/00/0000"))
+        return QStringLiteral("00000000");
+    if (t.size() != 10 || t[2] != u'/' || t[5] != u'/')
+        return {};
+    const QString a = t.mid(6, 4);
+    const QString m = ordre == QLatin1String("U") ? t.left(2) : t.mid(3, 2);
+    const QString j = ordre == QLatin1String("U") ? t.mid(3, 2) : t.left(2);
+    bool ok1, ok2, ok3;
+    const QDate d(a.toInt(&ok1), m.toInt(&ok2), j.toInt(&ok3));
+    if (!ok1 || !ok2 || !ok3 || !d.isValid())
+        return {};
+    return a + m + j;
+}
+
+FvaduJ::FvaduJ(QWidget* parent) : FormBase(QStringLiteral("FvaduJ"), QStringLiteral("J"), parent)
+{
+    setFont(ui::Police(QStringLiteral("Tahoma"), 9.75));
+    auto etiquette = [this](QLabel*& l, const char* n, int t) {
+        l = new QLabel(this);
+        l->setObjectName(QLatin1String(n));
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        SetGeometryTw(l, 120, t, 1920, 330);
+    };
+    auto boite = [this](QLineEdit*& b, const char* n, int t, int w) {
+        b = new QLineEdit(this);
+        b->setObjectName(QLatin1String(n));
+        b->setStyleSheet(QStringLiteral("background-color: palette(tool-tip-base);"));
+        SetGeometryTw(b, 2160, t, w, 330);
+    };
+    etiquette(Label1, "Label1", 240);
+    CDev = new QComboBox(this);
+    CDev->setObjectName(QStringLiteral("CDev"));
+    CDev->setEditable(true);
+    CDev->setInsertPolicy(QComboBox::NoInsert);
+    CDev->setStyleSheet(QStringLiteral("background-color: palette(tool-tip-base);"));
+    SetGeometryTw(CDev, 2160, 240, 1320, 330);
+    etiquette(Label2, "Label2", 690);
+    boite(LDev, "LDev", 690, 3960);
+    etiquette(Label3, "Label3", 1140);
+    boite(Taux, "Taux", 1140, 1320);
+    Label4 = new QLabel(this);
+    Label4->setObjectName(QStringLiteral("Label4"));
+    SetGeometryTw(Label4, 3600, 1140, 2520, 330);
+    Check1 = new QCheckBox(this);
+    Check1->setObjectName(QStringLiteral("Check1"));
+    SetGeometryTw(Check1, 2160, 1590, 3960, 330);
+    etiquette(Label5, "Label5", 2040);
+    boite(DVal, "DVal", 2040, 1320);
+    Label6 = new QLabel(this);
+    Label6->setObjectName(QStringLiteral("Label6"));
+    Label6->setAlignment(Qt::AlignCenter);
+    SetGeometryTw(Label6, 2040, 2400, 1560, 285);
+    Enreg = new QPushButton(this);
+    Enreg->setObjectName(QStringLiteral("Enreg"));
+    Enreg->setDefault(true);
+    Enreg->setFont(ui::Police(QStringLiteral("Tahoma"), 11.25));
+    SetGeometryTw(Enreg, 2160, 2880, 1800, 450);
+    Fermer = new QPushButton(this);
+    Fermer->setObjectName(QStringLiteral("Fermer"));
+    Fermer->setFont(ui::Police(QStringLiteral("Tahoma"), 11.25));
+    SetGeometryTw(Fermer, 4200, 2880, 1800, 450);
+    FormName = new QLabel(QStringLiteral("FvaduJ"), this);
+    FormName->setObjectName(QStringLiteral("FormName"));
+    SetGeometryTw(FormName, 120, 3000, 975, 225);
+    FormName->hide();
+
+    connect(CDev, &QComboBox::activated, this, [this](int i) {
+        m_choix = i;
+        CDev_Click();
+    });
+    // A code typed means no entry chosen.
+    connect(CDev->lineEdit(), &QLineEdit::textEdited, this, [this] { m_choix = -1; });
+    Taux->installEventFilter(this);
+    DVal->installEventFilter(this);
+    connect(DVal, &QLineEdit::textChanged, this, &FvaduJ::DVal_Change);
+    connect(Enreg, &QPushButton::clicked, this, &FvaduJ::Enreg_Click);
+    connect(Fermer, &QPushButton::clicked, this, &QWidget::close);
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, Fermer, &QPushButton::click);
+}
+
+void FvaduJ::Form_Load()
+{
+    setWindowTitle(gTitreAppli + u' ' + texte("FvaduJ0500tit") + QStringLiteral(" '") + gBaseLib +
+                   QStringLiteral("'   ") + gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed());
+    Label1->setText(texte("FvaduJ0612lab"));
+    Label2->setText(texte("FvaduJ0614lab"));
+    Label3->setText(texte("FvaduJ0616lab"));
+    Label4->clear();
+    Check1->setText(texte("FvaduJ0674lab"));
+    Label5->setText(texte("FvaduJ0618lab"));
+    Label6->setText(texte(gFmtDate == QLatin1String("E") ? "FvaduJ0464lab" : "FvaduJ0358lab"));
+    Enreg->setText(texte("FvaduJ0088btn"));
+    Fermer->setText(texte("FvaduJ0090btn"));
+    if (gInfoBulles) {
+        const std::pair<QWidget*, const char*> bulles[] = {{CDev, "FvaduJ0260tip"},  {LDev, "FvaduJ0414tip"},
+                                                           {Taux, "FvaduJ0416tip"},  {Check1, "FvaduJ1054tip"},
+                                                           {DVal, "FvaduJ1056tip"},  {Enreg, "FvaduJ0914tip"},
+                                                           {Fermer, "FvaduJ0906tip"}};
+        for (const auto& [w, k] : bulles)
+            w->setToolTip(texte(k));
+    }
+    FormName->setVisible(gModeDev);
+    ui::SetWindowSizeTw(this, kLargeur, kHauteur);
+    QStringList codes;
+    for (Devise_MoveFirst(gDevise); gEtatDevise.Fin == 0; Devise_MoveNext(gDevise))
+        codes << gDevise.DevCod.str();
+    codes.sort(Qt::CaseInsensitive);
+    {
+        const QSignalBlocker bloque(CDev);
+        CDev->clear();
+        CDev->addItems(codes);
+        CDev->setCurrentIndex(-1);
+        CDev->setEditText(QString());
+    }
+    m_choix = -1;
+    m_ControlPos.Init(this);
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        m_ControlPos.AddProp(w);
+    Redimensionnable(kLargeur, kHauteur);
+    setWindowState(Qt::WindowNoState);
+    ChargeGeometrie(kHauteur, kLargeur);
+}
+
+void FvaduJ::CDev_Click()
+{
+    if (m_choix < 0)
+        return;
+    const QString code = CDev->itemText(m_choix);
+    Rec_Devise r;
+    bool trouve = false;
+    for (Devise_MoveFirst(r); gEtatDevise.Fin == 0; Devise_MoveNext(r))
+        if (r.DevCod.str() == code) {
+            trouve = true;
+            break;
+        }
+    if (!trouve)
+        return;
+    gDevise = r;
+    Devise_FindById(gDevise);
+    LDev->setText(gDevise.DevLib.trimmed());
+    Taux->setText(vb::Format(gDevise.Taux, QStringLiteral("####0.00####")));
+    Label4->setText(QStringLiteral("1 Euro = ") + Taux->text() + u' ' + CDev->currentText());
+    Check1->setChecked(gDevise.Decim);
+    m_remplissage = true;
+    const QString d = gDevise.DatEff.str();
+    DVal->setText(gFmtDate == QLatin1String("U") ? d.mid(4, 2) + u'/' + d.mid(6, 2) + u'/' + d.left(4)
+                                                  : d.mid(6, 2) + u'/' + d.mid(4, 2) + u'/' + d.left(4));
+    m_remplissage = false;
+}
+
+void FvaduJ::Taux_LostFocus()
+{
+    Label4->setText(QStringLiteral("1 Euro = ") + Taux->text() + u' ' + CDev->currentText());
+}
+
+bool FvaduJ::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == Taux && e->type() == QEvent::FocusOut)
+        Taux_LostFocus();
+    if (o == DVal && e->type() == QEvent::FocusIn)
+        DVal->setSelection(0, 10);
+    return FormBase::eventFilter(o, e);
+}
+
+void FvaduJ::DVal_Change()
+{
+    if (m_remplissage || m_saisie)
+        return;
+    m_saisie = true;
+    SaisieDate(DVal, 2);
+    m_saisie = false;
+}
+
+void FvaduJ::Enreg_Click()
+{
+    auto refuse = [](const char* cle, QWidget* focus) {
+        AffMessage(texte(cle), 48);
+        focus->setFocus();
+    };
+    if (m_choix < 0 && vb::Trim(CDev->currentText()).isEmpty())
+        return refuse("FvaduJ0260mes", CDev);
+    if (vb::Trim(LDev->text()).isEmpty())
+        return refuse("FvaduJ0414mes", LDev);
+    if (vb::Trim(Taux->text()).isEmpty())
+        return refuse("FvaduJ0416mes", Taux);
+    const double taux = vb::Val(VirguleEnPoint(Taux->text()));
+    if (taux <= 0)
+        return refuse("FvaduJ0416mes", Taux);
+    if (vb::Trim(DVal->text()).isEmpty())
+        return refuse("FvaduJ0684mes", DVal);
+    const QString date = DateEffet(DVal->text(), gFmtDate);
+    if (date.isEmpty())
+        return refuse("FvaduJ0684mes", DVal);
+
+    const int32_t shown = m_choix >= 0 ? gDevise.Dev_Id : 0;
+    const QString code = CDev->currentText().left(3).leftJustified(3, u' ');
+    // Every stored price is in the reference currency: its rate stays 1. A code
+    // and date of effect name one row.
+    int32_t reference = 0;
+    bool double_ = false;
+    Rec_Devise d;
+    for (Devise_MoveFirst(d); gEtatDevise.Fin == 0; Devise_MoveNext(d)) {
+        if (reference == 0 || d.Dev_Id < reference)
+            reference = d.Dev_Id;
+        if (d.Dev_Id != shown && vb::Trim(d.DevCod).compare(vb::Trim(code), Qt::CaseInsensitive) == 0 &&
+            d.DatEff.str() == date)
+            double_ = true;
+    }
+    if (shown != 0 && shown == reference && taux != 1)
+        return refuse("FvaduJ0416mes", Taux);
+    if (double_) {
+        AffMessage(Lire_Lang(QStringLiteral("FvaduJ1996mes"), {{QStringLiteral("|1"), vb::Trim(code)}}), 48);
+        CDev->setFocus();
+        return;
+    }
+    Rec_Devise r;
+    r.Dev_Id = shown;
+    r.DevCod = code;
+    r.DevLib = LDev->text().left(32);
+    r.Taux = taux;
+    r.DatEff = date;
+    r.Decim = Check1->isChecked();
+    if (shown != 0) {
+        gDevise.Dev_Id = shown;
+        Devise_FindById(gDevise);
+        r.DevMaj = gDevise.DevMaj;
+        gDevise = r;
+        Devise_Update(gDevise);
+    } else {
+        gDevise = r;
+        Devise_AddNew(gDevise);
+    }
+}
+
+void FvaduJ::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    FormBase::mouseDoubleClickEvent(e);
+    TailleDeBase();
+}
+
+bool FvaduJ::Form_QueryUnload()
+{
+    try {
+        SauveGeometrie();
+    } catch (const std::exception&) {
+        // A place not remembered must not keep the window open.
+    }
+    return true;
+}
+
+FvaduJ* FvaduJ::Ouvre(QWidget* appelant)
+{
+    if (appelant)
+        appelant->hide();
+    auto* f = new FvaduJ;
+    f->setAttribute(Qt::WA_DeleteOnClose);
+    f->Load();
+    f->show();
+    return f;
+}

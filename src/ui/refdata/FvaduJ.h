@@ -1,0 +1,49 @@
+#pragma once
+// The currencies: code, label, rate to the reference currency, decimals and
+// date of effect of each row of the currency table.
+#include "app/FormBase.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class FvaduJ : public FormBase {
+    Q_OBJECT
+public:
+    explicit FvaduJ(QWidget* parent = nullptr);
+
+    QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr, *Label5 = nullptr,
+           *Label6 = nullptr, *FormName = nullptr;
+    QComboBox* CDev = nullptr;
+    QLineEdit *LDev = nullptr, *Taux = nullptr, *DVal = nullptr;
+    QCheckBox* Check1 = nullptr;
+    QPushButton *Enreg = nullptr, *Fermer = nullptr;
+
+    void CDev_Click();
+    void Taux_LostFocus();
+    void DVal_Change();
+    void Enreg_Click();
+    // The entry of CDev chosen from the list; -1 when a code was typed.
+    int choix() const { return m_choix; }
+
+    // Hides the caller and shows the window; closing it shows the window below
+    // on the window stack.
+    static FvaduJ* Ouvre(QWidget* appelant);
+
+protected:
+    void Form_Load() override;
+    bool Form_QueryUnload() override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    int m_choix = -1;
+    bool m_remplissage = false;
+    bool m_saisie = false;
+};
+
+// The date of a box in the user's date order as "yyyymmdd"; "00000000" for
+// "00/00/0000"; empty when incomplete or not in the calendar.
+QString DateEffet(const QString& texte, const QString& ordre);

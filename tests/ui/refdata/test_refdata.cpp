@@ -1,0 +1,189 @@
+// Currencies, supplier dialogs and a supplier's purchases, on the sample cellar.
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTreeWidget>
+#include <gtest/gtest.h>
+
+#include "DbSupport.h"
+#include "app/Langue.h"
+#include "app/MVadu1.h"
+#include "db/Connexion.h"
+#include "db/Exemple.h"
+#include "db/Ouverture.h"
+#include "db/access/Client.h"
+#include "db/access/Devise.h"
+#include "db/access/Fournisseur.h"
+#include "platform/vb/Vb.h"
+#include "ui/refdata/Fvadu7.h"
+#include "ui/refdata/FvaduJ.h"
+#include "ui/refdata/FvaduO.h"
+
+namespace {
+
+class RefTest : public testsupport::BaseTest {
+protected:
+    void SetUp() override
+    {
+        BaseTest::SetUp();
+        CreeBaseExemple(folder->file("vadutest.txt"), folder->file(kBaseExemple));
+        gFicPath = folder->file("absente.mdb");
+        Ouvrir_Base();
+        ASSERT_EQ(gBaseOuverte, -1);
+        gFmtDate = QStringLiteral("E");
+        vb::setSeparators(u'.', u',');
+    }
+    QVariant Valeur(const QString& sql)
+    {
+        adodb::Connection c;
+        c.Open(gFicPath);
+        return c.Scalar(sql);
+    }
+};
+
+TEST_F(RefTest, CurrencyRowsAreAddedOnceAndChecked)
+{
+    FvaduJ f;
+    f.Load();
+    const int avant = Valeur("SELECT count(*) FROM Devise").toInt();
+    f.CDev->setEditText(QStringLiteral("chf"));
+    f.LDev->setText(QStringLiteral("Franc"));
+    f.Taux->setText(QStringLiteral("1,5"));
+    f.DVal->setText(QStringLiteral("03/02/2010"));
+    f.Enreg->click();
+    EXPECT_EQ(Valeur("SELECT count(*) FROM Devise").toInt(), avant + 1);
+    EXPECT_EQ(Valeur("SELECT Taux || ' ' || DatEff FROM Devise WHERE DevCod = 'chf' AND DatEff = '20100203'")
+                  .toString(),
+              QStringLiteral("1.5 20100203"));
+    {
+        ui::ModalScript script;
+        script.message(ui::vbOK, Lire_Lang(QStringLiteral("FvaduJ1996mes")).left(10));
+        f.Enreg->click();
+        EXPECT_TRUE(script.done());
+    }
+    EXPECT_EQ(Valeur("SELECT count(*) FROM Devise").toInt(), avant + 1);
+
+    struct Cas {
+        const char* taux;
+        const char* date;
+        const char* cle;
+    } cas[] = {{"-2", "01/01/2011", "FvaduJ0416mes"}, {"2", "31/02/2024", "FvaduJ0684mes"},
+               {"2", "01/01/20__", "FvaduJ0684mes"}};
+    for (const Cas& c : cas) {
+        f.Taux->setText(QString::fromUtf8(c.taux));
+        f.DVal->setText(QString::fromUtf8(c.date));
+        ui::ModalScript script;
+        script.message(ui::vbOK, Lire_Lang(QString::fromLatin1(c.cle)).left(10));
+        f.Enreg->click();
+        EXPECT_TRUE(script.done()) << c.taux << ' ' << c.date;
+    }
+    // The reference currency keeps rate 1.
+    const int ref = f.CDev->findText(QStringLiteral("EUR"));
+    ASSERT_GE(ref, 0);
+    f.CDev->setCurrentIndex(ref);
+    emit f.CDev->activated(ref);
+    EXPECT_EQ(f.Taux->text(), QStringLiteral("1.00"));
+    f.Taux->setText(QStringLiteral("2"));
+    {
+        ui::ModalScript script;
+        script.message(ui::vbOK, Lire_Lang(QStringLiteral("FvaduJ0416mes")).left(10));
+        f.Enreg->click();
+    }
+    EXPECT_DOUBLE_EQ(Valeur("SELECT Taux FROM Devise WHERE DevCod = 'EUR'").toDouble(), 1.0);
+    f.Unload();
+}
+
+TEST_F(RefTest, NewSupplierWithANewTypeIsStoredTrimmed)
+{
+    Fvadu7 f;
+    f.Load();
+    f.Nom->setText(QStringLiteral("  Chai Dupuis "));
+    {
+        ui::ModalScript script;
+        script.message(ui::vbOK, Lire_Lang(QStringLiteral("Fvadu71008mes")));
+        f.OK->click();  // no type yet
+    }
+    f.LTyp->setEditText(QStringLiteral("Vigneron"));
+    {
+        ui::ModalScript script;
+        script.message(ui::vbYes, QStringLiteral("Vigneron"));
+        f.Ajouter_TypFou();
+    }
+    EXPECT_EQ(f.LTyp->currentText(), QStringLiteral("Vigneron"));
+    f.Vil->setText(QStringLiteral("Beaune"));
+    f.OK->click();
+    EXPECT_EQ(gFouEnregistre, QStringLiteral("1"));
+    EXPECT_FALSE(f.estCharge());
+    EXPECT_EQ(Valeur("SELECT FouVil || '|' || length(FouAdr) FROM Fournisseur WHERE FouNom = 'Chai Dupuis'").toString(),
+              QStringLiteral("Beaune|32"));
+    EXPECT_EQ(Valeur("SELECT T.TFoLib FROM TypFou T JOIN Fournisseur F ON F.TFo_Id = T.TFo_Id "
+                     "WHERE F.FouNom = 'Chai Dupuis'")
+                  .toString()
+                  .trimmed(),
+              QStringLiteral("Vigneron"));
+
+    // A second one of the same name is refused; Cancel leaves "9".
+    Fvadu7 g;
+    g.Load();
+    g.LTyp->setCurrentIndex(0);
+    g.Nom->setText(QStringLiteral("chai dupuis"));
+    {
+        ui::ModalScript script;
+        script.message(ui::vbOK, QStringLiteral("Chai Dupuis"));
+        g.OK->click();
+    }
+    EXPECT_TRUE(g.estCharge());
+    g.Annul->click();
+    EXPECT_EQ(gFouEnregistre, QStringLiteral("9"));
+    EXPECT_EQ(Valeur("SELECT count(*) FROM Fournisseur WHERE FouNom = 'Chai Dupuis'").toInt(), 1);
+}
+
+TEST_F(RefTest, RenamingASupplierKeepsItsId)
+{
+    const int id = Valeur("SELECT Fou_Id FROM Fournisseur WHERE FouNom = 'Les Caves du Port'").toInt();
+    Fvadu71 f(QStringLiteral("Les Caves du Port"));
+    f.Load();
+    EXPECT_EQ(f.Vil->text(), QStringLiteral("La Rochelle"));
+    f.Nom->setText(QStringLiteral("Caves du Port"));
+    f.OK->click();
+    EXPECT_EQ(Valeur(QStringLiteral("SELECT FouNom FROM Fournisseur WHERE Fou_Id = %1").arg(id)).toString().trimmed(),
+              QStringLiteral("Caves du Port"));
+
+    // A supplier gone when the dialog loads: OK writes nothing.
+    Fvadu71 g(QStringLiteral("Personne"));
+    g.Load();
+    g.LTyp->setCurrentIndex(0);
+    g.Nom->setText(QStringLiteral("Quelqu'un"));
+    g.OK->click();
+    EXPECT_EQ(Valeur("SELECT count(*) FROM Fournisseur WHERE FouNom = 'Quelqu#un'").toInt(), 0);
+}
+
+TEST_F(RefTest, PurchasesOfASupplierNewestFirstWithTotals)
+{
+    const int id = Valeur("SELECT Fou_Id FROM Fournisseur WHERE FouNom = 'Les Caves du Port'").toInt();
+    FvaduO* f = FvaduO::Ouvre(nullptr, id);
+    ASSERT_EQ(f->LFou->currentText(), QStringLiteral("Les Caves du Port"));
+    ASSERT_EQ(f->ListView1->topLevelItemCount(), 7);
+    QTreeWidgetItem* premier = f->ListView1->topLevelItem(0);
+    EXPECT_EQ(premier->text(0), QStringLiteral("  16/03/2024"));
+    EXPECT_EQ(premier->text(1), QStringLiteral("12"));
+    EXPECT_EQ(premier->text(2), QStringLiteral("144.00"));
+    EXPECT_EQ(f->Label7->text(), QStringLiteral("51"));
+    EXPECT_EQ(f->Label8->text(), QStringLiteral("1581.00  €"));
+
+    ui::ModalScript script;
+    QString description;
+    script.window(QStringLiteral("FvaduO1"), [&description](QWidget* w) {
+        description = static_cast<FvaduO1*>(w)->Label3->text();
+    });
+    f->ListView1->setCurrentItem(premier);
+    f->ListView1_Click();
+    EXPECT_TRUE(description.startsWith(QStringLiteral("12 Bottles Chateau Moulin de Peyrac\n")))
+        << description.toStdString();
+    EXPECT_TRUE(description.contains(QStringLiteral("Bordeaux supérieur Red 2020")));
+    f->close();
+}
+
+}  // namespace
