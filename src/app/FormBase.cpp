@@ -62,9 +62,14 @@ void FormBase::Load()
     }
     m_sectionSauvee = strFormTrt;
     strFormTrt = nom();
-    const QPoint avant = pos();
+    bool placeSauvee = false;
+    try {
+        placeSauvee = Setting_Existe(nom() + QStringLiteral("Left"));
+    } catch (const std::exception&) {
+        // No settings to read: a first opening.
+    }
     Form_Load();
-    PlaceFenetre(avant);
+    PlaceFenetre(placeSauvee);
 }
 
 bool FormBase::Unload()
@@ -227,12 +232,12 @@ QPoint FormBase::PlaceOuverture(const QSize& taille, const std::optional<QPoint>
     return p;
 }
 
-void FormBase::PlaceFenetre(const QPoint& placeAvantChargement)
+void FormBase::PlaceFenetre(bool placeSauvee)
 {
     if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
         return;
     std::optional<QPoint> sauvee;
-    if (pos() != placeAvantChargement)
+    if (placeSauvee)
         sauvee = pos();
     QWidget* proprietaire = ui::Proprietaire(this);
     QScreen* ecran = proprietaire ? proprietaire->screen() : nullptr;

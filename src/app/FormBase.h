@@ -81,9 +81,10 @@ protected:
     // Moves and scales the registered controls on every resize.
     Form_ControlPos m_ControlPos;
 
-    // Places the window once its load has sized it: see PlaceOuverture. A
-    // window whose load did not move it has no saved place. Load calls it.
-    void PlaceFenetre(const QPoint& placeAvantChargement);
+    // Places the window once its load has sized and moved it: see
+    // PlaceOuverture; placeSauvee when the Setting table held its place
+    // (its name + "Left") before the load. Load calls it.
+    void PlaceFenetre(bool placeSauvee);
     // Back to the place given at load (a window in its normal state only).
     void RetablitPlace();
 
