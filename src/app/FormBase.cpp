@@ -156,10 +156,10 @@ bool FormBase::event(QEvent* e)
         if (m_charge)
             Form_Activate();
     }
-    if (e->type() == QEvent::WindowActivate && m_placeAVerifier) {
-        m_placeAVerifier = false;
+    // A window that puts itself back where its load left it goes to the
+    // place it was given instead.
+    if (e->type() == QEvent::WindowActivate && m_placeOuverture && pos() == m_placeChargee)
         RetablitPlace();
-    }
     return QWidget::event(e);
 }
 
@@ -248,10 +248,10 @@ void FormBase::PlaceFenetre(bool placeSauvee)
     if (!ecran)
         return;
     const QSize taille(vb::twipsToPx(ui::WindowWidthTw(this)), vb::twipsToPx(ui::WindowHeightTw(this)));
+    m_placeChargee = pos();
     m_placeOuverture = PlaceOuverture(taille, sauvee, ecran->availableGeometry(),
                                       proprietaire ? proprietaire->frameGeometry() : QRect());
     move(*m_placeOuverture);
-    m_placeAVerifier = true;
 }
 
 void FormBase::RetablitPlace()

@@ -110,8 +110,7 @@ private:
     bool m_enRedim = false;
     QPointer<QAbstractButton> m_annuler;
     QPointer<QAbstractButton> m_defaut;
-    // The place given at load, put back after the first activation in case
-    // the window's own activation restores a place remembered before.
+    // The place given at load, and the one the window's own load had chosen.
     std::optional<QPoint> m_placeOuverture;
-    bool m_placeAVerifier = false;
+    QPoint m_placeChargee;
 };

@@ -263,6 +263,42 @@ TEST_F(FrameTest, MultiLineBoxKeepsItsEnterAndHiddenButtonsTakeNoKey)
     EXPECT_EQ(s.clics, 1);
 }
 
+// A window that remembers the place its load chose and goes back there on
+// activation, as the windows with a saved place do.
+class Memoire : public FormBase {
+public:
+    Memoire() : FormBase("Memoire", "") {}
+    QPoint memo;
+    int activations = 0;
+
+protected:
+    void Form_Load() override
+    {
+        resize(300, 200);
+        ui::MoveWindowTw(this, 0, 0);
+        memo = pos();
+    }
+    void Form_Activate() override
+    {
+        ++activations;
+        move(memo);
+    }
+};
+
+TEST_F(FrameTest, ActivationKeepsThePlaceGivenAtLoad)
+{
+    Memoire m;
+    m.Load();
+    const QPoint place = m.pos();
+    EXPECT_NE(place, m.memo);  // centred on the screen
+    m.show();
+    QApplication::setActiveWindow(&m);
+    QApplication::processEvents();
+    EXPECT_EQ(m.activations, 1);
+    EXPECT_EQ(m.pos(), place);
+    m.Unload();
+}
+
 TEST_F(FrameTest, LongerCaptionsWidenTheirControls)
 {
     for (const char* langue : {"French.lang", "Spanish.lang", "English.lang"}) {
