@@ -160,8 +160,7 @@ void Fintro::Timer1_Timer()
 {
     Timer1->stop();
     if (!m_premier) {
-        hide();
-        Form_Unload();
+        Ferme();
         return;
     }
     if (VersionADO().toLower().startsWith(QLatin1String("not"))) {
@@ -182,6 +181,13 @@ void Fintro::Timer1_Timer()
     Timer1->start();
     ProgressBar1->show();
     Timer2->start();
+}
+
+void Fintro::Ferme()
+{
+    // Shrinks while still shown, then goes.
+    Form_Unload();
+    hide();
 }
 
 void Fintro::Form_Unload()

@@ -21,6 +21,8 @@ public:
 
     void Form_Load();
     void Form_Unload();
+    // The end of the second tick: unloads (shrinking) and hides.
+    void Ferme();
     void Timer1_Timer();
     void Timer2_Timer();
     void Ouvrir_BaseInitiale();

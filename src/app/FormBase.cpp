@@ -1,7 +1,12 @@
 #include "app/FormBase.h"
 
 #include <QtGui/QCloseEvent>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QResizeEvent>
+#include <QtGui/QScreen>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QPushButton>
 #include <cmath>
 
 #include "app/MVadu1.h"
@@ -57,7 +62,14 @@ void FormBase::Load()
     }
     m_sectionSauvee = strFormTrt;
     strFormTrt = nom();
+    bool placeSauvee = false;
+    try {
+        placeSauvee = Setting_Existe(nom() + QStringLiteral("Left"));
+    } catch (const std::exception&) {
+        // No settings to read: a first opening.
+    }
     Form_Load();
+    PlaceFenetre(placeSauvee);
 }
 
 bool FormBase::Unload()
@@ -144,7 +156,108 @@ bool FormBase::event(QEvent* e)
         if (m_charge)
             Form_Activate();
     }
+    // A window that puts itself back where its load left it goes to the
+    // place it was given instead.
+    if (e->type() == QEvent::WindowActivate && m_placeOuverture && pos() == m_placeChargee)
+        RetablitPlace();
     return QWidget::event(e);
+}
+
+void FormBase::setBoutonAnnuler(QAbstractButton* bouton)
+{
+    m_annuler = bouton;
+}
+
+void FormBase::setBoutonDefaut(QAbstractButton* bouton)
+{
+    m_defaut = bouton;
+    if (auto* b = qobject_cast<QPushButton*>(bouton))
+        b->setDefault(true);
+}
+
+bool FormBase::ToucheBouton(QKeyEvent* e, QAbstractButton* annuler, QAbstractButton* defaut)
+{
+    if (e->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    auto presse = [e](QAbstractButton* b) {
+        if (!b || !b->isEnabled() || !b->isVisible())
+            return false;
+        e->accept();
+        b->click();
+        return true;
+    };
+    switch (e->key()) {
+    case Qt::Key_Escape:
+        return presse(annuler);
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        // Keys reach the window only when the focused control did not use them.
+        auto* focus = qobject_cast<QPushButton*>(QApplication::focusWidget());
+        if (focus && presse(focus))
+            return true;
+        return presse(defaut);
+    }
+    default:
+        return false;
+    }
+}
+
+void FormBase::ElargitSelonTexte(QWidget* controle)
+{
+    const int besoin = controle->sizeHint().width();
+    if (besoin > controle->width())
+        controle->resize(besoin, controle->height());
+}
+
+void FormBase::keyPressEvent(QKeyEvent* e)
+{
+    if (!ToucheBouton(e, m_annuler, m_defaut))
+        QWidget::keyPressEvent(e);
+}
+
+QPoint FormBase::PlaceOuverture(const QSize& taille, const std::optional<QPoint>& placeSauvee,
+                                const QRect& ecran, const QRect& proprietaire)
+{
+    QPoint p;
+    if (placeSauvee) {
+        p = *placeSauvee;
+    } else {
+        const QRect centre = proprietaire.isValid() ? proprietaire : ecran;
+        p = QPoint(centre.x() + (centre.width() - taille.width()) / 2,
+                   centre.y() + (centre.height() - taille.height()) / 2);
+    }
+    // Whole on the screen; a window larger than the screen shows its top-left corner.
+    p.setX(std::max(ecran.left(), std::min(p.x(), ecran.left() + ecran.width() - taille.width())));
+    p.setY(std::max(ecran.top(), std::min(p.y(), ecran.top() + ecran.height() - taille.height())));
+    return p;
+}
+
+void FormBase::PlaceFenetre(bool placeSauvee)
+{
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
+        return;
+    std::optional<QPoint> sauvee;
+    if (placeSauvee)
+        sauvee = pos();
+    QWidget* proprietaire = ui::Proprietaire(this);
+    QScreen* ecran = proprietaire ? proprietaire->screen() : nullptr;
+    if (!ecran && sauvee)
+        ecran = QGuiApplication::screenAt(*sauvee);
+    if (!ecran)
+        ecran = QGuiApplication::primaryScreen();
+    if (!ecran)
+        return;
+    const QSize taille(vb::twipsToPx(ui::WindowWidthTw(this)), vb::twipsToPx(ui::WindowHeightTw(this)));
+    m_placeChargee = pos();
+    m_placeOuverture = PlaceOuverture(taille, sauvee, ecran->availableGeometry(),
+                                      proprietaire ? proprietaire->frameGeometry() : QRect());
+    move(*m_placeOuverture);
+}
+
+void FormBase::RetablitPlace()
+{
+    if (m_placeOuverture && controlpos::EtatFenetre(this) == 0 && pos() != *m_placeOuverture)
+        move(*m_placeOuverture);
 }
 
 QRect FormBase::GeometrieMaximisee(const QSize& ecranTw, int largeurBase, int hauteurBase,

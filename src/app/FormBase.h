@@ -3,9 +3,14 @@
 // section, its geometry kept in the Setting table, and the program's own
 // notion of activation.
 #include <QtCore/QList>
+#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
+#include <optional>
 
 #include "app/Form_ControlPos.h"
+
+class QAbstractButton;
+class QKeyEvent;
 
 class FormBase : public QWidget {
     Q_OBJECT
@@ -30,6 +35,26 @@ public:
     // (at the left edge when centreHorizontal is false).
     static QRect GeometrieMaximisee(const QSize& ecranTw, int largeurBase, int hauteurBase,
                                     bool centreHorizontal = true);
+
+    // Keyboard of a window: Escape clicks its cancel button, Enter its default
+    // button (each only when enabled and visible); a focused push button takes
+    // Enter itself and a multi-line text box keeps it. Set once the controls
+    // exist: unlike a key shortcut, the language texts cannot replace it.
+    void setBoutonAnnuler(QAbstractButton* bouton);
+    void setBoutonDefaut(QAbstractButton* bouton);
+    // The same rule for a window that is not a FormBase (a QDialog calls it
+    // from its keyPressEvent): true when the key pressed a button.
+    static bool ToucheBouton(QKeyEvent* e, QAbstractButton* annuler, QAbstractButton* defaut);
+
+    // Where a window of outer size taille opens (pixels): a saved place moved
+    // just enough for the whole window to be on the screen; without one,
+    // centred on its owner (on the screen when it has none), then kept on it.
+    static QPoint PlaceOuverture(const QSize& taille, const std::optional<QPoint>& placeSauvee,
+                                 const QRect& ecran, const QRect& proprietaire = {});
+
+    // Widens a control whose text needs more than its designed width (a
+    // caption in a longer language); call before registering it for resizing.
+    static void ElargitSelonTexte(QWidget* controle);
 
     // Loaded windows, oldest first.
     static QList<FormBase*> Formes();
@@ -56,6 +81,13 @@ protected:
     // Moves and scales the registered controls on every resize.
     Form_ControlPos m_ControlPos;
 
+    // Places the window once its load has sized and moved it: see
+    // PlaceOuverture; placeSauvee when the Setting table held its place
+    // (its name + "Left") before the load. Load calls it.
+    void PlaceFenetre(bool placeSauvee);
+    // Back to the place given at load (a window in its normal state only).
+    void RetablitPlace();
+
     // A window opened modally over another working window only pops the stack.
     bool m_modaleSurFenetre = false;
     // Set when the load changes the stack itself (the main window).
@@ -65,6 +97,7 @@ protected:
     void changeEvent(QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     bool event(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     QString m_codePile;
@@ -75,4 +108,9 @@ private:
     int m_hauteurBase = 0;
     bool m_centreHorizontal = true;
     bool m_enRedim = false;
+    QPointer<QAbstractButton> m_annuler;
+    QPointer<QAbstractButton> m_defaut;
+    // The place given at load, and the one the window's own load had chosen.
+    std::optional<QPoint> m_placeOuverture;
+    QPoint m_placeChargee;
 };

@@ -38,12 +38,12 @@ void Fvadu11::creeControles()
     ui::SetGeometryTw(Check1, 2100, 2760, 5400, 300);
     btnFermer = new QPushButton(this);
     btnFermer->setObjectName(QStringLiteral("btnFermer"));
-    btnFermer->setShortcut(Qt::Key_Escape);
     ui::SetGeometryTw(btnFermer, 8400, 2730, 1800, 390);
     FormName = new QLabel(QStringLiteral("Fvadu11"), this);
     FormName->setObjectName(QStringLiteral("FormName"));
     ui::SetGeometryTw(FormName, 120, 2760, 975, 225);
     FormName->hide();
+    setBoutonAnnuler(btnFermer);
     connect(btnFermer, &QPushButton::clicked, this, &Fvadu11::btnFermer_Click);
 }
 
@@ -55,6 +55,7 @@ void Fvadu11::Form_Load()
                     Lire_Lang(QStringLiteral("Fvadu110688mes")));
     Check1->setText(Lire_Lang(QStringLiteral("Fvadu110806lab")));
     Check1->setChecked(false);
+    ElargitSelonTexte(Check1);
     btnFermer->setText(Lire_Lang(QStringLiteral("Fvadu110602btn")));
     FormName->setVisible(gModeDev);
     ui::SetWindowSizeTw(this, kLargeur, kHauteur);

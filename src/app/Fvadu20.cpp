@@ -8,9 +8,11 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStyle>
 
+#include "app/FormBase.h"
 #include "app/Langue.h"
 #include "app/MVadu1.h"
 #include "app/Messages.h"
+#include "app/MiseEnPage.h"
 #include "platform/print/Printer.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Twips.h"
@@ -18,11 +20,22 @@
 
 using ui::SetGeometryTw;
 
+namespace {
+// The window keeps the size its code gives it: the user cannot resize it.
+void TailleFixeTw(QWidget* w, int largeur, int hauteur)
+{
+    w->setMinimumSize(0, 0);
+    w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    ui::SetWindowSizeTw(w, largeur, hauteur);
+    w->setFixedSize(w->size());
+}
+}  // namespace
+
 Fvadu20::Fvadu20(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Fvadu20"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint |
+                   Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFont(ui::Police(QStringLiteral("Tahoma"), 9));
     creeControles();
 }
@@ -134,10 +147,42 @@ void Fvadu20::Form_Load()
     Text1->setPlainText(TexteDetails());
     FormName->setVisible(gModeDev);
     const int hauteur = 3855;
-    const int largeur = 6570;
-    ui::SetWindowSizeTw(this, largeur, hauteur);
+    const int largeur = DisposeBoutons();
+    TailleFixeTw(this, largeur, hauteur);
     ui::MoveWindowTw(this, (ui::ScreenWidthTwips() - largeur) / 2, (ui::ScreenHeightTwips() - hauteur) / 2);
     cmdDetails_Click();
+}
+
+int Fvadu20::DisposeBoutons()
+{
+    // The designed row; a button whose text needs more room widens and pushes
+    // the next ones, and the window and the details follow.
+    struct Place {
+        QPushButton* bouton;
+        int gauche, largeur;
+    };
+    const Place rangee[] = {{cmdOK, 210, 855}, {CmdPrint, 1170, 945}, {CmdClipBrd, 2220, 2025},
+                            {cmdDetails, 4365, 1845}};
+    const QString details = cmdDetails->text();
+    cmdDetails->setText(Lire_Lang(QStringLiteral("Fvadu200238btn")));
+    const int largeurMasquer = cmdDetails->sizeHint().width();
+    cmdDetails->setText(details);
+    int droite = 0;
+    int fin = 0;
+    for (const Place& p : rangee) {
+        const int espace = droite == 0 ? p.gauche : p.gauche - fin;
+        fin = p.gauche + p.largeur;
+        int besoin = p.bouton->sizeHint().width();
+        if (p.bouton == cmdDetails)
+            besoin = std::max(besoin, largeurMasquer);
+        const int largeur = std::max(p.largeur, vb::pxToTwips(besoin));
+        SetGeometryTw(p.bouton, droite + espace, 1320, largeur, 315);
+        droite += espace + largeur;
+    }
+    const int plus = std::max(0, droite - fin);
+    SetGeometryTw(Line1, 190, 1805, 6040 + plus, 30);
+    SetGeometryTw(Text1, 190, 2000, 6040 + plus, 1300);
+    return 6570 + plus;
 }
 
 void Fvadu20::cmdDetails_Click()
@@ -145,12 +190,12 @@ void Fvadu20::cmdDetails_Click()
     const QString masquer = Lire_Lang(QStringLiteral("Fvadu200238btn"));
     if (masquer != cmdDetails->text()) {
         cmdDetails->setText(masquer);
-        ui::SetWindowSizeTw(this, ui::WindowWidthTw(this), 3975);
+        TailleFixeTw(this, ui::WindowWidthTw(this), 3975);
         CmdPrint->setEnabled(true);
         CmdClipBrd->setEnabled(true);
     } else {
         cmdDetails->setText(Lire_Lang(QStringLiteral("Fvadu200236btn")));
-        ui::SetWindowSizeTw(this, ui::WindowWidthTw(this), vb::pxToTwips(cmdDetails->y()) + 1980);
+        TailleFixeTw(this, ui::WindowWidthTw(this), vb::pxToTwips(cmdDetails->y()) + 1980);
         CmdPrint->setEnabled(false);
         CmdClipBrd->setEnabled(false);
     }
@@ -164,6 +209,8 @@ void Fvadu20::CmdClipBrd_Click()
 
 void Fvadu20::CmdPrint_Click()
 {
+    if (!ImprimantePrete(this))
+        return;
     print::Printer& p = print::CurrentPrinter();
     try {
         p.SetFontName(QStringLiteral("Courier New"));
@@ -180,9 +227,16 @@ void Fvadu20::CmdPrint_Click()
         } catch (...) {
         }
         const auto* err = dynamic_cast<const vb::Error*>(&e);
-        AffMessage(err ? QString::number(err->number) + u' ' + err->description
-                       : QString::fromLocal8Bit(e.what()),
-                   48);
+        QString texte;
+        if (err && err->number == print::ErrPrinter) {
+            texte = Lire_Lang(QStringLiteral("Mvadu10058mes"));
+            strFormTrt = QStringLiteral("Fvadu20");
+        } else {
+            texte = Lire_Lang(QStringLiteral("Fvadu200572mes"),
+                              {{QStringLiteral("|1"), err ? QString::number(err->number) : QString()},
+                               {QStringLiteral("|2"), err ? err->description : QString::fromLocal8Bit(e.what())}});
+        }
+        AffMessage(texte, 48);
     }
 }
 
@@ -199,6 +253,13 @@ void Fvadu20::Form_Unload()
         return;
     m_charge = false;
     strFormTrt = m_sectionSauvee;
+}
+
+void Fvadu20::keyPressEvent(QKeyEvent* e)
+{
+    // Escape closes, as the close button does.
+    if (!FormBase::ToucheBouton(e, cmdOK, cmdOK))
+        QDialog::keyPressEvent(e);
 }
 
 void Fvadu20::closeEvent(QCloseEvent* e)

@@ -37,8 +37,11 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    // Lays the buttons out from their texts; the window width that holds them.
+    int DisposeBoutons();
     void creeControles();
     QString m_sectionSauvee;
     bool m_charge = false;

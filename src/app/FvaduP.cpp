@@ -45,16 +45,16 @@ void FvaduP::creeControles()
     ui::SetGeometryTw(List1, 2400, 900, 3975, 2040);
     Valider = new QPushButton(this);
     Valider->setObjectName(QStringLiteral("Valider"));
-    Valider->setDefault(true);
     ui::SetGeometryTw(Valider, 2400, 3120, 1815, 420);
     Fermer = new QPushButton(this);
     Fermer->setObjectName(QStringLiteral("Fermer"));
-    Fermer->setShortcut(Qt::Key_Escape);
     ui::SetGeometryTw(Fermer, 4560, 3120, 1815, 420);
     FormName = new QLabel(QStringLiteral("FvaduP"), this);
     FormName->setObjectName(QStringLiteral("FormName"));
     ui::SetGeometryTw(FormName, 120, 3240, 975, 225);
     FormName->hide();
+    setBoutonDefaut(Valider);
+    setBoutonAnnuler(Fermer);
     connect(Valider, &QPushButton::clicked, this, &FvaduP::Valider_Click);
     connect(Fermer, &QPushButton::clicked, this, &FvaduP::Fermer_Click);
     connect(List1, &QListWidget::itemDoubleClicked, this, &FvaduP::Valider_Click);

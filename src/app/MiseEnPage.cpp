@@ -4,6 +4,7 @@
 
 #include "app/Langue.h"
 #include "app/MVadu1.h"
+#include "app/Messages.h"
 #include "db/Setting.h"
 #include "platform/print/PaintPrinter.h"
 #include "platform/print/PrintDialog.h"
@@ -139,4 +140,16 @@ void ChoixImprimante(QWidget* frm)
     p.SetPaperBin(dialogue.paperBin);
     p.SetPaperSize(dialogue.paperSize);
     p.SetPrintQuality(dialogue.printQuality);
+}
+
+bool ImprimantePrete(QWidget* frm)
+{
+    if (print::CurrentPrinter().Ready())
+        return true;
+    const QString section = strFormTrt;
+    const QString texte = Lire_Lang(QStringLiteral("Mvadu10058mes"));
+    strFormTrt = section;
+    AffMessage(texte, ui::vbExclamation);
+    ChoixImprimante(frm);
+    return print::CurrentPrinter().Ready();
 }

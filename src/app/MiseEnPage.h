@@ -54,3 +54,6 @@ void Init_Imprimante();
 // The printer set-up dialog over frm; a confirmed choice becomes the
 // program's printer until it ends.
 void ChoixImprimante(QWidget* frm);
+// Before printing: with no usable printer, says so and offers the printer
+// choice (a PDF file when none is installed); true when one is ready.
+bool ImprimantePrete(QWidget* frm);

@@ -198,7 +198,8 @@ void FvaduT::creeControles()
 
     OK = bouton(this, "OK", 2400, 4440, 1380);
     Ann = bouton(this, "Ann", 3900, 4440, 1380);
-    Ann->setShortcut(Qt::Key_Escape);
+    setBoutonDefaut(OK);
+    setBoutonAnnuler(Ann);
     Apply = bouton(this, "Apply", 5400, 4440, 1380);
     FormName = etiquette(this, "FormName", 120, 4500, 975);
     FormName->setText(QStringLiteral("FvaduT"));
@@ -278,8 +279,6 @@ void FvaduT::Form_Load()
     Redimensionnable(kLargeur, kHauteur);
     setWindowState(Qt::WindowNoState);
     ChargeGeometrie(kHauteur, kLargeur);
-    m_haut = ui::WindowTopTw(this);
-    m_gauche = ui::WindowLeftTw(this);
 
     Protege("Form_Load", [this] {
         {
@@ -316,8 +315,7 @@ void FvaduT::Form_Load()
 
 void FvaduT::Form_Activate()
 {
-    if (controlpos::EtatFenetre(this) == 0)
-        ui::MoveWindowTw(this, m_gauche, m_haut);
+    RetablitPlace();
 }
 
 void FvaduT::mouseDoubleClickEvent(QMouseEvent* e)

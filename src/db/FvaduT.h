@@ -111,6 +111,4 @@ private:
     int m_page = 0;
     QString m_utilisateur;
     bool m_detruire = false;
-    int m_haut = 0;
-    int m_gauche = 0;
 };

@@ -7,6 +7,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
+#include "app/FormBase.h"
 #include "app/Langue.h"
 #include "app/MVadu1.h"
 #include "platform/ui/Modal.h"
@@ -35,6 +36,7 @@ FvaduU::FvaduU(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("FvaduU"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::MSWindowsFixedSizeDialogHint);
+    setWindowTitle(QStringLiteral("Login"));
     setFont(ui::Police(QStringLiteral("Tahoma"), 9));
     creeControles();
 }
@@ -87,6 +89,13 @@ void FvaduU::creeControles()
     connect(OK, &QPushButton::clicked, this, &FvaduU::OK_Click);
     connect(Fermer, &QPushButton::clicked, this, &FvaduU::Fermer_Click);
     ui::SetWindowSizeTw(this, 4650, 3100);
+    setFixedSize(size());
+}
+
+void FvaduU::keyPressEvent(QKeyEvent* e)
+{
+    if (!FormBase::ToucheBouton(e, Fermer, OK))
+        QDialog::keyPressEvent(e);
 }
 
 void FvaduU::Form_Load()

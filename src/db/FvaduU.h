@@ -32,6 +32,9 @@ public:
     // True once OK was pressed.
     bool valide() const { return m_valide; }
 
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
 private:
     void creeControles();
     QString m_sectionSauvee;

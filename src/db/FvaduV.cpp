@@ -1,6 +1,5 @@
 #include "db/FvaduV.h"
 
-#include <QtGui/QShortcut>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QProxyStyle>
@@ -72,14 +71,13 @@ void FvaduV::creeControles()
     SetGeometryTw(OK, 2160, 2040, 1500, 435);
     Ann = new QPushButton(this);
     Ann->setObjectName(QStringLiteral("Ann"));
-    Ann->setShortcut(Qt::Key_Escape);
     SetGeometryTw(Ann, 3900, 2040, 1500, 435);
     FormName = new QLabel(QStringLiteral("FvaduV"), this);
     FormName->setObjectName(QStringLiteral("FormName"));
     SetGeometryTw(FormName, 5640, 2640, 975, 225);
     FormName->hide();
-    for (int touche : {int(Qt::Key_Return), int(Qt::Key_Enter)})
-        connect(new QShortcut(QKeySequence(touche), this), &QShortcut::activated, OK, &QPushButton::click);
+    setBoutonDefaut(OK);
+    setBoutonAnnuler(Ann);
     connect(OK, &QPushButton::clicked, this, &FvaduV::OK_Click);
     connect(Ann, &QPushButton::clicked, this, &FvaduV::Ann_Click);
 }
@@ -106,8 +104,6 @@ void FvaduV::Form_Load()
     Redimensionnable(kLargeur, kHauteur);
     setWindowState(Qt::WindowNoState);
     ChargeGeometrie(kHauteur, kLargeur);
-    m_haut = ui::WindowTopTw(this);
-    m_gauche = ui::WindowLeftTw(this);
 
     const bool utilisateur = gGroupe != QLatin1String("Group");
     for (QWidget* w : std::initializer_list<QWidget*>{Label2, Label3, Text2, Text3})
@@ -116,8 +112,7 @@ void FvaduV::Form_Load()
 
 void FvaduV::Form_Activate()
 {
-    if (controlpos::EtatFenetre(this) == 0)
-        ui::MoveWindowTw(this, m_gauche, m_haut);
+    RetablitPlace();
 }
 
 void FvaduV::mouseDoubleClickEvent(QMouseEvent* e)

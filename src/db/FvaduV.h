@@ -46,6 +46,4 @@ protected:
 
 private:
     void creeControles();
-    int m_haut = 0;
-    int m_gauche = 0;
 };

@@ -107,6 +107,22 @@ QString Setting_Get(Rec_Setting& rec, const QString& cle, const QString& defaut)
     return vb::Trim(rec.SetLib);
 }
 
+bool Setting_Existe(const QString& cle)
+{
+    if (gFicPath.isEmpty())
+        return false;
+    Setting_Open();
+    adodb::Recordset& rs = *gEtatSetting.Rs;
+    rs.ClearFilter();
+    bool trouve = false;
+    if (gEtatSetting.Nb > 0) {
+        rs.SetFilter({{QStringLiteral("SetCle"), CleStockee(cle)}});
+        trouve = rs.RecordCount() != 0;
+        rs.ClearFilter();
+    }
+    return trouve;
+}
+
 void Setting_Save(Rec_Setting& rec, const QString& cle, const QString& valeur)
 {
     if (gFicPath.isEmpty())

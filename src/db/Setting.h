@@ -25,5 +25,7 @@ void Setting_AddNew(Rec_Setting& rec);
 // The value of a key, or its default (stored when the key is missing). With no
 // database path it returns the default unchanged and stores nothing.
 QString Setting_Get(Rec_Setting& rec, const QString& cle, const QString& defaut);
+// True when the key is stored; stores nothing (false with no database path).
+bool Setting_Existe(const QString& cle);
 // Stores a value; with no database path it does nothing.
 void Setting_Save(Rec_Setting& rec, const QString& cle, const QString& valeur);

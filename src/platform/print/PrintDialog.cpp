@@ -1,5 +1,8 @@
 #include "platform/print/PrintDialog.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QStandardPaths>
 #include <QtPrintSupport/QPrintDialog>
 #include <QtPrintSupport/QPrinter>
 
@@ -8,14 +11,26 @@
 
 namespace print {
 
+QString DefaultPdfFile()
+{
+    QString dossier = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (dossier.isEmpty() || !QDir(dossier).exists())
+        dossier = QDir::homePath();
+    QString nom = QCoreApplication::applicationName();
+    if (nom.isEmpty())
+        nom = QStringLiteral("document");
+    return QDir(dossier).filePath(nom + QStringLiteral(".pdf"));
+}
+
 bool PrintDialog::Show(QWidget* parent)
 {
     QPrinter printer(QPrinter::HighResolution);
-    if (!printerName.isEmpty() && InstalledPrinters().contains(printerName)) {
+    const QStringList installees = InstalledPrinters();
+    if (!printerName.isEmpty() && installees.contains(printerName)) {
         printer.setPrinterName(printerName);
-    } else if (!outputFile.isEmpty()) {
+    } else if (!outputFile.isEmpty() || installees.isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(outputFile);
+        printer.setOutputFileName(outputFile.isEmpty() ? DefaultPdfFile() : outputFile);
     }
     printer.setPageOrientation(orientation == vbPRORLandscape ? QPageLayout::Landscape
                                                               : QPageLayout::Portrait);

@@ -26,8 +26,13 @@ struct PrintDialog {
     int printQuality = 0;
 
     // Modal over parent, prefilled from the fields; true when the user
-    // confirmed, the fields then holding the choice.
+    // confirmed, the fields then holding the choice. With no printer
+    // installed it proposes a PDF file (DefaultPdfFile when none is given).
     bool Show(QWidget* parent);
 };
+
+// The PDF file proposed when there is no printer: the program's name in the
+// user's documents folder.
+QString DefaultPdfFile();
 
 }  // namespace print

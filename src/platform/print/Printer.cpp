@@ -132,6 +132,16 @@ QPainterPath CircleShape::path() const
     return p;
 }
 
+bool Printer::Ready() const
+{
+    try {
+        checkUsable();
+        return true;
+    } catch (const vb::Error&) {
+        return false;
+    }
+}
+
 Printer::Printer() = default;
 Printer::~Printer() = default;
 

@@ -91,6 +91,8 @@ public:
     virtual QString Port() const { return {}; }
     // The PDF file documents go to; empty for a printer.
     virtual QString OutputFile() const { return {}; }
+    // False when every use would raise ErrPrinter (no such printer).
+    bool Ready() const;
 
     // ---- page set-up; a change takes effect from the next page ---------
     int Orientation() const { return m_orientation; }

@@ -284,6 +284,14 @@ void ShowModal(QWidget* w)
         return;
     }
     QPointer<QWidget> guard(w);
+    QWidget* owner = w->parentWidget() ? nullptr : Proprietaire(w);
+    if (owner && !w->isVisible()) {
+        const QPoint place = w->pos();
+        w->setParent(owner, w->windowFlags());
+        w->move(place);
+    } else {
+        owner = nullptr;
+    }
     w->setWindowModality(Qt::ApplicationModal);
     w->show();
     w->raise();
@@ -291,6 +299,18 @@ void ShowModal(QWidget* w)
     QEventLoop loop;
     while (guard && guard->isVisible())
         loop.processEvents(QEventLoop::WaitForMoreEvents);
+    if (owner && guard)
+        guard->setParent(nullptr, guard->windowFlags());
+}
+
+QWidget* Proprietaire(const QWidget* w)
+{
+    if (w->parentWidget())
+        return w->parentWidget()->window();
+    QWidget* active = QApplication::activeWindow();
+    if (active && active != w && active->isVisible())
+        return active;
+    return nullptr;
 }
 
 void Beep()

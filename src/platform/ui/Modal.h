@@ -60,8 +60,12 @@ QString InputBox(const QString& prompt, const QString& title = {}, const QString
 // Open and save dialogs: the chosen path, or "" on cancel.
 QString GetOpenFileName(const QString& title, const QString& dir, const QString& filter);
 QString GetSaveFileName(const QString& title, const QString& dir, const QString& filter);
-// Shows w modally and returns when it is hidden or destroyed.
+// Shows w modally and returns when it is hidden or destroyed. A window
+// without a parent is made transient for its owner meanwhile, so it stays above it.
 void ShowModal(QWidget* w);
+// The window w opens over: its parent's window, else the active window of
+// the program; nullptr when there is none.
+QWidget* Proprietaire(const QWidget* w);
 
 // Scripted answers, consumed in order.
 class ModalScript {

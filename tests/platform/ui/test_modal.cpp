@@ -1,3 +1,5 @@
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 #include <gtest/gtest.h>
 
@@ -45,4 +47,28 @@ TEST(Clipboard, HoldsPlainText)
     ClipboardClear();
     ClipboardSetText("a\r\nb");
     EXPECT_EQ(ClipboardText(), "a\r\nb");
+}
+
+TEST(ShowModal, AWindowWithoutParentStaysAboveItsOwnerWhileShown)
+{
+    QWidget principale;
+    principale.show();
+    QApplication::setActiveWindow(&principale);
+    QWidget fenetre(nullptr, Qt::Window);
+    fenetre.move(40, 30);
+    QWidget* parentPendant = nullptr;
+    bool fenetrePendant = false;
+    QPoint placePendant;
+    QTimer::singleShot(0, [&] {
+        parentPendant = fenetre.parentWidget();
+        fenetrePendant = fenetre.isWindow();
+        placePendant = fenetre.pos();
+        fenetre.hide();
+    });
+    ShowModal(&fenetre);
+    EXPECT_EQ(parentPendant, &principale);
+    EXPECT_TRUE(fenetrePendant);
+    EXPECT_EQ(placePendant, QPoint(40, 30));
+    // Given back as it came.
+    EXPECT_EQ(fenetre.parentWidget(), nullptr);
 }
