@@ -192,17 +192,9 @@ bool AcquireExclusive(const QString& file)
 {
     const QString chemin = LockFileOf(file);
     auto it = verrous().find(chemin);
-    if (it != verrous().end()) {
-        Verrou& v = it->second;
-        if (v.exclusif)
-            return false;
-        if (v.fd >= 0 && ::flock(v.fd, LOCK_EX | LOCK_NB) != 0) {
-            ::flock(v.fd, LOCK_SH);  // the conversion may have dropped it
-            return false;
-        }
-        v.exclusif = true;
-        return true;
-    }
+    // This process's own connections have it open.
+    if (it != verrous().end())
+        return false;
     const int fd = prendVerrou(chemin, LOCK_EX | LOCK_NB);
     if (fd == -3)
         return false;

@@ -17,8 +17,8 @@ namespace adodb {
 // program instance can tell whether another one uses a file.
 
 // Takes the sole use of a file among the program's instances: false when
-// another instance has it open. This process's own connections may still
-// open it meanwhile. Given back by ReleaseExclusive.
+// another instance, or a connection of this one, has it open. This process's
+// connections may open it meanwhile. Given back by ReleaseExclusive.
 bool AcquireExclusive(const QString& file);
 void ReleaseExclusive(const QString& file);
 // The lock file kept beside a data file.
