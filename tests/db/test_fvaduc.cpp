@@ -141,6 +141,7 @@ TEST_F(SauvegardeTest, RefusedTargetsKeepTheWindowAndTheState)
         {folder->file("lien.mdb"), "cannot receive its own backup"},
         {folder->file("Syst.Mda"), "cannot receive its own backup"},
         {"A:\\CAVE.MBK", "(error 71: Disk not ready)"},
+        {"", "(error 52: Bad file name)"},
         {"  ", "(error 52: Bad file name)"},
         {"  \n", "(error 52: Bad file name)"},
         {folder->file("co\npie.MBk"), "(error 52: Bad file name)"},
@@ -167,6 +168,16 @@ TEST_F(SauvegardeTest, RefusedTargetsKeepTheWindowAndTheState)
     EXPECT_FALSE(QFileInfo::exists("relative.mbk"));
     EXPECT_FALSE(QFileInfo::exists("\n"));
     EXPECT_EQ(Fichiers("co"), QStringList{});
+
+    // The description of the error is in the user's language too.
+    gFicLang = folder->file("French.lang");
+    FvaduCQ q;
+    q.Load();
+    q.Text1->setPlainText(folder->file("nulle-part/copie.MBk"));
+    ui::ModalScript script;
+    script.message(ui::vbOK, "(erreur 76 : Chemin introuvable)");
+    q.Sauvegarder_Click();
+    EXPECT_TRUE(q.estCharge());
 }
 
 TEST_F(SauvegardeTest, AFailedCopyIsReportedAndKeepsTheState)
