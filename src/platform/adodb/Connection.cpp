@@ -67,6 +67,10 @@ long errorNumber(int code, const QString& message)
 [[noreturn]] void raiseEngine(sqlite3* db, int code)
 {
     const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(code));
+    // A write or a sync that found no room left is a full disk, whichever step met it.
+    if ((code & 0xFF) == SQLITE_IOERR && db &&
+        (sqlite3_system_errno(db) == ENOSPC || sqlite3_system_errno(db) == EDQUOT))
+        code = SQLITE_FULL;
     raise(errorNumber(code, msg), msg, code);
 }
 
