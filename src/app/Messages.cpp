@@ -28,11 +28,10 @@ int16_t AffMessage(const QString& texte, int32_t boutons, const QString& titre)
 
 namespace {
 
-// Keys of the engine's conditions (the file errors use 9000 + their number).
-constexpr int kCleVerrou = kTexteEnUsage;
-constexpr int kCleLectureSeule = kTexteLectureSeule;
-constexpr int kCleFichierInvalide = 9126;
+// Keys of the sentences for a file that cannot be opened and for one that is
+// no database; the file errors use 9000 + their number.
 constexpr int kCleAbsent = 9114;
+constexpr int kCleFichierInvalide = 9126;
 
 void Rapporte(const QString& module, const QString& procedure, const QString& fichier, const QString& table,
               const QString& label, int16_t severe, const QString& commentaire)
@@ -114,11 +113,11 @@ vb::Error ErreurPourUtilisateur(const vb::Error& err, const QString& fichier)
     switch (err.lastDllError & 0xFF) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        cle = kCleVerrou;
+        cle = kTexteEnUsage;
         break;
     case SQLITE_READONLY:
     case SQLITE_PERM:
-        cle = kCleLectureSeule;
+        cle = kTexteLectureSeule;
         break;
     case SQLITE_FULL:
         cle = 9061;

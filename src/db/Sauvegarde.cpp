@@ -46,8 +46,6 @@ vb::Error ErreurFichier(int32_t numero, const QString& chemin, const QString& de
                      detail.isEmpty() ? QStringLiteral("vadu") : QStringLiteral("vadu: ") + detail);
 }
 
-vb::Error ErreurErrno(int e, const QString& chemin);
-
 bool DossierExiste(const QString& chemin)
 {
     return QFileInfo(QFileInfo(chemin).absolutePath()).isDir();

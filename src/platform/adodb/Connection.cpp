@@ -124,8 +124,12 @@ int prendVerrou(const QString& chemin, int mode)
         struct stat a {};
         struct stat b {};
         if (::fstat(fd, &a) == 0 && ::stat(nom.constData(), &b) == 0 && a.st_ino == b.st_ino &&
-            a.st_dev == b.st_dev)
+            a.st_dev == b.st_dev) {
+            // Every user of a shared cellar must be able to take it, whatever the umask.
+            if (a.st_uid == ::geteuid() && (a.st_mode & 0444) != 0444)
+                ::fchmod(fd, 0644);
             return fd;
+        }
         ::close(fd);
     }
     return -2;
