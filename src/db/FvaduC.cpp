@@ -253,7 +253,8 @@ void FvaduC::Sauvegarder_Click()
         return;
     }
     if (CheminRelatif(cible)) {
-        AffMessage(Lire_Lang(Cle("1006mes"), {{QStringLiteral("|1"), cible}}), ui::vbExclamation, gTitreAppli);
+        AffMessage(Lire_Lang(Cle("1006mes"), {{QStringLiteral("|1"), cible}}), ui::vbExclamation,
+                   gTitreAppli);
         return;
     }
     if (FichierEnUsage(cible)) {

@@ -107,8 +107,8 @@ public:
     Ecriture(const QString& cible, mode_t mode) : m_cible(cible)
     {
         const QFileInfo fi(cible);
-        QByteArray modele =
-            Natif(fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + kMarqueTemp + QStringLiteral("XXXXXX"));
+        QByteArray modele = Natif(fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + kMarqueTemp +
+                                  QStringLiteral("XXXXXX"));
         m_fd = ::mkostemp(modele.data(), O_CLOEXEC);
         if (m_fd < 0)
             throw errno == ENOENT || errno == ENOTDIR ? ErreurFichier(76, cible) : ErreurErrno(errno, cible);
@@ -297,7 +297,8 @@ mode_t ModeNouveauFichier()
 QString CibleSauvegardeDefaut(const QString& ficPath, const QString& baseLib)
 {
     const QFileInfo source(ficPath);
-    QString cible = source.absolutePath() + u'/' + vb::Left(baseLib, baseLib.size() - 3) + QStringLiteral("mbk");
+    QString cible =
+        source.absolutePath() + u'/' + vb::Left(baseLib, baseLib.size() - 3) + QStringLiteral("mbk");
     if (cible == source.absoluteFilePath())
         cible += QStringLiteral(".mbk");
     return cible;
@@ -311,8 +312,8 @@ bool CheminRelatif(const QString& chemin)
 void NettoieTemporaires(const QString& dossier)
 {
     QDir d(dossier);
-    const QStringList restes =
-        d.entryList({QStringLiteral(".*") + kMarqueTemp + QStringLiteral("??????")}, QDir::Files | QDir::Hidden);
+    const QStringList restes = d.entryList({QStringLiteral(".*") + kMarqueTemp + QStringLiteral("??????")},
+                                           QDir::Files | QDir::Hidden);
     for (const QString& nom : restes) {
         const QByteArray chemin = Natif(d.filePath(nom));
         const int fd = ::open(chemin.constData(), O_RDONLY | O_CLOEXEC);

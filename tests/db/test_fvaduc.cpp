@@ -87,7 +87,7 @@ TEST_F(SauvegardeTest, LoadProposesATarget)
     FvaduCQ q;
     q.Load();
     EXPECT_EQ(q.windowTitle(), "Vadu 'cave.mdb'   Jean Martin");
-    EXPECT_EQ(q.Etiq3->text(), fichier.toUpper());
+    EXPECT_EQ(q.Etiq3->text(), fichier);
     EXPECT_EQ(q.Etiq2->text(), "The data of this cellar changed since the last backup.");
 }
 

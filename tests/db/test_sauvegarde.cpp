@@ -221,7 +221,8 @@ TEST_F(CompactageTest, RefusedWhileAnotherInstanceHasTheCellarOpen)
     }
     EXPECT_EQ(gErreur.Label, "PROC_ERR");
     EXPECT_EQ(gErreur.Description, "The cellar is in use by another user or another copy of the program; try "
-                                   "again once it is closed there: " + fichier);
+                                   "again once it is closed there: " +
+                                       fichier);
     EXPECT_EQ(Contenu(fichier), avant);
     EXPECT_FALSE(QFileInfo::exists(temp()));
 
@@ -426,8 +427,10 @@ TEST_F(BaseTest, EngineConditionsAreToldInTheUsersWords)
     ui::ModalScript script;
     script.window("Fvadu20", {});
     Rapport_Erreur(e, "mdbvadu", "Essai", fichier, {}, "TrtErr", 0, {});
-    EXPECT_EQ(gErreur.Description, "Le fichier de la cave est en lecture seule : les modifications ne peuvent "
-                                   "pas être enregistrées: " + fichier);
+    EXPECT_EQ(gErreur.Description,
+              "Le fichier de la cave est en lecture seule : les modifications ne peuvent "
+              "pas être enregistrées: " +
+                  fichier);
     EXPECT_EQ(gErreur.Source, "adodb.Connection: attempt to write a readonly database");
 }
 

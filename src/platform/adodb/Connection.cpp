@@ -395,7 +395,8 @@ void Connection::Open(const QString& file, bool create)
     } catch (const vb::Error& e) {
         Close();
         raise(e.number == vb::ErrDbSyntax ? vb::ErrDbUnspecified : e.number,
-              QStringLiteral("Cannot open '%1': %2").arg(file, e.description), static_cast<int>(e.lastDllError));
+              QStringLiteral("Cannot open '%1': %2").arg(file, e.description),
+              static_cast<int>(e.lastDllError));
     }
 }
 
