@@ -2,6 +2,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QLocale>
 #include <QtGui/QImageReader>
@@ -18,6 +19,10 @@
 #include "platform/vb/Vb.h"
 #include "ui/main/Fvadu1.h"
 
+#include <QtCore/QHash>
+#include <cerrno>
+#include <cstdlib>
+#include <sys/stat.h>
 #include <unistd.h>
 
 QString gPile[kPileTaille];
@@ -74,14 +79,38 @@ void FermeFenetres()
     }
 }
 
+namespace {
+
+// A folder only this user can enter: a real folder (not a link), his own, mode 0700.
+bool DossierPrive(const QByteArray& chemin)
+{
+    struct stat st {};
+    return ::lstat(chemin.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+           (st.st_mode & 07777) == 0700;
+}
+
+}  // namespace
+
 QString TempPath()
 {
-    // A private folder per user: work files of other users can't be read or replaced.
+    // Work files of a private cellar must not be readable or replaceable by
+    // another user: a folder that is not ours alone gives way to a fresh one.
+    static QHash<QString, QString> remplacants;
     const QString dir = QDir::tempPath() + QStringLiteral("/vadu-") + QString::number(::getuid());
-    if (!QDir().mkpath(dir))
+    const QByteArray nom = QFile::encodeName(dir);
+    if (::mkdir(nom.constData(), 0700) == 0 || errno == EEXIST) {
+        if (DossierPrive(nom))
+            return dir + u'/';
+    }
+    const QString deja = remplacants.value(dir);
+    if (!deja.isEmpty() && DossierPrive(QFile::encodeName(deja)))
+        return deja + u'/';
+    QByteArray modele = nom + "-XXXXXX";
+    if (!::mkdtemp(modele.data()))
         return {};
-    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return dir + u'/';
+    const QString neuf = QFile::decodeName(modele);
+    remplacants.insert(dir, neuf);
+    return neuf + u'/';
 }
 
 void Echange(int16_t& a, int16_t& b)

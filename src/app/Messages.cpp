@@ -3,7 +3,10 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 
+#include <sqlite3.h>
+
 #include "app/Fvadu20.h"
+#include "app/Langue.h"
 #include "app/MVadu1.h"
 #include "platform/ui/Modal.h"
 #include "platform/vb/Error.h"
@@ -24,6 +27,11 @@ int16_t AffMessage(const QString& texte, int32_t boutons, const QString& titre)
 }
 
 namespace {
+
+// Keys of the sentences for a file that cannot be opened and for one that is
+// no database; the file errors use 9000 + their number.
+constexpr int kCleAbsent = 9114;
+constexpr int kCleFichierInvalide = 9126;
 
 void Rapporte(const QString& module, const QString& procedure, const QString& fichier, const QString& table,
               const QString& label, int16_t severe, const QString& commentaire)
@@ -47,9 +55,10 @@ void Rapport_Erreur(const vb::Error& err, const QString& module, const QString& 
                     const QString& commentaire)
 {
     ui::SetMousePointer(gSourisAvant);
-    gErreur.Number = static_cast<int32_t>(err.number);
-    gErreur.Description = err.description;
-    gErreur.Source = err.source;
+    const vb::Error montre = ErreurPourUtilisateur(err, fichier);
+    gErreur.Number = static_cast<int32_t>(montre.number);
+    gErreur.Description = montre.description;
+    gErreur.Source = montre.source;
     gErreur.HelpContext = QString::number(err.helpContext);
     gErreur.HelpFile = err.helpFile;
     gErreur.LastDllError = QString::number(err.lastDllError);
@@ -66,6 +75,72 @@ void Rapport_Erreur(const std::exception& err, const QString& module, const QStr
     }
     Rapport_Erreur(vb::Error(-1, QString::fromLocal8Bit(err.what()), QStringLiteral("vadu")), module,
                    procedure, fichier, table, label, severe, commentaire);
+}
+
+// The program's sentences live in the language file; reading them leaves the
+// caller's text section as it was.
+QString TexteProgramme(int numeroCle)
+{
+    const QString section = strFormTrt;
+    const QString texte =
+        Lire_Lang(QStringLiteral("MVadu1") + QStringLiteral("%1mes").arg(numeroCle, 4, 10, QLatin1Char('0')));
+    strFormTrt = section;
+    return texte;
+}
+
+QString TexteErreur(long numero)
+{
+    switch (numero) {
+    case 52:
+    case 53:
+    case 57:
+    case 61:
+    case 70:
+    case 71:
+    case 75:
+    case 76:
+        return TexteProgramme(9000 + static_cast<int>(numero));
+    default:
+        return {};
+    }
+}
+
+vb::Error ErreurPourUtilisateur(const vb::Error& err, const QString& fichier)
+{
+    if (err.source != QLatin1String("adodb.Connection") || err.lastDllError == 0)
+        return err;
+    int cle = 0;
+    switch (err.lastDllError & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        cle = kTexteEnUsage;
+        break;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        cle = kTexteLectureSeule;
+        break;
+    case SQLITE_FULL:
+        cle = 9061;
+        break;
+    case SQLITE_IOERR:
+        cle = 9057;
+        break;
+    case SQLITE_CANTOPEN:
+        cle = kCleAbsent;
+        break;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        cle = kCleFichierInvalide;
+        break;
+    default:
+        return err;
+    }
+    vb::Error montre = err;
+    montre.description = TexteProgramme(cle);
+    if (!fichier.isEmpty())
+        montre.description += QStringLiteral(": ") + fichier;
+    montre.source = err.source + QStringLiteral(": ") + err.description;
+    return montre;
 }
 
 bool FichierExiste(const QString& chemin)

@@ -42,5 +42,20 @@ void Rapport_Erreur(const std::exception& err, const QString& module, const QStr
                     const QString& fichier, const QString& table, const QString& label, int16_t severe,
                     const QString& commentaire);
 
+// The program's own description of an error number: the file errors of the
+// run time (52, 53, 57, 61, 70, 71, 75, 76) and the engine's conditions, in the
+// user's language; "" for a number it has no sentence for.
+QString TexteErreur(long numero);
+// Keys of the program's sentences for a file in use by another instance and
+// for a write-protected file (section MVadu1, kind "mes").
+inline constexpr int kTexteEnUsage = 9105;
+inline constexpr int kTexteLectureSeule = 9108;
+// The sentence of a key number, the caller's text section kept.
+QString TexteProgramme(int numeroCle);
+// What reaches the user of an error: an engine text becomes the program's own
+// sentence, naming the file concerned when one is given, the engine's words
+// moving to the source line of the details.
+vb::Error ErreurPourUtilisateur(const vb::Error& err, const QString& fichier = {});
+
 // True when a normal file of that name exists (wildcards match as a directory search).
 bool FichierExiste(const QString& chemin);

@@ -2,6 +2,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QShortcut>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
@@ -79,25 +80,46 @@ void FvaduC::creeControles()
     SetGeometryTw(Sauvegarder, 1500, 2760, 1500, 435);
     Annuler = new QPushButton(this);
     Annuler->setObjectName(QStringLiteral("Annuler"));
-    Annuler->setShortcut(Qt::Key_Escape);
     SetGeometryTw(Annuler, 3360, 2760, 1500, 435);
     FormName = new QLabel(nom(), this);
     FormName->setObjectName(QStringLiteral("FormName"));
     SetGeometryTw(FormName, 5160, 3360, 975, 225);
     FormName->hide();
 
-    // The default button: Enter saves, from the target box too.
+    // The default button: Enter saves, also from the target box, which would
+    // take it as a line break; Escape cancels (the texts' mnemonics replace a
+    // button's own shortcut).
     for (int touche : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
         auto* raccourci = new QShortcut(QKeySequence(touche), this);
-        connect(raccourci, &QShortcut::activated, this, [this] {
-            if (Sauvegarder->isEnabled())
-                Sauvegarder->click();
-        });
+        connect(raccourci, &QShortcut::activated, this, &FvaduC::Entree);
     }
+    Text1->installEventFilter(this);
+    auto* echap = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(echap, &QShortcut::activated, Annuler, &QPushButton::click);
     connect(Changer, &QPushButton::clicked, this, &FvaduC::Changer_Click);
     connect(Rappel, &QCheckBox::clicked, this, &FvaduC::Rappel_Click);
     connect(Sauvegarder, &QPushButton::clicked, this, &FvaduC::Sauvegarder_Click);
     connect(Annuler, &QPushButton::clicked, this, &FvaduC::Annuler_Click);
+}
+
+void FvaduC::Entree()
+{
+    if (Sauvegarder->isEnabled())
+        Sauvegarder->click();
+}
+
+bool FvaduC::eventFilter(QObject* objet, QEvent* e)
+{
+    if (objet == Text1 && (e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride)) {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            if (e->type() == QEvent::KeyPress)
+                Entree();
+            e->accept();
+            return true;
+        }
+    }
+    return FormBase::eventFilter(objet, e);
 }
 
 QString FvaduC::Cle(const char* suffixe) const
@@ -126,10 +148,9 @@ void FvaduC::Form_Load()
     ui::SetWindowSizeTw(this, m_largeur, m_hauteur);
 
     if (!vb::Trim(gBaseLib).isEmpty()) {
-        QString cible = vb::Trim(gBackup);
+        QString cible = gBackup.trimmed();
         if (cible.isEmpty())
-            cible = QStringLiteral("A:\\") + vb::UCase(vb::Left(gBaseLib, gBaseLib.size() - 3)) +
-                    QStringLiteral("MBK");
+            cible = CibleSauvegardeDefaut(gFicPath, vb::Trim(gBaseLib));
         Text1->setPlainText(cible);
         Text1->selectAll();
         Sauvegarder->setEnabled(true);
@@ -225,7 +246,17 @@ void FvaduC::MajRappel()
 
 void FvaduC::Sauvegarder_Click()
 {
-    const QString cible = vb::Trim(Text1->toPlainText());
+    const QString cible = Text1->toPlainText().trimmed();
+    // A line break inside a name is never meant.
+    if (cible.contains(u'\n') || cible.contains(u'\r')) {
+        MessageErreurFichier(52);
+        return;
+    }
+    if (CheminRelatif(cible)) {
+        AffMessage(Lire_Lang(Cle("1006mes"), {{QStringLiteral("|1"), cible}}), ui::vbExclamation,
+                   gTitreAppli);
+        return;
+    }
     if (FichierEnUsage(cible)) {
         AffMessage(Lire_Lang(Cle("1004mes")), ui::vbExclamation, gTitreAppli);
         return;
@@ -237,9 +268,7 @@ void FvaduC::Sauvegarder_Click()
                        ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2, gTitreAppli) != ui::vbYes)
             return;
     } else if (numero != 53) {
-        ui::MsgBox(Lire_Lang(Cle("0396mes"), {{QStringLiteral("|1"), QString::number(numero)},
-                                              {QStringLiteral("|2"), DescriptionErreurFichier(numero)}}),
-                   ui::vbCritical, gTitreAppli);
+        MessageErreurFichier(numero);
         return;
     }
     // A copy that failed was reported: the state and the window stay for another try.
@@ -249,6 +278,13 @@ void FvaduC::Sauvegarder_Click()
     MajRappel();
     gModifBase = QStringLiteral("0");
     Unload();
+}
+
+void FvaduC::MessageErreurFichier(int32_t numero)
+{
+    ui::MsgBox(Lire_Lang(Cle("0396mes"), {{QStringLiteral("|1"), QString::number(numero)},
+                                          {QStringLiteral("|2"), DescriptionErreurFichier(numero)}}),
+               ui::vbCritical, gTitreAppli);
 }
 
 int32_t FvaduC::CopyFile(const QString& source, const QString& cible)
@@ -274,7 +310,8 @@ int32_t FvaduC::CopyFile(const QString& source, const QString& cible)
 void FvaduC::Annuler_Click()
 {
     MajRappel();
-    gModifBase = QStringLiteral("a");
+    // After the backup command, the changes are still to be backed up at quit.
+    gModifBase = gModifBase == QLatin1String("S") ? QStringLiteral("1") : QStringLiteral("a");
     Unload();
 }
 
@@ -284,4 +321,6 @@ void FvaduC::Affiche()
     fenetre.Load();
     ui::ShowModal(&fenetre);
     fenetre.Unload();
+    if (gModifBase == QLatin1String("S"))
+        gModifBase = QStringLiteral("1");
 }

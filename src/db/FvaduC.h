@@ -1,8 +1,10 @@
 #pragma once
 // The backup window: copies the data file in use to a target the user chooses.
 // What the caller finds in gModifBase afterwards: "0" after a copy, "a" after
-// Cancel, its own mark when the window was closed otherwise; gBackup becomes
-// the target of a copy and gRapSauv follows the reminder box.
+// Cancel, its own mark when the window was closed otherwise, except that the
+// backup command's mark "S" becomes "1" when no copy was made (the changes
+// are still to be backed up); gBackup becomes the target of a copy and
+// gRapSauv follows the reminder box.
 #include <cstdint>
 
 #include "app/FormBase.h"
@@ -49,12 +51,17 @@ protected:
     bool Form_QueryUnload() override;
     void Form_Activate() override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    bool eventFilter(QObject* objet, QEvent* e) override;
     // What a variant adds: its texts, and its controls for the resizing.
     virtual void ChargeTextesPropres() {}
     virtual void EnregistreControlesPropres() {}
 
 private:
     void creeControles();
+    // Enter: the default button.
+    void Entree();
+    // "0396mes" with the number and its description.
+    void MessageErreurFichier(int32_t numero);
     void ChargeGeometrieSauvegarde();
     const QString m_module;
     const QString m_prefixe;

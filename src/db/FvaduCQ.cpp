@@ -57,7 +57,8 @@ void FvaduCQ::ChargeTextesPropres()
     Etiq2->setText(Lire_Lang(QStringLiteral("FvaduCQ0292lab")));
     Etiq4->setText(Lire_Lang(QStringLiteral("FvaduCQ0294lab")));
     Etiq5->setText(Lire_Lang(QStringLiteral("FvaduCQ0296lab")));
-    Etiq3->setText(vb::UCase(gFicPath));
+    // In its real case: on this system another case names another file.
+    Etiq3->setText(gFicPath);
     Abandonner->setText(Lire_Lang(QStringLiteral("FvaduCQ0152btn")));
     if (gInfoBulles)
         Abandonner->setToolTip(Lire_Lang(QStringLiteral("FvaduCQ1000tip")));

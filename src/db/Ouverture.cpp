@@ -10,6 +10,7 @@
 #include "app/Saisie.h"
 #include "app/Selection.h"
 #include "db/Connexion.h"
+#include "db/Sauvegarde.h"
 #include "db/Setting.h"
 #include "db/TableSet.h"
 #include "db/access/Art.h"
@@ -196,11 +197,8 @@ bool CreeBaseModele()
         if (QFileInfo::exists(fichier))
             throw vb::Error(vb::ErrFileExists, QStringLiteral("File already exists: %1").arg(fichier),
                             QStringLiteral("CreeBaseModele"));
-        if (!QFile::copy(modele, fichier))
-            throw vb::Error(vb::ErrFileNotFound, QStringLiteral("Cannot copy %1 to %2").arg(modele, fichier),
-                            QStringLiteral("CreeBaseModele"));
-        QFile::setPermissions(fichier, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                           QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        // A new file: its mode follows the umask, not the template's.
+        CopieBase(modele, fichier, {}, true);
     } catch (const std::exception& e) {
         Rapport_Erreur(e, QStringLiteral("Mdbvadu"), QStringLiteral("CreeBaseModele"), fichier, QString(),
                        QStringLiteral("TrtErr"), 0, QString());

@@ -3,13 +3,14 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSaveFile>
 #include <QtCore/QStringList>
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <filesystem>
+#include <cstring>
+#include <optional>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include "app/MVadu1.h"
 #include "app/Messages.h"
 #include "db/Connexion.h"
+#include "db/TableSet.h"
 #include "platform/adodb/Connection.h"
 #include "platform/ui/Modal.h"
 #include "platform/vb/Error.h"
@@ -37,12 +39,11 @@ QByteArray Natif(const QString& chemin)
     return QFile::encodeName(chemin);
 }
 
+// The user's sentence names the file; the system's own words stay in the details.
 vb::Error ErreurFichier(int32_t numero, const QString& chemin, const QString& detail = {})
 {
-    QString texte = DescriptionErreurFichier(numero) + QStringLiteral(": ") + chemin;
-    if (!detail.isEmpty())
-        texte += QStringLiteral(" (") + detail + u')';
-    return vb::Error(numero, texte, QStringLiteral("vadu"));
+    return vb::Error(numero, DescriptionErreurFichier(numero) + QStringLiteral(": ") + chemin,
+                     detail.isEmpty() ? QStringLiteral("vadu") : QStringLiteral("vadu: ") + detail);
 }
 
 bool DossierExiste(const QString& chemin)
@@ -73,20 +74,16 @@ int32_t NumeroErrno(int e, const QString& chemin)
     }
 }
 
-// A file that cannot be created in its folder.
-int32_t NumeroCreation(const QString& chemin)
-{
-    const QFileInfo dossier(QFileInfo(chemin).absolutePath());
-    if (!dossier.isDir())
-        return 76;
-    return dossier.isWritable() ? 75 : 70;
-}
-
 // "A:\..." and the like: drives this system does not have.
 bool LecteurAbsent(const QString& chemin)
 {
     return chemin.size() >= 2 && chemin.at(1) == u':' && chemin.at(0).unicode() < 128 &&
            chemin.at(0).isLetter();
+}
+
+vb::Error ErreurErrno(int e, const QString& chemin)
+{
+    return ErreurFichier(NumeroErrno(e, chemin), chemin, QString::fromLocal8Bit(std::strerror(e)));
 }
 
 void SyncChemin(const QString& chemin)
@@ -98,10 +95,76 @@ void SyncChemin(const QString& chemin)
     }
 }
 
+// Marks the temporaries this program writes beside a target.
+const QString kMarqueTemp = QStringLiteral(".vadu-");
+
+// A file written beside its target under a temporary name and put in its
+// place once complete and on disk, so that a failure leaves the target as it
+// was and no partial file. The temporary is locked while written: the next
+// start removes only those nobody writes any more.
+class Ecriture {
+public:
+    Ecriture(const QString& cible, mode_t mode) : m_cible(cible)
+    {
+        const QFileInfo fi(cible);
+        QByteArray modele = Natif(fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + kMarqueTemp +
+                                  QStringLiteral("XXXXXX"));
+        m_fd = ::mkostemp(modele.data(), O_CLOEXEC);
+        if (m_fd < 0)
+            throw errno == ENOENT || errno == ENOTDIR ? ErreurFichier(76, cible) : ErreurErrno(errno, cible);
+        m_temp = modele;
+        ::flock(m_fd, LOCK_EX);
+        if (::fchmod(m_fd, mode) != 0)
+            echoue(errno);
+    }
+    ~Ecriture()
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+            ::unlink(m_temp.constData());
+        }
+    }
+    void ecrit(const char* donnees, qint64 n)
+    {
+        while (n > 0) {
+            const ssize_t fait = ::write(m_fd, donnees, static_cast<size_t>(n));
+            if (fait < 0) {
+                if (errno == EINTR)
+                    continue;
+                echoue(errno);
+            }
+            donnees += fait;
+            n -= fait;
+        }
+    }
+    void termine()
+    {
+        if (::fsync(m_fd) != 0)
+            echoue(errno);
+        if (::rename(m_temp.constData(), Natif(m_cible).constData()) != 0)
+            echoue(errno);
+        ::close(m_fd);
+        m_fd = -1;
+        SyncChemin(QFileInfo(m_cible).absolutePath());
+    }
+
+private:
+    [[noreturn]] void echoue(int e)
+    {
+        ::close(m_fd);
+        m_fd = -1;
+        ::unlink(m_temp.constData());
+        throw ErreurErrno(e, m_cible);
+    }
+    QString m_cible;
+    QByteArray m_temp;
+    int m_fd = -1;
+};
+
 // Writes the bytes of the database open on cnx, which holds a lock that keeps
 // writers out. The bytes are read through the engine's own file handle: opening
 // and closing another handle on the file would drop the process's locks on it.
-void CopieOctets(adodb::Connection& cnx, const QString& cible,
+void CopieOctets(adodb::Connection& cnx, const QString& cible, mode_t mode,
                  const std::function<void(qint64, qint64)>& bloc)
 {
     sqlite3_file* f = nullptr;
@@ -112,29 +175,28 @@ void CopieOctets(adodb::Connection& cnx, const QString& cible,
     if (f->pMethods->xFileSize(f, &taille) != SQLITE_OK)
         throw ErreurFichier(57, cnx.File());
 
-    QSaveFile sortie(cible);
-    if (!sortie.open(QIODevice::WriteOnly))
-        throw ErreurFichier(NumeroCreation(cible), cible, sortie.errorString());
+    Ecriture sortie(cible, mode);
     QByteArray tampon(kBloc, '\0');
     qint64 fait = 0;
     while (fait < taille) {
         const int n = static_cast<int>(std::min<qint64>(kBloc, taille - fait));
-        if (f->pMethods->xRead(f, tampon.data(), n, fait) != SQLITE_OK) {
-            sortie.cancelWriting();
+        if (f->pMethods->xRead(f, tampon.data(), n, fait) != SQLITE_OK)
             throw ErreurFichier(57, cnx.File());
-        }
-        if (sortie.write(tampon.constData(), n) != n) {
-            const QString detail = sortie.errorString();
-            sortie.cancelWriting();
-            throw ErreurFichier(57, cible, detail);
-        }
+        sortie.ecrit(tampon.constData(), n);
         fait += n;
         if (n == kBloc && bloc)
             bloc(fait, taille);
     }
-    // Written to a temporary name: the target appears only once complete and on disk.
-    if (!sortie.commit())
-        throw ErreurFichier(57, cible, sortie.errorString());
+    sortie.termine();
+}
+
+// The permission bits of a file; those of a new file when it cannot be read.
+mode_t ModeDe(const QString& chemin)
+{
+    struct stat st {};
+    if (::stat(Natif(chemin).constData(), &st) == 0)
+        return st.st_mode & 0777;
+    return ModeNouveauFichier();
 }
 
 // The safety copy, through the lock the compaction holds when it has one.
@@ -143,7 +205,7 @@ bool CopieSecurite(const QString& chemin, adodb::Connection* verrou, bool messag
     const QString copie = chemin + QStringLiteral(".bak");
     try {
         if (verrou)
-            CopieOctets(*verrou, copie, {});
+            CopieOctets(*verrou, copie, ModeDe(chemin), {});
         else
             CopieBase(chemin, copie);
     } catch (const std::exception& e) {
@@ -161,35 +223,52 @@ bool CopieSecurite(const QString& chemin, adodb::Connection* verrou, bool messag
 
 // Puts the compacted file in the place of the original in one step; from
 // another file system, through a complete copy beside the original.
-void RemplaceFichier(const QString& source, const QString& cible)
+void RemplaceFichier(const QString& source, const QString& cible, mode_t mode)
 {
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(Natif(source).toStdString()),
-                            std::filesystem::path(Natif(cible).toStdString()), ec);
-    if (!ec) {
+    if (::rename(Natif(source).constData(), Natif(cible).constData()) == 0) {
         SyncChemin(QFileInfo(cible).absolutePath());
         return;
     }
-    if (ec != std::errc::cross_device_link)
-        throw ErreurFichier(NumeroErrno(ec.value(), cible), cible, QString::fromLocal8Bit(ec.message()));
+    if (errno != EXDEV)
+        throw ErreurErrno(errno, cible);
     QFile entree(source);
     if (!entree.open(QIODevice::ReadOnly))
         throw ErreurFichier(75, source, entree.errorString());
-    QSaveFile sortie(cible);
-    if (!sortie.open(QIODevice::WriteOnly))
-        throw ErreurFichier(NumeroCreation(cible), cible, sortie.errorString());
+    Ecriture sortie(cible, mode);
     while (!entree.atEnd()) {
         const QByteArray b = entree.read(1 << 20);
-        if (b.isEmpty() || sortie.write(b) != b.size()) {
-            sortie.cancelWriting();
-            throw ErreurFichier(57, cible, sortie.errorString());
-        }
+        if (b.isEmpty())
+            throw ErreurFichier(57, source, entree.errorString());
+        sortie.ecrit(b.constData(), b.size());
     }
-    if (!sortie.commit())
-        throw ErreurFichier(57, cible, sortie.errorString());
+    sortie.termine();
     entree.close();
     QFile::remove(source);
 }
+
+// Whether the permission bits let the file be written. Checked by hand: the
+// system lets its administrator write any file.
+bool ProtegeEnEcriture(const QString& chemin)
+{
+    struct stat st {};
+    if (::stat(Natif(chemin).constData(), &st) != 0)
+        return false;
+    if ((st.st_mode & 0222) == 0)
+        return true;
+    return ::getuid() != 0 && ::access(Natif(chemin).constData(), W_OK) != 0;
+}
+
+// Holds the sole use of a file among the program's instances while it lives.
+struct UsageExclusif {
+    QString fichier;
+    bool tenu = false;
+    explicit UsageExclusif(const QString& f) : fichier(f), tenu(adodb::AcquireExclusive(f)) {}
+    ~UsageExclusif()
+    {
+        if (tenu)
+            adodb::ReleaseExclusive(fichier);
+    }
+};
 
 // The program itself has the file open: replacing it would cut its connection off.
 bool OuvertDansLeProgramme(const QString& chemin)
@@ -204,25 +283,52 @@ bool OuvertDansLeProgramme(const QString& chemin)
 
 QString DescriptionErreurFichier(int32_t numero)
 {
-    switch (numero) {
-    case 52:
-        return QStringLiteral("Bad file name or number");
-    case 53:
-        return QStringLiteral("File not found");
-    case 57:
-        return QStringLiteral("Device I/O error");
-    case 61:
-        return QStringLiteral("Disk full");
-    case 70:
-        return QStringLiteral("Permission denied");
-    case 71:
-        return QStringLiteral("Disk not ready");
-    case 75:
-        return QStringLiteral("Path/File access error");
-    case 76:
-        return QStringLiteral("Path not found");
-    default:
-        return QStringLiteral("Application-defined or object-defined error");
+    const QString texte = TexteErreur(numero);
+    return texte.isEmpty() ? TexteErreur(75) : texte;
+}
+
+mode_t ModeNouveauFichier()
+{
+    const mode_t masque = ::umask(0);
+    ::umask(masque);
+    return 0666 & ~masque;
+}
+
+QString CibleSauvegardeDefaut(const QString& ficPath, const QString& baseLib)
+{
+    const QFileInfo source(ficPath);
+    QString cible =
+        source.absolutePath() + u'/' + vb::Left(baseLib, baseLib.size() - 3) + QStringLiteral("mbk");
+    if (cible == source.absoluteFilePath())
+        cible += QStringLiteral(".mbk");
+    return cible;
+}
+
+bool CheminRelatif(const QString& chemin)
+{
+    return !chemin.isEmpty() && QDir::isRelativePath(chemin) && !LecteurAbsent(chemin);
+}
+
+void NettoieTemporaires(const QString& dossier)
+{
+    QDir d(dossier);
+    const QStringList restes = d.entryList({QStringLiteral(".*") + kMarqueTemp + QStringLiteral("??????")},
+                                           QDir::Files | QDir::Hidden);
+    for (const QString& nom : restes) {
+        const QByteArray chemin = Natif(d.filePath(nom));
+        const int fd = ::open(chemin.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        // Still locked: another instance is writing it.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(chemin.constData());
+        ::close(fd);
+    }
+    const QString temp = d.filePath(QStringLiteral("Temp.mdb"));
+    if (QFileInfo::exists(temp)) {
+        UsageExclusif usage(temp);
+        if (usage.tenu)
+            QFile::remove(temp);
     }
 }
 
@@ -262,17 +368,22 @@ int Progression(qint64 total, qint64 ecrit)
     return 100 - static_cast<int>(reste * 100 / static_cast<unsigned __int128>(total));
 }
 
-void CopieBase(const QString& source, const QString& cible, const std::function<void(qint64, qint64)>& bloc)
+void CopieBase(const QString& source, const QString& cible, const std::function<void(qint64, qint64)>& bloc,
+               bool nouveau)
 {
     if (!QFileInfo(source).isFile())
         throw ErreurFichier(53, source);
+    // Written over its own source, the copy would destroy it.
+    if (MemeFichier(source, cible) ||
+        QFileInfo(source).canonicalFilePath() == QFileInfo(cible).absoluteFilePath())
+        throw ErreurFichier(75, cible, QStringLiteral("the target is the source"));
     adodb::Connection cnx;
     cnx.Open(source);
     // A read transaction: no writer can change the file before the copy ends.
     cnx.BeginTrans();
     try {
         cnx.Scalar(QStringLiteral("SELECT count(*) FROM sqlite_schema"));
-        CopieOctets(cnx, cible, bloc);
+        CopieOctets(cnx, cible, nouveau ? ModeNouveauFichier() : ModeDe(source), bloc);
     } catch (...) {
         cnx.RollbackTrans();
         throw;
@@ -306,16 +417,29 @@ bool CompacteDB(const QString& chemin, const QString& dossierTravail, bool messa
         dossier += u'/';
     const QString temp = dossier + QStringLiteral("Temp.mdb");
     QString etape;
+    std::optional<UsageExclusif> usage;
+    std::optional<UsageExclusif> usageTemp;
     adodb::Connection verrou;
+    bool tempEnCours = false;
+    auto enUsage = [](const QString& f) {
+        return vb::Error(vb::ErrDbUnspecified, TexteProgramme(kTexteEnUsage) + QStringLiteral(": ") + f,
+                         QStringLiteral("vadu"));
+    };
     try {
-        // Held from the safety copy to the replacement, so that no other
-        // user's write can fall between them and be lost.
+        // Nobody else may have the file open: a replaced file would cut their
+        // sessions off. The engine's lock, held from the safety copy to the
+        // replacement, also keeps out writers that are not this program.
         etape = QStringLiteral("Verrouillage");
         if (QFileInfo(chemin).isFile()) {
-            if (OuvertDansLeProgramme(chemin))
+            if (ProtegeEnEcriture(chemin))
                 throw vb::Error(vb::ErrPermission,
-                                QStringLiteral("The database is open in the program: ") + chemin,
+                                TexteProgramme(kTexteLectureSeule) + QStringLiteral(": ") + chemin,
                                 QStringLiteral("vadu"));
+            if (OuvertDansLeProgramme(chemin))
+                throw enUsage(chemin);
+            usage.emplace(chemin);
+            if (!usage->tenu)
+                throw enUsage(chemin);
             verrou.Open(chemin);
             verrou.Execute(QStringLiteral("BEGIN EXCLUSIVE"));
         }
@@ -325,6 +449,10 @@ bool CompacteDB(const QString& chemin, const QString& dossierTravail, bool messa
             return false;
 
         etape = QStringLiteral("Delete Temp");
+        // Another compaction through the same work folder.
+        usageTemp.emplace(temp);
+        if (!usageTemp->tenu)
+            throw enUsage(temp);
         if (QFileInfo::exists(temp) && !QFile::remove(temp)) {
             verrou.Close();
             Rapport_Erreur(ErreurFichier(70, temp), QStringLiteral("mdbvadu"), QStringLiteral("CompacteDB"),
@@ -333,21 +461,34 @@ bool CompacteDB(const QString& chemin, const QString& dossierTravail, bool messa
         }
 
         etape = QStringLiteral("Compactage");
-        {
+        tempEnCours = true;
+        try {
             adodb::Connection copie;
             copie.Open(chemin + QStringLiteral(".bak"));
             copie.Execute(QStringLiteral("VACUUM INTO ?"), {temp});
+        } catch (const vb::Error& e) {
+            if (e.number == 61)
+                throw ErreurFichier(61, temp, e.description);
+            throw;
         }
         SyncChemin(temp);
 
         etape = QStringLiteral("Renomme Temp");
-        QFile::setPermissions(temp, QFileInfo(chemin).permissions());
-        RemplaceFichier(temp, chemin);
+        // The compacted file takes the place of the original with its owner and mode.
+        struct stat st {};
+        if (::stat(Natif(chemin).constData(), &st) == 0) {
+            if (::chown(Natif(temp).constData(), st.st_uid, st.st_gid) != 0) {
+                // Another group than ours: the group stays ours.
+            }
+            ::chmod(Natif(temp).constData(), st.st_mode & 07777);
+        }
+        RemplaceFichier(temp, chemin, ModeDe(chemin));
+        tempEnCours = false;
         verrou.Close();
     } catch (const std::exception& e) {
         verrou.Close();
-        // A partial compacted file is of no use to anyone.
-        if (etape == QLatin1String("Compactage"))
+        // A compacted file that did not take the place of the original is of no use.
+        if (tempEnCours)
             QFile::remove(temp);
         Rapport_Erreur(e, QStringLiteral("mdbvadu"), QStringLiteral("CompacteDB"), chemin, QString(),
                        QStringLiteral("PROC_ERR"), 0, etape);
@@ -357,4 +498,27 @@ bool CompacteDB(const QString& chemin, const QString& dossierTravail, bool messa
         ui::MsgBox(chemin + QStringLiteral(" : ") + Lire_Lang(QStringLiteral("Mdbvadu0686mes")),
                    ui::vbInformation, gTitreAppli);
     return true;
+}
+
+bool Compactage()
+{
+    const int16_t pointeur = static_cast<int16_t>(ui::MousePointer());
+    try {
+        DB_Close();
+    } catch (const std::exception&) {
+    }
+    gSourisAvant = pointeur;
+    ui::SetMousePointer(11);
+    const QString travail = QDir(gRepAppli).absolutePath();
+    bool ok = CompacteDB(gFicOuvert, travail, true);
+    ok = CompacteDB(gRepAppli + kFrontale, travail, true) && ok;
+    try {
+        zzInitvadu();
+    } catch (const std::exception& e) {
+        Rapport_Erreur(e, QStringLiteral("Vadu1"), QStringLiteral("Compactage"), gFicOuvert, QString(),
+                       QStringLiteral("TrtErr"), 0, QString());
+        ok = false;
+    }
+    ui::SetMousePointer(pointeur);
+    return ok;
 }

@@ -4,6 +4,7 @@
 #include <QtCore/QString>
 #include <cstdint>
 #include <functional>
+#include <sys/types.h>
 
 // Copies the file to its path + ".bak" (an earlier copy is replaced). A failure
 // is reported; false then.
@@ -12,6 +13,15 @@ bool DB_Backup(const QString& chemin, bool message);
 // after its safety copy; the file must not be open in the program. Every
 // failure is reported; false then, the file as it was.
 bool CompacteDB(const QString& chemin, const QString& dossierTravail, bool message);
+
+// The compaction command: closes the database, compacts the data file and the
+// front database through the program folder, and connects again. False when
+// a step failed (each failure reported).
+bool Compactage();
+
+// Removes what a killed copy or compaction of an instance left in a folder:
+// the temporaries of copies nobody writes any more and an unused "Temp.mdb".
+void NettoieTemporaires(const QString& dossier);
 
 // Whether a file can be read: 0, 53 when it does not exist, another run-time
 // error number otherwise.
@@ -23,9 +33,16 @@ bool MemeFichier(const QString& a, const QString& b);
 // Position of the progress bar once `ecrit` of `total` bytes are copied.
 int Progression(qint64 total, qint64 ecrit);
 // Copies a database file byte for byte while no other writer can change it;
-// the target appears only once complete. `bloc` is called after every full
-// block of 8192 bytes. Raises vb::Error.
+// the target appears only once complete, with the source's mode, or as any
+// new file under the umask when `nouveau`; a target that is the source is
+// refused. `bloc` is called after every full block of 8192 bytes. Raises vb::Error.
 void CopieBase(const QString& source, const QString& cible,
-               const std::function<void(qint64, qint64)>& bloc = {});
+               const std::function<void(qint64, qint64)>& bloc = {}, bool nouveau = false);
+// The permission bits of a new file under the process's umask.
+mode_t ModeNouveauFichier();
+// The proposed backup of a data file: its folder, its name ending in "mbk".
+QString CibleSauvegardeDefaut(const QString& ficPath, const QString& baseLib);
+// A path that names no folder from the root (and no drive): "cave.mbk", "x/y".
+bool CheminRelatif(const QString& chemin);
 // "Label (*.a)|*.a|..." as a file-dialog filter, the entry `indice` (from 1) first.
 QString FiltreDialogue(const QString& liste, int indice);

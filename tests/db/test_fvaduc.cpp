@@ -1,6 +1,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPlainTextEdit>
@@ -61,7 +63,8 @@ TEST_F(SauvegardeTest, LoadProposesATarget)
         QString baseLib, backup, cible;
         bool actif;
     };
-    const Cas cas[] = {{"cave.mdb", "", "A:\\CAVE.MBK", true},
+    // The default: beside the data file, the name kept in its case.
+    const Cas cas[] = {{"cave.mdb", "", folder->file("cave.mbk"), true},
                        {"cave.mdb", "  /media/cle/cave.MBk ", "/media/cle/cave.MBk", true},
                        {" ", "/media/cle/cave.MBk", "", false}};
     for (const Cas& c : cas) {
@@ -84,7 +87,7 @@ TEST_F(SauvegardeTest, LoadProposesATarget)
     FvaduCQ q;
     q.Load();
     EXPECT_EQ(q.windowTitle(), "Vadu 'cave.mdb'   Jean Martin");
-    EXPECT_EQ(q.Etiq3->text(), fichier.toUpper());
+    EXPECT_EQ(q.Etiq3->text(), fichier);
     EXPECT_EQ(q.Etiq2->text(), "The data of this cellar changed since the last backup.");
 }
 
@@ -138,7 +141,11 @@ TEST_F(SauvegardeTest, RefusedTargetsKeepTheWindowAndTheState)
         {folder->file("lien.mdb"), "cannot receive its own backup"},
         {folder->file("Syst.Mda"), "cannot receive its own backup"},
         {"A:\\CAVE.MBK", "(error 71: Disk not ready)"},
-        {"  ", "(error 52: Bad file name or number)"},
+        {"", "(error 52: Bad file name)"},
+        {"  ", "(error 52: Bad file name)"},
+        {"  \n", "(error 52: Bad file name)"},
+        {folder->file("co\npie.MBk"), "(error 52: Bad file name)"},
+        {"relative.mbk", "whole path from the root folder, for example /home/me/relative.mbk."},
         {folder->file("dossier"), "(error 75: "},
         {folder->file("nulle-part/copie.MBk"), "(error 76: Path not found)"},
     };
@@ -157,6 +164,20 @@ TEST_F(SauvegardeTest, RefusedTargetsKeepTheWindowAndTheState)
     }
     EXPECT_EQ(Contenu(fichier), donnees);
     EXPECT_EQ(gCnx->Scalar("SELECT count(*) FROM Note").toInt(), 1);
+    // Nothing written, where the relative names would have gone either.
+    EXPECT_FALSE(QFileInfo::exists("relative.mbk"));
+    EXPECT_FALSE(QFileInfo::exists("\n"));
+    EXPECT_EQ(Fichiers("co"), QStringList{});
+
+    // The description of the error is in the user's language too.
+    gFicLang = folder->file("French.lang");
+    FvaduCQ q;
+    q.Load();
+    q.Text1->setPlainText(folder->file("nulle-part/copie.MBk"));
+    ui::ModalScript script;
+    script.message(ui::vbOK, "(erreur 76 : Chemin introuvable)");
+    q.Sauvegarder_Click();
+    EXPECT_TRUE(q.estCharge());
 }
 
 TEST_F(SauvegardeTest, AFailedCopyIsReportedAndKeepsTheState)
@@ -191,11 +212,12 @@ TEST_F(SauvegardeTest, WaysOutGiveTheBackupState)
         const char* etat;
     };
     const Cas cas[] = {
-        {false, [](FvaduC* f) { f->Annuler_Click(); }, "a"},
+        // After the backup command, changes not backed up stay to be offered at quit.
+        {false, [](FvaduC* f) { f->Annuler_Click(); }, "1"},
         {true, [](FvaduC* f) { f->Annuler_Click(); }, "a"},
         {true, [](FvaduC* f) { static_cast<FvaduCQ*>(f)->Abandonner_Click(); }, "0"},
         {true, [](FvaduC* f) { f->close(); }, "Q"},
-        {false, [](FvaduC* f) { f->close(); }, "S"},
+        {false, [](FvaduC* f) { f->close(); }, "1"},
     };
     for (const Cas& c : cas) {
         gModifBase = c.offre ? "Q" : "S";
@@ -213,6 +235,41 @@ TEST_F(SauvegardeTest, WaysOutGiveTheBackupState)
         EXPECT_EQ(gRapSauv, "NON");
         EXPECT_EQ(gBackup, "/media/cle/cave.MBk");
         EXPECT_EQ(gNivPile, pile);
+    }
+}
+
+// Enter is the default button, also in the target box; Escape is Cancel.
+TEST_F(SauvegardeTest, EnterSavesAndEscapeCancels)
+{
+    const QString cible = folder->file("clavier.MBk");
+    struct Cas {
+        bool offre;
+        Qt::Key touche;
+        const char* etat;
+        bool copie;
+    };
+    const Cas cas[] = {{true, Qt::Key_Return, "0", true},
+                       {false, Qt::Key_Enter, "0", true},
+                       {true, Qt::Key_Escape, "a", false},
+                       {false, Qt::Key_Escape, "1", false}};
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(int(c.touche));
+        QFile::remove(cible);
+        gModifBase = c.offre ? "Q" : "S";
+        ui::ModalScript script;
+        script.window(c.offre ? "FvaduCQ" : "FvaduC", [&](QWidget* w) {
+            auto* f = static_cast<FvaduC*>(w);
+            // Keys reach a window that is shown and active.
+            f->show();
+            QApplication::setActiveWindow(f);
+            f->Text1->setPlainText(cible);
+            f->Text1->setFocus();
+            QTest::keyClick(f->Text1, c.touche);
+            EXPECT_FALSE(f->Text1->toPlainText().contains(u'\n'));
+        });
+        c.offre ? FvaduCQ::Affiche() : FvaduC::Affiche();
+        EXPECT_EQ(gModifBase, c.etat);
+        EXPECT_EQ(QFileInfo::exists(cible), c.copie);
     }
 }
 

@@ -1,7 +1,14 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtCore/QStorageInfo>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "DbSupport.h"
 #include "app/MVadu1.h"
@@ -10,6 +17,7 @@
 #include "db/Sauvegarde.h"
 #include "db/TableSet.h"
 #include "platform/adodb/Connection.h"
+#include "platform/vb/Error.h"
 
 using testsupport::BaseTest;
 
@@ -112,6 +120,25 @@ TEST_F(CompactageTest, RefusesAFileInUse)
     EXPECT_EQ(gCnx->Scalar("SELECT count(*) FROM Note").toInt(), 1);
 }
 
+// The command: both files compacted, the front database by its one name, the program connected again.
+TEST_F(CompactageTest, TheCommandCompactsTheCellarAndTheFrontDatabase)
+{
+    Ouvrir_Tables();
+    Gonfle(fichier);
+    const qint64 avant = QFileInfo(fichier).size();
+    ui::ModalScript script;
+    script.message(ui::vbOK, fichier + " : ");
+    script.message(ui::vbOK, folder->file(kFrontale) + " : ");
+    EXPECT_TRUE(Compactage());
+    EXPECT_LT(QFileInfo(fichier).size(), avant);
+    EXPECT_TRUE(QFileInfo::exists(folder->file(kFrontale) + ".bak"));
+    EXPECT_EQ(QDir(folder->path()).entryList({"*.bak"}, QDir::Files),
+              QStringList({"cave.mdb.bak", "Syst.Mda.bak"}));
+    EXPECT_EQ(gBaseOuverte, -1);
+    Ouvrir_Tables();
+    EXPECT_EQ(gCnx->Scalar("SELECT count(*) FROM Pays").toInt(), 0);
+}
+
 TEST_F(BaseTest, SafetyCopyIsExactAndNamedInItsMessage)
 {
     folder->write("cave.mdb.bak", "an older copy");
@@ -150,6 +177,279 @@ TEST_F(BaseTest, FileTestsAndProgress)
     QFile::link(fichier, folder->file("lien.mdb"));
     EXPECT_TRUE(MemeFichier(folder->file("lien.mdb"), fichier));
     EXPECT_FALSE(MemeFichier(folder->file("Syst.Mda"), fichier));
+}
+
+// A second instance of the program for the tests below: holds the cellar
+// named by VADU_TIENT open until its input closes, then writes to it.
+TEST(AutreInstance, TientLaCave)
+{
+    const QString f = qEnvironmentVariable("VADU_TIENT");
+    if (f.isEmpty())
+        GTEST_SKIP() << "run by the two-instance tests";
+    adodb::Connection c;
+    c.Open(f);
+    std::printf("ouvert\n");
+    std::fflush(stdout);
+    char b = 0;
+    while (::read(0, &b, 1) > 0) {
+    }
+    c.Execute("INSERT INTO Note VALUES (2)");
+}
+
+// Another instance has the cellar open: it is not compacted under its feet,
+// a backup taken meanwhile is whole, and that instance goes on writing.
+TEST_F(CompactageTest, RefusedWhileAnotherInstanceHasTheCellarOpen)
+{
+    Sql("CREATE TABLE Note (x)");
+    Sql("INSERT INTO Note VALUES (1)");
+    Gonfle(fichier);
+    QProcess autre;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VADU_TIENT", fichier);
+    autre.setProcessEnvironment(env);
+    autre.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=AutreInstance.TientLaCave"});
+    QByteArray sortie;
+    while (!sortie.contains("ouvert") && autre.waitForReadyRead(10000))
+        sortie += autre.readAllStandardOutput();
+    ASSERT_TRUE(sortie.contains("ouvert")) << sortie.constData();
+
+    const QByteArray avant = Contenu(fichier);
+    {
+        ui::ModalScript script;
+        script.window("Fvadu20", {});
+        EXPECT_FALSE(CompacteDB(fichier, dossier(), false));
+    }
+    EXPECT_EQ(gErreur.Label, "PROC_ERR");
+    EXPECT_EQ(gErreur.Description, "The cellar is in use by another user or another copy of the program; try "
+                                   "again once it is closed there: " +
+                                       fichier);
+    EXPECT_EQ(Contenu(fichier), avant);
+    EXPECT_FALSE(QFileInfo::exists(temp()));
+
+    CopieBase(fichier, folder->file("pendant.MBk"));
+    {
+        adodb::Connection c;
+        c.Open(folder->file("pendant.MBk"));
+        EXPECT_EQ(c.Scalar("PRAGMA integrity_check").toString(), "ok");
+        EXPECT_EQ(c.Scalar("SELECT count(*) FROM Note").toInt(), 1);
+    }
+
+    autre.closeWriteChannel();
+    ASSERT_TRUE(autre.waitForFinished(20000));
+    EXPECT_EQ(autre.exitCode(), 0) << autre.readAllStandardOutput().constData();
+    // Once it is gone, the compaction goes through and keeps its write.
+    EXPECT_TRUE(CompacteDB(fichier, dossier(), false));
+    EXPECT_LT(QFileInfo(fichier).size(), avant.size());
+    EXPECT_EQ(SqlValeur("SELECT count(*) FROM Note").toInt(), 2);
+    EXPECT_FALSE(QFileInfo::exists(adodb::LockFileOf(fichier)));
+}
+
+TEST_F(CompactageTest, AWriteProtectedCellarIsNotCompacted)
+{
+    Gonfle(fichier);
+    ASSERT_TRUE(QFile::setPermissions(fichier, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                                   QFileDevice::ReadOther));
+    const QByteArray avant = Contenu(fichier);
+    ui::ModalScript script;
+    script.window("Fvadu20", {});
+    EXPECT_FALSE(CompacteDB(fichier, dossier(), false));
+    EXPECT_EQ(gErreur.Number, 70);
+    EXPECT_EQ(gErreur.Description, "The cellar file is read only: changes cannot be saved: " + fichier);
+    EXPECT_EQ(Contenu(fichier), avant);
+    EXPECT_FALSE(QFileInfo::exists(fichier + ".bak"));
+}
+
+TEST_F(BaseTest, ACopyIsNeverWrittenOverItsSource)
+{
+    const QByteArray avant = Contenu(fichier);
+    QFile::link(fichier, folder->file("lien.mdb"));
+    for (const QString& cible : {fichier, folder->file("lien.mdb"), folder->path() + "/./cave.mdb"}) {
+        try {
+            CopieBase(fichier, cible);
+            ADD_FAILURE() << cible.toStdString();
+        } catch (const vb::Error& e) {
+            EXPECT_EQ(e.number, 75);
+        }
+    }
+    EXPECT_EQ(Contenu(fichier), avant);
+}
+
+// Copies keep their source's mode, compaction keeps the file's; new files follow the umask.
+TEST_F(CompactageTest, ModesOfCopiesAndNewFiles)
+{
+    auto mode = [](const QString& f) {
+        struct stat st {};
+        ::stat(QFile::encodeName(f).constData(), &st);
+        return st.st_mode & 0777;
+    };
+    for (mode_t masque : {mode_t(022), mode_t(077)}) {
+        SCOPED_TRACE(masque);
+        const mode_t ancien = ::umask(masque);
+        for (mode_t source : {mode_t(0600), mode_t(0664)}) {
+            ::chmod(QFile::encodeName(fichier).constData(), source);
+            CopieBase(fichier, folder->file("copie.MBk"));
+            EXPECT_EQ(mode(folder->file("copie.MBk")), source);
+            ASSERT_TRUE(DB_Backup(fichier, false));
+            EXPECT_EQ(mode(fichier + ".bak"), source);
+            ASSERT_TRUE(CompacteDB(fichier, dossier(), false));
+            EXPECT_EQ(mode(fichier), source);
+            QFile::remove(folder->file("copie.MBk"));
+        }
+        const QString neuf = folder->file("neuf.mdb");
+        CopieBase(fichier, neuf, {}, true);
+        EXPECT_EQ(mode(neuf), 0666 & ~masque);
+        QFile::remove(neuf);
+        CreeFichierDonnees(neuf);
+        EXPECT_EQ(mode(neuf), 0644 & ~masque);
+        QFile::remove(neuf);
+        ::umask(ancien);
+    }
+}
+
+// A small file system mounted for the test, filled up to `libre` bytes.
+class DisquePlein {
+public:
+    DisquePlein(const QString& dossier, qint64 libre) : m_dossier(dossier)
+    {
+        QDir().mkpath(dossier);
+        if (::geteuid() != 0 ||
+            QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=2m", "tmpfs", dossier}) != 0)
+            return;
+        m_monte = true;
+        QFile f(dossier + "/remplissage");
+        f.open(QIODevice::WriteOnly);
+        f.write(QByteArray(QStorageInfo(dossier).bytesAvailable() - libre, 'x'));
+    }
+    ~DisquePlein()
+    {
+        if (m_monte)
+            QProcess::execute("umount", {m_dossier});
+    }
+    bool monte() const { return m_monte; }
+    // What the disk holds besides the filling (and the lock files of the cellars open).
+    QStringList restes() const
+    {
+        QStringList l = QDir(m_dossier).entryList(QDir::Files | QDir::Hidden);
+        l.removeAll("remplissage");
+        return l;
+    }
+
+private:
+    QString m_dossier;
+    bool m_monte = false;
+};
+
+TEST_F(CompactageTest, AFullDiskIsReportedWithTheFileAndLeavesNothing)
+{
+    Gonfle(fichier);
+    const QString plein = folder->file("plein");
+    DisquePlein disque(plein, 16384);
+    if (!disque.monte())
+        GTEST_SKIP() << "no small file system can be mounted here";
+    const QByteArray avant = Contenu(fichier);
+
+    // A copy, and the backup window's copy, to the full disk.
+    try {
+        CopieBase(fichier, plein + "/copie.mdb");
+        ADD_FAILURE();
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(e.number, 61);
+        EXPECT_EQ(e.description, "Disk full: " + plein + "/copie.mdb");
+    }
+    {
+        ui::ModalScript script;
+        script.window("Fvadu20", {});
+        EXPECT_FALSE(CompacteDB(fichier, plein, false));
+    }
+    // The compaction through a full work folder.
+    EXPECT_EQ(gErreur.Number, 61);
+    EXPECT_EQ(gErreur.Description, "Disk full: " + plein + "/Temp.mdb");
+    EXPECT_EQ(gErreur.Comment, "Compactage");
+    EXPECT_EQ(Contenu(fichier), avant);
+    EXPECT_EQ(disque.restes(), QStringList{});
+
+    // A cellar on the full disk: its safety copy does not fit.
+    const QString cave = plein + "/cave.mdb";
+    {
+        QFile::remove(plein + "/remplissage");
+        QFile::copy(fichier, cave);
+        QFile f(plein + "/remplissage");
+        f.open(QIODevice::WriteOnly);
+        f.write(QByteArray(QStorageInfo(plein).bytesAvailable() - 16384, 'x'));
+    }
+    const QByteArray cavePleine = Contenu(cave);
+    {
+        ui::ModalScript script;
+        script.window("Fvadu20", {});
+        EXPECT_FALSE(CompacteDB(cave, dossier(), false));
+    }
+    EXPECT_EQ(gErreur.Number, 61);
+    EXPECT_EQ(gErreur.Description, "Disk full: " + cave + ".bak");
+    EXPECT_EQ(Contenu(cave), cavePleine);
+    EXPECT_EQ(disque.restes(), QStringList{"cave.mdb"});
+    EXPECT_FALSE(QFileInfo::exists(temp()));
+}
+
+// Engine texts reach the user as the program's sentences; the engine's words stay in the details.
+TEST_F(BaseTest, EngineConditionsAreToldInTheUsersWords)
+{
+    struct Cas {
+        int code;
+        long numero;
+        const char* texte;
+    };
+    const Cas cas[] = {
+        {SQLITE_READONLY, vb::ErrDbUnspecified, "The cellar file is read only: changes cannot be saved"},
+        {SQLITE_BUSY, vb::ErrDbUnspecified,
+         "The cellar is in use by another user or another copy of the program; try again once it is closed "
+         "there"},
+        {SQLITE_FULL, 61, "Disk full"},
+        {SQLITE_CONSTRAINT, vb::ErrDbIntegrity, nullptr},
+    };
+    for (const Cas& c : cas) {
+        vb::Error e(c.numero, "engine words", "adodb.Connection");
+        e.lastDllError = c.code;
+        ui::ModalScript script;
+        script.window("Fvadu20", {});
+        Rapport_Erreur(e, "mdbvadu", "Essai", fichier, {}, "TrtErr", 0, {});
+        EXPECT_EQ(gErreur.Number, c.numero);
+        if (c.texte) {
+            EXPECT_EQ(gErreur.Description, QString(c.texte) + ": " + fichier);
+            EXPECT_EQ(gErreur.Source, "adodb.Connection: engine words");
+        } else {
+            EXPECT_EQ(gErreur.Description, "engine words");
+        }
+    }
+    // In the user's language, as every text of the program.
+    gFicLang = folder->file("French.lang");
+    vb::Error e(vb::ErrDbUnspecified, "attempt to write a readonly database", "adodb.Connection");
+    e.lastDllError = SQLITE_READONLY_DBMOVED;
+    ui::ModalScript script;
+    script.window("Fvadu20", {});
+    Rapport_Erreur(e, "mdbvadu", "Essai", fichier, {}, "TrtErr", 0, {});
+    EXPECT_EQ(gErreur.Description,
+              "Le fichier de la cave est en lecture seule : les modifications ne peuvent "
+              "pas être enregistrées: " +
+                  fichier);
+    EXPECT_EQ(gErreur.Source, "adodb.Connection: attempt to write a readonly database");
+}
+
+TEST_F(BaseTest, StaleTemporariesAreCleared)
+{
+    folder->write(".cave.mdb.vadu-Ab12Cd", "left by a killed copy");
+    folder->write("Temp.mdb", "left by a killed compaction");
+    folder->write("cave.mdb.vadu-Ab12Cd", "not ours");
+    // One still written by a running copy stays.
+    const QString enCours = folder->file(".copie.MBk.vadu-Zz99Yy");
+    folder->write(".copie.MBk.vadu-Zz99Yy", "");
+    QFile tenu(enCours);
+    ASSERT_TRUE(tenu.open(QIODevice::ReadOnly));
+    ASSERT_EQ(::flock(tenu.handle(), LOCK_EX), 0);
+    NettoieTemporaires(folder->path());
+    EXPECT_FALSE(QFileInfo::exists(folder->file(".cave.mdb.vadu-Ab12Cd")));
+    EXPECT_FALSE(QFileInfo::exists(folder->file("Temp.mdb")));
+    EXPECT_TRUE(QFileInfo::exists(folder->file("cave.mdb.vadu-Ab12Cd")));
+    EXPECT_TRUE(QFileInfo::exists(enCours));
 }
 
 }  // namespace

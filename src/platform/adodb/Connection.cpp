@@ -5,9 +5,16 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
+#include <QtCore/QThread>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <map>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/adodb/Collation.h"
 #include "platform/vb/Error.h"
@@ -33,6 +40,8 @@ bool traceEnabled()
 long errorNumber(int code, const QString& message)
 {
     switch (code & 0xFF) {
+    case SQLITE_FULL:
+        return 61;  // the run time's "Disk full"
     case SQLITE_CONSTRAINT:
     case SQLITE_TOOBIG:
     case SQLITE_MISMATCH:
@@ -46,15 +55,23 @@ long errorNumber(int code, const QString& message)
     }
 }
 
-[[noreturn]] void raise(long number, const QString& description)
+// code: the engine's result code, kept in the error for the program's own
+// sentence (0 for the layer's own errors).
+[[noreturn]] void raise(long number, const QString& description, int code = 0)
 {
-    throw vb::Error(number, description, kSource);
+    vb::Error e(number, description, kSource);
+    e.lastDllError = code;
+    throw e;
 }
 
 [[noreturn]] void raiseEngine(sqlite3* db, int code)
 {
     const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(code));
-    raise(errorNumber(code, msg), msg);
+    // A write or a sync that found no room left is a full disk, whichever step met it.
+    if ((code & 0xFF) == SQLITE_IOERR && db &&
+        (sqlite3_system_errno(db) == ENOSPC || sqlite3_system_errno(db) == EDQUOT))
+        code = SQLITE_FULL;
+    raise(errorNumber(code, msg), msg, code);
 }
 
 // Dates travel as OLE day numbers, as the rest of the program stores them.
@@ -77,12 +94,147 @@ QString describe(const QVariant& v)
     return v.toString();
 }
 
+// One lock-file descriptor per file and process: flock locks belong to an open
+// file description, so the process's connections share it and count.
+struct Verrou {
+    int fd = -1;  // -1: no lock file could be made (a read-only folder)
+    int partages = 0;
+    bool exclusif = false;
+};
+std::map<QString, Verrou>& verrous()
+{
+    static std::map<QString, Verrou> v;
+    return v;
+}
+
+// Opens the lock file and takes the lock; the file may have been removed by
+// its last user meanwhile, then it starts again with a new one.
+int prendVerrou(const QString& chemin, int mode)
+{
+    const QByteArray nom = QFile::encodeName(chemin);
+    for (int essai = 0; essai < 100; ++essai) {
+        const int fd = ::open(nom.constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return errno == EACCES || errno == EROFS || errno == EPERM ? -1 : -2;
+        if (::flock(fd, mode) != 0) {
+            const int e = errno;
+            ::close(fd);
+            return e == EWOULDBLOCK ? -3 : -2;
+        }
+        struct stat a {};
+        struct stat b {};
+        if (::fstat(fd, &a) == 0 && ::stat(nom.constData(), &b) == 0 && a.st_ino == b.st_ino &&
+            a.st_dev == b.st_dev) {
+            // Every user of a shared cellar must be able to take it, whatever the umask.
+            if (a.st_uid == ::geteuid() && (a.st_mode & 0444) != 0444)
+                ::fchmod(fd, 0644);
+            return fd;
+        }
+        ::close(fd);
+    }
+    return -2;
+}
+
+// The last user of a lock file removes it, when nobody else waits on it.
+void rendVerrou(const QString& chemin, int fd)
+{
+    if (fd < 0)
+        return;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        struct stat a {};
+        struct stat b {};
+        const QByteArray nom = QFile::encodeName(chemin);
+        if (::fstat(fd, &a) == 0 && ::stat(nom.constData(), &b) == 0 && a.st_ino == b.st_ino)
+            ::unlink(nom.constData());
+    }
+    ::close(fd);
+}
+
+// A shared lock, waiting a while for an instance that holds the sole use;
+// returns the lock file's path, which gives it back.
+QString partage(const QString& file)
+{
+    const QString chemin = LockFileOf(file);
+    Verrou& v = verrous()[chemin];
+    if (v.partages > 0 || v.exclusif) {
+        ++v.partages;
+        return chemin;
+    }
+    for (int attente = 0;; attente += 50) {
+        const int fd = prendVerrou(chemin, LOCK_SH | LOCK_NB);
+        if (fd != -3) {
+            v.fd = fd < 0 ? -1 : fd;
+            v.partages = 1;
+            return chemin;
+        }
+        if (attente >= kBusyTimeoutMs) {
+            verrous().erase(chemin);
+            raise(vb::ErrDbUnspecified, QStringLiteral("database is locked: %1").arg(file), SQLITE_BUSY);
+        }
+        QThread::msleep(50);
+    }
+}
+
+void libere(const QString& chemin)
+{
+    auto it = verrous().find(chemin);
+    if (it == verrous().end())
+        return;
+    if (--it->second.partages > 0 || it->second.exclusif)
+        return;
+    rendVerrou(chemin, it->second.fd);
+    verrous().erase(it);
+}
+
 }  // namespace
+
+QString LockFileOf(const QString& file)
+{
+    const QFileInfo fi(file);
+    const QString reel = fi.canonicalFilePath().isEmpty() ? fi.absoluteFilePath() : fi.canonicalFilePath();
+    const QFileInfo r(reel);
+    return r.absolutePath() + QStringLiteral("/.") + r.fileName() + QStringLiteral(".lock");
+}
+
+bool AcquireExclusive(const QString& file)
+{
+    const QString chemin = LockFileOf(file);
+    auto it = verrous().find(chemin);
+    // This process's own connections have it open.
+    if (it != verrous().end())
+        return false;
+    const int fd = prendVerrou(chemin, LOCK_EX | LOCK_NB);
+    if (fd == -3)
+        return false;
+    Verrou& v = verrous()[chemin];
+    v.fd = fd < 0 ? -1 : fd;
+    v.exclusif = true;
+    return true;
+}
+
+void ReleaseExclusive(const QString& file)
+{
+    const QString chemin = LockFileOf(file);
+    auto it = verrous().find(chemin);
+    if (it == verrous().end() || !it->second.exclusif)
+        return;
+    Verrou& v = it->second;
+    v.exclusif = false;
+    if (v.partages > 0) {
+        if (v.fd >= 0)
+            ::flock(v.fd, LOCK_SH);
+        return;
+    }
+    rendVerrou(chemin, v.fd);
+    verrous().erase(it);
+}
 
 struct Connection::Impl {
     sqlite3* db = nullptr;
     QString file;
     QHash<QString, sqlite3_stmt*> cache;
+    // Lock files this connection holds a shared lock on, by alias.
+    QHash<QString, QString> locked;
     bool trace = false;
     bool began = false;  // BeginTrans called and not ended
 
@@ -188,7 +340,7 @@ struct Connection::Impl {
         if (rc != SQLITE_OK) {
             const QString msg = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errstr(rc));
             sqlite3_free(err);
-            raise(errorNumber(rc, msg), msg);
+            raise(errorNumber(rc, msg), msg, rc);
         }
     }
 };
@@ -211,11 +363,19 @@ void Connection::Open(const QString& file, bool create)
         flags |= SQLITE_OPEN_CREATE;
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, flags, nullptr);
+    if (rc == SQLITE_OK) {
+        try {
+            d->locked.insert(QStringLiteral("main"), partage(file));
+        } catch (...) {
+            sqlite3_close_v2(db);
+            throw;
+        }
+    }
     if (rc != SQLITE_OK) {
         const QString msg =
             db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close_v2(db);
-        raise(vb::ErrDbUnspecified, QStringLiteral("Cannot open '%1': %2").arg(file, msg));
+        raise(vb::ErrDbUnspecified, QStringLiteral("Cannot open '%1': %2").arg(file, msg), rc);
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
@@ -235,7 +395,8 @@ void Connection::Open(const QString& file, bool create)
     } catch (const vb::Error& e) {
         Close();
         raise(e.number == vb::ErrDbSyntax ? vb::ErrDbUnspecified : e.number,
-              QStringLiteral("Cannot open '%1': %2").arg(file, e.description));
+              QStringLiteral("Cannot open '%1': %2").arg(file, e.description),
+              static_cast<int>(e.lastDllError));
     }
 }
 
@@ -247,6 +408,9 @@ void Connection::Close()
     // v2: statements still held elsewhere (recordsets) keep the handle alive until finalized.
     sqlite3_close_v2(d->db);
     d->db = nullptr;
+    for (const QString& f : std::as_const(d->locked))
+        libere(f);
+    d->locked.clear();
     d->file.clear();
     d->began = false;
 }
@@ -269,7 +433,14 @@ void Connection::Attach(const QString& file, const QString& alias)
     // The attach statement itself is not cached: it names a schema that comes and goes.
     d->clearCache();
     const QString sql = QStringLiteral("ATTACH DATABASE ? AS ") + quoteIdent(alias);
-    Execute(sql, {file});
+    const QString verrou = partage(file);
+    try {
+        Execute(sql, {file});
+    } catch (...) {
+        libere(verrou);
+        throw;
+    }
+    d->locked.insert(alias, verrou);
     d->clearCache();
     try {
         d->exec(QStringLiteral("PRAGMA %1.journal_mode=DELETE; PRAGMA %1.cache_size=-%2; "
@@ -280,7 +451,8 @@ void Connection::Attach(const QString& file, const QString& alias)
                     .constData());
     } catch (const vb::Error& e) {
         Detach(alias);
-        raise(vb::ErrDbUnspecified, QStringLiteral("Cannot open '%1': %2").arg(file, e.description));
+        raise(vb::ErrDbUnspecified, QStringLiteral("Cannot open '%1': %2").arg(file, e.description),
+              static_cast<int>(e.lastDllError));
     }
 }
 
@@ -289,6 +461,8 @@ void Connection::Detach(const QString& alias)
     d->requireOpen();
     d->clearCache();
     d->exec((QStringLiteral("DETACH DATABASE ") + quoteIdent(alias)).toUtf8().constData());
+    if (d->locked.contains(alias))
+        libere(d->locked.take(alias));
 }
 
 QString Connection::AttachedFile(const QString& alias) const

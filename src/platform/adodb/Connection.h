@@ -12,6 +12,18 @@ struct sqlite3;
 
 namespace adodb {
 
+// Every connection holds a shared advisory lock on each file it has open
+// (a hidden lock file beside it), for as long as it has it open, so that a
+// program instance can tell whether another one uses a file.
+
+// Takes the sole use of a file among the program's instances: false when
+// another instance, or a connection of this one, has it open. This process's
+// connections may open it meanwhile. Given back by ReleaseExclusive.
+bool AcquireExclusive(const QString& file);
+void ReleaseExclusive(const QString& file);
+// The lock file kept beside a data file.
+QString LockFileOf(const QString& file);
+
 // Name of the collation registered on every connection; every text column uses it.
 inline constexpr const char* kCollation = "JETTEXT";
 

@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
@@ -128,4 +129,51 @@ TEST_F(ConnectionTest, BusyWriterIsReportedNotHung)
               }),
               vb::ErrDbUnspecified);
     other.RollbackTrans();
+}
+
+// Each file a connection has open (attached ones too) is marked in use for
+// the other instances until the last connection on it lets it go.
+TEST_F(ConnectionTest, FilesInUseAreMarkedUntilTheLastCloses)
+{
+    const QString verrouData = adodb::LockFileOf(data);
+    EXPECT_EQ(verrouData, dir.filePath(u".cave.mdb.lock"_s));
+    EXPECT_FALSE(QFileInfo::exists(verrouData));
+    EXPECT_TRUE(adodb::AcquireExclusive(data));
+    {
+        // While held, this process's own connections still open it.
+        adodb::Connection c;
+        c.Open(data);
+        EXPECT_EQ(c.Scalar(u"SELECT count(*) FROM Pays"_s).toInt(), 1);
+    }
+    EXPECT_TRUE(QFileInfo::exists(verrouData));
+    adodb::ReleaseExclusive(data);
+    EXPECT_FALSE(QFileInfo::exists(verrouData));
+
+    cnx.Attach(data, u"data"_s);
+    EXPECT_TRUE(QFileInfo::exists(verrouData));
+    EXPECT_FALSE(adodb::AcquireExclusive(data));
+    EXPECT_FALSE(adodb::AcquireExclusive(front));
+    cnx.Detach(u"data"_s);
+    EXPECT_FALSE(QFileInfo::exists(verrouData));
+    EXPECT_TRUE(adodb::AcquireExclusive(data));
+    adodb::ReleaseExclusive(data);
+    cnx.Close();
+    EXPECT_TRUE(adodb::AcquireExclusive(front));
+    adodb::ReleaseExclusive(front);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({u"cave.mdb"_s, u"Syst.Mda"_s}));
+}
+
+// A disk that filled up is the run time's "Disk full", whatever step met it.
+TEST_F(ConnectionTest, AFullDiskIsErrorSixtyOne)
+{
+    cnx.Execute(u"CREATE TABLE Gros (x BLOB)"_s);
+    cnx.Scalar(u"PRAGMA max_page_count="_s + QString::number(cnx.Scalar(u"PRAGMA page_count"_s).toInt()));
+    try {
+        cnx.Execute(u"INSERT INTO Gros VALUES (zeroblob(100000))"_s);
+        ADD_FAILURE();
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(e.number, 61);
+        EXPECT_EQ(e.lastDllError & 0xFF, SQLITE_FULL);
+    }
 }
