@@ -18,6 +18,9 @@ public:
     QString nom() const { return objectName(); }
     QString codePile() const { return m_codePile; }
     bool estCharge() const { return m_charge; }
+    // Help topic of the window.
+    int HelpContextID() const { return m_HelpContextID; }
+    void setHelpContextID(int id) { m_HelpContextID = id; }
 
     // Load: stack push and text section, then the window's own load.
     void Load();
@@ -75,4 +78,5 @@ private:
     int m_hauteurBase = 0;
     bool m_centreHorizontal = true;
     bool m_enRedim = false;
+    int m_HelpContextID = 0;
 };
