@@ -153,7 +153,8 @@ QColor TexteLegende()
 }
 QColor FaceBouton()
 {
-    return QApplication::palette().color(QPalette::Active, QPalette::Button);
+    // A light palette's button colour is barely apart from white: darkened a little.
+    return QApplication::palette().color(QPalette::Active, QPalette::Button).darker(110);
 }
 QColor FondFenetre()
 {

@@ -16,6 +16,8 @@
 #include "app/MVadu1.h"
 #include "db/Connexion.h"
 #include "db/Setting.h"
+#include "db/Ouverture.h"
+#include "db/access/Client.h"
 #include "db/access/Rng.h"
 #include "platform/ui/Twips.h"
 #include "racks/RngEntete.h"
@@ -279,8 +281,12 @@ TEST_F(Fvadu1Test, WiredCommandsSetTheirValuesHideAndComeBackToTheirPlace)
     EXPECT_FALSE(principale->isVisible());
     EXPECT_EQ(principale->gaucheMemo(), ui::WindowLeftTw(principale.get()));
     EXPECT_EQ(gPile[gNivPile], "5");
-    // Moved while hidden, it comes back where it was remembered.
+    // Moved while hidden, it comes back where it was remembered, its commands
+    // recomputed as the closing window asked.
     ui::MoveWindowTw(principale.get(), 0, 0);
+    gRafMenuCar = "1";
+    principale->MnuLIt1[3]->setEnabled(false);
+    gPile[3] = "X";
     fenetre->Unload();
     EXPECT_TRUE(principale->isVisible());
     QApplication::processEvents();
@@ -288,6 +294,10 @@ TEST_F(Fvadu1Test, WiredCommandsSetTheirValuesHideAndComeBackToTheirPlace)
     QApplication::processEvents();
     EXPECT_EQ(ui::WindowLeftTw(principale.get()), principale->gaucheMemo());
     EXPECT_NE(principale->gaucheMemo(), 0);
+    EXPECT_TRUE(principale->MnuLIt1[3]->isEnabled());
+    EXPECT_EQ(gRafMenuCar, "0");
+    EXPECT_TRUE(gPile[3].isEmpty());
+    toutActiver();
 
     struct Cas {
         const char* quoi;
@@ -328,6 +338,30 @@ TEST_F(Fvadu1Test, WiredCommandsSetTheirValuesHideAndComeBackToTheirPlace)
     principale->MCde_Click(3);
     EXPECT_EQ(fenetre, nullptr);
     gFinProg = false;
+}
+
+TEST_F(Fvadu1Test, ToolTipsFollowTheOptionAndTheLanguageRebuildsTheOwnerCaption)
+{
+    principale->Aff_Fvadu1_ToolTips();
+    EXPECT_EQ(principale->MnuI3->toolTip(), "Reports of the stock and of the movements");
+    EXPECT_FALSE(principale->MCde[0]->toolTip().isEmpty());
+    gInfoBulles = false;
+    principale->Aff_Fvadu1_ToolTips();
+    for (QWidget* w : {static_cast<QWidget*>(principale->MnuI3), static_cast<QWidget*>(principale->MCde[0]),
+                       static_cast<QWidget*>(principale->Image45)})
+        EXPECT_TRUE(w->toolTip().isEmpty()) << w->objectName().toStdString();
+
+    gClient.Cli_Id = 0;
+    gClient.Nom = "Morel";
+    gClient.Prénom = "Anne";
+    gClient.Adr1 = "3 rue Haute";
+    principale->setWindowTitle("before");
+    ui::ModalScript script;
+    script.window("FvaduP", [](QWidget* w) { w->hide(); });
+    principale->Langue_Click();
+    EXPECT_EQ(gTitreCli, "Owner : Morel Anne 3 rue Haute");
+    EXPECT_EQ(principale->windowTitle(), "before");  // no current account
+    EXPECT_EQ(principale->MnuLIt3[11]->text(), "Inventory sheet");
 }
 
 TEST_F(Fvadu1Test, EscapeQuitsAfterTheRackReminder)
