@@ -36,30 +36,6 @@ void ZoneClic::mouseDoubleClickEvent(QMouseEvent* e)
     emit doubleClic();
 }
 
-Aplat::Aplat(QWidget* parent, bool arrondie) : QWidget(parent), m_arrondie(arrondie)
-{
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
-void Aplat::setCouleur(const QColor& c)
-{
-    m_couleur = c;
-    update();
-}
-
-void Aplat::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setPen(Qt::NoPen);
-    p.setBrush(m_couleur);
-    if (m_arrondie) {
-        p.setRenderHint(QPainter::Antialiasing);
-        p.drawRoundedRect(QRectF(rect()), 7, 7);
-    } else {
-        p.drawRect(rect());
-    }
-}
-
 CadreSurvol::CadreSurvol(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -97,6 +73,13 @@ void Panneau::setCouleur(const QColor& c)
 void Panneau::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    if (m_arrondi) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_couleur);
+        p.drawRoundedRect(QRectF(rect()), 7, 7);
+        return;
+    }
     p.fillRect(rect(), m_couleur);
     if (!m_bordure)
         return;
@@ -119,6 +102,12 @@ void Panneau::paintEvent(QPaintEvent*)
 void Panneau::mouseMoveEvent(QMouseEvent* e)
 {
     e->accept();
+}
+
+Aplat::Aplat(QWidget* parent, bool arrondie) : Panneau(parent)
+{
+    m_arrondi = arrondie;
+    setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
 Colonne::Colonne(QWidget* parent) : Panneau(parent)

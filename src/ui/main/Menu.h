@@ -25,22 +25,6 @@ private:
     bool m_appui = false;
 };
 
-// A filled shape without border: a plain or a rounded rectangle.
-class Aplat : public QWidget {
-    Q_OBJECT
-public:
-    Aplat(QWidget* parent, bool arrondie);
-    void setCouleur(const QColor& c);
-    QColor couleur() const { return m_couleur; }
-
-protected:
-    void paintEvent(QPaintEvent* e) override;
-
-private:
-    bool m_arrondie;
-    QColor m_couleur;
-};
-
 // The frame around the item under the mouse: transparent until lit.
 class CadreSurvol : public QWidget {
     Q_OBJECT
@@ -69,10 +53,18 @@ public:
 protected:
     void paintEvent(QPaintEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
+    bool m_arrondi = false;
 
 private:
     QColor m_couleur;
     bool m_bordure = false;
+};
+
+// A filled shape without border, a plain or a rounded rectangle; the mouse goes through it.
+class Aplat : public Panneau {
+    Q_OBJECT
+public:
+    Aplat(QWidget* parent, bool arrondie);
 };
 
 // The column itself (MnuP0): its MouseMove and DblClick.

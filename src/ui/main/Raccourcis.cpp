@@ -52,28 +52,8 @@ const Raccourci kGroupe7[] = {
     {"MAdwnl", "T", "B", "D"},   {"MPageWeb", "P", "P", "P"}, {"MAApr", "O", "A", "A"},
 };
 
-std::span<const Raccourci> table(int groupe)
-{
-    switch (groupe) {
-    case 0:
-        return kPrincipal;
-    case 1:
-        return kGroupe1;
-    case 2:
-        return kGroupe2;
-    case 3:
-        return kGroupe3;
-    case 4:
-        return kGroupe4;
-    case 5:
-        return kGroupe5;
-    case 6:
-        return kGroupe6;
-    case 7:
-        return kGroupe7;
-    }
-    return {};
-}
+const std::span<const Raccourci> kTables[] = {kPrincipal, kGroupe1, kGroupe2, kGroupe3,
+                                               kGroupe4,   kGroupe5, kGroupe6, kGroupe7};
 
 }  // namespace
 
@@ -90,7 +70,9 @@ QString CibleRaccourci(int groupe, const QString& langue, int touche)
         colonne = &Raccourci::en;
     else
         return {};
-    for (const Raccourci& r : table(groupe))
+    if (groupe < 0 || groupe > 7)
+        return {};
+    for (const Raccourci& r : kTables[groupe])
         for (const char* l = r.*colonne; *l; ++l)
             if (*l == touche)
                 return QLatin1String(r.cible);

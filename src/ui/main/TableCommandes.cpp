@@ -120,36 +120,14 @@ const Commande* Commande_ParItem(int groupe, int item)
 
 std::span<const Rangee> Rangees(int groupe)
 {
-    switch (groupe) {
-    case 1:
-        return kRangees1;
-    case 2:
-        return kRangees2;
-    case 3:
-        return kRangees3;
-    case 4:
-        return kRangees4;
-    case 5:
-        return kRangees5;
-    case 6:
-        return kRangees6;
-    case 7:
-        return kRangees7;
-    }
-    return {};
+    static const std::span<const Rangee> rangees[] = {{},        kRangees1, kRangees2, kRangees3,
+                                                       kRangees4, kRangees5, kRangees6, kRangees7};
+    return groupe >= 1 && groupe <= 7 ? rangees[groupe] : std::span<const Rangee>();
 }
 
 std::span<const int16_t> Separateurs(int groupe)
 {
-    switch (groupe) {
-    case 1:
-        return kSeparateurs1;
-    case 2:
-        return kSeparateurs2;
-    case 3:
-        return kSeparateurs3;
-    case 5:
-        return kSeparateurs5;
-    }
-    return {};
+    static const std::span<const int16_t> separateurs[] = {{}, kSeparateurs1, kSeparateurs2, kSeparateurs3,
+                                                           {}, kSeparateurs5, {},            {}};
+    return groupe >= 1 && groupe <= 7 ? separateurs[groupe] : std::span<const int16_t>();
 }
