@@ -23,6 +23,9 @@ public:
     QString nom() const { return objectName(); }
     QString codePile() const { return m_codePile; }
     bool estCharge() const { return m_charge; }
+    // Help topic of the window.
+    int HelpContextID() const { return m_HelpContextID; }
+    void setHelpContextID(int id) { m_HelpContextID = id; }
 
     // Load: stack push and text section, then the window's own load.
     void Load();
@@ -113,4 +116,5 @@ private:
     // The place given at load, and the one the window's own load had chosen.
     std::optional<QPoint> m_placeOuverture;
     QPoint m_placeChargee;
+    int m_HelpContextID = 0;
 };

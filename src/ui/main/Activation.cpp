@@ -1,0 +1,155 @@
+#include "ui/main/Activation.h"
+
+#include "platform/adodb/Workgroup.h"
+
+EtatsFvadu1 EtatsFvadu1::Tous()
+{
+    EtatsFvadu1 e;
+    for (auto& g : e.item)
+        g.fill(true);
+    e.entete.fill(true);
+    e.bouton.fill(true);
+    return e;
+}
+
+EtatsFvadu1 EtatsActivation(const DonneesActivation& d, EtatsFvadu1 e)
+{
+    auto items = [&e](int g, int de, int a, bool v) {
+        for (int i = de; i <= a; ++i)
+            e.item[g][i] = v;
+    };
+    auto boutons = [&e](int de, int a, bool v) {
+        for (int i = de; i <= a; ++i)
+            e.bouton[i] = v;
+    };
+    const ComptesTables& nb = d.nb;
+    const bool chemin = !d.ficPath.isEmpty();
+    const bool adminReseau = d.reseau && d.utilisateur.toLower() == QLatin1String(adodb::kAdminUser);
+    const bool compte = d.cliId > 0 && nb.Client > 0;
+    const bool stock = nb.Solde > 0;
+    const bool reference = nb.Categ > 0 || nb.App > 0 || nb.Cru > 0 || nb.Titre > 0 || nb.Art > 0 ||
+                           nb.Cont > 0 || nb.Cond > 0 || nb.Mill > 0 || nb.Fournisseur > 0 ||
+                           nb.TypFou > 0 || nb.Terroir > 0 || nb.Classement > 0;
+    const bool jet = d.nomBase.right(3).toUpper() == QLatin1String("MDB");
+    const bool ecriture = d.droits == QLatin1String("ALL") || d.droits == QLatin1String("ECR");
+
+    e.item[1][8] = false;
+    e.entete[3] = false;
+    items(3, 5, 11, false);
+    e.entete[2] = e.entete[4] = false;
+    e.item[1][4] = e.item[1][5] = false;
+    for (int i : {0, 1, 2, 4, 5, 6})
+        e.item[2][i] = false;
+    items(4, 0, 5, false);
+    for (int i : {0, 3, 4, 5, 6})
+        e.item[5][i] = false;
+    e.item[1][0] = chemin;
+
+    if (adminReseau)
+        e.item[5][0] = true;
+
+    if (!compte) {
+        boutons(0, 5, false);
+    } else {
+        e.bouton[5] = true;
+        e.entete[2] = true;
+        e.item[2][0] = true;
+        if (nb.TypMet > 0)
+            e.item[2][4] = true;
+        e.item[5][6] = true;
+        if (!stock) {
+            boutons(1, 5, false);
+            if (reference)
+                e.item[5][3] = e.item[5][4] = true;
+        } else {
+            e.item[2][1] = e.entete[3] = e.item[1][4] = e.item[2][2] = true;
+            if (nb.Met > 0)
+                e.item[2][5] = true;
+            e.item[2][6] = true;
+            items(3, 5, 8, true);
+            if (nb.Sortie > 0)
+                e.item[3][9] = e.item[3][10] = true;
+            e.item[3][11] = e.item[4][0] = true;
+            if (nb.Rng > 0)
+                e.item[4][1] = true;
+            if (nb.Fournisseur > 0)
+                e.item[4][2] = true;
+            e.item[4][3] = true;
+            if (nb.CruMet > 0)
+                e.item[4][4] = true;
+            if (nb.Deg > 0)
+                e.item[4][5] = true;
+            items(5, 3, 5, true);
+            boutons(0, 5, true);
+        }
+    }
+
+    if (nb.Pays > 0) {
+        e.entete[5] = true;
+        if (nb.Terroir > 0 && nb.App > 0)
+            e.item[5][5] = true;
+    }
+
+    if (!jet) {
+        e.entete[5] = e.entete[2] = false;
+        e.item[1][4] = e.item[1][6] = false;
+        e.bouton[0] = e.bouton[1] = false;
+    } else if (stock) {
+        e.item[1][4] = e.item[1][6] = e.entete[5] = true;
+        if (e.item[2][0] || e.item[2][1] || e.item[2][2])
+            e.entete[2] = true;
+        for (int i = 0; i <= 5; ++i)
+            if (e.item[4][i])
+                e.entete[4] = true;
+    }
+
+    if (d.plan && compte) {
+        e.item[1][5] = true;
+        if (nb.Rng > 0)
+            e.item[4][1] = true;
+    }
+
+    if (!ecriture) {
+        for (int i : {1, 4, 5, 6})
+            e.item[1][i] = false;
+        e.entete[6] = e.entete[2] = false;
+        e.entete[5] = true;
+        for (int i : {0, 3, 4, 5, 6, 7})
+            e.item[5][i] = false;
+        e.bouton[0] = e.bouton[1] = false;
+    }
+
+    e.item[1][3] = true;
+
+    if (d.droits == QLatin1String("ECR"))
+        e.item[1][1] = e.item[1][2] = e.bouton[6] = e.entete[4] = e.entete[6] = true;
+    if (d.droits == QLatin1String("ALL"))
+        e.item[1][1] = e.item[1][2] = e.bouton[6] = e.entete[6] = true;
+
+    e.item[5][7] = false;
+    e.item[5][2] = e.item[5][1] = true;
+    if (d.droits == QLatin1String("ALL")) {
+        e.item[5][7] = true;
+        e.item[5][2] = e.item[5][1] = false;
+    }
+
+    if (d.droits == QLatin1String("ADM")) {
+        for (int i : {0, 2, 3, 6})
+            e.item[1][i] = false;
+        e.entete[3] = e.entete[4] = false;
+        e.item[4][1] = false;
+        boutons(2, 6, false);
+        e.entete[5] = true;
+        e.item[5][0] = e.item[5][7] = true;
+        for (int i : {3, 4, 5, 6})
+            e.item[5][i] = false;
+        e.item[2][2] = false;
+    }
+
+    // The import is reachable wherever entries may be written; an empty
+    // cellar starts with a purchase.
+    e.item[1][8] = ecriture && jet && compte;
+    if (ecriture && jet && compte && !stock)
+        e.bouton[0] = true;
+    return e;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// Which commands of the main window are enabled, from the user's rights, the
+// open database and what its tables hold.
+#include <QtCore/QString>
+#include <array>
+#include <cstdint>
+
+// Enabled states: item[g][i] is item i of group g (1 to 7), entete[g] the
+// header of group g, bouton[i] the big button i.
+struct EtatsFvadu1 {
+    std::array<std::array<bool, 12>, 8> item{};
+    std::array<bool, 8> entete{};
+    std::array<bool, 8> bouton{};
+    bool operator==(const EtatsFvadu1&) const = default;
+    // Every command enabled, as on the first load.
+    static EtatsFvadu1 Tous();
+};
+
+// Row counts kept by the table states.
+struct ComptesTables {
+    int32_t Client = 0, Solde = 0, Sortie = 0, Rng = 0, CruMet = 0, Deg = 0, Met = 0, TypMet = 0;
+    int32_t Pays = 0, Terroir = 0, App = 0, Categ = 0, Cru = 0, Titre = 0, Art = 0, Cont = 0;
+    int32_t Cond = 0, Mill = 0, Fournisseur = 0, TypFou = 0, Classement = 0;
+};
+
+struct DonneesActivation {
+    QString droits;       // gDroits
+    QString ficPath;      // gFicPath
+    bool reseau = false;  // gFicPath lies on a network share
+    QString utilisateur;  // gUtilisateur
+    int32_t cliId = 0;    // gCliId
+    QString nomBase;      // gNomBase
+    bool plan = false;    // gPlan
+    ComptesTables nb;
+};
+
+// The states after one enabling pass; a control that no rule names keeps its state.
+EtatsFvadu1 EtatsActivation(const DonneesActivation& d, EtatsFvadu1 e);

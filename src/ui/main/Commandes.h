@@ -1,0 +1,38 @@
+#pragma once
+// What the main window's commands hand to the windows they open, and how
+// those windows are wired to the commands.
+#include <QtCore/QString>
+#include <cstdint>
+#include <functional>
+
+// Recompute the main window's commands at its next activation.
+extern bool gRafMenu;
+extern QString gRafMenuCar;  // "1": the same request
+// The main window is closing.
+extern bool gFinProg;
+// Stock line handed to the next window; 0: none.
+extern int32_t gSolIdSel;
+// Price column of the report window: false unit price, true value of the bottles.
+extern bool gPrixValeur;
+// "M": the list-entry window works in modify mode.
+extern QString gModeLib;
+
+// Opens a window of another part of the program (or runs a command that
+// belongs there): the main window's command table names it, and the command
+// stops after its test while nothing is wired under that name.
+using Ouvreur = std::function<void()>;
+// Wires (or, with an empty opener, unwires) a name.
+void Fvadu1_Branche(const QString& nom, Ouvreur ouvreur);
+// The opener wired under a name; nullptr when none.
+const Ouvreur* Fvadu1_Ouvreur(const QString& nom);
+
+// Language name of the help archives (the language file's "Lang0308lab").
+extern QString gLangueAide;
+// The help file and its archives' addresses, then the check that offers to
+// download a missing help file. Replaceable; do nothing by default.
+extern std::function<void()> gChargeAide;
+extern std::function<void()> gVerifieAide;
+
+// The stock query of the quit reminder, (sort order): fills the report rows and
+// gNbLignesEtat for the report mode gModeEtat. Replaceable; does nothing by default.
+extern std::function<void(int16_t)> gRequeteEtatStd;

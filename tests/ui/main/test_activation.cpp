@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include "ui/main/Activation.h"
+
+namespace {
+
+struct Attendu {
+    int g, i;  // item g.i, or header g with i = -1, or button i with g = 0
+    bool actif;
+};
+
+DonneesActivation donnees(const char* droits, const char* base, bool stock)
+{
+    DonneesActivation d;
+    d.droits = QString::fromLatin1(droits);
+    d.ficPath = QStringLiteral("/caves/") + QString::fromLatin1(base);
+    d.nomBase = QString::fromLatin1(base);
+    d.cliId = 1;
+    d.nb.Client = 1;
+    d.nb.Solde = stock ? 12 : 0;
+    d.nb.Pays = d.nb.Terroir = d.nb.App = stock ? 3 : 0;
+    d.plan = true;
+    return d;
+}
+
+TEST(Activation, RulesFollowRightsDatabaseAndContents)
+{
+    DonneesActivation tout = donnees("ALL", "cave.mdb", true);
+    tout.nb.Rng = tout.nb.Sortie = tout.nb.Met = tout.nb.Fournisseur = tout.nb.CruMet = tout.nb.Deg = 2;
+    DonneesActivation neuve = donnees("ALL", "neuve.mdb", false);
+    neuve.nb.Categ = 1;
+    DonneesActivation copie = donnees("ALL", "cave.MBk", true);
+    DonneesActivation lecteur = donnees("LEC", "cave.mdb", true);
+    DonneesActivation admin = donnees("ADM", "cave.mdb", true);
+    DonneesActivation redacteur = donnees("ECR", "cave.mdb", false);
+    DonneesActivation sansCompte = donnees("ALL", "cave.mdb", true);
+    sansCompte.cliId = 0;
+
+    struct Cas {
+        const char* quoi;
+        DonneesActivation d;
+        std::vector<Attendu> attendu;
+    } cas[] = {
+        {"all rights, stock and racks", tout,
+         {{0, 0, true}, {0, 1, true}, {0, 5, true}, {0, 6, true}, {2, -1, true}, {3, -1, true}, {4, -1, true},
+          {5, -1, true}, {6, -1, true}, {1, 8, true}, {4, 1, true}, {3, 10, true}, {5, 7, true}, {5, 1, false},
+          {1, 5, true}, {2, 5, true}}},
+        {"new file, account, no stock", neuve,
+         {{2, 0, true}, {5, 6, true}, {2, -1, true}, {0, 0, true}, {0, 1, false}, {0, 5, false}, {2, 1, false},
+          {2, 2, false}, {2, 6, false}, {3, 5, false}, {3, 11, false}, {4, 0, false}, {4, 5, false},
+          {3, -1, false}, {3, 0, true}, {3, 4, true}, {5, 3, true}, {5, 4, true}, {1, 8, true}}},
+        {"backup copy named .MBk", copie,
+         {{2, -1, false}, {5, -1, false}, {1, 4, false}, {1, 6, false}, {0, 0, false}, {0, 1, false},
+          {0, 2, true}, {1, 8, false}}},
+        {"read only, stock", lecteur,
+         {{2, -1, false}, {6, -1, false}, {0, 0, false}, {0, 1, false}, {5, 1, true}, {5, 2, true}, {5, 8, true},
+          {5, 0, false}, {5, 3, false}, {5, 7, false}, {5, -1, true}, {1, 8, false}}},
+        {"administrator", admin,
+         {{0, 2, false}, {0, 6, false}, {3, -1, false}, {4, -1, false}, {5, 0, true}, {5, 7, true},
+          {1, 0, false}, {1, 3, false}, {2, 2, false}}},
+        {"writer without stock", redacteur, {{4, -1, true}, {4, 0, false}, {0, 0, true}, {0, 2, false}}},
+        {"no account", sansCompte,
+         {{0, 0, false}, {0, 5, false}, {1, 0, true}, {0, 6, true}, {2, 0, false}}},
+    };
+    for (const Cas& c : cas) {
+        const EtatsFvadu1 e = EtatsActivation(c.d, EtatsFvadu1::Tous());
+        for (const Attendu& a : c.attendu) {
+            const bool vu = a.g == 0 ? e.bouton[a.i] : a.i < 0 ? e.entete[a.g] : e.item[a.g][a.i];
+            EXPECT_EQ(vu, a.actif) << c.quoi << ": " << (a.g == 0 ? "button " : a.i < 0 ? "header " : "item ")
+                                   << a.g << "." << a.i;
+        }
+    }
+}
+
+TEST(Activation, UnnamedControlsKeepTheirStateAndTheNetworkAdministratorGetsUsers)
+{
+    // Button 1.6 (backup) has no rule for a writer's Jet file without stock.
+    DonneesActivation d = donnees("ALL", "cave.mdb", false);
+    EtatsFvadu1 avant = EtatsFvadu1::Tous();
+    avant.item[1][6] = false;
+    EXPECT_FALSE(EtatsActivation(d, avant).item[1][6]);
+    EXPECT_TRUE(EtatsActivation(d, EtatsFvadu1::Tous()).item[1][6]);
+
+    d.reseau = true;
+    d.utilisateur = QStringLiteral("Admin");
+    EXPECT_TRUE(EtatsActivation(d, EtatsFvadu1::Tous()).item[5][0]);
+    d.utilisateur = QStringLiteral("paul");
+    EXPECT_FALSE(EtatsActivation(d, EtatsFvadu1::Tous()).item[5][0]);
+}
+
+}  // namespace
