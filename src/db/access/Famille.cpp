@@ -1,5 +1,6 @@
 #include "db/access/Famille.h"
 
+#include "app/Langue.h"
 #include "db/Connexion.h"
 #include "db/TableSet.h"
 #include "platform/adodb/Connection.h"
@@ -92,8 +93,18 @@ void Find(Rec_EtatTable& e, const QString& source, const adodb::Criteria& termes
 
 void PositionneSignet(Rec_EtatTable& e)
 {
-    if (e.Signet.isValid())
-        e.rs().SetBookmark(e.Signet);
+    if (!e.Signet.isValid())
+        return;
+    adodb::Recordset& rs = e.rs();
+    try {
+        rs.SetBookmark(e.Signet);
+    } catch (const vb::Error& err) {
+        // Hidden by the filter of a later find that failed, or of a rename.
+        if (err.number != vb::ErrNoCurrentRecord || rs.Filter().empty())
+            throw;
+        rs.ClearFilter();
+        rs.SetBookmark(e.Signet);
+    }
 }
 
 void Ecrit(Rec_EtatTable& e)
@@ -106,8 +117,6 @@ void Ecrit(Rec_EtatTable& e)
 
 void Delete(Rec_EtatTable& e)
 {
-    // A row renamed since its find may be hidden by that find's filter.
-    e.rs().ClearFilter();
     PositionneSignet(e);
     e.Rs->Delete();
     NoteEcriture(e);
@@ -141,6 +150,17 @@ bool Booleen(adodb::Recordset& rs, const char* colonne)
 {
     const QVariant v = rs.Fields(QString::fromUtf8(colonne)).Value();
     return v.isValid() && v.toBool();
+}
+
+void RefuseDiese(Rec_EtatTable& e, const QString& nom)
+{
+    if (!nom.contains(u'#'))
+        return;
+    if (e.Rs && e.Rs->IsOpen() && e.Rs->Mode() != adodb::EditMode::None)
+        e.Rs->CancelUpdate();
+    throw vb::Error(vb::ErrDbIntegrity,
+                    Lire_Lang(QStringLiteral("Famille0001mes"), {{QStringLiteral("|1"), vb::Trim(nom)}}),
+                    QStringLiteral("vadu"));
 }
 
 QString TexteStocke(const QString& texte, int largeur)

@@ -57,6 +57,10 @@ double Reel(adodb::Recordset& rs, const char* colonne);
 bool Booleen(adodb::Recordset& rs, const char* colonne);
 // A text as stored: trimmed, blanks of the width when empty.
 QString TexteStocke(const QString& texte, int largeur);
+// A name stored with apostrophes as "#" cannot hold a "#" of its own (it would
+// read back as an apostrophe): the pending edit is cancelled and the error
+// raised with the user's message.
+void RefuseDiese(Rec_EtatTable& e, const QString& nom);
 
 // Copies the current row into the record, or clears it when Fin is set.
 template <class Rec> void LoadBuffer(Rec_EtatTable& e, Rec& r, const Champs<Rec>& champs);

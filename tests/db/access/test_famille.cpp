@@ -58,7 +58,6 @@ TEST_F(ClientTest, StoredFormsOfTexts)
     const Cas cas[] = {
         {"O'Neill", "Ann", "O#Neill", "O'Neill"},
         {"  Martin  ", "", "Martin", "Martin"},
-        {"Dièse#", "Léa", "Dièse#", "Dièse'"},  // a typed "#" comes back as an apostrophe
         {"Averyveryveryverylongfamilynamethatgoesonandon", "X", "Averyveryveryverylongfamilynamet",
          "Averyveryveryverylongfamilynamet"},  // cut at 32 by the record
     };
@@ -109,12 +108,12 @@ TEST_F(ClientTest, FindsMovesUpdateAndDeleteFollowTheFrame)
     EXPECT_EQ(gEtatClient.Fin, -1);
     EXPECT_EQ(b.Cli_Id, 0);
 
-    // Update keeps the stored form in the record until it is read again.
+    // Update keeps the name as typed in the record.
     Rec_Client a = Client("Albert");
     Client_FindByNomPrenom(a);
     a.Nom = "d'Albert";
     Client_Update(a);
-    EXPECT_EQ(a.Nom.trimmed(), "d#Albert");
+    EXPECT_EQ(a.Nom.trimmed(), "d'Albert");
     Client_FindById(a);
     EXPECT_EQ(a.Nom.trimmed(), "d'Albert");
 

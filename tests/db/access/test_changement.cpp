@@ -1,0 +1,214 @@
+// A change of a wine's identity: the row is found under its old key, a find
+// under the new key fails, and the Update then rewrites the row of the first find.
+#include <functional>
+
+#include "RngCave.h"
+#include "db/access/App.h"
+#include "db/access/Categ.h"
+#include "db/access/Cru.h"
+#include "db/access/Mill.h"
+#include "db/access/Pays.h"
+#include "db/access/Terroir.h"
+#include "app/Langue.h"
+#include "platform/vb/Error.h"
+
+namespace cave {
+namespace {
+
+// The wine key of any record (France, Bordeaux, Médoc).
+template <class Rec> Rec VinDe(Vin v)
+{
+    Rec r;
+    r.Pay_Id = kFrance, r.Ter_Id = kBordeaux, r.Cat_Id = v.cat;
+    r.App_Id = kMedoc, r.Cru_Id = v.cru, r.Mil_Id = v.mil;
+    return r;
+}
+
+class ChangementTest : public RngCave {
+protected:
+    void SetUp() override
+    {
+        RngCave::SetUp();
+        Sql("INSERT INTO TypMet (TMtLib, TMtMaj) VALUES ('Viandes', 'x')");
+        Sql("INSERT INTO Met (MetLib, TMt_Id, MetMaj) VALUES ('Agneau', 1, 'x')");
+        Sql("INSERT INTO Met (MetLib, TMt_Id, MetMaj) VALUES ('Boeuf', 1, 'x')");
+    }
+    void TearDown() override
+    {
+        Cru_Close();
+        Selection_Clear();
+        RngCave::TearDown();
+    }
+};
+
+TEST_F(ChangementTest, UpdateAfterAFailedFindRewritesTheRowOfTheEarlierFind)
+{
+    struct Cas {
+        const char* famille;
+        std::function<void()> ajoute, trouve, echoue, modifie;
+        const char* relu;  // the changed column of the row, by its id
+        std::function<int()> id;
+        QVariant attendu;
+    };
+    Rec_Cmnt cmnt = VinDe<Rec_Cmnt>({});
+    Rec_Deg deg = VinDe<Rec_Deg>({});
+    deg.Cli_Id = kDupont;
+    Rec_Etiquet eti;
+    Rec_CruMet accord;
+    Rec_Cru cru;
+    const Cas cas[] = {
+        {"Cmnt", [&] { Cmnt_AddNew(cmnt, "Tannique"); }, [&] { Cmnt_FindByKey(cmnt); },
+         [&] {
+             gCmntNouv = cmnt;
+             gCmntNouv.Mil_Id = k2018;
+             Cmnt_FindByKey(gCmntNouv);
+         },
+         [&] {
+             cmnt.Mil_Id = k2018;
+             Cmnt_Update(cmnt);
+         },
+         "SELECT Mil_Id FROM Cmnt WHERE Com_Id = ?", [&] { return cmnt.Com_Id; }, k2018},
+        {"Deg",
+         [&] {
+             Deg_AddNew(deg);
+             gClient.Cli_Id = kDupont, gTerroir.Ter_Id = kBordeaux, gCateg.Cat_Id = kRouge;
+             gApp.App_Id = kMedoc, gCru.Cru_Id = kLatour, gMill.Mil_Id = k2015;
+         },
+         [&] { Deg_FindByKeyNoPays(deg); },
+         [&] {
+             Rec_Deg autre;
+             gMill.Mil_Id = k2018;
+             Deg_FindByKeyNoPays(autre);
+         },
+         [&] {
+             deg.Mil_Id = k2018;
+             Deg_Update(deg);
+         },
+         "SELECT Mil_Id FROM Deg WHERE Deg_Id = ?", [&] { return deg.Deg_Id; }, k2018},
+        {"Etiquet",
+         [&] {
+             Sql("INSERT INTO Etiquet (Pay_Id, Ter_Id, Cat_Id, App_Id, Cru_Id, Mil_Id, EtiImg, EtiMaj) "
+                 "VALUES (1, 1, 1, 1, 1, 1, x'00', 'x')");
+             eti = VinDe<Rec_Etiquet>({});
+         },
+         [&] { Etiquet_FindByKey(eti); },
+         [&] {
+             Rec_Etiquet autre = VinDe<Rec_Etiquet>({.cat = kBlanc});
+             Etiquet_FindByKey(autre);
+         },
+         [&] {
+             eti.Cat_Id = kBlanc;
+             Etiquet_Update(eti);
+         },
+         "SELECT Cat_Id FROM Etiquet WHERE Eti_Id = ?", [&] { return eti.Eti_Id; }, kBlanc},
+        {"CruMet",
+         [&] {
+             accord = VinDe<Rec_CruMet>({});
+             accord.Cli_Id = kDupont, accord.Met_Id = 1, accord.TMt_Id = 1;
+             CruMet_AddNew(accord);
+         },
+         [&] { CruMet_FindByKey(accord); },
+         [&] {
+             Rec_CruMet autre = accord;
+             autre.CMt_Id = 0, autre.Met_Id = 2;
+             CruMet_FindByKey(autre);
+         },
+         [&] {
+             accord.Met_Id = 2;
+             CruMet_Update(accord);
+         },
+         "SELECT Met_Id FROM CruMet WHERE CMt_Id = ?", [&] { return accord.CMt_Id; }, 2},
+        {"Cru",
+         [&] {
+             cru.CruLib = "Latour";
+             cru.App_Id = kMedoc;
+         },
+         [&] { Cru_FindByLibApp(cru); },
+         [&] {
+             Rec_Cru autre;
+             autre.CruLib = "Château d'Yquem";
+             Cru_FindByLib(autre);
+         },
+         [&] {
+             cru.CruLib = "Château d'Yquem";
+             Cru_Update(cru);
+         },
+         "SELECT CruLib FROM Cru WHERE Cru_Id = ?", [&] { return cru.Cru_Id; }, "Château d#Yquem"},
+    };
+    for (const Cas& k : cas) {
+        SCOPED_TRACE(k.famille);
+        k.ajoute();
+        k.trouve();
+        const int id = k.id();
+        ASSERT_GT(id, 0);
+        k.echoue();
+        k.modifie();
+        EXPECT_EQ(SqlValeur(QString::fromUtf8(k.relu), {id}), k.attendu);
+    }
+}
+
+// Names are stored with apostrophes as "#": a "#" of their own is refused with
+// the user's message, nothing written, and the family goes on as before.
+TEST_F(ChangementTest, HashInANameIsRefused)
+{
+    Rec_Cru latour;
+    latour.CruLib = "Latour";
+    latour.App_Id = kMedoc;
+    Cru_FindByLibApp(latour);
+    ASSERT_EQ(latour.Cru_Id, kLatour);
+    struct Cas {
+        const char* quoi;
+        std::function<void(const QString&)> ecrit;
+        const char* compte;
+    };
+    const Cas cas[] = {
+        {"country",
+         [](const QString& nom) {
+             Rec_Pays p;
+             p.PayLib = nom;
+             Pays_AddNew(p);
+         },
+         "SELECT count(*) FROM Pays"},
+        {"wine",
+         [&](const QString& nom) {
+             latour.CruLib = nom;
+             Cru_Update(latour);
+         },
+         "SELECT count(*) FROM Cru WHERE CruLib = 'Latour'"},
+        {"owner",
+         [](const QString& nom) {
+             Rec_Client c;
+             c.Nom = nom;
+             c.Monnaie = 1;
+             Client_AddNew(c);
+         },
+         "SELECT count(*) FROM Client"},
+    };
+    for (const Cas& k : cas) {
+        SCOPED_TRACE(k.quoi);
+        const QVariant avant = SqlValeur(QString::fromUtf8(k.compte));
+        try {
+            k.ecrit("Lot #5");
+            ADD_FAILURE() << "accepted";
+        } catch (const vb::Error& e) {
+            EXPECT_EQ(e.description, Lire_Lang("Famille0001mes", {{"|1", "Lot #5"}}));
+            EXPECT_TRUE(e.description.contains("Lot #5"));
+        }
+        EXPECT_EQ(SqlValeur(QString::fromUtf8(k.compte)), avant);
+        // Nothing pending: the next write is the only one.
+        k.ecrit("Lot n'5");
+        EXPECT_EQ(SqlValeur("SELECT count(*) FROM Pays WHERE PayLib = 'Lot n#5'").toInt() +
+                      SqlValeur("SELECT count(*) FROM Cru WHERE CruLib = 'Lot n#5'").toInt() +
+                      SqlValeur("SELECT count(*) FROM Client WHERE Nom = 'Lot n#5'").toInt(),
+                  1);
+        Sql("UPDATE Cru SET CruLib = 'Latour' WHERE CruLib = 'Lot n#5'");
+        Sql("DELETE FROM Pays WHERE PayLib = 'Lot n#5'");
+        Sql("DELETE FROM Client WHERE Nom = 'Lot n#5'");
+        latour.CruLib = "Latour";
+    }
+    Pays_Close();
+    Client_Close();
+}
+
+}  // namespace
+}  // namespace cave
