@@ -104,7 +104,8 @@ QString PetiteCave(const QString& fichier, const QString& dossier)
     c.Execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
     c.Execute(QStringLiteral("DELETE FROM RDt"));
     for (const char* t : {"Entree", "Sortie", "Solde"})
-        c.Execute(QStringLiteral("DELETE FROM %1 WHERE rowid NOT IN (SELECT rowid FROM %1 ORDER BY rowid LIMIT 1000)")
+        c.Execute(QStringLiteral(
+                      "DELETE FROM %1 WHERE rowid NOT IN (SELECT rowid FROM %1 ORDER BY rowid LIMIT 1000)")
                       .arg(QString::fromUtf8(t)));
     c.Execute(QStringLiteral("VACUUM"));
     return petite;
@@ -338,8 +339,9 @@ int main(int argc, char** argv)
         long ePetite = 0, sPetite = 0, eGrande = 0, sGrande = 0;
         const auto [entreePetite, lignePetite] = Ecritures(petite, proprietaire, 1000, ePetite, sPetite);
         const auto [entreeGrande, ligneGrande] = Ecritures(cave, proprietaire, 1000, eGrande, sGrande);
-        std::printf("%-52s %ld rows %7.1f us   %ld rows %7.1f us   ratio %5.2f\n", "Entree_AddNew (with its find)",
-                    ePetite, entreePetite, eGrande, entreeGrande, entreeGrande / entreePetite);
+        std::printf("%-52s %ld rows %7.1f us   %ld rows %7.1f us   ratio %5.2f\n",
+                    "Entree_AddNew (with its find)", ePetite, entreePetite, eGrande, entreeGrande,
+                    entreeGrande / entreePetite);
         std::printf("%-52s %ld rows %7.1f us   %ld rows %7.1f us   ratio %5.2f\n",
                     "Solde_FindByKey + Solde_AddNew", sPetite, lignePetite, sGrande, ligneGrande,
                     ligneGrande / lignePetite);
@@ -371,16 +373,19 @@ int main(int argc, char** argv)
             }
         });
         const double brut = bestMs(3, [&] {
-            const char* colonnes = "Cli_Id, Pay_Id, Ter_Id, Cat_Id, App_Id, Cru_Id, Mil_Id, Cnt_Id, Cnd_Id, QtéCnd, "
-                                   "QtéCnt, PrixUn, PrixUE, DevOri, MntOri, Date, Dat1, Dat2";
-            Raw ent(QStringLiteral("INSERT INTO Entree (%1, Fou_Id, MvEMaj) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,"
-                                   "?11,?12,?13,?14,?15,?16,?17,?18,?19,?20)")
-                        .arg(QLatin1String(colonnes))
+            const char* colonnes =
+                "Cli_Id, Pay_Id, Ter_Id, Cat_Id, App_Id, Cru_Id, Mil_Id, Cnt_Id, Cnd_Id, QtéCnd, "
+                "QtéCnt, PrixUn, PrixUE, DevOri, MntOri, Date, Dat1, Dat2";
+            Raw ent(QStringLiteral(
+                        "INSERT INTO Entree (%1, Fou_Id, MvEMaj) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,"
+                        "?11,?12,?13,?14,?15,?16,?17,?18,?19,?20)")
+                        .arg(QString::fromUtf8(colonnes))
                         .toUtf8()
                         .constData());
-            Raw sor(QStringLiteral("INSERT INTO Sortie (%1, MvSMaj) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,"
-                                   "?13,?14,?15,?16,?17,?18,?20)")
-                        .arg(QLatin1String(colonnes))
+            Raw sor(QStringLiteral(
+                        "INSERT INTO Sortie (%1, MvSMaj) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,"
+                        "?13,?14,?15,?16,?17,?18,?20)")
+                        .arg(QString::fromUtf8(colonnes))
                         .toUtf8()
                         .constData());
             Raw luE("SELECT * FROM Entree WHERE MvE_Id = ?1");

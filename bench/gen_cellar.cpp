@@ -141,8 +141,7 @@ template <class Rec> void fillMovement(Rec& r, const Line& l, const Movement& m)
 
 int usage()
 {
-    std::fprintf(stderr,
-                 "usage: gen_cellar FILE [--wines N] [--entries N] [--exits N]\n");
+    std::fprintf(stderr, "usage: gen_cellar FILE [--wines N] [--entries N] [--exits N]\n");
     return 2;
 }
 

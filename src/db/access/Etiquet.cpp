@@ -261,8 +261,9 @@ void UpgradeEtiImg()
             continue;
         }
         const auto vin = famille::Requete(
-            QStringLiteral("SELECT Cru.CruLib, Mill.MilLib FROM Etiquet LEFT JOIN Cru ON Cru.Cru_Id = "
-                           "Etiquet.Cru_Id LEFT JOIN Mill ON Mill.Mil_Id = Etiquet.Mil_Id WHERE Etiquet.Eti_Id = ?"),
+            QStringLiteral(
+                "SELECT Cru.CruLib, Mill.MilLib FROM Etiquet LEFT JOIN Cru ON Cru.Cru_Id = "
+                "Etiquet.Cru_Id LEFT JOIN Mill ON Mill.Mil_Id = Etiquet.Mil_Id WHERE Etiquet.Eti_Id = ?"),
             {etiId});
         const QVariantList l = vin.empty() ? QVariantList() : vin.front();
         perdues << QStringLiteral("%1 %2 (%3)")
@@ -270,7 +271,8 @@ void UpgradeEtiImg()
                        .simplified();
     }
     if (!perdues.isEmpty())
-        AffMessage(Lire_Lang(QStringLiteral("Famille0002mes"), {{QStringLiteral("|1"), u'\n' + perdues.join(u'\n')}}));
+        AffMessage(Lire_Lang(QStringLiteral("Famille0002mes"),
+                             {{QStringLiteral("|1"), u'\n' + perdues.join(u'\n')}}));
 
     adodb::Catalog catalogue;
     catalogue.SetActiveConnection(gCnx.get());

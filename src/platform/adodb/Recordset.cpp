@@ -448,7 +448,8 @@ bool splitTail(const QString& tail, QString& where, QString& order)
     static const QRegularExpression limit(QStringLiteral("(LIMIT|OFFSET)\\b"),
                                           QRegularExpression::CaseInsensitiveOption);
     const auto at = [&](const QRegularExpression& re, qsizetype i) {
-        return re.match(tail, i, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption)
+        return re
+            .match(tail, i, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption)
             .hasMatch();
     };
     int depth = 0;
@@ -483,6 +484,31 @@ bool splitTail(const QString& tail, QString& where, QString& order)
     if (orderAt >= 0)
         order = tail.mid(orderAt).trimmed();
     return true;
+}
+
+// The terms of an ORDER BY list (without its keywords), each as "+term": the
+// order stays (collations too), but the engine no longer prefers an index
+// giving that order over the one that finds a filter's few rows.
+QString unindexedOrder(const QString& list)
+{
+    QStringList terms;
+    int depth = 0;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i <= list.size(); ++i) {
+        const QChar c = i < list.size() ? list[i] : QChar(u',');
+        if (c == u'\'' || c == u'"' || c == u'[') {
+            const qsizetype j = list.indexOf(c == u'[' ? u']' : c, i + 1);
+            i = j < 0 ? list.size() - 1 : j;
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            --depth;
+        } else if (c == u',' && depth == 0) {
+            terms << u'+' + list.mid(from, i - from).trimmed();
+            from = i + 1;
+        }
+    }
+    return terms.join(QLatin1String(", "));
 }
 
 }  // namespace
@@ -781,8 +807,11 @@ struct Recordset::Impl {
             keysSql += QStringLiteral(" ORDER BY rowid");
         fromSql = shape.tableAsWritten;
         directFilter = splitTail(shape.tail, whereSql, orderSql);
-        if (orderSql.isEmpty())
-            orderSql = QStringLiteral("ORDER BY rowid");
+        static const QRegularExpression keywords(QStringLiteral("^ORDER\\s+BY\\s+"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+        orderSql =
+            QStringLiteral("ORDER BY ") +
+            (orderSql.isEmpty() ? QStringLiteral("+rowid") : unindexedOrder(orderSql.remove(keywords)));
         // A table without row ids cannot be a keyset.
         {
             const QByteArray utf8 = keysSql.toUtf8();
@@ -838,7 +867,8 @@ struct Recordset::Impl {
             addedUnread.clear();
             std::vector<qint64> sorted = added;
             std::sort(sorted.begin(), sorted.end());
-            std::erase_if(keys, [&](qint64 id) { return std::binary_search(sorted.begin(), sorted.end(), id); });
+            std::erase_if(keys,
+                          [&](qint64 id) { return std::binary_search(sorted.begin(), sorted.end(), id); });
             keysChanged();
             for (qint64 id : added)
                 keyAppended(id);
@@ -1697,7 +1727,8 @@ struct Recordset::Impl {
     std::vector<qint64> matching(const Criteria& terms)
     {
         std::vector<QVariant> values;
-        const QString sql = QStringLiteral("SELECT rowid FROM %1 WHERE %2").arg(qtable, termsWhere(terms, values));
+        const QString sql =
+            QStringLiteral("SELECT rowid FROM %1 WHERE %2").arg(qtable, termsWhere(terms, values));
         sqlite3_stmt* s = prepare(sql);
         Use use{s};
         for (size_t i = 0; i < values.size(); ++i)
@@ -1736,8 +1767,9 @@ struct Recordset::Impl {
         std::vector<QVariant> values;
         const QString where = termsWhere(terms, values);
         const QString sql = QStringLiteral("SELECT rowid FROM ") + fromSql + sourceWhere(where) + u' ' +
-                            (sort.empty() ? orderSql : QStringLiteral("ORDER BY ") + sortOrder() +
-                                                           QStringLiteral(", rowid"));
+                            (sort.empty() ? orderSql
+                                          : QStringLiteral("ORDER BY ") +
+                                                unindexedOrder(sortOrder() + QStringLiteral(", rowid")));
         sqlite3_stmt* s = prepare(sql);
         Use use{s};
         for (size_t i = 0; i < values.size(); ++i)

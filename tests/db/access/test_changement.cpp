@@ -210,5 +210,114 @@ TEST_F(ChangementTest, HashInANameIsRefused)
     Client_Close();
 }
 
+// Many adds, renames and deletes in several orders, walks now and then: the
+// family's walk then gives every row of the table, in the table's order, Nb
+// its count, and the finds reach each row.
+TEST_F(ChangementTest, WalksAndFindsAfterManyWritesSeeEveryRow)
+{
+    auto ids = [&](const QString& sql) {
+        QList<int> v;
+        const QVariant t = SqlValeur("SELECT group_concat(i, ',') FROM (" + sql + ")");
+        for (const QString& x : t.toString().split(u',', Qt::SkipEmptyParts))
+            v << x.toInt();
+        return v;
+    };
+    for (quint32 graine : {1u, 7u, 12345u}) {
+        SCOPED_TRACE(graine);
+        Pays_Close();
+        Entree_Close();
+        Sql("DELETE FROM Entree");
+        Sql("DELETE FROM Pays WHERE Pay_Id <> ?", {kFrance});
+        gEtatPays.reinitialise();
+        gEtatEntree.reinitialise();
+        quint32 x = graine;
+        auto tire = [&](int n) {
+            x = x * 1103515245u + 12345u;
+            return int((x >> 16) % quint32(n));
+        };
+        QStringList noms;     // countries the test wrote, as typed
+        QList<int> changees;  // entries whose quantity was changed
+        for (int i = 0; i < 120; ++i) {
+            const int op = tire(10);
+            if (op < 4 || noms.size() < 3) {
+                Rec_Pays p;
+                p.PayLib = QString("Pays %1'%2").arg(QChar(u'A' + tire(26))).arg(i);
+                Pays_AddNew(p);
+                noms << p.PayLib.trimmed();
+            } else if (op < 6) {
+                Rec_Pays p;
+                p.PayLib = noms[tire(int(noms.size()))];
+                Pays_FindByLib(p);
+                ASSERT_EQ(gEtatPays.Fin, 0);
+                const QString nouveau = QString("Pays %1 %2").arg(QChar(u'a' + tire(26))).arg(i);
+                noms.replace(noms.indexOf(p.PayLib.trimmed()), nouveau);
+                p.PayLib = nouveau;
+                Pays_Update(p);
+            } else if (op < 7) {
+                Rec_Pays p;
+                p.PayLib = noms.takeAt(tire(int(noms.size())));
+                Pays_FindByLib(p);
+                ASSERT_EQ(gEtatPays.Fin, 0);
+                Pays_Delete();
+            } else if (op < 9) {
+                // Entries of the held owner and of the other; one changed or deleted now and then.
+                Rec_Entree e = Cle<Rec_Entree>(tire(4) ? kDupont : kMartin, {.mil = 1 + tire(2)});
+                e.QtéCnt = 1 + tire(6);
+                e.Fou_Id = kCaviste;
+                Entree_AddNew(e);
+                if (tire(3) == 0 && e.Cli_Id == kDupont) {
+                    Entree_FindById(e);
+                    if (tire(2)) {
+                        e.QtéCnt = 99;
+                        Entree_Update(e);
+                        changees << e.MvE_Id;
+                    } else {
+                        Entree_Delete();
+                    }
+                }
+            } else {
+                // A few steps of a walk: the rows are read in the middle of the writes.
+                Rec_Pays p;
+                Pays_MoveFirst(p);
+                Pays_MoveNext(p);
+                Rec_Entree e;
+                Entree_MoveFirst(e);
+            }
+        }
+        QList<int> vus;
+        Rec_Pays p;
+        for (Pays_MoveFirst(p); gEtatPays.Fin == 0; Pays_MoveNext(p))
+            vus << p.Pay_Id;
+        EXPECT_EQ(vus, ids("SELECT Pay_Id AS i FROM Pays ORDER BY PayLib"));
+        EXPECT_EQ(gEtatPays.Nb, SqlValeur("SELECT count(*) FROM Pays").toInt());
+        for (const QString& nom : noms) {
+            Rec_Pays f;
+            f.PayLib = nom;
+            Pays_FindByLib(f);
+            EXPECT_EQ(f.Pay_Id, SqlValeur("SELECT Pay_Id FROM Pays WHERE PayLib = ?",
+                                          {QString(nom).replace(u'\'', u'#')})
+                                    .toInt())
+                << nom.toStdString();
+        }
+        vus.clear();
+        Rec_Entree e;
+        for (Entree_MoveFirst(e); gEtatEntree.Fin == 0; Entree_MoveNext(e))
+            vus << e.MvE_Id;
+        EXPECT_EQ(vus, ids("SELECT MvE_Id AS i FROM Entree WHERE Cli_Id = 1 ORDER BY MvE_Id"));
+        EXPECT_EQ(gEtatEntree.Nb, SqlValeur("SELECT count(*) FROM Entree WHERE Cli_Id = 1").toInt());
+        for (int id : changees)
+            EXPECT_EQ(SqlValeur("SELECT QtéCnt FROM Entree WHERE MvE_Id = ?", {id}).toInt(), 99) << id;
+        for (int mil : {1, 2}) {
+            Rec_Entree k = Cle<Rec_Entree>(kDupont, {.mil = mil});
+            Entree_FindByKey(k);
+            EXPECT_EQ(k.MvE_Id, SqlValeur("SELECT coalesce(max(MvE_Id), 0) FROM Entree WHERE Cli_Id = 1 AND "
+                                          "Mil_Id = ?",
+                                          {mil})
+                                    .toInt());
+        }
+    }
+    Pays_Close();
+}
+
 }  // namespace
 }  // namespace cave

@@ -166,7 +166,8 @@ TEST_F(EtiquetTest, OlderFilesGetTheirPicturesFromTheStoredPaths)
         // Told before the conversion: the wine whose file is missing, with its path.
         ui::ModalScript script;
         script.message(ui::vbOK, "Latour 2003 (/nulle/part.jpg)", [&](const ui::ModalCall& m) {
-            EXPECT_EQ(SqlValeur("SELECT typeof(EtiImg) FROM Etiquet WHERE Eti_Id = ?", {c}).toString(), "text");
+            EXPECT_EQ(SqlValeur("SELECT typeof(EtiImg) FROM Etiquet WHERE Eti_Id = ?", {c}).toString(),
+                      "text");
             EXPECT_FALSE(m.text.contains("deplacee"));
         });
         Etiquet_Open();

@@ -45,10 +45,7 @@ TEST_F(CellierTest, CountryNamesWithApostrophesAndCase)
         const char* trouve;  // "" when nothing matches
     };
     const Cas cas[] = {
-        {"Côte d'Ivoire", "Côte d'Ivoire"},
-        {"FRANCE", "France"},
-        {"Pays'Bas", "Pays'Bas"},
-        {"Côte d", ""},
+        {"Côte d'Ivoire", "Côte d'Ivoire"}, {"FRANCE", "France"}, {"Pays'Bas", "Pays'Bas"}, {"Côte d", ""},
         {"O'Neill' OR ''='", ""},
     };
     for (const Cas& k : cas) {

@@ -347,7 +347,8 @@ TEST_F(RecordsetTest, WritesAfterARequeryKeepTheSourcesRowsAndOrder)
 TEST_F(RecordsetTest, FiltersAfterARequeryKeepTheSourcesCondition)
 {
     addPays(u"France"_s);
-    const std::pair<QString, int> terroirs[] = {{u"Alsace"_s, 1}, {u"Jura"_s, 1}, {u"Jura"_s, 2}, {u"Loire"_s, 3}};
+    const std::pair<QString, int> terroirs[] = {
+        {u"Alsace"_s, 1}, {u"Jura"_s, 1}, {u"Jura"_s, 2}, {u"Loire"_s, 3}};
     for (const auto& [lib, pay] : terroirs)
         addTerroir(lib, pay);
     struct Cas {
@@ -358,9 +359,11 @@ TEST_F(RecordsetTest, FiltersAfterARequeryKeepTheSourcesCondition)
     const Cas cas[] = {
         {u"SELECT * FROM Terroir WHERE Pay_Id = 1 ORDER BY TerLib"_s, {u"Jura 1"_s}, 2},
         {u"SELECT * FROM Terroir WHERE (Pay_Id = 1 OR TerLib = 'x ORDER BY y') ORDER BY Pay_Id DESC"_s,
-         {u"Jura 1"_s}, 2},
+         {u"Jura 1"_s},
+         2},
         {u"SELECT * FROM Terroir WHERE Pay_Id IN (SELECT Pay_Id FROM Terroir ORDER BY 1) ORDER BY Pay_Id DESC"_s,
-         {u"Jura 2"_s, u"Jura 1"_s}, 4},
+         {u"Jura 2"_s, u"Jura 1"_s},
+         4},
         {u"SELECT * FROM Terroir ORDER BY TerLib, Pay_Id DESC"_s, {u"Jura 2"_s, u"Jura 1"_s}, 4},
         {u"Terroir"_s, {u"Jura 1"_s, u"Jura 2"_s}, 4},
     };
