@@ -80,7 +80,8 @@ void Find(Rec_EtatTable& e, const QString& source, const adodb::Criteria& termes
 {
     Open(e, source);
     e.Rs->ClearFilter();
-    if (parNb ? e.Nb <= 0 : e.Rs->RecordCount() == 0) {
+    // Unfiltered and before its first row: at both ends when the table holds none.
+    if (parNb ? e.Nb <= 0 : e.Rs->Bof() && e.Rs->Eof()) {
         e.Fin = -1;
         return;
     }

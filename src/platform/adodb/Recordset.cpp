@@ -1723,12 +1723,9 @@ struct Recordset::Impl {
         return where.join(QLatin1String(" AND "));
     }
 
-    // Row ids (keyset) of the rows matching every term, in no order.
-    std::vector<qint64> matching(const Criteria& terms)
+    // The row ids a statement gives, its values bound in order.
+    std::vector<qint64> rowIds(const QString& sql, const std::vector<QVariant>& values)
     {
-        std::vector<QVariant> values;
-        const QString sql =
-            QStringLiteral("SELECT rowid FROM %1 WHERE %2").arg(qtable, termsWhere(terms, values));
         sqlite3_stmt* s = prepare(sql);
         Use use{s};
         for (size_t i = 0; i < values.size(); ++i)
@@ -1737,6 +1734,14 @@ struct Recordset::Impl {
         while (step(s) == SQLITE_ROW)
             ids.push_back(sqlite3_column_int64(s, 0));
         return ids;
+    }
+
+    // Row ids (keyset) of the rows matching every term, in no order.
+    std::vector<qint64> matching(const Criteria& terms)
+    {
+        std::vector<QVariant> values;
+        const QString where = termsWhere(terms, values);
+        return rowIds(QStringLiteral("SELECT rowid FROM %1 WHERE %2").arg(qtable, where), values);
     }
 
     struct SnapshotTerm {
@@ -1770,14 +1775,7 @@ struct Recordset::Impl {
                             (sort.empty() ? orderSql
                                           : QStringLiteral("ORDER BY ") +
                                                 unindexedOrder(sortOrder() + QStringLiteral(", rowid")));
-        sqlite3_stmt* s = prepare(sql);
-        Use use{s};
-        for (size_t i = 0; i < values.size(); ++i)
-            bind(s, int(i) + 1, values[i]);
-        std::vector<qint64> ids;
-        while (step(s) == SQLITE_ROW)
-            ids.push_back(sqlite3_column_int64(s, 0));
-        return ids;
+        return rowIds(sql, values);
     }
 
     void applyFilter()

@@ -29,9 +29,7 @@ protected:
     void SetUp() override
     {
         RngCave::SetUp();
-        Sql("INSERT INTO TypMet (TMtLib, TMtMaj) VALUES ('Viandes', 'x')");
-        Sql("INSERT INTO Met (MetLib, TMt_Id, MetMaj) VALUES ('Agneau', 1, 'x')");
-        Sql("INSERT INTO Met (MetLib, TMt_Id, MetMaj) VALUES ('Boeuf', 1, 'x')");
+        Mets();
     }
     void TearDown() override
     {
