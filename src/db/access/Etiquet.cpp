@@ -208,18 +208,7 @@ void Etiquet_Update(Rec_Etiquet& r)
 void Etiquet_Delete(Rec_Etiquet& r)
 {
     Etiquet_Open();
-    adodb::Recordset& rs = *gEtatEtiquet.Rs;
-    rs.ClearFilter();
-    rs.SetFilter({{QStringLiteral("Eti_Id"), r.Eti_Id}});
-    rs.Delete();
-    NoteEcriture(gEtatEtiquet);
-    rs.ClearFilter();
-    --gEtatEtiquet.Nb;
-    if (rs.Bof() && rs.Eof()) {
-        gEtatEtiquet.Nb = 0;
-        gEtatEtiquet.Fin = -1;
-    }
-    rs.Requery();
+    famille::DeleteParId(gEtatEtiquet, QStringLiteral("Eti_Id"), r.Eti_Id);
 }
 
 void UpgradeEtiImg()

@@ -116,18 +116,42 @@ void Ecrit(Rec_EtatTable& e)
     e.Rs->Requery();
 }
 
+namespace {
+// After a delete: the filter cleared, the row uncounted, the table re-read.
+void Retire(Rec_EtatTable& e, bool relit)
+{
+    adodb::Recordset& rs = *e.Rs;
+    NoteEcriture(e);
+    rs.ClearFilter();
+    --e.Nb;
+    if (rs.Bof() && rs.Eof()) {
+        e.Nb = 0;
+        e.Fin = -1;
+    }
+    if (relit)
+        rs.Requery();
+}
+}  // namespace
+
 void Delete(Rec_EtatTable& e)
 {
     PositionneSignet(e);
     e.Rs->Delete();
-    NoteEcriture(e);
-    e.Rs->ClearFilter();
-    --e.Nb;
-    if (e.Rs->Bof() && e.Rs->Eof()) {
-        e.Nb = 0;
-        e.Fin = -1;
+    Retire(e, true);
+}
+
+void DeleteParId(Rec_EtatTable& e, const QString& colonne, int32_t id, bool relit)
+{
+    adodb::Recordset& rs = e.rs();
+    rs.ClearFilter();
+    rs.SetFilter({{colonne, id}});
+    try {
+        rs.Delete();
+    } catch (...) {
+        rs.ClearFilter();
+        throw;
     }
-    e.Rs->Requery();
+    Retire(e, relit);
 }
 
 QString Texte(adodb::Recordset& rs, const char* colonne)

@@ -43,12 +43,16 @@ void MoveNext(Rec_EtatTable& e, const QString& source);
 // Clears the filter; with rows (by Nb, or by the recordset's own count when
 // parNb is false), filters on the terms: Fin and Signet from the first match.
 void Find(Rec_EtatTable& e, const QString& source, const adodb::Criteria& termes, bool parNb = true);
-// Positions on Signet when it is set.
+// Positions on Signet when it is set, clearing the filter when it hides that
+// row (a later find that failed, a rename since the find).
 void PositionneSignet(Rec_EtatTable& e);
-// Writes the pending row, counts an added one and re-reads the table.
+// Writes the pending row, counts an added one and re-reads the table (its rows
+// are read again when a walk needs them).
 void Ecrit(Rec_EtatTable& e);
 // Deletes the row of Signet, clears the filter, counts it and re-reads the table.
 void Delete(Rec_EtatTable& e);
+// The same for the row of id (column: the table's id column); relit: the table is re-read.
+void DeleteParId(Rec_EtatTable& e, const QString& colonne, int32_t id, bool relit = true);
 
 // Field values of the current row.
 QString Texte(adodb::Recordset& rs, const char* colonne);
