@@ -167,3 +167,34 @@ TEST_F(BaseTest, CurrencyCodesSharedByTwoRows)
 }
 
 }  // namespace
+
+namespace {
+
+// An Update rolled back with its transaction: the family reads its table again,
+// so the next find shows the row as it is in the file.
+TEST_F(ClientTest, UpdatesRolledBackAreReadAgain)
+{
+    Rec_Client c = Client("Dupont");
+    Client_AddNew(c);
+    Rec_Devise d;
+    d.Dev_Id = 1;
+    Devise_FindById(d);
+    ASSERT_EQ(gEtatDevise.Fin, 0);
+    {
+        Transaction t;
+        c.Nom = "Durand";
+        Client_Update(c);
+        d.DevLib = "Franc";
+        Devise_Update(d);
+        Client_FindById(c);
+        Devise_FindById(d);
+        EXPECT_EQ(c.Nom.trimmed(), "Durand");
+        EXPECT_EQ(d.DevLib.trimmed(), "Franc");
+    }
+    Client_FindById(c);
+    Devise_FindById(d);
+    EXPECT_EQ(c.Nom.trimmed(), "Dupont");
+    EXPECT_EQ(d.DevLib.trimmed(), "Euro");
+}
+
+}  // namespace
