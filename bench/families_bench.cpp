@@ -1,11 +1,14 @@
 // Times table families beside raw SQLite statements reading the same rows, in
-// the same run and on the same connection: stock-line finds by key, and the
-// rack-content query opened and walked rack by rack. Each figure is the best of
-// a few runs, so both sides work on a warm cache.
+// the same run and on the same connection: stock-line finds by key, the
+// rack-content query opened and walked rack by rack, and writes: one AddNew
+// with its find on small tables and on the cellar's, and 10,000 movements in
+// one transaction. Each figure is the best of a few runs, so both sides work
+// on a warm cache; the writes are rolled back.
 //
 //   families_bench FILE     (FILE made by gen_cellar)
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -17,9 +20,12 @@
 #include "app/Selection.h"
 #include "db/Connexion.h"
 #include "db/TableSet.h"
+#include "db/access/Client.h"
+#include "db/access/Entree.h"
 #include "db/access/RDt.h"
 #include "db/access/Rng.h"
 #include "db/access/Solde.h"
+#include "db/access/Sortie.h"
 #include "platform/adodb/Connection.h"
 #include "platform/vb/Error.h"
 
@@ -72,6 +78,116 @@ const char* const kRngVinRaw =
     "INNER JOIN Art ON Art.Art_Id = Cru.Art_Id INNER JOIN Titre ON Titre.Tit_Id = Cru.Tit_Id "
     "INNER JOIN Categ ON Categ.Cat_Id = Solde.Cat_Id INNER JOIN Cont ON Cont.Cnt_Id = Solde.Cnt_Id "
     "INNER JOIN Mill ON Mill.Mil_Id = Solde.Mil_Id WHERE RDt.Rng_Id = ?1 ORDER BY RDt.Lig, RDt.Col";
+
+// Straight on a file, as the program's own file makers work.
+void Ouvre(const QString& fichier)
+{
+    DB_Close();
+    gCnx = std::make_unique<adodb::Connection>();
+    gCnx->Open(fichier);
+    gCatalog.SetActiveConnection(gCnx.get());
+    gBaseOuverte = -1;
+    ReinitialiseEtats();
+    gDb = gCnx->Handle();
+}
+
+// A copy of the cellar keeping the first 1,000 rows of the stock and movement tables.
+QString PetiteCave(const QString& fichier, const QString& dossier)
+{
+    const QString petite = dossier + QStringLiteral("/petite.mdb");
+    QFile::remove(petite);
+    if (!QFile::copy(fichier, petite))
+        throw vb::Error(vb::ErrPermission, QStringLiteral("cannot copy %1").arg(fichier),
+                        QStringLiteral("families_bench"));
+    adodb::Connection c;
+    c.Open(petite);
+    c.Execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    c.Execute(QStringLiteral("DELETE FROM RDt"));
+    for (const char* t : {"Entree", "Sortie", "Solde"})
+        c.Execute(QStringLiteral(
+                      "DELETE FROM %1 WHERE rowid NOT IN (SELECT rowid FROM %1 ORDER BY rowid LIMIT 1000)")
+                      .arg(QString::fromUtf8(t)));
+    c.Execute(QStringLiteral("VACUUM"));
+    return petite;
+}
+
+// A stock line's key and values, for the movements and lines written.
+struct Ligne {
+    int cli, pay, ter, cat, app, cru, mil, cnt, cnd;
+};
+
+std::vector<Ligne> Lignes(int proprietaire)
+{
+    std::vector<Ligne> v;
+    Raw q("SELECT Cli_Id, Pay_Id, Ter_Id, Cat_Id, App_Id, Cru_Id, Mil_Id, Cnt_Id, Cnd_Id FROM Solde "
+          "WHERE Cli_Id = ?1 ORDER BY Sol_Id");
+    sqlite3_bind_int(q.s, 1, proprietaire);
+    while (sqlite3_step(q.s) == SQLITE_ROW) {
+        int c[9];
+        for (int i = 0; i < 9; ++i)
+            c[i] = sqlite3_column_int(q.s, i);
+        v.push_back({c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8]});
+    }
+    return v;
+}
+
+template <class Rec> void CleDe(Rec& r, const Ligne& l, int i)
+{
+    r.Cli_Id = l.cli, r.Pay_Id = l.pay, r.Ter_Id = l.ter, r.Cat_Id = l.cat, r.App_Id = l.app;
+    r.Cru_Id = l.cru, r.Mil_Id = l.mil, r.Cnt_Id = l.cnt, r.Cnd_Id = l.cnd;
+    r.QtéCnd = 0, r.QtéCnt = 1 + i % 6, r.PrixUn = r.PrixUE = 10 + i % 50;
+    r.DevOri = QStringLiteral("EUR");
+}
+
+template <class Rec> void Mouvement(Rec& r, const Ligne& l, int i)
+{
+    CleDe(r, l, i);
+    r.Date = 45000 + i % 3000;
+    r.Dat1 = QStringLiteral("20230101");
+    r.Dat2 = QStringLiteral("202301");
+}
+
+// Microseconds per write of an entry (Entree_AddNew, which finds the new entry
+// under its key) and of a stock line (Solde_FindByKey of a new key, then
+// Solde_AddNew), best of a few rounds of n, in a transaction rolled back.
+std::pair<double, double> Ecritures(const QString& fichier, int proprietaire, int n, long& entrees,
+                                    long& lignes)
+{
+    Ouvre(fichier);
+    gCliId = gClient.Cli_Id = proprietaire;
+    const std::vector<Ligne> source = Lignes(proprietaire);
+    Entree_Open();
+    Solde_Open();
+    entrees = gEtatEntree.Nb;
+    lignes = gEtatSolde.Nb;
+    Transaction transaction;
+    int tour = 0;
+    const double entree = bestMs(3, [&] {
+        for (int i = 0; i < n; ++i) {
+            Rec_Entree r;
+            Mouvement(r, source[size_t(i) % source.size()], i);
+            r.Fou_Id = 1;
+            Entree_AddNew(r);
+            sink(r.MvE_Id);
+        }
+        ++tour;
+    });
+    const double ligne = bestMs(3, [&] {
+        for (int i = 0; i < n; ++i) {
+            Rec_Solde r;
+            CleDe(r, source[size_t(i) % source.size()], i);
+            r.Cnd_Id = 1000000 + tour * n + i;  // a key of its own
+            Solde_FindByKey(r);
+            CleDe(r, source[size_t(i) % source.size()], i);
+            r.Cnd_Id = 1000000 + tour * n + i;
+            r.Empl = QStringLiteral(" ");
+            Solde_AddNew(r);
+            sink(r.Sol_Id);
+        }
+        ++tour;
+    });
+    return {entree * 1000 / n, ligne * 1000 / n};
+}
 
 }  // namespace
 
@@ -214,6 +330,93 @@ int main(int argc, char** argv)
         report(QStringLiteral("RngVin opened and walked"), ensemble, rawOuvre);
         if (vus != cellules)
             std::printf("warning: %lld cells walked, %lld in the table\n", vus, cellules);
+
+        // Writes: the cost of one write on small tables and on the cellar's, same run.
+        const int proprietaire = gCliId;
+        const QString cave = QString::fromLocal8Bit(argv[1]);
+        QTemporaryDir dossier;
+        const QString petite = PetiteCave(cave, dossier.path());
+        long ePetite = 0, sPetite = 0, eGrande = 0, sGrande = 0;
+        const auto [entreePetite, lignePetite] = Ecritures(petite, proprietaire, 1000, ePetite, sPetite);
+        const auto [entreeGrande, ligneGrande] = Ecritures(cave, proprietaire, 1000, eGrande, sGrande);
+        std::printf("%-52s %ld rows %7.1f us   %ld rows %7.1f us   ratio %5.2f\n",
+                    "Entree_AddNew (with its find)", ePetite, entreePetite, eGrande, entreeGrande,
+                    entreeGrande / entreePetite);
+        std::printf("%-52s %ld rows %7.1f us   %ld rows %7.1f us   ratio %5.2f\n",
+                    "Solde_FindByKey + Solde_AddNew", sPetite, lignePetite, sGrande, ligneGrande,
+                    ligneGrande / lignePetite);
+
+        // 10,000 movements in one transaction, entries and exits in turn, beside
+        // raw prepared inserts, each followed by the read of the stored row.
+        Ouvre(cave);
+        gCliId = gClient.Cli_Id = proprietaire;
+        const std::vector<Ligne> source = Lignes(proprietaire);
+        Entree_Open();
+        Sortie_Open();
+        const int nMvt = 10000;
+        const double familles = bestMs(3, [&] {
+            Transaction transaction;
+            for (int i = 0; i < nMvt; ++i) {
+                const Ligne& l = source[size_t(i) % source.size()];
+                if (i % 2 == 0) {
+                    Rec_Entree r;
+                    Mouvement(r, l, i);
+                    r.Fou_Id = 1;
+                    Entree_AddNew(r);
+                    sink(r.MvE_Id);
+                } else {
+                    Rec_Sortie r;
+                    Mouvement(r, l, i);
+                    Sortie_AddNew(r);
+                    sink(r.MvS_Id);
+                }
+            }
+        });
+        const double brut = bestMs(3, [&] {
+            const char* colonnes =
+                "Cli_Id, Pay_Id, Ter_Id, Cat_Id, App_Id, Cru_Id, Mil_Id, Cnt_Id, Cnd_Id, QtéCnd, "
+                "QtéCnt, PrixUn, PrixUE, DevOri, MntOri, Date, Dat1, Dat2";
+            Raw ent(QStringLiteral(
+                        "INSERT INTO Entree (%1, Fou_Id, MvEMaj) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,"
+                        "?11,?12,?13,?14,?15,?16,?17,?18,?19,?20)")
+                        .arg(QString::fromUtf8(colonnes))
+                        .toUtf8()
+                        .constData());
+            Raw sor(QStringLiteral(
+                        "INSERT INTO Sortie (%1, MvSMaj) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,"
+                        "?13,?14,?15,?16,?17,?18,?20)")
+                        .arg(QString::fromUtf8(colonnes))
+                        .toUtf8()
+                        .constData());
+            Raw luE("SELECT * FROM Entree WHERE MvE_Id = ?1");
+            Raw luS("SELECT * FROM Sortie WHERE MvS_Id = ?1");
+            sqlite3_exec(gDb, "BEGIN", nullptr, nullptr, nullptr);
+            for (int i = 0; i < nMvt; ++i) {
+                const Ligne& l = source[size_t(i) % source.size()];
+                sqlite3_stmt* s = i % 2 == 0 ? ent.s : sor.s;
+                const int v[] = {l.cli, l.pay, l.ter, l.cat, l.app, l.cru, l.mil, l.cnt, l.cnd, 0, 1 + i % 6};
+                for (int k = 0; k < 11; ++k)
+                    sqlite3_bind_int(s, k + 1, v[k]);
+                sqlite3_bind_double(s, 12, 10 + i % 50);
+                sqlite3_bind_double(s, 13, 10 + i % 50);
+                sqlite3_bind_text(s, 14, "EUR", -1, SQLITE_STATIC);
+                sqlite3_bind_double(s, 15, 0);
+                sqlite3_bind_double(s, 16, 45000 + i % 3000);
+                sqlite3_bind_text(s, 17, "20230101", -1, SQLITE_STATIC);
+                sqlite3_bind_text(s, 18, "202301", -1, SQLITE_STATIC);
+                sqlite3_bind_int(s, 19, 1);
+                sqlite3_bind_text(s, 20, "2024010112:00:00", -1, SQLITE_STATIC);
+                sqlite3_step(s);
+                sqlite3_reset(s);
+                Raw& lu = i % 2 == 0 ? luE : luS;
+                sqlite3_bind_int64(lu.s, 1, sqlite3_last_insert_rowid(gDb));
+                if (sqlite3_step(lu.s) == SQLITE_ROW)
+                    sink(lu.readAll());
+                sqlite3_reset(lu.s);
+            }
+            sqlite3_exec(gDb, "ROLLBACK", nullptr, nullptr, nullptr);
+        });
+        report(QStringLiteral("%1 movements in one transaction").arg(nMvt), familles, brut);
         DB_Close();
     } catch (const vb::Error& e) {
         std::fprintf(stderr, "families_bench: %s (%ld)\n", qPrintable(e.description), e.number);

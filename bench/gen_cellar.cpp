@@ -1,12 +1,10 @@
 // Makes a large cellar data file for the benchmarks with the program's own
 // schema, its rows written by the table families themselves on a connection
 // straight on the new file, in one transaction:
-//   gen_cellar FILE [--wines N] [--entries N] [--exits N] [--family-movements N]
-// Every family re-reads its table after each row it adds, so a movement added
-// through the families costs more as the table grows. The first N movements
-// (--family-movements, in date order) go through the families; the rest, if
-// any, through prepared inserts of the same rows. The same arguments always
-// give the same rows (fixed seed, own generator).
+//   gen_cellar FILE [--wines N] [--entries N] [--exits N]
+// Every row goes through the families, movements included (packagings, which
+// have no family to add them, are written as the families write theirs). The
+// same arguments always give the same rows (fixed seed, own generator).
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDate>
 #include <QtCore/QElapsedTimer>
@@ -62,64 +60,6 @@ struct Rng {
     }
     int below(int n) { return int(next() % quint64(n)); }
     int range(int lo, int hi) { return lo + below(hi - lo + 1); }
-};
-
-// Inserts rows of one table with a statement built from its description; columns
-// not given take a blank text of the column's width, 0, or Null where allowed.
-class Inserter {
-public:
-    Inserter(adodb::Connection& cnx, const QString& table) : m_cnx(cnx), m_def(db::tableDef(table))
-    {
-        QStringList cols, marks;
-        for (const db::ColumnDef& c : m_def->columns) {
-            if (c.autoIncrement)
-                continue;
-            m_index.insert(c.name, int(m_defaults.size()));
-            cols << u'"' + c.name + u'"';
-            marks << QStringLiteral("?");
-            if (c.nullable)
-                m_defaults << QVariant();
-            else if (c.type == adodb::adVarWChar)
-                m_defaults << QString(c.size, u' ');
-            else if (c.type == adodb::adLongVarWChar)
-                m_defaults << QStringLiteral(" ");
-            else if (c.type == adodb::adLongVarBinary)
-                m_defaults << QByteArray(1, '\0');
-            else
-                m_defaults << 0;
-        }
-        m_sql = QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
-                    .arg(m_def->name, cols.join(u','), marks.join(u','));
-    }
-    // Starts a row from the defaults.
-    Inserter& row()
-    {
-        m_row = m_defaults;
-        return *this;
-    }
-    Inserter& set(const QString& column, const QVariant& v)
-    {
-        const int i = m_index.value(column, -1);
-        if (i < 0) {
-            std::fprintf(stderr, "no column %s in %s\n", qPrintable(column), qPrintable(m_def->name));
-            std::exit(2);
-        }
-        m_row[i] = v;
-        return *this;
-    }
-    long long insert()
-    {
-        m_cnx.Execute(m_sql, m_row);
-        return m_cnx.LastInsertId();
-    }
-
-private:
-    adodb::Connection& m_cnx;
-    const db::TableDef* m_def;
-    QString m_sql;
-    QHash<QString, int> m_index;
-    QVariantList m_defaults;
-    QVariantList m_row;
 };
 
 double oleDay(const QDate& d)
@@ -201,8 +141,7 @@ template <class Rec> void fillMovement(Rec& r, const Line& l, const Movement& m)
 
 int usage()
 {
-    std::fprintf(stderr,
-                 "usage: gen_cellar FILE [--wines N] [--entries N] [--exits N] [--family-movements N]\n");
+    std::fprintf(stderr, "usage: gen_cellar FILE [--wines N] [--entries N] [--exits N]\n");
     return 2;
 }
 
@@ -214,15 +153,12 @@ int main(int argc, char** argv)
     if (argc < 2)
         return usage();
     const QString file = QString::fromLocal8Bit(argv[1]);
-    // 45,000 movements through the families keep the run under 20 s on the development machine;
-    // all 200,000 take four and a half minutes.
-    int nWines = 2000, nEntries = 100000, nExits = 100000, nFamily = 45000;
+    int nWines = 2000, nEntries = 100000, nExits = 100000;
     for (int i = 2; i < argc; ++i) {
-        int* target = !std::strcmp(argv[i], "--wines")              ? &nWines
-                      : !std::strcmp(argv[i], "--entries")          ? &nEntries
-                      : !std::strcmp(argv[i], "--exits")            ? &nExits
-                      : !std::strcmp(argv[i], "--family-movements") ? &nFamily
-                                                                    : nullptr;
+        int* target = !std::strcmp(argv[i], "--wines")     ? &nWines
+                      : !std::strcmp(argv[i], "--entries") ? &nEntries
+                      : !std::strcmp(argv[i], "--exits")   ? &nExits
+                                                           : nullptr;
         if (!target || i + 1 >= argc)
             return usage();
         *target = std::atoi(argv[++i]);
@@ -611,12 +547,13 @@ int main(int argc, char** argv)
         }
         const qint64 racksMs = timer.elapsed();
 
-        // Movements: the first ones through the families, the rest through prepared inserts.
-        const size_t viaFamilies = std::min(movements.size(), size_t(nFamily));
+        // Movements, in date order. The time of each tenth of them shows whether
+        // a write costs more as the tables grow.
         QElapsedTimer familyTimer;
         familyTimer.start();
-        qint64 firstThousandMs = -1;
-        for (size_t i = 0; i < viaFamilies; ++i) {
+        std::vector<qint64> tenths;
+        const size_t tenth = std::max<size_t>(1, movements.size() / 10);
+        for (size_t i = 0; i < movements.size(); ++i) {
             const Movement& m = movements[i];
             const Line& l = lines[size_t(m.line)];
             if (m.entry) {
@@ -629,47 +566,10 @@ int main(int argc, char** argv)
                 fillMovement(r, l, m);
                 Sortie_AddNew(r);
             }
-            if (i + 1 == 1000)
-                firstThousandMs = familyTimer.elapsed();
+            if ((i + 1) % tenth == 0 && tenths.size() < 10)
+                tenths.push_back(familyTimer.elapsed());
         }
         const qint64 familyMs = familyTimer.elapsed();
-        QElapsedTimer insertTimer;
-        insertTimer.start();
-        {
-            // Stamped as the families stamp the rows they write.
-            SetMajStamp();
-            const QString maj = gMajDate + gMajHeure;
-            Inserter ent(*gCnx, QStringLiteral("Entree"));
-            Inserter sor(*gCnx, QStringLiteral("Sortie"));
-            for (size_t i = viaFamilies; i < movements.size(); ++i) {
-                const Movement& m = movements[i];
-                const Line& l = lines[size_t(m.line)];
-                Inserter& ins = m.entry ? ent : sor;
-                ins.row()
-                    .set(QStringLiteral("Cli_Id"), l.cli)
-                    .set(QStringLiteral("Pay_Id"), l.pay)
-                    .set(QStringLiteral("Ter_Id"), l.ter)
-                    .set(QStringLiteral("Cat_Id"), l.cat)
-                    .set(QStringLiteral("App_Id"), l.app)
-                    .set(QStringLiteral("Cru_Id"), l.cru)
-                    .set(QStringLiteral("Mil_Id"), l.mil)
-                    .set(QStringLiteral("Cnt_Id"), l.cnt)
-                    .set(QStringLiteral("Cnd_Id"), l.cnd)
-                    .set(QStringLiteral("QtéCnd"), m.qteCnd)
-                    .set(QStringLiteral("QtéCnt"), m.qteCnt)
-                    .set(QStringLiteral("PrixUn"), m.price)
-                    .set(QStringLiteral("PrixUE"), m.price)
-                    .set(QStringLiteral("DevOri"), QStringLiteral("EUR"))
-                    .set(QStringLiteral("Date"), oleDay(m.date))
-                    .set(QStringLiteral("Dat1"), m.date.toString(QStringLiteral("yyyyMMdd")))
-                    .set(QStringLiteral("Dat2"), m.date.toString(QStringLiteral("yyyyMM")))
-                    .set(m.entry ? QStringLiteral("MvEMaj") : QStringLiteral("MvSMaj"), maj);
-                if (m.entry)
-                    ins.set(QStringLiteral("Fou_Id"), m.fou);
-                ins.insert();
-            }
-        }
-        const qint64 insertMs = insertTimer.elapsed();
         transaction.Commit();
         DB_Close();
 
@@ -684,9 +584,13 @@ int main(int argc, char** argv)
                     "stock lines %lld ms, classifications and racks %lld ms\n",
                     schemaMs, referenceMs - schemaMs, winesMs - referenceMs, linesMs - winesMs,
                     racksMs - linesMs);
-        std::printf("  movements: %zu through the families in %lld ms (first 1,000 in %lld ms), "
-                    "%zu through prepared inserts in %lld ms\n",
-                    viaFamilies, familyMs, firstThousandMs, movements.size() - viaFamilies, insertMs);
+        std::printf("  movements: %zu through the families in %lld ms\n", movements.size(), familyMs);
+        if (tenths.size() == 10 && movements.size() >= 10) {
+            std::printf("  each tenth of them (%zu movements), in ms:", tenth);
+            for (size_t i = 0; i < tenths.size(); ++i)
+                std::printf(" %lld", tenths[i] - (i ? tenths[i - 1] : 0));
+            std::printf("\n");
+        }
         std::printf("  total %lld ms\n", timer.elapsed());
     } catch (const vb::Error& e) {
         DB_Close();

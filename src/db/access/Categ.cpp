@@ -166,9 +166,5 @@ void ListeCatCruCli2(ui::ListSink& liste)
         sql += QLatin1String(c.terme);
         valeurs << c.valeur;
     }
-    const auto lignes = famille::Requete(sql, valeurs);
-    liste.Clear();
-    // As stored: the callers find the chosen entry again by its stored form.
-    for (const QVariantList& l : lignes)
-        liste.AddItem(l.value(0).toString());
+    famille::ListeNoms(liste, sql, valeurs, true);
 }

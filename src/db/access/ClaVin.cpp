@@ -207,17 +207,7 @@ void ClaVin_Update(Rec_ClaVin& r)
 void ClaVin_Delete(Rec_ClaVin& r)
 {
     ClaVin_Open();
-    adodb::Recordset& rs = *gEtatClaVin.Rs;
-    rs.ClearFilter();
-    rs.SetFilter({{QStringLiteral("CVn_Id"), r.CVn_Id}});
-    rs.Delete();
-    NoteEcriture(gEtatClaVin);
-    rs.ClearFilter();
-    --gEtatClaVin.Nb;
-    if (rs.Bof() && rs.Eof()) {
-        gEtatClaVin.Nb = 0;
-        gEtatClaVin.Fin = -1;
-    }
+    famille::DeleteParId(gEtatClaVin, QStringLiteral("CVn_Id"), r.CVn_Id, false);
 }
 
 void ClaVin_GetCla()

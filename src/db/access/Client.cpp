@@ -82,6 +82,7 @@ void Client_Update(Rec_Client& r)
     famille::PositionneSignet(gEtatClient);
     famille::EcritChamps(gEtatClient, r, champs());
     gEtatClient.Rs->Update();
+    NoteEcriture(gEtatClient);
     gEtatClient.Rs->Requery();
     gModifBase = QStringLiteral("1");
 }

@@ -135,18 +135,7 @@ void Cmnt_Update(Rec_Cmnt& r)
 void Cmnt_Delete(Rec_Cmnt& r)
 {
     Cmnt_Open();
-    adodb::Recordset& rs = *gEtatCmnt.Rs;
-    rs.ClearFilter();
-    rs.SetFilter({{QStringLiteral("Com_Id"), r.Com_Id}});
-    rs.Delete();
-    NoteEcriture(gEtatCmnt);
-    rs.ClearFilter();
-    --gEtatCmnt.Nb;
-    if ((rs.Bof() && rs.Eof()) || rs.RecordCount() == 0) {
-        gEtatCmnt.Nb = 0;
-        gEtatCmnt.Fin = -1;
-    }
-    rs.Requery();
+    famille::DeleteParId(gEtatCmnt, QStringLiteral("Com_Id"), r.Com_Id);
 }
 
 void Cmnt_Save()

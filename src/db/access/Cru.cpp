@@ -6,6 +6,7 @@
 #include "db/access/Client.h"
 #include "db/access/Famille.h"
 #include "db/access/ListeNoms.h"
+#include "db/access/Requete.h"
 #include "db/access/Terroir.h"
 #include "db/access/Titre.h"
 #include "platform/ui/ListSink.h"
@@ -190,7 +191,7 @@ void ListeAffichee(const QString& sql, const QVariantList& params, ui::ListSink&
                    ui::ListSink& effs)
 {
     std::vector<Ligne> lignes;
-    for (const QVariantList& l : famille::Lignes(sql, params))
+    for (const QVariantList& l : famille::Requete(sql, params))
         lignes.push_back({NomAfficheLigne(l.value(0), l.value(3), l.value(4)),
                           QString::number(l.value(1).toInt()),
                           l.value(2).toLongLong() != 0 ? QStringLiteral("-1") : QStringLiteral("0")});
@@ -266,7 +267,7 @@ void ListeCruAppTer(ui::ListSink& vins)
 void ListeCruAppSol(ui::ListSink& vins, ui::ListSink& ids)
 {
     std::vector<std::pair<QString, QString>> lignes;
-    for (const QVariantList& l : famille::Lignes(
+    for (const QVariantList& l : famille::Requete(
              QStringLiteral("SELECT DISTINCT Cru.CruLib, Cru.Tit_Id, Cru.Art_Id, Cru.Cru_Id FROM Cru "
                             "INNER JOIN Solde ON Cru.Cru_Id = Solde.Cru_Id "
                             "WHERE Cru.App_Id = ? AND Solde.QtéCnt > 0 ORDER BY Cru.CruLib"),

@@ -154,16 +154,5 @@ void CruMet_Update(Rec_CruMet& r)
 void CruMet_Delete(Rec_CruMet& r)
 {
     CruMet_Open();
-    adodb::Recordset& rs = *gEtatCruMet.Rs;
-    rs.ClearFilter();
-    rs.SetFilter({{QStringLiteral("CMt_Id"), r.CMt_Id}});
-    rs.Delete();
-    NoteEcriture(gEtatCruMet);
-    rs.ClearFilter();
-    --gEtatCruMet.Nb;
-    if ((rs.Bof() && rs.Eof()) || rs.RecordCount() == 0) {
-        gEtatCruMet.Nb = 0;
-        gEtatCruMet.Fin = -1;
-    }
-    rs.Requery();
+    famille::DeleteParId(gEtatCruMet, QStringLiteral("CMt_Id"), r.CMt_Id);
 }

@@ -142,16 +142,5 @@ void Deg_Update(Rec_Deg& r)
 void Deg_Delete(Rec_Deg& r)
 {
     Deg_Open();
-    adodb::Recordset& rs = *gEtatDeg.Rs;
-    rs.ClearFilter();
-    rs.SetFilter({{QStringLiteral("Deg_Id"), r.Deg_Id}});
-    rs.Delete();
-    NoteEcriture(gEtatDeg);
-    rs.ClearFilter();
-    --gEtatDeg.Nb;
-    if (rs.Bof() && rs.Eof()) {
-        gEtatDeg.Nb = 0;
-        gEtatDeg.Fin = -1;
-    }
-    rs.Requery();
+    famille::DeleteParId(gEtatDeg, QStringLiteral("Deg_Id"), r.Deg_Id);
 }

@@ -89,6 +89,7 @@ void Devise_Update(Rec_Devise& r)
     famille::PositionneSignet(gEtatDevise);
     famille::EcritChamps(gEtatDevise, r, champs());
     gEtatDevise.Rs->Update();
+    NoteEcriture(gEtatDevise);
     gEtatDevise.Rs->Requery();
     gModifBase = QStringLiteral("1");
 }

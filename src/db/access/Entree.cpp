@@ -163,9 +163,10 @@ void Entree_AddNew(Rec_Entree& r)
     if (tenue)
         ++gEtatEntree.Nb;
     rs.Requery();
-    // The new entry is the most recent of its key: the key's filter stays.
+    // The new entry is the most recent (the last) of its key: the key's filter
+    // stays, on it, its rows read when first needed.
     if (tenue)
-        Entree_FindByKey(r);
+        rs.SetFilter(Cle(r, true), gEtatEntree.Signet);
     gModifBase = QStringLiteral("1");
 }
 

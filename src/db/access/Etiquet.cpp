@@ -4,12 +4,14 @@
 #include <utility>
 #include <vector>
 
+#include "app/Langue.h"
 #include "app/MVadu1.h"
 #include "app/Messages.h"
 #include "app/Selection.h"
 #include "db/Connexion.h"
 #include "db/LongFields.h"
 #include "db/access/Famille.h"
+#include "db/access/ListeNoms.h"
 #include "db/access/Mill.h"
 #include "db/access/Requete.h"
 #include "platform/adodb/Catalog.h"
@@ -148,14 +150,16 @@ void Etiquet_FindNearestMil(Rec_Etiquet& r)
             "ORDER BY Mill.MilLib DESC;"),
         {gCatId, gAppId, gCruId});
     // The latest vintage not after the selected one, compared by character codes.
-    r.Eti_Id = 0;
+    // The id goes into the current label, whatever record is loaded.
+    gEtiquet.Eti_Id = 0;
     const QString millesime = gMill.MilLib.trimmed();
     for (const QVariantList& l : lignes) {
         if (vb::Trim(l[1].toString()).compare(millesime, Qt::CaseSensitive) <= 0) {
-            r.Eti_Id = l[0].toInt();
+            gEtiquet.Eti_Id = l[0].toInt();
             break;
         }
     }
+    r.Eti_Id = gEtiquet.Eti_Id;
     Etiquet_FindById(r);
 }
 
@@ -204,18 +208,7 @@ void Etiquet_Update(Rec_Etiquet& r)
 void Etiquet_Delete(Rec_Etiquet& r)
 {
     Etiquet_Open();
-    adodb::Recordset& rs = *gEtatEtiquet.Rs;
-    rs.ClearFilter();
-    rs.SetFilter({{QStringLiteral("Eti_Id"), r.Eti_Id}});
-    rs.Delete();
-    NoteEcriture(gEtatEtiquet);
-    rs.ClearFilter();
-    --gEtatEtiquet.Nb;
-    if (rs.Bof() && rs.Eof()) {
-        gEtatEtiquet.Nb = 0;
-        gEtatEtiquet.Fin = -1;
-    }
-    rs.Requery();
+    famille::DeleteParId(gEtatEtiquet, QStringLiteral("Eti_Id"), r.Eti_Id);
 }
 
 void UpgradeEtiImg()
@@ -235,6 +228,41 @@ void UpgradeEtiImg()
     }
     Etiquet_Close();
 
+    // The picture file of each path, found before anything changes; the user
+    // is told of the labels whose file is missing, which lose their path.
+    std::vector<std::pair<int32_t, QString>> fichiers;
+    QStringList perdues;
+    for (const auto& [etiId, chemin] : chemins) {
+        if (chemin.isEmpty())
+            continue;
+        QString fichier;
+        if (FichierExiste(chemin)) {
+            fichier = chemin;
+        } else {
+            // A picture moved into the program folder under the same name.
+            const qsizetype i = std::max(chemin.lastIndexOf(u'\\'), chemin.lastIndexOf(u'/'));
+            const QString ici = gRepAppli + chemin.mid(i + 1);
+            if (FichierExiste(ici))
+                fichier = ici;
+        }
+        if (!fichier.isEmpty()) {
+            fichiers.emplace_back(etiId, fichier);
+            continue;
+        }
+        const auto vin = famille::Requete(
+            QStringLiteral(
+                "SELECT Cru.CruLib, Mill.MilLib FROM Etiquet LEFT JOIN Cru ON Cru.Cru_Id = "
+                "Etiquet.Cru_Id LEFT JOIN Mill ON Mill.Mil_Id = Etiquet.Mil_Id WHERE Etiquet.Eti_Id = ?"),
+            {etiId});
+        const QVariantList l = vin.empty() ? QVariantList() : vin.front();
+        perdues << QStringLiteral("%1 %2 (%3)")
+                       .arg(famille::NomLu(l.value(0)), famille::NomLu(l.value(1)), chemin)
+                       .simplified();
+    }
+    if (!perdues.isEmpty())
+        AffMessage(Lire_Lang(QStringLiteral("Famille0002mes"),
+                             {{QStringLiteral("|1"), u'\n' + perdues.join(u'\n')}}));
+
     adodb::Catalog catalogue;
     catalogue.SetActiveConnection(gCnx.get());
     catalogue.DropColumn(QStringLiteral("Etiquet"), kEtiImg);
@@ -244,23 +272,11 @@ void UpgradeEtiImg()
     image.nullable = true;
     catalogue.AppendColumn(QStringLiteral("Etiquet"), image);
 
-    for (const auto& [etiId, chemin] : chemins) {
+    for (const auto& [etiId, fichier] : fichiers) {
         gEtiquet.Eti_Id = etiId;
         Etiquet_FindById(gEtiquet);
         if (gEtiquet.Eti_Id != etiId)
             continue;  // gone meanwhile: never write another row
-        QString fichier;
-        if (FichierExiste(chemin)) {
-            fichier = chemin;
-        } else if (!chemin.isEmpty()) {
-            // A picture moved into the program folder under the same name.
-            const qsizetype i = std::max(chemin.lastIndexOf(u'\\'), chemin.lastIndexOf(u'/'));
-            const QString ici = gRepAppli + chemin.mid(i + 1);
-            if (FichierExiste(ici))
-                fichier = ici;
-        }
-        if (fichier.isEmpty())
-            continue;
         gFicEtiquette = fichier;
         Etiquet_Update(gEtiquet);
         gEtatEtiquet.Rs->Requery();

@@ -1,5 +1,6 @@
 #include "db/access/Famille.h"
 
+#include "app/Langue.h"
 #include "db/Connexion.h"
 #include "db/TableSet.h"
 #include "platform/adodb/Connection.h"
@@ -79,7 +80,8 @@ void Find(Rec_EtatTable& e, const QString& source, const adodb::Criteria& termes
 {
     Open(e, source);
     e.Rs->ClearFilter();
-    if (parNb ? e.Nb <= 0 : e.Rs->RecordCount() == 0) {
+    // Unfiltered and before its first row: at both ends when the table holds none.
+    if (parNb ? e.Nb <= 0 : e.Rs->Bof() && e.Rs->Eof()) {
         e.Fin = -1;
         return;
     }
@@ -92,8 +94,18 @@ void Find(Rec_EtatTable& e, const QString& source, const adodb::Criteria& termes
 
 void PositionneSignet(Rec_EtatTable& e)
 {
-    if (e.Signet.isValid())
-        e.rs().SetBookmark(e.Signet);
+    if (!e.Signet.isValid())
+        return;
+    adodb::Recordset& rs = e.rs();
+    try {
+        rs.SetBookmark(e.Signet);
+    } catch (const vb::Error& err) {
+        // Hidden by the filter of a later find that failed, or of a rename.
+        if (err.number != vb::ErrNoCurrentRecord || rs.Filter().empty())
+            throw;
+        rs.ClearFilter();
+        rs.SetBookmark(e.Signet);
+    }
 }
 
 void Ecrit(Rec_EtatTable& e)
@@ -104,20 +116,42 @@ void Ecrit(Rec_EtatTable& e)
     e.Rs->Requery();
 }
 
-void Delete(Rec_EtatTable& e)
+namespace {
+// After a delete: the filter cleared, the row uncounted, the table re-read.
+void Retire(Rec_EtatTable& e, bool relit)
 {
-    // A row renamed since its find may be hidden by that find's filter.
-    e.rs().ClearFilter();
-    PositionneSignet(e);
-    e.Rs->Delete();
+    adodb::Recordset& rs = *e.Rs;
     NoteEcriture(e);
-    e.Rs->ClearFilter();
+    rs.ClearFilter();
     --e.Nb;
-    if (e.Rs->Bof() && e.Rs->Eof()) {
+    if (rs.Bof() && rs.Eof()) {
         e.Nb = 0;
         e.Fin = -1;
     }
-    e.Rs->Requery();
+    if (relit)
+        rs.Requery();
+}
+}  // namespace
+
+void Delete(Rec_EtatTable& e)
+{
+    PositionneSignet(e);
+    e.Rs->Delete();
+    Retire(e, true);
+}
+
+void DeleteParId(Rec_EtatTable& e, const QString& colonne, int32_t id, bool relit)
+{
+    adodb::Recordset& rs = e.rs();
+    rs.ClearFilter();
+    rs.SetFilter({{colonne, id}});
+    try {
+        rs.Delete();
+    } catch (...) {
+        rs.ClearFilter();
+        throw;
+    }
+    Retire(e, relit);
 }
 
 QString Texte(adodb::Recordset& rs, const char* colonne)
@@ -141,6 +175,17 @@ bool Booleen(adodb::Recordset& rs, const char* colonne)
 {
     const QVariant v = rs.Fields(QString::fromUtf8(colonne)).Value();
     return v.isValid() && v.toBool();
+}
+
+void RefuseDiese(Rec_EtatTable& e, const QString& nom)
+{
+    if (!nom.contains(u'#'))
+        return;
+    if (e.Rs && e.Rs->IsOpen() && e.Rs->Mode() != adodb::EditMode::None)
+        e.Rs->CancelUpdate();
+    throw vb::Error(vb::ErrDbIntegrity,
+                    Lire_Lang(QStringLiteral("Famille0001mes"), {{QStringLiteral("|1"), vb::Trim(nom)}}),
+                    QStringLiteral("vadu"));
 }
 
 QString TexteStocke(const QString& texte, int largeur)

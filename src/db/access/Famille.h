@@ -43,12 +43,16 @@ void MoveNext(Rec_EtatTable& e, const QString& source);
 // Clears the filter; with rows (by Nb, or by the recordset's own count when
 // parNb is false), filters on the terms: Fin and Signet from the first match.
 void Find(Rec_EtatTable& e, const QString& source, const adodb::Criteria& termes, bool parNb = true);
-// Positions on Signet when it is set.
+// Positions on Signet when it is set, clearing the filter when it hides that
+// row (a later find that failed, a rename since the find).
 void PositionneSignet(Rec_EtatTable& e);
-// Writes the pending row, counts an added one and re-reads the table.
+// Writes the pending row, counts an added one and re-reads the table (its rows
+// are read again when a walk needs them).
 void Ecrit(Rec_EtatTable& e);
 // Deletes the row of Signet, clears the filter, counts it and re-reads the table.
 void Delete(Rec_EtatTable& e);
+// The same for the row of id (column: the table's id column); relit: the table is re-read.
+void DeleteParId(Rec_EtatTable& e, const QString& colonne, int32_t id, bool relit = true);
 
 // Field values of the current row.
 QString Texte(adodb::Recordset& rs, const char* colonne);
@@ -57,6 +61,10 @@ double Reel(adodb::Recordset& rs, const char* colonne);
 bool Booleen(adodb::Recordset& rs, const char* colonne);
 // A text as stored: trimmed, blanks of the width when empty.
 QString TexteStocke(const QString& texte, int largeur);
+// A name stored with apostrophes as "#" cannot hold a "#" of its own (it would
+// read back as an apostrophe): the pending edit is cancelled and the error
+// raised with the user's message.
+void RefuseDiese(Rec_EtatTable& e, const QString& nom);
 
 // Copies the current row into the record, or clears it when Fin is set.
 template <class Rec> void LoadBuffer(Rec_EtatTable& e, Rec& r, const Champs<Rec>& champs);

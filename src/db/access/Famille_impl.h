@@ -36,6 +36,10 @@ template <class Rec> void LoadBuffer(Rec_EtatTable& e, Rec& r, const Champs<Rec>
 template <class Rec> void EcritChamps(Rec_EtatTable& e, Rec& r, const Champs<Rec>& champs)
 {
     adodb::Recordset& rs = e.rs();
+    for (const Champ<Rec>& c : champs)
+        if (c.stockage == Stockage::Apos)
+            if (auto m = std::get_if<vb::TexteFixe Rec::*>(&c.membre))
+                RefuseDiese(e, r.*(*m));
     for (const Champ<Rec>& c : champs) {
         if (c.stockage == Stockage::RowId || c.stockage == Stockage::Lecture)
             continue;
@@ -49,10 +53,11 @@ template <class Rec> void EcritChamps(Rec_EtatTable& e, Rec& r, const Champs<Rec
                         rs.Fields(QString::fromUtf8(c.colonne)) = gMajDate + gMajHeure;
                         return;
                     }
-                    if (c.stockage == Stockage::Apos)
-                        Apos2Hash(f);
-                    const QString t = f.trimmed();
+                    // The record keeps its apostrophes; the row has them as "#".
+                    QString t = f.trimmed();
                     f = t;
+                    if (c.stockage == Stockage::Apos)
+                        Apos2Hash(t);
                     rs.Fields(QString::fromUtf8(c.colonne)) = TexteStocke(t, f.largeur());
                 } else if constexpr (std::is_same_v<T, bool>) {
                     rs.Fields(QString::fromUtf8(c.colonne)) = bool(r.*membre);

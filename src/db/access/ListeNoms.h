@@ -2,7 +2,6 @@
 // Lists filled from one query of the main connection.
 #include <QtCore/QString>
 #include <QtCore/QVariantList>
-#include <vector>
 
 namespace ui {
 class ListSink;
@@ -14,8 +13,6 @@ namespace famille {
 // turned back into apostrophes. Values are bound, never pasted into the SQL.
 // efface: the list is cleared once the query has run.
 void ListeNoms(ui::ListSink& liste, const QString& sql, const QVariantList& params = {}, bool efface = false);
-// Every row of a query of the main connection (an error when no database is open).
-std::vector<QVariantList> Lignes(const QString& sql, const QVariantList& params);
 // Trimmed, with its apostrophes restored.
 QString NomLu(const QVariant& valeur);
 

@@ -35,11 +35,12 @@ int LargeurNom()
 
 void EcritMet(Rec_Met& r)
 {
-    Apos2Hash(r.MetLib);
+    famille::RefuseDiese(gEtatMet, r.MetLib);
     // A name longer than the column is cut, in the record too, so that the
     // find that follows an add meets the stored row.
-    const QString nom = vb::Trim(r.MetLib.trimmed().left(LargeurNom()));
+    QString nom = vb::Trim(r.MetLib.trimmed().left(LargeurNom()));
     r.MetLib = nom;
+    Apos2Hash(nom);
     gEtatMet.Rs->Fields(QStringLiteral("MetLib")) = famille::TexteStocke(nom, LargeurNom());
     famille::EcritChamps(gEtatMet, r, champs());
 }

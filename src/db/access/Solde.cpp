@@ -325,23 +325,7 @@ void Solde_Update(Rec_Solde& r)
 
 void Solde_Delete(Rec_Solde& r)
 {
-    adodb::Recordset& rs = gEtatSolde.rs();
-    rs.ClearFilter();
-    rs.SetFilter({T("Sol_Id", r.Sol_Id)});
-    try {
-        rs.Delete();
-    } catch (...) {
-        rs.ClearFilter();
-        throw;
-    }
-    NoteEcriture(gEtatSolde);
-    rs.ClearFilter();
-    --gEtatSolde.Nb;
-    if (rs.Bof() && rs.Eof()) {
-        gEtatSolde.Nb = 0;
-        gEtatSolde.Fin = -1;
-    }
-    rs.Requery();
+    famille::DeleteParId(gEtatSolde, QStringLiteral("Sol_Id"), r.Sol_Id);
 }
 
 void Solde_Clear()

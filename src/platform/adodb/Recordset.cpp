@@ -435,6 +435,82 @@ SourceShape parseSource(const QString& source)
     return shape;
 }
 
+// The WHERE and ORDER BY parts of a source's tail, at the top level (not in
+// brackets, quotes or parentheses); false when it holds anything else.
+bool splitTail(const QString& tail, QString& where, QString& order)
+{
+    where.clear();
+    order.clear();
+    if (tail.isEmpty())
+        return true;
+    static const QRegularExpression orderBy(QStringLiteral("ORDER\\s+BY\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression limit(QStringLiteral("(LIMIT|OFFSET)\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const auto at = [&](const QRegularExpression& re, qsizetype i) {
+        return re
+            .match(tail, i, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption)
+            .hasMatch();
+    };
+    int depth = 0;
+    qsizetype orderAt = -1;
+    for (qsizetype i = 0; i < tail.size(); ++i) {
+        const QChar c = tail[i];
+        if (c == u'\'' || c == u'"' || c == u'[') {
+            const QChar close = c == u'[' ? u']' : c;
+            const qsizetype j = tail.indexOf(close, i + 1);
+            if (j < 0)
+                return false;
+            i = j;
+            continue;
+        }
+        if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            --depth;
+        } else if (depth == 0 && (i == 0 || !tail[i - 1].isLetterOrNumber())) {
+            if (at(limit, i))
+                return false;
+            if (orderAt < 0 && at(orderBy, i))
+                orderAt = i;
+        }
+    }
+    const QString head = (orderAt < 0 ? tail : tail.left(orderAt)).trimmed();
+    if (!head.isEmpty()) {
+        if (!head.startsWith(QLatin1String("WHERE"), Qt::CaseInsensitive))
+            return false;
+        where = head.mid(5).trimmed();
+    }
+    if (orderAt >= 0)
+        order = tail.mid(orderAt).trimmed();
+    return true;
+}
+
+// The terms of an ORDER BY list (without its keywords), each as "+term": the
+// order stays (collations too), but the engine no longer prefers an index
+// giving that order over the one that finds a filter's few rows.
+QString unindexedOrder(const QString& list)
+{
+    QStringList terms;
+    int depth = 0;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i <= list.size(); ++i) {
+        const QChar c = i < list.size() ? list[i] : QChar(u',');
+        if (c == u'\'' || c == u'"' || c == u'[') {
+            const qsizetype j = list.indexOf(c == u'[' ? u']' : c, i + 1);
+            i = j < 0 ? list.size() - 1 : j;
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            --depth;
+        } else if (c == u',' && depth == 0) {
+            terms << u'+' + list.mid(from, i - from).trimmed();
+            from = i + 1;
+        }
+    }
+    return terms.join(QLatin1String(", "));
+}
+
 }  // namespace
 
 struct Recordset::Impl {
@@ -447,6 +523,22 @@ struct Recordset::Impl {
     QString source;
     QString qtable;   // "schema"."table"
     QString keysSql;  // the source's ordered row ids
+    // The source's own parts, for filters read straight in its order.
+    QString fromSql, whereSql, orderSql;
+    bool directFilter = false;
+    // Keys not read since the open or the last Requery: read when a walk or a
+    // position needs them, so a write and its find cost the same on any table.
+    bool keysStale = false;
+    bool viewStale = false;  // the filter's rows to be read again
+    bool viewSorted = true;  // view in ascending id order
+    long staleCount = -1;    // rows of the source while the keys are stale, -1: not counted
+    // A row added while the keys are stale is current by its id; its place is
+    // known once the keys are read.
+    bool pinned = false;
+    qint64 pinnedId = 0;
+    // Rows added since the keys went stale: at the end of the keys once read,
+    // as rows added to read keys are, until the next Requery.
+    std::vector<qint64> addedUnread;
 
     std::vector<Column> cols;
     std::vector<std::unique_ptr<Field>> fields;
@@ -554,14 +646,23 @@ struct Recordset::Impl {
             raise(ErrNotUpdatable, QStringLiteral("Current Recordset does not support updating."));
     }
 
-    const std::vector<qint64>& active() const { return filtered ? view : keys; }
-    long count() const { return long(active().size()); }
-    bool hasCurrent() const { return !onDeleted && pos >= 0 && pos < count(); }
-    qint64 currentId() const
+    const std::vector<qint64>& active()
+    {
+        if (filtered)
+            ensureView();
+        else
+            ensureKeys();
+        return filtered ? view : keys;
+    }
+    long count() { return long(active().size()); }
+    bool hasCurrent() { return !onDeleted && (pinned || (pos >= 0 && pos < count())); }
+    // Unfiltered, keys not read: the rows' count or emptiness without reading them.
+    bool countsWithoutKeys() const { return keyset && keysStale && !filtered; }
+    qint64 currentId()
     {
         if (!hasCurrent())
             noCurrentRecord();
-        return active()[size_t(pos)];
+        return pinned ? pinnedId : active()[size_t(pos)];
     }
     quint64 changes() const { return quint64(sqlite3_total_changes64(db)); }
 
@@ -704,6 +805,13 @@ struct Recordset::Impl {
             keysSql += u' ' + shape.tail;
         if (!orderBy.match(shape.tail).hasMatch())
             keysSql += QStringLiteral(" ORDER BY rowid");
+        fromSql = shape.tableAsWritten;
+        directFilter = splitTail(shape.tail, whereSql, orderSql);
+        static const QRegularExpression keywords(QStringLiteral("^ORDER\\s+BY\\s+"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+        orderSql =
+            QStringLiteral("ORDER BY ") +
+            (orderSql.isEmpty() ? QStringLiteral("+rowid") : unindexedOrder(orderSql.remove(keywords)));
         // A table without row ids cannot be a keyset.
         {
             const QByteArray utf8 = keysSql.toUtf8();
@@ -734,8 +842,99 @@ struct Recordset::Impl {
                 wanted[i] = 1;
         longs.assign(cols.size(), LongSlot());
         keyset = true;
-        readKeys();
+        keys.clear();
+        keysStale = true;
+        staleCount = -1;
         return true;
+    }
+
+    void ensureKeys()
+    {
+        if (!keysStale)
+            return;
+        keysStale = false;
+        staleCount = -1;
+        try {
+            readKeys();
+            if (!sort.empty())
+                sortKeys();
+        } catch (...) {
+            keysStale = true;
+            throw;
+        }
+        if (!addedUnread.empty()) {
+            std::vector<qint64> added = std::move(addedUnread);
+            addedUnread.clear();
+            std::vector<qint64> sorted = added;
+            std::sort(sorted.begin(), sorted.end());
+            std::erase_if(keys,
+                          [&](qint64 id) { return std::binary_search(sorted.begin(), sorted.end(), id); });
+            keysChanged();
+            for (qint64 id : added)
+                keyAppended(id);
+        }
+        if (pinned && !filtered) {
+            pinned = false;
+            pos = keyPosition(pinnedId);
+            if (pos < 0) {  // outside the source: in view until the next Requery, as any added row
+                keyAppended(pinnedId);
+                pos = long(keys.size()) - 1;
+            }
+        }
+    }
+
+    void ensureView()
+    {
+        if (!viewStale)
+            return;
+        const long p = pos;
+        const bool del = onDeleted, pin = pinned;
+        applyFilter();
+        pos = p;
+        onDeleted = del;
+        if (pin) {
+            const auto it = std::find(view.begin(), view.end(), pinnedId);
+            pos = long(it - view.begin());
+            if (it == view.end()) {  // not under the filter: in view until it changes, as any added row
+                viewSorted = viewSorted && (view.empty() || view.back() < pinnedId);
+                view.push_back(pinnedId);
+            }
+        }
+    }
+
+    // " WHERE" with the source's own condition, if any, and more, if any.
+    QString sourceWhere(const QString& more) const
+    {
+        if (whereSql.isEmpty())
+            return more.isEmpty() ? QString() : QStringLiteral(" WHERE ") + more;
+        return QStringLiteral(" WHERE (") + whereSql + u')' +
+               (more.isEmpty() ? QString() : QStringLiteral(" AND ") + more);
+    }
+
+    // Rows of the source, counted without reading their ids.
+    long staleRowCount()
+    {
+        if (staleCount < 0) {
+            if (!directFilter) {
+                ensureKeys();
+                return long(keys.size());
+            }
+            sqlite3_stmt* s = prepare(QStringLiteral("SELECT count(*) FROM ") + fromSql + sourceWhere({}));
+            Use use{s};
+            step(s);
+            staleCount = long(sqlite3_column_int64(s, 0));
+        }
+        return staleCount;
+    }
+
+    bool staleEmpty()
+    {
+        if (staleCount >= 0 || !directFilter)
+            return staleRowCount() == 0;
+        sqlite3_stmt* s = prepare(QStringLiteral("SELECT 1 FROM ") + fromSql + sourceWhere({}) +
+                                  QStringLiteral(" LIMIT 1"));
+        Use use{s};
+        return step(s) != SQLITE_ROW;
     }
 
     void readKeys()
@@ -764,6 +963,7 @@ struct Recordset::Impl {
     // Position of an id in keys, -1 when absent.
     long keyPosition(qint64 id)
     {
+        ensureKeys();
         if (ascending) {
             const auto it = std::lower_bound(keys.begin(), keys.end(), id);
             return it != keys.end() && *it == id ? long(it - keys.begin()) : -1;
@@ -984,7 +1184,9 @@ struct Recordset::Impl {
             pageRows = std::min(kRangePage, pageRows * 2);
         else if (!widened)
             pageRows = kFirstPage;
-        const bool current = hasCurrent() && active()[size_t(pos)] == id;
+        const bool current = hasCurrent() && !pinned && active()[size_t(pos)] == id;
+        // Keys not read: their order is not known, pages hold the rows asked for only.
+        const bool inOrder = ascending || keysStale;
         dropPage();
         page.slotPos.assign(shortCols.size(), -1);
         page.width = 0;
@@ -1009,7 +1211,7 @@ struct Recordset::Impl {
             page.isRange = true;
             page.lo = sorted.front();
             page.hi = sorted.back();
-            if (!ascending) {
+            if (!inOrder) {
                 // Rows in another order than their ids scatter over the span:
                 // take in what the span allows, so the walk does not come back.
                 const qint64 spare = kRangeSpan - span;
@@ -1028,7 +1230,7 @@ struct Recordset::Impl {
             size_t at = 0;
             while (step(s) == SQLITE_ROW) {
                 const qint64 rid = sqlite3_column_int64(s, 0);
-                if (ascending) {
+                if (inOrder) {
                     while (at < sorted.size() && sorted[at] < rid)
                         ++at;
                     if (at == sorted.size() || sorted[at] != rid)
@@ -1040,7 +1242,7 @@ struct Recordset::Impl {
                 page.cells.resize((row + 1) * size_t(page.width));
                 storeRow(s, row);
             }
-            if (ascending) {
+            if (inOrder) {
                 // Only the rows in view were kept: say which of them are gone.
                 page.isRange = false;
                 std::vector<qint64> gone;
@@ -1425,18 +1627,34 @@ struct Recordset::Impl {
         editFailed = true;  // until the write succeeds
         const quint64 before = changes();
         if (mode == EditMode::Add) {
+            // The new row goes at the end of the rows in view; rows in view not
+            // read yet are read when needed, the new row current meanwhile.
+            const bool unread = filtered ? viewStale : keysStale;
             sqlite3_stmt* s = writeStatement('I', set);
             Use use{s};
             for (size_t i = 0; i < set.size(); ++i)
                 bind(s, int(i) + 1, editVals[size_t(set[i])]);
             step(s);
             const qint64 id = sqlite3_last_insert_rowid(db);
-            keyAppended(id);
-            if (filtered)
+            if (keysStale) {
+                staleCount = -1;
+                addedUnread.push_back(id);
+            } else {
+                keyAppended(id);
+            }
+            if (filtered && !viewStale) {
+                if (!view.empty() && view.back() >= id)
+                    viewSorted = false;
                 view.push_back(id);
+            }
             ownWrite(before, id, false);
-            pos = count() - 1;
             onDeleted = false;
+            if (unread) {
+                pinned = true;
+                pinnedId = id;
+            } else {
+                pos = count() - 1;
+            }
         } else {
             if (set.empty()) {
                 resetEdit();
@@ -1485,11 +1703,10 @@ struct Recordset::Impl {
 
     // ---- filters, finds, sorts ---------------------------------------------------
 
-    // Row ids (keyset) of the rows matching every term, in no order.
-    std::vector<qint64> matching(const Criteria& terms)
+    // "a = ?1 AND b IS NULL ..." of the terms, their values in binding order.
+    QString termsWhere(const Criteria& terms, std::vector<QVariant>& values) const
     {
         QStringList where;
-        std::vector<QVariant> values;
         for (const Term& t : terms) {
             const Column& col = cols[size_t(requireColumn(t.column))];
             const QVariant v = toStorage(t.value, col, false);
@@ -1503,8 +1720,12 @@ struct Recordset::Impl {
                 term += QStringLiteral(" COLLATE ") + QLatin1String(kCollation);
             where << term;
         }
-        const QString sql =
-            QStringLiteral("SELECT rowid FROM %1 WHERE %2").arg(qtable, where.join(QLatin1String(" AND ")));
+        return where.join(QLatin1String(" AND "));
+    }
+
+    // The row ids a statement gives, its values bound in order.
+    std::vector<qint64> rowIds(const QString& sql, const std::vector<QVariant>& values)
+    {
         sqlite3_stmt* s = prepare(sql);
         Use use{s};
         for (size_t i = 0; i < values.size(); ++i)
@@ -1513,6 +1734,14 @@ struct Recordset::Impl {
         while (step(s) == SQLITE_ROW)
             ids.push_back(sqlite3_column_int64(s, 0));
         return ids;
+    }
+
+    // Row ids (keyset) of the rows matching every term, in no order.
+    std::vector<qint64> matching(const Criteria& terms)
+    {
+        std::vector<QVariant> values;
+        const QString where = termsWhere(terms, values);
+        return rowIds(QStringLiteral("SELECT rowid FROM %1 WHERE %2").arg(qtable, where), values);
     }
 
     struct SnapshotTerm {
@@ -1537,13 +1766,30 @@ struct Recordset::Impl {
         return true;
     }
 
+    // Rows of the source matching every term, in the source's (or the sort's) order.
+    std::vector<qint64> matchingInOrder(const Criteria& terms)
+    {
+        std::vector<QVariant> values;
+        const QString where = termsWhere(terms, values);
+        const QString sql = QStringLiteral("SELECT rowid FROM ") + fromSql + sourceWhere(where) + u' ' +
+                            (sort.empty() ? orderSql
+                                          : QStringLiteral("ORDER BY ") +
+                                                unindexedOrder(sortOrder() + QStringLiteral(", rowid")));
+        return rowIds(sql, values);
+    }
+
     void applyFilter()
     {
         ++viewGen;
         view.clear();
+        viewStale = false;
+        viewSorted = true;
         filtered = !filter.empty();
         if (filtered) {
-            if (keyset) {
+            if (keyset && keysStale && directFilter) {
+                view = matchingInOrder(filter);
+                viewSorted = std::is_sorted(view.begin(), view.end());
+            } else if (keyset) {
                 std::vector<long> at;
                 for (qint64 id : matching(filter)) {
                     const long p = keyPosition(id);
@@ -1565,6 +1811,7 @@ struct Recordset::Impl {
         }
         pos = 0;
         onDeleted = false;
+        pinned = false;
     }
 
     bool find(const Criteria& terms)
@@ -1604,25 +1851,38 @@ struct Recordset::Impl {
     }
 
     // Puts keys in the order of the sort keys (the source's order when none).
+    QString sortOrder() const
+    {
+        QStringList order;
+        for (const SortKey& k : sort) {
+            const Column& col = cols[size_t(requireColumn(k.column))];
+            QString term = col.ident;
+            if (col.isText)
+                term += QStringLiteral(" COLLATE ") + QLatin1String(kCollation);
+            if (k.descending)
+                term += QStringLiteral(" DESC");
+            order << term;
+        }
+        return order.join(u',');
+    }
+
     void applySort()
+    {
+        if (keysStale) {
+            ensureKeys();  // read in the sort's order
+            return;
+        }
+        sortKeys();
+    }
+
+    void sortKeys()
     {
         if (keyset) {
             QString sql;
-            if (sort.empty()) {
+            if (sort.empty())
                 sql = keysSql;
-            } else {
-                QStringList order;
-                for (const SortKey& k : sort) {
-                    const Column& col = cols[size_t(requireColumn(k.column))];
-                    QString term = col.ident;
-                    if (col.isText)
-                        term += QStringLiteral(" COLLATE ") + QLatin1String(kCollation);
-                    if (k.descending)
-                        term += QStringLiteral(" DESC");
-                    order << term;
-                }
-                sql = QStringLiteral("SELECT rowid FROM %1 ORDER BY %2, rowid").arg(qtable, order.join(u','));
-            }
+            else
+                sql = QStringLiteral("SELECT rowid FROM %1 ORDER BY %2, rowid").arg(qtable, sortOrder());
             std::vector<qint64> present = keys;
             std::sort(present.begin(), present.end());
             std::vector<qint64> ordered;
@@ -1662,7 +1922,8 @@ struct Recordset::Impl {
     {
         if (!filtered)
             return keyPosition(id);
-        if (ascending) {
+        ensureView();
+        if (viewSorted) {
             const auto it = std::lower_bound(view.begin(), view.end(), id);
             return it != view.end() && *it == id ? long(it - view.begin()) : -1;
         }
@@ -1681,6 +1942,13 @@ struct Recordset::Impl {
         source.clear();
         qtable.clear();
         keysSql.clear();
+        fromSql.clear();
+        whereSql.clear();
+        orderSql.clear();
+        directFilter = keysStale = viewStale = pinned = false;
+        addedUnread.clear();
+        viewSorted = true;
+        staleCount = -1;
         cols.clear();
         fields.clear();
         byName.clear();
@@ -1716,7 +1984,7 @@ QVariant Field::Value() const
     const Column& col = d.cols[size_t(m_index)];
     // The walk's path: a short column of the current row, straight from the page.
     if (d.open && d.keyset && d.mode == EditMode::None && !col.isLong && d.hasCurrent()) {
-        const Cell* cell = d.cellOf(d.active()[size_t(d.pos)], col.slot);
+        const Cell* cell = d.cellOf(d.currentId(), col.slot);
         if (!cell)
             d.rowGone();
         switch (cell->type) {
@@ -1833,6 +2101,8 @@ bool Recordset::Bof() const
     d->requireOpen();
     if (d->mode == EditMode::Add)
         return false;
+    if (d->countsWithoutKeys() && !d->onDeleted && (d->pinned || d->pos == 0))
+        return !d->pinned && d->staleEmpty();
     return d->count() == 0 || d->pos < 0;
 }
 
@@ -1841,12 +2111,16 @@ bool Recordset::Eof() const
     d->requireOpen();
     if (d->mode == EditMode::Add)
         return false;
+    if (d->countsWithoutKeys() && !d->onDeleted && (d->pinned || d->pos == 0))
+        return !d->pinned && d->staleEmpty();
     return d->count() == 0 || d->pos >= d->count();
 }
 
 long Recordset::RecordCount() const
 {
     d->requireOpen();
+    if (d->countsWithoutKeys())
+        return d->staleRowCount();
     return d->count();
 }
 
@@ -1878,6 +2152,7 @@ void Recordset::MoveFirst()
     d->finishEdit();
     d->pos = 0;
     d->onDeleted = false;
+    d->pinned = false;
 }
 
 void Recordset::MoveLast()
@@ -1933,6 +2208,33 @@ void Recordset::SetFilter(const Criteria& terms)
         d->applyFilter();
         throw;
     }
+}
+
+void Recordset::SetFilter(const Criteria& terms, const QVariant& current)
+{
+    d->requireOpen();
+    bool ok = false;
+    const qint64 id = current.toLongLong(&ok);
+    if (!ok || current.isNull())
+        raise(vb::ErrInvalidCall, QStringLiteral("Not a bookmark of this recordset."));
+    if (!d->keyset || terms.empty()) {
+        SetFilter(terms);
+        SetBookmark(current);
+        return;
+    }
+    d->finishEdit();
+    for (const Term& t : terms)
+        d->requireColumn(t.column);
+    d->filter = terms;
+    d->filtered = true;
+    d->view.clear();
+    d->viewStale = true;
+    d->viewSorted = true;
+    ++d->viewGen;
+    d->pos = 0;
+    d->onDeleted = false;
+    d->pinned = true;
+    d->pinnedId = id;
 }
 
 const Criteria& Recordset::Filter() const
@@ -1991,21 +2293,27 @@ void Recordset::Requery()
     for (auto& slot : d->longs)
         slot = Impl::LongSlot();
     if (d->keyset) {
-        d->readKeys();
-        if (!d->sort.empty())
-            d->applySort();
-    } else {
-        const QString sql = d->source;
-        Connection* cnx = d->cnx;
-        const Criteria filter = d->filter;
-        const std::vector<SortKey> sort = d->sort;
-        d->close();
-        Open(sql, *cnx);
-        d->filter = filter;
-        d->sort = sort;
-        if (!sort.empty())
-            d->applySort();
+        // Read again when first needed; the filter's rows too.
+        d->keysStale = true;
+        d->staleCount = -1;
+        d->addedUnread.clear();
+        ++d->viewGen;
+        d->viewStale = d->filtered;
+        d->pos = 0;
+        d->onDeleted = false;
+        d->pinned = false;
+        return;
     }
+    const QString sql = d->source;
+    Connection* cnx = d->cnx;
+    const Criteria filter = d->filter;
+    const std::vector<SortKey> sort = d->sort;
+    d->close();
+    Open(sql, *cnx);
+    d->filter = filter;
+    d->sort = sort;
+    if (!sort.empty())
+        d->applySort();
     d->applyFilter();
 }
 
@@ -2043,6 +2351,8 @@ void Recordset::Delete()
     d->requireWritable();
     if (d->mode != EditMode::None)
         d->cancelEdit();
+    if (d->pinned)
+        d->active();  // the row after it is known by its place
     const qint64 id = d->currentId();
     std::vector<QVariant> orig;
     if (!d->rowOriginals(id, orig))
@@ -2060,9 +2370,14 @@ void Recordset::Delete()
         if (sqlite3_changes64(d->db) == 0)
             d->stale();
     }
-    const long k = d->keyPosition(id);
-    if (k >= 0)
-        d->keyRemoved(k);
+    if (d->keysStale) {
+        d->staleCount = -1;
+        std::erase(d->addedUnread, id);
+    } else {
+        const long k = d->keyPosition(id);
+        if (k >= 0)
+            d->keyRemoved(k);
+    }
     if (d->filtered)
         d->view.erase(d->view.begin() + d->pos);
     ++d->viewGen;

@@ -2,8 +2,9 @@
 // A cursor over the rows of one table, as the table families use it.
 //
 // Opened on a table name or on "SELECT * FROM T [WHERE ...] [ORDER BY ...]",
-// it is a keyset: it reads the ordered row ids only, and the current row's
-// fields by id when they are asked for. Writes (AddNew, Update, Delete) go to
+// it is a keyset: it reads the ordered row ids only, when a walk or a position
+// first needs them (a filter reads its own rows, a count counts), and the
+// current row's fields by id when they are asked for. Writes (AddNew, Update, Delete) go to
 // the database at once, on the recordset's connection (inside its transaction
 // when one is open), and show in the recordset without a Requery. Any other
 // query (joins, DISTINCT, a column list) gives a read-only snapshot of its rows.
@@ -128,6 +129,10 @@ public:
     // first of them; an empty list shows every row again.
     void SetFilter(const Criteria& terms);
     void ClearFilter() { SetFilter({}); }
+    // As SetFilter, standing on the row of the bookmark, which matches the
+    // terms (a row just written under its key): the filter's rows are read
+    // when first needed (a count, a move), so no search is made until then.
+    void SetFilter(const Criteria& terms, const QVariant& current);
     const Criteria& Filter() const;
     // From the current row on (itself included): moves to the first row in view
     // matching every term; returns false and stands at EOF when none does.
@@ -142,7 +147,9 @@ public:
     // hides it, ErrRowDeleted when it is gone.
     void SetBookmark(const QVariant& bookmark);
 
-    // Reads the source again (the filter and sort stay) and moves to the first row.
+    // Reads the source again (the filter and sort stay) and moves to the first
+    // row; the rows are read when first needed, so a Requery after each write
+    // costs nothing until then.
     void Requery();
 
     void AddNew();

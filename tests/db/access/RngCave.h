@@ -64,6 +64,14 @@ protected:
 
     QByteArray tmpdirAvant;
 
+    // A dish type and its two dishes (ids 1 and 2), for the pairings.
+    void Mets()
+    {
+        Sql("INSERT INTO TypMet (TMtLib, TMtMaj) VALUES ('Viandes', 'x')");
+        Sql("INSERT INTO Met (MetLib, TMt_Id, MetMaj) VALUES ('Agneau', 1, 'x')");
+        Sql("INSERT INTO Met (MetLib, TMt_Id, MetMaj) VALUES ('Boeuf', 1, 'x')");
+    }
+
     static std::vector<Rec_EtatTable*> etats()
     {
         return {&gEtatRng,        &gEtatRDt,  &gEtatRngVin, &gEtatRngSol,  &gEtatClaVin,

@@ -83,12 +83,12 @@ TEST_F(CellierTest, AppellationFindsByNameAndRegion)
     EXPECT_TRUE(n.AppLib.estVide());
     EXPECT_EQ(n.Ter_Id, 0);
 
-    // Update keeps the stored form in the record and does not re-read the table.
+    // Update keeps the name as typed in the record and does not re-read the table.
     Rec_App m = Appellation("Médoc", 0, bdx);
     App_FindByLibTer(m);
     m.AppLib = "Haut-Médoc d'or";
     App_Update(m);
-    EXPECT_EQ(m.AppLib.trimmed(), "Haut-Médoc d#or");
+    EXPECT_EQ(m.AppLib.trimmed(), "Haut-Médoc d'or");
     EXPECT_EQ(SqlValeur("SELECT AppLib FROM App WHERE App_Id = ?", {m.App_Id}).toString(), "Haut-Médoc d#or");
 }
 

@@ -56,10 +56,10 @@ TEST_F(CategTest, NamesWithApostrophesAndShortCodes)
     EXPECT_EQ(t.CatLib.trimmed(), "Rosé d'Anjou");
     EXPECT_EQ(t.CatLAb.str(), QString(8, ' '));
 
-    // The record keeps the stored form until it is read again.
+    // The record keeps the name as typed.
     t.CatLib = "Clairet d'été";
     Categ_Update(t);
-    EXPECT_EQ(t.CatLib.trimmed(), "Clairet d#été");
+    EXPECT_EQ(t.CatLib.trimmed(), "Clairet d'été");
     Categ_FindById(t);
     EXPECT_EQ(t.CatLib.trimmed(), "Clairet d'été");
 
@@ -97,6 +97,7 @@ protected:
         solde(dupont, latour, rose, mil, cnt);
         solde(dupont, chevalier, blanc, mil, cnt);
         solde(dupont, chianti, rouge, mil, cnt);
+        solde(dupont, chianti, categ(QString(32, u' ')), mil, cnt);  // a colour without a name
         solde(autre, latour, blanc, mil, cnt);
         gClient.Cli_Id = dupont;
         gCru.Cru_Id = latour;
@@ -124,13 +125,14 @@ TEST_F(CategListesTest, ColoursOfTheOwnersStockLines)
         int pay, ter, app, cru;
         QStringList attendu;  // sorted
     };
+    // Names as the other lists show them: apostrophes back, trimmed.
     const Cas cas[] = {
-        {0, 0, 0, 0, {"Blanc", "Rosé d#été", "Rouge"}},  // nothing chosen: every colour of the owner
-        {1, 0, 0, 0, {"Blanc", "Rosé d#été", "Rouge"}},  // France only
-        {1, 1, 0, 1, {"Blanc", "Rosé d#été", "Rouge"}},  // a wine without appellation narrows nothing
-        {1, 1, 1, 0, {"Rosé d#été", "Rouge"}},           // Médoc
-        {1, 1, 1, 1, {"Rosé d#été", "Rouge"}},           // Latour
-        {0, 1, 1, 1, {"Blanc", "Rosé d#été", "Rouge"}},  // no country: the chain stops there
+        {0, 0, 0, 0, {"", "Blanc", "Rosé d'été", "Rouge"}},  // nothing chosen: every colour of the owner
+        {1, 0, 0, 0, {"Blanc", "Rosé d'été", "Rouge"}},      // France only
+        {1, 1, 0, 1, {"Blanc", "Rosé d'été", "Rouge"}},      // a wine without appellation narrows nothing
+        {1, 1, 1, 0, {"Rosé d'été", "Rouge"}},               // Médoc
+        {1, 1, 1, 1, {"Rosé d'été", "Rouge"}},               // Latour
+        {0, 1, 1, 1, {"", "Blanc", "Rosé d'été", "Rouge"}},  // no country: the chain stops there
     };
     for (const Cas& k : cas) {
         gPayId = k.pay;
@@ -147,12 +149,13 @@ TEST_F(CategListesTest, ColoursOfTheOwnersStockLines)
     gPayId = italie;
     gTerId = 0;
     ListeCatCruCli2(l);
-    EXPECT_EQ(l.texts, QStringList{"Rouge"});
+    l.texts.sort();
+    EXPECT_EQ(l.texts, (QStringList{"", "Rouge"}));
     Selection_Clear();
 
-    // The stored form of the combo's entry finds the colour again.
+    // The combo's entry finds the colour again (the find stores its apostrophes).
     Rec_Categ c;
-    c.CatLib = "Rosé d#été";
+    c.CatLib = "Rosé d'été";
     Categ_FindByLib(c);
     EXPECT_EQ(c.Cat_Id, rose);
 }
@@ -208,7 +211,7 @@ TEST_F(ClassementTest, ClassificationUpdateRewritesTheRowLastReached)
     k.ClaLib = "Grand cru d'Alsace";
     k.ClaLab = "GC";
     Classement_Update(k);
-    EXPECT_EQ(k.ClaLib.trimmed(), "Grand cru d#Alsace");
+    EXPECT_EQ(k.ClaLib.trimmed(), "Grand cru d'Alsace");
     EXPECT_EQ(SqlValeur("SELECT ClaLib FROM Classement WHERE ClaLab = 'GC'").toString(),
               "Grand cru d#Alsace");
     EXPECT_EQ(SqlValeur("SELECT count(*) FROM Classement WHERE ClaLib = 'Cru bourgeois'").toInt(), 1);

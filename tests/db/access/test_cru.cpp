@@ -212,7 +212,7 @@ TEST_F(CruTest, AddUpdateDelete)
     c.CruCom = "Cos d'Estournel l'ancien";
     gModifBase = "0";
     Cru_Update(c);
-    EXPECT_EQ(c.CruLib.trimmed(), "Cos d#Estournel");
+    EXPECT_EQ(c.CruLib.trimmed(), "Cos d'Estournel");
     EXPECT_EQ(gModifBase, "1");
     // Only the name holds "#": the comment is stored as typed.
     EXPECT_EQ(SqlValeur("SELECT CruCom FROM Cru WHERE Cru_Id = ?", {c.Cru_Id}).toString(),

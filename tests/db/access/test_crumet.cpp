@@ -11,9 +11,7 @@ protected:
     void SetUp() override
     {
         RngCave::SetUp();
-        Sql("INSERT INTO TypMet (TMtLib, TMtMaj) VALUES ('Viandes', 'x')");
-        Sql("INSERT INTO Met (MetLib, TMt_Id, MetMaj) VALUES ('Agneau', 1, 'x')");
-        Sql("INSERT INTO Met (MetLib, TMt_Id, MetMaj) VALUES ('Boeuf', 1, 'x')");
+        Mets();
     }
     static Rec_CruMet Accord(int cli, int met, Vin v = {})
     {

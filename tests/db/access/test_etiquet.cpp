@@ -1,4 +1,5 @@
 #include "RngCave.h"
+#include "platform/ui/Modal.h"
 #include "db/Schema.h"
 #include "db/access/Mill.h"
 
@@ -75,6 +76,14 @@ TEST_F(EtiquetTest, NearestEarlierVintageShowsItsLabel)
     Etiquet_Close();
     for (const Cas& k : {Cas{"2007", e2005}, Cas{"2003", ePoint}})
         verifie(k);
+    // Another record is loaded, and the id found is the current label's too.
+    gEtiquet = Rec_Etiquet();
+    Rec_Etiquet autre;
+    gMill.MilLib = "2012";
+    Etiquet_FindNearestMil(autre);
+    EXPECT_EQ(gEtiquet.Eti_Id, e2010);
+    EXPECT_EQ(autre.Eti_Id, e2010);
+    EXPECT_EQ(autre.Mil_Id, m2010);
 }
 
 TEST_F(EtiquetTest, PicturesTravelExactlyThroughTheWorkFile)
@@ -153,7 +162,17 @@ TEST_F(EtiquetTest, OlderFilesGetTheirPicturesFromTheStoredPaths)
     const int c = Etiquette(m3, QStringLiteral("/nulle/part.jpg"));
     const int d = Etiquette(m4, QVariant());
 
-    Etiquet_Open();
+    {
+        // Told before the conversion: the wine whose file is missing, with its path.
+        ui::ModalScript script;
+        script.message(ui::vbOK, "Latour 2003 (/nulle/part.jpg)", [&](const ui::ModalCall& m) {
+            EXPECT_EQ(SqlValeur("SELECT typeof(EtiImg) FROM Etiquet WHERE Eti_Id = ?", {c}).toString(),
+                      "text");
+            EXPECT_FALSE(m.text.contains("deplacee"));
+        });
+        Etiquet_Open();
+        EXPECT_TRUE(script.done());
+    }
     EXPECT_EQ(gEtatEtiquet.Nb, 4);
     const auto image = [&](int id) { return SqlValeur("SELECT EtiImg FROM Etiquet WHERE Eti_Id = ?", {id}); };
     EXPECT_EQ(image(a).toByteArray(), QByteArray("image ici"));

@@ -58,7 +58,6 @@ TEST_F(ClientTest, StoredFormsOfTexts)
     const Cas cas[] = {
         {"O'Neill", "Ann", "O#Neill", "O'Neill"},
         {"  Martin  ", "", "Martin", "Martin"},
-        {"Dièse#", "Léa", "Dièse#", "Dièse'"},  // a typed "#" comes back as an apostrophe
         {"Averyveryveryverylongfamilynamethatgoesonandon", "X", "Averyveryveryverylongfamilynamet",
          "Averyveryveryverylongfamilynamet"},  // cut at 32 by the record
     };
@@ -109,12 +108,12 @@ TEST_F(ClientTest, FindsMovesUpdateAndDeleteFollowTheFrame)
     EXPECT_EQ(gEtatClient.Fin, -1);
     EXPECT_EQ(b.Cli_Id, 0);
 
-    // Update keeps the stored form in the record until it is read again.
+    // Update keeps the name as typed in the record.
     Rec_Client a = Client("Albert");
     Client_FindByNomPrenom(a);
     a.Nom = "d'Albert";
     Client_Update(a);
-    EXPECT_EQ(a.Nom.trimmed(), "d#Albert");
+    EXPECT_EQ(a.Nom.trimmed(), "d'Albert");
     Client_FindById(a);
     EXPECT_EQ(a.Nom.trimmed(), "d'Albert");
 
@@ -165,6 +164,37 @@ TEST_F(BaseTest, CurrencyCodesSharedByTwoRows)
     Devise_MoveNext(f);
     EXPECT_EQ(gEtatDevise.Fin, -1);
     EXPECT_EQ(f.Taux, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// An Update rolled back with its transaction: the family reads its table again,
+// so the next find shows the row as it is in the file.
+TEST_F(ClientTest, UpdatesRolledBackAreReadAgain)
+{
+    Rec_Client c = Client("Dupont");
+    Client_AddNew(c);
+    Rec_Devise d;
+    d.Dev_Id = 1;
+    Devise_FindById(d);
+    ASSERT_EQ(gEtatDevise.Fin, 0);
+    {
+        Transaction t;
+        c.Nom = "Durand";
+        Client_Update(c);
+        d.DevLib = "Franc";
+        Devise_Update(d);
+        Client_FindById(c);
+        Devise_FindById(d);
+        EXPECT_EQ(c.Nom.trimmed(), "Durand");
+        EXPECT_EQ(d.DevLib.trimmed(), "Franc");
+    }
+    Client_FindById(c);
+    Devise_FindById(d);
+    EXPECT_EQ(c.Nom.trimmed(), "Dupont");
+    EXPECT_EQ(d.DevLib.trimmed(), "Euro");
 }
 
 }  // namespace

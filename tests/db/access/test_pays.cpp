@@ -32,7 +32,7 @@ QStringList Remplie(void (*filler)(ui::ListSink&))
 
 TEST_F(CellierTest, CountryNamesWithApostrophesAndCase)
 {
-    for (const char* nom : {"Côte d'Ivoire", "France", "Pays#Bas"}) {
+    for (const char* nom : {"Côte d'Ivoire", "France", "Pays'Bas"}) {
         Rec_Pays p = Pays(nom);
         Pays_AddNew(p);
         EXPECT_GT(p.Pay_Id, 0);
@@ -45,10 +45,7 @@ TEST_F(CellierTest, CountryNamesWithApostrophesAndCase)
         const char* trouve;  // "" when nothing matches
     };
     const Cas cas[] = {
-        {"Côte d'Ivoire", "Côte d'Ivoire"},
-        {"FRANCE", "France"},
-        {"Pays'Bas", "Pays'Bas"},  // a typed "#" is read back as an apostrophe
-        {"Côte d", ""},
+        {"Côte d'Ivoire", "Côte d'Ivoire"}, {"FRANCE", "France"}, {"Pays'Bas", "Pays'Bas"}, {"Côte d", ""},
         {"O'Neill' OR ''='", ""},
     };
     for (const Cas& k : cas) {
@@ -75,7 +72,7 @@ TEST_F(CellierTest, CountryUpdateRereadsButRegionUpdateDoesNot)
     Pays_FindByLib(p);
     p.PayLib = "Z'land";
     Pays_Update(p);
-    EXPECT_EQ(p.PayLib.trimmed(), "Z#land");  // stored form until read again
+    EXPECT_EQ(p.PayLib.trimmed(), "Z'land");  // as typed: a second Update stores it again
     EXPECT_EQ(gModifBase, "1");
     Pays_MoveFirst(p);
     EXPECT_EQ(p.PayLib.trimmed(), "Brésil");

@@ -75,7 +75,7 @@ TEST_F(BaseTest, TitleUpdateRereadsAndDeleteEmpties)
     Titre_MoveFirst(t);
     t.TitLib = "Tour d'Ivoire";
     Titre_Update(t);
-    EXPECT_EQ(t.TitLib.trimmed(), "Tour d#Ivoire");
+    EXPECT_EQ(t.TitLib.trimmed(), "Tour d'Ivoire");
     Titre_MoveFirst(t);
     EXPECT_EQ(t.TitLib.trimmed(), "Bastide");  // the table was read again in name order
     Titre_MoveNext(t);

@@ -280,6 +280,109 @@ TEST_F(RecordsetTest, WritesShowInTheRecordsetAndInTheFile)
     EXPECT_EQ(rs.AbsolutePosition(), 1);
 }
 
+// After a Requery the rows are read when first needed: writes and finds in
+// between see every row, in the source's order, counted right.
+TEST_F(RecordsetTest, WritesAfterARequeryKeepTheSourcesRowsAndOrder)
+{
+    addPays(u"Chili"_s);
+    addPays(u"Italie"_s);
+    Recordset rs;
+    rs.Open(u"SELECT * FROM Pays ORDER BY PayLib;"_s, cnx);
+    EXPECT_EQ(rs.RecordCount(), 2);
+    auto ajoute = [&](const QString& lib) {
+        rs.AddNew();
+        rs.Fields(u"PayLib"_s) = lib;
+        rs.Fields(u"PayLAb"_s) = u"X"_s;
+        rs.Fields(u"PayMaj"_s) = u"x"_s;
+        rs.Update();
+    };
+    // Under a find's filter: the new row joins the filter's rows, current.
+    rs.Requery();
+    rs.SetFilter({{u"PayLib"_s, u"France"_s}});
+    EXPECT_EQ(rs.RecordCount(), 0);
+    ajoute(u"France"_s);
+    EXPECT_EQ(rs.RecordCount(), 1);
+    EXPECT_EQ(rs.Fields(u"PayLib"_s).Value().toString(), u"France"_s);
+    const QVariant france = rs.Bookmark();
+    rs.Requery();
+    rs.ClearFilter();
+    EXPECT_FALSE(rs.Eof());
+    EXPECT_EQ(rs.RecordCount(), 3);
+    // Unfiltered: the new row is current, at the end of the rows until the next Requery.
+    ajoute(u"Allemagne"_s);
+    EXPECT_FALSE(rs.Bof() || rs.Eof());
+    EXPECT_EQ(rs.Fields(u"PayLib"_s).Value().toString(), u"Allemagne"_s);
+    EXPECT_EQ(rs.RecordCount(), 4);
+    rs.Requery();
+    ajoute(u"Espagne"_s);
+    EXPECT_EQ(rs.AbsolutePosition(), 5);
+    rs.MovePrevious();
+    EXPECT_EQ(rs.Fields(u"PayLib"_s).Value().toString(), u"Italie"_s);
+    rs.MoveFirst();
+    EXPECT_EQ(rs.Fields(u"PayLib"_s).Value().toString(), u"Allemagne"_s);
+    // Another connection's row shows once the rows are read again.
+    adodb::Connection other;
+    other.Open(data);
+    other.Execute(u"INSERT INTO Pays (PayLib, PayLAb, PayMaj) VALUES ('Bolivie', 'BO', 'x')"_s);
+    rs.Requery();
+    rs.SetBookmark(france);
+    rs.Delete();
+    rs.Requery();
+    EXPECT_EQ(rs.RecordCount(), 5);
+    EXPECT_EQ(walk(rs, u"PayLib"_s),
+              (QStringList{u"Allemagne"_s, u"Bolivie"_s, u"Chili"_s, u"Espagne"_s, u"Italie"_s}));
+    // Rows of a rolled back transaction are gone from the count and the walk.
+    cnx.BeginTrans();
+    ajoute(u"Zambie"_s);
+    rs.Requery();
+    EXPECT_EQ(rs.RecordCount(), 6);
+    cnx.RollbackTrans();
+    rs.Requery();
+    EXPECT_EQ(rs.RecordCount(), 5);
+    rs.MoveLast();
+    EXPECT_EQ(rs.Fields(u"PayLib"_s).Value().toString(), u"Italie"_s);
+}
+
+// A filter keeps to the source's own condition, however it is written.
+TEST_F(RecordsetTest, FiltersAfterARequeryKeepTheSourcesCondition)
+{
+    addPays(u"France"_s);
+    const std::pair<QString, int> terroirs[] = {
+        {u"Alsace"_s, 1}, {u"Jura"_s, 1}, {u"Jura"_s, 2}, {u"Loire"_s, 3}};
+    for (const auto& [lib, pay] : terroirs)
+        addTerroir(lib, pay);
+    struct Cas {
+        QString source;
+        QStringList jura;  // TerLib and Pay_Id of the rows named Jura, in order
+        long lignes;
+    };
+    const Cas cas[] = {
+        {u"SELECT * FROM Terroir WHERE Pay_Id = 1 ORDER BY TerLib"_s, {u"Jura 1"_s}, 2},
+        {u"SELECT * FROM Terroir WHERE (Pay_Id = 1 OR TerLib = 'x ORDER BY y') ORDER BY Pay_Id DESC"_s,
+         {u"Jura 1"_s},
+         2},
+        {u"SELECT * FROM Terroir WHERE Pay_Id IN (SELECT Pay_Id FROM Terroir ORDER BY 1) ORDER BY Pay_Id DESC"_s,
+         {u"Jura 2"_s, u"Jura 1"_s},
+         4},
+        {u"SELECT * FROM Terroir ORDER BY TerLib, Pay_Id DESC"_s, {u"Jura 2"_s, u"Jura 1"_s}, 4},
+        {u"Terroir"_s, {u"Jura 1"_s, u"Jura 2"_s}, 4},
+    };
+    for (const Cas& k : cas) {
+        SCOPED_TRACE(k.source.toStdString());
+        Recordset rs;
+        rs.Open(k.source, cnx);
+        rs.Requery();
+        rs.SetFilter({{u"TerLib"_s, u"JURA"_s}});
+        QStringList jura;
+        for (; !rs.Eof(); rs.MoveNext())
+            jura << u"%1 %2"_s.arg(rs.Fields(u"TerLib"_s).Value().toString())
+                        .arg(rs.Fields(u"Pay_Id"_s).Value().toInt());
+        EXPECT_EQ(jura, k.jura);
+        rs.ClearFilter();
+        EXPECT_EQ(rs.RecordCount(), k.lignes);
+    }
+}
+
 TEST_F(RecordsetTest, AStaleRowIsNotWritten)
 {
     addPays(u"France"_s);
@@ -438,6 +541,7 @@ TEST_F(RecordsetTest, OtherQueriesGiveReadOnlySnapshots)
     // A new row of another connection shows after Requery, in the keyset as in a snapshot.
     Recordset keyset;
     keyset.Open(u"SELECT * FROM Terroir WHERE Pay_Id = 1"_s, cnx);
+    EXPECT_EQ(keyset.RecordCount(), 2);  // read when first needed
     adodb::Connection other;
     other.Open(data);
     other.Execute(u"INSERT INTO Terroir (TerLib, Pay_Id, TerMaj) VALUES ('Alsace', 1, 'x')"_s);
