@@ -64,7 +64,7 @@ void FormBase::Load()
     strFormTrt = nom();
     bool placeSauvee = false;
     try {
-        placeSauvee = Setting_Existe(nom() + QStringLiteral("Left"));
+        placeSauvee = Setting_Existe(nom() + QStringLiteral("Left")) || Setting_Existe(nom() + QStringLiteral("Top"));
     } catch (const std::exception&) {
         // No settings to read: a first opening.
     }

@@ -106,6 +106,7 @@ ImpExp::ImpExp(QWidget* parent) : FormBase(QStringLiteral("ImpExp"), QString(), 
     connect(btnIn, &QPushButton::clicked, this, &ImpExp::btnIn_Click);
     connect(btnOut, &QPushButton::clicked, this, &ImpExp::btnOut_Click);
     connect(btnValider, &QPushButton::clicked, this, &ImpExp::btnValider_Click);
+    setBoutonAnnuler(btnFermer);
     connect(btnFermer, &QPushButton::clicked, this, [this] { Unload(); });
 }
 

@@ -56,9 +56,10 @@ LibErr::LibErr(const QString& libelle, QWidget* parent)
     btnAbd = new QPushButton(this);
     btnAbd->setObjectName(QStringLiteral("btnAbd"));
     SetGeometryTw(btnAbd, 6420, 2700, 1620, 420);
+    setBoutonDefaut(btnEnr);
+    setBoutonAnnuler(btnAbd);
     connect(btnEnr, &QPushButton::clicked, this, &LibErr::btnEnr_Click);
     connect(btnAbd, &QPushButton::clicked, this, &LibErr::btnAbd_Click);
-    connect(txtLib, &QLineEdit::returnPressed, this, &LibErr::btnEnr_Click);
 }
 
 void LibErr::Form_Load()
@@ -122,6 +123,7 @@ ChoixImport::ChoixImport(Genre genre, QWidget* parent)
     btnVal->setObjectName(QStringLiteral("btnVal"));
     btnVal->setDefault(true);
     SetGeometryTw(btnVal, 4020, 1440, 1620, 420);
+    setBoutonDefaut(btnVal);
     connect(btnVal, &QPushButton::clicked, this, &ChoixImport::btnVal_Click);
 }
 

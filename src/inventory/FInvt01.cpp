@@ -198,6 +198,8 @@ void FInvt01::creeControles()
     bouton(Annul, "Annul", 8220, 1620);
     bouton(Fermer, "Fermer", 9960, 1620);
     Impr->setDefault(true);
+    setBoutonDefaut(Impr);
+    setBoutonAnnuler(Annul);
     Annul->hide();
     etiquette(FormName, "FormName", this);
     FormName->setText(QStringLiteral("FInvt01"));
@@ -247,6 +249,7 @@ bool FInvt01::panneauOuvert() const
 
 void FInvt01::Form_Load()
 {
+    setHelpContextID(1280);
     setWindowTitle(gTitreAppli + QStringLiteral(" '") + gBaseLib.toLower() + QStringLiteral("'   ") +
                    gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed());
 

@@ -3,6 +3,7 @@
 #include <map>
 
 bool gRafMenu = false;
+bool gNouvBase = false;
 QString gRafMenuCar = QStringLiteral("0");
 bool gFinProg = false;
 int32_t gSolIdSel = 0;

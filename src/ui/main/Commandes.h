@@ -7,6 +7,8 @@
 
 // Recompute the main window's commands at its next activation.
 extern bool gRafMenu;
+// A new file is being given its first account.
+extern bool gNouvBase;
 extern QString gRafMenuCar;  // "1": the same request
 // The main window is closing.
 extern bool gFinProg;

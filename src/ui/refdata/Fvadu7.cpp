@@ -1,6 +1,5 @@
 #include "ui/refdata/Fvadu7.h"
 
-#include <QtGui/QShortcut>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -16,6 +15,7 @@
 #include "platform/ui/ListSink.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Twips.h"
+#include "platform/vb/Error.h"
 #include "platform/vb/Vb.h"
 
 using ui::SetGeometryTw;
@@ -76,7 +76,8 @@ Fvadu7::Fvadu7(const QString& nom, QWidget* parent) : FormBase(nom, QString(), p
     connect(LTyp->lineEdit(), &QLineEdit::editingFinished, this, &Fvadu7::Ajouter_TypFou);
     connect(OK, &QPushButton::clicked, this, [this] { OK_Click(); });
     connect(Annul, &QPushButton::clicked, this, &Fvadu7::Annul_Click);
-    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, Annul, &QPushButton::click);
+    setBoutonDefaut(OK);
+    setBoutonAnnuler(Annul);
 }
 
 void Fvadu7::Form_Load()
@@ -203,7 +204,13 @@ void Fvadu7::OK_Click()
         return;
     gFournisseur = {};
     CopieBoites();
-    Fournisseur_AddNew(gFournisseur);
+    try {
+        Fournisseur_AddNew(gFournisseur);
+    } catch (const vb::Error& e) {
+        AffMessage(e.description);
+        Nom->setFocus();
+        return;
+    }
     Fournisseur_FindByNom(gFournisseur);
     Unload();
     gFouEnregistre = QStringLiteral("1");
@@ -251,6 +258,7 @@ Fvadu71::Fvadu71(const QString& fournisseur, QWidget* parent)
 void Fvadu71::Form_Load()
 {
     Fvadu7::Form_Load();
+    setHelpContextID(1017);
     const QString cherche = vb::Trim(m_fournisseur);
     Fournisseur_MoveFirst(gFournisseur);
     while (gEtatFournisseur.Fin == 0 && gFournisseur.FouNom.trimmed() != cherche)
@@ -291,7 +299,13 @@ void Fvadu71::OK_Click()
         Fournisseur_FindById(gFournisseur);
         CopieBoites();
         gFournisseur.Fou_Id = m_fouId;
-        Fournisseur_Update(gFournisseur);
+        try {
+            Fournisseur_Update(gFournisseur);
+        } catch (const vb::Error& e) {
+            AffMessage(e.description);
+            Nom->setFocus();
+            return;
+        }
     }
     Unload();
 }

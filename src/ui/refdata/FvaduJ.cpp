@@ -2,7 +2,6 @@
 
 #include <QtCore/QDate>
 #include <QtCore/QEvent>
-#include <QtGui/QShortcut>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -18,6 +17,7 @@
 #include "db/access/Devise.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Twips.h"
+#include "platform/vb/Error.h"
 #include "platform/vb/Vb.h"
 
 using ui::SetGeometryTw;
@@ -111,7 +111,8 @@ FvaduJ::FvaduJ(QWidget* parent) : FormBase(QStringLiteral("FvaduJ"), QStringLite
     connect(DVal, &QLineEdit::textChanged, this, &FvaduJ::DVal_Change);
     connect(Enreg, &QPushButton::clicked, this, &FvaduJ::Enreg_Click);
     connect(Fermer, &QPushButton::clicked, this, &QWidget::close);
-    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, Fermer, &QPushButton::click);
+    setBoutonDefaut(Enreg);
+    setBoutonAnnuler(Fermer);
 }
 
 void FvaduJ::Form_Load()
@@ -256,15 +257,20 @@ void FvaduJ::Enreg_Click()
     r.Taux = taux;
     r.DatEff = date;
     r.Decim = Check1->isChecked();
-    if (shown != 0) {
-        gDevise.Dev_Id = shown;
-        Devise_FindById(gDevise);
-        r.DevMaj = gDevise.DevMaj;
-        gDevise = r;
-        Devise_Update(gDevise);
-    } else {
-        gDevise = r;
-        Devise_AddNew(gDevise);
+    try {
+        if (shown != 0) {
+            gDevise.Dev_Id = shown;
+            Devise_FindById(gDevise);
+            r.DevMaj = gDevise.DevMaj;
+            gDevise = r;
+            Devise_Update(gDevise);
+        } else {
+            gDevise = r;
+            Devise_AddNew(gDevise);
+        }
+    } catch (const vb::Error& e) {
+        AffMessage(e.description, 48);
+        CDev->setFocus();
     }
 }
 

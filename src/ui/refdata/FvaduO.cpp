@@ -1,6 +1,5 @@
 #include "ui/refdata/FvaduO.h"
 
-#include <QtGui/QShortcut>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
@@ -126,7 +125,8 @@ FvaduO::FvaduO(QWidget* parent) : FormBase(QStringLiteral("FvaduO"), QStringLite
     });
     connect(ListView1, &QTreeWidget::itemClicked, this, [this] { ListView1_Click(); });
     connect(Annul, &QPushButton::clicked, this, &QWidget::close);
-    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, Annul, &QPushButton::click);
+    setBoutonDefaut(Annul);
+    setBoutonAnnuler(Annul);
 }
 
 void FvaduO::Form_Load()
@@ -314,7 +314,8 @@ FvaduO1::FvaduO1(QWidget* parent) : FormBase(QStringLiteral("FvaduO1"), QString(
     Fermer->setDefault(true);
     SetGeometryTw(Fermer, 4980, 2040, 1500, 420);
     connect(Fermer, &QPushButton::clicked, this, [this] { Unload(); });
-    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, Fermer, &QPushButton::click);
+    setBoutonDefaut(Fermer);
+    setBoutonAnnuler(Fermer);
 }
 
 void FvaduO1::Form_Load()
