@@ -1,0 +1,348 @@
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtTest/QSignalSpy>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QStatusBar>
+#include <QtWidgets/QTreeWidget>
+
+#include "EtatCave.h"
+#include "db/access/Recap.h"
+#include "platform/ui/Twips.h"
+#include "reports/ExportLignes.h"
+#include "reports/Fvadu5.h"
+#include "reports/Requetes.h"
+
+using namespace etat;
+
+namespace {
+
+class Fenetre : public EtatCave {
+protected:
+    void TearDown() override
+    {
+        if (f) {
+            f->Unload();
+            delete f;
+        }
+        gDelaiRelayoutMs = 300;
+        EtatCave::TearDown();
+    }
+
+    // Opens the report window of a mode as the main window does.
+    Fvadu5* Ouvre(const char* mode, int cli = kClaire)
+    {
+        EtatCave::Ouvre(cli);
+        gModeEtat = mode;
+        f = new Fvadu5;
+        f->Load();
+        f->show();
+        f->Form_Activate();
+        return f;
+    }
+
+    QStringList Entetes() const
+    {
+        QStringList l;
+        for (int c = 0; c < f->ListView1->columnCount(); ++c)
+            if (f->ListView1->header()->sectionSize(c) > 0)
+                l << f->ListView1->headerItem()->text(c);
+        return l;
+    }
+    QStringList Ligne(int i) const
+    {
+        QStringList l;
+        QTreeWidgetItem* it = f->ListView1->topLevelItem(i);
+        for (int c = 0; c < f->ListView1->columnCount(); ++c)
+            l << it->text(c);
+        return l;
+    }
+    QString Setting(const char* cle) { return Setting_Get(gSetting, QLatin1String(cle), QStringLiteral("?")); }
+
+    Fvadu5* f = nullptr;
+};
+
+TEST_F(Fenetre, FirstOpeningOnEmptySettings)
+{
+    Stock({});
+    Ouvre("0");
+    EXPECT_EQ(ui::WindowWidthTw(f), 9600);
+    EXPECT_EQ(ui::WindowHeightTw(f), 3000);
+    EXPECT_TRUE(f->MACla->isChecked());
+    EXPECT_TRUE(f->MAEmp->isChecked());
+    EXPECT_FALSE(f->MAFou->isChecked());
+    EXPECT_FALSE(f->MAFou->isVisible());
+    EXPECT_EQ(Setting("Fvadu5Tri0"), "9");
+    EXPECT_EQ(gChoixEtat, 10);
+    EXPECT_EQ(f->contexteAide(), 1013);
+    EXPECT_TRUE(f->MImp->isEnabled());
+    EXPECT_EQ(f->ListView1->topLevelItemCount(), 1);
+    EXPECT_TRUE(f->windowTitle().contains("Stock of the cellar  (layout 10)   Claire Martin   EUR"))
+        << f->windowTitle().toStdString();
+}
+
+TEST_F(Fenetre, StoredGeometryIsClampedAndSaved)
+{
+    Stock({});
+    EtatCave::Ouvre();
+    Setting_Save(gSetting, "Fvadu5Left", "-120");
+    Setting_Save(gSetting, "Fvadu5Top", "99999");
+    Setting_Save(gSetting, "Fvadu5W", "5000");
+    Setting_Save(gSetting, "Fvadu5H", "abc");
+    Setting_Save(gSetting, "Fvadu5Tri0", "17");
+    Ouvre("0");
+    EXPECT_EQ(ui::WindowLeftTw(f), 0);
+    EXPECT_EQ(ui::WindowWidthTw(f), 9600);
+    EXPECT_EQ(ui::WindowHeightTw(f), 3000);
+    EXPECT_EQ(gChoixEtat, 10);  // a stored layout outside 0 to 11
+    const int largeur = ui::WindowWidthTw(f);
+    f->Unload();
+    EXPECT_EQ(Setting("Fvadu5W"), QString::number(largeur));
+    EXPECT_EQ(Setting("Fvadu5Left"), QString::number(ui::WindowLeftTw(f)));
+    EXPECT_GT(vb::Val(Setting("LV13")), 0);
+    EXPECT_EQ(gChoixEtat, 0);
+    delete f;
+    f = nullptr;
+}
+
+TEST_F(Fenetre, MenuStatesOfTheZeroBalances)
+{
+    Stock({.qte = 0});
+    Casier("Alpha");
+    Ouvre("6");
+    for (QAction* a : {f->MAEmp, f->MAFou, f->MPFou, f->MPVad, f->MPRng, f->MPSor, f->MPPrix, f->MAVC})
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+    EXPECT_EQ(f->contexteAide(), 1053);
+    EXPECT_EQ(f->texteStatut(), "");
+    EXPECT_EQ(Entetes(), (QStringList{"Country", "Region", "Colour", "Appellation", "Wine", "Vint.", "Container",
+                                      "Class", "Unit price"}));
+}
+
+TEST_F(Fenetre, ColumnsOfTheModes)
+{
+    const etat::Ligne l{};
+    Stock(l);
+    Mouvement(true, l, 42000);
+    Mouvement(false, l, 42001);
+    struct Cas {
+        const char* mode;
+        int tri;
+        bool valeur;
+        QStringList attendu;
+    };
+    const Cas cas[] = {
+        {"0", 8, false, {"Colour", "Appellation", "Wine", "Vint.", "Container", "Class", "Location", "Qty", "Unit price"}},
+        {"0", 8, true, {"Colour", "Appellation", "Wine", "Vint.", "Container", "Class", "Location", "Qty", "Value"}},
+        {"8", 0, false, {"Container", "Vint.", "Colour", "Appellation", "Wine", "Class", "Location", "Qty"}},
+        {"1", 8, false, {"Colour", "Appellation", "Wine", "Vint.", "Container", "Supplier", "Date", "Qty", "Unit price"}},
+        {"2", 0, false, {"Container", "Vint.", "Colour", "Appellation", "Wine", "Date", "Qty", "Unit price"}},
+    };
+    EtatCave::Ouvre();
+    for (const Cas& c : cas) {
+        Setting_Save(gSetting, QStringLiteral("Fvadu5Tri") + c.mode, QString::number(c.tri));
+        gAffValeur = c.valeur;
+        gDateDebut = 41000;
+        gDateFin = 43000;
+        if (c.mode == QString("8"))
+            cnx.Execute("UPDATE Solde SET PrixUn = 0");
+        Ouvre(c.mode);
+        EXPECT_EQ(Entetes(), c.attendu) << c.mode;
+        // Three ids and the sort keys in hidden columns.
+        EXPECT_EQ(f->ListView1->columnCount(), c.attendu.size() + 4) << c.mode;
+        EXPECT_EQ(f->ListView1->headerItem()->text(f->ListView1->columnCount() - 1), "--XtraI--");
+        f->Unload();
+        delete f;
+        f = nullptr;
+    }
+
+    // The date ordering makes the date the first level.
+    Setting_Save(gSetting, "intTriDate", "1");
+    Setting_Save(gSetting, "Fvadu5Tri1", "0");
+    Ouvre("1");
+    EXPECT_EQ(gTriDate, 1);
+    EXPECT_EQ(gNiveau1, "Date");
+    EXPECT_EQ(Entetes(),
+              (QStringList{"Date", "Container", "Vint.", "Colour", "Appellation", "Wine", "Supplier", "Qty", "Unit price"}));
+}
+
+TEST_F(Fenetre, WidthFactorHasAFloor)
+{
+    Stock({});
+    EtatCave::Ouvre();
+    for (const char* k : {"LV11", "LV12", "LV13", "LV14", "LV15", "LV16", "LV17", "LV18", "LV19", "LV110", "LV111"})
+        Setting_Save(gSetting, QLatin1String(k), "20000");
+    Ouvre("0");
+    EXPECT_FLOAT_EQ(f->facteurLargeur(), 0.25f);
+    EXPECT_EQ(f->ListView1->header()->sectionSize(0), vb::twipsToPx(5000));
+
+    // Widths that read as 0: factor 1, columns of width 0.
+    for (const char* k : {"LV11", "LV12", "LV13", "LV14", "LV15", "LV16", "LV17", "LV18", "LV19", "LV110", "LV111"})
+        Setting_Save(gSetting, QLatin1String(k), "x");
+    f->RafraichirEtat();
+    EXPECT_EQ(f->facteurLargeur(), 1.0);
+    EXPECT_EQ(f->ListView1->header()->sectionSize(0), 0);
+}
+
+TEST_F(Fenetre, FillShowsValuesNamesAndTotals)
+{
+    Stock({.cru = kLatour, .prix = 12.5});
+    Stock({.cru = kVignes, .prix = 0, .cla = kSansClasse});
+    Stock({.cru = kOrme, .mil = k2018, .qte = 2, .prix = 3});
+    EtatCave::Ouvre();
+    Setting_Save(gSetting, "Fvadu5Tri0", "8");
+    gAffValeur = true;
+    Ouvre("0");
+    ASSERT_EQ(f->ListView1->topLevelItemCount(), 3);
+    const QString s(QChar(0xA0));
+    // Colour, appellation, wine, vintage, container, class, location, quantity, value, ids.
+    EXPECT_EQ(Ligne(0).mid(0, 12), (QStringList{"  Rouge", QString::fromUtf8("Médoc"), "Latour", "2015", "Bouteille",
+                                                "Grand cru", "Cave", "6", "75.00", "1", "0", "0"}));
+    EXPECT_EQ(Ligne(1).mid(2, 7), (QStringList{"D'Orme", "2018", "Bouteille", "Grand cru", "Cave", "2", "6.00"}));
+    // No classification: an empty cell; price 0: a blank.
+    EXPECT_EQ(Ligne(2).mid(2, 7), (QStringList{"Clos" + s + "des" + s + "Vignes", "2015", "Bouteille", "", "Cave", "6", " "}));
+    EXPECT_EQ(gTotalBout, 14);
+    EXPECT_DOUBLE_EQ(gTotalValeur, 81);
+    EXPECT_EQ(gNbSansPrix, 1);
+    EXPECT_EQ(f->texteStatut(), QString::fromUtf8("Total : Containers: 14, Value: 81.00 €uros"));
+    int rouge = Recap_Cherche(gRecapCat, "Rouge");
+    ASSERT_GT(rouge, 0);
+    EXPECT_EQ(gRecapCat[size_t(rouge)].Nb, 14);
+    EXPECT_EQ(gRecapMil[size_t(Recap_Cherche(gRecapMil, "2018"))].Nb, 2);
+
+    // An owner whose currency has no decimals, and the price alone.
+    f->Unload();
+    delete f;
+    f = nullptr;
+    cnx.Execute("UPDATE Solde SET Cli_Id = 2");
+    gAffValeur = false;
+    Ouvre("0", kBruno);
+    EXPECT_EQ(Ligne(0).at(8), "13");
+    EXPECT_TRUE(f->texteStatut().endsWith(" CHF"));
+    EXPECT_DOUBLE_EQ(gTotalValeur, 81);
+}
+
+TEST_F(Fenetre, EmptyReportGivesAMessage)
+{
+    ui::ModalScript script;
+    script.message(ui::vbOK, "This report has no row.");
+    Ouvre("0");
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(f->ListView1->topLevelItemCount(), 0);
+    EXPECT_TRUE(f->MExp->isEnabled());
+    EXPECT_EQ(f->texteStatut(), QString::fromUtf8("Total : Containers: 0, Value: 0.00 €uros"));
+}
+
+TEST_F(Fenetre, ExportRowsKeepTheirTexts)
+{
+    Stock({.cru = kLatour, .prix = 12.5, .empl = "Cave, \"rang\" 1.2"});
+    Stock({.cru = kOrme, .mil = k2018, .qte = 2, .prix = 0});
+    EtatCave::Ouvre();
+    Setting_Save(gSetting, "Fvadu5Tri0", "0");
+    vb::setSeparators(u',', u' ');
+    Ouvre("0");
+    const QByteArray bom("\xEF\xBB\xBF");
+    const QString s(QChar(0xA0));
+    const QString attendu =
+        "\"Container\";\"Vint.\";\"Colour\";\"Appellation\";\"Wine\";\"Class\";\"Location\";\"Qty\";\"Unit price\"\r\n"
+        "\"Bouteille\";\"2015\";\"Rouge\";\"Médoc\";\"Latour\";\"Grand cru\";\"Cave, \"\"rang\"\" 1.2\";\"6       \";\"12,5      \"\r\n"
+        "\"Bouteille\";\"2018\";\"Rouge\";\"Médoc\";\"D'Orme\";\"Grand cru\";\"Cave\";\"2       \";\"0         \"\r\n";
+    EXPECT_EQ(f->LignesExport(";", ","), bom + attendu.toUtf8());
+    EXPECT_EQ(LignesExportEtat(";", ","), bom + attendu.toUtf8());
+    // The list and the totals are untouched.
+    EXPECT_EQ(f->ListView1->topLevelItemCount(), 2);
+    EXPECT_EQ(gTotalBout, 8);
+
+    // Mode "8": the header ends with the price title, as its records do.
+    f->Unload();
+    delete f;
+    f = nullptr;
+    Setting_Save(gSetting, "Fvadu5Tri8", "0");
+    Ouvre("8");
+    const QString huit = QString::fromUtf8(f->LignesExport(",", ".").mid(3));
+    EXPECT_TRUE(huit.startsWith("\"Container\",\"Vint.\",\"Colour\",\"Appellation\",\"Wine\",\"Class\",\"Location\","
+                                "\"Qty\",\"Unit price\"\r\n"))
+        << huit.toStdString();
+    EXPECT_TRUE(huit.endsWith("\"2       \",\"0         \"\r\n")) << huit.toStdString();
+}
+
+TEST_F(Fenetre, TogglesSaveAndRelayout)
+{
+    Stock({});
+    Ouvre("0");
+    f->MAEmp->trigger();
+    EXPECT_EQ(Setting("Fvad5Emp"), "0");
+    EXPECT_FALSE(Entetes().contains("Location"));
+    f->MACla->trigger();
+    EXPECT_EQ(Setting("Fvad5Cla"), "0");
+    EXPECT_FALSE(Entetes().contains("Class"));
+    // The location column hidden by its width is stored as 1110.
+    f->MAEmp->trigger();
+    const int col = int(Entetes().indexOf("Location"));
+    ASSERT_GE(col, 0);
+    f->ListView1->header()->resizeSection(col, 0);
+    f->SauveLargeursLV1();
+    EXPECT_EQ(Setting("LV18"), "1110");
+}
+
+TEST_F(Fenetre, OneRelayoutAfterWidthChanges)
+{
+    Stock({});
+    gDelaiRelayoutMs = 30;
+    Ouvre("0");
+    const int avant = f->nbRelayouts();
+    for (int w : {10000, 10300, 10600})
+        ui::SetWindowSizeTw(f, w, 3000);
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 200)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(f->nbRelayouts(), avant + 1);
+    ui::SetWindowSizeTw(f, 10600, 4000);
+    t.restart();
+    while (t.elapsed() < 150)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(f->nbRelayouts(), avant + 1);
+}
+
+TEST_F(Fenetre, RefreshAfterAChangeSavedElsewhere)
+{
+    const int id = Stock({});
+    Ouvre("0");
+    cnx.Execute("UPDATE Solde SET QtéCnt = 9 WHERE Sol_Id = ?", {id});
+    gRafraichirEtat = true;
+    f->Form_Activate();
+    EXPECT_FALSE(gRafraichirEtat);
+    EXPECT_EQ(gTotalBout, 9);
+}
+
+TEST_F(Fenetre, TitleOfTheFilters)
+{
+    EtatCave::Ouvre();
+    gModeEtat = "0";
+    gTitreAppli = "Vadu V08.03 ";
+    gBaseLib = "cave.mdb";
+    struct Cas {
+        const char* filtre;
+        int debut, fin;
+        const char* mots;
+    };
+    const Cas cas[] = {
+        {"0", 0, 0, ""},
+        {"1", 202406, 0, " to drink now"},
+        {"2", 0, 202405, " to drink before 05/2024"},
+        {"3", 0, 0, " without drinking dates"},
+        {"4", 2024, 0, " at their peak in 2024"},
+        {"5", 0, 0, " without peak years"},
+        {"8", 2024, 0, " past their keeping year"},
+    };
+    for (const Cas& c : cas) {
+        gFiltreBoire = c.filtre;
+        gRefDebut = c.debut;
+        gRefFin = c.fin;
+        EXPECT_EQ(TitreEtat(), "Vadu V08.03  'cave.mdb'" + QString::fromUtf8(c.mots) + "    Stock of the cellar");
+        EXPECT_EQ(gTitreEtat, TitreEtat());
+    }
+}
+
+}  // namespace
