@@ -46,7 +46,12 @@ void exec(const char* sql, std::initializer_list<long long> valeurs = {})
     int i = 1;
     for (long long v : valeurs)
         sqlite3_bind_int64(s, i++, v);
-    while (sqlite3_step(s) == SQLITE_ROW) {
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        std::fprintf(stderr, "%s\n", sqlite3_errmsg(gDb));
+        std::exit(2);
     }
     sqlite3_finalize(s);
 }
@@ -77,7 +82,7 @@ void LignesSupplementaires(int cli, int n)
              " QtéCnt, PrixUn, PrixUE, Avant, Apres, Empl, DevOri, MntOri, SolMaj)"
              " SELECT ?1, c.Pay_Id, c.Ter_Id, c.Cat_Id, c.App_Id, c.Cru_Id, c.Mil_Id, k.Cnt_Id, ?2, 0,"
              " 1 + (c.CVn_Id * 7 + k.Cnt_Id) % 24, ((c.CVn_Id * 13 + k.Cnt_Id) % 9000) / 100.0,"
-             " ((c.CVn_Id * 13 + k.Cnt_Id) % 9000) / 100.0, 0, 0, 'Cave', 'EUR', 0, '20240101 00:00:00'"
+             " ((c.CVn_Id * 13 + k.Cnt_Id) % 9000) / 100.0, 0, 0, 'Cave', 'EUR', 0, '2024010100:00:00'"
              " FROM ClaVin c CROSS JOIN Cont k WHERE NOT EXISTS (SELECT 1 FROM Solde s WHERE s.Cli_Id = ?1"
              " AND s.Pay_Id = c.Pay_Id AND s.Ter_Id = c.Ter_Id AND s.Cat_Id = c.Cat_Id AND s.App_Id = c.App_Id"
              " AND s.Cru_Id = c.Cru_Id AND s.Mil_Id = c.Mil_Id AND s.Cnt_Id = k.Cnt_Id AND s.Cnd_Id = ?2)"
@@ -205,6 +210,10 @@ int main(int argc, char** argv)
             f.RemplirLV1();
         });
         mesure::report("window", QStringLiteral("qqEtat_Std + RemplirLV1 mode 0"), remplir, brut);
+        const double seul = bestMs(runs, [&] { f.RemplirLV1(); });
+        mesure::report("window", QStringLiteral("RemplirLV1 alone"), seul, brut);
+        const double tri = bestMs(runs, [&] { f.trieur()->Sort(true, 1, 0); });
+        mesure::report("window", QStringLiteral("sort of the list by its first column"), tri, brut);
         f.Unload();
     } catch (const vb::Error& e) {
         std::fprintf(stderr, "error %ld: %s\n", long(e.number), e.description.toUtf8().constData());

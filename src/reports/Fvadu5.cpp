@@ -117,6 +117,24 @@ QString Mois(int32_t aaaamm)
     return vb::Right(s, 2) + u'/' + vb::Left(s, 4);
 }
 
+// The regional text of a row's price (its first comma read as a point), cut to 10.
+QString PrixRegional(const QString& prix)
+{
+    static QHash<QString, QString> memo;
+    static QChar separateur;
+    if (separateur != vb::decimalSeparator()) {
+        memo.clear();
+        separateur = vb::decimalSeparator();
+    }
+    auto it = memo.constFind(prix);
+    if (it == memo.constEnd()) {
+        if (memo.size() > 100000)
+            memo.clear();
+        it = memo.insert(prix, vb::Left(vb::Format(vb::Val(VirguleEnPoint(prix)), QString()), 10));
+    }
+    return *it;
+}
+
 QString Proprietaire()
 {
     return gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed();
@@ -163,11 +181,24 @@ QStringList NiveauxDisposition(int index)
     }
 }
 
-}  // namespace
+// Texts of numbers in one picture, each formatted once.
+class FormatMemo {
+public:
+    explicit FormatMemo(const QString& image) : m_image(image) {}
+    const QString& texte(double v)
+    {
+        auto it = m_textes.constFind(v);
+        if (it == m_textes.constEnd())
+            it = m_textes.insert(v, vb::Format(v, m_image));
+        return *it;
+    }
 
-struct Fvadu5::Colonne {
-    int genre;
+private:
+    QString m_image;
+    QHash<double, QString> m_textes;
 };
+
+}  // namespace
 
 Fvadu5::Fvadu5(QWidget* parent) : FormBase(QStringLiteral("Fvadu5"), QStringLiteral("5"), parent)
 {
@@ -828,7 +859,7 @@ void Fvadu5::ChargeLigne()
     c.ArtLib = r.ArtLib;
     c.Empl = r.Empl;
     c.QtéCnt = r.QtéCnt;
-    c.PrixUn = vb::Left(vb::Format(vb::Val(VirguleEnPoint(r.PrixUn)), QString()), 10);
+    c.PrixUn = PrixRegional(r.PrixUn);
     c.Sol_Id = r.Sol_Id;
     c.Fou_Id = r.Fou_Id;
     c.Mvt_Id = r.Mvt_Id;
@@ -937,6 +968,9 @@ void Fvadu5::RemplirLV1()
         if (ListView1->headerItem()->textAlignment(c) & Qt::AlignRight)
             droites.push_back(c);
 
+    // Many rows share their quantities and values: each text is formatted once.
+    FormatMemo formatQte(QStringLiteral("###0;;\\ "));
+    FormatMemo formatValeur(imageValeur);
     QList<QTreeWidgetItem*> items;
     const int32_t n = gNbLignesEtat;
     if (!exporte)
@@ -980,7 +1014,7 @@ void Fvadu5::RemplirLV1()
         QString empl = c.Empl;
         if (!empl.isEmpty() && empl[0] == QChar(0))
             empl.clear();
-        const QString date = vb::FormatDate(c.Date, ImageDate());
+        const QString date = colDate ? vb::FormatDate(c.Date, ImageDate()) : QString();
         if (exporte) {
             if (colCla)
                 m_export->Champ(vb::Trim(c.ClaLib));
@@ -1011,10 +1045,10 @@ void Fvadu5::RemplirLV1()
         const int32_t q = static_cast<int32_t>(vb::Val(c.QtéCnt));
         const double prix = vb::Val(VirguleEnPoint(c.PrixUn));
         if (colQte)
-            colonne(vb::Format(qint64(q), QStringLiteral("###0;;\\ ")));
+            colonne(formatQte.texte(q));
         // A merged row's price is already its value.
         const double valeur = gAffValeur && !criteres ? q * prix : prix;
-        colonne(vb::Format(valeur, imageValeur));
+        colonne(formatValeur.texte(valeur));
         colonne(QString::number(c.Sol_Id));
         colonne(QString::number(c.Fou_Id));
         colonne(QString::number(c.Mvt_Id));

@@ -108,7 +108,6 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
-    struct Colonne;
     void creeControles();
     void EtatsMenus();
     void AjouteColonnesCachees(const QStringList& titres);

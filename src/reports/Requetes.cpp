@@ -28,7 +28,8 @@ const QString kModule = QStringLiteral("mdbvadu");
 const QString kEtape = QStringLiteral("Chargement table");
 
 // Joins of a stock line to its owner, wine, vintage, container and the wine's
-// classification; a line missing one of them is in no report.
+// classification; a line missing one of them is in no report. The
+// classification is found through its wine.
 const QString kJointureStock = QStringLiteral(
     " FROM Solde"
     " INNER JOIN Client ON Client.Cli_Id = Solde.Cli_Id"
@@ -42,20 +43,21 @@ const QString kJointureStock = QStringLiteral(
     " INNER JOIN Mill ON Mill.Mil_Id = Solde.Mil_Id"
     " INNER JOIN Cont ON Cont.Cnt_Id = Solde.Cnt_Id");
 const QString kJointureClassement = QStringLiteral(
-    " INNER JOIN ClaVin ON ClaVin.App_Id = App.App_Id AND ClaVin.Cat_Id = Categ.Cat_Id"
-    " AND ClaVin.Cru_Id = Cru.Cru_Id AND ClaVin.Mil_Id = Mill.Mil_Id AND ClaVin.Pay_Id = Pays.Pay_Id"
+    " INNER JOIN ClaVin ON +ClaVin.App_Id = App.App_Id AND +ClaVin.Cat_Id = Categ.Cat_Id"
+    " AND ClaVin.Cru_Id = Cru.Cru_Id AND +ClaVin.Mil_Id = Mill.Mil_Id AND +ClaVin.Pay_Id = Pays.Pay_Id"
     " INNER JOIN Classement ON Classement.Cla_Id = ClaVin.Cla_Id");
 
 // Joins of a movement (table t) to the stock line of the same owner, wine,
-// vintage and container, and to its descriptions.
+// vintage and container, and to its descriptions. The stock line is found
+// through its wine ("+" keeps the engine off the owner's whole key prefix).
 QString JointureMouvement(const QString& t, bool fournisseur)
 {
     QString s = QStringLiteral(
                     " FROM %1"
                     " INNER JOIN Client ON Client.Cli_Id = %1.Cli_Id"
-                    " INNER JOIN Solde ON Solde.Cli_Id = %1.Cli_Id AND Solde.Pay_Id = %1.Pay_Id"
-                    " AND Solde.Cat_Id = %1.Cat_Id AND Solde.App_Id = %1.App_Id AND Solde.Cru_Id = %1.Cru_Id"
-                    " AND Solde.Mil_Id = %1.Mil_Id AND Solde.Cnt_Id = %1.Cnt_Id"
+                    " INNER JOIN Solde ON +Solde.Cli_Id = %1.Cli_Id AND +Solde.Pay_Id = %1.Pay_Id"
+                    " AND +Solde.Cat_Id = %1.Cat_Id AND +Solde.App_Id = %1.App_Id AND Solde.Cru_Id = %1.Cru_Id"
+                    " AND +Solde.Mil_Id = %1.Mil_Id AND +Solde.Cnt_Id = %1.Cnt_Id"
                     " INNER JOIN Pays ON Pays.Pay_Id = %1.Pay_Id"
                     " INNER JOIN App ON App.App_Id = %1.App_Id AND App.Pay_Id = Pays.Pay_Id"
                     " INNER JOIN Terroir ON Terroir.Ter_Id = App.Ter_Id AND Terroir.Pay_Id = Pays.Pay_Id"
@@ -106,28 +108,51 @@ QString OrderBy(const QStringList& colonnes)
     return c.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + c.join(QStringLiteral(", "));
 }
 
-QString Texte(const QVariant& v, int largeur)
-{
-    return vb::Left(vb::RTrim(v.toString()), largeur);
-}
-QString Apos(const QVariant& v, int largeur)
-{
-    QString t = vb::RTrim(v.toString());
-    RestoreApos(t);
-    return vb::Left(t, largeur);
-}
-QString Nom(const QVariant& v)
-{
-    QString t = v.toString();
-    RestoreApos(t);
-    Capitalise(t);
-    return vb::Left(t, 32);
-}
-// A price as the regional text of the number.
-QString Prix(const QVariant& v)
-{
-    return vb::Left(vb::Format(v.toDouble(), QString()), 10);
-}
+// Conversions of the column values, each distinct text converted once per query.
+class Conversions {
+public:
+    QString Texte(const QVariant& v, int largeur) { return vb::Left(vb::RTrim(v.toString()), largeur); }
+    // Apostrophes restored.
+    QString Apos(const QVariant& v, int largeur)
+    {
+        return Memo(m_apos, v.toString(), [largeur](QString t) {
+            t = vb::RTrim(t);
+            RestoreApos(t);
+            return vb::Left(t, largeur);
+        });
+    }
+    // Apostrophes restored, a name in capitals given initial capitals.
+    QString Nom(const QVariant& v)
+    {
+        return Memo(m_noms, v.toString(), [](QString t) {
+            RestoreApos(t);
+            Capitalise(t);
+            return vb::Left(t, 32);
+        });
+    }
+    // A price as the regional text of the number.
+    QString Prix(const QVariant& v)
+    {
+        const double d = v.toDouble();
+        auto it = m_prix.constFind(d);
+        if (it == m_prix.constEnd())
+            it = m_prix.insert(d, vb::Left(vb::Format(d, QString()), 10));
+        return *it;
+    }
+
+private:
+    template <class F> static QString Memo(QHash<QString, QString>& h, const QString& cle, F conversion)
+    {
+        auto it = h.constFind(cle);
+        if (it == h.constEnd())
+            it = h.insert(cle, conversion(cle));
+        return *it;
+    }
+    QHash<QString, QString> m_apos;
+    QHash<QString, QString> m_noms;
+    QHash<double, QString> m_prix;
+};
+
 QString Entier(qint64 n)
 {
     return vb::Left(QString::number(n), 8);
@@ -156,22 +181,22 @@ bool Execute(const QString& sql, const QVariantList& params, std::vector<QVarian
 }
 
 // The common fields of a stock report row.
-void RemplitStock(Rec_Etat& r, const QVariantList& l)
+void RemplitStock(Rec_Etat& r, const QVariantList& l, Conversions& cv)
 {
-    r.PayLib = Nom(l[SPay]);
-    r.TerLib = Nom(l[STer]);
-    r.CatLib = Apos(l[SCat], 32);
-    r.AppLib = Nom(l[SApp]);
-    r.CruLib = Apos(l[SCru], 32);
-    r.MilLib = Texte(l[SMil], 4);
-    r.CntLib = Apos(l[SCnt], 32);
-    r.Empl = Texte(l[SEmpl], 64);
-    r.PrixUn = Prix(l[SPrix]);
-    r.ArtLib = Apos(l[SArt], 16);
-    r.TitLib = Apos(l[STit], 32);
+    r.PayLib = cv.Nom(l[SPay]);
+    r.TerLib = cv.Nom(l[STer]);
+    r.CatLib = cv.Apos(l[SCat], 32);
+    r.AppLib = cv.Nom(l[SApp]);
+    r.CruLib = cv.Apos(l[SCru], 32);
+    r.MilLib = cv.Texte(l[SMil], 4);
+    r.CntLib = cv.Apos(l[SCnt], 32);
+    r.Empl = cv.Texte(l[SEmpl], 64);
+    r.PrixUn = cv.Prix(l[SPrix]);
+    r.ArtLib = cv.Apos(l[SArt], 16);
+    r.TitLib = cv.Apos(l[STit], 32);
     r.Sol_Id = l[SSol].toInt();
     const QString cla = vb::Trim(l[SCla].toString());
-    r.ClaLib = cla == u"." ? QString() : Apos(l[SCla], 32);
+    r.ClaLib = cla == u"." ? QString() : cv.Apos(l[SCla], 32);
 }
 
 // Each row whose line has occupied cells of the owner's racks shows the name
@@ -194,7 +219,7 @@ void NomsRangements(int32_t cli)
     for (const QVariantList& p : paires) {
         const auto it = lignes.constFind(p[0].toInt());
         if (it != lignes.constEnd())
-            gLignesEtat(*it).Empl = Texte(p[1], 64);
+            gLignesEtat(*it).Empl = vb::Left(vb::RTrim(p[1].toString()), 64);
     }
 }
 
@@ -209,9 +234,10 @@ void ChargeStock(const QString& sql, const QVariantList& params, bool rangements
     try {
         gLignesEtat.ReDim(static_cast<int32_t>(lignes.size()));
         const QString mode = gModeEtat;
+        Conversions cv;
         for (const QVariantList& l : lignes) {
             Rec_Etat& r = gLignesEtat(gNbLignesEtat + 1);
-            RemplitStock(r, l);
+            RemplitStock(r, l, cv);
             const qint64 qte = l[SQte].toLongLong();
             if (mode == u"7")
                 r.QtéCnt = Entier(qte - l[SNbRng].toLongLong());
@@ -370,29 +396,30 @@ void qqEnt_Std(int16_t layout)
         return;
     try {
         gLignesEtat.ReDim(static_cast<int32_t>(lignes.size()));
+        Conversions cv;
         for (const QVariantList& l : lignes) {
             Rec_Etat r;
-            r.PayLib = Nom(l[0]);
-            r.TerLib = Nom(l[1]);
-            r.CatLib = Apos(l[2], 32);
-            r.AppLib = Nom(l[3]);
-            r.CruLib = Apos(l[4], 32);
-            r.MilLib = Texte(l[5], 4);
-            r.CntLib = Apos(l[6], 32);
+            r.PayLib = cv.Nom(l[0]);
+            r.TerLib = cv.Nom(l[1]);
+            r.CatLib = cv.Apos(l[2], 32);
+            r.AppLib = cv.Nom(l[3]);
+            r.CruLib = cv.Apos(l[4], 32);
+            r.MilLib = cv.Texte(l[5], 4);
+            r.CntLib = cv.Apos(l[6], 32);
             if (!entrees)
-                r.Empl = Texte(l[7], 64);
+                r.Empl = cv.Texte(l[7], 64);
             r.QtéCnt = Entier(l[8].toLongLong());
-            r.PrixUn = Prix(l[9]);
-            r.ArtLib = Apos(l[10], 16);
-            r.TitLib = Apos(l[11], 32);
+            r.PrixUn = cv.Prix(l[9]);
+            r.ArtLib = cv.Apos(l[10], 16);
+            r.TitLib = cv.Apos(l[11], 32);
             r.Sol_Id = l[12].toInt();
             r.Date = l[13].toDouble();
-            r.Dat1 = Texte(l[14], 8);
-            r.Dat2 = Texte(l[15], 6);
+            r.Dat1 = cv.Texte(l[14], 8);
+            r.Dat2 = cv.Texte(l[15], 6);
             r.Mvt_Id = l[16].toInt();
             if (entrees) {
                 r.Fou_Id = l[17].toInt();
-                r.FouNom = Apos(l[18], 32);
+                r.FouNom = cv.Apos(l[18], 32);
             }
             // Only complete rows count.
             gLignesEtat(gNbLignesEtat + 1) = std::move(r);
@@ -510,27 +537,28 @@ void qqEtat_Sp()
         !lignes.empty()) {
         try {
             gLignesEtat.ReDim(static_cast<int32_t>(lignes.size()));
+            Conversions cv;
             for (const QVariantList& l : lignes) {
                 Rec_Etat r;
-                r.CatLib = Apos(l[0], 32);
-                r.AppLib = Nom(l[1]);
-                r.CruLib = Apos(l[2], 32);
-                r.MilLib = Texte(l[3], 4);
-                r.CntLib = Apos(l[4], 32);
+                r.CatLib = cv.Apos(l[0], 32);
+                r.AppLib = cv.Nom(l[1]);
+                r.CruLib = cv.Apos(l[2], 32);
+                r.MilLib = cv.Texte(l[3], 4);
+                r.CntLib = cv.Apos(l[4], 32);
                 if (detail && !entrees)
-                    r.Empl = Texte(l[5], 64);
+                    r.Empl = cv.Texte(l[5], 64);
                 r.QtéCnt = Entier(l[6].toLongLong());
-                r.PrixUn = Prix(l[7]);
-                r.ArtLib = Apos(l[8], 16);
-                r.TitLib = Apos(l[9], 32);
+                r.PrixUn = cv.Prix(l[7]);
+                r.ArtLib = cv.Apos(l[8], 16);
+                r.TitLib = cv.Apos(l[9], 32);
                 r.Sol_Id = l[10].toInt();
-                r.TerLib = Nom(l[11]);
-                r.ClaLib = Apos(l[12], 32);
-                r.PayLib = Nom(l[13]);
+                r.TerLib = cv.Nom(l[11]);
+                r.ClaLib = cv.Apos(l[12], 32);
+                r.PayLib = cv.Nom(l[13]);
                 if (mode == u"A" || mode == u"B")
                     r.Date = l[14].toDouble();
                 if (detail && entrees) {
-                    r.FouNom = Apos(l[15], 32);
+                    r.FouNom = cv.Apos(l[15], 32);
                     r.Fou_Id = l[16].toInt();
                 }
                 gLignesEtat(gNbLignesEtat + 1) = std::move(r);
