@@ -35,12 +35,12 @@ extern QString gTitreEtat;
 // Id handed to the next window (a stock line, a supplier, an entry); 0 none.
 extern int32_t gSolIdSel;
 // -1 while the report list answers the mouse, 0 while a row command has a window open.
-extern int16_t gPopupEtat;
+extern int16_t gListeLibre;
 // -1 while a neck-collar selection is open.
 extern int16_t gSelCollerettes;
 // The movement period kept while an entry or exit window is open.
-extern double gDateDebutSauv;
-extern double gDateFinSauv;
+extern double gDateDebutEtat;
+extern double gDateFinEtat;
 // Change kind preset for the change window, -1 for none.
 extern int16_t gTypeModif;
 // On when each report row stands for one stock line.

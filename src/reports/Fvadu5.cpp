@@ -334,7 +334,7 @@ void Fvadu5::Form_Load()
     ui::MoveWindowTw(this, (ui::ScreenWidthTwips() - kLargeurDessin) / 2,
                      static_cast<int>(std::lround((ui::ScreenHeightTwips() - kHauteurDessin) * 0.85)) / 2);
     gSolIdSel = 0;
-    gPopupEtat = -1;
+    gListeLibre = -1;
     gSelCollerettes = 0;
     m_statut->clear();
 
@@ -538,8 +538,8 @@ void Fvadu5::Form_Activate()
 {
     if (gRafraichirEtat && gChoixEtat != 0) {
         if (gModeEtat == u"1") {
-            gDateDebut = gDateDebutSauv;
-            gDateFin = gDateFinSauv;
+            gDateDebut = gDateDebutEtat;
+            gDateFin = gDateFinEtat;
         }
         MEtat_Click(int16_t(gChoixEtat - 1));
         gRafraichirEtat = false;
@@ -586,6 +586,8 @@ void Fvadu5::Form_Unload()
     gChoixEtat = 0;
     gRafraichirEtat = false;
     gSolIdSel = 0;
+    if (detruireApres)
+        deleteLater();
 }
 
 void Fvadu5::MFin_Click()
@@ -1265,7 +1267,7 @@ void LireIdsVin()
 void OuvrirFvadu5(QWidget* parent)
 {
     auto* f = new Fvadu5(parent);
-    f->setAttribute(Qt::WA_DeleteOnClose);
+    f->detruireApres = true;
     f->Load();
     f->show();
 }

@@ -22,6 +22,8 @@ class Fvadu5 : public FormBase {
     Q_OBJECT
 public:
     explicit Fvadu5(QWidget* parent = nullptr);
+    // Deleted once unloaded (a window opened by its opener).
+    bool detruireApres = false;
     ~Fvadu5() override;
 
     QMenuBar* MenuBar = nullptr;

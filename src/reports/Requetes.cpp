@@ -432,11 +432,14 @@ void qqEnt_Std(int16_t layout)
     }
 }
 
-void Entree_GetPeriod()
+namespace {
+
+// The owner's earliest and latest movement of a table; unchanged without any.
+void Periode(const QString& table)
 {
     try {
         const auto lignes = famille::Requete(
-            QStringLiteral("SELECT min(Entree.Date), max(Entree.Date), count(*) FROM Entree WHERE Entree.Cli_Id = ?"),
+            QStringLiteral("SELECT min(%1.Date), max(%1.Date), count(*) FROM %1 WHERE %1.Cli_Id = ?").arg(table),
             {gClient.Cli_Id});
         if (lignes.empty() || lignes[0][2].toLongLong() == 0)
             return;
@@ -446,6 +449,18 @@ void Entree_GetPeriod()
         gDateDebut = 0;
         gDateFin = 0;
     }
+}
+
+}  // namespace
+
+void Entree_GetPeriod()
+{
+    Periode(QStringLiteral("Entree"));
+}
+
+void Sortie_GetPeriod()
+{
+    Periode(QStringLiteral("Sortie"));
 }
 
 void qqEtat_Sp()

@@ -15,6 +15,8 @@ void qqEtat_PU0(int16_t layout);
 void qqEnt_Std(int16_t layout);
 // gDateDebut and gDateFin: the owner's earliest and latest entry; unchanged without entries.
 void Entree_GetPeriod();
+// The same for the owner's exits.
+void Sortie_GetPeriod();
 // Stock lines, entries or exits restricted by the chosen criteria and sorted by them.
 void qqEtat_Sp();
 
