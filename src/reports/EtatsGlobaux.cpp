@@ -22,6 +22,7 @@ int16_t gSelCollerettes = 0;
 double gDateDebutEtat = 0;
 double gDateFinEtat = 0;
 int16_t gTypeModif = -1;
+int32_t gResteARanger = 0;
 bool gLignesDetail = false;
 Rec_IdsVin gIdsVin;
 int gDelaiRelayoutMs = 300;

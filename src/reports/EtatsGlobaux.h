@@ -43,6 +43,8 @@ extern double gDateDebutEtat;
 extern double gDateFinEtat;
 // Change kind preset for the change window, -1 for none.
 extern int16_t gTypeModif;
+// Bottles of the stock line not yet in a rack, handed to the placing windows.
+extern int32_t gResteARanger;
 // On when each report row stands for one stock line.
 extern bool gLignesDetail;
 

@@ -3,6 +3,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
@@ -14,6 +15,7 @@
 #include <cmath>
 
 #include "app/EtatRapport.h"
+#include "app/Ouvreurs.h"
 #include "app/Langue.h"
 #include "app/MVadu1.h"
 #include "app/Messages.h"
@@ -30,8 +32,10 @@
 #include "db/access/Devise.h"
 #include "db/access/Mill.h"
 #include "db/access/Pays.h"
+#include "db/access/RDt.h"
 #include "db/access/Recap.h"
 #include "db/access/Rng.h"
+#include "db/access/Solde.h"
 #include "db/access/Terroir.h"
 #include "db/access/Titre.h"
 #include "platform/ui/Modal.h"
@@ -310,6 +314,72 @@ void Fvadu5::creeControles()
     connect(MACla, &QAction::triggered, this, &Fvadu5::MACla_Click);
     connect(Timer1, &QTimer::timeout, this, &Fvadu5::Timer1_Timer);
     connect(ListView1->header(), &QHeaderView::sectionClicked, this, &Fvadu5::ListView1_ColumnClick);
+    ListView1->viewport()->setMouseTracking(true);
+    ListView1->viewport()->installEventFilter(this);
+    connect(FSelcol, &QAction::triggered, this, &Fvadu5::FSelcol_Click);
+
+    // Row commands: their own steps, then their window.
+    auto ligne = [this] {
+        gSolIdSel = gSolId;
+        ChargeSolde(gSolId);
+    };
+    auto mouvement = [] {
+        gSolIdSel = gSolId;
+        gDateDebutEtat = gDateDebut;
+        gDateFinEtat = gDateFin;
+    };
+    connect(MPEnt, &QAction::triggered, this, [this, mouvement] { Commande("Fvadu2", mouvement); });
+    connect(MPSor, &QAction::triggered, this, [this, mouvement] { Commande("Fvadu9", mouvement); });
+    connect(MPFou, &QAction::triggered, this, [this] { Commande("FvaduO", [] { gSolIdSel = gFouId; }); });
+    connect(MPRng, &QAction::triggered, this, [this] {
+        Commande(gPlan ? "FvaduW2" : "FvaduW3", [] { gResteARanger = gSolde.QtéCnt - gEtatRngSol.Nb; });
+    });
+    connect(MPPrix, &QAction::triggered, this, [this, ligne] { Commande("FvaduB1", ligne); });
+    const std::pair<QAction*, int16_t> changements[] = {
+        {MPChMil, 0}, {MPChCnt, 1}, {MPChCru, 2}, {MPChApp, 3}, {MPChCat, 4}, {MPChFou, 5},
+        {MPChPU, 6},  {MPChCla, 7}, {MPChTer, 8}, {MPChRng, 9}, {MPChPays, 10},
+    };
+    for (const auto& [item, genre] : changements)
+        connect(item, &QAction::triggered, this, [this, genre = genre] {
+            Commande("FvaduF", [genre] {
+                LireIdsVin();
+                gTypeModif = genre;
+            });
+        });
+    connect(MPCon, &QAction::triggered, this, [this, ligne] {
+        Commande("Fvadu41", [this, ligne] {
+            ligne();
+            IdsDeLaLigne();
+        });
+    });
+    connect(MPHis, &QAction::triggered, this, [this] { Commande("Fvadu40", [] { gSolIdSel = gSolId; }); });
+    // The label picture is a stock line's, in the entries list too.
+    connect(MPEti, &QAction::triggered, this, [this] { Commande("FvaduH", [] { gSolIdSel = gSolId; }); });
+    connect(MPLVadu, &QAction::triggered, this, [this, ligne] {
+        Commande("FvaduM", [this, ligne] {
+            ligne();
+            IdsDeLaLigne();
+        });
+    });
+    connect(MPNot, &QAction::triggered, this, [this, ligne] {
+        Commande("FvaduB", [ligne] {
+            ligne();
+            gCru.Cru_Id = gSolde.Cru_Id;
+            Cru_FindById(gCru);
+            gTitre.Tit_Id = gCru.Tit_Id;
+            Titre_FindById(gTitre);
+            gArt.Art_Id = gCru.Art_Id;
+            Art_FindById(gArt);
+            gMill.Mil_Id = gSolde.Mil_Id;
+            Mill_FindById(gMill);
+        });
+    });
+    connect(MPVad, &QAction::triggered, this, &Fvadu5::MPVad_Click);
+    connect(MPCol, &QAction::triggered, this, [this] {
+        hide();
+        Ouvreur_Ouvre(QStringLiteral("Fvadu52"));
+    });
+    connect(MPFer, &QAction::triggered, this, [] { gListeLibre = -1; });
 }
 
 QString Fvadu5::texteStatut() const
@@ -319,6 +389,17 @@ QString Fvadu5::texteStatut() const
 
 bool Fvadu5::eventFilter(QObject* o, QEvent* e)
 {
+    if (o == ListView1->viewport()) {
+        auto* m = static_cast<QMouseEvent*>(e);
+        if (e->type() == QEvent::MouseMove)
+            ListView1_MouseMove(m->position().toPoint());
+        else if (e->type() == QEvent::MouseButtonPress && m->button() == Qt::RightButton) {
+            ListView1_MouseDown(m->button(), m->position().toPoint());
+            return true;
+        } else if (e->type() == QEvent::MouseButtonRelease)
+            ListView1_MouseUp(m->button(), m->position().toPoint());
+        return FormBase::eventFilter(o, e);
+    }
     // Typed characters never reach the list: no search by typing.
     if (o == ListView1 && e->type() == QEvent::KeyPress && !static_cast<QKeyEvent*>(e)->text().isEmpty() &&
         static_cast<QKeyEvent*>(e)->text()[0].isPrint())
@@ -1112,6 +1193,171 @@ QByteArray Fvadu5::LignesExport(const QString& carSepar, const QString& decSepar
     gExportEnCours = false;
     m_export = nullptr;
     return e.Octets();
+}
+
+int32_t Fvadu5::IndexRapport(int rangee) const
+{
+    QTreeWidgetItem* it = ListView1->topLevelItem(rangee - 1);
+    return it ? static_cast<int32_t>(it->data(0, Qt::UserRole).toInt()) : 0;
+}
+
+void Fvadu5::SuiviSouris(const QPoint& p)
+{
+    // The row at the pointer's height; beyond the rows the last one found stays.
+    QTreeWidgetItem* it = ListView1->itemAt(QPoint(1, p.y()));
+    if (it)
+        m_ligneChaude = ListView1->indexOfTopLevelItem(it) + 1;
+    if (QTreeWidgetItem* chaude = ListView1->topLevelItem(m_ligneChaude - 1))
+        ListView1->setCurrentItem(chaude);
+}
+
+void Fvadu5::ListView1_MouseMove(const QPoint& p)
+{
+    if (gListeLibre != 0)
+        SuiviSouris(p);
+}
+
+void Fvadu5::ChargeSolde(int32_t id)
+{
+    gSolde = Rec_Solde();
+    gSolde.Sol_Id = id;
+    Solde_FindById(gSolde);
+    if (gEtatSolde.Fin == -1 || gSolde.Sol_Id != id) {
+        gSolde = Rec_Solde();
+        gSolde.Sol_Id = id;
+    }
+}
+
+void Fvadu5::IdsDeLaLigne()
+{
+    gPays.Pay_Id = gPayId = gSolde.Pay_Id;
+    gTerroir.Ter_Id = gTerId = gSolde.Ter_Id;
+    gCateg.Cat_Id = gCatId = gSolde.Cat_Id;
+    gApp.App_Id = gAppId = gSolde.App_Id;
+    gCru.Cru_Id = gCruId = gSolde.Cru_Id;
+    gMill.Mil_Id = gMilId = gSolde.Mil_Id;
+    gCont.Cnt_Id = gCntId = gSolde.Cnt_Id;
+}
+
+void Fvadu5::ListView1_MouseDown(Qt::MouseButton bouton, const QPoint& p)
+{
+    if (bouton != Qt::RightButton || !MImp->isEnabled() || !gLignesDetail || gListeLibre == 0)
+        return;
+    SuiviSouris(p);
+    PopMnu->setEnabled(true);
+    const int32_t index = m_ligneChaude >= 1 && m_ligneChaude <= gNbLignesEtat ? IndexRapport(m_ligneChaude) : 0;
+    if (index < 1 || index > gNbLignesEtat) {
+        PopMnu->setEnabled(false);
+        return;
+    }
+    // The ids of the report row the list row stands for.
+    const Rec_Etat& r = gLignesEtat(index);
+    const QString m = gModeEtat;
+    gSolId = r.Sol_Id;
+    gFouId = m == u"C" ? 0 : r.Fou_Id;
+    ChargeSolde(gSolId);
+    for (QAction* a : {MPRng, MPPrix, MPCh->menuAction(), MPSor})
+        a->setEnabled(true);
+    MPChFou->setEnabled(false);
+    if (ModeParmi("1234AB")) {
+        for (QAction* a : {MPRng, MPPrix, MPCh->menuAction()})
+            a->setEnabled(false);
+        if (gSolde.QtéCnt == 0)
+            MPSor->setEnabled(false);
+    }
+    const bool entrees = m == u"1" || m == u"A";
+    for (QAction* a : {MPChMil, MPChCnt, MPChCru, MPChApp, MPChCat, MPChPU, MPChCla, MPChTer, MPChPays})
+        a->setEnabled(!entrees);
+    if (entrees) {
+        MPCh->menuAction()->setEnabled(true);
+        MPChFou->setEnabled(true);
+    }
+    LC.Clear();
+    MPVad->setEnabled(gPlan);
+    ListeRDtSolCli(LC);
+    const int d = LC.Count() - gSolde.QtéCnt;
+    MPRng->setText(Lire_Lang(d == 0 ? QStringLiteral("FVadu51594mnu")
+                                    : d < 0 ? QStringLiteral("FVadu51226mnu") : QStringLiteral("FVadu51974mnu")));
+    if (m != u"1") {
+        gSolIdSel = gSolId;
+        RngSol_Close();
+        RngSol_Open();
+        MPChRng->setEnabled(gEtatRngSol.Nb > 0);
+        gIdsVin = {gSolde.Pay_Id, gSolde.Ter_Id, gSolde.Cat_Id, gSolde.App_Id,
+                   gSolde.Cru_Id, gSolde.Mil_Id, gSolde.Cnt_Id};
+    } else {
+        gSolIdSel = r.Mvt_Id;
+    }
+    // Criteria rows carry no entry to put on a collar.
+    if (m == u"3" || m == u"A")
+        MPCol->setEnabled(false);
+    // A command whose window is not there yet stays disabled.
+    const std::pair<QAction*, const char*> cibles[] = {
+        {MPEnt, "Fvadu2"},  {MPSor, "Fvadu9"},    {MPFou, "FvaduO"},  {MPPrix, "FvaduB1"}, {MPCon, "Fvadu41"},
+        {MPHis, "Fvadu40"}, {MPEti, "FvaduH"},    {MPLVadu, "FvaduM"}, {MPNot, "FvaduB"},  {MPVad, "FvaduZ1"},
+        {MPCol, "Fvadu52"}, {MPRng, gPlan ? "FvaduW2" : "FvaduW3"},
+    };
+    for (const auto& [action, cible] : cibles)
+        if (!Ouvreur_Existe(QLatin1String(cible)))
+            action->setEnabled(false);
+    if (!Ouvreur_Existe(QStringLiteral("FvaduF")))
+        MPCh->menuAction()->setEnabled(false);
+    PopMnu->setDefaultAction(m == u"7" ? MPRng : m == u"6" ? nullptr : MPSor);
+    PopMnu->move(ListView1->viewport()->mapToGlobal(p) + QPoint(0, vb::twipsToPx(90)));
+    ui::ShowModal(PopMnu);
+}
+
+void Fvadu5::ListView1_MouseUp(Qt::MouseButton bouton, const QPoint& p)
+{
+    SuiviSouris(p);
+    if (!gLignesDetail || m_ligneChaude < 1 || m_ligneChaude > gNbLignesEtat)
+        return;
+    const int32_t index = IndexRapport(m_ligneChaude);
+    if (index < 1 || index > gNbLignesEtat)
+        return;
+    gSolId = gLignesEtat(index).Sol_Id;
+    gSolIdSel = gSolId;
+    ChargeSolde(gSolId);
+    IdsDeLaLigne();
+    if (bouton == Qt::LeftButton && MImp->isEnabled() && gListeLibre != 0 &&
+        Ouvreur_Existe(QStringLiteral("Fvadu41"))) {
+        hide();
+        Ouvreur_Ouvre(QStringLiteral("Fvadu41"));
+    }
+}
+
+void Fvadu5::Commande(const char* cible, const std::function<void()>& avant, bool cacher)
+{
+    gListeLibre = 0;
+    avant();
+    if (cacher)
+        hide();
+    Ouvreur_Ouvre(QLatin1String(cible));
+    gListeLibre = -1;
+}
+
+void Fvadu5::MPVad_Click()
+{
+    gListeLibre = 0;
+    List1.Clear();
+    gFicRngmnt = gRepAppli + kFicRngmnt;
+    ListeRngSol2(List1);
+    // One plan per rack, in name order, each closed before the next.
+    for (const QString& nomRng : List1.texts) {
+        gRng.Nom = nomRng;
+        Rng_FindByNom(gRng, true);
+        LC.Clear();
+        ListeRDtSolRng(LC);
+        Ouvreur_Ouvre(QStringLiteral("FvaduZ1"));
+    }
+    gListeLibre = -1;
+}
+
+void Fvadu5::FSelcol_Click()
+{
+    gSolIdSel = 0;
+    hide();
+    Ouvreur_Ouvre(QStringLiteral("Fvadu52"));
 }
 
 QString TitreEtat()

@@ -3,11 +3,13 @@
 // gModeEtat in one list, its layouts, display toggles, totals and export rows.
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "app/FormBase.h"
 #include "app/LVSort.h"
+#include "platform/ui/ListSink.h"
 
 class EnregistreurExport;
 class QAction;
@@ -71,6 +73,9 @@ public:
     QTreeWidget* ListView1 = nullptr;
     QStatusBar* StatusBar1 = nullptr;
     QTimer* Timer1 = nullptr;
+    // Hidden lists: the rack cells of the clicked stock line, the racks holding it.
+    ui::StringListSink LC;
+    ui::StringListSink List1;
 
     // Column headers of the current mode, levels and toggles (or, while an
     // export runs, the header record).
@@ -89,6 +94,14 @@ public:
     void MFin_Click();
     // column: 0-based.
     void ListView1_ColumnClick(int column);
+    // Pointer positions in the list's viewport.
+    void ListView1_MouseMove(const QPoint& p);
+    void ListView1_MouseDown(Qt::MouseButton bouton, const QPoint& p);
+    void ListView1_MouseUp(Qt::MouseButton bouton, const QPoint& p);
+    void FSelcol_Click();
+    void MPVad_Click();
+    // 1-based row of the list last found under the pointer, 0 before any.
+    int ligneChaude() const { return m_ligneChaude; }
 
     // The header record and one record per row, written with the separators.
     QByteArray LignesExport(const QString& carSepar, const QString& decSepar);
@@ -115,7 +128,14 @@ private:
     void AjouteColonnesCachees(const QStringList& titres);
     void ChargeLigne();
     QString Libelle(int genre);
-    void EcritChamp(const QString& t);
+    // Index in gLignesEtat of the list's row (1-based), 0 for none.
+    int32_t IndexRapport(int rangee) const;
+    void SuiviSouris(const QPoint& p);
+    // A row command: its own steps, then the window named cible, the report hidden.
+    void Commande(const char* cible, const std::function<void()>& avant, bool cacher = true);
+    void ChargeSolde(int32_t id);
+    void IdsDeLaLigne();
+    int m_ligneChaude = 0;
 
     std::unique_ptr<LVSort> m_tri;
     QLabel* m_statut = nullptr;

@@ -8,6 +8,9 @@
 #include <QtWidgets/QTreeWidget>
 
 #include "EtatCave.h"
+#include "app/Ouvreurs.h"
+#include "db/access/Cru.h"
+#include "db/access/Rng.h"
 #include "db/access/Recap.h"
 #include "platform/ui/Twips.h"
 #include "reports/ExportLignes.h"
@@ -40,6 +43,15 @@ protected:
         f->show();
         f->Form_Activate();
         return f;
+    }
+
+    // Opens the report window on the rows a criteria query left.
+    void Ouvrir()
+    {
+        f = new Fvadu5;
+        f->Load();
+        f->show();
+        f->Form_Activate();
     }
 
     QStringList Entetes() const
@@ -343,6 +355,140 @@ TEST_F(Fenetre, TitleOfTheFilters)
         EXPECT_EQ(TitreEtat(), "Vadu V08.03  'cave.mdb'" + QString::fromUtf8(c.mots) + "    Stock of the cellar");
         EXPECT_EQ(gTitreEtat, TitreEtat());
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Windows opened by the row commands, with the id each was handed.
+QStringList gOuverts;
+const char* const kCibles[] = {"Fvadu2", "Fvadu9",  "FvaduO", "FvaduW2", "FvaduW3", "FvaduB1", "FvaduF",
+                               "Fvadu41", "Fvadu40", "FvaduH", "FvaduM",  "FvaduB",  "Fvadu52"};
+
+class Lignes : public Fenetre {
+protected:
+    void SetUp() override
+    {
+        Fenetre::SetUp();
+        gOuverts.clear();
+        for (const char* c : kCibles)
+            Ouvreur_Enregistre(QLatin1String(c),
+                               [n = QString::fromLatin1(c)] { gOuverts << n + ":" + QString::number(gSolIdSel); });
+        Ouvreur_Enregistre("FvaduZ1", [] {
+            gOuverts << "FvaduZ1:" + gRng.Nom.trimmed() + "/" + Fvadu5Ouvert()->LC.texts.join("|");
+        });
+        gPlan = true;
+    }
+    void TearDown() override
+    {
+        for (const char* c : kCibles)
+            Ouvreur_Enregistre(QLatin1String(c), {});
+        Ouvreur_Enregistre("FvaduZ1", {});
+        gPlan = false;
+        Fenetre::TearDown();
+    }
+    static Fvadu5* Fvadu5Ouvert() { return qobject_cast<Fvadu5*>(FormBase::Forme("Fvadu5")); }
+    // Right click on row i; act runs while the popup is up.
+    void ClicDroit(int i, const std::function<void()>& act)
+    {
+        ui::ModalScript script;
+        script.window("PopMnu", [&](QWidget*) { act(); });
+        const QPoint p = f->ListView1->visualItemRect(f->ListView1->topLevelItem(i)).center();
+        f->ListView1_MouseDown(Qt::RightButton, p);
+        EXPECT_TRUE(script.done());
+    }
+};
+
+TEST_F(Lignes, StockRowCommands)
+{
+    const int id = Stock({.qte = 6});
+    const int a = Casier("Alpha"), z = Casier("Zeta");
+    Cellules(id, z, 2);
+    Cellules(id, a, 2);
+    Ouvre("0");
+    ClicDroit(0, [&] {
+        EXPECT_EQ(f->MPRng->text(), "&Store the bottles");
+        EXPECT_TRUE(f->MPChRng->isEnabled());
+        EXPECT_EQ(f->PopMnu->defaultAction(), f->MPSor);
+        f->MPRng->trigger();
+    });
+    EXPECT_EQ(gResteARanger, 2);
+    ClicDroit(0, [&] { f->MPVad->trigger(); });
+    ClicDroit(0, [&] { f->MPEti->trigger(); });
+    ClicDroit(0, [&] { f->MPChCru->trigger(); });
+    EXPECT_EQ(gTypeModif, 2);
+    EXPECT_EQ(gCru.CruLib.trimmed(), "Latour");
+    const QString n = QString::number(id);
+    const QString cellules = "A, " + QString::number(id * 100) + "|A, " + QString::number(id * 100 + 1);
+    EXPECT_EQ(gOuverts, (QStringList{"FvaduW2:" + n, "FvaduZ1:Alpha/" + cellules, "FvaduZ1:Zeta/" + cellules,
+                                     "FvaduH:" + n, "FvaduF:" + n}));
+    // A left click opens the wine's sheet.
+    gOuverts.clear();
+    f->ListView1_MouseUp(Qt::LeftButton, f->ListView1->visualItemRect(f->ListView1->topLevelItem(0)).center());
+    EXPECT_EQ(gOuverts, QStringList{"Fvadu41:" + n});
+    EXPECT_EQ(gCruId, kLatour);
+}
+
+TEST_F(Lignes, MovementRowCommands)
+{
+    const etat::Ligne l{};
+    const int id = Stock({.qte = 0});
+    const int entree = Mouvement(true, l, 42000);
+    Mouvement(false, l, 42000);
+    EtatCave::Ouvre();
+    gDateDebut = 41000;
+    gDateFin = 43000;
+    Ouvre("2");
+    ClicDroit(0, [&] {
+        for (QAction* a : {f->MPSor, f->MPRng, f->MPPrix, f->MPCh->menuAction()})
+            EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+        EXPECT_TRUE(f->MPEnt->isEnabled());
+    });
+    f->Unload();
+    delete f;
+    f = nullptr;
+
+    Ouvre("1");
+    ClicDroit(0, [&] {
+        EXPECT_TRUE(f->MPCh->menuAction()->isEnabled());
+        EXPECT_TRUE(f->MPChFou->isEnabled());
+        EXPECT_FALSE(f->MPChMil->isEnabled());
+        EXPECT_EQ(gSolIdSel, entree);
+        f->MPCol->trigger();
+    });
+    ClicDroit(0, [&] { f->MPEti->trigger(); });
+    ClicDroit(0, [&] { f->MPFou->trigger(); });
+    EXPECT_EQ(gOuverts, (QStringList{"Fvadu52:" + QString::number(entree), "FvaduH:" + QString::number(id),
+                                     "FvaduO:1"}));
+}
+
+TEST_F(Lignes, CriteriaRowsAndMissingWindows)
+{
+    const int id = Stock({});
+    EtatCave::Ouvre();
+    gModeEtat = "5";
+    gCliId = kClaire;
+    const char* cles[] = {"Mdbvadu1992lab", "Mdbvadu0786lab", "Mdbvadu0058lab", "Mdbvadu0060lab",
+                          "Mdbvadu0064lab", "Mdbvadu0070lab", "Mdbvadu0788lab"};
+    for (int i = 0; i < 7; ++i)
+        gCriteres[i] = vb::Fixed(Lire_Lang(QLatin1String(cles[i])), 14) + ": ";
+    gNbCriteres = 7;
+    qqEtat_Sp();
+    gLignesDetail = true;
+    Ouvrir();
+    ClicDroit(0, [&] { f->MPHis->trigger(); });
+    EXPECT_EQ(gOuverts, QStringList{"Fvadu40:" + QString::number(id)});
+
+    // A window not there yet: its command is disabled.
+    Ouvreur_Enregistre("Fvadu41", {});
+    ClicDroit(0, [&] { EXPECT_FALSE(f->MPCon->isEnabled()); });
+
+    // Fewer than seven criteria: the rows take no command.
+    gLignesDetail = false;
+    ui::ModalScript script;
+    f->ListView1_MouseDown(Qt::RightButton, f->ListView1->visualItemRect(f->ListView1->topLevelItem(0)).center());
+    EXPECT_TRUE(script.shown().empty());
 }
 
 }  // namespace
