@@ -16,6 +16,7 @@
 
 #include "Mesure.h"
 #include "app/EtatRapport.h"
+#include "app/Langue.h"
 #include "app/MVadu1.h"
 #include "app/Selection.h"
 #include "db/Connexion.h"
@@ -142,6 +143,7 @@ int main(int argc, char** argv)
         if (!std::strcmp(argv[i], "--lines"))
             nLignes = std::atoi(argv[++i]);
     const int runs = 5;
+    const int runs_ = runs;
     QTemporaryDir dossier;
     const QString copie = dossier.filePath(QStringLiteral("cave.mdb"));
     QFile::copy(QString::fromLocal8Bit(argv[1]), copie);
@@ -193,6 +195,77 @@ int main(int argc, char** argv)
             if (gNbLignesEtat != brutes)
                 std::fprintf(stderr, "row counts differ: %d and %lld\n", gNbLignesEtat, brutes);
             mesure::report("query", QStringLiteral("%1 (%2 rows)").arg(QLatin1String(c.quoi)).arg(gNbLignesEtat),
+                           nous, brut);
+        }
+
+        // Entries of a period by the seven descriptive criteria, merged: the
+        // criteria query and the merge beside one SELECT and a loop summing the runs.
+        {
+            gModeEtat = QStringLiteral("A");
+            gTypeMvt = 7;
+            gTriDate = 0;
+            Selection_Clear();
+            gCliId = cli;
+            const char* cles[] = {"Mdbvadu1992lab", "Mdbvadu0786lab", "Mdbvadu0058lab", "Mdbvadu0060lab",
+                                  "Mdbvadu0064lab", "Mdbvadu0070lab", "Mdbvadu0068lab"};
+            for (QString& c : gCriteres)
+                c.clear();
+            for (int i = 0; i < 7; ++i)
+                gCriteres[i] = vb::Fixed(Lire_Lang(QLatin1String(cles[i])), 14) + QStringLiteral(": ");
+            gNbCriteres = 7;
+            // The column titles the merge compares the criteria with, as the report window loads them.
+            gTitPays = Lire_Lang(QStringLiteral("Fvadu51992tit"));
+            gTitTer = Lire_Lang(QStringLiteral("Fvadu50786tit"));
+            gTitCat = Lire_Lang(QStringLiteral("Fvadu50058tit"));
+            gTitApp = Lire_Lang(QStringLiteral("Fvadu50060tit"));
+            gTitCru = Lire_Lang(QStringLiteral("Fvadu50064tit"));
+            gTitMil = Lire_Lang(QStringLiteral("Fvadu50070tit"));
+            gTitCnt = Lire_Lang(QStringLiteral("Fvadu50068tit"));
+            // A period holding about 25,000 of the owner's entries.
+            gRefDebut = int32_t(scalaire("SELECT CAST(min(Date) AS INTEGER) FROM Entree WHERE Cli_Id = ?", {cli}));
+            gRefFin = int32_t(scalaire("SELECT CAST(Date AS INTEGER) FROM Entree WHERE Cli_Id = ? ORDER BY Date"
+                                       " LIMIT 1 OFFSET 25000",
+                                       {cli}));
+            const TexteRequete q = TexteEtat_Sp();
+            const QByteArray sql = q.sql.toUtf8();
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(gDb, sql.constData(), -1, &st, nullptr);
+            long long suites = 0, lues = 0;
+            const double brut = bestMs(runs_, [&] {
+                for (int i = 0; i < q.params.size(); ++i)
+                    sqlite3_bind_int64(st, i + 1, q.params[i].toLongLong());
+                QStringList cle, precedente;
+                long long qte = 0;
+                double valeur = 0;
+                suites = lues = 0;
+                while (sqlite3_step(st) == SQLITE_ROW) {
+                    cle.clear();
+                    for (int c : {13, 11, 0, 1, 2, 3, 4})
+                        cle << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c))).trimmed();
+                    const long long q1 = sqlite3_column_int64(st, 6);
+                    if (cle != precedente) {
+                        ++suites;
+                        sink(qte + static_cast<long long>(valeur));
+                        qte = 0;
+                        valeur = 0;
+                        precedente = cle;
+                    }
+                    qte += q1;
+                    valeur += double(q1) * sqlite3_column_double(st, 7);
+                    ++lues;
+                }
+                sqlite3_reset(st);
+            });
+            sqlite3_finalize(st);
+            int32_t fusionnees = 0;
+            const double nous = bestMs(runs_, [&] {
+                qqEtat_Sp();
+                CumulLignes();
+                fusionnees = gNbLignesEtat;
+            });
+            if (fusionnees != suites)
+                std::fprintf(stderr, "merged rows differ: %d and %lld\n", fusionnees, suites);
+            mesure::report("query", QStringLiteral("qqEtat_Sp + CumulLignes (%1 entries, %2 rows)").arg(lues).arg(fusionnees),
                            nous, brut);
         }
 

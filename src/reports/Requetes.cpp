@@ -463,7 +463,7 @@ void Sortie_GetPeriod()
     Periode(QStringLiteral("Sortie"));
 }
 
-void qqEtat_Sp()
+TexteRequete TexteEtat_Sp()
 {
     const QString sectionAvant = strFormTrt;
     strFormTrt = QStringLiteral("Mdbvadu");
@@ -471,16 +471,16 @@ void qqEtat_Sp()
     const bool stock = mode == u"5" || mode == u"C";
     const bool entrees = !stock && gTypeMvt == 7;
     const QString t = stock ? QStringLiteral("Solde") : entrees ? QStringLiteral("Entree") : QStringLiteral("Sortie");
-    const bool detail = gNbCriteres > 3;
-
-    QString sql = QStringLiteral(
+    TexteRequete r;
+    QString& sql = r.sql;
+    QVariantList& params = r.params;
+    sql = QStringLiteral(
                       "SELECT Categ.CatLib, App.AppLib, Cru.CruLib, Mill.MilLib, Cont.CntLib, Solde.Empl, %1.QtéCnt,"
                       " %1.PrixUn, Art.ArtLib, Titre.TitLib, Solde.Sol_Id, Terroir.TerLib, Classement.ClaLib,"
                       " Pays.PayLib, %2, %3")
                       .arg(t, stock ? QStringLiteral("0") : t + QStringLiteral(".Date"),
                            entrees ? QStringLiteral("Fournisseur.FouNom, Fournisseur.Fou_Id")
                                    : QStringLiteral("'', 0"));
-    QVariantList params;
     if (stock) {
         sql += kJointureStock + kJointureClassement + QStringLiteral(" WHERE (Solde.QtéCnt > 0)");
     } else {
@@ -546,9 +546,20 @@ void qqEtat_Sp()
     }
     sql += OrderBy(colonnes);
 
+    strFormTrt = sectionAvant;
+    return r;
+}
+
+void qqEtat_Sp()
+{
+    const QString mode = gModeEtat;
+    const bool stock = mode == u"5" || mode == u"C";
+    const bool entrees = !stock && gTypeMvt == 7;
+    const bool detail = gNbCriteres > 3;
+    const TexteRequete q = TexteEtat_Sp();
     std::vector<QVariantList> lignes;
     gNbLignesEtat = 0;
-    if (Execute(sql, params, lignes, QStringLiteral("qqEtat_Sp"), QStringLiteral("Trt_Err_Bd1")) &&
+    if (Execute(q.sql, q.params, lignes, QStringLiteral("qqEtat_Sp"), QStringLiteral("Trt_Err_Bd1")) &&
         !lignes.empty()) {
         try {
             gLignesEtat.ReDim(static_cast<int32_t>(lignes.size()));
@@ -585,5 +596,4 @@ void qqEtat_Sp()
             RapporteMouvement(e, QStringLiteral("qqEtat_Sp"), QStringLiteral("Trt_Err_Bd1"));
         }
     }
-    strFormTrt = sectionAvant;
 }

@@ -27,3 +27,4 @@ struct TexteRequete {
 };
 TexteRequete TexteEtat_Std(int16_t layout);
 TexteRequete TexteEnt_Std(int16_t layout);
+TexteRequete TexteEtat_Sp();
