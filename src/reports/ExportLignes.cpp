@@ -11,6 +11,7 @@ EnregistreurExport::EnregistreurExport(const QString& carSepar, const QString& d
 
 void EnregistreurExport::Champ(const QString& texte)
 {
+    m_bruts << texte;
     QString t = texte;
     t.replace(u'"', QStringLiteral("\"\""));
     m_champs << u'"' + t + u'"';
@@ -29,6 +30,8 @@ void EnregistreurExport::FinEnregistrement()
 {
     m_texte += m_champs.join(m_carSepar) + QStringLiteral("\r\n");
     m_champs.clear();
+    m_enregistrements << m_bruts;
+    m_bruts.clear();
     ++m_nb;
 }
 

@@ -16,11 +16,15 @@ public:
     // Everything written, byte-order mark first.
     QByteArray Octets() const;
     int nbEnregistrements() const { return m_nb; }
+    // The records written, their fields without quotes.
+    const QList<QStringList>& enregistrements() const { return m_enregistrements; }
 
 private:
     QString m_carSepar;
     QString m_decSepar;
     QStringList m_champs;
+    QStringList m_bruts;
+    QList<QStringList> m_enregistrements;
     QString m_texte;
     int m_nb = 0;
 };

@@ -42,6 +42,7 @@
 #include "platform/ui/Twips.h"
 #include "platform/vb/Vb.h"
 #include "reports/EtatsGlobaux.h"
+#include "reports/Export.h"
 #include "reports/ExportLignes.h"
 #include "reports/Requetes.h"
 
@@ -317,6 +318,7 @@ void Fvadu5::creeControles()
     ListView1->viewport()->setMouseTracking(true);
     ListView1->viewport()->installEventFilter(this);
     connect(FSelcol, &QAction::triggered, this, &Fvadu5::FSelcol_Click);
+    connect(MExp, &QAction::triggered, this, &Fvadu5::MExp_Click);
 
     // Row commands: their own steps, then their window.
     auto ligne = [this] {
@@ -1179,6 +1181,11 @@ void Fvadu5::RemplirLV1()
 
 QByteArray Fvadu5::LignesExport(const QString& carSepar, const QString& decSepar)
 {
+    return PasseExport(carSepar, decSepar).Octets();
+}
+
+EnregistreurExport Fvadu5::PasseExport(const QString& carSepar, const QString& decSepar)
+{
     EnregistreurExport e(carSepar, decSepar);
     m_export = &e;
     gExportEnCours = true;
@@ -1192,7 +1199,7 @@ QByteArray Fvadu5::LignesExport(const QString& carSepar, const QString& decSepar
     }
     gExportEnCours = false;
     m_export = nullptr;
-    return e.Octets();
+    return e;
 }
 
 int32_t Fvadu5::IndexRapport(int rangee) const
@@ -1358,6 +1365,16 @@ void Fvadu5::FSelcol_Click()
     gSolIdSel = 0;
     hide();
     Ouvreur_Ouvre(QStringLiteral("Fvadu52"));
+}
+
+QList<QStringList> Fvadu5::EnregistrementsExport()
+{
+    return PasseExport(QStringLiteral(","), QStringLiteral(".")).enregistrements();
+}
+
+void Fvadu5::MExp_Click()
+{
+    ExporterListe(*this);
 }
 
 QString TitreEtat()

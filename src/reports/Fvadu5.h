@@ -9,9 +9,9 @@
 
 #include "app/FormBase.h"
 #include "app/LVSort.h"
+#include "reports/ExportLignes.h"
 #include "platform/ui/ListSink.h"
 
-class EnregistreurExport;
 class QAction;
 class QLabel;
 class QMenu;
@@ -105,6 +105,10 @@ public:
 
     // The header record and one record per row, written with the separators.
     QByteArray LignesExport(const QString& carSepar, const QString& decSepar);
+    // The same records, fields unquoted, with "," and "." as the pass writes them.
+    QList<QStringList> EnregistrementsExport();
+    // Export command: the report in the format of the option "FmtExp".
+    void MExp_Click();
 
     void Form_Activate() override;
 
@@ -127,6 +131,8 @@ private:
     void EtatsMenus();
     void AjouteColonnesCachees(const QStringList& titres);
     void ChargeLigne();
+    // The export pass: header and rows into a record writer.
+    EnregistreurExport PasseExport(const QString& carSepar, const QString& decSepar);
     QString Libelle(int genre);
     // Index in gLignesEtat of the list's row (1-based), 0 for none.
     int32_t IndexRapport(int rangee) const;

@@ -13,7 +13,13 @@
 #include "db/access/Rng.h"
 #include "db/access/Recap.h"
 #include "platform/ui/Twips.h"
+#include "reports/Export.h"
 #include "reports/ExportLignes.h"
+#include "platform/ui/Shell.h"
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtCore/QXmlStreamReader>
 #include "reports/Fvadu5.h"
 #include "reports/Requetes.h"
 
@@ -489,6 +495,211 @@ TEST_F(Lignes, CriteriaRowsAndMissingWindows)
     ui::ModalScript script;
     f->ListView1_MouseDown(Qt::RightButton, f->ListView1->visualItemRect(f->ListView1->topLevelItem(0)).center());
     EXPECT_TRUE(script.shown().empty());
+}
+
+}  // namespace
+
+namespace {
+
+class Export : public Fenetre {
+protected:
+    void SetUp() override
+    {
+        Fenetre::SetUp();
+        Stock({.prix = 12.5, .empl = kEmpl});
+        EtatCave::Ouvre();
+        Setting_Save(gSetting, "Fvadu5Tri0", "0");
+        dossier = folder->file("exports/");
+        QDir().mkpath(dossier);
+        ui::setShellOpenHandler([](const QString& c) {
+            ouverts << c;
+            return true;
+        });
+        ouverts.clear();
+    }
+    void TearDown() override
+    {
+        ui::setShellOpenHandler({});
+        gFmtExp.clear();
+        Fenetre::TearDown();
+    }
+    static QByteArray Lit(const QString& chemin)
+    {
+        QFile f(chemin);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+    }
+    // One delimited line back into its fields.
+    static QStringList Champs(const QString& ligne, QChar sep)
+    {
+        QStringList l;
+        QString c;
+        bool dans = false;
+        for (qsizetype i = 0; i < ligne.size(); ++i) {
+            const QChar ch = ligne[i];
+            if (dans && ch == u'"' && i + 1 < ligne.size() && ligne[i + 1] == u'"') {
+                c += u'"';
+                ++i;
+            } else if (ch == u'"') {
+                dans = !dans;
+            } else if (!dans && ch == sep) {
+                l << c;
+                c.clear();
+            } else {
+                c += ch;
+            }
+        }
+        l << c;
+        return l;
+    }
+    static inline const char* kEmpl = "Hárslevelű \"Öreg\" tőke; 1er, cuvée & <b>";
+    static inline QStringList ouverts;
+    QString dossier;
+};
+
+TEST_F(Export, DelimitedTextWithTheSettingsSeparators)
+{
+    Ouvre("0");
+    gFmtExp = "1";
+    struct Cas {
+        const char* car;
+        const char* dec;
+        QChar sep;
+        const char* prix;
+    };
+    const Cas cas[] = {
+        {";", ".", u';', "12.5      "}, {";", ",", u';', "12,5      "}, {",", ",", u',', "12,5      "},
+        {"", ".", u' ', "12.5      "}, {"|;", ".", u'|', "12.5      "},
+    };
+    int i = 0;
+    for (const Cas& c : cas) {
+        Setting_Save(gSetting, "CarSepar", c.car);
+        Setting_Save(gSetting, "DecSepar", c.dec);
+        const QString chemin = dossier + QString("e%1.CSV").arg(i++);
+        ui::ModalScript script;
+        script.saveFile(chemin);
+        f->MExp_Click();
+        const QByteArray octets = Lit(chemin);
+        ASSERT_TRUE(octets.startsWith("\xEF\xBB\xBF")) << c.car;
+        const QStringList lignes = QString::fromUtf8(octets.mid(3)).split("\r\n");
+        ASSERT_EQ(lignes.size(), 3) << c.car;  // title, row, and the end of the last line
+        const QStringList titres = Champs(lignes[0], c.sep);
+        const QStringList ligne = Champs(lignes[1], c.sep);
+        EXPECT_EQ(titres.size(), ligne.size()) << c.car;
+        EXPECT_EQ(titres.first(), "Container");
+        EXPECT_EQ(ligne.at(6), QString::fromUtf8(kEmpl)) << c.car;
+        EXPECT_EQ(ligne.last(), c.prix) << c.car;
+        EXPECT_EQ(ligne.at(7), "6       ");
+    }
+}
+
+TEST_F(Export, FileNamesAndBadSettings)
+{
+    Ouvre("0");
+    gFmtExp = "1";
+    {
+        ui::ModalScript script;
+        script.saveFile(dossier + "stock");
+        f->MExp_Click();
+        EXPECT_TRUE(QFile::exists(dossier + "stock.CSV"));
+    }
+    {
+        ui::ModalScript script;
+        script.saveFile(dossier + "Stock.Csv");
+        f->MExp_Click();
+        EXPECT_TRUE(QFile::exists(dossier + "Stock.Csv"));
+    }
+    {
+        // Another extension: a message and the dialog again; an existing file: asked first.
+        ui::ModalScript script;
+        script.saveFile(dossier + "stock.txt")
+            .message(ui::vbOK, "must end with .CSV")
+            .saveFile(dossier + "stock.CSV")
+            .message(ui::vbNo, "already exists")
+            .saveFile(QString());
+        QFile::remove(dossier + "stock.CSV");
+        QFile(dossier + "stock.CSV").open(QIODevice::WriteOnly);
+        f->MExp_Click();
+        EXPECT_TRUE(script.done());
+        EXPECT_FALSE(QFile::exists(dossier + "stock.txt"));
+        EXPECT_EQ(QFileInfo(dossier + "stock.CSV").size(), 0);
+    }
+    {
+        ui::ModalScript script;
+        Setting_Save(gSetting, "CarSepar", "\"");
+        script.saveFile(dossier + "guillemet.CSV").message(ui::vbOK, "CarSepar");
+        f->MExp_Click();
+        EXPECT_FALSE(QFile::exists(dossier + "guillemet.CSV"));
+    }
+    {
+        ui::ModalScript script;
+        gFmtExp = "0";
+        script.message(ui::vbOK, "export format");
+        f->MExp_Click();
+        EXPECT_TRUE(script.done());
+    }
+}
+
+TEST_F(Export, XmlWithItsStyleSheet)
+{
+    Ouvre("0");
+    gFmtExp = "3";
+    ui::ModalScript script;
+    script.saveFile(dossier + "stock.XML");
+    f->MExp_Click();
+    const QByteArray xml = Lit(dossier + "stock.XML");
+    EXPECT_TRUE(xml.startsWith("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n"
+                               "<?xml-stylesheet href=\"stock.CSS\" type=\"Text/css\"?>\r\n"));
+    EXPECT_TRUE(xml.contains("&#337;ke"));  // not in ISO-8859-1
+    EXPECT_TRUE(xml.contains("&amp; &lt;b>"));
+    EXPECT_TRUE(xml.contains("\xE1rslevel"));  // in it, one byte
+    QXmlStreamReader r(xml);
+    QStringList titres, champs;
+    QString prix;
+    while (!r.atEnd()) {
+        if (r.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QString n = r.name().toString();
+        if (n.startsWith("Tit") && n != "Titres")
+            titres << r.readElementText();
+        else if (n.startsWith("Lig") && n != "Lignes")
+            champs << n, prix = r.readElementText();
+    }
+    EXPECT_FALSE(r.hasError()) << r.errorString().toStdString();
+    EXPECT_EQ(titres.size(), 9);
+    EXPECT_EQ(champs.size(), 9);
+    EXPECT_EQ(prix, "12.50");
+    EXPECT_EQ(Lit(dossier + "stock.CSS").count(" {\r\n"), 34);
+    EXPECT_TRUE(FeuilleStyle(1024).contains("TitDat {\r\ndisplay:inline;\r\nwidth:50;"));
+    EXPECT_TRUE(FeuilleStyle(1280).contains("TitDat {\r\ndisplay:inline;\r\nwidth:60;"));
+    EXPECT_TRUE(FeuilleStyle(1280).contains("Titres {\r\n"));
+}
+
+TEST_F(Export, WorkbookOpenedByTheDesktop)
+{
+    Ouvre("0");
+    gFmtExp = "4";
+    ui::ModalScript script;
+    script.saveFile(dossier + "stock");
+    f->MExp_Click();
+    const QString chemin = dossier + "stock.XLSX";
+    ASSERT_TRUE(QFile::exists(chemin));
+    EXPECT_EQ(ouverts, QStringList{chemin});
+    QProcess unzip;
+    unzip.start("unzip", {"-p", chemin, "xl/worksheets/sheet1.xml"});
+    unzip.waitForFinished();
+    const QByteArray feuille = unzip.readAllStandardOutput();
+    EXPECT_TRUE(feuille.contains("<c r=\"H2\" s=\"2\"><v>6</v></c>") || feuille.contains("r=\"H2\"><v>6</v>"))
+        << feuille.toStdString();
+    unzip.start("unzip", {"-p", chemin, "xl/styles.xml"});
+    unzip.waitForFinished();
+    EXPECT_TRUE(unzip.readAllStandardOutput().contains("<b/>"));
+
+    // A folder that cannot be written: a message, no file.
+    ui::ModalScript refus;
+    refus.saveFile(dossier + "absent/stock.XLSX").message(ui::vbOK, "could not be written");
+    f->MExp_Click();
+    EXPECT_TRUE(refus.done());
+    EXPECT_FALSE(QFile::exists(dossier + "absent/stock.XLSX"));
 }
 
 }  // namespace
