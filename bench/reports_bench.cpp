@@ -12,7 +12,9 @@
 #include <QtWidgets/QTreeWidget>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <sqlite3.h>
+#include <xlsxwriter.h>
 
 #include "Mesure.h"
 #include "app/EtatRapport.h"
@@ -27,6 +29,7 @@
 #include "platform/vb/Error.h"
 #include "platform/vb/Vb.h"
 #include "reports/EtatsGlobaux.h"
+#include "reports/Export.h"
 #include "reports/Fvadu5.h"
 #include "reports/Requetes.h"
 
@@ -288,6 +291,78 @@ int main(int argc, char** argv)
         const double tri = bestMs(runs, [&] { f.trieur()->Sort(true, 1, 0); });
         mesure::report("window", QStringLiteral("sort of the list by its first column"), tri, brut);
         f.Unload();
+
+        // Exports of the entries list of a period: CSV, XML, workbook, beside one
+        // SELECT of the same rows written with stdio and with the workbook library.
+        {
+            gModeEtat = QStringLiteral("1");
+            gTypeMvt = 7;
+            gTriDate = 0;
+            gDateDebut = double(scalaire("SELECT CAST(min(Date) AS INTEGER) FROM Entree WHERE Cli_Id = ?", {cli}));
+            gDateFin = double(scalaire("SELECT CAST(Date AS INTEGER) FROM Entree WHERE Cli_Id = ? ORDER BY Date"
+                                       " LIMIT 1 OFFSET 11500",
+                                       {cli}));
+            Fvadu5 e;
+            e.Load();
+            e.MEtat_Click(9);
+            const QString csv = dossier.filePath(QStringLiteral("e.CSV"));
+            const QString xml = dossier.filePath(QStringLiteral("e.XML"));
+            const QString xlsx = dossier.filePath(QStringLiteral("e.XLSX"));
+            auto ecrit = [](const QString& chemin, const QByteArray& b) {
+                QFile fic(chemin);
+                fic.open(QIODevice::WriteOnly);
+                fic.write(b);
+            };
+            const double nousCsv = bestMs(3, [&] { ecrit(csv, e.LignesExport(QStringLiteral(";"), QStringLiteral("."))); });
+            const double nousXml = bestMs(3, [&] { ecrit(xml, TexteXml(e, QString())); });
+            QString erreur;
+            const double nousXlsx = bestMs(3, [&] { ClasseurXlsx(e.ListView1, xlsx, erreur); });
+
+            const TexteRequete q = TexteEnt_Std(9);
+            const QByteArray sql = q.sql.toUtf8();
+            auto parcours = [&](const std::function<void(sqlite3_stmt*, int)>& ligne) {
+                sqlite3_stmt* st = nullptr;
+                sqlite3_prepare_v2(gDb, sql.constData(), -1, &st, nullptr);
+                for (int i = 0; i < q.params.size(); ++i)
+                    sqlite3_bind_double(st, i + 1, q.params[i].toDouble());
+                int r = 0;
+                while (sqlite3_step(st) == SQLITE_ROW)
+                    ligne(st, ++r);
+                sqlite3_finalize(st);
+            };
+            const int colonnes[] = {0, 1, 2, 3, 4, 5, 6, 18, 8, 9};
+            const double brutCsv = bestMs(3, [&] {
+                std::FILE* out = std::fopen(dossier.filePath(QStringLiteral("r.csv")).toLocal8Bit().constData(), "wb");
+                std::fputs("\xEF\xBB\xBF", out);
+                parcours([&](sqlite3_stmt* st, int) {
+                    for (int c : colonnes)
+                        std::fprintf(out, "\"%s\";", reinterpret_cast<const char*>(sqlite3_column_text(st, c)));
+                    std::fputs("\r\n", out);
+                });
+                std::fclose(out);
+            });
+            const double brutXlsx = bestMs(3, [&] {
+                lxw_workbook* wb = workbook_new(dossier.filePath(QStringLiteral("r.xlsx")).toUtf8().constData());
+                lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+                parcours([&](sqlite3_stmt* st, int r) {
+                    int k = 0;
+                    for (int c : colonnes) {
+                        if (sqlite3_column_type(st, c) == SQLITE_TEXT)
+                            worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(k++),
+                                                   reinterpret_cast<const char*>(sqlite3_column_text(st, c)), nullptr);
+                        else
+                            worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(k++), sqlite3_column_double(st, c),
+                                                   nullptr);
+                    }
+                });
+                workbook_close(wb);
+            });
+            const QString rangs = QStringLiteral(" (%1 rows)").arg(gNbLignesEtat);
+            mesure::report("export", QStringLiteral("CSV export") + rangs, nousCsv, brutCsv);
+            mesure::report("export", QStringLiteral("XML export") + rangs, nousXml, brutCsv);
+            mesure::report("export", QStringLiteral("XLSX export") + rangs, nousXlsx, brutXlsx);
+            e.Unload();
+        }
     } catch (const vb::Error& e) {
         std::fprintf(stderr, "error %ld: %s\n", long(e.number), e.description.toUtf8().constData());
         return 1;

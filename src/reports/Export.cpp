@@ -1,6 +1,7 @@
 #include "reports/Export.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QHash>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QSaveFile>
@@ -28,6 +29,14 @@ namespace {
 // ISO-8859-1 as character references.
 QByteArray Xml(const QString& t)
 {
+    bool simple = true;
+    for (const QChar c : t)
+        if (c.unicode() >= 256 || c == u'&' || c == u'<') {
+            simple = false;
+            break;
+        }
+    if (simple)
+        return t.toLatin1();
     QByteArray b;
     b.reserve(t.size());
     for (const uint c : t.toUcs4()) {
@@ -115,6 +124,7 @@ QByteArray TexteXml(Fvadu5& f, const QString& nomFeuille)
     ligne("<BODY>");
     ligne("<Titres>");
     QList<QByteArray> champs;
+    QHash<QString, QString> prix;
     if (!enregistrements.isEmpty()) {
         for (const QString& titre : enregistrements.first()) {
             QByteArray tit, lig;
@@ -133,8 +143,12 @@ QByteArray TexteXml(Fvadu5& f, const QString& nomFeuille)
         for (qsizetype c = 0; c < l.size() && c < champs.size(); ++c) {
             QString v = l[c];
             // The price, last, with two decimals in the user's format.
-            if (c == l.size() - 1)
-                v = vb::Format(vb::Val(VirguleEnPoint(v)), QStringLiteral("#####0.00"));
+            if (c == l.size() - 1) {
+                auto it = prix.constFind(v);
+                if (it == prix.constEnd())
+                    it = prix.insert(v, vb::Format(vb::Val(VirguleEnPoint(v)), QStringLiteral("#####0.00")));
+                v = *it;
+            }
             ligne("   <" + champs[c] + ">" + Xml(v) + "</" + champs[c] + ">");
         }
         ligne("</Lignes>");
