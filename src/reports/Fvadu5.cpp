@@ -43,6 +43,7 @@
 #include "platform/vb/Vb.h"
 #include "reports/EtatsGlobaux.h"
 #include "reports/Export.h"
+#include "reports/Fvadu50.h"
 #include "reports/ExportLignes.h"
 #include "reports/Requetes.h"
 
@@ -319,6 +320,7 @@ void Fvadu5::creeControles()
     ListView1->viewport()->installEventFilter(this);
     connect(FSelcol, &QAction::triggered, this, &Fvadu5::FSelcol_Click);
     connect(MExp, &QAction::triggered, this, &Fvadu5::MExp_Click);
+    connect(MAVC, &QAction::triggered, this, [this] { OuvrirFvadu50(this); });
 
     // Row commands: their own steps, then their window.
     auto ligne = [this] {
