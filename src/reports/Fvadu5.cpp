@@ -44,6 +44,7 @@
 #include "reports/EtatsGlobaux.h"
 #include "reports/Export.h"
 #include "reports/Fvadu50.h"
+#include "reports/FvaduD.h"
 #include "reports/ExportLignes.h"
 #include "reports/Requetes.h"
 
@@ -321,6 +322,10 @@ void Fvadu5::creeControles()
     connect(FSelcol, &QAction::triggered, this, &Fvadu5::FSelcol_Click);
     connect(MExp, &QAction::triggered, this, &Fvadu5::MExp_Click);
     connect(MAVC, &QAction::triggered, this, [this] { OuvrirFvadu50(this); });
+    connect(MIRImp, &QAction::triggered, this, [this] {
+        hide();
+        OuvrirFvaduD();
+    });
 
     // Row commands: their own steps, then their window.
     auto ligne = [this] {
