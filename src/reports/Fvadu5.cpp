@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "app/EtatRapport.h"
+#include "app/MiseEnPage.h"
 #include "app/Ouvreurs.h"
 #include "app/Langue.h"
 #include "app/MVadu1.h"
@@ -43,6 +44,7 @@
 #include "platform/vb/Vb.h"
 #include "reports/EtatsGlobaux.h"
 #include "reports/Export.h"
+#include "reports/BteAvert.h"
 #include "reports/Fvadu50.h"
 #include "reports/FvaduD.h"
 #include "reports/ExportLignes.h"
@@ -322,6 +324,9 @@ void Fvadu5::creeControles()
     connect(FSelcol, &QAction::triggered, this, &Fvadu5::FSelcol_Click);
     connect(MExp, &QAction::triggered, this, &Fvadu5::MExp_Click);
     connect(MAVC, &QAction::triggered, this, [this] { OuvrirFvadu50(this); });
+    connect(MImp, &QAction::triggered, this, [this] { MImp_Imprimer(this); });
+    connect(MICImp, &QAction::triggered, this, [this] { ChoixImprimante(this); });
+    connect(MCImp, &QAction::triggered, this, [this] { ChoixImprimante(this); });
     connect(MIRImp, &QAction::triggered, this, [this] {
         hide();
         OuvrirFvaduD();
@@ -534,6 +539,7 @@ void Fvadu5::Form_Load()
         for (int i = 0; i < 9; ++i)
             *Niveaux(i) = vb::Trim(vb::Left(gCriteres[i], 14));
         m_aide = 1123;
+        setProperty("Tag", QStringLiteral("Fvadu7"));
         MChoix->menuAction()->setVisible(false);
         MImp->setEnabled(true);
         MExp->setEnabled(true);

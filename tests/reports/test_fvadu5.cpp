@@ -13,6 +13,11 @@
 #include "db/access/Rng.h"
 #include "db/access/Recap.h"
 #include "platform/ui/Twips.h"
+#include "reports/BteAvert.h"
+#include "app/MiseEnPage.h"
+#include "platform/print/RecordingPrinter.h"
+#include <QtCore/QTimer>
+#include <QtWidgets/QCheckBox>
 #include "reports/Export.h"
 #include "reports/ExportLignes.h"
 #include "platform/ui/Shell.h"
@@ -700,6 +705,145 @@ TEST_F(Export, WorkbookOpenedByTheDesktop)
     f->MExp_Click();
     EXPECT_TRUE(refus.done());
     EXPECT_FALSE(QFile::exists(dossier + "absent/stock.XLSX"));
+}
+
+}  // namespace
+
+namespace {
+
+// A printer that fails after a number of texts.
+class ImprimanteEnPanne final : public print::Printer {
+public:
+    explicit ImprimanteEnPanne(int textes) : m_reste(textes)
+    {
+        setPaper(QSizeF(11906, 16838), print::vbPRPSA4);
+    }
+    QString DeviceName() const override { return QStringLiteral("Panne"); }
+    QString DriverName() const override { return QStringLiteral("Panne"); }
+    int abandons = 0;
+
+protected:
+    void startDocument() override {}
+    void drawText(const QPointF&, const QString&) override
+    {
+        if (--m_reste < 0)
+            throw vb::Error(print::ErrPrinter, QStringLiteral("The printer stopped."), QStringLiteral("Printer"));
+    }
+    void drawLine(const QPointF&, const QPointF&, int32_t) override {}
+    void drawBox(const QRectF&, int32_t, bool) override {}
+    void drawCircle(const print::CircleShape&, int32_t) override {}
+    void drawPicture(const QImage&, const QRectF&) override {}
+    void endPage() override {}
+    void finishDocument() override {}
+    void abortDocument() override { ++abandons; }
+
+private:
+    int m_reste;
+};
+
+class Impression : public Fenetre {
+protected:
+    void TearDown() override
+    {
+        print::SetPrinter(nullptr);
+        Fenetre::TearDown();
+    }
+    print::RecordingPrinter* Enregistreur(const QSizeF& page = QSizeF(11906, 16838))
+    {
+        auto p = std::make_unique<print::RecordingPrinter>(page);
+        auto* r = p.get();
+        print::SetPrinter(std::move(p));
+        return r;
+    }
+};
+
+TEST_F(Impression, RowsRulesAndHeader)
+{
+    Stock({.prix = 12.5});
+    Stock({.cru = kOrme, .mil = k2018, .qte = 0, .prix = 0});
+    EtatCave::Ouvre();
+    Setting_Save(gSetting, "Fvadu5Tri0", "0");
+    print::RecordingPrinter* r = Enregistreur();
+    Ouvre("0");
+    cnx.Execute("UPDATE Solde SET QtéCnt = 0 WHERE Cru_Id = ?", {kOrme});
+    for (int disposition : {0, 1}) {
+        f->MEtat_Click(int16_t(disposition));
+        BteAvert b(f);
+        b.Load();
+        ASSERT_TRUE(b.ImprimerEtat());
+        const Rec_MiseEnPage& m = gMiseEnPage;
+        const int fin = disposition == 0 ? m.Gauche + m.LargCnt + m.LargMil + m.LargCat + m.LargApp + m.LargCru
+                                         : int(m.PosEmpl) - m.LargCru;
+        // The rule after the last level column.
+        EXPECT_EQ(b.reglesNiveaux()[disposition == 0 ? 4 : 5], fin) << disposition;
+        const print::RecordedDocument& d = r->documents().back();
+        const QStringList t = d.texts();
+        EXPECT_TRUE(gTitreEtat.contains(QString("(layout %1)").arg(disposition + 1))) << gTitreEtat.toStdString();
+        EXPECT_TRUE(gTitreEtat.endsWith("Claire Martin   EUR"));
+        EXPECT_TRUE(t.contains("12.50"));
+        EXPECT_TRUE(t.contains("Cave"));
+        bool bande = false;
+        for (const print::Drawn& x : d.items)
+            bande |= x.kind == print::Drawn::Box && x.filled && x.color == print::RGB(192, 192, 192);
+        EXPECT_TRUE(bande);
+        EXPECT_EQ(d.pages, 1);
+    }
+}
+
+TEST_F(Impression, CancelAndFailure)
+{
+    Stock({});
+    Ouvre("0");
+    print::RecordingPrinter* r = Enregistreur();
+    {
+        BteAvert b(f);
+        b.Load();
+        bool annule = false;
+        QTimer::singleShot(0, &b, [&] {
+            annule = true;
+            b.Annul_Click();
+        });
+        const bool fait = b.ImprimerEtat();
+        EXPECT_TRUE(annule);
+        EXPECT_FALSE(fait);
+        ASSERT_FALSE(r->documents().empty());
+        EXPECT_TRUE(r->documents().back().killed);
+    }
+    // A printer failing half-way: reported, the job dropped, the program goes on.
+    auto panne = std::make_unique<ImprimanteEnPanne>(3);
+    auto* p = panne.get();
+    print::SetPrinter(std::move(panne));
+    p->SetDuplex(print::vbPRDPSimplex);
+    ui::ModalScript script;
+    script.window("Fvadu20", [](QWidget* w) { w->hide(); });
+    BteAvert b(f);
+    b.Load();
+    b.R_V->setChecked(true);
+    EXPECT_FALSE(b.ImprimerEtat());
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(p->abandons, 1);
+    EXPECT_EQ(p->Duplex(), print::vbPRDPSimplex);
+}
+
+TEST_F(Impression, LandscapeSwapsTheMargins)
+{
+    Stock({});
+    Ouvre("0");
+    print::RecordingPrinter* r = Enregistreur(QSizeF(16838, 11906));
+    r->SetDuplex(print::vbPRDPSimplex);
+    BteAvert b(f);
+    b.Load();
+    const Rec_MiseEnPage avant = gMiseEnPage;
+    b.R_V->setChecked(true);
+    int duplexPendant = 0;
+    QTimer::singleShot(0, &b, [&] {
+        QTimer::singleShot(0, &b, [&] { duplexPendant = print::CurrentPrinter().Duplex(); });
+    });
+    ASSERT_TRUE(b.ImprimerEtat());
+    EXPECT_EQ(duplexPendant, print::vbPRDPLongEdge);
+    EXPECT_EQ(r->Duplex(), print::vbPRDPSimplex);
+    EXPECT_EQ(gMiseEnPage.Gauche, avant.Haut);
+    EXPECT_EQ(gMiseEnPage.Bas, avant.Droite);
 }
 
 }  // namespace
