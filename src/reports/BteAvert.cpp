@@ -48,12 +48,6 @@ int Largeur(int g)
     return g >= 0 && g < GAucun ? l[g] : 0;
 }
 
-QString Mois(int32_t n)
-{
-    const QString s = vb::Format(qint64(n), QStringLiteral("######"));
-    return vb::Right(s, 2) + u'/' + vb::Left(s, 4);
-}
-
 }  // namespace
 
 BteAvert::BteAvert(QWidget* parent) : FormBase(QStringLiteral("BteAvert"), QString(), parent)
@@ -246,25 +240,7 @@ bool BteAvert::ImprimerEtat()
         p.Print(QStringLiteral(" "));
 
         // Header text.
-        QString t = vb::Trim(TitreSelection());
-        const QString f = gFiltreBoire;
-        auto texte = [](const char* cle) { return Lire_Lang(QLatin1String(cle)); };
-        if (f == u"1")
-            t += u' ' + texte("0214tit");
-        else if (f == u"2")
-            t += u' ' + texte("0216tit") + u' ' + Mois(gRefFin);
-        else if (f == u"3")
-            t += u' ' + texte("0224tit");
-        else if (f == u"4")
-            t += u' ' + texte("0220tit") + u' ' + QString::number(gRefDebut);
-        else if (f == u"5")
-            t += u' ' + texte("2194tit");
-        else if (f == u"6")
-            t += u' ' + texte("0332tit");
-        else if (f == u"7")
-            t += u' ' + texte("0334tit");
-        else if (f == u"8")
-            t += u' ' + texte("0222tit");
+        QString t = vb::Trim(TitreSelection()) + MotsFiltre(QStringLiteral("BteAvert"));
         t += code;
         t += QStringLiteral("    ") +
              vb::FormatDate(vb::Date(), gFmtDate == u"E" ? QStringLiteral("dd/mm/yyyy") : QStringLiteral("mm/dd/yyyy"));

@@ -65,3 +65,11 @@ extern int gDelaiRelayoutMs;
 
 // The six criteria modes ("3", "4", "5", "A", "B", "C").
 bool EstModeCriteres(const QString& mode);
+
+// The words a to-drink filter adds to a report title, from the keys of a text
+// section ("Fvadu5", "BteAvert"); one blank first, nothing without a filter.
+QString MotsFiltre(const QString& section);
+// A month yyyymm as mm/yyyy.
+QString MoisTexte(int32_t aaaamm);
+// The owner's currency as a total ends with it: " €uros", " $", " £" or the code.
+QString SuffixeDevise();

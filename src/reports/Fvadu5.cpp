@@ -119,13 +119,6 @@ QString ImageDate()
     return gFmtDate == u"E" ? QStringLiteral("dd/mm/yyyy") : QStringLiteral("mm/dd/yyyy");
 }
 
-// A month yyyymm as mm/yyyy.
-QString Mois(int32_t aaaamm)
-{
-    const QString s = vb::Format(qint64(aaaamm), QStringLiteral("######"));
-    return vb::Right(s, 2) + u'/' + vb::Left(s, 4);
-}
-
 // The regional text of a row's price (its first comma read as a point), cut to 10.
 QString PrixRegional(const QString& prix)
 {
@@ -147,18 +140,6 @@ QString PrixRegional(const QString& prix)
 QString Proprietaire()
 {
     return gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed();
-}
-
-QString SuffixeDevise()
-{
-    const QString code = gDeviseCli.DevCod.str();
-    if (code == u"EUR")
-        return QStringLiteral(" €uros");
-    if (code == u"USD")
-        return QStringLiteral(" $");
-    if (code == u"GBP")
-        return QStringLiteral(" £");
-    return u' ' + code;
 }
 
 int16_t Clamp16(double v)
@@ -1392,25 +1373,7 @@ void Fvadu5::MExp_Click()
 
 QString TitreEtat()
 {
-    QString t = vb::Trim(TitreSelection());
-    const QString f = gFiltreBoire;
-    auto texte = [](const char* cle) { return Lire_Lang(QLatin1String(cle)); };
-    if (f == u"1")
-        t += u' ' + texte("Fvadu50214tit");
-    else if (f == u"2")
-        t += u' ' + texte("Fvadu50216tit") + u' ' + Mois(gRefFin);
-    else if (f == u"3")
-        t += u' ' + texte("Fvadu50224tit");
-    else if (f == u"4")
-        t += u' ' + texte("Fvadu50220tit") + u' ' + QString::number(gRefDebut);
-    else if (f == u"5")
-        t += u' ' + texte("Fvadu52194tit");
-    else if (f == u"6")
-        t += u' ' + texte("Fvadu50332tit");
-    else if (f == u"7")
-        t += u' ' + texte("Fvadu50334tit");
-    else if (f == u"8")
-        t += u' ' + texte("Fvadu50222tit");
+    QString t = vb::Trim(TitreSelection()) + MotsFiltre(QStringLiteral("Fvadu5"));
     t += QStringLiteral("    ");
     static const char* const cles[10] = {"Fvadu50506tit", "Fvadu50508tit", "Fvadu50510tit", "Fvadu50512tit",
                                          "Fvadu50514tit", "Fvadu50516tit", "Fvadu50518tit", "Fvadu51324tit",

@@ -32,18 +32,6 @@ namespace {
 constexpr int kLargeur = 12120;
 constexpr int kHauteur = 7050;
 
-QString Suffixe()
-{
-    const QString code = gDeviseCli.DevCod.str();
-    if (code == u"EUR")
-        return QStringLiteral(" €uros");
-    if (code == u"USD")
-        return QStringLiteral(" $");
-    if (code == u"GBP")
-        return QStringLiteral(" £");
-    return u' ' + code;
-}
-
 QString AGauche(const QString& t, int n)
 {
     return t.size() >= n ? t : QString(n - t.size(), u' ') + t;
@@ -121,7 +109,7 @@ void Fvadu50::Form_Load()
                     Lire_Lang(QStringLiteral("0068tit")) + QStringLiteral("s: ") +
                     vb::Format(qint64(gTotalBout), QStringLiteral("##,###,##0")) + QStringLiteral(", ") +
                     Lire_Lang(QStringLiteral("0290tit")) + QStringLiteral(": ") +
-                    vb::Format(gTotalValeur, QStringLiteral("###,###,##0.00;;\\ ")) + Suffixe());
+                    vb::Format(gTotalValeur, QStringLiteral("###,###,##0.00;;\\ ")) + SuffixeDevise());
     Frame1->setTitle(Lire_Lang(QStringLiteral("1582tit")));
     Frame2->setTitle(Lire_Lang(QStringLiteral("1584tit")));
     Frame3->setTitle(Lire_Lang(QStringLiteral("1586tit")));
