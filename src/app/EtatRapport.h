@@ -5,18 +5,29 @@
 #include <cstdint>
 #include <vector>
 
-// One row of a report. The report queries add their own columns.
+// One row of a report: texts held at most at their widths (readers trim),
+// the movement date, its day and month texts, and the row's ids.
 struct Rec_Etat {
     QString CatLib;  // 32
     QString AppLib;  // 32
+    QString TitLib;  // 32
+    QString ArtLib;  // 16
     QString CruLib;  // 32
     QString ClaLib;  // 32
     QString PayLib;  // 32
     QString TerLib;  // 32
+    QString MilLib;  // 4
     QString CntLib;  // 32
     QString FouNom;  // 32
-    QString MilLib;  // 4
+    QString Empl;    // 64
+    QString QtéCnt;  // 8
+    QString PrixUn;  // 10, the price in the regional number format
     double Date = 0;
+    QString Dat1;  // 8, "yyyymmdd"
+    QString Dat2;  // 6, "yyyymm"
+    int32_t Sol_Id = 0;
+    int32_t Fou_Id = 0;
+    int32_t Mvt_Id = 0;
 
     bool operator==(const Rec_Etat&) const = default;
 };

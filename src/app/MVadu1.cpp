@@ -41,7 +41,7 @@ QString gFmtDate;
 bool gModeDev = false;
 QString gSiteWeb;
 QString gBmpPath;
-int16_t gNbLignesEtat = 0;
+int32_t gNbLignesEtat = 0;
 QString gModeEtat;
 QString gFiltreBoire;
 QString gModifBase;

@@ -23,7 +23,7 @@ extern QString gFmtDate;  // "U" month first, "E" day first
 extern bool gModeDev;
 extern QString gSiteWeb;
 extern QString gBmpPath;
-extern int16_t gNbLignesEtat;
+extern int32_t gNbLignesEtat;
 extern QString gModeEtat;
 extern QString gFiltreBoire;
 extern QString gModifBase;

@@ -1,6 +1,7 @@
 #include "app/Selection.h"
 
 int32_t gCliId = 0;
+int32_t gSolIdSel = 0;
 int32_t gPayId = 0;
 int32_t gTerId = 0;
 int32_t gClaId = 0;

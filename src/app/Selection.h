@@ -3,6 +3,9 @@
 #include <cstdint>
 
 extern int32_t gCliId;
+// The row a window hands to the next one it opens (a stock line, an entry
+// or a supplier, as the opener says).
+extern int32_t gSolIdSel;
 extern int32_t gPayId;
 extern int32_t gTerId;
 extern int32_t gClaId;

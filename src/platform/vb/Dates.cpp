@@ -151,16 +151,31 @@ int Weekday(double v)
     return oleToDate(v).dayOfWeek() % 7 + 1;
 }
 
+namespace {
+QDate& jourFixe()
+{
+    static QDate d;
+    return d;
+}
+}  // namespace
+
+void setToday(const QDate& jour)
+{
+    jourFixe() = jour;
+}
+
 double Now()
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    QDateTime now = QDateTime::currentDateTime();
+    if (jourFixe().isValid())
+        now.setDate(jourFixe());
     return fromParts(now.date().toJulianDay() - epochJulian(),
                      now.time().msecsSinceStartOfDay() / 1000 * 1000);
 }
 
 double Date()
 {
-    return toOle(QDate::currentDate());
+    return toOle(jourFixe().isValid() ? jourFixe() : QDate::currentDate());
 }
 
 bool ParseDate(const QString& text, char order, double& out)

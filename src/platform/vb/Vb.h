@@ -63,6 +63,8 @@ int Second(double v);
 int Weekday(double v);  // 1 = Sunday
 double Now();
 double Date();
+// Pins the day that Date and Now give (tests); an invalid date gives the system's day back.
+void setToday(const QDate& jour);
 // Parse a date typed as text in the order of the flag ("E" day first, "U" month
 // first); false when it is not a valid date.
 bool ParseDate(const QString& text, char order, double& out);

@@ -6,7 +6,6 @@ bool gRafMenu = false;
 bool gNouvBase = false;
 QString gRafMenuCar = QStringLiteral("0");
 bool gFinProg = false;
-int32_t gSolIdSel = 0;
 bool gPrixValeur = false;
 QString gModeLib;
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "app/Selection.h"
+
 // Recompute the main window's commands at its next activation.
 extern bool gRafMenu;
 // A new file is being given its first account.
@@ -13,7 +15,6 @@ extern QString gRafMenuCar;  // "1": the same request
 // The main window is closing.
 extern bool gFinProg;
 // Stock line handed to the next window; 0: none.
-extern int32_t gSolIdSel;
 // Price column of the report window: false unit price, true value of the bottles.
 extern bool gPrixValeur;
 // "M": the list-entry window works in modify mode.

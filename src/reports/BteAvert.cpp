@@ -1,0 +1,380 @@
+#include "reports/BteAvert.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <cmath>
+
+#include "app/EtatRapport.h"
+#include "app/Langue.h"
+#include "app/MVadu1.h"
+#include "app/Messages.h"
+#include "app/MiseEnPage.h"
+#include "app/Saisie.h"
+#include "app/SousTitre.h"
+#include "db/access/Client.h"
+#include "db/access/Devise.h"
+#include "db/access/Solde.h"
+#include "platform/print/Printer.h"
+#include "platform/ui/Modal.h"
+#include "platform/ui/Twips.h"
+#include "platform/vb/Vb.h"
+#include "reports/EtatsGlobaux.h"
+
+using ui::SetGeometryTw;
+
+namespace {
+
+enum Genre { GPays, GTer, GCat, GApp, GCru, GMil, GCnt, GAucun };
+
+// The printed kind of a level, by the texts of this window's section.
+int GenreImprime(const QString& niveau)
+{
+    if (niveau.isEmpty())
+        return GAucun;
+    static const char* const cles[] = {"BteAvert1992tit", "BteAvert0786tit", "BteAvert0058tit", "BteAvert0060tit",
+                                       "BteAvert0064tit", "BteAvert0070tit", "BteAvert0068tit"};
+    for (int g = 0; g < GAucun; ++g)
+        if (niveau == Lire_Lang(QLatin1String(cles[g])))
+            return g;
+    return GAucun;
+}
+
+int Largeur(int g)
+{
+    const Rec_MiseEnPage& m = gMiseEnPage;
+    const int16_t l[] = {m.LargPays, m.LargTer, m.LargCat, m.LargApp, m.LargCru, m.LargMil, m.LargCnt};
+    return g >= 0 && g < GAucun ? l[g] : 0;
+}
+
+}  // namespace
+
+BteAvert::BteAvert(QWidget* parent) : FormBase(QStringLiteral("BteAvert"), QString(), parent)
+{
+    setWindowFlag(Qt::Dialog);
+    creeControles();
+}
+
+void BteAvert::creeControles()
+{
+    Etiquette2 = new QLabel(this);
+    Etiquette2->setObjectName(QStringLiteral("Etiquette2"));
+    Etiquette2->setAlignment(Qt::AlignCenter);
+    Etiquette2->setFont(ui::Police(QStringLiteral("Tahoma"), 27.75, true));
+    Etiquette2->setStyleSheet(QStringLiteral("color: red"));
+    SetGeometryTw(Etiquette2, 540, 240, 4470, 915);
+    R_V = new QCheckBox(this);
+    R_V->setObjectName(QStringLiteral("R_V"));
+    R_V->setLayoutDirection(Qt::RightToLeft);
+    SetGeometryTw(R_V, 2100, 1350, 1425, 225);
+    Etiquette1 = new QLabel(this);
+    Etiquette1->setObjectName(QStringLiteral("Etiquette1"));
+    Etiquette1->setAlignment(Qt::AlignCenter);
+    SetGeometryTw(Etiquette1, 60, 1980, 5655, 315);
+    Continuer = new QPushButton(this);
+    Continuer->setObjectName(QStringLiteral("Continuer"));
+    Continuer->setDefault(true);
+    SetGeometryTw(Continuer, 150, 2520, 1365, 465);
+    Etiquette3 = new QLabel(this);
+    Etiquette3->setObjectName(QStringLiteral("Etiquette3"));
+    Etiquette3->setAlignment(Qt::AlignCenter);
+    SetGeometryTw(Etiquette3, 2460, 2640, 735, 315);
+    Annul = new QPushButton(this);
+    Annul->setObjectName(QStringLiteral("Annul"));
+    Annul->setShortcut(QKeySequence(Qt::Key_Escape));
+    SetGeometryTw(Annul, 4260, 2520, 1365, 465);
+    connect(Continuer, &QPushButton::clicked, this, &BteAvert::Continuer_Click);
+    connect(Annul, &QPushButton::clicked, this, &BteAvert::Annul_Click);
+}
+
+void BteAvert::Form_Load()
+{
+    Etiquette2->setText(gTitreAppli);
+    R_V->setText(Lire_Lang(QStringLiteral("0312lab")));
+    R_V->setChecked(false);
+    Etiquette1->setText(Lire_Lang(QStringLiteral("0310mes")));
+    Continuer->setText(Lire_Lang(QStringLiteral("0316btn")));
+    Etiquette3->setText(Lire_Lang(QStringLiteral("0314lab")));
+    Annul->setText(Lire_Lang(QStringLiteral("0302btn")));
+    ui::SetWindowSizeTw(this, 5985, 3315);
+    ui::MoveWindowTw(this, (ui::ScreenWidthTwips() - 5985) / 2, (ui::ScreenHeightTwips() - 3315) / 2);
+    m_page = 0;
+    Init_Imprimante();
+}
+
+void BteAvert::Continuer_Click()
+{
+    ImprimerEtat();
+    Unload();
+}
+
+void BteAvert::Annul_Click()
+{
+    m_annule = true;
+    try {
+        print::CurrentPrinter().KillDoc();
+    } catch (...) {
+    }
+    if (!m_enCours)
+        Unload();
+}
+
+void BteAvert::EnTete()
+{
+    print::Printer& p = print::CurrentPrinter();
+    Rec_MiseEnPage& m = gMiseEnPage;
+    m_etape = QStringLiteral("En Tete");
+    p.SetCurrentX(m.Gauche);
+    p.SetCurrentY(m.Haut);
+    p.Print(QStringLiteral(" "));
+    ++m_page;
+    // The header font shrinks until the location title fits, never below 4 points.
+    double taille = 11;
+    p.SetFontSize(taille);
+    const QString titreEmpl = Lire_Lang(QStringLiteral("0078tit"));
+    while (p.TextWidth(titreEmpl) > m.LargEmpl && taille > 4)
+        p.SetFontSize(--taille);
+    p.SetCurrentX(m.Gauche);
+    p.SetCurrentY(m.Haut);
+    p.Print(gTitreEtat, print::End::Stay);
+    p.SetCurrentX(m.DroiteImpr - 1020);
+    p.Print(Lire_Lang(QStringLiteral("0402tit")) + u' ' + vb::Format(qint64(m_page), QStringLiteral("###")));
+    m_y0 = int(std::lround(p.CurrentY()));
+    p.SetDrawWidth(2);
+    p.SetFontTransparent(true);
+    p.Line(m.Gauche, m_y0 + 240, m.DroiteImpr, m_y0 + 600, print::RGB(192, 192, 192), print::Box::Filled);
+    p.SetDrawWidth(3);
+    p.Line(m.Gauche, m_y0 + 240, m.DroiteImpr, m_y0 + 240, print::RGB(0, 0, 0));
+    p.SetDrawWidth(1);
+    p.Line(m.Gauche, m_y0 + 615, m.DroiteImpr, m_y0 + 615, print::RGB(0, 0, 0));
+    p.SetCurrentY(m_y0 + 300);
+    int x = m.Gauche;
+    m_regles.assign(6, m.Gauche);
+    const QString* niveaux[9] = {&gNiveau1, &gNiveau2, &gNiveau3, &gNiveau4, &gNiveau5,
+                                 &gNiveau6, &gNiveau7, &gNiveau8, &gNiveau9};
+    for (int i = 0; i < 9; ++i) {
+        gCritereCourant = *niveaux[i];
+        const int g = GenreImprime(gCritereCourant);
+        if (g != GAucun) {
+            const QString t = g == GMil ? Lire_Lang(QStringLiteral("0362tit")) : gCritereCourant;
+            p.SetCurrentX(x + (Largeur(g) - p.TextWidth(t)) / 2);
+            p.Print(t, print::End::Stay);
+            x += Largeur(g);
+        }
+        if (i < 6)
+            m_regles[size_t(i)] = x;
+    }
+    auto centre = [&p](const QString& t, int pos, int larg, print::End fin) {
+        p.SetCurrentX(pos + (larg - p.TextWidth(t)) / 2);
+        p.Print(t, fin);
+    };
+    centre(titreEmpl, m.PosEmpl, m.LargEmpl, print::End::Stay);
+    centre(Lire_Lang(QStringLiteral("0360tit")), m.PosQte, m.LargQte, print::End::Stay);
+    const bool criteres = parentWidget() && parentWidget()->property("Tag").toString() == u"Fvadu7";
+    centre(Lire_Lang(criteres ? QStringLiteral("0290tit") : QStringLiteral("0184tit")), m.PosPrix, m.LargPrix,
+           print::End::Line);
+    p.SetCurrentY(m.Haut + 1020);
+    if (p.FontSize() > 10)
+        p.SetFontSize(10);
+    p.SetFontBold(false);
+}
+
+void BteAvert::FinPage()
+{
+    print::Printer& p = print::CurrentPrinter();
+    const Rec_MiseEnPage& m = gMiseEnPage;
+    m_etape = QStringLiteral("FinPage");
+    const int yFin = int(std::lround(p.CurrentY() + 30));
+    std::vector<int> xs{m.Gauche};
+    xs.insert(xs.end(), m_regles.begin(), m_regles.end());
+    xs.insert(xs.end(), {m.PosEmpl, m.PosQte, m.PosPrix, m.DroiteImpr});
+    for (int x : xs)
+        p.Line(x, m_y0 + 240, x, yFin, print::RGB(0, 0, 0));
+    p.Line(m.Gauche, yFin, m.DroiteImpr, yFin, print::RGB(0, 0, 0));
+}
+
+bool BteAvert::ImprimerEtat()
+{
+    gSourisAvant = int16_t(ui::MousePointer());
+    ui::SetMousePointer(13);
+    m_enCours = true;
+    m_annule = false;
+    Etiquette1->setText(Lire_Lang(QStringLiteral("0320mes")));
+    Annul->setText(Lire_Lang(QStringLiteral("0322btn")));
+    QCoreApplication::processEvents();
+    print::Printer& p = print::CurrentPrinter();
+    int duplex = -1;
+    try {
+        duplex = p.Duplex();
+        if (R_V->isChecked())
+            p.SetDuplex(p.Width() > p.Height() ? print::vbPRDPLongEdge : print::vbPRDPShortEdge);
+    } catch (...) {
+    }
+    bool fait = false;
+    try {
+        Rec_MiseEnPage& m = gMiseEnPage;
+        m_etape = QStringLiteral("Swap");
+        if (p.Width() > p.Height()) {
+            std::swap(m.Bas, m.Droite);
+            std::swap(m.Gauche, m.Haut);
+        }
+        m.DroiteImpr = m.Droite;
+        m.BasImpr = m.Bas;
+        if (p.ScaleHeight() < m.BasImpr)
+            m.BasImpr = int16_t(std::lround(p.ScaleHeight()));
+        m_page = 0;
+        m_etape = QStringLiteral("Code Etat");
+        QString code;
+        // The criteria reports, merged or not, show no layout number.
+        if (!EstModeCriteres(gModeEtat) && gCodeImpr != 11)
+            code = Lire_Lang(QStringLiteral("0226tit"), {{QStringLiteral("|1"), QString::number(gCodeImpr)}}) +
+                   QStringLiteral("  ");
+        m_etape = QStringLiteral("Printer Scale");
+        p.Scale();
+        p.SetFontName(QStringLiteral("Times New Roman"));
+        p.SetDrawWidth(1);
+        p.SetCurrentX(0);
+        p.SetCurrentY(0);
+        p.SetFontBold(false);
+        p.Print(QStringLiteral(" "));
+
+        // Header text.
+        QString t = vb::Trim(TitreSelection()) + MotsFiltre(QStringLiteral("BteAvert"));
+        t += code;
+        t += QStringLiteral("    ") +
+             vb::FormatDate(vb::Date(), gFmtDate == u"E" ? QStringLiteral("dd/mm/yyyy") : QStringLiteral("mm/dd/yyyy"));
+        static const char* const modes[] = {"0506tit", "0508tit", "0510tit", "0512tit", "0514tit",
+                                            "0516tit", "0518tit", "1324tit", "0640tit"};
+        const QString m0 = gModeEtat;
+        // "A", "B", "C" are titled as "3", "4", "5".
+        const QChar c = m0 == u"A" ? u'3' : m0 == u"B" ? u'4' : m0 == u"C" ? u'5' : m0.isEmpty() ? u'9' : m0[0];
+        if (c >= u'0' && c <= u'8')
+            t += QStringLiteral("    ") + Lire_Lang(QLatin1String(modes[c.unicode() - '0']));
+        t += QStringLiteral("   ") + gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed() + QStringLiteral("   ") +
+             gDeviseCli.DevCod.str();
+        gTitreEtat = t;
+
+        m_etape = QStringLiteral("Impression");
+        EnTete();
+        p.SetFontBold(false);
+        const QString* niveaux[9] = {&gNiveau1, &gNiveau2, &gNiveau3, &gNiveau4, &gNiveau5,
+                                     &gNiveau6, &gNiveau7, &gNiveau8, &gNiveau9};
+        for (gIndice = 1; gIndice <= gNbLignesEtat && !m_annule; ++gIndice) {
+            int x = m.Gauche + 60;
+            m_etape = QStringLiteral("Impression ChLig1_S");
+            for (const QString* n : niveaux) {
+                gCritereCourant = *n;
+                CopieLibCritere();
+            }
+            const Rec_Etat& r = gLignesEtat(gIndice);
+            Rec_Etat& l = gLigneCourante;
+            l.TitLib = r.TitLib;
+            l.ArtLib = r.ArtLib;
+            l.Sol_Id = r.Sol_Id;
+            l.QtéCnt = r.QtéCnt;
+            l.PrixUn = r.PrixUn;
+            // A row without a wine name prints none.
+            QString vin;
+            const QString w = vb::Trim(l.CruLib);
+            if (!w.isEmpty()) {
+                const QString ti = vb::Trim(l.TitLib), ar = vb::Trim(l.ArtLib);
+                if (ti == u".") {
+                    vin = ar.isEmpty() ? w : ar + u' ' + w;
+                    vin[0] = vin[0].toUpper();
+                } else {
+                    vin = ti + u' ' + (ar.isEmpty() ? QString() : ar + u' ') + w;
+                }
+            }
+            for (const QString* n : niveaux) {
+                gCritereCourant = *n;
+                const int g = GenreImprime(gCritereCourant);
+                if (g == GAucun)
+                    continue;
+                QString cellule;
+                switch (g) {
+                case GPays: cellule = vb::Trim(l.PayLib); break;
+                case GTer: cellule = vb::Trim(l.TerLib); break;
+                case GCat: cellule = vb::Trim(l.CatLib); break;
+                case GApp: cellule = vb::Trim(l.AppLib); break;
+                case GCru: cellule = vin; break;
+                case GMil: cellule = vb::Trim(l.MilLib) == u"." ? QStringLiteral(" ") : vb::Fixed(l.MilLib, 4); break;
+                case GCnt: cellule = vb::Trim(l.CntLib); break;
+                default: break;
+                }
+                if (g != GMil)
+                    while (!cellule.isEmpty() && p.TextWidth(cellule) >= Largeur(g) - 30)
+                        cellule.chop(1);
+                p.SetCurrentX(x);
+                p.Print(cellule, print::End::Stay);
+                x += Largeur(g);
+            }
+            m_etape = QStringLiteral("Impression Emplacement ImpPrt");
+            gSolde.Sol_Id = l.Sol_Id;
+            Solde_FindById(gSolde);
+            p.SetCurrentX(m.PosEmpl + 60);
+            p.Print(gSolde.Empl.trimmed(), print::End::Stay);
+            m_etape = QStringLiteral("Impression Quantité ImpPrt");
+            const QString q = vb::Format(qint64(std::lround(vb::Val(l.QtéCnt))), QStringLiteral("###0;;\\ "));
+            p.SetCurrentX(m.PosPrix - 60 - p.TextWidth(q));
+            p.Print(q, print::End::Stay);
+            m_etape = QStringLiteral("Impression PU ImpPrt");
+            const QString v = vb::Format(vb::Val(VirguleEnPoint(l.PrixUn)), QStringLiteral("####0.00;;\\ "));
+            p.SetCurrentX(m.DroiteImpr - 90 - p.TextWidth(v));
+            p.Print(v);
+            m_etape = QStringLiteral("Impression Fin Ligne ImpPrt");
+            if (gIndice < gNbLignesEtat && p.CurrentY() > m.BasImpr - p.TextHeight(QStringLiteral("A"))) {
+                FinPage();
+                p.NewPage();
+                EnTete();
+            }
+            QCoreApplication::processEvents();
+        }
+        if (!m_annule) {
+            FinPage();
+            try {
+                p.EndDoc();
+            } catch (...) {
+            }
+            fait = true;
+        } else {
+            // Cancelled: nothing of the job goes to the printer.
+            try {
+                p.KillDoc();
+            } catch (...) {
+            }
+        }
+    } catch (const std::exception& e) {
+        // The job is dropped, the printer and the pointer given back; the program goes on.
+        try {
+            p.KillDoc();
+        } catch (...) {
+        }
+        if (const auto* v = dynamic_cast<const vb::Error*>(&e))
+            Rapport_Erreur(*v, QStringLiteral("BteAvert"), QStringLiteral("Continuer"), gFicPath, QString(),
+                           QStringLiteral("ErrImpr"), 0, m_etape);
+        else
+            Rapport_Erreur(e, QStringLiteral("BteAvert"), QStringLiteral("Continuer"), gFicPath, QString(),
+                           QStringLiteral("ErrImpr"), 0, m_etape);
+    }
+    try {
+        if (duplex > 0)
+            p.SetDuplex(duplex);
+    } catch (...) {
+    }
+    ui::SetMousePointer(gSourisAvant);
+    m_enCours = false;
+    return fait;
+}
+
+void MImp_Imprimer(QWidget* parent)
+{
+    if (gModeEtat == u"3" || gModeEtat == u"4" || gModeEtat == u"5")
+        gCodeImpr = 11;
+    else if (!EstModeCriteres(gModeEtat))
+        gNbCriteres = 5;
+    BteAvert b(parent);
+    b.Load();
+    ui::ShowModal(&b);
+    b.Unload();
+}

@@ -1,0 +1,358 @@
+#include "reports/Export.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QHash>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSaveFile>
+#include <QtCore/QStringList>
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QTreeWidget>
+#include <xlsxwriter.h>
+
+#include "app/EtatRapport.h"
+#include "app/Langue.h"
+#include "app/MVadu1.h"
+#include "app/Messages.h"
+#include "app/Saisie.h"
+#include "db/Setting.h"
+#include "platform/ui/Modal.h"
+#include "platform/ui/Shell.h"
+#include "platform/vb/Vb.h"
+#include "reports/EtatsGlobaux.h"
+#include "reports/Fvadu5.h"
+
+namespace {
+
+// Texts between XML tags: markup characters as entities, characters beyond
+// ISO-8859-1 as character references.
+QByteArray Xml(const QString& t)
+{
+    bool simple = true;
+    for (const QChar c : t)
+        if (c.unicode() >= 256 || c == u'&' || c == u'<') {
+            simple = false;
+            break;
+        }
+    if (simple)
+        return t.toLatin1();
+    QByteArray b;
+    b.reserve(t.size());
+    for (const uint c : t.toUcs4()) {
+        if (c == '&')
+            b += "&amp;";
+        else if (c == '<')
+            b += "&lt;";
+        else if (c < 256)
+            b += char(c);
+        else
+            b += "&#" + QByteArray::number(c) + ';';
+    }
+    return b;
+}
+
+// Title and field elements of a column by its title.
+bool Elements(const QString& titre, QByteArray& tit, QByteArray& lig)
+{
+    const std::pair<const QString*, const char*> elements[] = {
+        {&gTitDat, "Dat"}, {&gTitCat, "Cat"}, {&gTitApp, "App"},  {&gTitCru, "Cru"},  {&gTitCnt, "Cnt"},
+        {&gTitQte, "Qte"}, {&gTitMilCol, "Mil"}, {&gTitPU, "PUA"}, {&gTitVal, "PUA"}, {&gTitTer, "Ter"},
+        {&gTitCla, "Cla"}, {&gTitEmpl, "Rng"}, {&gTitFou, "Fou"},  {&gTitPays, "Pays"},
+    };
+    for (const auto& [t, e] : elements)
+        if (titre == *t) {
+            tit = QByteArray("Tit") + e;
+            lig = QByteArray("Lig") + e;
+            return true;
+        }
+    return false;
+}
+
+// Writes through a temporary file renamed at the end: no partial file.
+bool Ecrit(const QString& chemin, const QByteArray& octets, QString& erreur)
+{
+    QSaveFile f(chemin);
+    if (!f.open(QIODevice::WriteOnly) || f.write(octets) != octets.size() || !f.commit()) {
+        erreur = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+void Echec(const QString& chemin, const QString& erreur)
+{
+    AffMessage(Lire_Lang(QStringLiteral("Fvadu52316mes"),
+                         {{QStringLiteral("|1"), chemin}, {QStringLiteral("|2"), erreur}}),
+               ui::vbExclamation);
+}
+
+// A cell that reads as a number in the user's format: its value.
+bool Nombre(const QString& texte, double& v)
+{
+    QString t = texte.trimmed();
+    if (t.isEmpty())
+        return false;
+    t.remove(vb::groupSeparator());
+    t.replace(vb::decimalSeparator(), u'.');
+    bool ok = false;
+    v = t.toDouble(&ok);
+    return ok;
+}
+
+}  // namespace
+
+QByteArray TexteXml(Fvadu5& f, const QString& nomFeuille)
+{
+    const QList<QStringList> enregistrements = f.EnregistrementsExport();
+    QByteArray x;
+    auto ligne = [&x](const QByteArray& l) { x += l + "\r\n"; };
+    ligne("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>");
+    if (!nomFeuille.isEmpty())
+        ligne("<?xml-stylesheet href=\"" + Xml(nomFeuille) + "\" type=\"Text/css\"?>");
+    ligne("<NOTE>");
+    ligne("<HEADER>");
+    ligne("<TIMEDATE>");
+    const double maintenant = vb::Now();
+    const bool e = gFmtDate == u"E";
+    ligne("Date: <DATE>" + Xml(vb::FormatDate(maintenant, e ? QStringLiteral("dd/mm/yyyy") : QStringLiteral("mm/dd/yyyy"))) +
+          "</DATE> - <TIME>" +
+          Xml(vb::FormatDate(maintenant, e ? QStringLiteral("hh:nn:ss AM/PM") : QStringLiteral("hh:nn:ss"))) + "</TIME>");
+    ligne("</TIMEDATE>");
+    ligne("<CAPTION>" + Xml(f.windowTitle()) + "</CAPTION>");
+    ligne("</HEADER>");
+    ligne("<BODY>");
+    ligne("<Titres>");
+    QList<QByteArray> champs;
+    QHash<QString, QString> prix;
+    if (!enregistrements.isEmpty()) {
+        for (const QString& titre : enregistrements.first()) {
+            QByteArray tit, lig;
+            if (!Elements(titre, tit, lig)) {
+                tit = "TitAutre";
+                lig = "LigAutre";
+            }
+            champs << lig;
+            ligne("   <" + tit + ">" + Xml(titre) + "</" + tit + ">");
+        }
+    }
+    ligne("</Titres>");
+    for (qsizetype r = 1; r < enregistrements.size(); ++r) {
+        const QStringList& l = enregistrements[r];
+        ligne("<Lignes>");
+        for (qsizetype c = 0; c < l.size() && c < champs.size(); ++c) {
+            QString v = l[c];
+            // The price, last, with two decimals in the user's format.
+            if (c == l.size() - 1) {
+                auto it = prix.constFind(v);
+                if (it == prix.constEnd())
+                    it = prix.insert(v, vb::Format(vb::Val(VirguleEnPoint(v)), QStringLiteral("#####0.00")));
+                v = *it;
+            }
+            ligne("   <" + champs[c] + ">" + Xml(v) + "</" + champs[c] + ">");
+        }
+        ligne("</Lignes>");
+    }
+    ligne("</BODY>");
+    ligne("</NOTE>");
+    return x;
+}
+
+QByteArray FeuilleStyle(int largeurEcranPx)
+{
+    const bool large = largeurEcranPx > 1024;
+    struct Regle {
+        const char* selecteur;
+        std::initializer_list<const char*> declarations;
+        const char* largeLarge;
+        const char* largeEtroit;
+    };
+    const Regle regles[] = {
+        {"NOTE", {"display:block;", "font-family:Arial;", "text-align:left;"}, nullptr, nullptr},
+        {"TIMEDATE", {"display:block;", "margin-bottom:10;", "margin-top:10;", "font-weight:bold;", "font-size:14;"}, nullptr, nullptr},
+        {"DATE", {"display:inline;", "font-weight:normal;"}, nullptr, nullptr},
+        {"TIME", {"display:inline;", "font-weight:normal;"}, nullptr, nullptr},
+        {"CAPTION", {"display:block;", "margin-bottom:10;", "margin-top:10;", "font-weight:bold;", "font-size:18;"}, nullptr, nullptr},
+        {"Titres", {"display:block;", "background-color:#3870A8;", "color:#FFFFFF;", "font-weight:bold;"}, "font-size:18;", "font-size:14;"},
+        {"TitDat", {"display:inline;"}, "width:60;", "width:50;"},
+        {"TitCat", {"display:inline;"}, "width:100;", "width:90;"},
+        {"TitApp", {"display:inline;"}, "width:140;", "width:130;"},
+        {"TitCru", {"display:inline;"}, "width:200;", "width:180;"},
+        {"TitMil", {"display:inline;"}, "width:60;", "width:50;"},
+        {"TitCnt", {"display:inline;"}, "width:100;", "width:90;"},
+        {"TitCla", {"display:inline;"}, "width:130;", "width:120;"},
+        {"TitTer", {"display:inline;"}, "width:100;", "width:90;"},
+        {"TitPays", {"display:inline;"}, "width:100;", "width:90;"},
+        {"TitRng", {"display:inline;"}, "width:90;", "width:80;"},
+        {"TitFou", {"display:inline;"}, "width:100;", "width:90;"},
+        {"TitQte", {"display:inline;", "text-align:right;"}, "width:52;", "width:42;"},
+        {"TitPUA", {"display:inline;", "text-align:right;"}, "width:71;", "width:61;"},
+        {"BODY", {"display:block;", "margin-bottom:10;", "margin-top:30;", "font-weight:bold;"}, nullptr, nullptr},
+        {"Lignes", {"display:block;", "font-weight:normal;"}, "font-size:12;", "font-size:10;"},
+        {"LigDat", {"display:inline;"}, "width:60;", "width:50;"},
+        {"LigCat", {"display:inline;"}, "width:100;", "width:90;"},
+        {"LigApp", {"display:inline;"}, "width:140;", "width:130;"},
+        {"LigCru", {"display:inline;"}, "width:200;", "width:180;"},
+        {"LigMil", {"display:inline;"}, "width:62;", "width:52;"},
+        {"LigCnt", {"display:inline;"}, "width:100;", "width:90;"},
+        {"LigCla", {"display:inline;"}, "width:130;", "width:120;"},
+        {"LigTer", {"display:inline;"}, "width:100;", "width:90;"},
+        {"LigPays", {"display:inline;"}, "width:100;", "width:90;"},
+        {"LigRng", {"display:inline;"}, "width:90;", "width:80;"},
+        {"LigFou", {"display:inline;"}, "width:100;", "width:90;"},
+        {"LigQte", {"display:inline;", "text-align:right;"}, "width:55;", "width:45;"},
+        {"LigPUA", {"display:inline;", "text-align:right;"}, "width:75;", "width:65;"},
+    };
+    QByteArray s;
+    for (const Regle& r : regles) {
+        s += QByteArray(r.selecteur) + " {\r\n";
+        for (const char* d : r.declarations)
+            s += QByteArray(d) + "\r\n";
+        if (r.largeLarge)
+            s += QByteArray(large ? r.largeLarge : r.largeEtroit) + "\r\n";
+        // The title band and the rows keep their spacing after their size.
+        if (QByteArray(r.selecteur) == "Titres")
+            s += "padding-top:2;\r\npadding-left:4;\r\npadding-bottom:2;\r\nmargin-top:30;\r\nmargin-bottom:10;\r\nmargin-left:5;\r\n";
+        else if (QByteArray(r.selecteur) == "Lignes")
+            s += "margin-top:5;\r\nmargin-left:10;\r\n";
+        s += "}\r\n";
+    }
+    return s;
+}
+
+bool ClasseurXlsx(const QTreeWidget* lv, const QString& chemin, QString& erreur)
+{
+    // The visible columns come before the hidden ones ("--Xtra...").
+    int n = lv->columnCount();
+    for (int c = 0; c < lv->columnCount(); ++c)
+        if (lv->headerItem()->text(c).startsWith(QLatin1String("--"))) {
+            n = c;
+            break;
+        }
+    QTemporaryDir dossier(QFileInfo(chemin).absolutePath() + QStringLiteral("/.xlsx-XXXXXX"));
+    if (!dossier.isValid()) {
+        erreur = dossier.errorString();
+        return false;
+    }
+    const QString temporaire = dossier.filePath(QStringLiteral("classeur.xlsx"));
+    lxw_workbook* classeur = workbook_new(temporaire.toUtf8().constData());
+    if (!classeur) {
+        erreur = QStringLiteral("the workbook could not be created");
+        return false;
+    }
+    lxw_worksheet* feuille = workbook_add_worksheet(classeur, nullptr);
+    lxw_format* titre = workbook_add_format(classeur);
+    format_set_bold(titre);
+    format_set_border(titre, LXW_BORDER_MEDIUM);
+    lxw_format* droite = workbook_add_format(classeur);
+    format_set_align(droite, LXW_ALIGN_RIGHT);
+    lxw_format* titreDroite = workbook_add_format(classeur);
+    format_set_bold(titreDroite);
+    format_set_border(titreDroite, LXW_BORDER_MEDIUM);
+    format_set_align(titreDroite, LXW_ALIGN_RIGHT);
+    std::vector<int> largeurs(size_t(std::max(n, 0)), 0);
+    auto ecrit = [&](int r, int c, const QString& texte, lxw_format* fmt) {
+        double v = 0;
+        if (r > 0 && Nombre(texte, v))
+            worksheet_write_number(feuille, lxw_row_t(r), lxw_col_t(c), v, fmt);
+        else
+            worksheet_write_string(feuille, lxw_row_t(r), lxw_col_t(c), texte.toUtf8().constData(), fmt);
+        largeurs[size_t(c)] = std::max(largeurs[size_t(c)], int(texte.trimmed().size()));
+    };
+    for (int c = 0; c < n; ++c) {
+        const bool derniere = c == n - 1;
+        if (lv->header()->sectionSize(c) > 0)
+            ecrit(0, c, lv->headerItem()->text(c), derniere ? titreDroite : titre);
+    }
+    for (int r = 0; r < lv->topLevelItemCount(); ++r) {
+        const QTreeWidgetItem* it = lv->topLevelItem(r);
+        for (int c = 0; c < n; ++c)
+            if (c == 0 || lv->header()->sectionSize(c) > 0)
+                ecrit(r + 1, c, c == 0 ? it->text(0).trimmed() : it->text(c), c == n - 1 ? droite : nullptr);
+    }
+    // No autofit in the library: widths from the longest text.
+    for (int c = 0; c < n; ++c)
+        worksheet_set_column(feuille, lxw_col_t(c), lxw_col_t(c), std::max(4.0, largeurs[size_t(c)] * 1.1 + 1),
+                             c == n - 1 ? droite : nullptr);
+    worksheet_set_selection(feuille, 0, 0, 0, 0);
+    const lxw_error rc = workbook_close(classeur);
+    if (rc != LXW_NO_ERROR) {
+        erreur = QString::fromUtf8(lxw_strerror(rc));
+        return false;
+    }
+    QFile::remove(chemin);
+    if (!QFile::rename(temporaire, chemin)) {
+        erreur = QStringLiteral("the file could not be renamed");
+        return false;
+    }
+    return true;
+}
+
+void ExporterListe(Fvadu5& f)
+{
+    const QString format = gFmtExp;
+    QString extension;
+    QString filtre;
+    if (format == u"1") {
+        extension = QStringLiteral(".CSV");
+        filtre = Lire_Lang(QStringLiteral("Fvadu50454mes"));
+    } else if (format == u"2" || format == u"3") {
+        extension = QStringLiteral(".XML");
+        filtre = Lire_Lang(QStringLiteral("Fvadu51366mes"));
+    } else if (format == u"4") {
+        extension = QStringLiteral(".XLSX");
+        filtre = Lire_Lang(QStringLiteral("Fvadu52318mes"));
+    } else {
+        // No format chosen in the options: nothing to ask.
+        AffMessage(Lire_Lang(QStringLiteral("Fvadu52310mes")));
+        return;
+    }
+    const QString titre = Lire_Lang(QStringLiteral("Fvadu50428tit"));
+    QString chemin;
+    for (;;) {
+        chemin = vb::Trim(ui::GetSaveFileName(gTitreAppli + u' ' + titre, QString(), filtre));
+        if (chemin.isEmpty())
+            return;
+        QCoreApplication::processEvents();
+        const QString nom = QFileInfo(chemin).fileName();
+        if (!nom.contains(u'.')) {
+            chemin += extension;
+        } else if (!nom.endsWith(extension, Qt::CaseInsensitive)) {
+            AffMessage(Lire_Lang(QStringLiteral("Fvadu52312mes"), {{QStringLiteral("|1"), extension}}));
+            continue;
+        }
+        if (QFileInfo::exists(chemin) &&
+            ui::MsgBox(Lire_Lang(QStringLiteral("Fvadu50304mes"), {{QStringLiteral("|1"), QFileInfo(chemin).fileName()}}),
+                       ui::vbYesNo | ui::vbQuestion, titre) != ui::vbYes)
+            continue;
+        break;
+    }
+
+    QString erreur;
+    if (format == u"1") {
+        const QString carSepar = Setting_Get(gSetting, QStringLiteral("CarSepar"), QStringLiteral(";"));
+        const QString decSepar = Setting_Get(gSetting, QStringLiteral("DecSepar"), QStringLiteral("."));
+        const QString sep = carSepar.isEmpty() ? QStringLiteral(" ") : carSepar.left(1);
+        const QString dec = decSepar.isEmpty() ? QStringLiteral(" ") : decSepar.left(1);
+        // A separator that would cut the fields or the lines.
+        if (sep == u"\"" || sep == u"\r" || sep == u"\n") {
+            AffMessage(Lire_Lang(QStringLiteral("Fvadu52314mes"), {{QStringLiteral("|1"), QStringLiteral("CarSepar")}}));
+            return;
+        }
+        if (!Ecrit(chemin, f.LignesExport(sep, dec), erreur))
+            Echec(chemin, erreur);
+    } else if (format == u"2" || format == u"3") {
+        const QString feuille = chemin.left(chemin.size() - 3) + QStringLiteral("CSS");
+        const QString nomFeuille =
+            format == u"3" ? QFileInfo(chemin).fileName().chopped(3) + QStringLiteral("CSS") : QString();
+        if (!Ecrit(chemin, TexteXml(f, nomFeuille), erreur))
+            Echec(chemin, erreur);
+        else if (format == u"3" && !Ecrit(feuille, FeuilleStyle(ui::ScreenWidthTwips() / 15), erreur))
+            Echec(feuille, erreur);
+    } else {
+        if (!ClasseurXlsx(f.ListView1, chemin, erreur))
+            Echec(chemin, erreur);
+        else if (!ui::ShellOpen(chemin))
+            AffMessage(Lire_Lang(QStringLiteral("Fvadu52320mes"), {{QStringLiteral("|1"), chemin}}));
+    }
+}

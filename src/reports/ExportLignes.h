@@ -1,0 +1,33 @@
+#pragma once
+// Records of a delimited export: every field in double quotes (quotes inside
+// doubled), fields separated by the chosen separator, lines ended by CR LF,
+// UTF-8 with a byte-order mark. Only the price takes the decimal separator.
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+class EnregistreurExport {
+public:
+    EnregistreurExport(const QString& carSepar, const QString& decSepar);
+    void Champ(const QString& texte);
+    // A price text: its first comma, then its point, become the decimal separator.
+    void Prix(const QString& texte);
+    void FinEnregistrement();
+    // Everything written, byte-order mark first.
+    QByteArray Octets() const;
+    int nbEnregistrements() const { return m_nb; }
+    // The records written, their fields without quotes.
+    const QList<QStringList>& enregistrements() const { return m_enregistrements; }
+
+private:
+    QString m_carSepar;
+    QString m_decSepar;
+    QStringList m_champs;
+    QStringList m_bruts;
+    QList<QStringList> m_enregistrements;
+    QString m_texte;
+    int m_nb = 0;
+};
+
+// The export rows of the open report window, header first; nothing when no report window is open.
+QByteArray LignesExportEtat(const QString& carSepar, const QString& decSepar);

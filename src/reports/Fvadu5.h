@@ -1,0 +1,169 @@
+#pragma once
+// The report window: every stock report and movement list of the report mode
+// gModeEtat in one list, its layouts, display toggles, totals and export rows.
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/FormBase.h"
+#include "app/LVSort.h"
+#include "reports/ExportLignes.h"
+#include "platform/ui/ListSink.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QStatusBar;
+class QTimer;
+class QTreeWidget;
+
+class Fvadu5 : public FormBase {
+    Q_OBJECT
+public:
+    explicit Fvadu5(QWidget* parent = nullptr);
+    // Deleted once unloaded (a window opened by its opener).
+    bool detruireApres = false;
+    ~Fvadu5() override;
+
+    QMenuBar* MenuBar = nullptr;
+    QAction* MFin = nullptr;
+    QMenu* MAff = nullptr;
+    QAction* MAEmp = nullptr;
+    QAction* MAFou = nullptr;
+    QAction* MACla = nullptr;
+    QAction* MAVC = nullptr;
+    QMenu* MChoix = nullptr;
+    QAction* MEtat[12] = {};
+    QMenu* MImpr = nullptr;
+    QAction* MImp = nullptr;
+    QAction* MICImp = nullptr;
+    QAction* MIRImp = nullptr;
+    QAction* MExp = nullptr;
+    QAction* FSelcol = nullptr;
+    QMenu* PopMnu = nullptr;
+    QAction* MPEnt = nullptr;
+    QAction* MPSor = nullptr;
+    QAction* MPFou = nullptr;
+    QAction* MPRng = nullptr;
+    QAction* MPPrix = nullptr;
+    QMenu* MPCh = nullptr;
+    QAction* MPChMil = nullptr;
+    QAction* MPChCnt = nullptr;
+    QAction* MPChCru = nullptr;
+    QAction* MPChApp = nullptr;
+    QAction* MPChCat = nullptr;
+    QAction* MPChFou = nullptr;
+    QAction* MPChPU = nullptr;
+    QAction* MPChCla = nullptr;
+    QAction* MPChTer = nullptr;
+    QAction* MPChPays = nullptr;
+    QAction* MPChRng = nullptr;
+    QAction* MPCon = nullptr;
+    QAction* MPHis = nullptr;
+    QAction* MPEti = nullptr;
+    QAction* MPLVadu = nullptr;
+    QAction* MPNot = nullptr;
+    QAction* MPVad = nullptr;
+    QAction* MPCol = nullptr;
+    QAction* MCImp = nullptr;
+    QAction* MPFer = nullptr;
+    QTreeWidget* ListView1 = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    QTimer* Timer1 = nullptr;
+    // Hidden lists: the rack cells of the clicked stock line, the racks holding it.
+    ui::StringListSink LC;
+    ui::StringListSink List1;
+
+    // Column headers of the current mode, levels and toggles (or, while an
+    // export runs, the header record).
+    void ImpLV1Ent();
+    // The list, the summaries, the totals and the status bar (or, while an
+    // export runs, one record per report row).
+    void RemplirLV1();
+    // Layout command: query of the mode in layout index (0 to 11), levels, list.
+    void MEtat_Click(int16_t index);
+    void RafraichirEtat();
+    void Timer1_Timer();
+    void SauveLargeursLV1();
+    void MAEmp_Click();
+    void MAFou_Click();
+    void MACla_Click();
+    void MFin_Click();
+    // column: 0-based.
+    void ListView1_ColumnClick(int column);
+    // Pointer positions in the list's viewport.
+    void ListView1_MouseMove(const QPoint& p);
+    void ListView1_MouseDown(Qt::MouseButton bouton, const QPoint& p);
+    void ListView1_MouseUp(Qt::MouseButton bouton, const QPoint& p);
+    void FSelcol_Click();
+    void MPVad_Click();
+    // 1-based row of the list last found under the pointer, 0 before any.
+    int ligneChaude() const { return m_ligneChaude; }
+
+    // The header record and one record per row, written with the separators.
+    QByteArray LignesExport(const QString& carSepar, const QString& decSepar);
+    // The same records, fields unquoted, with "," and "." as the pass writes them.
+    QList<QStringList> EnregistrementsExport();
+    // Export command: the report in the format of the option "FmtExp".
+    void MExp_Click();
+
+    void Form_Activate() override;
+
+    QString texteStatut() const;
+    double facteurLargeur() const { return m_facteur; }
+    int contexteAide() const { return m_aide; }
+    bool gardeRafraichir() const { return m_garde; }
+    int nbRelayouts() const { return m_nbRelayouts; }
+    LVSort* trieur() { return m_tri.get(); }
+
+protected:
+    void Form_Load() override;
+    bool Form_QueryUnload() override;
+    void Form_Unload() override;
+    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void creeControles();
+    void EtatsMenus();
+    void AjouteColonnesCachees(const QStringList& titres);
+    void ChargeLigne();
+    // The export pass: header and rows into a record writer.
+    EnregistreurExport PasseExport(const QString& carSepar, const QString& decSepar);
+    QString Libelle(int genre);
+    // Index in gLignesEtat of the list's row (1-based), 0 for none.
+    int32_t IndexRapport(int rangee) const;
+    void SuiviSouris(const QPoint& p);
+    // A row command: its own steps, then the window named cible, the report hidden.
+    void Commande(const char* cible, const std::function<void()>& avant, bool cacher = true);
+    void ChargeSolde(int32_t id);
+    void IdsDeLaLigne();
+    int m_ligneChaude = 0;
+
+    std::unique_ptr<LVSort> m_tri;
+    QLabel* m_statut = nullptr;
+    EnregistreurExport* m_export = nullptr;
+    double m_facteur = 1;
+    int m_aide = 1013;
+    bool m_garde = false;
+    bool m_pret = false;
+    int m_derniereLargeur = 0;
+    int16_t m_disposition = 0;
+    int m_sensTri = 2;
+    int m_nbRelayouts = 0;
+    QString m_nomCompose;
+    int m_idxCat = 0, m_idxMil = 0, m_idxApp = 0;
+};
+
+// Title of the report: the subtitle, the to-drink filter's words and the
+// mode's name; kept in gTitreEtat.
+QString TitreEtat();
+// Merges the adjacent rows of a criteria report that agree on every chosen criterion.
+void CumulLignes();
+// Loads the wine of the clicked row (gIdsVin) into the current records.
+void LireIdsVin();
+// Opens a new report window for the report mode set in gModeEtat.
+void OuvrirFvadu5(QWidget* parent = nullptr);

@@ -1,0 +1,265 @@
+#include "reports/FvaduD.h"
+
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <cmath>
+
+#include "app/Langue.h"
+#include "app/MVadu1.h"
+#include "app/Messages.h"
+#include "app/MiseEnPage.h"
+#include "db/Setting.h"
+#include "platform/print/Printer.h"
+#include "platform/ui/Modal.h"
+#include "platform/ui/Twips.h"
+#include "platform/vb/Vb.h"
+
+using ui::SetGeometryTw;
+
+namespace {
+constexpr int kLargeur = 9030;
+constexpr int kHauteur = 4215;
+
+void MessageImprimante(const std::exception& e)
+{
+    const auto* v = dynamic_cast<const vb::Error*>(&e);
+    if (!v || v->number == print::ErrPrinter)
+        AffMessage(Lire_Lang(QStringLiteral("FvaduD1312mes")));
+    else
+        AffMessage(QString::number(v->number) + u' ' + v->description);
+}
+}  // namespace
+
+FvaduD::FvaduD(QWidget* parent) : FormBase(QStringLiteral("FvaduD"), QStringLiteral("D"), parent)
+{
+    setFont(ui::Police(QStringLiteral("Tahoma"), 9.75));
+    creeControles();
+}
+
+void FvaduD::creeControles()
+{
+    auto bouton = [this](const char* nom, int l, int t, int w) {
+        auto* b = new QPushButton(this);
+        b->setObjectName(QLatin1String(nom));
+        b->setFont(ui::Police(QStringLiteral("Tahoma"), 11.25));
+        SetGeometryTw(b, l, t, w, 465);
+        return b;
+    };
+    auto etiquette = [this](const char* nom, int l, int t, int w, int h, Qt::Alignment a) {
+        auto* e = new QLabel(this);
+        e->setObjectName(QLatin1String(nom));
+        e->setAlignment(a);
+        SetGeometryTw(e, l, t, w, h);
+        return e;
+    };
+    auto liste = [this](const char* nom, int l, int t) {
+        auto* c = new QComboBox(this);
+        c->setObjectName(QLatin1String(nom));
+        c->setEditable(false);
+        SetGeometryTw(c, l, t, 795, 360);
+        return c;
+    };
+    Impr = bouton("Impr", 210, 240, 2715);
+    Label6 = etiquette("Label6", 2970, 210, 5685, 465, Qt::AlignCenter);
+    Label6->setFont(ui::Police(QStringLiteral("Tahoma"), 18, true, true));
+    Label6->setStyleSheet(QStringLiteral("color: red"));
+    Label7 = etiquette("Label7", 0, 840, 8715, 315, Qt::AlignCenter);
+    Label1 = etiquette("Label1", 570, 1275, 1275, 285, Qt::AlignRight);
+    QFont gras = ui::Police(QStringLiteral("Tahoma"), 11.25, true);
+    gras.setUnderline(true);
+    Label1->setFont(gras);
+    Label2 = etiquette("Label2", 1980, 1320, 1245, 225, Qt::AlignRight);
+    Lst1 = liste("Lst1", 3270, 1260);
+    Label3 = etiquette("Label3", 4500, 1320, 1395, 225, Qt::AlignRight);
+    Lst2 = liste("Lst2", 5940, 1260);
+    Label4 = etiquette("Label4", 2100, 2070, 1125, 225, Qt::AlignRight);
+    Lst3 = liste("Lst3", 3270, 2010);
+    Label5 = etiquette("Label5", 4500, 2070, 1395, 225, Qt::AlignRight);
+    Label5->setFont(ui::Police(QStringLiteral("Tahoma"), 9));
+    Lst4 = liste("Lst4", 5940, 2010);
+    OK = bouton("OK", 4200, 3060, 1935);
+    OK->setDefault(true);
+    Fermer = bouton("Fermer", 6690, 3060, 1935);
+    Fermer->setShortcut(QKeySequence(Qt::Key_Escape));
+    connect(Impr, &QPushButton::clicked, this, &FvaduD::ImprimerMire);
+    connect(OK, &QPushButton::clicked, this, &FvaduD::OK_Click);
+    connect(Fermer, &QPushButton::clicked, this, &FvaduD::Fermer_Click);
+}
+
+void FvaduD::Form_Load()
+{
+    setWindowTitle(gTitreAppli);
+    const std::pair<QWidget*, const char*> textes[] = {
+        {Impr, "0432btn"},   {Label6, "0434tit"}, {Label7, "0436lab"}, {Label1, "0438lab"}, {Label2, "0440lab"},
+        {Label3, "0442lab"}, {Label4, "0444lab"}, {Label5, "0446lab"}, {OK, "0150btn"},     {Fermer, "0302btn"},
+    };
+    for (const auto& [c, cle] : textes) {
+        if (auto* b = qobject_cast<QPushButton*>(c))
+            b->setText(Lire_Lang(QLatin1String(cle)));
+        else if (auto* l = qobject_cast<QLabel*>(c))
+            l->setText(Lire_Lang(QLatin1String(cle)));
+    }
+    if (gInfoBulles) {
+        Impr->setToolTip(Lire_Lang(QStringLiteral("1016tip")));
+        OK->setToolTip(Lire_Lang(QStringLiteral("0914tip")));
+        Fermer->setToolTip(Lire_Lang(QStringLiteral("0906tip")));
+        for (QComboBox* l : {Lst1, Lst2, Lst3, Lst4})
+            l->setToolTip(Lire_Lang(QStringLiteral("1018tip")));
+    }
+    ui::SetWindowSizeTw(this, kLargeur, kHauteur);
+    m_ControlPos.Init(this);
+    for (QWidget* w : std::initializer_list<QWidget*>{Fermer, Impr, Label1, Label2, Label3, Label4, Label5, Label6,
+                                                      Label7, Lst1, Lst2, Lst3, Lst4, OK})
+        m_ControlPos.AddProp(w);
+    Redimensionnable(kLargeur, kHauteur);
+    ChargeGeometrie(kHauteur, kLargeur);
+
+    // Each list takes back its own letter (the keys keep their historical pairing).
+    const std::pair<QComboBox*, const char*> lettres[] = {
+        {Lst1, "Print_TopX"}, {Lst2, "Print_LeftX"}, {Lst3, "Print_WidthX"}, {Lst4, "Print_HeightX"}};
+    for (const auto& [l, cle] : lettres) {
+        l->clear();
+        for (char c = 'A'; c <= 'Z'; ++c)
+            l->addItem(QString(QLatin1Char(c)));
+        const QString v = Setting_Get(gSetting, QLatin1String(cle), QStringLiteral("H"));
+        l->setCurrentIndex(v.isEmpty() ? -1 : l->findText(v, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    }
+    try {
+        print::CurrentPrinter().SetOrientation(print::vbPRORPortrait);
+    } catch (const std::exception& e) {
+        MessageImprimante(e);
+    }
+}
+
+void FvaduD::ImprimerMire()
+{
+    try {
+        print::Printer& p = print::CurrentPrinter();
+        const int W = int(std::lround(p.Width()));
+        const int H = int(std::lround(p.Height()));
+        const int Hh = int(std::lround(H / 2.0));
+        p.SetDrawWidth(1);
+        p.SetFontSize(8);
+        const int hA = int(std::lround(p.TextHeight(QStringLiteral("A"))));
+        const int wA = int(std::lround(p.TextWidth(QStringLiteral("A"))));
+        auto lettre = [&p](int k, int x, int y) {
+            p.SetCurrentX(x);
+            p.SetCurrentY(y);
+            p.Print(QString(QLatin1Char(char('A' + k))));
+        };
+        for (int k = 0; k < 26; ++k) {
+            p.Line(210 * k, 90 * k, W, 90 * k);
+            lettre(k, 210 * k, 90 * k - 30);
+        }
+        for (int k = 0; k < 26; ++k) {
+            p.Line(90 * k, 900 + 210 * k, 90 * k, 900 + Hh);
+            lettre(k, 90 * k, 900 + 210 * k - hA);
+        }
+        for (int k = 0; k < 26; ++k) {
+            p.Line(W - 90 * k, 3000 + 210 * k, W - 90 * k, 3000 + Hh);
+            lettre(k, W - 90 * k - wA, 3000 + 210 * k - hA);
+        }
+        for (int k = 0; k < 26; ++k) {
+            p.Line(210 * k, H - 960 - 90 * k, W, H - 960 - 90 * k);
+            p.SetCurrentX(210 * k);
+            p.SetCurrentY(H - 960 - 90 * k - hA);
+            if (p.Page() > 1)
+                break;
+            p.Print(QString(QLatin1Char(char('A' + k))));
+        }
+        p.EndDoc();
+    } catch (const std::exception& e) {
+        try {
+            print::CurrentPrinter().KillDoc();
+        } catch (...) {
+        }
+        AffMessage(Lire_Lang(QStringLiteral("FvaduD1312mes")));
+    }
+}
+
+bool FvaduD::EnregistrerCalibrage()
+{
+    int W = 0, H = 0;
+    try {
+        print::Printer& p = print::CurrentPrinter();
+        H = int(std::lround(p.Height()));
+        W = int(std::lround(p.Width()));
+    } catch (const std::exception&) {
+        AffMessage(Lire_Lang(QStringLiteral("FvaduD1312mes")));
+        return false;
+    }
+    int k[4];
+    QComboBox* listes[4] = {Lst1, Lst2, Lst3, Lst4};
+    for (int i = 0; i < 4; ++i) {
+        const QString t = vb::Trim(listes[i]->currentText());
+        if (t.size() != 1 || t[0] < u'A' || t[0] > u'Z') {
+            ui::Beep();
+            listes[i]->setFocus();
+            return false;
+        }
+        k[i] = t[0].unicode() - 'A';
+    }
+    int haut = 90 * k[0];
+    int bas = H - 750 - 90 * k[1];
+    int gauche = 90 * k[2];
+    int droite = W - 90 * k[3];
+    // Each edge cut toward zero to a multiple of 15.
+    haut -= haut % 15;
+    gauche -= gauche % 15;
+    droite -= droite % 15;
+    bas -= bas % 15;
+    Setting_Save(gSetting, QStringLiteral("PrinterTop"), QString::number(haut));
+    Setting_Save(gSetting, QStringLiteral("Print_TopX"), Lst1->currentText());
+    Setting_Save(gSetting, QStringLiteral("PrinterLeft"), QString::number(gauche));
+    Setting_Save(gSetting, QStringLiteral("Print_LeftX"), Lst2->currentText());
+    Setting_Save(gSetting, QStringLiteral("PrinterWidth"), QString::number(droite - gauche));
+    Setting_Save(gSetting, QStringLiteral("Print_WidthX"), Lst3->currentText());
+    Setting_Save(gSetting, QStringLiteral("PrinterHeight"), QString::number(bas - haut));
+    Setting_Save(gSetting, QStringLiteral("Print_HeightX"), Lst4->currentText());
+    gMiseEnPage.Haut = int16_t(haut);
+    gMiseEnPage.Gauche = int16_t(gauche);
+    gMiseEnPage.Droite = int16_t(droite);
+    gMiseEnPage.Bas = int16_t(bas);
+    if (gEtatSetting.Ouvert != 0)
+        gEtatSetting.Rs->Requery();
+    return true;
+}
+
+void FvaduD::OK_Click()
+{
+    if (EnregistrerCalibrage())
+        Unload();
+}
+
+void FvaduD::Fermer_Click()
+{
+    Unload();
+}
+
+bool FvaduD::Form_QueryUnload()
+{
+    SauveGeometrie();
+    return true;
+}
+
+void FvaduD::Form_Unload()
+{
+    if (detruireApres)
+        deleteLater();
+}
+
+void FvaduD::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    TailleDeBase();
+    e->accept();
+}
+
+void OuvrirFvaduD(QWidget* parent)
+{
+    auto* f = new FvaduD(parent);
+    f->detruireApres = true;
+    f->Load();
+    f->show();
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The report queries: each rebuilds gLignesEtat and gNbLignesEtat for the
+// current owner (app/EtatRapport.h, app/MVadu1.h).
+#include <QtCore/QString>
+#include <QtCore/QVariantList>
+#include <cstdint>
+
+// Stock of the report mode gModeEtat: "7" lines with fewer rack cells than
+// bottles, "6" zero balances, "9" more cells than bottles, any other the
+// lines with bottles (under the to-drink filter gFiltreBoire). layout: 0 to 11.
+void qqEtat_Std(int16_t layout);
+// Lines with bottles and no price.
+void qqEtat_PU0(int16_t layout);
+// Entries (gTypeMvt 7) or exits of the period gDateDebut to gDateFin, both days included.
+void qqEnt_Std(int16_t layout);
+// gDateDebut and gDateFin: the owner's earliest and latest entry; unchanged without entries.
+void Entree_GetPeriod();
+// The same for the owner's exits.
+void Sortie_GetPeriod();
+// Stock lines, entries or exits restricted by the chosen criteria and sorted by them.
+void qqEtat_Sp();
+
+// The SQL and bound values a query runs, for the current mode, filter and owner.
+struct TexteRequete {
+    QString sql;
+    QVariantList params;
+};
+TexteRequete TexteEtat_Std(int16_t layout);
+TexteRequete TexteEnt_Std(int16_t layout);
+TexteRequete TexteEtat_Sp();

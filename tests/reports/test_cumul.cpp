@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "app/EtatRapport.h"
+#include "app/MVadu1.h"
+#include "platform/vb/Vb.h"
+#include "reports/EtatsGlobaux.h"
+#include "reports/Fvadu5.h"
+
+namespace {
+
+class Cumul : public testsupport::FrameTest {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        vb::setSeparators(u'.', u',');
+        gTitPays = "Country";
+        gTitTer = "Region";
+        gTitCat = "Colour";
+        gTitCru = "Wine";
+        gTitDat = "Date";
+        gTitCla = "Class";
+        gTitFou = "Supplier";
+        gTitApp = "Appellation";
+        gTitMil = "Vintage";
+        gTitCnt = "Container";
+    }
+    void TearDown() override
+    {
+        gNbLignesEtat = 0;
+        gLignesEtat.ReDim(0);
+        FrameTest::TearDown();
+    }
+    // Rows of (region, colour, quantity, price); criteria by their titles.
+    void Lignes(const std::vector<std::tuple<QString, QString, int, double>>& l, QStringList criteres)
+    {
+        gLignesEtat.ReDim(int32_t(l.size()));
+        for (size_t i = 0; i < l.size(); ++i) {
+            Rec_Etat& r = gLignesEtat(int32_t(i + 1));
+            r.TerLib = std::get<0>(l[i]);
+            r.CatLib = std::get<1>(l[i]);
+            r.QtéCnt = QString::number(std::get<2>(l[i]));
+            r.PrixUn = vb::Format(std::get<3>(l[i]), QString());
+            r.Dat1 = "20240101";
+            r.Sol_Id = int32_t(i + 1);
+        }
+        gNbLignesEtat = int32_t(l.size());
+        for (int i = 0; i < 9; ++i)
+            gCriteres[i] = i < criteres.size() ? vb::Fixed(criteres[i], 14) + ": " : QString();
+        gNbCriteres = int16_t(criteres.size());
+    }
+    static QStringList Resultat()
+    {
+        QStringList r;
+        for (int32_t i = 1; i <= gNbLignesEtat; ++i)
+            r << gLignesEtat(i).TerLib + "/" + gLignesEtat(i).CatLib + "/" + vb::Trim(gLignesEtat(i).QtéCnt) + "/" +
+                     vb::Trim(gLignesEtat(i).PrixUn) + "/" + QString::number(gLignesEtat(i).Sol_Id);
+        return r;
+    }
+};
+
+TEST_F(Cumul, MergesAdjacentRowsPartByPart)
+{
+    struct Cas {
+        const char* nom;
+        std::vector<std::tuple<QString, QString, int, double>> lignes;
+        QStringList criteres;
+        QStringList attendu;
+    };
+    const Cas cas[] = {
+        {"one row", {{"Bx", "Rouge", 6, 12.5}}, {"Region"}, {"Bx//6/75/1"}},
+        {"X Y X", {{"X", "", 1, 1}, {"Y", "", 1, 1}, {"X", "", 1, 1}}, {"Region"}, {"X//1/1/1", "Y//1/1/2", "X//1/1/3"}},
+        {"AB|C and A|BC", {{"AB", "C", 1, 2}, {"A", "BC", 1, 2}}, {"Region", "Colour"}, {"AB/C/1/2/1", "A/BC/1/2/2"}},
+        {"case separates", {{QString::fromUtf8("Médoc"), "", 1, 1}, {QString::fromUtf8("MÉDOC"), "", 1, 1}}, {"Region"},
+         {QString::fromUtf8("Médoc//1/1/1"), QString::fromUtf8("MÉDOC//1/1/2")}},
+        {"blanks ignored", {{"Bx", "", 2, 3}, {" Bx  ", "", 1, 4}}, {"Region"}, {"Bx//3/10/1"}},
+        {"no known criterion", {{"A", "R", 2, 3}, {"B", "S", 1, 4}}, {"Nothing"}, {"//3/10/1"}},
+    };
+    for (const Cas& c : cas) {
+        Lignes(c.lignes, c.criteres);
+        CumulLignes();
+        EXPECT_EQ(Resultat(), c.attendu) << c.nom;
+        EXPECT_EQ(gLignesEtat(1).Dat1, "") << c.nom;
+    }
+}
+
+}  // namespace

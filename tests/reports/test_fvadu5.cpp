@@ -1,0 +1,849 @@
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtTest/QSignalSpy>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QStatusBar>
+#include <QtWidgets/QTreeWidget>
+
+#include "EtatCave.h"
+#include "app/Ouvreurs.h"
+#include "db/access/Cru.h"
+#include "db/access/Rng.h"
+#include "db/access/Recap.h"
+#include "platform/ui/Twips.h"
+#include "reports/BteAvert.h"
+#include "app/MiseEnPage.h"
+#include "platform/print/RecordingPrinter.h"
+#include <QtCore/QTimer>
+#include <QtWidgets/QCheckBox>
+#include "reports/Export.h"
+#include "reports/ExportLignes.h"
+#include "platform/ui/Shell.h"
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtCore/QXmlStreamReader>
+#include "reports/Fvadu5.h"
+#include "reports/Requetes.h"
+
+using namespace etat;
+
+namespace {
+
+class Fenetre : public EtatCave {
+protected:
+    void TearDown() override
+    {
+        if (f) {
+            f->Unload();
+            delete f;
+        }
+        gDelaiRelayoutMs = 300;
+        EtatCave::TearDown();
+    }
+
+    // Opens the report window of a mode as the main window does.
+    Fvadu5* Ouvre(const char* mode, int cli = kClaire)
+    {
+        EtatCave::Ouvre(cli);
+        gModeEtat = mode;
+        f = new Fvadu5;
+        f->Load();
+        f->show();
+        f->Form_Activate();
+        return f;
+    }
+
+    // Opens the report window on the rows a criteria query left.
+    void Ouvrir()
+    {
+        f = new Fvadu5;
+        f->Load();
+        f->show();
+        f->Form_Activate();
+    }
+
+    QStringList Entetes() const
+    {
+        QStringList l;
+        for (int c = 0; c < f->ListView1->columnCount(); ++c)
+            if (f->ListView1->header()->sectionSize(c) > 0)
+                l << f->ListView1->headerItem()->text(c);
+        return l;
+    }
+    QStringList Ligne(int i) const
+    {
+        QStringList l;
+        QTreeWidgetItem* it = f->ListView1->topLevelItem(i);
+        for (int c = 0; c < f->ListView1->columnCount(); ++c)
+            l << it->text(c);
+        return l;
+    }
+    QString Setting(const char* cle) { return Setting_Get(gSetting, QLatin1String(cle), QStringLiteral("?")); }
+
+    Fvadu5* f = nullptr;
+};
+
+TEST_F(Fenetre, FirstOpeningOnEmptySettings)
+{
+    Stock({});
+    Ouvre("0");
+    EXPECT_EQ(ui::WindowWidthTw(f), 9600);
+    EXPECT_EQ(ui::WindowHeightTw(f), 3000);
+    EXPECT_TRUE(f->MACla->isChecked());
+    EXPECT_TRUE(f->MAEmp->isChecked());
+    EXPECT_FALSE(f->MAFou->isChecked());
+    EXPECT_FALSE(f->MAFou->isVisible());
+    EXPECT_EQ(Setting("Fvadu5Tri0"), "9");
+    EXPECT_EQ(gChoixEtat, 10);
+    EXPECT_EQ(f->contexteAide(), 1013);
+    EXPECT_TRUE(f->MImp->isEnabled());
+    EXPECT_EQ(f->ListView1->topLevelItemCount(), 1);
+    EXPECT_TRUE(f->windowTitle().contains("Stock of the cellar  (layout 10)   Claire Martin   EUR"))
+        << f->windowTitle().toStdString();
+}
+
+TEST_F(Fenetre, StoredGeometryIsClampedAndSaved)
+{
+    Stock({});
+    EtatCave::Ouvre();
+    Setting_Save(gSetting, "Fvadu5Left", "-120");
+    Setting_Save(gSetting, "Fvadu5Top", "99999");
+    Setting_Save(gSetting, "Fvadu5W", "5000");
+    Setting_Save(gSetting, "Fvadu5H", "abc");
+    Setting_Save(gSetting, "Fvadu5Tri0", "17");
+    Ouvre("0");
+    EXPECT_EQ(ui::WindowLeftTw(f), 0);
+    EXPECT_EQ(ui::WindowWidthTw(f), 9600);
+    EXPECT_EQ(ui::WindowHeightTw(f), 3000);
+    EXPECT_EQ(gChoixEtat, 10);  // a stored layout outside 0 to 11
+    const int largeur = ui::WindowWidthTw(f);
+    f->Unload();
+    EXPECT_EQ(Setting("Fvadu5W"), QString::number(largeur));
+    EXPECT_EQ(Setting("Fvadu5Left"), QString::number(ui::WindowLeftTw(f)));
+    EXPECT_GT(vb::Val(Setting("LV13")), 0);
+    EXPECT_EQ(gChoixEtat, 0);
+    delete f;
+    f = nullptr;
+}
+
+TEST_F(Fenetre, MenuStatesOfTheZeroBalances)
+{
+    Stock({.qte = 0});
+    Casier("Alpha");
+    Ouvre("6");
+    for (QAction* a : {f->MAEmp, f->MAFou, f->MPFou, f->MPVad, f->MPRng, f->MPSor, f->MPPrix, f->MAVC})
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+    EXPECT_EQ(f->contexteAide(), 1053);
+    EXPECT_EQ(f->texteStatut(), "");
+    EXPECT_EQ(Entetes(), (QStringList{"Country", "Region", "Colour", "Appellation", "Wine", "Vint.", "Container",
+                                      "Class", "Unit price"}));
+}
+
+TEST_F(Fenetre, ColumnsOfTheModes)
+{
+    const etat::Ligne l{};
+    Stock(l);
+    Mouvement(true, l, 42000);
+    Mouvement(false, l, 42001);
+    struct Cas {
+        const char* mode;
+        int tri;
+        bool valeur;
+        QStringList attendu;
+    };
+    const Cas cas[] = {
+        {"0", 8, false, {"Colour", "Appellation", "Wine", "Vint.", "Container", "Class", "Location", "Qty", "Unit price"}},
+        {"0", 8, true, {"Colour", "Appellation", "Wine", "Vint.", "Container", "Class", "Location", "Qty", "Value"}},
+        {"8", 0, false, {"Container", "Vint.", "Colour", "Appellation", "Wine", "Class", "Location", "Qty"}},
+        {"1", 8, false, {"Colour", "Appellation", "Wine", "Vint.", "Container", "Supplier", "Date", "Qty", "Unit price"}},
+        {"2", 0, false, {"Container", "Vint.", "Colour", "Appellation", "Wine", "Date", "Qty", "Unit price"}},
+    };
+    EtatCave::Ouvre();
+    for (const Cas& c : cas) {
+        Setting_Save(gSetting, QStringLiteral("Fvadu5Tri") + c.mode, QString::number(c.tri));
+        gAffValeur = c.valeur;
+        gDateDebut = 41000;
+        gDateFin = 43000;
+        if (c.mode == QString("8"))
+            cnx.Execute("UPDATE Solde SET PrixUn = 0");
+        Ouvre(c.mode);
+        EXPECT_EQ(Entetes(), c.attendu) << c.mode;
+        // Three ids and the sort keys in hidden columns.
+        EXPECT_EQ(f->ListView1->columnCount(), c.attendu.size() + 4) << c.mode;
+        EXPECT_EQ(f->ListView1->headerItem()->text(f->ListView1->columnCount() - 1), "--XtraI--");
+        f->Unload();
+        delete f;
+        f = nullptr;
+    }
+
+    // The date ordering makes the date the first level.
+    Setting_Save(gSetting, "intTriDate", "1");
+    Setting_Save(gSetting, "Fvadu5Tri1", "0");
+    Ouvre("1");
+    EXPECT_EQ(gTriDate, 1);
+    EXPECT_EQ(gNiveau1, "Date");
+    EXPECT_EQ(Entetes(),
+              (QStringList{"Date", "Container", "Vint.", "Colour", "Appellation", "Wine", "Supplier", "Qty", "Unit price"}));
+}
+
+TEST_F(Fenetre, WidthFactorHasAFloor)
+{
+    Stock({});
+    EtatCave::Ouvre();
+    for (const char* k : {"LV11", "LV12", "LV13", "LV14", "LV15", "LV16", "LV17", "LV18", "LV19", "LV110", "LV111"})
+        Setting_Save(gSetting, QLatin1String(k), "20000");
+    Ouvre("0");
+    EXPECT_FLOAT_EQ(f->facteurLargeur(), 0.25f);
+    EXPECT_EQ(f->ListView1->header()->sectionSize(0), vb::twipsToPx(5000));
+
+    // Widths that read as 0: factor 1, columns of width 0.
+    for (const char* k : {"LV11", "LV12", "LV13", "LV14", "LV15", "LV16", "LV17", "LV18", "LV19", "LV110", "LV111"})
+        Setting_Save(gSetting, QLatin1String(k), "x");
+    f->RafraichirEtat();
+    EXPECT_EQ(f->facteurLargeur(), 1.0);
+    EXPECT_EQ(f->ListView1->header()->sectionSize(0), 0);
+}
+
+TEST_F(Fenetre, FillShowsValuesNamesAndTotals)
+{
+    Stock({.cru = kLatour, .prix = 12.5});
+    Stock({.cru = kVignes, .prix = 0, .cla = kSansClasse});
+    Stock({.cru = kOrme, .mil = k2018, .qte = 2, .prix = 3});
+    EtatCave::Ouvre();
+    Setting_Save(gSetting, "Fvadu5Tri0", "8");
+    gAffValeur = true;
+    Ouvre("0");
+    ASSERT_EQ(f->ListView1->topLevelItemCount(), 3);
+    const QString s(QChar(0xA0));
+    // Colour, appellation, wine, vintage, container, class, location, quantity, value, ids.
+    EXPECT_EQ(Ligne(0).mid(0, 12), (QStringList{"  Rouge", QString::fromUtf8("Médoc"), "Latour", "2015", "Bouteille",
+                                                "Grand cru", "Cave", "6", "75.00", "1", "0", "0"}));
+    EXPECT_EQ(Ligne(1).mid(2, 7), (QStringList{"D'Orme", "2018", "Bouteille", "Grand cru", "Cave", "2", "6.00"}));
+    // No classification: an empty cell; price 0: a blank.
+    EXPECT_EQ(Ligne(2).mid(2, 7), (QStringList{"Clos" + s + "des" + s + "Vignes", "2015", "Bouteille", "", "Cave", "6", " "}));
+    EXPECT_EQ(gTotalBout, 14);
+    EXPECT_DOUBLE_EQ(gTotalValeur, 81);
+    EXPECT_EQ(gNbSansPrix, 1);
+    EXPECT_EQ(f->texteStatut(), QString::fromUtf8("Total : Containers: 14, Value: 81.00 €uros"));
+    int rouge = Recap_Cherche(gRecapCat, "Rouge");
+    ASSERT_GT(rouge, 0);
+    EXPECT_EQ(gRecapCat[size_t(rouge)].Nb, 14);
+    EXPECT_EQ(gRecapMil[size_t(Recap_Cherche(gRecapMil, "2018"))].Nb, 2);
+
+    // An owner whose currency has no decimals, and the price alone.
+    f->Unload();
+    delete f;
+    f = nullptr;
+    cnx.Execute("UPDATE Solde SET Cli_Id = 2");
+    gAffValeur = false;
+    Ouvre("0", kBruno);
+    EXPECT_EQ(Ligne(0).at(8), "13");
+    EXPECT_TRUE(f->texteStatut().endsWith(" CHF"));
+    EXPECT_DOUBLE_EQ(gTotalValeur, 81);
+}
+
+TEST_F(Fenetre, EmptyReportGivesAMessage)
+{
+    ui::ModalScript script;
+    script.message(ui::vbOK, "This report has no row.");
+    Ouvre("0");
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(f->ListView1->topLevelItemCount(), 0);
+    EXPECT_TRUE(f->MExp->isEnabled());
+    EXPECT_EQ(f->texteStatut(), QString::fromUtf8("Total : Containers: 0, Value: 0.00 €uros"));
+}
+
+TEST_F(Fenetre, ExportRowsKeepTheirTexts)
+{
+    Stock({.cru = kLatour, .prix = 12.5, .empl = "Cave, \"rang\" 1.2"});
+    Stock({.cru = kOrme, .mil = k2018, .qte = 2, .prix = 0});
+    EtatCave::Ouvre();
+    Setting_Save(gSetting, "Fvadu5Tri0", "0");
+    vb::setSeparators(u',', u' ');
+    Ouvre("0");
+    const QByteArray bom("\xEF\xBB\xBF");
+    const QString s(QChar(0xA0));
+    const QString attendu =
+        "\"Container\";\"Vint.\";\"Colour\";\"Appellation\";\"Wine\";\"Class\";\"Location\";\"Qty\";\"Unit price\"\r\n"
+        "\"Bouteille\";\"2015\";\"Rouge\";\"Médoc\";\"Latour\";\"Grand cru\";\"Cave, \"\"rang\"\" 1.2\";\"6       \";\"12,5      \"\r\n"
+        "\"Bouteille\";\"2018\";\"Rouge\";\"Médoc\";\"D'Orme\";\"Grand cru\";\"Cave\";\"2       \";\"0         \"\r\n";
+    EXPECT_EQ(f->LignesExport(";", ","), bom + attendu.toUtf8());
+    EXPECT_EQ(LignesExportEtat(";", ","), bom + attendu.toUtf8());
+    // The list and the totals are untouched.
+    EXPECT_EQ(f->ListView1->topLevelItemCount(), 2);
+    EXPECT_EQ(gTotalBout, 8);
+
+    // Mode "8": the header ends with the price title, as its records do.
+    f->Unload();
+    delete f;
+    f = nullptr;
+    Setting_Save(gSetting, "Fvadu5Tri8", "0");
+    Ouvre("8");
+    const QString huit = QString::fromUtf8(f->LignesExport(",", ".").mid(3));
+    EXPECT_TRUE(huit.startsWith("\"Container\",\"Vint.\",\"Colour\",\"Appellation\",\"Wine\",\"Class\",\"Location\","
+                                "\"Qty\",\"Unit price\"\r\n"))
+        << huit.toStdString();
+    EXPECT_TRUE(huit.endsWith("\"2       \",\"0         \"\r\n")) << huit.toStdString();
+}
+
+TEST_F(Fenetre, TogglesSaveAndRelayout)
+{
+    Stock({});
+    Ouvre("0");
+    f->MAEmp->trigger();
+    EXPECT_EQ(Setting("Fvad5Emp"), "0");
+    EXPECT_FALSE(Entetes().contains("Location"));
+    f->MACla->trigger();
+    EXPECT_EQ(Setting("Fvad5Cla"), "0");
+    EXPECT_FALSE(Entetes().contains("Class"));
+    // The location column hidden by its width is stored as 1110.
+    f->MAEmp->trigger();
+    const int col = int(Entetes().indexOf("Location"));
+    ASSERT_GE(col, 0);
+    f->ListView1->header()->resizeSection(col, 0);
+    f->SauveLargeursLV1();
+    EXPECT_EQ(Setting("LV18"), "1110");
+}
+
+TEST_F(Fenetre, OneRelayoutAfterWidthChanges)
+{
+    Stock({});
+    gDelaiRelayoutMs = 30;
+    Ouvre("0");
+    const int avant = f->nbRelayouts();
+    for (int w : {10000, 10300, 10600})
+        ui::SetWindowSizeTw(f, w, 3000);
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 200)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(f->nbRelayouts(), avant + 1);
+    ui::SetWindowSizeTw(f, 10600, 4000);
+    t.restart();
+    while (t.elapsed() < 150)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(f->nbRelayouts(), avant + 1);
+}
+
+TEST_F(Fenetre, RefreshAfterAChangeSavedElsewhere)
+{
+    const int id = Stock({});
+    Ouvre("0");
+    cnx.Execute("UPDATE Solde SET QtéCnt = 9 WHERE Sol_Id = ?", {id});
+    gRafraichirEtat = true;
+    f->Form_Activate();
+    EXPECT_FALSE(gRafraichirEtat);
+    EXPECT_EQ(gTotalBout, 9);
+}
+
+TEST_F(Fenetre, TitleOfTheFilters)
+{
+    EtatCave::Ouvre();
+    gModeEtat = "0";
+    gTitreAppli = "Vadu V08.03 ";
+    gBaseLib = "cave.mdb";
+    struct Cas {
+        const char* filtre;
+        int debut, fin;
+        const char* mots;
+    };
+    const Cas cas[] = {
+        {"0", 0, 0, ""},
+        {"1", 202406, 0, " to drink now"},
+        {"2", 0, 202405, " to drink before 05/2024"},
+        {"3", 0, 0, " without drinking dates"},
+        {"4", 2024, 0, " at their peak in 2024"},
+        {"5", 0, 0, " without peak years"},
+        {"8", 2024, 0, " past their keeping year"},
+    };
+    for (const Cas& c : cas) {
+        gFiltreBoire = c.filtre;
+        gRefDebut = c.debut;
+        gRefFin = c.fin;
+        EXPECT_EQ(TitreEtat(), "Vadu V08.03  'cave.mdb'" + QString::fromUtf8(c.mots) + "    Stock of the cellar");
+        EXPECT_EQ(gTitreEtat, TitreEtat());
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Windows opened by the row commands, with the id each was handed.
+QStringList gOuverts;
+const char* const kCibles[] = {"Fvadu2", "Fvadu9",  "FvaduO", "FvaduW2", "FvaduW3", "FvaduB1", "FvaduF",
+                               "Fvadu41", "Fvadu40", "FvaduH", "FvaduM",  "FvaduB",  "Fvadu52"};
+
+class Lignes : public Fenetre {
+protected:
+    void SetUp() override
+    {
+        Fenetre::SetUp();
+        gOuverts.clear();
+        for (const char* c : kCibles)
+            Ouvreur_Enregistre(QLatin1String(c),
+                               [n = QString::fromLatin1(c)] { gOuverts << n + ":" + QString::number(gSolIdSel); });
+        Ouvreur_Enregistre("FvaduZ1", [] {
+            gOuverts << "FvaduZ1:" + gRng.Nom.trimmed() + "/" + Fvadu5Ouvert()->LC.texts.join("|");
+        });
+        gPlan = true;
+    }
+    void TearDown() override
+    {
+        for (const char* c : kCibles)
+            Ouvreur_Enregistre(QLatin1String(c), {});
+        Ouvreur_Enregistre("FvaduZ1", {});
+        gPlan = false;
+        Fenetre::TearDown();
+    }
+    static Fvadu5* Fvadu5Ouvert() { return qobject_cast<Fvadu5*>(FormBase::Forme("Fvadu5")); }
+    // Right click on row i; act runs while the popup is up.
+    void ClicDroit(int i, const std::function<void()>& act)
+    {
+        ui::ModalScript script;
+        script.window("PopMnu", [&](QWidget*) { act(); });
+        const QPoint p = f->ListView1->visualItemRect(f->ListView1->topLevelItem(i)).center();
+        f->ListView1_MouseDown(Qt::RightButton, p);
+        EXPECT_TRUE(script.done());
+    }
+};
+
+TEST_F(Lignes, StockRowCommands)
+{
+    const int id = Stock({.qte = 6});
+    const int a = Casier("Alpha"), z = Casier("Zeta");
+    Cellules(id, z, 2);
+    Cellules(id, a, 2);
+    Ouvre("0");
+    ClicDroit(0, [&] {
+        EXPECT_EQ(f->MPRng->text(), "&Store the bottles");
+        EXPECT_TRUE(f->MPChRng->isEnabled());
+        EXPECT_EQ(f->PopMnu->defaultAction(), f->MPSor);
+        f->MPRng->trigger();
+    });
+    EXPECT_EQ(gResteARanger, 2);
+    ClicDroit(0, [&] { f->MPVad->trigger(); });
+    ClicDroit(0, [&] { f->MPEti->trigger(); });
+    ClicDroit(0, [&] { f->MPChCru->trigger(); });
+    EXPECT_EQ(gTypeModif, 2);
+    EXPECT_EQ(gCru.CruLib.trimmed(), "Latour");
+    const QString n = QString::number(id);
+    const QString cellules = "A, " + QString::number(id * 100) + "|A, " + QString::number(id * 100 + 1);
+    EXPECT_EQ(gOuverts, (QStringList{"FvaduW2:" + n, "FvaduZ1:Alpha/" + cellules, "FvaduZ1:Zeta/" + cellules,
+                                     "FvaduH:" + n, "FvaduF:" + n}));
+    // A left click opens the wine's sheet.
+    gOuverts.clear();
+    f->ListView1_MouseUp(Qt::LeftButton, f->ListView1->visualItemRect(f->ListView1->topLevelItem(0)).center());
+    EXPECT_EQ(gOuverts, QStringList{"Fvadu41:" + n});
+    EXPECT_EQ(gCruId, kLatour);
+}
+
+TEST_F(Lignes, MovementRowCommands)
+{
+    const etat::Ligne l{};
+    const int id = Stock({.qte = 0});
+    const int entree = Mouvement(true, l, 42000);
+    Mouvement(false, l, 42000);
+    EtatCave::Ouvre();
+    gDateDebut = 41000;
+    gDateFin = 43000;
+    Ouvre("2");
+    ClicDroit(0, [&] {
+        for (QAction* a : {f->MPSor, f->MPRng, f->MPPrix, f->MPCh->menuAction()})
+            EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+        EXPECT_TRUE(f->MPEnt->isEnabled());
+    });
+    f->Unload();
+    delete f;
+    f = nullptr;
+
+    Ouvre("1");
+    ClicDroit(0, [&] {
+        EXPECT_TRUE(f->MPCh->menuAction()->isEnabled());
+        EXPECT_TRUE(f->MPChFou->isEnabled());
+        EXPECT_FALSE(f->MPChMil->isEnabled());
+        EXPECT_EQ(gSolIdSel, entree);
+        f->MPCol->trigger();
+    });
+    ClicDroit(0, [&] { f->MPEti->trigger(); });
+    ClicDroit(0, [&] { f->MPFou->trigger(); });
+    EXPECT_EQ(gOuverts, (QStringList{"Fvadu52:" + QString::number(entree), "FvaduH:" + QString::number(id),
+                                     "FvaduO:1"}));
+}
+
+TEST_F(Lignes, CriteriaRowsAndMissingWindows)
+{
+    const int id = Stock({});
+    EtatCave::Ouvre();
+    gModeEtat = "5";
+    gCliId = kClaire;
+    const char* cles[] = {"Mdbvadu1992lab", "Mdbvadu0786lab", "Mdbvadu0058lab", "Mdbvadu0060lab",
+                          "Mdbvadu0064lab", "Mdbvadu0070lab", "Mdbvadu0788lab"};
+    for (int i = 0; i < 7; ++i)
+        gCriteres[i] = vb::Fixed(Lire_Lang(QLatin1String(cles[i])), 14) + ": ";
+    gNbCriteres = 7;
+    qqEtat_Sp();
+    gLignesDetail = true;
+    Ouvrir();
+    ClicDroit(0, [&] { f->MPHis->trigger(); });
+    EXPECT_EQ(gOuverts, QStringList{"Fvadu40:" + QString::number(id)});
+
+    // A window not there yet: its command is disabled.
+    Ouvreur_Enregistre("Fvadu41", {});
+    ClicDroit(0, [&] { EXPECT_FALSE(f->MPCon->isEnabled()); });
+
+    // Fewer than seven criteria: the rows take no command.
+    gLignesDetail = false;
+    ui::ModalScript script;
+    f->ListView1_MouseDown(Qt::RightButton, f->ListView1->visualItemRect(f->ListView1->topLevelItem(0)).center());
+    EXPECT_TRUE(script.shown().empty());
+}
+
+}  // namespace
+
+namespace {
+
+class Export : public Fenetre {
+protected:
+    void SetUp() override
+    {
+        Fenetre::SetUp();
+        Stock({.prix = 12.5, .empl = kEmpl});
+        EtatCave::Ouvre();
+        Setting_Save(gSetting, "Fvadu5Tri0", "0");
+        dossier = folder->file("exports/");
+        QDir().mkpath(dossier);
+        ui::setShellOpenHandler([](const QString& c) {
+            ouverts << c;
+            return true;
+        });
+        ouverts.clear();
+    }
+    void TearDown() override
+    {
+        ui::setShellOpenHandler({});
+        gFmtExp.clear();
+        Fenetre::TearDown();
+    }
+    static QByteArray Lit(const QString& chemin)
+    {
+        QFile f(chemin);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+    }
+    // One delimited line back into its fields.
+    static QStringList Champs(const QString& ligne, QChar sep)
+    {
+        QStringList l;
+        QString c;
+        bool dans = false;
+        for (qsizetype i = 0; i < ligne.size(); ++i) {
+            const QChar ch = ligne[i];
+            if (dans && ch == u'"' && i + 1 < ligne.size() && ligne[i + 1] == u'"') {
+                c += u'"';
+                ++i;
+            } else if (ch == u'"') {
+                dans = !dans;
+            } else if (!dans && ch == sep) {
+                l << c;
+                c.clear();
+            } else {
+                c += ch;
+            }
+        }
+        l << c;
+        return l;
+    }
+    static inline const char* kEmpl = "Hárslevelű \"Öreg\" tőke; 1er, cuvée & <b>";
+    static inline QStringList ouverts;
+    QString dossier;
+};
+
+TEST_F(Export, DelimitedTextWithTheSettingsSeparators)
+{
+    Ouvre("0");
+    gFmtExp = "1";
+    struct Cas {
+        const char* car;
+        const char* dec;
+        QChar sep;
+        const char* prix;
+    };
+    const Cas cas[] = {
+        {";", ".", u';', "12.5      "}, {";", ",", u';', "12,5      "}, {",", ",", u',', "12,5      "},
+        {"", ".", u' ', "12.5      "}, {"|;", ".", u'|', "12.5      "},
+    };
+    int i = 0;
+    for (const Cas& c : cas) {
+        Setting_Save(gSetting, "CarSepar", c.car);
+        Setting_Save(gSetting, "DecSepar", c.dec);
+        const QString chemin = dossier + QString("e%1.CSV").arg(i++);
+        ui::ModalScript script;
+        script.saveFile(chemin);
+        f->MExp_Click();
+        const QByteArray octets = Lit(chemin);
+        ASSERT_TRUE(octets.startsWith("\xEF\xBB\xBF")) << c.car;
+        const QStringList lignes = QString::fromUtf8(octets.mid(3)).split("\r\n");
+        ASSERT_EQ(lignes.size(), 3) << c.car;  // title, row, and the end of the last line
+        const QStringList titres = Champs(lignes[0], c.sep);
+        const QStringList ligne = Champs(lignes[1], c.sep);
+        EXPECT_EQ(titres.size(), ligne.size()) << c.car;
+        EXPECT_EQ(titres.first(), "Container");
+        EXPECT_EQ(ligne.at(6), QString::fromUtf8(kEmpl)) << c.car;
+        EXPECT_EQ(ligne.last(), c.prix) << c.car;
+        EXPECT_EQ(ligne.at(7), "6       ");
+    }
+}
+
+TEST_F(Export, FileNamesAndBadSettings)
+{
+    Ouvre("0");
+    gFmtExp = "1";
+    {
+        ui::ModalScript script;
+        script.saveFile(dossier + "stock");
+        f->MExp_Click();
+        EXPECT_TRUE(QFile::exists(dossier + "stock.CSV"));
+    }
+    {
+        ui::ModalScript script;
+        script.saveFile(dossier + "Stock.Csv");
+        f->MExp_Click();
+        EXPECT_TRUE(QFile::exists(dossier + "Stock.Csv"));
+    }
+    {
+        // Another extension: a message and the dialog again; an existing file: asked first.
+        ui::ModalScript script;
+        script.saveFile(dossier + "stock.txt")
+            .message(ui::vbOK, "must end with .CSV")
+            .saveFile(dossier + "stock.CSV")
+            .message(ui::vbNo, "already exists")
+            .saveFile(QString());
+        QFile::remove(dossier + "stock.CSV");
+        QFile(dossier + "stock.CSV").open(QIODevice::WriteOnly);
+        f->MExp_Click();
+        EXPECT_TRUE(script.done());
+        EXPECT_FALSE(QFile::exists(dossier + "stock.txt"));
+        EXPECT_EQ(QFileInfo(dossier + "stock.CSV").size(), 0);
+    }
+    {
+        ui::ModalScript script;
+        Setting_Save(gSetting, "CarSepar", "\"");
+        script.saveFile(dossier + "guillemet.CSV").message(ui::vbOK, "CarSepar");
+        f->MExp_Click();
+        EXPECT_FALSE(QFile::exists(dossier + "guillemet.CSV"));
+    }
+    {
+        ui::ModalScript script;
+        gFmtExp = "0";
+        script.message(ui::vbOK, "export format");
+        f->MExp_Click();
+        EXPECT_TRUE(script.done());
+    }
+}
+
+TEST_F(Export, XmlWithItsStyleSheet)
+{
+    Ouvre("0");
+    gFmtExp = "3";
+    ui::ModalScript script;
+    script.saveFile(dossier + "stock.XML");
+    f->MExp_Click();
+    const QByteArray xml = Lit(dossier + "stock.XML");
+    EXPECT_TRUE(xml.startsWith("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n"
+                               "<?xml-stylesheet href=\"stock.CSS\" type=\"Text/css\"?>\r\n"));
+    EXPECT_TRUE(xml.contains("&#337;ke"));  // not in ISO-8859-1
+    EXPECT_TRUE(xml.contains("&amp; &lt;b>"));
+    EXPECT_TRUE(xml.contains("\xE1rslevel"));  // in it, one byte
+    QXmlStreamReader r(xml);
+    QStringList titres, champs;
+    QString prix;
+    while (!r.atEnd()) {
+        if (r.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QString n = r.name().toString();
+        if (n.startsWith("Tit") && n != "Titres")
+            titres << r.readElementText();
+        else if (n.startsWith("Lig") && n != "Lignes")
+            champs << n, prix = r.readElementText();
+    }
+    EXPECT_FALSE(r.hasError()) << r.errorString().toStdString();
+    EXPECT_EQ(titres.size(), 9);
+    EXPECT_EQ(champs.size(), 9);
+    EXPECT_EQ(prix, "12.50");
+    EXPECT_EQ(Lit(dossier + "stock.CSS").count(" {\r\n"), 34);
+    EXPECT_TRUE(FeuilleStyle(1024).contains("TitDat {\r\ndisplay:inline;\r\nwidth:50;"));
+    EXPECT_TRUE(FeuilleStyle(1280).contains("TitDat {\r\ndisplay:inline;\r\nwidth:60;"));
+    EXPECT_TRUE(FeuilleStyle(1280).contains("Titres {\r\n"));
+}
+
+TEST_F(Export, WorkbookOpenedByTheDesktop)
+{
+    Ouvre("0");
+    gFmtExp = "4";
+    ui::ModalScript script;
+    script.saveFile(dossier + "stock");
+    f->MExp_Click();
+    const QString chemin = dossier + "stock.XLSX";
+    ASSERT_TRUE(QFile::exists(chemin));
+    EXPECT_EQ(ouverts, QStringList{chemin});
+    QProcess unzip;
+    unzip.start("unzip", {"-p", chemin, "xl/worksheets/sheet1.xml"});
+    unzip.waitForFinished();
+    const QByteArray feuille = unzip.readAllStandardOutput();
+    EXPECT_TRUE(feuille.contains("<c r=\"H2\" s=\"2\"><v>6</v></c>") || feuille.contains("r=\"H2\"><v>6</v>"))
+        << feuille.toStdString();
+    unzip.start("unzip", {"-p", chemin, "xl/styles.xml"});
+    unzip.waitForFinished();
+    EXPECT_TRUE(unzip.readAllStandardOutput().contains("<b/>"));
+
+    // A folder that cannot be written: a message, no file.
+    ui::ModalScript refus;
+    refus.saveFile(dossier + "absent/stock.XLSX").message(ui::vbOK, "could not be written");
+    f->MExp_Click();
+    EXPECT_TRUE(refus.done());
+    EXPECT_FALSE(QFile::exists(dossier + "absent/stock.XLSX"));
+}
+
+}  // namespace
+
+namespace {
+
+// A printer that fails after a number of texts.
+class ImprimanteEnPanne final : public print::Printer {
+public:
+    explicit ImprimanteEnPanne(int textes) : m_reste(textes)
+    {
+        setPaper(QSizeF(11906, 16838), print::vbPRPSA4);
+    }
+    QString DeviceName() const override { return QStringLiteral("Panne"); }
+    QString DriverName() const override { return QStringLiteral("Panne"); }
+    int abandons = 0;
+
+protected:
+    void startDocument() override {}
+    void drawText(const QPointF&, const QString&) override
+    {
+        if (--m_reste < 0)
+            throw vb::Error(print::ErrPrinter, QStringLiteral("The printer stopped."), QStringLiteral("Printer"));
+    }
+    void drawLine(const QPointF&, const QPointF&, int32_t) override {}
+    void drawBox(const QRectF&, int32_t, bool) override {}
+    void drawCircle(const print::CircleShape&, int32_t) override {}
+    void drawPicture(const QImage&, const QRectF&) override {}
+    void endPage() override {}
+    void finishDocument() override {}
+    void abortDocument() override { ++abandons; }
+
+private:
+    int m_reste;
+};
+
+class Impression : public Fenetre {
+protected:
+    void TearDown() override
+    {
+        print::SetPrinter(nullptr);
+        Fenetre::TearDown();
+    }
+    print::RecordingPrinter* Enregistreur(const QSizeF& page = QSizeF(11906, 16838))
+    {
+        auto p = std::make_unique<print::RecordingPrinter>(page);
+        auto* r = p.get();
+        print::SetPrinter(std::move(p));
+        return r;
+    }
+};
+
+TEST_F(Impression, RowsRulesAndHeader)
+{
+    Stock({.prix = 12.5});
+    Stock({.cru = kOrme, .mil = k2018, .qte = 0, .prix = 0});
+    EtatCave::Ouvre();
+    Setting_Save(gSetting, "Fvadu5Tri0", "0");
+    print::RecordingPrinter* r = Enregistreur();
+    Ouvre("0");
+    cnx.Execute("UPDATE Solde SET QtéCnt = 0 WHERE Cru_Id = ?", {kOrme});
+    for (int disposition : {0, 1}) {
+        f->MEtat_Click(int16_t(disposition));
+        BteAvert b(f);
+        b.Load();
+        ASSERT_TRUE(b.ImprimerEtat());
+        const Rec_MiseEnPage& m = gMiseEnPage;
+        const int fin = disposition == 0 ? m.Gauche + m.LargCnt + m.LargMil + m.LargCat + m.LargApp + m.LargCru
+                                         : int(m.PosEmpl) - m.LargCru;
+        // The rule after the last level column.
+        EXPECT_EQ(b.reglesNiveaux()[disposition == 0 ? 4 : 5], fin) << disposition;
+        const print::RecordedDocument& d = r->documents().back();
+        const QStringList t = d.texts();
+        EXPECT_TRUE(gTitreEtat.contains(QString("(layout %1)").arg(disposition + 1))) << gTitreEtat.toStdString();
+        EXPECT_TRUE(gTitreEtat.endsWith("Claire Martin   EUR"));
+        EXPECT_TRUE(t.contains("12.50"));
+        EXPECT_TRUE(t.contains("Cave"));
+        bool bande = false;
+        for (const print::Drawn& x : d.items)
+            bande |= x.kind == print::Drawn::Box && x.filled && x.color == print::RGB(192, 192, 192);
+        EXPECT_TRUE(bande);
+        EXPECT_EQ(d.pages, 1);
+    }
+}
+
+TEST_F(Impression, CancelAndFailure)
+{
+    Stock({});
+    Ouvre("0");
+    print::RecordingPrinter* r = Enregistreur();
+    {
+        BteAvert b(f);
+        b.Load();
+        bool annule = false;
+        QTimer::singleShot(0, &b, [&] {
+            annule = true;
+            b.Annul_Click();
+        });
+        const bool fait = b.ImprimerEtat();
+        EXPECT_TRUE(annule);
+        EXPECT_FALSE(fait);
+        ASSERT_FALSE(r->documents().empty());
+        EXPECT_TRUE(r->documents().back().killed);
+    }
+    // A printer failing half-way: reported, the job dropped, the program goes on.
+    auto panne = std::make_unique<ImprimanteEnPanne>(3);
+    auto* p = panne.get();
+    print::SetPrinter(std::move(panne));
+    p->SetDuplex(print::vbPRDPSimplex);
+    ui::ModalScript script;
+    script.window("Fvadu20", [](QWidget* w) { w->hide(); });
+    BteAvert b(f);
+    b.Load();
+    b.R_V->setChecked(true);
+    EXPECT_FALSE(b.ImprimerEtat());
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(p->abandons, 1);
+    EXPECT_EQ(p->Duplex(), print::vbPRDPSimplex);
+}
+
+TEST_F(Impression, LandscapeSwapsTheMargins)
+{
+    Stock({});
+    Ouvre("0");
+    print::RecordingPrinter* r = Enregistreur(QSizeF(16838, 11906));
+    r->SetDuplex(print::vbPRDPSimplex);
+    BteAvert b(f);
+    b.Load();
+    const Rec_MiseEnPage avant = gMiseEnPage;
+    b.R_V->setChecked(true);
+    int duplexPendant = 0;
+    QTimer::singleShot(0, &b, [&] {
+        QTimer::singleShot(0, &b, [&] { duplexPendant = print::CurrentPrinter().Duplex(); });
+    });
+    ASSERT_TRUE(b.ImprimerEtat());
+    EXPECT_EQ(duplexPendant, print::vbPRDPLongEdge);
+    EXPECT_EQ(r->Duplex(), print::vbPRDPSimplex);
+    EXPECT_EQ(gMiseEnPage.Gauche, avant.Haut);
+    EXPECT_EQ(gMiseEnPage.Bas, avant.Droite);
+}
+
+}  // namespace

@@ -1,0 +1,283 @@
+#include "EtatCave.h"
+#include "db/access/App.h"
+#include "db/access/Cru.h"
+#include "reports/Requetes.h"
+
+using namespace etat;
+
+namespace {
+
+class Requetes : public EtatCave {};
+
+TEST_F(Requetes, StockModesCountCellsAndNameRacks)
+{
+    const int range6 = Stock({.qte = 6});                          // 4 cells
+    const int sansCase = Stock({.cru = kVignes, .qte = 3});         // no cell
+    const int plein = Stock({.cru = kOrme, .qte = 2});              // 2 cells
+    const int trop = Stock({.cru = kLatour, .mil = k2018, .qte = 2, .empl = "Cellier"});  // 5 cells
+    const int vide = Stock({.cru = kVignes, .mil = k2018, .qte = 0, .empl = "Garage"});   // 2 cells
+    Stock({.cli = kBruno, .cru = kClassico, .qte = 5});
+    const int a = Casier("Alpha"), z = Casier("Zeta");
+    Cellules(range6, z, 2);
+    Cellules(range6, a, 2);
+    Cellules(plein, a, 2);
+    Cellules(trop, a, 5);
+    Cellules(vide, a, 2);
+    Ouvre();
+
+    struct Cas {
+        const char* mode;
+        std::vector<std::pair<int, QString>> attendu;  // line, quantity
+    };
+    const Cas cas[] = {
+        {"7", {{range6, "2"}, {sansCase, "3"}}},
+        {"9", {{trop, "3"}, {vide, "2"}}},
+        {"6", {{vide, "0"}}},
+        {"0", {{range6, "6"}, {trop, "2"}, {plein, "2"}, {sansCase, "3"}}},
+    };
+    for (const Cas& c : cas) {
+        gModeEtat = c.mode;
+        qqEtat_Std(8);  // colour, appellation, wine, vintage, container
+        std::vector<std::pair<int, QString>> lu;
+        for (int i = 1; i <= gNbLignesEtat; ++i)
+            lu.emplace_back(gLignesEtat(i).Sol_Id, gLignesEtat(i).QtéCnt);
+        std::sort(lu.begin(), lu.end());
+        auto attendu = c.attendu;
+        std::sort(attendu.begin(), attendu.end());
+        EXPECT_EQ(lu, attendu) << "mode " << c.mode;
+    }
+
+    // Racks in modes "0" and "9": the last rack in name order; a line without bottles keeps its place.
+    auto empl = [](int sol) {
+        for (int i = 1; i <= gNbLignesEtat; ++i)
+            if (gLignesEtat(i).Sol_Id == sol)
+                return gLignesEtat(i).Empl;
+        return QStringLiteral("<none>");
+    };
+    gModeEtat = "9";
+    qqEtat_Std(8);
+    EXPECT_EQ(empl(trop), "Alpha");
+    EXPECT_EQ(empl(vide), "Garage");
+    gModeEtat = "0";
+    qqEtat_Std(8);
+    EXPECT_EQ(empl(range6), "Zeta");
+    EXPECT_EQ(empl(sansCase), "Cave");
+    gModeEtat = "7";
+    qqEtat_Std(8);
+    EXPECT_EQ(empl(range6), "Cave");
+}
+
+TEST_F(Requetes, StockFieldsAndOrder)
+{
+    const int italien = Stock({.cru = kClassico, .mil = k2018, .cla = kSansClasse});
+    const int latour = Stock({.cru = kLatour, .prix = 12.5});
+    Stock({.cli = kBruno, .cru = kOrme});
+    Ouvre();
+    qqEtat_Std(9);  // country first
+    ASSERT_EQ(Ids(), (std::vector<int>{latour, italien}));
+    const Rec_Etat& f = gLignesEtat(1);
+    EXPECT_EQ(f.PayLib, "France");  // stored as FRANCE
+    EXPECT_EQ(f.TerLib, "Bordeaux");
+    EXPECT_EQ(f.AppLib, QString::fromUtf8("Médoc"));
+    EXPECT_EQ(f.ClaLib, "Grand cru");
+    EXPECT_EQ(f.MilLib, "2015");
+    EXPECT_EQ(f.PrixUn, "12.5");
+    EXPECT_EQ(f.Fou_Id, 0);
+    EXPECT_EQ(gLignesEtat(2).ClaLib, "");  // "." is no classification
+    EXPECT_EQ(gLignesEtat(2).PayLib, "Italie");
+    qqEtat_Std(10);  // vintage first
+    EXPECT_EQ(Ids(), (std::vector<int>{latour, italien}));
+
+    // An owner without lines: an empty report, no message.
+    gClient.Cli_Id = 99;
+    qqEtat_Std(0);
+    EXPECT_EQ(gNbLignesEtat, 0);
+}
+
+TEST_F(Requetes, ToDrinkFilters)
+{
+    const int fenetre = Stock({.avant = 202512, .apres = 202401});
+    const int avantSeul = Stock({.cru = kVignes, .avant = 202406});
+    const int sansDates = Stock({.cru = kOrme});
+    const int pic2018 = Stock({.mil = k2018, .pic = 2018.2025});
+    const int pic2025 = Stock({.cru = kVignes, .mil = k2018, .pic = 2025.2030});
+    const int pic2000 = Stock({.cru = kOrme, .mil = k2018, .pic = 2000.2005});
+    const int pic1995 = Stock({.cru = kClassico, .garde = 2020, .pic = 1995.2000});
+    Ouvre();
+    struct Cas {
+        const char* filtre;
+        int debut, fin;
+        std::vector<int> attendu;
+    };
+    const Cas cas[] = {
+        {"1", 202406, 0, {fenetre, avantSeul}},
+        {"2", 0, 202406, {avantSeul}},
+        {"3", 0, 0, {sansDates, pic2018, pic2025, pic2000, pic1995}},
+        {"4", 2024, 0, {pic2018}},
+        {"5", 0, 0, {fenetre, avantSeul, sansDates, pic1995}},
+        {"6", 202407, 0, {avantSeul}},
+        {"7", 202312, 0, {fenetre}},
+        {"8", 2024, 0, {pic1995}},
+    };
+    for (const Cas& c : cas) {
+        gFiltreBoire = c.filtre;
+        gRefDebut = c.debut;
+        gRefFin = c.fin;
+        qqEtat_Std(0);
+        auto ids = Ids();
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(ids, c.attendu) << "filter " << c.filtre;
+    }
+}
+
+TEST_F(Requetes, WinesWithoutPrice)
+{
+    const int sansPrix = Stock({.prix = 0});
+    Stock({.cru = kVignes, .prix = 0.01});
+    Stock({.cru = kOrme, .qte = 0, .prix = 0});
+    Cellules(sansPrix, Casier("Beta"), 1);
+    Ouvre();
+    gFiltreBoire = "3";  // ignored
+    qqEtat_PU0(0);
+    ASSERT_EQ(Ids(), std::vector<int>{sansPrix});
+    EXPECT_EQ(gLignesEtat(1).PrixUn, "0");
+    EXPECT_EQ(gLignesEtat(1).Empl, "Beta");
+}
+
+TEST_F(Requetes, MovementsOfAPeriod)
+{
+    const Ligne latour{};
+    const Ligne vignes{.cru = kVignes};
+    Stock(latour);
+    Stock(vignes);
+    const int premier = Mouvement(true, latour, 41987);
+    const int dernier = Mouvement(true, vignes, 41999.75);  // timed on the last day
+    Mouvement(true, latour, 41986.9);
+    Mouvement(true, latour, 42000);
+    Mouvement(true, {.cli = kBruno}, 41990);
+    const int sortie = Mouvement(false, latour, 41995, 2, 15);
+    Ouvre();
+    gDateDebut = 41987;
+    gDateFin = 41999;
+    gModeEtat = "1";
+    gTypeMvt = 7;
+    gTriDate = 1;
+    qqEnt_Std(8);
+    ASSERT_EQ(gNbLignesEtat, 2);
+    EXPECT_EQ(gLignesEtat(1).Mvt_Id, premier);
+    EXPECT_EQ(gLignesEtat(2).Mvt_Id, dernier);
+    EXPECT_EQ(gLignesEtat(1).FouNom, "Nicolas");
+    EXPECT_EQ(gLignesEtat(1).Fou_Id, 1);
+    EXPECT_EQ(gLignesEtat(1).Dat1, "20141214");
+    EXPECT_EQ(gLignesEtat(1).Dat2, "201412");
+    EXPECT_EQ(gLignesEtat(1).Empl, "");
+
+    gModeEtat = "2";
+    gTypeMvt = 8;
+    qqEnt_Std(8);
+    ASSERT_EQ(gNbLignesEtat, 1);
+    EXPECT_EQ(gLignesEtat(1).Mvt_Id, sortie);
+    EXPECT_EQ(gLignesEtat(1).QtéCnt, "2");
+    EXPECT_EQ(gLignesEtat(1).PrixUn, "15");
+    EXPECT_EQ(gLignesEtat(1).Empl, "Cave");
+    EXPECT_EQ(gLignesEtat(1).FouNom, "");
+}
+
+TEST_F(Requetes, PeriodOfTheEntries)
+{
+    Stock({});
+    Ouvre();
+    struct Cas {
+        std::vector<double> dates;
+        double debut, fin;
+    };
+    const Cas cas[] = {
+        {{}, 5, 6},
+        {{42000.5}, 42000.5, 42000.5},
+        {{42010, 41990.25, 42005}, 41990.25, 42010},
+    };
+    for (const Cas& c : cas) {
+        cnx.Execute("DELETE FROM Entree");
+        for (double d : c.dates)
+            Mouvement(true, {}, d);
+        gDateDebut = 5;
+        gDateFin = 6;
+        Entree_GetPeriod();
+        EXPECT_EQ(gDateDebut, c.debut) << c.dates.size() << " entries";
+        EXPECT_EQ(gDateFin, c.fin) << c.dates.size() << " entries";
+    }
+}
+
+class Criteres : public Requetes {
+protected:
+    void Choisit(std::initializer_list<const char*> cles)
+    {
+        int i = 0;
+        for (QString& c : gCriteres)
+            c.clear();
+        for (const char* k : cles)
+            gCriteres[i++] = vb::Fixed(Lire_Lang(QString::fromLatin1(k)), 14) + QStringLiteral(": ");
+        gNbCriteres = int16_t(i);
+    }
+};
+
+TEST_F(Criteres, FilteredAndSortedByTheChosenCriteria)
+{
+    const int a = Stock({.cru = kVignes, .mil = k2018});
+    const int b = Stock({.cru = kLatour, .mil = k2015});
+    const int c = Stock({.cru = kOrme, .mil = k2018});
+    Stock({.cru = kClassico, .mil = k2018});
+    Stock({.cru = kLatour, .mil = k2018, .qte = 0});
+    Ouvre();
+    gModeEtat = "5";
+    gCliId = kClaire;
+    gPayId = kFrance;
+    Choisit({"Mdbvadu1992lab", "Mdbvadu0070lab", "Mdbvadu0064lab"});
+    qqEtat_Sp();
+    EXPECT_EQ(Ids(), (std::vector<int>{b, c, a}));
+    EXPECT_EQ(gLignesEtat(1).Empl, "");  // three criteria: no place
+
+    // An apostrophe in a wine name matches its stored form; over three criteria the place comes.
+    cnx.Execute("UPDATE Cru SET CruLib = 'L#Orme' WHERE Cru_Id = 3");
+    gCruId = kOrme;
+    gCru.CruLib = QStringLiteral("L'Orme");
+    Choisit({"Mdbvadu1992lab", "Mdbvadu0070lab", "Mdbvadu0064lab", "Mdbvadu0058lab"});
+    qqEtat_Sp();
+    ASSERT_EQ(Ids(), std::vector<int>{c});
+    EXPECT_EQ(gLignesEtat(1).CruLib, "L'Orme");
+    EXPECT_EQ(gLignesEtat(1).Empl, "Cave");
+
+    // No known criterion: no sort, no fault; a supplier id reaches only entries.
+    Selection_Clear();
+    gCliId = kClaire;
+    gFouId = 1;
+    Choisit({"Mdbvadu0774lab"});
+    gCriteres[0] = "Nothing       : ";
+    qqEtat_Sp();
+    EXPECT_EQ(gNbLignesEtat, 4);
+}
+
+TEST_F(Criteres, EntriesWithSupplierAndDate)
+{
+    const Ligne latour{};
+    Stock(latour);
+    Mouvement(true, latour, 42001);
+    const int e2 = Mouvement(true, latour, 42000);
+    Ouvre();
+    gModeEtat = "A";
+    gTypeMvt = 7;
+    gTriDate = 1;
+    gRefDebut = 42000;
+    gRefFin = 42001;
+    gCliId = kClaire;
+    gFouId = 1;
+    Choisit({"Mdbvadu0774lab", "Mdbvadu1992lab", "Mdbvadu0786lab", "Mdbvadu0058lab", "Mdbvadu0772lab"});
+    qqEtat_Sp();
+    ASSERT_EQ(gNbLignesEtat, 2);
+    EXPECT_EQ(gLignesEtat(1).Date, 42000);  // by day first
+    EXPECT_EQ(gLignesEtat(1).FouNom, "Nicolas");
+    EXPECT_EQ(gLignesEtat(1).Mvt_Id, 0);
+    (void)e2;
+}
+
+}  // namespace

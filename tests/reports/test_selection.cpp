@@ -1,0 +1,200 @@
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QRadioButton>
+
+#include "EtatCave.h"
+#include "reports/Fvadu8.h"
+#include "reports/FvaduA.h"
+#include "reports/Requetes.h"
+
+using namespace etat;
+
+namespace {
+
+int gSuites = 0;
+bool gVersRapport = false;
+
+class Selection : public EtatCave {
+protected:
+    void SetUp() override
+    {
+        EtatCave::SetUp();
+        vb::setToday(QDate(2014, 5, 15));
+        gSuites = 0;
+        FvaduA::gSuite = [] { ++gSuites; };
+        Fvadu8::gSuite = [](bool rapport) {
+            ++gSuites;
+            gVersRapport = rapport;
+        };
+    }
+    void TearDown() override
+    {
+        delete a;
+        delete h;
+        vb::setToday(QDate());
+        EtatCave::TearDown();
+    }
+    FvaduA* a = nullptr;
+    Fvadu8* h = nullptr;
+};
+
+TEST_F(Selection, ToDrinkFilterListsItsLines)
+{
+    const int avril = Stock({.avant = 201404, .apres = 201301});
+    const int mai = Stock({.cru = kVignes, .avant = 201405, .apres = 201401});
+    const int pic = Stock({.cru = kOrme, .pic = 2010.2016});
+    const int pic1998 = Stock({.mil = k2018, .pic = 1998.2016});
+    const int pic2000 = Stock({.cru = kVignes, .mil = k2018, .pic = 2000.2016});
+    const int garde2013 = Stock({.cru = kOrme, .mil = k2018, .garde = 2013});
+    const int garde2014 = Stock({.cru = kClassico, .garde = 2014, .pic = 2025.2030});
+    Ouvre();
+    a = new FvaduA;
+    a->Load();
+    struct Cas {
+        QRadioButton* option;
+        const char* filtre;
+        int debut, fin;
+        std::vector<int> lignes;
+    };
+    const Cas cas[] = {
+        {a->Option1, "1", 201405, 0, {mai}},
+        {a->Option2, "2", 0, 201405, {avril, mai}},
+        {a->Option4, "4", 2014, 0, {pic}},
+        {a->Option5, "5", 0, 0, {avril, mai, pic1998, garde2013}},
+        {a->Option3, "3", 0, 0, {pic, pic1998, pic2000, garde2013, garde2014}},
+        {a->Option6, "6", 201405, 0, {avril}},
+        {a->Option7, "7", 201405, 0, {}},
+        {a->Option10, "8", 2014, 0, {garde2013}},
+    };
+    for (const Cas& c : cas) {
+        a->Form_Activate();
+        c.option->click();
+        if (c.option == a->Option2) {
+            EXPECT_TRUE(a->Dat1->isVisibleTo(a));
+            a->Dat1->setText("05/2014");
+        }
+        a->Valider_Click();
+        EXPECT_EQ(gFiltreBoire, c.filtre);
+        EXPECT_EQ(gRefDebut, c.debut) << c.filtre;
+        EXPECT_EQ(gRefFin, c.fin) << c.filtre;
+        qqEtat_Std(0);
+        auto ids = Ids();
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(ids, c.lignes) << "filter " << c.filtre;
+    }
+    EXPECT_EQ(gSuites, 8);
+    EXPECT_FALSE(gAffValeur);
+    a->Option9->click();
+    a->Valider_Click();
+    EXPECT_TRUE(gAffValeur);
+    // Coming back: "now" again, the month box hidden and reset, the price choice kept.
+    a->Form_Activate();
+    EXPECT_TRUE(a->Option1->isChecked());
+    EXPECT_FALSE(a->Dat1->isVisibleTo(a));
+    EXPECT_EQ(a->Dat1->text(), "__/____");
+    EXPECT_TRUE(a->Option9->isChecked());
+}
+
+TEST_F(Selection, ToDrinkMonthMustBeComplete)
+{
+    Ouvre();
+    a = new FvaduA;
+    a->Load();
+    gFiltreBoire = "0";
+    for (const char* mois : {"13/2014", "00/2014", "__/____", "05/20__"}) {
+        ui::ModalScript script;
+        script.message(ui::vbOK, "Please type a valid month as mm/yyyy.");
+        a->Option2->click();
+        a->Dat1->setText(mois);
+        a->Valider_Click();
+        EXPECT_TRUE(script.done()) << mois;
+        EXPECT_EQ(gFiltreBoire, "0") << mois;
+        EXPECT_EQ(gRefFin, 0) << mois;
+    }
+    EXPECT_EQ(gSuites, 0);
+}
+
+TEST_F(Selection, PeriodDatesMustBeInTheCalendar)
+{
+    Ouvre();
+    gModeEtat = "1";
+    h = new Fvadu8;
+    h->Load();
+    EXPECT_TRUE(h->Option1->isChecked());
+    EXPECT_FALSE(h->DTdu->isEnabled());
+    EXPECT_EQ(h->DTau->text(), "15/05/2014");
+    EXPECT_EQ(h->DTdu->text(), "__/__/____");
+    struct Cas {
+        const char* fmt;
+        const char* du;
+        const char* au;
+        bool accepte;
+        QDate debut;
+    };
+    const Cas cas[] = {
+        {"E", "29/02/2015", "01/03/2015", false, {}},
+        {"E", "29/02/2016", "01/03/2016", false, {}},  // after today
+        {"E", "29/02/2012", "01/03/2012", true, {2012, 2, 29}},
+        {"E", "29/02/1900", "01/03/1900", false, {}},
+        {"E", "31/04/2014", "01/05/2014", false, {}},
+        {"E", "01/01/1799", "01/01/1800", false, {}},
+        {"E", "01/01/1800", "02/01/1800", true, {1800, 1, 1}},
+        {"E", "15/05/2014", "15/05/2014", true, {2014, 5, 15}},
+        {"E", "16/05/2014", "16/05/2014", false, {}},
+        {"E", "01/05/2014", "31/04/2014", false, {}},
+        {"E", "__/__/____", "15/05/2014", false, {}},
+        {"E", "14/05/2014", "01/05/2014", true, {2014, 5, 14}},  // a start after the end is an empty report
+        {"U", "02/13/2014", "05/15/2014", true, {2014, 2, 13}},
+        {"U", "13/02/2014", "05/15/2014", false, {}},
+    };
+    for (const Cas& c : cas) {
+        gFmtDate = c.fmt;
+        gSuites = 0;
+        gRefDebut = -1;
+        h->Option2->click();
+        h->DTdu->setText(c.du);
+        h->DTau->setText(c.au);
+        ui::ModalScript script;
+        if (!c.accepte)
+            script.message(ui::vbOK, "This date is not valid");
+        h->OK_Click();
+        EXPECT_TRUE(script.done()) << c.du << " " << c.au;
+        EXPECT_EQ(gSuites, c.accepte ? 1 : 0) << c.du << " " << c.au;
+        if (c.accepte) {
+            EXPECT_EQ(gRefDebut, int(vb::toOle(c.debut))) << c.du;
+            EXPECT_EQ(gDateDebutEtat, vb::toOle(c.debut)) << c.du;
+            EXPECT_TRUE(gVersRapport);
+        } else {
+            EXPECT_EQ(gRefDebut, -1) << c.du;
+        }
+    }
+}
+
+TEST_F(Selection, WholePeriodStartsAtTheEarliestMovement)
+{
+    const etat::Ligne l{};
+    Stock(l);
+    Mouvement(true, l, 41700.5);
+    Mouvement(true, l, 41600.25);
+    Mouvement(false, l, 41750);
+    Mouvement(false, l, 41650.75);  // inserted after, earlier in date
+    Ouvre();
+    struct Cas {
+        const char* mode;
+        int debut;
+        bool rapport;
+    };
+    for (const Cas& c : {Cas{"1", 41600, true}, Cas{"2", 41650, true}, Cas{"3", 41600, false}, Cas{"4", 41650, false}}) {
+        gModeEtat = c.mode;
+        h = new Fvadu8;
+        h->Load();
+        h->OK_Click();
+        EXPECT_EQ(gRefDebut, c.debut) << c.mode;
+        EXPECT_EQ(gRefFin, int(vb::toOle(QDate(2014, 5, 15)))) << c.mode;
+        EXPECT_EQ(gVersRapport, c.rapport) << c.mode;
+        h->Unload();
+        delete h;
+        h = nullptr;
+    }
+}
+
+}  // namespace
