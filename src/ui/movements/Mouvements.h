@@ -1,0 +1,124 @@
+#pragma once
+// What the movement windows share: the input check, the program-wide state of
+// a movement being typed, the work file of chosen rack cells, the typed
+// numbers and dates, and the lists that also take typed text.
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class QComboBox;
+class QFile;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+extern int16_t gSaisieInvalide;  // 0 complete, 1 refused
+extern int32_t gSoldeAffiche;    // balance shown by a movement window
+extern int16_t gTypeCourant;     // 99: the exit window's balance label is left alone
+extern int32_t gNbCasesPlacees;  // cells chosen for the entry being typed
+extern int32_t gSolIdSel;        // stock line handed to the next window, 0 for none
+extern QString gRafMenuCar;      // "1": the main window recomputes its commands
+extern bool gLVActif;            // the report list reacts to the mouse
+extern int16_t gRafraichirEtat;  // -1: the report window re-runs its report
+// Texts handed to the short-code and volume dialogs and back.
+extern QString gLibSaisie, gCodeAbrege, gLibContenant, gVolContenant;
+// "1" when the supplier window saved a new supplier.
+extern QString gFouEnregistre;
+// On while a rack wizard started from a storage place runs; the wizard clears it
+// once it has stored the rack.
+extern bool gRngSaisie;
+
+// The controls the input check reads; the exit window has no title, supplier
+// or classification list.
+struct ControlesMouvement {
+    bool entree = true;
+    QComboBox *LPays = nullptr, *LTer = nullptr, *LApp = nullptr, *LTit = nullptr, *LFou = nullptr,
+              *LCru = nullptr, *LCou = nullptr, *LCnt = nullptr, *LMil = nullptr, *LCla = nullptr;
+    QLineEdit* Qté = nullptr;
+    QLabel* Solde = nullptr;
+    QPushButton* Notes = nullptr;
+};
+// Leaves its verdict in gSaisieInvalide; a refusal shows its message and puts
+// the focus on the faulty control.
+void Controle_Saisie(const ControlesMouvement& f, bool quantiteRequise);
+
+namespace mvt {
+
+// Called before each write of a movement save with its step text (tests make
+// a write fail there).
+extern std::function<void(const QString& etape)> gAvantEcriture;
+
+// A quantity of bottles: a whole number from 1 within 32 bits (leading number
+// of the text, "3 bottles" is 3).
+bool QuantiteValide(const QString& texte, int32_t& quantite);
+// The leading number of a text rounded to 32 bits; false when out of range.
+bool Entier32(double valeur, int32_t& resultat);
+// A typed day/month/year ("E" day first, else month first) that exists and is
+// not after today, from 1800 on; OLE day number in date.
+bool DateMouvementValide(const QString& texte, const QString& fmtDate, double& date);
+// "mm/yyyy" as yyyymm; the untouched mask is 0; false for a month out of 1..12
+// or a year of fewer than four digits.
+bool MoisSaisi(const QString& texte, int32_t& yyyymm);
+// Empty or four digits.
+bool AnneeValide(const QString& texte);
+// yyyymm as "mm/yyyy", the mask when 0.
+QString MoisAffiche(int32_t yyyymm);
+// The peak's two years of MntOri (first year + last year / 10000), "" when 0.
+void AnneesApogee(double mntOri, QString& apo1, QString& apo2);
+// A unit price as the window shows it: two decimals when the currency has decimals.
+QString PrixAffiche(double prix, bool decimales);
+// The price typed: empty is 0; false when it does not start with a number or is negative.
+bool PrixSaisi(const QString& texte, double& prix);
+
+// Lists that also take typed text: typing leaves no entry chosen, without a
+// Click; code that sets the choice runs the Click.
+void RendSaisissable(QComboBox* l);
+// Refills a list without running its Click, leaving no entry chosen.
+void Remplit(QComboBox* l, const std::function<void()>& remplissage);
+void Vide(QComboBox* l);
+// First entry equal to texte (trimmed both), with or without regard to case; -1 for none.
+int Cherche(QComboBox* l, const QString& texte, bool casse);
+// Inserts t before the first entry that sorts after it by character codes
+// (before the first that sorts before it when decroissant); returns its index.
+int InsereTrie(QComboBox* l, const QString& t, bool decroissant = false);
+// The edit text (editable lists) or the chosen entry's text.
+QString Texte(const QComboBox* l);
+void SetTexte(QComboBox* l, const QString& t);
+
+// One 40-byte record of the movement work files: rack name (32) and cell (8),
+// Windows-1252, blank-padded.
+struct Rec_CaseMvt {
+    QString NomRng;
+    QString Cellule;
+};
+inline constexpr int kTailleCaseMvt = 40;
+// True when Windows-1252 holds every character of the text.
+bool Cp1252(const QString& texte);
+QByteArray EncodeCaseMvt(const Rec_CaseMvt& r);
+Rec_CaseMvt DecodeCaseMvt(const QByteArray& octets);
+
+// A work file of chosen cells, open for the window's life.
+class FichierCases {
+public:
+    ~FichierCases();
+    // Deletes any earlier file and opens it empty.
+    void Ouvre(const QString& chemin);
+    void Ferme();
+    bool estOuvert() const;
+    QString chemin() const { return m_chemin; }
+    std::vector<Rec_CaseMvt> Lit() const;
+    // Records whose rack name is not blank.
+    std::vector<Rec_CaseMvt> CasesChoisies() const;
+    void Ajoute(const Rec_CaseMvt& r);
+    // Blanks in place every record of that rack (names compared at 32 characters).
+    void EffaceRangement(const QString& nom);
+
+private:
+    QFile* m_fichier = nullptr;
+    QString m_chemin;
+};
+
+}  // namespace mvt
