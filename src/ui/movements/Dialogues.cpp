@@ -98,6 +98,9 @@ void DialogueMvt::Form_Load()
 {
     Textes();
     ui::SetWindowSizeTw(this, m_cadre.largeur, m_cadre.hauteur);
+    // The first time, centred on the screen.
+    ui::MoveWindowTw(this, (ui::ScreenWidthTwips() - m_cadre.largeur) / 2,
+                     (ui::ScreenHeightTwips() - m_cadre.hauteur) / 2);
     m_redimOK = false;
     m_ControlPos.Init(this);
     for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))

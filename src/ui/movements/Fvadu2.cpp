@@ -116,7 +116,6 @@ void Fvadu2::creeControles()
     auto etiquette = [this](const char* nom, int x, int y, int w, int h) {
         auto* l = new QLabel(this);
         l->setObjectName(QString::fromLatin1(nom));
-        l->setAttribute(Qt::WA_TranslucentBackground);
         ui::SetGeometryTw(l, x, y, w, h);
         return l;
     };
@@ -166,78 +165,77 @@ void Fvadu2::creeControles()
 
     // Country and region; appellation.
     const int xl = 120, wl = 1500, xc = 1680;
-    Label8 = etiquette("Label8", xl, 810, wl, 300);
-    LPays = liste("LPays", xc, 780, 3600);
-    Etiquette1 = etiquette("Etiquette1", 5500, 810, 1400, 300);
-    LTer = liste("LTer", 6960, 780, 4260);
-    Etiquette2 = etiquette("Etiquette2", xl, 1200, wl, 300);
-    LApp = liste("LApp", xc, 1170, 3600);
+    Label8 = etiquette("Label8", xl, 870, wl, 300);
+    LPays = liste("LPays", xc, 840, 3600);
+    Etiquette1 = etiquette("Etiquette1", 5500, 870, 1400, 300);
+    LTer = liste("LTer", 6960, 840, 4260);
+    Etiquette2 = etiquette("Etiquette2", xl, 1320, wl, 300);
+    LApp = liste("LApp", xc, 1290, 3600);
     // Title, article and wine, supplier: captions above.
-    Etiquette3 = etiquette("Etiquette3", xl, 1560, 1900, 240);
-    Etiquette13 = etiquette("Etiquette13", 2100, 1560, 1300, 240);
-    Etiquette4 = etiquette("Etiquette4", 3460, 1560, 3400, 240);
-    Label14 = etiquette("Label14", 7000, 1560, 4200, 240);
-    LTit = liste("LTit", xl, 1800, 1920);
-    LArt = liste("LArt", 2100, 1800, 1300);
-    LCru = liste("LCru", 3460, 1800, 3420);
-    LFou = liste("LFou", 7000, 1800, 4220);
-    Label16 = etiquette("Label16", xl, 2220, wl, 300);
-    AdrFouTxt = texte("AdrFouTxt", xc, 2190, 9540);
+    Etiquette3 = etiquette("Etiquette3", xl, 1740, 1900, 240);
+    Etiquette13 = etiquette("Etiquette13", 2100, 1740, 1300, 240);
+    Etiquette4 = etiquette("Etiquette4", 3460, 1740, 3400, 240);
+    Label14 = etiquette("Label14", 7000, 1740, 4200, 240);
+    LTit = liste("LTit", xl, 1980, 1920);
+    LArt = liste("LArt", 2100, 1980, 1300);
+    LCru = liste("LCru", 3460, 1980, 3420);
+    LFou = liste("LFou", 7000, 1980, 4220);
+    Label16 = etiquette("Label16", xl, 2490, wl, 300);
+    AdrFouTxt = texte("AdrFouTxt", xc, 2460, 9540);
     AdrFouTxt->setReadOnly(true);
-    Label12 = etiquette("Label12", xl, 2610, wl, 300);
-    Comment = texte("Comment", xc, 2580, 9540);
+    Label12 = etiquette("Label12", xl, 2940, wl, 300);
+    Comment = texte("Comment", xc, 2910, 9540);
     Comment->setMaxLength(64);
     // Colour; container, vintage, quantity and balance.
-    Label7 = etiquette("Label7", xl, 3000, wl, 300);
-    LCou = liste("LCou", xc, 2970, 2400);
-    btnCns = bouton("btnCns", 9420, 2940, 1800);
+    Label7 = etiquette("Label7", xl, 3390, wl, 300);
+    LCou = liste("LCou", xc, 3360, 2400);
+    btnCns = bouton("btnCns", 9420, 3330, 1800);
     btnCns->setText(QStringLiteral("&Consultation"));
     btnCns->hide();
-    Etiquette6 = etiquette("Etiquette6", xl, 3390, wl, 300);
-    LCnt = liste("LCnt", xc, 3360, 2400);
-    Etiquette5 = etiquette("Etiquette5", 4200, 3390, 1100, 300);
-    LMil = liste("LMil", 5340, 3360, 1000);
-    Etiquette11 = etiquette("Etiquette11", 6480, 3390, 1300, 300);
-    Qté = texte("Qté", 7820, 3360, 900);
-    Etiquette8 = etiquette("Etiquette8", 8860, 3390, 1200, 300);
-    Solde = etiquette("Solde", 10100, 3360, 1120, 330);
-    Solde->setFrameShape(QFrame::Box);
+    Etiquette6 = etiquette("Etiquette6", xl, 3840, wl, 300);
+    LCnt = liste("LCnt", xc, 3810, 2400);
+    Etiquette5 = etiquette("Etiquette5", 4200, 3840, 1100, 300);
+    LMil = liste("LMil", 5340, 3810, 1000);
+    Etiquette11 = etiquette("Etiquette11", 6480, 3840, 1300, 300);
+    Qté = texte("Qté", 7820, 3810, 900);
+    Etiquette8 = etiquette("Etiquette8", 8860, 3840, 1200, 300);
+    Solde = etiquette("Solde", 10100, 3810, 1120, 330);
     Solde->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Solde->setAttribute(Qt::WA_TranslucentBackground, false);
-    Solde->setAutoFillBackground(true);
+    Solde->setStyleSheet(QStringLiteral("QLabel { background: white; color: black; border: 1px solid gray; "
+                                        "padding-right: 3px; }"));
     // Price and currency, storage place and cells.
-    Etiquette7 = etiquette("Etiquette7", xl, 3780, wl, 300);
-    PUA = texte("PUA", xc, 3750, 1300);
+    Etiquette7 = etiquette("Etiquette7", xl, 4290, wl, 300);
+    PUA = texte("PUA", xc, 4260, 1300);
     PUA->setAlignment(Qt::AlignRight);
-    LDev = liste("LDev", 3020, 3750, 1060, false);
-    Label5 = etiquette("Label5", 4200, 3780, 1100, 300);
-    Empl = liste("Empl", 5340, 3750, 3960);
-    LC = liste("LC", 9420, 3750, 1800, false);
+    LDev = liste("LDev", 3020, 4260, 1060, false);
+    Label5 = etiquette("Label5", 4200, 4290, 1100, 300);
+    Empl = liste("Empl", 5340, 4260, 3960);
+    LC = liste("LC", 9420, 4260, 1800, false);
     // Classification.
-    Label3 = etiquette("Label3", xl, 4170, wl, 300);
-    LCla = liste("LCla", xc, 4140, 3600);
+    Label3 = etiquette("Label3", xl, 4740, wl, 300);
+    LCla = liste("LCla", xc, 4710, 3600);
     // Purchase date and its hint, drinking window.
-    Label6 = etiquette("Label6", xl, 4560, wl, 300);
-    Achat = texte("Achat", xc, 4530, 1300);
-    Label9 = etiquette("Label9", xc, 4875, 2400, 220);
+    Label6 = etiquette("Label6", xl, 5190, wl, 300);
+    Achat = texte("Achat", xc, 5160, 1300);
+    Label9 = etiquette("Label9", xc, 5505, 2400, 220);
     Label9->setFont(ui::Police(QStringLiteral("Tahoma"), 6.75));
-    Label4 = etiquette("Label4", 4200, 4560, 2200, 300);
-    Apres = texte("Apres", 6440, 4530, 1000);
-    Label2 = etiquette("Label2", 7600, 4560, 1900, 300);
-    Avant = texte("Avant", 9540, 4530, 1000);
+    Label4 = etiquette("Label4", 4200, 5190, 2200, 300);
+    Apres = texte("Apres", 6440, 5160, 1000);
+    Label2 = etiquette("Label2", 7600, 5190, 1900, 300);
+    Avant = texte("Avant", 9540, 5160, 1000);
     // Keeping year and peak.
-    Label1 = etiquette("Label1", xl, 5250, wl, 300);
-    Garde = texte("Garde", xc, 5220, 800);
-    Label10 = etiquette("Label10", 4200, 5250, 2200, 300);
-    Apo1 = texte("Apo1", 6440, 5220, 800);
-    Apo2 = texte("Apo2", 7360, 5220, 800);
+    Label1 = etiquette("Label1", xl, 5940, wl, 300);
+    Garde = texte("Garde", xc, 5910, 800);
+    Label10 = etiquette("Label10", 4200, 5940, 2200, 300);
+    Apo1 = texte("Apo1", 6440, 5910, 800);
+    Apo2 = texte("Apo2", 7360, 5910, 800);
     // Buttons.
-    Notes = bouton("Notes", 120, 5940, 1700);
-    Etiq = bouton("Etiq", 1980, 5940, 1700);
-    Enre = bouton("Enre", 7620, 5940, 1700);
-    Fermer = bouton("Fermer", 9480, 5940, 1700);
+    Notes = bouton("Notes", 120, 6720, 1700);
+    Etiq = bouton("Etiq", 1980, 6720, 1700);
+    Enre = bouton("Enre", 7620, 6720, 1700);
+    Fermer = bouton("Fermer", 9480, 6720, 1700);
     Enre->setDefault(true);
-    FormName = etiquette("FormName", 4200, 6600, 1200, 240);
+    FormName = etiquette("FormName", 4200, 7150, 1200, 240);
     FormName->setText(QStringLiteral("Fvadu2"));
     FormName->hide();
 
@@ -412,8 +410,9 @@ void Fvadu2::Form_Load()
     ui::SetWindowSizeTw(this, kLargeurMin, kHauteurMin);
     FormName->setVisible(gModeDev);
     m_ControlPos.Init(this);
+    Im1->setGeometry(rect());
     for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        if (w != PopMnu2)
+        if (w != PopMnu2 && w != Im1)
             m_ControlPos.AddProp(w);
     Redimensionnable(kLargeurMin, kHauteurMin);
     ChargeGeometrie(kHauteurMin, kLargeurMin);

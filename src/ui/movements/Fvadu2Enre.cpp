@@ -522,7 +522,7 @@ QPixmap Fvadu2::ImageInterne(const QSize& taille)
     // Vaulted cellar arches along the bottom, with racks of bottle ends.
     const int n = 5;
     const double w = double(taille.width()) / n;
-    const double h = taille.height() * 0.42;
+    const double h = taille.height() * 0.3;
     for (int k = 0; k < n; ++k) {
         const double x = k * w;
         QPainterPath arche;
@@ -531,14 +531,14 @@ QPixmap Fvadu2::ImageInterne(const QSize& taille)
         arche.arcTo(QRectF(x + w * 0.08, taille.height() - h, w * 0.84, h * 0.8), 180, -180);
         arche.lineTo(x + w * 0.92, taille.height());
         arche.closeSubpath();
-        p.fillPath(arche, QColor(205, 180, 138));
-        p.setPen(QPen(QColor(170, 140, 100), 2));
+        p.fillPath(arche, QColor(236, 222, 195));
+        p.setPen(QPen(QColor(214, 196, 160), 2));
         p.drawPath(arche);
         p.setPen(Qt::NoPen);
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 4; ++c) {
-                const QPointF centre(x + w * (0.24 + 0.17 * c), taille.height() - h * (0.12 + 0.15 * r));
-                p.setBrush(QColor(120, 30, 45, 120));
+                const QPointF centre(x + w * (0.24 + 0.17 * c), taille.height() - h * (0.12 + 0.2 * r));
+                p.setBrush(QColor(150, 60, 70, 45));
                 p.drawEllipse(centre, w * 0.055, w * 0.055);
             }
     }

@@ -6,7 +6,7 @@
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 
-#include "EntreeTest.h"
+#include "../EntreeTest.h"
 #include "app/Langue.h"
 #include "db/access/Solde.h"
 #include "ui/movements/Dialogues.h"
