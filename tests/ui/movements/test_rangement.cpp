@@ -1,5 +1,6 @@
 // The entry window's storage place with racks, the tickets and the picture.
 #include <QtCore/QFile>
+#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 #include <QtWidgets/QLabel>
@@ -9,6 +10,7 @@
 #include "app/MiseEnPage.h"
 #include "db/Setting.h"
 #include "db/access/Rng.h"
+#include "platform/print/PaintPrinter.h"
 #include "platform/print/RecordingPrinter.h"
 #include "platform/vb/Vb.h"
 
@@ -185,7 +187,21 @@ TEST_F(RangementTest, TicketsThreeToAPage)
     EXPECT_TRUE(textes.contains(QStringLiteral("C, 3")));
     EXPECT_TRUE(textes.contains(QStringLiteral("B rack")));
     EXPECT_EQ(doc.texts(2).count(QStringLiteral("A, 1")), 1);
+
+    // The same tickets as a PDF file read back as text.
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("coupons.pdf");
+    print::SetPrinter(std::make_unique<print::PdfPrinter>(pdf));
+    Imprimer_Coupon(QStringLiteral("4"), f.Achat->text(), choisies);
     print::SetPrinter(nullptr);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(20000) || p.exitStatus() != QProcess::NormalExit)
+        GTEST_SKIP() << "pdftotext is not available";
+    const QString texte = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(texte.contains(QStringLiteral("Main rack"))) << texte.toStdString();
+    EXPECT_TRUE(texte.contains(QStringLiteral("C, 3")));
+    EXPECT_TRUE(texte.contains(QStringLiteral("Haut-Pradelles 2016")));
 }
 
 TEST_F(EntreeTest, PictureAndCaptionColours)
