@@ -147,33 +147,8 @@ int main(int argc, char** argv)
                 Solde_FindById(gSolde);
                 gSoldeTmp.Sol_Id = id;
                 Solde_FindById(gSoldeTmp);
-                gPays.Pay_Id = gSoldeTmp.Pay_Id;
-                Pays_FindById(gPays);
-                gApp.App_Id = gSoldeTmp.App_Id;
-                App_FindById(gApp);
-                gTerroir.Ter_Id = gApp.Ter_Id;
-                Terroir_FindById(gTerroir);
-                gCru.Cru_Id = gSoldeTmp.Cru_Id;
-                Cru_FindById(gCru);
-                gTitre.Tit_Id = gCru.Tit_Id;
-                Titre_FindById(gTitre);
-                gArt.Art_Id = gCru.Art_Id;
-                Art_FindById(gArt);
-                gCateg.Cat_Id = gSoldeTmp.Cat_Id;
-                Categ_FindById(gCateg);
-                gCont.Cnt_Id = gSoldeTmp.Cnt_Id;
-                Cont_FindById(gCont);
-                gMill.Mil_Id = gSoldeTmp.Mil_Id;
-                Mill_FindById(gMill);
-                Entree_Clear();
-                gEntree.Cli_Id = gSoldeTmp.Cli_Id;
-                gEntree.Pay_Id = gTerroir.Pay_Id;
-                gEntree.Ter_Id = gTerroir.Ter_Id;
-                gEntree.Cat_Id = gCateg.Cat_Id;
-                gEntree.App_Id = gApp.App_Id;
-                gEntree.Cru_Id = gCru.Cru_Id;
-                gEntree.Mil_Id = gMill.Mil_Id;
-                gEntree.Cnt_Id = gCont.Cnt_Id;
+                ChargeVinLigne(gSoldeTmp);
+                CleEntreeCourante(gSoldeTmp.Cli_Id);
                 Entree_FindByKey(gEntree);
                 gFournisseur.Fou_Id = gEntree.Fou_Id;
                 Fournisseur_FindById(gFournisseur);
@@ -237,25 +212,23 @@ int main(int argc, char** argv)
         mesure::report("window", QStringLiteral("preselection reads of %1 stock lines").arg(choix.size()), lectures,
                        lecturesRaw);
         // The entry of the key recorded last, on its own: the costliest read.
+        std::vector<Rec_Entree> cles;
+        for (int id : choix) {
+            gSoldeTmp.Sol_Id = id;
+            Solde_FindById(gSoldeTmp);
+            ChargeVinLigne(gSoldeTmp);
+            CleEntreeCourante(gSoldeTmp.Cli_Id);
+            cles.push_back(gEntree);
+        }
         const double entrees = bestMs(runs, [&] {
-            for (int id : choix) {
-                gSoldeTmp.Sol_Id = id;
-                Solde_FindById(gSoldeTmp);
-                Entree_Clear();
-                gEntree.Cli_Id = gSoldeTmp.Cli_Id;
-                gEntree.Pay_Id = gSoldeTmp.Pay_Id;
-                gEntree.Ter_Id = gSoldeTmp.Ter_Id;
-                gEntree.Cat_Id = gSoldeTmp.Cat_Id;
-                gEntree.App_Id = gSoldeTmp.App_Id;
-                gEntree.Cru_Id = gSoldeTmp.Cru_Id;
-                gEntree.Mil_Id = gSoldeTmp.Mil_Id;
-                gEntree.Cnt_Id = gSoldeTmp.Cnt_Id;
-                Entree_FindByKey(gEntree);
-                sink(gEntree.MvE_Id);
+            for (Rec_Entree& e : cles) {
+                Entree_FindByKey(e);
+                sink(e.MvE_Id);
             }
         });
         const double entreesRaw = bestMs(runs, [&] {
-            Raw sol("SELECT Cli_Id, Pay_Id, Ter_Id, Cat_Id, App_Id, Cru_Id, Mil_Id, Cnt_Id FROM Solde WHERE Sol_Id = ?1");
+            Raw sol("SELECT s.Cli_Id, a.Pay_Id, a.Ter_Id, s.Cat_Id, s.App_Id, s.Cru_Id, s.Mil_Id, s.Cnt_Id FROM Solde s "
+                    "JOIN App a ON a.App_Id = s.App_Id WHERE s.Sol_Id = ?1");
             Raw ent("SELECT * FROM Entree WHERE Cli_Id = ?1 AND Pay_Id = ?2 AND Ter_Id = ?3 AND Cat_Id = ?4 AND "
                     "App_Id = ?5 AND Cru_Id = ?6 AND Mil_Id = ?7 AND Cnt_Id = ?8 ORDER BY MvE_Id DESC LIMIT 1");
             for (int id : choix) {

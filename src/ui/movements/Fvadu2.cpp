@@ -446,42 +446,18 @@ void Fvadu2::Form_Load()
         gSoldeTmp.Sol_Id = gSolIdSel;
         Solde_FindById(gSoldeTmp);
         gClient.Cli_Id = gSoldeTmp.Cli_Id;
-        gPays.Pay_Id = gSoldeTmp.Pay_Id;
-        Pays_FindById(gPays);
-        SelectionnePar(LPays, gPays.PayLib);
-        gCateg.Cat_Id = gSoldeTmp.Cat_Id;
-        gApp.App_Id = gSoldeTmp.App_Id;
-        App_FindById(gApp);
-        gTerroir.Ter_Id = gApp.Ter_Id;
-        Terroir_FindById(gTerroir);
-        SelectionnePar(LTer, gTerroir.TerLib);
-        SelectionnePar(LApp, gApp.AppLib);
-        gCru.Cru_Id = gSoldeTmp.Cru_Id;
-        Cru_FindById(gCru);
-        gTitre.Tit_Id = gCru.Tit_Id;
-        Titre_FindById(gTitre);
-        gArt.Art_Id = gCru.Art_Id;
-        Art_FindById(gArt);
-        SelectionnePar(LCru, gCru.CruLib);
-        Categ_FindById(gCateg);
-        SelectionnePar(LCou, gCateg.CatLib);
-        gCont.Cnt_Id = gSoldeTmp.Cnt_Id;
-        Cont_FindById(gCont);
-        SelectionnePar(LCnt, gCont.CntLib);
-        gMill.Mil_Id = gSoldeTmp.Mil_Id;
-        Mill_FindById(gMill);
-        Entree_Clear();
-        gEntree.Cli_Id = gClient.Cli_Id;
-        gEntree.Pay_Id = gTerroir.Pay_Id;
-        gEntree.Ter_Id = gTerroir.Ter_Id;
-        gEntree.Cat_Id = gCateg.Cat_Id;
-        gEntree.App_Id = gApp.App_Id;
-        gEntree.Cru_Id = gCru.Cru_Id;
-        gEntree.Mil_Id = gMill.Mil_Id;
-        gEntree.Cnt_Id = gCont.Cnt_Id;
+        ChargeVinLigne(gSoldeTmp);
+        CleEntreeCourante(gClient.Cli_Id);
         Entree_FindByKey(gEntree);
         gFournisseur.Fou_Id = gEntree.Fou_Id;
         Fournisseur_FindById(gFournisseur);
+        // Each choice runs its list's Click, which fills the next list: hence this order.
+        SelectionnePar(LPays, gPays.PayLib);
+        SelectionnePar(LTer, gTerroir.TerLib);
+        SelectionnePar(LApp, gApp.AppLib);
+        SelectionnePar(LCru, gCru.CruLib);
+        SelectionnePar(LCou, gCateg.CatLib);
+        SelectionnePar(LCnt, gCont.CntLib);
         SelectionnePar(LFou, gFournisseur.FouNom);
         SelectionnePar(LMil, gMill.MilLib);
         gSolde.Sol_Id = gSolIdSel;
@@ -803,6 +779,17 @@ void Fvadu2::LCnt_Click()
     Activer_Enregistrer();
 }
 
+void Fvadu2::VideDates()
+{
+    RemplissageEnCours = true;
+    Apres->setText(QStringLiteral("__/____"));
+    Avant->setText(QStringLiteral("__/____"));
+    Garde->clear();
+    Apo1->clear();
+    Apo2->clear();
+    RemplissageEnCours = false;
+}
+
 void Fvadu2::RemplitDates()
 {
     RemplissageEnCours = true;
@@ -921,13 +908,7 @@ void Fvadu2::Qté_GotFocus()
     AfficheSolde();
     if (vb::Val(VirguleEnPoint(vb::Trim(PUA->text()))) == 0)
         AffichePrix();
-    RemplissageEnCours = true;
-    Apres->setText(QStringLiteral("__/____"));
-    Avant->setText(QStringLiteral("__/____"));
-    Garde->clear();
-    Apo1->clear();
-    Apo2->clear();
-    RemplissageEnCours = false;
+    VideDates();
     RemplitDates();
     VinChoisi = true;
 }

@@ -124,6 +124,7 @@ private:
     void AfficheSolde();
     void AffichePrix();
     void RemplitDates();
+    void VideDates();
     void Date_Change(QLineEdit* boite, int16_t genre, bool& garde);
     void Annee_Change(QLineEdit* boite, QWidget* suivante, bool& garde);
     bool QuestionNouveau(const QString& cleQuestion, const QString& cleFin, const QString& nom);

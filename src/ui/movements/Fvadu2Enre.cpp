@@ -385,13 +385,7 @@ void Fvadu2::Effacement()
         l->setCurrentIndex(-1);
         mvt::SetTexte(l, QString());
     }
-    RemplissageEnCours = true;
-    Apres->setText(QStringLiteral("__/____"));
-    Avant->setText(QStringLiteral("__/____"));
-    Garde->clear();
-    Apo1->clear();
-    Apo2->clear();
-    RemplissageEnCours = false;
+    VideDates();
     // The owner's racks stay listed for the next purchase.
     mvt::Remplit(Empl, [this] {
         if (gPlan) {

@@ -13,7 +13,17 @@
 #include "app/MVadu1.h"
 #include "app/Messages.h"
 #include "app/Saisie.h"
+#include "db/access/App.h"
+#include "db/access/Art.h"
+#include "db/access/Categ.h"
+#include "db/access/Cont.h"
+#include "db/access/Cru.h"
+#include "db/access/Entree.h"
+#include "db/access/Mill.h"
+#include "db/access/Pays.h"
 #include "db/access/Solde.h"
+#include "db/access/Terroir.h"
+#include "db/access/Titre.h"
 #include "platform/vb/Vb.h"
 
 int16_t gSaisieInvalide = 0;
@@ -27,6 +37,42 @@ int16_t gRafraichirEtat = 0;
 QString gLibSaisie, gCodeAbrege, gLibContenant, gVolContenant;
 QString gFouEnregistre;
 bool gRngSaisie = false;
+
+void ChargeVinLigne(const Rec_Solde& ligne)
+{
+    gPays.Pay_Id = ligne.Pay_Id;
+    Pays_FindById(gPays);
+    gApp.App_Id = ligne.App_Id;
+    App_FindById(gApp);
+    // The appellation's region, whatever the line's own region id.
+    gTerroir.Ter_Id = gApp.Ter_Id;
+    Terroir_FindById(gTerroir);
+    gCru.Cru_Id = ligne.Cru_Id;
+    Cru_FindById(gCru);
+    gTitre.Tit_Id = gCru.Tit_Id;
+    Titre_FindById(gTitre);
+    gArt.Art_Id = gCru.Art_Id;
+    Art_FindById(gArt);
+    gCateg.Cat_Id = ligne.Cat_Id;
+    Categ_FindById(gCateg);
+    gCont.Cnt_Id = ligne.Cnt_Id;
+    Cont_FindById(gCont);
+    gMill.Mil_Id = ligne.Mil_Id;
+    Mill_FindById(gMill);
+}
+
+void CleEntreeCourante(int32_t cli)
+{
+    Entree_Clear();
+    gEntree.Cli_Id = cli;
+    gEntree.Pay_Id = gTerroir.Pay_Id;
+    gEntree.Ter_Id = gTerroir.Ter_Id;
+    gEntree.Cat_Id = gCateg.Cat_Id;
+    gEntree.App_Id = gApp.App_Id;
+    gEntree.Cru_Id = gCru.Cru_Id;
+    gEntree.Mil_Id = gMill.Mil_Id;
+    gEntree.Cnt_Id = gCont.Cnt_Id;
+}
 
 namespace {
 

@@ -14,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QWidget;
+struct Rec_Solde;
 
 extern int16_t gSaisieInvalide;  // 0 complete, 1 refused
 extern int32_t gSoldeAffiche;    // balance shown by a movement window
@@ -41,6 +42,12 @@ struct ControlesMouvement {
     QLabel* Solde = nullptr;
     QPushButton* Notes = nullptr;
 };
+// Loads the current records of a stock line's wine: country, appellation and
+// its region, wine with its title and article, colour, container, vintage.
+void ChargeVinLigne(const Rec_Solde& ligne);
+// The key of gEntree from the current records, for the owner cli.
+void CleEntreeCourante(int32_t cli);
+
 // Leaves its verdict in gSaisieInvalide; a refusal shows its message and puts
 // the focus on the faulty control.
 void Controle_Saisie(const ControlesMouvement& f, bool quantiteRequise);

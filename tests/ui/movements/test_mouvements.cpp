@@ -27,8 +27,9 @@ TEST(Mouvements, QuantitiesAreWholeNumbersFromOne)
     for (const auto& c : cas) {
         int32_t q = -1;
         EXPECT_EQ(mvt::QuantiteValide(QString::fromUtf8(c.texte), q), c.ok) << c.texte;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(q, c.q) << c.texte;
+        }
     }
 }
 
@@ -67,8 +68,9 @@ TEST(Mouvements, DrinkingMonthsAndYears)
     for (const auto& c : mois) {
         int32_t v = -1;
         EXPECT_EQ(mvt::MoisSaisi(QString::fromUtf8(c.texte), v), c.ok) << c.texte;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(v, c.valeur) << c.texte;
+        }
     }
     for (const char* bon : {"", "2020", "1999"})
         EXPECT_TRUE(mvt::AnneeValide(QString::fromUtf8(bon))) << bon;
@@ -97,8 +99,9 @@ TEST(Mouvements, PricesTypedAndShown)
     for (const auto& c : cas) {
         double p = -1;
         EXPECT_EQ(mvt::PrixSaisi(QString::fromUtf8(c.texte), p), c.ok) << c.texte;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_DOUBLE_EQ(p, c.prix) << c.texte;
+        }
     }
     vb::setSeparators(u',', u' ');
     EXPECT_EQ(mvt::PrixAffiche(62, true), QStringLiteral("62.00"));
