@@ -19,6 +19,7 @@
 #include "db/access/Cont.h"
 #include "db/access/Cru.h"
 #include "db/access/Entree.h"
+#include "db/access/ListeNoms.h"
 #include "db/access/Mill.h"
 #include "db/access/Pays.h"
 #include "db/access/Solde.h"
@@ -32,6 +33,7 @@ int16_t gTypeCourant = 0;
 int32_t gNbCasesPlacees = 0;
 int32_t gSolIdSel = 0;
 QString gRafMenuCar;
+bool gRafMenu = false;
 bool gLVActif = true;
 int16_t gRafraichirEtat = 0;
 QString gLibSaisie, gCodeAbrege, gLibContenant, gVolContenant;
@@ -146,6 +148,23 @@ void Controle_Saisie(const ControlesMouvement& f, bool quantiteRequise)
 namespace mvt {
 
 std::function<void(const QString&)> gAvantEcriture;
+
+std::vector<MouvementListe> MouvementsDuVin(int32_t cli, int32_t cnt, int32_t cru, int32_t mil, int32_t cat)
+{
+    std::vector<MouvementListe> r;
+    const QVariantList cle{cli, cnt, cru, mil, cat};
+    for (const bool entree : {true, false}) {
+        const QString sql = entree ? QStringLiteral("SELECT MvE_Id, Date, QtéCnt FROM Entree WHERE Cli_Id = ? AND "
+                                                    "Cnt_Id = ? AND Cru_Id = ? AND Mil_Id = ? AND Cat_Id = ? "
+                                                    "ORDER BY MvE_Id")
+                                   : QStringLiteral("SELECT MvS_Id, Date, QtéCnt FROM Sortie WHERE Cli_Id = ? AND "
+                                                    "Cnt_Id = ? AND Cru_Id = ? AND Mil_Id = ? AND Cat_Id = ? "
+                                                    "ORDER BY MvS_Id");
+        for (const QVariantList& l : famille::Lignes(sql, cle))
+            r.push_back({entree, l[0].toInt(), l[1].toDouble(), l[2].toInt()});
+    }
+    return r;
+}
 
 bool Entier32(double valeur, int32_t& resultat)
 {

@@ -22,6 +22,7 @@ extern int16_t gTypeCourant;     // 99: the exit window's balance label is left 
 extern int32_t gNbCasesPlacees;  // cells chosen for the entry being typed
 extern int32_t gSolIdSel;        // stock line handed to the next window, 0 for none
 extern QString gRafMenuCar;      // "1": the main window recomputes its commands
+extern bool gRafMenu;            // on: the same request
 extern bool gLVActif;            // the report list reacts to the mouse
 extern int16_t gRafraichirEtat;  // -1: the report window re-runs its report
 // Texts handed to the short-code and volume dialogs and back.
@@ -57,6 +58,17 @@ namespace mvt {
 // Called before each write of a movement save with its step text (tests make
 // a write fail there).
 extern std::function<void(const QString& etape)> gAvantEcriture;
+
+// An entry or exit of a wine, as the deletion window lists it.
+struct MouvementListe {
+    bool entree = true;
+    int32_t id = 0;
+    double date = 0;
+    int32_t quantite = 0;
+};
+// The owner's entries in id order, then its exits in id order, of one wine,
+// vintage, colour and container.
+std::vector<MouvementListe> MouvementsDuVin(int32_t cli, int32_t cnt, int32_t cru, int32_t mil, int32_t cat);
 
 // A quantity of bottles: a whole number from 1 within 32 bits (leading number
 // of the text, "3 bottles" is 3).

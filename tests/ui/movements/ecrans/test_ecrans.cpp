@@ -10,6 +10,8 @@
 #include "app/Langue.h"
 #include "db/access/Solde.h"
 #include "ui/movements/Dialogues.h"
+#include "ui/movements/Fvadu31.h"
+#include "ui/movements/Mouvements.h"
 
 using entree::EntreeTest;
 
@@ -84,6 +86,21 @@ TEST_F(EntreeTest, Screenshots)
         d.Load();
         d.show();
         Photo(l + QStringLiteral("-FvaduW3"));
+    }
+    {
+        Fvadu31 d;
+        d.Load();
+        d.show();
+        Choisit(d.LPays, QStringLiteral("France"));
+        Choisit(d.LTer, QStringLiteral("Bordeaux"));
+        Choisit(d.LApp, QStringLiteral("Bordeaux supérieur"));
+        d.LCru->setCurrentIndex(mvt::Cherche(d.LCru, QStringLiteral("Chateau Moulin de Peyrac"), true));
+        Choisit(d.LCat, QStringLiteral("Red"));
+        Choisit(d.LMil, QStringLiteral("2019"));
+        d.LMvt->setCurrentIndex(1);
+        d.LMvt->showPopup();
+        Photo(l + QStringLiteral("-Fvadu31"));
+        d.LMvt->hidePopup();
     }
 }
 
