@@ -109,6 +109,14 @@ TEST_F(EntreeTest, CascadeResetsAndShowsTheLine)
         f.Qté_LostFocus();
         EXPECT_EQ(f.Solde->text(), QString::fromLatin1(s)) << q;
     }
+    // A balance beyond 32 bits is refused with the quantity message.
+    f.Qté->setText(QStringLiteral("2147483647"));
+    {
+        ui::ModalScript s;
+        s.message(ui::vbOK, Lire_Lang("MVadu10388mes"));
+        f.Qté_LostFocus();
+    }
+    EXPECT_EQ(f.Solde->text(), QStringLiteral("5"));
     const QString achat = f.Achat->text();
     Choisit(f.LPays, "Italy");
     EXPECT_EQ(f.LApp->count(), 0);

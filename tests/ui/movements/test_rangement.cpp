@@ -3,6 +3,7 @@
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
+#include <QtWidgets/QColorDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 
@@ -219,6 +220,18 @@ TEST_F(EntreeTest, PictureAndCaptionColours)
     EXPECT_EQ(f.Label7->palette().color(QPalette::WindowText), QColor(Qt::white));
     EXPECT_EQ(Setting_Get(gSetting, "ColVad2", "?"), QStringLiteral("0"));
     EXPECT_EQ(Setting_Get(gSetting, "BmpVad2", "?"), image);
+    // The colour chosen in the colour dialog is kept.
+    {
+        ui::ModalScript s;
+        s.window(QStringLiteral("Dial1"), [](QWidget* d) {
+            auto* c = static_cast<QColorDialog*>(d);
+            c->setCurrentColor(QColor(0, 0, 255));
+            c->accept();
+        });
+        f.MPCoul_Click();
+    }
+    EXPECT_EQ(f.Label7->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    EXPECT_EQ(Setting_Get(gSetting, "ColVad2", "?"), QString::number(0xFF0000));
     f.MPISup_Click();
     EXPECT_FALSE(f.MPCoul->isEnabled());
     EXPECT_EQ(f.Label7->palette().color(QPalette::WindowText), QColor(Qt::black));
