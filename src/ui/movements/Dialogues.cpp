@@ -457,18 +457,10 @@ void FvaduW3::Enregistrer_Empl()
 
 FvaduB1* Ouvrir_FvaduB1(QWidget* parent)
 {
-    auto* d = new FvaduB1(parent);
-    d->setAttribute(Qt::WA_DeleteOnClose);
-    d->Load();
-    d->show();
-    return d;
+    return OuvreFenetre<FvaduB1>(parent);
 }
 
 FvaduW3* Ouvrir_FvaduW3(QWidget* parent)
 {
-    auto* d = new FvaduW3(parent);
-    d->setAttribute(Qt::WA_DeleteOnClose);
-    d->Load();
-    d->show();
-    return d;
+    return OuvreFenetre<FvaduW3>(parent);
 }

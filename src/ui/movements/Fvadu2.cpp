@@ -876,12 +876,7 @@ void Fvadu2::Aff_Classement()
         Selectionne(LCla, -1);
         return;
     }
-    gClaVin.Pay_Id = gPays.Pay_Id;
-    gClaVin.Ter_Id = gTerroir.Ter_Id;
-    gClaVin.Cat_Id = gCateg.Cat_Id;
-    gClaVin.App_Id = gApp.App_Id;
-    gClaVin.Cru_Id = gCru.Cru_Id;
-    gClaVin.Mil_Id = gMill.Mil_Id;
+    CleClaVinCourante();
     ClaVin_FindByKey(gClaVin);
     gClassement.Cla_Id = gClaVin.Cla_Id;
     Classement_FindById(gClassement);
@@ -1023,9 +1018,5 @@ void Fvadu2::Etiq_Click()
 Fvadu2* Ouvrir_Fvadu2(int32_t solIdSel, QWidget* parent)
 {
     gSolIdSel = solIdSel;
-    auto* f = new Fvadu2(parent);
-    f->setAttribute(Qt::WA_DeleteOnClose);
-    f->Load();
-    f->show();
-    return f;
+    return OuvreFenetre<Fvadu2>(parent);
 }

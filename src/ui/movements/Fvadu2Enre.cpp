@@ -139,18 +139,10 @@ void Fvadu2::EcrireEntree(double prixUn, double prixUE, const QString& devOri, b
     }
 
     table = QStringLiteral("Classement-Vin");
-    auto ids = [] {
-        gClaVin.Pay_Id = gPays.Pay_Id;
-        gClaVin.Ter_Id = gTerroir.Ter_Id;
-        gClaVin.Cat_Id = gCateg.Cat_Id;
-        gClaVin.App_Id = gApp.App_Id;
-        gClaVin.Cru_Id = gCru.Cru_Id;
-        gClaVin.Mil_Id = gMill.Mil_Id;
-    };
-    ids();
+    CleClaVinCourante();
     ClaVin_FindByKeyCla(gClaVin);
     if (gEtatClaVin.Fin != 0) {
-        ids();
+        CleClaVinCourante();
         gClaVin.Cla_Id = gClassement.Cla_Id;
         etape = QStringLiteral("Save ClaVin");
         Ecriture(etape);

@@ -492,9 +492,5 @@ void Fvadu31::Supprimer_Mouvement()
 
 Fvadu31* Ouvrir_Fvadu31(QWidget* parent)
 {
-    auto* f = new Fvadu31(parent);
-    f->setAttribute(Qt::WA_DeleteOnClose);
-    f->Load();
-    f->show();
-    return f;
+    return OuvreFenetre<Fvadu31>(parent);
 }

@@ -16,6 +16,7 @@
 #include "db/access/App.h"
 #include "db/access/Art.h"
 #include "db/access/Categ.h"
+#include "db/access/ClaVin.h"
 #include "db/access/Cont.h"
 #include "db/access/Cru.h"
 #include "db/access/Entree.h"
@@ -74,6 +75,16 @@ void CleEntreeCourante(int32_t cli)
     gEntree.Cru_Id = gCru.Cru_Id;
     gEntree.Mil_Id = gMill.Mil_Id;
     gEntree.Cnt_Id = gCont.Cnt_Id;
+}
+
+void CleClaVinCourante()
+{
+    gClaVin.Pay_Id = gPays.Pay_Id;
+    gClaVin.Ter_Id = gTerroir.Ter_Id;
+    gClaVin.Cat_Id = gCateg.Cat_Id;
+    gClaVin.App_Id = gApp.App_Id;
+    gClaVin.Cru_Id = gCru.Cru_Id;
+    gClaVin.Mil_Id = gMill.Mil_Id;
 }
 
 namespace {

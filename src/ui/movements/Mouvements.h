@@ -4,6 +4,7 @@
 // numbers and dates, and the lists that also take typed text.
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtCore/qnamespace.h>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -48,6 +49,18 @@ struct ControlesMouvement {
 void ChargeVinLigne(const Rec_Solde& ligne);
 // The key of gEntree from the current records, for the owner cli.
 void CleEntreeCourante(int32_t cli);
+// The six wine ids of gClaVin from the current records.
+void CleClaVinCourante();
+
+// Loads and shows a window that deletes itself when it closes (the caller has hidden itself).
+template <class Fenetre> Fenetre* OuvreFenetre(QWidget* parent)
+{
+    auto* f = new Fenetre(parent);
+    f->setAttribute(Qt::WA_DeleteOnClose);
+    f->Load();
+    f->show();
+    return f;
+}
 
 // Leaves its verdict in gSaisieInvalide; a refusal shows its message and puts
 // the focus on the faulty control.
