@@ -29,17 +29,9 @@
 #include "platform/vb/Vb.h"
 
 int16_t gSaisieInvalide = 0;
-int32_t gSoldeAffiche = 0;
 int16_t gTypeCourant = 0;
 int32_t gNbCasesPlacees = 0;
-int32_t gSolIdSel = 0;
-QString gRafMenuCar;
-bool gRafMenu = false;
-bool gLVActif = true;
-int16_t gRafraichirEtat = 0;
 QString gLibSaisie, gCodeAbrege, gLibContenant, gVolContenant;
-QString gFouEnregistre;
-bool gRngSaisie = false;
 
 void ChargeVinLigne(const Rec_Solde& ligne)
 {

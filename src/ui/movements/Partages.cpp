@@ -1,0 +1,13 @@
+// Program-wide values that the movement windows share with the main, report,
+// consultation, supplier and rack windows. Each is defined once in the program:
+// where the window that owns it defines it too, this definition goes.
+#include "ui/movements/Mouvements.h"
+
+int32_t gSoldeAffiche = 0;
+int32_t gSolIdSel = 0;
+QString gRafMenuCar;
+bool gRafMenu = false;
+bool gLVActif = true;
+int16_t gRafraichirEtat = 0;
+QString gFouEnregistre;
+bool gRngSaisie = false;
