@@ -202,6 +202,8 @@ void Fvadu9::creeControles()
     FormName->setText(QStringLiteral("Fvadu9"));
     FormName->hide();
     Im1->lower();
+    for (QLabel* l : {Im1, Label12, Etiquette9})
+        l->installEventFilter(this);
     for (QComboBox* l : {LPays, LTer, LApp, LCru, LCou, LCnt, LMil})
         connect(l, &QComboBox::currentIndexChanged, this, [this, l] {
             if (l == LPays) LPays_Click();
@@ -256,7 +258,9 @@ bool Fvadu9::eventFilter(QObject* o, QEvent* e)
             Qté_GotFocus();
         else if (e->type() == QEvent::FocusOut)
             Qté_LostFocus();
-    } else if (e->type() == QEvent::FocusIn && !autreFenetre) {
+    } else if ((o == Im1 || o == Label12 || o == Etiquette9) && e->type() == QEvent::MouseButtonDblClick) {
+        TailleDeBase();
+    } else if (e->type() == QEvent::FocusIn && !autreFenetre && qobject_cast<QLineEdit*>(o)) {
         auto* b = static_cast<QLineEdit*>(o);
         const int n = o == Achat ? 10 : -1;
         QTimer::singleShot(0, b, [b, n] { n > 0 ? b->setSelection(0, n) : b->selectAll(); });

@@ -1,4 +1,5 @@
 // The exit window on the sample cellar: cascade, stock display, cells and save.
+#include <QtCore/QDate>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
@@ -136,6 +137,50 @@ TEST_F(SortieTest, CellsEmptiedWithTheExitOrNothing)
         d.Enregistrer_Sortie();
     }
     EXPECT_EQ(N("SELECT count(*) FROM Sortie"), sorties);
+}
+
+TEST_F(SortieTest, OpenedOnALineAndRefusedInput)
+{
+    const int32_t ligne = LigneHP();
+    Fvadu9& d = Ouvre9(ligne);
+    EXPECT_EQ(d.LMil->currentText(), QStringLiteral("2016"));
+    EXPECT_EQ(d.Solde->text(), QStringLiteral("5"));
+    d.Qté->setText(QStringLiteral("1"));
+    const QString demain = QDate::currentDate().addDays(1).toString(QStringLiteral("dd/MM/yyyy"));
+    const struct {
+        QLineEdit* boite;
+        QString texte;
+        const char* cle;
+    } cas[] = {{d.Achat, "__/__/____", "Fvadu90270mes"}, {d.Achat, "30/02/2012", "Fvadu90270mes"},
+               {d.Achat, "31/04/2014", "Fvadu90270mes"}, {d.Achat, demain, "Fvadu90270mes"},
+               {d.Apres, "13/2016", "Fvadu90352mes"},    {d.Garde, " 15 ", "Fvadu22188mes"},
+               {d.Apo2, "201", "Fvadu22190mes"}};
+    const long long sorties = N("SELECT count(*) FROM Sortie");
+    for (const auto& c : cas) {
+        const QString avant = c.boite->text();
+        d.mSaisieBloquee = true;
+        c.boite->setText(c.texte);
+        d.mSaisieBloquee = false;
+        {
+            ui::ModalScript s;
+            s.message(ui::vbOK, Lire_Lang(c.cle));
+            d.Enregistrer_Sortie();
+        }
+        d.mSaisieBloquee = true;
+        c.boite->setText(avant);
+        d.mSaisieBloquee = false;
+    }
+    EXPECT_EQ(N("SELECT count(*) FROM Sortie"), sorties);
+    // 29/02/2000 is a date; the drinking window is stored as typed.
+    d.mSaisieBloquee = true;
+    d.Achat->setText(QStringLiteral("29/02/2000"));
+    d.Apres->setText(QStringLiteral("05/2016"));
+    d.mSaisieBloquee = false;
+    d.Enregistrer_Sortie();
+    EXPECT_EQ(N("SELECT count(*) FROM Sortie"), sorties + 1);
+    EXPECT_EQ(N("SELECT Apres FROM Solde WHERE Sol_Id = ?", {ligne}), 201605);
+    EXPECT_EQ(vb::Trim(SqlValeur("SELECT Dat1 FROM Sortie ORDER BY MvS_Id DESC LIMIT 1").toString()),
+              QStringLiteral("20000229"));
 }
 
 TEST_F(SortieTest, BusyOnceStillSavesOnce)

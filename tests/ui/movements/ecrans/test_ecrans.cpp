@@ -11,6 +11,7 @@
 #include "db/access/Solde.h"
 #include "ui/movements/Dialogues.h"
 #include "ui/movements/Fvadu31.h"
+#include "ui/movements/Fvadu9.h"
 #include "ui/movements/Mouvements.h"
 
 using entree::EntreeTest;
@@ -101,6 +102,14 @@ TEST_F(EntreeTest, Screenshots)
         d.LMvt->showPopup();
         Photo(l + QStringLiteral("-Fvadu31"));
         d.LMvt->hidePopup();
+    }
+    {
+        gSolIdSel = LigneHP();
+        Fvadu9 d;
+        d.Load();
+        d.show();
+        Photo(l + QStringLiteral("-Fvadu9"));
+        gSolIdSel = 0;
     }
 }
 
