@@ -96,7 +96,7 @@ QString TexteChoisi(const QComboBox* l)
 
 }  // namespace
 
-Fvadu2::Fvadu2(QWidget* parent) : FormBase(QStringLiteral("Fvadu2"), QStringLiteral("2"), parent)
+Fvadu2::Fvadu2(QWidget* parent) : FenetreMvt(QStringLiteral("Fvadu2"), QStringLiteral("2"), parent)
 {
     creeControles();
 }
@@ -113,37 +113,12 @@ void Fvadu2::creeControles()
     Im1->installEventFilter(this);
     Im1->setContextMenuPolicy(Qt::NoContextMenu);
 
-    auto etiquette = [this](const char* nom, int x, int y, int w, int h) {
-        auto* l = new QLabel(this);
-        l->setObjectName(QString::fromLatin1(nom));
-        ui::SetGeometryTw(l, x, y, w, h);
-        return l;
-    };
+    auto etiquette = [this](const char* nom, int x, int y, int w, int h) { return Etiquette(nom, x, y, w, h); };
     auto liste = [this](const char* nom, int x, int y, int w, bool saisie = true) {
-        auto* l = new QComboBox(this);
-        l->setObjectName(QString::fromUtf8(nom));
-        if (saisie)
-            mvt::RendSaisissable(l);
-        else
-            l->setPlaceholderText(QStringLiteral(" "));
-        l->setMaxVisibleItems(20);
-        ui::SetGeometryTw(l, x, y, w, 330);
-        l->installEventFilter(this);
-        return l;
+        return Liste(nom, x, y, w, saisie, false);
     };
-    auto texte = [this](const char* nom, int x, int y, int w) {
-        auto* t = new QLineEdit(this);
-        t->setObjectName(QString::fromUtf8(nom));
-        ui::SetGeometryTw(t, x, y, w, 330);
-        t->installEventFilter(this);
-        return t;
-    };
-    auto bouton = [this](const char* nom, int x, int y, int w) {
-        auto* b = new QPushButton(this);
-        b->setObjectName(QString::fromLatin1(nom));
-        ui::SetGeometryTw(b, x, y, w, 420);
-        return b;
-    };
+    auto texte = [this](const char* nom, int x, int y, int w) { return Texte(nom, x, y, w); };
+    auto bouton = [this](const char* nom, int x, int y, int w) { return Bouton(nom, x, y, w); };
 
     // Heading: owner at the left, the program title and the notice at the right.
     Label13 = etiquette("Label13", 120, 90, 5200, 300);
@@ -249,11 +224,8 @@ void Fvadu2::creeControles()
     MPCoul->setObjectName(QStringLiteral("MPCoul"));
 
     // Fields every entry needs, and the optional ones.
-    for (QWidget* w : std::initializer_list<QWidget*>{LPays, LTer, LApp, LCru, LFou, LCou, LCnt, LMil, Qté, LCla, Achat}) {
-        QPalette p = w->palette();
-        p.setColor(QPalette::Base, QColor(255, 255, 225));
-        w->setPalette(p);
-    }
+    for (QWidget* w : std::initializer_list<QWidget*>{LPays, LTer, LApp, LCru, LFou, LCou, LCnt, LMil, Qté, LCla, Achat})
+        Principal(w);
 
     // Tab order: top to bottom, left to right.
     QWidget* ordre[] = {LPays, LTer, LApp, LTit, LArt, LCru, LFou, Comment, LCou, btnCns, LCnt, LMil, Qté, PUA,
@@ -336,7 +308,7 @@ bool Fvadu2::eventFilter(QObject* o, QEvent* e)
     } else if ((o == Im1 || o == Label13 || o == Etiquette9) && e->type() == QEvent::MouseButtonDblClick) {
         Im1_DblClick();
     }
-    return FormBase::eventFilter(o, e);
+    return FenetreMvt::eventFilter(o, e);
 }
 
 // ---- load, activation, close ------------------------------------------------
@@ -416,8 +388,7 @@ void Fvadu2::Form_Load()
             m_ControlPos.AddProp(w);
     Redimensionnable(kLargeurMin, kHauteurMin);
     ChargeGeometrie(kHauteurMin, kLargeurMin);
-    m_haut = ui::WindowTopTw(this);
-    m_gauche = ui::WindowLeftTw(this);
+    RetientPlace();
     m_solIdSel = gSolIdSel;
 
     // Currency list: one entry per currency row, the owner's chosen.
@@ -468,8 +439,7 @@ void Fvadu2::Form_Load()
 void Fvadu2::Form_Activate()
 {
     Appliquer_CouleurTitres();
-    if (windowState() == Qt::WindowNoState)
-        ui::MoveWindowTw(this, m_gauche, m_haut);
+    RevientPlace();
     const QString dessus = gNivPile + 1 < kPileTaille ? gPile[gNivPile + 1] : QString();
     if (dessus == QLatin1String("Z"))
         LC->setFocus();
@@ -481,11 +451,7 @@ void Fvadu2::Form_Activate()
 
 bool Fvadu2::Form_QueryUnload()
 {
-    if (windowState() == Qt::WindowNoState) {
-        m_haut = ui::WindowTopTw(this);
-        m_gauche = ui::WindowLeftTw(this);
-    }
-    SauveGeometrie();
+    RetientEtSauve();
     return true;
 }
 
@@ -502,12 +468,12 @@ void Fvadu2::MontreFenetreDessous()
         gSolIdSel = 0;
         gLVActif = true;
     }
-    FormBase::MontreFenetreDessous();
+    FenetreMvt::MontreFenetreDessous();
 }
 
 void Fvadu2::resizeEvent(QResizeEvent* e)
 {
-    FormBase::resizeEvent(e);
+    FenetreMvt::resizeEvent(e);
     Im1->setGeometry(rect());
 }
 
@@ -990,8 +956,7 @@ void Fvadu2::CacheEtOuvre(const std::function<void(Fvadu2&)>& fenetre)
 {
     if (!fenetre)
         return;
-    m_haut = ui::WindowTopTw(this);
-    m_gauche = ui::WindowLeftTw(this);
+    RetientPlace();
     hide();
     fenetre(*this);
 }

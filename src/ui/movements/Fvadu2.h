@@ -5,7 +5,7 @@
 #include <QtGui/QPixmap>
 #include <functional>
 
-#include "app/FormBase.h"
+#include "ui/movements/FenetreMvt.h"
 #include "ui/movements/Mouvements.h"
 
 class QComboBox;
@@ -15,7 +15,7 @@ class QMenu;
 class QAction;
 class QPushButton;
 
-class Fvadu2 : public FormBase {
+class Fvadu2 : public FenetreMvt {
     Q_OBJECT
 public:
     explicit Fvadu2(QWidget* parent = nullptr);
@@ -146,7 +146,6 @@ private:
     int32_t m_couleurTitres = 0;
     bool m_image = false;
     QPixmap m_pixmap;
-    int m_haut = 0, m_gauche = 0;
 };
 
 // Opens the entry window on a stock line (0 for a blank entry); the caller

@@ -75,15 +75,7 @@ void Fvadu2::EcrireEntree(double prixUn, double prixUE, const QString& devOri, b
     }
     table = QStringLiteral("Entrée");
     Entree_Clear();
-    gEntree.Cli_Id = gCliId;
-    gEntree.Pay_Id = gPayId;
-    gEntree.Ter_Id = gTerId;
-    gEntree.Cat_Id = gCatId;
-    gEntree.App_Id = gAppId;
-    gEntree.Cru_Id = gCruId;
-    gEntree.Mil_Id = gMilId;
-    gEntree.Cnt_Id = gCntId;
-    gEntree.Cnd_Id = gCndId;
+    IdsSelection(gEntree);
     gEntree.Fou_Id = gFouId;
     gEntree.QtéCnt = quantite;
     gEntree.QtéCnd = 0;
@@ -161,10 +153,8 @@ void Fvadu2::EcrireEntree(double prixUn, double prixUE, const QString& devOri, b
         for (const mvt::Rec_CaseMvt& c : m_fichier.CasesChoisies()) {
             gRng.Nom = vb::Trim(c.NomRng);
             Rng_FindByNom(gRng, false);
-            const QString cellule = vb::Trim(c.Cellule);
-            const int virgule = static_cast<int>(cellule.indexOf(u','));
-            const QString lig = vb::Trim(virgule < 0 ? cellule : cellule.left(virgule));
-            const QString col = virgule < 0 ? QString() : vb::Trim(cellule.mid(virgule + 1));
+            QString lig, col;
+            CelluleLigCol(c.Cellule, lig, col);
             gRDt.Lig = lig;
             gRDt.Col = col;
             gRDt.Rng_Id = gRng.Rng_Id;

@@ -47,7 +47,7 @@ QString Choix(const QComboBox* l)
 
 }  // namespace
 
-Fvadu31::Fvadu31(QWidget* parent) : FormBase(QStringLiteral("Fvadu31"), QStringLiteral("31"), parent)
+Fvadu31::Fvadu31(QWidget* parent) : FenetreMvt(QStringLiteral("Fvadu31"), QStringLiteral("31"), parent)
 {
     creeControles();
 }
@@ -182,24 +182,18 @@ void Fvadu31::Form_Load()
             m_ControlPos.AddProp(w);
     Redimensionnable(kLargeur, kHauteur);
     ChargeGeometrie(kHauteur, kLargeur);
-    m_haut = ui::WindowTopTw(this);
-    m_gauche = ui::WindowLeftTw(this);
+    RetientPlace();
     Init_Listes();
 }
 
 void Fvadu31::Form_Activate()
 {
-    if (windowState() == Qt::WindowNoState)
-        ui::MoveWindowTw(this, m_gauche, m_haut);
+    RevientPlace();
 }
 
 bool Fvadu31::Form_QueryUnload()
 {
-    if (windowState() == Qt::WindowNoState) {
-        m_haut = ui::WindowTopTw(this);
-        m_gauche = ui::WindowLeftTw(this);
-    }
-    SauveGeometrie();
+    RetientEtSauve();
     return true;
 }
 
@@ -212,7 +206,7 @@ bool Fvadu31::eventFilter(QObject* o, QEvent* e)
 {
     if (o == Label1 && e->type() == QEvent::MouseButtonDblClick)
         TailleDeBase();
-    return FormBase::eventFilter(o, e);
+    return FenetreMvt::eventFilter(o, e);
 }
 
 // ---- lists ------------------------------------------------------------------

@@ -1,13 +1,13 @@
 #pragma once
 // Undoing one entry or exit of bottles.
-#include "app/FormBase.h"
+#include "ui/movements/FenetreMvt.h"
 
 class QComboBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
 
-class Fvadu31 : public FormBase {
+class Fvadu31 : public FenetreMvt {
     Q_OBJECT
 public:
     explicit Fvadu31(QWidget* parent = nullptr);
@@ -47,7 +47,6 @@ private:
     // Empties the lists below l in the cascade and disables Valider.
     void VideSous(QComboBox* l);
     void UnSeul(QComboBox* l);
-    int m_haut = 0, m_gauche = 0;
 };
 
 // Opens the deletion window; the caller has hidden itself. It deletes itself when it closes.

@@ -74,7 +74,7 @@ template <class Remplissage> void Remplir(QComboBox* l, Remplissage r)
 
 }  // namespace
 
-Fvadu9::Fvadu9(QWidget* parent) : FormBase(QStringLiteral("Fvadu9"), QStringLiteral("9"), parent)
+Fvadu9::Fvadu9(QWidget* parent) : FenetreMvt(QStringLiteral("Fvadu9"), QStringLiteral("9"), parent)
 {
     creeControles();
 }
@@ -85,12 +85,7 @@ void Fvadu9::creeControles()
     Im1 = new QLabel(this);
     Im1->setObjectName(QStringLiteral("Im1"));
     Im1->setScaledContents(true);
-    auto etiquette = [this](const char* nom, int x, int y, int w, int h = 300) {
-        auto* l = new QLabel(this);
-        l->setObjectName(QString::fromLatin1(nom));
-        ui::SetGeometryTw(l, x, y, w, h);
-        return l;
-    };
+    auto etiquette = [this](const char* nom, int x, int y, int w, int h = 300) { return Etiquette(nom, x, y, w, h); };
     auto cadre = [&](const char* nom, int x, int y, int w) {
         QLabel* l = etiquette(nom, x, y, w, 330);
         l->setStyleSheet(QStringLiteral("QLabel { background: white; color: black; border: 1px solid gray; "
@@ -98,30 +93,10 @@ void Fvadu9::creeControles()
         return l;
     };
     auto liste = [this](const char* nom, int x, int y, int w, bool principal = true) {
-        auto* l = new QComboBox(this);
-        l->setObjectName(QString::fromLatin1(nom));
-        l->setPlaceholderText(QStringLiteral(" "));
-        if (principal) {
-            QPalette p = l->palette();
-            p.setColor(QPalette::Base, QColor(255, 255, 225));
-            l->setPalette(p);
-        }
-        ui::SetGeometryTw(l, x, y, w, 330);
-        return l;
+        return Liste(nom, x, y, w, false, principal);
     };
-    auto texte = [this](const char* nom, int x, int y, int w) {
-        auto* t = new QLineEdit(this);
-        t->setObjectName(QString::fromUtf8(nom));
-        ui::SetGeometryTw(t, x, y, w, 330);
-        t->installEventFilter(this);
-        return t;
-    };
-    auto bouton = [this](const char* nom, int x, int y, int w) {
-        auto* b = new QPushButton(this);
-        b->setObjectName(QString::fromLatin1(nom));
-        ui::SetGeometryTw(b, x, y, w, 420);
-        return b;
-    };
+    auto texte = [this](const char* nom, int x, int y, int w) { return Texte(nom, x, y, w); };
+    auto bouton = [this](const char* nom, int x, int y, int w) { return Bouton(nom, x, y, w); };
     auto legende = [&](const char* nom, int x, int y, int w) {
         QLabel* l = etiquette(nom, x, y, w);
         Legendes << l;
@@ -265,7 +240,7 @@ bool Fvadu9::eventFilter(QObject* o, QEvent* e)
         const int n = o == Achat ? 10 : -1;
         QTimer::singleShot(0, b, [b, n] { n > 0 ? b->setSelection(0, n) : b->selectAll(); });
     }
-    return FormBase::eventFilter(o, e);
+    return FenetreMvt::eventFilter(o, e);
 }
 
 void Fvadu9::Form_Load()
@@ -325,8 +300,7 @@ void Fvadu9::Form_Load()
             m_ControlPos.AddProp(w);
     Redimensionnable(kLargeur, kHauteur);
     ChargeGeometrie(kHauteur, kLargeur);
-    m_haut = ui::WindowTopTw(this);
-    m_gauche = ui::WindowLeftTw(this);
+    RetientPlace();
     Init_Listes();
     m_fichier.Ouvre(TempPath() + QStringLiteral("Sorties.tmp"));
     gNbCasesSortie = 0;
@@ -375,17 +349,12 @@ void Fvadu9::Form_Activate()
             LPays->setFocus();
         }
     }
-    if (windowState() == Qt::WindowNoState)
-        ui::MoveWindowTw(this, m_gauche, m_haut);
+    RevientPlace();
 }
 
 bool Fvadu9::Form_QueryUnload()
 {
-    if (windowState() == Qt::WindowNoState) {
-        m_haut = ui::WindowTopTw(this);
-        m_gauche = ui::WindowLeftTw(this);
-    }
-    SauveGeometrie();
+    RetientEtSauve();
     m_fichier.Ferme();
     return true;
 }
@@ -398,12 +367,12 @@ void Fvadu9::MontreFenetreDessous()
         gSolIdSel = 0;
         gLVActif = true;
     }
-    FormBase::MontreFenetreDessous();
+    FenetreMvt::MontreFenetreDessous();
 }
 
 void Fvadu9::resizeEvent(QResizeEvent* e)
 {
-    FormBase::resizeEvent(e);
+    FenetreMvt::resizeEvent(e);
     Im1->setGeometry(rect());
 }
 
@@ -763,8 +732,7 @@ void Fvadu9::btnCns_Click()
     if (!OuvrirFvadu41)
         return;
     gSolIdSel = gSolde.Sol_Id;
-    m_haut = ui::WindowTopTw(this);
-    m_gauche = ui::WindowLeftTw(this);
+    RetientPlace();
     hide();
     OuvrirFvadu41(*this);
 }
@@ -774,8 +742,7 @@ void Fvadu9::Notes_Click()
     Controle_Saisie(Controles(), false);
     if (gSaisieInvalide != 0 || !OuvrirFvaduB)
         return;
-    m_haut = ui::WindowTopTw(this);
-    m_gauche = ui::WindowLeftTw(this);
+    RetientPlace();
     hide();
     OuvrirFvaduB(*this);
 }
@@ -793,15 +760,7 @@ void Fvadu9::EcrireSortie(int32_t quantite, double prix, QString& etape, bool& c
     }
     etape = QStringLiteral("Sortie");
     Sortie_Clear();
-    gSortie.Cli_Id = gCliId;
-    gSortie.Pay_Id = gPayId;
-    gSortie.Ter_Id = gTerId;
-    gSortie.Cat_Id = gCatId;
-    gSortie.App_Id = gAppId;
-    gSortie.Cru_Id = gCruId;
-    gSortie.Mil_Id = gMilId;
-    gSortie.Cnt_Id = gCntId;
-    gSortie.Cnd_Id = gCndId;
+    IdsSelection(gSortie);
     gSortie.QtéCnt = quantite;
     gSortie.QtéCnd = 0;
     gSortie.PrixUn = prix;
@@ -841,10 +800,10 @@ void Fvadu9::EcrireSortie(int32_t quantite, double prix, QString& etape, bool& c
         for (const mvt::Rec_CaseMvt& c : m_fichier.CasesChoisies()) {
             gRng.Nom = vb::Trim(c.NomRng);
             Rng_FindByNom(gRng, false);
-            const QString cellule = vb::Trim(c.Cellule);
-            const int virgule = static_cast<int>(cellule.indexOf(u','));
-            gRDt.Lig = vb::Trim(virgule < 0 ? cellule : cellule.left(virgule));
-            gRDt.Col = virgule < 0 ? QString() : vb::Trim(cellule.mid(virgule + 1));
+            QString lig, col;
+            CelluleLigCol(c.Cellule, lig, col);
+            gRDt.Lig = lig;
+            gRDt.Col = col;
             gRDt.Rng_Id = gRng.Rng_Id;
             RDt_FindByCell(gRDt);
             // A cell that is empty, or holds another wine, is refused alike.

@@ -2,7 +2,7 @@
 // The exit window: bottles taken out of the cellar.
 #include <functional>
 
-#include "app/FormBase.h"
+#include "ui/movements/FenetreMvt.h"
 #include "ui/movements/Mouvements.h"
 
 class QComboBox;
@@ -13,7 +13,7 @@ class QPushButton;
 
 extern int32_t gNbCasesSortie;  // cells chosen for the exit being typed
 
-class Fvadu9 : public FormBase {
+class Fvadu9 : public FenetreMvt {
     Q_OBJECT
 public:
     explicit Fvadu9(QWidget* parent = nullptr);
@@ -75,7 +75,6 @@ private:
     void CasesOubliees();
     void DateDuJour();
     mvt::FichierCases m_fichier;
-    int m_haut = 0, m_gauche = 0;
     bool m_gardeAchat = false, m_gardeApres = false, m_gardeAvant = false;
 };
 

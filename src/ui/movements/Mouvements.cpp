@@ -79,6 +79,14 @@ void CleClaVinCourante()
     gClaVin.Mil_Id = gMill.Mil_Id;
 }
 
+void CelluleLigCol(const QString& cellule, QString& lig, QString& col)
+{
+    const QString c = vb::Trim(cellule);
+    const qsizetype virgule = c.indexOf(u',');
+    lig = vb::Trim(virgule < 0 ? c : c.left(virgule));
+    col = virgule < 0 ? QString() : vb::Trim(c.mid(virgule + 1));
+}
+
 namespace {
 
 bool Choisi(const QComboBox* l)

@@ -9,6 +9,8 @@
 #include <functional>
 #include <vector>
 
+#include "app/Selection.h"
+
 class QComboBox;
 class QFile;
 class QLabel;
@@ -51,6 +53,21 @@ void ChargeVinLigne(const Rec_Solde& ligne);
 void CleEntreeCourante(int32_t cli);
 // The six wine ids of gClaVin from the current records.
 void CleClaVinCourante();
+// The ids of the current selection into a movement record (an entry or an exit).
+template <class Mouvement> void IdsSelection(Mouvement& m)
+{
+    m.Cli_Id = gCliId;
+    m.Pay_Id = gPayId;
+    m.Ter_Id = gTerId;
+    m.Cat_Id = gCatId;
+    m.App_Id = gAppId;
+    m.Cru_Id = gCruId;
+    m.Mil_Id = gMilId;
+    m.Cnt_Id = gCntId;
+    m.Cnd_Id = gCndId;
+}
+// A cell text ("A, 12") cut at its first comma: row label and column, trimmed.
+void CelluleLigCol(const QString& cellule, QString& lig, QString& col);
 
 // Loads and shows a window that deletes itself when it closes (the caller has hidden itself).
 template <class Fenetre> Fenetre* OuvreFenetre(QWidget* parent)
