@@ -5,6 +5,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
+#include "app/MVadu1.h"
 #include "platform/ui/Twips.h"
 #include "ui/movements/Mouvements.h"
 
@@ -25,6 +26,22 @@ void FenetreMvt::RetientEtSauve()
     if (windowState() == Qt::WindowNoState)
         RetientPlace();
     SauveGeometrie();
+}
+
+void FenetreMvt::MontreFenetreDessous()
+{
+    if (gPile[gNivPile] == QLatin1String("5")) {
+        gSolIdSel = 0;
+        gLVActif = true;
+    }
+    FormBase::MontreFenetreDessous();
+}
+
+void FenetreMvt::resizeEvent(QResizeEvent* e)
+{
+    FormBase::resizeEvent(e);
+    if (m_fond)
+        m_fond->setGeometry(rect());
 }
 
 QLabel* FenetreMvt::Etiquette(const char* nom, int x, int y, int w, int h)

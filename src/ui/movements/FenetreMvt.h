@@ -27,5 +27,10 @@ protected:
     // A field every movement needs has the tool-tip background colour.
     static void Principal(QWidget* w);
 
+    // Going back to the report window hands no stock line and lets its list react again.
+    void MontreFenetreDessous() override;
+    void resizeEvent(QResizeEvent* e) override;
+
     int m_haut = 0, m_gauche = 0;
+    QLabel* m_fond = nullptr;  // background picture, over the whole window
 };

@@ -110,6 +110,7 @@ void Fvadu2::creeControles()
     Im1 = new QLabel(this);
     Im1->setObjectName(QStringLiteral("Im1"));
     Im1->setScaledContents(true);
+    m_fond = Im1;
     Im1->installEventFilter(this);
     Im1->setContextMenuPolicy(Qt::NoContextMenu);
 
@@ -462,20 +463,6 @@ void Fvadu2::Form_Unload()
     m_fichier.Ferme();
 }
 
-void Fvadu2::MontreFenetreDessous()
-{
-    if (gPile[gNivPile] == QLatin1String("5")) {
-        gSolIdSel = 0;
-        gLVActif = true;
-    }
-    FenetreMvt::MontreFenetreDessous();
-}
-
-void Fvadu2::resizeEvent(QResizeEvent* e)
-{
-    FenetreMvt::resizeEvent(e);
-    Im1->setGeometry(rect());
-}
 
 // ---- lists ------------------------------------------------------------------
 

@@ -286,43 +286,21 @@ void Fvadu2::Enregistrer_Entree()
 
     // B. One transaction; a busy or changed row is tried once more from the input.
     const int32_t claTrouve = gClaVin.Cla_Id;
-    QString table, etape;
+    RapportEcriture rapport{QStringLiteral("FVadu2"), QStringLiteral("Fvadu2"), {}, {},
+                            QStringLiteral("Transaction_Error"), false};
     bool caseOccupee = false;
-    bool enregistre = false;
-    for (int essai = 0;; ++essai) {
-        gClaVin.Cla_Id = claTrouve;
-        try {
-            EcrireEntree(prixUn, prixUE, devOri, majCru, table, etape, caseOccupee);
-            enregistre = !caseOccupee;
-            break;
-        } catch (const vb::Error& e) {
-            const bool reessai = e.number == vb::ErrDbUnspecified || e.number == vb::ErrDbConcurrency;
-            if (reessai && essai == 0) {
-                Entree_Close();
-                Solde_Close();
-                ClaVin_Close();
-                continue;
-            }
-            if (e.number == vb::ErrDbPermission) {
-                AffMessage(L("1102mes"), 64, QString());
-                ui::EndProgram();
-            }
-            if (reessai) {
-                const QString commentaire = gLogin ? L("1120mes") + QStringLiteral("\r\n") + etape
-                                                   : QStringLiteral("System error ") + etape;
-                Rapport_Erreur(e, QStringLiteral("FVadu2"), QStringLiteral("Enre_Click"), gFicPath, table,
-                               QStringLiteral("Transaction_Error"), 0, commentaire);
-                break;
-            }
-            Rapport_Erreur(e, QStringLiteral("FVadu2"), QStringLiteral("Enre_Click"), gFicPath, table,
-                           QStringLiteral("Transaction_Error"), -1, etape);
-            ui::EndProgram();
-        } catch (const std::exception& e) {
-            Rapport_Erreur(e, QStringLiteral("FVadu2"), QStringLiteral("Enre_Click"), gFicPath, table,
-                           QStringLiteral("Transaction_Error"), -1, etape);
-            ui::EndProgram();
-        }
-    }
+    const bool ecrit = EcritAvecReprise(
+        [&] {
+            gClaVin.Cla_Id = claTrouve;
+            EcrireEntree(prixUn, prixUE, devOri, majCru, rapport.table, rapport.etape, caseOccupee);
+        },
+        [] {
+            Entree_Close();
+            Solde_Close();
+            ClaVin_Close();
+        },
+        rapport);
+    const bool enregistre = ecrit && !caseOccupee;
     if (caseOccupee) {
         AffMessage(L("1144mes"), 64, QString());
         Empl->setFocus();
@@ -339,8 +317,8 @@ void Fvadu2::Enregistrer_Entree()
             try {
                 Imprimer_Coupon(Qté->text(), Achat->text(), m_fichier.CasesChoisies());
             } catch (const vb::Error& e) {
-                Rapport_Erreur(e, QStringLiteral("FVadu2"), QStringLiteral("Imprimer_Coupon"), gFicPath, table,
-                               QStringLiteral("Transaction_Error"), 0, etape);
+                Rapport_Erreur(e, QStringLiteral("FVadu2"), QStringLiteral("Imprimer_Coupon"), gFicPath,
+                               rapport.table, QStringLiteral("Transaction_Error"), 0, rapport.etape);
             }
         }
     }

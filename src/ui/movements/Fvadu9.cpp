@@ -85,6 +85,7 @@ void Fvadu9::creeControles()
     Im1 = new QLabel(this);
     Im1->setObjectName(QStringLiteral("Im1"));
     Im1->setScaledContents(true);
+    m_fond = Im1;
     auto etiquette = [this](const char* nom, int x, int y, int w, int h = 300) { return Etiquette(nom, x, y, w, h); };
     auto cadre = [&](const char* nom, int x, int y, int w) {
         QLabel* l = etiquette(nom, x, y, w, 330);
@@ -361,20 +362,6 @@ bool Fvadu9::Form_QueryUnload()
 
 void Fvadu9::Form_Unload() {}
 
-void Fvadu9::MontreFenetreDessous()
-{
-    if (gPile[gNivPile] == QLatin1String("5")) {
-        gSolIdSel = 0;
-        gLVActif = true;
-    }
-    FenetreMvt::MontreFenetreDessous();
-}
-
-void Fvadu9::resizeEvent(QResizeEvent* e)
-{
-    FenetreMvt::resizeEvent(e);
-    Im1->setGeometry(rect());
-}
 
 // ---- cascade ----------------------------------------------------------------
 
@@ -880,35 +867,19 @@ void Fvadu9::Enregistrer_Sortie()
         AffMessage(Lire_Lang(QStringLiteral("Fvadu21994mes")), 48, QString());
         return;
     }
-    QString etape = QStringLiteral("Sortie");
+    RapportEcriture rapport{QStringLiteral("FVadu9"), QStringLiteral("Fvadu9"), {}, QStringLiteral("Sortie"),
+                            QStringLiteral("Transaction_Erreur"), true};
     bool caseAbsente = false, insuffisant = false;
-    for (int essai = 0;; ++essai) {
-        try {
-            EcrireSortie(quantite, prix, etape, caseAbsente, insuffisant);
-            break;
-        } catch (const vb::Error& e) {
-            const bool reessai = e.number == vb::ErrDbUnspecified || e.number == vb::ErrDbConcurrency;
-            if (reessai && essai == 0) {
-                Sortie_Close();
-                Solde_Close();
-                continue;
-            }
-            if (e.number == vb::ErrDbPermission) {
-                AffMessage(L("1102mes"), 64, QString());
-                ui::EndProgram();
-            }
-            if (reessai) {
-                Rapport_Erreur(e, QStringLiteral("FVadu9"), QStringLiteral("Enre_Click"), gFicPath, QString(),
-                               QStringLiteral("Transaction_Error"), 0,
-                               gLogin ? L("1120mes") + QStringLiteral("\r\n") + etape
-                                      : QStringLiteral("System error ") + etape);
-                break;
-            }
-            Rapport_Erreur(e, QStringLiteral("FVadu9"), QStringLiteral("Enre_Click"), gFicPath, QString(),
-                           QStringLiteral("Transaction_Erreur"), -1, QStringLiteral("System error ") + etape);
-            ui::EndProgram();
-        }
-    }
+    const bool ecrit = EcritAvecReprise(
+        [&] {
+            caseAbsente = insuffisant = false;
+            EcrireSortie(quantite, prix, rapport.etape, caseAbsente, insuffisant);
+        },
+        [] {
+            Sortie_Close();
+            Solde_Close();
+        },
+        rapport);
     if (caseAbsente) {
         AffMessage(L("1134mes"), 64, QString());
         Empl->setFocus();
@@ -919,7 +890,7 @@ void Fvadu9::Enregistrer_Sortie()
         Qté->setFocus();
         return;
     }
-    if (gMesCnf && gRafMenuCar == QLatin1String("1"))
+    if (gMesCnf && ecrit)
         AffMessage(L("0158mes"), 64, QString());
     // Cleared for the next exit.
     Qté->clear();

@@ -62,9 +62,7 @@ protected:
     bool Form_QueryUnload() override;
     void Form_Unload() override;
     void Form_Activate() override;
-    void MontreFenetreDessous() override;
     bool eventFilter(QObject* o, QEvent* e) override;
-    void resizeEvent(QResizeEvent* e) override;
 
 private:
     void creeControles();

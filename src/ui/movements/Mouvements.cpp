@@ -26,6 +26,7 @@
 #include "db/access/Solde.h"
 #include "db/access/Terroir.h"
 #include "db/access/Titre.h"
+#include "platform/ui/Fin.h"
 #include "platform/vb/Vb.h"
 
 int16_t gSaisieInvalide = 0;
@@ -77,6 +78,41 @@ void CleClaVinCourante()
     gClaVin.App_Id = gApp.App_Id;
     gClaVin.Cru_Id = gCru.Cru_Id;
     gClaVin.Mil_Id = gMill.Mil_Id;
+}
+
+bool EcritAvecReprise(const std::function<void()>& ecrire, const std::function<void()>& relire,
+                      RapportEcriture& r)
+{
+    auto texte = [&r](const char* cle) { return Lire_Lang(r.section + QLatin1String(cle)); };
+    for (int essai = 0;; ++essai) {
+        try {
+            ecrire();
+            return true;
+        } catch (const vb::Error& e) {
+            const bool reessai = e.number == vb::ErrDbUnspecified || e.number == vb::ErrDbConcurrency;
+            if (reessai && essai == 0) {
+                relire();
+                continue;
+            }
+            if (e.number == vb::ErrDbPermission) {
+                AffMessage(texte("1102mes"), 64, QString());
+                ui::EndProgram();
+            }
+            if (reessai) {
+                const QString commentaire = gLogin ? texte("1120mes") + QStringLiteral("\r\n") + r.etape
+                                                   : QStringLiteral("System error ") + r.etape;
+                Rapport_Erreur(e, r.module, QStringLiteral("Enre_Click"), gFicPath, r.table,
+                               QStringLiteral("Transaction_Error"), 0, commentaire);
+                return false;
+            }
+            Rapport_Erreur(e, r.module, QStringLiteral("Enre_Click"), gFicPath, r.table, r.labelGrave, -1,
+                           r.prefixeGrave ? QStringLiteral("System error ") + r.etape : r.etape);
+            ui::EndProgram();
+        } catch (const std::exception& e) {
+            Rapport_Erreur(e, r.module, QStringLiteral("Enre_Click"), gFicPath, r.table, r.labelGrave, -1, r.etape);
+            ui::EndProgram();
+        }
+    }
 }
 
 void CelluleLigCol(const QString& cellule, QString& lig, QString& col)

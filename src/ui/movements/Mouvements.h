@@ -66,6 +66,23 @@ template <class Mouvement> void IdsSelection(Mouvement& m)
     m.Cnt_Id = gCntId;
     m.Cnd_Id = gCndId;
 }
+// How a movement save reports the errors of its transaction.
+struct RapportEcriture {
+    QString module;             // "FVadu2", "FVadu9"
+    QString section;            // text section of the window's messages
+    QString table;              // table text of the report, as the writes go
+    QString etape;              // step text, as the writes go
+    QString labelGrave;         // label of an error that ends the program
+    bool prefixeGrave = false;  // "System error " before the step text of such an error
+};
+// Runs ecrire (which opens and commits its own transaction). A busy engine or
+// a row changed since read: relire, then ecrire once more from the window's
+// input; the second time it is reported and false returned (nothing stored).
+// Permission denied: told, and the program ends; any other error: reported,
+// and the program ends.
+bool EcritAvecReprise(const std::function<void()>& ecrire, const std::function<void()>& relire,
+                      RapportEcriture& r);
+
 // A cell text ("A, 12") cut at its first comma: row label and column, trimmed.
 void CelluleLigCol(const QString& cellule, QString& lig, QString& col);
 
