@@ -4,6 +4,7 @@
 #include "app/FormBase.h"
 
 class QComboBox;
+class QFont;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -24,6 +25,20 @@ protected:
     QComboBox* Liste(const char* nom, int x, int y, int w, bool saisie, bool principal);
     QLineEdit* Texte(const char* nom, int x, int y, int w);
     QPushButton* Bouton(const char* nom, int x, int y, int w);
+    // The program title in red at the top right, the notice line under it.
+    void Entete(QLabel*& titre, QLabel*& notice, const QFont& police);
+
+    // The movement date, the drinking window and the years, checked before a
+    // save: the first fault is told, its box selected and focused; false then.
+    struct ChampsDates {
+        QLineEdit *Achat, *Apres, *Avant, *Garde, *Apo1, *Apo2;
+        QString section;      // text section of the date and month messages
+        int iconeDate;        // icon of the date message
+        const char* cles[3];  // messages of the three years (full keys)
+        bool* suspension;     // the windows' flag that holds their typing aids off
+    };
+    static bool ControleDates(const ChampsDates& c);
+
     // A field every movement needs has the tool-tip background colour.
     static void Principal(QWidget* w);
 

@@ -124,20 +124,7 @@ void Fvadu2::creeControles()
     // Heading: owner at the left, the program title and the notice at the right.
     Label13 = etiquette("Label13", 120, 90, 5200, 300);
     Label13->setFont(ui::Police(QStringLiteral("Tahoma"), 9.75, true));
-    Etiquette9 = etiquette("Etiquette9", 5600, 30, 5620, 420);
-    Etiquette9->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Etiquette9->setFont(ui::Police(QStringLiteral("Times New Roman"), 15.75, true, true));
-    {
-        QFont f = Etiquette9->font();
-        f.setUnderline(true);
-        Etiquette9->setFont(f);
-        QPalette p = Etiquette9->palette();
-        p.setColor(QPalette::WindowText, Qt::red);
-        Etiquette9->setPalette(p);
-    }
-    Etiquette10 = etiquette("Etiquette10", 5600, 450, 5620, 240);
-    Etiquette10->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Etiquette10->setFont(ui::Police(QStringLiteral("Tahoma"), 6.75));
+    Entete(Etiquette9, Etiquette10, ui::Police(QStringLiteral("Times New Roman"), 15.75, true, true));
 
     // Country and region; appellation.
     const int xl = 120, wl = 1500, xc = 1680;

@@ -185,42 +185,9 @@ void Fvadu2::Enregistrer_Entree()
         return;
     int32_t quantite = 0;
     mvt::QuantiteValide(Qté->text(), quantite);
-    double date = 0;
-    if (!mvt::DateMouvementValide(Achat->text(), gFmtDate, date)) {
-        Achat->setSelection(0, 10);
-        Achat->setFocus();
-        AffMessage(L("0270mes"), 16, QString());
+    if (!ControleDates({Achat, Apres, Avant, Garde, Apo1, Apo2, QStringLiteral("Fvadu2"), 16,
+                        {"Fvadu22186mes", "Fvadu22188mes", "Fvadu22190mes"}, &RemplissageEnCours}))
         return;
-    }
-    gDateDebut = date;
-    for (QLineEdit* b : {Apres, Avant}) {
-        int32_t m = 0;
-        if (!mvt::MoisSaisi(b->text(), m)) {
-            AffMessage(L("0352mes"), 48, QString());
-            b->setSelection(0, 7);
-            b->setFocus();
-            return;
-        }
-    }
-    const std::pair<QLineEdit*, const char*> annees[] = {{Garde, "2186mes"}, {Apo1, "2188mes"}, {Apo2, "2190mes"}};
-    for (const auto& [b, cle] : annees) {
-        RemplissageEnCours = true;
-        b->setText(vb::Trim(b->text()));
-        RemplissageEnCours = false;
-        if (!mvt::AnneeValide(b->text())) {
-            ui::Beep();
-            AffMessage(L(cle), 48, QString());
-            b->selectAll();
-            b->setFocus();
-            return;
-        }
-    }
-    RemplissageEnCours = true;
-    if (Apo1->text().isEmpty() && !Apo2->text().isEmpty())
-        Apo1->setText(Apo2->text());
-    else if (!Apo1->text().isEmpty() && Apo2->text().isEmpty())
-        Apo2->setText(Apo1->text());
-    RemplissageEnCours = false;
 
     double prixSaisi = 0;
     if (!mvt::PrixSaisi(PUA->text(), prixSaisi)) {

@@ -105,19 +105,7 @@ void Fvadu9::creeControles()
     };
     Label12 = etiquette("Label12", 120, 90, 5200);
     Label12->setFont(ui::Police(QStringLiteral("Tahoma"), 9.75, true));
-    Etiquette9 = etiquette("Etiquette9", 5600, 30, 5620, 420);
-    Etiquette9->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    {
-        QFont f = ui::Police(QStringLiteral("Tahoma"), 14, true, true);
-        f.setUnderline(true);
-        Etiquette9->setFont(f);
-        QPalette p = Etiquette9->palette();
-        p.setColor(QPalette::WindowText, Qt::red);
-        Etiquette9->setPalette(p);
-    }
-    Etiquette10 = etiquette("Etiquette10", 5600, 450, 5620, 240);
-    Etiquette10->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Etiquette10->setFont(ui::Police(QStringLiteral("Tahoma"), 6.75));
+    Entete(Etiquette9, Etiquette10, ui::Police(QStringLiteral("Tahoma"), 14, true, true));
     const int xl = 120, wl = 1500, xc = 1680;
     legende("Label4", xl, 870, wl);
     LPays = liste("LPays", xc, 840, 3600);
@@ -813,40 +801,9 @@ void Fvadu9::Enregistrer_Sortie()
     Controle_Saisie(Controles(), true);
     if (gSaisieInvalide != 0)
         return;
-    double date = 0;
-    if (!mvt::DateMouvementValide(Achat->text(), gFmtDate, date)) {
-        Achat->setSelection(0, 10);
-        Achat->setFocus();
-        AffMessage(L("0270mes"), 48, QString());
+    if (!ControleDates({Achat, Apres, Avant, Garde, Apo1, Apo2, QStringLiteral("Fvadu9"), 48,
+                        {"Fvadu22188mes", "Fvadu22188mes", "Fvadu22190mes"}, &mSaisieBloquee}))
         return;
-    }
-    gDateDebut = date;
-    for (QLineEdit* b : {Apres, Avant}) {
-        int32_t m = 0;
-        if (!mvt::MoisSaisi(b->text(), m)) {
-            AffMessage(L("0352mes"), 48, QString());
-            b->selectAll();
-            b->setFocus();
-            return;
-        }
-    }
-    for (QLineEdit* b : {Garde, Apo1, Apo2}) {
-        mSaisieBloquee = true;
-        b->setText(vb::Trim(b->text()));
-        mSaisieBloquee = false;
-        if (!mvt::AnneeValide(b->text())) {
-            ui::Beep();
-            AffMessage(Lire_Lang(b == Apo2 ? QStringLiteral("Fvadu22190mes") : QStringLiteral("Fvadu22188mes")), 48,
-                       QString());
-            b->selectAll();
-            b->setFocus();
-            return;
-        }
-    }
-    if (Apo1->text().isEmpty() && !Apo2->text().isEmpty())
-        Apo1->setText(Apo2->text());
-    if (!Apo1->text().isEmpty() && Apo2->text().isEmpty())
-        Apo2->setText(Apo1->text());
     int32_t quantite = 0;
     mvt::QuantiteValide(Qté->text(), quantite);
     Rng_Open();
