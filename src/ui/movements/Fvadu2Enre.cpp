@@ -151,22 +151,11 @@ void Fvadu2::EcrireEntree(double prixUn, double prixUE, const QString& devOri, b
     table = QStringLiteral("Rangement");
     if (gPlan) {
         for (const mvt::Rec_CaseMvt& c : m_fichier.CasesChoisies()) {
-            gRng.Nom = vb::Trim(c.NomRng);
-            Rng_FindByNom(gRng, false);
-            QString lig, col;
-            CelluleLigCol(c.Cellule, lig, col);
-            gRDt.Lig = lig;
-            gRDt.Col = col;
-            gRDt.Rng_Id = gRng.Rng_Id;
-            RDt_FindByCell(gRDt);
-            if (gEtatRDt.Fin == 0) {
+            if (CaseOccupee(c)) {
                 caseOccupee = true;
                 return;  // the guard rolls back
             }
-            gRDt.Lig = lig;
-            gRDt.Col = col;
             gRDt.Sol_Id = gSolde.Sol_Id;
-            gRDt.Rng_Id = gRng.Rng_Id;
             etape = QStringLiteral("Save RDt");
             Ecriture(etape);
             RDt_AddNew(gRDt);

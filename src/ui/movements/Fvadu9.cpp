@@ -773,16 +773,8 @@ void Fvadu9::EcrireSortie(int32_t quantite, double prix, QString& etape, bool& c
     if (gPlan) {
         etape = QStringLiteral("Rangement");
         for (const mvt::Rec_CaseMvt& c : m_fichier.CasesChoisies()) {
-            gRng.Nom = vb::Trim(c.NomRng);
-            Rng_FindByNom(gRng, false);
-            QString lig, col;
-            CelluleLigCol(c.Cellule, lig, col);
-            gRDt.Lig = lig;
-            gRDt.Col = col;
-            gRDt.Rng_Id = gRng.Rng_Id;
-            RDt_FindByCell(gRDt);
             // A cell that is empty, or holds another wine, is refused alike.
-            if (gEtatRDt.Fin != 0 || gRDt.Sol_Id != gSolde.Sol_Id) {
+            if (!CaseOccupee(c) || gRDt.Sol_Id != gSolde.Sol_Id) {
                 caseAbsente = true;
                 return;
             }

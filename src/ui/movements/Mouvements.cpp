@@ -23,6 +23,8 @@
 #include "db/access/ListeNoms.h"
 #include "db/access/Mill.h"
 #include "db/access/Pays.h"
+#include "db/access/RDt.h"
+#include "db/access/Rng.h"
 #include "db/access/Solde.h"
 #include "db/access/Terroir.h"
 #include "db/access/Titre.h"
@@ -121,6 +123,24 @@ void CelluleLigCol(const QString& cellule, QString& lig, QString& col)
     const qsizetype virgule = c.indexOf(u',');
     lig = vb::Trim(virgule < 0 ? c : c.left(virgule));
     col = virgule < 0 ? QString() : vb::Trim(c.mid(virgule + 1));
+}
+
+bool CaseOccupee(const mvt::Rec_CaseMvt& c)
+{
+    gRng.Nom = vb::Trim(c.NomRng);
+    Rng_FindByNom(gRng, false);
+    QString lig, col;
+    CelluleLigCol(c.Cellule, lig, col);
+    gRDt.Lig = lig;
+    gRDt.Col = col;
+    gRDt.Rng_Id = gRng.Rng_Id;
+    RDt_FindByCell(gRDt);
+    if (gEtatRDt.Fin == 0)
+        return true;
+    gRDt.Lig = lig;
+    gRDt.Col = col;
+    gRDt.Rng_Id = gRng.Rng_Id;
+    return false;
 }
 
 namespace {

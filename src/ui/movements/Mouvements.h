@@ -85,6 +85,12 @@ bool EcritAvecReprise(const std::function<void()>& ecrire, const std::function<v
 
 // A cell text ("A, 12") cut at its first comma: row label and column, trimmed.
 void CelluleLigCol(const QString& cellule, QString& lig, QString& col);
+namespace mvt {
+struct Rec_CaseMvt;
+}
+// The rack of a work-file record into gRng and its cell looked up into gRDt;
+// true when a bottle is recorded there (gRDt then holds its row).
+bool CaseOccupee(const mvt::Rec_CaseMvt& c);
 
 // Loads and shows a window that deletes itself when it closes (the caller has hidden itself).
 template <class Fenetre> Fenetre* OuvreFenetre(QWidget* parent)
