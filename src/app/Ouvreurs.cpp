@@ -23,6 +23,17 @@ bool Ouvreur_Existe(const QString& nom)
     return ouvreurs().contains(nom.toLower());
 }
 
+void Ouvreur_ToutRetirer()
+{
+    ouvreurs().clear();
+}
+
+const Ouvreur* Ouvreur_Trouve(const QString& nom)
+{
+    const auto it = ouvreurs().constFind(nom.toLower());
+    return it == ouvreurs().constEnd() ? nullptr : &*it;
+}
+
 bool Ouvreur_Ouvre(const QString& nom)
 {
     const auto it = ouvreurs().constFind(nom.toLower());

@@ -10,5 +10,9 @@ using Ouvreur = std::function<void()>;
 // Replaces any opener of that name; an empty function removes it.
 void Ouvreur_Enregistre(const QString& nom, Ouvreur ouvre);
 bool Ouvreur_Existe(const QString& nom);
+// The opener of that name, nullptr when none.
+const Ouvreur* Ouvreur_Trouve(const QString& nom);
+// Forgets every opener (tests start from none).
+void Ouvreur_ToutRetirer();
 // Opens the window; false when it has no opener.
 bool Ouvreur_Ouvre(const QString& nom);

@@ -1,22 +1,50 @@
-// The windows that the main window's commands open, by the name its command
-// table gives them: one line each, {name, opener}.
-#include <map>
+// The windows that the program's commands open, by the name the commands give
+// them: one line each, {name, opener}.
+#include <utility>
 
+#include "app/Ouvreurs.h"
 #include "import/ImpExp.h"
 #include "inventory/FInvt01.h"
+#include "reports/Fvadu5.h"
+#include "reports/Fvadu6.h"
+#include "reports/Fvadu8.h"
+#include "reports/FvaduA.h"
+#include "reports/FvaduD.h"
+#include "reports/Requetes.h"
 #include "ui/main/Commandes.h"
+#include "ui/movements/Dialogues.h"
+#include "ui/movements/Fvadu2.h"
+#include "ui/movements/Fvadu31.h"
+#include "ui/movements/Fvadu9.h"
 #include "ui/refdata/FvaduG.h"
 #include "ui/refdata/FvaduJ.h"
 #include "ui/refdata/FvaduO.h"
 
-std::map<QString, Ouvreur>& Fvadu1_Branchements()
+void Fvadu1_Branchements()
 {
-    static std::map<QString, Ouvreur> b = {
-        {QStringLiteral("FInvt01"), [] { FInvt01::Affiche(nullptr); }},
-        {QStringLiteral("ImpExp"), [] { ImpExp::Affiche(nullptr); }},
-        {QStringLiteral("FvaduG"), [] { FvaduG::Ouvre(nullptr); }},
-        {QStringLiteral("FvaduJ"), [] { FvaduJ::Ouvre(nullptr); }},
-        {QStringLiteral("FvaduO"), [] { FvaduO::Ouvre(nullptr, gSolIdSel); }},
-    };
-    return b;
+    static const bool fait = [] {
+        const std::pair<const char*, Ouvreur> fenetres[] = {
+            {"FInvt01", [] { FInvt01::Affiche(nullptr); }},
+            {"ImpExp", [] { ImpExp::Affiche(nullptr); }},
+            {"FvaduG", [] { FvaduG::Ouvre(nullptr); }},
+            {"FvaduJ", [] { FvaduJ::Ouvre(nullptr); }},
+            {"FvaduO", [] { FvaduO::Ouvre(nullptr, gSolIdSel); }},
+            {"Fvadu5", [] { OuvrirFvadu5(nullptr); }},
+            {"Fvadu6", [] { OuvrirFvadu6(nullptr); }},
+            {"Fvadu8", [] { OuvrirFvadu8(nullptr); }},
+            {"FvaduA", [] { OuvrirFvaduA(nullptr); }},
+            {"FvaduD", [] { OuvrirFvaduD(nullptr); }},
+            {"Fvadu2", [] { Ouvrir_Fvadu2(gSolIdSel, nullptr); }},
+            {"Fvadu9", [] { Ouvrir_Fvadu9(gSolIdSel, nullptr); }},
+            {"Fvadu31", [] { Ouvrir_Fvadu31(nullptr); }},
+            {"FvaduB1", [] { Ouvrir_FvaduB1(nullptr); }},
+            {"FvaduW3", [] { Ouvrir_FvaduW3(nullptr); }},
+        };
+        for (const auto& [nom, ouvre] : fenetres)
+            Ouvreur_Enregistre(QLatin1String(nom), ouvre);
+        // The quit reminder counts the wines still to store.
+        gRequeteEtatStd = [](int16_t ordre) { qqEtat_Std(ordre); };
+        return true;
+    }();
+    (void)fait;
 }

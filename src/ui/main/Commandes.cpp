@@ -1,5 +1,7 @@
 #include "ui/main/Commandes.h"
 
+#include "app/Ouvreurs.h"
+
 #include <map>
 
 bool gRafMenu = false;
@@ -14,19 +16,17 @@ std::function<void()> gChargeAide = [] {};
 std::function<void()> gVerifieAide = [] {};
 std::function<void(int16_t)> gRequeteEtatStd = [](int16_t) {};
 
-std::map<QString, Ouvreur>& Fvadu1_Branchements();
+// Registers the program's windows with the openers by name, once.
+void Fvadu1_Branchements();
 
 void Fvadu1_Branche(const QString& nom, Ouvreur ouvreur)
 {
-    if (ouvreur)
-        Fvadu1_Branchements()[nom] = std::move(ouvreur);
-    else
-        Fvadu1_Branchements().erase(nom);
+    Fvadu1_Branchements();
+    Ouvreur_Enregistre(nom, std::move(ouvreur));
 }
 
 const Ouvreur* Fvadu1_Ouvreur(const QString& nom)
 {
-    auto& b = Fvadu1_Branchements();
-    const auto it = b.find(nom);
-    return it == b.end() ? nullptr : &it->second;
+    Fvadu1_Branchements();
+    return Ouvreur_Trouve(nom);
 }

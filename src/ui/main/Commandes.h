@@ -23,7 +23,7 @@ extern QString gModeLib;
 // Opens a window of another part of the program (or runs a command that
 // belongs there): the main window's command table names it, and the command
 // stops after its test while nothing is wired under that name.
-using Ouvreur = std::function<void()>;
+#include "app/Ouvreurs.h"
 // Wires (or, with an empty opener, unwires) a name.
 void Fvadu1_Branche(const QString& nom, Ouvreur ouvreur);
 // The opener wired under a name; nullptr when none.

@@ -78,6 +78,9 @@ protected:
     void SetUp() override
     {
         FrameTest::SetUp();
+        // No window of the program is wired: each test wires what it opens.
+        Fvadu1_Ouvreur(QString());
+        Ouvreur_ToutRetirer();
         gRepAppli = folder->path();
         gFicLang = folder->file("English.lang");
         gLangue = "English";

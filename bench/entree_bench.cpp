@@ -1,0 +1,254 @@
+// Times the entry window's own routines beside raw SQLite reading the same
+// rows, in the same run and on the same connection: the refill of its lists,
+// and the reads of the preselection of a stock line.
+//
+//   QT_QPA_PLATFORM=offscreen entree_bench FILE     (FILE made by gen_cellar)
+#include <QtCore/QFile>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <cstdio>
+#include <sqlite3.h>
+#include <vector>
+
+#include "Mesure.h"
+#include "app/MVadu1.h"
+#include "app/Selection.h"
+#include "db/Connexion.h"
+#include "db/TableSet.h"
+#include "db/access/App.h"
+#include "db/access/Art.h"
+#include "db/access/Categ.h"
+#include "db/access/Client.h"
+#include "db/access/Cont.h"
+#include "db/access/Cru.h"
+#include "db/access/Devise.h"
+#include "db/access/Entree.h"
+#include "db/access/Fournisseur.h"
+#include "db/access/Mill.h"
+#include "db/access/Pays.h"
+#include "db/access/Solde.h"
+#include "db/access/Terroir.h"
+#include "db/access/Titre.h"
+#include "platform/adodb/Connection.h"
+#include "platform/vb/Error.h"
+#include "ui/movements/Fvadu2.h"
+
+namespace {
+
+using mesure::bestMs;
+using mesure::sink;
+
+sqlite3* gDb = nullptr;
+
+struct Raw {
+    sqlite3_stmt* s = nullptr;
+    explicit Raw(const char* sql)
+    {
+        if (sqlite3_prepare_v2(gDb, sql, -1, &s, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(gDb));
+            std::exit(2);
+        }
+    }
+    ~Raw() { sqlite3_finalize(s); }
+    // Every row's columns read as texts or numbers.
+    long long lit()
+    {
+        long long n = 0;
+        while (sqlite3_step(s) == SQLITE_ROW)
+            for (int i = 0, c = sqlite3_column_count(s); i < c; ++i)
+                n += sqlite3_column_type(s, i) == SQLITE_TEXT
+                         ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, i)),
+                                             sqlite3_column_bytes(s, i))
+                               .trimmed()
+                               .size()
+                         : sqlite3_column_int64(s, i);
+        sqlite3_reset(s);
+        return n;
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2 || !QFile::exists(QString::fromLocal8Bit(argv[1]))) {
+        std::fprintf(stderr, "usage: entree_bench FILE   (FILE made by gen_cellar)\n");
+        return 2;
+    }
+    const int runs = 5;
+    try {
+        gCnx = std::make_unique<adodb::Connection>();
+        gCnx->Open(QString::fromLocal8Bit(argv[1]));
+        gCatalog.SetActiveConnection(gCnx.get());
+        gBaseOuverte = -1;
+        ReinitialiseEtats();
+        gDb = gCnx->Handle();
+        gCliId = 1;
+        gClient.Cli_Id = 1;
+        Client_FindById(gClient);
+        gDeviseCli.Dev_Id = gClient.Monnaie;
+        Devise_FindById(gDeviseCli);
+        gPlan = true;
+        gFmtDate = QStringLiteral("E");
+
+        // The list refill of the load, with a country and a region current.
+        Fvadu2 f;
+        {
+            Raw q("SELECT Pay_Id, Ter_Id FROM Solde WHERE Cli_Id = 1 ORDER BY Sol_Id LIMIT 1");
+            if (sqlite3_step(q.s) == SQLITE_ROW) {
+                gPays.Pay_Id = sqlite3_column_int(q.s, 0);
+                Pays_FindById(gPays);
+                gTerroir.Ter_Id = sqlite3_column_int(q.s, 1);
+                Terroir_FindById(gTerroir);
+            }
+        }
+        const double listes = bestMs(runs, [&] {
+            f.Init_Listes(0);
+            sink(f.LPays->count() + f.LMil->count());
+        });
+        const double listesRaw = bestMs(runs, [&] {
+            const char* const requetes[] = {
+                "SELECT PayLib FROM Pays ORDER BY PayLib",
+                "SELECT TerLib FROM Terroir WHERE Pay_Id = ?1 ORDER BY TerLib",
+                "SELECT AppLib FROM App WHERE Ter_Id = ?2 ORDER BY AppLib",
+                "SELECT TitLib FROM Titre ORDER BY TitLib",
+                "SELECT ArtLib FROM Art ORDER BY ArtLib",
+                "SELECT FouNom FROM Fournisseur ORDER BY FouNom",
+                "SELECT CatLib FROM Categ ORDER BY CatLib",
+                "SELECT CntLib FROM Cont ORDER BY CntLib",
+                "SELECT MilLib FROM Mill ORDER BY MilLib DESC",
+                "SELECT ClaLib FROM Classement ORDER BY ClaLib",
+                "SELECT Nom FROM Rng WHERE Cli_Id = ?3 ORDER BY Nom"};
+            for (const char* sql : requetes) {
+                Raw q(sql);
+                for (int i = 1, n = sqlite3_bind_parameter_count(q.s); i <= n; ++i) {
+                    const int v = i == 1 ? gPays.Pay_Id : i == 2 ? gTerroir.Ter_Id : gCliId;
+                    sqlite3_bind_int(q.s, i, v);
+                }
+                sink(q.lit());
+            }
+        });
+        mesure::report("window", QStringLiteral("list refill of the load"), listes, listesRaw);
+
+        // The reads of the preselection, for 200 stock lines of the owner.
+        std::vector<int> lignes;
+        {
+            Raw q("SELECT Sol_Id FROM Solde WHERE Cli_Id = 1 ORDER BY Sol_Id");
+            while (sqlite3_step(q.s) == SQLITE_ROW)
+                lignes.push_back(sqlite3_column_int(q.s, 0));
+        }
+        std::vector<int> choix;
+        for (size_t i = 0; i < 200 && !lignes.empty(); ++i)
+            choix.push_back(lignes[(i * 7919) % lignes.size()]);
+        const double lectures = bestMs(runs, [&] {
+            for (int id : choix) {
+                gSolde.Sol_Id = id;
+                Solde_FindById(gSolde);
+                gSoldeTmp.Sol_Id = id;
+                Solde_FindById(gSoldeTmp);
+                ChargeVinLigne(gSoldeTmp);
+                CleEntreeCourante(gSoldeTmp.Cli_Id);
+                Entree_FindByKey(gEntree);
+                gFournisseur.Fou_Id = gEntree.Fou_Id;
+                Fournisseur_FindById(gFournisseur);
+                sink(gFournisseur.Fou_Id + gMill.Mil_Id);
+            }
+        });
+        const double lecturesRaw = bestMs(runs, [&] {
+            Raw solde("SELECT * FROM Solde WHERE Sol_Id = ?1");
+            Raw pays("SELECT * FROM Pays WHERE Pay_Id = ?1");
+            Raw appel("SELECT * FROM App WHERE App_Id = ?1");
+            Raw ter("SELECT * FROM Terroir WHERE Ter_Id = ?1");
+            Raw cru("SELECT * FROM Cru WHERE Cru_Id = ?1");
+            Raw tit("SELECT * FROM Titre WHERE Tit_Id = ?1");
+            Raw art("SELECT * FROM Art WHERE Art_Id = ?1");
+            Raw cat("SELECT * FROM Categ WHERE Cat_Id = ?1");
+            Raw cnt("SELECT * FROM Cont WHERE Cnt_Id = ?1");
+            Raw mil("SELECT * FROM Mill WHERE Mil_Id = ?1");
+            Raw ent("SELECT * FROM Entree WHERE Cli_Id = ?1 AND Pay_Id = ?2 AND Ter_Id = ?3 AND Cat_Id = ?4 AND "
+                    "App_Id = ?5 AND Cru_Id = ?6 AND Mil_Id = ?7 AND Cnt_Id = ?8 ORDER BY MvE_Id DESC LIMIT 1");
+            Raw fou("SELECT * FROM Fournisseur WHERE Fou_Id = ?1");
+            Raw cle("SELECT s.Cli_Id, a.Pay_Id, a.Ter_Id, s.Cat_Id, s.App_Id, s.Cru_Id, s.Mil_Id, s.Cnt_Id, "
+                    "s.Pay_Id, c.Tit_Id, c.Art_Id FROM Solde s JOIN App a ON a.App_Id = s.App_Id JOIN Cru c ON "
+                    "c.Cru_Id = s.Cru_Id WHERE s.Sol_Id = ?1");
+            Raw fouId("SELECT Fou_Id FROM Entree WHERE Cli_Id = ?1 AND Pay_Id = ?2 AND Ter_Id = ?3 AND "
+                      "Cat_Id = ?4 AND App_Id = ?5 AND Cru_Id = ?6 AND Mil_Id = ?7 AND Cnt_Id = ?8 "
+                      "ORDER BY MvE_Id DESC LIMIT 1");
+            auto un = [](Raw& r, int id) {
+                sqlite3_bind_int(r.s, 1, id);
+                sink(r.lit());
+            };
+            for (int id : choix) {
+                un(solde, id);
+                un(solde, id);
+                int k[11] = {};
+                sqlite3_bind_int(cle.s, 1, id);
+                if (sqlite3_step(cle.s) == SQLITE_ROW)
+                    for (int i = 0; i < 11; ++i)
+                        k[i] = sqlite3_column_int(cle.s, i);
+                sqlite3_reset(cle.s);
+                un(pays, k[8]);
+                un(appel, k[4]);
+                un(ter, k[2]);
+                un(cru, k[5]);
+                un(tit, k[9]);
+                un(art, k[10]);
+                un(cat, k[3]);
+                un(cnt, k[7]);
+                un(mil, k[6]);
+                for (int i = 0; i < 8; ++i) {
+                    sqlite3_bind_int(ent.s, i + 1, k[i]);
+                    sqlite3_bind_int(fouId.s, i + 1, k[i]);
+                }
+                sink(ent.lit());
+                int fournisseur = 0;
+                if (sqlite3_step(fouId.s) == SQLITE_ROW)
+                    fournisseur = sqlite3_column_int(fouId.s, 0);
+                sqlite3_reset(fouId.s);
+                un(fou, fournisseur);
+            }
+        });
+        mesure::report("window", QStringLiteral("preselection reads of %1 stock lines").arg(choix.size()), lectures,
+                       lecturesRaw);
+        // The entry of the key recorded last, on its own: the costliest read.
+        std::vector<Rec_Entree> cles;
+        for (int id : choix) {
+            gSoldeTmp.Sol_Id = id;
+            Solde_FindById(gSoldeTmp);
+            ChargeVinLigne(gSoldeTmp);
+            CleEntreeCourante(gSoldeTmp.Cli_Id);
+            cles.push_back(gEntree);
+        }
+        const double entrees = bestMs(runs, [&] {
+            for (Rec_Entree& e : cles) {
+                Entree_FindByKey(e);
+                sink(e.MvE_Id);
+            }
+        });
+        const double entreesRaw = bestMs(runs, [&] {
+            Raw sol("SELECT s.Cli_Id, a.Pay_Id, a.Ter_Id, s.Cat_Id, s.App_Id, s.Cru_Id, s.Mil_Id, s.Cnt_Id FROM Solde s "
+                    "JOIN App a ON a.App_Id = s.App_Id WHERE s.Sol_Id = ?1");
+            Raw ent("SELECT * FROM Entree WHERE Cli_Id = ?1 AND Pay_Id = ?2 AND Ter_Id = ?3 AND Cat_Id = ?4 AND "
+                    "App_Id = ?5 AND Cru_Id = ?6 AND Mil_Id = ?7 AND Cnt_Id = ?8 ORDER BY MvE_Id DESC LIMIT 1");
+            for (int id : choix) {
+                sqlite3_bind_int(sol.s, 1, id);
+                int k[8] = {};
+                if (sqlite3_step(sol.s) == SQLITE_ROW)
+                    for (int i = 0; i < 8; ++i)
+                        k[i] = sqlite3_column_int(sol.s, i);
+                sqlite3_reset(sol.s);
+                for (int i = 0; i < 8; ++i)
+                    sqlite3_bind_int(ent.s, i + 1, k[i]);
+                sink(ent.lit());
+            }
+        });
+        mesure::report("family", QStringLiteral("of which the last entries of %1 keys").arg(choix.size()), entrees,
+                       entreesRaw);
+        DB_Close();
+    } catch (const vb::Error& e) {
+        std::fprintf(stderr, "entree_bench: %s (%ld)\n", qPrintable(e.description), e.number);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,466 @@
+#include "ui/movements/Dialogues.h"
+
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <cmath>
+
+#include "app/EtatRapport.h"
+#include "app/Langue.h"
+#include "app/MVadu1.h"
+#include "app/Messages.h"
+#include "app/Saisie.h"
+#include "app/Selection.h"
+#include "db/Setting.h"
+#include "db/access/App.h"
+#include "db/access/Art.h"
+#include "db/access/Categ.h"
+#include "db/access/Client.h"
+#include "db/access/Cont.h"
+#include "db/access/Cru.h"
+#include "db/access/Devise.h"
+#include "db/access/Mill.h"
+#include "db/access/Solde.h"
+#include "db/access/Titre.h"
+#include "platform/ui/Modal.h"
+#include "platform/ui/Twips.h"
+#include "platform/vb/Vb.h"
+#include "ui/movements/Mouvements.h"
+
+namespace {
+
+const CadreDialogue kL{"FvaduL", "FvaduL", "", 3585, 7350, 7350.0 / 3585, 7350.0 / 3585, true};
+const CadreDialogue kL1{"FvaduL1", "FvaduL1", "", 3585, 7350, 2.2, 7350.0 / 3585, false};
+const CadreDialogue kB1{"FvaduB1", "FVaduB1", "B1", 4065, 7605, 7605.0 / 4065, 7605.0 / 4065, true};
+const CadreDialogue kW3{"FvaduW3", "FvaduW3", "W3", 3600, 7710, 7710.0 / 3600, 7710.0 / 3600, true};
+
+int Rond(double v)
+{
+    return static_cast<int>(std::nearbyint(v));
+}
+
+QLabel* Etiquette(QWidget* p, const char* nom, int x, int y, int w, int h)
+{
+    auto* l = new QLabel(p);
+    l->setObjectName(QString::fromLatin1(nom));
+    ui::SetGeometryTw(l, x, y, w, h);
+    return l;
+}
+
+QPushButton* Bouton(QWidget* p, const char* nom, int x, int y, int w)
+{
+    auto* b = new QPushButton(p);
+    b->setObjectName(QString::fromLatin1(nom));
+    ui::SetGeometryTw(b, x, y, w, 450);
+    return b;
+}
+
+QString Proprietaire()
+{
+    return gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed();
+}
+
+}  // namespace
+
+DialogueMvt::DialogueMvt(const CadreDialogue& cadre, QWidget* parent)
+    : FormBase(QString::fromLatin1(cadre.nom), QString::fromLatin1(cadre.pile), parent), m_cadre(cadre)
+{
+    setFont(ui::Police(QStringLiteral("Tahoma"), 8.25));
+}
+
+QString DialogueMvt::cle(const char* suffixe) const
+{
+    return QString::fromLatin1(m_cadre.cles) + QLatin1String(suffixe);
+}
+
+QRect DialogueMvt::Maximisee(const CadreDialogue& c, const QSize& e)
+{
+    const int a = Rond(e.width() / c.rapport1);
+    if (e.height() >= a)
+        return QRect(0, Rond(e.height() - a) / 2, e.width(), a);
+    const int w = Rond(e.height() * c.rapport2);
+    return QRect(Rond(e.width() - w) / 2, 0, w, e.height());
+}
+
+QRect DialogueMvt::GeometrieLue(const CadreDialogue& c, int haut, int gauche, int largeur, int hauteur)
+{
+    if (c.plancher) {
+        haut = haut < 1 ? 0 : haut;
+        gauche = gauche < 1 ? 0 : gauche;
+        largeur = std::max(largeur, c.largeur);
+        hauteur = std::max(hauteur, c.hauteur);
+    }
+    return QRect(gauche, haut, largeur, hauteur);
+}
+
+void DialogueMvt::Form_Load()
+{
+    Textes();
+    ui::SetWindowSizeTw(this, m_cadre.largeur, m_cadre.hauteur);
+    // The first time, centred on the screen.
+    ui::MoveWindowTw(this, (ui::ScreenWidthTwips() - m_cadre.largeur) / 2,
+                     (ui::ScreenHeightTwips() - m_cadre.hauteur) / 2);
+    m_redimOK = false;
+    m_ControlPos.Init(this);
+    for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        m_ControlPos.AddProp(w);
+    auto lit = [this](const char* s, int defaut) {
+        return vb::CInt(vb::Val(Setting_Get(gSetting, cle(s), QString::number(defaut))));
+    };
+    const QRect g = GeometrieLue(m_cadre, lit("Top", ui::WindowTopTw(this)), lit("Left", ui::WindowLeftTw(this)),
+                                 lit("W", m_cadre.largeur), lit("H", m_cadre.hauteur));
+    if (m_cadre.plancher)
+        setMinimumSize(vb::twipsToPx(m_cadre.largeur - ui::kCadreLargeurTw),
+                       vb::twipsToPx(m_cadre.hauteur - ui::kCadreHauteurTw));
+    ui::SetWindowSizeTw(this, g.width(), g.height());
+    if (!m_cadre.plancher) {
+        const int etat = vb::CInt(vb::Val(Setting_Get(gSetting, cle("S"), QStringLiteral("0"))));
+        if (etat == 2)
+            setWindowState(Qt::WindowMaximized);
+    }
+    ui::MoveWindowTw(this, g.left(), g.top());
+    m_haut = g.top();
+    m_gauche = g.left();
+    m_redimOK = true;
+}
+
+void DialogueMvt::Form_Activate()
+{
+    if (windowState() == Qt::WindowNoState)
+        ui::MoveWindowTw(this, m_gauche, m_haut);
+}
+
+void DialogueMvt::changeEvent(QEvent* e)
+{
+    FormBase::changeEvent(e);
+    if (e->type() != QEvent::WindowStateChange || !m_redimOK)
+        return;
+    if (windowState() & Qt::WindowMaximized) {
+        m_redimOK = false;
+        gRedimActif = false;
+        setWindowState(windowState() & ~Qt::WindowMaximized);
+        const QRect r = Maximisee(m_cadre, QSize(ui::ScreenWidthTwips(), ui::ScreenHeightTwips()));
+        gRedimActif = true;
+        ui::SetWindowSizeTw(this, r.width(), r.height());
+        ui::MoveWindowTw(this, r.left(), r.top());
+        m_redimOK = true;
+    }
+}
+
+void DialogueMvt::mouseDoubleClickEvent(QMouseEvent*)
+{
+    if (m_cadre.pile[0] == 0 && !m_cadre.plancher)
+        return;  // the volume dialog has no double-click
+    ui::SetWindowSizeTw(this, m_cadre.largeur, m_cadre.hauteur);
+    ui::MoveWindowTw(this, (ui::ScreenWidthTwips() - m_cadre.largeur) / 2,
+                     (ui::ScreenHeightTwips() - m_cadre.hauteur) / 2);
+}
+
+bool DialogueMvt::Form_QueryUnload()
+{
+    if (windowState() == Qt::WindowNoState) {
+        m_haut = ui::WindowTopTw(this);
+        m_gauche = ui::WindowLeftTw(this);
+    }
+    Setting_Save(gSetting, cle("Top"), QString::number(m_haut));
+    Setting_Save(gSetting, cle("W"), QString::number(ui::WindowWidthTw(this)));
+    Setting_Save(gSetting, cle("H"), QString::number(ui::WindowHeightTw(this)));
+    Setting_Save(gSetting, cle("Left"), QString::number(m_gauche));
+    if (!m_cadre.plancher)
+        Setting_Save(gSetting, cle("S"), QStringLiteral("0"));
+    if (gEtatSetting.Ouvert != 0)
+        gEtatSetting.Rs->Requery();
+    return true;
+}
+
+void DialogueMvt::Form_Unload() {}
+
+// ---- short code ---------------------------------------------------------------
+
+FvaduL::FvaduL(QWidget* parent) : DialogueMvt(kL, parent)
+{
+    Label1 = Etiquette(this, "Label1", 240, 300, 6780, 900);
+    Label1->setAlignment(Qt::AlignCenter);
+    Label1->setWordWrap(true);
+    Lab = new QLineEdit(this);
+    Lab->setObjectName(QStringLiteral("Lab"));
+    Lab->setAlignment(Qt::AlignCenter);
+    ui::SetGeometryTw(Lab, 2655, 1380, 1800, 360);
+    Lab->installEventFilter(this);
+    Enre = Bouton(this, "Enre", 2655, 2160, 1800);
+    Enre->setDefault(true);
+    connect(Enre, &QPushButton::clicked, this, [this] { close(); });
+}
+
+void FvaduL::Textes()
+{
+    setWindowTitle(Lire_Lang(QStringLiteral("FvaduL0057Tit")) + QStringLiteral("    '") + gBaseLib.toLower() +
+                   u'\'');
+    Label1->setText(gLibSaisie);
+    Enre->setText(Lire_Lang(QStringLiteral("FvaduL0088btn")));
+    if (gInfoBulles)
+        Enre->setToolTip(Lire_Lang(QStringLiteral("FvaduL0914tip")));
+}
+
+bool FvaduL::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == Lab && e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Escape) {
+            close();
+            return true;
+        }
+        // At most 8 characters; editing keys still pass.
+        const bool edition = k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Delete ||
+                             k->key() == Qt::Key_Left || k->key() == Qt::Key_Right ||
+                             k->key() == Qt::Key_Home || k->key() == Qt::Key_End || k->key() == Qt::Key_Tab ||
+                             k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter || k->text().isEmpty();
+        if (!edition && vb::Trim(Lab->text()).size() > 7 && !Lab->hasSelectedText()) {
+            ui::Beep();
+            return true;
+        }
+    }
+    return DialogueMvt::eventFilter(o, e);
+}
+
+void FvaduL::Form_Unload()
+{
+    gCodeAbrege = Lab->text();
+}
+
+// ---- container volume ---------------------------------------------------------
+
+FvaduL1::FvaduL1(QWidget* parent) : DialogueMvt(kL1, parent)
+{
+    Label1 = Etiquette(this, "Label1", 240, 300, 6780, 900);
+    Label1->setAlignment(Qt::AlignCenter);
+    Label1->setWordWrap(true);
+    Vol = new QLineEdit(this);
+    Vol->setObjectName(QStringLiteral("Vol"));
+    Vol->setAlignment(Qt::AlignCenter);
+    ui::SetGeometryTw(Vol, 2655, 1380, 1800, 360);
+    Enre = Bouton(this, "Enre", 2655, 2160, 1800);
+    Enre->setDefault(true);
+    connect(Enre, &QPushButton::clicked, this, [this] { close(); });
+}
+
+void FvaduL1::Textes()
+{
+    setWindowTitle(Lire_Lang(QStringLiteral("FvaduL10057Tit")) + QStringLiteral("    '") + gBaseLib.toLower() +
+                   u'\'');
+    Label1->setText(gLibContenant);
+    Enre->setText(Lire_Lang(QStringLiteral("FvaduL10088btn")));
+    if (gInfoBulles)
+        Enre->setToolTip(Lire_Lang(QStringLiteral("FvaduL10914tip")));
+}
+
+void FvaduL1::Form_Unload()
+{
+    gVolContenant = Vol->text();
+}
+
+namespace {
+template <class D> void Modal()
+{
+    D d;
+    d.Load();
+    ui::ShowModal(&d);
+    d.Unload();
+}
+}  // namespace
+
+void OuvrirFvaduL()
+{
+    Modal<FvaduL>();
+}
+
+void OuvrirFvaduL1()
+{
+    Modal<FvaduL1>();
+}
+
+// ---- new price ----------------------------------------------------------------
+
+QString SigneDevise(const QString& code)
+{
+    const QString c = vb::Trim(code);
+    if (c == QLatin1String("EUR"))
+        return QStringLiteral("€");
+    if (c == QLatin1String("USD"))
+        return QStringLiteral("$");
+    if (c == QLatin1String("GBP"))
+        return QStringLiteral("£");
+    return c;
+}
+
+FvaduB1::FvaduB1(QWidget* parent) : DialogueMvt(kB1, parent)
+{
+    Label2 = Etiquette(this, "Label2", 240, 240, 7020, 720);
+    Label2->setAlignment(Qt::AlignCenter);
+    Label2->setWordWrap(true);
+    Label2->setFont(ui::Police(QStringLiteral("Tahoma"), 9.75, true));
+    Label1 = Etiquette(this, "Label1", 240, 1200, 3300, 300);
+    Label3 = Etiquette(this, "Label3", 3600, 1200, 1500, 300);
+    Label3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Label5 = Etiquette(this, "Label5", 5200, 1200, 900, 300);
+    Label4 = Etiquette(this, "Label4", 240, 1800, 3300, 300);
+    Text1 = new QLineEdit(this);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setAlignment(Qt::AlignRight);
+    ui::SetGeometryTw(Text1, 3600, 1770, 1500, 360);
+    Label6 = Etiquette(this, "Label6", 5200, 1800, 900, 300);
+    Enre = Bouton(this, "Enre", 1500, 2640, 1900);
+    Abandon = Bouton(this, "Abandon", 3900, 2640, 1900);
+    Enre->setDefault(true);
+    connect(Text1, &QLineEdit::textChanged, this, &FvaduB1::Text1_Change);
+    connect(Enre, &QPushButton::clicked, this, &FvaduB1::Enregistrer_Prix);
+    connect(Abandon, &QPushButton::clicked, this, [this] { close(); });
+}
+
+void FvaduB1::Textes()
+{
+    setWindowTitle(gTitreAppli + QStringLiteral(" '") + gBaseLib.toLower() + QStringLiteral("'   ") +
+                   Proprietaire());
+    Text1->clear();
+    gSolde.Sol_Id = gSolId;
+    Solde_FindById(gSolde);
+    ChargeVinLigne(gSolde);
+    gCntId = gSolde.Cnt_Id;
+    gMilId = gSolde.Mil_Id;
+    QString d;
+    const QString titre = gTitre.TitLib.trimmed();
+    if (!titre.isEmpty() && titre != QLatin1String("."))
+        d += titre + u' ';
+    if (!gArt.ArtLib.trimmed().isEmpty())
+        d += gArt.ArtLib.trimmed() + u' ';
+    d += gCru.CruLib.trimmed() + u' ' + gApp.AppLib.trimmed() + u' ' + gCateg.CatLib.trimmed() + u' ';
+    if (gMill.MilLib.trimmed() != QLatin1String("."))
+        d += gMill.MilLib.str() + u' ';
+    Label2->setText(d);
+    Label3->setText(vb::Format(gSolde.PrixUn, QStringLiteral("#####0.00")));
+    Label5->setText(SigneDevise(gDeviseCli.DevCod));
+    Label6->setText(SigneDevise(gDeviseCli.DevCod));
+    Label1->setText(Lire_Lang(QStringLiteral("FvaduB11264lab")) + QStringLiteral(" :"));
+    Label4->setText(Lire_Lang(QStringLiteral("FvaduB11266lab")));
+    Enre->setText(Lire_Lang(QStringLiteral("FvaduB10088btn")));
+    Abandon->setText(Lire_Lang(QStringLiteral("FvaduB10322btn")));
+    if (gInfoBulles) {
+        Text1->setToolTip(Lire_Lang(QStringLiteral("FvaduB10902tip")));
+        Enre->setToolTip(Lire_Lang(QStringLiteral("FvaduB10914tip")));
+        Abandon->setToolTip(Lire_Lang(QStringLiteral("FvaduB11002tip")));
+    }
+    Enre->setEnabled(false);
+}
+
+void FvaduB1::Text1_Change()
+{
+    // Read as the save reads it, so that 0,50 can be saved.
+    const QString t = vb::Trim(Text1->text());
+    Enre->setEnabled(!t.isEmpty() && vb::Val(VirguleEnPoint(t)) != 0);
+}
+
+void FvaduB1::Enregistrer_Prix()
+{
+    const QString t = vb::Trim(Text1->text());
+    if (t.isEmpty()) {
+        ui::Beep();
+        Text1->setFocus();
+        return;
+    }
+    double x = 0;
+    if (!mvt::PrixSaisi(t, x)) {
+        AffMessage(Lire_Lang(QStringLiteral("Fvadu21996mes")), 48, QString());
+        Text1->setFocus();
+        return;
+    }
+    if (gSolde.Sol_Id == 0) {
+        AffMessage(Lire_Lang(QStringLiteral("FvaduB11268mes")), 48, QString());
+        close();
+        return;
+    }
+    if (gDeviseCli.Taux == 0) {
+        AffMessage(Lire_Lang(QStringLiteral("Fvadu21994mes")), 48, QString());
+        return;
+    }
+    gSolde.PrixUn = ArrondiDeuxDecimales(ArrondiDeuxDecimales(x));
+    gSolde.DevOri = gDeviseCli.DevCod;
+    gSolde.PrixUE =
+        gDeviseCli.Taux == 1 ? gSolde.PrixUn : ArrondiDeuxDecimales(gSolde.PrixUn / gDeviseCli.Taux);
+    try {
+        Solde_Update(gSolde);
+        gEtatSolde.Rs->Requery();
+    } catch (const vb::Error& e) {
+        AffMessage(e.description, 16, QString());
+        return;
+    }
+    gRafraichirEtat = true;
+    close();
+}
+
+// ---- storage place ------------------------------------------------------------
+
+FvaduW3::FvaduW3(QWidget* parent) : DialogueMvt(kW3, parent)
+{
+    Label1 = Etiquette(this, "Label1", 240, 180, 7020, 600);
+    Label1->setAlignment(Qt::AlignCenter);
+    Label1->setFont(ui::Police(QStringLiteral("Times New Roman"), 15.75, true, true));
+    QPalette p = Label1->palette();
+    p.setColor(QPalette::WindowText, Qt::red);
+    Label1->setPalette(p);
+    Label2 = Etiquette(this, "Label2", 240, 1080, 7020, 300);
+    Rng = new QLineEdit(this);
+    Rng->setObjectName(QStringLiteral("Rng"));
+    ui::SetGeometryTw(Rng, 240, 1440, 7020, 360);
+    Valider = Bouton(this, "Valider", 1500, 2340, 1900);
+    Fermer = Bouton(this, "Fermer", 3900, 2340, 1900);
+    connect(Valider, &QPushButton::clicked, this, &FvaduW3::Enregistrer_Empl);
+    connect(Fermer, &QPushButton::clicked, this, [this] { close(); });
+}
+
+void FvaduW3::Textes()
+{
+    setWindowTitle(gTitreAppli + QStringLiteral("    '") + gBaseLib.toLower() + QStringLiteral("'   ") +
+                   Proprietaire());
+    Label1->setText(Lire_Lang(QStringLiteral("FvaduW31180tit")));
+    Label2->setText(Lire_Lang(QStringLiteral("FvaduW30078lab")) + QStringLiteral(" :"));
+    Fermer->setText(Lire_Lang(QStringLiteral("FvaduW30090btn")));
+    Valider->setText(Lire_Lang(QStringLiteral("FvaduW30150btn")));
+    if (!gSolde.Empl.trimmed().isEmpty()) {
+        Rng->setText(gSolde.Empl.trimmed());
+        Rng->selectAll();
+    }
+}
+
+void FvaduW3::Enregistrer_Empl()
+{
+    // The line may have gone since the report was drawn: nothing is written then.
+    Rec_Solde ligne;
+    ligne.Sol_Id = gSolde.Sol_Id;
+    Solde_FindById(ligne);
+    if (ligne.Sol_Id == 0 || gSolde.Sol_Id == 0) {
+        AffMessage(Lire_Lang(QStringLiteral("FvaduB11268mes")), 48, QString());
+        close();
+        return;
+    }
+    ligne.Empl = vb::Left(Rng->text(), 64);
+    try {
+        Solde_Update(ligne);
+    } catch (const vb::Error& e) {
+        AffMessage(e.description, 16, QString());
+        return;
+    }
+    gSolde = ligne;
+    gRafraichirEtat = true;
+    close();
+}
+
+FvaduB1* Ouvrir_FvaduB1(QWidget* parent)
+{
+    return OuvreFenetre<FvaduB1>(parent);
+}
+
+FvaduW3* Ouvrir_FvaduW3(QWidget* parent)
+{
+    return OuvreFenetre<FvaduW3>(parent);
+}

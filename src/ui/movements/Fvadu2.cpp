@@ -1,0 +1,961 @@
+#include "ui/movements/Fvadu2.h"
+
+#include <QtCore/QDate>
+#include <QtCore/QTimer>
+#include <QtGui/QFocusEvent>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QResizeEvent>
+#include <QtGui/QLinearGradient>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtWidgets/QColorDialog>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QPushButton>
+#include <cmath>
+#include <iterator>
+
+#include "app/EtatRapport.h"
+#include "app/Langue.h"
+#include "app/MVadu1.h"
+#include "app/Messages.h"
+#include "app/Saisie.h"
+#include "app/Selection.h"
+#include "db/Ouverture.h"
+#include "db/Setting.h"
+#include "db/TableSet.h"
+#include "db/access/App.h"
+#include "db/access/Art.h"
+#include "db/access/Categ.h"
+#include "db/access/ClaVin.h"
+#include "db/access/Classement.h"
+#include "db/access/Client.h"
+#include "db/access/Cont.h"
+#include "db/access/Cru.h"
+#include "db/access/Devise.h"
+#include "db/access/Entree.h"
+#include "db/access/Fournisseur.h"
+#include "db/access/Mill.h"
+#include "db/access/Pays.h"
+#include "db/access/RDt.h"
+#include "db/access/Rng.h"
+#include "db/access/Solde.h"
+#include "db/access/Terroir.h"
+#include "db/access/Titre.h"
+#include "platform/print/Printer.h"
+#include "platform/ui/Fin.h"
+#include "platform/ui/ListSink.h"
+#include "platform/ui/Modal.h"
+#include "platform/ui/Twips.h"
+#include "platform/vb/Vb.h"
+#include "ui/movements/Dialogues.h"
+
+std::function<void(Fvadu2&)> Fvadu2::OuvrirFvaduZ;
+std::function<void(Fvadu2&)> Fvadu2::OuvrirFvaduW;
+std::function<QString(Fvadu2&, const QString&)> Fvadu2::OuvrirFvadu7;
+std::function<void(Fvadu2&)> Fvadu2::OuvrirFvadu41;
+std::function<void(Fvadu2&)> Fvadu2::OuvrirFvaduB;
+std::function<void(Fvadu2&)> Fvadu2::OuvrirFvaduN;
+
+namespace {
+
+QString L(const char* cle)
+{
+    return Lire_Lang(QStringLiteral("Fvadu2") + QLatin1String(cle));
+}
+
+QString Deux(const QString& lib)
+{
+    return lib + QStringLiteral(" :");
+}
+
+void Selectionne(QComboBox* l, int i)
+{
+    l->setCurrentIndex(i);
+}
+
+// Select L by X: the first entry equal to X, both trimmed, case counting.
+void SelectionnePar(QComboBox* l, const QString& x)
+{
+    const int i = mvt::Cherche(l, x, true);
+    if (i >= 0)
+        l->setCurrentIndex(i);
+}
+
+int Index(const QComboBox* l)
+{
+    return l->currentIndex();
+}
+
+QString TexteChoisi(const QComboBox* l)
+{
+    return l->currentIndex() >= 0 ? l->itemText(l->currentIndex()) : QString();
+}
+
+}  // namespace
+
+Fvadu2::Fvadu2(QWidget* parent) : FenetreMvt(QStringLiteral("Fvadu2"), QStringLiteral("2"), parent)
+{
+    creeControles();
+}
+
+Fvadu2::~Fvadu2() = default;
+
+void Fvadu2::creeControles()
+{
+    const QFont police = ui::Police(QStringLiteral("Tahoma"), 8.25);
+    setFont(police);
+    Im1 = new QLabel(this);
+    Im1->setObjectName(QStringLiteral("Im1"));
+    Im1->setScaledContents(true);
+    m_fond = Im1;
+    Im1->installEventFilter(this);
+    Im1->setContextMenuPolicy(Qt::NoContextMenu);
+
+    auto etiquette = [this](const char* nom, int x, int y, int w, int h) { return Etiquette(nom, x, y, w, h); };
+    auto liste = [this](const char* nom, int x, int y, int w, bool saisie = true) {
+        return Liste(nom, x, y, w, saisie, false);
+    };
+    auto texte = [this](const char* nom, int x, int y, int w) { return Texte(nom, x, y, w); };
+    auto bouton = [this](const char* nom, int x, int y, int w) { return Bouton(nom, x, y, w); };
+
+    // Heading: owner at the left, the program title and the notice at the right.
+    Label13 = etiquette("Label13", 120, 90, 5200, 300);
+    Label13->setFont(ui::Police(QStringLiteral("Tahoma"), 9.75, true));
+    Entete(Etiquette9, Etiquette10, ui::Police(QStringLiteral("Times New Roman"), 15.75, true, true));
+
+    // Country and region; appellation.
+    const int xl = 120, wl = 1500, xc = 1680;
+    Label8 = etiquette("Label8", xl, 870, wl, 300);
+    LPays = liste("LPays", xc, 840, 3600);
+    Etiquette1 = etiquette("Etiquette1", 5500, 870, 1400, 300);
+    LTer = liste("LTer", 6960, 840, 4260);
+    Etiquette2 = etiquette("Etiquette2", xl, 1320, wl, 300);
+    LApp = liste("LApp", xc, 1290, 3600);
+    // Title, article and wine, supplier: captions above.
+    Etiquette3 = etiquette("Etiquette3", xl, 1740, 1900, 240);
+    Etiquette13 = etiquette("Etiquette13", 2100, 1740, 1300, 240);
+    Etiquette4 = etiquette("Etiquette4", 3460, 1740, 3400, 240);
+    Label14 = etiquette("Label14", 7000, 1740, 4200, 240);
+    LTit = liste("LTit", xl, 1980, 1920);
+    LArt = liste("LArt", 2100, 1980, 1300);
+    LCru = liste("LCru", 3460, 1980, 3420);
+    LFou = liste("LFou", 7000, 1980, 4220);
+    Label16 = etiquette("Label16", xl, 2490, wl, 300);
+    AdrFouTxt = texte("AdrFouTxt", xc, 2460, 9540);
+    AdrFouTxt->setReadOnly(true);
+    Label12 = etiquette("Label12", xl, 2940, wl, 300);
+    Comment = texte("Comment", xc, 2910, 9540);
+    Comment->setMaxLength(64);
+    // Colour; container, vintage, quantity and balance.
+    Label7 = etiquette("Label7", xl, 3390, wl, 300);
+    LCou = liste("LCou", xc, 3360, 2400);
+    btnCns = bouton("btnCns", 9420, 3330, 1800);
+    btnCns->setText(QStringLiteral("&Consultation"));
+    btnCns->hide();
+    Etiquette6 = etiquette("Etiquette6", xl, 3840, wl, 300);
+    LCnt = liste("LCnt", xc, 3810, 2400);
+    Etiquette5 = etiquette("Etiquette5", 4200, 3840, 1100, 300);
+    LMil = liste("LMil", 5340, 3810, 1000);
+    Etiquette11 = etiquette("Etiquette11", 6480, 3840, 1300, 300);
+    Qté = texte("Qté", 7820, 3810, 900);
+    Etiquette8 = etiquette("Etiquette8", 8860, 3840, 1200, 300);
+    Solde = etiquette("Solde", 10100, 3810, 1120, 330);
+    Solde->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Solde->setStyleSheet(QStringLiteral("QLabel { background: white; color: black; border: 1px solid gray; "
+                                        "padding-right: 3px; }"));
+    // Price and currency, storage place and cells.
+    Etiquette7 = etiquette("Etiquette7", xl, 4290, wl, 300);
+    PUA = texte("PUA", xc, 4260, 1300);
+    PUA->setAlignment(Qt::AlignRight);
+    LDev = liste("LDev", 3020, 4260, 1060, false);
+    Label5 = etiquette("Label5", 4200, 4290, 1100, 300);
+    Empl = liste("Empl", 5340, 4260, 3960);
+    LC = liste("LC", 9420, 4260, 1800, false);
+    // Classification.
+    Label3 = etiquette("Label3", xl, 4740, wl, 300);
+    LCla = liste("LCla", xc, 4710, 3600);
+    // Purchase date and its hint, drinking window.
+    Label6 = etiquette("Label6", xl, 5190, wl, 300);
+    Achat = texte("Achat", xc, 5160, 1300);
+    Label9 = etiquette("Label9", xc, 5505, 2400, 220);
+    Label9->setFont(ui::Police(QStringLiteral("Tahoma"), 6.75));
+    Label4 = etiquette("Label4", 4200, 5190, 2200, 300);
+    Apres = texte("Apres", 6440, 5160, 1000);
+    Label2 = etiquette("Label2", 7600, 5190, 1900, 300);
+    Avant = texte("Avant", 9540, 5160, 1000);
+    // Keeping year and peak.
+    Label1 = etiquette("Label1", xl, 5940, wl, 300);
+    Garde = texte("Garde", xc, 5910, 800);
+    Label10 = etiquette("Label10", 4200, 5940, 2200, 300);
+    Apo1 = texte("Apo1", 6440, 5910, 800);
+    Apo2 = texte("Apo2", 7360, 5910, 800);
+    // Buttons.
+    Notes = bouton("Notes", 120, 6720, 1700);
+    Etiq = bouton("Etiq", 1980, 6720, 1700);
+    Enre = bouton("Enre", 7620, 6720, 1700);
+    Fermer = bouton("Fermer", 9480, 6720, 1700);
+    Enre->setDefault(true);
+    FormName = etiquette("FormName", 4200, 7150, 1200, 240);
+    FormName->setText(QStringLiteral("Fvadu2"));
+    FormName->hide();
+
+    PopMnu2 = new QMenu(this);
+    PopMnu2->setObjectName(QStringLiteral("PopMnu2"));
+    MPINou = PopMnu2->addAction(QString());
+    MPISup = PopMnu2->addAction(QString());
+    MPCoul = PopMnu2->addAction(QString());
+    MPINou->setObjectName(QStringLiteral("MPINou"));
+    MPISup->setObjectName(QStringLiteral("MPISup"));
+    MPCoul->setObjectName(QStringLiteral("MPCoul"));
+
+    // Fields every entry needs, and the optional ones.
+    for (QWidget* w : std::initializer_list<QWidget*>{LPays, LTer, LApp, LCru, LFou, LCou, LCnt, LMil, Qté, LCla, Achat})
+        Principal(w);
+
+    // Tab order: top to bottom, left to right.
+    QWidget* ordre[] = {LPays, LTer, LApp, LTit, LArt, LCru, LFou, Comment, LCou, btnCns, LCnt, LMil, Qté, PUA,
+                        LDev, Empl, LC, LCla, Achat, Apres, Avant, Garde, Apo1, Apo2, Notes, Etiq, Enre, Fermer};
+    for (size_t i = 0; i + 1 < std::size(ordre); ++i)
+        setTabOrder(ordre[i], ordre[i + 1]);
+    Im1->lower();
+
+    connect(LPays, &QComboBox::currentIndexChanged, this, &Fvadu2::LPays_Click);
+    connect(LTer, &QComboBox::currentIndexChanged, this, &Fvadu2::LTer_Click);
+    connect(LApp, &QComboBox::currentIndexChanged, this, &Fvadu2::LApp_Click);
+    connect(LCru, &QComboBox::currentIndexChanged, this, &Fvadu2::LCru_Click);
+    connect(LArt, &QComboBox::currentIndexChanged, this, &Fvadu2::LArt_Click);
+    connect(LCou, &QComboBox::currentIndexChanged, this, &Fvadu2::LCou_Click);
+    connect(LCnt, &QComboBox::currentIndexChanged, this, &Fvadu2::LCnt_Click);
+    connect(LMil, &QComboBox::currentIndexChanged, this, &Fvadu2::LMil_Click);
+    connect(LCla, &QComboBox::currentIndexChanged, this, &Fvadu2::LCla_Click);
+    connect(LFou, &QComboBox::currentIndexChanged, this, &Fvadu2::LFou_Click);
+    connect(Empl, &QComboBox::currentIndexChanged, this, &Fvadu2::Empl_Click);
+    connect(Qté, &QLineEdit::textChanged, this, &Fvadu2::Qté_Change);
+    connect(Achat, &QLineEdit::textChanged, this, [this] { Date_Change(Achat, 2, m_gardeAchat); });
+    connect(Apres, &QLineEdit::textChanged, this, [this] { Date_Change(Apres, 1, m_gardeApres); });
+    connect(Avant, &QLineEdit::textChanged, this, [this] { Date_Change(Avant, 1, m_gardeAvant); });
+    connect(Garde, &QLineEdit::textChanged, this, [this] { Annee_Change(Garde, Apo1, m_gardeGarde); });
+    connect(Apo1, &QLineEdit::textChanged, this, [this] { Annee_Change(Apo1, Apo2, m_gardeApo1); });
+    connect(Apo2, &QLineEdit::textChanged, this, [this] { Annee_Change(Apo2, Enre, m_gardeApo2); });
+    connect(Empl->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) {
+        // At most 64 characters; at 63 the focus moves on to the purchase date.
+        if (t.size() > 64) {
+            ui::Beep();
+            Empl->lineEdit()->setText(t.left(64));
+        } else if (t.size() == 64) {
+            Achat->setFocus();
+        }
+    });
+    connect(btnCns, &QPushButton::clicked, this, &Fvadu2::btnCns_Click);
+    connect(Notes, &QPushButton::clicked, this, &Fvadu2::Notes_Click);
+    connect(Etiq, &QPushButton::clicked, this, &Fvadu2::Etiq_Click);
+    connect(Enre, &QPushButton::clicked, this, &Fvadu2::Enregistrer_Entree);
+    connect(Fermer, &QPushButton::clicked, this, [this] { close(); });
+    connect(MPINou, &QAction::triggered, this, &Fvadu2::MPINou_Click);
+    connect(MPISup, &QAction::triggered, this, &Fvadu2::MPISup_Click);
+    connect(MPCoul, &QAction::triggered, this, &Fvadu2::MPCoul_Click);
+}
+
+bool Fvadu2::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::FocusOut) {
+        auto* fe = static_cast<QFocusEvent*>(e);
+        // Opening a list's drop-down, or another window taking the focus, is no leave.
+        if (fe->reason() != Qt::PopupFocusReason && fe->reason() != Qt::ActiveWindowFocusReason && isVisible()) {
+            if (o == LPays) LPays_LostFocus();
+            else if (o == LTer) LTer_LostFocus();
+            else if (o == LApp) LApp_LostFocus();
+            else if (o == LCru) LCru_LostFocus();
+            else if (o == LTit) LTit_LostFocus();
+            else if (o == LArt) LArt_LostFocus();
+            else if (o == LCou) LCou_LostFocus();
+            else if (o == LCnt) LCnt_LostFocus();
+            else if (o == LMil) LMil_LostFocus();
+            else if (o == LCla) LCla_LostFocus();
+            else if (o == LFou) LFou_LostFocus();
+            else if (o == Empl) Empl_LostFocus();
+            else if (o == Qté) Qté_LostFocus();
+        }
+    } else if (e->type() == QEvent::FocusIn &&
+               static_cast<QFocusEvent*>(e)->reason() != Qt::ActiveWindowFocusReason) {
+        if (o == Qté)
+            Qté_GotFocus();
+        else if (o == Achat)
+            QTimer::singleShot(0, Achat, [b = Achat] { b->setSelection(0, 10); });
+        else if (o == Apres || o == Avant)
+            QTimer::singleShot(0, o, [b = static_cast<QLineEdit*>(o)] { b->setSelection(0, 7); });
+        else if (o == Garde || o == Apo1 || o == Apo2)
+            QTimer::singleShot(0, o, [b = static_cast<QLineEdit*>(o)] { b->selectAll(); });
+    } else if (o == Im1 && e->type() == QEvent::MouseButtonPress) {
+        auto* me = static_cast<QMouseEvent*>(e);
+        if (me->button() == Qt::RightButton)
+            PopMnu2->popup(me->globalPosition().toPoint());
+    } else if ((o == Im1 || o == Label13 || o == Etiquette9) && e->type() == QEvent::MouseButtonDblClick) {
+        Im1_DblClick();
+    }
+    return FenetreMvt::eventFilter(o, e);
+}
+
+// ---- load, activation, close ------------------------------------------------
+
+QPoint Fvadu2::PlacementInitial(const QSize& ecranTw)
+{
+    const int gauche = (ecranTw.width() - kLargeurDessin) / 2;
+    const int haut = static_cast<int>(std::nearbyint((ecranTw.height() - kHauteurDessin) * 0.85)) / 2;
+    return {gauche, haut};
+}
+
+void Fvadu2::Form_Load()
+{
+    Etiquette10->setText(L("0010lab") + u' ' + QString::number(QDate::currentDate().year()) + u' ' + L("0011lab"));
+    Etiquette9->setText(gTitreAppli);
+    ui::SetWindowSizeTw(this, kLargeurDessin, kHauteurDessin);
+    const QPoint p = PlacementInitial(QSize(ui::ScreenWidthTwips(), ui::ScreenHeightTwips()));
+    ui::MoveWindowTw(this, p.x(), p.y());
+    setWindowTitle(L("0057tit") + QStringLiteral("    '") + gBaseLib.toLower() + QStringLiteral("'   ") +
+                   gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed());
+    const std::pair<QLabel*, const char*> legendes[] = {
+        {Label8, "1992lab"},      {Etiquette1, "0786lab"}, {Etiquette2, "0060lab"}, {Etiquette3, "0062lab"},
+        {Etiquette13, "0066lab"}, {Etiquette4, "0064lab"}, {Label12, "0676lab"},    {Label7, "0058lab"},
+        {Etiquette6, "0068lab"},  {Etiquette5, "0070lab"}, {Etiquette11, "0072lab"}, {Etiquette8, "0074lab"},
+        {Etiquette7, "0076lab"},  {Label5, "0078lab"},     {Label2, "0084lab"},      {Label1, "2198lab"},
+        {Label10, "0280lab"}};
+    for (const auto& [l, cle] : legendes)
+        l->setText(Deux(L(cle)));
+    Label14->setText(L("0730lab"));
+    Label16->setText(L("0732lab"));
+    Label3->setText(L("0794lab"));
+    Label6->setText(L("0472lab"));
+    Label4->setText(Deux(L("0080lab") + u' ' + L("0082lab")));
+    Label9->setText(gFmtDate == QLatin1String("E") ? L("0464lab") : L("0358lab"));
+    Label13->setText(gTitreCli);
+    Notes->setText(L("0418btn"));
+    Etiq->setText(L("0306btn"));
+    Enre->setText(L("0088btn"));
+    Fermer->setText(L("0090btn"));
+    MPINou->setText(L("1220mnu"));
+    MPISup->setText(L("1222mnu"));
+    MPCoul->setText(L("1224mnu"));
+
+    // Background picture and title colour; every error ignored.
+    m_ficImage = Setting_Get(gSetting, QStringLiteral("BmpVad2"), QString());
+    m_couleurTitres = vb::CLng(vb::Val(Setting_Get(gSetting, QStringLiteral("ColVad2"), QStringLiteral("0"))));
+    m_pixmap = ImageInterne(QSize(760, 530));
+    if (!vb::Trim(m_ficImage).isEmpty()) {
+        QPixmap px(vb::Trim(m_ficImage));
+        if (!px.isNull())
+            m_pixmap = px;
+    }
+    Im1->setPixmap(m_pixmap);
+    ImageChargee(true);
+    Appliquer_CouleurTitres();
+
+    if (gInfoBulles) {
+        const std::pair<QWidget*, const char*> bulles[] = {
+            {LPays, "1483tip"}, {LTer, "1004tip"},    {LApp, "0094tip"},  {LTit, "0096tip"},  {LArt, "0108tip"},
+            {LCru, "0098tip"},  {LFou, "0734tip"},    {AdrFouTxt, "0736tip"}, {Comment, "0908tip"},
+            {LCou, "0092tip"},  {LCnt, "0102tip"},    {LMil, "0100tip"},  {Qté, "0106tip"},   {PUA, "0104tip"},
+            {LDev, "0500tip"},  {Empl, "0412tip"},    {LC, "1130tip"},    {LCla, "0250tip"},  {Achat, "0473tip"},
+            {Apres, "0110tip"}, {Avant, "0110tip"},   {Garde, "2186tip"}, {Notes, "0910tip"}, {Etiq, "0912tip"},
+            {Enre, "0914tip"},  {Fermer, "0906tip"}};
+        for (const auto& [w, cle] : bulles)
+            w->setToolTip(L(cle));
+        Apo1->setToolTip(Lire_Lang(QStringLiteral("Fvadu92188tip")));
+        Apo2->setToolTip(Lire_Lang(QStringLiteral("Fvadu92190tip")));
+    }
+    Enre->setEnabled(false);
+    ui::SetWindowSizeTw(this, kLargeurMin, kHauteurMin);
+    FormName->setVisible(gModeDev);
+    m_ControlPos.Init(this);
+    Im1->setGeometry(rect());
+    for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (w != PopMnu2 && w != Im1)
+            m_ControlPos.AddProp(w);
+    Redimensionnable(kLargeurMin, kHauteurMin);
+    ChargeGeometrie(kHauteurMin, kLargeurMin);
+    RetientPlace();
+    m_solIdSel = gSolIdSel;
+
+    // Currency list: one entry per currency row, the owner's chosen.
+    {
+        const bool b = LDev->blockSignals(true);
+        LDev->clear();
+        Devise_MoveFirst(gDevise);
+        while (gEtatDevise.Fin == 0) {
+            LDev->addItem(gDevise.DevCod.trimmed());
+            Devise_MoveNext(gDevise);
+        }
+        Devise_FindById(gDeviseCli);
+        LDev->setCurrentIndex(mvt::Cherche(LDev, gDeviseCli.DevCod, true));
+        LDev->blockSignals(b);
+    }
+
+    Init_Listes(0);
+    m_fichier.Ouvre(TempPath() + QStringLiteral("Entrees.tmp"));
+    gNbCasesPlacees = 0;
+    PlacementFait = false;
+
+    if (gSolIdSel != 0) {
+        gSolde.Sol_Id = gSolIdSel;
+        Solde_FindById(gSolde);
+        // The list handlers look lines up into gSolde: the line handed over is read from this copy.
+        gSoldeTmp.Sol_Id = gSolIdSel;
+        Solde_FindById(gSoldeTmp);
+        gClient.Cli_Id = gSoldeTmp.Cli_Id;
+        ChargeVinLigne(gSoldeTmp);
+        CleEntreeCourante(gClient.Cli_Id);
+        Entree_FindByKey(gEntree);
+        gFournisseur.Fou_Id = gEntree.Fou_Id;
+        Fournisseur_FindById(gFournisseur);
+        // Each choice runs its list's Click, which fills the next list: hence this order.
+        SelectionnePar(LPays, gPays.PayLib);
+        SelectionnePar(LTer, gTerroir.TerLib);
+        SelectionnePar(LApp, gApp.AppLib);
+        SelectionnePar(LCru, gCru.CruLib);
+        SelectionnePar(LCou, gCateg.CatLib);
+        SelectionnePar(LCnt, gCont.CntLib);
+        SelectionnePar(LFou, gFournisseur.FouNom);
+        SelectionnePar(LMil, gMill.MilLib);
+        gSolde.Sol_Id = gSolIdSel;
+        Solde_FindById(gSolde);
+    }
+}
+
+void Fvadu2::Form_Activate()
+{
+    Appliquer_CouleurTitres();
+    RevientPlace();
+    const QString dessus = gNivPile + 1 < kPileTaille ? gPile[gNivPile + 1] : QString();
+    if (dessus == QLatin1String("Z"))
+        LC->setFocus();
+    else if (dessus == QLatin1String("B") || dessus == QLatin1String("N") || gSolIdSel != 0)
+        Qté->setFocus();
+    else
+        LPays->setFocus();
+}
+
+bool Fvadu2::Form_QueryUnload()
+{
+    RetientEtSauve();
+    return true;
+}
+
+void Fvadu2::Form_Unload()
+{
+    if (m_solIdSel != 0)
+        gLVActif = true;
+    m_fichier.Ferme();
+}
+
+
+// ---- lists ------------------------------------------------------------------
+
+void Fvadu2::Init_Listes(int16_t niveau)
+{
+    if (niveau < 1)
+        mvt::Remplit(LPays, [this] {
+            ui::ComboSink s(LPays);
+            ListePay(s);
+        });
+    if (niveau < 2)
+        mvt::Remplit(LTer, [this] {
+            ui::ComboSink s(LTer);
+            if (gPays.Pay_Id != 0)
+                ListeTerPay2(s);
+        });
+    if (niveau < 3)
+        mvt::Remplit(LApp, [this] {
+            ui::ComboSink s(LApp);
+            if (gTerroir.Ter_Id != 0)
+                ListeAppTer(s);
+        });
+    if (niveau < 4) {
+        mvt::Remplit(LCru, [] {});
+        mvt::Remplit(LTit, [this] {
+            ui::ComboSink s(LTit);
+            ListeTit(s);
+        });
+        mvt::Remplit(LArt, [this] {
+            ui::ComboSink s(LArt);
+            ListeArt(s);
+        });
+        mvt::Remplit(LFou, [this] {
+            ui::ComboSink s(LFou);
+            ListeFou(s);
+        });
+        AdrFouTxt->clear();
+        Comment->clear();
+    }
+    if (niveau < 5)
+        mvt::Remplit(LCou, [this] {
+            ui::ComboSink s(LCou);
+            ListeCat(s);
+        });
+    if (niveau < 6)
+        mvt::Remplit(LCnt, [this] {
+            ui::ComboSink s(LCnt);
+            ListeCnt(s);
+        });
+    if (niveau < 7)
+        mvt::Remplit(LMil, [this] {
+            ui::ComboSink s(LMil);
+            ListeMil(s);
+        });
+    Qté->blockSignals(true);
+    Qté->clear();
+    Qté->blockSignals(false);
+    Solde->clear();
+    btnCns->hide();
+    RemplissageEnCours = true;
+    Apres->clear();
+    Avant->clear();
+    Garde->clear();
+    RemplissageEnCours = false;
+    mvt::Remplit(LCla, [this] {
+        ui::ComboSink s(LCla);
+        ListeCla(s);
+    });
+    mvt::Remplit(Empl, [this] {
+        if (gPlan) {
+            ui::ComboSink s(Empl);
+            ListeRngCli(s);
+        }
+    });
+    mvt::Remplit(LC, [] {});
+    VinChoisi = false;
+    PlacementFait = false;
+    Selection_Clear();
+    Empl->setEnabled(false);
+    LC->setEnabled(false);
+    RemplissageEnCours = true;
+    Achat->setText(vb::FormatDate(vb::Date(), gFmtDate == QLatin1String("E") ? QStringLiteral("dd/mm/yyyy")
+                                                                            : QStringLiteral("mm/dd/yyyy")));
+    RemplissageEnCours = false;
+    Notes->setEnabled(false);
+    Etiq->setEnabled(false);
+    if (gSolIdSel == 0)
+        return;
+    SelectionnePar(LPays, gPays.PayLib);
+    SelectionnePar(LTer, gTerroir.TerLib);
+    SelectionnePar(LCou, gCateg.CatLib);
+    SelectionnePar(LApp, gApp.AppLib);
+    SelectionnePar(LCru, gCru.CruLib);
+    SelectionnePar(LFou, gFournisseur.FouNom);
+    SelectionnePar(LCnt, gCont.CntLib);
+    SelectionnePar(LMil, gMill.MilLib);
+    Chercher_Solde();
+    SelectionnePar(LCla, gClassement.ClaLib);
+    AfficheSolde();
+    Activer_Notes();
+    Etiq->setEnabled(true);
+}
+
+void Fvadu2::RazNiveau(Raz niveau)
+{
+    // Colour level and every level above it.
+    for (QComboBox* l : {LCnt, LMil, LCla, Empl, LC})
+        Selectionne(l, -1);
+    Qté->clear();
+    Notes->setEnabled(false);
+    Etiq->setEnabled(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{Empl, LC, Apres, Avant, Garde, Apo1, Apo2})
+        w->setEnabled(false);
+    Solde->clear();
+    btnCns->hide();
+    PUA->clear();
+    gCntId = gMilId = gClaId = 0;
+    RemplissageEnCours = true;
+    for (QLineEdit* t : {Apo1, Apo2, Garde, Apres, Avant})
+        t->clear();
+    RemplissageEnCours = false;
+    if (niveau == Raz::Couleur)
+        return;
+    Selectionne(LFou, -1);
+    Selectionne(LCou, -1);
+    AdrFouTxt->clear();
+    gFouId = gCatId = 0;
+    if (niveau == Raz::Vin)
+        return;
+    Selectionne(LArt, -1);
+    Selectionne(LTit, -1);
+    Selectionne(LCru, -1);
+    Comment->clear();
+    gCruId = 0;
+    if (niveau == Raz::Appellation)
+        return;
+    Selectionne(LApp, -1);
+    gAppId = 0;
+    mvt::Remplit(LApp, [] {});
+    mvt::Remplit(LCru, [] {});
+    if (niveau == Raz::Region)
+        return;
+    Selectionne(LTer, -1);
+    gTerId = 0;
+    mvt::Remplit(LTer, [] {});
+}
+
+void Fvadu2::LPays_Click()
+{
+    if (Index(LPays) < 0) {
+        RazNiveau(Raz::Pays);
+        return;
+    }
+    gPays.PayLib = TexteChoisi(LPays);
+    Pays_FindByLib(gPays);
+    gPayId = gPays.Pay_Id;
+    RazNiveau(Raz::Pays);
+    mvt::Remplit(LTer, [this] {
+        ui::ComboSink s(LTer);
+        ListeTerPay(s);
+    });
+}
+
+void Fvadu2::LTer_Click()
+{
+    if (Index(LTer) < 0) {
+        RazNiveau(Raz::Region);
+        return;
+    }
+    gTerroir.TerLib = TexteChoisi(LTer);
+    gTerroir.Pay_Id = gPays.Pay_Id;
+    Terroir_FindByLibPay(gTerroir);
+    gTerId = gTerroir.Ter_Id;
+    RazNiveau(Raz::Region);
+    mvt::Remplit(LApp, [this] {
+        ui::ComboSink s(LApp);
+        ListeAppTer(s);
+    });
+}
+
+void Fvadu2::LApp_Click()
+{
+    if (Index(LApp) < 0)
+        return;
+    gApp.AppLib = TexteChoisi(LApp);
+    gApp.Pay_Id = gPays.Pay_Id;
+    gApp.Ter_Id = gTerroir.Ter_Id;
+    App_FindByLibTer(gApp);
+    gAppId = gApp.App_Id;
+    mvt::Remplit(LCru, [this] {
+        ui::ComboSink s(LCru);
+        ListeCruAppTer(s);
+    });
+    RazNiveau(Raz::Appellation);
+}
+
+void Fvadu2::LCru_Click()
+{
+    if (Index(LCru) < 0)
+        return;
+    gCru.CruLib = TexteChoisi(LCru);
+    gCru.App_Id = gApp.App_Id;
+    Cru_FindByLibApp(gCru);
+    RazNiveau(Raz::Vin);
+    gCruId = gCru.Cru_Id;
+    gArt.Art_Id = gCru.Art_Id;
+    Art_FindById(gArt);
+    const int a = mvt::Cherche(LArt, gArt.ArtLib, false);
+    if (a >= 0)
+        Selectionne(LArt, a);
+    gTitre.Tit_Id = gCru.Tit_Id;
+    Titre_FindById(gTitre);
+    const int t = mvt::Cherche(LTit, gTitre.TitLib, false);
+    if (t >= 0)
+        Selectionne(LTit, t);
+    if (!gCru.CruCom.trimmed().isEmpty())
+        Comment->setText(gCru.CruCom.trimmed());
+}
+
+void Fvadu2::LArt_Click()
+{
+    if (Index(LArt) < 0)
+        return;
+    gArt.ArtLib = TexteChoisi(LArt);
+    Art_FindByLib(gArt);
+    if (gEtatCru.Nb > 0)
+        gCru.Art_Id = gArt.Art_Id;
+    gArtId = gArt.Art_Id;
+}
+
+void Fvadu2::LCou_Click()
+{
+    if (Index(LCou) < 0)
+        return;
+    gCateg.CatLib = TexteChoisi(LCou);
+    Categ_FindByLib(gCateg);
+    gCatId = gCateg.Cat_Id;
+    RazNiveau(Raz::Couleur);
+}
+
+void Fvadu2::AfficheSolde()
+{
+    if (gSoldeAffiche == 0) {
+        Solde->clear();
+        btnCns->hide();
+    } else {
+        Solde->setText(QString::number(gSoldeAffiche));
+        btnCns->show();
+    }
+}
+
+void Fvadu2::AffichePrix()
+{
+    PUA->setText(mvt::PrixAffiche(gSolde.PrixUn, gDeviseCli.Decim));
+}
+
+void Fvadu2::LCnt_Click()
+{
+    if (Index(LCnt) < 0)
+        return;
+    gCont.CntLib = TexteChoisi(LCnt);
+    Cont_FindByLib(gCont);
+    gCntId = gCont.Cnt_Id;
+    Chercher_Solde();
+    AfficheSolde();
+    AffichePrix();
+    Activer_Enregistrer();
+}
+
+void Fvadu2::VideDates()
+{
+    RemplissageEnCours = true;
+    Apres->setText(QStringLiteral("__/____"));
+    Avant->setText(QStringLiteral("__/____"));
+    Garde->clear();
+    Apo1->clear();
+    Apo2->clear();
+    RemplissageEnCours = false;
+}
+
+void Fvadu2::RemplitDates()
+{
+    RemplissageEnCours = true;
+    Apres->setText(mvt::MoisAffiche(gSolde.Apres));
+    Avant->setText(mvt::MoisAffiche(gSolde.Avant));
+    Garde->setText(gSolde.QtéCnd != 0 ? vb::Format(static_cast<qint64>(gSolde.QtéCnd), QStringLiteral("####"))
+                                      : QString());
+    QString a1, a2;
+    mvt::AnneesApogee(gSolde.MntOri, a1, a2);
+    if (gSolde.MntOri != 0) {
+        Apo1->setText(a1);
+        Apo2->setText(a2);
+    }
+    RemplissageEnCours = false;
+}
+
+void Fvadu2::LMil_Click()
+{
+    if (Index(LMil) >= 0) {
+        gMill.MilLib = TexteChoisi(LMil);
+        Mill_FindByLib(gMill);
+        gEntree.QtéCnt = 0;
+        gMilId = gMill.Mil_Id;
+        VinChoisi = false;
+        Chercher_Solde();
+        Aff_Classement();
+        AfficheSolde();
+        AffichePrix();
+        RemplitDates();
+        VinChoisi = true;
+        if (gSolIdSel == 0)
+            Qté->setFocus();
+    }
+    Activer_Enregistrer();
+}
+
+void Fvadu2::LCla_Click()
+{
+    gClassement.ClaLib = TexteChoisi(LCla);
+    Classement_FindByLib(gClassement);
+    Activer_Enregistrer();
+}
+
+void Fvadu2::LFou_Click()
+{
+    if (Index(LFou) < 0)
+        return;
+    gFournisseur.FouNom = vb::Trim(TexteChoisi(LFou));
+    Fournisseur_FindByNom(gFournisseur);
+    AdrFouTxt->setText(gFournisseur.FouAdr.trimmed() + u' ' + gFournisseur.FouCPo.trimmed() + u' ' +
+                       gFournisseur.FouVil.trimmed() + u' ' + gFournisseur.FouTel.trimmed());
+    gFouId = gFournisseur.Fou_Id;
+    Activer_Enregistrer();
+}
+
+// ---- stock line, quantity ---------------------------------------------------
+
+void Fvadu2::Chercher_Solde()
+{
+    Solde_FindCurrent(gSolde);
+    gSolId = gSolde.Sol_Id;
+    int32_t solde = 0;
+    if (!mvt::Entier32(double(gSolde.QtéCnt) + vb::Val(Qté->text()), solde)) {
+        // The balance would leave 32 bits: the quantity is refused.
+        gSoldeAffiche = gSolde.QtéCnt;
+        const QString section = strFormTrt;
+        AffMessage(Lire_Lang(QStringLiteral("MVadu10388mes")), 16, QString());
+        strFormTrt = section;
+        Qté->selectAll();
+        Qté->setFocus();
+    } else {
+        gSoldeAffiche = solde;
+    }
+    Activer_Notes();
+    if (gCatId != 0 && gAppId != 0 && gCruId != 0 && gCntId != 0 && gMilId != 0)
+        Etiq->setEnabled(true);
+    for (QWidget* w : std::initializer_list<QWidget*>{Empl, Apres, Avant, Garde, Apo1, Apo2})
+        w->setEnabled(true);
+}
+
+void Fvadu2::Aff_Classement()
+{
+    if (gCru.Cru_Id == 0 || gMill.Mil_Id == 0) {
+        Selectionne(LCla, -1);
+        return;
+    }
+    CleClaVinCourante();
+    ClaVin_FindByKey(gClaVin);
+    gClassement.Cla_Id = gClaVin.Cla_Id;
+    Classement_FindById(gClassement);
+    if (gClassement.Cla_Id == 0) {
+        Selectionne(LCla, -1);
+        return;
+    }
+    SelectionnePar(LCla, gClassement.ClaLib);
+}
+
+void Fvadu2::Qté_Change()
+{
+    Activer_Notes();
+    for (QWidget* w : std::initializer_list<QWidget*>{Apres, Avant, Empl, Garde, Apo1, Apo2})
+        w->setEnabled(true);
+    Activer_Enregistrer();
+}
+
+void Fvadu2::Qté_GotFocus()
+{
+
+    VinChoisi = false;
+    Chercher_Solde();
+    AfficheSolde();
+    if (vb::Val(VirguleEnPoint(vb::Trim(PUA->text()))) == 0)
+        AffichePrix();
+    VideDates();
+    RemplitDates();
+    VinChoisi = true;
+}
+
+void Fvadu2::Qté_LostFocus()
+{
+    VinChoisi = false;
+    Chercher_Solde();
+    VinChoisi = true;
+    AfficheSolde();
+    mvt::Remplit(LC, [] {});
+    Empl->setEnabled(!vb::Trim(Qté->text()).isEmpty());
+    Activer_Notes();
+}
+
+void Fvadu2::Activer_Enregistrer()
+{
+    bool ok = !vb::Trim(Qté->text()).isEmpty();
+    for (QComboBox* l : {LPays, LTer, LApp, LCru, LFou, LCou, LCnt, LMil, LCla})
+        ok = ok && l->currentIndex() >= 0;
+    Enre->setEnabled(ok);
+}
+
+void Fvadu2::Activer_Notes()
+{
+    Notes->setEnabled(gCatId != 0 && gAppId != 0 && gCruId != 0 && gMilId != 0 && gCntId != 0);
+}
+
+void Fvadu2::Raz_SelectionSaisie()
+{
+    gTitId = gArtId = gCruId = gMilId = gCntId = gMvtId = gSolId = 0;
+    gCatIdNouv = gAppIdNouv = gCruIdNouv = gMilIdNouv = gCntIdNouv = 0;
+}
+
+void Fvadu2::Date_Change(QLineEdit* boite, int16_t genre, bool& garde)
+{
+    if (RemplissageEnCours || garde)
+        return;
+    garde = true;
+    SaisieDate(boite, genre);
+    garde = false;
+}
+
+void Fvadu2::Annee_Change(QLineEdit* boite, QWidget* suivante, bool& garde)
+{
+    if (RemplissageEnCours || garde)
+        return;
+    garde = true;
+    const QString t = boite->text();
+    if (t.size() > 4) {
+        ui::Beep();
+        boite->setText(t.left(4));
+        garde = false;
+        return;
+    }
+    garde = false;
+    if (t.size() == 4)
+        suivante->setFocus();
+}
+
+ControlesMouvement Fvadu2::Controles()
+{
+    ControlesMouvement c;
+    c.entree = true;
+    c.LPays = LPays;
+    c.LTer = LTer;
+    c.LApp = LApp;
+    c.LTit = LTit;
+    c.LFou = LFou;
+    c.LCru = LCru;
+    c.LCou = LCou;
+    c.LCnt = LCnt;
+    c.LMil = LMil;
+    c.LCla = LCla;
+    c.Qté = Qté;
+    c.Solde = Solde;
+    c.Notes = Notes;
+    return c;
+}
+
+// ---- windows opened from here ----------------------------------------------
+
+void Fvadu2::CacheEtOuvre(const std::function<void(Fvadu2&)>& fenetre)
+{
+    if (!fenetre)
+        return;
+    RetientPlace();
+    hide();
+    fenetre(*this);
+}
+
+void Fvadu2::btnCns_Click()
+{
+    gSolIdSel = gSolde.Sol_Id;
+    CacheEtOuvre(OuvrirFvadu41);
+}
+
+void Fvadu2::Notes_Click()
+{
+    Controle_Saisie(Controles(), false);
+    if (gSaisieInvalide != 0)
+        return;
+    CacheEtOuvre(OuvrirFvaduB);
+}
+
+void Fvadu2::Etiq_Click()
+{
+    CacheEtOuvre(OuvrirFvaduN);
+}
+
+Fvadu2* Ouvrir_Fvadu2(int32_t solIdSel, QWidget* parent)
+{
+    gSolIdSel = solIdSel;
+    return OuvreFenetre<Fvadu2>(parent);
+}

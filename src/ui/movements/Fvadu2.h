@@ -1,0 +1,155 @@
+#pragma once
+// The entry window: a purchase or gift of bottles.
+#include <QtCore/QPoint>
+#include <QtCore/QSize>
+#include <QtGui/QPixmap>
+#include <functional>
+
+#include "ui/movements/FenetreMvt.h"
+#include "ui/movements/Mouvements.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QAction;
+class QPushButton;
+
+class Fvadu2 : public FenetreMvt {
+    Q_OBJECT
+public:
+    explicit Fvadu2(QWidget* parent = nullptr);
+    ~Fvadu2() override;
+
+    // Windows of later work, one replaceable function each (defaults: nothing
+    // shown, the entry window stays as it is).
+    static std::function<void(Fvadu2&)> OuvrirFvaduZ;  // cell picker, modal: fills LC
+    static std::function<void(Fvadu2&)> OuvrirFvaduW;  // rack wizard, modal: clears gRngSaisie when done
+    // Supplier window, modal, its name box holding nom; returns the name box at close.
+    static std::function<QString(Fvadu2&, const QString& nom)> OuvrirFvadu7;
+    // Windows shown in this window's place (it hides first and shows again when they close).
+    static std::function<void(Fvadu2&)> OuvrirFvadu41, OuvrirFvaduB, OuvrirFvaduN;
+
+    // Controls.
+    QComboBox *LPays, *LTer, *LApp, *LTit, *LArt, *LCru, *LFou, *LCou, *LCnt, *LMil, *LCla, *LDev, *Empl, *LC;
+    QLineEdit *AdrFouTxt, *Comment, *Qté, *PUA, *Achat, *Apres, *Avant, *Garde, *Apo1, *Apo2;
+    QLabel* Solde;
+    QPushButton *btnCns, *Notes, *Etiq, *Enre, *Fermer;
+    QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8, *Label9, *Label10, *Label12,
+        *Label13, *Label14, *Label16;
+    QLabel *Etiquette1, *Etiquette2, *Etiquette3, *Etiquette4, *Etiquette5, *Etiquette6, *Etiquette7, *Etiquette8,
+        *Etiquette9, *Etiquette10, *Etiquette11, *Etiquette13;
+    QLabel *Im1, *FormName;
+    QMenu* PopMnu2;
+    QAction *MPINou, *MPISup, *MPCoul;
+
+    // Form-level flags.
+    bool VinChoisi = false;
+    bool RemplissageEnCours = false;
+    bool PlacementFait = false;
+
+    // Routines of the window.
+    void Init_Listes(int16_t niveau);
+    void Chercher_Solde();
+    void Aff_Classement();
+    void Activer_Enregistrer();
+    void Activer_Notes();
+    void Raz_SelectionSaisie();
+    void Appliquer_CouleurTitres();
+    void Enregistrer_Entree();
+    ControlesMouvement Controles();
+    mvt::FichierCases& FichierTravail() { return m_fichier; }
+
+    // Selection handlers (Click).
+    void LPays_Click();
+    void LTer_Click();
+    void LApp_Click();
+    void LCru_Click();
+    void LArt_Click();
+    void LCou_Click();
+    void LCnt_Click();
+    void LMil_Click();
+    void LCla_Click();
+    void LFou_Click();
+    // Leave handlers.
+    void LPays_LostFocus();
+    void LTer_LostFocus();
+    void LApp_LostFocus();
+    void LCru_LostFocus();
+    void LTit_LostFocus();
+    void LArt_LostFocus();
+    void LCou_LostFocus();
+    void LCnt_LostFocus();
+    void LMil_LostFocus();
+    void LCla_LostFocus();
+    void LFou_LostFocus();
+    void Creer_Cru();
+    // Quantity box.
+    void Qté_Change();
+    void Qté_GotFocus();
+    void Qté_LostFocus();
+    // Storage place.
+    void Empl_Click();
+    void Empl_LostFocus();
+    // Buttons and popup items.
+    void btnCns_Click();
+    void Notes_Click();
+    void Etiq_Click();
+    void MPINou_Click();
+    void MPISup_Click();
+    void MPCoul_Click();
+    void Im1_DblClick();
+
+    // Geometry of the window, in twips.
+    static constexpr int kLargeurMin = 11670, kHauteurMin = 7920;
+    static constexpr int kLargeurDessin = 11430, kHauteurDessin = 7335;
+    // First place: centred across, a little above the middle.
+    static QPoint PlacementInitial(const QSize& ecranTw);
+    // The built-in picture of Im1.
+    static QPixmap ImageInterne(const QSize& taille);
+
+protected:
+    void Form_Load() override;
+    bool Form_QueryUnload() override;
+    void Form_Unload() override;
+    void Form_Activate() override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    enum class Raz { Couleur, Vin, Appellation, Region, Pays };
+    void creeControles();
+    void RazNiveau(Raz niveau);
+    void AfficheSolde();
+    void AffichePrix();
+    void RemplitDates();
+    void VideDates();
+    void Date_Change(QLineEdit* boite, int16_t genre, bool& garde);
+    void Annee_Change(QLineEdit* boite, QWidget* suivante, bool& garde);
+    bool QuestionNouveau(const QString& cleQuestion, const QString& cleFin, const QString& nom);
+    void CodeAbrege(const QString& nom, bool toujours);
+    void SelectionneNouveau(QComboBox* l, int32_t nbLignes);
+    void RazSortieApp();
+    void RefusAutreParent(QComboBox* l, const QString& message);
+    void EcrireEntree(double prixUn, double prixUE, const QString& devOri, bool majCru, QString& table,
+                      QString& etape, bool& caseOccupee);
+    void Effacement();
+    void CacheEtOuvre(const std::function<void(Fvadu2&)>& fenetre);
+    void ImageChargee(bool chargee);
+
+    mvt::FichierCases m_fichier;
+    int32_t m_solIdSel = 0;
+    bool m_gardeAchat = false, m_gardeApres = false, m_gardeAvant = false;
+    bool m_gardeGarde = false, m_gardeApo1 = false, m_gardeApo2 = false;
+    QString m_ficImage;
+    int32_t m_couleurTitres = 0;
+    bool m_image = false;
+    QPixmap m_pixmap;
+};
+
+// Opens the entry window on a stock line (0 for a blank entry); the caller
+// has hidden itself. The window deletes itself when it closes.
+Fvadu2* Ouvrir_Fvadu2(int32_t solIdSel = 0, QWidget* parent = nullptr);
+// Prints the storage tickets of the entry just saved on the current printer.
+void Imprimer_Coupon(const QString& quantite, const QString& dateAchat, const std::vector<mvt::Rec_CaseMvt>& cases);
+// The wine line of a ticket: title and article unless "." or empty, name, vintage.
+QString LigneVinCoupon(const QString& titre, const QString& article, const QString& nom, const QString& millesime);

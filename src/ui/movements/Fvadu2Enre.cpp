@@ -1,0 +1,531 @@
+// Entry window: the save of a purchase, the storage place, the background picture.
+#include <QtCore/QFile>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtWidgets/QColorDialog>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QPushButton>
+#include <cmath>
+
+#include "app/EtatRapport.h"
+#include "app/Langue.h"
+#include "app/MVadu1.h"
+#include "app/Messages.h"
+#include "app/Saisie.h"
+#include "app/Selection.h"
+#include "db/Setting.h"
+#include "db/TableSet.h"
+#include "db/access/App.h"
+#include "db/access/Art.h"
+#include "db/access/Categ.h"
+#include "db/access/ClaVin.h"
+#include "db/access/Classement.h"
+#include "db/access/Client.h"
+#include "db/access/Cont.h"
+#include "db/access/Cru.h"
+#include "db/access/Devise.h"
+#include "db/access/Entree.h"
+#include "db/access/Mill.h"
+#include "db/access/Pays.h"
+#include "db/access/RDt.h"
+#include "db/access/Rng.h"
+#include "db/access/Solde.h"
+#include "db/access/Terroir.h"
+#include "db/access/Titre.h"
+#include "platform/print/Printer.h"
+#include "platform/ui/Fin.h"
+#include "platform/ui/ListSink.h"
+#include "platform/ui/Modal.h"
+#include "platform/ui/Twips.h"
+#include "platform/vb/Vb.h"
+#include "ui/movements/Fvadu2.h"
+
+namespace {
+
+QString L(const char* cle)
+{
+    return Lire_Lang(QStringLiteral("Fvadu2") + QLatin1String(cle));
+}
+
+void Ecriture(const QString& etape)
+{
+    if (mvt::gAvantEcriture)
+        mvt::gAvantEcriture(etape);
+}
+
+}  // namespace
+
+// ---- save -------------------------------------------------------------------
+
+void Fvadu2::EcrireEntree(double prixUn, double prixUE, const QString& devOri, bool majCru, QString& table,
+                          QString& etape, bool& caseOccupee)
+{
+    int32_t quantite = 0;
+    mvt::QuantiteValide(Qté->text(), quantite);
+    Transaction tr;
+    table = QStringLiteral("Cru");
+    etape = QStringLiteral("Update Cru");
+    if (majCru) {
+        Ecriture(etape);
+        Cru_Update(gCru);
+        gEtatCru.Rs->Requery();
+    }
+    table = QStringLiteral("Entrée");
+    Entree_Clear();
+    IdsSelection(gEntree);
+    gEntree.Fou_Id = gFouId;
+    gEntree.QtéCnt = quantite;
+    gEntree.QtéCnd = 0;
+    gEntree.PrixUn = prixUn;
+    gEntree.PrixUE = prixUE;
+    gEntree.DevOri = devOri;
+    gEntree.MntOri = 0;
+    gEntree.Date = gDateDebut;
+    gEntree.Dat1 = vb::FormatDate(gDateDebut, QStringLiteral("yyyymmdd"));
+    gEntree.Dat2 = vb::FormatDate(gDateDebut, QStringLiteral("yyyymm"));
+    etape = QStringLiteral("Save Entrée");
+    Ecriture(etape);
+    Entree_AddNew(gEntree);
+    gRafMenuCar = QStringLiteral("1");
+
+    table = QStringLiteral("Solde");
+    Solde_FindCurrent(gSolde);
+    const bool trouve = gEtatSolde.Fin == 0;
+    int32_t apres = 0, avant = 0;
+    mvt::MoisSaisi(Apres->text(), apres);
+    mvt::MoisSaisi(Avant->text(), avant);
+    int32_t total = 0;
+    if (!mvt::Entier32(double(gSolde.QtéCnt) + quantite, total))
+        throw vb::Error(vb::ErrOverflow, QStringLiteral("Overflow"), QStringLiteral("Enre_Click"));
+    gSolde.Cli_Id = gClient.Cli_Id;
+    gSolde.Pay_Id = gPays.Pay_Id;
+    gSolde.Ter_Id = gTerroir.Ter_Id;
+    gSolde.Cat_Id = gCateg.Cat_Id;
+    gSolde.App_Id = gApp.App_Id;
+    gSolde.Cru_Id = gCru.Cru_Id;
+    gSolde.Mil_Id = gMill.Mil_Id;
+    gSolde.Cnt_Id = gCont.Cnt_Id;
+    gSolde.Cnd_Id = 0;
+    gSolde.QtéCnt = total;
+    gSolde.PrixUn = prixUn;
+    gSolde.PrixUE = prixUE;
+    gSolde.DevOri = devOri;
+    const QString a1 = vb::Trim(Apo1->text()), a2 = vb::Trim(Apo2->text());
+    gSolde.MntOri = (a1.isEmpty() && a2.isEmpty()) ? 0 : vb::Val(a1) + vb::Val(a2) / 10000;
+    gSolde.Empl = Empl->currentText();
+    gSolde.Apres = apres;
+    gSolde.Avant = avant;
+    gSolde.QtéCnd = vb::Trim(Garde->text()).isEmpty() ? 0 : static_cast<int32_t>(vb::Val(Garde->text()));
+    if (!trouve) {
+        etape = QStringLiteral("Save Solde");
+        Ecriture(etape);
+        Solde_AddNew(gSolde);
+    } else {
+        etape = QStringLiteral("Update Solde");
+        Ecriture(etape);
+        Solde_Update(gSolde);
+        gEtatSolde.Rs->Requery();
+    }
+
+    table = QStringLiteral("Classement-Vin");
+    CleClaVinCourante();
+    ClaVin_FindByKeyCla(gClaVin);
+    if (gEtatClaVin.Fin != 0) {
+        CleClaVinCourante();
+        gClaVin.Cla_Id = gClassement.Cla_Id;
+        etape = QStringLiteral("Save ClaVin");
+        Ecriture(etape);
+        ClaVin_AddNew(gClaVin);
+    } else {
+        gClaVin.Cla_Id = gClassement.Cla_Id;
+        etape = QStringLiteral("Update ClaVin");
+        Ecriture(etape);
+        ClaVin_Update(gClaVin);
+    }
+    if (gEtatClaVin.Ouvert != 0)
+        gEtatClaVin.Rs->Requery();
+
+    table = QStringLiteral("Rangement");
+    if (gPlan) {
+        for (const mvt::Rec_CaseMvt& c : m_fichier.CasesChoisies()) {
+            if (CaseOccupee(c)) {
+                caseOccupee = true;
+                return;  // the guard rolls back
+            }
+            gRDt.Sol_Id = gSolde.Sol_Id;
+            etape = QStringLiteral("Save RDt");
+            Ecriture(etape);
+            RDt_AddNew(gRDt);
+        }
+        if (gEtatRngVin.Ouvert != 0)
+            gEtatRngVin.Rs->Requery();
+    }
+    tr.Commit();
+}
+
+void Fvadu2::Enregistrer_Entree()
+{
+    // A. Checks: nothing is written before all have passed.
+    Controle_Saisie(Controles(), true);
+    if (gSaisieInvalide != 0)
+        return;
+    int32_t quantite = 0;
+    mvt::QuantiteValide(Qté->text(), quantite);
+    if (!ControleDates({Achat, Apres, Avant, Garde, Apo1, Apo2, QStringLiteral("Fvadu2"), 16,
+                        {"Fvadu22186mes", "Fvadu22188mes", "Fvadu22190mes"}, &RemplissageEnCours}))
+        return;
+
+    double prixSaisi = 0;
+    if (!mvt::PrixSaisi(PUA->text(), prixSaisi)) {
+        AffMessage(L("1996mes"), 48, QString());
+        PUA->selectAll();
+        PUA->setFocus();
+        return;
+    }
+    // The currency is found and the price converted before anything is written.
+    const QString code = LDev->currentText();
+    Devise_MoveFirst(gDevise);
+    while (gEtatDevise.Fin == 0 && gDevise.DevCod.trimmed() != code)
+        Devise_MoveNext(gDevise);
+    if (gEtatDevise.Fin != 0 || gDevise.Taux == 0 || gDeviseCli.Taux == 0) {
+        AffMessage(L("1994mes"), 48, QString());
+        LDev->setFocus();
+        return;
+    }
+
+    Rng_Open();
+    if (gPlan && gEtatRng.Nb > 0 && gNbCasesPlacees != quantite) {
+        const int r = ui::MsgBox(L("1318mes"), ui::vbYesNoCancel | ui::vbQuestion, gTitreAppli);
+        if (r == ui::vbCancel)
+            return;
+        if (r == ui::vbNo) {
+            PlacementFait = false;
+        } else if (Empl->count() == 1) {
+            if (Empl->currentIndex() == 0)
+                Empl_Click();
+            else
+                Empl->setCurrentIndex(0);
+        } else {
+            AffMessage(L("1320mes"), 48, QString());
+            Empl->setFocus();
+            return;
+        }
+    }
+
+    double prixUn = prixSaisi, prixUE = prixSaisi;
+    QString devOri = gDevise.DevCod.trimmed();
+    if (gDevise.Taux != 1)
+        prixUE = ArrondiDeuxDecimales(prixUn / gDevise.Taux);
+    if (devOri != gDeviseCli.DevCod.trimmed()) {
+        devOri = gDeviseCli.DevCod.trimmed();
+        const double p = prixUE * gDeviseCli.Taux;
+        prixUn = vb::Val(VirguleEnPoint(
+            vb::Format(p, gDeviseCli.Decim ? QStringLiteral("000000.00") : QStringLiteral("00000000"))));
+        AffMessage(L("0666mes") + u' ' + vb::Format(prixSaisi, QStringLiteral("#####0.00")) + u' ' + code +
+                       QStringLiteral("\r\n") + L("0668mes") + u' ' +
+                       vb::Format(prixUn, QStringLiteral("#####0.00")) + u' ' + devOri,
+                   64, QString());
+    }
+
+    // Compared with the stored wine: the article list copies its choice into gCru at once,
+    // so comparing the two records would never see a new article.
+    Rec_Cru stocke;
+    stocke.Cru_Id = gCru.Cru_Id;
+    Cru_FindById(stocke);
+    const bool majCru = stocke.Cru_Id != 0 && (vb::Trim(Comment->text()) != stocke.CruCom.trimmed() ||
+                                               stocke.Art_Id != gArt.Art_Id);
+    gCru.CruCom = vb::Trim(Comment->text());
+    gCru.Art_Id = gArt.Art_Id;
+
+    // B. One transaction; a busy or changed row is tried once more from the input.
+    const int32_t claTrouve = gClaVin.Cla_Id;
+    RapportEcriture rapport{QStringLiteral("FVadu2"), QStringLiteral("Fvadu2"), {}, {},
+                            QStringLiteral("Transaction_Error"), false};
+    bool caseOccupee = false;
+    const bool ecrit = EcritAvecReprise(
+        [&] {
+            gClaVin.Cla_Id = claTrouve;
+            EcrireEntree(prixUn, prixUE, devOri, majCru, rapport.table, rapport.etape, caseOccupee);
+        },
+        [] {
+            Entree_Close();
+            Solde_Close();
+            ClaVin_Close();
+        },
+        rapport);
+    const bool enregistre = ecrit && !caseOccupee;
+    if (caseOccupee) {
+        AffMessage(L("1144mes"), 64, QString());
+        Empl->setFocus();
+        return;
+    }
+
+    // C. After the commit.
+    if (enregistre) {
+        if (gMesCnf)
+            AffMessage(L("0158mes"), 64, QString());
+        if (gCoupon && gPlan && PlacementFait &&
+            ui::MsgBox(L("1516mes"), ui::vbYesNo | ui::vbQuestion, gTitreAppli) == ui::vbYes) {
+            // A printer fault is told; the purchase is recorded and the window goes on.
+            try {
+                Imprimer_Coupon(Qté->text(), Achat->text(), m_fichier.CasesChoisies());
+            } catch (const vb::Error& e) {
+                Rapport_Erreur(e, QStringLiteral("FVadu2"), QStringLiteral("Imprimer_Coupon"), gFicPath,
+                               rapport.table, QStringLiteral("Transaction_Error"), 0, rapport.etape);
+            }
+        }
+    }
+    Effacement();
+}
+
+void Fvadu2::Effacement()
+{
+    const int d = mvt::Cherche(LDev, gDeviseCli.DevCod, true);
+    if (d >= 0)
+        LDev->setCurrentIndex(d);
+    LMil->setCurrentIndex(-1);
+    mvt::SetTexte(LMil, QString());
+    Qté->clear();
+    PUA->clear();
+    Solde->clear();
+    btnCns->hide();
+    LArt->setCurrentIndex(-1);
+    mvt::SetTexte(LArt, QStringLiteral("    "));
+    LCru->setCurrentIndex(-1);
+    mvt::SetTexte(LCru, QString());
+    Comment->clear();
+    for (QComboBox* l : {LTit, LCou, LCnt, LCla}) {
+        l->setCurrentIndex(-1);
+        mvt::SetTexte(l, QString());
+    }
+    VideDates();
+    // The owner's racks stay listed for the next purchase.
+    mvt::Remplit(Empl, [this] {
+        if (gPlan) {
+            ui::ComboSink s(Empl);
+            ListeRngCli(s);
+        }
+    });
+    mvt::Remplit(LC, [] {});
+    Empl->setEnabled(false);
+    LC->setEnabled(false);
+    VinChoisi = false;
+    PlacementFait = false;
+    Raz_SelectionSaisie();
+    LPays->setFocus();
+    Notes->setEnabled(false);
+    Etiq->setEnabled(false);
+    LFou->setCurrentIndex(-1);
+    mvt::SetTexte(LFou, QString());
+    AdrFouTxt->clear();
+    gRafraichirEtat = true;
+    gNbCasesPlacees = 0;
+    Art_Clear();
+    Cru_Clear();
+    Titre_Clear();
+    Mill_Clear();
+    if (!gFicRngmnt.isEmpty())
+        QFile::remove(gFicRngmnt);
+    m_fichier.Ouvre(m_fichier.chemin());
+    Activer_Enregistrer();
+}
+
+// ---- storage place ----------------------------------------------------------
+
+void Fvadu2::Empl_Click()
+{
+    if (Empl->currentIndex() < 0 || !VinChoisi || !gPlan)
+        return;
+    const QString nom = Empl->itemText(Empl->currentIndex());
+    if (!mvt::Cp1252(nom)) {
+        AffMessage(L("1998mes"), 48, QString());
+        return;
+    }
+    gRng.Nom = nom;
+    gFicRngmnt = gRepAppli + QStringLiteral("rngmnt.tmp");
+    Rng_FindByNom(gRng, true);
+    LC->setEnabled(true);
+    mvt::Remplit(LC, [] {});
+    const std::vector<mvt::Rec_CaseMvt> avant = m_fichier.CasesChoisies();
+    for (const mvt::Rec_CaseMvt& c : avant)
+        if (vb::Trim(c.NomRng) == vb::Trim(nom))
+            LC->addItem(vb::Trim(c.Cellule));
+    LC->setCurrentIndex(-1);
+    // Every rack's cells count: the picker allows only the bottles left.
+    gNbCasesPlacees = static_cast<int32_t>(avant.size());
+    if (OuvrirFvaduZ)
+        OuvrirFvaduZ(*this);
+    m_fichier.EffaceRangement(nom);
+    gNbCasesPlacees = static_cast<int32_t>(m_fichier.CasesChoisies().size());
+    for (int i = 0; i < LC->count(); ++i) {
+        m_fichier.Ajoute({nom, LC->itemText(i)});
+        ++gNbCasesPlacees;
+    }
+    if (LC->count() > 0)
+        LC->setCurrentIndex(0);
+    int32_t quantite = 0;
+    mvt::Entier32(vb::Val(Qté->text()), quantite);
+    if (quantite == gNbCasesPlacees) {
+        Empl->setEnabled(false);
+        LC->setEnabled(false);
+        PlacementFait = true;
+    }
+}
+
+void Fvadu2::Empl_LostFocus()
+{
+    if (mvt::Texte(Empl).isEmpty())
+        return;
+    const QString nom = vb::Left(vb::Trim(mvt::Texte(Empl)), 64);
+    if (Empl->currentIndex() < 0)
+        mvt::SetTexte(Empl, nom);
+    if (!gPlan || mvt::Cherche(Empl, nom, false) >= 0)
+        return;
+    if (!mvt::Cp1252(nom)) {
+        AffMessage(L("1998mes"), 48, QString());
+        Empl->lineEdit()->selectAll();
+        Empl->setFocus();
+        return;
+    }
+    ui::Beep();
+    const QString question = Lire_Lang(QStringLiteral("Fvadu21124mes"), {{QStringLiteral("|1"), nom}}) +
+                             u' ' + L("0170mes") + QStringLiteral("\r\n") + L("0174mes");
+    gRngSaisie = true;
+    while (gRngSaisie) {
+        if (ui::MsgBox(question, ui::vbYesNo | ui::vbQuestion, gTitreAppli) != ui::vbYes) {
+            Empl->setFocus();
+            mvt::SetTexte(Empl, QString());
+            gRngSaisie = false;
+            return;
+        }
+        Rng_Clear();
+        gRng.Nom = nom;
+        if (OuvrirFvaduW)
+            OuvrirFvaduW(*this);
+    }
+    int i = 0;
+    for (; i < Empl->count(); ++i)
+        if (vb::Trim(Empl->itemText(i)).toLower().compare(nom.toLower(), Qt::CaseSensitive) > 0)
+            break;
+    Empl->blockSignals(true);
+    Empl->insertItem(i, nom);
+    Empl->blockSignals(false);
+    Empl->setCurrentIndex(i);
+    if (!gFicRngmnt.isEmpty())
+        QFile::remove(gFicRngmnt);
+}
+
+// ---- picture and caption colours ----------------------------------------------
+
+QPixmap Fvadu2::ImageInterne(const QSize& taille)
+{
+    QPixmap px(taille);
+    QPainter p(&px);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient fond(0, 0, 0, taille.height());
+    fond.setColorAt(0, QColor(250, 243, 226));
+    fond.setColorAt(1, QColor(222, 200, 160));
+    p.fillRect(px.rect(), fond);
+    // Vaulted cellar arches along the bottom, with racks of bottle ends.
+    const int n = 5;
+    const double w = double(taille.width()) / n;
+    const double h = taille.height() * 0.3;
+    for (int k = 0; k < n; ++k) {
+        const double x = k * w;
+        QPainterPath arche;
+        arche.moveTo(x + w * 0.08, taille.height());
+        arche.lineTo(x + w * 0.08, taille.height() - h * 0.6);
+        arche.arcTo(QRectF(x + w * 0.08, taille.height() - h, w * 0.84, h * 0.8), 180, -180);
+        arche.lineTo(x + w * 0.92, taille.height());
+        arche.closeSubpath();
+        p.fillPath(arche, QColor(236, 222, 195));
+        p.setPen(QPen(QColor(214, 196, 160), 2));
+        p.drawPath(arche);
+        p.setPen(Qt::NoPen);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 4; ++c) {
+                const QPointF centre(x + w * (0.24 + 0.17 * c), taille.height() - h * (0.12 + 0.2 * r));
+                p.setBrush(QColor(150, 60, 70, 45));
+                p.drawEllipse(centre, w * 0.055, w * 0.055);
+            }
+    }
+    return px;
+}
+
+void Fvadu2::ImageChargee(bool chargement)
+{
+    m_image = !Im1->pixmap().isNull();
+    MPISup->setEnabled(m_image);
+    MPCoul->setEnabled(m_image);
+    if (!m_image && chargement)
+        m_couleurTitres = 0;
+}
+
+void Fvadu2::Appliquer_CouleurTitres()
+{
+    const QColor c = m_image ? print::ColorFromLong(m_couleurTitres) : QColor(Qt::black);
+    for (QLabel* l : {Etiquette1, Etiquette2, Etiquette3, Etiquette4, Etiquette5, Etiquette6, Etiquette7,
+                      Etiquette8, Etiquette10, Etiquette11, Etiquette13, Label1, Label2, Label3, Label4, Label5,
+                      Label6, Label7, Label9, Label12, Label13, Label14, Label16}) {
+        QPalette p = l->palette();
+        p.setColor(QPalette::WindowText, c);
+        l->setPalette(p);
+    }
+}
+
+void Fvadu2::MPINou_Click()
+{
+    const QString titre = gTitreAppli + u' ' + L("0328tit");
+    const QString chemin = ui::GetOpenFileName(titre, QString(), L("0728mes"));
+    if (!chemin.isEmpty())
+        m_ficImage = chemin;
+    if (vb::Trim(m_ficImage).isEmpty()) {
+        Im1->clear();
+    } else {
+        // A file Qt cannot read (WMF, EMF...) leaves the picture as it is.
+        QPixmap px(m_ficImage);
+        if (!px.isNull())
+            Im1->setPixmap(px);
+    }
+    Setting_Save(gSetting, QStringLiteral("BmpVad2"), m_ficImage);
+    if (gEtatSetting.Ouvert != 0)
+        gEtatSetting.Rs->Requery();
+    ImageChargee(false);
+    if (m_image && m_couleurTitres == 0)
+        m_couleurTitres = print::RGB(255, 255, 255);
+    Appliquer_CouleurTitres();
+}
+
+void Fvadu2::MPISup_Click()
+{
+    Im1->clear();
+    m_ficImage.clear();
+    ImageChargee(false);
+    Setting_Save(gSetting, QStringLiteral("BmpVad2"), QString());
+    if (gEtatSetting.Ouvert != 0)
+        gEtatSetting.Rs->Requery();
+    Appliquer_CouleurTitres();
+}
+
+void Fvadu2::MPCoul_Click()
+{
+    QColorDialog dial(print::ColorFromLong(m_couleurTitres), this);
+    dial.setObjectName(QStringLiteral("Dial1"));
+    dial.setWindowTitle(gTitreAppli + u' ' + L("0328tit"));
+    ui::ShowModal(&dial);
+    if (dial.result() == QDialog::Accepted)
+        m_couleurTitres = print::LongFromColor(dial.selectedColor());
+    Appliquer_CouleurTitres();
+    Setting_Save(gSetting, QStringLiteral("ColVad2"), QString::number(m_couleurTitres));
+    if (gEtatSetting.Ouvert != 0)
+        gEtatSetting.Rs->Requery();
+}
+
+void Fvadu2::Im1_DblClick()
+{
+    ui::SetWindowSizeTw(this, kLargeurMin, kHauteurMin);
+    ui::MoveWindowTw(this, (ui::ScreenWidthTwips() - kLargeurMin) / 2, (ui::ScreenHeightTwips() - kHauteurMin) / 2);
+}

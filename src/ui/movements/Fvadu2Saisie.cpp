@@ -1,0 +1,569 @@
+// Entry window: names typed into its lists, created at once after a question.
+#include <functional>
+
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+
+#include "app/Langue.h"
+#include "app/MVadu1.h"
+#include "app/Messages.h"
+#include "app/Selection.h"
+#include "db/TableSet.h"
+#include "db/access/App.h"
+#include "db/access/Art.h"
+#include "db/access/Categ.h"
+#include "db/access/Classement.h"
+#include "db/access/Cont.h"
+#include "db/access/Cru.h"
+#include "db/access/Fournisseur.h"
+#include "db/access/Mill.h"
+#include "db/access/Pays.h"
+#include "db/access/Terroir.h"
+#include "db/access/Titre.h"
+#include "platform/ui/Modal.h"
+#include "platform/vb/Vb.h"
+#include "ui/movements/Dialogues.h"
+#include "ui/movements/Fvadu2.h"
+
+namespace {
+
+QString L(const char* cle)
+{
+    return Lire_Lang(QStringLiteral("Fvadu2") + QLatin1String(cle));
+}
+
+QString Nettoie(QComboBox* l, int largeur)
+{
+    const QString t = vb::Left(vb::Trim(mvt::Texte(l)), largeur);
+    if (l->currentIndex() < 0)
+        mvt::SetTexte(l, t);
+    return t;
+}
+
+// The gendered ending of the question, as each list's language wants it.
+const char* Fin(bool feminin)
+{
+    return feminin ? "0172mes" : "0174mes";
+}
+
+bool Langue(const char* nom)
+{
+    return gLangue == QLatin1String(nom);
+}
+
+// An insert that fails leaves nothing behind: the error is told and the caller stops.
+bool Insere(const std::function<void()>& ajout)
+{
+    try {
+        ajout();
+        return true;
+    } catch (const vb::Error& e) {
+        AffMessage(e.description, 16, QString());
+    }
+    return false;
+}
+
+}  // namespace
+
+bool Fvadu2::QuestionNouveau(const QString& cleQuestion, const QString& cleFin, const QString& nom)
+{
+    ui::Beep();
+    gMsgTexte = Lire_Lang(QStringLiteral("Fvadu2") + cleQuestion, {{QStringLiteral("|1"), vb::Trim(nom)}}) +
+                u' ' + L("0170mes") + QStringLiteral("\r\n") + Lire_Lang(QStringLiteral("Fvadu2") + cleFin);
+    return ui::MsgBox(gMsgTexte, ui::vbYesNo | ui::vbQuestion, gTitreAppli) == ui::vbYes;
+}
+
+void Fvadu2::CodeAbrege(const QString& nom, bool toujours)
+{
+    if (!gAbrege && !toujours) {
+        gCodeAbrege.clear();
+        return;
+    }
+    gLibSaisie = L("0594lab") + u' ' + nom;
+    OuvrirFvaduL();
+}
+
+void Fvadu2::SelectionneNouveau(QComboBox* l, int32_t nbLignes)
+{
+    if (nbLignes <= 0) {
+        l->setCurrentIndex(-1);
+        return;
+    }
+    const int i = mvt::Cherche(l, mvt::Texte(l), true);
+    if (i >= 0)
+        l->setCurrentIndex(i);
+}
+
+void Fvadu2::RefusAutreParent(QComboBox* l, const QString& message)
+{
+    AffMessage(message, 16, QString());
+    l->setCurrentIndex(-1);
+    mvt::SetTexte(l, QString());
+    l->setFocus();
+}
+
+void Fvadu2::LPays_LostFocus()
+{
+    const QString t = vb::Trim(mvt::Texte(LPays));
+    if (t.isEmpty())
+        return;
+    gPays.PayLib = t;
+    Pays_FindByLib(gPays);
+    if (gEtatPays.Fin == 0) {
+        if (LPays->currentIndex() < 0) {
+            const int i = mvt::Cherche(LPays, t, false);
+            if (i >= 0)
+                LPays->setCurrentIndex(i);
+        }
+    } else {
+        if (!QuestionNouveau(QStringLiteral("0642mes"), QStringLiteral("0174mes"), t)) {
+            gSolIdSel = 0;
+            Init_Listes(0);
+            LPays->setFocus();
+            return;
+        }
+        CodeAbrege(t, false);
+        Pays_Clear();
+        gPays.PayLib = t;
+        gPays.PayLAb = vb::Trim(gCodeAbrege);
+        if (!Insere([] { Pays_AddNew(gPays); }))
+            return;
+        LPays->blockSignals(true);
+        LPays->addItem(t);
+        LPays->setEditText(t);
+        LPays->blockSignals(false);
+        SelectionneNouveau(LPays, gEtatPays.Nb);
+    }
+    gPayId = gPays.Pay_Id;
+}
+
+void Fvadu2::LTer_LostFocus()
+{
+    const QString t = vb::Trim(mvt::Texte(LTer));
+    if (t.isEmpty())
+        return;
+    // Under the current country first: a twin elsewhere does not hide it.
+    gTerroir.TerLib = t;
+    gTerroir.Pay_Id = gPays.Pay_Id;
+    Terroir_FindByLibPay(gTerroir);
+    if (gEtatTerroir.Fin == 0 && gPays.Pay_Id != 0) {
+        if (LTer->currentIndex() < 0) {
+            const int i = mvt::Cherche(LTer, t, false);
+            if (i >= 0)
+                LTer->setCurrentIndex(i);
+        }
+        gTerId = gTerroir.Ter_Id;
+        gPayId = gPays.Pay_Id;
+        return;
+    }
+    gTerroirNouv.TerLib = t;
+    Terroir_FindByLib(gTerroirNouv);
+    if (gEtatTerroir.Fin == 0) {
+        gPaysNouv.Pay_Id = gTerroirNouv.Pay_Id;
+        Pays_FindById(gPaysNouv);
+        RefusAutreParent(LTer, L("2216mes") + gPaysNouv.PayLib.trimmed() + u'\'');
+        return;
+    }
+    if (!QuestionNouveau(QStringLiteral("0798mes"), QLatin1String(Fin(Langue("Spanish"))), t)) {
+        gSolIdSel = 0;
+        Init_Listes(1);
+        LTer->setFocus();
+        return;
+    }
+    mvt::Remplit(LApp, [] {});
+    mvt::Remplit(LCru, [] {});
+    CodeAbrege(t, false);
+    Terroir_Clear();
+    gTerroir.TerLib = t;
+    gTerroir.TerLab = vb::Trim(gCodeAbrege);
+    gTerroir.Pay_Id = gPays.Pay_Id;
+    if (!Insere([] { Terroir_AddNew(gTerroir); }))
+        return;
+    mvt::InsereTrie(LTer, t);
+    mvt::SetTexte(LTer, t);
+    SelectionneNouveau(LTer, gEtatTerroir.Nb);
+    gTerId = gTerroir.Ter_Id;
+}
+
+void Fvadu2::RazSortieApp()
+{
+    for (QComboBox* l : {LTit, LArt, LMil, LCnt, Empl, LC})
+        l->setCurrentIndex(-1);
+    for (QComboBox* l : {LTit, LArt, LMil, LCnt})
+        mvt::SetTexte(l, QString());
+    Qté->clear();
+    Empl->setEnabled(false);
+    LC->setEnabled(false);
+    Art_Clear();
+    Titre_Clear();
+    Mill_Clear();
+    Cont_Clear();
+}
+
+void Fvadu2::LApp_LostFocus()
+{
+    const QString t = vb::Trim(mvt::Texte(LApp));
+    if (t.isEmpty())
+        return;
+    auto finale = [this] { gAppId = (LApp->currentIndex() < 0 && LApp->count() == 0) ? 0 : gApp.App_Id; };
+    // Under the current region first, then by name alone.
+    gApp.AppLib = t;
+    gApp.Ter_Id = gTerroir.Ter_Id;
+    App_FindByLibTer(gApp);
+    if (gEtatApp.Fin == 0 && gTerroir.Ter_Id != 0) {
+        if (LApp->currentIndex() < 0) {
+            const int i = mvt::Cherche(LApp, t, false);
+            if (i >= 0)
+                LApp->setCurrentIndex(i);
+        }
+        RazSortieApp();
+        finale();
+        return;
+    }
+    gAppNouv.AppLib = t;
+    App_FindByLib(gAppNouv);
+    if (gEtatApp.Fin == 0 && gAppNouv.Ter_Id != gTerroir.Ter_Id) {
+        gTerroirNouv.Ter_Id = gAppNouv.Ter_Id;
+        Terroir_FindById(gTerroirNouv);
+        RefusAutreParent(LApp, L("2214mes") + gTerroirNouv.TerLib.trimmed() + u'\'');
+        return;
+    }
+    if (!QuestionNouveau(QStringLiteral("0168mes"), QStringLiteral("0172mes"), t)) {
+        gSolIdSel = 0;
+        Init_Listes(2);
+        LApp->setFocus();
+        finale();
+        return;
+    }
+    App_Clear();
+    gApp.AppLib = t;
+    gApp.Pay_Id = gPays.Pay_Id;
+    gApp.Ter_Id = gTerroir.Ter_Id;
+    if (!Insere([] { App_AddNew(gApp); }))
+        return;
+    mvt::InsereTrie(LApp, t);
+    mvt::SetTexte(LApp, t);
+    RazSortieApp();
+    if (LApp->count() > 0) {
+        const int i = mvt::Cherche(LApp, t, true);
+        if (i >= 0)
+            LApp->setCurrentIndex(i);
+    } else {
+        LApp->setCurrentIndex(-1);
+    }
+    LTit->setFocus();
+    finale();
+}
+
+void Fvadu2::LCru_LostFocus()
+{
+    const QString t = Nettoie(LCru, 32);
+    if (t.isEmpty())
+        return;
+    // Under the current appellation first.
+    gCru.CruLib = t;
+    gCru.App_Id = gApp.App_Id;
+    Cru_FindByLibApp(gCru);
+    if (gEtatCru.Fin == 0 && gApp.App_Id != 0) {
+        if (LCru->currentIndex() < 0) {
+            const int i = mvt::Cherche(LCru, t, false);
+            if (i >= 0)
+                LCru->setCurrentIndex(i);
+        }
+    } else {
+        gCruNouv.CruLib = t;
+        Cru_FindByLib(gCruNouv);
+        if (gEtatCru.Fin == 0 && gCruNouv.Ter_Id != gTerroir.Ter_Id) {
+            gPaysNouv.Pay_Id = gCruNouv.Pay_Id;
+            Pays_FindById(gPaysNouv);
+            gTerroirNouv.Ter_Id = gCruNouv.Ter_Id;
+            Terroir_FindById(gTerroirNouv);
+            gAppNouv.App_Id = gCruNouv.App_Id;
+            App_FindById(gAppNouv);
+            RefusAutreParent(LCru, L("2208mes") + gTerroirNouv.TerLib.trimmed() + QStringLiteral("'\r\n") +
+                                       vb::Space(14) + L("2210mes") + gAppNouv.AppLib.trimmed() +
+                                       QStringLiteral("'\r\n") + vb::Space(20) + L("2212mes") +
+                                       gPaysNouv.PayLib.trimmed() + u'\'');
+            return;
+        }
+        Creer_Cru();
+    }
+    gCruId = gCru.Cru_Id;
+}
+
+void Fvadu2::Creer_Cru()
+{
+    if (gTitre.Tit_Id == 0) {
+        AffMessage(L("0134mes") + u' ' + L("0680mes"), 16, QString());
+        LTit->setFocus();
+        return;
+    }
+    const QString nom = vb::Trim(mvt::Texte(LCru));
+    ui::Beep();
+    gMsgTexte = Lire_Lang(QStringLiteral("Fvadu20180mes"), {{QStringLiteral("|1"), nom}}) + u' ' + L("0170mes") +
+                QStringLiteral("\r\n") + L("0174mes");
+    if (ui::MsgBox(gMsgTexte, ui::vbYesNo | ui::vbQuestion, gTitreAppli) != ui::vbYes) {
+        gSolIdSel = 0;
+        Init_Listes(3);
+        LCru->setFocus();
+        return;
+    }
+    QString titre = vb::Trim(mvt::Texte(LTit));
+    if (titre == QLatin1String("."))
+        titre.clear();
+    const QString article = vb::Trim(mvt::Texte(LArt));
+    QString affiche = titre.isEmpty() ? QString() : titre + u' ';
+    if (!article.isEmpty())
+        affiche += article + u' ';
+    affiche += nom;
+    Cru_Clear();
+    if (gAbrege) {
+        gLibSaisie = L("0594lab") + u' ' + affiche;
+        OuvrirFvaduL();
+    } else {
+        gCodeAbrege.clear();
+    }
+    if (gArt.Art_Id == 0) {
+        Art_MoveFirst(gArt);
+        if (gEtatArt.Fin != 0) {
+            Art_Clear();
+            gArt.ArtLib = QString();
+            SetMajStamp();
+            gArt.ArtMaj = gMajDate + gMajHeure;
+            if (!Insere([] { Art_AddNew(gArt); }))
+                return;
+        }
+    }
+    gCru.CruLib = nom;
+    gCru.CruLAb = vb::Trim(gCodeAbrege);
+    gCru.CruCom = QString();
+    gCru.Pay_Id = gPays.Pay_Id;
+    gCru.Ter_Id = gTerroir.Ter_Id;
+    gCru.App_Id = gApp.App_Id;
+    gCru.Art_Id = gArt.Art_Id;
+    gCru.Tit_Id = gTitre.Tit_Id;
+    gMsgTexte = L("1952mes");
+    gCru.Eff_Chk = ui::MsgBox(gMsgTexte, ui::vbYesNo | ui::vbQuestion, gTitreAppli) == ui::vbYes;
+    if (!Insere([] { Cru_AddNew(gCru); }))
+        return;
+    mvt::InsereTrie(LCru, nom);
+    if (vb::Trim(mvt::Texte(LMil)).isEmpty())
+        gMilId = 0;
+    if (vb::Trim(mvt::Texte(LCnt)).isEmpty())
+        gCntId = 0;
+    Empl->setCurrentIndex(-1);
+    LC->setCurrentIndex(-1);
+    Empl->setEnabled(false);
+    LC->setEnabled(false);
+    const int i = mvt::Cherche(LCru, nom, true);
+    if (i >= 0)
+        LCru->setCurrentIndex(i);
+}
+
+void Fvadu2::LTit_LostFocus()
+{
+    const QString t = Nettoie(LTit, 32);
+    if (t.isEmpty())
+        return;
+    const int i = mvt::Cherche(LTit, t, false);
+    if (i >= 0) {
+        gTitre.TitLib = t;
+        Titre_FindByLib(gTitre);
+        if (LTit->currentIndex() < 0)
+            LTit->setCurrentIndex(i);
+        if (LCru->currentIndex() >= 0)
+            gCru.Tit_Id = gTitre.Tit_Id;
+    } else {
+        if (!QuestionNouveau(QStringLiteral("0179mes"), QStringLiteral("0174mes"), t)) {
+            LTit->setFocus();
+            return;
+        }
+        Titre_Clear();
+        gTitre.TitLib = t;
+        if (!Insere([] { Titre_AddNew(gTitre); }))
+            return;
+        mvt::InsereTrie(LTit, t);
+        mvt::SetTexte(LTit, t);
+        if (gEtatCru.Nb > 0)
+            gCru.Tit_Id = gTitre.Tit_Id;
+        SelectionneNouveau(LTit, gEtatTitre.Nb);
+    }
+    gTitId = gTitre.Tit_Id;
+    LArt_LostFocus();
+    LCru_LostFocus();
+}
+
+void Fvadu2::LArt_LostFocus()
+{
+    const QString t = vb::Left(mvt::Texte(LArt), 16);
+    if (vb::Trim(t).isEmpty()) {
+        Art_MoveFirst(gArt);
+    } else if (mvt::Cherche(LArt, t, false) < 0) {
+        if (!QuestionNouveau(QStringLiteral("0160mes"), QStringLiteral("0174mes"), t)) {
+            LArt->setFocus();
+            return;
+        }
+        Art_Clear();
+        gArt.ArtLib = vb::Trim(t);
+        if (!Insere([] { Art_AddNew(gArt); }))
+            return;
+        mvt::InsereTrie(LArt, t);
+        mvt::SetTexte(LArt, vb::Trim(t));
+        if (gEtatCru.Nb > 0)
+            gCru.Art_Id = gArt.Art_Id;
+        SelectionneNouveau(LArt, gEtatArt.Nb);
+    }
+    // A known article typed but not picked takes its own entry; only an empty text the first.
+    if (LArt->currentIndex() < 0 && LArt->count() > 0) {
+        const int i = vb::Trim(t).isEmpty() ? 0 : mvt::Cherche(LArt, t, false);
+        LArt->setCurrentIndex(i < 0 ? 0 : i);
+    }
+    gArtId = gArt.Art_Id;
+}
+
+void Fvadu2::LCou_LostFocus()
+{
+    const QString t = Nettoie(LCou, 32);
+    if (!t.isEmpty()) {
+        const int i = mvt::Cherche(LCou, t, false);
+        if (i >= 0) {
+            LCou->setCurrentIndex(i);
+        } else if (!QuestionNouveau(QStringLiteral("0176mes"),
+                                    QLatin1String(Fin(Langue("French") || Langue("Spanish"))), t)) {
+            gSolIdSel = 0;
+            Init_Listes(4);
+            LCou->setFocus();
+        } else {
+            Categ_Clear();
+            CodeAbrege(t, false);
+            gCateg.CatLib = t;
+            gCateg.CatLAb = vb::Trim(gCodeAbrege);
+            if (!Insere([] { Categ_AddNew(gCateg); }))
+                return;
+            mvt::InsereTrie(LCou, t);
+            mvt::SetTexte(LCou, t);
+            SelectionneNouveau(LCou, gEtatCateg.Nb);
+        }
+    }
+    gCatId = gCateg.Cat_Id;
+}
+
+void Fvadu2::LCnt_LostFocus()
+{
+    if (mvt::Texte(LCnt).isEmpty())
+        return;
+    const QString t = Nettoie(LCnt, 32);
+    if (t.isEmpty() || mvt::Cherche(LCnt, t, false) >= 0)
+        return;
+    if (!QuestionNouveau(QStringLiteral("0178mes"), QStringLiteral("0174mes"), t)) {
+        gSolIdSel = 0;
+        Init_Listes(5);
+        LCnt->setFocus();
+        return;
+    }
+    // A new container always gets a short code, then its volume.
+    CodeAbrege(t, true);
+    gLibContenant = L("2170lab") + u' ' + t;
+    OuvrirFvaduL1();
+    Cont_Clear();
+    gCont.CntLib = t;
+    gCont.CntLAb = vb::Trim(gCodeAbrege);
+    gCont.CntVol = static_cast<float>(vb::Val(vb::Trim(gVolContenant)));
+    if (!Insere([] { Cont_AddNew(gCont); }))
+        return;
+    mvt::InsereTrie(LCnt, t);
+    mvt::SetTexte(LCnt, t);
+    SelectionneNouveau(LCnt, gEtatCont.Nb);
+    gCntId = gCont.Cnt_Id;
+}
+
+void Fvadu2::LMil_LostFocus()
+{
+    if (mvt::Texte(LMil).isEmpty())
+        return;
+    const QString t = Nettoie(LMil, 4);
+    if (t.isEmpty())
+        return;
+    const int i = mvt::Cherche(LMil, t, false);
+    if (i >= 0) {
+        // Unselected first, so that the vintage's Click runs again.
+        LMil->setCurrentIndex(-1);
+        LMil->setCurrentIndex(i);
+        return;
+    }
+    if (!QuestionNouveau(QStringLiteral("0182mes"), QLatin1String(Fin(!Langue("French"))), t)) {
+        gSolIdSel = 0;
+        Init_Listes(6);
+        LMil->setFocus();
+        return;
+    }
+    Mill_Clear();
+    gMill.MilLib = t;
+    if (!Insere([] { Mill_AddNew(gMill); }))
+        return;
+    mvt::InsereTrie(LMil, t, true);
+    mvt::SetTexte(LMil, t);
+    SelectionneNouveau(LMil, gEtatMill.Nb);
+    gMilId = gMill.Mil_Id;
+}
+
+void Fvadu2::LCla_LostFocus()
+{
+    if (mvt::Texte(LCla).isEmpty())
+        return;
+    const QString t = Nettoie(LCla, 32);
+    if (t.isEmpty())
+        return;
+    if (mvt::Cherche(LCla, t, false) >= 0) {
+        gClassement.ClaLib = t;
+        Classement_FindByLib(gClassement);
+        return;
+    }
+    if (!QuestionNouveau(QStringLiteral("0800mes"), QLatin1String(Fin(Langue("French") || Langue("Spanish"))), t)) {
+        LCla->setFocus();
+        return;
+    }
+    Classement_Clear();
+    CodeAbrege(t, false);
+    gClassement.ClaLib = t;
+    gClassement.ClaLab = vb::Trim(gCodeAbrege);
+    if (!Insere([] { Classement_AddNew(gClassement); }))
+        return;
+    mvt::InsereTrie(LCla, t);
+    mvt::SetTexte(LCla, t);
+    SelectionneNouveau(LCla, gEtatClassement.Nb);
+    gClaId = gClassement.Cla_Id;
+}
+
+void Fvadu2::LFou_LostFocus()
+{
+    if (mvt::Texte(LFou).isEmpty())
+        return;
+    const QString t = Nettoie(LFou, 32);
+    if (t.isEmpty())
+        return;
+    if (mvt::Cherche(LFou, t, false) >= 0) {
+        LFou_Click();
+        return;
+    }
+    if (!QuestionNouveau(QStringLiteral("0746mes"), QStringLiteral("0174mes"), t)) {
+        LFou->setFocus();
+        return;
+    }
+    gFouEnregistre.clear();
+    const QString nom = OuvrirFvadu7 ? OuvrirFvadu7(*this, t) : t;
+    mvt::SetTexte(LFou, nom);
+    if (gFouEnregistre != QLatin1String("1")) {
+        LFou->setFocus();
+        return;
+    }
+    const QString n = vb::Trim(mvt::Texte(LFou));
+    mvt::InsereTrie(LFou, n);
+    mvt::SetTexte(LFou, n);
+    LFou_Click();
+    if (gEtatFournisseur.Nb > 0) {
+        const int i = mvt::Cherche(LFou, n, true);
+        if (i >= 0)
+            LFou->setCurrentIndex(i);
+    }
+}

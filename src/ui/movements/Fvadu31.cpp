@@ -1,0 +1,490 @@
+#include "ui/movements/Fvadu31.h"
+
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
+
+#include "app/Langue.h"
+#include "app/MVadu1.h"
+#include "app/Messages.h"
+#include "app/Selection.h"
+#include "app/SousTitre.h"
+#include "db/Setting.h"
+#include "db/TableSet.h"
+#include "db/access/App.h"
+#include "db/access/Art.h"
+#include "db/access/Categ.h"
+#include "db/access/Client.h"
+#include "db/access/Cont.h"
+#include "db/access/Cru.h"
+#include "db/access/Entree.h"
+#include "db/access/ListeNoms.h"
+#include "db/access/Mill.h"
+#include "db/access/Pays.h"
+#include "db/access/Solde.h"
+#include "db/access/Sortie.h"
+#include "db/access/Terroir.h"
+#include "db/access/Titre.h"
+#include "platform/ui/ListSink.h"
+#include "platform/ui/Modal.h"
+#include "platform/ui/Twips.h"
+#include "platform/vb/Vb.h"
+#include "ui/movements/Mouvements.h"
+
+namespace {
+
+QString L(const char* cle)
+{
+    return Lire_Lang(QStringLiteral("Fvadu31") + QLatin1String(cle));
+}
+
+QString Choix(const QComboBox* l)
+{
+    return l->currentIndex() >= 0 ? l->itemText(l->currentIndex()) : QString();
+}
+
+}  // namespace
+
+Fvadu31::Fvadu31(QWidget* parent) : FenetreMvt(QStringLiteral("Fvadu31"), QStringLiteral("31"), parent)
+{
+    creeControles();
+}
+
+void Fvadu31::creeControles()
+{
+    setFont(ui::Police(QStringLiteral("Tahoma"), 8.25));
+    auto etiquette = [this](const char* nom, int x, int y, int w) {
+        auto* l = new QLabel(this);
+        l->setObjectName(QString::fromLatin1(nom));
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        ui::SetGeometryTw(l, x, y, w, 300);
+        return l;
+    };
+    auto liste = [this](const char* nom, int x, int y, int w) {
+        auto* l = new QComboBox(this);
+        l->setObjectName(QString::fromLatin1(nom));
+        l->setPlaceholderText(QStringLiteral(" "));
+        QPalette p = l->palette();
+        p.setColor(QPalette::Base, QColor(255, 255, 225));
+        l->setPalette(p);
+        ui::SetGeometryTw(l, x, y, w, 330);
+        return l;
+    };
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setAlignment(Qt::AlignCenter);
+    Label1->setFont(ui::Police(QStringLiteral("Tahoma"), 18, true, true));
+    {
+        QPalette p = Label1->palette();
+        p.setColor(QPalette::WindowText, Qt::red);
+        Label1->setPalette(p);
+    }
+    ui::SetGeometryTw(Label1, 120, 120, 9360, 540);
+    Label1->installEventFilter(this);
+    Label9 = etiquette("Label9", 120, 900, 1200);
+    LPays = liste("LPays", 1380, 870, 3000);
+    Label8 = etiquette("Label8", 4500, 900, 1200);
+    LTer = liste("LTer", 5760, 870, 3720);
+    Label3 = etiquette("Label3", 120, 1440, 1200);
+    LApp = liste("LApp", 1380, 1410, 3000);
+    Label4 = etiquette("Label4", 120, 1980, 1200);
+    LCru = liste("LCru", 1380, 1950, 8100);
+    Label2 = etiquette("Label2", 120, 2520, 1200);
+    LCat = liste("LCat", 1380, 2490, 3000);
+    Label6 = etiquette("Label6", 4500, 2520, 1200);
+    LMil = liste("LMil", 5760, 2490, 1200);
+    Label5 = etiquette("Label5", 120, 3060, 1200);
+    LCnt = liste("LCnt", 1380, 3030, 3000);
+    Label7 = etiquette("Label7", 4500, 3060, 1200);
+    LMvt = liste("LMvt", 5760, 3030, 3720);
+    LMvt->setFont(ui::Police(QStringLiteral("Courier New"), 8.25));
+    SCru = new QListWidget(this);
+    SCru->setObjectName(QStringLiteral("SCru"));
+    SCru->hide();
+    SMvt = new QListWidget(this);
+    SMvt->setObjectName(QStringLiteral("SMvt"));
+    SMvt->hide();
+    Valider = new QPushButton(this);
+    Valider->setObjectName(QStringLiteral("Valider"));
+    ui::SetGeometryTw(Valider, 2400, 3840, 1800, 450);
+    Valider->setDefault(true);
+    Fermer = new QPushButton(this);
+    Fermer->setObjectName(QStringLiteral("Fermer"));
+    ui::SetGeometryTw(Fermer, 5400, 3840, 1800, 450);
+    FormName = new QLabel(QStringLiteral("Fvadu31"), this);
+    FormName->setObjectName(QStringLiteral("FormName"));
+    ui::SetGeometryTw(FormName, 120, 4400, 1200, 240);
+    FormName->hide();
+
+    connect(LPays, &QComboBox::currentIndexChanged, this, &Fvadu31::LPays_Click);
+    connect(LTer, &QComboBox::currentIndexChanged, this, &Fvadu31::LTer_Click);
+    connect(LApp, &QComboBox::currentIndexChanged, this, &Fvadu31::LApp_Click);
+    connect(LCru, &QComboBox::currentIndexChanged, this, &Fvadu31::LCru_Click);
+    connect(LCat, &QComboBox::currentIndexChanged, this, &Fvadu31::LCat_Click);
+    connect(LMil, &QComboBox::currentIndexChanged, this, &Fvadu31::LMil_Click);
+    connect(LCnt, &QComboBox::currentIndexChanged, this, &Fvadu31::LCnt_Click);
+    connect(LMvt, &QComboBox::currentIndexChanged, this, &Fvadu31::LMvt_Click);
+    connect(Valider, &QPushButton::clicked, this, &Fvadu31::Supprimer_Mouvement);
+    connect(Fermer, &QPushButton::clicked, this, [this] { close(); });
+}
+
+QString Fvadu31::TexteMouvement(double date, int32_t quantite, bool entree)
+{
+    const char* cle = entree ? (quantite == 1 ? "0524lst" : "0486lst") : (quantite == 1 ? "0526lst" : "0488lst");
+    const QString section = strFormTrt;
+    const QString genre = L(cle).toLower();
+    strFormTrt = section;
+    return vb::FormatDate(date, gFmtDate == QLatin1String("E") ? QStringLiteral("dd/mm/yyyy")
+                                                               : QStringLiteral("mm/dd/yyyy")) +
+           u' ' + vb::Format(static_cast<qint64>(quantite), QStringLiteral("####")) + u' ' + genre +
+           vb::Space(20) + (entree ? u'E' : u'S');
+}
+
+QString Fvadu31::TexteVin(const QString& titre, const QString& article, const QString& nom)
+{
+    const QString t = vb::Trim(titre), a = vb::Trim(article);
+    if (t != QLatin1String("."))
+        return t + u' ' + (a.isEmpty() ? QString() : a + u' ') + nom;
+    if (a.isEmpty())
+        return nom;
+    QString s = a + u' ' + nom;
+    s[0] = s[0].toUpper();
+    return s;
+}
+
+void Fvadu31::Form_Load()
+{
+    setWindowTitle(vb::Trim(TitreSelection()) + QStringLiteral("   ") + gClient.Prénom.trimmed() + u' ' +
+                   gClient.Nom.trimmed());
+    const std::pair<QLabel*, const char*> textes[] = {
+        {Label1, "0782tit"}, {Label9, "1992lab"}, {Label8, "0786lab"}, {Label3, "0060lab"}, {Label4, "0064lab"},
+        {Label2, "0058lab"}, {Label6, "0070lab"}, {Label5, "0068lab"}, {Label7, "0532lab"}};
+    for (const auto& [l, cle] : textes)
+        l->setText(L(cle));
+    Valider->setText(L("0150btn"));
+    Fermer->setText(L("0090btn"));
+    if (gInfoBulles) {
+        const std::pair<QWidget*, const char*> bulles[] = {
+            {LPays, "0502tip"}, {LTer, "0920tip"}, {LCat, "0154tip"}, {LApp, "0156tip"}, {LCru, "0816tip"},
+            {LCnt, "0896tip"},  {LMil, "0894tip"}, {LMvt, "0928tip"}, {Fermer, "0906tip"}};
+        for (const auto& [w, cle] : bulles)
+            w->setToolTip(L(cle));
+    }
+    FormName->setVisible(gModeDev);
+    Valider->setEnabled(false);
+    ui::SetWindowSizeTw(this, kLargeur, kHauteur);
+    ui::MoveWindowTw(this, (ui::ScreenWidthTwips() - kLargeur) / 2, (ui::ScreenHeightTwips() - kHauteur) / 2);
+    m_ControlPos.Init(this);
+    for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (w != SCru && w != SMvt)
+            m_ControlPos.AddProp(w);
+    Redimensionnable(kLargeur, kHauteur);
+    ChargeGeometrie(kHauteur, kLargeur);
+    RetientPlace();
+    Init_Listes();
+}
+
+void Fvadu31::Form_Activate()
+{
+    RevientPlace();
+}
+
+bool Fvadu31::Form_QueryUnload()
+{
+    RetientEtSauve();
+    return true;
+}
+
+void Fvadu31::mouseDoubleClickEvent(QMouseEvent*)
+{
+    TailleDeBase();
+}
+
+bool Fvadu31::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == Label1 && e->type() == QEvent::MouseButtonDblClick)
+        TailleDeBase();
+    return FenetreMvt::eventFilter(o, e);
+}
+
+// ---- lists ------------------------------------------------------------------
+
+void Fvadu31::VideSous(QComboBox* l)
+{
+    QComboBox* ordre[] = {LPays, LTer, LApp, LCru, LCat, LMil, LCnt, LMvt};
+    bool dessous = false;
+    for (QComboBox* c : ordre) {
+        if (dessous) {
+            const bool b = c->blockSignals(true);
+            c->clear();
+            c->blockSignals(b);
+            if (c == LCru)
+                SCru->clear();
+            if (c == LMvt)
+                SMvt->clear();
+        }
+        dessous = dessous || c == l;
+    }
+    Valider->setEnabled(false);
+}
+
+void Fvadu31::UnSeul(QComboBox* l)
+{
+    if (l->count() == 1)
+        l->setCurrentIndex(0);
+}
+
+void Fvadu31::Init_Listes()
+{
+    VideSous(LPays);
+    mvt::Remplit(LPays, [] {});
+    Selection_Clear();
+    mvt::Remplit(LPays, [this] {
+        ui::ComboSink s(LPays);
+        ListePay(s);
+    });
+    UnSeul(LPays);
+}
+
+template <class Remplissage> static void RemplitSans(QComboBox* l, Remplissage r)
+{
+    mvt::Remplit(l, [l, &r] {
+        ui::ComboSink s(l);
+        r(s);
+    });
+}
+
+void Fvadu31::LPays_Click()
+{
+    if (LPays->currentIndex() < 0)
+        return;
+    VideSous(LPays);
+    gPays.PayLib = Choix(LPays);
+    Pays_FindByLib(gPays);
+    gPayId = gPays.Pay_Id;
+    gTerId = gCatId = gAppId = gCruId = 0;
+    RemplitSans(LTer, [](ui::ListSink& s) { ListeTerPay2(s); });
+    UnSeul(LTer);
+}
+
+void Fvadu31::LTer_Click()
+{
+    if (LTer->currentIndex() < 0)
+        return;
+    VideSous(LTer);
+    gTerroir.TerLib = Choix(LTer);
+    gTerroir.Pay_Id = gPays.Pay_Id;
+    Terroir_FindByLibPay(gTerroir);
+    gTerId = gTerroir.Ter_Id;
+    gCatId = gAppId = gCruId = 0;
+    RemplitSans(LApp, [](ui::ListSink& s) { ListeAppTer(s); });
+    UnSeul(LApp);
+}
+
+void Fvadu31::LApp_Click()
+{
+    if (LApp->currentIndex() < 0)
+        return;
+    VideSous(LApp);
+    gApp.AppLib = Choix(LApp);
+    gApp.Ter_Id = gTerroir.Ter_Id;
+    App_FindByLibTer(gApp);
+    const bool b = LCru->blockSignals(true);
+    for (Cru_MoveFirst(gCru); gEtatCru.Fin == 0; Cru_MoveNext(gCru)) {
+        if (gCru.App_Id != gApp.App_Id)
+            continue;
+        gTitre.Tit_Id = gCru.Tit_Id;
+        Titre_FindById(gTitre);
+        gArt.Art_Id = gCru.Art_Id;
+        Art_FindById(gArt);
+        LCru->addItem(TexteVin(gTitre.TitLib, gArt.ArtLib, gCru.CruLib.str()));
+        SCru->addItem(vb::Format(static_cast<qint64>(gCru.Cru_Id), QStringLiteral("00000000")));
+    }
+    LCru->setCurrentIndex(-1);
+    LCru->blockSignals(b);
+    LCru->setFocus();
+    UnSeul(LCru);
+}
+
+void Fvadu31::LCru_Click()
+{
+    const int i = LCru->currentIndex();
+    if (i < 0)
+        return;
+    VideSous(LCru);
+    gCru.Cru_Id = static_cast<int32_t>(vb::Val(SCru->item(i)->text()));
+    Cru_FindById(gCru);
+    RemplitSans(LCat, [](ui::ListSink& s) { ListeCatCru(s); });
+    UnSeul(LCat);
+}
+
+void Fvadu31::LCat_Click()
+{
+    if (LCat->currentIndex() < 0)
+        return;
+    VideSous(LCat);
+    gCateg.CatLib = Choix(LCat);
+    Categ_FindByLib(gCateg);
+    gCatId = gCateg.Cat_Id;
+    RemplitSans(LMil, [](ui::ListSink& s) { ListeMilCruCat(s); });
+    UnSeul(LMil);
+}
+
+void Fvadu31::LMil_Click()
+{
+    if (LMil->currentIndex() < 0)
+        return;
+    VideSous(LMil);
+    gMill.MilLib = Choix(LMil);
+    Mill_FindByLib(gMill);
+    RemplitSans(LCnt, [](ui::ListSink& s) { ListeCntCru(s); });
+    if (LCnt->count() == 1) {
+        LCnt->setCurrentIndex(0);
+        LMvt->setFocus();
+    }
+}
+
+void Fvadu31::LCnt_Click()
+{
+    if (LCnt->currentIndex() < 0)
+        return;
+    VideSous(LCnt);
+    gCont.CntLib = Choix(LCnt);
+    Cont_FindByLib(gCont);
+    Remplir_Mouvements();
+}
+
+void Fvadu31::Remplir_Mouvements()
+{
+    const bool b = LMvt->blockSignals(true);
+    LMvt->clear();
+    SMvt->clear();
+    for (const mvt::MouvementListe& m : mvt::MouvementsDuVin(gClient.Cli_Id, gCont.Cnt_Id, gCru.Cru_Id,
+                                                             gMill.Mil_Id, gCateg.Cat_Id)) {
+        LMvt->addItem(TexteMouvement(m.date, m.quantite, m.entree));
+        SMvt->addItem(vb::Format(static_cast<qint64>(m.id), QStringLiteral("########")));
+    }
+    LMvt->setCurrentIndex(-1);
+    LMvt->blockSignals(b);
+    LMvt->setFocus();
+    UnSeul(LMvt);
+}
+
+void Fvadu31::LMvt_Click()
+{
+    const int i = LMvt->currentIndex();
+    if (i < 0)
+        return;
+    gMvtId = static_cast<int32_t>(vb::Val(SMvt->item(i)->text()));
+    const bool entree = LMvt->itemText(i).endsWith(u'E');
+    int32_t quantite = 0;
+    if (entree) {
+        gEntree.MvE_Id = gMvtId;
+        Entree_FindById(gEntree);
+        gCru.Cru_Id = gEntree.Cru_Id;
+        quantite = gEntree.QtéCnt;
+    } else {
+        gSortie.MvS_Id = gMvtId;
+        Sortie_FindById(gSortie);
+        gCru.Cru_Id = gSortie.Cru_Id;
+    }
+    Cru_FindById(gCru);
+    Solde_FindCurrent(gSolde);
+    if (entree && quantite > gSolde.QtéCnt) {
+        AffMessage(L("0538mes"), 64, QString());
+        gMvtId = 0;
+        const bool b = LMvt->blockSignals(true);
+        LMvt->setCurrentIndex(-1);
+        LMvt->blockSignals(b);
+        LMvt->setFocus();
+        return;
+    }
+    Valider->setEnabled(true);
+    Valider->setFocus();
+}
+
+void Fvadu31::Supprimer_Mouvement()
+{
+    bool complet = gMvtId != 0;
+    for (QComboBox* l : {LMil, LCnt, LCru, LApp, LCat, LTer, LPays})
+        complet = complet && l->currentIndex() >= 0;
+    if (!complet || LMvt->currentIndex() < 0) {
+        AffMessage(L("0540mes"), 64, QString());
+        return;
+    }
+    const bool entree = LMvt->currentText().endsWith(u'E');
+    QString etape = QStringLiteral("Solde");
+    const char* refus = nullptr;
+    try {
+        Transaction tr;
+        // The movement and the line are read again inside the transaction.
+        Solde_FindCurrent(gSolde);
+        if (entree) {
+            gEntree.MvE_Id = gMvtId;
+            Entree_FindById(gEntree);
+        } else {
+            gSortie.MvS_Id = gMvtId;
+            Sortie_FindById(gSortie);
+        }
+        const int32_t quantite = entree ? gEntree.QtéCnt : gSortie.QtéCnt;
+        if (gEtatSolde.Fin != 0 || (entree && quantite > gSolde.QtéCnt)) {
+            // No line to give the bottles back to, or fewer bottles than the entry: nothing is written.
+            refus = entree ? "0538mes" : "0542mes";
+        } else if (entree) {
+            gSolde.QtéCnt -= quantite;
+            if (mvt::gAvantEcriture)
+                mvt::gAvantEcriture(etape);
+            if (gSolde.QtéCnt == 0) {
+                Solde_Delete(gSolde);
+            } else {
+                Solde_Update(gSolde);
+                gEtatSolde.Rs->Requery();
+            }
+            etape = QStringLiteral("Delete Entrée");
+            if (mvt::gAvantEcriture)
+                mvt::gAvantEcriture(etape);
+            gEntree.MvE_Id = gMvtId;
+            Entree_FindById(gEntree);
+            Entree_Delete();
+        } else {
+            gSolde.QtéCnt += quantite;
+            if (mvt::gAvantEcriture)
+                mvt::gAvantEcriture(etape);
+            Solde_Update(gSolde);
+            gEtatSolde.Rs->Requery();
+            etape = QStringLiteral("Delete Sortie");
+            if (mvt::gAvantEcriture)
+                mvt::gAvantEcriture(etape);
+            gSortie.MvS_Id = gMvtId;
+            Sortie_FindById(gSortie);
+            Sortie_Delete();
+        }
+        if (!refus)
+            tr.Commit();
+    } catch (const vb::Error& e) {
+        Rapport_Erreur(e, QStringLiteral("FVadu31"), QStringLiteral("Valider_Click"), QString(), QString(),
+                       QStringLiteral("Transaction_erreur"), 0, etape);
+        // The families read their rows again: nothing of the failed deletion stays in their cache.
+        Solde_Close();
+        Entree_Close();
+        Sortie_Close();
+        return;
+    }
+    if (refus) {
+        AffMessage(L(refus), 64, QString());
+        return;
+    }
+    if (entree) {
+        DB_Close();
+        Ouvrir_Tables();
+        gRafMenu = true;
+    }
+    Init_Listes();
+}
+
+Fvadu31* Ouvrir_Fvadu31(QWidget* parent)
+{
+    return OuvreFenetre<Fvadu31>(parent);
+}

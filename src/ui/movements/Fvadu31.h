@@ -1,0 +1,53 @@
+#pragma once
+// Undoing one entry or exit of bottles.
+#include "ui/movements/FenetreMvt.h"
+
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+class Fvadu31 : public FenetreMvt {
+    Q_OBJECT
+public:
+    explicit Fvadu31(QWidget* parent = nullptr);
+
+    QComboBox *LPays, *LTer, *LApp, *LCru, *LCat, *LMil, *LCnt, *LMvt;
+    QListWidget *SCru, *SMvt;
+    QPushButton *Valider, *Fermer;
+    QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8, *Label9, *FormName;
+
+    void Init_Listes();
+    void Remplir_Mouvements();
+    void Supprimer_Mouvement();
+    void LPays_Click();
+    void LTer_Click();
+    void LApp_Click();
+    void LCru_Click();
+    void LCat_Click();
+    void LMil_Click();
+    void LCnt_Click();
+    void LMvt_Click();
+
+    static constexpr int kLargeur = 9735, kHauteur = 5160;
+    // An item of the movement list: date, quantity, kind text, 20 blanks and the kind letter.
+    static QString TexteMouvement(double date, int32_t quantite, bool entree);
+    // A wine as the wine list shows it: title and article unless "." or empty, then the name.
+    static QString TexteVin(const QString& titre, const QString& article, const QString& nom);
+
+protected:
+    void Form_Load() override;
+    bool Form_QueryUnload() override;
+    void Form_Activate() override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void creeControles();
+    // Empties the lists below l in the cascade and disables Valider.
+    void VideSous(QComboBox* l);
+    void UnSeul(QComboBox* l);
+};
+
+// Opens the deletion window; the caller has hidden itself. It deletes itself when it closes.
+Fvadu31* Ouvrir_Fvadu31(QWidget* parent = nullptr);

@@ -1,0 +1,884 @@
+#include "ui/movements/Fvadu9.h"
+
+#include <QtCore/QDate>
+#include <QtCore/QFile>
+#include <QtCore/QTimer>
+#include <QtGui/QFocusEvent>
+#include <QtGui/QResizeEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
+#include <cmath>
+
+#include "app/EtatRapport.h"
+#include "app/Langue.h"
+#include "app/MVadu1.h"
+#include "app/Messages.h"
+#include "app/Saisie.h"
+#include "app/Selection.h"
+#include "db/Ouverture.h"
+#include "db/Setting.h"
+#include "db/TableSet.h"
+#include "db/access/App.h"
+#include "db/access/Art.h"
+#include "db/access/Categ.h"
+#include "db/access/ClaVin.h"
+#include "db/access/Classement.h"
+#include "db/access/Client.h"
+#include "db/access/Cont.h"
+#include "db/access/Cru.h"
+#include "db/access/Devise.h"
+#include "db/access/Mill.h"
+#include "db/access/Pays.h"
+#include "db/access/RDt.h"
+#include "db/access/Rng.h"
+#include "db/access/Solde.h"
+#include "db/access/Sortie.h"
+#include "db/access/Terroir.h"
+#include "db/access/Titre.h"
+#include "platform/ui/Fin.h"
+#include "platform/ui/ListSink.h"
+#include "platform/ui/Modal.h"
+#include "platform/ui/Twips.h"
+#include "platform/vb/Vb.h"
+#include "ui/movements/Dialogues.h"
+#include "ui/movements/Fvadu2.h"
+
+int32_t gNbCasesSortie = 0;
+std::function<void(Fvadu9&)> Fvadu9::OuvrirFvaduZ4;
+std::function<void(Fvadu9&)> Fvadu9::OuvrirFvadu41;
+std::function<void(Fvadu9&)> Fvadu9::OuvrirFvaduB;
+
+namespace {
+
+QString L(const char* cle)
+{
+    return Lire_Lang(QStringLiteral("Fvadu9") + QLatin1String(cle));
+}
+
+QString Choix(const QComboBox* l)
+{
+    return l->currentIndex() >= 0 ? l->itemText(l->currentIndex()) : QString();
+}
+
+template <class Remplissage> void Remplir(QComboBox* l, Remplissage r)
+{
+    mvt::Remplit(l, [l, &r] {
+        ui::ComboSink s(l);
+        r(s);
+    });
+}
+
+}  // namespace
+
+Fvadu9::Fvadu9(QWidget* parent) : FenetreMvt(QStringLiteral("Fvadu9"), QStringLiteral("9"), parent)
+{
+    creeControles();
+}
+
+void Fvadu9::creeControles()
+{
+    setFont(ui::Police(QStringLiteral("Tahoma"), 8.25));
+    Im1 = new QLabel(this);
+    Im1->setObjectName(QStringLiteral("Im1"));
+    Im1->setScaledContents(true);
+    m_fond = Im1;
+    auto etiquette = [this](const char* nom, int x, int y, int w, int h = 300) { return Etiquette(nom, x, y, w, h); };
+    auto cadre = [&](const char* nom, int x, int y, int w) {
+        QLabel* l = etiquette(nom, x, y, w, 330);
+        l->setStyleSheet(QStringLiteral("QLabel { background: white; color: black; border: 1px solid gray; "
+                                        "padding: 0 3px; }"));
+        return l;
+    };
+    auto liste = [this](const char* nom, int x, int y, int w, bool principal = true) {
+        return Liste(nom, x, y, w, false, principal);
+    };
+    auto texte = [this](const char* nom, int x, int y, int w) { return Texte(nom, x, y, w); };
+    auto bouton = [this](const char* nom, int x, int y, int w) { return Bouton(nom, x, y, w); };
+    auto legende = [&](const char* nom, int x, int y, int w) {
+        QLabel* l = etiquette(nom, x, y, w);
+        Legendes << l;
+        return l;
+    };
+    Label12 = etiquette("Label12", 120, 90, 5200);
+    Label12->setFont(ui::Police(QStringLiteral("Tahoma"), 9.75, true));
+    Entete(Etiquette9, Etiquette10, ui::Police(QStringLiteral("Tahoma"), 14, true, true));
+    const int xl = 120, wl = 1500, xc = 1680;
+    legende("Label4", xl, 870, wl);
+    LPays = liste("LPays", xc, 840, 3600);
+    legende("Etiquette1", 5500, 870, 1400);
+    LTer = liste("LTer", 6960, 840, 4260);
+    legende("Etiquette2", xl, 1320, wl);
+    LApp = liste("LApp", xc, 1290, 3600);
+    legende("Etiquette3", xl, 1740, 1900);
+    legende("Etiquette13", 2100, 1740, 1300);
+    legende("Etiquette4", 3460, 1740, 3400);
+    LTit = cadre("LTit", xl, 1980, 1920);
+    LArt = cadre("LArt", 2100, 1980, 1300);
+    LCru = liste("LCru", 3460, 1980, 7760);
+    legende("Label3", xl, 2460, wl);
+    LCou = liste("LCou", xc, 2430, 2400);
+    btnCns = bouton("btnCns", 9420, 2400, 1800);
+    btnCns->setText(QStringLiteral("&Consultation"));
+    btnCns->hide();
+    legende("Etiquette6", xl, 2910, wl);
+    LCnt = liste("LCnt", xc, 2880, 2400);
+    legende("Etiquette5", 4200, 2910, 1100);
+    LMil = liste("LMil", 5340, 2880, 1000);
+    legende("Etiquette11", 6480, 2910, 1300);
+    Qté = texte("Qté", 7820, 2880, 900);
+    legende("Etiquette8", 8860, 2910, 1200);
+    Solde = cadre("Solde", 10100, 2880, 1120);
+    Solde->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    legende("Etiquette7", xl, 3360, wl);
+    PUA = texte("PUA", xc, 3330, 1300);
+    PUA->setAlignment(Qt::AlignRight);
+    Label13 = etiquette("Label13", 3020, 3330, 700);
+    Label13->setFont(ui::Police(QStringLiteral("Tahoma"), 12, true));
+    legende("Label5", 4200, 3360, 1100);
+    Empl = liste("Empl", 5340, 3330, 5880, false);
+    LC = new QListWidget(this);
+    LC->setObjectName(QStringLiteral("LC"));
+    LC->hide();
+    legende("Label7", xl, 3810, wl);
+    Label8 = cadre("Label8", xc, 3780, 3600);
+    legende("Label6", xl, 4260, wl);
+    Achat = texte("Achat", xc, 4230, 1300);
+    Label9 = legende("Label9", xc, 4575, 2400);
+    Label9->setFont(ui::Police(QStringLiteral("Tahoma"), 6.75, true));
+    legende("Label10", 4200, 4260, 2200);
+    Apres = texte("Apres", 6440, 4230, 1000);
+    legende("Label2", 7600, 4260, 1900);
+    Avant = texte("Avant", 9540, 4230, 1000);
+    legende("Label1", xl, 5010, wl);
+    Garde = texte("Garde", xc, 4980, 800);
+    legende("Label11", 4200, 5010, 2200);
+    Apo1 = texte("Apo1", 6440, 4980, 800);
+    Apo2 = texte("Apo2", 7360, 4980, 800);
+    Notes = bouton("Notes", 120, 5880, 1700);
+    Enre = bouton("Enre", 7620, 5880, 1700);
+    Fermer = bouton("Fermer", 9480, 5880, 1700);
+    Enre->setDefault(true);
+    FormName = etiquette("FormName", 4200, 6500, 1200);
+    FormName->setText(QStringLiteral("Fvadu9"));
+    FormName->hide();
+    Im1->lower();
+    for (QLabel* l : {Im1, Label12, Etiquette9})
+        l->installEventFilter(this);
+    for (QComboBox* l : {LPays, LTer, LApp, LCru, LCou, LCnt, LMil})
+        connect(l, &QComboBox::currentIndexChanged, this, [this, l] {
+            if (l == LPays) LPays_Click();
+            else if (l == LTer) LTer_Click();
+            else if (l == LApp) LApp_Click();
+            else if (l == LCru) LCru_Click();
+            else if (l == LCou) LCou_Click();
+            else if (l == LCnt) LCnt_Click();
+            else LMil_Click();
+        });
+    connect(Empl, &QComboBox::currentIndexChanged, this, &Fvadu9::Empl_Click);
+    connect(Qté, &QLineEdit::textChanged, this, &Fvadu9::Activer_Enregistrer);
+    auto date = [this](QLineEdit* b, int16_t genre, bool& garde) {
+        connect(b, &QLineEdit::textChanged, this, [this, b, genre, &garde] {
+            if (mSaisieBloquee || garde)
+                return;
+            garde = true;
+            SaisieDate(b, genre);
+            garde = false;
+        });
+    };
+    date(Achat, 2, m_gardeAchat);
+    date(Apres, 1, m_gardeApres);
+    date(Avant, 1, m_gardeAvant);
+    for (QLineEdit* b : {Garde, Apo1, Apo2})
+        connect(b, &QLineEdit::textEdited, this, [b](const QString& t) {
+            const QString s = vb::Trim(t);
+            if (s.size() > 4) {
+                ui::Beep();
+                b->setText(s.left(4));
+                b->selectAll();
+            } else if (s != t) {
+                b->setText(s);
+            }
+        });
+    connect(btnCns, &QPushButton::clicked, this, &Fvadu9::btnCns_Click);
+    connect(Notes, &QPushButton::clicked, this, &Fvadu9::Notes_Click);
+    connect(Enre, &QPushButton::clicked, this, &Fvadu9::Enregistrer_Sortie);
+    connect(Fermer, &QPushButton::clicked, this, [this] {
+        QApplication::processEvents();
+        Selection_Clear();
+        close();
+    });
+}
+
+bool Fvadu9::eventFilter(QObject* o, QEvent* e)
+{
+    const bool autreFenetre = (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) &&
+                              static_cast<QFocusEvent*>(e)->reason() == Qt::ActiveWindowFocusReason;
+    if (o == Qté && !autreFenetre && isVisible()) {
+        if (e->type() == QEvent::FocusIn)
+            Qté_GotFocus();
+        else if (e->type() == QEvent::FocusOut)
+            Qté_LostFocus();
+    } else if ((o == Im1 || o == Label12 || o == Etiquette9) && e->type() == QEvent::MouseButtonDblClick) {
+        TailleDeBase();
+    } else if (e->type() == QEvent::FocusIn && !autreFenetre && qobject_cast<QLineEdit*>(o)) {
+        auto* b = static_cast<QLineEdit*>(o);
+        const int n = o == Achat ? 10 : -1;
+        QTimer::singleShot(0, b, [b, n] { n > 0 ? b->setSelection(0, n) : b->selectAll(); });
+    }
+    return FenetreMvt::eventFilter(o, e);
+}
+
+void Fvadu9::Form_Load()
+{
+    Etiquette9->setText(gTitreAppli);
+    Etiquette10->setText(Lire_Lang(QStringLiteral("Fvadu20010lab")) + u' ' +
+                         QString::number(QDate::currentDate().year()) + u' ' +
+                         Lire_Lang(QStringLiteral("Fvadu20011lab")));
+    ui::SetWindowSizeTw(this, kLargeur, kHauteur);
+    const int haut = static_cast<int>(std::nearbyint((ui::ScreenHeightTwips() - kHauteur) * 0.85)) / 2;
+    ui::MoveWindowTw(this, (ui::ScreenWidthTwips() - kLargeur) / 2, haut);
+    setWindowTitle(L("0153tit") + QStringLiteral(" '") + gBaseLib.toLower() + QStringLiteral("'   ") +
+                   gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed());
+    const char* cles[] = {"1992lab", "0786lab", "0060lab", "0062lab", "0066lab", "0064lab", "0058lab",
+                          "0068lab", "0070lab", "0072lab", "0074lab", "0076lab", "0078lab", "0788lab",
+                          "0474lab", "",        "",        "0084lab", "2198lab", "0280lab"};
+    for (int i = 0; i < Legendes.size(); ++i) {
+        QLabel* l = Legendes[i];
+        const QString n = l->objectName();
+        if (n == QLatin1String("Label9"))
+            l->setText(gFmtDate == QLatin1String("E") ? L("0464lab") : L("0358lab"));
+        else if (n == QLatin1String("Label10"))
+            l->setText(L("0080lab") + u' ' + L("0082lab") + QStringLiteral(" :"));
+        else if (n == QLatin1String("Label6"))
+            l->setText(L("0474lab"));
+        else
+            l->setText(L(cles[i]) + QStringLiteral(" :"));
+    }
+    Notes->setText(L("0418btn"));
+    Enre->setText(L("0088btn"));
+    Fermer->setText(L("0090btn"));
+    Label12->setText(gTitreCli);
+    Label12->adjustSize();
+    Label13->setText(SigneDevise(vb::UCase(gDeviseCli.DevCod.trimmed())).prepend(u' '));
+    if (gInfoBulles) {
+        const std::pair<QWidget*, const char*> bulles[] = {
+            {Empl, "0112tip"}, {LPays, "0502tip"}, {LTer, "0920tip"}, {LCou, "0154tip"}, {LApp, "0156tip"},
+            {LTit, "0096tip"}, {LArt, "0504tip"},  {LCru, "0816tip"}, {LCnt, "0102tip"}, {LMil, "0894tip"},
+            {PUA, "0104tip"},  {Qté, "0106tip"},   {Achat, "0124tip"}, {Apres, "0110tip"}, {Avant, "0110tip"},
+            {Garde, "2186tip"}, {Notes, "0910tip"}, {Enre, "0914tip"}, {Fermer, "0906tip"}};
+        for (const auto& [w, cle] : bulles)
+            w->setToolTip(L(cle));
+    }
+    Im1->setPixmap(Fvadu2::ImageInterne(QSize(760, 480)));
+    const QString fichier = vb::Trim(Setting_Get(gSetting, QStringLiteral("BmpVad9"), QString()));
+    if (!fichier.isEmpty()) {
+        QPixmap px(fichier);
+        if (!px.isNull())
+            Im1->setPixmap(px);
+    }
+    FormName->setVisible(gModeDev);
+    Enre->setEnabled(false);
+    Im1->setGeometry(rect());
+    m_ControlPos.Init(this);
+    for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (w != LC && w != Im1)
+            m_ControlPos.AddProp(w);
+    Redimensionnable(kLargeur, kHauteur);
+    ChargeGeometrie(kHauteur, kLargeur);
+    RetientPlace();
+    Init_Listes();
+    m_fichier.Ouvre(TempPath() + QStringLiteral("Sorties.tmp"));
+    gNbCasesSortie = 0;
+    // The exit date is today at load and after a save, not at every activation.
+    DateDuJour();
+    mPreselection = gSolIdSel != 0;
+    if (!mPreselection)
+        return;
+    gSolde.Sol_Id = gSolIdSel;
+    Solde_FindById(gSolde);
+    gClient.Cli_Id = gSolde.Cli_Id;
+    Client_FindById(gClient);
+    const Rec_Solde ligne = gSolde;
+    ChargeVinLigne(ligne);
+    auto choisit = [](QComboBox* l, const QString& t) {
+        const int i = mvt::Cherche(l, t, true);
+        if (i >= 0)
+            l->setCurrentIndex(i);
+    };
+    choisit(LPays, gPays.PayLib);
+    choisit(LTer, gTerroir.TerLib);
+    choisit(LApp, gApp.AppLib);
+    choisit(LCru, gCru.CruLib);
+    choisit(LCou, gCateg.CatLib);
+    choisit(LCnt, gCont.CntLib);
+    choisit(LMil, gMill.MilLib);
+}
+
+void Fvadu9::DateDuJour()
+{
+    mSaisieBloquee = true;
+    Achat->setText(vb::FormatDate(vb::Date(), gFmtDate == QLatin1String("E") ? QStringLiteral("dd/mm/yyyy")
+                                                                            : QStringLiteral("mm/dd/yyyy")));
+    mSaisieBloquee = false;
+}
+
+void Fvadu9::Form_Activate()
+{
+    const QString dessus = gNivPile + 1 < kPileTaille ? gPile[gNivPile + 1] : QString();
+    if (dessus != QLatin1String("Z4")) {
+        if (gSolIdSel != 0) {
+            if (vb::Val(Qté->text()) != 0 && mPreselection && LC->count() == 0)
+                AffSolde();
+            Qté->setFocus();
+        } else {
+            LPays->setFocus();
+        }
+    }
+    RevientPlace();
+}
+
+bool Fvadu9::Form_QueryUnload()
+{
+    RetientEtSauve();
+    m_fichier.Ferme();
+    return true;
+}
+
+void Fvadu9::Form_Unload() {}
+
+
+// ---- cascade ----------------------------------------------------------------
+
+void Fvadu9::Init_Listes()
+{
+    Remplir(LPays, [](ui::ListSink& s) { ListePay(s); });
+    mvt::Remplit(LTer, [] {});
+    mvt::Remplit(LCou, [] {});
+    Remplir(LCnt, [](ui::ListSink& s) { ListeCnt(s); });
+    Remplir(LMil, [](ui::ListSink& s) { ListeMil(s); });
+    LC->clear();
+    mChoixCases = false;
+    Selection_Clear();
+    mvt::Remplit(LApp, [] {});
+    mvt::Remplit(LCru, [] {});
+    for (QLabel* l : {LTit, LArt, Label8, Solde})
+        l->clear();
+    mSaisieBloquee = true;
+    for (QLineEdit* t : {Qté, Garde, PUA, Apres, Avant, Apo1, Apo2})
+        t->clear();
+    mSaisieBloquee = false;
+    btnCns->hide();
+    for (QWidget* w : std::initializer_list<QWidget*>{Notes, Apres, Avant, Garde, Apo1, Apo2})
+        w->setEnabled(false);
+}
+
+void Fvadu9::CasesOubliees()
+{
+    // Cells chosen for another wine never reach this one's save.
+    if (m_fichier.Lit().empty() && gNbCasesSortie == 0)
+        return;
+    m_fichier.Ouvre(m_fichier.chemin());
+    gNbCasesSortie = 0;
+}
+
+void Fvadu9::VideSous(QComboBox* l, bool optionnels)
+{
+    QComboBox* ordre[] = {LPays, LTer, LApp, LCru, LCou, LCnt, LMil};
+    bool dessous = false;
+    for (QComboBox* c : ordre) {
+        if (dessous)
+            mvt::Remplit(c, [] {});
+        dessous = dessous || c == l;
+    }
+    if (optionnels)
+        for (QWidget* w : std::initializer_list<QWidget*>{Notes, Apres, Avant, Garde, Apo1, Apo2})
+            w->setEnabled(false);
+    mSaisieBloquee = true;
+    for (QLineEdit* t : {Qté, PUA, Apres, Avant, Garde, Apo1, Apo2})
+        t->clear();
+    mSaisieBloquee = false;
+    Solde->clear();
+    Label8->clear();
+    mvt::Remplit(Empl, [] {});
+    LC->clear();
+    btnCns->hide();
+    if (l == LPays || l == LTer || l == LApp) {
+        LTit->clear();
+        LArt->clear();
+    }
+    CasesOubliees();
+    Activer_Enregistrer();
+}
+
+void Fvadu9::Suivante(QComboBox* l)
+{
+    if (l->count() == 1)
+        l->setCurrentIndex(0);
+}
+
+void Fvadu9::LPays_Click()
+{
+    if (LPays->currentIndex() < 0)
+        return;
+    gPays.PayLib = Choix(LPays);
+    Pays_FindByLib(gPays);
+    gPayId = gPays.Pay_Id;
+    gTerId = gCatId = gAppId = gCruId = 0;
+    VideSous(LPays, true);
+    Remplir(LTer, [](ui::ListSink& s) { ListeTerPay2(s); });
+    Suivante(LTer);
+}
+
+void Fvadu9::LTer_Click()
+{
+    if (LTer->currentIndex() < 0)
+        return;
+    gTerroir.TerLib = Choix(LTer);
+    gTerroir.Pay_Id = gPays.Pay_Id;
+    Terroir_FindByLibPay(gTerroir);
+    gTerId = gTerroir.Ter_Id;
+    gCatId = gAppId = gCruId = 0;
+    VideSous(LTer, true);
+    Remplir(LApp, [](ui::ListSink& s) { ListeAppTer(s); });
+    Suivante(LApp);
+}
+
+void Fvadu9::LApp_Click()
+{
+    if (LApp->currentIndex() < 0 || Choix(LApp).isEmpty())
+        return;
+    gApp.AppLib = Choix(LApp);
+    gApp.Ter_Id = gTerroir.Ter_Id;
+    App_FindByLibTer(gApp);
+    gAppId = gApp.App_Id;
+    VideSous(LApp, false);
+    Remplir(LCru, [](ui::ListSink& s) { ListeCruAppTer(s); });
+    Suivante(LCru);
+}
+
+void Fvadu9::LCru_Click()
+{
+    if (LCru->currentIndex() < 0)
+        return;
+    gCru.CruLib = Choix(LCru);
+    gCru.App_Id = gApp.App_Id;
+    Cru_FindByLibApp(gCru);
+    gCruId = gCru.Cru_Id;
+    gTitId = gCru.Tit_Id;
+    VideSous(LCru, true);
+    gArt.Art_Id = gCru.Art_Id;
+    Art_FindById(gArt);
+    LArt->setText(gArt.ArtLib.trimmed());
+    gTitre.Tit_Id = gCru.Tit_Id;
+    Titre_FindById(gTitre);
+    LTit->setText(gTitre.TitLib.str());
+    Remplir(LCou, [](ui::ListSink& s) { ListeCatCruCli2(s); });
+    Suivante(LCou);
+}
+
+void Fvadu9::LCou_Click()
+{
+    if (LCou->currentIndex() < 0)
+        return;
+    gCateg.CatLib = Choix(LCou);
+    Categ_FindByLib(gCateg);
+    gCatId = gCateg.Cat_Id;
+    VideSous(LCou, true);
+    Remplir(LCnt, [](ui::ListSink& s) { ListeCntCru(s); });
+    if (LCnt->count() == 1)
+        LCnt->setCurrentIndex(0);
+    else if (LCnt->isEnabled())
+        LCnt->setFocus();
+}
+
+void Fvadu9::LCnt_Click()
+{
+    if (LCnt->currentIndex() < 0)
+        return;
+    gCont.CntLib = Choix(LCnt);
+    Cont_FindByLib(gCont);
+    gCntId = gCont.Cnt_Id;
+    VideSous(LCnt, false);
+    Remplir(LMil, [](ui::ListSink& s) { ListeMilCruCnt(s); });
+    if (LMil->count() == 1)
+        LMil->setCurrentIndex(0);
+    else
+        LMil->setFocus();
+}
+
+void Fvadu9::RemplitDates(bool controle)
+{
+    mSaisieBloquee = true;
+    if (gSolde.Apres != 0)
+        Apres->setText(mvt::MoisAffiche(gSolde.Apres));
+    if (gSolde.Avant != 0)
+        Avant->setText(mvt::MoisAffiche(gSolde.Avant));
+    if (gSolde.QtéCnd != 0)
+        Garde->setText(vb::Format(static_cast<qint64>(gSolde.QtéCnd), QStringLiteral("####")));
+    QString a1, a2;
+    mvt::AnneesApogee(gSolde.MntOri, a1, a2);
+    if (gSolde.MntOri != 0) {
+        Apo1->setText(a1);
+        Apo2->setText(a2);
+    }
+    if (controle)
+        for (QLineEdit* a : {Apo1, Apo2})
+            if (vb::Trim(a->text()).size() > 4 || vb::Val(a->text()) > 2200)
+                a->clear();
+    mSaisieBloquee = false;
+}
+
+void Fvadu9::LMil_Click()
+{
+    if (LMil->currentIndex() < 0)
+        return;
+    gMill.MilLib = Choix(LMil);
+    Mill_FindByLib(gMill);
+    gMilId = gMill.Mil_Id;
+    mSaisieBloquee = true;
+    for (QLineEdit* t : {Qté, PUA, Garde, Apo1, Apo2})
+        t->clear();
+    Apres->setText(QStringLiteral("__/____"));
+    Avant->setText(QStringLiteral("__/____"));
+    mSaisieBloquee = false;
+    Solde->clear();
+    Label8->clear();
+    btnCns->hide();
+    mvt::Remplit(Empl, [] {});
+    LC->clear();
+    CasesOubliees();
+    gSortie.QtéCnt = 0;
+    mChoixCases = false;
+    AffSolde();
+    mChoixCases = true;
+    if (gSoldeAffiche == 0)
+        return;
+    Solde->setText(QString::number(gSoldeAffiche));
+    btnCns->show();
+    RemplitDates(true);
+    Aff_Classement();
+    Qté->setFocus();
+}
+
+void Fvadu9::AffSolde()
+{
+    mvt::Remplit(Empl, [] {});
+    Solde_FindCurrent(gSolde);
+    if (gEtatSolde.Fin != 0 || gSolde.QtéCnt == 0) {
+        const QString section = strFormTrt;
+        AffMessage(Lire_Lang(QStringLiteral("FVadu90364mes")), 48, QString());
+        strFormTrt = section;
+        gTypeCourant = 99;
+        gSoldeAffiche = 0;
+        return;
+    }
+    // A line is shown again: leaving the quantity refreshes the balance from now on.
+    gTypeCourant = 0;
+    PUA->setText(mvt::PrixAffiche(gSolde.PrixUn, gDeviseCli.Decim));
+    int32_t solde = 0;
+    mvt::Entier32(double(gSolde.QtéCnt) - vb::Val(Qté->text()), solde);
+    gSoldeAffiche = solde;
+    for (QWidget* w : std::initializer_list<QWidget*>{Notes, Apres, Avant, Garde, Apo1, Apo2})
+        w->setEnabled(true);
+    if (gPlan) {
+        Remplir(Empl, [](ui::ListSink& s) { ListeRngSol2(s); });
+        if (Empl->count() > 0)
+            Empl->setCurrentIndex(0);
+    } else {
+        Empl->addItem(gSolde.Empl.trimmed());
+        Empl->setCurrentIndex(0);
+    }
+    gSolId = gSolde.Sol_Id;
+}
+
+void Fvadu9::Aff_Classement()
+{
+    CleClaVinCourante();
+    ClaVin_FindByKey(gClaVin);
+    if (gClaVin.Cla_Id == 0)
+        return;
+    gClassement.Cla_Id = gClaVin.Cla_Id;
+    Classement_FindById(gClassement);
+    Label8->setText(gClassement.ClaLib.str());
+}
+
+void Fvadu9::Qté_GotFocus()
+{
+    gSortie.QtéCnt = 0;
+    mChoixCases = false;
+    AffSolde();
+    Solde->setText(QString::number(gSoldeAffiche));
+    btnCns->setVisible(gSoldeAffiche != 0);
+    for (QWidget* w : std::initializer_list<QWidget*>{Apres, Avant, Garde, Apo1, Apo2})
+        w->setEnabled(true);
+    mSaisieBloquee = true;
+    Apres->setText(QStringLiteral("__/____"));
+    Avant->setText(QStringLiteral("__/____"));
+    Garde->clear();
+    mSaisieBloquee = false;
+    if (gSoldeAffiche == 0) {
+        Solde->clear();
+        mChoixCases = true;
+        return;
+    }
+    RemplitDates(false);
+    mChoixCases = true;
+}
+
+void Fvadu9::Qté_LostFocus()
+{
+    if (gTypeCourant == 99)
+        return;
+    mChoixCases = false;
+    AffSolde();
+    mChoixCases = true;
+    Solde->setText(gSoldeAffiche != 0 ? QString::number(gSoldeAffiche) : QString());
+    btnCns->setVisible(gSoldeAffiche != 0);
+}
+
+void Fvadu9::Activer_Enregistrer()
+{
+    bool ok = !vb::Trim(Qté->text()).isEmpty();
+    for (QComboBox* l : {LPays, LTer, LApp, LCru, LCou, LCnt, LMil})
+        ok = ok && l->currentIndex() >= 0;
+    Enre->setEnabled(ok);
+}
+
+ControlesMouvement Fvadu9::Controles()
+{
+    ControlesMouvement c;
+    c.entree = false;
+    c.LPays = LPays;
+    c.LTer = LTer;
+    c.LApp = LApp;
+    c.LCru = LCru;
+    c.LCou = LCou;
+    c.LCnt = LCnt;
+    c.LMil = LMil;
+    c.Qté = Qté;
+    c.Solde = Solde;
+    c.Notes = Notes;
+    return c;
+}
+
+// ---- cells ------------------------------------------------------------------
+
+void Fvadu9::Empl_Click()
+{
+    if (Empl->currentIndex() >= 0 && gPlan && mChoixCases) {
+        const double q = vb::Val(Qté->text());
+        if (q > 0) {
+            const QString nom = Choix(Empl);
+            gRng.Nom = nom;
+            gFicRngmnt = gRepAppli + QStringLiteral("rngmnt.tmp");
+            Rng_FindByNom(gRng, true);
+            LC->clear();
+            ui::StringListSink cellules;
+            ListeRDtSolRng(cellules);
+            LC->addItems(cellules.texts);
+            // Choosing a rack again replaces its cells.
+            m_fichier.EffaceRangement(nom);
+            gNbCasesSortie = static_cast<int32_t>(m_fichier.CasesChoisies().size());
+            if (OuvrirFvaduZ4)
+                OuvrirFvaduZ4(*this);
+            else
+                LC->clear();
+            for (int i = 0; i < LC->count(); ++i)
+                m_fichier.Ajoute({nom, LC->item(i)->text()});
+            gNbCasesSortie = static_cast<int32_t>(m_fichier.CasesChoisies().size());
+            const bool b = Empl->blockSignals(true);
+            Empl->setCurrentIndex(-1);
+            Empl->blockSignals(b);
+        } else if (q == 0) {
+            AffMessage(L("0388mes"), 64, QString());
+        }
+    }
+    Activer_Enregistrer();
+}
+
+// ---- buttons ----------------------------------------------------------------
+
+void Fvadu9::btnCns_Click()
+{
+    if (!OuvrirFvadu41)
+        return;
+    gSolIdSel = gSolde.Sol_Id;
+    RetientPlace();
+    hide();
+    OuvrirFvadu41(*this);
+}
+
+void Fvadu9::Notes_Click()
+{
+    Controle_Saisie(Controles(), false);
+    if (gSaisieInvalide != 0 || !OuvrirFvaduB)
+        return;
+    RetientPlace();
+    hide();
+    OuvrirFvaduB(*this);
+}
+
+// ---- save -------------------------------------------------------------------
+
+void Fvadu9::EcrireSortie(int32_t quantite, double prix, QString& etape, bool& caseAbsente, bool& insuffisant)
+{
+    Transaction tr;
+    // The line is read again in the transaction: its balance must still cover the exit.
+    Solde_FindCurrent(gSolde);
+    if (gEtatSolde.Fin != 0 || gSolde.QtéCnt < quantite) {
+        insuffisant = true;
+        return;
+    }
+    etape = QStringLiteral("Sortie");
+    Sortie_Clear();
+    IdsSelection(gSortie);
+    gSortie.QtéCnt = quantite;
+    gSortie.QtéCnd = 0;
+    gSortie.PrixUn = prix;
+    // The owner's currency is the reference one when its rate is exactly 1, whatever its code.
+    if (gDeviseCli.Taux == 1) {
+        gSortie.PrixUE = prix;
+        gSortie.DevOri = gDeviseCli.DevCod;
+    } else {
+        ConvDevise(gSortie, gDeviseCli);
+    }
+    gSortie.MntOri = 0;
+    gSortie.Date = gDateDebut;
+    gSortie.Dat1 = vb::FormatDate(gDateDebut, QStringLiteral("yyyymmdd"));
+    gSortie.Dat2 = vb::FormatDate(gDateDebut, QStringLiteral("yyyymm"));
+    if (mvt::gAvantEcriture)
+        mvt::gAvantEcriture(etape);
+    Sortie_AddNew(gSortie);
+    gRafMenuCar = QStringLiteral("1");
+    etape = QStringLiteral("Solde");
+    int32_t apres = 0, avant = 0;
+    mvt::MoisSaisi(Apres->text(), apres);
+    mvt::MoisSaisi(Avant->text(), avant);
+    gSolde.QtéCnt -= quantite;
+    gSolde.PrixUn = prix;
+    gSolde.PrixUE = gSortie.PrixUE;
+    gSolde.DevOri = gSortie.DevOri;
+    gSolde.MntOri = vb::Val(Apo1->text()) + vb::Val(Apo2->text()) / 10000;
+    gSolde.Apres = apres;
+    gSolde.Avant = avant;
+    gSolde.QtéCnd = vb::Trim(Garde->text()).isEmpty() ? 0 : static_cast<int32_t>(vb::Val(Garde->text()));
+    if (mvt::gAvantEcriture)
+        mvt::gAvantEcriture(etape);
+    Solde_Update(gSolde);
+    gEtatSolde.Rs->Requery();
+    if (gPlan) {
+        etape = QStringLiteral("Rangement");
+        for (const mvt::Rec_CaseMvt& c : m_fichier.CasesChoisies()) {
+            // A cell that is empty, or holds another wine, is refused alike.
+            if (!CaseOccupee(c) || gRDt.Sol_Id != gSolde.Sol_Id) {
+                caseAbsente = true;
+                return;
+            }
+            if (mvt::gAvantEcriture)
+                mvt::gAvantEcriture(etape);
+            RDt_Delete();
+        }
+    }
+    tr.Commit();
+}
+
+void Fvadu9::Enregistrer_Sortie()
+{
+    Solde_Clear();
+    Solde_FindCurrent(gSolde);
+    Controle_Saisie(Controles(), true);
+    if (gSaisieInvalide != 0)
+        return;
+    if (!ControleDates({Achat, Apres, Avant, Garde, Apo1, Apo2, QStringLiteral("Fvadu9"), 48,
+                        {"Fvadu22188mes", "Fvadu22188mes", "Fvadu22190mes"}, &mSaisieBloquee}))
+        return;
+    int32_t quantite = 0;
+    mvt::QuantiteValide(Qté->text(), quantite);
+    Rng_Open();
+    if (gPlan && gEtatRng.Nb > 0 && quantite != gNbCasesSortie) {
+        const int r = ui::MsgBox(L("1212mes"), ui::vbYesNoCancel | ui::vbQuestion, gTitreAppli);
+        if (r == ui::vbCancel)
+            return;
+        if (r == ui::vbYes) {
+            mChoixCases = true;
+            for (int i = 0; i < Empl->count(); ++i) {
+                Empl->setCurrentIndex(-1);
+                Empl->setCurrentIndex(i);
+            }
+        }
+    }
+    const double prix = vb::Val(VirguleEnPoint(PUA->text()));
+    if (gDeviseCli.Taux == 0) {
+        AffMessage(Lire_Lang(QStringLiteral("Fvadu21994mes")), 48, QString());
+        return;
+    }
+    RapportEcriture rapport{QStringLiteral("FVadu9"), QStringLiteral("Fvadu9"), {}, QStringLiteral("Sortie"),
+                            QStringLiteral("Transaction_Erreur"), true};
+    bool caseAbsente = false, insuffisant = false;
+    const bool ecrit = EcritAvecReprise(
+        [&] {
+            caseAbsente = insuffisant = false;
+            EcrireSortie(quantite, prix, rapport.etape, caseAbsente, insuffisant);
+        },
+        [] {
+            Sortie_Close();
+            Solde_Close();
+        },
+        rapport);
+    if (caseAbsente) {
+        AffMessage(L("1134mes"), 64, QString());
+        Empl->setFocus();
+        return;
+    }
+    if (insuffisant) {
+        AffMessage(Lire_Lang(QStringLiteral("MVadu10390mes")), 16, QString());
+        Qté->setFocus();
+        return;
+    }
+    if (gMesCnf && ecrit)
+        AffMessage(L("0158mes"), 64, QString());
+    // Cleared for the next exit.
+    Qté->clear();
+    PUA->clear();
+    Solde->clear();
+    btnCns->hide();
+    LArt->clear();
+    LTit->clear();
+    for (QComboBox* l : {LPays, LTer, LCou, LApp, LCru, LCnt, LMil}) {
+        const bool b = l->blockSignals(true);
+        l->setCurrentIndex(-1);
+        l->blockSignals(b);
+    }
+    if (gSolIdSel == 0)
+        Init_Listes();
+    mSaisieBloquee = true;
+    Apres->setText(QStringLiteral("__/____"));
+    Avant->setText(QStringLiteral("__/____"));
+    Garde->clear();
+    Apo1->clear();
+    Apo2->clear();
+    mSaisieBloquee = false;
+    mvt::Remplit(Empl, [] {});
+    LC->clear();
+    mChoixCases = false;
+    Selection_Clear();
+    Label8->clear();
+    LPays->setFocus();
+    gRafraichirEtat = true;
+    gNbCasesSortie = 0;
+    if (!gFicRngmnt.isEmpty())
+        QFile::remove(gFicRngmnt);
+    m_fichier.Ouvre(m_fichier.chemin());
+    DateDuJour();
+    Activer_Enregistrer();
+}
+
+Fvadu9* Ouvrir_Fvadu9(int32_t solIdSel, QWidget* parent)
+{
+    gSolIdSel = solIdSel;
+    return OuvreFenetre<Fvadu9>(parent);
+}

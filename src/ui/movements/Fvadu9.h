@@ -1,0 +1,80 @@
+#pragma once
+// The exit window: bottles taken out of the cellar.
+#include <functional>
+
+#include "ui/movements/FenetreMvt.h"
+#include "ui/movements/Mouvements.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+extern int32_t gNbCasesSortie;  // cells chosen for the exit being typed
+
+class Fvadu9 : public FenetreMvt {
+    Q_OBJECT
+public:
+    explicit Fvadu9(QWidget* parent = nullptr);
+
+    // The exit cell picker, modal: leaves in LC the cells picked in the rack of Empl.
+    static std::function<void(Fvadu9&)> OuvrirFvaduZ4;
+    // Windows shown in this window's place.
+    static std::function<void(Fvadu9&)> OuvrirFvadu41, OuvrirFvaduB;
+
+    QComboBox *LPays, *LTer, *LApp, *LCru, *LCou, *LCnt, *LMil, *Empl;
+    QListWidget* LC;
+    QLabel *LTit, *LArt, *Solde, *Label8, *Label9, *Label12, *Label13, *Etiquette9, *Etiquette10, *Im1, *FormName;
+    QLineEdit *Qté, *PUA, *Achat, *Apres, *Avant, *Garde, *Apo1, *Apo2;
+    QPushButton *btnCns, *Notes, *Enre, *Fermer;
+    QList<QLabel*> Legendes;
+
+    bool mChoixCases = false;
+    bool mSaisieBloquee = false;
+    bool mPreselection = false;
+
+    void Init_Listes();
+    void AffSolde();
+    void Aff_Classement();
+    void Activer_Enregistrer();
+    void Enregistrer_Sortie();
+    ControlesMouvement Controles();
+    mvt::FichierCases& FichierTravail() { return m_fichier; }
+
+    void LPays_Click();
+    void LTer_Click();
+    void LApp_Click();
+    void LCru_Click();
+    void LCou_Click();
+    void LCnt_Click();
+    void LMil_Click();
+    void Empl_Click();
+    void Qté_GotFocus();
+    void Qté_LostFocus();
+    void btnCns_Click();
+    void Notes_Click();
+
+    static constexpr int kLargeur = 11430, kHauteur = 7155;
+
+protected:
+    void Form_Load() override;
+    bool Form_QueryUnload() override;
+    void Form_Unload() override;
+    void Form_Activate() override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void creeControles();
+    void VideSous(QComboBox* l, bool optionnels);
+    void Suivante(QComboBox* l);
+    void RemplitDates(bool controle);
+    void EcrireSortie(int32_t quantite, double prix, QString& etape, bool& caseAbsente, bool& insuffisant);
+    void CasesOubliees();
+    void DateDuJour();
+    mvt::FichierCases m_fichier;
+    bool m_gardeAchat = false, m_gardeApres = false, m_gardeAvant = false;
+};
+
+// Opens the exit window on a stock line (0 for none); the caller has hidden itself.
+Fvadu9* Ouvrir_Fvadu9(int32_t solIdSel = 0, QWidget* parent = nullptr);

@@ -1,0 +1,559 @@
+#include "ui/movements/Mouvements.h"
+
+#include <QtCore/QDate>
+#include <QtCore/QFile>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <cmath>
+#include <limits>
+
+#include "app/Langue.h"
+#include "app/MVadu1.h"
+#include "app/Messages.h"
+#include "app/Saisie.h"
+#include "db/access/App.h"
+#include "db/access/Art.h"
+#include "db/access/Categ.h"
+#include "db/access/ClaVin.h"
+#include "db/access/Cont.h"
+#include "db/access/Cru.h"
+#include "db/access/Entree.h"
+#include "db/access/ListeNoms.h"
+#include "db/access/Requete.h"
+#include "db/access/Mill.h"
+#include "db/access/Pays.h"
+#include "db/access/RDt.h"
+#include "db/access/Rng.h"
+#include "db/access/Solde.h"
+#include "db/access/Terroir.h"
+#include "db/access/Titre.h"
+#include "platform/ui/Fin.h"
+#include "platform/vb/Vb.h"
+
+int16_t gSaisieInvalide = 0;
+int16_t gTypeCourant = 0;
+int32_t gNbCasesPlacees = 0;
+QString gLibSaisie, gCodeAbrege, gLibContenant, gVolContenant;
+
+void ChargeVinLigne(const Rec_Solde& ligne)
+{
+    gPays.Pay_Id = ligne.Pay_Id;
+    Pays_FindById(gPays);
+    gApp.App_Id = ligne.App_Id;
+    App_FindById(gApp);
+    // The appellation's region, whatever the line's own region id.
+    gTerroir.Ter_Id = gApp.Ter_Id;
+    Terroir_FindById(gTerroir);
+    gCru.Cru_Id = ligne.Cru_Id;
+    Cru_FindById(gCru);
+    gTitre.Tit_Id = gCru.Tit_Id;
+    Titre_FindById(gTitre);
+    gArt.Art_Id = gCru.Art_Id;
+    Art_FindById(gArt);
+    gCateg.Cat_Id = ligne.Cat_Id;
+    Categ_FindById(gCateg);
+    gCont.Cnt_Id = ligne.Cnt_Id;
+    Cont_FindById(gCont);
+    gMill.Mil_Id = ligne.Mil_Id;
+    Mill_FindById(gMill);
+}
+
+void CleEntreeCourante(int32_t cli)
+{
+    Entree_Clear();
+    gEntree.Cli_Id = cli;
+    gEntree.Pay_Id = gTerroir.Pay_Id;
+    gEntree.Ter_Id = gTerroir.Ter_Id;
+    gEntree.Cat_Id = gCateg.Cat_Id;
+    gEntree.App_Id = gApp.App_Id;
+    gEntree.Cru_Id = gCru.Cru_Id;
+    gEntree.Mil_Id = gMill.Mil_Id;
+    gEntree.Cnt_Id = gCont.Cnt_Id;
+}
+
+void CleClaVinCourante()
+{
+    gClaVin.Pay_Id = gPays.Pay_Id;
+    gClaVin.Ter_Id = gTerroir.Ter_Id;
+    gClaVin.Cat_Id = gCateg.Cat_Id;
+    gClaVin.App_Id = gApp.App_Id;
+    gClaVin.Cru_Id = gCru.Cru_Id;
+    gClaVin.Mil_Id = gMill.Mil_Id;
+}
+
+bool EcritAvecReprise(const std::function<void()>& ecrire, const std::function<void()>& relire,
+                      RapportEcriture& r)
+{
+    auto texte = [&r](const char* cle) { return Lire_Lang(r.section + QLatin1String(cle)); };
+    for (int essai = 0;; ++essai) {
+        try {
+            ecrire();
+            return true;
+        } catch (const vb::Error& e) {
+            const bool reessai = e.number == vb::ErrDbUnspecified || e.number == vb::ErrDbConcurrency;
+            if (reessai && essai == 0) {
+                relire();
+                continue;
+            }
+            if (e.number == vb::ErrDbPermission) {
+                AffMessage(texte("1102mes"), 64, QString());
+                ui::EndProgram();
+            }
+            if (reessai) {
+                const QString commentaire = gLogin ? texte("1120mes") + QStringLiteral("\r\n") + r.etape
+                                                   : QStringLiteral("System error ") + r.etape;
+                Rapport_Erreur(e, r.module, QStringLiteral("Enre_Click"), gFicPath, r.table,
+                               QStringLiteral("Transaction_Error"), 0, commentaire);
+                return false;
+            }
+            Rapport_Erreur(e, r.module, QStringLiteral("Enre_Click"), gFicPath, r.table, r.labelGrave, -1,
+                           r.prefixeGrave ? QStringLiteral("System error ") + r.etape : r.etape);
+            ui::EndProgram();
+        } catch (const std::exception& e) {
+            Rapport_Erreur(e, r.module, QStringLiteral("Enre_Click"), gFicPath, r.table, r.labelGrave, -1, r.etape);
+            ui::EndProgram();
+        }
+    }
+}
+
+void CelluleLigCol(const QString& cellule, QString& lig, QString& col)
+{
+    const QString c = vb::Trim(cellule);
+    const qsizetype virgule = c.indexOf(u',');
+    lig = vb::Trim(virgule < 0 ? c : c.left(virgule));
+    col = virgule < 0 ? QString() : vb::Trim(c.mid(virgule + 1));
+}
+
+bool CaseOccupee(const mvt::Rec_CaseMvt& c)
+{
+    gRng.Nom = vb::Trim(c.NomRng);
+    Rng_FindByNom(gRng, false);
+    QString lig, col;
+    CelluleLigCol(c.Cellule, lig, col);
+    gRDt.Lig = lig;
+    gRDt.Col = col;
+    gRDt.Rng_Id = gRng.Rng_Id;
+    RDt_FindByCell(gRDt);
+    if (gEtatRDt.Fin == 0)
+        return true;
+    gRDt.Lig = lig;
+    gRDt.Col = col;
+    gRDt.Rng_Id = gRng.Rng_Id;
+    return false;
+}
+
+namespace {
+
+bool Choisi(const QComboBox* l)
+{
+    return l && l->currentIndex() >= 0;
+}
+
+}  // namespace
+
+void Controle_Saisie(const ControlesMouvement& f, bool quantiteRequise)
+{
+    const QString section = strFormTrt;
+    strFormTrt = QStringLiteral("MVadu1");
+    gSaisieInvalide = 1;
+    auto texte = [](const char* cle) { return Lire_Lang(QString::fromLatin1(cle)); };
+    auto formeA = [&](const char* tete, const char* lib, const QString& sep = QStringLiteral(" ")) {
+        return texte(tete) + sep + texte(lib) + QStringLiteral("...");
+    };
+    auto formeB = [&](const char* cle) { return texte(cle) + QStringLiteral("..."); };
+    struct Test {
+        QWidget* ctl;
+        bool echoue;
+        QString message;
+    };
+    const bool e = f.entree;
+    int32_t quantite = 0;
+    const bool qteOk = mvt::QuantiteValide(f.Qté->text(), quantite);
+    const std::vector<Test> tests = {
+        {f.LPays, !Choisi(f.LPays), e ? formeB("1483mes") : formeB("0502mes")},
+        {f.LTer, !Choisi(f.LTer), e ? formeB("1004mes") : formeB("0920mes")},
+        {f.LApp, !Choisi(f.LApp), e ? formeA("0386mes", "0060lab") : texte("0156mes") + QStringLiteral("..")},
+        {f.LTit, e && !Choisi(f.LTit), e ? formeA("0384mes", "0062lab", QStringLiteral("  ")) : QString()},
+        {f.LFou, e && !Choisi(f.LFou), e ? formeA("0384mes", "0772lab") : QString()},
+        {f.LCru, !Choisi(f.LCru), e ? formeA("0384mes", "0064lab") : formeB("0816mes")},
+        {f.LCou, !Choisi(f.LCou), e ? formeA("0386mes", "0058lab") : formeB("0154mes")},
+        {f.LCnt, !Choisi(f.LCnt), e ? formeA("0384mes", "0068lab") : formeB("0896mes")},
+        {f.LMil, !Choisi(f.LMil), e ? formeA("0384mes", "0070lab") : formeB("0894mes")},
+        // Unlike the original, any quantity that is not a whole number from 1 is refused.
+        {f.Qté, quantiteRequise && !qteOk, texte("0388mes")},
+        {f.LCla, e && !Choisi(f.LCla), e ? formeA("0384mes", "0788lab") : QString()},
+    };
+    for (const Test& t : tests) {
+        if (!t.echoue)
+            continue;
+        AffMessage(t.message, 16, QString());
+        if (auto* le = qobject_cast<QLineEdit*>(t.ctl))
+            le->selectAll();
+        t.ctl->setFocus();
+        strFormTrt = section;
+        return;
+    }
+    if (e) {
+        gSaisieInvalide = 0;
+    } else {
+        f.Solde->setText(QString());
+        if (quantite > gSolde.QtéCnt) {
+            AffMessage(texte("0390mes"), 16, QString());
+            gSoldeAffiche = gSolde.QtéCnt;
+            gTypeCourant = 99;
+            f.Solde->setText(vb::Str(gSolde.QtéCnt));
+            f.Qté->setFocus();
+        } else {
+            gSaisieInvalide = 0;
+            f.Notes->setEnabled(true);
+        }
+    }
+    strFormTrt = section;
+}
+
+namespace mvt {
+
+std::function<void(const QString&)> gAvantEcriture;
+
+std::vector<MouvementListe> MouvementsDuVin(int32_t cli, int32_t cnt, int32_t cru, int32_t mil, int32_t cat)
+{
+    std::vector<MouvementListe> r;
+    const QVariantList cle{cli, cnt, cru, mil, cat};
+    for (const bool entree : {true, false}) {
+        const QString sql = entree ? QStringLiteral("SELECT MvE_Id, Date, QtéCnt FROM Entree WHERE Cli_Id = ? AND "
+                                                    "Cnt_Id = ? AND Cru_Id = ? AND Mil_Id = ? AND Cat_Id = ? "
+                                                    "ORDER BY MvE_Id")
+                                   : QStringLiteral("SELECT MvS_Id, Date, QtéCnt FROM Sortie WHERE Cli_Id = ? AND "
+                                                    "Cnt_Id = ? AND Cru_Id = ? AND Mil_Id = ? AND Cat_Id = ? "
+                                                    "ORDER BY MvS_Id");
+        for (const QVariantList& l : famille::Requete(sql, cle))
+            r.push_back({entree, l[0].toInt(), l[1].toDouble(), l[2].toInt()});
+    }
+    return r;
+}
+
+bool Entier32(double valeur, int32_t& resultat)
+{
+    const double r = std::nearbyint(valeur);  // halves to even under the default rounding mode
+    if (!std::isfinite(r) || r < std::numeric_limits<int32_t>::min() || r > std::numeric_limits<int32_t>::max())
+        return false;
+    resultat = static_cast<int32_t>(r);
+    return true;
+}
+
+bool QuantiteValide(const QString& texte, int32_t& quantite)
+{
+    const double v = vb::Val(texte);
+    quantite = 0;
+    if (v < 1 || v != std::floor(v) || v > std::numeric_limits<int32_t>::max())
+        return false;
+    quantite = static_cast<int32_t>(v);
+    return true;
+}
+
+bool DateMouvementValide(const QString& texte, const QString& fmtDate, double& date)
+{
+    const QString t = texte.trimmed();
+    if (t.size() != 10)
+        return false;
+    auto nombre = [](const QString& s, int& n) {
+        bool ok = false;
+        n = s.toInt(&ok);
+        return ok;
+    };
+    int a = 0, b = 0, annee = 0;
+    if (!nombre(t.mid(0, 2), a) || !nombre(t.mid(3, 2), b) || !nombre(t.mid(6, 4), annee))
+        return false;
+    const int jour = fmtDate == QLatin1String("E") ? a : b;
+    const int mois = fmtDate == QLatin1String("E") ? b : a;
+    // A day past its month's end is refused rather than carried into the next month.
+    const QDate d(annee, mois, jour);
+    if (annee < 1800 || !d.isValid() || d > QDate::currentDate())
+        return false;
+    date = vb::toOle(d);
+    return true;
+}
+
+bool MoisSaisi(const QString& texte, int32_t& yyyymm)
+{
+    const QString t = vb::Trim(texte);
+    yyyymm = 0;
+    const QString valeur = vb::Right(t, 4) + vb::Left(t, 2);
+    if (valeur == QLatin1String("______") || t.isEmpty())
+        return true;
+    // Four digits of year and two of month, nothing else.
+    if (t.size() != 7 || t[2] != u'/')
+        return false;
+    for (QChar c : valeur)
+        if (!c.isDigit())
+            return false;
+    if (!MoisValide(valeur))
+        return false;
+    yyyymm = valeur.toInt();
+    return true;
+}
+
+bool AnneeValide(const QString& texte)
+{
+    if (texte.isEmpty())
+        return true;
+    if (texte.size() != 4)
+        return false;
+    for (QChar c : texte)
+        if (!c.isDigit())
+            return false;
+    return true;
+}
+
+QString MoisAffiche(int32_t yyyymm)
+{
+    if (yyyymm == 0)
+        return QStringLiteral("__/____");
+    const QString p = vb::Format(static_cast<qint64>(yyyymm), QStringLiteral("######"));
+    return vb::Right(p, 2) + u'/' + vb::Left(p, 4);
+}
+
+void AnneesApogee(double mntOri, QString& apo1, QString& apo2)
+{
+    apo1.clear();
+    apo2.clear();
+    if (mntOri == 0)
+        return;
+    const double entier = std::floor(mntOri);
+    apo1 = QString::number(static_cast<qint64>(entier));
+    apo2 = vb::Format(static_cast<qint64>(std::llround((mntOri - entier) * 10000)), QStringLiteral("####"));
+}
+
+QString PrixAffiche(double prix, bool decimales)
+{
+    return VirguleEnPoint(vb::Format(prix, decimales ? QStringLiteral("#######0.00") : QStringLiteral("#########0")));
+}
+
+bool PrixSaisi(const QString& texte, double& prix)
+{
+    const QString t = vb::Trim(VirguleEnPoint(texte));
+    prix = 0;
+    if (t.isEmpty())
+        return true;
+    const bool chiffre = t[0].isDigit() || (t[0] == u'.' && t.size() > 1 && t[1].isDigit());
+    if (!chiffre)
+        return false;
+    prix = vb::Val(t);
+    return prix >= 0;
+}
+
+// ---- lists ----------------------------------------------------------------
+
+void RendSaisissable(QComboBox* l)
+{
+    l->setEditable(true);
+    l->setInsertPolicy(QComboBox::NoInsert);
+    l->setCompleter(nullptr);
+    l->setPlaceholderText(QStringLiteral(" "));
+    QObject::connect(l->lineEdit(), &QLineEdit::textEdited, l, [l](const QString& t) {
+        if (l->currentIndex() < 0 || l->itemText(l->currentIndex()) == t)
+            return;
+        // Typing leaves no entry chosen; the original raises no Click for it.
+        const int curseur = l->lineEdit()->cursorPosition();
+        const bool b = l->blockSignals(true);
+        l->setCurrentIndex(-1);
+        l->setEditText(t);
+        l->lineEdit()->setCursorPosition(curseur);
+        l->blockSignals(b);
+    });
+}
+
+void Vide(QComboBox* l)
+{
+    l->clear();
+    if (l->isEditable())
+        l->setEditText(QString());
+}
+
+void Remplit(QComboBox* l, const std::function<void()>& remplissage)
+{
+    const bool b = l->blockSignals(true);
+    Vide(l);
+    remplissage();
+    l->setCurrentIndex(-1);
+    if (l->isEditable())
+        l->setEditText(QString());
+    l->blockSignals(b);
+}
+
+int Cherche(QComboBox* l, const QString& texte, bool casse)
+{
+    const QString t = vb::Trim(texte);
+    for (int i = 0; i < l->count(); ++i)
+        if (vb::Trim(l->itemText(i)).compare(t, casse ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+int InsereTrie(QComboBox* l, const QString& t, bool decroissant)
+{
+    const QString n = vb::Trim(t);
+    int i = 0;
+    for (; i < l->count(); ++i) {
+        const int c = vb::Trim(l->itemText(i)).compare(n, Qt::CaseSensitive);
+        if (decroissant ? c < 0 : c > 0)
+            break;
+    }
+    const bool b = l->blockSignals(true);
+    const QString edition = Texte(l);
+    l->insertItem(i, n);
+    if (l->isEditable() && l->currentIndex() < 0)
+        l->setEditText(edition);
+    l->blockSignals(b);
+    return i;
+}
+
+QString Texte(const QComboBox* l)
+{
+    return l->currentText();
+}
+
+void SetTexte(QComboBox* l, const QString& t)
+{
+    if (l->isEditable())
+        l->setEditText(t);
+}
+
+// ---- work file ------------------------------------------------------------
+
+namespace {
+
+// Windows-1252 beyond Latin-1: the characters of 0x80 to 0x9F (0 where none).
+constexpr char16_t kCp1252[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                  0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// The byte of a character, -1 when the code page has none.
+int Octet(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
+        return u;
+    for (int i = 0; i < 32; ++i)
+        if (kCp1252[i] == u)
+            return 0x80 + i;
+    return -1;
+}
+
+QByteArray Encode(const QString& t)
+{
+    QByteArray b;
+    for (QChar c : t) {
+        const int o = Octet(c);
+        b.append(static_cast<char>(o < 0 ? '?' : o));
+    }
+    return b;
+}
+
+QString Decode(const QByteArray& b)
+{
+    QString t;
+    for (char ch : b) {
+        const auto o = static_cast<unsigned char>(ch);
+        t.append(o >= 0x80 && o < 0xA0 && kCp1252[o - 0x80] ? QChar(kCp1252[o - 0x80]) : QChar(o));
+    }
+    return t;
+}
+
+}  // namespace
+
+bool Cp1252(const QString& texte)
+{
+    for (QChar c : texte)
+        if (Octet(c) < 0)
+            return false;
+    return true;
+}
+
+QByteArray EncodeCaseMvt(const Rec_CaseMvt& r)
+{
+    return Encode(vb::Fixed(r.NomRng, 32)) + Encode(vb::Fixed(r.Cellule, 8));
+}
+
+Rec_CaseMvt DecodeCaseMvt(const QByteArray& octets)
+{
+    Rec_CaseMvt r;
+    r.NomRng = Decode(octets.left(32));
+    r.Cellule = Decode(octets.mid(32, 8));
+    return r;
+}
+
+FichierCases::~FichierCases()
+{
+    Ferme();
+}
+
+void FichierCases::Ouvre(const QString& chemin)
+{
+    Ferme();
+    m_chemin = chemin;
+    QFile::remove(chemin);
+    m_fichier = new QFile(chemin);
+    if (!m_fichier->open(QIODevice::ReadWrite | QIODevice::Truncate))
+        throw vb::Error(vb::ErrPathNotFound, m_fichier->errorString(), QStringLiteral("FichierCases"));
+}
+
+void FichierCases::Ferme()
+{
+    delete m_fichier;
+    m_fichier = nullptr;
+}
+
+bool FichierCases::estOuvert() const
+{
+    return m_fichier && m_fichier->isOpen();
+}
+
+std::vector<Rec_CaseMvt> FichierCases::Lit() const
+{
+    std::vector<Rec_CaseMvt> r;
+    if (!estOuvert())
+        return r;
+    m_fichier->seek(0);
+    const QByteArray tout = m_fichier->readAll();
+    for (qsizetype p = 0; p + kTailleCaseMvt <= tout.size(); p += kTailleCaseMvt)
+        r.push_back(DecodeCaseMvt(tout.mid(p, kTailleCaseMvt)));
+    return r;
+}
+
+std::vector<Rec_CaseMvt> FichierCases::CasesChoisies() const
+{
+    std::vector<Rec_CaseMvt> r;
+    for (const Rec_CaseMvt& c : Lit())
+        if (!vb::Trim(c.NomRng).isEmpty())
+            r.push_back(c);
+    return r;
+}
+
+void FichierCases::Ajoute(const Rec_CaseMvt& r)
+{
+    if (!estOuvert())
+        return;
+    m_fichier->seek(m_fichier->size());
+    m_fichier->write(EncodeCaseMvt(r));
+    m_fichier->flush();
+}
+
+void FichierCases::EffaceRangement(const QString& nom)
+{
+    if (!estOuvert())
+        return;
+    const QByteArray cle = EncodeCaseMvt({nom, QString()}).left(32);
+    const std::vector<Rec_CaseMvt> cases = Lit();
+    for (size_t k = 0; k < cases.size(); ++k)
+        if (EncodeCaseMvt(cases[k]).left(32) == cle) {
+            m_fichier->seek(static_cast<qint64>(k) * kTailleCaseMvt);
+            m_fichier->write(QByteArray(kTailleCaseMvt, ' '));
+        }
+    m_fichier->flush();
+}
+
+}  // namespace mvt

@@ -1,0 +1,191 @@
+#pragma once
+// What the movement windows share: the input check, the program-wide state of
+// a movement being typed, the work file of chosen rack cells, the typed
+// numbers and dates, and the lists that also take typed text.
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/qnamespace.h>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "app/Selection.h"
+#include "racks/RngEntete.h"
+#include "reports/EtatsGlobaux.h"
+#include "ui/main/Commandes.h"
+#include "ui/refdata/Fvadu7.h"
+
+class QComboBox;
+class QFile;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+struct Rec_Solde;
+
+extern int16_t gSaisieInvalide;  // 0 complete, 1 refused
+extern int32_t gSoldeAffiche;    // balance shown by a movement window
+extern int16_t gTypeCourant;     // 99: the exit window's balance label is left alone
+extern int32_t gNbCasesPlacees;  // cells chosen for the entry being typed
+extern bool gLVActif;            // the report list reacts to the mouse
+// Texts handed to the short-code and volume dialogs and back.
+extern QString gLibSaisie, gCodeAbrege, gLibContenant, gVolContenant;
+
+// The controls the input check reads; the exit window has no title, supplier
+// or classification list.
+struct ControlesMouvement {
+    bool entree = true;
+    QComboBox *LPays = nullptr, *LTer = nullptr, *LApp = nullptr, *LTit = nullptr, *LFou = nullptr,
+              *LCru = nullptr, *LCou = nullptr, *LCnt = nullptr, *LMil = nullptr, *LCla = nullptr;
+    QLineEdit* Qté = nullptr;
+    QLabel* Solde = nullptr;
+    QPushButton* Notes = nullptr;
+};
+// Loads the current records of a stock line's wine: country, appellation and
+// its region, wine with its title and article, colour, container, vintage.
+void ChargeVinLigne(const Rec_Solde& ligne);
+// The key of gEntree from the current records, for the owner cli.
+void CleEntreeCourante(int32_t cli);
+// The six wine ids of gClaVin from the current records.
+void CleClaVinCourante();
+// The ids of the current selection into a movement record (an entry or an exit).
+template <class Mouvement> void IdsSelection(Mouvement& m)
+{
+    m.Cli_Id = gCliId;
+    m.Pay_Id = gPayId;
+    m.Ter_Id = gTerId;
+    m.Cat_Id = gCatId;
+    m.App_Id = gAppId;
+    m.Cru_Id = gCruId;
+    m.Mil_Id = gMilId;
+    m.Cnt_Id = gCntId;
+    m.Cnd_Id = gCndId;
+}
+// How a movement save reports the errors of its transaction.
+struct RapportEcriture {
+    QString module;             // "FVadu2", "FVadu9"
+    QString section;            // text section of the window's messages
+    QString table;              // table text of the report, as the writes go
+    QString etape;              // step text, as the writes go
+    QString labelGrave;         // label of an error that ends the program
+    bool prefixeGrave = false;  // "System error " before the step text of such an error
+};
+// Runs ecrire (which opens and commits its own transaction). A busy engine or
+// a row changed since read: relire, then ecrire once more from the window's
+// input; the second time it is reported and false returned (nothing stored).
+// Permission denied: told, and the program ends; any other error: reported,
+// and the program ends.
+bool EcritAvecReprise(const std::function<void()>& ecrire, const std::function<void()>& relire,
+                      RapportEcriture& r);
+
+// A cell text ("A, 12") cut at its first comma: row label and column, trimmed.
+void CelluleLigCol(const QString& cellule, QString& lig, QString& col);
+namespace mvt {
+struct Rec_CaseMvt;
+}
+// The rack of a work-file record into gRng and its cell looked up into gRDt;
+// true when a bottle is recorded there (gRDt then holds its row).
+bool CaseOccupee(const mvt::Rec_CaseMvt& c);
+
+// Loads and shows a window that deletes itself when it closes (the caller has hidden itself).
+template <class Fenetre> Fenetre* OuvreFenetre(QWidget* parent)
+{
+    auto* f = new Fenetre(parent);
+    f->setAttribute(Qt::WA_DeleteOnClose);
+    f->Load();
+    f->show();
+    return f;
+}
+
+// Leaves its verdict in gSaisieInvalide; a refusal shows its message and puts
+// the focus on the faulty control.
+void Controle_Saisie(const ControlesMouvement& f, bool quantiteRequise);
+
+namespace mvt {
+
+// Called before each write of a movement save with its step text (tests make
+// a write fail there).
+extern std::function<void(const QString& etape)> gAvantEcriture;
+
+// An entry or exit of a wine, as the deletion window lists it.
+struct MouvementListe {
+    bool entree = true;
+    int32_t id = 0;
+    double date = 0;
+    int32_t quantite = 0;
+};
+// The owner's entries in id order, then its exits in id order, of one wine,
+// vintage, colour and container.
+std::vector<MouvementListe> MouvementsDuVin(int32_t cli, int32_t cnt, int32_t cru, int32_t mil, int32_t cat);
+
+// A quantity of bottles: a whole number from 1 within 32 bits (leading number
+// of the text, "3 bottles" is 3).
+bool QuantiteValide(const QString& texte, int32_t& quantite);
+// The leading number of a text rounded to 32 bits; false when out of range.
+bool Entier32(double valeur, int32_t& resultat);
+// A typed day/month/year ("E" day first, else month first) that exists and is
+// not after today, from 1800 on; OLE day number in date.
+bool DateMouvementValide(const QString& texte, const QString& fmtDate, double& date);
+// "mm/yyyy" as yyyymm; the untouched mask is 0; false for a month out of 1..12
+// or a year of fewer than four digits.
+bool MoisSaisi(const QString& texte, int32_t& yyyymm);
+// Empty or four digits.
+bool AnneeValide(const QString& texte);
+// yyyymm as "mm/yyyy", the mask when 0.
+QString MoisAffiche(int32_t yyyymm);
+// The peak's two years of MntOri (first year + last year / 10000), "" when 0.
+void AnneesApogee(double mntOri, QString& apo1, QString& apo2);
+// A unit price as the window shows it: two decimals when the currency has decimals.
+QString PrixAffiche(double prix, bool decimales);
+// The price typed: empty is 0; false when it does not start with a number or is negative.
+bool PrixSaisi(const QString& texte, double& prix);
+
+// Lists that also take typed text: typing leaves no entry chosen, without a
+// Click; code that sets the choice runs the Click.
+void RendSaisissable(QComboBox* l);
+// Refills a list without running its Click, leaving no entry chosen.
+void Remplit(QComboBox* l, const std::function<void()>& remplissage);
+void Vide(QComboBox* l);
+// First entry equal to texte (trimmed both), with or without regard to case; -1 for none.
+int Cherche(QComboBox* l, const QString& texte, bool casse);
+// Inserts t before the first entry that sorts after it by character codes
+// (before the first that sorts before it when decroissant); returns its index.
+int InsereTrie(QComboBox* l, const QString& t, bool decroissant = false);
+// The edit text (editable lists) or the chosen entry's text.
+QString Texte(const QComboBox* l);
+void SetTexte(QComboBox* l, const QString& t);
+
+// One 40-byte record of the movement work files: rack name (32) and cell (8),
+// Windows-1252, blank-padded.
+struct Rec_CaseMvt {
+    QString NomRng;
+    QString Cellule;
+};
+inline constexpr int kTailleCaseMvt = 40;
+// True when Windows-1252 holds every character of the text.
+bool Cp1252(const QString& texte);
+QByteArray EncodeCaseMvt(const Rec_CaseMvt& r);
+Rec_CaseMvt DecodeCaseMvt(const QByteArray& octets);
+
+// A work file of chosen cells, open for the window's life.
+class FichierCases {
+public:
+    ~FichierCases();
+    // Deletes any earlier file and opens it empty.
+    void Ouvre(const QString& chemin);
+    void Ferme();
+    bool estOuvert() const;
+    QString chemin() const { return m_chemin; }
+    std::vector<Rec_CaseMvt> Lit() const;
+    // Records whose rack name is not blank.
+    std::vector<Rec_CaseMvt> CasesChoisies() const;
+    void Ajoute(const Rec_CaseMvt& r);
+    // Blanks in place every record of that rack (names compared at 32 characters).
+    void EffaceRangement(const QString& nom);
+
+private:
+    QFile* m_fichier = nullptr;
+    QString m_chemin;
+};
+
+}  // namespace mvt

@@ -1,0 +1,111 @@
+#pragma once
+// The sample cellar opened as the program opens it, and the entry window on it.
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "DbSupport.h"
+#include "app/Langue.h"
+#include "app/MVadu1.h"
+#include "app/Selection.h"
+#include "db/Connexion.h"
+#include "db/Exemple.h"
+#include "db/Ouverture.h"
+#include "db/TableSet.h"
+#include "db/access/Client.h"
+#include "db/access/Devise.h"
+#include "ui/movements/Fvadu2.h"
+
+namespace entree {
+
+class EntreeTest : public testsupport::BaseTest {
+protected:
+    void SetUp() override
+    {
+        BaseTest::SetUp();
+        static QTemporaryDir dossier;
+        static const QString modele = [this] {
+            const QString m = dossier.filePath(QStringLiteral("vadutest.mdb"));
+            CreeBaseExemple(folder->file(QStringLiteral("vadutest.txt")), m);
+            return m;
+        }();
+        QFile::remove(fichier);
+        ASSERT_TRUE(QFile::copy(modele, fichier));
+        QFile::setPermissions(fichier, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        gFicPath = fichier;
+        gFmtDate = QStringLiteral("E");
+        gLangue = QStringLiteral("English");
+        gPlan = gCoupon = gMesCnf = gAbrege = gInfoBulles = false;
+        gNivPile = 0;
+        gPile[0] = QStringLiteral("1");
+        gSolIdSel = 0;
+        gNbCasesPlacees = 0;
+        gRafMenuCar.clear();
+        m_garde = std::make_unique<ui::ModalScript>();
+        Ouvrir_Base();
+        ASSERT_EQ(gBaseOuverte, -1);
+    }
+
+    void TearDown() override
+    {
+        w.reset();
+        m_garde.reset();
+        mvt::gAvantEcriture = nullptr;
+        Fvadu2::OuvrirFvaduZ = nullptr;
+        Fvadu2::OuvrirFvaduW = nullptr;
+        Fvadu2::OuvrirFvadu7 = nullptr;
+        BaseTest::TearDown();
+    }
+
+    Fvadu2& Ouvre(int32_t solId = 0)
+    {
+        gSolIdSel = solId;
+        w = std::make_unique<Fvadu2>();
+        w->Load();
+        w->show();
+        QApplication::processEvents();
+        return *w;
+    }
+
+    static void Choisit(QComboBox* l, const QString& t)
+    {
+        const int i = l->findText(t, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+        ASSERT_GE(i, 0) << t.toStdString() << " in " << l->objectName().toStdString();
+        l->setCurrentIndex(i);
+    }
+
+    // Haut-Pradelles red 2016 in bottles, Claire's line of 5, down to the vintage.
+    void ChoisitHautPradelles()
+    {
+        Choisit(w->LPays, "France");
+        Choisit(w->LTer, "Bordeaux");
+        Choisit(w->LApp, "Pauillac");
+        Choisit(w->LCru, "Haut-Pradelles");
+        Choisit(w->LCou, "Red");
+        Choisit(w->LCnt, "Bottle");
+        Choisit(w->LMil, "2016");
+        Choisit(w->LFou, "Les Caves du Port");
+    }
+
+    long long N(const QString& sql, const QVariantList& p = {}) { return SqlValeur(sql, p).toLongLong(); }
+
+    // Claire's Haut-Pradelles red 2016 bottle line.
+    int32_t LigneHP()
+    {
+        return static_cast<int32_t>(
+            N("SELECT Sol_Id FROM Solde s JOIN Cru c ON c.Cru_Id = s.Cru_Id JOIN Mill m ON m.Mil_Id = s.Mil_Id "
+              "JOIN Categ k ON k.Cat_Id = s.Cat_Id JOIN Cont t ON t.Cnt_Id = s.Cnt_Id "
+              "WHERE s.Cli_Id = 1 AND c.CruLib = 'Haut-Pradelles' AND m.MilLib = '2016' AND k.CatLib = 'Red' "
+              "AND t.CntLib = 'Bottle'"));
+    }
+
+    std::unique_ptr<Fvadu2> w;
+    // Any modal the test did not script fails it.
+    std::unique_ptr<ui::ModalScript> m_garde;
+};
+
+}  // namespace entree

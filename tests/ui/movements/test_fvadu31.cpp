@@ -1,0 +1,135 @@
+// The movement deletion window on the sample cellar.
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
+
+#include "EntreeTest.h"
+#include "db/access/Solde.h"
+#include "platform/vb/Vb.h"
+#include "ui/movements/Fvadu31.h"
+
+using entree::EntreeTest;
+
+namespace {
+
+class SuppressionTest : public EntreeTest {
+protected:
+    void TearDown() override
+    {
+        f.reset();
+        EntreeTest::TearDown();
+    }
+    Fvadu31& Ouvre31()
+    {
+        f = std::make_unique<Fvadu31>();
+        f->Load();
+        return *f;
+    }
+    void Choisit31(const char* app, const char* vin, const char* mil)
+    {
+        Choisit(f->LPays, "France");
+        Choisit(f->LTer, "Bordeaux");
+        Choisit(f->LApp, QString::fromUtf8(app));
+        // The wine's name is listed at its stored width.
+        const int i = mvt::Cherche(f->LCru, QString::fromUtf8(vin), true);
+        ASSERT_GE(i, 0) << vin;
+        f->LCru->setCurrentIndex(i);
+        Choisit(f->LCat, "Red");
+        Choisit(f->LMil, QString::fromUtf8(mil));
+    }
+    long long Solde(int32_t ligne) { return N("SELECT QtéCnt FROM Solde WHERE Sol_Id = ?", {ligne}); }
+    std::unique_ptr<Fvadu31> f;
+};
+
+TEST_F(SuppressionTest, ItemsAndWineNames)
+{
+    gFmtDate = QStringLiteral("E");
+    EXPECT_EQ(Fvadu31::TexteMouvement(vb::DateSerial(2014, 3, 5), 1, true),
+              "05/03/2014 1 " + Lire_Lang("Fvadu310524lst").toLower() + vb::Space(20) + u'E');
+    EXPECT_TRUE(Fvadu31::TexteMouvement(vb::DateSerial(2014, 3, 5), 4, false).endsWith(u'S'));
+    const struct {
+        const char *titre, *article, *nom, *texte;
+    } cas[] = {{"Chateau", "la", "Tour", "Chateau la Tour"},
+               {"Chateau", "", "Tour", "Chateau Tour"},
+               {".", "la", "tour", "La tour"},
+               {".", "", "Tour", "Tour"}};
+    for (const auto& c : cas)
+        EXPECT_EQ(Fvadu31::TexteVin(c.titre, c.article, c.nom), QString::fromUtf8(c.texte));
+}
+
+TEST_F(SuppressionTest, ExitGivesItsBottlesBack)
+{
+    Fvadu31& d = Ouvre31();
+    Choisit31("Bordeaux supérieur", "Chateau Moulin de Peyrac", "2019");
+    // A single container selects itself and lists the movements: the entry of 12, the exits of 2, 3, 4.
+    ASSERT_EQ(d.LMvt->count(), 4);
+    EXPECT_TRUE(d.LMvt->itemText(0).endsWith(u'E'));
+    const int32_t ligne = static_cast<int32_t>(
+        N("SELECT s.Sol_Id FROM Solde s JOIN Cru c ON c.Cru_Id = s.Cru_Id JOIN Mill m ON m.Mil_Id = s.Mil_Id "
+          "WHERE s.Cli_Id = 1 AND c.CruLib = 'Moulin de Peyrac' AND m.MilLib = '2019'"));
+    ASSERT_EQ(Solde(ligne), 3);
+    {
+        ui::ModalScript s;
+        s.message(ui::vbOK, Lire_Lang("Fvadu310538mes"));
+        d.LMvt->setCurrentIndex(0);
+    }
+    EXPECT_FALSE(d.Valider->isEnabled());
+    d.LMvt->setCurrentIndex(1);
+    ASSERT_TRUE(d.Valider->isEnabled());
+    const long long sorties = N("SELECT count(*) FROM Sortie");
+    gRafMenu = false;
+    d.Supprimer_Mouvement();
+    EXPECT_EQ(Solde(ligne), 5);
+    EXPECT_EQ(N("SELECT count(*) FROM Sortie"), sorties - 1);
+    EXPECT_FALSE(gRafMenu);
+    EXPECT_EQ(d.LTer->count(), 0);
+
+    // Nothing chosen: told, nothing changes.
+    ui::ModalScript s;
+    s.message(ui::vbOK, Lire_Lang("Fvadu310540mes"));
+    d.Supprimer_Mouvement();
+}
+
+TEST_F(SuppressionTest, EntryTakesItsBottlesOff)
+{
+    const int32_t ligne = LigneHP();
+    Sql("UPDATE Solde SET QtéCnt = 10 WHERE Sol_Id = ?", {ligne});
+    Solde_Close();
+    Fvadu31& d = Ouvre31();
+    Choisit31("Pauillac", "Chateau Haut-Pradelles", "2016");
+    ASSERT_EQ(d.LMvt->count(), 2);
+    // A write failing inside the transaction changes nothing.
+    mvt::gAvantEcriture = [](const QString& etape) {
+        if (etape == QStringLiteral("Delete Entrée"))
+            throw vb::Error(vb::ErrDbUnspecified, QStringLiteral("locked"));
+    };
+    d.LMvt->setCurrentIndex(0);
+    {
+        ui::ModalScript s;
+        s.window(QStringLiteral("Fvadu20"), [](QWidget* e) { e->close(); });
+        d.Supprimer_Mouvement();
+    }
+    EXPECT_EQ(Solde(ligne), 10);
+    mvt::gAvantEcriture = nullptr;
+    const long long entrees = N("SELECT count(*) FROM Entree");
+    gRafMenu = false;
+    d.Supprimer_Mouvement();
+    EXPECT_EQ(Solde(ligne), 4);
+    EXPECT_EQ(N("SELECT count(*) FROM Entree"), entrees - 1);
+    EXPECT_TRUE(gRafMenu);
+}
+
+TEST_F(SuppressionTest, LastBottlesTakeTheLineAndItsCells)
+{
+    const int32_t ligne = LigneHP();
+    Sql("UPDATE Solde SET QtéCnt = 6 WHERE Sol_Id = ?", {ligne});
+    Solde_Close();
+    ASSERT_GT(N("SELECT count(*) FROM RDt WHERE Sol_Id = ?", {ligne}), 0);
+    Fvadu31& d = Ouvre31();
+    Choisit31("Pauillac", "Chateau Haut-Pradelles", "2016");
+    d.LMvt->setCurrentIndex(0);
+    d.Supprimer_Mouvement();
+    EXPECT_EQ(N("SELECT count(*) FROM Solde WHERE Sol_Id = ?", {ligne}), 0);
+    EXPECT_EQ(N("SELECT count(*) FROM RDt WHERE Sol_Id = ?", {ligne}), 0);
+}
+
+}  // namespace

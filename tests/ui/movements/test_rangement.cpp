@@ -1,0 +1,240 @@
+// The entry window's storage place with racks, the tickets and the picture.
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
+#include <QtWidgets/QColorDialog>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
+
+#include "EntreeTest.h"
+#include "app/MiseEnPage.h"
+#include "db/Setting.h"
+#include "db/access/Rng.h"
+#include "platform/print/PaintPrinter.h"
+#include "platform/print/RecordingPrinter.h"
+#include "platform/vb/Vb.h"
+
+using entree::EntreeTest;
+
+namespace {
+
+class RangementTest : public EntreeTest {
+protected:
+    void SetUp() override
+    {
+        EntreeTest::SetUp();
+        Sql("INSERT INTO Rng (Nom, Tab, Cli_Id, RngMaj) VALUES ('B rack', X'', 1, 'x')");
+        Rng_Close();
+        gPlan = true;
+    }
+    // The picker stand-in takes these cells in the rack shown.
+    void Prend(const QStringList& cellules)
+    {
+        Fvadu2::OuvrirFvaduZ = [cellules](Fvadu2& f) {
+            f.LC->clear();
+            f.LC->addItems(cellules);
+        };
+    }
+    QStringList Enregistrements()
+    {
+        QStringList r;
+        for (const auto& c : w->FichierTravail().Lit())
+            r << vb::Trim(c.NomRng) + u'|' + vb::Trim(c.Cellule);
+        return r;
+    }
+};
+
+TEST_F(RangementTest, CellsChosenRackByRack)
+{
+    Fvadu2& f = Ouvre();
+    ASSERT_EQ(f.Empl->count(), 2);
+    ChoisitHautPradelles();
+    f.Qté->setText(QStringLiteral("3"));
+    Prend({"B, 1", "B, 2"});
+    Choisit(f.Empl, "Main rack");
+    EXPECT_EQ(gNbCasesPlacees, 2);
+    EXPECT_FALSE(f.PlacementFait);
+    // The same rack again: its cells shown, its records blanked and written after.
+    QStringList vus;
+    Fvadu2::OuvrirFvaduZ = [&vus](Fvadu2& g) {
+        for (int i = 0; i < g.LC->count(); ++i)
+            vus << g.LC->itemText(i);
+        g.LC->clear();
+        g.LC->addItems({"B, 1", "B, 3"});
+    };
+    f.Empl->setCurrentIndex(-1);
+    Choisit(f.Empl, "Main rack");
+    EXPECT_EQ(vus, (QStringList{"B, 1", "B, 2"}));
+    EXPECT_EQ(Enregistrements(), (QStringList{"|", "|", "Main rack|B, 1", "Main rack|B, 3"}));
+    // One more in the other rack: every bottle placed.
+    Prend({"A, 1"});
+    Choisit(f.Empl, "B rack");
+    EXPECT_EQ(gNbCasesPlacees, 3);
+    EXPECT_TRUE(f.PlacementFait);
+    EXPECT_FALSE(f.Empl->isEnabled());
+
+    // Cancelling the picker blanks that rack's records.
+    f.Empl->setEnabled(true);
+    Prend({});
+    f.Empl->setCurrentIndex(-1);
+    Choisit(f.Empl, "Main rack");
+    EXPECT_EQ(gNbCasesPlacees, 1);
+    EXPECT_EQ(f.FichierTravail().CasesChoisies().size(), 1u);
+}
+
+TEST_F(RangementTest, SaveWritesOneCellPerBottleOrNothing)
+{
+    Fvadu2& f = Ouvre();
+    const int32_t ligne = LigneHP();
+    ChoisitHautPradelles();
+    f.Qté->setText(QStringLiteral("2"));
+    Prend({"C, 1", "C, 2"});
+    Choisit(f.Empl, "Main rack");
+    ASSERT_TRUE(f.PlacementFait);
+    f.Enregistrer_Entree();
+    EXPECT_EQ(N("SELECT count(*) FROM RDt WHERE Sol_Id = ? AND Lig = 'C'", {ligne}), 2);
+    EXPECT_EQ(N("SELECT QtéCnt FROM Solde WHERE Sol_Id = ?", {ligne}), 7);
+
+    // A taken cell: told, everything rolled back, the input kept.
+    const long long entrees = N("SELECT count(*) FROM Entree");
+    const long long cases = N("SELECT count(*) FROM RDt");
+    ChoisitHautPradelles();
+    f.Qté->setText(QStringLiteral("2"));
+    Prend({"D, 1", "C, 2"});
+    Choisit(f.Empl, "Main rack");
+    {
+        ui::ModalScript s;
+        s.message(ui::vbOK, Lire_Lang("Fvadu21144mes"));
+        f.Enregistrer_Entree();
+    }
+    EXPECT_EQ(N("SELECT count(*) FROM Entree"), entrees);
+    EXPECT_EQ(N("SELECT count(*) FROM RDt"), cases);
+    EXPECT_EQ(N("SELECT QtéCnt FROM Solde WHERE Sol_Id = ?", {ligne}), 7);
+    EXPECT_EQ(f.Qté->text(), QStringLiteral("2"));
+    EXPECT_EQ(f.FichierTravail().CasesChoisies().size(), 2u);
+
+    // Bottles left unplaced: the question; Cancel saves nothing, No saves without cells.
+    f.Qté->setText(QStringLiteral("3"));
+    {
+        ui::ModalScript s;
+        s.message(ui::vbCancel, Lire_Lang("Fvadu21318mes"));
+        f.Enregistrer_Entree();
+    }
+    EXPECT_EQ(N("SELECT count(*) FROM Entree"), entrees);
+}
+
+TEST_F(RangementTest, UnknownRackGoesThroughTheWizard)
+{
+    Fvadu2& f = Ouvre();
+    Fvadu2::OuvrirFvaduW = [this](Fvadu2&) {
+        Sql("INSERT INTO Rng (Nom, Tab, Cli_Id, RngMaj) VALUES (?, X'', 1, 'x')", {gRng.Nom.trimmed()});
+        gRngSaisie = false;
+    };
+    f.Empl->setEnabled(true);
+    f.Empl->setEditText(QStringLiteral(" cellar door "));
+    {
+        ui::ModalScript s;
+        s.message(ui::vbYes, QStringLiteral("cellar door"));
+        f.Empl_LostFocus();
+    }
+    EXPECT_EQ(f.Empl->itemText(1), QStringLiteral("cellar door"));
+    EXPECT_EQ(f.Empl->currentIndex(), 1);
+    EXPECT_EQ(N("SELECT count(*) FROM Rng WHERE Nom = 'cellar door'"), 1);
+
+    // A name the work file's code page cannot hold is refused.
+    f.Empl->setCurrentIndex(-1);
+    f.Empl->setEditText(QStringLiteral("Погреб"));
+    {
+        ui::ModalScript s;
+        s.message(ui::vbOK, Lire_Lang("Fvadu21998mes"));
+        f.Empl_LostFocus();
+    }
+    // A known name in another case asks nothing; with racks off any text is a free place.
+    f.Empl->setEditText(QStringLiteral("MAIN RACK"));
+    f.Empl_LostFocus();
+    gPlan = false;
+    f.Empl->setEditText(QString(70, u'x'));
+    f.Empl_LostFocus();
+    EXPECT_EQ(f.Empl->currentText(), QString(64, u'x'));
+}
+
+TEST_F(RangementTest, TicketsThreeToAPage)
+{
+    auto enreg = std::make_unique<print::RecordingPrinter>();
+    print::RecordingPrinter* imp = enreg.get();
+    print::SetPrinter(std::move(enreg));
+    Fvadu2& f = Ouvre();
+    ChoisitHautPradelles();
+    const std::vector<mvt::Rec_CaseMvt> cases = {
+        {"", ""}, {"Main rack", "C, 1"}, {"Main rack", "C, 2"}, {"Main rack", "C, 3"}, {"B rack", "A, 1"}};
+    std::vector<mvt::Rec_CaseMvt> choisies;
+    for (const auto& c : cases)
+        if (!c.NomRng.isEmpty())
+            choisies.push_back(c);
+    Imprimer_Coupon(QStringLiteral("4"), f.Achat->text(), choisies);
+    ASSERT_EQ(imp->documents().size(), 1u);
+    const print::RecordedDocument& doc = imp->documents()[0];
+    EXPECT_EQ(doc.pages, 2);
+    int pointilles = 0;
+    for (const print::Drawn& d : doc.items)
+        if (d.kind == print::Drawn::Line && d.drawStyle == 2) {
+            EXPECT_TRUE(d.y == 5655 || d.y == 11310) << d.y;
+            ++pointilles;
+        }
+    EXPECT_EQ(pointilles, 2);
+    const QStringList textes = doc.texts();
+    EXPECT_EQ(textes.count(QStringLiteral("Chateau  Haut-Pradelles 2016")), 4);
+    EXPECT_TRUE(textes.contains(QStringLiteral("C, 3")));
+    EXPECT_TRUE(textes.contains(QStringLiteral("B rack")));
+    EXPECT_EQ(doc.texts(2).count(QStringLiteral("A, 1")), 1);
+
+    // The same tickets as a PDF file read back as text.
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("coupons.pdf");
+    print::SetPrinter(std::make_unique<print::PdfPrinter>(pdf));
+    Imprimer_Coupon(QStringLiteral("4"), f.Achat->text(), choisies);
+    print::SetPrinter(nullptr);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(20000) || p.exitStatus() != QProcess::NormalExit)
+        GTEST_SKIP() << "pdftotext is not available";
+    const QString texte = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(texte.contains(QStringLiteral("Main rack"))) << texte.toStdString();
+    EXPECT_TRUE(texte.contains(QStringLiteral("C, 3")));
+    EXPECT_TRUE(texte.contains(QStringLiteral("Haut-Pradelles 2016")));
+}
+
+TEST_F(EntreeTest, PictureAndCaptionColours)
+{
+    Fvadu2& f = Ouvre();
+    EXPECT_TRUE(f.MPISup->isEnabled());
+    QTemporaryDir dir;
+    const QString image = dir.filePath("fond.png");
+    QImage(40, 30, QImage::Format_RGB32).save(image);
+    {
+        ui::ModalScript s;
+        s.openFile(image);
+        f.MPINou_Click();
+    }
+    EXPECT_EQ(f.Label7->palette().color(QPalette::WindowText), QColor(Qt::white));
+    EXPECT_EQ(Setting_Get(gSetting, "ColVad2", "?"), QStringLiteral("0"));
+    EXPECT_EQ(Setting_Get(gSetting, "BmpVad2", "?"), image);
+    // The colour chosen in the colour dialog is kept.
+    {
+        ui::ModalScript s;
+        s.window(QStringLiteral("Dial1"), [](QWidget* d) {
+            auto* c = static_cast<QColorDialog*>(d);
+            c->setCurrentColor(QColor(0, 0, 255));
+            c->accept();
+        });
+        f.MPCoul_Click();
+    }
+    EXPECT_EQ(f.Label7->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    EXPECT_EQ(Setting_Get(gSetting, "ColVad2", "?"), QString::number(0xFF0000));
+    f.MPISup_Click();
+    EXPECT_FALSE(f.MPCoul->isEnabled());
+    EXPECT_EQ(f.Label7->palette().color(QPalette::WindowText), QColor(Qt::black));
+}
+
+}  // namespace
