@@ -44,7 +44,8 @@ protected:
     virtual void MontreFenetreDessous();
 
     // Geometry kept under the window's name + "Top", "Left", "W", "H", in twips.
-    // (some windows name the size keys otherwise, as "Height" and "Width").
+    // (some windows name the size keys otherwise, as "Height" and "Width",
+    // and some keep their place under a shorter name: m_clePosition).
     void ChargeGeometrie(int hauteurMin, int largeurMin, const char* cleH = "H", const char* cleW = "W");
     void SauveGeometrie(const char* cleH = "H", const char* cleW = "W");
     // Base size, centred on the screen (a double-click on the window).
@@ -60,6 +61,8 @@ protected:
     bool m_modaleSurFenetre = false;
     // Set when the load changes the stack itself (the main window).
     bool m_gerePile = true;
+    // Start of the "Top" and "Left" keys; empty: the window's name.
+    QString m_clePosition;
 
     void closeEvent(QCloseEvent* e) override;
     void changeEvent(QEvent* e) override;
