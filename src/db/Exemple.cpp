@@ -24,6 +24,7 @@
 #include "db/access/Cmnt.h"
 #include "db/access/Cont.h"
 #include "db/access/Cru.h"
+#include "db/access/Deg.h"
 #include "db/access/Devise.h"
 #include "db/access/Entree.h"
 #include "db/access/Famille.h"
@@ -222,6 +223,7 @@ private:
     void In(const QStringList& c);
     void Out(const QStringList& c);
     void Note(const QStringList& c);
+    void Tasting(const QStringList& c);
 
     QString m_nomScript;
     QString m_dossier;
@@ -410,6 +412,7 @@ void Constructeur::Ligne(int numero, const QString& brut)
         {QStringLiteral("in"), &Constructeur::In},
         {QStringLiteral("out"), &Constructeur::Out},
         {QStringLiteral("note"), &Constructeur::Note},
+        {QStringLiteral("tasting"), &Constructeur::Tasting},
     };
     const auto it = traitements.constFind(motCle);
     if (it == traitements.constEnd())
@@ -960,6 +963,38 @@ void Constructeur::Note(const QStringList& c)
         Erreur(QStringLiteral("one note per wine, colour and vintage"));
     r = cle;
     Cmnt_AddNew(r, c[3]);
+}
+
+// A tasting sheet: the numbers (1 to 64) of the marks set, separated by blanks.
+void Constructeur::Tasting(const QStringList& c)
+{
+    Nombre(c, 5, "tasting OWNER | WINE | COLOUR | VINTAGE | MARKS");
+    const Vin vin = Cherche(m_vins, c[1], "wine");
+    Rec_Deg r;
+    r.Cli_Id = Cherche(m_proprios, c[0], "owner");
+    r.Pay_Id = vin.Pay_Id;
+    r.Ter_Id = vin.Ter_Id;
+    r.Cat_Id = Cherche(m_couleurs, c[2], "colour");
+    r.App_Id = vin.App_Id;
+    r.Cru_Id = vin.Cru_Id;
+    r.Mil_Id = Millesime(c[3]);
+    for (const QString& n : c[4].split(u' ', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int marque = n.toInt(&ok);
+        if (!ok || marque < 1 || marque > 64)
+            Erreur(QStringLiteral("a mark is a number from 1 to 64, not \"%1\"").arg(n));
+        r.Check[size_t(marque - 1)] = true;
+    }
+    const int32_t cli = gCliId, pay = gPayId, ter = gTerId, cat = gCatId, app = gAppId, cru = gCruId,
+                  mil = gMilId;
+    gCliId = r.Cli_Id, gPayId = r.Pay_Id, gTerId = r.Ter_Id, gCatId = r.Cat_Id;
+    gAppId = r.App_Id, gCruId = r.Cru_Id, gMilId = r.Mil_Id;
+    Rec_Deg existe;
+    Deg_FindByKey(existe);
+    gCliId = cli, gPayId = pay, gTerId = ter, gCatId = cat, gAppId = app, gCruId = cru, gMilId = mil;
+    if (gEtatDeg.Fin == 0)
+        Erreur(QStringLiteral("one tasting sheet per owner, wine, colour and vintage"));
+    Deg_AddNew(r);
 }
 
 // Bottles in racks are found from their stock line's place: it names their rack.

@@ -121,13 +121,16 @@ void FenetreDegust::creeControles(bool editeur)
     for (const auto& l : listes) {
         const char* procedure = l.procedure;
         auto handler = l.handler;
-        m_handlers.insert(l.liste, [this, procedure, handler] { Protege(procedure, [this, handler] { (this->*handler)(); }); });
+        m_handlers.insert(l.liste, [this, procedure, handler] {
+            Protege(procedure, [this, handler] { (this->*handler)(); });
+        });
         QComboBox* liste = l.liste;
         connect(liste, &QComboBox::currentIndexChanged, this, [this, liste] { m_handlers.value(liste)(); });
     }
     connect(Imprim, &QPushButton::clicked, this, &FenetreDegust::Imprim_Click);
     connect(Fermer, &QPushButton::clicked, this, &FenetreDegust::Fermer_Click);
-    for (QWidget* w : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Frame1), static_cast<QWidget*>(Frame2)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Frame1), static_cast<QWidget*>(Frame2)})
         w->installEventFilter(this);
 }
 
@@ -161,9 +164,7 @@ void FenetreDegust::ChargeFenetre()
     setWindowTitle(gTitreAppli + QStringLiteral(" '") + gBaseLib.toLower() + QStringLiteral("'   ") +
                    gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed());
 
-    Protege("Form_Load", [this] {
-        Remplit(LPays, [](ui::ListSink& l) { ListePay(l); });
-    });
+    Protege("Form_Load", [this] { Remplit(LPays, [](ui::ListSink& l) { ListePay(l); }); });
     for (QComboBox* l : {LTer, LCou, LApp, LCru, LMil})
         Vide(l);
     VideVins();
@@ -172,8 +173,8 @@ void FenetreDegust::ChargeFenetre()
     gDeg.DegMaj.efface();
 
     m_ControlPos.Init(this);
-    QList<QWidget*> controles{Label1, Frame1, Frame2, Label21, LPays, Label2, LTer, Label4, LApp, Label5,
-                              LCru, Label3, LCou, Label6, LMil, Imprim, Fermer, FormName};
+    QList<QWidget*> controles{Label1, Frame1, Frame2, Label21, LPays,  Label2, LTer,   Label4, LApp,
+                              Label5, LCru,   Label3, LCou,    Label6, LMil,   Imprim, Fermer, FormName};
     controles += BoutonsPropres();
     for (QWidget* p : Grille->Picture)
         controles << p;

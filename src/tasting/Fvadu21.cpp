@@ -16,7 +16,8 @@
 #include "platform/ui/Twips.h"
 #include "tasting/GrilleDegust.h"
 
-Fvadu21::Fvadu21(QWidget* parent) : FenetreDegust(QStringLiteral("Fvadu21"), QStringLiteral("21"), true, parent)
+Fvadu21::Fvadu21(QWidget* parent)
+    : FenetreDegust(QStringLiteral("Fvadu21"), QStringLiteral("21"), true, parent)
 {
     const QFont police = ui::Police(QStringLiteral("Tahoma"), 11.25);
     auto bouton = [this, &police](const char* nom, const QString& texte, int left, int width) {

@@ -19,7 +19,8 @@
 #include "platform/ui/Twips.h"
 #include "tasting/GrilleDegust.h"
 
-Fvadu42::Fvadu42(QWidget* parent) : FenetreDegust(QStringLiteral("Fvadu42"), QStringLiteral("42"), false, parent)
+Fvadu42::Fvadu42(QWidget* parent)
+    : FenetreDegust(QStringLiteral("Fvadu42"), QStringLiteral("42"), false, parent)
 {
     ui::SetGeometryTw(Imprim, 9600, 9900, 1800, 465);
     ui::SetGeometryTw(Fermer, 11700, 9900, 1800, 465);

@@ -78,8 +78,7 @@ bool RegionEffervescente(const QString& terLib)
 bool AppEffervescente(const QString& appLib, const QString& terLib)
 {
     const QString app = Fixe32(appLib);
-    return app.startsWith(u"cava") || app.startsWith(u"champagne") ||
-           Fixe32(terLib).startsWith(u"champagne");
+    return app.startsWith(u"cava") || app.startsWith(u"champagne") || Fixe32(terLib).startsWith(u"champagne");
 }
 
 int FamilleCouleur(const QString& libelle)
@@ -218,10 +217,10 @@ void GrilleDegust::cree(bool editeur)
         LabelN(19)->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
     // Design captions, until the window reads its own.
-    const char* design[14] = {"Visuel",       "Intensité :", "Nuance :",    "Olfactif",
-                              "Intensité :",  "Première impression :", "Arômes :", "Gustatif",
-                              "Equilibre :",  "Longueur en bouche :",  "Alcool :", "Tanins :",
-                              "Problèmes",    "Harmonie Générale"};
+    const char* design[14] = {"Visuel",      "Intensité :",           "Nuance :", "Olfactif",
+                              "Intensité :", "Première impression :", "Arômes :", "Gustatif",
+                              "Equilibre :", "Longueur en bouche :",  "Alcool :", "Tanins :",
+                              "Problèmes",   "Harmonie Générale"};
     for (int i = 0; i < 14; ++i)
         Label[size_t(i)]->setText(QString::fromUtf8(design[i]));
     for (QLabel* l : Label)

@@ -292,8 +292,8 @@ void Impr_Degust(QWidget* fenetre)
         }
         const QString section = strFormTrt;
         const auto* err = dynamic_cast<const vb::Error*>(&e);
-        const QString detail = err ? QString::number(err->number) + u' ' + err->description
-                                   : QString::fromLocal8Bit(e.what());
+        const QString detail =
+            err ? QString::number(err->number) + u' ' + err->description : QString::fromLocal8Bit(e.what());
         AffMessage(Lire_Lang(QStringLiteral("Mvadu10054mes")) + QStringLiteral("\r\n") +
                        Lire_Lang(QStringLiteral("Mvadu10056mes")) + QStringLiteral("\r\n") + detail,
                    48);

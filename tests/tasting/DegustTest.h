@@ -33,18 +33,22 @@ protected:
         const char* lignes[] = {
             "INSERT INTO Devise (DevLib, DevCod, Taux, Decim, DatEff, Dev_Id, DevMaj) "
             "VALUES ('Euro','EUR',1,-1,'0',1,'x')",
-            "INSERT INTO Client (Nom, Prénom, Adr1, Monnaie, Cli_Id, CliMaj) VALUES ('Durand','Claire',' ',1,1,'x')",
-            "INSERT INTO Client (Nom, Prénom, Adr1, Monnaie, Cli_Id, CliMaj) VALUES ('Hughes','Robert',' ',1,2,'x')",
+            "INSERT INTO Client (Nom, Prénom, Adr1, Monnaie, Cli_Id, CliMaj) VALUES ('Durand','Claire',' "
+            "',1,1,'x')",
+            "INSERT INTO Client (Nom, Prénom, Adr1, Monnaie, Cli_Id, CliMaj) VALUES ('Hughes','Robert',' "
+            "',1,2,'x')",
             "INSERT INTO Pays (PayLib, PayLAb, Pay_Id, PayMaj) VALUES ('France','FR',1,'x')",
             "INSERT INTO Terroir (TerLib, TerLab, Pay_Id, Ter_Id, TerMaj) VALUES ('Bordeaux',' ',1,1,'x')",
-            "INSERT INTO App (AppLib, AppLab, Pay_Id, Ter_Id, App_Id, AppMaj) VALUES ('Pauillac',' ',1,1,1,'x')",
+            "INSERT INTO App (AppLib, AppLab, Pay_Id, Ter_Id, App_Id, AppMaj) VALUES ('Pauillac',' "
+            "',1,1,1,'x')",
             "INSERT INTO Categ (CatLib, CatLAb, Cat_Id, CatMaj) VALUES ('Red',' ',1,'x')",
             "INSERT INTO Categ (CatLib, CatLAb, Cat_Id, CatMaj) VALUES ('White',' ',2,'x')",
             "INSERT INTO Categ (CatLib, CatLAb, Cat_Id, CatMaj) VALUES ('Sparkling',' ',3,'x')",
             "INSERT INTO Categ (CatLib, CatLAb, Cat_Id, CatMaj) VALUES ('Blue',' ',4,'x')",
             "INSERT INTO Titre (TitLib, Tit_Id, TitMaj) VALUES ('.',1,'x')",
             "INSERT INTO Art (ArtLib, Art_Id, ArtMaj) VALUES (' ',1,'x')",
-            "INSERT INTO Cru (CruLib, CruLab, CruCom, Cru_Id, Pay_Id, Ter_Id, App_Id, Tit_Id, Art_Id, Eff_Chk, "
+            "INSERT INTO Cru (CruLib, CruLab, CruCom, Cru_Id, Pay_Id, Ter_Id, App_Id, Tit_Id, Art_Id, "
+            "Eff_Chk, "
             "CruMaj) VALUES ('Latour',' ',' ',1,1,1,1,1,1,0,'x')",
             "INSERT INTO Mill (MilLib, Mil_Id, MilMaj) VALUES ('2015',1,'x')",
             "INSERT INTO Mill (MilLib, Mil_Id, MilMaj) VALUES ('2018',2,'x')",
@@ -81,7 +85,8 @@ protected:
     // A stock line of an owner, straight in the file.
     void Ligne(int cli, int cru, int cat, int mil, int app = 1, int ter = 1)
     {
-        Sql("INSERT INTO Solde (Cli_Id, Pay_Id, Ter_Id, Cat_Id, App_Id, Cru_Id, Mil_Id, Cnt_Id, Cnd_Id, QtéCnd, "
+        Sql("INSERT INTO Solde (Cli_Id, Pay_Id, Ter_Id, Cat_Id, App_Id, Cru_Id, Mil_Id, Cnt_Id, Cnd_Id, "
+            "QtéCnd, "
             "QtéCnt, PrixUn, PrixUE, Avant, Apres, Empl, DevOri, MntOri, SolMaj) "
             "VALUES (?,1,?,?,?,?,?,1,0,0,6,10,10,0,0,' ','EUR',0,'x')",
             {cli, ter, cat, app, cru, mil});
@@ -96,8 +101,9 @@ protected:
             vals += std::find(marques.begin(), marques.end(), n) != marques.end() ? QStringLiteral(", -1")
                                                                                   : QStringLiteral(", 0");
         }
-        Sql(QStringLiteral("INSERT INTO Deg (Cli_Id, Pay_Id, Ter_Id, Cat_Id, App_Id, Cru_Id, Mil_Id, DegMaj%1) "
-                           "VALUES (?,1,1,?,?,?,?,'stamp'%2)")
+        Sql(QStringLiteral(
+                "INSERT INTO Deg (Cli_Id, Pay_Id, Ter_Id, Cat_Id, App_Id, Cru_Id, Mil_Id, DegMaj%1) "
+                "VALUES (?,1,1,?,?,?,?,'stamp'%2)")
                 .arg(cols, vals),
             {cli, cat, app, cru, mil});
     }

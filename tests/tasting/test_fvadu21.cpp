@@ -23,7 +23,8 @@ protected:
     }
     QVariant Reglage(const char* cle)
     {
-        return gCnx->Scalar(QStringLiteral("SELECT SetLib FROM Setting WHERE SetCle = ?"), {QLatin1String(cle)});
+        return gCnx->Scalar(QStringLiteral("SELECT SetLib FROM Setting WHERE SetCle = ?"),
+                            {QLatin1String(cle)});
     }
 };
 
@@ -103,9 +104,8 @@ TEST_F(Fvadu21Test, IncompleteIdentityWritesNothing)
     EXPECT_TRUE(w.Enreg->isEnabled());
     w.Grille->CheckN(2)->click();
     w.LMil->setFocus();
-    script->message(ui::vbOK, Lire_Lang(QStringLiteral("Fvadu210540mes")), [](const ui::ModalCall& c) {
-        EXPECT_EQ(c.style & ui::vbQuestion, ui::vbQuestion);
-    });
+    script->message(ui::vbOK, Lire_Lang(QStringLiteral("Fvadu210540mes")),
+                    [](const ui::ModalCall& c) { EXPECT_EQ(c.style & ui::vbQuestion, ui::vbQuestion); });
     w.Enreg_Degust();
     EXPECT_TRUE(script->done());
     EXPECT_EQ(NbFiches(), 0);
@@ -140,7 +140,8 @@ TEST_F(Fvadu21Test, ExistingSheetIsUpdatedWhateverTheWindowLastShowed)
 TEST_F(Fvadu21Test, WinesWithOnlySheetsReachTheirSheet)
 {
     Sql("INSERT INTO App (AppLib, AppLab, Pay_Id, Ter_Id, App_Id, AppMaj) VALUES ('Margaux',' ',1,1,2,'x')");
-    Sql("INSERT INTO Cru (CruLib, CruLab, CruCom, Cru_Id, Pay_Id, Ter_Id, App_Id, Tit_Id, Art_Id, Eff_Chk, CruMaj) "
+    Sql("INSERT INTO Cru (CruLib, CruLab, CruCom, Cru_Id, Pay_Id, Ter_Id, App_Id, Tit_Id, Art_Id, Eff_Chk, "
+        "CruMaj) "
         "VALUES ('Sans Stock',' ',' ',2,1,1,2,1,1,-1,'x')");
     Fiche(kDurand, 2, kWhite, k2018, {3, 45}, 2);
     Fiche(kHughes, 2, kRed, k2015, {4}, 2);  // another owner's sheet lists no colour here

@@ -24,7 +24,10 @@ protected:
         ASSERT_NE(gDeg.Deg_Id, 0);
         Selection_Clear();
     }
-    QString Table() { return SqlValeur("SELECT group_concat(Deg_Id || DegMaj || Check03 || Check16) FROM Deg").toString(); }
+    QString Table()
+    {
+        return SqlValeur("SELECT group_concat(Deg_Id || DegMaj || Check03 || Check16) FROM Deg").toString();
+    }
 };
 
 TEST_F(Fvadu42Test, FromAStockSheetShowsOnlyTheRecordedMarks)
@@ -56,8 +59,10 @@ TEST_F(Fvadu42Test, FromAStockSheetShowsOnlyTheRecordedMarks)
     w.Grille->CheckN(1)->click();
     w.Fermer->click();
     EXPECT_EQ(Table(), avant);
-    EXPECT_TRUE(gCnx->Scalar(QStringLiteral("SELECT SetLib FROM Setting WHERE SetCle = 'Fvad42Top'")).isValid());
-    EXPECT_TRUE(gCnx->Scalar(QStringLiteral("SELECT SetLib FROM Setting WHERE SetCle = 'Fvadu42H'")).isValid());
+    EXPECT_TRUE(
+        gCnx->Scalar(QStringLiteral("SELECT SetLib FROM Setting WHERE SetCle = 'Fvad42Top'")).isValid());
+    EXPECT_TRUE(
+        gCnx->Scalar(QStringLiteral("SELECT SetLib FROM Setting WHERE SetCle = 'Fvadu42H'")).isValid());
 }
 
 TEST_F(Fvadu42Test, FromTheMenuNoStaleSheetIsPreselected)

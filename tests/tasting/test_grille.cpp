@@ -48,9 +48,9 @@ TEST_F(GrilleTest, LoadingKeepsTheLastOptionOfARowAndStoresBackWhatIsShown)
         std::initializer_list<int> stockees;
         std::vector<int> montrees;
     } cas[] = {
-        {{16, 18}, {18}},                      // one option per row: the highest wins
-        {{}, {}},                              // nothing at all, Check5 included
-        {{5}, {5}},                            // the hidden fifth option loads
+        {{16, 18}, {18}},                              // one option per row: the highest wins
+        {{}, {}},                                      // nothing at all, Check5 included
+        {{5}, {5}},                                    // the hidden fifth option loads
         {{21, 23, 30, 41, 50}, {21, 23, 30, 41, 50}},  // check boxes keep every tick
         {{56, 58, 61, 64}, {58, 64}},
         {{1, 5}, {5}},
@@ -103,7 +103,8 @@ TEST_F(GrilleTest, ColourFamiliesChooseTheNuancesAndTheTannins)
     const struct {
         const char* couleur;
         int famille, nuance;
-    } cas[] = {{"RED", 1, 1834}, {"  rosé ", 2, 1824}, {"Sparkling", 3, 1814}, {"sweet", 3, 1814}, {"Bleu", 0, 0}};
+    } cas[] = {
+        {"RED", 1, 1834}, {"  rosé ", 2, 1824}, {"Sparkling", 3, 1814}, {"sweet", 3, 1814}, {"Bleu", 0, 0}};
     for (const auto& c : cas) {
         EXPECT_EQ(degust::FamilleCouleur(QString::fromUtf8(c.couleur)), c.famille) << c.couleur;
     }
@@ -128,14 +129,14 @@ TEST_F(GrilleTest, EffervescenceComesFromRegionAppellationOrWine)
         const char* region;
         bool region_seule, attendu;
     } cas[] = {
-        {"", "Champagne", true, true},           // region "champ..."
+        {"", "Champagne", true, true},  // region "champ..."
         {"", "Champ", true, true},
         {"", "Cham", true, false},
-        {"CAVA x", "Catalonia", false, true},    // appellation "cava", any case
+        {"CAVA x", "Catalonia", false, true},  // appellation "cava", any case
         {"Champagne brut", "Other", false, true},
         {"Pauillac", "Champagne", false, true},  // region "champagne"
         {"Pauillac", "Champ", false, false},
-        {"Cav", "Catalonia", false, false},      // a 3-letter appellation never matches
+        {"Cav", "Catalonia", false, false},  // a 3-letter appellation never matches
         {"Champagn", "Reims", false, false},
     };
     for (const auto& c : cas) {

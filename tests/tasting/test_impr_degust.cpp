@@ -15,7 +15,8 @@
 namespace degusttest {
 namespace {
 
-const QString kCoche = QStringLiteral("\u2612"), kTick = QStringLiteral("\u2611"), kVide = QStringLiteral("\u2610");
+const QString kCoche = QStringLiteral("\u2612"), kTick = QStringLiteral("\u2611"),
+              kVide = QStringLiteral("\u2610");
 
 class ImprDegustTest : public DegustTest {
 protected:

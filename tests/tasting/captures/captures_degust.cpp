@@ -1,0 +1,91 @@
+// Shows the tasting windows on the sample cellar and saves screenshots of the
+// screen, for a look at the layout under a real window system:
+//   captures_degust PROGRAM-FOLDER LANGUAGE OUTPUT-FOLDER
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+
+#include "app/EtatRapport.h"
+#include "app/MVadu1.h"
+#include "app/Selection.h"
+#include "db/Ouverture.h"
+#include "db/access/Deg.h"
+#include "platform/print/PaintPrinter.h"
+#include "tasting/Fvadu21.h"
+#include "tasting/Fvadu42.h"
+
+namespace {
+
+void Attend(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+void Capture(QWidget* w, const QString& fichier)
+{
+    w->show();
+    w->raise();
+    w->activateWindow();
+    Attend(1500);
+    QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), fichier});
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 4)
+        return 2;
+    const QString source = QString::fromLocal8Bit(argv[1]);
+    const QString langue = QString::fromLocal8Bit(argv[2]);
+    const QString sortie = QString::fromLocal8Bit(argv[3]);
+    QTemporaryDir dossier;
+    for (const QFileInfo& f : QDir(source).entryInfoList(QDir::Files))
+        if (!f.fileName().endsWith(u".ninja") && !f.fileName().startsWith(u"CMake"))
+            QFile::copy(f.filePath(), dossier.filePath(f.fileName()));
+    gRepAppli = dossier.path() + u'/';
+    gFicLang = gRepAppli + langue + QStringLiteral(".lang");
+    gFicPath = gRepAppli + kBaseExemple;
+    Titre_Appli();
+    Ouvrir_Base();
+    gBaseLib = kBaseExemple;
+
+    {
+        Fvadu21 w;
+        w.Load();
+        w.Choisit(w.LPays, w.LPays->findText(QStringLiteral("France")));
+        w.Choisit(w.LTer, w.LTer->findText(QStringLiteral("Bordeaux")));
+        w.Choisit(w.LApp, w.LApp->findText(QStringLiteral("Pauillac")));
+        Capture(&w, sortie + QStringLiteral("/Fvadu21-%1.png").arg(langue));
+        // The printed sheet, and the blank sheet.
+        print::SetPrinter(
+            std::make_unique<print::PdfPrinter>(sortie + QStringLiteral("/Fvadu21-%1.pdf").arg(langue)));
+        w.Imprim_Click();
+        w.Init_Click();
+        print::SetPrinter(
+            std::make_unique<print::PdfPrinter>(sortie + QStringLiteral("/Vierge-%1.pdf").arg(langue)));
+        w.Imprim_Click();
+        print::SetPrinter(nullptr);
+        w.Unload();
+    }
+    {
+        Fvadu42 w;
+        // As the stock sheet hands it over: the sparkling wine's sheet.
+        gSolIdSel = 1;
+        Rec_Deg r;
+        r.Deg_Id = 3;
+        Deg_FindById(r);
+        gDeg = r;
+        w.Load();
+        Capture(&w, sortie + QStringLiteral("/Fvadu42-%1.png").arg(langue));
+        w.Unload();
+    }
+    return 0;
+}
