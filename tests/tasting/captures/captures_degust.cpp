@@ -1,6 +1,10 @@
 // Shows the tasting windows on the sample cellar and saves screenshots of the
 // screen, for a look at the layout under a real window system:
 //   captures_degust PROGRAM-FOLDER LANGUAGE OUTPUT-FOLDER
+// or times the editor's opening and choices on another data file:
+//   captures_degust PROGRAM-FOLDER LANGUAGE --timing DATA-FILE
+#include <cstdio>
+
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
@@ -25,6 +29,25 @@ void Attend(int ms)
     t.start();
     while (t.elapsed() < ms)
         QApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+// Opening and the first entry of each list, one after the other.
+int Chronometre()
+{
+    QElapsedTimer t;
+    t.start();
+    Fvadu21 w;
+    w.Load();
+    std::printf("open %lld ms\n", t.restart());
+    for (QComboBox* l : {w.LPays, w.LTer, w.LApp, w.LCru, w.LCou, w.LMil}) {
+        if (l->count() == 0)
+            break;
+        if (l->currentIndex() < 0)
+            w.Choisit(l, l->count() / 2);
+        std::printf("%s (%d entries) %lld ms\n", qPrintable(l->objectName()), l->count(), t.restart());
+    }
+    w.Unload();
+    return 0;
 }
 
 void Capture(QWidget* w, const QString& fichier)
@@ -52,10 +75,13 @@ int main(int argc, char** argv)
             QFile::copy(f.filePath(), dossier.filePath(f.fileName()));
     gRepAppli = dossier.path() + u'/';
     gFicLang = gRepAppli + langue + QStringLiteral(".lang");
-    gFicPath = gRepAppli + kBaseExemple;
+    const bool chrono = sortie == u"--timing" && argc > 4;
+    gFicPath = chrono ? QString::fromLocal8Bit(argv[4]) : gRepAppli + kBaseExemple;
     Titre_Appli();
     Ouvrir_Base();
     gBaseLib = kBaseExemple;
+    if (chrono)
+        return Chronometre();
 
     {
         Fvadu21 w;
