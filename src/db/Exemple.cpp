@@ -201,6 +201,18 @@ private:
     int32_t Mois(const QString& t) const;
     int32_t Annee(const QString& t) const;
     int32_t Millesime(const QString& t);
+    // The wine identity of a record keyed on wine, colour and vintage.
+    template <class R>
+    void Identite(R& r, const QString& vin, const QString& couleur, const QString& millesime)
+    {
+        const Vin v = Cherche(m_vins, vin, "wine");
+        r.Pay_Id = v.Pay_Id;
+        r.Ter_Id = v.Ter_Id;
+        r.Cat_Id = Cherche(m_couleurs, couleur, "colour");
+        r.App_Id = v.App_Id;
+        r.Cru_Id = v.Cru_Id;
+        r.Mil_Id = Millesime(millesime);
+    }
     std::vector<Cellule> Cellules(const Casier& c, const QString& t) const;
     QHash<QString, QString> Options(const QStringList& c, int debut, const QStringList& permises) const;
     void ChoisitProprio(int32_t cli);
@@ -947,14 +959,8 @@ void Constructeur::Out(const QStringList& c)
 void Constructeur::Note(const QStringList& c)
 {
     Nombre(c, 4, "note WINE | COLOUR | VINTAGE | TEXT");
-    const Vin vin = Cherche(m_vins, c[0], "wine");
     Rec_Cmnt r;
-    r.Pay_Id = vin.Pay_Id;
-    r.Ter_Id = vin.Ter_Id;
-    r.Cat_Id = Cherche(m_couleurs, c[1], "colour");
-    r.App_Id = vin.App_Id;
-    r.Cru_Id = vin.Cru_Id;
-    r.Mil_Id = Millesime(c[2]);
+    Identite(r, c[0], c[1], c[2]);
     if (c[3].isEmpty())
         Erreur(QStringLiteral("a note needs a text"));
     const Rec_Cmnt cle = r;
@@ -969,15 +975,9 @@ void Constructeur::Note(const QStringList& c)
 void Constructeur::Tasting(const QStringList& c)
 {
     Nombre(c, 5, "tasting OWNER | WINE | COLOUR | VINTAGE | MARKS");
-    const Vin vin = Cherche(m_vins, c[1], "wine");
     Rec_Deg r;
     r.Cli_Id = Cherche(m_proprios, c[0], "owner");
-    r.Pay_Id = vin.Pay_Id;
-    r.Ter_Id = vin.Ter_Id;
-    r.Cat_Id = Cherche(m_couleurs, c[2], "colour");
-    r.App_Id = vin.App_Id;
-    r.Cru_Id = vin.Cru_Id;
-    r.Mil_Id = Millesime(c[3]);
+    Identite(r, c[1], c[2], c[3]);
     for (const QString& n : c[4].split(u' ', Qt::SkipEmptyParts)) {
         bool ok = false;
         const int marque = n.toInt(&ok);

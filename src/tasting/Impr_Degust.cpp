@@ -134,6 +134,18 @@ private:
     {
         return Lire_Lang(QStringLiteral("FVadu21%1lab").arg(numero, 4, 10, QLatin1Char('0')));
     }
+    // A heading and its three rows of marks premiere.., the last of check boxes on two lines.
+    void Examen(const char* titre, const char* l1, const char* l2, const char* l3, int premiere)
+    {
+        Titre(Texte(titre));
+        const char* labels[] = {l1, l2, l3};
+        for (int i = 0; i < 3; ++i) {
+            Rangee(labels[i], premiere + 5 * i, premiere + 5 * i + 4);
+            Espace(180);
+        }
+        Suite(premiere + 15, premiere + 19);
+    }
+    void Espace(double dy) { m_p.SetCurrentY(m_p.CurrentY() + dy); }
     void NuancesVierges();
     void Rangee9Vierge();
 
@@ -217,40 +229,25 @@ void Feuille::Imprime()
     m_p.SetFontSize(9);
     m_p.Print(Texte("Frame2") + QStringLiteral(" : "));
 
-    auto espace = [this](double dy) { m_p.SetCurrentY(m_p.CurrentY() + dy); };
-    espace(270);
+    Espace(270);
     Titre(Texte("Label7"));
     Rangee("Label8", 1, 4);
-    espace(180);
+    Espace(180);
     if (vierge)
         NuancesVierges();
     else
         Rangee("Label9", 6, 10);
-    espace(360);
-    Titre(Texte("Label10"));
-    Rangee("Label11", 11, 15);
-    espace(180);
-    Rangee("Label12", 16, 20);
-    espace(180);
-    Rangee("Label13", 21, 25);
-    espace(180);
-    Suite(26, 30);
-    espace(360);
-    Titre(Texte("Label14"));
-    Rangee("Label15", 31, 35);
-    espace(180);
-    Rangee("Label16", 36, 40);
-    espace(180);
-    Rangee("Label17", 41, 45);
-    espace(180);
-    Suite(46, 50);
-    espace(180);
+    Espace(360);
+    Examen("Label10", "Label11", "Label12", "Label13", 11);
+    Espace(360);
+    Examen("Label14", "Label15", "Label16", "Label17", 31);
+    Espace(180);
     if (vierge)
         Rangee9Vierge();
     else
         Rangee("Label18", 51, 55);
 
-    espace(360);
+    Espace(360);
     m_p.SetCurrentX(1350);
     Police(kTahoma, 9);
     m_p.SetFontBold(true);
@@ -260,7 +257,7 @@ void Feuille::Imprime()
     m_p.SetFontBold(false);
     Cases(56, 60);
 
-    espace(360);
+    Espace(360);
     m_p.SetCurrentX(1350);
     Police(kTahoma, 11);
     m_p.SetFontBold(true);
