@@ -18,6 +18,7 @@
 #include "db/Ouverture.h"
 #include "db/access/Deg.h"
 #include "platform/print/PaintPrinter.h"
+#include "pairing/FAMV01.h"
 #include "tasting/Fvadu21.h"
 #include "tasting/Fvadu42.h"
 
@@ -111,6 +112,18 @@ int main(int argc, char** argv)
         gDeg = r;
         w.Load();
         Capture(&w, sortie + QStringLiteral("/Fvadu42-%1.png").arg(langue));
+        w.Unload();
+    }
+    {
+        FAMV01 w;
+        w.Load();
+        Capture(&w, sortie + QStringLiteral("/FAMV01-%1.png").arg(langue));
+        w.Unload();
+    }
+    {
+        FAMV01 w;
+        w.Load();
+        Capture(&w, sortie + QStringLiteral("/FAMV01-%1.png").arg(langue));
         w.Unload();
     }
     return 0;
