@@ -19,14 +19,13 @@
 #include "platform/ui/Modal.h"
 #include "platform/ui/Twips.h"
 
-FAMV01::FAMV01(QWidget* parent) : FormBase(QStringLiteral("FAMV01"), QString(), parent)
+FAMV01::FAMV01(QWidget* parent) : FenetreAccord(QStringLiteral("FAMV01"), kLargeur, kHauteur, parent)
 {
     creeControles();
 }
 
 void FAMV01::creeControles()
 {
-    setFont(ui::Police(QStringLiteral("Tahoma"), 8.25));
     const QFont police = ui::Police(QStringLiteral("Tahoma"), 9.75);
     auto label = [this, &police](const char* nom, const char* texte, int l, int t, int w, int h) {
         auto* lab = new QLabel(QString::fromUtf8(texte), this);
@@ -72,13 +71,14 @@ void FAMV01::creeControles()
     connect(NTypM, &QLineEdit::textChanged, this, &FAMV01::NTypM_Change);
     connect(Valider, &QPushButton::clicked, this, &FAMV01::Valider_Click);
     connect(Fermer, &QPushButton::clicked, this, &FAMV01::Fermer_Click);
-    Label1->installEventFilter(this);
+    TailleParDoubleClic(Label1);
+    m_defaut = Valider;
+    m_annule = Fermer;
 }
 
 void FAMV01::Form_Load()
 {
-    setWindowTitle(gTitreAppli + QStringLiteral(" '") + gBaseLib.toLower() + QStringLiteral("'   ") +
-                   gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed());
+    Titre();
     Label1->setText(Lire_Lang(QStringLiteral("FAMV010742tit")));
     Label2->setText(Lire_Lang(QStringLiteral("FAMV010818lab")));
     Label3->setText(Lire_Lang(QStringLiteral("FAMV010822lab")));
@@ -92,7 +92,6 @@ void FAMV01::Form_Load()
         Fermer->setToolTip(Lire_Lang(QStringLiteral("FAMV010906tip")));
     }
     Valider->setEnabled(false);
-    ui::SetWindowSizeTw(this, kLargeur, kHauteur);
     try {
         ui::ComboSink liste(LTypM);
         ListeTMt(liste);
@@ -100,28 +99,8 @@ void FAMV01::Form_Load()
         Rapport_Erreur(e, nom(), QStringLiteral("Form_Load"), {}, QStringLiteral("TypMet"), {}, 0, {});
     }
     LTypM->setCurrentIndex(-1);
-    m_ControlPos.Init(this);
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{Label1, Label2, Label3, FormName, NTypM, LTypM, Valider, Fermer})
-        m_ControlPos.AddProp(w);
-    Redimensionnable(kLargeur, kHauteur);
-    ChargeGeometrie(kHauteur, kLargeur);
-    m_haut = ui::WindowTopTw(this);
-    m_gauche = ui::WindowLeftTw(this);
+    Geometrie({Label1, Label2, Label3, FormName, NTypM, LTypM, Valider, Fermer});
     NTypM->setFocus();
-}
-
-bool FAMV01::Form_QueryUnload()
-{
-    SauveGeometrie();
-    return true;
-}
-
-void FAMV01::Form_Activate()
-{
-    // The window comes back to the place it opened at.
-    if (windowState() == Qt::WindowNoState)
-        ui::MoveWindowTw(this, m_gauche, m_haut);
 }
 
 void FAMV01::NTypM_Change()
@@ -177,34 +156,6 @@ void FAMV01::Valider_Click()
 void FAMV01::Fermer_Click()
 {
     Unload();
-}
-
-void FAMV01::mouseDoubleClickEvent(QMouseEvent* e)
-{
-    TailleDeBase();
-    e->accept();
-}
-
-bool FAMV01::eventFilter(QObject* o, QEvent* e)
-{
-    if (o == Label1 && e->type() == QEvent::MouseButtonDblClick) {
-        TailleDeBase();
-        return true;
-    }
-    return FormBase::eventFilter(o, e);
-}
-
-void FAMV01::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_Escape) {
-        Fermer_Click();
-        return;
-    }
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && Valider->isEnabled()) {
-        Valider_Click();
-        return;
-    }
-    FormBase::keyPressEvent(e);
 }
 
 void Ouvrir_FAMV01(QWidget* parent)

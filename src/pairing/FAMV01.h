@@ -1,13 +1,13 @@
 #pragma once
 // The dish types: the existing ones listed, a new one added at a time.
-#include "app/FormBase.h"
+#include "pairing/FenetreAccord.h"
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class FAMV01 : public FormBase {
+class FAMV01 : public FenetreAccord {
     Q_OBJECT
 public:
     static constexpr int kLargeur = 6855;
@@ -30,16 +30,10 @@ public:
 
 protected:
     void Form_Load() override;
-    bool Form_QueryUnload() override;
-    void Form_Activate() override;
-    void mouseDoubleClickEvent(QMouseEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
-    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     void creeControles();
     void Refuse(const char* cle);
-    int m_haut = 0, m_gauche = 0;  // place taken at load, given back on activation
 };
 
 // The main window's dish-type command: the window shown modally.
