@@ -24,11 +24,13 @@
 #include "db/access/Cmnt.h"
 #include "db/access/Cont.h"
 #include "db/access/Cru.h"
+#include "db/access/CruMet.h"
 #include "db/access/Deg.h"
 #include "db/access/Devise.h"
 #include "db/access/Entree.h"
 #include "db/access/Famille.h"
 #include "db/access/Fournisseur.h"
+#include "db/access/Met.h"
 #include "db/access/Mill.h"
 #include "db/access/Pays.h"
 #include "db/access/RDt.h"
@@ -38,6 +40,7 @@
 #include "db/access/Terroir.h"
 #include "db/access/Titre.h"
 #include "db/access/TypFou.h"
+#include "db/access/TypMet.h"
 #include "platform/adodb/Connection.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Vb.h"
@@ -148,9 +151,10 @@ QByteArray PlanCasier(const Casier& c)
 
 class Constructeur {
 public:
-    Constructeur(const QString& script, const QString& fichierPlan)
+    Constructeur(const QString& script, const QString& fichierPlan,
+                 const std::function<QByteArray(const QString&)>& recette)
         : m_nomScript(QFileInfo(script).fileName()), m_dossier(QFileInfo(script).absolutePath() + u'/'),
-          m_fichierPlan(fichierPlan)
+          m_fichierPlan(fichierPlan), m_recette(recette)
     {
     }
 
@@ -236,6 +240,9 @@ private:
     void Out(const QStringList& c);
     void Note(const QStringList& c);
     void Tasting(const QStringList& c);
+    void DishType(const QStringList& c);
+    void Dish(const QStringList& c);
+    void Pairing(const QStringList& c);
 
     QString m_nomScript;
     QString m_dossier;
@@ -248,6 +255,9 @@ private:
         m_emballages, m_typesFou, m_fournisseurs;
     QHash<QString, Region> m_regions;
     QHash<QString, Vin> m_vins;
+    QHash<QString, int32_t> m_typesMets;
+    QHash<QString, Rec_Met> m_mets;
+    std::function<QByteArray(const QString&)> m_recette;
     QHash<QString, Casier> m_casiers;
     QHash<QString, int32_t> m_millesimes;
     QSet<QString> m_rackNoms;
@@ -425,6 +435,9 @@ void Constructeur::Ligne(int numero, const QString& brut)
         {QStringLiteral("out"), &Constructeur::Out},
         {QStringLiteral("note"), &Constructeur::Note},
         {QStringLiteral("tasting"), &Constructeur::Tasting},
+        {QStringLiteral("dishtype"), &Constructeur::DishType},
+        {QStringLiteral("dish"), &Constructeur::Dish},
+        {QStringLiteral("pairing"), &Constructeur::Pairing},
     };
     const auto it = traitements.constFind(motCle);
     if (it == traitements.constEnd())
@@ -997,6 +1010,53 @@ void Constructeur::Tasting(const QStringList& c)
     Deg_AddNew(r);
 }
 
+void Constructeur::DishType(const QStringList& c)
+{
+    Nombre(c, 2, "dishtype KEY | LABEL");
+    Nouvelle(m_typesMets, c[0], "dish type");
+    Rec_TypMet r;
+    r.TMtLib = Texte(c[1], 32, "label");
+    TypMet_AddNew(r);
+    m_typesMets.insert(c[0], r.TMt_Id);
+}
+
+// A recipe's line breaks are written "\n".
+void Constructeur::Dish(const QStringList& c)
+{
+    Nombre(c, 4, "dish KEY | DISH TYPE | NAME | RECIPE");
+    Nouvelle(m_mets, c[0], "dish");
+    Rec_Met r;
+    r.TMt_Id = Cherche(m_typesMets, c[1], "dish type");
+    r.MetLib = Texte(c[2], 32, "name");
+    Met_AddNew(r);
+    if (!c[3].isEmpty()) {
+        QString texte = c[3];
+        texte.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+        const QString recette = m_recette ? QString::fromLatin1(m_recette(texte)) : texte;
+        adodb::Recordset& rs = *gEtatMet.Rs;
+        rs.Fields(QStringLiteral("MetRec")) = recette;
+        rs.Update();
+    }
+    m_mets.insert(c[0], r);
+}
+
+// A pairing "-" for the vintage holds for every vintage of the wine.
+void Constructeur::Pairing(const QStringList& c)
+{
+    Nombre(c, 5, "pairing OWNER | WINE | COLOUR | VINTAGE | DISH");
+    Rec_CruMet r;
+    r.Cli_Id = Cherche(m_proprios, c[0], "owner");
+    Identite(r, c[1], c[2], c[3] == u"-" ? QStringLiteral(".") : c[3]);
+    const Rec_Met met = Cherche(m_mets, c[4], "dish");
+    r.Met_Id = met.Met_Id;
+    r.TMt_Id = met.TMt_Id;
+    Rec_CruMet existe = r;
+    CruMet_FindByKey(existe);
+    if (gEtatCruMet.Fin == 0)
+        Erreur(QStringLiteral("one pairing per owner, wine, vintage and dish"));
+    CruMet_AddNew(r);
+}
+
 // Bottles in racks are found from their stock line's place: it names their rack.
 void Constructeur::Termine()
 {
@@ -1017,7 +1077,8 @@ void Constructeur::Termine()
 
 }  // namespace
 
-void CreeBaseExemple(const QString& script, const QString& cible)
+void CreeBaseExemple(const QString& script, const QString& cible,
+                     const std::function<QByteArray(const QString&)>& recette)
 {
     QFile f(script);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -1048,7 +1109,7 @@ void CreeBaseExemple(const QString& script, const QString& cible)
         gCatalog.SetActiveConnection(gCnx.get());
         gBaseOuverte = -1;
         ReinitialiseEtats();
-        Constructeur c(script, plan);
+        Constructeur c(script, plan, recette);
         Transaction transaction;
         for (int i = 0; i < lignes.size(); ++i) {
             try {

@@ -79,6 +79,8 @@ EnTeteRecette CreeEnTeteRecette(QWidget* fenetre)
     e.Label3 = label("Label3", "", 1080, 2085, Qt::AlignLeft, true);
     e.Label4 = label("Label4", "Met :", 3270, 915, Qt::AlignRight, false);
     e.Label5 = label("Label5", "", 4200, 5805, Qt::AlignLeft, true);
+    e.Label3->setIndent(4);
+    e.Label5->setIndent(4);
     return e;
 }
 

@@ -125,6 +125,21 @@ TEST_F(ExempleTest, SampleIsACoherentCellar)
                 "WHERE trim(c.CruLib) = 'Haut-Pradelles'"),
               -3);
 
+    // Dishes of four types, their recipes given as text; the first owner's pairings, one for
+    // every vintage of its wine (the vintage "."), each on a wine she holds.
+    EXPECT_EQ(N("SELECT count(*) FROM TypMet"), 4);
+    EXPECT_EQ(cnx.Scalar("SELECT MetRec FROM Met WHERE MetLib = 'Sole meunière'").toString(),
+              "Flour the fillets and cook them in foaming butter, two minutes a side.\n"
+              "Finish with lemon juice and chopped parsley.");
+    EXPECT_GE(N("SELECT count(*) FROM CruMet WHERE Cli_Id = 1"), 5);
+    EXPECT_EQ(N("SELECT count(*) FROM CruMet c JOIN Mill m USING (Mil_Id) WHERE m.MilLib = '.'"), 1);
+    EXPECT_EQ(N("SELECT count(*) FROM CruMet c JOIN Met m ON m.Met_Id = c.Met_Id WHERE m.TMt_Id <> c.TMt_Id"),
+              0);
+    EXPECT_EQ(
+        N("SELECT count(*) FROM CruMet c LEFT JOIN Solde s USING (Cli_Id, Pay_Id, Ter_Id, Cat_Id, App_Id, "
+          "Cru_Id, Mil_Id) WHERE s.Sol_Id IS NULL"),
+        0);
+
     // The rack's layout is finished and every placed bottle lies in one of its present cells.
     const auto racks = cnx.Query("SELECT Rng_Id, Nom, Tab FROM Rng");
     ASSERT_EQ(racks.size(), 1u);
@@ -184,6 +199,7 @@ TEST_F(ExempleTest, AFaultyLineIsRefusedWithItsNumber)
         QByteArray("out ") + mouvement + "1 | rack=r: B1",                 // an empty cell
         "tasting a | w | red | 2020 | 3 65",                               // no such mark
         "tasting a | w | red | 2020 | 3 x",
+        "pairing a | w | red | 2020 | nodish",
     };
     const QString cible = folder->file("faute.mdb");
     folder->write("faute.mdb", "earlier file");

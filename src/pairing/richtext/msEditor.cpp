@@ -99,7 +99,7 @@ QIcon Image(const QString& cle)
     p.setPen(QPen(Qt::black, 1));
     auto lettre = [&p](const QString& t, bool gras, bool italique, bool souligne, bool barre) {
         QFont f(QStringLiteral("DejaVu Sans"));
-        f.setPixelSize(t.size() > 2 ? 6 : 12);
+        f.setPixelSize(t.size() > 4 ? 5 : t.size() > 2 ? 6 : 12);
         f.setBold(gras);
         f.setItalic(italique);
         f.setUnderline(souligne);

@@ -18,7 +18,16 @@
 #include "db/Ouverture.h"
 #include "db/access/Deg.h"
 #include "platform/print/PaintPrinter.h"
+#include "db/access/Met.h"
+#include "db/access/TypMet.h"
 #include "pairing/FAMV01.h"
+#include "pairing/FAMV02.h"
+#include "pairing/FAMV03.h"
+#include "pairing/FAMV05.h"
+#include "pairing/Recette.h"
+#include "pairing/richtext/msEditor.h"
+#include <QtGui/QTextCursor>
+#include <QtWidgets/QTextEdit>
 #include "tasting/Fvadu21.h"
 #include "tasting/Fvadu42.h"
 
@@ -76,6 +85,7 @@ int main(int argc, char** argv)
             QFile::copy(f.filePath(), dossier.filePath(f.fileName()));
     gRepAppli = dossier.path() + u'/';
     gFicLang = gRepAppli + langue + QStringLiteral(".lang");
+    gLangue = langue;
     const bool chrono = sortie == u"--timing" && argc > 4;
     gFicPath = chrono ? QString::fromLocal8Bit(argv[4]) : gRepAppli + kBaseExemple;
     Titre_Appli();
@@ -124,6 +134,39 @@ int main(int argc, char** argv)
         FAMV01 w;
         w.Load();
         Capture(&w, sortie + QStringLiteral("/FAMV01-%1.png").arg(langue));
+        w.Unload();
+    }
+    {
+        FAMV02 w;
+        w.Load();
+        w.LTypM->setCurrentIndex(w.LTypM->findText(QStringLiteral("Fish")));
+        w.LMets->setCurrentIndex(w.LMets->findText(QStringLiteral("Sole meunière")));
+        Capture(&w, sortie + QStringLiteral("/FAMV02-%1.png").arg(langue));
+        w.Unload();
+    }
+    {
+        // A recipe formatted in the editor: its first paragraph bold, red and centred.
+        FAMV03 w;
+        Ecrit_FichierRecette();
+        w.Load();
+        QTextCursor c(w.msEditor1->msEdit->document());
+        c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        QTextCharFormat f;
+        f.setFontWeight(QFont::Bold);
+        f.setForeground(Qt::darkRed);
+        f.setFontPointSize(12);
+        c.mergeCharFormat(f);
+        QTextBlockFormat b;
+        b.setAlignment(Qt::AlignHCenter);
+        c.mergeBlockFormat(b);
+        Capture(&w, sortie + QStringLiteral("/FAMV03-%1.png").arg(langue));
+        w.Unload();
+    }
+    {
+        FAMV05 w;
+        Ecrit_FichierRecette();
+        w.Load();
+        Capture(&w, sortie + QStringLiteral("/FAMV05-%1.png").arg(langue));
         w.Unload();
     }
     return 0;
