@@ -6,6 +6,7 @@
 #include <QtWidgets/QWidget>
 
 #include "app/Form_ControlPos.h"
+#include "platform/ui/Modal.h"
 
 class FormBase : public QWidget {
     Q_OBJECT
@@ -79,3 +80,13 @@ private:
     bool m_centreHorizontal = true;
     bool m_enRedim = false;
 };
+
+// Loads a window of type F, shows it modally (through the modal runner) and
+// unloads it when it closes.
+template <class F> void MontreModale(QWidget* parent = nullptr)
+{
+    F fenetre(parent);
+    fenetre.Load();
+    ui::ShowModal(&fenetre);
+    fenetre.Unload();
+}

@@ -161,8 +161,5 @@ void FAMV01::Fermer_Click()
 void Ouvrir_FAMV01(QWidget* parent)
 {
     gSolIdSel = 0;
-    FAMV01 fenetre(parent);
-    fenetre.Load();
-    ui::ShowModal(&fenetre);
-    fenetre.Unload();
+    MontreModale<FAMV01>(parent);
 }

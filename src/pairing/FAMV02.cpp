@@ -243,8 +243,5 @@ void FAMV02::Valider_Click()
 void Ouvrir_FAMV02(QWidget* parent)
 {
     gSolIdSel = 0;
-    FAMV02 fenetre(parent);
-    fenetre.Load();
-    ui::ShowModal(&fenetre);
-    fenetre.Unload();
+    MontreModale<FAMV02>(parent);
 }

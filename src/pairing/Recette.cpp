@@ -38,22 +38,14 @@ bool Ecrit_FichierRecette()
 
 void Ouvrir_FAMV03(QWidget* parent)
 {
-    if (!Ecrit_FichierRecette())
-        return;
-    FAMV03 fenetre(parent);
-    fenetre.Load();
-    ui::ShowModal(&fenetre);
-    fenetre.Unload();
+    if (Ecrit_FichierRecette())
+        MontreModale<FAMV03>(parent);
 }
 
 void Ouvrir_FAMV05(QWidget* parent)
 {
-    if (!Ecrit_FichierRecette())
-        return;
-    FAMV05 fenetre(parent);
-    fenetre.Load();
-    ui::ShowModal(&fenetre);
-    fenetre.Unload();
+    if (Ecrit_FichierRecette())
+        MontreModale<FAMV05>(parent);
 }
 
 EnTeteRecette CreeEnTeteRecette(QWidget* fenetre)

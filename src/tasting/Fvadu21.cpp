@@ -172,8 +172,5 @@ void Fvadu21::keyPressEvent(QKeyEvent* e)
 void Ouvrir_Fvadu21(QWidget* parent)
 {
     gSolIdSel = 0;
-    Fvadu21 fenetre(parent);
-    fenetre.Load();
-    ui::ShowModal(&fenetre);
-    fenetre.Unload();
+    MontreModale<Fvadu21>(parent);
 }

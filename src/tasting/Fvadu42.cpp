@@ -103,10 +103,7 @@ void Fvadu42::Preselection()
 
 void Ouvrir_Fvadu42(QWidget* parent)
 {
-    Fvadu42 fenetre(parent);
-    fenetre.Load();
-    ui::ShowModal(&fenetre);
-    fenetre.Unload();
+    MontreModale<Fvadu42>(parent);
 }
 
 void Consulter_Fvadu42(QWidget* parent)
