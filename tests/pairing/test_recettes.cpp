@@ -11,6 +11,7 @@
 #include "db/Connexion.h"
 #include "db/access/Met.h"
 #include "db/access/TypMet.h"
+#include "pairing/FAMV01.h"
 #include "pairing/FAMV02.h"
 #include "pairing/FAMV03.h"
 #include "pairing/FAMV05.h"
@@ -172,6 +173,31 @@ TEST_F(RecettesTest, ViewerShowsTheRecipeLocked)
     Ouvrir_FAMV05();
     EXPECT_TRUE(vu);
     EXPECT_EQ(gFicRecette, CheminRecette());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RecettesTest, EveryKeyReadIsInTheThreeLanguageFiles)
+{
+    // A missing key is reported as a message, which the script refuses.
+    SurLaSole();
+    for (const char* langue : {"French", "English", "Spanish"}) {
+        gFicLang = folder->file(QLatin1String(langue) + QStringLiteral(".lang"));
+        gLangue = QLatin1String(langue);
+        gInfoBulles = true;
+        script->window(QStringLiteral("FAMV01"), {})
+            .window(QStringLiteral("FAMV02"), {})
+            .window(QStringLiteral("FAMV03"), {})
+            .window(QStringLiteral("FAMV05"), {});
+        MontreModale<FAMV01>();
+        MontreModale<FAMV02>();
+        Ouvrir_FAMV03();
+        Ouvrir_FAMV05();
+        EXPECT_TRUE(script->done()) << langue;
+    }
+    gInfoBulles = false;
 }
 
 }  // namespace
