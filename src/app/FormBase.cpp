@@ -101,8 +101,9 @@ void FormBase::ChargeGeometrie(int hauteurMin, int largeurMin, const char* cleH,
     const QString pos = m_clePosition.isEmpty() ? nom() : m_clePosition;
     const int haut = qMax(0, lit(pos + QStringLiteral("Top"), ui::WindowTopTw(this)));
     const int gauche = qMax(0, lit(pos + QStringLiteral("Left"), ui::WindowLeftTw(this)));
-    const int hauteur = qMax(hauteurMin, lit(nom() + QLatin1String(cleH), hauteurMin));
-    const int largeur = qMax(largeurMin, lit(nom() + QLatin1String(cleW), largeurMin));
+    const QString taille = m_cleTaille.isEmpty() ? nom() : m_cleTaille;
+    const int hauteur = qMax(hauteurMin, lit(taille + QLatin1String(cleH), hauteurMin));
+    const int largeur = qMax(largeurMin, lit(taille + QLatin1String(cleW), largeurMin));
     ui::SetWindowSizeTw(this, largeur, hauteur);
     ui::MoveWindowTw(this, gauche, haut);
 }
@@ -111,8 +112,9 @@ void FormBase::SauveGeometrie(const char* cleH, const char* cleW)
 {
     const QString pos = m_clePosition.isEmpty() ? nom() : m_clePosition;
     Setting_Save(gSetting, pos + QStringLiteral("Top"), QString::number(ui::WindowTopTw(this)));
-    Setting_Save(gSetting, nom() + QLatin1String(cleW), QString::number(ui::WindowWidthTw(this)));
-    Setting_Save(gSetting, nom() + QLatin1String(cleH), QString::number(ui::WindowHeightTw(this)));
+    const QString taille = m_cleTaille.isEmpty() ? nom() : m_cleTaille;
+    Setting_Save(gSetting, taille + QLatin1String(cleW), QString::number(ui::WindowWidthTw(this)));
+    Setting_Save(gSetting, taille + QLatin1String(cleH), QString::number(ui::WindowHeightTw(this)));
     Setting_Save(gSetting, pos + QStringLiteral("Left"), QString::number(ui::WindowLeftTw(this)));
     if (gEtatSetting.Ouvert != 0)
         gEtatSetting.Rs->Requery();

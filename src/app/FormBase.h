@@ -62,8 +62,9 @@ protected:
     bool m_modaleSurFenetre = false;
     // Set when the load changes the stack itself (the main window).
     bool m_gerePile = true;
-    // Start of the "Top" and "Left" keys; empty: the window's name.
+    // Start of the "Top" and "Left" keys, and of the size keys; empty: the window's name.
     QString m_clePosition;
+    QString m_cleTaille;
 
     void closeEvent(QCloseEvent* e) override;
     void changeEvent(QEvent* e) override;

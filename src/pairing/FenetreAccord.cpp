@@ -22,7 +22,7 @@ void FenetreAccord::Titre()
                    gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed());
 }
 
-void FenetreAccord::Geometrie(std::initializer_list<QWidget*> controles)
+void FenetreAccord::Geometrie(const std::vector<QWidget*>& controles)
 {
     ui::SetWindowSizeTw(this, m_largeur, m_hauteur);
     m_ControlPos.Init(this);

@@ -2,6 +2,8 @@
 // What the dish, recipe and pairing windows share: the caption, the place
 // kept in the Setting table and given back on each activation, the design
 // size on a double-click, Esc and Enter.
+#include <vector>
+
 #include "app/FormBase.h"
 
 class QLabel;
@@ -15,7 +17,7 @@ protected:
     // Caption of the window: program, database, owner.
     void Titre();
     // Registers the controls for resizing, then reads and applies the kept place.
-    void Geometrie(std::initializer_list<QWidget*> controles);
+    void Geometrie(const std::vector<QWidget*>& controles);
     // A label that gives the design size on a double-click.
     void TailleParDoubleClic(QLabel* label);
     // Answers Enter and Esc.
