@@ -23,7 +23,9 @@
 #include "pairing/FAMV01.h"
 #include "pairing/FAMV02.h"
 #include "pairing/FAMV03.h"
+#include "pairing/FAMV04.h"
 #include "pairing/FAMV05.h"
+#include "pairing/FAMV06.h"
 #include "pairing/Recette.h"
 #include "pairing/richtext/msEditor.h"
 #include <QtGui/QTextCursor>
@@ -168,6 +170,26 @@ int main(int argc, char** argv)
         w.Load();
         Capture(&w, sortie + QStringLiteral("/FAMV05-%1.png").arg(langue));
         w.Unload();
+    }
+    for (bool consultation : {false, true}) {
+        std::unique_ptr<AccordsVins> w;
+        if (consultation)
+            w = std::make_unique<FAMV06>();
+        else
+            w = std::make_unique<FAMV04>();
+        w->Load();
+        auto choix = [&w](QComboBox* l, const char* t) {
+            const int i = l->findText(QString::fromUtf8(t));
+            if (i >= 0)
+                w->Choisit(l, i);
+        };
+        choix(w->LPays, "France");
+        choix(w->LTer, "Bordeaux");
+        choix(w->LApp, "Sauternes");
+        choix(w->LCru, "Clos Vergnes");
+        choix(w->LMill, "2015");
+        Capture(w.get(), sortie + QStringLiteral("/%1-%2.png").arg(w->nom(), langue));
+        w->Unload();
     }
     return 0;
 }
