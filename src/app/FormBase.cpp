@@ -107,24 +107,27 @@ void FormBase::MontreFenetreDessous()
 
 void FormBase::ChargeGeometrie(int hauteurMin, int largeurMin, const char* cleH, const char* cleW)
 {
-    auto lit = [this](const char* suffixe, int defaut) {
-        return vb::CLng(
-            vb::Val(Setting_Get(gSetting, nom() + QLatin1String(suffixe), QString::number(defaut))));
+    auto lit = [](const QString& cle, int defaut) {
+        return vb::CLng(vb::Val(Setting_Get(gSetting, cle, QString::number(defaut))));
     };
-    const int haut = qMax(0, lit("Top", ui::WindowTopTw(this)));
-    const int gauche = qMax(0, lit("Left", ui::WindowLeftTw(this)));
-    const int hauteur = qMax(hauteurMin, lit(cleH, hauteurMin));
-    const int largeur = qMax(largeurMin, lit(cleW, largeurMin));
+    const QString pos = m_clePosition.isEmpty() ? nom() : m_clePosition;
+    const int haut = qMax(0, lit(pos + QStringLiteral("Top"), ui::WindowTopTw(this)));
+    const int gauche = qMax(0, lit(pos + QStringLiteral("Left"), ui::WindowLeftTw(this)));
+    const QString taille = m_cleTaille.isEmpty() ? nom() : m_cleTaille;
+    const int hauteur = qMax(hauteurMin, lit(taille + QLatin1String(cleH), hauteurMin));
+    const int largeur = qMax(largeurMin, lit(taille + QLatin1String(cleW), largeurMin));
     ui::SetWindowSizeTw(this, largeur, hauteur);
     ui::MoveWindowTw(this, gauche, haut);
 }
 
 void FormBase::SauveGeometrie(const char* cleH, const char* cleW)
 {
-    Setting_Save(gSetting, nom() + QStringLiteral("Top"), QString::number(ui::WindowTopTw(this)));
-    Setting_Save(gSetting, nom() + QLatin1String(cleW), QString::number(ui::WindowWidthTw(this)));
-    Setting_Save(gSetting, nom() + QLatin1String(cleH), QString::number(ui::WindowHeightTw(this)));
-    Setting_Save(gSetting, nom() + QStringLiteral("Left"), QString::number(ui::WindowLeftTw(this)));
+    const QString pos = m_clePosition.isEmpty() ? nom() : m_clePosition;
+    Setting_Save(gSetting, pos + QStringLiteral("Top"), QString::number(ui::WindowTopTw(this)));
+    const QString taille = m_cleTaille.isEmpty() ? nom() : m_cleTaille;
+    Setting_Save(gSetting, taille + QLatin1String(cleW), QString::number(ui::WindowWidthTw(this)));
+    Setting_Save(gSetting, taille + QLatin1String(cleH), QString::number(ui::WindowHeightTw(this)));
+    Setting_Save(gSetting, pos + QStringLiteral("Left"), QString::number(ui::WindowLeftTw(this)));
     if (gEtatSetting.Ouvert != 0)
         gEtatSetting.Rs->Requery();
 }

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "app/Form_ControlPos.h"
+#include "platform/ui/Modal.h"
 
 class QAbstractButton;
 class QKeyEvent;
@@ -72,7 +73,8 @@ protected:
     virtual void MontreFenetreDessous();
 
     // Geometry kept under the window's name + "Top", "Left", "W", "H", in twips.
-    // (some windows name the size keys otherwise, as "Height" and "Width").
+    // (some windows name the size keys otherwise, as "Height" and "Width",
+    // and some keep their place under a shorter name: m_clePosition).
     void ChargeGeometrie(int hauteurMin, int largeurMin, const char* cleH = "H", const char* cleW = "W");
     void SauveGeometrie(const char* cleH = "H", const char* cleW = "W");
     // Base size, centred on the screen (a double-click on the window).
@@ -95,6 +97,9 @@ protected:
     bool m_modaleSurFenetre = false;
     // Set when the load changes the stack itself (the main window).
     bool m_gerePile = true;
+    // Start of the "Top" and "Left" keys, and of the size keys; empty: the window's name.
+    QString m_clePosition;
+    QString m_cleTaille;
 
     void closeEvent(QCloseEvent* e) override;
     void changeEvent(QEvent* e) override;
@@ -118,3 +123,13 @@ private:
     QPoint m_placeChargee;
     int m_HelpContextID = 0;
 };
+
+// Loads a window of type F, shows it modally (through the modal runner) and
+// unloads it when it closes.
+template <class F> void MontreModale(QWidget* parent = nullptr)
+{
+    F fenetre(parent);
+    fenetre.Load();
+    ui::ShowModal(&fenetre);
+    fenetre.Unload();
+}

@@ -24,10 +24,13 @@
 #include "db/access/Cmnt.h"
 #include "db/access/Cont.h"
 #include "db/access/Cru.h"
+#include "db/access/CruMet.h"
+#include "db/access/Deg.h"
 #include "db/access/Devise.h"
 #include "db/access/Entree.h"
 #include "db/access/Famille.h"
 #include "db/access/Fournisseur.h"
+#include "db/access/Met.h"
 #include "db/access/Mill.h"
 #include "db/access/Pays.h"
 #include "db/access/RDt.h"
@@ -37,6 +40,7 @@
 #include "db/access/Terroir.h"
 #include "db/access/Titre.h"
 #include "db/access/TypFou.h"
+#include "db/access/TypMet.h"
 #include "platform/adodb/Connection.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Vb.h"
@@ -147,9 +151,10 @@ QByteArray PlanCasier(const Casier& c)
 
 class Constructeur {
 public:
-    Constructeur(const QString& script, const QString& fichierPlan)
+    Constructeur(const QString& script, const QString& fichierPlan,
+                 const std::function<QByteArray(const QString&)>& recette)
         : m_nomScript(QFileInfo(script).fileName()), m_dossier(QFileInfo(script).absolutePath() + u'/'),
-          m_fichierPlan(fichierPlan)
+          m_fichierPlan(fichierPlan), m_recette(recette)
     {
     }
 
@@ -200,6 +205,18 @@ private:
     int32_t Mois(const QString& t) const;
     int32_t Annee(const QString& t) const;
     int32_t Millesime(const QString& t);
+    // The wine identity of a record keyed on wine, colour and vintage.
+    template <class R>
+    void Identite(R& r, const QString& vin, const QString& couleur, const QString& millesime)
+    {
+        const Vin v = Cherche(m_vins, vin, "wine");
+        r.Pay_Id = v.Pay_Id;
+        r.Ter_Id = v.Ter_Id;
+        r.Cat_Id = Cherche(m_couleurs, couleur, "colour");
+        r.App_Id = v.App_Id;
+        r.Cru_Id = v.Cru_Id;
+        r.Mil_Id = Millesime(millesime);
+    }
     std::vector<Cellule> Cellules(const Casier& c, const QString& t) const;
     QHash<QString, QString> Options(const QStringList& c, int debut, const QStringList& permises) const;
     void ChoisitProprio(int32_t cli);
@@ -222,6 +239,10 @@ private:
     void In(const QStringList& c);
     void Out(const QStringList& c);
     void Note(const QStringList& c);
+    void Tasting(const QStringList& c);
+    void DishType(const QStringList& c);
+    void Dish(const QStringList& c);
+    void Pairing(const QStringList& c);
 
     QString m_nomScript;
     QString m_dossier;
@@ -234,6 +255,9 @@ private:
         m_emballages, m_typesFou, m_fournisseurs;
     QHash<QString, Region> m_regions;
     QHash<QString, Vin> m_vins;
+    QHash<QString, int32_t> m_typesMets;
+    QHash<QString, Rec_Met> m_mets;
+    std::function<QByteArray(const QString&)> m_recette;
     QHash<QString, Casier> m_casiers;
     QHash<QString, int32_t> m_millesimes;
     QSet<QString> m_rackNoms;
@@ -410,6 +434,10 @@ void Constructeur::Ligne(int numero, const QString& brut)
         {QStringLiteral("in"), &Constructeur::In},
         {QStringLiteral("out"), &Constructeur::Out},
         {QStringLiteral("note"), &Constructeur::Note},
+        {QStringLiteral("tasting"), &Constructeur::Tasting},
+        {QStringLiteral("dishtype"), &Constructeur::DishType},
+        {QStringLiteral("dish"), &Constructeur::Dish},
+        {QStringLiteral("pairing"), &Constructeur::Pairing},
     };
     const auto it = traitements.constFind(motCle);
     if (it == traitements.constEnd())
@@ -944,14 +972,8 @@ void Constructeur::Out(const QStringList& c)
 void Constructeur::Note(const QStringList& c)
 {
     Nombre(c, 4, "note WINE | COLOUR | VINTAGE | TEXT");
-    const Vin vin = Cherche(m_vins, c[0], "wine");
     Rec_Cmnt r;
-    r.Pay_Id = vin.Pay_Id;
-    r.Ter_Id = vin.Ter_Id;
-    r.Cat_Id = Cherche(m_couleurs, c[1], "colour");
-    r.App_Id = vin.App_Id;
-    r.Cru_Id = vin.Cru_Id;
-    r.Mil_Id = Millesime(c[2]);
+    Identite(r, c[0], c[1], c[2]);
     if (c[3].isEmpty())
         Erreur(QStringLiteral("a note needs a text"));
     const Rec_Cmnt cle = r;
@@ -960,6 +982,79 @@ void Constructeur::Note(const QStringList& c)
         Erreur(QStringLiteral("one note per wine, colour and vintage"));
     r = cle;
     Cmnt_AddNew(r, c[3]);
+}
+
+// A tasting sheet: the numbers (1 to 64) of the marks set, separated by blanks.
+void Constructeur::Tasting(const QStringList& c)
+{
+    Nombre(c, 5, "tasting OWNER | WINE | COLOUR | VINTAGE | MARKS");
+    Rec_Deg r;
+    r.Cli_Id = Cherche(m_proprios, c[0], "owner");
+    Identite(r, c[1], c[2], c[3]);
+    for (const QString& n : c[4].split(u' ', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int marque = n.toInt(&ok);
+        if (!ok || marque < 1 || marque > 64)
+            Erreur(QStringLiteral("a mark is a number from 1 to 64, not \"%1\"").arg(n));
+        r.Check[size_t(marque - 1)] = true;
+    }
+    const int32_t cli = gCliId, pay = gPayId, ter = gTerId, cat = gCatId, app = gAppId, cru = gCruId,
+                  mil = gMilId;
+    gCliId = r.Cli_Id, gPayId = r.Pay_Id, gTerId = r.Ter_Id, gCatId = r.Cat_Id;
+    gAppId = r.App_Id, gCruId = r.Cru_Id, gMilId = r.Mil_Id;
+    Rec_Deg existe;
+    Deg_FindByKey(existe);
+    gCliId = cli, gPayId = pay, gTerId = ter, gCatId = cat, gAppId = app, gCruId = cru, gMilId = mil;
+    if (gEtatDeg.Fin == 0)
+        Erreur(QStringLiteral("one tasting sheet per owner, wine, colour and vintage"));
+    Deg_AddNew(r);
+}
+
+void Constructeur::DishType(const QStringList& c)
+{
+    Nombre(c, 2, "dishtype KEY | LABEL");
+    Nouvelle(m_typesMets, c[0], "dish type");
+    Rec_TypMet r;
+    r.TMtLib = Texte(c[1], 32, "label");
+    TypMet_AddNew(r);
+    m_typesMets.insert(c[0], r.TMt_Id);
+}
+
+// A recipe's line breaks are written "\n".
+void Constructeur::Dish(const QStringList& c)
+{
+    Nombre(c, 4, "dish KEY | DISH TYPE | NAME | RECIPE");
+    Nouvelle(m_mets, c[0], "dish");
+    Rec_Met r;
+    r.TMt_Id = Cherche(m_typesMets, c[1], "dish type");
+    r.MetLib = Texte(c[2], 32, "name");
+    Met_AddNew(r);
+    if (!c[3].isEmpty()) {
+        QString texte = c[3];
+        texte.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+        const QString recette = m_recette ? QString::fromLatin1(m_recette(texte)) : texte;
+        adodb::Recordset& rs = *gEtatMet.Rs;
+        rs.Fields(QStringLiteral("MetRec")) = recette;
+        rs.Update();
+    }
+    m_mets.insert(c[0], r);
+}
+
+// A pairing "-" for the vintage holds for every vintage of the wine.
+void Constructeur::Pairing(const QStringList& c)
+{
+    Nombre(c, 5, "pairing OWNER | WINE | COLOUR | VINTAGE | DISH");
+    Rec_CruMet r;
+    r.Cli_Id = Cherche(m_proprios, c[0], "owner");
+    Identite(r, c[1], c[2], c[3] == u"-" ? QStringLiteral(".") : c[3]);
+    const Rec_Met met = Cherche(m_mets, c[4], "dish");
+    r.Met_Id = met.Met_Id;
+    r.TMt_Id = met.TMt_Id;
+    Rec_CruMet existe = r;
+    CruMet_FindByKey(existe);
+    if (gEtatCruMet.Fin == 0)
+        Erreur(QStringLiteral("one pairing per owner, wine, vintage and dish"));
+    CruMet_AddNew(r);
 }
 
 // Bottles in racks are found from their stock line's place: it names their rack.
@@ -982,7 +1077,8 @@ void Constructeur::Termine()
 
 }  // namespace
 
-void CreeBaseExemple(const QString& script, const QString& cible)
+void CreeBaseExemple(const QString& script, const QString& cible,
+                     const std::function<QByteArray(const QString&)>& recette)
 {
     QFile f(script);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -1013,7 +1109,7 @@ void CreeBaseExemple(const QString& script, const QString& cible)
         gCatalog.SetActiveConnection(gCnx.get());
         gBaseOuverte = -1;
         ReinitialiseEtats();
-        Constructeur c(script, plan);
+        Constructeur c(script, plan, recette);
         Transaction transaction;
         for (int i = 0; i < lignes.size(); ++i) {
             try {

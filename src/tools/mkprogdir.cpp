@@ -3,6 +3,7 @@
 // the template data file of each language and the sample data file.
 #include <QtCore/QDir>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QTextDocument>
 #include <cstdio>
 
 #include "app/Images.h"
@@ -11,6 +12,7 @@
 #include "db/Connexion.h"
 #include "db/Exemple.h"
 #include "db/Ouverture.h"
+#include "pairing/richtext/Rtf.h"
 #include "platform/profile/Profile.h"
 #include "platform/vb/Error.h"
 
@@ -36,7 +38,13 @@ int main(int argc, char** argv)
             if (!modele.isEmpty())
                 CreeModeleLangue(dir + lang, dir + modele);
         }
-        CreeBaseExemple(dir + QStringLiteral("vadutest.txt"), dir + kBaseExemple);
+        // The recipes are kept as the recipe editor writes them.
+        CreeBaseExemple(dir + QStringLiteral("vadutest.txt"), dir + kBaseExemple, [](const QString& texte) {
+            QTextDocument doc;
+            doc.setDefaultFont(QFont(QStringLiteral("Tahoma"), 10));
+            doc.setPlainText(texte);
+            return richtext::DocumentVersRtf(doc);
+        });
     } catch (const vb::Error& e) {
         std::fprintf(stderr, "mkprogdir: %s\n", qPrintable(e.description));
         return 1;

@@ -110,6 +110,36 @@ TEST_F(ExempleTest, SampleIsACoherentCellar)
               0);
     EXPECT_EQ(N("SELECT count(*) FROM (SELECT 1 FROM RDt GROUP BY Rng_Id, Lig, Col HAVING count(*) > 1)"), 0);
 
+    // Tasting sheets of the first owner, a red and a sparkling wine among them, each on a wine
+    // identity she holds in stock so that the windows reach it.
+    EXPECT_GE(N("SELECT count(*) FROM Deg d JOIN Categ c ON c.Cat_Id = d.Cat_Id "
+                "WHERE d.Cli_Id = 1 AND trim(c.CatLib) IN ('Red', 'Sparkling')"),
+              2);
+    EXPECT_EQ(N("SELECT count(DISTINCT c.CatLib) FROM Deg d JOIN Categ c ON c.Cat_Id = d.Cat_Id "
+                "WHERE trim(c.CatLib) IN ('Red', 'Sparkling')"),
+              2);
+    EXPECT_EQ(N("SELECT count(*) FROM Deg d LEFT JOIN Solde s USING (Cli_Id, Pay_Id, Ter_Id, Cat_Id, App_Id, "
+                "Cru_Id, Mil_Id) WHERE s.Sol_Id IS NULL"),
+              0);
+    EXPECT_EQ(N("SELECT Check04 + Check08 + Check63 FROM Deg d JOIN Cru c ON c.Cru_Id = d.Cru_Id "
+                "WHERE trim(c.CruLib) = 'Haut-Pradelles'"),
+              -3);
+
+    // Dishes of four types, their recipes given as text; the first owner's pairings, one for
+    // every vintage of its wine (the vintage "."), each on a wine she holds.
+    EXPECT_EQ(N("SELECT count(*) FROM TypMet"), 4);
+    EXPECT_EQ(cnx.Scalar("SELECT MetRec FROM Met WHERE MetLib = 'Sole meunière'").toString(),
+              "Flour the fillets and cook them in foaming butter, two minutes a side.\n"
+              "Finish with lemon juice and chopped parsley.");
+    EXPECT_GE(N("SELECT count(*) FROM CruMet WHERE Cli_Id = 1"), 5);
+    EXPECT_EQ(N("SELECT count(*) FROM CruMet c JOIN Mill m USING (Mil_Id) WHERE m.MilLib = '.'"), 1);
+    EXPECT_EQ(N("SELECT count(*) FROM CruMet c JOIN Met m ON m.Met_Id = c.Met_Id WHERE m.TMt_Id <> c.TMt_Id"),
+              0);
+    EXPECT_EQ(
+        N("SELECT count(*) FROM CruMet c LEFT JOIN Solde s USING (Cli_Id, Pay_Id, Ter_Id, Cat_Id, App_Id, "
+          "Cru_Id, Mil_Id) WHERE s.Sol_Id IS NULL"),
+        0);
+
     // The rack's layout is finished and every placed bottle lies in one of its present cells.
     const auto racks = cnx.Query("SELECT Rng_Id, Nom, Tab FROM Rng");
     ASSERT_EQ(racks.size(), 1u);
@@ -167,6 +197,9 @@ TEST_F(ExempleTest, AFaultyLineIsRefusedWithItsNumber)
         QByteArray("out ") + mouvement + "3",                              // more than held
         QByteArray("out ") + mouvement + "1",                              // two placed, one left
         QByteArray("out ") + mouvement + "1 | rack=r: B1",                 // an empty cell
+        "tasting a | w | red | 2020 | 3 65",                               // no such mark
+        "tasting a | w | red | 2020 | 3 x",
+        "pairing a | w | red | 2020 | nodish",
     };
     const QString cible = folder->file("faute.mdb");
     folder->write("faute.mdb", "earlier file");

@@ -6,7 +6,9 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QColorDialog>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QFontDialog>
 #include <QtWidgets/QInputDialog>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QWidget>
@@ -44,6 +46,10 @@ const char* kindName(ModalKind k)
         return "save dialog";
     case ModalKind::Window:
         return "window";
+    case ModalKind::Color:
+        return "colour dialog";
+    case ModalKind::Font:
+        return "font dialog";
     }
     return "?";
 }
@@ -141,6 +147,18 @@ ModalScript& ModalScript::window(const QString& name, std::function<void(QWidget
     ModalAnswer a = answer(ModalKind::Window, name);
     a.act = std::move(act);
     m_answers.push_back(std::move(a));
+    return *this;
+}
+
+ModalScript& ModalScript::color(const QString& name)
+{
+    m_answers.push_back(answer(ModalKind::Color, {}, vbOK, name));
+    return *this;
+}
+
+ModalScript& ModalScript::font(const QString& description)
+{
+    m_answers.push_back(answer(ModalKind::Font, {}, vbOK, description));
     return *this;
 }
 
@@ -267,6 +285,28 @@ QString GetSaveFileName(const QString& title, const QString& dir, const QString&
         return *r;
     return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, dir, filter, nullptr,
                                         QFileDialog::DontConfirmOverwrite);
+}
+
+QColor ChooseColor(const QColor& initial)
+{
+    if (auto r = Scripted(ModalKind::Color, initial.name(), {}, {}))
+        return r->isEmpty() ? QColor() : QColor(*r);
+    return QColorDialog::getColor(initial, QApplication::activeWindow());
+}
+
+std::optional<QFont> ChooseFont(const QFont& initial)
+{
+    if (auto r = Scripted(ModalKind::Font, initial.toString(), {}, {})) {
+        if (r->isEmpty())
+            return std::nullopt;
+        QFont f;
+        f.fromString(*r);
+        return f;
+    }
+    bool ok = false;
+    const QFont f =
+        QFontDialog::getFont(&ok, initial, QApplication::activeWindow(), {}, QFontDialog::ScalableFonts);
+    return ok ? std::optional<QFont>(f) : std::nullopt;
 }
 
 void ShowModal(QWidget* w)

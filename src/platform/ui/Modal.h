@@ -7,6 +7,10 @@
 #include <QtCore/QStringList>
 #include <deque>
 #include <functional>
+#include <optional>
+
+#include <QtGui/QColor>
+#include <QtGui/QFont>
 
 class QWidget;
 
@@ -29,7 +33,7 @@ enum MsgStyle : int {
 };
 enum MsgResult : int { vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnore = 5, vbYes = 6, vbNo = 7 };
 
-enum class ModalKind { Message, Input, OpenFile, SaveFile, Window };
+enum class ModalKind { Message, Input, OpenFile, SaveFile, Window, Color, Font };
 
 // What was shown, as a script sees it.
 struct ModalCall {
@@ -60,6 +64,12 @@ QString InputBox(const QString& prompt, const QString& title = {}, const QString
 // Open and save dialogs: the chosen path, or "" on cancel.
 QString GetOpenFileName(const QString& title, const QString& dir, const QString& filter);
 QString GetSaveFileName(const QString& title, const QString& dir, const QString& filter);
+// Cancel of a common dialog, as the original reports it.
+inline constexpr long ErrDialogCancel = 32755;
+// Colour dialog: the chosen colour, invalid on cancel.
+QColor ChooseColor(const QColor& initial);
+// Font dialog over the scalable fonts: the chosen font, nullopt on cancel.
+std::optional<QFont> ChooseFont(const QFont& initial);
 // Shows w modally and returns when it is hidden or destroyed. A window
 // without a parent is made transient for its owner meanwhile, so it stays above it.
 void ShowModal(QWidget* w);
@@ -81,6 +91,9 @@ public:
     ModalScript& openFile(const QString& path);
     ModalScript& saveFile(const QString& path);
     ModalScript& window(const QString& name, std::function<void(QWidget*)> act);
+    // The colour (an empty name cancels) and the font (QFont::toString, empty cancels).
+    ModalScript& color(const QString& name);
+    ModalScript& font(const QString& description);
 
     // Every modal shown while the script was installed, in order.
     const std::vector<ModalCall>& shown() const { return m_shown; }

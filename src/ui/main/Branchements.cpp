@@ -5,12 +5,18 @@
 #include "app/Ouvreurs.h"
 #include "import/ImpExp.h"
 #include "inventory/FInvt01.h"
+#include "pairing/FAMV01.h"
+#include "pairing/FAMV02.h"
+#include "pairing/FAMV04.h"
+#include "pairing/FAMV06.h"
 #include "reports/Fvadu5.h"
 #include "reports/Fvadu6.h"
 #include "reports/Fvadu8.h"
 #include "reports/FvaduA.h"
 #include "reports/FvaduD.h"
 #include "reports/Requetes.h"
+#include "tasting/Fvadu21.h"
+#include "tasting/Fvadu42.h"
 #include "ui/main/Commandes.h"
 #include "ui/movements/Dialogues.h"
 #include "ui/movements/Fvadu2.h"
@@ -39,6 +45,12 @@ void Fvadu1_Branchements()
             {"Fvadu31", [] { Ouvrir_Fvadu31(nullptr); }},
             {"FvaduB1", [] { Ouvrir_FvaduB1(nullptr); }},
             {"FvaduW3", [] { Ouvrir_FvaduW3(nullptr); }},
+            {"Fvadu21", [] { Ouvrir_Fvadu21(nullptr); }},
+            {"Fvadu42", [] { Consulter_Fvadu42(nullptr); }},
+            {"FAMV01", [] { Ouvrir_FAMV01(nullptr); }},
+            {"FAMV02", [] { Ouvrir_FAMV02(nullptr); }},
+            {"FAMV04", [] { Ouvrir_FAMV04(nullptr); }},
+            {"FAMV06", [] { Ouvrir_FAMV06(nullptr); }},
         };
         for (const auto& [nom, ouvre] : fenetres)
             Ouvreur_Enregistre(QLatin1String(nom), ouvre);

@@ -1,0 +1,100 @@
+#include "pairing/FAMV03.h"
+
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+
+#include "app/Langue.h"
+#include "app/MVadu1.h"
+#include "app/Messages.h"
+#include "db/LongFields.h"
+#include "db/TableSet.h"
+#include "db/access/Met.h"
+#include "pairing/EnTeteRecette.h"
+#include "pairing/richtext/msEditor.h"
+#include "platform/adodb/Recordset.h"
+#include "platform/ui/Twips.h"
+#include "platform/vb/Error.h"
+
+FAMV03::FAMV03(QWidget* parent) : FenetreAccord(QStringLiteral("FAMV03"), kLargeur, kHauteur, parent)
+{
+    const EnTeteRecette e = CreeEnTeteRecette(this);
+    Label1 = e.Label1, Label2 = e.Label2, Label3 = e.Label3, Label4 = e.Label4, Label5 = e.Label5;
+    msEditor1 = new msEditor(this);
+    msEditor1->setObjectName(QStringLiteral("msEditor1"));
+    ui::SetGeometryTw(msEditor1, 60, 990, 9945, 3975);
+    const QFont boutons = ui::Police(QStringLiteral("Tahoma"), 11.25);
+    Valider = new QPushButton(QStringLiteral("&Valider"), this);
+    Valider->setObjectName(QStringLiteral("Valider"));
+    Valider->setFont(boutons);
+    Valider->setDefault(true);
+    ui::SetGeometryTw(Valider, 2940, 5010, 1965, 465);
+    Abandon = new QPushButton(QStringLiteral("&Abandonner"), this);
+    Abandon->setObjectName(QStringLiteral("Abandon"));
+    Abandon->setFont(boutons);
+    ui::SetGeometryTw(Abandon, 5160, 5010, 2055, 465);
+    FormName = new QLabel(QStringLiteral("FAMV03"), this);
+    FormName->setObjectName(QStringLiteral("FormName"));
+    ui::SetGeometryTw(FormName, 30, 5220, 945, 255);
+    FormName->hide();
+    TailleParDoubleClic(Label1);
+    m_defaut = Valider;
+    m_annule = Abandon;
+    connect(Valider, &QPushButton::clicked, this, &FAMV03::Stocker_Recette);
+    connect(Abandon, &QPushButton::clicked, this, [this] { Unload(); });
+}
+
+void FAMV03::Form_Load()
+{
+    // The editor as the window keeps it: pale yellow, disabled until loaded, Tahoma 9.
+    SacProprietes sac;
+    sac.Ecrit(QStringLiteral("backcolor"), 12648447, 0);
+    sac.Ecrit(QStringLiteral("enabled"), false, true);
+    sac.Ecrit(QStringLiteral("font"), QFont(QStringLiteral("Tahoma"), 9), QFont());
+    if (!msEditor1->ReadProperties(sac))
+        Rapport_Erreur(vb::Error(vb::ErrFileNotFound, QStringLiteral("Cannot read %1").arg(gFicRecette),
+                                 QStringLiteral("FAMV03")),
+                       nom(), QStringLiteral("Form_Load"), gFicRecette, {}, {}, 0, {});
+    Titre();
+    TextesEnTeteRecette({Label1, Label2, Label3, Label4, Label5}, nom());
+    Valider->setText(Lire_Lang(QStringLiteral("FAMV030150btn")));
+    Abandon->setText(Lire_Lang(QStringLiteral("FAMV030322btn")));
+    if (gInfoBulles) {
+        Valider->setToolTip(Lire_Lang(QStringLiteral("FAMV030914tip")));
+        Abandon->setToolTip(Lire_Lang(QStringLiteral("FAMV030906tip")));
+    }
+    FormName->setVisible(gModeDev);
+    Geometrie({Label1, Label2, Label3, Label4, Label5, FormName, msEditor1, Valider, Abandon});
+    msEditor1->SetEnabled(true);
+}
+
+void FAMV03::Form_Unload()
+{
+    // However the window closes, the work file gets the edited text.
+    m_erreurFichier = msEditor1->Terminate();
+    if (!m_erreurFichier.isEmpty())
+        Rapport_Erreur(vb::Error(vb::ErrPermission, m_erreurFichier, QStringLiteral("FAMV03")), nom(),
+                       QStringLiteral("Form_Unload"), gFicRecette, {}, {}, 0, {});
+}
+
+void FAMV03::Stocker_Recette()
+{
+    Unload();
+    if (!m_erreurFichier.isEmpty())
+        return;  // reported: the dish keeps its recipe
+    adodb::Recordset& rs = *gEtatMet.Rs;
+    try {
+        Field_LoadFromFile(gFicRecette, rs.Fields(QStringLiteral("MetRec")), 1048576);
+        SetMajStamp();
+        rs.Fields(QStringLiteral("MetMaj")) = gMajDate + gMajHeure;
+        rs.Update();
+        gModifBase = QStringLiteral("1");
+    } catch (const std::exception& e) {
+        try {
+            if (rs.Mode() != adodb::EditMode::None)
+                rs.CancelUpdate();
+        } catch (...) {
+        }
+        Rapport_Erreur(e, nom(), QStringLiteral("Stocker_Recette"), gFicRecette, QStringLiteral("Met"), {}, 0,
+                       {});
+    }
+}

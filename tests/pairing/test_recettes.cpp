@@ -1,0 +1,203 @@
+#include <QtGui/QTextCursor>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTextEdit>
+
+#include "DbSupport.h"
+#include "app/Langue.h"
+#include "app/MVadu1.h"
+#include "db/Connexion.h"
+#include "db/access/Met.h"
+#include "db/access/TypMet.h"
+#include "pairing/FAMV01.h"
+#include "pairing/FAMV02.h"
+#include "pairing/FAMV03.h"
+#include "pairing/FAMV05.h"
+#include "pairing/Recette.h"
+#include "pairing/richtext/msEditor.h"
+#include "platform/ui/Modal.h"
+
+namespace {
+
+const char* const kRecette = "{\\rtf1{\\b Lever} les filets, les fariner.\\par Beurre noisette.}";
+
+class RecettesTest : public testsupport::BaseTest {
+protected:
+    void SetUp() override
+    {
+        BaseTest::SetUp();
+        Sql("INSERT INTO TypMet (TMtLib, TMtMaj) VALUES ('Poisson', 'x'), ('Viande', 'x')");
+        Sql("INSERT INTO Met (MetLib, TMt_Id, MetRec, MetMaj) VALUES ('Sole meunière', 1, ?, 'x'), "
+            "('Bar grillé', 1, NULL, 'x'), ('Boeuf bourguignon', 2, NULL, 'x')",
+            {QString::fromLatin1(kRecette)});
+        zzInitvadu();
+        gLangue = QStringLiteral("English");
+        gModifBase = QStringLiteral("0");
+        script = std::make_unique<ui::ModalScript>();
+    }
+    void TearDown() override
+    {
+        script.reset();
+        BaseTest::TearDown();
+    }
+    QString Recette(const char* met)
+    {
+        return SqlValeur("SELECT MetRec FROM Met WHERE MetLib = ?", {QString::fromUtf8(met)}).toString();
+    }
+    int NbMets() { return SqlValeur("SELECT count(*) FROM Met").toInt(); }
+    static void Tape(msEditor* e, const QString& t)
+    {
+        QTextCursor c = e->msEdit->textCursor();
+        c.movePosition(QTextCursor::End);
+        c.insertText(t);
+    }
+    void SurLaSole()
+    {
+        gMet.MetLib = QStringLiteral("Sole meunière");
+        Met_FindByLib(gMet);
+        gTypMet.TMtLib = QStringLiteral("Poisson");
+        TypMet_FindByLib(gTypMet);
+    }
+    std::unique_ptr<ui::ModalScript> script;
+};
+
+TEST_F(RecettesTest, DishesWindowOpensExistingRecipesAndAddsNewDishesOnce)
+{
+    FAMV02 w;
+    w.Load();
+    EXPECT_FALSE(w.Recette->isEnabled());
+    w.NMet->setText(QStringLiteral("Turbot"));
+    EXPECT_FALSE(w.Valider->isEnabled());  // no type chosen yet
+    w.LTypM->setCurrentIndex(w.LTypM->findText(QStringLiteral("Poisson")));
+    ASSERT_EQ(w.LMets->count(), 2);
+    EXPECT_EQ(w.LMets->itemText(1), "Sole meunière");
+
+    // A listed dish typed in another case: its recipe opens, nothing is added.
+    w.NMet->setText(QStringLiteral(" sole MEUNIÈRE "));
+    EXPECT_TRUE(w.Valider->isEnabled());
+    script->window(QStringLiteral("FAMV03"), [](QWidget* f) {
+        auto* e = static_cast<FAMV03*>(f);
+        EXPECT_EQ(e->Label5->text(), "Sole meunière");
+        EXPECT_EQ(e->Label3->text(), "Poisson");
+        EXPECT_EQ(e->msEditor1->Text(), "Lever les filets, les fariner.\nBeurre noisette.");
+        EXPECT_TRUE(e->msEditor1->isEnabled());
+    });
+    w.Valider->click();
+    EXPECT_TRUE(script->done());
+    EXPECT_EQ(NbMets(), 3);
+    EXPECT_EQ(w.NMet->text(), " sole MEUNIÈRE ");
+
+    // A new dish: stored once, listed last, its editor empty; then the entry is cleared.
+    w.NMet->setText(QStringLiteral("Turbot au beurre blanc et aux petits légumes"));  // over 32
+    script->window(QStringLiteral("FAMV03"),
+                   [](QWidget* f) { EXPECT_TRUE(static_cast<FAMV03*>(f)->msEditor1->Text().isEmpty()); });
+    w.Valider->click();
+    EXPECT_EQ(NbMets(), 4);
+    const QString coupe = QStringLiteral("Turbot au beurre blanc et aux pe");
+    EXPECT_EQ(SqlValeur("SELECT TMt_Id FROM Met WHERE MetLib = ?", {coupe}).toInt(), 1);
+    EXPECT_EQ(w.LMets->itemText(w.LMets->count() - 1), coupe);
+    EXPECT_TRUE(w.NMet->text().isEmpty());
+    EXPECT_FALSE(w.Recette->isEnabled());
+    EXPECT_FALSE(w.Valider->isEnabled());
+    EXPECT_EQ(gModifBase, "1");
+
+    // The name of another type's dish: the message names that type, nothing is added.
+    w.NMet->setText(QStringLiteral("boeuf bourguignon"));
+    script->message(ui::vbOK, Lire_Lang(QStringLiteral("FAMV021416mes"),
+                                        {{QStringLiteral("|1"), QStringLiteral("Viande")}}));
+    w.Valider->click();
+    EXPECT_TRUE(script->done());
+    EXPECT_EQ(NbMets(), 4);
+
+    // A dish chosen in the list: its recipe button.
+    w.LMets->setCurrentIndex(0);
+    EXPECT_EQ(w.NMet->text(), "Bar grillé");
+    EXPECT_TRUE(w.Recette->isEnabled());
+    EXPECT_FALSE(w.Valider->isEnabled());
+    w.NMet->setText(QStringLiteral("bar grillé"));  // differs by case: a new name to the buttons
+    EXPECT_FALSE(w.Recette->isEnabled());
+    EXPECT_TRUE(w.Valider->isEnabled());
+    w.Unload();
+}
+
+TEST_F(RecettesTest, ValidationStoresTheRecipeAtOnceAbandonLeavesIt)
+{
+    SurLaSole();
+    const QString avant = Recette("Sole meunière");
+    const struct {
+        const char* comment;
+        std::function<void(FAMV03*)> ferme;
+        bool stocke;
+    } cas[] = {
+        {"abandon", [](FAMV03* e) { e->Abandon->click(); }, false},
+        {"close box", [](FAMV03* e) { e->close(); }, false},
+        {"validate", [](FAMV03* e) { e->Valider->click(); }, true},
+    };
+    for (const auto& c : cas) {
+        script->window(QStringLiteral("FAMV03"), [&c](QWidget* f) {
+            auto* e = static_cast<FAMV03*>(f);
+            Tape(e->msEditor1, QStringLiteral(" Persil."));
+            c.ferme(e);
+        });
+        Ouvrir_FAMV03();
+        EXPECT_TRUE(script->done()) << c.comment;
+        // Another connection sees the new recipe at once.
+        const QString apres = Recette("Sole meunière");
+        if (c.stocke) {
+            QTextDocument d;
+            EXPECT_TRUE(apres.contains(QStringLiteral("Persil."))) << apres.toStdString();
+            EXPECT_TRUE(apres.startsWith(QStringLiteral("{\\rtf")));
+            EXPECT_NE(SqlValeur("SELECT MetMaj FROM Met WHERE MetLib = 'Sole meunière'").toString(), "x");
+            EXPECT_EQ(gModifBase, "1");
+        } else {
+            EXPECT_EQ(apres, avant) << c.comment;
+            EXPECT_EQ(gModifBase, "0");
+        }
+    }
+}
+
+TEST_F(RecettesTest, ViewerShowsTheRecipeLocked)
+{
+    SurLaSole();
+    bool vu = false;
+    script->window(QStringLiteral("FAMV05"), [&vu](QWidget* f) {
+        vu = true;
+        auto* v = static_cast<FAMV05*>(f);
+        EXPECT_TRUE(v->RTBx1->isReadOnly());
+        EXPECT_EQ(v->RTBx1->toPlainText(), "Lever les filets, les fariner.\nBeurre noisette.");
+        EXPECT_EQ(v->RTBx1->palette().color(QPalette::Base), QColor(255, 255, 192));
+        EXPECT_EQ(v->Label1->text(), Lire_Lang(QStringLiteral("FAMV051460tit")));
+    });
+    Ouvrir_FAMV05();
+    EXPECT_TRUE(vu);
+    EXPECT_EQ(gFicRecette, CheminRecette());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RecettesTest, EveryKeyReadIsInTheThreeLanguageFiles)
+{
+    // A missing key is reported as a message, which the script refuses.
+    SurLaSole();
+    for (const char* langue : {"French", "English", "Spanish"}) {
+        gFicLang = folder->file(QLatin1String(langue) + QStringLiteral(".lang"));
+        gLangue = QLatin1String(langue);
+        gInfoBulles = true;
+        script->window(QStringLiteral("FAMV01"), {})
+            .window(QStringLiteral("FAMV02"), {})
+            .window(QStringLiteral("FAMV03"), {})
+            .window(QStringLiteral("FAMV05"), {});
+        MontreModale<FAMV01>();
+        MontreModale<FAMV02>();
+        Ouvrir_FAMV03();
+        Ouvrir_FAMV05();
+        EXPECT_TRUE(script->done()) << langue;
+    }
+    gInfoBulles = false;
+}
+
+}  // namespace

@@ -1,0 +1,218 @@
+#include <QtCore/QCoreApplication>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
+
+#include "DegustTest.h"
+#include "app/Langue.h"
+#include "db/Setting.h"
+#include "tasting/Fvadu21.h"
+#include "tasting/GrilleDegust.h"
+
+namespace degusttest {
+namespace {
+
+class Fvadu21Test : public DegustTest {
+protected:
+    QString Colonnes(const char* where = "1=1")
+    {
+        return SqlValeur(QStringLiteral("SELECT Check16 || Check18 || Check19 || Check23 FROM Deg WHERE %1")
+                             .arg(QLatin1String(where)))
+            .toString();
+    }
+    QVariant Reglage(const char* cle)
+    {
+        return gCnx->Scalar(QStringLiteral("SELECT SetLib FROM Setting WHERE SetCle = ?"),
+                            {QLatin1String(cle)});
+    }
+};
+
+TEST_F(Fvadu21Test, CascadeSaveReloadUpdateAndDelete)
+{
+    Fvadu21 w;
+    w.Load();
+    EXPECT_EQ(gPile[gNivPile], "21");
+    EXPECT_EQ(w.windowTitle(), "Vadu 8 'cave.mdb'   Claire Durand");
+    // One entry per list: the cascade runs down to the sheet.
+    EXPECT_EQ(w.LMil->currentText(), "2015");
+    EXPECT_EQ(gMilId, k2015);
+    EXPECT_TRUE(w.Enreg->isEnabled());
+    EXPECT_FALSE(w.Suppr->isEnabled());
+    EXPECT_TRUE(w.Init->isEnabled());
+    EXPECT_TRUE(w.Grille->CheckN(6)->isVisibleTo(&w));
+    EXPECT_EQ(w.Grille->CheckN(6)->text(), Lire_Lang(QStringLiteral("Fvadu211834lab")));
+
+    // First save: an insert.
+    w.Grille->CheckN(18)->click();
+    w.Grille->CheckN(23)->click();
+    gModifBase = QStringLiteral("0");
+    w.Enreg_Degust();
+    EXPECT_EQ(NbFiches(), 1);
+    EXPECT_EQ(Colonnes(), "0-10-1");
+    EXPECT_EQ(gModifBase, "1");
+    // The window is cleared: no choice, buttons off, entries kept.
+    for (QComboBox* l : {w.LPays, w.LTer, w.LApp, w.LCru, w.LCou, w.LMil}) {
+        EXPECT_EQ(l->currentIndex(), -1) << l->objectName().toStdString();
+        EXPECT_EQ(l->count(), 1);
+    }
+    EXPECT_FALSE(w.Enreg->isEnabled());
+    EXPECT_FALSE(w.Suppr->isEnabled());
+    EXPECT_FALSE(w.Init->isEnabled());
+    EXPECT_FALSE(w.Grille->Marque(18));
+
+    // Reload, change, save: the same row is updated and stamped.
+    Sql("UPDATE Deg SET DegMaj = 'old'");
+    w.Choisit(w.LPays, 0);
+    EXPECT_TRUE(w.Grille->Marque(18));
+    EXPECT_TRUE(w.Grille->Marque(23));
+    EXPECT_TRUE(w.Suppr->isEnabled());
+    w.Grille->CheckN(19)->click();
+    w.Enreg_Degust();
+    EXPECT_EQ(NbFiches(), 1);
+    EXPECT_EQ(Colonnes(), "00-1-1");
+    EXPECT_NE(SqlValeur("SELECT DegMaj FROM Deg").toString().trimmed(), "old");
+
+    // Delete: the six choices stay, the grid is cleared, both buttons off.
+    w.Choisit(w.LPays, 0);
+    gModifBase = QStringLiteral("0");
+    w.Suppr->click();
+    EXPECT_EQ(NbFiches(), 0);
+    EXPECT_EQ(gModifBase, "1");
+    EXPECT_EQ(w.LMil->currentText(), "2015");
+    EXPECT_EQ(w.LCru->currentText(), "Latour");
+    EXPECT_FALSE(w.Grille->Marque(19));
+    EXPECT_FALSE(w.Enreg->isEnabled());
+    EXPECT_FALSE(w.Suppr->isEnabled());
+
+    // Closing pops the stack and keeps the place under the window's keys.
+    const int16_t niveau = gNivPile;
+    w.Fermer->click();
+    EXPECT_EQ(gNivPile, niveau - 1);
+    for (const char* cle : {"Fvad21Top", "Fvad21Left", "Fvadu21W", "Fvadu21H"})
+        EXPECT_TRUE(Reglage(cle).isValid()) << cle;
+    EXPECT_GE(Reglage("Fvadu21W").toString().toInt(), 14370);
+}
+
+TEST_F(Fvadu21Test, IncompleteIdentityWritesNothing)
+{
+    Fvadu21 w;
+    w.Load();
+    // Cleared, then only a vintage: the look-up and the save use the same (empty) identity.
+    w.Init_Click();
+    w.Choisit(w.LMil, 0);
+    EXPECT_TRUE(w.Enreg->isEnabled());
+    w.Grille->CheckN(2)->click();
+    w.LMil->setFocus();
+    script->message(ui::vbOK, Lire_Lang(QStringLiteral("Fvadu210540mes")),
+                    [](const ui::ModalCall& c) { EXPECT_EQ(c.style & ui::vbQuestion, ui::vbQuestion); });
+    w.Enreg_Degust();
+    EXPECT_TRUE(script->done());
+    EXPECT_EQ(NbFiches(), 0);
+    EXPECT_EQ(w.focusWidget(), w.LPays);
+    EXPECT_TRUE(w.Grille->Marque(2));  // the grid is left as it was
+
+    // Only a colour chosen again, then the vintage: still no identity.
+    w.Choisit(w.LCou, 0);
+    w.Choisit(w.LMil, 0);
+    script->message(ui::vbOK, Lire_Lang(QStringLiteral("Fvadu210540mes")));
+    w.Enreg_Degust();
+    EXPECT_EQ(NbFiches(), 0);
+    EXPECT_EQ(w.focusWidget(), w.LPays);
+
+    // The colour list without a choice does nothing.
+    w.LCou->setCurrentIndex(-1);
+    EXPECT_EQ(w.LMil->count(), 1);
+}
+
+TEST_F(Fvadu21Test, ExistingSheetIsUpdatedWhateverTheWindowLastShowed)
+{
+    // A sheet stored meanwhile by another user: the save updates it.
+    Fvadu21 w;
+    w.Load();
+    Fiche(kDurand, kLatour, kRed, k2015, {61});
+    w.Grille->CheckN(62)->click();
+    w.Enreg_Degust();
+    EXPECT_EQ(NbFiches(), 1);
+    EXPECT_EQ(SqlValeur("SELECT Check61 || Check62 FROM Deg").toString(), "0-1");
+}
+
+TEST_F(Fvadu21Test, WinesWithOnlySheetsReachTheirSheet)
+{
+    Sql("INSERT INTO App (AppLib, AppLab, Pay_Id, Ter_Id, App_Id, AppMaj) VALUES ('Margaux',' ',1,1,2,'x')");
+    Sql("INSERT INTO Cru (CruLib, CruLab, CruCom, Cru_Id, Pay_Id, Ter_Id, App_Id, Tit_Id, Art_Id, Eff_Chk, "
+        "CruMaj) "
+        "VALUES ('Sans Stock',' ',' ',2,1,1,2,1,1,-1,'x')");
+    Fiche(kDurand, 2, kWhite, k2018, {3, 45}, 2);
+    Fiche(kHughes, 2, kRed, k2015, {4}, 2);  // another owner's sheet lists no colour here
+    Fvadu21 w;
+    w.Load();
+    EXPECT_EQ(w.LApp->count(), 2);
+    w.Choisit(w.LApp, Index(w.LApp, "Margaux"));
+    EXPECT_EQ(w.LCru->currentText(), "Sans Stock");
+    EXPECT_EQ(w.List2->item(0)->text(), "-1");
+    // Sparkling flag: row 9 shows the effervescence, and keeps it for a white.
+    EXPECT_TRUE(w.Grille->LabelN(18)->isVisibleTo(&w));
+    EXPECT_EQ(w.Grille->LabelN(18)->text(), Lire_Lang(QStringLiteral("Fvadu211800lab")));
+    EXPECT_EQ(w.LCou->currentText(), "White");
+    EXPECT_EQ(w.LMil->currentText(), "2018");
+    EXPECT_TRUE(w.Grille->Marque(3));
+    EXPECT_TRUE(w.Grille->Marque(45));
+    EXPECT_TRUE(w.Suppr->isEnabled());
+    EXPECT_EQ(w.Grille->CheckN(51)->text(), Lire_Lang(QStringLiteral("Fvadu211904lab")));
+
+    // Back to the still red wine: the flag read is that wine's own.
+    w.Choisit(w.LApp, Index(w.LApp, "Pauillac"));
+    EXPECT_EQ(w.List2->count(), 1);
+    EXPECT_EQ(w.List2->item(0)->text(), "0");
+    EXPECT_EQ(w.Grille->CheckN(51)->text(), Lire_Lang(QStringLiteral("Fvadu211884lab")));
+    w.Unload();
+}
+
+TEST_F(Fvadu21Test, DatabaseFailureIsReportedAndWritesNothing)
+{
+    Fvadu21 w;
+    w.Load();
+    w.Grille->CheckN(1)->click();
+    // The file refuses the row: the save reports it, nothing half-written.
+    Sql("CREATE TRIGGER refus BEFORE INSERT ON Deg BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    script->window(QStringLiteral("Fvadu20"), [](QWidget* f) { f->hide(); });
+    w.Enreg_Degust();
+    EXPECT_TRUE(script->done());
+    EXPECT_EQ(NbFiches(), 0);
+    EXPECT_TRUE(w.Enreg->isEnabled());  // the window stays as it was
+    EXPECT_TRUE(w.Grille->Marque(1));
+    w.Unload();
+}
+
+TEST_F(Fvadu21Test, LabelOfProblemsClearsItsRow)
+{
+    Fvadu21 w;
+    w.Load();
+    w.Grille->CheckN(58)->click();
+    w.Grille->CheckN(62)->click();
+    QMouseEvent clic(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(w.Grille->LabelN(19), &clic);
+    EXPECT_FALSE(w.Grille->Marque(58));
+    EXPECT_TRUE(w.Grille->Marque(62));
+    w.Unload();
+}
+
+TEST_F(Fvadu21Test, OpenerShowsTheEditorFromAnEmptySelection)
+{
+    gSolIdSel = 12;
+    bool vu = false;
+    script->window(QStringLiteral("Fvadu21"), [&vu](QWidget* f) {
+        vu = true;
+        EXPECT_EQ(gSolIdSel, 0);
+        EXPECT_EQ(static_cast<Fvadu21*>(f)->LMil->currentText(), "2015");
+    });
+    const int16_t niveau = gNivPile;
+    Ouvrir_Fvadu21();
+    EXPECT_TRUE(vu);
+    EXPECT_EQ(gNivPile, niveau);
+}
+
+}  // namespace
+}  // namespace degusttest
