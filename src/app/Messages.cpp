@@ -1,6 +1,5 @@
 #include "app/Messages.h"
 
-#include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 
 #include "app/Fvadu20.h"
@@ -70,13 +69,8 @@ void Rapport_Erreur(const std::exception& err, const QString& module, const QStr
 
 bool FichierExiste(const QString& chemin)
 {
+    // A name is a name: no wildcards, and a leading dot hides nothing here.
     if (chemin.isEmpty())
         return false;
-    const QFileInfo fi(chemin);
-    const QString nom = fi.fileName();
-    if (nom.contains(u'*') || nom.contains(u'?')) {
-        const QDir dir = fi.dir();
-        return !dir.entryList({nom}, QDir::Files).isEmpty();
-    }
-    return fi.isFile() && !fi.isHidden();
+    return QFileInfo(chemin).isFile();
 }

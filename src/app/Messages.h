@@ -42,5 +42,6 @@ void Rapport_Erreur(const std::exception& err, const QString& module, const QStr
                     const QString& fichier, const QString& table, const QString& label, int16_t severe,
                     const QString& commentaire);
 
-// True when a normal file of that name exists (wildcards match as a directory search).
+// True when a normal file of exactly that name exists (no wildcards; folders,
+// pipes and devices do not count).
 bool FichierExiste(const QString& chemin);
