@@ -31,23 +31,23 @@ void Setting_Open()
                         QStringLiteral("Setting_Open"));
     try {
         gEtatSetting.rs().Open(kSource, *gCnx);
-    } catch (const vb::Error& e) {
+    } catch (const vb::Error&) {
         // Only a missing table is made here; any other failure goes to the caller.
         adodb::Catalog front;
         front.SetActiveConnection(gCnx.get());
-        if (front.HasTable(QStringLiteral("Setting")))
-            throw;
-        adodb::Catalog sauve = gCatalog;
-        gCatalog.SetActiveConnection(gCnx.get());
-        try {
-            CreeTabSetting();
-        } catch (...) {
+        if (!front.HasTable(QStringLiteral("Setting"))) {
+            adodb::Catalog sauve = gCatalog;
+            gCatalog.SetActiveConnection(gCnx.get());
+            try {
+                CreeTabSetting();
+            } catch (...) {
+                gCatalog = sauve;
+                if (!front.HasTable(QStringLiteral("Setting")))
+                    throw;
+            }
             gCatalog = sauve;
-            // Another program starting on the same folder may have made it first.
-            if (!front.HasTable(QStringLiteral("Setting")))
-                throw;
         }
-        gCatalog = sauve;
+        // Made here, or meanwhile by another program starting on the same folder.
         gEtatSetting.rs().Open(kSource, *gCnx);
     }
     gEtatSetting.Nb = static_cast<int32_t>(gEtatSetting.Rs->RecordCount());

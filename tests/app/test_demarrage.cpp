@@ -1,4 +1,3 @@
-#include <QtCore/QCryptographicHash>
 #include <QtCore/QProcess>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
@@ -13,6 +12,7 @@
 #include "app/Images.h"
 #include "app/Langue.h"
 #include "app/MVadu1.h"
+#include "app/Messages.h"
 #include "db/Connexion.h"
 #include "db/Exemple.h"
 #include "db/Ouverture.h"
@@ -170,14 +170,6 @@ TEST_F(FrameTest, StartShowsTheMainWindowAndClosingWritesTheRegistry)
     gFicPath.clear();
 }
 
-QByteArray Empreinte(const QString& chemin)
-{
-    QFile f(chemin);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
-
 // Runs the start routine and closes the main window it leaves.
 void Demarre(const QString& cas, const std::function<void(Fvadu1*)>& verifie)
 {
@@ -241,7 +233,7 @@ TEST_F(FrameTest, StartUpsNeverAbortAndSayWhatWentWrong)
     for (const Cas& c : cas) {
         if (!c.ficPath.isNull())
             settings::Save("FicPath", c.ficPath);
-        const QByteArray avant = Empreinte(c.ficPath);
+        const QByteArray avant = testsupport::fileHash(c.ficPath);
         ui::ModalScript script;
         if (!c.message.isEmpty())
             script.message(ui::vbOK, c.message);
@@ -251,7 +243,7 @@ TEST_F(FrameTest, StartUpsNeverAbortAndSayWhatWentWrong)
         });
         EXPECT_TRUE(script.done()) << c.ficPath.toStdString();
         if (c.ouvert.isEmpty() && !avant.isEmpty()) {
-            EXPECT_EQ(Empreinte(c.ficPath), avant) << c.ficPath.toStdString();
+            EXPECT_EQ(testsupport::fileHash(c.ficPath), avant) << c.ficPath.toStdString();
         }
     }
     adodb::Connection repare;
@@ -270,6 +262,10 @@ TEST(DeuxDemarrages, Enfant)
     Fintro::intervalles() = {5, 10, 10};
     settings::Save("Language", "English");
     ui::ModalScript aucun;  // not a word
+    ui::setFailureHandler([](const QString& m) {
+        ADD_FAILURE() << m.toStdString() << ": " << gErreur.Procedure.toStdString() << " "
+                      << gErreur.Comment.toStdString() << " " << gErreur.Description.toStdString();
+    });
     Demarre("enfant", [](Fvadu1*) {
         EXPECT_EQ(gFicPath, gRepAppli + kBaseExemple);
         EXPECT_NE(gBaseOuverte, 0);

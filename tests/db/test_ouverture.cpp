@@ -1,4 +1,3 @@
-#include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <sys/stat.h>
@@ -91,14 +90,6 @@ TEST_F(OuvertureTest, NamedFilesOpenOrAreReportedAndTheSampleOpensOnlyWithoutACh
     }
 }
 
-QByteArray Empreinte(const QString& chemin)
-{
-    QFile f(chemin);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
-
 TEST_F(OuvertureTest, ForeignFilesAreRefusedUnchangedAndOlderCellarsRepaired)
 {
     folder->write("vide.mdb", "");
@@ -117,7 +108,7 @@ TEST_F(OuvertureTest, ForeignFilesAreRefusedUnchangedAndOlderCellarsRepaired)
     }
     for (const char* nom : {"vide.mdb", "bruit.mdb", "autre.mdb"}) {
         const QString chemin = folder->file(nom);
-        const QByteArray avant = Empreinte(chemin);
+        const QByteArray avant = testsupport::fileHash(chemin);
         const auto dossier = QDir(folder->path()).entryList(QDir::Files | QDir::Hidden);
         ui::ModalScript script;
         script.message(ui::vbOK, "is not a cellar of this program");
@@ -126,7 +117,7 @@ TEST_F(OuvertureTest, ForeignFilesAreRefusedUnchangedAndOlderCellarsRepaired)
         EXPECT_EQ(gBaseOuverte, 0) << nom;
         EXPECT_FALSE(gCnx) << nom;
         EXPECT_EQ(gFicPath, "") << nom;
-        EXPECT_EQ(Empreinte(chemin), avant) << nom;
+        EXPECT_EQ(testsupport::fileHash(chemin), avant) << nom;
         EXPECT_EQ(QDir(folder->path()).entryList(QDir::Files | QDir::Hidden), dossier) << nom;
     }
 
@@ -295,6 +286,17 @@ TEST_F(OuvertureTest, ACancelledOrFailedCreationKeepsTheFormerCellarOpen)
     Ouvrir_Base();
     ASSERT_EQ(gBaseOuverte, -1);
     const QString neuve = folder->file("neuve.mdb");
+    // The former cellar is still the one open, under its own name.
+    auto gardeLaCave = [&](const char* cas) {
+        EXPECT_FALSE(QFile::exists(neuve)) << cas;
+        EXPECT_EQ(gBaseOuverte, -1) << cas;
+        EXPECT_EQ(gFicOuvert, fichier) << cas;
+        EXPECT_EQ(gFicPath, fichier) << cas;
+        EXPECT_EQ(gCliId, 1) << cas;
+        EXPECT_EQ(gCatalog.LinkDataSource("Client"), fichier) << cas;
+        Client_MoveFirst(gClient);
+        EXPECT_EQ(gClient.Nom.trimmed(), "Bernard") << cas;
+    };
 
     // The currency window closed by its close box: nothing is made.
     {
@@ -303,12 +305,17 @@ TEST_F(OuvertureTest, ACancelledOrFailedCreationKeepsTheFormerCellarOpen)
         gFicPath = neuve;
         EXPECT_FALSE(CreeBase());
     }
-    EXPECT_FALSE(QFile::exists(neuve));
-    EXPECT_EQ(gBaseOuverte, -1);
-    EXPECT_EQ(gFicOuvert, fichier);
-    EXPECT_EQ(gFicPath, fichier);
-    Client_MoveFirst(gClient);
-    EXPECT_EQ(gClient.Nom.trimmed(), "Bernard");
+    gardeLaCave("closed");
+
+    // A folder that does not exist: nothing was closed.
+    {
+        ui::ModalScript script;
+        Repond(script, "USD");
+        script.window("Fvadu20", [](QWidget*) {});
+        gFicPath = folder->file("absent/neuve.mdb");
+        EXPECT_FALSE(CreeBase());
+    }
+    gardeLaCave("no folder");
 
     // A failure after the former cellar was closed: the new file goes, the former opens again.
     folder->write("Test.lang", "[FvaduK]\n0500tit=Reference currency\n");
@@ -321,24 +328,7 @@ TEST_F(OuvertureTest, ACancelledOrFailedCreationKeepsTheFormerCellarOpen)
         gFicPath = neuve;
         EXPECT_FALSE(CreeBase());
     }
-    EXPECT_FALSE(QFile::exists(neuve));
-    EXPECT_EQ(gBaseOuverte, -1);
-    EXPECT_EQ(gFicOuvert, fichier);
-    EXPECT_EQ(gFicPath, fichier);
-    EXPECT_EQ(gCliId, 1);
-    EXPECT_EQ(gCatalog.LinkDataSource("Client"), fichier);
-
-    // A folder that does not exist: nothing was closed.
-    {
-        ui::ModalScript script;
-        Repond(script, "USD");
-        script.window("Fvadu20", [](QWidget*) {});
-        gFicPath = folder->file("absent/neuve.mdb");
-        EXPECT_FALSE(CreeBase());
-    }
-    EXPECT_EQ(gFicOuvert, fichier);
-    EXPECT_EQ(gFicPath, fichier);
-    EXPECT_EQ(gBaseOuverte, -1);
+    gardeLaCave("failed");
 }
 
 TEST_F(BaseTest, TemplatesAndCopies)
