@@ -6,6 +6,7 @@
 #include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
 
+#include "DbSupport.h"
 #include "TestSupport.h"
 #include "app/Fintro.h"
 #include "app/FormBase.h"
@@ -195,17 +196,7 @@ TEST_F(FrameTest, StartUpsNeverAbortAndSayWhatWentWrong)
     CreeBaseExemple(folder->file("vadutest.txt"), exemple);
 
     folder->write("notes.txt", "shopping list");
-    folder->write("vide.mdb", "");
-    QByteArray bruit(8192, '\0');
-    for (int i = 0; i < bruit.size(); ++i)
-        bruit[i] = char((i * 7919 + 13) % 251);
-    folder->write("bruit.mdb", bruit);
-    {
-        adodb::Connection autre;
-        autre.Open(folder->file("autre.mdb"), true);
-        autre.Execute("CREATE TABLE Client (id INTEGER PRIMARY KEY, nom TEXT)");
-        autre.Execute("CREATE TABLE Notes (id INTEGER PRIMARY KEY, texte TEXT)");
-    }
+    testsupport::EcritFichiersEtrangers(*folder);
     ASSERT_TRUE(QFile::copy(exemple, folder->file("ancienne.mdb")));
     {
         adodb::Connection ancienne;

@@ -92,20 +92,7 @@ TEST_F(OuvertureTest, NamedFilesOpenOrAreReportedAndTheSampleOpensOnlyWithoutACh
 
 TEST_F(OuvertureTest, ForeignFilesAreRefusedUnchangedAndOlderCellarsRepaired)
 {
-    folder->write("vide.mdb", "");
-    QByteArray bruit(8192, '\0');
-    for (int i = 0; i < bruit.size(); ++i)
-        bruit[i] = char((i * 7919 + 13) % 251);
-    folder->write("bruit.mdb", bruit);
-    {
-        // Another program's database, in its own journal mode, with one table of the same name.
-        adodb::Connection autre;
-        autre.Open(folder->file("autre.mdb"), true);
-        autre.Execute("PRAGMA journal_mode=WAL");
-        autre.Execute("CREATE TABLE Client (id INTEGER PRIMARY KEY, nom TEXT)");
-        autre.Execute("CREATE TABLE Notes (id INTEGER PRIMARY KEY, texte TEXT)");
-        autre.Execute("INSERT INTO Notes (texte) VALUES ('mine')");
-    }
+    testsupport::EcritFichiersEtrangers(*folder);
     for (const char* nom : {"vide.mdb", "bruit.mdb", "autre.mdb"}) {
         const QString chemin = folder->file(nom);
         const QByteArray avant = testsupport::fileHash(chemin);
