@@ -169,11 +169,15 @@ void Fintro::Timer1_Timer()
                    16);
         ui::EndProgram();
     }
-    Ouvrir_BaseInitiale();
-    if (LangBool(Lire_Lang(QStringLiteral("Lang0410boo"))) &&
-        Setting_Get(gSetting, QStringLiteral("MLang"), QStringLiteral("0")) == QLatin1String("0")) {
-        ui::Beep();
-        MontreNotice();
+    // An error here must not leave through the event loop: the start goes on.
+    try {
+        Ouvrir_BaseInitiale();
+        if (LangBool(Lire_Lang(QStringLiteral("Lang0410boo"))) &&
+            Setting_Get(gSetting, QStringLiteral("MLang"), QStringLiteral("0")) == QLatin1String("0")) {
+            ui::Beep();
+            MontreNotice();
+        }
+    } catch (const std::exception&) {
     }
     strFormTrt = QStringLiteral("Fintro");
     m_premier = false;

@@ -218,6 +218,26 @@ QString LangueDisponible(const QString& langue)
 
 }  // namespace
 
+namespace {
+
+// The main window loaded, or nullptr after its failure was reported.
+Fvadu1* ChargePrincipale()
+{
+    auto* principale = new Fvadu1();
+    principale->setAttribute(Qt::WA_DeleteOnClose);
+    try {
+        principale->Load();
+        return principale;
+    } catch (const std::exception& e) {
+        Rapport_Erreur(e, QStringLiteral("Vadu1"), QStringLiteral("Main"), gFicPath, QString(),
+                       QStringLiteral("TrtErr"), 0, QStringLiteral("Fvadu1"));
+    }
+    delete principale;
+    return nullptr;
+}
+
+}  // namespace
+
 bool Main()
 {
     // 1. Window stack.
@@ -298,12 +318,22 @@ bool Main()
     gAbrege = option("Abrégé", "");
     gFmtExp = Setting_Get(gSetting, QStringLiteral("FmtExp"), gFmtExp);
 
-    // 15-17. Main window with its background picture.
-    auto* principale = new Fvadu1();
-    principale->setAttribute(Qt::WA_DeleteOnClose);
-    principale->Load();
-    principale->Image45->setPixmap(ImageFond(gBmpPath));
-    principale->show();
+    // 15-17. Main window with its background picture. A database it cannot
+    // read is reported and closed; the window then starts without one.
+    auto* principale = ChargePrincipale();
+    if (!principale) {
+        FermeBaseSansErreur();
+        gFicPath.clear();
+        gNomBase.clear();
+        principale = ChargePrincipale();
+    }
+    if (principale) {
+        try {
+            principale->Image45->setPixmap(ImageFond(gBmpPath));
+        } catch (const std::exception&) {
+        }
+        principale->show();
+    }
     return true;
 }
 

@@ -1,6 +1,5 @@
 #include "app/Messages.h"
 
-#include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 
 #include <sqlite3.h>
@@ -145,13 +144,8 @@ vb::Error ErreurPourUtilisateur(const vb::Error& err, const QString& fichier)
 
 bool FichierExiste(const QString& chemin)
 {
+    // A name is a name: no wildcards, and a leading dot hides nothing here.
     if (chemin.isEmpty())
         return false;
-    const QFileInfo fi(chemin);
-    const QString nom = fi.fileName();
-    if (nom.contains(u'*') || nom.contains(u'?')) {
-        const QDir dir = fi.dir();
-        return !dir.entryList({nom}, QDir::Files).isEmpty();
-    }
-    return fi.isFile() && !fi.isHidden();
+    return QFileInfo(chemin).isFile();
 }

@@ -57,5 +57,6 @@ QString TexteProgramme(int numeroCle);
 // moving to the source line of the details.
 vb::Error ErreurPourUtilisateur(const vb::Error& err, const QString& fichier = {});
 
-// True when a normal file of that name exists (wildcards match as a directory search).
+// True when a normal file of exactly that name exists (no wildcards; folders,
+// pipes and devices do not count).
 bool FichierExiste(const QString& chemin);

@@ -98,6 +98,18 @@ QString NiveauDroits(const std::vector<adodb::Rights>& droitsGroupes)
     return QStringLiteral("ADM");
 }
 
+void DroitsAdmins(adodb::Workgroup& securite)
+{
+    QStringList tables;
+    for (const db::TableDef& t : db::tableDefs())
+        tables << t.name;
+    try {
+        securite.GrantAdminsFullRights(tables);
+    } catch (const vb::Error&) {
+        // A workgroup file that cannot be written keeps the rights it holds.
+    }
+}
+
 void SetUserRights()
 {
     if (!EstCheminReseau(gFicOuvert) && !gLogin) {
@@ -138,6 +150,7 @@ void zzInitvadu()
     gCnxDirecte->Open(gFicPath);
     auto securite = std::make_unique<adodb::Workgroup>();
     securite->Open(gFicSyst);
+    DroitsAdmins(*securite);
 
     QString fichierErreur = gFicOuvert;
     QString tableErreur;
@@ -293,6 +306,7 @@ void PrepareFichiersProgramme(const QString& dossier)
     if (!QFileInfo::exists(securite)) {
         adodb::Workgroup wg;
         wg.Open(securite, true);
+        DroitsAdmins(wg);
         wg.Close();
     }
 }

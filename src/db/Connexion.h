@@ -28,6 +28,9 @@ extern QString gDroits;
 void zzInitvadu();
 // Connection straight to the data file, gCatalog bound to it.
 void Ouvrir_CnxDirecte();
+// Group "Admins" of a workgroup file holds full rights on every table of the
+// schema where it holds none yet (files made before it held any gain them).
+void DroitsAdmins(adodb::Workgroup& securite);
 // Sets gDroits from the user's groups' rights on "Client".
 void SetUserRights();
 // The level of the best of those rights.

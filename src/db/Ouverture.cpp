@@ -3,6 +3,8 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <optional>
+#include <unistd.h>
 
 #include "app/Langue.h"
 #include "app/MVadu1.h"
@@ -61,6 +63,7 @@ void ConnecteFrontale()
     gFicSyst = gRepAppli + kSecurite;
     auto securite = std::make_unique<adodb::Workgroup>();
     securite->Open(gFicSyst);
+    DroitsAdmins(*securite);
     const bool login = LoginRequis();
     securite->Authenticate(login ? gUtilisateur : QStringLiteral("admin"), login ? gMotPasse : QString());
     gCnx = std::make_unique<adodb::Connection>();
@@ -73,15 +76,30 @@ void ConnecteFrontale()
     gNomBase = QFileInfo(gFicOuvert).fileName();
 }
 
-// A failed creation: nothing left open on the new file, and no file left.
-void AbandonneCreation(const std::exception& e, const QString& procedure, const QString& fichier)
-{
-    try {
-        DB_Close();
-    } catch (...) {
+// The cellar open before a creation, put back when the creation fails.
+struct CaveAvant {
+    bool ouverte = gBaseOuverte != 0;
+    QString fichier = gFicOuvert;
+
+    // Nothing was closed yet: the names only.
+    void RemetNoms() const
+    {
+        gFicOuvert = fichier;
+        gFicPath = ouverte ? fichier : QString();
     }
-    gBaseOuverte = 0;
-    QFile::remove(fichier);
+    // The new file closed and deleted, the former cellar opened again.
+    void Rouvre(const QString& nouveau) const
+    {
+        FermeBaseSansErreur();
+        QFile::remove(nouveau);
+        RemetNoms();
+        if (ouverte)
+            Ouvrir_Base();
+    }
+};
+
+void RapporteCreation(const std::exception& e, const QString& procedure, const QString& fichier)
+{
     Rapport_Erreur(e, QStringLiteral("Mdbvadu"), procedure, fichier, QString(), QStringLiteral("TrtErr"), 0,
                    QString());
 }
@@ -92,22 +110,41 @@ void Ouvrir_Base()
 {
     const QString section = strFormTrt;
     strFormTrt = QStringLiteral("Mvadu1");
+    // What to tell the user once the hourglass is gone.
+    enum class Avis { Aucun, Manquant, Refuse, LectureSeule } avis = Avis::Aucun;
+    QString cleAvis;
+    const QString demande = gFicPath;
     {
         Sablier sablier;
         const QString exemple = gRepAppli + kBaseExemple;
-        if (!FichierExiste(gFicPath) || vb::Trim(gFicPath).isEmpty()) {
-            if (gFicPath.toLower() == exemple.toLower()) {
-                gFicPath.clear();
-            } else {
-                gFicPath = exemple;
-                if (!FichierExiste(gFicPath))
-                    gFicPath.clear();
-            }
+        if (vb::Trim(gFicPath).isEmpty()) {
+            // No file chosen: the sample of the program folder, when there is one.
+            gFicPath = FichierExiste(exemple) ? exemple : QString();
+        } else if (gFicPath.toLower() == exemple.toLower() && !FichierExiste(gFicPath)) {
+            gFicPath.clear();
+        } else if (!QFileInfo::exists(gFicPath)) {
+            avis = Avis::Manquant;
+            gFicPath.clear();
+        } else if (!FichierExiste(gFicPath)) {
+            avis = Avis::Refuse;
+            cleAvis = QStringLiteral("MVadu10962mes");
+            gFicPath.clear();
+        } else if (const QString fin = gFicPath.right(3).toLower(); fin != u"mdb" && fin != u"mbk") {
+            avis = Avis::Refuse;
+            cleAvis = QStringLiteral("MVadu10960mes");
+            gFicPath.clear();
         }
         QString etape = QStringLiteral("Ouverture et Lectures initiales");
         try {
-            const QString fin = gFicPath.right(3).toLower();
-            if (!gFicPath.isEmpty() && (fin == u"mdb" || fin == u"mbk")) {
+            if (!gFicPath.isEmpty() && !EstUneCave(gFicPath)) {
+                // Refused before anything touches it: the file stays as it is.
+                avis = Avis::Refuse;
+                cleAvis = QStringLiteral("MVadu10964mes");
+                gFicPath.clear();
+            }
+            if (!gFicPath.isEmpty()) {
+                if (EnLectureSeule(gFicPath))
+                    avis = Avis::LectureSeule;
                 gFicOuvert = gFicPath;
                 Ouvrir_Tables();
                 etape = QStringLiteral("Lecture Cru");
@@ -144,46 +181,132 @@ void Ouvrir_Base()
         } catch (const std::exception& e) {
             Rapport_Erreur(e, QStringLiteral("Vadu1"), QStringLiteral("Ouvrir_Base"), gFicPath,
                            DossierProgrammeSansBarre(), QStringLiteral("TrtErr"), 0, etape);
+            // Nothing half-open stays behind for later readers.
+            FermeBaseSansErreur();
             gFicPath.clear();
+            avis = Avis::Aucun;
         }
+    }
+    switch (avis) {
+    case Avis::Manquant:
+        MessageFichierManquant(demande);
+        break;
+    case Avis::Refuse:
+        AffMessage(Lire_Lang(cleAvis, {{QStringLiteral("|1"), demande}}), ui::vbExclamation);
+        break;
+    case Avis::LectureSeule:
+        AffMessage(Lire_Lang(QStringLiteral("MVadu10966mes"), {{QStringLiteral("|1"), gFicPath}}),
+                   ui::vbExclamation);
+        break;
+    case Avis::Aucun:
+        break;
     }
     if (gUtilisateur.isEmpty())
         QCoreApplication::processEvents();
     strFormTrt = section;
 }
 
+void FermeBaseSansErreur()
+{
+    try {
+        DB_Close();
+    } catch (...) {
+    }
+    if (gBaseOuverte != 0 || gCnx) {
+        ReinitialiseEtats();
+        gCnx.reset();
+        gCatalog.SetActiveConnection(nullptr);
+        gSecurite.reset();
+        gBaseOuverte = 0;
+    }
+}
+
+bool EstUneCave(const QString& chemin)
+{
+    // The header of a database in the rollback journal every cellar uses: a file
+    // in another journal mode belongs to another program, and reading it could
+    // leave work files beside it.
+    {
+        QFile f(chemin);
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray entete = f.read(20);
+        if (entete.size() < 20 || !entete.startsWith(QByteArrayLiteral("SQLite format 3\0")) ||
+            entete.at(18) != 1 || entete.at(19) != 1)
+            return false;
+    }
+    const std::optional<QStringList> tables = adodb::TablesOfFile(chemin);
+    if (!tables)
+        return false;
+    for (const char* t : {"Client", "Pays", "Cru", "Solde"})
+        if (!tables->contains(QLatin1String(t), Qt::CaseInsensitive))
+            return false;
+    return true;
+}
+
+bool EnLectureSeule(const QString& chemin)
+{
+    const QFileInfo fi(chemin);
+    // A write-protected file counts as read only, also for a user the system would let write.
+    if ((fi.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther)) == 0)
+        return true;
+    // The journal is made beside the file: its folder must be writable too.
+    return ::access(QFile::encodeName(fi.absoluteFilePath()).constData(), W_OK) != 0 ||
+           ::access(QFile::encodeName(fi.absolutePath()).constData(), W_OK) != 0;
+}
+
 bool CreeBase()
 {
+    const CaveAvant avant;
+    const QString fichier = gFicPath;
+    {
+        Sablier sablier;
+        if (QFileInfo::exists(fichier)) {
+            RapporteCreation(vb::Error(vb::ErrFileExists, QStringLiteral("File already exists: %1").arg(fichier),
+                                       QStringLiteral("CreeBase")),
+                             QStringLiteral("CreeBase"), fichier);
+            avant.RemetNoms();
+            return false;
+        }
+    }
+    // Asked first: closing the window cancels the creation before anything is made.
+    const QString section = strFormTrt;
+    const bool choisie = ChoixDeviseReference();
+    strFormTrt = section;
+    if (!choisie) {
+        avant.RemetNoms();
+        return false;
+    }
+    const QString devise = gDevise.DevCod.str();
+
     Sablier sablier;
-    gFicOuvert = gFicPath;
-    const QString temp = gFicPath + QStringLiteral(".new");
+    const QString temp = fichier + QStringLiteral(".new");
     try {
-        if (QFileInfo::exists(gFicPath))
-            throw vb::Error(vb::ErrFileExists, QStringLiteral("File already exists: %1").arg(gFicPath),
-                            QStringLiteral("CreeBase"));
         // Built under another name, renamed once complete.
         QFile::remove(temp);
         CreeFichierDonnees(temp);
-        if (!QFile::rename(temp, gFicPath))
-            throw vb::Error(vb::ErrPermission, QStringLiteral("Cannot write %1").arg(gFicPath),
+        if (!QFile::rename(temp, fichier))
+            throw vb::Error(vb::ErrPermission, QStringLiteral("Cannot write %1").arg(fichier),
                             QStringLiteral("CreeBase"));
     } catch (const std::exception& e) {
         QFile::remove(temp);
-        Rapport_Erreur(e, QStringLiteral("Mdbvadu"), QStringLiteral("CreeBase"), gFicPath, QString(),
-                       QStringLiteral("TrtErr"), 0, QString());
+        RapporteCreation(e, QStringLiteral("CreeBase"), fichier);
+        avant.RemetNoms();
         return false;
     }
-    const QString fichier = gFicPath;
     try {
+        gFicOuvert = fichier;
         gBaseOuverte = -1;
         DB_Close();
         ConnecteFrontale();
         Ouvrir_Tables();
-        InitDonneesBase();
+        gDevise.DevCod = devise;
+        AjouteDonneesParDefaut();
     } catch (const ui::ProgramEnded&) {
         throw;
     } catch (const std::exception& e) {
-        AbandonneCreation(e, QStringLiteral("CreeBase"), fichier);
+        RapporteCreation(e, QStringLiteral("CreeBase"), fichier);
+        avant.Rouvre(fichier);
         return false;
     }
     return true;
@@ -191,6 +314,7 @@ bool CreeBase()
 
 bool CreeBaseModele()
 {
+    const CaveAvant avant;
     const QString fichier = gFicPath;
     try {
         const QString modele = gRepAppli + vb::Trim(Lire_Lang(QStringLiteral("Mdb21964fic")));
@@ -200,8 +324,8 @@ bool CreeBaseModele()
         // A new file: its mode follows the umask, not the template's.
         CopieBase(modele, fichier, {}, true);
     } catch (const std::exception& e) {
-        Rapport_Erreur(e, QStringLiteral("Mdbvadu"), QStringLiteral("CreeBaseModele"), fichier, QString(),
-                       QStringLiteral("TrtErr"), 0, QString());
+        RapporteCreation(e, QStringLiteral("CreeBaseModele"), fichier);
+        avant.RemetNoms();
         return false;
     }
     try {
@@ -213,18 +337,21 @@ bool CreeBaseModele()
     } catch (const ui::ProgramEnded&) {
         throw;
     } catch (const std::exception& e) {
-        AbandonneCreation(e, QStringLiteral("CreeBaseModele"), fichier);
+        RapporteCreation(e, QStringLiteral("CreeBaseModele"), fichier);
+        avant.Rouvre(fichier);
         return false;
     }
     return true;
 }
 
-void InitDonneesBase()
+bool InitDonneesBase()
 {
     const QString section = strFormTrt;
-    ChoixDeviseReference();
+    const bool choisie = ChoixDeviseReference();
     strFormTrt = section;
-    AjouteDonneesParDefaut();
+    if (choisie)
+        AjouteDonneesParDefaut();
+    return choisie;
 }
 
 void AjouteDonneesParDefaut()

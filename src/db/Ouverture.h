@@ -5,17 +5,32 @@
 // The owner caption of the windows; empty with no owner.
 extern QString gTitreCli;
 
-// Opens gFicPath (or the sample file of the program folder) as the current
-// database; reports its failures itself and never raises.
+// Opens gFicPath as the current database, or the sample file of the program
+// folder when no file is named. A named file that cannot be used (missing, not
+// a file, not a cellar) is reported and gFicPath emptied; a read-only cellar is
+// opened with a word that changes cannot be saved. On any failure nothing stays
+// open. It reports its failures itself and never raises.
 void Ouvrir_Base();
+// Closes the database, also when its closing fails: nothing stays open.
+void FermeBaseSansErreur();
+// The file holds the core tables of a cellar (owners, countries, wines, stock
+// lines); read without changing it. Raises when it cannot be read at all.
+bool EstUneCave(const QString& chemin);
+// Changes to the file cannot be saved: it is write-protected, or it or its
+// folder is not writable by this user.
+bool EnLectureSeule(const QString& chemin);
 // A new data file at gFicPath with every table, key and the default data,
-// left open. A failure is reported, leaves no file behind and returns false.
+// left open. The reference currency is asked first; closing that window
+// cancels. A failure is reported; a cancel or a failure leaves no file behind,
+// the former cellar open and gFicPath, gFicOuvert naming it; false then.
 bool CreeBase();
 // A new data file at gFicPath copied from the language's template, its links
-// set; the table set is left for the caller to open. False on a reported failure.
+// set; the table set is left for the caller to open. A failure is reported,
+// the former cellar kept as CreeBase does, and false returned.
 bool CreeBaseModele();
-// The default rows of a new file (the reference currency asked for first).
-void InitDonneesBase();
+// The default rows of a new file (the reference currency asked for first);
+// false, with nothing added, when the currency window was closed.
+bool InitDonneesBase();
 // The same rows with the reference currency given ("EUR" or "USD").
 void AjouteDonneesParDefaut();
 

@@ -31,16 +31,23 @@ void Setting_Open()
                         QStringLiteral("Setting_Open"));
     try {
         gEtatSetting.rs().Open(kSource, *gCnx);
-    } catch (const vb::Error& e) {
+    } catch (const vb::Error&) {
         // Only a missing table is made here; any other failure goes to the caller.
         adodb::Catalog front;
         front.SetActiveConnection(gCnx.get());
-        if (front.HasTable(QStringLiteral("Setting")))
-            throw;
-        adodb::Catalog sauve = gCatalog;
-        gCatalog.SetActiveConnection(gCnx.get());
-        CreeTabSetting();
-        gCatalog = sauve;
+        if (!front.HasTable(QStringLiteral("Setting"))) {
+            adodb::Catalog sauve = gCatalog;
+            gCatalog.SetActiveConnection(gCnx.get());
+            try {
+                CreeTabSetting();
+            } catch (...) {
+                gCatalog = sauve;
+                if (!front.HasTable(QStringLiteral("Setting")))
+                    throw;
+            }
+            gCatalog = sauve;
+        }
+        // Made here, or meanwhile by another program starting on the same folder.
         gEtatSetting.rs().Open(kSource, *gCnx);
     }
     gEtatSetting.Nb = static_cast<int32_t>(gEtatSetting.Rs->RecordCount());
@@ -83,33 +90,74 @@ void Setting_AddNew(Rec_Setting& rec)
     rs.Requery();
 }
 
-QString Setting_Get(Rec_Setting& rec, const QString& cle, const QString& defaut)
+namespace {
+
+// Filters the recordset on the key; true when its row is there. The filter
+// asks the table itself, so a row another program has just added is seen.
+bool ChercheCle(const QString& cle)
 {
-    if (gFicPath.isEmpty())
-        return defaut;
-    Setting_Open();
     adodb::Recordset& rs = *gEtatSetting.Rs;
     rs.ClearFilter();
     gEtatSetting.Fin = -1;
-    if (gEtatSetting.Nb > 0) {
-        rs.SetFilter({{QStringLiteral("SetCle"), CleStockee(cle)}});
-        if (rs.RecordCount() != 0) {
-            gEtatSetting.Fin = 0;
-            gEtatSetting.Signet = rs.Bookmark();
+    rs.SetFilter({{QStringLiteral("SetCle"), CleStockee(cle)}});
+    if (rs.RecordCount() == 0)
+        return false;
+    gEtatSetting.Fin = 0;
+    gEtatSetting.Signet = rs.Bookmark();
+    return true;
+}
+
+// Leaves the recordset usable after a failed write.
+void Abandonne()
+{
+    try {
+        if (gEtatSetting.Rs && gEtatSetting.Rs->Mode() != adodb::EditMode::None)
+            gEtatSetting.Rs->CancelUpdate();
+        if (gEtatSetting.Rs)
+            gEtatSetting.Rs->Requery();
+    } catch (...) {
+    }
+}
+
+bool SansBase()
+{
+    return gFicPath.isEmpty() || gBaseOuverte == 0;
+}
+
+}  // namespace
+
+QString Setting_Get(Rec_Setting& rec, const QString& cle, const QString& defaut)
+{
+    if (SansBase())
+        return defaut;
+    try {
+        Setting_Open();
+        if (ChercheCle(cle)) {
+            Setting_LoadBuffer(rec);
+        } else {
+            rec.SetCle = cle;
+            rec.SetLib = defaut;
+            try {
+                Setting_AddNew(rec);
+            } catch (const std::exception&) {
+                // Another program sharing the settings may have added it meanwhile.
+                Abandonne();
+                if (!ChercheCle(cle))
+                    throw;
+                Setting_LoadBuffer(rec);
+            }
         }
+        return vb::Trim(rec.SetLib);
+    } catch (const std::exception&) {
+        // A setting that cannot be read never stops the program: its default serves.
+        Abandonne();
+        return defaut;
     }
-    Setting_LoadBuffer(rec);
-    if (gEtatSetting.Fin != 0) {
-        rec.SetCle = cle;
-        rec.SetLib = defaut;
-        Setting_AddNew(rec);
-    }
-    return vb::Trim(rec.SetLib);
 }
 
 bool Setting_Existe(const QString& cle)
 {
-    if (gFicPath.isEmpty())
+    if (SansBase())
         return false;
     Setting_Open();
     adodb::Recordset& rs = *gEtatSetting.Rs;
@@ -125,18 +173,28 @@ bool Setting_Existe(const QString& cle)
 
 void Setting_Save(Rec_Setting& rec, const QString& cle, const QString& valeur)
 {
-    if (gFicPath.isEmpty())
+    if (SansBase())
         return;
-    Setting_Get(rec, cle, valeur);
-    adodb::Recordset& rs = *gEtatSetting.Rs;
-    // The row of the key, also when the read has just added it.
-    rs.SetFilter({{QStringLiteral("SetCle"), CleStockee(cle)}});
-    rs.Fields(QStringLiteral("SetLib")) = famille::TexteStocke(valeur, 255);
-    rec.SetLib = valeur;
-    rs.Fields(QStringLiteral("SetCle")) = famille::TexteStocke(CleStockee(cle), 32);
-    rec.SetCle = cle;
-    SetMajStamp();
-    rs.Fields(QStringLiteral("SetMaj")) = gMajDate + gMajHeure;
-    rec.SetMaj = gMajDate + gMajHeure;
-    rs.Update();
+    // A row changed or added by another program meanwhile: read again and write once more.
+    for (int essai = 0; essai < 2; ++essai) {
+        try {
+            Setting_Get(rec, cle, valeur);
+            if (gEtatSetting.Ouvert == 0)
+                return;
+            if (!ChercheCle(cle))
+                continue;
+            adodb::Recordset& rs = *gEtatSetting.Rs;
+            rs.Fields(QStringLiteral("SetLib")) = famille::TexteStocke(valeur, 255);
+            rec.SetLib = valeur;
+            rs.Fields(QStringLiteral("SetCle")) = famille::TexteStocke(CleStockee(cle), 32);
+            rec.SetCle = cle;
+            SetMajStamp();
+            rs.Fields(QStringLiteral("SetMaj")) = gMajDate + gMajHeure;
+            rec.SetMaj = gMajDate + gMajHeure;
+            rs.Update();
+            return;
+        } catch (const std::exception&) {
+            Abandonne();
+        }
+    }
 }

@@ -23,9 +23,11 @@ void Setting_Close();
 void Setting_LoadBuffer(Rec_Setting& rec);
 void Setting_AddNew(Rec_Setting& rec);
 // The value of a key, or its default (stored when the key is missing). With no
-// database path it returns the default unchanged and stores nothing.
+// database open it returns the default unchanged and stores nothing. It never
+// raises: a setting that cannot be read gives its default.
 QString Setting_Get(Rec_Setting& rec, const QString& cle, const QString& defaut);
-// True when the key is stored; stores nothing (false with no database path).
+// True when the key is stored; stores nothing (false with no database open).
 bool Setting_Existe(const QString& cle);
-// Stores a value; with no database path it does nothing.
+// Stores a value; with no database open it does nothing. It never raises: a
+// value that cannot be written keeps the one stored before.
 void Setting_Save(Rec_Setting& rec, const QString& cle, const QString& valeur);

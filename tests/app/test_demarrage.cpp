@@ -1,15 +1,24 @@
+#include <QtCore/QProcess>
 #include <QtCore/QSettings>
+#include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
 
+#include "DbSupport.h"
 #include "TestSupport.h"
 #include "app/Fintro.h"
 #include "app/FormBase.h"
 #include "app/Images.h"
 #include "app/Langue.h"
 #include "app/MVadu1.h"
+#include "app/Messages.h"
+#include "db/Connexion.h"
+#include "db/Exemple.h"
+#include "db/Ouverture.h"
+#include "platform/adodb/Catalog.h"
+#include "platform/adodb/Connection.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Instance.h"
 #include "platform/vb/Vb.h"
@@ -160,6 +169,131 @@ TEST_F(FrameTest, StartShowsTheMainWindowAndClosingWritesTheRegistry)
     EXPECT_EQ(FormBase::Forme("Fvadu1"), nullptr);
     ui::ReleaseInstance();
     gFicPath.clear();
+}
+
+// Runs the start routine and closes the main window it leaves.
+void Demarre(const QString& cas, const std::function<void(Fvadu1*)>& verifie)
+{
+    ASSERT_TRUE(Main()) << cas.toStdString();
+    auto* principale = static_cast<Fvadu1*>(FormBase::Forme("Fvadu1"));
+    ASSERT_NE(principale, nullptr) << cas.toStdString();
+    EXPECT_TRUE(principale->isVisible()) << cas.toStdString();
+    verifie(principale);
+    gModifBase = "0";
+    principale->MCde_Click(7);
+    QApplication::processEvents();
+    ui::ReleaseInstance();
+    FermeBaseSansErreur();
+}
+
+TEST_F(FrameTest, StartUpsNeverAbortAndSayWhatWentWrong)
+{
+    Fintro::intervalles() = {5, 10, 10};
+    settings::Save("Language", "English");
+    PrepareFichiersProgramme(folder->path());
+    gRepAppli = folder->path();
+    const QString exemple = folder->file(kBaseExemple);
+    CreeBaseExemple(folder->file("vadutest.txt"), exemple);
+
+    folder->write("notes.txt", "shopping list");
+    testsupport::EcritFichiersEtrangers(*folder);
+    ASSERT_TRUE(QFile::copy(exemple, folder->file("ancienne.mdb")));
+    {
+        adodb::Connection ancienne;
+        ancienne.Open(folder->file("ancienne.mdb"));
+        ancienne.Execute("DROP TABLE ClaVin");
+        ancienne.Execute(QStringLiteral("DELETE FROM %1 WHERE TableName = 'ClaVin'")
+                             .arg(QLatin1String(adodb::kMetaTable)));
+    }
+
+    struct Cas {
+        QString ficPath;  // null: the value was never written
+        QString message;
+        QString ouvert;
+    };
+    const Cas cas[] = {
+        {QString(), "", exemple},  // a fresh program folder
+        {folder->file("absente.mdb"), "File not found: " + folder->file("absente.mdb"), ""},
+        {folder->file("notes.txt"), "ends in .mdb or .mbk", ""},
+        {folder->file("vide.mdb"), "is not a cellar of this program", ""},
+        {folder->file("bruit.mdb"), "is not a cellar of this program", ""},
+        {folder->file("autre.mdb"), "is not a cellar of this program", ""},
+        {folder->file("ancienne.mdb"), "", folder->file("ancienne.mdb")},
+        {exemple, "", exemple},
+    };
+    for (const Cas& c : cas) {
+        if (!c.ficPath.isNull())
+            settings::Save("FicPath", c.ficPath);
+        const QByteArray avant = testsupport::fileHash(c.ficPath);
+        ui::ModalScript script;
+        if (!c.message.isEmpty())
+            script.message(ui::vbOK, c.message);
+        Demarre(c.ficPath, [&](Fvadu1*) {
+            EXPECT_EQ(gFicPath, c.ouvert) << c.ficPath.toStdString();
+            EXPECT_EQ(gBaseOuverte != 0, !c.ouvert.isEmpty()) << c.ficPath.toStdString();
+        });
+        EXPECT_TRUE(script.done()) << c.ficPath.toStdString();
+        if (c.ouvert.isEmpty() && !avant.isEmpty()) {
+            EXPECT_EQ(testsupport::fileHash(c.ficPath), avant) << c.ficPath.toStdString();
+        }
+    }
+    adodb::Connection repare;
+    repare.Open(folder->file("ancienne.mdb"));
+    EXPECT_GT(repare.Scalar("SELECT count(*) FROM ClaVin").toInt(), 0);
+}
+
+// One of two programs started together on one program folder, run by the test below.
+TEST(DeuxDemarrages, Enfant)
+{
+    const QByteArray dossier = qgetenv("VADU_DEMARRAGE_ENFANT");
+    if (dossier.isEmpty())
+        GTEST_SKIP() << "started by TwoStartsAtOnceOnOneProgramFolder";
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, qEnvironmentVariable("VADU_REGLAGES"));
+    qputenv("VADU_HOME", dossier);
+    Fintro::intervalles() = {5, 10, 10};
+    settings::Save("Language", "English");
+    ui::ModalScript aucun;  // not a word
+    ui::setFailureHandler([](const QString& m) {
+        ADD_FAILURE() << m.toStdString() << ": " << gErreur.Procedure.toStdString() << " "
+                      << gErreur.Comment.toStdString() << " " << gErreur.Description.toStdString();
+    });
+    Demarre("enfant", [](Fvadu1*) {
+        EXPECT_EQ(gFicPath, gRepAppli + kBaseExemple);
+        EXPECT_NE(gBaseOuverte, 0);
+    });
+}
+
+TEST_F(FrameTest, TwoStartsAtOnceOnOneProgramFolder)
+{
+    PrepareFichiersProgramme(folder->path());
+    gRepAppli = folder->path();
+    CreeBaseExemple(folder->file("vadutest.txt"), folder->file(kBaseExemple));
+    for (int essai = 0; essai < 3; ++essai) {
+        // A fresh front database each time: no settings yet, both add the same keys.
+        QFile::remove(folder->file(kFrontale));
+        PrepareFichiersProgramme(folder->path());
+        QTemporaryDir dossiers[2][2];  // settings and temporary folder of each user
+        std::unique_ptr<QProcess> programmes[2];
+        for (int i = 0; i < 2; ++i) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("VADU_DEMARRAGE_ENFANT", folder->path());
+            env.insert("VADU_REGLAGES", dossiers[i][0].path());
+            env.insert("TMPDIR", dossiers[i][1].path());
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+            programmes[i] = std::make_unique<QProcess>();
+            programmes[i]->setProcessEnvironment(env);
+            programmes[i]->setProcessChannelMode(QProcess::MergedChannels);
+        }
+        for (auto& p : programmes)
+            p->start(QCoreApplication::applicationFilePath(), {"--gtest_filter=DeuxDemarrages.Enfant"});
+        for (auto& p : programmes) {
+            ASSERT_TRUE(p->waitForFinished(120000));
+            const QByteArray sortie = p->readAll();
+            EXPECT_EQ(p->exitStatus(), QProcess::NormalExit) << sortie.constData();
+            EXPECT_EQ(p->exitCode(), 0) << sortie.constData();
+            EXPECT_TRUE(sortie.contains("[  PASSED  ] 1 test")) << sortie.constData();
+        }
+    }
 }
 
 TEST_F(FrameTest, BackgroundPictureFallsBackToTheProgramFolder)

@@ -1,4 +1,6 @@
+#include <QtCore/QDir>
 #include <QtWidgets/QLabel>
+#include <sys/stat.h>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
@@ -118,14 +120,27 @@ TEST_F(ErreurTest, AffMessageDefaultsAndBeep)
     EXPECT_EQ(gMsgTitre, "Other");
 }
 
-TEST_F(ErreurTest, FichierExiste)
+TEST_F(ErreurTest, FichierExisteTakesTheNameAsItIs)
 {
     folder->write("a.mdb", "x");
-    EXPECT_TRUE(FichierExiste(folder->file("a.mdb")));
-    EXPECT_TRUE(FichierExiste(folder->file("*.mdb")));
-    EXPECT_FALSE(FichierExiste(folder->file("b.mdb")));
-    EXPECT_FALSE(FichierExiste(folder->path()));
-    EXPECT_FALSE(FichierExiste(""));
+    folder->write(".cave.mdb", "x");
+    folder->write("cave?.mdb", "x");
+    QDir(folder->path()).mkdir("x.mdb");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder->file("fifo.mdb")).constData(), 0600), 0);
+    const std::pair<QString, bool> cas[] = {
+        {folder->file("a.mdb"), true},
+        {folder->file(".cave.mdb"), true},  // a leading dot hides nothing
+        {folder->file("cave?.mdb"), true},
+        {folder->file("*.mdb"), false},  // no wildcards
+        {folder->file("cav?.mdb"), false},
+        {folder->file("b.mdb"), false},
+        {folder->file("x.mdb"), false},  // a folder
+        {folder->file("fifo.mdb"), false},
+        {folder->path(), false},
+        {"", false},
+    };
+    for (const auto& [chemin, attendu] : cas)
+        EXPECT_EQ(FichierExiste(chemin), attendu) << chemin.toStdString();
 }
 
 }  // namespace

@@ -134,6 +134,35 @@ TEST_F(BaseTest, LoginAsksAgainAfterAWrongPasswordAndSetsTheLevel)
     EXPECT_EQ(gDroits, "ECR");  // the greater of read-only and read-write
 }
 
+TEST_F(BaseTest, TheBuiltInAdministratorIsAnAdministrator)
+{
+    // A fresh workgroup file, and one made before the Admins group held rights.
+    QFile::remove(folder->file("system.mdw"));
+    PrepareFichiersProgramme(gRepAppli);
+    {
+        adodb::Workgroup ancien;
+        ancien.Open(folder->file("ancien.mdw"), true);
+    }
+    gLogin = true;
+    gDemandeLogin = [] {
+        gUtilisateur = "admin";
+        gMotPasse = "";
+        return true;
+    };
+    for (const char* fichierSecurite : {"system.mdw", "ancien.mdw"}) {
+        if (QString(fichierSecurite) == "ancien.mdw") {
+            QFile::remove(folder->file("system.mdw"));
+            QFile::rename(folder->file("ancien.mdw"), folder->file("system.mdw"));
+        }
+        gUtilisateur.clear();
+        zzInitvadu();
+        EXPECT_EQ(gBaseOuverte, -1) << fichierSecurite;
+        EXPECT_EQ(gDroits, "ADM") << fichierSecurite;
+        DB_Close();
+    }
+    gDemandeLogin = nullptr;
+}
+
 TEST_F(BaseTest, CancelledLoginEndsTheProgram)
 {
     gLogin = true;

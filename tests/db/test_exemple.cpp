@@ -232,7 +232,7 @@ class ExempleOuvertureTest : public testsupport::BaseTest {};
 TEST_F(ExempleOuvertureTest, SampleOpensAsTheDefaultFile)
 {
     CreeBaseExemple(folder->file("vadutest.txt"), folder->file(kBaseExemple));
-    gFicPath = folder->file("absente.mdb");
+    gFicPath.clear();  // no file chosen
     Ouvrir_Base();
     ASSERT_EQ(gBaseOuverte, -1);
     EXPECT_EQ(gFicPath, folder->file(kBaseExemple));

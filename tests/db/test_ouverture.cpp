@@ -1,4 +1,6 @@
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 #include "DbSupport.h"
@@ -38,43 +40,103 @@ protected:
     void Exemple() { ASSERT_TRUE(QFile::copy(fichier, folder->file(kBaseExemple))); }
 };
 
-TEST_F(OuvertureTest, NamesAndTheSampleFallback)
+TEST_F(OuvertureTest, NamedFilesOpenOrAreReportedAndTheSampleOpensOnlyWithoutAChoice)
 {
     Exemple();
+    const QString ex = folder->file(kBaseExemple);
+    for (const char* nom : {"cave.MDB", "copie.MBk", "cavexmdb", ".cave.mdb", "cave?.mdb", "cave.txt"})
+        ASSERT_TRUE(QFile::copy(fichier, folder->file(nom)));
+    ASSERT_TRUE(QDir(folder->path()).mkdir("x.mdb"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder->file("fifo.mdb")).constData(), 0600), 0);
     struct Cas {
         QString demande;
-        QString ouvert;
-        bool base;
+        QString ouvert;  // "" when nothing opens
+        QString message;
     };
-    const QString ex = folder->file(kBaseExemple);
-    QFile::copy(fichier, folder->file("cave.MDB"));
-    QFile::copy(fichier, folder->file("copie.MBk"));
-    QFile::copy(fichier, folder->file("cavexmdb"));
-    QFile::copy(fichier, folder->file("cave.txt"));
     const Cas cas[] = {
-        {folder->file("absente.mdb"), ex, true},  // a missing file: the sample instead
-        {"", ex, true},
-        {folder->file("cave.MDB"), folder->file("cave.MDB"), true},
-        {folder->file("copie.MBk"), folder->file("copie.MBk"), true},
-        {folder->file("cavexmdb"), folder->file("cavexmdb"), true},   // the dot is not tested
-        {folder->file("cave.txt"), folder->file("cave.txt"), false},  // refused, silently
+        {"", ex, ""},  // no choice: the sample
+        {"  ", ex, ""},
+        {folder->file("absente.mdb"), "", "File not found: " + folder->file("absente.mdb")},
+        {folder->file("cave.MDB"), folder->file("cave.MDB"), ""},
+        {folder->file("copie.MBk"), folder->file("copie.MBk"), ""},
+        {folder->file("cavexmdb"), folder->file("cavexmdb"), ""},  // the dot is not tested
+        {folder->file(".cave.mdb"), folder->file(".cave.mdb"), ""},
+        {folder->file("cave?.mdb"), folder->file("cave?.mdb"), ""},
+        {folder->file("cave.txt"), "", "ends in .mdb or .mbk"},
+        {folder->file("x.mdb"), "", "is not a file"},
+        {folder->file("fifo.mdb"), "", "is not a file"},
     };
     for (const Cas& c : cas) {
+        ui::ModalScript script;
+        if (!c.message.isEmpty())
+            script.message(ui::vbOK, c.message);
         gFicPath = c.demande;
         Ouvrir_Base();
         EXPECT_EQ(gFicPath, c.ouvert) << c.demande.toStdString();
-        EXPECT_EQ(gBaseOuverte != 0, c.base) << c.demande.toStdString();
-        if (c.base) {
+        EXPECT_EQ(gBaseOuverte != 0, !c.ouvert.isEmpty()) << c.demande.toStdString();
+        if (!c.ouvert.isEmpty()) {
             EXPECT_EQ(gFicOuvert, c.ouvert);
         }
+        EXPECT_TRUE(script.done()) << c.demande.toStdString();
         DB_Close();
     }
     // The sample itself missing, in any letter case: nothing opens, no message.
     QFile::remove(ex);
-    gFicPath = ex.toUpper().replace(folder->path().toUpper(), folder->path());
+    for (const QString& demande : {ex.toUpper().replace(folder->path().toUpper(), folder->path()), QString()}) {
+        gFicPath = demande;
+        Ouvrir_Base();
+        EXPECT_EQ(gFicPath, "");
+        EXPECT_EQ(gBaseOuverte, 0);
+    }
+}
+
+TEST_F(OuvertureTest, ForeignFilesAreRefusedUnchangedAndOlderCellarsRepaired)
+{
+    testsupport::EcritFichiersEtrangers(*folder);
+    for (const char* nom : {"vide.mdb", "bruit.mdb", "autre.mdb"}) {
+        const QString chemin = folder->file(nom);
+        const QByteArray avant = testsupport::fileHash(chemin);
+        const auto dossier = QDir(folder->path()).entryList(QDir::Files | QDir::Hidden);
+        ui::ModalScript script;
+        script.message(ui::vbOK, "is not a cellar of this program");
+        gFicPath = chemin;
+        Ouvrir_Base();
+        EXPECT_EQ(gBaseOuverte, 0) << nom;
+        EXPECT_FALSE(gCnx) << nom;
+        EXPECT_EQ(gFicPath, "") << nom;
+        EXPECT_EQ(testsupport::fileHash(chemin), avant) << nom;
+        EXPECT_EQ(QDir(folder->path()).entryList(QDir::Files | QDir::Hidden), dossier) << nom;
+    }
+
+    // An older cellar lacking only a table the upgrades add opens and is repaired.
+    Sql("DROP TABLE ClaVin");
+    Sql(QStringLiteral("DELETE FROM %1 WHERE TableName = 'ClaVin'").arg(QLatin1String(adodb::kMetaTable)));
+    ui::ModalScript aucun;  // not a word
+    gFicPath = fichier;
     Ouvrir_Base();
-    EXPECT_EQ(gFicPath, "");
-    EXPECT_EQ(gBaseOuverte, 0);
+    EXPECT_EQ(gBaseOuverte, -1);
+    EXPECT_EQ(gFicPath, fichier);
+    DB_Close();
+    EXPECT_EQ(SqlValeur("SELECT count(*) FROM sqlite_schema WHERE name = 'ClaVin'").toInt(), 1);
+}
+
+TEST_F(OuvertureTest, ReadOnlyCellarSaysSoOnceAtOpening)
+{
+    ASSERT_TRUE(QFile::setPermissions(fichier, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    {
+        ui::ModalScript script;
+        script.message(ui::vbOK, "is read only: changes cannot be saved");
+        gFicPath = fichier;
+        Ouvrir_Base();
+        EXPECT_EQ(gBaseOuverte, -1);
+        EXPECT_EQ(gCliId, 1);
+    }
+    // Writable again: not a word.
+    DB_Close();
+    ASSERT_TRUE(QFile::setPermissions(fichier, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    gFicPath = fichier;
+    Ouvrir_Base();
+    EXPECT_EQ(gBaseOuverte, -1);
 }
 
 TEST_F(OuvertureTest, OwnerAndCaption)
@@ -91,6 +153,7 @@ TEST_F(OuvertureTest, OwnerAndCaption)
     };
     for (const Cas& c : cas) {
         gFicPath = fichier;
+        zzInitvadu();
         Setting_Save(gSetting, "Owner", c.owner);
         DB_Close();
         gFicPath = fichier;
@@ -110,13 +173,9 @@ TEST_F(OuvertureTest, OwnerAndCaption)
 
 TEST_F(OuvertureTest, FailureIsReportedWithThePathAndTheProgramFolder)
 {
-    gFicPath = fichier;
-    Setting_Save(gSetting, "Owner", "abc");  // not a number
-    DB_Close();
-    QFile f(fichier);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    f.write(QByteArray(4096, 'x'));  // not a database any more
-    f.close();
+    // A table that cannot be opened, after the connection was made.
+    Sql("DROP TABLE Deg");
+    Sql(QStringLiteral("DELETE FROM %1 WHERE TableName = 'Deg'").arg(QLatin1String(adodb::kMetaTable)));
     ui::ModalScript script;
     script.window("Fvadu20", [&](QWidget*) {
         EXPECT_EQ(gErreur.Procedure, "Ouvrir_Base");
@@ -127,6 +186,11 @@ TEST_F(OuvertureTest, FailureIsReportedWithThePathAndTheProgramFolder)
     gFicPath = fichier;
     Ouvrir_Base();
     EXPECT_EQ(gFicPath, "");
+    // Nothing half-open stays for later readers.
+    EXPECT_EQ(gBaseOuverte, 0);
+    EXPECT_FALSE(gCnx);
+    EXPECT_EQ(gEtatSetting.Ouvert, 0);
+    EXPECT_EQ(gEtatClient.Ouvert, 0);
 }
 
 // Answers the reference-currency window.
@@ -201,6 +265,57 @@ TEST_F(BaseTest, NewFileInDollarsAndAmountsRoundedByTheirPictures)
     // A failed creation leaves no file behind and nothing open.
     EXPECT_FALSE(QFile::exists(folder->file("eur.mdb")));
     EXPECT_EQ(gBaseOuverte, 0);
+}
+
+TEST_F(OuvertureTest, ACancelledOrFailedCreationKeepsTheFormerCellarOpen)
+{
+    gFicPath = fichier;
+    Ouvrir_Base();
+    ASSERT_EQ(gBaseOuverte, -1);
+    const QString neuve = folder->file("neuve.mdb");
+    // The former cellar is still the one open, under its own name.
+    auto gardeLaCave = [&](const char* cas) {
+        EXPECT_FALSE(QFile::exists(neuve)) << cas;
+        EXPECT_EQ(gBaseOuverte, -1) << cas;
+        EXPECT_EQ(gFicOuvert, fichier) << cas;
+        EXPECT_EQ(gFicPath, fichier) << cas;
+        EXPECT_EQ(gCliId, 1) << cas;
+        EXPECT_EQ(gCatalog.LinkDataSource("Client"), fichier) << cas;
+        Client_MoveFirst(gClient);
+        EXPECT_EQ(gClient.Nom.trimmed(), "Bernard") << cas;
+    };
+
+    // The currency window closed by its close box: nothing is made.
+    {
+        ui::ModalScript script;
+        script.window("FvaduK", [](QWidget* w) { w->close(); });
+        gFicPath = neuve;
+        EXPECT_FALSE(CreeBase());
+    }
+    gardeLaCave("closed");
+
+    // A folder that does not exist: nothing was closed.
+    {
+        ui::ModalScript script;
+        Repond(script, "USD");
+        script.window("Fvadu20", [](QWidget*) {});
+        gFicPath = folder->file("absent/neuve.mdb");
+        EXPECT_FALSE(CreeBase());
+    }
+    gardeLaCave("no folder");
+
+    // A failure after the former cellar was closed: the new file goes, the former opens again.
+    folder->write("Test.lang", "[FvaduK]\n0500tit=Reference currency\n");
+    gFicLang = folder->file("Test.lang");
+    gRapportCleManquante = false;
+    {
+        ui::ModalScript script;
+        Repond(script, "Euro");  // fifteen blank currencies collide
+        script.window("Fvadu20", [](QWidget*) { EXPECT_EQ(gErreur.Procedure, "CreeBase"); });
+        gFicPath = neuve;
+        EXPECT_FALSE(CreeBase());
+    }
+    gardeLaCave("failed");
 }
 
 TEST_F(BaseTest, TemplatesAndCopies)

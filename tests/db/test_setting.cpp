@@ -17,6 +17,7 @@ int Lignes(const QString& cle)
 
 TEST_F(BaseTest, GetStoresItsDefaultOnceThenReadsTheStoredValue)
 {
+    zzInitvadu();
     EXPECT_EQ(Setting_Get(gSetting, "Plan", " 1 "), "1");  // stored trimmed
     EXPECT_EQ(gEtatSetting.Nb, 1);
     EXPECT_EQ(Lignes("Plan"), 1);
@@ -30,6 +31,7 @@ TEST_F(BaseTest, GetStoresItsDefaultOnceThenReadsTheStoredValue)
 
 TEST_F(BaseTest, SaveWritesOneRowPerKeyAndEmptyValuesAsBlanks)
 {
+    zzInitvadu();
     Setting_Save(gSetting, "FvaduKTop", "1200");
     EXPECT_EQ(Lignes("FvaduKTop"), 1);
     EXPECT_EQ(Setting_Get(gSetting, "FvaduKTop", "0"), "1200");
@@ -49,12 +51,43 @@ TEST_F(BaseTest, SaveWritesOneRowPerKeyAndEmptyValuesAsBlanks)
         << stamp.toStdString();
 }
 
-TEST_F(BaseTest, WithoutADatabasePathDefaultsAndNoWrites)
+TEST_F(BaseTest, WithoutAnOpenDatabaseDefaultsAndNoWrites)
 {
+    // No path, or a path (even of a file that is not a database) with nothing
+    // open: the accessors never connect.
     gFicPath.clear();
     EXPECT_EQ(Setting_Get(gSetting, "Plan", " 1 "), " 1 ");  // untouched
     Setting_Save(gSetting, "Plan", "0");                     // nothing, no error
     EXPECT_EQ(gBaseOuverte, 0);
+    folder->write("notes.txt", "hello");
+    gFicPath = gFicOuvert = folder->file("notes.txt");
+    EXPECT_EQ(Setting_Get(gSetting, "Plan", " 1 "), " 1 ");
+    Setting_Save(gSetting, "Plan", "0");
+    EXPECT_EQ(gBaseOuverte, 0);
+    EXPECT_FALSE(gCnx);
+}
+
+TEST_F(BaseTest, AKeyAddedMeanwhileByAnotherProgramIsReadNotAddedTwice)
+{
+    zzInitvadu();
+    EXPECT_EQ(Setting_Get(gSetting, "Plan", "1"), "1");
+    // Another program on the same front database adds a key this one has not seen.
+    {
+        adodb::Connection autre;
+        autre.Open(gRepAppli + kFrontale);
+        autre.Execute("INSERT INTO Setting (SetCle, SetLib, SetMaj) VALUES ('Coupon', '1', 'x')");
+    }
+    EXPECT_EQ(Setting_Get(gSetting, "Coupon", "0"), "1");
+    EXPECT_EQ(Lignes("Coupon"), 1);
+    Setting_Save(gSetting, "Coupon", "0");
+    EXPECT_EQ(Setting_Get(gSetting, "Coupon", "1"), "0");
+    // A table that cannot be written: the default serves and nothing escapes.
+    gCnx->Execute("CREATE TRIGGER refuse BEFORE INSERT ON main.Setting BEGIN SELECT RAISE(ABORT, 'no'); END");
+    EXPECT_EQ(Setting_Get(gSetting, "Rappels", "x"), "x");
+    EXPECT_EQ(Lignes("Rappels"), 0);
+    gCnx->Execute("CREATE TRIGGER refuseMaj BEFORE UPDATE ON main.Setting BEGIN SELECT RAISE(ABORT, 'no'); END");
+    Setting_Save(gSetting, "Coupon", "1");
+    EXPECT_EQ(Setting_Get(gSetting, "Coupon", "1"), "0");
 }
 
 TEST_F(BaseTest, MissingSettingTableIsMade)

@@ -44,6 +44,7 @@ TEST_F(TableSetTest, OwnerSettingChoosesTheOwnerAndItsCurrency)
     };
     for (const Cas& c : cas) {
         gFicPath = fichier;
+        zzInitvadu();
         Setting_Save(gSetting, "Owner", c.owner);
         DB_Close();
         Ouvrir_Tables();

@@ -3,6 +3,7 @@
 #include <QtWidgets/QRadioButton>
 
 #include "EtatCave.h"
+#include "db/Connexion.h"
 #include "platform/profile/Profile.h"
 #include "reports/Fvadu6.h"
 
@@ -76,6 +77,8 @@ protected:
 TEST_F(Criteres6, SevenDescriptiveCriteriaMergeRows)
 {
     Stock({});
+    if (gBaseOuverte == 0)
+        zzInitvadu();  // the settings are stored in an open database
     Setting_Save(gSetting, "intTriDate", "1");
     Setting_Save(gSetting, "TriMois", "1");
     Ouvre6("3");

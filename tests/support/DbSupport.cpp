@@ -25,6 +25,21 @@ void NouveauFichierDonnees(const QString& chemin)
     QFile::setPermissions(chemin, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
+void EcritFichiersEtrangers(const ProgramFolder& dossier)
+{
+    dossier.write(QStringLiteral("vide.mdb"), QByteArray());
+    QByteArray bruit(8192, '\0');
+    for (int i = 0; i < bruit.size(); ++i)
+        bruit[i] = char((i * 7919 + 13) % 251);
+    dossier.write(QStringLiteral("bruit.mdb"), bruit);
+    adodb::Connection autre;
+    autre.Open(dossier.file(QStringLiteral("autre.mdb")), true);
+    autre.Execute(QStringLiteral("PRAGMA journal_mode=WAL"));
+    autre.Execute(QStringLiteral("CREATE TABLE Client (id INTEGER PRIMARY KEY, nom TEXT)"));
+    autre.Execute(QStringLiteral("CREATE TABLE Notes (id INTEGER PRIMARY KEY, texte TEXT)"));
+    autre.Execute(QStringLiteral("INSERT INTO Notes (texte) VALUES ('mine')"));
+}
+
 void BaseTest::SetUp()
 {
     FrameTest::SetUp();

@@ -8,6 +8,11 @@ namespace testsupport {
 // Copies a data file holding every table and key (made once per test run).
 void NouveauFichierDonnees(const QString& chemin);
 
+// Files an opening must refuse, left in the folder: "vide.mdb" (empty),
+// "bruit.mdb" (bytes that are no database) and "autre.mdb" (another program's
+// database in its own journal mode, holding one table of a cellar's names).
+void EcritFichiersEtrangers(const ProgramFolder& dossier);
+
 // A program folder with "Syst.Mda" and "system.mdw", a data file "cave.mdb"
 // in it, the program-wide paths pointing there; the database is closed and
 // the state reset at the end.

@@ -14,6 +14,9 @@ namespace testsupport {
 // The error number a call raises, 0 when it raises none.
 long errorOf(const std::function<void()>& f);
 
+// SHA-256 of a file's bytes; empty when it cannot be read.
+QByteArray fileHash(const QString& path);
+
 // The data/ folder of the source tree (language files, pictures).
 QString dataDir();
 

@@ -563,4 +563,33 @@ sqlite3* Connection::Handle() const
     return d->db;
 }
 
+std::optional<QStringList> TablesOfFile(const QString& file)
+{
+    sqlite3* db = nullptr;
+    // Read only, so that nothing (not even a journal mode) is written to a file
+    // that may belong to another program.
+    int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    QStringList tables;
+    sqlite3_stmt* s = nullptr;
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        rc = sqlite3_prepare_v2(db, "SELECT name FROM sqlite_schema WHERE type = 'table'", -1, &s, nullptr);
+    }
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+            tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+        if (rc == SQLITE_DONE)
+            rc = SQLITE_OK;
+    }
+    const int code = rc == SQLITE_OK ? rc : (db ? sqlite3_extended_errcode(db) : rc);
+    const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    sqlite3_finalize(s);
+    sqlite3_close_v2(db);
+    if ((code & 0xff) == SQLITE_NOTADB)
+        return std::nullopt;
+    if (code != SQLITE_OK)
+        raise(errorNumber(code, msg), QStringLiteral("Cannot read '%1': %2").arg(file, msg));
+    return tables;
+}
+
 }  // namespace adodb

@@ -4,8 +4,10 @@
 // a rollback journal (so a transaction is atomic across attached files), a
 // busy time-out, and errors raised as vb::Error.
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtCore/QVariant>
 #include <QtCore/QVariantList>
+#include <optional>
 #include <vector>
 
 struct sqlite3;
@@ -67,5 +69,9 @@ private:
     struct Impl;
     Impl* d;
 };
+
+// Names of the tables of a database file, read without writing anything to it.
+// nullopt when the file is not a database; other failures raise vb::Error.
+std::optional<QStringList> TablesOfFile(const QString& file);
 
 }  // namespace adodb

@@ -23,6 +23,10 @@ constexpr int kSchemaVersion = 1;
 // Kept per account, so that a later release can raise it for new passwords only.
 constexpr int kIterations = 100000;
 constexpr int kSaltBytes = 16;
+// Rounds read from a file are used only within these bounds: fewer would be
+// weak, more would freeze every login.
+constexpr long long kMinIterations = 10000;
+constexpr long long kMaxIterations = 10000000;
 
 [[noreturn]] void raise(long number, const QString& description)
 {
@@ -276,7 +280,9 @@ struct Workgroup::Impl {
         q.bind(1, fold(user));
         bool ok = false;
         if (q.step()) {
-            ok = sameBytes(deriveKey(password, q.blob(0), int(q.integer(2))), q.blob(1));
+            const long long rounds = q.integer(2);
+            if (rounds >= kMinIterations && rounds <= kMaxIterations)
+                ok = sameBytes(deriveKey(password, q.blob(0), int(rounds)), q.blob(1));
         } else {
             // Same work as for a known user, so the time taken does not tell which names exist.
             deriveKey(password, QByteArray(kSaltBytes, '\0'), kIterations);
@@ -533,6 +539,31 @@ void Workgroup::SetPermissions(const QString& account, const QString& object, Ob
         .bind(3, fold(object))
         .bind(4, now)
         .run();
+    t.commit();
+}
+
+void Workgroup::GrantAdminsFullRights(const QStringList& objects)
+{
+    const long long admins = d->require(QString::fromLatin1(kAdminsGroup), Kind::Group);
+    QStringList missing;
+    for (const QString& object : objects) {
+        Statement q(d->db, "SELECT 1 FROM Permission WHERE AccountId = ? AND ObjectType = ? AND Object = ?");
+        q.bind(1, admins).bind(2, adPermObjTable).bind(3, fold(object));
+        if (!q.step())
+            missing << object;
+    }
+    // Nothing to write: a file that holds them all is not touched.
+    if (missing.isEmpty())
+        return;
+    Transaction t(d->db);
+    for (const QString& object : missing)
+        Statement(d->db, "INSERT OR IGNORE INTO Permission(AccountId, ObjectType, Object, Rights) "
+                         "VALUES(?, ?, ?, ?)")
+            .bind(1, admins)
+            .bind(2, adPermObjTable)
+            .bind(3, fold(object))
+            .bind(4, adRightFull)
+            .run();
     t.commit();
 }
 

@@ -3,6 +3,7 @@
 // passwords, kept in an SQLite file of its own ("system.mdw" beside a data
 // file). Users and groups share one name space, and names are compared
 // without regard to case. Passwords are kept as salted PBKDF2 hashes only.
+// Rounds stored outside a sane range count as a wrong password.
 // Failures are raised as vb::Error.
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -93,6 +94,9 @@ public:
                           ObjectType type = adPermObjTable) const;
     void SetPermissions(const QString& account, const QString& object, ObjectType type, AccessAction action,
                         Rights rights);
+    // Group "Admins" gets full rights on each table where it holds no rights yet,
+    // as the engine gives its administrators; rights set on a table are kept.
+    void GrantAdminsFullRights(const QStringList& objects);
     // A user's own rights together with those of every group it belongs to.
     Rights EffectiveRights(const QString& user, const QString& object,
                            ObjectType type = adPermObjTable) const;

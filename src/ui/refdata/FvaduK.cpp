@@ -61,12 +61,14 @@ void FvaduK::Form_Load()
 void FvaduK::Euro_Click()
 {
     gDevise.DevCod = QStringLiteral("EUR");
+    m_choisie = true;
     Unload();
 }
 
 void FvaduK::USD_Click()
 {
     gDevise.DevCod = QStringLiteral("USD");
+    m_choisie = true;
     Unload();
 }
 
@@ -81,10 +83,11 @@ void FvaduK::Form_Unload()
     ui::SetMousePointer(m_sourisChargement);
 }
 
-void ChoixDeviseReference()
+bool ChoixDeviseReference()
 {
     FvaduK fenetre;
     fenetre.Load();
     ui::ShowModal(&fenetre);
     fenetre.Unload();
+    return fenetre.Choisie();
 }

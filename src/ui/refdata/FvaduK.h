@@ -17,6 +17,8 @@ public:
 
     void Euro_Click();
     void USD_Click();
+    // A currency was chosen (not closed through the close box).
+    bool Choisie() const { return m_choisie; }
 
 protected:
     void Form_Load() override;
@@ -26,7 +28,9 @@ protected:
 private:
     void creeControles();
     int m_sourisChargement = 0;
+    bool m_choisie = false;
 };
 
-// Shows the window modally; gDevise.DevCod holds the choice afterwards.
-void ChoixDeviseReference();
+// Shows the window modally; gDevise.DevCod holds the choice afterwards. False
+// when the window was closed without a choice (DevCod unchanged).
+bool ChoixDeviseReference();

@@ -1,4 +1,9 @@
+#include <QtCore/QDateTime>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtNetwork/QPasswordDigestor>
+#include <algorithm>
 #include <QtCore/QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -86,6 +91,69 @@ TEST_F(WorkgroupTest, PasswordsAreNeverStoredInClear)
         EXPECT_FALSE(bytes.contains(QByteArray(reinterpret_cast<const char*>(pw.utf16()), pw.size() * 2)))
             << pw.toStdString();
     }
+}
+
+TEST_F(WorkgroupTest, RoundsOutsideTheSaneRangeCountAsAWrongPassword)
+{
+    wg.CreateUser("Marie", "x");
+    wg.Close();
+    const QByteArray sel("0123456789abcdef");
+    struct Cas {
+        long long tours;
+        long erreur;
+    } cas[] = {
+        {10000, 0},
+        {20000, 0},
+        {9999, vb::ErrDbAuthentication},
+        {0, vb::ErrDbAuthentication},
+        {-100000, vb::ErrDbAuthentication},
+        {10000001, vb::ErrDbAuthentication},
+        {20000000, vb::ErrDbAuthentication},  // would freeze the login
+    };
+    for (const Cas& c : cas) {
+        // A file made elsewhere: its hash for the password "secret" at that many rounds.
+        const int calcul = int(std::clamp<long long>(c.tours, 1, 20000));
+        const QByteArray hash =
+            QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, "secret", sel, calcul, 32);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(file()).constData(), &db), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "UPDATE Account SET Salt = ?, Hash = ?, Iterations = ? WHERE Folded = 'marie'", -1,
+                           &st, nullptr);
+        sqlite3_bind_blob(st, 1, sel.constData(), int(sel.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_blob(st, 2, hash.constData(), int(hash.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(st, 3, c.tours);
+        EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+
+        wg.Open(file());
+        QElapsedTimer t;
+        t.start();
+        EXPECT_EQ(errorOf([&] { wg.Authenticate("marie", "secret"); }), c.erreur) << c.tours;
+        EXPECT_LT(t.elapsed(), 5000) << c.tours;
+        wg.Close();
+    }
+}
+
+TEST_F(WorkgroupTest, AdminsGainFullRightsWhereTheyHoldNone)
+{
+    wg.CreateGroup("Lecteurs");
+    wg.SetPermissions("Admins", "Cru", adPermObjTable, adAccessSet, Rights(0x80020400u));
+    wg.GrantAdminsFullRights({"Client", "Cru", "Pays"});
+    EXPECT_EQ(wg.GetPermissions("Admins", "Client"), adRightFull);
+    EXPECT_EQ(wg.GetPermissions("ADMINS", "pays"), adRightFull);
+    EXPECT_EQ(wg.GetPermissions("Admins", "Cru"), Rights(0x80020400u));  // rights set are kept
+    EXPECT_EQ(wg.GetPermissions("Lecteurs", "Client"), adRightNone);
+    // A file that holds them all is not written to.
+    wg.Close();
+    const QDateTime avant = QFileInfo(file()).lastModified();
+    QFile::setPermissions(file(), QFileDevice::ReadOwner);
+    wg.Open(file());
+    EXPECT_EQ(errorOf([&] { wg.GrantAdminsFullRights({"Client", "Cru"}); }), 0);
+    wg.Close();
+    QFile::setPermissions(file(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(QFileInfo(file()).lastModified(), avant);
 }
 
 TEST_F(WorkgroupTest, ChangePasswordNeedsTheOldOneAndReplacesIt)
