@@ -15,6 +15,7 @@ int32_t gCntId = 0;
 int32_t gCndId = 0;
 int32_t gArtId = 0;
 int32_t gFouId = 0;
+int32_t gSolIdSel = 0;
 int32_t gPayIdNouv = 0;
 int32_t gCatIdNouv = 0;
 int32_t gAppIdNouv = 0;

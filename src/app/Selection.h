@@ -17,6 +17,8 @@ extern int32_t gCntId;
 extern int32_t gCndId;
 extern int32_t gArtId;
 extern int32_t gFouId;
+// Stock line handed to the next window that opens (0: none).
+extern int32_t gSolIdSel;
 // New values of a change of one attribute everywhere.
 extern int32_t gPayIdNouv;
 extern int32_t gCatIdNouv;

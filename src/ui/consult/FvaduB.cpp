@@ -1,0 +1,249 @@
+#include "ui/consult/FvaduB.h"
+
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
+
+#include "app/Langue.h"
+#include "app/EtatRapport.h"
+#include "app/MVadu1.h"
+#include "app/Messages.h"
+#include "app/Selection.h"
+#include "db/Connexion.h"
+#include "db/Setting.h"
+#include "db/access/App.h"
+#include "db/access/Art.h"
+#include "db/access/Categ.h"
+#include "db/access/Client.h"
+#include "db/access/Cmnt.h"
+#include "db/access/Cont.h"
+#include "db/access/Cru.h"
+#include "db/access/Mill.h"
+#include "db/access/Solde.h"
+#include "db/access/Titre.h"
+#include "platform/ui/Twips.h"
+#include "platform/vb/Vb.h"
+#include "ui/consult/Consultation.h"
+
+using ui::SetGeometryTw;
+
+namespace {
+QString texte(const char* cle)
+{
+    return Lire_Lang(QString::fromLatin1(cle));
+}
+constexpr int kAide = 1043;
+}  // namespace
+
+FvaduB::FvaduB(QWidget* parent) : FormBase(QStringLiteral("FvaduB"), QStringLiteral("B"), parent)
+{
+    setFont(ui::Police(QStringLiteral("Tahoma"), 9.75));
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setAlignment(Qt::AlignCenter);
+    Label1->setFont(ui::Police(QStringLiteral("Tahoma"), 20.25, true, true));
+    Label1->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0);"));
+    SetGeometryTw(Label1, 60, 30, 2175, 585);
+    Label2 = new QLabel(this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setFont(ui::Police(QStringLiteral("Tahoma"), 9.75, true));
+    Label2->setStyleSheet(QStringLiteral("color: rgb(192, 64, 0);"));
+    SetGeometryTw(Label2, 2250, 210, 1740, 240);
+    for (QLabel* l : {Label1, Label2})
+        l->installEventFilter(this);
+    Txt = new QPlainTextEdit(this);
+    Txt->setObjectName(QStringLiteral("Txt"));
+    Txt->setStyleSheet(QStringLiteral("background-color: white;"));
+    Txt->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    SetGeometryTw(Txt, 30, 810, 9915, 3375);
+    Enre = new QPushButton(this);
+    Enre->setObjectName(QStringLiteral("Enre"));
+    Enre->setFont(ui::Police(QStringLiteral("Tahoma"), 11.25));
+    SetGeometryTw(Enre, 5610, 4410, 1905, 465);
+    Abandon = new QPushButton(this);
+    Abandon->setObjectName(QStringLiteral("Abandon"));
+    Abandon->setFont(ui::Police(QStringLiteral("Tahoma"), 11.25));
+    SetGeometryTw(Abandon, 7770, 4410, 1905, 465);
+    connect(Txt, &QPlainTextEdit::textChanged, this, &FvaduB::Txt_Change);
+    connect(Enre, &QPushButton::clicked, this, &FvaduB::Enregistrer_Notes);
+    connect(Abandon, &QPushButton::clicked, this, [this] {
+        Txt->clear();
+        Unload();
+    });
+    setBoutonDefaut(Enre);
+    setBoutonAnnuler(Abandon);
+}
+
+bool FvaduB::CleComplete() const
+{
+    return std::all_of(std::begin(m_cle), std::end(m_cle), [](int32_t id) { return id != 0; });
+}
+
+void FvaduB::Form_Load()
+{
+    setWindowTitle(consult::Legende());
+    Label1->setText(texte("FvaduB0814tit"));
+    Charger_VinCourant();
+    // The wine label.
+    QString t;
+    if (gTitre.TitLib.trimmed() != QLatin1String("."))
+        t = gTitre.TitLib.trimmed();
+    if (!t.isEmpty())
+        t += u' ';
+    t = (t + gArt.ArtLib.trimmed()).trimmed();
+    if (!t.isEmpty())
+        t += u' ';
+    t += gCru.CruLib.trimmed() + u' ' + gApp.AppLib.trimmed() + u' ' + gCateg.CatLib.trimmed() + u' ';
+    if (gMill.MilLib.trimmed() != QLatin1String("."))
+        t += u' ' + gMill.MilLib.str();
+    Label2->setText(t);
+    Label2->adjustSize();
+    Enre->setVisible(true);
+    Enre->setText(texte(Txt->toPlainText().trimmed().isEmpty() ? "FvaduB0088btn" : "FvaduB0330btn"));
+    Abandon->setText(texte("FvaduB0090btn"));
+    if (gInfoBulles) {
+        Txt->setToolTip(texte("FvaduB1014tip"));
+        Enre->setToolTip(texte("FvaduB0914tip"));
+        Abandon->setToolTip(texte("FvaduB1002tip"));
+    }
+    Enre->setEnabled(false);
+    ui::SetWindowSizeTw(this, kLargeur, kHauteur);
+    m_ControlPos.Init(this);
+    for (QWidget* w : std::initializer_list<QWidget*>{Abandon, Label1, Label2, Enre, Txt})
+        m_ControlPos.AddProp(w);
+    Redimensionnable(kLargeur, kHauteur);
+    setWindowState(Qt::WindowNoState);
+    auto lit = [](const char* cle, int defaut) {
+        return vb::CLng(vb::Val(Setting_Get(gSetting, QString::fromLatin1(cle), QString::number(defaut))));
+    };
+    const int haut = qMax(0, lit("NotesTop", ui::WindowTopTw(this)));
+    const int gauche = qMax(0, lit("NotesLeft", ui::WindowLeftTw(this)));
+    const int largeur = qMax(kLargeur, lit("NotesW", kLargeur));
+    const int hauteur = qMax(kHauteur, lit("NotesH", kHauteur));
+    ui::SetWindowSizeTw(this, largeur, hauteur);
+    ui::MoveWindowTw(this, gauche, haut);
+}
+
+void FvaduB::Charger_VinCourant()
+{
+    {
+        const QSignalBlocker b(Txt);
+        Txt->clear();
+    }
+    gComLib.clear();
+    if (gSolId == 0) {
+        // No stock line yet: the wine of the selection ids.
+        const int32_t cle[6] = {gPayId, gTerId, gCatId, gAppId, gCruId, gMilId};
+        std::copy(std::begin(cle), std::end(cle), m_cle);
+    } else {
+        gSolde.Sol_Id = gSolId;
+        Solde_FindById(gSolde);
+        gCru.Cru_Id = gSolde.Cru_Id;
+        Cru_FindById(gCru);
+        gMill.Mil_Id = gSolde.Mil_Id;
+        Mill_FindById(gMill);
+        gCont.Cnt_Id = gSolde.Cnt_Id;
+        Cont_FindById(gCont);
+        gApp.App_Id = gSolde.App_Id;
+        App_FindById(gApp);
+        gCateg.Cat_Id = gSolde.Cat_Id;
+        Categ_FindById(gCateg);
+        gTitre.Tit_Id = gCru.Tit_Id;
+        Titre_FindById(gTitre);
+        gArt.Art_Id = gCru.Art_Id;
+        Art_FindById(gArt);
+        gCntId = gSolde.Cnt_Id;
+        gMilId = gSolde.Mil_Id;
+        const int32_t cle[6] = {gSolde.Pay_Id, gSolde.Ter_Id, gSolde.Cat_Id, gSolde.App_Id, gSolde.Cru_Id, gSolde.Mil_Id};
+        std::copy(std::begin(cle), std::end(cle), m_cle);
+    }
+    if (!CleComplete())
+        return;
+    gCmnt.Pay_Id = m_cle[0];
+    gCmnt.Ter_Id = m_cle[1];
+    gCmnt.Cat_Id = m_cle[2];
+    gCmnt.App_Id = m_cle[3];
+    gCmnt.Cru_Id = m_cle[4];
+    gCmnt.Mil_Id = m_cle[5];
+    Cmnt_FindByKey(gCmnt);
+    const QSignalBlocker b(Txt);
+    Txt->setPlainText(gComLib);
+}
+
+void FvaduB::Txt_Change()
+{
+    if (Txt->toPlainText().trimmed() != gComLib.trimmed()) {
+        if ((gDroits == QLatin1String("ALL") || gDroits == QLatin1String("ECR")) && CleComplete())
+            Enre->setEnabled(true);
+        Abandon->setText(texte("FvaduB0322btn"));
+    } else {
+        Enre->setEnabled(false);
+        Abandon->setText(texte("FvaduB0090btn"));
+    }
+}
+
+void FvaduB::Enregistrer_Notes()
+{
+    if (!CleComplete() || (gDroits != QLatin1String("ALL") && gDroits != QLatin1String("ECR")))
+        return;
+    const QString t = Txt->toPlainText();
+    if (t.trimmed().toLower() == QLatin1String("abandon"))
+        return;
+    gCmntTexte = t;
+    try {
+        consult::Cmnt_SaveCle(m_cle[0], m_cle[1], m_cle[2], m_cle[3], m_cle[4], m_cle[5]);
+    } catch (const std::exception& e) {
+        Rapport_Erreur(e, QStringLiteral("FvaduB"), QStringLiteral("Enregistrer_Notes"), gFicPath, QStringLiteral("Cmnt"), {}, 0, {});
+    }
+    gCmntTexte.clear();
+}
+
+void FvaduB::Form_Activate()
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{this, Abandon, Enre, Txt})
+        w->setProperty("helpContext", kAide);
+    RetablitPlace();
+}
+
+bool FvaduB::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::MouseButtonDblClick && (o == Label1 || o == Label2))
+        TailleDeBase();
+    return FormBase::eventFilter(o, e);
+}
+
+void FvaduB::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    FormBase::mouseDoubleClickEvent(e);
+    TailleDeBase();
+}
+
+bool FvaduB::Form_QueryUnload()
+{
+    try {
+        Setting_Save(gSetting, QStringLiteral("NotesTop"), QString::number(ui::WindowTopTw(this)));
+        Setting_Save(gSetting, QStringLiteral("NotesW"), QString::number(ui::WindowWidthTw(this)));
+        Setting_Save(gSetting, QStringLiteral("NotesH"), QString::number(ui::WindowHeightTw(this)));
+        Setting_Save(gSetting, QStringLiteral("NotesLeft"), QString::number(ui::WindowLeftTw(this)));
+        const Qt::WindowStates s = windowState();
+        Setting_Save(gSetting, QStringLiteral("NotesS"),
+                     QString::number(s & Qt::WindowMinimized ? 1 : s & Qt::WindowMaximized ? 2 : 0));
+        if (gEtatSetting.Rs && gEtatSetting.Ouvert)
+            gEtatSetting.Rs->Requery();
+    } catch (const std::exception&) {
+        // A place not remembered must not keep the window open.
+    }
+    return true;
+}
+
+FvaduB* FvaduB::Ouvre(QWidget* appelant)
+{
+    if (appelant)
+        appelant->hide();
+    auto* f = new FvaduB;
+    f->setAttribute(Qt::WA_DeleteOnClose);
+    f->Load();
+    f->show();
+    return f;
+}
