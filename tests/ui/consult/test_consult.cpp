@@ -10,6 +10,8 @@
 #include "DbSupport.h"
 #include "app/EtatRapport.h"
 #include "app/Langue.h"
+#include "app/OuvreFenetres.h"
+#include <QtCore/QRegularExpression>
 #include "app/MVadu1.h"
 #include "app/Selection.h"
 #include "db/Connexion.h"
@@ -19,7 +21,10 @@
 #include "db/access/Cmnt.h"
 #include "db/access/Devise.h"
 #include "db/access/ListesMvt.h"
+#include "db/Setting.h"
+#include "db/access/Entree.h"
 #include "db/access/Solde.h"
+#include "db/access/Sortie.h"
 #include "platform/adodb/Connection.h"
 #include "platform/print/RecordingPrinter.h"
 #include "platform/vb/Vb.h"
@@ -58,6 +63,11 @@ protected:
         gCliId = gClient.Cli_Id;
         gDeviseCli.Dev_Id = gClient.Monnaie;
         Devise_FindById(gDeviseCli);
+        // The stock family holds the lines of one owner.
+        Solde_Close();
+        Solde_Open();
+        Entree_Close();
+        Sortie_Close();
     }
     // The stock line of a wine of the current owner, by wine name and vintage.
     int32_t Ligne(const QString& vin, const QString& mil, const QString& cat = {})
@@ -111,6 +121,308 @@ TEST_F(ConsultTest, FillsLayMovementsOut)
     t.AddItem(QStringLiteral("2016BTL     20240101S0000001"));
     t.AddItem(QStringLiteral("2016BTL     20240101E0000009"));
     EXPECT_EQ(t.texts[0].mid(20, 1), QStringLiteral("E"));
+}
+
+TEST_F(ConsultTest, StockSheetOpensOnTheLineAndEditsTheDrinkingWindow)
+{
+    const int32_t sol = Ligne("Haut-Pradelles", "2016");
+    gSolIdSel = sol;
+    gSolde.Sol_Id = sol;
+    Solde_FindById(gSolde);
+    Fvadu4 f(true);
+    f.Load();
+    for (QComboBox* c : {f.LPays, f.LTer, f.LApp, f.LCru, f.LCat, f.LMil, f.LCnt})
+        EXPECT_GE(c->currentIndex(), 0) << c->objectName().toStdString();
+    EXPECT_EQ(f.Etiquette10->text(), QStringLiteral("5"));
+    EXPECT_EQ(f.Etiquette14->text(), QStringLiteral("62.00"));
+    EXPECT_EQ(f.Label4->text(), QStringLiteral("€"));
+    EXPECT_EQ(f.Apres->text(), QStringLiteral("01/2026"));
+    EXPECT_EQ(f.Avant->text(), QStringLiteral("12/2040"));
+    EXPECT_EQ(f.Garde->text(), QStringLiteral("2030"));
+    EXPECT_EQ(f.Apo1->text(), QStringLiteral("2030"));
+    EXPECT_EQ(f.Apo2->text(), QStringLiteral("2036"));
+    EXPECT_EQ(f.LRng->currentText().trimmed(), QStringLiteral("Main rack"));
+    ASSERT_EQ(f.LC->count(), 5);
+    EXPECT_EQ(f.LC->itemText(0), QStringLiteral("A, 2"));
+    EXPECT_EQ(f.LC->itemText(4), QStringLiteral("A, 6"));
+    EXPECT_EQ(f.Classement->text().trimmed(), QStringLiteral("Grand cru classé"));
+    EXPECT_EQ(f.LFou->currentText(), QStringLiteral("Les Caves du Port 17000 La Rochelle"));
+    EXPECT_TRUE(f.Garde->isEnabled());
+
+    const QString avant = Valeur("SELECT Apres || '|' || Avant || '|' || MntOri || '|' || QtéCnt FROM Solde WHERE "
+                                 "Sol_Id = ?", {sol}).toString();
+    {
+        ui::ModalScript script;
+        script.message(ui::vbYes, Lire_Lang(QStringLiteral("Fvadu41") + "2200mes"));
+        f.Garde->setText(QStringLiteral("2031"));
+        EXPECT_TRUE(script.done());
+    }
+    EXPECT_EQ(Valeur("SELECT QtéCnd FROM Solde WHERE Sol_Id = ?", {sol}).toInt(), 2031);
+    EXPECT_EQ(Valeur("SELECT Apres || '|' || Avant || '|' || MntOri || '|' || QtéCnt FROM Solde WHERE Sol_Id = ?",
+                     {sol}).toString(), avant);
+    EXPECT_EQ(gModifBase, QStringLiteral("1"));
+    {
+        ui::ModalScript script;
+        script.message(ui::vbNo);
+        f.Garde->setText(QStringLiteral("2040"));
+    }
+    EXPECT_EQ(f.Garde->text(), QStringLiteral("2031"));
+    EXPECT_EQ(Valeur("SELECT QtéCnd FROM Solde WHERE Sol_Id = ?", {sol}).toInt(), 2031);
+    // Incomplete or impossible months, short or out-of-range years: refused, field restored.
+    const struct {
+        QLineEdit* champ;
+        const char* texte;
+    } refus[] = {{f.Apres, "12/20__"}, {f.Apres, "13/2026"}, {f.Avant, "00/2030"}, {f.Apo1, "1800"}};
+    for (const auto& r : refus) {
+        const QString avantTexte = r.champ->text();
+        ui::ModalScript script;
+        script.message(ui::vbOK, Lire_Lang(QStringLiteral("Fvadu410358mes")).left(20));
+        r.champ->setText(QString::fromLatin1(r.texte));
+        f.Champ_LostFocus(r.champ);
+        EXPECT_TRUE(script.done()) << r.texte;
+        EXPECT_EQ(r.champ->text(), avantTexte) << r.texte;
+    }
+    EXPECT_EQ(Valeur("SELECT Apres || '|' || Avant || '|' || MntOri FROM Solde WHERE Sol_Id = ?", {sol}).toString(),
+              avant.section(u'|', 0, 2));
+    // Peaks: 2012 then 2018 stores 2012.2018.
+    {
+        ui::ModalScript script;
+        script.message(ui::vbYes).message(ui::vbYes);
+        f.Apo1->setText(QStringLiteral("2012"));
+        f.Apo2->setText(QStringLiteral("2018"));
+        EXPECT_TRUE(script.done());
+    }
+    EXPECT_NEAR(Valeur("SELECT MntOri FROM Solde WHERE Sol_Id = ?", {sol}).toDouble(), 2012.2018, 1e-9);
+    // A complete month is stored as yyyymm.
+    {
+        ui::ModalScript script;
+        script.message(ui::vbYes);
+        f.Apres->setText(QStringLiteral("03/2027"));
+        f.Champ_LostFocus(f.Apres);
+    }
+    EXPECT_EQ(Valeur("SELECT Apres FROM Solde WHERE Sol_Id = ?", {sol}).toInt(), 202703);
+
+    // Another country: nothing shown, no field editable.
+    const int autre = f.LPays->currentIndex() == 0 ? 1 : 0;
+    f.LPays->setCurrentIndex(autre);
+    for (QLineEdit* b : {f.Apres, f.Avant, f.Apo1, f.Apo2, f.Garde})
+        EXPECT_TRUE(b->text().isEmpty() || b->text() == QStringLiteral("__/____"));
+    EXPECT_FALSE(f.Histo->isEnabled());
+    f.Unload();
+}
+
+TEST_F(ConsultTest, StockSheetEmptyWithSeveralCountriesAndGeometryCorrected)
+{
+    Setting_Save(gSetting, QStringLiteral("Fvadu4W"), QStringLiteral("9000"));
+    Setting_Save(gSetting, QStringLiteral("Fvad4Top"), QStringLiteral("-300"));
+    Setting_Save(gSetting, QStringLiteral("Fvadu4H"), QStringLiteral("abc"));
+    gSolIdSel = 0;
+    Fvadu4 f;
+    f.Load();
+    EXPECT_GT(f.LPays->count(), 1);
+    EXPECT_EQ(f.LPays->currentIndex(), -1);
+    EXPECT_EQ(f.LTer->count(), 0);
+    EXPECT_EQ(f.m_geomLue.width(), 14700);
+    EXPECT_EQ(f.m_geomLue.top(), 0);
+    EXPECT_EQ(f.m_geomLue.height(), 7065);
+    for (QLineEdit* b : {f.Apres, f.Avant, f.Apo1, f.Apo2, f.Garde})
+        EXPECT_FALSE(b->isEnabled());
+    f.Unload();
+    // A vanished line opens the twin empty, the owner kept.
+    gSolIdSel = 999999;
+    gSolde = Rec_Solde();
+    const int32_t cli = gClient.Cli_Id;
+    Fvadu4 g(true);
+    g.Load();
+    EXPECT_EQ(g.LTer->count(), 0);
+    EXPECT_EQ(gClient.Cli_Id, cli);
+    g.Unload();
+}
+
+TEST_F(ConsultTest, NotesAreStoredOnlyForTheirWine)
+{
+    gSolId = Ligne("Haut-Pradelles", "2016");
+    FvaduB f;
+    f.Load();
+    const QString note = f.Txt->toPlainText();
+    EXPECT_FALSE(note.trimmed().isEmpty());
+    EXPECT_FALSE(f.Enre->isEnabled());
+    EXPECT_EQ(f.Enre->text(), Lire_Lang(QStringLiteral("FvaduB0330btn")));
+    f.Txt->setPlainText(note + QStringLiteral(" more"));
+    EXPECT_TRUE(f.Enre->isEnabled());
+    EXPECT_EQ(f.Abandon->text(), Lire_Lang(QStringLiteral("FvaduB0322btn")));
+    f.Txt->setPlainText(QStringLiteral("  ") + note);
+    EXPECT_FALSE(f.Enre->isEnabled());
+    const int avant = Valeur("SELECT count(*) FROM Cmnt").toInt();
+    // Another wine's lookup in between must not redirect the save.
+    gCmnt.Cru_Id = Valeur("SELECT Cru_Id FROM Cmnt WHERE Com_Id <> (SELECT min(Com_Id) FROM Cmnt) LIMIT 1").toInt();
+    const QString autres = Valeur("SELECT group_concat(comlib, '|') FROM Cmnt").toString();
+    for (const char* t : {" AbAnDon ", "abandon"}) {
+        f.Txt->setPlainText(QString::fromLatin1(t));
+        f.Enre->click();
+    }
+    EXPECT_EQ(Valeur("SELECT group_concat(comlib, '|') FROM Cmnt").toString(), autres);
+    f.Txt->setPlainText(QStringLiteral("Open in 2030"));
+    f.Enre->click();
+    EXPECT_EQ(Valeur("SELECT count(*) FROM Cmnt").toInt(), avant);
+    EXPECT_EQ(Valeur("SELECT count(*) FROM Cmnt WHERE comlib = 'Open in 2030'").toInt(), 1);
+    f.Txt->clear();
+    f.Enre->click();
+    EXPECT_EQ(Valeur("SELECT count(*) FROM Cmnt WHERE comlib = ' '").toInt(), 1);
+    f.Unload();
+    // Read-only levels cannot save.
+    gDroits = QStringLiteral("LEC");
+    FvaduB g;
+    g.Load();
+    g.Txt->setPlainText(QStringLiteral("changed"));
+    EXPECT_FALSE(g.Enre->isEnabled());
+    g.Unload();
+}
+
+// Opens the history as the report window does, on a stock line.
+struct HistoireSurLigne {
+    explicit HistoireSurLigne(int32_t sol)
+    {
+        ++gNivPile;
+        gPile[gNivPile] = QStringLiteral("5");
+        gSolIdSel = sol;
+        f.Load();
+    }
+    ~HistoireSurLigne()
+    {
+        f.Unload();
+        --gNivPile;
+    }
+    Fvadu40 f;
+};
+
+QStringList Lignes(const QListWidget* l)
+{
+    QStringList t;
+    for (int i = 0; i < l->count(); ++i)
+        t << l->item(i)->text();
+    return t;
+}
+
+TEST_F(ConsultTest, HistoryGroupsByMonthAndContainer)
+{
+    HistoireSurLigne h(Ligne("Pins Parasols", "2022", "Rosé"));
+    Fvadu40& f = h.f;
+    const QStringList l = Lignes(f.List1);
+    ASSERT_EQ(l.size(), 8) << l.join(u'\n').toStdString();
+    const QString e = Lire_Lang(QStringLiteral("Fvadu400864tit")), s = Lire_Lang(QStringLiteral("Fvadu400866tit")),
+                  m = Lire_Lang(QStringLiteral("Fvadu400868tit")), c = Lire_Lang(QStringLiteral("Fvadu400870tit"));
+    EXPECT_TRUE(l[0].startsWith(e + QStringLiteral("  22/04/2023       6 ")));
+    EXPECT_TRUE(l[1].startsWith(m + QStringLiteral("     04/2023       6 ")));
+    EXPECT_TRUE(l[2].startsWith(s + QStringLiteral("  20/05/2023       2 ")));
+    EXPECT_TRUE(l[3].startsWith(m + QStringLiteral("     05/2023       4 ")));
+    EXPECT_TRUE(l[5].startsWith(m + QStringLiteral("     06/2023       1 ")));
+    EXPECT_TRUE(l[6].startsWith(s + QStringLiteral("  25/05/2024       1 ")));
+    EXPECT_TRUE(l[7].startsWith(c));
+    EXPECT_EQ(l[7].mid(c.size() + 14, 6), QStringLiteral("     0"));
+    EXPECT_TRUE(l[7].endsWith(QStringLiteral("2022")));
+    EXPECT_TRUE(f.Imprimer->isEnabled());
+    for (QComboBox* x : {f.LPays, f.LTer, f.LApp, f.LCru, f.LCat, f.LMil})
+        EXPECT_FALSE(x->isEnabled());
+}
+
+TEST_F(ConsultTest, HistoryOfRobertsChampagneAndTheBookButton)
+{
+    Proprietaire(QStringLiteral("Robert"));
+    const int32_t sol = Valeur("SELECT Sol_Id FROM Solde WHERE Cli_Id = ? AND Cat_Id = (SELECT Cat_Id FROM Categ "
+                               "WHERE CatLib = 'Sparkling') LIMIT 1", {gCliId}).toInt();
+    ASSERT_NE(sol, 0);
+    HistoireSurLigne h(sol);
+    const QStringList l = Lignes(h.f.List1);
+    const int entree = l.indexOf(QRegularExpression(QStringLiteral(".*21/12/2024.*")));
+    ASSERT_GE(entree, 0) << l.join(u'\n').toStdString();
+    // The entry of that day comes before its exit; the closing line stands at 4.
+    EXPECT_TRUE(l[entree].startsWith(Lire_Lang(QStringLiteral("Fvadu400864tit"))));
+    ASSERT_LT(entree + 1, l.size());
+    EXPECT_TRUE(l[entree + 1].startsWith(Lire_Lang(QStringLiteral("Fvadu400866tit")) + QStringLiteral("  21/12/2024")));
+    EXPECT_TRUE(l.last().startsWith(Lire_Lang(QStringLiteral("Fvadu400870tit"))));
+    EXPECT_TRUE(l.last().contains(QStringLiteral("     4 ")));
+    // The book button follows the vintages of the selected lines.
+    EnregistreOuvreur(QStringLiteral("FvaduM"), [](QWidget*) {});
+    QListWidget* L = h.f.List1;
+    auto choisit = [&](std::initializer_list<int> lignes) {
+        L->clearSelection();
+        for (int i : lignes)
+            L->item(i)->setSelected(true);
+        h.f.Maj_BoutonLivre();
+    };
+    for (int i = 0; i < L->count(); ++i)
+        L->item(i)->setData(Fvadu40::Millesime, i % 2 ? QStringLiteral("2015") : QStringLiteral("2018"));
+    choisit({0, 1});
+    EXPECT_TRUE(h.f.LdCCmd->isHidden());
+    choisit({0, 2});
+    EXPECT_FALSE(h.f.LdCCmd->isHidden());
+    EXPECT_EQ(h.f.mMilLivre, QStringLiteral("2018"));
+    RetireOuvreur(QStringLiteral("FvaduM"));
+    h.f.Maj_BoutonLivre();
+    EXPECT_FALSE(h.f.LdCCmd->isEnabled());
+}
+
+TEST_F(ConsultTest, HistoryPrintout)
+{
+    auto* rec = new print::RecordingPrinter;
+    print::SetPrinter(std::unique_ptr<print::Printer>(rec));
+    HistoireSurLigne h(Ligne("Pins Parasols", "2022", "Rosé"));
+    Fvadu40& f = h.f;
+    f.Imprimer->click();
+    ASSERT_EQ(rec->documents().size(), 1u);
+    const auto& doc = rec->documents().back();
+    EXPECT_EQ(doc.pages, 1);
+    bool regle = false, titres = false, ligne = false;
+    for (const print::Drawn& d : doc.items) {
+        if (d.kind == print::Drawn::Line && d.y == 1630 && d.y2 == 1630)
+            regle = true;
+        if (d.kind == print::Drawn::Text && d.text == Lire_Lang(QStringLiteral("Fvadu400881tit")))
+            titres = d.y == 1720;
+        if (d.kind == print::Drawn::Text && d.text == f.List1->item(0)->text()) {
+            ligne = d.x == 390 && d.fontName == QStringLiteral("Courier New") && d.fontSize == 10;
+        }
+    }
+    EXPECT_TRUE(regle);
+    EXPECT_TRUE(titres);
+    EXPECT_TRUE(ligne);
+    EXPECT_EQ(f.Label1->text(), Lire_Lang(QStringLiteral("Fvadu400874mes")));
+
+    // Selected lines, first option: only those; cancelled: nothing.
+    f.List1->item(2)->setSelected(true);
+    {
+        ui::ModalScript script;
+        script.window(QStringLiteral("FvaduR"), [](QWidget* w) { static_cast<FvaduR*>(w)->OK->click(); });
+        f.Imprimer->click();
+    }
+    ASSERT_EQ(rec->documents().size(), 2u);
+    const QStringList textes = rec->documents().back().texts();
+    EXPECT_TRUE(textes.contains(f.List1->item(2)->text()));
+    EXPECT_FALSE(textes.contains(f.List1->item(0)->text()));
+    {
+        ui::ModalScript script;
+        script.window(QStringLiteral("FvaduR"), [](QWidget* w) { static_cast<FvaduR*>(w)->Abandon->click(); });
+        f.Imprimer->click();
+    }
+    EXPECT_EQ(rec->documents().size(), 2u);
+
+    // 120 lines: at most 57 rows a page and no page holding only its heading.
+    f.List1->clear();
+    for (int i = 0; i < 120; ++i) {
+        auto* it = new QListWidgetItem(QStringLiteral("line %1").arg(i), f.List1);
+        it->setData(Fvadu40::AnneeMois, QStringLiteral("2024%1").arg(1 + i / 60, 2, 10, QChar(u'0')));
+    }
+    f.List1->clearSelection();
+    f.Imprimer->click();
+    const auto& longue = rec->documents().back();
+    for (int p = 1; p <= longue.pages; ++p) {
+        int n = 0;
+        for (const QString& t : longue.texts(p))
+            n += t.startsWith(QStringLiteral("line ")) ? 1 : 0;
+        EXPECT_GT(n, 0) << p;
+        EXPECT_LE(n, 57) << p;
+    }
+    EXPECT_EQ(longue.pages, 3);
 }
 
 }  // namespace
