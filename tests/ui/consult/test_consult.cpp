@@ -23,6 +23,12 @@
 #include "db/access/ListesMvt.h"
 #include "db/Setting.h"
 #include "db/access/Entree.h"
+#include "db/access/Etiquet.h"
+#include "db/access/Mill.h"
+#include "db/access/Requete.h"
+#include <QtCore/QFile>
+#include <QtGui/QImage>
+#include <map>
 #include "db/access/Solde.h"
 #include "db/access/Sortie.h"
 #include "platform/adodb/Connection.h"
@@ -277,6 +283,56 @@ TEST_F(ConsultTest, NotesAreStoredOnlyForTheirWine)
     g.Txt->setPlainText(QStringLiteral("changed"));
     EXPECT_FALSE(g.Enre->isEnabled());
     g.Unload();
+}
+
+TEST_F(ConsultTest, LabelOfTheNearestEarlierVintage)
+{
+    const int32_t sol = Ligne("Haut-Pradelles", "2016");
+    gSolIdSel = sol;
+    gSolde.Sol_Id = sol;
+    Solde_FindById(gSolde);
+    const Rec_Solde ligne = gSolde;
+    // Labels of 2005 (twice as high as wide) and 2010 (wide).
+    std::map<QString, int32_t> ids;
+    for (const auto& [mil, taille] : {std::pair{QStringLiteral("2005"), QSize(100, 200)},
+                                      std::pair{QStringLiteral("2010"), QSize(200, 100)}}) {
+        famille::Requete("INSERT INTO Mill (MilLib, MilMaj) VALUES (?, '0000000000000000')", {mil});
+        QImage image(taille, QImage::Format_RGB32);
+        image.fill(Qt::darkRed);
+        const QString chemin = folder->file(mil + ".png");
+        ASSERT_TRUE(image.save(chemin));
+        gFicEtiquette = chemin;
+        Rec_Etiquet e;
+        e.Pay_Id = ligne.Pay_Id;
+        e.Ter_Id = ligne.Ter_Id;
+        e.Cat_Id = ligne.Cat_Id;
+        e.App_Id = ligne.App_Id;
+        e.Cru_Id = ligne.Cru_Id;
+        e.Mil_Id = famille::Requete("SELECT Mil_Id FROM Mill WHERE MilLib = ?", {mil})[0][0].toInt();
+        Etiquet_AddNew(e);
+        ids[mil] = famille::Requete("SELECT Eti_Id FROM Etiquet WHERE Mil_Id = ?", {e.Mil_Id})[0][0].toInt();
+    }
+    Fvadu4 f(true);
+    f.Load();
+    const struct {
+        const char* mil;
+        const char* attendu;
+    } cas[] = {{"2012", "2010"}, {"2008", "2005"}, {"2003", ""}};
+    for (const auto& c : cas) {
+        gMill.MilLib = QString::fromLatin1(c.mil);
+        f.Charger_Etiquette();
+        const QString attendu = QString::fromLatin1(c.attendu);
+        EXPECT_EQ(gEtiIdSel, attendu.isEmpty() ? 0 : ids[attendu]) << c.mil;
+        EXPECT_EQ(f.Im1->pixmap().isNull(), attendu.isEmpty()) << c.mil;
+        if (attendu == QLatin1String("2005")) {
+            // Too high for the space above the caption: its full height, top 0, width kept.
+            EXPECT_EQ(f.Im1->y(), 0);
+            EXPECT_EQ(f.Im1->height(), f.Label8->y());
+            EXPECT_EQ(vb::pxToTwips(f.Im1->width()), 3630);
+        }
+    }
+    EXPECT_FALSE(QFile::exists(FicEtiquetteTravail()));
+    f.Unload();
 }
 
 // Opens the history as the report window does, on a stock line.
