@@ -233,6 +233,18 @@ TEST_F(ConsultTest, StockSheetEmptyWithSeveralCountriesAndGeometryCorrected)
     EXPECT_EQ(f.m_geomLue.height(), 7065);
     for (QLineEdit* b : {f.Apres, f.Avant, f.Apo1, f.Apo2, f.Garde})
         EXPECT_FALSE(b->isEnabled());
+    // By hand down to the line.
+    auto choisit = [](QComboBox* c, const char* t) {
+        const int i = c->findText(QString::fromUtf8(t));
+        ASSERT_GE(i, 0) << t;
+        c->setCurrentIndex(i);
+    };
+    choisit(f.LPays, "France");
+    choisit(f.LTer, "Bordeaux");
+    choisit(f.LApp, "Pauillac");
+    choisit(f.LCru, "Haut-Pradelles");
+    EXPECT_EQ(f.Etiquette10->text(), QStringLiteral("5"));  // one colour, vintage, container: selected at once
+    EXPECT_TRUE(f.Garde->isEnabled());
     f.Unload();
     // A vanished line opens the twin empty, the owner kept.
     gSolIdSel = 999999;
