@@ -103,6 +103,7 @@ void Cmnt_SaveCle(int32_t payId, int32_t terId, int32_t catId, int32_t appId, in
 #include "ui/consult/Fvadu4.h"
 #include "ui/consult/Fvadu40.h"
 #include "ui/consult/FvaduB.h"
+#include "ui/consult/FvaduM.h"
 
 void consult::EnregistreFenetres()
 {
@@ -110,4 +111,7 @@ void consult::EnregistreFenetres()
     EnregistreOuvreur(QStringLiteral("Fvadu41"), [](QWidget* a) { Fvadu4::Ouvre41(a); });
     EnregistreOuvreur(QStringLiteral("Fvadu40"), [](QWidget* a) { Fvadu40::Ouvre(a, false); });
     EnregistreOuvreur(QStringLiteral("FvaduB"), [](QWidget* a) { FvaduB::Ouvre(a); });
+    // The history window opens the cellar book modally over itself.
+    EnregistreOuvreur(QStringLiteral("FvaduM"),
+                      [](QWidget* a) { FvaduM::Ouvre(a, a && a->objectName() == QLatin1String("Fvadu40")); });
 }

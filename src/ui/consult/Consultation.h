@@ -41,6 +41,6 @@ void Cmnt_SaveCle(int32_t payId, int32_t terId, int32_t catId, int32_t appId, in
 
 namespace consult {
 // Registers the openers of the consultation windows by name: "Fvadu4",
-// "Fvadu41", "Fvadu40" (hides its caller), "FvaduB".
+// "Fvadu41", "Fvadu40" (hides its caller), "FvaduB", "FvaduM" (modal over the history).
 void EnregistreFenetres();
 }  // namespace consult

@@ -38,6 +38,9 @@
 #include "ui/consult/Fvadu4.h"
 #include "ui/consult/Fvadu40.h"
 #include "ui/consult/FvaduB.h"
+#include "ui/consult/FvaduM.h"
+#include "app/Saisie.h"
+#include <QtWidgets/QTreeWidget>
 
 namespace {
 
@@ -308,7 +311,9 @@ TEST_F(ConsultTest, LabelOfTheNearestEarlierVintage)
     std::map<QString, int32_t> ids;
     for (const auto& [mil, taille] : {std::pair{QStringLiteral("2005"), QSize(100, 200)},
                                       std::pair{QStringLiteral("2010"), QSize(200, 100)}}) {
-        famille::Requete("INSERT INTO Mill (MilLib, MilMaj) VALUES (?, '0000000000000000')", {mil});
+        Rec_Mill m;
+        m.MilLib = mil;
+        Mill_AddNew(m);
         QImage image(taille, QImage::Format_RGB32);
         image.fill(Qt::darkRed);
         const QString chemin = folder->file(mil + ".png");
@@ -320,9 +325,14 @@ TEST_F(ConsultTest, LabelOfTheNearestEarlierVintage)
         e.Cat_Id = ligne.Cat_Id;
         e.App_Id = ligne.App_Id;
         e.Cru_Id = ligne.Cru_Id;
-        e.Mil_Id = famille::Requete("SELECT Mil_Id FROM Mill WHERE MilLib = ?", {mil})[0][0].toInt();
+        Mill_FindByLib(m);
+        e.Mil_Id = m.Mil_Id;
+        ASSERT_NE(e.Mil_Id, 0);
+        const int32_t milId = e.Mil_Id;
         Etiquet_AddNew(e);
-        ids[mil] = famille::Requete("SELECT Eti_Id FROM Etiquet WHERE Mil_Id = ?", {e.Mil_Id})[0][0].toInt();
+        const auto id = famille::Requete("SELECT Eti_Id FROM Etiquet WHERE Mil_Id = ?", {milId});
+        ASSERT_EQ(id.size(), 1u);
+        ids[mil] = id[0][0].toInt();
     }
     Fvadu4 f(true);
     f.Load();
@@ -345,6 +355,85 @@ TEST_F(ConsultTest, LabelOfTheNearestEarlierVintage)
     }
     EXPECT_FALSE(QFile::exists(FicEtiquetteTravail()));
     f.Unload();
+}
+
+TEST_F(ConsultTest, ContainerWordOfTheBalance)
+{
+    const struct {
+        const char* langue;
+        const char* libelle;
+        long long n;
+        const char* mot;
+    } cas[] = {{"English", "Bottle", 0, "Bottle"},     {"English", "Bottle", 1, "Bottle"},
+               {"Italian", "Bottiglie", 1, "Bottiglia"}, {"Italian", "Fiaschi", 0, "Fiascho"},
+               {"Catalan", "Ampolles", 1, "Ampolla"},    {"Catalan", "Ampolles", 2, ""}};
+    for (const auto& c : cas) {
+        gLangue = QString::fromLatin1(c.langue);
+        const QString attendu = *c.mot ? QString::fromLatin1(c.mot) : Pluriel(QString::fromLatin1(c.libelle));
+        EXPECT_EQ(consult::MotContenant(QString::fromLatin1(c.libelle), c.n), attendu) << c.libelle << c.n;
+    }
+    gLangue = QStringLiteral("English");
+    EXPECT_EQ(consult::MotContenant(QStringLiteral("Bottle"), 2), Pluriel(QStringLiteral("Bottle")));
+}
+
+TEST_F(ConsultTest, CellarBookShowsTheLine)
+{
+    gLangue = QStringLiteral("English");
+    gSolId = Ligne("Haut-Pradelles", "2016");
+    EnregistreOuvreur(QStringLiteral("FvaduZ1"), [](QWidget* w) {
+        auto* m = static_cast<FvaduM*>(w);
+        ASSERT_EQ(m->LC->count(), 5);
+        EXPECT_EQ(m->LC->item(0)->text(), QStringLiteral("A, 2"));
+        EXPECT_EQ(m->LC->item(4)->text(), QStringLiteral("A, 6"));
+    });
+    FvaduM f;
+    f.Load();
+    QTreeWidget* L = f.ListView1;
+    ASSERT_EQ(L->topLevelItemCount(), 4);
+    auto ligne = [L](int i) {
+        QStringList t;
+        for (int c = 0; c < 7; ++c)
+            t << L->topLevelItem(i)->text(c).trimmed();
+        return t;
+    };
+    EXPECT_EQ(ligne(0), QStringList({"TOTAL", "6", "1", "62.00", "", "5", "310.00"}));
+    EXPECT_EQ(ligne(1).join(QString()), QString());
+    EXPECT_EQ(ligne(2), QStringList({"24/12/2024", "", "1", "62.00", "-62.00", "5", "310.00"}));
+    EXPECT_EQ(ligne(3), QStringList({"14/01/2023", "6", "", "62.00", "372.00", "6", "372.00"}));
+    EXPECT_EQ(f.Label3->text(), QStringLiteral("Bordeaux"));
+    EXPECT_EQ(f.Label6->text(), QStringLiteral("France"));
+    EXPECT_EQ(f.Label4->text(), QStringLiteral("Grand cru classé"));
+    EXPECT_TRUE(f.Solde->text().contains(QStringLiteral(" 5 ") + Pluriel(QStringLiteral("Bottle")) + u' '))
+        << f.Solde->text().toStdString();
+    EXPECT_FALSE(f.Txt->toPlainText().trimmed().isEmpty());
+    EXPECT_FALSE(f.Enre->isEnabled());
+    EXPECT_TRUE(f.PlVad->isEnabled());
+    f.PlVad->click();
+    RetireOuvreur(QStringLiteral("FvaduZ1"));
+
+    // Notes: "abandon" never stored, empty stored as a blank, only this wine's row written.
+    const QString autres = Valeur("SELECT group_concat(comlib, '|') FROM Cmnt").toString();
+    gCmnt.Cru_Id = 12345;
+    f.Txt->setPlainText(QStringLiteral(" AbAnDon "));
+    f.Enre->click();
+    EXPECT_EQ(Valeur("SELECT group_concat(comlib, '|') FROM Cmnt").toString(), autres);
+    EXPECT_EQ(f.Txt->toPlainText(), gComLib);
+    f.Txt->clear();
+    EXPECT_TRUE(f.Enre->isEnabled());
+    f.Enre->click();
+    EXPECT_EQ(Valeur("SELECT comlib FROM Cmnt WHERE Cru_Id = (SELECT Cru_Id FROM Solde WHERE Sol_Id = ?) AND Mil_Id = "
+                     "(SELECT Mil_Id FROM Solde WHERE Sol_Id = ?)",
+                     {gSolId, gSolId})
+                  .toString(),
+              QStringLiteral(" "));
+    f.Unload();
+    gDroits = QStringLiteral("LEC");
+    FvaduM g;
+    g.Load();
+    EXPECT_TRUE(g.Txt->isReadOnly());
+    g.Txt->setPlainText(QStringLiteral("x"));
+    EXPECT_FALSE(g.Enre->isEnabled());
+    g.Unload();
 }
 
 // Opens the history as the report window does, on a stock line.
@@ -392,6 +481,16 @@ TEST_F(ConsultTest, HistoryGroupsByMonthAndContainer)
     EXPECT_TRUE(f.Imprimer->isEnabled());
     for (QComboBox* x : {f.LPays, f.LTer, f.LApp, f.LCru, f.LCat, f.LMil})
         EXPECT_FALSE(x->isEnabled());
+    // The cellar book opens on the owner's line of the selected lines' vintage and container.
+    int32_t ouvert = -1;
+    EnregistreOuvreur(QStringLiteral("FvaduM"), [&ouvert](QWidget*) { ouvert = gSolId; });
+    gSolId = 0;
+    f.List1->item(7)->setSelected(true);
+    f.Maj_BoutonLivre();
+    ASSERT_TRUE(f.LdCCmd->isEnabled());
+    f.LdCCmd->click();
+    EXPECT_EQ(ouvert, Ligne("Pins Parasols", "2022", "Rosé"));
+    RetireOuvreur(QStringLiteral("FvaduM"));
 }
 
 TEST_F(ConsultTest, HistoryOfRobertsChampagneAndTheBookButton)
