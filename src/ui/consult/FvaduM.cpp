@@ -543,4 +543,3 @@ void FvaduM::Ouvre(QWidget* appelant, bool modale)
     f->show();
 }
 
-void FvaduM::Imprimer_Fiche() {}

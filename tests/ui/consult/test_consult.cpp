@@ -40,6 +40,7 @@
 #include "ui/consult/FvaduB.h"
 #include "ui/consult/FvaduM.h"
 #include "app/Saisie.h"
+#include "app/MiseEnPage.h"
 #include <QtWidgets/QTreeWidget>
 
 namespace {
@@ -434,6 +435,74 @@ TEST_F(ConsultTest, CellarBookShowsTheLine)
     g.Txt->setPlainText(QStringLiteral("x"));
     EXPECT_FALSE(g.Enre->isEnabled());
     g.Unload();
+}
+
+TEST_F(ConsultTest, CellarBookPrintout)
+{
+    auto* rec = new print::RecordingPrinter;
+    print::SetPrinter(std::unique_ptr<print::Printer>(rec));
+    gSolId = Ligne("Haut-Pradelles", "2016");
+    FvaduM f;
+    f.Load();
+    ui::SetMousePointer(0);
+    f.Imprimer->click();
+    EXPECT_EQ(ui::MousePointer(), 0);
+    ASSERT_EQ(rec->documents().size(), 1u);
+    const auto& doc = rec->documents().back();
+    EXPECT_EQ(doc.pages, 1);
+    auto texte = [&doc](const QString& debut) -> const print::Drawn* {
+        for (const print::Drawn& d : doc.items)
+            if (d.kind == print::Drawn::Text && d.text.trimmed().startsWith(debut))
+                return &d;
+        return nullptr;
+    };
+    // Title, the separator of an empty article, wine and vintage.
+    const print::Drawn* nom = texte(QStringLiteral("Chateau  Haut-Pradelles 2016"));
+    ASSERT_NE(nom, nullptr) << doc.texts().join(u'|').toStdString();
+    EXPECT_EQ(nom->fontSize, 17);  // the reference text fits at 11
+    EXPECT_NE(texte(Lire_Lang(QStringLiteral("FvaduM0482lab"))), nullptr);
+    const QStringList t = doc.texts();
+    for (const char* v : {"372.00", "62.00", "310.00"})
+        EXPECT_TRUE(t.contains(QString::fromLatin1(v))) << v;
+    EXPECT_TRUE(t.contains(QStringLiteral("     A, 2     A, 3     A, 4     A, 5     A, 6")));
+    for (const print::Drawn& d : doc.items)
+        EXPECT_LE(d.kind == print::Drawn::Line ? std::max(d.y, d.y2) : d.y, rec->ScaleHeight()) << d.text.toStdString();
+
+    // 80 more movements: page 2 opens with the date, the short title, its number and the heading.
+    Rec_Entree e;
+    e.MvE_Id = Valeur("SELECT min(MvE_Id) FROM Entree WHERE Cli_Id = ? AND Cru_Id = ?",
+                      {gCliId, gSolde.Cru_Id}).toInt();
+    Entree_FindById(e);
+    for (int i = 0; i < 80; ++i) {
+        Rec_Entree n = e;
+        n.Date = e.Date + 1 + i;
+        Entree_AddNew(n);
+    }
+    f.Imprimer->click();
+    const auto& longue = rec->documents().back();
+    ASSERT_GE(longue.pages, 2);
+    const QStringList p2 = longue.texts(2);
+    ASSERT_GE(p2.size(), 4);
+    EXPECT_EQ(p2[0], consult::DateCourte(vb::Date()));
+    EXPECT_EQ(p2[1], QStringLiteral("Chateau  Haut-Pradelles"));
+    EXPECT_EQ(p2[2], Lire_Lang(QStringLiteral("FvaduM0402tit")) + QStringLiteral(" 2"));
+    EXPECT_EQ(p2[3], Lire_Lang(QStringLiteral("FvaduM0486tit")));
+    QStringList lignes;
+    for (const print::Drawn& d : longue.items)
+        if (d.kind == print::Drawn::Text && d.text.startsWith(Lire_Lang(QStringLiteral("FvaduM0478lab"))))
+            lignes << d.text;
+    EXPECT_EQ(lignes.size(), 81);
+    EXPECT_EQ(lignes.removeDuplicates(), 0);
+    for (const print::Drawn& d : longue.items)
+        EXPECT_LE(d.kind == print::Drawn::Line ? std::max(d.y, d.y2) : d.y, rec->ScaleHeight());
+
+    // Landscape: margins exchanged, columns kept.
+    Setting_Save(gSetting, QStringLiteral("PrinterTop"), QStringLiteral("700"));
+    rec->SetOrientation(print::vbPRORLandscape);
+    f.Imprimer->click();
+    EXPECT_EQ(gMiseEnPage.Gauche, 700);
+    EXPECT_EQ(gMiseEnPage.Haut, 630);
+    f.Unload();
 }
 
 // Opens the history as the report window does, on a stock line.
