@@ -505,6 +505,37 @@ TEST_F(ConsultTest, CellarBookPrintout)
     f.Unload();
 }
 
+TEST_F(ConsultTest, CellarBookPrintoutOfExitsOnlyAndOfNoMovement)
+{
+    auto* rec = new print::RecordingPrinter;
+    print::SetPrinter(std::unique_ptr<print::Printer>(rec));
+    gSolId = Ligne("Haut-Pradelles", "2016");
+    gDeviseCli.Decim = false;
+    FvaduM f;
+    f.Load();
+    const QVariantList cle{gSolde.Cru_Id, gSolde.Mil_Id, gCliId};
+    famille::Requete("DELETE FROM Entree WHERE Cru_Id = ? AND Mil_Id = ? AND Cli_Id = ?", cle);
+    f.Imprimer->click();
+    QStringList t = rec->documents().back().texts();
+    const int solde = t.indexOf(QRegularExpression("^" + Lire_Lang(QStringLiteral("FvaduM0484lab")) + ".*"));
+    ASSERT_GE(solde, 0);
+    EXPECT_EQ(t[solde + 1], QStringLiteral("-1"));
+    EXPECT_EQ(t[solde + 2], QStringLiteral("62"));   // whole numbers without decimals
+    EXPECT_EQ(t[solde + 3], QStringLiteral("-62"));
+
+    famille::Requete("DELETE FROM Sortie WHERE Cru_Id = ? AND Mil_Id = ? AND Cli_Id = ?", cle);
+    f.Imprimer->click();
+    const auto& doc = rec->documents().back();
+    t = doc.texts();
+    // The heading is there, so the frame starts below the wine block and encloses the totals.
+    EXPECT_TRUE(t.contains(Lire_Lang(QStringLiteral("FvaduM0486tit"))));
+    for (const print::Drawn& d : doc.items) {
+        if (d.kind == print::Drawn::Line)
+            EXPECT_GT(std::min(d.y, d.y2), 3000);
+    }
+    f.Unload();
+}
+
 // Opens the history as the report window does, on a stock line.
 struct HistoireSurLigne {
     explicit HistoireSurLigne(int32_t sol)
