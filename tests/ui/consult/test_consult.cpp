@@ -530,8 +530,9 @@ TEST_F(ConsultTest, CellarBookPrintoutOfExitsOnlyAndOfNoMovement)
     // The heading is there, so the frame starts below the wine block and encloses the totals.
     EXPECT_TRUE(t.contains(Lire_Lang(QStringLiteral("FvaduM0486tit"))));
     for (const print::Drawn& d : doc.items) {
-        if (d.kind == print::Drawn::Line)
+        if (d.kind == print::Drawn::Line) {
             EXPECT_GT(std::min(d.y, d.y2), 3000);
+        }
     }
     f.Unload();
 }
