@@ -6,6 +6,7 @@
 #include "app/MVadu1.h"
 #include "app/Selection.h"
 #include "db/TableSet.h"
+#include "db/Connexion.h"
 #include "db/access/Client.h"
 #include "db/access/Cmnt.h"
 #include "db/access/Devise.h"
@@ -76,25 +77,53 @@ void Solde_MajColonne(int32_t solId, const QString& colonne, double valeur)
         gEtatSolde.Rs->Requery();
 }
 
-void Cmnt_SaveCle(int32_t payId, int32_t terId, int32_t catId, int32_t appId, int32_t cruId, int32_t milId)
+bool CleNotes::complete() const
 {
-    const QString texte = gCmntTexte;
-    gCmnt.Pay_Id = payId;
-    gCmnt.Ter_Id = terId;
-    gCmnt.Cat_Id = catId;
-    gCmnt.App_Id = appId;
-    gCmnt.Cru_Id = cruId;
-    gCmnt.Mil_Id = milId;
+    return std::all_of(std::begin(ids), std::end(ids), [](int32_t id) { return id != 0; });
+}
+
+bool CleNotes::Charge() const
+{
+    if (!complete())
+        return false;
+    gCmnt.Pay_Id = ids[0];
+    gCmnt.Ter_Id = ids[1];
+    gCmnt.Cat_Id = ids[2];
+    gCmnt.App_Id = ids[3];
+    gCmnt.Cru_Id = ids[4];
+    gCmnt.Mil_Id = ids[5];
     Cmnt_FindByKey(gCmnt);
+    return true;
+}
+
+void CleNotes::Sauve() const
+{
+    if (!complete())
+        return;
+    const QString texte = gCmntTexte;
+    Charge();
     // A new row takes the selection ids.
-    gPayId = payId;
-    gTerId = terId;
-    gCatId = catId;
-    gAppId = appId;
-    gCruId = cruId;
-    gMilId = milId;
+    gPayId = ids[0];
+    gTerId = ids[1];
+    gCatId = ids[2];
+    gAppId = ids[3];
+    gCruId = ids[4];
+    gMilId = ids[5];
     gCmntTexte = texte;
     Cmnt_Save();
+}
+
+bool PeutEcrire()
+{
+    return gDroits == QLatin1String("ALL") || gDroits == QLatin1String("ECR");
+}
+
+void Vide(std::initializer_list<QComboBox*> listes)
+{
+    for (QComboBox* c : listes) {
+        const QSignalBlocker b(c);
+        c->clear();
+    }
 }
 
 }  // namespace consult

@@ -2,7 +2,12 @@
 // What the consultation windows share: the values handed between them, the
 // few writes they make, and small helpers of their lists and captions.
 #include <QtCore/QString>
+#include <QtWidgets/QComboBox>
 #include <cstdint>
+#include <initializer_list>
+
+#include "platform/ui/ListSink.h"
+#include "platform/ui/Modal.h"
 
 class QComboBox;
 class QWidget;
@@ -33,9 +38,53 @@ QString DateCourte(double jour);
 // "MntOri" or "QtéCnd".
 void Solde_MajColonne(int32_t solId, const QString& colonne, double valeur);
 
-// Stores gCmntTexte as the comment of one wine and vintage: the key is looked
-// up first, so only that key's row is written (a new one when it has none).
-void Cmnt_SaveCle(int32_t payId, int32_t terId, int32_t catId, int32_t appId, int32_t cruId, int32_t milId);
+// The wine and vintage whose notes a window shows.
+struct CleNotes {
+    int32_t ids[6] = {};  // country, region, colour, appellation, wine, vintage
+    bool complete() const;
+    // Looks its comment up into gCmnt and gComLib; false when the key is incomplete.
+    bool Charge() const;
+    // Stores gCmntTexte as its comment: looked up first, so only this key's
+    // row is written (a new one when it has none).
+    void Sauve() const;
+};
+// The access level lets the notes be saved.
+bool PeutEcrire();
+
+// Fills a list from a filler with nothing selected and no handler run.
+template <class Liste, class F> void Remplit(Liste* c, F&& remplisseur, bool vider = true)
+{
+    const QSignalBlocker b(c);
+    if (vider)
+        c->clear();
+    ui::ComboSink s(c);
+    remplisseur(s);
+    c->setCurrentIndex(-1);
+}
+// Empties lists without running their handlers.
+void Vide(std::initializer_list<QComboBox*> listes);
+
+// Shows a window: modal over its caller, else the caller hides and the
+// window stack brings it back when the window closes.
+template <class Fenetre> void Montre(QWidget* appelant, bool modale)
+{
+    if (modale) {
+        Fenetre f;
+        f.setWindowFlag(Qt::Window);
+        f.MarqueModale();
+        f.Load();
+        ui::ShowModal(&f);
+        if (f.estCharge())
+            f.Unload();
+        return;
+    }
+    if (appelant)
+        appelant->hide();
+    auto* f = new Fenetre;
+    f->setAttribute(Qt::WA_DeleteOnClose);
+    f->Load();
+    f->show();
+}
 
 }  // namespace consult
 

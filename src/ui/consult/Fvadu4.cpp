@@ -403,13 +403,7 @@ void Fvadu4::Preselection()
     Cru_FindById(gCru);
     niveau(LCru, gCru.CruLib.trimmed());
     gCruId = ligne.Cru_Id;
-    {
-        const QSignalBlocker b(LCat);
-        LCat->clear();
-        ui::ComboSink s(LCat);
-        ListeCatCru(s);
-        LCat->setCurrentIndex(-1);
-    }
+    consult::Remplit(LCat, [](ui::ListSink& s) { ListeCatCru(s); });
     gCateg.Cat_Id = ligne.Cat_Id;
     Categ_FindById(gCateg);
     niveau(LCat, gCateg.CatLib.trimmed());
@@ -434,20 +428,12 @@ void Fvadu4::LPays_Click()
     Notes->setEnabled(false);
     Histo->setEnabled(false);
     Check1->setChecked(false);
-    for (QComboBox* c : {LCat, LTer, LApp, LCru, LMil, LCnt, LFou}) {
-        const QSignalBlocker b(c);
-        c->clear();
-    }
+    consult::Vide({LCat, LTer, LApp, LCru, LMil, LCnt, LFou});
     if (m_41)
         Classement->clear();
     gPays.PayLib = LPays->currentText();
     Pays_FindByLib(gPays);
-    {
-        const QSignalBlocker b(LTer);
-        ui::ComboSink s(LTer);
-        ListeTerPay2(s);
-        LTer->setCurrentIndex(-1);
-    }
+    consult::Remplit(LTer, [](ui::ListSink& s) { ListeTerPay2(s); }, false);
     gPayId = gPays.Pay_Id;
     gTerId = gCatId = gAppId = gTitId = gCruId = gMilId = gCntId = 0;
     Terroir_Clear();
@@ -463,19 +449,11 @@ void Fvadu4::LTer_Click()
     Notes->setEnabled(false);
     Histo->setEnabled(false);
     Check1->setChecked(false);
-    for (QComboBox* c : {LCat, LApp, LCru, LMil, LCnt, LFou}) {
-        const QSignalBlocker b(c);
-        c->clear();
-    }
+    consult::Vide({LCat, LApp, LCru, LMil, LCnt, LFou});
     gTerroir.TerLib = LTer->currentText();
     gTerroir.Pay_Id = gPays.Pay_Id;
     Terroir_FindByLibPay(gTerroir);
-    {
-        const QSignalBlocker b(LApp);
-        ui::ComboSink s(LApp);
-        ListeAppTer(s);
-        LApp->setCurrentIndex(-1);
-    }
+    consult::Remplit(LApp, [](ui::ListSink& s) { ListeAppTer(s); }, false);
     gTerId = gTerroir.Ter_Id;
     gCatId = gAppId = gTitId = gCruId = gMilId = gCntId = 0;
     App_Clear();
@@ -490,19 +468,11 @@ void Fvadu4::LApp_Click()
     Degust->setEnabled(false);
     Notes->setEnabled(false);
     Histo->setEnabled(false);
-    for (QComboBox* c : {LCru, LMil, LCnt, LFou}) {
-        const QSignalBlocker b(c);
-        c->clear();
-    }
+    consult::Vide({LCru, LMil, LCnt, LFou});
     gApp.AppLib = LApp->currentText();
     gApp.Ter_Id = gTerroir.Ter_Id;
     App_FindByLibTer(gApp);
-    {
-        const QSignalBlocker b(LCru);
-        ui::ComboSink s(LCru);
-        ListeCruAppCli2(s);
-        LCru->setCurrentIndex(-1);
-    }
+    consult::Remplit(LCru, [](ui::ListSink& s) { ListeCruAppCli2(s); }, false);
     gAppId = gApp.App_Id;
     gCruId = gTitId = gMilId = gCntId = 0;
     Cru_Clear();
@@ -521,10 +491,7 @@ void Fvadu4::LCru_Click()
 {
     Im1->clear();
     gFicEtiquette.clear();
-    for (QComboBox* c : {LCat, LMil, LCnt, LFou}) {
-        const QSignalBlocker b(c);
-        c->clear();
-    }
+    consult::Vide({LCat, LMil, LCnt, LFou});
     Effacer_Stock();
     gCru.CruLib = LCru->currentText();
     gCru.App_Id = gApp.App_Id;
@@ -539,12 +506,7 @@ void Fvadu4::LCru_Click()
     Etiquette9->setText(gArt.ArtLib.trimmed());
     Comm1->setText(gCru.CruCom.str());
     const Rec_Cru cru = gCru;
-    {
-        const QSignalBlocker b(LCat);
-        ui::ComboSink s(LCat);
-        ListeCatCru(s);
-        LCat->setCurrentIndex(-1);
-    }
+    consult::Remplit(LCat, [](ui::ListSink& s) { ListeCatCru(s); }, false);
     if (LCat->count() == 1)
         consult::Choisit(LCat, 0);
     Check1->setChecked(cru.Eff_Chk);
@@ -561,13 +523,7 @@ void Fvadu4::LCat_Click()
     gCateg.CatLib = LCat->currentText();
     Categ_FindByLib(gCateg);
     gCatId = gCateg.Cat_Id;
-    {
-        const QSignalBlocker b(LMil);
-        LMil->clear();
-        ui::ComboSink s(LMil);
-        ListeMilCruCat(s);
-        LMil->setCurrentIndex(-1);
-    }
+    consult::Remplit(LMil, [](ui::ListSink& s) { ListeMilCruCat(s); });
     if (LMil->count() == 1)
         consult::Choisit(LMil, 0);
     Classement->clear();
@@ -592,13 +548,7 @@ void Fvadu4::LMil_Click()
     gMill.MilLib = t.trimmed().isEmpty() ? QStringLiteral(".") : t;
     Mill_FindByLib(gMill);
     gMilId = gMill.Mil_Id;
-    {
-        const QSignalBlocker b(LCnt);
-        LCnt->clear();
-        ui::ComboSink s(LCnt);
-        ListeCntMil(s);
-        LCnt->setCurrentIndex(-1);
-    }
+    consult::Remplit(LCnt, [](ui::ListSink& s) { ListeCntMil(s); });
     if (LCnt->count() == 1)
         consult::Choisit(LCnt, 0);
     Effacer_Conso();
@@ -627,10 +577,7 @@ void Fvadu4::LCnt_Click()
 
 void Fvadu4::VideEmplacement()
 {
-    for (QComboBox* c : {LRng, LC}) {
-        const QSignalBlocker b(c);
-        c->clear();
-    }
+    consult::Vide({LRng, LC});
 }
 
 void Fvadu4::Aff_Stock()

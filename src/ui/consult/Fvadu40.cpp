@@ -47,24 +47,6 @@ QString texte(const char* cle)
     return Lire_Lang(QString::fromLatin1(cle));
 }
 
-// Fills a list from a filler with nothing selected and no handler run.
-template <class F> void Remplit(QComboBox* c, F&& remplisseur, bool vider = true)
-{
-    const QSignalBlocker b(c);
-    if (vider)
-        c->clear();
-    ui::ComboSink s(c);
-    remplisseur(s);
-    c->setCurrentIndex(-1);
-}
-
-void Vide(std::initializer_list<QComboBox*> listes)
-{
-    for (QComboBox* c : listes) {
-        const QSignalBlocker b(c);
-        c->clear();
-    }
-}
 }  // namespace
 
 Fvadu40::Fvadu40(QWidget* parent) : FormBase(QStringLiteral("Fvadu40"), QStringLiteral("40"), parent)
@@ -203,8 +185,8 @@ void Fvadu40::Form_Load()
     m_solIdSel = gPile[gNivPile - 1] == QLatin1String("1") ? 0 : gSolIdSel;
     mSel.Mil_Id = 0;
     mSel.Cli_Id = gCliId;
-    Vide({LPays, LTer, LCat, LMil});
-    Remplit(LPays, [](ui::ListSink& s) { ListePay(s); });
+    consult::Vide({LPays, LTer, LCat, LMil});
+    consult::Remplit(LPays, [](ui::ListSink& s) { ListePay(s); });
     if (LPays->count() == 1)
         consult::Choisit(LPays, 0);
     LdCCmd->setEnabled(false);
@@ -297,10 +279,10 @@ void Fvadu40::LPays_Click()
     gPays.PayLib = LPays->currentText();
     Pays_FindByLib(gPays);
     mSel.Pay_Id = gPays.Pay_Id;
-    Vide({LTer, LApp, LCru, LCat, LMil});
+    consult::Vide({LTer, LApp, LCru, LCat, LMil});
     List1->clear();
     List2.clear();
-    Remplit(LTer, [](ui::ListSink& s) { ListeTerPay2(s); });
+    consult::Remplit(LTer, [](ui::ListSink& s) { ListeTerPay2(s); });
     if (LTer->count() == 1)
         consult::Choisit(LTer, 0);
 }
@@ -313,8 +295,8 @@ void Fvadu40::LTer_Click()
     Terroir_FindByLibPay(gTerroir);
     mSel.Ter_Id = gTerroir.Ter_Id;
     gClient.Cli_Id = mSel.Cli_Id;
-    Remplit(LApp, [](ui::ListSink& s) { ListeAppCli(s); });
-    Vide({LCru, LCat, LMil});
+    consult::Remplit(LApp, [](ui::ListSink& s) { ListeAppCli(s); });
+    consult::Vide({LCru, LCat, LMil});
     List1->clear();
     List2.clear();
     if (LApp->count() == 1)
@@ -324,7 +306,7 @@ void Fvadu40::LTer_Click()
 void Fvadu40::LApp_Click()
 {
     mSel.Tit_Id = mSel.Cru_Id = 0;
-    Vide({LCru, LCat, LMil});
+    consult::Vide({LCru, LCat, LMil});
     List1->clear();
     List2.clear();
     LdCCmd->hide();
@@ -350,10 +332,10 @@ void Fvadu40::LCru_Click()
     gCru.Cru_Id = i < List2.size() ? static_cast<int32_t>(vb::Val(List2[i])) : 0;
     Cru_FindById(gCru);
     mSel.Cru_Id = gCru.Cru_Id;
-    Vide({LCat, LMil});
+    consult::Vide({LCat, LMil});
     List1->clear();
     LdCCmd->hide();
-    Remplit(LCat, [](ui::ListSink& s) { ListeCatCruCli(s); });
+    consult::Remplit(LCat, [](ui::ListSink& s) { ListeCatCruCli(s); });
     if (LCat->count() == 1)
         consult::Choisit(LCat, 0);
     Remplir_Histo();
@@ -365,7 +347,7 @@ void Fvadu40::LCat_Click()
     LdCCmd->hide();
     gCateg.CatLib = LCat->currentText().trimmed();
     Categ_FindByLib(gCateg);
-    Remplit(LMil, [](ui::ListSink& s) { ListeMilFiltre(s); });
+    consult::Remplit(LMil, [](ui::ListSink& s) { ListeMilFiltre(s); });
     mSel.Cat_Id = gCateg.Cat_Id;
     if (LMil->count() == 1)
         consult::Choisit(LMil, 0);
@@ -748,22 +730,7 @@ bool Fvadu40::Form_QueryUnload()
 
 void Fvadu40::Ouvre(QWidget* appelant, bool modale)
 {
-    if (modale) {
-        Fvadu40 f;
-        f.setWindowFlag(Qt::Window);
-        f.m_modaleSurFenetre = true;
-        f.Load();
-        ui::ShowModal(&f);
-        if (f.estCharge())
-            f.Unload();
-        return;
-    }
-    if (appelant)
-        appelant->hide();
-    auto* f = new Fvadu40;
-    f->setAttribute(Qt::WA_DeleteOnClose);
-    f->Load();
-    f->show();
+    consult::Montre<Fvadu40>(appelant, modale);
 }
 
 // ---- print scope ------------------------------------------------------------

@@ -22,6 +22,7 @@ public:
     // Shows the history: modal over the caller (the stock sheet Fvadu4), else
     // the caller hides and the window stack brings it back.
     static void Ouvre(QWidget* appelant, bool modale);
+    void MarqueModale() { m_modaleSurFenetre = true; }
 
     // What each line of List1 keeps beside its text.
     enum Donnee { Genre = Qt::UserRole, Millesime, Contenant, AnneeMois };

@@ -75,11 +75,6 @@ FvaduB::FvaduB(QWidget* parent) : FormBase(QStringLiteral("FvaduB"), QStringLite
     setBoutonAnnuler(Abandon);
 }
 
-bool FvaduB::CleComplete() const
-{
-    return std::all_of(std::begin(m_cle), std::end(m_cle), [](int32_t id) { return id != 0; });
-}
-
 void FvaduB::Form_Load()
 {
     setWindowTitle(consult::Legende());
@@ -134,8 +129,7 @@ void FvaduB::Charger_VinCourant()
     gComLib.clear();
     if (gSolId == 0) {
         // No stock line yet: the wine of the selection ids.
-        const int32_t cle[6] = {gPayId, gTerId, gCatId, gAppId, gCruId, gMilId};
-        std::copy(std::begin(cle), std::end(cle), m_cle);
+        m_cle = {{gPayId, gTerId, gCatId, gAppId, gCruId, gMilId}};
     } else {
         gSolde.Sol_Id = gSolId;
         Solde_FindById(gSolde);
@@ -155,18 +149,10 @@ void FvaduB::Charger_VinCourant()
         Art_FindById(gArt);
         gCntId = gSolde.Cnt_Id;
         gMilId = gSolde.Mil_Id;
-        const int32_t cle[6] = {gSolde.Pay_Id, gSolde.Ter_Id, gSolde.Cat_Id, gSolde.App_Id, gSolde.Cru_Id, gSolde.Mil_Id};
-        std::copy(std::begin(cle), std::end(cle), m_cle);
+        m_cle = {{gSolde.Pay_Id, gSolde.Ter_Id, gSolde.Cat_Id, gSolde.App_Id, gSolde.Cru_Id, gSolde.Mil_Id}};
     }
-    if (!CleComplete())
+    if (!m_cle.Charge())
         return;
-    gCmnt.Pay_Id = m_cle[0];
-    gCmnt.Ter_Id = m_cle[1];
-    gCmnt.Cat_Id = m_cle[2];
-    gCmnt.App_Id = m_cle[3];
-    gCmnt.Cru_Id = m_cle[4];
-    gCmnt.Mil_Id = m_cle[5];
-    Cmnt_FindByKey(gCmnt);
     const QSignalBlocker b(Txt);
     Txt->setPlainText(gComLib);
 }
@@ -174,7 +160,7 @@ void FvaduB::Charger_VinCourant()
 void FvaduB::Txt_Change()
 {
     if (Txt->toPlainText().trimmed() != gComLib.trimmed()) {
-        if ((gDroits == QLatin1String("ALL") || gDroits == QLatin1String("ECR")) && CleComplete())
+        if (consult::PeutEcrire() && m_cle.complete())
             Enre->setEnabled(true);
         Abandon->setText(texte("FvaduB0322btn"));
     } else {
@@ -185,14 +171,14 @@ void FvaduB::Txt_Change()
 
 void FvaduB::Enregistrer_Notes()
 {
-    if (!CleComplete() || (gDroits != QLatin1String("ALL") && gDroits != QLatin1String("ECR")))
+    if (!m_cle.complete() || !consult::PeutEcrire())
         return;
     const QString t = Txt->toPlainText();
     if (t.trimmed().toLower() == QLatin1String("abandon"))
         return;
     gCmntTexte = t;
     try {
-        consult::Cmnt_SaveCle(m_cle[0], m_cle[1], m_cle[2], m_cle[3], m_cle[4], m_cle[5]);
+        m_cle.Sauve();
     } catch (const std::exception& e) {
         Rapport_Erreur(e, QStringLiteral("FvaduB"), QStringLiteral("Enregistrer_Notes"), gFicPath, QStringLiteral("Cmnt"), {}, 0, {});
     }
@@ -237,13 +223,7 @@ bool FvaduB::Form_QueryUnload()
     return true;
 }
 
-FvaduB* FvaduB::Ouvre(QWidget* appelant)
+void FvaduB::Ouvre(QWidget* appelant)
 {
-    if (appelant)
-        appelant->hide();
-    auto* f = new FvaduB;
-    f->setAttribute(Qt::WA_DeleteOnClose);
-    f->Load();
-    f->show();
-    return f;
+    consult::Montre<FvaduB>(appelant, false);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The free notes of one wine and vintage.
 #include "app/FormBase.h"
+#include "ui/consult/Consultation.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -12,7 +13,8 @@ public:
     explicit FvaduB(QWidget* parent = nullptr);
     // Hides the caller and shows the notes of the stock line gSolId (0: of
     // the wine of the selection ids).
-    static FvaduB* Ouvre(QWidget* appelant);
+    static void Ouvre(QWidget* appelant);
+    void MarqueModale() { m_modaleSurFenetre = true; }
 
     QLabel *Label1 = nullptr, *Label2 = nullptr;
     QPlainTextEdit* Txt = nullptr;
@@ -33,7 +35,5 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
-    // The wine and vintage whose notes are shown.
-    int32_t m_cle[6] = {};
-    bool CleComplete() const;
+    consult::CleNotes m_cle;
 };

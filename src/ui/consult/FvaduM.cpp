@@ -53,11 +53,6 @@ QString texte(const char* cle)
     return Lire_Lang(QString::fromLatin1(cle));
 }
 constexpr int kAide = 1100;
-
-bool PeutEcrire()
-{
-    return gDroits == QLatin1String("ALL") || gDroits == QLatin1String("ECR");
-}
 }  // namespace
 
 QString consult::MotContenant(const QString& libelle, long long bouteilles)
@@ -161,7 +156,7 @@ void FvaduM::Form_Load()
     PlVad->setEnabled(gPlan && OuvreurExiste(QStringLiteral("FvaduZ1")));
     Enre->setVisible(true);
     Enre->setEnabled(false);
-    Txt->setReadOnly(!PeutEcrire());
+    Txt->setReadOnly(!consult::PeutEcrire());
     if (gInfoBulles) {
         Im1->setToolTip(texte("FvaduM1068tip"));
         Txt->setToolTip(texte("FvaduM1014tip"));
@@ -307,17 +302,9 @@ void FvaduM::Charger_VinCourant()
     Titre_FindById(gTitre);
     gArt.Art_Id = gCru.Art_Id;
     Art_FindById(gArt);
-    const int32_t cle[6] = {gPays.Pay_Id, gTerroir.Ter_Id, gCateg.Cat_Id, gApp.App_Id, gCru.Cru_Id, gMill.Mil_Id};
-    std::copy(std::begin(cle), std::end(cle), m_cle);
-    if (std::any_of(std::begin(m_cle), std::end(m_cle), [](int32_t id) { return id == 0; }))
+    m_cle = {{gPays.Pay_Id, gTerroir.Ter_Id, gCateg.Cat_Id, gApp.App_Id, gCru.Cru_Id, gMill.Mil_Id}};
+    if (!m_cle.Charge())
         return;
-    gCmnt.Pay_Id = m_cle[0];
-    gCmnt.Ter_Id = m_cle[1];
-    gCmnt.Cat_Id = m_cle[2];
-    gCmnt.App_Id = m_cle[3];
-    gCmnt.Cru_Id = m_cle[4];
-    gCmnt.Mil_Id = m_cle[5];
-    Cmnt_FindByKey(gCmnt);
     const QSignalBlocker b(Txt);
     Txt->setPlainText(gComLib);
 }
@@ -396,9 +383,9 @@ void FvaduM::Charger_Etiquette()
         gMilId = gSolde.Mil_Id;
     }
     const int32_t cat = gCatId, app = gAppId, cru = gCruId;
-    gCatId = m_cle[2] ? m_cle[2] : cat;
-    gAppId = m_cle[3] ? m_cle[3] : app;
-    gCruId = m_cle[4] ? m_cle[4] : cru;
+    gCatId = m_cle.ids[2] ? m_cle.ids[2] : cat;
+    gAppId = m_cle.ids[3] ? m_cle.ids[3] : app;
+    gCruId = m_cle.ids[4] ? m_cle.ids[4] : cru;
     Etiquet_FindNearestMil(gEtiquet);
     gCatId = cat;
     gAppId = app;
@@ -421,7 +408,7 @@ void FvaduM::Charger_Etiquette()
 void FvaduM::Txt_Change()
 {
     if (Txt->toPlainText().trimmed() != gComLib.trimmed()) {
-        if (PeutEcrire())
+        if (consult::PeutEcrire())
             Enre->setEnabled(true);
         Abandon->setText(texte("FvaduM0322btn"));
     } else {
@@ -432,7 +419,7 @@ void FvaduM::Txt_Change()
 
 void FvaduM::Enre_Click()
 {
-    if (!PeutEcrire() || std::any_of(std::begin(m_cle), std::end(m_cle), [](int32_t id) { return id == 0; }))
+    if (!consult::PeutEcrire() || !m_cle.complete())
         return;
     const QString t = Txt->toPlainText();
     if (t.trimmed().toLower() == QLatin1String("abandon")) {
@@ -441,7 +428,7 @@ void FvaduM::Enre_Click()
     } else {
         gCmntTexte = t;
         try {
-            consult::Cmnt_SaveCle(m_cle[0], m_cle[1], m_cle[2], m_cle[3], m_cle[4], m_cle[5]);
+            m_cle.Sauve();
         } catch (const std::exception& e) {
             Rapport_Erreur(e, QStringLiteral("FvaduM"), QStringLiteral("Enre_Click"), gFicPath, QStringLiteral("Cmnt"),
                            {}, 0, {});
@@ -525,21 +512,6 @@ bool FvaduM::Form_QueryUnload()
 
 void FvaduM::Ouvre(QWidget* appelant, bool modale)
 {
-    if (modale) {
-        FvaduM f;
-        f.setWindowFlag(Qt::Window);
-        f.m_modaleSurFenetre = true;
-        f.Load();
-        ui::ShowModal(&f);
-        if (f.estCharge())
-            f.Unload();
-        return;
-    }
-    if (appelant)
-        appelant->hide();
-    auto* f = new FvaduM;
-    f->setAttribute(Qt::WA_DeleteOnClose);
-    f->Load();
-    f->show();
+    consult::Montre<FvaduM>(appelant, modale);
 }
 

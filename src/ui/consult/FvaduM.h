@@ -5,6 +5,7 @@
 #include <QtCore/QStringList>
 
 #include "app/FormBase.h"
+#include "ui/consult/Consultation.h"
 
 class QLabel;
 class QListWidget;
@@ -19,6 +20,7 @@ public:
     // Shows the sheet of gSolId (0: of the current records): modal over the
     // history window, else the caller hides and comes back when it closes.
     static void Ouvre(QWidget* appelant, bool modale = false);
+    void MarqueModale() { m_modaleSurFenetre = true; }
 
     QLabel *Titre1 = nullptr, *Titre2 = nullptr, *Titre3 = nullptr, *Label1 = nullptr, *Label2 = nullptr,
            *Label3 = nullptr, *Label4 = nullptr, *Label5 = nullptr, *Label6 = nullptr, *Label7 = nullptr,
@@ -54,7 +56,7 @@ protected:
 
 private:
     QStringList m_detail;  // movement detail lines of the line, in date order
-    int32_t m_cle[6] = {};  // the wine and vintage whose notes are shown
+    consult::CleNotes m_cle;
     bool m_chargee = false;
 };
 
