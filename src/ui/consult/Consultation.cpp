@@ -7,6 +7,8 @@
 #include "app/Selection.h"
 #include "db/TableSet.h"
 #include "db/Connexion.h"
+#include "db/Setting.h"
+#include "platform/ui/Twips.h"
 #include "db/access/Client.h"
 #include "db/access/Cmnt.h"
 #include "db/access/Devise.h"
@@ -116,6 +118,29 @@ void CleNotes::Sauve() const
 bool PeutEcrire()
 {
     return gDroits == QLatin1String("ALL") || gDroits == QLatin1String("ECR");
+}
+
+QRect LitPlace(QWidget* w, const QString& cleHaut, const QString& cleGauche, const QString& cleH,
+               const QString& cleW, int hauteurMin, int largeurMin)
+{
+    auto lit = [](const QString& cle, int defaut) {
+        return vb::CLng(vb::Val(Setting_Get(gSetting, cle, QString::number(defaut))));
+    };
+    const int haut = qMax(0, lit(cleHaut, ui::WindowTopTw(w)));
+    const int gauche = qMax(0, lit(cleGauche, ui::WindowLeftTw(w)));
+    const int hauteur = qMax(hauteurMin, lit(cleH, hauteurMin));
+    const int largeur = qMax(largeurMin, lit(cleW, largeurMin));
+    ui::SetWindowSizeTw(w, largeur, hauteur);
+    ui::MoveWindowTw(w, gauche, haut);
+    return QRect(gauche, haut, largeur, hauteur);
+}
+
+void SauveCles(std::initializer_list<std::pair<QString, int>> valeurs)
+{
+    for (const auto& [cle, valeur] : valeurs)
+        Setting_Save(gSetting, cle, QString::number(valeur));
+    if (gEtatSetting.Rs && gEtatSetting.Ouvert)
+        gEtatSetting.Rs->Requery();
 }
 
 void Vide(std::initializer_list<QComboBox*> listes)

@@ -1,10 +1,12 @@
 #pragma once
 // What the consultation windows share: the values handed between them, the
 // few writes they make, and small helpers of their lists and captions.
+#include <QtCore/QRect>
 #include <QtCore/QString>
 #include <QtWidgets/QComboBox>
 #include <cstdint>
 #include <initializer_list>
+#include <utility>
 
 #include "platform/ui/ListSink.h"
 #include "platform/ui/Modal.h"
@@ -61,6 +63,14 @@ template <class Liste, class F> void Remplit(Liste* c, F&& remplisseur, bool vid
     remplisseur(s);
     c->setCurrentIndex(-1);
 }
+// A window's place and size read from the Setting table under its keys (a
+// text that is no number reads 0), corrected (top and left not below 0, size
+// not below the minimum) and applied; returned in twips.
+QRect LitPlace(QWidget* w, const QString& cleHaut, const QString& cleGauche, const QString& cleH,
+               const QString& cleW, int hauteurMin, int largeurMin);
+// Saves keys and values in the order given, then requeries the settings.
+void SauveCles(std::initializer_list<std::pair<QString, int>> valeurs);
+
 // Empties lists without running their handlers.
 void Vide(std::initializer_list<QComboBox*> listes);
 

@@ -342,19 +342,11 @@ void Fvadu4::Form_Load()
             m_ControlPos.AddProp(w);
     // Geometry under the sheet's short keys; a text that is no number reads 0.
     const QString court = m_41 ? QStringLiteral("Fvad41") : QStringLiteral("Fvad4");
-    auto lit = [](const QString& cleS, int defaut) {
-        return vb::CLng(vb::Val(Setting_Get(gSetting, cleS, QString::number(defaut))));
-    };
     m_placeLue = Setting_Existe(court + QStringLiteral("Left"));
-    const int haut = qMax(0, lit(court + QStringLiteral("Top"), ui::WindowTopTw(this)));
-    const int gaucheF = qMax(0, lit(court + QStringLiteral("Left"), ui::WindowLeftTw(this)));
-    const int hauteur = qMax(kHauteur, lit(nom() + QStringLiteral("H"), kHauteur));
-    const int largeur = qMax(kLargeur, lit(nom() + QStringLiteral("W"), kLargeur));
     Redimensionnable(kLargeur, kHauteur);
     setWindowState(Qt::WindowNoState);
-    ui::SetWindowSizeTw(this, largeur, hauteur);
-    ui::MoveWindowTw(this, gaucheF, haut);
-    m_geomLue = QRect(gaucheF, haut, largeur, hauteur);
+    m_geomLue = consult::LitPlace(this, court + QStringLiteral("Top"), court + QStringLiteral("Left"),
+                                  nom() + QStringLiteral("H"), nom() + QStringLiteral("W"), kHauteur, kLargeur);
     m_chargement = false;
     if (!m_41) {
         if (LPays->count() == 1)
@@ -421,12 +413,18 @@ void Fvadu4::Preselection()
 
 // ---- the cascade ------------------------------------------------------------
 
-void Fvadu4::LPays_Click()
+// A country, region or appellation chosen: no picture and no button until a line is shown.
+void Fvadu4::ChoixHaut()
 {
     Im1->clear();
     Degust->setEnabled(false);
     Notes->setEnabled(false);
     Histo->setEnabled(false);
+}
+
+void Fvadu4::LPays_Click()
+{
+    ChoixHaut();
     Check1->setChecked(false);
     consult::Vide({LCat, LTer, LApp, LCru, LMil, LCnt, LFou});
     if (m_41)
@@ -444,10 +442,7 @@ void Fvadu4::LPays_Click()
 
 void Fvadu4::LTer_Click()
 {
-    Im1->clear();
-    Degust->setEnabled(false);
-    Notes->setEnabled(false);
-    Histo->setEnabled(false);
+    ChoixHaut();
     Check1->setChecked(false);
     consult::Vide({LCat, LApp, LCru, LMil, LCnt, LFou});
     gTerroir.TerLib = LTer->currentText();
@@ -464,10 +459,7 @@ void Fvadu4::LTer_Click()
 
 void Fvadu4::LApp_Click()
 {
-    Im1->clear();
-    Degust->setEnabled(false);
-    Notes->setEnabled(false);
-    Histo->setEnabled(false);
+    ChoixHaut();
     consult::Vide({LCru, LMil, LCnt, LFou});
     gApp.AppLib = LApp->currentText();
     gApp.Ter_Id = gTerroir.Ter_Id;
@@ -999,12 +991,10 @@ bool Fvadu4::Form_QueryUnload()
     Selection_Clear();
     const QString court = m_41 ? QStringLiteral("Fvad41") : QStringLiteral("Fvad4");
     try {
-        Setting_Save(gSetting, court + QStringLiteral("Top"), QString::number(ui::WindowTopTw(this)));
-        Setting_Save(gSetting, court + QStringLiteral("Left"), QString::number(ui::WindowLeftTw(this)));
-        Setting_Save(gSetting, nom() + QStringLiteral("H"), QString::number(ui::WindowHeightTw(this)));
-        Setting_Save(gSetting, nom() + QStringLiteral("W"), QString::number(ui::WindowWidthTw(this)));
-        if (gEtatSetting.Rs && gEtatSetting.Ouvert)
-            gEtatSetting.Rs->Requery();
+        consult::SauveCles({{court + QStringLiteral("Top"), ui::WindowTopTw(this)},
+                            {court + QStringLiteral("Left"), ui::WindowLeftTw(this)},
+                            {nom() + QStringLiteral("H"), ui::WindowHeightTw(this)},
+                            {nom() + QStringLiteral("W"), ui::WindowWidthTw(this)}});
     } catch (const std::exception&) {
         // A place not remembered must not keep the window open.
     }

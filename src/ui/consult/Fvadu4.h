@@ -95,6 +95,7 @@ private:
     bool& Garde_(QLineEdit* champ);
     QWidget* Suivant(QLineEdit* champ);
     void VideEmplacement();
+    void ChoixHaut();
 
     bool m_41;
     bool m_gardeChange = false;  // the window writes the drinking-window fields

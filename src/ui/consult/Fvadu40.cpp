@@ -201,15 +201,8 @@ void Fvadu40::Form_Load()
     Redimensionnable(kLargeur, kHauteur);
     setWindowState(Qt::WindowNoState);
     // Place under the short keys, size under the full name.
-    auto lit = [](const QString& cle, int defaut) {
-        return vb::CLng(vb::Val(Setting_Get(gSetting, cle, QString::number(defaut))));
-    };
-    const int haut = qMax(0, lit(QStringLiteral("Fvad40Top"), ui::WindowTopTw(this)));
-    const int gauche = qMax(0, lit(QStringLiteral("Fvad40Left"), ui::WindowLeftTw(this)));
-    const int hauteur = qMax(kHauteur, lit(QStringLiteral("Fvadu40H"), kHauteur));
-    const int largeur = qMax(kLargeur, lit(QStringLiteral("Fvadu40W"), kLargeur));
-    ui::SetWindowSizeTw(this, largeur, hauteur);
-    ui::MoveWindowTw(this, gauche, haut);
+    consult::LitPlace(this, QStringLiteral("Fvad40Top"), QStringLiteral("Fvad40Left"), QStringLiteral("Fvadu40H"),
+                      QStringLiteral("Fvadu40W"), kHauteur, kLargeur);
     if (m_solIdSel != 0)
         Preselection();
     Maj_BoutonLivre();
@@ -716,12 +709,10 @@ bool Fvadu40::Form_QueryUnload()
 {
     Init_Variables();
     try {
-        Setting_Save(gSetting, QStringLiteral("Fvad40Top"), QString::number(ui::WindowTopTw(this)));
-        Setting_Save(gSetting, QStringLiteral("Fvad40Left"), QString::number(ui::WindowLeftTw(this)));
-        Setting_Save(gSetting, QStringLiteral("Fvadu40H"), QString::number(ui::WindowHeightTw(this)));
-        Setting_Save(gSetting, QStringLiteral("Fvadu40W"), QString::number(ui::WindowWidthTw(this)));
-        if (gEtatSetting.Rs && gEtatSetting.Ouvert)
-            gEtatSetting.Rs->Requery();
+        consult::SauveCles({{QStringLiteral("Fvad40Top"), ui::WindowTopTw(this)},
+                            {QStringLiteral("Fvad40Left"), ui::WindowLeftTw(this)},
+                            {QStringLiteral("Fvadu40H"), ui::WindowHeightTw(this)},
+                            {QStringLiteral("Fvadu40W"), ui::WindowWidthTw(this)}});
     } catch (const std::exception&) {
         // A place not remembered must not keep the window open.
     }

@@ -109,15 +109,8 @@ void FvaduB::Form_Load()
         m_ControlPos.AddProp(w);
     Redimensionnable(kLargeur, kHauteur);
     setWindowState(Qt::WindowNoState);
-    auto lit = [](const char* cle, int defaut) {
-        return vb::CLng(vb::Val(Setting_Get(gSetting, QString::fromLatin1(cle), QString::number(defaut))));
-    };
-    const int haut = qMax(0, lit("NotesTop", ui::WindowTopTw(this)));
-    const int gauche = qMax(0, lit("NotesLeft", ui::WindowLeftTw(this)));
-    const int largeur = qMax(kLargeur, lit("NotesW", kLargeur));
-    const int hauteur = qMax(kHauteur, lit("NotesH", kHauteur));
-    ui::SetWindowSizeTw(this, largeur, hauteur);
-    ui::MoveWindowTw(this, gauche, haut);
+    consult::LitPlace(this, QStringLiteral("NotesTop"), QStringLiteral("NotesLeft"), QStringLiteral("NotesH"),
+                      QStringLiteral("NotesW"), kHauteur, kLargeur);
 }
 
 void FvaduB::Charger_VinCourant()
@@ -208,15 +201,12 @@ void FvaduB::mouseDoubleClickEvent(QMouseEvent* e)
 bool FvaduB::Form_QueryUnload()
 {
     try {
-        Setting_Save(gSetting, QStringLiteral("NotesTop"), QString::number(ui::WindowTopTw(this)));
-        Setting_Save(gSetting, QStringLiteral("NotesW"), QString::number(ui::WindowWidthTw(this)));
-        Setting_Save(gSetting, QStringLiteral("NotesH"), QString::number(ui::WindowHeightTw(this)));
-        Setting_Save(gSetting, QStringLiteral("NotesLeft"), QString::number(ui::WindowLeftTw(this)));
         const Qt::WindowStates s = windowState();
-        Setting_Save(gSetting, QStringLiteral("NotesS"),
-                     QString::number(s & Qt::WindowMinimized ? 1 : s & Qt::WindowMaximized ? 2 : 0));
-        if (gEtatSetting.Rs && gEtatSetting.Ouvert)
-            gEtatSetting.Rs->Requery();
+        consult::SauveCles({{QStringLiteral("NotesTop"), ui::WindowTopTw(this)},
+                            {QStringLiteral("NotesW"), ui::WindowWidthTw(this)},
+                            {QStringLiteral("NotesH"), ui::WindowHeightTw(this)},
+                            {QStringLiteral("NotesLeft"), ui::WindowLeftTw(this)},
+                            {QStringLiteral("NotesS"), s & Qt::WindowMinimized ? 1 : s & Qt::WindowMaximized ? 2 : 0}});
     } catch (const std::exception&) {
         // A place not remembered must not keep the window open.
     }
