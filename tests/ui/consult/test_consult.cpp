@@ -25,6 +25,7 @@
 #include "db/access/Entree.h"
 #include "db/access/Etiquet.h"
 #include "db/access/Mill.h"
+#include "db/access/Cru.h"
 #include "db/access/Requete.h"
 #include <QtCore/QFile>
 #include <QtGui/QImage>
@@ -534,6 +535,49 @@ TEST_F(ConsultTest, CellarBookPrintoutOfExitsOnlyAndOfNoMovement)
             EXPECT_GT(std::min(d.y, d.y2), 3000);
         }
     }
+    f.Unload();
+}
+
+TEST_F(ConsultTest, ClosingTheTwinReturnsToItsCaller)
+{
+    const int32_t sol = Ligne("Haut-Pradelles", "2016");
+    for (const char* appelant : {"5", "2", "9"}) {
+        ++gNivPile;
+        gPile[gNivPile] = QString::fromLatin1(appelant);
+        gSolIdSel = sol;
+        gSolde.Sol_Id = sol;
+        Solde_FindById(gSolde);
+        Fvadu4 f(true);
+        f.Load();
+        f.Unload();
+        EXPECT_EQ(gPile[gNivPile], QString::fromLatin1(appelant));
+        EXPECT_EQ(gSolIdSel, QLatin1String(appelant) == QLatin1String("5") ? 0 : sol) << appelant;
+        --gNivPile;
+    }
+}
+
+TEST_F(ConsultTest, CellarBookWithoutLineTakesTheChosenWine)
+{
+    // The records another window left must not decide what is shown.
+    const int32_t sol = Ligne("Haut-Pradelles", "2016");
+    Rec_Solde l;
+    l.Sol_Id = sol;
+    Solde_FindById(l);
+    gSolId = 0;
+    gPayId = l.Pay_Id;
+    gTerId = l.Ter_Id;
+    gCatId = l.Cat_Id;
+    gAppId = l.App_Id;
+    gCruId = l.Cru_Id;
+    gMilId = l.Mil_Id;
+    gCntId = l.Cnt_Id;
+    gCru.Cru_Id = 0;
+    gCru.CruLib = QStringLiteral("Stale");
+    FvaduM f;
+    f.Load();
+    EXPECT_TRUE(f.Titre2->text().contains(QStringLiteral("Haut-Pradelles  2016")));
+    EXPECT_EQ(f.ListView1->topLevelItemCount(), 4);
+    EXPECT_FALSE(f.Txt->toPlainText().trimmed().isEmpty());
     f.Unload();
 }
 
