@@ -34,6 +34,9 @@
 #include "db/access/Sortie.h"
 #include "platform/adodb/Connection.h"
 #include "platform/print/RecordingPrinter.h"
+#include "platform/print/PaintPrinter.h"
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
 #include "platform/vb/Vb.h"
 #include "ui/consult/Consultation.h"
 #include "ui/consult/Fvadu4.h"
@@ -735,6 +738,38 @@ TEST_F(ConsultTest, HistoryPrintout)
         EXPECT_LE(n, 57) << p;
     }
     EXPECT_EQ(longue.pages, 3);
+}
+
+TEST_F(ConsultTest, PrintoutsToPdf)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+        GTEST_SKIP() << "poppler-utils missing";
+    auto sortie = [](const QString& programme, const QStringList& args) {
+        QProcess p;
+        p.start(programme, args);
+        p.waitForFinished(20000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    const QString pdf = folder->file(QStringLiteral("fiche.pdf"));
+    print::SetPrinter(std::make_unique<print::PdfPrinter>(pdf));
+    gSolId = Ligne("Haut-Pradelles", "2016");
+    FvaduM f;
+    f.Load();
+    f.Imprimer->click();
+    f.Unload();
+    const QString t = sortie(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    EXPECT_TRUE(t.contains(QStringLiteral("Haut-Pradelles"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(Lire_Lang(QStringLiteral("FvaduM0482lab"))));
+    EXPECT_TRUE(t.contains(Lire_Lang(QStringLiteral("FvaduM0484lab"))));
+    EXPECT_TRUE(sortie(QStringLiteral("pdfinfo"), {pdf}).contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\b"))));
+
+    const QString histo = folder->file(QStringLiteral("histo.pdf"));
+    print::SetPrinter(std::make_unique<print::PdfPrinter>(histo));
+    HistoireSurLigne h(Ligne("Pins Parasols", "2022", "Rosé"));
+    h.f.Imprimer->click();
+    EXPECT_TRUE(sortie(QStringLiteral("pdfinfo"), {histo}).contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\b"))));
+    EXPECT_TRUE(sortie(QStringLiteral("pdftotext"), {histo, QStringLiteral("-")}).contains(QStringLiteral("22/04/2023")));
 }
 
 }  // namespace
