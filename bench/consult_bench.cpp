@@ -22,6 +22,11 @@
 #include "platform/adodb/Connection.h"
 #include "ui/consult/Fvadu4.h"
 #include "ui/consult/Fvadu40.h"
+#include "ui/consult/FvaduM.h"
+#include "db/access/Entree.h"
+#include "db/access/ListesMvt.h"
+#include "db/access/Solde.h"
+#include "platform/print/RecordingPrinter.h"
 
 namespace {
 struct Ligne {
@@ -172,7 +177,59 @@ int main(int argc, char** argv)
         std::printf("wine %d: %lld movements, %d history lines\n", vin[4].toInt(), vin[5].toLongLong(), affichees);
         mesure::report("ListeHistoVin + Remplir_Histo", QStringLiteral("history of the busiest wine"), histo, histoBrut);
         h.Unload();
-        for (sqlite3_stmt* st : {sol, rng, fou, ent, sor})
+
+        // The cellar book of the stock line with most movements.
+        const QVariantList ligne = gCnx->Query(QStringLiteral(
+            "SELECT s.Sol_Id, count(*) FROM Solde s JOIN Entree e ON e.Cli_Id = s.Cli_Id AND e.Cru_Id = s.Cru_Id AND "
+            "e.Mil_Id = s.Mil_Id AND e.Cnt_Id = s.Cnt_Id AND e.Cat_Id = s.Cat_Id AND e.App_Id = s.App_Id WHERE "
+            "s.Cli_Id = ? GROUP BY s.Sol_Id ORDER BY 2 DESC LIMIT 1"),
+                                                   {proprietaire})[0];
+        gSolId = ligne[0].toInt();
+        FvaduM m;
+        m.Load();
+        int rangees = 0;
+        const double livre = mesure::bestMs(3, [&] {
+            ListeTriee l;
+            ListeMvtDetail(l);
+            rangees = l.Count();
+            m.RemplirLV1Mvt();
+        });
+        sqlite3_stmt* det = prepare("SELECT QtéCnt, PrixUn, Date FROM Entree WHERE App_Id = ? AND Cat_Id = ? AND "
+                                    "Cru_Id = ? AND Mil_Id = ? AND Cli_Id = ? AND Cnt_Id = ?");
+        sqlite3_stmt* det2 = prepare("SELECT QtéCnt, PrixUn, Date FROM Sortie WHERE App_Id = ? AND Cat_Id = ? AND "
+                                     "Cru_Id = ? AND Mil_Id = ? AND Cli_Id = ? AND Cnt_Id = ?");
+        const double livreBrut = mesure::bestMs(3, [&] {
+            long long n = 0;
+            for (sqlite3_stmt* st : {det, det2})
+                n += Lignes(st, {gSolde.App_Id, gSolde.Cat_Id, gSolde.Cru_Id, gSolde.Mil_Id, gSolde.Cli_Id,
+                                 gSolde.Cnt_Id});
+            mesure::sink(n);
+        });
+        std::printf("stock line %d: %d movements\n", gSolId, rangees);
+        mesure::report("ListeMvtDetail + RemplirLV1Mvt", QStringLiteral("cellar book of the busiest line"), livre,
+                       livreBrut);
+        // Its printout, to the recorder, given 1,000 movements.
+        {
+            Rec_Entree e;
+            e.MvE_Id = gCnx->Query(QStringLiteral("SELECT min(MvE_Id) FROM Entree WHERE Cli_Id = ? AND Cru_Id = ? AND "
+                                                  "Mil_Id = ? AND Cnt_Id = ?"),
+                                   {proprietaire, gSolde.Cru_Id, gSolde.Mil_Id, gSolde.Cnt_Id})[0][0]
+                           .toInt();
+            Entree_FindById(e);
+            gCnx->Execute(QStringLiteral("BEGIN"));
+            for (int i = rangees; i < 1000; ++i) {
+                Rec_Entree n = e;
+                Entree_AddNew(n);
+            }
+            auto* rec = new print::RecordingPrinter;
+            print::SetPrinter(std::unique_ptr<print::Printer>(rec));
+            const double impression = mesure::bestMs(1, [&] { m.Imprimer_Fiche(); });
+            gCnx->Execute(QStringLiteral("ROLLBACK"));
+            std::printf("%-52s %9.2f ms (%d pages)\n", "Imprimer_Fiche, 1,000 movements, to the recorder", impression,
+                        rec->documents().empty() ? 0 : rec->documents().back().pages);
+        }
+        m.Unload();
+        for (sqlite3_stmt* st : {sol, rng, fou, ent, sor, det, det2})
             sqlite3_finalize(st);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
