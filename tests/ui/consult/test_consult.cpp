@@ -584,6 +584,74 @@ TEST_F(ConsultTest, CellarBookWithoutLineTakesTheChosenWine)
     f.Unload();
 }
 
+// A printer that fails after some texts.
+class ImprimanteDefaillante final : public print::Printer {
+public:
+    explicit ImprimanteDefaillante(int textes) : m_reste(textes) {}
+    QString DeviceName() const override { return QStringLiteral("Broken"); }
+    QString DriverName() const override { return QStringLiteral("Broken"); }
+    bool abandonne = false, termine = false;
+
+protected:
+    void startDocument() override {}
+    void drawText(const QPointF&, const QString&) override
+    {
+        if (--m_reste < 0)
+            throw vb::Error(print::ErrPrinter, QStringLiteral("Printer error"), QStringLiteral("Printer"));
+    }
+    void drawLine(const QPointF&, const QPointF&, int32_t) override {}
+    void drawBox(const QRectF&, int32_t, bool) override {}
+    void drawCircle(const print::CircleShape&, int32_t) override {}
+    void drawPicture(const QImage&, const QRectF&) override {}
+    void endPage() override {}
+    void finishDocument() override { termine = true; }
+    void abortDocument() override { abandonne = true; }
+
+private:
+    int m_reste;
+};
+
+TEST_F(ConsultTest, CellarBookPrintoutWrapsNotesAndSurvivesAFailingPrinter)
+{
+    auto* rec = new print::RecordingPrinter;
+    print::SetPrinter(std::unique_ptr<print::Printer>(rec));
+    gSolId = Ligne("Haut-Pradelles", "2016");
+    FvaduM f;
+    f.Load();
+    f.Txt->setPlainText(QString(400, u'x'));
+    f.Imprimer->click();
+    const double largeur = gMiseEnPage.DroiteImpr - gMiseEnPage.Gauche - 600;
+    QStringList morceaux;
+    for (const print::Drawn& d : rec->documents().back().items)
+        if (d.kind == print::Drawn::Text && d.text.startsWith(u'x')) {
+            morceaux << d.text;
+            EXPECT_EQ(d.x, gMiseEnPage.Gauche + 500);
+        }
+    ASSERT_GE(morceaux.size(), 2);
+    EXPECT_EQ(morceaux.join(QString()).size(), 400);
+    // The printer's font is still the notes' one: every wrapped line but the
+    // last reaches the width, one character less does not.
+    for (int i = 0; i + 1 < morceaux.size(); ++i) {
+        EXPECT_GE(rec->TextWidth(morceaux[i]), largeur);
+        EXPECT_LT(rec->TextWidth(morceaux[i].chopped(1)), largeur);
+    }
+
+    auto* panne = new ImprimanteDefaillante(5);
+    print::SetPrinter(std::unique_ptr<print::Printer>(panne));
+    ui::SetMousePointer(0);
+    {
+        ui::ModalScript script;
+        script.window(QStringLiteral("Fvadu20"), [](QWidget* w) { w->close(); });
+        f.Imprimer->click();
+        EXPECT_TRUE(script.done());
+    }
+    EXPECT_TRUE(panne->abandonne);
+    EXPECT_FALSE(panne->termine);
+    EXPECT_EQ(ui::MousePointer(), 0);
+    EXPECT_TRUE(f.estCharge());
+    f.Unload();
+}
+
 // Opens the history as the report window does, on a stock line.
 struct HistoireSurLigne {
     explicit HistoireSurLigne(int32_t sol)
