@@ -25,6 +25,7 @@
 #include "db/access/Entree.h"
 #include "db/access/Etiquet.h"
 #include "db/access/Mill.h"
+#include "db/access/RDt.h"
 #include "db/access/Cru.h"
 #include "db/access/Requete.h"
 #include <QtCore/QFile>
@@ -635,6 +636,27 @@ TEST_F(ConsultTest, CellarBookPrintoutWrapsNotesAndSurvivesAFailingPrinter)
         EXPECT_GE(rec->TextWidth(morceaux[i]), largeur);
         EXPECT_LT(rec->TextWidth(morceaux[i].chopped(1)), largeur);
     }
+
+    // 25 cells of the line in its rack: lines of 12, 12 and 1 cells.
+    Rec_RDt c;
+    c.Sol_Id = gSolId;
+    c.Rng_Id = Valeur("SELECT DISTINCT Rng_Id FROM RDt WHERE Sol_Id = ?", {gSolId}).toInt();
+    for (int i = 1; i <= 20; ++i) {
+        Rec_RDt n = c;
+        n.Lig = QStringLiteral("Z");
+        n.Col = QString::number(i);
+        RDt_AddNew(n);
+    }
+    f.Imprimer->click();
+    int cellules = 0;
+    QList<int> parLigne;
+    for (const QString& t : rec->documents().back().texts())
+        if (t.startsWith(QStringLiteral("     "))) {
+            parLigne << static_cast<int>(t.count(QStringLiteral("     ")));
+            cellules += parLigne.last();
+        }
+    EXPECT_EQ(cellules, 25);
+    EXPECT_EQ(parLigne, QList<int>({12, 12, 1}));
 
     auto* panne = new ImprimanteDefaillante(5);
     print::SetPrinter(std::unique_ptr<print::Printer>(panne));
