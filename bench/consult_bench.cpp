@@ -80,10 +80,10 @@ int main(int argc, char** argv)
         gPlan = true;
 
         std::vector<Ligne> lignes;
-        for (const QVariantList& r :
-             gCnx->Query(QStringLiteral("SELECT Sol_Id, Pay_Id, Ter_Id, Cat_Id, App_Id, Cru_Id, Mil_Id, Cnt_Id FROM "
-                                        "Solde WHERE Cli_Id = ? ORDER BY Sol_Id LIMIT 1000"),
-                         {proprietaire})) {
+        for (const QVariantList& r : gCnx->Query(
+                 QStringLiteral("SELECT Sol_Id, Pay_Id, Ter_Id, Cat_Id, App_Id, Cru_Id, Mil_Id, Cnt_Id FROM "
+                                "Solde WHERE Cli_Id = ? ORDER BY Sol_Id LIMIT 1000"),
+                 {proprietaire})) {
             Ligne l;
             for (int i = 0; i < 8; ++i)
                 l.ids[i] = r[i].toInt();
@@ -110,16 +110,20 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "%s\n", sqlite3_errmsg(db));
             return st;
         };
-        sqlite3_stmt* sol = prepare("SELECT * FROM Solde WHERE Cli_Id = ? AND Pay_Id = ? AND Ter_Id = ? AND Cat_Id = ? "
-                                    "AND App_Id = ? AND Cru_Id = ? AND Mil_Id = ? AND Cnt_Id = ?");
-        sqlite3_stmt* rng = prepare("SELECT DISTINCT Rng.Nom FROM RDt JOIN Rng ON Rng.Rng_Id = RDt.Rng_Id WHERE "
-                                    "RDt.Sol_Id = ? ORDER BY Rng.Nom");
-        sqlite3_stmt* fou = prepare("SELECT DISTINCT f.FouNom, f.FouCPo, f.FouVil FROM Entree e JOIN Fournisseur f ON "
-                                    "f.Fou_Id = e.Fou_Id WHERE e.Cru_Id = ? AND e.Mil_Id = ? AND e.Cnt_Id = ?");
+        sqlite3_stmt* sol =
+            prepare("SELECT * FROM Solde WHERE Cli_Id = ? AND Pay_Id = ? AND Ter_Id = ? AND Cat_Id = ? "
+                    "AND App_Id = ? AND Cru_Id = ? AND Mil_Id = ? AND Cnt_Id = ?");
+        sqlite3_stmt* rng =
+            prepare("SELECT DISTINCT Rng.Nom FROM RDt JOIN Rng ON Rng.Rng_Id = RDt.Rng_Id WHERE "
+                    "RDt.Sol_Id = ? ORDER BY Rng.Nom");
+        sqlite3_stmt* fou =
+            prepare("SELECT DISTINCT f.FouNom, f.FouCPo, f.FouVil FROM Entree e JOIN Fournisseur f ON "
+                    "f.Fou_Id = e.Fou_Id WHERE e.Cru_Id = ? AND e.Mil_Id = ? AND e.Cnt_Id = ?");
         const double raw = mesure::bestMs(3, [&] {
             long long n = 0;
             for (const Ligne& l : lignes) {
-                n += Lignes(sol, {proprietaire, l.ids[1], l.ids[2], l.ids[3], l.ids[4], l.ids[5], l.ids[6], l.ids[7]});
+                n += Lignes(sol, {proprietaire, l.ids[1], l.ids[2], l.ids[3], l.ids[4], l.ids[5], l.ids[6],
+                                  l.ids[7]});
                 n += Lignes(rng, {l.ids[0]});
                 n += Lignes(fou, {l.ids[5], l.ids[6], l.ids[7]});
             }
@@ -138,11 +142,14 @@ int main(int argc, char** argv)
         f.Unload();
 
         // The wine with most movements, every vintage.
-        const QVariantList vin = gCnx->Query(QStringLiteral(
-            "SELECT Pay_Id, Ter_Id, Cat_Id, App_Id, Cru_Id, count(*) FROM (SELECT Pay_Id, Ter_Id, Cat_Id, App_Id, Cru_Id "
-            "FROM Entree WHERE Cli_Id = ?1 UNION ALL SELECT Pay_Id, Ter_Id, Cat_Id, App_Id, Cru_Id FROM Sortie WHERE "
-            "Cli_Id = ?1) GROUP BY Pay_Id, Ter_Id, Cat_Id, App_Id, Cru_Id ORDER BY 6 DESC LIMIT 1"),
-                                                {proprietaire})[0];
+        const QVariantList vin = gCnx->Query(
+            QStringLiteral(
+                "SELECT Pay_Id, Ter_Id, Cat_Id, App_Id, Cru_Id, count(*) FROM (SELECT Pay_Id, Ter_Id, "
+                "Cat_Id, App_Id, Cru_Id "
+                "FROM Entree WHERE Cli_Id = ?1 UNION ALL SELECT Pay_Id, Ter_Id, Cat_Id, App_Id, Cru_Id FROM "
+                "Sortie WHERE "
+                "Cli_Id = ?1) GROUP BY Pay_Id, Ter_Id, Cat_Id, App_Id, Cru_Id ORDER BY 6 DESC LIMIT 1"),
+            {proprietaire})[0];
         Fvadu40 h;
         h.Load();
         h.mSel.Cli_Id = proprietaire;
@@ -162,28 +169,34 @@ int main(int argc, char** argv)
             h.Remplir_Histo();
             affichees = h.List1->count();
         });
-        sqlite3_stmt* ent = prepare(
-            "SELECT e.Date, e.QtéCnt, m.MilLib, c.CntLAb, f.FouNom, f.FouCPo, f.FouVil FROM Entree e LEFT JOIN Mill m ON "
-            "m.Mil_Id = e.Mil_Id LEFT JOIN Cont c ON c.Cnt_Id = e.Cnt_Id LEFT JOIN Fournisseur f ON f.Fou_Id = e.Fou_Id "
-            "WHERE e.App_Id = ? AND e.Cat_Id = ? AND e.Cru_Id = ? AND e.Cli_Id = ?");
-        sqlite3_stmt* sor = prepare("SELECT s.Date, s.QtéCnt, m.MilLib, c.CntLAb FROM Sortie s LEFT JOIN Mill m ON "
-                                    "m.Mil_Id = s.Mil_Id LEFT JOIN Cont c ON c.Cnt_Id = s.Cnt_Id WHERE s.App_Id = ? AND "
-                                    "s.Cat_Id = ? AND s.Cru_Id = ? AND s.Cli_Id = ?");
+        sqlite3_stmt* ent = prepare("SELECT e.Date, e.QtéCnt, m.MilLib, c.CntLAb, f.FouNom, f.FouCPo, "
+                                    "f.FouVil FROM Entree e LEFT JOIN Mill m ON "
+                                    "m.Mil_Id = e.Mil_Id LEFT JOIN Cont c ON c.Cnt_Id = e.Cnt_Id LEFT JOIN "
+                                    "Fournisseur f ON f.Fou_Id = e.Fou_Id "
+                                    "WHERE e.App_Id = ? AND e.Cat_Id = ? AND e.Cru_Id = ? AND e.Cli_Id = ?");
+        sqlite3_stmt* sor =
+            prepare("SELECT s.Date, s.QtéCnt, m.MilLib, c.CntLAb FROM Sortie s LEFT JOIN Mill m ON "
+                    "m.Mil_Id = s.Mil_Id LEFT JOIN Cont c ON c.Cnt_Id = s.Cnt_Id WHERE s.App_Id = ? AND "
+                    "s.Cat_Id = ? AND s.Cru_Id = ? AND s.Cli_Id = ?");
         const double histoBrut = mesure::bestMs(3, [&] {
             long long n = Lignes(ent, {vin[3].toInt(), vin[2].toInt(), vin[4].toInt(), proprietaire});
             n += Lignes(sor, {vin[3].toInt(), vin[2].toInt(), vin[4].toInt(), proprietaire});
             mesure::sink(n);
         });
-        std::printf("wine %d: %lld movements, %d history lines\n", vin[4].toInt(), vin[5].toLongLong(), affichees);
-        mesure::report("ListeHistoVin + Remplir_Histo", QStringLiteral("history of the busiest wine"), histo, histoBrut);
+        std::printf("wine %d: %lld movements, %d history lines\n", vin[4].toInt(), vin[5].toLongLong(),
+                    affichees);
+        mesure::report("ListeHistoVin + Remplir_Histo", QStringLiteral("history of the busiest wine"), histo,
+                       histoBrut);
         h.Unload();
 
         // The cellar book of the stock line with most movements.
-        const QVariantList ligne = gCnx->Query(QStringLiteral(
-            "SELECT s.Sol_Id, count(*) FROM Solde s JOIN Entree e ON e.Cli_Id = s.Cli_Id AND e.Cru_Id = s.Cru_Id AND "
-            "e.Mil_Id = s.Mil_Id AND e.Cnt_Id = s.Cnt_Id AND e.Cat_Id = s.Cat_Id AND e.App_Id = s.App_Id WHERE "
-            "s.Cli_Id = ? GROUP BY s.Sol_Id ORDER BY 2 DESC LIMIT 1"),
-                                                   {proprietaire})[0];
+        const QVariantList ligne =
+            gCnx->Query(QStringLiteral("SELECT s.Sol_Id, count(*) FROM Solde s JOIN Entree e ON e.Cli_Id = "
+                                       "s.Cli_Id AND e.Cru_Id = s.Cru_Id AND "
+                                       "e.Mil_Id = s.Mil_Id AND e.Cnt_Id = s.Cnt_Id AND e.Cat_Id = s.Cat_Id "
+                                       "AND e.App_Id = s.App_Id WHERE "
+                                       "s.Cli_Id = ? GROUP BY s.Sol_Id ORDER BY 2 DESC LIMIT 1"),
+                        {proprietaire})[0];
         gSolId = ligne[0].toInt();
         FvaduM m;
         m.Load();
@@ -194,10 +207,12 @@ int main(int argc, char** argv)
             rangees = l.Count();
             m.RemplirLV1Mvt();
         });
-        sqlite3_stmt* det = prepare("SELECT QtéCnt, PrixUn, Date FROM Entree WHERE App_Id = ? AND Cat_Id = ? AND "
-                                    "Cru_Id = ? AND Mil_Id = ? AND Cli_Id = ? AND Cnt_Id = ?");
-        sqlite3_stmt* det2 = prepare("SELECT QtéCnt, PrixUn, Date FROM Sortie WHERE App_Id = ? AND Cat_Id = ? AND "
-                                     "Cru_Id = ? AND Mil_Id = ? AND Cli_Id = ? AND Cnt_Id = ?");
+        sqlite3_stmt* det =
+            prepare("SELECT QtéCnt, PrixUn, Date FROM Entree WHERE App_Id = ? AND Cat_Id = ? AND "
+                    "Cru_Id = ? AND Mil_Id = ? AND Cli_Id = ? AND Cnt_Id = ?");
+        sqlite3_stmt* det2 =
+            prepare("SELECT QtéCnt, PrixUn, Date FROM Sortie WHERE App_Id = ? AND Cat_Id = ? AND "
+                    "Cru_Id = ? AND Mil_Id = ? AND Cli_Id = ? AND Cnt_Id = ?");
         const double livreBrut = mesure::bestMs(3, [&] {
             long long n = 0;
             for (sqlite3_stmt* st : {det, det2})
@@ -206,13 +221,14 @@ int main(int argc, char** argv)
             mesure::sink(n);
         });
         std::printf("stock line %d: %d movements\n", gSolId, rangees);
-        mesure::report("ListeMvtDetail + RemplirLV1Mvt", QStringLiteral("cellar book of the busiest line"), livre,
-                       livreBrut);
+        mesure::report("ListeMvtDetail + RemplirLV1Mvt", QStringLiteral("cellar book of the busiest line"),
+                       livre, livreBrut);
         // Its printout, to the recorder, given 1,000 movements.
         {
             Rec_Entree e;
-            e.MvE_Id = gCnx->Query(QStringLiteral("SELECT min(MvE_Id) FROM Entree WHERE Cli_Id = ? AND Cru_Id = ? AND "
-                                                  "Mil_Id = ? AND Cnt_Id = ?"),
+            e.MvE_Id = gCnx->Query(QStringLiteral(
+                                       "SELECT min(MvE_Id) FROM Entree WHERE Cli_Id = ? AND Cru_Id = ? AND "
+                                       "Mil_Id = ? AND Cnt_Id = ?"),
                                    {proprietaire, gSolde.Cru_Id, gSolde.Mil_Id, gSolde.Cnt_Id})[0][0]
                            .toInt();
             Entree_FindById(e);
@@ -225,8 +241,8 @@ int main(int argc, char** argv)
             print::SetPrinter(std::unique_ptr<print::Printer>(rec));
             const double impression = mesure::bestMs(1, [&] { m.Imprimer_Fiche(); });
             gCnx->Execute(QStringLiteral("ROLLBACK"));
-            std::printf("%-52s %9.2f ms (%d pages)\n", "Imprimer_Fiche, 1,000 movements, to the recorder", impression,
-                        rec->documents().empty() ? 0 : rec->documents().back().pages);
+            std::printf("%-52s %9.2f ms (%d pages)\n", "Imprimer_Fiche, 1,000 movements, to the recorder",
+                        impression, rec->documents().empty() ? 0 : rec->documents().back().pages);
         }
         m.Unload();
         for (sqlite3_stmt* st : {sol, rng, fou, ent, sor, det, det2})

@@ -66,11 +66,12 @@ void ListeHistoVin(ui::ListSink& liste, const Rec_Selection& sel)
     for (const char* table : {"Entree", "Sortie"}) {
         const bool entree = table[0] == 'E';
         const QString id = entree ? QStringLiteral("MvE_Id") : QStringLiteral("MvS_Id");
-        QString sql = QStringLiteral("SELECT m.Date, m.Mil_Id, m.%1, m.Cnt_Id, Mill.MilLib, Cont.CntLAb FROM %2 m "
-                                     "LEFT JOIN Mill ON Mill.Mil_Id = m.Mil_Id "
-                                     "LEFT JOIN Cont ON Cont.Cnt_Id = m.Cnt_Id "
-                                     "WHERE m.App_Id = ? AND m.Cat_Id = ? AND m.Cru_Id = ? AND m.Cli_Id = ?")
-                          .arg(id, QLatin1String(table));
+        QString sql =
+            QStringLiteral("SELECT m.Date, m.Mil_Id, m.%1, m.Cnt_Id, Mill.MilLib, Cont.CntLAb FROM %2 m "
+                           "LEFT JOIN Mill ON Mill.Mil_Id = m.Mil_Id "
+                           "LEFT JOIN Cont ON Cont.Cnt_Id = m.Cnt_Id "
+                           "WHERE m.App_Id = ? AND m.Cat_Id = ? AND m.Cru_Id = ? AND m.Cli_Id = ?")
+                .arg(id, QLatin1String(table));
         QVariantList params{sel.App_Id, sel.Cat_Id, sel.Cru_Id, sel.Cli_Id};
         if (sel.Mil_Id != -1) {
             sql += QStringLiteral(" AND m.Mil_Id = ?");
@@ -102,11 +103,12 @@ template <class F> void MouvementsSolde(F&& ligne)
     for (const char* table : {"Entree", "Sortie"}) {
         const bool entree = table[0] == 'E';
         const QString sql =
-            QStringLiteral("SELECT QtéCnt, PrixUn, Date, %1 FROM %2 WHERE App_Id = ? AND Cat_Id = ? AND Cru_Id = ? "
-                           "AND Mil_Id = ? AND Cli_Id = ? AND Cnt_Id = ?")
+            QStringLiteral(
+                "SELECT QtéCnt, PrixUn, Date, %1 FROM %2 WHERE App_Id = ? AND Cat_Id = ? AND Cru_Id = ? "
+                "AND Mil_Id = ? AND Cli_Id = ? AND Cnt_Id = ?")
                 .arg(entree ? QStringLiteral("MvE_Id") : QStringLiteral("MvS_Id"), QLatin1String(table));
-        for (const QVariantList& r : famille::Requete(
-                 sql, {gSolde.App_Id, gSolde.Cat_Id, gSolde.Cru_Id, gSolde.Mil_Id, gSolde.Cli_Id, gSolde.Cnt_Id}))
+        for (const QVariantList& r : famille::Requete(sql, {gSolde.App_Id, gSolde.Cat_Id, gSolde.Cru_Id,
+                                                            gSolde.Mil_Id, gSolde.Cli_Id, gSolde.Cnt_Id}))
             ligne(entree ? QStringLiteral("E") : QStringLiteral("S"), r);
     }
 }
@@ -126,6 +128,7 @@ void ListeMvtDetail(ui::ListSink& liste)
 {
     liste.Clear();
     MouvementsSolde([&](const QString& genre, const QVariantList& r) {
-        liste.AddItem(JourNum(r[2]) + genre + vb::Format(r[0].toLongLong(), QStringLiteral("0000000")) + Prix(r[1]));
+        liste.AddItem(JourNum(r[2]) + genre + vb::Format(r[0].toLongLong(), QStringLiteral("0000000")) +
+                      Prix(r[1]));
     });
 }

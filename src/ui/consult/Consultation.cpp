@@ -66,8 +66,8 @@ QString DateCourte(double jour)
 
 void Solde_MajColonne(int32_t solId, const QString& colonne, double valeur)
 {
-    static const QStringList colonnes{QStringLiteral("Apres"), QStringLiteral("Avant"), QStringLiteral("MntOri"),
-                                      QStringLiteral("QtéCnd")};
+    static const QStringList colonnes{QStringLiteral("Apres"), QStringLiteral("Avant"),
+                                      QStringLiteral("MntOri"), QStringLiteral("QtéCnd")};
     if (solId <= 0 || !colonnes.contains(colonne))
         return;
     SetMajStamp();

@@ -95,7 +95,8 @@ void Fvadu4::creeControles()
             c->setStyleSheet(infoBulle);
         SetGeometryTw(c, g, t, w, 360);
     };
-    auto bouton = [this](QPushButton*& b, const char* n, int g, int t, int w, int h, QWidget* parent = nullptr) {
+    auto bouton = [this](QPushButton*& b, const char* n, int g, int t, int w, int h,
+                         QWidget* parent = nullptr) {
         b = new QPushButton(parent ? parent : this);
         b->setObjectName(QLatin1String(n));
         b->setFont(ui::Police(QStringLiteral("Tahoma"), parent ? 9.75 : 11.25));
@@ -329,24 +330,26 @@ void Fvadu4::Form_Load()
         LRng->hide();
         Label9->show();
     }
-    for (QWidget* w : {static_cast<QWidget*>(Label7), static_cast<QWidget*>(Label6), static_cast<QWidget*>(Etiquette2),
-                       static_cast<QWidget*>(Etiquette3), static_cast<QWidget*>(Etiquette4),
-                       static_cast<QWidget*>(Etiquette1), static_cast<QWidget*>(Etiquette5),
-                       static_cast<QWidget*>(Etiquette7), static_cast<QWidget*>(Label10),
-                       static_cast<QWidget*>(Label3), static_cast<QWidget*>(Label5)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(Label7), static_cast<QWidget*>(Label6), static_cast<QWidget*>(Etiquette2),
+          static_cast<QWidget*>(Etiquette3), static_cast<QWidget*>(Etiquette4),
+          static_cast<QWidget*>(Etiquette1), static_cast<QWidget*>(Etiquette5),
+          static_cast<QWidget*>(Etiquette7), static_cast<QWidget*>(Label10), static_cast<QWidget*>(Label3),
+          static_cast<QWidget*>(Label5)})
         ElargitSelonTexte(w);
     m_ControlPos.Init(this);
     for (QWidget* w : findChildren<QWidget*>())
-        if (w->parent() == this || w->parent() == Frame1 || w->parent() == Frame2 || w->parent() == Picture1 ||
-            w->parent() == Picture2)
+        if (w->parent() == this || w->parent() == Frame1 || w->parent() == Frame2 ||
+            w->parent() == Picture1 || w->parent() == Picture2)
             m_ControlPos.AddProp(w);
     // Geometry under the sheet's short keys; a text that is no number reads 0.
     const QString court = m_41 ? QStringLiteral("Fvad41") : QStringLiteral("Fvad4");
     m_placeLue = Setting_Existe(court + QStringLiteral("Left"));
     Redimensionnable(kLargeur, kHauteur);
     setWindowState(Qt::WindowNoState);
-    m_geomLue = consult::LitPlace(this, court + QStringLiteral("Top"), court + QStringLiteral("Left"),
-                                  nom() + QStringLiteral("H"), nom() + QStringLiteral("W"), kHauteur, kLargeur);
+    m_geomLue =
+        consult::LitPlace(this, court + QStringLiteral("Top"), court + QStringLiteral("Left"),
+                          nom() + QStringLiteral("H"), nom() + QStringLiteral("W"), kHauteur, kLargeur);
     m_chargement = false;
     if (!m_41) {
         if (LPays->count() == 1)
@@ -431,7 +434,8 @@ void Fvadu4::LPays_Click()
         Classement->clear();
     gPays.PayLib = LPays->currentText();
     Pays_FindByLib(gPays);
-    consult::Remplit(LTer, [](ui::ListSink& s) { ListeTerPay2(s); }, false);
+    consult::Remplit(
+        LTer, [](ui::ListSink& s) { ListeTerPay2(s); }, false);
     gPayId = gPays.Pay_Id;
     gTerId = gCatId = gAppId = gTitId = gCruId = gMilId = gCntId = 0;
     Terroir_Clear();
@@ -448,7 +452,8 @@ void Fvadu4::LTer_Click()
     gTerroir.TerLib = LTer->currentText();
     gTerroir.Pay_Id = gPays.Pay_Id;
     Terroir_FindByLibPay(gTerroir);
-    consult::Remplit(LApp, [](ui::ListSink& s) { ListeAppTer(s); }, false);
+    consult::Remplit(
+        LApp, [](ui::ListSink& s) { ListeAppTer(s); }, false);
     gTerId = gTerroir.Ter_Id;
     gCatId = gAppId = gTitId = gCruId = gMilId = gCntId = 0;
     App_Clear();
@@ -464,7 +469,8 @@ void Fvadu4::LApp_Click()
     gApp.AppLib = LApp->currentText();
     gApp.Ter_Id = gTerroir.Ter_Id;
     App_FindByLibTer(gApp);
-    consult::Remplit(LCru, [](ui::ListSink& s) { ListeCruAppCli2(s); }, false);
+    consult::Remplit(
+        LCru, [](ui::ListSink& s) { ListeCruAppCli2(s); }, false);
     gAppId = gApp.App_Id;
     gCruId = gTitId = gMilId = gCntId = 0;
     Cru_Clear();
@@ -492,13 +498,15 @@ void Fvadu4::LCru_Click()
     gMilId = gCntId = 0;
     gTitre.Tit_Id = gCru.Tit_Id;
     Titre_FindById(gTitre);
-    Etiquette8->setText(vb::RTrim(gTitre.TitLib.str()) == QLatin1String(".") ? QString() : gTitre.TitLib.str());
+    Etiquette8->setText(vb::RTrim(gTitre.TitLib.str()) == QLatin1String(".") ? QString()
+                                                                             : gTitre.TitLib.str());
     gArt.Art_Id = gCru.Art_Id;
     Art_FindById(gArt);
     Etiquette9->setText(gArt.ArtLib.trimmed());
     Comm1->setText(gCru.CruCom.str());
     const Rec_Cru cru = gCru;
-    consult::Remplit(LCat, [](ui::ListSink& s) { ListeCatCru(s); }, false);
+    consult::Remplit(
+        LCat, [](ui::ListSink& s) { ListeCatCru(s); }, false);
     if (LCat->count() == 1)
         consult::Choisit(LCat, 0);
     Check1->setChecked(cru.Eff_Chk);
@@ -637,8 +645,9 @@ void Fvadu4::Aff_Stock()
         ChampsActifs(true);
     }
     Etiquette10->setText(vb::Format(static_cast<qint64>(gSoldeAffiche), QStringLiteral("###0")));
-    Etiquette14->setText(vb::Format(static_cast<double>(m_prix),
-                                    gDeviseCli.Decim ? QStringLiteral("#####0.00") : QStringLiteral("#######0")));
+    Etiquette14->setText(vb::Format(static_cast<double>(m_prix), gDeviseCli.Decim
+                                                                     ? QStringLiteral("#####0.00")
+                                                                     : QStringLiteral("#######0")));
     if (!trouve)
         return;
     m_gardeChange = true;
@@ -690,7 +699,8 @@ void Fvadu4::Aff_Classement()
         return;
     gClassement.Cla_Id = gClaVin.Cla_Id;
     Classement_FindById(gClassement);
-    Classement->setText(gClassement.ClaLib.trimmed() == QLatin1String(".") ? QString() : gClassement.ClaLib.str());
+    Classement->setText(gClassement.ClaLib.trimmed() == QLatin1String(".") ? QString()
+                                                                           : gClassement.ClaLib.str());
 }
 
 bool Fvadu4::Deg_Existe()
@@ -775,17 +785,27 @@ void Fvadu4::Notes_Click()
 
 QString& Fvadu4::Memo(QLineEdit* champ)
 {
-    return m_memo[champ == Apres ? kApres : champ == Avant ? kAvant : champ == Apo1 ? kApo1 : champ == Apo2 ? kApo2 : kGarde];
+    return m_memo[champ == Apres   ? kApres
+                  : champ == Avant ? kAvant
+                  : champ == Apo1  ? kApo1
+                  : champ == Apo2  ? kApo2
+                                   : kGarde];
 }
 
 bool& Fvadu4::Garde_(QLineEdit* champ)
 {
-    return m_reentree[champ == Apres ? kApres : champ == Avant ? kAvant : champ == Apo1 ? kApo1 : champ == Apo2 ? kApo2 : kGarde];
+    return m_reentree[champ == Apres   ? kApres
+                      : champ == Avant ? kAvant
+                      : champ == Apo1  ? kApo1
+                      : champ == Apo2  ? kApo2
+                                       : kGarde];
 }
 
 QWidget* Fvadu4::Suivant(QLineEdit* champ)
 {
-    QWidget* voulu = champ == Apo1 ? static_cast<QWidget*>(Apo2) : champ == Apo2 ? static_cast<QWidget*>(Garde) : Histo;
+    QWidget* voulu = champ == Apo1   ? static_cast<QWidget*>(Apo2)
+                     : champ == Apo2 ? static_cast<QWidget*>(Garde)
+                                     : Histo;
     if (voulu->isEnabled())
         return voulu;
     // The next enabled control of the tab order.
@@ -854,7 +874,8 @@ void Fvadu4::Champ_LostFocus(QLineEdit* champ)
     if (mois)
         valide = !champ->text().contains(u'_') && pris.size() == 6 && vb::IsNumeric(pris) && MoisValide(pris);
     else if (!pris.isEmpty()) {
-        valide = pris.size() == 4 && std::all_of(pris.begin(), pris.end(), [](QChar c) { return c.isDigit(); });
+        valide =
+            pris.size() == 4 && std::all_of(pris.begin(), pris.end(), [](QChar c) { return c.isDigit(); });
         if (valide && champ != Garde)
             valide = pris >= QLatin1String("1900") && pris <= QLatin1String("3000");
     }
@@ -865,15 +886,19 @@ void Fvadu4::Champ_LostFocus(QLineEdit* champ)
         m_question = false;
         return;
     }
-    const char* cleChamp = champ == Apres ? "0522mes" : champ == Avant ? "0420mes" : champ == Apo1 ? "2202mes"
-                                                      : champ == Apo2 ? "2204mes" : "2200mes";
-    const int rep = AffMessage(Lire_Lang(cle("0354mes")) + u' ' + Lire_Lang(cle(cleChamp)) + QStringLiteral(" ?"), 36,
-                               gTitreAppli);
+    const char* cleChamp = champ == Apres   ? "0522mes"
+                           : champ == Avant ? "0420mes"
+                           : champ == Apo1  ? "2202mes"
+                           : champ == Apo2  ? "2204mes"
+                                            : "2200mes";
+    const int rep = AffMessage(
+        Lire_Lang(cle("0354mes")) + u' ' + Lire_Lang(cle(cleChamp)) + QStringLiteral(" ?"), 36, gTitreAppli);
     if (rep == ui::vbYes) {
         try {
             if (mois) {
                 const double v = vb::Val(pris);
-                consult::Solde_MajColonne(solId, champ == Apres ? QStringLiteral("Apres") : QStringLiteral("Avant"), v);
+                consult::Solde_MajColonne(
+                    solId, champ == Apres ? QStringLiteral("Apres") : QStringLiteral("Avant"), v);
                 (champ == Apres ? gSolde.Apres : gSolde.Avant) = static_cast<int32_t>(v);
             } else if (champ == Garde) {
                 gSolde.QtéCnd = vb::CLng(Nombre(pris));
@@ -884,7 +909,8 @@ void Fvadu4::Champ_LostFocus(QLineEdit* champ)
             }
             memo = pris;
         } catch (const std::exception& e) {
-            Rapport_Erreur(e, nom(), QStringLiteral("Champ_LostFocus"), gFicPath, QStringLiteral("Solde"), QStringLiteral("Solde_Update"), 0, {});
+            Rapport_Erreur(e, nom(), QStringLiteral("Champ_LostFocus"), gFicPath, QStringLiteral("Solde"),
+                           QStringLiteral("Solde_Update"), 0, {});
             restaure();
         }
     } else
@@ -957,7 +983,8 @@ bool Fvadu4::eventFilter(QObject* o, QEvent* e)
         for (QLineEdit* b : {Apres, Avant, Apo1, Apo2, Garde})
             if (o == b)
                 QMetaObject::invokeMethod(
-                    b, [b, n = (b == Apres || b == Avant) ? 7 : 4] { b->setSelection(0, n); }, Qt::QueuedConnection);
+                    b, [b, n = (b == Apres || b == Avant) ? 7 : 4] { b->setSelection(0, n); },
+                    Qt::QueuedConnection);
     } else if (e->type() == QEvent::MouseButtonRelease && o == Im1) {
         Im1_Click();
     } else if (e->type() == QEvent::MouseButtonDblClick) {

@@ -28,15 +28,15 @@ public:
 
     bool estFvadu41() const { return m_41; }
 
-    QLabel *Label7 = nullptr, *Label6 = nullptr, *Etiquette2 = nullptr, *Etiquette3 = nullptr, *Etiquette8 = nullptr,
-           *Etiquette9 = nullptr, *Etiquette4 = nullptr, *Etiquette1 = nullptr, *Etiquette5 = nullptr,
-           *Etiquette6 = nullptr, *Etiquette7 = nullptr, *Etiquette10 = nullptr, *Etiquette13 = nullptr,
-           *Etiquette14 = nullptr, *Label4 = nullptr, *Label9 = nullptr, *Label1 = nullptr, *Label2 = nullptr,
-           *Label11 = nullptr, *Label12 = nullptr, *Label10 = nullptr, *Classement = nullptr, *Label3 = nullptr,
-           *Comm1 = nullptr, *Label5 = nullptr, *Im1 = nullptr, *Label8 = nullptr, *Label14 = nullptr,
-           *Label13 = nullptr;
-    QComboBox *LPays = nullptr, *LTer = nullptr, *LApp = nullptr, *LCru = nullptr, *LCat = nullptr, *LMil = nullptr,
-              *LCnt = nullptr, *LRng = nullptr, *LC = nullptr, *LFou = nullptr;
+    QLabel *Label7 = nullptr, *Label6 = nullptr, *Etiquette2 = nullptr, *Etiquette3 = nullptr,
+           *Etiquette8 = nullptr, *Etiquette9 = nullptr, *Etiquette4 = nullptr, *Etiquette1 = nullptr,
+           *Etiquette5 = nullptr, *Etiquette6 = nullptr, *Etiquette7 = nullptr, *Etiquette10 = nullptr,
+           *Etiquette13 = nullptr, *Etiquette14 = nullptr, *Label4 = nullptr, *Label9 = nullptr,
+           *Label1 = nullptr, *Label2 = nullptr, *Label11 = nullptr, *Label12 = nullptr, *Label10 = nullptr,
+           *Classement = nullptr, *Label3 = nullptr, *Comm1 = nullptr, *Label5 = nullptr, *Im1 = nullptr,
+           *Label8 = nullptr, *Label14 = nullptr, *Label13 = nullptr;
+    QComboBox *LPays = nullptr, *LTer = nullptr, *LApp = nullptr, *LCru = nullptr, *LCat = nullptr,
+              *LMil = nullptr, *LCnt = nullptr, *LRng = nullptr, *LC = nullptr, *LFou = nullptr;
     QCheckBox* Check1 = nullptr;
     QGroupBox *Frame1 = nullptr, *Frame2 = nullptr;
     QWidget *Picture1 = nullptr, *Picture2 = nullptr;

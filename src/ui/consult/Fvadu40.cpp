@@ -191,9 +191,10 @@ void Fvadu40::Form_Load()
         consult::Choisit(LPays, 0);
     LdCCmd->setEnabled(false);
     setWindowTitle(consult::Legende());
-    for (QWidget* w : {static_cast<QWidget*>(Label2), static_cast<QWidget*>(Label6), static_cast<QWidget*>(Label4),
-                       static_cast<QWidget*>(Etiquette2), static_cast<QWidget*>(Etiquette4),
-                       static_cast<QWidget*>(Etiquette1), static_cast<QWidget*>(Label7)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(Label2), static_cast<QWidget*>(Label6), static_cast<QWidget*>(Label4),
+          static_cast<QWidget*>(Etiquette2), static_cast<QWidget*>(Etiquette4),
+          static_cast<QWidget*>(Etiquette1), static_cast<QWidget*>(Label7)})
         ElargitSelonTexte(w);
     m_ControlPos.Init(this);
     for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
@@ -201,8 +202,8 @@ void Fvadu40::Form_Load()
     Redimensionnable(kLargeur, kHauteur);
     setWindowState(Qt::WindowNoState);
     // Place under the short keys, size under the full name.
-    consult::LitPlace(this, QStringLiteral("Fvad40Top"), QStringLiteral("Fvad40Left"), QStringLiteral("Fvadu40H"),
-                      QStringLiteral("Fvadu40W"), kHauteur, kLargeur);
+    consult::LitPlace(this, QStringLiteral("Fvad40Top"), QStringLiteral("Fvad40Left"),
+                      QStringLiteral("Fvadu40H"), QStringLiteral("Fvadu40W"), kHauteur, kLargeur);
     if (m_solIdSel != 0)
         Preselection();
     Maj_BoutonLivre();
@@ -368,7 +369,8 @@ void Fvadu40::LMil_Click()
         List1->setFocus();
 }
 
-void Fvadu40::Ajoute(const QString& t, QChar genre, const QString& mil, int32_t cntId, const QString& anneeMois)
+void Fvadu40::Ajoute(const QString& t, QChar genre, const QString& mil, int32_t cntId,
+                     const QString& anneeMois)
 {
     auto* item = new QListWidgetItem(t, List1);
     item->setData(Genre, QString(genre));
@@ -401,7 +403,9 @@ void Fvadu40::Remplir_Histo()
         Imprimer->setEnabled(true);
         const QString motE = texte("Fvadu400864tit"), motS = texte("Fvadu400866tit"),
                       motM = texte("Fvadu400868tit"), motC = texte("Fvadu400870tit");
-        auto qte = [](long long n) { return vb::Right(vb::Space(6) + vb::Format(static_cast<qint64>(n), QStringLiteral("#####0")), 6); };
+        auto qte = [](long long n) {
+            return vb::Right(vb::Space(6) + vb::Format(static_cast<qint64>(n), QStringLiteral("#####0")), 6);
+        };
         auto unite = [](const QString& lab, long long n) {
             return vb::Fixed(n > 1 ? Pluriel(lab.trimmed()) : lab, 8);
         };
@@ -417,12 +421,13 @@ void Fvadu40::Remplir_Histo()
                 if (l.left(12) == cleGroupe.left(12)) {
                     if (!dernierMois)
                         Ajoute(motM + vb::Space(5) + am.mid(4, 2) + u'/' + am.left(4) + QStringLiteral("  ") +
-                                   qte(solde) + u' ' + unite(labDernier, solde) + QStringLiteral("  ") + milDernier,
+                                   qte(solde) + u' ' + unite(labDernier, solde) + QStringLiteral("  ") +
+                                   milDernier,
                                u'M', milDernier, cntDernier, am);
                 } else {
                     if (!dernierMois)
-                        Ajoute(motC + QStringLiteral("  ") + aujourdhui + QStringLiteral("  ") + qte(solde) + u' ' +
-                                   unite(labG, solde) + QStringLiteral("  "),
+                        Ajoute(motC + QStringLiteral("  ") + aujourdhui + QStringLiteral("  ") + qte(solde) +
+                                   u' ' + unite(labG, solde) + QStringLiteral("  "),
                                u'C', milG, cntDernier, am);
                     solde = 0;
                 }
@@ -454,13 +459,13 @@ void Fvadu40::Remplir_Histo()
             gMill.Mil_Id = mil;
             Mill_FindById(gMill);
             QString t = (entree ? motE : motS) + QStringLiteral("  ") + consult::DateCourte(date) +
-                        QStringLiteral("  ") + qte(n) + u' ' + unite(gCont.CntLAb.str(), n) + QStringLiteral("  ") +
-                        gMill.MilLib.str();
+                        QStringLiteral("  ") + qte(n) + u' ' + unite(gCont.CntLAb.str(), n) +
+                        QStringLiteral("  ") + gMill.MilLib.str();
             if (entree) {
                 gFournisseur.Fou_Id = fou;
                 Fournisseur_FindById(gFournisseur);
-                t += QStringLiteral("  ") + gFournisseur.FouNom.trimmed() + u' ' + gFournisseur.FouCPo.trimmed() +
-                     u' ' + gFournisseur.FouVil.trimmed();
+                t += QStringLiteral("  ") + gFournisseur.FouNom.trimmed() + u' ' +
+                     gFournisseur.FouCPo.trimmed() + u' ' + gFournisseur.FouVil.trimmed();
             }
             Ajoute(t, entree ? u'E' : u'S', gMill.MilLib.str(), cnt, l.mid(12, 6));
             dernierMois = false;
@@ -590,7 +595,8 @@ void Fvadu40::Imprimer_Histo()
         vin += art;
         if (!art.isEmpty() && !art.endsWith(u'\''))
             vin += u' ';
-        vin += gCru.CruLib.trimmed() + QStringLiteral("  ") + gApp.AppLib.trimmed() + u' ' + gCateg.CatLib.trimmed();
+        vin += gCru.CruLib.trimmed() + QStringLiteral("  ") + gApp.AppLib.trimmed() + u' ' +
+               gCateg.CatLib.trimmed();
         const QString titres[] = {texte("Fvadu400881tit"), texte("Fvadu400882tit"), texte("Fvadu400884tit"),
                                   texte("Fvadu400886tit"), texte("Fvadu400888tit")};
         const double centres[] = {3660, 7560, 9450, 11070, 17250};
@@ -616,7 +622,8 @@ void Fvadu40::Imprimer_Histo()
             p.SetCurrentY(300);
             p.SetCurrentX(11400 - p.TextWidth(date));
             p.Print(date);
-            const QString numero = QStringLiteral("Page: ") + vb::Format(static_cast<qint64>(page), QStringLiteral("#0"));
+            const QString numero =
+                QStringLiteral("Page: ") + vb::Format(static_cast<qint64>(page), QStringLiteral("#0"));
             p.SetCurrentX(11400 - p.TextWidth(numero));
             p.Print(numero);
             p.SetFontSize(11);
@@ -683,7 +690,8 @@ void Fvadu40::Imprimer_Histo()
             // Nothing more to drop.
         }
         Label1->clear();
-        Rapport_Erreur(e, QStringLiteral("Fvadu40"), QStringLiteral("Imprimer_Histo"), gFicPath, {}, {}, 0, {});
+        Rapport_Erreur(e, QStringLiteral("Fvadu40"), QStringLiteral("Imprimer_Histo"), gFicPath, {}, {}, 0,
+                       {});
         return;
     }
     Label1->setText(texte("Fvadu400874mes"));
@@ -693,7 +701,8 @@ void Fvadu40::Imprimer_Histo()
 bool Fvadu40::eventFilter(QObject* o, QEvent* e)
 {
     if (o == List1->viewport() && e->type() == QEvent::MouseButtonRelease)
-        QMetaObject::invokeMethod(this, [this] { Maj_BoutonLivre(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { Maj_BoutonLivre(); }, Qt::QueuedConnection);
     else if (e->type() == QEvent::MouseButtonDblClick && (o == Label8 || o == Label9 || o == Label10))
         TailleDeBase();
     return FormBase::eventFilter(o, e);
@@ -794,7 +803,8 @@ void FvaduR::Form_Load()
     ElargitSelonTexte(Option1);
     ElargitSelonTexte(Option2);
     m_ControlPos.Init(this);
-    for (QWidget* w : std::initializer_list<QWidget*>{Label1, Frame1, Picture1, Option1, Option2, FormName, OK, Abandon})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{Label1, Frame1, Picture1, Option1, Option2, FormName, OK, Abandon})
         m_ControlPos.AddProp(w);
     Redimensionnable(kLargeur, kHauteur);
     setWindowState(Qt::WindowNoState);

@@ -28,9 +28,10 @@ public:
     enum Donnee { Genre = Qt::UserRole, Millesime, Contenant, AnneeMois };
 
     QLabel *Label2 = nullptr, *Label3 = nullptr, *Label6 = nullptr, *Label4 = nullptr, *Etiquette2 = nullptr,
-           *Etiquette4 = nullptr, *Etiquette1 = nullptr, *Label7 = nullptr, *Label8 = nullptr, *Label1 = nullptr,
-           *Label9 = nullptr, *Label10 = nullptr;
-    QComboBox *LPays = nullptr, *LTer = nullptr, *LApp = nullptr, *LCru = nullptr, *LCat = nullptr, *LMil = nullptr;
+           *Etiquette4 = nullptr, *Etiquette1 = nullptr, *Label7 = nullptr, *Label8 = nullptr,
+           *Label1 = nullptr, *Label9 = nullptr, *Label10 = nullptr;
+    QComboBox *LPays = nullptr, *LTer = nullptr, *LApp = nullptr, *LCru = nullptr, *LCat = nullptr,
+              *LMil = nullptr;
     QListWidget* List1 = nullptr;
     QPushButton *LdCCmd = nullptr, *Imprimer = nullptr, *Fermer = nullptr;
 
@@ -61,7 +62,8 @@ protected:
 
 private:
     void Preselection();
-    void Ajoute(const QString& texte, QChar genre, const QString& mil, int32_t cntId, const QString& anneeMois);
+    void Ajoute(const QString& texte, QChar genre, const QString& mil, int32_t cntId,
+                const QString& anneeMois);
     int32_t m_solIdSel = 0;
 };
 

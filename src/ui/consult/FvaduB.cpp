@@ -173,7 +173,8 @@ void FvaduB::Enregistrer_Notes()
     try {
         m_cle.Sauve();
     } catch (const std::exception& e) {
-        Rapport_Erreur(e, QStringLiteral("FvaduB"), QStringLiteral("Enregistrer_Notes"), gFicPath, QStringLiteral("Cmnt"), {}, 0, {});
+        Rapport_Erreur(e, QStringLiteral("FvaduB"), QStringLiteral("Enregistrer_Notes"), gFicPath,
+                       QStringLiteral("Cmnt"), {}, 0, {});
     }
     gCmntTexte.clear();
 }
@@ -206,7 +207,9 @@ bool FvaduB::Form_QueryUnload()
                             {QStringLiteral("NotesW"), ui::WindowWidthTw(this)},
                             {QStringLiteral("NotesH"), ui::WindowHeightTw(this)},
                             {QStringLiteral("NotesLeft"), ui::WindowLeftTw(this)},
-                            {QStringLiteral("NotesS"), s & Qt::WindowMinimized ? 1 : s & Qt::WindowMaximized ? 2 : 0}});
+                            {QStringLiteral("NotesS"), s & Qt::WindowMinimized   ? 1
+                                                       : s & Qt::WindowMaximized ? 2
+                                                                                 : 0}});
     } catch (const std::exception&) {
         // A place not remembered must not keep the window open.
     }

@@ -216,8 +216,8 @@ void FvaduM::Form_Load()
         Solde_FindCurrent(gSolde);
     Solde->setText(texte("FvaduM0074lab") + QStringLiteral(" : ") +
                    vb::Format(static_cast<qint64>(gSolde.QtéCnt), QStringLiteral("###0")) + u' ' +
-                   consult::MotContenant(gCont.CntLib.str(), gSolde.QtéCnt) + u' ' + texte("FvaduM0724lab") + u' ' +
-                   consult::DateCourte(vb::Date()));
+                   consult::MotContenant(gCont.CntLib.str(), gSolde.QtéCnt) + u' ' + texte("FvaduM0724lab") +
+                   u' ' + consult::DateCourte(vb::Date()));
     Comment->setText(u' ' + texte("FvaduM0676lab") + QStringLiteral(" : ") + gCru.CruCom.str());
     Empl->setText(u' ' + texte("FvaduM0078lab") + QStringLiteral(" : ") + gSolde.Empl.trimmed());
     gRng.Nom = gSolde.Empl.trimmed().left(32);
@@ -315,8 +315,8 @@ void FvaduM::ImpLV1Ent()
     ListView1->clear();
     ListView1->setColumnCount(7);
     ListView1->setHeaderLabels({texte("FvaduM0550tit"), texte("FvaduM0057tit"), texte("FvaduM0153tit"),
-                                texte("FvaduM0490tit"), texte("FvaduM0492tit"), texte("FvaduM0074tit").toUpper(),
-                                texte("FvaduM0726tit")});
+                                texte("FvaduM0490tit"), texte("FvaduM0492tit"),
+                                texte("FvaduM0074tit").toUpper(), texte("FvaduM0726tit")});
     QFont f = ListView1->font();
     f.setBold(false);
     ListView1->setFont(f);
@@ -355,8 +355,9 @@ void FvaduM::RemplirLV1Mvt()
         return it;
     };
     ligne({QStringLiteral("TOTAL"), vb::Format(static_cast<qint64>(entre), qteP),
-           vb::Format(static_cast<qint64>(sorti), qteP), vb::Format(gSolde.PrixUn, prixP), QStringLiteral(" "),
-           vb::Format(static_cast<qint64>(solde), qteP), vb::Format(static_cast<double>(solde) * gSolde.PrixUn, prixP)});
+           vb::Format(static_cast<qint64>(sorti), qteP), vb::Format(gSolde.PrixUn, prixP),
+           QStringLiteral(" "), vb::Format(static_cast<qint64>(solde), qteP),
+           vb::Format(static_cast<double>(solde) * gSolde.PrixUn, prixP)});
     ligne({QStringLiteral(" ")});
     for (int i = static_cast<int>(m_detail.size()) - 1; i >= 0; --i) {
         const QString& l = m_detail[i];
@@ -430,8 +431,8 @@ void FvaduM::Enre_Click()
         try {
             m_cle.Sauve();
         } catch (const std::exception& e) {
-            Rapport_Erreur(e, QStringLiteral("FvaduM"), QStringLiteral("Enre_Click"), gFicPath, QStringLiteral("Cmnt"),
-                           {}, 0, {});
+            Rapport_Erreur(e, QStringLiteral("FvaduM"), QStringLiteral("Enre_Click"), gFicPath,
+                           QStringLiteral("Cmnt"), {}, 0, {});
         }
         gCmntTexte.clear();
         // The stored text is now the one compared with.
@@ -454,8 +455,8 @@ void FvaduM::PlVad_Click()
                 return;
         }
     } catch (const std::exception& e) {
-        Rapport_Erreur(e, QStringLiteral("FvaduM"), QStringLiteral("PlVad_Click"), gFicPath, QStringLiteral("Rng"), {},
-                       0, {});
+        Rapport_Erreur(e, QStringLiteral("FvaduM"), QStringLiteral("PlVad_Click"), gFicPath,
+                       QStringLiteral("Rng"), {}, 0, {});
     }
 }
 
@@ -514,4 +515,3 @@ void FvaduM::Ouvre(QWidget* appelant, bool modale)
 {
     consult::Montre<FvaduM>(appelant, modale);
 }
-

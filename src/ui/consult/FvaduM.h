@@ -28,8 +28,9 @@ public:
            *FormName = nullptr;
     QTreeWidget* ListView1 = nullptr;
     QPlainTextEdit* Txt = nullptr;
-    QPushButton *Enre = nullptr, *PlVad = nullptr, *Imprimer = nullptr, *Imprimante = nullptr, *Abandon = nullptr;
-    QStringList List1;  // racks holding the line
+    QPushButton *Enre = nullptr, *PlVad = nullptr, *Imprimer = nullptr, *Imprimante = nullptr,
+                *Abandon = nullptr;
+    QStringList List1;          // racks holding the line
     QListWidget* LC = nullptr;  // cells of the line in the rack whose plan is open
     bool ImageChargee = false;
 

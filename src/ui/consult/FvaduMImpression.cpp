@@ -137,7 +137,8 @@ struct Fiche {
         ++numPage;
         Taille(1, false);
         p.SetCurrentX(m.DroiteImpr - m.Gauche - 1020);
-        p.Print(texte("FvaduM0402tit") + u' ' + vb::Format(static_cast<qint64>(numPage), QStringLiteral("##")));
+        p.Print(texte("FvaduM0402tit") + u' ' +
+                vb::Format(static_cast<qint64>(numPage), QStringLiteral("##")));
         p.SetCurrentY(p.CurrentY() + 240);
     }
 
@@ -199,7 +200,8 @@ void FvaduM::Imprimer_Fiche()
         p.SetCurrentY(m.Haut);
         f.Taille(1, false);
         p.SetCurrentX(m.DroiteImpr - 1020);
-        p.Print(texte("FvaduM0402tit") + u' ' + vb::Format(static_cast<qint64>(f.numPage), QStringLiteral("##")));
+        p.Print(texte("FvaduM0402tit") + u' ' +
+                vb::Format(static_cast<qint64>(f.numPage), QStringLiteral("##")));
         f.Taille(6, true);
         QString nom = NomCourt() + u' ' + Vide(gMill.MilLib.str());
         nom = Majuscule(nom);
@@ -207,10 +209,11 @@ void FvaduM::Imprimer_Fiche()
         p.Print(nom);
         p.SetCurrentY(p.CurrentY() + 240);
         f.Taille(4, false);
-        const QString ligneSolde = texte("FvaduM0074lab") + QStringLiteral(": ") +
-                              vb::Format(static_cast<qint64>(gSolde.QtéCnt), QStringLiteral("###0;;\\ ")) + u' ' +
-                              consult::MotContenant(gCont.CntLib.str(), gSolde.QtéCnt) + u' ' +
-                              texte("FvaduM0724lab") + u' ' + f.Date(vb::Date());
+        const QString ligneSolde =
+            texte("FvaduM0074lab") + QStringLiteral(": ") +
+            vb::Format(static_cast<qint64>(gSolde.QtéCnt), QStringLiteral("###0;;\\ ")) + u' ' +
+            consult::MotContenant(gCont.CntLib.str(), gSolde.QtéCnt) + u' ' + texte("FvaduM0724lab") + u' ' +
+            f.Date(vb::Date());
         p.SetCurrentX(bande - p.TextWidth(ligneSolde) / 2);
         p.Print(ligneSolde);
         const int x0 = m.Gauche + 3325;
@@ -253,8 +256,8 @@ void FvaduM::Imprimer_Fiche()
         p.Print(boire);
         p.Print();
         p.SetCurrentX(x0);
-        p.Print(texte("FvaduM0104lab") + QStringLiteral(": ") + vb::Format(gSolde.PrixUn, QStringLiteral("####0.00;;\\ ")) +
-                u' ' + gDeviseCli.DevCod.str());
+        p.Print(texte("FvaduM0104lab") + QStringLiteral(": ") +
+                vb::Format(gSolde.PrixUn, QStringLiteral("####0.00;;\\ ")) + u' ' + gDeviseCli.DevCod.str());
         p.SetCurrentX(x0);
         p.Print(texte("FvaduM0078lab") + QStringLiteral(": ") + gSolde.Empl.str());
         p.Print();
@@ -346,8 +349,9 @@ void FvaduM::Imprimer_Fiche()
         p.Print();
         ligne(texte("FvaduM0408lab"), true, true);
         ligne(QString());
-        const QString notes = gCru.CruCom.trimmed() + QStringLiteral("\r\n") + Txt->toPlainText().trimmed().replace(
-                                                                                   QStringLiteral("\n"), QStringLiteral("\r\n"));
+        const QString notes =
+            gCru.CruCom.trimmed() + QStringLiteral("\r\n") +
+            Txt->toPlainText().trimmed().replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
         const double largeurEntiere = m.DroiteImpr - m.Gauche - 500;
         const double largeurCoupe = m.DroiteImpr - m.Gauche - 600;
         for (const QString& para : notes.split(QStringLiteral("\r\n"))) {
@@ -397,7 +401,8 @@ void FvaduM::Imprimer_Fiche()
             // Nothing more to drop.
         }
         ui::SetMousePointer(gSourisAvant);
-        Rapport_Erreur(e, QStringLiteral("FvaduM"), QStringLiteral("Imprimer_Fiche"), gFicPath, {}, f.etape, 0, {});
+        Rapport_Erreur(e, QStringLiteral("FvaduM"), QStringLiteral("Imprimer_Fiche"), gFicPath, {}, f.etape,
+                       0, {});
         return;
     }
     ui::SetMousePointer(gSourisAvant);

@@ -87,10 +87,11 @@ protected:
     // The stock line of a wine of the current owner, by wine name and vintage.
     int32_t Ligne(const QString& vin, const QString& mil, const QString& cat = {})
     {
-        return Valeur("SELECT s.Sol_Id FROM Solde s JOIN Cru c ON c.Cru_Id = s.Cru_Id JOIN Mill m ON m.Mil_Id = "
-                      "s.Mil_Id JOIN Categ k ON k.Cat_Id = s.Cat_Id WHERE s.Cli_Id = ? AND c.CruLib = ? AND "
-                      "m.MilLib = ? AND (? = '' OR k.CatLib = ?)",
-                      {gCliId, vin, mil, cat, cat})
+        return Valeur(
+                   "SELECT s.Sol_Id FROM Solde s JOIN Cru c ON c.Cru_Id = s.Cru_Id JOIN Mill m ON m.Mil_Id = "
+                   "s.Mil_Id JOIN Categ k ON k.Cat_Id = s.Cat_Id WHERE s.Cli_Id = ? AND c.CruLib = ? AND "
+                   "m.MilLib = ? AND (? = '' OR k.CatLib = ?)",
+                   {gCliId, vin, mil, cat, cat})
             .toInt();
     }
 };
@@ -104,7 +105,8 @@ TEST_F(ConsultTest, FillsLayMovementsOut)
     ListeMvtDetail(l);
     ASSERT_EQ(l.texts.size(), 2);
     const double jan14 = vb::DateSerial(2023, 1, 14);
-    EXPECT_EQ(l.texts[0], vb::Format(static_cast<qint64>(jan14), QStringLiteral("00000")) + "E000000600062.00");
+    EXPECT_EQ(l.texts[0],
+              vb::Format(static_cast<qint64>(jan14), QStringLiteral("00000")) + "E000000600062.00");
     EXPECT_EQ(l.texts[1].mid(5, 8), QStringLiteral("S0000001"));
     vb::setSeparators(u',', u' ');
     ListeMvtDetail(l);
@@ -120,17 +122,24 @@ TEST_F(ConsultTest, FillsLayMovementsOut)
     Rec_Selection sel;
     sel.Cli_Id = gCliId;
     sel.Cat_Id = gSolde.Cat_Id;
-    sel.App_Id = Valeur("SELECT App_Id FROM Solde WHERE Sol_Id = ?", {Ligne("Delorme-Aubry Brut Réserve", ".")}).toInt();
-    sel.Cru_Id = Valeur("SELECT Cru_Id FROM Solde WHERE Sol_Id = ?", {Ligne("Delorme-Aubry Brut Réserve", ".")}).toInt();
-    sel.Cat_Id = Valeur("SELECT Cat_Id FROM Solde WHERE Sol_Id = ?", {Ligne("Delorme-Aubry Brut Réserve", ".")}).toInt();
+    sel.App_Id =
+        Valeur("SELECT App_Id FROM Solde WHERE Sol_Id = ?", {Ligne("Delorme-Aubry Brut Réserve", ".")})
+            .toInt();
+    sel.Cru_Id =
+        Valeur("SELECT Cru_Id FROM Solde WHERE Sol_Id = ?", {Ligne("Delorme-Aubry Brut Réserve", ".")})
+            .toInt();
+    sel.Cat_Id =
+        Valeur("SELECT Cat_Id FROM Solde WHERE Sol_Id = ?", {Ligne("Delorme-Aubry Brut Réserve", ".")})
+            .toInt();
     sel.Mil_Id = -1;
     ListeHistoVin(l, sel);
     ASSERT_FALSE(l.texts.isEmpty());
     for (const QString& t : l.texts)
         EXPECT_EQ(t.size(), 28) << t.toStdString();
     EXPECT_TRUE(l.texts[0].startsWith(QStringLiteral(".   "))) << l.texts[0].toStdString();
-    EXPECT_TRUE(std::is_sorted(l.texts.begin(), l.texts.end(),
-                               [](const QString& a, const QString& b) { return ListeTriee::Compare(a, b) < 0; }));
+    EXPECT_TRUE(std::is_sorted(l.texts.begin(), l.texts.end(), [](const QString& a, const QString& b) {
+        return ListeTriee::Compare(a, b) < 0;
+    }));
     // Same day: the entry sorts first.
     ListeTriee t;
     t.AddItem(QStringLiteral("2016BTL     20240101S0000001"));
@@ -164,8 +173,11 @@ TEST_F(ConsultTest, StockSheetOpensOnTheLineAndEditsTheDrinkingWindow)
     EXPECT_EQ(f.LFou->currentText(), QStringLiteral("Les Caves du Port 17000 La Rochelle"));
     EXPECT_TRUE(f.Garde->isEnabled());
 
-    const QString avant = Valeur("SELECT Apres || '|' || Avant || '|' || MntOri || '|' || QtéCnt FROM Solde WHERE "
-                                 "Sol_Id = ?", {sol}).toString();
+    const QString avant =
+        Valeur("SELECT Apres || '|' || Avant || '|' || MntOri || '|' || QtéCnt FROM Solde WHERE "
+               "Sol_Id = ?",
+               {sol})
+            .toString();
     {
         ui::ModalScript script;
         script.message(ui::vbYes, Lire_Lang(QStringLiteral("Fvadu41") + "2200mes"));
@@ -173,8 +185,11 @@ TEST_F(ConsultTest, StockSheetOpensOnTheLineAndEditsTheDrinkingWindow)
         EXPECT_TRUE(script.done());
     }
     EXPECT_EQ(Valeur("SELECT QtéCnd FROM Solde WHERE Sol_Id = ?", {sol}).toInt(), 2031);
-    EXPECT_EQ(Valeur("SELECT Apres || '|' || Avant || '|' || MntOri || '|' || QtéCnt FROM Solde WHERE Sol_Id = ?",
-                     {sol}).toString(), avant);
+    EXPECT_EQ(
+        Valeur("SELECT Apres || '|' || Avant || '|' || MntOri || '|' || QtéCnt FROM Solde WHERE Sol_Id = ?",
+               {sol})
+            .toString(),
+        avant);
     EXPECT_EQ(gModifBase, QStringLiteral("1"));
     {
         ui::ModalScript script;
@@ -197,8 +212,9 @@ TEST_F(ConsultTest, StockSheetOpensOnTheLineAndEditsTheDrinkingWindow)
         EXPECT_TRUE(script.done()) << r.texte;
         EXPECT_EQ(r.champ->text(), avantTexte) << r.texte;
     }
-    EXPECT_EQ(Valeur("SELECT Apres || '|' || Avant || '|' || MntOri FROM Solde WHERE Sol_Id = ?", {sol}).toString(),
-              avant.section(u'|', 0, 2));
+    EXPECT_EQ(
+        Valeur("SELECT Apres || '|' || Avant || '|' || MntOri FROM Solde WHERE Sol_Id = ?", {sol}).toString(),
+        avant.section(u'|', 0, 2));
     // Peaks: 2012 then 2018 stores 2012.2018.
     {
         ui::ModalScript script;
@@ -252,7 +268,8 @@ TEST_F(ConsultTest, StockSheetEmptyWithSeveralCountriesAndGeometryCorrected)
     choisit(f.LTer, "Bordeaux");
     choisit(f.LApp, "Pauillac");
     choisit(f.LCru, "Haut-Pradelles");
-    EXPECT_EQ(f.Etiquette10->text(), QStringLiteral("5"));  // one colour, vintage, container: selected at once
+    EXPECT_EQ(f.Etiquette10->text(),
+              QStringLiteral("5"));  // one colour, vintage, container: selected at once
     EXPECT_TRUE(f.Garde->isEnabled());
     f.Unload();
     // A vanished line opens the twin empty, the owner kept.
@@ -282,7 +299,8 @@ TEST_F(ConsultTest, NotesAreStoredOnlyForTheirWine)
     EXPECT_FALSE(f.Enre->isEnabled());
     const int avant = Valeur("SELECT count(*) FROM Cmnt").toInt();
     // Another wine's lookup in between must not redirect the save.
-    gCmnt.Cru_Id = Valeur("SELECT Cru_Id FROM Cmnt WHERE Com_Id <> (SELECT min(Com_Id) FROM Cmnt) LIMIT 1").toInt();
+    gCmnt.Cru_Id =
+        Valeur("SELECT Cru_Id FROM Cmnt WHERE Com_Id <> (SELECT min(Com_Id) FROM Cmnt) LIMIT 1").toInt();
     const QString autres = Valeur("SELECT group_concat(comlib, '|') FROM Cmnt").toString();
     for (const char* t : {" AbAnDon ", "abandon"}) {
         f.Txt->setPlainText(QString::fromLatin1(t));
@@ -370,7 +388,7 @@ TEST_F(ConsultTest, ContainerWordOfTheBalance)
         const char* libelle;
         long long n;
         const char* mot;
-    } cas[] = {{"English", "Bottle", 0, "Bottle"},     {"English", "Bottle", 1, "Bottle"},
+    } cas[] = {{"English", "Bottle", 0, "Bottle"},       {"English", "Bottle", 1, "Bottle"},
                {"Italian", "Bottiglie", 1, "Bottiglia"}, {"Italian", "Fiaschi", 0, "Fiascho"},
                {"Catalan", "Ampolles", 1, "Ampolla"},    {"Catalan", "Ampolles", 2, ""}};
     for (const auto& c : cas) {
@@ -427,11 +445,13 @@ TEST_F(ConsultTest, CellarBookShowsTheLine)
     f.Txt->clear();
     EXPECT_TRUE(f.Enre->isEnabled());
     f.Enre->click();
-    EXPECT_EQ(Valeur("SELECT comlib FROM Cmnt WHERE Cru_Id = (SELECT Cru_Id FROM Solde WHERE Sol_Id = ?) AND Mil_Id = "
-                     "(SELECT Mil_Id FROM Solde WHERE Sol_Id = ?)",
-                     {gSolId, gSolId})
-                  .toString(),
-              QStringLiteral(" "));
+    EXPECT_EQ(
+        Valeur(
+            "SELECT comlib FROM Cmnt WHERE Cru_Id = (SELECT Cru_Id FROM Solde WHERE Sol_Id = ?) AND Mil_Id = "
+            "(SELECT Mil_Id FROM Solde WHERE Sol_Id = ?)",
+            {gSolId, gSolId})
+            .toString(),
+        QStringLiteral(" "));
     f.Unload();
     gDroits = QStringLiteral("LEC");
     FvaduM g;
@@ -471,12 +491,14 @@ TEST_F(ConsultTest, CellarBookPrintout)
         EXPECT_TRUE(t.contains(QString::fromLatin1(v))) << v;
     EXPECT_TRUE(t.contains(QStringLiteral("     A, 2     A, 3     A, 4     A, 5     A, 6")));
     for (const print::Drawn& d : doc.items)
-        EXPECT_LE(d.kind == print::Drawn::Line ? std::max(d.y, d.y2) : d.y, rec->ScaleHeight()) << d.text.toStdString();
+        EXPECT_LE(d.kind == print::Drawn::Line ? std::max(d.y, d.y2) : d.y, rec->ScaleHeight())
+            << d.text.toStdString();
 
     // 80 more movements: page 2 opens with the date, the short title, its number and the heading.
     Rec_Entree e;
-    e.MvE_Id = Valeur("SELECT min(MvE_Id) FROM Entree WHERE Cli_Id = ? AND Cru_Id = ?",
-                      {gCliId, gSolde.Cru_Id}).toInt();
+    e.MvE_Id =
+        Valeur("SELECT min(MvE_Id) FROM Entree WHERE Cli_Id = ? AND Cru_Id = ?", {gCliId, gSolde.Cru_Id})
+            .toInt();
     Entree_FindById(e);
     for (int i = 0; i < 80; ++i) {
         Rec_Entree n = e;
@@ -525,7 +547,7 @@ TEST_F(ConsultTest, CellarBookPrintoutOfExitsOnlyAndOfNoMovement)
     const int solde = t.indexOf(QRegularExpression("^" + Lire_Lang(QStringLiteral("FvaduM0484lab")) + ".*"));
     ASSERT_GE(solde, 0);
     EXPECT_EQ(t[solde + 1], QStringLiteral("-1"));
-    EXPECT_EQ(t[solde + 2], QStringLiteral("62"));   // whole numbers without decimals
+    EXPECT_EQ(t[solde + 2], QStringLiteral("62"));  // whole numbers without decimals
     EXPECT_EQ(t[solde + 3], QStringLiteral("-62"));
 
     famille::Requete("DELETE FROM Sortie WHERE Cru_Id = ? AND Mil_Id = ? AND Cli_Id = ?", cle);
@@ -705,8 +727,10 @@ TEST_F(ConsultTest, HistoryGroupsByMonthAndContainer)
     Fvadu40& f = h.f;
     const QStringList l = Lignes(f.List1);
     ASSERT_EQ(l.size(), 8) << l.join(u'\n').toStdString();
-    const QString e = Lire_Lang(QStringLiteral("Fvadu400864tit")), s = Lire_Lang(QStringLiteral("Fvadu400866tit")),
-                  m = Lire_Lang(QStringLiteral("Fvadu400868tit")), c = Lire_Lang(QStringLiteral("Fvadu400870tit"));
+    const QString e = Lire_Lang(QStringLiteral("Fvadu400864tit")),
+                  s = Lire_Lang(QStringLiteral("Fvadu400866tit")),
+                  m = Lire_Lang(QStringLiteral("Fvadu400868tit")),
+                  c = Lire_Lang(QStringLiteral("Fvadu400870tit"));
     EXPECT_TRUE(l[0].startsWith(e + QStringLiteral("  22/04/2023       6 ")));
     EXPECT_TRUE(l[1].startsWith(m + QStringLiteral("     04/2023       6 ")));
     EXPECT_TRUE(l[2].startsWith(s + QStringLiteral("  20/05/2023       2 ")));
@@ -734,8 +758,11 @@ TEST_F(ConsultTest, HistoryGroupsByMonthAndContainer)
 TEST_F(ConsultTest, HistoryOfRobertsChampagneAndTheBookButton)
 {
     Proprietaire(QStringLiteral("Robert"));
-    const int32_t sol = Valeur("SELECT Sol_Id FROM Solde WHERE Cli_Id = ? AND Cat_Id = (SELECT Cat_Id FROM Categ "
-                               "WHERE CatLib = 'Sparkling') LIMIT 1", {gCliId}).toInt();
+    const int32_t sol =
+        Valeur("SELECT Sol_Id FROM Solde WHERE Cli_Id = ? AND Cat_Id = (SELECT Cat_Id FROM Categ "
+               "WHERE CatLib = 'Sparkling') LIMIT 1",
+               {gCliId})
+            .toInt();
     ASSERT_NE(sol, 0);
     HistoireSurLigne h(sol);
     const QStringList l = Lignes(h.f.List1);
@@ -744,7 +771,8 @@ TEST_F(ConsultTest, HistoryOfRobertsChampagneAndTheBookButton)
     // The entry of that day comes before its exit; the closing line stands at 4.
     EXPECT_TRUE(l[entree].startsWith(Lire_Lang(QStringLiteral("Fvadu400864tit"))));
     ASSERT_LT(entree + 1, l.size());
-    EXPECT_TRUE(l[entree + 1].startsWith(Lire_Lang(QStringLiteral("Fvadu400866tit")) + QStringLiteral("  21/12/2024")));
+    EXPECT_TRUE(l[entree + 1].startsWith(Lire_Lang(QStringLiteral("Fvadu400866tit")) +
+                                         QStringLiteral("  21/12/2024")));
     EXPECT_TRUE(l.last().startsWith(Lire_Lang(QStringLiteral("Fvadu400870tit"))));
     EXPECT_TRUE(l.last().contains(QStringLiteral("     4 ")));
     // The book button follows the vintages of the selected lines.
@@ -806,7 +834,8 @@ TEST_F(ConsultTest, HistoryPrintout)
     EXPECT_FALSE(textes.contains(f.List1->item(0)->text()));
     {
         ui::ModalScript script;
-        script.window(QStringLiteral("FvaduR"), [](QWidget* w) { static_cast<FvaduR*>(w)->Abandon->click(); });
+        script.window(QStringLiteral("FvaduR"),
+                      [](QWidget* w) { static_cast<FvaduR*>(w)->Abandon->click(); });
         f.Imprimer->click();
     }
     EXPECT_EQ(rec->documents().size(), 2u);
@@ -848,18 +877,22 @@ TEST_F(ConsultTest, PrintoutsToPdf)
     f.Load();
     f.Imprimer->click();
     f.Unload();
-    const QString t = sortie(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    const QString t =
+        sortie(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     EXPECT_TRUE(t.contains(QStringLiteral("Haut-Pradelles"))) << t.toStdString();
     EXPECT_TRUE(t.contains(Lire_Lang(QStringLiteral("FvaduM0482lab"))));
     EXPECT_TRUE(t.contains(Lire_Lang(QStringLiteral("FvaduM0484lab"))));
-    EXPECT_TRUE(sortie(QStringLiteral("pdfinfo"), {pdf}).contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\b"))));
+    EXPECT_TRUE(sortie(QStringLiteral("pdfinfo"), {pdf})
+                    .contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\b"))));
 
     const QString histo = folder->file(QStringLiteral("histo.pdf"));
     print::SetPrinter(std::make_unique<print::PdfPrinter>(histo));
     HistoireSurLigne h(Ligne("Pins Parasols", "2022", "Rosé"));
     h.f.Imprimer->click();
-    EXPECT_TRUE(sortie(QStringLiteral("pdfinfo"), {histo}).contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\b"))));
-    EXPECT_TRUE(sortie(QStringLiteral("pdftotext"), {histo, QStringLiteral("-")}).contains(QStringLiteral("22/04/2023")));
+    EXPECT_TRUE(sortie(QStringLiteral("pdfinfo"), {histo})
+                    .contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\b"))));
+    EXPECT_TRUE(sortie(QStringLiteral("pdftotext"), {histo, QStringLiteral("-")})
+                    .contains(QStringLiteral("22/04/2023")));
 }
 
 }  // namespace
