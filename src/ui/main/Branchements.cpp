@@ -17,6 +17,7 @@
 #include "reports/Requetes.h"
 #include "tasting/Fvadu21.h"
 #include "tasting/Fvadu42.h"
+#include "ui/consult/Consultation.h"
 #include "ui/main/Commandes.h"
 #include "ui/movements/Dialogues.h"
 #include "ui/movements/Fvadu2.h"
@@ -54,6 +55,7 @@ void Fvadu1_Branchements()
         };
         for (const auto& [nom, ouvre] : fenetres)
             Ouvreur_Enregistre(QLatin1String(nom), ouvre);
+        consult::EnregistreFenetres();
         // The quit reminder counts the wines still to store.
         gRequeteEtatStd = [](int16_t ordre) { qqEtat_Std(ordre); };
         return true;

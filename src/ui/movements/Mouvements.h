@@ -13,6 +13,7 @@
 #include "racks/RngEntete.h"
 #include "reports/EtatsGlobaux.h"
 #include "ui/main/Commandes.h"
+#include "ui/consult/Consultation.h"
 #include "ui/refdata/Fvadu7.h"
 
 class QComboBox;
@@ -24,7 +25,6 @@ class QWidget;
 struct Rec_Solde;
 
 extern int16_t gSaisieInvalide;  // 0 complete, 1 refused
-extern int32_t gSoldeAffiche;    // balance shown by a movement window
 extern int16_t gTypeCourant;     // 99: the exit window's balance label is left alone
 extern int32_t gNbCasesPlacees;  // cells chosen for the entry being typed
 extern bool gLVActif;            // the report list reacts to the mouse

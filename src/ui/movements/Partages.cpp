@@ -3,5 +3,4 @@
 // where the window that owns it defines it too, this definition goes.
 #include "ui/movements/Mouvements.h"
 
-int32_t gSoldeAffiche = 0;
 bool gLVActif = true;

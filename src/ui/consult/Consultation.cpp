@@ -1,0 +1,171 @@
+#include "ui/consult/Consultation.h"
+
+#include <QtWidgets/QComboBox>
+
+#include "app/EtatRapport.h"
+#include "app/MVadu1.h"
+#include "app/Selection.h"
+#include "db/TableSet.h"
+#include "db/Connexion.h"
+#include "db/Setting.h"
+#include "platform/ui/Twips.h"
+#include "db/access/Client.h"
+#include "db/access/Cmnt.h"
+#include "db/access/Devise.h"
+#include "db/access/Requete.h"
+#include "db/access/Solde.h"
+#include "platform/vb/Vb.h"
+
+int32_t gEtiIdSel = 0;
+int32_t gSoldeAffiche = 0;
+int16_t gPorteeImpr = 0;
+
+namespace consult {
+
+void Choisit(QComboBox* liste, int i)
+{
+    if (liste->currentIndex() == i)
+        emit liste->currentIndexChanged(i);
+    else
+        liste->setCurrentIndex(i);
+}
+
+int Cherche(const QComboBox* liste, const QString& texte)
+{
+    const QString t = texte.trimmed();
+    for (int i = 0; i < liste->count(); ++i)
+        if (liste->itemText(i).trimmed() == t)
+            return i;
+    return -1;
+}
+
+QString Legende(const QString& debut)
+{
+    return (debut.isEmpty() ? gTitreAppli : debut) + QStringLiteral(" '") + gBaseLib.toLower() +
+           QStringLiteral("'   ") + gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed();
+}
+
+QString SigneDevise(bool* symbole)
+{
+    const QString code = gDeviseCli.DevCod.str();
+    const QString c = code.trimmed().toUpper();
+    const QString signe = c == QLatin1String("EUR")   ? QStringLiteral("€")
+                          : c == QLatin1String("USD") ? QStringLiteral("$")
+                          : c == QLatin1String("GBP") ? QStringLiteral("£")
+                                                      : QString();
+    if (symbole)
+        *symbole = !signe.isEmpty();
+    return signe.isEmpty() ? code : signe;
+}
+
+QString DateCourte(double jour)
+{
+    return vb::FormatDate(jour, gFmtDate == QLatin1String("E") ? QStringLiteral("dd/mm/yyyy")
+                                                               : QStringLiteral("mm/dd/yyyy"));
+}
+
+void Solde_MajColonne(int32_t solId, const QString& colonne, double valeur)
+{
+    static const QStringList colonnes{QStringLiteral("Apres"), QStringLiteral("Avant"),
+                                      QStringLiteral("MntOri"), QStringLiteral("QtéCnd")};
+    if (solId <= 0 || !colonnes.contains(colonne))
+        return;
+    SetMajStamp();
+    famille::Requete(QStringLiteral("UPDATE Solde SET %1 = ?, SolMaj = ? WHERE Sol_Id = ?").arg(colonne),
+                     {colonne == QLatin1String("MntOri") ? QVariant(valeur) : QVariant(vb::CLng(valeur)),
+                      gMajDate + gMajHeure, solId});
+    gModifBase = QStringLiteral("1");
+    if (gEtatSolde.Rs && gEtatSolde.Ouvert)
+        gEtatSolde.Rs->Requery();
+}
+
+bool CleNotes::complete() const
+{
+    return std::all_of(std::begin(ids), std::end(ids), [](int32_t id) { return id != 0; });
+}
+
+bool CleNotes::Charge() const
+{
+    if (!complete())
+        return false;
+    gCmnt.Pay_Id = ids[0];
+    gCmnt.Ter_Id = ids[1];
+    gCmnt.Cat_Id = ids[2];
+    gCmnt.App_Id = ids[3];
+    gCmnt.Cru_Id = ids[4];
+    gCmnt.Mil_Id = ids[5];
+    Cmnt_FindByKey(gCmnt);
+    return true;
+}
+
+void CleNotes::Sauve() const
+{
+    if (!complete())
+        return;
+    const QString texte = gCmntTexte;
+    Charge();
+    // A new row takes the selection ids.
+    gPayId = ids[0];
+    gTerId = ids[1];
+    gCatId = ids[2];
+    gAppId = ids[3];
+    gCruId = ids[4];
+    gMilId = ids[5];
+    gCmntTexte = texte;
+    Cmnt_Save();
+}
+
+bool PeutEcrire()
+{
+    return gDroits == QLatin1String("ALL") || gDroits == QLatin1String("ECR");
+}
+
+QRect LitPlace(QWidget* w, const QString& cleHaut, const QString& cleGauche, const QString& cleH,
+               const QString& cleW, int hauteurMin, int largeurMin)
+{
+    auto lit = [](const QString& cle, int defaut) {
+        return vb::CLng(vb::Val(Setting_Get(gSetting, cle, QString::number(defaut))));
+    };
+    const int haut = qMax(0, lit(cleHaut, ui::WindowTopTw(w)));
+    const int gauche = qMax(0, lit(cleGauche, ui::WindowLeftTw(w)));
+    const int hauteur = qMax(hauteurMin, lit(cleH, hauteurMin));
+    const int largeur = qMax(largeurMin, lit(cleW, largeurMin));
+    ui::SetWindowSizeTw(w, largeur, hauteur);
+    ui::MoveWindowTw(w, gauche, haut);
+    return QRect(gauche, haut, largeur, hauteur);
+}
+
+void SauveCles(std::initializer_list<std::pair<QString, int>> valeurs)
+{
+    for (const auto& [cle, valeur] : valeurs)
+        Setting_Save(gSetting, cle, QString::number(valeur));
+    if (gEtatSetting.Rs && gEtatSetting.Ouvert)
+        gEtatSetting.Rs->Requery();
+}
+
+void Vide(std::initializer_list<QComboBox*> listes)
+{
+    for (QComboBox* c : listes) {
+        const QSignalBlocker b(c);
+        c->clear();
+    }
+}
+
+}  // namespace consult
+
+#include "app/OuvreFenetres.h"
+#include "ui/consult/Fvadu4.h"
+#include "ui/consult/Fvadu40.h"
+#include "ui/consult/FvaduB.h"
+#include "ui/consult/FvaduM.h"
+
+void consult::EnregistreFenetres()
+{
+    EnregistreOuvreur(QStringLiteral("Fvadu4"), [](QWidget* a) { Fvadu4::Ouvre(a); });
+    EnregistreOuvreur(QStringLiteral("Fvadu41"), [](QWidget* a) { Fvadu4::Ouvre41(a); });
+    EnregistreOuvreur(QStringLiteral("Fvadu40"), [](QWidget* a) { Fvadu40::Ouvre(a, false); });
+    EnregistreOuvreur(QStringLiteral("FvaduB"), [](QWidget* a) { FvaduB::Ouvre(a); });
+    // The history window opens the cellar book modally over itself.
+    EnregistreOuvreur(QStringLiteral("FvaduM"),
+                      [](QWidget* a) { FvaduM::Ouvre(a, a && a->objectName() == QLatin1String("Fvadu40")); });
+}

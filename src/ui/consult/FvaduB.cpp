@@ -1,0 +1,222 @@
+#include "ui/consult/FvaduB.h"
+
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
+
+#include "app/Langue.h"
+#include "app/EtatRapport.h"
+#include "app/MVadu1.h"
+#include "app/Messages.h"
+#include "app/Selection.h"
+#include "db/Connexion.h"
+#include "db/Setting.h"
+#include "db/access/App.h"
+#include "db/access/Art.h"
+#include "db/access/Categ.h"
+#include "db/access/Client.h"
+#include "db/access/Cmnt.h"
+#include "db/access/Cont.h"
+#include "db/access/Cru.h"
+#include "db/access/Mill.h"
+#include "db/access/Solde.h"
+#include "db/access/Titre.h"
+#include "platform/ui/Twips.h"
+#include "platform/vb/Vb.h"
+#include "ui/consult/Consultation.h"
+
+using ui::SetGeometryTw;
+
+namespace {
+QString texte(const char* cle)
+{
+    return Lire_Lang(QString::fromLatin1(cle));
+}
+constexpr int kAide = 1043;
+}  // namespace
+
+FvaduB::FvaduB(QWidget* parent) : FormBase(QStringLiteral("FvaduB"), QStringLiteral("B"), parent)
+{
+    setFont(ui::Police(QStringLiteral("Tahoma"), 9.75));
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setAlignment(Qt::AlignCenter);
+    Label1->setFont(ui::Police(QStringLiteral("Tahoma"), 20.25, true, true));
+    Label1->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0);"));
+    SetGeometryTw(Label1, 60, 30, 2175, 585);
+    Label2 = new QLabel(this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setFont(ui::Police(QStringLiteral("Tahoma"), 9.75, true));
+    Label2->setStyleSheet(QStringLiteral("color: rgb(192, 64, 0);"));
+    SetGeometryTw(Label2, 2250, 210, 1740, 240);
+    for (QLabel* l : {Label1, Label2})
+        l->installEventFilter(this);
+    Txt = new QPlainTextEdit(this);
+    Txt->setObjectName(QStringLiteral("Txt"));
+    Txt->setStyleSheet(QStringLiteral("background-color: white;"));
+    Txt->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    SetGeometryTw(Txt, 30, 810, 9915, 3375);
+    Enre = new QPushButton(this);
+    Enre->setObjectName(QStringLiteral("Enre"));
+    Enre->setFont(ui::Police(QStringLiteral("Tahoma"), 11.25));
+    SetGeometryTw(Enre, 5610, 4410, 1905, 465);
+    Abandon = new QPushButton(this);
+    Abandon->setObjectName(QStringLiteral("Abandon"));
+    Abandon->setFont(ui::Police(QStringLiteral("Tahoma"), 11.25));
+    SetGeometryTw(Abandon, 7770, 4410, 1905, 465);
+    connect(Txt, &QPlainTextEdit::textChanged, this, &FvaduB::Txt_Change);
+    connect(Enre, &QPushButton::clicked, this, &FvaduB::Enregistrer_Notes);
+    connect(Abandon, &QPushButton::clicked, this, [this] {
+        Txt->clear();
+        Unload();
+    });
+    setBoutonDefaut(Enre);
+    setBoutonAnnuler(Abandon);
+}
+
+void FvaduB::Form_Load()
+{
+    setWindowTitle(consult::Legende());
+    Label1->setText(texte("FvaduB0814tit"));
+    Charger_VinCourant();
+    // The wine label.
+    QString t;
+    if (gTitre.TitLib.trimmed() != QLatin1String("."))
+        t = gTitre.TitLib.trimmed();
+    if (!t.isEmpty())
+        t += u' ';
+    t = (t + gArt.ArtLib.trimmed()).trimmed();
+    if (!t.isEmpty())
+        t += u' ';
+    t += gCru.CruLib.trimmed() + u' ' + gApp.AppLib.trimmed() + u' ' + gCateg.CatLib.trimmed() + u' ';
+    if (gMill.MilLib.trimmed() != QLatin1String("."))
+        t += u' ' + gMill.MilLib.str();
+    Label2->setText(t);
+    Label2->adjustSize();
+    Enre->setVisible(true);
+    Enre->setText(texte(Txt->toPlainText().trimmed().isEmpty() ? "FvaduB0088btn" : "FvaduB0330btn"));
+    Abandon->setText(texte("FvaduB0090btn"));
+    if (gInfoBulles) {
+        Txt->setToolTip(texte("FvaduB1014tip"));
+        Enre->setToolTip(texte("FvaduB0914tip"));
+        Abandon->setToolTip(texte("FvaduB1002tip"));
+    }
+    Enre->setEnabled(false);
+    ui::SetWindowSizeTw(this, kLargeur, kHauteur);
+    m_ControlPos.Init(this);
+    for (QWidget* w : std::initializer_list<QWidget*>{Abandon, Label1, Label2, Enre, Txt})
+        m_ControlPos.AddProp(w);
+    Redimensionnable(kLargeur, kHauteur);
+    setWindowState(Qt::WindowNoState);
+    consult::LitPlace(this, QStringLiteral("NotesTop"), QStringLiteral("NotesLeft"), QStringLiteral("NotesH"),
+                      QStringLiteral("NotesW"), kHauteur, kLargeur);
+}
+
+void FvaduB::Charger_VinCourant()
+{
+    {
+        const QSignalBlocker b(Txt);
+        Txt->clear();
+    }
+    gComLib.clear();
+    if (gSolId == 0) {
+        // No stock line yet: the wine of the selection ids.
+        m_cle = {{gPayId, gTerId, gCatId, gAppId, gCruId, gMilId}};
+    } else {
+        gSolde.Sol_Id = gSolId;
+        Solde_FindById(gSolde);
+        gCru.Cru_Id = gSolde.Cru_Id;
+        Cru_FindById(gCru);
+        gMill.Mil_Id = gSolde.Mil_Id;
+        Mill_FindById(gMill);
+        gCont.Cnt_Id = gSolde.Cnt_Id;
+        Cont_FindById(gCont);
+        gApp.App_Id = gSolde.App_Id;
+        App_FindById(gApp);
+        gCateg.Cat_Id = gSolde.Cat_Id;
+        Categ_FindById(gCateg);
+        gTitre.Tit_Id = gCru.Tit_Id;
+        Titre_FindById(gTitre);
+        gArt.Art_Id = gCru.Art_Id;
+        Art_FindById(gArt);
+        gCntId = gSolde.Cnt_Id;
+        gMilId = gSolde.Mil_Id;
+        m_cle = {{gSolde.Pay_Id, gSolde.Ter_Id, gSolde.Cat_Id, gSolde.App_Id, gSolde.Cru_Id, gSolde.Mil_Id}};
+    }
+    if (!m_cle.Charge())
+        return;
+    const QSignalBlocker b(Txt);
+    Txt->setPlainText(gComLib);
+}
+
+void FvaduB::Txt_Change()
+{
+    if (Txt->toPlainText().trimmed() != gComLib.trimmed()) {
+        if (consult::PeutEcrire() && m_cle.complete())
+            Enre->setEnabled(true);
+        Abandon->setText(texte("FvaduB0322btn"));
+    } else {
+        Enre->setEnabled(false);
+        Abandon->setText(texte("FvaduB0090btn"));
+    }
+}
+
+void FvaduB::Enregistrer_Notes()
+{
+    if (!m_cle.complete() || !consult::PeutEcrire())
+        return;
+    const QString t = Txt->toPlainText();
+    if (t.trimmed().toLower() == QLatin1String("abandon"))
+        return;
+    gCmntTexte = t;
+    try {
+        m_cle.Sauve();
+    } catch (const std::exception& e) {
+        Rapport_Erreur(e, QStringLiteral("FvaduB"), QStringLiteral("Enregistrer_Notes"), gFicPath,
+                       QStringLiteral("Cmnt"), {}, 0, {});
+    }
+    gCmntTexte.clear();
+}
+
+void FvaduB::Form_Activate()
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{this, Abandon, Enre, Txt})
+        w->setProperty("helpContext", kAide);
+    RetablitPlace();
+}
+
+bool FvaduB::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::MouseButtonDblClick && (o == Label1 || o == Label2))
+        TailleDeBase();
+    return FormBase::eventFilter(o, e);
+}
+
+void FvaduB::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    FormBase::mouseDoubleClickEvent(e);
+    TailleDeBase();
+}
+
+bool FvaduB::Form_QueryUnload()
+{
+    try {
+        const Qt::WindowStates s = windowState();
+        consult::SauveCles({{QStringLiteral("NotesTop"), ui::WindowTopTw(this)},
+                            {QStringLiteral("NotesW"), ui::WindowWidthTw(this)},
+                            {QStringLiteral("NotesH"), ui::WindowHeightTw(this)},
+                            {QStringLiteral("NotesLeft"), ui::WindowLeftTw(this)},
+                            {QStringLiteral("NotesS"), s & Qt::WindowMinimized   ? 1
+                                                       : s & Qt::WindowMaximized ? 2
+                                                                                 : 0}});
+    } catch (const std::exception&) {
+        // A place not remembered must not keep the window open.
+    }
+    return true;
+}
+
+void FvaduB::Ouvre(QWidget* appelant)
+{
+    consult::Montre<FvaduB>(appelant, false);
+}

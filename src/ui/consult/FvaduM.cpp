@@ -1,0 +1,517 @@
+#include "ui/consult/FvaduM.h"
+
+#include <QtGui/QImageReader>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPixmap>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTreeWidget>
+
+#include "app/EtatRapport.h"
+#include "app/Langue.h"
+#include "app/MVadu1.h"
+#include "app/Messages.h"
+#include "app/MiseEnPage.h"
+#include "app/OuvreFenetres.h"
+#include "app/Saisie.h"
+#include "app/Selection.h"
+#include "db/Connexion.h"
+#include "db/Setting.h"
+#include "db/access/App.h"
+#include "db/access/Art.h"
+#include "db/access/Categ.h"
+#include "db/access/ClaVin.h"
+#include "db/access/Classement.h"
+#include "db/access/Client.h"
+#include "db/access/Cmnt.h"
+#include "db/access/Cont.h"
+#include "db/access/Cru.h"
+#include "db/access/Devise.h"
+#include "db/access/Etiquet.h"
+#include "db/access/ListesMvt.h"
+#include "db/access/Mill.h"
+#include "db/access/Pays.h"
+#include "db/access/RDt.h"
+#include "db/access/Rng.h"
+#include "db/access/Solde.h"
+#include "db/access/Terroir.h"
+#include "db/access/Titre.h"
+#include "platform/ui/ListSink.h"
+#include "platform/ui/Modal.h"
+#include "platform/ui/Twips.h"
+#include "platform/vb/Vb.h"
+#include "ui/consult/Consultation.h"
+
+using ui::SetGeometryTw;
+
+namespace {
+QString texte(const char* cle)
+{
+    return Lire_Lang(QString::fromLatin1(cle));
+}
+constexpr int kAide = 1100;
+}  // namespace
+
+QString consult::MotContenant(const QString& libelle, long long bouteilles)
+{
+    const QString l = libelle.trimmed();
+    if (bouteilles > 1)
+        return Pluriel(l);
+    if (gLangue == QLatin1String("Italian")) {
+        if (l.endsWith(u'i', Qt::CaseInsensitive))
+            return l.chopped(1) + (l.back().isUpper() ? u'O' : u'o');
+        if (l.endsWith(u'e', Qt::CaseInsensitive))
+            return l.chopped(1) + (l.back().isUpper() ? u'A' : u'a');
+    } else if (gLangue == QLatin1String("Catalan") && l.endsWith(QLatin1String("es"), Qt::CaseInsensitive))
+        return l.chopped(2) + (l.back().isUpper() ? u'A' : u'a');
+    return l;
+}
+
+FvaduM::FvaduM(QWidget* parent) : FormBase(QStringLiteral("FvaduM"), QStringLiteral("M"), parent)
+{
+    setFont(ui::Police(QStringLiteral("Tahoma"), 9.75));
+    auto etiquette = [this](QLabel*& l, const char* n, int g, int t, int w, int h) {
+        l = new QLabel(this);
+        l->setObjectName(QLatin1String(n));
+        SetGeometryTw(l, g, t, w, h);
+    };
+    etiquette(Titre1, "Titre1", 60, 60, 4000, 560);
+    Titre1->setFont(ui::Police(QStringLiteral("Tahoma"), 20.25, true, true));
+    Titre1->setStyleSheet(QStringLiteral("color: red;"));
+    etiquette(Titre2, "Titre2", 4200, 60, 5900, 360);
+    Titre2->setFont(ui::Police(QStringLiteral("Tahoma"), 12, true));
+    etiquette(Titre3, "Titre3", 4200, 450, 5900, 300);
+    etiquette(Label5, "Label5", 60, 900, 1500, 285);
+    etiquette(Label6, "Label6", 1620, 900, 3000, 285);
+    etiquette(Label1, "Label1", 60, 1230, 1500, 285);
+    etiquette(Label3, "Label3", 1620, 1230, 3000, 285);
+    etiquette(Label2, "Label2", 60, 1560, 1500, 285);
+    etiquette(Label4, "Label4", 1620, 1560, 3600, 285);
+    for (QLabel* l : {Label5, Label1, Label2})
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    etiquette(Solde, "Solde", 60, 1950, 9900, 285);
+    Solde->setFont(ui::Police(QStringLiteral("Tahoma"), 9.75, true));
+    etiquette(Comment, "Comment", 60, 2280, 9900, 285);
+    etiquette(Empl, "Empl", 60, 2610, 9900, 285);
+    etiquette(Label7, "Label7", 60, 2940, 9900, 285);
+    etiquette(Im1, "Im1", 10200, 60, 3600, 3300);
+    Im1->setScaledContents(true);
+    Im1->installEventFilter(this);
+    ListView1 = new QTreeWidget(this);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setRootIsDecorated(false);
+    SetGeometryTw(ListView1, 60, 3420, 13740, 3450);
+    etiquette(Notes, "Notes", 60, 6960, 3000, 255);
+    Txt = new QPlainTextEdit(this);
+    Txt->setObjectName(QStringLiteral("Txt"));
+    Txt->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    SetGeometryTw(Txt, 60, 7230, 9600, 1650);
+    auto bouton = [this](QPushButton*& b, const char* n, int g, int t) {
+        b = new QPushButton(this);
+        b->setObjectName(QLatin1String(n));
+        b->setFont(ui::Police(QStringLiteral("Tahoma"), 11.25));
+        SetGeometryTw(b, g, t, 1950, 420);
+    };
+    bouton(Enre, "Enre", 9780, 7230);
+    bouton(PlVad, "PlVad", 11850, 7230);
+    bouton(Imprimer, "Imprimer", 9780, 7740);
+    bouton(Imprimante, "Imprimante", 11850, 7740);
+    bouton(Abandon, "Abandon", 11850, 8250);
+    etiquette(FormName, "FormName", 60, 8950, 900, 225);
+    FormName->setText(QStringLiteral("FvaduM"));
+    FormName->hide();
+    LC = new QListWidget(this);
+    LC->setObjectName(QStringLiteral("LC"));
+    LC->hide();
+    Titre1->installEventFilter(this);
+    connect(Txt, &QPlainTextEdit::textChanged, this, &FvaduM::Txt_Change);
+    connect(Enre, &QPushButton::clicked, this, &FvaduM::Enre_Click);
+    connect(PlVad, &QPushButton::clicked, this, &FvaduM::PlVad_Click);
+    connect(Imprimer, &QPushButton::clicked, this, &FvaduM::Imprimer_Fiche);
+    connect(Imprimante, &QPushButton::clicked, this, &FvaduM::Imprimante_Click);
+    connect(Abandon, &QPushButton::clicked, this, [this] {
+        Txt->clear();
+        Unload();
+    });
+    setBoutonAnnuler(Abandon);
+}
+
+void FvaduM::Form_Load()
+{
+    setWindowTitle(consult::Legende() + QStringLiteral("   ") + gDeviseCli.DevCod.str());
+    Charger_VinCourant();
+    Enre->setText(texte(Txt->toPlainText().trimmed().isEmpty() ? "FvaduM0088btn" : "FvaduM0330btn"));
+    Titre1->setText(texte("FvaduM0542tit"));
+    Label1->setText(texte("FvaduM0786lab") + QStringLiteral(" :"));
+    Label2->setText(texte("FvaduM0788lab") + QStringLiteral(" :"));
+    Label5->setText(texte("FvaduM1992lab") + QStringLiteral(" :"));
+    Imprimer->setText(texte("FvaduM0544btn"));
+    Abandon->setText(texte("FvaduM0090btn"));
+    Imprimante->setText(texte("FvaduM0496btn"));
+    Notes->setText(texte("FvaduM0408lab"));
+    PlVad->setText(texte("FvaduM1314btn"));
+    PlVad->setEnabled(gPlan && OuvreurExiste(QStringLiteral("FvaduZ1")));
+    Enre->setVisible(true);
+    Enre->setEnabled(false);
+    Txt->setReadOnly(!consult::PeutEcrire());
+    if (gInfoBulles) {
+        Im1->setToolTip(texte("FvaduM1068tip"));
+        Txt->setToolTip(texte("FvaduM1014tip"));
+        Enre->setToolTip(texte("FvaduM0914tip"));
+        Imprimer->setToolTip(texte("FvaduM1058tip"));
+        Imprimante->setToolTip(texte("FvaduM1060tip"));
+        Abandon->setToolTip(texte("FvaduM0906tip"));
+        PlVad->setToolTip(texte("FvaduM1596tip"));
+    }
+    ui::SetWindowSizeTw(this, kLargeur, kHauteur);
+    FormName->setVisible(gModeDev);
+    for (QWidget* w : std::initializer_list<QWidget*>{Label1, Label2, Label5})
+        ElargitSelonTexte(w);
+    m_ControlPos.Init(this);
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w != LC)
+            m_ControlPos.AddProp(w);
+    Redimensionnable(kLargeur, kHauteur);
+    setWindowState(Qt::WindowNoState);
+    ChargeGeometrie(kHauteur, kLargeur);
+
+    // The wine.
+    QStringList nomVin;
+    if (gTitre.TitLib.trimmed() != QLatin1String("."))
+        nomVin << gTitre.TitLib.trimmed();
+    gArt.Art_Id = gCru.Art_Id;
+    Art_FindById(gArt);
+    nomVin << gArt.ArtLib.trimmed() << gCru.CruLib.trimmed();
+    nomVin.removeAll(QString());
+    QString nom = nomVin.join(u' ') + u' ';
+    if (gMill.MilLib.trimmed() != QLatin1String("."))
+        nom += u' ' + gMill.MilLib.str();
+    Titre2->setText(nom);
+    Titre3->setText(gApp.AppLib.trimmed() + QStringLiteral("    ") + gCateg.CatLib.trimmed());
+    gTerroir.Ter_Id = gApp.Ter_Id;
+    Terroir_FindById(gTerroir);
+    Label3->setText(gTerroir.TerLib.trimmed());
+    gTerId = gTerroir.Ter_Id;
+    gPays.Pay_Id = gTerroir.Pay_Id;
+    Pays_FindById(gPays);
+    Label6->setText(gPays.PayLib.trimmed());
+    gPayId = gPays.Pay_Id;
+    gClaVin.Pay_Id = gPays.Pay_Id;
+    gClaVin.Ter_Id = gTerroir.Ter_Id;
+    gClaVin.Cat_Id = gCateg.Cat_Id;
+    gClaVin.App_Id = gApp.App_Id;
+    gClaVin.Cru_Id = gCru.Cru_Id;
+    gClaVin.Mil_Id = gMill.Mil_Id;
+    ClaVin_FindByKey(gClaVin);
+    gClassement.Cla_Id = gClaVin.Cla_Id;
+    Classement_FindById(gClassement);
+    Label4->setText(gClaVin.Cla_Id == 0 || gClassement.ClaLib.trimmed() == QLatin1String(".")
+                        ? QString()
+                        : gClassement.ClaLib.trimmed());
+    // The line handed in gSolId; without one, the line of the current records.
+    if (gSolId == 0)
+        Solde_FindCurrent(gSolde);
+    Solde->setText(texte("FvaduM0074lab") + QStringLiteral(" : ") +
+                   vb::Format(static_cast<qint64>(gSolde.QtéCnt), QStringLiteral("###0")) + u' ' +
+                   consult::MotContenant(gCont.CntLib.str(), gSolde.QtéCnt) + u' ' + texte("FvaduM0724lab") +
+                   u' ' + consult::DateCourte(vb::Date()));
+    Comment->setText(u' ' + texte("FvaduM0676lab") + QStringLiteral(" : ") + gCru.CruCom.str());
+    Empl->setText(u' ' + texte("FvaduM0078lab") + QStringLiteral(" : ") + gSolde.Empl.trimmed());
+    gRng.Nom = gSolde.Empl.trimmed().left(32);
+    auto mois = [](int32_t v) {
+        const QString t = vb::Format(static_cast<qint64>(v), QStringLiteral("######"));
+        return u' ' + t.mid(4, 2) + u'/' + t.left(4);
+    };
+    QString boire = texte("FvaduM0404lab");
+    if (gSolde.Apres != 0)
+        boire += mois(gSolde.Apres);
+    boire += QStringLiteral("  ") + texte("FvaduM0406lab");
+    if (gSolde.Avant != 0)
+        boire += mois(gSolde.Avant);
+    boire += QStringLiteral("  ") + texte("FvaduM0280lab") + QStringLiteral(" : ");
+    if (gSolde.MntOri != 0) {
+        const double entier = vb::Fix(gSolde.MntOri);
+        boire += QString::number(static_cast<qint64>(entier)) + QStringLiteral("  ") +
+                 vb::Format((gSolde.MntOri - entier) * 10000, QStringLiteral("####"));
+    }
+    boire += QStringLiteral("  ") + texte("FvaduM2198lab") + QStringLiteral(" : ");
+    if (gSolde.QtéCnd != 0)
+        boire += vb::Format(static_cast<qint64>(gSolde.QtéCnd), QStringLiteral("####"));
+    Label7->setText(boire);
+    {
+        ListeTriee l;
+        if (gSolde.Sol_Id != 0)
+            ListeMvtDetail(l);
+        m_detail = l.texts;
+    }
+    ImpLV1Ent();
+    RemplirLV1Mvt();
+    gFicRngmnt = gRepAppli + kFicRngmnt;
+    {
+        ui::StringListSink s;
+        if (gSolde.Sol_Id != 0)
+            ListeRngSol2(s);
+        List1 = s.texts;
+    }
+    if (List1.isEmpty())
+        PlVad->setEnabled(false);
+    Charger_Etiquette();
+    m_chargee = true;
+}
+
+void FvaduM::Charger_VinCourant()
+{
+    {
+        const QSignalBlocker b(Txt);
+        Txt->clear();
+    }
+    gComLib.clear();
+    if (gSolId != 0) {
+        gSolde.Sol_Id = gSolId;
+        Solde_FindById(gSolde);
+        gCru.Cru_Id = gSolde.Cru_Id;
+        gMill.Mil_Id = gSolde.Mil_Id;
+        gCont.Cnt_Id = gSolde.Cnt_Id;
+        gApp.App_Id = gSolde.App_Id;
+        gCateg.Cat_Id = gSolde.Cat_Id;
+        gPays.Pay_Id = gSolde.Pay_Id;
+        gTerroir.Ter_Id = gSolde.Ter_Id;
+        gCntId = gSolde.Cnt_Id;
+        gMilId = gSolde.Mil_Id;
+    } else {
+        // The chosen wine, never records another window left.
+        gCru.Cru_Id = gCruId;
+        gMill.Mil_Id = gMilId;
+        gCont.Cnt_Id = gCntId;
+        gApp.App_Id = gAppId;
+        gCateg.Cat_Id = gCatId;
+        gPays.Pay_Id = gPayId;
+        gTerroir.Ter_Id = gTerId;
+    }
+    Cru_FindById(gCru);
+    Mill_FindById(gMill);
+    Cont_FindById(gCont);
+    App_FindById(gApp);
+    Categ_FindById(gCateg);
+    Pays_FindById(gPays);
+    Terroir_FindById(gTerroir);
+    gTitre.Tit_Id = gCru.Tit_Id;
+    Titre_FindById(gTitre);
+    gArt.Art_Id = gCru.Art_Id;
+    Art_FindById(gArt);
+    m_cle = {{gPays.Pay_Id, gTerroir.Ter_Id, gCateg.Cat_Id, gApp.App_Id, gCru.Cru_Id, gMill.Mil_Id}};
+    if (!m_cle.Charge())
+        return;
+    const QSignalBlocker b(Txt);
+    Txt->setPlainText(gComLib);
+}
+
+void FvaduM::ImpLV1Ent()
+{
+    const int unite = vb::CLng((vb::pxToTwips(width()) - 510) / 7.0);
+    ListView1->clear();
+    ListView1->setColumnCount(7);
+    ListView1->setHeaderLabels({texte("FvaduM0550tit"), texte("FvaduM0057tit"), texte("FvaduM0153tit"),
+                                texte("FvaduM0490tit"), texte("FvaduM0492tit"),
+                                texte("FvaduM0074tit").toUpper(), texte("FvaduM0726tit")});
+    QFont f = ListView1->font();
+    f.setBold(false);
+    ListView1->setFont(f);
+    const double largeurs[] = {1, 1, 1, 0.8, 1, 1, 1.2};
+    for (int c = 0; c < 7; ++c) {
+        ListView1->setColumnWidth(c, vb::twipsToPx(qMax(0, vb::CLng(unite * largeurs[c]))));
+        if (c > 0)
+            ListView1->headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+    }
+}
+
+void FvaduM::RemplirLV1Mvt()
+{
+    ListView1->clear();
+    const bool dec = gDeviseCli.Decim;
+    const QString prixP = dec ? QStringLiteral("####0.00;;\\ ") : QStringLiteral("######0;;\\ ");
+    const QString valP = dec ? QStringLiteral("#######0.00;;\\ ") : QStringLiteral("#########0;;\\ ");
+    const QString qteP = QStringLiteral("#######0;;\\ ");
+    long long solde = 0, entre = 0, sorti = 0;
+    std::vector<long long> soldes;
+    for (const QString& l : std::as_const(m_detail)) {
+        const long long n = static_cast<long long>(vb::Val(l.mid(6, 7)));
+        if (l.mid(5, 1) == QLatin1String("E")) {
+            solde += n;
+            entre += n;
+        } else {
+            solde -= n;
+            sorti += n;
+        }
+        soldes.push_back(solde);
+    }
+    auto ligne = [this](const QStringList& t) {
+        auto* it = new QTreeWidgetItem(ListView1, t);
+        for (int c = 1; c < 7; ++c)
+            it->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+        return it;
+    };
+    ligne({QStringLiteral("TOTAL"), vb::Format(static_cast<qint64>(entre), qteP),
+           vb::Format(static_cast<qint64>(sorti), qteP), vb::Format(gSolde.PrixUn, prixP),
+           QStringLiteral(" "), vb::Format(static_cast<qint64>(solde), qteP),
+           vb::Format(static_cast<double>(solde) * gSolde.PrixUn, prixP)});
+    ligne({QStringLiteral(" ")});
+    for (int i = static_cast<int>(m_detail.size()) - 1; i >= 0; --i) {
+        const QString& l = m_detail[i];
+        const bool entree = l.mid(5, 1) == QLatin1String("E");
+        const long long n = static_cast<long long>(vb::Val(l.mid(6, 7)));
+        const double prix = vb::Val(VirguleEnPoint(l.mid(13, 8)));
+        const QString q = vb::Format(static_cast<qint64>(n), QStringLiteral("######0;;\\ "));
+        ligne({QStringLiteral("  ") + vb::FormatDate(vb::Val(l.left(5)), QStringLiteral("dd/mm/yyyy")),
+               entree ? q : QStringLiteral(" "), entree ? QStringLiteral(" ") : q, vb::Format(prix, prixP),
+               vb::Format(static_cast<double>(entree ? n : -n) * prix, prixP),
+               vb::Format(static_cast<qint64>(soldes[i]), qteP),
+               vb::Format(static_cast<double>(soldes[i]) * prix, valP)});
+    }
+}
+
+void FvaduM::Charger_Etiquette()
+{
+    if (gPayId == 0) {
+        gPayId = gSolde.Pay_Id;
+        gTerId = gSolde.Ter_Id;
+        gCatId = gSolde.Cat_Id;
+        gAppId = gSolde.App_Id;
+        gCruId = gSolde.Cru_Id;
+        gMilId = gSolde.Mil_Id;
+    }
+    const int32_t cat = gCatId, app = gAppId, cru = gCruId;
+    gCatId = m_cle.ids[2] ? m_cle.ids[2] : cat;
+    gAppId = m_cle.ids[3] ? m_cle.ids[3] : app;
+    gCruId = m_cle.ids[4] ? m_cle.ids[4] : cru;
+    Etiquet_FindNearestMil(gEtiquet);
+    gCatId = cat;
+    gAppId = app;
+    gCruId = cru;
+    gEtiIdSel = gEtiquet.Eti_Id;
+    ImageChargee = false;
+    Im1->clear();
+    if (gFicEtiquette.trimmed().isEmpty())
+        return;
+    const QImage image = QImageReader(FicEtiquetteTravail()).read();
+    if (image.isNull() || image.width() == 0)
+        return;
+    int hauteur = Im1->width() * image.height() / image.width();
+    hauteur = qMin(hauteur, ListView1->y());
+    Im1->setGeometry(Im1->x(), 0, Im1->width(), hauteur);
+    Im1->setPixmap(QPixmap::fromImage(image));
+    ImageChargee = true;
+}
+
+void FvaduM::Txt_Change()
+{
+    if (Txt->toPlainText().trimmed() != gComLib.trimmed()) {
+        if (consult::PeutEcrire())
+            Enre->setEnabled(true);
+        Abandon->setText(texte("FvaduM0322btn"));
+    } else {
+        Enre->setEnabled(false);
+        Abandon->setText(texte("FvaduM0090btn"));
+    }
+}
+
+void FvaduM::Enre_Click()
+{
+    if (!consult::PeutEcrire() || !m_cle.complete())
+        return;
+    const QString t = Txt->toPlainText();
+    if (t.trimmed().toLower() == QLatin1String("abandon")) {
+        const QSignalBlocker b(Txt);
+        Txt->setPlainText(gComLib);
+    } else {
+        gCmntTexte = t;
+        try {
+            m_cle.Sauve();
+        } catch (const std::exception& e) {
+            Rapport_Erreur(e, QStringLiteral("FvaduM"), QStringLiteral("Enre_Click"), gFicPath,
+                           QStringLiteral("Cmnt"), {}, 0, {});
+        }
+        gCmntTexte.clear();
+        // The stored text is now the one compared with.
+        gComLib = t;
+    }
+    Enre->setEnabled(false);
+}
+
+void FvaduM::PlVad_Click()
+{
+    try {
+        for (const QString& nomRng : std::as_const(List1)) {
+            gRng.Nom = nomRng;
+            gFicRngmnt = gRepAppli + kFicRngmnt;
+            Rng_FindByNom(gRng, true);
+            LC->clear();
+            ui::ListWidgetSink s(LC);
+            ListeRDtSolRng(s);
+            if (!OuvreFenetre(QStringLiteral("FvaduZ1"), this))
+                return;
+        }
+    } catch (const std::exception& e) {
+        Rapport_Erreur(e, QStringLiteral("FvaduM"), QStringLiteral("PlVad_Click"), gFicPath,
+                       QStringLiteral("Rng"), {}, 0, {});
+    }
+}
+
+void FvaduM::Imprimante_Click()
+{
+    ChoixImprimante(this);
+}
+
+bool FvaduM::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == Im1 && e->type() == QEvent::MouseButtonRelease)
+        Charger_Etiquette();
+    else if (o == Im1 && e->type() == QEvent::MouseButtonDblClick) {
+        if (OuvreurExiste(QStringLiteral("FvaduN"))) {
+            hide();
+            OuvreFenetre(QStringLiteral("FvaduN"), this);
+        }
+    } else if (o == Titre1 && e->type() == QEvent::MouseButtonDblClick)
+        TailleDeBase();
+    return FormBase::eventFilter(o, e);
+}
+
+void FvaduM::Form_Activate()
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{this, Txt, Enre, Abandon})
+        w->setProperty("helpContext", kAide);
+    RetablitPlace();
+}
+
+void FvaduM::resizeEvent(QResizeEvent* e)
+{
+    FormBase::resizeEvent(e);
+    if (m_chargee && !(windowState() & Qt::WindowMinimized)) {
+        ImpLV1Ent();
+        RemplirLV1Mvt();
+    }
+}
+
+void FvaduM::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    FormBase::mouseDoubleClickEvent(e);
+    TailleDeBase();
+}
+
+bool FvaduM::Form_QueryUnload()
+{
+    try {
+        SauveGeometrie();
+    } catch (const std::exception&) {
+        // A place not remembered must not keep the window open.
+    }
+    return true;
+}
+
+void FvaduM::Ouvre(QWidget* appelant, bool modale)
+{
+    consult::Montre<FvaduM>(appelant, modale);
+}
