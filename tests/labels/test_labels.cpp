@@ -70,6 +70,9 @@ protected:
         blanc = Colour("White");
         for (const char* m : {"2003", "2005", "2010"})
             Vintage(m);
+    }
+    void SansEtiquettes()
+    {
         Sql("DELETE FROM Etiquet");
         Etiquet_Close();
     }
@@ -208,8 +211,7 @@ TEST_F(LabelTest, NearestVintageIsShown)
         {{{true, "2003"}}, "2005", ""},
     };
     for (const Cas& c : cas) {
-        Sql("DELETE FROM Etiquet");
-        Etiquet_Close();
+        SansEtiquettes();
         for (const auto& [autre, mil] : c.stockes)
             Stocke(autre ? blanc : rouge, mil, Png(40, 20, Qt::red));
         FvaduN* f = OuvreN(rouge, c.fenetre);
@@ -219,8 +221,23 @@ TEST_F(LabelTest, NearestVintageIsShown)
     }
 }
 
+TEST_F(LabelTest, SampleCellarHasDrawnLabels)
+{
+    for (const auto& [mil, montre] : std::vector<std::pair<const char*, const char*>>{
+             {"2017", "2017"}, {"2015", "2012"}, {"2010", ""}}) {
+        FvaduN* f = OuvreN(rouge, mil);
+        EXPECT_EQ(Montre(*f), QString::fromLatin1(montre)) << mil;
+        if (*montre) {
+            EXPECT_FALSE(f->Im1->pixmap().isNull());
+            EXPECT_EQ(TailleImage(gFicEtiquette), QSize(480, 620));
+        }
+        f->close();
+    }
+}
+
 TEST_F(LabelTest, SavesNeverOverwriteAnotherVintageAndDeleteShowsTheEarlierOne)
 {
+    SansEtiquettes();
     const QByteArray p2003 = Png(60, 30, Qt::blue);
     Stocke(rouge, "2003", p2003);
     // A picture of 1 MiB + 1 byte, stored as it is.
@@ -269,6 +286,7 @@ TEST_F(LabelTest, SavesNeverOverwriteAnotherVintageAndDeleteShowsTheEarlierOne)
 
 TEST_F(LabelTest, UnreadablePicturesAndIncompleteWinesAreRefused)
 {
+    SansEtiquettes();
     FvaduN* f = OuvreN(rouge, "2005");
     EXPECT_FALSE(f->Suppr->isEnabled());
     EXPECT_FALSE(QFile::exists(FicEtiquetteTravail()));
