@@ -201,7 +201,9 @@ void Fvadu52::Ajouter_Collerette()
     marque->setTextAlignment(Qt::AlignCenter);
     Flex1->setItem(r, 0, marque);
     Flex1->setItem(r, 1, new QTableWidgetItem(description));
-    Flex1->setItem(r, 2, new QTableWidgetItem(nombre));
+    auto* n = new QTableWidgetItem(nombre);
+    n->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Flex1->setItem(r, 2, n);
     Flex1->setCurrentCell(r, 0);
     Marque(r, true);
     gSelCollerettes = true;

@@ -226,9 +226,16 @@ void FvaduH::LApp_Click()
         const QSignalBlocker b(LCru);
         ui::ComboSink s(LCru);
         s.Clear();
-        ui::StringListSink ids, effs;
-        ListeCruApp(s, ids, effs);
+        ui::StringListSink noms, ids, effs;
+        ListeCruApp(noms, ids, effs);
         m_idsCru = ids.texts;
+        // The list shows the names: the title and the article have their own boxes.
+        for (const QString& id : std::as_const(m_idsCru)) {
+            Rec_Cru r;
+            r.Cru_Id = id.toInt();
+            Cru_FindById(r);
+            s.AddItem(r.CruLib.trimmed());
+        }
         LCru->setCurrentIndex(-1);
     }
     gAppId = gApp.App_Id;

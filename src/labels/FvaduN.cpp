@@ -40,7 +40,10 @@ FvaduN::FvaduN(QWidget* parent) : FEtiquette(QStringLiteral("FvaduN"), QStringLi
     boite(LCru, "LCru", 1740, 2460, 4140);
     boite(Lcat, "Lcat", 1740, 3105, 1785);
     boite(LMil, "LMil", 5205, 3105, 660);
-    ui::SetGeometryTw(Label4, 3600, 3090, 1560, 300);
+    // Captions level with their boxes.
+    for (auto [l, t] : {std::pair{Label7, 345}, {Label0, 855}, {Label2, 1395}, {Label3, 2460}, {Label1, 3105}})
+        ui::SetGeometryTw(l, 60, t - 8, 1620, 300);
+    ui::SetGeometryTw(Label4, 3600, 3097, 1560, 300);
 }
 
 void FvaduN::Form_Load()
