@@ -94,6 +94,28 @@ QString NomCompletVin(const QString& titre, const QString& article, const QStrin
     return t + u' ' + s;
 }
 
+void ChargeEntreeCollerette(int32_t mveId)
+{
+    gEntree.MvE_Id = mveId;
+    Entree_FindById(gEntree);
+    gCateg.Cat_Id = gEntree.Cat_Id;
+    Categ_FindById(gCateg);
+    gApp.App_Id = gEntree.App_Id;
+    App_FindById(gApp);
+    gTerroir.Ter_Id = gApp.Ter_Id;
+    Terroir_FindById(gTerroir);
+    gPays.Pay_Id = gTerroir.Pay_Id;
+    Pays_FindById(gPays);
+    gMill.Mil_Id = gEntree.Mil_Id;
+    Mill_FindById(gMill);
+    gCru.Cru_Id = gEntree.Cru_Id;
+    Cru_FindById(gCru);
+    gTitre.Tit_Id = gCru.Tit_Id;
+    Titre_FindById(gTitre);
+    gArt.Art_Id = gCru.Art_Id;
+    Art_FindById(gArt);
+}
+
 QString DescriptionCollerette()
 {
     const QString nom = gCru.CruLib.str();
@@ -114,7 +136,7 @@ int32_t NombreCollerettes(const QString& texte)
     if (!(v >= 1))
         return 0;
     return v >= std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
-                                                   : static_cast<int32_t>(v);
+                                                    : static_cast<int32_t>(v);
 }
 
 int32_t CouleurBande(const QString& couleur)
@@ -219,7 +241,7 @@ void Imprimer_Collerettes(const std::vector<LigneCollerette>& lignes)
     }
     const long long pages = (n + pos.parPage() - 1) / pos.parPage();
     if (AffMessage(Texte("Fvadu521612mes", {{QStringLiteral("|1"), QString::number(n)},
-                                             {QStringLiteral("|2"), QString::number(pages)}}),
+                                            {QStringLiteral("|2"), QString::number(pages)}}),
                    ui::vbOKCancel) != ui::vbOK)
         return;
 
@@ -244,22 +266,9 @@ void Imprimer_Collerettes(const std::vector<LigneCollerette>& lignes)
                 const double y = pos.y[static_cast<size_t>(place) / pos.x.size()];
                 DessineCollerette(p, x, y);
                 p.SetFillStyle(0);
-                if (id != gEntree.MvE_Id || i == 0) {
-                    gEntree.MvE_Id = id;
-                    Entree_FindById(gEntree);
-                    gCateg.Cat_Id = gEntree.Cat_Id;
-                    Categ_FindById(gCateg);
-                    gApp.App_Id = gEntree.App_Id;
-                    App_FindById(gApp);
-                    gMill.Mil_Id = gEntree.Mil_Id;
-                    Mill_FindById(gMill);
-                    gCru.Cru_Id = gEntree.Cru_Id;
-                    Cru_FindById(gCru);
-                    gTitre.Tit_Id = gCru.Tit_Id;
-                    Titre_FindById(gTitre);
-                    gArt.Art_Id = gCru.Art_Id;
-                    Art_FindById(gArt);
-                }
+                // Consecutive collars of one entry use the records already loaded.
+                if (id != gEntree.MvE_Id || i == 0)
+                    ChargeEntreeCollerette(id);
                 p.SetFillColor(CouleurBande(gCateg.CatLib));
                 p.Line(x - 1600, y + 2880, x + 1600, y + 3300, print::kForeColor, print::Box::Outline);
                 p.SetFillStyle(1);

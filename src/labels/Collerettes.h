@@ -10,6 +10,9 @@
 
 // Full name of a wine from its title, article and name ("." title: none).
 QString NomCompletVin(const QString& titre, const QString& article, const QString& nom);
+// Loads an entry and the records of its wine: colour, appellation, its region
+// and country, vintage, wine, title and article.
+void ChargeEntreeCollerette(int32_t mveId);
 // The description of the entry whose records are loaded (gEntree and its
 // colour, appellation, region, country, vintage, wine, title, article).
 QString DescriptionCollerette();

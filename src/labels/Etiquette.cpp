@@ -118,16 +118,8 @@ FEtiquette::FEtiquette(const QString& nom, const QString& codePile, QWidget* par
     legende(Label3, "Label3", Frame1, 60, 2460, 1620);
     legende(Label1, "Label1", Frame1, 60, 3090, 1620);
     legende(Label4, "Label4", Frame1, 3420, 3090, 1320);
-    auto encadre = [](QLabel*& l, const char* n, QWidget* p, int g, int t, int w) {
-        l = new QLabel(p);
-        l->setObjectName(QLatin1String(n));
-        l->setFrameShape(QFrame::Box);
-        l->setAutoFillBackground(true);
-        l->setStyleSheet(QStringLiteral("QLabel { background-color: white; }"));
-        SetGeometryTw(l, g, t, w, 300);
-    };
-    encadre(Label9, "Label9", Frame1, 1740, 1935, 1320);
-    encadre(Label11, "Label11", Frame1, 4500, 1935, 1365);
+    Label9 = Encadre("Label9", 1740, 1935, 1320, 300);
+    Label11 = Encadre("Label11", 4500, 1935, 1365, 300);
 
     Frame2 = new QGroupBox(this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
@@ -172,6 +164,17 @@ FEtiquette::FEtiquette(const QString& nom, const QString& codePile, QWidget* par
     setBoutonDefaut(Enre);
     setBoutonAnnuler(Fermer);
     Frame1->installEventFilter(this);
+}
+
+QLabel* FEtiquette::Encadre(const char* n, int g, int t, int w, int h)
+{
+    auto* l = new QLabel(Frame1);
+    l->setObjectName(QLatin1String(n));
+    l->setFrameShape(QFrame::Box);
+    l->setAutoFillBackground(true);
+    l->setStyleSheet(QStringLiteral("QLabel { background-color: white; }"));
+    SetGeometryTw(l, g, t, w, h);
+    return l;
 }
 
 QString FEtiquette::cle(const char* suffixe) const
@@ -247,8 +250,8 @@ void FEtiquette::Afficher_Etiquette()
         }
     } catch (const vb::Error& e) {
         if (!estH())
-            Rapport_Erreur(e, nom(), QStringLiteral("Afficher_Etiquette"), QString(), QStringLiteral("Etiquet"),
-                           QStringLiteral("TrtErr"), 0, QString());
+            Rapport_Erreur(e, nom(), QStringLiteral("Afficher_Etiquette"), QString(),
+                           QStringLiteral("Etiquet"), QStringLiteral("TrtErr"), 0, QString());
     }
     try {
         Titre_FindById(gTitre);
@@ -442,11 +445,6 @@ bool FEtiquette::eventFilter(QObject* o, QEvent* e)
         return true;
     }
     return FormBase::eventFilter(o, e);
-}
-
-void FEtiquette::resizeEvent(QResizeEvent* e)
-{
-    FormBase::resizeEvent(e);
 }
 
 void FEtiquette::mouseDoubleClickEvent(QMouseEvent* e)

@@ -42,7 +42,8 @@ public:
     QLabel* Im1 = nullptr;                         // the preview
     QLabel* Label5 = nullptr;                      // its caption
     QLabel* FormName = nullptr;
-    QPushButton *Parcourir = nullptr, *Enre = nullptr, *Scanner = nullptr, *Suppr = nullptr, *Fermer = nullptr;
+    QPushButton *Parcourir = nullptr, *Enre = nullptr, *Scanner = nullptr, *Suppr = nullptr,
+                *Fermer = nullptr;
 
     // Looks the wine's label up, shows it or empties the preview, and builds
     // the search address.
@@ -61,6 +62,18 @@ public:
     QString AdrRecherche() const { return m_AdrRecherche; }
 
 protected:
+    // Hides the caller and shows a new window of type F, not modal.
+    template <class F> static F* OuvreFenetre(QWidget* appelant)
+    {
+        if (appelant)
+            appelant->hide();
+        auto* f = new F;
+        f->setAttribute(Qt::WA_DeleteOnClose);
+        f->Load();
+        f->show();
+        return f;
+    }
+
     // The window's own rules.
     virtual bool estH() const = 0;
     // The identity is complete for a file choice or a delete (else its message).
@@ -77,8 +90,9 @@ protected:
     // Registers every control for resizing, sized to the window's base size.
     void EnregistreControles();
     QString cle(const char* suffixe) const;
+    // A framed value box of the criteria frame (twips).
+    QLabel* Encadre(const char* n, int g, int t, int w, int h);
 
-    void resizeEvent(QResizeEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
     bool Form_QueryUnload() override;
@@ -87,7 +101,7 @@ protected:
 
 private:
     void Ajuste();
-    QImage m_image;       // the picture in the preview
-    QRect m_boite;        // the preview's design box (pixels, as registered)
+    QImage m_image;             // the picture in the preview
+    QRect m_boite;              // the preview's design box (pixels, as registered)
     QWidget* m_zone = nullptr;  // follows the design box through resizes
 };

@@ -169,24 +169,7 @@ void Fvadu52::Ajouter_Collerette()
     QString description;
     QString nombre;
     try {
-        gEntree.MvE_Id = gSolIdSel;
-        Entree_FindById(gEntree);
-        gCateg.Cat_Id = gEntree.Cat_Id;
-        Categ_FindById(gCateg);
-        gApp.App_Id = gEntree.App_Id;
-        App_FindById(gApp);
-        gTerroir.Ter_Id = gApp.Ter_Id;
-        Terroir_FindById(gTerroir);
-        gPays.Pay_Id = gTerroir.Pay_Id;
-        Pays_FindById(gPays);
-        gMill.Mil_Id = gEntree.Mil_Id;
-        Mill_FindById(gMill);
-        gCru.Cru_Id = gEntree.Cru_Id;
-        Cru_FindById(gCru);
-        gTitre.Tit_Id = gCru.Tit_Id;
-        Titre_FindById(gTitre);
-        gArt.Art_Id = gCru.Art_Id;
-        Art_FindById(gArt);
+        ChargeEntreeCollerette(gSolIdSel);
         description = DescriptionCollerette();
         nombre = QString::number(gEntree.QtéCnt);
     } catch (const vb::Error& e) {

@@ -23,7 +23,8 @@ public:
     QTableWidget* Flex1 = nullptr;
     QLineEdit* Text1 = nullptr;
     QLabel *Picture1 = nullptr, *Picture2 = nullptr, *FormName = nullptr;
-    QPushButton *Rajout = nullptr, *SelTout = nullptr, *DSelTout = nullptr, *Impr = nullptr, *Abandon = nullptr;
+    QPushButton *Rajout = nullptr, *SelTout = nullptr, *DSelTout = nullptr, *Impr = nullptr,
+                *Abandon = nullptr;
 
     // Adds the entry gSolIdSel (nothing when 0; a message when already there).
     void Ajouter_Collerette();

@@ -31,6 +31,17 @@ void Evenements()
 {
     QCoreApplication::processEvents();
 }
+
+// Fills a list without running its click; nothing chosen.
+void Remplit(QComboBox* l, void (*filler)(ui::ListSink&))
+{
+    const QSignalBlocker b(l);
+    ui::ComboSink s(l);
+    s.Clear();
+    if (filler)
+        filler(s);
+    l->setCurrentIndex(-1);
+}
 }  // namespace
 
 FvaduH::FvaduH(QWidget* parent) : FEtiquette(QStringLiteral("FvaduH"), QStringLiteral("H"), parent)
@@ -105,22 +116,14 @@ void FvaduH::Form_Load()
     Enre->setEnabled(false);
     EffaceApercu();
 
-    auto remplit = [](QComboBox* l, void (*filler)(ui::ListSink&)) {
-        const QSignalBlocker b(l);
-        ui::ComboSink s(l);
-        s.Clear();
-        if (filler)
-            filler(s);
-        l->setCurrentIndex(-1);
-    };
-    remplit(LCat, ListeCat);
+    Remplit(LCat, ListeCat);
     if (LCat->count() == 1)
         Choisit(LCat, 0);
-    remplit(LPays, ListePay);
-    remplit(LTer, nullptr);
-    remplit(LApp, nullptr);
-    remplit(LMil, ListeMil);
-    remplit(LCru, nullptr);
+    Remplit(LPays, ListePay);
+    Remplit(LTer, nullptr);
+    Remplit(LApp, nullptr);
+    Remplit(LMil, ListeMil);
+    Remplit(LCru, nullptr);
     show();
 
     if (gSolIdSel != 0) {
@@ -181,13 +184,7 @@ void FvaduH::LPays_Click()
     gPays.PayLib = LPays->currentText();
     Pays_FindByLib(gPays);
     gPayId = gPays.Pay_Id;
-    {
-        const QSignalBlocker b(LTer);
-        ui::ComboSink s(LTer);
-        s.Clear();
-        ListeTerPay(s);
-        LTer->setCurrentIndex(-1);
-    }
+    Remplit(LTer, ListeTerPay);
     if (LTer->count() == 1)
         Choisit(LTer, 0);
 }
@@ -200,13 +197,7 @@ void FvaduH::LTer_Click()
     gTerroir.Pay_Id = gPays.Pay_Id;
     Terroir_FindByLibPay(gTerroir);
     gTerId = gTerroir.Ter_Id;
-    {
-        const QSignalBlocker b(LApp);
-        ui::ComboSink s(LApp);
-        s.Clear();
-        ListeAppTer(s);
-        LApp->setCurrentIndex(-1);
-    }
+    Remplit(LApp, ListeAppTer);
     if (LApp->count() == 1)
         Choisit(LApp, 0);
 }
@@ -259,7 +250,7 @@ void FvaduH::LCru_Click()
     gTitre.Tit_Id = gCru.Tit_Id;
     Titre_FindById(gTitre);
     Label9->setText(gTitre.TitLib.trimmed() == QLatin1String(".") ? QString()
-                                                                   : gTitre.TitLib.trimmed() + u' ');
+                                                                  : gTitre.TitLib.trimmed() + u' ');
     gArt.Art_Id = gCru.Art_Id;
     Art_FindById(gArt);
     Label11->setText(gArt.ArtLib.trimmed() + u' ');
@@ -270,13 +261,7 @@ void FvaduH::LCru_Click()
     if (gMill.Mil_Id > 0)
         Mill_FindById(gMill);
     gMilId = gMill.Mil_Id;
-    {
-        const QSignalBlocker b(LCat);
-        ui::ComboSink s(LCat);
-        s.Clear();
-        ListeCatCru(s);
-        LCat->setCurrentIndex(-1);
-    }
+    Remplit(LCat, ListeCatCru);
     gCatId = 0;
     if (LCat->count() == 1)
         Choisit(LCat, 0);
@@ -335,11 +320,5 @@ bool FvaduH::PeutAfficher() const
 
 FvaduH* FvaduH::Ouvre(QWidget* appelant)
 {
-    if (appelant)
-        appelant->hide();
-    auto* f = new FvaduH;
-    f->setAttribute(Qt::WA_DeleteOnClose);
-    f->Load();
-    f->show();
-    return f;
+    return OuvreFenetre<FvaduH>(appelant);
 }

@@ -26,22 +26,15 @@ int32_t gEtiIdSel = 0;
 
 FvaduN::FvaduN(QWidget* parent) : FEtiquette(QStringLiteral("FvaduN"), QStringLiteral("N"), parent)
 {
-    auto boite = [this](QLabel*& l, const char* n, int g, int t, int w) {
-        l = new QLabel(Frame1);
-        l->setObjectName(QLatin1String(n));
-        l->setFrameShape(QFrame::Box);
-        l->setAutoFillBackground(true);
-        l->setStyleSheet(QStringLiteral("QLabel { background-color: white; }"));
-        ui::SetGeometryTw(l, g, t, w, 285);
-    };
-    boite(Pays, "Pays", 1740, 345, 1800);
-    boite(Terroir, "Terroir", 1740, 855, 1800);
-    boite(LApp, "LApp", 1740, 1395, 4140);
-    boite(LCru, "LCru", 1740, 2460, 4140);
-    boite(Lcat, "Lcat", 1740, 3105, 1785);
-    boite(LMil, "LMil", 5205, 3105, 660);
+    Pays = Encadre("Pays", 1740, 345, 1800, 285);
+    Terroir = Encadre("Terroir", 1740, 855, 1800, 285);
+    LApp = Encadre("LApp", 1740, 1395, 4140, 285);
+    LCru = Encadre("LCru", 1740, 2460, 4140, 285);
+    Lcat = Encadre("Lcat", 1740, 3105, 1785, 285);
+    LMil = Encadre("LMil", 5205, 3105, 660, 285);
     // Captions level with their boxes.
-    for (auto [l, t] : {std::pair{Label7, 345}, {Label0, 855}, {Label2, 1395}, {Label3, 2460}, {Label1, 3105}})
+    for (auto [l, t] :
+         {std::pair{Label7, 345}, {Label0, 855}, {Label2, 1395}, {Label3, 2460}, {Label1, 3105}})
         ui::SetGeometryTw(l, 60, t - 8, 1620, 300);
     ui::SetGeometryTw(Label4, 3600, 3097, 1560, 300);
 }
@@ -89,15 +82,15 @@ void FvaduN::Form_Load()
         gTitre.Tit_Id = gCru.Tit_Id;
         Titre_FindById(gTitre);
         Label9->setText(gTitre.TitLib.trimmed() == QLatin1String(".") ? QString()
-                                                                       : gTitre.TitLib.trimmed() + u' ');
+                                                                      : gTitre.TitLib.trimmed() + u' ');
         gArt.Art_Id = gCru.Art_Id;
         Art_FindById(gArt);
         montre(Label11, gArt.ArtLib.trimmed());
         Mill_FindById(gMill);
         LMil->setText(gMill.MilLib.trimmed() == QLatin1String(".") ? QString() : gMill.MilLib.str() + u' ');
     } catch (const vb::Error& e) {
-        Rapport_Erreur(e, nom(), QStringLiteral("Form_Load"), QString(), QString(), QStringLiteral("TrtErr"), 0,
-                       QString());
+        Rapport_Erreur(e, nom(), QStringLiteral("Form_Load"), QString(), QString(), QStringLiteral("TrtErr"),
+                       0, QString());
     }
     Afficher_Etiquette();
     Enre->setEnabled(false);
@@ -135,11 +128,5 @@ bool FvaduN::Form_QueryUnload()
 
 FvaduN* FvaduN::Ouvre(QWidget* appelant)
 {
-    if (appelant)
-        appelant->hide();
-    auto* f = new FvaduN;
-    f->setAttribute(Qt::WA_DeleteOnClose);
-    f->Load();
-    f->show();
-    return f;
+    return OuvreFenetre<FvaduN>(appelant);
 }

@@ -33,6 +33,7 @@
 #include "labels/FvaduH.h"
 #include "labels/FvaduN.h"
 #include "platform/adodb/Connection.h"
+#include "platform/print/PaintPrinter.h"
 #include "platform/print/RecordingPrinter.h"
 #include "ui/main/Commandes.h"
 
@@ -181,8 +182,8 @@ TEST(LabelAddress, WordsAreEncodedAndJoined)
          "2016+Chateau+L%27Enclos+Saint-%C3%89milion+grand+cru"},
     };
     for (const Cas& c : cas)
-        EXPECT_EQ(AdresseRecherche(QString::fromUtf8(c.mil), QString::fromUtf8(c.titre), QString::fromUtf8(c.nom),
-                                   QString::fromUtf8(c.app)),
+        EXPECT_EQ(AdresseRecherche(QString::fromUtf8(c.mil), QString::fromUtf8(c.titre),
+                                   QString::fromUtf8(c.nom), QString::fromUtf8(c.app)),
                   kAdresseImages + QString::fromUtf8(c.attendu));
     EXPECT_TRUE(kAdresseImages.endsWith(QLatin1String("/images?q=")));
     EXPECT_EQ(FiltreDialogue(QStringLiteral("Pictures|*.jpg;*.png|All files|*.*")),
@@ -223,8 +224,8 @@ TEST_F(LabelTest, NearestVintageIsShown)
 
 TEST_F(LabelTest, SampleCellarHasDrawnLabels)
 {
-    for (const auto& [mil, montre] : std::vector<std::pair<const char*, const char*>>{
-             {"2017", "2017"}, {"2015", "2012"}, {"2010", ""}}) {
+    for (const auto& [mil, montre] :
+         std::vector<std::pair<const char*, const char*>>{{"2017", "2017"}, {"2015", "2012"}, {"2010", ""}}) {
         FvaduN* f = OuvreN(rouge, mil);
         EXPECT_EQ(Montre(*f), QString::fromLatin1(montre)) << mil;
         if (*montre) {
@@ -278,7 +279,8 @@ TEST_F(LabelTest, SavesNeverOverwriteAnotherVintageAndDeleteShowsTheEarlierOne)
         EXPECT_EQ(Lignes(), 1);
         EXPECT_EQ(Montre(*f), QStringLiteral("2003")) << fenetre;
         f->Scanner->click();
-        EXPECT_TRUE(adresses.last().endsWith(QStringLiteral("?q=2005+Domaine+Mas+des+Garrigues+Ch%C3%A2teauneuf-du-Pape")))
+        EXPECT_TRUE(adresses.last().endsWith(
+            QStringLiteral("?q=2005+Domaine+Mas+des+Garrigues+Ch%C3%A2teauneuf-du-Pape")))
             << adresses.last().toStdString();
         f->close();
     }
@@ -361,10 +363,16 @@ TEST(Collars, NamesDescriptionsCountsAndColours)
                 {".", "la", "tour", "La tour"},
                 {"Domaine", "les", "Sables", "Domaine les Sables"}};
     for (const Nom& n : noms)
-        EXPECT_EQ(NomCompletVin(QString::fromUtf8(n.titre), QString::fromUtf8(n.article), QString::fromUtf8(n.nom)),
-                  QString::fromUtf8(n.attendu));
-    for (const auto& [texte, n] : std::vector<std::pair<const char*, int>>{
-             {"2", 2}, {"3 btl", 3}, {"abc", 0}, {"-4", 0}, {"0", 0}, {"2.5", 2}, {"99999999999", 2147483647}})
+        EXPECT_EQ(
+            NomCompletVin(QString::fromUtf8(n.titre), QString::fromUtf8(n.article), QString::fromUtf8(n.nom)),
+            QString::fromUtf8(n.attendu));
+    for (const auto& [texte, n] : std::vector<std::pair<const char*, int>>{{"2", 2},
+                                                                           {"3 btl", 3},
+                                                                           {"abc", 0},
+                                                                           {"-4", 0},
+                                                                           {"0", 0},
+                                                                           {"2.5", 2},
+                                                                           {"99999999999", 2147483647}})
         EXPECT_EQ(NombreCollerettes(QString::fromLatin1(texte)), n) << texte;
     EXPECT_EQ(CouleurBande(QStringLiteral("Red wine")), print::RGB(255, 0, 0));
     EXPECT_EQ(CouleurBande(QStringLiteral("ROSÉ")), print::RGB(255, 128, 255));
@@ -379,8 +387,8 @@ TEST(Collars, NamesDescriptionsCountsAndColours)
     ASSERT_EQ(l2.size(), 2);
     EXPECT_LE(w(l2[1]), 3140);
     EXPECT_EQ(l2.join(u' '), deux);
-    const QString trois = QString(30, u'a') + u' ' + QString(30, u'b') + u' ' + QString(20, u'c') + u' ' +
-                          QString(20, u'd');
+    const QString trois =
+        QString(30, u'a') + u' ' + QString(30, u'b') + u' ' + QString(20, u'c') + u' ' + QString(20, u'd');
     const QStringList l3 = LignesNom(trois, w);
     ASSERT_EQ(l3.size(), 3);
     EXPECT_LE(w(l3[2]), 3140);
@@ -395,9 +403,10 @@ protected:
     // Entries of the sample cellar, by wine name.
     int32_t Entree(const char* vin)
     {
-        return SqlValeur("SELECT MvE_Id FROM Entree JOIN Cru ON Cru.Cru_Id = Entree.Cru_Id WHERE Cru.CruLib = ? "
-                         "ORDER BY MvE_Id",
-                         {QString::fromUtf8(vin)})
+        return SqlValeur(
+                   "SELECT MvE_Id FROM Entree JOIN Cru ON Cru.Cru_Id = Entree.Cru_Id WHERE Cru.CruLib = ? "
+                   "ORDER BY MvE_Id",
+                   {QString::fromUtf8(vin)})
             .toInt();
     }
     Fvadu52* Ajoute(const std::vector<int32_t>& ids)
@@ -476,7 +485,8 @@ TEST_F(CollarTest, MarkedLinesPrintOnThePage)
         ui::ModalScript s;
         s.message(ui::vbCancel, QString(), [](const ui::ModalCall& c) {
             EXPECT_EQ(c.text, Lire_Lang(QStringLiteral("Fvadu521612mes"),
-                                        {{QStringLiteral("|1"), QStringLiteral("3")}, {QStringLiteral("|2"), QStringLiteral("1")}}));
+                                        {{QStringLiteral("|1"), QStringLiteral("3")},
+                                         {QStringLiteral("|2"), QStringLiteral("1")}}));
         });
         f->Impr->click();
         EXPECT_TRUE(s.done());
@@ -533,6 +543,27 @@ TEST_F(CollarTest, MarkedLinesPrintOnThePage)
         }
     print::SetPrinter(nullptr);
     f->close();
+}
+
+TEST_F(CollarTest, NothingMarkedOrAFailingPrinterPrintsNothing)
+{
+    const int32_t cdp = Entree("Mas des Garrigues");
+    {
+        ui::ModalScript s;
+        s.message(ui::vbOK, Lire_Lang(QStringLiteral("Fvadu521610mes")));
+        Imprimer_Collerettes({{cdp, false, QStringLiteral("3")}, {cdp, true, QStringLiteral("none")}});
+        EXPECT_TRUE(s.done());
+    }
+    print::SetPrinter(std::make_unique<print::SystemPrinter>(QStringLiteral("No such printer")));
+    ui::SetMousePointer(0);
+    {
+        ui::ModalScript s;
+        s.message(ui::vbOK, Lire_Lang(QStringLiteral("Fvadu521614mes")).left(20));
+        Imprimer_Collerettes({{cdp, true, QStringLiteral("2")}});
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(ui::MousePointer(), 0);
+    print::SetPrinter(nullptr);
 }
 
 }  // namespace
