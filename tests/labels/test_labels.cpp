@@ -17,6 +17,7 @@
 #include "db/Connexion.h"
 #include "db/Exemple.h"
 #include "db/Ouverture.h"
+#include "db/Setting.h"
 #include "db/access/App.h"
 #include "db/access/Art.h"
 #include "db/access/Categ.h"
@@ -233,7 +234,37 @@ TEST_F(LabelTest, SampleCellarHasDrawnLabels)
             EXPECT_EQ(TailleImage(gFicEtiquette), QSize(480, 620));
         }
         f->close();
+        // The last picture's path is kept on closing.
+        if (*montre) {
+            EXPECT_EQ(Setting_Get(gSetting, QStringLiteral("EtiPath"), QString()), FicEtiquetteTravail());
+        }
     }
+    // The preview in the window: the box's width, the picture's proportions,
+    // centred above the caption; a tall picture runs down to the caption.
+    FvaduN* f = OuvreN(rouge, "2017");
+    const int largeur = f->Im1->width();
+    ASSERT_TRUE(f->Apercu_Image(Fichier("large.png", Png(400, 200, Qt::gray))));
+    EXPECT_EQ(f->Im1->width(), largeur);
+    EXPECT_NEAR(f->Im1->height(), largeur / 2.0, 1);
+    EXPECT_NEAR(f->Im1->y(), (f->Label5->y() - f->Im1->height()) / 2.0, 1);
+    ASSERT_TRUE(f->Apercu_Image(Fichier("haute.png", Png(50, 800, Qt::gray))));
+    EXPECT_EQ(f->Im1->y(), 0);
+    EXPECT_EQ(f->Im1->height(), f->Label5->y());
+    f->close();
+}
+
+TEST_F(LabelTest, AStoredLabelThatCannotBeDrawnCanBeDeleted)
+{
+    SansEtiquettes();
+    Stocke(rouge, "2003", QByteArray("not a picture"));
+    FvaduN* f = OuvreN(rouge, "2005");
+    EXPECT_EQ(f->Label5->text(), Lire_Lang(QStringLiteral("FvaduN1056lab")));
+    EXPECT_TRUE(f->Im1->pixmap().isNull());
+    ASSERT_TRUE(f->Suppr->isEnabled());
+    f->Suppr->click();
+    EXPECT_EQ(Lignes(), 0);
+    EXPECT_EQ(f->Label5->text(), Lire_Lang(QStringLiteral("FvaduN0656lab")));
+    f->close();
 }
 
 TEST_F(LabelTest, SavesNeverOverwriteAnotherVintageAndDeleteShowsTheEarlierOne)
