@@ -253,6 +253,23 @@ TEST_F(LabelTest, SampleCellarHasDrawnLabels)
     f->close();
 }
 
+TEST_F(LabelTest, FromAStockLineTheListsStandOnItsWine)
+{
+    gSolIdSel = SqlValeur("SELECT Sol_Id FROM Solde WHERE Cru_Id = ?", {cru}).toInt();
+    FvaduH* h = FvaduH::Ouvre(nullptr);
+    gSolIdSel = 0;
+    EXPECT_EQ(h->LPays->currentText(), QStringLiteral("France"));
+    EXPECT_EQ(h->LApp->currentText(), QStringLiteral("Châteauneuf-du-Pape"));
+    EXPECT_EQ(h->LCru->currentText(), QStringLiteral("Mas des Garrigues"));
+    EXPECT_EQ(h->Label9->text(), QStringLiteral("Domaine "));
+    EXPECT_EQ(h->LMil->currentText(), QStringLiteral("2017"));
+    EXPECT_EQ(h->LCat->count(), 1);
+    EXPECT_EQ(Montre(*h), QStringLiteral("2017"));
+    EXPECT_TRUE(h->Scanner->isEnabled());
+    EXPECT_FALSE(h->Enre->isEnabled());
+    h->close();
+}
+
 TEST_F(LabelTest, AStoredLabelThatCannotBeDrawnCanBeDeleted)
 {
     SansEtiquettes();
