@@ -218,7 +218,7 @@ void FEtiquette::EnregistreControles()
     ui::SetWindowSizeTw(this, kLargeur, kHauteur);
     m_ControlPos.Init(this);
     for (QWidget* w : findChildren<QWidget*>()) {
-        // Each window of the frame is moved by its frame.
+        // The window's own controls and those of its two frames.
         if (w->parentWidget() != this && w->parentWidget() != Frame1 && w->parentWidget() != Frame2)
             continue;
         if (w == Im1)
