@@ -7,6 +7,10 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
 #include <QtCore/QStringList>
+#include <QtGui/QColor>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
 #include <vector>
 
 #include "app/MVadu1.h"
@@ -28,6 +32,7 @@
 #include "db/access/Deg.h"
 #include "db/access/Devise.h"
 #include "db/access/Entree.h"
+#include "db/access/Etiquet.h"
 #include "db/access/Famille.h"
 #include "db/access/Fournisseur.h"
 #include "db/access/Met.h"
@@ -243,6 +248,7 @@ private:
     void DishType(const QStringList& c);
     void Dish(const QStringList& c);
     void Pairing(const QStringList& c);
+    void Label(const QStringList& c);
 
     QString m_nomScript;
     QString m_dossier;
@@ -438,6 +444,7 @@ void Constructeur::Ligne(int numero, const QString& brut)
         {QStringLiteral("dishtype"), &Constructeur::DishType},
         {QStringLiteral("dish"), &Constructeur::Dish},
         {QStringLiteral("pairing"), &Constructeur::Pairing},
+        {QStringLiteral("label"), &Constructeur::Label},
     };
     const auto it = traitements.constFind(motCle);
     if (it == traitements.constEnd())
@@ -1055,6 +1062,85 @@ void Constructeur::Pairing(const QStringList& c)
     if (gEtatCruMet.Fin == 0)
         Erreur(QStringLiteral("one pairing per owner, wine, vintage and dish"));
     CruMet_AddNew(r);
+// A label picture for the sample cellar: a paper with a double frame, a crest,
+// the appellation, the wine's name and its vintage.
+QImage DessineEtiquette(const QString& appellation, const QString& nom, const QString& millesime,
+                        const QColor& papier, const QColor& encre)
+{
+    QImage image(480, 620, QImage::Format_RGB32);
+    image.fill(papier);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(encre, 6));
+    p.drawRect(QRectF(18, 18, 444, 584));
+    p.setPen(QPen(encre, 2));
+    p.drawRect(QRectF(32, 32, 416, 556));
+    // The crest: a shield holding three grapes.
+    QPainterPath ecu;
+    ecu.moveTo(200, 70);
+    ecu.lineTo(280, 70);
+    ecu.lineTo(280, 130);
+    ecu.quadTo(280, 170, 240, 185);
+    ecu.quadTo(200, 170, 200, 130);
+    ecu.closeSubpath();
+    p.setBrush(encre.lighter(170));
+    p.drawPath(ecu);
+    p.setBrush(encre);
+    for (const QPointF& c : {QPointF(228, 110), QPointF(252, 110), QPointF(240, 132)})
+        p.drawEllipse(c, 11, 11);
+    p.setBrush(Qt::NoBrush);
+    QFont f(QStringLiteral("Liberation Serif"));
+    f.setPixelSize(26);
+    f.setItalic(true);
+    p.setFont(f);
+    p.drawText(QRectF(40, 210, 400, 60), Qt::AlignCenter | Qt::TextWordWrap, appellation);
+    f.setItalic(false);
+    f.setBold(true);
+    f.setPixelSize(44);
+    p.setFont(f);
+    p.drawText(QRectF(40, 280, 400, 170), Qt::AlignCenter | Qt::TextWordWrap, nom);
+    p.drawLine(QPointF(140, 470), QPointF(340, 470));
+    f.setPixelSize(40);
+    p.setFont(f);
+    p.drawText(QRectF(40, 490, 400, 70), Qt::AlignCenter, millesime == QLatin1String(".") ? QString() : millesime);
+    return image;
+}
+
+void Constructeur::Label(const QStringList& c)
+{
+    Nombre(c, 5, "label WINE | COLOUR | VINTAGE | PAPER | INK");
+    const Vin vin = Cherche(m_vins, c[0], "wine");
+    const QColor papier(c[3]);
+    const QColor encre(c[4]);
+    if (!papier.isValid() || !encre.isValid())
+        Erreur(QStringLiteral("colours are written #rrggbb"));
+    Rec_Etiquet r;
+    r.Pay_Id = vin.Pay_Id;
+    r.Ter_Id = vin.Ter_Id;
+    r.Cat_Id = Cherche(m_couleurs, c[1], "colour");
+    r.App_Id = vin.App_Id;
+    r.Cru_Id = vin.Cru_Id;
+    r.Mil_Id = Millesime(c[2]);
+    gCru.Cru_Id = vin.Cru_Id;
+    Cru_FindById(gCru);
+    gTitre.Tit_Id = gCru.Tit_Id;
+    Titre_FindById(gTitre);
+    gApp.App_Id = vin.App_Id;
+    App_FindById(gApp);
+    const QString titre = gTitre.TitLib.trimmed() == QLatin1String(".") ? QString() : gTitre.TitLib.trimmed() + u' ';
+    const QString fichier = TempPath() + QStringLiteral("exemple-etiquette.png");
+    if (!DessineEtiquette(gApp.AppLib.trimmed(), titre + gCru.CruLib.trimmed(), c[2], papier, encre)
+             .save(fichier, "PNG"))
+        Erreur(QStringLiteral("cannot write %1").arg(fichier));
+    const Rec_Etiquet cle = r;
+    Etiquet_FindByKey(r);
+    if (gEtatEtiquet.Fin == 0)
+        Erreur(QStringLiteral("one label per wine, colour and vintage"));
+    r = cle;
+    gFicEtiquette = fichier;
+    Etiquet_AddNew(r);
+    gFicEtiquette.clear();
+    QFile::remove(fichier);
 }
 
 // Bottles in racks are found from their stock line's place: it names their rack.

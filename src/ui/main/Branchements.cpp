@@ -5,6 +5,9 @@
 #include "app/Ouvreurs.h"
 #include "import/ImpExp.h"
 #include "inventory/FInvt01.h"
+#include "labels/Fvadu52.h"
+#include "labels/FvaduH.h"
+#include "labels/FvaduN.h"
 #include "pairing/FAMV01.h"
 #include "pairing/FAMV02.h"
 #include "pairing/FAMV04.h"
@@ -46,6 +49,9 @@ void Fvadu1_Branchements()
             {"Fvadu31", [] { Ouvrir_Fvadu31(nullptr); }},
             {"FvaduB1", [] { Ouvrir_FvaduB1(nullptr); }},
             {"FvaduW3", [] { Ouvrir_FvaduW3(nullptr); }},
+            {"FvaduH", [] { FvaduH::Ouvre(nullptr); }},
+            {"FvaduN", [] { FvaduN::Ouvre(nullptr); }},
+            {"Fvadu52", [] { Fvadu52::Ouvre(nullptr); }},
             {"Fvadu21", [] { Ouvrir_Fvadu21(nullptr); }},
             {"Fvadu42", [] { Consulter_Fvadu42(nullptr); }},
             {"FAMV01", [] { Ouvrir_FAMV01(nullptr); }},

@@ -1,0 +1,131 @@
+#include "labels/FvaduN.h"
+
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+
+#include "app/Langue.h"
+#include "app/MVadu1.h"
+#include "app/Messages.h"
+#include "app/Selection.h"
+#include "db/Setting.h"
+#include "db/access/App.h"
+#include "db/access/Art.h"
+#include "db/access/Categ.h"
+#include "db/access/Cru.h"
+#include "db/access/Etiquet.h"
+#include "db/access/Mill.h"
+#include "db/access/Pays.h"
+#include "db/access/Solde.h"
+#include "db/access/Terroir.h"
+#include "db/access/Titre.h"
+#include "platform/ui/Twips.h"
+#include "platform/vb/Error.h"
+
+
+FvaduN::FvaduN(QWidget* parent) : FEtiquette(QStringLiteral("FvaduN"), QStringLiteral("N"), parent)
+{
+    Pays = Encadre("Pays", 1740, 345, 1800, 285);
+    Terroir = Encadre("Terroir", 1740, 855, 1800, 285);
+    LApp = Encadre("LApp", 1740, 1395, 4140, 285);
+    LCru = Encadre("LCru", 1740, 2460, 4140, 285);
+    Lcat = Encadre("Lcat", 1740, 3105, 1785, 285);
+    LMil = Encadre("LMil", 5205, 3105, 660, 285);
+    // Captions level with their boxes.
+    for (auto [l, t] :
+         {std::pair{Label7, 345}, {Label0, 855}, {Label2, 1395}, {Label3, 2460}, {Label1, 3105}})
+        ui::SetGeometryTw(l, 60, t - 8, 1620, 300);
+    ui::SetGeometryTw(Label4, 3600, 3097, 1560, 300);
+}
+
+void FvaduN::Form_Load()
+{
+    TextesPanneau();
+    EnregistreControles();
+    m_AdrRecherche.clear();
+    try {
+        if (gPayId != 0) {
+            gPays.Pay_Id = gPayId;
+            gTerroir.Ter_Id = gTerId;
+            gCateg.Cat_Id = gCatId;
+            gApp.App_Id = gAppId;
+            gCru.Cru_Id = gCruId;
+            gMill.Mil_Id = gMilId;
+        } else {
+            gPays.Pay_Id = gSolde.Pay_Id;
+            gTerroir.Ter_Id = gSolde.Ter_Id;
+            gCateg.Cat_Id = gSolde.Cat_Id;
+            gApp.App_Id = gSolde.App_Id;
+            gCru.Cru_Id = gSolde.Cru_Id;
+            gMill.Mil_Id = gSolde.Mil_Id;
+            // The label is looked up and stored for the wine shown.
+            gPayId = gSolde.Pay_Id;
+            gTerId = gSolde.Ter_Id;
+            gCatId = gSolde.Cat_Id;
+            gAppId = gSolde.App_Id;
+            gCruId = gSolde.Cru_Id;
+            gMilId = gSolde.Mil_Id;
+        }
+        auto montre = [](QLabel* l, const QString& t) { l->setText(t + u' '); };
+        Pays_FindById(gPays);
+        montre(Pays, gPays.PayLib.trimmed());
+        Categ_FindById(gCateg);
+        montre(Lcat, gCateg.CatLib.trimmed());
+        App_FindById(gApp);
+        montre(LApp, gApp.AppLib.trimmed());
+        gTerroir.Ter_Id = gApp.Ter_Id;
+        Terroir_FindById(gTerroir);
+        montre(Terroir, gTerroir.TerLib.trimmed());
+        Cru_FindById(gCru);
+        montre(LCru, gCru.CruLib.trimmed());
+        gTitre.Tit_Id = gCru.Tit_Id;
+        Titre_FindById(gTitre);
+        Label9->setText(gTitre.TitLib.trimmed() == QLatin1String(".") ? QString()
+                                                                      : gTitre.TitLib.trimmed() + u' ');
+        gArt.Art_Id = gCru.Art_Id;
+        Art_FindById(gArt);
+        montre(Label11, gArt.ArtLib.trimmed());
+        Mill_FindById(gMill);
+        LMil->setText(gMill.MilLib.trimmed() == QLatin1String(".") ? QString() : gMill.MilLib.str() + u' ');
+    } catch (const vb::Error& e) {
+        Rapport_Erreur(e, nom(), QStringLiteral("Form_Load"), QString(), QString(), QStringLiteral("TrtErr"),
+                       0, QString());
+    }
+    Afficher_Etiquette();
+    Enre->setEnabled(false);
+}
+
+bool FvaduN::IdentiteChoisie(bool)
+{
+    if (gPays.Pay_Id == 0 || gTerroir.Ter_Id == 0 || gCateg.Cat_Id == 0 || gApp.App_Id == 0 ||
+        gCru.Cru_Id == 0 || gMill.Mil_Id == 0) {
+        AffMessage(Lire_Lang(QStringLiteral("FvaduN1040mes")));
+        return false;
+    }
+    return true;
+}
+
+void FvaduN::ChercheEtiquette()
+{
+    gEtiquet.Eti_Id = gEtiIdSel;
+    if (gEtiIdSel != 0)
+        Etiquet_FindById(gEtiquet);
+    else
+        Etiquet_FindNearestMil(gEtiquet);
+}
+
+bool FvaduN::Form_QueryUnload()
+{
+    try {
+        if (!vb::Trim(gFicEtiquette).isEmpty())
+            Setting_Save(gSetting, QStringLiteral("EtiPath"), gFicEtiquette);
+    } catch (const std::exception&) {
+        // The last picture's path is a convenience only.
+    }
+    return FEtiquette::Form_QueryUnload();
+}
+
+FvaduN* FvaduN::Ouvre(QWidget* appelant)
+{
+    return OuvreFenetre<FvaduN>(appelant);
+}

@@ -1,0 +1,617 @@
+// Label windows, the collar window and the printed collars, on the sample cellar.
+#include <QtCore/QBuffer>
+#include <QtCore/QFile>
+#include <QtGui/QImage>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTableWidget>
+#include <gtest/gtest.h>
+
+#include "DbSupport.h"
+#include "app/Langue.h"
+#include "app/MVadu1.h"
+#include "app/Selection.h"
+#include "db/Connexion.h"
+#include "db/Exemple.h"
+#include "db/Ouverture.h"
+#include "db/Setting.h"
+#include "db/access/App.h"
+#include "db/access/Art.h"
+#include "db/access/Categ.h"
+#include "db/access/Cru.h"
+#include "db/access/Etiquet.h"
+#include "db/access/Mill.h"
+#include "db/access/Pays.h"
+#include "db/access/Terroir.h"
+#include "db/access/Titre.h"
+#include "labels/Collerettes.h"
+#include "labels/Etiquette.h"
+#include "labels/Filtre.h"
+#include "labels/Fvadu52.h"
+#include "labels/FvaduH.h"
+#include "labels/FvaduN.h"
+#include "platform/adodb/Connection.h"
+#include "platform/print/PaintPrinter.h"
+#include "platform/print/RecordingPrinter.h"
+#include "ui/main/Commandes.h"
+
+namespace {
+
+QByteArray Png(int w, int h, QColor c)
+{
+    QImage i(w, h, QImage::Format_RGB32);
+    i.fill(c);
+    QByteArray b;
+    QBuffer buf(&b);
+    buf.open(QIODevice::WriteOnly);
+    i.save(&buf, "PNG");
+    return b;
+}
+
+class LabelTest : public testsupport::BaseTest {
+protected:
+    void SetUp() override
+    {
+        BaseTest::SetUp();
+        CreeBaseExemple(folder->file("vadutest.txt"), folder->file(kBaseExemple));
+        gFicPath = folder->file("absente.mdb");
+        Ouvrir_Base();
+        ASSERT_EQ(gBaseOuverte, -1);
+        adresses.clear();
+        gOuvreAdresse = [this](const QString& a) { adresses << a; };
+        gCru.CruLib = QStringLiteral("Mas des Garrigues");
+        Cru_FindByLib(gCru);
+        cru = gCru.Cru_Id;
+        app = gCru.App_Id;
+        pays = gCru.Pay_Id;
+        ter = gCru.Ter_Id;
+        rouge = Colour("Red");
+        blanc = Colour("White");
+        for (const char* m : {"2003", "2005", "2010"})
+            Vintage(m);
+    }
+    void SansEtiquettes()
+    {
+        Sql("DELETE FROM Etiquet");
+        Etiquet_Close();
+    }
+    void TearDown() override
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            delete w;
+        BaseTest::TearDown();
+    }
+    // SQL on the cellar in use.
+    void Sql(const QString& sql, const QVariantList& params = {})
+    {
+        adodb::Connection c;
+        c.Open(gFicPath);
+        c.Execute(sql, params);
+    }
+    QVariant SqlValeur(const QString& sql, const QVariantList& params = {})
+    {
+        adodb::Connection c;
+        c.Open(gFicPath);
+        return c.Scalar(sql, params);
+    }
+    int32_t Colour(const char* lib)
+    {
+        gCateg.CatLib = QString::fromUtf8(lib);
+        Categ_FindByLib(gCateg);
+        return gCateg.Cat_Id;
+    }
+    int32_t Vintage(const char* lib)
+    {
+        gMill.MilLib = QString::fromUtf8(lib);
+        Mill_FindByLib(gMill);
+        if (gEtatMill.Fin != 0) {
+            gMill.MilLib = QString::fromUtf8(lib);
+            Mill_AddNew(gMill);
+        }
+        return gMill.Mil_Id;
+    }
+    // The selection on the wine, in a colour and a vintage.
+    void Choisit(int32_t cat, const char* mil)
+    {
+        gPayId = pays;
+        gTerId = ter;
+        gAppId = app;
+        gCruId = cru;
+        gCatId = cat;
+        gMilId = Vintage(mil);
+    }
+    QString Fichier(const char* nom, const QByteArray& octets)
+    {
+        folder->write(QString::fromUtf8(nom), octets);
+        return folder->file(QString::fromUtf8(nom));
+    }
+    void Stocke(int32_t cat, const char* mil, const QByteArray& octets)
+    {
+        Choisit(cat, mil);
+        gEtiquet = Rec_Etiquet();
+        gEtiquet.Pay_Id = pays;
+        gEtiquet.Ter_Id = ter;
+        gEtiquet.Cat_Id = cat;
+        gEtiquet.App_Id = app;
+        gEtiquet.Cru_Id = cru;
+        gEtiquet.Mil_Id = gMilId;
+        gFicEtiquette = Fichier("stocke.png", octets);
+        Etiquet_AddNew(gEtiquet);
+    }
+    // The vintage of the label a window shows ("" for none).
+    QString Montre(const FEtiquette& f)
+    {
+        if (!f.Suppr->isEnabled())
+            return {};
+        return SqlValeur("SELECT trim(Mill.MilLib) FROM Etiquet JOIN Mill ON Mill.Mil_Id = Etiquet.Mil_Id "
+                         "WHERE Eti_Id = ?",
+                         {gEtiquet.Eti_Id})
+            .toString();
+    }
+    FvaduN* OuvreN(int32_t cat, const char* mil)
+    {
+        Choisit(cat, mil);
+        gEtiIdSel = 0;
+        return FvaduN::Ouvre(nullptr);
+    }
+    QByteArray Image(const char* mil)
+    {
+        return SqlValeur("SELECT EtiImg FROM Etiquet JOIN Mill ON Mill.Mil_Id = Etiquet.Mil_Id WHERE "
+                         "trim(Mill.MilLib) = ?",
+                         {QString::fromUtf8(mil)})
+            .toByteArray();
+    }
+    int Lignes() { return SqlValeur("SELECT count(*) FROM Etiquet").toInt(); }
+
+    QStringList adresses;
+    int32_t cru = 0, app = 0, pays = 0, ter = 0, rouge = 0, blanc = 0;
+};
+
+TEST(LabelAddress, WordsAreEncodedAndJoined)
+{
+    struct Cas {
+        const char *mil, *titre, *nom, *app, *attendu;
+    } cas[] = {
+        {".", ".", "Mas des Garrigues", "Châteauneuf-du-Pape", "Mas+des+Garrigues+Ch%C3%A2teauneuf-du-Pape"},
+        {"2005", ".", "Mas des Garrigues", "Châteauneuf-du-Pape",
+         "2005+Mas+des+Garrigues+Ch%C3%A2teauneuf-du-Pape"},
+        {".", ".", "", "Pauillac", "+Pauillac"},
+        {"2016", "Chateau", "L'Enclos", "Saint-Émilion grand cru",
+         "2016+Chateau+L%27Enclos+Saint-%C3%89milion+grand+cru"},
+    };
+    for (const Cas& c : cas)
+        EXPECT_EQ(AdresseRecherche(QString::fromUtf8(c.mil), QString::fromUtf8(c.titre),
+                                   QString::fromUtf8(c.nom), QString::fromUtf8(c.app)),
+                  kAdresseImages + QString::fromUtf8(c.attendu));
+    EXPECT_TRUE(kAdresseImages.endsWith(QLatin1String("/images?q=")));
+    EXPECT_EQ(FiltreDialogue(QStringLiteral("Pictures|*.jpg;*.png|All files|*.*")),
+              QStringLiteral("Pictures (*.jpg *.png);;All files (*)"));
+}
+
+TEST(LabelPreview, KeepsWidthAndProportionsAboveTheCaption)
+{
+    const QRect boite(420, 0, 211, 285);
+    EXPECT_EQ(PlaceApercu(boite, 286, QSize(200, 100)), QRect(420, (286 - 106) / 2, 211, 106));
+    EXPECT_EQ(PlaceApercu(boite, 286, QSize(100, 1000)), QRect(420, 0, 211, 286));
+}
+
+TEST_F(LabelTest, NearestVintageIsShown)
+{
+    struct Cas {
+        std::vector<std::pair<bool, const char*>> stockes;  // (other colour, vintage)
+        const char* fenetre;
+        const char* montre;
+    } cas[] = {
+        {{{false, "2003"}, {false, "2010"}}, "2005", "2003"},
+        {{{false, "."}}, "2005", "."},
+        {{{false, "."}}, ".", "."},
+        {{{false, "2010"}}, "2005", ""},
+        {{{false, "2010"}}, ".", ""},
+        {{{true, "2003"}}, "2005", ""},
+    };
+    for (const Cas& c : cas) {
+        SansEtiquettes();
+        for (const auto& [autre, mil] : c.stockes)
+            Stocke(autre ? blanc : rouge, mil, Png(40, 20, Qt::red));
+        FvaduN* f = OuvreN(rouge, c.fenetre);
+        EXPECT_EQ(Montre(*f), QString::fromUtf8(c.montre)) << c.fenetre;
+        EXPECT_EQ(QFile::exists(FicEtiquetteTravail()), *c.montre != 0) << c.fenetre;
+        f->close();
+    }
+}
+
+TEST_F(LabelTest, SampleCellarHasDrawnLabels)
+{
+    for (const auto& [mil, montre] :
+         std::vector<std::pair<const char*, const char*>>{{"2017", "2017"}, {"2015", "2012"}, {"2010", ""}}) {
+        FvaduN* f = OuvreN(rouge, mil);
+        EXPECT_EQ(Montre(*f), QString::fromLatin1(montre)) << mil;
+        if (*montre) {
+            EXPECT_FALSE(f->Im1->pixmap().isNull());
+            EXPECT_EQ(TailleImage(gFicEtiquette), QSize(480, 620));
+        }
+        f->close();
+        // The last picture's path is kept on closing.
+        if (*montre) {
+            EXPECT_EQ(Setting_Get(gSetting, QStringLiteral("EtiPath"), QString()), FicEtiquetteTravail());
+        }
+    }
+    // The preview in the window: the box's width, the picture's proportions,
+    // centred above the caption; a tall picture runs down to the caption.
+    FvaduN* f = OuvreN(rouge, "2017");
+    const int largeur = f->Im1->width();
+    ASSERT_TRUE(f->Apercu_Image(Fichier("large.png", Png(400, 200, Qt::gray))));
+    EXPECT_EQ(f->Im1->width(), largeur);
+    EXPECT_NEAR(f->Im1->height(), largeur / 2.0, 1);
+    EXPECT_NEAR(f->Im1->y(), (f->Label5->y() - f->Im1->height()) / 2.0, 1);
+    ASSERT_TRUE(f->Apercu_Image(Fichier("haute.png", Png(50, 800, Qt::gray))));
+    EXPECT_EQ(f->Im1->y(), 0);
+    EXPECT_EQ(f->Im1->height(), f->Label5->y());
+    f->close();
+}
+
+TEST_F(LabelTest, FromAStockLineTheListsStandOnItsWine)
+{
+    gSolIdSel = SqlValeur("SELECT Sol_Id FROM Solde WHERE Cru_Id = ?", {cru}).toInt();
+    FvaduH* h = FvaduH::Ouvre(nullptr);
+    gSolIdSel = 0;
+    EXPECT_EQ(h->LPays->currentText(), QStringLiteral("France"));
+    EXPECT_EQ(h->LApp->currentText(), QStringLiteral("Châteauneuf-du-Pape"));
+    EXPECT_EQ(h->LCru->currentText(), QStringLiteral("Mas des Garrigues"));
+    EXPECT_EQ(h->Label9->text(), QStringLiteral("Domaine "));
+    EXPECT_EQ(h->LMil->currentText(), QStringLiteral("2017"));
+    EXPECT_EQ(h->LCat->count(), 1);
+    EXPECT_EQ(Montre(*h), QStringLiteral("2017"));
+    EXPECT_TRUE(h->Scanner->isEnabled());
+    EXPECT_FALSE(h->Enre->isEnabled());
+    h->close();
+}
+
+TEST_F(LabelTest, AStoredLabelThatCannotBeDrawnCanBeDeleted)
+{
+    SansEtiquettes();
+    Stocke(rouge, "2003", QByteArray("not a picture"));
+    FvaduN* f = OuvreN(rouge, "2005");
+    EXPECT_EQ(f->Label5->text(), Lire_Lang(QStringLiteral("FvaduN1056lab")));
+    EXPECT_TRUE(f->Im1->pixmap().isNull());
+    ASSERT_TRUE(f->Suppr->isEnabled());
+    f->Suppr->click();
+    EXPECT_EQ(Lignes(), 0);
+    EXPECT_EQ(f->Label5->text(), Lire_Lang(QStringLiteral("FvaduN0656lab")));
+    f->close();
+}
+
+TEST_F(LabelTest, SavesNeverOverwriteAnotherVintageAndDeleteShowsTheEarlierOne)
+{
+    SansEtiquettes();
+    const QByteArray p2003 = Png(60, 30, Qt::blue);
+    Stocke(rouge, "2003", p2003);
+    // A picture of 1 MiB + 1 byte, stored as it is.
+    QByteArray gros = Png(30, 30, Qt::green);
+    gros.append(QByteArray(1048577 - gros.size(), 'x'));
+    const QString choisi = Fichier("nouveau.png", gros);
+
+    for (int fenetre = 0; fenetre < 2; ++fenetre) {
+        Sql("DELETE FROM Etiquet WHERE Mil_Id = ?", {Vintage("2005")});
+        Etiquet_Close();
+        FEtiquette* f = nullptr;
+        if (fenetre == 0) {
+            f = OuvreN(rouge, "2005");
+        } else {
+            gSolIdSel = 0;
+            auto* h = FvaduH::Ouvre(nullptr);
+            h->LPays->setCurrentText(QStringLiteral("France"));
+            h->LTer->setCurrentText(QStringLiteral("Rhône valley"));
+            h->LApp->setCurrentText(QStringLiteral("Châteauneuf-du-Pape"));
+            h->LMil->setCurrentText(QStringLiteral("2005"));
+            ASSERT_EQ(h->LCat->currentText(), QStringLiteral("Red"));
+            f = h;
+        }
+        ASSERT_EQ(Montre(*f), QStringLiteral("2003")) << fenetre;
+        {
+            ui::ModalScript s;
+            s.openFile(choisi);
+            f->Parcourir->click();
+        }
+        EXPECT_TRUE(f->Enre->isEnabled());
+        f->Enre->click();
+        EXPECT_EQ(Lignes(), 2) << fenetre;
+        EXPECT_EQ(Image("2003"), p2003);
+        EXPECT_EQ(Image("2005"), gros);
+        EXPECT_EQ(Montre(*f), QStringLiteral("2005"));
+
+        f->Suppr->click();
+        EXPECT_EQ(Lignes(), 1);
+        EXPECT_EQ(Montre(*f), QStringLiteral("2003")) << fenetre;
+        f->Scanner->click();
+        EXPECT_TRUE(adresses.last().endsWith(
+            QStringLiteral("?q=2005+Domaine+Mas+des+Garrigues+Ch%C3%A2teauneuf-du-Pape")))
+            << adresses.last().toStdString();
+        f->close();
+    }
+}
+
+TEST_F(LabelTest, UnreadablePicturesAndIncompleteWinesAreRefused)
+{
+    SansEtiquettes();
+    FvaduN* f = OuvreN(rouge, "2005");
+    EXPECT_FALSE(f->Suppr->isEnabled());
+    EXPECT_FALSE(QFile::exists(FicEtiquetteTravail()));
+    const QString wmf = Fichier("logo.wmf", QByteArray("\xd7\xcd\xc6\x9a\0\0garbage", 14));
+    {
+        ui::ModalScript s;
+        s.openFile(wmf).message(ui::vbOK, QStringLiteral("logo.wmf"));
+        f->Parcourir->click();
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_FALSE(f->Enre->isEnabled());
+    {
+        ui::ModalScript s;
+        s.openFile(QString());
+        f->Parcourir->click();
+    }
+    EXPECT_FALSE(f->Enre->isEnabled());
+    EXPECT_EQ(Lignes(), 0);
+    f->close();
+
+    // FvaduH with nothing chosen: its messages, nothing stored.
+    gSolIdSel = 0;
+    gPayId = gTerId = gCatId = gAppId = gCruId = gMilId = 0;
+    FvaduH* h = FvaduH::Ouvre(nullptr);
+    {
+        ui::ModalScript s;
+        s.message(ui::vbOK, Lire_Lang(QStringLiteral("FvaduH1040mes")));
+        h->Parcourir->click();
+        EXPECT_TRUE(s.done());
+    }
+    {
+        ui::ModalScript s;
+        s.message(ui::vbOK, Lire_Lang(QStringLiteral("FvaduH0540mes")));
+        h->Enregistrer_Etiquette();
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_TRUE(h->Suppr->isEnabled());
+    EXPECT_FALSE(h->Enre->isEnabled());
+    EXPECT_EQ(Lignes(), 0);
+    h->close();
+}
+
+TEST_F(LabelTest, ClosingShowsTheWindowOfTheStackTop)
+{
+    struct Cas {
+        const char* code;
+        bool n;
+    } cas[] = {{"2", true}, {"4", true}, {"41", true}, {"M", true}, {"1", false}, {"5", false}};
+    for (const Cas& c : cas) {
+        FormBase appelant(QStringLiteral("Appelant"), QString::fromLatin1(c.code));
+        appelant.Load();
+        appelant.show();
+        Choisit(rouge, "2005");
+        FormBase* f = c.n ? static_cast<FormBase*>(FvaduN::Ouvre(&appelant))
+                          : static_cast<FormBase*>(FvaduH::Ouvre(&appelant));
+        EXPECT_FALSE(appelant.isVisible());
+        f->close();
+        EXPECT_TRUE(appelant.isVisible()) << c.code;
+        appelant.Unload();
+    }
+}
+
+TEST(Collars, NamesDescriptionsCountsAndColours)
+{
+    testsupport::ProgramFolder dossier;
+    gFicLang = testsupport::dataDir() + QStringLiteral("/English.lang");
+    struct Nom {
+        const char *titre, *article, *nom, *attendu;
+    } noms[] = {{".", "l'", "ermitage", "L'ermitage"},
+                {"Château", "", "Dupont", "Château Dupont"},
+                {".", "", "ermitage", "ermitage"},
+                {".", "la", "tour", "La tour"},
+                {"Domaine", "les", "Sables", "Domaine les Sables"}};
+    for (const Nom& n : noms)
+        EXPECT_EQ(
+            NomCompletVin(QString::fromUtf8(n.titre), QString::fromUtf8(n.article), QString::fromUtf8(n.nom)),
+            QString::fromUtf8(n.attendu));
+    for (const auto& [texte, n] : std::vector<std::pair<const char*, int>>{{"2", 2},
+                                                                           {"3 btl", 3},
+                                                                           {"abc", 0},
+                                                                           {"-4", 0},
+                                                                           {"0", 0},
+                                                                           {"2.5", 2},
+                                                                           {"99999999999", 2147483647}})
+        EXPECT_EQ(NombreCollerettes(QString::fromLatin1(texte)), n) << texte;
+    EXPECT_EQ(CouleurBande(QStringLiteral("Red wine")), print::RGB(255, 0, 0));
+    EXPECT_EQ(CouleurBande(QStringLiteral("ROSÉ")), print::RGB(255, 128, 255));
+    EXPECT_EQ(CouleurBande(QStringLiteral("White")), print::RGB(255, 255, 128));
+    EXPECT_EQ(CouleurBande(QStringLiteral("Sparkling")), print::RGB(255, 255, 255));
+
+    // Width of a text: 100 twips per character.
+    auto w = [](const QString& s) { return 100.0 * s.size(); };
+    EXPECT_EQ(LignesNom(QStringLiteral("Dupont"), w), QStringList({QString(), QStringLiteral("Dupont")}));
+    const QString deux = QString(20, u'a') + u' ' + QString(20, u'b') + u' ' + QString(10, u'c');
+    const QStringList l2 = LignesNom(deux, w);
+    ASSERT_EQ(l2.size(), 2);
+    EXPECT_LE(w(l2[1]), 3140);
+    EXPECT_EQ(l2.join(u' '), deux);
+    const QString trois =
+        QString(30, u'a') + u' ' + QString(30, u'b') + u' ' + QString(20, u'c') + u' ' + QString(20, u'd');
+    const QStringList l3 = LignesNom(trois, w);
+    ASSERT_EQ(l3.size(), 3);
+    EXPECT_LE(w(l3[2]), 3140);
+    EXPECT_EQ(l3.join(u' '), trois);
+    // A single word too wide for a line is never split, and the loops end.
+    EXPECT_EQ(LignesNom(QString(50, u'x'), w), QStringList({QString(50, u'x'), QString()}));
+    EXPECT_EQ(LignesNom(QString(70, u'x'), w).join(QString()), QString(70, u'x'));
+}
+
+class CollarTest : public LabelTest {
+protected:
+    // Entries of the sample cellar, by wine name.
+    int32_t Entree(const char* vin)
+    {
+        return SqlValeur(
+                   "SELECT MvE_Id FROM Entree JOIN Cru ON Cru.Cru_Id = Entree.Cru_Id WHERE Cru.CruLib = ? "
+                   "ORDER BY MvE_Id",
+                   {QString::fromUtf8(vin)})
+            .toInt();
+    }
+    Fvadu52* Ajoute(const std::vector<int32_t>& ids)
+    {
+        Fvadu52* f = Fvadu52::Instance();
+        if (!f) {
+            gSolIdSel = 0;
+            f = Fvadu52::Ouvre(nullptr);
+        }
+        for (int32_t id : ids) {
+            gSolIdSel = id;
+            f->Ajouter_Collerette();
+        }
+        gSolIdSel = 0;
+        return f;
+    }
+};
+
+TEST_F(CollarTest, LinesAreAddedOnceMarkedAndEdited)
+{
+    const int32_t cdp = Entree("Mas des Garrigues");
+    const int32_t champ = Entree("Delorme-Aubry Brut Réserve");
+    gSelCollerettes = false;
+    Fvadu52* f = Ajoute({cdp, champ});
+    EXPECT_TRUE(gSelCollerettes);
+    EXPECT_EQ(f->Flex1->rowCount(), 2);
+    EXPECT_EQ(f->Flex1->item(0, 1)->text(),
+              QStringLiteral("Châteauneuf-du-Pape 2017 Red Domaine Mas des Garrigues, Rhône valley, France"));
+    // Vintage "." is left out.
+    EXPECT_TRUE(f->Flex1->item(1, 1)->text().startsWith(QStringLiteral("Champagne Sparkling Maison Delorme")))
+        << f->Flex1->item(1, 1)->text().toStdString();
+    EXPECT_EQ(f->Flex1->item(0, 2)->text(), QStringLiteral("6"));
+    {
+        // Chosen again in the report window: one message; the window coming
+        // back active after the message adds nothing more.
+        ui::ModalScript s;
+        s.message(ui::vbOK, Lire_Lang(QStringLiteral("Fvadu521598mes")));
+        gSolIdSel = cdp;
+        for (int i = 0; i < 2; ++i) {
+            QEvent activation(QEvent::WindowActivate);
+            QApplication::sendEvent(f, &activation);
+        }
+        gSolIdSel = 0;
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(f->Flex1->rowCount(), 2);
+    EXPECT_TRUE(f->Marquee(0) && f->Marquee(1));
+    f->Flex1_DblClick(1, 1);
+    EXPECT_FALSE(f->Marquee(1));
+    f->SelTout->click();
+    EXPECT_TRUE(f->Marquee(1));
+    f->DSelTout->click();
+    EXPECT_FALSE(f->Marquee(0) || f->Marquee(1));
+    f->Flex1_DblClick(0, 2);
+    EXPECT_TRUE(f->Text1->isVisibleTo(f));
+    f->Text1->setText(QStringLiteral("4"));
+    EXPECT_EQ(f->Flex1->item(0, 2)->text(), QStringLiteral("4"));
+    f->close();
+    EXPECT_FALSE(gSelCollerettes);
+}
+
+TEST_F(CollarTest, MarkedLinesPrintOnThePage)
+{
+    auto recorder = std::make_unique<print::RecordingPrinter>();
+    print::RecordingPrinter* rec = recorder.get();
+    print::SetPrinter(std::move(recorder));
+    const int32_t cdp = Entree("Mas des Garrigues");
+    const int32_t champ = Entree("Delorme-Aubry Brut Réserve");
+    const int32_t pauillac = Entree("Haut-Pradelles");
+    Fvadu52* f = Ajoute({cdp, champ, pauillac});
+    f->Flex1->item(0, 2)->setText(QStringLiteral("2"));
+    f->Flex1->item(1, 2)->setText(QStringLiteral("1"));
+    f->Flex1->item(2, 2)->setText(QStringLiteral("5"));
+    f->Flex1_DblClick(2, 0);
+    {
+        ui::ModalScript s;
+        s.message(ui::vbCancel, QString(), [](const ui::ModalCall& c) {
+            EXPECT_EQ(c.text, Lire_Lang(QStringLiteral("Fvadu521612mes"),
+                                        {{QStringLiteral("|1"), QStringLiteral("3")},
+                                         {QStringLiteral("|2"), QStringLiteral("1")}}));
+        });
+        f->Impr->click();
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_TRUE(rec->documents().empty());
+    f->Flex1->item(1, 2)->setText(QStringLiteral("8"));
+    {
+        ui::ModalScript s;
+        s.message(ui::vbOK, QStringLiteral(" 2 "));
+        f->Impr->click();
+        EXPECT_TRUE(s.done());
+    }
+    ASSERT_EQ(rec->documents().size(), 1u);
+    const print::RecordedDocument& doc = rec->documents().front();
+    EXPECT_EQ(doc.pages, 2);
+    int trous = 0, arcs = 0, marques = 0, bandes = 0;
+    for (const print::Drawn& d : doc.items) {
+        // Nothing leaves the A4 page.
+        if (d.kind == print::Drawn::Circle) {
+            EXPECT_GE(d.x - d.x2, 0);
+            EXPECT_LE(d.x + d.x2, 11906);
+            EXPECT_GE(d.y - d.y2, 0);
+            if (d.x2 == 900 && !d.arc)
+                ++trous;
+            if (d.x2 == 1600 && d.arc && d.start == 0 && std::abs(d.end - 3.1416) < 1e-9)
+                ++arcs;
+        }
+        if (d.kind == print::Drawn::Line || d.kind == print::Drawn::Box) {
+            EXPECT_LE(std::max(d.x, d.x2), 11906);
+            EXPECT_LE(std::max(d.y, d.y2), 16838);
+        }
+        if (d.kind == print::Drawn::Line && std::hypot(d.x2 - d.x, d.y2 - d.y) < 130)
+            ++marques;
+        if (d.kind == print::Drawn::Box && d.filled) {
+            ++bandes;
+            EXPECT_DOUBLE_EQ(d.y2 - d.y, 420);
+            EXPECT_DOUBLE_EQ(d.x2 - d.x, 3200);
+            // The first two collars are red wines, the next ones sparkling.
+            EXPECT_EQ(d.fillColor, bandes <= 2 ? print::RGB(255, 0, 0) : print::RGB(255, 255, 255));
+        }
+    }
+    EXPECT_EQ(trous, 10);
+    EXPECT_EQ(arcs, 10);
+    EXPECT_EQ(marques, 120);
+    EXPECT_EQ(bandes, 10);
+    // The first collar: appellation at Y + 1350, centred on X; the name on the second name line.
+    const QStringList textes = doc.texts(1);
+    EXPECT_TRUE(textes.contains(QStringLiteral("Châteauneuf-du-Pape")));
+    EXPECT_TRUE(textes.contains(QStringLiteral("Mas des Garrigues")));
+    for (const print::Drawn& d : doc.items)
+        if (d.kind == print::Drawn::Text && d.text == QStringLiteral("Châteauneuf-du-Pape")) {
+            EXPECT_DOUBLE_EQ(d.y, 630 + 1600 + 1350);
+            break;
+        }
+    print::SetPrinter(nullptr);
+    f->close();
+}
+
+TEST_F(CollarTest, NothingMarkedOrAFailingPrinterPrintsNothing)
+{
+    const int32_t cdp = Entree("Mas des Garrigues");
+    {
+        ui::ModalScript s;
+        s.message(ui::vbOK, Lire_Lang(QStringLiteral("Fvadu521610mes")));
+        Imprimer_Collerettes({{cdp, false, QStringLiteral("3")}, {cdp, true, QStringLiteral("none")}});
+        EXPECT_TRUE(s.done());
+    }
+    print::SetPrinter(std::make_unique<print::SystemPrinter>(QStringLiteral("No such printer")));
+    ui::SetMousePointer(0);
+    {
+        ui::ModalScript s;
+        s.message(ui::vbOK, Lire_Lang(QStringLiteral("Fvadu521614mes")).left(20));
+        Imprimer_Collerettes({{cdp, true, QStringLiteral("2")}});
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(ui::MousePointer(), 0);
+    print::SetPrinter(nullptr);
+}
+
+}  // namespace
