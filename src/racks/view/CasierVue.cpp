@@ -165,7 +165,7 @@ void CasierVue::CalculeTaille()
 {
     Decaler_Lignes(m_entete, m_lignes);
     if (m_mode == Mode::Assistant2) {
-        m_taille = QSize(m_entete.NbCol * 300 + 300 + 150, pas() * (m_entete.NbLig + 1));
+        m_taille = QSize(m_entete.NbCol * 300 + 300 + (m_entete.Quinconce == 1 ? 150 : 0), pas() * (m_entete.NbLig + 1));
     } else {
         m_taille = TailleImageCasier(m_entete, m_lignes);
     }
@@ -221,7 +221,7 @@ int CasierVue::dessine(QPainter& p, bool avecTextes)
     const int pasLigne = pas();
     const bool tousLesDisques = m_mode == Mode::Assistant2;
     p.setPen(QPen(Qt::black, 0));
-    p.fillRect(QRect(QPoint(0, 0), m_taille), CouleurBgr(couleur::Fond));
+    p.fillRect(QRect(QPoint(0, 0), m_taille), CouleurBgr(fond()));
 
     int decal = m_lignes.empty() ? 0 : m_lignes[0].Decal;
     int y = pasLigne;
@@ -319,7 +319,7 @@ int CasierVue::Dessiner_Casier()
     // The hit image first: it settles the labels and offsets the screen shows.
     QImage img(int(std::ceil(m_taille.width() / kTwipsParPixel)) + 1,
                int(std::ceil(m_taille.height() / kTwipsParPixel)) + 1, QImage::Format_RGB32);
-    img.fill(CouleurBgr(couleur::Fond));
+    img.fill(CouleurBgr(fond()));
     {
         QPainter p(&img);
         p.setRenderHint(QPainter::Antialiasing, false);
@@ -330,7 +330,7 @@ int CasierVue::Dessiner_Casier()
         // The preview sizes its picture while drawing: draw again at that size.
         img = QImage(int(std::ceil(m_taille.width() / kTwipsParPixel)) + 1,
                      int(std::ceil(m_taille.height() / kTwipsParPixel)) + 1, QImage::Format_RGB32);
-        img.fill(CouleurBgr(couleur::Fond));
+        img.fill(CouleurBgr(fond()));
         QPainter p(&img);
         p.setRenderHint(QPainter::Antialiasing, false);
         p.scale(1.0 / kTwipsParPixel, 1.0 / kTwipsParPixel);
@@ -380,7 +380,7 @@ int32_t CasierVue::CouleurA(int xTw, int yTw) const
     const int px = int(xTw / kTwipsParPixel);
     const int py = int(yTw / kTwipsParPixel);
     if (m_image.isNull() || xTw < 0 || yTw < 0 || px >= m_image.width() || py >= m_image.height())
-        return couleur::Fond;
+        return fond();
     return BgrCouleur(m_image.pixel(px, py));
 }
 

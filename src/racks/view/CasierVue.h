@@ -21,6 +21,7 @@ inline constexpr int32_t Gris = 0x808080;
 inline constexpr int32_t Blanc = 0xFFFFFF;
 inline constexpr int32_t Cyan = 0xFFFF00;
 inline constexpr int32_t Fond = 0xC0C0C0;
+inline constexpr int32_t FondAssistant = 0xF0F0F0;
 inline constexpr int32_t Brun = 0x004080;
 inline constexpr int32_t VertFonce = 0x008000;
 }  // namespace couleur
@@ -115,6 +116,8 @@ public:
     QPoint TwipsDe(QPoint px) const;
     const QImage& imageTouches() const { return m_image; }
 
+    // Background of the picture: silver, or light grey in the wizard.
+    int32_t fond() const { return m_mode == Mode::Casier ? couleur::Fond : couleur::FondAssistant; }
     int pas() const { return 300 - chevauchement() / 2; }
     int chevauchement() const { return m_entete.Quinconce == 1 ? 30 : 0; }
     // Column label of row 0's cell c, as drawn.
