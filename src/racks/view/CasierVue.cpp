@@ -114,6 +114,9 @@ void Charger_Occupation(const Rec_Rng& rng, std::vector<Rec_RngLigne>& lignes, I
     info.Redimensionne(int(lignes.size()), nbCol);
     // The words are read once, not once per bottle.
     QHash<QString, int32_t> couleurs;
+    // Rows written since the query was opened, by this program or another, count too.
+    RngVin_Open();
+    gEtatRngVin.Rs->Requery();
     RngVin_FindByRngId(rng);
     if (gEtatRngVin.Fin != 0)
         return;
