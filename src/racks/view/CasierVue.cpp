@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/Langue.h"
+#include "db/Connexion.h"
 #include "db/access/RDt.h"
 #include "db/access/Rng.h"
 #include "racks/layout/Rangement.h"
@@ -107,6 +108,13 @@ int32_t CouleurCategorie(const QString& catLib, const QString& section)
     return couleur::Gris;
 }
 
+QVariant SignatureCasier(int32_t rngId)
+{
+    // Ids only grow: a move or a removal changes the sum as an addition does.
+    return gCnx->Scalar(QStringLiteral("SELECT count(*) || ' ' || total(RDt_Id) FROM RDt WHERE Rng_Id = ?"),
+                        {rngId});
+}
+
 void Charger_Occupation(const Rec_Rng& rng, std::vector<Rec_RngLigne>& lignes, InfoCases& info,
                         const QString& section, bool avecSolId)
 {
@@ -114,9 +122,15 @@ void Charger_Occupation(const Rec_Rng& rng, std::vector<Rec_RngLigne>& lignes, I
     info.Redimensionne(int(lignes.size()), nbCol);
     // The words are read once, not once per bottle.
     QHash<QString, int32_t> couleurs;
-    // Rows written since the query was opened, by this program or another, count too.
     RngVin_Open();
-    gEtatRngVin.Rs->Requery();
+    // The long-lived query sees rows written since it opened (by this
+    // program or another) only after a requery: done when the rack's rows changed.
+    static QVariant vu;
+    const QVariant signature = SignatureCasier(rng.Rng_Id);
+    if (signature != vu) {
+        gEtatRngVin.Rs->Requery();
+        vu = signature;
+    }
     RngVin_FindByRngId(rng);
     if (gEtatRngVin.Fin != 0)
         return;
