@@ -66,6 +66,8 @@ void EtapeCasier::CentreImage()
     const int yPos = Picture1->geometry().bottom() + 8;
     Label3->move(Label3->x(), yPos);
     Label2->move(Label2->x(), yPos);
+    if (m_compte)
+        m_compte->move(Label2->x() + Label2->width() + 16, yPos);
     const int yBoutons = std::max(yPos + Label3->height() + 12, height() - Annul->height() - 16);
     const int ecart = 16;
     const int total = Precedent->width() + Suivant->width() + Annul->width() + 2 * ecart;

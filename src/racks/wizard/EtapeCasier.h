@@ -33,6 +33,8 @@ protected:
 
     static constexpr int kLargeur = 7470;
     static constexpr int kHauteur = 9000;
+    // A count shown after the position (step 3).
+    QLabel* m_compte = nullptr;
     int m_suivante = 0;
     bool m_charge = false;
     bool m_illisible = false;

@@ -54,7 +54,7 @@ FvaduW::FvaduW(QWidget* parent) : FormBase(QStringLiteral("FvaduW"), QString(), 
     auto cadre = [this](QGroupBox*& g, const char* n, int x) {
         g = new QGroupBox(this);
         g->setObjectName(QLatin1String(n));
-        SetGeometryTw(g, x, 660, 3240, 2520);
+        SetGeometryTw(g, x, 600, 3240, 2340);
     };
     auto option = [](QRadioButton*& o, QWidget* p, const char* n, int y) {
         o = new QRadioButton(p);
@@ -103,7 +103,7 @@ FvaduW::FvaduW(QWidget* parent) : FormBase(QStringLiteral("FvaduW"), QString(), 
     auto bouton = [this](QPushButton*& b, const char* n, int x) {
         b = new QPushButton(this);
         b->setObjectName(QLatin1String(n));
-        SetGeometryTw(b, x, 3330, 1680, 450);
+        SetGeometryTw(b, x, 3060, 1680, 420);
     };
     bouton(Precedent, "Precedent", 3060);
     Precedent->setEnabled(false);

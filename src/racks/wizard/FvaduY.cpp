@@ -31,6 +31,7 @@ FvaduY::FvaduY(QWidget* parent) : EtapeCasier(QStringLiteral("FvaduY"), "Termine
     Label4 = new QLabel(this);
     Label4->setObjectName(QStringLiteral("Label4"));
     ui::SetGeometryTw(Label4, 4440, 7560, 2700, 300);
+    m_compte = Label4;
     connect(Picture1, &CasierVue::sourisDeplacee, this,
             [this](Qt::MouseButtons, QPoint tw) { Picture1_MouseMove(tw); });
     connect(Suivant, &QPushButton::clicked, this, &FvaduY::Terminer_Click);
