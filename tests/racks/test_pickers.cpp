@@ -1,3 +1,4 @@
+#include <QtCore/QProcess>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -7,6 +8,7 @@
 #include "app/MiseEnPage.h"
 #include "app/Selection.h"
 #include "db/access/Solde.h"
+#include "platform/print/PaintPrinter.h"
 #include "platform/print/RecordingPrinter.h"
 #include "platform/ui/ListSink.h"
 #include "racks/pickers/FvaduW2.h"
@@ -425,5 +427,17 @@ TEST_F(PickerTest, PlacementTickets)
     const QStringList textes = doc.texts(2);
     EXPECT_TRUE(textes.contains(QStringLiteral("C, 4")));
     EXPECT_TRUE(textes.contains(QStringLiteral("Main rack").leftJustified(32)));
+
+    // The same on paper, read back from a PDF.
+    const QString pdf = folder->file("tickets.pdf");
+    print::SetPrinter(std::make_unique<print::PdfPrinter>(pdf));
+    Imprimer_Placements({"A, 1", "A, 2", "B, 3", "C, 4"});
     print::SetPrinter(nullptr);
+    QProcess p;
+    p.start("pdftotext", {pdf, "-"});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    const QString texte = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_EQ(texte.count(QStringLiteral("Chateau la Tour des Aubiers 2014")), 4) << texte.toStdString();
+    EXPECT_EQ(texte.count(QChar(u'\f')), 2);
+    EXPECT_TRUE(texte.contains(QStringLiteral("C, 4")));
 }
