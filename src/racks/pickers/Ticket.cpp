@@ -52,7 +52,9 @@ void centre(print::Printer& p, const QString& t)
 
 }  // namespace
 
-void Imprimer_Placements(const QStringList& cellules)
+namespace {
+
+void chargeVin()
 {
     gCateg.Cat_Id = gSolde.Cat_Id;
     Categ_FindById(gCateg);
@@ -66,11 +68,15 @@ void Imprimer_Placements(const QStringList& cellules)
     Art_FindById(gArt);
     gMill.Mil_Id = gSolde.Mil_Id;
     Mill_FindById(gMill);
-    Init_Imprimante();
+}
 
-    const int souris = ui::MousePointer();
+}  // namespace
+
+ImpressionTickets::ImpressionTickets(const QString& cleExemple) : p(print::CurrentPrinter())
+{
+    Init_Imprimante();
+    m_souris = ui::MousePointer();
     ui::SetMousePointer(13);
-    print::Printer& p = print::CurrentPrinter();
     auto& m = gMiseEnPage;
     if (p.Width() > p.Height()) {
         Echange(m.Droite, m.Bas);
@@ -78,7 +84,6 @@ void Imprimer_Placements(const QStringList& cellules)
     }
     m.DroiteImpr = m.Droite;
     m.BasImpr = m.Bas;
-
     p.SetFontName(QStringLiteral("Times New Roman"));
     p.SetFontSize(11);
     p.SetFontBold(false);
@@ -86,73 +91,86 @@ void Imprimer_Placements(const QStringList& cellules)
     p.SetCurrentY(m.Haut);
     p.SetDrawWidth(1);
     p.Print(QStringLiteral(" "));
-    int base = 11;
-    const QString exemple = TexteCasier(QStringLiteral("FvaduZ30486tip"));
+    const QString exemple = TexteCasier(cleExemple);
     while (p.TextWidth(exemple) > m.LargFiche1 && base > 6) {
         --base;
         p.SetFontSize(base);
     }
-    const int creneau = int(std::lround((m.Bas - m.Haut) / 3.0));
-    const QString vin = LigneVinTicket(gTitre.TitLib, gArt.ArtLib, gCru.CruLib, gMill.MilLib);
-    const QString appellation = gApp.AppLib.trimmed() + u' ' + gCateg.CatLib.trimmed();
-    double regle2 = 0, regle3 = 0, regle4 = 0;
-    for (int i = 0; i < cellules.size(); ++i) {
-        const int k = i % 3;
-        if (k == 0 && i > 0)
-            p.NewPage();
-        double y = 0;
-        if (k > 0) {
-            // Cut line; the ticket continues from it.
-            y = k == 1 ? 5655 : 11310;
-            p.SetDrawStyle(2);
-            p.Line(m.Gauche, y, m.Droite, y);
-            p.SetDrawStyle(0);
-        }
-        p.SetCurrentY(y + m.Haut);
-        p.SetFontSize(base + 6);
-        p.SetFontBold(true);
-        centre(p, vin);
-        p.Print();
-        p.SetFontSize(base + 4);
-        centre(p, appellation);
-        p.Print();
-        p.Print();
-        p.SetFontSize(base);
-        p.SetFontBold(false);
-        const double haut = std::floor(p.CurrentY());
-        p.Line(m.Gauche, haut, m.Droite, haut);
-        p.SetCurrentY(haut + 60);
-        p.SetCurrentX(m.Gauche + 60);
-        p.Print(TexteCasier(QStringLiteral("FvaduZ30078tit")), print::End::Stay);
-        const bool premier = i == 0;
-        double x = p.CurrentX() + 1200;
-        if (premier)
-            regle2 = x - 60;
-        p.SetCurrentX(x);
-        p.Print(TexteCasier(QStringLiteral("FvaduZ31518tit")), print::End::Stay);
-        x = p.CurrentX() + 180;
-        if (premier)
-            regle3 = x - 60;
-        p.SetCurrentX(x);
-        p.Print(TexteCasier(QStringLiteral("FvaduZ31520tit")), print::End::Stay);
-        x = p.CurrentX() + 180;
-        if (premier)
-            regle4 = x - 60;
-        p.SetCurrentX(x);
-        p.Print(TexteCasier(QStringLiteral("FvaduZ30494tit")));
-        p.Line(m.Gauche, p.CurrentY(), m.Droite, p.CurrentY());
-        p.SetCurrentY(p.CurrentY() + 60);
-        p.SetCurrentX(m.Gauche + 60);
-        p.Print(gRng.Nom.str(), print::End::Stay);
-        p.SetCurrentX(regle2 + 60);
-        p.Print(cellules[i], print::End::Stay);
-        p.SetCurrentX(regle3 + 60);
-        p.Print(QString());
-        const double bas = haut + creneau / 2;
-        for (double xr : {double(m.Gauche), regle2, regle3, regle4, double(m.Droite)})
-            p.Line(xr, haut, xr, bas);
-        p.Line(m.Gauche, bas, m.Droite, bas);
-    }
+    m_creneau = int(std::lround((m.Bas - m.Haut) / 3.0));
+}
+
+ImpressionTickets::~ImpressionTickets()
+{
     p.EndDoc();
-    ui::SetMousePointer(souris);
+    ui::SetMousePointer(m_souris);
+}
+
+double ImpressionTickets::Debut(int i, const QStringList& clesTitres)
+{
+    const auto& m = gMiseEnPage;
+    const int k = i % 3;
+    if (k == 0 && i > 0)
+        p.NewPage();
+    double y = 0;
+    if (k > 0) {
+        // Cut line; the ticket continues from it.
+        y = k == 1 ? 5655 : 11310;
+        p.SetDrawStyle(2);
+        p.Line(m.Gauche, y, m.Droite, y);
+        p.SetDrawStyle(0);
+    }
+    chargeVin();
+    p.SetCurrentY(y + m.Haut);
+    p.SetFontSize(base + 6);
+    p.SetFontBold(true);
+    centre(p, LigneVinTicket(gTitre.TitLib, gArt.ArtLib, gCru.CruLib, gMill.MilLib));
+    p.Print();
+    p.SetFontSize(base + 4);
+    centre(p, gApp.AppLib.trimmed() + u' ' + gCateg.CatLib.trimmed());
+    p.Print();
+    p.Print();
+    p.SetFontSize(base);
+    p.SetFontBold(false);
+    const double haut = std::floor(p.CurrentY());
+    p.Line(m.Gauche, haut, m.Droite, haut);
+    p.SetCurrentY(haut + 60);
+    p.SetCurrentX(m.Gauche + 60);
+    for (int c = 0; c < clesTitres.size(); ++c) {
+        const bool dernier = c == clesTitres.size() - 1;
+        if (c > 0) {
+            const double x = p.CurrentX() + (c == 1 ? 1200 : 180);
+            if (i == 0)
+                regles[c - 1] = x - 60;
+            p.SetCurrentX(x);
+        }
+        p.Print(TexteCasier(clesTitres[c]), dernier ? print::End::Line : print::End::Stay);
+    }
+    p.Line(m.Gauche, p.CurrentY(), m.Droite, p.CurrentY());
+    p.SetCurrentY(p.CurrentY() + 60);
+    p.SetCurrentX(m.Gauche + 60);
+    return haut;
+}
+
+void ImpressionTickets::Fin(double haut)
+{
+    const auto& m = gMiseEnPage;
+    const double bas = haut + m_creneau / 2;
+    for (double xr : {double(m.Gauche), regles[0], regles[1], regles[2], double(m.Droite)})
+        p.Line(xr, haut, xr, bas);
+    p.Line(m.Gauche, bas, m.Droite, bas);
+}
+
+void Imprimer_Placements(const QStringList& cellules)
+{
+    ImpressionTickets t(QStringLiteral("FvaduZ30486tip"));
+    const QStringList titres = {"FvaduZ30078tit", "FvaduZ31518tit", "FvaduZ31520tit", "FvaduZ30494tit"};
+    for (int i = 0; i < cellules.size(); ++i) {
+        const double haut = t.Debut(i, titres);
+        t.p.Print(gRng.Nom.str(), print::End::Stay);
+        t.p.SetCurrentX(t.regles[0] + 60);
+        t.p.Print(cellules[i], print::End::Stay);
+        t.p.SetCurrentX(t.regles[1] + 60);
+        t.p.Print(QString());
+        t.Fin(haut);
+    }
 }
