@@ -96,7 +96,7 @@ bool FenetreCasier::ChargeCasier(const QString& titre, int hauteurSup)
     }
     Label1->setText(TexteCasier(cle("0078lab")) + QStringLiteral(" : ") + gRngEntete.Nom.trimmed());
     Picture1->CalculeTaille();
-    Charger_Occupation();
+    ChargeOccupation();
 
     ui::SetWindowSizeTw(this, kLargeurMin, kHauteurMin);
     Redimensionnable(kLargeurMin, kHauteurMin);
@@ -136,6 +136,11 @@ void FenetreCasier::resizeEvent(QResizeEvent* e)
     FormBase::resizeEvent(e);
     if (m_charge)
         CentreImage();
+}
+
+void FenetreCasier::ChargeOccupation()
+{
+    Charger_Occupation();
 }
 
 QString FenetreCasier::MotContenant(int n)

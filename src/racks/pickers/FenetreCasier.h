@@ -40,6 +40,8 @@ protected:
     bool ChargeCasier(const QString& titre, int hauteurSup);
     // The container word of gSolde for a count (singular rules of Italian and Catalan).
     static QString MotContenant(int n);
+    // Colours the occupied cells (the plans have their own rule).
+    virtual void ChargeOccupation();
     // "n word text-of-key"
     QString TexteCompte(int n, const char* cleFin) const;
     void CentreImage();

@@ -118,6 +118,35 @@ QVariant SignatureCasier(int32_t rngId)
 void Charger_Occupation(const Rec_Rng& rng, std::vector<Rec_RngLigne>& lignes, InfoCases& info,
                         const QString& section, bool avecSolId)
 {
+    Charger_Occupation(rng, lignes, info, [&section](const QString& cat) { return CouleurCategorie(cat, section); },
+                       avecSolId);
+}
+
+int32_t CouleurCategoriePlan(const QString& catLib, const QString& section)
+{
+    static const struct {
+        const char* cles[3];
+        std::initializer_list<int> longueurs;
+        int32_t couleur;
+    } groupes[] = {
+        {{"1276lab", "1976lab", "1982lab"}, {3, 5}, couleur::Rouge},
+        {{"1278lab", "1978lab", "1984lab"}, {5, 6}, couleur::Jaune},
+        {{"1280lab", "1980lab", "1986lab"}, {4, 6, 7}, couleur::Magenta},
+    };
+    const QString w = catLib.leftJustified(32, u' ', true).toLower();
+    for (const auto& g : groupes)
+        for (const char* cle : g.cles) {
+            const QString mot = Lire_Lang(section + QLatin1String(cle)).toLower();
+            for (int n : g.longueurs)
+                if (mot.size() == n && w.left(n) == mot)
+                    return g.couleur;
+        }
+    return couleur::Gris;
+}
+
+void Charger_Occupation(const Rec_Rng& rng, std::vector<Rec_RngLigne>& lignes, InfoCases& info,
+                        const std::function<int32_t(const QString&)>& couleurDe, bool avecSolId)
+{
     const int nbCol = lignes.empty() ? 0 : int(lignes[0].Cases.size());
     info.Redimensionne(int(lignes.size()), nbCol);
     // The words are read once, not once per bottle.
@@ -141,7 +170,7 @@ void Charger_Occupation(const Rec_Rng& rng, std::vector<Rec_RngLigne>& lignes, I
         if (TrouvePosition(lignes, r.Lig.trimmed() + QStringLiteral(", ") + r.Col.trimmed(), ligne, indexCase)) {
             auto it = couleurs.find(r.CatLib.str());
             if (it == couleurs.end())
-                it = couleurs.insert(r.CatLib.str(), CouleurCategorie(r.CatLib.str(), section));
+                it = couleurs.insert(r.CatLib.str(), couleurDe(r.CatLib.str()));
             lignes[size_t(ligne)].Cases[size_t(indexCase)].Couleur = *it;
             info.at(ligne, indexCase).NomVin = gNomVin;
             if (avecSolId)

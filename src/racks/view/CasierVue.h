@@ -60,6 +60,11 @@ QVariant SignatureCasier(int32_t rngId);
 // Colours the occupied cells of rack rng in lignes and fills info.
 void Charger_Occupation(const Rec_Rng& rng, std::vector<Rec_RngLigne>& lignes, InfoCases& info,
                         const QString& section = QStringLiteral("FvaduZ"), bool avecSolId = false);
+void Charger_Occupation(const Rec_Rng& rng, std::vector<Rec_RngLigne>& lignes, InfoCases& info,
+                        const std::function<int32_t(const QString&)>& couleurDe, bool avecSolId);
+// The plans' rule: the legend words of the section (and two more per colour)
+// at any of their compared lengths.
+int32_t CouleurCategoriePlan(const QString& catLib, const QString& section = QStringLiteral("FvaduZ1"));
 // On gRng, gRngLignes and gInfoCases.
 void Charger_Occupation();
 
