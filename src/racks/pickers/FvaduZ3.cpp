@@ -96,8 +96,7 @@ void FvaduZ3::Valider_Click()
         for (const QString& position : LC) {
             Rec_RDt r;
             celluleDe(position, r);
-            RDt_FindByCell(r);
-            if (gEtatRDt.Fin == 0) {
+            if (CompteCellule(gRng.Rng_Id, r.Lig.str(), r.Col.str()) != 0) {
                 AffMessage(TexteCasier(QStringLiteral("FvaduZ31144mes")));
                 return;
             }

@@ -112,7 +112,7 @@ void FvaduZ5::Valider_Click()
             r.Col = position.mid(virgule + 1).trimmed();
             r.Rng_Id = gRng.Rng_Id;
             RDt_FindByCell(r);
-            if (gEtatRDt.Fin != 0) {
+            if (gEtatRDt.Fin != 0 || CompteCellule(gRng.Rng_Id, r.Lig.str(), r.Col.str()) == 0) {
                 AffMessage(TexteCasier(QStringLiteral("FvaduZ51134mes")));
                 return;
             }

@@ -173,12 +173,11 @@ bool FvaduZ1::Deplacer_Bouteille(int ligneCible, int caseCible)
         cible.Col = colVers;
         cible.Rng_Id = gRng.Rng_Id;
         const bool memeCase = ligVers == ligDe && colVers == colDe;
-        if (!memeCase) {
-            RDt_FindByCell(cible);
-            if (gEtatRDt.Fin == 0) {
-                echec();
-                return false;
-            }
+        int32_t solSource = 0;
+        if ((!memeCase && CompteCellule(gRng.Rng_Id, ligVers, colVers) != 0) ||
+            CompteCellule(gRng.Rng_Id, ligDe, colDe, &solSource) != 1 || solSource != solId) {
+            echec();
+            return false;
         }
         Rec_RDt source;
         source.Lig = ligDe;

@@ -108,6 +108,17 @@ int32_t CouleurCategorie(const QString& catLib, const QString& section)
     return couleur::Gris;
 }
 
+int CompteCellule(int32_t rngId, const QString& lig, const QString& col, int32_t* solId)
+{
+    const QString t = gCnx->Scalar(QStringLiteral("SELECT count(*) || ' ' || coalesce(min(Sol_Id), 0) FROM RDt "
+                                                  "WHERE Rng_Id = ? AND Lig = ? AND Col = ?"),
+                                   {rngId, lig.trimmed(), col.trimmed()})
+                          .toString();
+    if (solId)
+        *solId = t.section(u' ', 1, 1).toInt();
+    return t.section(u' ', 0, 0).toInt();
+}
+
 QVariant SignatureCasier(int32_t rngId)
 {
     // Ids only grow: a move or a removal changes the sum as an addition does.
