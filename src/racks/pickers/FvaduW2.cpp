@@ -17,54 +17,11 @@
 #include "racks/pickers/FvaduZ3.h"
 #include "racks/pickers/FvaduZ5.h"
 
-using ui::SetGeometryTw;
-
-namespace {
-constexpr int kLargeur = 7830;
-constexpr int kHauteur = 3450;
-}  // namespace
-
-FvaduW2::FvaduW2(QWidget* parent) : FormBase(QStringLiteral("FvaduW2"), QStringLiteral("W2"), parent)
-{
-    Label1 = new QLabel(this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setAlignment(Qt::AlignCenter);
-    Label1->setFont(ui::Police(QStringLiteral("Tahoma"), 18, true, true));
-    Label1->setStyleSheet(QStringLiteral("color: #FF0000;"));
-    SetGeometryTw(Label1, 30, 120, 7515, 645);
-    Label2 = new QLabel(this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Label2->setFont(ui::Police(QStringLiteral("Tahoma"), 9.75));
-    SetGeometryTw(Label2, 60, 1380, 2985, 255);
-    Rangmnt = new QComboBox(this);
-    Rangmnt->setObjectName(QStringLiteral("Rangmnt"));
-    Rangmnt->setFont(ui::Police(QStringLiteral("Tahoma"), 9.75));
-    Rangmnt->setStyleSheet(QStringLiteral("background-color: palette(tool-tip-base);"));
-    SetGeometryTw(Rangmnt, 3090, 1320, 4395, 360);
-    Fermer = new QPushButton(this);
-    Fermer->setObjectName(QStringLiteral("Fermer"));
-    Fermer->setFont(ui::Police(QStringLiteral("Tahoma"), 11.25));
-    SetGeometryTw(Fermer, 5850, 2370, 1635, 465);
-    setBoutonAnnuler(Fermer);
-    connect(Rangmnt, &QComboBox::activated, this, [this](int) { Rangmnt_Click(); });
-    connect(Fermer, &QPushButton::clicked, this, &FvaduW2::Fermer_Click);
-}
+FvaduW2::FvaduW2(QWidget* parent) : ChoixCasier(QStringLiteral("FvaduW2"), QStringLiteral("W2"), parent) {}
 
 void FvaduW2::Form_Load()
 {
-    setWindowTitle(LegendeCasier(gTitreAppli));
-    Label1->setText(TexteCasier(QStringLiteral("FvaduW21180tit")));
-    Label2->setText(TexteCasier(QStringLiteral("FvaduW20078lab")) + QStringLiteral(" :"));
-    Fermer->setText(TexteCasier(QStringLiteral("FvaduW20090btn")));
-    ui::SetWindowSizeTw(this, kLargeur, kHauteur);
-    m_ControlPos.Init(this);
-    for (QWidget* w : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label2),
-                       static_cast<QWidget*>(Rangmnt), static_cast<QWidget*>(Fermer)})
-        m_ControlPos.AddProp(w);
-    Redimensionnable(kLargeur, kHauteur);
-    setWindowState(Qt::WindowNoState);
-    ChargeGeometrie(kHauteur, kLargeur);
+    ChargeFenetre("1180tit");
     ui::ComboSink liste(Rangmnt);
     {
         const QSignalBlocker bloque(Rangmnt);
@@ -126,28 +83,6 @@ void FvaduW2::Rangmnt_Click()
             if (estCharge())
                 Unload();
         });
-}
-
-void FvaduW2::Fermer_Click()
-{
-    if (!gFicRngmnt.isEmpty())
-        QFile::remove(gFicRngmnt);
-    Unload();
-}
-
-bool FvaduW2::Form_QueryUnload()
-{
-    try {
-        SauveGeometrie();
-    } catch (const std::exception&) {
-        // A place not remembered must not keep the window open.
-    }
-    return true;
-}
-
-void FvaduW2::mouseDoubleClickEvent(QMouseEvent*)
-{
-    TailleDeBase();
 }
 
 FvaduW2* FvaduW2::Ouvre()
