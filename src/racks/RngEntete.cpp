@@ -1,5 +1,7 @@
 #include "racks/RngEntete.h"
 
+#include "racks/wizard/Assistant.h"
+
 #include <QtCore/QFile>
 #include <QtCore/QStringDecoder>
 #include <QtCore/QStringEncoder>
@@ -10,9 +12,9 @@ std::vector<Rec_RngLigne> gRngLignes;
 bool gRngReprise = false;
 bool gRngSaisie = false;
 
-std::function<void()> gOuvreFvaduW;
-std::function<void()> gOuvreFvaduX;
-std::function<void()> gOuvreFvaduY;
+std::function<void()> gOuvreFvaduW = [] { Assistant_Lance(1); };
+std::function<void()> gOuvreFvaduX = [] { Assistant_Lance(2); };
+std::function<void()> gOuvreFvaduY = [] { Assistant_Lance(3); };
 
 namespace {
 

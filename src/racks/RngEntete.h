@@ -61,8 +61,7 @@ bool RngEntete_LireFichier(const QString& chemin, Rec_RngEntete& e);
 // file's code page (Windows-1252) cannot hold.
 bool RngEntete_Octets(const Rec_RngEntete& e, QByteArray& octets);
 
-// The three steps of the rack wizard, each shown modally. Replaceable; empty
-// until the wizard's windows exist.
+// The rack wizard from step 1, 2 or 3 (Assistant_Lance). Replaceable.
 extern std::function<void()> gOuvreFvaduW;
 extern std::function<void()> gOuvreFvaduX;
 extern std::function<void()> gOuvreFvaduY;

@@ -12,6 +12,8 @@
 #include "pairing/FAMV02.h"
 #include "pairing/FAMV04.h"
 #include "pairing/FAMV06.h"
+#include "racks/plans/FvaduW1.h"
+#include "racks/plans/FvaduZ1.h"
 #include "reports/Fvadu5.h"
 #include "reports/Fvadu6.h"
 #include "reports/Fvadu8.h"
@@ -52,6 +54,8 @@ void Fvadu1_Branchements()
             {"FvaduH", [] { FvaduH::Ouvre(nullptr); }},
             {"FvaduN", [] { FvaduN::Ouvre(nullptr); }},
             {"Fvadu52", [] { Fvadu52::Ouvre(nullptr); }},
+            {"FvaduW1", [] { FvaduW1::Ouvre(); }},
+            {"FvaduZ1", [] { FvaduZ1::Affiche(); }},
             {"Fvadu21", [] { Ouvrir_Fvadu21(nullptr); }},
             {"Fvadu42", [] { Consulter_Fvadu42(nullptr); }},
             {"FAMV01", [] { Ouvrir_FAMV01(nullptr); }},

@@ -1,0 +1,196 @@
+#include "racks/pickers/FenetreCasier.h"
+
+#include <QtCore/QFile>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+
+#include "app/MVadu1.h"
+#include "app/Saisie.h"
+#include "db/access/Cont.h"
+#include "db/access/Rng.h"
+#include "db/access/Solde.h"
+#include "platform/ui/Modal.h"
+#include "platform/ui/Twips.h"
+#include "racks/Commun.h"
+#include "racks/layout/Rangement.h"
+#include "racks/view/CasierVue.h"
+
+using ui::SetGeometryTw;
+
+namespace {
+const int32_t kLegende[6] = {couleur::Rouge, couleur::Jaune, couleur::Magenta,
+                             couleur::Gris,  couleur::Bleu,  couleur::Vert};
+}
+
+FenetreCasier::FenetreCasier(const QString& nom, const QString& codePile, QWidget* parent)
+    : FormBase(nom, codePile, parent)
+{
+    setFont(ui::Police(QStringLiteral("Tahoma"), 9));
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setAlignment(Qt::AlignCenter);
+    Label1->setFont(ui::Police(QStringLiteral("Arial"), 15.75, true));
+    Label1->setStyleSheet(QStringLiteral("color: #FF0000;"));
+    SetGeometryTw(Label1, 30, 30, 7275, 375);
+    Picture1 = new CasierVue(gRngEntete, gRngLignes, this);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1->setInfo(&gInfoCases);
+    Label3 = new QLabel(this);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    SetGeometryTw(Label3, 60, 8190, 900, 225);
+    Label2 = new QLabel(this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setAlignment(Qt::AlignCenter);
+    Label2->setFrameShape(QFrame::Box);
+    Label2->setStyleSheet(QStringLiteral("background-color: #FFFFC0;"));
+    SetGeometryTw(Label2, 1000, 8130, 700, 285);
+    Label4 = new QLabel(this);
+    Label4->setObjectName(QStringLiteral("Label4"));
+    SetGeometryTw(Label4, 1800, 8190, 2805, 225);
+    Frame1 = new QGroupBox(this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    SetGeometryTw(Frame1, 4650, 6960, 2625, 1065);
+    static const char* const noms[6] = {"A", "B", "C", "D", "E", "F"};
+    for (int i = 0; i < 6; ++i) {
+        const int x = i < 3 ? 60 : 1350;
+        const int y = 240 + (i % 3) * 270;
+        Im[i] = new QLabel(Frame1);
+        Im[i]->setObjectName(QStringLiteral("Im") + QLatin1String(noms[i]));
+        Im[i]->setPixmap(PastilleCouleur(kLegende[i], 12));
+        SetGeometryTw(Im[i], x, y, 240, 240);
+        Lab[i] = new QLabel(Frame1);
+        Lab[i]->setObjectName(QStringLiteral("Label") + QLatin1String(noms[i]));
+        SetGeometryTw(Lab[i], x + 270, y, 1000, 240);
+    }
+    Valider = new QPushButton(this);
+    Valider->setObjectName(QStringLiteral("Valider"));
+    Valider->setDefault(true);
+    SetGeometryTw(Valider, 4650, 8070, 1305, 375);
+    Annul = new QPushButton(this);
+    Annul->setObjectName(QStringLiteral("Annul"));
+    SetGeometryTw(Annul, 6000, 8070, 1305, 375);
+    setBoutonDefaut(Valider);
+    setBoutonAnnuler(Annul);
+    connect(Picture1, &CasierVue::sourisPressee, this,
+            [this](Qt::MouseButton b, QPoint tw) { Picture1_MouseDown(b, tw); });
+    connect(Picture1, &CasierVue::sourisDeplacee, this,
+            [this](Qt::MouseButtons, QPoint) { Label2->setText(Picture1->position()); });
+}
+
+bool FenetreCasier::ChargeCasier(const QString& titre, int hauteurSup)
+{
+    setWindowTitle(LegendeCasier(titre));
+    Label3->setText(TexteCasier(cle("1182lab")) + QStringLiteral(" :"));
+    Valider->setText(TexteCasier(cle("0150btn")));
+    Annul->setText(TexteCasier(cle("0302btn")));
+    Frame1->setTitle(TexteCasier(cle("0704lab")).trimmed());
+    static const char* const cles[6] = {"1276lab", "1278lab", "1280lab", "1282lab", "1284lab", "1286lab"};
+    for (int i = 0; i < 6; ++i)
+        Lab[i]->setText(TexteCasier(cle(cles[i])));
+    Picture1->setTexteLibre(TexteCasier(cle("0318tip")));
+    if (Lire_Rangement(LecteurRangement::Fenetre) != EtatRangement::Ok) {
+        MessageRangementIllisible(nom());
+        m_illisible = true;
+        return false;
+    }
+    Label1->setText(TexteCasier(cle("0078lab")) + QStringLiteral(" : ") + gRngEntete.Nom.trimmed());
+    Picture1->CalculeTaille();
+    ChargeOccupation();
+
+    ui::SetWindowSizeTw(this, kLargeurMin, kHauteurMin);
+    Redimensionnable(kLargeurMin, kHauteurMin);
+    setWindowState(Qt::WindowNoState);
+    ChargeGeometrie(kHauteurMin, kLargeurMin);
+    const QSize image = Picture1->sizeHint();
+    const bool redim = gRedimActif;
+    gRedimActif = false;
+    ui::SetWindowSizeTw(this, std::max(kLargeurMin, image.width() * 15 + 900),
+                        std::max(kHauteurMin, image.height() * 15 + hauteurSup));
+    gRedimActif = redim;
+    m_charge = true;
+    CentreImage();
+    return true;
+}
+
+void FenetreCasier::CentreImage()
+{
+    Picture1->resize(Picture1->sizeHint());
+    Picture1->move(std::max(0, (width() - Picture1->width()) / 2), Label1->geometry().bottom() + 12);
+    // The legend, the count and the buttons keep to the bottom of the window.
+    const int bas = height();
+    const int droite = width();
+    Valider->move(droite - Annul->width() - Valider->width() - 16, bas - Valider->height() - 10);
+    Annul->move(droite - Annul->width() - 8, bas - Annul->height() - 10);
+    Frame1->move(droite - Frame1->width() - 8, Valider->y() - Frame1->height() - 8);
+    const int yTexte = bas - Label4->height() - 16;
+    Label3->move(4, yTexte);
+    Label2->move(Label3->x() + Label3->width() + 4, yTexte - 4);
+    Label4->move(Label2->x() + Label2->width() + 8, yTexte);
+    Label4->resize(std::max(40, Valider->x() - Label4->x() - 8), Label4->height());
+    Label1->resize(droite - 2 * Label1->x(), Label1->height());
+}
+
+void FenetreCasier::resizeEvent(QResizeEvent* e)
+{
+    FormBase::resizeEvent(e);
+    if (m_charge)
+        CentreImage();
+}
+
+void FenetreCasier::ChargeOccupation()
+{
+    Charger_Occupation();
+}
+
+QString FenetreCasier::MotContenant(int n)
+{
+    gCont.Cnt_Id = gSolde.Cnt_Id;
+    Cont_FindById(gCont);
+    return MotCompte(gCont.CntLib.trimmed(), n);
+}
+
+QString MotCompte(QString mot, int n)
+{
+    if (n > 1)
+        return Pluriel(mot);
+    if (gLangue == QLatin1String("Italian")) {
+        if (mot.endsWith(u'i', Qt::CaseInsensitive))
+            mot = mot.left(mot.size() - 1) + u'o';
+        else if (mot.endsWith(u'e', Qt::CaseInsensitive))
+            mot = mot.left(mot.size() - 1) + u'a';
+    } else if (gLangue == QLatin1String("Catalan") && mot.endsWith(QLatin1String("es"), Qt::CaseInsensitive)) {
+        mot = mot.left(mot.size() - 2) + u'a';
+    }
+    return mot;
+}
+
+QString FenetreCasier::TexteCompte(int n, const char* cleFin) const
+{
+    return QString::number(n) + u' ' + MotContenant(n) + u' ' + TexteCasier(cle(cleFin));
+}
+
+bool FenetreCasier::Form_QueryUnload()
+{
+    try {
+        SauveGeometrie();
+    } catch (const std::exception&) {
+        // A place not remembered must not keep the window open.
+    }
+    return true;
+}
+
+void FenetreCasier::Form_Unload()
+{
+    if (!gFicRngmnt.isEmpty())
+        QFile::remove(gFicRngmnt);
+}
+
+void FenetreCasier::Execute(FenetreCasier& f)
+{
+    f.Load();
+    if (f.estCharge() && !f.illisible())
+        ui::ShowModal(&f);
+    if (f.estCharge())
+        f.Unload();
+}

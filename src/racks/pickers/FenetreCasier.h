@@ -1,0 +1,59 @@
+#pragma once
+// What the rack pickers share: the title, the rack picture with its
+// occupation, the position under the pointer, the count, the legend and the
+// two buttons; the layout read when the window loads.
+#include "app/FormBase.h"
+
+class CasierVue;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+
+// A container word for a count: plural from 2, else the singular rules of
+// Italian and Catalan.
+QString MotCompte(QString mot, int n);
+
+class FenetreCasier : public FormBase {
+    Q_OBJECT
+public:
+    // The layout could not be read: the window closes after its message.
+    bool illisible() const { return m_illisible; }
+
+    QLabel* Label1;
+    CasierVue* Picture1;
+    QLabel* Label3;
+    QLabel* Label2;
+    QLabel* Label4;
+    QGroupBox* Frame1;
+    QLabel* Im[6];   // ImA … ImF
+    QLabel* Lab[6];  // LabelA … LabelF
+    QPushButton* Valider;
+    QPushButton* Annul;
+
+    // Pointer pressed over the picture (twips of the picture).
+    virtual void Picture1_MouseDown(Qt::MouseButton bouton, QPoint tw) = 0;
+
+protected:
+    FenetreCasier(const QString& nom, const QString& codePile, QWidget* parent);
+    // Texts, the layout, its occupation and the window's size; false (message
+    // shown) when the layout is unusable. hauteurSup: room below the picture.
+    bool ChargeCasier(const QString& titre, int hauteurSup);
+    // The container word of gSolde for a count (singular rules of Italian and Catalan).
+    static QString MotContenant(int n);
+    // Colours the occupied cells (the plans have their own rule).
+    virtual void ChargeOccupation();
+    // "n word text-of-key"
+    QString TexteCompte(int n, const char* cleFin) const;
+    void CentreImage();
+    bool Form_QueryUnload() override;
+    void Form_Unload() override;
+    void resizeEvent(QResizeEvent* e) override;
+    // Shows a window's modal session unless its load refused the layout.
+    static void Execute(FenetreCasier& f);
+    QString cle(const char* suffixe) const { return nom() + QLatin1String(suffixe); }
+
+    static constexpr int kLargeurMin = 7470;
+    static constexpr int kHauteurMin = 9000;
+    bool m_illisible = false;
+    bool m_charge = false;
+};

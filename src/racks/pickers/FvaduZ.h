@@ -1,0 +1,36 @@
+#pragma once
+// Entry cell picker: the free cells of a rack where the bottles of the entry
+// being typed will go.
+#include <QtCore/QStringList>
+
+#include "racks/pickers/FenetreCasier.h"
+
+class FvaduZ : public FenetreCasier {
+    Q_OBJECT
+public:
+    // lc: the cells already chosen for this entry in this rack (position
+    // texts), left holding the cells chosen (empty after Annuler).
+    // quantite: bottles of the entry; dejaPlacees: cells recorded for the
+    // entry in every rack; nbCasiers: racks in the entry window's list.
+    FvaduZ(QStringList& lc, int quantite, int dejaPlacees, int nbCasiers, QWidget* parent = nullptr);
+
+    // Opens the picker on the rack gRng staged in gFicRngmnt (modal).
+    static void Choisit(QStringList& lc, int quantite, int dejaPlacees, int nbCasiers, QWidget* parent = nullptr);
+
+    void Picture1_MouseDown(Qt::MouseButton bouton, QPoint tw) override;
+    void Valider_Click();
+    void Annul_Click();
+    int reste() const { return m_reste; }
+
+protected:
+    void Form_Load() override;
+
+private:
+    void Marquer();
+    void MajCompte();
+    QStringList& m_lc;
+    int m_quantite;
+    int m_dejaPlacees;
+    int m_nbCasiers;
+    int m_reste = 0;
+};

@@ -1,0 +1,28 @@
+#pragma once
+// Placing a stock line: free cells of one rack given to the bottles of gSolde
+// not yet placed (gResteARanger).
+#include <QtCore/QStringList>
+
+#include "racks/pickers/FenetreCasier.h"
+
+#include "reports/EtatsGlobaux.h"
+
+class FvaduZ3 : public FenetreCasier {
+    Q_OBJECT
+public:
+    explicit FvaduZ3(QWidget* parent = nullptr);
+    // Opens the window on the rack gRng staged in gFicRngmnt (modal).
+    static void Place(QWidget* parent = nullptr);
+
+    QStringList LC;  // cells picked, in order
+    int reste() const { return m_reste; }
+
+    void Picture1_MouseDown(Qt::MouseButton bouton, QPoint tw) override;
+    void Valider_Click();
+
+protected:
+    void Form_Load() override;
+
+private:
+    int m_reste = 0;
+};

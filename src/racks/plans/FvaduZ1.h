@@ -1,0 +1,62 @@
+#pragma once
+// Plan of one rack: its bottles by the colour of their wine, the cells of the
+// line consulted by the opener in blue, and bottles moved by dragging them.
+#include <QtCore/QStringList>
+
+#include "racks/pickers/FenetreCasier.h"
+
+// The position list of the window that opens a plan ("B, 7" …): read to
+// draw those cells blue, rewritten one entry per move.
+class ListePositions {
+public:
+    virtual ~ListePositions() = default;
+    virtual QStringList Positions() const = 0;
+    virtual void SetPositions(const QStringList& positions) = 0;
+};
+
+// A position list held in a QStringList.
+class ListePositionsTexte : public ListePositions {
+public:
+    explicit ListePositionsTexte(QStringList& l) : m_l(l) {}
+    QStringList Positions() const override { return m_l; }
+    void SetPositions(const QStringList& positions) override { m_l = positions; }
+
+private:
+    QStringList& m_l;
+};
+
+class FvaduZ1 : public FenetreCasier {
+    Q_OBJECT
+public:
+    explicit FvaduZ1(ListePositions* liste = nullptr, QWidget* parent = nullptr);
+    // Shows the plan of the rack gRng staged in gFicRngmnt (modal).
+    static void Affiche(ListePositions* liste = nullptr, QWidget* parent = nullptr);
+    // Stages the rack of that name, then shows its plan; false when no such rack.
+    static bool AfficheCasier(const QString& nom, ListePositions* liste = nullptr, QWidget* parent = nullptr);
+
+    QPushButton* Fermer() const { return Annul; }
+
+    void Picture1_MouseDown(Qt::MouseButton bouton, QPoint tw) override;
+    void Picture1_MouseMove(Qt::MouseButtons boutons, QPoint tw);
+    void Picture1_MouseUp(Qt::MouseButton bouton, QPoint tw);
+    // Moves the bottle of the source cell to the target cell; false when refused.
+    bool Deplacer_Bouteille(int ligneCible, int caseCible);
+    bool enGlissement() const { return m_glisse; }
+
+protected:
+    void Form_Load() override;
+    bool Form_QueryUnload() override;
+    void ChargeOccupation() override;
+
+private:
+    void Rafraichir_Listes(int ligneDe, int caseDe, int ligneVers, int caseVers);
+    void MajCompte();
+    // The drag picture for a cell colour (Im0 … Im6).
+    static QCursor Icone(int32_t couleurCase);
+    ListePositions* m_liste;
+    bool m_glisse = false;
+    int m_ligneDe = 0, m_caseDe = 0;
+    bool m_cibleOk = false;
+    int m_ligneVers = 0, m_caseVers = 0;
+    int32_t m_im0 = 0x00FF00;
+};

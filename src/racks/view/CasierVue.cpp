@@ -1,0 +1,491 @@
+#include "racks/view/CasierVue.h"
+
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <cmath>
+
+#include "app/Langue.h"
+#include "db/Connexion.h"
+#include "db/access/RDt.h"
+#include "db/access/Rng.h"
+#include "racks/layout/Rangement.h"
+
+InfoCases gInfoCases;
+
+namespace {
+
+constexpr double kTwipsParPixel = 15.0;
+constexpr int kRayon = 150;
+constexpr int kRayonInterieur = 60;
+
+struct MotCouleur {
+    const char* cle;
+    int n;
+};
+
+// The first group whose word matches decides.
+const struct {
+    MotCouleur mots[4];
+    int32_t couleur;
+} kGroupes[] = {
+    {{{"0632lab", 3}, {"0626lab", 3}, {"1982lab", 5}, {"1976lab", 5}}, couleur::Rouge},
+    {{{"0634lab", 4}, {"0628lab", 5}, {"1984lab", 6}, {"1978lab", 5}}, couleur::Jaune},
+    {{{"0636lab", 4}, {"0630lab", 4}, {"1986lab", 6}, {"1980lab", 4}}, couleur::Magenta},
+};
+
+void disque(QPainter& p, int x, int y, int r, int32_t remplissage)
+{
+    p.setBrush(CouleurBgr(remplissage));
+    p.drawEllipse(QRect(x - r, y - r, 2 * r, 2 * r));
+}
+
+// A band between two corners, in either order.
+void bande(QPainter& p, int x1, int y1, int x2, int y2)
+{
+    p.setBrush(CouleurBgr(couleur::Brun));
+    p.drawRect(QRect(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2), std::max(y1, y2))));
+}
+
+}  // namespace
+
+QColor CouleurBgr(int32_t bgr)
+{
+    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+}
+
+int32_t BgrCouleur(QRgb rgb)
+{
+    return qRed(rgb) | (qGreen(rgb) << 8) | (qBlue(rgb) << 16);
+}
+
+int32_t Ombre(int32_t c)
+{
+    switch (c) {
+    case couleur::Vert:
+        return 0x007F00;
+    case couleur::Bleu:
+        return 0x7F0000;
+    case couleur::Rouge:
+        return 0x00007F;
+    case couleur::Jaune:
+        return 0x007F7F;
+    case couleur::Magenta:
+        return 0x7F007F;
+    case couleur::Gris:
+        return 0x404040;
+    default:
+        return c;
+    }
+}
+
+void InfoCases::Redimensionne(int nbLig, int nbCol)
+{
+    m_nbLig = std::max(nbLig, 0);
+    m_nbCol = std::max(nbCol, 0);
+    m_cases.assign(size_t(m_nbLig) * size_t(m_nbCol), {});
+}
+
+Rec_InfoCase& InfoCases::at(int ligne, int indexCase)
+{
+    return m_cases.at(size_t(ligne) * size_t(m_nbCol) + size_t(indexCase));
+}
+
+const Rec_InfoCase& InfoCases::at(int ligne, int indexCase) const
+{
+    return m_cases.at(size_t(ligne) * size_t(m_nbCol) + size_t(indexCase));
+}
+
+int32_t CouleurCategorie(const QString& catLib, const QString& section)
+{
+    const QString w = catLib.leftJustified(32, u' ', true).toLower();
+    for (const auto& g : kGroupes)
+        for (const MotCouleur& m : g.mots) {
+            const QString mot = Lire_Lang(section + QLatin1String(m.cle)).toLower();
+            // A word of another length than its compared length never matches.
+            if (mot.size() == m.n && w.left(m.n) == mot)
+                return g.couleur;
+        }
+    return couleur::Gris;
+}
+
+int CompteCellule(int32_t rngId, const QString& lig, const QString& col, int32_t* solId)
+{
+    const QString t = gCnx->Scalar(QStringLiteral("SELECT count(*) || ' ' || coalesce(min(Sol_Id), 0) FROM RDt "
+                                                  "WHERE Rng_Id = ? AND Lig = ? AND Col = ?"),
+                                   {rngId, lig.trimmed(), col.trimmed()})
+                          .toString();
+    if (solId)
+        *solId = t.section(u' ', 1, 1).toInt();
+    return t.section(u' ', 0, 0).toInt();
+}
+
+QVariant SignatureCasier(int32_t rngId)
+{
+    // Ids only grow: a move or a removal changes the sum as an addition does.
+    return gCnx->Scalar(QStringLiteral("SELECT count(*) || ' ' || total(RDt_Id) FROM RDt WHERE Rng_Id = ?"),
+                        {rngId});
+}
+
+void Charger_Occupation(const Rec_Rng& rng, std::vector<Rec_RngLigne>& lignes, InfoCases& info,
+                        const QString& section, bool avecSolId)
+{
+    Charger_Occupation(rng, lignes, info, [&section](const QString& cat) { return CouleurCategorie(cat, section); },
+                       avecSolId);
+}
+
+int32_t CouleurCategoriePlan(const QString& catLib, const QString& section)
+{
+    static const struct {
+        const char* cles[3];
+        std::initializer_list<int> longueurs;
+        int32_t couleur;
+    } groupes[] = {
+        {{"1276lab", "1976lab", "1982lab"}, {3, 5}, couleur::Rouge},
+        {{"1278lab", "1978lab", "1984lab"}, {5, 6}, couleur::Jaune},
+        {{"1280lab", "1980lab", "1986lab"}, {4, 6, 7}, couleur::Magenta},
+    };
+    const QString w = catLib.leftJustified(32, u' ', true).toLower();
+    for (const auto& g : groupes)
+        for (const char* cle : g.cles) {
+            const QString mot = Lire_Lang(section + QLatin1String(cle)).toLower();
+            for (int n : g.longueurs)
+                if (mot.size() == n && w.left(n) == mot)
+                    return g.couleur;
+        }
+    return couleur::Gris;
+}
+
+void Charger_Occupation(const Rec_Rng& rng, std::vector<Rec_RngLigne>& lignes, InfoCases& info,
+                        const std::function<int32_t(const QString&)>& couleurDe, bool avecSolId)
+{
+    const int nbCol = lignes.empty() ? 0 : int(lignes[0].Cases.size());
+    info.Redimensionne(int(lignes.size()), nbCol);
+    // The words are read once, not once per bottle.
+    QHash<QString, int32_t> couleurs;
+    RngVin_Open();
+    // The long-lived query sees rows written since it opened (by this
+    // program or another) only after a requery: done when the rack's rows changed.
+    static QVariant vu;
+    const QVariant signature = SignatureCasier(rng.Rng_Id);
+    if (signature != vu) {
+        gEtatRngVin.Rs->Requery();
+        vu = signature;
+    }
+    RngVin_FindByRngId(rng);
+    if (gEtatRngVin.Fin != 0)
+        return;
+    Rec_RDt r;
+    RngVin_MoveFirst(r);
+    while (gEtatRngVin.Fin == 0) {
+        int ligne = 0, indexCase = 0;
+        if (TrouvePosition(lignes, r.Lig.trimmed() + QStringLiteral(", ") + r.Col.trimmed(), ligne, indexCase)) {
+            auto it = couleurs.find(r.CatLib.str());
+            if (it == couleurs.end())
+                it = couleurs.insert(r.CatLib.str(), couleurDe(r.CatLib.str()));
+            lignes[size_t(ligne)].Cases[size_t(indexCase)].Couleur = *it;
+            info.at(ligne, indexCase).NomVin = gNomVin;
+            if (avecSolId)
+                info.at(ligne, indexCase).Sol_Id = r.Sol_Id;
+        }
+        RngVin_MoveNext(r);
+    }
+    gRDt = r;
+}
+
+void Charger_Occupation()
+{
+    Charger_Occupation(gRng, gRngLignes, gInfoCases);
+}
+
+QSize TailleImageCasier(const Rec_RngEntete& e, const std::vector<Rec_RngLigne>& lignes)
+{
+    const int chevauchement = e.Quinconce == 1 ? 30 : 0;
+    int w = lignes.empty() ? 0 : lignes[0].Decal;
+    if (w == 0 && lignes.size() >= 3) {
+        const Rec_RngLigne& l1 = lignes[1];
+        w = l1.Decal;
+        if (!l1.Cases.empty() && l1.Cases.back().Couleur == 0)
+            w -= 150;
+        w = std::max(w, 0);
+    }
+    return QSize((e.NbCol + 1) * 300 + w, (300 - chevauchement / 2) * (e.NbLig + 1));
+}
+
+CasierVue::CasierVue(Rec_RngEntete& entete, std::vector<Rec_RngLigne>& lignes, QWidget* parent)
+    : QWidget(parent), m_entete(entete), m_lignes(lignes)
+{
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
+void CasierVue::CalculeTaille()
+{
+    Decaler_Lignes(m_entete, m_lignes);
+    if (m_mode == Mode::Assistant2) {
+        m_taille = QSize(m_entete.NbCol * 300 + 300 + (m_entete.Quinconce == 1 ? 150 : 0), pas() * (m_entete.NbLig + 1));
+    } else {
+        m_taille = TailleImageCasier(m_entete, m_lignes);
+    }
+    updateGeometry();
+    resize(sizeHint());
+}
+
+QSize CasierVue::sizeHint() const
+{
+    return QSize(int(std::ceil((m_taille.width() + kMargeGauche + 30) / kTwipsParPixel)),
+                 int(std::ceil((m_taille.height() + kMargeHaut + 30) / kTwipsParPixel)));
+}
+
+QString CasierVue::LibColonne(int c) const
+{
+    if (m_lignes.empty() || c < 0 || c >= int(m_lignes[0].Cases.size()))
+        return {};
+    const int16_t num = m_lignes[0].Cases[size_t(c)].NumCol;
+    if (num == kColonneAbsente && m_mode != Mode::Assistant2)
+        return {};
+    // Columns read by the rack windows count from 0.
+    const int rang = num + 1;
+    if (m_entete.NumCol == 1)
+        return m_mode == Mode::Assistant2 ? QString::number(rang) : u' ' + QString::number(rang);
+    return QString(QChar(u'A' + rang - 1));
+}
+
+bool CasierVue::estCouleurCase(int32_t c) const
+{
+    switch (c) {
+    case 0x0000FF:
+    case 0x00FF00:
+    case 0xFF0000:
+    case 0x00FFFF:
+    case 0xFF00FF:
+    case 0x808080:
+    case 0x00007F:
+    case 0x007F00:
+    case 0x7F0000:
+    case 0x007F7F:
+    case 0x7F007F:
+    case 0x404040:
+        return true;
+    case 0xFFFFFF:
+        return m_accepteBlanc;
+    default:
+        return false;
+    }
+}
+
+int CasierVue::dessine(QPainter& p, bool avecTextes)
+{
+    const int pasLigne = pas();
+    const bool tousLesDisques = m_mode == Mode::Assistant2;
+    p.setPen(QPen(Qt::black, 0));
+    p.fillRect(QRect(QPoint(0, 0), m_taille), CouleurBgr(fond()));
+
+    int decal = m_lignes.empty() ? 0 : m_lignes[0].Decal;
+    int y = pasLigne;
+    int droite = 0;
+    int presentes = 0;
+    for (size_t r = 0; r < m_lignes.size(); ++r) {
+        Rec_RngLigne& lg = m_lignes[r];
+        lg.Decal = int16_t(decal);
+        bool vide = true;
+        for (size_t c = 0; c < lg.Cases.size(); ++c) {
+            int32_t coul = lg.Cases[c].Couleur;
+            bool present = coul != 0;
+            if (m_mode == Mode::Apercu) {
+                present = CaseAssistantPresente(coul);
+                if (present && m_apercuVert)
+                    coul = couleur::Vert;
+            }
+            if (!present && !tousLesDisques)
+                continue;
+            const int x = int(c + 1) * 300 + decal;
+            droite = std::max(droite, x);
+            disque(p, x, y, kRayon, coul);
+            if (m_entete.TeteBeche.str() == QLatin1String("1") && m_entete.Quinconce == 1 && r % 2 == 0)
+                disque(p, x, y, kRayonInterieur, m_mode == Mode::Casier ? Ombre(coul) : couleur::VertFonce);
+            if (m_surBleu && m_surBleu(int(r), int(c)))
+                disque(p, x, y, kRayon, couleur::Bleu);
+            if (present) {
+                vide = false;
+                ++presentes;
+            }
+        }
+        if (vide && !tousLesDisques) {
+            bande(p, 0, y - 45, droite + 300, y + 45);
+            lg.Lib = QStringLiteral("  ");
+        }
+        y += pasLigne;
+        if (m_entete.Quinconce == 1)
+            decal = decal == 0 ? 150 : 0;
+    }
+
+    if (!tousLesDisques) {
+        const int w = m_mode == Mode::Apercu ? droite + 330 : droite + 300;
+        if (m_mode == Mode::Apercu)
+            m_taille = QSize(w, pasLigne * (m_entete.NbLig + 1) + 30);
+        const int h = m_taille.height();
+        const int nbCol = m_lignes.empty() ? 0 : int(m_lignes[0].Cases.size());
+        for (int c = 0; c < nbCol; ++c) {
+            bool absente = true;
+            for (const Rec_RngLigne& lg : m_lignes)
+                if (lg.Lib.str() != QLatin1String("  ") && lg.Cases[size_t(c)].Couleur != 0)
+                    absente = false;
+            if (absente)
+                bande(p, c * 300 + 345, 90, c * 300 + 405, h - 120);
+        }
+        const int wc = m_mode == Mode::Apercu ? droite + 300 : w;
+        bande(p, 0, 0, wc, 90);
+        bande(p, wc, 90, wc - 90, h - 90);
+        bande(p, 0, h - 30, wc, h - 120);
+        bande(p, 0, 90, 90, h - 120);
+    }
+
+    if (avecTextes) {
+        // Labels around the picture, in pixels of the widget's font.
+        p.save();
+        p.resetTransform();
+        p.setPen(palette().color(QPalette::WindowText));
+        p.setFont(font());
+        const QFontMetrics fm(font());
+        const int nbCol = m_lignes.empty() ? 0 : int(m_lignes[0].Cases.size());
+        const double refDemi = fm.horizontalAdvance(m_refColonne) / 2.0;
+        const double premDemi = fm.horizontalAdvance(LibColonne(0)) / 2.0;
+        for (int c = 0; c < nbCol; ++c) {
+            const QString t = LibColonne(c);
+            const QPoint centre = PixelDe(QPoint((c + 1) * 300, 0));
+            const double cx = centre.x() - refDemi + premDemi;
+            p.drawText(QPointF(cx - fm.horizontalAdvance(t) / 2.0, centre.y() - fm.descent() - 2), t);
+        }
+        for (size_t r = 0; r < m_lignes.size(); ++r) {
+            const QString t = m_lignes[r].Lib.trimmed();
+            const QPoint centre = PixelDe(QPoint(0, int(r + 1) * pasLigne));
+            p.drawText(QPointF(centre.x() - fm.horizontalAdvance(t) - 4, centre.y() + (fm.ascent() - fm.descent()) / 2.0),
+                       t);
+        }
+        p.restore();
+    }
+    return presentes;
+}
+
+int CasierVue::Dessiner_Casier()
+{
+    if (!m_dessinAutorise || m_enDessin)
+        return m_nbPresentes;
+    m_enDessin = true;
+    QSize avant = m_taille;
+    // The hit image first: it settles the labels and offsets the screen shows.
+    QImage img(int(std::ceil(m_taille.width() / kTwipsParPixel)) + 1,
+               int(std::ceil(m_taille.height() / kTwipsParPixel)) + 1, QImage::Format_RGB32);
+    img.fill(CouleurBgr(fond()));
+    {
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.scale(1.0 / kTwipsParPixel, 1.0 / kTwipsParPixel);
+        m_nbPresentes = dessine(p, false);
+    }
+    if (m_taille != avant) {
+        // The preview sizes its picture while drawing: draw again at that size.
+        img = QImage(int(std::ceil(m_taille.width() / kTwipsParPixel)) + 1,
+                     int(std::ceil(m_taille.height() / kTwipsParPixel)) + 1, QImage::Format_RGB32);
+        img.fill(CouleurBgr(fond()));
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.scale(1.0 / kTwipsParPixel, 1.0 / kTwipsParPixel);
+        m_nbPresentes = dessine(p, false);
+        updateGeometry();
+        resize(sizeHint());
+    }
+    m_image = std::move(img);
+    m_enDessin = false;
+    update();
+    return m_nbPresentes;
+}
+
+void CasierVue::paintEvent(QPaintEvent*)
+{
+    if (m_image.isNull())
+        Dessiner_Casier();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    p.translate(kMargeGauche / kTwipsParPixel, kMargeHaut / kTwipsParPixel);
+    p.scale(1.0 / kTwipsParPixel, 1.0 / kTwipsParPixel);
+    m_enDessin = true;
+    dessine(p, true);
+    m_enDessin = false;
+}
+
+QPoint CasierVue::PixelDe(QPoint tw) const
+{
+    return QPoint(int(std::lround((tw.x() + kMargeGauche) / kTwipsParPixel)),
+                  int(std::lround((tw.y() + kMargeHaut) / kTwipsParPixel)));
+}
+
+QPoint CasierVue::TwipsDe(QPoint px) const
+{
+    return QPoint(int(px.x() * kTwipsParPixel) - kMargeGauche, int(px.y() * kTwipsParPixel) - kMargeHaut);
+}
+
+QPoint CasierVue::CentreCase(int ligne, int indexCase) const
+{
+    const int decal = ligne >= 0 && ligne < int(m_lignes.size()) ? m_lignes[size_t(ligne)].Decal : 0;
+    return QPoint((indexCase + 1) * 300 + decal, (ligne + 1) * pas());
+}
+
+int32_t CasierVue::CouleurA(int xTw, int yTw) const
+{
+    const int px = int(xTw / kTwipsParPixel);
+    const int py = int(yTw / kTwipsParPixel);
+    if (m_image.isNull() || xTw < 0 || yTw < 0 || px >= m_image.width() || py >= m_image.height())
+        return fond();
+    return BgrCouleur(m_image.pixel(px, py));
+}
+
+bool CasierVue::Trouver_Case(int xTw, int yTw)
+{
+    if (m_image.isNull())
+        Dessiner_Casier();
+    const int32_t c = CouleurA(xTw, yTw);
+    const int nbLig = int(m_lignes.size());
+    const int nbCol = nbLig == 0 ? 0 : int(m_lignes[0].Cases.size());
+    bool surCase = false;
+    if (nbLig > 0 && nbCol > 0) {
+        const int ligne = std::clamp((yTw - 150) / pas(), 0, nbLig - 1);
+        const int decal = m_lignes[size_t(ligne)].Decal;
+        if (xTw > decal + 150 && yTw > 150 && estCouleurCase(c)) {
+            surCase = true;
+            m_ligne = ligne;
+            m_case = std::clamp((xTw - 150 - decal) / 300, 0, nbCol - 1);
+            m_position = PositionCase(m_lignes[size_t(m_ligne)], m_case);
+            if (c == couleur::Vert || c == 0x007F00)
+                m_infoBulle = m_texteLibre;
+            else if (m_info && m_ligne < m_info->nbLig() && m_case < m_info->nbCol())
+                m_infoBulle = m_info->at(m_ligne, m_case).NomVin;
+            else
+                m_infoBulle.clear();
+        }
+    }
+    if (!surCase) {
+        m_position.clear();
+        m_infoBulle.clear();
+    }
+    setToolTip(m_infoBulle);
+    return surCase;
+}
+
+void CasierVue::mousePressEvent(QMouseEvent* e)
+{
+    emit sourisPressee(e->button(), TwipsDe(e->position().toPoint()));
+}
+
+void CasierVue::mouseMoveEvent(QMouseEvent* e)
+{
+    const QPoint tw = TwipsDe(e->position().toPoint());
+    Trouver_Case(tw.x(), tw.y());
+    emit sourisDeplacee(e->buttons(), tw);
+}
+
+void CasierVue::mouseReleaseEvent(QMouseEvent* e)
+{
+    emit sourisRelachee(e->button(), TwipsDe(e->position().toPoint()));
+}

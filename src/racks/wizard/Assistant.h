@@ -1,0 +1,22 @@
+#pragma once
+// The rack wizard: its three steps run one after the other, each modal,
+// from one loop (no step opens another inside itself).
+#include <QtCore/QString>
+
+class QWidget;
+
+// The wizard changes a stored rack (its name at the start of the change).
+extern bool gRngModif;
+extern QString gRngModifNom;
+
+// Runs the wizard from step 1, 2 or 3 until a step is left or the rack stored.
+void Assistant_Lance(int etape, QWidget* parent = nullptr);
+// The main window's new rack: resumes an unfinished layout after question
+// 2218, or starts at step 1 (pre-filled by a header-alone file).
+void Assistant_NouveauCasier(QWidget* parent = nullptr);
+// The entry window's typed storage place: step 1 with that name. True when
+// the rack was stored (gRngSaisie cleared).
+bool Assistant_CasierSaisi(const QString& nom, QWidget* parent = nullptr);
+// Reference maintenance: changes the stored rack of that name from step 2;
+// the staged file is deleted afterwards.
+void Assistant_ModifieCasier(const QString& nom, QWidget* parent = nullptr);

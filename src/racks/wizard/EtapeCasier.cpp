@@ -1,0 +1,96 @@
+#include "racks/wizard/EtapeCasier.h"
+
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+
+#include "app/MVadu1.h"
+#include "platform/ui/Twips.h"
+#include "racks/view/CasierVue.h"
+
+using ui::SetGeometryTw;
+
+EtapeCasier::EtapeCasier(const QString& nom, const char* boutonSuivant, QWidget* parent)
+    : FormBase(nom, QString(), parent)
+{
+    setFont(ui::Police(QStringLiteral("Tahoma"), 8.25));
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    SetGeometryTw(Label1, 240, 150, 6900, 330);
+    Picture1 = new CasierVue(gRngEntete, gRngLignes, this);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1->move(16, 40);
+    Label3 = new QLabel(this);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    SetGeometryTw(Label3, 240, 7560, 2400, 300);
+    Label2 = new QLabel(this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    SetGeometryTw(Label2, 2760, 7560, 1500, 300);
+    auto bouton = [this](QPushButton*& b, const char* n, int x) {
+        b = new QPushButton(this);
+        b->setObjectName(QLatin1String(n));
+        SetGeometryTw(b, x, 8160, 1680, 450);
+    };
+    bouton(Precedent, "Precedent", 840);
+    bouton(Suivant, boutonSuivant, 2880);
+    Suivant->setDefault(true);
+    bouton(Annul, "Annul", 4920);
+    setBoutonDefaut(Suivant);
+    setBoutonAnnuler(Annul);
+    connect(Annul, &QPushButton::clicked, this, [this] { Unload(); });
+}
+
+void EtapeCasier::PlaceFenetre()
+{
+    ui::SetWindowSizeTw(this, kLargeur, kHauteur);
+    Redimensionnable(kLargeur, kHauteur);
+    setWindowState(Qt::WindowNoState);
+    ChargeGeometrie(kHauteur, kLargeur);
+    // Large enough for the picture and the controls below it.
+    const QSize image = Picture1->sizeHint();
+    const int largeur = std::max(ui::WindowWidthTw(this), image.width() * 15 + 900);
+    const int hauteur = std::max(ui::WindowHeightTw(this), image.height() * 15 + 1800);
+    const bool redim = gRedimActif;
+    gRedimActif = false;
+    ui::SetWindowSizeTw(this, largeur, hauteur);
+    gRedimActif = redim;
+    m_charge = true;
+    CentreImage();
+}
+
+void EtapeCasier::CentreImage()
+{
+    Picture1->resize(Picture1->sizeHint());
+    Picture1->move(std::max(0, (width() - Picture1->width()) / 2), Label1->geometry().bottom() + 8);
+    // The position and the buttons follow the picture and the window's bottom.
+    const int yPos = Picture1->geometry().bottom() + 8;
+    Label3->move(Label3->x(), yPos);
+    Label2->move(Label2->x(), yPos);
+    if (m_compte)
+        m_compte->move(Label2->x() + Label2->width() + 16, yPos);
+    const int yBoutons = std::max(yPos + Label3->height() + 12, height() - Annul->height() - 16);
+    const int ecart = 16;
+    const int total = Precedent->width() + Suivant->width() + Annul->width() + 2 * ecart;
+    int x = std::max(8, (width() - total) / 2);
+    for (QPushButton* b : {Precedent, Suivant, Annul}) {
+        b->move(x, yBoutons);
+        x += b->width() + ecart;
+    }
+}
+
+void EtapeCasier::resizeEvent(QResizeEvent* e)
+{
+    FormBase::resizeEvent(e);
+    if (m_charge)
+        CentreImage();
+}
+
+bool EtapeCasier::Form_QueryUnload()
+{
+    try {
+        SauveGeometrie();
+    } catch (const std::exception&) {
+        // A place not remembered must not keep the window open.
+    }
+    return true;
+}

@@ -1,0 +1,314 @@
+#include "racks/wizard/FvaduW.h"
+
+#include <QtCore/QFile>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <cmath>
+
+#include "app/MVadu1.h"
+#include "app/Messages.h"
+#include "db/access/Rng.h"
+#include "platform/ui/Modal.h"
+#include "platform/ui/Twips.h"
+#include "platform/vb/Vb.h"
+#include "racks/Commun.h"
+#include "racks/layout/Rangement.h"
+#include "racks/wizard/Assistant.h"
+
+using ui::SetGeometryTw;
+
+namespace {
+constexpr int kLargeur = 10275;
+constexpr int kHauteur = 4080;
+
+QString texte(const char* cle)
+{
+    return TexteCasier(QString::fromLatin1(cle));
+}
+
+// The leading number of a box, rounded half to even; 0 when none. Values
+// beyond 16 bits stay as they are so that the range check refuses them.
+double nombre(const QString& t)
+{
+    const double v = vb::Val(t);
+    return std::nearbyint(v);
+}
+
+}  // namespace
+
+FvaduW::FvaduW(QWidget* parent) : FormBase(QStringLiteral("FvaduW"), QString(), parent)
+{
+    setFont(ui::Police(QStringLiteral("Tahoma"), 8.25));
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    SetGeometryTw(Label1, 240, 180, 2400, 330);
+    Rngmnt = new QLineEdit(this);
+    Rngmnt->setObjectName(QStringLiteral("Rngmnt"));
+    Rngmnt->setMaxLength(32);
+    SetGeometryTw(Rngmnt, 2700, 150, 4800, 330);
+
+    auto cadre = [this](QGroupBox*& g, const char* n, int x) {
+        g = new QGroupBox(this);
+        g->setObjectName(QLatin1String(n));
+        SetGeometryTw(g, x, 600, 3240, 2340);
+    };
+    auto option = [](QRadioButton*& o, QWidget* p, const char* n, int y) {
+        o = new QRadioButton(p);
+        o->setObjectName(QLatin1String(n));
+        SetGeometryTw(o, 180, y, 2940, 300);
+    };
+    auto coche = [](QCheckBox*& c, QWidget* p, const char* n, int y) {
+        c = new QCheckBox(p);
+        c->setObjectName(QLatin1String(n));
+        SetGeometryTw(c, 180, y, 2940, 300);
+    };
+    auto etiquette = [](QLabel*& l, QWidget* p, const char* n, int y, int w) {
+        l = new QLabel(p);
+        l->setObjectName(QLatin1String(n));
+        SetGeometryTw(l, 180, y, w, 300);
+    };
+    cadre(Frame1, "Frame1", 120);
+    option(Option1, Frame1, "Option1", 330);
+    option(Option3, Frame1, "Option3", 690);
+    Option3->setEnabled(false);
+    coche(Check1, Frame1, "Check1", 1140);
+    coche(Check3, Frame1, "Check3", 1500);
+    coche(Check4, Frame1, "Check4", 1860);
+
+    cadre(Frame2, "Frame2", 3510);
+    etiquette(Label2, Frame2, "Label2", 360, 1860);
+    NbLig = new QLineEdit(Frame2);
+    NbLig->setObjectName(QStringLiteral("NbLig"));
+    SetGeometryTw(NbLig, 2100, 330, 900, 330);
+    etiquette(Label3, Frame2, "Label3", 840, 2880);
+    option(Option4, Frame2, "Option4", 1170);
+    Option4->setEnabled(false);
+    option(Option5, Frame2, "Option5", 1500);
+    coche(Check2, Frame2, "Check2", 1860);
+
+    cadre(Frame3, "Frame3", 6900);
+    etiquette(Label4, Frame3, "Label4", 360, 1860);
+    NbCol = new QLineEdit(Frame3);
+    NbCol->setObjectName(QStringLiteral("NbCol"));
+    SetGeometryTw(NbCol, 2100, 330, 900, 330);
+    etiquette(Label5, Frame3, "Label5", 840, 2880);
+    option(Option6, Frame3, "Option6", 1170);
+    option(Option7, Frame3, "Option7", 1500);
+    Option7->setEnabled(false);
+
+    auto bouton = [this](QPushButton*& b, const char* n, int x) {
+        b = new QPushButton(this);
+        b->setObjectName(QLatin1String(n));
+        SetGeometryTw(b, x, 3060, 1680, 420);
+    };
+    bouton(Precedent, "Precedent", 3060);
+    Precedent->setEnabled(false);
+    bouton(Suivant, "Suivant", 4860);
+    Suivant->setDefault(true);
+    bouton(Annul, "Annul", 6660);
+    setBoutonDefaut(Suivant);
+    setBoutonAnnuler(Annul);
+
+    connect(Suivant, &QPushButton::clicked, this, &FvaduW::Suivant_Click);
+    connect(Annul, &QPushButton::clicked, this, [this] { Unload(); });
+    connect(Check1, &QCheckBox::clicked, this, &FvaduW::Check1_Click);
+    connect(Option1, &QRadioButton::clicked, this, &FvaduW::Option1_Click);
+    connect(Option3, &QRadioButton::clicked, this, &FvaduW::Option3_Click);
+    connect(Option4, &QRadioButton::clicked, this, &FvaduW::Option4_Click);
+    connect(Option5, &QRadioButton::clicked, this, &FvaduW::Option5_Click);
+}
+
+void FvaduW::Form_Load()
+{
+    setWindowTitle(LegendeCasier(gTitreAppli));
+    Label1->setText(texte("FvaduW1148lab"));
+    Frame1->setTitle(texte("FvaduW1150lab"));
+    Option1->setText(texte("FvaduW1152lab"));
+    Option3->setText(texte("FvaduW1156lab"));
+    Check1->setText(texte("FvaduW1158lab"));
+    Check3->setText(texte("FvaduW1332lab"));
+    Check4->setText(texte("FvaduW1334lab"));
+    Frame2->setTitle(texte("FvaduW1160lab"));
+    Label2->setText(texte("FvaduW1162lab"));
+    Label3->setText(texte("FvaduW1164lab"));
+    Option4->setText(texte("FvaduW1166lab"));
+    Option5->setText(texte("FvaduW1168lab"));
+    Check2->setText(texte("FvaduW1170lab"));
+    Frame3->setTitle(texte("FvaduW1172lab"));
+    Label4->setText(Label2->text());
+    Label5->setText(Label3->text());
+    Option6->setText(Option4->text());
+    Option7->setText(Option5->text());
+    Precedent->setText(texte("FvaduW1174btn"));
+    Suivant->setText(texte("FvaduW1176btn"));
+    Annul->setText(texte("FvaduW0302btn"));
+    for (QWidget* w : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Check1), static_cast<QWidget*>(Check3),
+                       static_cast<QWidget*>(Check4), static_cast<QWidget*>(Check2)})
+        ElargitSelonTexte(w);
+
+    Rngmnt->clear();
+    NbLig->clear();
+    NbCol->clear();
+    Rec_RngEntete& e = gRngEntete;
+    if (e.NbLig != 0) {
+        Rngmnt->setText(e.Nom.str());
+        if (e.NbLig == 9999)
+            e.NbLig = 0;
+        NbLig->setText(QString::number(e.NbLig));
+        NbCol->setText(QString::number(e.NbCol));
+    }
+    if (e.NbLig != 0) {
+        Check1->setChecked(e.Quinconce != 0);
+        Check3->setChecked(e.Decalee > 0 && e.Decalee <= 10);
+        Check2->setChecked(e.Minuscules != 0);
+        Check4->setChecked(e.TeteBeche.trimmed() == QLatin1String("1"));
+        Option1->setChecked(true);
+        (e.NumLig == 1 ? Option4 : Option5)->setChecked(true);
+        (e.NumCol == 2 ? Option7 : Option6)->setChecked(true);
+    } else {
+        for (QCheckBox* c : {Check1, Check2, Check3, Check4})
+            c->setChecked(false);
+        Option1->setChecked(true);
+        Option5->setChecked(true);
+        Option6->setChecked(true);
+    }
+    Check2->setEnabled(!Option4->isChecked());
+    Check1_Click();
+
+    ui::SetWindowSizeTw(this, kLargeur, kHauteur);
+    m_ControlPos.Init(this);
+    for (QWidget* w : findChildren<QWidget*>())
+        m_ControlPos.AddProp(w);
+    Redimensionnable(kLargeur, kHauteur);
+    setWindowState(Qt::WindowNoState);
+    ChargeGeometrie(kHauteur, kLargeur);
+}
+
+bool FvaduW::Form_QueryUnload()
+{
+    try {
+        SauveGeometrie();
+    } catch (const std::exception&) {
+        // A place not remembered must not keep the window open.
+    }
+    return true;
+}
+
+void FvaduW::mouseDoubleClickEvent(QMouseEvent*)
+{
+    TailleDeBase();
+}
+
+void FvaduW::Check1_Click()
+{
+    if (Option3->isChecked())
+        Check1->setChecked(true);
+    Check3->setEnabled(Check1->isChecked());
+    Check4->setEnabled(Check1->isChecked() && !Option3->isChecked());
+}
+
+void FvaduW::Option1_Click()
+{
+    Check1->setChecked(false);
+    Check3->setChecked(false);
+    Label2->setText(texte("FvaduW1162lab"));
+    Label4->setText(Label2->text());
+    Check1_Click();
+}
+
+void FvaduW::Option3_Click()
+{
+    Check1->setChecked(true);
+    Check3->setChecked(true);
+    Label2->setText(texte("FvaduW0186lab"));
+    Label4->setText(Label2->text());
+    Check1_Click();
+}
+
+void FvaduW::Option4_Click()
+{
+    Check2->setEnabled(false);
+}
+
+void FvaduW::Option5_Click()
+{
+    Check2->setEnabled(true);
+}
+
+void FvaduW::Suivant_Click()
+{
+    const QString nom = vb::Trim(Rngmnt->text());
+    if (nom.isEmpty()) {
+        ui::Beep();
+        AffMessage(texte("FvaduW1340mes"));
+        Rngmnt->setFocus();
+        return;
+    }
+    const double lig = nombre(NbLig->text());
+    if (!(lig >= 1 && lig <= kMaxLignes)) {
+        ui::Beep();
+        AffMessage(texte("FvaduW1336mes"));
+        NbLig->setFocus();
+        return;
+    }
+    const double col = nombre(NbCol->text());
+    if (!(col >= 1 && col <= kMaxColonnes)) {
+        ui::Beep();
+        AffMessage(texte("FvaduW1338mes"));
+        NbCol->setFocus();
+        return;
+    }
+    // In a change, only another rack's name is refused.
+    const bool autreCasier = !gRngModif || nom.compare(vb::Trim(gRngModifNom), Qt::CaseInsensitive) != 0;
+    if (autreCasier) {
+        const QString fichier = gFicRngmnt;
+        Rec_Rng r;
+        r.Nom = nom;
+        Rng_FindByNom(r, false);
+        gFicRngmnt = fichier;
+        if (gEtatRng.Fin == 0) {
+            AffMessage(texte("FvaduW1210mes"));
+            Rngmnt->setFocus();
+            return;
+        }
+    }
+    Rec_RngEntete e = gRngEntete;
+    e.Format = Option1->isChecked() ? 1 : 3;
+    e.NumLig = Option4->isChecked() ? 1 : 2;
+    e.NumCol = Option6->isChecked() ? 1 : 2;
+    e.Nom = Rngmnt->text();
+    e.Etat = 1;
+    e.Quinconce = Check1->isChecked() ? 1 : 0;
+    e.Minuscules = Check2->isChecked() ? 1 : 0;
+    e.Decalee = Check3->isChecked() ? 1 : 0;
+    e.TeteBeche = Check4->isChecked() ? "1" : "0";
+    e.NbLig = int16_t(lig);
+    e.NbCol = int16_t(col);
+    if (gFicRngmnt.isEmpty())
+        gFicRngmnt = CheminRngmnt();
+    QFile::remove(gFicRngmnt);
+    if (!Ecrire_Rangement(gFicRngmnt, e, {}, false, 1)) {
+        // A name the layout file cannot hold.
+        ui::Beep();
+        AffMessage(texte("FvaduW1342mes"));
+        Rngmnt->setFocus();
+        return;
+    }
+    gRngEntete = e;
+    m_suivante = 2;
+    Unload();
+}
+
+int FvaduW::Affiche(QWidget* parent)
+{
+    FvaduW f(parent);
+    f.Load();
+    ui::ShowModal(&f);
+    if (f.estCharge())
+        f.Unload();
+    return f.suivante();
+}

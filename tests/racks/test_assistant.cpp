@@ -1,0 +1,276 @@
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <gtest/gtest.h>
+
+#include "CaveTest.h"
+#include "racks/view/CasierVue.h"
+#include "racks/wizard/Assistant.h"
+#include "racks/wizard/FvaduW.h"
+#include "racks/wizard/FvaduX.h"
+#include "racks/wizard/FvaduY.h"
+
+namespace {
+
+class AssistantTest : public racktest::CaveTest {
+protected:
+    void SetUp() override
+    {
+        CaveTest::SetUp();
+        gRngModif = false;
+        gRngModifNom.clear();
+    }
+    // Step 1 filled in and sent on.
+    static std::function<void(QWidget*)> etape1(const char* nom, const char* lig, const char* col)
+    {
+        return [=](QWidget* w) {
+            auto* f = static_cast<FvaduW*>(w);
+            f->Rngmnt->setText(QString::fromUtf8(nom));
+            f->NbLig->setText(QString::fromLatin1(lig));
+            f->NbCol->setText(QString::fromLatin1(col));
+            f->Suivant->click();
+        };
+    }
+    // Step 2 with row r removed by left clicks, then sent on.
+    static std::function<void(QWidget*)> etape2SansRangee(int r)
+    {
+        return [=](QWidget* w) {
+            auto* f = static_cast<FvaduX*>(w);
+            for (size_t c = 0; c < gRngLignes[size_t(r)].Cases.size(); ++c)
+                f->Picture1_MouseDown(Qt::LeftButton, f->Picture1->CentreCase(r, int(c)));
+            f->Suivant->click();
+        };
+    }
+};
+
+}  // namespace
+
+TEST_F(AssistantTest, MakesARackWithoutItsSecondRow)
+{
+    ui::ModalScript s;
+    s.window("FvaduW", etape1("Cave A", "4", "5"))
+        .window("FvaduX", etape2SansRangee(1))
+        .window("FvaduY", [](QWidget* w) {
+            auto* f = static_cast<FvaduY*>(w);
+            EXPECT_EQ(f->Label4->text(), QStringLiteral("15 places"));
+            EXPECT_EQ(f->Label1->text(), QStringLiteral("Rack : Cave A"));
+            f->Terminer()->click();
+        });
+    Assistant_NouveauCasier();
+    EXPECT_TRUE(s.done());
+    EXPECT_FALSE(QFile::exists(CheminRngmnt()));
+    EXPECT_EQ(Valeur("SELECT length(Tab) FROM Rng WHERE Nom = 'Cave A'").toInt(), 280);
+    EXPECT_EQ(Valeur("SELECT Cli_Id FROM Rng WHERE Nom = 'Cave A'").toInt(), gClient.Cli_Id);
+    ASSERT_TRUE(Charge(QStringLiteral("Cave A")));
+    QStringList libs;
+    for (const auto& lg : gRngLignes)
+        libs << lg.Lib.str();
+    EXPECT_EQ(libs, QStringList({"A ", "  ", "B ", "C "}));
+    EXPECT_EQ(gRngEntete.Etat, 3);
+}
+
+TEST_F(AssistantTest, LeftWizardResumesOrPrefills)
+{
+    {
+        // Left at step 3: the next new rack offers to resume step 2 with its cells.
+        ui::ModalScript s;
+        s.window("FvaduW", etape1("Cave A", "4", "5")).window("FvaduX", etape2SansRangee(1)).window("FvaduY", {});
+        Assistant_NouveauCasier();
+        EXPECT_TRUE(s.done());
+    }
+    {
+        ui::ModalScript s;
+        s.message(ui::vbYes, QStringLiteral("unfinished")).window("FvaduX", [](QWidget*) {
+                EXPECT_EQ(gRngLignes[1].Cases[0].Couleur, 0);
+                EXPECT_EQ(gRngLignes[0].Cases[0].Couleur, couleur::Vert);
+            });
+        Assistant_NouveauCasier();
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(Valeur("SELECT count(*) FROM Rng WHERE Nom = 'Cave A'").toInt(), 0);
+    {
+        // No: the staged layout goes and step 1 shows the header read.
+        ui::ModalScript s;
+        s.message(ui::vbNo).window("FvaduW", [](QWidget* w) {
+            EXPECT_EQ(static_cast<FvaduW*>(w)->Rngmnt->text().trimmed(), QStringLiteral("Cave A"));
+        });
+        Assistant_NouveauCasier();
+        EXPECT_TRUE(s.done());
+        EXPECT_FALSE(QFile::exists(CheminRngmnt()));
+    }
+    {
+        // Left at step 2: only step 1 is pre-filled, without a question.
+        ui::ModalScript s;
+        s.window("FvaduW", etape1("Cave B", "3", "7")).window("FvaduX", {});
+        Assistant_NouveauCasier();
+        s.window("FvaduW", [](QWidget* w) {
+            auto* f = static_cast<FvaduW*>(w);
+            EXPECT_EQ(f->Rngmnt->text().trimmed(), QStringLiteral("Cave B"));
+            EXPECT_EQ(f->NbLig->text(), QStringLiteral("3"));
+            EXPECT_EQ(f->NbCol->text(), QStringLiteral("7"));
+        });
+        Assistant_NouveauCasier();
+        EXPECT_TRUE(s.done());
+    }
+}
+
+TEST_F(AssistantTest, StepOneRefusesBadInput)
+{
+    struct Cas {
+        const char* nom;
+        const char* lig;
+        const char* col;
+        const char* message;  // empty: accepted
+    } cas[] = {
+        {"  ", "4", "5", "give the rack a name"},
+        {"Cave", "0", "5", "number of rows"},
+        {"Cave", "33", "5", "number of rows"},
+        {"Cave", "abc", "5", "number of rows"},
+        {"Cave", "99999", "5", "number of rows"},
+        {"Cave", "4", "51", "number of columns"},
+        {"Cave", "4", "", "number of columns"},
+        {"main RACK ", "4", "5", "already exists"},
+        {"Cave d'Yquem", "2.4", "5", ""},
+        {"Cave", "2.5", "50", ""},
+    };
+    for (const Cas& c : cas) {
+        ui::ModalScript s;
+        if (*c.message)
+            s.message(ui::vbOK, QString::fromLatin1(c.message));
+        FvaduW f;
+        f.Load();
+        f.Rngmnt->setText(QString::fromUtf8(c.nom));
+        f.NbLig->setText(QString::fromLatin1(c.lig));
+        f.NbCol->setText(QString::fromLatin1(c.col));
+        f.Suivant->click();
+        EXPECT_TRUE(s.done()) << c.nom << " " << c.lig << " " << c.col;
+        EXPECT_EQ(f.suivante(), *c.message ? 0 : 2) << c.nom << " " << c.lig;
+        if (!*c.message) {
+            EXPECT_EQ(gRngEntete.NbLig, 2);
+            EXPECT_EQ(QFile(CheminRngmnt()).size(), 60);
+        }
+        if (f.estCharge())
+            f.Unload();
+    }
+}
+
+TEST_F(AssistantTest, ChangingAStoredRack)
+{
+    const QVariant idAvant = Valeur("SELECT Rng_Id FROM Rng WHERE Nom = 'Main rack'");
+    // A rack holding bottles: No keeps everything.
+    {
+        ui::ModalScript s;
+        s.window("FvaduX",
+                 [](QWidget* w) {
+                     auto* f = static_cast<FvaduX*>(w);
+                     // Stored cells keep their state: H11 is absent.
+                     EXPECT_EQ(gRngLignes[7].Cases[10].Couleur, 0);
+                     f->Picture1_MouseDown(Qt::RightButton, f->Picture1->CentreCase(7, 10));
+                     f->Suivant->click();
+                 })
+            .window("FvaduY",
+                    [](QWidget* w) {
+                        auto* f = static_cast<FvaduY*>(w);
+                        EXPECT_EQ(f->Label4->text(), QStringLiteral("95 places"));
+                        f->Terminer()->click();
+                        EXPECT_TRUE(f->estCharge());
+                    })
+            .message(ui::vbNo, QStringLiteral("holds bottles"));
+        Assistant_ModifieCasier(QStringLiteral("Main rack"));
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(Valeur("SELECT Rng_Id FROM Rng WHERE Nom = 'Main rack'"), idAvant);
+    EXPECT_EQ(Valeur("SELECT count(*) FROM RDt").toInt(), 58);
+    EXPECT_FALSE(QFile::exists(CheminRngmnt()));
+
+    // A change renamed onto another rack's name is refused at step 1 and at the end.
+    {
+        ui::ModalScript s;
+        s.window("FvaduY", [](QWidget* w) { static_cast<FvaduY*>(w)->Terminer()->click(); })
+            .message(ui::vbOK, QStringLiteral("already exists"));
+        Charge(QStringLiteral("Main rack"));
+        Rec_RngEntete e = gRngEntete;
+        e.Nom = "Cave Z";
+        gRngModif = true;
+        gRngModifNom = QStringLiteral("Main rack");
+        // Another rack of that name appears meanwhile.
+        gRngEntete.Nom = "Cave Z";
+        gRngEntete.Etat = 3;
+        ASSERT_TRUE(Ecrire_Rangement(true, 3));
+        gFicRngmnt = QString();
+        Rec_Rng autre;
+        autre.Nom = "Cave Z";
+        autre.Cli_Id = gClient.Cli_Id;
+        gFicRngmnt = CheminRngmnt();
+        Rng_AddNew(autre);
+        gFicRngmnt = CheminRngmnt();
+        ASSERT_TRUE(Ecrire_Rangement(true, 3));
+        Assistant_Lance(3);
+        EXPECT_TRUE(s.done());
+        EXPECT_EQ(Valeur("SELECT count(*) FROM RDt").toInt(), 58);
+    }
+    gRngModif = false;
+
+    // Yes: the rack is stored again, its bottles taken out.
+    {
+        ui::ModalScript s;
+        s.window("FvaduX", [](QWidget* w) { static_cast<FvaduX*>(w)->Suivant->click(); })
+            .window("FvaduY", [](QWidget* w) { static_cast<FvaduY*>(w)->Terminer()->click(); })
+            .message(ui::vbYes, QStringLiteral("holds bottles"));
+        Assistant_ModifieCasier(QStringLiteral("Main rack"));
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(Valeur("SELECT count(*) FROM Rng WHERE Nom = 'Main rack'").toInt(), 1);
+    EXPECT_EQ(Valeur("SELECT count(*) FROM RDt").toInt(), 0);
+    EXPECT_FALSE(gRngModif);
+}
+
+TEST_F(AssistantTest, StepTwoClicks)
+{
+    gRngEntete.Nom = "Cave";
+    gRngEntete.NbLig = 3;
+    gRngEntete.NbCol = 4;
+    gRngEntete.NumLig = 2;
+    gRngEntete.NumCol = 1;
+    gRngEntete.Quinconce = 1;
+    gRngEntete.Decalee = 1;
+    gRngEntete.TeteBeche = "1";
+    ASSERT_TRUE(Ecrire_Rangement(false, 1));
+    FvaduX f;
+    f.Load();
+    ASSERT_FALSE(f.illisible());
+    EXPECT_EQ(gRngLignes[0].Decal, 150);
+    EXPECT_EQ(f.Picture1->CentreCase(0, 0), QPoint(450, 285));
+    auto& k = gRngLignes[0].Cases[0];
+    EXPECT_EQ(k.Marque, -1);
+    // Left click on the inner disc removes the cell; again does nothing; a
+    // right click restores it with mark 0.
+    f.Picture1_MouseDown(Qt::LeftButton, QPoint(450, 285));
+    EXPECT_EQ(k.Couleur, 0);
+    f.Picture1_MouseDown(Qt::LeftButton, QPoint(450, 285));
+    EXPECT_EQ(k.Couleur, 0);
+    EXPECT_EQ(k.Marque, -1);
+    f.Picture1_MouseDown(Qt::RightButton, QPoint(450, 285));
+    EXPECT_EQ(k.Couleur, couleur::Vert);
+    EXPECT_EQ(k.Marque, 0);
+    // Background and rows below the rack change nothing.
+    f.Picture1_MouseDown(Qt::LeftButton, QPoint(20, 20));
+    f.Picture1_MouseDown(Qt::LeftButton, QPoint(600, 5000));
+    for (const auto& lg : gRngLignes)
+        for (const auto& c : lg.Cases)
+            EXPECT_EQ(c.Couleur, couleur::Vert);
+    f.Picture1_MouseMove(QPoint(600, 570));
+    EXPECT_EQ(f.Label2->text(), QStringLiteral("B, 2"));
+    f.Picture1_MouseDown(Qt::LeftButton, QPoint(600, 570));
+    f.Picture1_MouseMove(QPoint(600, 570));
+    EXPECT_TRUE(f.Label2->text().isEmpty());
+    f.Unload();
+
+    // An unusable staged file closes the step after its message.
+    QFile::resize(CheminRngmnt(), 20);
+    ui::ModalScript s;
+    s.message(ui::vbOK, QStringLiteral("cannot be read"));
+    EXPECT_EQ(FvaduX::Affiche(nullptr), 0);
+    EXPECT_TRUE(s.done());
+}

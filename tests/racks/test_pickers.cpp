@@ -1,0 +1,443 @@
+#include <QtCore/QProcess>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <gtest/gtest.h>
+
+#include "CaveTest.h"
+#include "app/MiseEnPage.h"
+#include "app/Selection.h"
+#include "db/access/Solde.h"
+#include "platform/print/PaintPrinter.h"
+#include "platform/print/RecordingPrinter.h"
+#include "platform/ui/ListSink.h"
+#include "racks/pickers/FvaduW2.h"
+#include "racks/pickers/FvaduZ.h"
+#include "racks/pickers/FvaduZ3.h"
+#include "racks/pickers/FvaduZ4.h"
+#include "racks/pickers/FvaduZ5.h"
+#include "racks/pickers/Ticket.h"
+#include "racks/view/CasierVue.h"
+
+namespace {
+
+class PickerTest : public racktest::CaveTest {
+protected:
+    void SetUp() override
+    {
+        CaveTest::SetUp();
+        gModeEtat = QStringLiteral("0");
+        gResteARanger = 0;
+        gRafraichirEtat = 0;
+        gCoupon = false;
+    }
+    int NbRDt() { return Valeur("SELECT count(*) FROM RDt").toInt(); }
+    int32_t LigneVin(const char* cru, const char* millesime)
+    {
+        return Valeur("SELECT s.Sol_Id FROM Solde s JOIN Cru c ON c.Cru_Id = s.Cru_Id JOIN Mill m ON "
+                      "m.Mil_Id = s.Mil_Id WHERE c.CruLib = ? AND m.MilLib = ?",
+                      {QString::fromUtf8(cru), QString::fromLatin1(millesime)})
+            .toInt();
+    }
+    // The line with the most cells in the rack, and its cells.
+    QStringList LigneAvecCases(int nb)
+    {
+        gSolId = Valeur("SELECT Sol_Id FROM RDt GROUP BY Sol_Id HAVING count(*) = ? LIMIT 1", {nb}).toInt();
+        gSolde.Sol_Id = gSolId;
+        Solde_FindById(gSolde);
+        ui::StringListSink cellules;
+        ListeRDtSolRng(cellules);
+        return cellules.texts;
+    }
+    // Free cells of the layout read, top to bottom.
+    static std::vector<std::pair<int, int>> Libres()
+    {
+        std::vector<std::pair<int, int>> v;
+        for (size_t r = 0; r < gRngLignes.size(); ++r)
+            for (size_t c = 0; c < gRngLignes[r].Cases.size(); ++c)
+                if (gRngLignes[r].Cases[c].Couleur == couleur::Vert)
+                    v.emplace_back(int(r), int(c));
+        return v;
+    }
+    static void Clic(FenetreCasier& f, Qt::MouseButton b, int r, int c)
+    {
+        f.Picture1_MouseDown(b, f.Picture1->CentreCase(r, c));
+    }
+    static void Clic(FenetreCasier& f, Qt::MouseButton b, const QString& position)
+    {
+        int r = 0, c = 0;
+        ASSERT_TRUE(TrouvePosition(gRngLignes, position, r, c)) << position.toStdString();
+        Clic(f, b, r, c);
+    }
+};
+
+}  // namespace
+
+TEST_F(PickerTest, EntryPickerChoosesFreeCells)
+{
+    gSolde.Sol_Id = LigneVin("Moulin de Peyrac", "2020");
+    Solde_FindById(gSolde);
+    ASSERT_TRUE(Charge(QStringLiteral("Main rack")));
+    QStringList lc;
+    QString premiere;
+    {
+        FvaduZ f(lc, 6, 0, 1);
+        f.Load();
+        ASSERT_FALSE(f.illisible());
+        EXPECT_EQ(f.Label4->text(), QStringLiteral("6 Bottles to place"));
+        EXPECT_FALSE(f.Valider->isEnabled());
+        const auto libres = Libres();
+        ASSERT_EQ(libres.size(), 94u - 58u);
+        premiere = PositionCase(gRngLignes[size_t(libres[0].first)], libres[0].second);
+        {
+            ui::ModalScript s;
+            s.message(ui::vbOK, QStringLiteral("No place has been chosen"));
+            Clic(f, Qt::RightButton, libres[0].first, libres[0].second);
+            EXPECT_TRUE(s.done());
+        }
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_FALSE(f.Valider->isEnabled()) << i;
+            Clic(f, Qt::LeftButton, libres[size_t(i)].first, libres[size_t(i)].second);
+        }
+        EXPECT_TRUE(f.Valider->isEnabled());
+        EXPECT_TRUE(f.Label4->text().isEmpty());
+        {
+            ui::ModalScript s;
+            s.message(ui::vbOK, QStringLiteral("has its place already"));
+            Clic(f, Qt::LeftButton, libres[6].first, libres[6].second);
+            EXPECT_TRUE(s.done());
+        }
+        // Given back, then chosen again.
+        Clic(f, Qt::RightButton, libres[2].first, libres[2].second);
+        EXPECT_EQ(f.reste(), 1);
+        EXPECT_FALSE(f.Valider->isEnabled());
+        EXPECT_EQ(f.Label4->text(), QStringLiteral("1 Bottle to place"));
+        Clic(f, Qt::LeftButton, libres[2].first, libres[2].second);
+        f.Valider->click();
+        EXPECT_FALSE(f.estCharge());
+    }
+    EXPECT_EQ(lc.size(), 6);
+    EXPECT_EQ(lc.first(), premiere);
+    EXPECT_EQ(NbRDt(), 58);
+
+    // Reopened: the cells chosen show as being handled; Annuler drops them.
+    ASSERT_TRUE(Charge(QStringLiteral("Main rack")));
+    FvaduZ f(lc, 6, 6, 2);
+    f.Load();
+    EXPECT_TRUE(f.Valider->isEnabled());
+    int r = 0, c = 0;
+    ASSERT_TRUE(TrouvePosition(gRngLignes, lc.first(), r, c));
+    EXPECT_EQ(gRngLignes[size_t(r)].Cases[size_t(c)].Couleur, couleur::Bleu);
+    Clic(f, Qt::RightButton, r, c);
+    EXPECT_EQ(f.reste(), 1);
+    EXPECT_EQ(lc.size(), 5);
+    f.Annul->click();
+    EXPECT_TRUE(lc.isEmpty());
+}
+
+TEST_F(PickerTest, UnusableLayoutClosesThePicker)
+{
+    // A header alone at stage 3: no rows to show.
+    ASSERT_TRUE(Charge(QStringLiteral("Main rack")));
+    ASSERT_TRUE(Ecrire_Rangement(false, 1));
+    QFile f(CheminRngmnt());
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.seek(40);
+    f.write(QByteArray("\x03\x00", 2));
+    f.close();
+    ASSERT_EQ(QFile(CheminRngmnt()).size(), 60);
+    QStringList lc{QStringLiteral("A, 1")};
+    int32_t sorties = 3;
+    {
+        ui::ModalScript s;
+        s.message(ui::vbOK, QStringLiteral("cannot be read"));
+        FvaduZ::Choisit(lc, 2, 0, 1);
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(lc, QStringList{QStringLiteral("A, 1")});
+    {
+        ASSERT_TRUE(Charge(QStringLiteral("Main rack")));
+        QFile::resize(CheminRngmnt(), 70);
+        ui::ModalScript s;
+        s.message(ui::vbOK, QStringLiteral("cannot be read"));
+        FvaduZ4::Choisit(lc, 2, sorties, 1);
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_TRUE(lc.isEmpty());
+    EXPECT_EQ(sorties, 3);
+}
+
+TEST_F(PickerTest, PlacingAStockLineThroughTheChooser)
+{
+    const int32_t sol = LigneVin("Moulin de Peyrac", "2020");
+    ASSERT_NE(sol, 0);
+    gSolde.Sol_Id = gSolId = sol;
+    Solde_FindById(gSolde);
+    const QString emplAvant = gSolde.Empl.str();
+    const int unplaced = gSolde.QtéCnt - Valeur("SELECT count(*) FROM RDt WHERE Sol_Id = ?", {sol}).toInt();
+    ASSERT_EQ(unplaced, 7);
+
+    // Three placed: four left, the place text unchanged, the chooser open.
+    gResteARanger = unplaced;
+    FvaduW2* w = FvaduW2::Ouvre();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->Rangmnt->count(), 1);
+    {
+        ui::ModalScript s;
+        s.window("FvaduZ3", [](QWidget* z) {
+            auto* f = static_cast<FvaduZ3*>(z);
+            EXPECT_EQ(f->windowTitle().left(6), QStringLiteral("Ranger"));
+            const auto libres = Libres();
+            for (int i = 0; i < 3; ++i)
+                Clic(*f, Qt::LeftButton, libres[size_t(i)].first, libres[size_t(i)].second);
+            f->Valider->click();
+        });
+        w->Rangmnt->setCurrentIndex(0);
+        w->Rangmnt_Click();
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(gResteARanger, 4);
+    EXPECT_TRUE(gRafraichirEtat);
+    EXPECT_EQ(NbRDt(), 61);
+    Solde_FindById(gSolde);
+    EXPECT_EQ(gSolde.Empl.str(), emplAvant);
+
+    // The other four: the line's place becomes the rack's name.
+    {
+        ui::ModalScript s;
+        s.window("FvaduZ3", [](QWidget* z) {
+            auto* f = static_cast<FvaduZ3*>(z);
+            EXPECT_EQ(f->Label4->text(), QStringLiteral("4 Bottles to place"));
+            const auto libres = Libres();
+            for (int i = 0; i < 4; ++i)
+                Clic(*f, Qt::LeftButton, libres[size_t(i)].first, libres[size_t(i)].second);
+            f->Valider->click();
+        });
+        w->Rangmnt_Click();
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(gResteARanger, 0);
+    EXPECT_EQ(Valeur("SELECT count(*) FROM RDt WHERE Sol_Id = ?", {sol}).toInt(), gSolde.QtéCnt);
+    Solde_FindById(gSolde);
+    EXPECT_EQ(gSolde.Empl.str(), QStringLiteral("Main rack").leftJustified(64));
+    EXPECT_FALSE(QFile::exists(CheminRngmnt()));
+    if (w->estCharge())
+        w->Fermer_Click();
+    delete w;
+}
+
+TEST_F(PickerTest, PlacingWritesNothingWhenACellWasTakenMeanwhile)
+{
+    gSolde.Sol_Id = LigneVin("Moulin de Peyrac", "2020");
+    Solde_FindById(gSolde);
+    gResteARanger = 7;
+    ASSERT_TRUE(Charge(QStringLiteral("Main rack")));
+    FvaduZ3 f;
+    f.Load();
+    const auto libres = Libres();
+    Clic(f, Qt::LeftButton, libres[0].first, libres[0].second);
+    Clic(f, Qt::LeftButton, libres[1].first, libres[1].second);
+    ASSERT_EQ(f.LC.size(), 2);
+    // Another user fills the second cell.
+    Rec_RDt autre;
+    const int virgule = f.LC[1].indexOf(u',');
+    autre.Lig = f.LC[1].left(virgule);
+    autre.Col = f.LC[1].mid(virgule + 2);
+    autre.Rng_Id = gRng.Rng_Id;
+    autre.Sol_Id = gSolde.Sol_Id;
+    RDt_AddNew(autre);
+    {
+        ui::ModalScript s;
+        s.message(ui::vbOK, QStringLiteral("taken already"));
+        f.Valider->click();
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_TRUE(f.estCharge());
+    EXPECT_EQ(NbRDt(), 59);
+    EXPECT_EQ(gResteARanger, 7);
+    EXPECT_TRUE(QFile::exists(CheminRngmnt()));
+    EXPECT_EQ(f.LC.size(), 2);
+    f.Unload();
+}
+
+TEST_F(PickerTest, RemovalTakesOutWhatIsAsked)
+{
+    const QStringList cases = LigneAvecCases(5);
+    ASSERT_EQ(cases.size(), 5);
+    gModeEtat = QStringLiteral("9");
+    gResteARanger = -2;
+    ASSERT_TRUE(Charge(QStringLiteral("Main rack")));
+    FvaduZ5 f(cases);
+    f.Load();
+    EXPECT_EQ(f.nbCasesLigne(), 5);
+    EXPECT_TRUE(f.Label4->text().startsWith(QStringLiteral("2 ")));
+    EXPECT_FALSE(f.Valider->isEnabled());
+    Clic(f, Qt::LeftButton, cases[0]);
+    Clic(f, Qt::RightButton, cases[0]);
+    EXPECT_EQ(f.reste(), 2);
+    Clic(f, Qt::LeftButton, cases[3]);
+    Clic(f, Qt::LeftButton, cases[1]);
+    EXPECT_TRUE(f.Valider->isEnabled());
+    {
+        ui::ModalScript s;
+        s.message(ui::vbOK, QStringLiteral("to take out has its place"));
+        Clic(f, Qt::LeftButton, cases[2]);
+        EXPECT_TRUE(s.done());
+    }
+    f.Valider->click();
+    EXPECT_FALSE(f.estCharge());
+    EXPECT_EQ(NbRDt(), 56);
+    EXPECT_EQ(gResteARanger, 0);
+    ui::StringListSink restantes;
+    ListeRDtSolRng(restantes);
+    EXPECT_EQ(restantes.texts, QStringList({cases[0], cases[2], cases[4]}));
+}
+
+TEST_F(PickerTest, RemovalOfAVanishedCellDeletesNothing)
+{
+    const QStringList cases = LigneAvecCases(5);
+    gModeEtat = QStringLiteral("0");
+    ASSERT_TRUE(Charge(QStringLiteral("Main rack")));
+    FvaduZ5 f(cases);
+    f.Load();
+    EXPECT_EQ(f.reste(), 5);
+    for (const QString& p : cases)
+        Clic(f, Qt::LeftButton, p);
+    EXPECT_TRUE(f.Valider->isEnabled());
+    {
+        adodb::Connection c;
+        c.Open(gFicPath);
+        const int virgule = cases[4].indexOf(u',');
+        c.Execute("DELETE FROM RDt WHERE trim(Lig) = ? AND trim(Col) = ?",
+                  {cases[4].left(virgule), cases[4].mid(virgule + 2)});
+    }
+    ui::ModalScript s;
+    s.message(ui::vbOK, QStringLiteral("holds no bottle any more"));
+    f.Valider->click();
+    EXPECT_TRUE(s.done());
+    EXPECT_TRUE(f.estCharge());
+    EXPECT_EQ(NbRDt(), 57);
+    f.Unload();
+}
+
+TEST_F(PickerTest, ExitPickerHandsBackTheCellsChosen)
+{
+    const QStringList cases = LigneAvecCases(5);
+    ASSERT_TRUE(Charge(QStringLiteral("Main rack")));
+    QStringList lc = cases;
+    int32_t sorties = 1;
+    {
+        FvaduZ4 f(lc, 3, sorties, 1);
+        f.Load();
+        EXPECT_EQ(f.reste(), 2);
+        // Candidates are drawn blue over their own colour.
+        int r = 0, c = 0;
+        ASSERT_TRUE(TrouvePosition(gRngLignes, cases[1], r, c));
+        const QPoint centre = f.Picture1->CentreCase(r, c);
+        EXPECT_EQ(f.Picture1->CouleurA(centre.x(), centre.y()), couleur::Bleu);
+        EXPECT_NE(gRngLignes[size_t(r)].Cases[size_t(c)].Couleur, couleur::Bleu);
+        Clic(f, Qt::LeftButton, cases[4]);
+        EXPECT_EQ(sorties, 2);
+        EXPECT_FALSE(f.Valider->isEnabled());
+        Clic(f, Qt::LeftButton, cases[1]);
+        EXPECT_TRUE(f.Valider->isEnabled());
+        {
+            ui::ModalScript s;
+            s.message(ui::vbOK, QStringLiteral("to take out has its place"));
+            Clic(f, Qt::LeftButton, cases[0]);
+            EXPECT_TRUE(s.done());
+        }
+        f.Valider->click();
+    }
+    EXPECT_EQ(lc, QStringList({cases[4], cases[1]}));
+    EXPECT_EQ(sorties, 3);
+    EXPECT_EQ(NbRDt(), 58);
+
+    // Cancelled, or closed by its box: no cell, the count as it was.
+    for (bool parBoite : {false, true}) {
+        lc = cases;
+        ASSERT_TRUE(Charge(QStringLiteral("Main rack")));
+        FvaduZ4 f(lc, 5, sorties, 2);
+        f.Load();
+        Clic(f, Qt::LeftButton, cases[0]);
+        EXPECT_EQ(sorties, 4);
+        if (parBoite)
+            f.close();
+        else
+            f.Annul->click();
+        EXPECT_TRUE(lc.isEmpty());
+        EXPECT_EQ(sorties, 3);
+    }
+}
+
+TEST_F(PickerTest, CountWords)
+{
+    struct Cas {
+        const char* langue;
+        const char* mot;
+        int n;
+        const char* attendu;
+    } cas[] = {
+        {"Italian", "Bottiglie", 1, "Bottiglia"}, {"Italian", "Litri", 1, "Litro"},
+        {"Catalan", "Ampolles", 1, "Ampolla"},    {"Catalan", "Ampolles", 0, "Ampolla"},
+        {"Italian", "Magnum", 1, "Magnum"},       {"English", "Magnum", 1, "Magnum"},
+        {"English", "Bottle", 2, "Bottles"},
+    };
+    for (const Cas& c : cas) {
+        gLangue = QString::fromLatin1(c.langue);
+        EXPECT_EQ(MotCompte(QString::fromUtf8(c.mot), c.n), QString::fromUtf8(c.attendu)) << c.langue << c.mot;
+    }
+    gLangue = QStringLiteral("English");
+}
+
+TEST_F(PickerTest, PlacementTickets)
+{
+    struct Cas {
+        const char *titre, *article, *cru, *millesime, *attendu;
+    } cas[] = {
+        {"Chateau", "la", "Tour des Aubiers", "2014", "Chateau la Tour des Aubiers 2014"},
+        {".", "", "Cascina Montaldo", "2019", "Cascina Montaldo 2019"},
+        {"", "l'", "Aria", ".", "L'Aria "},
+    };
+    for (const Cas& c : cas)
+        EXPECT_EQ(LigneVinTicket(QString::fromLatin1(c.titre), QString::fromLatin1(c.article),
+                                 QString::fromLatin1(c.cru), QString::fromLatin1(c.millesime)),
+                  QString::fromLatin1(c.attendu));
+
+    gSolde.Sol_Id = LigneVin("Tour des Aubiers", "2014");
+    Solde_FindById(gSolde);
+    gRng.Nom = "Main rack";
+    auto* enregistreur = new print::RecordingPrinter;
+    print::SetPrinter(std::unique_ptr<print::Printer>(enregistreur));
+    Imprimer_Placements({"A, 1", "A, 2", "B, 3", "C, 4"});
+    ASSERT_EQ(enregistreur->documents().size(), 1u);
+    const auto& doc = enregistreur->documents()[0];
+    EXPECT_EQ(doc.pages, 2);
+    const int haut = gMiseEnPage.Haut;
+    std::vector<double> debuts;
+    std::vector<double> pointilles;
+    for (const auto& d : doc.items) {
+        if (d.kind == print::Drawn::Text && d.text == QStringLiteral("Chateau la Tour des Aubiers 2014"))
+            debuts.push_back(d.y + (d.page - 1) * 100000);
+        if (d.kind == print::Drawn::Line && d.drawStyle == 2)
+            pointilles.push_back(d.y);
+    }
+    EXPECT_EQ(debuts, std::vector<double>({double(haut), 5655.0 + haut, 11310.0 + haut, 100000.0 + haut}));
+    EXPECT_EQ(pointilles, std::vector<double>({5655, 11310}));
+    const QStringList textes = doc.texts(2);
+    EXPECT_TRUE(textes.contains(QStringLiteral("C, 4")));
+    EXPECT_TRUE(textes.contains(QStringLiteral("Main rack").leftJustified(32)));
+
+    // The same on paper, read back from a PDF.
+    const QString pdf = folder->file("tickets.pdf");
+    print::SetPrinter(std::make_unique<print::PdfPrinter>(pdf));
+    Imprimer_Placements({"A, 1", "A, 2", "B, 3", "C, 4"});
+    print::SetPrinter(nullptr);
+    QProcess p;
+    p.start("pdftotext", {pdf, "-"});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    const QString texte = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_EQ(texte.count(QStringLiteral("Chateau la Tour des Aubiers 2014")), 4) << texte.toStdString();
+    EXPECT_EQ(texte.count(QChar(u'\f')), 2);
+    EXPECT_TRUE(texte.contains(QStringLiteral("C, 4")));
+}
