@@ -64,7 +64,7 @@ void FormBase::Load()
     strFormTrt = nom();
     bool placeSauvee = false;
     try {
-        placeSauvee = Setting_Existe(nom() + QStringLiteral("Left"));
+        placeSauvee = Setting_Existe(nom() + QLatin1String(m_cleLeft));
     } catch (const std::exception&) {
         // No settings to read: a first opening.
     }
@@ -111,8 +111,8 @@ void FormBase::ChargeGeometrie(int hauteurMin, int largeurMin, const char* cleH,
         return vb::CLng(
             vb::Val(Setting_Get(gSetting, nom() + QLatin1String(suffixe), QString::number(defaut))));
     };
-    const int haut = qMax(0, lit("Top", ui::WindowTopTw(this)));
-    const int gauche = qMax(0, lit("Left", ui::WindowLeftTw(this)));
+    const int haut = qMax(0, lit(m_cleTop, ui::WindowTopTw(this)));
+    const int gauche = qMax(0, lit(m_cleLeft, ui::WindowLeftTw(this)));
     const int hauteur = qMax(hauteurMin, lit(cleH, hauteurMin));
     const int largeur = qMax(largeurMin, lit(cleW, largeurMin));
     ui::SetWindowSizeTw(this, largeur, hauteur);
@@ -121,10 +121,10 @@ void FormBase::ChargeGeometrie(int hauteurMin, int largeurMin, const char* cleH,
 
 void FormBase::SauveGeometrie(const char* cleH, const char* cleW)
 {
-    Setting_Save(gSetting, nom() + QStringLiteral("Top"), QString::number(ui::WindowTopTw(this)));
+    Setting_Save(gSetting, nom() + QLatin1String(m_cleTop), QString::number(ui::WindowTopTw(this)));
     Setting_Save(gSetting, nom() + QLatin1String(cleW), QString::number(ui::WindowWidthTw(this)));
     Setting_Save(gSetting, nom() + QLatin1String(cleH), QString::number(ui::WindowHeightTw(this)));
-    Setting_Save(gSetting, nom() + QStringLiteral("Left"), QString::number(ui::WindowLeftTw(this)));
+    Setting_Save(gSetting, nom() + QLatin1String(m_cleLeft), QString::number(ui::WindowLeftTw(this)));
     if (gEtatSetting.Ouvert != 0)
         gEtatSetting.Rs->Requery();
 }
