@@ -98,7 +98,7 @@ Fvadu3::Fvadu3(QWidget* parent) : FormBase(QStringLiteral("Fvadu3"), QStringLite
     Label12->setFont(ui::Police(QStringLiteral("Tahoma"), 14.25, true, true));
     Label12->setStyleSheet(QStringLiteral("color: #c00000;"));
     label(Etiquette1, "Etiquette1", 120, 660, 3000, 285);
-    liste(Lst1, "Lst1", 120, 3000);
+    liste(Lst1, "Lst1", 120, 2940);
     Lst1->setFont(font());
     label(Etiquette2, "Etiquette2", 3240, 660, 4320, 285);
     liste(Lst2, "Lst2", 3240, 4320);
@@ -205,7 +205,8 @@ void Fvadu3::Form_Load()
     m_ControlPos.Init(this);
     for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (w != Lst3) {
-            ElargitSelonTexte(w);
+            if (!qobject_cast<QListWidget*>(w))
+                ElargitSelonTexte(w);
             m_ControlPos.AddProp(w);
         }
     Redimensionnable(kLargeur, kHauteur);

@@ -95,7 +95,7 @@ Fvadu32::Fvadu32(QWidget* parent) : FormBase(QStringLiteral("Fvadu32"), QStringL
         SetGeometryTw(l, x, y, w, h);
     };
     auto boite = [&](QLabel*& l, const char* n, int x, int y) {
-        label(l, n, x, y, 2400, 315);
+        label(l, n, x, y, 2100, 315);
         l->setFrameStyle(QFrame::Box | QFrame::Plain);
     };
     auto liste = [this](QListWidget*& l, const char* n, int x, int w) {
@@ -115,20 +115,20 @@ Fvadu32::Fvadu32(QWidget* parent) : FormBase(QStringLiteral("Fvadu32"), QStringL
     Lst3 = new QListWidget(this);
     Lst3->setObjectName(QStringLiteral("Lst3"));
     Lst3->hide();
-    label(Label1, "Label1", 120, 2880, 1200, 315);
-    boite(Label2, "Label2", 1320, 2880);
-    label(Label5, "Label5", 120, 3270, 1200, 315);
-    boite(Label6, "Label6", 1320, 3270);
-    label(Label3, "Label3", 3840, 2880, 1200, 315);
-    boite(Label4, "Label4", 5040, 2880);
+    label(Label1, "Label1", 120, 2880, 1380, 315);
+    boite(Label2, "Label2", 1560, 2880);
+    label(Label5, "Label5", 120, 3270, 1380, 315);
+    boite(Label6, "Label6", 1560, 3270);
+    label(Label3, "Label3", 3720, 2880, 1740, 315);
+    boite(Label4, "Label4", 5520, 2880);
     for (QLabel* l : {Label1, Label3, Label5})
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Valider = new QPushButton(this);
     Valider->setObjectName(QStringLiteral("Valider"));
-    SetGeometryTw(Valider, 7680, 2880, 2130, 390);
+    SetGeometryTw(Valider, 7740, 2880, 2070, 390);
     Fermer = new QPushButton(this);
     Fermer->setObjectName(QStringLiteral("Fermer"));
-    SetGeometryTw(Fermer, 7680, 3300, 2130, 390);
+    SetGeometryTw(Fermer, 7740, 3300, 2070, 390);
 
     connect(Lst1, &QListWidget::currentRowChanged, this, [this](int) { Lst1_Click(); });
     connect(Lst2, &QListWidget::currentRowChanged, this, [this](int r) {
@@ -164,7 +164,8 @@ void Fvadu32::Form_Load()
     m_ControlPos.Init(this);
     for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (w != Lst3) {
-            ElargitSelonTexte(w);
+            if (!qobject_cast<QListWidget*>(w))
+                ElargitSelonTexte(w);
             m_ControlPos.AddProp(w);
         }
     Redimensionnable(kLargeur, kHauteur);
