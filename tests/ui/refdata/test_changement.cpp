@@ -1,0 +1,184 @@
+// Attribute-change window on the sample cellar: its opening state, the
+// stock-line cascade and the changes applied row by row.
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <gtest/gtest.h>
+
+#include "DbSupport.h"
+#include "app/Langue.h"
+#include "app/MVadu1.h"
+#include "db/Connexion.h"
+#include "db/Exemple.h"
+#include "db/Ouverture.h"
+#include "db/access/Client.h"
+#include "db/access/Devise.h"
+#include "platform/adodb/Connection.h"
+#include "platform/ui/Modal.h"
+#include "platform/vb/Vb.h"
+#include "ui/main/Commandes.h"
+#include "ui/refdata/FvaduF.h"
+
+namespace {
+
+class ChangementTest : public testsupport::BaseTest {
+protected:
+    void SetUp() override
+    {
+        BaseTest::SetUp();
+        CreeBaseExemple(folder->file("vadutest.txt"), folder->file(kBaseExemple));
+        gFicPath = folder->file("absente.mdb");
+        Ouvrir_Base();
+        ASSERT_EQ(gBaseOuverte, -1);
+        gFmtDate = QStringLiteral("E");
+        vb::setSeparators(u'.', u',');
+        gPlan = false;
+        gSolIdSel = 0;
+        for (Client_MoveFirst(gClient); gEtatClient.Fin == 0; Client_MoveNext(gClient))
+            if (gClient.Prénom.trimmed() == QLatin1String("Claire"))
+                break;
+        gDeviseCli.Dev_Id = gClient.Monnaie;
+        Devise_FindById(gDeviseCli);
+    }
+    QVariant Valeur(const QString& sql, const QVariantList& p = {})
+    {
+        adodb::Connection c;
+        c.Open(gFicPath);
+        return c.Scalar(sql, p);
+    }
+    static void Choisit(QComboBox* c, const QString& texte)
+    {
+        const int i = c->findText(texte.trimmed(), Qt::MatchFixedString);
+        ASSERT_GE(i, 0) << texte.toStdString();
+        c->setCurrentIndex(i);
+    }
+    // Goes down the cascade to the stock line of that wine and vintage.
+    void Descend(FvaduF& f, const char* vin, const char* millesime)
+    {
+        const QString cle = Valeur(QStringLiteral(
+                                       "SELECT p.PayLib || '|' || t.TerLib || '|' || a.AppLib FROM Cru c "
+                                       "JOIN Pays p ON p.Pay_Id = c.Pay_Id JOIN Terroir t ON t.Ter_Id = c.Ter_Id "
+                                       "JOIN App a ON a.App_Id = c.App_Id WHERE c.CruLib = ?"),
+                                   {QString::fromUtf8(vin)})
+                                .toString();
+        const QStringList p = cle.split(u'|');
+        ASSERT_EQ(p.size(), 3);
+        Choisit(f.LPays, p[0]);
+        Choisit(f.LTer, p[1]);
+        Choisit(f.LApp, p[2]);
+        const int i = f.SLCru.indexOf(QString::fromUtf8(vin));
+        ASSERT_GE(i, 0);
+        f.LCru->setCurrentIndex(i);
+        ASSERT_EQ(f.LCnt->count(), 1);
+        f.LCnt->setCurrentIndex(0);
+        if (f.LMil->currentIndex() < 0)
+            Choisit(f.LMil, QString::fromUtf8(millesime));
+        EXPECT_EQ(f.LMil->currentText().trimmed(), QString::fromUtf8(millesime));
+    }
+};
+
+TEST_F(ChangementTest, OpensOnTheFirstKindWithNothingChosen)
+{
+    FvaduF f;
+    f.Load();
+    EXPECT_TRUE(f.Opt_Maj[0]->isChecked());
+    EXPECT_EQ(gTypeEnCours, ModMillesime);
+    EXPECT_TRUE(f.Valider->isHidden());
+    EXPECT_TRUE(f.windowTitle().endsWith(QStringLiteral("Claire Durand")));
+    for (int i = 0; i < 11; ++i)
+        EXPECT_EQ(f.Opt_Maj[i]->isEnabled(), FvaduF::GenreApplique(i)) << i;
+    EXPECT_EQ(f.LPays->currentIndex(), -1);
+    EXPECT_GT(f.LPays->count(), 3);
+    // Without racks the free storage place stands in for the rack lists.
+    EXPECT_FALSE(f.TNRng->isHidden());
+    EXPECT_TRUE(f.LNRng->isHidden());
+    f.Unload();
+}
+
+TEST_F(ChangementTest, PriceOfTheOnlyEntryReachesEntryAndStockLine)
+{
+    FvaduF f;
+    f.Load();
+    f.Opt_Maj[ModPrix]->click();
+    Descend(f, "Ravenot", "2020");
+    ASSERT_EQ(f.LMvt->count(), 1);
+    EXPECT_EQ(f.LMvt->currentRow(), 0);
+    EXPECT_TRUE(f.LMvt->item(0)->text().endsWith(u'E'));
+    EXPECT_EQ(f.PrixUn->text(), QStringLiteral("31.00"));
+    EXPECT_TRUE(f.Valider->isHidden());
+
+    // Not a number, or below 0: refused, nothing stored.
+    for (const char* faux : {"abc", "-3"}) {
+        f.NPUn->setText(QString::fromLatin1(faux));
+        EXPECT_FALSE(f.Valider->isHidden());
+        ui::ModalScript script;
+        script.message(ui::vbOK, Lire_Lang(QStringLiteral("FvaduF2172mes")));
+        f.Valider->click();
+        EXPECT_TRUE(script.done()) << faux;
+    }
+    const QString sql = QStringLiteral(
+        "SELECT e.PrixUn || '|' || e.PrixUE || '|' || s.PrixUn FROM Entree e JOIN Cru c ON c.Cru_Id = e.Cru_Id "
+        "JOIN Solde s ON s.Cru_Id = e.Cru_Id AND s.Mil_Id = e.Mil_Id AND s.Cli_Id = e.Cli_Id "
+        "WHERE c.CruLib = 'Ravenot'");
+    EXPECT_EQ(Valeur(sql).toString(), QStringLiteral("31.0|31.0|31.0"));
+    f.NPUn->setText(QStringLiteral("12,5"));
+    f.Valider->click();
+    EXPECT_EQ(Valeur(sql).toString(), QStringLiteral("12.5|12.5|12.5"));
+    // The window starts again on the same kind.
+    EXPECT_EQ(f.LPays->currentIndex(), -1);
+    EXPECT_TRUE(f.Valider->isHidden());
+    f.Unload();
+}
+
+TEST_F(ChangementTest, StoragePlaceIsStoredTrimmed)
+{
+    FvaduF f;
+    f.Load();
+    f.Opt_Maj[ModRangement]->click();
+    Descend(f, "Ravenot", "2020");
+    EXPECT_EQ(f.TNRng->text(), QStringLiteral("Cellar, shelf 3"));
+    EXPECT_FALSE(f.Valider->isHidden());
+    f.TNRng->setText(QStringLiteral("   Cave du fond  "));
+    f.Valider->click();
+    EXPECT_EQ(Valeur("SELECT '[' || s.Empl || ']' FROM Solde s JOIN Cru c ON c.Cru_Id = s.Cru_Id "
+                     "WHERE c.CruLib = 'Ravenot'")
+                  .toString(),
+              QStringLiteral("[Cave du fond]"));
+    f.Unload();
+}
+
+TEST_F(ChangementTest, MissingStockLineOrNewValueIsRefused)
+{
+    FvaduF f;
+    f.Load();
+    f.Opt_Maj[ModFournisseur]->click();
+    {
+        ui::ModalScript script;
+        script.message(ui::vbOK, Lire_Lang(QStringLiteral("FvaduF2174mes")));
+        f.Valider_Click();
+        EXPECT_TRUE(script.done());
+    }
+    Descend(f, "Ravenot", "2020");
+    ASSERT_GT(f.LMvt->count(), 1);
+    EXPECT_EQ(f.LMvt->currentRow(), -1);
+    f.LMvt->setCurrentRow(0);  // entries come first
+    ASSERT_TRUE(f.LMvt->item(0)->text().endsWith(u'E'));
+    EXPECT_FALSE(f.Label15->text().isEmpty());
+    ASSERT_GT(f.LNFou->count(), 0);
+    EXPECT_EQ(f.LNFou->findText(f.Label15->text()), -1);  // the current supplier is not offered
+    const QString nouveau = f.LNFou->itemText(0);
+    f.LNFou->setCurrentIndex(0);
+    EXPECT_FALSE(f.Valider->isHidden());
+    f.Valider->click();
+    EXPECT_EQ(Valeur("SELECT f.FouNom FROM Entree e JOIN Cru c ON c.Cru_Id = e.Cru_Id "
+                     "JOIN Fournisseur f ON f.Fou_Id = e.Fou_Id WHERE c.CruLib = 'Ravenot'")
+                  .toString()
+                  .trimmed(),
+              nouveau.trimmed());
+    f.Unload();
+}
+
+}  // namespace
