@@ -64,7 +64,7 @@ void FormBase::Load()
     strFormTrt = nom();
     bool placeSauvee = false;
     try {
-        placeSauvee = Setting_Existe(nom() + QLatin1String(m_cleLeft));
+        placeSauvee = Setting_Existe(nom() + QLatin1String(m_cleLeft)) || Setting_Existe(nom() + QLatin1String(m_cleTop));
     } catch (const std::exception&) {
         // No settings to read: a first opening.
     }
