@@ -611,12 +611,7 @@ bool Fvadu3::Form_QueryUnload()
 
 Fvadu3* Fvadu3::Ouvre(QWidget* appelant)
 {
-    if (appelant)
-        appelant->hide();
-    auto* f = new Fvadu3;
-    f->setAttribute(Qt::WA_DeleteOnClose);
-    f->Load();
-    f->show();
+    auto* f = OuvreFenetre<Fvadu3>(appelant);
     if (gModeLib == QLatin1String("M")) {
         f->Etiquette3->show();
         f->NLib->show();

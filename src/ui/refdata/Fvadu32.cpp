@@ -357,11 +357,6 @@ bool Fvadu32::Form_QueryUnload()
 
 Fvadu32* Fvadu32::Ouvre(QWidget* appelant)
 {
-    if (appelant)
-        appelant->hide();
-    auto* f = new Fvadu32;
-    f->setAttribute(Qt::WA_DeleteOnClose);
-    f->Load();
-    f->show();
+    auto* f = OuvreFenetre<Fvadu32>(appelant);
     return f;
 }

@@ -4,6 +4,7 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtWidgets/QWidget>
 #include <cstdint>
 
 // By position in the kind list (1 first); racks only with the rack option.
@@ -60,3 +61,15 @@ void Choisit(QListWidget* liste, int ligne);
 // True when another entry of the kind's table (not id) already holds the label
 // within the columns of the table's unique key, taken from entry id.
 bool LibelleDejaPris(GenreListe g, int32_t id, const QString& libelle);
+
+// Hides the caller and shows a new window of type F that deletes itself when closed.
+template <class F> F* OuvreFenetre(QWidget* appelant)
+{
+    if (appelant)
+        appelant->hide();
+    auto* f = new F;
+    f->setAttribute(Qt::WA_DeleteOnClose);
+    f->Load();
+    f->show();
+    return f;
+}

@@ -8,7 +8,7 @@
 #include <QtWidgets/QRadioButton>
 #include <gtest/gtest.h>
 
-#include "DbSupport.h"
+#include "CaveExemple.h"
 #include "app/Langue.h"
 #include "app/MVadu1.h"
 #include "db/Connexion.h"
@@ -24,30 +24,17 @@
 
 namespace {
 
-class ChangementTest : public testsupport::BaseTest {
+class ChangementTest : public CaveExemple {
 protected:
     void SetUp() override
     {
-        BaseTest::SetUp();
-        CreeBaseExemple(folder->file("vadutest.txt"), folder->file(kBaseExemple));
-        gFicPath = folder->file("absente.mdb");
-        Ouvrir_Base();
-        ASSERT_EQ(gBaseOuverte, -1);
+        CaveExemple::SetUp();
         gFmtDate = QStringLiteral("E");
         vb::setSeparators(u'.', u',');
         gPlan = false;
         gSolIdSel = 0;
-        for (Client_MoveFirst(gClient); gEtatClient.Fin == 0; Client_MoveNext(gClient))
-            if (gClient.Prénom.trimmed() == QLatin1String("Claire"))
-                break;
         gDeviseCli.Dev_Id = gClient.Monnaie;
         Devise_FindById(gDeviseCli);
-    }
-    QVariant Valeur(const QString& sql, const QVariantList& p = {})
-    {
-        adodb::Connection c;
-        c.Open(gFicPath);
-        return c.Scalar(sql, p);
     }
     static void Choisit(QComboBox* c, const QString& texte)
     {

@@ -8,7 +8,7 @@
 #include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
 
-#include "DbSupport.h"
+#include "CaveExemple.h"
 #include "app/Langue.h"
 #include "app/MVadu1.h"
 #include "db/Connexion.h"
@@ -29,29 +29,18 @@
 
 namespace {
 
-class ListesTest : public testsupport::BaseTest {
+class ListesTest : public CaveExemple {
 protected:
     void SetUp() override
     {
-        BaseTest::SetUp();
-        CreeBaseExemple(folder->file("vadutest.txt"), folder->file(kBaseExemple));
-        gFicPath = folder->file("absente.mdb");
-        Ouvrir_Base();
-        ASSERT_EQ(gBaseOuverte, -1);
+        CaveExemple::SetUp();
         gPlan = true;
         gModeLib = QStringLiteral("M");
-        Proprietaire("Claire");
     }
     void TearDown() override
     {
         Fvadu3::OuvreRecette = [](QWidget*) {};
         BaseTest::TearDown();
-    }
-    QVariant Valeur(const QString& sql, const QVariantList& p = {})
-    {
-        adodb::Connection c;
-        c.Open(gFicPath);
-        return c.Scalar(sql, p);
     }
     // Rows of every table of the data file.
     std::map<QString, int> Comptes()
@@ -61,13 +50,6 @@ protected:
             if (!t.frontTable)
                 n[t.name] = Valeur(QStringLiteral("SELECT count(*) FROM ") + t.name).toInt();
         return n;
-    }
-    void Proprietaire(const char* prenom)
-    {
-        for (Client_MoveFirst(gClient); gEtatClient.Fin == 0; Client_MoveNext(gClient))
-            if (gClient.Prénom.trimmed() == QLatin1String(prenom))
-                return;
-        FAIL() << prenom;
     }
     template <class F> void Choisit(F& f, GenreListe g, const QString& libelle, int occurrence = 0)
     {
