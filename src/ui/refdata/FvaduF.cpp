@@ -15,6 +15,7 @@
 #include "app/Messages.h"
 #include "app/Saisie.h"
 #include "app/Selection.h"
+#include "db/TableSet.h"
 #include "db/access/App.h"
 #include "db/access/Art.h"
 #include "db/access/Categ.h"
@@ -28,6 +29,7 @@
 #include "db/access/Fournisseur.h"
 #include "db/access/Mill.h"
 #include "db/access/Pays.h"
+#include "db/access/RDt.h"
 #include "db/access/Rng.h"
 #include "db/access/Solde.h"
 #include "db/access/Sortie.h"
@@ -38,6 +40,7 @@
 #include "platform/ui/Twips.h"
 #include "platform/vb/Vb.h"
 #include "ui/main/Commandes.h"
+#include "ui/refdata/Changement.h"
 
 using ui::SetGeometryTw;
 
@@ -96,7 +99,8 @@ void remplit(QComboBox* c, void (*filler)(ui::ListSink&))
 
 bool FvaduF::GenreApplique(int kind)
 {
-    return kind == ModFournisseur || kind == ModPrix || kind == ModClassement || kind == ModRangement;
+    return kind == ModMillesime || kind == ModContenant || kind == ModCru || kind == ModCategorie ||
+           kind == ModFournisseur || kind == ModPrix || kind == ModClassement || kind == ModRangement;
 }
 
 FvaduF::FvaduF(QWidget* parent) : FormBase(QStringLiteral("FvaduF"), QStringLiteral("F"), parent)
@@ -593,10 +597,14 @@ void FvaduF::Chercher_Solde()
         LCat->setEnabled(true);
         LCat->setFocus();
     } else if (n == 1) {
-        // The category of the only matching line.
-        gCateg.Cat_Id = gSolde.Cat_Id;
+        // The preselected line's category; opened without one, that of the
+        // matching lines.
+        gCateg.Cat_Id = gSolIdSel != 0 ? gSoldeTmp.Cat_Id : gSolde.Cat_Id;
         Categ_FindById(gCateg);
-        select(LCat, cherche(LCat, gCateg.CatLib));
+        int i = cherche(LCat, gCateg.CatLib);
+        if (i < 0 && gSolIdSel == 0 && LCat->count() == 1)
+            i = 0;
+        select(LCat, i);
     }
 }
 
@@ -705,16 +713,23 @@ void FvaduF::LMil_Click()
     }
 }
 
+Rec_Solde FvaduF::CleChoisie() const
+{
+    Rec_Solde r;
+    r.Cli_Id = gClient.Cli_Id;
+    r.Pay_Id = mPayId;
+    r.Ter_Id = mTerId;
+    r.Cat_Id = mCatId;
+    r.App_Id = mAppId;
+    r.Cru_Id = mCruId;
+    r.Mil_Id = mMilId;
+    r.Cnt_Id = mCntId;
+    return r;
+}
+
 void FvaduF::Lire_Solde()
 {
-    gSolde.Cli_Id = gClient.Cli_Id;
-    gSolde.Cru_Id = mCruId;
-    gSolde.Pay_Id = mPayId;
-    gSolde.Ter_Id = mTerId;
-    gSolde.App_Id = mAppId;
-    gSolde.Cnt_Id = mCntId;
-    gSolde.Cat_Id = mCatId;
-    gSolde.Mil_Id = mMilId;
+    gSolde = CleChoisie();
     Solde_FindByKey(gSolde);
     Label20->setText(gSolde.Empl.trimmed());
 }
@@ -765,7 +780,9 @@ void FvaduF::LMvt_Click()
     gSolde.Cru_Id = gCru.Cru_Id;
     Solde_FindCurrent(gSolde);
     if (entree && gTypeEnCours <= ModCategorie && gTypeEnCours != ModAppellation) {
-        const int32_t solde = gSolIdSel != 0 ? gSoldeTmp.QtéCnt : gSolde.QtéCnt;
+        Rec_Solde ligne = CleChoisie();
+        Solde_FindByKey(ligne);
+        const int32_t solde = gSolIdSel != 0 ? gSoldeTmp.QtéCnt : ligne.QtéCnt;
         if (gEntree.QtéCnt > solde) {
             AffMessage(texte("0538mes"), ui::vbCritical, gTitreAppli);
             gMvtId = 0;
@@ -892,15 +909,11 @@ bool FvaduF::RefusSortie(QComboBox* nouveau)
     if (i < 0 || !LMvt->item(i)->text().endsWith(u'S'))
         return false;
     // An exit moves only to a line that exists and holds its quantity.
-    gSoldeNouv.Cli_Id = gClient.Cli_Id;
-    gSoldeNouv.Pay_Id = mPayId;
-    gSoldeNouv.Ter_Id = mTerId;
-    gSoldeNouv.Cat_Id = mCatId;
-    gSoldeNouv.App_Id = mAppId;
+    gSoldeNouv = CleChoisie();
     gSoldeNouv.Cru_Id = gTypeEnCours == ModCru ? gCruIdNouv : mCruId;
     gSoldeNouv.Mil_Id = gTypeEnCours == ModMillesime ? gMilIdNouv : mMilId;
     gSoldeNouv.Cnt_Id = gTypeEnCours == ModContenant ? gCntIdNouv : mCntId;
-    Solde_FindCurrentNew(gSoldeNouv);
+    Solde_FindByKey(gSoldeNouv);
     if (gEtatSolde.Fin == 0 && gSoldeNouv.QtéCnt >= gSortie.QtéCnt)
         return false;
     AffMessage(texte("0538mes"), ui::vbCritical, gTitreAppli);
@@ -990,6 +1003,13 @@ void FvaduF::Valider_Click()
     const int i = LMvt->currentRow();
     const bool entree = i >= 0 && LMvt->item(i)->text().endsWith(u'E');
     switch (k) {
+    case ModMillesime:
+    case ModContenant:
+    case ModCru:
+    case ModCategorie:
+        if (!DeplaceMouvement(k, entree))
+            return;
+        break;
     case ModFournisseur:
         if (entree) {
             Entree_FindById(gEntree);
@@ -1051,6 +1071,150 @@ void FvaduF::Valider_Click()
     default: break;
     }
     Fin();
+}
+
+bool FvaduF::DeplaceMouvement(int k, bool entree)
+{
+    const int32_t v = k == ModMillesime   ? gMilIdNouv
+                      : k == ModContenant ? gCntIdNouv
+                      : k == ModCru       ? gCruIdNouv
+                                          : gCatIdNouv;
+    // The changed column of any row keyed like a stock line.
+    auto pose = [k, v](auto& r) {
+        switch (k) {
+        case ModMillesime: r.Mil_Id = v; break;
+        case ModContenant:
+            if constexpr (requires { r.Cnt_Id; })
+                r.Cnt_Id = v;
+            break;
+        case ModCru: r.Cru_Id = v; break;
+        default: r.Cat_Id = v; break;
+        }
+    };
+    Rec_Solde ancienne = CleChoisie();
+    const CleVin cle{mPayId, mTerId, mCatId, mAppId, mCruId, mMilId};
+    QString table = QStringLiteral("Solde");
+    auto trouve = [](Rec_Solde& r) {
+        Solde_FindByKey(r);
+        return gEtatSolde.Fin == 0;
+    };
+    try {
+        Transaction t;
+        if (!trouve(ancienne))
+            return false;
+        Rec_Solde nouvelle = ancienne;
+        pose(nouvelle);
+        const bool existe = trouve(nouvelle);
+        if (!entree) {
+            Sortie_FindById(gSortie);
+            const int32_t q = gSortie.QtéCnt;
+            // An exit moves only to a line that exists and holds its quantity.
+            if (!existe || nouvelle.QtéCnt < q) {
+                AffMessage(texte("0538mes"), ui::vbCritical, gTitreAppli);
+                return false;
+            }
+            trouve(ancienne);
+            ancienne.QtéCnt += q;
+            Solde_Update(ancienne);
+            trouve(nouvelle);
+            nouvelle.QtéCnt -= q;
+            Solde_Update(nouvelle);
+            table = QStringLiteral("Sortie");
+            Sortie_FindById(gSortie);
+            pose(gSortie);
+            Sortie_Update(gSortie);
+        } else {
+            table = QStringLiteral("Entree");
+            gEntree.MvE_Id = gMvtId;
+            Entree_FindById(gEntree);
+            const int32_t q = gEntree.QtéCnt;
+            if (q > ancienne.QtéCnt) {
+                AffMessage(texte("0538mes"), ui::vbCritical, gTitreAppli);
+                return false;
+            }
+            pose(gEntree);
+            Entree_Update(gEntree);
+            table = QStringLiteral("Solde");
+            ancienne.QtéCnt -= q;
+            // Copier_Cle_Solde: is an entry of the old key left?
+            Rec_Entree reste;
+            reste.Cli_Id = ancienne.Cli_Id;
+            reste.Pay_Id = ancienne.Pay_Id;
+            reste.Ter_Id = ancienne.Ter_Id;
+            reste.Cat_Id = ancienne.Cat_Id;
+            reste.App_Id = ancienne.App_Id;
+            reste.Cru_Id = ancienne.Cru_Id;
+            reste.Mil_Id = ancienne.Mil_Id;
+            reste.Cnt_Id = ancienne.Cnt_Id;
+            Entree_FindByKey(reste);
+            int32_t aVider = 0;
+            if (gEtatEntree.Fin == 0) {
+                Rec_Solde position = ancienne;
+                trouve(position);
+                Solde_Update(ancienne);
+            } else {
+                aVider = ancienne.Sol_Id;
+            }
+            if (trouve(nouvelle)) {
+                nouvelle.QtéCnt += q;
+                Solde_Update(nouvelle);
+            } else {
+                // A new line keeps the old one's prices, place and drinking window.
+                nouvelle = ancienne;
+                pose(nouvelle);
+                nouvelle.Sol_Id = 0;
+                nouvelle.QtéCnt = q;
+                nouvelle.Cnd_Id = 0;
+                Solde_AddNew(nouvelle);
+                trouve(nouvelle);
+            }
+            gSolde = ancienne;
+            RDt_ChangeSol(aVider, nouvelle.Sol_Id);
+        }
+        if (k != ModContenant) {
+            // The classification links and the records of the wine key follow.
+            table = QStringLiteral("ClaVin");
+            Rec_Solde stock = ancienne;
+            const bool resteStock = k == ModMillesime ? (Solde_FindByKeyNoCnt(stock), gEtatSolde.Fin == 0)
+                                                      : (Solde_FindByKey(stock), gEtatSolde.Fin == 0 && stock.QtéCnt > 0);
+            for (int32_t id : ClaVin_Ids(cle)) {
+                Rec_ClaVin lien;
+                lien.CVn_Id = id;
+                ClaVin_FindById(lien);
+                if (gEtatClaVin.Fin != 0)
+                    continue;
+                Rec_ClaVin autre = lien;
+                pose(autre);
+                ClaVin_FindByKey(autre);
+                const bool double_ = gEtatClaVin.Fin == 0;
+                ClaVin_FindById(lien);
+                if (!double_ && !resteStock) {
+                    pose(lien);
+                    ClaVin_Update(lien);
+                } else if (!double_) {
+                    Rec_ClaVin copie = lien;
+                    pose(copie);
+                    ClaVin_AddNew(copie);
+                } else if (!resteStock) {
+                    ClaVin_Delete(lien);
+                }
+            }
+            table = QStringLiteral("Deg");
+            const int32_t colonne = k;
+            ReporteFichesVin(gClient.Cli_Id, cle,
+                             colonne == ModMillesime ? "Mil_Id" : colonne == ModCru ? "Cru_Id" : "Cat_Id", v,
+                             gSolIdSel == 0);
+        }
+        t.Commit();
+    } catch (const std::exception& e) {
+        Rapport_Erreur(e, QStringLiteral("FvaduF"), QStringLiteral("Changer_Attribut"), gFicPath, table, {}, 0, {});
+        return false;
+    }
+    // Rows written past the families are read again.
+    for (Rec_EtatTable* e : std::initializer_list<Rec_EtatTable*>{&gEtatEntree, &gEtatSolde, &gEtatSortie, &gEtatClaVin})
+        if (e->Rs && e->Ouvert)
+            e->Rs->Requery();
+    return true;
 }
 
 void FvaduF::Fin()

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "app/FormBase.h"
+#include "db/access/Solde.h"
 
 class QComboBox;
 class QGroupBox;
@@ -96,9 +97,14 @@ protected:
 private:
     void Chercher_Solde();
     void Lire_Solde();
+    // The key of the stock line chosen in the lists (owner included).
+    Rec_Solde CleChoisie() const;
     void Miroir(QComboBox* selection, QComboBox* nouveau);
     bool RefusSortie(QComboBox* nouveau);
     void Refus(const char* cle, QWidget* liste);
     void Fin();
+    // Moves the chosen movement to the stock line of the new value (one
+    // transaction); false when refused or failed, nothing written.
+    bool DeplaceMouvement(int kind, bool entree);
     int32_t mPayId = 0, mTerId = 0, mAppId = 0, mCruId = 0, mCntId = 0, mCatId = 0, mMilId = 0;
 };

@@ -169,3 +169,82 @@ TEST_F(ChangementTest, MissingStockLineOrNewValueIsRefused)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ChangementTest, AnEntryMovesToAnotherVintageWithItsRackCells)
+{
+    FvaduF f;
+    f.Load();
+    f.Opt_Maj[ModMillesime]->click();
+    Descend(f, "Vaillon-Gautheron", "2022");
+    ASSERT_EQ(f.LMvt->count(), 1);
+    EXPECT_EQ(f.LMvt->currentRow(), 0);
+    ASSERT_TRUE(f.LNMil->isEnabled());
+    EXPECT_EQ(f.LNMil->findText(QStringLiteral("2022")), -1);
+    Choisit(f.LNMil, QStringLiteral("2021"));
+    ASSERT_FALSE(f.Valider->isHidden());
+    f.Valider->click();
+    const QString lignes = QStringLiteral(
+        "SELECT group_concat(m.MilLib || ':' || s.QtéCnt || ':' || s.PrixUn) FROM Solde s "
+        "JOIN Mill m ON m.Mil_Id = s.Mil_Id JOIN Cru c ON c.Cru_Id = s.Cru_Id WHERE c.CruLib = 'Vaillon-Gautheron'");
+    EXPECT_EQ(Valeur(lignes).toString(), QStringLiteral("2021:6:27.0"));
+    EXPECT_EQ(Valeur("SELECT count(*) FROM RDt r JOIN Solde s ON s.Sol_Id = r.Sol_Id JOIN Mill m ON m.Mil_Id = s.Mil_Id "
+                     "JOIN Cru c ON c.Cru_Id = s.Cru_Id WHERE c.CruLib = 'Vaillon-Gautheron' AND m.MilLib = '2021'")
+                  .toInt(),
+              6);
+    EXPECT_EQ(Valeur("SELECT m.MilLib FROM Entree e JOIN Mill m ON m.Mil_Id = e.Mil_Id JOIN Cru c ON c.Cru_Id = e.Cru_Id "
+                     "WHERE c.CruLib = 'Vaillon-Gautheron'")
+                  .toString(),
+              QStringLiteral("2021"));
+    f.Unload();
+}
+
+TEST_F(ChangementTest, ExitsMoveOnlyToALineHoldingThem)
+{
+    const QString lignes = QStringLiteral(
+        "SELECT group_concat(m.MilLib || ':' || s.QtéCnt) FROM (SELECT * FROM Solde ORDER BY Mil_Id) s "
+        "JOIN Mill m ON m.Mil_Id = s.Mil_Id JOIN Cru c ON c.Cru_Id = s.Cru_Id "
+        "WHERE c.CruLib = 'Moulin de Peyrac' AND s.Cli_Id = ?");
+    const QString avant = Valeur(lignes, {gClient.Cli_Id}).toString();
+    EXPECT_EQ(avant, QStringLiteral("2019:3,2020:7"));
+    FvaduF f;
+    f.Load();
+    f.Opt_Maj[ModMillesime]->click();
+    Descend(f, "Moulin de Peyrac", "2019");
+    ASSERT_EQ(f.LMvt->count(), 4);
+    auto ligne = [&](const char* qte, QChar genre) {
+        for (int i = 0; i < f.LMvt->count(); ++i) {
+            const QString t = f.LMvt->item(i)->text();
+            if (t.endsWith(genre) && t.split(u' ', Qt::SkipEmptyParts).value(1) == QLatin1String(qte))
+                return i;
+        }
+        return -1;
+    };
+    {
+        // The entry of 12 on a line of 3 cannot move.
+        ui::ModalScript script;
+        script.message(ui::vbOK, Lire_Lang(QStringLiteral("FvaduF0538mes")));
+        f.LMvt->setCurrentRow(ligne("12", u'E'));
+        EXPECT_TRUE(script.done());
+        EXPECT_EQ(f.LMvt->currentRow(), -1);
+    }
+    {
+        // Three bottles out to a vintage without a line.
+        f.LMvt->setCurrentRow(ligne("3", u'S'));
+        ui::ModalScript script;
+        script.message(ui::vbOK, Lire_Lang(QStringLiteral("FvaduF0538mes")));
+        Choisit(f.LNMil, QStringLiteral("2018"));
+        EXPECT_TRUE(script.done());
+        EXPECT_TRUE(f.Valider->isHidden());
+    }
+    EXPECT_EQ(Valeur(lignes, {gClient.Cli_Id}).toString(), avant);
+    f.LMvt->setCurrentRow(ligne("2", u'S'));
+    Choisit(f.LNMil, QStringLiteral("2020"));
+    ASSERT_FALSE(f.Valider->isHidden());
+    f.Valider->click();
+    EXPECT_EQ(Valeur(lignes, {gClient.Cli_Id}).toString(), QStringLiteral("2019:5,2020:5"));
+    f.Unload();
+}
+
+}  // namespace

@@ -1,0 +1,19 @@
+#pragma once
+// What an attribute change carries over to the rows keyed by a wine's identity.
+#include <QtCore/QList>
+#include <cstdint>
+
+// A wine's identity: country, region, colour, appellation, wine, vintage.
+struct CleVin {
+    int32_t Pay_Id = 0, Ter_Id = 0, Cat_Id = 0, App_Id = 0, Cru_Id = 0, Mil_Id = 0;
+};
+
+// The classification links of a wine key, taken once before a walk that writes.
+QList<int32_t> ClaVin_Ids(const CleVin& cle);
+
+// The tasting sheets (of the owner cliId), labels, pairings (per dish and owner)
+// and comments of the old key take the new value in its column; where the new
+// key already has its own, the old one is deleted when supprimeDouble is set,
+// kept otherwise. colonne: "Mil_Id", "Cru_Id", "Cat_Id" or "App_Id".
+void ReporteFichesVin(int32_t cliId, const CleVin& ancienne, const char* colonne, int32_t valeur,
+                      bool supprimeDouble);
