@@ -289,12 +289,84 @@ void FvaduF::Form_Load()
     setWindowState(Qt::WindowNoState);
     ChargeGeometrie(kHauteur, kLargeur);
     Valider->hide();
-    // Opened from the main window: no stock line handed in, nothing chosen yet.
     mPayId = mTerId = mAppId = mCruId = mCntId = mCatId = mMilId = 0;
+    if (m_surLigne && gSolIdSel != 0) {
+        Preselection();
+        return;
+    }
+    // Opened from the main window: no stock line handed in, nothing chosen yet.
     Opt_Maj[0]->setChecked(true);
     Opt_Maj_Click(0);
     for (int i = 0; i < 11; ++i)
         Opt_Maj[i]->setEnabled(GenreApplique(i));
+}
+
+namespace {
+void Verrouille(QComboBox* c)
+{
+    c->setProperty("verrou", true);
+    c->setAttribute(Qt::WA_TransparentForMouseEvents);
+    c->setFocusPolicy(Qt::NoFocus);
+}
+}  // namespace
+
+bool FvaduF::Verrouille(const QWidget* liste)
+{
+    return liste->property("verrou").toBool();
+}
+
+void FvaduF::Preselection()
+{
+    gSoldeTmp.Sol_Id = gTypeModif == ModFournisseur ? gSolde.Sol_Id : gSolIdSel;
+    Solde_FindById(gSolde);
+    Solde_FindById(gSoldeTmp);
+    for (QRadioButton* o : Opt_Maj)
+        o->setEnabled(false);
+    const bool connu = gTypeModif >= 0 && gTypeModif <= ModPays && GenreApplique(gTypeModif);
+    const int k = connu ? gTypeModif : 0;
+    Opt_Maj[k]->setChecked(true);
+    Opt_Maj_Click(k);
+    if (!connu || (k == ModRangement && gPlan))
+        return;
+    auto rejoue = [](QComboBox* c, const QString& libelle) {
+        select(c, cherche(c, libelle));
+        ::Verrouille(c);
+    };
+    gPaysNouv.Pay_Id = gSoldeTmp.Pay_Id;
+    Pays_FindById(gPaysNouv);
+    rejoue(LPays, gPaysNouv.PayLib);
+    gTerroirNouv.Ter_Id = gSoldeTmp.Ter_Id;
+    Terroir_FindById(gTerroirNouv);
+    rejoue(LTer, gTerroirNouv.TerLib);
+    if (k != ModPays) {
+        gAppNouv.App_Id = gSoldeTmp.App_Id;
+        App_FindById(gAppNouv);
+        rejoue(LApp, gAppNouv.AppLib);
+        gCruNouv.Cru_Id = gSoldeTmp.Cru_Id;
+        Cru_FindById(gCruNouv);
+        select(LCru, SLCru.indexOf(gCruNouv.CruLib.trimmed()));
+        ::Verrouille(LCru);
+        if (k != ModClassement) {
+            gContNouv.Cnt_Id = gSoldeTmp.Cnt_Id;
+            Cont_FindById(gContNouv);
+            rejoue(LCnt, gContNouv.CntLib);
+        }
+        gCategNouv.Cat_Id = gSoldeTmp.Cat_Id;
+        Categ_FindById(gCategNouv);
+        if (LCat->currentIndex() < 0 || vb::Trim(LCat->currentText()) != gCategNouv.CatLib.trimmed())
+            select(LCat, cherche(LCat, gCategNouv.CatLib));
+        ::Verrouille(LCat);
+        gMillNouv.Mil_Id = gSoldeTmp.Mil_Id;
+        Mill_FindById(gMillNouv);
+        if (LMil->currentIndex() < 0)
+            select(LMil, cherche(LMil, gMillNouv.MilLib));
+        ::Verrouille(LMil);
+    }
+    if (k == ModCru || k == ModPrix || k == ModCategorie || k == ModClassement) {
+        Label14->setEnabled(false);
+        Label15->setEnabled(false);
+    }
+    Valider->hide();
 }
 
 void FvaduF::Opt_Maj_Click(int index)
@@ -1219,6 +1291,11 @@ bool FvaduF::DeplaceMouvement(int k, bool entree)
 
 void FvaduF::Fin()
 {
+    if (m_surLigne && gSolIdSel != 0 && gTypeModif >= 0) {
+        // Back to the report, which lists its rows again.
+        Unload();
+        return;
+    }
     Opt_Maj_Click(gTypeEnCours);
     NPUn->clear();
     PrixUn->clear();
@@ -1240,6 +1317,18 @@ bool FvaduF::Form_QueryUnload()
         // A place not remembered must not keep the window open.
     }
     return true;
+}
+
+FvaduF* FvaduF::OuvreSurLigne(QWidget* appelant)
+{
+    if (appelant)
+        appelant->hide();
+    auto* f = new FvaduF;
+    f->setAttribute(Qt::WA_DeleteOnClose);
+    f->m_surLigne = true;
+    f->Load();
+    f->show();
+    return f;
 }
 
 void FvaduF::Ouvre(QWidget* appelant)

@@ -86,8 +86,15 @@ public:
     // Replaceable; does nothing until wired.
     static std::function<void(QWidget*)> OuvrePlanDeuxCasiers;
 
-    // Shows the window modally over the caller (the main window's command).
+    // Shows the window modally over the caller (the main window's command):
+    // no stock line is taken over, whatever gSolIdSel holds.
     static void Ouvre(QWidget* appelant);
+    // From a report row: hides the caller and shows the window on the stock
+    // line gSolIdSel (an entry's id for the supplier kind, the line then
+    // being gSolde) with the kind gTypeModif, the line's lists locked.
+    static FvaduF* OuvreSurLigne(QWidget* appelant);
+    // A list locked by a preselection: it keeps its choice, the user cannot change it.
+    static bool Verrouille(const QWidget* liste);
 
 protected:
     void Form_Load() override;
@@ -103,6 +110,8 @@ private:
     bool RefusSortie(QComboBox* nouveau);
     void Refus(const char* cle, QWidget* liste);
     void Fin();
+    void Preselection();
+    bool m_surLigne = false;
     // Moves the chosen movement to the stock line of the new value (one
     // transaction); false when refused or failed, nothing written.
     bool DeplaceMouvement(int kind, bool entree);

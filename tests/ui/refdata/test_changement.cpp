@@ -248,3 +248,36 @@ TEST_F(ChangementTest, ExitsMoveOnlyToALineHoldingThem)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ChangementTest, AReportRowPresetsTheLineAndLocksIt)
+{
+    gSolIdSel = Valeur("SELECT s.Sol_Id FROM Solde s JOIN Cru c ON c.Cru_Id = s.Cru_Id "
+                       "WHERE c.CruLib = 'Ravenot' AND s.Cli_Id = ?",
+                       {gClient.Cli_Id})
+                    .toInt();
+    ASSERT_NE(gSolIdSel, 0);
+    gTypeModif = ModPrix;
+    FvaduF* f = FvaduF::OuvreSurLigne(nullptr);
+    for (int i = 0; i < 11; ++i)
+        EXPECT_FALSE(f->Opt_Maj[i]->isEnabled()) << i;
+    EXPECT_TRUE(f->Opt_Maj[ModPrix]->isChecked());
+    EXPECT_EQ(f->LPays->currentText(), QStringLiteral("France"));
+    EXPECT_EQ(f->LCru->currentText(), QStringLiteral("Maison Ravenot"));
+    EXPECT_EQ(f->LMil->currentText().trimmed(), QStringLiteral("2020"));
+    for (QWidget* w : std::initializer_list<QWidget*>{f->LPays, f->LTer, f->LApp, f->LCru, f->LCnt, f->LCat, f->LMil})
+        EXPECT_TRUE(FvaduF::Verrouille(w)) << w->objectName().toStdString();
+    ASSERT_EQ(f->LMvt->currentRow(), 0);
+    f->NPUn->setText(QStringLiteral("29"));
+    f->Valider->click();
+    EXPECT_FALSE(f->estCharge());  // back to the report
+    EXPECT_DOUBLE_EQ(Valeur("SELECT e.PrixUn FROM Entree e JOIN Cru c ON c.Cru_Id = e.Cru_Id WHERE c.CruLib = 'Ravenot'")
+                         .toDouble(),
+                     29.0);
+    delete f;
+    gSolIdSel = 0;
+    gTypeModif = ModAucun;
+}
+
+}  // namespace
