@@ -15,6 +15,7 @@
 #include "app/Messages.h"
 #include "app/Saisie.h"
 #include "app/Selection.h"
+#include "db/Connexion.h"
 #include "db/TableSet.h"
 #include "db/access/App.h"
 #include "db/access/Art.h"
@@ -890,7 +891,7 @@ namespace {
 void Propre(FvaduF* f, int kind)
 {
     if (gTypeEnCours == kind && FvaduF::GenreApplique(kind)) {
-        f->Valider->show();
+        f->MontreValider(true);
         f->Valider->setFocus();
     }
 }
@@ -1002,13 +1003,13 @@ bool FvaduF::RefusSortie(QComboBox* nouveau)
 
 void FvaduF::NPUn_Change()
 {
-    Valider->setVisible(GenreApplique(gTypeEnCours) && !vb::Trim(NPUn->text()).isEmpty());
+    MontreValider(GenreApplique(gTypeEnCours) && !vb::Trim(NPUn->text()).isEmpty());
 }
 
 void FvaduF::TNRng_Change()
 {
     if (gTypeEnCours == ModRangement)
-        Valider->setVisible(!vb::Trim(TNRng->text()).isEmpty());
+        MontreValider(!vb::Trim(TNRng->text()).isEmpty());
 }
 
 void FvaduF::Refus(const char* cle, QWidget* liste)
@@ -1023,8 +1024,16 @@ void FvaduF::Refus(const char* cle, QWidget* liste)
     liste->setFocus();
 }
 
+void FvaduF::MontreValider(bool montre)
+{
+    // A read-only user changes nothing.
+    Valider->setVisible(montre && gDroits != QLatin1String("LEC"));
+}
+
 void FvaduF::Valider_Click()
 {
+    if (gDroits == QLatin1String("LEC"))
+        return;
     const int k = gTypeEnCours;
     const char* ligne = "2174mes";
     const char* valeur = "2172mes";

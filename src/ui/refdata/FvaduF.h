@@ -79,6 +79,8 @@ public:
     void NPUn_Change();
     void TNRng_Change();
     void Valider_Click();
+    // Shows or hides Valider; never shown to a read-only user.
+    void MontreValider(bool montre);
 
     // Kinds whose change this window applies; the others stay disabled.
     static bool GenreApplique(int kind);

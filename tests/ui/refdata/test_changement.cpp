@@ -269,6 +269,12 @@ TEST_F(ChangementTest, AReportRowPresetsTheLineAndLocksIt)
     for (QWidget* w : std::initializer_list<QWidget*>{f->LPays, f->LTer, f->LApp, f->LCru, f->LCnt, f->LCat, f->LMil})
         EXPECT_TRUE(FvaduF::Verrouille(w)) << w->objectName().toStdString();
     ASSERT_EQ(f->LMvt->currentRow(), 0);
+    // A read-only user never gets Valider.
+    const QString droits = gDroits;
+    gDroits = QStringLiteral("LEC");
+    f->NPUn->setText(QStringLiteral("28"));
+    EXPECT_TRUE(f->Valider->isHidden());
+    gDroits = droits;
     f->NPUn->setText(QStringLiteral("29"));
     f->Valider->click();
     EXPECT_FALSE(f->estCharge());  // back to the report
