@@ -17,3 +17,16 @@ QList<int32_t> ClaVin_Ids(const CleVin& cle);
 // kept otherwise. colonne: "Mil_Id", "Cru_Id", "Cat_Id" or "App_Id".
 void ReporteFichesVin(int32_t cliId, const CleVin& ancienne, const char* colonne, int32_t valeur,
                       bool supprimeDouble);
+
+// Copies the owner and the stock key (wine key and container) of one row into another.
+template <class A, class B> void CopieCle(const A& a, B& b)
+{
+    b.Cli_Id = a.Cli_Id;
+    b.Pay_Id = a.Pay_Id;
+    b.Ter_Id = a.Ter_Id;
+    b.Cat_Id = a.Cat_Id;
+    b.App_Id = a.App_Id;
+    b.Cru_Id = a.Cru_Id;
+    b.Mil_Id = a.Mil_Id;
+    b.Cnt_Id = a.Cnt_Id;
+}

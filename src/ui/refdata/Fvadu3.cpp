@@ -163,8 +163,7 @@ Fvadu3::Fvadu3(QWidget* parent) : FormBase(QStringLiteral("Fvadu3"), QStringLite
 
 void Fvadu3::Form_Load()
 {
-    setWindowTitle(gTitreAppli + QStringLiteral(" '") + gBaseLib.toLower() + QStringLiteral("'   ") +
-                   gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed());
+    setWindowTitle(TitreFenetreListe());
     Label12->setText(texte("0116tit"));
     Etiquette1->setText(texte("0140lab"));
     Etiquette2->setText(texte("0142lab"));

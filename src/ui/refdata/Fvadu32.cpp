@@ -144,8 +144,7 @@ Fvadu32::Fvadu32(QWidget* parent) : FormBase(QStringLiteral("Fvadu32"), QStringL
 
 void Fvadu32::Form_Load()
 {
-    setWindowTitle(gTitreAppli + QStringLiteral(" '") + gBaseLib.toLower() + QStringLiteral("'   ") +
-                   gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed());
+    setWindowTitle(TitreFenetreListe());
     Etiquette1->setText(texte("0140lab"));
     Etiquette2->setText(texte("0142lab"));
     Label1->setText(texte("1992lab") + QStringLiteral(" :"));

@@ -1107,14 +1107,7 @@ void FvaduF::Valider_Click()
             Entree_Update(gEntree);
             if (i == LMvt->count() - 1) {
                 Rec_Solde s;
-                s.Cli_Id = gEntree.Cli_Id;
-                s.Pay_Id = gEntree.Pay_Id;
-                s.Ter_Id = gEntree.Ter_Id;
-                s.Cat_Id = gEntree.Cat_Id;
-                s.App_Id = gEntree.App_Id;
-                s.Cru_Id = gEntree.Cru_Id;
-                s.Mil_Id = gEntree.Mil_Id;
-                s.Cnt_Id = gEntree.Cnt_Id;
+                CopieCle(gEntree, s);
                 Solde_FindByKey(s);
                 if (gEtatSolde.Fin == 0) {
                     s.PrixUn = gEntree.PrixUn;
@@ -1219,14 +1212,7 @@ bool FvaduF::DeplaceMouvement(int k, bool entree)
             ancienne.QtéCnt -= q;
             // Copier_Cle_Solde: is an entry of the old key left?
             Rec_Entree reste;
-            reste.Cli_Id = ancienne.Cli_Id;
-            reste.Pay_Id = ancienne.Pay_Id;
-            reste.Ter_Id = ancienne.Ter_Id;
-            reste.Cat_Id = ancienne.Cat_Id;
-            reste.App_Id = ancienne.App_Id;
-            reste.Cru_Id = ancienne.Cru_Id;
-            reste.Mil_Id = ancienne.Mil_Id;
-            reste.Cnt_Id = ancienne.Cnt_Id;
+            CopieCle(ancienne, reste);
             Entree_FindByKey(reste);
             int32_t aVider = 0;
             if (gEtatEntree.Fin == 0) {

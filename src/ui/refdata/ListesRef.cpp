@@ -1,6 +1,7 @@
 #include "ui/refdata/ListesRef.h"
 
 #include "app/Langue.h"
+#include "app/EtatRapport.h"
 #include "app/MVadu1.h"
 #include "db/Connexion.h"
 #include "db/Schema.h"
@@ -230,4 +231,10 @@ bool LibelleDejaPris(GenreListe g, int32_t id, const QString& libelle)
             return true;
     }
     return false;
+}
+
+QString TitreFenetreListe()
+{
+    return gTitreAppli + QStringLiteral(" '") + gBaseLib.toLower() + QStringLiteral("'   ") +
+           gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed();
 }

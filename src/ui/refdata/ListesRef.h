@@ -73,3 +73,6 @@ template <class F> F* OuvreFenetre(QWidget* appelant)
     f->show();
     return f;
 }
+
+// Caption of the list windows: program, database, current owner.
+QString TitreFenetreListe();
