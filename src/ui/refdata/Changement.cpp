@@ -92,3 +92,10 @@ void ReporteFichesVin(int32_t cliId, const CleVin& ancienne, const char* colonne
         }
     }
 }
+
+void ChangePaysRegion(int32_t terId, int32_t payIdNouv)
+{
+    for (const db::TableDef& t : db::tableDefs())
+        if (!t.frontTable && t.columnIndex(QStringLiteral("Pay_Id")) >= 0 && t.columnIndex(QStringLiteral("Ter_Id")) >= 0)
+            gCnx->Execute(QStringLiteral("UPDATE %1 SET Pay_Id = ? WHERE Ter_Id = ?").arg(t.name), {payIdNouv, terId});
+}

@@ -18,6 +18,11 @@ QList<int32_t> ClaVin_Ids(const CleVin& cle);
 void ReporteFichesVin(int32_t cliId, const CleVin& ancienne, const char* colonne, int32_t valeur,
                       bool supprimeDouble);
 
+// A region moves to another country: every row of every owner that names the
+// region (the region itself, its appellations, wines, movements, stock lines and
+// the records of their wine keys) names the new country.
+void ChangePaysRegion(int32_t terId, int32_t payIdNouv);
+
 // Copies the owner and the stock key (wine key and container) of one row into another.
 template <class A, class B> void CopieCle(const A& a, B& b)
 {

@@ -101,7 +101,8 @@ void remplit(QComboBox* c, void (*filler)(ui::ListSink&))
 bool FvaduF::GenreApplique(int kind)
 {
     return kind == ModMillesime || kind == ModContenant || kind == ModCru || kind == ModCategorie ||
-           kind == ModFournisseur || kind == ModPrix || kind == ModClassement || kind == ModRangement;
+           kind == ModFournisseur || kind == ModPrix || kind == ModClassement || kind == ModRangement ||
+           kind == ModPays;
 }
 
 FvaduF::FvaduF(QWidget* parent) : FormBase(QStringLiteral("FvaduF"), QStringLiteral("F"), parent)
@@ -1090,6 +1091,21 @@ void FvaduF::Valider_Click()
     case ModCategorie:
         if (!DeplaceMouvement(k, entree))
             return;
+        break;
+    case ModPays:
+        try {
+            Transaction t;
+            ChangePaysRegion(mTerId, gPayIdNouv);
+            t.Commit();
+        } catch (const std::exception& e) {
+            Rapport_Erreur(e, QStringLiteral("FvaduF"), QStringLiteral("Changer_Attribut"), gFicPath,
+                           QStringLiteral("Terroir"), {}, 0, {});
+            return;
+        }
+        for (Rec_EtatTable* e : std::initializer_list<Rec_EtatTable*>{&gEtatTerroir, &gEtatApp, &gEtatCru, &gEtatClaVin,
+                                                                      &gEtatEntree, &gEtatSolde, &gEtatSortie})
+            if (e->Rs && e->Ouvert)
+                e->Rs->Requery();
         break;
     case ModFournisseur:
         if (entree) {

@@ -287,3 +287,36 @@ TEST_F(ChangementTest, AReportRowPresetsTheLineAndLocksIt)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ChangementTest, ARegionMovesToAnotherCountryInEveryRow)
+{
+    FvaduF f;
+    f.Load();
+    EXPECT_TRUE(f.Opt_Maj[ModPays]->isEnabled());
+    f.Opt_Maj[ModPays]->click();
+    Choisit(f.LPays, QStringLiteral("Hungary"));
+    Choisit(f.LTer, QStringLiteral("Tokaj"));
+    EXPECT_EQ(f.LNPays->findText(QStringLiteral("Hungary")), -1);
+    Choisit(f.LNPays, QStringLiteral("Austria"));
+    ASSERT_FALSE(f.Valider->isHidden());
+    const int lignes = Valeur("SELECT count(*) FROM Entree e JOIN Terroir t ON t.Ter_Id = e.Ter_Id "
+                              "WHERE t.TerLib = 'Tokaj'")
+                           .toInt();
+    EXPECT_GT(lignes, 0);
+    f.Valider->click();
+    EXPECT_EQ(Valeur("SELECT p.PayLib FROM Terroir t JOIN Pays p ON p.Pay_Id = t.Pay_Id WHERE t.TerLib = 'Tokaj'")
+                  .toString(),
+              QStringLiteral("Austria"));
+    for (const char* table : {"App", "Cru", "ClaVin", "Entree", "Sortie", "Solde"})
+        EXPECT_EQ(Valeur(QStringLiteral("SELECT count(*) FROM %1 x JOIN Terroir t ON t.Ter_Id = x.Ter_Id "
+                                        "WHERE x.Pay_Id <> t.Pay_Id")
+                             .arg(QLatin1String(table)))
+                      .toInt(),
+                  0)
+            << table;
+    f.Unload();
+}
+
+}  // namespace
