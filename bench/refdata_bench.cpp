@@ -24,6 +24,7 @@
 #include "platform/ui/ListSink.h"
 #include "db/Schema.h"
 #include "ui/refdata/Comptes.h"
+#include "ui/refdata/Changement.h"
 #include "ui/refdata/ListesRef.h"
 
 int main(int argc, char** argv)
@@ -156,6 +157,41 @@ int main(int argc, char** argv)
                            pris ? QStringLiteral("usage check, vintage in use") : QStringLiteral("usage check, unused vintage"),
                            verif, verifBrute);
         }
+
+        const int32_t region =
+            gCnx->Scalar(QStringLiteral("SELECT Ter_Id FROM Entree GROUP BY Ter_Id ORDER BY count(*) DESC LIMIT 1")).toInt();
+        const int32_t pays = gCnx->Scalar(QStringLiteral("SELECT Pay_Id FROM Pays WHERE Pay_Id <> (SELECT Pay_Id FROM "
+                                                         "Terroir WHERE Ter_Id = ?) LIMIT 1"),
+                                          {region})
+                                 .toInt();
+        const long long mouvements =
+            gCnx->Scalar(QStringLiteral("SELECT (SELECT count(*) FROM Entree WHERE Ter_Id = ?) + "
+                                        "(SELECT count(*) FROM Sortie WHERE Ter_Id = ?)"),
+                         {region, region})
+                .toLongLong();
+        const double pays10 = mesure::bestMs(3, [&] {
+            Trans_Begin();
+            ChangePaysRegion(region, pays);
+            Trans_Rollback();
+        });
+        const double pays10Brut = mesure::bestMs(3, [&] {
+            sqlite3* db = gCnx->Handle();
+            sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+            for (const db::TableDef& t : db::tableDefs()) {
+                if (t.frontTable || t.columnIndex(QStringLiteral("Pay_Id")) < 0 || t.columnIndex(QStringLiteral("Ter_Id")) < 0)
+                    continue;
+                sqlite3_stmt* st = nullptr;
+                const QByteArray q = ("UPDATE " + t.name + " SET Pay_Id = ? WHERE Ter_Id = ?").toUtf8();
+                sqlite3_prepare_v2(db, q.constData(), -1, &st, nullptr);
+                sqlite3_bind_int(st, 1, pays);
+                sqlite3_bind_int(st, 2, region);
+                sqlite3_step(st);
+                sqlite3_finalize(st);
+            }
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        });
+        std::printf("region %d: %lld movements\n", region, mouvements);
+        mesure::report("ChangePaysRegion", QStringLiteral("region to another country"), pays10, pays10Brut);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
