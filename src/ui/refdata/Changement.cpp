@@ -93,9 +93,41 @@ void ReporteFichesVin(int32_t cliId, const CleVin& ancienne, const char* colonne
     }
 }
 
-void ChangePaysRegion(int32_t terId, int32_t payIdNouv)
+namespace {
+// Every table holding both columns: the rows of one parent take the new value.
+void Reporte(const QString& change, const QString& parent, int32_t valeur, int32_t id)
 {
     for (const db::TableDef& t : db::tableDefs())
-        if (!t.frontTable && t.columnIndex(QStringLiteral("Pay_Id")) >= 0 && t.columnIndex(QStringLiteral("Ter_Id")) >= 0)
-            gCnx->Execute(QStringLiteral("UPDATE %1 SET Pay_Id = ? WHERE Ter_Id = ?").arg(t.name), {payIdNouv, terId});
+        if (!t.frontTable && t.columnIndex(change) >= 0 && t.columnIndex(parent) >= 0)
+            gCnx->Execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(t.name, change, parent),
+                          {valeur, id});
+}
+}  // namespace
+
+void ChangePaysRegion(int32_t terId, int32_t payIdNouv)
+{
+    Reporte(QStringLiteral("Pay_Id"), QStringLiteral("Ter_Id"), payIdNouv, terId);
+}
+
+void ChangeRegionAppellation(int32_t appId, int32_t terIdNouv)
+{
+    Reporte(QStringLiteral("Ter_Id"), QStringLiteral("App_Id"), terIdNouv, appId);
+}
+
+bool NomPrisSousPays(int32_t terId, int32_t payIdNouv)
+{
+    return gCnx
+        ->Scalar(QStringLiteral("SELECT 1 FROM Terroir a, Terroir b WHERE b.Ter_Id = ? AND a.Pay_Id = ? "
+                                "AND a.TerLib = b.TerLib AND a.Ter_Id <> b.Ter_Id LIMIT 1"),
+                 {terId, payIdNouv})
+        .isValid();
+}
+
+bool NomPrisSousRegion(int32_t appId, int32_t terIdNouv)
+{
+    return gCnx
+        ->Scalar(QStringLiteral("SELECT 1 FROM App a, App b WHERE b.App_Id = ? AND a.Ter_Id = ? "
+                                "AND a.AppLib = b.AppLib AND a.Pay_Id = b.Pay_Id AND a.App_Id <> b.App_Id LIMIT 1"),
+                 {appId, terIdNouv})
+        .isValid();
 }

@@ -23,6 +23,15 @@ void ReporteFichesVin(int32_t cliId, const CleVin& ancienne, const char* colonne
 // the records of their wine keys) names the new country.
 void ChangePaysRegion(int32_t terId, int32_t payIdNouv);
 
+// An appellation moves to another region of its country, in every row that
+// names it, of every owner.
+void ChangeRegionAppellation(int32_t appId, int32_t terIdNouv);
+
+// True when the new parent already holds an entry of the moved one's name
+// (a region of that name in the country, an appellation in the region).
+bool NomPrisSousPays(int32_t terId, int32_t payIdNouv);
+bool NomPrisSousRegion(int32_t appId, int32_t terIdNouv);
+
 // Copies the owner and the stock key (wine key and container) of one row into another.
 template <class A, class B> void CopieCle(const A& a, B& b)
 {

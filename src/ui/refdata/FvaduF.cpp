@@ -102,7 +102,7 @@ bool FvaduF::GenreApplique(int kind)
 {
     return kind == ModMillesime || kind == ModContenant || kind == ModCru || kind == ModCategorie ||
            kind == ModFournisseur || kind == ModPrix || kind == ModClassement || kind == ModRangement ||
-           kind == ModPays;
+           kind == ModTerroir || kind == ModPays;
 }
 
 FvaduF::FvaduF(QWidget* parent) : FormBase(QStringLiteral("FvaduF"), QStringLiteral("F"), parent)
@@ -1081,6 +1081,11 @@ void FvaduF::Valider_Click()
     }
     if (!GenreApplique(k))
         return;
+    // The moved region or appellation would clash with a namesake there.
+    if (k == ModPays && NomPrisSousPays(mTerId, gPayIdNouv))
+        return Refus(valeur, LNPays);
+    if (k == ModTerroir && NomPrisSousRegion(mAppId, gTerIdNouv))
+        return Refus(valeur, LNTer);
     gRafMenu = true;
     const int i = LMvt->currentRow();
     const bool entree = i >= 0 && LMvt->item(i)->text().endsWith(u'E');
@@ -1092,10 +1097,14 @@ void FvaduF::Valider_Click()
         if (!DeplaceMouvement(k, entree))
             return;
         break;
+    case ModTerroir:
     case ModPays:
         try {
             Transaction t;
-            ChangePaysRegion(mTerId, gPayIdNouv);
+            if (k == ModPays)
+                ChangePaysRegion(mTerId, gPayIdNouv);
+            else
+                ChangeRegionAppellation(mAppId, gTerIdNouv);
             t.Commit();
         } catch (const std::exception& e) {
             Rapport_Erreur(e, QStringLiteral("FvaduF"), QStringLiteral("Changer_Attribut"), gFicPath,

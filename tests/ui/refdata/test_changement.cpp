@@ -320,3 +320,32 @@ TEST_F(ChangementTest, ARegionMovesToAnotherCountryInEveryRow)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ChangementTest, AnAppellationMovesToAnotherRegionOfItsCountry)
+{
+    FvaduF f;
+    f.Load();
+    f.Opt_Maj[ModTerroir]->click();
+    Choisit(f.LPays, QStringLiteral("France"));
+    Choisit(f.LTer, QStringLiteral("Burgundy"));
+    Choisit(f.LApp, QStringLiteral("Beaune"));
+    EXPECT_EQ(f.LNTer->findText(QStringLiteral("Burgundy")), -1);
+    Choisit(f.LNTer, QStringLiteral("Loire valley"));
+    ASSERT_FALSE(f.Valider->isHidden());
+    f.Valider->click();
+    EXPECT_EQ(Valeur("SELECT t.TerLib FROM App a JOIN Terroir t ON t.Ter_Id = a.Ter_Id WHERE a.AppLib = 'Beaune'")
+                  .toString(),
+              QStringLiteral("Loire valley"));
+    for (const char* table : {"Cru", "ClaVin", "Entree", "Sortie", "Solde"})
+        EXPECT_EQ(Valeur(QStringLiteral("SELECT count(*) FROM %1 x JOIN App a ON a.App_Id = x.App_Id "
+                                        "WHERE x.Ter_Id <> a.Ter_Id")
+                             .arg(QLatin1String(table)))
+                      .toInt(),
+                  0)
+            << table;
+    f.Unload();
+}
+
+}  // namespace
