@@ -16,6 +16,7 @@
 #include "db/Ouverture.h"
 #include "db/access/Client.h"
 #include "db/access/Devise.h"
+#include "db/access/Terroir.h"
 #include "platform/adodb/Connection.h"
 #include "platform/ui/Modal.h"
 #include "platform/vb/Vb.h"
@@ -345,6 +346,32 @@ TEST_F(ChangementTest, AnAppellationMovesToAnotherRegionOfItsCountry)
                       .toInt(),
                   0)
             << table;
+    f.Unload();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ChangementTest, ARegionIsNotMovedOntoANamesake)
+{
+    Rec_Terroir tokaj;
+    tokaj.TerLib = QStringLiteral("Tokaj");
+    tokaj.Pay_Id = Valeur("SELECT Pay_Id FROM Pays WHERE PayLib = 'Austria'").toInt();
+    Terroir_AddNew(tokaj);
+    FvaduF f;
+    f.Load();
+    f.Opt_Maj[ModPays]->click();
+    Choisit(f.LPays, QStringLiteral("Hungary"));
+    Choisit(f.LTer, QStringLiteral("Tokaj"));
+    Choisit(f.LNPays, QStringLiteral("Austria"));
+    const QString avant = Valeur("SELECT group_concat(Pay_Id) FROM Entree").toString();
+    ui::ModalScript script;
+    script.message(ui::vbOK, Lire_Lang(QStringLiteral("FvaduF2172mes")));
+    f.Valider->click();
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(Valeur("SELECT group_concat(Pay_Id) FROM Entree").toString(), avant);
+    EXPECT_EQ(Valeur("SELECT count(*) FROM Terroir WHERE TerLib = 'Tokaj'").toInt(), 2);
     f.Unload();
 }
 
