@@ -348,7 +348,8 @@ void FvaduF::Preselection()
         Cru_FindById(gCruNouv);
         select(LCru, SLCru.indexOf(gCruNouv.CruLib.trimmed()));
         ::Verrouille(LCru);
-        if (k != ModClassement) {
+        const bool cleCourte = k == ModAppellation || k == ModTerroir;
+        if (k != ModClassement && !cleCourte) {
             gContNouv.Cnt_Id = gSoldeTmp.Cnt_Id;
             Cont_FindById(gContNouv);
             rejoue(LCnt, gContNouv.CntLib);
@@ -358,11 +359,13 @@ void FvaduF::Preselection()
         if (LCat->currentIndex() < 0 || vb::Trim(LCat->currentText()) != gCategNouv.CatLib.trimmed())
             select(LCat, cherche(LCat, gCategNouv.CatLib));
         ::Verrouille(LCat);
-        gMillNouv.Mil_Id = gSoldeTmp.Mil_Id;
-        Mill_FindById(gMillNouv);
-        if (LMil->currentIndex() < 0)
-            select(LMil, cherche(LMil, gMillNouv.MilLib));
-        ::Verrouille(LMil);
+        if (!cleCourte) {
+            gMillNouv.Mil_Id = gSoldeTmp.Mil_Id;
+            Mill_FindById(gMillNouv);
+            if (LMil->currentIndex() < 0)
+                select(LMil, cherche(LMil, gMillNouv.MilLib));
+            ::Verrouille(LMil);
+        }
     }
     if (k == ModCru || k == ModPrix || k == ModCategorie || k == ModClassement) {
         Label14->setEnabled(false);
