@@ -1,6 +1,7 @@
 // Times the conversion of the busiest owner's prices (every stock line, entry
 // and exit, in one transaction rolled back) and the purchase list of the
-// busiest supplier, beside raw SQLite doing the same rows with prepared
+// busiest supplier, and the usage check of a deletion (a vintage in use and one
+// that nothing uses), beside raw SQLite doing the same rows with prepared
 // statements on the same connection, in the same run.
 //
 //   refdata_bench FILE     (FILE made by gen_cellar)
@@ -21,7 +22,10 @@
 #include "db/access/ListesMvt.h"
 #include "platform/adodb/Connection.h"
 #include "platform/ui/ListSink.h"
+#include "db/Schema.h"
 #include "ui/refdata/Comptes.h"
+#include "ui/refdata/Changement.h"
+#include "ui/refdata/ListesRef.h"
 
 int main(int argc, char** argv)
 {
@@ -126,6 +130,68 @@ int main(int argc, char** argv)
         });
         std::printf("supplier %d: %d purchases\n", fournisseur, achats);
         mesure::report("ListeEntFou", QStringLiteral("purchases of the busiest supplier"), liste, listeBrute);
+
+        const int32_t utilise = gCnx->Scalar(QStringLiteral("SELECT Mil_Id FROM Entree GROUP BY Mil_Id "
+                                                            "ORDER BY count(*) DESC LIMIT 1"))
+                                    .toInt();
+        const int32_t libre = gCnx->Scalar(QStringLiteral("SELECT max(Mil_Id) + 1 FROM Mill")).toInt();
+        for (const int32_t mil : {utilise, libre}) {
+            bool pris = false;
+            const double verif = mesure::bestMs(5, [&] { pris = EntreeUtilisee(GenreListe::Mill, mil); });
+            const double verifBrute = mesure::bestMs(5, [&] {
+                bool trouve = false;
+                for (const db::KeyDef& k : db::keyDefs()) {
+                    if (k.relatedTable != QLatin1String("Mill") || k.table == QLatin1String("ClaVin") || trouve)
+                        continue;
+                    sqlite3_stmt* st = nullptr;
+                    const QByteArray q = ("SELECT 1 FROM " + k.table + " WHERE " + k.column + " = ? LIMIT 1").toUtf8();
+                    sqlite3_prepare_v2(gCnx->Handle(), q.constData(), -1, &st, nullptr);
+                    sqlite3_bind_int(st, 1, mil);
+                    trouve = sqlite3_step(st) == SQLITE_ROW;
+                    sqlite3_finalize(st);
+                }
+                mesure::sink(trouve);
+            });
+            std::printf("vintage %d: %s\n", mil, pris ? "in use" : "unused");
+            mesure::report("EntreeUtilisee",
+                           pris ? QStringLiteral("usage check, vintage in use") : QStringLiteral("usage check, unused vintage"),
+                           verif, verifBrute);
+        }
+
+        const int32_t region =
+            gCnx->Scalar(QStringLiteral("SELECT Ter_Id FROM Entree GROUP BY Ter_Id ORDER BY count(*) DESC LIMIT 1")).toInt();
+        const int32_t pays = gCnx->Scalar(QStringLiteral("SELECT Pay_Id FROM Pays WHERE Pay_Id <> (SELECT Pay_Id FROM "
+                                                         "Terroir WHERE Ter_Id = ?) LIMIT 1"),
+                                          {region})
+                                 .toInt();
+        const long long mouvements =
+            gCnx->Scalar(QStringLiteral("SELECT (SELECT count(*) FROM Entree WHERE Ter_Id = ?) + "
+                                        "(SELECT count(*) FROM Sortie WHERE Ter_Id = ?)"),
+                         {region, region})
+                .toLongLong();
+        const double pays10 = mesure::bestMs(3, [&] {
+            Trans_Begin();
+            ChangePaysRegion(region, pays);
+            Trans_Rollback();
+        });
+        const double pays10Brut = mesure::bestMs(3, [&] {
+            sqlite3* db = gCnx->Handle();
+            sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+            for (const db::TableDef& t : db::tableDefs()) {
+                if (t.frontTable || t.columnIndex(QStringLiteral("Pay_Id")) < 0 || t.columnIndex(QStringLiteral("Ter_Id")) < 0)
+                    continue;
+                sqlite3_stmt* st = nullptr;
+                const QByteArray q = ("UPDATE " + t.name + " SET Pay_Id = ? WHERE Ter_Id = ?").toUtf8();
+                sqlite3_prepare_v2(db, q.constData(), -1, &st, nullptr);
+                sqlite3_bind_int(st, 1, pays);
+                sqlite3_bind_int(st, 2, region);
+                sqlite3_step(st);
+                sqlite3_finalize(st);
+            }
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        });
+        std::printf("region %d: %lld movements\n", region, mouvements);
+        mesure::report("ChangePaysRegion", QStringLiteral("region to another country"), pays10, pays10Brut);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

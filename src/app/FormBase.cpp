@@ -64,7 +64,8 @@ void FormBase::Load()
     strFormTrt = nom();
     bool placeSauvee = false;
     try {
-        placeSauvee = Setting_Existe(nom() + QStringLiteral("Left")) || Setting_Existe(nom() + QStringLiteral("Top"));
+        const QString pos = m_clePosition.isEmpty() ? nom() : m_clePosition;
+        placeSauvee = Setting_Existe(pos + QLatin1String(m_cleLeft)) || Setting_Existe(pos + QLatin1String(m_cleTop));
     } catch (const std::exception&) {
         // No settings to read: a first opening.
     }
@@ -111,8 +112,8 @@ void FormBase::ChargeGeometrie(int hauteurMin, int largeurMin, const char* cleH,
         return vb::CLng(vb::Val(Setting_Get(gSetting, cle, QString::number(defaut))));
     };
     const QString pos = m_clePosition.isEmpty() ? nom() : m_clePosition;
-    const int haut = qMax(0, lit(pos + QStringLiteral("Top"), ui::WindowTopTw(this)));
-    const int gauche = qMax(0, lit(pos + QStringLiteral("Left"), ui::WindowLeftTw(this)));
+    const int haut = qMax(0, lit(pos + QLatin1String(m_cleTop), ui::WindowTopTw(this)));
+    const int gauche = qMax(0, lit(pos + QLatin1String(m_cleLeft), ui::WindowLeftTw(this)));
     const QString taille = m_cleTaille.isEmpty() ? nom() : m_cleTaille;
     const int hauteur = qMax(hauteurMin, lit(taille + QLatin1String(cleH), hauteurMin));
     const int largeur = qMax(largeurMin, lit(taille + QLatin1String(cleW), largeurMin));
@@ -123,11 +124,11 @@ void FormBase::ChargeGeometrie(int hauteurMin, int largeurMin, const char* cleH,
 void FormBase::SauveGeometrie(const char* cleH, const char* cleW)
 {
     const QString pos = m_clePosition.isEmpty() ? nom() : m_clePosition;
-    Setting_Save(gSetting, pos + QStringLiteral("Top"), QString::number(ui::WindowTopTw(this)));
+    Setting_Save(gSetting, pos + QLatin1String(m_cleTop), QString::number(ui::WindowTopTw(this)));
     const QString taille = m_cleTaille.isEmpty() ? nom() : m_cleTaille;
     Setting_Save(gSetting, taille + QLatin1String(cleW), QString::number(ui::WindowWidthTw(this)));
     Setting_Save(gSetting, taille + QLatin1String(cleH), QString::number(ui::WindowHeightTw(this)));
-    Setting_Save(gSetting, pos + QStringLiteral("Left"), QString::number(ui::WindowLeftTw(this)));
+    Setting_Save(gSetting, pos + QLatin1String(m_cleLeft), QString::number(ui::WindowLeftTw(this)));
     if (gEtatSetting.Ouvert != 0)
         gEtatSetting.Rs->Requery();
 }

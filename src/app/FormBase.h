@@ -77,6 +77,9 @@ protected:
     // and some keep their place under a shorter name: m_clePosition).
     void ChargeGeometrie(int hauteurMin, int largeurMin, const char* cleH = "H", const char* cleW = "W");
     void SauveGeometrie(const char* cleH = "H", const char* cleW = "W");
+    // The place's keys (a window may name them "T" and "L").
+    const char* m_cleTop = "Top";
+    const char* m_cleLeft = "Left";
     // Base size, centred on the screen (a double-click on the window).
     void TailleDeBase();
 

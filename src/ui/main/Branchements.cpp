@@ -12,6 +12,8 @@
 #include "pairing/FAMV02.h"
 #include "pairing/FAMV04.h"
 #include "pairing/FAMV06.h"
+#include "pairing/Recette.h"
+#include "racks/wizard/Assistant.h"
 #include "racks/plans/FvaduW1.h"
 #include "racks/plans/FvaduZ1.h"
 #include "reports/Fvadu5.h"
@@ -28,6 +30,9 @@
 #include "ui/movements/Fvadu2.h"
 #include "ui/movements/Fvadu31.h"
 #include "ui/movements/Fvadu9.h"
+#include "ui/refdata/Fvadu3.h"
+#include "ui/refdata/Fvadu32.h"
+#include "ui/refdata/FvaduF.h"
 #include "ui/refdata/FvaduG.h"
 #include "ui/refdata/FvaduJ.h"
 #include "ui/refdata/FvaduO.h"
@@ -56,6 +61,9 @@ void Fvadu1_Branchements()
             {"Fvadu52", [] { Fvadu52::Ouvre(nullptr); }},
             {"FvaduW1", [] { FvaduW1::Ouvre(); }},
             {"FvaduZ1", [] { FvaduZ1::Affiche(); }},
+            {"Fvadu3", [] { Fvadu3::Ouvre(nullptr); }},
+            {"Fvadu32", [] { Fvadu32::Ouvre(nullptr); }},
+            {"FvaduF", [] { FvaduF::Ouvre(nullptr); }},
             {"Fvadu21", [] { Ouvrir_Fvadu21(nullptr); }},
             {"Fvadu42", [] { Consulter_Fvadu42(nullptr); }},
             {"FAMV01", [] { Ouvrir_FAMV01(nullptr); }},
@@ -66,6 +74,8 @@ void Fvadu1_Branchements()
         for (const auto& [nom, ouvre] : fenetres)
             Ouvreur_Enregistre(QLatin1String(nom), ouvre);
         consult::EnregistreFenetres();
+        Fvadu3::OuvreRecette = [](QWidget* parent) { Ouvrir_FAMV03(parent); };
+        Fvadu3::OuvreAssistantRng = [](QWidget* parent) { Assistant_Lance(2, parent); };
         // The quit reminder counts the wines still to store.
         gRequeteEtatStd = [](int16_t ordre) { qqEtat_Std(ordre); };
         return true;

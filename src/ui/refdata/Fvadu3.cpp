@@ -1,0 +1,617 @@
+#include "ui/refdata/Fvadu3.h"
+
+#include <QtCore/QEvent>
+#include <QtCore/QFile>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
+
+#include "app/EtatRapport.h"
+#include "app/Langue.h"
+#include "app/MVadu1.h"
+#include "app/Messages.h"
+#include "db/LongFields.h"
+#include "db/access/App.h"
+#include "db/access/Art.h"
+#include "db/access/Categ.h"
+#include "db/access/Classement.h"
+#include "db/access/Client.h"
+#include "db/access/Cont.h"
+#include "db/access/Cru.h"
+#include "db/access/Met.h"
+#include "db/access/Mill.h"
+#include "db/access/Pays.h"
+#include "db/access/RDt.h"
+#include "db/access/Rng.h"
+#include "db/access/Terroir.h"
+#include "db/access/Titre.h"
+#include "db/access/TypFou.h"
+#include "db/access/TypMet.h"
+#include "platform/adodb/Recordset.h"
+#include "platform/ui/ListSink.h"
+#include "platform/ui/Modal.h"
+#include "platform/ui/Twips.h"
+#include "platform/vb/Vb.h"
+#include "ui/main/Commandes.h"
+#include "ui/refdata/Fvadu7.h"
+
+using ui::SetGeometryTw;
+
+
+std::function<void(QWidget*)> Fvadu3::OuvreRecette = [](QWidget*) {};
+std::function<void(QWidget*)> Fvadu3::OuvreAssistantRng = [](QWidget*) {};
+
+namespace {
+constexpr int kLargeur = 11940;
+constexpr int kHauteur = 5700;
+constexpr int kHelp = 1016;
+
+QString texte(const char* cle)
+{
+    return Lire_Lang(QStringLiteral("Fvadu3") + QLatin1String(cle));
+}
+
+void Requery(Rec_EtatTable& e)
+{
+    if (e.Rs && e.Ouvert)
+        e.Rs->Requery();
+}
+
+// The first line whose trimmed text is the trimmed label, or none.
+void ChoisitTexte(QComboBox* c, const QString& libelle)
+{
+    int trouve = -1;
+    for (int i = 0; i < c->count() && trouve < 0; ++i)
+        if (vb::Trim(c->itemText(i)) == vb::Trim(libelle))
+            trouve = i;
+    c->setCurrentIndex(trouve);
+}
+}  // namespace
+
+Fvadu3::Fvadu3(QWidget* parent) : FormBase(QStringLiteral("Fvadu3"), QStringLiteral("3"), parent)
+{
+    setFont(ui::Police(QStringLiteral("Tahoma"), 9.75));
+    auto label = [this](QLabel*& l, const char* n, int x, int y, int w, int h, bool droite = false) {
+        l = new QLabel(this);
+        l->setObjectName(QLatin1String(n));
+        if (droite)
+            l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        SetGeometryTw(l, x, y, w, h);
+    };
+    auto valeur = [&](QLabel*& l, const char* n, int y) {
+        label(l, n, 9120, y, 2700, 315);
+        l->setFrameStyle(QFrame::Box | QFrame::Plain);
+    };
+    auto liste = [this](QListWidget*& l, const char* n, int x, int w) {
+        l = new QListWidget(this);
+        l->setObjectName(QLatin1String(n));
+        l->setFont(ui::Police(QStringLiteral("Courier New"), 9.75));
+        SetGeometryTw(l, x, 960, w, 4080);
+    };
+    label(Label12, "Label12", 120, 60, 11700, 480);
+    Label12->setAlignment(Qt::AlignCenter);
+    Label12->setFont(ui::Police(QStringLiteral("Tahoma"), 14.25, true, true));
+    Label12->setStyleSheet(QStringLiteral("color: #c00000;"));
+    label(Etiquette1, "Etiquette1", 120, 660, 3000, 285);
+    liste(Lst1, "Lst1", 120, 2940);
+    Lst1->setFont(font());
+    label(Etiquette2, "Etiquette2", 3240, 660, 4320, 285);
+    liste(Lst2, "Lst2", 3240, 4320);
+    Lst3 = new QListWidget(this);
+    Lst3->setObjectName(QStringLiteral("Lst3"));
+    Lst3->hide();
+
+    label(Etiquette3, "Etiquette3", 7680, 660, 4140, 285);
+    NLib = new QLineEdit(this);
+    NLib->setObjectName(QStringLiteral("NLib"));
+    SetGeometryTw(NLib, 7680, 960, 4140, 315);
+    label(Label2, "Label2", 7680, 1380, 1380, 315, true);
+    LAbr = new QLineEdit(this);
+    LAbr->setObjectName(QStringLiteral("LAbr"));
+    LAbr->setMaxLength(8);
+    SetGeometryTw(LAbr, 9120, 1380, 1320, 315);
+    label(Etiquette6, "Etiquette6", 7680, 1770, 1380, 315, true);
+    LTit = new QComboBox(this);
+    LTit->setObjectName(QStringLiteral("LTit"));
+    SetGeometryTw(LTit, 9120, 1770, 2700, 315);
+    label(Etiquette4, "Etiquette4", 7680, 2160, 1380, 315, true);
+    NArt = new QComboBox(this);
+    NArt->setObjectName(QStringLiteral("NArt"));
+    SetGeometryTw(NArt, 9120, 2160, 2700, 315);
+    label(Label1, "Label1", 7680, 2550, 1380, 315, true);
+    Comm1 = new QLineEdit(this);
+    Comm1->setObjectName(QStringLiteral("Comm1"));
+    Comm1->setMaxLength(64);
+    SetGeometryTw(Comm1, 9120, 2550, 2700, 315);
+    Check1 = new QCheckBox(this);
+    Check1->setObjectName(QStringLiteral("Check1"));
+    SetGeometryTw(Check1, 9120, 2940, 2700, 315);
+    label(Label6, "Label6", 7680, 3360, 1380, 315, true);
+    valeur(Label7, "Label7", 3360);
+    label(Label10, "Label10", 7680, 3750, 1380, 315, true);
+    valeur(Label11, "Label11", 3750);
+    label(Label8, "Label8", 7680, 4140, 1380, 315, true);
+    valeur(Label9, "Label9", 4140);
+
+    Valider = new QPushButton(this);
+    Valider->setObjectName(QStringLiteral("Valider"));
+    Valider->setFont(ui::Police(QStringLiteral("Tahoma"), 11.25));
+    SetGeometryTw(Valider, 7680, 4620, 1980, 450);
+    Fermer = new QPushButton(this);
+    Fermer->setObjectName(QStringLiteral("Fermer"));
+    Fermer->setFont(ui::Police(QStringLiteral("Tahoma"), 11.25));
+    SetGeometryTw(Fermer, 9840, 4620, 1980, 450);
+
+    connect(Lst1, &QListWidget::currentRowChanged, this, [this](int) { Lst1_Click(); });
+    connect(Lst2, &QListWidget::currentRowChanged, this, [this](int r) {
+        if (r >= 0)
+            Lst2_Click();
+    });
+    NLib->installEventFilter(this);
+    Label12->installEventFilter(this);
+    Comm1->installEventFilter(this);
+    connect(Valider, &QPushButton::clicked, this, &Fvadu3::Valider_Click);
+    connect(Fermer, &QPushButton::clicked, this, [this] { Unload(); });
+    setBoutonDefaut(Valider);
+    setBoutonAnnuler(Fermer);
+}
+
+void Fvadu3::Form_Load()
+{
+    setWindowTitle(TitreFenetreListe());
+    Label12->setText(texte("0116tit"));
+    Etiquette1->setText(texte("0140lab"));
+    Etiquette2->setText(texte("0142lab"));
+    Etiquette6->setText(texte("0144lab"));
+    Etiquette4->setText(texte("0146lab"));
+    Etiquette3->setText(texte("0148lab"));
+    Label2->setText(texte("0678lab") + QStringLiteral(" :"));
+    Label1->setText(texte("0676lab") + QStringLiteral(" :"));
+    Check1->setText(texte("1956lab"));
+    Label6->setText(texte("1992lab") + QStringLiteral(" :"));
+    Label8->setText(texte("0060lab") + QStringLiteral(" :"));
+    Label10->setText(texte("0786lab") + QStringLiteral(" :"));
+    Valider->setText(texte("0150btn"));
+    Fermer->setText(texte("0090btn"));
+    if (gInfoBulles) {
+        const std::pair<QWidget*, const char*> bulles[] = {
+            {Lst1, "0916tip"}, {Lst2, "0918tip"},  {LTit, "0922tip"},   {NArt, "0924tip"},
+            {LAbr, "0926tip"}, {Comm1, "0908tip"}, {Check1, "1958tip"}, {Fermer, "0906tip"}};
+        for (const auto& [w, k] : bulles)
+            w->setToolTip(texte(k));
+    }
+    Label2->setEnabled(gAbrege);
+    LAbr->setEnabled(gAbrege);
+    setHelpContextID(kHelp);
+    CacheChamps();
+    {
+        ui::ComboSink titres(LTit), articles(NArt);
+        LTit->clear();
+        NArt->clear();
+        ListeTit(titres);
+        ListeArt(articles);
+        LTit->model()->sort(0);
+        NArt->model()->sort(0);
+        LTit->setCurrentIndex(-1);
+        NArt->setCurrentIndex(-1);
+    }
+    ui::SetWindowSizeTw(this, kLargeur, kHauteur);
+    m_ControlPos.Init(this);
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w != Lst3) {
+            if (!qobject_cast<QListWidget*>(w))
+                ElargitSelonTexte(w);
+            m_ControlPos.AddProp(w);
+        }
+    Redimensionnable(kLargeur, kHauteur);
+    setWindowState(Qt::WindowNoState);
+    ChargeGeometrie(kHauteur, kLargeur);
+    {
+        const QSignalBlocker b(Lst2);
+        Lst2->clear();
+        Lst3->clear();
+    }
+    RemplitGenres(Lst1, QStringLiteral("Fvadu3"));
+    m_genre = GenreListe::Aucun;
+}
+
+void Fvadu3::CacheChamps()
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{Etiquette6, LTit, Etiquette4, NArt, Label1, Comm1, Check1, Label2,
+                                                      LAbr, Label6, Label7, Label8, Label9, Label10, Label11})
+        w->hide();
+}
+
+void Fvadu3::Lst1_Click()
+{
+    m_genre = GenreALigne(Lst1->currentRow());
+    {
+        const QSignalBlocker b(Lst2);
+        Lst2->clear();
+        Lst3->clear();
+    }
+    m_libChoisi.clear();
+    NLib->clear();
+    LAbr->clear();
+    CacheChamps();
+    Valider->setEnabled(true);
+    const bool modif = gModeLib == QLatin1String("M");
+    Etiquette3->setVisible(modif);
+    NLib->setVisible(modif);
+    if (m_genre == GenreListe::Aucun) {
+        Lst1->setFocus();
+        return;
+    }
+    RemplitEntrees(m_genre, Lst2, Lst3);
+    using G = GenreListe;
+    const G g = m_genre;
+    const bool abrege = g == G::Pays || g == G::Terroir || g == G::Categ || g == G::App || g == G::Cru ||
+                        g == G::Cont || g == G::Classement;
+    Label2->setVisible(abrege);
+    LAbr->setVisible(abrege);
+    for (QLabel* l : {Label7, Label9, Label11})
+        l->clear();
+    const bool pays = g == G::Terroir || g == G::App || g == G::Cru;
+    Label6->setVisible(pays);
+    Label7->setVisible(pays);
+    Label10->setVisible(g == G::App || g == G::Cru);
+    Label11->setVisible(g == G::App || g == G::Cru);
+    for (QWidget* w : std::initializer_list<QWidget*>{Label8, Label9, Etiquette6, LTit, Etiquette4, NArt, Label1, Comm1})
+        w->setVisible(g == G::Cru);
+    if (g == G::Cru) {
+        Check1->setChecked(false);
+        Check1->show();
+    }
+    if (g == G::Fournisseur || g == G::Recette || g == G::Rng) {
+        Etiquette3->hide();
+        NLib->hide();
+        Valider->setEnabled(false);
+    }
+    Lst2->setFocus();
+}
+
+void Fvadu3::Lst2_Click()
+{
+    const int ligne = Lst2->currentRow();
+    if (ligne < 0 || ligne >= Lst3->count())
+        return;
+    const int32_t id = Lst3->item(ligne)->text().toInt();
+    m_libChoisi = vb::Trim(Lst2->item(ligne)->text());
+    using G = GenreListe;
+    switch (m_genre) {
+    case G::Pays:
+        gPays.Pay_Id = id;
+        Pays_FindById(gPays);
+        LAbr->setText(gPays.PayLAb.str());
+        break;
+    case G::Terroir:
+        gTerroir.Ter_Id = id;
+        Terroir_FindById(gTerroir);
+        LAbr->setText(gTerroir.TerLab.str());
+        gPays.Pay_Id = gTerroir.Pay_Id;
+        Pays_FindById(gPays);
+        Label7->setText(gPays.PayLib.str());
+        break;
+    case G::Categ:
+        gCateg.Cat_Id = id;
+        Categ_FindById(gCateg);
+        LAbr->setText(gCateg.CatLAb.trimmed());
+        break;
+    case G::App:
+        gApp.App_Id = id;
+        App_FindById(gApp);
+        LAbr->setText(gApp.AppLab.trimmed());
+        gPays.Pay_Id = gApp.Pay_Id;
+        Pays_FindById(gPays);
+        Label7->setText(gPays.PayLib.str());
+        gTerroir.Ter_Id = gApp.Ter_Id;
+        Terroir_FindById(gTerroir);
+        Label11->setText(gTerroir.TerLib.str());
+        break;
+    case G::Cru:
+        gCru.Cru_Id = id;
+        Cru_FindById(gCru);
+        Check1->setChecked(gCru.Eff_Chk);
+        gArt.Art_Id = gCru.Art_Id;
+        Art_FindById(gArt);
+        ChoisitTexte(NArt, gArt.ArtLib.trimmed());
+        gTitre.Tit_Id = gCru.Tit_Id;
+        Titre_FindById(gTitre);
+        ChoisitTexte(LTit, gTitre.TitLib.trimmed());
+        Comm1->setText(gCru.CruCom.trimmed());
+        LAbr->setText(gCru.CruLAb.trimmed());
+        gPays.Pay_Id = gCru.Pay_Id;
+        Pays_FindById(gPays);
+        Label7->setText(gPays.PayLib.str());
+        gTerroir.Ter_Id = gCru.Ter_Id;
+        Terroir_FindById(gTerroir);
+        Label11->setText(gTerroir.TerLib.str());
+        gApp.App_Id = gCru.App_Id;
+        App_FindById(gApp);
+        Label9->setText(gApp.AppLib.str());
+        break;
+    case G::Cont:
+        gCont.Cnt_Id = id;
+        Cont_FindById(gCont);
+        LAbr->setText(gCont.CntLAb.trimmed());
+        break;
+    case G::Classement:
+        gClassement.Cla_Id = id;
+        Classement_FindById(gClassement);
+        LAbr->setText(gClassement.ClaLab.trimmed());
+        break;
+    case G::Fournisseur:
+        RetablitPlace();
+        Fvadu71::Affiche(this, m_libChoisi);
+        return;
+    case G::Recette: {
+        gMet.Met_Id = id;
+        Met_FindById(gMet);
+        if (gEtatMet.Fin != 0)
+            return;
+        gFicRecette = gRepAppli + kFicRecette;
+        QFile::remove(gFicRecette);
+        adodb::Field& f = gEtatMet.Rs->Fields(QStringLiteral("MetRec"));
+        Field_SaveToFile(f, gFicRecette, int32_t(f.ActualSize()), 1048576);
+        OuvreRecette(this);
+        return;
+    }
+    case G::Rng:
+        gRng.Nom = m_libChoisi;
+        gFicRngmnt = gRepAppli + kFicRngmnt;
+        Rng_FindByNom(gRng, true);
+        gRngModif = true;
+        OuvreAssistantRng(this);
+        QFile::remove(gRepAppli + kFicRngmnt);
+        return;
+    default:
+        break;
+    }
+    if (NLib->isVisible())
+        NLib->setFocus();
+    NLib_GotFocus();
+}
+
+void Fvadu3::NLib_GotFocus()
+{
+    NLib->setText(Lst2->currentRow() >= 0 ? m_libChoisi : QString());
+    NLib->selectAll();
+}
+
+bool Fvadu3::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == Label12 && e->type() == QEvent::MouseButtonDblClick)
+        TailleDeBase();
+    if (e->type() == QEvent::FocusIn) {
+        if (o == NLib)
+            NLib_GotFocus();
+        else if (o == Comm1)
+            Comm1->selectAll();
+    }
+    return FormBase::eventFilter(o, e);
+}
+
+void Fvadu3::Reinitialise()
+{
+    {
+        const QSignalBlocker b(Lst2);
+        Lst2->clear();
+        Lst3->clear();
+    }
+    LTit->setCurrentIndex(-1);
+    NArt->setCurrentIndex(-1);
+    NLib->clear();
+    LAbr->clear();
+    Comm1->clear();
+    Check1->setChecked(false);
+    CacheChamps();
+    gModifBase = QStringLiteral("1");
+    {
+        const QSignalBlocker b(Lst1);
+        Lst1->setCurrentRow(-1);
+    }
+    m_genre = GenreListe::Aucun;
+    m_libChoisi.clear();
+    Lst1->setFocus();
+}
+
+bool Fvadu3::EcritVin()
+{
+    const QString nouveau = vb::Trim(NLib->text()).left(32);
+    const QString comm = vb::Trim(Comm1->text()).left(64);
+    Rec_Art art;
+    art.ArtLib = vb::Trim(NArt->currentText());
+    Art_FindByLib(art);
+    Rec_Titre tit;
+    tit.TitLib = LTit->currentIndex() >= 0 ? vb::Trim(LTit->currentText()) : QString();
+    Titre_FindByLib(tit);
+    auto refuse = [](const QString& t) {
+        ui::Beep();
+        ui::MsgBox(t, ui::vbOKOnly | ui::vbExclamation, gTitreAppli);
+        return false;
+    };
+    if (gCru.CruLib.trimmed() == nouveau && gCru.Art_Id == art.Art_Id && gCru.Tit_Id == tit.Tit_Id &&
+        gCru.CruCom.trimmed() == comm)
+        return refuse(texte("2184mes"));
+    Rec_Cru vin = gCru;
+    Cru_FindById(vin);
+    if (gEtatCru.Fin != 0)
+        return true;
+    if (!nouveau.isEmpty()) {
+        Rec_Cru autre;
+        autre.CruLib = nouveau;
+        autre.App_Id = gApp.App_Id;
+        Cru_FindByLibApp(autre);
+        if (gEtatCru.Fin == 0 && autre.Tit_Id == tit.Tit_Id && autre.Art_Id == art.Art_Id &&
+            comm == vin.CruCom.trimmed())
+            return refuse(texte("2180mes") + u'\n' + texte("2182mes"));
+        if (LibelleDejaPris(GenreListe::Cru, vin.Cru_Id, nouveau))
+            return refuse(texte("2188mes"));
+        vin.CruLib = nouveau;
+        vin.CruLAb = vb::Trim(LAbr->text());
+        vin.CruCom = comm;
+    }
+    vin.Eff_Chk = Check1->isChecked();
+    vin.Art_Id = art.Art_Id;
+    vin.Tit_Id = tit.Tit_Id;
+    gCru = vin;
+    Rec_Cru position = vin;
+    Cru_FindById(position);
+    Cru_Update(gCru);
+    Requery(gEtatCru);
+    Requery(gEtatRngVin);
+    return true;
+}
+
+void Fvadu3::Valider_Click()
+{
+    gRafMenu = true;
+    if (Lst1->currentRow() < 0 || m_genre == GenreListe::Aucun) {
+        AffMessage(texte("0134mes") + texte("0136mes"));
+        Lst1->setFocus();
+        return;
+    }
+    const int ligne = Lst2->currentRow();
+    if (ligne < 0 || ligne >= Lst3->count()) {
+        AffMessage(texte("0134mes") + texte("0138mes"));
+        Lst2->setFocus();
+        return;
+    }
+    const int32_t id = Lst3->item(ligne)->text().toInt();
+    using G = GenreListe;
+    const G g = m_genre;
+    try {
+        if (g == G::Cru) {
+            if (EcritVin())
+                Reinitialise();
+            return;
+        }
+        // Dish labels are cut to their column, articles trimmed before the cut.
+        const int largeur = g == G::Art ? 16 : g == G::Mill ? 4 : 32;
+        const QString nouveau = vb::Trim(vb::Trim(NLib->text()).left(largeur));
+        const QString abr = LAbr->text().left(8);
+        if (nouveau.isEmpty()) {
+            AffMessage(texte("2186mes"), ui::vbExclamation);
+            NLib->setFocus();
+            return;
+        }
+        if (LibelleDejaPris(g, id, nouveau)) {
+            AffMessage(texte("2188mes"), ui::vbExclamation);
+            NLib->setFocus();
+            return;
+        }
+        // Each entry is found again by its id; one gone meanwhile is not written.
+        bool trouve = true;
+        auto ecrit = [&](auto& rec, auto idChamp, auto trouver, auto maj, auto remplir) {
+            rec.*idChamp = id;
+            trouver(rec);
+            trouve = rec.*idChamp == id;
+            if (!trouve)
+                return;
+            remplir(rec);
+            maj(rec);
+        };
+        switch (g) {
+        case G::Pays:
+            ecrit(gPays, &Rec_Pays::Pay_Id, Pays_FindById, Pays_Update, [&](Rec_Pays& r) {
+                r.PayLib = nouveau;
+                r.PayLAb = abr;
+            });
+            Requery(gEtatPays);
+            break;
+        case G::Terroir:
+            ecrit(gTerroir, &Rec_Terroir::Ter_Id, Terroir_FindById, Terroir_Update, [&](Rec_Terroir& r) {
+                r.TerLib = nouveau;
+                r.TerLab = abr;
+            });
+            Requery(gEtatTerroir);
+            break;
+        case G::Categ:
+            ecrit(gCateg, &Rec_Categ::Cat_Id, Categ_FindById, Categ_Update, [&](Rec_Categ& r) {
+                r.CatLib = nouveau;
+                r.CatLAb = abr;
+            });
+            break;
+        case G::App:
+            ecrit(gApp, &Rec_App::App_Id, App_FindById, App_Update, [&](Rec_App& r) {
+                r.AppLib = nouveau;
+                r.AppLab = abr;
+            });
+            Requery(gEtatApp);
+            break;
+        case G::Titre:
+            ecrit(gTitre, &Rec_Titre::Tit_Id, Titre_FindById, Titre_Update, [&](Rec_Titre& r) { r.TitLib = nouveau; });
+            break;
+        case G::Art:
+            ecrit(gArt, &Rec_Art::Art_Id, Art_FindById, Art_Update, [&](Rec_Art& r) { r.ArtLib = nouveau; });
+            break;
+        case G::Mill:
+            ecrit(gMill, &Rec_Mill::Mil_Id, Mill_FindById, Mill_Update, [&](Rec_Mill& r) { r.MilLib = nouveau; });
+            break;
+        case G::Cont:
+            ecrit(gCont, &Rec_Cont::Cnt_Id, Cont_FindById, Cont_Update, [&](Rec_Cont& r) {
+                r.CntLib = nouveau;
+                r.CntLAb = abr;
+            });
+            Requery(gEtatCont);
+            break;
+        case G::TypFou:
+            ecrit(gTypFou, &Rec_TypFou::TFo_Id, TypFou_FindById, TypFou_Update,
+                  [&](Rec_TypFou& r) { r.TFoLib = nouveau; });
+            break;
+        case G::Met:
+            ecrit(gMet, &Rec_Met::Met_Id, Met_FindById, Met_Update, [&](Rec_Met& r) { r.MetLib = nouveau; });
+            break;
+        case G::TypMet:
+            ecrit(gTypMet, &Rec_TypMet::TMt_Id, TypMet_FindById, TypMet_Update,
+                  [&](Rec_TypMet& r) { r.TMtLib = nouveau; });
+            break;
+        case G::Classement:
+            ecrit(gClassement, &Rec_Classement::Cla_Id, Classement_FindById, Classement_Update,
+                  [&](Rec_Classement& r) {
+                      r.ClaLib = nouveau;
+                      r.ClaLab = abr;
+                  });
+            break;
+        default:
+            return;
+        }
+        if (g == G::Categ || g == G::Titre || g == G::Art || g == G::Mill || g == G::Cont)
+            Requery(gEtatRngVin);
+    } catch (const vb::Error& e) {
+        // A name the data layer refuses (a "#"): its description is the user's message.
+        AffMessage(e.description, ui::vbExclamation);
+        NLib->setFocus();
+        return;
+    }
+    Reinitialise();
+}
+
+void Fvadu3::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    FormBase::mouseDoubleClickEvent(e);
+    TailleDeBase();
+}
+
+bool Fvadu3::Form_QueryUnload()
+{
+    try {
+        SauveGeometrie();
+    } catch (const std::exception&) {
+        // A place not remembered must not keep the window open.
+    }
+    return true;
+}
+
+Fvadu3* Fvadu3::Ouvre(QWidget* appelant)
+{
+    auto* f = OuvreFenetre<Fvadu3>(appelant);
+    if (gModeLib == QLatin1String("M")) {
+        f->Etiquette3->show();
+        f->NLib->show();
+    }
+    return f;
+}

@@ -1,0 +1,1363 @@
+#include "ui/refdata/FvaduF.h"
+
+#include <QtCore/QEvent>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+
+#include "app/EtatRapport.h"
+#include "app/Langue.h"
+#include "app/MVadu1.h"
+#include "app/Messages.h"
+#include "app/Saisie.h"
+#include "app/Selection.h"
+#include "db/Connexion.h"
+#include "db/TableSet.h"
+#include "db/access/App.h"
+#include "db/access/Art.h"
+#include "db/access/Categ.h"
+#include "db/access/ClaVin.h"
+#include "db/access/Classement.h"
+#include "db/access/Client.h"
+#include "db/access/Cont.h"
+#include "db/access/Cru.h"
+#include "db/access/Devise.h"
+#include "db/access/Entree.h"
+#include "db/access/Fournisseur.h"
+#include "db/access/Mill.h"
+#include "db/access/Pays.h"
+#include "db/access/RDt.h"
+#include "db/access/Rng.h"
+#include "db/access/Solde.h"
+#include "db/access/Sortie.h"
+#include "db/access/Terroir.h"
+#include "db/access/Titre.h"
+#include "platform/ui/ListSink.h"
+#include "platform/ui/Modal.h"
+#include "platform/ui/Twips.h"
+#include "platform/vb/Vb.h"
+#include "ui/main/Commandes.h"
+#include "ui/refdata/Changement.h"
+
+using ui::SetGeometryTw;
+
+int16_t gTypeEnCours = 0;
+
+std::function<void(QWidget*)> FvaduF::OuvrePlanDeuxCasiers = [](QWidget*) {};
+
+namespace {
+constexpr int kLargeur = 11010;
+constexpr int kHauteur = 9435;
+
+QString texte(const char* cle)
+{
+    return Lire_Lang(QStringLiteral("FvaduF") + QLatin1String(cle));
+}
+
+// A choice made from code runs the list's handler, also on the entry already chosen.
+void select(QComboBox* c, int i)
+{
+    if (i >= 0 && c->currentIndex() == i)
+        emit c->currentIndexChanged(i);
+    else
+        c->setCurrentIndex(i);
+}
+
+void deselect(QComboBox* c)
+{
+    const QSignalBlocker b(c);
+    c->setCurrentIndex(-1);
+}
+
+void vide(QComboBox* c)
+{
+    const QSignalBlocker b(c);
+    c->clear();
+}
+
+int cherche(const QComboBox* c, const QString& t)
+{
+    for (int i = 0; i < c->count(); ++i)
+        if (vb::Trim(c->itemText(i)) == vb::Trim(t))
+            return i;
+    return -1;
+}
+
+void remplit(QComboBox* c, void (*filler)(ui::ListSink&))
+{
+    const QSignalBlocker b(c);
+    c->clear();
+    ui::ComboSink s(c);
+    filler(s);
+    c->setCurrentIndex(-1);
+}
+}  // namespace
+
+bool FvaduF::GenreApplique(int kind)
+{
+    return kind == ModMillesime || kind == ModContenant || kind == ModCru || kind == ModCategorie ||
+           kind == ModFournisseur || kind == ModPrix || kind == ModClassement || kind == ModRangement ||
+           kind == ModTerroir || kind == ModPays;
+}
+
+FvaduF::FvaduF(QWidget* parent) : FormBase(QStringLiteral("FvaduF"), QStringLiteral("F"), parent)
+{
+    setFont(ui::Police(QStringLiteral("Tahoma"), 9));
+    auto cadre = [this](QGroupBox*& g, const char* n, int x, int y, int w, int h) {
+        g = new QGroupBox(this);
+        g->setObjectName(QLatin1String(n));
+        SetGeometryTw(g, x, y, w, h);
+    };
+    auto label = [this](QLabel*& l, const char* n, int x, int y, int w) {
+        l = new QLabel(this);
+        l->setObjectName(QLatin1String(n));
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        SetGeometryTw(l, x, y, w, 315);
+    };
+    auto combo = [this](QComboBox*& c, const char* n, int x, int y) {
+        c = new QComboBox(this);
+        c->setObjectName(QLatin1String(n));
+        SetGeometryTw(c, x, y, 3480, 315);
+    };
+    cadre(Frame1, "Frame1", 120, 60, 10770, 1200);
+    for (int i = 0; i < 11; ++i) {
+        Opt_Maj[i] = new QRadioButton(this);
+        Opt_Maj[i]->setObjectName(QStringLiteral("Opt_Maj_%1").arg(i));
+        SetGeometryTw(Opt_Maj[i], 300 + (i % 6) * 1760, 360 + (i / 6) * 390, 1700, 330);
+        connect(Opt_Maj[i], &QRadioButton::clicked, this, [this, i] { Opt_Maj_Click(i); });
+    }
+    cadre(Frame2, "Frame2", 120, 1380, 5340, 7020);
+    cadre(Frame3, "Frame3", 5550, 1380, 5340, 7020);
+    const int y0 = 1740, pas = 450;
+    struct Ligne {
+        QLabel** l;
+        const char* nl;
+        QComboBox** c;
+        const char* nc;
+        QLabel** l2;
+        const char* nl2;
+        QComboBox** c2;
+        const char* nc2;
+    } lignes[] = {
+        {&Label24, "Label24", &LPays, "LPays", &Label27, "Label27", &LNPays, "LNPays"},
+        {&Label19, "Label19", &LTer, "LTer", &Label22, "Label22", &LNTer, "LNTer"},
+        {&Label2, "Label2", &LApp, "LApp", &Label11, "Label11", &LNApp, "LNApp"},
+        {&Label3, "Label3", &LCru, "LCru", &Label10, "Label10", &LNCru, "LNCru"},
+        {&Label4, "Label4", &LCnt, "LCnt", &Label9, "Label9", &LNCnt, "LNCnt"},
+        {&Label1, "Label1", &LCat, "LCat", &Label12, "Label12", &LNCat, "LNCat"},
+        {&Label5, "Label5", &LMil, "LMil", &Label8, "Label8", &LNMil, "LNMil"},
+    };
+    int y = y0;
+    for (const Ligne& l : lignes) {
+        label(*l.l, l.nl, 240, y, 1560);
+        combo(*l.c, l.nc, 1860, y);
+        label(*l.l2, l.nl2, 5670, y, 1560);
+        combo(*l.c2, l.nc2, 7290, y);
+        y += pas;
+    }
+    label(Label6, "Label6", 240, y, 1560);
+    LMvt = new QListWidget(this);
+    LMvt->setObjectName(QStringLiteral("LMvt"));
+    LMvt->setFont(ui::Police(QStringLiteral("Courier New"), 9));
+    SetGeometryTw(LMvt, 1860, y, 3480, 1500);
+    label(Label13, "Label13", 5670, y, 1560);
+    NPUn = new QLineEdit(this);
+    NPUn->setObjectName(QStringLiteral("NPUn"));
+    SetGeometryTw(NPUn, 7290, y, 1500, 315);
+    label(Label16, "Label16", 5670, y + pas, 1560);
+    combo(LNFou, "LNFou", 7290, y + pas);
+    label(Label21, "Label21", 5670, y + 2 * pas, 1560);
+    combo(LNCla, "LNCla", 7290, y + 2 * pas);
+    label(Label26, "Label26", 5670, y + 3 * pas, 1560);
+    combo(LNRng, "LNRng", 7290, y + 3 * pas);
+    TNRng = new QLineEdit(this);
+    TNRng->setObjectName(QStringLiteral("TNRng"));
+    TNRng->setMaxLength(64);
+    SetGeometryTw(TNRng, 7290, y + 3 * pas + 15, 3480, 315);
+    y += 1620;
+    label(Label7, "Label7", 240, y, 1560);
+    PrixUn = new QLabel(this);
+    PrixUn->setObjectName(QStringLiteral("PrixUn"));
+    SetGeometryTw(PrixUn, 1860, y, 1500, 315);
+    label(Label14, "Label14", 240, y + pas, 1560);
+    Label15 = new QLabel(this);
+    Label15->setObjectName(QStringLiteral("Label15"));
+    SetGeometryTw(Label15, 1860, y + pas, 3480, 315);
+    label(Label17, "Label17", 240, y + 2 * pas, 1560);
+    Label18 = new QLabel(this);
+    Label18->setObjectName(QStringLiteral("Label18"));
+    SetGeometryTw(Label18, 1860, y + 2 * pas, 3480, 315);
+    label(Label23, "Label23", 240, y + 3 * pas, 1560);
+    combo(LRng, "LRng", 1860, y + 3 * pas);
+    Label20 = new QLabel(this);
+    Label20->setObjectName(QStringLiteral("Label20"));
+    SetGeometryTw(Label20, 1860, y + 3 * pas + 15, 3480, 315);
+    for (QLabel* l : {PrixUn, Label15, Label18, Label20})
+        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Valider = new QPushButton(this);
+    Valider->setObjectName(QStringLiteral("Valider"));
+    SetGeometryTw(Valider, 5700, 8580, 2400, 450);
+    Fermer = new QPushButton(this);
+    Fermer->setObjectName(QStringLiteral("Fermer"));
+    SetGeometryTw(Fermer, 8400, 8580, 2400, 450);
+    FormName = new QLabel(QStringLiteral("FvaduF"), this);
+    FormName->setObjectName(QStringLiteral("FormName"));
+    SetGeometryTw(FormName, 240, 8700, 1000, 225);
+    FormName->hide();
+
+    auto relie = [this](QComboBox* c, void (FvaduF::*h)()) {
+        connect(c, &QComboBox::currentIndexChanged, this, [this, h](int i) {
+            if (i >= 0)
+                (this->*h)();
+        });
+    };
+    relie(LPays, &FvaduF::LPays_Click);
+    relie(LTer, &FvaduF::LTer_Click);
+    relie(LApp, &FvaduF::LApp_Click);
+    relie(LCru, &FvaduF::LCru_Click);
+    relie(LCnt, &FvaduF::LCnt_Click);
+    relie(LCat, &FvaduF::LCat_Click);
+    relie(LMil, &FvaduF::LMil_Click);
+    relie(LRng, &FvaduF::LRng_Click);
+    relie(LNPays, &FvaduF::LNPays_Click);
+    relie(LNTer, &FvaduF::LNTer_Click);
+    relie(LNApp, &FvaduF::LNApp_Click);
+    relie(LNCru, &FvaduF::LNCru_Click);
+    relie(LNCnt, &FvaduF::LNCnt_Click);
+    relie(LNCat, &FvaduF::LNCat_Click);
+    relie(LNMil, &FvaduF::LNMil_Click);
+    relie(LNCla, &FvaduF::LNCla_Click);
+    relie(LNFou, &FvaduF::LNFou_Click);
+    connect(LNRng, &QComboBox::activated, this, [this](int) { LNRng_Click(); });
+    connect(LMvt, &QListWidget::currentRowChanged, this, [this](int r) {
+        if (r >= 0)
+            LMvt_Click();
+    });
+    connect(NPUn, &QLineEdit::textChanged, this, &FvaduF::NPUn_Change);
+    connect(TNRng, &QLineEdit::textChanged, this, &FvaduF::TNRng_Change);
+    connect(Valider, &QPushButton::clicked, this, &FvaduF::Valider_Click);
+    connect(Fermer, &QPushButton::clicked, this, [this] { Unload(); });
+    setBoutonDefaut(Valider);
+    setBoutonAnnuler(Fermer);
+}
+
+void FvaduF::Form_Load()
+{
+    setWindowTitle(vb::Trim(gTitreAppli + QStringLiteral(" '") + gBaseLib.toLower() + u'\'') +
+                   QStringLiteral("   ") + gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed());
+    Frame1->setTitle(texte("0528lab"));
+    Frame2->setTitle(texte("0530lab"));
+    Frame3->setTitle(texte("0116lab"));
+    const char* options[] = {"0070lab", "0068lab", "0064lab", "0060lab", "0058lab", "0772lab",
+                             "0491lab", "0788lab", "0786lab", "0078lab", "1992lab"};
+    for (int i = 0; i < 11; ++i)
+        Opt_Maj[i]->setText(texte(options[i]));
+    const std::pair<QLabel*, const char*> deux[] = {
+        {Label24, "1992lab"}, {Label19, "0786lab"}, {Label2, "0060lab"}, {Label3, "0064lab"}, {Label4, "0068lab"},
+        {Label1, "0058lab"},  {Label5, "0070lab"},  {Label6, "0532lab"}, {Label17, "0794lab"}, {Label23, "0078lab"}};
+    for (const auto& [l, k] : deux)
+        l->setText(texte(k) + QStringLiteral(" :"));
+    Label7->setText(texte("0184lab"));
+    Label14->setText(texte("0730lab"));
+    const std::pair<QLabel*, QLabel*> copies[] = {{Label27, Label24}, {Label22, Label19}, {Label11, Label2},
+                                                  {Label10, Label3},  {Label9, Label4},   {Label12, Label1},
+                                                  {Label8, Label5},   {Label13, Label7},  {Label16, Label14},
+                                                  {Label21, Label17}, {Label26, Label23}};
+    for (const auto& [l, source] : copies)
+        l->setText(source->text());
+    Label15->clear();
+    Label18->clear();
+    Valider->setText(texte("0150btn"));
+    Fermer->setText(texte("0090btn"));
+    if (gInfoBulles) {
+        Frame1->setToolTip(texte("1034tip"));
+        Frame2->setToolTip(texte("1036tip"));
+        Frame3->setToolTip(texte("1038tip"));
+        Valider->setToolTip(texte("0914tip"));
+        Fermer->setToolTip(texte("0906tip"));
+    }
+    FormName->setVisible(gModeDev);
+    ui::SetWindowSizeTw(this, kLargeur, kHauteur);
+    m_ControlPos.Init(this);
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w != TNRng && w != Label20)
+            m_ControlPos.AddProp(w);
+    Redimensionnable(kLargeur, kHauteur);
+    setWindowState(Qt::WindowNoState);
+    ChargeGeometrie(kHauteur, kLargeur);
+    Valider->hide();
+    mPayId = mTerId = mAppId = mCruId = mCntId = mCatId = mMilId = 0;
+    if (m_surLigne && gSolIdSel != 0) {
+        Preselection();
+        return;
+    }
+    // Opened from the main window: no stock line handed in, nothing chosen yet.
+    Opt_Maj[0]->setChecked(true);
+    Opt_Maj_Click(0);
+    for (int i = 0; i < 11; ++i)
+        Opt_Maj[i]->setEnabled(GenreApplique(i));
+}
+
+namespace {
+void Verrouille(QComboBox* c)
+{
+    c->setProperty("verrou", true);
+    c->setAttribute(Qt::WA_TransparentForMouseEvents);
+    c->setFocusPolicy(Qt::NoFocus);
+}
+}  // namespace
+
+bool FvaduF::Verrouille(const QWidget* liste)
+{
+    return liste->property("verrou").toBool();
+}
+
+void FvaduF::Preselection()
+{
+    gSoldeTmp.Sol_Id = gTypeModif == ModFournisseur ? gSolde.Sol_Id : gSolIdSel;
+    Solde_FindById(gSolde);
+    Solde_FindById(gSoldeTmp);
+    for (QRadioButton* o : Opt_Maj)
+        o->setEnabled(false);
+    const bool connu = gTypeModif >= 0 && gTypeModif <= ModPays && GenreApplique(gTypeModif);
+    const int k = connu ? gTypeModif : 0;
+    Opt_Maj[k]->setChecked(true);
+    Opt_Maj_Click(k);
+    if (!connu || (k == ModRangement && gPlan))
+        return;
+    auto rejoue = [](QComboBox* c, const QString& libelle) {
+        select(c, cherche(c, libelle));
+        ::Verrouille(c);
+    };
+    gPaysNouv.Pay_Id = gSoldeTmp.Pay_Id;
+    Pays_FindById(gPaysNouv);
+    rejoue(LPays, gPaysNouv.PayLib);
+    gTerroirNouv.Ter_Id = gSoldeTmp.Ter_Id;
+    Terroir_FindById(gTerroirNouv);
+    rejoue(LTer, gTerroirNouv.TerLib);
+    if (k != ModPays) {
+        gAppNouv.App_Id = gSoldeTmp.App_Id;
+        App_FindById(gAppNouv);
+        rejoue(LApp, gAppNouv.AppLib);
+        gCruNouv.Cru_Id = gSoldeTmp.Cru_Id;
+        Cru_FindById(gCruNouv);
+        select(LCru, SLCru.indexOf(gCruNouv.CruLib.trimmed()));
+        ::Verrouille(LCru);
+        const bool cleCourte = k == ModAppellation || k == ModTerroir;
+        if (k != ModClassement && !cleCourte) {
+            gContNouv.Cnt_Id = gSoldeTmp.Cnt_Id;
+            Cont_FindById(gContNouv);
+            rejoue(LCnt, gContNouv.CntLib);
+        }
+        gCategNouv.Cat_Id = gSoldeTmp.Cat_Id;
+        Categ_FindById(gCategNouv);
+        if (LCat->currentIndex() < 0 || vb::Trim(LCat->currentText()) != gCategNouv.CatLib.trimmed())
+            select(LCat, cherche(LCat, gCategNouv.CatLib));
+        ::Verrouille(LCat);
+        if (!cleCourte) {
+            gMillNouv.Mil_Id = gSoldeTmp.Mil_Id;
+            Mill_FindById(gMillNouv);
+            if (LMil->currentIndex() < 0)
+                select(LMil, cherche(LMil, gMillNouv.MilLib));
+            ::Verrouille(LMil);
+        }
+    }
+    if (k == ModCru || k == ModPrix || k == ModCategorie || k == ModClassement) {
+        Label14->setEnabled(false);
+        Label15->setEnabled(false);
+    }
+    Valider->hide();
+}
+
+void FvaduF::Opt_Maj_Click(int index)
+{
+    for (QComboBox* c : {LCat, LNCat, LApp, LNApp, LCru, LNCru, LCnt, LNCnt, LMil, LNMil, LNCla, LNTer, LPays, LTer,
+                         LNPays, LRng, LNRng, LNFou})
+        vide(c);
+    {
+        const QSignalBlocker b(LMvt);
+        LMvt->clear();
+    }
+    SLCru.clear();
+    STCru.clear();
+    MTCru.clear();
+    STMvt.clear();
+    for (QLabel* l : {PrixUn, Label18, Label20, Label15})
+        l->clear();
+    {
+        const QSignalBlocker b1(NPUn), b2(TNRng);
+        NPUn->clear();
+        TNRng->clear();
+    }
+    Selection_Clear();
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (qobject_cast<QComboBox*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QListWidget*>(w) ||
+            (qobject_cast<QLabel*>(w) && w != FormName))
+            w->setEnabled(false);
+    Label6->show();
+    LMvt->show();
+    TNRng->setVisible(!gPlan);
+    Label20->setVisible(!gPlan);
+    LNRng->setVisible(gPlan);
+    LRng->setVisible(gPlan);
+    gTypeEnCours = int16_t(index);
+    remplit(LCat, ListeCat);
+    remplit(LPays, ListePay);
+    const std::pair<QWidget*, QWidget*> huit[] = {{LPays, Label24}, {LTer, Label19}, {LApp, Label2},
+                                                  {LCru, Label3},   {LCnt, Label4},  {LCat, Label1},
+                                                  {LMil, Label5},   {LMvt, Label6}};
+    auto active = [&](std::initializer_list<QWidget*> ws) {
+        for (const auto& [w, l] : huit)
+            for (QWidget* x : ws)
+                if (x == w) {
+                    w->setEnabled(true);
+                    l->setEnabled(true);
+                }
+    };
+    auto tous = [&] { active({LPays, LTer, LApp, LCru, LCnt, LCat, LMil, LMvt}); };
+    auto nouveau = [](QWidget* w, QLabel* l) {
+        w->setEnabled(true);
+        l->setEnabled(true);
+    };
+    switch (index) {
+    case ModMillesime: tous(); nouveau(LNMil, Label8); break;
+    case ModContenant: tous(); nouveau(LNCnt, Label9); break;
+    case ModCru: tous(); nouveau(LNCru, Label10); break;
+    case ModAppellation: active({LPays, LTer, LApp, LCru}); nouveau(LNApp, Label11); break;
+    case ModCategorie: active({LPays, LTer, LApp, LCru, LCnt, LCat, LMvt}); nouveau(LNCat, Label12); break;
+    case ModFournisseur: tous(); nouveau(LNFou, Label16); break;
+    case ModPrix: tous(); nouveau(NPUn, Label13); break;
+    case ModClassement:
+        active({LPays, LTer, LApp, LCru, LCat, LMil});
+        nouveau(LNCla, Label21);
+        Label17->setEnabled(true);
+        Label18->setEnabled(true);
+        break;
+    case ModTerroir: active({LPays, LTer, LApp, LCru}); nouveau(LNTer, Label22); break;
+    case ModRangement:
+        if (gPlan) {
+            LRng->setEnabled(true);
+            Label23->setEnabled(true);
+            const QSignalBlocker b(LRng);
+            Rec_Rng r;
+            for (Rng_MoveFirst(r, false); gEtatRng.Fin == 0; Rng_MoveNext(r, false))
+                LRng->addItem(r.Nom.trimmed());
+            LRng->setCurrentIndex(-1);
+            nouveau(LNRng, Label26);
+        } else {
+            tous();
+            nouveau(TNRng, Label26);
+        }
+        break;
+    case ModPays:
+        active({LPays, LTer});
+        nouveau(LNPays, Label27);
+        break;
+    default: break;
+    }
+    if (index == ModRangement) {
+        if (gPlan)
+            LRng->setFocus();
+    } else {
+        LPays->setFocus();
+    }
+}
+
+void FvaduF::Miroir(QComboBox* selection, QComboBox* nouveau)
+{
+    const int choisi = selection->currentIndex();
+    vide(nouveau);
+    if (nouveau->isEnabled()) {
+        const QSignalBlocker b(nouveau);
+        for (int i = 0; i < selection->count(); ++i)
+            if (i != choisi)
+                nouveau->addItem(selection->itemText(i));
+        nouveau->setCurrentIndex(-1);
+        return;
+    }
+    {
+        const QSignalBlocker b(nouveau);
+        for (int i = 0; i < selection->count(); ++i)
+            nouveau->addItem(selection->itemText(i));
+        nouveau->setCurrentIndex(-1);
+    }
+    select(nouveau, choisi);
+}
+
+void FvaduF::LPays_Click()
+{
+    gPays.PayLib = LPays->currentText();
+    Pays_FindByLib(gPays);
+    mPayId = gPayId = gPays.Pay_Id;
+    if (!LPays->isEnabled())
+        return;
+    vide(LNPays);
+    remplit(LTer, ListeTerPay);
+    for (QComboBox* c : {LApp, LCru})
+        vide(c);
+    {
+        const QSignalBlocker b(LMvt);
+        LMvt->clear();
+    }
+    for (QComboBox* c : {LCat, LCnt, LMil})
+        deselect(c);
+    Miroir(LPays, LNPays);
+}
+
+void FvaduF::LTer_Click()
+{
+    gTerroir.TerLib = LTer->currentText();
+    gTerroir.Pay_Id = mPayId;
+    Terroir_FindByLibPay(gTerroir);
+    mTerId = gTerId = gTerroir.Ter_Id;
+    gPaysNouv.Pay_Id = gTerroir.Pay_Id;
+    Pays_FindById(gPaysNouv);
+    remplit(LApp, ListeAppTer);
+    for (QComboBox* c : {LCru, LRng, LNTer, LNApp, LNCru, LNCnt, LNMil, LNCla, LNFou, LNRng})
+        vide(c);
+    {
+        const QSignalBlocker b(LMvt);
+        LMvt->clear();
+    }
+    for (QComboBox* c : {LCat, LCnt, LMil, LNCat})
+        deselect(c);
+    for (QLabel* l : {PrixUn, Label18, Label15, Label20})
+        l->clear();
+    TNRng->clear();
+    NPUn->clear();
+    Miroir(LTer, LNTer);
+    if (gTypeEnCours == ModAppellation || gTypeEnCours == ModFournisseur || gTypeEnCours == ModPays)
+        deselect(LNPays);
+}
+
+void FvaduF::LApp_Click()
+{
+    for (QComboBox* c : {LCru, LNCru, LCnt, LNCnt, LMil, LNMil, LNApp})
+        vide(c);
+    SLCru.clear();
+    STCru.clear();
+    MTCru.clear();
+    STMvt.clear();
+    {
+        const QSignalBlocker b(LMvt);
+        LMvt->clear();
+    }
+    Label20->clear();
+    TNRng->clear();
+    Miroir(LApp, LNApp);
+    gApp.AppLib = LApp->currentText();
+    gApp.Ter_Id = mTerId;
+    App_FindByLibTer(gApp);
+    mAppId = gAppId = gApp.App_Id;
+    {
+        const QSignalBlocker b(LCru);
+        Rec_Cru c;
+        for (Cru_MoveFirst(c); gEtatCru.Fin == 0; Cru_MoveNext(c)) {
+            if (c.App_Id != mAppId)
+                continue;
+            gTitre.Tit_Id = c.Tit_Id;
+            Titre_FindById(gTitre);
+            gArt.Art_Id = c.Art_Id;
+            Art_FindById(gArt);
+            LCru->addItem(Cru_NomAffiche(gTitre.TitLib.trimmed(), gArt.ArtLib.trimmed(), c.CruLib.trimmed()));
+            SLCru << c.CruLib.trimmed();
+            STCru << QString::number(c.Cru_Id);
+        }
+        LCru->setCurrentIndex(-1);
+    }
+    Terroir_FindById(gTerroir);
+    if (LCru->isEnabled())
+        LCru->setFocus();
+}
+
+void FvaduF::LCru_Click()
+{
+    for (QComboBox* c : {LCnt, LNCnt, LMil, LNMil, LNCru})
+        vide(c);
+    {
+        const QSignalBlocker b(LMvt);
+        LMvt->clear();
+    }
+    STMvt.clear();
+    MTCru.clear();
+    for (QLabel* l : {Label18, Label20})
+        l->clear();
+    TNRng->clear();
+    const int i = LCru->currentIndex();
+    for (int k = 0; k < STCru.size(); ++k)
+        if (k != i || !LNCru->isEnabled())
+            MTCru << STCru[k];
+    Miroir(LCru, LNCru);
+    gCru.Cru_Id = STCru.value(i).toInt();
+    Cru_FindById(gCru);
+    mCruId = gCruId = gCru.Cru_Id;
+    {
+        const QSignalBlocker b(LCnt);
+        Rec_Solde s;
+        for (Solde_MoveFirst(s); gEtatSolde.Fin == 0; Solde_MoveNext(s)) {
+            if (s.Cru_Id != mCruId)
+                continue;
+            gCont.Cnt_Id = s.Cnt_Id;
+            Cont_FindById(gCont);
+            gContNouv = gCont;
+            if (cherche(LCnt, gCont.CntLib) < 0)
+                LCnt->addItem(gCont.CntLib.trimmed());
+        }
+        LCnt->setCurrentIndex(-1);
+    }
+    if (LCnt->isEnabled())
+        LCnt->setFocus();
+    else if (gTypeEnCours == ModAppellation)
+        LNApp->setFocus();
+    else if (gTypeEnCours == ModClassement)
+        LNCla->setFocus();
+    else if (gTypeEnCours == ModCategorie)
+        LNCat->setFocus();
+    else
+        LNTer->setFocus();
+}
+
+void FvaduF::LCnt_Click()
+{
+    for (QComboBox* c : {LMil, LNMil, LNCnt})
+        vide(c);
+    {
+        const QSignalBlocker b(LMvt);
+        LMvt->clear();
+    }
+    STMvt.clear();
+    Label20->clear();
+    TNRng->clear();
+    gCont.CntLib = LCnt->currentText();
+    Cont_FindByLib(gCont);
+    mCntId = gCont.Cnt_Id;
+    if (LNCnt->isEnabled()) {
+        const QSignalBlocker b(LNCnt);
+        Rec_Cont c;
+        for (Cont_MoveFirst(c); gEtatCont.Fin == 0; Cont_MoveNext(c))
+            if (c.CntLib.trimmed() != vb::Trim(LCnt->currentText()))
+                LNCnt->addItem(c.CntLib.trimmed());
+        LNCnt->setCurrentIndex(-1);
+    } else {
+        Miroir(LCnt, LNCnt);
+    }
+    gCont.Cnt_Id = mCntId;
+    Cont_FindById(gCont);
+    Chercher_Solde();
+    if (LMil->isEnabled())
+        LMil->setFocus();
+}
+
+void FvaduF::Chercher_Solde()
+{
+    gSolde.Cli_Id = gClient.Cli_Id;
+    gSolde.Cru_Id = mCruId;
+    gSolde.Pay_Id = mPayId;
+    gSolde.Ter_Id = mTerId;
+    gSolde.App_Id = mAppId;
+    gSolde.Cnt_Id = mCntId;
+    ui::ComboSink s(LCat);
+    int n;
+    {
+        const QSignalBlocker b(LCat);
+        ListeCatSol(gSolde, s);
+        n = gEtatSolde.NbFiltre;
+        LCat->setCurrentIndex(-1);
+    }
+    if (n >= 2) {
+        Label1->setEnabled(true);
+        LCat->setEnabled(true);
+        LCat->setFocus();
+    } else if (n == 1) {
+        // The preselected line's category; opened without one, that of the
+        // matching lines.
+        gCateg.Cat_Id = gSolIdSel != 0 ? gSoldeTmp.Cat_Id : gSolde.Cat_Id;
+        Categ_FindById(gCateg);
+        int i = cherche(LCat, gCateg.CatLib);
+        if (i < 0 && gSolIdSel == 0 && LCat->count() == 1)
+            i = 0;
+        select(LCat, i);
+    }
+}
+
+void FvaduF::LCat_Click()
+{
+    for (QComboBox* c : {LMil, LNMil, LNCat})
+        vide(c);
+    for (QLabel* l : {Label18, Label20})
+        l->clear();
+    TNRng->clear();
+    Miroir(LCat, LNCat);
+    gCateg.CatLib = vb::Trim(LCat->currentText());
+    Categ_FindByLib(gCateg);
+    mCatId = gCatId = gCateg.Cat_Id;
+    Rec_Solde s;
+    s.Cli_Id = gClient.Cli_Id;
+    s.Pay_Id = mPayId;
+    s.Ter_Id = mTerId;
+    s.App_Id = mAppId;
+    s.Cru_Id = mCruId;
+    s.Cat_Id = mCatId;
+    s.Cnt_Id = mCntId;
+    {
+        const QSignalBlocker b(LMil);
+        ui::ComboSink sink(LMil);
+        if (mCntId != 0)
+            ListeMilSolCnt(s, sink);
+        else
+            ListeMilSol(s, sink);
+        LMil->setCurrentIndex(-1);
+    }
+    if (LMil->count() == 1)
+        select(LMil, 0);
+}
+
+void FvaduF::LMil_Click()
+{
+    {
+        const QSignalBlocker b(LMvt);
+        LMvt->clear();
+    }
+    STMvt.clear();
+    vide(LNMil);
+    gMill.MilLib = LMil->currentText();
+    Mill_FindByLib(gMill);
+    mMilId = gMilId = gMill.Mil_Id;
+    if (LNMil->isEnabled()) {
+        const QSignalBlocker b(LNMil);
+        for (Mill_MoveFirst(gMillTmp); gEtatMill.Fin == 0; Mill_MoveNext(gMillTmp))
+            if (gMillTmp.MilLib.trimmed() != vb::Trim(LMil->currentText()))
+                LNMil->addItem(gMillTmp.MilLib.trimmed());
+        LNMil->setCurrentIndex(-1);
+    } else {
+        Miroir(LMil, LNMil);
+    }
+    if (gTypeEnCours != ModRangement && gTypeEnCours != ModClassement) {
+        const QSignalBlocker b(LMvt);
+        auto libelle = [](double date, int32_t qte, bool entree) {
+            const QString d = vb::FormatDate(date, gFmtDate == QLatin1String("E") ? QStringLiteral("dd/mm/yyyy")
+                                                                               : QStringLiteral("mm/dd/yyyy"));
+            const char* cle = entree ? (qte == 1 ? "0524lst" : "0486lst") : (qte == 1 ? "0526lst" : "0488lst");
+            return d + u' ' + vb::Format(qte, QStringLiteral("####")) + u' ' + texte(cle).toLower() +
+                   QString(20, u' ') + (entree ? u'E' : u'S');
+        };
+        auto garde = [&](const auto& m) {
+            return m.Cnt_Id == mCntId && m.Pay_Id == mPayId && m.Ter_Id == mTerId && m.Cru_Id == mCruId &&
+                   m.Cat_Id == mCatId && m.App_Id == mAppId && m.Mil_Id == mMilId;
+        };
+        for (Entree_MoveFirst(gEntree); gEtatEntree.Fin == 0; Entree_MoveNext(gEntree))
+            if (garde(gEntree)) {
+                LMvt->addItem(libelle(gEntree.Date, gEntree.QtéCnt, true));
+                STMvt << QString::number(gEntree.MvE_Id);
+            }
+        if (gTypeEnCours != ModPrix)
+            for (Sortie_MoveFirst(gSortie); gEtatSortie.Fin == 0; Sortie_MoveNext(gSortie))
+                if (garde(gSortie)) {
+                    LMvt->addItem(libelle(gSortie.Date, gSortie.QtéCnt, false));
+                    STMvt << QString::number(gSortie.MvS_Id);
+                }
+        LMvt->setCurrentRow(-1);
+    }
+    gMill.Mil_Id = mMilId;
+    Mill_FindById(gMill);
+    ClaVin_GetCla();
+    Label18->setText(gClassement.ClaLib.trimmed());
+    Classement_FindByLib(gClassement);
+    gClaId = gClassement.Cla_Id;
+    remplit(LNCla, ListeCla);
+    if (gTypeEnCours == ModClassement) {
+        const int i = cherche(LNCla, gClassement.ClaLib);
+        if (i >= 0 && !gClassement.ClaLib.estVide())
+            LNCla->removeItem(i);
+        deselect(LNCla);
+    } else {
+        select(LNCla, cherche(LNCla, Label18->text()));
+    }
+    Lire_Solde();
+    TNRng->setText(Label20->text());
+    if (LMvt->count() == 1 && LMvt->isEnabled())
+        LMvt->setCurrentRow(0);
+    else if (LMvt->isEnabled())
+        LMvt->setFocus();
+    else if (gTypeEnCours == ModClassement) {
+        LNCla->setEnabled(true);
+        LNCla->setFocus();
+    }
+}
+
+Rec_Solde FvaduF::CleChoisie() const
+{
+    Rec_Solde r;
+    r.Cli_Id = gClient.Cli_Id;
+    r.Pay_Id = mPayId;
+    r.Ter_Id = mTerId;
+    r.Cat_Id = mCatId;
+    r.App_Id = mAppId;
+    r.Cru_Id = mCruId;
+    r.Mil_Id = mMilId;
+    r.Cnt_Id = mCntId;
+    return r;
+}
+
+void FvaduF::Lire_Solde()
+{
+    gSolde = CleChoisie();
+    Solde_FindByKey(gSolde);
+    Label20->setText(gSolde.Empl.trimmed());
+}
+
+void FvaduF::LMvt_Click()
+{
+    const int i = LMvt->currentRow();
+    gMvtId = STMvt.value(i).toInt();
+    const bool entree = LMvt->item(i)->text().endsWith(u'E');
+    if (!entree) {
+        gSortie.MvS_Id = gMvtId;
+        Sortie_FindById(gSortie);
+        PrixUn->setText(vb::Format(gSortie.PrixUn, QStringLiteral("#####0.00")));
+        for (QWidget* w : std::initializer_list<QWidget*>{Label14, Label16, Label15, LNFou})
+            w->setEnabled(false);
+        gCru.Cru_Id = gSortie.Cru_Id;
+        gCateg.Cat_Id = gSortie.Cat_Id;
+    } else {
+        gEntree.MvE_Id = gMvtId;
+        Entree_FindById(gEntree);
+        PrixUn->setText(vb::Format(gEntree.PrixUn, QStringLiteral("#####0.00")));
+        if (gTypeEnCours != ModPrix)
+            NPUn->setText(PrixUn->text());
+        if (gTypeEnCours != ModMillesime && gTypeEnCours != ModContenant) {
+            Label14->setEnabled(true);
+            Label15->setEnabled(true);
+        }
+        gFournisseur.Fou_Id = gEntree.Fou_Id;
+        Fournisseur_FindById(gFournisseur);
+        Label15->setText(gFournisseur.FouNom.trimmed());
+        gCru.Cru_Id = gEntree.Cru_Id;
+        gCateg.Cat_Id = gEntree.Cat_Id;
+        remplit(LNFou, ListeFou);
+        if (gTypeEnCours == ModFournisseur) {
+            Label16->setEnabled(true);
+            LNFou->setEnabled(true);
+            const int k = cherche(LNFou, gFournisseur.FouNom);
+            if (k >= 0 && !gFournisseur.FouNom.estVide())
+                LNFou->removeItem(k);
+            deselect(LNFou);
+        } else {
+            select(LNFou, cherche(LNFou, Label15->text()));
+        }
+    }
+    Categ_FindById(gCateg);
+    mCatId = gCateg.Cat_Id;
+    Cru_FindById(gCru);
+    gSolde.Cru_Id = gCru.Cru_Id;
+    Solde_FindCurrent(gSolde);
+    if (entree && gTypeEnCours <= ModCategorie && gTypeEnCours != ModAppellation) {
+        Rec_Solde ligne = CleChoisie();
+        Solde_FindByKey(ligne);
+        const int32_t solde = gSolIdSel != 0 ? gSoldeTmp.QtéCnt : ligne.QtéCnt;
+        if (gEntree.QtéCnt > solde) {
+            AffMessage(texte("0538mes"), ui::vbCritical, gTitreAppli);
+            gMvtId = 0;
+            const QSignalBlocker b(LMvt);
+            LMvt->setCurrentRow(-1);
+            LMvt->setFocus();
+            return;
+        }
+    }
+    // The category already chosen is not chosen again (it would list the vintages anew).
+    LCat->setCurrentIndex(cherche(LCat, gCateg.CatLib));
+    Valider->hide();
+}
+
+void FvaduF::LRng_Click()
+{
+    vide(LNRng);
+    const QSignalBlocker b(LNRng);
+    Rec_Rng r;
+    for (Rng_MoveFirst(r, false); gEtatRng.Fin == 0; Rng_MoveNext(r, false))
+        if (r.Nom.trimmed() != vb::Trim(LRng->currentText()))
+            LNRng->addItem(r.Nom.trimmed());
+    LNRng->setCurrentIndex(-1);
+}
+
+void FvaduF::LNRng_Click()
+{
+    OuvrePlanDeuxCasiers(this);
+}
+
+namespace {
+// The new value of the kind in force shows Valider.
+void Propre(FvaduF* f, int kind)
+{
+    if (gTypeEnCours == kind && FvaduF::GenreApplique(kind)) {
+        f->MontreValider(true);
+        f->Valider->setFocus();
+    }
+}
+}  // namespace
+
+void FvaduF::LNPays_Click()
+{
+    gPays.PayLib = LNPays->currentText();
+    Pays_FindByLib(gPays);
+    gPayIdNouv = gPays.Pay_Id;
+    Propre(this, ModPays);
+}
+
+void FvaduF::LNTer_Click()
+{
+    gTerroir.TerLib = LNTer->currentText();
+    gTerroir.Pay_Id = gPayId;
+    Terroir_FindByLibPay(gTerroir);
+    gTerIdNouv = gTerroir.Ter_Id;
+    Propre(this, ModTerroir);
+}
+
+void FvaduF::LNApp_Click()
+{
+    gApp.AppLib = LNApp->currentText();
+    gApp.Ter_Id = mTerId;
+    App_FindByLibTer(gApp);
+    gAppIdNouv = gApp.App_Id;
+    Propre(this, ModAppellation);
+}
+
+void FvaduF::LNCat_Click()
+{
+    gCateg.CatLib = LNCat->currentText();
+    Categ_FindByLib(gCateg);
+    gCatIdNouv = gCateg.Cat_Id;
+    Propre(this, ModCategorie);
+}
+
+void FvaduF::LNCla_Click()
+{
+    gClassement.ClaLib = LNCla->currentText();
+    Classement_FindByLib(gClassement);
+    gClaIdNouv = gClassement.Cla_Id;
+    Propre(this, ModClassement);
+}
+
+void FvaduF::LNFou_Click()
+{
+    gFournisseur.FouNom = vb::Trim(LNFou->currentText());
+    Fournisseur_FindByNom(gFournisseur);
+    gFouIdNouv = gFournisseur.Fou_Id;
+    Propre(this, ModFournisseur);
+}
+
+void FvaduF::LNCnt_Click()
+{
+    gCont.CntLib = LNCnt->currentText();
+    Cont_FindByLib(gCont);
+    gCntIdNouv = gCont.Cnt_Id;
+    if (gTypeEnCours == ModContenant && RefusSortie(LNCnt))
+        return;
+    Propre(this, ModContenant);
+}
+
+void FvaduF::LNCru_Click()
+{
+    gCruIdNouv = MTCru.value(LNCru->currentIndex()).toInt();
+    gCru.Cru_Id = gCruIdNouv;
+    if (gTypeEnCours == ModCru && RefusSortie(LNCru))
+        return;
+    Propre(this, ModCru);
+}
+
+void FvaduF::LNMil_Click()
+{
+    gMillNouv.MilLib = LNMil->currentText();
+    Mill_FindByLib(gMillNouv);
+    gMilIdNouv = gMillNouv.Mil_Id;
+    if (gTypeEnCours == ModMillesime && RefusSortie(LNMil))
+        return;
+    Propre(this, ModMillesime);
+}
+
+bool FvaduF::RefusSortie(QComboBox* nouveau)
+{
+    const int i = LMvt->currentRow();
+    if (i < 0 || !LMvt->item(i)->text().endsWith(u'S'))
+        return false;
+    // An exit moves only to a line that exists and holds its quantity.
+    gSoldeNouv = CleChoisie();
+    gSoldeNouv.Cru_Id = gTypeEnCours == ModCru ? gCruIdNouv : mCruId;
+    gSoldeNouv.Mil_Id = gTypeEnCours == ModMillesime ? gMilIdNouv : mMilId;
+    gSoldeNouv.Cnt_Id = gTypeEnCours == ModContenant ? gCntIdNouv : mCntId;
+    Solde_FindByKey(gSoldeNouv);
+    if (gEtatSolde.Fin == 0 && gSoldeNouv.QtéCnt >= gSortie.QtéCnt)
+        return false;
+    AffMessage(texte("0538mes"), ui::vbCritical, gTitreAppli);
+    if (nouveau == LNMil)
+        gMilIdNouv = 0;
+    else if (nouveau == LNCnt)
+        gCntIdNouv = 0;
+    else
+        gCruIdNouv = 0;
+    deselect(nouveau);
+    LMvt->setFocus();
+    return true;
+}
+
+void FvaduF::NPUn_Change()
+{
+    MontreValider(GenreApplique(gTypeEnCours) && !vb::Trim(NPUn->text()).isEmpty());
+}
+
+void FvaduF::TNRng_Change()
+{
+    if (gTypeEnCours == ModRangement)
+        MontreValider(!vb::Trim(TNRng->text()).isEmpty());
+}
+
+void FvaduF::Refus(const char* cle, QWidget* liste)
+{
+    AffMessage(texte("0540mes") + u' ' + texte(cle), ui::vbQuestion, gTitreAppli);
+    if (auto* c = qobject_cast<QComboBox*>(liste))
+        deselect(c);
+    else if (auto* l = qobject_cast<QListWidget*>(liste)) {
+        const QSignalBlocker b(l);
+        l->setCurrentRow(-1);
+    }
+    liste->setFocus();
+}
+
+void FvaduF::MontreValider(bool montre)
+{
+    // A read-only user changes nothing.
+    Valider->setVisible(montre && gDroits != QLatin1String("LEC"));
+}
+
+void FvaduF::Valider_Click()
+{
+    if (gDroits == QLatin1String("LEC"))
+        return;
+    const int k = gTypeEnCours;
+    const char* ligne = "2174mes";
+    const char* valeur = "2172mes";
+    if (k == ModCategorie && mCatId == 0)
+        return Refus(ligne, LCat);
+    if (k != ModPays && mAppId == 0)
+        return Refus(ligne, LApp);
+    if ((k <= ModAppellation || k == ModFournisseur || k == ModPrix || k == ModClassement || k == ModRangement) &&
+        mCruId == 0)
+        return Refus(ligne, LCru);
+    if (k == ModMillesime || k == ModContenant || k == ModCru || k == ModFournisseur || k == ModPrix) {
+        if (mCntId == 0)
+            return Refus(ligne, LCnt);
+        if (mMilId == 0)
+            return Refus(ligne, LMil);
+        if (gMvtId == 0)
+            return Refus(ligne, LMvt);
+    }
+    if (k == ModRangement && mCntId == 0)
+        return Refus(ligne, LCnt);
+    if ((k == ModClassement || k == ModRangement) && mMilId == 0)
+        return Refus(ligne, LMil);
+    const std::pair<int, std::pair<int32_t, QWidget*>> nouveaux[] = {
+        {ModMillesime, {gMilIdNouv, LNMil}},  {ModContenant, {gCntIdNouv, LNCnt}},
+        {ModCru, {gCruIdNouv, LNCru}},        {ModAppellation, {gAppIdNouv, LNApp}},
+        {ModCategorie, {gCatIdNouv, LNCat}},  {ModFournisseur, {gFouIdNouv, LNFou}},
+        {ModClassement, {gClaIdNouv, LNCla}}, {ModTerroir, {gTerIdNouv, LNTer}},
+        {ModPays, {gPayIdNouv, LNPays}}};
+    for (const auto& [kind, v] : nouveaux)
+        if (k == kind && v.first == 0)
+            return Refus(valeur, v.second);
+    if (k == ModRangement && vb::Trim(TNRng->text()).isEmpty()) {
+        AffMessage(texte("0540mes") + u' ' + texte(valeur), ui::vbQuestion, gTitreAppli);
+        TNRng->setFocus();
+        return;
+    }
+    double prix = 0;
+    if (k == ModPrix) {
+        // A price that is not a number >= 0 is refused, never stored as 0.
+        bool ok = false;
+        prix = VirguleEnPoint(vb::Trim(NPUn->text())).toDouble(&ok);
+        if (!ok || prix < 0)
+            return Refus(valeur, NPUn);
+    }
+    if (!GenreApplique(k))
+        return;
+    // The moved region or appellation would clash with a namesake there.
+    if (k == ModPays && NomPrisSousPays(mTerId, gPayIdNouv))
+        return Refus(valeur, LNPays);
+    if (k == ModTerroir && NomPrisSousRegion(mAppId, gTerIdNouv))
+        return Refus(valeur, LNTer);
+    gRafMenu = true;
+    const int i = LMvt->currentRow();
+    const bool entree = i >= 0 && LMvt->item(i)->text().endsWith(u'E');
+    switch (k) {
+    case ModMillesime:
+    case ModContenant:
+    case ModCru:
+    case ModCategorie:
+        if (!DeplaceMouvement(k, entree))
+            return;
+        break;
+    case ModTerroir:
+    case ModPays:
+        try {
+            Transaction t;
+            if (k == ModPays)
+                ChangePaysRegion(mTerId, gPayIdNouv);
+            else
+                ChangeRegionAppellation(mAppId, gTerIdNouv);
+            t.Commit();
+        } catch (const std::exception& e) {
+            Rapport_Erreur(e, QStringLiteral("FvaduF"), QStringLiteral("Changer_Attribut"), gFicPath,
+                           QStringLiteral("Terroir"), {}, 0, {});
+            return;
+        }
+        for (Rec_EtatTable* e : std::initializer_list<Rec_EtatTable*>{&gEtatTerroir, &gEtatApp, &gEtatCru, &gEtatClaVin,
+                                                                      &gEtatEntree, &gEtatSolde, &gEtatSortie})
+            if (e->Rs && e->Ouvert)
+                e->Rs->Requery();
+        break;
+    case ModFournisseur:
+        if (entree) {
+            Entree_FindById(gEntree);
+            gEntree.Fou_Id = gFouIdNouv;
+            Entree_Update(gEntree);
+        }
+        vide(LNFou);
+        break;
+    case ModPrix:
+        if (entree) {
+            Entree_FindById(gEntree);
+            gEntree.PrixUn = prix;
+            ConvDevise(gEntree, gDeviseCli);
+            Entree_Update(gEntree);
+            if (i == LMvt->count() - 1) {
+                Rec_Solde s;
+                CopieCle(gEntree, s);
+                Solde_FindByKey(s);
+                if (gEtatSolde.Fin == 0) {
+                    s.PrixUn = gEntree.PrixUn;
+                    s.PrixUE = gEntree.PrixUE;
+                    Solde_Update(s);
+                }
+            }
+        }
+        break;
+    case ModClassement: {
+        Rec_ClaVin c;
+        c.Pay_Id = mPayId;
+        c.Ter_Id = mTerId;
+        c.Cat_Id = mCatId;
+        c.App_Id = mAppId;
+        c.Cru_Id = mCruId;
+        c.Mil_Id = mMilId;
+        c.Cla_Id = gClaId;
+        for (ClaVin_FindByKeyCla(c); gEtatClaVin.Fin == 0 && c.Cla_Id == gClaId; ClaVin_FindByKeyCla(c)) {
+            c.Cla_Id = gClaIdNouv;
+            ClaVin_Update(c);
+            if (gClaIdNouv == gClaId)
+                break;
+            c.Cla_Id = gClaId;
+        }
+        break;
+    }
+    case ModRangement:
+        Lire_Solde();
+        if (gEtatSolde.Fin == 0) {
+            gSolde.Empl = vb::Trim(TNRng->text());
+            Solde_Update(gSolde);
+        }
+        break;
+    default: break;
+    }
+    Fin();
+}
+
+bool FvaduF::DeplaceMouvement(int k, bool entree)
+{
+    const int32_t v = k == ModMillesime   ? gMilIdNouv
+                      : k == ModContenant ? gCntIdNouv
+                      : k == ModCru       ? gCruIdNouv
+                                          : gCatIdNouv;
+    // The changed column of any row keyed like a stock line.
+    auto pose = [k, v](auto& r) {
+        switch (k) {
+        case ModMillesime: r.Mil_Id = v; break;
+        case ModContenant:
+            if constexpr (requires { r.Cnt_Id; })
+                r.Cnt_Id = v;
+            break;
+        case ModCru: r.Cru_Id = v; break;
+        default: r.Cat_Id = v; break;
+        }
+    };
+    Rec_Solde ancienne = CleChoisie();
+    const CleVin cle{mPayId, mTerId, mCatId, mAppId, mCruId, mMilId};
+    QString table = QStringLiteral("Solde");
+    auto trouve = [](Rec_Solde& r) {
+        Solde_FindByKey(r);
+        return gEtatSolde.Fin == 0;
+    };
+    try {
+        Transaction t;
+        if (!trouve(ancienne))
+            return false;
+        Rec_Solde nouvelle = ancienne;
+        pose(nouvelle);
+        const bool existe = trouve(nouvelle);
+        if (!entree) {
+            Sortie_FindById(gSortie);
+            const int32_t q = gSortie.QtéCnt;
+            // An exit moves only to a line that exists and holds its quantity.
+            if (!existe || nouvelle.QtéCnt < q) {
+                AffMessage(texte("0538mes"), ui::vbCritical, gTitreAppli);
+                return false;
+            }
+            trouve(ancienne);
+            ancienne.QtéCnt += q;
+            Solde_Update(ancienne);
+            trouve(nouvelle);
+            nouvelle.QtéCnt -= q;
+            Solde_Update(nouvelle);
+            table = QStringLiteral("Sortie");
+            Sortie_FindById(gSortie);
+            pose(gSortie);
+            Sortie_Update(gSortie);
+        } else {
+            table = QStringLiteral("Entree");
+            gEntree.MvE_Id = gMvtId;
+            Entree_FindById(gEntree);
+            const int32_t q = gEntree.QtéCnt;
+            if (q > ancienne.QtéCnt) {
+                AffMessage(texte("0538mes"), ui::vbCritical, gTitreAppli);
+                return false;
+            }
+            pose(gEntree);
+            Entree_Update(gEntree);
+            table = QStringLiteral("Solde");
+            ancienne.QtéCnt -= q;
+            // Copier_Cle_Solde: is an entry of the old key left?
+            Rec_Entree reste;
+            CopieCle(ancienne, reste);
+            Entree_FindByKey(reste);
+            int32_t aVider = 0;
+            if (gEtatEntree.Fin == 0) {
+                Rec_Solde position = ancienne;
+                trouve(position);
+                Solde_Update(ancienne);
+            } else {
+                aVider = ancienne.Sol_Id;
+            }
+            if (trouve(nouvelle)) {
+                nouvelle.QtéCnt += q;
+                Solde_Update(nouvelle);
+            } else {
+                // A new line keeps the old one's prices, place and drinking window.
+                nouvelle = ancienne;
+                pose(nouvelle);
+                nouvelle.Sol_Id = 0;
+                nouvelle.QtéCnt = q;
+                nouvelle.Cnd_Id = 0;
+                Solde_AddNew(nouvelle);
+                trouve(nouvelle);
+            }
+            gSolde = ancienne;
+            RDt_ChangeSol(aVider, nouvelle.Sol_Id);
+        }
+        if (k != ModContenant) {
+            // The classification links and the records of the wine key follow.
+            table = QStringLiteral("ClaVin");
+            Rec_Solde stock = ancienne;
+            const bool resteStock = k == ModMillesime ? (Solde_FindByKeyNoCnt(stock), gEtatSolde.Fin == 0)
+                                                      : (Solde_FindByKey(stock), gEtatSolde.Fin == 0 && stock.QtéCnt > 0);
+            for (int32_t id : ClaVin_Ids(cle)) {
+                Rec_ClaVin lien;
+                lien.CVn_Id = id;
+                ClaVin_FindById(lien);
+                if (gEtatClaVin.Fin != 0)
+                    continue;
+                Rec_ClaVin autre = lien;
+                pose(autre);
+                ClaVin_FindByKey(autre);
+                const bool double_ = gEtatClaVin.Fin == 0;
+                ClaVin_FindById(lien);
+                if (!double_ && !resteStock) {
+                    pose(lien);
+                    ClaVin_Update(lien);
+                } else if (!double_) {
+                    Rec_ClaVin copie = lien;
+                    pose(copie);
+                    ClaVin_AddNew(copie);
+                } else if (!resteStock) {
+                    ClaVin_Delete(lien);
+                }
+            }
+            table = QStringLiteral("Deg");
+            const int32_t colonne = k;
+            ReporteFichesVin(gClient.Cli_Id, cle,
+                             colonne == ModMillesime ? "Mil_Id" : colonne == ModCru ? "Cru_Id" : "Cat_Id", v,
+                             gSolIdSel == 0);
+        }
+        t.Commit();
+    } catch (const std::exception& e) {
+        Rapport_Erreur(e, QStringLiteral("FvaduF"), QStringLiteral("Changer_Attribut"), gFicPath, table, {}, 0, {});
+        return false;
+    }
+    // Rows written past the families are read again.
+    for (Rec_EtatTable* e : std::initializer_list<Rec_EtatTable*>{&gEtatEntree, &gEtatSolde, &gEtatSortie, &gEtatClaVin})
+        if (e->Rs && e->Ouvert)
+            e->Rs->Requery();
+    return true;
+}
+
+void FvaduF::Fin()
+{
+    if (m_surLigne && gSolIdSel != 0 && gTypeModif >= 0) {
+        // Back to the report, which lists its rows again.
+        Unload();
+        return;
+    }
+    Opt_Maj_Click(gTypeEnCours);
+    NPUn->clear();
+    PrixUn->clear();
+    Label15->clear();
+    Valider->hide();
+}
+
+void FvaduF::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    FormBase::mouseDoubleClickEvent(e);
+    TailleDeBase();
+}
+
+bool FvaduF::Form_QueryUnload()
+{
+    try {
+        SauveGeometrie();
+    } catch (const std::exception&) {
+        // A place not remembered must not keep the window open.
+    }
+    return true;
+}
+
+FvaduF* FvaduF::OuvreSurLigne(QWidget* appelant)
+{
+    if (appelant)
+        appelant->hide();
+    auto* f = new FvaduF;
+    f->setAttribute(Qt::WA_DeleteOnClose);
+    f->m_surLigne = true;
+    f->Load();
+    f->show();
+    return f;
+}
+
+void FvaduF::Ouvre(QWidget* appelant)
+{
+    FvaduF f;
+    f.Load();
+    ui::ShowModal(&f);
+    f.Unload();
+    Q_UNUSED(appelant);
+}

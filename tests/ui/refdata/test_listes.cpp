@@ -1,0 +1,308 @@
+// List-entry editor and deletion window on the sample cellar.
+#include <QtCore/QFile>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
+#include <gtest/gtest.h>
+
+#include "CaveExemple.h"
+#include "app/Langue.h"
+#include "app/MVadu1.h"
+#include "db/Connexion.h"
+#include "db/Exemple.h"
+#include "db/Ouverture.h"
+#include "db/Schema.h"
+#include "db/access/Client.h"
+#include "db/access/Met.h"
+#include "db/access/Terroir.h"
+#include "db/access/Titre.h"
+#include "db/access/TypMet.h"
+#include "platform/adodb/Connection.h"
+#include "platform/ui/Modal.h"
+#include "platform/vb/Vb.h"
+#include "ui/main/Commandes.h"
+#include "ui/refdata/Fvadu3.h"
+#include "ui/refdata/Fvadu32.h"
+
+namespace {
+
+class ListesTest : public CaveExemple {
+protected:
+    void SetUp() override
+    {
+        CaveExemple::SetUp();
+        gPlan = true;
+        gModeLib = QStringLiteral("M");
+    }
+    void TearDown() override
+    {
+        Fvadu3::OuvreRecette = [](QWidget*) {};
+        BaseTest::TearDown();
+    }
+    // Rows of every table of the data file.
+    std::map<QString, int> Comptes()
+    {
+        std::map<QString, int> n;
+        for (const db::TableDef& t : db::tableDefs())
+            if (!t.frontTable)
+                n[t.name] = Valeur(QStringLiteral("SELECT count(*) FROM ") + t.name).toInt();
+        return n;
+    }
+    template <class F> void Choisit(F& f, GenreListe g, const QString& libelle, int occurrence = 0)
+    {
+        f.Lst1->setCurrentRow(int(g) - 1);
+        ASSERT_EQ(f.genre(), g);
+        for (int i = 0; i < f.Lst2->count(); ++i)
+            if (vb::Trim(f.Lst2->item(i)->text()) == libelle && occurrence-- == 0) {
+                f.Lst2->setCurrentRow(i);
+                return;
+            }
+        FAIL() << libelle.toStdString();
+    }
+    static QString Cle(const char* section, const char* cle)
+    {
+        return Lire_Lang(QLatin1String(section) + QLatin1String(cle));
+    }
+};
+
+TEST_F(ListesTest, KindsFollowTheRackOptionAndTheirOrder)
+{
+    for (bool plan : {false, true}) {
+        gPlan = plan;
+        Fvadu3 f;
+        f.Load();
+        Fvadu32 s;
+        s.Load();
+        EXPECT_EQ(f.Lst1->count(), plan ? 16 : 15);
+        EXPECT_EQ(s.Lst1->count(), plan ? 16 : 15);
+        EXPECT_EQ(f.Lst1->item(14)->text(), Cle("Fvadu3", "1460lst"));
+        f.Unload();
+        s.Unload();
+    }
+    // The racks kind lists the current owner's racks only.
+    Fvadu3 f;
+    f.Load();
+    f.Lst1->setCurrentRow(int(GenreListe::Rng) - 1);
+    EXPECT_EQ(f.Lst2->count(), Valeur("SELECT count(*) FROM Rng WHERE Cli_Id = ?", {gClient.Cli_Id}).toInt());
+    EXPECT_FALSE(f.Valider->isEnabled());
+    f.Unload();
+}
+
+TEST_F(ListesTest, RenamesReachTheirTables)
+{
+    struct Cas {
+        GenreListe genre;
+        const char* avant;
+        const char* apres;
+        const char* table;
+        const char* colonne;
+    } cas[] = {
+        {GenreListe::Pays, "Portugal", "Portugal (Norte)", "Pays", "PayLib"},
+        {GenreListe::Terroir, "Minho", "Vinho Verde", "Terroir", "TerLib"},
+        {GenreListe::Categ, "White", "Blanc", "Categ", "CatLib"},
+        {GenreListe::Cont, "Magnum", "Magnum 1,5 l", "Cont", "CntLib"},
+        {GenreListe::Classement, "Village", "Villages", "Classement", "ClaLib"},
+        {GenreListe::Mill, "2019", "2018", nullptr, nullptr},  // 2018 is taken: refused below
+    };
+    Fvadu3 f;
+    f.Load();
+    for (const Cas& c : cas) {
+        if (!c.table)
+            continue;
+        Choisit(f, c.genre, QString::fromUtf8(c.avant));
+        EXPECT_EQ(f.NLib->text(), QString::fromUtf8(c.avant));
+        f.NLib->setText(QStringLiteral("  ") + QString::fromUtf8(c.apres) + QStringLiteral(" "));
+        f.Valider->click();
+        EXPECT_EQ(f.Lst2->count(), 0);
+        EXPECT_EQ(f.Lst1->currentRow(), -1);
+        const QString sql = QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?").arg(c.table, c.colonne);
+        EXPECT_EQ(Valeur(sql, {QString::fromUtf8(c.apres)}).toInt(), 1) << c.apres;
+        EXPECT_EQ(Valeur(sql, {QString::fromUtf8(c.avant)}).toInt(), 0) << c.avant;
+    }
+    EXPECT_EQ(gModifBase, QStringLiteral("1"));
+
+    // An empty label and a label held by another entry are refused, nothing written.
+    const auto avant = Comptes();
+    const QString pays = Valeur("SELECT group_concat(PayLib) FROM Pays").toString();
+    struct Refus {
+        const char* nouveau;
+        const char* cle;
+    } refus[] = {{"   ", "2186mes"}, {"Italy", "2188mes"}};
+    for (const Refus& r : refus) {
+        Choisit(f, GenreListe::Pays, QStringLiteral("France"));
+        f.NLib->setText(QString::fromUtf8(r.nouveau));
+        ui::ModalScript script;
+        script.message(ui::vbOK, Cle("Fvadu3", r.cle));
+        f.Valider->click();
+        EXPECT_TRUE(script.done());
+    }
+    EXPECT_EQ(Valeur("SELECT group_concat(PayLib) FROM Pays").toString(), pays);
+    EXPECT_EQ(Comptes(), avant);
+
+    // No kind, then no entry.
+    {
+        const QSignalBlocker b(f.Lst1);
+        f.Lst1->setCurrentRow(-1);
+    }
+    ui::ModalScript script;
+    script.message(ui::vbOK, Cle("Fvadu3", "0136mes"));
+    f.Valider->click();
+    f.Lst1->setCurrentRow(0);
+    script.message(ui::vbOK, Cle("Fvadu3", "0138mes"));
+    f.Valider->click();
+    EXPECT_TRUE(script.done());
+    f.Unload();
+}
+
+TEST_F(ListesTest, WineChangesAreTestedBeforeTheyAreStored)
+{
+    Fvadu3 f;
+    f.Load();
+    Choisit(f, GenreListe::Cru, QStringLiteral("Tour des Aubiers"));
+    EXPECT_EQ(f.LTit->currentText().trimmed().toLower(), QStringLiteral("chateau"));
+    EXPECT_FALSE(f.Label9->text().trimmed().isEmpty());
+    const QString avant = Valeur("SELECT CruMaj FROM Cru WHERE CruLib = 'Tour des Aubiers'").toString();
+    {
+        ui::ModalScript script;
+        script.message(ui::vbOK, Cle("Fvadu3", "2184mes"));
+        f.Valider->click();  // nothing changed
+        f.Check1->setChecked(!f.Check1->isChecked());
+        script.message(ui::vbOK, Cle("Fvadu3", "2184mes"));
+        f.Valider->click();  // the flag alone is no change
+        EXPECT_TRUE(script.done());
+    }
+    EXPECT_EQ(Valeur("SELECT CruMaj FROM Cru WHERE CruLib = 'Tour des Aubiers'").toString(), avant);
+
+    // Another title under the same name is stored.
+    const int titre = f.LTit->findText(QStringLiteral("Domaine"), Qt::MatchFixedString);
+    ASSERT_GE(titre, 0);
+    f.LTit->setCurrentIndex(titre);
+    f.Comm1->setText(QStringLiteral("  Second vin "));
+    f.Valider->click();
+    EXPECT_EQ(Valeur("SELECT t.TitLib || '|' || c.CruCom FROM Cru c JOIN Titre t ON t.Tit_Id = c.Tit_Id "
+                     "WHERE c.CruLib = 'Tour des Aubiers'")
+                  .toString(),
+              QStringLiteral("Domaine|Second vin"));
+    f.Unload();
+}
+
+TEST_F(ListesTest, RecipeFileHoldsTheDishRecipeByteForByte)
+{
+    Rec_TypMet t;
+    t.TMtLib = QStringLiteral("Viandes");
+    TypMet_AddNew(t);
+    TypMet_FindByLib(t);
+    Rec_Met m;
+    m.MetLib = QStringLiteral("Agneau de sept heures, jus au thym et ail confit");
+    m.TMt_Id = t.TMt_Id;
+    Met_AddNew(m);
+    const QString rtf = QStringLiteral("{\\rtf1\\ansi {\\b Agneau} r\\'f4ti\\par\r\n}");
+    gCnx->Execute(QStringLiteral("UPDATE Met SET MetRec = ?"), {rtf});
+    QByteArray lu;
+    Fvadu3::OuvreRecette = [&](QWidget*) {
+        QFile fic(gFicRecette);
+        ASSERT_TRUE(fic.open(QIODevice::ReadOnly));
+        lu = fic.readAll();
+    };
+    Fvadu3 f;
+    f.Load();
+    // The dish label is cut to its column.
+    Choisit(f, GenreListe::Met, QStringLiteral("Agneau de sept heures, jus au th"));
+    Choisit(f, GenreListe::Recette, QStringLiteral("Agneau de sept heures, jus au th"));
+    EXPECT_EQ(gFicRecette, gRepAppli + QStringLiteral("recette.rtf"));
+    EXPECT_EQ(lu, rtf.toLatin1());
+    f.Unload();
+}
+
+TEST_F(ListesTest, DeletionRefusesEntriesStillInUse)
+{
+    // A second Minho, in Spain, that nothing uses.
+    Rec_Terroir minho;
+    minho.TerLib = QStringLiteral("Minho");
+    minho.Pay_Id = Valeur("SELECT Pay_Id FROM Pays WHERE PayLib = 'Spain'").toInt();
+    ASSERT_NE(minho.Pay_Id, 0);
+    Terroir_AddNew(minho);
+    Rec_Titre titre;
+    titre.TitLib = QStringLiteral("Clos");
+    Titre_AddNew(titre);
+
+    struct Cas {
+        const char* proprietaire;
+        GenreListe genre;
+        const char* libelle;
+        const char* pays;  // of a region: which of the namesakes
+        const char* cle;  // the refusal's first key; nullptr: deleted
+        const char* table;
+    } cas[] = {
+        {"Claire", GenreListe::Pays, "France", nullptr, "0644mes", "Pays"},
+        {"Claire", GenreListe::Rng, "Main rack", nullptr, "1126mes", "Rng"},
+        {"Robert", GenreListe::Cru, "Henri Fauvel", nullptr, "0126mes", "Cru"},
+        {"Claire", GenreListe::Cru, "Corte Bragagnolo", nullptr, "0126mes", "Cru"},
+        {"Claire", GenreListe::Mill, "2019", nullptr, "0130mes", "Mill"},
+        {"Claire", GenreListe::Terroir, "Minho", "Portugal", "0802mes", "Terroir"},
+        {"Claire", GenreListe::Terroir, "Minho", "Spain", nullptr, "Terroir"},
+        {"Claire", GenreListe::Titre, "Clos", nullptr, nullptr, "Titre"},
+    };
+    for (const Cas& c : cas) {
+        Proprietaire(c.proprietaire);
+        Fvadu32 f;
+        f.Load();
+        Choisit(f, c.genre, QString::fromUtf8(c.libelle));
+        if (c.pays && vb::Trim(f.Label2->text()) != QLatin1String(c.pays))
+            Choisit(f, c.genre, QString::fromUtf8(c.libelle), 1);
+        if (c.pays) {
+            ASSERT_EQ(vb::Trim(f.Label2->text()), QLatin1String(c.pays));
+        }
+        const auto avant = Comptes();
+        gRafMenu = false;
+        ui::ModalScript script;
+        if (c.cle)
+            script.message(ui::vbOK, Cle("Fvadu32", c.cle), [](const ui::ModalCall& m) {
+                EXPECT_EQ(m.style & 16, 16);
+                EXPECT_TRUE(m.title.endsWith(Cle("Fvadu32", "0114tit")));
+            });
+        f.Valider->click();
+        EXPECT_TRUE(script.done()) << c.libelle;
+        EXPECT_TRUE(gRafMenu);
+        auto apres = Comptes();
+        if (c.cle) {
+            EXPECT_EQ(apres, avant) << c.libelle;
+            EXPECT_GE(f.Lst2->currentRow(), 0);
+        } else {
+            EXPECT_EQ(apres[QString::fromLatin1(c.table)], avant.at(QString::fromLatin1(c.table)) - 1) << c.libelle;
+            apres[QString::fromLatin1(c.table)] += 1;
+            EXPECT_EQ(apres, avant) << c.libelle;
+            EXPECT_EQ(f.Lst2->count(), 0);
+            EXPECT_EQ(f.Lst1->currentRow(), -1);
+        }
+        f.Unload();
+    }
+    EXPECT_EQ(Valeur("SELECT count(*) FROM Terroir WHERE TerLib = 'Minho'").toInt(), 1);
+}
+
+TEST_F(ListesTest, AnEntryGoneMeanwhileDeletesNothingAndRefillsTheList)
+{
+    Rec_Titre titre;
+    titre.TitLib = QStringLiteral("Clos");
+    Titre_AddNew(titre);
+    Fvadu32 f;
+    f.Load();
+    Choisit(f, GenreListe::Titre, QStringLiteral("Clos"));
+    const int avant = f.Lst2->count();
+    // Another user removes it.
+    {
+        adodb::Connection c;
+        c.Open(gFicPath);
+        c.Execute(QStringLiteral("DELETE FROM Titre WHERE TitLib = 'Clos'"));
+    }
+    const auto comptes = Comptes();
+    f.Valider->click();
+    EXPECT_EQ(Comptes(), comptes);
+    EXPECT_EQ(f.Lst2->count(), avant - 1);
+    f.Unload();
+}
+
+}  // namespace
