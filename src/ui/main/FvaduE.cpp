@@ -23,8 +23,8 @@ namespace {
 constexpr int kLargeur = 8595;
 constexpr int kHauteur = 5340;
 constexpr int kPageL = 8355;
-constexpr int kPageH = 3480;
-constexpr int kLigne = 450;
+constexpr int kPageH = 3360;
+constexpr int kLigne = 440;
 
 template <class T>
 T* cree(QWidget* parent, const char* nom, int x, int y, int l, int h)
@@ -37,7 +37,7 @@ T* cree(QWidget* parent, const char* nom, int x, int y, int l, int h)
 
 QLabel* description(QWidget* parent, const char* nom, int ligne)
 {
-    auto* l = cree<QLabel>(parent, nom, 120, 270 + ligne * kLigne, 4095, 420);
+    auto* l = cree<QLabel>(parent, nom, 120, 240 + ligne * kLigne, 4095, 420);
     l->setWordWrap(true);
     l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     return l;
@@ -45,7 +45,7 @@ QLabel* description(QWidget* parent, const char* nom, int ligne)
 
 QCheckBox* caseACocher(QWidget* parent, const char* nom, int ligne)
 {
-    return cree<QCheckBox>(parent, nom, 120, 300 + ligne * kLigne, 3660, 360);
+    return cree<QCheckBox>(parent, nom, 120, 270 + ligne * kLigne, 3660, 360);
 }
 
 QString valeur(bool oui)
@@ -71,7 +71,7 @@ FvaduE::FvaduE(QWidget* parent) : FormBase(QStringLiteral("FvaduE"), QString(), 
 
 void FvaduE::creeControles()
 {
-    Label7 = cree<QLabel>(this, "Label7", 120, 60, kPageL, 480);
+    Label7 = cree<QLabel>(this, "Label7", 120, 30, kPageL, 420);
     Label7->setAlignment(Qt::AlignCenter);
     Label7->setFont(ui::Police(QStringLiteral("Arial"), 14, true, true));
     QPalette p = Label7->palette();
@@ -79,11 +79,11 @@ void FvaduE::creeControles()
     Label7->setPalette(p);
     Label7->installEventFilter(this);
 
-    Tab1 = cree<QTabBar>(this, "Tab1", 120, 600, kPageL, 390);
+    Tab1 = cree<QTabBar>(this, "Tab1", 120, 480, kPageL, 390);
     Tab1->setExpanding(true);
     for (int i = 0; i < 4; ++i) {
         Tab1->addTab(QString());
-        Fram1[i] = cree<QWidget>(this, "Fram1", 120, 1020, kPageL, kPageH);
+        Fram1[i] = cree<QWidget>(this, "Fram1", 120, 870, kPageL, kPageH);
         Fram1[i]->setProperty("Index", i);
     }
 
@@ -139,8 +139,8 @@ void FvaduE::creeControles()
     Label13 = description(Frame8, "Label13", 1);
     Label14 = description(Frame8, "Label14", 2);
 
-    OK = cree<QPushButton>(this, "OK", 4920, 4650, 1620, 450);
-    Fermer = cree<QPushButton>(this, "Fermer", 6720, 4650, 1620, 450);
+    OK = cree<QPushButton>(this, "OK", 4920, 4320, 1620, 420);
+    Fermer = cree<QPushButton>(this, "Fermer", 6720, 4320, 1620, 420);
     setBoutonDefaut(OK);
     setBoutonAnnuler(Fermer);
 
