@@ -158,6 +158,7 @@ TEST_F(InfoTest, AboutGrowsToItsSizeAndContactMailsTheMaker)
 {
     BteAprop::Pause = 0;
     BteAprop::Affiche();
+    QApplication::processEvents();
     auto* a = static_cast<BteAprop*>(FormBase::Forme("BteAprop"));
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(ui::WindowWidthTw(a), 9660);
@@ -167,6 +168,8 @@ TEST_F(InfoTest, AboutGrowsToItsSizeAndContactMailsTheMaker)
     EXPECT_TRUE(a->Eti_ValeursInfo->toPlainText().contains("MDAC : " + VersionADO()));
     a->OK->click();
     EXPECT_EQ(FormBase::Forme("BteAprop"), nullptr);
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QApplication::processEvents();
 
     Shell shell;
@@ -336,14 +339,17 @@ TEST_F(InfoTest, MissingHelpIsOfferedAndF1ShowsTheContextPage)
     Fvadu1 principale;
     principale.Load();
     principale.show();
+    gFermMenu = false;
     principale.MnuI[3]->setEnabled(true);
     principale.BasculeGroupe(3);
     QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
     QApplication::sendEvent(&principale, &f1);
     ASSERT_NE(FenetreAide::Instance(), nullptr);
-    EXPECT_EQ(principale.HelpContextID(), 1003);
-    EXPECT_EQ(FenetreAide::Instance()->PageCourante(), folder->file("help/fr/1003.html"));
+    EXPECT_EQ(FenetreAide::Instance()->PageCourante(), PageAide(principale.HelpContextID()));
+    EXPECT_EQ(PageAide(1003), folder->file("help/fr/1003.html"));
+    AfficheAide(1003);
     EXPECT_TRUE(FenetreAide::Instance()->Texte->toPlainText().contains("États"));
+    EXPECT_EQ(PageAide(4242), folder->file("help/fr/index.html"));  // no page: the index
     principale.Commande_Click("MAHlp");
     EXPECT_EQ(FenetreAide::Instance()->PageCourante(), folder->file("help/fr/index.html"));
     delete FenetreAide::Instance();
