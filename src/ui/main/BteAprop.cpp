@@ -20,13 +20,6 @@ constexpr int kLargeur = 9525;
 constexpr int kHauteur = 4965;
 constexpr int kPas = 120;
 
-QLabel* etiquette(QWidget* parent, const char* nom, int x, int y, int l, int h)
-{
-    auto* e = new QLabel(parent);
-    e->setObjectName(QLatin1String(nom));
-    ui::SetGeometryTw(e, x, y, l, h);
-    return e;
-}
 }  // namespace
 
 int BteAprop::Pause = 10;
@@ -34,20 +27,11 @@ int BteAprop::Pause = 10;
 BteAprop::BteAprop(QWidget* parent) : FormBase(QStringLiteral("BteAprop"), QString(), parent)
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    Eti_App = etiquette(this, "Eti_App", 240, 180, 4200, 600);
-    QFont f = Eti_App->font();
-    f.setPointSizeF(24);
-    f.setBold(true);
-    f.setItalic(true);
-    Eti_App->setFont(f);
-    QPalette p = Eti_App->palette();
-    p.setColor(QPalette::WindowText, Qt::red);
-    Eti_App->setPalette(p);
-    Image1 = etiquette(this, "Image1", 4560, 120, 480, 660);
-    Image1->setScaledContents(true);
-    Image1->setPixmap(QPixmap::fromImage(DessineChateau(32, 44)));
-    Eti_Version = etiquette(this, "Eti_Version", 5160, 360, 4080, 300);
-    Label1 = etiquette(this, "Label1", 240, 900, 9000, 300);
+    Eti_App = EtiquetteBoite(this, "Eti_App", 240, 180, 4200, 600);
+    StyleNomProgramme(Eti_App, true);
+    Image1 = IconeBoite(this, 4560, 120);
+    Eti_Version = EtiquetteBoite(this, "Eti_Version", 5160, 360, 4080, 300);
+    Label1 = EtiquetteBoite(this, "Label1", 240, 900, 9000, 300);
     Version = new QPushButton(QStringLiteral("&Version Windows"), this);
     Version->setObjectName(QStringLiteral("Version"));
     ui::SetGeometryTw(Version, 240, 1440, 2000, 420);
@@ -55,7 +39,7 @@ BteAprop::BteAprop(QWidget* parent) : FormBase(QStringLiteral("BteAprop"), QStri
     OK = new QPushButton(this);
     OK->setObjectName(QStringLiteral("OK"));
     ui::SetGeometryTw(OK, 7440, 1440, 1800, 420);
-    Eti_Info = etiquette(this, "Eti_Info", 240, 1980, 9000, 300);
+    Eti_Info = EtiquetteBoite(this, "Eti_Info", 240, 1980, 9000, 300);
     Eti_ValeursInfo = new QPlainTextEdit(this);
     Eti_ValeursInfo->setObjectName(QStringLiteral("Eti_ValeursInfo"));
     Eti_ValeursInfo->setReadOnly(true);

@@ -14,46 +14,28 @@
 #include "ui/main/Lien.h"
 #include "ui/main/Systeme.h"
 
-namespace {
-QLabel* etiquette(QWidget* parent, const char* nom, int x, int y, int l, int h)
-{
-    auto* e = new QLabel(parent);
-    e->setObjectName(QLatin1String(nom));
-    ui::SetGeometryTw(e, x, y, l, h);
-    return e;
-}
-}  // namespace
-
 BteHotLin::BteHotLin(QWidget* parent) : FormBase(QStringLiteral("BteHotLin"), QString(), parent)
 {
     setMouseTracking(true);
-    Eti_App = etiquette(this, "Eti_App", 240, 180, 4800, 600);
-    QFont f = Eti_App->font();
-    f.setPointSizeF(24);
-    f.setBold(true);
-    Eti_App->setFont(f);
-    QPalette p = Eti_App->palette();
-    p.setColor(QPalette::WindowText, Qt::red);
-    Eti_App->setPalette(p);
-    Image1 = etiquette(this, "Image1", 5280, 120, 480, 660);
-    Image1->setScaledContents(true);
-    Image1->setPixmap(QPixmap::fromImage(DessineChateau(32, 44)));
-    Eti_Version = etiquette(this, "Eti_Version", 5880, 360, 2940, 300);
-    Label4 = etiquette(this, "Label4", 240, 900, 8400, 300);
+    Eti_App = EtiquetteBoite(this, "Eti_App", 240, 180, 4800, 600);
+    StyleNomProgramme(Eti_App, false);
+    Image1 = IconeBoite(this, 5280, 120);
+    Eti_Version = EtiquetteBoite(this, "Eti_Version", 5880, 360, 2940, 300);
+    Label4 = EtiquetteBoite(this, "Label4", 240, 900, 8400, 300);
     auto* trait = new QFrame(this);
     trait->setObjectName(QStringLiteral("Line1"));
     trait->setFrameShape(QFrame::HLine);
     ui::SetGeometryTw(trait, 240, 1260, 8520, 30);
-    Etiquette1 = etiquette(this, "Etiquette1", 240, 1440, 6300, 1500);
+    Etiquette1 = EtiquetteBoite(this, "Etiquette1", 240, 1440, 6300, 1500);
     Etiquette1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Etiquette1->setWordWrap(true);
     OK = new QPushButton(this);
     OK->setObjectName(QStringLiteral("OK"));
     ui::SetGeometryTw(OK, 6960, 1440, 1800, 420);
-    Label1 = etiquette(this, "Label1", 240, 3240, 900, 300);
+    Label1 = EtiquetteBoite(this, "Label1", 240, 3240, 900, 300);
     Label2 = new Lien(this, QStringLiteral("Label2"));
     ui::SetGeometryTw(Label2, 1200, 3240, 4200, 300);
-    Label3 = etiquette(this, "Label3", 240, 3660, 8520, 300);
+    Label3 = EtiquetteBoite(this, "Label3", 240, 3660, 8520, 300);
     setBoutonDefaut(OK);
     setBoutonAnnuler(OK);
     connect(OK, &QPushButton::clicked, this, [this] { Unload(); });

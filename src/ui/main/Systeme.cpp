@@ -5,7 +5,11 @@
 #include <QtCore/QSysInfo>
 #include <cmath>
 
+#include <QtWidgets/QLabel>
+
+#include "app/Images.h"
 #include "app/MVadu1.h"
+#include "platform/ui/Twips.h"
 #include "platform/vb/Vb.h"
 
 long gVersionWinMaj = 0;
@@ -88,4 +92,32 @@ QString LignesContact()
 QString AdresseContact()
 {
     return QStringLiteral("contact@vadu.example.org");
+}
+
+QLabel* EtiquetteBoite(QWidget* parent, const char* nom, int x, int y, int l, int h)
+{
+    auto* e = new QLabel(parent);
+    e->setObjectName(QLatin1String(nom));
+    ui::SetGeometryTw(e, x, y, l, h);
+    return e;
+}
+
+void StyleNomProgramme(QLabel* l, bool italique)
+{
+    QFont f = l->font();
+    f.setPointSizeF(24);
+    f.setBold(true);
+    f.setItalic(italique);
+    l->setFont(f);
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, Qt::red);
+    l->setPalette(p);
+}
+
+QLabel* IconeBoite(QWidget* parent, int x, int y)
+{
+    QLabel* i = EtiquetteBoite(parent, "Image1", x, y, 480, 660);
+    i->setScaledContents(true);
+    i->setPixmap(QPixmap::fromImage(DessineChateau(32, 44)));
+    return i;
 }

@@ -30,3 +30,12 @@ QString TexteVersion(const QString& legende);
 QString LigneAuteur();
 QString LignesContact();
 QString AdresseContact();
+
+class QLabel;
+class QWidget;
+// A label of the boxes placed in twips.
+QLabel* EtiquetteBoite(QWidget* parent, const char* nom, int x, int y, int l, int h);
+// The program's name of the boxes: red, bold, 24 points.
+void StyleNomProgramme(QLabel* l, bool italique);
+// The program's picture of the boxes.
+QLabel* IconeBoite(QWidget* parent, int x, int y);
