@@ -213,8 +213,14 @@ void FormBase::ElargitSelonTexte(QWidget* controle)
         controle->resize(besoin, controle->height());
 }
 
+std::function<void(int)> FormBase::AfficheAide;
+
 void FormBase::keyPressEvent(QKeyEvent* e)
 {
+    if (e->key() == Qt::Key_F1 && e->modifiers() == Qt::NoModifier && AfficheAide) {
+        AfficheAide(m_HelpContextID);
+        return;
+    }
     if (!ToucheBouton(e, m_annuler, m_defaut))
         QWidget::keyPressEvent(e);
 }

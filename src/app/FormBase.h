@@ -5,6 +5,7 @@
 #include <QtCore/QList>
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
+#include <functional>
 #include <optional>
 
 #include "app/Form_ControlPos.h"
@@ -59,6 +60,9 @@ public:
     // Widens a control whose text needs more than its designed width (a
     // caption in a longer language); call before registering it for resizing.
     static void ElargitSelonTexte(QWidget* controle);
+
+    // F1 shows the help page of this context (0: the index); set by the help window.
+    static std::function<void(int)> AfficheAide;
 
     // Loaded windows, oldest first.
     static QList<FormBase*> Formes();

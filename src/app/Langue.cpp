@@ -72,8 +72,8 @@ const QHash<int, QString>& ressources()
 {
     static const QHash<int, QString> table = [] {
         QHash<int, QString> t;
-        const QString site = SiteWeb();
-        t.insert(1, site + QStringLiteral("download/vaduko.zip"));
+        // Web addresses are names under gSiteWeb (see LireRes).
+        t.insert(1, QStringLiteral("download/vaduko.zip"));
         t.insert(2, QStringLiteral("MDAC : https://www.sqlite.org/download.html "));
         t.insert(31, QStringLiteral("Erreur : logiciel mal installé ou fichiers manquants"));
         t.insert(32, QStringLiteral("Error : programa mal instalado o ficheros borrados"));
@@ -86,7 +86,7 @@ const QHash<int, QString>& ressources()
         const char* aides[] = {"vadufr.zip", "vadusp.zip", "vaduen.zip", "vaduen.zip",
                                "vadufr.zip", "vadufr.zip", "vaduen.zip", "vadusp.zip"};
         for (int i = 0; i < 8; ++i)
-            t.insert(321 + i, site + QStringLiteral("help/") + QLatin1String(aides[i]));
+            t.insert(321 + i, QStringLiteral("help/") + QLatin1String(aides[i]));
         return t;
     }();
     return table;
@@ -98,7 +98,11 @@ QString LireRes(int16_t id, std::initializer_list<Paire> paires)
 {
     const auto& t = ressources();
     auto it = t.constFind(id);
-    return RemplacePaires(it == t.constEnd() ? QStringLiteral(" ") : *it, paires);
+    if (it == t.constEnd())
+        return RemplacePaires(QStringLiteral(" "), paires);
+    // The addresses follow the site in effect.
+    const bool adresse = id == 1 || (id >= 321 && id <= 328);
+    return RemplacePaires(adresse ? gSiteWeb + *it : *it, paires);
 }
 
 int IndiceLangueRes()

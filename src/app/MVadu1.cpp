@@ -13,10 +13,12 @@
 #include "app/Langue.h"
 #include "app/Messages.h"
 #include "db/Ouverture.h"
+#include "db/Sauvegarde.h"
 #include "db/Setting.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Instance.h"
 #include "platform/vb/Vb.h"
+#include "ui/main/Aide.h"
 #include "ui/main/Fvadu1.h"
 
 #include <QtCore/QHash>
@@ -302,6 +304,17 @@ bool Main()
 
     // 12. Web base.
     gSiteWeb = SiteWeb();
+    // Another site (a mirror, a test server) given by the environment.
+    if (const QString autre = qEnvironmentVariable("VADU_SITE"); !autre.isEmpty())
+        gSiteWeb = autre.endsWith(u'/') ? autre : autre + u'/';
+
+    // What a killed copy or compaction left behind, before any file is opened.
+    NettoieTemporaires(gRepAppli);
+    if (const QString fic = settings::Get(QStringLiteral("FicPath"), QString()); !fic.isEmpty()) {
+        const QString dossier = QFileInfo(fic).absolutePath();
+        if (QDir(dossier) != QDir(gRepAppli))
+            NettoieTemporaires(dossier);
+    }
 
     // 13. The splash window opens the database named by "FicPath".
     MontreIntro();
@@ -320,6 +333,7 @@ bool Main()
 
     // 15-17. Main window with its background picture. A database it cannot
     // read is reported and closed; the window then starts without one.
+    InstalleAide();
     auto* principale = ChargePrincipale();
     if (!principale) {
         FermeBaseSansErreur();

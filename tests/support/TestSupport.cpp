@@ -3,6 +3,7 @@
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
+#include <QtCore/QFileInfo>
 #include <QtCore/QFile>
 #include <QtCore/QSettings>
 
@@ -36,12 +37,16 @@ QString dataDir()
 
 ProgramFolder::ProgramFolder()
 {
-    QDirIterator it(dataDir(), QDir::Files);
+    // The files of data/ with the help pages in their folders.
+    QDirIterator it(dataDir(), QDir::Files, QDirIterator::Subdirectories);
+    const QDir source(dataDir());
     while (it.hasNext()) {
         it.next();
-        QFile::copy(it.filePath(), m_dir.filePath(it.fileName()));
-        QFile::setPermissions(m_dir.filePath(it.fileName()),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const QString nom = source.relativeFilePath(it.filePath());
+        if (nom.contains(u'/'))
+            QDir(m_dir.path()).mkpath(QFileInfo(nom).path());
+        QFile::copy(it.filePath(), m_dir.filePath(nom));
+        QFile::setPermissions(m_dir.filePath(nom), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings.path());
     qputenv("VADU_HOME", m_dir.path().toLocal8Bit());

@@ -25,7 +25,14 @@
 #include "tasting/Fvadu21.h"
 #include "tasting/Fvadu42.h"
 #include "ui/consult/Consultation.h"
+#include "ui/main/BteAprop.h"
+#include "ui/main/BteHotLin.h"
 #include "ui/main/Commandes.h"
+#include "ui/main/Fvadu1.h"
+#include "ui/main/FvaduE.h"
+#include "ui/main/FvaduI.h"
+#include "ui/main/FvaduQ.h"
+#include "ui/main/FvaduS.h"
 #include "ui/movements/Dialogues.h"
 #include "ui/movements/Fvadu2.h"
 #include "ui/movements/Fvadu31.h"
@@ -37,10 +44,35 @@
 #include "ui/refdata/FvaduJ.h"
 #include "ui/refdata/FvaduO.h"
 
+namespace {
+// A command of the main window itself.
+Ouvreur principale(void (Fvadu1::*commande)())
+{
+    return [commande] {
+        if (auto* f = qobject_cast<Fvadu1*>(FormBase::Forme(QStringLiteral("Fvadu1"))))
+            (f->*commande)();
+    };
+}
+}  // namespace
+
 void Fvadu1_Branchements()
 {
     static const bool fait = [] {
         const std::pair<const char*, Ouvreur> fenetres[] = {
+            {"MFNou", principale(&Fvadu1::MFNou_Click)},
+            {"MFOuv", principale(&Fvadu1::MFOuv_Click)},
+            {"MFSauv", principale(&Fvadu1::MFSauv_Click)},
+            {"MMUID", principale(&Fvadu1::MMUID_Click)},
+            {"MMUser", principale(&Fvadu1::MMUser_Click)},
+            {"MMChUser", principale(&Fvadu1::MMChUser_Click)},
+            {"MMCompDB", principale(&Fvadu1::MMCompDB_Click)},
+            {"MAHlp", principale(&Fvadu1::MAHlp_Click)},
+            {"FvaduE", [] { FvaduE::Affiche(); }},
+            {"BteAprop", [] { BteAprop::Affiche(); }},
+            {"BteHotLin", [] { BteHotLin::Affiche(); }},
+            {"FvaduS", [] { FvaduS::Affiche(); }},
+            {"FvaduI", [] { FvaduI::Affiche(); }},
+            {"FvaduQ", [] { FvaduQ::Affiche(); }},
             {"FInvt01", [] { FInvt01::Affiche(nullptr); }},
             {"ImpExp", [] { ImpExp::Affiche(nullptr); }},
             {"FvaduG", [] { FvaduG::Ouvre(nullptr); }},

@@ -39,3 +39,13 @@ extern std::function<void()> gVerifieAide;
 // The stock query of the quit reminder, (sort order): fills the report rows and
 // gNbLignesEtat for the report mode gModeEtat. Replaceable; does nothing by default.
 extern std::function<void(int16_t)> gRequeteEtatStd;
+
+
+struct Rec_Client;
+// "Owner : name first-name address" of an account.
+QString TitreProprietaire(const Rec_Client& c);
+// The name a new database gets from the save dialog (path and file title):
+// ".Mdb" added to a name without a dot; true when it is a ".mdb" that does not exist.
+bool NomNouvelleBase(QString& chemin, QString& titre);
+// The current-user message: user name and access level.
+QString TexteUtilisateur();

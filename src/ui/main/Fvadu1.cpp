@@ -463,6 +463,19 @@ void Fvadu1::AjusteColonne()
     placeColonne(h, client - h);
 }
 
+// The geometry kept by the database just opened, as the load applies it.
+void Fvadu1::ReappliqueGeometrie()
+{
+    m_dispositionPrete = false;
+    showNormal();
+    ChargeGeometrie(455, 781);
+    ui::SetWindowSizeTw(this, qMax(kLargeurMin, ui::WindowWidthTw(this)),
+                        qMax(kHauteurMin, ui::WindowHeightTw(this)));
+    MemoPosition();
+    m_dispositionPrete = true;
+    AjusteColonne();
+}
+
 void Fvadu1::MemoPosition()
 {
     m_hautMemo = ui::WindowTopTw(this);
@@ -756,8 +769,7 @@ void Fvadu1::Langue_Click()
 {
     ChoixLangueFichier();
     ChargeTextesMenu();
-    gTitreCli = vb::Trim(Lire_Lang(QStringLiteral("Fvadu10378lab"))) + QStringLiteral(" : ") +
-                gClient.Nom.trimmed() + u' ' + gClient.Prénom.trimmed() + u' ' + gClient.Adr1.trimmed();
+    gTitreCli = TitreProprietaire(gClient);
     strFormTrt = QStringLiteral("Fvadu1");
     if (gClient.Cli_Id != 0) {
         Titre_Appli();

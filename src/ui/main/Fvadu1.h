@@ -110,6 +110,17 @@ public:
     void MFQuit_Click();
     void MFCIm_Click();
     void MFPOpt_Click();
+    // Database commands.
+    void MFNou_Click();
+    void MFOuv_Click();
+    void MFSauv_Click();
+    void MMUID_Click();
+    void MMUser_Click();
+    void MMChUser_Click();
+    void MMCompDB_Click();
+    void MAHlp_Click();
+    // The backup offered before another database: false when the user cancels.
+    bool OffreSauvegarde();
     void Image45_DblClick();
 
 protected:
@@ -126,6 +137,7 @@ private:
     void creeGroupe(int g);
     void DispositionInitiale();
     void AjusteColonne();
+    void ReappliqueGeometrie();
     void Execute(const Commande& c);
     void RaccourciGroupe(int g, int touche);
     void ExecuteCible(const QString& cible);

@@ -1,0 +1,16 @@
+#pragma once
+// Reading a document at an address as text, waiting for the whole answer at
+// most a time-out. Raises vb::Error on any failure (no answer, time-out,
+// an error status).
+#include <QtCore/QString>
+#include <functional>
+
+namespace net {
+
+QString ReadUrl(const QString& adresse, int delaiMs = 60000);
+// Cancels the reading in progress (a window closing); it then raises.
+void Cancel();
+// Replaces the network (tests); an empty handler restores it.
+void SetReadHandler(std::function<QString(const QString&, int)> handler);
+
+}  // namespace net

@@ -1,0 +1,273 @@
+// The database commands of the main window: new, open, backup, users, current
+// user, change of user, compaction.
+#include <QtCore/QFileInfo>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QLabel>
+
+#include "app/EtatRapport.h"
+#include "app/Fintro.h"
+#include "app/Selection.h"
+#include "app/Langue.h"
+#include "app/MVadu1.h"
+#include "app/Messages.h"
+#include "db/Connexion.h"
+#include "db/FvaduC.h"
+#include "db/FvaduCQ.h"
+#include "db/FvaduT.h"
+#include "db/Ouverture.h"
+#include "db/Sauvegarde.h"
+#include "db/Setting.h"
+#include "db/TableSet.h"
+#include "db/access/Client.h"
+#include "platform/settings/Settings.h"
+#include "platform/ui/Modal.h"
+#include "platform/vb/Vb.h"
+#include "ui/main/Commandes.h"
+#include "ui/main/Aide.h"
+#include "ui/main/Fvadu1.h"
+
+bool gNouvBase = false;
+
+namespace {
+
+// The empty templates of the languages: never opened as a cellar.
+bool EstModele(const QString& nom)
+{
+    static const char* const modeles[] = {"ModeleFR.mdb", "TemplateEN.mdb", "PlantillaES.mdb"};
+    for (const char* m : modeles)
+        if (nom == QLatin1String(m))
+            return true;
+    return false;
+}
+
+QString NomFichier(const QString& chemin)
+{
+    return QFileInfo(chemin).fileName();
+}
+
+}  // namespace
+
+QString TitreProprietaire(const Rec_Client& c)
+{
+    return vb::Trim(Lire_Lang(QStringLiteral("Fvadu10378lab"))) + QStringLiteral(" : ") +
+           c.Nom.trimmed() + u' ' + c.Prénom.trimmed() + u' ' + c.Adr1.trimmed();
+}
+
+bool NomNouvelleBase(QString& chemin, QString& titre)
+{
+    titre = titre.trimmed();
+    if (!titre.toLower().endsWith(QLatin1String(".mdb")) && !titre.contains(u'.')) {
+        titre += QStringLiteral(".Mdb");
+        chemin += QStringLiteral(".Mdb");
+    }
+    chemin = chemin.trimmed();
+    return !FichierExiste(chemin) && chemin.right(4).toLower() == QLatin1String(".mdb");
+}
+
+bool Fvadu1::OffreSauvegarde()
+{
+    if (gModifBase != u"1")
+        return true;
+    gModifBase = QStringLiteral("Q");
+    FvaduCQ::Affiche();
+    if (gModifBase == u"a") {
+        gModifBase = QStringLiteral("1");
+        return false;
+    }
+    gModifBase = QStringLiteral("0");
+    return true;
+}
+
+void Fvadu1::MFNou_Click()
+{
+    if (!OffreSauvegarde())
+        return;
+    // The former database, to come back to after a cancel or a failure.
+    const QString ficPath = gFicPath;
+    const QString ficOuvert = gFicOuvert;
+    const QString nomBase = gNomBase;
+    const int32_t cliId = gCliId;
+    const bool ouverte = gBaseOuverte != 0;
+    try {
+        DB_Close();
+    } catch (...) {
+    }
+
+    QString chemin;
+    QString titre;
+    const QString dossier = ficPath.isEmpty() ? gRepAppli : QFileInfo(ficPath).absolutePath();
+    for (;;) {
+        const QString choisi =
+            ui::GetSaveFileName(gTitreAppli + u' ' + Lire_Lang(QStringLiteral("Fvadu10326tit")),
+                                dossier + QStringLiteral("/*.Mdb"),
+                                FiltreDialogue(Lire_Lang(QStringLiteral("Fvadu10400mes")), 1));
+        if (choisi.isEmpty()) {
+            chemin.clear();
+            break;
+        }
+        chemin = choisi;
+        titre = NomFichier(choisi);
+        if (NomNouvelleBase(chemin, titre))
+            break;
+        ui::Beep();
+        AffMessage(Lire_Lang(QStringLiteral("Fvadu11994mes"), {{QStringLiteral("|1"), chemin}}), 48);
+    }
+
+    bool cree = false;
+    if (!chemin.isEmpty()) {
+        gFicPath = chemin;
+        gNomBase = titre;
+        const int r = ui::MsgBox(Lire_Lang(QStringLiteral("Fvadu11962mes")), ui::vbYesNo, gTitreAppli);
+        gFicOuvert = gFicPath;
+        if (r == ui::vbYes) {
+            gNouvBase = true;
+            cree = CreeBaseModele();
+        } else {
+            gNouvBase = false;
+            cree = CreeBase();
+        }
+    }
+
+    if (!cree) {
+        // Back to the former database, same user and rights; nothing stored.
+        gFicPath = ficPath;
+        gFicOuvert = ficOuvert;
+        gNomBase = nomBase;
+        if (ouverte && !gFicPath.isEmpty()) {
+            try {
+                zzInitvadu();
+                Ouvrir_Tables();
+                gCliId = cliId;
+                if (gCliId != 0) {
+                    gClient.Cli_Id = gCliId;
+                    Client_FindById(gClient);
+                } else if (gEtatClient.Nb > 0) {
+                    Client_MoveFirst(gClient);
+                    gTitreCli = TitreProprietaire(gClient);
+                } else {
+                    gTitreCli.clear();
+                }
+            } catch (const std::exception& e) {
+                Rapport_Erreur(e, QStringLiteral("Fvadu1"), QStringLiteral("MFNou_Click"), gFicPath, QString(),
+                               QStringLiteral("TrtErr"), 0, QString());
+            }
+        }
+        Aff_Fvadu1_Init();
+        setHelpContextID(1002);
+        return;
+    }
+
+    gCliId = 0;
+    gModifBase = QStringLiteral("0");
+    gBaseLib = gNomBase.trimmed();
+    if (!gFicPath.trimmed().isEmpty())
+        settings::Save(QStringLiteral("FicPath"), gFicPath);
+    try {
+        if (gBaseOuverte == 0)
+            zzInitvadu();
+        Ouvrir_Tables();
+    } catch (const std::exception& e) {
+        Rapport_Erreur(e, QStringLiteral("Fvadu1"), QStringLiteral("MFNou_Click"), gFicPath, QString(),
+                       QStringLiteral("TrtErr"), 0, QString());
+    }
+    Commande_Click(QStringLiteral("MFCpte"));
+    setHelpContextID(1002);
+}
+
+void Fvadu1::MFOuv_Click()
+{
+    if (!OffreSauvegarde())
+        return;
+    try {
+        DB_Close();
+    } catch (...) {
+    }
+    const QString dossier = gFicPath.isEmpty() ? gRepAppli : QFileInfo(gFicPath).absolutePath();
+    for (;;) {
+        const QString choisi =
+            ui::GetOpenFileName(gTitreAppli + u' ' + Lire_Lang(QStringLiteral("Fvadu10324tit")),
+                                dossier + QStringLiteral("/*.Mdb"),
+                                FiltreDialogue(Lire_Lang(QStringLiteral("Fvadu10398mes")), 1));
+        if (choisi.isEmpty())
+            break;
+        if (EstModele(NomFichier(choisi)))
+            continue;
+        gNomBase = NomFichier(choisi);
+        gFicPath = choisi;
+        break;
+    }
+    const QString ancienChemin = settings::Get(QStringLiteral("FicPath"), QString());
+    gCliId = 0;
+    Ouvrir_Base();
+    if (gBaseOuverte != 0) {
+        settings::Save(QStringLiteral("FicPath"), gFicPath);
+        try {
+            gRapSauv = Setting_Get(gSetting, QStringLiteral("RapSauv"), QStringLiteral("OUI"));
+            gBackup = Setting_Get(gSetting, QStringLiteral("Backup"), QString());
+            gBmpPath = Setting_Get(gSetting, QStringLiteral("BmpPath"), gBmpPath);
+            if (FichierExiste(gBmpPath)) {
+                QPixmap image;
+                if (image.load(gBmpPath))
+                    Image45->setPixmap(image);
+            }
+            ReappliqueGeometrie();
+        } catch (...) {
+        }
+    } else {
+        // The former path stays the one of the next start.
+        settings::Save(QStringLiteral("FicPath"), ancienChemin);
+    }
+    MCde[6]->repaint();
+    Aff_Fvadu1_Init();
+    setHelpContextID(1002);
+}
+
+void Fvadu1::MFSauv_Click()
+{
+    gModifBase = QStringLiteral("S");
+    MemoPosition();
+    FvaduC::Affiche();
+    if (gModifBase == u"a")
+        gModifBase = QStringLiteral("1");
+}
+
+void Fvadu1::MMUID_Click()
+{
+    MemoPosition();
+    hide();
+    FvaduT::Affiche();
+}
+
+QString TexteUtilisateur()
+{
+    const char* cle = gDroits == u"ECR" ? "Fvadu11114lab" : gDroits == u"LEC" ? "Fvadu11112lab" : "Fvadu11116lab";
+    return Lire_Lang(QStringLiteral("Fvadu11092lab")) + u' ' + gUtilisateur + QStringLiteral("\r\n") +
+           Lire_Lang(QStringLiteral("Fvadu11110lab")) + u' ' + Lire_Lang(QLatin1String(cle));
+}
+
+void Fvadu1::MMUser_Click()
+{
+    setHelpContextID(1011);
+    AffMessage(TexteUtilisateur(), 64);
+}
+
+void Fvadu1::MMChUser_Click()
+{
+    try {
+        DB_Close();
+    } catch (...) {
+    }
+    gUtilisateur.clear();
+    Ouvrir_Base();
+    Aff_Fvadu1_Init();
+}
+
+void Fvadu1::MMCompDB_Click()
+{
+    Compactage();
+}
+
+void Fvadu1::MAHlp_Click()
+{
+    AfficheAide(0);
+}

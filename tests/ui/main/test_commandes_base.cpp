@@ -1,0 +1,206 @@
+// The database commands of the main window.
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
+#include <gtest/gtest.h>
+
+#include "DbSupport.h"
+#include "app/Fintro.h"
+#include "app/MVadu1.h"
+#include "db/Connexion.h"
+#include "db/FvaduC.h"
+#include "db/Ouverture.h"
+#include "db/Setting.h"
+#include "platform/settings/Settings.h"
+#include "platform/ui/Twips.h"
+#include "ui/main/Commandes.h"
+#include "ui/main/Fvadu1.h"
+
+using testsupport::BaseTest;
+
+namespace {
+
+class CommandesBaseTest : public BaseTest {
+protected:
+    void SetUp() override
+    {
+        BaseTest::SetUp();
+        zzInitvadu();
+        gRapSauv = "OUI";
+        principale = std::make_unique<Fvadu1>();
+        principale->Load();
+        principale->show();
+        settings::Save("FicPath", fichier);
+        gModifBase = "0";
+    }
+    void TearDown() override
+    {
+        Fvadu1_Branche("FvaduG", {});
+        gModifBase = "0";
+        if (principale->estCharge())
+            principale->Unload();
+        principale.reset();
+        BaseTest::TearDown();
+    }
+    std::unique_ptr<Fvadu1> principale;
+};
+
+TEST(CommandesBase, NameOfANewDatabase)
+{
+    QTemporaryDir d;
+    QFile(d.filePath("old.mdb")).open(QIODevice::WriteOnly);
+    struct Cas {
+        const char* nom;
+        const char* devient;
+        bool accepte;
+    };
+    for (const Cas& c : {Cas{"cave", "cave.Mdb", true}, Cas{"x.MDB", "x.MDB", true}, Cas{"old.mdb", "old.mdb", false},
+                         Cas{"old", "old.Mdb", true}, Cas{"notes.txt", "notes.txt", false}}) {
+        QString chemin = d.filePath(c.nom);
+        QString titre = c.nom;
+        EXPECT_EQ(NomNouvelleBase(chemin, titre), c.accepte) << c.nom;
+        EXPECT_EQ(titre, c.devient);
+        EXPECT_EQ(chemin, d.filePath(c.devient));
+    }
+}
+
+TEST_F(CommandesBaseTest, NewDatabaseRefusesBadNamesThenRunsTheAccountsCommand)
+{
+    QFile::copy(fichier, folder->file("TemplateEN.mdb"));
+    QFile(folder->file("old.mdb")).open(QIODevice::WriteOnly);
+    gModifBase = "0";
+    int comptes = 0;
+    Fvadu1_Branche("FvaduG", [&] { ++comptes; });
+    principale->ZoneCommande("MFCpte");
+    principale->MnuLIt1[0]->setEnabled(true);
+    const int bips = ui::beepCount();
+    ui::ModalScript script;
+    script.saveFile(folder->file("old.mdb"));
+    script.message(ui::vbOK, "old.mdb");
+    script.saveFile(folder->file("notes.txt"));
+    script.message(ui::vbOK, "notes.txt");
+    script.saveFile(folder->file("cave2"));
+    script.message(ui::vbYes, "template");
+    principale->MFNou_Click();
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(ui::beepCount() - bips, 4);  // each refusal and each message
+    EXPECT_EQ(gFicPath, folder->file("cave2.Mdb"));
+    EXPECT_TRUE(QFileInfo::exists(gFicPath));
+    EXPECT_EQ(settings::Get("FicPath"), gFicPath);
+    EXPECT_TRUE(gNouvBase);
+    EXPECT_EQ(gBaseOuverte, -1);
+    EXPECT_EQ(comptes, 1);
+    EXPECT_EQ(principale->HelpContextID(), 1002);
+}
+
+TEST_F(CommandesBaseTest, CancelledNewOrOpenKeepsTheFormerDatabase)
+{
+    ui::ModalScript script;
+    script.saveFile("");
+    principale->MFNou_Click();
+    EXPECT_EQ(gBaseOuverte, -1);
+    EXPECT_EQ(gFicOuvert, fichier);
+    EXPECT_EQ(settings::Get("FicPath"), fichier);
+
+    // Open: a template name brings the dialog back; a cancel reopens the same file.
+    QFile::copy(fichier, folder->file("TemplateEN.mdb"));
+    gModifBase = "0";
+    script.openFile(folder->file("TemplateEN.mdb"));
+    script.openFile("");
+    principale->MFOuv_Click();
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(gBaseOuverte, -1);
+    EXPECT_EQ(gFicOuvert, fichier);
+
+    // A text file named as a database: reported, no database, the former path kept.
+    QFile t(folder->file("x.mdb"));
+    ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+    t.write("not a database\n");
+    t.close();
+    script.openFile(folder->file("x.mdb"));
+    script.window("Fvadu20", [](QWidget* w) { w->hide(); });
+    principale->MFOuv_Click();
+    EXPECT_EQ(gBaseOuverte, 0);
+    EXPECT_EQ(settings::Get("FicPath"), fichier);
+    EXPECT_TRUE(gFicPath.isEmpty());
+    EXPECT_FALSE(principale->MnuLIt1[0]->isEnabled());  // accounts need a database
+}
+
+TEST_F(CommandesBaseTest, OpenAppliesTheGeometryOfTheFileOpened)
+{
+    Setting_Save(gSetting, "Fvadu1W", "12600");
+    Setting_Save(gSetting, "Fvadu1Left", "300");
+    ui::ModalScript script;
+    script.openFile(fichier);
+    principale->MFOuv_Click();
+    EXPECT_EQ(gBaseOuverte, -1);
+    EXPECT_EQ(ui::WindowWidthTw(principale.get()), 12600);
+    EXPECT_EQ(principale->gaucheMemo(), ui::WindowLeftTw(principale.get()));
+}
+
+TEST_F(CommandesBaseTest, BackupMarkFollowsTheBackupWindows)
+{
+    struct Cas {
+        const char* bouton;  // nullptr: closed by its box
+        const char* marque;
+    };
+    // The backup window itself puts a closed or cancelled copy back to "changed".
+    for (const Cas& c : {Cas{"Annuler", "1"}, Cas{nullptr, "1"}}) {
+        gModifBase = "1";
+        gBackup = folder->file("copie.MBk");
+        QFile::remove(gBackup);
+        ui::ModalScript script;
+        script.window("FvaduC", [&](QWidget* w) {
+            if (!c.bouton) {
+                w->hide();
+                return;
+            }
+            w->findChild<QPlainTextEdit*>("Text1")->setPlainText(gBackup);
+            w->findChild<QPushButton*>(c.bouton)->click();
+        });
+        principale->MFSauv_Click();
+        EXPECT_EQ(gModifBase, c.marque) << (c.bouton ? c.bouton : "closed");
+    }
+    // The offer before a new database, cancelled: nothing else happens.
+    gModifBase = "1";
+    ui::ModalScript script;
+    script.window("FvaduCQ", [](QWidget* w) { w->findChild<QPushButton*>("Annuler")->click(); });
+    principale->MFNou_Click();
+    EXPECT_EQ(gModifBase, "1");
+    EXPECT_EQ(gBaseOuverte, -1);
+}
+
+TEST_F(CommandesBaseTest, CurrentUserAndCompaction)
+{
+    struct Cas {
+        const char* droits;
+        const char* niveau;
+    };
+    gUtilisateur = "anne";
+    for (const Cas& c : {Cas{"ECR", "read and write"}, Cas{"LEC", "read only"}, Cas{"ALL", "full access"},
+                         Cas{"ADM", "full access"}}) {
+        gDroits = c.droits;
+        EXPECT_EQ(TexteUtilisateur(), QString("User: anne\r\nAccess: ") + c.niveau);
+    }
+    gUtilisateur.clear();
+    gDroits = "ALL";
+    const QString droits = gDroits;
+    Sql("CREATE TABLE Vide (x TEXT)");
+    Sql("INSERT INTO Vide VALUES (zeroblob(200000))");
+    Sql("DROP TABLE Vide");
+    const qint64 avant = QFileInfo(fichier).size();
+    ui::ModalScript script;
+    script.message(ui::vbOK, "cave.mdb");
+    script.message(ui::vbOK, "Syst.Mda");
+    principale->MMCompDB_Click();
+    EXPECT_TRUE(QFileInfo::exists(fichier + ".bak"));
+    EXPECT_LT(QFileInfo(fichier).size(), avant);
+    EXPECT_EQ(gBaseOuverte, -1);
+    EXPECT_EQ(gDroits, droits);
+}
+
+}  // namespace

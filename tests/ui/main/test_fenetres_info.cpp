@@ -1,0 +1,365 @@
+// The options window, the about and contact boxes, the version check, the
+// web page box and the help.
+#include <QtCore/QFile>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QTextBrowser>
+#include <gtest/gtest.h>
+
+#include "DbSupport.h"
+#include "app/Fintro.h"
+#include "app/MVadu1.h"
+#include "db/Connexion.h"
+#include "db/Setting.h"
+#include "platform/net/Net.h"
+#include "platform/settings/Settings.h"
+#include "platform/ui/Shell.h"
+#include "platform/ui/Twips.h"
+#include "ui/main/Aide.h"
+#include "ui/main/BteAprop.h"
+#include "ui/main/BteHotLin.h"
+#include "ui/main/Commandes.h"
+#include "ui/main/Fvadu1.h"
+#include "ui/main/FvaduE.h"
+#include "ui/main/FvaduI.h"
+#include "ui/main/FvaduQ.h"
+#include "ui/main/FvaduS.h"
+#include "ui/main/Lien.h"
+#include "ui/main/Menu.h"
+#include "ui/main/Systeme.h"
+
+using testsupport::BaseTest;
+
+namespace {
+
+// Addresses handed to the desktop while it lives.
+struct Shell {
+    QStringList ouvertes;
+    Shell()
+    {
+        ui::setShellOpenHandler([this](const QString& a) {
+            ouvertes << a;
+            return true;
+        });
+    }
+    ~Shell() { ui::setShellOpenHandler({}); }
+};
+
+// Documents of the web site, by name under gSiteWeb; a missing one fails.
+struct Site {
+    std::map<QString, QString> documents;
+    QStringList lus;
+    Site()
+    {
+        net::SetReadHandler([this](const QString& a, int delai) {
+            EXPECT_EQ(delai, 60000);
+            lus << a;
+            const auto it = documents.find(a.mid(gSiteWeb.size()));
+            if (it == documents.end())
+                throw std::runtime_error("no answer");
+            return it->second;
+        });
+    }
+    ~Site() { net::SetReadHandler({}); }
+};
+
+class InfoTest : public BaseTest {
+protected:
+    void SetUp() override
+    {
+        BaseTest::SetUp();
+        zzInitvadu();
+        gSiteWeb = "https://site.test/";
+        gInfoBulles = true;
+        Titre_Appli();
+    }
+};
+
+TEST_F(InfoTest, OptionsOkStoresEveryOptionAndCloseOnlyTheGeometry)
+{
+    Setting_Save(gSetting, "FmtExp", "0");
+    Setting_Save(gSetting, "QHelp", "1");
+    Setting_Save(gSetting, "CarSepar", "|");
+    settings::Save("Login", "0");
+    gRafMenuCar = "0";
+    {
+        FvaduE f;
+        f.Load();
+        EXPECT_TRUE(f.Option3->isChecked());
+        EXPECT_TRUE(f.Separ->isEnabled());
+        EXPECT_FALSE(f.Check10->isChecked());
+        EXPECT_TRUE(f.Check7->isChecked());  // "FermMenu" absent
+        f.Option5->click();
+        EXPECT_FALSE(f.Separ->isEnabled());
+        f.Option3->click();
+        f.Check4->click();
+        EXPECT_EQ(f.Option1->isEnabled(), f.Check4->isChecked());
+        f.Tab1_Click(3);
+        EXPECT_FALSE(f.Fram1[3]->isHidden());
+        EXPECT_TRUE(f.Fram1[0]->isHidden());
+        f.Fermer->click();
+    }
+    EXPECT_EQ(gRafMenuCar, "0");
+    EXPECT_EQ(Setting_Get(gSetting, "FmtExp", "?"), "0");
+    EXPECT_EQ(Setting_Get(gSetting, "FvaduEWidth", "?"), "8595");
+    EXPECT_EQ(Setting_Get(gSetting, "FvaduEHeight", "?"), "5340");
+
+    // OK: every key, the two registry values and the flags; separators from their first character.
+    struct Cas {
+        QString separ;
+        QString stocke;
+    };
+    for (const Cas& c : {Cas{"  ;x", ";"}, Cas{"   ", ";"}}) {
+        FvaduE f;
+        f.Load();
+        f.Check2->setChecked(true);
+        f.Check10->setChecked(true);
+        f.Separ->setText(c.separ);
+        f.OK->click();
+        EXPECT_EQ(Setting_Get(gSetting, "CarSepar", "?"), c.stocke) << c.separ.toStdString();
+    }
+    EXPECT_EQ(gRafMenuCar, "1");
+    EXPECT_EQ(Setting_Get(gSetting, "FmtExp", "?"), "1");
+    EXPECT_EQ(Setting_Get(gSetting, "QHelp", "?"), "0");
+    EXPECT_EQ(settings::Get("Login"), "1");
+    EXPECT_EQ(settings::Get("FermMenu"), "1");
+    EXPECT_TRUE(gLogin);
+    for (const char* cle : {"InfoBulles", "Abrégé", "Plan", "Rappels", "MesCnf", "intTriDate", "TriMois", "OrdTri",
+                            "Coupon", "DecSepar", "MLang"})
+        EXPECT_NE(Setting_Get(gSetting, cle, "?"), "?") << cle;
+}
+
+TEST(Systeme, SpeedNameAndProcessor)
+{
+    struct Cas {
+        const char* cpuinfo;
+        int vitesse;
+    };
+    const Cas cas[] = {{"", 1000},
+                       {"vendor_id\t: GenuineIntel\ncpu MHz\t\t: 2394.000\n", 2400},
+                       {"cpu MHz\t: 2440.1\n", 2400},
+                       {"cpu MHz\t: 2540\n", 2600}};
+    for (const Cas& c : cas)
+        EXPECT_EQ(CPU_Vitesse(LitProcesseur(c.cpuinfo).mhz), c.vitesse) << c.cpuinfo;
+    const InfoProcesseur p = LitProcesseur("processor\t: 0\nvendor_id\t: AuthenticAMD\ncpu family\t: 23\n"
+                                           "model\t\t: 49\nmodel name\t: AMD EPYC 7B12\nstepping\t: 0\n\n"
+                                           "processor\t: 1\nmodel name\t: other\n");
+    EXPECT_EQ(p.nom, "AMD EPYC 7B12");
+    EXPECT_EQ(p.vendeur, "AuthenticAMD");
+    EXPECT_EQ(p.ident, "Family 23 Model 49 Stepping 0");
+    EXPECT_EQ(NomProgramme("Vadu V08.03 "), "Vadu");
+    EXPECT_EQ(NomProgramme("Vadu"), "Vadu");
+}
+
+TEST_F(InfoTest, AboutGrowsToItsSizeAndContactMailsTheMaker)
+{
+    BteAprop::Pause = 0;
+    BteAprop::Affiche();
+    QApplication::processEvents();
+    auto* a = static_cast<BteAprop*>(FormBase::Forme("BteAprop"));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(ui::WindowWidthTw(a), 9660);
+    EXPECT_EQ(ui::WindowHeightTw(a), 5040);
+    EXPECT_EQ(a->Eti_App->text(), "Vadu");
+    EXPECT_FALSE(a->Version->isVisible());
+    EXPECT_TRUE(a->Eti_ValeursInfo->toPlainText().contains("MDAC : " + VersionADO()));
+    a->OK->click();
+    EXPECT_EQ(FormBase::Forme("BteAprop"), nullptr);
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+
+    Shell shell;
+    ui::ModalScript script;
+    script.window("BteHotLin", [](QWidget* w) {
+        auto* b = static_cast<BteHotLin*>(w);
+        EXPECT_EQ(b->Eti_App->text(), "Vadu");
+        b->Label2_Click();
+        b->OK->click();
+    });
+    BteHotLin::Affiche();
+    EXPECT_EQ(shell.ouvertes, QStringList{"MailTo:" + AdresseContact()});
+}
+
+TEST_F(InfoTest, VersionCheckComparesThreeNumbers)
+{
+    gVersionCourante = {1, 2, 3};
+    FvaduQ::Delai = 0;
+    Shell shell;
+    struct Cas {
+        QString reponse;
+        const char* resultat;  // "latest", "newer", "failure"
+        QString affichee;
+    };
+    const Cas cas[] = {{"01.02.0003", "latest", "01.02.0003"}, {"01.02.0002", "latest", "01.02.0002"},
+                       {"01.02.0003\r\n", "latest", "01.02.0003"}, {"1.01.0000", "latest", "01.01.0000"},
+                       {"01.02.0004", "newer", "01.02.0004"},     {"", "failure", ""},
+                       {"01.02", "failure", ""},                   {"01.x2.0004", "failure", ""}};
+    for (const Cas& c : cas) {
+        Site site;
+        site.documents["vadu.ver"] = c.reponse;
+        site.documents["changes-en.txt"] = "Version 1.02.0004\nnew\nVersion 1.02.0003\nold\n";
+        ui::ModalScript script;
+        const QString resultat = c.resultat;
+        if (resultat == "newer")
+            script.window("FvaduQ1", [](QWidget* w) {
+                auto* l = static_cast<FvaduQ1*>(w);
+                EXPECT_EQ(l->Text1->toPlainText(), "Version 1.02.0004\nnew\n\n...");
+                EXPECT_FALSE(l->Selection->isHidden());
+                l->Selection->click();
+                EXPECT_TRUE(l->Text1->toPlainText().endsWith("old\n"));
+                l->Fermer->click();
+            });
+        if (resultat == "failure")
+            script.message(ui::vbOK, "could not be read", [](const ui::ModalCall& m) { EXPECT_EQ(m.style, 16); });
+        FvaduQ f;
+        f.Load();
+        EXPECT_TRUE(f.Label5->isHidden());
+        f.Timer1_Timer();
+        EXPECT_EQ(site.lus.value(0), gSiteWeb + "vadu.ver");
+        EXPECT_EQ(f.Label2->text(), resultat == "latest" ? "You have the latest version." : "")
+            << c.reponse.toStdString();
+        EXPECT_EQ(f.Label5->isHidden(), resultat == "failure") << c.reponse.toStdString();
+        if (!c.affichee.isEmpty()) {
+            EXPECT_EQ(f.lblNewVers->text(), c.affichee);
+        }
+        f.Label5_Click();
+        f.Fermer->click();
+    }
+    EXPECT_EQ(shell.ouvertes.value(0), gSiteWeb + "download/vaduko.zip");
+
+    // Closed before its wait is over: no request.
+    FvaduQ::Delai = 2000;
+    Site site;
+    {
+        FvaduQ f;
+        f.Load();
+        f.Fermer->click();
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(site.lus.isEmpty());
+}
+
+TEST_F(InfoTest, ListOfChangesIsCutBeforeTheInstalledMark)
+{
+    gVersionCourante = {1, 2, 3};
+    struct Cas {
+        QString liste;
+        QString courte;
+        bool bouton;
+    };
+    const Cas cas[] = {{"123456781.02.0003 old", "\n...", true},
+                       {"new 123456781.02.0003 old", "new \n...", true},
+                       {"no mark here", "no mark here", false},
+                       {"12345671.02.0003", "12345671.02.0003", false}};
+    for (const Cas& c : cas) {
+        FvaduQ1 l;
+        l.Load();
+        l.Montre(c.liste);
+        EXPECT_EQ(l.Text1->toPlainText(), c.courte) << c.liste.toStdString();
+        EXPECT_EQ(!l.Selection->isHidden(), c.bouton);
+        l.Unload();
+    }
+}
+
+TEST_F(InfoTest, WebBoxShowsAndOpensItsAddressEvenWithoutTips)
+{
+    gInfoBulles = false;
+    Shell shell;
+    FvaduI f;
+    f.Load();
+    EXPECT_EQ(f.Label2->toolTip(), gSiteWeb + "contact.html");
+    EXPECT_TRUE(f.Fermer->toolTip().isEmpty());
+    EXPECT_TRUE(f.Label2->estSouligne());
+    f.Label2_Click();
+    EXPECT_EQ(shell.ouvertes, QStringList{gSiteWeb + "contact.html"});
+    f.Fermer->click();
+}
+
+TEST_F(InfoTest, MissingHelpIsOfferedAndF1ShowsTheContextPage)
+{
+    Shell shell;
+    ChargeAide();
+    EXPECT_EQ(gFichierAide, folder->file("help/en/index.html"));
+    EXPECT_EQ(gLienAide[3], gSiteWeb + "help/vaduen.zip");
+
+    // Present: no offer whatever "QHelp" holds.
+    VerifieAide();
+    // Missing, "QHelp" absent: "0" stored and the offer shown; its answer and box go to "QHelp".
+    QFile::remove(gFichierAide);
+    {
+        ui::ModalScript script;
+        script.window("Fvadu10", [](QWidget* w) { w->findChild<QPushButton*>("btnOUI")->click(); });
+        gFicLang = folder->file("French.lang");  // "Lang0308lab" French
+        VerifieAide();
+        gFicLang = folder->file("English.lang");
+        ChargeAide();
+    }
+    EXPECT_EQ(Setting_Get(gSetting, "QHelp", "?"), "0");
+    EXPECT_EQ(shell.ouvertes, QStringList{gLienAide[1]});
+    {
+        ui::ModalScript script;
+        script.window("Fvadu10", [](QWidget* w) {
+            w->findChild<QCheckBox*>("Check1")->setChecked(true);
+            w->hide();  // its close box
+        });
+        VerifieAide();
+    }
+    EXPECT_EQ(Setting_Get(gSetting, "QHelp", "?"), "1");
+    VerifieAide();  // "1": nothing opens
+
+    struct Cas {
+        const char* langue;
+        int entree;
+    };
+    for (const Cas& c : {Cas{"Catalan", 8}, Cas{"english", 3}, Cas{"", 3}, Cas{"French", 1}, Cas{"french", 3},
+                         Cas{"Spanish", 2}})
+        EXPECT_EQ(EntreeAide(c.langue), c.entree) << c.langue;
+
+    // The download window: Label2 the English archive, Label3 the Spanish one.
+    shell.ouvertes.clear();
+    {
+        FvaduS s;
+        s.Load();
+        EXPECT_EQ(s.Label[2]->toolTip(), gLienAide[3]);
+        s.Label[2]->Click();
+        s.Label[3]->Click();
+        s.Label[5]->Click();
+        EXPECT_FALSE(s.Label[5]->isEnabled());
+        s.Fermer->click();
+    }
+    EXPECT_EQ(shell.ouvertes, (QStringList{gLienAide[3], gLienAide[2]}));
+
+    // F1 with the reports group open: its page, in the language in effect.
+    InstalleAide();
+    gFicLang = folder->file("French.lang");
+    Fvadu1 principale;
+    principale.Load();
+    principale.show();
+    gFermMenu = false;
+    principale.MnuI[3]->setEnabled(true);
+    principale.BasculeGroupe(3);
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(&principale, &f1);
+    ASSERT_NE(FenetreAide::Instance(), nullptr);
+    EXPECT_EQ(FenetreAide::Instance()->PageCourante(), PageAide(principale.HelpContextID()));
+    EXPECT_EQ(PageAide(1003), folder->file("help/fr/1003.html"));
+    AfficheAide(1003);
+    EXPECT_TRUE(FenetreAide::Instance()->Texte->toPlainText().contains("États"));
+    EXPECT_EQ(PageAide(4242), folder->file("help/fr/index.html"));  // no page: the index
+    principale.Commande_Click("MAHlp");
+    EXPECT_EQ(FenetreAide::Instance()->PageCourante(), folder->file("help/fr/index.html"));
+    delete FenetreAide::Instance();
+    principale.Unload();
+    gChargeAide = [] {};
+    gVerifieAide = [] {};
+    FormBase::AfficheAide = nullptr;
+}
+
+}  // namespace
