@@ -133,6 +133,16 @@ private:
 
 // Loads a window of type F, shows it modally (through the modal runner) and
 // unloads it when it closes.
+// Loads and shows a window that deletes itself when it closes (the caller has hidden itself).
+template <class F> F* OuvreFenetre(QWidget* parent = nullptr)
+{
+    auto* f = new F(parent);
+    f->setAttribute(Qt::WA_DeleteOnClose);
+    f->Load();
+    f->show();
+    return f;
+}
+
 template <class F> void MontreModale(QWidget* parent = nullptr)
 {
     F fenetre(parent);

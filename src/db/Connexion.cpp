@@ -239,8 +239,11 @@ void zzInitvadu()
     }
 
     ReinitialiseEtats();
-    gCnxDirecte->Close();
-    gCnxDirecte.reset();
+    // Events run during the opening may have closed the database meanwhile.
+    if (gCnxDirecte) {
+        gCnxDirecte->Close();
+        gCnxDirecte.reset();
+    }
     gBaseOuverte = -1;
     Evenements();
 }

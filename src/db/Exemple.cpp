@@ -1062,6 +1062,8 @@ void Constructeur::Pairing(const QStringList& c)
     if (gEtatCruMet.Fin == 0)
         Erreur(QStringLiteral("one pairing per owner, wine, vintage and dish"));
     CruMet_AddNew(r);
+}
+
 // A label picture for the sample cellar: a paper with a double frame, a crest,
 // the appellation, the wine's name and its vintage.
 QImage DessineEtiquette(const QString& appellation, const QString& nom, const QString& millesime,

@@ -57,7 +57,7 @@ protected:
     {
         BaseTest::SetUp();
         CreeBaseExemple(folder->file("vadutest.txt"), folder->file(kBaseExemple));
-        gFicPath = folder->file("absente.mdb");
+        gFicPath.clear();  // no file chosen: the sample opens
         Ouvrir_Base();
         ASSERT_EQ(gBaseOuverte, -1);
         adresses.clear();

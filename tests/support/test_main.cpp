@@ -1,3 +1,6 @@
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 #include <gtest/gtest.h>
 
@@ -7,6 +10,11 @@
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Each test program has a temporary folder of its own, so the work files
+    // of programs running side by side never meet.
+    QTemporaryDir temp(QDir::tempPath() + QStringLiteral("/vadu-tests-XXXXXX"));
+    if (temp.isValid())
+        qputenv("TMPDIR", QFile::encodeName(temp.path()));
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     ui::setFailureHandler([](const QString& m) { ADD_FAILURE() << "modal: " << m.toStdString(); });

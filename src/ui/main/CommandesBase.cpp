@@ -26,7 +26,6 @@
 #include "ui/main/Aide.h"
 #include "ui/main/Fvadu1.h"
 
-bool gNouvBase = false;
 
 namespace {
 

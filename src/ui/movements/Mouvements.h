@@ -87,15 +87,6 @@ struct Rec_CaseMvt;
 // true when a bottle is recorded there (gRDt then holds its row).
 bool CaseOccupee(const mvt::Rec_CaseMvt& c);
 
-// Loads and shows a window that deletes itself when it closes (the caller has hidden itself).
-template <class Fenetre> Fenetre* OuvreFenetre(QWidget* parent)
-{
-    auto* f = new Fenetre(parent);
-    f->setAttribute(Qt::WA_DeleteOnClose);
-    f->Load();
-    f->show();
-    return f;
-}
 
 // Leaves its verdict in gSaisieInvalide; a refusal shows its message and puts
 // the focus on the faulty control.

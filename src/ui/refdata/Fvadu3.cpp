@@ -608,7 +608,9 @@ bool Fvadu3::Form_QueryUnload()
 
 Fvadu3* Fvadu3::Ouvre(QWidget* appelant)
 {
-    auto* f = OuvreFenetre<Fvadu3>(appelant);
+    if (appelant)
+        appelant->hide();
+    auto* f = OuvreFenetre<Fvadu3>();
     if (gModeLib == QLatin1String("M")) {
         f->Etiquette3->show();
         f->NLib->show();

@@ -356,6 +356,8 @@ bool Fvadu32::Form_QueryUnload()
 
 Fvadu32* Fvadu32::Ouvre(QWidget* appelant)
 {
-    auto* f = OuvreFenetre<Fvadu32>(appelant);
+    if (appelant)
+        appelant->hide();
+    auto* f = OuvreFenetre<Fvadu32>();
     return f;
 }

@@ -390,6 +390,10 @@ void FvaduG::CreCli_Click()
     bool sablier = false;
     try {
         Transaction t;
+        // The walks above moved the family: back on the account's row.
+        Rec_Client ligne;
+        ligne.Cli_Id = compte.Cli_Id;
+        Client_FindById(ligne);
         Client_Update(compte);
         gClient = compte;
         setWindowTitle(texte("FVaduG0380tit") + QStringLiteral(" : '") + gBaseLib.toLower() + QStringLiteral("'   ") +

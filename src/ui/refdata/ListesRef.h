@@ -62,17 +62,6 @@ void Choisit(QListWidget* liste, int ligne);
 // within the columns of the table's unique key, taken from entry id.
 bool LibelleDejaPris(GenreListe g, int32_t id, const QString& libelle);
 
-// Hides the caller and shows a new window of type F that deletes itself when closed.
-template <class F> F* OuvreFenetre(QWidget* appelant)
-{
-    if (appelant)
-        appelant->hide();
-    auto* f = new F;
-    f->setAttribute(Qt::WA_DeleteOnClose);
-    f->Load();
-    f->show();
-    return f;
-}
 
 // Caption of the list windows: program, database, current owner.
 QString TitreFenetreListe();

@@ -122,7 +122,7 @@ TEST_F(CommandesBaseTest, CancelledNewOrOpenKeepsTheFormerDatabase)
     t.write("not a database\n");
     t.close();
     script.openFile(folder->file("x.mdb"));
-    script.window("Fvadu20", [](QWidget* w) { w->hide(); });
+    script.message(ui::vbOK, "not a cellar");
     principale->MFOuv_Click();
     EXPECT_EQ(gBaseOuverte, 0);
     EXPECT_EQ(settings::Get("FicPath"), fichier);

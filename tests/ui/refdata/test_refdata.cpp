@@ -9,6 +9,7 @@
 
 #include "DbSupport.h"
 #include "app/Langue.h"
+#include "app/Messages.h"
 #include "app/MVadu1.h"
 #include "db/Connexion.h"
 #include "db/Exemple.h"
@@ -35,6 +36,7 @@ protected:
         gFmtDate = QStringLiteral("E");
         vb::setSeparators(u'.', u',');
     }
+    bool failure = false;
     QVariant Valeur(const QString& sql)
     {
         adodb::Connection c;
@@ -184,6 +186,96 @@ TEST_F(RefTest, PurchasesOfASupplierNewestFirstWithTotals)
         << description.toStdString();
     EXPECT_TRUE(description.contains(QStringLiteral("Bordeaux supérieur Red 2020")));
     f->close();
+}
+
+}  // namespace
+
+#include <QtWidgets/QComboBox>
+
+#include "db/access/Entree.h"
+#include "ui/main/Commandes.h"
+#include "ui/refdata/Comptes.h"
+#include "ui/refdata/FvaduG.h"
+
+namespace {
+
+TEST(ConversionTest, PricesFollowTheRateAndTheDecimalsOfTheNewCurrency)
+{
+    vb::setSeparators(u'.', u',');
+    struct Cas {
+        double prixUE;
+        const char* code;
+        double taux;
+        bool decim;
+        double attendu;
+    } cas[] = {{62.00, "JPY", 160.5, false, 9951},    {11.50, "JPY", 160.5, false, 1846},
+               {44.71, "JPY", 160.5, false, 7176},    {62.00, "GBP", 0.85, true, 52.70},
+               {37.65, "USD", 1.08, true, 40.66},     {37.65, "EUR", 1, true, 37.65},
+               {10.00, "IDR", 17250.5, false, 172505}, {10.004, "CHF", 1.5, true, 15.00}};
+    for (const Cas& c : cas) {
+        Rec_Devise d;
+        d.DevCod = QString::fromLatin1(c.code);
+        d.Taux = c.taux;
+        d.Decim = c.decim;
+        EXPECT_DOUBLE_EQ(PrixConverti(c.prixUE, d), c.attendu) << c.prixUE << ' ' << c.code;
+    }
+}
+
+// The current owner's account moves to another currency: its prices follow,
+// the other owner's stay, and a failure part-way leaves everything as it was.
+TEST_F(RefTest, AccountCurrencyChangeConvertsTheOwnersPricesInOneTransaction)
+{
+    adodb::Connection c;
+    c.Open(gFicPath);
+    c.Execute(QStringLiteral("INSERT INTO Devise (DevLib, DevCod, Taux, Decim, DatEff, DevMaj) "
+                             "VALUES ('Yen test', 'JPX', 160.5, 0, '00000000', 'x')"));
+    const QString prix = QStringLiteral("SELECT group_concat(PrixUn, '|') FROM (SELECT PrixUn FROM %1 ORDER BY 1)");
+    const QString robert = c.Scalar(prix.arg("Entree WHERE Cli_Id = 2")).toString();
+    const QString avant = c.Scalar(prix.arg("Entree WHERE Cli_Id = 1")).toString() +
+                          c.Scalar(prix.arg("Sortie WHERE Cli_Id = 1")).toString();
+
+    auto change = [this](bool oui) {
+        FvaduG* f = FvaduG::Ouvre(nullptr);
+        f->LCli->setCurrentIndex(f->LCli->findText(QStringLiteral("Durand"), Qt::MatchStartsWith));
+        f->LCli_Click();
+        f->LMon->setCurrentIndex(f->LMon->findText(QStringLiteral("Yen test")));
+        f->LMon_Click();
+        ui::ModalScript script;
+        script.message(oui ? ui::vbYes : ui::vbNo, Lire_Lang(QStringLiteral("FVaduG0604mes")));
+        if (oui && failure)
+            script.window(QStringLiteral("Fvadu20"), [](QWidget* w) {
+                EXPECT_EQ(gErreur.Comment, QStringLiteral("Changement Devise Sorties"));
+                w->close();
+            });
+        f->CreCli_Click();
+        f->close();
+    };
+
+    // No: nothing of the save stays.
+    change(false);
+    EXPECT_EQ(c.Scalar("SELECT Monnaie FROM Client WHERE Cli_Id = 1").toInt(), 1);
+    // A failure at the tenth exit rolls everything back.
+    c.Execute(QStringLiteral("CREATE TRIGGER panne BEFORE UPDATE OF PrixUn ON Sortie WHEN new.MvS_Id = "
+                             "(SELECT MvS_Id FROM Sortie WHERE Cli_Id = 1 ORDER BY MvS_Id LIMIT 1 OFFSET 9) "
+                             "BEGIN SELECT RAISE(ABORT, 'disk failure'); END"));
+    failure = true;
+    change(true);
+    EXPECT_EQ(c.Scalar(prix.arg("Entree WHERE Cli_Id = 1")).toString() +
+                  c.Scalar(prix.arg("Sortie WHERE Cli_Id = 1")).toString(),
+              avant);
+    EXPECT_EQ(c.Scalar("SELECT Monnaie FROM Client WHERE Cli_Id = 1").toInt(), 1);
+    c.Execute(QStringLiteral("DROP TRIGGER panne"));
+    failure = false;
+
+    change(true);
+    EXPECT_DOUBLE_EQ(c.Scalar("SELECT E.PrixUn FROM Entree E JOIN Cru C ON C.Cru_Id = E.Cru_Id WHERE E.Cli_Id = 1 "
+                              "AND C.CruLib = 'Moulin de Peyrac' AND E.PrixUE = 11.5")
+                         .toDouble(),
+                     1846);
+    EXPECT_EQ(c.Scalar(prix.arg("Entree WHERE Cli_Id = 2")).toString(), robert);
+    EXPECT_EQ(c.Scalar("SELECT D.DevCod FROM Client C JOIN Devise D ON D.Dev_Id = C.Monnaie WHERE C.Cli_Id = 1")
+                  .toString(),
+              QStringLiteral("JPX"));
 }
 
 }  // namespace
