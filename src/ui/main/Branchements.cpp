@@ -14,6 +14,7 @@
 #include "pairing/FAMV06.h"
 #include "pairing/Recette.h"
 #include "racks/wizard/Assistant.h"
+#include "racks/pickers/FvaduW2.h"
 #include "racks/plans/FvaduW1.h"
 #include "racks/plans/FvaduZ1.h"
 #include "reports/Fvadu5.h"
@@ -93,6 +94,7 @@ void Fvadu1_Branchements()
             {"Fvadu52", [] { Fvadu52::Ouvre(nullptr); }},
             {"FvaduW1", [] { FvaduW1::Ouvre(); }},
             {"FvaduZ1", [] { FvaduZ1::Affiche(); }},
+            {"FvaduW2", [] { FvaduW2::Ouvre(); }},
             {"Fvadu3", [] { Fvadu3::Ouvre(nullptr); }},
             {"Fvadu32", [] { Fvadu32::Ouvre(nullptr); }},
             {"FvaduF", [] { FvaduF::Ouvre(nullptr); }},
