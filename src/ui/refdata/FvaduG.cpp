@@ -347,18 +347,21 @@ void FvaduG::CreCli_Click()
     const Rec_Client avant = gClient;
     if (gClient.Cli_Id != 0)
         Client_FindById(gClient);
+    // A new file's first save rewrites the default account it came with; a
+    // file without one (built empty, or a template lacking it) gets a new account.
+    const bool defaut = gNouvBase && gClient.Cli_Id != 0 && CompteParDefaut(gClient);
     Rec_Client compte = gClient;
     compte.Nom = CNom->text().left(32);
     compte.Prénom = CPre->text().left(32);
     compte.Adr1 = CAdr->text().left(32);
-    if (gNouvBase) {
+    if (defaut) {
         gDeviseCli.Dev_Id = compte.Monnaie;
         Devise_FindById(gDeviseCli);
         Label7->setText(gDeviseCli.DevCod.str());
     }
     const QString affichage = texteCompte();
     compte.Monnaie = devise.Dev_Id;
-    const bool modifie = m_modif || gNouvBase;
+    const bool modifie = m_modif || defaut;
 
     if (!modifie) {
         if (LCli->findText(affichage, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0 || nomsPris(0)) {
@@ -439,6 +442,7 @@ void FvaduG::CreCli_Click()
 
 void FvaduG::finEnregistrement(const Rec_Devise& devise)
 {
+    gNouvBase = false;
     if (gCliId == gClient.Cli_Id)
         gDeviseCli = devise;
     Remplir_Comptes();
