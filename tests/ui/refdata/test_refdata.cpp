@@ -1,4 +1,6 @@
 // Currencies, supplier dialogs and a supplier's purchases, on the sample cellar.
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -17,7 +19,10 @@
 #include "db/access/Client.h"
 #include "db/access/Devise.h"
 #include "db/access/Fournisseur.h"
+#include "db/Setting.h"
+#include "platform/ui/Twips.h"
 #include "platform/vb/Vb.h"
+#include "ui/refdata/FvaduG.h"
 #include "ui/refdata/Fvadu7.h"
 #include "ui/refdata/FvaduJ.h"
 #include "ui/refdata/FvaduO.h"
@@ -174,6 +179,40 @@ TEST_F(RefTest, SupplierDialogsCheckTheTypeThenTheName)
     f.close();
     EXPECT_FALSE(f.estCharge());
     EXPECT_EQ(gFouEnregistre, QStringLiteral("9"));
+}
+
+// Each window keeps its size under its name, and a double-click on its
+// background gives back its base size.
+TEST_F(RefTest, WindowsKeepTheirSizeAndGetTheirBaseSizeBack)
+{
+    struct Cas {
+        const char* nom;
+        int largeur;
+        std::function<FormBase*()> cree;
+    } cas[] = {{"FvaduJ", 6390, [] { return new FvaduJ; }},
+               {"Fvadu7", 9705, [] { return new Fvadu7; }},
+               {"Fvadu71", 9705, [] { return new Fvadu71(QStringLiteral("Les Caves du Port")); }},
+               {"FvaduO", 10680, [] { return new FvaduO; }},
+               {"FvaduO1", 6780, [] { return new FvaduO1; }},
+               {"FvaduG", 9480, [] { return new FvaduG; }}};
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        std::unique_ptr<FormBase> f(c.cree());
+        f->Load();
+        f->show();
+        ui::SetWindowSizeTw(f.get(), c.largeur + 1200, ui::WindowHeightTw(f.get()) + 600);
+        f->Unload();
+        EXPECT_EQ(Setting_Get(gSetting, QString::fromLatin1(c.nom) + "W", QString()).toInt(), c.largeur + 1200);
+        f.reset(c.cree());
+        f->Load();
+        f->show();
+        EXPECT_EQ(ui::WindowWidthTw(f.get()), c.largeur + 1200);
+        QMouseEvent clic(QEvent::MouseButtonDblClick, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(f.get(), &clic);
+        EXPECT_EQ(ui::WindowWidthTw(f.get()), c.largeur);
+        f->Unload();
+    }
 }
 
 TEST_F(RefTest, RenamingASupplierKeepsItsId)
