@@ -123,8 +123,10 @@ TEST_F(RefTest, NewSupplierWithANewTypeIsStoredTrimmed)
     f.OK->click();
     EXPECT_EQ(gFouEnregistre, QStringLiteral("1"));
     EXPECT_FALSE(f.estCharge());
-    EXPECT_EQ(Valeur("SELECT FouVil || '|' || length(FouAdr) FROM Fournisseur WHERE FouNom = 'Chai Dupuis'").toString(),
-              QStringLiteral("Beaune|32"));
+    EXPECT_EQ(Valeur("SELECT FouVil || '|' || length(FouAdr) || '|' || length(trim(FouAdr)) FROM Fournisseur "
+                     "WHERE FouNom = 'Chai Dupuis'")
+                  .toString(),
+              QStringLiteral("Beaune|32|0"));
     EXPECT_EQ(Valeur("SELECT T.TFoLib FROM TypFou T JOIN Fournisseur F ON F.TFo_Id = T.TFo_Id "
                      "WHERE F.FouNom = 'Chai Dupuis'")
                   .toString()
