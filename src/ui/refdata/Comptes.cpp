@@ -20,6 +20,20 @@ void Requery(Rec_EtatTable& e)
     if (e.Rs && e.Ouvert != 0)
         e.Rs->Requery();
 }
+
+// PrixUn of every row of the account in one family, then the family requeried.
+template <class Rec>
+void ConvertitFamille(int32_t cliId, const Rec_Devise& devise, Rec_EtatTable& etat, void (*premier)(Rec&),
+                      void (*suivant)(Rec&), void (*ecrit)(Rec&))
+{
+    Rec r;
+    for (premier(r); etat.Fin == 0; suivant(r))
+        if (r.Cli_Id == cliId) {
+            r.PrixUn = PrixConverti(r.PrixUE, devise);
+            ecrit(r);
+        }
+    Requery(etat);
+}
 }  // namespace
 
 double PrixConverti(double prixUE, const Rec_Devise& devise)
@@ -34,32 +48,12 @@ double PrixConverti(double prixUE, const Rec_Devise& devise)
 void Convertir_Compte(int32_t cliId, const Rec_Devise& devise, QString& etape)
 {
     etape = QStringLiteral("Changement Devise Solde");
-    Rec_Solde s;
-    for (Solde_MoveFirst(s); gEtatSolde.Fin == 0; Solde_MoveNext(s))
-        if (s.Cli_Id == cliId) {
-            s.PrixUn = PrixConverti(s.PrixUE, devise);
-            Solde_Update(s);
-        }
-    Requery(gEtatSolde);
-
+    ConvertitFamille(cliId, devise, gEtatSolde, Solde_MoveFirst, Solde_MoveNext, Solde_Update);
     etape = QStringLiteral("Changement Devise Entrées");
-    Rec_Entree e;
-    for (Entree_MoveFirst(e); gEtatEntree.Fin == 0; Entree_MoveNext(e))
-        if (e.Cli_Id == cliId) {
-            e.PrixUn = PrixConverti(e.PrixUE, devise);
-            Entree_Update(e);
-        }
-    Requery(gEtatEntree);
+    ConvertitFamille(cliId, devise, gEtatEntree, Entree_MoveFirst, Entree_MoveNext, Entree_Update);
     Requery(gEtatRngVin);
-
     etape = QStringLiteral("Changement Devise Sorties");
-    Rec_Sortie o;
-    for (Sortie_MoveFirst(o); gEtatSortie.Fin == 0; Sortie_MoveNext(o))
-        if (o.Cli_Id == cliId) {
-            o.PrixUn = PrixConverti(o.PrixUE, devise);
-            Sortie_Update(o);
-        }
-    Requery(gEtatSortie);
+    ConvertitFamille(cliId, devise, gEtatSortie, Sortie_MoveFirst, Sortie_MoveNext, Sortie_Update);
 
     etape = QStringLiteral("Changement Devise Client");
     Rec_Client c;

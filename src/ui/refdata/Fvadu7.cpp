@@ -17,6 +17,7 @@
 #include "platform/ui/Twips.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Vb.h"
+#include "ui/refdata/FenetreRef.h"
 
 using ui::SetGeometryTw;
 
@@ -27,20 +28,11 @@ constexpr int kLargeur = 9705;
 constexpr int kHauteur = 4680;
 }  // namespace
 
-Fvadu7::Fvadu7(const QString& nom, QWidget* parent) : FormBase(nom, QString(), parent)
+Fvadu7::Fvadu7(const QString& nom, QWidget* parent) : FenetreRef(nom, QString(), parent, kLargeur, kHauteur)
 {
     setFont(ui::Police(QStringLiteral("Tahoma"), 9.75));
-    auto etiquette = [this](QLabel*& l, const char* n, int t) {
-        l = new QLabel(this);
-        l->setObjectName(QLatin1String(n));
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        SetGeometryTw(l, 120, t, 2160, 330);
-    };
-    auto boite = [this](QLineEdit*& b, const char* n, int l, int t, int w) {
-        b = new QLineEdit(this);
-        b->setObjectName(QLatin1String(n));
-        SetGeometryTw(b, l, t, w, 330);
-    };
+    auto etiquette = [this](QLabel*& l, const char* n, int t) { l = Etiquette(n, 120, t, 2160, 330); };
+    auto boite = [this](QLineEdit*& b, const char* n, int l, int t, int w) { b = Boite(n, l, t, w, 330); };
     etiquette(Label6, "Label6", 240);
     LTyp = new QComboBox(this);
     LTyp->setObjectName(QStringLiteral("LTyp"));
@@ -82,8 +74,7 @@ Fvadu7::Fvadu7(const QString& nom, QWidget* parent) : FormBase(nom, QString(), p
 
 void Fvadu7::Form_Load()
 {
-    setWindowTitle(Lire_Lang(cle("0754tit")) + QStringLiteral("    '") + gBaseLib.toLower() + QStringLiteral("'   ") +
-                   gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed());
+    setWindowTitle(refdata::Legende(Lire_Lang(cle("0754tit"))));
     Label6->setText(Lire_Lang(cle("0744lab")));
     Label1->setText(Lire_Lang(cle("1288lab")));
     Label2->setText(Lire_Lang(cle("0556lab")));
@@ -99,7 +90,6 @@ void Fvadu7::Form_Load()
         for (const auto& [w, k] : bulles)
             w->setToolTip(Lire_Lang(cle(k)));
     }
-    ui::SetWindowSizeTw(this, kLargeur, kHauteur);
     {
         const QSignalBlocker bloque(LTyp);
         ui::ComboSink sink(LTyp);
@@ -107,18 +97,7 @@ void Fvadu7::Form_Load()
         ListeTFo(sink);
         LTyp->setCurrentIndex(-1);
     }
-    m_ControlPos.Init(this);
-    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        m_ControlPos.AddProp(w);
-    Redimensionnable(kLargeur, kHauteur);
-    setWindowState(Qt::WindowNoState);
-    ChargeGeometrie(kHauteur, kLargeur);
-}
-
-void Fvadu7::mouseDoubleClickEvent(QMouseEvent* e)
-{
-    FormBase::mouseDoubleClickEvent(e);
-    TailleDeBase();
+    Dimensionne();
 }
 
 void Fvadu7::LTyp_Click()
@@ -188,19 +167,24 @@ bool Fvadu7::NomPris(int32_t fouId)
     return true;
 }
 
-void Fvadu7::OK_Click()
+bool Fvadu7::SaisieComplete()
 {
     if (LTyp->currentIndex() < 0) {
         AffMessage(Lire_Lang(cle("1008mes")));
         LTyp->setFocus();
-        return;
+        return false;
     }
     if (vb::Trim(Nom->text()).isEmpty()) {
         AffMessage(Lire_Lang(cle("0944mes")));
         Nom->setFocus();
-        return;
+        return false;
     }
-    if (NomPris(0))
+    return true;
+}
+
+void Fvadu7::OK_Click()
+{
+    if (!SaisieComplete() || NomPris(0))
         return;
     gFournisseur = {};
     CopieBoites();
@@ -227,12 +211,7 @@ bool Fvadu7::Form_QueryUnload()
 {
     if (!m_modif)
         gFouEnregistre = QStringLiteral("9");
-    try {
-        SauveGeometrie();
-    } catch (const std::exception&) {
-        // A place not remembered must not keep the dialog open.
-    }
-    return true;
+    return FenetreRef::Form_QueryUnload();
 }
 
 QString Fvadu7::Affiche(QWidget* parent, const QString& nom)
@@ -282,16 +261,8 @@ void Fvadu71::Form_Load()
 
 void Fvadu71::OK_Click()
 {
-    if (LTyp->currentIndex() < 0) {
-        AffMessage(Lire_Lang(cle("1008mes")));
-        LTyp->setFocus();
+    if (!SaisieComplete())
         return;
-    }
-    if (vb::Trim(Nom->text()).isEmpty()) {
-        AffMessage(Lire_Lang(cle("0944mes")));
-        Nom->setFocus();
-        return;
-    }
     if (m_fouId != 0) {
         if (NomPris(m_fouId))
             return;

@@ -1,6 +1,6 @@
 #pragma once
 // The supplier dialogs: Fvadu7 creates a supplier, Fvadu71 modifies one.
-#include "app/FormBase.h"
+#include "ui/refdata/FenetreRef.h"
 
 class QComboBox;
 class QLabel;
@@ -10,7 +10,7 @@ class QPushButton;
 // The new-supplier dialog's answer: "1" after a save, "9" after any other close.
 extern QString gFouEnregistre;
 
-class Fvadu7 : public FormBase {
+class Fvadu7 : public FenetreRef {
     Q_OBJECT
 public:
     explicit Fvadu7(QWidget* parent = nullptr) : Fvadu7(QStringLiteral("Fvadu7"), parent) {}
@@ -35,10 +35,11 @@ protected:
     Fvadu7(const QString& nom, QWidget* parent);
     void Form_Load() override;
     bool Form_QueryUnload() override;
-    void mouseDoubleClickEvent(QMouseEvent* e) override;
     QString cle(const char* suffixe) const { return nom() + QLatin1String(suffixe); }
     // The texts of the boxes copied into gFournisseur.
     void CopieBoites();
+    // A type chosen and a name typed; otherwise told, and false.
+    bool SaisieComplete();
     // A supplier of that name other than fouId: told, and true.
     bool NomPris(int32_t fouId);
     bool m_modif = false;

@@ -28,18 +28,15 @@
 #include "platform/vb/Vb.h"
 #include "ui/main/Commandes.h"
 #include "ui/refdata/Comptes.h"
+#include "ui/refdata/FenetreRef.h"
 #include "ui/refdata/FvaduJ.h"
 
+using refdata::texte;
 using ui::SetGeometryTw;
 
 namespace {
 constexpr int kLargeur = 9480;
 constexpr int kHauteur = 4050;
-
-QString texte(const char* cle)
-{
-    return Lire_Lang(QString::fromLatin1(cle));
-}
 
 QString Affichage(const Rec_Client& c)
 {
@@ -53,7 +50,8 @@ bool CompteParDefaut(const Rec_Client& c)
 }
 }  // namespace
 
-FvaduG::FvaduG(QWidget* parent) : FormBase(QStringLiteral("FvaduG"), QStringLiteral("G"), parent)
+FvaduG::FvaduG(QWidget* parent)
+    : FenetreRef(QStringLiteral("FvaduG"), QStringLiteral("G"), parent, kLargeur, kHauteur)
 {
     setFont(ui::Police(QStringLiteral("Tahoma"), 9.75));
     Im1 = new QLabel(this);
@@ -62,17 +60,10 @@ FvaduG::FvaduG(QWidget* parent) : FormBase(QStringLiteral("FvaduG"), QStringLite
     SetGeometryTw(Im1, 0, 0, kLargeur - ui::kCadreLargeurTw, kHauteur - ui::kCadreHauteurTw);
     Im1->installEventFilter(this);
     auto etiquette = [this](QLabel*& l, const char* n, int g, int t, int w) {
-        l = new QLabel(this);
-        l->setObjectName(QLatin1String(n));
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        l = Etiquette(n, g, t, w, 330);
         l->setFont(ui::Police(QStringLiteral("Tahoma"), 9.75, true));
-        SetGeometryTw(l, g, t, w, 330);
     };
-    auto boite = [this](QLineEdit*& b, const char* n, int t) {
-        b = new QLineEdit(this);
-        b->setObjectName(QLatin1String(n));
-        SetGeometryTw(b, 2400, t, 4200, 330);
-    };
+    auto boite = [this](QLineEdit*& b, const char* n, int t) { b = Boite(n, 2400, t, 4200, 330); };
     etiquette(Label1, "Label1", 120, 240, 2160);
     LCli = new QComboBox(this);
     LCli->setObjectName(QStringLiteral("LCli"));
@@ -156,7 +147,6 @@ void FvaduG::Form_Load()
         for (const auto& [w, k] : bulles)
             w->setToolTip(texte(k));
     }
-    ui::SetWindowSizeTw(this, kLargeur, kHauteur);
     Label6->hide();
     Label7->hide();
     RajDev->setEnabled(false);
@@ -169,12 +159,7 @@ void FvaduG::Form_Load()
         m_couleur = 0;
     Couleur_Titres();
     FormName->setVisible(gModeDev);
-    m_ControlPos.Init(this);
-    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        m_ControlPos.AddProp(w);
-    Redimensionnable(kLargeur, kHauteur);
-    setWindowState(Qt::WindowNoState);
-    ChargeGeometrie(kHauteur, kLargeur);
+    Dimensionne();
     Remplir_Devises();
     Remplir_Comptes();
     if (LCli->count() > 0 && vb::Trim(LCli->itemText(0)) != QLatin1String("Moi")) {
@@ -347,18 +332,21 @@ void FvaduG::CreCli_Click()
     const Rec_Client avant = gClient;
     if (gClient.Cli_Id != 0)
         Client_FindById(gClient);
+    // A new file's first save rewrites the default account it came with; a
+    // file without one (built empty, or a template lacking it) gets a new account.
+    const bool defaut = gNouvBase && gClient.Cli_Id != 0 && CompteParDefaut(gClient);
     Rec_Client compte = gClient;
     compte.Nom = CNom->text().left(32);
     compte.Prénom = CPre->text().left(32);
     compte.Adr1 = CAdr->text().left(32);
-    if (gNouvBase) {
+    if (defaut) {
         gDeviseCli.Dev_Id = compte.Monnaie;
         Devise_FindById(gDeviseCli);
         Label7->setText(gDeviseCli.DevCod.str());
     }
     const QString affichage = texteCompte();
     compte.Monnaie = devise.Dev_Id;
-    const bool modifie = m_modif || gNouvBase;
+    const bool modifie = m_modif || defaut;
 
     if (!modifie) {
         if (LCli->findText(affichage, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0 || nomsPris(0)) {
@@ -439,6 +427,7 @@ void FvaduG::CreCli_Click()
 
 void FvaduG::finEnregistrement(const Rec_Devise& devise)
 {
+    gNouvBase = false;
     if (gCliId == gClient.Cli_Id)
         gDeviseCli = devise;
     Remplir_Comptes();
@@ -530,16 +519,6 @@ void FvaduG::MPCoul_Click()
     Setting_Save(gSetting, QStringLiteral("ColVadG"), QString::number(m_couleur));
 }
 
-bool FvaduG::Form_QueryUnload()
-{
-    try {
-        SauveGeometrie();
-    } catch (const std::exception&) {
-        // A place not remembered must not keep the window open.
-    }
-    return true;
-}
-
 void FvaduG::Form_Unload()
 {
     if (gClient.Cli_Id == 0) {
@@ -557,9 +536,5 @@ FvaduG* FvaduG::Ouvre(QWidget* appelant)
 {
     if (appelant)
         appelant->hide();
-    auto* f = new FvaduG;
-    f->setAttribute(Qt::WA_DeleteOnClose);
-    f->Load();
-    f->show();
-    return f;
+    return OuvreFenetre<FvaduG>();
 }

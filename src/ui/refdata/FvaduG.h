@@ -4,7 +4,7 @@
 // current owner.
 #include <vector>
 
-#include "app/FormBase.h"
+#include "ui/refdata/FenetreRef.h"
 #include "db/access/Devise.h"
 
 class QComboBox;
@@ -14,7 +14,7 @@ class QMenu;
 class QAction;
 class QPushButton;
 
-class FvaduG : public FormBase {
+class FvaduG : public FenetreRef {
     Q_OBJECT
 public:
     explicit FvaduG(QWidget* parent = nullptr);
@@ -47,7 +47,6 @@ public:
 protected:
     void Form_Load() override;
     void Form_Activate() override;
-    bool Form_QueryUnload() override;
     void Form_Unload() override;
     bool eventFilter(QObject* o, QEvent* e) override;
 

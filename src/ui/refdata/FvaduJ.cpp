@@ -19,17 +19,14 @@
 #include "platform/ui/Twips.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Vb.h"
+#include "ui/refdata/FenetreRef.h"
 
+using refdata::texte;
 using ui::SetGeometryTw;
 
 namespace {
 constexpr int kLargeur = 6390;
 constexpr int kHauteur = 3960;
-
-QString texte(const char* cle)
-{
-    return Lire_Lang(QString::fromLatin1(cle));
-}
 }  // namespace
 
 QString DateEffet(const QString& t, const QString& ordre)
@@ -48,20 +45,14 @@ QString DateEffet(const QString& t, const QString& ordre)
     return a + m + j;
 }
 
-FvaduJ::FvaduJ(QWidget* parent) : FormBase(QStringLiteral("FvaduJ"), QStringLiteral("J"), parent)
+FvaduJ::FvaduJ(QWidget* parent)
+    : FenetreRef(QStringLiteral("FvaduJ"), QStringLiteral("J"), parent, kLargeur, kHauteur)
 {
     setFont(ui::Police(QStringLiteral("Tahoma"), 9.75));
-    auto etiquette = [this](QLabel*& l, const char* n, int t) {
-        l = new QLabel(this);
-        l->setObjectName(QLatin1String(n));
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        SetGeometryTw(l, 120, t, 1920, 330);
-    };
+    auto etiquette = [this](QLabel*& l, const char* n, int t) { l = Etiquette(n, 120, t, 1920, 330); };
     auto boite = [this](QLineEdit*& b, const char* n, int t, int w) {
-        b = new QLineEdit(this);
-        b->setObjectName(QLatin1String(n));
+        b = Boite(n, 2160, t, w, 330);
         b->setStyleSheet(QStringLiteral("background-color: palette(tool-tip-base);"));
-        SetGeometryTw(b, 2160, t, w, 330);
     };
     etiquette(Label1, "Label1", 240);
     CDev = new QComboBox(this);
@@ -137,7 +128,6 @@ void FvaduJ::Form_Load()
             w->setToolTip(texte(k));
     }
     FormName->setVisible(gModeDev);
-    ui::SetWindowSizeTw(this, kLargeur, kHauteur);
     QStringList codes;
     for (Devise_MoveFirst(gDevise); gEtatDevise.Fin == 0; Devise_MoveNext(gDevise))
         codes << gDevise.DevCod.str();
@@ -150,12 +140,7 @@ void FvaduJ::Form_Load()
         CDev->setEditText(QString());
     }
     m_choix = -1;
-    m_ControlPos.Init(this);
-    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        m_ControlPos.AddProp(w);
-    Redimensionnable(kLargeur, kHauteur);
-    setWindowState(Qt::WindowNoState);
-    ChargeGeometrie(kHauteur, kLargeur);
+    Dimensionne();
 }
 
 void FvaduJ::CDev_Click()
@@ -274,29 +259,9 @@ void FvaduJ::Enreg_Click()
     }
 }
 
-void FvaduJ::mouseDoubleClickEvent(QMouseEvent* e)
-{
-    FormBase::mouseDoubleClickEvent(e);
-    TailleDeBase();
-}
-
-bool FvaduJ::Form_QueryUnload()
-{
-    try {
-        SauveGeometrie();
-    } catch (const std::exception&) {
-        // A place not remembered must not keep the window open.
-    }
-    return true;
-}
-
 FvaduJ* FvaduJ::Ouvre(QWidget* appelant)
 {
     if (appelant)
         appelant->hide();
-    auto* f = new FvaduJ;
-    f->setAttribute(Qt::WA_DeleteOnClose);
-    f->Load();
-    f->show();
-    return f;
+    return OuvreFenetre<FvaduJ>();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The currencies: code, label, rate to the reference currency, decimals and
 // date of effect of each row of the currency table.
-#include "app/FormBase.h"
+#include "ui/refdata/FenetreRef.h"
 
 class QCheckBox;
 class QComboBox;
@@ -9,7 +9,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class FvaduJ : public FormBase {
+class FvaduJ : public FenetreRef {
     Q_OBJECT
 public:
     explicit FvaduJ(QWidget* parent = nullptr);
@@ -34,8 +34,6 @@ public:
 
 protected:
     void Form_Load() override;
-    bool Form_QueryUnload() override;
-    void mouseDoubleClickEvent(QMouseEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:

@@ -28,7 +28,10 @@
 #include "platform/ui/Modal.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/Vb.h"
+#include "ui/refdata/FenetreRef.h"
 
+using refdata::Legende;
+using refdata::texte;
 using ui::SetGeometryTw;
 
 namespace {
@@ -36,17 +39,6 @@ constexpr int kLargeur = 10680;
 constexpr int kHauteur = 3795;
 constexpr int kLargeur1 = 6780;
 constexpr int kHauteur1 = 3015;
-
-QString texte(const char* cle)
-{
-    return Lire_Lang(QString::fromLatin1(cle));
-}
-
-QString Legende(const char* cle)
-{
-    return texte(cle) + QStringLiteral("    '") + gBaseLib.toLower() + QStringLiteral("'   ") +
-           gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed();
-}
 
 QString DateAffichee(double jour)
 {
@@ -63,20 +55,14 @@ QString CodeDevise()
 }
 }  // namespace
 
-FvaduO::FvaduO(QWidget* parent) : FormBase(QStringLiteral("FvaduO"), QStringLiteral("O"), parent)
+FvaduO::FvaduO(QWidget* parent)
+    : FenetreRef(QStringLiteral("FvaduO"), QStringLiteral("O"), parent, kLargeur, kHauteur)
 {
     setFont(ui::Police(QStringLiteral("Tahoma"), 8.25));
-    auto etiquette = [this](QLabel*& l, const char* n, int t) {
-        l = new QLabel(this);
-        l->setObjectName(QLatin1String(n));
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        SetGeometryTw(l, 60, t, 1200, 300);
-    };
+    auto etiquette = [this](QLabel*& l, const char* n, int t) { l = Etiquette(n, 60, t, 1200, 300); };
     auto boite = [this](QLineEdit*& b, const char* n, int l, int t, int w) {
-        b = new QLineEdit(this);
-        b->setObjectName(QLatin1String(n));
+        b = Boite(n, l, t, w, 300);
         b->setReadOnly(true);
-        SetGeometryTw(b, l, t, w, 300);
     };
     etiquette(Label6, "Label6", 120);
     LFou = new QComboBox(this);
@@ -100,10 +86,8 @@ FvaduO::FvaduO(QWidget* parent) : FormBase(QStringLiteral("FvaduO"), QStringLite
     ListView1->setRootIsDecorated(false);
     ListView1->setColumnCount(3);
     SetGeometryTw(ListView1, 4800, 120, 5640, 2520);
-    Label9 = new QLabel(QStringLiteral("Total : "), this);
-    Label9->setObjectName(QStringLiteral("Label9"));
-    Label9->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    SetGeometryTw(Label9, 4800, 2760, 1800, 300);
+    Label9 = Etiquette("Label9", 4800, 2760, 1800, 300);
+    Label9->setText(QStringLiteral("Total : "));
     auto total = [this](QLabel*& l, const char* n, int g, int w) {
         l = new QLabel(this);
         l->setObjectName(QLatin1String(n));
@@ -133,7 +117,7 @@ void FvaduO::Form_Load()
 {
     m_lignes.clear();
     m_prix.clear();
-    setWindowTitle(Legende("FvaduO0754tit"));
+    setWindowTitle(Legende(texte("FvaduO0754tit")));
     Label6->setText(texte("FvaduO1288lab"));
     Label1->setText(texte("FvaduO0744lab"));
     Label2->setText(texte("FvaduO0556lab"));
@@ -146,13 +130,7 @@ void FvaduO::Form_Load()
         ListView1->setToolTip(texte("FvaduO1064tip"));
         Annul->setToolTip(texte("FvaduO0906tip"));
     }
-    ui::SetWindowSizeTw(this, kLargeur, kHauteur);
-    m_ControlPos.Init(this);
-    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        m_ControlPos.AddProp(w);
-    Redimensionnable(kLargeur, kHauteur);
-    setWindowState(Qt::WindowNoState);
-    ChargeGeometrie(kHauteur, kLargeur);
+    Dimensionne();
     {
         const QSignalBlocker bloque(LFou);
         ui::ComboSink sink(LFou);
@@ -262,22 +240,6 @@ void FvaduO::resizeEvent(QResizeEvent* e)
     }
 }
 
-void FvaduO::mouseDoubleClickEvent(QMouseEvent* e)
-{
-    FormBase::mouseDoubleClickEvent(e);
-    TailleDeBase();
-}
-
-bool FvaduO::Form_QueryUnload()
-{
-    try {
-        SauveGeometrie();
-    } catch (const std::exception&) {
-        // A place not remembered must not keep the window open.
-    }
-    return true;
-}
-
 FvaduO* FvaduO::Ouvre(QWidget* appelant, int32_t fouId)
 {
     if (appelant)
@@ -290,13 +252,11 @@ FvaduO* FvaduO::Ouvre(QWidget* appelant, int32_t fouId)
     return f;
 }
 
-FvaduO1::FvaduO1(QWidget* parent) : FormBase(QStringLiteral("FvaduO1"), QString(), parent)
+FvaduO1::FvaduO1(QWidget* parent)
+    : FenetreRef(QStringLiteral("FvaduO1"), QString(), parent, kLargeur1, kHauteur1)
 {
     setFont(ui::Police(QStringLiteral("Tahoma"), 8.25));
-    Label1 = new QLabel(this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    SetGeometryTw(Label1, 120, 240, 2400, 330);
+    Label1 = Etiquette("Label1", 120, 240, 2400, 330);
     auto boite = [this](QLabel*& l, const char* n, int g, int t, int w, int h) {
         l = new QLabel(this);
         l->setObjectName(QLatin1String(n));
@@ -320,18 +280,12 @@ FvaduO1::FvaduO1(QWidget* parent) : FormBase(QStringLiteral("FvaduO1"), QString(
 
 void FvaduO1::Form_Load()
 {
-    setWindowTitle(Legende("FvaduO10754tit"));
+    setWindowTitle(Legende(texte("FvaduO10754tit")));
     Fermer->setText(texte("FvaduO10090btn"));
     Label1->setText(texte("FvaduO10766lab"));
     if (gInfoBulles)
         Fermer->setToolTip(texte("FvaduO10906tip"));
-    ui::SetWindowSizeTw(this, kLargeur1, kHauteur1);
-    m_ControlPos.Init(this);
-    for (QWidget* w : std::initializer_list<QWidget*>{Label1, Label2, Label3, Fermer})
-        m_ControlPos.AddProp(w);
-    Redimensionnable(kLargeur1, kHauteur1);
-    setWindowState(Qt::WindowNoState);
-    ChargeGeometrie(kHauteur1, kLargeur1);
+    Dimensionne();
 
     const Rec_Entree& e = gEntree;
     Label2->setText(DateAffichee(e.Date));
@@ -373,18 +327,3 @@ void FvaduO1::Form_Load()
     Label3->setText(t);
 }
 
-void FvaduO1::mouseDoubleClickEvent(QMouseEvent* e)
-{
-    FormBase::mouseDoubleClickEvent(e);
-    TailleDeBase();
-}
-
-bool FvaduO1::Form_QueryUnload()
-{
-    try {
-        SauveGeometrie();
-    } catch (const std::exception&) {
-        // A place not remembered must not keep the box open.
-    }
-    return true;
-}

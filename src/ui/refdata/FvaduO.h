@@ -4,7 +4,7 @@
 #include <QtCore/QStringList>
 #include <vector>
 
-#include "app/FormBase.h"
+#include "ui/refdata/FenetreRef.h"
 
 class QComboBox;
 class QLabel;
@@ -12,7 +12,7 @@ class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 
-class FvaduO : public FormBase {
+class FvaduO : public FenetreRef {
     Q_OBJECT
 public:
     explicit FvaduO(QWidget* parent = nullptr);
@@ -35,9 +35,7 @@ public:
 
 protected:
     void Form_Load() override;
-    bool Form_QueryUnload() override;
     void resizeEvent(QResizeEvent* e) override;
-    void mouseDoubleClickEvent(QMouseEvent* e) override;
 
 private:
     QStringList m_lignes;        // purchase lines, newest first
@@ -45,7 +43,7 @@ private:
     int32_t m_fouId = 0;
 };
 
-class FvaduO1 : public FormBase {
+class FvaduO1 : public FenetreRef {
     Q_OBJECT
 public:
     explicit FvaduO1(QWidget* parent = nullptr);
@@ -54,6 +52,4 @@ public:
 
 protected:
     void Form_Load() override;
-    bool Form_QueryUnload() override;
-    void mouseDoubleClickEvent(QMouseEvent* e) override;
 };

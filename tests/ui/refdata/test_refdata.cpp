@@ -1,4 +1,6 @@
 // Currencies, supplier dialogs and a supplier's purchases, on the sample cellar.
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -17,7 +19,10 @@
 #include "db/access/Client.h"
 #include "db/access/Devise.h"
 #include "db/access/Fournisseur.h"
+#include "db/Setting.h"
+#include "platform/ui/Twips.h"
 #include "platform/vb/Vb.h"
+#include "ui/refdata/FvaduG.h"
 #include "ui/refdata/Fvadu7.h"
 #include "ui/refdata/FvaduJ.h"
 #include "ui/refdata/FvaduO.h"
@@ -118,8 +123,10 @@ TEST_F(RefTest, NewSupplierWithANewTypeIsStoredTrimmed)
     f.OK->click();
     EXPECT_EQ(gFouEnregistre, QStringLiteral("1"));
     EXPECT_FALSE(f.estCharge());
-    EXPECT_EQ(Valeur("SELECT FouVil || '|' || length(FouAdr) FROM Fournisseur WHERE FouNom = 'Chai Dupuis'").toString(),
-              QStringLiteral("Beaune|32"));
+    EXPECT_EQ(Valeur("SELECT FouVil || '|' || length(FouAdr) || '|' || length(trim(FouAdr)) FROM Fournisseur "
+                     "WHERE FouNom = 'Chai Dupuis'")
+                  .toString(),
+              QStringLiteral("Beaune|32|0"));
     EXPECT_EQ(Valeur("SELECT T.TFoLib FROM TypFou T JOIN Fournisseur F ON F.TFo_Id = T.TFo_Id "
                      "WHERE F.FouNom = 'Chai Dupuis'")
                   .toString()
@@ -140,6 +147,74 @@ TEST_F(RefTest, NewSupplierWithANewTypeIsStoredTrimmed)
     g.Annul->click();
     EXPECT_EQ(gFouEnregistre, QStringLiteral("9"));
     EXPECT_EQ(Valeur("SELECT count(*) FROM Fournisseur WHERE FouNom = 'Chai Dupuis'").toInt(), 1);
+}
+
+// The type is checked before the name, in both dialogs; the close box of the
+// new-supplier dialog answers "9" like Cancel.
+TEST_F(RefTest, SupplierDialogsCheckTheTypeThenTheName)
+{
+    const QString fournisseurs = QStringLiteral("SELECT group_concat(FouNom || '/' || TFo_Id, '|') FROM Fournisseur");
+    const QString avant = Valeur(fournisseurs).toString();
+    struct Cas {
+        bool modif, type;
+        const char *nom, *cle;
+    } cas[] = {{false, false, "", "1008mes"},   {false, false, "Chai", "1008mes"}, {false, true, "   ", "0944mes"},
+               {true, false, "", "1008mes"},    {true, true, "  ", "0944mes"}};
+    for (const Cas& c : cas) {
+        std::unique_ptr<Fvadu7> f(c.modif ? new Fvadu71(QStringLiteral("Les Caves du Port")) : new Fvadu7);
+        f->Load();
+        f->LTyp->setCurrentIndex(c.type ? 0 : -1);
+        f->Nom->setText(QString::fromLatin1(c.nom));
+        ui::ModalScript script;
+        script.message(ui::vbOK, Lire_Lang(f->nom() + QLatin1String(c.cle)));
+        f->OK->click();
+        EXPECT_TRUE(script.done()) << c.modif << c.type << c.nom;
+        EXPECT_TRUE(f->estCharge());
+        f->Unload();
+    }
+    EXPECT_EQ(Valeur(fournisseurs).toString(), avant);
+
+    gFouEnregistre = QStringLiteral("1");
+    Fvadu7 f;
+    f.Load();
+    f.show();
+    f.close();
+    EXPECT_FALSE(f.estCharge());
+    EXPECT_EQ(gFouEnregistre, QStringLiteral("9"));
+}
+
+// Each window keeps its size under its name, and a double-click on its
+// background gives back its base size.
+TEST_F(RefTest, WindowsKeepTheirSizeAndGetTheirBaseSizeBack)
+{
+    struct Cas {
+        const char* nom;
+        int largeur;
+        std::function<FormBase*()> cree;
+    } cas[] = {{"FvaduJ", 6390, [] { return new FvaduJ; }},
+               {"Fvadu7", 9705, [] { return new Fvadu7; }},
+               {"Fvadu71", 9705, [] { return new Fvadu71(QStringLiteral("Les Caves du Port")); }},
+               {"FvaduO", 10680, [] { return new FvaduO; }},
+               {"FvaduO1", 6780, [] { return new FvaduO1; }},
+               {"FvaduG", 9480, [] { return new FvaduG; }}};
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        std::unique_ptr<FormBase> f(c.cree());
+        f->Load();
+        f->show();
+        ui::SetWindowSizeTw(f.get(), c.largeur + 1200, ui::WindowHeightTw(f.get()) + 600);
+        f->Unload();
+        EXPECT_EQ(Setting_Get(gSetting, QString::fromLatin1(c.nom) + "W", QString()).toInt(), c.largeur + 1200);
+        f.reset(c.cree());
+        f->Load();
+        f->show();
+        EXPECT_EQ(ui::WindowWidthTw(f.get()), c.largeur + 1200);
+        QMouseEvent clic(QEvent::MouseButtonDblClick, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(f.get(), &clic);
+        EXPECT_EQ(ui::WindowWidthTw(f.get()), c.largeur);
+        f->Unload();
+    }
 }
 
 TEST_F(RefTest, RenamingASupplierKeepsItsId)
@@ -221,24 +296,37 @@ TEST(ConversionTest, PricesFollowTheRateAndTheDecimalsOfTheNewCurrency)
     }
 }
 
-// The current owner's account moves to another currency: its prices follow,
-// the other owner's stay, and a failure part-way leaves everything as it was.
+// An owner's account moves to another currency: its prices follow, the
+// other owner's stay, and a failure part-way leaves everything as it was.
 TEST_F(RefTest, AccountCurrencyChangeConvertsTheOwnersPricesInOneTransaction)
 {
     adodb::Connection c;
     c.Open(gFicPath);
     c.Execute(QStringLiteral("INSERT INTO Devise (DevLib, DevCod, Taux, Decim, DatEff, DevMaj) "
-                             "VALUES ('Yen test', 'JPX', 160.5, 0, '00000000', 'x')"));
-    const QString prix = QStringLiteral("SELECT group_concat(PrixUn, '|') FROM (SELECT PrixUn FROM %1 ORDER BY 1)");
-    const QString robert = c.Scalar(prix.arg("Entree WHERE Cli_Id = 2")).toString();
-    const QString avant = c.Scalar(prix.arg("Entree WHERE Cli_Id = 1")).toString() +
-                          c.Scalar(prix.arg("Sortie WHERE Cli_Id = 1")).toString();
-
-    auto change = [this](bool oui) {
+                             "VALUES ('Rupiah test', 'IDR', 17250.5, 0, '00000000', 'x')"));
+    // Every price of an owner: entries, exits and stock lines.
+    auto prix = [&c](int cli) {
+        QString t;
+        for (const char* table : {"Entree", "Sortie", "Solde"})
+            t += c.Scalar(QStringLiteral("SELECT group_concat(PrixUE || '>' || PrixUn, '|') FROM "
+                                         "(SELECT PrixUE, PrixUn FROM %1 WHERE Cli_Id = ? ORDER BY 1, 2)")
+                              .arg(table),
+                          {cli})
+                     .toString() +
+                 u'\n';
+        return t;
+    };
+    auto compte = [](const char* nom) {
         FvaduG* f = FvaduG::Ouvre(nullptr);
-        f->LCli->setCurrentIndex(f->LCli->findText(QStringLiteral("Durand"), Qt::MatchStartsWith));
+        f->LCli->setCurrentIndex(f->LCli->findText(QString::fromLatin1(nom), Qt::MatchStartsWith));
         f->LCli_Click();
-        f->LMon->setCurrentIndex(f->LMon->findText(QStringLiteral("Yen test")));
+        return f;
+    };
+    auto change = [this, &compte](const char* nom, const char* devise, bool oui) {
+        if (gClient.Cli_Id != gCliId || !gClient.Nom.str().startsWith(QLatin1String(nom)))
+            compte(nom)->ValCli_Click();  // made current first
+        FvaduG* f = compte(nom);
+        f->LMon->setCurrentIndex(f->LMon->findText(QString::fromLatin1(devise)));
         f->LMon_Click();
         ui::ModalScript script;
         script.message(oui ? ui::vbYes : ui::vbNo, Lire_Lang(QStringLiteral("FVaduG0604mes")));
@@ -248,34 +336,65 @@ TEST_F(RefTest, AccountCurrencyChangeConvertsTheOwnersPricesInOneTransaction)
                 w->close();
             });
         f->CreCli_Click();
+        EXPECT_TRUE(script.done());
         f->close();
     };
+    const QString monnaie = QStringLiteral("SELECT D.DevCod FROM Client C JOIN Devise D ON D.Dev_Id = C.Monnaie "
+                                           "WHERE C.Cli_Id = ?");
+    const QString claire = prix(1);
 
     // No: nothing of the save stays.
-    change(false);
-    EXPECT_EQ(c.Scalar("SELECT Monnaie FROM Client WHERE Cli_Id = 1").toInt(), 1);
+    change("Durand", "Japanese yen", false);
+    EXPECT_EQ(c.Scalar(monnaie, {1}).toString(), QStringLiteral("EUR"));
+    EXPECT_EQ(prix(1), claire);
     // A failure at the tenth exit rolls everything back.
     c.Execute(QStringLiteral("CREATE TRIGGER panne BEFORE UPDATE OF PrixUn ON Sortie WHEN new.MvS_Id = "
                              "(SELECT MvS_Id FROM Sortie WHERE Cli_Id = 1 ORDER BY MvS_Id LIMIT 1 OFFSET 9) "
                              "BEGIN SELECT RAISE(ABORT, 'disk failure'); END"));
     failure = true;
-    change(true);
-    EXPECT_EQ(c.Scalar(prix.arg("Entree WHERE Cli_Id = 1")).toString() +
-                  c.Scalar(prix.arg("Sortie WHERE Cli_Id = 1")).toString(),
-              avant);
-    EXPECT_EQ(c.Scalar("SELECT Monnaie FROM Client WHERE Cli_Id = 1").toInt(), 1);
+    change("Durand", "Japanese yen", true);
+    EXPECT_EQ(prix(1), claire);
+    EXPECT_EQ(c.Scalar(monnaie, {1}).toString(), QStringLiteral("EUR"));
     c.Execute(QStringLiteral("DROP TRIGGER panne"));
     failure = false;
 
-    change(true);
-    EXPECT_DOUBLE_EQ(c.Scalar("SELECT E.PrixUn FROM Entree E JOIN Cru C ON C.Cru_Id = E.Cru_Id WHERE E.Cli_Id = 1 "
-                              "AND C.CruLib = 'Moulin de Peyrac' AND E.PrixUE = 11.5")
-                         .toDouble(),
-                     1846);
-    EXPECT_EQ(c.Scalar(prix.arg("Entree WHERE Cli_Id = 2")).toString(), robert);
-    EXPECT_EQ(c.Scalar("SELECT D.DevCod FROM Client C JOIN Devise D ON D.Dev_Id = C.Monnaie WHERE C.Cli_Id = 1")
-                  .toString(),
-              QStringLiteral("JPX"));
+    struct Etape {
+        const char* nom;
+        int cli, autre;
+        const char *devise, *code;
+        std::vector<std::pair<double, double>> attendus;  // an entry's PrixUE, then its PrixUn
+    } etapes[] = {
+        {"Durand", 1, 2, "Japanese yen", "JPY", {{62.00, 9951}, {11.50, 1846}, {44.71, 7176}}},
+        {"Durand", 1, 2, "Pound sterling", "GBP", {{62.00, 52.70}, {44.71, 38.00}}},
+        {"Hughes", 2, 1, "US dollar", "USD", {{37.65, 40.66}}},
+        {"Hughes", 2, 1, "Euro", "EUR", {{37.65, 37.65}}},
+        {"Hughes", 2, 1, "Rupiah test", "IDR", {{37.65, 649481}}},
+    };
+    for (const Etape& e : etapes) {
+        SCOPED_TRACE(e.code);
+        const QString autre = prix(e.autre);
+        change(e.nom, e.devise, true);
+        EXPECT_EQ(c.Scalar(monnaie, {e.cli}).toString(), QString::fromLatin1(e.code));
+        for (const auto& [ue, un] : e.attendus)
+            EXPECT_DOUBLE_EQ(c.Scalar(QStringLiteral("SELECT PrixUn FROM Entree WHERE Cli_Id = ? AND "
+                                                     "abs(PrixUE - ?) < 0.001"),
+                                      {e.cli, ue})
+                                 .toDouble(),
+                             un)
+                << ue;
+        // Every row of the owner follows the rate of the currency's row.
+        Rec_Devise d;
+        const auto ligne = c.Query(QStringLiteral("SELECT Taux, Decim FROM Devise WHERE DevCod = ?"),
+                                   {QString::fromLatin1(e.code)});
+        d.DevCod = QString::fromLatin1(e.code);
+        d.Taux = ligne.at(0).at(0).toDouble();
+        d.Decim = ligne.at(0).at(1).toInt() != 0;
+        for (const char* table : {"Entree", "Sortie", "Solde"})
+            for (const QVariantList& r :
+                 c.Query(QStringLiteral("SELECT PrixUE, PrixUn FROM %1 WHERE Cli_Id = ?").arg(table), {e.cli}))
+                EXPECT_DOUBLE_EQ(r.at(1).toDouble(), PrixConverti(r.at(0).toDouble(), d)) << table;
+        EXPECT_EQ(prix(e.autre), autre);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,37 @@
+#pragma once
+// What the accounts, currencies and supplier windows share: their texts,
+// captions and boxes, the geometry kept under their name, and the base size
+// given back by a double-click on the background.
+#include "app/FormBase.h"
+
+class QLabel;
+class QLineEdit;
+
+namespace refdata {
+// The text of a language key.
+QString texte(const char* cle);
+// A window's caption: its text, the database name and the current owner.
+QString Legende(const QString& titre);
+}  // namespace refdata
+
+class FenetreRef : public FormBase {
+    Q_OBJECT
+protected:
+    // largeur, hauteur: the base size in twips.
+    FenetreRef(const QString& nom, const QString& codePile, QWidget* parent, int largeur, int hauteur);
+
+    // A right-aligned caption and a text box, named and placed in twips.
+    QLabel* Etiquette(const char* nom, int gauche, int haut, int largeur, int hauteur);
+    QLineEdit* Boite(const char* nom, int gauche, int haut, int largeur, int hauteur);
+    // At the end of a load: the base size, every control following the
+    // window's size, then the place and size kept.
+    void Dimensionne();
+
+    // Saves the geometry; a place not remembered never keeps the window open.
+    bool Form_QueryUnload() override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+
+private:
+    int m_largeur;
+    int m_hauteur;
+};
