@@ -103,8 +103,10 @@ struct Verrou {
 };
 std::map<QString, Verrou>& verrous()
 {
-    static std::map<QString, Verrou> v;
-    return v;
+    // Never destroyed: a connection held by a global may close after the
+    // statics of this file are gone.
+    static auto* v = new std::map<QString, Verrou>;
+    return *v;
 }
 
 // Opens the lock file and takes the lock; the file may have been removed by

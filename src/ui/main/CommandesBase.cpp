@@ -129,6 +129,7 @@ void Fvadu1::MFNou_Click()
 
     if (!cree) {
         // Back to the former database, same user and rights; nothing stored.
+        gNouvBase = false;
         gFicPath = ficPath;
         gFicOuvert = ficOuvert;
         gNomBase = nomBase;

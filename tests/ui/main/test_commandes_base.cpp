@@ -10,6 +10,7 @@
 
 #include "DbSupport.h"
 #include "app/Fintro.h"
+#include "app/Langue.h"
 #include "app/MVadu1.h"
 #include "db/Connexion.h"
 #include "db/FvaduC.h"
@@ -95,6 +96,22 @@ TEST_F(CommandesBaseTest, NewDatabaseRefusesBadNamesThenRunsTheAccountsCommand)
     EXPECT_EQ(gBaseOuverte, -1);
     EXPECT_EQ(comptes, 1);
     EXPECT_EQ(principale->HelpContextID(), 1002);
+}
+
+TEST_F(CommandesBaseTest, FailedNewFromTheTemplateLeavesNoNewFileState)
+{
+    // No template beside the program: the copy fails and the former file stays open.
+    QFile::remove(gRepAppli + Lire_Lang("Mdb21964fic").trimmed());
+    gNouvBase = false;
+    ui::ModalScript script;
+    script.saveFile(folder->file("cave3"));
+    script.message(ui::vbYes, "template");
+    script.window("Fvadu20", [](QWidget* w) { w->close(); });  // the error report
+    principale->MFNou_Click();
+    EXPECT_TRUE(script.done());
+    EXPECT_FALSE(gNouvBase);
+    EXPECT_EQ(gFicOuvert, fichier);
+    EXPECT_EQ(gBaseOuverte, -1);
 }
 
 TEST_F(CommandesBaseTest, CancelledNewOrOpenKeepsTheFormerDatabase)
