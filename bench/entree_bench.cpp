@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Mesure.h"
+#include "Programme.h"
 #include "app/MVadu1.h"
 #include "app/Selection.h"
 #include "db/Connexion.h"
@@ -110,16 +111,7 @@ void Enregistrement(const QString& fichier, int32_t ligne, int runs)
         c.Open(copie);
         c.Execute(QStringLiteral("INSERT INTO Rng (Nom, Tab, Cli_Id, RngMaj) VALUES ('Bench', X'', 1, 'x')"));
     }
-    PrepareFichiersProgramme(dossier.path());
-    gRepAppli = dossier.path() + u'/';
-    gFicPath = gFicOuvert = notre;
-    Setting_Save(gSetting, QStringLiteral("Owner"), QStringLiteral("1"));
-    Ouvrir_Tables();
-    gCliId = 1;
-    gClient.Cli_Id = 1;
-    Client_FindById(gClient);
-    gDeviseCli.Dev_Id = gClient.Monnaie;
-    Devise_FindById(gDeviseCli);
+    mesure::OuvreProgramme(dossier.path(), notre, 1);
     gPlan = true;
     gCoupon = gMesCnf = false;
     ui::setFailureHandler([](const QString& m) {
@@ -380,32 +372,7 @@ int main(int argc, char** argv)
             CleEntreeCourante(gSoldeTmp.Cli_Id);
             cles.push_back(gEntree);
         }
-        const double entrees = bestMs(runs, [&] {
-            for (Rec_Entree& e : cles) {
-                Entree_FindByKey(e);
-                sink(e.MvE_Id);
-            }
-        });
-        const double entreesRaw = bestMs(runs, [&] {
-            Raw sol("SELECT s.Cli_Id, a.Pay_Id, a.Ter_Id, s.Cat_Id, s.App_Id, s.Cru_Id, s.Mil_Id, s.Cnt_Id FROM Solde s "
-                    "JOIN App a ON a.App_Id = s.App_Id WHERE s.Sol_Id = ?1");
-            Raw ent("SELECT * FROM Entree WHERE Cli_Id = ?1 AND Pay_Id = ?2 AND Ter_Id = ?3 AND Cat_Id = ?4 AND "
-                    "App_Id = ?5 AND Cru_Id = ?6 AND Mil_Id = ?7 AND Cnt_Id = ?8 ORDER BY MvE_Id DESC LIMIT 1");
-            for (int id : choix) {
-                sqlite3_bind_int(sol.s, 1, id);
-                int k[8] = {};
-                if (sqlite3_step(sol.s) == SQLITE_ROW)
-                    for (int i = 0; i < 8; ++i)
-                        k[i] = sqlite3_column_int(sol.s, i);
-                sqlite3_reset(sol.s);
-                for (int i = 0; i < 8; ++i)
-                    sqlite3_bind_int(ent.s, i + 1, k[i]);
-                sink(ent.lit());
-            }
-        });
-        mesure::report("family", QStringLiteral("of which the last entries of %1 keys").arg(choix.size()), entrees,
-                       entreesRaw);
-        // The exits of the same keys: the first of each, by the same kind of find.
+        // The keys alone, as exits: the finds reload the records they are given.
         std::vector<Rec_Sortie> sorties;
         for (const Rec_Entree& e : cles) {
             Rec_Sortie r;
@@ -419,17 +386,33 @@ int main(int argc, char** argv)
             r.Cnt_Id = e.Cnt_Id;
             sorties.push_back(r);
         }
+        auto parCle = [&](const char* sql) {
+            Raw q(sql);
+            for (const Rec_Sortie& r : sorties)
+                sink(q.avec({r.Cli_Id, r.Pay_Id, r.Ter_Id, r.Cat_Id, r.App_Id, r.Cru_Id, r.Mil_Id, r.Cnt_Id}));
+        };
+        const double entrees = bestMs(runs, [&] {
+            for (Rec_Entree& e : cles) {
+                Entree_FindByKey(e);
+                sink(e.MvE_Id);
+            }
+        });
+        const double entreesRaw = bestMs(runs, [&] {
+            parCle("SELECT * FROM Entree WHERE Cli_Id = ?1 AND Pay_Id = ?2 AND Ter_Id = ?3 AND Cat_Id = ?4 AND "
+                   "App_Id = ?5 AND Cru_Id = ?6 AND Mil_Id = ?7 AND Cnt_Id = ?8 ORDER BY MvE_Id DESC LIMIT 1");
+        });
+        mesure::report("family", QStringLiteral("of which the last entries of %1 keys").arg(choix.size()), entrees,
+                       entreesRaw);
+        // The first exit of the same keys.
         const double premieres = bestMs(runs, [&] {
-            for (Rec_Sortie& r : sorties) {
+            for (Rec_Sortie r : sorties) {
                 Sortie_FindByKey(r);
                 sink(r.MvS_Id);
             }
         });
         const double premieresRaw = bestMs(runs, [&] {
-            Raw sor("SELECT * FROM Sortie WHERE Cli_Id = ?1 AND Pay_Id = ?2 AND Ter_Id = ?3 AND Cat_Id = ?4 AND "
-                    "App_Id = ?5 AND Cru_Id = ?6 AND Mil_Id = ?7 AND Cnt_Id = ?8 ORDER BY MvS_Id LIMIT 1");
-            for (const Rec_Sortie& r : sorties)
-                sink(sor.avec({r.Cli_Id, r.Pay_Id, r.Ter_Id, r.Cat_Id, r.App_Id, r.Cru_Id, r.Mil_Id, r.Cnt_Id}));
+            parCle("SELECT * FROM Sortie WHERE Cli_Id = ?1 AND Pay_Id = ?2 AND Ter_Id = ?3 AND Cat_Id = ?4 AND "
+                   "App_Id = ?5 AND Cru_Id = ?6 AND Mil_Id = ?7 AND Cnt_Id = ?8 ORDER BY MvS_Id LIMIT 1");
         });
         mesure::report("family", QStringLiteral("first exits of the same %1 keys").arg(sorties.size()), premieres,
                        premieresRaw);
