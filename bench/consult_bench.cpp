@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include "Mesure.h"
+#include "Programme.h"
 #include "app/MVadu1.h"
 #include "app/Selection.h"
 #include "db/Connexion.h"
@@ -67,16 +68,7 @@ int main(int argc, char** argv)
             proprietaire =
                 c.Scalar("SELECT Cli_Id FROM Entree GROUP BY Cli_Id ORDER BY count(*) DESC LIMIT 1").toInt();
         }
-        PrepareFichiersProgramme(dossier.path());
-        gRepAppli = dossier.path() + u'/';
-        gFicPath = gFicOuvert = fichier;
-        Setting_Save(gSetting, QStringLiteral("Owner"), QString::number(proprietaire));
-        Ouvrir_Tables();
-        gCliId = proprietaire;
-        gClient.Cli_Id = proprietaire;
-        Client_FindById(gClient);
-        gDeviseCli.Dev_Id = gClient.Monnaie;
-        Devise_FindById(gDeviseCli);
+        mesure::OuvreProgramme(dossier.path(), fichier, proprietaire);
         gPlan = true;
 
         std::vector<Ligne> lignes;

@@ -1,19 +1,25 @@
 // Times the entry window's own routines beside raw SQLite reading the same
 // rows, in the same run and on the same connection: the refill of its lists,
-// and the reads of the preselection of a stock line.
+// and the reads of the preselection of a stock line. Then a save of 2 bottles
+// placed in 2 cells through the window, beside raw SQLite doing the same finds,
+// writes and row-id reads in one transaction, each side on its own copy.
 //
 //   QT_QPA_PLATFORM=offscreen entree_bench FILE     (FILE made by gen_cellar)
 #include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
 #include <cstdio>
 #include <sqlite3.h>
 #include <vector>
 
 #include "Mesure.h"
+#include "Programme.h"
 #include "app/MVadu1.h"
 #include "app/Selection.h"
 #include "db/Connexion.h"
+#include "db/Setting.h"
 #include "db/TableSet.h"
 #include "db/access/App.h"
 #include "db/access/Art.h"
@@ -27,11 +33,14 @@
 #include "db/access/Mill.h"
 #include "db/access/Pays.h"
 #include "db/access/Solde.h"
+#include "db/access/Sortie.h"
 #include "db/access/Terroir.h"
 #include "db/access/Titre.h"
 #include "platform/adodb/Connection.h"
+#include "platform/ui/Modal.h"
 #include "platform/vb/Error.h"
 #include "ui/movements/Fvadu2.h"
+#include "ui/movements/Mouvements.h"
 
 namespace {
 
@@ -50,6 +59,24 @@ struct Raw {
         }
     }
     ~Raw() { sqlite3_finalize(s); }
+    // Binds the values in order, steps to the end; every row's columns read.
+    long long avec(std::initializer_list<QVariant> valeurs)
+    {
+        int i = 1;
+        for (const QVariant& v : valeurs) {
+            if (v.typeId() == QMetaType::QString) {
+                const QByteArray t = v.toString().toUtf8();
+                sqlite3_bind_text(s, i++, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            } else if (v.typeId() == QMetaType::Double) {
+                sqlite3_bind_double(s, i++, v.toDouble());
+            } else {
+                sqlite3_bind_int64(s, i++, v.toLongLong());
+            }
+        }
+        const long long n = lit();
+        sqlite3_clear_bindings(s);
+        return n;
+    }
     // Every row's columns read as texts or numbers.
     long long lit()
     {
@@ -66,6 +93,131 @@ struct Raw {
         return n;
     }
 };
+
+long long Compte(adodb::Connection& c, const QString& sql, const QVariantList& valeurs = {})
+{
+    return c.Scalar(sql, valeurs).toLongLong();
+}
+
+// The save of 2 bottles in 2 cells of a rack with room, on copies of fichier.
+void Enregistrement(const QString& fichier, int32_t ligne, int runs)
+{
+    QTemporaryDir dossier;
+    const QString notre = dossier.filePath(QStringLiteral("ours.mdb"));
+    const QString brut = dossier.filePath(QStringLiteral("raw.mdb"));
+    for (const QString& copie : {notre, brut}) {
+        QFile::copy(fichier, copie);
+        adodb::Connection c;
+        c.Open(copie);
+        c.Execute(QStringLiteral("INSERT INTO Rng (Nom, Tab, Cli_Id, RngMaj) VALUES ('Bench', X'', 1, 'x')"));
+    }
+    mesure::OuvreProgramme(dossier.path(), notre, 1);
+    gPlan = true;
+    gCoupon = gMesCnf = false;
+    ui::setFailureHandler([](const QString& m) {
+        std::fprintf(stderr, "entree_bench: unexpected %s\n", qPrintable(m));
+        std::exit(3);
+    });
+    ui::ModalScript aucun;
+    auto cellules = [](int i) {
+        return QStringList{QStringLiteral("A, %1").arg(2 * i + 1), QStringLiteral("A, %1").arg(2 * i + 2)};
+    };
+
+    // Raw: the same finds and writes in one transaction, with what the save reads
+    // again at once: the row ids of the entry's key and of the owner's stock
+    // lines, and the rack-content query the program keeps open.
+    adodb::Connection c;
+    c.Open(brut);
+    gDb = c.Handle();
+    const QVariantList k = c.Query(QStringLiteral("SELECT Cli_Id, Pay_Id, Ter_Id, Cat_Id, App_Id, Cru_Id, Mil_Id, "
+                                                  "Cnt_Id, QtéCnt FROM Solde WHERE Sol_Id = ?"),
+                                   {ligne})
+                               .at(0);
+    const QString dev = gDeviseCli.DevCod.trimmed();
+    auto brutUn = [&](const QStringList& cel) {
+        const QString maj = QStringLiteral("2026121212000000");
+        Raw cru("SELECT * FROM Cru WHERE Cru_Id = ?1");
+        Raw devise("SELECT * FROM Devise WHERE DevCod = ?1");
+        Raw racks("SELECT count(*) FROM Rng WHERE Cli_Id = ?1");
+        Raw ent("INSERT INTO Entree (Cli_Id, Pay_Id, Ter_Id, Cat_Id, App_Id, Cru_Id, Mil_Id, Cnt_Id, Cnd_Id, "
+                "Fou_Id, QtéCnd, QtéCnt, PrixUn, PrixUE, DevOri, MntOri, Date, Dat1, Dat2, MvEMaj) VALUES "
+                "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, 0, 1, 0, 2, 0, 0, ?9, 0, 46000, '20251213', '202512', ?10)");
+        Raw entLue("SELECT * FROM Entree WHERE MvE_Id = ?1");
+        Raw entIds("SELECT rowid FROM Entree WHERE Cli_Id = ?1 AND Pay_Id = ?2 AND Ter_Id = ?3 AND Cat_Id = ?4 "
+                   "AND App_Id = ?5 AND Cru_Id = ?6 AND Mil_Id = ?7 AND Cnt_Id = ?8 ORDER BY MvE_Id");
+        Raw sol("SELECT * FROM Solde WHERE Cli_Id = ?1 AND Pay_Id = ?2 AND Ter_Id = ?3 AND Cat_Id = ?4 AND "
+                "App_Id = ?5 AND Cru_Id = ?6 AND Mil_Id = ?7 AND Cnt_Id = ?8");
+        Raw solMaj("UPDATE Solde SET QtéCnt = QtéCnt + 2, PrixUn = 0, PrixUE = 0, DevOri = ?1, MntOri = 0, "
+                   "Empl = 'Bench', Apres = 0, Avant = 0, QtéCnd = 0, SolMaj = ?2 WHERE Sol_Id = ?3");
+        Raw solIds("SELECT rowid FROM Solde WHERE Cli_Id = ?1 ORDER BY Sol_Id");
+        Raw cla("SELECT * FROM ClaVin WHERE Pay_Id = ?1 AND Ter_Id = ?2 AND Cat_Id = ?3 AND App_Id = ?4 AND "
+                "Cru_Id = ?5 AND Mil_Id = ?6");
+        Raw claMaj("UPDATE ClaVin SET Cla_Id = Cla_Id, CVnMaj = ?1 WHERE Pay_Id = ?2 AND Ter_Id = ?3 AND "
+                   "Cat_Id = ?4 AND App_Id = ?5 AND Cru_Id = ?6 AND Mil_Id = ?7");
+        Raw rng("SELECT * FROM Rng WHERE Nom = ?1");
+        Raw rdt("SELECT * FROM RDt WHERE Rng_Id = ?1 AND Lig = ?2 AND Col = ?3");
+        Raw rdtAjout("INSERT INTO RDt (Lig, Col, Sol_Id, Rng_Id, RDtMaj) VALUES (?1, ?2, ?3, ?4, ?5)");
+        Raw rdtLue("SELECT * FROM RDt WHERE RDt_Id = ?1");
+        Raw contenu(mesure::kRngVinToutRaw);
+        Raw debut("BEGIN IMMEDIATE");
+        Raw fin("COMMIT");
+        sink(cru.avec({k[5]}) + devise.avec({dev}) + racks.avec({1}));
+        debut.lit();
+        ent.avec({k[0], k[1], k[2], k[3], k[4], k[5], k[6], k[7], dev, maj});
+        sink(entLue.avec({sqlite3_last_insert_rowid(gDb)}));
+        sink(entIds.avec({k[0], k[1], k[2], k[3], k[4], k[5], k[6], k[7]}));
+        sink(sol.avec({k[0], k[1], k[2], k[3], k[4], k[5], k[6], k[7]}));
+        solMaj.avec({dev, maj, ligne});
+        sink(solIds.avec({k[0]}));
+        sink(cla.avec({k[1], k[2], k[3], k[4], k[5], k[6]}));
+        claMaj.avec({maj, k[1], k[2], k[3], k[4], k[5], k[6]});
+        for (const QString& cellule : cel) {
+            QString lig, col;
+            CelluleLigCol(cellule, lig, col);
+            sqlite3_bind_text(rng.s, 1, "Bench", -1, SQLITE_STATIC);
+            int rngId = 0;
+            if (sqlite3_step(rng.s) == SQLITE_ROW)
+                rngId = sqlite3_column_int(rng.s, sqlite3_column_count(rng.s) - 2);
+            sqlite3_reset(rng.s);
+            sink(rdt.avec({rngId, lig, col}));
+            rdtAjout.avec({lig, col, ligne, rngId, maj});
+            sink(rdtLue.avec({sqlite3_last_insert_rowid(gDb)}));
+        }
+        sink(contenu.avec({}));
+        fin.lit();
+    };
+
+    // The two sides in turn, so that both meet the same load of the disk.
+    double notreMs = 1e300, brutMs = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        gSolIdSel = ligne;
+        Fvadu2 w;
+        w.Load();
+        w.Qté->setText(QStringLiteral("2"));
+        const QStringList cel = cellules(i);
+        Fvadu2::OuvrirFvaduZ = [cel](Fvadu2& f) {
+            f.LC->clear();
+            f.LC->addItems(cel);
+        };
+        w.Empl->setCurrentIndex(w.Empl->findText(QStringLiteral("Bench")));
+        if (!w.PlacementFait) {
+            std::fprintf(stderr, "entree_bench: the 2 cells were not placed\n");
+            std::exit(3);
+        }
+        notreMs = std::min(notreMs, bestMs(1, [&] { w.Enregistrer_Entree(); }));
+        brutMs = std::min(brutMs, bestMs(1, [&] { brutUn(cel); }));
+    }
+    Fvadu2::OuvrirFvaduZ = nullptr;
+    const long long cases = Compte(*gCnx, QStringLiteral("SELECT count(*) FROM RDt WHERE Sol_Id = ?"), {ligne});
+    DB_Close();
+    const long long casesBrut = Compte(c, QStringLiteral("SELECT count(*) FROM RDt WHERE Sol_Id = ?"), {ligne});
+    const long long stock = Compte(c, QStringLiteral("SELECT QtéCnt FROM Solde WHERE Sol_Id = ?"), {ligne});
+    if (cases != casesBrut || stock != k[8].toLongLong() + 2 * runs) {
+        std::fprintf(stderr, "entree_bench: the two sides differ (%lld and %lld cells)\n", cases, casesBrut);
+        std::exit(3);
+    }
+    mesure::report("window", QStringLiteral("save of 2 bottles in 2 cells"), notreMs, brutMs);
+}
 
 }  // namespace
 
@@ -220,6 +372,25 @@ int main(int argc, char** argv)
             CleEntreeCourante(gSoldeTmp.Cli_Id);
             cles.push_back(gEntree);
         }
+        // The keys alone, as exits: the finds reload the records they are given.
+        std::vector<Rec_Sortie> sorties;
+        for (const Rec_Entree& e : cles) {
+            Rec_Sortie r;
+            r.Cli_Id = e.Cli_Id;
+            r.Pay_Id = e.Pay_Id;
+            r.Ter_Id = e.Ter_Id;
+            r.Cat_Id = e.Cat_Id;
+            r.App_Id = e.App_Id;
+            r.Cru_Id = e.Cru_Id;
+            r.Mil_Id = e.Mil_Id;
+            r.Cnt_Id = e.Cnt_Id;
+            sorties.push_back(r);
+        }
+        auto parCle = [&](const char* sql) {
+            Raw q(sql);
+            for (const Rec_Sortie& r : sorties)
+                sink(q.avec({r.Cli_Id, r.Pay_Id, r.Ter_Id, r.Cat_Id, r.App_Id, r.Cru_Id, r.Mil_Id, r.Cnt_Id}));
+        };
         const double entrees = bestMs(runs, [&] {
             for (Rec_Entree& e : cles) {
                 Entree_FindByKey(e);
@@ -227,25 +398,26 @@ int main(int argc, char** argv)
             }
         });
         const double entreesRaw = bestMs(runs, [&] {
-            Raw sol("SELECT s.Cli_Id, a.Pay_Id, a.Ter_Id, s.Cat_Id, s.App_Id, s.Cru_Id, s.Mil_Id, s.Cnt_Id FROM Solde s "
-                    "JOIN App a ON a.App_Id = s.App_Id WHERE s.Sol_Id = ?1");
-            Raw ent("SELECT * FROM Entree WHERE Cli_Id = ?1 AND Pay_Id = ?2 AND Ter_Id = ?3 AND Cat_Id = ?4 AND "
-                    "App_Id = ?5 AND Cru_Id = ?6 AND Mil_Id = ?7 AND Cnt_Id = ?8 ORDER BY MvE_Id DESC LIMIT 1");
-            for (int id : choix) {
-                sqlite3_bind_int(sol.s, 1, id);
-                int k[8] = {};
-                if (sqlite3_step(sol.s) == SQLITE_ROW)
-                    for (int i = 0; i < 8; ++i)
-                        k[i] = sqlite3_column_int(sol.s, i);
-                sqlite3_reset(sol.s);
-                for (int i = 0; i < 8; ++i)
-                    sqlite3_bind_int(ent.s, i + 1, k[i]);
-                sink(ent.lit());
-            }
+            parCle("SELECT * FROM Entree WHERE Cli_Id = ?1 AND Pay_Id = ?2 AND Ter_Id = ?3 AND Cat_Id = ?4 AND "
+                   "App_Id = ?5 AND Cru_Id = ?6 AND Mil_Id = ?7 AND Cnt_Id = ?8 ORDER BY MvE_Id DESC LIMIT 1");
         });
         mesure::report("family", QStringLiteral("of which the last entries of %1 keys").arg(choix.size()), entrees,
                        entreesRaw);
+        // The first exit of the same keys.
+        const double premieres = bestMs(runs, [&] {
+            for (Rec_Sortie r : sorties) {
+                Sortie_FindByKey(r);
+                sink(r.MvS_Id);
+            }
+        });
+        const double premieresRaw = bestMs(runs, [&] {
+            parCle("SELECT * FROM Sortie WHERE Cli_Id = ?1 AND Pay_Id = ?2 AND Ter_Id = ?3 AND Cat_Id = ?4 AND "
+                   "App_Id = ?5 AND Cru_Id = ?6 AND Mil_Id = ?7 AND Cnt_Id = ?8 ORDER BY MvS_Id LIMIT 1");
+        });
+        mesure::report("family", QStringLiteral("first exits of the same %1 keys").arg(sorties.size()), premieres,
+                       premieresRaw);
         DB_Close();
+        Enregistrement(QString::fromLocal8Bit(argv[1]), choix.front(), 2 * runs);
     } catch (const vb::Error& e) {
         std::fprintf(stderr, "entree_bench: %s (%ld)\n", qPrintable(e.description), e.number);
         return 1;

@@ -13,6 +13,7 @@
 #include <sqlite3.h>
 
 #include "Mesure.h"
+#include "Programme.h"
 #include "app/MVadu1.h"
 #include "app/Selection.h"
 #include "db/Connexion.h"
@@ -206,14 +207,7 @@ int main(int argc, char** argv)
         f.write(csv.toUtf8());
         f.close();
 
-        PrepareFichiersProgramme(dossier.path());
-        gRepAppli = dossier.path() + u'/';
-        gFicPath = gFicOuvert = nous;
-        Setting_Save(gSetting, QStringLiteral("Owner"), QStringLiteral("1"));
-        Ouvrir_Tables();
-        gCliId = 1;
-        gClient.Cli_Id = 1;
-        Client_FindById(gClient);
+        mesure::OuvreProgramme(dossier.path(), nous, 1);
 
         ParametresImport p;
         p.fichier = fichierCsv;

@@ -20,6 +20,8 @@
 
 namespace {
 
+using mesure::kRngVinRaw;
+
 using mesure::bestMs;
 using mesure::sink;
 
@@ -42,20 +44,6 @@ struct Raw {
         return n;
     }
 };
-
-const char* const kRngVinRaw =
-    "SELECT RDt.Lig, RDt.Col, RDt.Rng_Id, Categ.CatLib, "
-    "trim(App.AppLib) || ' ' || "
-    "iif(trim(Art.ArtLib) = '', iif(trim(Titre.TitLib) = '.', '', trim(Titre.TitLib)) || ' ', "
-    "iif(trim(Titre.TitLib) = '.', '', trim(Titre.TitLib) || ' ') || trim(Art.ArtLib) || ' ') || "
-    "trim(Cru.CruLib) || ' ' || iif(trim(Mill.MilLib) = '.', '', Mill.MilLib) || ', ' || "
-    "trim(Categ.CatLib) || ', ' || trim(Cont.CntLib) AS NomVin, Solde.Sol_Id "
-    "FROM RDt INNER JOIN Rng ON Rng.Rng_Id = RDt.Rng_Id INNER JOIN Solde ON Solde.Sol_Id = RDt.Sol_Id "
-    "INNER JOIN Cru ON Cru.Cru_Id = Solde.Cru_Id "
-    "INNER JOIN App ON App.App_Id = Cru.App_Id AND App.App_Id = Solde.App_Id "
-    "INNER JOIN Art ON Art.Art_Id = Cru.Art_Id INNER JOIN Titre ON Titre.Tit_Id = Cru.Tit_Id "
-    "INNER JOIN Categ ON Categ.Cat_Id = Solde.Cat_Id INNER JOIN Cont ON Cont.Cnt_Id = Solde.Cnt_Id "
-    "INNER JOIN Mill ON Mill.Mil_Id = Solde.Mil_Id WHERE RDt.Rng_Id = ?1 ORDER BY RDt.Lig, RDt.Col";
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include "Mesure.h"
+#include "Programme.h"
 #include "app/MVadu1.h"
 #include "app/Selection.h"
 #include "db/Connexion.h"
@@ -52,14 +53,7 @@ int main(int argc, char** argv)
                               {proprietaire})
                          .toInt();
         }
-        PrepareFichiersProgramme(dossier.path());
-        gRepAppli = dossier.path() + u'/';
-        gFicPath = gFicOuvert = fichier;
-        Setting_Save(gSetting, QStringLiteral("Owner"), QString::number(proprietaire));
-        Ouvrir_Tables();
-        gCliId = proprietaire;
-        gClient.Cli_Id = proprietaire;
-        Client_FindById(gClient);
+        mesure::OuvreProgramme(dossier.path(), fichier, proprietaire);
 
         Rec_Devise yen;
         yen.Dev_Id = devise;

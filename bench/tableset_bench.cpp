@@ -65,6 +65,7 @@ int main(int argc, char** argv)
         const long avant = rssKb("VmRSS:");
         double ouverture = 1e300;
         double connexion = 1e300;
+        double premiere = 0;  // a file made before the movements' key indexes gets them then
         for (int i = 0; i < 3; ++i) {
             DB_Close();
             const auto t0 = std::chrono::steady_clock::now();
@@ -73,6 +74,8 @@ int main(int argc, char** argv)
             const auto t1 = std::chrono::steady_clock::now();
             Ouvrir_Tables();
             ouverture = std::min(ouverture, ms(t1));
+            if (i == 0)
+                premiere = ms(t0);
         }
         const long apres = rssKb("VmRSS:");
 
@@ -126,6 +129,7 @@ int main(int argc, char** argv)
             brut = std::min(brut, ms(t0));
         }
         sqlite3_close(db);
+        std::printf("first opening (connection and table set)              %8.2f ms\n", premiere);
         std::printf("connection (front database, links, password check)   %8.2f ms\n", connexion);
         std::printf(
             "Ouvrir_Tables (owner %d, %d entries)   ours %8.2f ms   raw row ids %8.2f ms (%lld rows)   "

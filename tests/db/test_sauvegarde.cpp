@@ -17,6 +17,7 @@
 #include "db/Sauvegarde.h"
 #include "db/TableSet.h"
 #include "platform/adodb/Connection.h"
+#include "platform/adodb/Workgroup.h"
 #include "platform/vb/Error.h"
 
 using testsupport::BaseTest;
@@ -137,6 +138,65 @@ TEST_F(CompactageTest, TheCommandCompactsTheCellarAndTheFrontDatabase)
     EXPECT_EQ(gBaseOuverte, -1);
     Ouvrir_Tables();
     EXPECT_EQ(gCnx->Scalar("SELECT count(*) FROM Pays").toInt(), 0);
+}
+
+// A secured cellar (login on): compacted, the program is connected again under
+// the same user with the same rights without asking who is there, and the
+// compacted file opens again for its users.
+TEST_F(CompactageTest, ASecuredCellarComesBackUnderTheSameUser)
+{
+    {
+        adodb::Workgroup wg;
+        wg.Open(folder->file("system.mdw"));
+        wg.CreateUser("marie", "secret");
+        wg.CreateGroup("Cavistes");
+        wg.AddMember("marie", "Cavistes");
+        wg.SetPermissions("Cavistes", "Client", adodb::adPermObjTable, adodb::adAccessSet,
+                          adodb::Rights(0xC00FCD00u));
+        wg.SetPermissions("Users", "Client", adodb::adPermObjTable, adodb::adAccessRevoke, adodb::adRightFull);
+    }
+    static int demandes = 0;
+    demandes = 0;
+    struct Retablit {
+        bool (*avant)() = gDemandeLogin;
+        ~Retablit() { gDemandeLogin = avant; }
+    } retablit;
+    gDemandeLogin = [] {
+        ++demandes;
+        gUtilisateur = "marie";
+        gMotPasse = "secret";
+        return true;
+    };
+    gLogin = true;
+    Sql("CREATE TABLE Note (x)");
+    Sql("INSERT INTO Note VALUES (7)");
+    Ouvrir_Tables();
+    ASSERT_EQ(demandes, 1);
+    ASSERT_EQ(gDroits, "ECR");
+    Gonfle(fichier);
+    const QByteArray avant = Contenu(fichier);
+    {
+        ui::ModalScript script;
+        script.message(ui::vbOK, fichier + " : ");
+        script.message(ui::vbOK, folder->file(kFrontale) + " : ");
+        EXPECT_TRUE(Compactage());
+    }
+    EXPECT_EQ(Contenu(fichier + ".bak"), avant);
+    EXPECT_LT(QFileInfo(fichier).size(), avant.size());
+    EXPECT_EQ(gBaseOuverte, -1);
+    EXPECT_EQ(demandes, 1);
+    EXPECT_EQ(gUtilisateur, "marie");
+    EXPECT_EQ(gDroits, "ECR");
+    EXPECT_EQ(gCnx->Scalar("SELECT x FROM Note").toInt(), 7);
+
+    // Opened afresh, the compacted file asks who is there and gives her rights again.
+    DB_Close();
+    gUtilisateur.clear();
+    gMotPasse.clear();
+    Ouvrir_Tables();
+    EXPECT_EQ(demandes, 2);
+    EXPECT_EQ(gDroits, "ECR");
+    EXPECT_EQ(gCnx->Scalar("PRAGMA integrity_check").toString(), "ok");
 }
 
 TEST_F(BaseTest, SafetyCopyIsExactAndNamedInItsMessage)

@@ -78,12 +78,19 @@ void TrouveCle(Rec_Entree& r, bool complete)
 
 }  // namespace
 
+QStringList ColonnesCleMouvement()
+{
+    return {QStringLiteral("Cli_Id"), QStringLiteral("Pay_Id"), QStringLiteral("Ter_Id"), QStringLiteral("Cat_Id"),
+            QStringLiteral("App_Id"), QStringLiteral("Cru_Id"), QStringLiteral("Mil_Id"), QStringLiteral("Cnt_Id")};
+}
+
 void Entree_Open()
 {
     if (gEtatEntree.Ouvert != 0)
         return;
     if (gBaseOuverte == 0)
         zzInitvadu();
+    famille::IndexCle(QStringLiteral("Entree"), QStringLiteral("CleMvE"), ColonnesCleMouvement());
     sProprio = gClient.Cli_Id;
     famille::Open(gEtatEntree, Source());
 }

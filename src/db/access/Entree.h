@@ -1,6 +1,8 @@
 #pragma once
 // The entries of bottles into the cellar. The family holds only the entries
 // of the owner current when it was opened, in the order they were recorded.
+#include <QtCore/QStringList>
+
 #include "db/access/Etat.h"
 #include "platform/vb/TexteFixe.h"
 
@@ -33,6 +35,10 @@ extern Rec_EtatTable gEtatEntree;
 extern Rec_Entree gEntree;
 // Working record of the cellar book (entries and exits alike).
 extern Rec_Entree gMvtTmp;
+
+// The columns of the key finds of entries and exits, in the order of their
+// index (made by the family's opening when the file lacks it).
+QStringList ColonnesCleMouvement();
 
 void Entree_Open();
 void Entree_Close();

@@ -154,6 +154,42 @@ void DeleteParId(Rec_EtatTable& e, const QString& colonne, int32_t id, bool reli
     Retire(e, relit);
 }
 
+void IndexCle(const QString& table, const QString& nom, const QStringList& colonnes)
+{
+    if (!gCnx || !gCnx->IsOpen())
+        return;
+    auto nomSql = [](QString n) { return u'"' + n.replace(u'"', QLatin1String("\"\"")) + u'"'; };
+    // The first database holding the table, as the engine resolves its name.
+    QString base;
+    for (const QVariantList& b : gCnx->Query(QStringLiteral("PRAGMA database_list"))) {
+        const QString s = b.value(1).toString();
+        if (gCnx->Scalar(QStringLiteral("SELECT 1 FROM %1.sqlite_schema WHERE type = 'table' AND name = ? "
+                                        "COLLATE NOCASE")
+                             .arg(nomSql(s)),
+                         {table})
+                .isValid()) {
+            base = nomSql(s);
+            break;
+        }
+    }
+    if (base.isEmpty() ||
+        gCnx->Scalar(QStringLiteral("SELECT 1 FROM %1.sqlite_schema WHERE type = 'index' AND name = ? "
+                                    "COLLATE NOCASE")
+                         .arg(base),
+                     {nom})
+            .isValid())
+        return;
+    QStringList cols;
+    for (const QString& c : colonnes)
+        cols << nomSql(c);
+    try {
+        gCnx->Execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1.%2 ON %3 (%4)")
+                          .arg(base, nomSql(nom), nomSql(table), cols.join(u',')));
+    } catch (const vb::Error&) {
+        // Found without it, only slower.
+    }
+}
+
 QString Texte(adodb::Recordset& rs, const char* colonne)
 {
     return rs.Fields(QString::fromUtf8(colonne)).Value().toString();

@@ -5,6 +5,7 @@
 // empty, apostrophes as "#" where the family says), an update stamp, and a
 // row count kept by hand.
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <functional>
 #include <variant>
 #include <vector>
@@ -53,6 +54,12 @@ void Ecrit(Rec_EtatTable& e);
 void Delete(Rec_EtatTable& e);
 // The same for the row of id (column: the table's id column); relit: the table is re-read.
 void DeleteParId(Rec_EtatTable& e, const QString& colonne, int32_t id, bool relit = true);
+
+// Makes the plain index nom on the columns of table in the file holding that
+// table, unless it exists: the key finds of large tables read through it, and
+// files made before it get it at their first opening. A file that cannot take
+// it (read only, held by another writer) is searched without it.
+void IndexCle(const QString& table, const QString& nom, const QStringList& colonnes);
 
 // Field values of the current row.
 QString Texte(adodb::Recordset& rs, const char* colonne);

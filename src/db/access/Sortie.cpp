@@ -148,6 +148,7 @@ void Sortie_Open()
     if (gBaseOuverte == 0)
         zzInitvadu();
     AjouteDatesManquantes();
+    famille::IndexCle(QStringLiteral("Sortie"), QStringLiteral("CleMvS"), ColonnesCleMouvement());
     sProprio = gClient.Cli_Id;
     famille::Open(gEtatSortie, Source());
 }

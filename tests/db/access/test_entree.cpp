@@ -2,6 +2,8 @@
 
 #include "CaveTest.h"
 #include "app/MVadu1.h"
+#include "db/Connexion.h"
+#include "platform/adodb/Connection.h"
 
 using namespace cave;
 
@@ -135,6 +137,45 @@ TEST_F(EntreeTest, AddNewUpdateAndClear)
     EXPECT_EQ(gEntree.Date, 0);
     EXPECT_EQ(gEntree.Dat1.str(), "        ");
     EXPECT_EQ(gEntree.MvEMaj.str(), "0000000000000000");
+}
+
+// Files made before the key indexes of the movements get them when the
+// family opens; a file that cannot be written is searched without them.
+TEST_F(EntreeTest, OlderFilesGetTheKeyIndexesWhenTheFamiliesOpen)
+{
+    const Vin a, b{kRouge, kLatour, k2018};
+    Mouvement("Entree", kDupont, a);
+    const int entree = Mouvement("Entree", kDupont, a);
+    Mouvement("Entree", kDupont, b);
+    const int sortie = Mouvement("Sortie", kDupont, a);
+    Mouvement("Sortie", kDupont, b);
+    auto colonnes = [this](const char* index) {
+        return SqlValeur("SELECT group_concat(name) FROM (SELECT name FROM pragma_index_info(?) ORDER BY seqno)",
+                         {QString::fromUtf8(index)})
+            .toString();
+    };
+    zzInitvadu();
+    for (const bool ecriture : {false, true}) {
+        SCOPED_TRACE(ecriture ? "writable" : "read only");
+        Entree_Close();
+        Sortie_Close();
+        Sql("DROP INDEX IF EXISTS CleMvE");
+        Sql("DROP INDEX IF EXISTS CleMvS");
+        gCnx->Execute(ecriture ? "PRAGMA query_only = OFF" : "PRAGMA query_only = ON");
+        Rec_Entree e = Cle<Rec_Entree>(kDupont, a);
+        Entree_FindByKey(e);
+        Rec_Sortie s = Cle<Rec_Sortie>(kDupont, a);
+        Sortie_FindByKey(s);
+        EXPECT_EQ(e.MvE_Id, entree);
+        EXPECT_EQ(s.MvS_Id, sortie);
+        const QString attendu = ecriture ? "Cli_Id,Pay_Id,Ter_Id,Cat_Id,App_Id,Cru_Id,Mil_Id,Cnt_Id" : "";
+        EXPECT_EQ(colonnes("CleMvE"), attendu);
+        EXPECT_EQ(colonnes("CleMvS"), attendu);
+    }
+    // Opened again: the index is there, nothing is made twice.
+    Entree_Close();
+    Entree_Open();
+    EXPECT_EQ(SqlValeur("SELECT count(*) FROM sqlite_schema WHERE name = 'CleMvE'").toInt(), 1);
 }
 
 }  // namespace
