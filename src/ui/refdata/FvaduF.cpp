@@ -12,6 +12,7 @@
 #include "app/EtatRapport.h"
 #include "app/Langue.h"
 #include "app/MVadu1.h"
+#include "app/OuvreFenetres.h"
 #include "app/Messages.h"
 #include "app/Saisie.h"
 #include "app/Selection.h"
@@ -47,7 +48,6 @@ using ui::SetGeometryTw;
 
 int16_t gTypeEnCours = 0;
 
-std::function<void(QWidget*)> FvaduF::OuvrePlanDeuxCasiers = [](QWidget*) {};
 
 namespace {
 constexpr int kLargeur = 11010;
@@ -99,9 +99,7 @@ void remplit(QComboBox* c, void (*filler)(ui::ListSink&))
 
 bool FvaduF::GenreApplique(int kind)
 {
-    return kind == ModMillesime || kind == ModContenant || kind == ModCru || kind == ModCategorie ||
-           kind == ModFournisseur || kind == ModPrix || kind == ModClassement || kind == ModRangement ||
-           kind == ModTerroir || kind == ModPays;
+    return kind >= ModMillesime && kind <= ModPays;
 }
 
 FvaduF::FvaduF(QWidget* parent) : FormBase(QStringLiteral("FvaduF"), QStringLiteral("F"), parent)
@@ -327,8 +325,16 @@ void FvaduF::Preselection()
     const int k = connu ? gTypeModif : 0;
     Opt_Maj[k]->setChecked(true);
     Opt_Maj_Click(k);
-    if (!connu || (k == ModRangement && gPlan))
+    if (!connu)
         return;
+    if (k == ModRangement && gPlan) {
+        // The racks holding the handed line; a single one is chosen.
+        gSolde = gSoldeTmp;
+        remplit(LRng, ListeRngSol);
+        if (LRng->count() == 1)
+            select(LRng, 0);
+        return;
+    }
     auto rejoue = [](QComboBox* c, const QString& libelle) {
         select(c, cherche(c, libelle));
         ::Verrouille(c);
@@ -442,11 +448,7 @@ void FvaduF::Opt_Maj_Click(int index)
         if (gPlan) {
             LRng->setEnabled(true);
             Label23->setEnabled(true);
-            const QSignalBlocker b(LRng);
-            Rec_Rng r;
-            for (Rng_MoveFirst(r, false); gEtatRng.Fin == 0; Rng_MoveNext(r, false))
-                LRng->addItem(r.Nom.trimmed());
-            LRng->setCurrentIndex(-1);
+            remplit(LRng, ListeRngCli);
             nouveau(LNRng, Label26);
         } else {
             tous();
@@ -563,7 +565,11 @@ void FvaduF::LApp_Click()
             Titre_FindById(gTitre);
             gArt.Art_Id = c.Art_Id;
             Art_FindById(gArt);
-            LCru->addItem(Cru_NomAffiche(gTitre.TitLib.trimmed(), gArt.ArtLib.trimmed(), c.CruLib.trimmed()));
+            QString nom = Cru_NomAffiche(gTitre.TitLib.trimmed(), gArt.ArtLib.trimmed(), c.CruLib.trimmed());
+            // Without a title the article opens the name.
+            if (gTitre.TitLib.trimmed() == QLatin1String(".") && !gArt.ArtLib.estVide())
+                nom[0] = nom[0].toUpper();
+            LCru->addItem(nom);
             SLCru << c.CruLib.trimmed();
             STCru << QString::number(c.Cru_Id);
         }
@@ -875,18 +881,25 @@ void FvaduF::LMvt_Click()
 
 void FvaduF::LRng_Click()
 {
-    vide(LNRng);
+    // The owner's other racks.
+    remplit(LNRng, ListeRngCli);
     const QSignalBlocker b(LNRng);
-    Rec_Rng r;
-    for (Rng_MoveFirst(r, false); gEtatRng.Fin == 0; Rng_MoveNext(r, false))
-        if (r.Nom.trimmed() != vb::Trim(LRng->currentText()))
-            LNRng->addItem(r.Nom.trimmed());
+    const int i = cherche(LNRng, LRng->currentText());
+    if (i >= 0)
+        LNRng->removeItem(i);
     LNRng->setCurrentIndex(-1);
 }
 
 void FvaduF::LNRng_Click()
 {
-    OuvrePlanDeuxCasiers(this);
+    if (LRng->currentIndex() < 0 || LNRng->currentIndex() < 0)
+        return;
+    // The two-rack window takes the two racks by name.
+    gRng.Nom = LRng->currentText();
+    Rng_FindByNom(gRng, false);
+    gRngTmp.Nom = LNRng->currentText();
+    Rng_FindByNom(gRngTmp, false);
+    OuvreFenetre(QStringLiteral("FvaduZ2"), this);
 }
 
 namespace {
@@ -1099,6 +1112,26 @@ void FvaduF::Valider_Click()
         if (!DeplaceMouvement(k, entree))
             return;
         break;
+    case ModAppellation: {
+        // The handed line, or every line of the owner's chosen wine.
+        const QList<int32_t> lignes = m_surLigne && gSolIdSel != 0 ? QList<int32_t>{gSoldeTmp.Sol_Id}
+                                                                   : LignesDuVin(gClient.Cli_Id, mCruId, mAppId);
+        try {
+            Transaction t;
+            ChangeAppellationVin(gClient.Cli_Id, lignes, mCruId, gAppIdNouv);
+            t.Commit();
+        } catch (const std::exception& e) {
+            RapporteTransaction(e, QStringLiteral("Cru"), k);
+            return;
+        }
+        mAppId = gAppIdNouv;
+        gCatId = mCatId;
+        gCruId = mCruId;
+        gMilId = mMilId;
+        gAppId = gAppIdNouv;
+        Relit({&gEtatCru, &gEtatClaVin, &gEtatEntree, &gEtatSolde, &gEtatSortie});
+        break;
+    }
     case ModTerroir:
     case ModPays:
         try {
@@ -1109,14 +1142,10 @@ void FvaduF::Valider_Click()
                 ChangeRegionAppellation(mAppId, gTerIdNouv);
             t.Commit();
         } catch (const std::exception& e) {
-            Rapport_Erreur(e, QStringLiteral("FvaduF"), QStringLiteral("Changer_Attribut"), gFicPath,
-                           QStringLiteral("Terroir"), {}, 0, {});
+            RapporteTransaction(e, k == ModPays ? QStringLiteral("Terroir") : QStringLiteral("Appellation"), k);
             return;
         }
-        for (Rec_EtatTable* e : std::initializer_list<Rec_EtatTable*>{&gEtatTerroir, &gEtatApp, &gEtatCru, &gEtatClaVin,
-                                                                      &gEtatEntree, &gEtatSolde, &gEtatSortie})
-            if (e->Rs && e->Ouvert)
-                e->Rs->Requery();
+        Relit({&gEtatTerroir, &gEtatApp, &gEtatCru, &gEtatClaVin, &gEtatEntree, &gEtatSolde, &gEtatSortie});
         break;
     case ModFournisseur:
         if (entree) {
@@ -1301,14 +1330,37 @@ bool FvaduF::DeplaceMouvement(int k, bool entree)
         }
         t.Commit();
     } catch (const std::exception& e) {
-        Rapport_Erreur(e, QStringLiteral("FvaduF"), QStringLiteral("Changer_Attribut"), gFicPath, table, {}, 0, {});
+        RapporteTransaction(e, table, k);
         return false;
     }
-    // Rows written past the families are read again.
-    for (Rec_EtatTable* e : std::initializer_list<Rec_EtatTable*>{&gEtatEntree, &gEtatSolde, &gEtatSortie, &gEtatClaVin})
-        if (e->Rs && e->Ouvert)
-            e->Rs->Requery();
+    Relit({&gEtatEntree, &gEtatSolde, &gEtatSortie, &gEtatClaVin});
     return true;
+}
+
+void FvaduF::RapporteTransaction(const std::exception& e, const QString& table, int kind)
+{
+    static const char* const etapes[] = {"Millésime", "Contenant", "Cru",     "Appellation", "Couleur", "",
+                                         "",          "",          "Terroir", "",            "Pays"};
+    Rapport_Erreur(e, QStringLiteral("FVaduF"), QStringLiteral("Valider_Click"), {}, table,
+                   QStringLiteral("Transaction_Erreur"), 1,
+                   QStringLiteral("Changement ") + QString::fromUtf8(etapes[kind]));
+    // The rolled-back rows are read again.
+    Relit({&gEtatTerroir, &gEtatApp, &gEtatCru, &gEtatClaVin, &gEtatEntree, &gEtatSolde, &gEtatSortie});
+}
+
+void FvaduF::Relit(std::initializer_list<Rec_EtatTable*> etats)
+{
+    // Rows written past the families are read again; a failure here leaves
+    // the committed change as it stands.
+    try {
+        for (Rec_EtatTable* e : etats)
+            if (e->Rs && e->Ouvert)
+                e->Rs->Requery();
+        if (gEtatRngVin.Rs && gEtatRngVin.Ouvert && gEtatRngVin.Nb > 0)
+            gEtatRngVin.Rs->Requery();
+    } catch (const std::exception& e) {
+        Rapport_Erreur(e, QStringLiteral("FVaduF"), QStringLiteral("Valider_Click"), {}, {}, {}, 0, {});
+    }
 }
 
 void FvaduF::Fin()

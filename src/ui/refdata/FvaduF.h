@@ -1,7 +1,8 @@
 #pragma once
 // The attribute-change window: one attribute of a stock line, of one of its
 // movements or of a reference entry, changed where it is used.
-#include <functional>
+#include <exception>
+#include <initializer_list>
 
 #include "app/FormBase.h"
 #include "reports/EtatsGlobaux.h"
@@ -84,9 +85,6 @@ public:
 
     // Kinds whose change this window applies; the others stay disabled.
     static bool GenreApplique(int kind);
-    // The two-rack window, shown modally when the other rack is chosen.
-    // Replaceable; does nothing until wired.
-    static std::function<void(QWidget*)> OuvrePlanDeuxCasiers;
 
     // Shows the window modally over the caller (the main window's command):
     // no stock line is taken over, whatever gSolIdSel holds.
@@ -117,5 +115,8 @@ private:
     // Moves the chosen movement to the stock line of the new value (one
     // transaction); false when refused or failed, nothing written.
     bool DeplaceMouvement(int kind, bool entree);
+    // A transactional change that failed and was rolled back.
+    void RapporteTransaction(const std::exception& e, const QString& table, int kind);
+    static void Relit(std::initializer_list<Rec_EtatTable*> etats);
     int32_t mPayId = 0, mTerId = 0, mAppId = 0, mCruId = 0, mCntId = 0, mCatId = 0, mMilId = 0;
 };
