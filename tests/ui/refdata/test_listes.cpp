@@ -105,13 +105,17 @@ TEST_F(ListesTest, RenamesReachTheirTables)
         {GenreListe::Categ, "White", "Blanc", "Categ", "CatLib"},
         {GenreListe::Cont, "Magnum", "Magnum 1,5 l", "Cont", "CntLib"},
         {GenreListe::Classement, "Village", "Villages", "Classement", "ClaLib"},
-        {GenreListe::Mill, "2019", "2018", nullptr, nullptr},  // 2018 is taken: refused below
+        {GenreListe::App, "Margaux", "Margaux AOC", "App", "AppLib"},
+        {GenreListe::Titre, "Podere", "Podere di", "Titre", "TitLib"},
+        {GenreListe::Art, "les", "los", "Art", "ArtLib"},
+        {GenreListe::Mill, "2011", "1911", "Mill", "MilLib"},
+        {GenreListe::TypFou, "Auction house", "Auctioneer", "TypFou", "TFoLib"},
+        {GenreListe::Met, "Oysters", "Huîtres", "Met", "MetLib"},
+        {GenreListe::TypMet, "Cheese", "Fromages", "TypMet", "TMtLib"},
     };
     Fvadu3 f;
     f.Load();
     for (const Cas& c : cas) {
-        if (!c.table)
-            continue;
         Choisit(f, c.genre, QString::fromUtf8(c.avant));
         EXPECT_EQ(f.NLib->text(), QString::fromUtf8(c.avant));
         f.NLib->setText(QStringLiteral("  ") + QString::fromUtf8(c.apres) + QStringLiteral(" "));
