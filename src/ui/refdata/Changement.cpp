@@ -260,8 +260,6 @@ int32_t ChangeAppellationVin(int32_t cliId, const QList<int32_t>& lignes, int32_
         ReporteTable("CruMet", kMet, kCli, cliId, a, n, propre);
         ReporteTable("Cmnt", {}, {}, 0, a, n, commun);
     }
-    if (cible != 0)
-        return cible;
     // The wine moves, unless a row still names it under its old appellation:
     // then the moved rows name a copy of it.
     bool reste = false;
@@ -271,6 +269,10 @@ int32_t ChangeAppellationVin(int32_t cliId, const QList<int32_t>& lignes, int32_
                                       {cruId, appAncien})
                              .isValid();
     });
+    if (cles.isEmpty() && (reste || cible != 0))
+        return 0;  // none of the owner's lines moved: nothing to carry over
+    if (cible != 0)
+        return cible;
     if (!reste) {
         Cru_FindById(vin);
         vin.App_Id = appIdNouv;

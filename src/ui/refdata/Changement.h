@@ -32,7 +32,9 @@ int32_t CopieLigne(const QString& table, int32_t id, const QVariantList& cle);
 // while other rows still use the old key). The rows take a wine of that name
 // under the new appellation when there is one; otherwise the wine itself
 // moves, or a copy of it when rows still name it under its old appellation.
-// Returns the wine the moved rows name (0: the wine is gone).
+// Returns the wine the moved rows name; 0, nothing written, when none of the
+// owner's lines moved and the wine cannot move alone (other rows name it, or
+// a namesake stands under the new appellation).
 int32_t ChangeAppellationVin(int32_t cliId, const QList<int32_t>& lignes, int32_t cruId, int32_t appIdNouv);
 
 // A region moves to another country: every row of every owner that names the

@@ -1116,14 +1116,17 @@ void FvaduF::Valider_Click()
         // The handed line, or every line of the owner's chosen wine.
         const QList<int32_t> lignes = m_surLigne && gSolIdSel != 0 ? QList<int32_t>{gSoldeTmp.Sol_Id}
                                                                    : LignesDuVin(gClient.Cli_Id, mCruId, mAppId);
+        int32_t cible = 0;
         try {
             Transaction t;
-            ChangeAppellationVin(gClient.Cli_Id, lignes, mCruId, gAppIdNouv);
+            cible = ChangeAppellationVin(gClient.Cli_Id, lignes, mCruId, gAppIdNouv);
             t.Commit();
         } catch (const std::exception& e) {
             RapporteTransaction(e, QStringLiteral("Cru"), k);
             return;
         }
+        if (cible == 0)
+            return Refus(ligne, LCru);  // the owner holds none of that wine
         mAppId = gAppIdNouv;
         gCatId = mCatId;
         gCruId = mCruId;

@@ -869,3 +869,48 @@ TEST_F(CasiersTest, AReportRowOffersTheRacksHoldingItsLine)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ChangementTest, AWineTheOwnerDoesNotHoldMovesOnlyWhenNothingNamesIt)
+{
+    Rec_Cru v;
+    v.CruLib = QStringLiteral("Clos Neuf");
+    v.Pay_Id = Valeur("SELECT Pay_Id FROM Pays WHERE PayLib = 'France'").toInt();
+    v.Ter_Id = Valeur("SELECT Ter_Id FROM Terroir WHERE TerLib = 'Bordeaux'").toInt();
+    v.App_Id = Valeur("SELECT App_Id FROM App WHERE AppLib = 'Pauillac'").toInt();
+    v.Tit_Id = Valeur("SELECT Tit_Id FROM Titre WHERE TitLib = 'Chateau'").toInt();
+    v.Art_Id = Valeur("SELECT Art_Id FROM Art WHERE trim(ArtLib) = ''").toInt();
+    Cru_AddNew(v);
+    struct Cas {
+        const char* vin;  // not in Claire's stock
+        const char* nouvelle;
+        bool deplace;  // else refused, nothing written
+    } cas[] = {
+        {"Lamothe-Berlan", "Margaux", false},  // Robert's wine
+        {"Clos Neuf", "Margaux", true},        // nobody's
+    };
+    for (const Cas& c : cas) {
+        const QString avant = Contenu();
+        FvaduF f;
+        f.Load();
+        f.Opt_Maj[ModAppellation]->click();
+        Descend(f, c.vin, nullptr);
+        Choisit(f.LNApp, QString::fromUtf8(c.nouvelle));
+        ui::ModalScript script;
+        if (!c.deplace)
+            script.message(ui::vbOK, Lire_Lang(QStringLiteral("FvaduF2174mes")));
+        f.Valider->click();
+        EXPECT_TRUE(script.done()) << c.vin;
+        if (c.deplace)
+            EXPECT_EQ(Valeur("SELECT a.AppLib FROM Cru c JOIN App a ON a.App_Id = c.App_Id WHERE c.CruLib = ?",
+                             {QString::fromUtf8(c.vin)})
+                          .toString(),
+                      QString::fromUtf8(c.nouvelle));
+        else
+            EXPECT_EQ(Contenu(), avant) << c.vin;
+        f.Unload();
+    }
+}
+
+}  // namespace
