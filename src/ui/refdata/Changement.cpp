@@ -37,8 +37,8 @@ QString Filtre(const db::TableDef& t, const CleVin& c, QVariantList& p, const QS
 QList<int32_t> ClaVin_Ids(const CleVin& cle)
 {
     QVariantList p;
-    const QString sql = QStringLiteral("SELECT CVn_Id FROM ClaVin WHERE ") + Filtre(*db::tableDef("ClaVin"), cle, p) +
-                        QStringLiteral(" ORDER BY CVn_Id");
+    const QString sql = QStringLiteral("SELECT CVn_Id FROM ClaVin WHERE ") +
+                        Filtre(*db::tableDef("ClaVin"), cle, p) + QStringLiteral(" ORDER BY CVn_Id");
     QList<int32_t> ids;
     for (const QVariantList& r : gCnx->Query(sql, p))
         ids << r[0].toInt();
@@ -96,7 +96,8 @@ void ReporteTable(const char* nom, const QStringList& propres, const QString& pr
             for (int i = 0; i < 6; ++i)
                 termes << QLatin1String(kColonnes[i]) + QStringLiteral(" = ?");
             v << l[0];
-            gCnx->Execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(t->name, termes.join(u','), id), v);
+            gCnx->Execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(t->name, termes.join(u','), id),
+                          v);
         }
     }
 }
@@ -198,11 +199,12 @@ int32_t ChangeAppellationVin(int32_t cliId, const QList<int32_t>& lignes, int32_
         return 0;
     const int32_t appAncien = vin.App_Id;
     // A wine of that name under the new appellation is the target.
-    int32_t cible = gCnx->Scalar(QStringLiteral("SELECT b.Cru_Id FROM Cru a, Cru b WHERE a.Cru_Id = ? AND "
-                                                "b.CruLib = a.CruLib AND b.Pay_Id = a.Pay_Id AND "
-                                                "b.Ter_Id = a.Ter_Id AND b.App_Id = ? AND b.Cru_Id <> a.Cru_Id"),
-                                 {cruId, appIdNouv})
-                         .toInt();
+    int32_t cible =
+        gCnx->Scalar(QStringLiteral("SELECT b.Cru_Id FROM Cru a, Cru b WHERE a.Cru_Id = ? AND "
+                                    "b.CruLib = a.CruLib AND b.Pay_Id = a.Pay_Id AND "
+                                    "b.Ter_Id = a.Ter_Id AND b.App_Id = ? AND b.Cru_Id <> a.Cru_Id"),
+                     {cruId, appIdNouv})
+            .toInt();
     const int32_t provisoire = cible != 0 ? cible : cruId;
     QList<CleVin> cles;
     for (int32_t sol : lignes) {
@@ -223,8 +225,8 @@ int32_t ChangeAppellationVin(int32_t cliId, const QList<int32_t>& lignes, int32_
             QVariantList p{appIdNouv, provisoire};
             const QString filtre = Filtre(*t, cle, p);
             p << s.Cli_Id << s.Cnt_Id;
-            gCnx->Execute(QStringLiteral("UPDATE %1 SET App_Id = ?, Cru_Id = ? WHERE ").arg(t->name) + filtre +
-                              QStringLiteral(" AND Cli_Id = ? AND Cnt_Id = ?"),
+            gCnx->Execute(QStringLiteral("UPDATE %1 SET App_Id = ?, Cru_Id = ? WHERE ").arg(t->name) +
+                              filtre + QStringLiteral(" AND Cli_Id = ? AND Cnt_Id = ?"),
                           p);
         }
         // The entries' copy is read again: the line goes below once none keeps its key.
@@ -264,10 +266,12 @@ int32_t ChangeAppellationVin(int32_t cliId, const QList<int32_t>& lignes, int32_
     // then the moved rows name a copy of it.
     bool reste = false;
     TablesDuVin([&](const db::TableDef& t) {
-        reste = reste || gCnx->Scalar(QStringLiteral("SELECT 1 FROM %1 WHERE Cru_Id = ? AND App_Id = ? LIMIT 1")
-                                          .arg(t.name),
-                                      {cruId, appAncien})
-                             .isValid();
+        reste =
+            reste ||
+            gCnx->Scalar(
+                    QStringLiteral("SELECT 1 FROM %1 WHERE Cru_Id = ? AND App_Id = ? LIMIT 1").arg(t.name),
+                    {cruId, appAncien})
+                .isValid();
     });
     if (cles.isEmpty() && (reste || cible != 0))
         return 0;  // none of the owner's lines moved: nothing to carry over
@@ -321,8 +325,9 @@ bool NomPrisSousPays(int32_t terId, int32_t payIdNouv)
 bool NomPrisSousRegion(int32_t appId, int32_t terIdNouv)
 {
     return gCnx
-        ->Scalar(QStringLiteral("SELECT 1 FROM App a, App b WHERE b.App_Id = ? AND a.Ter_Id = ? "
-                                "AND a.AppLib = b.AppLib AND a.Pay_Id = b.Pay_Id AND a.App_Id <> b.App_Id LIMIT 1"),
+        ->Scalar(QStringLiteral(
+                     "SELECT 1 FROM App a, App b WHERE b.App_Id = ? AND a.Ter_Id = ? "
+                     "AND a.AppLib = b.AppLib AND a.Pay_Id = b.Pay_Id AND a.App_Id <> b.App_Id LIMIT 1"),
                  {appId, terIdNouv})
         .isValid();
 }

@@ -24,10 +24,14 @@
 #include "db/access/ClaVin.h"
 #include "db/access/Classement.h"
 #include "db/access/Client.h"
+#include "db/access/Cmnt.h"
 #include "db/access/Cont.h"
 #include "db/access/Cru.h"
+#include "db/access/CruMet.h"
+#include "db/access/Deg.h"
 #include "db/access/Devise.h"
 #include "db/access/Entree.h"
+#include "db/access/Etiquet.h"
 #include "db/access/Fournisseur.h"
 #include "db/access/Mill.h"
 #include "db/access/Pays.h"
@@ -47,7 +51,6 @@
 using ui::SetGeometryTw;
 
 int16_t gTypeEnCours = 0;
-
 
 namespace {
 constexpr int kLargeur = 11010;
@@ -255,8 +258,9 @@ void FvaduF::Form_Load()
     for (int i = 0; i < 11; ++i)
         Opt_Maj[i]->setText(texte(options[i]));
     const std::pair<QLabel*, const char*> deux[] = {
-        {Label24, "1992lab"}, {Label19, "0786lab"}, {Label2, "0060lab"}, {Label3, "0064lab"}, {Label4, "0068lab"},
-        {Label1, "0058lab"},  {Label5, "0070lab"},  {Label6, "0532lab"}, {Label17, "0794lab"}, {Label23, "0078lab"}};
+        {Label24, "1992lab"}, {Label19, "0786lab"}, {Label2, "0060lab"}, {Label3, "0064lab"},
+        {Label4, "0068lab"},  {Label1, "0058lab"},  {Label5, "0070lab"}, {Label6, "0532lab"},
+        {Label17, "0794lab"}, {Label23, "0078lab"}};
     for (const auto& [l, k] : deux)
         l->setText(texte(k) + QStringLiteral(" :"));
     Label7->setText(texte("0184lab"));
@@ -381,8 +385,8 @@ void FvaduF::Preselection()
 
 void FvaduF::Opt_Maj_Click(int index)
 {
-    for (QComboBox* c : {LCat, LNCat, LApp, LNApp, LCru, LNCru, LCnt, LNCnt, LMil, LNMil, LNCla, LNTer, LPays, LTer,
-                         LNPays, LRng, LNRng, LNFou})
+    for (QComboBox* c : {LCat, LNCat, LApp, LNApp, LCru, LNCru, LCnt, LNCnt, LMil, LNMil, LNCla, LNTer, LPays,
+                         LTer, LNPays, LRng, LNRng, LNFou})
         vide(c);
     {
         const QSignalBlocker b(LMvt);
@@ -430,20 +434,44 @@ void FvaduF::Opt_Maj_Click(int index)
         l->setEnabled(true);
     };
     switch (index) {
-    case ModMillesime: tous(); nouveau(LNMil, Label8); break;
-    case ModContenant: tous(); nouveau(LNCnt, Label9); break;
-    case ModCru: tous(); nouveau(LNCru, Label10); break;
-    case ModAppellation: active({LPays, LTer, LApp, LCru}); nouveau(LNApp, Label11); break;
-    case ModCategorie: active({LPays, LTer, LApp, LCru, LCnt, LCat, LMvt}); nouveau(LNCat, Label12); break;
-    case ModFournisseur: tous(); nouveau(LNFou, Label16); break;
-    case ModPrix: tous(); nouveau(NPUn, Label13); break;
+    case ModMillesime:
+        tous();
+        nouveau(LNMil, Label8);
+        break;
+    case ModContenant:
+        tous();
+        nouveau(LNCnt, Label9);
+        break;
+    case ModCru:
+        tous();
+        nouveau(LNCru, Label10);
+        break;
+    case ModAppellation:
+        active({LPays, LTer, LApp, LCru});
+        nouveau(LNApp, Label11);
+        break;
+    case ModCategorie:
+        active({LPays, LTer, LApp, LCru, LCnt, LCat, LMvt});
+        nouveau(LNCat, Label12);
+        break;
+    case ModFournisseur:
+        tous();
+        nouveau(LNFou, Label16);
+        break;
+    case ModPrix:
+        tous();
+        nouveau(NPUn, Label13);
+        break;
     case ModClassement:
         active({LPays, LTer, LApp, LCru, LCat, LMil});
         nouveau(LNCla, Label21);
         Label17->setEnabled(true);
         Label18->setEnabled(true);
         break;
-    case ModTerroir: active({LPays, LTer, LApp, LCru}); nouveau(LNTer, Label22); break;
+    case ModTerroir:
+        active({LPays, LTer, LApp, LCru});
+        nouveau(LNTer, Label22);
+        break;
     case ModRangement:
         if (gPlan) {
             LRng->setEnabled(true);
@@ -459,7 +487,8 @@ void FvaduF::Opt_Maj_Click(int index)
         active({LPays, LTer});
         nouveau(LNPays, Label27);
         break;
-    default: break;
+    default:
+        break;
     }
     if (index == ModRangement) {
         if (gPlan)
@@ -745,9 +774,11 @@ void FvaduF::LMil_Click()
     if (gTypeEnCours != ModRangement && gTypeEnCours != ModClassement) {
         const QSignalBlocker b(LMvt);
         auto libelle = [](double date, int32_t qte, bool entree) {
-            const QString d = vb::FormatDate(date, gFmtDate == QLatin1String("E") ? QStringLiteral("dd/mm/yyyy")
-                                                                               : QStringLiteral("mm/dd/yyyy"));
-            const char* cle = entree ? (qte == 1 ? "0524lst" : "0486lst") : (qte == 1 ? "0526lst" : "0488lst");
+            const QString d =
+                vb::FormatDate(date, gFmtDate == QLatin1String("E") ? QStringLiteral("dd/mm/yyyy")
+                                                                    : QStringLiteral("mm/dd/yyyy"));
+            const char* cle =
+                entree ? (qte == 1 ? "0524lst" : "0486lst") : (qte == 1 ? "0526lst" : "0488lst");
             return d + u' ' + vb::Format(qte, QStringLiteral("####")) + u' ' + texte(cle).toLower() +
                    QString(20, u' ') + (entree ? u'E' : u'S');
         };
@@ -1057,7 +1088,8 @@ void FvaduF::Valider_Click()
         return Refus(ligne, LCat);
     if (k != ModPays && mAppId == 0)
         return Refus(ligne, LApp);
-    if ((k <= ModAppellation || k == ModFournisseur || k == ModPrix || k == ModClassement || k == ModRangement) &&
+    if ((k <= ModAppellation || k == ModFournisseur || k == ModPrix || k == ModClassement ||
+         k == ModRangement) &&
         mCruId == 0)
         return Refus(ligne, LCru);
     if (k == ModMillesime || k == ModContenant || k == ModCru || k == ModFournisseur || k == ModPrix) {
@@ -1114,8 +1146,9 @@ void FvaduF::Valider_Click()
         break;
     case ModAppellation: {
         // The handed line, or every line of the owner's chosen wine.
-        const QList<int32_t> lignes = m_surLigne && gSolIdSel != 0 ? QList<int32_t>{gSoldeTmp.Sol_Id}
-                                                                   : LignesDuVin(gClient.Cli_Id, mCruId, mAppId);
+        const QList<int32_t> lignes = m_surLigne && gSolIdSel != 0
+                                          ? QList<int32_t>{gSoldeTmp.Sol_Id}
+                                          : LignesDuVin(gClient.Cli_Id, mCruId, mAppId);
         int32_t cible = 0;
         try {
             Transaction t;
@@ -1132,7 +1165,7 @@ void FvaduF::Valider_Click()
         gCruId = mCruId;
         gMilId = mMilId;
         gAppId = gAppIdNouv;
-        Relit({&gEtatCru, &gEtatClaVin, &gEtatEntree, &gEtatSolde, &gEtatSortie});
+        Relit();
         break;
     }
     case ModTerroir:
@@ -1145,10 +1178,11 @@ void FvaduF::Valider_Click()
                 ChangeRegionAppellation(mAppId, gTerIdNouv);
             t.Commit();
         } catch (const std::exception& e) {
-            RapporteTransaction(e, k == ModPays ? QStringLiteral("Terroir") : QStringLiteral("Appellation"), k);
+            RapporteTransaction(e, k == ModPays ? QStringLiteral("Terroir") : QStringLiteral("Appellation"),
+                                k);
             return;
         }
-        Relit({&gEtatTerroir, &gEtatApp, &gEtatCru, &gEtatClaVin, &gEtatEntree, &gEtatSolde, &gEtatSortie});
+        Relit();
         break;
     case ModFournisseur:
         if (entree) {
@@ -1201,7 +1235,8 @@ void FvaduF::Valider_Click()
             Solde_Update(gSolde);
         }
         break;
-    default: break;
+    default:
+        break;
     }
     Fin();
 }
@@ -1215,13 +1250,19 @@ bool FvaduF::DeplaceMouvement(int k, bool entree)
     // The changed column of any row keyed like a stock line.
     auto pose = [k, v](auto& r) {
         switch (k) {
-        case ModMillesime: r.Mil_Id = v; break;
+        case ModMillesime:
+            r.Mil_Id = v;
+            break;
         case ModContenant:
             if constexpr (requires { r.Cnt_Id; })
                 r.Cnt_Id = v;
             break;
-        case ModCru: r.Cru_Id = v; break;
-        default: r.Cat_Id = v; break;
+        case ModCru:
+            r.Cru_Id = v;
+            break;
+        default:
+            r.Cat_Id = v;
+            break;
         }
     };
     Rec_Solde ancienne = CleChoisie();
@@ -1301,8 +1342,9 @@ bool FvaduF::DeplaceMouvement(int k, bool entree)
             // The classification links and the records of the wine key follow.
             table = QStringLiteral("ClaVin");
             Rec_Solde stock = ancienne;
-            const bool resteStock = k == ModMillesime ? (Solde_FindByKeyNoCnt(stock), gEtatSolde.Fin == 0)
-                                                      : (Solde_FindByKey(stock), gEtatSolde.Fin == 0 && stock.QtéCnt > 0);
+            const bool resteStock = k == ModMillesime
+                                        ? (Solde_FindByKeyNoCnt(stock), gEtatSolde.Fin == 0)
+                                        : (Solde_FindByKey(stock), gEtatSolde.Fin == 0 && stock.QtéCnt > 0);
             for (int32_t id : ClaVin_Ids(cle)) {
                 Rec_ClaVin lien;
                 lien.CVn_Id = id;
@@ -1328,35 +1370,39 @@ bool FvaduF::DeplaceMouvement(int k, bool entree)
             table = QStringLiteral("Deg");
             const int32_t colonne = k;
             ReporteFichesVin(gClient.Cli_Id, cle,
-                             colonne == ModMillesime ? "Mil_Id" : colonne == ModCru ? "Cru_Id" : "Cat_Id", v,
-                             gSolIdSel == 0);
+                             colonne == ModMillesime ? "Mil_Id"
+                             : colonne == ModCru     ? "Cru_Id"
+                                                     : "Cat_Id",
+                             v, gSolIdSel == 0);
         }
         t.Commit();
     } catch (const std::exception& e) {
         RapporteTransaction(e, table, k);
         return false;
     }
-    Relit({&gEtatEntree, &gEtatSolde, &gEtatSortie, &gEtatClaVin});
+    Relit();
     return true;
 }
 
 void FvaduF::RapporteTransaction(const std::exception& e, const QString& table, int kind)
 {
-    static const char* const etapes[] = {"Millésime", "Contenant", "Cru",     "Appellation", "Couleur", "",
-                                         "",          "",          "Terroir", "",            "Pays"};
+    static const char* const etapes[] = {"Millésime", "Contenant", "Cru", "Appellation", "Couleur", "", "",
+                                         "",          "Terroir",   "",    "Pays"};
     Rapport_Erreur(e, QStringLiteral("FVaduF"), QStringLiteral("Valider_Click"), {}, table,
                    QStringLiteral("Transaction_Erreur"), 1,
                    QStringLiteral("Changement ") + QString::fromUtf8(etapes[kind]));
     // The rolled-back rows are read again.
-    Relit({&gEtatTerroir, &gEtatApp, &gEtatCru, &gEtatClaVin, &gEtatEntree, &gEtatSolde, &gEtatSortie});
+    Relit();
 }
 
-void FvaduF::Relit(std::initializer_list<Rec_EtatTable*> etats)
+void FvaduF::Relit()
 {
     // Rows written past the families are read again; a failure here leaves
     // the committed change as it stands.
     try {
-        for (Rec_EtatTable* e : etats)
+        for (Rec_EtatTable* e : std::initializer_list<Rec_EtatTable*>{
+                 &gEtatTerroir, &gEtatApp, &gEtatCru, &gEtatClaVin, &gEtatDeg, &gEtatEtiquet, &gEtatCruMet,
+                 &gEtatCmnt, &gEtatEntree, &gEtatSolde, &gEtatSortie})
             if (e->Rs && e->Ouvert)
                 e->Rs->Requery();
         if (gEtatRngVin.Rs && gEtatRngVin.Ouvert && gEtatRngVin.Nb > 0)

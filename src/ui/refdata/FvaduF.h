@@ -2,7 +2,6 @@
 // The attribute-change window: one attribute of a stock line, of one of its
 // movements or of a reference entry, changed where it is used.
 #include <exception>
-#include <initializer_list>
 
 #include "app/FormBase.h"
 #include "reports/EtatsGlobaux.h"
@@ -41,8 +40,8 @@ public:
 
     QGroupBox *Frame1 = nullptr, *Frame2 = nullptr, *Frame3 = nullptr;
     QRadioButton* Opt_Maj[11] = {};
-    QComboBox *LPays = nullptr, *LTer = nullptr, *LApp = nullptr, *LCru = nullptr, *LCnt = nullptr, *LCat = nullptr,
-              *LMil = nullptr, *LRng = nullptr;
+    QComboBox *LPays = nullptr, *LTer = nullptr, *LApp = nullptr, *LCru = nullptr, *LCnt = nullptr,
+              *LCat = nullptr, *LMil = nullptr, *LRng = nullptr;
     QListWidget* LMvt = nullptr;
     QComboBox *LNPays = nullptr, *LNTer = nullptr, *LNApp = nullptr, *LNCru = nullptr, *LNCnt = nullptr,
               *LNCat = nullptr, *LNMil = nullptr, *LNFou = nullptr, *LNCla = nullptr, *LNRng = nullptr;
@@ -117,6 +116,7 @@ private:
     bool DeplaceMouvement(int kind, bool entree);
     // A transactional change that failed and was rolled back.
     void RapporteTransaction(const std::exception& e, const QString& table, int kind);
-    static void Relit(std::initializer_list<Rec_EtatTable*> etats);
+    // Re-reads the families a change may have written past.
+    static void Relit();
     int32_t mPayId = 0, mTerId = 0, mAppId = 0, mCruId = 0, mCntId = 0, mCatId = 0, mMilId = 0;
 };

@@ -52,15 +52,29 @@ protected:
         ASSERT_GE(i, 0) << texte.toStdString();
         c->setCurrentIndex(i);
     }
+    // A wine under an appellation (its country and region with it), title and article by label.
+    void AjouteVin(const char* nom, const char* appellation, const char* titre, const char* article)
+    {
+        Rec_Cru v;
+        v.CruLib = QString::fromUtf8(nom);
+        v.App_Id =
+            Valeur("SELECT App_Id FROM App WHERE AppLib = ?", {QString::fromUtf8(appellation)}).toInt();
+        v.Pay_Id = Valeur("SELECT Pay_Id FROM App WHERE App_Id = ?", {v.App_Id}).toInt();
+        v.Ter_Id = Valeur("SELECT Ter_Id FROM App WHERE App_Id = ?", {v.App_Id}).toInt();
+        v.Tit_Id = Valeur("SELECT Tit_Id FROM Titre WHERE TitLib = ?", {QString::fromUtf8(titre)}).toInt();
+        v.Art_Id =
+            Valeur("SELECT Art_Id FROM Art WHERE trim(ArtLib) = ?", {QString::fromUtf8(article)}).toInt();
+        Cru_AddNew(v);
+    }
     // Goes down the cascade to the stock line of that wine and vintage (to the wine: no vintage).
     void Descend(FvaduF& f, const char* vin, const char* millesime, const char* contenant = nullptr)
     {
-        const QString cle = Valeur(QStringLiteral(
-                                       "SELECT p.PayLib || '|' || t.TerLib || '|' || a.AppLib FROM Cru c "
-                                       "JOIN Pays p ON p.Pay_Id = c.Pay_Id JOIN Terroir t ON t.Ter_Id = c.Ter_Id "
-                                       "JOIN App a ON a.App_Id = c.App_Id WHERE c.CruLib = ?"),
-                                   {QString::fromUtf8(vin)})
-                                .toString();
+        const QString cle =
+            Valeur(QStringLiteral("SELECT p.PayLib || '|' || t.TerLib || '|' || a.AppLib FROM Cru c "
+                                  "JOIN Pays p ON p.Pay_Id = c.Pay_Id JOIN Terroir t ON t.Ter_Id = c.Ter_Id "
+                                  "JOIN App a ON a.App_Id = c.App_Id WHERE c.CruLib = ?"),
+                   {QString::fromUtf8(vin)})
+                .toString();
         const QStringList p = cle.split(u'|');
         ASSERT_EQ(p.size(), 3);
         Choisit(f.LPays, p[0]);
@@ -122,10 +136,11 @@ TEST_F(ChangementTest, PriceOfTheOnlyEntryReachesEntryAndStockLine)
         f.Valider->click();
         EXPECT_TRUE(script.done()) << faux;
     }
-    const QString sql = QStringLiteral(
-        "SELECT e.PrixUn || '|' || e.PrixUE || '|' || s.PrixUn FROM Entree e JOIN Cru c ON c.Cru_Id = e.Cru_Id "
-        "JOIN Solde s ON s.Cru_Id = e.Cru_Id AND s.Mil_Id = e.Mil_Id AND s.Cli_Id = e.Cli_Id "
-        "WHERE c.CruLib = 'Ravenot'");
+    const QString sql =
+        QStringLiteral("SELECT e.PrixUn || '|' || e.PrixUE || '|' || s.PrixUn FROM Entree e JOIN Cru c ON "
+                       "c.Cru_Id = e.Cru_Id "
+                       "JOIN Solde s ON s.Cru_Id = e.Cru_Id AND s.Mil_Id = e.Mil_Id AND s.Cli_Id = e.Cli_Id "
+                       "WHERE c.CruLib = 'Ravenot'");
     EXPECT_EQ(Valeur(sql).toString(), QStringLiteral("31.0|31.0|31.0"));
     f.NPUn->setText(QStringLiteral("12,5"));
     f.Valider->click();
@@ -201,15 +216,19 @@ TEST_F(ChangementTest, AnEntryMovesToAnotherVintageWithItsRackCells)
     Choisit(f.LNMil, QStringLiteral("2021"));
     ASSERT_FALSE(f.Valider->isHidden());
     f.Valider->click();
-    const QString lignes = QStringLiteral(
-        "SELECT group_concat(m.MilLib || ':' || s.QtéCnt || ':' || s.PrixUn) FROM Solde s "
-        "JOIN Mill m ON m.Mil_Id = s.Mil_Id JOIN Cru c ON c.Cru_Id = s.Cru_Id WHERE c.CruLib = 'Vaillon-Gautheron'");
+    const QString lignes =
+        QStringLiteral("SELECT group_concat(m.MilLib || ':' || s.QtéCnt || ':' || s.PrixUn) FROM Solde s "
+                       "JOIN Mill m ON m.Mil_Id = s.Mil_Id JOIN Cru c ON c.Cru_Id = s.Cru_Id WHERE c.CruLib "
+                       "= 'Vaillon-Gautheron'");
     EXPECT_EQ(Valeur(lignes).toString(), QStringLiteral("2021:6:27.0"));
-    EXPECT_EQ(Valeur("SELECT count(*) FROM RDt r JOIN Solde s ON s.Sol_Id = r.Sol_Id JOIN Mill m ON m.Mil_Id = s.Mil_Id "
-                     "JOIN Cru c ON c.Cru_Id = s.Cru_Id WHERE c.CruLib = 'Vaillon-Gautheron' AND m.MilLib = '2021'")
-                  .toInt(),
-              6);
-    EXPECT_EQ(Valeur("SELECT m.MilLib FROM Entree e JOIN Mill m ON m.Mil_Id = e.Mil_Id JOIN Cru c ON c.Cru_Id = e.Cru_Id "
+    EXPECT_EQ(
+        Valeur("SELECT count(*) FROM RDt r JOIN Solde s ON s.Sol_Id = r.Sol_Id JOIN Mill m ON m.Mil_Id = "
+               "s.Mil_Id "
+               "JOIN Cru c ON c.Cru_Id = s.Cru_Id WHERE c.CruLib = 'Vaillon-Gautheron' AND m.MilLib = '2021'")
+            .toInt(),
+        6);
+    EXPECT_EQ(Valeur("SELECT m.MilLib FROM Entree e JOIN Mill m ON m.Mil_Id = e.Mil_Id JOIN Cru c ON "
+                     "c.Cru_Id = e.Cru_Id "
                      "WHERE c.CruLib = 'Vaillon-Gautheron'")
                   .toString(),
               QStringLiteral("2021"));
@@ -282,7 +301,8 @@ TEST_F(ChangementTest, AReportRowPresetsTheLineAndLocksIt)
     EXPECT_EQ(f->LPays->currentText(), QStringLiteral("France"));
     EXPECT_EQ(f->LCru->currentText(), QStringLiteral("Maison Ravenot"));
     EXPECT_EQ(f->LMil->currentText().trimmed(), QStringLiteral("2020"));
-    for (QWidget* w : std::initializer_list<QWidget*>{f->LPays, f->LTer, f->LApp, f->LCru, f->LCnt, f->LCat, f->LMil})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{f->LPays, f->LTer, f->LApp, f->LCru, f->LCnt, f->LCat, f->LMil})
         EXPECT_TRUE(FvaduF::Verrouille(w)) << w->objectName().toStdString();
     ASSERT_EQ(f->LMvt->currentRow(), 0);
     // A read-only user never gets Valider.
@@ -294,9 +314,10 @@ TEST_F(ChangementTest, AReportRowPresetsTheLineAndLocksIt)
     f->NPUn->setText(QStringLiteral("29"));
     f->Valider->click();
     EXPECT_FALSE(f->estCharge());  // back to the report
-    EXPECT_DOUBLE_EQ(Valeur("SELECT e.PrixUn FROM Entree e JOIN Cru c ON c.Cru_Id = e.Cru_Id WHERE c.CruLib = 'Ravenot'")
-                         .toDouble(),
-                     29.0);
+    EXPECT_DOUBLE_EQ(
+        Valeur("SELECT e.PrixUn FROM Entree e JOIN Cru c ON c.Cru_Id = e.Cru_Id WHERE c.CruLib = 'Ravenot'")
+            .toDouble(),
+        29.0);
     delete f;
     gSolIdSel = 0;
     gTypeModif = ModAucun;
@@ -322,9 +343,10 @@ TEST_F(ChangementTest, ARegionMovesToAnotherCountryInEveryRow)
                            .toInt();
     EXPECT_GT(lignes, 0);
     f.Valider->click();
-    EXPECT_EQ(Valeur("SELECT p.PayLib FROM Terroir t JOIN Pays p ON p.Pay_Id = t.Pay_Id WHERE t.TerLib = 'Tokaj'")
-                  .toString(),
-              QStringLiteral("Austria"));
+    EXPECT_EQ(
+        Valeur("SELECT p.PayLib FROM Terroir t JOIN Pays p ON p.Pay_Id = t.Pay_Id WHERE t.TerLib = 'Tokaj'")
+            .toString(),
+        QStringLiteral("Austria"));
     for (const char* table : {"App", "Cru", "ClaVin", "Entree", "Sortie", "Solde"})
         EXPECT_EQ(Valeur(QStringLiteral("SELECT count(*) FROM %1 x JOIN Terroir t ON t.Ter_Id = x.Ter_Id "
                                         "WHERE x.Pay_Id <> t.Pay_Id")
@@ -351,9 +373,10 @@ TEST_F(ChangementTest, AnAppellationMovesToAnotherRegionOfItsCountry)
     Choisit(f.LNTer, QStringLiteral("Loire valley"));
     ASSERT_FALSE(f.Valider->isHidden());
     f.Valider->click();
-    EXPECT_EQ(Valeur("SELECT t.TerLib FROM App a JOIN Terroir t ON t.Ter_Id = a.Ter_Id WHERE a.AppLib = 'Beaune'")
-                  .toString(),
-              QStringLiteral("Loire valley"));
+    EXPECT_EQ(
+        Valeur("SELECT t.TerLib FROM App a JOIN Terroir t ON t.Ter_Id = a.Ter_Id WHERE a.AppLib = 'Beaune'")
+            .toString(),
+        QStringLiteral("Loire valley"));
     for (const char* table : {"Cru", "ClaVin", "Entree", "Sortie", "Solde"})
         EXPECT_EQ(Valeur(QStringLiteral("SELECT count(*) FROM %1 x JOIN App a ON a.App_Id = x.App_Id "
                                         "WHERE x.Ter_Id <> a.Ter_Id")
@@ -433,25 +456,18 @@ TEST_P(AppellationTest, TheWineAndItsRowsMoveToTheNewAppellation)
     };
     const int32_t ancien = Valeur(QStringLiteral("SELECT Cru_Id FROM Cru WHERE CruLib = ?"), {vin}).toInt();
     ASSERT_NE(ancien, 0);
-    if (c.homonyme) {
-        Rec_Cru h;
-        h.CruLib = vin;
-        h.CruLAb = QStringLiteral("HOMON");
-        h.Pay_Id = Valeur(QStringLiteral("SELECT Pay_Id FROM Cru WHERE Cru_Id = ?"), {ancien}).toInt();
-        h.Ter_Id = Valeur(QStringLiteral("SELECT Ter_Id FROM Cru WHERE Cru_Id = ?"), {ancien}).toInt();
-        h.App_Id = appId(nouvelle);
-        h.Tit_Id = Valeur(QStringLiteral("SELECT Tit_Id FROM Cru WHERE Cru_Id = ?"), {ancien}).toInt();
-        h.Art_Id = Valeur(QStringLiteral("SELECT Art_Id FROM Cru WHERE Cru_Id = ?"), {ancien}).toInt();
-        Cru_AddNew(h);
-    }
-    const QString mil = c.millesime ? QStringLiteral(" AND Mil_Id = (SELECT Mil_Id FROM Mill WHERE MilLib = '%1')")
-                                          .arg(QLatin1String(c.millesime))
-                                    : QString();
+    if (c.homonyme)
+        AjouteVin(c.vin, c.nouvelle, "Domaine", "");
+    const QString mil = c.millesime
+                            ? QStringLiteral(" AND Mil_Id = (SELECT Mil_Id FROM Mill WHERE MilLib = '%1')")
+                                  .arg(QLatin1String(c.millesime))
+                            : QString();
     // Claire's rows that move, every other row of the wine, its records and its rack cells.
     auto compte = [&](const QString& filtre, const QVariantList& p) {
         int n = 0;
         for (const char* t : {"Entree", "Sortie", "Solde"})
-            n += Valeur(QStringLiteral("SELECT count(*) FROM %1 WHERE ").arg(QLatin1String(t)) + filtre, p).toInt();
+            n += Valeur(QStringLiteral("SELECT count(*) FROM %1 WHERE ").arg(QLatin1String(t)) + filtre, p)
+                     .toInt();
         return n;
     };
     const QString claire = QStringLiteral("Cli_Id = ? AND Cru_Id = ? AND App_Id = ?") + mil;
@@ -461,12 +477,16 @@ TEST_P(AppellationTest, TheWineAndItsRowsMoveToTheNewAppellation)
     auto fiches = [&](int32_t cru) {
         int n = 0;
         for (const char* t : {"ClaVin", "Deg", "Etiquet", "CruMet", "Cmnt"})
-            n += Valeur(QStringLiteral("SELECT count(*) FROM %1 WHERE Cru_Id = ?").arg(QLatin1String(t)), {cru}).toInt();
+            n += Valeur(QStringLiteral("SELECT count(*) FROM %1 WHERE Cru_Id = ?").arg(QLatin1String(t)),
+                        {cru})
+                     .toInt();
         return n;
     };
     const int fichesAvant = fiches(ancien);
-    const QString cellules = QStringLiteral("SELECT count(*) FROM RDt r JOIN Solde s ON s.Sol_Id = r.Sol_Id WHERE "
-                                            "s.Cli_Id = ? AND s.Cru_Id = ? AND s.App_Id = ?") + mil;
+    const QString cellules =
+        QStringLiteral("SELECT count(*) FROM RDt r JOIN Solde s ON s.Sol_Id = r.Sol_Id WHERE "
+                       "s.Cli_Id = ? AND s.Cru_Id = ? AND s.App_Id = ?") +
+        mil;
     const int rdt = Valeur(cellules, {gClient.Cli_Id, ancien, appId(ancienne)}).toInt();
     const int crus = Valeur("SELECT count(*) FROM Cru").toInt();
 
@@ -518,10 +538,11 @@ TEST_P(AppellationTest, TheWineAndItsRowsMoveToTheNewAppellation)
     }
     // The window starts again; the wine is listed under its new appellation.
     EXPECT_EQ(f->LPays->currentIndex(), -1);
-    const QString region = Valeur(QStringLiteral("SELECT t.TerLib FROM Terroir t JOIN Cru c ON c.Ter_Id = t.Ter_Id "
-                                                 "WHERE c.Cru_Id = ?"),
-                                  {ancien})
-                               .toString();
+    const QString region =
+        Valeur(QStringLiteral("SELECT t.TerLib FROM Terroir t JOIN Cru c ON c.Ter_Id = t.Ter_Id "
+                              "WHERE c.Cru_Id = ?"),
+               {ancien})
+            .toString();
     Choisit(f->LPays, Valeur(QStringLiteral("SELECT p.PayLib FROM Pays p JOIN Cru c ON c.Pay_Id = p.Pay_Id "
                                             "WHERE c.Cru_Id = ?"),
                              {ancien})
@@ -561,7 +582,7 @@ TEST_F(ChangementTest, AFailedTransactionalChangeLeavesEveryRowAsItWas)
     base.Open(gFicPath);
     for (const Cas& c : cas) {
         base.Execute(QStringLiteral("CREATE TRIGGER panne %1 BEGIN SELECT RAISE(ABORT, 'disk failure'); END")
-                .arg(QLatin1String(c.declencheur)));
+                         .arg(QLatin1String(c.declencheur)));
         const QString avant = Contenu();
         FvaduF f;
         f.Load();
@@ -625,14 +646,17 @@ TEST_P(MouvementTest, TheMovementPassesToTheLineOfTheNewValue)
 {
     const CasMouvement& c = GetParam();
     Rec_Solde s;
-    s.Sol_Id = Valeur("SELECT s.Sol_Id FROM Solde s JOIN Cru c ON c.Cru_Id = s.Cru_Id WHERE c.CruLib = 'Valdecuervos' "
-                      "AND s.Cli_Id = ?",
-                      {gClient.Cli_Id})
-                   .toInt();
+    s.Sol_Id =
+        Valeur(
+            "SELECT s.Sol_Id FROM Solde s JOIN Cru c ON c.Cru_Id = s.Cru_Id WHERE c.CruLib = 'Valdecuervos' "
+            "AND s.Cli_Id = ?",
+            {gClient.Cli_Id})
+            .toInt();
     Solde_FindById(s);
     ASSERT_EQ(s.QtéCnt, 6);
     Rec_Entree e;
-    e.MvE_Id = Valeur("SELECT MvE_Id FROM Entree WHERE Cru_Id = ? AND Cli_Id = ?", {s.Cru_Id, s.Cli_Id}).toInt();
+    e.MvE_Id =
+        Valeur("SELECT MvE_Id FROM Entree WHERE Cru_Id = ? AND Cli_Id = ?", {s.Cru_Id, s.Cli_Id}).toInt();
     Entree_FindById(e);
     if (c.entree) {
         Rec_Entree m = e;
@@ -665,20 +689,13 @@ TEST_P(MouvementTest, TheMovementPassesToTheLineOfTheNewValue)
     }
     if (c.kind == ModCru) {
         // A second Rioja, without stock.
-        Rec_Cru v;
-        v.CruLib = QStringLiteral("Viña Alta");
-        v.Pay_Id = s.Pay_Id;
-        v.Ter_Id = s.Ter_Id;
-        v.App_Id = s.App_Id;
-        v.Tit_Id = Valeur("SELECT Tit_Id FROM Titre WHERE TitLib = '.'").toInt();
-        v.Art_Id = Valeur("SELECT Art_Id FROM Art WHERE trim(ArtLib) = ''").toInt();
-        Cru_AddNew(v);
+        AjouteVin("Viña Alta", "Rioja", ".", "");
     }
     const QString avant = Contenu();
-    const QString lignes =
-        QStringLiteral("SELECT group_concat(n.CntLib || ':' || s.QtéCnt, ',') FROM (SELECT * FROM Solde ORDER BY "
-                       "Cnt_Id) s JOIN Cont n ON n.Cnt_Id = s.Cnt_Id JOIN Cru c ON c.Cru_Id = s.Cru_Id WHERE "
-                       "c.CruLib = 'Valdecuervos' AND s.Cli_Id = ?");
+    const QString lignes = QStringLiteral(
+        "SELECT group_concat(n.CntLib || ':' || s.QtéCnt, ',') FROM (SELECT * FROM Solde ORDER BY "
+        "Cnt_Id) s JOIN Cont n ON n.Cnt_Id = s.Cnt_Id JOIN Cru c ON c.Cru_Id = s.Cru_Id WHERE "
+        "c.CruLib = 'Valdecuervos' AND s.Cli_Id = ?");
 
     FvaduF f;
     f.Load();
@@ -720,28 +737,20 @@ TEST_P(MouvementTest, TheMovementPassesToTheLineOfTheNewValue)
     f.Unload();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cas, MouvementTest,
-    testing::Values(
-        // Entries of 6 and 4 on a line of 10; the 4 to a container holding 3.
-        CasMouvement{ModContenant, true, 4, 10, 3, "Half bottle", 6, 7},
-        // An exit of 2 from a line of 8 to a line of 5.
-        CasMouvement{ModContenant, false, 2, 8, 5, "Half bottle", 10, 3},
-        // An exit of 3 to a container or a wine without a line, or to a line of 2.
-        CasMouvement{ModContenant, false, 3, 6, -1, "Magnum", -1, 0},
-        CasMouvement{ModContenant, false, 3, 6, 2, "Half bottle", -1, 0},
-        CasMouvement{ModCru, false, 3, 6, -1, "Viña Alta", -1, 0}));
+INSTANTIATE_TEST_SUITE_P(Cas, MouvementTest,
+                         testing::Values(
+                             // Entries of 6 and 4 on a line of 10; the 4 to a container holding 3.
+                             CasMouvement{ModContenant, true, 4, 10, 3, "Half bottle", 6, 7},
+                             // An exit of 2 from a line of 8 to a line of 5.
+                             CasMouvement{ModContenant, false, 2, 8, 5, "Half bottle", 10, 3},
+                             // An exit of 3 to a container or a wine without a line, or to a line of 2.
+                             CasMouvement{ModContenant, false, 3, 6, -1, "Magnum", -1, 0},
+                             CasMouvement{ModContenant, false, 3, 6, 2, "Half bottle", -1, 0},
+                             CasMouvement{ModCru, false, 3, 6, -1, "Viña Alta", -1, 0}));
 
 TEST_F(ChangementTest, WinesAreListedByTitleArticleAndName)
 {
-    Rec_Cru v;
-    v.CruLib = QStringLiteral("Vignes Hautes");
-    v.Pay_Id = Valeur("SELECT Pay_Id FROM Pays WHERE PayLib = 'France'").toInt();
-    v.Ter_Id = Valeur("SELECT Ter_Id FROM Terroir WHERE TerLib = 'Bordeaux'").toInt();
-    v.App_Id = Valeur("SELECT App_Id FROM App WHERE AppLib = 'Margaux'").toInt();
-    v.Tit_Id = Valeur("SELECT Tit_Id FROM Titre WHERE TitLib = '.'").toInt();
-    v.Art_Id = Valeur("SELECT Art_Id FROM Art WHERE ArtLib = 'les'").toInt();
-    Cru_AddNew(v);
+    AjouteVin("Vignes Hautes", "Margaux", ".", "les");
     struct Cas {
         const char* pays;
         const char* region;
@@ -795,9 +804,11 @@ protected:
         ChangementTest::SetUp();
         gPlan = true;
         const int32_t robert = Valeur("SELECT Cli_Id FROM Client WHERE Prénom = 'Robert'").toInt();
-        for (const auto& [nom, cli] : {std::pair{"Cellar rack", gClient.Cli_Id}, std::pair{"Garage rack", robert}})
-            gCnx->Execute(QStringLiteral("INSERT INTO Rng (Nom, Tab, Cli_Id, RngMaj) VALUES (?, ?, ?, ?)"),
-                          {QString::fromUtf8(nom), QByteArray(1, '\0'), cli, QStringLiteral("0000000000000000")});
+        for (const auto& [nom, cli] :
+             {std::pair{"Cellar rack", gClient.Cli_Id}, std::pair{"Garage rack", robert}})
+            gCnx->Execute(
+                QStringLiteral("INSERT INTO Rng (Nom, Tab, Cli_Id, RngMaj) VALUES (?, ?, ?, ?)"),
+                {QString::fromUtf8(nom), QByteArray(1, '\0'), cli, QStringLiteral("0000000000000000")});
         if (gEtatRng.Rs && gEtatRng.Ouvert)
             gEtatRng.Rs->Requery();
         Ouvreur_Enregistre(QStringLiteral("FvaduZ2"), [this] {
@@ -850,9 +861,10 @@ TEST_F(CasiersTest, AReportRowOffersTheRacksHoldingItsLine)
     };
     for (const Cas& c : cas) {
         if (c.deuxCasiers)
-            gCnx->Execute(QStringLiteral("UPDATE RDt SET Rng_Id = (SELECT Rng_Id FROM Rng WHERE Nom = 'Cellar rack') "
-                                         "WHERE RDt_Id = (SELECT min(RDt_Id) FROM RDt WHERE Sol_Id = ?)"),
-                          {ligne});
+            gCnx->Execute(
+                QStringLiteral("UPDATE RDt SET Rng_Id = (SELECT Rng_Id FROM Rng WHERE Nom = 'Cellar rack') "
+                               "WHERE RDt_Id = (SELECT min(RDt_Id) FROM RDt WHERE Sol_Id = ?)"),
+                {ligne});
         gSolIdSel = ligne;
         gTypeModif = ModRangement;
         FvaduF* f = FvaduF::OuvreSurLigne(nullptr);
@@ -874,14 +886,7 @@ namespace {
 
 TEST_F(ChangementTest, AWineTheOwnerDoesNotHoldMovesOnlyWhenNothingNamesIt)
 {
-    Rec_Cru v;
-    v.CruLib = QStringLiteral("Clos Neuf");
-    v.Pay_Id = Valeur("SELECT Pay_Id FROM Pays WHERE PayLib = 'France'").toInt();
-    v.Ter_Id = Valeur("SELECT Ter_Id FROM Terroir WHERE TerLib = 'Bordeaux'").toInt();
-    v.App_Id = Valeur("SELECT App_Id FROM App WHERE AppLib = 'Pauillac'").toInt();
-    v.Tit_Id = Valeur("SELECT Tit_Id FROM Titre WHERE TitLib = 'Chateau'").toInt();
-    v.Art_Id = Valeur("SELECT Art_Id FROM Art WHERE trim(ArtLib) = ''").toInt();
-    Cru_AddNew(v);
+    AjouteVin("Clos Neuf", "Pauillac", "Chateau", "");
     struct Cas {
         const char* vin;  // not in Claire's stock
         const char* nouvelle;
@@ -903,10 +908,11 @@ TEST_F(ChangementTest, AWineTheOwnerDoesNotHoldMovesOnlyWhenNothingNamesIt)
         f.Valider->click();
         EXPECT_TRUE(script.done()) << c.vin;
         if (c.deplace)
-            EXPECT_EQ(Valeur("SELECT a.AppLib FROM Cru c JOIN App a ON a.App_Id = c.App_Id WHERE c.CruLib = ?",
-                             {QString::fromUtf8(c.vin)})
-                          .toString(),
-                      QString::fromUtf8(c.nouvelle));
+            EXPECT_EQ(
+                Valeur("SELECT a.AppLib FROM Cru c JOIN App a ON a.App_Id = c.App_Id WHERE c.CruLib = ?",
+                       {QString::fromUtf8(c.vin)})
+                    .toString(),
+                QString::fromUtf8(c.nouvelle));
         else
             EXPECT_EQ(Contenu(), avant) << c.vin;
         f.Unload();

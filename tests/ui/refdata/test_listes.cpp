@@ -238,7 +238,7 @@ TEST_F(ListesTest, DeletionRefusesEntriesStillInUse)
         GenreListe genre;
         const char* libelle;
         const char* pays;  // of a region: which of the namesakes
-        const char* cle;  // the refusal's first key; nullptr: deleted
+        const char* cle;   // the refusal's first key; nullptr: deleted
         const char* table;
     } cas[] = {
         {"Claire", GenreListe::Pays, "France", nullptr, "0644mes", "Pays"},
@@ -276,7 +276,8 @@ TEST_F(ListesTest, DeletionRefusesEntriesStillInUse)
             EXPECT_EQ(apres, avant) << c.libelle;
             EXPECT_GE(f.Lst2->currentRow(), 0);
         } else {
-            EXPECT_EQ(apres[QString::fromLatin1(c.table)], avant.at(QString::fromLatin1(c.table)) - 1) << c.libelle;
+            EXPECT_EQ(apres[QString::fromLatin1(c.table)], avant.at(QString::fromLatin1(c.table)) - 1)
+                << c.libelle;
             apres[QString::fromLatin1(c.table)] += 1;
             EXPECT_EQ(apres, avant) << c.libelle;
             EXPECT_EQ(f.Lst2->count(), 0);
