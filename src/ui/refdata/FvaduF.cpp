@@ -417,79 +417,42 @@ void FvaduF::Opt_Maj_Click(int index)
     gTypeEnCours = int16_t(index);
     remplit(LCat, ListeCat);
     remplit(LPays, ListePay);
-    const std::pair<QWidget*, QWidget*> huit[] = {{LPays, Label24}, {LTer, Label19}, {LApp, Label2},
-                                                  {LCru, Label3},   {LCnt, Label4},  {LCat, Label1},
-                                                  {LMil, Label5},   {LMvt, Label6}};
-    auto active = [&](std::initializer_list<QWidget*> ws) {
-        for (const auto& [w, l] : huit)
-            for (QWidget* x : ws)
-                if (x == w) {
-                    w->setEnabled(true);
-                    l->setEnabled(true);
-                }
+    // The selection lists and the new-value control of each kind, with their captions.
+    const std::pair<QWidget*, QLabel*> legendes[] = {
+        {LPays, Label24}, {LTer, Label19},  {LApp, Label2},   {LCru, Label3},   {LCnt, Label4},
+        {LCat, Label1},   {LMil, Label5},   {LMvt, Label6},   {LRng, Label23},  {LNMil, Label8},
+        {LNCnt, Label9},  {LNCru, Label10}, {LNApp, Label11}, {LNCat, Label12}, {LNFou, Label16},
+        {NPUn, Label13},  {LNCla, Label21}, {LNTer, Label22}, {LNRng, Label26}, {TNRng, Label26},
+        {LNPays, Label27}};
+    const QList<QWidget*> huit{LPays, LTer, LApp, LCru, LCnt, LCat, LMil, LMvt};
+    const QList<QWidget*> vin{LPays, LTer, LApp, LCru};
+    const std::pair<QList<QWidget*>, QWidget*> genres[] = {
+        {huit, LNMil},
+        {huit, LNCnt},
+        {huit, LNCru},
+        {vin, LNApp},
+        {vin + QList<QWidget*>{LCnt, LCat, LMvt}, LNCat},
+        {huit, LNFou},
+        {huit, NPUn},
+        {vin + QList<QWidget*>{LCat, LMil}, LNCla},
+        {vin, LNTer},
+        {gPlan ? QList<QWidget*>{LRng} : huit, gPlan ? static_cast<QWidget*>(LNRng) : TNRng},
+        {{LPays, LTer}, LNPays},
     };
-    auto tous = [&] { active({LPays, LTer, LApp, LCru, LCnt, LCat, LMil, LMvt}); };
-    auto nouveau = [](QWidget* w, QLabel* l) {
-        w->setEnabled(true);
-        l->setEnabled(true);
-    };
-    switch (index) {
-    case ModMillesime:
-        tous();
-        nouveau(LNMil, Label8);
-        break;
-    case ModContenant:
-        tous();
-        nouveau(LNCnt, Label9);
-        break;
-    case ModCru:
-        tous();
-        nouveau(LNCru, Label10);
-        break;
-    case ModAppellation:
-        active({LPays, LTer, LApp, LCru});
-        nouveau(LNApp, Label11);
-        break;
-    case ModCategorie:
-        active({LPays, LTer, LApp, LCru, LCnt, LCat, LMvt});
-        nouveau(LNCat, Label12);
-        break;
-    case ModFournisseur:
-        tous();
-        nouveau(LNFou, Label16);
-        break;
-    case ModPrix:
-        tous();
-        nouveau(NPUn, Label13);
-        break;
-    case ModClassement:
-        active({LPays, LTer, LApp, LCru, LCat, LMil});
-        nouveau(LNCla, Label21);
+    if (index >= ModMillesime && index <= ModPays) {
+        const auto& [listes, valeur] = genres[index];
+        for (const auto& [w, l] : legendes)
+            if (w == valeur || listes.contains(w)) {
+                w->setEnabled(true);
+                l->setEnabled(true);
+            }
+    }
+    if (index == ModClassement) {
         Label17->setEnabled(true);
         Label18->setEnabled(true);
-        break;
-    case ModTerroir:
-        active({LPays, LTer, LApp, LCru});
-        nouveau(LNTer, Label22);
-        break;
-    case ModRangement:
-        if (gPlan) {
-            LRng->setEnabled(true);
-            Label23->setEnabled(true);
-            remplit(LRng, ListeRngCli);
-            nouveau(LNRng, Label26);
-        } else {
-            tous();
-            nouveau(TNRng, Label26);
-        }
-        break;
-    case ModPays:
-        active({LPays, LTer});
-        nouveau(LNPays, Label27);
-        break;
-    default:
-        break;
     }
+    if (index == ModRangement && gPlan)
+        remplit(LRng, ListeRngCli);
     if (index == ModRangement) {
         if (gPlan)
             LRng->setFocus();

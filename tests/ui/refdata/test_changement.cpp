@@ -920,3 +920,51 @@ TEST_F(ChangementTest, AWineTheOwnerDoesNotHoldMovesOnlyWhenNothingNamesIt)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ChangementTest, EachKindEnablesItsListsAndItsNewValueOnly)
+{
+    const char* const huit = "LPays LTer LApp LCru LCnt LCat LMil LMvt";
+    struct Cas {
+        int kind;
+        bool plan;
+        const char* listes;
+        const char* nouveau;
+    } cas[] = {
+        {ModMillesime, false, huit, "LNMil"},
+        {ModContenant, false, huit, "LNCnt"},
+        {ModCru, false, huit, "LNCru"},
+        {ModAppellation, false, "LPays LTer LApp LCru", "LNApp"},
+        {ModCategorie, false, "LPays LTer LApp LCru LCnt LCat LMvt", "LNCat"},
+        {ModFournisseur, false, huit, "LNFou"},
+        {ModPrix, false, huit, "NPUn"},
+        {ModClassement, false, "LPays LTer LApp LCru LCat LMil", "LNCla"},
+        {ModTerroir, false, "LPays LTer LApp LCru", "LNTer"},
+        {ModRangement, false, huit, "TNRng"},
+        {ModRangement, true, "LRng", "LNRng"},
+        {ModPays, false, "LPays LTer", "LNPays"},
+    };
+    const QStringList selection = QStringLiteral("LPays LTer LApp LCru LCnt LCat LMil LMvt LRng").split(u' ');
+    const QStringList nouveaux =
+        QStringLiteral("LNPays LNTer LNApp LNCru LNCnt LNCat LNMil NPUn LNFou LNCla LNRng TNRng").split(u' ');
+    for (const Cas& c : cas) {
+        gPlan = c.plan;
+        FvaduF f;
+        f.Load();
+        f.Opt_Maj[c.kind]->click();
+        QStringList actifs;
+        for (const QString& n : selection)
+            if (f.findChild<QWidget*>(n)->isEnabled())
+                actifs << n;
+        EXPECT_EQ(actifs.join(u' '), QLatin1String(c.listes)) << c.kind;
+        actifs.clear();
+        for (const QString& n : nouveaux)
+            if (f.findChild<QWidget*>(n)->isEnabled())
+                actifs << n;
+        EXPECT_EQ(actifs.join(u' '), QLatin1String(c.nouveau)) << c.kind;
+        f.Unload();
+    }
+}
+
+}  // namespace
