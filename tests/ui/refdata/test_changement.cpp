@@ -1,5 +1,7 @@
 // Attribute-change window on the sample cellar: its opening state, the
 // stock-line cascade and the changes applied row by row.
+#include <memory>
+
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -51,6 +53,26 @@ protected:
         const int i = c->findText(texte.trimmed(), Qt::MatchFixedString);
         ASSERT_GE(i, 0) << texte.toStdString();
         c->setCurrentIndex(i);
+    }
+    // Opened from a report row on Claire's stock line of that wine, with a kind.
+    static std::unique_ptr<FvaduF> SurLigne(int32_t ligne, int kind)
+    {
+        gSolIdSel = ligne;
+        gTypeModif = int16_t(kind);
+        return std::unique_ptr<FvaduF>(FvaduF::OuvreSurLigne(nullptr));
+    }
+    int32_t LigneDe(const char* vin)
+    {
+        return Valeur("SELECT s.Sol_Id FROM Solde s JOIN Cru c ON c.Cru_Id = s.Cru_Id WHERE c.CruLib = ? AND "
+                      "s.Cli_Id = ?",
+                      {QString::fromUtf8(vin), gClient.Cli_Id})
+            .toInt();
+    }
+    void TearDown() override
+    {
+        gSolIdSel = 0;
+        gTypeModif = ModAucun;
+        CaveExemple::TearDown();
     }
     // A wine under an appellation (its country and region with it), title and article by label.
     void AjouteVin(const char* nom, const char* appellation, const char* titre, const char* article)
@@ -288,13 +310,7 @@ namespace {
 
 TEST_F(ChangementTest, AReportRowPresetsTheLineAndLocksIt)
 {
-    gSolIdSel = Valeur("SELECT s.Sol_Id FROM Solde s JOIN Cru c ON c.Cru_Id = s.Cru_Id "
-                       "WHERE c.CruLib = 'Ravenot' AND s.Cli_Id = ?",
-                       {gClient.Cli_Id})
-                    .toInt();
-    ASSERT_NE(gSolIdSel, 0);
-    gTypeModif = ModPrix;
-    FvaduF* f = FvaduF::OuvreSurLigne(nullptr);
+    const auto f = SurLigne(LigneDe("Ravenot"), ModPrix);
     for (int i = 0; i < 11; ++i)
         EXPECT_FALSE(f->Opt_Maj[i]->isEnabled()) << i;
     EXPECT_TRUE(f->Opt_Maj[ModPrix]->isChecked());
@@ -318,9 +334,6 @@ TEST_F(ChangementTest, AReportRowPresetsTheLineAndLocksIt)
         Valeur("SELECT e.PrixUn FROM Entree e JOIN Cru c ON c.Cru_Id = e.Cru_Id WHERE c.CruLib = 'Ravenot'")
             .toDouble(),
         29.0);
-    delete f;
-    gSolIdSel = 0;
-    gTypeModif = ModAucun;
 }
 
 }  // namespace
@@ -492,12 +505,13 @@ TEST_P(AppellationTest, TheWineAndItsRowsMoveToTheNewAppellation)
 
     FvaduF* f = nullptr;
     FvaduF local;
+    std::unique_ptr<FvaduF> surLigne;
     if (c.millesime) {
-        gSolIdSel = Valeur(QStringLiteral("SELECT Sol_Id FROM Solde WHERE ") + claire,
-                           {gClient.Cli_Id, ancien, appId(ancienne)})
-                        .toInt();
-        gTypeModif = ModAppellation;
-        f = FvaduF::OuvreSurLigne(nullptr);
+        surLigne = SurLigne(Valeur(QStringLiteral("SELECT Sol_Id FROM Solde WHERE ") + claire,
+                                   {gClient.Cli_Id, ancien, appId(ancienne)})
+                                .toInt(),
+                            ModAppellation);
+        f = surLigne.get();
         EXPECT_TRUE(FvaduF::Verrouille(f->LCru));
         EXPECT_EQ(f->LCnt->currentIndex(), -1);
     } else {
@@ -531,9 +545,6 @@ TEST_P(AppellationTest, TheWineAndItsRowsMoveToTheNewAppellation)
             << t;
     if (c.millesime) {
         EXPECT_FALSE(f->estCharge());  // back to the report
-        delete f;
-        gSolIdSel = 0;
-        gTypeModif = ModAucun;
         return;
     }
     // The window starts again; the wine is listed under its new appellation.
@@ -775,13 +786,7 @@ TEST_F(ChangementTest, WinesAreListedByTitleArticleAndName)
 
 TEST_F(ChangementTest, AReportRowOnTheCountryKindLocksCountryAndRegionOnly)
 {
-    gSolIdSel = Valeur("SELECT s.Sol_Id FROM Solde s JOIN Terroir t ON t.Ter_Id = s.Ter_Id "
-                       "WHERE t.TerLib = 'Tokaj' AND s.Cli_Id = ?",
-                       {gClient.Cli_Id})
-                    .toInt();
-    ASSERT_NE(gSolIdSel, 0);
-    gTypeModif = ModPays;
-    FvaduF* f = FvaduF::OuvreSurLigne(nullptr);
+    const auto f = SurLigne(LigneDe("Várhegy Aszú 5 puttonyos"), ModPays);
     for (int i = 0; i < 11; ++i)
         EXPECT_FALSE(f->Opt_Maj[i]->isEnabled()) << i;
     EXPECT_EQ(f->LPays->currentText(), QStringLiteral("Hungary"));
@@ -792,9 +797,6 @@ TEST_F(ChangementTest, AReportRowOnTheCountryKindLocksCountryAndRegionOnly)
     EXPECT_EQ(f->LApp->currentIndex(), -1);
     EXPECT_EQ(f->LNPays->findText(QStringLiteral("Hungary")), -1);
     EXPECT_TRUE(f->Valider->isHidden());
-    delete f;
-    gSolIdSel = 0;
-    gTypeModif = ModAucun;
 }
 
 class CasiersTest : public ChangementTest {
@@ -846,10 +848,7 @@ TEST_F(CasiersTest, TheOtherRackOpensTheTwoRackWindowOnBothRacks)
 
 TEST_F(CasiersTest, AReportRowOffersTheRacksHoldingItsLine)
 {
-    const int32_t ligne = Valeur("SELECT s.Sol_Id FROM Solde s JOIN Cru c ON c.Cru_Id = s.Cru_Id "
-                                 "WHERE c.CruLib = 'Haut-Pradelles' AND s.Cli_Id = ?",
-                                 {gClient.Cli_Id})
-                              .toInt();
+    const int32_t ligne = LigneDe("Haut-Pradelles");
     struct Cas {
         bool deuxCasiers;
         QStringList lRng;
@@ -865,19 +864,14 @@ TEST_F(CasiersTest, AReportRowOffersTheRacksHoldingItsLine)
                 QStringLiteral("UPDATE RDt SET Rng_Id = (SELECT Rng_Id FROM Rng WHERE Nom = 'Cellar rack') "
                                "WHERE RDt_Id = (SELECT min(RDt_Id) FROM RDt WHERE Sol_Id = ?)"),
                 {ligne});
-        gSolIdSel = ligne;
-        gTypeModif = ModRangement;
-        FvaduF* f = FvaduF::OuvreSurLigne(nullptr);
+        const auto f = SurLigne(ligne, ModRangement);
         EXPECT_TRUE(f->Opt_Maj[ModRangement]->isChecked());
         QStringList l = Entrees(f->LRng);
         l.sort();
         EXPECT_EQ(l, c.lRng);
         EXPECT_EQ(f->LRng->currentText(), c.choisi);
         EXPECT_EQ(Entrees(f->LNRng), c.lNRng);
-        delete f;
     }
-    gSolIdSel = 0;
-    gTypeModif = ModAucun;
 }
 
 }  // namespace
