@@ -962,3 +962,59 @@ TEST_F(ChangementTest, EachKindEnablesItsListsAndItsNewValueOnly)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ChangementTest, AMovedLineJoinsTheNamesakesLineWithItsRackCells)
+{
+    AjouteVin("Haut-Pradelles", "Margaux", "Chateau", "");
+    const int32_t homonyme =
+        Valeur(
+            "SELECT c.Cru_Id FROM Cru c JOIN App a ON a.App_Id = c.App_Id WHERE c.CruLib = 'Haut-Pradelles' "
+            "AND a.AppLib = 'Margaux'")
+            .toInt();
+    // Claire already holds 2 bottles of it, same colour, vintage and container.
+    Rec_Solde s;
+    s.Sol_Id = LigneDe("Haut-Pradelles");
+    Solde_FindById(s);
+    ASSERT_EQ(s.QtéCnt, 5);
+    const int32_t ancienne = s.Sol_Id;
+    Rec_Entree e;
+    e.MvE_Id =
+        Valeur("SELECT MvE_Id FROM Entree WHERE Cru_Id = ? AND Cli_Id = ?", {s.Cru_Id, s.Cli_Id}).toInt();
+    Entree_FindById(e);
+    Rec_Solde h = s;
+    h.Sol_Id = 0;
+    h.App_Id = Valeur("SELECT App_Id FROM Cru WHERE Cru_Id = ?", {homonyme}).toInt();
+    h.Cru_Id = homonyme;
+    h.QtéCnt = 2;
+    Solde_AddNew(h);
+    e.MvE_Id = 0;
+    e.App_Id = h.App_Id;
+    e.Cru_Id = homonyme;
+    e.QtéCnt = 2;
+    Entree_AddNew(e);
+
+    FvaduF f;
+    f.Load();
+    f.Opt_Maj[ModAppellation]->click();
+    Choisit(f.LPays, QStringLiteral("France"));
+    Choisit(f.LTer, QStringLiteral("Bordeaux"));
+    Choisit(f.LApp, QStringLiteral("Pauillac"));
+    f.LCru->setCurrentIndex(f.SLCru.indexOf(QStringLiteral("Haut-Pradelles")));
+    Choisit(f.LNApp, QStringLiteral("Margaux"));
+    f.Valider->click();
+    EXPECT_EQ(
+        Valeur("SELECT group_concat(Sol_Id || ':' || QtéCnt) FROM Solde WHERE Cru_Id = ? OR Sol_Id = ?",
+               {homonyme, ancienne})
+            .toString(),
+        QStringLiteral("%1:7").arg(Valeur("SELECT Sol_Id FROM Solde WHERE Cru_Id = ?", {homonyme}).toInt()));
+    EXPECT_EQ(Valeur("SELECT count(*) FROM RDt r JOIN Solde s ON s.Sol_Id = r.Sol_Id WHERE s.Cru_Id = ?",
+                     {homonyme})
+                  .toInt(),
+              5);
+    EXPECT_EQ(Valeur("SELECT sum(QtéCnt) FROM Entree WHERE Cru_Id = ?", {homonyme}).toInt(), 8);
+    f.Unload();
+}
+
+}  // namespace
