@@ -1,6 +1,7 @@
 #pragma once
 // What an attribute change carries over to the rows keyed by a wine's identity.
 #include <QtCore/QList>
+#include <QtCore/QVariant>
 #include <cstdint>
 
 // A wine's identity: country, region, colour, appellation, wine, vintage.
@@ -17,6 +18,24 @@ QList<int32_t> ClaVin_Ids(const CleVin& cle);
 // kept otherwise. colonne: "Mil_Id", "Cru_Id", "Cat_Id" or "App_Id".
 void ReporteFichesVin(int32_t cliId, const CleVin& ancienne, const char* colonne, int32_t valeur,
                       bool supprimeDouble);
+
+// The stock lines of the owner cliId of a wine under its appellation.
+QList<int32_t> LignesDuVin(int32_t cliId, int32_t cruId, int32_t appId);
+
+// Copies the row id of a table; the wine-key columns (in the order of CleVin)
+// take the valid values of cle. Returns the new row's id.
+int32_t CopieLigne(const QString& table, int32_t id, const QVariantList& cle);
+
+// A wine moves to another appellation of its region, with the owner cliId's
+// stock lines lignes: their entries and exits, and the classification links,
+// tasting sheets, labels, pairings and comments of their wine keys (copied
+// while other rows still use the old key). The rows take a wine of that name
+// under the new appellation when there is one; otherwise the wine itself
+// moves, or a copy of it when rows still name it under its old appellation.
+// Returns the wine the moved rows name; 0, nothing written, when none of the
+// owner's lines moved and the wine cannot move alone (other rows name it, or
+// a namesake stands under the new appellation).
+int32_t ChangeAppellationVin(int32_t cliId, const QList<int32_t>& lignes, int32_t cruId, int32_t appIdNouv);
 
 // A region moves to another country: every row of every owner that names the
 // region (the region itself, its appellations, wines, movements, stock lines and

@@ -12,6 +12,7 @@
 #include "app/EtatRapport.h"
 #include "app/Langue.h"
 #include "app/MVadu1.h"
+#include "app/OuvreFenetres.h"
 #include "app/Messages.h"
 #include "app/Saisie.h"
 #include "app/Selection.h"
@@ -23,10 +24,14 @@
 #include "db/access/ClaVin.h"
 #include "db/access/Classement.h"
 #include "db/access/Client.h"
+#include "db/access/Cmnt.h"
 #include "db/access/Cont.h"
 #include "db/access/Cru.h"
+#include "db/access/CruMet.h"
+#include "db/access/Deg.h"
 #include "db/access/Devise.h"
 #include "db/access/Entree.h"
+#include "db/access/Etiquet.h"
 #include "db/access/Fournisseur.h"
 #include "db/access/Mill.h"
 #include "db/access/Pays.h"
@@ -46,8 +51,6 @@
 using ui::SetGeometryTw;
 
 int16_t gTypeEnCours = 0;
-
-std::function<void(QWidget*)> FvaduF::OuvrePlanDeuxCasiers = [](QWidget*) {};
 
 namespace {
 constexpr int kLargeur = 11010;
@@ -99,9 +102,7 @@ void remplit(QComboBox* c, void (*filler)(ui::ListSink&))
 
 bool FvaduF::GenreApplique(int kind)
 {
-    return kind == ModMillesime || kind == ModContenant || kind == ModCru || kind == ModCategorie ||
-           kind == ModFournisseur || kind == ModPrix || kind == ModClassement || kind == ModRangement ||
-           kind == ModTerroir || kind == ModPays;
+    return kind >= ModMillesime && kind <= ModPays;
 }
 
 FvaduF::FvaduF(QWidget* parent) : FormBase(QStringLiteral("FvaduF"), QStringLiteral("F"), parent)
@@ -257,8 +258,9 @@ void FvaduF::Form_Load()
     for (int i = 0; i < 11; ++i)
         Opt_Maj[i]->setText(texte(options[i]));
     const std::pair<QLabel*, const char*> deux[] = {
-        {Label24, "1992lab"}, {Label19, "0786lab"}, {Label2, "0060lab"}, {Label3, "0064lab"}, {Label4, "0068lab"},
-        {Label1, "0058lab"},  {Label5, "0070lab"},  {Label6, "0532lab"}, {Label17, "0794lab"}, {Label23, "0078lab"}};
+        {Label24, "1992lab"}, {Label19, "0786lab"}, {Label2, "0060lab"}, {Label3, "0064lab"},
+        {Label4, "0068lab"},  {Label1, "0058lab"},  {Label5, "0070lab"}, {Label6, "0532lab"},
+        {Label17, "0794lab"}, {Label23, "0078lab"}};
     for (const auto& [l, k] : deux)
         l->setText(texte(k) + QStringLiteral(" :"));
     Label7->setText(texte("0184lab"));
@@ -327,8 +329,16 @@ void FvaduF::Preselection()
     const int k = connu ? gTypeModif : 0;
     Opt_Maj[k]->setChecked(true);
     Opt_Maj_Click(k);
-    if (!connu || (k == ModRangement && gPlan))
+    if (!connu)
         return;
+    if (k == ModRangement && gPlan) {
+        // The racks holding the handed line; a single one is chosen.
+        gSolde = gSoldeTmp;
+        remplit(LRng, ListeRngSol);
+        if (LRng->count() == 1)
+            select(LRng, 0);
+        return;
+    }
     auto rejoue = [](QComboBox* c, const QString& libelle) {
         select(c, cherche(c, libelle));
         ::Verrouille(c);
@@ -375,8 +385,8 @@ void FvaduF::Preselection()
 
 void FvaduF::Opt_Maj_Click(int index)
 {
-    for (QComboBox* c : {LCat, LNCat, LApp, LNApp, LCru, LNCru, LCnt, LNCnt, LMil, LNMil, LNCla, LNTer, LPays, LTer,
-                         LNPays, LRng, LNRng, LNFou})
+    for (QComboBox* c : {LCat, LNCat, LApp, LNApp, LCru, LNCru, LCnt, LNCnt, LMil, LNMil, LNCla, LNTer, LPays,
+                         LTer, LNPays, LRng, LNRng, LNFou})
         vide(c);
     {
         const QSignalBlocker b(LMvt);
@@ -407,58 +417,42 @@ void FvaduF::Opt_Maj_Click(int index)
     gTypeEnCours = int16_t(index);
     remplit(LCat, ListeCat);
     remplit(LPays, ListePay);
-    const std::pair<QWidget*, QWidget*> huit[] = {{LPays, Label24}, {LTer, Label19}, {LApp, Label2},
-                                                  {LCru, Label3},   {LCnt, Label4},  {LCat, Label1},
-                                                  {LMil, Label5},   {LMvt, Label6}};
-    auto active = [&](std::initializer_list<QWidget*> ws) {
-        for (const auto& [w, l] : huit)
-            for (QWidget* x : ws)
-                if (x == w) {
-                    w->setEnabled(true);
-                    l->setEnabled(true);
-                }
+    // The selection lists and the new-value control of each kind, with their captions.
+    const std::pair<QWidget*, QLabel*> legendes[] = {
+        {LPays, Label24}, {LTer, Label19},  {LApp, Label2},   {LCru, Label3},   {LCnt, Label4},
+        {LCat, Label1},   {LMil, Label5},   {LMvt, Label6},   {LRng, Label23},  {LNMil, Label8},
+        {LNCnt, Label9},  {LNCru, Label10}, {LNApp, Label11}, {LNCat, Label12}, {LNFou, Label16},
+        {NPUn, Label13},  {LNCla, Label21}, {LNTer, Label22}, {LNRng, Label26}, {TNRng, Label26},
+        {LNPays, Label27}};
+    const QList<QWidget*> huit{LPays, LTer, LApp, LCru, LCnt, LCat, LMil, LMvt};
+    const QList<QWidget*> vin{LPays, LTer, LApp, LCru};
+    const std::pair<QList<QWidget*>, QWidget*> genres[] = {
+        {huit, LNMil},
+        {huit, LNCnt},
+        {huit, LNCru},
+        {vin, LNApp},
+        {vin + QList<QWidget*>{LCnt, LCat, LMvt}, LNCat},
+        {huit, LNFou},
+        {huit, NPUn},
+        {vin + QList<QWidget*>{LCat, LMil}, LNCla},
+        {vin, LNTer},
+        {gPlan ? QList<QWidget*>{LRng} : huit, gPlan ? static_cast<QWidget*>(LNRng) : TNRng},
+        {{LPays, LTer}, LNPays},
     };
-    auto tous = [&] { active({LPays, LTer, LApp, LCru, LCnt, LCat, LMil, LMvt}); };
-    auto nouveau = [](QWidget* w, QLabel* l) {
-        w->setEnabled(true);
-        l->setEnabled(true);
-    };
-    switch (index) {
-    case ModMillesime: tous(); nouveau(LNMil, Label8); break;
-    case ModContenant: tous(); nouveau(LNCnt, Label9); break;
-    case ModCru: tous(); nouveau(LNCru, Label10); break;
-    case ModAppellation: active({LPays, LTer, LApp, LCru}); nouveau(LNApp, Label11); break;
-    case ModCategorie: active({LPays, LTer, LApp, LCru, LCnt, LCat, LMvt}); nouveau(LNCat, Label12); break;
-    case ModFournisseur: tous(); nouveau(LNFou, Label16); break;
-    case ModPrix: tous(); nouveau(NPUn, Label13); break;
-    case ModClassement:
-        active({LPays, LTer, LApp, LCru, LCat, LMil});
-        nouveau(LNCla, Label21);
+    if (index >= ModMillesime && index <= ModPays) {
+        const auto& [listes, valeur] = genres[index];
+        for (const auto& [w, l] : legendes)
+            if (w == valeur || listes.contains(w)) {
+                w->setEnabled(true);
+                l->setEnabled(true);
+            }
+    }
+    if (index == ModClassement) {
         Label17->setEnabled(true);
         Label18->setEnabled(true);
-        break;
-    case ModTerroir: active({LPays, LTer, LApp, LCru}); nouveau(LNTer, Label22); break;
-    case ModRangement:
-        if (gPlan) {
-            LRng->setEnabled(true);
-            Label23->setEnabled(true);
-            const QSignalBlocker b(LRng);
-            Rec_Rng r;
-            for (Rng_MoveFirst(r, false); gEtatRng.Fin == 0; Rng_MoveNext(r, false))
-                LRng->addItem(r.Nom.trimmed());
-            LRng->setCurrentIndex(-1);
-            nouveau(LNRng, Label26);
-        } else {
-            tous();
-            nouveau(TNRng, Label26);
-        }
-        break;
-    case ModPays:
-        active({LPays, LTer});
-        nouveau(LNPays, Label27);
-        break;
-    default: break;
     }
+    if (index == ModRangement && gPlan)
+        remplit(LRng, ListeRngCli);
     if (index == ModRangement) {
         if (gPlan)
             LRng->setFocus();
@@ -563,7 +557,11 @@ void FvaduF::LApp_Click()
             Titre_FindById(gTitre);
             gArt.Art_Id = c.Art_Id;
             Art_FindById(gArt);
-            LCru->addItem(Cru_NomAffiche(gTitre.TitLib.trimmed(), gArt.ArtLib.trimmed(), c.CruLib.trimmed()));
+            QString nom = Cru_NomAffiche(gTitre.TitLib.trimmed(), gArt.ArtLib.trimmed(), c.CruLib.trimmed());
+            // Without a title the article opens the name.
+            if (gTitre.TitLib.trimmed() == QLatin1String(".") && !gArt.ArtLib.estVide())
+                nom[0] = nom[0].toUpper();
+            LCru->addItem(nom);
             SLCru << c.CruLib.trimmed();
             STCru << QString::number(c.Cru_Id);
         }
@@ -739,9 +737,11 @@ void FvaduF::LMil_Click()
     if (gTypeEnCours != ModRangement && gTypeEnCours != ModClassement) {
         const QSignalBlocker b(LMvt);
         auto libelle = [](double date, int32_t qte, bool entree) {
-            const QString d = vb::FormatDate(date, gFmtDate == QLatin1String("E") ? QStringLiteral("dd/mm/yyyy")
-                                                                               : QStringLiteral("mm/dd/yyyy"));
-            const char* cle = entree ? (qte == 1 ? "0524lst" : "0486lst") : (qte == 1 ? "0526lst" : "0488lst");
+            const QString d =
+                vb::FormatDate(date, gFmtDate == QLatin1String("E") ? QStringLiteral("dd/mm/yyyy")
+                                                                    : QStringLiteral("mm/dd/yyyy"));
+            const char* cle =
+                entree ? (qte == 1 ? "0524lst" : "0486lst") : (qte == 1 ? "0526lst" : "0488lst");
             return d + u' ' + vb::Format(qte, QStringLiteral("####")) + u' ' + texte(cle).toLower() +
                    QString(20, u' ') + (entree ? u'E' : u'S');
         };
@@ -875,18 +875,25 @@ void FvaduF::LMvt_Click()
 
 void FvaduF::LRng_Click()
 {
-    vide(LNRng);
+    // The owner's other racks.
+    remplit(LNRng, ListeRngCli);
     const QSignalBlocker b(LNRng);
-    Rec_Rng r;
-    for (Rng_MoveFirst(r, false); gEtatRng.Fin == 0; Rng_MoveNext(r, false))
-        if (r.Nom.trimmed() != vb::Trim(LRng->currentText()))
-            LNRng->addItem(r.Nom.trimmed());
+    const int i = cherche(LNRng, LRng->currentText());
+    if (i >= 0)
+        LNRng->removeItem(i);
     LNRng->setCurrentIndex(-1);
 }
 
 void FvaduF::LNRng_Click()
 {
-    OuvrePlanDeuxCasiers(this);
+    if (LRng->currentIndex() < 0 || LNRng->currentIndex() < 0)
+        return;
+    // The two-rack window takes the two racks by name.
+    gRng.Nom = LRng->currentText();
+    Rng_FindByNom(gRng, false);
+    gRngTmp.Nom = LNRng->currentText();
+    Rng_FindByNom(gRngTmp, false);
+    OuvreFenetre(QStringLiteral("FvaduZ2"), this);
 }
 
 namespace {
@@ -1044,7 +1051,8 @@ void FvaduF::Valider_Click()
         return Refus(ligne, LCat);
     if (k != ModPays && mAppId == 0)
         return Refus(ligne, LApp);
-    if ((k <= ModAppellation || k == ModFournisseur || k == ModPrix || k == ModClassement || k == ModRangement) &&
+    if ((k <= ModAppellation || k == ModFournisseur || k == ModPrix || k == ModClassement ||
+         k == ModRangement) &&
         mCruId == 0)
         return Refus(ligne, LCru);
     if (k == ModMillesime || k == ModContenant || k == ModCru || k == ModFournisseur || k == ModPrix) {
@@ -1099,6 +1107,30 @@ void FvaduF::Valider_Click()
         if (!DeplaceMouvement(k, entree))
             return;
         break;
+    case ModAppellation: {
+        // The handed line, or every line of the owner's chosen wine.
+        const QList<int32_t> lignes = m_surLigne && gSolIdSel != 0
+                                          ? QList<int32_t>{gSoldeTmp.Sol_Id}
+                                          : LignesDuVin(gClient.Cli_Id, mCruId, mAppId);
+        int32_t cible = 0;
+        try {
+            Transaction t;
+            cible = ChangeAppellationVin(gClient.Cli_Id, lignes, mCruId, gAppIdNouv);
+            t.Commit();
+        } catch (const std::exception& e) {
+            RapporteTransaction(e, QStringLiteral("Cru"), k);
+            return;
+        }
+        if (cible == 0)
+            return Refus(ligne, LCru);  // the owner holds none of that wine
+        mAppId = gAppIdNouv;
+        gCatId = mCatId;
+        gCruId = mCruId;
+        gMilId = mMilId;
+        gAppId = gAppIdNouv;
+        Relit();
+        break;
+    }
     case ModTerroir:
     case ModPays:
         try {
@@ -1109,14 +1141,11 @@ void FvaduF::Valider_Click()
                 ChangeRegionAppellation(mAppId, gTerIdNouv);
             t.Commit();
         } catch (const std::exception& e) {
-            Rapport_Erreur(e, QStringLiteral("FvaduF"), QStringLiteral("Changer_Attribut"), gFicPath,
-                           QStringLiteral("Terroir"), {}, 0, {});
+            RapporteTransaction(e, k == ModPays ? QStringLiteral("Terroir") : QStringLiteral("Appellation"),
+                                k);
             return;
         }
-        for (Rec_EtatTable* e : std::initializer_list<Rec_EtatTable*>{&gEtatTerroir, &gEtatApp, &gEtatCru, &gEtatClaVin,
-                                                                      &gEtatEntree, &gEtatSolde, &gEtatSortie})
-            if (e->Rs && e->Ouvert)
-                e->Rs->Requery();
+        Relit();
         break;
     case ModFournisseur:
         if (entree) {
@@ -1169,7 +1198,8 @@ void FvaduF::Valider_Click()
             Solde_Update(gSolde);
         }
         break;
-    default: break;
+    default:
+        break;
     }
     Fin();
 }
@@ -1183,13 +1213,19 @@ bool FvaduF::DeplaceMouvement(int k, bool entree)
     // The changed column of any row keyed like a stock line.
     auto pose = [k, v](auto& r) {
         switch (k) {
-        case ModMillesime: r.Mil_Id = v; break;
+        case ModMillesime:
+            r.Mil_Id = v;
+            break;
         case ModContenant:
             if constexpr (requires { r.Cnt_Id; })
                 r.Cnt_Id = v;
             break;
-        case ModCru: r.Cru_Id = v; break;
-        default: r.Cat_Id = v; break;
+        case ModCru:
+            r.Cru_Id = v;
+            break;
+        default:
+            r.Cat_Id = v;
+            break;
         }
     };
     Rec_Solde ancienne = CleChoisie();
@@ -1269,8 +1305,9 @@ bool FvaduF::DeplaceMouvement(int k, bool entree)
             // The classification links and the records of the wine key follow.
             table = QStringLiteral("ClaVin");
             Rec_Solde stock = ancienne;
-            const bool resteStock = k == ModMillesime ? (Solde_FindByKeyNoCnt(stock), gEtatSolde.Fin == 0)
-                                                      : (Solde_FindByKey(stock), gEtatSolde.Fin == 0 && stock.QtéCnt > 0);
+            const bool resteStock = k == ModMillesime
+                                        ? (Solde_FindByKeyNoCnt(stock), gEtatSolde.Fin == 0)
+                                        : (Solde_FindByKey(stock), gEtatSolde.Fin == 0 && stock.QtéCnt > 0);
             for (int32_t id : ClaVin_Ids(cle)) {
                 Rec_ClaVin lien;
                 lien.CVn_Id = id;
@@ -1296,19 +1333,46 @@ bool FvaduF::DeplaceMouvement(int k, bool entree)
             table = QStringLiteral("Deg");
             const int32_t colonne = k;
             ReporteFichesVin(gClient.Cli_Id, cle,
-                             colonne == ModMillesime ? "Mil_Id" : colonne == ModCru ? "Cru_Id" : "Cat_Id", v,
-                             gSolIdSel == 0);
+                             colonne == ModMillesime ? "Mil_Id"
+                             : colonne == ModCru     ? "Cru_Id"
+                                                     : "Cat_Id",
+                             v, gSolIdSel == 0);
         }
         t.Commit();
     } catch (const std::exception& e) {
-        Rapport_Erreur(e, QStringLiteral("FvaduF"), QStringLiteral("Changer_Attribut"), gFicPath, table, {}, 0, {});
+        RapporteTransaction(e, table, k);
         return false;
     }
-    // Rows written past the families are read again.
-    for (Rec_EtatTable* e : std::initializer_list<Rec_EtatTable*>{&gEtatEntree, &gEtatSolde, &gEtatSortie, &gEtatClaVin})
-        if (e->Rs && e->Ouvert)
-            e->Rs->Requery();
+    Relit();
     return true;
+}
+
+void FvaduF::RapporteTransaction(const std::exception& e, const QString& table, int kind)
+{
+    static const char* const etapes[] = {"Millésime", "Contenant", "Cru", "Appellation", "Couleur", "", "",
+                                         "",          "Terroir",   "",    "Pays"};
+    Rapport_Erreur(e, QStringLiteral("FVaduF"), QStringLiteral("Valider_Click"), {}, table,
+                   QStringLiteral("Transaction_Erreur"), 1,
+                   QStringLiteral("Changement ") + QString::fromUtf8(etapes[kind]));
+    // The rolled-back rows are read again.
+    Relit();
+}
+
+void FvaduF::Relit()
+{
+    // Rows written past the families are read again; a failure here leaves
+    // the committed change as it stands.
+    try {
+        for (Rec_EtatTable* e : std::initializer_list<Rec_EtatTable*>{
+                 &gEtatTerroir, &gEtatApp, &gEtatCru, &gEtatClaVin, &gEtatDeg, &gEtatEtiquet, &gEtatCruMet,
+                 &gEtatCmnt, &gEtatEntree, &gEtatSolde, &gEtatSortie})
+            if (e->Rs && e->Ouvert)
+                e->Rs->Requery();
+        if (gEtatRngVin.Rs && gEtatRngVin.Ouvert && gEtatRngVin.Nb > 0)
+            gEtatRngVin.Rs->Requery();
+    } catch (const std::exception& e) {
+        Rapport_Erreur(e, QStringLiteral("FVaduF"), QStringLiteral("Valider_Click"), {}, {}, {}, 0, {});
+    }
 }
 
 void FvaduF::Fin()

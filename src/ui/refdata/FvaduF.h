@@ -1,7 +1,7 @@
 #pragma once
 // The attribute-change window: one attribute of a stock line, of one of its
 // movements or of a reference entry, changed where it is used.
-#include <functional>
+#include <exception>
 
 #include "app/FormBase.h"
 #include "reports/EtatsGlobaux.h"
@@ -40,8 +40,8 @@ public:
 
     QGroupBox *Frame1 = nullptr, *Frame2 = nullptr, *Frame3 = nullptr;
     QRadioButton* Opt_Maj[11] = {};
-    QComboBox *LPays = nullptr, *LTer = nullptr, *LApp = nullptr, *LCru = nullptr, *LCnt = nullptr, *LCat = nullptr,
-              *LMil = nullptr, *LRng = nullptr;
+    QComboBox *LPays = nullptr, *LTer = nullptr, *LApp = nullptr, *LCru = nullptr, *LCnt = nullptr,
+              *LCat = nullptr, *LMil = nullptr, *LRng = nullptr;
     QListWidget* LMvt = nullptr;
     QComboBox *LNPays = nullptr, *LNTer = nullptr, *LNApp = nullptr, *LNCru = nullptr, *LNCnt = nullptr,
               *LNCat = nullptr, *LNMil = nullptr, *LNFou = nullptr, *LNCla = nullptr, *LNRng = nullptr;
@@ -84,9 +84,6 @@ public:
 
     // Kinds whose change this window applies; the others stay disabled.
     static bool GenreApplique(int kind);
-    // The two-rack window, shown modally when the other rack is chosen.
-    // Replaceable; does nothing until wired.
-    static std::function<void(QWidget*)> OuvrePlanDeuxCasiers;
 
     // Shows the window modally over the caller (the main window's command):
     // no stock line is taken over, whatever gSolIdSel holds.
@@ -117,5 +114,9 @@ private:
     // Moves the chosen movement to the stock line of the new value (one
     // transaction); false when refused or failed, nothing written.
     bool DeplaceMouvement(int kind, bool entree);
+    // A transactional change that failed and was rolled back.
+    void RapporteTransaction(const std::exception& e, const QString& table, int kind);
+    // Re-reads the families a change may have written past.
+    static void Relit();
     int32_t mPayId = 0, mTerId = 0, mAppId = 0, mCruId = 0, mCntId = 0, mCatId = 0, mMilId = 0;
 };

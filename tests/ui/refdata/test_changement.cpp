@@ -1,5 +1,7 @@
 // Attribute-change window on the sample cellar: its opening state, the
 // stock-line cascade and the changes applied row by row.
+#include <memory>
+
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -14,6 +16,14 @@
 #include "db/Connexion.h"
 #include "db/Exemple.h"
 #include "db/Ouverture.h"
+#include "db/Schema.h"
+#include "db/access/Cru.h"
+#include "app/Ouvreurs.h"
+#include "db/access/Rng.h"
+#include "db/access/Solde.h"
+#include "db/access/Sortie.h"
+#include "db/access/Entree.h"
+#include "app/Messages.h"
 #include "db/access/Client.h"
 #include "db/access/Devise.h"
 #include "db/access/Terroir.h"
@@ -21,6 +31,7 @@
 #include "platform/ui/Modal.h"
 #include "platform/vb/Vb.h"
 #include "ui/main/Commandes.h"
+#include "ui/refdata/Changement.h"
 #include "ui/refdata/FvaduF.h"
 
 namespace {
@@ -43,15 +54,49 @@ protected:
         ASSERT_GE(i, 0) << texte.toStdString();
         c->setCurrentIndex(i);
     }
-    // Goes down the cascade to the stock line of that wine and vintage.
-    void Descend(FvaduF& f, const char* vin, const char* millesime)
+    // Opened from a report row on Claire's stock line of that wine, with a kind.
+    static std::unique_ptr<FvaduF> SurLigne(int32_t ligne, int kind)
     {
-        const QString cle = Valeur(QStringLiteral(
-                                       "SELECT p.PayLib || '|' || t.TerLib || '|' || a.AppLib FROM Cru c "
-                                       "JOIN Pays p ON p.Pay_Id = c.Pay_Id JOIN Terroir t ON t.Ter_Id = c.Ter_Id "
-                                       "JOIN App a ON a.App_Id = c.App_Id WHERE c.CruLib = ?"),
-                                   {QString::fromUtf8(vin)})
-                                .toString();
+        gSolIdSel = ligne;
+        gTypeModif = int16_t(kind);
+        return std::unique_ptr<FvaduF>(FvaduF::OuvreSurLigne(nullptr));
+    }
+    int32_t LigneDe(const char* vin)
+    {
+        return Valeur("SELECT s.Sol_Id FROM Solde s JOIN Cru c ON c.Cru_Id = s.Cru_Id WHERE c.CruLib = ? AND "
+                      "s.Cli_Id = ?",
+                      {QString::fromUtf8(vin), gClient.Cli_Id})
+            .toInt();
+    }
+    void TearDown() override
+    {
+        gSolIdSel = 0;
+        gTypeModif = ModAucun;
+        CaveExemple::TearDown();
+    }
+    // A wine under an appellation (its country and region with it), title and article by label.
+    void AjouteVin(const char* nom, const char* appellation, const char* titre, const char* article)
+    {
+        Rec_Cru v;
+        v.CruLib = QString::fromUtf8(nom);
+        v.App_Id =
+            Valeur("SELECT App_Id FROM App WHERE AppLib = ?", {QString::fromUtf8(appellation)}).toInt();
+        v.Pay_Id = Valeur("SELECT Pay_Id FROM App WHERE App_Id = ?", {v.App_Id}).toInt();
+        v.Ter_Id = Valeur("SELECT Ter_Id FROM App WHERE App_Id = ?", {v.App_Id}).toInt();
+        v.Tit_Id = Valeur("SELECT Tit_Id FROM Titre WHERE TitLib = ?", {QString::fromUtf8(titre)}).toInt();
+        v.Art_Id =
+            Valeur("SELECT Art_Id FROM Art WHERE trim(ArtLib) = ?", {QString::fromUtf8(article)}).toInt();
+        Cru_AddNew(v);
+    }
+    // Goes down the cascade to the stock line of that wine and vintage (to the wine: no vintage).
+    void Descend(FvaduF& f, const char* vin, const char* millesime, const char* contenant = nullptr)
+    {
+        const QString cle =
+            Valeur(QStringLiteral("SELECT p.PayLib || '|' || t.TerLib || '|' || a.AppLib FROM Cru c "
+                                  "JOIN Pays p ON p.Pay_Id = c.Pay_Id JOIN Terroir t ON t.Ter_Id = c.Ter_Id "
+                                  "JOIN App a ON a.App_Id = c.App_Id WHERE c.CruLib = ?"),
+                   {QString::fromUtf8(vin)})
+                .toString();
         const QStringList p = cle.split(u'|');
         ASSERT_EQ(p.size(), 3);
         Choisit(f.LPays, p[0]);
@@ -60,8 +105,14 @@ protected:
         const int i = f.SLCru.indexOf(QString::fromUtf8(vin));
         ASSERT_GE(i, 0);
         f.LCru->setCurrentIndex(i);
-        ASSERT_EQ(f.LCnt->count(), 1);
-        f.LCnt->setCurrentIndex(0);
+        if (!millesime)
+            return;
+        if (contenant) {
+            Choisit(f.LCnt, QString::fromUtf8(contenant));
+        } else {
+            ASSERT_EQ(f.LCnt->count(), 1);
+            f.LCnt->setCurrentIndex(0);
+        }
         if (f.LMil->currentIndex() < 0)
             Choisit(f.LMil, QString::fromUtf8(millesime));
         EXPECT_EQ(f.LMil->currentText().trimmed(), QString::fromUtf8(millesime));
@@ -77,7 +128,7 @@ TEST_F(ChangementTest, OpensOnTheFirstKindWithNothingChosen)
     EXPECT_TRUE(f.Valider->isHidden());
     EXPECT_TRUE(f.windowTitle().endsWith(QStringLiteral("Claire Durand")));
     for (int i = 0; i < 11; ++i)
-        EXPECT_EQ(f.Opt_Maj[i]->isEnabled(), FvaduF::GenreApplique(i)) << i;
+        EXPECT_TRUE(f.Opt_Maj[i]->isEnabled()) << i;
     EXPECT_EQ(f.LPays->currentIndex(), -1);
     EXPECT_GT(f.LPays->count(), 3);
     // Without racks the free storage place stands in for the rack lists.
@@ -107,10 +158,11 @@ TEST_F(ChangementTest, PriceOfTheOnlyEntryReachesEntryAndStockLine)
         f.Valider->click();
         EXPECT_TRUE(script.done()) << faux;
     }
-    const QString sql = QStringLiteral(
-        "SELECT e.PrixUn || '|' || e.PrixUE || '|' || s.PrixUn FROM Entree e JOIN Cru c ON c.Cru_Id = e.Cru_Id "
-        "JOIN Solde s ON s.Cru_Id = e.Cru_Id AND s.Mil_Id = e.Mil_Id AND s.Cli_Id = e.Cli_Id "
-        "WHERE c.CruLib = 'Ravenot'");
+    const QString sql =
+        QStringLiteral("SELECT e.PrixUn || '|' || e.PrixUE || '|' || s.PrixUn FROM Entree e JOIN Cru c ON "
+                       "c.Cru_Id = e.Cru_Id "
+                       "JOIN Solde s ON s.Cru_Id = e.Cru_Id AND s.Mil_Id = e.Mil_Id AND s.Cli_Id = e.Cli_Id "
+                       "WHERE c.CruLib = 'Ravenot'");
     EXPECT_EQ(Valeur(sql).toString(), QStringLiteral("31.0|31.0|31.0"));
     f.NPUn->setText(QStringLiteral("12,5"));
     f.Valider->click();
@@ -186,15 +238,19 @@ TEST_F(ChangementTest, AnEntryMovesToAnotherVintageWithItsRackCells)
     Choisit(f.LNMil, QStringLiteral("2021"));
     ASSERT_FALSE(f.Valider->isHidden());
     f.Valider->click();
-    const QString lignes = QStringLiteral(
-        "SELECT group_concat(m.MilLib || ':' || s.QtéCnt || ':' || s.PrixUn) FROM Solde s "
-        "JOIN Mill m ON m.Mil_Id = s.Mil_Id JOIN Cru c ON c.Cru_Id = s.Cru_Id WHERE c.CruLib = 'Vaillon-Gautheron'");
+    const QString lignes =
+        QStringLiteral("SELECT group_concat(m.MilLib || ':' || s.QtéCnt || ':' || s.PrixUn) FROM Solde s "
+                       "JOIN Mill m ON m.Mil_Id = s.Mil_Id JOIN Cru c ON c.Cru_Id = s.Cru_Id WHERE c.CruLib "
+                       "= 'Vaillon-Gautheron'");
     EXPECT_EQ(Valeur(lignes).toString(), QStringLiteral("2021:6:27.0"));
-    EXPECT_EQ(Valeur("SELECT count(*) FROM RDt r JOIN Solde s ON s.Sol_Id = r.Sol_Id JOIN Mill m ON m.Mil_Id = s.Mil_Id "
-                     "JOIN Cru c ON c.Cru_Id = s.Cru_Id WHERE c.CruLib = 'Vaillon-Gautheron' AND m.MilLib = '2021'")
-                  .toInt(),
-              6);
-    EXPECT_EQ(Valeur("SELECT m.MilLib FROM Entree e JOIN Mill m ON m.Mil_Id = e.Mil_Id JOIN Cru c ON c.Cru_Id = e.Cru_Id "
+    EXPECT_EQ(
+        Valeur("SELECT count(*) FROM RDt r JOIN Solde s ON s.Sol_Id = r.Sol_Id JOIN Mill m ON m.Mil_Id = "
+               "s.Mil_Id "
+               "JOIN Cru c ON c.Cru_Id = s.Cru_Id WHERE c.CruLib = 'Vaillon-Gautheron' AND m.MilLib = '2021'")
+            .toInt(),
+        6);
+    EXPECT_EQ(Valeur("SELECT m.MilLib FROM Entree e JOIN Mill m ON m.Mil_Id = e.Mil_Id JOIN Cru c ON "
+                     "c.Cru_Id = e.Cru_Id "
                      "WHERE c.CruLib = 'Vaillon-Gautheron'")
                   .toString(),
               QStringLiteral("2021"));
@@ -254,20 +310,15 @@ namespace {
 
 TEST_F(ChangementTest, AReportRowPresetsTheLineAndLocksIt)
 {
-    gSolIdSel = Valeur("SELECT s.Sol_Id FROM Solde s JOIN Cru c ON c.Cru_Id = s.Cru_Id "
-                       "WHERE c.CruLib = 'Ravenot' AND s.Cli_Id = ?",
-                       {gClient.Cli_Id})
-                    .toInt();
-    ASSERT_NE(gSolIdSel, 0);
-    gTypeModif = ModPrix;
-    FvaduF* f = FvaduF::OuvreSurLigne(nullptr);
+    const auto f = SurLigne(LigneDe("Ravenot"), ModPrix);
     for (int i = 0; i < 11; ++i)
         EXPECT_FALSE(f->Opt_Maj[i]->isEnabled()) << i;
     EXPECT_TRUE(f->Opt_Maj[ModPrix]->isChecked());
     EXPECT_EQ(f->LPays->currentText(), QStringLiteral("France"));
     EXPECT_EQ(f->LCru->currentText(), QStringLiteral("Maison Ravenot"));
     EXPECT_EQ(f->LMil->currentText().trimmed(), QStringLiteral("2020"));
-    for (QWidget* w : std::initializer_list<QWidget*>{f->LPays, f->LTer, f->LApp, f->LCru, f->LCnt, f->LCat, f->LMil})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{f->LPays, f->LTer, f->LApp, f->LCru, f->LCnt, f->LCat, f->LMil})
         EXPECT_TRUE(FvaduF::Verrouille(w)) << w->objectName().toStdString();
     ASSERT_EQ(f->LMvt->currentRow(), 0);
     // A read-only user never gets Valider.
@@ -279,12 +330,10 @@ TEST_F(ChangementTest, AReportRowPresetsTheLineAndLocksIt)
     f->NPUn->setText(QStringLiteral("29"));
     f->Valider->click();
     EXPECT_FALSE(f->estCharge());  // back to the report
-    EXPECT_DOUBLE_EQ(Valeur("SELECT e.PrixUn FROM Entree e JOIN Cru c ON c.Cru_Id = e.Cru_Id WHERE c.CruLib = 'Ravenot'")
-                         .toDouble(),
-                     29.0);
-    delete f;
-    gSolIdSel = 0;
-    gTypeModif = ModAucun;
+    EXPECT_DOUBLE_EQ(
+        Valeur("SELECT e.PrixUn FROM Entree e JOIN Cru c ON c.Cru_Id = e.Cru_Id WHERE c.CruLib = 'Ravenot'")
+            .toDouble(),
+        29.0);
 }
 
 }  // namespace
@@ -307,9 +356,10 @@ TEST_F(ChangementTest, ARegionMovesToAnotherCountryInEveryRow)
                            .toInt();
     EXPECT_GT(lignes, 0);
     f.Valider->click();
-    EXPECT_EQ(Valeur("SELECT p.PayLib FROM Terroir t JOIN Pays p ON p.Pay_Id = t.Pay_Id WHERE t.TerLib = 'Tokaj'")
-                  .toString(),
-              QStringLiteral("Austria"));
+    EXPECT_EQ(
+        Valeur("SELECT p.PayLib FROM Terroir t JOIN Pays p ON p.Pay_Id = t.Pay_Id WHERE t.TerLib = 'Tokaj'")
+            .toString(),
+        QStringLiteral("Austria"));
     for (const char* table : {"App", "Cru", "ClaVin", "Entree", "Sortie", "Solde"})
         EXPECT_EQ(Valeur(QStringLiteral("SELECT count(*) FROM %1 x JOIN Terroir t ON t.Ter_Id = x.Ter_Id "
                                         "WHERE x.Pay_Id <> t.Pay_Id")
@@ -336,9 +386,10 @@ TEST_F(ChangementTest, AnAppellationMovesToAnotherRegionOfItsCountry)
     Choisit(f.LNTer, QStringLiteral("Loire valley"));
     ASSERT_FALSE(f.Valider->isHidden());
     f.Valider->click();
-    EXPECT_EQ(Valeur("SELECT t.TerLib FROM App a JOIN Terroir t ON t.Ter_Id = a.Ter_Id WHERE a.AppLib = 'Beaune'")
-                  .toString(),
-              QStringLiteral("Loire valley"));
+    EXPECT_EQ(
+        Valeur("SELECT t.TerLib FROM App a JOIN Terroir t ON t.Ter_Id = a.Ter_Id WHERE a.AppLib = 'Beaune'")
+            .toString(),
+        QStringLiteral("Loire valley"));
     for (const char* table : {"Cru", "ClaVin", "Entree", "Sortie", "Solde"})
         EXPECT_EQ(Valeur(QStringLiteral("SELECT count(*) FROM %1 x JOIN App a ON a.App_Id = x.App_Id "
                                         "WHERE x.Ter_Id <> a.Ter_Id")
@@ -372,6 +423,597 @@ TEST_F(ChangementTest, ARegionIsNotMovedOntoANamesake)
     EXPECT_TRUE(script.done());
     EXPECT_EQ(Valeur("SELECT group_concat(Pay_Id) FROM Entree").toString(), avant);
     EXPECT_EQ(Valeur("SELECT count(*) FROM Terroir WHERE TerLib = 'Tokaj'").toInt(), 2);
+    f.Unload();
+}
+
+}  // namespace
+
+namespace {
+
+// The rows of every data table, read through a connection of its own.
+QString Contenu()
+{
+    adodb::Connection c;
+    c.Open(gFicPath);
+    QString t;
+    for (const db::TableDef& d : db::tableDefs())
+        if (!d.frontTable)
+            for (const QVariantList& r : c.Query(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(d.name))) {
+                t += d.name;
+                for (const QVariant& v : r)
+                    t += u'|' + v.toString();
+                t += u'\n';
+            }
+    return t;
+}
+
+struct CasAppellation {
+    const char* vin;
+    const char* ancienne;
+    const char* nouvelle;
+    const char* millesime;  // the line handed by a report row; nullptr: from the main window
+    bool homonyme;          // a wine of that name already stands under the new appellation
+    int crusEnPlus;
+    bool memeVin;  // the wine row itself moves
+};
+
+class AppellationTest : public ChangementTest, public testing::WithParamInterface<CasAppellation> {};
+
+TEST_P(AppellationTest, TheWineAndItsRowsMoveToTheNewAppellation)
+{
+    const CasAppellation& c = GetParam();
+    const QString vin = QString::fromUtf8(c.vin), ancienne = QString::fromUtf8(c.ancienne),
+                  nouvelle = QString::fromUtf8(c.nouvelle);
+    auto appId = [&](const QString& lib) {
+        return Valeur(QStringLiteral("SELECT App_Id FROM App WHERE AppLib = ?"), {lib}).toInt();
+    };
+    const int32_t ancien = Valeur(QStringLiteral("SELECT Cru_Id FROM Cru WHERE CruLib = ?"), {vin}).toInt();
+    ASSERT_NE(ancien, 0);
+    if (c.homonyme)
+        AjouteVin(c.vin, c.nouvelle, "Domaine", "");
+    const QString mil = c.millesime
+                            ? QStringLiteral(" AND Mil_Id = (SELECT Mil_Id FROM Mill WHERE MilLib = '%1')")
+                                  .arg(QLatin1String(c.millesime))
+                            : QString();
+    // Claire's rows that move, every other row of the wine, its records and its rack cells.
+    auto compte = [&](const QString& filtre, const QVariantList& p) {
+        int n = 0;
+        for (const char* t : {"Entree", "Sortie", "Solde"})
+            n += Valeur(QStringLiteral("SELECT count(*) FROM %1 WHERE ").arg(QLatin1String(t)) + filtre, p)
+                     .toInt();
+        return n;
+    };
+    const QString claire = QStringLiteral("Cli_Id = ? AND Cru_Id = ? AND App_Id = ?") + mil;
+    const int deplaces = compte(claire, {gClient.Cli_Id, ancien, appId(ancienne)});
+    const int restent = compte(QStringLiteral("Cru_Id = ?"), {ancien}) - deplaces;
+    ASSERT_GT(deplaces, 0);
+    auto fiches = [&](int32_t cru) {
+        int n = 0;
+        for (const char* t : {"ClaVin", "Deg", "Etiquet", "CruMet", "Cmnt"})
+            n += Valeur(QStringLiteral("SELECT count(*) FROM %1 WHERE Cru_Id = ?").arg(QLatin1String(t)),
+                        {cru})
+                     .toInt();
+        return n;
+    };
+    const int fichesAvant = fiches(ancien);
+    const QString cellules =
+        QStringLiteral("SELECT count(*) FROM RDt r JOIN Solde s ON s.Sol_Id = r.Sol_Id WHERE "
+                       "s.Cli_Id = ? AND s.Cru_Id = ? AND s.App_Id = ?") +
+        mil;
+    const int rdt = Valeur(cellules, {gClient.Cli_Id, ancien, appId(ancienne)}).toInt();
+    const int crus = Valeur("SELECT count(*) FROM Cru").toInt();
+
+    FvaduF* f = nullptr;
+    FvaduF local;
+    std::unique_ptr<FvaduF> surLigne;
+    if (c.millesime) {
+        surLigne = SurLigne(Valeur(QStringLiteral("SELECT Sol_Id FROM Solde WHERE ") + claire,
+                                   {gClient.Cli_Id, ancien, appId(ancienne)})
+                                .toInt(),
+                            ModAppellation);
+        f = surLigne.get();
+        EXPECT_TRUE(FvaduF::Verrouille(f->LCru));
+        EXPECT_EQ(f->LCnt->currentIndex(), -1);
+    } else {
+        f = &local;
+        f->Load();
+        f->Opt_Maj[ModAppellation]->click();
+        Descend(*f, c.vin, nullptr);
+    }
+    EXPECT_EQ(f->LNApp->findText(ancienne), -1);
+    EXPECT_TRUE(f->Valider->isHidden());
+    Choisit(f->LNApp, nouvelle);
+    ASSERT_FALSE(f->Valider->isHidden());
+    f->Valider->click();
+
+    const int32_t cible = Valeur(QStringLiteral("SELECT Cru_Id FROM Cru WHERE CruLib = ? AND App_Id = ?"),
+                                 {vin, appId(nouvelle)})
+                              .toInt();
+    EXPECT_EQ(cible == ancien, c.memeVin);
+    EXPECT_EQ(Valeur("SELECT count(*) FROM Cru").toInt(), crus + c.crusEnPlus);
+    EXPECT_EQ(compte(claire, {gClient.Cli_Id, cible, appId(nouvelle)}), deplaces);
+    EXPECT_EQ(compte(QStringLiteral("Cru_Id = ? AND App_Id = ?"), {ancien, appId(ancienne)}), restent);
+    EXPECT_EQ(Valeur(cellules, {gClient.Cli_Id, cible, appId(nouvelle)}).toInt(), rdt);
+    EXPECT_EQ(fiches(ancien) + (cible == ancien ? 0 : fiches(cible)), fichesAvant);
+    // No row names a wine under another appellation than the wine's.
+    for (const char* t : {"Entree", "Sortie", "Solde", "ClaVin", "Deg", "Etiquet", "CruMet", "Cmnt"})
+        EXPECT_EQ(Valeur(QStringLiteral("SELECT count(*) FROM %1 x JOIN Cru c ON c.Cru_Id = x.Cru_Id "
+                                        "WHERE x.App_Id <> c.App_Id")
+                             .arg(QLatin1String(t)))
+                      .toInt(),
+                  0)
+            << t;
+    if (c.millesime) {
+        EXPECT_FALSE(f->estCharge());  // back to the report
+        return;
+    }
+    // The window starts again; the wine is listed under its new appellation.
+    EXPECT_EQ(f->LPays->currentIndex(), -1);
+    const QString region =
+        Valeur(QStringLiteral("SELECT t.TerLib FROM Terroir t JOIN Cru c ON c.Ter_Id = t.Ter_Id "
+                              "WHERE c.Cru_Id = ?"),
+               {ancien})
+            .toString();
+    Choisit(f->LPays, Valeur(QStringLiteral("SELECT p.PayLib FROM Pays p JOIN Cru c ON c.Pay_Id = p.Pay_Id "
+                                            "WHERE c.Cru_Id = ?"),
+                             {ancien})
+                          .toString());
+    Choisit(f->LTer, region);
+    Choisit(f->LApp, nouvelle);
+    EXPECT_EQ(f->SLCru.count(vin), 1);
+    Choisit(f->LApp, ancienne);
+    EXPECT_EQ(f->SLCru.count(vin), c.memeVin ? 0 : 1);
+    f->Unload();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, AppellationTest,
+    testing::Values(
+        // Only Claire's rows name it: the wine itself moves, with its records and rack cells.
+        CasAppellation{"Haut-Pradelles", "Pauillac", "Margaux", nullptr, false, 0, true},
+        // Robert's rosé still names it: Claire's rows go to a copy.
+        CasAppellation{"Henri Fauvel", "Sancerre", "Vouvray", nullptr, false, 1, false},
+        // A namesake under the new appellation is the target.
+        CasAppellation{"Henri Fauvel", "Sancerre", "Vouvray", nullptr, true, 0, false},
+        // A report row hands the 2019 line: the 2020 line keeps the wine.
+        CasAppellation{"Moulin de Peyrac", "Bordeaux supérieur", "Pauillac", "2019", false, 1, false}));
+
+TEST_F(ChangementTest, AFailedTransactionalChangeLeavesEveryRowAsItWas)
+{
+    struct Cas {
+        int kind;
+        const char* declencheur;  // where the failure strikes, mid-walk
+        const char* etape;
+    } cas[] = {
+        {ModAppellation, "BEFORE UPDATE ON Sortie", "Changement Appellation"},
+        {ModPays, "BEFORE UPDATE OF Pay_Id ON Solde", "Changement Pays"},
+        {ModTerroir, "BEFORE UPDATE OF Ter_Id ON Sortie", "Changement Terroir"},
+    };
+    adodb::Connection base;
+    base.Open(gFicPath);
+    for (const Cas& c : cas) {
+        base.Execute(QStringLiteral("CREATE TRIGGER panne %1 BEGIN SELECT RAISE(ABORT, 'disk failure'); END")
+                         .arg(QLatin1String(c.declencheur)));
+        const QString avant = Contenu();
+        FvaduF f;
+        f.Load();
+        f.Opt_Maj[c.kind]->click();
+        if (c.kind == ModPays) {
+            Choisit(f.LPays, QStringLiteral("Hungary"));
+            Choisit(f.LTer, QStringLiteral("Tokaj"));
+            Choisit(f.LNPays, QStringLiteral("Austria"));
+        } else if (c.kind == ModTerroir) {
+            Choisit(f.LPays, QStringLiteral("France"));
+            Choisit(f.LTer, QStringLiteral("Bordeaux"));
+            Choisit(f.LApp, QStringLiteral("Bordeaux supérieur"));
+            Choisit(f.LNTer, QStringLiteral("Loire valley"));
+        } else {
+            Descend(f, "Moulin de Peyrac", nullptr);
+            Choisit(f.LNApp, QStringLiteral("Pauillac"));
+        }
+        ASSERT_FALSE(f.Valider->isHidden()) << c.etape;
+        ui::ModalScript script;
+        script.window(QStringLiteral("Fvadu20"), [&](QWidget* w) {
+            EXPECT_EQ(gErreur.Comment, QLatin1String(c.etape));
+            EXPECT_EQ(gErreur.Label, QStringLiteral("Transaction_Erreur"));
+            w->close();
+        });
+        f.Valider->click();
+        EXPECT_TRUE(script.done()) << c.etape;
+        EXPECT_EQ(Contenu(), avant) << c.etape;
+        f.Unload();
+        base.Execute(QStringLiteral("DROP TRIGGER panne"));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+QStringList Entrees(const QComboBox* c)
+{
+    QStringList l;
+    for (int i = 0; i < c->count(); ++i)
+        l << c->itemText(i).trimmed();
+    return l;
+}
+
+// Claire's Valdecuervos 2016 in bottles (one entry of 6, cells G1-G6), with a
+// movement added, its line set to a quantity and, beside it, a half-bottle line.
+struct CasMouvement {
+    int kind;
+    bool entree;
+    int qte;
+    int ligne;
+    int autre;  // the half-bottle line; -1: none
+    const char* nouveau;
+    int attenduLigne;  // -1: refused, nothing written
+    int attenduAutre;
+};
+
+class MouvementTest : public ChangementTest, public testing::WithParamInterface<CasMouvement> {};
+
+TEST_P(MouvementTest, TheMovementPassesToTheLineOfTheNewValue)
+{
+    const CasMouvement& c = GetParam();
+    Rec_Solde s;
+    s.Sol_Id =
+        Valeur(
+            "SELECT s.Sol_Id FROM Solde s JOIN Cru c ON c.Cru_Id = s.Cru_Id WHERE c.CruLib = 'Valdecuervos' "
+            "AND s.Cli_Id = ?",
+            {gClient.Cli_Id})
+            .toInt();
+    Solde_FindById(s);
+    ASSERT_EQ(s.QtéCnt, 6);
+    Rec_Entree e;
+    e.MvE_Id =
+        Valeur("SELECT MvE_Id FROM Entree WHERE Cru_Id = ? AND Cli_Id = ?", {s.Cru_Id, s.Cli_Id}).toInt();
+    Entree_FindById(e);
+    if (c.entree) {
+        Rec_Entree m = e;
+        m.MvE_Id = 0;
+        m.QtéCnt = c.qte;
+        Entree_AddNew(m);
+    } else {
+        Rec_Sortie m;
+        CopieCle(s, m);
+        m.Date = e.Date + 30;
+        m.QtéCnt = c.qte;
+        m.PrixUn = m.PrixUE = e.PrixUn;
+        m.DevOri = e.DevOri;
+        Sortie_AddNew(m);
+    }
+    s.QtéCnt = c.ligne;
+    Solde_Update(s);
+    const int32_t demi = Valeur("SELECT Cnt_Id FROM Cont WHERE CntLib = 'Half bottle'").toInt();
+    if (c.autre >= 0) {
+        Rec_Solde h = s;
+        h.Sol_Id = 0;
+        h.Cnt_Id = demi;
+        h.QtéCnt = c.autre;
+        Solde_AddNew(h);
+        Rec_Entree m = e;
+        m.MvE_Id = 0;
+        m.Cnt_Id = demi;
+        m.QtéCnt = c.autre;
+        Entree_AddNew(m);
+    }
+    if (c.kind == ModCru) {
+        // A second Rioja, without stock.
+        AjouteVin("Viña Alta", "Rioja", ".", "");
+    }
+    const QString avant = Contenu();
+    const QString lignes = QStringLiteral(
+        "SELECT group_concat(n.CntLib || ':' || s.QtéCnt, ',') FROM (SELECT * FROM Solde ORDER BY "
+        "Cnt_Id) s JOIN Cont n ON n.Cnt_Id = s.Cnt_Id JOIN Cru c ON c.Cru_Id = s.Cru_Id WHERE "
+        "c.CruLib = 'Valdecuervos' AND s.Cli_Id = ?");
+
+    FvaduF f;
+    f.Load();
+    f.Opt_Maj[c.kind]->click();
+    Descend(f, "Valdecuervos", "2016", c.autre >= 0 ? "Bottle" : nullptr);
+    int rang = -1;
+    for (int i = 0; i < f.LMvt->count(); ++i) {
+        const QString t = f.LMvt->item(i)->text();
+        if (t.endsWith(c.entree ? u'E' : u'S') && t.split(u' ', Qt::SkipEmptyParts).value(1).toInt() == c.qte)
+            rang = i;
+    }
+    ASSERT_GE(rang, 0);
+    f.LMvt->setCurrentRow(rang);
+    QComboBox* nouveau = c.kind == ModCru ? f.LNCru : f.LNCnt;
+    ASSERT_TRUE(nouveau->isEnabled());
+    if (c.attenduLigne < 0) {
+        ui::ModalScript script;
+        script.message(ui::vbOK, Lire_Lang(QStringLiteral("FvaduF0538mes")));
+        Choisit(nouveau, QString::fromUtf8(c.nouveau));
+        EXPECT_TRUE(script.done());
+        EXPECT_TRUE(f.Valider->isHidden());
+        EXPECT_EQ(nouveau->currentIndex(), -1);
+        EXPECT_EQ(Contenu(), avant);
+        f.Unload();
+        return;
+    }
+    Choisit(nouveau, QString::fromUtf8(c.nouveau));
+    ASSERT_FALSE(f.Valider->isHidden());
+    f.Valider->click();
+    EXPECT_EQ(Valeur(lignes, {gClient.Cli_Id}).toString(),
+              QStringLiteral("Bottle:%1,Half bottle:%2").arg(c.attenduLigne).arg(c.attenduAutre));
+    // The rack cells stay with the bottle line.
+    EXPECT_EQ(Valeur("SELECT count(*) FROM RDt WHERE Sol_Id = ?", {s.Sol_Id}).toInt(), 6);
+    EXPECT_EQ(Valeur(QStringLiteral("SELECT count(*) FROM %1 WHERE Cru_Id = ? AND Cnt_Id = ? AND QtéCnt = ?")
+                         .arg(c.entree ? QStringLiteral("Entree") : QStringLiteral("Sortie")),
+                     {s.Cru_Id, demi, c.qte})
+                  .toInt(),
+              1 + (c.entree && c.qte == c.autre ? 1 : 0));
+    f.Unload();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, MouvementTest,
+                         testing::Values(
+                             // Entries of 6 and 4 on a line of 10; the 4 to a container holding 3.
+                             CasMouvement{ModContenant, true, 4, 10, 3, "Half bottle", 6, 7},
+                             // An exit of 2 from a line of 8 to a line of 5.
+                             CasMouvement{ModContenant, false, 2, 8, 5, "Half bottle", 10, 3},
+                             // An exit of 3 to a container or a wine without a line, or to a line of 2.
+                             CasMouvement{ModContenant, false, 3, 6, -1, "Magnum", -1, 0},
+                             CasMouvement{ModContenant, false, 3, 6, 2, "Half bottle", -1, 0},
+                             CasMouvement{ModCru, false, 3, 6, -1, "Viña Alta", -1, 0}));
+
+TEST_F(ChangementTest, WinesAreListedByTitleArticleAndName)
+{
+    AjouteVin("Vignes Hautes", "Margaux", ".", "les");
+    struct Cas {
+        const char* pays;
+        const char* region;
+        const char* appellation;
+        const char* affiche;
+    } cas[] = {
+        {"France", "Bordeaux", "Margaux", "Chateau la Tour des Aubiers"},
+        {"Italy", "Piedmont", "Barbaresco", "Cascina Montaldo"},
+        {"France", "Bordeaux", "Margaux", "Les Vignes Hautes"},
+        {"France", "Burgundy", "Beaune", "Maison Ravenot"},
+    };
+    FvaduF f;
+    f.Load();
+    for (const Cas& c : cas) {
+        Choisit(f.LPays, QString::fromUtf8(c.pays));
+        Choisit(f.LTer, QString::fromUtf8(c.region));
+        Choisit(f.LApp, QString::fromUtf8(c.appellation));
+        EXPECT_TRUE(Entrees(f.LCru).contains(QString::fromUtf8(c.affiche))) << c.affiche;
+    }
+    f.Unload();
+}
+
+TEST_F(ChangementTest, AReportRowOnTheCountryKindLocksCountryAndRegionOnly)
+{
+    const auto f = SurLigne(LigneDe("Várhegy Aszú 5 puttonyos"), ModPays);
+    for (int i = 0; i < 11; ++i)
+        EXPECT_FALSE(f->Opt_Maj[i]->isEnabled()) << i;
+    EXPECT_EQ(f->LPays->currentText(), QStringLiteral("Hungary"));
+    EXPECT_EQ(f->LTer->currentText(), QStringLiteral("Tokaj"));
+    EXPECT_TRUE(FvaduF::Verrouille(f->LPays));
+    EXPECT_TRUE(FvaduF::Verrouille(f->LTer));
+    EXPECT_FALSE(FvaduF::Verrouille(f->LApp));
+    EXPECT_EQ(f->LApp->currentIndex(), -1);
+    EXPECT_EQ(f->LNPays->findText(QStringLiteral("Hungary")), -1);
+    EXPECT_TRUE(f->Valider->isHidden());
+}
+
+class CasiersTest : public ChangementTest {
+protected:
+    void SetUp() override
+    {
+        ChangementTest::SetUp();
+        gPlan = true;
+        const int32_t robert = Valeur("SELECT Cli_Id FROM Client WHERE Prénom = 'Robert'").toInt();
+        for (const auto& [nom, cli] :
+             {std::pair{"Cellar rack", gClient.Cli_Id}, std::pair{"Garage rack", robert}})
+            gCnx->Execute(
+                QStringLiteral("INSERT INTO Rng (Nom, Tab, Cli_Id, RngMaj) VALUES (?, ?, ?, ?)"),
+                {QString::fromUtf8(nom), QByteArray(1, '\0'), cli, QStringLiteral("0000000000000000")});
+        if (gEtatRng.Rs && gEtatRng.Ouvert)
+            gEtatRng.Rs->Requery();
+        Ouvreur_Enregistre(QStringLiteral("FvaduZ2"), [this] {
+            ouverts << gRng.Nom.trimmed() << gRngTmp.Nom.trimmed();
+            EXPECT_NE(gRng.Rng_Id, 0);
+            EXPECT_NE(gRngTmp.Rng_Id, 0);
+        });
+    }
+    void TearDown() override
+    {
+        Ouvreur_Enregistre(QStringLiteral("FvaduZ2"), {});
+        ChangementTest::TearDown();
+    }
+    QStringList ouverts;
+};
+
+TEST_F(CasiersTest, TheOtherRackOpensTheTwoRackWindowOnBothRacks)
+{
+    FvaduF f;
+    f.Load();
+    f.Opt_Maj[ModRangement]->click();
+    EXPECT_TRUE(f.TNRng->isHidden());
+    EXPECT_FALSE(f.LRng->isHidden());
+    EXPECT_EQ(Entrees(f.LRng), (QStringList{QStringLiteral("Cellar rack"), QStringLiteral("Main rack")}));
+    EXPECT_EQ(f.LRng->currentIndex(), -1);
+    Choisit(f.LRng, QStringLiteral("Main rack"));
+    EXPECT_EQ(Entrees(f.LNRng), QStringList{QStringLiteral("Cellar rack")});
+    EXPECT_TRUE(ouverts.isEmpty());
+    f.LNRng->setCurrentIndex(0);
+    emit f.LNRng->activated(0);
+    EXPECT_EQ(ouverts, (QStringList{QStringLiteral("Main rack"), QStringLiteral("Cellar rack")}));
+    EXPECT_TRUE(f.Valider->isHidden());
+    f.Unload();
+}
+
+TEST_F(CasiersTest, AReportRowOffersTheRacksHoldingItsLine)
+{
+    const int32_t ligne = LigneDe("Haut-Pradelles");
+    struct Cas {
+        bool deuxCasiers;
+        QStringList lRng;
+        QString choisi;
+        QStringList lNRng;
+    } cas[] = {
+        {false, {QStringLiteral("Main rack")}, QStringLiteral("Main rack"), {QStringLiteral("Cellar rack")}},
+        {true, {QStringLiteral("Cellar rack"), QStringLiteral("Main rack")}, QString(), {}},
+    };
+    for (const Cas& c : cas) {
+        if (c.deuxCasiers)
+            gCnx->Execute(
+                QStringLiteral("UPDATE RDt SET Rng_Id = (SELECT Rng_Id FROM Rng WHERE Nom = 'Cellar rack') "
+                               "WHERE RDt_Id = (SELECT min(RDt_Id) FROM RDt WHERE Sol_Id = ?)"),
+                {ligne});
+        const auto f = SurLigne(ligne, ModRangement);
+        EXPECT_TRUE(f->Opt_Maj[ModRangement]->isChecked());
+        QStringList l = Entrees(f->LRng);
+        l.sort();
+        EXPECT_EQ(l, c.lRng);
+        EXPECT_EQ(f->LRng->currentText(), c.choisi);
+        EXPECT_EQ(Entrees(f->LNRng), c.lNRng);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ChangementTest, AWineTheOwnerDoesNotHoldMovesOnlyWhenNothingNamesIt)
+{
+    AjouteVin("Clos Neuf", "Pauillac", "Chateau", "");
+    struct Cas {
+        const char* vin;  // not in Claire's stock
+        const char* nouvelle;
+        bool deplace;  // else refused, nothing written
+    } cas[] = {
+        {"Lamothe-Berlan", "Margaux", false},  // Robert's wine
+        {"Clos Neuf", "Margaux", true},        // nobody's
+    };
+    for (const Cas& c : cas) {
+        const QString avant = Contenu();
+        FvaduF f;
+        f.Load();
+        f.Opt_Maj[ModAppellation]->click();
+        Descend(f, c.vin, nullptr);
+        Choisit(f.LNApp, QString::fromUtf8(c.nouvelle));
+        ui::ModalScript script;
+        if (!c.deplace)
+            script.message(ui::vbOK, Lire_Lang(QStringLiteral("FvaduF2174mes")));
+        f.Valider->click();
+        EXPECT_TRUE(script.done()) << c.vin;
+        if (c.deplace)
+            EXPECT_EQ(
+                Valeur("SELECT a.AppLib FROM Cru c JOIN App a ON a.App_Id = c.App_Id WHERE c.CruLib = ?",
+                       {QString::fromUtf8(c.vin)})
+                    .toString(),
+                QString::fromUtf8(c.nouvelle));
+        else
+            EXPECT_EQ(Contenu(), avant) << c.vin;
+        f.Unload();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ChangementTest, EachKindEnablesItsListsAndItsNewValueOnly)
+{
+    const char* const huit = "LPays LTer LApp LCru LCnt LCat LMil LMvt";
+    struct Cas {
+        int kind;
+        bool plan;
+        const char* listes;
+        const char* nouveau;
+    } cas[] = {
+        {ModMillesime, false, huit, "LNMil"},
+        {ModContenant, false, huit, "LNCnt"},
+        {ModCru, false, huit, "LNCru"},
+        {ModAppellation, false, "LPays LTer LApp LCru", "LNApp"},
+        {ModCategorie, false, "LPays LTer LApp LCru LCnt LCat LMvt", "LNCat"},
+        {ModFournisseur, false, huit, "LNFou"},
+        {ModPrix, false, huit, "NPUn"},
+        {ModClassement, false, "LPays LTer LApp LCru LCat LMil", "LNCla"},
+        {ModTerroir, false, "LPays LTer LApp LCru", "LNTer"},
+        {ModRangement, false, huit, "TNRng"},
+        {ModRangement, true, "LRng", "LNRng"},
+        {ModPays, false, "LPays LTer", "LNPays"},
+    };
+    const QStringList selection = QStringLiteral("LPays LTer LApp LCru LCnt LCat LMil LMvt LRng").split(u' ');
+    const QStringList nouveaux =
+        QStringLiteral("LNPays LNTer LNApp LNCru LNCnt LNCat LNMil NPUn LNFou LNCla LNRng TNRng").split(u' ');
+    for (const Cas& c : cas) {
+        gPlan = c.plan;
+        FvaduF f;
+        f.Load();
+        f.Opt_Maj[c.kind]->click();
+        QStringList actifs;
+        for (const QString& n : selection)
+            if (f.findChild<QWidget*>(n)->isEnabled())
+                actifs << n;
+        EXPECT_EQ(actifs.join(u' '), QLatin1String(c.listes)) << c.kind;
+        actifs.clear();
+        for (const QString& n : nouveaux)
+            if (f.findChild<QWidget*>(n)->isEnabled())
+                actifs << n;
+        EXPECT_EQ(actifs.join(u' '), QLatin1String(c.nouveau)) << c.kind;
+        f.Unload();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ChangementTest, AMovedLineJoinsTheNamesakesLineWithItsRackCells)
+{
+    AjouteVin("Haut-Pradelles", "Margaux", "Chateau", "");
+    const int32_t homonyme =
+        Valeur(
+            "SELECT c.Cru_Id FROM Cru c JOIN App a ON a.App_Id = c.App_Id WHERE c.CruLib = 'Haut-Pradelles' "
+            "AND a.AppLib = 'Margaux'")
+            .toInt();
+    // Claire already holds 2 bottles of it, same colour, vintage and container.
+    Rec_Solde s;
+    s.Sol_Id = LigneDe("Haut-Pradelles");
+    Solde_FindById(s);
+    ASSERT_EQ(s.QtéCnt, 5);
+    const int32_t ancienne = s.Sol_Id;
+    Rec_Entree e;
+    e.MvE_Id =
+        Valeur("SELECT MvE_Id FROM Entree WHERE Cru_Id = ? AND Cli_Id = ?", {s.Cru_Id, s.Cli_Id}).toInt();
+    Entree_FindById(e);
+    Rec_Solde h = s;
+    h.Sol_Id = 0;
+    h.App_Id = Valeur("SELECT App_Id FROM Cru WHERE Cru_Id = ?", {homonyme}).toInt();
+    h.Cru_Id = homonyme;
+    h.QtéCnt = 2;
+    Solde_AddNew(h);
+    e.MvE_Id = 0;
+    e.App_Id = h.App_Id;
+    e.Cru_Id = homonyme;
+    e.QtéCnt = 2;
+    Entree_AddNew(e);
+
+    FvaduF f;
+    f.Load();
+    f.Opt_Maj[ModAppellation]->click();
+    Choisit(f.LPays, QStringLiteral("France"));
+    Choisit(f.LTer, QStringLiteral("Bordeaux"));
+    Choisit(f.LApp, QStringLiteral("Pauillac"));
+    f.LCru->setCurrentIndex(f.SLCru.indexOf(QStringLiteral("Haut-Pradelles")));
+    Choisit(f.LNApp, QStringLiteral("Margaux"));
+    f.Valider->click();
+    EXPECT_EQ(
+        Valeur("SELECT group_concat(Sol_Id || ':' || QtéCnt) FROM Solde WHERE Cru_Id = ? OR Sol_Id = ?",
+               {homonyme, ancienne})
+            .toString(),
+        QStringLiteral("%1:7").arg(Valeur("SELECT Sol_Id FROM Solde WHERE Cru_Id = ?", {homonyme}).toInt()));
+    EXPECT_EQ(Valeur("SELECT count(*) FROM RDt r JOIN Solde s ON s.Sol_Id = r.Sol_Id WHERE s.Cru_Id = ?",
+                     {homonyme})
+                  .toInt(),
+              5);
+    EXPECT_EQ(Valeur("SELECT sum(QtéCnt) FROM Entree WHERE Cru_Id = ?", {homonyme}).toInt(), 8);
     f.Unload();
 }
 

@@ -105,13 +105,17 @@ TEST_F(ListesTest, RenamesReachTheirTables)
         {GenreListe::Categ, "White", "Blanc", "Categ", "CatLib"},
         {GenreListe::Cont, "Magnum", "Magnum 1,5 l", "Cont", "CntLib"},
         {GenreListe::Classement, "Village", "Villages", "Classement", "ClaLib"},
-        {GenreListe::Mill, "2019", "2018", nullptr, nullptr},  // 2018 is taken: refused below
+        {GenreListe::App, "Margaux", "Margaux AOC", "App", "AppLib"},
+        {GenreListe::Titre, "Podere", "Podere di", "Titre", "TitLib"},
+        {GenreListe::Art, "les", "los", "Art", "ArtLib"},
+        {GenreListe::Mill, "2011", "1911", "Mill", "MilLib"},
+        {GenreListe::TypFou, "Auction house", "Auctioneer", "TypFou", "TFoLib"},
+        {GenreListe::Met, "Oysters", "Huîtres", "Met", "MetLib"},
+        {GenreListe::TypMet, "Cheese", "Fromages", "TypMet", "TMtLib"},
     };
     Fvadu3 f;
     f.Load();
     for (const Cas& c : cas) {
-        if (!c.table)
-            continue;
         Choisit(f, c.genre, QString::fromUtf8(c.avant));
         EXPECT_EQ(f.NLib->text(), QString::fromUtf8(c.avant));
         f.NLib->setText(QStringLiteral("  ") + QString::fromUtf8(c.apres) + QStringLiteral(" "));
@@ -234,7 +238,7 @@ TEST_F(ListesTest, DeletionRefusesEntriesStillInUse)
         GenreListe genre;
         const char* libelle;
         const char* pays;  // of a region: which of the namesakes
-        const char* cle;  // the refusal's first key; nullptr: deleted
+        const char* cle;   // the refusal's first key; nullptr: deleted
         const char* table;
     } cas[] = {
         {"Claire", GenreListe::Pays, "France", nullptr, "0644mes", "Pays"},
@@ -272,7 +276,8 @@ TEST_F(ListesTest, DeletionRefusesEntriesStillInUse)
             EXPECT_EQ(apres, avant) << c.libelle;
             EXPECT_GE(f.Lst2->currentRow(), 0);
         } else {
-            EXPECT_EQ(apres[QString::fromLatin1(c.table)], avant.at(QString::fromLatin1(c.table)) - 1) << c.libelle;
+            EXPECT_EQ(apres[QString::fromLatin1(c.table)], avant.at(QString::fromLatin1(c.table)) - 1)
+                << c.libelle;
             apres[QString::fromLatin1(c.table)] += 1;
             EXPECT_EQ(apres, avant) << c.libelle;
             EXPECT_EQ(f.Lst2->count(), 0);
