@@ -50,8 +50,17 @@ TEST_F(EntreeTest, Screenshots)
     Choisit(f.LCla, QStringLiteral("Grand cru classé"));
     Photo(l + QStringLiteral("-entry-chosen"));
     f.Qté->setText(QStringLiteral("2"));
-    Fvadu2::OuvrirFvaduZ = [](Fvadu2& g) { g.LC->addItems({"C, 1", "C, 2"}); };
-    Choisit(f.Empl, QStringLiteral("Main rack"));
+    {
+        // The picker open over the entry window, two cells taken.
+        ui::ModalScript s;
+        s.window(QStringLiteral("FvaduZ"), [l](QWidget* p) {
+            for (const QString& c : Libres(2))
+                Clic(p, Qt::LeftButton, c);
+            Photo(l + QStringLiteral("-entry-picker"));
+            static_cast<FenetreCasier*>(p)->Valider->click();
+        });
+        Choisit(f.Empl, QStringLiteral("Main rack"));
+    }
     Photo(l + QStringLiteral("-entry-rack"));
     f.hide();
     w.reset();
@@ -109,6 +118,17 @@ TEST_F(EntreeTest, Screenshots)
         d.Load();
         d.show();
         Photo(l + QStringLiteral("-Fvadu9"));
+        // The exit picker over the exit window, one cell taken.
+        d.Qté->setText(QStringLiteral("2"));
+        const QStringList cases = CasesLigne(LigneHP(), "Main rack");
+        ui::ModalScript s;
+        s.window(QStringLiteral("FvaduZ4"), [l, cases](QWidget* p) {
+            Clic(p, Qt::LeftButton, cases.value(0));
+            Photo(l + QStringLiteral("-exit-picker"));
+            static_cast<FenetreCasier*>(p)->Annul->click();
+        });
+        d.Empl->setCurrentIndex(-1);
+        d.Empl->setCurrentIndex(0);
         gSolIdSel = 0;
     }
 }
