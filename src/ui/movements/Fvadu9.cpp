@@ -234,9 +234,7 @@ bool Fvadu9::eventFilter(QObject* o, QEvent* e)
 void Fvadu9::Form_Load()
 {
     Etiquette9->setText(gTitreAppli);
-    Etiquette10->setText(Lire_Lang(QStringLiteral("Fvadu20010lab")) + u' ' +
-                         QString::number(QDate::currentDate().year()) + u' ' +
-                         Lire_Lang(QStringLiteral("Fvadu20011lab")));
+    Etiquette10->setText(L("0010lab") + u' ' + QString::number(QDate::currentDate().year()) + u' ' + L("0011lab"));
     ui::SetWindowSizeTw(this, kLargeur, kHauteur);
     const int haut = static_cast<int>(std::nearbyint((ui::ScreenHeightTwips() - kHauteur) * 0.85)) / 2;
     ui::MoveWindowTw(this, (ui::ScreenWidthTwips() - kLargeur) / 2, haut);

@@ -8,6 +8,7 @@
 
 #include "../EntreeTest.h"
 #include "app/Langue.h"
+#include "ui/main/Commandes.h"
 #include "db/access/Solde.h"
 #include "ui/movements/Dialogues.h"
 #include "ui/movements/Fvadu31.h"
@@ -41,7 +42,9 @@ TEST_F(EntreeTest, Screenshots)
     if (!langue.isEmpty()) {
         gFicLang = folder->file(langue + QStringLiteral(".lang"));
         gLangue = langue;
+        gTitreCli = TitreProprietaire(gClient);
     }
+    gTitreAppli = QStringLiteral("Vadu");
     const QString l = langue.isEmpty() ? QStringLiteral("English") : langue;
     gPlan = true;
     Fvadu2& f = Ouvre();
@@ -56,6 +59,8 @@ TEST_F(EntreeTest, Screenshots)
         s.window(QStringLiteral("FvaduZ"), [l](QWidget* p) {
             for (const QString& c : Libres(2))
                 Clic(p, Qt::LeftButton, c);
+            p->show();
+            p->raise();
             Photo(l + QStringLiteral("-entry-picker"));
             static_cast<FenetreCasier*>(p)->Valider->click();
         });
@@ -122,10 +127,12 @@ TEST_F(EntreeTest, Screenshots)
         d.Qté->setText(QStringLiteral("2"));
         const QStringList cases = CasesLigne(LigneHP(), "Main rack");
         ui::ModalScript s;
-        s.window(QStringLiteral("FvaduZ4"), [l, cases](QWidget* p) {
-            Clic(p, Qt::LeftButton, cases.value(0));
+        s.window(QStringLiteral("FvaduZ4"), [l, cases](QWidget* z) {
+            Clic(z, Qt::LeftButton, cases.value(0));
+            z->show();
+            z->raise();
             Photo(l + QStringLiteral("-exit-picker"));
-            static_cast<FenetreCasier*>(p)->Annul->click();
+            static_cast<FenetreCasier*>(z)->Annul->click();
         });
         d.Empl->setCurrentIndex(-1);
         d.Empl->setCurrentIndex(0);
