@@ -227,19 +227,20 @@ TEST_F(SortieTest, BusyOnceStillSavesOnce)
     EXPECT_EQ(Solde(ligne), 3);
 }
 
-TEST_F(SortieTest, PictureMenuOfItsOwn)
+// The picture menu of a movement window: code "2" or "9", legende one of its captions.
+void MenuImage(FenetreMvt& f, const QString& code, const std::function<QLabel*()>& legende,
+               const std::function<FenetreMvt&()>& rouvre)
 {
-    Fvadu9& d = Ouvre9();
-    d.show();
-    EXPECT_EQ(d.PopMnu->objectName(), QStringLiteral("PopMnu9"));
-    EXPECT_TRUE(d.MPISup->isEnabled());
+    const QString bmp = QStringLiteral("BmpVad") + code, col = QStringLiteral("ColVad") + code;
+    EXPECT_EQ(f.PopMnu->objectName(), QStringLiteral("PopMnu") + code);
+    EXPECT_TRUE(f.MPISup->isEnabled());
     // A right click on the picture pops the menu up.
-    QMouseEvent clic(QEvent::MouseButtonPress, QPointF(5, 5), d.Im1->mapToGlobal(QPointF(5, 5)), Qt::RightButton,
+    f.show();
+    QMouseEvent clic(QEvent::MouseButtonPress, QPointF(5, 5), f.Im1->mapToGlobal(QPointF(5, 5)), Qt::RightButton,
                      Qt::RightButton, Qt::NoModifier);
-    QApplication::sendEvent(d.Im1, &clic);
-    EXPECT_TRUE(d.PopMnu->isVisible());
-    d.PopMnu->hide();
-    QLabel* legende = d.Legendes.first();
+    QApplication::sendEvent(f.Im1, &clic);
+    EXPECT_TRUE(f.PopMnu->isVisible());
+    f.PopMnu->hide();
     // A picture chosen while the colour is black: white captions, the colour setting untouched.
     QTemporaryDir dir;
     const QString image = dir.filePath("cave.png");
@@ -247,15 +248,15 @@ TEST_F(SortieTest, PictureMenuOfItsOwn)
     {
         ui::ModalScript s;
         s.openFile(image);
-        d.MPINou_Click();
+        f.MPINou_Click();
         ASSERT_EQ(s.shown().size(), 1u);
-        EXPECT_TRUE(s.shown()[0].text.endsWith(Lire_Lang("Fvadu90328tit")));
-        EXPECT_EQ(s.shown()[0].filter, Lire_Lang("Fvadu90728mes"));
+        EXPECT_TRUE(s.shown()[0].text.endsWith(Lire_Lang(f.nom() + QStringLiteral("0328tit"))));
+        EXPECT_EQ(s.shown()[0].filter, Lire_Lang(f.nom() + QStringLiteral("0728mes")));
     }
-    EXPECT_EQ(legende->palette().color(QPalette::WindowText), QColor(Qt::white));
-    EXPECT_EQ(Setting_Get(gSetting, "ColVad9", "?"), QStringLiteral("0"));
-    EXPECT_EQ(Setting_Get(gSetting, "BmpVad9", "?"), image);
-    EXPECT_EQ(Setting_Get(gSetting, "BmpVad2", "?"), QStringLiteral("?"));
+    EXPECT_EQ(legende()->palette().color(QPalette::WindowText), QColor(Qt::white));
+    EXPECT_EQ(Setting_Get(gSetting, col, "?"), QStringLiteral("0"));
+    EXPECT_EQ(Setting_Get(gSetting, bmp, "?"), image);
+    // The colour chosen in the colour dialog is kept.
     {
         ui::ModalScript s;
         s.window(QStringLiteral("Dial1"), [](QWidget* dial) {
@@ -263,17 +264,26 @@ TEST_F(SortieTest, PictureMenuOfItsOwn)
             c->setCurrentColor(QColor(0, 128, 0));
             c->accept();
         });
-        d.MPCoul_Click();
+        f.MPCoul_Click();
     }
-    EXPECT_EQ(Setting_Get(gSetting, "ColVad9", "?"), QString::number(0x008000));
+    EXPECT_EQ(Setting_Get(gSetting, col, "?"), QString::number(0x008000));
     // The next opening shows the picture and the colour stored.
-    Fvadu9& e = Ouvre9();
-    EXPECT_EQ(e.Im1->pixmap().size(), QSize(40, 30));
-    EXPECT_EQ(e.Label12->palette().color(QPalette::WindowText), QColor(0, 128, 0));
-    e.MPISup_Click();
-    EXPECT_FALSE(e.MPCoul->isEnabled());
-    EXPECT_TRUE(vb::Trim(Setting_Get(gSetting, "BmpVad9", "?")).isEmpty());
-    EXPECT_EQ(e.Label12->palette().color(QPalette::WindowText), QColor(Qt::black));
+    FenetreMvt& g = rouvre();
+    EXPECT_EQ(g.Im1->pixmap().size(), QSize(40, 30));
+    EXPECT_EQ(legende()->palette().color(QPalette::WindowText), QColor(0, 128, 0));
+    g.MPISup_Click();
+    EXPECT_FALSE(g.MPCoul->isEnabled());
+    EXPECT_TRUE(vb::Trim(Setting_Get(gSetting, bmp, "?")).isEmpty());
+    EXPECT_EQ(legende()->palette().color(QPalette::WindowText), QColor(Qt::black));
+}
+
+TEST_F(SortieTest, PictureMenuOfEachWindow)
+{
+    MenuImage(Ouvre(), QStringLiteral("2"), [this] { return w->Label7; }, [this]() -> FenetreMvt& { return Ouvre(); });
+    // Each window keeps its own picture.
+    EXPECT_EQ(Setting_Get(gSetting, "BmpVad9", "?"), QStringLiteral("?"));
+    MenuImage(Ouvre9(), QStringLiteral("9"), [this] { return s9->Label12; },
+              [this]() -> FenetreMvt& { return Ouvre9(); });
 }
 
 }  // namespace

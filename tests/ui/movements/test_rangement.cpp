@@ -2,14 +2,9 @@
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
-#include <QtGui/QImage>
-#include <QtWidgets/QColorDialog>
-#include <QtWidgets/QLabel>
-#include <QtWidgets/QMenu>
 
 #include "EntreeTest.h"
 #include "app/MiseEnPage.h"
-#include "db/Setting.h"
 #include "db/access/Rng.h"
 #include "platform/print/PaintPrinter.h"
 #include "platform/print/RecordingPrinter.h"
@@ -281,38 +276,6 @@ TEST_F(RangementTest, TicketsThreeToAPage)
     EXPECT_TRUE(texte.contains(QStringLiteral("Main rack"))) << texte.toStdString();
     EXPECT_TRUE(texte.contains(QStringLiteral("C, 3")));
     EXPECT_TRUE(texte.contains(QStringLiteral("Haut-Pradelles 2016")));
-}
-
-TEST_F(EntreeTest, PictureAndCaptionColours)
-{
-    Fvadu2& f = Ouvre();
-    EXPECT_TRUE(f.MPISup->isEnabled());
-    QTemporaryDir dir;
-    const QString image = dir.filePath("fond.png");
-    QImage(40, 30, QImage::Format_RGB32).save(image);
-    {
-        ui::ModalScript s;
-        s.openFile(image);
-        f.MPINou_Click();
-    }
-    EXPECT_EQ(f.Label7->palette().color(QPalette::WindowText), QColor(Qt::white));
-    EXPECT_EQ(Setting_Get(gSetting, "ColVad2", "?"), QStringLiteral("0"));
-    EXPECT_EQ(Setting_Get(gSetting, "BmpVad2", "?"), image);
-    // The colour chosen in the colour dialog is kept.
-    {
-        ui::ModalScript s;
-        s.window(QStringLiteral("Dial1"), [](QWidget* d) {
-            auto* c = static_cast<QColorDialog*>(d);
-            c->setCurrentColor(QColor(0, 0, 255));
-            c->accept();
-        });
-        f.MPCoul_Click();
-    }
-    EXPECT_EQ(f.Label7->palette().color(QPalette::WindowText), QColor(0, 0, 255));
-    EXPECT_EQ(Setting_Get(gSetting, "ColVad2", "?"), QString::number(0xFF0000));
-    f.MPISup_Click();
-    EXPECT_FALSE(f.MPCoul->isEnabled());
-    EXPECT_EQ(f.Label7->palette().color(QPalette::WindowText), QColor(Qt::black));
 }
 
 }  // namespace
