@@ -12,6 +12,7 @@
 #include "app/Langue.h"
 #include "app/MVadu1.h"
 #include "app/Messages.h"
+#include "app/OuvreFenetres.h"
 #include "db/Setting.h"
 #include "db/TableSet.h"
 #include "platform/print/Printer.h"
@@ -24,6 +25,15 @@ void FenetreMvt::RetientPlace()
 {
     m_haut = ui::WindowTopTw(this);
     m_gauche = ui::WindowLeftTw(this);
+}
+
+void FenetreMvt::CacheEtOuvre(const QString& nom)
+{
+    if (!OuvreurExiste(nom))
+        return;
+    RetientPlace();
+    hide();
+    OuvreFenetre(nom, this);
 }
 
 void FenetreMvt::RevientPlace()

@@ -39,6 +39,9 @@ protected:
     virtual QList<QLabel*> TitresImage() const { return {}; }
     bool eventFilter(QObject* o, QEvent* e) override;
 
+    // Hides the window and opens the one of that name in its place (it shows this
+    // window again when it closes); nothing when the program has no such window.
+    void CacheEtOuvre(const QString& nom);
     // The place is taken from the window (in normal state) and put back at activation.
     void RetientPlace();
     void RevientPlace();

@@ -52,10 +52,6 @@
 #include "platform/vb/Vb.h"
 #include "ui/movements/Dialogues.h"
 
-std::function<QString(Fvadu2&, const QString&)> Fvadu2::OuvrirFvadu7;
-std::function<void(Fvadu2&)> Fvadu2::OuvrirFvadu41;
-std::function<void(Fvadu2&)> Fvadu2::OuvrirFvaduB;
-std::function<void(Fvadu2&)> Fvadu2::OuvrirFvaduN;
 
 namespace {
 
@@ -888,19 +884,10 @@ ControlesMouvement Fvadu2::Controles()
 
 // ---- windows opened from here ----------------------------------------------
 
-void Fvadu2::CacheEtOuvre(const std::function<void(Fvadu2&)>& fenetre)
-{
-    if (!fenetre)
-        return;
-    RetientPlace();
-    hide();
-    fenetre(*this);
-}
-
 void Fvadu2::btnCns_Click()
 {
     gSolIdSel = gSolde.Sol_Id;
-    CacheEtOuvre(OuvrirFvadu41);
+    CacheEtOuvre(QStringLiteral("Fvadu41"));
 }
 
 void Fvadu2::Notes_Click()
@@ -908,12 +895,12 @@ void Fvadu2::Notes_Click()
     Controle_Saisie(Controles(), false);
     if (gSaisieInvalide != 0)
         return;
-    CacheEtOuvre(OuvrirFvaduB);
+    CacheEtOuvre(QStringLiteral("FvaduB"));
 }
 
 void Fvadu2::Etiq_Click()
 {
-    CacheEtOuvre(OuvrirFvaduN);
+    CacheEtOuvre(QStringLiteral("FvaduN"));
 }
 
 Fvadu2* Ouvrir_Fvadu2(int32_t solIdSel, QWidget* parent)

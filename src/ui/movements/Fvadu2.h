@@ -21,13 +21,6 @@ public:
     explicit Fvadu2(QWidget* parent = nullptr);
     ~Fvadu2() override;
 
-    // Windows of later work, one replaceable function each (defaults: nothing
-    // shown, the entry window stays as it is).
-    // Supplier window, modal, its name box holding nom; returns the name box at close.
-    static std::function<QString(Fvadu2&, const QString& nom)> OuvrirFvadu7;
-    // Windows shown in this window's place (it hides first and shows again when they close).
-    static std::function<void(Fvadu2&)> OuvrirFvadu41, OuvrirFvaduB, OuvrirFvaduN;
-
     // Controls.
     QComboBox *LPays, *LTer, *LApp, *LTit, *LArt, *LCru, *LFou, *LCou, *LCnt, *LMil, *LCla, *LDev, *Empl, *LC;
     QLineEdit *AdrFouTxt, *Comment, *Qté, *PUA, *Achat, *Apres, *Avant, *Garde, *Apo1, *Apo2;
@@ -126,7 +119,6 @@ private:
     void EcrireEntree(double prixUn, double prixUE, const QString& devOri, bool majCru, QString& table,
                       QString& etape, bool& caseOccupee);
     void Effacement();
-    void CacheEtOuvre(const std::function<void(Fvadu2&)>& fenetre);
 
     mvt::FichierCases m_fichier;
     int32_t m_solIdSel = 0;

@@ -51,8 +51,6 @@
 #include "ui/movements/Fvadu2.h"
 
 int32_t gNbCasesSortie = 0;
-std::function<void(Fvadu9&)> Fvadu9::OuvrirFvadu41;
-std::function<void(Fvadu9&)> Fvadu9::OuvrirFvaduB;
 
 namespace {
 
@@ -704,22 +702,15 @@ void Fvadu9::Empl_Click()
 
 void Fvadu9::btnCns_Click()
 {
-    if (!OuvrirFvadu41)
-        return;
     gSolIdSel = gSolde.Sol_Id;
-    RetientPlace();
-    hide();
-    OuvrirFvadu41(*this);
+    CacheEtOuvre(QStringLiteral("Fvadu41"));
 }
 
 void Fvadu9::Notes_Click()
 {
     Controle_Saisie(Controles(), false);
-    if (gSaisieInvalide != 0 || !OuvrirFvaduB)
-        return;
-    RetientPlace();
-    hide();
-    OuvrirFvaduB(*this);
+    if (gSaisieInvalide == 0)
+        CacheEtOuvre(QStringLiteral("FvaduB"));
 }
 
 // ---- save -------------------------------------------------------------------

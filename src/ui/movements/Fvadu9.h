@@ -18,8 +18,6 @@ class Fvadu9 : public FenetreMvt {
 public:
     explicit Fvadu9(QWidget* parent = nullptr);
 
-    // Windows shown in this window's place.
-    static std::function<void(Fvadu9&)> OuvrirFvadu41, OuvrirFvaduB;
 
     QComboBox *LPays, *LTer, *LApp, *LCru, *LCou, *LCnt, *LMil, *Empl;
     QListWidget* LC;

@@ -59,7 +59,6 @@ protected:
         w.reset();
         m_garde.reset();
         mvt::gAvantEcriture = nullptr;
-        Fvadu2::OuvrirFvadu7 = nullptr;
         BaseTest::TearDown();
     }
 

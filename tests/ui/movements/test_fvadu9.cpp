@@ -10,6 +10,7 @@
 #include <QtWidgets/QPushButton>
 
 #include "EntreeTest.h"
+#include "app/OuvreFenetres.h"
 #include "db/Setting.h"
 #include "db/access/Solde.h"
 #include "platform/vb/Vb.h"
@@ -284,6 +285,30 @@ TEST_F(SortieTest, PictureMenuOfEachWindow)
     EXPECT_EQ(Setting_Get(gSetting, "BmpVad9", "?"), QStringLiteral("?"));
     MenuImage(Ouvre9(), QStringLiteral("9"), [this] { return s9->Label12; },
               [this]() -> FenetreMvt& { return Ouvre9(); });
+}
+
+TEST_F(SortieTest, NotesAndSheetOpenInItsPlace)
+{
+    const int32_t ligne = LigneHP();
+    Fvadu9& d = Ouvre9(ligne);
+    d.show();
+    // Without such a window in the program the buttons do nothing.
+    d.btnCns_Click();
+    EXPECT_TRUE(d.isVisible());
+    QStringList ouvertes;
+    for (const char* nom : {"Fvadu41", "FvaduB"})
+        EnregistreOuvreur(QLatin1String(nom), [&ouvertes, &d, nom](QWidget* appelant) {
+            EXPECT_EQ(appelant, &d);
+            EXPECT_FALSE(d.isVisible());
+            ouvertes << QLatin1String(nom) + QString::number(gSolIdSel);
+            d.show();
+        });
+    gSolIdSel = 0;
+    d.btnCns_Click();
+    d.Notes_Click();
+    RetireOuvreur(QStringLiteral("Fvadu41"));
+    RetireOuvreur(QStringLiteral("FvaduB"));
+    EXPECT_EQ(ouvertes, (QStringList{"Fvadu41" + QString::number(ligne), "FvaduB" + QString::number(ligne)}));
 }
 
 }  // namespace
