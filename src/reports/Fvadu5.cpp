@@ -1,3 +1,4 @@
+#include "racks/layout/Rangement.h"
 #include "reports/Fvadu5.h"
 
 #include <QtCore/QHash>
@@ -1341,7 +1342,7 @@ void Fvadu5::MPVad_Click()
 {
     gListeLibre = 0;
     List1.Clear();
-    gFicRngmnt = gRepAppli + kFicRngmnt;
+    gFicRngmnt = CheminRngmnt();
     ListeRngSol2(List1);
     // One plan per rack, in name order, each closed before the next.
     for (const QString& nomRng : List1.texts) {

@@ -1,3 +1,4 @@
+#include "racks/layout/Rangement.h"
 #include "ui/consult/Fvadu4.h"
 
 #include <QtCore/QFile>
@@ -755,7 +756,7 @@ void Fvadu4::AffRng_Click()
     if (LRng->count() == 0)
         return;
     RetablitPlace();
-    gFicRngmnt = gRepAppli + kFicRngmnt;
+    gFicRngmnt = CheminRngmnt();
     gRng.Nom = LRng->currentText();
     Rng_FindByNom(gRng, true);
     if (gEtatRng.Fin != 0)

@@ -1,3 +1,4 @@
+#include "racks/layout/Rangement.h"
 #include "ui/consult/FvaduM.h"
 
 #include <QtGui/QImageReader>
@@ -249,7 +250,7 @@ void FvaduM::Form_Load()
     }
     ImpLV1Ent();
     RemplirLV1Mvt();
-    gFicRngmnt = gRepAppli + kFicRngmnt;
+    gFicRngmnt = CheminRngmnt();
     {
         ui::StringListSink s;
         if (gSolde.Sol_Id != 0)
@@ -446,7 +447,7 @@ void FvaduM::PlVad_Click()
     try {
         for (const QString& nomRng : std::as_const(List1)) {
             gRng.Nom = nomRng;
-            gFicRngmnt = gRepAppli + kFicRngmnt;
+            gFicRngmnt = CheminRngmnt();
             Rng_FindByNom(gRng, true);
             LC->clear();
             ui::ListWidgetSink s(LC);

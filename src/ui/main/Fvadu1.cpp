@@ -49,6 +49,7 @@
 #include "platform/ui/Twips.h"
 #include "platform/vb/Vb.h"
 #include "racks/RngEntete.h"
+#include "racks/layout/Rangement.h"
 #include "ui/main/Activation.h"
 #include "ui/main/Commandes.h"
 #include "ui/main/Menu.h"
@@ -814,7 +815,7 @@ void Fvadu1::Image45_DblClick()
 void Fvadu1::MFNRg_Click()
 {
     MemoPosition();
-    gFicRngmnt = gRepAppli + kFicRngmnt;
+    gFicRngmnt = CheminRngmnt();
     gRngReprise = false;
     // A file too short for its header counts as none.
     if (!RngEntete_LireFichier(gFicRngmnt, gRngEntete)) {

@@ -1,14 +1,21 @@
 #include "ui/movements/FenetreMvt.h"
 
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QColorDialog>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 
 #include "app/EtatRapport.h"
 #include "app/Langue.h"
 #include "app/MVadu1.h"
 #include "app/Messages.h"
+#include "app/OuvreFenetres.h"
+#include "db/Setting.h"
+#include "db/TableSet.h"
+#include "platform/print/Printer.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/Vb.h"
@@ -18,6 +25,15 @@ void FenetreMvt::RetientPlace()
 {
     m_haut = ui::WindowTopTw(this);
     m_gauche = ui::WindowLeftTw(this);
+}
+
+void FenetreMvt::CacheEtOuvre(const QString& nom)
+{
+    if (!OuvreurExiste(nom))
+        return;
+    RetientPlace();
+    hide();
+    OuvreFenetre(nom, this);
 }
 
 void FenetreMvt::RevientPlace()
@@ -45,8 +61,133 @@ void FenetreMvt::MontreFenetreDessous()
 void FenetreMvt::resizeEvent(QResizeEvent* e)
 {
     FormBase::resizeEvent(e);
-    if (m_fond)
-        m_fond->setGeometry(rect());
+    if (Im1)
+        Im1->setGeometry(rect());
+}
+
+// ---- background picture -------------------------------------------------------
+
+QString FenetreMvt::TexteImage(const char* cle) const
+{
+    return Lire_Lang(nom() + QLatin1String(cle));
+}
+
+void FenetreMvt::CreeImage()
+{
+    Im1 = new QLabel(this);
+    Im1->setObjectName(QStringLiteral("Im1"));
+    Im1->setScaledContents(true);
+    Im1->setContextMenuPolicy(Qt::NoContextMenu);
+    Im1->installEventFilter(this);
+    Im1->lower();
+    PopMnu = new QMenu(this);
+    PopMnu->setObjectName(QStringLiteral("PopMnu") + codePile());
+    MPINou = PopMnu->addAction(QString());
+    MPISup = PopMnu->addAction(QString());
+    MPCoul = PopMnu->addAction(QString());
+    MPINou->setObjectName(QStringLiteral("MPINou"));
+    MPISup->setObjectName(QStringLiteral("MPISup"));
+    MPCoul->setObjectName(QStringLiteral("MPCoul"));
+    connect(MPINou, &QAction::triggered, this, &FenetreMvt::MPINou_Click);
+    connect(MPISup, &QAction::triggered, this, &FenetreMvt::MPISup_Click);
+    connect(MPCoul, &QAction::triggered, this, &FenetreMvt::MPCoul_Click);
+}
+
+bool FenetreMvt::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == Im1 && Im1 && e->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(e)->button() == Qt::RightButton)
+        PopMnu->popup(static_cast<QMouseEvent*>(e)->globalPosition().toPoint());
+    return FormBase::eventFilter(o, e);
+}
+
+void FenetreMvt::ChargeImage(const QPixmap& interne)
+{
+    MPINou->setText(TexteImage("1220mnu"));
+    MPISup->setText(TexteImage("1222mnu"));
+    MPCoul->setText(TexteImage("1224mnu"));
+    // Every error ignored: a file that cannot be read leaves the built-in picture.
+    m_ficImage = Setting_Get(gSetting, QStringLiteral("BmpVad") + codePile(), QString());
+    m_couleurTitres =
+        vb::CLng(vb::Val(Setting_Get(gSetting, QStringLiteral("ColVad") + codePile(), QStringLiteral("0"))));
+    QPixmap image = interne;
+    if (!vb::Trim(m_ficImage).isEmpty()) {
+        QPixmap px(vb::Trim(m_ficImage));
+        if (!px.isNull())
+            image = px;
+    }
+    Im1->setPixmap(image);
+    ImageChargee(true);
+    Appliquer_CouleurTitres();
+}
+
+void FenetreMvt::ImageChargee(bool chargement)
+{
+    m_image = !Im1->pixmap().isNull();
+    MPISup->setEnabled(m_image);
+    MPCoul->setEnabled(m_image);
+    if (!m_image && chargement)
+        m_couleurTitres = 0;
+}
+
+void FenetreMvt::Appliquer_CouleurTitres()
+{
+    const QColor c = m_image ? print::ColorFromLong(m_couleurTitres) : QColor(Qt::black);
+    for (QLabel* l : TitresImage()) {
+        QPalette p = l->palette();
+        p.setColor(QPalette::WindowText, c);
+        l->setPalette(p);
+    }
+}
+
+void FenetreMvt::SauveReglage(const QString& cle, const QString& valeur)
+{
+    Setting_Save(gSetting, cle + codePile(), valeur);
+    if (gEtatSetting.Ouvert != 0)
+        gEtatSetting.Rs->Requery();
+}
+
+void FenetreMvt::MPINou_Click()
+{
+    const QString titre = gTitreAppli + u' ' + TexteImage("0328tit");
+    const QString chemin = ui::GetOpenFileName(titre, QString(), TexteImage("0728mes"));
+    if (!chemin.isEmpty())
+        m_ficImage = chemin;
+    if (vb::Trim(m_ficImage).isEmpty()) {
+        Im1->clear();
+    } else {
+        // A file Qt cannot read (WMF, EMF...) leaves the picture as it is.
+        QPixmap px(m_ficImage);
+        if (!px.isNull())
+            Im1->setPixmap(px);
+    }
+    SauveReglage(QStringLiteral("BmpVad"), m_ficImage);
+    ImageChargee(false);
+    // Black captions over a picture turn white, unsaved until a colour is chosen.
+    if (m_image && m_couleurTitres == 0)
+        m_couleurTitres = print::RGB(255, 255, 255);
+    Appliquer_CouleurTitres();
+}
+
+void FenetreMvt::MPISup_Click()
+{
+    Im1->clear();
+    m_ficImage.clear();
+    ImageChargee(false);
+    SauveReglage(QStringLiteral("BmpVad"), QString());
+    Appliquer_CouleurTitres();
+}
+
+void FenetreMvt::MPCoul_Click()
+{
+    QColorDialog dial(print::ColorFromLong(m_couleurTitres), this);
+    dial.setObjectName(QStringLiteral("Dial1"));
+    dial.setWindowTitle(gTitreAppli + u' ' + TexteImage("0328tit"));
+    ui::ShowModal(&dial);
+    if (dial.result() == QDialog::Accepted)
+        m_couleurTitres = print::LongFromColor(dial.selectedColor());
+    Appliquer_CouleurTitres();
+    SauveReglage(QStringLiteral("ColVad"), QString::number(m_couleurTitres));
 }
 
 void FenetreMvt::Entete(QLabel*& titre, QLabel*& notice, const QFont& police)

@@ -3,8 +3,11 @@
 // their controls in twips.
 #include "app/FormBase.h"
 
+class QAction;
 class QComboBox;
 class QFont;
+class QMenu;
+class QPixmap;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -13,7 +16,32 @@ class FenetreMvt : public FormBase {
 public:
     using FormBase::FormBase;
 
+    // The background picture and its popup menu (PopMnu2, PopMnu9 by the
+    // window's code), for the windows that make them.
+    QLabel* Im1 = nullptr;
+    QMenu* PopMnu = nullptr;
+    QAction *MPINou = nullptr, *MPISup = nullptr, *MPCoul = nullptr;
+    // Another picture file, no picture, the colour of the captions; each stored
+    // in the settings BmpVad<code> and ColVad<code>.
+    void MPINou_Click();
+    void MPISup_Click();
+    void MPCoul_Click();
+    // The captions take the chosen colour over a picture, black without one.
+    void Appliquer_CouleurTitres();
+
 protected:
+    // Makes Im1 under every control, and the menu it pops up on a right click.
+    void CreeImage();
+    // At load: the menu's texts, the stored picture (else the built-in one)
+    // and the stored colour.
+    void ChargeImage(const QPixmap& interne);
+    // The captions drawn over the picture.
+    virtual QList<QLabel*> TitresImage() const { return {}; }
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+    // Hides the window and opens the one of that name in its place (it shows this
+    // window again when it closes); nothing when the program has no such window.
+    void CacheEtOuvre(const QString& nom);
     // The place is taken from the window (in normal state) and put back at activation.
     void RetientPlace();
     void RevientPlace();
@@ -47,5 +75,12 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
     int m_haut = 0, m_gauche = 0;
-    QLabel* m_fond = nullptr;  // background picture, over the whole window
+
+private:
+    void ImageChargee(bool chargement);
+    void SauveReglage(const QString& cle, const QString& valeur);
+    QString TexteImage(const char* cle) const;
+    QString m_ficImage;
+    int32_t m_couleurTitres = 0;
+    bool m_image = false;
 };

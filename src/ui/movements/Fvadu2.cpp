@@ -52,12 +52,6 @@
 #include "platform/vb/Vb.h"
 #include "ui/movements/Dialogues.h"
 
-std::function<void(Fvadu2&)> Fvadu2::OuvrirFvaduZ;
-std::function<void(Fvadu2&)> Fvadu2::OuvrirFvaduW;
-std::function<QString(Fvadu2&, const QString&)> Fvadu2::OuvrirFvadu7;
-std::function<void(Fvadu2&)> Fvadu2::OuvrirFvadu41;
-std::function<void(Fvadu2&)> Fvadu2::OuvrirFvaduB;
-std::function<void(Fvadu2&)> Fvadu2::OuvrirFvaduN;
 
 namespace {
 
@@ -107,12 +101,7 @@ void Fvadu2::creeControles()
 {
     const QFont police = ui::Police(QStringLiteral("Tahoma"), 8.25);
     setFont(police);
-    Im1 = new QLabel(this);
-    Im1->setObjectName(QStringLiteral("Im1"));
-    Im1->setScaledContents(true);
-    m_fond = Im1;
-    Im1->installEventFilter(this);
-    Im1->setContextMenuPolicy(Qt::NoContextMenu);
+    CreeImage();
 
     auto etiquette = [this](const char* nom, int x, int y, int w, int h) { return Etiquette(nom, x, y, w, h); };
     auto liste = [this](const char* nom, int x, int y, int w, bool saisie = true) {
@@ -202,15 +191,6 @@ void Fvadu2::creeControles()
     FormName->setText(QStringLiteral("Fvadu2"));
     FormName->hide();
 
-    PopMnu2 = new QMenu(this);
-    PopMnu2->setObjectName(QStringLiteral("PopMnu2"));
-    MPINou = PopMnu2->addAction(QString());
-    MPISup = PopMnu2->addAction(QString());
-    MPCoul = PopMnu2->addAction(QString());
-    MPINou->setObjectName(QStringLiteral("MPINou"));
-    MPISup->setObjectName(QStringLiteral("MPISup"));
-    MPCoul->setObjectName(QStringLiteral("MPCoul"));
-
     // Fields every entry needs, and the optional ones.
     for (QWidget* w : std::initializer_list<QWidget*>{LPays, LTer, LApp, LCru, LFou, LCou, LCnt, LMil, Qté, LCla, Achat})
         Principal(w);
@@ -254,9 +234,6 @@ void Fvadu2::creeControles()
     connect(Etiq, &QPushButton::clicked, this, &Fvadu2::Etiq_Click);
     connect(Enre, &QPushButton::clicked, this, &Fvadu2::Enregistrer_Entree);
     connect(Fermer, &QPushButton::clicked, this, [this] { close(); });
-    connect(MPINou, &QAction::triggered, this, &Fvadu2::MPINou_Click);
-    connect(MPISup, &QAction::triggered, this, &Fvadu2::MPISup_Click);
-    connect(MPCoul, &QAction::triggered, this, &Fvadu2::MPCoul_Click);
 }
 
 bool Fvadu2::eventFilter(QObject* o, QEvent* e)
@@ -289,10 +266,6 @@ bool Fvadu2::eventFilter(QObject* o, QEvent* e)
             QTimer::singleShot(0, o, [b = static_cast<QLineEdit*>(o)] { b->setSelection(0, 7); });
         else if (o == Garde || o == Apo1 || o == Apo2)
             QTimer::singleShot(0, o, [b = static_cast<QLineEdit*>(o)] { b->selectAll(); });
-    } else if (o == Im1 && e->type() == QEvent::MouseButtonPress) {
-        auto* me = static_cast<QMouseEvent*>(e);
-        if (me->button() == Qt::RightButton)
-            PopMnu2->popup(me->globalPosition().toPoint());
     } else if ((o == Im1 || o == Label13 || o == Etiquette9) && e->type() == QEvent::MouseButtonDblClick) {
         Im1_DblClick();
     }
@@ -336,22 +309,7 @@ void Fvadu2::Form_Load()
     Etiq->setText(L("0306btn"));
     Enre->setText(L("0088btn"));
     Fermer->setText(L("0090btn"));
-    MPINou->setText(L("1220mnu"));
-    MPISup->setText(L("1222mnu"));
-    MPCoul->setText(L("1224mnu"));
-
-    // Background picture and title colour; every error ignored.
-    m_ficImage = Setting_Get(gSetting, QStringLiteral("BmpVad2"), QString());
-    m_couleurTitres = vb::CLng(vb::Val(Setting_Get(gSetting, QStringLiteral("ColVad2"), QStringLiteral("0"))));
-    m_pixmap = ImageInterne(QSize(760, 530));
-    if (!vb::Trim(m_ficImage).isEmpty()) {
-        QPixmap px(vb::Trim(m_ficImage));
-        if (!px.isNull())
-            m_pixmap = px;
-    }
-    Im1->setPixmap(m_pixmap);
-    ImageChargee(true);
-    Appliquer_CouleurTitres();
+    ChargeImage(ImageInterne(QSize(760, 530)));
 
     if (gInfoBulles) {
         const std::pair<QWidget*, const char*> bulles[] = {
@@ -372,7 +330,7 @@ void Fvadu2::Form_Load()
     m_ControlPos.Init(this);
     Im1->setGeometry(rect());
     for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        if (w != PopMnu2 && w != Im1)
+        if (w != PopMnu && w != Im1)
             m_ControlPos.AddProp(w);
     Redimensionnable(kLargeurMin, kHauteurMin);
     ChargeGeometrie(kHauteurMin, kLargeurMin);
@@ -926,19 +884,10 @@ ControlesMouvement Fvadu2::Controles()
 
 // ---- windows opened from here ----------------------------------------------
 
-void Fvadu2::CacheEtOuvre(const std::function<void(Fvadu2&)>& fenetre)
-{
-    if (!fenetre)
-        return;
-    RetientPlace();
-    hide();
-    fenetre(*this);
-}
-
 void Fvadu2::btnCns_Click()
 {
     gSolIdSel = gSolde.Sol_Id;
-    CacheEtOuvre(OuvrirFvadu41);
+    CacheEtOuvre(QStringLiteral("Fvadu41"));
 }
 
 void Fvadu2::Notes_Click()
@@ -946,12 +895,12 @@ void Fvadu2::Notes_Click()
     Controle_Saisie(Controles(), false);
     if (gSaisieInvalide != 0)
         return;
-    CacheEtOuvre(OuvrirFvaduB);
+    CacheEtOuvre(QStringLiteral("FvaduB"));
 }
 
 void Fvadu2::Etiq_Click()
 {
-    CacheEtOuvre(OuvrirFvaduN);
+    CacheEtOuvre(QStringLiteral("FvaduN"));
 }
 
 Fvadu2* Ouvrir_Fvadu2(int32_t solIdSel, QWidget* parent)

@@ -21,15 +21,6 @@ public:
     explicit Fvadu2(QWidget* parent = nullptr);
     ~Fvadu2() override;
 
-    // Windows of later work, one replaceable function each (defaults: nothing
-    // shown, the entry window stays as it is).
-    static std::function<void(Fvadu2&)> OuvrirFvaduZ;  // cell picker, modal: fills LC
-    static std::function<void(Fvadu2&)> OuvrirFvaduW;  // rack wizard, modal: clears gRngSaisie when done
-    // Supplier window, modal, its name box holding nom; returns the name box at close.
-    static std::function<QString(Fvadu2&, const QString& nom)> OuvrirFvadu7;
-    // Windows shown in this window's place (it hides first and shows again when they close).
-    static std::function<void(Fvadu2&)> OuvrirFvadu41, OuvrirFvaduB, OuvrirFvaduN;
-
     // Controls.
     QComboBox *LPays, *LTer, *LApp, *LTit, *LArt, *LCru, *LFou, *LCou, *LCnt, *LMil, *LCla, *LDev, *Empl, *LC;
     QLineEdit *AdrFouTxt, *Comment, *Qté, *PUA, *Achat, *Apres, *Avant, *Garde, *Apo1, *Apo2;
@@ -39,9 +30,7 @@ public:
         *Label13, *Label14, *Label16;
     QLabel *Etiquette1, *Etiquette2, *Etiquette3, *Etiquette4, *Etiquette5, *Etiquette6, *Etiquette7, *Etiquette8,
         *Etiquette9, *Etiquette10, *Etiquette11, *Etiquette13;
-    QLabel *Im1, *FormName;
-    QMenu* PopMnu2;
-    QAction *MPINou, *MPISup, *MPCoul;
+    QLabel* FormName;
 
     // Form-level flags.
     bool VinChoisi = false;
@@ -55,7 +44,6 @@ public:
     void Activer_Enregistrer();
     void Activer_Notes();
     void Raz_SelectionSaisie();
-    void Appliquer_CouleurTitres();
     void Enregistrer_Entree();
     ControlesMouvement Controles();
     mvt::FichierCases& FichierTravail() { return m_fichier; }
@@ -95,9 +83,6 @@ public:
     void btnCns_Click();
     void Notes_Click();
     void Etiq_Click();
-    void MPINou_Click();
-    void MPISup_Click();
-    void MPCoul_Click();
     void Im1_DblClick();
 
     // Geometry of the window, in twips.
@@ -114,6 +99,7 @@ protected:
     void Form_Unload() override;
     void Form_Activate() override;
     bool eventFilter(QObject* o, QEvent* e) override;
+    QList<QLabel*> TitresImage() const override;
 
 private:
     enum class Raz { Couleur, Vin, Appellation, Region, Pays };
@@ -133,17 +119,11 @@ private:
     void EcrireEntree(double prixUn, double prixUE, const QString& devOri, bool majCru, QString& table,
                       QString& etape, bool& caseOccupee);
     void Effacement();
-    void CacheEtOuvre(const std::function<void(Fvadu2&)>& fenetre);
-    void ImageChargee(bool chargee);
 
     mvt::FichierCases m_fichier;
     int32_t m_solIdSel = 0;
     bool m_gardeAchat = false, m_gardeApres = false, m_gardeAvant = false;
     bool m_gardeGarde = false, m_gardeApo1 = false, m_gardeApo2 = false;
-    QString m_ficImage;
-    int32_t m_couleurTitres = 0;
-    bool m_image = false;
-    QPixmap m_pixmap;
 };
 
 // Opens the entry window on a stock line (0 for a blank entry); the caller

@@ -41,6 +41,9 @@
 #include "platform/ui/Modal.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/Vb.h"
+#include "racks/layout/Rangement.h"
+#include "racks/pickers/FvaduZ.h"
+#include "racks/wizard/Assistant.h"
 #include "ui/movements/Fvadu2.h"
 
 namespace {
@@ -345,29 +348,30 @@ void Fvadu2::Empl_Click()
         return;
     }
     gRng.Nom = nom;
-    gFicRngmnt = gRepAppli + QStringLiteral("rngmnt.tmp");
+    gFicRngmnt = CheminRngmnt();
     Rng_FindByNom(gRng, true);
     LC->setEnabled(true);
     mvt::Remplit(LC, [] {});
+    // The cells already chosen in this rack show as being placed.
     const std::vector<mvt::Rec_CaseMvt> avant = m_fichier.CasesChoisies();
+    QStringList cellules;
     for (const mvt::Rec_CaseMvt& c : avant)
         if (vb::Trim(c.NomRng) == vb::Trim(nom))
-            LC->addItem(vb::Trim(c.Cellule));
-    LC->setCurrentIndex(-1);
+            cellules << vb::Trim(c.Cellule);
+    int32_t quantite = 0;
+    mvt::Entier32(vb::Val(Qté->text()), quantite);
     // Every rack's cells count: the picker allows only the bottles left.
     gNbCasesPlacees = static_cast<int32_t>(avant.size());
-    if (OuvrirFvaduZ)
-        OuvrirFvaduZ(*this);
+    FvaduZ::Choisit(cellules, quantite, gNbCasesPlacees, Empl->count(), this);
     m_fichier.EffaceRangement(nom);
     gNbCasesPlacees = static_cast<int32_t>(m_fichier.CasesChoisies().size());
-    for (int i = 0; i < LC->count(); ++i) {
-        m_fichier.Ajoute({nom, LC->itemText(i)});
+    mvt::Remplit(LC, [this, &cellules] { LC->addItems(cellules); });
+    for (const QString& c : cellules) {
+        m_fichier.Ajoute({nom, c});
         ++gNbCasesPlacees;
     }
     if (LC->count() > 0)
         LC->setCurrentIndex(0);
-    int32_t quantite = 0;
-    mvt::Entier32(vb::Val(Qté->text()), quantite);
     if (quantite == gNbCasesPlacees) {
         Empl->setEnabled(false);
         LC->setEnabled(false);
@@ -393,19 +397,15 @@ void Fvadu2::Empl_LostFocus()
     ui::Beep();
     const QString question = Lire_Lang(QStringLiteral("Fvadu21124mes"), {{QStringLiteral("|1"), nom}}) +
                              u' ' + L("0170mes") + QStringLiteral("\r\n") + L("0174mes");
-    gRngSaisie = true;
-    while (gRngSaisie) {
+    // Asked again as long as the wizard is left before the rack is stored.
+    do {
         if (ui::MsgBox(question, ui::vbYesNo | ui::vbQuestion, gTitreAppli) != ui::vbYes) {
             Empl->setFocus();
             mvt::SetTexte(Empl, QString());
             gRngSaisie = false;
             return;
         }
-        Rng_Clear();
-        gRng.Nom = nom;
-        if (OuvrirFvaduW)
-            OuvrirFvaduW(*this);
-    }
+    } while (!Assistant_CasierSaisi(nom, this));
     int i = 0;
     for (; i < Empl->count(); ++i)
         if (vb::Trim(Empl->itemText(i)).toLower().compare(nom.toLower(), Qt::CaseSensitive) > 0)
@@ -455,73 +455,11 @@ QPixmap Fvadu2::ImageInterne(const QSize& taille)
     return px;
 }
 
-void Fvadu2::ImageChargee(bool chargement)
+QList<QLabel*> Fvadu2::TitresImage() const
 {
-    m_image = !Im1->pixmap().isNull();
-    MPISup->setEnabled(m_image);
-    MPCoul->setEnabled(m_image);
-    if (!m_image && chargement)
-        m_couleurTitres = 0;
-}
-
-void Fvadu2::Appliquer_CouleurTitres()
-{
-    const QColor c = m_image ? print::ColorFromLong(m_couleurTitres) : QColor(Qt::black);
-    for (QLabel* l : {Etiquette1, Etiquette2, Etiquette3, Etiquette4, Etiquette5, Etiquette6, Etiquette7,
-                      Etiquette8, Etiquette10, Etiquette11, Etiquette13, Label1, Label2, Label3, Label4, Label5,
-                      Label6, Label7, Label9, Label12, Label13, Label14, Label16}) {
-        QPalette p = l->palette();
-        p.setColor(QPalette::WindowText, c);
-        l->setPalette(p);
-    }
-}
-
-void Fvadu2::MPINou_Click()
-{
-    const QString titre = gTitreAppli + u' ' + L("0328tit");
-    const QString chemin = ui::GetOpenFileName(titre, QString(), L("0728mes"));
-    if (!chemin.isEmpty())
-        m_ficImage = chemin;
-    if (vb::Trim(m_ficImage).isEmpty()) {
-        Im1->clear();
-    } else {
-        // A file Qt cannot read (WMF, EMF...) leaves the picture as it is.
-        QPixmap px(m_ficImage);
-        if (!px.isNull())
-            Im1->setPixmap(px);
-    }
-    Setting_Save(gSetting, QStringLiteral("BmpVad2"), m_ficImage);
-    if (gEtatSetting.Ouvert != 0)
-        gEtatSetting.Rs->Requery();
-    ImageChargee(false);
-    if (m_image && m_couleurTitres == 0)
-        m_couleurTitres = print::RGB(255, 255, 255);
-    Appliquer_CouleurTitres();
-}
-
-void Fvadu2::MPISup_Click()
-{
-    Im1->clear();
-    m_ficImage.clear();
-    ImageChargee(false);
-    Setting_Save(gSetting, QStringLiteral("BmpVad2"), QString());
-    if (gEtatSetting.Ouvert != 0)
-        gEtatSetting.Rs->Requery();
-    Appliquer_CouleurTitres();
-}
-
-void Fvadu2::MPCoul_Click()
-{
-    QColorDialog dial(print::ColorFromLong(m_couleurTitres), this);
-    dial.setObjectName(QStringLiteral("Dial1"));
-    dial.setWindowTitle(gTitreAppli + u' ' + L("0328tit"));
-    ui::ShowModal(&dial);
-    if (dial.result() == QDialog::Accepted)
-        m_couleurTitres = print::LongFromColor(dial.selectedColor());
-    Appliquer_CouleurTitres();
-    Setting_Save(gSetting, QStringLiteral("ColVad2"), QString::number(m_couleurTitres));
-    if (gEtatSetting.Ouvert != 0)
-        gEtatSetting.Rs->Requery();
+    return {Etiquette1, Etiquette2, Etiquette3, Etiquette4, Etiquette5, Etiquette6, Etiquette7, Etiquette8,
+            Etiquette10, Etiquette11, Etiquette13, Label1, Label2, Label3, Label4, Label5, Label6, Label7,
+            Label9, Label12, Label13, Label14, Label16};
 }
 
 void Fvadu2::Im1_DblClick()

@@ -24,6 +24,7 @@
 #include "platform/vb/Vb.h"
 #include "ui/movements/Dialogues.h"
 #include "ui/movements/Fvadu2.h"
+#include "ui/refdata/Fvadu7.h"
 
 namespace {
 
@@ -551,7 +552,7 @@ void Fvadu2::LFou_LostFocus()
         return;
     }
     gFouEnregistre.clear();
-    const QString nom = OuvrirFvadu7 ? OuvrirFvadu7(*this, t) : t;
+    const QString nom = Fvadu7::Affiche(this, t);
     mvt::SetTexte(LFou, nom);
     if (gFouEnregistre != QLatin1String("1")) {
         LFou->setFocus();

@@ -10,6 +10,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 #include <cmath>
 
@@ -44,13 +45,12 @@
 #include "platform/ui/Modal.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/Vb.h"
+#include "racks/layout/Rangement.h"
+#include "racks/pickers/FvaduZ4.h"
 #include "ui/movements/Dialogues.h"
 #include "ui/movements/Fvadu2.h"
 
 int32_t gNbCasesSortie = 0;
-std::function<void(Fvadu9&)> Fvadu9::OuvrirFvaduZ4;
-std::function<void(Fvadu9&)> Fvadu9::OuvrirFvadu41;
-std::function<void(Fvadu9&)> Fvadu9::OuvrirFvaduB;
 
 namespace {
 
@@ -82,10 +82,7 @@ Fvadu9::Fvadu9(QWidget* parent) : FenetreMvt(QStringLiteral("Fvadu9"), QStringLi
 void Fvadu9::creeControles()
 {
     setFont(ui::Police(QStringLiteral("Tahoma"), 8.25));
-    Im1 = new QLabel(this);
-    Im1->setObjectName(QStringLiteral("Im1"));
-    Im1->setScaledContents(true);
-    m_fond = Im1;
+    CreeImage();
     auto etiquette = [this](const char* nom, int x, int y, int w, int h = 300) { return Etiquette(nom, x, y, w, h); };
     auto cadre = [&](const char* nom, int x, int y, int w) {
         QLabel* l = etiquette(nom, x, y, w, 330);
@@ -166,7 +163,7 @@ void Fvadu9::creeControles()
     FormName->setText(QStringLiteral("Fvadu9"));
     FormName->hide();
     Im1->lower();
-    for (QLabel* l : {Im1, Label12, Etiquette9})
+    for (QLabel* l : {Label12, Etiquette9})
         l->installEventFilter(this);
     for (QComboBox* l : {LPays, LTer, LApp, LCru, LCou, LCnt, LMil})
         connect(l, &QComboBox::currentIndexChanged, this, [this, l] {
@@ -235,9 +232,7 @@ bool Fvadu9::eventFilter(QObject* o, QEvent* e)
 void Fvadu9::Form_Load()
 {
     Etiquette9->setText(gTitreAppli);
-    Etiquette10->setText(Lire_Lang(QStringLiteral("Fvadu20010lab")) + u' ' +
-                         QString::number(QDate::currentDate().year()) + u' ' +
-                         Lire_Lang(QStringLiteral("Fvadu20011lab")));
+    Etiquette10->setText(L("0010lab") + u' ' + QString::number(QDate::currentDate().year()) + u' ' + L("0011lab"));
     ui::SetWindowSizeTw(this, kLargeur, kHauteur);
     const int haut = static_cast<int>(std::nearbyint((ui::ScreenHeightTwips() - kHauteur) * 0.85)) / 2;
     ui::MoveWindowTw(this, (ui::ScreenWidthTwips() - kLargeur) / 2, haut);
@@ -273,19 +268,13 @@ void Fvadu9::Form_Load()
         for (const auto& [w, cle] : bulles)
             w->setToolTip(L(cle));
     }
-    Im1->setPixmap(Fvadu2::ImageInterne(QSize(760, 480)));
-    const QString fichier = vb::Trim(Setting_Get(gSetting, QStringLiteral("BmpVad9"), QString()));
-    if (!fichier.isEmpty()) {
-        QPixmap px(fichier);
-        if (!px.isNull())
-            Im1->setPixmap(px);
-    }
+    ChargeImage(Fvadu2::ImageInterne(QSize(760, 480)));
     FormName->setVisible(gModeDev);
     Enre->setEnabled(false);
     Im1->setGeometry(rect());
     m_ControlPos.Init(this);
     for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        if (w != LC && w != Im1)
+        if (w != LC && w != Im1 && w != PopMnu)
             m_ControlPos.AddProp(w);
     Redimensionnable(kLargeur, kHauteur);
     ChargeGeometrie(kHauteur, kLargeur);
@@ -328,6 +317,7 @@ void Fvadu9::DateDuJour()
 
 void Fvadu9::Form_Activate()
 {
+    Appliquer_CouleurTitres();
     const QString dessus = gNivPile + 1 < kPileTaille ? gPile[gNivPile + 1] : QString();
     if (dessus != QLatin1String("Z4")) {
         if (gSolIdSel != 0) {
@@ -349,6 +339,14 @@ bool Fvadu9::Form_QueryUnload()
 }
 
 void Fvadu9::Form_Unload() {}
+
+QList<QLabel*> Fvadu9::TitresImage() const
+{
+    // Every caption of a field, the notice, the owner and the currency sign.
+    QList<QLabel*> l = Legendes;
+    l << Etiquette10 << Label12 << Label13;
+    return l;
+}
 
 
 // ---- cascade ----------------------------------------------------------------
@@ -674,21 +672,21 @@ void Fvadu9::Empl_Click()
         if (q > 0) {
             const QString nom = Choix(Empl);
             gRng.Nom = nom;
-            gFicRngmnt = gRepAppli + QStringLiteral("rngmnt.tmp");
+            gFicRngmnt = CheminRngmnt();
             Rng_FindByNom(gRng, true);
-            LC->clear();
+            // The candidates: the line's cells in this rack.
             ui::StringListSink cellules;
             ListeRDtSolRng(cellules);
-            LC->addItems(cellules.texts);
             // Choosing a rack again replaces its cells.
             m_fichier.EffaceRangement(nom);
             gNbCasesSortie = static_cast<int32_t>(m_fichier.CasesChoisies().size());
-            if (OuvrirFvaduZ4)
-                OuvrirFvaduZ4(*this);
-            else
-                LC->clear();
-            for (int i = 0; i < LC->count(); ++i)
-                m_fichier.Ajoute({nom, LC->item(i)->text()});
+            int32_t quantite = 0;
+            mvt::Entier32(q, quantite);
+            FvaduZ4::Choisit(cellules.texts, quantite, gNbCasesSortie, Empl->count(), this);
+            LC->clear();
+            LC->addItems(cellules.texts);
+            for (const QString& c : cellules.texts)
+                m_fichier.Ajoute({nom, c});
             gNbCasesSortie = static_cast<int32_t>(m_fichier.CasesChoisies().size());
             const bool b = Empl->blockSignals(true);
             Empl->setCurrentIndex(-1);
@@ -704,22 +702,15 @@ void Fvadu9::Empl_Click()
 
 void Fvadu9::btnCns_Click()
 {
-    if (!OuvrirFvadu41)
-        return;
     gSolIdSel = gSolde.Sol_Id;
-    RetientPlace();
-    hide();
-    OuvrirFvadu41(*this);
+    CacheEtOuvre(QStringLiteral("Fvadu41"));
 }
 
 void Fvadu9::Notes_Click()
 {
     Controle_Saisie(Controles(), false);
-    if (gSaisieInvalide != 0 || !OuvrirFvaduB)
-        return;
-    RetientPlace();
-    hide();
-    OuvrirFvaduB(*this);
+    if (gSaisieInvalide == 0)
+        CacheEtOuvre(QStringLiteral("FvaduB"));
 }
 
 // ---- save -------------------------------------------------------------------

@@ -18,14 +18,10 @@ class Fvadu9 : public FenetreMvt {
 public:
     explicit Fvadu9(QWidget* parent = nullptr);
 
-    // The exit cell picker, modal: leaves in LC the cells picked in the rack of Empl.
-    static std::function<void(Fvadu9&)> OuvrirFvaduZ4;
-    // Windows shown in this window's place.
-    static std::function<void(Fvadu9&)> OuvrirFvadu41, OuvrirFvaduB;
 
     QComboBox *LPays, *LTer, *LApp, *LCru, *LCou, *LCnt, *LMil, *Empl;
     QListWidget* LC;
-    QLabel *LTit, *LArt, *Solde, *Label8, *Label9, *Label12, *Label13, *Etiquette9, *Etiquette10, *Im1, *FormName;
+    QLabel *LTit, *LArt, *Solde, *Label8, *Label9, *Label12, *Label13, *Etiquette9, *Etiquette10, *FormName;
     QLineEdit *Qté, *PUA, *Achat, *Apres, *Avant, *Garde, *Apo1, *Apo2;
     QPushButton *btnCns, *Notes, *Enre, *Fermer;
     QList<QLabel*> Legendes;
@@ -63,6 +59,7 @@ protected:
     void Form_Unload() override;
     void Form_Activate() override;
     bool eventFilter(QObject* o, QEvent* e) override;
+    QList<QLabel*> TitresImage() const override;
 
 private:
     void creeControles();

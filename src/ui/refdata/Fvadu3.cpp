@@ -1,3 +1,4 @@
+#include "racks/layout/Rangement.h"
 #include "ui/refdata/Fvadu3.h"
 
 #include <QtCore/QEvent>
@@ -361,11 +362,11 @@ void Fvadu3::Lst2_Click()
     }
     case G::Rng:
         gRng.Nom = m_libChoisi;
-        gFicRngmnt = gRepAppli + kFicRngmnt;
+        gFicRngmnt = CheminRngmnt();
         Rng_FindByNom(gRng, true);
         gRngModif = true;
         OuvreAssistantRng(this);
-        QFile::remove(gRepAppli + kFicRngmnt);
+        QFile::remove(CheminRngmnt());
         return;
     default:
         break;

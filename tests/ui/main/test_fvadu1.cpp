@@ -21,6 +21,7 @@
 #include "db/access/Rng.h"
 #include "platform/ui/Twips.h"
 #include "racks/RngEntete.h"
+#include "racks/layout/Rangement.h"
 #include "ui/main/Commandes.h"
 #include "ui/main/Fvadu1.h"
 #include "ui/main/Menu.h"
@@ -392,7 +393,7 @@ TEST_F(Fvadu1Test, EscapeQuitsAfterTheRackReminder)
 
 TEST_F(Fvadu1Test, RackWizardResumesFromTheLayoutFile)
 {
-    const QString fichier = gRepAppli + kFicRngmnt;
+    const QString fichier = CheminRngmnt();
     auto ecrit = [&](int16_t etat, bool marque, int taille = -1) {
         Rec_RngEntete e;
         RngEntete_Efface(e);

@@ -5,6 +5,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -18,6 +19,9 @@
 #include "db/TableSet.h"
 #include "db/access/Client.h"
 #include "db/access/Devise.h"
+#include "racks/layout/Rangement.h"
+#include "racks/pickers/FenetreCasier.h"
+#include "racks/view/CasierVue.h"
 #include "ui/movements/Fvadu2.h"
 
 namespace entree {
@@ -55,9 +59,6 @@ protected:
         w.reset();
         m_garde.reset();
         mvt::gAvantEcriture = nullptr;
-        Fvadu2::OuvrirFvaduZ = nullptr;
-        Fvadu2::OuvrirFvaduW = nullptr;
-        Fvadu2::OuvrirFvadu7 = nullptr;
         BaseTest::TearDown();
     }
 
@@ -101,6 +102,44 @@ protected:
               "JOIN Categ k ON k.Cat_Id = s.Cat_Id JOIN Cont t ON t.Cnt_Id = s.Cnt_Id "
               "WHERE s.Cli_Id = 1 AND c.CruLib = 'Haut-Pradelles' AND m.MilLib = '2016' AND k.CatLib = 'Red' "
               "AND t.CntLib = 'Bottle'"));
+    }
+
+    // Cells of a stock line in a rack, as "A, 1", in the order stored.
+    QStringList CasesLigne(int32_t ligne, const char* casier)
+    {
+        const QString t = SqlValeur("SELECT group_concat(c, '|') FROM (SELECT trim(d.Lig) || ', ' || trim(d.Col) AS c "
+                                    "FROM RDt d JOIN Rng g ON g.Rng_Id = d.Rng_Id WHERE d.Sol_Id = ? AND g.Nom = ? "
+                                    "ORDER BY d.RDt_Id)",
+                                    {ligne, QString::fromLatin1(casier)})
+                              .toString();
+        return t.isEmpty() ? QStringList() : t.split(u'|');
+    }
+    // A click on a cell of the rack a picker shows.
+    static void Clic(QWidget* picker, Qt::MouseButton b, const QString& position)
+    {
+        auto* f = static_cast<FenetreCasier*>(picker);
+        int r = 0, c = 0;
+        ASSERT_TRUE(TrouvePosition(gRngLignes, position, r, c)) << position.toStdString();
+        f->Picture1_MouseDown(b, f->Picture1->CentreCase(r, c));
+    }
+    // The first n free cells of the rack a picker shows, from the top.
+    static QStringList Libres(int n)
+    {
+        QStringList r;
+        for (const Rec_RngLigne& l : gRngLignes)
+            for (size_t c = 0; c < l.Cases.size() && r.size() < n; ++c)
+                if (l.Cases[c].Couleur == couleur::Vert)
+                    r << PositionCase(l, int(c));
+        return r;
+    }
+    // A picker's act: these cells clicked with the left button, then Valider.
+    static std::function<void(QWidget*)> Prend(const QStringList& cellules)
+    {
+        return [cellules](QWidget* p) {
+            for (const QString& c : cellules)
+                Clic(p, Qt::LeftButton, c);
+            static_cast<FenetreCasier*>(p)->Valider->click();
+        };
     }
 
     std::unique_ptr<Fvadu2> w;

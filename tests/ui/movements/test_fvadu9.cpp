@@ -1,12 +1,20 @@
 // The exit window on the sample cellar: cascade, stock display, cells and save.
 #include <QtCore/QDate>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QColorDialog>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 
 #include "EntreeTest.h"
+#include "app/OuvreFenetres.h"
+#include "db/Setting.h"
 #include "db/access/Solde.h"
 #include "platform/vb/Vb.h"
+#include "racks/pickers/FvaduZ4.h"
 #include "ui/movements/Fvadu9.h"
 
 using entree::EntreeTest;
@@ -18,7 +26,6 @@ protected:
     void TearDown() override
     {
         s9.reset();
-        Fvadu9::OuvrirFvaduZ4 = nullptr;
         EntreeTest::TearDown();
     }
     Fvadu9& Ouvre9(int32_t solId = 0)
@@ -90,35 +97,49 @@ TEST_F(SortieTest, CellsEmptiedWithTheExitOrNothing)
 {
     gPlan = true;
     const int32_t ligne = LigneHP();
+    const QStringList cases = CasesLigne(ligne, "Main rack");
+    ASSERT_GE(cases.size(), 4);
     Fvadu9& d = Ouvre9();
     ChoisitPauillac();
     EXPECT_EQ(d.Empl->currentText(), QStringLiteral("Main rack"));
     d.Qté->setText(QStringLiteral("2"));
-    Fvadu9::OuvrirFvaduZ4 = [](Fvadu9& f) {
-        f.LC->clear();
-        f.LC->addItems({"A, 2", "A, 3"});
+    auto choisit = [&d](const std::function<void(QWidget*)>& picker) {
+        ui::ModalScript s;
+        s.window(QStringLiteral("FvaduZ4"), picker);
+        d.Empl->setCurrentIndex(-1);
+        d.Empl->setCurrentIndex(0);
+        EXPECT_TRUE(s.done());
+        EXPECT_EQ(d.Empl->currentIndex(), -1);
     };
-    d.Empl->setCurrentIndex(-1);
-    d.Empl->setCurrentIndex(0);
+    choisit([&cases](QWidget* p) {
+        auto* z = static_cast<FvaduZ4*>(p);
+        EXPECT_EQ(z->reste(), 2);
+        EXPECT_FALSE(z->Valider->isEnabled());
+        Prend({cases[0], cases[1]})(p);
+    });
     EXPECT_EQ(gNbCasesSortie, 2);
-    // Choosing the same rack again replaces its cells.
-    d.Empl->setCurrentIndex(0);
+    // The same rack again replaces its cells.
+    choisit([&cases](QWidget* p) {
+        EXPECT_EQ(static_cast<FvaduZ4*>(p)->reste(), 2);
+        Prend({cases[2], cases[1]})(p);
+    });
     EXPECT_EQ(gNbCasesSortie, 2);
+    EXPECT_EQ(d.LC->count(), 2);
     d.Enregistrer_Sortie();
     EXPECT_EQ(Solde(ligne), 3);
-    EXPECT_EQ(N("SELECT count(*) FROM RDt WHERE Sol_Id = ? AND Lig = 'A' AND Col IN ('2','3')", {ligne}), 0);
+    QStringList restent = cases;
+    restent.removeAt(2);
+    restent.removeAt(1);
+    EXPECT_EQ(CasesLigne(ligne, "Main rack"), restent);
     EXPECT_EQ(gNbCasesSortie, 0);
 
-    // A cell already empty: nothing stored, the other cell kept.
+    // A cell emptied meanwhile by another exit: nothing stored, the other cell kept.
     const long long sorties = N("SELECT count(*) FROM Sortie");
     ChoisitPauillac();
     d.Qté->setText(QStringLiteral("2"));
-    Fvadu9::OuvrirFvaduZ4 = [](Fvadu9& f) {
-        f.LC->clear();
-        f.LC->addItems({"A, 4", "A, 2"});
-    };
-    d.Empl->setCurrentIndex(-1);
-    d.Empl->setCurrentIndex(0);
+    choisit(Prend({restent[0], restent[1]}));
+    const QStringList lc = restent[1].split(QStringLiteral(", "));
+    Sql("DELETE FROM RDt WHERE Sol_Id = ? AND trim(Lig) = ? AND trim(Col) = ?", {ligne, lc[0], lc[1]});
     {
         ui::ModalScript s;
         s.message(ui::vbOK, Lire_Lang("Fvadu91134mes"));
@@ -126,11 +147,20 @@ TEST_F(SortieTest, CellsEmptiedWithTheExitOrNothing)
     }
     EXPECT_EQ(N("SELECT count(*) FROM Sortie"), sorties);
     EXPECT_EQ(Solde(ligne), 3);
-    EXPECT_EQ(N("SELECT count(*) FROM RDt WHERE Sol_Id = ? AND Lig = 'A' AND Col = '4'", {ligne}), 1);
+    EXPECT_TRUE(CasesLigne(ligne, "Main rack").contains(restent[0]));
 
-    // Cells not chosen: Cancel stores nothing.
+    // The picker cancelled: no cell, the count as before.
     d.FichierTravail().Ouvre(d.FichierTravail().chemin());
     gNbCasesSortie = 0;
+    choisit([&restent](QWidget* p) {
+        Clic(p, Qt::LeftButton, restent[0]);
+        EXPECT_EQ(gNbCasesSortie, 1);
+        static_cast<FvaduZ4*>(p)->Annul->click();
+    });
+    EXPECT_EQ(gNbCasesSortie, 0);
+    EXPECT_EQ(d.LC->count(), 0);
+    EXPECT_TRUE(d.FichierTravail().Lit().empty());
+    // Cells not chosen: Cancel stores nothing.
     {
         ui::ModalScript s;
         s.message(ui::vbCancel, Lire_Lang("Fvadu91212mes"));
@@ -196,6 +226,89 @@ TEST_F(SortieTest, BusyOnceStillSavesOnce)
     d.Qté->setText(QStringLiteral("2"));
     d.Enregistrer_Sortie();
     EXPECT_EQ(Solde(ligne), 3);
+}
+
+// The picture menu of a movement window: code "2" or "9", legende one of its captions.
+void MenuImage(FenetreMvt& f, const QString& code, const std::function<QLabel*()>& legende,
+               const std::function<FenetreMvt&()>& rouvre)
+{
+    const QString bmp = QStringLiteral("BmpVad") + code, col = QStringLiteral("ColVad") + code;
+    EXPECT_EQ(f.PopMnu->objectName(), QStringLiteral("PopMnu") + code);
+    EXPECT_TRUE(f.MPISup->isEnabled());
+    // A right click on the picture pops the menu up.
+    f.show();
+    QMouseEvent clic(QEvent::MouseButtonPress, QPointF(5, 5), f.Im1->mapToGlobal(QPointF(5, 5)), Qt::RightButton,
+                     Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(f.Im1, &clic);
+    EXPECT_TRUE(f.PopMnu->isVisible());
+    f.PopMnu->hide();
+    // A picture chosen while the colour is black: white captions, the colour setting untouched.
+    QTemporaryDir dir;
+    const QString image = dir.filePath("cave.png");
+    QImage(40, 30, QImage::Format_RGB32).save(image);
+    {
+        ui::ModalScript s;
+        s.openFile(image);
+        f.MPINou_Click();
+        ASSERT_EQ(s.shown().size(), 1u);
+        EXPECT_TRUE(s.shown()[0].text.endsWith(Lire_Lang(f.nom() + QStringLiteral("0328tit"))));
+        EXPECT_EQ(s.shown()[0].filter, Lire_Lang(f.nom() + QStringLiteral("0728mes")));
+    }
+    EXPECT_EQ(legende()->palette().color(QPalette::WindowText), QColor(Qt::white));
+    EXPECT_EQ(Setting_Get(gSetting, col, "?"), QStringLiteral("0"));
+    EXPECT_EQ(Setting_Get(gSetting, bmp, "?"), image);
+    // The colour chosen in the colour dialog is kept.
+    {
+        ui::ModalScript s;
+        s.window(QStringLiteral("Dial1"), [](QWidget* dial) {
+            auto* c = static_cast<QColorDialog*>(dial);
+            c->setCurrentColor(QColor(0, 128, 0));
+            c->accept();
+        });
+        f.MPCoul_Click();
+    }
+    EXPECT_EQ(Setting_Get(gSetting, col, "?"), QString::number(0x008000));
+    // The next opening shows the picture and the colour stored.
+    FenetreMvt& g = rouvre();
+    EXPECT_EQ(g.Im1->pixmap().size(), QSize(40, 30));
+    EXPECT_EQ(legende()->palette().color(QPalette::WindowText), QColor(0, 128, 0));
+    g.MPISup_Click();
+    EXPECT_FALSE(g.MPCoul->isEnabled());
+    EXPECT_TRUE(vb::Trim(Setting_Get(gSetting, bmp, "?")).isEmpty());
+    EXPECT_EQ(legende()->palette().color(QPalette::WindowText), QColor(Qt::black));
+}
+
+TEST_F(SortieTest, PictureMenuOfEachWindow)
+{
+    MenuImage(Ouvre(), QStringLiteral("2"), [this] { return w->Label7; }, [this]() -> FenetreMvt& { return Ouvre(); });
+    // Each window keeps its own picture.
+    EXPECT_EQ(Setting_Get(gSetting, "BmpVad9", "?"), QStringLiteral("?"));
+    MenuImage(Ouvre9(), QStringLiteral("9"), [this] { return s9->Label12; },
+              [this]() -> FenetreMvt& { return Ouvre9(); });
+}
+
+TEST_F(SortieTest, NotesAndSheetOpenInItsPlace)
+{
+    const int32_t ligne = LigneHP();
+    Fvadu9& d = Ouvre9(ligne);
+    d.show();
+    // Without such a window in the program the buttons do nothing.
+    d.btnCns_Click();
+    EXPECT_TRUE(d.isVisible());
+    QStringList ouvertes;
+    for (const char* nom : {"Fvadu41", "FvaduB"})
+        EnregistreOuvreur(QLatin1String(nom), [&ouvertes, &d, nom](QWidget* appelant) {
+            EXPECT_EQ(appelant, &d);
+            EXPECT_FALSE(d.isVisible());
+            ouvertes << QLatin1String(nom) + QString::number(gSolIdSel);
+            d.show();
+        });
+    gSolIdSel = 0;
+    d.btnCns_Click();
+    d.Notes_Click();
+    RetireOuvreur(QStringLiteral("Fvadu41"));
+    RetireOuvreur(QStringLiteral("FvaduB"));
+    EXPECT_EQ(ouvertes, (QStringList{"Fvadu41" + QString::number(ligne), "FvaduB" + QString::number(ligne)}));
 }
 
 }  // namespace

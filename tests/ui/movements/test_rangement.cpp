@@ -2,18 +2,17 @@
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
-#include <QtGui/QImage>
-#include <QtWidgets/QColorDialog>
-#include <QtWidgets/QLabel>
-#include <QtWidgets/QMenu>
 
 #include "EntreeTest.h"
 #include "app/MiseEnPage.h"
-#include "db/Setting.h"
 #include "db/access/Rng.h"
 #include "platform/print/PaintPrinter.h"
 #include "platform/print/RecordingPrinter.h"
 #include "platform/vb/Vb.h"
+#include "racks/pickers/FvaduZ.h"
+#include "racks/wizard/FvaduW.h"
+#include "racks/wizard/FvaduX.h"
+#include "racks/wizard/FvaduY.h"
 
 using entree::EntreeTest;
 
@@ -24,17 +23,10 @@ protected:
     void SetUp() override
     {
         EntreeTest::SetUp();
-        Sql("INSERT INTO Rng (Nom, Tab, Cli_Id, RngMaj) VALUES ('B rack', X'', 1, 'x')");
+        // A second rack of the owner, laid out as the first and empty.
+        Sql("INSERT INTO Rng (Nom, Tab, Cli_Id, RngMaj) SELECT 'B rack', Tab, 1, 'x' FROM Rng WHERE Nom = 'Main rack'");
         Rng_Close();
         gPlan = true;
-    }
-    // The picker stand-in takes these cells in the rack shown.
-    void Prend(const QStringList& cellules)
-    {
-        Fvadu2::OuvrirFvaduZ = [cellules](Fvadu2& f) {
-            f.LC->clear();
-            f.LC->addItems(cellules);
-        };
     }
     QStringList Enregistrements()
     {
@@ -51,70 +43,120 @@ TEST_F(RangementTest, CellsChosenRackByRack)
     ASSERT_EQ(f.Empl->count(), 2);
     ChoisitHautPradelles();
     f.Qté->setText(QStringLiteral("3"));
-    Prend({"B, 1", "B, 2"});
-    Choisit(f.Empl, "Main rack");
+    QStringList prises;
+    {
+        ui::ModalScript s;
+        s.window(QStringLiteral("FvaduZ"), [&prises](QWidget* p) {
+            auto* z = static_cast<FvaduZ*>(p);
+            EXPECT_EQ(z->reste(), 3);
+            // Two racks listed: the cells may be shared between them.
+            EXPECT_TRUE(z->Valider->isEnabled());
+            prises = Libres(2);
+            Prend(prises)(p);
+        });
+        Choisit(f.Empl, "Main rack");
+        EXPECT_TRUE(s.done());
+    }
+    ASSERT_EQ(prises.size(), 2);
+    EXPECT_EQ(f.LC->count(), 2);
+    EXPECT_EQ(f.LC->currentText(), prises[0]);
     EXPECT_EQ(gNbCasesPlacees, 2);
     EXPECT_FALSE(f.PlacementFait);
-    // The same rack again: its cells shown, its records blanked and written after.
-    QStringList vus;
-    Fvadu2::OuvrirFvaduZ = [&vus](Fvadu2& g) {
-        for (int i = 0; i < g.LC->count(); ++i)
-            vus << g.LC->itemText(i);
-        g.LC->clear();
-        g.LC->addItems({"B, 1", "B, 3"});
-    };
-    f.Empl->setCurrentIndex(-1);
-    Choisit(f.Empl, "Main rack");
-    EXPECT_EQ(vus, (QStringList{"B, 1", "B, 2"}));
-    EXPECT_EQ(Enregistrements(), (QStringList{"|", "|", "Main rack|B, 1", "Main rack|B, 3"}));
+    // The same rack again: its cells shown as being placed; one given back, another taken.
+    QString autre;
+    {
+        ui::ModalScript s;
+        s.window(QStringLiteral("FvaduZ"), [&](QWidget* p) {
+            auto* z = static_cast<FvaduZ*>(p);
+            EXPECT_EQ(z->reste(), 1);
+            int r = 0, c = 0;
+            ASSERT_TRUE(TrouvePosition(gRngLignes, prises[1], r, c));
+            EXPECT_EQ(gRngLignes[size_t(r)].Cases[size_t(c)].Couleur, couleur::Bleu);
+            Clic(p, Qt::RightButton, prises[1]);
+            autre = Libres(2).at(1);
+            Prend({autre})(p);
+        });
+        f.Empl->setCurrentIndex(-1);
+        Choisit(f.Empl, "Main rack");
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_NE(autre, prises[1]);
+    EXPECT_EQ(Enregistrements(),
+              (QStringList{"|", "|", "Main rack|" + prises[0], "Main rack|" + autre}));
     // One more in the other rack: every bottle placed.
-    Prend({"A, 1"});
-    Choisit(f.Empl, "B rack");
+    {
+        ui::ModalScript s;
+        s.window(QStringLiteral("FvaduZ"), [](QWidget* p) { Prend({QStringLiteral("A, 1")})(p); });
+        Choisit(f.Empl, "B rack");
+    }
     EXPECT_EQ(gNbCasesPlacees, 3);
     EXPECT_TRUE(f.PlacementFait);
     EXPECT_FALSE(f.Empl->isEnabled());
 
     // Cancelling the picker blanks that rack's records.
     f.Empl->setEnabled(true);
-    Prend({});
-    f.Empl->setCurrentIndex(-1);
-    Choisit(f.Empl, "Main rack");
+    {
+        ui::ModalScript s;
+        s.window(QStringLiteral("FvaduZ"), [](QWidget* p) { static_cast<FvaduZ*>(p)->Annul->click(); });
+        f.Empl->setCurrentIndex(-1);
+        Choisit(f.Empl, "Main rack");
+    }
     EXPECT_EQ(gNbCasesPlacees, 1);
     EXPECT_EQ(f.FichierTravail().CasesChoisies().size(), 1u);
+    EXPECT_EQ(f.LC->count(), 0);
 }
 
 TEST_F(RangementTest, SaveWritesOneCellPerBottleOrNothing)
 {
     Fvadu2& f = Ouvre();
     const int32_t ligne = LigneHP();
+    const QStringList avant = CasesLigne(ligne, "Main rack");
     ChoisitHautPradelles();
     f.Qté->setText(QStringLiteral("2"));
-    Prend({"C, 1", "C, 2"});
-    Choisit(f.Empl, "Main rack");
+    QStringList prises;
+    {
+        ui::ModalScript s;
+        s.window(QStringLiteral("FvaduZ"), [&prises](QWidget* p) {
+            prises = Libres(2);
+            Prend(prises)(p);
+        });
+        Choisit(f.Empl, "Main rack");
+    }
     ASSERT_TRUE(f.PlacementFait);
     f.Enregistrer_Entree();
-    EXPECT_EQ(N("SELECT count(*) FROM RDt WHERE Sol_Id = ? AND Lig = 'C'", {ligne}), 2);
+    EXPECT_EQ(CasesLigne(ligne, "Main rack"), avant + prises);
     EXPECT_EQ(N("SELECT QtéCnt FROM Solde WHERE Sol_Id = ?", {ligne}), 7);
+    EXPECT_EQ(f.LC->count(), 0);
+    EXPECT_TRUE(f.FichierTravail().CasesChoisies().empty());
 
-    // A taken cell: told, everything rolled back, the input kept.
+    // A cell taken meanwhile by another entry: told, everything rolled back, the input kept.
     const long long entrees = N("SELECT count(*) FROM Entree");
     const long long cases = N("SELECT count(*) FROM RDt");
     ChoisitHautPradelles();
     f.Qté->setText(QStringLiteral("2"));
-    Prend({"D, 1", "C, 2"});
-    Choisit(f.Empl, "Main rack");
+    {
+        ui::ModalScript s;
+        s.window(QStringLiteral("FvaduZ"), [&prises](QWidget* p) {
+            prises = Libres(2);
+            Prend(prises)(p);
+        });
+        Choisit(f.Empl, "Main rack");
+    }
+    const QStringList lc = prises[1].split(QStringLiteral(", "));
+    Sql("INSERT INTO RDt (Lig, Col, Sol_Id, Rng_Id, RDtMaj) SELECT ?, ?, ?, Rng_Id, 'x' FROM Rng WHERE Nom = 'Main rack'",
+        {lc[0], lc[1], ligne});
     {
         ui::ModalScript s;
         s.message(ui::vbOK, Lire_Lang("Fvadu21144mes"));
         f.Enregistrer_Entree();
     }
     EXPECT_EQ(N("SELECT count(*) FROM Entree"), entrees);
-    EXPECT_EQ(N("SELECT count(*) FROM RDt"), cases);
+    EXPECT_EQ(N("SELECT count(*) FROM RDt"), cases + 1);
     EXPECT_EQ(N("SELECT QtéCnt FROM Solde WHERE Sol_Id = ?", {ligne}), 7);
     EXPECT_EQ(f.Qté->text(), QStringLiteral("2"));
     EXPECT_EQ(f.FichierTravail().CasesChoisies().size(), 2u);
 
-    // Bottles left unplaced: the question; Cancel saves nothing, No saves without cells.
+    // Bottles left unplaced: the question; Cancel saves nothing.
     f.Qté->setText(QStringLiteral("3"));
     {
         ui::ModalScript s;
@@ -127,23 +169,54 @@ TEST_F(RangementTest, SaveWritesOneCellPerBottleOrNothing)
 TEST_F(RangementTest, UnknownRackGoesThroughTheWizard)
 {
     Fvadu2& f = Ouvre();
-    Fvadu2::OuvrirFvaduW = [this](Fvadu2&) {
-        Sql("INSERT INTO Rng (Nom, Tab, Cli_Id, RngMaj) VALUES (?, X'', 1, 'x')", {gRng.Nom.trimmed()});
-        gRngSaisie = false;
-    };
+    ChoisitHautPradelles();
+    f.Qté->setText(QStringLiteral("1"));
     f.Empl->setEnabled(true);
     f.Empl->setEditText(QStringLiteral(" cellar door "));
     {
+        // Left at step 1: asked again; then made, and its picker opens on it.
         ui::ModalScript s;
-        s.message(ui::vbYes, QStringLiteral("cellar door"));
+        s.message(ui::vbYes, QStringLiteral("cellar door"))
+            .window(QStringLiteral("FvaduW"),
+                    [](QWidget* p) {
+                        EXPECT_EQ(static_cast<FvaduW*>(p)->Rngmnt->text().trimmed(), QStringLiteral("cellar door"));
+                    })
+            .message(ui::vbYes, QStringLiteral("cellar door"))
+            .window(QStringLiteral("FvaduW"),
+                    [](QWidget* p) {
+                        auto* e = static_cast<FvaduW*>(p);
+                        e->NbLig->setText(QStringLiteral("2"));
+                        e->NbCol->setText(QStringLiteral("3"));
+                        e->Suivant->click();
+                    })
+            .window(QStringLiteral("FvaduX"), [](QWidget* p) { static_cast<FvaduX*>(p)->Suivant->click(); })
+            .window(QStringLiteral("FvaduY"), [](QWidget* p) { static_cast<FvaduY*>(p)->Terminer()->click(); })
+            .window(QStringLiteral("FvaduZ"), Prend({QStringLiteral("B, 3")}));
         f.Empl_LostFocus();
+        EXPECT_TRUE(s.done());
     }
+    EXPECT_FALSE(gRngSaisie);
     EXPECT_EQ(f.Empl->itemText(1), QStringLiteral("cellar door"));
     EXPECT_EQ(f.Empl->currentIndex(), 1);
-    EXPECT_EQ(N("SELECT count(*) FROM Rng WHERE Nom = 'cellar door'"), 1);
+    EXPECT_EQ(N("SELECT count(*) FROM Rng WHERE Nom = 'cellar door' AND Cli_Id = 1"), 1);
+    EXPECT_EQ(Enregistrements(), QStringList{"cellar door|B, 3"});
+    EXPECT_TRUE(f.PlacementFait);
+    EXPECT_FALSE(QFile::exists(CheminRngmnt()));
+
+    // No: the field emptied, nothing made.
+    f.Empl->setEnabled(true);
+    f.Empl->setCurrentIndex(-1);
+    f.Empl->setEditText(QStringLiteral("Annex"));
+    {
+        ui::ModalScript s;
+        s.message(ui::vbNo, QStringLiteral("Annex"));
+        f.Empl_LostFocus();
+    }
+    EXPECT_TRUE(f.Empl->currentText().isEmpty());
+    EXPECT_FALSE(gRngSaisie);
+    EXPECT_EQ(N("SELECT count(*) FROM Rng WHERE Nom = 'Annex'"), 0);
 
     // A name the work file's code page cannot hold is refused.
-    f.Empl->setCurrentIndex(-1);
     f.Empl->setEditText(QStringLiteral("Погреб"));
     {
         ui::ModalScript s;
@@ -203,38 +276,6 @@ TEST_F(RangementTest, TicketsThreeToAPage)
     EXPECT_TRUE(texte.contains(QStringLiteral("Main rack"))) << texte.toStdString();
     EXPECT_TRUE(texte.contains(QStringLiteral("C, 3")));
     EXPECT_TRUE(texte.contains(QStringLiteral("Haut-Pradelles 2016")));
-}
-
-TEST_F(EntreeTest, PictureAndCaptionColours)
-{
-    Fvadu2& f = Ouvre();
-    EXPECT_TRUE(f.MPISup->isEnabled());
-    QTemporaryDir dir;
-    const QString image = dir.filePath("fond.png");
-    QImage(40, 30, QImage::Format_RGB32).save(image);
-    {
-        ui::ModalScript s;
-        s.openFile(image);
-        f.MPINou_Click();
-    }
-    EXPECT_EQ(f.Label7->palette().color(QPalette::WindowText), QColor(Qt::white));
-    EXPECT_EQ(Setting_Get(gSetting, "ColVad2", "?"), QStringLiteral("0"));
-    EXPECT_EQ(Setting_Get(gSetting, "BmpVad2", "?"), image);
-    // The colour chosen in the colour dialog is kept.
-    {
-        ui::ModalScript s;
-        s.window(QStringLiteral("Dial1"), [](QWidget* d) {
-            auto* c = static_cast<QColorDialog*>(d);
-            c->setCurrentColor(QColor(0, 0, 255));
-            c->accept();
-        });
-        f.MPCoul_Click();
-    }
-    EXPECT_EQ(f.Label7->palette().color(QPalette::WindowText), QColor(0, 0, 255));
-    EXPECT_EQ(Setting_Get(gSetting, "ColVad2", "?"), QString::number(0xFF0000));
-    f.MPISup_Click();
-    EXPECT_FALSE(f.MPCoul->isEnabled());
-    EXPECT_EQ(f.Label7->palette().color(QPalette::WindowText), QColor(Qt::black));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // Names typed into the entry window's lists, the new wine, and the small dialogs.
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
@@ -9,6 +10,7 @@
 #include "db/access/Titre.h"
 #include "platform/vb/Vb.h"
 #include "ui/movements/Dialogues.h"
+#include "ui/refdata/Fvadu7.h"
 
 using entree::EntreeTest;
 
@@ -205,6 +207,37 @@ TEST_F(EntreeTest, NewPriceAndStoragePlaceDialogs)
     w3.Rng->setText(QString(70, u'y'));
     w3.Enregistrer_Empl();
     EXPECT_EQ(vb::Trim(SqlValeur("SELECT Empl FROM Solde WHERE Sol_Id = ?", {ligne}).toString()), QString(64, u'y'));
+}
+
+TEST_F(EntreeTest, NewSupplierThroughItsWindow)
+{
+    Fvadu2& f = Ouvre();
+    f.LFou->setEditText(QStringLiteral("Cave Neuve"));
+    {
+        ui::ModalScript s;
+        s.message(ui::vbYes, QStringLiteral("Cave Neuve")).window(QStringLiteral("Fvadu7"), [](QWidget* w7) {
+            auto* d = static_cast<Fvadu7*>(w7);
+            EXPECT_EQ(d->Nom->text(), QStringLiteral("Cave Neuve"));
+            d->LTyp->setCurrentIndex(0);
+            d->OK->click();
+        });
+        f.LFou_LostFocus();
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(N("SELECT count(*) FROM Fournisseur WHERE FouNom = 'Cave Neuve'"), 1);
+    EXPECT_EQ(f.LFou->currentText(), QStringLiteral("Cave Neuve"));
+    EXPECT_GE(f.LFou->currentIndex(), 0);
+    // Given up in its window: nothing stored, the name left in the box.
+    f.LFou->setCurrentIndex(-1);
+    f.LFou->setEditText(QStringLiteral("Autre Cave"));
+    {
+        ui::ModalScript s;
+        s.message(ui::vbYes).window(QStringLiteral("Fvadu7"),
+                                    [](QWidget* w7) { static_cast<Fvadu7*>(w7)->Annul->click(); });
+        f.LFou_LostFocus();
+    }
+    EXPECT_EQ(N("SELECT count(*) FROM Fournisseur WHERE FouNom = 'Autre Cave'"), 0);
+    EXPECT_EQ(f.LFou->findText(QStringLiteral("Autre Cave")), -1);
 }
 
 }  // namespace

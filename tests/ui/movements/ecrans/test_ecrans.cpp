@@ -8,6 +8,7 @@
 
 #include "../EntreeTest.h"
 #include "app/Langue.h"
+#include "ui/main/Commandes.h"
 #include "db/access/Solde.h"
 #include "ui/movements/Dialogues.h"
 #include "ui/movements/Fvadu31.h"
@@ -41,7 +42,9 @@ TEST_F(EntreeTest, Screenshots)
     if (!langue.isEmpty()) {
         gFicLang = folder->file(langue + QStringLiteral(".lang"));
         gLangue = langue;
+        gTitreCli = TitreProprietaire(gClient);
     }
+    gTitreAppli = QStringLiteral("Vadu");
     const QString l = langue.isEmpty() ? QStringLiteral("English") : langue;
     gPlan = true;
     Fvadu2& f = Ouvre();
@@ -50,8 +53,19 @@ TEST_F(EntreeTest, Screenshots)
     Choisit(f.LCla, QStringLiteral("Grand cru classé"));
     Photo(l + QStringLiteral("-entry-chosen"));
     f.Qté->setText(QStringLiteral("2"));
-    Fvadu2::OuvrirFvaduZ = [](Fvadu2& g) { g.LC->addItems({"C, 1", "C, 2"}); };
-    Choisit(f.Empl, QStringLiteral("Main rack"));
+    {
+        // The picker open over the entry window, two cells taken.
+        ui::ModalScript s;
+        s.window(QStringLiteral("FvaduZ"), [l](QWidget* p) {
+            for (const QString& c : Libres(2))
+                Clic(p, Qt::LeftButton, c);
+            p->show();
+            p->raise();
+            Photo(l + QStringLiteral("-entry-picker"));
+            static_cast<FenetreCasier*>(p)->Valider->click();
+        });
+        Choisit(f.Empl, QStringLiteral("Main rack"));
+    }
     Photo(l + QStringLiteral("-entry-rack"));
     f.hide();
     w.reset();
@@ -109,6 +123,19 @@ TEST_F(EntreeTest, Screenshots)
         d.Load();
         d.show();
         Photo(l + QStringLiteral("-Fvadu9"));
+        // The exit picker over the exit window, one cell taken.
+        d.Qté->setText(QStringLiteral("2"));
+        const QStringList cases = CasesLigne(LigneHP(), "Main rack");
+        ui::ModalScript s;
+        s.window(QStringLiteral("FvaduZ4"), [l, cases](QWidget* z) {
+            Clic(z, Qt::LeftButton, cases.value(0));
+            z->show();
+            z->raise();
+            Photo(l + QStringLiteral("-exit-picker"));
+            static_cast<FenetreCasier*>(z)->Annul->click();
+        });
+        d.Empl->setCurrentIndex(-1);
+        d.Empl->setCurrentIndex(0);
         gSolIdSel = 0;
     }
 }
