@@ -10,6 +10,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
 #include <cstdio>
 #include <sqlite3.h>
 #include <vector>
@@ -36,6 +37,9 @@
 #include "db/access/Sortie.h"
 #include "db/access/Terroir.h"
 #include "db/access/Titre.h"
+#include "racks/layout/Rangement.h"
+#include "racks/pickers/FenetreCasier.h"
+#include "racks/view/CasierVue.h"
 #include "platform/adodb/Connection.h"
 #include "platform/ui/Modal.h"
 #include "platform/vb/Error.h"
@@ -109,7 +113,9 @@ void Enregistrement(const QString& fichier, int32_t ligne, int runs)
         QFile::copy(fichier, copie);
         adodb::Connection c;
         c.Open(copie);
-        c.Execute(QStringLiteral("INSERT INTO Rng (Nom, Tab, Cli_Id, RngMaj) VALUES ('Bench', X'', 1, 'x')"));
+        // An empty rack laid out as the largest one of the cellar.
+        c.Execute(QStringLiteral("INSERT INTO Rng (Nom, Tab, Cli_Id, RngMaj) "
+                                 "SELECT 'Bench', Tab, 1, 'x' FROM Rng ORDER BY length(Tab) DESC LIMIT 1"));
     }
     mesure::OuvreProgramme(dossier.path(), notre, 1);
     gPlan = true;
@@ -195,10 +201,17 @@ void Enregistrement(const QString& fichier, int32_t ligne, int runs)
         w.Load();
         w.Qté->setText(QStringLiteral("2"));
         const QStringList cel = cellules(i);
-        Fvadu2::OuvrirFvaduZ = [cel](Fvadu2& f) {
-            f.LC->clear();
-            f.LC->addItems(cel);
-        };
+        // The picker: the two cells clicked, then Valider.
+        ui::ModalScript choix;
+        choix.window(QStringLiteral("FvaduZ"), [cel](QWidget* p) {
+            auto* z = static_cast<FenetreCasier*>(p);
+            for (const QString& position : cel) {
+                int r = 0, n = 0;
+                if (TrouvePosition(gRngLignes, position, r, n))
+                    z->Picture1_MouseDown(Qt::LeftButton, z->Picture1->CentreCase(r, n));
+            }
+            z->Valider->click();
+        });
         w.Empl->setCurrentIndex(w.Empl->findText(QStringLiteral("Bench")));
         if (!w.PlacementFait) {
             std::fprintf(stderr, "entree_bench: the 2 cells were not placed\n");
@@ -207,7 +220,6 @@ void Enregistrement(const QString& fichier, int32_t ligne, int runs)
         notreMs = std::min(notreMs, bestMs(1, [&] { w.Enregistrer_Entree(); }));
         brutMs = std::min(brutMs, bestMs(1, [&] { brutUn(cel); }));
     }
-    Fvadu2::OuvrirFvaduZ = nullptr;
     const long long cases = Compte(*gCnx, QStringLiteral("SELECT count(*) FROM RDt WHERE Sol_Id = ?"), {ligne});
     DB_Close();
     const long long casesBrut = Compte(c, QStringLiteral("SELECT count(*) FROM RDt WHERE Sol_Id = ?"), {ligne});
