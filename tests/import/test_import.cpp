@@ -277,6 +277,47 @@ TEST_F(ImportBaseTest, ARefusedLineLeavesNothingAndIsLoggedOnce)
     EXPECT_TRUE(log.contains(Lire_Lang(QStringLiteral("Import2158mes"), {{"|1", "2"}, {"|2", ""}}).trimmed()));
 }
 
+// Values the run added are found again by later lines, in any case; those of
+// a refused line are gone and added again by the next line that names them.
+TEST_F(ImportBaseTest, LaterLinesFindTheValuesOfEarlierOnesButNotOfARefusedOne)
+{
+    Importe(kTitres + Ligne("Latour", "Pauillac", "Bordeaux", 0, 0, 1));
+    Sql("UPDATE Solde SET QtéCnt = 2147483000");
+    ui::ModalScript script;
+    script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2024mes")));
+    const ResultatImport r = Importe(
+        kTitres +
+        QStringLiteral(
+            "France;Bordeaux;Pauillac;Cave Neuve;Latour;Rouge;Bouteille;2015;Premier cru;9;0;1000;0\n") +
+        QStringLiteral(
+            "France;Bordeaux;Margaux;CAVE NEUVE;Margaux;Rouge;Bouteille;2015;PREMIER CRU;9;0;3;3\n") +
+        QStringLiteral(
+            "FRANCE;BORDEAUX;margaux;cave neuve;Giscours;Rouge;Bouteille;2015;premier cru;9;0;3;3\n"));
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(r.traites, 3);
+    EXPECT_EQ(r.rejets, 1);
+    EXPECT_EQ(
+        SqlValeur("SELECT (SELECT count(*) FROM Pays) || (SELECT count(*) FROM Terroir) || (SELECT count(*) "
+                  "FROM App) || (SELECT count(*) FROM Fournisseur) || (SELECT count(*) FROM Classement)")
+            .toString(),
+        QStringLiteral("11222"));
+    EXPECT_EQ(
+        SqlValeur("SELECT count(*) FROM ClaVin WHERE Cla_Id NOT IN (SELECT Cla_Id FROM Classement)").toInt(),
+        0);
+    EXPECT_EQ(
+        SqlValeur("SELECT count(DISTINCT Cla_Id) FROM ClaVin WHERE Cla_Id = (SELECT Cla_Id FROM Classement "
+                  "WHERE ClaLib = 'PREMIER CRU')")
+            .toInt(),
+        1);
+    EXPECT_EQ(
+        SqlValeur(
+            "SELECT group_concat(trim(CruLib) || ':' || trim(FouNom), ',') FROM (SELECT * FROM Entree E "
+            "JOIN Cru C ON C.Cru_Id = E.Cru_Id JOIN Fournisseur F ON F.Fou_Id = E.Fou_Id ORDER BY "
+            "MvE_Id)")
+            .toString(),
+        QStringLiteral("Margaux:Cave Neuve,Giscours:Cave Neuve"));
+}
+
 TEST_F(ImportBaseTest, AWrongFieldCountIsReportedAndLogged)
 {
     ui::ModalScript script;
