@@ -1,5 +1,6 @@
 #include "import/Import.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
@@ -107,6 +108,10 @@ struct Course {
     // Answers given once at the start for mandatory fields without a column.
     QString fixe[kNbChampsImport + 1];
     QString raison;  // why the line in hand is refused, set by the assignment
+    // The date of the movements, for the second it was read in.
+    qint64 seconde = -1;
+    double aujourdhui = 0;
+    QString dat1, dat2;
 };
 Course g_course;
 
@@ -502,15 +507,22 @@ void EnregistrerLigne()
         mem.claVin.insert(cleClaVin, gClaVin);
     }
 
-    const double aujourdhui = vb::Date();
-    const QDate jour = vb::oleToDate(aujourdhui);
-    auto mouvement = [&](auto& m) {
+    // Today, looked up once a second (the local date reads the time zone).
+    Course& c = g_course;
+    if (const qint64 s = QDateTime::currentSecsSinceEpoch(); s != c.seconde) {
+        c.aujourdhui = vb::Date();
+        const QDate jour = vb::oleToDate(c.aujourdhui);
+        c.dat1 = jour.toString(QStringLiteral("yyyyMMdd"));
+        c.dat2 = jour.toString(QStringLiteral("yyyyMM"));
+        c.seconde = s;
+    }
+    auto mouvement = [&c, &cleVin](auto& m) {
         m.Cli_Id = gClient.Cli_Id;
         cleVin(m);
         m.Cnt_Id = gCntId;
-        m.Date = aujourdhui;
-        m.Dat1 = jour.toString(QStringLiteral("yyyyMMdd"));
-        m.Dat2 = jour.toString(QStringLiteral("yyyyMM"));
+        m.Date = c.aujourdhui;
+        m.Dat1 = c.dat1;
+        m.Dat2 = c.dat2;
         m.Cnd_Id = 0;
         m.QtéCnd = 0;
     };
