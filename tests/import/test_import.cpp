@@ -2,6 +2,7 @@
 // lines, and the import window.
 #include <QtCore/QFile>
 #include <QtCore/QStringEncoder>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
@@ -24,6 +25,7 @@
 #include "import/ImpExp.h"
 #include "import/Import.h"
 #include "import/LecteurCsv.h"
+#include "import/LibErr.h"
 #include "platform/adodb/Connection.h"
 
 namespace {
@@ -372,6 +374,38 @@ TEST_F(ImportBaseTest, AFieldWithoutColumnIsAskedOnceForEveryLine)
     const ResultatImport r2 = ImporterFichier(p, d);
     EXPECT_FALSE(r2.lance);
     EXPECT_EQ(SqlValeur("SELECT count(*) FROM Solde").toInt(), 2);
+}
+
+// The correction window shows the line in hand; asked before the first line,
+// it shows none and its Abandon cancels the import.
+TEST_F(ImportBaseTest, CorrectionWindowWithOrWithoutALine)
+{
+    const QString couleur = Lire_Lang(QStringLiteral("Import0058lst"));
+    struct Cas {
+        QString ligne;
+        const char* suite;
+        const char* abandon;
+    };
+    for (const Cas& c : {Cas{QStringLiteral("France;Latour;;6"), "Import2090lab", "Import0322btn"},
+                         Cas{QString(), "Import2168lab", "Import2170btn"}}) {
+        gLigneImport = c.ligne;
+        ui::ModalScript script;
+        script.window(QStringLiteral("LibErr"), [&](QWidget* w) {
+            auto* f = static_cast<LibErr*>(w);
+            EXPECT_EQ(f->lblEnr->isVisibleTo(f), !c.ligne.isEmpty());
+            EXPECT_EQ(f->lblEnr->text(), c.ligne);
+            EXPECT_TRUE(f->Label1->text().contains(couleur));
+            EXPECT_TRUE(f->Label1->text().endsWith(Lire_Lang(QString::fromLatin1(c.suite))));
+            EXPECT_EQ(f->btnAbd->text(), Lire_Lang(QString::fromLatin1(c.abandon)));
+            f->txtLib->setText(QStringLiteral("  Rouge "));
+            f->btnEnr->click();
+        });
+        QString valeur;
+        EXPECT_TRUE(LibErr::Demande(couleur, valeur));
+        EXPECT_EQ(valeur, QStringLiteral("Rouge"));
+        EXPECT_TRUE(script.done());
+    }
+    gLigneImport.clear();
 }
 
 TEST_F(ImportBaseTest, WindowPairsFieldsWithColumns)
