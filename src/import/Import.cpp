@@ -8,6 +8,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QSaveFile>
 #include <cmath>
+#include <tuple>
 #include <limits>
 
 #include "app/Langue.h"
@@ -118,21 +119,15 @@ Course g_course;
 // The reference rows of the run by the name (and parent) looked up: each found
 // or added once. Forgotten when a line is rolled back, which may take rows the
 // memory holds.
-struct Memoire {
-    QHash<QString, Rec_Art> art;
-    QHash<QString, Rec_Titre> titre;
-    QHash<QString, Rec_Fournisseur> fournisseur;
-    QHash<QString, Rec_Categ> categ;
-    QHash<QString, Rec_Cont> cont;
-    QHash<QString, Rec_Mill> mill;
-    QHash<QString, Rec_Classement> classement;
-    QHash<QString, Rec_Pays> pays;
-    QHash<QString, Rec_Terroir> terroir;
-    QHash<QString, Rec_App> app;
-    QHash<QString, Rec_Cru> cru;
-    QHash<QString, Rec_ClaVin> claVin;
-};
-Memoire g_memoire;
+std::tuple<QHash<QString, Rec_Art>, QHash<QString, Rec_Titre>, QHash<QString, Rec_Fournisseur>,
+           QHash<QString, Rec_Categ>, QHash<QString, Rec_Cont>, QHash<QString, Rec_Mill>,
+           QHash<QString, Rec_Classement>, QHash<QString, Rec_Pays>, QHash<QString, Rec_Terroir>,
+           QHash<QString, Rec_App>, QHash<QString, Rec_Cru>, QHash<QString, Rec_ClaVin>>
+    g_memoire;
+template <class Rec> QHash<QString, Rec>& Memoire()
+{
+    return std::get<QHash<QString, Rec>>(g_memoire);
+}
 
 // Mandatory fields, asked for when empty.
 bool Obligatoire(int n)
@@ -375,14 +370,14 @@ QString Entre(const vb::TexteFixe& nom)
 
 // Finds a reference value by its name (under parent), adds it when missing, and checks its id.
 template <class Rec>
-int32_t TrouveOuAjoute(QHash<QString, Rec>& memoire, Rec& r, vb::TexteFixe Rec::*nom, int32_t Rec::*id,
-                       Rec_EtatTable& etat, void (*trouve)(Rec&), void (*ajoute)(Rec&),
-                       const std::function<void(Rec&)>& prepare, const char* msgAjout, const char* msgId,
-                       int32_t parent = 0, bool blanc = false)
+int32_t TrouveOuAjoute(Rec& r, vb::TexteFixe Rec::*nom, int32_t Rec::*id, Rec_EtatTable& etat,
+                       void (*trouve)(Rec&), void (*ajoute)(Rec&), const std::function<void(Rec&)>& prepare,
+                       const char* msgAjout, const char* msgId, int32_t parent = 0, bool blanc = false)
 {
     if (prepare)
         prepare(r);
     const vb::TexteFixe garde = r.*nom;
+    QHash<QString, Rec>& memoire = Memoire<Rec>();
     const QString cle = garde.str() + u'\x1f' + QString::number(parent);
     if (const auto connu = memoire.constFind(cle); connu != memoire.cend()) {
         r = *connu;
@@ -408,34 +403,32 @@ void EnregistrerLigne()
 {
     if (gTitre.TitLib.estVide())
         gTitre.TitLib = QStringLiteral(".");
-    Memoire& mem = g_memoire;
-    gArtId =
-        TrouveOuAjoute<Rec_Art>(mem.art, gArt, &Rec_Art::ArtLib, &Rec_Art::Art_Id, gEtatArt, Art_FindByLib,
-                                Art_AddNew, {}, "Import2034mes", "Import2036mes", 0, true);
-    gTitId = TrouveOuAjoute<Rec_Titre>(mem.titre, gTitre, &Rec_Titre::TitLib, &Rec_Titre::Tit_Id, gEtatTitre,
-                                       Titre_FindByLib, Titre_AddNew, {}, "Import2038mes", "Import2040mes", 0,
-                                       true);
+    gArtId = TrouveOuAjoute<Rec_Art>(gArt, &Rec_Art::ArtLib, &Rec_Art::Art_Id, gEtatArt, Art_FindByLib,
+                                     Art_AddNew, {}, "Import2034mes", "Import2036mes", 0, true);
+    gTitId =
+        TrouveOuAjoute<Rec_Titre>(gTitre, &Rec_Titre::TitLib, &Rec_Titre::Tit_Id, gEtatTitre, Titre_FindByLib,
+                                  Titre_AddNew, {}, "Import2038mes", "Import2040mes", 0, true);
     gFouId = TrouveOuAjoute<Rec_Fournisseur>(
-        mem.fournisseur, gFournisseur, &Rec_Fournisseur::FouNom, &Rec_Fournisseur::Fou_Id, gEtatFournisseur,
+        gFournisseur, &Rec_Fournisseur::FouNom, &Rec_Fournisseur::Fou_Id, gEtatFournisseur,
         Fournisseur_FindByNom, Fournisseur_AddNew, [](Rec_Fournisseur& f) { f.TFo_Id = gTFoIdImport; },
         "Import2042mes", "Import2044mes");
     gCatId = TrouveOuAjoute<Rec_Categ>(
-        mem.categ, gCateg, &Rec_Categ::CatLib, &Rec_Categ::Cat_Id, gEtatCateg, Categ_FindByLib, Categ_AddNew,
+        gCateg, &Rec_Categ::CatLib, &Rec_Categ::Cat_Id, gEtatCateg, Categ_FindByLib, Categ_AddNew,
         [](Rec_Categ& c) { c.CatLAb = c.CatLib.str().left(8); }, "Import2046mes", "Import2048mes");
     gCntId = TrouveOuAjoute<Rec_Cont>(
-        mem.cont, gCont, &Rec_Cont::CntLib, &Rec_Cont::Cnt_Id, gEtatCont, Cont_FindByLib, Cont_AddNew,
+        gCont, &Rec_Cont::CntLib, &Rec_Cont::Cnt_Id, gEtatCont, Cont_FindByLib, Cont_AddNew,
         [](Rec_Cont& c) { c.CntLAb = c.CntLib.str().left(8); }, "Import2050mes", "Import2052mes");
-    gMilId = TrouveOuAjoute<Rec_Mill>(mem.mill, gMill, &Rec_Mill::MilLib, &Rec_Mill::Mil_Id, gEtatMill,
-                                      Mill_FindByLib, Mill_AddNew, {}, "Import2054mes", "Import2056mes");
+    gMilId = TrouveOuAjoute<Rec_Mill>(gMill, &Rec_Mill::MilLib, &Rec_Mill::Mil_Id, gEtatMill, Mill_FindByLib,
+                                      Mill_AddNew, {}, "Import2054mes", "Import2056mes");
     gClaId = TrouveOuAjoute<Rec_Classement>(
-        mem.classement, gClassement, &Rec_Classement::ClaLib, &Rec_Classement::Cla_Id, gEtatClassement,
-        Classement_FindByLib, Classement_AddNew, [](Rec_Classement& c) { c.ClaLab = c.ClaLib.str().left(8); },
-        "Import2058mes", "Import2060mes");
+        gClassement, &Rec_Classement::ClaLib, &Rec_Classement::Cla_Id, gEtatClassement, Classement_FindByLib,
+        Classement_AddNew, [](Rec_Classement& c) { c.ClaLab = c.ClaLib.str().left(8); }, "Import2058mes",
+        "Import2060mes");
     gPayId = TrouveOuAjoute<Rec_Pays>(
-        mem.pays, gPays, &Rec_Pays::PayLib, &Rec_Pays::Pay_Id, gEtatPays, Pays_FindByLib, Pays_AddNew,
+        gPays, &Rec_Pays::PayLib, &Rec_Pays::Pay_Id, gEtatPays, Pays_FindByLib, Pays_AddNew,
         [](Rec_Pays& c) { c.PayLAb = c.PayLib.str().left(8); }, "Import2062mes", "Import2064mes");
     gTerId = TrouveOuAjoute<Rec_Terroir>(
-        mem.terroir, gTerroir, &Rec_Terroir::TerLib, &Rec_Terroir::Ter_Id, gEtatTerroir, Terroir_FindByLibPay,
+        gTerroir, &Rec_Terroir::TerLib, &Rec_Terroir::Ter_Id, gEtatTerroir, Terroir_FindByLibPay,
         Terroir_AddNew,
         [](Rec_Terroir& t) {
             t.Pay_Id = gPayId;
@@ -443,7 +436,7 @@ void EnregistrerLigne()
         },
         "Import2066mes", "Import2068mes", gPayId);
     gAppId = TrouveOuAjoute<Rec_App>(
-        mem.app, gApp, &Rec_App::AppLib, &Rec_App::App_Id, gEtatApp, App_FindByLibTer, App_AddNew,
+        gApp, &Rec_App::AppLib, &Rec_App::App_Id, gEtatApp, App_FindByLibTer, App_AddNew,
         [](Rec_App& a) {
             a.Pay_Id = gPayId;
             a.Ter_Id = gTerId;
@@ -455,7 +448,7 @@ void EnregistrerLigne()
     };
     const bool effervescent = champagne(gTerroir.TerLib) || champagne(gApp.AppLib);
     gCruId = TrouveOuAjoute<Rec_Cru>(
-        mem.cru, gCru, &Rec_Cru::CruLib, &Rec_Cru::Cru_Id, gEtatCru, Cru_FindByLibApp, Cru_AddNew,
+        gCru, &Rec_Cru::CruLib, &Rec_Cru::Cru_Id, gEtatCru, Cru_FindByLibApp, Cru_AddNew,
         [effervescent](Rec_Cru& c) {
             c.Pay_Id = gPayId;
             c.Ter_Id = gTerId;
@@ -488,7 +481,8 @@ void EnregistrerLigne()
                                   .arg(gCruId)
                                   .arg(gMilId)
                                   .arg(gClaId);
-    if (const auto connu = mem.claVin.constFind(cleClaVin); connu != mem.claVin.cend()) {
+    QHash<QString, Rec_ClaVin>& classes = Memoire<Rec_ClaVin>();
+    if (const auto connu = classes.constFind(cleClaVin); connu != classes.cend()) {
         gClaVin = *connu;
     } else {
         ClaVin_FindByKeyCla(gClaVin);
@@ -504,7 +498,7 @@ void EnregistrerLigne()
                     Refuse(texte("Import2078mes") + gCru.CruLib.str());
             }
         }
-        mem.claVin.insert(cleClaVin, gClaVin);
+        classes.insert(cleClaVin, gClaVin);
     }
 
     // Today, looked up once a second (the local date reads the time zone).
