@@ -1,13 +1,14 @@
 // Times the import of generated lines (half new wines, half added to existing
 // stock lines) into a copy of a large cellar through the import run, beside
 // raw SQLite doing the same look-ups and writes with prepared statements in one
-// transaction on another copy, in the same run.
+// transaction on another copy, in the same run; the best of three rounds.
 //
 //   import_bench FILE [--lines N]     (FILE made by gen_cellar; default 10,000 lines)
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <sqlite3.h>
@@ -34,7 +35,8 @@ struct Vin {
 // vintage, classification, price, out, stock, in.
 QString Ligne(const Vin& v, int i)
 {
-    return QStringLiteral("%1;%2;%3;Fournisseur %4;%5;Couleur %6;Bouteille;%7;Classement %8;%9,50;0;%10;%10\n")
+    return QStringLiteral(
+               "%1;%2;%3;Fournisseur %4;%5;Couleur %6;Bouteille;%7;Classement %8;%9,50;0;%10;%10\n")
         .arg(v.pays, v.region, v.app)
         .arg(i % 20)
         .arg(v.cru)
@@ -82,35 +84,41 @@ public:
     {
         const QByteArray b[] = {f[0].toUtf8(), f[1].toUtf8(), f[2].toUtf8(), f[3].toUtf8(), f[4].toUtf8(),
                                 f[5].toUtf8(), f[6].toUtf8(), f[7].toUtf8(), f[8].toUtf8()};
-        id("SELECT Art_Id FROM Art WHERE ArtLib = ?", "INSERT INTO Art (ArtLib, ArtMaj) VALUES (?, 'x')", " ");
-        id("SELECT Tit_Id FROM Titre WHERE TitLib = ?", "INSERT INTO Titre (TitLib, TitMaj) VALUES (?, 'x')", ".");
+        id("SELECT Art_Id FROM Art WHERE ArtLib = ?", "INSERT INTO Art (ArtLib, ArtMaj) VALUES (?, 'x')",
+           " ");
+        id("SELECT Tit_Id FROM Titre WHERE TitLib = ?", "INSERT INTO Titre (TitLib, TitMaj) VALUES (?, 'x')",
+           ".");
         id("SELECT Fou_Id FROM Fournisseur WHERE FouNom = ?",
            "INSERT INTO Fournisseur (FouNom, FouAdr, FouCPo, FouVil, FouTel, FouFax, FouObs, TFo_Id, FouMaj) "
            "VALUES (?, ' ', ' ', ' ', ' ', ' ', ' ', 1, 'x')",
            b[3]);
         const long long cat = id("SELECT Cat_Id FROM Categ WHERE CatLib = ?",
                                  "INSERT INTO Categ (CatLib, CatLAb, CatMaj) VALUES (?, ' ', 'x')", b[5]);
-        const long long cnt = id("SELECT Cnt_Id FROM Cont WHERE CntLib = ?",
-                                 "INSERT INTO Cont (CntLib, CntLAb, CntVol, CntMaj) VALUES (?, ' ', 0, 'x')", b[6]);
-        const long long mil =
-            id("SELECT Mil_Id FROM Mill WHERE MilLib = ?", "INSERT INTO Mill (MilLib, MilMaj) VALUES (?, 'x')", b[7]);
-        const long long cla = id("SELECT Cla_Id FROM Classement WHERE ClaLib = ?",
-                                 "INSERT INTO Classement (ClaLib, ClaLab, ClaMaj) VALUES (?, ' ', 'x')", b[8]);
+        const long long cnt =
+            id("SELECT Cnt_Id FROM Cont WHERE CntLib = ?",
+               "INSERT INTO Cont (CntLib, CntLAb, CntVol, CntMaj) VALUES (?, ' ', 0, 'x')", b[6]);
+        const long long mil = id("SELECT Mil_Id FROM Mill WHERE MilLib = ?",
+                                 "INSERT INTO Mill (MilLib, MilMaj) VALUES (?, 'x')", b[7]);
+        const long long cla =
+            id("SELECT Cla_Id FROM Classement WHERE ClaLib = ?",
+               "INSERT INTO Classement (ClaLib, ClaLab, ClaMaj) VALUES (?, ' ', 'x')", b[8]);
         const long long pay = id("SELECT Pay_Id FROM Pays WHERE PayLib = ?",
                                  "INSERT INTO Pays (PayLib, PayLAb, PayMaj) VALUES (?, ' ', 'x')", b[0]);
         const long long ter =
             id("SELECT Ter_Id FROM Terroir WHERE TerLib = ? AND Pay_Id = ?",
                "INSERT INTO Terroir (TerLib, Pay_Id, TerLab, TerMaj) VALUES (?, ?, ' ', 'x')", b[1], pay);
-        const long long app = id("SELECT App_Id FROM App WHERE AppLib = ? AND Ter_Id = ?",
-                                 "INSERT INTO App (AppLib, Ter_Id, Pay_Id, AppLab, AppMaj) VALUES (?, ?, 1, ' ', 'x')",
-                                 b[2], ter);
-        const long long cru = id("SELECT Cru_Id FROM Cru WHERE CruLib = ? AND App_Id = ?",
-                                 "INSERT INTO Cru (CruLib, App_Id, Pay_Id, Ter_Id, Tit_Id, Art_Id, CruLab, CruCom, "
-                                 "Eff_Chk, CruMaj) VALUES (?, ?, 1, 1, 1, 1, ' ', ' ', 0, 'x')",
-                                 b[4], app);
+        const long long app = id(
+            "SELECT App_Id FROM App WHERE AppLib = ? AND Ter_Id = ?",
+            "INSERT INTO App (AppLib, Ter_Id, Pay_Id, AppLab, AppMaj) VALUES (?, ?, 1, ' ', 'x')", b[2], ter);
+        const long long cru =
+            id("SELECT Cru_Id FROM Cru WHERE CruLib = ? AND App_Id = ?",
+               "INSERT INTO Cru (CruLib, App_Id, Pay_Id, Ter_Id, Tit_Id, Art_Id, CruLab, CruCom, "
+               "Eff_Chk, CruMaj) VALUES (?, ?, 1, 1, 1, 1, ' ', ' ', 0, 'x')",
+               b[4], app);
         const long long cle[] = {pay, ter, cat, app, cru, mil};
-        sqlite3_stmt* s = st("SELECT CVn_Id FROM ClaVin WHERE Pay_Id=? AND Ter_Id=? AND Cat_Id=? AND App_Id=? AND "
-                             "Cru_Id=? AND Mil_Id=?");
+        sqlite3_stmt* s =
+            st("SELECT CVn_Id FROM ClaVin WHERE Pay_Id=? AND Ter_Id=? AND Cat_Id=? AND App_Id=? AND "
+               "Cru_Id=? AND Mil_Id=?");
         for (int i = 0; i < 6; ++i)
             sqlite3_bind_int64(s, i + 1, cle[i]);
         if (sqlite3_step(s) != SQLITE_ROW) {
@@ -121,7 +129,8 @@ public:
             sqlite3_bind_int64(s, 7, cla);
             sqlite3_step(s);
         }
-        s = st("INSERT INTO Entree (Cli_Id, Pay_Id, Ter_Id, Cat_Id, App_Id, Cru_Id, Mil_Id, Cnt_Id, Cnd_Id, Fou_Id, "
+        s = st("INSERT INTO Entree (Cli_Id, Pay_Id, Ter_Id, Cat_Id, App_Id, Cru_Id, Mil_Id, Cnt_Id, Cnd_Id, "
+               "Fou_Id, "
                "QtéCnd, QtéCnt, PrixUn, PrixUE, DevOri, MntOri, Date, Dat1, Dat2, MvEMaj) "
                "VALUES (1,?,?,?,?,?,?,?,0,1,0,?,10,10,'EUR',0,46000,'20261212','202612','x')");
         for (int i = 0; i < 6; ++i)
@@ -129,21 +138,24 @@ public:
         sqlite3_bind_int64(s, 7, cnt);
         sqlite3_bind_int(s, 8, f[11].toInt());
         sqlite3_step(s);
-        s = st("SELECT Sol_Id FROM Solde WHERE Cli_Id=1 AND Pay_Id=? AND Ter_Id=? AND Cat_Id=? AND App_Id=? AND "
-               "Cru_Id=? AND Mil_Id=? AND Cnt_Id=? ORDER BY Sol_Id LIMIT 1");
+        s = st(
+            "SELECT Sol_Id FROM Solde WHERE Cli_Id=1 AND Pay_Id=? AND Ter_Id=? AND Cat_Id=? AND App_Id=? AND "
+            "Cru_Id=? AND Mil_Id=? AND Cnt_Id=? ORDER BY Sol_Id LIMIT 1");
         for (int i = 0; i < 6; ++i)
             sqlite3_bind_int64(s, i + 1, cle[i]);
         sqlite3_bind_int64(s, 7, cnt);
         if (sqlite3_step(s) == SQLITE_ROW) {
             const long long sol = sqlite3_column_int64(s, 0);
-            sqlite3_stmt* u = st("UPDATE Solde SET QtéCnt = QtéCnt + ?, PrixUn = 10, PrixUE = 10 WHERE Sol_Id = ?");
+            sqlite3_stmt* u =
+                st("UPDATE Solde SET QtéCnt = QtéCnt + ?, PrixUn = 10, PrixUE = 10 WHERE Sol_Id = ?");
             sqlite3_bind_int(u, 1, f[11].toInt());
             sqlite3_bind_int64(u, 2, sol);
             sqlite3_step(u);
         } else {
-            sqlite3_stmt* i = st("INSERT INTO Solde (Cli_Id, Pay_Id, Ter_Id, Cat_Id, App_Id, Cru_Id, Mil_Id, Cnt_Id, "
-                                 "Cnd_Id, QtéCnd, QtéCnt, PrixUn, PrixUE, Avant, Apres, Empl, DevOri, MntOri, SolMaj) "
-                                 "VALUES (1,?,?,?,?,?,?,?,0,0,?,10,10,0,0,' ','EUR',0,'x')");
+            sqlite3_stmt* i =
+                st("INSERT INTO Solde (Cli_Id, Pay_Id, Ter_Id, Cat_Id, App_Id, Cru_Id, Mil_Id, Cnt_Id, "
+                   "Cnd_Id, QtéCnd, QtéCnt, PrixUn, PrixUE, Avant, Apres, Empl, DevOri, MntOri, SolMaj) "
+                   "VALUES (1,?,?,?,?,?,?,?,0,0,?,10,10,0,0,' ','EUR',0,'x')");
             for (int k = 0; k < 6; ++k)
                 sqlite3_bind_int64(i, k + 1, cle[k]);
             sqlite3_bind_int64(i, 7, cnt);
@@ -172,23 +184,19 @@ int main(int argc, char** argv)
             n = QByteArray(argv[i + 1]).toInt();
     QTemporaryDir dossier;
     const QString source = QString::fromLocal8Bit(argv[1]);
-    const QString nous = dossier.filePath(QStringLiteral("nous.mdb"));
-    const QString brut = dossier.filePath(QStringLiteral("brut.mdb"));
-    if (!QFile::copy(source, nous) || !QFile::copy(source, brut)) {
-        std::fprintf(stderr, "cannot copy %s\n", argv[1]);
-        return 1;
-    }
     try {
         // The lines: existing wines of owner 1's stock, and as many new ones.
         std::vector<Vin> vins;
         {
             adodb::Connection c;
             c.Open(source);
-            for (const auto& r : c.Query(QStringLiteral(
-                     "SELECT trim(Pays.PayLib), trim(Terroir.TerLib), trim(App.AppLib), trim(Cru.CruLib) FROM Cru "
-                     "JOIN App ON App.App_Id = Cru.App_Id JOIN Terroir ON Terroir.Ter_Id = Cru.Ter_Id "
-                     "JOIN Pays ON Pays.Pay_Id = Cru.Pay_Id ORDER BY Cru.Cru_Id LIMIT ?"),
-                                         {n / 2}))
+            for (const auto& r : c.Query(
+                     QStringLiteral(
+                         "SELECT trim(Pays.PayLib), trim(Terroir.TerLib), trim(App.AppLib), trim(Cru.CruLib) "
+                         "FROM Cru "
+                         "JOIN App ON App.App_Id = Cru.App_Id JOIN Terroir ON Terroir.Ter_Id = Cru.Ter_Id "
+                         "JOIN Pays ON Pays.Pay_Id = Cru.Pay_Id ORDER BY Cru.Cru_Id LIMIT ?"),
+                     {n / 2}))
                 vins.push_back({r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString()});
         }
         QString csv;
@@ -207,8 +215,6 @@ int main(int argc, char** argv)
         f.write(csv.toUtf8());
         f.close();
 
-        mesure::OuvreProgramme(dossier.path(), nous, 1);
-
         ParametresImport p;
         p.fichier = fichierCsv;
         p.titres = false;
@@ -218,27 +224,42 @@ int main(int argc, char** argv)
             p.appariement.colonne[numeros[i]] = i;
         p.cliId = 1;
         p.devId = 1;
-        QElapsedTimer t;
-        t.start();
-        const ResultatImport r = ImporterFichier(p);
-        const double ours = t.nsecsElapsed() / 1e6;
-        DB_Close();
+        // The best of a few rounds, each on fresh copies: the machine may be busy.
+        ResultatImport r;
+        double ours = 1e300, raw = 1e300;
+        for (int manche = 0; manche < 3; ++manche) {
+            const QString nous = dossier.filePath(QStringLiteral("nous%1.mdb").arg(manche));
+            const QString brut = dossier.filePath(QStringLiteral("brut%1.mdb").arg(manche));
+            if (!QFile::copy(source, nous) || !QFile::copy(source, brut)) {
+                std::fprintf(stderr, "cannot copy %s\n", argv[1]);
+                return 1;
+            }
+            mesure::OuvreProgramme(dossier.path(), nous, 1);
+            QElapsedTimer t;
+            t.start();
+            r = ImporterFichier(p);
+            ours = std::min(ours, t.nsecsElapsed() / 1e6);
+            DB_Close();
 
-        adodb::Connection c;
-        c.Open(brut);
-        t.restart();
-        c.BeginTrans();
-        {
-            Brut b(c.Handle());
-            for (const QStringList& l : champs)
-                b.ligne(l);
+            adodb::Connection c;
+            c.Open(brut);
+            t.restart();
+            c.BeginTrans();
+            {
+                Brut b(c.Handle());
+                for (const QStringList& l : champs)
+                    b.ligne(l);
+            }
+            c.CommitTrans();
+            raw = std::min(raw, t.nsecsElapsed() / 1e6);
+            c.Close();
+            QFile::remove(nous);
+            QFile::remove(brut);
         }
-        c.CommitTrans();
-        const double raw = t.nsecsElapsed() / 1e6;
         if (!r.lance)
             std::printf("not started: %s\n", r.erreur.toUtf8().constData());
-        std::printf("%d lines: %d stored, %d refused; %.0f lines per second through the import\n", n, r.traites,
-                    r.rejets, n / (ours / 1000));
+        std::printf("%d lines: %d stored, %d refused; %.0f lines per second through the import\n", n,
+                    r.traites, r.rejets, n / (ours / 1000));
         mesure::report("import", QStringLiteral("%1 lines imported").arg(n), ours, raw);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());

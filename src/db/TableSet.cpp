@@ -43,9 +43,18 @@ QString gMajHeure;
 
 void SetMajStamp()
 {
-    const QDateTime maintenant = QDateTime::currentDateTime();
-    gMajDate = maintenant.toString(QStringLiteral("yyyyMMdd"));
-    gMajHeure = maintenant.toString(QStringLiteral("HH:mm:ss"));
+    // The local time costs a look at the time zone: worked out once a second.
+    static qint64 seconde = -1;
+    static QString date, heure;
+    const qint64 s = QDateTime::currentSecsSinceEpoch();
+    if (s != seconde) {
+        const QDateTime maintenant = QDateTime::fromSecsSinceEpoch(s);
+        date = maintenant.toString(QStringLiteral("yyyyMMdd"));
+        heure = maintenant.toString(QStringLiteral("HH:mm:ss"));
+        seconde = s;
+    }
+    gMajDate = date;
+    gMajHeure = heure;
 }
 
 void Apos2Hash(QString& texte)

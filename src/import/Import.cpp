@@ -1,11 +1,14 @@
 #include "import/Import.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QHash>
 #include <QtCore/QSaveFile>
 #include <cmath>
+#include <tuple>
 #include <limits>
 
 #include "app/Langue.h"
@@ -38,10 +41,24 @@
 #include "platform/vb/Error.h"
 #include "platform/vb/Vb.h"
 
-const char* const kLibellesImport[kNbChampsImport + 1] = {
-    "",              "Import1992lst", "Import0786lst", "Import0060lst", "Import0772lst", "Import0064lst",
-    "Import0058lst", "Import0068lst", "Import0070lst", "Import0078lst", "Import0788lst", "Import0076lst",
-    "Import2110lst", "Import0488lst", "Import0074lst", "Import0486lst", "Import0062lst", "Import0066lst"};
+const char* const kLibellesImport[kNbChampsImport + 1] = {"",
+                                                          "Import1992lst",
+                                                          "Import0786lst",
+                                                          "Import0060lst",
+                                                          "Import0772lst",
+                                                          "Import0064lst",
+                                                          "Import0058lst",
+                                                          "Import0068lst",
+                                                          "Import0070lst",
+                                                          "Import0078lst",
+                                                          "Import0788lst",
+                                                          "Import0076lst",
+                                                          "Import2110lst",
+                                                          "Import0488lst",
+                                                          "Import0074lst",
+                                                          "Import0486lst",
+                                                          "Import0062lst",
+                                                          "Import0066lst"};
 
 QString gLigneImport;
 bool gLigneRejetee = false;
@@ -92,8 +109,25 @@ struct Course {
     // Answers given once at the start for mandatory fields without a column.
     QString fixe[kNbChampsImport + 1];
     QString raison;  // why the line in hand is refused, set by the assignment
+    // The date of the movements, for the second it was read in.
+    qint64 seconde = -1;
+    double aujourdhui = 0;
+    QString dat1, dat2;
 };
 Course g_course;
+
+// The reference rows of the run by the name (and parent) looked up: each found
+// or added once. Forgotten when a line is rolled back, which may take rows the
+// memory holds.
+std::tuple<QHash<QString, Rec_Art>, QHash<QString, Rec_Titre>, QHash<QString, Rec_Fournisseur>,
+           QHash<QString, Rec_Categ>, QHash<QString, Rec_Cont>, QHash<QString, Rec_Mill>,
+           QHash<QString, Rec_Classement>, QHash<QString, Rec_Pays>, QHash<QString, Rec_Terroir>,
+           QHash<QString, Rec_App>, QHash<QString, Rec_Cru>, QHash<QString, Rec_ClaVin>>
+    g_memoire;
+template <class Rec> QHash<QString, Rec>& Memoire()
+{
+    return std::get<QHash<QString, Rec>>(g_memoire);
+}
 
 // Mandatory fields, asked for when empty.
 bool Obligatoire(int n)
@@ -158,7 +192,8 @@ int32_t Quantite(const QString& v)
     const double q = std::nearbyint(LecteurCsv::Nombre(v));
     if (q > std::numeric_limits<int32_t>::max() || q < std::numeric_limits<int32_t>::min()) {
         if (g_course.raison.isEmpty())
-            g_course.raison = Lire_Lang(QStringLiteral("Import2156mes"), {{QStringLiteral("|1"), vb::Trim(v)}});
+            g_course.raison =
+                Lire_Lang(QStringLiteral("Import2156mes"), {{QStringLiteral("|1"), vb::Trim(v)}});
         return 0;
     }
     return static_cast<int32_t>(q);
@@ -170,8 +205,9 @@ void NomDeVin(QString v)
     v = U_Lcase(Coupe(v, 32));
     const QStringList mots = v.split(u' ');
     auto mot = [&mots](int i) { return i < mots.size() ? mots[i] : QString(); };
-    static const QStringList titres{QStringLiteral("Chateau"), QStringLiteral("Clos"),  QStringLiteral("Château"),
-                                    QStringLiteral("Domaine"), QStringLiteral("Cuvee"), QStringLiteral("Cuvée")};
+    static const QStringList titres{QStringLiteral("Chateau"), QStringLiteral("Clos"),
+                                    QStringLiteral("Château"), QStringLiteral("Domaine"),
+                                    QStringLiteral("Cuvee"),   QStringLiteral("Cuvée")};
     static const QStringList articles{"la", "le", "les", "des", "el", "las", "los", "del", "the", "du"};
     static const QStringList seconds{"las", "la", "los", "the"};
     // The article at word k: the words it takes, 0 for none.
@@ -332,15 +368,21 @@ QString Entre(const vb::TexteFixe& nom)
     return u'\'' + nom.trimmed() + u'\'';
 }
 
-// Finds a reference value by its name, adds it when missing, and checks its id.
+// Finds a reference value by its name (under parent), adds it when missing, and checks its id.
 template <class Rec>
-int32_t TrouveOuAjoute(Rec& r, vb::TexteFixe Rec::*nom, int32_t Rec::*id, Rec_EtatTable& etat, void (*trouve)(Rec&),
-                       void (*ajoute)(Rec&), const std::function<void(Rec&)>& prepare, const char* msgAjout,
-                       const char* msgId, bool blanc = false)
+int32_t TrouveOuAjoute(Rec& r, vb::TexteFixe Rec::*nom, int32_t Rec::*id, Rec_EtatTable& etat,
+                       void (*trouve)(Rec&), void (*ajoute)(Rec&), const std::function<void(Rec&)>& prepare,
+                       const char* msgAjout, const char* msgId, int32_t parent = 0, bool blanc = false)
 {
     if (prepare)
         prepare(r);
     const vb::TexteFixe garde = r.*nom;
+    QHash<QString, Rec>& memoire = Memoire<Rec>();
+    const QString cle = garde.str() + u'\x1f' + QString::number(parent);
+    if (const auto connu = memoire.constFind(cle); connu != memoire.cend()) {
+        r = *connu;
+        return r.*id;
+    }
     trouve(r);
     if (etat.Fin != 0) {
         r = Rec{};
@@ -353,6 +395,7 @@ int32_t TrouveOuAjoute(Rec& r, vb::TexteFixe Rec::*nom, int32_t Rec::*id, Rec_Et
     }
     if (r.*id == 0)
         Refuse(texte(msgId));
+    memoire.insert(cle, r);
     return r.*id;
 }
 
@@ -360,13 +403,15 @@ void EnregistrerLigne()
 {
     if (gTitre.TitLib.estVide())
         gTitre.TitLib = QStringLiteral(".");
-    gArtId = TrouveOuAjoute<Rec_Art>(gArt, &Rec_Art::ArtLib, &Rec_Art::Art_Id, gEtatArt, Art_FindByLib, Art_AddNew,
-                                     {}, "Import2034mes", "Import2036mes", true);
-    gTitId = TrouveOuAjoute<Rec_Titre>(gTitre, &Rec_Titre::TitLib, &Rec_Titre::Tit_Id, gEtatTitre, Titre_FindByLib,
-                                       Titre_AddNew, {}, "Import2038mes", "Import2040mes", true);
+    gArtId = TrouveOuAjoute<Rec_Art>(gArt, &Rec_Art::ArtLib, &Rec_Art::Art_Id, gEtatArt, Art_FindByLib,
+                                     Art_AddNew, {}, "Import2034mes", "Import2036mes", 0, true);
+    gTitId =
+        TrouveOuAjoute<Rec_Titre>(gTitre, &Rec_Titre::TitLib, &Rec_Titre::Tit_Id, gEtatTitre, Titre_FindByLib,
+                                  Titre_AddNew, {}, "Import2038mes", "Import2040mes", 0, true);
     gFouId = TrouveOuAjoute<Rec_Fournisseur>(
-        gFournisseur, &Rec_Fournisseur::FouNom, &Rec_Fournisseur::Fou_Id, gEtatFournisseur, Fournisseur_FindByNom,
-        Fournisseur_AddNew, [](Rec_Fournisseur& f) { f.TFo_Id = gTFoIdImport; }, "Import2042mes", "Import2044mes");
+        gFournisseur, &Rec_Fournisseur::FouNom, &Rec_Fournisseur::Fou_Id, gEtatFournisseur,
+        Fournisseur_FindByNom, Fournisseur_AddNew, [](Rec_Fournisseur& f) { f.TFo_Id = gTFoIdImport; },
+        "Import2042mes", "Import2044mes");
     gCatId = TrouveOuAjoute<Rec_Categ>(
         gCateg, &Rec_Categ::CatLib, &Rec_Categ::Cat_Id, gEtatCateg, Categ_FindByLib, Categ_AddNew,
         [](Rec_Categ& c) { c.CatLAb = c.CatLib.str().left(8); }, "Import2046mes", "Import2048mes");
@@ -383,12 +428,13 @@ void EnregistrerLigne()
         gPays, &Rec_Pays::PayLib, &Rec_Pays::Pay_Id, gEtatPays, Pays_FindByLib, Pays_AddNew,
         [](Rec_Pays& c) { c.PayLAb = c.PayLib.str().left(8); }, "Import2062mes", "Import2064mes");
     gTerId = TrouveOuAjoute<Rec_Terroir>(
-        gTerroir, &Rec_Terroir::TerLib, &Rec_Terroir::Ter_Id, gEtatTerroir, Terroir_FindByLibPay, Terroir_AddNew,
+        gTerroir, &Rec_Terroir::TerLib, &Rec_Terroir::Ter_Id, gEtatTerroir, Terroir_FindByLibPay,
+        Terroir_AddNew,
         [](Rec_Terroir& t) {
             t.Pay_Id = gPayId;
             t.TerLab = t.TerLib.str().left(8);
         },
-        "Import2066mes", "Import2068mes");
+        "Import2066mes", "Import2068mes", gPayId);
     gAppId = TrouveOuAjoute<Rec_App>(
         gApp, &Rec_App::AppLib, &Rec_App::App_Id, gEtatApp, App_FindByLibTer, App_AddNew,
         [](Rec_App& a) {
@@ -396,8 +442,10 @@ void EnregistrerLigne()
             a.Ter_Id = gTerId;
             a.AppLab = a.AppLib.str().left(8);
         },
-        "Import2070mes", "Import2072mes");
-    auto champagne = [](const vb::TexteFixe& t) { return t.trimmed().toLower() == QLatin1String("champagne"); };
+        "Import2070mes", "Import2072mes", gTerId);
+    auto champagne = [](const vb::TexteFixe& t) {
+        return t.trimmed().toLower() == QLatin1String("champagne");
+    };
     const bool effervescent = champagne(gTerroir.TerLib) || champagne(gApp.AppLib);
     gCruId = TrouveOuAjoute<Rec_Cru>(
         gCru, &Rec_Cru::CruLib, &Rec_Cru::Cru_Id, gEtatCru, Cru_FindByLibApp, Cru_AddNew,
@@ -412,7 +460,7 @@ void EnregistrerLigne()
                 c.Eff_Chk = effervescent;
             }
         },
-        "Import2074mes", "Import2076mes");
+        "Import2074mes", "Import2076mes", gAppId);
 
     // The classification of the wine and vintage; one classified otherwise keeps its own.
     auto cleVin = [](auto& r) {
@@ -425,29 +473,50 @@ void EnregistrerLigne()
     };
     cleVin(gClaVin);
     gClaVin.Cla_Id = gClaId;
-    ClaVin_FindByKeyCla(gClaVin);
-    if (gEtatClaVin.Fin != 0) {
-        cleVin(gClaVin);
-        ClaVin_FindByKey(gClaVin);
+    const QString cleClaVin = QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+                                  .arg(gPayId)
+                                  .arg(gTerId)
+                                  .arg(gCatId)
+                                  .arg(gAppId)
+                                  .arg(gCruId)
+                                  .arg(gMilId)
+                                  .arg(gClaId);
+    QHash<QString, Rec_ClaVin>& classes = Memoire<Rec_ClaVin>();
+    if (const auto connu = classes.constFind(cleClaVin); connu != classes.cend()) {
+        gClaVin = *connu;
+    } else {
+        ClaVin_FindByKeyCla(gClaVin);
         if (gEtatClaVin.Fin != 0) {
-            gClaVin = {};
             cleVin(gClaVin);
-            gClaVin.Cla_Id = gClaId;
-            ClaVin_AddNew(gClaVin);
-            if (gEtatClaVin.Fin != 0)
-                Refuse(texte("Import2078mes") + gCru.CruLib.str());
+            ClaVin_FindByKey(gClaVin);
+            if (gEtatClaVin.Fin != 0) {
+                gClaVin = {};
+                cleVin(gClaVin);
+                gClaVin.Cla_Id = gClaId;
+                ClaVin_AddNew(gClaVin);
+                if (gEtatClaVin.Fin != 0)
+                    Refuse(texte("Import2078mes") + gCru.CruLib.str());
+            }
         }
+        classes.insert(cleClaVin, gClaVin);
     }
 
-    const double aujourdhui = vb::Date();
-    const QDate jour = vb::oleToDate(aujourdhui);
-    auto mouvement = [&](auto& m) {
+    // Today, looked up once a second (the local date reads the time zone).
+    Course& c = g_course;
+    if (const qint64 s = QDateTime::currentSecsSinceEpoch(); s != c.seconde) {
+        c.aujourdhui = vb::Date();
+        const QDate jour = vb::oleToDate(c.aujourdhui);
+        c.dat1 = jour.toString(QStringLiteral("yyyyMMdd"));
+        c.dat2 = jour.toString(QStringLiteral("yyyyMM"));
+        c.seconde = s;
+    }
+    auto mouvement = [&c, &cleVin](auto& m) {
         m.Cli_Id = gClient.Cli_Id;
         cleVin(m);
         m.Cnt_Id = gCntId;
-        m.Date = aujourdhui;
-        m.Dat1 = jour.toString(QStringLiteral("yyyyMMdd"));
-        m.Dat2 = jour.toString(QStringLiteral("yyyyMM"));
+        m.Date = c.aujourdhui;
+        m.Dat1 = c.dat1;
+        m.Dat2 = c.dat2;
         m.Cnd_Id = 0;
         m.QtéCnd = 0;
     };
@@ -487,7 +556,8 @@ void EnregistrerLigne()
     } else {
         const double total = static_cast<double>(gSolde.QtéCnt) + garde.QtéCnt;
         if (total > std::numeric_limits<int32_t>::max() || total < std::numeric_limits<int32_t>::min())
-            Refuse(Lire_Lang(QStringLiteral("Import2156mes"), {{QStringLiteral("|1"), QString::number(total)}}));
+            Refuse(
+                Lire_Lang(QStringLiteral("Import2156mes"), {{QStringLiteral("|1"), QString::number(total)}}));
         gSolde.QtéCnt = static_cast<int32_t>(total);
         gSolde.PrixUn = garde.PrixUn;
         gSolde.PrixUE = garde.PrixUE;
@@ -532,8 +602,9 @@ bool OuvreJournal(QSaveFile& f, const QString& fichier)
 
 void Journal(QSaveFile& f, int ligne, const QString& raison, const QString& brut)
 {
-    const QString entete = Lire_Lang(QStringLiteral("Import2158mes"), {{QStringLiteral("|1"), QString::number(ligne)},
-                                                                         {QStringLiteral("|2"), raison}});
+    const QString entete =
+        Lire_Lang(QStringLiteral("Import2158mes"),
+                  {{QStringLiteral("|1"), QString::number(ligne)}, {QStringLiteral("|2"), raison}});
     f.write((entete + u'\n' + brut + u'\n').toUtf8());
     ++gNbRejets;
 }
@@ -579,6 +650,7 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
     source.close();
 
     g_course = Course{};
+    g_memoire = {};
     g_course.appariement = p.appariement;
     g_course.dialogues = &d;
     gLigneRejetee = false;
@@ -604,12 +676,15 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
         const Rec_Client& c;
         int32_t id;
         const Rec_Devise& dev;
+        QVariant stockageTemporaire{};
         ~Restaure()
         {
             try {
                 if (gCnx && gCnx->InTransaction())
                     Trans_Rollback();
                 FermeFamillesProprietaire();
+                if (gCnx && stockageTemporaire.isValid())
+                    gCnx->Execute(QStringLiteral("PRAGMA temp_store = %1").arg(stockageTemporaire.toInt()));
             } catch (...) {
             }
             gClient = c;
@@ -662,6 +737,14 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
         }
     };
 
+    // The journal of each line's savepoint stays in memory: on disk it costs a
+    // write of every page the line touches.
+    try {
+        const QVariant avant = gCnx->Scalar(QStringLiteral("PRAGMA temp_store"));
+        gCnx->Execute(QStringLiteral("PRAGMA temp_store = MEMORY"));
+        restaure.stockageTemporaire = avant;
+    } catch (const vb::Error&) {
+    }
     Trans_Begin();
     int depuisValidation = 0;
     EnregistrementCsv e;
@@ -691,8 +774,8 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
             const QString m = texte("Import2018mes") + u'\n' + texte("Import2020mes") + u' ' +
                               QString::number(p.nbColonnes) + u'\n' + texte("Import2022mes") + u' ' +
                               QString::number(e.champs.size()) + u'\n' + texte("Import2024mes") + u' ' +
-                              QString::number(e.ligne) + u'\n' + texte("Import2026mes") + u' ' + e.brut + u'\n' +
-                              texte("Import2028mes");
+                              QString::number(e.ligne) + u'\n' + texte("Import2026mes") + u' ' + e.brut +
+                              u'\n' + texte("Import2028mes");
             Message(m, ui::vbCritical);
             continue;
         }
@@ -726,6 +809,7 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
         else {
             // Nothing of a refused line stays.
             Trans_RollbackSavepoint();
+            g_memoire = {};
             Journal(journal, e.ligne, refus, e.brut);
             Message(refus + QStringLiteral("\r\n") + texte("Import2024mes") + u' ' + QString::number(e.ligne),
                     ui::vbCritical);

@@ -67,11 +67,21 @@ void LibErr::Form_Load()
     lblTit->setText(texte("Import2104tit"));
     lblenCrs->setText(texte("Import2106lab"));
     lblEnr->setText(gLigneImport);
-    Label1->setText(texte("Import2088lab") + u' ' + m_libelle + u' ' + texte("Import2090lab"));
     btnEnr->setText(texte("Import0088btn"));
-    btnAbd->setText(texte("Import0322btn"));
     txtLib->clear();
-    ui::SetWindowSizeTw(this, 8400, 3700);
+    // Asked before the first line: the answer serves every line, Abandon cancels the import.
+    const bool avantLaPremiere = gLigneImport.isEmpty();
+    lblenCrs->setVisible(!avantLaPremiere);
+    lblEnr->setVisible(!avantLaPremiere);
+    Label1->setText(texte("Import2088lab") + u' ' + m_libelle + u' ' +
+                    texte(avantLaPremiere ? "Import2168lab" : "Import2090lab"));
+    btnAbd->setText(texte(avantLaPremiere ? "Import2170btn" : "Import0322btn"));
+    const int haut = avantLaPremiere ? 1380 : 0;  // the line's place, left out
+    SetGeometryTw(Label1, 240, 2040 - haut, 4200, 480);
+    SetGeometryTw(txtLib, 4560, 2085 - haut, 3480, 330);
+    SetGeometryTw(btnEnr, 4560, 2700 - haut, 1620, 420);
+    SetGeometryTw(btnAbd, 6420, 2700 - haut, 1620, 420);
+    ui::SetWindowSizeTw(this, 8400, 3700 - haut);
 }
 
 void LibErr::btnEnr_Click()

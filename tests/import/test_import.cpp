@@ -2,6 +2,7 @@
 // lines, and the import window.
 #include <QtCore/QFile>
 #include <QtCore/QStringEncoder>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
@@ -24,6 +25,7 @@
 #include "import/ImpExp.h"
 #include "import/Import.h"
 #include "import/LecteurCsv.h"
+#include "import/LibErr.h"
 #include "platform/adodb/Connection.h"
 
 namespace {
@@ -277,6 +279,47 @@ TEST_F(ImportBaseTest, ARefusedLineLeavesNothingAndIsLoggedOnce)
     EXPECT_TRUE(log.contains(Lire_Lang(QStringLiteral("Import2158mes"), {{"|1", "2"}, {"|2", ""}}).trimmed()));
 }
 
+// Values the run added are found again by later lines, in any case; those of
+// a refused line are gone and added again by the next line that names them.
+TEST_F(ImportBaseTest, LaterLinesFindTheValuesOfEarlierOnesButNotOfARefusedOne)
+{
+    Importe(kTitres + Ligne("Latour", "Pauillac", "Bordeaux", 0, 0, 1));
+    Sql("UPDATE Solde SET QtéCnt = 2147483000");
+    ui::ModalScript script;
+    script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2024mes")));
+    const ResultatImport r = Importe(
+        kTitres +
+        QStringLiteral(
+            "France;Bordeaux;Pauillac;Cave Neuve;Latour;Rouge;Bouteille;2015;Premier cru;9;0;1000;0\n") +
+        QStringLiteral(
+            "France;Bordeaux;Margaux;CAVE NEUVE;Margaux;Rouge;Bouteille;2015;PREMIER CRU;9;0;3;3\n") +
+        QStringLiteral(
+            "FRANCE;BORDEAUX;margaux;cave neuve;Giscours;Rouge;Bouteille;2015;premier cru;9;0;3;3\n"));
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(r.traites, 3);
+    EXPECT_EQ(r.rejets, 1);
+    EXPECT_EQ(
+        SqlValeur("SELECT (SELECT count(*) FROM Pays) || (SELECT count(*) FROM Terroir) || (SELECT count(*) "
+                  "FROM App) || (SELECT count(*) FROM Fournisseur) || (SELECT count(*) FROM Classement)")
+            .toString(),
+        QStringLiteral("11222"));
+    EXPECT_EQ(
+        SqlValeur("SELECT count(*) FROM ClaVin WHERE Cla_Id NOT IN (SELECT Cla_Id FROM Classement)").toInt(),
+        0);
+    EXPECT_EQ(
+        SqlValeur("SELECT count(DISTINCT Cla_Id) FROM ClaVin WHERE Cla_Id = (SELECT Cla_Id FROM Classement "
+                  "WHERE ClaLib = 'PREMIER CRU')")
+            .toInt(),
+        1);
+    EXPECT_EQ(
+        SqlValeur(
+            "SELECT group_concat(trim(CruLib) || ':' || trim(FouNom), ',') FROM (SELECT * FROM Entree E "
+            "JOIN Cru C ON C.Cru_Id = E.Cru_Id JOIN Fournisseur F ON F.Fou_Id = E.Fou_Id ORDER BY "
+            "MvE_Id)")
+            .toString(),
+        QStringLiteral("Margaux:Cave Neuve,Giscours:Cave Neuve"));
+}
+
 TEST_F(ImportBaseTest, AWrongFieldCountIsReportedAndLogged)
 {
     ui::ModalScript script;
@@ -331,6 +374,38 @@ TEST_F(ImportBaseTest, AFieldWithoutColumnIsAskedOnceForEveryLine)
     const ResultatImport r2 = ImporterFichier(p, d);
     EXPECT_FALSE(r2.lance);
     EXPECT_EQ(SqlValeur("SELECT count(*) FROM Solde").toInt(), 2);
+}
+
+// The correction window shows the line in hand; asked before the first line,
+// it shows none and its Abandon cancels the import.
+TEST_F(ImportBaseTest, CorrectionWindowWithOrWithoutALine)
+{
+    const QString couleur = Lire_Lang(QStringLiteral("Import0058lst"));
+    struct Cas {
+        QString ligne;
+        const char* suite;
+        const char* abandon;
+    };
+    for (const Cas& c : {Cas{QStringLiteral("France;Latour;;6"), "Import2090lab", "Import0322btn"},
+                         Cas{QString(), "Import2168lab", "Import2170btn"}}) {
+        gLigneImport = c.ligne;
+        ui::ModalScript script;
+        script.window(QStringLiteral("LibErr"), [&](QWidget* w) {
+            auto* f = static_cast<LibErr*>(w);
+            EXPECT_EQ(f->lblEnr->isVisibleTo(f), !c.ligne.isEmpty());
+            EXPECT_EQ(f->lblEnr->text(), c.ligne);
+            EXPECT_TRUE(f->Label1->text().contains(couleur));
+            EXPECT_TRUE(f->Label1->text().endsWith(Lire_Lang(QString::fromLatin1(c.suite))));
+            EXPECT_EQ(f->btnAbd->text(), Lire_Lang(QString::fromLatin1(c.abandon)));
+            f->txtLib->setText(QStringLiteral("  Rouge "));
+            f->btnEnr->click();
+        });
+        QString valeur;
+        EXPECT_TRUE(LibErr::Demande(couleur, valeur));
+        EXPECT_EQ(valeur, QStringLiteral("Rouge"));
+        EXPECT_TRUE(script.done());
+    }
+    gLigneImport.clear();
 }
 
 TEST_F(ImportBaseTest, WindowPairsFieldsWithColumns)

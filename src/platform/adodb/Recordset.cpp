@@ -927,6 +927,25 @@ struct Recordset::Impl {
         return staleCount;
     }
 
+    // Unfiltered with its keys not read: a row of the source is made current
+    // by its id alone, the keys read when a walk needs them.
+    bool pinInSource(qint64 id)
+    {
+        if (!countsWithoutKeys() || !directFilter)
+            return false;
+        sqlite3_stmt* s =
+            prepare(QStringLiteral("SELECT 1 FROM ") + fromSql + sourceWhere(QStringLiteral("rowid = ?1")));
+        Use use{s};
+        bind(s, 1, QVariant(qlonglong(id)));
+        if (step(s) != SQLITE_ROW)
+            return false;
+        pos = 0;
+        onDeleted = false;
+        pinned = true;
+        pinnedId = id;
+        return true;
+    }
+
     bool staleEmpty()
     {
         if (staleCount >= 0 || !directFilter)
@@ -2274,6 +2293,8 @@ void Recordset::SetBookmark(const QVariant& bookmark)
     if (!ok || bookmark.isNull())
         raise(vb::ErrInvalidCall, QStringLiteral("Not a bookmark of this recordset."));
     d->finishEdit();
+    if (d->pinInSource(id))
+        return;
     const long at = d->viewPosition(id);
     if (at >= 0) {
         d->pos = at;

@@ -223,6 +223,41 @@ TEST_F(RecordsetTest, BookmarksDesignateTheirRowUnderAnyFilter)
     EXPECT_EQ(errorOf([&] { rs.SetBookmark(france); }), adodb::ErrRowDeleted);
 }
 
+// After a Requery a bookmark makes its row current before the rows are read
+// again: its place, the walk from it and a write as before; a row outside the
+// source or deleted is refused as before.
+TEST_F(RecordsetTest, ABookmarkAfterARequeryIsCurrentWithoutReadingTheRows)
+{
+    addTerroir(u"Alsace"_s, 2);
+    addTerroir(u"Bordeaux"_s, 2);
+    addTerroir(u"Maipo"_s, 1);
+    Recordset rs;
+    rs.Open(u"SELECT * FROM Terroir WHERE Pay_Id = 2 ORDER BY TerLib"_s, cnx);
+    rs.MoveLast();
+    const QVariant bordeaux = rs.Bookmark();
+    rs.Requery();
+    rs.SetBookmark(bordeaux);
+    EXPECT_EQ(rs.Fields(u"TerLib"_s).Value().toString(), u"Bordeaux"_s);
+    rs.Fields(u"Prix"_s) = 7.0;
+    rs.Update();
+    EXPECT_EQ(rs.AbsolutePosition(), 2);
+    EXPECT_DOUBLE_EQ(cnx.Scalar(u"SELECT Prix FROM Terroir WHERE TerLib = 'Bordeaux'"_s).toDouble(), 7.0);
+    rs.Requery();
+    rs.SetBookmark(bordeaux);
+    rs.MovePrevious();
+    EXPECT_EQ(rs.Fields(u"TerLib"_s).Value().toString(), u"Alsace"_s);
+    const QVariant alsace = rs.Bookmark();
+
+    rs.Requery();
+    EXPECT_EQ(errorOf([&] { rs.SetBookmark(QVariant(qlonglong(3))); }), adodb::ErrRowDeleted);
+    cnx.Execute(u"DELETE FROM Terroir WHERE TerLib = 'Alsace'"_s);
+    rs.Requery();
+    EXPECT_EQ(errorOf([&] { rs.SetBookmark(alsace); }), adodb::ErrRowDeleted);
+    rs.SetBookmark(bordeaux);
+    EXPECT_EQ(rs.AbsolutePosition(), 1);
+    EXPECT_EQ(rs.RecordCount(), 1);
+}
+
 TEST_F(RecordsetTest, WritesShowInTheRecordsetAndInTheFile)
 {
     addPays(u"France"_s);
