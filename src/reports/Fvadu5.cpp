@@ -1505,8 +1505,5 @@ void LireIdsVin()
 
 void OuvrirFvadu5(QWidget* parent)
 {
-    auto* f = new Fvadu5(parent);
-    f->detruireApres = true;
-    f->Load();
-    f->show();
+    OuvreEtat<Fvadu5>(parent);
 }

@@ -45,7 +45,7 @@ int Reglage(const char* cle, int defaut, bool taille)
 }
 }  // namespace
 
-Fvadu50::Fvadu50(QWidget* parent) : FormBase(QStringLiteral("Fvadu50"), QString(), parent)
+Fvadu50::Fvadu50(QWidget* parent) : FenetreEtat(QStringLiteral("Fvadu50"), QString(), parent)
 {
     setFont(ui::Police(QStringLiteral("Tahoma"), 9.75));
     creeControles();
@@ -158,12 +158,6 @@ bool Fvadu50::Form_QueryUnload()
     return true;
 }
 
-void Fvadu50::mouseDoubleClickEvent(QMouseEvent* e)
-{
-    TailleDeBase();
-    e->accept();
-}
-
 void Fvadu50::Fermer_Click()
 {
     Unload();
@@ -209,17 +203,11 @@ void Fvadu50::EnteteRecap(int& y0)
     p.Print(gTitreEtat, print::End::Stay);
     p.SetCurrentX(m.droite - 1020);
     p.Print(Lire_Lang(QStringLiteral("0402tit")) + u' ' + vb::Format(qint64(m_page), QStringLiteral("###")));
-    p.SetDrawWidth(2);
     p.SetCurrentY(p.CurrentY() + 60);
     p.SetCurrentX(m.gauche + (m.droite - m.gauche - p.TextWidth(Label1->text())) / 2);
     p.Print(Label1->text());
     y0 = int(std::lround(p.CurrentY()));
-    p.SetFontTransparent(true);
-    p.Line(m.gauche, y0 + 240, m.droite, y0 + 600, print::RGB(192, 192, 192), print::Box::Filled);
-    p.SetDrawWidth(3);
-    p.Line(m.gauche, y0 + 240, m.droite, y0 + 240, print::RGB(0, 0, 0));
-    p.SetDrawWidth(1);
-    p.Line(m.gauche, y0 + 615, m.droite, y0 + 615, print::RGB(0, 0, 0));
+    BandeTitres(p, m.gauche, m.droite, y0);
     auto droite = [&p](const QString& t, int bord) {
         p.SetCurrentX(bord - p.TextWidth(t));
         p.Print(t, print::End::Stay);

@@ -57,7 +57,7 @@ void SuiteParDefaut()
 
 void (*Fvadu6::gSuite)() = SuiteParDefaut;
 
-Fvadu6::Fvadu6(QWidget* parent) : FormBase(QStringLiteral("Fvadu6"), QStringLiteral("6"), parent)
+Fvadu6::Fvadu6(QWidget* parent) : FenetreEtat(QStringLiteral("Fvadu6"), QStringLiteral("6"), parent)
 {
     setFont(ui::Police(QStringLiteral("Arial"), 8.25));
     creeControles();
@@ -190,18 +190,6 @@ bool Fvadu6::Form_QueryUnload()
     Setting_Save(gSetting, QStringLiteral("Fvadu6H"), QString::number(ui::WindowHeightTw(this)));
     Setting_Save(gSetting, QStringLiteral("Fvadu6W"), QString::number(ui::WindowWidthTw(this)));
     return true;
-}
-
-void Fvadu6::Form_Unload()
-{
-    if (detruireApres)
-        deleteLater();
-}
-
-void Fvadu6::mouseDoubleClickEvent(QMouseEvent* e)
-{
-    TailleDeBase();
-    e->accept();
 }
 
 bool Fvadu6::eventFilter(QObject* o, QEvent* e)
@@ -517,8 +505,5 @@ void Fvadu6::Fermer_Click()
 
 void OuvrirFvadu6(QWidget* parent)
 {
-    auto* f = new Fvadu6(parent);
-    f->detruireApres = true;
-    f->Load();
-    f->show();
+    OuvreEtat<Fvadu6>(parent);
 }

@@ -39,7 +39,7 @@ void SuiteParDefaut(bool rapport)
 
 void (*Fvadu8::gSuite)(bool) = SuiteParDefaut;
 
-Fvadu8::Fvadu8(QWidget* parent) : FormBase(QStringLiteral("Fvadu8"), QStringLiteral("8"), parent)
+Fvadu8::Fvadu8(QWidget* parent) : FenetreEtat(QStringLiteral("Fvadu8"), QStringLiteral("8"), parent)
 {
     setFont(ui::Police(QStringLiteral("Tahoma"), 8.25));
     creeControles();
@@ -214,18 +214,6 @@ bool Fvadu8::Form_QueryUnload()
     return true;
 }
 
-void Fvadu8::Form_Unload()
-{
-    if (detruireApres)
-        deleteLater();
-}
-
-void Fvadu8::mouseDoubleClickEvent(QMouseEvent* e)
-{
-    TailleDeBase();
-    e->accept();
-}
-
 bool Fvadu8::eventFilter(QObject* o, QEvent* e)
 {
     if (o == Label2 && e->type() == QEvent::MouseButtonDblClick) {
@@ -237,8 +225,5 @@ bool Fvadu8::eventFilter(QObject* o, QEvent* e)
 
 void OuvrirFvadu8(QWidget* parent)
 {
-    auto* f = new Fvadu8(parent);
-    f->detruireApres = true;
-    f->Load();
-    f->show();
+    OuvreEtat<Fvadu8>(parent);
 }

@@ -34,7 +34,7 @@ void SuiteParDefaut()
 
 void (*FvaduA::gSuite)() = SuiteParDefaut;
 
-FvaduA::FvaduA(QWidget* parent) : FormBase(QStringLiteral("FvaduA"), QStringLiteral("A"), parent)
+FvaduA::FvaduA(QWidget* parent) : FenetreEtat(QStringLiteral("FvaduA"), QStringLiteral("A"), parent)
 {
     setFont(ui::Police(QStringLiteral("Tahoma"), 8.25));
     creeControles();
@@ -180,18 +180,6 @@ bool FvaduA::Form_QueryUnload()
     return true;
 }
 
-void FvaduA::Form_Unload()
-{
-    if (detruireApres)
-        deleteLater();
-}
-
-void FvaduA::mouseDoubleClickEvent(QMouseEvent* e)
-{
-    TailleDeBase();
-    e->accept();
-}
-
 bool FvaduA::eventFilter(QObject* o, QEvent* e)
 {
     if (o == Label7 && e->type() == QEvent::MouseButtonDblClick) {
@@ -253,8 +241,5 @@ void FvaduA::Annuler_Click()
 
 void OuvrirFvaduA(QWidget* parent)
 {
-    auto* f = new FvaduA(parent);
-    f->detruireApres = true;
-    f->Load();
-    f->show();
+    OuvreEtat<FvaduA>(parent);
 }

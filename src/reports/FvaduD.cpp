@@ -32,7 +32,7 @@ void MessageImprimante(const std::exception& e)
 }
 }  // namespace
 
-FvaduD::FvaduD(QWidget* parent) : FormBase(QStringLiteral("FvaduD"), QStringLiteral("D"), parent)
+FvaduD::FvaduD(QWidget* parent) : FenetreEtat(QStringLiteral("FvaduD"), QStringLiteral("D"), parent)
 {
     setFont(ui::Police(QStringLiteral("Tahoma"), 9.75));
     creeControles();
@@ -181,11 +181,11 @@ void FvaduD::ImprimerMire()
 
 bool FvaduD::EnregistrerCalibrage()
 {
-    int W = 0, H = 0;
+    double W = 0, H = 0;
     try {
         print::Printer& p = print::CurrentPrinter();
-        H = int(std::lround(p.Height()));
-        W = int(std::lround(p.Width()));
+        H = p.Height();
+        W = p.Width();
     } catch (const std::exception&) {
         AffMessage(Lire_Lang(QStringLiteral("FvaduD1312mes")));
         return false;
@@ -201,27 +201,19 @@ bool FvaduD::EnregistrerCalibrage()
         }
         k[i] = t[0].unicode() - 'A';
     }
-    int haut = 90 * k[0];
-    int bas = H - 750 - 90 * k[1];
-    int gauche = 90 * k[2];
-    int droite = W - 90 * k[3];
-    // Each edge cut toward zero to a multiple of 15.
-    haut -= haut % 15;
-    gauche -= gauche % 15;
-    droite -= droite % 15;
-    bas -= bas % 15;
-    Setting_Save(gSetting, QStringLiteral("PrinterTop"), QString::number(haut));
+    const Calibrage c = CalibrageDe(W, H, k[0], k[1], k[2], k[3]);
+    Setting_Save(gSetting, QStringLiteral("PrinterTop"), QString::number(c.haut));
     Setting_Save(gSetting, QStringLiteral("Print_TopX"), Lst1->currentText());
-    Setting_Save(gSetting, QStringLiteral("PrinterLeft"), QString::number(gauche));
+    Setting_Save(gSetting, QStringLiteral("PrinterLeft"), QString::number(c.gauche));
     Setting_Save(gSetting, QStringLiteral("Print_LeftX"), Lst2->currentText());
-    Setting_Save(gSetting, QStringLiteral("PrinterWidth"), QString::number(droite - gauche));
+    Setting_Save(gSetting, QStringLiteral("PrinterWidth"), QString::number(c.largeur));
     Setting_Save(gSetting, QStringLiteral("Print_WidthX"), Lst3->currentText());
-    Setting_Save(gSetting, QStringLiteral("PrinterHeight"), QString::number(bas - haut));
+    Setting_Save(gSetting, QStringLiteral("PrinterHeight"), QString::number(c.hauteur));
     Setting_Save(gSetting, QStringLiteral("Print_HeightX"), Lst4->currentText());
-    gMiseEnPage.Haut = int16_t(haut);
-    gMiseEnPage.Gauche = int16_t(gauche);
-    gMiseEnPage.Droite = int16_t(droite);
-    gMiseEnPage.Bas = int16_t(bas);
+    gMiseEnPage.Haut = int16_t(c.haut);
+    gMiseEnPage.Gauche = int16_t(c.gauche);
+    gMiseEnPage.Droite = int16_t(c.gauche + c.largeur);
+    gMiseEnPage.Bas = int16_t(c.haut + c.hauteur);
     if (gEtatSetting.Ouvert != 0)
         gEtatSetting.Rs->Requery();
     return true;
@@ -244,22 +236,7 @@ bool FvaduD::Form_QueryUnload()
     return true;
 }
 
-void FvaduD::Form_Unload()
-{
-    if (detruireApres)
-        deleteLater();
-}
-
-void FvaduD::mouseDoubleClickEvent(QMouseEvent* e)
-{
-    TailleDeBase();
-    e->accept();
-}
-
 void OuvrirFvaduD(QWidget* parent)
 {
-    auto* f = new FvaduD(parent);
-    f->detruireApres = true;
-    f->Load();
-    f->show();
+    OuvreEtat<FvaduD>(parent);
 }

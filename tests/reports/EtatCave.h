@@ -44,13 +44,47 @@ struct Ligne {
     int cat = kRouge;
 };
 
+// The report globals as a test starts them (locale pinned), and as it leaves them.
+inline void GlobauxAuDepart()
+{
+    vb::setSeparators(u'.', u',');
+    gFmtDate = QStringLiteral("E");
+    gModeEtat = QStringLiteral("0");
+    gFiltreBoire = QStringLiteral("0");
+    gTriDate = 0;
+    gAffValeur = false;
+    gTypeMvt = 7;
+    gRefDebut = gRefFin = 0;
+    gNbLignesEtat = 0;
+    gNbCriteres = 0;
+    for (QString& c : gCriteres)
+        c.clear();
+}
+
+inline void GlobauxALaFin()
+{
+    gModeEtat.clear();
+    gFiltreBoire.clear();
+    gNbLignesEtat = 0;
+    gLignesEtat.ReDim(0);
+    Selection_Clear();
+}
+
+// The owner of the reports and the currency.
+inline void ChoisitClient(int cli)
+{
+    gClient.Cli_Id = gCliId = cli;
+    Client_FindById(gClient);
+    gDeviseCli.Dev_Id = gClient.Monnaie;
+    Devise_FindById(gDeviseCli);
+}
+
 class EtatCave : public testsupport::BaseTest {
 protected:
     void SetUp() override
     {
         BaseTest::SetUp();
-        vb::setSeparators(u'.', u',');
-        gFmtDate = QStringLiteral("E");
+        GlobauxAuDepart();
         const char* lignes[] = {
             "INSERT INTO Devise (DevLib, DevCod, Taux, Decim, DatEff, Dev_Id, DevMaj) VALUES ('Euro','EUR',1,-1,'0',1,'x')",
             "INSERT INTO Devise (DevLib, DevCod, Taux, Decim, DatEff, Dev_Id, DevMaj) VALUES ('Franc','CHF',1,0,'0',2,'x')",
@@ -90,26 +124,12 @@ protected:
         cnx.Open(fichier);
         for (const char* sql : lignes)
             cnx.Execute(QString::fromUtf8(sql));
-        gModeEtat = QStringLiteral("0");
-        gFiltreBoire = QStringLiteral("0");
-        gTriDate = 0;
-        gAffValeur = false;
-        gTypeMvt = 7;
-        gRefDebut = gRefFin = 0;
-        gNbLignesEtat = 0;
-        gNbCriteres = 0;
-        for (QString& c : gCriteres)
-            c.clear();
     }
 
     void TearDown() override
     {
         cnx.Close();
-        gModeEtat.clear();
-        gFiltreBoire.clear();
-        gNbLignesEtat = 0;
-        gLignesEtat.ReDim(0);
-        Selection_Clear();
+        GlobauxALaFin();
         BaseTest::TearDown();
     }
 
@@ -118,10 +138,7 @@ protected:
     {
         if (gBaseOuverte == 0)
             Ouvrir_Tables();
-        gClient.Cli_Id = gCliId = cli;
-        Client_FindById(gClient);
-        gDeviseCli.Dev_Id = gClient.Monnaie;
-        Devise_FindById(gDeviseCli);
+        ChoisitClient(cli);
     }
 
     // A stock line with its wine's classification; its id.
