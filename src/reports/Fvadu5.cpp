@@ -192,6 +192,8 @@ private:
 
 Fvadu5::Fvadu5(QWidget* parent) : FormBase(QStringLiteral("Fvadu5"), QStringLiteral("5"), parent)
 {
+    // The form's default font: the columns are sized for it.
+    setFont(ui::Police(QStringLiteral("MS Sans Serif"), 8.25));
     creeControles();
 }
 

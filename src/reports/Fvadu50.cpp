@@ -6,6 +6,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStyle>
 #include <algorithm>
 #include <cmath>
 
@@ -42,6 +43,26 @@ int Reglage(const char* cle, int defaut, bool taille)
 {
     const int v = vb::CLng(vb::Val(Setting_Get(gSetting, QLatin1String(cle), QString::number(defaut))));
     return taille && v <= 0 ? defaut : v;
+}
+// The rows line up only whole: the fixed-pitch font shrinks until the widest
+// row fits (beside the scroll bar of a long list), before the resizing takes
+// the font's size.
+void AjustePolice(QListWidget* l)
+{
+    QFont f = l->font();
+    const int interieur = l->width() - 2 * l->frameWidth() - 6;
+    const bool defile = l->count() * (QFontMetrics(f).lineSpacing() + 2) > l->height() - 2 * l->frameWidth();
+    const int place = interieur - (defile ? l->style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0);
+    auto largeur = [l](const QFont& police) {
+        const QFontMetrics fm(police);
+        int w = 0;
+        for (int i = 0; i < l->count(); ++i)
+            w = std::max(w, fm.horizontalAdvance(l->item(i)->text()));
+        return w;
+    };
+    while (largeur(f) > place && f.pointSizeF() > 6)
+        f.setPointSizeF(f.pointSizeF() - 0.25);
+    l->setFont(f);
 }
 }  // namespace
 
@@ -121,14 +142,6 @@ void Fvadu50::Form_Load()
     Fermer->setText(Lire_Lang(QStringLiteral("0090btn")));
     Fermer->setToolTip(Lire_Lang(QStringLiteral("0906tip")));
 
-    ui::SetWindowSizeTw(this, kLargeur, kHauteur);
-    m_ControlPos.Init(this);
-    for (QWidget* w : std::initializer_list<QWidget*>{Label1, Frame1, Frame2, Frame3, List1, List2, List3, Label3,
-                                                      Label4, Label5, Label6, Label7, Label8, Label2, Impr, Fermer})
-        m_ControlPos.AddProp(w);
-    Redimensionnable(kLargeur, kHauteur);
-    ChargeGeometrie(kHauteur, kLargeur);
-
     struct Liste {
         std::vector<Rec_Recap>* recap;
         QListWidget* liste;
@@ -146,7 +159,16 @@ void Fvadu50::Form_Load()
                              AGauche(vb::Format(qint64(r.Nb), QStringLiteral("###,##0")), 7) + u' ' +
                              AGauche(vb::Format(r.Mnt, QStringLiteral("##,###,##0.00;;\\ ")), 12));
         }
+        AjustePolice(l.liste);
     }
+    ui::SetWindowSizeTw(this, kLargeur, kHauteur);
+    m_ControlPos.Init(this);
+    for (QWidget* w : std::initializer_list<QWidget*>{Label1, Frame1, Frame2, Frame3, List1, List2, List3, Label3,
+                                                      Label4, Label5, Label6, Label7, Label8, Label2, Impr, Fermer})
+        m_ControlPos.AddProp(w);
+    Redimensionnable(kLargeur, kHauteur);
+    ChargeGeometrie(kHauteur, kLargeur);
+
     Label2->setText(vb::Format(qint64(gNbSansPrix), QStringLiteral("###,##0")) + u' ' +
                     (gNbSansPrix >= 2 ? Lire_Lang(QStringLiteral("0640lab")) : Lire_Lang(QStringLiteral("1578lab"))) +
                     u'.');

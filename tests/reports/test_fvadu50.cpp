@@ -1,5 +1,6 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QStyle>
 
 #include "EtatCave.h"
 #include "db/Ouverture.h"
@@ -83,6 +84,9 @@ TEST_F(Recap, ListsAndLines)
         EXPECT_EQ(Lignes(f->List1), (QStringList{"Rouge de lon      6        75.00", QString::fromUtf8("Rosé              2             ")}));
         EXPECT_EQ(Lignes(f->List2), (QStringList{"           3        30.00", "2015       5        45.00"}));
         EXPECT_EQ(Lignes(f->List3), QStringList{QString::fromUtf8("Côtes du Rhône Villages      8        75.00")});
+        // The whole row shows (a short list has no scroll bar).
+        EXPECT_LE(QFontMetrics(f->List3->font()).horizontalAdvance(f->List3->item(0)->text()),
+                  f->List3->width() - 2 * f->List3->frameWidth());
         EXPECT_EQ(f->Label2->text(), c.ligne);
         EXPECT_TRUE(f->Label1->text().startsWith("Claire Martin     Total : Containers: 8, Value: 75.00"));
         EXPECT_TRUE(f->Label1->text().endsWith(QString::fromUtf8(c.fin)));
@@ -91,6 +95,20 @@ TEST_F(Recap, ListsAndLines)
         f = nullptr;
     }
     EXPECT_EQ(gRecapMil[1].Lib.trimmed(), "");  // "." stays blank
+
+    // A long list: the rows still show whole beside its scroll bar.
+    gRecapApp.assign(1, Rec_Recap());
+    for (int i = 0; i < 40; ++i) {
+        Rec_Recap e;
+        e.Lib = QString::fromUtf8("Côtes du Rhône Villages %1").arg(i);
+        e.Nb = 1000 + i;
+        e.Mnt = 1234567.89;
+        gRecapApp.push_back(e);
+    }
+    Charge();
+    EXPECT_LE(QFontMetrics(f->List3->font()).horizontalAdvance(f->List3->item(0)->text()),
+              f->List3->width() - 2 * f->List3->frameWidth() -
+                  f->List3->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
 }
 
 TEST_F(Recap, PrintoutOnLandscapePages)
