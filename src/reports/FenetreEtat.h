@@ -3,7 +3,9 @@
 // double-click, and an opening that deletes the window once unloaded.
 #include "app/FormBase.h"
 
+class QLabel;
 class QMouseEvent;
+class QPushButton;
 
 class FenetreEtat : public FormBase {
     Q_OBJECT
@@ -13,6 +15,12 @@ public:
     bool detruireApres = false;
 
 protected:
+    // A push button in "Tahoma" 11.25, 465 twips high, placed in twips.
+    QPushButton* Bouton(const char* nom, int gauche, int haut, int largeur);
+    // A label placed in twips in parent (the window when none).
+    QLabel* Etiquette(const char* nom, int gauche, int haut, int largeur, int hauteur, Qt::Alignment alignement,
+                      QWidget* parent = nullptr);
+
     void Form_Unload() override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
 };

@@ -74,12 +74,8 @@ Fvadu50::Fvadu50(QWidget* parent) : FenetreEtat(QStringLiteral("Fvadu50"), QStri
 
 void Fvadu50::creeControles()
 {
-    auto etiquette = [](QWidget* parent, const char* nom, int l, int t, int w, int h, Qt::Alignment a) {
-        auto* e = new QLabel(parent);
-        e->setObjectName(QLatin1String(nom));
-        e->setAlignment(a);
-        SetGeometryTw(e, l, t, w, h);
-        return e;
+    auto etiquette = [this](QWidget* parent, const char* nom, int l, int t, int w, int h, Qt::Alignment a) {
+        return Etiquette(nom, l, t, w, h, a, parent);
     };
     Label1 = etiquette(this, "Label1", 45, 0, 11775, 285, Qt::AlignCenter);
     auto cadre = [this](const char* nom, int l, int w) {
@@ -108,13 +104,7 @@ void Fvadu50::creeControles()
     Label7 = etiquette(Frame3, "Label7", 2190, 240, 1085, 225, Qt::AlignRight);
     Label8 = etiquette(Frame3, "Label8", 3600, 240, 975, 225, Qt::AlignRight);
     Label2 = etiquette(this, "Label2", 120, 6030, 6825, 225, Qt::AlignLeft);
-    auto bouton = [this](const char* nom, int l) {
-        auto* b = new QPushButton(this);
-        b->setObjectName(QLatin1String(nom));
-        b->setFont(ui::Police(QStringLiteral("Tahoma"), 11.25));
-        SetGeometryTw(b, l, 5970, 1605, 465);
-        return b;
-    };
+    auto bouton = [this](const char* nom, int l) { return Bouton(nom, l, 5970, 1605); };
     Impr = bouton("Impr", 8580);
     Fermer = bouton("Fermer", 10230);
     Fermer->setShortcut(QKeySequence(Qt::Key_Escape));

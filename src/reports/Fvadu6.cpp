@@ -95,21 +95,14 @@ void Fvadu6::creeControles()
     OT1->setObjectName(QStringLiteral("OT1"));
     SetGeometryTw(OT1, 60, 1140, 1005, 255);
     OT1->setChecked(true);
-    auto bouton = [this](const char* nom, int l, int t, int w) {
-        auto* b = new QPushButton(this);
-        b->setObjectName(QLatin1String(nom));
-        b->setFont(ui::Police(QStringLiteral("Tahoma"), 11.25));
-        SetGeometryTw(b, l, t, w, 465);
-        return b;
-    };
-    ValSel = bouton("ValSel", 1050, 3000, 2715);
-    Reinit = bouton("Reinit", 5100, 3000, 2715);
+    ValSel = Bouton("ValSel", 1050, 3000, 2715);
+    Reinit = Bouton("Reinit", 5100, 3000, 2715);
     List1 = liste(this, "List1", "Courier New", 11.25);
     SetGeometryTw(List1, 90, 3540, 8655, 2100);
     List1->installEventFilter(this);
-    OK = bouton("OK", 1470, 5790, 1485);
+    OK = Bouton("OK", 1470, 5790, 1485);
     OK->setDefault(true);
-    Fermer = bouton("Fermer", 6060, 5790, 1485);
+    Fermer = Bouton("Fermer", 6060, 5790, 1485);
     Fermer->setShortcut(QKeySequence(Qt::Key_Escape));
     FormName = new QLabel(QStringLiteral("Fvadu6"), this);
     FormName->setObjectName(QStringLiteral("FormName"));

@@ -103,13 +103,7 @@ void FvaduA::creeControles()
     prix->addButton(Option8);
     prix->addButton(Option9);
 
-    auto bouton = [this](const char* nom, int left) {
-        auto* b = new QPushButton(this);
-        b->setObjectName(QLatin1String(nom));
-        b->setFont(ui::Police(QStringLiteral("Tahoma"), 11.25));
-        SetGeometryTw(b, left, 3840, 1545, 465);
-        return b;
-    };
+    auto bouton = [this](const char* nom, int left) { return Bouton(nom, left, 3840, 1545); };
     Valider = bouton("Valider", 2250);
     Valider->setDefault(true);
     Annuler = bouton("Annuler", 4020);
