@@ -192,6 +192,25 @@ TEST_F(Fenetre, ColumnsOfTheModes)
               (QStringList{"Date", "Container", "Vint.", "Colour", "Appellation", "Wine", "Supplier", "Qty", "Unit price"}));
 }
 
+// The layout chosen is stored and reopens; layout 2 of the stock lists its levels in order.
+TEST_F(Fenetre, LayoutIsStoredAndReopened)
+{
+    Stock({});
+    Ouvre("0");
+    f->MEtat_Click(4);
+    EXPECT_EQ(Setting("Fvadu5Tri0"), "4");
+    f->MEtat_Click(1);
+    EXPECT_EQ(Entetes().mid(0, 7), (QStringList{"Container", "Vint.", "Country", "Region", "Colour", "Appellation",
+                                                "Wine"}));
+    f->MEtat_Click(4);
+    f->Unload();
+    delete f;
+    f = nullptr;
+    Ouvre("0");
+    EXPECT_EQ(gChoixEtat, 5);
+    EXPECT_TRUE(f->windowTitle().contains("(layout 5)")) << f->windowTitle().toStdString();
+}
+
 TEST_F(Fenetre, WidthFactorHasAFloor)
 {
     Stock({});
