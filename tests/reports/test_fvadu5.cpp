@@ -24,6 +24,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
 #include "platform/print/PaintPrinter.h"
@@ -785,6 +786,37 @@ TEST_F(Export, WorkbookOpenedByTheDesktop)
     f->MExp_Click();
     EXPECT_TRUE(refus.done());
     EXPECT_FALSE(QFile::exists(dossier + "absent/stock.XLSX"));
+}
+
+// The workbook of a list: a column hidden by its width stays empty, numbers
+// are numbers, texts stay texts.
+TEST(Classeur, HiddenColumnsAndNumbers)
+{
+    QTemporaryDir dir;
+    QTreeWidget lv;
+    lv.setColumnCount(3);
+    lv.setHeaderLabels({"Wine", "Hidden", "Qty"});
+    lv.header()->setMinimumSectionSize(0);
+    lv.header()->resizeSection(1, 0);
+    lv.addTopLevelItem(new QTreeWidgetItem(QStringList{"  Latour", "secret", "6       "}));
+    lv.addTopLevelItem(new QTreeWidgetItem(QStringList{"1er cru", "secret", "12"}));
+    const QString chemin = dir.filePath("liste.xlsx");
+    QString erreur;
+    ASSERT_TRUE(ClasseurXlsx(&lv, chemin, erreur)) << erreur.toStdString();
+    QProcess unzip;
+    unzip.start("unzip", {"-p", chemin, "xl/worksheets/sheet1.xml"});
+    unzip.waitForFinished();
+    const QByteArray feuille = unzip.readAllStandardOutput();
+    EXPECT_FALSE(feuille.contains("r=\"B1\"")) << feuille.toStdString();
+    EXPECT_FALSE(feuille.contains("r=\"B2\""));
+    EXPECT_TRUE(QString::fromUtf8(feuille).contains(QRegularExpression("r=\"C2\"[^>]*><v>6</v>")))
+        << feuille.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(feuille).contains(QRegularExpression("r=\"A3\"[^>]*t=\"s\"")));
+    unzip.start("unzip", {"-p", chemin, "xl/sharedStrings.xml"});
+    unzip.waitForFinished();
+    const QByteArray textes = unzip.readAllStandardOutput();
+    EXPECT_FALSE(textes.contains("secret"));
+    EXPECT_TRUE(textes.contains("<t>Latour</t>"));
 }
 
 }  // namespace
