@@ -823,36 +823,6 @@ TEST(Classeur, HiddenColumnsAndNumbers)
 
 namespace {
 
-// A printer that fails after a number of texts.
-class ImprimanteEnPanne final : public print::Printer {
-public:
-    explicit ImprimanteEnPanne(int textes) : m_reste(textes)
-    {
-        setPaper(QSizeF(11906, 16838), print::vbPRPSA4);
-    }
-    QString DeviceName() const override { return QStringLiteral("Panne"); }
-    QString DriverName() const override { return QStringLiteral("Panne"); }
-    int abandons = 0;
-
-protected:
-    void startDocument() override {}
-    void drawText(const QPointF&, const QString&) override
-    {
-        if (--m_reste < 0)
-            throw vb::Error(print::ErrPrinter, QStringLiteral("The printer stopped."), QStringLiteral("Printer"));
-    }
-    void drawLine(const QPointF&, const QPointF&, int32_t) override {}
-    void drawBox(const QRectF&, int32_t, bool) override {}
-    void drawCircle(const print::CircleShape&, int32_t) override {}
-    void drawPicture(const QImage&, const QRectF&) override {}
-    void endPage() override {}
-    void finishDocument() override {}
-    void abortDocument() override { ++abandons; }
-
-private:
-    int m_reste;
-};
-
 class Impression : public Fenetre {
 protected:
     void TearDown() override

@@ -6,6 +6,7 @@
 #include "db/Ouverture.h"
 #include "db/access/Recap.h"
 #include "platform/print/RecordingPrinter.h"
+#include "platform/ui/Modal.h"
 #include "reports/Fvadu50.h"
 
 using namespace etat;
@@ -151,6 +152,25 @@ TEST_F(Recap, PrintoutOnLandscapePages)
     const print::RecordedDocument& d2 = imprimante->documents().back();
     EXPECT_GE(d2.pages, 2);
     EXPECT_TRUE(d2.texts(2).contains("Page   2") || d2.texts(2).join(" ").contains("Page 2"));
+}
+
+// A printer failing half-way: reported, the job dropped, the orientation given back.
+TEST_F(Recap, FailedPrintoutIsReported)
+{
+    Remplit(gRecapCat, {{"Rouge", 6, 75}});
+    Remplit(gRecapMil, {{"2015", 6, 75}});
+    Remplit(gRecapApp, {{"Médoc", 6, 75}});
+    auto panne = std::make_unique<ImprimanteEnPanne>(2);
+    auto* p = panne.get();
+    print::SetPrinter(std::move(panne));
+    imprimante = nullptr;
+    Charge();
+    ui::ModalScript script;
+    script.window("Fvadu20", [](QWidget* w) { w->hide(); });
+    f->ImprimerRecap();
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(p->abandons, 1);
+    EXPECT_EQ(p->Orientation(), print::vbPRORPortrait);
 }
 
 }  // namespace
