@@ -1,6 +1,8 @@
 #include "app/MiseEnPage.h"
 
 #include <QtCore/QString>
+#include <algorithm>
+#include <cmath>
 
 #include "app/Langue.h"
 #include "app/MVadu1.h"
@@ -24,12 +26,21 @@ int16_t entier(const QString& texte)
     return vb::CInt(vb::Val(texte));
 }
 
-int16_t somme(int16_t a, int16_t b)
-{
-    return vb::CInt(static_cast<double>(a) + b);
-}
-
 }  // namespace
+
+Calibrage CalibrageDe(double largeurPage, double hauteurPage, int lettreHaut, int lettreBas, int lettreGauche,
+                      int lettreDroite)
+{
+    const int W = int(std::lround(largeurPage));
+    const int H = int(std::lround(hauteurPage));
+    // Each edge cut toward zero to a multiple of 15.
+    auto coupe = [](int x) { return x - x % 15; };
+    const int haut = coupe(90 * lettreHaut);
+    const int bas = coupe(H - 750 - 90 * lettreBas);
+    const int gauche = coupe(90 * lettreGauche);
+    const int droite = coupe(W - 90 * lettreDroite);
+    return {haut, gauche, droite - gauche, bas - haut};
+}
 
 void Init_Imprimante()
 {
@@ -39,22 +50,31 @@ void Init_Imprimante()
     m.Haut = entier(Setting_Get(gSetting, QStringLiteral("PrinterTop"), QStringLiteral("630")));
     m.Gauche = entier(Setting_Get(gSetting, QStringLiteral("PrinterLeft"), QStringLiteral("630")));
 
-    const QString largeur =
-        Setting_Get(gSetting, QStringLiteral("PrinterWidth"), QString::number(vb::CLng(imprimante.Width())));
-    m.Droite = somme(m.Gauche, entier(largeur));
-    if (!vb::IsNumeric(largeur))
-        throw vb::Error(vb::ErrTypeMismatch, QStringLiteral("Type mismatch"),
-                        QStringLiteral("Init_Imprimante"));
-    m.Echelle = static_cast<float>(vb::Val(largeur) / kLargeurModele);
-
-    const QString hauteur = Setting_Get(gSetting, QStringLiteral("PrinterHeight"),
-                                        QString::number(vb::CLng(imprimante.Height())));
-    m.Bas = somme(m.Haut, entier(hauteur));
+    // The page and its printable area as the calibration sees them: portrait.
+    const bool paysage = imprimante.Width() > imprimante.Height();
+    const double largeurPage = paysage ? imprimante.Height() : imprimante.Width();
+    const double hauteurPage = paysage ? imprimante.Width() : imprimante.Height();
+    const double largeurUtile = paysage ? imprimante.ScaleHeight() : imprimante.ScaleWidth();
+    const double hauteurUtile = paysage ? imprimante.ScaleWidth() : imprimante.ScaleHeight();
+    constexpr int kLettreH = 'H' - 'A';
+    const Calibrage defaut = CalibrageDe(largeurPage, hauteurPage, kLettreH, kLettreH, kLettreH, kLettreH);
+    // A default is not stored: it belongs to the paper of the moment.
+    auto taille = [](const char* cle, int sinon) {
+        if (!Setting_Existe(QLatin1String(cle)))
+            return double(sinon);
+        const QString v = Setting_Get(gSetting, QLatin1String(cle), QString());
+        return vb::IsNumeric(v) && vb::Val(v) > 0 ? vb::Val(v) : double(sinon);
+    };
+    auto limite = [](int16_t debut, double etendue, double utile) {
+        return vb::CInt(std::min(static_cast<double>(debut) + etendue, std::floor(utile)));
+    };
+    m.Droite = limite(m.Gauche, taille("PrinterWidth", defaut.largeur), largeurUtile);
+    m.Bas = limite(m.Haut, taille("PrinterHeight", defaut.hauteur), hauteurUtile);
 
     // Across a landscape page the columns share the page's height; the
     // printouts exchange the margins themselves.
-    if (imprimante.Width() > imprimante.Height())
-        m.Echelle = static_cast<float>(vb::CInt(static_cast<double>(m.Bas) - m.Haut) / kLargeurModele);
+    m.Echelle = paysage ? static_cast<float>((static_cast<double>(m.Bas) - m.Haut) / kLargeurModele)
+                        : static_cast<float>((static_cast<double>(m.Droite) - m.Gauche) / kLargeurModele);
 
     const double e = m.Echelle;
     auto largeurDe = [e](double modele) { return vb::CInt(modele * e); };
@@ -85,6 +105,17 @@ void Init_Imprimante()
     m.LargFiche4 = largeurDe(1500);
     m.PosFiche5 = position(7150);
     m.LargFiche5 = largeurDe(4260);
+}
+
+void BandeTitres(print::Printer& p, int gauche, int droite, int y0)
+{
+    p.SetDrawWidth(2);
+    p.SetFontTransparent(true);
+    p.Line(gauche, y0 + 240, droite, y0 + 600, print::RGB(192, 192, 192), print::Box::Filled);
+    p.SetDrawWidth(3);
+    p.Line(gauche, y0 + 240, droite, y0 + 240, print::RGB(0, 0, 0));
+    p.SetDrawWidth(1);
+    p.Line(gauche, y0 + 615, droite, y0 + 615, print::RGB(0, 0, 0));
 }
 
 void ChoixImprimante(QWidget* frm)

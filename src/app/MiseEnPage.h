@@ -3,6 +3,9 @@
 #include <cstdint>
 
 class QWidget;
+namespace print {
+class Printer;
+}
 
 // Twips of the printer page; the columns are laid out for a printable width
 // of 13300 twips and scaled by Echelle.
@@ -49,8 +52,26 @@ struct Rec_MiseEnPage {
 
 extern Rec_MiseEnPage gMiseEnPage;
 
+// Margins the calibration stores, in twips, for the letters (0 for "A") read
+// on the four rulers of its test page printed on a portrait page.
+struct Calibrage {
+    int haut = 0;
+    int gauche = 0;
+    int largeur = 0;
+    int hauteur = 0;
+};
+Calibrage CalibrageDe(double largeurPage, double hauteurPage, int lettreHaut, int lettreBas, int lettreGauche,
+                      int lettreDroite);
+
 // Computes gMiseEnPage from the calibration settings and the current printer.
+// A missing width or height, or one that is not a positive number, is the
+// calibration's for the letter "H"; the right and bottom limits stay inside
+// the printable area (of the portrait page: landscape printouts exchange them).
 void Init_Imprimante();
+// The grey band of the column titles of a printout, from y0 + 240 to y0 + 600,
+// between a thick rule at its top and a thin one at y0 + 615.
+void BandeTitres(print::Printer& p, int gauche, int droite, int y0);
+
 // The printer set-up dialog over frm; a confirmed choice becomes the
 // program's printer until it ends.
 void ChoixImprimante(QWidget* frm);

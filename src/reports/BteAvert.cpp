@@ -141,13 +141,7 @@ void BteAvert::EnTete()
     p.SetCurrentX(m.DroiteImpr - 1020);
     p.Print(Lire_Lang(QStringLiteral("0402tit")) + u' ' + vb::Format(qint64(m_page), QStringLiteral("###")));
     m_y0 = int(std::lround(p.CurrentY()));
-    p.SetDrawWidth(2);
-    p.SetFontTransparent(true);
-    p.Line(m.Gauche, m_y0 + 240, m.DroiteImpr, m_y0 + 600, print::RGB(192, 192, 192), print::Box::Filled);
-    p.SetDrawWidth(3);
-    p.Line(m.Gauche, m_y0 + 240, m.DroiteImpr, m_y0 + 240, print::RGB(0, 0, 0));
-    p.SetDrawWidth(1);
-    p.Line(m.Gauche, m_y0 + 615, m.DroiteImpr, m_y0 + 615, print::RGB(0, 0, 0));
+    BandeTitres(p, m.Gauche, m.DroiteImpr, m_y0);
     p.SetCurrentY(m_y0 + 300);
     int x = m.Gauche;
     m_regles.assign(6, m.Gauche);

@@ -193,6 +193,8 @@ private:
 
 Fvadu5::Fvadu5(QWidget* parent) : FormBase(QStringLiteral("Fvadu5"), QStringLiteral("5"), parent)
 {
+    // The form's default font: the columns are sized for it.
+    setFont(ui::Police(QStringLiteral("MS Sans Serif"), 8.25));
     creeControles();
 }
 
@@ -1506,8 +1508,5 @@ void LireIdsVin()
 
 void OuvrirFvadu5(QWidget* parent)
 {
-    auto* f = new Fvadu5(parent);
-    f->detruireApres = true;
-    f->Load();
-    f->show();
+    OuvreEtat<Fvadu5>(parent);
 }

@@ -10,6 +10,7 @@
 #include "app/FormBase.h"
 #include "app/LVSort.h"
 #include "reports/ExportLignes.h"
+#include "reports/FenetreEtat.h"
 #include "platform/ui/ListSink.h"
 
 class QAction;

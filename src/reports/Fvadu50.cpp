@@ -6,6 +6,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStyle>
 #include <algorithm>
 #include <cmath>
 
@@ -43,9 +44,29 @@ int Reglage(const char* cle, int defaut, bool taille)
     const int v = vb::CLng(vb::Val(Setting_Get(gSetting, QLatin1String(cle), QString::number(defaut))));
     return taille && v <= 0 ? defaut : v;
 }
+// The rows line up only whole: the fixed-pitch font shrinks until the widest
+// row fits (beside the scroll bar of a long list), before the resizing takes
+// the font's size.
+void AjustePolice(QListWidget* l)
+{
+    QFont f = l->font();
+    const int interieur = l->width() - 2 * l->frameWidth() - 6;
+    const bool defile = l->count() * (QFontMetrics(f).lineSpacing() + 2) > l->height() - 2 * l->frameWidth();
+    const int place = interieur - (defile ? l->style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0);
+    auto largeur = [l](const QFont& police) {
+        const QFontMetrics fm(police);
+        int w = 0;
+        for (int i = 0; i < l->count(); ++i)
+            w = std::max(w, fm.horizontalAdvance(l->item(i)->text()));
+        return w;
+    };
+    while (largeur(f) > place && f.pointSizeF() > 6)
+        f.setPointSizeF(f.pointSizeF() - 0.25);
+    l->setFont(f);
+}
 }  // namespace
 
-Fvadu50::Fvadu50(QWidget* parent) : FormBase(QStringLiteral("Fvadu50"), QString(), parent)
+Fvadu50::Fvadu50(QWidget* parent) : FenetreEtat(QStringLiteral("Fvadu50"), QString(), parent)
 {
     setFont(ui::Police(QStringLiteral("Tahoma"), 9.75));
     creeControles();
@@ -53,12 +74,8 @@ Fvadu50::Fvadu50(QWidget* parent) : FormBase(QStringLiteral("Fvadu50"), QString(
 
 void Fvadu50::creeControles()
 {
-    auto etiquette = [](QWidget* parent, const char* nom, int l, int t, int w, int h, Qt::Alignment a) {
-        auto* e = new QLabel(parent);
-        e->setObjectName(QLatin1String(nom));
-        e->setAlignment(a);
-        SetGeometryTw(e, l, t, w, h);
-        return e;
+    auto etiquette = [this](QWidget* parent, const char* nom, int l, int t, int w, int h, Qt::Alignment a) {
+        return Etiquette(nom, l, t, w, h, a, parent);
     };
     Label1 = etiquette(this, "Label1", 45, 0, 11775, 285, Qt::AlignCenter);
     auto cadre = [this](const char* nom, int l, int w) {
@@ -87,13 +104,7 @@ void Fvadu50::creeControles()
     Label7 = etiquette(Frame3, "Label7", 2190, 240, 1085, 225, Qt::AlignRight);
     Label8 = etiquette(Frame3, "Label8", 3600, 240, 975, 225, Qt::AlignRight);
     Label2 = etiquette(this, "Label2", 120, 6030, 6825, 225, Qt::AlignLeft);
-    auto bouton = [this](const char* nom, int l) {
-        auto* b = new QPushButton(this);
-        b->setObjectName(QLatin1String(nom));
-        b->setFont(ui::Police(QStringLiteral("Tahoma"), 11.25));
-        SetGeometryTw(b, l, 5970, 1605, 465);
-        return b;
-    };
+    auto bouton = [this](const char* nom, int l) { return Bouton(nom, l, 5970, 1605); };
     Impr = bouton("Impr", 8580);
     Fermer = bouton("Fermer", 10230);
     Fermer->setShortcut(QKeySequence(Qt::Key_Escape));
@@ -121,14 +132,6 @@ void Fvadu50::Form_Load()
     Fermer->setText(Lire_Lang(QStringLiteral("0090btn")));
     Fermer->setToolTip(Lire_Lang(QStringLiteral("0906tip")));
 
-    ui::SetWindowSizeTw(this, kLargeur, kHauteur);
-    m_ControlPos.Init(this);
-    for (QWidget* w : std::initializer_list<QWidget*>{Label1, Frame1, Frame2, Frame3, List1, List2, List3, Label3,
-                                                      Label4, Label5, Label6, Label7, Label8, Label2, Impr, Fermer})
-        m_ControlPos.AddProp(w);
-    Redimensionnable(kLargeur, kHauteur);
-    ChargeGeometrie(kHauteur, kLargeur);
-
     struct Liste {
         std::vector<Rec_Recap>* recap;
         QListWidget* liste;
@@ -146,7 +149,16 @@ void Fvadu50::Form_Load()
                              AGauche(vb::Format(qint64(r.Nb), QStringLiteral("###,##0")), 7) + u' ' +
                              AGauche(vb::Format(r.Mnt, QStringLiteral("##,###,##0.00;;\\ ")), 12));
         }
+        AjustePolice(l.liste);
     }
+    ui::SetWindowSizeTw(this, kLargeur, kHauteur);
+    m_ControlPos.Init(this);
+    for (QWidget* w : std::initializer_list<QWidget*>{Label1, Frame1, Frame2, Frame3, List1, List2, List3, Label3,
+                                                      Label4, Label5, Label6, Label7, Label8, Label2, Impr, Fermer})
+        m_ControlPos.AddProp(w);
+    Redimensionnable(kLargeur, kHauteur);
+    ChargeGeometrie(kHauteur, kLargeur);
+
     Label2->setText(vb::Format(qint64(gNbSansPrix), QStringLiteral("###,##0")) + u' ' +
                     (gNbSansPrix >= 2 ? Lire_Lang(QStringLiteral("0640lab")) : Lire_Lang(QStringLiteral("1578lab"))) +
                     u'.');
@@ -156,12 +168,6 @@ bool Fvadu50::Form_QueryUnload()
 {
     SauveGeometrie();
     return true;
-}
-
-void Fvadu50::mouseDoubleClickEvent(QMouseEvent* e)
-{
-    TailleDeBase();
-    e->accept();
 }
 
 void Fvadu50::Fermer_Click()
@@ -209,17 +215,11 @@ void Fvadu50::EnteteRecap(int& y0)
     p.Print(gTitreEtat, print::End::Stay);
     p.SetCurrentX(m.droite - 1020);
     p.Print(Lire_Lang(QStringLiteral("0402tit")) + u' ' + vb::Format(qint64(m_page), QStringLiteral("###")));
-    p.SetDrawWidth(2);
     p.SetCurrentY(p.CurrentY() + 60);
     p.SetCurrentX(m.gauche + (m.droite - m.gauche - p.TextWidth(Label1->text())) / 2);
     p.Print(Label1->text());
     y0 = int(std::lround(p.CurrentY()));
-    p.SetFontTransparent(true);
-    p.Line(m.gauche, y0 + 240, m.droite, y0 + 600, print::RGB(192, 192, 192), print::Box::Filled);
-    p.SetDrawWidth(3);
-    p.Line(m.gauche, y0 + 240, m.droite, y0 + 240, print::RGB(0, 0, 0));
-    p.SetDrawWidth(1);
-    p.Line(m.gauche, y0 + 615, m.droite, y0 + 615, print::RGB(0, 0, 0));
+    BandeTitres(p, m.gauche, m.droite, y0);
     auto droite = [&p](const QString& t, int bord) {
         p.SetCurrentX(bord - p.TextWidth(t));
         p.Print(t, print::End::Stay);

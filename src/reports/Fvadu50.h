@@ -1,14 +1,14 @@
 #pragma once
 // The summary of the report shown: bottles and value per colour, vintage and
 // appellation, with its printout on landscape pages.
-#include "app/FormBase.h"
+#include "reports/FenetreEtat.h"
 
 class QGroupBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
 
-class Fvadu50 : public FormBase {
+class Fvadu50 : public FenetreEtat {
     Q_OBJECT
 public:
     explicit Fvadu50(QWidget* parent = nullptr);
@@ -46,7 +46,6 @@ public:
 protected:
     void Form_Load() override;
     bool Form_QueryUnload() override;
-    void mouseDoubleClickEvent(QMouseEvent* e) override;
 
 private:
     void creeControles();

@@ -57,7 +57,7 @@ void SuiteParDefaut()
 
 void (*Fvadu6::gSuite)() = SuiteParDefaut;
 
-Fvadu6::Fvadu6(QWidget* parent) : FormBase(QStringLiteral("Fvadu6"), QStringLiteral("6"), parent)
+Fvadu6::Fvadu6(QWidget* parent) : FenetreEtat(QStringLiteral("Fvadu6"), QStringLiteral("6"), parent)
 {
     setFont(ui::Police(QStringLiteral("Arial"), 8.25));
     creeControles();
@@ -95,21 +95,14 @@ void Fvadu6::creeControles()
     OT1->setObjectName(QStringLiteral("OT1"));
     SetGeometryTw(OT1, 60, 1140, 1005, 255);
     OT1->setChecked(true);
-    auto bouton = [this](const char* nom, int l, int t, int w) {
-        auto* b = new QPushButton(this);
-        b->setObjectName(QLatin1String(nom));
-        b->setFont(ui::Police(QStringLiteral("Tahoma"), 11.25));
-        SetGeometryTw(b, l, t, w, 465);
-        return b;
-    };
-    ValSel = bouton("ValSel", 1050, 3000, 2715);
-    Reinit = bouton("Reinit", 5100, 3000, 2715);
+    ValSel = Bouton("ValSel", 1050, 3000, 2715);
+    Reinit = Bouton("Reinit", 5100, 3000, 2715);
     List1 = liste(this, "List1", "Courier New", 11.25);
     SetGeometryTw(List1, 90, 3540, 8655, 2100);
     List1->installEventFilter(this);
-    OK = bouton("OK", 1470, 5790, 1485);
+    OK = Bouton("OK", 1470, 5790, 1485);
     OK->setDefault(true);
-    Fermer = bouton("Fermer", 6060, 5790, 1485);
+    Fermer = Bouton("Fermer", 6060, 5790, 1485);
     Fermer->setShortcut(QKeySequence(Qt::Key_Escape));
     FormName = new QLabel(QStringLiteral("Fvadu6"), this);
     FormName->setObjectName(QStringLiteral("FormName"));
@@ -190,18 +183,6 @@ bool Fvadu6::Form_QueryUnload()
     Setting_Save(gSetting, QStringLiteral("Fvadu6H"), QString::number(ui::WindowHeightTw(this)));
     Setting_Save(gSetting, QStringLiteral("Fvadu6W"), QString::number(ui::WindowWidthTw(this)));
     return true;
-}
-
-void Fvadu6::Form_Unload()
-{
-    if (detruireApres)
-        deleteLater();
-}
-
-void Fvadu6::mouseDoubleClickEvent(QMouseEvent* e)
-{
-    TailleDeBase();
-    e->accept();
 }
 
 bool Fvadu6::eventFilter(QObject* o, QEvent* e)
@@ -517,8 +498,5 @@ void Fvadu6::Fermer_Click()
 
 void OuvrirFvadu6(QWidget* parent)
 {
-    auto* f = new Fvadu6(parent);
-    f->detruireApres = true;
-    f->Load();
-    f->show();
+    OuvreEtat<Fvadu6>(parent);
 }

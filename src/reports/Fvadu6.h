@@ -1,7 +1,7 @@
 #pragma once
 // The criteria window: the criteria of a report by criteria, one at a time,
 // each with all its values or one; their order is the report's order.
-#include "app/FormBase.h"
+#include "reports/FenetreEtat.h"
 
 class QGroupBox;
 class QLabel;
@@ -9,12 +9,10 @@ class QListWidget;
 class QPushButton;
 class QRadioButton;
 
-class Fvadu6 : public FormBase {
+class Fvadu6 : public FenetreEtat {
     Q_OBJECT
 public:
     explicit Fvadu6(QWidget* parent = nullptr);
-    // Deleted once unloaded (a window opened by its opener).
-    bool detruireApres = false;
 
     QLabel* Label1 = nullptr;
     QListWidget* Crit1 = nullptr;
@@ -50,8 +48,6 @@ public:
 protected:
     void Form_Load() override;
     bool Form_QueryUnload() override;
-    void Form_Unload() override;
-    void mouseDoubleClickEvent(QMouseEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:

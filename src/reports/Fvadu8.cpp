@@ -39,7 +39,7 @@ void SuiteParDefaut(bool rapport)
 
 void (*Fvadu8::gSuite)(bool) = SuiteParDefaut;
 
-Fvadu8::Fvadu8(QWidget* parent) : FormBase(QStringLiteral("Fvadu8"), QStringLiteral("8"), parent)
+Fvadu8::Fvadu8(QWidget* parent) : FenetreEtat(QStringLiteral("Fvadu8"), QStringLiteral("8"), parent)
 {
     setFont(ui::Police(QStringLiteral("Tahoma"), 8.25));
     creeControles();
@@ -47,14 +47,7 @@ Fvadu8::Fvadu8(QWidget* parent) : FormBase(QStringLiteral("Fvadu8"), QStringLite
 
 void Fvadu8::creeControles()
 {
-    auto etiquette = [this](const char* nom, int l, int t, int w, int h, Qt::Alignment a) {
-        auto* e = new QLabel(this);
-        e->setObjectName(QLatin1String(nom));
-        e->setAlignment(a);
-        SetGeometryTw(e, l, t, w, h);
-        return e;
-    };
-    Label2 = etiquette("Label2", 0, 90, 9015, 885, Qt::AlignCenter);
+    Label2 = Etiquette("Label2", 0, 90, 9015, 885, Qt::AlignCenter);
     Label2->setFont(ui::Police(QStringLiteral("Tahoma"), 21.75, true, true));
     Label2->setStyleSheet(QStringLiteral("color: red"));
     Label2->installEventFilter(this);
@@ -80,17 +73,11 @@ void Fvadu8::creeControles()
         return b;
     };
     DTdu = boite("DTdu", 3690, 1155, m_saisieDu);
-    Label1 = etiquette("Label1", 3690, 2280, 1155, 225, Qt::AlignCenter);
-    Label4 = etiquette("Label4", 5490, 1950, 1755, 255, Qt::AlignRight);
+    Label1 = Etiquette("Label1", 3690, 2280, 1155, 225, Qt::AlignCenter);
+    Label4 = Etiquette("Label4", 5490, 1950, 1755, 255, Qt::AlignRight);
     DTau = boite("DTau", 7260, 1245, m_saisieAu);
-    Label7 = etiquette("Label7", 7260, 2280, 1245, 225, Qt::AlignCenter);
-    auto bouton = [this](const char* nom, int l) {
-        auto* b = new QPushButton(this);
-        b->setObjectName(QLatin1String(nom));
-        b->setFont(ui::Police(QStringLiteral("Tahoma"), 11.25));
-        SetGeometryTw(b, l, 3000, 1155, 465);
-        return b;
-    };
+    Label7 = Etiquette("Label7", 7260, 2280, 1245, 225, Qt::AlignCenter);
+    auto bouton = [this](const char* nom, int l) { return Bouton(nom, l, 3000, 1155); };
     OK = bouton("OK", 5070);
     OK->setDefault(true);
     Fermer = bouton("Fermer", 7320);
@@ -214,18 +201,6 @@ bool Fvadu8::Form_QueryUnload()
     return true;
 }
 
-void Fvadu8::Form_Unload()
-{
-    if (detruireApres)
-        deleteLater();
-}
-
-void Fvadu8::mouseDoubleClickEvent(QMouseEvent* e)
-{
-    TailleDeBase();
-    e->accept();
-}
-
 bool Fvadu8::eventFilter(QObject* o, QEvent* e)
 {
     if (o == Label2 && e->type() == QEvent::MouseButtonDblClick) {
@@ -237,8 +212,5 @@ bool Fvadu8::eventFilter(QObject* o, QEvent* e)
 
 void OuvrirFvadu8(QWidget* parent)
 {
-    auto* f = new Fvadu8(parent);
-    f->detruireApres = true;
-    f->Load();
-    f->show();
+    OuvreEtat<Fvadu8>(parent);
 }

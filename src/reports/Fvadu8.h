@@ -1,19 +1,17 @@
 #pragma once
 // The period window: the first and last day of a movement report, or every
 // movement of the owner up to today.
-#include "app/FormBase.h"
+#include "reports/FenetreEtat.h"
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-class Fvadu8 : public FormBase {
+class Fvadu8 : public FenetreEtat {
     Q_OBJECT
 public:
     explicit Fvadu8(QWidget* parent = nullptr);
-    // Deleted once unloaded (a window opened by its opener).
-    bool detruireApres = false;
 
     QLabel* Label2 = nullptr;
     QRadioButton* Option1 = nullptr;
@@ -37,8 +35,6 @@ public:
 protected:
     void Form_Load() override;
     bool Form_QueryUnload() override;
-    void Form_Unload() override;
-    void mouseDoubleClickEvent(QMouseEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:

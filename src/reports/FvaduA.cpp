@@ -34,7 +34,7 @@ void SuiteParDefaut()
 
 void (*FvaduA::gSuite)() = SuiteParDefaut;
 
-FvaduA::FvaduA(QWidget* parent) : FormBase(QStringLiteral("FvaduA"), QStringLiteral("A"), parent)
+FvaduA::FvaduA(QWidget* parent) : FenetreEtat(QStringLiteral("FvaduA"), QStringLiteral("A"), parent)
 {
     setFont(ui::Police(QStringLiteral("Tahoma"), 8.25));
     creeControles();
@@ -103,13 +103,7 @@ void FvaduA::creeControles()
     prix->addButton(Option8);
     prix->addButton(Option9);
 
-    auto bouton = [this](const char* nom, int left) {
-        auto* b = new QPushButton(this);
-        b->setObjectName(QLatin1String(nom));
-        b->setFont(ui::Police(QStringLiteral("Tahoma"), 11.25));
-        SetGeometryTw(b, left, 3840, 1545, 465);
-        return b;
-    };
+    auto bouton = [this](const char* nom, int left) { return Bouton(nom, left, 3840, 1545); };
     Valider = bouton("Valider", 2250);
     Valider->setDefault(true);
     Annuler = bouton("Annuler", 4020);
@@ -180,18 +174,6 @@ bool FvaduA::Form_QueryUnload()
     return true;
 }
 
-void FvaduA::Form_Unload()
-{
-    if (detruireApres)
-        deleteLater();
-}
-
-void FvaduA::mouseDoubleClickEvent(QMouseEvent* e)
-{
-    TailleDeBase();
-    e->accept();
-}
-
 bool FvaduA::eventFilter(QObject* o, QEvent* e)
 {
     if (o == Label7 && e->type() == QEvent::MouseButtonDblClick) {
@@ -253,8 +235,5 @@ void FvaduA::Annuler_Click()
 
 void OuvrirFvaduA(QWidget* parent)
 {
-    auto* f = new FvaduA(parent);
-    f->detruireApres = true;
-    f->Load();
-    f->show();
+    OuvreEtat<FvaduA>(parent);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The to-drink filter window: narrows the stock report to the bottles ready to
 // drink, or to those whose drinking dates say something else.
-#include "app/FormBase.h"
+#include "reports/FenetreEtat.h"
 
 class QGroupBox;
 class QLabel;
@@ -9,12 +9,10 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-class FvaduA : public FormBase {
+class FvaduA : public FenetreEtat {
     Q_OBJECT
 public:
     explicit FvaduA(QWidget* parent = nullptr);
-    // Deleted once unloaded (a window opened by its opener).
-    bool detruireApres = false;
 
     QLabel* Label7 = nullptr;
     QRadioButton* Option1 = nullptr;
@@ -43,8 +41,6 @@ public:
 protected:
     void Form_Load() override;
     bool Form_QueryUnload() override;
-    void Form_Unload() override;
-    void mouseDoubleClickEvent(QMouseEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:

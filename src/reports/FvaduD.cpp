@@ -32,7 +32,7 @@ void MessageImprimante(const std::exception& e)
 }
 }  // namespace
 
-FvaduD::FvaduD(QWidget* parent) : FormBase(QStringLiteral("FvaduD"), QStringLiteral("D"), parent)
+FvaduD::FvaduD(QWidget* parent) : FenetreEtat(QStringLiteral("FvaduD"), QStringLiteral("D"), parent)
 {
     setFont(ui::Police(QStringLiteral("Tahoma"), 9.75));
     creeControles();
@@ -40,20 +40,6 @@ FvaduD::FvaduD(QWidget* parent) : FormBase(QStringLiteral("FvaduD"), QStringLite
 
 void FvaduD::creeControles()
 {
-    auto bouton = [this](const char* nom, int l, int t, int w) {
-        auto* b = new QPushButton(this);
-        b->setObjectName(QLatin1String(nom));
-        b->setFont(ui::Police(QStringLiteral("Tahoma"), 11.25));
-        SetGeometryTw(b, l, t, w, 465);
-        return b;
-    };
-    auto etiquette = [this](const char* nom, int l, int t, int w, int h, Qt::Alignment a) {
-        auto* e = new QLabel(this);
-        e->setObjectName(QLatin1String(nom));
-        e->setAlignment(a);
-        SetGeometryTw(e, l, t, w, h);
-        return e;
-    };
     auto liste = [this](const char* nom, int l, int t) {
         auto* c = new QComboBox(this);
         c->setObjectName(QLatin1String(nom));
@@ -61,27 +47,27 @@ void FvaduD::creeControles()
         SetGeometryTw(c, l, t, 795, 360);
         return c;
     };
-    Impr = bouton("Impr", 210, 240, 2715);
-    Label6 = etiquette("Label6", 2970, 210, 5685, 465, Qt::AlignCenter);
+    Impr = Bouton("Impr", 210, 240, 2715);
+    Label6 = Etiquette("Label6", 2970, 210, 5685, 465, Qt::AlignCenter);
     Label6->setFont(ui::Police(QStringLiteral("Tahoma"), 18, true, true));
     Label6->setStyleSheet(QStringLiteral("color: red"));
-    Label7 = etiquette("Label7", 0, 840, 8715, 315, Qt::AlignCenter);
-    Label1 = etiquette("Label1", 570, 1275, 1275, 285, Qt::AlignRight);
+    Label7 = Etiquette("Label7", 0, 840, 8715, 315, Qt::AlignCenter);
+    Label1 = Etiquette("Label1", 570, 1275, 1275, 285, Qt::AlignRight);
     QFont gras = ui::Police(QStringLiteral("Tahoma"), 11.25, true);
     gras.setUnderline(true);
     Label1->setFont(gras);
-    Label2 = etiquette("Label2", 1980, 1320, 1245, 225, Qt::AlignRight);
+    Label2 = Etiquette("Label2", 1980, 1320, 1245, 225, Qt::AlignRight);
     Lst1 = liste("Lst1", 3270, 1260);
-    Label3 = etiquette("Label3", 4500, 1320, 1395, 225, Qt::AlignRight);
+    Label3 = Etiquette("Label3", 4500, 1320, 1395, 225, Qt::AlignRight);
     Lst2 = liste("Lst2", 5940, 1260);
-    Label4 = etiquette("Label4", 2100, 2070, 1125, 225, Qt::AlignRight);
+    Label4 = Etiquette("Label4", 2100, 2070, 1125, 225, Qt::AlignRight);
     Lst3 = liste("Lst3", 3270, 2010);
-    Label5 = etiquette("Label5", 4500, 2070, 1395, 225, Qt::AlignRight);
+    Label5 = Etiquette("Label5", 4500, 2070, 1395, 225, Qt::AlignRight);
     Label5->setFont(ui::Police(QStringLiteral("Tahoma"), 9));
     Lst4 = liste("Lst4", 5940, 2010);
-    OK = bouton("OK", 4200, 3060, 1935);
+    OK = Bouton("OK", 4200, 3060, 1935);
     OK->setDefault(true);
-    Fermer = bouton("Fermer", 6690, 3060, 1935);
+    Fermer = Bouton("Fermer", 6690, 3060, 1935);
     Fermer->setShortcut(QKeySequence(Qt::Key_Escape));
     connect(Impr, &QPushButton::clicked, this, &FvaduD::ImprimerMire);
     connect(OK, &QPushButton::clicked, this, &FvaduD::OK_Click);
@@ -181,11 +167,11 @@ void FvaduD::ImprimerMire()
 
 bool FvaduD::EnregistrerCalibrage()
 {
-    int W = 0, H = 0;
+    double W = 0, H = 0;
     try {
         print::Printer& p = print::CurrentPrinter();
-        H = int(std::lround(p.Height()));
-        W = int(std::lround(p.Width()));
+        H = p.Height();
+        W = p.Width();
     } catch (const std::exception&) {
         AffMessage(Lire_Lang(QStringLiteral("FvaduD1312mes")));
         return false;
@@ -201,27 +187,19 @@ bool FvaduD::EnregistrerCalibrage()
         }
         k[i] = t[0].unicode() - 'A';
     }
-    int haut = 90 * k[0];
-    int bas = H - 750 - 90 * k[1];
-    int gauche = 90 * k[2];
-    int droite = W - 90 * k[3];
-    // Each edge cut toward zero to a multiple of 15.
-    haut -= haut % 15;
-    gauche -= gauche % 15;
-    droite -= droite % 15;
-    bas -= bas % 15;
-    Setting_Save(gSetting, QStringLiteral("PrinterTop"), QString::number(haut));
+    const Calibrage c = CalibrageDe(W, H, k[0], k[1], k[2], k[3]);
+    Setting_Save(gSetting, QStringLiteral("PrinterTop"), QString::number(c.haut));
     Setting_Save(gSetting, QStringLiteral("Print_TopX"), Lst1->currentText());
-    Setting_Save(gSetting, QStringLiteral("PrinterLeft"), QString::number(gauche));
+    Setting_Save(gSetting, QStringLiteral("PrinterLeft"), QString::number(c.gauche));
     Setting_Save(gSetting, QStringLiteral("Print_LeftX"), Lst2->currentText());
-    Setting_Save(gSetting, QStringLiteral("PrinterWidth"), QString::number(droite - gauche));
+    Setting_Save(gSetting, QStringLiteral("PrinterWidth"), QString::number(c.largeur));
     Setting_Save(gSetting, QStringLiteral("Print_WidthX"), Lst3->currentText());
-    Setting_Save(gSetting, QStringLiteral("PrinterHeight"), QString::number(bas - haut));
+    Setting_Save(gSetting, QStringLiteral("PrinterHeight"), QString::number(c.hauteur));
     Setting_Save(gSetting, QStringLiteral("Print_HeightX"), Lst4->currentText());
-    gMiseEnPage.Haut = int16_t(haut);
-    gMiseEnPage.Gauche = int16_t(gauche);
-    gMiseEnPage.Droite = int16_t(droite);
-    gMiseEnPage.Bas = int16_t(bas);
+    gMiseEnPage.Haut = int16_t(c.haut);
+    gMiseEnPage.Gauche = int16_t(c.gauche);
+    gMiseEnPage.Droite = int16_t(c.gauche + c.largeur);
+    gMiseEnPage.Bas = int16_t(c.haut + c.hauteur);
     if (gEtatSetting.Ouvert != 0)
         gEtatSetting.Rs->Requery();
     return true;
@@ -244,22 +222,7 @@ bool FvaduD::Form_QueryUnload()
     return true;
 }
 
-void FvaduD::Form_Unload()
-{
-    if (detruireApres)
-        deleteLater();
-}
-
-void FvaduD::mouseDoubleClickEvent(QMouseEvent* e)
-{
-    TailleDeBase();
-    e->accept();
-}
-
 void OuvrirFvaduD(QWidget* parent)
 {
-    auto* f = new FvaduD(parent);
-    f->detruireApres = true;
-    f->Load();
-    f->show();
+    OuvreEtat<FvaduD>(parent);
 }

@@ -1,18 +1,16 @@
 #pragma once
 // Printer calibration: a test page of lettered rulers along the four edges,
 // and the margins read from the letters the user picks.
-#include "app/FormBase.h"
+#include "reports/FenetreEtat.h"
 
 class QComboBox;
 class QLabel;
 class QPushButton;
 
-class FvaduD : public FormBase {
+class FvaduD : public FenetreEtat {
     Q_OBJECT
 public:
     explicit FvaduD(QWidget* parent = nullptr);
-    // Deleted once unloaded (a window opened by its opener).
-    bool detruireApres = false;
 
     QPushButton* Impr = nullptr;
     QLabel* Label1 = nullptr;
@@ -38,8 +36,6 @@ public:
 protected:
     void Form_Load() override;
     bool Form_QueryUnload() override;
-    void Form_Unload() override;
-    void mouseDoubleClickEvent(QMouseEvent* e) override;
 
 private:
     void creeControles();

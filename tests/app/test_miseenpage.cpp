@@ -1,10 +1,15 @@
 #include <QtCore/QTemporaryDir>
+#include <array>
 #include <QtPrintSupport/QPrintDialog>
 #include <QtPrintSupport/QPrinter>
 #include <gtest/gtest.h>
 
+#include "DbSupport.h"
 #include "TestSupport.h"
 #include "app/MiseEnPage.h"
+#include "db/Connexion.h"
+#include "db/Setting.h"
+#include "db/TableSet.h"
 #include "platform/print/PaintPrinter.h"
 #include "platform/print/PrintDialog.h"
 #include "platform/print/RecordingPrinter.h"
@@ -39,12 +44,39 @@ protected:
     void TearDown() override { print::SetPrinter(nullptr); }
 };
 
-// Without stored calibration the printable area is the printer's page.
-TEST_F(MiseEnPageTest, InitImprimanteScalesTheColumnsToThePage)
+// The calibration settings over a real database.
+class CalibrageTest : public testsupport::BaseTest {
+protected:
+    void SetUp() override
+    {
+        BaseTest::SetUp();
+        Ouvrir_Tables();
+        Setting_Open();
+    }
+    void TearDown() override
+    {
+        print::SetPrinter(nullptr);
+        BaseTest::TearDown();
+    }
+    // Stores the width and height, or removes them (nullptr).
+    void Tailles(const char* largeur, const char* hauteur)
+    {
+        gCnx->Execute("DELETE FROM Setting WHERE SetCle IN ('PrinterWidth', 'PrinterHeight')");
+        if (gEtatSetting.Ouvert != 0)
+            gEtatSetting.Rs->Requery();
+        if (largeur)
+            Setting_Save(gSetting, "PrinterWidth", largeur);
+        if (hauteur)
+            Setting_Save(gSetting, "PrinterHeight", hauteur);
+    }
+};
+
+TEST_F(CalibrageTest, InitImprimanteScalesTheColumnsToTheCalibratedWidth)
 {
     struct Cas {
         double largeur, hauteur;
         int orientation;
+        const char *largeurCalibree, *hauteurCalibree;
         Rec_MiseEnPage m;
     };
     // Haut, Gauche, Droite, Bas, Echelle;
@@ -53,30 +85,32 @@ TEST_F(MiseEnPageTest, InitImprimanteScalesTheColumnsToThePage)
     // PosFiche0, PosFiche1, LargFiche1, ... PosFiche5, LargFiche5.
     // clang-format off
     const Cas cas[] = {
-        {10635, 14610, 1, {630, 630, 11265, 15240, 10635.0f / 13300,
+        {11906, 16838, 1, "10635", "14610", {630, 630, 11265, 15240, 10635.0f / 13300,
                            800, 880, 1199, 1487, 2807, 816, 552,
                            9170, 840, 10010, 456, 10465, 800,
                            870, 3197, 576, 3773, 576, 4348, 800, 5148, 1199, 6347, 3406}},
         // Halves go to the even neighbour.
-        {3325, 5000, 1,    {630, 630, 3955, 5630, 0.25f,
+        {11906, 16838, 1, "3325", "5000", {630, 630, 3955, 5630, 0.25f,
                            250, 275, 375, 465, 878, 255, 172,
                            3300, 262, 3562, 142, 3705, 250,
                            705, 1432, 180, 1612, 180, 1792, 250, 2042, 375, 2418, 1065}},
-        {13300, 16000, 1, {630, 630, 13930, 16630, 1.0f,
+        {14000, 17000, 1, "13300", "16000", {630, 630, 13930, 16630, 1.0f,
                            1000, 1100, 1500, 1860, 3510, 1020, 690,
                            11310, 1050, 12360, 570, 12930, 1000,
                            930, 3840, 720, 4560, 720, 5280, 1000, 6280, 1500, 7780, 4260}},
-        // Landscape: the scale comes from the printable height, the frame is not exchanged.
-        {11906, 16838, 2, {630, 630, 17468, 12536, 11906.0f / 13300,
-                           895, 985, 1343, 1665, 3142, 913, 618,
-                           10191, 940, 11131, 510, 11641, 895,
-                           899, 3504, 645, 4148, 645, 4793, 895, 5688, 1343, 7031, 3814}},
+        // Landscape: the scale comes from the calibrated height, the frame
+        // stays the portrait one (the printouts exchange it).
+        {11906, 16838, 2, nullptr, nullptr, {630, 630, 11265, 15450, 14820.0f / 13300,
+                           1114, 1226, 1671, 2073, 3911, 1137, 769,
+                           12531, 1170, 13701, 635, 14336, 1114,
+                           964, 4207, 802, 5009, 802, 5811, 1114, 6926, 1671, 8597, 4747}},
     };
     // clang-format on
     for (const Cas& c : cas) {
         SCOPED_TRACE(testing::Message()
                      << c.largeur << " x " << c.hauteur << " orientation " << c.orientation);
         installe(c.largeur, c.hauteur, c.orientation);
+        Tailles(c.largeurCalibree, c.hauteurCalibree);
         gMiseEnPage = Rec_MiseEnPage();
         Init_Imprimante();
         const Rec_MiseEnPage& m = gMiseEnPage;
@@ -98,6 +132,75 @@ TEST_F(MiseEnPageTest, InitImprimanteScalesTheColumnsToThePage)
                                    a.PosFiche4,  a.LargFiche4, a.PosFiche5,  a.LargFiche5};
         EXPECT_TRUE(std::equal(std::begin(obtenu), std::end(obtenu), std::begin(attendu)))
             << testing::PrintToString(obtenu) << " expected " << testing::PrintToString(attendu);
+    }
+}
+
+// A missing size is the one the calibration stores for "H"; the right and
+// bottom limits never pass the printable area.
+TEST_F(CalibrageTest, InitImprimanteDefaultsToTheCalibrationAndStaysOnThePaper)
+{
+    struct Cas {
+        const char* quoi;
+        double largeur, hauteur;
+        int orientation;
+        double marge;  // unprintable, each side
+        const char *largeurCalibree, *hauteurCalibree;
+        int droite, bas;
+        float echelle;
+    };
+    const Cas cas[] = {
+        {"A4, no keys", 11906, 16838, 1, 0, nullptr, nullptr, 11265, 15450, 10635.0f / 13300},
+        {"A4 across, no keys", 11906, 16838, 2, 0, nullptr, nullptr, 11265, 15450, 14820.0f / 13300},
+        {"Letter, no keys", 12240, 15840, 1, 0, nullptr, nullptr, 11610, 14460, 10980.0f / 13300},
+        {"zero and negative are missing", 11906, 16838, 1, 0, "0", "-40", 11265, 15450, 10635.0f / 13300},
+        {"not a number is missing", 11906, 16838, 1, 0, "abc", "", 11265, 15450, 10635.0f / 13300},
+        {"wider and higher than the paper", 11906, 16838, 1, 0, "20000", "30000", 11906, 16838,
+         11276.0f / 13300},
+        {"inside the unprintable margins", 11906, 16838, 1, 300, "11000", "16000", 11306, 16238,
+         10676.0f / 13300},
+        {"across, inside the margins", 11906, 16838, 2, 300, "11000", "16000", 11306, 16238,
+         15608.0f / 13300},
+        {"calibrated sizes kept", 11906, 16838, 1, 0, "9000", "12000", 9630, 12630, 9000.0f / 13300},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.quoi);
+        auto p = std::make_unique<RecordingPrinter>(QSizeF(c.largeur, c.hauteur),
+                                                    QMarginsF(c.marge, c.marge, c.marge, c.marge));
+        p->SetOrientation(c.orientation);
+        print::SetPrinter(std::move(p));
+        Tailles(c.largeurCalibree, c.hauteurCalibree);
+        gMiseEnPage = Rec_MiseEnPage();
+        Init_Imprimante();
+        EXPECT_EQ(gMiseEnPage.Gauche, 630);
+        EXPECT_EQ(gMiseEnPage.Haut, 630);
+        EXPECT_EQ(gMiseEnPage.Droite, c.droite);
+        EXPECT_EQ(gMiseEnPage.Bas, c.bas);
+        EXPECT_FLOAT_EQ(gMiseEnPage.Echelle, c.echelle);
+        // A default is not stored: another paper has its own.
+        if (!c.largeurCalibree) {
+            EXPECT_FALSE(Setting_Existe("PrinterWidth"));
+        }
+    }
+}
+
+// The calibration stores what Init_Imprimante takes as its default.
+TEST(Calibrage, LettersGiveEdgesCutToFifteenTwips)
+{
+    struct Cas {
+        double largeur, hauteur;
+        int haut, bas, gauche, droite;
+        Calibrage attendu;
+    };
+    const Cas cas[] = {
+        {11906, 16838, 7, 7, 7, 7, {630, 630, 10635, 14820}},
+        {11906, 16838, 7, 7, 7, 0, {630, 630, 11265, 14820}},
+        {11906, 16838, 7, 25, 7, 7, {630, 630, 10635, 13200}},
+        {11906, 16838, 0, 0, 0, 0, {0, 0, 11895, 16080}},
+    };
+    for (const Cas& c : cas) {
+        const Calibrage r = CalibrageDe(c.largeur, c.hauteur, c.haut, c.bas, c.gauche, c.droite);
+        EXPECT_EQ((std::array{r.haut, r.gauche, r.largeur, r.hauteur}),
+                  (std::array{c.attendu.haut, c.attendu.gauche, c.attendu.largeur, c.attendu.hauteur}));
     }
 }
 

@@ -16,6 +16,7 @@
 #include "db/access/Client.h"
 #include "db/access/Devise.h"
 #include "platform/adodb/Connection.h"
+#include "platform/print/Printer.h"
 #include "platform/vb/Vb.h"
 #include "reports/EtatsGlobaux.h"
 
@@ -44,13 +45,77 @@ struct Ligne {
     int cat = kRouge;
 };
 
+// The report globals as a test starts them (locale pinned), and as it leaves them.
+inline void GlobauxAuDepart()
+{
+    vb::setSeparators(u'.', u',');
+    gFmtDate = QStringLiteral("E");
+    gModeEtat = QStringLiteral("0");
+    gFiltreBoire = QStringLiteral("0");
+    gTriDate = 0;
+    gAffValeur = false;
+    gTypeMvt = 7;
+    gRefDebut = gRefFin = 0;
+    gNbLignesEtat = 0;
+    gNbCriteres = 0;
+    for (QString& c : gCriteres)
+        c.clear();
+}
+
+inline void GlobauxALaFin()
+{
+    gModeEtat.clear();
+    gFiltreBoire.clear();
+    gNbLignesEtat = 0;
+    gLignesEtat.ReDim(0);
+    Selection_Clear();
+}
+
+// The owner of the reports and the currency.
+inline void ChoisitClient(int cli)
+{
+    gClient.Cli_Id = gCliId = cli;
+    Client_FindById(gClient);
+    gDeviseCli.Dev_Id = gClient.Monnaie;
+    Devise_FindById(gDeviseCli);
+}
+
+// A printer that fails after a number of texts.
+class ImprimanteEnPanne final : public print::Printer {
+public:
+    explicit ImprimanteEnPanne(int textes) : m_reste(textes)
+    {
+        setPaper(QSizeF(11906, 16838), print::vbPRPSA4);
+    }
+    QString DeviceName() const override { return QStringLiteral("Panne"); }
+    QString DriverName() const override { return QStringLiteral("Panne"); }
+    int abandons = 0;
+
+protected:
+    void startDocument() override {}
+    void drawText(const QPointF&, const QString&) override
+    {
+        if (--m_reste < 0)
+            throw vb::Error(print::ErrPrinter, QStringLiteral("The printer stopped."), QStringLiteral("Printer"));
+    }
+    void drawLine(const QPointF&, const QPointF&, int32_t) override {}
+    void drawBox(const QRectF&, int32_t, bool) override {}
+    void drawCircle(const print::CircleShape&, int32_t) override {}
+    void drawPicture(const QImage&, const QRectF&) override {}
+    void endPage() override {}
+    void finishDocument() override {}
+    void abortDocument() override { ++abandons; }
+
+private:
+    int m_reste;
+};
+
 class EtatCave : public testsupport::BaseTest {
 protected:
     void SetUp() override
     {
         BaseTest::SetUp();
-        vb::setSeparators(u'.', u',');
-        gFmtDate = QStringLiteral("E");
+        GlobauxAuDepart();
         const char* lignes[] = {
             "INSERT INTO Devise (DevLib, DevCod, Taux, Decim, DatEff, Dev_Id, DevMaj) VALUES ('Euro','EUR',1,-1,'0',1,'x')",
             "INSERT INTO Devise (DevLib, DevCod, Taux, Decim, DatEff, Dev_Id, DevMaj) VALUES ('Franc','CHF',1,0,'0',2,'x')",
@@ -90,26 +155,12 @@ protected:
         cnx.Open(fichier);
         for (const char* sql : lignes)
             cnx.Execute(QString::fromUtf8(sql));
-        gModeEtat = QStringLiteral("0");
-        gFiltreBoire = QStringLiteral("0");
-        gTriDate = 0;
-        gAffValeur = false;
-        gTypeMvt = 7;
-        gRefDebut = gRefFin = 0;
-        gNbLignesEtat = 0;
-        gNbCriteres = 0;
-        for (QString& c : gCriteres)
-            c.clear();
     }
 
     void TearDown() override
     {
         cnx.Close();
-        gModeEtat.clear();
-        gFiltreBoire.clear();
-        gNbLignesEtat = 0;
-        gLignesEtat.ReDim(0);
-        Selection_Clear();
+        GlobauxALaFin();
         BaseTest::TearDown();
     }
 
@@ -118,10 +169,7 @@ protected:
     {
         if (gBaseOuverte == 0)
             Ouvrir_Tables();
-        gClient.Cli_Id = gCliId = cli;
-        Client_FindById(gClient);
-        gDeviseCli.Dev_Id = gClient.Monnaie;
-        Devise_FindById(gDeviseCli);
+        ChoisitClient(cli);
     }
 
     // A stock line with its wine's classification; its id.

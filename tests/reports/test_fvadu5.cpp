@@ -24,6 +24,10 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
+#include "platform/print/PaintPrinter.h"
 #include <QtCore/QXmlStreamReader>
 #include "reports/Fvadu5.h"
 #include "reports/Requetes.h"
@@ -187,6 +191,25 @@ TEST_F(Fenetre, ColumnsOfTheModes)
     EXPECT_EQ(gNiveau1, "Date");
     EXPECT_EQ(Entetes(),
               (QStringList{"Date", "Container", "Vint.", "Colour", "Appellation", "Wine", "Supplier", "Qty", "Unit price"}));
+}
+
+// The layout chosen is stored and reopens; layout 2 of the stock lists its levels in order.
+TEST_F(Fenetre, LayoutIsStoredAndReopened)
+{
+    Stock({});
+    Ouvre("0");
+    f->MEtat_Click(4);
+    EXPECT_EQ(Setting("Fvadu5Tri0"), "4");
+    f->MEtat_Click(1);
+    EXPECT_EQ(Entetes().mid(0, 7), (QStringList{"Container", "Vint.", "Country", "Region", "Colour", "Appellation",
+                                                "Wine"}));
+    f->MEtat_Click(4);
+    f->Unload();
+    delete f;
+    f = nullptr;
+    Ouvre("0");
+    EXPECT_EQ(gChoixEtat, 5);
+    EXPECT_TRUE(f->windowTitle().contains("(layout 5)")) << f->windowTitle().toStdString();
 }
 
 TEST_F(Fenetre, WidthFactorHasAFloor)
@@ -674,9 +697,67 @@ TEST_F(Export, XmlWithItsStyleSheet)
     EXPECT_EQ(champs.size(), 9);
     EXPECT_EQ(prix, "12.50");
     EXPECT_EQ(Lit(dossier + "stock.CSS").count(" {\r\n"), 34);
+    // The time of day by the date format; the price in the user's decimals.
+    const QRegularExpression heureE("<TIME>\\d\\d:\\d\\d:\\d\\d [AP]M</TIME>");
+    const QRegularExpression heureU("<TIME>\\d\\d:\\d\\d:\\d\\d</TIME>");
+    EXPECT_TRUE(QString::fromLatin1(xml).contains(heureE));
+    gFmtDate = "U";
+    vb::setSeparators(u',', u' ');
+    const QString u = QString::fromLatin1(TexteXml(*f, QString()));
+    gFmtDate = "E";
+    vb::setSeparators(u'.', u',');
+    EXPECT_TRUE(u.contains(heureU)) << u.toStdString();
+    EXPECT_TRUE(u.contains(">12,50</")) << u.toStdString();
+    EXPECT_FALSE(u.contains("xml-stylesheet"));
     EXPECT_TRUE(FeuilleStyle(1024).contains("TitDat {\r\ndisplay:inline;\r\nwidth:50;"));
     EXPECT_TRUE(FeuilleStyle(1280).contains("TitDat {\r\ndisplay:inline;\r\nwidth:60;"));
     EXPECT_TRUE(FeuilleStyle(1280).contains("Titres {\r\n"));
+}
+
+// The fields of the other modes: title line and rows always of one count.
+TEST_F(Export, DelimitedFieldsOfTheModes)
+{
+    const etat::Ligne l{};
+    Stock({.cru = kOrme, .qte = 0});
+    Mouvement(true, l, vb::DateSerial(2024, 12, 14));
+    gDateDebut = vb::DateSerial(2024, 1, 1);
+    gDateFin = vb::DateSerial(2024, 12, 31);
+    struct Cas {
+        const char* mode;
+        const char* triDate;
+        const char* triMois;
+        const char* present;  // a title (or a field) the export holds
+        const char* absent;   // a title it does not
+    };
+    const Cas cas[] = {
+        {"6", "0", "0", "Unit price", "Qty"},
+        {"1", "0", "0", "Supplier", "Location"},
+        // By month: the date level shows the month.
+        {"1", "1", "1", "12/2024", "14/12/2024"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(testing::Message() << c.mode << " " << c.triDate << c.triMois);
+        Setting_Save(gSetting, "intTriDate", c.triDate);
+        Setting_Save(gSetting, "TriMois", c.triMois);
+        Setting_Save(gSetting, QString("Fvadu5Tri") + c.mode, "0");
+        Ouvre(c.mode);
+        const QStringList lignes = QString::fromUtf8(f->LignesExport(";", ".").mid(3)).split("\r\n", Qt::SkipEmptyParts);
+        ASSERT_GE(lignes.size(), 2);
+        const QStringList titres = Champs(lignes[0], u';');
+        QStringList tous = titres;
+        for (const QString& ligne : lignes.mid(1)) {
+            EXPECT_EQ(Champs(ligne, u';').size(), titres.size()) << ligne.toStdString();
+            tous << Champs(ligne, u';');
+        }
+        EXPECT_TRUE(tous.contains(c.present)) << lignes.join("\n").toStdString();
+        EXPECT_FALSE(tous.contains(c.absent)) << lignes.join("\n").toStdString();
+        if (c.mode == QString("1")) {
+            EXPECT_TRUE(tous.contains("Nicolas"));
+        }
+        f->Unload();
+        delete f;
+        f = nullptr;
+    }
 }
 
 TEST_F(Export, WorkbookOpenedByTheDesktop)
@@ -707,39 +788,40 @@ TEST_F(Export, WorkbookOpenedByTheDesktop)
     EXPECT_FALSE(QFile::exists(dossier + "absent/stock.XLSX"));
 }
 
+// The workbook of a list: a column hidden by its width stays empty, numbers
+// are numbers, texts stay texts.
+TEST(Classeur, HiddenColumnsAndNumbers)
+{
+    QTemporaryDir dir;
+    QTreeWidget lv;
+    lv.setColumnCount(3);
+    lv.setHeaderLabels({"Wine", "Hidden", "Qty"});
+    lv.header()->setMinimumSectionSize(0);
+    lv.header()->resizeSection(1, 0);
+    lv.addTopLevelItem(new QTreeWidgetItem(QStringList{"  Latour", "secret", "6       "}));
+    lv.addTopLevelItem(new QTreeWidgetItem(QStringList{"1er cru", "secret", "12"}));
+    const QString chemin = dir.filePath("liste.xlsx");
+    QString erreur;
+    ASSERT_TRUE(ClasseurXlsx(&lv, chemin, erreur)) << erreur.toStdString();
+    QProcess unzip;
+    unzip.start("unzip", {"-p", chemin, "xl/worksheets/sheet1.xml"});
+    unzip.waitForFinished();
+    const QByteArray feuille = unzip.readAllStandardOutput();
+    EXPECT_FALSE(feuille.contains("r=\"B1\"")) << feuille.toStdString();
+    EXPECT_FALSE(feuille.contains("r=\"B2\""));
+    EXPECT_TRUE(QString::fromUtf8(feuille).contains(QRegularExpression("r=\"C2\"[^>]*><v>6</v>")))
+        << feuille.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(feuille).contains(QRegularExpression("r=\"A3\"[^>]*t=\"s\"")));
+    unzip.start("unzip", {"-p", chemin, "xl/sharedStrings.xml"});
+    unzip.waitForFinished();
+    const QByteArray textes = unzip.readAllStandardOutput();
+    EXPECT_FALSE(textes.contains("secret"));
+    EXPECT_TRUE(textes.contains("<t>Latour</t>"));
+}
+
 }  // namespace
 
 namespace {
-
-// A printer that fails after a number of texts.
-class ImprimanteEnPanne final : public print::Printer {
-public:
-    explicit ImprimanteEnPanne(int textes) : m_reste(textes)
-    {
-        setPaper(QSizeF(11906, 16838), print::vbPRPSA4);
-    }
-    QString DeviceName() const override { return QStringLiteral("Panne"); }
-    QString DriverName() const override { return QStringLiteral("Panne"); }
-    int abandons = 0;
-
-protected:
-    void startDocument() override {}
-    void drawText(const QPointF&, const QString&) override
-    {
-        if (--m_reste < 0)
-            throw vb::Error(print::ErrPrinter, QStringLiteral("The printer stopped."), QStringLiteral("Printer"));
-    }
-    void drawLine(const QPointF&, const QPointF&, int32_t) override {}
-    void drawBox(const QRectF&, int32_t, bool) override {}
-    void drawCircle(const print::CircleShape&, int32_t) override {}
-    void drawPicture(const QImage&, const QRectF&) override {}
-    void endPage() override {}
-    void finishDocument() override {}
-    void abortDocument() override { ++abandons; }
-
-private:
-    int m_reste;
-};
 
 class Impression : public Fenetre {
 protected:
@@ -747,6 +829,19 @@ protected:
     {
         print::SetPrinter(nullptr);
         Fenetre::TearDown();
+    }
+    // Two hundred stock lines stored at "Rang 001" to "Rang 200", in layout 1
+    // (vintages 1801 to 2000, Sol_Id 1 to 200).
+    void DeuxCentsLignes()
+    {
+        for (int i = 1; i <= 200; ++i) {
+            // A vintage a line: one stock line each.
+            cnx.Execute("INSERT INTO Mill (MilLib, Mil_Id, MilMaj) VALUES (?, ?, 'x')",
+                        {QString::number(1800 + i), 100 + i});
+            Stock({.mil = 100 + i, .empl = QStringLiteral("Rang %1").arg(i, 3, 10, QChar(u'0')).toUtf8().constData()});
+        }
+        EtatCave::Ouvre();
+        Setting_Save(gSetting, "Fvadu5Tri0", "0");
     }
     print::RecordingPrinter* Enregistreur(const QSizeF& page = QSizeF(11906, 16838))
     {
@@ -774,8 +869,12 @@ TEST_F(Impression, RowsRulesAndHeader)
         const Rec_MiseEnPage& m = gMiseEnPage;
         const int fin = disposition == 0 ? m.Gauche + m.LargCnt + m.LargMil + m.LargCat + m.LargApp + m.LargCru
                                          : int(m.PosEmpl) - m.LargCru;
-        // The rule after the last level column.
-        EXPECT_EQ(b.reglesNiveaux()[disposition == 0 ? 4 : 5], fin) << disposition;
+        // The rule after the last level column (the scaled widths are
+        // rounded one by one: a twip apart at most).
+        EXPECT_NEAR(b.reglesNiveaux()[disposition == 0 ? 4 : 5], fin, 1) << disposition;
+        if (disposition == 0) {
+            EXPECT_NEAR(fin - m.Gauche, 8580 * m.Echelle, 3);
+        }
         const print::RecordedDocument& d = r->documents().back();
         const QStringList t = d.texts();
         EXPECT_TRUE(gTitreEtat.contains(QString("(layout %1)").arg(disposition + 1))) << gTitreEtat.toStdString();
@@ -784,10 +883,163 @@ TEST_F(Impression, RowsRulesAndHeader)
         EXPECT_TRUE(t.contains("Cave"));
         bool bande = false;
         for (const print::Drawn& x : d.items)
-            bande |= x.kind == print::Drawn::Box && x.filled && x.color == print::RGB(192, 192, 192);
+            bande |= x.kind == print::Drawn::Box && x.filled && x.color == print::RGB(192, 192, 192) &&
+                     x.x == m.Gauche && x.x2 == m.DroiteImpr && x.y2 - x.y == 360;
         EXPECT_TRUE(bande);
         EXPECT_EQ(d.pages, 1);
     }
+}
+
+// The cells of a row: a blank vintage ".", a blank quantity 0, a price typed
+// with a comma; the date level of the entries takes no column.
+TEST_F(Impression, CellsAndTheDateLevel)
+{
+    cnx.Execute("INSERT INTO Mill (MilLib, Mil_Id, MilMaj) VALUES ('.', 3, 'x')");
+    Stock({.mil = 3, .prix = 12.5});
+    EtatCave::Ouvre();
+    Setting_Save(gSetting, "Fvadu5Tri0", "0");
+    print::RecordingPrinter* r = Enregistreur();
+    Ouvre("0");
+    ASSERT_EQ(gNbLignesEtat, 1);
+    gLignesEtat(1).PrixUn = "12,5";
+    gLignesEtat(1).QtéCnt = "0";
+    {
+        BteAvert b(f);
+        b.Load();
+        ASSERT_TRUE(b.ImprimerEtat());
+    }
+    const print::RecordedDocument& d = r->documents().back();
+    const Rec_MiseEnPage& m = gMiseEnPage;
+    const double yLigne = m.Haut + 1020;  // the first row
+    QStringList ligne;
+    for (const print::Drawn& x : d.items)
+        if (x.kind == print::Drawn::Text && std::abs(x.y - yLigne) < 1)
+            ligne << x.text;
+    // Container, vintage, colour, appellation, wine, location, quantity, price.
+    EXPECT_EQ(ligne, (QStringList{"Bouteille", " ", "Rouge", QString::fromUtf8("Médoc"), "Latour", "Cave", " ",
+                                  "12.50"}));
+    f->Unload();
+    delete f;
+    f = nullptr;
+
+    // Entries ordered by date: the date level first, with no column.
+    const etat::Ligne l{.mil = 3};
+    Mouvement(true, l, 42000);
+    Setting_Save(gSetting, "intTriDate", "1");
+    Setting_Save(gSetting, "Fvadu5Tri1", "0");
+    gDateDebut = 41000;
+    gDateFin = 43000;
+    Ouvre("1");
+    ASSERT_EQ(gNiveau1, "Date");
+    BteAvert b(f);
+    b.Load();
+    ASSERT_TRUE(b.ImprimerEtat());
+    EXPECT_EQ(b.reglesNiveaux()[0], m.Gauche);
+    EXPECT_EQ(b.reglesNiveaux()[1], m.Gauche + m.LargCnt);
+    for (const QString& t : r->documents().back().texts())
+        EXPECT_FALSE(t.contains("27/12/2014")) << t.toStdString();  // the day 42000
+}
+
+// Page breaks: every row printed once, the heading on every page, the last
+// row never opening a page of its own.
+TEST_F(Impression, LongReportBreaksPages)
+{
+    DeuxCentsLignes();
+    print::RecordingPrinter* r = Enregistreur();
+    Ouvre("0");
+    ASSERT_EQ(gNbLignesEtat, 200);
+    auto rangs = [](const QStringList& textes) {
+        QStringList l;
+        for (const QString& t : textes)
+            if (t.startsWith("Rang "))
+                l << t;
+        return l;
+    };
+    auto imprime = [&] {
+        BteAvert b(f);
+        b.Load();
+        EXPECT_TRUE(b.ImprimerEtat());
+        return r->documents().back();
+    };
+    const print::RecordedDocument d = imprime();
+    ASSERT_GE(d.pages, 3);
+    const int parPage = int(rangs(d.texts(1)).size());
+    QStringList tous;
+    for (int page = 1; page <= d.pages; ++page) {
+        const QStringList t = d.texts(page);
+        if (page < d.pages) {
+            EXPECT_EQ(rangs(t).size(), parPage) << page;
+        }
+        EXPECT_TRUE(t.join(u'|').contains(QRegularExpression(QString("Page +%1(\\||$)").arg(page)))) << page;
+        EXPECT_TRUE(t.contains("Location")) << page;
+        tous << rangs(t);
+    }
+    EXPECT_EQ(tous.size(), 200);
+    EXPECT_EQ(QSet<QString>(tous.begin(), tous.end()).size(), 200);
+    // No row below the bottom limit.
+    for (const print::Drawn& x : d.items)
+        if (x.kind == print::Drawn::Text && x.text.startsWith("Rang ")) {
+            EXPECT_LE(x.y + 200, gMiseEnPage.BasImpr) << x.text.toStdString();
+        }
+
+    // One row more than two pages hold opens a third; exactly two pages of
+    // rows make two pages.
+    for (int n : {2 * parPage + 1, 2 * parPage}) {
+        SCOPED_TRACE(n);
+        f->Unload();
+        delete f;
+        f = nullptr;
+        cnx.Execute("DELETE FROM Solde WHERE Sol_Id > ?", {n});
+        Ouvre("0");
+        ASSERT_EQ(gNbLignesEtat, n);
+        const print::RecordedDocument e = imprime();
+        EXPECT_EQ(e.pages, n == 2 * parPage ? 2 : 3);
+        EXPECT_EQ(rangs(e.texts(e.pages)).size(), n == 2 * parPage ? parPage : 1);
+    }
+}
+
+// The same report to a PDF file, read back as text.
+TEST_F(Impression, LongReportAsPdf)
+{
+    DeuxCentsLignes();
+    const QString pdf = folder->file("etat.pdf");
+    auto p = std::make_unique<print::PdfPrinter>(pdf);
+    p->SetPaperSize(print::vbPRPSA4);
+    print::SetPrinter(std::move(p));
+    Ouvre("0");
+    {
+        BteAvert b(f);
+        b.Load();
+        ASSERT_TRUE(b.ImprimerEtat());
+    }
+    QProcess texte;
+    texte.start("pdftotext", {"-layout", pdf, "-"});
+    ASSERT_TRUE(texte.waitForFinished(20000));
+    const QStringList pages = QString::fromUtf8(texte.readAllStandardOutput()).split(u'\f', Qt::SkipEmptyParts);
+    // Rows of a page on the recorder, for the same page.
+    auto r = std::make_unique<print::RecordingPrinter>();
+    print::RecordingPrinter* enr = r.get();
+    print::SetPrinter(std::move(r));
+    {
+        BteAvert b(f);
+        b.Load();
+        ASSERT_TRUE(b.ImprimerEtat());
+    }
+    ASSERT_EQ(pages.size(), enr->documents().back().pages);
+    QStringList tous;
+    const QRegularExpression rang("Rang \\d{3}");
+    for (int i = 0; i < pages.size(); ++i) {
+        EXPECT_TRUE(pages[i].contains(QRegularExpression(QString("Page +%1\\b").arg(i + 1)))) << i;
+        EXPECT_TRUE(pages[i].contains("Claire Martin")) << i;
+        EXPECT_TRUE(pages[i].contains("Location")) << i;
+        for (auto it = rang.globalMatch(pages[i]); it.hasNext();)
+            tous << it.next().captured();
+    }
+    tous.sort();
+    EXPECT_EQ(tous.size(), 200);
+    EXPECT_EQ(tous.first(), "Rang 001");
+    EXPECT_EQ(tous.last(), "Rang 200");
+    EXPECT_EQ(tous.removeDuplicates(), 0);
 }
 
 TEST_F(Impression, CancelAndFailure)

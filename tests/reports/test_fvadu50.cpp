@@ -1,10 +1,12 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QStyle>
 
 #include "EtatCave.h"
 #include "db/Ouverture.h"
 #include "db/access/Recap.h"
 #include "platform/print/RecordingPrinter.h"
+#include "platform/ui/Modal.h"
 #include "reports/Fvadu50.h"
 
 using namespace etat;
@@ -83,6 +85,9 @@ TEST_F(Recap, ListsAndLines)
         EXPECT_EQ(Lignes(f->List1), (QStringList{"Rouge de lon      6        75.00", QString::fromUtf8("Rosé              2             ")}));
         EXPECT_EQ(Lignes(f->List2), (QStringList{"           3        30.00", "2015       5        45.00"}));
         EXPECT_EQ(Lignes(f->List3), QStringList{QString::fromUtf8("Côtes du Rhône Villages      8        75.00")});
+        // The whole row shows (a short list has no scroll bar).
+        EXPECT_LE(QFontMetrics(f->List3->font()).horizontalAdvance(f->List3->item(0)->text()),
+                  f->List3->width() - 2 * f->List3->frameWidth());
         EXPECT_EQ(f->Label2->text(), c.ligne);
         EXPECT_TRUE(f->Label1->text().startsWith("Claire Martin     Total : Containers: 8, Value: 75.00"));
         EXPECT_TRUE(f->Label1->text().endsWith(QString::fromUtf8(c.fin)));
@@ -91,6 +96,20 @@ TEST_F(Recap, ListsAndLines)
         f = nullptr;
     }
     EXPECT_EQ(gRecapMil[1].Lib.trimmed(), "");  // "." stays blank
+
+    // A long list: the rows still show whole beside its scroll bar.
+    gRecapApp.assign(1, Rec_Recap());
+    for (int i = 0; i < 40; ++i) {
+        Rec_Recap e;
+        e.Lib = QString::fromUtf8("Côtes du Rhône Villages %1").arg(i);
+        e.Nb = 1000 + i;
+        e.Mnt = 1234567.89;
+        gRecapApp.push_back(e);
+    }
+    Charge();
+    EXPECT_LE(QFontMetrics(f->List3->font()).horizontalAdvance(f->List3->item(0)->text()),
+              f->List3->width() - 2 * f->List3->frameWidth() -
+                  f->List3->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
 }
 
 TEST_F(Recap, PrintoutOnLandscapePages)
@@ -133,6 +152,25 @@ TEST_F(Recap, PrintoutOnLandscapePages)
     const print::RecordedDocument& d2 = imprimante->documents().back();
     EXPECT_GE(d2.pages, 2);
     EXPECT_TRUE(d2.texts(2).contains("Page   2") || d2.texts(2).join(" ").contains("Page 2"));
+}
+
+// A printer failing half-way: reported, the job dropped, the orientation given back.
+TEST_F(Recap, FailedPrintoutIsReported)
+{
+    Remplit(gRecapCat, {{"Rouge", 6, 75}});
+    Remplit(gRecapMil, {{"2015", 6, 75}});
+    Remplit(gRecapApp, {{"Médoc", 6, 75}});
+    auto panne = std::make_unique<ImprimanteEnPanne>(2);
+    auto* p = panne.get();
+    print::SetPrinter(std::move(panne));
+    imprimante = nullptr;
+    Charge();
+    ui::ModalScript script;
+    script.window("Fvadu20", [](QWidget* w) { w->hide(); });
+    f->ImprimerRecap();
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(p->abandons, 1);
+    EXPECT_EQ(p->Orientation(), print::vbPRORPortrait);
 }
 
 }  // namespace

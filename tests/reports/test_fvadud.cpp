@@ -1,7 +1,9 @@
 #include <QtWidgets/QComboBox>
 
 #include "EtatCave.h"
+#include "platform/print/PaintPrinter.h"
 #include "platform/print/RecordingPrinter.h"
+#include "platform/ui/Modal.h"
 #include "reports/FvaduD.h"
 
 using namespace etat;
@@ -90,6 +92,19 @@ TEST_F(Calibrage, TestPageOfFourRulers)
     }
     EXPECT_EQ(lignes, 104);
     EXPECT_EQ(lettres, 104);
+}
+
+// No printer: a message, nothing stored, nothing printed.
+TEST_F(Calibrage, NoPrinter)
+{
+    Charge();
+    print::SetPrinter(std::make_unique<print::SystemPrinter>("No such printer"));
+    ui::ModalScript script;
+    script.message(ui::vbOK, "No usable printer").message(ui::vbOK, "No usable printer");
+    EXPECT_FALSE(f->EnregistrerCalibrage());
+    f->ImprimerMire();
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(S("PrinterWidth"), "?");
 }
 
 }  // namespace
