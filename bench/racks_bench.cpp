@@ -118,6 +118,27 @@ int main(int argc, char** argv)
                        ours, raw);
 
         // One move, there and back in turn: cell checks, delete, add, commit.
+        // gen_cellar fills its racks: one bottle leaves them while the moves run.
+        QByteArray sortiLig, sortiCol;
+        int sortiSol = 0;
+        {
+            Raw q("SELECT RDt_Id, Lig, Col, Sol_Id FROM RDt WHERE Rng_Id = ?1 ORDER BY RDt_Id DESC LIMIT 1");
+            sqlite3_bind_int(q.s, 1, rack);
+            if (sqlite3_step(q.s) == SQLITE_ROW) {
+                sortiLig = reinterpret_cast<const char*>(sqlite3_column_text(q.s, 1));
+                sortiCol = reinterpret_cast<const char*>(sqlite3_column_text(q.s, 2));
+                sortiSol = sqlite3_column_int(q.s, 3);
+                Raw d("DELETE FROM RDt WHERE RDt_Id = ?1");
+                sqlite3_bind_int64(d.s, 1, sqlite3_column_int64(q.s, 0));
+                sqlite3_step(d.s);
+                int r = 0, c = 0;
+                if (TrouvePosition(gRngLignes,
+                                   QString::fromUtf8(sortiLig).trimmed() + QStringLiteral(", ") +
+                                       QString::fromUtf8(sortiCol).trimmed(),
+                                   r, c))
+                    gRngLignes[size_t(r)].Cases[size_t(c)].Couleur = couleur::Vert;
+            }
+        }
         int ligPleine = -1, casePleine = -1, ligLibre = -1, caseLibre = -1;
         for (int r = 0; r < int(gRngLignes.size()); ++r)
             for (int c = 0; c < int(gRngLignes[size_t(r)].Cases.size()); ++c) {
@@ -129,6 +150,7 @@ int main(int argc, char** argv)
             }
         if (ligLibre < 0 || ligPleine < 0) {
             std::fprintf(stderr, "no free or no occupied cell in rack %d\n", rack);
+            DB_Close();
             return 2;
         }
         CaseCasier cases[2] = {
@@ -199,6 +221,14 @@ int main(int argc, char** argv)
         std::printf("%-52s racks %9.2f ms   (limit 50 ms)\n", "move + occupation reload + redraw", complet);
         if (sens == 1)
             deplace();
+        if (sortiSol != 0) {
+            Raw i("INSERT INTO RDt (Lig, Col, Sol_Id, Rng_Id, RDtMaj) VALUES (?1, ?2, ?3, ?4, '0000000000000000')");
+            sqlite3_bind_text(i.s, 1, sortiLig.constData(), -1, SQLITE_STATIC);
+            sqlite3_bind_text(i.s, 2, sortiCol.constData(), -1, SQLITE_STATIC);
+            sqlite3_bind_int(i.s, 3, sortiSol);
+            sqlite3_bind_int(i.s, 4, rack);
+            sqlite3_step(i.s);
+        }
         QFile::remove(fichier);
 
         // A full rack of 32 x 50, staggered head to tail.

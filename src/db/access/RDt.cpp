@@ -150,8 +150,8 @@ void RDt_Update(Rec_RDt& r)
 void RDt_Delete()
 {
     famille::Delete(gEtatRDt);
-    if (gEtatRngVin.Ouvert != 0 && gEtatRngVin.Rs)
-        gEtatRngVin.Rs->Requery();
+    // The rack-content query is read again when next used, not at each delete.
+    RngVin_Close();
     gModifBase = QStringLiteral("1");
 }
 
