@@ -241,12 +241,12 @@ TEST_F(PlanTest, ClosingOffersTheListOfMoves)
     gFmtDate = QStringLiteral("U");
     const QString pdf = folder->file("moves.pdf");
     print::SetPrinter(std::make_unique<print::PdfPrinter>(pdf));
-    Imprimer_Mouvements(QStringLiteral("FvaduZ1"), true);
+    Imprimer_Mouvements(QStringLiteral("FvaduZ1"), false);
     print::SetPrinter(nullptr);
     QProcess p;
     p.start("pdftotext", {pdf, "-"});
     ASSERT_TRUE(p.waitForFinished(20000));
     const QString texte = QString::fromUtf8(p.readAllStandardOutput());
     EXPECT_EQ(texte.count(QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy"))), 4) << texte.toStdString();
-    EXPECT_GE(texte.count(QStringLiteral("Main rack")), 8);
+    EXPECT_GE(texte.count(QStringLiteral("Main rack")), 4);
 }

@@ -109,10 +109,21 @@ void RDt_MoveNext(Rec_RDt& r)
 
 void RDt_FindByCell(Rec_RDt& r)
 {
-    famille::Find(gEtatRDt, kSource,
-                  {{QStringLiteral("Lig"), r.Lig.trimmed()},
-                   {QStringLiteral("Col"), r.Col.trimmed()},
-                   {QStringLiteral("Rng_Id"), r.Rng_Id}});
+    RDt_Open();
+    adodb::Recordset& rs = *gEtatRDt.Rs;
+    // The cell as the database holds it now, whoever wrote it: the cursor's
+    // keys are read again and the filter reads its rows from the table
+    // (neither the keys nor the hand-kept count know another connection's rows).
+    rs.Requery();
+    rs.SetFilter({{QStringLiteral("Lig"), r.Lig.trimmed()},
+                  {QStringLiteral("Col"), r.Col.trimmed()},
+                  {QStringLiteral("Rng_Id"), r.Rng_Id}});
+    if (rs.RecordCount() > 0 && !rs.Eof()) {
+        gEtatRDt.Fin = 0;
+        gEtatRDt.Signet = rs.Bookmark();
+    } else {
+        gEtatRDt.Fin = -1;
+    }
     RDt_LoadBuffer(r);
 }
 
@@ -139,8 +150,8 @@ void RDt_Update(Rec_RDt& r)
 void RDt_Delete()
 {
     famille::Delete(gEtatRDt);
-    if (gEtatRngVin.Ouvert != 0 && gEtatRngVin.Rs)
-        gEtatRngVin.Rs->Requery();
+    // The rack-content query is read again when next used, not at each delete.
+    RngVin_Close();
     gModifBase = QStringLiteral("1");
 }
 

@@ -1,7 +1,5 @@
 #include "racks/plans/FvaduZ1.h"
 
-#include <QtGui/QCursor>
-#include <QtGui/QPainter>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -17,22 +15,10 @@
 #include "platform/vb/Error.h"
 #include "racks/Commun.h"
 #include "racks/layout/Rangement.h"
+#include "racks/plans/Deplacement.h"
 #include "racks/plans/Journal.h"
 #include "racks/view/CasierVue.h"
 
-namespace {
-
-bool peutEcrire()
-{
-    return gDroits == QLatin1String("ALL") || gDroits == QLatin1String("ECR");
-}
-
-bool estLibre(int32_t c)
-{
-    return c == couleur::Vert || c == 0x007F00;
-}
-
-}  // namespace
 
 FvaduZ1::FvaduZ1(ListePositions* liste, QWidget* parent)
     : FenetreCasier(QStringLiteral("FvaduZ1"), QString(), parent), m_liste(liste)
@@ -71,43 +57,17 @@ void FvaduZ1::MajCompte()
 {
     Label2->clear();
     RngVin_FindByRngId(gRng);
-    Label4->setText(QString::number(gEtatRngVin.Nb) + QStringLiteral(" / ") +
-                    QString::number(Picture1->nbPresentes()) + u' ' +
-                    PlurielCasier(TexteCasier(QStringLiteral("FvaduZ10580lab")), false));
-}
-
-QCursor FvaduZ1::Icone(int32_t couleurCase)
-{
-    QPixmap p(24, 24);
-    p.fill(Qt::transparent);
-    QPainter g(&p);
-    g.setRenderHint(QPainter::Antialiasing);
-    g.setPen(QPen(Qt::black, 1.5));
-    if (couleurCase < 0) {
-        // Drop refused.
-        g.setPen(QPen(Qt::red, 3));
-        g.drawEllipse(QRectF(3, 3, 18, 18));
-        g.drawLine(QPointF(7, 7), QPointF(17, 17));
-    } else {
-        // A bottle in the wine's colour.
-        g.setBrush(CouleurBgr(couleurCase));
-        g.drawRoundedRect(QRectF(8, 8, 8, 15), 2, 2);
-        g.drawRect(QRectF(10.5, 1, 3, 7));
-    }
-    return QCursor(p, 12, 12);
+    Label4->setText(TexteOccupation(nom(), gEtatRngVin.Nb, Picture1->nbPresentes()));
 }
 
 void FvaduZ1::Picture1_MouseDown(Qt::MouseButton bouton, QPoint tw)
 {
-    if (bouton != Qt::LeftButton || !peutEcrire() || !Picture1->Trouver_Case(tw.x(), tw.y()))
+    if (bouton != Qt::LeftButton || !PeutDeplacer() || !Picture1->Trouver_Case(tw.x(), tw.y()))
         return;
-    m_glisse = true;
-    m_ligneDe = Picture1->ligneTouchee();
-    m_caseDe = Picture1->caseTouchee();
     m_cibleOk = true;
-    m_ligneVers = m_ligneDe;
-    m_caseVers = m_caseDe;
-    Picture1->setCursor(Icone(m_im0));
+    m_ligneVers = Picture1->ligneTouchee();
+    m_caseVers = Picture1->caseTouchee();
+    m_glissement.Demarre(Picture1, m_ligneVers, m_caseVers);
 }
 
 void FvaduZ1::Picture1_MouseMove(Qt::MouseButtons, QPoint tw)
@@ -115,94 +75,60 @@ void FvaduZ1::Picture1_MouseMove(Qt::MouseButtons, QPoint tw)
     const bool surCase = Picture1->Trouver_Case(tw.x(), tw.y());
     Label2->setText(Picture1->position());
     const int32_t c = surCase ? Picture1->CouleurA(tw.x(), tw.y()) : 0;
-    if (!m_glisse) {
+    if (!m_glissement.actif()) {
         // The drag picture follows the bottle pointed at.
-        if (surCase && !estLibre(c))
-            m_im0 = c == 0x00007F || c == 0x007F7F || c == 0x7F007F || c == 0x404040 || c == 0x7F0000
-                        ? gRngLignes[size_t(Picture1->ligneTouchee())].Cases[size_t(Picture1->caseTouchee())].Couleur
-                        : c;
+        if (surCase)
+            m_glissement.NoteCouleur(c);
         return;
     }
     m_cibleOk = false;
     if (surCase) {
         m_ligneVers = Picture1->ligneTouchee();
         m_caseVers = Picture1->caseTouchee();
-        m_cibleOk = estLibre(c) || (m_ligneVers == m_ligneDe && m_caseVers == m_caseDe);
+        m_cibleOk = CaseLibre(c) ||
+                    (m_ligneVers == m_glissement.ligneDe() && m_caseVers == m_glissement.caseDe());
     }
-    Picture1->setCursor(m_cibleOk ? Icone(m_im0) : Icone(-1));
+    m_glissement.Montre(m_cibleOk);
 }
 
 void FvaduZ1::Picture1_MouseUp(Qt::MouseButton bouton, QPoint tw)
 {
-    if (bouton != Qt::LeftButton || !m_glisse)
+    if (bouton != Qt::LeftButton || !m_glissement.actif())
         return;
     Picture1_MouseMove(Qt::NoButton, tw);
-    m_glisse = false;
-    Picture1->unsetCursor();
+    m_ligneDe = m_glissement.ligneDe();
+    m_caseDe = m_glissement.caseDe();
+    m_glissement.Termine();
     if (m_cibleOk && !Picture1->position().isEmpty())
         Deplacer_Bouteille(m_ligneVers, m_caseVers);
 }
 
 bool FvaduZ1::Deplacer_Bouteille(int ligneCible, int caseCible)
 {
-    if (!peutEcrire())
+    if (!PeutDeplacer())
         return false;
     const Rec_RngLigne& de = gRngLignes[size_t(m_ligneDe)];
     const Rec_RngLigne& vers = gRngLignes[size_t(ligneCible)];
-    const QString ligDe = de.Lib.trimmed();
-    const QString colDe = QString::number(de.Cases[size_t(m_caseDe)].NumCol + 1);
-    const QString ligVers = vers.Lib.trimmed();
+    const CaseCasier source{gRng.Rng_Id, de.Lib.trimmed(), QString::number(de.Cases[size_t(m_caseDe)].NumCol + 1)};
     // Row 0 may carry a column mark: the column is the cell's index.
-    const QString colVers = QString::number(caseCible + 1);
-    const auto echec = [this] { AffMessage(TexteCasier(QStringLiteral("FvaduZ11202mes"))); };
+    const CaseCasier cible{gRng.Rng_Id, vers.Lib.trimmed(), QString::number(caseCible + 1)};
     int32_t solId = 0;
     try {
         gRDt = Rec_RDt{};
-        gRDt.Lig = ligDe;
-        gRDt.Col = colDe;
+        gRDt.Lig = source.Lig;
+        gRDt.Col = source.Col;
         Solde_FindByCell();
-        if (gEtatSolde.Fin != 0) {
-            echec();
-            return false;
-        }
-        solId = gSolde.Sol_Id;
-        Transaction t;
-        // The source still holds this bottle and the target none.
-        Rec_RDt cible;
-        cible.Lig = ligVers;
-        cible.Col = colVers;
-        cible.Rng_Id = gRng.Rng_Id;
-        const bool memeCase = ligVers == ligDe && colVers == colDe;
-        int32_t solSource = 0;
-        if ((!memeCase && CompteCellule(gRng.Rng_Id, ligVers, colVers) != 0) ||
-            CompteCellule(gRng.Rng_Id, ligDe, colDe, &solSource) != 1 || solSource != solId) {
-            echec();
-            return false;
-        }
-        Rec_RDt source;
-        source.Lig = ligDe;
-        source.Col = colDe;
-        source.Rng_Id = gRng.Rng_Id;
-        RDt_FindByCell(source);
-        if (gEtatRDt.Fin != 0 || source.Sol_Id != solId) {
-            echec();
-            return false;
-        }
-        RDt_Delete();
-        Rec_RDt nouvelle;
-        nouvelle.Lig = ligVers;
-        nouvelle.Col = colVers;
-        nouvelle.Sol_Id = solId;
-        nouvelle.Rng_Id = gRng.Rng_Id;
-        RDt_AddNew(nouvelle);
-        t.Commit();
+        if (gEtatSolde.Fin == 0)
+            solId = Deplacer_Placement(source, cible, gSolde.Sol_Id, QString());
     } catch (const std::exception&) {
-        Trans_Rollback();
-        echec();
+        solId = 0;
+    }
+    if (solId == 0) {
+        AffMessage(TexteCasier(QStringLiteral("FvaduZ11202mes")));
         return false;
     }
     const QString rack = gRng.Nom.str();
-    Noter_Mouvement(rack, ligDe, colDe, rack, ligVers, colVers, solId);
+    Noter_Mouvement(rack, source.Lig, source.Col, rack, cible.Lig, cible.Col, solId);
     Rafraichir_Listes(m_ligneDe, m_caseDe, ligneCible, caseCible);
     gRngLignes[size_t(m_ligneDe)].Cases[size_t(m_caseDe)].Couleur = couleur::Vert;
     gInfoCases.at(m_ligneDe, m_caseDe) = Rec_InfoCase{};

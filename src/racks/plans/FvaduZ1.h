@@ -4,6 +4,7 @@
 #include <QtCore/QStringList>
 
 #include "racks/pickers/FenetreCasier.h"
+#include "racks/plans/Deplacement.h"
 
 // The position list of the window that opens a plan ("B, 7" …): read to
 // draw those cells blue, rewritten one entry per move.
@@ -41,7 +42,7 @@ public:
     void Picture1_MouseUp(Qt::MouseButton bouton, QPoint tw);
     // Moves the bottle of the source cell to the target cell; false when refused.
     bool Deplacer_Bouteille(int ligneCible, int caseCible);
-    bool enGlissement() const { return m_glisse; }
+    bool enGlissement() const { return m_glissement.actif(); }
 
 protected:
     void Form_Load() override;
@@ -51,12 +52,9 @@ protected:
 private:
     void Rafraichir_Listes(int ligneDe, int caseDe, int ligneVers, int caseVers);
     void MajCompte();
-    // The drag picture for a cell colour (Im0 … Im6).
-    static QCursor Icone(int32_t couleurCase);
     ListePositions* m_liste;
-    bool m_glisse = false;
+    Glissement m_glissement{{Picture1}};
     int m_ligneDe = 0, m_caseDe = 0;
     bool m_cibleOk = false;
     int m_ligneVers = 0, m_caseVers = 0;
-    int32_t m_im0 = 0x00FF00;
 };

@@ -111,7 +111,9 @@ void Imprimer_Mouvements(const QString& section, bool deuxLignes)
     const QString date =
         QDate::currentDate().toString(gFmtDate == QLatin1String("E") ? QStringLiteral("dd/MM/yyyy")
                                                                      : QStringLiteral("MM/dd/yyyy"));
-    const QStringList titres = {section + QStringLiteral("0078tip"), section + QStringLiteral("1518tit"),
+    // The two-rack window keeps its first heading under a title key.
+    const QStringList titres = {section + (deuxLignes ? QStringLiteral("0078tit") : QStringLiteral("0078tip")),
+                                section + QStringLiteral("1518tit"),
                                 section + QStringLiteral("1520tit"), section + QStringLiteral("0494tit")};
     for (int i = 0; i < int(moves.size()); ++i) {
         const Rec_Mouvement& m = moves[size_t(i)];
@@ -119,6 +121,8 @@ void Imprimer_Mouvements(const QString& section, bool deuxLignes)
         Solde_FindById(gSolde);
         const double haut = t.Debut(i, titres);
         const double x0 = t.p.CurrentX();
+        // On two lines the whole old place is struck through, rack included.
+        t.p.SetFontStrikethru(deuxLignes);
         t.p.Print(m.RngDe.str(), print::End::Stay);
         t.p.SetCurrentX(t.regles[0] + 60);
         t.p.SetFontStrikethru(true);

@@ -2,6 +2,7 @@
 // them: one line each, {name, opener}.
 #include <utility>
 
+#include "app/OuvreFenetres.h"
 #include "app/Ouvreurs.h"
 #include "import/ImpExp.h"
 #include "inventory/FInvt01.h"
@@ -17,6 +18,7 @@
 #include "racks/pickers/FvaduW2.h"
 #include "racks/plans/FvaduW1.h"
 #include "racks/plans/FvaduZ1.h"
+#include "racks/plans/FvaduZ2.h"
 #include "reports/Fvadu5.h"
 #include "reports/Fvadu6.h"
 #include "reports/Fvadu8.h"
@@ -108,6 +110,12 @@ void Fvadu1_Branchements()
         for (const auto& [nom, ouvre] : fenetres)
             Ouvreur_Enregistre(QLatin1String(nom), ouvre);
         consult::EnregistreFenetres();
+        // The two racks of the attribute-change window that asks for them.
+        EnregistreOuvreur(QStringLiteral("FvaduZ2"), [](QWidget* appelant) {
+            if (auto* f = qobject_cast<FvaduF*>(appelant))
+                FvaduZ2::Affiche(f->LRng->currentText(), f->LNRng->currentText(), f);
+        });
+        FvaduF::OuvrePlanDeuxCasiers = [](QWidget* f) { OuvreFenetre(QStringLiteral("FvaduZ2"), f); };
         Fvadu3::OuvreRecette = [](QWidget* parent) { Ouvrir_FAMV03(parent); };
         Fvadu3::OuvreAssistantRng = [](QWidget* parent) { Assistant_Lance(2, parent); };
         // The quit reminder counts the wines still to store.

@@ -1,0 +1,394 @@
+#include "racks/plans/FvaduZ2.h"
+
+#include <QtGui/QResizeEvent>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <cmath>
+
+#include "app/MVadu1.h"
+#include "db/Connexion.h"
+#include "app/Messages.h"
+#include "db/TableSet.h"
+#include "db/access/RDt.h"
+#include "db/access/Rng.h"
+#include "platform/ui/Modal.h"
+#include "platform/ui/Twips.h"
+#include "racks/Commun.h"
+#include "racks/layout/Rangement.h"
+#include "racks/plans/Journal.h"
+
+namespace {
+constexpr int kLargeurZ2 = 10860;
+constexpr int kHauteurZ2 = 9000;
+constexpr double kTwipsParPixel = 15.0;
+}  // namespace
+
+std::function<int()> FvaduZ2::LargeurEcran = [] { return ui::ScreenWidthTwips(); };
+
+FvaduZ2::FvaduZ2(const QString& courant, const QString& nouveau, QWidget* parent)
+    : FenetreCasier(QStringLiteral("FvaduZ2"), QString(), parent), m_courant(courant), m_nouveau(nouveau)
+{
+    setHelpContextID(1250);
+    Annul->setObjectName(QStringLiteral("Fermer"));
+    Picture2->setObjectName(QStringLiteral("Picture2"));
+    Picture2->setInfo(&InfoCasesNouv);
+    // A marked cell can be pointed at again.
+    Picture1->setAccepteBlanc(true);
+    Label5 = new QLabel(this);
+    Label5->setObjectName(QStringLiteral("Label5"));
+    Label7 = new QLabel(this);
+    Label7->setObjectName(QStringLiteral("Label7"));
+    Label7->setAlignment(Qt::AlignCenter);
+    Label7->setFrameShape(QFrame::Box);
+    Label7->setStyleSheet(Label2->styleSheet());
+    Label7->resize(Label2->size());
+    Label6 = new QLabel(this);
+    Label6->setObjectName(QStringLiteral("Label6"));
+    for (CasierVue* v : {Picture1, Picture2})
+        v->setDessinAutorise(false);
+    connect(Annul, &QPushButton::clicked, this, [this] { Unload(); });
+    connect(Valider, &QPushButton::clicked, this, &FvaduZ2::Valider_Click);
+    connect(Picture2, &CasierVue::sourisPressee, this, &FvaduZ2::Picture2_MouseDown);
+    for (CasierVue* v : {Picture1, Picture2}) {
+        connect(v, &CasierVue::sourisDeplacee, this, [this, v](Qt::MouseButtons, QPoint tw) { Picture_MouseMove(v, tw); });
+        connect(v, &CasierVue::sourisRelachee, this, [this, v](Qt::MouseButton, QPoint tw) { Picture_MouseUp(v, tw); });
+    }
+}
+
+bool FvaduZ2::ChargeUnCasier(Rec_Rng& rng, const QString& nomCasier, Rec_RngEntete& e, std::vector<Rec_RngLigne>& lignes)
+{
+    gFicRngmnt = CheminRngmnt();
+    rng.Nom = nomCasier;
+    Rng_FindByNom(rng, true);
+    gFicRngmnt = CheminRngmnt();
+    if (gEtatRng.Fin != 0 || Lire_Rangement(LecteurRangement::Fenetre, gFicRngmnt, e, lignes) != EtatRangement::Ok) {
+        MessageRangementIllisible(nom());
+        m_illisible = true;
+        return false;
+    }
+    return true;
+}
+
+void FvaduZ2::Form_Load()
+{
+    gFicRngmnt = CheminRngmnt();
+    Journal_Demarre(QString());
+    setWindowTitle(LegendeCasier(gTitreAppli));
+    Label3->setText(TexteCasier(cle("1182lab")) + QStringLiteral(" :"));
+    Label5->setText(Label3->text());
+    Frame1->setTitle(TexteCasier(cle("0704lab")).trimmed());
+    static const char* const cles[6] = {"1276lab", "1278lab", "1280lab", "1282lab", "1284lab", "1286lab"};
+    for (int i = 0; i < 6; ++i)
+        Lab[i]->setText(TexteCasier(cle(cles[i])));
+    Annul->setText(TexteCasier(cle("0090btn")));
+    Valider->setText(TexteCasier(cle("0150btn")));
+    Valider->hide();
+    for (CasierVue* v : {Picture1, Picture2})
+        v->setTexteLibre(TexteCasier(cle("0318tip")));
+
+    // The current rack, then the new one (tested only when the current one is ready).
+    if (!ChargeUnCasier(gRng, m_courant, gRngEntete, gRngLignes))
+        return;
+    Label1->setText(m_courant.trimmed());
+    Picture1->CalculeTaille();
+    Charger_Occupation(gRng, gRngLignes, gInfoCases, QStringLiteral("FvaduZ"), true);
+    if (!ChargeUnCasier(gRngTmp, m_nouveau, EnteteNouv, LignesNouv))
+        return;
+    Label1->setText(Label1->text() + QStringLiteral(" <--> ") + m_nouveau.trimmed());
+    Picture2->CalculeTaille();
+    Charger_Occupation(gRngTmp, LignesNouv, InfoCasesNouv, QStringLiteral("FvaduZ"), true);
+    CompteOccupes();
+
+    setWindowState(Qt::WindowNoState);
+    ui::SetWindowSizeTw(this, kLargeurZ2, kHauteurZ2);
+    ChargeGeometrie(kHauteurZ2, kLargeurZ2);
+
+    // One picture when the two do not fit on the screen.
+    const int s = Picture1->tailleImage().width() + Picture2->tailleImage().width();
+    const int largeur1 = Picture1->sizeHint().width() * int(kTwipsParPixel);
+    const int largeur2 = Picture2->sizeHint().width() * int(kTwipsParPixel);
+    const int hauteur = std::max(Picture1->sizeHint().height(), Picture2->sizeHint().height()) * int(kTwipsParPixel);
+    if (LargeurEcran() < s) {
+        QStringList lignes;
+        for (const char* k : {"1342mes", "1344mes", "1346mes", "1348mes"})
+            lignes << TexteCasier(cle(k));
+        AffMessage(lignes.join(QStringLiteral("\r\n")));
+        UneImage = true;
+        Picture2->hide();
+        Label5->hide();
+        Label6->hide();
+        Label7->hide();
+        Valider->show();
+        ui::SetWindowSizeTw(this, std::max(kLargeurZ2, largeur1 + 480), ui::WindowHeightTw(this));
+    } else {
+        // Never so narrow that the pictures overlap.
+        m_largeurMin = std::max(kLargeurZ2, largeur1 + largeur2 + 660);
+        ui::SetWindowSizeTw(this, std::max(ui::WindowWidthTw(this), m_largeurMin), hauteur + 3720);
+    }
+    Redimensionnable(m_largeurMin, kHauteurZ2);
+    ChargeFaite = true;
+    for (CasierVue* v : {Picture1, Picture2})
+        v->setDessinAutorise(true);
+    Dessiner_Casier_Courant();
+    Dessiner_Casier();
+    Place();
+}
+
+void FvaduZ2::CompteOccupes()
+{
+    RngVin_FindByRngId(gRngTmp);
+    NbOccNouv = int16_t(gEtatRngVin.Nb);
+    RngVin_FindByRngId(gRng);
+    NbOccCourant = int16_t(gEtatRngVin.Nb);
+}
+
+void FvaduZ2::Place()
+{
+    const int w = width();
+    const int haut = Label1->geometry().bottom() + 8;
+    Label1->resize(w - 2 * Label1->x(), Label1->height());
+    Picture1->resize(Picture1->sizeHint());
+    Picture2->resize(Picture2->sizeHint());
+    if (UneImage) {
+        m_gaucheImage1 = (w - Picture1->width()) / 2;
+    } else {
+        // Each picture centred in a share of the width proportional to its own.
+        const double r = double(w) / double(Picture1->width() + Picture2->width());
+        m_gaucheImage1 = int(std::lround(Picture1->width() * r / 2 - Picture1->width() / 2.0));
+        Picture2->move(int(std::lround(w - r * Picture2->width() / 2 - Picture2->width() / 2.0)), haut);
+    }
+    Picture1->move(m_gaucheImage1, haut);
+    // Under each picture its position and its count.
+    const auto sous = [](CasierVue* v, QLabel* titre, QLabel* position, QLabel* compte) {
+        const int y = v->geometry().bottom() + 6;
+        titre->adjustSize();
+        titre->move(v->x() + 8, y + 4);
+        position->move(titre->geometry().right() + 6, y);
+        compte->adjustSize();
+        compte->move(titre->x(), y + position->height() + 6);
+    };
+    sous(Picture1, Label3, Label2, Label4);
+    sous(Picture2, Label5, Label7, Label6);
+    const int bas = height();
+    Annul->move(w - Annul->width() - 8, bas - Annul->height() - 10);
+    Valider->move(Annul->x() - Valider->width() - 8, Annul->y());
+    Frame1->move(8, bas - Frame1->height() - 8);
+}
+
+void FvaduZ2::resizeEvent(QResizeEvent* e)
+{
+    FormBase::resizeEvent(e);
+    if (!ChargeFaite)
+        return;
+    Place();
+    Dessiner_Casier_Courant();
+    Dessiner_Casier();
+}
+
+void FvaduZ2::Dessiner_Casier_Courant()
+{
+    Picture1->Dessiner_Casier();
+    Label4->setText(TexteOccupation(nom(), NbOccCourant, Picture1->nbPresentes()));
+    Label4->adjustSize();
+}
+
+void FvaduZ2::Dessiner_Casier()
+{
+    if (UneImage)
+        return;
+    Picture2->Dessiner_Casier();
+    Label6->setText(TexteOccupation(nom(), NbOccNouv, Picture2->nbPresentes()));
+    Label6->adjustSize();
+}
+
+void FvaduZ2::Picture_MouseMove(CasierVue* vue, QPoint tw)
+{
+    if (!m_glissement.actif()) {
+        const bool surCase = vue->Trouver_Case(tw.x(), tw.y());
+        Affichage(vue)->setText(vue->position());
+        if (surCase) {
+            m_vuePointee = vue;
+            m_ligPointee = vue->ligneTouchee();
+            m_colPointee = vue->caseTouchee();
+            m_glissement.NoteCouleur(vue->CouleurA(tw.x(), tw.y()));
+        }
+        return;
+    }
+    // During a drag: the picture under the pointer, wherever the drag began.
+    QPoint twVue;
+    CasierVue* cible = m_glissement.VueSous(vue, tw, twVue);
+    m_vuePointee = nullptr;
+    bool ok = false;
+    if (cible && cible->Trouver_Case(twVue.x(), twVue.y())) {
+        Affichage(cible)->setText(cible->position());
+        m_vuePointee = cible;
+        m_ligPointee = cible->ligneTouchee();
+        m_colPointee = cible->caseTouchee();
+        const int32_t c = cible->CouleurA(twVue.x(), twVue.y());
+        const bool propre = cible == m_coteDepart && m_ligPointee == m_ligDepart && m_colPointee == m_colDepart;
+        ok = (CaseLibre(c) && c != couleur::Blanc) || propre;
+        m_dropOk = CaseLibre(c) && !cible->position().isEmpty();
+    } else if (cible) {
+        Affichage(cible)->clear();
+    }
+    if (!m_vuePointee)
+        m_dropOk = false;
+    m_glissement.Montre(ok);
+}
+
+void FvaduZ2::Picture_MouseUp(CasierVue* vue, QPoint tw)
+{
+    if (!m_glissement.actif())
+        return;
+    Picture_MouseMove(vue, tw);
+    m_glissement.Termine();
+    // Only a free cell takes the bottle; its own cell is refused.
+    if (m_dropOk && m_vuePointee)
+        DragDrop(m_vuePointee, m_ligPointee, m_colPointee);
+    m_dropOk = false;
+}
+
+void FvaduZ2::Picture1_MouseDown(Qt::MouseButton bouton, QPoint tw)
+{
+    if (!PeutDeplacer() || !Picture1->Trouver_Case(tw.x(), tw.y()))
+        return;
+    Label2->setText(Picture1->position());
+    if (Label2->text().trimmed().isEmpty())
+        return;
+    const int ligne = Picture1->ligneTouchee();
+    const int indexCase = Picture1->caseTouchee();
+    if (!UneImage) {
+        m_coteDepart = Picture1;
+        m_ligDepart = ligne;
+        m_colDepart = indexCase;
+        m_glissement.Demarre(Picture1, ligne, indexCase);
+        return;
+    }
+    // One picture: a left click marks an occupied cell, another button takes a mark back.
+    Rec_RngCase& cellule = gRngLignes[size_t(ligne)].Cases[size_t(indexCase)];
+    const int32_t c = Picture1->CouleurA(tw.x(), tw.y());
+    if (bouton == Qt::LeftButton) {
+        if (c == couleur::Blanc || CaseLibre(c))
+            return;
+        List2 << Label2->text();
+        // The cell's own colour, not the darker shade of an inner disc.
+        List3 << QString::number(cellule.Couleur);
+        cellule.Couleur = couleur::Blanc;
+    } else {
+        if (c != couleur::Blanc)
+            return;
+        for (qsizetype i = List2.size() - 1; i >= 0; --i)
+            if (List2[i] == Label2->text()) {
+                cellule.Couleur = List3[i].toInt();
+                List2.removeAt(i);
+                List3.removeAt(i);
+            }
+    }
+    Dessiner_Casier_Courant();
+}
+
+void FvaduZ2::Picture2_MouseDown(Qt::MouseButton, QPoint tw)
+{
+    if (UneImage || !PeutDeplacer() || !Picture2->Trouver_Case(tw.x(), tw.y()))
+        return;
+    Label7->setText(Picture2->position());
+    if (Label7->text().trimmed().isEmpty())
+        return;
+    m_coteDepart = Picture2;
+    m_ligDepart = Picture2->ligneTouchee();
+    m_colDepart = Picture2->caseTouchee();
+    m_glissement.Demarre(Picture2, m_ligDepart, m_colDepart);
+}
+
+bool FvaduZ2::DragDrop(CasierVue* vue, int ligne, int indexCase)
+{
+    if (!PeutDeplacer() || !m_coteDepart)
+        return false;
+    struct Cote {
+        Rec_Rng& rng;
+        std::vector<Rec_RngLigne>& lignes;
+        InfoCases& info;
+    };
+    Cote gauche{gRng, gRngLignes, gInfoCases};
+    Cote droite{gRngTmp, LignesNouv, InfoCasesNouv};
+    Cote& de = m_coteDepart == Picture1 ? gauche : droite;
+    Cote& vers = vue == Picture1 ? gauche : droite;
+    const CaseCasier source{de.rng.Rng_Id, de.lignes[size_t(m_ligDepart)].Lib.trimmed(),
+                            QString::number(m_colDepart + 1)};
+    const CaseCasier cible{vers.rng.Rng_Id, vers.lignes[size_t(ligne)].Lib.trimmed(), QString::number(indexCase + 1)};
+    Rec_RDt nouvelle;
+    // A drop on the left picture gives the line the left rack's name at once.
+    const int32_t solId =
+        Deplacer_Placement(source, cible, 0, vue == Picture1 ? gRng.Nom.trimmed() : QString(), &nouvelle);
+    const auto echec = [this] { AffMessage(TexteCasier(cle("1202mes"))); };
+    if (solId == 0) {
+        echec();
+        return false;
+    }
+    Noter_Mouvement(de.rng.Nom.str(), source.Lig, source.Col, vers.rng.Nom.str(), cible.Lig, cible.Col, solId);
+    de.lignes[size_t(m_ligDepart)].Cases[size_t(m_colDepart)].Couleur = couleur::Vert;
+    de.info.at(m_ligDepart, m_colDepart) = Rec_InfoCase{};
+    try {
+        // Coloured by the rule of the load.
+        Charger_Occupation(vers.rng, vers.lignes, vers.info, QStringLiteral("FvaduZ"), true);
+        CompteOccupes();
+        MajEmplRDt(nouvelle);
+    } catch (const std::exception&) {
+        // The move is committed; what shows it may lag.
+        echec();
+    }
+    Dessiner_Casier_Courant();
+    Dessiner_Casier();
+    return true;
+}
+
+void FvaduZ2::Valider_Click()
+{
+    if (List2.isEmpty()) {
+        AffMessage(TexteCasier(cle("1350mes")));
+        return;
+    }
+    // Every marked bottle goes, or none.
+    try {
+        Transaction t;
+        for (const QString& position : List2) {
+            Rec_RDt r;
+            r.Lig = position.section(u',', 0, 0).trimmed();
+            r.Col = position.section(u',', 1).trimmed();
+            r.Rng_Id = gRng.Rng_Id;
+            RDt_FindByCell(r);
+            if (gEtatRDt.Fin != 0) {
+                AffMessage(TexteCasier(cle("1134mes")));
+                return;
+            }
+            RDt_Delete();
+        }
+        t.Commit();
+    } catch (const std::exception&) {
+        AffMessage(TexteCasier(cle("1134mes")));
+        return;
+    }
+    List2.clear();
+    List3.clear();
+    Unload();
+}
+
+bool FvaduZ2::Form_QueryUnload()
+{
+    if (ChargeFaite) {
+        try {
+            SauveGeometrie();
+        } catch (const std::exception&) {
+            // A place not remembered must not keep the window open.
+        }
+    }
+    Condenser_Journal(nom(), true);
+    return true;
+}
+
+void FvaduZ2::Affiche(const QString& courant, const QString& nouveau, QWidget* parent)
+{
+    FvaduZ2 f(courant, nouveau, parent);
+    Execute(f);
+}

@@ -1,0 +1,44 @@
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <gtest/gtest.h>
+
+#include "DbSupport.h"
+#include "app/MVadu1.h"
+#include "app/OuvreFenetres.h"
+#include "db/Connexion.h"
+#include "db/Exemple.h"
+#include "db/Ouverture.h"
+#include "platform/ui/Modal.h"
+#include "racks/plans/FvaduZ2.h"
+#include "ui/main/Commandes.h"
+#include "ui/refdata/FvaduF.h"
+
+namespace {
+class OuvreurDeuxCasiers : public testsupport::BaseTest {};
+}  // namespace
+
+// The attribute-change window opens the two-rack window by name with its two racks.
+TEST_F(OuvreurDeuxCasiers, AttributeChangeOpensTheTwoRacks)
+{
+    CreeBaseExemple(folder->file("vadutest.txt"), folder->file(kBaseExemple));
+    gFicPath = folder->file(kBaseExemple);
+    Ouvrir_Base();
+    ASSERT_EQ(gBaseOuverte, -1);
+    ASSERT_NE(Fvadu1_Ouvreur(QStringLiteral("FvaduZ2")), nullptr);
+    FvaduF f;
+    f.LRng->addItem(QStringLiteral("Main rack"));
+    f.LRng->setCurrentIndex(0);
+    f.LNRng->addItem(QStringLiteral("Main rack"));
+    f.LNRng->setCurrentIndex(0);
+    QString titre;
+    ui::ModalScript s;
+    s.window(QStringLiteral("FvaduZ2"), [&titre](QWidget* w) {
+        auto* z = static_cast<FvaduZ2*>(w);
+        titre = z->Label1->text();
+        z->Fermer()->click();
+    });
+    FvaduF::OuvrePlanDeuxCasiers(&f);
+    EXPECT_TRUE(s.done());
+    EXPECT_EQ(titre, QStringLiteral("Main rack <--> Main rack"));
+}
