@@ -38,7 +38,7 @@ TEST_F(OuvreurDeuxCasiers, AttributeChangeOpensTheTwoRacks)
         titre = z->Label1->text();
         z->Fermer()->click();
     });
-    FvaduF::OuvrePlanDeuxCasiers(&f);
+    f.LNRng_Click();
     EXPECT_TRUE(s.done());
     EXPECT_EQ(titre, QStringLiteral("Main rack <--> Main rack"));
 }

@@ -115,7 +115,6 @@ void Fvadu1_Branchements()
             if (auto* f = qobject_cast<FvaduF*>(appelant))
                 FvaduZ2::Affiche(f->LRng->currentText(), f->LNRng->currentText(), f);
         });
-        FvaduF::OuvrePlanDeuxCasiers = [](QWidget* f) { OuvreFenetre(QStringLiteral("FvaduZ2"), f); };
         Fvadu3::OuvreRecette = [](QWidget* parent) { Ouvrir_FAMV03(parent); };
         Fvadu3::OuvreAssistantRng = [](QWidget* parent) { Assistant_Lance(2, parent); };
         // The quit reminder counts the wines still to store.
