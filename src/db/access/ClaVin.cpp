@@ -187,10 +187,17 @@ void ClaVin_AddNew(Rec_ClaVin& r)
     ClaVin_Open();
     gEtatClaVin.Rs->AddNew();
     famille::EcritChamps(gEtatClaVin, r, champs());
-    gEtatClaVin.Rs->Update();
+    adodb::Recordset& rs = *gEtatClaVin.Rs;
+    rs.Update();
     NoteEcriture(gEtatClaVin);
     ++gEtatClaVin.Nb;
-    ClaVin_FindByKeyCla(r);
+    // The key is unique: the row just added is the key's, known without a
+    // read; the recordset stays filtered on its id, as a find by id leaves it.
+    const QVariant signet = rs.Bookmark();
+    gEtatClaVin.Fin = 0;
+    ClaVin_LoadBuffer(r);
+    rs.SetFilter({{QStringLiteral("CVn_Id"), r.CVn_Id}}, signet);
+    gEtatClaVin.Signet = signet;
     gModifBase = QStringLiteral("1");
 }
 

@@ -226,6 +226,35 @@ TEST_F(CruTest, AddUpdateDelete)
     EXPECT_EQ(gModifBase, "0");
 }
 
+// The same name in the same appellation under two regions: each add ends on
+// its own row, under the key's filter, whose walk holds both.
+TEST_F(CruTest, AddingATwinNameEndsOnTheNewRow)
+{
+    Rec_Cru premier = Vin("Clos l'Abbé", pauillac);
+    premier.Pay_Id = fr;
+    premier.Ter_Id = bdx;
+    premier.Tit_Id = point;
+    premier.Art_Id = blanc;
+    Cru_AddNew(premier);
+    Rec_Cru second = premier;
+    second.Ter_Id = bgn;
+    Cru_AddNew(second);
+    EXPECT_GT(second.Cru_Id, premier.Cru_Id);
+    EXPECT_EQ(second.Ter_Id, bgn);
+    EXPECT_EQ(second.CruLib.trimmed(), "Clos l'Abbé");
+    EXPECT_EQ(gEtatCru.Nb, 2);
+    EXPECT_EQ(gEtatCru.Fin, 0);
+    EXPECT_EQ(gEtatCru.Signet.toInt(), second.Cru_Id);
+    Rec_Cru r;
+    Cru_MoveNext(r);
+    EXPECT_EQ(gEtatCru.Fin, -1);
+    r = Vin("clos l'abbé", pauillac);
+    Cru_FindByLibApp(r);
+    EXPECT_EQ(r.Cru_Id, premier.Cru_Id);
+    Cru_MoveNext(r);
+    EXPECT_EQ(r.Cru_Id, second.Cru_Id);
+}
+
 TEST(RecordResets, FillEveryWidth)
 {
     gApp.AppLib = "x";
