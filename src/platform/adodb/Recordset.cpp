@@ -1631,18 +1631,21 @@ struct Recordset::Impl {
     // Insert and update statements by the set of columns they write.
     sqlite3_stmt* writeStatement(char kind, const std::vector<int>& set)
     {
-        if (lastWrite && kind == lastWriteKind && changed == lastWriteMask)
+        std::vector<char> mask(cols.size(), 0);
+        for (int c : set)
+            mask[size_t(c)] = 1;
+        if (lastWrite && kind == lastWriteKind && mask == lastWriteMask)
             return lastWrite;
         lastWriteKind = kind;
-        lastWriteMask = changed;
-        lastWrite = writeStatementFor(kind, set);
+        lastWrite = writeStatementFor(kind, set, mask);
+        lastWriteMask = std::move(mask);
         return lastWrite;
     }
 
-    sqlite3_stmt* writeStatementFor(char kind, const std::vector<int>& set)
+    sqlite3_stmt* writeStatementFor(char kind, const std::vector<int>& set, const std::vector<char>& mask)
     {
         QByteArray key(1, kind);
-        key.append(changed.data(), qsizetype(changed.size()));
+        key.append(mask.data(), qsizetype(mask.size()));
         if (Stmt* st = writes.value(key))
             return st->s;
         QString sql;
@@ -1815,6 +1818,20 @@ struct Recordset::Impl {
             }
             if (editRowGone)
                 stale();
+            // A column given the value it holds is not written: its indexes
+            // and keys stay untouched (the check below still covers it).
+            // (All of them alike: written as they are, for that check.)
+            std::vector<int> differ = set;
+            std::erase_if(differ, [&](int c) {
+                const Column& col = cols[size_t(c)];
+                if (col.slot < 0 || col.isLong || size_t(col.slot) >= orig.size())
+                    return false;
+                const QVariant& was = orig[size_t(col.slot)];
+                const QVariant& now = editVals[size_t(c)];
+                return was.isNull() == now.isNull() && was.typeId() == now.typeId() && was == now;
+            });
+            if (!differ.empty())
+                set = std::move(differ);
             sqlite3_stmt* s = writeStatement('U', set);
             Use use{s};
             const int idParam = int(set.size()) + 1;

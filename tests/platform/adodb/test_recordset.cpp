@@ -518,6 +518,23 @@ TEST_F(RecordsetTest, AStaleRowIsNotWritten)
     rs.Fields(u"PayLAb"_s) = u"IT"_s;
     EXPECT_EQ(errorOf([&] { rs.Update(); }), vb::ErrDbConcurrency);
     EXPECT_EQ(other.Scalar(u"SELECT count(*) FROM Pays"_s).toInt(), 1);
+    rs.CancelUpdate();
+
+    // Fields given the values they hold: only the others are written, but a
+    // change made elsewhere to any of them still refuses the write.
+    rs.Requery();
+    rs.Fields(u"PayLib"_s) = u"France"_s;
+    rs.Fields(u"PayLAb"_s) = u"FRA"_s;
+    rs.Update();
+    EXPECT_EQ(other.Scalar(u"SELECT PayLib || PayLAb FROM Pays"_s).toString(), u"FranceFRA"_s);
+    rs.Fields(u"PayLib"_s) = u"FRANCE"_s;  // a change of case is written
+    rs.Update();
+    EXPECT_EQ(other.Scalar(u"SELECT PayLib FROM Pays"_s).toString(), u"FRANCE"_s);
+    rs.Fields(u"PayLAb"_s) = u"F"_s;
+    other.Execute(u"UPDATE Pays SET PayLib = 'France'"_s);
+    rs.Fields(u"PayLib"_s) = u"FRANCE"_s;
+    EXPECT_EQ(errorOf([&] { rs.Update(); }), vb::ErrDbConcurrency);
+    EXPECT_EQ(other.Scalar(u"SELECT PayLib || PayLAb FROM Pays"_s).toString(), u"FranceFRA"_s);
 }
 
 TEST_F(RecordsetTest, DeleteTakesTheRowOutOfTheRecordset)
