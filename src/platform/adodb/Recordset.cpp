@@ -617,6 +617,7 @@ struct Recordset::Impl {
     std::vector<LongSlot> longs;
 
     QHash<QString, Stmt*> stmts;
+    mutable QHash<QByteArray, QString> whereTexts;  // filter and find conditions by shape
     QHash<QByteArray, Stmt*> writes;
     sqlite3_stmt* lastWrite = nullptr;  // the last write's statement, for loops of alike writes
     char lastWriteKind = 0;
@@ -1873,24 +1874,43 @@ struct Recordset::Impl {
 
     // ---- filters, finds, sorts ---------------------------------------------------
 
-    // "a = ?1 AND b IS NULL ..." of the terms, their values in binding order.
+    // "a = ?1 AND b IS NULL ..." of the terms, their values in binding order
+    // (values starts empty). Texts are kept by the terms' shape (their
+    // columns, which are Null), so a find of a known shape builds none.
     QString termsWhere(const Criteria& terms, std::vector<QVariant>& values) const
     {
-        QStringList where;
+        QByteArray shape;
+        std::vector<int> columns;
+        columns.reserve(terms.size());
         for (const Term& t : terms) {
-            const Column& col = cols[size_t(requireColumn(t.column))];
-            const QVariant v = toStorage(t.value, col, false);
-            if (v.isNull()) {
+            const int c = requireColumn(t.column);
+            columns.push_back(c);
+            QVariant v = toStorage(t.value, cols[size_t(c)], false);
+            shape.append(char(c & 0xFF)).append(char(c >> 8)).append(v.isNull() ? 'n' : 'v');
+            if (!v.isNull())
+                values.push_back(std::move(v));
+        }
+        const auto it = whereTexts.constFind(shape);
+        if (it != whereTexts.cend())
+            return *it;
+        QStringList where;
+        int n = 0;
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const Column& col = cols[size_t(columns[i])];
+            if (shape[qsizetype(i * 3 + 2)] == 'n') {
                 where << col.ident + QStringLiteral(" IS NULL");
                 continue;
             }
-            values.push_back(v);
-            QString term = QStringLiteral("%1 = ?%2").arg(col.ident).arg(values.size());
+            QString term = QStringLiteral("%1 = ?%2").arg(col.ident).arg(++n);
             if (col.isText)
                 term += QStringLiteral(" COLLATE ") + QLatin1String(kCollation);
             where << term;
         }
-        return where.join(QLatin1String(" AND "));
+        const QString text = where.join(QLatin1String(" AND "));
+        if (whereTexts.size() >= kStatementCache)
+            whereTexts.clear();
+        whereTexts.insert(shape, text);
+        return text;
     }
 
     // The row ids a statement gives, its values bound in order.
@@ -2122,6 +2142,7 @@ struct Recordset::Impl {
         cols.clear();
         fields.clear();
         byName.clear();
+        whereTexts.clear();
         shortCols.clear();
         shortList.clear();
         keys = {};
