@@ -19,8 +19,14 @@ inline void OuvreProgramme(const QString& dossier, const QString& fichier, int p
     PrepareFichiersProgramme(dossier);
     gRepAppli = dossier + u'/';
     gFicPath = gFicOuvert = fichier;
-    Setting_Save(gSetting, QStringLiteral("Owner"), QString::number(proprietaire));
     Ouvrir_Tables();
+    // The owner is a setting of the open database: saved once it is open, the
+    // tables are opened again for him (the owner-bound families hold his rows).
+    if (gCliId != proprietaire) {
+        Setting_Save(gSetting, QStringLiteral("Owner"), QString::number(proprietaire));
+        Fermer_Tables();
+        Ouvrir_Tables();
+    }
     gCliId = proprietaire;
     gClient.Cli_Id = proprietaire;
     Client_FindById(gClient);

@@ -190,6 +190,13 @@ int main(int argc, char** argv)
                                        "s.Cli_Id = ? GROUP BY s.Sol_Id ORDER BY 2 DESC LIMIT 1"),
                         {proprietaire})[0];
         gSolId = ligne[0].toInt();
+        // The window reads the line its caller loaded, as the stock sheet does.
+        gSolde.Sol_Id = gSolId;
+        Solde_FindById(gSolde);
+        if (gEtatSolde.Fin != 0 || gSolde.Sol_Id != gSolId) {
+            std::fprintf(stderr, "stock line %d not found for owner %d\n", gSolId, gCliId);
+            return 1;
+        }
         FvaduM m;
         m.Load();
         int rangees = 0;
@@ -225,9 +232,14 @@ int main(int argc, char** argv)
                            .toInt();
             Entree_FindById(e);
             gCnx->Execute(QStringLiteral("BEGIN"));
-            for (int i = rangees; i < 1000; ++i) {
-                Rec_Entree n = e;
-                Entree_AddNew(n);
+            try {
+                for (int i = rangees; i < 1000; ++i) {
+                    Rec_Entree n = e;
+                    Entree_AddNew(n);
+                }
+            } catch (...) {
+                gCnx->Execute(QStringLiteral("ROLLBACK"));
+                throw;
             }
             auto* rec = new print::RecordingPrinter;
             print::SetPrinter(std::unique_ptr<print::Printer>(rec));

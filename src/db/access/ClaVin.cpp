@@ -162,13 +162,22 @@ void ClaVin_FindById(Rec_ClaVin& r)
     ClaVin_LoadBuffer(r);
 }
 
+namespace {
+// The row found by its key, left filtered on its id as a find by id leaves
+// it; it is current already, so nothing is searched again.
+void SurId(const Rec_ClaVin& r)
+{
+    if (r.CVn_Id != 0)
+        gEtatClaVin.Rs->SetFilter({{QStringLiteral("CVn_Id"), r.CVn_Id}}, gEtatClaVin.Signet);
+}
+}  // namespace
+
 void ClaVin_FindByKey(Rec_ClaVin& r)
 {
     ClaVin_Open();
     famille::Find(gEtatClaVin, kSource, Cle(r));
     ClaVin_LoadBuffer(r);
-    if (r.CVn_Id != 0)
-        ClaVin_FindById(r);
+    SurId(r);
 }
 
 void ClaVin_FindByKeyCla(Rec_ClaVin& r)
@@ -178,8 +187,7 @@ void ClaVin_FindByKeyCla(Rec_ClaVin& r)
     termes.push_back({QStringLiteral("Cla_Id"), r.Cla_Id});
     famille::Find(gEtatClaVin, kSource, termes);
     ClaVin_LoadBuffer(r);
-    if (r.CVn_Id != 0)
-        ClaVin_FindById(r);
+    SurId(r);
 }
 
 void ClaVin_AddNew(Rec_ClaVin& r)
@@ -187,10 +195,16 @@ void ClaVin_AddNew(Rec_ClaVin& r)
     ClaVin_Open();
     gEtatClaVin.Rs->AddNew();
     famille::EcritChamps(gEtatClaVin, r, champs());
-    gEtatClaVin.Rs->Update();
+    adodb::Recordset& rs = *gEtatClaVin.Rs;
+    rs.Update();
     NoteEcriture(gEtatClaVin);
     ++gEtatClaVin.Nb;
-    ClaVin_FindByKeyCla(r);
+    // The key is unique: the row just added is the key's, known without a
+    // read; the recordset stays filtered on its id, as a find by id leaves it.
+    gEtatClaVin.Signet = rs.Bookmark();
+    gEtatClaVin.Fin = 0;
+    ClaVin_LoadBuffer(r);
+    SurId(r);
     gModifBase = QStringLiteral("1");
 }
 

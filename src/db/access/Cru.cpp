@@ -114,15 +114,20 @@ void Cru_AddNew(Rec_Cru& r)
     gEtatCru.Rs->AddNew();
     famille::EcritChamps(gEtatCru, r, champs());
     gEtatCru.Rs->Update();
-    const int32_t nouveau = famille::Entier(*gEtatCru.Rs, "Cru_Id");
+    // The record from the row just added (known without a read), then the
+    // key's filter on that row: the same name in the same appellation may be
+    // under another region; the key's rows are read when first needed.
+    const QVariant signet = gEtatCru.Rs->Bookmark();
+    gEtatCru.Fin = 0;
+    Cru_LoadBuffer(r);
     NoteEcriture(gEtatCru);
     ++gEtatCru.Nb;
     gEtatCru.Rs->Requery();
-    Cru_FindByLibApp(r);
-    // The same name in the same appellation under another region: walk the
-    // key's rows to the one just added.
-    while (gEtatCru.Fin == 0 && r.Cru_Id != nouveau)
-        Cru_MoveNext(r);
+    vb::TexteFixe lib = r.CruLib;
+    Apos2Hash(lib);
+    gEtatCru.Rs->SetFilter({{QStringLiteral("CruLib"), lib.str()}, {QStringLiteral("App_Id"), r.App_Id}},
+                           signet);
+    gEtatCru.Signet = signet;
     gModifBase = QStringLiteral("1");
 }
 

@@ -124,7 +124,25 @@ struct Column {
     bool isText = false;
     bool isLong = false;  // memo or long binary: read when asked, not with the row
     int slot = -1;        // place in a cached or snapshot row
+    char affinity = 'B';  // the engine's: Integer, Numeric, Real, Text, Blob
 };
+
+// The engine's column affinity of a declared type, by its rules.
+char affinityOf(const QString& declared)
+{
+    const QString t = declared.toUpper();
+    if (t.contains(QLatin1String("INT")))
+        return 'I';
+    if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("CLOB")) ||
+        t.contains(QLatin1String("TEXT")))
+        return 'T';
+    if (t.contains(QLatin1String("BLOB")) || t.trimmed().isEmpty())
+        return 'B';
+    if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) ||
+        t.contains(QLatin1String("DOUB")))
+        return 'R';
+    return 'N';
+}
 
 bool isTextType(int t)
 {
@@ -545,6 +563,8 @@ struct Recordset::Impl {
     QHash<QString, int> byName;  // exact spelling; other spellings are searched
     std::vector<int> shortCols;  // columns read with the row, in slot order
     QString shortList;
+    int rowidCol = -1;        // the column that is the row id, if any
+    bool keepsAdded = false;  // an added row is known from its written values
 
     // Rows: ids of the keyset (row numbers of a snapshot) and the view under the filter.
     std::vector<qint64> keys;
@@ -597,6 +617,7 @@ struct Recordset::Impl {
     std::vector<LongSlot> longs;
 
     QHash<QString, Stmt*> stmts;
+    mutable QHash<QByteArray, QString> whereTexts;  // filter and find conditions by shape
     QHash<QByteArray, Stmt*> writes;
     sqlite3_stmt* lastWrite = nullptr;  // the last write's statement, for loops of alike writes
     char lastWriteKind = 0;
@@ -790,13 +811,36 @@ struct Recordset::Impl {
             sqlite3_stmt* s = prepare(
                 QStringLiteral("PRAGMA %1.table_info(%2)").arg(quoteIdent(schema), quoteIdent(tableName)));
             Use use{s};
+            int keyCols = 0;
+            rowidCol = -1;
             while (step(s) == SQLITE_ROW) {
                 Column c;
                 c.name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)));
                 c.ident = quoteIdent(c.name);
-                typeFromDecl(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 2))), c);
+                const QString declared =
+                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 2)));
+                typeFromDecl(declared, c);
+                c.affinity = affinityOf(declared);
+                if (sqlite3_column_int(s, 5) > 0) {
+                    ++keyCols;
+                    if (declared.trimmed().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
+                        rowidCol = int(cols.size());
+                }
                 addColumn(std::move(c));
             }
+            if (keyCols != 1)
+                rowidCol = -1;
+        }
+        // A trigger may change a row as it is written: such rows are read back.
+        keepsAdded = true;
+        for (const QString& where : {quoteIdent(schema), QStringLiteral("temp")}) {
+            sqlite3_stmt* s = prepare(QStringLiteral("SELECT 1 FROM %1.sqlite_schema WHERE type = 'trigger' "
+                                                     "AND tbl_name = ?1 COLLATE NOCASE")
+                                          .arg(where));
+            Use use{s};
+            bind(s, 1, tableName);
+            if (step(s) == SQLITE_ROW)
+                keepsAdded = false;
         }
         static const QRegularExpression orderBy(QStringLiteral("\\bORDER\\s+BY\\b|\\bLIMIT\\b"),
                                                 QRegularExpression::CaseInsensitiveOption);
@@ -1588,18 +1632,21 @@ struct Recordset::Impl {
     // Insert and update statements by the set of columns they write.
     sqlite3_stmt* writeStatement(char kind, const std::vector<int>& set)
     {
-        if (lastWrite && kind == lastWriteKind && changed == lastWriteMask)
+        std::vector<char> mask(cols.size(), 0);
+        for (int c : set)
+            mask[size_t(c)] = 1;
+        if (lastWrite && kind == lastWriteKind && mask == lastWriteMask)
             return lastWrite;
         lastWriteKind = kind;
-        lastWriteMask = changed;
-        lastWrite = writeStatementFor(kind, set);
+        lastWrite = writeStatementFor(kind, set, mask);
+        lastWriteMask = std::move(mask);
         return lastWrite;
     }
 
-    sqlite3_stmt* writeStatementFor(char kind, const std::vector<int>& set)
+    sqlite3_stmt* writeStatementFor(char kind, const std::vector<int>& set, const std::vector<char>& mask)
     {
         QByteArray key(1, kind);
-        key.append(changed.data(), qsizetype(changed.size()));
+        key.append(mask.data(), qsizetype(mask.size()));
         if (Stmt* st = writes.value(key))
             return st->s;
         QString sql;
@@ -1637,6 +1684,96 @@ struct Recordset::Impl {
         return holder->s;
     }
 
+    // The row just added, from the values written, as the engine stores them:
+    // it is not read back. Only when every column read with the row was
+    // written (no default filled in) and each value keeps its form.
+    bool keepAdded(qint64 id)
+    {
+        if (!keepsAdded)
+            return false;
+        std::vector<Cell> row(shortCols.size());
+        QByteArray arena;
+        for (size_t i = 0; i < shortCols.size(); ++i) {
+            const int c = shortCols[i];
+            Cell& cell = row[i];
+            if (c == rowidCol) {
+                cell.type = SQLITE_INTEGER;
+                cell.u.i = id;
+                continue;
+            }
+            if (!changed[size_t(c)])
+                return false;
+            const QVariant& v = editVals[size_t(c)];
+            const char aff = cols[size_t(c)].affinity;
+            if (v.isNull())
+                continue;
+            if (aff == 'T' && v.typeId() != QMetaType::QString)
+                return false;  // a number becomes a text
+            switch (v.typeId()) {
+            case QMetaType::LongLong:
+                if (aff == 'R') {
+                    cell.type = SQLITE_FLOAT;
+                    cell.u.d = double(v.toLongLong());
+                } else {
+                    cell.type = SQLITE_INTEGER;
+                    cell.u.i = v.toLongLong();
+                }
+                break;
+            case QMetaType::Double: {
+                const double d = v.toDouble();
+                if (aff == 'I' || aff == 'N') {
+                    // Stored as an integer when it is one (within the engine's exact range).
+                    constexpr double exact = 2251799813685248.0;
+                    if (d == 0.0 || (d == std::floor(d) && d >= -exact && d < exact)) {
+                        cell.type = SQLITE_INTEGER;
+                        cell.u.i = qint64(d);
+                        break;
+                    }
+                    if (std::fabs(d) >= exact)
+                        return false;
+                }
+                cell.type = SQLITE_FLOAT;
+                cell.u.d = d;
+                break;
+            }
+            case QMetaType::QString: {
+                if (aff != 'T' && aff != 'B')
+                    return false;  // a numeric text may become a number
+                const QByteArray t = v.toString().toUtf8();
+                cell.type = SQLITE_TEXT;
+                cell.len = int(t.size());
+                cell.u.off = arena.size();
+                arena.append(t);
+                break;
+            }
+            case QMetaType::QByteArray: {
+                if (aff != 'B')
+                    return false;
+                const QByteArray b = v.toByteArray();
+                cell.type = SQLITE_BLOB;
+                cell.len = int(b.size());
+                cell.u.off = arena.size();
+                arena.append(b);
+                break;
+            }
+            default:
+                return false;
+            }
+        }
+        dropPage();
+        page.tag = changes();
+        page.gen = viewGen;
+        page.width = int(shortCols.size());
+        page.slotPos.resize(shortCols.size());
+        for (size_t i = 0; i < shortCols.size(); ++i)
+            page.slotPos[i] = int(i);
+        page.ids.assign(1, id);
+        page.state.assign(1, Read);
+        page.cells = std::move(row);
+        page.arena = std::move(arena);
+        return true;
+    }
+
     void writeEdit()
     {
         std::vector<int> set;
@@ -1666,7 +1803,8 @@ struct Recordset::Impl {
                     viewSorted = false;
                 view.push_back(id);
             }
-            ownWrite(before, id, false);
+            if (changes() != before + 1 || !keepAdded(id))
+                ownWrite(before, id, false);
             onDeleted = false;
             if (unread) {
                 pinned = true;
@@ -1681,6 +1819,20 @@ struct Recordset::Impl {
             }
             if (editRowGone)
                 stale();
+            // A column given the value it holds is not written: its indexes
+            // and keys stay untouched (the check below still covers it).
+            // (All of them alike: written as they are, for that check.)
+            std::vector<int> differ = set;
+            std::erase_if(differ, [&](int c) {
+                const Column& col = cols[size_t(c)];
+                if (col.slot < 0 || col.isLong || size_t(col.slot) >= orig.size())
+                    return false;
+                const QVariant& was = orig[size_t(col.slot)];
+                const QVariant& now = editVals[size_t(c)];
+                return was.isNull() == now.isNull() && was.typeId() == now.typeId() && was == now;
+            });
+            if (!differ.empty())
+                set = std::move(differ);
             sqlite3_stmt* s = writeStatement('U', set);
             Use use{s};
             const int idParam = int(set.size()) + 1;
@@ -1722,24 +1874,43 @@ struct Recordset::Impl {
 
     // ---- filters, finds, sorts ---------------------------------------------------
 
-    // "a = ?1 AND b IS NULL ..." of the terms, their values in binding order.
+    // "a = ?1 AND b IS NULL ..." of the terms, their values in binding order
+    // (values starts empty). Texts are kept by the terms' shape (their
+    // columns, which are Null), so a find of a known shape builds none.
     QString termsWhere(const Criteria& terms, std::vector<QVariant>& values) const
     {
-        QStringList where;
+        QByteArray shape;
+        std::vector<int> columns;
+        columns.reserve(terms.size());
         for (const Term& t : terms) {
-            const Column& col = cols[size_t(requireColumn(t.column))];
-            const QVariant v = toStorage(t.value, col, false);
-            if (v.isNull()) {
+            const int c = requireColumn(t.column);
+            columns.push_back(c);
+            QVariant v = toStorage(t.value, cols[size_t(c)], false);
+            shape.append(char(c & 0xFF)).append(char(c >> 8)).append(v.isNull() ? 'n' : 'v');
+            if (!v.isNull())
+                values.push_back(std::move(v));
+        }
+        const auto it = whereTexts.constFind(shape);
+        if (it != whereTexts.cend())
+            return *it;
+        QStringList where;
+        int n = 0;
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const Column& col = cols[size_t(columns[i])];
+            if (shape[qsizetype(i * 3 + 2)] == 'n') {
                 where << col.ident + QStringLiteral(" IS NULL");
                 continue;
             }
-            values.push_back(v);
-            QString term = QStringLiteral("%1 = ?%2").arg(col.ident).arg(values.size());
+            QString term = QStringLiteral("%1 = ?%2").arg(col.ident).arg(++n);
             if (col.isText)
                 term += QStringLiteral(" COLLATE ") + QLatin1String(kCollation);
             where << term;
         }
-        return where.join(QLatin1String(" AND "));
+        const QString text = where.join(QLatin1String(" AND "));
+        if (whereTexts.size() >= kStatementCache)
+            whereTexts.clear();
+        whereTexts.insert(shape, text);
+        return text;
     }
 
     // The row ids a statement gives, its values bound in order.
@@ -1971,6 +2142,7 @@ struct Recordset::Impl {
         cols.clear();
         fields.clear();
         byName.clear();
+        whereTexts.clear();
         shortCols.clear();
         shortList.clear();
         keys = {};

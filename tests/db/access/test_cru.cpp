@@ -54,6 +54,16 @@ protected:
         c.App_Id = appId;
         return c;
     }
+    // A wine to add: in France, Bordeaux, titled "." without article.
+    Rec_Cru NouveauVin(const QString& nom, int appId)
+    {
+        Rec_Cru c = Vin(nom, appId);
+        c.Pay_Id = fr;
+        c.Ter_Id = bdx;
+        c.Tit_Id = point;
+        c.Art_Id = blanc;
+        return c;
+    }
     int fr = 0, bdx = 0, bgn = 0, pauillac = 0, vosne = 0, point = 0, chateau = 0, blanc = 0, la = 0;
 };
 
@@ -194,11 +204,7 @@ TEST_F(CruTest, FindsKeepOrDropTheirFilter)
 
 TEST_F(CruTest, AddUpdateDelete)
 {
-    Rec_Cru c = Vin("  Clos d'Estournel ", pauillac);
-    c.Pay_Id = fr;
-    c.Ter_Id = bdx;
-    c.Tit_Id = point;
-    c.Art_Id = blanc;
+    Rec_Cru c = NouveauVin("  Clos d'Estournel ", pauillac);
     c.Eff_Chk = true;
     Cru_AddNew(c);
     EXPECT_GT(c.Cru_Id, 0);
@@ -224,6 +230,31 @@ TEST_F(CruTest, AddUpdateDelete)
     EXPECT_EQ(gEtatCru.Nb, 0);
     EXPECT_EQ(gEtatCru.Fin, -1);
     EXPECT_EQ(gModifBase, "0");
+}
+
+// The same name in the same appellation under two regions: each add ends on
+// its own row, under the key's filter, whose walk holds both.
+TEST_F(CruTest, AddingATwinNameEndsOnTheNewRow)
+{
+    Rec_Cru premier = NouveauVin("Clos l'Abbé", pauillac);
+    Cru_AddNew(premier);
+    Rec_Cru second = premier;
+    second.Ter_Id = bgn;
+    Cru_AddNew(second);
+    EXPECT_GT(second.Cru_Id, premier.Cru_Id);
+    EXPECT_EQ(second.Ter_Id, bgn);
+    EXPECT_EQ(second.CruLib.trimmed(), "Clos l'Abbé");
+    EXPECT_EQ(gEtatCru.Nb, 2);
+    EXPECT_EQ(gEtatCru.Fin, 0);
+    EXPECT_EQ(gEtatCru.Signet.toInt(), second.Cru_Id);
+    Rec_Cru r;
+    Cru_MoveNext(r);
+    EXPECT_EQ(gEtatCru.Fin, -1);
+    r = Vin("clos l'abbé", pauillac);
+    Cru_FindByLibApp(r);
+    EXPECT_EQ(r.Cru_Id, premier.Cru_Id);
+    Cru_MoveNext(r);
+    EXPECT_EQ(r.Cru_Id, second.Cru_Id);
 }
 
 TEST(RecordResets, FillEveryWidth)

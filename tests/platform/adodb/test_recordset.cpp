@@ -315,6 +315,67 @@ TEST_F(RecordsetTest, WritesShowInTheRecordsetAndInTheFile)
     EXPECT_EQ(rs.AbsolutePosition(), 1);
 }
 
+// An added row shows its values as the database stored them, whether they
+// come from what was written or from the database (a default, a trigger),
+// and is found by a filtered find afterwards.
+TEST_F(RecordsetTest, AnAddedRowShowsWhatTheDatabaseStored)
+{
+    cnx.Execute(u"CREATE TABLE data.Mvt (Mvt_Id INTEGER PRIMARY KEY AUTOINCREMENT, Lib VARCHAR(16) "
+                "COLLATE JETTEXT NOT NULL, Qte INTEGER NOT NULL, Jour DATETIME, Prix CURRENCY, Note "
+                "VARCHAR(8) DEFAULT 'neuf', MvtMaj VARCHAR(16) NOT NULL)"_s);
+    cnx.Execute(u"CREATE TABLE data.Trace (Tra_Id INTEGER PRIMARY KEY, Lib VARCHAR(16), Qte INTEGER)"_s);
+    cnx.Execute(u"CREATE TRIGGER data.Double AFTER INSERT ON Trace BEGIN UPDATE Trace SET Qte = Qte * 2 "
+                "WHERE Tra_Id = new.Tra_Id; END"_s);
+    Recordset rs;
+    rs.Open(u"Mvt"_s, cnx);
+    auto ajoute = [&](const QString& lib, int qte, bool note) {
+        rs.AddNew();
+        rs.Fields(u"Lib"_s) = lib;
+        rs.Fields(u"Qte"_s) = qte;
+        rs.Fields(u"Jour"_s) = 46000.0;
+        rs.Fields(u"Prix"_s) = 12.5;
+        if (note)
+            rs.Fields(u"Note"_s) = u"vue"_s;
+        rs.Fields(u"MvtMaj"_s) = u"x"_s;
+        rs.Update();
+    };
+    ajoute(u"Margaux"_s, 6, true);
+    EXPECT_EQ(rs.Fields(u"Mvt_Id"_s).Value(), QVariant(1));
+    EXPECT_EQ(rs.Fields(u"Lib"_s).Value(), QVariant(u"Margaux"_s));
+    EXPECT_EQ(rs.Fields(u"Qte"_s).Value(), QVariant(6));
+    EXPECT_EQ(rs.Fields(u"Jour"_s).Value(), QVariant(46000.0));
+    EXPECT_EQ(rs.Fields(u"Prix"_s).Value(), QVariant(12.5));
+    EXPECT_EQ(rs.Fields(u"Note"_s).Value(), QVariant(u"vue"_s));
+    // A column left out gets the database's default.
+    ajoute(u"Pauillac"_s, 3, false);
+    EXPECT_EQ(rs.Fields(u"Mvt_Id"_s).Value(), QVariant(2));
+    EXPECT_EQ(rs.Fields(u"Note"_s).Value(), QVariant(u"neuf"_s));
+    // The row just written is edited again without a stale refusal.
+    rs.Fields(u"Qte"_s) = 4;
+    rs.Update();
+    rs.Requery();
+    rs.SetFilter({{u"Lib"_s, u"MARGAUX"_s}});
+    ASSERT_EQ(rs.RecordCount(), 1);
+    EXPECT_EQ(rs.Fields(u"Qte"_s).Value(), QVariant(6));
+    ajoute(u"margaux "_s, 1, true);
+    rs.Requery();
+    EXPECT_EQ(rs.RecordCount(), 2);
+    EXPECT_TRUE(rs.Find({{u"Qte"_s, 1}}));
+    EXPECT_EQ(rs.Fields(u"Mvt_Id"_s).Value(), QVariant(3));
+    rs.ClearFilter();
+    EXPECT_TRUE(rs.Find({{u"Lib"_s, u"Pauillac"_s}}));
+    EXPECT_EQ(rs.Fields(u"Qte"_s).Value(), QVariant(4));
+
+    // A trigger's change shows too.
+    Recordset tr;
+    tr.Open(u"Trace"_s, cnx);
+    tr.AddNew();
+    tr.Fields(u"Lib"_s) = u"a"_s;
+    tr.Fields(u"Qte"_s) = 5;
+    tr.Update();
+    EXPECT_EQ(tr.Fields(u"Qte"_s).Value(), QVariant(10));
+}
+
 // After a Requery the rows are read when first needed: writes and finds in
 // between see every row, in the source's order, counted right.
 TEST_F(RecordsetTest, WritesAfterARequeryKeepTheSourcesRowsAndOrder)
@@ -457,6 +518,23 @@ TEST_F(RecordsetTest, AStaleRowIsNotWritten)
     rs.Fields(u"PayLAb"_s) = u"IT"_s;
     EXPECT_EQ(errorOf([&] { rs.Update(); }), vb::ErrDbConcurrency);
     EXPECT_EQ(other.Scalar(u"SELECT count(*) FROM Pays"_s).toInt(), 1);
+    rs.CancelUpdate();
+
+    // Fields given the values they hold: only the others are written, but a
+    // change made elsewhere to any of them still refuses the write.
+    rs.Requery();
+    rs.Fields(u"PayLib"_s) = u"France"_s;
+    rs.Fields(u"PayLAb"_s) = u"FRA"_s;
+    rs.Update();
+    EXPECT_EQ(other.Scalar(u"SELECT PayLib || PayLAb FROM Pays"_s).toString(), u"FranceFRA"_s);
+    rs.Fields(u"PayLib"_s) = u"FRANCE"_s;  // a change of case is written
+    rs.Update();
+    EXPECT_EQ(other.Scalar(u"SELECT PayLib FROM Pays"_s).toString(), u"FRANCE"_s);
+    rs.Fields(u"PayLAb"_s) = u"F"_s;
+    other.Execute(u"UPDATE Pays SET PayLib = 'France'"_s);
+    rs.Fields(u"PayLib"_s) = u"FRANCE"_s;
+    EXPECT_EQ(errorOf([&] { rs.Update(); }), vb::ErrDbConcurrency);
+    EXPECT_EQ(other.Scalar(u"SELECT PayLib || PayLAb FROM Pays"_s).toString(), u"FranceFRA"_s);
 }
 
 TEST_F(RecordsetTest, DeleteTakesTheRowOutOfTheRecordset)
