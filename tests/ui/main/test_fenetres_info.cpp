@@ -135,6 +135,55 @@ TEST_F(InfoTest, OptionsOkStoresEveryOptionAndCloseOnlyTheGeometry)
         EXPECT_NE(Setting_Get(gSetting, cle, "?"), "?") << cle;
 }
 
+// Every control reaches its own key, both ways; Fermer leaves every option as
+// it was, however the controls were changed.
+TEST_F(InfoTest, OptionsEachControlReachesItsKey)
+{
+    auto options = [] {
+        return gCnx->Scalar("SELECT group_concat(SetCle || '=' || trim(SetLib), '|') FROM "
+                            "(SELECT SetCle, SetLib FROM Setting WHERE SetCle NOT LIKE 'FvaduE%' ORDER BY SetCle)")
+                   .toString() +
+               settings::Get("Login") + settings::Get("FermMenu");
+    };
+    for (const bool coche : {true, false}) {
+        FvaduE f;
+        f.Load();
+        for (QCheckBox* c : {f.Check1, f.Check2, f.Check3, f.Check4, f.Check5, f.Check6, f.Check7, f.Check8, f.Check9,
+                             f.Check10, f.Check11})
+            c->setChecked(coche);
+        (coche ? f.Option1 : f.Option2)->setChecked(true);
+        (coche ? f.Option6 : f.Option7)->setChecked(true);
+        (coche ? f.Option8 : f.Option4)->setChecked(true);
+        f.Separ->setText(coche ? " |" : " ;x");
+        f.SepDec->setText(coche ? "," : ".");
+        f.OK->click();
+        const QString un = coche ? "1" : "0";
+        const std::pair<const char*, QString> attendu[] = {
+            {"InfoBulles", un}, {"Abrégé", un},  {"Plan", un},
+            {"Rappels", un},    {"MesCnf", un},  {"intTriDate", un},
+            {"TriMois", un},    {"FmtExp", coche ? "4" : "2"},    {"OrdTri", coche ? "1" : "2"},
+            {"Coupon", un},     {"CarSepar", coche ? "|" : ";"}, {"DecSepar", coche ? "," : "."},
+            {"QHelp", coche ? "0" : "1"},        {"MLang", un}};
+        for (const auto& [cle, valeur] : attendu)
+            EXPECT_EQ(Setting_Get(gSetting, cle, "?"), valeur) << cle << " " << coche;
+        EXPECT_EQ(settings::Get("Login"), un);
+        EXPECT_EQ(settings::Get("FermMenu"), un);
+        for (bool drapeau : {gInfoBulles, gLogin, gAbrege, gPlan, gFermMenu, gRappels, gMesCnf, gCoupon})
+            EXPECT_EQ(drapeau, coche);
+        EXPECT_EQ(gFmtExp, coche ? "4" : "2");
+
+        const QString avant = options();
+        FvaduE g;
+        g.Load();
+        for (QCheckBox* c : {g.Check1, g.Check2, g.Check3, g.Check9, g.Check10})
+            c->setChecked(!coche);
+        g.Option3->setChecked(true);
+        g.Separ->setText("#");
+        g.Fermer->click();
+        EXPECT_EQ(options(), avant);
+    }
+}
+
 TEST(Systeme, SpeedNameAndProcessor)
 {
     struct Cas {
