@@ -52,6 +52,7 @@
 #include "racks/RngEntete.h"
 #include "racks/layout/Rangement.h"
 #include "ui/main/Activation.h"
+#include "ui/main/Aide.h"
 #include "ui/main/Commandes.h"
 #include "ui/main/Menu.h"
 #include "ui/main/Raccourcis.h"
@@ -953,4 +954,7 @@ void Fvadu1::Form_Unload()
         FermeFenetres();
     } catch (...) {
     }
+    // The help goes with the program.
+    if (FenetreAide* aide = FenetreAide::Instance())
+        aide->close();
 }

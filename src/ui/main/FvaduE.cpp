@@ -37,7 +37,12 @@ T* cree(QWidget* parent, const char* nom, int x, int y, int l, int h)
 
 QLabel* description(QWidget* parent, const char* nom, int ligne)
 {
-    auto* l = cree<QLabel>(parent, nom, 120, 240 + ligne * kLigne, 4095, 420);
+    // The whole row's height, centred on its check box; a little smaller than
+    // the check boxes so that two lines fit the row.
+    auto* l = cree<QLabel>(parent, nom, 120, 230 + ligne * kLigne, 4095, kLigne);
+    QFont f = l->font();
+    f.setPointSizeF(f.pointSizeF() * 0.9);
+    l->setFont(f);
     l->setWordWrap(true);
     l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     return l;
@@ -157,6 +162,7 @@ void FvaduE::creeControles()
 
 void FvaduE::Form_Load()
 {
+    setHelpContextID(1012);
     setWindowTitle(gTitreAppli + QStringLiteral(" '") + gBaseLib.toLower() + QStringLiteral("'   ") +
                    gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed());
     auto texte = [](const char* cle) { return Lire_Lang(QLatin1String(cle)); };

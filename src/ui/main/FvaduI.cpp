@@ -47,6 +47,7 @@ QString FvaduI::Adresse()
 
 void FvaduI::Form_Load()
 {
+    setHelpContextID(1007);
     Fermer->setText(Lire_Lang(QStringLiteral("FvaduI0090btn")));
     Label1->setText(Lire_Lang(QStringLiteral("FvaduI0716lab")));
     Label2->setText(Lire_Lang(QStringLiteral("FvaduI0720lab")));

@@ -114,6 +114,7 @@ FvaduQ::FvaduQ(QWidget* parent) : FormBase(QStringLiteral("FvaduQ"), QStringLite
 
 void FvaduQ::Form_Load()
 {
+    setHelpContextID(1014);
     Fermer->setText(Lire_Lang(QStringLiteral("FvaduQ0090btn")));
     Label1->setText(Lire_Lang(QStringLiteral("FvaduQ0842lab")));
     Label3->setText(Lire_Lang(QStringLiteral("FvaduQ0844lab")));

@@ -29,9 +29,12 @@ void Lien::mousePressEvent(QMouseEvent* e)
 
 void Lien::mouseMoveEvent(QMouseEvent* e)
 {
-    if (isEnabled()) {
-        souligne(true);
-        emit Survol();
+    if (!isEnabled()) {
+        QLabel::mouseMoveEvent(e);
+        return;
     }
-    QLabel::mouseMoveEvent(e);
+    souligne(true);
+    emit Survol();
+    // Kept here: passed on, the window's background would take the underline off again.
+    e->accept();
 }

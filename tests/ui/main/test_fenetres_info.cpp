@@ -1,9 +1,12 @@
 // The options window, the about and contact boxes, the version check, the
 // web page box and the help.
 #include <QtCore/QFile>
+#include <QtCore/QPointer>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
@@ -229,6 +232,7 @@ TEST_F(InfoTest, AboutGrowsToItsSizeAndContactMailsTheMaker)
     script.window("BteHotLin", [](QWidget* w) {
         auto* b = static_cast<BteHotLin*>(w);
         EXPECT_EQ(b->Eti_App->text(), "Vadu");
+        EXPECT_TRUE(b->Etiquette1->text().endsWith("we answer in French, English and Spanish."));
         b->Label2_Click();
         b->OK->click();
     });
@@ -323,11 +327,19 @@ TEST_F(InfoTest, WebBoxShowsAndOpensItsAddressEvenWithoutTips)
     Shell shell;
     FvaduI f;
     f.Load();
-    EXPECT_EQ(f.Label2->toolTip(), gSiteWeb + "contact.html");
+    EXPECT_EQ(f.Label2->toolTip(), gSiteWeb + "en/index.html");
     EXPECT_TRUE(f.Fermer->toolTip().isEmpty());
     EXPECT_TRUE(f.Label2->estSouligne());
+    // The mouse over the background takes the underline off; over the link, puts it back.
+    for (const bool surLien : {false, true, false}) {
+        QWidget* sous = surLien ? static_cast<QWidget*>(f.Label2) : &f;
+        QMouseEvent m(QEvent::MouseMove, QPointF(2, 2), sous->mapToGlobal(QPointF(2, 2)), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(sous, &m);
+        EXPECT_EQ(f.Label2->estSouligne(), surLien);
+    }
     f.Label2_Click();
-    EXPECT_EQ(shell.ouvertes, QStringList{gSiteWeb + "contact.html"});
+    EXPECT_EQ(shell.ouvertes, QStringList{gSiteWeb + "en/index.html"});
     f.Fermer->click();
 }
 
@@ -404,8 +416,62 @@ TEST_F(InfoTest, MissingHelpIsOfferedAndF1ShowsTheContextPage)
     EXPECT_EQ(PageAide(4242), folder->file("help/fr/index.html"));  // no page: the index
     principale.Commande_Click("MAHlp");
     EXPECT_EQ(FenetreAide::Instance()->PageCourante(), folder->file("help/fr/index.html"));
-    delete FenetreAide::Instance();
+    // The help goes with the main window.
+    QPointer<FenetreAide> aide = FenetreAide::Instance();
     principale.Unload();
+    EXPECT_TRUE(!aide || !aide->isVisible());
+    delete aide;
+    gChargeAide = [] {};
+    gVerifieAide = [] {};
+    FormBase::AfficheAide = nullptr;
+}
+
+// F1 in the windows of the help group and the options shows their own page;
+// shown over a modal window the help stays usable, and stays open after it.
+TEST_F(InfoTest, F1ShowsEachWindowsPageAndTheHelpOutlivesAModalWindow)
+{
+    InstalleAide();
+    ChargeAide();
+    gVersionCourante = {1, 2, 3};
+    Site site;
+    struct Cas {
+        std::function<FormBase*()> fenetre;
+        int contexte;
+    };
+    const Cas cas[] = {
+        {[] { return new FvaduE; }, 1012},
+        {[] { return new FvaduS; }, 1010},
+        {[] { return new FvaduI; }, 1007},
+        {[] { return new FvaduQ; }, 1014},
+    };
+    for (const Cas& c : cas) {
+        std::unique_ptr<FormBase> f(c.fenetre());
+        f->Load();
+        f->show();
+        QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+        QApplication::sendEvent(f.get(), &f1);
+        ASSERT_NE(FenetreAide::Instance(), nullptr);
+        EXPECT_EQ(FenetreAide::Instance()->PageCourante(), folder->file(QString("help/en/%1.html").arg(c.contexte)))
+            << f->objectName().toStdString();
+        f->Unload();
+    }
+
+    QDialog modale;
+    modale.setWindowModality(Qt::ApplicationModal);
+    modale.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &modale);
+    AfficheAide(1012);
+    FenetreAide* aide = FenetreAide::Instance();
+    EXPECT_EQ(aide->parentWidget(), &modale);  // a window of the modal one is not blocked by it
+    EXPECT_TRUE(aide->isVisible());
+    EXPECT_TRUE(aide->windowTitle().endsWith("Options"));
+    modale.hide();
+    EXPECT_EQ(aide->parentWidget(), nullptr);
+    EXPECT_TRUE(aide->isVisible());
+    QKeyEvent echap(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(aide, &echap);
+    EXPECT_FALSE(aide->isVisible());
+    delete FenetreAide::Instance();
     gChargeAide = [] {};
     gVerifieAide = [] {};
     FormBase::AfficheAide = nullptr;
