@@ -7,8 +7,10 @@ Lien::Lien(QWidget* parent, const QString& nom) : QLabel(parent)
     setObjectName(nom);
     setCursor(Qt::PointingHandCursor);
     setMouseTracking(true);
+    // Blue while it works; a disabled link stays greyed.
     QPalette p = palette();
-    p.setColor(QPalette::WindowText, Qt::blue);
+    p.setColor(QPalette::Active, QPalette::WindowText, Qt::blue);
+    p.setColor(QPalette::Inactive, QPalette::WindowText, Qt::blue);
     setPalette(p);
 }
 
@@ -19,6 +21,13 @@ void Lien::souligne(bool oui)
         return;
     f.setUnderline(oui);
     setFont(f);
+}
+
+void Lien::ajusteAuTexte()
+{
+    const int centre = x() + width() / 2;
+    const int l = sizeHint().width();
+    setGeometry(centre - l / 2, y(), l, height());
 }
 
 void Lien::mousePressEvent(QMouseEvent* e)

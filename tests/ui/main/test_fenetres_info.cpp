@@ -393,6 +393,7 @@ TEST_F(InfoTest, MissingHelpIsOfferedAndF1ShowsTheContextPage)
         s.Label[3]->Click();
         s.Label[5]->Click();
         EXPECT_FALSE(s.Label[5]->isEnabled());
+        EXPECT_NE(s.Label[5]->palette().color(QPalette::Disabled, QPalette::WindowText), QColor(Qt::blue));
         s.Fermer->click();
     }
     EXPECT_EQ(shell.ouvertes, (QStringList{gLienAide[3], gLienAide[2]}));
