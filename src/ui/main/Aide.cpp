@@ -107,10 +107,17 @@ FenetreAide* FenetreAide::Instance()
 
 void FenetreAide::Montre(const QString& page)
 {
-    if (QFileInfo(page).isFile())
+    if (QFileInfo(page).isFile()) {
         Texte->setSource(QUrl::fromLocalFile(page));
-    else
-        Texte->setPlainText(page);
+    } else {
+        // No help installed: say so, and where it is looked for.
+        const QString section = strFormTrt;
+        Texte->setSource(QUrl());
+        Texte->setPlainText(Lire_Lang(QStringLiteral("Fvadu100460mes")) + u' ' +
+                            Lire_Lang(QStringLiteral("Fvadu100462mes")) + QStringLiteral("\n\n") + page);
+        strFormTrt = section;
+        setWindowTitle(gTitreAppli);
+    }
     if (!m_placee) {
         // The first time: centred on the screen of the window asking, whole on it.
         m_placee = true;

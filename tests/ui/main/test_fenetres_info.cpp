@@ -4,6 +4,7 @@
 #include <QtCore/QPointer>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QDialog>
@@ -17,6 +18,7 @@
 
 #include "DbSupport.h"
 #include "app/Fintro.h"
+#include "app/Langue.h"
 #include "app/MVadu1.h"
 #include "db/Connexion.h"
 #include "db/Setting.h"
@@ -27,6 +29,7 @@
 #include "ui/main/Aide.h"
 #include "ui/main/BteAprop.h"
 #include "ui/main/BteHotLin.h"
+#include "ui/main/Fvadu10.h"
 #include "ui/main/Commandes.h"
 #include "ui/main/Fvadu1.h"
 #include "ui/main/FvaduE.h"
@@ -354,6 +357,9 @@ TEST_F(InfoTest, MissingHelpIsOfferedAndF1ShowsTheContextPage)
     VerifieAide();
     // Missing, "QHelp" absent: "0" stored and the offer shown; its answer and box go to "QHelp".
     QFile::remove(gFichierAide);
+    AfficheAide(0);  // the help window says what is missing
+    EXPECT_TRUE(FenetreAide::Instance()->Texte->toPlainText().startsWith("The help file is not installed."));
+    delete FenetreAide::Instance();
     {
         ui::ModalScript script;
         script.window("Fvadu10", [](QWidget* w) { w->findChild<QPushButton*>("btnOUI")->click(); });
@@ -476,6 +482,102 @@ TEST_F(InfoTest, F1ShowsEachWindowsPageAndTheHelpOutlivesAModalWindow)
     gChargeAide = [] {};
     gVerifieAide = [] {};
     FormBase::AfficheAide = nullptr;
+}
+
+// In each language every text of these windows is seen whole: a control's
+// text fits it, and every control lies inside the window or frame holding it.
+TEST_F(InfoTest, TextsFitTheirControlsInEachLanguage)
+{
+    gVersionCourante = {1, 2, 3};
+    auto controle = [](QWidget* fenetre, const char* langue) {
+        QStringList fautes;
+        for (QWidget* w : fenetre->findChildren<QWidget*>()) {
+            const QString nom = w->objectName();
+            if (nom.isEmpty() || nom.startsWith("qt_") || w->isWindow() || w->isHidden())
+                continue;
+            const QString ou = QString("%1 %2 %3: ").arg(langue, fenetre->objectName(), nom);
+            if (!w->parentWidget()->rect().contains(w->geometry()))
+                fautes << ou + "outside its parent";
+            QString texte;
+            if (auto* b = qobject_cast<QAbstractButton*>(w))
+                texte = b->text();
+            else if (auto* l = qobject_cast<QLabel*>(w))
+                texte = l->text();
+            if (texte.trimmed().isEmpty())
+                continue;
+            texte.remove('&');
+            const QFontMetrics fm(w->font());
+            if (auto* l = qobject_cast<QLabel*>(w); l && l->wordWrap()) {
+                if (l->heightForWidth(l->width()) > l->height())
+                    fautes << ou + "text taller than the label";
+            } else if (qobject_cast<QPushButton*>(w)) {
+                if (fm.horizontalAdvance(texte) + 8 > w->width())
+                    fautes << ou + "text wider than the button";
+            } else if (w->sizeHint().width() > w->width()) {
+                fautes << ou + "text wider than the control";
+            }
+        }
+        return fautes;
+    };
+    for (const char* langue : {"French", "English", "Spanish"}) {
+        gFicLang = folder->file(QString(langue) + ".lang");
+        Titre_Appli();
+        QStringList fautes;
+        {
+            FvaduE f;
+            f.Load();
+            fautes << controle(&f, langue);
+            f.Unload();
+        }
+        {
+            FvaduQ f;
+            f.Load();
+            f.Label2->setText(Lire_Lang("FvaduQ0700lab"));
+            fautes << controle(&f, langue);
+            f.Unload();
+        }
+        for (int fois = 0; fois < 2; ++fois) {
+            FvaduQ1 l;
+            l.Load();
+            l.Montre("Version 1.02.0004\nnew\nVersion 1.02.0003\nold\n");
+            if (fois == 1)
+                l.Selection->click();  // the other text of the toggle
+            fautes << controle(&l, langue);
+            l.Unload();
+        }
+        {
+            FvaduI f;
+            f.Load();
+            fautes << controle(&f, langue);
+            f.Unload();
+        }
+        {
+            FvaduS f;
+            f.Load();
+            fautes << controle(&f, langue);
+            f.Unload();
+        }
+        {
+            Fvadu10 f;
+            f.Load();
+            fautes << controle(&f, langue);
+            f.Unload();
+        }
+        {
+            BteHotLin b;
+            b.Load();
+            fautes << controle(&b, langue);
+            b.Unload();
+        }
+        {
+            BteAprop a;
+            a.Load();
+            ui::SetWindowSizeTw(&a, 9660, 5040);
+            fautes << controle(&a, langue);
+            a.Unload();
+        }
+        EXPECT_TRUE(fautes.isEmpty()) << fautes.join("\n").toStdString();
+    }
 }
 
 }  // namespace
