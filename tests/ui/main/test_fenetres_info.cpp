@@ -2,6 +2,8 @@
 // web page box and the help.
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QUrl>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QAbstractButton>
@@ -23,6 +25,7 @@
 #include "db/Connexion.h"
 #include "db/Setting.h"
 #include "platform/net/Net.h"
+#include "platform/vb/Error.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Shell.h"
 #include "platform/ui/Twips.h"
@@ -300,6 +303,60 @@ TEST_F(InfoTest, VersionCheckComparesThreeNumbers)
         QApplication::processEvents();
     }
     EXPECT_TRUE(site.lus.isEmpty());
+}
+
+// The real reader on a folder of the site's files: a newer version opens the
+// list read from the same folder; a missing version file is the failure; a
+// window closed while its request runs says nothing.
+TEST_F(InfoTest, VersionCheckReadsTheSiteFolder)
+{
+    gVersionCourante = {1, 2, 3};
+    FvaduQ::Delai = 0;
+    QTemporaryDir site;
+    gSiteWeb = QUrl::fromLocalFile(site.path()).toString() + "/";
+    auto ecrit = [&](const QString& nom, const QByteArray& texte) {
+        QFile f(site.filePath(nom));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(texte);
+    };
+    ecrit("changes-en.txt", "Version 1.02.0004\r\nnew\r\nVersion 1.02.0003\r\nold\r\n");
+    struct Cas {
+        const char* version;  // nullptr: no version file
+        const char* attendu;  // "list", "failure"
+    };
+    for (const Cas& c : {Cas{"01.02.0004", "list"}, Cas{nullptr, "failure"}}) {
+        QFile::remove(site.filePath("vadu.ver"));
+        if (c.version)
+            ecrit("vadu.ver", c.version);
+        ui::ModalScript script;
+        QString liste;
+        if (QString(c.attendu) == "list")
+            script.window("FvaduQ1", [&](QWidget* w) { liste = static_cast<FvaduQ1*>(w)->Text1->toPlainText(); });
+        else
+            script.message(ui::vbOK, "could not be read");
+        FvaduQ f;
+        f.Load();
+        f.Timer1_Timer();
+        EXPECT_TRUE(script.done()) << c.attendu;
+        if (c.version) {
+            EXPECT_EQ(liste, "Version 1.02.0004\nnew\n\n...");
+        }
+        f.Fermer->click();
+    }
+
+    // Closed during its request: the request ends, no message.
+    net::SetReadHandler([](const QString&, int) -> QString {
+        FormBase::Forme("FvaduQ")->Unload();
+        throw vb::Error(35761, "Operation canceled", "Inet");
+    });
+    {
+        ui::ModalScript script;
+        FvaduQ f;
+        f.Load();
+        f.Timer1_Timer();
+        EXPECT_FALSE(f.estCharge());
+    }
+    net::SetReadHandler({});
 }
 
 TEST_F(InfoTest, ListOfChangesIsCutBeforeTheInstalledMark)
