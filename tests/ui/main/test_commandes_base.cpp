@@ -66,7 +66,8 @@ struct Connexions {
         wg.AddMember("marie", "Cavistes");
         wg.SetPermissions("Cavistes", "Client", adodb::adPermObjTable, adodb::adAccessSet,
                           adodb::Rights(0xC00FCD00u));
-        wg.SetPermissions("Users", "Client", adodb::adPermObjTable, adodb::adAccessRevoke, adodb::adRightFull);
+        wg.SetPermissions("Users", "Client", adodb::adPermObjTable, adodb::adAccessRevoke,
+                          adodb::adRightFull);
         demandes = 0;
         reponses.clear();
         gDemandeLogin = [] {
@@ -272,7 +273,8 @@ TEST_F(CommandesBaseTest, ACancelledOrFailedNewComesBackUnderTheSameUser)
     };
     const Cas cas[] = {
         {"cancel", [](ui::ModalScript& s) { s.saveFile(""); }},
-        {"failed", [this](ui::ModalScript& s) {
+        {"failed",
+         [this](ui::ModalScript& s) {
              s.saveFile(folder->file("cave3"));
              s.message(ui::vbYes, "template");
              s.window("Fvadu20", [](QWidget* w) { w->close(); });

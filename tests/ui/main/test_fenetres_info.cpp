@@ -149,16 +149,17 @@ TEST_F(InfoTest, OptionsOkStoresEveryOptionAndCloseOnlyTheGeometry)
 TEST_F(InfoTest, OptionsEachControlReachesItsKey)
 {
     auto options = [] {
-        return gCnx->Scalar("SELECT group_concat(SetCle || '=' || trim(SetLib), '|') FROM "
-                            "(SELECT SetCle, SetLib FROM Setting WHERE SetCle NOT LIKE 'FvaduE%' ORDER BY SetCle)")
+        return gCnx->Scalar(
+                       "SELECT group_concat(SetCle || '=' || trim(SetLib), '|') FROM "
+                       "(SELECT SetCle, SetLib FROM Setting WHERE SetCle NOT LIKE 'FvaduE%' ORDER BY SetCle)")
                    .toString() +
                settings::Get("Login") + settings::Get("FermMenu");
     };
     for (const bool coche : {true, false}) {
         FvaduE f;
         f.Load();
-        for (QCheckBox* c : {f.Check1, f.Check2, f.Check3, f.Check4, f.Check5, f.Check6, f.Check7, f.Check8, f.Check9,
-                             f.Check10, f.Check11})
+        for (QCheckBox* c : {f.Check1, f.Check2, f.Check3, f.Check4, f.Check5, f.Check6, f.Check7, f.Check8,
+                             f.Check9, f.Check10, f.Check11})
             c->setChecked(coche);
         (coche ? f.Option1 : f.Option2)->setChecked(true);
         (coche ? f.Option6 : f.Option7)->setChecked(true);
@@ -167,12 +168,20 @@ TEST_F(InfoTest, OptionsEachControlReachesItsKey)
         f.SepDec->setText(coche ? "," : ".");
         f.OK->click();
         const QString un = coche ? "1" : "0";
-        const std::pair<const char*, QString> attendu[] = {
-            {"InfoBulles", un}, {"Abrégé", un},  {"Plan", un},
-            {"Rappels", un},    {"MesCnf", un},  {"intTriDate", un},
-            {"TriMois", un},    {"FmtExp", coche ? "4" : "2"},    {"OrdTri", coche ? "1" : "2"},
-            {"Coupon", un},     {"CarSepar", coche ? "|" : ";"}, {"DecSepar", coche ? "," : "."},
-            {"QHelp", coche ? "0" : "1"},        {"MLang", un}};
+        const std::pair<const char*, QString> attendu[] = {{"InfoBulles", un},
+                                                           {"Abrégé", un},
+                                                           {"Plan", un},
+                                                           {"Rappels", un},
+                                                           {"MesCnf", un},
+                                                           {"intTriDate", un},
+                                                           {"TriMois", un},
+                                                           {"FmtExp", coche ? "4" : "2"},
+                                                           {"OrdTri", coche ? "1" : "2"},
+                                                           {"Coupon", un},
+                                                           {"CarSepar", coche ? "|" : ";"},
+                                                           {"DecSepar", coche ? "," : "."},
+                                                           {"QHelp", coche ? "0" : "1"},
+                                                           {"MLang", un}};
         for (const auto& [cle, valeur] : attendu)
             EXPECT_EQ(Setting_Get(gSetting, cle, "?"), valeur) << cle << " " << coche;
         EXPECT_EQ(settings::Get("Login"), un);
@@ -331,7 +340,8 @@ TEST_F(InfoTest, VersionCheckReadsTheSiteFolder)
         ui::ModalScript script;
         QString liste;
         if (QString(c.attendu) == "list")
-            script.window("FvaduQ1", [&](QWidget* w) { liste = static_cast<FvaduQ1*>(w)->Text1->toPlainText(); });
+            script.window("FvaduQ1",
+                          [&](QWidget* w) { liste = static_cast<FvaduQ1*>(w)->Text1->toPlainText(); });
         else
             script.message(ui::vbOK, "could not be read");
         FvaduQ f;
@@ -515,7 +525,8 @@ TEST_F(InfoTest, F1ShowsEachWindowsPageAndTheHelpOutlivesAModalWindow)
         QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
         QApplication::sendEvent(f.get(), &f1);
         ASSERT_NE(FenetreAide::Instance(), nullptr);
-        EXPECT_EQ(FenetreAide::Instance()->PageCourante(), folder->file(QString("help/en/%1.html").arg(c.contexte)))
+        EXPECT_EQ(FenetreAide::Instance()->PageCourante(),
+                  folder->file(QString("help/en/%1.html").arg(c.contexte)))
             << f->objectName().toStdString();
         f->Unload();
     }
