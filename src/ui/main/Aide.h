@@ -34,4 +34,14 @@ public:
     static FenetreAide* Instance();
     void Montre(const QString& page);
     QString PageCourante() const;
+    // Keeps the window usable over a modal window (nullptr: on its own).
+    void Attache(QWidget* modale);
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    QWidget* m_modale = nullptr;
+    bool m_placee = false;
 };

@@ -46,7 +46,7 @@ void BteHotLin::Form_Load()
 {
     setHelpContextID(1009);
     setWindowTitle(QStringLiteral("HotLine"));
-    Etiquette1->setText(LignesContact());
+    Etiquette1->setText(LignesContact() + u'\n' + Lire_Lang(QStringLiteral("BteHotLin1780lab")));
     Label4->setText(LigneAuteur());
     Eti_Version->setText(TexteVersion(Lire_Lang(QStringLiteral("BteHotLin1770lab"))));
     Eti_App->setText(NomProgramme(gTitreAppli));

@@ -47,10 +47,12 @@
 #include "platform/ui/Fin.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Twips.h"
+#include "platform/vb/Error.h"
 #include "platform/vb/Vb.h"
 #include "racks/RngEntete.h"
 #include "racks/layout/Rangement.h"
 #include "ui/main/Activation.h"
+#include "ui/main/Aide.h"
 #include "ui/main/Commandes.h"
 #include "ui/main/Menu.h"
 #include "ui/main/Raccourcis.h"
@@ -872,12 +874,31 @@ void Fvadu1::MFPOpt_Click()
     ouvre();
     if (!gLogin) {
         gDroits = QStringLiteral("ALL");
-    } else if (gDroits == u"ALL") {
+    } else if (gDroits == u"ALL" && gBaseOuverte != 0 && gSecurite && gSecurite->IsOpen()) {
+        // The rights go to whoever proves who he is: a wrong password asks again.
+        // Without an open database the next opening asks.
         gUtilisateur.clear();
-        while (gUtilisateur.isEmpty())
-            if (!gDemandeLogin || !gDemandeLogin())
-                ui::EndProgram();
-        SetUserRights();
+        try {
+            while (gUtilisateur.isEmpty()) {
+                if (!gDemandeLogin || !gDemandeLogin())
+                    ui::EndProgram();
+                try {
+                    if (!gUtilisateur.isEmpty())
+                        gSecurite->Authenticate(gUtilisateur, gMotPasse);
+                } catch (const vb::Error& e) {
+                    if (e.number != vb::ErrDbAuthentication)
+                        throw;
+                    gUtilisateur.clear();
+                    gMotPasse.clear();
+                }
+            }
+            SetUserRights();
+        } catch (const std::exception& e) {
+            // A workgroup file that cannot be read gives the lowest level.
+            gDroits = QStringLiteral("LEC");
+            Rapport_Erreur(e, QStringLiteral("Fvadu1"), QStringLiteral("MFPOpt_Click"), gFicSyst, QString(),
+                           QStringLiteral("TrtErr"), 0, QStringLiteral("Login"));
+        }
     }
     Aff_Fvadu1_Init();
     Aff_Fvadu1_ToolTips();
@@ -933,4 +954,7 @@ void Fvadu1::Form_Unload()
         FermeFenetres();
     } catch (...) {
     }
+    // The help goes with the program.
+    if (FenetreAide* aide = FenetreAide::Instance())
+        aide->close();
 }

@@ -36,7 +36,7 @@ Fvadu10::Fvadu10(QWidget* parent) : FormBase(QStringLiteral("Fvadu10"), QString(
     btnNON = new QPushButton(this);
     btnNON->setObjectName(QStringLiteral("btnNON"));
     ui::SetGeometryTw(btnNON, 5340, 2580, 1620, 400);
-    ui::SetWindowSizeTw(this, 7200, 3180);
+    ui::SetWindowSizeTw(this, 7200, 3600);
     setBoutonDefaut(btnOUI);
     setBoutonAnnuler(btnNON);
     connect(btnOUI, &QPushButton::clicked, this, &Fvadu10::btnOUI_Click);

@@ -24,7 +24,7 @@ constexpr int kLargeur = 8595;
 constexpr int kHauteur = 5340;
 constexpr int kPageL = 8355;
 constexpr int kPageH = 3360;
-constexpr int kLigne = 440;
+constexpr int kLigne = 430;
 
 template <class T>
 T* cree(QWidget* parent, const char* nom, int x, int y, int l, int h)
@@ -37,7 +37,12 @@ T* cree(QWidget* parent, const char* nom, int x, int y, int l, int h)
 
 QLabel* description(QWidget* parent, const char* nom, int ligne)
 {
-    auto* l = cree<QLabel>(parent, nom, 120, 240 + ligne * kLigne, 4095, 420);
+    // The whole row's height, centred on its check box; a little smaller than
+    // the check boxes so that two lines fit the row.
+    auto* l = cree<QLabel>(parent, nom, 120, 300 + ligne * kLigne, 4095, kLigne);
+    QFont f = l->font();
+    f.setPointSizeF(f.pointSizeF() * 0.9);
+    l->setFont(f);
     l->setWordWrap(true);
     l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     return l;
@@ -45,7 +50,7 @@ QLabel* description(QWidget* parent, const char* nom, int ligne)
 
 QCheckBox* caseACocher(QWidget* parent, const char* nom, int ligne)
 {
-    return cree<QCheckBox>(parent, nom, 120, 270 + ligne * kLigne, 3660, 360);
+    return cree<QCheckBox>(parent, nom, 120, 335 + ligne * kLigne, 3660, 360);
 }
 
 QString valeur(bool oui)
@@ -157,6 +162,7 @@ void FvaduE::creeControles()
 
 void FvaduE::Form_Load()
 {
+    setHelpContextID(1012);
     setWindowTitle(gTitreAppli + QStringLiteral(" '") + gBaseLib.toLower() + QStringLiteral("'   ") +
                    gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed());
     auto texte = [](const char* cle) { return Lire_Lang(QLatin1String(cle)); };

@@ -47,9 +47,11 @@ QString FvaduI::Adresse()
 
 void FvaduI::Form_Load()
 {
+    setHelpContextID(1007);
     Fermer->setText(Lire_Lang(QStringLiteral("FvaduI0090btn")));
     Label1->setText(Lire_Lang(QStringLiteral("FvaduI0716lab")));
     Label2->setText(Lire_Lang(QStringLiteral("FvaduI0720lab")));
+    Label2->ajusteAuTexte();
     setWindowTitle(gTitreAppli + u' ' + Lire_Lang(QStringLiteral("FvaduI0720tit")));
     const QString section = strFormTrt;
     Label2->setToolTip(Adresse());

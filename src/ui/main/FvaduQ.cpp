@@ -114,11 +114,13 @@ FvaduQ::FvaduQ(QWidget* parent) : FormBase(QStringLiteral("FvaduQ"), QStringLite
 
 void FvaduQ::Form_Load()
 {
+    setHelpContextID(1014);
     Fermer->setText(Lire_Lang(QStringLiteral("FvaduQ0090btn")));
     Label1->setText(Lire_Lang(QStringLiteral("FvaduQ0842lab")));
     Label3->setText(Lire_Lang(QStringLiteral("FvaduQ0844lab")));
     Label2->clear();
     Label5->setText(Lire_Lang(QStringLiteral("FvaduQ0346lab")));
+    Label5->ajusteAuTexte();
     Label5->hide();
     setWindowTitle(gTitreAppli + u' ' + Lire_Lang(QStringLiteral("FvaduQ0344tit")));
     m_lien = LireRes(1);
@@ -224,17 +226,17 @@ FvaduQ1::FvaduQ1(QWidget* parent) : FormBase(QStringLiteral("FvaduQ1"), QString(
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setScaledContents(true);
     Image1->setPixmap(QPixmap::fromImage(DessineChateau(80, 110)));
-    ui::SetGeometryTw(Image1, 11040, 240, 1200, 1650);
+    ui::SetGeometryTw(Image1, 11010, 240, 1200, 1650);
     Text1 = new QPlainTextEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    ui::SetGeometryTw(Text1, 240, 240, 10560, 5640);
+    ui::SetGeometryTw(Text1, 240, 240, 9960, 5640);
     Selection = new QPushButton(this);
     Selection->setObjectName(QStringLiteral("Selection"));
-    ui::SetGeometryTw(Selection, 10920, 4320, 1860, 450);
+    ui::SetGeometryTw(Selection, 10380, 4320, 2460, 450);
     Fermer = new QPushButton(this);
     Fermer->setObjectName(QStringLiteral("Fermer"));
-    ui::SetGeometryTw(Fermer, 10920, 5040, 1860, 450);
+    ui::SetGeometryTw(Fermer, 10380, 5040, 2460, 450);
     setBoutonAnnuler(Fermer);
     connect(Fermer, &QPushButton::clicked, this, [this] { Unload(); });
     connect(Selection, &QPushButton::clicked, this, &FvaduQ1::Selection_Click);

@@ -52,6 +52,7 @@ FvaduS::FvaduS(QWidget* parent) : FormBase(QStringLiteral("FvaduS"), QString(), 
 
 void FvaduS::Form_Load()
 {
+    setHelpContextID(1010);
     Frame1->setTitle(Lire_Lang(QStringLiteral("FvaduS0692lab")));
     Fermer->setText(Lire_Lang(QStringLiteral("FvaduS0090btn")));
     setWindowTitle(gTitreAppli + u' ' + Lire_Lang(QStringLiteral("FvaduS0692tit")));

@@ -7,8 +7,10 @@ Lien::Lien(QWidget* parent, const QString& nom) : QLabel(parent)
     setObjectName(nom);
     setCursor(Qt::PointingHandCursor);
     setMouseTracking(true);
+    // Blue while it works; a disabled link stays greyed.
     QPalette p = palette();
-    p.setColor(QPalette::WindowText, Qt::blue);
+    p.setColor(QPalette::Active, QPalette::WindowText, Qt::blue);
+    p.setColor(QPalette::Inactive, QPalette::WindowText, Qt::blue);
     setPalette(p);
 }
 
@@ -21,6 +23,13 @@ void Lien::souligne(bool oui)
     setFont(f);
 }
 
+void Lien::ajusteAuTexte()
+{
+    const int centre = x() + width() / 2;
+    const int l = sizeHint().width();
+    setGeometry(centre - l / 2, y(), l, height());
+}
+
 void Lien::mousePressEvent(QMouseEvent* e)
 {
     if (e->button() == Qt::LeftButton && isEnabled())
@@ -29,9 +38,12 @@ void Lien::mousePressEvent(QMouseEvent* e)
 
 void Lien::mouseMoveEvent(QMouseEvent* e)
 {
-    if (isEnabled()) {
-        souligne(true);
-        emit Survol();
+    if (!isEnabled()) {
+        QLabel::mouseMoveEvent(e);
+        return;
     }
-    QLabel::mouseMoveEvent(e);
+    souligne(true);
+    emit Survol();
+    // Kept here: passed on, the window's background would take the underline off again.
+    e->accept();
 }

@@ -8,6 +8,8 @@ class Lien : public QLabel {
 public:
     explicit Lien(QWidget* parent, const QString& nom);
     void souligne(bool oui);
+    // Takes the width of its text, around the same centre.
+    void ajusteAuTexte();
     bool estSouligne() const { return font().underline(); }
 signals:
     void Click();

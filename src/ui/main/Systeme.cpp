@@ -86,7 +86,7 @@ QString LigneAuteur()
 
 QString LignesContact()
 {
-    return QStringLiteral("The Vadu team\nQuestions, ideas and faults:\nwrite to us, we answer in French, English and Spanish.");
+    return QStringLiteral("The Vadu team");
 }
 
 QString AdresseContact()

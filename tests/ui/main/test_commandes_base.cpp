@@ -16,6 +16,7 @@
 #include "db/FvaduC.h"
 #include "db/Ouverture.h"
 #include "db/Setting.h"
+#include "db/TableSet.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Twips.h"
 #include "ui/main/Commandes.h"
@@ -48,6 +49,40 @@ protected:
         BaseTest::TearDown();
     }
     std::unique_ptr<Fvadu1> principale;
+};
+
+// A secured cellar: "marie" (password "secret") may write. The login dialog
+// answers from a list, then as marie, and counts its showings.
+struct Connexions {
+    static inline int demandes = 0;
+    static inline QStringList reponses;  // "user/password"
+    bool (*avant)() = gDemandeLogin;
+    explicit Connexions(const QString& securite)
+    {
+        adodb::Workgroup wg;
+        wg.Open(securite);
+        wg.CreateUser("marie", "secret");
+        wg.CreateGroup("Cavistes");
+        wg.AddMember("marie", "Cavistes");
+        wg.SetPermissions("Cavistes", "Client", adodb::adPermObjTable, adodb::adAccessSet,
+                          adodb::Rights(0xC00FCD00u));
+        wg.SetPermissions("Users", "Client", adodb::adPermObjTable, adodb::adAccessRevoke,
+                          adodb::adRightFull);
+        demandes = 0;
+        reponses.clear();
+        gDemandeLogin = [] {
+            ++demandes;
+            const QString r = reponses.isEmpty() ? QString("marie/secret") : reponses.takeFirst();
+            gUtilisateur = r.section('/', 0, 0);
+            gMotPasse = r.section('/', 1);
+            return true;
+        };
+    }
+    ~Connexions()
+    {
+        gDemandeLogin = avant;
+        gLogin = false;
+    }
 };
 
 TEST(CommandesBase, NameOfANewDatabase)
@@ -166,7 +201,7 @@ TEST_F(CommandesBaseTest, BackupMarkFollowsTheBackupWindows)
         const char* marque;
     };
     // The backup window itself puts a closed or cancelled copy back to "changed".
-    for (const Cas& c : {Cas{"Annuler", "1"}, Cas{nullptr, "1"}}) {
+    for (const Cas& c : {Cas{"Sauvegarder", "0"}, Cas{"Annuler", "1"}, Cas{nullptr, "1"}}) {
         gModifBase = "1";
         gBackup = folder->file("copie.MBk");
         QFile::remove(gBackup);
@@ -181,6 +216,7 @@ TEST_F(CommandesBaseTest, BackupMarkFollowsTheBackupWindows)
         });
         principale->MFSauv_Click();
         EXPECT_EQ(gModifBase, c.marque) << (c.bouton ? c.bouton : "closed");
+        EXPECT_EQ(QFileInfo::exists(gBackup), c.marque == QString("0")) << (c.bouton ? c.bouton : "closed");
     }
     // The offer before a new database, cancelled: nothing else happens.
     gModifBase = "1";
@@ -218,6 +254,82 @@ TEST_F(CommandesBaseTest, CurrentUserAndCompaction)
     EXPECT_LT(QFileInfo(fichier).size(), avant);
     EXPECT_EQ(gBaseOuverte, -1);
     EXPECT_EQ(gDroits, droits);
+}
+
+// Under a login, a cancelled or failed new database gives the former one back
+// to the same user with the same rights, without asking, and stores nothing.
+TEST_F(CommandesBaseTest, ACancelledOrFailedNewComesBackUnderTheSameUser)
+{
+    Connexions connexions(folder->file("system.mdw"));
+    DB_Close();
+    gLogin = true;
+    zzInitvadu();
+    ASSERT_EQ(Connexions::demandes, 1);
+    ASSERT_EQ(gDroits, "ECR");
+    QFile::remove(gRepAppli + Lire_Lang("Mdb21964fic").trimmed());  // the template copy fails
+    struct Cas {
+        const char* quoi;
+        std::function<void(ui::ModalScript&)> reponses;
+    };
+    const Cas cas[] = {
+        {"cancel", [](ui::ModalScript& s) { s.saveFile(""); }},
+        {"failed",
+         [this](ui::ModalScript& s) {
+             s.saveFile(folder->file("cave3"));
+             s.message(ui::vbYes, "template");
+             s.window("Fvadu20", [](QWidget* w) { w->close(); });
+         }},
+    };
+    for (const Cas& c : cas) {
+        ui::ModalScript script;
+        c.reponses(script);
+        principale->MFNou_Click();
+        EXPECT_TRUE(script.done()) << c.quoi;
+        EXPECT_EQ(Connexions::demandes, 1) << c.quoi;
+        EXPECT_EQ(gUtilisateur, "marie") << c.quoi;
+        EXPECT_EQ(gDroits, "ECR") << c.quoi;
+        EXPECT_EQ(gBaseOuverte, -1) << c.quoi;
+        EXPECT_EQ(gFicOuvert, fichier) << c.quoi;
+        EXPECT_EQ(settings::Get("FicPath"), fichier) << c.quoi;
+        EXPECT_FALSE(QFileInfo::exists(folder->file("cave3.Mdb"))) << c.quoi;
+    }
+}
+
+// The options command: the login switched on asks who is there until a known
+// user gives his password, and his rights drive the commands; switched off,
+// every right comes back. Tool tips and the help context follow.
+TEST_F(CommandesBaseTest, OptionsAskWhoIsThereOnceTheLoginComesOn)
+{
+    Connexions connexions(folder->file("system.mdw"));
+    Connexions::reponses = {"/", "marie/wrong", "paul/x"};  // then marie/secret
+    struct Cas {
+        bool login;
+        bool bulles;
+        int demandes;  // login dialogs shown so far
+        const char* droits;
+    };
+    const Cas cas[] = {
+        {true, false, 4, "ECR"},  // asked until marie proves who she is
+        {true, true, 4, "ECR"},   // already known: not asked again
+        {false, true, 4, "ALL"},
+    };
+    Cas courant{};
+    Fvadu1_Branche("FvaduE", [&] {
+        gLogin = courant.login;
+        gInfoBulles = courant.bulles;
+    });
+    for (const Cas& c : cas) {
+        courant = c;
+        principale->setHelpContextID(0);
+        principale->MFPOpt_Click();
+        EXPECT_EQ(Connexions::demandes, c.demandes) << c.droits;
+        EXPECT_EQ(gDroits, c.droits);
+        EXPECT_EQ(principale->MnuLIt5[1]->isEnabled(), QString(c.droits) == "ECR");  // current user
+        EXPECT_EQ(principale->MCde[0]->toolTip().isEmpty(), !c.bulles);
+        EXPECT_EQ(principale->HelpContextID(), 1012);
+    }
+    EXPECT_EQ(gUtilisateur, "marie");
+    Fvadu1_Branche("FvaduE", {});
 }
 
 }  // namespace

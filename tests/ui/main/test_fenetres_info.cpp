@@ -1,9 +1,15 @@
 // The options window, the about and contact boxes, the version check, the
 // web page box and the help.
 #include <QtCore/QFile>
+#include <QtCore/QPointer>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QUrl>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
@@ -14,16 +20,19 @@
 
 #include "DbSupport.h"
 #include "app/Fintro.h"
+#include "app/Langue.h"
 #include "app/MVadu1.h"
 #include "db/Connexion.h"
 #include "db/Setting.h"
 #include "platform/net/Net.h"
+#include "platform/vb/Error.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Shell.h"
 #include "platform/ui/Twips.h"
 #include "ui/main/Aide.h"
 #include "ui/main/BteAprop.h"
 #include "ui/main/BteHotLin.h"
+#include "ui/main/Fvadu10.h"
 #include "ui/main/Commandes.h"
 #include "ui/main/Fvadu1.h"
 #include "ui/main/FvaduE.h"
@@ -135,6 +144,64 @@ TEST_F(InfoTest, OptionsOkStoresEveryOptionAndCloseOnlyTheGeometry)
         EXPECT_NE(Setting_Get(gSetting, cle, "?"), "?") << cle;
 }
 
+// Every control reaches its own key, both ways; Fermer leaves every option as
+// it was, however the controls were changed.
+TEST_F(InfoTest, OptionsEachControlReachesItsKey)
+{
+    auto options = [] {
+        return gCnx->Scalar(
+                       "SELECT group_concat(SetCle || '=' || trim(SetLib), '|') FROM "
+                       "(SELECT SetCle, SetLib FROM Setting WHERE SetCle NOT LIKE 'FvaduE%' ORDER BY SetCle)")
+                   .toString() +
+               settings::Get("Login") + settings::Get("FermMenu");
+    };
+    for (const bool coche : {true, false}) {
+        FvaduE f;
+        f.Load();
+        for (QCheckBox* c : {f.Check1, f.Check2, f.Check3, f.Check4, f.Check5, f.Check6, f.Check7, f.Check8,
+                             f.Check9, f.Check10, f.Check11})
+            c->setChecked(coche);
+        (coche ? f.Option1 : f.Option2)->setChecked(true);
+        (coche ? f.Option6 : f.Option7)->setChecked(true);
+        (coche ? f.Option8 : f.Option4)->setChecked(true);
+        f.Separ->setText(coche ? " |" : " ;x");
+        f.SepDec->setText(coche ? "," : ".");
+        f.OK->click();
+        const QString un = coche ? "1" : "0";
+        const std::pair<const char*, QString> attendu[] = {{"InfoBulles", un},
+                                                           {"Abrégé", un},
+                                                           {"Plan", un},
+                                                           {"Rappels", un},
+                                                           {"MesCnf", un},
+                                                           {"intTriDate", un},
+                                                           {"TriMois", un},
+                                                           {"FmtExp", coche ? "4" : "2"},
+                                                           {"OrdTri", coche ? "1" : "2"},
+                                                           {"Coupon", un},
+                                                           {"CarSepar", coche ? "|" : ";"},
+                                                           {"DecSepar", coche ? "," : "."},
+                                                           {"QHelp", coche ? "0" : "1"},
+                                                           {"MLang", un}};
+        for (const auto& [cle, valeur] : attendu)
+            EXPECT_EQ(Setting_Get(gSetting, cle, "?"), valeur) << cle << " " << coche;
+        EXPECT_EQ(settings::Get("Login"), un);
+        EXPECT_EQ(settings::Get("FermMenu"), un);
+        for (bool drapeau : {gInfoBulles, gLogin, gAbrege, gPlan, gFermMenu, gRappels, gMesCnf, gCoupon})
+            EXPECT_EQ(drapeau, coche);
+        EXPECT_EQ(gFmtExp, coche ? "4" : "2");
+
+        const QString avant = options();
+        FvaduE g;
+        g.Load();
+        for (QCheckBox* c : {g.Check1, g.Check2, g.Check3, g.Check9, g.Check10})
+            c->setChecked(!coche);
+        g.Option3->setChecked(true);
+        g.Separ->setText("#");
+        g.Fermer->click();
+        EXPECT_EQ(options(), avant);
+    }
+}
+
 TEST(Systeme, SpeedNameAndProcessor)
 {
     struct Cas {
@@ -180,6 +247,7 @@ TEST_F(InfoTest, AboutGrowsToItsSizeAndContactMailsTheMaker)
     script.window("BteHotLin", [](QWidget* w) {
         auto* b = static_cast<BteHotLin*>(w);
         EXPECT_EQ(b->Eti_App->text(), "Vadu");
+        EXPECT_TRUE(b->Etiquette1->text().endsWith("we answer in French, English and Spanish."));
         b->Label2_Click();
         b->OK->click();
     });
@@ -246,6 +314,61 @@ TEST_F(InfoTest, VersionCheckComparesThreeNumbers)
     EXPECT_TRUE(site.lus.isEmpty());
 }
 
+// The real reader on a folder of the site's files: a newer version opens the
+// list read from the same folder; a missing version file is the failure; a
+// window closed while its request runs says nothing.
+TEST_F(InfoTest, VersionCheckReadsTheSiteFolder)
+{
+    gVersionCourante = {1, 2, 3};
+    FvaduQ::Delai = 0;
+    QTemporaryDir site;
+    gSiteWeb = QUrl::fromLocalFile(site.path()).toString() + "/";
+    auto ecrit = [&](const QString& nom, const QByteArray& texte) {
+        QFile f(site.filePath(nom));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(texte);
+    };
+    ecrit("changes-en.txt", "Version 1.02.0004\r\nnew\r\nVersion 1.02.0003\r\nold\r\n");
+    struct Cas {
+        const char* version;  // nullptr: no version file
+        const char* attendu;  // "list", "failure"
+    };
+    for (const Cas& c : {Cas{"01.02.0004", "list"}, Cas{nullptr, "failure"}}) {
+        QFile::remove(site.filePath("vadu.ver"));
+        if (c.version)
+            ecrit("vadu.ver", c.version);
+        ui::ModalScript script;
+        QString liste;
+        if (QString(c.attendu) == "list")
+            script.window("FvaduQ1",
+                          [&](QWidget* w) { liste = static_cast<FvaduQ1*>(w)->Text1->toPlainText(); });
+        else
+            script.message(ui::vbOK, "could not be read");
+        FvaduQ f;
+        f.Load();
+        f.Timer1_Timer();
+        EXPECT_TRUE(script.done()) << c.attendu;
+        if (c.version) {
+            EXPECT_EQ(liste, "Version 1.02.0004\nnew\n\n...");
+        }
+        f.Fermer->click();
+    }
+
+    // Closed during its request: the request ends, no message.
+    net::SetReadHandler([](const QString&, int) -> QString {
+        FormBase::Forme("FvaduQ")->Unload();
+        throw vb::Error(35761, "Operation canceled", "Inet");
+    });
+    {
+        ui::ModalScript script;
+        FvaduQ f;
+        f.Load();
+        f.Timer1_Timer();
+        EXPECT_FALSE(f.estCharge());
+    }
+    net::SetReadHandler({});
+}
+
 TEST_F(InfoTest, ListOfChangesIsCutBeforeTheInstalledMark)
 {
     gVersionCourante = {1, 2, 3};
@@ -274,11 +397,19 @@ TEST_F(InfoTest, WebBoxShowsAndOpensItsAddressEvenWithoutTips)
     Shell shell;
     FvaduI f;
     f.Load();
-    EXPECT_EQ(f.Label2->toolTip(), gSiteWeb + "contact.html");
+    EXPECT_EQ(f.Label2->toolTip(), gSiteWeb + "en/index.html");
     EXPECT_TRUE(f.Fermer->toolTip().isEmpty());
     EXPECT_TRUE(f.Label2->estSouligne());
+    // The mouse over the background takes the underline off; over the link, puts it back.
+    for (const bool surLien : {false, true, false}) {
+        QWidget* sous = surLien ? static_cast<QWidget*>(f.Label2) : &f;
+        QMouseEvent m(QEvent::MouseMove, QPointF(2, 2), sous->mapToGlobal(QPointF(2, 2)), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(sous, &m);
+        EXPECT_EQ(f.Label2->estSouligne(), surLien);
+    }
     f.Label2_Click();
-    EXPECT_EQ(shell.ouvertes, QStringList{gSiteWeb + "contact.html"});
+    EXPECT_EQ(shell.ouvertes, QStringList{gSiteWeb + "en/index.html"});
     f.Fermer->click();
 }
 
@@ -293,6 +424,9 @@ TEST_F(InfoTest, MissingHelpIsOfferedAndF1ShowsTheContextPage)
     VerifieAide();
     // Missing, "QHelp" absent: "0" stored and the offer shown; its answer and box go to "QHelp".
     QFile::remove(gFichierAide);
+    AfficheAide(0);  // the help window says what is missing
+    EXPECT_TRUE(FenetreAide::Instance()->Texte->toPlainText().startsWith("The help file is not installed."));
+    delete FenetreAide::Instance();
     {
         ui::ModalScript script;
         script.window("Fvadu10", [](QWidget* w) { w->findChild<QPushButton*>("btnOUI")->click(); });
@@ -332,6 +466,7 @@ TEST_F(InfoTest, MissingHelpIsOfferedAndF1ShowsTheContextPage)
         s.Label[3]->Click();
         s.Label[5]->Click();
         EXPECT_FALSE(s.Label[5]->isEnabled());
+        EXPECT_NE(s.Label[5]->palette().color(QPalette::Disabled, QPalette::WindowText), QColor(Qt::blue));
         s.Fermer->click();
     }
     EXPECT_EQ(shell.ouvertes, (QStringList{gLienAide[3], gLienAide[2]}));
@@ -355,11 +490,162 @@ TEST_F(InfoTest, MissingHelpIsOfferedAndF1ShowsTheContextPage)
     EXPECT_EQ(PageAide(4242), folder->file("help/fr/index.html"));  // no page: the index
     principale.Commande_Click("MAHlp");
     EXPECT_EQ(FenetreAide::Instance()->PageCourante(), folder->file("help/fr/index.html"));
-    delete FenetreAide::Instance();
+    // The help goes with the main window.
+    QPointer<FenetreAide> aide = FenetreAide::Instance();
     principale.Unload();
+    EXPECT_TRUE(!aide || !aide->isVisible());
+    delete aide;
     gChargeAide = [] {};
     gVerifieAide = [] {};
     FormBase::AfficheAide = nullptr;
+}
+
+// F1 in the windows of the help group and the options shows their own page;
+// shown over a modal window the help stays usable, and stays open after it.
+TEST_F(InfoTest, F1ShowsEachWindowsPageAndTheHelpOutlivesAModalWindow)
+{
+    InstalleAide();
+    ChargeAide();
+    gVersionCourante = {1, 2, 3};
+    Site site;
+    struct Cas {
+        std::function<FormBase*()> fenetre;
+        int contexte;
+    };
+    const Cas cas[] = {
+        {[] { return new FvaduE; }, 1012},
+        {[] { return new FvaduS; }, 1010},
+        {[] { return new FvaduI; }, 1007},
+        {[] { return new FvaduQ; }, 1014},
+    };
+    for (const Cas& c : cas) {
+        std::unique_ptr<FormBase> f(c.fenetre());
+        f->Load();
+        f->show();
+        QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+        QApplication::sendEvent(f.get(), &f1);
+        ASSERT_NE(FenetreAide::Instance(), nullptr);
+        EXPECT_EQ(FenetreAide::Instance()->PageCourante(),
+                  folder->file(QString("help/en/%1.html").arg(c.contexte)))
+            << f->objectName().toStdString();
+        f->Unload();
+    }
+
+    QDialog modale;
+    modale.setWindowModality(Qt::ApplicationModal);
+    modale.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &modale);
+    AfficheAide(1012);
+    FenetreAide* aide = FenetreAide::Instance();
+    EXPECT_EQ(aide->parentWidget(), &modale);  // a window of the modal one is not blocked by it
+    EXPECT_TRUE(aide->isVisible());
+    EXPECT_TRUE(aide->windowTitle().endsWith("Options"));
+    modale.hide();
+    EXPECT_EQ(aide->parentWidget(), nullptr);
+    EXPECT_TRUE(aide->isVisible());
+    QKeyEvent echap(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(aide, &echap);
+    EXPECT_FALSE(aide->isVisible());
+    delete FenetreAide::Instance();
+    gChargeAide = [] {};
+    gVerifieAide = [] {};
+    FormBase::AfficheAide = nullptr;
+}
+
+// In each language every text of these windows is seen whole: a control's
+// text fits it, and every control lies inside the window or frame holding it.
+TEST_F(InfoTest, TextsFitTheirControlsInEachLanguage)
+{
+    gVersionCourante = {1, 2, 3};
+    auto controle = [](QWidget* fenetre, const char* langue) {
+        QStringList fautes;
+        for (QWidget* w : fenetre->findChildren<QWidget*>()) {
+            const QString nom = w->objectName();
+            if (nom.isEmpty() || nom.startsWith("qt_") || w->isWindow() || w->isHidden())
+                continue;
+            const QString ou = QString("%1 %2 %3: ").arg(langue, fenetre->objectName(), nom);
+            if (!w->parentWidget()->rect().contains(w->geometry()))
+                fautes << ou + "outside its parent";
+            QString texte;
+            if (auto* b = qobject_cast<QAbstractButton*>(w))
+                texte = b->text();
+            else if (auto* l = qobject_cast<QLabel*>(w))
+                texte = l->text();
+            if (texte.trimmed().isEmpty())
+                continue;
+            texte.remove('&');
+            const QFontMetrics fm(w->font());
+            if (auto* l = qobject_cast<QLabel*>(w); l && l->wordWrap()) {
+                if (l->heightForWidth(l->width()) > l->height())
+                    fautes << ou + "text taller than the label";
+            } else if (qobject_cast<QPushButton*>(w)) {
+                if (fm.horizontalAdvance(texte) + 8 > w->width())
+                    fautes << ou + "text wider than the button";
+            } else if (w->sizeHint().width() > w->width()) {
+                fautes << ou + "text wider than the control";
+            }
+        }
+        return fautes;
+    };
+    for (const char* langue : {"French", "English", "Spanish"}) {
+        gFicLang = folder->file(QString(langue) + ".lang");
+        Titre_Appli();
+        QStringList fautes;
+        {
+            FvaduE f;
+            f.Load();
+            fautes << controle(&f, langue);
+            f.Unload();
+        }
+        {
+            FvaduQ f;
+            f.Load();
+            f.Label2->setText(Lire_Lang("FvaduQ0700lab"));
+            fautes << controle(&f, langue);
+            f.Unload();
+        }
+        for (int fois = 0; fois < 2; ++fois) {
+            FvaduQ1 l;
+            l.Load();
+            l.Montre("Version 1.02.0004\nnew\nVersion 1.02.0003\nold\n");
+            if (fois == 1)
+                l.Selection->click();  // the other text of the toggle
+            fautes << controle(&l, langue);
+            l.Unload();
+        }
+        {
+            FvaduI f;
+            f.Load();
+            fautes << controle(&f, langue);
+            f.Unload();
+        }
+        {
+            FvaduS f;
+            f.Load();
+            fautes << controle(&f, langue);
+            f.Unload();
+        }
+        {
+            Fvadu10 f;
+            f.Load();
+            fautes << controle(&f, langue);
+            f.Unload();
+        }
+        {
+            BteHotLin b;
+            b.Load();
+            fautes << controle(&b, langue);
+            b.Unload();
+        }
+        {
+            BteAprop a;
+            a.Load();
+            ui::SetWindowSizeTw(&a, 9660, 5040);
+            fautes << controle(&a, langue);
+            a.Unload();
+        }
+        EXPECT_TRUE(fautes.isEmpty()) << fautes.join("\n").toStdString();
+    }
 }
 
 }  // namespace
