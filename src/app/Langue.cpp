@@ -115,6 +115,12 @@ int IndiceLangueRes()
     return 3;
 }
 
+QString CodeLangue()
+{
+    static const char* codes[] = {"fr", "es", "en", "de", "pt", "it", "nl", "ca"};
+    return QLatin1String(codes[IndiceLangueRes() - 1]);
+}
+
 QString NomLangue(int16_t id)
 {
     const int v = static_cast<int>(id);

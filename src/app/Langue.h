@@ -17,6 +17,8 @@ QString LireRes(int16_t id, std::initializer_list<Paire> paires = {});
 QString NomLangue(int16_t id);
 // Index 1..8 of the chosen language in the resource table (3, English, by default).
 int IndiceLangueRes();
+// Two-letter code of the chosen language ("en" by default).
+QString CodeLangue();
 
 // A text of kind "boo": "True" (any case) or a non-zero number.
 bool LangBool(const QString& texte);

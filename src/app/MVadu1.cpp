@@ -17,6 +17,7 @@
 #include "db/Setting.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Instance.h"
+#include "platform/ui/Translations.h"
 #include "platform/vb/Vb.h"
 #include "ui/main/Aide.h"
 #include "ui/main/Fvadu1.h"
@@ -277,6 +278,7 @@ bool Main()
     settings::Save(QStringLiteral("Language"), gLangueChoix);
     strFormTrt = QStringLiteral("Lang");
     gFicLang = gRepAppli + gLangueChoix + QStringLiteral(".lang");
+    ui::InstallQtTranslations(CodeLangue());
 
     // 6. Version.
     gVersion = FormatVersion(kVersionMajeure, kVersionMineure, kRevision);

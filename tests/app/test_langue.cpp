@@ -119,14 +119,19 @@ TEST(LireRes, IdsAndPairs)
         EXPECT_TRUE(LireRes(int16_t(321 + i)).endsWith(aides[i])) << 321 + i;
 }
 
-TEST(LireRes, LanguageIndex)
+TEST(LireRes, LanguageIndexAndCode)
 {
-    const std::pair<const char*, int> cas[] = {
-        {"French", 1},  {"Spanish", 2}, {"English", 3}, {"German", 4}, {"Portuguese", 5},
-        {"Italian", 6}, {"Dutch", 7},   {"Catalan", 8}, {"Polish", 3}, {"", 3}};
-    for (auto [langue, indice] : cas) {
-        gLangueChoix = langue;
-        EXPECT_EQ(IndiceLangueRes(), indice) << langue;
+    const struct {
+        const char* langue;
+        int indice;
+        const char* code;
+    } cas[] = {{"French", 1, "fr"},     {"Spanish", 2, "es"},    {"English", 3, "en"}, {"German", 4, "de"},
+               {"Portuguese", 5, "pt"}, {"Italian", 6, "it"},    {"Dutch", 7, "nl"},   {"Catalan", 8, "ca"},
+               {"Polish", 3, "en"},     {"", 3, "en"}};
+    for (const auto& c : cas) {
+        gLangueChoix = c.langue;
+        EXPECT_EQ(IndiceLangueRes(), c.indice) << c.langue;
+        EXPECT_EQ(CodeLangue(), c.code) << c.langue;
     }
 }
 

@@ -46,6 +46,7 @@
 #include "platform/settings/Settings.h"
 #include "platform/ui/Fin.h"
 #include "platform/ui/Modal.h"
+#include "platform/ui/Translations.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Vb.h"
@@ -400,6 +401,7 @@ void Fvadu1::ChargeTextesMenu()
     strFormTrt = QStringLiteral("Lang");
     gLangueChoix = Lire_Lang(QStringLiteral("Lang0194lab"));
     settings::Save(QStringLiteral("Language"), gLangueChoix);
+    ui::InstallQtTranslations(CodeLangue());
     gLangueAide = Lire_Lang(QStringLiteral("Lang0308lab"));
     strFormTrt = QStringLiteral("Fvadu1");
     gVerifieAide();
