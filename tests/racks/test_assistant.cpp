@@ -240,6 +240,8 @@ TEST_F(AssistantTest, StepTwoClicks)
     FvaduX f;
     f.Load();
     ASSERT_FALSE(f.illisible());
+    // The picture holds the focus: Enter goes on to step 3, never back.
+    EXPECT_EQ(f.focusWidget(), f.Picture1);
     EXPECT_EQ(gRngLignes[0].Decal, 150);
     EXPECT_EQ(f.Picture1->CentreCase(0, 0), QPoint(450, 285));
     auto& k = gRngLignes[0].Cases[0];

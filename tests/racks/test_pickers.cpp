@@ -89,6 +89,8 @@ TEST_F(PickerTest, EntryPickerChoosesFreeCells)
         FvaduZ f(lc, 6, 0, 1);
         f.Load();
         ASSERT_FALSE(f.illisible());
+        // Enter belongs to Valider, not to Annuler holding the focus.
+        EXPECT_EQ(f.focusWidget(), f.Picture1);
         EXPECT_EQ(f.Label4->text(), QStringLiteral("6 Bottles to place"));
         EXPECT_FALSE(f.Valider->isEnabled());
         const auto libres = Libres();

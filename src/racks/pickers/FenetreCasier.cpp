@@ -112,6 +112,7 @@ bool FenetreCasier::ChargeCasier(const QString& titre, int hauteurSup)
     gRedimActif = redim;
     m_charge = true;
     CentreImage();
+    Picture1->setFocus();
     return true;
 }
 

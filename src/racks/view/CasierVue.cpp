@@ -218,6 +218,9 @@ CasierVue::CasierVue(Rec_RngEntete& entete, std::vector<Rec_RngLigne>& lignes, Q
 {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
+    // Holding the focus, the picture leaves Enter to the window's default
+    // button and Escape to its cancel button.
+    setFocusPolicy(Qt::ClickFocus);
 }
 
 void CasierVue::CalculeTaille()

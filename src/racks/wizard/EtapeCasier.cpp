@@ -57,6 +57,8 @@ void EtapeCasier::PlaceFenetre()
     gRedimActif = redim;
     m_charge = true;
     CentreImage();
+    // Enter goes on to the next step, not back.
+    Picture1->setFocus();
 }
 
 void EtapeCasier::CentreImage()
