@@ -287,7 +287,7 @@ TEST_F(PickerTest, RemovalTakesOutWhatIsAsked)
     EXPECT_TRUE(f.Valider->isEnabled());
     {
         ui::ModalScript s;
-        s.message(ui::vbOK, QStringLiteral("to take out has its place"));
+        s.message(ui::vbOK, QStringLiteral("every bottle to take out already"));
         Clic(f, Qt::LeftButton, cases[2]);
         EXPECT_TRUE(s.done());
     }
@@ -350,7 +350,7 @@ TEST_F(PickerTest, ExitPickerHandsBackTheCellsChosen)
         EXPECT_TRUE(f.Valider->isEnabled());
         {
             ui::ModalScript s;
-            s.message(ui::vbOK, QStringLiteral("to take out has its place"));
+            s.message(ui::vbOK, QStringLiteral("every bottle to take out already"));
             Clic(f, Qt::LeftButton, cases[0]);
             EXPECT_TRUE(s.done());
         }
@@ -469,8 +469,8 @@ TEST_F(PickerTest, NothingLeftToPickAndNothingPickedYet)
          "Every bottle has its place already"},
         {"FvaduZ3", [] { return new FvaduZ3; }, "No place has been chosen", "Every bottle has its place already"},
         {"FvaduZ4", [&] { return new FvaduZ4(lc, 0, sorties, 1); }, "No place has been chosen",
-         "Every bottle to take out"},
-        {"FvaduZ5", [] { return new FvaduZ5({}); }, "No place has been chosen", "Every bottle to take out"},
+         "every bottle to take out already"},
+        {"FvaduZ5", [] { return new FvaduZ5({}); }, "No place has been chosen", "every bottle to take out already"},
     };
     for (const Cas& c : cas) {
         ASSERT_TRUE(Charge(QStringLiteral("Main rack")));

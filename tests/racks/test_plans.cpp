@@ -1,4 +1,5 @@
 #include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -441,5 +442,36 @@ TEST_F(PlanTest, PrintedListsOfMoves)
         EXPECT_EQ(restants(gJournal).size(), 4);
         EXPECT_FALSE(gJournal.front().estVide());
         print::SetPrinter(nullptr);
+    }
+}
+
+TEST_F(PlanTest, HelpPagesOfTheRackWindows)
+{
+    // The plans' F1 pages and the rack pages reached from the pages of the
+    // windows that open them, in every language, with no dead link.
+    const QStringList pages{"1240.html", "1250.html", "FvaduW.html", "FvaduZ.html", "FvaduW2.html"};
+    const QList<std::pair<QString, QString>> liens{
+        {"1002.html", "FvaduW.html"}, {"1008.html", "1240.html"},  {"FvaduF.html", "1250.html"},
+        {"Fvadu2.html", "FvaduZ.html"}, {"Fvadu9.html", "FvaduZ.html"}, {"1054.html", "FvaduW2.html"},
+        {"1057.html", "FvaduW2.html"}};
+    const QRegularExpression href(QStringLiteral("href=\"([^\"#]+)\""));
+    for (const char* langue : {"fr", "en", "es"}) {
+        const QString dossier = folder->file(QStringLiteral("help/") + QLatin1String(langue) + u'/');
+        for (const QString& page : pages) {
+            QFile f(dossier + page);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << langue << " " << page.toStdString();
+            const QString texte = QString::fromUtf8(f.readAll());
+            for (auto m = href.globalMatch(texte); m.hasNext();) {
+                const QString cible = m.next().captured(1);
+                EXPECT_TRUE(QFile::exists(dossier + cible)) << langue << " " << page.toStdString() << " -> "
+                                                            << cible.toStdString();
+            }
+        }
+        for (const auto& [depuis, vers] : liens) {
+            QFile f(dossier + depuis);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << langue << " " << depuis.toStdString();
+            EXPECT_TRUE(QString::fromUtf8(f.readAll()).contains(QStringLiteral("href=\"") + vers + u'"'))
+                << langue << " " << depuis.toStdString() << " -> " << vers.toStdString();
+        }
     }
 }
