@@ -348,3 +348,44 @@ TEST_F(AssistantTest, StepOneNamesOfOtherRacks)
             f.Unload();
     }
 }
+
+TEST_F(AssistantTest, StoragePlaceTypedInTheEntryWindow)
+{
+    // Step 1 shows the typed name and no rows; the rack is made only when the
+    // wizard reaches its end.
+    {
+        ui::ModalScript s;
+        s.window("FvaduW", [](QWidget* w) {
+            auto* f = static_cast<FvaduW*>(w);
+            EXPECT_EQ(f->Rngmnt->text().trimmed(), QStringLiteral("Cave Nord"));
+            EXPECT_EQ(f->NbLig->text(), QStringLiteral("0"));
+            f->Annul->click();
+        });
+        EXPECT_FALSE(Assistant_CasierSaisi(QStringLiteral("Cave Nord")));
+        EXPECT_TRUE(s.done());
+        EXPECT_TRUE(gRngSaisie);
+    }
+    {
+        ui::ModalScript s;
+        s.window("FvaduW",
+                 [](QWidget* w) {
+                     auto* f = static_cast<FvaduW*>(w);
+                     f->NbCol->setText(QStringLiteral("4"));
+                     {
+                         // No rows yet: refused.
+                         ui::ModalScript refus;
+                         refus.message(ui::vbOK, QStringLiteral("number of rows"));
+                         f->Suivant->click();
+                         EXPECT_TRUE(refus.done());
+                     }
+                     f->NbLig->setText(QStringLiteral("3"));
+                     f->Suivant->click();
+                 })
+            .window("FvaduX", [](QWidget* w) { static_cast<FvaduX*>(w)->Suivant->click(); })
+            .window("FvaduY", [](QWidget* w) { static_cast<FvaduY*>(w)->Terminer()->click(); });
+        EXPECT_TRUE(Assistant_CasierSaisi(QStringLiteral("Cave Nord")));
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_FALSE(gRngSaisie);
+    EXPECT_EQ(Valeur("SELECT length(Tab) FROM Rng WHERE Nom = 'Cave Nord'").toInt(), 64 + 3 * (14 + 8 * 4));
+}

@@ -9,6 +9,7 @@
 
 #include "CaveTest.h"
 #include "app/MiseEnPage.h"
+#include "db/Setting.h"
 #include "db/access/Solde.h"
 #include "platform/print/PaintPrinter.h"
 #include "platform/print/RecordingPrinter.h"
@@ -121,6 +122,9 @@ TEST_F(PlanTest, PlanCountsAndMarksTheOpenersCells)
     EXPECT_EQ(CouleurCategoriePlan(QStringLiteral("Rosado seco")), couleur::Magenta);
     EXPECT_EQ(CouleurCategoriePlan(QStringLiteral("Sparkling")), couleur::Gris);
     f.Unload();
+    // The place, the size and the window state are kept.
+    for (const char* cle : {"FvaduZ1Top", "FvaduZ1Left", "FvaduZ1W", "FvaduZ1H", "FvaduZ1S"})
+        EXPECT_TRUE(Setting_Existe(QLatin1String(cle))) << cle;
 }
 
 TEST_F(PlanTest, DraggingMovesABottle)
