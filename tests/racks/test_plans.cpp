@@ -13,6 +13,7 @@
 #include "db/access/Solde.h"
 #include "platform/print/PaintPrinter.h"
 #include "platform/print/RecordingPrinter.h"
+#include "racks/Commun.h"
 #include "racks/plans/FvaduW1.h"
 #include "racks/plans/FvaduZ1.h"
 #include "racks/plans/Journal.h"
@@ -478,4 +479,27 @@ TEST_F(PlanTest, HelpPagesOfTheRackWindows)
                 << langue << " " << depuis.toStdString() << " -> " << vers.toStdString();
         }
     }
+}
+
+TEST(Plans, PluralOfThePlacesWord)
+{
+    // The plans add "sen" in Dutch; the wizard's last step puts it in place
+    // of the last letter. Italian ends in "e", every other language adds "s".
+    struct Cas {
+        const char* langue;
+        const char* mot;
+        const char* plan;
+        const char* etape3;
+    } cas[] = {
+        {"Italian", "posto", "poste", "poste"},
+        {"Dutch", "plaats", "plaatssen", "plaatsen"},
+        {"French", "place", "places", "places"},
+        {"Spanish", "plaza", "plazas", "plazas"},
+    };
+    for (const Cas& c : cas) {
+        gLangue = QString::fromLatin1(c.langue);
+        EXPECT_EQ(PlurielCasier(QString::fromLatin1(c.mot), false), QString::fromLatin1(c.plan)) << c.langue;
+        EXPECT_EQ(PlurielCasier(QString::fromLatin1(c.mot), true), QString::fromLatin1(c.etape3)) << c.langue;
+    }
+    gLangue = QStringLiteral("English");
 }
