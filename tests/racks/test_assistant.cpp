@@ -240,6 +240,8 @@ TEST_F(AssistantTest, StepTwoClicks)
     FvaduX f;
     f.Load();
     ASSERT_FALSE(f.illisible());
+    // The picture holds the focus: Enter goes on to step 3, never back.
+    EXPECT_EQ(f.focusWidget(), f.Picture1);
     EXPECT_EQ(gRngLignes[0].Decal, 150);
     EXPECT_EQ(f.Picture1->CentreCase(0, 0), QPoint(450, 285));
     auto& k = gRngLignes[0].Cases[0];
@@ -273,4 +275,117 @@ TEST_F(AssistantTest, StepTwoClicks)
     s.message(ui::vbOK, QStringLiteral("cannot be read"));
     EXPECT_EQ(FvaduX::Affiche(nullptr), 0);
     EXPECT_TRUE(s.done());
+}
+
+TEST_F(AssistantTest, ResumedWizardOverAStoredRackIsAChange)
+{
+    // A layout left at step 3 under the name of a rack that holds bottles:
+    // resuming asks before the rack is replaced; No stores nothing.
+    const QVariant idAvant = Valeur("SELECT Rng_Id FROM Rng WHERE Nom = 'Main rack'");
+    struct Cas {
+        int reponse;
+        int bouteilles;
+    } cas[] = {{ui::vbNo, 58}, {ui::vbYes, 0}};
+    for (const Cas& c : cas) {
+        ASSERT_TRUE(Charge(QStringLiteral("Main rack")));
+        ASSERT_TRUE(Ecrire_Rangement(true, 3));
+        ui::ModalScript s;
+        s.message(ui::vbYes, QStringLiteral("unfinished"))
+            .window("FvaduY", [](QWidget* w) { static_cast<FvaduY*>(w)->Terminer()->click(); })
+            .message(c.reponse, QStringLiteral("holds bottles"));
+        Assistant_NouveauCasier();
+        EXPECT_TRUE(s.done()) << c.reponse;
+        EXPECT_EQ(Valeur("SELECT count(*) FROM RDt").toInt(), c.bouteilles) << c.reponse;
+        EXPECT_EQ(Valeur("SELECT count(*) FROM Rng WHERE Nom = 'Main rack'").toInt(), 1) << c.reponse;
+        EXPECT_EQ(Valeur("SELECT Rng_Id FROM Rng WHERE Nom = 'Main rack'") == idAvant, c.reponse == ui::vbNo);
+    }
+    EXPECT_FALSE(gRngReprise);
+}
+
+TEST_F(AssistantTest, StepOneNamesOfOtherRacks)
+{
+    // Another owner's rack.
+    {
+        gFicRngmnt = CheminRngmnt();
+        gRngEntete.Nom = "Cave Robert";
+        gRngEntete.NbLig = 2;
+        gRngEntete.NbCol = 2;
+        gRngLignes = Lignes_Pleines(2, 2);
+        Finaliser_Rangement(gRngEntete, gRngLignes);
+        ASSERT_TRUE(Ecrire_Rangement(true, 3));
+        Rec_Rng r;
+        r.Nom = "Cave Robert";
+        r.Cli_Id = 2;
+        Rng_AddNew(r);
+        QFile::remove(CheminRngmnt());
+    }
+    struct Cas {
+        bool modif;
+        const char* nom;
+        bool refuse;
+    } cas[] = {
+        {false, "cave robert", true},
+        {true, "Cave Robert", true},   // a change never takes another rack's name
+        {true, "MAIN rack", false},    // its own name
+        {true, "Cave neuve", false},
+    };
+    for (const Cas& c : cas) {
+        gRngModif = c.modif;
+        gRngModifNom = QStringLiteral("Main rack");
+        RngEntete_Efface(gRngEntete);
+        ui::ModalScript s;
+        if (c.refuse)
+            s.message(ui::vbOK, QStringLiteral("already exists"));
+        FvaduW f;
+        f.Load();
+        f.Rngmnt->setText(QString::fromLatin1(c.nom));
+        f.NbLig->setText(QStringLiteral("3"));
+        f.NbCol->setText(QStringLiteral("4"));
+        f.Suivant->click();
+        EXPECT_TRUE(s.done()) << c.nom;
+        EXPECT_EQ(f.suivante(), c.refuse ? 0 : 2) << c.nom;
+        if (f.estCharge())
+            f.Unload();
+    }
+}
+
+TEST_F(AssistantTest, StoragePlaceTypedInTheEntryWindow)
+{
+    // Step 1 shows the typed name and no rows; the rack is made only when the
+    // wizard reaches its end.
+    {
+        ui::ModalScript s;
+        s.window("FvaduW", [](QWidget* w) {
+            auto* f = static_cast<FvaduW*>(w);
+            EXPECT_EQ(f->Rngmnt->text().trimmed(), QStringLiteral("Cave Nord"));
+            EXPECT_EQ(f->NbLig->text(), QStringLiteral("0"));
+            f->Annul->click();
+        });
+        EXPECT_FALSE(Assistant_CasierSaisi(QStringLiteral("Cave Nord")));
+        EXPECT_TRUE(s.done());
+        EXPECT_TRUE(gRngSaisie);
+    }
+    {
+        ui::ModalScript s;
+        s.window("FvaduW",
+                 [](QWidget* w) {
+                     auto* f = static_cast<FvaduW*>(w);
+                     f->NbCol->setText(QStringLiteral("4"));
+                     {
+                         // No rows yet: refused.
+                         ui::ModalScript refus;
+                         refus.message(ui::vbOK, QStringLiteral("number of rows"));
+                         f->Suivant->click();
+                         EXPECT_TRUE(refus.done());
+                     }
+                     f->NbLig->setText(QStringLiteral("3"));
+                     f->Suivant->click();
+                 })
+            .window("FvaduX", [](QWidget* w) { static_cast<FvaduX*>(w)->Suivant->click(); })
+            .window("FvaduY", [](QWidget* w) { static_cast<FvaduY*>(w)->Terminer()->click(); });
+        EXPECT_TRUE(Assistant_CasierSaisi(QStringLiteral("Cave Nord")));
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_FALSE(gRngSaisie);
+    EXPECT_EQ(Valeur("SELECT length(Tab) FROM Rng WHERE Nom = 'Cave Nord'").toInt(), 64 + 3 * (14 + 8 * 4));
 }

@@ -118,7 +118,11 @@ TEST_F(DeuxCasiersTest, OnePictureWhenTheScreenIsNarrower)
     FvaduZ2::LargeurEcran = [] { return 5399; };
     ui::ModalScript s;
     s.message(ui::vbOK, QStringLiteral("side by side"), [](const ui::ModalCall& c) {
-        EXPECT_TRUE(c.text.contains(QStringLiteral("then press Remove")));
+        // Four lines, one text each.
+        EXPECT_EQ(c.text, QStringLiteral("The two racks do not fit side by side on this screen.\r\n"
+                                         "Only the current rack is shown.\r\n"
+                                         "Click the bottles to take out of it (right-click to change your mind),\r\n"
+                                         "then press Remove."));
     });
     FvaduZ2 f(QStringLiteral("Main rack"), QStringLiteral("Small rack"));
     f.Load();
@@ -203,6 +207,7 @@ TEST_F(DeuxCasiersTest, MovesBetweenAndWithinTheRacks)
     CasierVue* d = f.Picture2;
 
     // Left to right.
+    const int32_t couleurA2 = gRngLignes[0].Cases[1].Couleur;
     Glisse(g, g->CentreCase(0, 1), d, d->CentreCase(0, 0));
     EXPECT_FALSE(f.enGlissement());
     EXPECT_EQ(f.Label4->text(), QStringLiteral("57 / 94 places"));
@@ -215,8 +220,10 @@ TEST_F(DeuxCasiersTest, MovesBetweenAndWithinTheRacks)
     EXPECT_EQ(gJournal[0].RngVers.trimmed(), QStringLiteral("Small rack"));
     EXPECT_EQ(gRngLignes[0].Cases[1].Couleur, couleur::Vert);
     EXPECT_TRUE(gInfoCases.at(0, 1).NomVin.isEmpty());
-    EXPECT_NE(f.LignesNouv[0].Cases[0].Couleur, couleur::Vert);
+    // Coloured by the rule of the load.
+    EXPECT_EQ(f.LignesNouv[0].Cases[0].Couleur, couleurA2);
     EXPECT_EQ(f.InfoCasesNouv.at(0, 0).Sol_Id, solA2);
+    EXPECT_FALSE(f.InfoCasesNouv.at(0, 0).NomVin.isEmpty());
 
     // Within the right rack, then back to the left: the place follows the rack.
     Glisse(d, d->CentreCase(0, 0), d, d->CentreCase(2, 3));
@@ -248,6 +255,18 @@ TEST_F(DeuxCasiersTest, MovesBetweenAndWithinTheRacks)
         s.message(ui::vbOK, QStringLiteral("cannot be moved"));
         Glisse(g, g->CentreCase(0, 1), d, d->CentreCase(1, 0));
         EXPECT_TRUE(s.done());
+    }
+    // A bottle taken away behind the window's back.
+    {
+        adodb::Connection c;
+        c.Open(gFicPath);
+        c.Execute("UPDATE RDt SET Col = '99' WHERE Rng_Id = ? AND trim(Lig) = 'A' AND trim(Col) = '3'",
+                  {gRng.Rng_Id});
+        ui::ModalScript s;
+        s.message(ui::vbOK, QStringLiteral("cannot be moved"));
+        Glisse(g, g->CentreCase(0, 2), d, d->CentreCase(2, 2));
+        EXPECT_TRUE(s.done());
+        c.Execute("UPDATE RDt SET Col = '3' WHERE Rng_Id = ? AND trim(Col) = '99'", {gRng.Rng_Id});
     }
     EXPECT_EQ(NbDans("Main rack"), 58);
     EXPECT_EQ(NbDans("Small rack"), 1);
@@ -371,4 +390,48 @@ TEST_F(DeuxCasiersTest, CellFindReadsTheDatabase)
     c.Execute("DELETE FROM RDt WHERE Rng_Id = ?", {gRng.Rng_Id});
     cherche();
     EXPECT_NE(gEtatRDt.Fin, 0);
+}
+
+TEST_F(DeuxCasiersTest, MarkTakenBackGivesTheCellItsOwnColour)
+{
+    // A staggered head-to-tail rack holding a bottle in A1: its inner disc is
+    // the darker shade, and a mark taken back restores the cell's own colour.
+    RngEntete_Efface(gRngEntete);
+    gRngEntete.Nom = "Head to tail";
+    gRngEntete.NumLig = 2;
+    gRngEntete.NumCol = 1;
+    gRngEntete.Quinconce = 1;
+    gRngEntete.TeteBeche = "1";
+    gRngLignes = Lignes_Pleines(3, 4);
+    Finaliser_Rangement(gRngEntete, gRngLignes);
+    gFicRngmnt = CheminRngmnt();
+    ASSERT_TRUE(Ecrire_Rangement(true, 3));
+    Rec_Rng r;
+    r.Nom = "Head to tail";
+    r.Cli_Id = gClient.Cli_Id;
+    Rng_AddNew(r);
+    const int rouge = Compte("SELECT min(Sol_Id) FROM Solde s JOIN Categ c ON c.Cat_Id = s.Cat_Id WHERE c.CatLib = 'Red'");
+    {
+        adodb::Connection c;
+        c.Open(gFicPath);
+        c.Execute("INSERT INTO RDt (Lig, Col, Sol_Id, Rng_Id, RDtMaj) VALUES ('A', '1', ?, ?, '0000000000000000')",
+                  {rouge, r.Rng_Id});
+    }
+    FvaduZ2::LargeurEcran = [] { return 100; };
+    ui::ModalScript s;
+    s.message(ui::vbOK);
+    FvaduZ2 f(QStringLiteral("Head to tail"), QStringLiteral("Small rack"));
+    f.Load();
+    ASSERT_TRUE(f.UneImage);
+    const QPoint a1 = f.Picture1->CentreCase(0, 0);
+    ASSERT_EQ(f.Picture1->CouleurA(a1.x(), a1.y()), 0x00007F);
+    Clic(f.Picture1, a1);
+    ASSERT_EQ(f.List2, QStringList{QStringLiteral("A, 1")});
+    EXPECT_EQ(gRngLignes[0].Cases[0].Couleur, couleur::Blanc);
+    Clic(f.Picture1, a1, Qt::RightButton);
+    EXPECT_TRUE(f.List2.isEmpty());
+    EXPECT_EQ(gRngLignes[0].Cases[0].Couleur, couleur::Rouge);
+    EXPECT_EQ(f.Picture1->CouleurA(a1.x(), a1.y()), 0x00007F);
+    f.Unload();
+    EXPECT_EQ(NbDans("Head to tail"), 1);
 }

@@ -1,4 +1,6 @@
 #include <QtCore/QProcess>
+#include <functional>
+#include <memory>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -17,7 +19,10 @@
 #include "racks/pickers/FvaduZ4.h"
 #include "racks/pickers/FvaduZ5.h"
 #include "racks/pickers/Ticket.h"
+#include "racks/plans/FvaduZ1.h"
 #include "racks/view/CasierVue.h"
+#include "racks/wizard/FvaduX.h"
+#include "racks/wizard/FvaduY.h"
 
 namespace {
 
@@ -84,6 +89,8 @@ TEST_F(PickerTest, EntryPickerChoosesFreeCells)
         FvaduZ f(lc, 6, 0, 1);
         f.Load();
         ASSERT_FALSE(f.illisible());
+        // Enter belongs to Valider, not to Annuler holding the focus.
+        EXPECT_EQ(f.focusWidget(), f.Picture1);
         EXPECT_EQ(f.Label4->text(), QStringLiteral("6 Bottles to place"));
         EXPECT_FALSE(f.Valider->isEnabled());
         const auto libres = Libres();
@@ -280,7 +287,7 @@ TEST_F(PickerTest, RemovalTakesOutWhatIsAsked)
     EXPECT_TRUE(f.Valider->isEnabled());
     {
         ui::ModalScript s;
-        s.message(ui::vbOK, QStringLiteral("to take out has its place"));
+        s.message(ui::vbOK, QStringLiteral("every bottle to take out already"));
         Clic(f, Qt::LeftButton, cases[2]);
         EXPECT_TRUE(s.done());
     }
@@ -343,7 +350,7 @@ TEST_F(PickerTest, ExitPickerHandsBackTheCellsChosen)
         EXPECT_TRUE(f.Valider->isEnabled());
         {
             ui::ModalScript s;
-            s.message(ui::vbOK, QStringLiteral("to take out has its place"));
+            s.message(ui::vbOK, QStringLiteral("every bottle to take out already"));
             Clic(f, Qt::LeftButton, cases[0]);
             EXPECT_TRUE(s.done());
         }
@@ -440,4 +447,79 @@ TEST_F(PickerTest, PlacementTickets)
     EXPECT_EQ(texte.count(QStringLiteral("Chateau la Tour des Aubiers 2014")), 4) << texte.toStdString();
     EXPECT_EQ(texte.count(QChar(u'\f')), 2);
     EXPECT_TRUE(texte.contains(QStringLiteral("C, 4")));
+}
+
+TEST_F(PickerTest, NothingLeftToPickAndNothingPickedYet)
+{
+    // Every picker opened with nothing left: a right press asks for a pick
+    // first, a left press says that every bottle has its place.
+    gSolde.Sol_Id = LigneVin("Moulin de Peyrac", "2020");
+    Solde_FindById(gSolde);
+    gModeEtat = QStringLiteral("9");
+    gResteARanger = 0;
+    QStringList lc;
+    int32_t sorties = 0;
+    struct Cas {
+        const char* fenetre;
+        std::function<FenetreCasier*()> ouvre;
+        const char* aucune;
+        const char* epuise;
+    } cas[] = {
+        {"FvaduZ", [&] { return new FvaduZ(lc, 0, 0, 1); }, "No place has been chosen",
+         "Every bottle has its place already"},
+        {"FvaduZ3", [] { return new FvaduZ3; }, "No place has been chosen", "Every bottle has its place already"},
+        {"FvaduZ4", [&] { return new FvaduZ4(lc, 0, sorties, 1); }, "No place has been chosen",
+         "every bottle to take out already"},
+        {"FvaduZ5", [] { return new FvaduZ5({}); }, "No place has been chosen", "every bottle to take out already"},
+    };
+    for (const Cas& c : cas) {
+        ASSERT_TRUE(Charge(QStringLiteral("Main rack")));
+        std::unique_ptr<FenetreCasier> f(c.ouvre());
+        f->Load();
+        ASSERT_FALSE(f->illisible()) << c.fenetre;
+        ui::ModalScript s;
+        s.message(ui::vbOK, QString::fromLatin1(c.aucune)).message(ui::vbOK, QString::fromLatin1(c.epuise));
+        Clic(*f, Qt::RightButton, 0, 0);
+        const int bips = ui::beepCount();
+        Clic(*f, Qt::LeftButton, 0, 0);
+        EXPECT_TRUE(s.done()) << c.fenetre;
+        // The window's beep, then the message box's own.
+        EXPECT_EQ(ui::beepCount(), bips + 2) << c.fenetre;
+        // Nothing picked: the free cell stays free.
+        EXPECT_EQ(gRngLignes[0].Cases[0].Couleur, couleur::Vert) << c.fenetre;
+        f->Unload();
+    }
+    EXPECT_TRUE(lc.isEmpty());
+    EXPECT_EQ(sorties, 0);
+    EXPECT_EQ(NbRDt(), 58);
+}
+
+TEST_F(PickerTest, EveryRackWindowClosesOnAnUnusableLayout)
+{
+    // A staged layout cut inside its rows: each window shows its message and
+    // closes, and the program goes on.
+    gSolde.Sol_Id = LigneVin("Moulin de Peyrac", "2020");
+    Solde_FindById(gSolde);
+    gResteARanger = 3;
+    struct Cas {
+        const char* fenetre;
+        std::function<void()> ouvre;
+    } cas[] = {
+        {"FvaduZ3", [] { FvaduZ3::Place(); }},
+        {"FvaduZ5", [] { FvaduZ5::Retire({QStringLiteral("A, 2")}); }},
+        {"FvaduZ1", [] { FvaduZ1::Affiche(); }},
+        {"FvaduX", [] { EXPECT_EQ(FvaduX::Affiche(nullptr), 0); }},
+        {"FvaduY", [] { EXPECT_EQ(FvaduY::Affiche(nullptr), 0); }},
+    };
+    for (const Cas& c : cas) {
+        ASSERT_TRUE(Charge(QStringLiteral("Main rack")));
+        QFile::resize(CheminRngmnt(), 200);
+        ui::ModalScript s;
+        s.message(ui::vbOK, QStringLiteral("cannot be read"));
+        c.ouvre();
+        EXPECT_TRUE(s.done()) << c.fenetre;
+        EXPECT_EQ(s.shown().size(), 1u) << c.fenetre;
+    }
+    EXPECT_EQ(gResteARanger, 3);
+    EXPECT_EQ(NbRDt(), 58);
 }

@@ -1,14 +1,20 @@
 #include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtTest/QTest>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
 
 #include "CaveTest.h"
 #include "app/MiseEnPage.h"
+#include "db/Setting.h"
 #include "db/access/Solde.h"
 #include "platform/print/PaintPrinter.h"
 #include "platform/print/RecordingPrinter.h"
+#include "racks/Commun.h"
+#include "racks/plans/FvaduW1.h"
 #include "racks/plans/FvaduZ1.h"
 #include "racks/plans/Journal.h"
 #include "racks/view/CasierVue.h"
@@ -117,6 +123,9 @@ TEST_F(PlanTest, PlanCountsAndMarksTheOpenersCells)
     EXPECT_EQ(CouleurCategoriePlan(QStringLiteral("Rosado seco")), couleur::Magenta);
     EXPECT_EQ(CouleurCategoriePlan(QStringLiteral("Sparkling")), couleur::Gris);
     f.Unload();
+    // The place, the size and the window state are kept.
+    for (const char* cle : {"FvaduZ1Top", "FvaduZ1Left", "FvaduZ1W", "FvaduZ1H", "FvaduZ1S"})
+        EXPECT_TRUE(Setting_Existe(QLatin1String(cle))) << cle;
 }
 
 TEST_F(PlanTest, DraggingMovesABottle)
@@ -130,6 +139,9 @@ TEST_F(PlanTest, DraggingMovesABottle)
     FvaduZ1 f(&liste);
     f.Load();
     f.resize(f.size());
+    const int32_t couleurA2 = gRngLignes[0].Cases[1].Couleur;
+    const QString vinA2 = gInfoCases.at(0, 1).NomVin;
+    ASSERT_NE(couleurA2, couleur::Vert);
     Glisse(f, f.Picture1->CentreCase(0, 1), f.Picture1->CentreCase(0, 0));
     EXPECT_FALSE(f.enGlissement());
     EXPECT_EQ(NbRDt(), 58);
@@ -140,7 +152,9 @@ TEST_F(PlanTest, DraggingMovesABottle)
     EXPECT_EQ(restants(gJournal), QStringList({"Main rackA2>Main rackA1"}));
     // The cells take their colours again: A2 free, A1 the wine's.
     EXPECT_EQ(gRngLignes[0].Cases[1].Couleur, couleur::Vert);
-    EXPECT_NE(gRngLignes[0].Cases[0].Couleur, couleur::Vert);
+    EXPECT_EQ(gRngLignes[0].Cases[0].Couleur, couleurA2);
+    EXPECT_EQ(gInfoCases.at(0, 0).NomVin, vinA2);
+    EXPECT_TRUE(gInfoCases.at(0, 1).NomVin.isEmpty());
 
     // A drag from a free cell, or onto a cell filled behind the window's back: 1202, nothing changes.
     {
@@ -249,4 +263,243 @@ TEST_F(PlanTest, ClosingOffersTheListOfMoves)
     const QString texte = QString::fromUtf8(p.readAllStandardOutput());
     EXPECT_EQ(texte.count(QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy"))), 4) << texte.toStdString();
     EXPECT_GE(texte.count(QStringLiteral("Main rack")), 4);
+}
+
+TEST_F(PlanTest, DropOnItsOwnCellIsAMoveThatCondensingEmpties)
+{
+    const int solA2 = Valeur("SELECT Sol_Id FROM RDt WHERE trim(Lig) = 'A' AND trim(Col) = '2'").toInt();
+    const int idAvant = Valeur("SELECT RDt_Id FROM RDt WHERE trim(Lig) = 'A' AND trim(Col) = '2'").toInt();
+    gCoupon = true;
+    ASSERT_TRUE(Charge(QStringLiteral("Main rack")));
+    FvaduZ1 f;
+    f.Load();
+    Glisse(f, f.Picture1->CentreCase(0, 1), f.Picture1->CentreCase(0, 1));
+    // The placement is written again, in the same cell.
+    EXPECT_EQ(NbRDt(), 58);
+    EXPECT_EQ(Valeur("SELECT Sol_Id FROM RDt WHERE trim(Lig) = 'A' AND trim(Col) = '2'").toInt(), solA2);
+    EXPECT_NE(Valeur("SELECT RDt_Id FROM RDt WHERE trim(Lig) = 'A' AND trim(Col) = '2'").toInt(), idAvant);
+    EXPECT_EQ(restants(gJournal), QStringList({"Main rackA2>Main rackA2"}));
+    ui::ModalScript s;
+    f.Unload();
+    EXPECT_TRUE(s.shown().empty());
+    EXPECT_FALSE(Journal_AMouvements(gJournal));
+}
+
+namespace {
+
+// A window holding a list of cells under the code a wine sheet, the report
+// window or the cellar book push on the window stack.
+class Ouvreur : public FormBase {
+public:
+    Ouvreur(const QString& code, bool combo) : FormBase(QStringLiteral("Ouvreur") + code, code)
+    {
+        if (combo) {
+            auto* l = new QComboBox(this);
+            l->setObjectName(QStringLiteral("LC"));
+            l->addItems({QStringLiteral("A, 2"), QStringLiteral("B, 3")});
+        } else {
+            auto* l = new QListWidget(this);
+            l->setObjectName(QStringLiteral("LC"));
+            l->addItems({QStringLiteral("A, 2"), QStringLiteral("B, 3")});
+        }
+    }
+    QStringList Cellules() const
+    {
+        QStringList t;
+        if (auto* c = findChild<QComboBox*>(QStringLiteral("LC")))
+            for (int i = 0; i < c->count(); ++i)
+                t << c->itemText(i);
+        if (auto* l = findChild<QListWidget*>(QStringLiteral("LC")))
+            for (int i = 0; i < l->count(); ++i)
+                t << l->item(i)->text();
+        return t;
+    }
+};
+
+}  // namespace
+
+TEST_F(PlanTest, PlanReadsAndRewritesTheOpenersList)
+{
+    struct Cas {
+        const char* code;
+        bool combo;
+        bool liste;  // the plan reads this opener's list
+    } cas[] = {{"4", true, true}, {"41", true, true}, {"M", false, true}, {"W1", true, false}};
+    for (const Cas& c : cas) {
+        Ouvreur o(QString::fromLatin1(c.code), c.combo);
+        o.Load();
+        ASSERT_TRUE(Charge(QStringLiteral("Main rack")));
+        ui::ModalScript s;
+        s.window(QStringLiteral("FvaduZ1"), [&](QWidget* w) {
+            auto* z = static_cast<FvaduZ1*>(w);
+            const QPoint b3 = z->Picture1->CentreCase(1, 2);
+            EXPECT_EQ(z->Picture1->CouleurA(b3.x(), b3.y()) == couleur::Bleu, c.liste) << c.code;
+            Glisse(*z, z->Picture1->CentreCase(0, 1), z->Picture1->CentreCase(0, 0));
+            z->Fermer()->click();
+        });
+        FvaduZ1::AfficheDepuisPile();
+        EXPECT_TRUE(s.done()) << c.code;
+        // The moved bottle's entry leaves the list and its new cell ends it.
+        EXPECT_EQ(o.Cellules(), c.liste ? QStringList({"B, 3", "A, 1"}) : QStringList({"A, 2", "B, 3"})) << c.code;
+        o.Unload();
+        // The bottle back in A2 for the next opener.
+        ASSERT_NE(Deplacer_Placement({gRng.Rng_Id, "A", "1"}, {gRng.Rng_Id, "A", "2"}, 0, QString()), 0);
+    }
+}
+
+TEST_F(PlanTest, ChooserOpensThePlansOfTheOwnersRacks)
+{
+    const int16_t niveau = gNivPile;
+    FvaduW1* w = FvaduW1::Ouvre();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(gPile[gNivPile], QStringLiteral("W1"));
+    EXPECT_EQ(w->Label1->text(), QStringLiteral("Rack plans"));
+    ASSERT_EQ(w->Rangmnt->count(), 1);
+    EXPECT_EQ(w->Rangmnt->itemText(0), QStringLiteral("Main rack"));
+    EXPECT_EQ(w->Rangmnt->currentIndex(), -1);
+    {
+        ui::ModalScript s;
+        s.window(QStringLiteral("FvaduZ1"), [](QWidget* z) {
+            auto* p = static_cast<FvaduZ1*>(z);
+            EXPECT_EQ(p->Label4->text(), QStringLiteral("58 / 94 places"));
+            // Opened from the chooser: no cell is drawn blue.
+            for (int r = 0; r < int(gRngLignes.size()); ++r)
+                for (int c = 0; c < int(gRngLignes[size_t(r)].Cases.size()); ++c) {
+                    const QPoint q = p->Picture1->CentreCase(r, c);
+                    EXPECT_NE(p->Picture1->CouleurA(q.x(), q.y()), couleur::Bleu);
+                }
+            p->Fermer()->click();
+        });
+        w->Rangmnt->setCurrentIndex(0);
+        w->Rangmnt_Click();
+        EXPECT_TRUE(s.done());
+    }
+    // The plan deleted its staged layout; the chooser stays with its list.
+    EXPECT_FALSE(QFile::exists(CheminRngmnt()));
+    EXPECT_TRUE(w->estCharge());
+    EXPECT_EQ(w->Rangmnt->count(), 1);
+    w->Fermer_Click();
+    EXPECT_EQ(gNivPile, niveau);
+}
+
+TEST_F(PlanTest, PrintedListsOfMoves)
+{
+    // Four moves after an emptied first record: two pages, the second record
+    // first; three tickets on the first page at the top margin and after
+    // each cut line.
+    const QList<QVariant> lignes = [this] {
+        adodb::Connection c;
+        c.Open(gFicPath);
+        QList<QVariant> l;
+        for (int i = 0; i < 4; ++i)
+            l << c.Scalar("SELECT Sol_Id FROM Solde ORDER BY Sol_Id LIMIT 1 OFFSET ?", {i});
+        return l;
+    }();
+    gFmtDate = QStringLiteral("E");
+    for (bool deuxLignes : {false, true}) {
+        gJournal.clear();
+        Rec_Mouvement vide;
+        gJournal.push_back(vide);
+        const char* cellules[4][2] = {{"A1", "B2"}, {"C3", "D4"}, {"E5", "F6"}, {"G7", "H8"}};
+        for (int i = 0; i < 4; ++i)
+            gJournal.push_back(mvt("Main rack", cellules[i][0], "Small rack", cellules[i][1], lignes[i].toInt()));
+        gJournal.push_back(vide);
+        gNbJournal = gIdxJournal = int16_t(gJournal.size());
+        auto* enregistreur = new print::RecordingPrinter;
+        print::SetPrinter(std::unique_ptr<print::Printer>(enregistreur));
+        Imprimer_Mouvements(deuxLignes ? QStringLiteral("FvaduZ2") : QStringLiteral("FvaduZ1"), deuxLignes);
+        ASSERT_EQ(enregistreur->documents().size(), 1u);
+        const auto& doc = enregistreur->documents()[0];
+        EXPECT_EQ(doc.pages, 2) << deuxLignes;
+        const int haut = gMiseEnPage.Haut;
+        std::vector<double> nouvelles, pointilles;
+        QStringList barrees;
+        for (const auto& d : doc.items) {
+            if (d.kind == print::Drawn::Text && d.text.contains(u','))
+                if (!d.strikethru)
+                    nouvelles.push_back(d.y + (d.page - 1) * 100000);
+            if (d.kind == print::Drawn::Text && d.strikethru)
+                barrees << d.text.trimmed();
+            if (d.kind == print::Drawn::Line && d.drawStyle == 2)
+                pointilles.push_back(d.y);
+        }
+        EXPECT_EQ(pointilles, std::vector<double>({5655, 11310})) << deuxLignes;
+        ASSERT_EQ(nouvelles.size(), 4u) << deuxLignes;
+        // Each ticket in its third of the page, in journal order.
+        EXPECT_GT(nouvelles[0], haut);
+        EXPECT_LT(nouvelles[0], 5655);
+        EXPECT_GT(nouvelles[1], 5655 + haut);
+        EXPECT_LT(nouvelles[1], 11310);
+        EXPECT_GT(nouvelles[2], 11310 + haut);
+        EXPECT_GT(nouvelles[3], 100000 + haut);
+        EXPECT_LT(nouvelles[3], 100000 + 5655);
+        const QStringList anciennes{"A, 1", "C, 3", "E, 5", "G, 7"};
+        if (deuxLignes) {
+            // The old rack struck through with its place, one pair per ticket.
+            QStringList attendu;
+            for (const QString& a : anciennes)
+                attendu << QStringLiteral("Main rack") << a;
+            EXPECT_EQ(barrees, attendu);
+        } else {
+            EXPECT_EQ(barrees, anciennes);
+        }
+        // The journal keeps its moves first, the empty records last.
+        EXPECT_EQ(restants(gJournal).size(), 4);
+        EXPECT_FALSE(gJournal.front().estVide());
+        print::SetPrinter(nullptr);
+    }
+}
+
+TEST_F(PlanTest, HelpPagesOfTheRackWindows)
+{
+    // The plans' F1 pages and the rack pages reached from the pages of the
+    // windows that open them, in every language, with no dead link.
+    const QStringList pages{"1240.html", "1250.html", "FvaduW.html", "FvaduZ.html", "FvaduW2.html"};
+    const QList<std::pair<QString, QString>> liens{
+        {"1002.html", "FvaduW.html"}, {"1008.html", "1240.html"},  {"FvaduF.html", "1250.html"},
+        {"Fvadu2.html", "FvaduZ.html"}, {"Fvadu9.html", "FvaduZ.html"}, {"1054.html", "FvaduW2.html"},
+        {"1057.html", "FvaduW2.html"}};
+    const QRegularExpression href(QStringLiteral("href=\"([^\"#]+)\""));
+    for (const char* langue : {"fr", "en", "es"}) {
+        const QString dossier = folder->file(QStringLiteral("help/") + QLatin1String(langue) + u'/');
+        for (const QString& page : pages) {
+            QFile f(dossier + page);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << langue << " " << page.toStdString();
+            const QString texte = QString::fromUtf8(f.readAll());
+            for (auto m = href.globalMatch(texte); m.hasNext();) {
+                const QString cible = m.next().captured(1);
+                EXPECT_TRUE(QFile::exists(dossier + cible)) << langue << " " << page.toStdString() << " -> "
+                                                            << cible.toStdString();
+            }
+        }
+        for (const auto& [depuis, vers] : liens) {
+            QFile f(dossier + depuis);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << langue << " " << depuis.toStdString();
+            EXPECT_TRUE(QString::fromUtf8(f.readAll()).contains(QStringLiteral("href=\"") + vers + u'"'))
+                << langue << " " << depuis.toStdString() << " -> " << vers.toStdString();
+        }
+    }
+}
+
+TEST(Plans, PluralOfThePlacesWord)
+{
+    // The plans add "sen" in Dutch; the wizard's last step puts it in place
+    // of the last letter. Italian ends in "e", every other language adds "s".
+    struct Cas {
+        const char* langue;
+        const char* mot;
+        const char* plan;
+        const char* etape3;
+    } cas[] = {
+        {"Italian", "posto", "poste", "poste"},
+        {"Dutch", "plaats", "plaatssen", "plaatsen"},
+        {"French", "place", "places", "places"},
+        {"Spanish", "plaza", "plazas", "plazas"},
+    };
+    for (const Cas& c : cas) {
+        gLangue = QString::fromLatin1(c.langue);
+        EXPECT_EQ(PlurielCasier(QString::fromLatin1(c.mot), false), QString::fromLatin1(c.plan)) << c.langue;
+        EXPECT_EQ(PlurielCasier(QString::fromLatin1(c.mot), true), QString::fromLatin1(c.etape3)) << c.langue;
+    }
+    gLangue = QStringLiteral("English");
 }

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int kPrefixe = 8;
 constexpr int kDebutLignesAncien = 48;
 constexpr int kDebutLignes = 64;
 constexpr int kTeteLigne = 14;

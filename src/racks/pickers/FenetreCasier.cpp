@@ -7,7 +7,9 @@
 
 #include "app/MVadu1.h"
 #include "app/Saisie.h"
+#include "app/Messages.h"
 #include "db/access/Cont.h"
+#include "db/access/RDt.h"
 #include "db/access/Rng.h"
 #include "db/access/Solde.h"
 #include "platform/ui/Modal.h"
@@ -110,6 +112,7 @@ bool FenetreCasier::ChargeCasier(const QString& titre, int hauteurSup)
     gRedimActif = redim;
     m_charge = true;
     CentreImage();
+    Picture1->setFocus();
     return true;
 }
 
@@ -163,6 +166,74 @@ QString MotCompte(QString mot, int n)
         mot = mot.left(mot.size() - 2) + u'a';
     }
     return mot;
+}
+
+Rec_RDt CelluleDe(const QString& position, int32_t rngId)
+{
+    Rec_RDt r;
+    const int virgule = position.indexOf(u',');
+    r.Lig = position.left(virgule).trimmed();
+    r.Col = position.mid(virgule + 1).trimmed();
+    r.Rng_Id = rngId;
+    return r;
+}
+
+FenetreCasier::Clic FenetreCasier::ClicCase(Qt::MouseButton bouton, QPoint tw, QStringList& choix, int& reste,
+                                            bool rienChoisi, const RegleChoix& regle)
+{
+    if (!Picture1->Trouver_Case(tw.x(), tw.y()))
+        return Clic::Hors;
+    const QString position = Picture1->position();
+    Rec_RngCase& k = gRngLignes[size_t(Picture1->ligneTouchee())].Cases[size_t(Picture1->caseTouchee())];
+    if (bouton == Qt::LeftButton) {
+        if (reste <= 0) {
+            ui::Beep();
+            AffMessage(TexteCasier(cle(regle.cleEpuise)));
+            return Clic::Epuise;
+        }
+        if ((regle.couleurLue ? Picture1->CouleurA(tw.x(), tw.y()) : k.Couleur) != regle.libre)
+            return Clic::Rien;
+        choix << position;
+        k.Couleur = regle.prise;
+        --reste;
+        Picture1->Dessiner_Casier();
+        return Clic::Choisie;
+    }
+    if (bouton == Qt::RightButton) {
+        if (rienChoisi) {
+            AffMessage(TexteCasier(cle(regle.cleAucune)));
+            return Clic::Aucune;
+        }
+        const qsizetype i = choix.indexOf(position);
+        if (i < 0 || k.Couleur != regle.prise)
+            return Clic::Rien;
+        choix.removeAt(i);
+        k.Couleur = regle.libre;
+        ++reste;
+        Picture1->Dessiner_Casier();
+        return Clic::Rendue;
+    }
+    return Clic::AutreBouton;
+}
+
+void FenetreCasier::MajCompte(int reste, const char* cleFin)
+{
+    if (reste == 0) {
+        Valider->setEnabled(true);
+        Label4->clear();
+    } else {
+        Label4->setText(TexteCompte(reste, cleFin));
+    }
+}
+
+void FenetreCasier::ReEnregistreCasier()
+{
+    // The find empties the path when it finds nothing.
+    const QString fichier = gFicRngmnt;
+    Rng_FindByNom(gRng, false);
+    gFicRngmnt = fichier;
+    if (gEtatRng.Fin == 0)
+        Rng_Update(gRng);
 }
 
 QString FenetreCasier::TexteCompte(int n, const char* cleFin) const

@@ -5,6 +5,7 @@
 #include "app/FormBase.h"
 
 class CasierVue;
+struct Rec_RDt;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -12,6 +13,8 @@ class QPushButton;
 // A container word for a count: plural from 2, else the singular rules of
 // Italian and Catalan.
 QString MotCompte(QString mot, int n);
+// The placement key of a position text ("B, 7") in a rack.
+Rec_RDt CelluleDe(const QString& position, int32_t rngId);
 
 class FenetreCasier : public FormBase {
     Q_OBJECT
@@ -34,6 +37,34 @@ public:
     virtual void Picture1_MouseDown(Qt::MouseButton bouton, QPoint tw) = 0;
 
 protected:
+    // What a press on the picture did (ClicCase).
+    enum class Clic {
+        Hors,    // not on a cell: nothing
+        Epuise,  // left button with nothing left to pick: beep and message
+        Aucune,  // right button before any pick: message
+        Choisie,
+        Rendue,
+        Rien,         // on a cell that cannot be picked or given back
+        AutreBouton,  // neither left nor right
+    };
+    // How a picker picks: a cell of colour libre becomes prise (its colour
+    // as stored, or as read under the pointer when couleurLue).
+    struct RegleChoix {
+        int32_t libre;
+        int32_t prise;
+        bool couleurLue;
+        const char* cleEpuise;  // message key: nothing left to pick
+        const char* cleAucune;  // message key: nothing picked yet
+    };
+    // A left press picks the cell under the pointer (its position joins
+    // choix, reste drops by one), a right press gives back a picked one.
+    Clic ClicCase(Qt::MouseButton bouton, QPoint tw, QStringList& choix, int& reste, bool rienChoisi,
+                  const RegleChoix& regle);
+    // Count label after a press: empty and Valider enabled at 0.
+    void MajCompte(int reste, const char* cleFin);
+    // Stores the rack gRng again (its layout from the staged file).
+    static void ReEnregistreCasier();
+
     FenetreCasier(const QString& nom, const QString& codePile, QWidget* parent);
     // Texts, the layout, its occupation and the window's size; false (message
     // shown) when the layout is unusable. hauteurSup: room below the picture.

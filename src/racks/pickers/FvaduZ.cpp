@@ -43,61 +43,30 @@ void FvaduZ::Marquer()
     }
 }
 
-void FvaduZ::MajCompte()
-{
-    if (m_reste == 0) {
-        Valider->setEnabled(true);
-        Label4->clear();
-    } else {
-        Label4->setText(TexteCompte(m_reste, "1196lab"));
-    }
-}
-
 void FvaduZ::Picture1_MouseDown(Qt::MouseButton bouton, QPoint tw)
 {
-    if (!Picture1->Trouver_Case(tw.x(), tw.y()))
+    switch (ClicCase(bouton, tw, m_lc, m_reste, m_reste == m_quantite,
+                     {couleur::Vert, couleur::Bleu, false, "1198mes", "1200mes"})) {
+    case Clic::Hors:
+    case Clic::Epuise:
         return;
-    const QString position = Picture1->position();
-    Rec_RngCase& k = gRngLignes[size_t(Picture1->ligneTouchee())].Cases[size_t(Picture1->caseTouchee())];
-    if (bouton == Qt::LeftButton) {
-        if (m_reste <= 0) {
-            ui::Beep();
-            AffMessage(TexteCasier(QStringLiteral("FvaduZ1198mes")));
-            return;
-        }
-        if (k.Couleur == couleur::Vert) {
-            m_lc << position;
-            k.Couleur = couleur::Bleu;
-            --m_reste;
-            if (m_nbCasiers > 1 || m_reste == 0)
-                Valider->setEnabled(true);
-            Picture1->Dessiner_Casier();
-        }
-    } else if (bouton == Qt::RightButton) {
-        if (m_reste == m_quantite) {
-            AffMessage(TexteCasier(QStringLiteral("FvaduZ1200mes")));
-        } else {
-            const int i = m_lc.indexOf(position);
-            if (i >= 0 && k.Couleur == couleur::Bleu) {
-                m_lc.removeAt(i);
-                k.Couleur = couleur::Vert;
-                ++m_reste;
-                if (m_nbCasiers == 1)
-                    Valider->setEnabled(false);
-                Picture1->Dessiner_Casier();
-            }
-        }
+    case Clic::Choisie:
+        if (m_nbCasiers > 1 || m_reste == 0)
+            Valider->setEnabled(true);
+        break;
+    case Clic::Rendue:
+        if (m_nbCasiers == 1)
+            Valider->setEnabled(false);
+        break;
+    default:
+        break;
     }
-    MajCompte();
+    MajCompte(m_reste, "1196lab");
 }
 
 void FvaduZ::Valider_Click()
 {
-    const QString fichier = gFicRngmnt;
-    Rng_FindByNom(gRng, false);
-    gFicRngmnt = fichier;
-    if (gEtatRng.Fin == 0)
-        Rng_Update(gRng);
+    ReEnregistreCasier();
     Unload();
 }
 

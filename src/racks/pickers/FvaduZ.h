@@ -27,7 +27,6 @@ protected:
 
 private:
     void Marquer();
-    void MajCompte();
     QStringList& m_lc;
     int m_quantite;
     int m_dejaPlacees;

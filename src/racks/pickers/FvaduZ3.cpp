@@ -18,19 +18,6 @@
 #include "racks/view/CasierVue.h"
 
 
-namespace {
-
-// Splits a position text into the cell record of rack gRng.
-void celluleDe(const QString& position, Rec_RDt& r)
-{
-    const int virgule = position.indexOf(u',');
-    r = Rec_RDt{};
-    r.Lig = position.left(virgule).trimmed();
-    r.Col = position.mid(virgule + 1).trimmed();
-    r.Rng_Id = gRng.Rng_Id;
-}
-
-}  // namespace
 
 FvaduZ3::FvaduZ3(QWidget* parent) : FenetreCasier(QStringLiteral("FvaduZ3"), QString(), parent)
 {
@@ -50,39 +37,18 @@ void FvaduZ3::Form_Load()
 
 void FvaduZ3::Picture1_MouseDown(Qt::MouseButton bouton, QPoint tw)
 {
-    if (!Picture1->Trouver_Case(tw.x(), tw.y()))
+    switch (ClicCase(bouton, tw, LC, m_reste, m_reste == gResteARanger,
+                     {couleur::Vert, couleur::Bleu, false, "1198mes", "1200mes"})) {
+    case Clic::Hors:
+    case Clic::Epuise:
+    case Clic::AutreBouton:
         return;
-    const QString position = Picture1->position();
-    Rec_RngCase& k = gRngLignes[size_t(Picture1->ligneTouchee())].Cases[size_t(Picture1->caseTouchee())];
-    if (bouton == Qt::LeftButton) {
-        if (m_reste <= 0) {
-            ui::Beep();
-            AffMessage(TexteCasier(QStringLiteral("FvaduZ31198mes")));
-            return;
-        }
-        if (k.Couleur == couleur::Vert) {
-            LC << position;
-            k.Couleur = couleur::Bleu;
-            --m_reste;
-            Picture1->Dessiner_Casier();
-        }
-    } else if (bouton == Qt::RightButton) {
-        if (m_reste == gResteARanger) {
-            AffMessage(TexteCasier(QStringLiteral("FvaduZ31200mes")));
-        } else {
-            const int i = LC.indexOf(position);
-            if (i >= 0 && k.Couleur == couleur::Bleu) {
-                LC.removeAt(i);
-                k.Couleur = couleur::Vert;
-                ++m_reste;
-                Picture1->Dessiner_Casier();
-            }
-        }
-    } else {
-        return;
+    default:
+        break;
     }
+    // Any press on a cell enables Valider.
     Valider->setEnabled(true);
-    Label4->setText(m_reste == 0 ? QString() : TexteCompte(m_reste, "1196lab"));
+    MajCompte(m_reste, "1196lab");
 }
 
 void FvaduZ3::Valider_Click()
@@ -92,23 +58,18 @@ void FvaduZ3::Valider_Click()
         // Every cell is checked before anything is written; all or nothing.
         Transaction t;
         for (const QString& position : LC) {
-            Rec_RDt r;
-            celluleDe(position, r);
+            const Rec_RDt r = CelluleDe(position, gRng.Rng_Id);
             if (CompteCellule(gRng.Rng_Id, r.Lig.str(), r.Col.str()) != 0) {
                 AffMessage(TexteCasier(QStringLiteral("FvaduZ31144mes")));
                 return;
             }
         }
         for (const QString& position : LC) {
-            Rec_RDt r;
-            celluleDe(position, r);
+            Rec_RDt r = CelluleDe(position, gRng.Rng_Id);
             r.Sol_Id = gSolde.Sol_Id;
             RDt_AddNew(r);
         }
-        Rng_FindByNom(gRng, false);
-        gFicRngmnt = fichier;
-        if (gEtatRng.Fin == 0)
-            Rng_Update(gRng);
+        ReEnregistreCasier();
         t.Commit();
     } catch (const vb::Error& e) {
         gFicRngmnt = fichier;

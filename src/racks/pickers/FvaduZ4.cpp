@@ -42,54 +42,28 @@ void FvaduZ4::Form_Load()
     Valider->setEnabled(false);
 }
 
-void FvaduZ4::MajCompte()
-{
-    if (m_reste == 0) {
-        Valider->setEnabled(true);
-        Label4->clear();
-    } else {
-        Label4->setText(TexteCompte(m_reste, "1204lab"));
-    }
-}
-
 void FvaduZ4::Picture1_MouseDown(Qt::MouseButton bouton, QPoint tw)
 {
-    if (!Picture1->Trouver_Case(tw.x(), tw.y()))
+    // Only a cell drawn blue is taken: a candidate, or a cell given back.
+    switch (ClicCase(bouton, tw, List2, m_reste, m_reste == m_quantite,
+                     {couleur::Bleu, couleur::Blanc, true, "1206mes", "1208mes"})) {
+    case Clic::Hors:
+    case Clic::Epuise:
         return;
-    const QString position = Picture1->position();
-    Rec_RngCase& k = gRngLignes[size_t(Picture1->ligneTouchee())].Cases[size_t(Picture1->caseTouchee())];
-    if (bouton == Qt::LeftButton) {
-        if (m_reste < 1) {
-            ui::Beep();
-            AffMessage(TexteCasier(QStringLiteral("FvaduZ41206mes")));
-            return;
-        }
-        if (Picture1->CouleurA(tw.x(), tw.y()) == couleur::Bleu) {
-            List2 << position;
-            k.Couleur = couleur::Blanc;
-            --m_reste;
-            ++m_nbCasesSorties;
-            if (m_nbCasiers > 1 || m_reste == 0)
-                Valider->setEnabled(true);
-            Picture1->Dessiner_Casier();
-        }
-    } else if (bouton == Qt::RightButton) {
-        if (m_reste == m_quantite) {
-            AffMessage(TexteCasier(QStringLiteral("FvaduZ41208mes")));
-        } else {
-            const int i = List2.indexOf(position);
-            if (i >= 0 && k.Couleur == couleur::Blanc) {
-                List2.removeAt(i);
-                k.Couleur = couleur::Bleu;
-                ++m_reste;
-                --m_nbCasesSorties;
-                if (m_nbCasiers == 1)
-                    Valider->setEnabled(false);
-                Picture1->Dessiner_Casier();
-            }
-        }
+    case Clic::Choisie:
+        ++m_nbCasesSorties;
+        if (m_nbCasiers > 1 || m_reste == 0)
+            Valider->setEnabled(true);
+        break;
+    case Clic::Rendue:
+        --m_nbCasesSorties;
+        if (m_nbCasiers == 1)
+            Valider->setEnabled(false);
+        break;
+    default:
+        break;
     }
-    MajCompte();
+    MajCompte(m_reste, "1204lab");
 }
 
 void FvaduZ4::Valider_Click()

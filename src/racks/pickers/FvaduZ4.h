@@ -29,7 +29,6 @@ protected:
     void Form_Unload() override;
 
 private:
-    void MajCompte();
     QStringList& m_lc;
     int m_quantite;
     int32_t& m_nbCasesSorties;

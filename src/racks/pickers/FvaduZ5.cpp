@@ -51,51 +51,23 @@ void FvaduZ5::Form_Load()
     Valider->setEnabled(false);
 }
 
-void FvaduZ5::MajCompte()
-{
-    if (m_reste == m_ouverture - m_nbCases)
-        Valider->setEnabled(true);
-    if (m_reste == 0) {
-        Valider->setEnabled(true);
-        Label4->clear();
-    } else {
-        Label4->setText(TexteCompte(m_reste, "1204lab"));
-    }
-}
-
 void FvaduZ5::Picture1_MouseDown(Qt::MouseButton bouton, QPoint tw)
 {
-    if (!Picture1->Trouver_Case(tw.x(), tw.y()))
+    switch (ClicCase(bouton, tw, List2, m_reste, m_reste == m_ouverture,
+                     {couleur::Bleu, couleur::Blanc, false, "1206mes", "1208mes"})) {
+    case Clic::Hors:
+    case Clic::Epuise:
         return;
-    const QString position = Picture1->position();
-    Rec_RngCase& k = gRngLignes[size_t(Picture1->ligneTouchee())].Cases[size_t(Picture1->caseTouchee())];
-    if (bouton == Qt::LeftButton) {
-        if (m_reste <= 0) {
-            ui::Beep();
-            AffMessage(TexteCasier(QStringLiteral("FvaduZ51206mes")));
-            return;
-        }
-        if (k.Couleur == couleur::Bleu) {
-            List2 << position;
-            k.Couleur = couleur::Blanc;
-            --m_reste;
-            Picture1->Dessiner_Casier();
-        }
-    } else if (bouton == Qt::RightButton) {
-        if (m_reste == m_ouverture) {
-            AffMessage(TexteCasier(QStringLiteral("FvaduZ51208mes")));
-        } else {
-            const int i = List2.indexOf(position);
-            if (i >= 0 && k.Couleur == couleur::Blanc) {
-                List2.removeAt(i);
-                k.Couleur = couleur::Bleu;
-                ++m_reste;
-                Valider->setEnabled(false);
-                Picture1->Dessiner_Casier();
-            }
-        }
+    case Clic::Rendue:
+        Valider->setEnabled(false);
+        break;
+    default:
+        break;
     }
-    MajCompte();
+    // Every cell of the line here picked while more remain elsewhere.
+    if (m_reste == m_ouverture - m_nbCases)
+        Valider->setEnabled(true);
+    MajCompte(m_reste, "1204lab");
 }
 
 void FvaduZ5::Valider_Click()
@@ -106,11 +78,7 @@ void FvaduZ5::Valider_Click()
         Transaction t;
         std::vector<Rec_RDt> lignes;
         for (const QString& position : List2) {
-            const int virgule = position.indexOf(u',');
-            Rec_RDt r;
-            r.Lig = position.left(virgule).trimmed();
-            r.Col = position.mid(virgule + 1).trimmed();
-            r.Rng_Id = gRng.Rng_Id;
+            Rec_RDt r = CelluleDe(position, gRng.Rng_Id);
             RDt_FindByCell(r);
             if (gEtatRDt.Fin != 0 || CompteCellule(gRng.Rng_Id, r.Lig.str(), r.Col.str()) == 0) {
                 AffMessage(TexteCasier(QStringLiteral("FvaduZ51134mes")));
@@ -122,10 +90,7 @@ void FvaduZ5::Valider_Click()
             RDt_FindByCell(r);
             RDt_Delete();
         }
-        Rng_FindByNom(gRng, false);
-        gFicRngmnt = fichier;
-        if (gEtatRng.Fin == 0)
-            Rng_Update(gRng);
+        ReEnregistreCasier();
         if (m_reste == 0) {
             gSolde.Sol_Id = gSolId;
             Solde_FindById(gSolde);

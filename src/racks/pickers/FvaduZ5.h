@@ -23,7 +23,6 @@ protected:
     void Form_Load() override;
 
 private:
-    void MajCompte();
     QStringList m_lc;
     int m_reste = 0;
     int m_ouverture = 0;

@@ -1,7 +1,9 @@
 #include "racks/plans/FvaduZ1.h"
 
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 
 #include "app/MVadu1.h"
@@ -18,6 +20,85 @@
 #include "racks/plans/Deplacement.h"
 #include "racks/plans/Journal.h"
 #include "racks/view/CasierVue.h"
+#include "reports/Fvadu5.h"
+
+namespace {
+
+// The list "LC" of an opener: a drop-down list (wine sheets) or a list box
+// (cellar book).
+class ListePositionsCombo : public ListePositions {
+public:
+    explicit ListePositionsCombo(QComboBox* l) : m_l(l) {}
+    QStringList Positions() const override
+    {
+        QStringList t;
+        for (int i = 0; i < m_l->count(); ++i)
+            t << m_l->itemText(i);
+        return t;
+    }
+    void SetPositions(const QStringList& positions) override
+    {
+        const QSignalBlocker b(m_l);
+        m_l->clear();
+        m_l->addItems(positions);
+        m_l->setCurrentIndex(positions.isEmpty() ? -1 : 0);
+    }
+
+private:
+    QComboBox* m_l;
+};
+
+class ListePositionsListe : public ListePositions {
+public:
+    explicit ListePositionsListe(QListWidget* l) : m_l(l) {}
+    QStringList Positions() const override
+    {
+        QStringList t;
+        for (int i = 0; i < m_l->count(); ++i)
+            t << m_l->item(i)->text();
+        return t;
+    }
+    void SetPositions(const QStringList& positions) override
+    {
+        m_l->clear();
+        m_l->addItems(positions);
+    }
+
+private:
+    QListWidget* m_l;
+};
+
+}  // namespace
+
+std::unique_ptr<ListePositions> FvaduZ1::ListeOuvreur()
+{
+    if (gNivPile < 0 || gNivPile >= kPileTaille)
+        return nullptr;
+    const QString code = gPile[gNivPile];
+    if (code != QLatin1String("41") && code != QLatin1String("4") && code != QLatin1String("5") &&
+        code != QLatin1String("M"))
+        return nullptr;
+    // The window of that code loaded last.
+    FormBase* ouvreur = nullptr;
+    for (FormBase* f : FormBase::Formes())
+        if (f->codePile() == code)
+            ouvreur = f;
+    if (!ouvreur)
+        return nullptr;
+    if (auto* etat = qobject_cast<Fvadu5*>(ouvreur))
+        return std::make_unique<ListePositionsTexte>(etat->LC.texts);
+    if (auto* l = ouvreur->findChild<QComboBox*>(QStringLiteral("LC")))
+        return std::make_unique<ListePositionsCombo>(l);
+    if (auto* l = ouvreur->findChild<QListWidget*>(QStringLiteral("LC")))
+        return std::make_unique<ListePositionsListe>(l);
+    return nullptr;
+}
+
+void FvaduZ1::AfficheDepuisPile(QWidget* parent)
+{
+    const std::unique_ptr<ListePositions> liste = ListeOuvreur();
+    Affiche(liste.get(), parent);
+}
 
 
 FvaduZ1::FvaduZ1(ListePositions* liste, QWidget* parent)

@@ -2,6 +2,7 @@
 // Plan of one rack: its bottles by the colour of their wine, the cells of the
 // line consulted by the opener in blue, and bottles moved by dragging them.
 #include <QtCore/QStringList>
+#include <memory>
 
 #include "racks/pickers/FenetreCasier.h"
 #include "racks/plans/Deplacement.h"
@@ -34,6 +35,12 @@ public:
     static void Affiche(ListePositions* liste = nullptr, QWidget* parent = nullptr);
     // Stages the rack of that name, then shows its plan; false when no such rack.
     static bool AfficheCasier(const QString& nom, ListePositions* liste = nullptr, QWidget* parent = nullptr);
+    // The position list of the window whose code is on top of the window
+    // stack: a wine sheet ("4", "41"), the report window ("5") or the cellar
+    // book ("M"); none for any other opener.
+    static std::unique_ptr<ListePositions> ListeOuvreur();
+    // Shows the plan of gRng with the list of the window on top of the stack.
+    static void AfficheDepuisPile(QWidget* parent = nullptr);
 
     QPushButton* Fermer() const { return Annul; }
 

@@ -133,6 +133,7 @@ void FvaduZ2::Form_Load()
     Dessiner_Casier_Courant();
     Dessiner_Casier();
     Place();
+    Picture1->setFocus();
 }
 
 void FvaduZ2::CompteOccupes()

@@ -218,6 +218,9 @@ CasierVue::CasierVue(Rec_RngEntete& entete, std::vector<Rec_RngLigne>& lignes, Q
 {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
+    // Holding the focus, the picture leaves Enter to the window's default
+    // button and Escape to its cancel button.
+    setFocusPolicy(Qt::ClickFocus);
 }
 
 void CasierVue::CalculeTaille()
@@ -374,26 +377,23 @@ int CasierVue::Dessiner_Casier()
     if (!m_dessinAutorise || m_enDessin)
         return m_nbPresentes;
     m_enDessin = true;
-    QSize avant = m_taille;
-    // The hit image first: it settles the labels and offsets the screen shows.
-    QImage img(int(std::ceil(m_taille.width() / kTwipsParPixel)) + 1,
-               int(std::ceil(m_taille.height() / kTwipsParPixel)) + 1, QImage::Format_RGB32);
-    img.fill(CouleurBgr(fond()));
-    {
-        QPainter p(&img);
-        p.setRenderHint(QPainter::Antialiasing, false);
-        p.scale(1.0 / kTwipsParPixel, 1.0 / kTwipsParPixel);
-        m_nbPresentes = dessine(p, false);
-    }
-    if (m_taille != avant) {
-        // The preview sizes its picture while drawing: draw again at that size.
-        img = QImage(int(std::ceil(m_taille.width() / kTwipsParPixel)) + 1,
-                     int(std::ceil(m_taille.height() / kTwipsParPixel)) + 1, QImage::Format_RGB32);
+    // The hit image, unsmoothed at 15 twips a pixel, in the exact colours.
+    const auto imageTouches = [this] {
+        QImage img(int(std::ceil(m_taille.width() / kTwipsParPixel)) + 1,
+                   int(std::ceil(m_taille.height() / kTwipsParPixel)) + 1, QImage::Format_RGB32);
         img.fill(CouleurBgr(fond()));
         QPainter p(&img);
         p.setRenderHint(QPainter::Antialiasing, false);
         p.scale(1.0 / kTwipsParPixel, 1.0 / kTwipsParPixel);
         m_nbPresentes = dessine(p, false);
+        return img;
+    };
+    const QSize avant = m_taille;
+    // The hit image first: it settles the labels and offsets the screen shows.
+    QImage img = imageTouches();
+    if (m_taille != avant) {
+        // The preview sizes its picture while drawing: draw again at that size.
+        img = imageTouches();
         updateGeometry();
         resize(sizeHint());
     }

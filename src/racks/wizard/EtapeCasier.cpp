@@ -5,6 +5,7 @@
 
 #include "app/MVadu1.h"
 #include "platform/ui/Twips.h"
+#include "racks/Commun.h"
 #include "racks/view/CasierVue.h"
 
 using ui::SetGeometryTw;
@@ -56,6 +57,8 @@ void EtapeCasier::PlaceFenetre()
     gRedimActif = redim;
     m_charge = true;
     CentreImage();
+    // Enter goes on to the next step, not back.
+    Picture1->setFocus();
 }
 
 void EtapeCasier::CentreImage()
@@ -92,5 +95,34 @@ bool EtapeCasier::Form_QueryUnload()
     } catch (const std::exception&) {
         // A place not remembered must not keep the window open.
     }
+    return true;
+}
+
+bool EtapeCasier::ChargeEtape(LecteurRangement lecteur, const char* cleSuivant)
+{
+    const auto texte = [this](const char* cle) { return TexteCasier(nom() + QLatin1String(cle)); };
+    setWindowTitle(LegendeCasier(gTitreAppli));
+    Label3->setText(texte("1182lab") + QStringLiteral(" :"));
+    Precedent->setText(texte("1174btn"));
+    Suivant->setText(texte(cleSuivant));
+    Annul->setText(texte("0302btn"));
+    if (Lire_Rangement(lecteur) != EtatRangement::Ok) {
+        MessageRangementIllisible(nom());
+        m_illisible = true;
+        return false;
+    }
+    Label1->setText(texte("0078lab") + QStringLiteral(" : ") + gRngEntete.Nom.trimmed());
+    return true;
+}
+
+bool EtapeCasier::CaseSous(QPoint tw, int& ligne, int& indexCase) const
+{
+    if (gRngLignes.empty() || tw.y() <= 150)
+        return false;
+    ligne = std::min((tw.y() - 150) / Picture1->pas(), int(gRngLignes.size()) - 1);
+    const Rec_RngLigne& lg = gRngLignes[size_t(ligne)];
+    if (tw.x() <= lg.Decal + 150 || lg.Cases.empty())
+        return false;
+    indexCase = std::min((tw.x() - 150 - lg.Decal) / 300, int(lg.Cases.size()) - 1);
     return true;
 }

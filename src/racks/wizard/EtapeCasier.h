@@ -2,6 +2,8 @@
 // What steps 2 and 3 of the rack wizard share: the heading, the rack picture
 // centred in the window, the position under the pointer and three buttons.
 #include "app/FormBase.h"
+#include "platform/ui/Modal.h"
+#include "racks/layout/Rangement.h"
 
 class CasierVue;
 class QLabel;
@@ -25,6 +27,25 @@ public:
 protected:
     // boutonSuivant: the object name of the forward button.
     EtapeCasier(const QString& nom, const char* boutonSuivant, QWidget* parent);
+    // Texts of the step (cleSuivant: the forward button's key), then the
+    // staged layout read as lecteur reads it and the heading; false, after
+    // the message of an unusable layout, when it cannot be read.
+    bool ChargeEtape(LecteurRangement lecteur, const char* cleSuivant);
+    // The cell whose square holds a point of the picture (twips), rows and
+    // columns limited to the last; false left of or above the first cell.
+    bool CaseSous(QPoint tw, int& ligne, int& indexCase) const;
+    // Loads a step, shows it modally unless its layout was refused, and
+    // returns the step to run next.
+    template <class Etape> static int AfficheEtape(QWidget* parent)
+    {
+        Etape f(parent);
+        f.Load();
+        if (f.estCharge() && !f.illisible())
+            ui::ShowModal(&f);
+        if (f.estCharge())
+            f.Unload();
+        return f.suivante();
+    }
     // Sizes the window around the picture once the layout is read.
     void PlaceFenetre();
     void CentreImage();

@@ -10,13 +10,6 @@
 #include "racks/layout/Rangement.h"
 #include "racks/view/CasierVue.h"
 
-namespace {
-QString texte(const char* cle)
-{
-    return TexteCasier(QString::fromLatin1(cle));
-}
-}  // namespace
-
 FvaduX::FvaduX(QWidget* parent) : EtapeCasier(QStringLiteral("FvaduX"), "Suivant", parent)
 {
     Picture1->setMode(CasierVue::Mode::Assistant2);
@@ -29,17 +22,8 @@ FvaduX::FvaduX(QWidget* parent) : EtapeCasier(QStringLiteral("FvaduX"), "Suivant
 
 void FvaduX::Form_Load()
 {
-    setWindowTitle(LegendeCasier(gTitreAppli));
-    Label3->setText(texte("FvaduX1182lab") + QStringLiteral(" :"));
-    Precedent->setText(texte("FvaduX1174btn"));
-    Suivant->setText(texte("FvaduX1176btn"));
-    Annul->setText(texte("FvaduX0302btn"));
-    if (Lire_Rangement(LecteurRangement::Assistant2) != EtatRangement::Ok) {
-        MessageRangementIllisible(QStringLiteral("FvaduX"));
-        m_illisible = true;
+    if (!ChargeEtape(LecteurRangement::Assistant2, "1176btn"))
         return;
-    }
-    Label1->setText(texte("FvaduX0078lab") + QStringLiteral(" : ") + gRngEntete.Nom.trimmed());
     if (gRngEntete.Decalee == 1 && !gRngLignes.empty())
         gRngLignes[0].Decal = gRngEntete.Quinconce == 1 ? 150 : 0;
     Picture1->CalculeTaille();
@@ -76,16 +60,12 @@ void FvaduX::Picture1_MouseDown(Qt::MouseButton bouton, QPoint tw)
 
 void FvaduX::Picture1_MouseMove(QPoint tw)
 {
+    // The background between discs counts; an outline or a removed cell does not.
     const int32_t c = Picture1->CouleurA(tw.x(), tw.y());
+    int ligne = 0, indexCase = 0;
     Label2->clear();
-    if (gRngLignes.empty() || tw.y() <= 150)
-        return;
-    const int ligne = std::min((tw.y() - 150) / Picture1->pas(), int(gRngLignes.size()) - 1);
-    const Rec_RngLigne& lg = gRngLignes[size_t(ligne)];
-    if (tw.x() > lg.Decal + 150 && c != couleur::Fond && c != 0) {
-        const int indexCase = std::min((tw.x() - 150 - lg.Decal) / 300, int(lg.Cases.size()) - 1);
-        Label2->setText(PositionCase(lg, indexCase));
-    }
+    if (c != couleur::Fond && c != 0 && CaseSous(tw, ligne, indexCase))
+        Label2->setText(PositionCase(gRngLignes[size_t(ligne)], indexCase));
 }
 
 void FvaduX::Suivant_Click()
@@ -112,11 +92,5 @@ void FvaduX::Precedent_Click()
 
 int FvaduX::Affiche(QWidget* parent)
 {
-    FvaduX f(parent);
-    f.Load();
-    if (f.estCharge() && !f.illisible())
-        ui::ShowModal(&f);
-    if (f.estCharge())
-        f.Unload();
-    return f.suivante();
+    return AfficheEtape<FvaduX>(parent);
 }

@@ -40,17 +40,8 @@ FvaduY::FvaduY(QWidget* parent) : EtapeCasier(QStringLiteral("FvaduY"), "Termine
 
 void FvaduY::Form_Load()
 {
-    setWindowTitle(LegendeCasier(gTitreAppli));
-    Label3->setText(texte("FvaduY1182lab") + QStringLiteral(" :"));
-    Precedent->setText(texte("FvaduY1174btn"));
-    Suivant->setText(texte("FvaduY1192btn"));
-    Annul->setText(texte("FvaduY0302btn"));
-    if (Lire_Rangement(LecteurRangement::Assistant3) != EtatRangement::Ok) {
-        MessageRangementIllisible(QStringLiteral("FvaduY"));
-        m_illisible = true;
+    if (!ChargeEtape(LecteurRangement::Assistant3, "1192btn"))
         return;
-    }
-    Label1->setText(texte("FvaduY0078lab") + QStringLiteral(" : ") + gRngEntete.Nom.trimmed());
     Picture1->setApercuVert(gRngModif);
     Picture1->CalculeTaille();
     Dessiner_Apercu();
@@ -67,16 +58,11 @@ void FvaduY::Dessiner_Apercu()
 
 void FvaduY::Picture1_MouseMove(QPoint tw)
 {
-    const int32_t c = Picture1->CouleurA(tw.x(), tw.y());
+    // Only a green cell shows its position, the row's label as stored.
+    int ligne = 0, indexCase = 0;
     Label2->clear();
-    if (gRngLignes.empty() || c != couleur::Vert || tw.y() <= 150)
-        return;
-    const int ligne = std::min((tw.y() - 150) / Picture1->pas(), int(gRngLignes.size()) - 1);
-    const Rec_RngLigne& lg = gRngLignes[size_t(ligne)];
-    if (tw.x() > lg.Decal + 150) {
-        const int indexCase = std::min((tw.x() - 150 - lg.Decal) / 300, int(lg.Cases.size()) - 1);
-        Label2->setText(lg.Lib.str() + QStringLiteral(", ") + QString::number(indexCase + 1));
-    }
+    if (Picture1->CouleurA(tw.x(), tw.y()) == couleur::Vert && CaseSous(tw, ligne, indexCase))
+        Label2->setText(gRngLignes[size_t(ligne)].Lib.str() + QStringLiteral(", ") + QString::number(indexCase + 1));
 }
 
 void FvaduY::Terminer_Click()
@@ -140,11 +126,5 @@ void FvaduY::Precedent_Click()
 
 int FvaduY::Affiche(QWidget* parent)
 {
-    FvaduY f(parent);
-    f.Load();
-    if (f.estCharge() && !f.illisible())
-        ui::ShowModal(&f);
-    if (f.estCharge())
-        f.Unload();
-    return f.suivante();
+    return AfficheEtape<FvaduY>(parent);
 }

@@ -95,7 +95,7 @@ void Fvadu1_Branchements()
             {"FvaduN", [] { FvaduN::Ouvre(nullptr); }},
             {"Fvadu52", [] { Fvadu52::Ouvre(nullptr); }},
             {"FvaduW1", [] { FvaduW1::Ouvre(); }},
-            {"FvaduZ1", [] { FvaduZ1::Affiche(); }},
+            {"FvaduZ1", [] { FvaduZ1::AfficheDepuisPile(); }},
             {"FvaduW2", [] { FvaduW2::Ouvre(); }},
             {"Fvadu3", [] { Fvadu3::Ouvre(nullptr); }},
             {"Fvadu32", [] { Fvadu32::Ouvre(nullptr); }},
