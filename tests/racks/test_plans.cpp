@@ -122,6 +122,14 @@ TEST_F(PlanTest, PlanCountsAndMarksTheOpenersCells)
     EXPECT_EQ(CouleurCategoriePlan(QStringLiteral("Rosé")), couleur::Magenta);
     EXPECT_EQ(CouleurCategoriePlan(QStringLiteral("Rosado seco")), couleur::Magenta);
     EXPECT_EQ(CouleurCategoriePlan(QStringLiteral("Sparkling")), couleur::Gris);
+    // In French the legend's words, and the English names of the sample cellar.
+    const QString langue = gFicLang;
+    gFicLang = folder->file("French.lang");
+    EXPECT_EQ(CouleurCategoriePlan(QStringLiteral("Rouge")), couleur::Rouge);
+    EXPECT_EQ(CouleurCategoriePlan(QStringLiteral("Red")), couleur::Rouge);
+    EXPECT_EQ(CouleurCategoriePlan(QStringLiteral("White")), couleur::Jaune);
+    EXPECT_EQ(CouleurCategoriePlan(QStringLiteral("Mousseux")), couleur::Gris);
+    gFicLang = langue;
     f.Unload();
     // The place, the size and the window state are kept.
     for (const char* cle : {"FvaduZ1Top", "FvaduZ1Left", "FvaduZ1W", "FvaduZ1H", "FvaduZ1S"})

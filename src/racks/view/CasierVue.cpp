@@ -152,7 +152,9 @@ int32_t CouleurCategoriePlan(const QString& catLib, const QString& section)
                 if (mot.size() == n && w.left(n) == mot)
                     return g.couleur;
         }
-    return couleur::Gris;
+    // Colours named in another language than the legend's ("Red" in a French
+    // program) are known by the words every other rack window uses.
+    return CouleurCategorie(catLib);
 }
 
 void Charger_Occupation(const Rec_Rng& rng, std::vector<Rec_RngLigne>& lignes, InfoCases& info,
