@@ -187,6 +187,9 @@ void Fvadu2::creeControles()
     Enre = bouton("Enre", 7620, 6720, 1700);
     Fermer = bouton("Fermer", 9480, 6720, 1700);
     Enre->setDefault(true);
+    setBoutonDefaut(Enre);
+    setBoutonAnnuler(Fermer);
+    setHelpContextID(kAideFvadu2);
     FormName = etiquette("FormName", 4200, 7150, 1200, 240);
     FormName->setText(QStringLiteral("Fvadu2"));
     FormName->hide();
@@ -812,6 +815,14 @@ void Fvadu2::Qté_LostFocus()
     Chercher_Solde();
     VinChoisi = true;
     AfficheSolde();
+    // Never more cells than bottles: a quantity lowered below the cells chosen drops them.
+    int32_t quantite = 0;
+    mvt::Entier32(vb::Val(Qté->text()), quantite);
+    if (gNbCasesPlacees > quantite) {
+        m_fichier.Ouvre(m_fichier.chemin());
+        gNbCasesPlacees = 0;
+        PlacementFait = false;
+    }
     mvt::Remplit(LC, [] {});
     Empl->setEnabled(!vb::Trim(Qté->text()).isEmpty());
     Activer_Notes();

@@ -159,6 +159,9 @@ void Fvadu9::creeControles()
     Enre = bouton("Enre", 7620, 5880, 1700);
     Fermer = bouton("Fermer", 9480, 5880, 1700);
     Enre->setDefault(true);
+    setBoutonDefaut(Enre);
+    setBoutonAnnuler(Fermer);
+    setHelpContextID(kAideFvadu9);
     FormName = etiquette("FormName", 4200, 6500, 1200);
     FormName->setText(QStringLiteral("Fvadu9"));
     FormName->hide();
@@ -582,6 +585,9 @@ void Fvadu9::AffSolde()
     gSoldeAffiche = solde;
     for (QWidget* w : std::initializer_list<QWidget*>{Notes, Apres, Avant, Garde, Apo1, Apo2})
         w->setEnabled(true);
+    // The first rack chosen by code never opens the picker, whoever calls.
+    const bool choix = mChoixCases;
+    mChoixCases = false;
     if (gPlan) {
         Remplir(Empl, [](ui::ListSink& s) { ListeRngSol2(s); });
         if (Empl->count() > 0)
@@ -590,6 +596,7 @@ void Fvadu9::AffSolde()
         Empl->addItem(gSolde.Empl.trimmed());
         Empl->setCurrentIndex(0);
     }
+    mChoixCases = choix;
     gSolId = gSolde.Sol_Id;
 }
 
