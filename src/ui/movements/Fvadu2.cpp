@@ -1,6 +1,7 @@
 #include "ui/movements/Fvadu2.h"
 
 #include <QtCore/QDate>
+#include <QtCore/QScopedValueRollback>
 #include <QtCore/QTimer>
 #include <QtGui/QFocusEvent>
 #include <QtGui/QMouseEvent>
@@ -244,7 +245,11 @@ bool Fvadu2::eventFilter(QObject* o, QEvent* e)
     if (e->type() == QEvent::FocusOut) {
         auto* fe = static_cast<QFocusEvent*>(e);
         // Opening a list's drop-down, or another window taking the focus, is no leave.
-        if (fe->reason() != Qt::PopupFocusReason && fe->reason() != Qt::ActiveWindowFocusReason && isVisible()) {
+        // A handler that puts the focus back on its list makes another list lose it:
+        // that one waits for its own leave, so that two questions never alternate.
+        if (fe->reason() != Qt::PopupFocusReason && fe->reason() != Qt::ActiveWindowFocusReason && isVisible() &&
+            !m_quitteEnCours) {
+            const QScopedValueRollback<bool> garde(m_quitteEnCours, true);
             if (o == LPays) LPays_LostFocus();
             else if (o == LTer) LTer_LostFocus();
             else if (o == LApp) LApp_LostFocus();
