@@ -69,6 +69,8 @@ void Fvadu2::EcrireEntree(double prixUn, double prixUE, const QString& devOri, b
     int32_t quantite = 0;
     mvt::QuantiteValide(Qté->text(), quantite);
     Transaction tr;
+    // Read again under the write lock: what other users wrote since counts.
+    mvt::RelitLignes();
     table = QStringLiteral("Cru");
     etape = QStringLiteral("Update Cru");
     if (majCru) {

@@ -423,7 +423,10 @@ void Fvadu31::Supprimer_Mouvement()
     const char* refus = nullptr;
     try {
         Transaction tr;
-        // The movement and the line are read again inside the transaction.
+        // The movement and the line are read again under the write lock.
+        mvt::RelitLignes();
+        Entree_Close();
+        Sortie_Close();
         Solde_FindCurrent(gSolde);
         if (entree) {
             gEntree.MvE_Id = gMvtId;

@@ -725,7 +725,9 @@ void Fvadu9::Notes_Click()
 void Fvadu9::EcrireSortie(int32_t quantite, double prix, QString& etape, bool& caseAbsente, bool& insuffisant)
 {
     Transaction tr;
-    // The line is read again in the transaction: its balance must still cover the exit.
+    // The line and its cells are read again under the write lock: the balance
+    // must still cover the exit, whatever other users did meanwhile.
+    mvt::RelitLignes();
     Solde_FindCurrent(gSolde);
     if (gEtatSolde.Fin != 0 || gSolde.QtéCnt < quantite) {
         insuffisant = true;

@@ -605,3 +605,20 @@ TEST_F(EntreeTest, TicketsOfferedOnlyWhenEveryBottleIsPlaced)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EntreeTest, AnotherUsersChangeMeanwhileCounts)
+{
+    Fvadu2& f = Ouvre();
+    const int32_t ligne = LigneHP();
+    ChoisitHautPradelles();
+    EXPECT_EQ(f.Solde->text(), QStringLiteral("5"));
+    f.Qté->setText(QStringLiteral("2"));
+    // Another user brings the line to 20 before the save: the entry adds to 20.
+    Sql("UPDATE Solde SET QtéCnt = 20, SolMaj = 'changed' WHERE Sol_Id = ?", {ligne});
+    f.Enregistrer_Entree();
+    EXPECT_EQ(N("SELECT QtéCnt FROM Solde WHERE Sol_Id = ?", {ligne}), 22);
+}
+
+}  // namespace
