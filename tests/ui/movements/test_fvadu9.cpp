@@ -559,8 +559,12 @@ TEST_F(SortieTest, AWriteFailingAtEachStep)
 
 TEST_F(SortieTest, ADateTypedSurvivesTheWindowsActivation)
 {
-    Fvadu9& d = Ouvre9();
+    // Opened on a line in racks, a quantity typed and no cell chosen: the activation
+    // shows the line again, its first rack chosen by code without a picker.
+    gPlan = true;
+    Fvadu9& d = Ouvre9(LigneHP());
     d.show();
+    d.Qté->setText(QStringLiteral("1"));
     d.Achat->setText(QStringLiteral("01/02/2020"));
     // Back from another window of the program (the cell picker, the notes, the sheet).
     FormBase autre(QStringLiteral("Autre"), QString());
@@ -568,6 +572,8 @@ TEST_F(SortieTest, ADateTypedSurvivesTheWindowsActivation)
     QApplication::sendEvent(&autre, &active);
     QApplication::sendEvent(&d, &active);
     EXPECT_EQ(d.Achat->text(), QStringLiteral("01/02/2020"));
+    EXPECT_EQ(d.Empl->currentText(), QStringLiteral("Main rack"));
+    EXPECT_EQ(d.Solde->text(), QStringLiteral("5"));
 }
 
 TEST_F(SortieTest, TheBalanceIsRefreshedAgainAfterAnEmptyLine)
