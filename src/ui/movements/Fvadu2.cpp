@@ -216,7 +216,7 @@ void Fvadu2::creeControles()
     connect(LMil, &QComboBox::currentIndexChanged, this, &Fvadu2::LMil_Click);
     connect(LCla, &QComboBox::currentIndexChanged, this, &Fvadu2::LCla_Click);
     connect(LFou, &QComboBox::currentIndexChanged, this, &Fvadu2::LFou_Click);
-    connect(Empl, &QComboBox::currentIndexChanged, this, &Fvadu2::Empl_Click);
+    ConnecteClic(Empl, [this] { Empl_Click(); });
     connect(Qté, &QLineEdit::textChanged, this, &Fvadu2::Qté_Change);
     connect(Achat, &QLineEdit::textChanged, this, [this] { Date_Change(Achat, 2, m_gardeAchat); });
     connect(Apres, &QLineEdit::textChanged, this, [this] { Date_Change(Apres, 1, m_gardeApres); });

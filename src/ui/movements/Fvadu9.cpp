@@ -178,7 +178,7 @@ void Fvadu9::creeControles()
             else if (l == LCnt) LCnt_Click();
             else LMil_Click();
         });
-    connect(Empl, &QComboBox::currentIndexChanged, this, &Fvadu9::Empl_Click);
+    ConnecteClic(Empl, [this] { Empl_Click(); });
     connect(Qté, &QLineEdit::textChanged, this, &Fvadu9::Activer_Enregistrer);
     auto date = [this](QLineEdit* b, int16_t genre, bool& garde) {
         connect(b, &QLineEdit::textChanged, this, [this, b, genre, &garde] {

@@ -167,3 +167,20 @@ TEST_F(ClavierTest, DialogsF1EnterAndEscape)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ClavierTest, EnterAndEscapeFromAListThatTakesTypedText)
+{
+    Fvadu2& f = Ouvre();
+    ChoisitHautPradelles();
+    f.Qté->setText(QStringLiteral("1"));
+    const long long entrees = N("SELECT count(*) FROM Entree");
+    // The key reaches the list's text box first, as when the user types in it.
+    Touche(f.LCla->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(N("SELECT count(*) FROM Entree"), entrees + 1);
+    Touche(f.LPays->lineEdit(), Qt::Key_Escape);
+    EXPECT_FALSE(f.estCharge());
+}
+
+}  // namespace

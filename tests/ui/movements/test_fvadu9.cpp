@@ -2,6 +2,7 @@
 #include <QtCore/QDate>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QColorDialog>
 #include <QtWidgets/QMenu>
@@ -661,6 +662,30 @@ TEST_F(SortieTest, ABalanceLoweredMeanwhileRefusesTheExit)
     }
     EXPECT_EQ(N("SELECT count(*) FROM Sortie"), sorties);
     EXPECT_EQ(Solde(ligne), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SortieTest, TheRackShownPickedAgainOpensItsPicker)
+{
+    gPlan = true;
+    const int32_t ligne = LigneHP();
+    Fvadu9& d = Ouvre9();
+    ChoisitPauillac();
+    ASSERT_EQ(d.Empl->currentText(), QStringLiteral("Main rack"));
+    d.Qté->setText(QStringLiteral("1"));
+    // The user opens the list and picks the rack already shown.
+    QKeyEvent alt(QEvent::KeyPress, Qt::Key_Alt, Qt::NoModifier);
+    QApplication::sendEvent(d.Empl, &alt);
+    {
+        ui::ModalScript s;
+        s.window(QStringLiteral("FvaduZ4"), Prend({CasesLigne(ligne, "Main rack").at(0)}));
+        emit d.Empl->activated(0);
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(gNbCasesSortie, 1);
 }
 
 }  // namespace
