@@ -394,6 +394,10 @@ void Fvadu2::Form_Activate()
 {
     Appliquer_CouleurTitres();
     RevientPlace();
+    if (m_gardeFocus) {
+        m_gardeFocus = false;
+        return;
+    }
     const QString dessus = gNivPile + 1 < kPileTaille ? gPile[gNivPile + 1] : QString();
     if (dessus == QLatin1String("Z"))
         LC->setFocus();

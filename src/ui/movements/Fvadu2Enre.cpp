@@ -412,6 +412,7 @@ void Fvadu2::Empl_LostFocus()
             gRngSaisie = false;
             return;
         }
+        m_gardeFocus = true;
     } while (!Assistant_CasierSaisi(nom, this));
     int i = 0;
     for (; i < Empl->count(); ++i)

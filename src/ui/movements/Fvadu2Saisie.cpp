@@ -87,6 +87,7 @@ void Fvadu2::CodeAbrege(const QString& nom, bool toujours)
         return;
     }
     gLibSaisie = L("0594lab") + u' ' + nom;
+    m_gardeFocus = true;
     OuvrirFvaduL();
 }
 
@@ -326,6 +327,7 @@ void Fvadu2::Creer_Cru()
     Cru_Clear();
     if (gAbrege) {
         gLibSaisie = L("0594lab") + u' ' + affiche;
+        m_gardeFocus = true;
         OuvrirFvaduL();
     } else {
         gCodeAbrege.clear();
@@ -471,6 +473,7 @@ void Fvadu2::LCnt_LostFocus()
     // A new container always gets a short code, then its volume.
     CodeAbrege(t, true);
     gLibContenant = L("2170lab") + u' ' + t;
+    m_gardeFocus = true;
     OuvrirFvaduL1();
     Cont_Clear();
     gCont.CntLib = t;
@@ -558,6 +561,7 @@ void Fvadu2::LFou_LostFocus()
         return;
     }
     gFouEnregistre.clear();
+    m_gardeFocus = true;
     const QString nom = Fvadu7::Affiche(this, t);
     mvt::SetTexte(LFou, nom);
     if (gFouEnregistre != QLatin1String("1")) {

@@ -489,6 +489,8 @@ void Fvadu31::Supprimer_Mouvement()
         gRafMenu = true;
     }
     Init_Listes();
+    // The user starts over from the country.
+    LPays->setFocus();
 }
 
 Fvadu31* Ouvrir_Fvadu31(QWidget* parent)

@@ -593,3 +593,33 @@ TEST_F(EntreeTest, TwoNewNamesAnsweredNoNeverAlternate)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EntreeTest, BackFromTheNewNameDialogsTheFocusStays)
+{
+    Fvadu2& f = Ouvre();
+    f.activateWindow();
+    QApplication::processEvents();
+    ChoisitHautPradelles();
+    f.LCnt->setCurrentIndex(-1);
+    f.LCnt->setEditText(QStringLiteral("Jeroboam"));
+    // Tab from the container to the vintage: the container is created meanwhile.
+    f.LMil->setFocus();
+    {
+        ui::ModalScript s;
+        s.message(ui::vbYes, QStringLiteral("Jeroboam"));
+        Repond(s, "FvaduL", QStringLiteral("JERO"));
+        Repond(s, "FvaduL1", QStringLiteral("4.5"));
+        f.LCnt_LostFocus();
+    }
+    // The window is active again after the dialogs.
+    FormBase autre(QStringLiteral("Autre"), QString());
+    QEvent active(QEvent::WindowActivate);
+    QApplication::sendEvent(&autre, &active);
+    QApplication::sendEvent(&f, &active);
+    EXPECT_EQ(f.LCnt->currentText(), QStringLiteral("Jeroboam"));
+    EXPECT_EQ(QApplication::focusWidget(), f.LMil);
+}
+
+}  // namespace
