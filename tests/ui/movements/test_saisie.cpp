@@ -212,6 +212,8 @@ TEST_F(EntreeTest, NewPriceAndStoragePlaceDialogs)
         d.Enregistrer_Prix();
         EXPECT_DOUBLE_EQ(SqlValeur("SELECT PrixUn FROM Solde WHERE Sol_Id = ?", {ligne}).toDouble(), c.prixUn);
         EXPECT_DOUBLE_EQ(SqlValeur("SELECT PrixUE FROM Solde WHERE Sol_Id = ?", {ligne}).toDouble(), c.prixUE);
+        EXPECT_EQ(vb::Trim(SqlValeur("SELECT DevOri FROM Solde WHERE Sol_Id = ?", {ligne}).toString()),
+                  QStringLiteral("EUR"));
         EXPECT_TRUE(gRafraichirEtat);
         EXPECT_EQ(gNivPile, 1);
     }
@@ -620,6 +622,33 @@ TEST_F(EntreeTest, BackFromTheNewNameDialogsTheFocusStays)
     QApplication::sendEvent(&f, &active);
     EXPECT_EQ(f.LCnt->currentText(), QStringLiteral("Jeroboam"));
     EXPECT_EQ(QApplication::focusWidget(), f.LMil);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EntreeTest, VolumeDialogKeepsItsStateAndPlace)
+{
+    // Left minimised at a place off the screen's top: it opens there, in its normal state.
+    Setting_Save(gSetting, QStringLiteral("FvaduL1S"), QStringLiteral("1"));
+    Setting_Save(gSetting, QStringLiteral("FvaduL1Top"), QStringLiteral("-300"));
+    gLibContenant = QStringLiteral("Volume");
+    {
+        FvaduL1 d;
+        d.Load();
+        d.show();
+        EXPECT_EQ(d.windowState() & Qt::WindowMinimized, 0);
+        d.close();
+    }
+    EXPECT_EQ(Setting_Get(gSetting, QStringLiteral("FvaduL1S"), QStringLiteral("?")), QStringLiteral("0"));
+    // The short code's dialog brings a top above the screen back to 0.
+    Setting_Save(gSetting, QStringLiteral("FvaduLTop"), QStringLiteral("-300"));
+    gLibSaisie = QStringLiteral("Code");
+    FvaduL l;
+    l.Load();
+    l.close();
+    EXPECT_EQ(Setting_Get(gSetting, QStringLiteral("FvaduLTop"), QStringLiteral("?")).toInt() >= 0, true);
 }
 
 }  // namespace
