@@ -2,7 +2,9 @@
 // rows, in the same run and on the same connection: the refill of its lists,
 // and the reads of the preselection of a stock line. Then a save of 2 bottles
 // placed in 2 cells through the window, beside raw SQLite doing the same finds,
-// writes and row-id reads in one transaction, each side on its own copy.
+// writes and row-id reads in one transaction, each side on its own copy. Last,
+// the movement list of the deletion window and an exit of one bottle from one
+// cell through the exit window, each beside raw SQLite.
 //
 //   QT_QPA_PLATFORM=offscreen entree_bench FILE     (FILE made by gen_cellar)
 #include <QtCore/QFile>
@@ -44,6 +46,8 @@
 #include "platform/ui/Modal.h"
 #include "platform/vb/Error.h"
 #include "ui/movements/Fvadu2.h"
+#include "ui/movements/Fvadu31.h"
+#include "ui/movements/Fvadu9.h"
 #include "ui/movements/Mouvements.h"
 
 namespace {
@@ -229,6 +233,167 @@ void Enregistrement(const QString& fichier, int32_t ligne, int runs)
         std::exit(3);
     }
     mesure::report("window", QStringLiteral("save of 2 bottles in 2 cells"), notreMs, brutMs);
+}
+
+// The deletion window's list of the movements of the owner's stock line that
+// has most, and the exit of one bottle from one cell through the exit window,
+// on copies of fichier.
+void Sorties(const QString& fichier, int runs)
+{
+    QTemporaryDir dossier;
+    const QString notre = dossier.filePath(QStringLiteral("ours.mdb"));
+    const QString brut = dossier.filePath(QStringLiteral("raw.mdb"));
+    QFile::copy(fichier, notre);
+    QFile::copy(fichier, brut);
+    mesure::OuvreProgramme(dossier.path(), notre, 1);
+    gPlan = true;
+    gMesCnf = false;
+    gFmtDate = QStringLiteral("E");
+    ui::setFailureHandler([](const QString& m) {
+        std::fprintf(stderr, "entree_bench: unexpected %s\n", qPrintable(m));
+        std::exit(3);
+    });
+    ui::ModalScript aucun;
+
+    // The movement list: the click on the container fills it.
+    const QVariantList vin = gCnx->Query(QStringLiteral("SELECT Cru_Id, Mil_Id, Cat_Id, Cnt_Id FROM Entree WHERE "
+                                                        "Cli_Id = 1 GROUP BY Cru_Id, Mil_Id, Cat_Id, Cnt_Id "
+                                                        "ORDER BY count(*) DESC LIMIT 1"))
+                                 .at(0);
+    gCru.Cru_Id = vin[0].toInt();
+    Cru_FindById(gCru);
+    gMill.Mil_Id = vin[1].toInt();
+    Mill_FindById(gMill);
+    gCateg.Cat_Id = vin[2].toInt();
+    Categ_FindById(gCateg);
+    gCont.Cnt_Id = vin[3].toInt();
+    Cont_FindById(gCont);
+    int mouvements = 0;
+    double liste = 1e300, listeRaw = 1e300;
+    {
+        Fvadu31 d;
+        d.Load();
+        gDb = gCnx->Handle();
+        Raw e("SELECT MvE_Id, Date, QtéCnt FROM Entree WHERE Cli_Id = ?1 AND Cnt_Id = ?2 AND Cru_Id = ?3 AND "
+              "Mil_Id = ?4 AND Cat_Id = ?5 ORDER BY MvE_Id");
+        Raw s("SELECT MvS_Id, Date, QtéCnt FROM Sortie WHERE Cli_Id = ?1 AND Cnt_Id = ?2 AND Cru_Id = ?3 AND "
+              "Mil_Id = ?4 AND Cat_Id = ?5 ORDER BY MvS_Id");
+        for (int i = 0; i < runs; ++i) {
+            liste = std::min(liste, bestMs(1, [&] {
+                d.Remplir_Mouvements();
+                mouvements = d.LMvt->count();
+            }));
+            listeRaw = std::min(listeRaw, bestMs(1, [&] {
+                for (Raw* r : {&e, &s})
+                    sink(r->avec({1, vin[3], vin[0], vin[1], vin[2]}));
+            }));
+        }
+        d.Unload();
+    }
+    mesure::report("window", QStringLiteral("movement list of %1 movements, deletion window").arg(mouvements), liste,
+                   listeRaw);
+
+    // An exit of one bottle from one cell: the owner's placed line with most bottles.
+    const int32_t ligne = gCnx->Scalar(QStringLiteral("SELECT Sol_Id FROM Solde s WHERE Cli_Id = 1 AND EXISTS "
+                                                      "(SELECT 1 FROM RDt r WHERE r.Sol_Id = s.Sol_Id) "
+                                                      "ORDER BY QtéCnt DESC LIMIT 1"))
+                              .toInt();
+    const QVariantList premiere =
+        gCnx->Query(QStringLiteral("SELECT g.Nom, g.Rng_Id FROM RDt r JOIN Rng g ON g.Rng_Id = r.Rng_Id WHERE "
+                                   "r.Sol_Id = ? ORDER BY r.RDt_Id LIMIT 1"),
+                    {ligne})
+            .at(0);
+    const QString casier = premiere[0].toString().trimmed();
+    QStringList cellules;
+    for (const QVariantList& c :
+         gCnx->Query(QStringLiteral("SELECT trim(Lig) || ', ' || trim(Col) FROM RDt WHERE Sol_Id = ? AND Rng_Id = ? "
+                                    "ORDER BY RDt_Id"),
+                     {ligne, premiere[1]}))
+        cellules << c[0].toString();
+    if (cellules.size() < runs) {
+        std::fprintf(stderr, "entree_bench: too few cells for the exits\n");
+        std::exit(3);
+    }
+    adodb::Connection c;
+    c.Open(brut);
+    const QVariantList k = c.Query(QStringLiteral("SELECT Cli_Id, Pay_Id, Ter_Id, Cat_Id, App_Id, Cru_Id, Mil_Id, "
+                                                  "Cnt_Id, Cnd_Id, QtéCnt FROM Solde WHERE Sol_Id = ?"),
+                                   {ligne})
+                               .at(0);
+    const QString dev = gDeviseCli.DevCod.trimmed();
+    auto brutUn = [&](const QString& cellule) {
+        gDb = c.Handle();
+        const QString maj = QStringLiteral("2026121212000000");
+        Raw sol("SELECT * FROM Solde WHERE Cli_Id = ?1 AND Pay_Id = ?2 AND Ter_Id = ?3 AND Cat_Id = ?4 AND "
+                "App_Id = ?5 AND Cru_Id = ?6 AND Mil_Id = ?7 AND Cnt_Id = ?8");
+        Raw sortie("INSERT INTO Sortie (Cli_Id, Pay_Id, Ter_Id, Cat_Id, App_Id, Cru_Id, Mil_Id, Cnt_Id, Cnd_Id, "
+                   "QtéCnd, QtéCnt, PrixUn, PrixUE, DevOri, MntOri, Date, Dat1, Dat2, MvSMaj) VALUES "
+                   "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 0, 1, 0, 0, ?10, 0, 46000, '20251213', '202512', ?11)");
+        Raw sortieLue("SELECT * FROM Sortie WHERE MvS_Id = ?1");
+        Raw solMaj("UPDATE Solde SET QtéCnt = QtéCnt - 1, PrixUn = 0, PrixUE = 0, DevOri = ?1, MntOri = 0, "
+                   "Apres = 0, Avant = 0, QtéCnd = 0, SolMaj = ?2 WHERE Sol_Id = ?3");
+        Raw rng("SELECT * FROM Rng WHERE Nom = ?1");
+        Raw rdt("SELECT RDt_Id FROM RDt WHERE Rng_Id = ?1 AND Lig = ?2 AND Col = ?3");
+        Raw rdtSuppr("DELETE FROM RDt WHERE RDt_Id = ?1");
+        Raw debut("BEGIN IMMEDIATE");
+        Raw fin("COMMIT");
+        QString lig, col;
+        CelluleLigCol(cellule, lig, col);
+        sink(sol.avec({k[0], k[1], k[2], k[3], k[4], k[5], k[6], k[7]}));
+        debut.lit();
+        sink(sol.avec({k[0], k[1], k[2], k[3], k[4], k[5], k[6], k[7]}));
+        sortie.avec({k[0], k[1], k[2], k[3], k[4], k[5], k[6], k[7], k[8], dev, maj});
+        sink(sortieLue.avec({sqlite3_last_insert_rowid(gDb)}));
+        solMaj.avec({dev, maj, ligne});
+        sink(rng.avec({casier}));
+        sqlite3_bind_int64(rdt.s, 1, premiere[1].toLongLong());
+        const QByteArray l = lig.toUtf8(), co = col.toUtf8();
+        sqlite3_bind_text(rdt.s, 2, l.constData(), int(l.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(rdt.s, 3, co.constData(), int(co.size()), SQLITE_TRANSIENT);
+        long long id = 0;
+        if (sqlite3_step(rdt.s) == SQLITE_ROW)
+            id = sqlite3_column_int64(rdt.s, 0);
+        sqlite3_reset(rdt.s);
+        rdtSuppr.avec({id});
+        fin.lit();
+    };
+    double notreMs = 1e300, brutMs = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        gSolIdSel = ligne;
+        gNbCasesSortie = 0;
+        Fvadu9 w;
+        w.Load();
+        w.Qté->setText(QStringLiteral("1"));
+        const QString cellule = cellules[i];
+        ui::ModalScript choix;
+        choix.window(QStringLiteral("FvaduZ4"), [cellule](QWidget* p) {
+            auto* z = static_cast<FenetreCasier*>(p);
+            int r = 0, n = 0;
+            if (TrouvePosition(gRngLignes, cellule, r, n))
+                z->Picture1_MouseDown(Qt::LeftButton, z->Picture1->CentreCase(r, n));
+            z->Valider->click();
+        });
+        w.Empl->setCurrentIndex(-1);
+        w.Empl->setCurrentIndex(w.Empl->findText(casier));
+        if (gNbCasesSortie != 1) {
+            std::fprintf(stderr, "entree_bench: the cell of the exit was not chosen\n");
+            std::exit(3);
+        }
+        notreMs = std::min(notreMs, bestMs(1, [&] { w.Enregistrer_Sortie(); }));
+        brutMs = std::min(brutMs, bestMs(1, [&] { brutUn(cellule); }));
+        w.Unload();
+    }
+    const long long cases = Compte(*gCnx, QStringLiteral("SELECT count(*) FROM RDt WHERE Sol_Id = ?"), {ligne});
+    const long long stock = Compte(*gCnx, QStringLiteral("SELECT QtéCnt FROM Solde WHERE Sol_Id = ?"), {ligne});
+    DB_Close();
+    const long long casesBrut = Compte(c, QStringLiteral("SELECT count(*) FROM RDt WHERE Sol_Id = ?"), {ligne});
+    const long long stockBrut = Compte(c, QStringLiteral("SELECT QtéCnt FROM Solde WHERE Sol_Id = ?"), {ligne});
+    if (cases != casesBrut || stock != stockBrut || stock != k[9].toLongLong() - runs) {
+        std::fprintf(stderr, "entree_bench: the two exits differ (%lld and %lld cells, %lld and %lld bottles)\n",
+                     cases, casesBrut, stock, stockBrut);
+        std::exit(3);
+    }
+    mesure::report("window", QStringLiteral("exit of 1 bottle from 1 cell"), notreMs, brutMs);
 }
 
 }  // namespace
@@ -430,6 +595,7 @@ int main(int argc, char** argv)
                        premieresRaw);
         DB_Close();
         Enregistrement(QString::fromLocal8Bit(argv[1]), choix.front(), 2 * runs);
+        Sorties(QString::fromLocal8Bit(argv[1]), 2 * runs);
     } catch (const vb::Error& e) {
         std::fprintf(stderr, "entree_bench: %s (%ld)\n", qPrintable(e.description), e.number);
         return 1;

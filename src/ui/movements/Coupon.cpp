@@ -43,9 +43,31 @@ QString LigneVinCoupon(const QString& titre, const QString& article, const QStri
     return ligne;
 }
 
+namespace {
+void Coupons(print::Printer& imp, const QString& quantite, const QString& dateAchat,
+             const std::vector<mvt::Rec_CaseMvt>& cases);
+}
+
 void Imprimer_Coupon(const QString& quantite, const QString& dateAchat, const std::vector<mvt::Rec_CaseMvt>& cases)
 {
     print::Printer& imp = print::CurrentPrinter();
+    try {
+        Coupons(imp, quantite, dateAchat, cases);
+    } catch (...) {
+        // A printer that fails drops the tickets begun; the caller reports it.
+        try {
+            imp.KillDoc();
+        } catch (...) {
+        }
+        ui::SetMousePointer(gSourisAvant);
+        throw;
+    }
+}
+
+namespace {
+void Coupons(print::Printer& imp, const QString& quantite, const QString& dateAchat,
+             const std::vector<mvt::Rec_CaseMvt>& cases)
+{
     Init_Imprimante();
     Rec_MiseEnPage& mp = gMiseEnPage;
     gSourisAvant = static_cast<int16_t>(ui::MousePointer());
@@ -137,3 +159,4 @@ void Imprimer_Coupon(const QString& quantite, const QString& dateAchat, const st
     imp.EndDoc();
     ui::SetMousePointer(gSourisAvant);
 }
+}  // namespace

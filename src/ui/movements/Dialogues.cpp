@@ -30,10 +30,16 @@
 
 namespace {
 
-const CadreDialogue kL{"FvaduL", "FvaduL", "", 3585, 7350, 7350.0 / 3585, 7350.0 / 3585, true};
-const CadreDialogue kL1{"FvaduL1", "FvaduL1", "", 3585, 7350, 2.2, 7350.0 / 3585, false};
-const CadreDialogue kB1{"FvaduB1", "FVaduB1", "B1", 4065, 7605, 7605.0 / 4065, 7605.0 / 4065, true};
-const CadreDialogue kW3{"FvaduW3", "FvaduW3", "W3", 3600, 7710, 7710.0 / 3600, 7710.0 / 3600, true};
+const CadreDialogue kL{"FvaduL", "FvaduL", "", 3585, 7350, 7350.0 / 3585, 7350.0 / 3585, true, kAideFvaduL};
+const CadreDialogue kL1{"FvaduL1", "FvaduL1", "", 3585, 7350, 2.2, 7350.0 / 3585, false, kAideFvaduL1};
+const CadreDialogue kB1{"FvaduB1", "FVaduB1", "B1", 4065, 7605, 7605.0 / 4065, 7605.0 / 4065, true, kAideFvaduB1};
+const CadreDialogue kW3{"FvaduW3", "FvaduW3", "W3", 3600, 7710, 7710.0 / 3600, 7710.0 / 3600, true, kAideFvaduW3};
+
+// The window state as the settings keep it: 0 normal, 1 minimised, 2 maximised.
+int EtatFenetre(Qt::WindowStates e)
+{
+    return (e & Qt::WindowMinimized) ? 1 : (e & Qt::WindowMaximized) ? 2 : 0;
+}
 
 int Rond(double v)
 {
@@ -67,6 +73,7 @@ DialogueMvt::DialogueMvt(const CadreDialogue& cadre, QWidget* parent)
     : FormBase(QString::fromLatin1(cadre.nom), QString::fromLatin1(cadre.pile), parent), m_cadre(cadre)
 {
     setFont(ui::Police(QStringLiteral("Tahoma"), 8.25));
+    setHelpContextID(cadre.aide);
 }
 
 QString DialogueMvt::cle(const char* suffixe) const
@@ -115,7 +122,8 @@ void DialogueMvt::Form_Load()
                        vb::twipsToPx(m_cadre.hauteur - ui::kCadreHauteurTw));
     ui::SetWindowSizeTw(this, g.width(), g.height());
     if (!m_cadre.plancher) {
-        const int etat = vb::CInt(vb::Val(Setting_Get(gSetting, cle("S"), QStringLiteral("0"))));
+        // A dialog left minimised opens in its normal state.
+        const int etat = vb::CInt(vb::Val(Setting_Get(gSetting, cle("S"), QString::number(EtatFenetre(windowState())))));
         if (etat == 2)
             setWindowState(Qt::WindowMaximized);
     }
@@ -168,7 +176,7 @@ bool DialogueMvt::Form_QueryUnload()
     Setting_Save(gSetting, cle("H"), QString::number(ui::WindowHeightTw(this)));
     Setting_Save(gSetting, cle("Left"), QString::number(m_gauche));
     if (!m_cadre.plancher)
-        Setting_Save(gSetting, cle("S"), QStringLiteral("0"));
+        Setting_Save(gSetting, cle("S"), QString::number(EtatFenetre(windowState())));
     if (gEtatSetting.Ouvert != 0)
         gEtatSetting.Rs->Requery();
     return true;
@@ -190,6 +198,9 @@ FvaduL::FvaduL(QWidget* parent) : DialogueMvt(kL, parent)
     Lab->installEventFilter(this);
     Enre = Bouton(this, "Enre", 2655, 2160, 1800);
     Enre->setDefault(true);
+    // Enter and Escape alike hand the code back.
+    setBoutonDefaut(Enre);
+    setBoutonAnnuler(Enre);
     connect(Enre, &QPushButton::clicked, this, [this] { close(); });
 }
 
@@ -207,15 +218,12 @@ bool FvaduL::eventFilter(QObject* o, QEvent* e)
 {
     if (o == Lab && e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Escape) {
-            close();
-            return true;
-        }
         // At most 8 characters; editing keys still pass.
         const bool edition = k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Delete ||
                              k->key() == Qt::Key_Left || k->key() == Qt::Key_Right ||
                              k->key() == Qt::Key_Home || k->key() == Qt::Key_End || k->key() == Qt::Key_Tab ||
-                             k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter || k->text().isEmpty();
+                             k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter ||
+                             k->key() == Qt::Key_Escape || k->text().isEmpty();
         if (!edition && vb::Trim(Lab->text()).size() > 7 && !Lab->hasSelectedText()) {
             ui::Beep();
             return true;
@@ -242,6 +250,8 @@ FvaduL1::FvaduL1(QWidget* parent) : DialogueMvt(kL1, parent)
     ui::SetGeometryTw(Vol, 2655, 1380, 1800, 360);
     Enre = Bouton(this, "Enre", 2655, 2160, 1800);
     Enre->setDefault(true);
+    setBoutonDefaut(Enre);
+    setBoutonAnnuler(Enre);
     connect(Enre, &QPushButton::clicked, this, [this] { close(); });
 }
 
@@ -313,6 +323,8 @@ FvaduB1::FvaduB1(QWidget* parent) : DialogueMvt(kB1, parent)
     Enre = Bouton(this, "Enre", 1500, 2640, 1900);
     Abandon = Bouton(this, "Abandon", 3900, 2640, 1900);
     Enre->setDefault(true);
+    setBoutonDefaut(Enre);
+    setBoutonAnnuler(Abandon);
     connect(Text1, &QLineEdit::textChanged, this, &FvaduB1::Text1_Change);
     connect(Enre, &QPushButton::clicked, this, &FvaduB1::Enregistrer_Prix);
     connect(Abandon, &QPushButton::clicked, this, [this] { close(); });
@@ -370,11 +382,16 @@ void FvaduB1::Enregistrer_Prix()
     }
     double x = 0;
     if (!mvt::PrixSaisi(t, x)) {
-        AffMessage(Lire_Lang(QStringLiteral("Fvadu21996mes")), 48, QString());
+        AffMessage(Lire_Lang(QStringLiteral("FvaduB11270mes")), 48, QString());
+        Text1->selectAll();
         Text1->setFocus();
         return;
     }
-    if (gSolde.Sol_Id == 0) {
+    // The line may have gone since the dialog opened: nothing is written then.
+    Rec_Solde ligne;
+    ligne.Sol_Id = gSolde.Sol_Id;
+    Solde_FindById(ligne);
+    if (gSolde.Sol_Id == 0 || ligne.Sol_Id == 0) {
         AffMessage(Lire_Lang(QStringLiteral("FvaduB11268mes")), 48, QString());
         close();
         return;
@@ -383,6 +400,7 @@ void FvaduB1::Enregistrer_Prix()
         AffMessage(Lire_Lang(QStringLiteral("Fvadu21994mes")), 48, QString());
         return;
     }
+    gSolde = ligne;
     gSolde.PrixUn = ArrondiDeuxDecimales(ArrondiDeuxDecimales(x));
     gSolde.DevOri = gDeviseCli.DevCod;
     gSolde.PrixUE =

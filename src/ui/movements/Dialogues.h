@@ -18,7 +18,12 @@ struct CadreDialogue {
     int hauteur, largeur;
     double rapport1, rapport2;
     bool plancher;  // top and left below 1 become 0, sizes below the design size are raised
+    int aide;       // help context
 };
+
+// Help contexts of the movement windows and their dialogs.
+inline constexpr int kAideFvadu2 = 1310, kAideFvaduL = 1311, kAideFvaduL1 = 1312, kAideFvaduB1 = 1313,
+                     kAideFvaduW3 = 1314, kAideFvadu9 = 1315, kAideFvadu31 = 1316;
 
 class DialogueMvt : public FormBase {
     Q_OBJECT

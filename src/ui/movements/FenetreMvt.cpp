@@ -1,6 +1,9 @@
 #include "ui/movements/FenetreMvt.h"
 
+#include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QColorDialog>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -98,6 +101,28 @@ bool FenetreMvt::eventFilter(QObject* o, QEvent* e)
     if (o == Im1 && Im1 && e->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent*>(e)->button() == Qt::RightButton)
         PopMnu->popup(static_cast<QMouseEvent*>(e)->globalPosition().toPoint());
+    if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::KeyPress) {
+        // The user starts a choice: what code chose before is no longer news.
+        auto* l = qobject_cast<QComboBox*>(o);
+        if (!l && o->parent())
+            l = qobject_cast<QComboBox*>(o->parent());
+        if (l && m_choixChange.contains(l))
+            m_choixChange[l] = false;
+    }
+    if (e->type() == QEvent::KeyPress) {
+        // A list that takes typed text keeps Enter and Escape to itself: they go to
+        // the window's buttons, as from any other field (not while its drop-down is open).
+        auto* k = static_cast<QKeyEvent*>(e);
+        auto* liste = qobject_cast<QComboBox*>(o);
+        if (!liste && o->parent())
+            liste = qobject_cast<QComboBox*>(o->parent());
+        const bool bouton = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter || k->key() == Qt::Key_Escape;
+        if (liste && liste->isEditable() && bouton && !(liste->view() && liste->view()->isVisible())) {
+            QKeyEvent copie(QEvent::KeyPress, k->key(), k->modifiers(), k->text());
+            QApplication::sendEvent(this, &copie);
+            return true;
+        }
+    }
     return FormBase::eventFilter(o, e);
 }
 
@@ -249,6 +274,23 @@ bool FenetreMvt::ControleDates(const ChampsDates& c)
     return true;
 }
 
+void FenetreMvt::ConnecteClic(QComboBox* l, const std::function<void()>& clic)
+{
+    m_choixChange.insert(l, false);
+    l->installEventFilter(this);
+    connect(l, &QComboBox::currentIndexChanged, this, [this, l, clic] {
+        m_choixChange[l] = true;
+        clic();
+    });
+    // The user's choice: after the change above, or alone for the entry already chosen.
+    connect(l, &QComboBox::activated, this, [this, l, clic] {
+        const bool dejaFait = m_choixChange.value(l);
+        m_choixChange[l] = false;
+        if (!dejaFait)
+            clic();
+    });
+}
+
 QLabel* FenetreMvt::Etiquette(const char* nom, int x, int y, int w, int h)
 {
     auto* l = new QLabel(this);
@@ -268,8 +310,10 @@ QComboBox* FenetreMvt::Liste(const char* nom, int x, int y, int w, bool saisie, 
 {
     auto* l = new QComboBox(this);
     l->setObjectName(QString::fromUtf8(nom));
-    if (saisie)
+    if (saisie) {
         mvt::RendSaisissable(l);
+        l->lineEdit()->installEventFilter(this);
+    }
     else
         l->setPlaceholderText(QStringLiteral(" "));
     if (principal)

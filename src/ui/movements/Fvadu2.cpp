@@ -1,6 +1,7 @@
 #include "ui/movements/Fvadu2.h"
 
 #include <QtCore/QDate>
+#include <QtCore/QScopedValueRollback>
 #include <QtCore/QTimer>
 #include <QtGui/QFocusEvent>
 #include <QtGui/QMouseEvent>
@@ -187,6 +188,9 @@ void Fvadu2::creeControles()
     Enre = bouton("Enre", 7620, 6720, 1700);
     Fermer = bouton("Fermer", 9480, 6720, 1700);
     Enre->setDefault(true);
+    setBoutonDefaut(Enre);
+    setBoutonAnnuler(Fermer);
+    setHelpContextID(kAideFvadu2);
     FormName = etiquette("FormName", 4200, 7150, 1200, 240);
     FormName->setText(QStringLiteral("Fvadu2"));
     FormName->hide();
@@ -212,7 +216,7 @@ void Fvadu2::creeControles()
     connect(LMil, &QComboBox::currentIndexChanged, this, &Fvadu2::LMil_Click);
     connect(LCla, &QComboBox::currentIndexChanged, this, &Fvadu2::LCla_Click);
     connect(LFou, &QComboBox::currentIndexChanged, this, &Fvadu2::LFou_Click);
-    connect(Empl, &QComboBox::currentIndexChanged, this, &Fvadu2::Empl_Click);
+    ConnecteClic(Empl, [this] { Empl_Click(); });
     connect(Qté, &QLineEdit::textChanged, this, &Fvadu2::Qté_Change);
     connect(Achat, &QLineEdit::textChanged, this, [this] { Date_Change(Achat, 2, m_gardeAchat); });
     connect(Apres, &QLineEdit::textChanged, this, [this] { Date_Change(Apres, 1, m_gardeApres); });
@@ -241,7 +245,11 @@ bool Fvadu2::eventFilter(QObject* o, QEvent* e)
     if (e->type() == QEvent::FocusOut) {
         auto* fe = static_cast<QFocusEvent*>(e);
         // Opening a list's drop-down, or another window taking the focus, is no leave.
-        if (fe->reason() != Qt::PopupFocusReason && fe->reason() != Qt::ActiveWindowFocusReason && isVisible()) {
+        // A handler that puts the focus back on its list makes another list lose it:
+        // that one waits for its own leave, so that two questions never alternate.
+        if (fe->reason() != Qt::PopupFocusReason && fe->reason() != Qt::ActiveWindowFocusReason && isVisible() &&
+            !m_quitteEnCours) {
+            const QScopedValueRollback<bool> garde(m_quitteEnCours, true);
             if (o == LPays) LPays_LostFocus();
             else if (o == LTer) LTer_LostFocus();
             else if (o == LApp) LApp_LostFocus();
@@ -386,6 +394,10 @@ void Fvadu2::Form_Activate()
 {
     Appliquer_CouleurTitres();
     RevientPlace();
+    if (m_gardeFocus) {
+        m_gardeFocus = false;
+        return;
+    }
     const QString dessus = gNivPile + 1 < kPileTaille ? gPile[gNivPile + 1] : QString();
     if (dessus == QLatin1String("Z"))
         LC->setFocus();
@@ -812,6 +824,14 @@ void Fvadu2::Qté_LostFocus()
     Chercher_Solde();
     VinChoisi = true;
     AfficheSolde();
+    // Never more cells than bottles: a quantity lowered below the cells chosen drops them.
+    int32_t quantite = 0;
+    mvt::Entier32(vb::Val(Qté->text()), quantite);
+    if (gNbCasesPlacees > quantite) {
+        m_fichier.Ouvre(m_fichier.chemin());
+        gNbCasesPlacees = 0;
+        PlacementFait = false;
+    }
     mvt::Remplit(LC, [] {});
     Empl->setEnabled(!vb::Trim(Qté->text()).isEmpty());
     Activer_Notes();

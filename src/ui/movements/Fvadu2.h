@@ -124,6 +124,10 @@ private:
     int32_t m_solIdSel = 0;
     bool m_gardeAchat = false, m_gardeApres = false, m_gardeAvant = false;
     bool m_gardeGarde = false, m_gardeApo1 = false, m_gardeApo2 = false;
+    bool m_quitteEnCours = false;
+    // A dialog of a new name (short code, volume, supplier, rack wizard) is open:
+    // coming back from it leaves the focus where its handler puts it.
+    bool m_gardeFocus = false;
 };
 
 // Opens the entry window on a stock line (0 for a blank entry); the caller

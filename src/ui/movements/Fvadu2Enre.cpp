@@ -69,6 +69,8 @@ void Fvadu2::EcrireEntree(double prixUn, double prixUE, const QString& devOri, b
     int32_t quantite = 0;
     mvt::QuantiteValide(Qté->text(), quantite);
     Transaction tr;
+    // Read again under the write lock: what other users wrote since counts.
+    mvt::RelitLignes();
     table = QStringLiteral("Cru");
     etape = QStringLiteral("Update Cru");
     if (majCru) {
@@ -362,7 +364,12 @@ void Fvadu2::Empl_Click()
     mvt::Entier32(vb::Val(Qté->text()), quantite);
     // Every rack's cells count: the picker allows only the bottles left.
     gNbCasesPlacees = static_cast<int32_t>(avant.size());
+    // The picker names the bottles by the container of gSolde and loads it into
+    // gCont: a wine without a stock line yet must keep the container chosen.
+    gSolde.Cnt_Id = gCont.Cnt_Id;
+    const Rec_Cont contenant = gCont;
     FvaduZ::Choisit(cellules, quantite, gNbCasesPlacees, Empl->count(), this);
+    gCont = contenant;
     m_fichier.EffaceRangement(nom);
     gNbCasesPlacees = static_cast<int32_t>(m_fichier.CasesChoisies().size());
     mvt::Remplit(LC, [this, &cellules] { LC->addItems(cellules); });
@@ -405,6 +412,7 @@ void Fvadu2::Empl_LostFocus()
             gRngSaisie = false;
             return;
         }
+        m_gardeFocus = true;
     } while (!Assistant_CasierSaisi(nom, this));
     int i = 0;
     for (; i < Empl->count(); ++i)

@@ -47,6 +47,12 @@ const char* Fin(bool feminin)
     return feminin ? "0172mes" : "0174mes";
 }
 
+// The short code answered, at the width of its column.
+QString Code()
+{
+    return vb::Left(vb::Trim(gCodeAbrege), 8);
+}
+
 bool Langue(const char* nom)
 {
     return gLangue == QLatin1String(nom);
@@ -81,6 +87,7 @@ void Fvadu2::CodeAbrege(const QString& nom, bool toujours)
         return;
     }
     gLibSaisie = L("0594lab") + u' ' + nom;
+    m_gardeFocus = true;
     OuvrirFvaduL();
 }
 
@@ -105,7 +112,7 @@ void Fvadu2::RefusAutreParent(QComboBox* l, const QString& message)
 
 void Fvadu2::LPays_LostFocus()
 {
-    const QString t = vb::Trim(mvt::Texte(LPays));
+    const QString t = Nettoie(LPays, 32);
     if (t.isEmpty())
         return;
     gPays.PayLib = t;
@@ -126,7 +133,7 @@ void Fvadu2::LPays_LostFocus()
         CodeAbrege(t, false);
         Pays_Clear();
         gPays.PayLib = t;
-        gPays.PayLAb = vb::Trim(gCodeAbrege);
+        gPays.PayLAb = Code();
         if (!Insere([] { Pays_AddNew(gPays); }))
             return;
         LPays->blockSignals(true);
@@ -140,7 +147,7 @@ void Fvadu2::LPays_LostFocus()
 
 void Fvadu2::LTer_LostFocus()
 {
-    const QString t = vb::Trim(mvt::Texte(LTer));
+    const QString t = Nettoie(LTer, 32);
     if (t.isEmpty())
         return;
     // Under the current country first: a twin elsewhere does not hide it.
@@ -176,7 +183,7 @@ void Fvadu2::LTer_LostFocus()
     CodeAbrege(t, false);
     Terroir_Clear();
     gTerroir.TerLib = t;
-    gTerroir.TerLab = vb::Trim(gCodeAbrege);
+    gTerroir.TerLab = Code();
     gTerroir.Pay_Id = gPays.Pay_Id;
     if (!Insere([] { Terroir_AddNew(gTerroir); }))
         return;
@@ -203,7 +210,7 @@ void Fvadu2::RazSortieApp()
 
 void Fvadu2::LApp_LostFocus()
 {
-    const QString t = vb::Trim(mvt::Texte(LApp));
+    const QString t = Nettoie(LApp, 32);
     if (t.isEmpty())
         return;
     auto finale = [this] { gAppId = (LApp->currentIndex() < 0 && LApp->count() == 0) ? 0 : gApp.App_Id; };
@@ -320,6 +327,7 @@ void Fvadu2::Creer_Cru()
     Cru_Clear();
     if (gAbrege) {
         gLibSaisie = L("0594lab") + u' ' + affiche;
+        m_gardeFocus = true;
         OuvrirFvaduL();
     } else {
         gCodeAbrege.clear();
@@ -336,7 +344,7 @@ void Fvadu2::Creer_Cru()
         }
     }
     gCru.CruLib = nom;
-    gCru.CruLAb = vb::Trim(gCodeAbrege);
+    gCru.CruLAb = Code();
     gCru.CruCom = QString();
     gCru.Pay_Id = gPays.Pay_Id;
     gCru.Ter_Id = gTerroir.Ter_Id;
@@ -438,7 +446,7 @@ void Fvadu2::LCou_LostFocus()
             Categ_Clear();
             CodeAbrege(t, false);
             gCateg.CatLib = t;
-            gCateg.CatLAb = vb::Trim(gCodeAbrege);
+            gCateg.CatLAb = Code();
             if (!Insere([] { Categ_AddNew(gCateg); }))
                 return;
             mvt::InsereTrie(LCou, t);
@@ -465,10 +473,11 @@ void Fvadu2::LCnt_LostFocus()
     // A new container always gets a short code, then its volume.
     CodeAbrege(t, true);
     gLibContenant = L("2170lab") + u' ' + t;
+    m_gardeFocus = true;
     OuvrirFvaduL1();
     Cont_Clear();
     gCont.CntLib = t;
-    gCont.CntLAb = vb::Trim(gCodeAbrege);
+    gCont.CntLAb = Code();
     gCont.CntVol = static_cast<float>(vb::Val(vb::Trim(gVolContenant)));
     if (!Insere([] { Cont_AddNew(gCont); }))
         return;
@@ -527,7 +536,7 @@ void Fvadu2::LCla_LostFocus()
     Classement_Clear();
     CodeAbrege(t, false);
     gClassement.ClaLib = t;
-    gClassement.ClaLab = vb::Trim(gCodeAbrege);
+    gClassement.ClaLab = Code();
     if (!Insere([] { Classement_AddNew(gClassement); }))
         return;
     mvt::InsereTrie(LCla, t);
@@ -552,6 +561,7 @@ void Fvadu2::LFou_LostFocus()
         return;
     }
     gFouEnregistre.clear();
+    m_gardeFocus = true;
     const QString nom = Fvadu7::Affiche(this, t);
     mvt::SetTexte(LFou, nom);
     if (gFouEnregistre != QLatin1String("1")) {

@@ -31,6 +31,7 @@
 #include "platform/ui/Modal.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/Vb.h"
+#include "ui/movements/Dialogues.h"
 #include "ui/movements/Mouvements.h"
 
 namespace {
@@ -113,6 +114,9 @@ void Fvadu31::creeControles()
     Fermer = new QPushButton(this);
     Fermer->setObjectName(QStringLiteral("Fermer"));
     ui::SetGeometryTw(Fermer, 5400, 3840, 1800, 450);
+    setBoutonDefaut(Valider);
+    setBoutonAnnuler(Fermer);
+    setHelpContextID(kAideFvadu31);
     FormName = new QLabel(QStringLiteral("Fvadu31"), this);
     FormName->setObjectName(QStringLiteral("FormName"));
     ui::SetGeometryTw(FormName, 120, 4400, 1200, 240);
@@ -419,7 +423,10 @@ void Fvadu31::Supprimer_Mouvement()
     const char* refus = nullptr;
     try {
         Transaction tr;
-        // The movement and the line are read again inside the transaction.
+        // The movement and the line are read again under the write lock.
+        mvt::RelitLignes();
+        Entree_Close();
+        Sortie_Close();
         Solde_FindCurrent(gSolde);
         if (entree) {
             gEntree.MvE_Id = gMvtId;
@@ -482,6 +489,8 @@ void Fvadu31::Supprimer_Mouvement()
         gRafMenu = true;
     }
     Init_Listes();
+    // The user starts over from the country.
+    LPays->setFocus();
 }
 
 Fvadu31* Ouvrir_Fvadu31(QWidget* parent)

@@ -159,6 +159,9 @@ void Fvadu9::creeControles()
     Enre = bouton("Enre", 7620, 5880, 1700);
     Fermer = bouton("Fermer", 9480, 5880, 1700);
     Enre->setDefault(true);
+    setBoutonDefaut(Enre);
+    setBoutonAnnuler(Fermer);
+    setHelpContextID(kAideFvadu9);
     FormName = etiquette("FormName", 4200, 6500, 1200);
     FormName->setText(QStringLiteral("Fvadu9"));
     FormName->hide();
@@ -175,7 +178,7 @@ void Fvadu9::creeControles()
             else if (l == LCnt) LCnt_Click();
             else LMil_Click();
         });
-    connect(Empl, &QComboBox::currentIndexChanged, this, &Fvadu9::Empl_Click);
+    ConnecteClic(Empl, [this] { Empl_Click(); });
     connect(Qté, &QLineEdit::textChanged, this, &Fvadu9::Activer_Enregistrer);
     auto date = [this](QLineEdit* b, int16_t genre, bool& garde) {
         connect(b, &QLineEdit::textChanged, this, [this, b, genre, &garde] {
@@ -582,6 +585,9 @@ void Fvadu9::AffSolde()
     gSoldeAffiche = solde;
     for (QWidget* w : std::initializer_list<QWidget*>{Notes, Apres, Avant, Garde, Apo1, Apo2})
         w->setEnabled(true);
+    // The first rack chosen by code never opens the picker, whoever calls.
+    const bool choix = mChoixCases;
+    mChoixCases = false;
     if (gPlan) {
         Remplir(Empl, [](ui::ListSink& s) { ListeRngSol2(s); });
         if (Empl->count() > 0)
@@ -590,6 +596,7 @@ void Fvadu9::AffSolde()
         Empl->addItem(gSolde.Empl.trimmed());
         Empl->setCurrentIndex(0);
     }
+    mChoixCases = choix;
     gSolId = gSolde.Sol_Id;
 }
 
@@ -718,7 +725,9 @@ void Fvadu9::Notes_Click()
 void Fvadu9::EcrireSortie(int32_t quantite, double prix, QString& etape, bool& caseAbsente, bool& insuffisant)
 {
     Transaction tr;
-    // The line is read again in the transaction: its balance must still cover the exit.
+    // The line and its cells are read again under the write lock: the balance
+    // must still cover the exit, whatever other users did meanwhile.
+    mvt::RelitLignes();
     Solde_FindCurrent(gSolde);
     if (gEtatSolde.Fin != 0 || gSolde.QtéCnt < quantite) {
         insuffisant = true;

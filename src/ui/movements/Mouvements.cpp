@@ -217,6 +217,13 @@ namespace mvt {
 
 std::function<void(const QString&)> gAvantEcriture;
 
+void RelitLignes()
+{
+    Solde_Close();
+    ClaVin_Close();
+    RDt_Close();
+}
+
 std::vector<MouvementListe> MouvementsDuVin(int32_t cli, int32_t cnt, int32_t cru, int32_t mil, int32_t cat)
 {
     std::vector<MouvementListe> r;

@@ -98,6 +98,11 @@ namespace mvt {
 // a write fail there).
 extern std::function<void(const QString& etape)> gAvantEcriture;
 
+// Drops what the stock-line, classification and cell tables hold in memory,
+// so that the next finds read the rows as the file has them (other users'
+// writes included): called once a save holds the write lock.
+void RelitLignes();
+
 // An entry or exit of a wine, as the deletion window lists it.
 struct MouvementListe {
     bool entree = true;

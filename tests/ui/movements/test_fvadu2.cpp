@@ -7,6 +7,8 @@
 #include "EntreeTest.h"
 #include "app/EtatRapport.h"
 #include "db/Setting.h"
+#include "db/TableSet.h"
+#include "db/access/Entree.h"
 #include "db/access/Solde.h"
 #include "db/access/Terroir.h"
 #include "db/access/Categ.h"
@@ -14,6 +16,7 @@
 #include "db/access/Cru.h"
 #include "db/access/Mill.h"
 #include "db/access/Cont.h"
+#include "platform/print/RecordingPrinter.h"
 #include "platform/ui/Fin.h"
 #include "platform/vb/Vb.h"
 #include "ui/movements/Dialogues.h"
@@ -347,6 +350,275 @@ TEST_F(EntreeTest, BusyWritesAreTriedOnce)
         EXPECT_THROW(f.Enregistrer_Entree(), ui::ProgramEnded);
     }
     EXPECT_EQ(N("SELECT count(*) FROM Entree"), entrees + 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A printer that fails at its first text.
+class ImprimanteEnPanne final : public print::Printer {
+public:
+    ImprimanteEnPanne() { setPaper(QSizeF(11906, 16838), print::vbPRPSA4); }
+    QString DeviceName() const override { return QStringLiteral("Panne"); }
+    QString DriverName() const override { return QStringLiteral("Panne"); }
+    int abandons = 0;
+
+protected:
+    void startDocument() override {}
+    void drawText(const QPointF&, const QString&) override
+    {
+        throw vb::Error(print::ErrPrinter, QStringLiteral("The printer stopped."), QStringLiteral("Printer"));
+    }
+    void drawLine(const QPointF&, const QPointF&, int32_t) override {}
+    void drawBox(const QRectF&, int32_t, bool) override {}
+    void drawCircle(const print::CircleShape&, int32_t) override {}
+    void drawPicture(const QImage&, const QRectF&) override {}
+    void endPage() override {}
+    void finishDocument() override {}
+    void abortDocument() override { ++abandons; }
+};
+
+TEST_F(EntreeTest, BlankLoadPutsTheFocusInTheCountry)
+{
+    Fvadu2& f = Ouvre();
+    f.activateWindow();
+    QApplication::processEvents();
+    ASSERT_TRUE(f.isActiveWindow());
+    EXPECT_EQ(QApplication::focusWidget(), f.LPays);
+    // A year field full at 4 digits moves on; a longer paste beeps, is cut and stays.
+    ChoisitHautPradelles();
+    f.Qté->setText(QStringLiteral("1"));
+    ASSERT_TRUE(f.Enre->isEnabled());
+    const struct {
+        QLineEdit* boite;
+        const char* texte;
+        QWidget* focus;
+        const char* reste;
+    } cas[] = {{f.Garde, "2031", f.Apo1, "2031"},
+               {f.Apo1, "2032", f.Apo2, "2032"},
+               {f.Apo2, "2033", f.Enre, "2033"},
+               {f.Apo1, "203599", f.Apo1, "2035"},
+               {f.Garde, "20", f.Garde, "20"}};
+    for (const auto& c : cas) {
+        c.boite->setFocus();
+        const int bips = ui::beepCount();
+        c.boite->setText(QString::fromLatin1(c.texte));
+        EXPECT_EQ(QApplication::focusWidget(), c.focus) << c.texte;
+        EXPECT_EQ(c.boite->text(), QString::fromLatin1(c.reste)) << c.texte;
+        EXPECT_EQ(ui::beepCount() - bips, qstrlen(c.texte) > 4 ? 1 : 0) << c.texte;
+    }
+}
+
+TEST_F(EntreeTest, DatesAndYearsReachTheLine)
+{
+    Fvadu2& f = Ouvre();
+    const int32_t ligne = LigneHP();
+    const struct {
+        const char *fmt, *achat, *apres, *avant, *garde, *apo1, *apo2;
+        const char* dat1;
+        int32_t Apres, Avant, QtéCnd;
+        double MntOri;
+    } cas[] = {
+        {"E", "29/02/2016", "__/____", "__/____", "", "", "", "20160229", 0, 0, 0, 0},
+        {"E", "01/01/1800", "05/2025", "12/2030", " 2020 ", "2015", "", "18000101", 202505, 203012, 2020, 2015.2015},
+        {"U", "12/25/2014", "", "", "", "2015", "2020", "20141225", 0, 0, 0, 2015.202},
+        {"E", "29/02/2000", "", "", "", "", "2020", "20000229", 0, 0, 0, 2020.202},
+    };
+    for (const auto& c : cas) {
+        gFmtDate = QString::fromLatin1(c.fmt);
+        ChoisitHautPradelles();
+        f.Qté->setText(QStringLiteral("1"));
+        f.RemplissageEnCours = true;
+        const std::pair<QLineEdit*, const char*> champs[] = {{f.Achat, c.achat}, {f.Apres, c.apres}, {f.Avant, c.avant},
+                                                             {f.Garde, c.garde}, {f.Apo1, c.apo1},   {f.Apo2, c.apo2}};
+        for (const auto& [b, t] : champs)
+            b->setText(QString::fromLatin1(t));
+        f.RemplissageEnCours = false;
+        f.Enregistrer_Entree();
+        EXPECT_EQ(vb::Trim(SqlValeur("SELECT Dat1 FROM Entree ORDER BY MvE_Id DESC LIMIT 1").toString()),
+                  QString::fromLatin1(c.dat1));
+        EXPECT_EQ(N("SELECT Apres FROM Solde WHERE Sol_Id = ?", {ligne}), c.Apres) << c.achat;
+        EXPECT_EQ(N("SELECT Avant FROM Solde WHERE Sol_Id = ?", {ligne}), c.Avant) << c.achat;
+        EXPECT_EQ(N("SELECT QtéCnd FROM Solde WHERE Sol_Id = ?", {ligne}), c.QtéCnd) << c.achat;
+        EXPECT_DOUBLE_EQ(SqlValeur("SELECT MntOri FROM Solde WHERE Sol_Id = ?", {ligne}).toDouble(), c.MntOri)
+            << c.achat;
+    }
+}
+
+// Each write of the save failing once is tried again and stored once; failing
+// twice stores nothing at all. Two bottles placed through the real picker.
+TEST_F(EntreeTest, AWriteFailingOnceOrTwice)
+{
+    gPlan = true;
+    const struct {
+        const char* etape;
+        const char* millesimes[2];  // by the number of failures; not 2016: no line nor classification yet
+        bool commentaire;           // a changed comment updates the wine
+    } cas[] = {{"Update Cru", {"2016", "2016"}, true},       {"Save Entrée", {"2016", "2016"}, false},
+               {"Update Solde", {"2016", "2016"}, false},    {"Update ClaVin", {"2016", "2016"}, false},
+               {"Save RDt", {"2016", "2016"}, false},        {"Save Solde", {"2019", "2018"}, false},
+               {"Save ClaVin", {"2017", "2015"}, false}};
+    Fvadu2& f = Ouvre();
+    for (int pannes : {1, 2})
+        for (const auto& c : cas) {
+            SCOPED_TRACE(std::string(c.etape) + " failing " + std::to_string(pannes));
+            const QString mil = QString::fromLatin1(c.millesimes[pannes - 1]);
+            auto compte = [&](const char* sql) { return N(QString::fromUtf8(sql), {mil}); };
+            const char* kLigne = "SELECT coalesce(sum(s.QtéCnt), 0) FROM Solde s JOIN Cru c ON c.Cru_Id = s.Cru_Id "
+                                 "JOIN Mill m ON m.Mil_Id = s.Mil_Id WHERE c.CruLib = 'Haut-Pradelles' AND m.MilLib = ?";
+            const char* kClaVin = "SELECT count(*) FROM ClaVin v JOIN Cru c ON c.Cru_Id = v.Cru_Id JOIN Mill m ON "
+                                  "m.Mil_Id = v.Mil_Id WHERE c.CruLib = 'Haut-Pradelles' AND m.MilLib = ?";
+            const long long entrees = N("SELECT count(*) FROM Entree"), cases = N("SELECT count(*) FROM RDt");
+            const long long stock = compte(kLigne);
+            const QString commentaire = vb::Trim(SqlValeur("SELECT CruCom FROM Cru WHERE CruLib = 'Haut-Pradelles'").toString());
+            ChoisitHautPradelles();
+            Choisit(f.LMil, mil);
+            Choisit(f.LCla, QStringLiteral("Grand cru classé"));
+            f.Qté->setText(QStringLiteral("2"));
+            if (c.commentaire)
+                f.Comment->setText(commentaire + QStringLiteral(" (") + QString::number(pannes) + u')');
+            {
+                ui::ModalScript s;
+                s.window(QStringLiteral("FvaduZ"), [](QWidget* p) { Prend(Libres(2))(p); });
+                Choisit(f.Empl, "Main rack");
+            }
+            ASSERT_TRUE(f.PlacementFait);
+            int reste = pannes;
+            mvt::gAvantEcriture = [&](const QString& etape) {
+                if (etape == QString::fromUtf8(c.etape) && reste-- > 0)
+                    throw vb::Error(vb::ErrDbConcurrency, QStringLiteral("row changed"));
+            };
+            {
+                ui::ModalScript s;
+                if (pannes == 2)
+                    s.window(QStringLiteral("Fvadu20"), [](QWidget* e) { e->close(); });
+                f.Enregistrer_Entree();
+                EXPECT_TRUE(s.done()) << c.etape;
+            }
+            mvt::gAvantEcriture = nullptr;
+            EXPECT_LT(reste, pannes) << c.etape << " never reached";
+            const int n = pannes == 1 ? 1 : 0;
+            EXPECT_EQ(N("SELECT count(*) FROM Entree"), entrees + n) << c.etape << " " << pannes;
+            EXPECT_EQ(compte(kLigne), stock + 2 * n) << c.etape << " " << pannes;
+            EXPECT_EQ(N("SELECT count(*) FROM RDt"), cases + 2 * n) << c.etape << " " << pannes;
+            EXPECT_EQ(compte(kClaVin), mil == QLatin1String("2016") ? 1 : n) << c.etape;
+            EXPECT_EQ(N("SELECT count(*) FROM Solde WHERE Sol_Id = 0"), 0);
+            if (c.commentaire) {
+                EXPECT_EQ(vb::Trim(SqlValeur("SELECT CruCom FROM Cru WHERE CruLib = 'Haut-Pradelles'").toString()),
+                          pannes == 1 ? commentaire + QStringLiteral(" (1)") : commentaire);
+            }
+            // Either way the window is cleared for the next purchase.
+            EXPECT_EQ(f.LCru->currentIndex(), -1) << c.etape;
+            EXPECT_TRUE(f.FichierTravail().CasesChoisies().empty());
+        }
+}
+
+TEST_F(EntreeTest, RolledBackFirstPurchaseLeavesNoStock)
+{
+    for (const char* t : {"RDt", "Sortie", "Entree", "ClaVin", "Solde"})
+        Sql(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+    Solde_Close();
+    Fvadu2& f = Ouvre();
+    ChoisitHautPradelles();
+    Choisit(f.LCla, QStringLiteral("Grand cru classé"));
+    f.Qté->setText(QStringLiteral("3"));
+    mvt::gAvantEcriture = [](const QString& etape) {
+        if (etape == QStringLiteral("Save ClaVin"))
+            throw vb::Error(vb::ErrDbUnspecified, QStringLiteral("database is locked"));
+    };
+    {
+        ui::ModalScript s;
+        s.window(QStringLiteral("Fvadu20"), [](QWidget* e) { e->close(); });
+        f.Enregistrer_Entree();
+    }
+    EXPECT_EQ(N("SELECT count(*) FROM Solde"), 0);
+    EXPECT_EQ(N("SELECT count(*) FROM Entree"), 0);
+    // The counts the main window enables its stock commands by.
+    EXPECT_EQ(gEtatSolde.Nb, 0);
+    EXPECT_EQ(gEtatEntree.Nb, 0);
+}
+
+TEST_F(EntreeTest, TicketsOfferedOnlyWhenEveryBottleIsPlaced)
+{
+    gPlan = gCoupon = true;
+    auto enreg = std::make_unique<print::RecordingPrinter>();
+    print::RecordingPrinter* imp = enreg.get();
+    print::SetPrinter(std::move(enreg));
+    // A sample text too wide for the ticket even at 6 points: the base size is 6.
+    Setting_Save(gSetting, QStringLiteral("PrinterWidth"), QStringLiteral("300"));
+    Fvadu2& f = Ouvre();
+    ChoisitHautPradelles();
+    f.Qté->setText(QStringLiteral("2"));
+    {
+        ui::ModalScript s;
+        s.window(QStringLiteral("FvaduZ"), [](QWidget* p) { Prend(Libres(2))(p); });
+        Choisit(f.Empl, "Main rack");
+    }
+    {
+        ui::ModalScript s;
+        s.message(ui::vbYes, Lire_Lang("Fvadu21516mes"));
+        f.Enregistrer_Entree();
+    }
+    ASSERT_EQ(imp->documents().size(), 1u);
+    QList<double> tailles;
+    for (const print::Drawn& d : imp->documents()[0].items)
+        if (d.kind == print::Drawn::Text && !tailles.contains(d.fontSize))
+            tailles << d.fontSize;
+    EXPECT_EQ(tailles, (QList<double>{11, 12, 10, 6}));
+    // Not every bottle placed (answered No): no offer.
+    ChoisitHautPradelles();
+    f.Qté->setText(QStringLiteral("2"));
+    {
+        ui::ModalScript s;
+        s.message(ui::vbNo, Lire_Lang("Fvadu21318mes"));
+        f.Enregistrer_Entree();
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(imp->documents().size(), 1u);
+
+    // A printer that fails: reported; the purchase stays, the window clears, the program goes on.
+    auto panne = std::make_unique<ImprimanteEnPanne>();
+    ImprimanteEnPanne* p = panne.get();
+    print::SetPrinter(std::move(panne));
+    const int32_t ligne = LigneHP();
+    const long long stock = N("SELECT QtéCnt FROM Solde WHERE Sol_Id = ?", {ligne});
+    ChoisitHautPradelles();
+    f.Qté->setText(QStringLiteral("1"));
+    {
+        ui::ModalScript s;
+        s.window(QStringLiteral("FvaduZ"), [](QWidget* z) { Prend(Libres(1))(z); });
+        Choisit(f.Empl, "Main rack");
+    }
+    {
+        ui::ModalScript s;
+        s.message(ui::vbYes, Lire_Lang("Fvadu21516mes")).window(QStringLiteral("Fvadu20"), [](QWidget* e) {
+            e->close();
+        });
+        EXPECT_NO_THROW(f.Enregistrer_Entree());
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(N("SELECT QtéCnt FROM Solde WHERE Sol_Id = ?", {ligne}), stock + 1);
+    EXPECT_EQ(p->abandons, 1);
+    EXPECT_EQ(f.LCru->currentIndex(), -1);
+    print::SetPrinter(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EntreeTest, AnotherUsersChangeMeanwhileCounts)
+{
+    Fvadu2& f = Ouvre();
+    const int32_t ligne = LigneHP();
+    ChoisitHautPradelles();
+    EXPECT_EQ(f.Solde->text(), QStringLiteral("5"));
+    f.Qté->setText(QStringLiteral("2"));
+    // Another user brings the line to 20 before the save: the entry adds to 20.
+    Sql("UPDATE Solde SET QtéCnt = 20, SolMaj = 'changed' WHERE Sol_Id = ?", {ligne});
+    f.Enregistrer_Entree();
+    EXPECT_EQ(N("SELECT QtéCnt FROM Solde WHERE Sol_Id = ?", {ligne}), 22);
 }
 
 }  // namespace

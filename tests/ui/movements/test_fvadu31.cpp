@@ -133,3 +133,121 @@ TEST_F(SuppressionTest, LastBottlesTakeTheLineAndItsCells)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SuppressionTest, AFailureAtEitherWriteChangesNothing)
+{
+    const int32_t hp = LigneHP();
+    const struct {
+        const char *app, *vin, *mil;
+        int mouvement;  // its index in the list
+        const char* etape;
+    } cas[] = {{"Bordeaux supérieur", "Chateau Moulin de Peyrac", "2019", 1, "Solde"},
+               {"Bordeaux supérieur", "Chateau Moulin de Peyrac", "2019", 1, "Delete Sortie"},
+               {"Pauillac", "Chateau Haut-Pradelles", "2016", 0, "Solde"},
+               {"Pauillac", "Chateau Haut-Pradelles", "2016", 0, "Delete Entrée"}};
+    Sql("UPDATE Solde SET QtéCnt = 10 WHERE Sol_Id = ?", {hp});
+    Solde_Close();
+    Fvadu31& d = Ouvre31();
+    for (const auto& c : cas) {
+        SCOPED_TRACE(std::string(c.mil) + " " + c.etape);
+        const QString totaux = SqlValeur("SELECT (SELECT count(*) FROM Entree) || '/' || (SELECT count(*) FROM Sortie) "
+                                         "|| '/' || (SELECT group_concat(QtéCnt) FROM Solde) || '/' || "
+                                         "(SELECT count(*) FROM RDt)")
+                                   .toString();
+        Choisit31(c.app, c.vin, c.mil);
+        d.LMvt->setCurrentIndex(c.mouvement);
+        ASSERT_TRUE(d.Valider->isEnabled());
+        mvt::gAvantEcriture = [&c](const QString& e) {
+            if (e == QString::fromUtf8(c.etape))
+                throw vb::Error(vb::ErrDbUnspecified, QStringLiteral("locked"));
+        };
+        {
+            ui::ModalScript s;
+            s.window(QStringLiteral("Fvadu20"), [](QWidget* e) { e->close(); });
+            d.Supprimer_Mouvement();
+            EXPECT_TRUE(s.done());
+        }
+        mvt::gAvantEcriture = nullptr;
+        EXPECT_EQ(SqlValeur("SELECT (SELECT count(*) FROM Entree) || '/' || (SELECT count(*) FROM Sortie) || '/' || "
+                            "(SELECT group_concat(QtéCnt) FROM Solde) || '/' || (SELECT count(*) FROM RDt)")
+                      .toString(),
+                  totaux);
+        // The window keeps its choice.
+        EXPECT_EQ(d.LMvt->currentIndex(), c.mouvement);
+    }
+}
+
+TEST_F(SuppressionTest, ExitsOnAnEmptyLineAndOnALineGone)
+{
+    const int32_t ligne = static_cast<int32_t>(
+        N("SELECT s.Sol_Id FROM Solde s JOIN Cru c ON c.Cru_Id = s.Cru_Id JOIN Mill m ON m.Mil_Id = s.Mil_Id "
+          "WHERE s.Cli_Id = 1 AND c.CruLib = 'Moulin de Peyrac' AND m.MilLib = '2019'"));
+    Sql("UPDATE Solde SET QtéCnt = 0 WHERE Sol_Id = ?", {ligne});
+    Solde_Close();
+    const long long cases = N("SELECT count(*) FROM RDt");
+    Fvadu31& d = Ouvre31();
+    // An exit of 2 on a line at 0: the line holds 2 again, no cell touched.
+    Choisit31("Bordeaux supérieur", "Chateau Moulin de Peyrac", "2019");
+    d.LMvt->setCurrentIndex(1);
+    d.Supprimer_Mouvement();
+    EXPECT_EQ(Solde(ligne), 2);
+    EXPECT_EQ(N("SELECT count(*) FROM RDt"), cases);
+
+    // The line gone meanwhile: the exit cannot be undone, nothing written.
+    Choisit31("Bordeaux supérieur", "Chateau Moulin de Peyrac", "2019");
+    d.LMvt->setCurrentIndex(1);
+    Sql("DELETE FROM Solde WHERE Sol_Id = ?", {ligne});
+    const long long sorties = N("SELECT count(*) FROM Sortie");
+    {
+        ui::ModalScript s;
+        s.message(ui::vbOK, Lire_Lang("Fvadu310542mes"));
+        d.Supprimer_Mouvement();
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(N("SELECT count(*) FROM Sortie"), sorties);
+    EXPECT_EQ(N("SELECT count(*) FROM Solde WHERE Sol_Id = ?", {ligne}), 0);
+}
+
+TEST_F(SuppressionTest, OneColourOfAWineListsItsOwnMovements)
+{
+    // The same wine and vintage in white: a line with one entry and one exit of its own.
+    const QString cle = QStringLiteral("Cli_Id, Pay_Id, Ter_Id, App_Id, Cru_Id, Mil_Id, Cnt_Id");
+    const QString rouge = QStringLiteral("FROM Solde s JOIN Cru c ON c.Cru_Id = s.Cru_Id JOIN Mill m ON m.Mil_Id = "
+                                         "s.Mil_Id WHERE s.Cli_Id = 1 AND c.CruLib = 'Moulin de Peyrac' AND "
+                                         "m.MilLib = '2019' AND s.Cat_Id = (SELECT Cat_Id FROM Categ WHERE CatLib = 'Red')");
+    const QString blanc = QStringLiteral("(SELECT Cat_Id FROM Categ WHERE CatLib = 'White')");
+    Sql("INSERT INTO Solde (" + cle + ", Cat_Id, Cnd_Id, QtéCnd, QtéCnt, PrixUn, PrixUE, DevOri, MntOri, Apres, Avant, "
+        "Empl, SolMaj) SELECT s.Cli_Id, s.Pay_Id, s.Ter_Id, s.App_Id, s.Cru_Id, s.Mil_Id, s.Cnt_Id, " + blanc +
+        ", 0, 0, 4, 0, 0, 'EUR', 0, 0, 0, ' ', 'x' " + rouge);
+    for (const char* table : {"Entree", "Sortie"})
+        Sql(QStringLiteral("INSERT INTO %1 (").arg(QLatin1String(table)) + cle +
+            ", Cat_Id, Cnd_Id, QtéCnd, QtéCnt, PrixUn, PrixUE, DevOri, MntOri, Date, Dat1, Dat2, " +
+            (QByteArray(table) == "Entree" ? "Fou_Id, MvEMaj" : "MvSMaj") +
+            ") SELECT s.Cli_Id, s.Pay_Id, s.Ter_Id, s.App_Id, s.Cru_Id, s.Mil_Id, s.Cnt_Id, " + blanc +
+            ", 0, 0, 1, 0, 0, 'EUR', 0, 45000, '20230330', '202303', " +
+            (QByteArray(table) == "Entree" ? "1, 'x' " : "'x' ") + rouge);
+    Fvadu31& d = Ouvre31();
+    Choisit(d.LPays, "France");
+    Choisit(d.LTer, "Bordeaux");
+    Choisit(d.LApp, QStringLiteral("Bordeaux supérieur"));
+    d.LCru->setCurrentIndex(mvt::Cherche(d.LCru, QStringLiteral("Chateau Moulin de Peyrac"), true));
+    EXPECT_EQ(d.LCat->count(), 2);
+    Choisit(d.LCat, "Red");
+    Choisit(d.LMil, "2019");
+    EXPECT_EQ(d.LMvt->count(), 4);
+    // Another vintage chosen twice over lists each container once.
+    for (int i = 0; i < 2; ++i) {
+        Choisit(d.LMil, "2020");
+        Choisit(d.LMil, "2019");
+    }
+    EXPECT_EQ(d.LCnt->count(), 1);
+    Choisit(d.LCat, "White");
+    Choisit(d.LMil, "2019");
+    ASSERT_EQ(d.LMvt->count(), 2);
+    EXPECT_TRUE(d.LMvt->itemText(0).endsWith(u'E'));
+    EXPECT_TRUE(d.LMvt->itemText(1).endsWith(u'S'));
+}
+
+}  // namespace

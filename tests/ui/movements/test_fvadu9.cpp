@@ -2,6 +2,7 @@
 #include <QtCore/QDate>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QColorDialog>
 #include <QtWidgets/QMenu>
@@ -13,6 +14,7 @@
 #include "app/OuvreFenetres.h"
 #include "db/Setting.h"
 #include "db/access/Solde.h"
+#include "platform/ui/Fin.h"
 #include "platform/vb/Vb.h"
 #include "racks/pickers/FvaduZ4.h"
 #include "ui/movements/Fvadu9.h"
@@ -44,6 +46,35 @@ protected:
         Choisit(s9->LApp, "Pauillac");
     }
     long long Solde(int32_t ligne) { return N("SELECT QtéCnt FROM Solde WHERE Sol_Id = ?", {ligne}); }
+    // Claire's Moulin de Peyrac red of a vintage.
+    int32_t LigneMoulin(const char* millesime)
+    {
+        return static_cast<int32_t>(
+            N("SELECT s.Sol_Id FROM Solde s JOIN Cru c ON c.Cru_Id = s.Cru_Id JOIN Mill m ON m.Mil_Id = s.Mil_Id "
+              "WHERE s.Cli_Id = 1 AND c.CruLib = 'Moulin de Peyrac' AND m.MilLib = ?",
+              {QString::fromLatin1(millesime)}));
+    }
+    void ChoisitMoulin(const char* millesime)
+    {
+        Choisit(s9->LPays, "France");
+        Choisit(s9->LTer, "Bordeaux");
+        Choisit(s9->LApp, QStringLiteral("Bordeaux supérieur"));
+        Choisit(s9->LCru, "Moulin de Peyrac");
+        Choisit(s9->LMil, QString::fromLatin1(millesime));
+    }
+    // What a save may change: exits, the line's balance, the cells.
+    QList<long long> Etat(int32_t ligne)
+    {
+        return {N("SELECT count(*) FROM Sortie"), Solde(ligne), N("SELECT count(*) FROM RDt")};
+    }
+    // The columns of one row, each as text.
+    QVariantList SqlLigne(const QString& colonnes, const QString& reste, const QVariantList& p = {})
+    {
+        QVariantList r;
+        for (const QString& c : colonnes.split(u','))
+            r << SqlValeur(QStringLiteral("SELECT ") + c + u' ' + reste, p);
+        return r;
+    }
     std::unique_ptr<Fvadu9> s9;
 };
 
@@ -309,6 +340,352 @@ TEST_F(SortieTest, NotesAndSheetOpenInItsPlace)
     RetireOuvreur(QStringLiteral("Fvadu41"));
     RetireOuvreur(QStringLiteral("FvaduB"));
     EXPECT_EQ(ouvertes, (QStringList{"Fvadu41" + QString::number(ligne), "FvaduB" + QString::number(ligne)}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SortieTest, StockLineShownWithItsRacksAndYears)
+{
+    const int32_t ligne = LigneHP();
+    Sql("UPDATE Solde SET QtéCnt = 12, Apres = 201503, Avant = 202012, QtéCnd = 0, MntOri = 2015.202 WHERE Sol_Id = ?",
+        {ligne});
+    // Racks B and A hold a bottle of the line each, besides the main rack.
+    for (const char* nom : {"B cave", "A cave"}) {
+        Sql("INSERT INTO Rng (Nom, Tab, Cli_Id, RngMaj) SELECT ?, Tab, 1, 'x' FROM Rng WHERE Nom = 'Main rack'",
+            {QString::fromLatin1(nom)});
+        Sql("INSERT INTO RDt (Lig, Col, Sol_Id, Rng_Id, RDtMaj) SELECT 'C', '1', ?, Rng_Id, 'x' FROM Rng WHERE Nom = ?",
+            {ligne, QString::fromLatin1(nom)});
+    }
+    Solde_Close();
+    gPlan = true;
+    Fvadu9& d = Ouvre9();
+    // The first rack is chosen by code: no picker opens (an unscripted one fails the test).
+    ChoisitPauillac();
+    EXPECT_EQ(d.Empl->count(), 3);
+    EXPECT_EQ(d.Empl->itemText(0), QStringLiteral("A cave"));
+    EXPECT_EQ(d.Empl->itemText(1), QStringLiteral("B cave"));
+    EXPECT_EQ(d.Empl->currentIndex(), 0);
+    EXPECT_EQ(d.Apres->text(), QStringLiteral("03/2015"));
+    EXPECT_EQ(d.Avant->text(), QStringLiteral("12/2020"));
+    EXPECT_TRUE(d.Garde->text().isEmpty());
+    EXPECT_EQ(d.Apo1->text(), QStringLiteral("2015"));
+    EXPECT_EQ(d.Apo2->text(), QStringLiteral("2020"));
+    // Stock 12: the balance the exit leaves.
+    const struct {
+        const char *qte, *solde;
+        bool bouton;
+    } cas[] = {{"3", "9", true}, {"12", "", false}, {"15", "-3", true}};
+    for (const auto& c : cas) {
+        d.Qté->setText(QString::fromLatin1(c.qte));
+        d.Qté_LostFocus();
+        EXPECT_EQ(d.Solde->text(), QString::fromLatin1(c.solde)) << c.qte;
+        EXPECT_EQ(!d.btnCns->isHidden(), c.bouton) << c.qte;
+    }
+    // Without racks the line's place is the one item.
+    gPlan = false;
+    d.Qté_GotFocus();
+    EXPECT_EQ(d.Empl->count(), 1);
+    EXPECT_EQ(d.Empl->currentText(), QStringLiteral("Main rack"));
+
+    // A first peak year above 2200 is blanked at the vintage's choice, shown when Qté takes the focus.
+    Sql("UPDATE Solde SET MntOri = 2300.231 WHERE Sol_Id = ?", {ligne});
+    Solde_Close();
+    d.LMil->setCurrentIndex(-1);
+    Choisit(d.LMil, "2016");
+    EXPECT_TRUE(d.Apo1->text().isEmpty());
+    EXPECT_TRUE(d.Apo2->text().isEmpty());
+    d.Qté_GotFocus();
+    EXPECT_EQ(d.Apo1->text(), QStringLiteral("2300"));
+    EXPECT_EQ(d.Apo2->text(), QStringLiteral("2310"));
+}
+
+TEST_F(SortieTest, ExitPricesByTheOwnersRate)
+{
+    const int32_t ligne = LigneHP();
+    // The line's packaging stays whatever the exit.
+    Sql("UPDATE Solde SET Cnd_Id = 2 WHERE Sol_Id = ?", {ligne});
+    Solde_Close();
+    const struct {
+        const char* code;
+        double taux;
+        const char* pua;
+        double prixUn, prixUE;
+    } cas[] = {{"eur", 1, "10,00", 10, 10}, {"USD", 1.25, "10,00", 10, 8}, {"USD", 1, "12.5", 12.5, 12.5}};
+    Fvadu9& d = Ouvre9();
+    for (const auto& c : cas) {
+        gDeviseCli.DevCod = QString::fromLatin1(c.code);
+        gDeviseCli.Taux = c.taux;
+        ChoisitPauillac();
+        d.Qté->setText(QStringLiteral("1"));
+        d.PUA->setText(QString::fromLatin1(c.pua));
+        // One peak year given: both are that one; the untouched mask is no month.
+        d.mSaisieBloquee = true;
+        d.Apres->setText(QStringLiteral("__/____"));
+        d.Apo1->setText(QStringLiteral("2015"));
+        d.Apo2->clear();
+        d.mSaisieBloquee = false;
+        d.Enregistrer_Sortie();
+        const QVariantList sortie =
+            SqlLigne("PrixUn,PrixUE,trim(DevOri),Cnd_Id", "FROM Sortie ORDER BY MvS_Id DESC LIMIT 1");
+        EXPECT_DOUBLE_EQ(sortie[0].toDouble(), c.prixUn) << c.code;
+        EXPECT_DOUBLE_EQ(sortie[1].toDouble(), c.prixUE) << c.code;
+        EXPECT_EQ(sortie[2].toString(), QString::fromLatin1(c.code));
+        const QVariantList sol =
+            SqlLigne("PrixUn,PrixUE,trim(DevOri),Cnd_Id,MntOri,Apres", "FROM Solde WHERE Sol_Id = ?", {ligne});
+        EXPECT_DOUBLE_EQ(sol[0].toDouble(), c.prixUn) << c.code;
+        EXPECT_DOUBLE_EQ(sol[1].toDouble(), c.prixUE) << c.code;
+        EXPECT_EQ(sol[2].toString(), QString::fromLatin1(c.code));
+        EXPECT_EQ(sol[3].toInt(), 2);
+        EXPECT_DOUBLE_EQ(sol[4].toDouble(), 2015.2015);
+        EXPECT_EQ(sol[5].toInt(), 0);
+    }
+    EXPECT_EQ(Solde(ligne), 2);
+}
+
+TEST_F(SortieTest, RefusedQuantitiesAndDates)
+{
+    const int32_t ligne = LigneHP();
+    Fvadu9& d = Ouvre9(ligne);
+    const QList<long long> avant = Etat(ligne);
+    const struct {
+        const char *qte, *achat, *apres, *cle;
+    } cas[] = {{"", nullptr, nullptr, "MVadu10388mes"},        {"0", nullptr, nullptr, "MVadu10388mes"},
+               {"abc", nullptr, nullptr, "MVadu10388mes"},     {"-1", nullptr, nullptr, "MVadu10388mes"},
+               {"1.5", nullptr, nullptr, "MVadu10388mes"},     {"6", nullptr, nullptr, "MVadu10390mes"},
+               {"1", "05/03/20__", nullptr, "Fvadu90270mes"},  {"1", "29/02/1900", nullptr, "Fvadu90270mes"},
+               {"1", nullptr, "05/20__", "Fvadu90352mes"}};
+    for (const auto& c : cas) {
+        d.mSaisieBloquee = true;
+        d.Qté->setText(QString::fromLatin1(c.qte));
+        d.Achat->setText(c.achat ? QString::fromLatin1(c.achat) : QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+        d.Apres->setText(c.apres ? QString::fromLatin1(c.apres) : QStringLiteral("__/____"));
+        d.mSaisieBloquee = false;
+        ui::ModalScript s;
+        s.message(ui::vbOK, Lire_Lang(QString::fromLatin1(c.cle)));
+        d.Enregistrer_Sortie();
+        EXPECT_TRUE(s.done()) << c.qte;
+    }
+    EXPECT_EQ(Etat(ligne), avant);
+}
+
+TEST_F(SortieTest, CellsQuestionAnsweredNoOrYes)
+{
+    gPlan = true;
+    const int32_t ligne = LigneHP();
+    const QStringList cases = CasesLigne(ligne, "Main rack");
+    Fvadu9& d = Ouvre9();
+    ChoisitPauillac();
+    d.Qté->setText(QStringLiteral("2"));
+    {
+        // No: the exit is stored, no cell emptied.
+        ui::ModalScript s;
+        s.message(ui::vbNo, Lire_Lang("Fvadu91212mes"));
+        d.Enregistrer_Sortie();
+    }
+    EXPECT_EQ(Solde(ligne), 3);
+    EXPECT_EQ(CasesLigne(ligne, "Main rack"), cases);
+    // Yes: each rack's picker in turn, then the save with the cells chosen.
+    ChoisitPauillac();
+    d.Qté->setText(QStringLiteral("2"));
+    {
+        ui::ModalScript s;
+        s.message(ui::vbYes, Lire_Lang("Fvadu91212mes"))
+            .window(QStringLiteral("FvaduZ4"), Prend({cases[0], cases[1]}));
+        d.Enregistrer_Sortie();
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(Solde(ligne), 1);
+    EXPECT_EQ(CasesLigne(ligne, "Main rack"), cases.mid(2));
+    EXPECT_EQ(gNbCasesSortie, 0);
+}
+
+// Each write of the exit failing once is tried again; twice, or with another
+// error, nothing of the exit is stored.
+TEST_F(SortieTest, AWriteFailingAtEachStep)
+{
+    gPlan = true;
+    const int32_t ligne = LigneHP();
+    Fvadu9& d = Ouvre9();
+    for (const char* etape : {"Sortie", "Solde", "Rangement"})
+        for (int pannes : {1, 2}) {
+            SCOPED_TRACE(std::string(etape) + " failing " + std::to_string(pannes));
+            const QList<long long> avant = Etat(ligne);
+            ChoisitPauillac();
+            d.Qté->setText(QStringLiteral("1"));
+            {
+                ui::ModalScript s;
+                s.window(QStringLiteral("FvaduZ4"), Prend({CasesLigne(ligne, "Main rack").at(0)}));
+                d.Empl->setCurrentIndex(-1);
+                d.Empl->setCurrentIndex(0);
+            }
+            ASSERT_EQ(gNbCasesSortie, 1);
+            int reste = pannes;
+            mvt::gAvantEcriture = [&](const QString& e) {
+                if (e == QLatin1String(etape) && reste-- > 0)
+                    throw vb::Error(vb::ErrDbUnspecified, QStringLiteral("database is locked"));
+            };
+            {
+                ui::ModalScript s;
+                if (pannes == 2)
+                    s.window(QStringLiteral("Fvadu20"), [](QWidget* e) { e->close(); });
+                d.Enregistrer_Sortie();
+                EXPECT_TRUE(s.done());
+            }
+            mvt::gAvantEcriture = nullptr;
+            EXPECT_LT(reste, pannes) << "never reached";
+            const int n = pannes == 1 ? 1 : 0;
+            EXPECT_EQ(Etat(ligne), (QList<long long>{avant[0] + n, avant[1] - n, avant[2] - n}));
+            // Either way cleared, with an empty work file.
+            EXPECT_EQ(d.LPays->currentIndex(), -1);
+            EXPECT_TRUE(d.FichierTravail().Lit().empty());
+            EXPECT_EQ(gNbCasesSortie, 0);
+        }
+    // Permission denied: told, nothing stored, the program ends.
+    const QList<long long> avant = Etat(ligne);
+    ChoisitPauillac();
+    d.Qté->setText(QStringLiteral("1"));
+    mvt::gAvantEcriture = [](const QString& e) {
+        if (e == QStringLiteral("Solde"))
+            throw vb::Error(vb::ErrDbPermission, QStringLiteral("denied"));
+    };
+    {
+        ui::ModalScript s;
+        s.message(ui::vbNo, Lire_Lang("Fvadu91212mes")).message(ui::vbOK, Lire_Lang("Fvadu91102mes"));
+        EXPECT_THROW(d.Enregistrer_Sortie(), ui::ProgramEnded);
+    }
+    EXPECT_EQ(Etat(ligne), avant);
+}
+
+TEST_F(SortieTest, ADateTypedSurvivesTheWindowsActivation)
+{
+    // Opened on a line in racks, a quantity typed and no cell chosen: the activation
+    // shows the line again, its first rack chosen by code without a picker.
+    gPlan = true;
+    Fvadu9& d = Ouvre9(LigneHP());
+    d.show();
+    d.Qté->setText(QStringLiteral("1"));
+    d.Achat->setText(QStringLiteral("01/02/2020"));
+    // Back from another window of the program (the cell picker, the notes, the sheet).
+    FormBase autre(QStringLiteral("Autre"), QString());
+    QEvent active(QEvent::WindowActivate);
+    QApplication::sendEvent(&autre, &active);
+    QApplication::sendEvent(&d, &active);
+    EXPECT_EQ(d.Achat->text(), QStringLiteral("01/02/2020"));
+    EXPECT_EQ(d.Empl->currentText(), QStringLiteral("Main rack"));
+    EXPECT_EQ(d.Solde->text(), QStringLiteral("5"));
+}
+
+TEST_F(SortieTest, TheBalanceIsRefreshedAgainAfterAnEmptyLine)
+{
+    Sql("UPDATE Solde SET QtéCnt = 0 WHERE Sol_Id = ?", {LigneMoulin("2019")});
+    Solde_Close();
+    Fvadu9& d = Ouvre9();
+    {
+        ui::ModalScript s;
+        s.message(ui::vbOK, Lire_Lang("FVadu90364mes"));
+        ChoisitMoulin("2019");
+    }
+    EXPECT_EQ(gTypeCourant, 99);
+    EXPECT_TRUE(d.Solde->text().isEmpty());
+    Choisit(d.LMil, "2020");
+    EXPECT_EQ(d.Solde->text(), QStringLiteral("7"));
+    d.Qté->setText(QStringLiteral("2"));
+    d.Qté_LostFocus();
+    EXPECT_EQ(d.Solde->text(), QStringLiteral("5"));
+}
+
+TEST_F(SortieTest, CellsBelongToTheWineBeingSaved)
+{
+    gPlan = true;
+    const int32_t ligne = LigneHP();
+    const QStringList cases = CasesLigne(ligne, "Main rack");
+    Fvadu9& d = Ouvre9();
+    // Cells chosen, then the vintage chosen again: they are dropped.
+    ChoisitPauillac();
+    d.Qté->setText(QStringLiteral("1"));
+    {
+        ui::ModalScript s;
+        s.window(QStringLiteral("FvaduZ4"), Prend({cases[0]}));
+        d.Empl->setCurrentIndex(-1);
+        d.Empl->setCurrentIndex(0);
+    }
+    ASSERT_EQ(d.FichierTravail().CasesChoisies().size(), 1u);
+    d.LMil->setCurrentIndex(-1);
+    Choisit(d.LMil, "2016");
+    EXPECT_TRUE(d.FichierTravail().CasesChoisies().empty());
+    EXPECT_EQ(gNbCasesSortie, 0);
+
+    // A cell that holds another wine's bottle is refused like an empty one.
+    Sql("INSERT INTO RDt (Lig, Col, Sol_Id, Rng_Id, RDtMaj) SELECT 'H', '1', ?, Rng_Id, 'x' FROM Rng WHERE Nom = "
+        "'Main rack'",
+        {LigneMoulin("2020")});
+    d.FichierTravail().Ajoute({QStringLiteral("Main rack"), QStringLiteral("H, 1")});
+    gNbCasesSortie = 1;
+    d.Qté->setText(QStringLiteral("1"));
+    const QList<long long> avant = Etat(ligne);
+    {
+        ui::ModalScript s;
+        s.message(ui::vbOK, Lire_Lang("Fvadu91134mes"));
+        d.Enregistrer_Sortie();
+    }
+    EXPECT_EQ(Etat(ligne), avant);
+    // The work file still takes a choice, and the exit then goes through.
+    d.FichierTravail().Ouvre(d.FichierTravail().chemin());
+    gNbCasesSortie = 0;
+    {
+        ui::ModalScript s;
+        s.window(QStringLiteral("FvaduZ4"), Prend({cases[1]}));
+        d.Empl->setCurrentIndex(-1);
+        d.Empl->setCurrentIndex(0);
+    }
+    d.Enregistrer_Sortie();
+    EXPECT_EQ(Solde(ligne), avant[1] - 1);
+    EXPECT_FALSE(CasesLigne(ligne, "Main rack").contains(cases[1]));
+}
+
+TEST_F(SortieTest, ABalanceLoweredMeanwhileRefusesTheExit)
+{
+    const int32_t ligne = LigneHP();
+    Fvadu9& d = Ouvre9(ligne);
+    EXPECT_EQ(d.Solde->text(), QStringLiteral("5"));
+    d.Qté->setText(QStringLiteral("2"));
+    // Another user takes four bottles out before the save.
+    Sql("UPDATE Solde SET QtéCnt = 1, SolMaj = 'changed' WHERE Sol_Id = ?", {ligne});
+    const long long sorties = N("SELECT count(*) FROM Sortie");
+    {
+        ui::ModalScript s;
+        s.message(ui::vbOK, Lire_Lang("MVadu10390mes"));
+        d.Enregistrer_Sortie();
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(N("SELECT count(*) FROM Sortie"), sorties);
+    EXPECT_EQ(Solde(ligne), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SortieTest, TheRackShownPickedAgainOpensItsPicker)
+{
+    gPlan = true;
+    const int32_t ligne = LigneHP();
+    Fvadu9& d = Ouvre9();
+    ChoisitPauillac();
+    ASSERT_EQ(d.Empl->currentText(), QStringLiteral("Main rack"));
+    d.Qté->setText(QStringLiteral("1"));
+    // The user opens the list and picks the rack already shown.
+    QKeyEvent alt(QEvent::KeyPress, Qt::Key_Alt, Qt::NoModifier);
+    QApplication::sendEvent(d.Empl, &alt);
+    {
+        ui::ModalScript s;
+        s.window(QStringLiteral("FvaduZ4"), Prend({CasesLigne(ligne, "Main rack").at(0)}));
+        emit d.Empl->activated(0);
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(gNbCasesSortie, 1);
 }
 
 }  // namespace

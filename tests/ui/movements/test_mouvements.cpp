@@ -180,8 +180,8 @@ TEST(Mouvements, WindowGeometry)
     EXPECT_EQ(FormBase::GeometrieMaximisee(QSize(1920 * 15, 1080 * 15), Fvadu2::kLargeurMin, Fvadu2::kHauteurMin),
               QRect(2465, 0, 23870, 16200));
 
-    const CadreDialogue L{"FvaduL", "FvaduL", "", 3585, 7350, 7350.0 / 3585, 7350.0 / 3585, true};
-    const CadreDialogue L1{"FvaduL1", "FvaduL1", "", 3585, 7350, 2.2, 7350.0 / 3585, false};
+    const CadreDialogue L{"FvaduL", "FvaduL", "", 3585, 7350, 7350.0 / 3585, 7350.0 / 3585, true, 0};
+    const CadreDialogue L1{"FvaduL1", "FvaduL1", "", 3585, 7350, 2.2, 7350.0 / 3585, false, 0};
     const QSize ecran(1024 * 15, 768 * 15);
     EXPECT_EQ(DialogueMvt::Maximisee(L, ecran), QRect(0, (11520 - 7492) / 2, 15360, 7492));
     EXPECT_EQ(DialogueMvt::Maximisee(L1, ecran).height(), 6982);

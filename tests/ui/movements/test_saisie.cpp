@@ -1,10 +1,14 @@
 // Names typed into the entry window's lists, the new wine, and the small dialogs.
+#include <QtGui/QKeyEvent>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
 #include "EntreeTest.h"
 #include "db/Setting.h"
+#include "db/access/App.h"
+#include "db/access/Art.h"
+#include "db/access/Cru.h"
 #include "db/access/Solde.h"
 #include "db/access/Terroir.h"
 #include "db/access/Titre.h"
@@ -12,9 +16,22 @@
 #include "ui/movements/Dialogues.h"
 #include "ui/refdata/Fvadu7.h"
 
+#include <map>
+
 using entree::EntreeTest;
 
 namespace {
+
+// The leave handler of a list of the entry window, by the list's name.
+std::function<void()> Quitte(Fvadu2& f, const QString& liste)
+{
+    const std::map<QString, void (Fvadu2::*)()> h = {
+        {"LPays", &Fvadu2::LPays_LostFocus}, {"LTer", &Fvadu2::LTer_LostFocus}, {"LApp", &Fvadu2::LApp_LostFocus},
+        {"LTit", &Fvadu2::LTit_LostFocus},   {"LArt", &Fvadu2::LArt_LostFocus}, {"LCru", &Fvadu2::LCru_LostFocus},
+        {"LFou", &Fvadu2::LFou_LostFocus},   {"LCou", &Fvadu2::LCou_LostFocus}, {"LCnt", &Fvadu2::LCnt_LostFocus},
+        {"LMil", &Fvadu2::LMil_LostFocus},   {"LCla", &Fvadu2::LCla_LostFocus}, {"Empl", &Fvadu2::Empl_LostFocus}};
+    return [&f, m = h.at(liste)] { (f.*m)(); };
+}
 
 // The short-code and volume dialogs answered through the modal script.
 void Repond(ui::ModalScript& s, const char* nom, const QString& texte)
@@ -195,6 +212,8 @@ TEST_F(EntreeTest, NewPriceAndStoragePlaceDialogs)
         d.Enregistrer_Prix();
         EXPECT_DOUBLE_EQ(SqlValeur("SELECT PrixUn FROM Solde WHERE Sol_Id = ?", {ligne}).toDouble(), c.prixUn);
         EXPECT_DOUBLE_EQ(SqlValeur("SELECT PrixUE FROM Solde WHERE Sol_Id = ?", {ligne}).toDouble(), c.prixUE);
+        EXPECT_EQ(vb::Trim(SqlValeur("SELECT DevOri FROM Solde WHERE Sol_Id = ?", {ligne}).toString()),
+                  QStringLiteral("EUR"));
         EXPECT_TRUE(gRafraichirEtat);
         EXPECT_EQ(gNivPile, 1);
     }
@@ -238,6 +257,398 @@ TEST_F(EntreeTest, NewSupplierThroughItsWindow)
     }
     EXPECT_EQ(N("SELECT count(*) FROM Fournisseur WHERE FouNom = 'Autre Cave'"), 0);
     EXPECT_EQ(f.LFou->findText(QStringLiteral("Autre Cave")), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// The question of a new name ends with "create it" in the gender of its list,
+// in each language: the ending key chosen per list and language, and its text.
+TEST_F(EntreeTest, NewNameQuestionsEndInTheGenderOfTheirList)
+{
+    enum { F, S, E };
+    const struct {
+        const char* liste;
+        const char* cle;      // first key of the question
+        const char* fin[3];   // ending in French, Spanish, English
+    } cas[] = {{"LPays", "0642mes", {"0174", "0174", "0174"}}, {"LTer", "0798mes", {"0174", "0172", "0174"}},
+               {"LApp", "0168mes", {"0172", "0172", "0172"}},  {"LTit", "0179mes", {"0174", "0174", "0174"}},
+               {"LArt", "0160mes", {"0174", "0174", "0174"}},  {"LCru", "0180mes", {"0174", "0174", "0174"}},
+               {"LFou", "0746mes", {"0174", "0174", "0174"}},  {"LCou", "0176mes", {"0172", "0172", "0174"}},
+               {"LCnt", "0178mes", {"0174", "0174", "0174"}},  {"LMil", "0182mes", {"0174", "0172", "0172"}},
+               {"LCla", "0800mes", {"0172", "0172", "0174"}},  {"Empl", "1124mes", {"0174", "0174", "0174"}}};
+    gPlan = true;
+    const char* langues[] = {"French", "Spanish", "English"};
+    for (int l : {F, S, E}) {
+        gLangue = QString::fromLatin1(langues[l]);
+        gFicLang = folder->file(gLangue + QStringLiteral(".lang"));
+        Fvadu2& f = Ouvre();
+        for (const auto& c : cas) {
+            SCOPED_TRACE(std::string(langues[l]) + " " + c.liste);
+            // Down to the wine again, so that every list has its parents.
+            f.LPays->setCurrentIndex(-1);
+            ChoisitHautPradelles();
+            const QString nom = c.liste == std::string("LMil") ? QStringLiteral("1901") : QStringLiteral("Zyx");
+            auto* liste = f.findChild<QComboBox*>(QString::fromLatin1(c.liste));
+            ASSERT_NE(liste, nullptr);
+            liste->setCurrentIndex(-1);
+            liste->setEditText(nom);
+            const QString attendu = Lire_Lang(QStringLiteral("Fvadu2") + QLatin1String(c.cle), {{"|1", nom}}) + u' ' +
+                                    Lire_Lang(QStringLiteral("Fvadu20170mes")) + QStringLiteral("\r\n") +
+                                    Lire_Lang(QStringLiteral("Fvadu2") + QLatin1String(c.fin[l]) + "mes");
+            QString montre;
+            {
+                ui::ModalScript s;
+                s.message(ui::vbNo, QString(), [&montre](const ui::ModalCall& m) { montre = m.text; });
+                Quitte(f, QString::fromLatin1(c.liste))();
+                EXPECT_TRUE(s.done());
+            }
+            EXPECT_EQ(montre, attendu);
+            // The focus, put back on the list, leaves it empty.
+            mvt::SetTexte(liste, QString());
+            f.Comment->setFocus();
+            // In Spanish the article of the name and the pronoun of the ending agree.
+            if (l == S) {
+                EXPECT_EQ(Lire_Lang(QStringLiteral("Fvadu2") + QLatin1String(c.cle)).startsWith(QStringLiteral("La ")),
+                          QByteArray(c.fin[l]) == "0172");
+            }
+        }
+        w.reset();
+    }
+}
+
+TEST_F(EntreeTest, NamesOfTheCurrentParentWithATwinElsewhere)
+{
+    // Twins in Italy, written before those of Bordeaux: the first rows of their name.
+    Sql("INSERT INTO App (AppLib, AppLab, Pay_Id, Ter_Id, App_Id, AppMaj) SELECT 'Twin', ' ', Pay_Id, Ter_Id, 900, 'x' "
+        "FROM Terroir WHERE Pay_Id = (SELECT Pay_Id FROM Pays WHERE PayLib = 'Italy') LIMIT 1");
+    Sql("INSERT INTO App (AppLib, AppLab, Pay_Id, Ter_Id, App_Id, AppMaj) SELECT 'Twin', ' ', Pay_Id, Ter_Id, 901, 'x' "
+        "FROM Terroir WHERE TerLib = 'Bordeaux'");
+    Sql("INSERT INTO Cru (CruLib, CruLab, CruCom, Cru_Id, Pay_Id, Ter_Id, App_Id, Tit_Id, Art_Id, Eff_Chk, CruMaj) "
+        "SELECT 'Twin', ' ', ' ', 900, Pay_Id, Ter_Id, 900, 1, 1, 0, 'x' FROM App WHERE App_Id = 900");
+    Sql("INSERT INTO Cru (CruLib, CruLab, CruCom, Cru_Id, Pay_Id, Ter_Id, App_Id, Tit_Id, Art_Id, Eff_Chk, CruMaj) "
+        "SELECT 'Twin', ' ', ' ', 901, Pay_Id, Ter_Id, App_Id, 1, 1, 0, 'x' FROM App WHERE AppLib = 'Pauillac'");
+    App_Close();
+    Cru_Close();
+    Fvadu2& f = Ouvre();
+    Choisit(f.LPays, "France");
+    Choisit(f.LTer, "Bordeaux");
+    // Typed, not picked, in another case: the current region's twin is chosen.
+    f.LApp->setEditText(QStringLiteral("twin"));
+    f.LApp_LostFocus();
+    EXPECT_EQ(f.LApp->currentText(), QStringLiteral("Twin"));
+    EXPECT_EQ(gAppId, 901);
+    Choisit(f.LApp, "Pauillac");
+    f.LCru->setEditText(QStringLiteral("TWIN"));
+    f.LCru_LostFocus();
+    EXPECT_EQ(f.LCru->currentText(), QStringLiteral("Twin"));
+    EXPECT_EQ(gCruId, 901);
+    // Picked from the list, the same.
+    Choisit(f.LCru, "Haut-Pradelles");
+    Choisit(f.LCru, "Twin");
+    f.LCru_LostFocus();
+    EXPECT_EQ(gCruId, 901);
+}
+
+TEST_F(EntreeTest, NewNamesStayWhenTheWindowClosesUnsaved)
+{
+    gAbrege = true;
+    Fvadu2& f = Ouvre();
+    // A pasted name longer than its column, and a short code longer than 8: both cut.
+    const QString nom = QStringLiteral("Atlantis of the far western seas beyond");
+    f.LPays->setEditText(nom);
+    {
+        ui::ModalScript s;
+        s.message(ui::vbYes, QStringLiteral("Atlantis"))
+            .window(QStringLiteral("FvaduL"), [](QWidget* d) {
+                static_cast<FvaduL*>(d)->Lab->setText(QStringLiteral(" ATLANTIDE1 "));
+                d->close();
+            });
+        f.LPays_LostFocus();
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(f.LPays->currentText(), nom.left(32));
+    f.close();
+    EXPECT_EQ(N("SELECT count(*) FROM Pays WHERE PayLib = ? AND PayLab = 'ATLANTID'", {nom.left(32)}), 1);
+}
+
+TEST_F(EntreeTest, AnInsertThatFailsLeavesNoNameInItsList)
+{
+    Fvadu2& f = Ouvre();
+    const struct {
+        const char *table, *liste, *nom;
+    } cas[] = {{"Categ", "LCou", "Orange"}, {"Mill", "LMil", "1901"}, {"Titre", "LTit", "Clos"}};
+    for (const auto& c : cas) {
+        Sql(QStringLiteral("CREATE TRIGGER refus BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'no room'); END")
+                .arg(QLatin1String(c.table)));
+        auto* l = f.findChild<QComboBox*>(QString::fromLatin1(c.liste));
+        const int avant = l->count();
+        l->setCurrentIndex(-1);
+        l->setEditText(QString::fromLatin1(c.nom));
+        {
+            ui::ModalScript s;
+            s.message(ui::vbYes, QString::fromLatin1(c.nom)).message(ui::vbOK, QStringLiteral("no room"));
+            Quitte(f, QString::fromLatin1(c.liste))();
+            EXPECT_TRUE(s.done()) << c.table;
+        }
+        EXPECT_EQ(l->count(), avant) << c.table;
+        EXPECT_EQ(l->findText(QString::fromLatin1(c.nom)), -1) << c.table;
+        Sql(QStringLiteral("DROP TRIGGER refus"));
+    }
+}
+
+TEST_F(EntreeTest, NewWineCaptionsAndItsArticle)
+{
+    gAbrege = true;
+    Fvadu2& f = Ouvre();
+    Choisit(f.LPays, "France");
+    Choisit(f.LTer, "Bordeaux");
+    Choisit(f.LApp, "Pauillac");
+    // Title "." and an article: the short code's caption holds the article and the name.
+    Choisit(f.LTit, ".");
+    f.LTit_LostFocus();
+    Choisit(f.LArt, "la");
+    f.LCru->setEditText(QStringLiteral("Gamma"));
+    QString legende;
+    {
+        ui::ModalScript s;
+        s.message(ui::vbYes, QStringLiteral("Gamma"))
+            .window(QStringLiteral("FvaduL"),
+                    [&legende](QWidget* d) {
+                        legende = static_cast<FvaduL*>(d)->Label1->text();
+                        d->close();
+                    })
+            .message(ui::vbYes, Lire_Lang("Fvadu21952mes"));
+        f.LCru_LostFocus();
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(legende, Lire_Lang("Fvadu20594lab") + QStringLiteral(" la Gamma"));
+    EXPECT_NE(N("SELECT Eff_Chk FROM Cru WHERE CruLib = 'Gamma'"), 0);
+    EXPECT_EQ(vb::Trim(SqlValeur("SELECT a.ArtLib FROM Cru c JOIN Art a ON a.Art_Id = c.Art_Id WHERE c.CruLib = "
+                                 "'Gamma'")
+                           .toString()),
+              QStringLiteral("la"));
+
+    // No article at all in the table: a blank one is added and the wine takes it.
+    f.close();
+    w.reset();
+    Sql("DELETE FROM Art");
+    Art_Close();
+    Cru_Close();
+    gAbrege = false;
+    Fvadu2& g = Ouvre();
+    Choisit(g.LPays, "France");
+    Choisit(g.LTer, "Bordeaux");
+    Choisit(g.LApp, "Pauillac");
+    Choisit(g.LTit, "Chateau");
+    g.LTit_LostFocus();
+    g.LCru->setEditText(QStringLiteral("Delta"));
+    {
+        ui::ModalScript s;
+        s.message(ui::vbYes, QStringLiteral("Delta")).message(ui::vbNo, Lire_Lang("Fvadu21952mes"));
+        g.LCru_LostFocus();
+    }
+    EXPECT_EQ(N("SELECT count(*) FROM Art"), 1);
+    EXPECT_EQ(vb::Trim(SqlValeur("SELECT ArtLib FROM Art").toString()), QString());
+    EXPECT_EQ(N("SELECT Art_Id FROM Cru WHERE CruLib = 'Delta'"), N("SELECT Art_Id FROM Art"));
+    EXPECT_EQ(g.LCru->currentText(), QStringLiteral("Delta"));
+}
+
+TEST_F(EntreeTest, AVintageWithoutALineShowsNothing)
+{
+    Fvadu2& f = Ouvre();
+    ChoisitHautPradelles();
+    Choisit(f.LMil, "2019");
+    EXPECT_TRUE(f.Solde->text().isEmpty());
+    EXPECT_TRUE(f.btnCns->isHidden());
+    EXPECT_EQ(f.PUA->text(), QStringLiteral("0.00"));
+    EXPECT_EQ(f.Apres->text(), QStringLiteral("__/____"));
+    EXPECT_EQ(f.Avant->text(), QStringLiteral("__/____"));
+    EXPECT_TRUE(f.Garde->text().isEmpty());
+    EXPECT_EQ(f.LCla->currentIndex(), -1);
+    // The typed quantity alone makes the balance.
+    f.Qté->setText(QStringLiteral("4"));
+    f.Qté_LostFocus();
+    EXPECT_EQ(f.Solde->text(), QStringLiteral("4"));
+    EXPECT_FALSE(f.btnCns->isHidden());
+}
+
+TEST_F(EntreeTest, ShortCodeTakesEightCharactersAndEditingKeys)
+{
+    gLibSaisie = QStringLiteral("Code");
+    FvaduL d;
+    d.Load();
+    d.show();
+    auto tape = [&d](int cle, const QString& t = {}) {
+        QKeyEvent e(QEvent::KeyPress, cle, Qt::NoModifier, t);
+        QApplication::sendEvent(d.Lab, &e);
+    };
+    for (QChar c : QStringLiteral("ABCDEFGHI"))
+        tape(Qt::Key_A + (c.unicode() - 'A'), c);
+    EXPECT_EQ(d.Lab->text(), QStringLiteral("ABCDEFGH"));
+    // At 8 characters Backspace, the arrows and Delete still work.
+    tape(Qt::Key_Backspace);
+    EXPECT_EQ(d.Lab->text(), QStringLiteral("ABCDEFG"));
+    tape(Qt::Key_Z, QStringLiteral("Z"));
+    tape(Qt::Key_Home);
+    tape(Qt::Key_Delete);
+    EXPECT_EQ(d.Lab->text(), QStringLiteral("BCDEFGZ"));
+    d.close();
+    EXPECT_EQ(gCodeAbrege, QStringLiteral("BCDEFGZ"));
+}
+
+TEST_F(EntreeTest, PriceAndPlaceDialogsWriteNothingWhenThey)
+{
+    const int32_t ligne = LigneHP();
+    gNivPile = 1;
+    gPile[1] = QStringLiteral("5");
+    gSolId = ligne;
+    const double prix = SqlValeur("SELECT PrixUn FROM Solde WHERE Sol_Id = ?", {ligne}).toDouble();
+    const QString maj = SqlValeur("SELECT SolMaj FROM Solde WHERE Sol_Id = ?", {ligne}).toString();
+    // Given up, a negative price, a rate of 0, a line gone meanwhile: told, nothing written.
+    const struct {
+        const char* texte;
+        double taux;
+        bool supprime;
+        const char* message;  // empty: Abandon
+    } cas[] = {{"12", 1, false, ""}, {"-5", 1, false, "FvaduB11270mes"}, {"12", 0, false, "Fvadu21994mes"},
+               {"12", 1, true, "FvaduB11268mes"}};
+    for (const auto& c : cas) {
+        gRafraichirEtat = false;
+        gDeviseCli.Taux = c.taux;
+        FvaduB1 d;
+        d.Load();
+        d.Text1->setText(QString::fromLatin1(c.texte));
+        if (c.supprime)
+            Sql("DELETE FROM Solde WHERE Sol_Id = ?", {ligne});
+        if (*c.message) {
+            ui::ModalScript s;
+            s.message(ui::vbOK, Lire_Lang(QString::fromLatin1(c.message)));
+            d.Enre->click();
+            EXPECT_TRUE(s.done()) << c.message;
+        } else {
+            d.Abandon->click();
+        }
+        EXPECT_FALSE(gRafraichirEtat) << c.message;
+        if (!c.supprime) {
+            EXPECT_EQ(SqlValeur("SELECT PrixUn FROM Solde WHERE Sol_Id = ?", {ligne}).toDouble(), prix);
+            EXPECT_EQ(SqlValeur("SELECT SolMaj FROM Solde WHERE Sol_Id = ?", {ligne}).toString(), maj);
+        }
+    }
+    gDeviseCli.Taux = 1;
+    EXPECT_EQ(N("SELECT count(*) FROM Solde WHERE Sol_Id = ?", {ligne}), 0);
+
+    // The storage place of a line gone meanwhile: told, nothing written.
+    const int32_t autre = static_cast<int32_t>(N("SELECT min(Sol_Id) FROM Solde"));
+    Sql("UPDATE Solde SET Empl = 'Shelf 2   ' WHERE Sol_Id = ?", {autre});
+    Solde_Close();
+    gSolde.Sol_Id = autre;
+    Solde_FindById(gSolde);
+    {
+        FvaduW3 d;
+        d.Load();
+        // Shown trimmed and selected, so that typing replaces it.
+        EXPECT_EQ(d.Rng->text(), QStringLiteral("Shelf 2"));
+        EXPECT_EQ(d.Rng->selectedText(), QStringLiteral("Shelf 2"));
+        gRafraichirEtat = false;
+        d.Fermer->click();
+        EXPECT_FALSE(gRafraichirEtat);
+    }
+    {
+        FvaduW3 d;
+        d.Load();
+        d.Rng->clear();
+        Sql("DELETE FROM Solde WHERE Sol_Id = ?", {autre});
+        ui::ModalScript s;
+        s.message(ui::vbOK, Lire_Lang("FvaduB11268mes"));
+        d.Valider->click();
+        EXPECT_FALSE(gRafraichirEtat);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EntreeTest, TwoNewNamesAnsweredNoNeverAlternate)
+{
+    Fvadu2& f = Ouvre();
+    f.activateWindow();
+    QApplication::processEvents();
+    ChoisitHautPradelles();
+    f.LArt->setCurrentIndex(-1);
+    f.LArt->setEditText(QStringLiteral("Zyx2"));
+    f.LTit->setFocus();
+    f.LTit->setCurrentIndex(-1);
+    f.LTit->setEditText(QStringLiteral("Zyx1"));
+    {
+        // Leaving the title for the article: one question, the focus back on the title.
+        ui::ModalScript s;
+        s.message(ui::vbNo, QStringLiteral("Zyx1"));
+        f.LArt->setFocus();
+        EXPECT_TRUE(s.done());
+        EXPECT_EQ(s.shown().size(), 1u);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), f.LTit);
+    EXPECT_EQ(f.LTit->currentText(), QStringLiteral("Zyx1"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EntreeTest, BackFromTheNewNameDialogsTheFocusStays)
+{
+    Fvadu2& f = Ouvre();
+    f.activateWindow();
+    QApplication::processEvents();
+    ChoisitHautPradelles();
+    f.LCnt->setCurrentIndex(-1);
+    f.LCnt->setEditText(QStringLiteral("Jeroboam"));
+    // Tab from the container to the vintage: the container is created meanwhile.
+    f.LMil->setFocus();
+    {
+        ui::ModalScript s;
+        s.message(ui::vbYes, QStringLiteral("Jeroboam"));
+        Repond(s, "FvaduL", QStringLiteral("JERO"));
+        Repond(s, "FvaduL1", QStringLiteral("4.5"));
+        f.LCnt_LostFocus();
+    }
+    // The window is active again after the dialogs.
+    FormBase autre(QStringLiteral("Autre"), QString());
+    QEvent active(QEvent::WindowActivate);
+    QApplication::sendEvent(&autre, &active);
+    QApplication::sendEvent(&f, &active);
+    EXPECT_EQ(f.LCnt->currentText(), QStringLiteral("Jeroboam"));
+    EXPECT_EQ(QApplication::focusWidget(), f.LMil);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EntreeTest, VolumeDialogKeepsItsStateAndPlace)
+{
+    // Left minimised at a place off the screen's top: it opens there, in its normal state.
+    Setting_Save(gSetting, QStringLiteral("FvaduL1S"), QStringLiteral("1"));
+    Setting_Save(gSetting, QStringLiteral("FvaduL1Top"), QStringLiteral("-300"));
+    gLibContenant = QStringLiteral("Volume");
+    {
+        FvaduL1 d;
+        d.Load();
+        d.show();
+        EXPECT_EQ(d.windowState() & Qt::WindowMinimized, 0);
+        d.close();
+    }
+    EXPECT_EQ(Setting_Get(gSetting, QStringLiteral("FvaduL1S"), QStringLiteral("?")), QStringLiteral("0"));
+    // The short code's dialog brings a top above the screen back to 0.
+    Setting_Save(gSetting, QStringLiteral("FvaduLTop"), QStringLiteral("-300"));
+    gLibSaisie = QStringLiteral("Code");
+    FvaduL l;
+    l.Load();
+    l.close();
+    EXPECT_EQ(Setting_Get(gSetting, QStringLiteral("FvaduLTop"), QStringLiteral("?")).toInt() >= 0, true);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "../EntreeTest.h"
 #include "app/Langue.h"
+#include "platform/print/PaintPrinter.h"
 #include "ui/main/Commandes.h"
 #include "db/access/Solde.h"
 #include "ui/movements/Dialogues.h"
@@ -137,6 +138,20 @@ TEST_F(EntreeTest, Screenshots)
         d.Empl->setCurrentIndex(-1);
         d.Empl->setCurrentIndex(0);
         gSolIdSel = 0;
+    }
+    {
+        // Four storage tickets of Haut-Pradelles as a PDF, to look at.
+        gSolIdSel = 0;
+        Fvadu2& t = Ouvre();
+        ChoisitHautPradelles();
+        const QString dossier = QString::fromLocal8Bit(qgetenv("VADU_SHOTS"));
+        print::SetPrinter(std::make_unique<print::PdfPrinter>(QDir(dossier).filePath(l + QStringLiteral("-tickets.pdf"))));
+        Imprimer_Coupon(QStringLiteral("4"), t.Achat->text(),
+                        {{QStringLiteral("Main rack"), QStringLiteral("A, 11")},
+                         {QStringLiteral("Main rack"), QStringLiteral("A, 12")},
+                         {QStringLiteral("Main rack"), QStringLiteral("B, 1")},
+                         {QStringLiteral("Main rack"), QStringLiteral("B, 2")}});
+        print::SetPrinter(nullptr);
     }
 }
 
