@@ -465,7 +465,7 @@ TEST_F(PlanTest, HelpPagesOfTheRackWindows)
     const QStringList pages{"1240.html", "1250.html", "FvaduW.html", "FvaduZ.html", "FvaduW2.html"};
     const QList<std::pair<QString, QString>> liens{
         {"1002.html", "FvaduW.html"}, {"1008.html", "1240.html"},  {"FvaduF.html", "1250.html"},
-        {"Fvadu2.html", "FvaduZ.html"}, {"Fvadu9.html", "FvaduZ.html"}, {"1054.html", "FvaduW2.html"},
+        {"1310.html", "FvaduZ.html"}, {"1315.html", "FvaduZ.html"}, {"1054.html", "FvaduW2.html"},
         {"1057.html", "FvaduW2.html"}};
     const QRegularExpression href(QStringLiteral("href=\"([^\"#]+)\""));
     for (const char* langue : {"fr", "en", "es"}) {
