@@ -384,9 +384,6 @@ void FvaduG::CreCli_Click()
         Client_FindById(ligne);
         Client_Update(compte);
         gClient = compte;
-        setWindowTitle(texte("FVaduG0380tit") + QStringLiteral(" : '") + gBaseLib.toLower() + QStringLiteral("'   ") +
-                       compte.Prénom.trimmed() + u' ' + compte.Nom.trimmed() + QStringLiteral("   ") +
-                       devise.DevCod.str());
         if (devise.DevCod.str().toUpper() != Label7->text().toUpper() && gEtatSolde.Nb >= 1) {
             const QString question = texte("FVaduG0604mes") + QStringLiteral("\r\n") + texte("FVaduG0606mes") +
                                      QStringLiteral("\r\n") + texte("FVaduG0608mes");
@@ -414,6 +411,10 @@ void FvaduG::CreCli_Click()
     }
     if (sablier)
         ui::SetMousePointer(gSourisAvant);
+    // The caption follows the saved account; a save given up leaves it as it was.
+    setWindowTitle(texte("FVaduG0380tit") + QStringLiteral(" : '") + gBaseLib.toLower() + QStringLiteral("'   ") +
+                   compte.Prénom.trimmed() + u' ' + compte.Nom.trimmed() + QStringLiteral("   ") +
+                   devise.DevCod.str());
     gNouvBase = false;
     const int choisi = LCli->currentIndex();
     for (int k = 0; k < LCli->count(); ++k)

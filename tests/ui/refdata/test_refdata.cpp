@@ -102,6 +102,39 @@ TEST_F(RefTest, CurrencyRowsAreAddedOnceAndChecked)
     f.Unload();
 }
 
+// A code holding an apostrophe is stored as typed and its row found again by
+// its id; chosen from the list, a save rewrites that row.
+TEST_F(RefTest, ACodeWithAnApostropheIsStoredAndFoundAgain)
+{
+    FvaduJ f;
+    f.Load();
+    f.CDev->setEditText(QStringLiteral("X'Y"));
+    f.LDev->setText(QStringLiteral("Test's money"));
+    f.Taux->setText(QStringLiteral("2"));
+    f.DVal->setText(QStringLiteral("01/01/2020"));
+    f.Enreg->click();
+    const int id = Valeur("SELECT Dev_Id FROM Devise WHERE DevCod = 'X''Y'").toInt();
+    ASSERT_NE(id, 0);
+    EXPECT_EQ(gDevise.Dev_Id, id);
+    EXPECT_EQ(gDevise.DevLib.trimmed(), QStringLiteral("Test's money"));
+    f.Unload();
+
+    FvaduJ g;
+    g.Load();
+    const int i = g.CDev->findText(QStringLiteral("X'Y"));
+    ASSERT_GE(i, 0);
+    g.CDev->setCurrentIndex(i);
+    emit g.CDev->activated(i);
+    EXPECT_EQ(g.LDev->text(), QStringLiteral("Test's money"));
+    EXPECT_EQ(g.DVal->text(), QStringLiteral("01/01/2020"));
+    g.Taux->setText(QStringLiteral("2,5"));
+    g.Enreg->click();
+    EXPECT_EQ(Valeur(QStringLiteral("SELECT count(*) || ' ' || max(Taux) FROM Devise WHERE DevCod = 'X''Y'"))
+                  .toString(),
+              QStringLiteral("1 2.5"));
+    g.Unload();
+}
+
 TEST_F(RefTest, NewSupplierWithANewTypeIsStoredTrimmed)
 {
     Fvadu7 f;
@@ -228,6 +261,22 @@ TEST_F(RefTest, RenamingASupplierKeepsItsId)
     EXPECT_EQ(Valeur(QStringLiteral("SELECT FouNom FROM Fournisseur WHERE Fou_Id = %1").arg(id)).toString().trimmed(),
               QStringLiteral("Caves du Port"));
 
+    // A rename onto another supplier's name, in any case, is refused: nothing written.
+    const QString fournisseurs = QStringLiteral("SELECT group_concat(Fou_Id || '/' || FouNom, '|') FROM Fournisseur");
+    const QString avant = Valeur(fournisseurs).toString();
+    Fvadu71 h(QStringLiteral("Caves du Port"));
+    h.Load();
+    h.Nom->setText(QStringLiteral("vinothèque BELLECOUR"));
+    {
+        ui::ModalScript script;
+        script.message(ui::vbOK, QStringLiteral("Vinothèque Bellecour"));
+        h.OK->click();
+        EXPECT_TRUE(script.done());
+    }
+    EXPECT_TRUE(h.estCharge());
+    EXPECT_EQ(Valeur(fournisseurs).toString(), avant);
+    h.Unload();
+
     // A supplier gone when the dialog loads: OK writes nothing.
     Fvadu71 g(QStringLiteral("Personne"));
     g.Load();
@@ -260,6 +309,32 @@ TEST_F(RefTest, PurchasesOfASupplierNewestFirstWithTotals)
     EXPECT_TRUE(description.startsWith(QStringLiteral("12 Bottles Chateau Moulin de Peyrac\n")))
         << description.toStdString();
     EXPECT_TRUE(description.contains(QStringLiteral("Bordeaux supérieur Red 2020")));
+    f->close();
+}
+
+// A unit price wider than its field in a purchase line still counts whole.
+TEST_F(RefTest, APurchaseAmountUsesTheWholeUnitPrice)
+{
+    const int id = Valeur("SELECT Fou_Id FROM Fournisseur WHERE FouNom = 'Les Caves du Port'").toInt();
+    const int cli = Valeur("SELECT Cli_Id FROM Client WHERE Prénom = 'Claire'").toInt();
+    {
+        adodb::Connection c;
+        c.Open(gFicPath);
+        c.Execute(QStringLiteral("DELETE FROM Entree WHERE Fou_Id = ? AND Cli_Id = ? AND MvE_Id <> "
+                                 "(SELECT max(MvE_Id) FROM Entree WHERE Fou_Id = ? AND Cli_Id = ?)"),
+                  {id, cli, id, cli});
+        c.Execute(QStringLiteral("UPDATE Entree SET QtéCnt = 2, PrixUn = 123456.78 WHERE Fou_Id = ? AND Cli_Id = ?"),
+                  {id, cli});
+    }
+    for (Client_MoveFirst(gClient); gEtatClient.Fin == 0 && gClient.Cli_Id != cli; Client_MoveNext(gClient)) {
+    }
+    gDeviseCli.Dev_Id = gClient.Monnaie;
+    Devise_FindById(gDeviseCli);
+    FvaduO* f = FvaduO::Ouvre(nullptr, id);
+    ASSERT_EQ(f->ListView1->topLevelItemCount(), 1);
+    EXPECT_EQ(f->ListView1->topLevelItem(0)->text(2), QStringLiteral("246913.56"));
+    EXPECT_EQ(f->Label7->text(), QStringLiteral("2"));
+    EXPECT_EQ(f->Label8->text(), QStringLiteral("246913.56  €"));
     f->close();
 }
 
@@ -328,6 +403,7 @@ TEST_F(RefTest, AccountCurrencyChangeConvertsTheOwnersPricesInOneTransaction)
         FvaduG* f = compte(nom);
         f->LMon->setCurrentIndex(f->LMon->findText(QString::fromLatin1(devise)));
         f->LMon_Click();
+        const QString titre = f->windowTitle();
         ui::ModalScript script;
         script.message(oui ? ui::vbYes : ui::vbNo, Lire_Lang(QStringLiteral("FVaduG0604mes")));
         if (oui && failure)
@@ -337,6 +413,9 @@ TEST_F(RefTest, AccountCurrencyChangeConvertsTheOwnersPricesInOneTransaction)
             });
         f->CreCli_Click();
         EXPECT_TRUE(script.done());
+        if (!oui) {
+            EXPECT_EQ(f->windowTitle(), titre);  // the window as before the save
+        }
         f->close();
     };
     const QString monnaie = QStringLiteral("SELECT D.DevCod FROM Client C JOIN Devise D ON D.Dev_Id = C.Monnaie "
