@@ -431,7 +431,7 @@ void FvaduF::Opt_Maj_Click(int index)
         {huit, LNCnt},
         {huit, LNCru},
         {vin, LNApp},
-        {vin + QList<QWidget*>{LCnt, LCat, LMvt}, LNCat},
+        {vin + QList<QWidget*>{LCnt, LCat, LMil, LMvt}, LNCat},
         {huit, LNFou},
         {huit, NPUn},
         {vin + QList<QWidget*>{LCat, LMil}, LNCla},
@@ -1055,7 +1055,9 @@ void FvaduF::Valider_Click()
          k == ModRangement) &&
         mCruId == 0)
         return Refus(ligne, LCru);
-    if (k == ModMillesime || k == ModContenant || k == ModCru || k == ModFournisseur || k == ModPrix) {
+    // The colour moves one movement too: its container, vintage and movement are needed.
+    if (k == ModMillesime || k == ModContenant || k == ModCru || k == ModCategorie || k == ModFournisseur ||
+        k == ModPrix) {
         if (mCntId == 0)
             return Refus(ligne, LCnt);
         if (mMilId == 0)

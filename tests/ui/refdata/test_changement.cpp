@@ -930,7 +930,7 @@ TEST_F(ChangementTest, EachKindEnablesItsListsAndItsNewValueOnly)
         {ModContenant, false, huit, "LNCnt"},
         {ModCru, false, huit, "LNCru"},
         {ModAppellation, false, "LPays LTer LApp LCru", "LNApp"},
-        {ModCategorie, false, "LPays LTer LApp LCru LCnt LCat LMvt", "LNCat"},
+        {ModCategorie, false, huit, "LNCat"},
         {ModFournisseur, false, huit, "LNFou"},
         {ModPrix, false, huit, "NPUn"},
         {ModClassement, false, "LPays LTer LApp LCru LCat LMil", "LNCla"},
@@ -1015,6 +1015,126 @@ TEST_F(ChangementTest, AMovedLineJoinsTheNamesakesLineWithItsRackCells)
               5);
     EXPECT_EQ(Valeur("SELECT sum(QtéCnt) FROM Entree WHERE Cru_Id = ?", {homonyme}).toInt(), 8);
     f.Unload();
+}
+
+}  // namespace
+
+namespace {
+
+// The 2019 "Moulin de Peyrac" entry of 12 on its line of 3: the kinds that
+// move it to another line refuse it, the supplier and the price take it.
+TEST_F(ChangementTest, AnEntryLargerThanItsLineMovesOnlyInThePlainKinds)
+{
+    struct Cas {
+        int kind;
+        bool refuse;
+    } cas[] = {{ModMillesime, true},  {ModContenant, true},    {ModCru, true},
+               {ModCategorie, true},  {ModFournisseur, false}, {ModPrix, false}};
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.kind);
+        FvaduF f;
+        f.Load();
+        f.Opt_Maj[c.kind]->click();
+        Descend(f, "Moulin de Peyrac", "2019");
+        int rang = -1;
+        for (int i = 0; i < f.LMvt->count(); ++i) {
+            const QString t = f.LMvt->item(i)->text();
+            if (t.endsWith(u'E') && t.split(u' ', Qt::SkipEmptyParts).value(1) == QLatin1String("12"))
+                rang = i;
+        }
+        ASSERT_GE(rang, 0);
+        ui::ModalScript script;
+        if (c.refuse)
+            script.message(ui::vbOK, Lire_Lang(QStringLiteral("FvaduF0538mes")));
+        f.LMvt->setCurrentRow(rang);
+        EXPECT_TRUE(script.done());
+        EXPECT_EQ(f.LMvt->currentRow(), c.refuse ? -1 : rang);
+        EXPECT_EQ(gMvtId != 0, !c.refuse);
+        f.Unload();
+    }
+}
+
+// The colour of Claire's only chablis entry: a line of the new colour takes
+// its 6 bottles, its rack cells and its classification; the old line goes.
+TEST_F(ChangementTest, TheColourOfAnEntryMovesItsLine)
+{
+    const QString cru = QStringLiteral(" JOIN Cru c ON c.Cru_Id = x.Cru_Id JOIN Categ k ON k.Cat_Id = x.Cat_Id "
+                                       "WHERE c.CruLib = 'Vaillon-Gautheron'");
+    const QString ligne =
+        QStringLiteral("SELECT group_concat(k.CatLib || ':' || x.QtéCnt || ':' || x.PrixUn || ':' || x.Empl) "
+                       "FROM Solde x") +
+        cru;
+    const QString avant = Valeur(ligne).toString();
+    ASSERT_TRUE(avant.startsWith(QStringLiteral("White:6:")));
+    FvaduF f;
+    f.Load();
+    f.Opt_Maj[ModCategorie]->click();
+    Descend(f, "Vaillon-Gautheron", "2022");
+    ASSERT_EQ(f.LMvt->count(), 1);
+    EXPECT_EQ(f.LMvt->currentRow(), 0);
+    EXPECT_EQ(f.LNCat->findText(QStringLiteral("White")), -1);
+    Choisit(f.LNCat, QStringLiteral("Rosé"));
+    ASSERT_FALSE(f.Valider->isHidden());
+    f.Valider->click();
+    // The new line keeps the old one's prices and place.
+    EXPECT_EQ(Valeur(ligne).toString(), QStringLiteral("Rosé") + avant.mid(5));
+    for (const char* table : {"Entree", "ClaVin"})
+        EXPECT_EQ(Valeur(QStringLiteral("SELECT group_concat(k.CatLib) FROM %1 x").arg(QLatin1String(table)) + cru)
+                      .toString(),
+                  QStringLiteral("Rosé"))
+            << table;
+    EXPECT_EQ(Valeur(QStringLiteral("SELECT count(*) FROM RDt r JOIN Solde x ON x.Sol_Id = r.Sol_Id") + cru).toInt(),
+              6);
+    f.Unload();
+}
+
+// Valider with a part missing: the first check that fails answers, its list
+// shows no choice, and nothing is written.
+TEST_F(ChangementTest, EachMissingChoiceIsToldBeforeAnythingIsWritten)
+{
+    struct Cas {
+        int kind;
+        const char* vin;        // chosen down to the wine; nullptr: nothing chosen
+        const char* millesime;  // and to that vintage
+        const char* cle;
+        const char* liste;
+    } cas[] = {
+        {ModCategorie, nullptr, nullptr, "2174mes", "LCat"},
+        {ModMillesime, nullptr, nullptr, "2174mes", "LApp"},
+        {ModPays, nullptr, nullptr, "2172mes", "LNPays"},
+        {ModPrix, "Moulin de Peyrac", nullptr, "2174mes", "LCnt"},
+        {ModCategorie, "Moulin de Peyrac", "2019", "2174mes", "LMvt"},
+        {ModClassement, "Moulin de Peyrac", "2019", "2172mes", "LNCla"},
+        {ModAppellation, "Moulin de Peyrac", nullptr, "2172mes", "LNApp"},
+        {ModTerroir, "Moulin de Peyrac", nullptr, "2172mes", "LNTer"},
+        {ModRangement, "Moulin de Peyrac", "2019", "2172mes", "TNRng"},
+    };
+    const QString avant = Contenu();
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.liste);
+        FvaduF f;
+        f.Load();
+        f.Opt_Maj[c.kind]->click();
+        if (c.vin)
+            Descend(f, c.vin, c.millesime);
+        if (c.kind == ModRangement)
+            f.TNRng->setText(QStringLiteral("   "));
+        ui::ModalScript script;
+        script.message(ui::vbOK, Lire_Lang(QStringLiteral("FvaduF") + QLatin1String(c.cle)),
+                       [](const ui::ModalCall& m) {
+                           EXPECT_TRUE(m.text.startsWith(Lire_Lang(QStringLiteral("FvaduF0540mes"))));
+                       });
+        f.Valider_Click();
+        EXPECT_TRUE(script.done());
+        QWidget* liste = f.findChild<QWidget*>(QLatin1String(c.liste));
+        if (auto* combo = qobject_cast<QComboBox*>(liste)) {
+            EXPECT_EQ(combo->currentIndex(), -1);
+        } else if (auto* l = qobject_cast<QListWidget*>(liste)) {
+            EXPECT_EQ(l->currentRow(), -1);
+        }
+        f.Unload();
+    }
+    EXPECT_EQ(Contenu(), avant);
 }
 
 }  // namespace
