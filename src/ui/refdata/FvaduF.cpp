@@ -41,6 +41,7 @@
 #include "db/access/Sortie.h"
 #include "db/access/Terroir.h"
 #include "db/access/Titre.h"
+#include "platform/adodb/Connection.h"
 #include "platform/ui/ListSink.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Twips.h"
@@ -1333,12 +1334,17 @@ bool FvaduF::DeplaceMouvement(int k, bool entree)
                 }
             }
             table = QStringLiteral("Deg");
-            const int32_t colonne = k;
+            // Where the new key already has its own records, those of the old
+            // key go only with the line they belonged to (the line handed in,
+            // else the line chosen).
+            const int32_t ligne = m_surLigne && gSolIdSel != 0 ? gSoldeTmp.Sol_Id : ancienne.Sol_Id;
+            const bool ligneRestee =
+                gCnx->Scalar(QStringLiteral("SELECT 1 FROM Solde WHERE Sol_Id = ?"), {ligne}).isValid();
             ReporteFichesVin(gClient.Cli_Id, cle,
-                             colonne == ModMillesime ? "Mil_Id"
-                             : colonne == ModCru     ? "Cru_Id"
-                                                     : "Cat_Id",
-                             v, gSolIdSel == 0);
+                             k == ModMillesime ? "Mil_Id"
+                             : k == ModCru     ? "Cru_Id"
+                                               : "Cat_Id",
+                             v, !ligneRestee);
         }
         t.Commit();
     } catch (const std::exception& e) {

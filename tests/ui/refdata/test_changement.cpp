@@ -1138,3 +1138,54 @@ TEST_F(ChangementTest, EachMissingChoiceIsToldBeforeAnythingIsWritten)
 }
 
 }  // namespace
+
+namespace {
+
+// Claire's only chablis 2022 entry moves to 2021, where a tasting sheet of
+// hers already stands: the 2022 sheet goes with its line, and stays while the
+// line does (another entry keeps it).
+TEST_F(ChangementTest, ATastingSheetOfTheOldVintageGoesOnlyWithItsLine)
+{
+    for (const bool resteLigne : {false, true}) {
+        SCOPED_TRACE(resteLigne);
+        TearDown();
+        SetUp();
+        Rec_Solde s;
+        s.Sol_Id = LigneDe("Vaillon-Gautheron");
+        Solde_FindById(s);
+        const int32_t mil2021 = Valeur("SELECT Mil_Id FROM Mill WHERE MilLib = '2021'").toInt();
+        const int32_t modele = Valeur("SELECT min(Deg_Id) FROM Deg WHERE Cli_Id = ?", {gClient.Cli_Id}).toInt();
+        for (const int32_t mil : {s.Mil_Id, mil2021})
+            CopieLigne(QStringLiteral("Deg"), modele, {s.Pay_Id, s.Ter_Id, s.Cat_Id, s.App_Id, s.Cru_Id, mil});
+        if (resteLigne) {
+            Rec_Entree e;
+            e.MvE_Id = Valeur("SELECT MvE_Id FROM Entree WHERE Cru_Id = ? AND Cli_Id = ?", {s.Cru_Id, s.Cli_Id})
+                           .toInt();
+            Entree_FindById(e);
+            e.MvE_Id = 0;
+            e.QtéCnt = 2;
+            Entree_AddNew(e);
+            s.QtéCnt += 2;
+            Solde_Update(s);
+        }
+        auto fiches = [&](int32_t mil) {
+            return Valeur("SELECT count(*) FROM Deg WHERE Cru_Id = ? AND Mil_Id = ?", {s.Cru_Id, mil}).toInt();
+        };
+        FvaduF f;
+        f.Load();
+        f.Opt_Maj[ModMillesime]->click();
+        Descend(f, "Vaillon-Gautheron", "2022");
+        for (int i = 0; i < f.LMvt->count(); ++i)
+            if (f.LMvt->item(i)->text().split(u' ', Qt::SkipEmptyParts).value(1) == QLatin1String("6"))
+                f.LMvt->setCurrentRow(i);
+        Choisit(f.LNMil, QStringLiteral("2021"));
+        ASSERT_FALSE(f.Valider->isHidden());
+        f.Valider->click();
+        EXPECT_EQ(Valeur("SELECT count(*) FROM Solde WHERE Sol_Id = ?", {s.Sol_Id}).toInt(), resteLigne ? 1 : 0);
+        EXPECT_EQ(fiches(s.Mil_Id), resteLigne ? 1 : 0);
+        EXPECT_EQ(fiches(mil2021), 1);
+        f.Unload();
+    }
+}
+
+}  // namespace
