@@ -471,13 +471,13 @@ void Fvadu3::Valider_Click()
 {
     gRafMenu = true;
     if (Lst1->currentRow() < 0 || m_genre == GenreListe::Aucun) {
-        AffMessage(texte("0134mes") + texte("0136mes"));
+        AffMessage(texte("0134mes") + u' ' + texte("0136mes"));
         Lst1->setFocus();
         return;
     }
     const int ligne = Lst2->currentRow();
     if (ligne < 0 || ligne >= Lst3->count()) {
-        AffMessage(texte("0134mes") + texte("0138mes"));
+        AffMessage(texte("0134mes") + u' ' + texte("0138mes"));
         Lst2->setFocus();
         return;
     }

@@ -299,7 +299,15 @@ void Fvadu32::Valider_Click()
     gRafMenu = true;
     const int32_t id = Lst3->item(ligne)->text().toInt();
     if (m_genre != GenreListe::Recette) {
-        const int r = Supprime(m_genre, id);
+        int r = 0;
+        try {
+            r = Supprime(m_genre, id);
+        } catch (const std::exception& e) {
+            // Rolled back: nothing deleted, the window as it was.
+            Rapport_Erreur(e, QStringLiteral("Fvadu32"), QStringLiteral("Valider_Click"), {}, TableGenre(m_genre),
+                           QStringLiteral("TrtErr"), 0, {});
+            return;
+        }
         if (r == 0) {
             const auto [cle1, cle2] = ClesRefus(m_genre);
             QString t = texte(cle1) + QStringLiteral("\r\n") + texte(cle2);

@@ -1150,6 +1150,25 @@ void FvaduF::Valider_Click()
         }
         Relit();
         break;
+    default:
+        // The plain kinds write row by row; a failure is reported and what
+        // was written stays.
+        try {
+            EcritSimple(k, entree, i, prix);
+        } catch (const std::exception& e) {
+            Rapport_Erreur(e, QStringLiteral("FVaduF"), QStringLiteral("Valider_Click"), {}, {},
+                           QStringLiteral("TrtErr"), 0, {});
+            Relit();
+            return;
+        }
+        break;
+    }
+    Fin();
+}
+
+void FvaduF::EcritSimple(int k, bool entree, int i, double prix)
+{
+    switch (k) {
     case ModFournisseur:
         if (entree) {
             Entree_FindById(gEntree);
@@ -1204,7 +1223,6 @@ void FvaduF::Valider_Click()
     default:
         break;
     }
-    Fin();
 }
 
 bool FvaduF::DeplaceMouvement(int k, bool entree)

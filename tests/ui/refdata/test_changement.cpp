@@ -218,6 +218,19 @@ TEST_F(ChangementTest, MissingStockLineOrNewValueIsRefused)
                   .toString()
                   .trimmed(),
               nouveau.trimmed());
+
+    // A write the database refuses is reported; the window goes on.
+    gCnx->Execute(QStringLiteral("CREATE TEMP TRIGGER panne BEFORE UPDATE OF Fou_Id ON Entree BEGIN "
+                                 "SELECT RAISE(ABORT, 'disk failure'); END"));
+    Descend(f, "Ravenot", "2020");
+    f.LMvt->setCurrentRow(0);
+    f.LNFou->setCurrentIndex(0);
+    ASSERT_FALSE(f.Valider->isHidden());
+    ui::ModalScript script;
+    script.window(QStringLiteral("Fvadu20"), [](QWidget* w) { w->close(); });
+    f.Valider->click();
+    EXPECT_TRUE(script.done());
+    EXPECT_TRUE(f.estCharge());
     f.Unload();
 }
 
