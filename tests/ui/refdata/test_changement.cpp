@@ -137,6 +137,26 @@ TEST_F(ChangementTest, OpensOnTheFirstKindWithNothingChosen)
     f.Unload();
 }
 
+// Opened from the main window, a stock line left in gSolIdSel by another
+// window is not taken over.
+TEST_F(ChangementTest, TheMainWindowHandsNoStockLine)
+{
+    gSolIdSel = LigneDe("Ravenot");
+    gTypeModif = ModPrix;
+    ui::ModalScript script;
+    script.window(QStringLiteral("FvaduF"), [](QWidget* w) {
+        auto* f = static_cast<FvaduF*>(w);
+        for (int i = 0; i < 11; ++i)
+            EXPECT_TRUE(f->Opt_Maj[i]->isEnabled()) << i;
+        EXPECT_TRUE(f->Opt_Maj[ModMillesime]->isChecked());
+        EXPECT_EQ(f->LPays->currentIndex(), -1);
+        EXPECT_FALSE(FvaduF::Verrouille(f->LPays));
+        w->close();
+    });
+    FvaduF::Ouvre(nullptr);
+    EXPECT_TRUE(script.done());
+}
+
 TEST_F(ChangementTest, PriceOfTheOnlyEntryReachesEntryAndStockLine)
 {
     FvaduF f;
@@ -355,6 +375,28 @@ namespace {
 
 TEST_F(ChangementTest, ARegionMovesToAnotherCountryInEveryRow)
 {
+    // Robert's tasting sheet, a pairing and a comment of the Tokaj wine.
+    const auto cle = Valeur("SELECT Pay_Id || ',' || Ter_Id || ',' || Cat_Id || ',' || App_Id || ',' || Cru_Id || "
+                            "',' || Mil_Id FROM Solde s WHERE Cru_Id = (SELECT Cru_Id FROM Cru WHERE CruLib LIKE "
+                            "'Várhegy%')")
+                         .toString()
+                         .split(u',');
+    ASSERT_EQ(cle.size(), 6);
+    QVariantList v;
+    for (const QString& x : cle)
+        v << x.toInt();
+    for (const char* t : {"Deg", "CruMet", "Cmnt"})
+        CopieLigne(QLatin1String(t),
+                   Valeur(QStringLiteral("SELECT min(%1) FROM %2")
+                              .arg(QLatin1String(t) == QLatin1String("Deg")      ? "Deg_Id"
+                                   : QLatin1String(t) == QLatin1String("CruMet") ? "CMt_Id"
+                                                                                : "Com_Id",
+                                   QLatin1String(t)))
+                       .toInt(),
+                   v);
+    gCnx->Execute(QStringLiteral("UPDATE Deg SET Cli_Id = (SELECT Cli_Id FROM Client WHERE Prénom = 'Robert') "
+                                 "WHERE Cru_Id = ?"),
+                  {v[4]});
     FvaduF f;
     f.Load();
     EXPECT_TRUE(f.Opt_Maj[ModPays]->isEnabled());
@@ -373,7 +415,10 @@ TEST_F(ChangementTest, ARegionMovesToAnotherCountryInEveryRow)
         Valeur("SELECT p.PayLib FROM Terroir t JOIN Pays p ON p.Pay_Id = t.Pay_Id WHERE t.TerLib = 'Tokaj'")
             .toString(),
         QStringLiteral("Austria"));
-    for (const char* table : {"App", "Cru", "ClaVin", "Entree", "Sortie", "Solde"})
+    EXPECT_EQ(Valeur("SELECT count(*) FROM Deg d JOIN Pays p ON p.Pay_Id = d.Pay_Id WHERE p.PayLib = 'Austria'")
+                  .toInt(),
+              1);
+    for (const char* table : {"App", "Cru", "ClaVin", "Entree", "Sortie", "Solde", "Deg", "CruMet", "Cmnt"})
         EXPECT_EQ(Valeur(QStringLiteral("SELECT count(*) FROM %1 x JOIN Terroir t ON t.Ter_Id = x.Ter_Id "
                                         "WHERE x.Pay_Id <> t.Pay_Id")
                              .arg(QLatin1String(table)))
