@@ -97,6 +97,8 @@ void Fvadu7::Form_Load()
         ListeTFo(sink);
         LTyp->setCurrentIndex(-1);
     }
+    // The new-supplier dialog shares the page of the supplier card.
+    setHelpContextID(1017);
     Dimensionne();
 }
 
@@ -237,7 +239,6 @@ Fvadu71::Fvadu71(const QString& fournisseur, QWidget* parent)
 void Fvadu71::Form_Load()
 {
     Fvadu7::Form_Load();
-    setHelpContextID(1017);
     const QString cherche = vb::Trim(m_fournisseur);
     Fournisseur_MoveFirst(gFournisseur);
     while (gEtatFournisseur.Fin == 0 && gFournisseur.FouNom.trimmed() != cherche)

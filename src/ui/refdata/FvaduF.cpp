@@ -56,6 +56,7 @@ int16_t gTypeEnCours = 0;
 namespace {
 constexpr int kLargeur = 11010;
 constexpr int kHauteur = 9435;
+constexpr int kAide = 1021;
 
 QString texte(const char* cle)
 {
@@ -284,6 +285,7 @@ void FvaduF::Form_Load()
         Fermer->setToolTip(texte("0906tip"));
     }
     FormName->setVisible(gModeDev);
+    setHelpContextID(kAide);
     ui::SetWindowSizeTw(this, kLargeur, kHauteur);
     m_ControlPos.Init(this);
     for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))

@@ -37,6 +37,7 @@ using ui::SetGeometryTw;
 namespace {
 constexpr int kLargeur = 9480;
 constexpr int kHauteur = 4050;
+constexpr int kAide = 1018;
 
 QString Affichage(const Rec_Client& c)
 {
@@ -159,6 +160,7 @@ void FvaduG::Form_Load()
         m_couleur = 0;
     Couleur_Titres();
     FormName->setVisible(gModeDev);
+    setHelpContextID(kAide);
     Dimensionne();
     Remplir_Devises();
     Remplir_Comptes();

@@ -1,4 +1,5 @@
 // Currencies, supplier dialogs and a supplier's purchases, on the sample cellar.
+#include <QtCore/QFile>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
@@ -22,8 +23,12 @@
 #include "db/Setting.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/Vb.h"
+#include "ui/main/Commandes.h"
 #include "ui/refdata/FvaduG.h"
+#include "ui/refdata/Fvadu3.h"
+#include "ui/refdata/Fvadu32.h"
 #include "ui/refdata/Fvadu7.h"
+#include "ui/refdata/FvaduF.h"
 #include "ui/refdata/FvaduJ.h"
 #include "ui/refdata/FvaduO.h"
 
@@ -246,6 +251,36 @@ TEST_F(RefTest, WindowsKeepTheirSizeAndGetTheirBaseSizeBack)
                          Qt::NoModifier);
         QApplication::sendEvent(f.get(), &clic);
         EXPECT_EQ(ui::WindowWidthTw(f.get()), c.largeur);
+        f->Unload();
+    }
+}
+
+// F1 in each window opens a page of its own, in each of the three languages.
+TEST_F(RefTest, EachWindowHasItsHelpPage)
+{
+    gModeLib = QStringLiteral("M");
+    struct Cas {
+        const char* nom;
+        std::function<FormBase*()> cree;
+    } cas[] = {{"FvaduG", [] { return new FvaduG; }},
+               {"FvaduJ", [] { return new FvaduJ; }},
+               {"Fvadu7", [] { return new Fvadu7; }},
+               {"Fvadu71", [] { return new Fvadu71(QStringLiteral("Les Caves du Port")); }},
+               {"FvaduO", [] { return new FvaduO; }},
+               {"FvaduO1", [] { return new FvaduO1; }},
+               {"Fvadu3", [] { return new Fvadu3; }},
+               {"Fvadu32", [] { return new Fvadu32; }},
+               {"FvaduF", [] { return new FvaduF; }}};
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        std::unique_ptr<FormBase> f(c.cree());
+        f->Load();
+        ASSERT_NE(f->HelpContextID(), 0);
+        for (const char* langue : {"fr", "en", "es"}) {
+            QFile page(folder->file(QStringLiteral("help/%1/%2.html").arg(QLatin1String(langue)).arg(f->HelpContextID())));
+            ASSERT_TRUE(page.open(QIODevice::ReadOnly)) << langue;
+            EXPECT_TRUE(page.readAll().contains("<h1>")) << langue;
+        }
         f->Unload();
     }
 }
