@@ -146,6 +146,8 @@ Fvadu3::Fvadu3(QWidget* parent) : FormBase(QStringLiteral("Fvadu3"), QStringLite
     Fermer->setFont(ui::Police(QStringLiteral("Tahoma"), 11.25));
     SetGeometryTw(Fermer, 9840, 4620, 1980, 450);
 
+    SansChoixAuFocus(Lst1);
+    SansChoixAuFocus(Lst2);
     connect(Lst1, &QListWidget::currentRowChanged, this, [this](int) { Lst1_Click(); });
     connect(Lst2, &QListWidget::currentRowChanged, this, [this](int r) {
         if (r >= 0)

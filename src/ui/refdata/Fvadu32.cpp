@@ -130,6 +130,8 @@ Fvadu32::Fvadu32(QWidget* parent) : FormBase(QStringLiteral("Fvadu32"), QStringL
     Fermer->setObjectName(QStringLiteral("Fermer"));
     SetGeometryTw(Fermer, 7740, 3300, 2070, 390);
 
+    SansChoixAuFocus(Lst1);
+    SansChoixAuFocus(Lst2);
     connect(Lst1, &QListWidget::currentRowChanged, this, [this](int) { Lst1_Click(); });
     connect(Lst2, &QListWidget::currentRowChanged, this, [this](int r) {
         if (r >= 0)

@@ -48,6 +48,7 @@
 #include "platform/vb/Vb.h"
 #include "ui/main/Commandes.h"
 #include "ui/refdata/Changement.h"
+#include "ui/refdata/ListesRef.h"
 
 using ui::SetGeometryTw;
 
@@ -236,6 +237,7 @@ FvaduF::FvaduF(QWidget* parent) : FormBase(QStringLiteral("FvaduF"), QStringLite
     relie(LNCla, &FvaduF::LNCla_Click);
     relie(LNFou, &FvaduF::LNFou_Click);
     connect(LNRng, &QComboBox::activated, this, [this](int) { LNRng_Click(); });
+    SansChoixAuFocus(LMvt);
     connect(LMvt, &QListWidget::currentRowChanged, this, [this](int r) {
         if (r >= 0)
             LMvt_Click();

@@ -1,5 +1,7 @@
 // List-entry editor and deletion window on the sample cellar.
 #include <QtCore/QFile>
+#include <QtGui/QFocusEvent>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -381,6 +383,34 @@ TEST_F(ListesTest, DeletionRefusesEntriesStillInUse)
         f.Unload();
     }
     EXPECT_EQ(Valeur("SELECT count(*) FROM Terroir WHERE TerLib = 'Minho'").toInt(), 1);
+}
+
+// A list that gets the focus with no row chosen keeps none: nothing is
+// chosen, and so nothing deleted, without the user choosing it.
+TEST_F(ListesTest, TheFocusChoosesNoEntry)
+{
+    Rec_Titre titre;
+    titre.TitLib = QStringLiteral("AAA");  // first of the titles, used by nothing
+    Titre_AddNew(titre);
+    const auto avant = Comptes();
+    Fvadu32 s;
+    s.Load();
+    Fvadu3 f;
+    f.Load();
+    for (QListWidget* l : {s.Lst1, f.Lst1}) {
+        QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(l, &focus);
+        EXPECT_EQ(l->currentRow(), -1);
+    }
+    EXPECT_EQ(f.genre(), GenreListe::Aucun);
+    s.Lst1->setCurrentRow(int(GenreListe::Titre) - 1);
+    QFocusEvent focus(QEvent::FocusIn, Qt::OtherFocusReason);
+    QApplication::sendEvent(s.Lst2, &focus);
+    EXPECT_EQ(s.Lst2->currentRow(), -1);
+    s.Valider->click();
+    EXPECT_EQ(Comptes(), avant);
+    s.Unload();
+    f.Unload();
 }
 
 TEST_F(ListesTest, AnEntryGoneMeanwhileDeletesNothingAndRefillsTheList)
