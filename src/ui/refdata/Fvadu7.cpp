@@ -171,7 +171,9 @@ bool Fvadu7::NomPris(int32_t fouId)
 
 bool Fvadu7::SaisieComplete()
 {
-    if (LTyp->currentIndex() < 0) {
+    // A type typed over the chosen one and not created chooses none.
+    const int i = LTyp->currentIndex();
+    if (i < 0 || vb::Trim(LTyp->itemText(i)).compare(vb::Trim(LTyp->currentText()), Qt::CaseInsensitive) != 0) {
         AffMessage(Lire_Lang(cle("1008mes")));
         LTyp->setFocus();
         return false;

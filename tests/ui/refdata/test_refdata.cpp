@@ -212,6 +212,23 @@ TEST_F(RefTest, SupplierDialogsCheckTheTypeThenTheName)
     }
     EXPECT_EQ(Valeur(fournisseurs).toString(), avant);
 
+    // A type typed over the chosen one and not created: no type chosen.
+    {
+        Fvadu71 f(QStringLiteral("Les Caves du Port"));
+        f.Load();
+        ASSERT_GE(f.LTyp->currentIndex(), 0);
+        f.LTyp->setEditText(QStringLiteral("Caviste"));
+        ui::ModalScript script;
+        script.message(ui::vbNo, QStringLiteral("Caviste"));
+        f.Ajouter_TypFou();
+        script.message(ui::vbOK, Lire_Lang(QStringLiteral("Fvadu711008mes")));
+        f.OK->click();
+        EXPECT_TRUE(script.done());
+        EXPECT_TRUE(f.estCharge());
+        f.Unload();
+    }
+    EXPECT_EQ(Valeur(fournisseurs).toString(), avant);
+
     gFouEnregistre = QStringLiteral("1");
     Fvadu7 f;
     f.Load();
