@@ -464,7 +464,7 @@ TEST_F(PlanTest, HelpPagesOfTheRackWindows)
     // windows that open them, in every language, with no dead link.
     const QStringList pages{"1240.html", "1250.html", "FvaduW.html", "FvaduZ.html", "FvaduW2.html"};
     const QList<std::pair<QString, QString>> liens{
-        {"1002.html", "FvaduW.html"}, {"1008.html", "1240.html"},  {"FvaduF.html", "1250.html"},
+        {"1002.html", "FvaduW.html"}, {"1008.html", "1240.html"},  {"1021.html", "1250.html"},
         {"1310.html", "FvaduZ.html"}, {"1315.html", "FvaduZ.html"}, {"1054.html", "FvaduW2.html"},
         {"1057.html", "FvaduW2.html"}};
     const QRegularExpression href(QStringLiteral("href=\"([^\"#]+)\""));

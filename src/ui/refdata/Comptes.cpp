@@ -1,12 +1,18 @@
 #include "ui/refdata/Comptes.h"
 
+#include <QtCore/QHash>
+
+#include "app/MVadu1.h"
 #include "app/Saisie.h"
+#include "db/Connexion.h"
+#include "db/TableSet.h"
 #include "db/access/Client.h"
 #include "db/access/Devise.h"
 #include "db/access/Entree.h"
 #include "db/access/RDt.h"
 #include "db/access/Solde.h"
 #include "db/access/Sortie.h"
+#include "platform/adodb/Connection.h"
 #include "platform/vb/Vb.h"
 
 namespace {
@@ -21,17 +27,29 @@ void Requery(Rec_EtatTable& e)
         e.Rs->Requery();
 }
 
-// PrixUn of every row of the account in one family, then the family requeried.
-template <class Rec>
-void ConvertitFamille(int32_t cliId, const Rec_Devise& devise, Rec_EtatTable& etat, void (*premier)(Rec&),
-                      void (*suivant)(Rec&), void (*ecrit)(Rec&))
+// PrixUn of every row of the account in one table, taken from PrixUE, with a
+// new stamp; then the table's family is read again. The rows are read once,
+// and each price is converted once however many rows hold it.
+void ConvertitTable(const char* table, const char* id, const char* maj, int32_t cliId, const Rec_Devise& devise,
+                    Rec_EtatTable& etat)
 {
-    Rec r;
-    for (premier(r); etat.Fin == 0; suivant(r))
-        if (r.Cli_Id == cliId) {
-            r.PrixUn = PrixConverti(r.PrixUE, devise);
-            ecrit(r);
-        }
+    const QString t = QLatin1String(table), colonneId = QLatin1String(id);
+    const auto lignes = gCnx->Query(
+        QStringLiteral("SELECT %1, PrixUE FROM %2 WHERE Cli_Id = ? ORDER BY %1").arg(colonneId, t), {cliId});
+    const QString ecrit = QStringLiteral("UPDATE %1 SET PrixUn = ?, %2 = ? WHERE %3 = ?")
+                              .arg(t, QLatin1String(maj), colonneId);
+    SetMajStamp();
+    const QString stamp = gMajDate + gMajHeure;
+    QHash<double, double> convertis;
+    for (const QVariantList& l : lignes) {
+        const double ue = l.at(1).toDouble();
+        auto p = convertis.constFind(ue);
+        if (p == convertis.cend())
+            p = convertis.insert(ue, PrixConverti(ue, devise));
+        gCnx->Execute(ecrit, {*p, stamp, l.at(0)});
+    }
+    if (!lignes.empty())
+        gModifBase = QStringLiteral("1");
     Requery(etat);
 }
 }  // namespace
@@ -48,12 +66,12 @@ double PrixConverti(double prixUE, const Rec_Devise& devise)
 void Convertir_Compte(int32_t cliId, const Rec_Devise& devise, QString& etape)
 {
     etape = QStringLiteral("Changement Devise Solde");
-    ConvertitFamille(cliId, devise, gEtatSolde, Solde_MoveFirst, Solde_MoveNext, Solde_Update);
+    ConvertitTable("Solde", "Sol_Id", "SolMaj", cliId, devise, gEtatSolde);
     etape = QStringLiteral("Changement Devise Entrées");
-    ConvertitFamille(cliId, devise, gEtatEntree, Entree_MoveFirst, Entree_MoveNext, Entree_Update);
+    ConvertitTable("Entree", "MvE_Id", "MvEMaj", cliId, devise, gEtatEntree);
     Requery(gEtatRngVin);
     etape = QStringLiteral("Changement Devise Sorties");
-    ConvertitFamille(cliId, devise, gEtatSortie, Sortie_MoveFirst, Sortie_MoveNext, Sortie_Update);
+    ConvertitTable("Sortie", "MvS_Id", "MvSMaj", cliId, devise, gEtatSortie);
 
     etape = QStringLiteral("Changement Devise Client");
     Rec_Client c;

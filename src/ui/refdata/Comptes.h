@@ -6,9 +6,9 @@
 struct Rec_Devise;
 
 // Inside the caller's transaction: PrixUn of every stock line, entry and exit
-// of the account cliId (the current owner's rows the families hold) taken
-// from PrixUE at the rate of devise, then the account's currency. etape names
-// the step in progress for an error report.
+// of the account cliId taken from PrixUE at the rate of devise, each row with
+// a new stamp, the three families read again; then the account's currency.
+// etape names the step in progress for an error report.
 void Convertir_Compte(int32_t cliId, const Rec_Devise& devise, QString& etape);
 
 // A price in the reference currency expressed in devise.

@@ -146,6 +146,8 @@ Fvadu3::Fvadu3(QWidget* parent) : FormBase(QStringLiteral("Fvadu3"), QStringLite
     Fermer->setFont(ui::Police(QStringLiteral("Tahoma"), 11.25));
     SetGeometryTw(Fermer, 9840, 4620, 1980, 450);
 
+    SansChoixAuFocus(Lst1);
+    SansChoixAuFocus(Lst2);
     connect(Lst1, &QListWidget::currentRowChanged, this, [this](int) { Lst1_Click(); });
     connect(Lst2, &QListWidget::currentRowChanged, this, [this](int r) {
         if (r >= 0)
@@ -471,13 +473,13 @@ void Fvadu3::Valider_Click()
 {
     gRafMenu = true;
     if (Lst1->currentRow() < 0 || m_genre == GenreListe::Aucun) {
-        AffMessage(texte("0134mes") + texte("0136mes"));
+        AffMessage(texte("0134mes") + u' ' + texte("0136mes"));
         Lst1->setFocus();
         return;
     }
     const int ligne = Lst2->currentRow();
     if (ligne < 0 || ligne >= Lst3->count()) {
-        AffMessage(texte("0134mes") + texte("0138mes"));
+        AffMessage(texte("0134mes") + u' ' + texte("0138mes"));
         Lst2->setFocus();
         return;
     }

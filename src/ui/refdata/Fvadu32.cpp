@@ -130,6 +130,8 @@ Fvadu32::Fvadu32(QWidget* parent) : FormBase(QStringLiteral("Fvadu32"), QStringL
     Fermer->setObjectName(QStringLiteral("Fermer"));
     SetGeometryTw(Fermer, 7740, 3300, 2070, 390);
 
+    SansChoixAuFocus(Lst1);
+    SansChoixAuFocus(Lst2);
     connect(Lst1, &QListWidget::currentRowChanged, this, [this](int) { Lst1_Click(); });
     connect(Lst2, &QListWidget::currentRowChanged, this, [this](int r) {
         if (r >= 0)
@@ -299,7 +301,15 @@ void Fvadu32::Valider_Click()
     gRafMenu = true;
     const int32_t id = Lst3->item(ligne)->text().toInt();
     if (m_genre != GenreListe::Recette) {
-        const int r = Supprime(m_genre, id);
+        int r = 0;
+        try {
+            r = Supprime(m_genre, id);
+        } catch (const std::exception& e) {
+            // Rolled back: nothing deleted, the window as it was.
+            Rapport_Erreur(e, QStringLiteral("Fvadu32"), QStringLiteral("Valider_Click"), {}, TableGenre(m_genre),
+                           QStringLiteral("TrtErr"), 0, {});
+            return;
+        }
         if (r == 0) {
             const auto [cle1, cle2] = ClesRefus(m_genre);
             QString t = texte(cle1) + QStringLiteral("\r\n") + texte(cle2);

@@ -97,6 +97,8 @@ void Fvadu7::Form_Load()
         ListeTFo(sink);
         LTyp->setCurrentIndex(-1);
     }
+    // The new-supplier dialog shares the page of the supplier card.
+    setHelpContextID(1017);
     Dimensionne();
 }
 
@@ -169,7 +171,9 @@ bool Fvadu7::NomPris(int32_t fouId)
 
 bool Fvadu7::SaisieComplete()
 {
-    if (LTyp->currentIndex() < 0) {
+    // A type typed over the chosen one and not created chooses none.
+    const int i = LTyp->currentIndex();
+    if (i < 0 || vb::Trim(LTyp->itemText(i)).compare(vb::Trim(LTyp->currentText()), Qt::CaseInsensitive) != 0) {
         AffMessage(Lire_Lang(cle("1008mes")));
         LTyp->setFocus();
         return false;
@@ -237,7 +241,6 @@ Fvadu71::Fvadu71(const QString& fournisseur, QWidget* parent)
 void Fvadu71::Form_Load()
 {
     Fvadu7::Form_Load();
-    setHelpContextID(1017);
     const QString cherche = vb::Trim(m_fournisseur);
     Fournisseur_MoveFirst(gFournisseur);
     while (gEtatFournisseur.Fin == 0 && gFournisseur.FouNom.trimmed() != cherche)

@@ -41,12 +41,14 @@
 #include "db/access/Sortie.h"
 #include "db/access/Terroir.h"
 #include "db/access/Titre.h"
+#include "platform/adodb/Connection.h"
 #include "platform/ui/ListSink.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/Vb.h"
 #include "ui/main/Commandes.h"
 #include "ui/refdata/Changement.h"
+#include "ui/refdata/ListesRef.h"
 
 using ui::SetGeometryTw;
 
@@ -55,6 +57,7 @@ int16_t gTypeEnCours = 0;
 namespace {
 constexpr int kLargeur = 11010;
 constexpr int kHauteur = 9435;
+constexpr int kAide = 1021;
 
 QString texte(const char* cle)
 {
@@ -234,6 +237,7 @@ FvaduF::FvaduF(QWidget* parent) : FormBase(QStringLiteral("FvaduF"), QStringLite
     relie(LNCla, &FvaduF::LNCla_Click);
     relie(LNFou, &FvaduF::LNFou_Click);
     connect(LNRng, &QComboBox::activated, this, [this](int) { LNRng_Click(); });
+    SansChoixAuFocus(LMvt);
     connect(LMvt, &QListWidget::currentRowChanged, this, [this](int r) {
         if (r >= 0)
             LMvt_Click();
@@ -283,6 +287,7 @@ void FvaduF::Form_Load()
         Fermer->setToolTip(texte("0906tip"));
     }
     FormName->setVisible(gModeDev);
+    setHelpContextID(kAide);
     ui::SetWindowSizeTw(this, kLargeur, kHauteur);
     m_ControlPos.Init(this);
     for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
@@ -431,7 +436,7 @@ void FvaduF::Opt_Maj_Click(int index)
         {huit, LNCnt},
         {huit, LNCru},
         {vin, LNApp},
-        {vin + QList<QWidget*>{LCnt, LCat, LMvt}, LNCat},
+        {vin + QList<QWidget*>{LCnt, LCat, LMil, LMvt}, LNCat},
         {huit, LNFou},
         {huit, NPUn},
         {vin + QList<QWidget*>{LCat, LMil}, LNCla},
@@ -1055,7 +1060,9 @@ void FvaduF::Valider_Click()
          k == ModRangement) &&
         mCruId == 0)
         return Refus(ligne, LCru);
-    if (k == ModMillesime || k == ModContenant || k == ModCru || k == ModFournisseur || k == ModPrix) {
+    // The colour moves one movement too: its container, vintage and movement are needed.
+    if (k == ModMillesime || k == ModContenant || k == ModCru || k == ModCategorie || k == ModFournisseur ||
+        k == ModPrix) {
         if (mCntId == 0)
             return Refus(ligne, LCnt);
         if (mMilId == 0)
@@ -1147,6 +1154,25 @@ void FvaduF::Valider_Click()
         }
         Relit();
         break;
+    default:
+        // The plain kinds write row by row; a failure is reported and what
+        // was written stays.
+        try {
+            EcritSimple(k, entree, i, prix);
+        } catch (const std::exception& e) {
+            Rapport_Erreur(e, QStringLiteral("FVaduF"), QStringLiteral("Valider_Click"), {}, {},
+                           QStringLiteral("TrtErr"), 0, {});
+            Relit();
+            return;
+        }
+        break;
+    }
+    Fin();
+}
+
+void FvaduF::EcritSimple(int k, bool entree, int i, double prix)
+{
+    switch (k) {
     case ModFournisseur:
         if (entree) {
             Entree_FindById(gEntree);
@@ -1201,7 +1227,6 @@ void FvaduF::Valider_Click()
     default:
         break;
     }
-    Fin();
 }
 
 bool FvaduF::DeplaceMouvement(int k, bool entree)
@@ -1331,12 +1356,17 @@ bool FvaduF::DeplaceMouvement(int k, bool entree)
                 }
             }
             table = QStringLiteral("Deg");
-            const int32_t colonne = k;
+            // Where the new key already has its own records, those of the old
+            // key go only with the line they belonged to (the line handed in,
+            // else the line chosen).
+            const int32_t ligne = m_surLigne && gSolIdSel != 0 ? gSoldeTmp.Sol_Id : ancienne.Sol_Id;
+            const bool ligneRestee =
+                gCnx->Scalar(QStringLiteral("SELECT 1 FROM Solde WHERE Sol_Id = ?"), {ligne}).isValid();
             ReporteFichesVin(gClient.Cli_Id, cle,
-                             colonne == ModMillesime ? "Mil_Id"
-                             : colonne == ModCru     ? "Cru_Id"
-                                                     : "Cat_Id",
-                             v, gSolIdSel == 0);
+                             k == ModMillesime ? "Mil_Id"
+                             : k == ModCru     ? "Cru_Id"
+                                               : "Cat_Id",
+                             v, !ligneRestee);
         }
         t.Commit();
     } catch (const std::exception& e) {

@@ -114,6 +114,8 @@ private:
     // Moves the chosen movement to the stock line of the new value (one
     // transaction); false when refused or failed, nothing written.
     bool DeplaceMouvement(int kind, bool entree);
+    // The kinds written row by row: supplier, price, classification, place.
+    void EcritSimple(int kind, bool entree, int ligneMvt, double prix);
     // A transactional change that failed and was rolled back.
     void RapporteTransaction(const std::exception& e, const QString& table, int kind);
     // Re-reads the families a change may have written past.

@@ -3,6 +3,7 @@
 #include <QtCore/QEvent>
 #include <QtGui/QImageReader>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
 #include <QtWidgets/QColorDialog>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -37,6 +38,7 @@ using ui::SetGeometryTw;
 namespace {
 constexpr int kLargeur = 9480;
 constexpr int kHauteur = 4050;
+constexpr int kAide = 1018;
 
 QString Affichage(const Rec_Client& c)
 {
@@ -68,27 +70,29 @@ FvaduG::FvaduG(QWidget* parent)
     LCli = new QComboBox(this);
     LCli->setObjectName(QStringLiteral("LCli"));
     SetGeometryTw(LCli, 2400, 240, 4200, 330);
-    etiquette(Label2, "Label2", 120, 720, 2160);
-    boite(CNom, "CNom", 720);
-    etiquette(Label3, "Label3", 120, 1140, 2160);
-    boite(CPre, "CPre", 1140);
-    etiquette(Label4, "Label4", 120, 1560, 2160);
-    boite(CAdr, "CAdr", 1560);
-    etiquette(Label6, "Label6", 120, 2040, 2160);
+    etiquette(Label2, "Label2", 120, 660, 2160);
+    boite(CNom, "CNom", 660);
+    etiquette(Label3, "Label3", 120, 1050, 2160);
+    boite(CPre, "CPre", 1050);
+    etiquette(Label4, "Label4", 120, 1440, 2160);
+    boite(CAdr, "CAdr", 1440);
+    // The present currency above the list of the new one, so that the
+    // longer caption of the new one has the width of the others.
+    etiquette(Label6, "Label6", 120, 1860, 2160);
     Label7 = new QLabel(this);
     Label7->setObjectName(QStringLiteral("Label7"));
     Label7->setFrameShape(QFrame::Box);
     Label7->setAutoFillBackground(true);
-    SetGeometryTw(Label7, 2400, 2040, 720, 330);
-    etiquette(Label5, "Label5", 3240, 2040, 1500);
+    SetGeometryTw(Label7, 2400, 1860, 720, 330);
+    etiquette(Label5, "Label5", 120, 2280, 2160);
     LMon = new QComboBox(this);
     LMon->setObjectName(QStringLiteral("LMon"));
-    SetGeometryTw(LMon, 4800, 2040, 1800, 330);
+    SetGeometryTw(LMon, 2400, 2280, 2400, 330);
     for (QWidget* w : std::initializer_list<QWidget*>{LCli, CNom, LMon})
         w->setStyleSheet(QStringLiteral("background-color: palette(tool-tip-base);"));
     RajDev = new QPushButton(this);
     RajDev->setObjectName(QStringLiteral("RajDev"));
-    SetGeometryTw(RajDev, 6720, 2040, 2400, 330);
+    SetGeometryTw(RajDev, 4920, 2280, 2400, 330);
     auto bouton = [this](QPushButton*& b, const char* n, int g) {
         b = new QPushButton(this);
         b->setObjectName(QLatin1String(n));
@@ -159,6 +163,7 @@ void FvaduG::Form_Load()
         m_couleur = 0;
     Couleur_Titres();
     FormName->setVisible(gModeDev);
+    setHelpContextID(kAide);
     Dimensionne();
     Remplir_Devises();
     Remplir_Comptes();
@@ -183,7 +188,13 @@ bool FvaduG::ChargeImage()
             return true;
         }
     }
-    Im1->setPixmap(QPixmap::fromImage(DessineChateau(632, 270)));
+    // The built-in picture is veiled, so that the captions read over it.
+    QImage image = DessineChateau(632, 270);
+    {
+        QPainter p(&image);
+        p.fillRect(image.rect(), QColor(255, 255, 255, 120));
+    }
+    Im1->setPixmap(QPixmap::fromImage(image));
     return !Im1->pixmap().isNull();
 }
 
@@ -384,9 +395,6 @@ void FvaduG::CreCli_Click()
         Client_FindById(ligne);
         Client_Update(compte);
         gClient = compte;
-        setWindowTitle(texte("FVaduG0380tit") + QStringLiteral(" : '") + gBaseLib.toLower() + QStringLiteral("'   ") +
-                       compte.Prénom.trimmed() + u' ' + compte.Nom.trimmed() + QStringLiteral("   ") +
-                       devise.DevCod.str());
         if (devise.DevCod.str().toUpper() != Label7->text().toUpper() && gEtatSolde.Nb >= 1) {
             const QString question = texte("FVaduG0604mes") + QStringLiteral("\r\n") + texte("FVaduG0606mes") +
                                      QStringLiteral("\r\n") + texte("FVaduG0608mes");
@@ -414,6 +422,10 @@ void FvaduG::CreCli_Click()
     }
     if (sablier)
         ui::SetMousePointer(gSourisAvant);
+    // The caption follows the saved account; a save given up leaves it as it was.
+    setWindowTitle(texte("FVaduG0380tit") + QStringLiteral(" : '") + gBaseLib.toLower() + QStringLiteral("'   ") +
+                   compte.Prénom.trimmed() + u' ' + compte.Nom.trimmed() + QStringLiteral("   ") +
+                   devise.DevCod.str());
     gNouvBase = false;
     const int choisi = LCli->currentIndex();
     for (int k = 0; k < LCli->count(); ++k)

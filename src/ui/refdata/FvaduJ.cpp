@@ -128,6 +128,7 @@ void FvaduJ::Form_Load()
             w->setToolTip(texte(k));
     }
     FormName->setVisible(gModeDev);
+    setHelpContextID(1019);
     QStringList codes;
     for (Devise_MoveFirst(gDevise); gEtatDevise.Fin == 0; Devise_MoveNext(gDevise))
         codes << gDevise.DevCod.str();

@@ -39,6 +39,7 @@ constexpr int kLargeur = 10680;
 constexpr int kHauteur = 3795;
 constexpr int kLargeur1 = 6780;
 constexpr int kHauteur1 = 3015;
+constexpr int kAide = 1020;
 
 QString DateAffichee(double jour)
 {
@@ -130,6 +131,7 @@ void FvaduO::Form_Load()
         ListView1->setToolTip(texte("FvaduO1064tip"));
         Annul->setToolTip(texte("FvaduO0906tip"));
     }
+    setHelpContextID(kAide);
     Dimensionne();
     {
         const QSignalBlocker bloque(LFou);
@@ -285,6 +287,7 @@ void FvaduO1::Form_Load()
     Label1->setText(texte("FvaduO10766lab"));
     if (gInfoBulles)
         Fermer->setToolTip(texte("FvaduO10906tip"));
+    setHelpContextID(kAide);
     Dimensionne();
 
     const Rec_Entree& e = gEntree;

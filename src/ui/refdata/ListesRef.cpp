@@ -23,6 +23,7 @@
 #include "db/access/TypMet.h"
 #include "platform/adodb/Connection.h"
 
+#include <QtCore/QEvent>
 #include <QtWidgets/QListWidget>
 
 namespace {
@@ -204,6 +205,27 @@ void RemplitEntrees(GenreListe g, QListWidget* lst2, QListWidget* lst3)
     for (int32_t id : ids)
         lst3->addItem(QString::number(id));
     lst2->setCurrentRow(-1);
+}
+
+namespace {
+class FiltreFocus : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::FocusIn)
+            if (auto* v = qobject_cast<QAbstractItemView*>(o); v && !v->currentIndex().isValid()) {
+                v->viewport()->update();
+                return true;
+            }
+        return false;
+    }
+};
+}  // namespace
+
+void SansChoixAuFocus(QAbstractItemView* liste)
+{
+    liste->installEventFilter(new FiltreFocus(liste));
 }
 
 void Choisit(QListWidget* liste, int ligne)

@@ -49,6 +49,7 @@ QString TableGenre(GenreListe g);
 // except for a classification itself.
 bool EntreeUtilisee(GenreListe g, int32_t id);
 
+class QAbstractItemView;
 class QListWidget;
 // The kind list of a window: the kinds' texts of its section, none chosen.
 void RemplitGenres(QListWidget* lst1, const QString& section);
@@ -57,6 +58,10 @@ void RemplitEntrees(GenreListe g, QListWidget* lst2, QListWidget* lst3);
 // Chooses a row from code; the list's choice handler runs even when the row
 // was already the current one.
 void Choisit(QListWidget* liste, int ligne);
+// A list without a chosen row keeps none when it gets the focus: the view
+// would otherwise make its first row current, which runs its choice handler
+// as if the user had chosen it.
+void SansChoixAuFocus(QAbstractItemView* liste);
 
 // True when another entry of the kind's table (not id) already holds the label
 // within the columns of the table's unique key, taken from entry id.

@@ -137,6 +137,26 @@ TEST_F(ChangementTest, OpensOnTheFirstKindWithNothingChosen)
     f.Unload();
 }
 
+// Opened from the main window, a stock line left in gSolIdSel by another
+// window is not taken over.
+TEST_F(ChangementTest, TheMainWindowHandsNoStockLine)
+{
+    gSolIdSel = LigneDe("Ravenot");
+    gTypeModif = ModPrix;
+    ui::ModalScript script;
+    script.window(QStringLiteral("FvaduF"), [](QWidget* w) {
+        auto* f = static_cast<FvaduF*>(w);
+        for (int i = 0; i < 11; ++i)
+            EXPECT_TRUE(f->Opt_Maj[i]->isEnabled()) << i;
+        EXPECT_TRUE(f->Opt_Maj[ModMillesime]->isChecked());
+        EXPECT_EQ(f->LPays->currentIndex(), -1);
+        EXPECT_FALSE(FvaduF::Verrouille(f->LPays));
+        w->close();
+    });
+    FvaduF::Ouvre(nullptr);
+    EXPECT_TRUE(script.done());
+}
+
 TEST_F(ChangementTest, PriceOfTheOnlyEntryReachesEntryAndStockLine)
 {
     FvaduF f;
@@ -218,6 +238,19 @@ TEST_F(ChangementTest, MissingStockLineOrNewValueIsRefused)
                   .toString()
                   .trimmed(),
               nouveau.trimmed());
+
+    // A write the database refuses is reported; the window goes on.
+    gCnx->Execute(QStringLiteral("CREATE TEMP TRIGGER panne BEFORE UPDATE OF Fou_Id ON Entree BEGIN "
+                                 "SELECT RAISE(ABORT, 'disk failure'); END"));
+    Descend(f, "Ravenot", "2020");
+    f.LMvt->setCurrentRow(0);
+    f.LNFou->setCurrentIndex(0);
+    ASSERT_FALSE(f.Valider->isHidden());
+    ui::ModalScript script;
+    script.window(QStringLiteral("Fvadu20"), [](QWidget* w) { w->close(); });
+    f.Valider->click();
+    EXPECT_TRUE(script.done());
+    EXPECT_TRUE(f.estCharge());
     f.Unload();
 }
 
@@ -342,6 +375,28 @@ namespace {
 
 TEST_F(ChangementTest, ARegionMovesToAnotherCountryInEveryRow)
 {
+    // Robert's tasting sheet, a pairing and a comment of the Tokaj wine.
+    const auto cle = Valeur("SELECT Pay_Id || ',' || Ter_Id || ',' || Cat_Id || ',' || App_Id || ',' || Cru_Id || "
+                            "',' || Mil_Id FROM Solde s WHERE Cru_Id = (SELECT Cru_Id FROM Cru WHERE CruLib LIKE "
+                            "'Várhegy%')")
+                         .toString()
+                         .split(u',');
+    ASSERT_EQ(cle.size(), 6);
+    QVariantList v;
+    for (const QString& x : cle)
+        v << x.toInt();
+    for (const char* t : {"Deg", "CruMet", "Cmnt"})
+        CopieLigne(QLatin1String(t),
+                   Valeur(QStringLiteral("SELECT min(%1) FROM %2")
+                              .arg(QLatin1String(t) == QLatin1String("Deg")      ? "Deg_Id"
+                                   : QLatin1String(t) == QLatin1String("CruMet") ? "CMt_Id"
+                                                                                : "Com_Id",
+                                   QLatin1String(t)))
+                       .toInt(),
+                   v);
+    gCnx->Execute(QStringLiteral("UPDATE Deg SET Cli_Id = (SELECT Cli_Id FROM Client WHERE Prénom = 'Robert') "
+                                 "WHERE Cru_Id = ?"),
+                  {v[4]});
     FvaduF f;
     f.Load();
     EXPECT_TRUE(f.Opt_Maj[ModPays]->isEnabled());
@@ -360,7 +415,10 @@ TEST_F(ChangementTest, ARegionMovesToAnotherCountryInEveryRow)
         Valeur("SELECT p.PayLib FROM Terroir t JOIN Pays p ON p.Pay_Id = t.Pay_Id WHERE t.TerLib = 'Tokaj'")
             .toString(),
         QStringLiteral("Austria"));
-    for (const char* table : {"App", "Cru", "ClaVin", "Entree", "Sortie", "Solde"})
+    EXPECT_EQ(Valeur("SELECT count(*) FROM Deg d JOIN Pays p ON p.Pay_Id = d.Pay_Id WHERE p.PayLib = 'Austria'")
+                  .toInt(),
+              1);
+    for (const char* table : {"App", "Cru", "ClaVin", "Entree", "Sortie", "Solde", "Deg", "CruMet", "Cmnt"})
         EXPECT_EQ(Valeur(QStringLiteral("SELECT count(*) FROM %1 x JOIN Terroir t ON t.Ter_Id = x.Ter_Id "
                                         "WHERE x.Pay_Id <> t.Pay_Id")
                              .arg(QLatin1String(table)))
@@ -930,7 +988,7 @@ TEST_F(ChangementTest, EachKindEnablesItsListsAndItsNewValueOnly)
         {ModContenant, false, huit, "LNCnt"},
         {ModCru, false, huit, "LNCru"},
         {ModAppellation, false, "LPays LTer LApp LCru", "LNApp"},
-        {ModCategorie, false, "LPays LTer LApp LCru LCnt LCat LMvt", "LNCat"},
+        {ModCategorie, false, huit, "LNCat"},
         {ModFournisseur, false, huit, "LNFou"},
         {ModPrix, false, huit, "NPUn"},
         {ModClassement, false, "LPays LTer LApp LCru LCat LMil", "LNCla"},
@@ -1015,6 +1073,177 @@ TEST_F(ChangementTest, AMovedLineJoinsTheNamesakesLineWithItsRackCells)
               5);
     EXPECT_EQ(Valeur("SELECT sum(QtéCnt) FROM Entree WHERE Cru_Id = ?", {homonyme}).toInt(), 8);
     f.Unload();
+}
+
+}  // namespace
+
+namespace {
+
+// The 2019 "Moulin de Peyrac" entry of 12 on its line of 3: the kinds that
+// move it to another line refuse it, the supplier and the price take it.
+TEST_F(ChangementTest, AnEntryLargerThanItsLineMovesOnlyInThePlainKinds)
+{
+    struct Cas {
+        int kind;
+        bool refuse;
+    } cas[] = {{ModMillesime, true},  {ModContenant, true},    {ModCru, true},
+               {ModCategorie, true},  {ModFournisseur, false}, {ModPrix, false}};
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.kind);
+        FvaduF f;
+        f.Load();
+        f.Opt_Maj[c.kind]->click();
+        Descend(f, "Moulin de Peyrac", "2019");
+        int rang = -1;
+        for (int i = 0; i < f.LMvt->count(); ++i) {
+            const QString t = f.LMvt->item(i)->text();
+            if (t.endsWith(u'E') && t.split(u' ', Qt::SkipEmptyParts).value(1) == QLatin1String("12"))
+                rang = i;
+        }
+        ASSERT_GE(rang, 0);
+        ui::ModalScript script;
+        if (c.refuse)
+            script.message(ui::vbOK, Lire_Lang(QStringLiteral("FvaduF0538mes")));
+        f.LMvt->setCurrentRow(rang);
+        EXPECT_TRUE(script.done());
+        EXPECT_EQ(f.LMvt->currentRow(), c.refuse ? -1 : rang);
+        EXPECT_EQ(gMvtId != 0, !c.refuse);
+        f.Unload();
+    }
+}
+
+// The colour of Claire's only chablis entry: a line of the new colour takes
+// its 6 bottles, its rack cells and its classification; the old line goes.
+TEST_F(ChangementTest, TheColourOfAnEntryMovesItsLine)
+{
+    const QString cru = QStringLiteral(" JOIN Cru c ON c.Cru_Id = x.Cru_Id JOIN Categ k ON k.Cat_Id = x.Cat_Id "
+                                       "WHERE c.CruLib = 'Vaillon-Gautheron'");
+    const QString ligne =
+        QStringLiteral("SELECT group_concat(k.CatLib || ':' || x.QtéCnt || ':' || x.PrixUn || ':' || x.Empl) "
+                       "FROM Solde x") +
+        cru;
+    const QString avant = Valeur(ligne).toString();
+    ASSERT_TRUE(avant.startsWith(QStringLiteral("White:6:")));
+    FvaduF f;
+    f.Load();
+    f.Opt_Maj[ModCategorie]->click();
+    Descend(f, "Vaillon-Gautheron", "2022");
+    ASSERT_EQ(f.LMvt->count(), 1);
+    EXPECT_EQ(f.LMvt->currentRow(), 0);
+    EXPECT_EQ(f.LNCat->findText(QStringLiteral("White")), -1);
+    Choisit(f.LNCat, QStringLiteral("Rosé"));
+    ASSERT_FALSE(f.Valider->isHidden());
+    f.Valider->click();
+    // The new line keeps the old one's prices and place.
+    EXPECT_EQ(Valeur(ligne).toString(), QStringLiteral("Rosé") + avant.mid(5));
+    for (const char* table : {"Entree", "ClaVin"})
+        EXPECT_EQ(Valeur(QStringLiteral("SELECT group_concat(k.CatLib) FROM %1 x").arg(QLatin1String(table)) + cru)
+                      .toString(),
+                  QStringLiteral("Rosé"))
+            << table;
+    EXPECT_EQ(Valeur(QStringLiteral("SELECT count(*) FROM RDt r JOIN Solde x ON x.Sol_Id = r.Sol_Id") + cru).toInt(),
+              6);
+    f.Unload();
+}
+
+// Valider with a part missing: the first check that fails answers, its list
+// shows no choice, and nothing is written.
+TEST_F(ChangementTest, EachMissingChoiceIsToldBeforeAnythingIsWritten)
+{
+    struct Cas {
+        int kind;
+        const char* vin;        // chosen down to the wine; nullptr: nothing chosen
+        const char* millesime;  // and to that vintage
+        const char* cle;
+        const char* liste;
+    } cas[] = {
+        {ModCategorie, nullptr, nullptr, "2174mes", "LCat"},
+        {ModMillesime, nullptr, nullptr, "2174mes", "LApp"},
+        {ModPays, nullptr, nullptr, "2172mes", "LNPays"},
+        {ModPrix, "Moulin de Peyrac", nullptr, "2174mes", "LCnt"},
+        {ModCategorie, "Moulin de Peyrac", "2019", "2174mes", "LMvt"},
+        {ModClassement, "Moulin de Peyrac", "2019", "2172mes", "LNCla"},
+        {ModAppellation, "Moulin de Peyrac", nullptr, "2172mes", "LNApp"},
+        {ModTerroir, "Moulin de Peyrac", nullptr, "2172mes", "LNTer"},
+        {ModRangement, "Moulin de Peyrac", "2019", "2172mes", "TNRng"},
+    };
+    const QString avant = Contenu();
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.liste);
+        FvaduF f;
+        f.Load();
+        f.Opt_Maj[c.kind]->click();
+        if (c.vin)
+            Descend(f, c.vin, c.millesime);
+        if (c.kind == ModRangement)
+            f.TNRng->setText(QStringLiteral("   "));
+        ui::ModalScript script;
+        script.message(ui::vbOK, Lire_Lang(QStringLiteral("FvaduF") + QLatin1String(c.cle)),
+                       [](const ui::ModalCall& m) {
+                           EXPECT_TRUE(m.text.startsWith(Lire_Lang(QStringLiteral("FvaduF0540mes"))));
+                       });
+        f.Valider_Click();
+        EXPECT_TRUE(script.done());
+        QWidget* liste = f.findChild<QWidget*>(QLatin1String(c.liste));
+        if (auto* combo = qobject_cast<QComboBox*>(liste)) {
+            EXPECT_EQ(combo->currentIndex(), -1);
+        } else if (auto* l = qobject_cast<QListWidget*>(liste)) {
+            EXPECT_EQ(l->currentRow(), -1);
+        }
+        f.Unload();
+    }
+    EXPECT_EQ(Contenu(), avant);
+}
+
+}  // namespace
+
+namespace {
+
+// Claire's only chablis 2022 entry moves to 2021, where a tasting sheet of
+// hers already stands: the 2022 sheet goes with its line, and stays while the
+// line does (another entry keeps it).
+TEST_F(ChangementTest, ATastingSheetOfTheOldVintageGoesOnlyWithItsLine)
+{
+    for (const bool resteLigne : {false, true}) {
+        SCOPED_TRACE(resteLigne);
+        TearDown();
+        SetUp();
+        Rec_Solde s;
+        s.Sol_Id = LigneDe("Vaillon-Gautheron");
+        Solde_FindById(s);
+        const int32_t mil2021 = Valeur("SELECT Mil_Id FROM Mill WHERE MilLib = '2021'").toInt();
+        const int32_t modele = Valeur("SELECT min(Deg_Id) FROM Deg WHERE Cli_Id = ?", {gClient.Cli_Id}).toInt();
+        for (const int32_t mil : {s.Mil_Id, mil2021})
+            CopieLigne(QStringLiteral("Deg"), modele, {s.Pay_Id, s.Ter_Id, s.Cat_Id, s.App_Id, s.Cru_Id, mil});
+        if (resteLigne) {
+            Rec_Entree e;
+            e.MvE_Id = Valeur("SELECT MvE_Id FROM Entree WHERE Cru_Id = ? AND Cli_Id = ?", {s.Cru_Id, s.Cli_Id})
+                           .toInt();
+            Entree_FindById(e);
+            e.MvE_Id = 0;
+            e.QtéCnt = 2;
+            Entree_AddNew(e);
+            s.QtéCnt += 2;
+            Solde_Update(s);
+        }
+        auto fiches = [&](int32_t mil) {
+            return Valeur("SELECT count(*) FROM Deg WHERE Cru_Id = ? AND Mil_Id = ?", {s.Cru_Id, mil}).toInt();
+        };
+        FvaduF f;
+        f.Load();
+        f.Opt_Maj[ModMillesime]->click();
+        Descend(f, "Vaillon-Gautheron", "2022");
+        for (int i = 0; i < f.LMvt->count(); ++i)
+            if (f.LMvt->item(i)->text().split(u' ', Qt::SkipEmptyParts).value(1) == QLatin1String("6"))
+                f.LMvt->setCurrentRow(i);
+        Choisit(f.LNMil, QStringLiteral("2021"));
+        ASSERT_FALSE(f.Valider->isHidden());
+        f.Valider->click();
+        EXPECT_EQ(Valeur("SELECT count(*) FROM Solde WHERE Sol_Id = ?", {s.Sol_Id}).toInt(), resteLigne ? 1 : 0);
+        EXPECT_EQ(fiches(s.Mil_Id), resteLigne ? 1 : 0);
+        EXPECT_EQ(fiches(mil2021), 1);
+        f.Unload();
+    }
 }
 
 }  // namespace

@@ -176,4 +176,19 @@ TEST_F(ComptesTest, NamesTakenInAnyCaseAreRefused)
     }
 }
 
+// The default account is never listed, and the accounts sorting after it are.
+TEST_F(ComptesTest, TheDefaultAccountIsSkippedAndTheListGoesOn)
+{
+    gCnx->Execute("INSERT INTO Client (Nom, Prénom, Adr1, Monnaie, CliMaj) VALUES "
+                  "('Moi', 'x', 'y', 1, '2024010112:00:00'), ('Zola', 'Emile', 'Paris', 1, '2024010112:00:00')");
+    FvaduG* f = FvaduG::Ouvre(nullptr);
+    QStringList comptes;
+    for (int i = 0; i < f->LCli->count(); ++i)
+        comptes << f->LCli->itemText(i);
+    EXPECT_EQ(comptes, (QStringList{"Durand Claire 14 rue des Chais, Bordeaux", "Hughes Robert 3 Mill Lane, Oxford",
+                                    "Zola Emile Paris"}));
+    EXPECT_TRUE(f->ValCli->isDefault());
+    f->close();
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 // List-entry editor and deletion window on the sample cellar.
 #include <QtCore/QFile>
+#include <QtGui/QFocusEvent>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -16,14 +18,18 @@
 #include "db/Ouverture.h"
 #include "db/Schema.h"
 #include "db/access/Client.h"
+#include "db/access/Cru.h"
 #include "db/access/Met.h"
+#include "db/access/Rng.h"
 #include "db/access/Terroir.h"
 #include "db/access/Titre.h"
 #include "db/access/TypMet.h"
 #include "platform/adodb/Connection.h"
 #include "platform/ui/Modal.h"
 #include "platform/vb/Vb.h"
+#include "racks/wizard/Assistant.h"
 #include "ui/main/Commandes.h"
+#include "ui/refdata/Changement.h"
 #include "ui/refdata/Fvadu3.h"
 #include "ui/refdata/Fvadu32.h"
 
@@ -40,6 +46,7 @@ protected:
     void TearDown() override
     {
         Fvadu3::OuvreRecette = [](QWidget*) {};
+        Fvadu3::OuvreAssistantRng = [](QWidget*) {};
         BaseTest::TearDown();
     }
     // Rows of every table of the data file.
@@ -128,6 +135,13 @@ TEST_F(ListesTest, RenamesReachTheirTables)
     }
     EXPECT_EQ(gModifBase, QStringLiteral("1"));
 
+    // A dish label is cut to the 32 characters of its column.
+    Choisit(f, GenreListe::Met, QStringLiteral("Huîtres"));
+    f.NLib->setText(QStringLiteral("Huîtres de Marennes-Oléron, pain de seigle"));
+    f.Valider->click();
+    EXPECT_EQ(Valeur("SELECT MetLib FROM Met WHERE MetLib LIKE 'Huîtres%'").toString(),
+              QStringLiteral("Huîtres de Marennes-Oléron, pain"));
+
     // An empty label and a label held by another entry are refused, nothing written.
     const auto avant = Comptes();
     const QString pays = Valeur("SELECT group_concat(PayLib) FROM Pays").toString();
@@ -193,6 +207,68 @@ TEST_F(ListesTest, WineChangesAreTestedBeforeTheyAreStored)
     f.Unload();
 }
 
+// A wine renamed as another of its appellation, with the same title, article
+// and comment, is refused; nothing is written.
+TEST_F(ListesTest, AWineIsNotRenamedAsItsTwin)
+{
+    Rec_Cru v;
+    v.CruLib = QStringLiteral("Clos Neuf");
+    v.App_Id = Valeur("SELECT App_Id FROM App WHERE AppLib = 'Margaux'").toInt();
+    v.Pay_Id = Valeur("SELECT Pay_Id FROM App WHERE App_Id = ?", {v.App_Id}).toInt();
+    v.Ter_Id = Valeur("SELECT Ter_Id FROM App WHERE App_Id = ?", {v.App_Id}).toInt();
+    v.Tit_Id = Valeur("SELECT Tit_Id FROM Cru WHERE CruLib = 'Tour des Aubiers'").toInt();
+    v.Art_Id = Valeur("SELECT Art_Id FROM Cru WHERE CruLib = 'Tour des Aubiers'").toInt();
+    Cru_AddNew(v);
+    const auto avant = Comptes();
+    const QString crus = Valeur("SELECT group_concat(CruLib || '/' || CruMaj) FROM Cru").toString();
+    Fvadu3 f;
+    f.Load();
+    Choisit(f, GenreListe::Cru, QStringLiteral("Clos Neuf"));
+    f.NLib->setText(QStringLiteral("Tour des Aubiers"));
+    ui::ModalScript script;
+    script.message(ui::vbOK, Cle("Fvadu3", "2180mes"), [](const ui::ModalCall& m) {
+        EXPECT_TRUE(m.text.contains(Cle("Fvadu3", "2182mes")));
+    });
+    f.Valider->click();
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(Valeur("SELECT group_concat(CruLib || '/' || CruMaj) FROM Cru").toString(), crus);
+    EXPECT_EQ(Comptes(), avant);
+    f.Unload();
+}
+
+// A supplier opens its dialog on that supplier; a rack opens the wizard on
+// that rack, its layout staged for it and removed afterwards.
+TEST_F(ListesTest, SuppliersAndRacksOpenTheirOwnWindows)
+{
+    Fvadu3 f;
+    f.Load();
+    {
+        ui::ModalScript script;
+        QString ville;
+        script.window(QStringLiteral("Fvadu71"), [&ville](QWidget* w) {
+            ville = w->findChild<QLineEdit*>(QStringLiteral("Vil"))->text();
+            w->close();
+        });
+        Choisit(f, GenreListe::Fournisseur, QStringLiteral("Les Caves du Port"));
+        EXPECT_TRUE(script.done());
+        EXPECT_EQ(ville, QStringLiteral("La Rochelle"));
+    }
+    EXPECT_EQ(f.genre(), GenreListe::Fournisseur);
+    EXPECT_GT(f.Lst2->count(), 1);
+    bool appele = false;
+    Fvadu3::OuvreAssistantRng = [&appele](QWidget*) {
+        appele = true;
+        EXPECT_TRUE(gRngModif);
+        EXPECT_EQ(gRng.Nom.trimmed(), QStringLiteral("Main rack"));
+        EXPECT_TRUE(QFile::exists(gFicRngmnt));
+        EXPECT_GT(QFile(gFicRngmnt).size(), 0);
+    };
+    Choisit(f, GenreListe::Rng, QStringLiteral("Main rack"));
+    EXPECT_TRUE(appele);
+    EXPECT_FALSE(QFile::exists(gFicRngmnt));
+    f.Unload();
+}
+
 TEST_F(ListesTest, RecipeFileHoldsTheDishRecipeByteForByte)
 {
     Rec_TypMet t;
@@ -232,6 +308,21 @@ TEST_F(ListesTest, DeletionRefusesEntriesStillInUse)
     Rec_Titre titre;
     titre.TitLib = QStringLiteral("Clos");
     Titre_AddNew(titre);
+    // Two vintages: one on a stock line of Robert's at 0 bottles, one named
+    // only by a classification link of a wine.
+    for (const char* m : {"1998", "1999"})
+        gCnx->Execute(QStringLiteral("INSERT INTO Mill (MilLib, MilMaj) VALUES (?, '0000000000000000')"),
+                      {QLatin1String(m)});
+    const auto mil = [this](const char* m) {
+        return Valeur("SELECT Mil_Id FROM Mill WHERE MilLib = ?", {QLatin1String(m)});
+    };
+    const int32_t robert = Valeur("SELECT Cli_Id FROM Client WHERE Prénom = 'Robert'").toInt();
+    const int32_t ligne = CopieLigne(QStringLiteral("Solde"),
+                                     Valeur("SELECT min(Sol_Id) FROM Solde WHERE Cli_Id = ?", {robert}).toInt(),
+                                     {QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), mil("1999")});
+    gCnx->Execute(QStringLiteral("UPDATE Solde SET QtéCnt = 0 WHERE Sol_Id = ?"), {ligne});
+    CopieLigne(QStringLiteral("ClaVin"), Valeur("SELECT min(CVn_Id) FROM ClaVin").toInt(),
+               {QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), mil("1998")});
 
     struct Cas {
         const char* proprietaire;
@@ -240,6 +331,7 @@ TEST_F(ListesTest, DeletionRefusesEntriesStillInUse)
         const char* pays;  // of a region: which of the namesakes
         const char* cle;   // the refusal's first key; nullptr: deleted
         const char* table;
+        const char* aussi = nullptr;  // a table whose row goes with it
     } cas[] = {
         {"Claire", GenreListe::Pays, "France", nullptr, "0644mes", "Pays"},
         {"Claire", GenreListe::Rng, "Main rack", nullptr, "1126mes", "Rng"},
@@ -249,6 +341,9 @@ TEST_F(ListesTest, DeletionRefusesEntriesStillInUse)
         {"Claire", GenreListe::Terroir, "Minho", "Portugal", "0802mes", "Terroir"},
         {"Claire", GenreListe::Terroir, "Minho", "Spain", nullptr, "Terroir"},
         {"Claire", GenreListe::Titre, "Clos", nullptr, nullptr, "Titre"},
+        {"Claire", GenreListe::Mill, "1999", nullptr, "0130mes", "Mill"},
+        {"Claire", GenreListe::Classement, "Premier cru", nullptr, "0804mes", "Classement"},
+        {"Claire", GenreListe::Mill, "1998", nullptr, nullptr, "Mill", "ClaVin"},
     };
     for (const Cas& c : cas) {
         Proprietaire(c.proprietaire);
@@ -276,9 +371,11 @@ TEST_F(ListesTest, DeletionRefusesEntriesStillInUse)
             EXPECT_EQ(apres, avant) << c.libelle;
             EXPECT_GE(f.Lst2->currentRow(), 0);
         } else {
-            EXPECT_EQ(apres[QString::fromLatin1(c.table)], avant.at(QString::fromLatin1(c.table)) - 1)
-                << c.libelle;
-            apres[QString::fromLatin1(c.table)] += 1;
+            for (const char* t : {c.table, c.aussi})
+                if (t) {
+                    EXPECT_EQ(apres[QString::fromLatin1(t)], avant.at(QString::fromLatin1(t)) - 1) << c.libelle;
+                    apres[QString::fromLatin1(t)] += 1;
+                }
             EXPECT_EQ(apres, avant) << c.libelle;
             EXPECT_EQ(f.Lst2->count(), 0);
             EXPECT_EQ(f.Lst1->currentRow(), -1);
@@ -286,6 +383,34 @@ TEST_F(ListesTest, DeletionRefusesEntriesStillInUse)
         f.Unload();
     }
     EXPECT_EQ(Valeur("SELECT count(*) FROM Terroir WHERE TerLib = 'Minho'").toInt(), 1);
+}
+
+// A list that gets the focus with no row chosen keeps none: nothing is
+// chosen, and so nothing deleted, without the user choosing it.
+TEST_F(ListesTest, TheFocusChoosesNoEntry)
+{
+    Rec_Titre titre;
+    titre.TitLib = QStringLiteral("AAA");  // first of the titles, used by nothing
+    Titre_AddNew(titre);
+    const auto avant = Comptes();
+    Fvadu32 s;
+    s.Load();
+    Fvadu3 f;
+    f.Load();
+    for (QListWidget* l : {s.Lst1, f.Lst1}) {
+        QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(l, &focus);
+        EXPECT_EQ(l->currentRow(), -1);
+    }
+    EXPECT_EQ(f.genre(), GenreListe::Aucun);
+    s.Lst1->setCurrentRow(int(GenreListe::Titre) - 1);
+    QFocusEvent focus(QEvent::FocusIn, Qt::OtherFocusReason);
+    QApplication::sendEvent(s.Lst2, &focus);
+    EXPECT_EQ(s.Lst2->currentRow(), -1);
+    s.Valider->click();
+    EXPECT_EQ(Comptes(), avant);
+    s.Unload();
+    f.Unload();
 }
 
 TEST_F(ListesTest, AnEntryGoneMeanwhileDeletesNothingAndRefillsTheList)
@@ -307,6 +432,22 @@ TEST_F(ListesTest, AnEntryGoneMeanwhileDeletesNothingAndRefillsTheList)
     f.Valider->click();
     EXPECT_EQ(Comptes(), comptes);
     EXPECT_EQ(f.Lst2->count(), avant - 1);
+
+    // A deletion the database refuses is reported: nothing deleted, the entry still chosen.
+    gCnx->Execute(QStringLiteral("CREATE TEMP TRIGGER panne BEFORE DELETE ON Titre BEGIN "
+                                 "SELECT RAISE(ABORT, 'disk failure'); END"));
+    Rec_Titre autre;
+    autre.TitLib = QStringLiteral("Cru");
+    Titre_AddNew(autre);
+    f.Lst1->setCurrentRow(0);  // the titles listed again
+    Choisit(f, GenreListe::Titre, QStringLiteral("Cru"));
+    const auto encore = Comptes();
+    ui::ModalScript script;
+    script.window(QStringLiteral("Fvadu20"), [](QWidget* w) { w->close(); });
+    f.Valider->click();
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(Comptes(), encore);
+    EXPECT_EQ(vb::Trim(f.Lst2->currentItem()->text()), QStringLiteral("Cru"));
     f.Unload();
 }
 

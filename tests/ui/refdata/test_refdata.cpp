@@ -1,4 +1,5 @@
 // Currencies, supplier dialogs and a supplier's purchases, on the sample cellar.
+#include <QtCore/QFile>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
@@ -22,8 +23,12 @@
 #include "db/Setting.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/Vb.h"
+#include "ui/main/Commandes.h"
 #include "ui/refdata/FvaduG.h"
+#include "ui/refdata/Fvadu3.h"
+#include "ui/refdata/Fvadu32.h"
 #include "ui/refdata/Fvadu7.h"
+#include "ui/refdata/FvaduF.h"
 #include "ui/refdata/FvaduJ.h"
 #include "ui/refdata/FvaduO.h"
 
@@ -102,6 +107,39 @@ TEST_F(RefTest, CurrencyRowsAreAddedOnceAndChecked)
     f.Unload();
 }
 
+// A code holding an apostrophe is stored as typed and its row found again by
+// its id; chosen from the list, a save rewrites that row.
+TEST_F(RefTest, ACodeWithAnApostropheIsStoredAndFoundAgain)
+{
+    FvaduJ f;
+    f.Load();
+    f.CDev->setEditText(QStringLiteral("X'Y"));
+    f.LDev->setText(QStringLiteral("Test's money"));
+    f.Taux->setText(QStringLiteral("2"));
+    f.DVal->setText(QStringLiteral("01/01/2020"));
+    f.Enreg->click();
+    const int id = Valeur("SELECT Dev_Id FROM Devise WHERE DevCod = 'X''Y'").toInt();
+    ASSERT_NE(id, 0);
+    EXPECT_EQ(gDevise.Dev_Id, id);
+    EXPECT_EQ(gDevise.DevLib.trimmed(), QStringLiteral("Test's money"));
+    f.Unload();
+
+    FvaduJ g;
+    g.Load();
+    const int i = g.CDev->findText(QStringLiteral("X'Y"));
+    ASSERT_GE(i, 0);
+    g.CDev->setCurrentIndex(i);
+    emit g.CDev->activated(i);
+    EXPECT_EQ(g.LDev->text(), QStringLiteral("Test's money"));
+    EXPECT_EQ(g.DVal->text(), QStringLiteral("01/01/2020"));
+    g.Taux->setText(QStringLiteral("2,5"));
+    g.Enreg->click();
+    EXPECT_EQ(Valeur(QStringLiteral("SELECT count(*) || ' ' || max(Taux) FROM Devise WHERE DevCod = 'X''Y'"))
+                  .toString(),
+              QStringLiteral("1 2.5"));
+    g.Unload();
+}
+
 TEST_F(RefTest, NewSupplierWithANewTypeIsStoredTrimmed)
 {
     Fvadu7 f;
@@ -174,6 +212,23 @@ TEST_F(RefTest, SupplierDialogsCheckTheTypeThenTheName)
     }
     EXPECT_EQ(Valeur(fournisseurs).toString(), avant);
 
+    // A type typed over the chosen one and not created: no type chosen.
+    {
+        Fvadu71 f(QStringLiteral("Les Caves du Port"));
+        f.Load();
+        ASSERT_GE(f.LTyp->currentIndex(), 0);
+        f.LTyp->setEditText(QStringLiteral("Caviste"));
+        ui::ModalScript script;
+        script.message(ui::vbNo, QStringLiteral("Caviste"));
+        f.Ajouter_TypFou();
+        script.message(ui::vbOK, Lire_Lang(QStringLiteral("Fvadu711008mes")));
+        f.OK->click();
+        EXPECT_TRUE(script.done());
+        EXPECT_TRUE(f.estCharge());
+        f.Unload();
+    }
+    EXPECT_EQ(Valeur(fournisseurs).toString(), avant);
+
     gFouEnregistre = QStringLiteral("1");
     Fvadu7 f;
     f.Load();
@@ -217,6 +272,36 @@ TEST_F(RefTest, WindowsKeepTheirSizeAndGetTheirBaseSizeBack)
     }
 }
 
+// F1 in each window opens a page of its own, in each of the three languages.
+TEST_F(RefTest, EachWindowHasItsHelpPage)
+{
+    gModeLib = QStringLiteral("M");
+    struct Cas {
+        const char* nom;
+        std::function<FormBase*()> cree;
+    } cas[] = {{"FvaduG", [] { return new FvaduG; }},
+               {"FvaduJ", [] { return new FvaduJ; }},
+               {"Fvadu7", [] { return new Fvadu7; }},
+               {"Fvadu71", [] { return new Fvadu71(QStringLiteral("Les Caves du Port")); }},
+               {"FvaduO", [] { return new FvaduO; }},
+               {"FvaduO1", [] { return new FvaduO1; }},
+               {"Fvadu3", [] { return new Fvadu3; }},
+               {"Fvadu32", [] { return new Fvadu32; }},
+               {"FvaduF", [] { return new FvaduF; }}};
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        std::unique_ptr<FormBase> f(c.cree());
+        f->Load();
+        ASSERT_NE(f->HelpContextID(), 0);
+        for (const char* langue : {"fr", "en", "es"}) {
+            QFile page(folder->file(QStringLiteral("help/%1/%2.html").arg(QLatin1String(langue)).arg(f->HelpContextID())));
+            ASSERT_TRUE(page.open(QIODevice::ReadOnly)) << langue;
+            EXPECT_TRUE(page.readAll().contains("<h1>")) << langue;
+        }
+        f->Unload();
+    }
+}
+
 TEST_F(RefTest, RenamingASupplierKeepsItsId)
 {
     const int id = Valeur("SELECT Fou_Id FROM Fournisseur WHERE FouNom = 'Les Caves du Port'").toInt();
@@ -227,6 +312,22 @@ TEST_F(RefTest, RenamingASupplierKeepsItsId)
     f.OK->click();
     EXPECT_EQ(Valeur(QStringLiteral("SELECT FouNom FROM Fournisseur WHERE Fou_Id = %1").arg(id)).toString().trimmed(),
               QStringLiteral("Caves du Port"));
+
+    // A rename onto another supplier's name, in any case, is refused: nothing written.
+    const QString fournisseurs = QStringLiteral("SELECT group_concat(Fou_Id || '/' || FouNom, '|') FROM Fournisseur");
+    const QString avant = Valeur(fournisseurs).toString();
+    Fvadu71 h(QStringLiteral("Caves du Port"));
+    h.Load();
+    h.Nom->setText(QStringLiteral("vinothèque BELLECOUR"));
+    {
+        ui::ModalScript script;
+        script.message(ui::vbOK, QStringLiteral("Vinothèque Bellecour"));
+        h.OK->click();
+        EXPECT_TRUE(script.done());
+    }
+    EXPECT_TRUE(h.estCharge());
+    EXPECT_EQ(Valeur(fournisseurs).toString(), avant);
+    h.Unload();
 
     // A supplier gone when the dialog loads: OK writes nothing.
     Fvadu71 g(QStringLiteral("Personne"));
@@ -260,6 +361,32 @@ TEST_F(RefTest, PurchasesOfASupplierNewestFirstWithTotals)
     EXPECT_TRUE(description.startsWith(QStringLiteral("12 Bottles Chateau Moulin de Peyrac\n")))
         << description.toStdString();
     EXPECT_TRUE(description.contains(QStringLiteral("Bordeaux supérieur Red 2020")));
+    f->close();
+}
+
+// A unit price wider than its field in a purchase line still counts whole.
+TEST_F(RefTest, APurchaseAmountUsesTheWholeUnitPrice)
+{
+    const int id = Valeur("SELECT Fou_Id FROM Fournisseur WHERE FouNom = 'Les Caves du Port'").toInt();
+    const int cli = Valeur("SELECT Cli_Id FROM Client WHERE Prénom = 'Claire'").toInt();
+    {
+        adodb::Connection c;
+        c.Open(gFicPath);
+        c.Execute(QStringLiteral("DELETE FROM Entree WHERE Fou_Id = ? AND Cli_Id = ? AND MvE_Id <> "
+                                 "(SELECT max(MvE_Id) FROM Entree WHERE Fou_Id = ? AND Cli_Id = ?)"),
+                  {id, cli, id, cli});
+        c.Execute(QStringLiteral("UPDATE Entree SET QtéCnt = 2, PrixUn = 123456.78 WHERE Fou_Id = ? AND Cli_Id = ?"),
+                  {id, cli});
+    }
+    for (Client_MoveFirst(gClient); gEtatClient.Fin == 0 && gClient.Cli_Id != cli; Client_MoveNext(gClient)) {
+    }
+    gDeviseCli.Dev_Id = gClient.Monnaie;
+    Devise_FindById(gDeviseCli);
+    FvaduO* f = FvaduO::Ouvre(nullptr, id);
+    ASSERT_EQ(f->ListView1->topLevelItemCount(), 1);
+    EXPECT_EQ(f->ListView1->topLevelItem(0)->text(2), QStringLiteral("246913.56"));
+    EXPECT_EQ(f->Label7->text(), QStringLiteral("2"));
+    EXPECT_EQ(f->Label8->text(), QStringLiteral("246913.56  €"));
     f->close();
 }
 
@@ -328,6 +455,7 @@ TEST_F(RefTest, AccountCurrencyChangeConvertsTheOwnersPricesInOneTransaction)
         FvaduG* f = compte(nom);
         f->LMon->setCurrentIndex(f->LMon->findText(QString::fromLatin1(devise)));
         f->LMon_Click();
+        const QString titre = f->windowTitle();
         ui::ModalScript script;
         script.message(oui ? ui::vbYes : ui::vbNo, Lire_Lang(QStringLiteral("FVaduG0604mes")));
         if (oui && failure)
@@ -337,6 +465,9 @@ TEST_F(RefTest, AccountCurrencyChangeConvertsTheOwnersPricesInOneTransaction)
             });
         f->CreCli_Click();
         EXPECT_TRUE(script.done());
+        if (!oui) {
+            EXPECT_EQ(f->windowTitle(), titre);  // the window as before the save
+        }
         f->close();
     };
     const QString monnaie = QStringLiteral("SELECT D.DevCod FROM Client C JOIN Devise D ON D.Dev_Id = C.Monnaie "
