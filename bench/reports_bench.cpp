@@ -1,7 +1,7 @@
 // Times the report queries beside raw SQLite computing the same rows in the
 // same run, on a copy of a gen_cellar file whose busiest owner first gets
 // stock lines up to 20,000 with bottles (each with its wine's classification):
-//   reports_bench FILE [--lines N]
+//   reports_bench FILE [--lines N] [--only query|criteria|window|export]
 // Figures: the stock report (mode "0", then "7"), the entries of the whole
 // period (mode "1"), and the stock report with its list in an offscreen
 // report window. Each is the best of a few runs.
@@ -138,13 +138,19 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc < 2 || !QFile::exists(QString::fromLocal8Bit(argv[1]))) {
-        std::fprintf(stderr, "usage: reports_bench FILE [--lines N]   (FILE made by gen_cellar)\n");
+        std::fprintf(stderr, "usage: reports_bench FILE [--lines N] [--only PART]   (FILE made by gen_cellar)\n");
         return 2;
     }
     int nLignes = 20000;
-    for (int i = 2; i + 1 < argc; ++i)
+    QString seule;
+    for (int i = 2; i + 1 < argc; ++i) {
         if (!std::strcmp(argv[i], "--lines"))
             nLignes = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--only"))
+            seule = QString::fromLocal8Bit(argv[++i]);
+    }
+    // One part of the figures, or every one.
+    auto partie = [&seule](const char* nom) { return seule.isEmpty() || seule == QLatin1String(nom); };
     const int runs = 5;
     const int runs_ = runs;
     QTemporaryDir dossier;
@@ -179,8 +185,11 @@ int main(int argc, char** argv)
             const char* mode;
             const char* quoi;
         };
-        for (const Cas& c : {Cas{"0", "qqEtat_Std mode 0, layout 10"}, Cas{"7", "qqEtat_Std mode 7, layout 10"},
-                             Cas{"1", "qqEnt_Std mode 1, ten years, layout 10"}}) {
+        std::vector<Cas> cas;
+        if (partie("query"))
+            cas = {{"0", "qqEtat_Std mode 0, layout 10"}, {"7", "qqEtat_Std mode 7, layout 10"},
+                   {"1", "qqEnt_Std mode 1, ten years, layout 10"}};
+        for (const Cas& c : cas) {
             gModeEtat = QString::fromLatin1(c.mode);
             gFiltreBoire = QStringLiteral("0");
             gTypeMvt = 7;
@@ -203,7 +212,7 @@ int main(int argc, char** argv)
 
         // Entries of a period by the seven descriptive criteria, merged: the
         // criteria query and the merge beside one SELECT and a loop summing the runs.
-        {
+        if (partie("criteria")) {
             gModeEtat = QStringLiteral("A");
             gTypeMvt = 7;
             gTriDate = 0;
@@ -273,6 +282,7 @@ int main(int argc, char** argv)
         }
 
         // The stock report into an offscreen report window: query, headers, list, sort.
+        if (partie("window")) {
         gModeEtat = QStringLiteral("0");
         long long brutes = 0;
         const double brut = Brut(runs, TexteEtat_Std(9), brutes);
@@ -291,10 +301,11 @@ int main(int argc, char** argv)
         const double tri = bestMs(runs, [&] { f.trieur()->Sort(true, 1, 0); });
         mesure::report("window", QStringLiteral("sort of the list by its first column"), tri, brut);
         f.Unload();
+        }
 
         // Exports of the entries list of a period: CSV, XML, workbook, beside one
         // SELECT of the same rows written with stdio and with the workbook library.
-        {
+        if (partie("export")) {
             gModeEtat = QStringLiteral("1");
             gTypeMvt = 7;
             gTriDate = 0;
