@@ -90,6 +90,8 @@ void BteAvert::creeControles()
 
 void BteAvert::Form_Load()
 {
+    // The report window's page, where printing is told.
+    setHelpContextID(1013);
     Etiquette2->setText(gTitreAppli);
     R_V->setText(Lire_Lang(QStringLiteral("0312lab")));
     R_V->setChecked(false);
@@ -363,9 +365,10 @@ bool BteAvert::ImprimerEtat()
 
 void MImp_Imprimer(QWidget* parent)
 {
-    if (gModeEtat == u"3" || gModeEtat == u"4" || gModeEtat == u"5")
+    // Every criteria report, merged or not, prints without a layout number.
+    if (EstModeCriteres(gModeEtat))
         gCodeImpr = 11;
-    else if (!EstModeCriteres(gModeEtat))
+    else
         gNbCriteres = 5;
     BteAvert b(parent);
     b.Load();

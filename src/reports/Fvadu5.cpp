@@ -580,6 +580,8 @@ void Fvadu5::Form_Load()
         }
     }
 
+    setHelpContextID(m_aide);
+
     m_garde = true;
     m_derniereLargeur = ui::WindowWidthTw(this);
     m_pret = true;

@@ -115,7 +115,6 @@ public:
 
     QString texteStatut() const;
     double facteurLargeur() const { return m_facteur; }
-    int contexteAide() const { return m_aide; }
     bool gardeRafraichir() const { return m_garde; }
     int nbRelayouts() const { return m_nbRelayouts; }
     LVSort* trieur() { return m_tri.get(); }

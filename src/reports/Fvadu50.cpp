@@ -114,6 +114,7 @@ void Fvadu50::creeControles()
 
 void Fvadu50::Form_Load()
 {
+    setHelpContextID(1290);
     setWindowTitle(gTitreAppli + QStringLiteral(" '") + vb::LCase(gBaseLib) + QStringLiteral("'   ") +
                    gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed());
     Label1->setText(gTitreCli + QStringLiteral("     ") + Lire_Lang(QStringLiteral("0482tit")) + QStringLiteral(" : ") +

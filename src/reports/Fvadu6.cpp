@@ -126,6 +126,8 @@ void Fvadu6::creeControles()
 
 void Fvadu6::Form_Load()
 {
+    // The page of the reports, where the criteria are told.
+    setHelpContextID(1003);
     setWindowTitle(gTitreAppli + QStringLiteral(" '") + vb::LCase(gBaseLib) + QStringLiteral("'   ") +
                    gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed());
     Label1->setText(Lire_Lang(QStringLiteral("0392tit")));

@@ -123,6 +123,7 @@ void Fvadu8::Form_Load()
     ChargeGeometrie(kHauteur, kLargeur);
     Option1->setChecked(true);
     Option1_Click();
+    setHelpContextID(1003);
 }
 
 void Fvadu8::Option1_Click()

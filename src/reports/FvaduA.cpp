@@ -122,6 +122,8 @@ void FvaduA::RazOptions()
 
 void FvaduA::Form_Load()
 {
+    // The page of the reports, where the filters are told.
+    setHelpContextID(1003);
     Label7->setText(gTitreAppli);
     RazOptions();
     Option1->setChecked(true);

@@ -102,7 +102,7 @@ TEST_F(Fenetre, FirstOpeningOnEmptySettings)
     EXPECT_FALSE(f->MAFou->isVisible());
     EXPECT_EQ(Setting("Fvadu5Tri0"), "9");
     EXPECT_EQ(gChoixEtat, 10);
-    EXPECT_EQ(f->contexteAide(), 1013);
+    EXPECT_EQ(f->HelpContextID(), 1013);
     EXPECT_TRUE(f->MImp->isEnabled());
     EXPECT_EQ(f->ListView1->topLevelItemCount(), 1);
     EXPECT_TRUE(f->windowTitle().contains("Stock of the cellar  (layout 10)   Claire Martin   EUR"))
@@ -140,7 +140,7 @@ TEST_F(Fenetre, MenuStatesOfTheZeroBalances)
     Ouvre("6");
     for (QAction* a : {f->MAEmp, f->MAFou, f->MPFou, f->MPVad, f->MPRng, f->MPSor, f->MPPrix, f->MAVC})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
-    EXPECT_EQ(f->contexteAide(), 1053);
+    EXPECT_EQ(f->HelpContextID(), 1053);
     EXPECT_EQ(f->texteStatut(), "");
     EXPECT_EQ(Entetes(), (QStringList{"Country", "Region", "Colour", "Appellation", "Wine", "Vint.", "Container",
                                       "Class", "Unit price"}));
