@@ -1110,8 +1110,11 @@ void Fvadu5::RemplirLV1()
         m_idxCat = m_idxMil = m_idxApp = 0;
     }
     int genres[9];
-    for (int i = 0; i < 9; ++i)
+    bool aColonne[9];
+    for (int i = 0; i < 9; ++i) {
         genres[i] = GenreNiveau(*Niveaux(i));
+        aColonne[i] = genres[i] != GAucun && !(genres[i] == GDat && gTriDate == 0);
+    }
     const bool colCla = ModeParmi("06789") && MACla->isChecked();
     const bool colEmpl = ModeParmi("089") && MAEmp->isChecked();
     const bool colFou = m == u"1";
@@ -1207,13 +1210,14 @@ void Fvadu5::RemplirLV1()
 
         cellules.clear();
         cellules.reserve(nbColonnes);
-        int pos = 1;
+        // Each level that has a header takes the next cell, an empty label
+        // included: the cells stay under their headers.
+        int pos = 0;
         auto place = [&](const QString& t) {
             while (cellules.size() <= pos)
                 cellules.append(QString());
             cellules[pos] = t;
         };
-        cellules.append(QString());
         for (int k = 0; k < 9; ++k) {
             const int g = genres[k];
             const QString t = libelle(g);
@@ -1223,17 +1227,18 @@ void Fvadu5::RemplirLV1()
                 m_idxApp = app.value(vb::Trim(t), -1);
             else if (g == GMil)
                 m_idxMil = mil.value(milTrim.isEmpty() ? point : milTrim, -1);
-            if (k == 0) {
+            if (!aColonne[k])
+                continue;
+            if (pos == 0) {
                 const QString l = vb::Trim(t);
                 auto it = premieres.constFind(l);
                 if (it == premieres.constEnd())
                     it = premieres.insert(l, QStringLiteral("  ") + l);
-                cellules[0] = *it;
+                place(*it);
             } else {
                 place(vb::Trim(t));
-                if (!t.isEmpty())
-                    ++pos;
             }
+            ++pos;
         }
         auto colonne = [&](const QString& t) {
             place(t);

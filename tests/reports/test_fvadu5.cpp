@@ -268,6 +268,114 @@ TEST_F(Fenetre, FillShowsValuesNamesAndTotals)
     EXPECT_DOUBLE_EQ(gTotalValeur, 81);
 }
 
+// The headers follow the levels, then the columns of the mode; a report by
+// criteria titles its last column as a value.
+TEST_F(Fenetre, HeadersFollowTheLevels)
+{
+    Stock({});
+    Ouvre("0");
+    gNiveau1 = gTitCat;
+    gNiveau2 = gTitApp;
+    gNiveau3 = gTitCru;
+    for (QString* n : {&gNiveau4, &gNiveau5, &gNiveau6, &gNiveau7, &gNiveau8, &gNiveau9})
+        n->clear();
+    f->ImpLV1Ent();
+    EXPECT_EQ(Entetes(), (QStringList{"Colour", "Appellation", "Wine", "Class", "Location", "Qty", "Unit price"}));
+    f->Unload();
+    delete f;
+    f = nullptr;
+
+    gModeEtat = "5";
+    gCliId = kClaire;
+    for (int i = 0; i < 3; ++i)
+        gCriteres[i] = vb::Fixed(QStringList{"Country", "Colour", "Wine"}[i], 14) + ": ";
+    gNbCriteres = 3;
+    qqEtat_Sp();
+    Ouvrir();
+    EXPECT_EQ(Entetes(), (QStringList{"Country", "Colour", "Wine", "Qty", "Value"}));
+}
+
+// The value column and the totals: quantity times price where the row holds a
+// unit price, the price itself where it holds a merged value; in the owner's
+// decimals.
+TEST_F(Fenetre, ValuesOfTheModes)
+{
+    const int latour = Stock({.cru = kLatour, .qte = 6, .prix = 12.5});
+    Stock({.cru = kLatour, .cnt = kMagnum, .qte = 2, .prix = 3});
+    const int range = Stock({.cru = kVignes, .qte = 2, .prix = 10});
+    Stock({.cru = kOrme, .qte = 0, .prix = 10});
+    Cellules(range, Casier("Alpha"), 5);
+    EtatCave::Ouvre();
+    struct Cas {
+        const char* mode;
+        bool valeur;
+        int client;
+        const char* cellule;  // the value column of the first row
+        double total;
+    };
+    const Cas cas[] = {
+        {"0", true, kClaire, "75.00", 81 + 20},
+        {"0", false, kClaire, "12.50", 81 + 20},
+        {"0", true, kBruno, "75", 81 + 20},
+        {"0", false, kBruno, "13", 81 + 20},
+        {"9", false, kClaire, "10.00", 30},  // 3 cells too many at 10
+        {"6", false, kClaire, "10.00", 0},   // no bottle: no value
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(testing::Message() << c.mode << " " << c.valeur << " " << c.client);
+        cnx.Execute("UPDATE Solde SET Cli_Id = ?", {c.client});
+        cnx.Execute("UPDATE Rng SET Cli_Id = ?", {c.client});
+        Setting_Save(gSetting, QStringLiteral("Fvadu5Tri") + c.mode, "8");
+        gAffValeur = c.valeur;
+        Ouvre(c.mode, c.client);
+        const int colonne = int(Entetes().size()) - 1;
+        bool trouve = false;
+        for (int i = 0; i < f->ListView1->topLevelItemCount(); ++i)
+            if (Ligne(i).at(2) == "Latour" || c.mode != QString("0")) {
+                EXPECT_EQ(Ligne(i).at(colonne), c.cellule);
+                trouve = true;
+                break;
+            }
+        EXPECT_TRUE(trouve);
+        EXPECT_DOUBLE_EQ(gTotalValeur, c.total);
+        f->Unload();
+        delete f;
+        f = nullptr;
+    }
+
+    // Merged rows of a report by criteria: the value itself, also with values shown.
+    cnx.Execute("UPDATE Solde SET Cli_Id = ?", {kClaire});
+    cnx.Execute("DELETE FROM Solde WHERE Sol_Id <> ?", {latour});
+    Stock({.cru = kLatour, .cnt = kMagnum, .qte = 2, .prix = 3});
+    gModeEtat = "5";
+    gCliId = kClaire;
+    gCriteres[0] = vb::Fixed("Wine", 14) + ": ";
+    gNbCriteres = 1;
+    gAffValeur = true;
+    qqEtat_Sp();
+    Ouvrir();
+    ASSERT_EQ(f->ListView1->topLevelItemCount(), 1);
+    EXPECT_EQ(Ligne(0).mid(0, 3), (QStringList{"  Latour", "8", "81.00"}));
+    EXPECT_DOUBLE_EQ(gTotalValeur, 81);
+    EXPECT_EQ(gTotalBout, 8);
+}
+
+// A row without a wine name shows none, not the row before it's.
+TEST_F(Fenetre, RowWithoutAWineName)
+{
+    Stock({.cru = kLatour});
+    Stock({.cru = kOrme, .mil = k2018});
+    EtatCave::Ouvre();
+    Setting_Save(gSetting, "Fvadu5Tri0", "0");
+    Ouvre("0");
+    ASSERT_EQ(gNbLignesEtat, 2);
+    gLignesEtat(2).CruLib.clear();
+    f->RemplirLV1();
+    EXPECT_EQ(Ligne(0).at(4), "Latour");
+    EXPECT_EQ(Ligne(1).at(4), "");
+    EXPECT_EQ(f->LignesExport(",", ".").count("Latour"), 1);
+}
+
 TEST_F(Fenetre, EmptyReportGivesAMessage)
 {
     ui::ModalScript script;
@@ -327,8 +435,10 @@ TEST_F(Fenetre, TogglesSaveAndRelayout)
     const int col = int(Entetes().indexOf("Location"));
     ASSERT_GE(col, 0);
     f->ListView1->header()->resizeSection(col, 0);
-    f->SauveLargeursLV1();
+    f->Unload();
     EXPECT_EQ(Setting("LV18"), "1110");
+    delete f;
+    f = nullptr;
 }
 
 TEST_F(Fenetre, OneRelayoutAfterWidthChanges)
@@ -380,6 +490,8 @@ TEST_F(Fenetre, TitleOfTheFilters)
         {"3", 0, 0, " without drinking dates"},
         {"4", 2024, 0, " at their peak in 2024"},
         {"5", 0, 0, " without peak years"},
+        {"6", 202406, 0, " past their drink-before date"},
+        {"7", 202406, 0, " too young"},
         {"8", 2024, 0, " past their keeping year"},
     };
     for (const Cas& c : cas) {
@@ -495,6 +607,92 @@ TEST_F(Lignes, MovementRowCommands)
     ClicDroit(0, [&] { f->MPFou->trigger(); });
     EXPECT_EQ(gOuverts, (QStringList{"Fvadu52:" + QString::number(entree), "FvaduH:" + QString::number(id),
                                      "FvaduO:1"}));
+}
+
+// In every mode each row command hands the id of its kind: the stock line
+// to the history and the entry window, the supplier to the supplier window,
+// the entry to the collars (entries list only; rows by criteria have none).
+TEST_F(Lignes, EachModeHandsTheIdsOfItsRows)
+{
+    const etat::Ligne latour{};
+    const int s = Stock({.qte = 6, .prix = 10});
+    const int t = Stock({.cru = kVignes, .qte = 1});
+    const int z = Stock({.cru = kOrme, .qte = 0});
+    const int p = Stock({.cru = kClassico, .qte = 2, .prix = 0});
+    const int rng = Casier("Alpha");
+    Cellules(s, rng, 2);
+    Cellules(t, rng, 3);
+    const int entree = Mouvement(true, latour, 42000);
+    Mouvement(false, latour, 42001, 1);
+    EtatCave::Ouvre();
+    gDateDebut = gRefDebut = 41000;
+    gDateFin = gRefFin = 43000;
+    auto criteres = [](std::initializer_list<const char*> cles) {
+        int i = 0;
+        for (QString& c : gCriteres)
+            c.clear();
+        for (const char* k : cles)
+            gCriteres[i++] = vb::Fixed(Lire_Lang(QLatin1String(k)), 14) + ": ";
+        gNbCriteres = int16_t(i);
+    };
+    const std::initializer_list<const char*> sixEtClasse = {"Mdbvadu1992lab", "Mdbvadu0786lab", "Mdbvadu0058lab",
+                                                            "Mdbvadu0060lab", "Mdbvadu0064lab", "Mdbvadu0070lab",
+                                                            "Mdbvadu0788lab"};
+    const std::initializer_list<const char*> sept = {"Mdbvadu1992lab", "Mdbvadu0786lab", "Mdbvadu0058lab",
+                                                     "Mdbvadu0060lab", "Mdbvadu0064lab", "Mdbvadu0070lab",
+                                                     "Mdbvadu0068lab"};
+    struct Cas {
+        const char* mode;
+        int ligne;        // the stock line of the row clicked
+        int fournisseur;  // handed by the supplier command, 0: disabled
+        int collerette;   // the entry handed to the collars, 0: no collars
+        std::initializer_list<const char*> cles;  // the criteria of a report by criteria
+    };
+    const Cas cas[] = {
+        {"0", s, 0, 0, {}},    {"1", s, 1, entree, {}}, {"2", s, 0, 0, {}},  {"6", z, 0, 0, {}},
+        {"7", s, 0, 0, {}},    {"8", p, 0, 0, {}},      {"9", t, 0, 0, {}},  {"3", s, 1, 0, sixEtClasse},
+        {"4", s, 0, 0, sixEtClasse}, {"5", s, 0, 0, sixEtClasse}, {"A", s, 1, 0, sept}, {"B", s, 0, 0, sept},
+        {"C", s, 0, 0, sept},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.mode);
+        if (c.cles.size() > 0) {
+            gModeEtat = c.mode;
+            gTypeMvt = QString("3A").contains(c.mode) ? 7 : 8;
+            gCliId = kClaire;
+            criteres(c.cles);
+            qqEtat_Sp();
+            gLignesDetail = true;
+            Ouvrir();
+        } else {
+            Ouvre(c.mode);
+        }
+        // The list row of the stock line.
+        int rangee = -1;
+        for (int i = 0; i < f->ListView1->topLevelItemCount(); ++i)
+            if (gLignesEtat(f->ListView1->topLevelItem(i)->data(0, Qt::UserRole).toInt()).Sol_Id == c.ligne)
+                rangee = i;
+        ASSERT_GE(rangee, 0);
+        gOuverts.clear();
+        QStringList attendu{"Fvadu40:" + QString::number(c.ligne)};
+        ClicDroit(rangee, [&] { f->MPHis->trigger(); });
+        ClicDroit(rangee, [&] {
+            EXPECT_EQ(f->MPFou->isEnabled(), c.fournisseur != 0);
+            EXPECT_EQ(f->MPCol->isVisible() && f->MPCol->isEnabled(), c.collerette != 0);
+            if (c.fournisseur != 0)
+                f->MPFou->trigger();
+        });
+        if (c.fournisseur != 0)
+            attendu << "FvaduO:" + QString::number(c.fournisseur);
+        if (c.collerette != 0) {
+            ClicDroit(rangee, [&] { f->MPCol->trigger(); });
+            attendu << "Fvadu52:" + QString::number(c.collerette);
+        }
+        EXPECT_EQ(gOuverts, attendu);
+        f->Unload();
+        delete f;
+        f = nullptr;
+    }
 }
 
 TEST_F(Lignes, CriteriaRowsAndMissingWindows)
