@@ -102,7 +102,19 @@ void BteAvert::Form_Load()
     ui::SetWindowSizeTw(this, 5985, 3315);
     ui::MoveWindowTw(this, (ui::ScreenWidthTwips() - 5985) / 2, (ui::ScreenHeightTwips() - 3315) / 2);
     m_page = 0;
-    Init_Imprimante();
+    // Without a usable printer the error is reported once and nothing prints.
+    m_sansImprimante = false;
+    try {
+        Init_Imprimante();
+    } catch (const vb::Error& e) {
+        m_sansImprimante = true;
+        Rapport_Erreur(e, QStringLiteral("BteAvert"), QStringLiteral("Form_Load"), gFicPath, QString(),
+                       QStringLiteral("ErrImpr"), 0, QStringLiteral("Init_Imprimante"));
+    } catch (const std::exception& e) {
+        m_sansImprimante = true;
+        Rapport_Erreur(e, QStringLiteral("BteAvert"), QStringLiteral("Form_Load"), gFicPath, QString(),
+                       QStringLiteral("ErrImpr"), 0, QStringLiteral("Init_Imprimante"));
+    }
 }
 
 void BteAvert::Continuer_Click()
@@ -192,6 +204,8 @@ void BteAvert::FinPage()
 
 bool BteAvert::ImprimerEtat()
 {
+    if (m_sansImprimante)
+        return false;
     gSourisAvant = int16_t(ui::MousePointer());
     ui::SetMousePointer(13);
     m_enCours = true;
@@ -372,6 +386,7 @@ void MImp_Imprimer(QWidget* parent)
         gNbCriteres = 5;
     BteAvert b(parent);
     b.Load();
-    ui::ShowModal(&b);
+    if (!b.sansImprimante())
+        ui::ShowModal(&b);
     b.Unload();
 }

@@ -790,14 +790,33 @@ TEST_F(Export, DelimitedTextWithTheSettingsSeparators)
         const char* car;
         const char* dec;
         QChar sep;
-        const char* prix;
+        const char* fichier;  // after the byte-order mark
     };
     const Cas cas[] = {
-        {";", ".", u';', "12.5      "}, {";", ",", u';', "12,5      "}, {",", ",", u',', "12,5      "},
-        {"", ".", u' ', "12.5      "}, {"|;", ".", u'|', "12.5      "},
+        {";", ".", u';',
+         "\"Container\";\"Vint.\";\"Colour\";\"Appellation\";\"Wine\";\"Class\";\"Location\";\"Qty\";\"Unit price\"\r\n"
+         "\"Bouteille\";\"2015\";\"Rouge\";\"Médoc\";\"Latour\";\"Grand cru\";"
+         "\"Hárslevelű \"\"Öreg\"\" tőke; 1er, cuvée & <b>\";\"6       \";\"12.5      \"\r\n"},
+        {";", ",", u';',
+         "\"Container\";\"Vint.\";\"Colour\";\"Appellation\";\"Wine\";\"Class\";\"Location\";\"Qty\";\"Unit price\"\r\n"
+         "\"Bouteille\";\"2015\";\"Rouge\";\"Médoc\";\"Latour\";\"Grand cru\";"
+         "\"Hárslevelű \"\"Öreg\"\" tőke; 1er, cuvée & <b>\";\"6       \";\"12,5      \"\r\n"},
+        {",", ",", u',',
+         "\"Container\",\"Vint.\",\"Colour\",\"Appellation\",\"Wine\",\"Class\",\"Location\",\"Qty\",\"Unit price\"\r\n"
+         "\"Bouteille\",\"2015\",\"Rouge\",\"Médoc\",\"Latour\",\"Grand cru\","
+         "\"Hárslevelű \"\"Öreg\"\" tőke; 1er, cuvée & <b>\",\"6       \",\"12,5      \"\r\n"},
+        {"", ".", u' ',
+         "\"Container\" \"Vint.\" \"Colour\" \"Appellation\" \"Wine\" \"Class\" \"Location\" \"Qty\" \"Unit price\"\r\n"
+         "\"Bouteille\" \"2015\" \"Rouge\" \"Médoc\" \"Latour\" \"Grand cru\" "
+         "\"Hárslevelű \"\"Öreg\"\" tőke; 1er, cuvée & <b>\" \"6       \" \"12.5      \"\r\n"},
+        {"|;", ".", u'|',
+         "\"Container\"|\"Vint.\"|\"Colour\"|\"Appellation\"|\"Wine\"|\"Class\"|\"Location\"|\"Qty\"|\"Unit price\"\r\n"
+         "\"Bouteille\"|\"2015\"|\"Rouge\"|\"Médoc\"|\"Latour\"|\"Grand cru\"|"
+         "\"Hárslevelű \"\"Öreg\"\" tőke; 1er, cuvée & <b>\"|\"6       \"|\"12.5      \"\r\n"},
     };
     int i = 0;
     for (const Cas& c : cas) {
+        SCOPED_TRACE(testing::Message() << "'" << c.car << "' '" << c.dec << "'");
         Setting_Save(gSetting, "CarSepar", c.car);
         Setting_Save(gSetting, "DecSepar", c.dec);
         const QString chemin = dossier + QString("e%1.CSV").arg(i++);
@@ -805,16 +824,14 @@ TEST_F(Export, DelimitedTextWithTheSettingsSeparators)
         script.saveFile(chemin);
         f->MExp_Click();
         const QByteArray octets = Lit(chemin);
-        ASSERT_TRUE(octets.startsWith("\xEF\xBB\xBF")) << c.car;
+        EXPECT_EQ(octets, QByteArray("\xEF\xBB\xBF") + c.fichier);
+        // Read back, the texts are whole and every row has the title's fields.
         const QStringList lignes = QString::fromUtf8(octets.mid(3)).split("\r\n");
-        ASSERT_EQ(lignes.size(), 3) << c.car;  // title, row, and the end of the last line
+        ASSERT_EQ(lignes.size(), 3);  // title, row, and the end of the last line
         const QStringList titres = Champs(lignes[0], c.sep);
         const QStringList ligne = Champs(lignes[1], c.sep);
-        EXPECT_EQ(titres.size(), ligne.size()) << c.car;
-        EXPECT_EQ(titres.first(), "Container");
-        EXPECT_EQ(ligne.at(6), QString::fromUtf8(kEmpl)) << c.car;
-        EXPECT_EQ(ligne.last(), c.prix) << c.car;
-        EXPECT_EQ(ligne.at(7), "6       ");
+        EXPECT_EQ(titres.size(), ligne.size());
+        EXPECT_EQ(ligne.at(6), QString::fromUtf8(kEmpl));
     }
 }
 
@@ -857,12 +874,76 @@ TEST_F(Export, FileNamesAndBadSettings)
         EXPECT_FALSE(QFile::exists(dossier + "guillemet.CSV"));
     }
     {
+        // A separator that would cut the lines.
+        ui::ModalScript script;
+        Setting_Save(gSetting, "CarSepar", "\n");
+        if (Setting_Get(gSetting, "CarSepar", ";") == "\n") {
+            script.saveFile(dossier + "ligne.CSV").message(ui::vbOK, "CarSepar");
+            f->MExp_Click();
+            EXPECT_FALSE(QFile::exists(dossier + "ligne.CSV"));
+        }
+        Setting_Save(gSetting, "CarSepar", ";");
+    }
+    {
+        // A folder that cannot be written: the file and the reason, and no file.
+        for (const char* format : {"1", "2", "3"}) {
+            gFmtExp = format;
+            const QString chemin = dossier + (gFmtExp == "1" ? "absent/stock.CSV" : "absent/stock.XML");
+            ui::ModalScript script;
+            script.saveFile(chemin).message(ui::vbOK, "could not be written", [&chemin](const ui::ModalCall& c) {
+                EXPECT_TRUE(c.text.contains(chemin)) << c.text.toStdString();
+            });
+            f->MExp_Click();
+            EXPECT_TRUE(script.done()) << format;
+            EXPECT_FALSE(QFile::exists(chemin)) << format;
+            EXPECT_FALSE(QDir(dossier + "absent").exists()) << format;
+        }
+    }
+    {
         ui::ModalScript script;
         gFmtExp = "0";
         script.message(ui::vbOK, "export format");
         f->MExp_Click();
         EXPECT_TRUE(script.done());
     }
+}
+
+// A report of twelve columns keeps every field in its XML: twelve titles and
+// twelve fields a row.
+TEST_F(Export, XmlOfTwelveColumns)
+{
+    Mouvement(true, {}, 42000);
+    gModeEtat = "A";
+    gTypeMvt = 7;
+    gRefDebut = 41000;
+    gRefFin = 43000;
+    gCliId = kClaire;
+    int i = 0;
+    for (const char* k : {"Mdbvadu0772lab", "Mdbvadu1992lab", "Mdbvadu0786lab", "Mdbvadu0058lab", "Mdbvadu0060lab",
+                          "Mdbvadu0064lab", "Mdbvadu0070lab", "Mdbvadu0068lab", "Mdbvadu0788lab"})
+        gCriteres[i++] = vb::Fixed(Lire_Lang(QLatin1String(k)), 14) + ": ";
+    gNbCriteres = 9;
+    qqEtat_Sp();
+    ASSERT_EQ(gNbLignesEtat, 1);
+    Ouvrir();
+    QXmlStreamReader r(TexteXml(*f, QString()));
+    QStringList titres;
+    std::vector<int> champs;
+    while (!r.atEnd()) {
+        if (r.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QString n = r.name().toString();
+        if (n == "Lignes")
+            champs.push_back(0);
+        else if (n.startsWith("Tit") && n != "Titres")
+            titres << n;
+        else if (n.startsWith("Lig"))
+            ++champs.back();
+    }
+    EXPECT_FALSE(r.hasError()) << r.errorString().toStdString();
+    EXPECT_EQ(titres, (QStringList{"TitFou", "TitPays", "TitTer", "TitCat", "TitApp", "TitCru", "TitMil", "TitCnt",
+                                   "TitCla", "TitDat", "TitQte", "TitPUA"}));
+    EXPECT_EQ(champs, std::vector<int>{12});
 }
 
 TEST_F(Export, XmlWithItsStyleSheet)
@@ -974,9 +1055,22 @@ TEST_F(Export, WorkbookOpenedByTheDesktop)
     const QByteArray feuille = unzip.readAllStandardOutput();
     EXPECT_TRUE(feuille.contains("<c r=\"H2\" s=\"2\"><v>6</v></c>") || feuille.contains("r=\"H2\"><v>6</v>"))
         << feuille.toStdString();
+    // No other cell selected: A1 is the active cell.
+    EXPECT_FALSE(feuille.contains("<selection"));
     unzip.start("unzip", {"-p", chemin, "xl/styles.xml"});
     unzip.waitForFinished();
     EXPECT_TRUE(unzip.readAllStandardOutput().contains("<b/>"));
+
+    // No application for workbooks: the saved file is named.
+    ui::setShellOpenHandler([](const QString&) { return false; });
+    {
+        ui::ModalScript sansApplication;
+        sansApplication.saveFile(dossier + "autre")
+            .message(ui::vbOK, dossier + "autre.XLSX");
+        f->MExp_Click();
+        EXPECT_TRUE(sansApplication.done());
+        EXPECT_TRUE(QFile::exists(dossier + "autre.XLSX"));
+    }
 
     // A folder that cannot be written: a message, no file.
     ui::ModalScript refus;
@@ -1275,25 +1369,141 @@ TEST_F(Impression, CancelAndFailure)
     EXPECT_EQ(p->Duplex(), print::vbPRDPSimplex);
 }
 
-TEST_F(Impression, LandscapeSwapsTheMargins)
+// Two-sided printing asks 2 on a wide page and 3 on a high one, and gives the
+// printer its setting back; a wide page exchanges the margins.
+TEST_F(Impression, DuplexAndOrientation)
 {
     Stock({});
     Ouvre("0");
-    print::RecordingPrinter* r = Enregistreur(QSizeF(16838, 11906));
-    r->SetDuplex(print::vbPRDPSimplex);
+    struct Cas {
+        QSizeF page;
+        int duplex;
+    };
+    for (const Cas& c : {Cas{QSizeF(16838, 11906), print::vbPRDPLongEdge}, Cas{QSizeF(11906, 16838), print::vbPRDPShortEdge}}) {
+        SCOPED_TRACE(c.duplex);
+        print::RecordingPrinter* r = Enregistreur(c.page);
+        r->SetDuplex(print::vbPRDPSimplex);
+        BteAvert b(f);
+        b.Load();
+        const Rec_MiseEnPage avant = gMiseEnPage;
+        b.R_V->setChecked(true);
+        int duplexPendant = 0;
+        QTimer::singleShot(0, &b, [&] {
+            QTimer::singleShot(0, &b, [&] { duplexPendant = print::CurrentPrinter().Duplex(); });
+        });
+        ASSERT_TRUE(b.ImprimerEtat());
+        EXPECT_EQ(duplexPendant, c.duplex);
+        EXPECT_EQ(r->Duplex(), print::vbPRDPSimplex);
+        const bool large = c.page.width() > c.page.height();
+        EXPECT_EQ(gMiseEnPage.Gauche, large ? avant.Haut : avant.Gauche);
+        EXPECT_EQ(gMiseEnPage.Bas, large ? avant.Droite : avant.Bas);
+    }
+}
+
+// The header of the printout: the subtitle, the filter's words, the layout
+// number (none for the reports by criteria, merged or not), today, the mode's
+// title (none for the wines to take out), the owner and the currency.
+TEST_F(Impression, HeaderPieces)
+{
+    vb::setToday(QDate(2024, 6, 15));
+    const int id = Stock({.qte = 2, .avant = 202312});
+    Cellules(id, Casier("Alpha"), 3);
+    EtatCave::Ouvre();
+    Enregistreur();
+    struct Cas {
+        const char* mode;
+        const char* filtre;
+        int refFin;
+        QStringList presents;
+        QStringList absents;
+    };
+    const Cas cas[] = {
+        {"0", "2", 202405, {"to drink before 05/2024", "(layout 3)", "15/06/2024    Stock of the cellar   Claire Martin   EUR"}, {}},
+        {"9", "0", 0, {"(layout 3)", "15/06/2024   Claire Martin"}, {"Wines to take out"}},
+        {"5", "0", 0, {"15/06/2024    Stock by criteria"}, {"(layout"}},
+        {"C", "0", 0, {"15/06/2024    Stock by criteria"}, {"(layout"}},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.mode);
+        gFiltreBoire = c.filtre;
+        gRefFin = c.refFin;
+        if (EstModeCriteres(c.mode)) {
+            gModeEtat = c.mode;
+            gCliId = kClaire;
+            for (int i = 0; i < 7; ++i)
+                gCriteres[i] = vb::Fixed(QStringList{"Country", "Region", "Colour", "Appellation", "Wine", "Vintage",
+                                                     "Container"}[i], 14) + ": ";
+            gNbCriteres = 7;
+            qqEtat_Sp();
+            Ouvrir();
+        } else {
+            Setting_Save(gSetting, QStringLiteral("Fvadu5Tri") + c.mode, "2");
+            Ouvre(c.mode);
+        }
+        const int16_t nbCriteres = gNbCriteres;
+        ui::ModalScript script;
+        script.window("BteAvert", [](QWidget* w) { static_cast<BteAvert*>(w)->Continuer_Click(); });
+        f->MImp->trigger();
+        EXPECT_TRUE(script.done());
+        for (const QString& t : c.presents)
+            EXPECT_TRUE(gTitreEtat.contains(t)) << gTitreEtat.toStdString() << " / " << t.toStdString();
+        for (const QString& t : c.absents)
+            EXPECT_FALSE(gTitreEtat.contains(t)) << gTitreEtat.toStdString() << " / " << t.toStdString();
+        if (EstModeCriteres(c.mode)) {
+            EXPECT_EQ(gCodeImpr, 11);
+            EXPECT_EQ(gNbCriteres, nbCriteres);
+        } else {
+            EXPECT_EQ(gNbCriteres, 5);
+        }
+        f->Unload();
+        delete f;
+        f = nullptr;
+    }
+    gFiltreBoire = "0";
+    vb::setToday(QDate());
+}
+
+// A row without a wine name prints none; a printable width so small that no
+// header size fits prints at 4 points; no printer: an error report, no page.
+TEST_F(Impression, BlankNameTinyPageAndNoPrinter)
+{
+    Stock({.cru = kLatour});
+    Stock({.cru = kOrme, .mil = k2018});
+    EtatCave::Ouvre();
+    Setting_Save(gSetting, "Fvadu5Tri0", "0");
+    print::RecordingPrinter* r = Enregistreur();
+    Ouvre("0");
+    gLignesEtat(2).CruLib.clear();
+    {
+        BteAvert b(f);
+        b.Load();
+        ASSERT_TRUE(b.ImprimerEtat());
+    }
+    EXPECT_EQ(r->documents().back().texts().count("Latour"), 1);
+
+    Setting_Save(gSetting, "PrinterWidth", "60");
+    {
+        BteAvert b(f);
+        b.Load();
+        ASSERT_TRUE(b.ImprimerEtat());
+    }
+    double plusPetite = 100;
+    for (const print::Drawn& x : r->documents().back().items)
+        if (x.kind == print::Drawn::Text)
+            plusPetite = std::min(plusPetite, x.fontSize);
+    EXPECT_EQ(plusPetite, 4);
+
+    print::SetPrinter(std::make_unique<print::SystemPrinter>("No such printer"));
+    ui::ModalScript script;
+    script.window("Fvadu20", [](QWidget* w) { w->hide(); });
     BteAvert b(f);
     b.Load();
-    const Rec_MiseEnPage avant = gMiseEnPage;
-    b.R_V->setChecked(true);
-    int duplexPendant = 0;
-    QTimer::singleShot(0, &b, [&] {
-        QTimer::singleShot(0, &b, [&] { duplexPendant = print::CurrentPrinter().Duplex(); });
-    });
-    ASSERT_TRUE(b.ImprimerEtat());
-    EXPECT_EQ(duplexPendant, print::vbPRDPLongEdge);
-    EXPECT_EQ(r->Duplex(), print::vbPRDPSimplex);
-    EXPECT_EQ(gMiseEnPage.Gauche, avant.Haut);
-    EXPECT_EQ(gMiseEnPage.Bas, avant.Droite);
+    EXPECT_FALSE(b.ImprimerEtat());
+    EXPECT_TRUE(script.done());
+    // The print command shows the report alone, no confirmation.
+    script.window("Fvadu20", [](QWidget* w) { w->hide(); });
+    f->MImp->trigger();
+    EXPECT_TRUE(script.done());
 }
 
 }  // namespace
