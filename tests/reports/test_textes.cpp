@@ -198,31 +198,19 @@ TEST_F(Textes, EveryWindowFindsItsTextsInTheThreeLanguages)
     gPlan = false;
 }
 
-// Texts one section compares with another's: the criteria names, the report
-// columns and the printed level kinds read the same in every language.
-TEST(TextesCroises, CriteriaColumnsAndPrintedLevelsAgree)
+// The printout finds its columns by the report window's texts: its level
+// kinds and titles read the same in every language (the criteria names are
+// compared by test_fvadu6).
+TEST(TextesCroises, PrintedLevelsAgreeWithTheReportColumns)
 {
     for (const char* langue : kLangues) {
         const QString fichier = testsupport::dataDir() + "/" + langue + ".lang";
-        auto lit = [&fichier](const char* section, const QString& cle) {
-            return profile::GetPrivateProfileString(QLatin1String(section), cle, "?", fichier);
+        auto lit = [&fichier](const char* section, const char* cle) {
+            return profile::GetPrivateProfileString(QLatin1String(section), QLatin1String(cle), "?", fichier);
         };
-        for (const char* k : {"1992", "0786", "0058", "0060", "0064", "0070", "0068", "0788", "0772", "0774"}) {
-            SCOPED_TRACE(std::string(langue) + " " + k);
-            const QString cle = QString::fromLatin1(k);
-            const QString colonne = lit("Fvadu5", cle + "tit");
-            EXPECT_EQ(lit("Mdbvadu", cle + "lab"), colonne);
-            EXPECT_LE(colonne.size(), 13);
-            if (cle != "0772") {
-                EXPECT_EQ(lit("Fvadu6", cle + (cle == "0774" ? "lab" : "lst")), colonne);
-            }
-        }
-        // The seven kinds a printout gives a column, and its vintage title.
-        for (const char* k : {"1992", "0786", "0058", "0060", "0064", "0070", "0068", "0362", "0078", "0360", "0184",
-                              "0290", "0226"}) {
-            SCOPED_TRACE(std::string(langue) + " " + k);
-            EXPECT_EQ(lit("BteAvert", QString::fromLatin1(k) + "tit"), lit("Fvadu5", QString::fromLatin1(k) + "tit"));
-        }
+        for (const char* k : {"1992tit", "0786tit", "0058tit", "0060tit", "0064tit", "0070tit", "0068tit", "0362tit",
+                              "0078tit", "0360tit", "0184tit", "0290tit", "0226tit"})
+            EXPECT_EQ(lit("BteAvert", k), lit("Fvadu5", k)) << langue << " " << k;
         EXPECT_EQ(lit("Fvadu50", "0362tit"), lit("Fvadu5", "0362tit")) << langue;
     }
 }
