@@ -102,8 +102,9 @@ void Fvadu6::creeControles()
     List1->installEventFilter(this);
     OK = Bouton("OK", 1470, 5790, 1485);
     OK->setDefault(true);
+    setBoutonDefaut(OK);
     Fermer = Bouton("Fermer", 6060, 5790, 1485);
-    Fermer->setShortcut(QKeySequence(Qt::Key_Escape));
+    setBoutonAnnuler(Fermer);
     FormName = new QLabel(QStringLiteral("Fvadu6"), this);
     FormName->setObjectName(QStringLiteral("FormName"));
     SetGeometryTw(FormName, 30, 6090, 675, 225);

@@ -80,8 +80,9 @@ void Fvadu8::creeControles()
     auto bouton = [this](const char* nom, int l) { return Bouton(nom, l, 3000, 1155); };
     OK = bouton("OK", 5070);
     OK->setDefault(true);
+    setBoutonDefaut(OK);
     Fermer = bouton("Fermer", 7320);
-    Fermer->setShortcut(QKeySequence(Qt::Key_Escape));
+    setBoutonAnnuler(Fermer);
     connect(Option1, &QRadioButton::clicked, this, &Fvadu8::Option1_Click);
     connect(Option2, &QRadioButton::clicked, this, &Fvadu8::Option2_Click);
     connect(OK, &QPushButton::clicked, this, &Fvadu8::OK_Click);

@@ -106,8 +106,9 @@ void FvaduA::creeControles()
     auto bouton = [this](const char* nom, int left) { return Bouton(nom, left, 3840, 1545); };
     Valider = bouton("Valider", 2250);
     Valider->setDefault(true);
+    setBoutonDefaut(Valider);
     Annuler = bouton("Annuler", 4020);
-    Annuler->setShortcut(QKeySequence(Qt::Key_Escape));
+    setBoutonAnnuler(Annuler);
     connect(Valider, &QPushButton::clicked, this, &FvaduA::Valider_Click);
     connect(Annuler, &QPushButton::clicked, this, &FvaduA::Annuler_Click);
 }

@@ -69,8 +69,9 @@ void FvaduD::creeControles()
     Lst4 = liste("Lst4", 5940, 2010);
     OK = Bouton("OK", 4200, 3060, 1935);
     OK->setDefault(true);
+    setBoutonDefaut(OK);
     Fermer = Bouton("Fermer", 6690, 3060, 1935);
-    Fermer->setShortcut(QKeySequence(Qt::Key_Escape));
+    setBoutonAnnuler(Fermer);
     connect(Impr, &QPushButton::clicked, this, &FvaduD::ImprimerMire);
     connect(OK, &QPushButton::clicked, this, &FvaduD::OK_Click);
     connect(Fermer, &QPushButton::clicked, this, &FvaduD::Fermer_Click);

@@ -1463,6 +1463,36 @@ TEST_F(Impression, HeaderPieces)
     vb::setToday(QDate());
 }
 
+// A place too long for its column runs on, but stops short of the quantity.
+TEST_F(Impression, LongPlaceStopsBeforeTheQuantity)
+{
+    const QString longue = "Cellar, bottom shelf of the north wall";
+    Stock({.qte = 12, .empl = "Cellar, bottom shelf of the north wall"});
+    EtatCave::Ouvre();
+    print::RecordingPrinter* r = Enregistreur();
+    Ouvre("0");
+    {
+        BteAvert b(f);
+        b.Load();
+        ASSERT_TRUE(b.ImprimerEtat());
+    }
+    const print::Drawn* place = nullptr;
+    const print::Drawn* quantite = nullptr;
+    for (const print::Drawn& x : r->documents().back().items) {
+        if (x.kind == print::Drawn::Text && x.text.startsWith("Cellar"))
+            place = &x;
+        if (x.kind == print::Drawn::Text && x.text == "12")
+            quantite = &x;
+    }
+    ASSERT_TRUE(place && quantite);
+    EXPECT_TRUE(longue.startsWith(place->text));
+    EXPECT_LT(place->text.size(), longue.size());
+    r->SetFontName(place->fontName);
+    r->SetFontSize(place->fontSize);
+    EXPECT_LT(place->x + r->TextWidth(place->text), quantite->x);
+    EXPECT_GT(place->x + r->TextWidth(place->text), gMiseEnPage.PosQte);  // it ran on
+}
+
 // A row without a wine name prints none; a printable width so small that no
 // header size fits prints at 4 points; no printer: an error report, no page.
 TEST_F(Impression, BlankNameTinyPageAndNoPrinter)
