@@ -118,6 +118,8 @@ void FvaduA::RazOptions()
     m_chargement = true;
     Dat1->hide();
     Dat1->setText(kMasque);
+    // Typing starts at the first character, as the mask's typing aid expects.
+    Dat1->setCursorPosition(0);
     m_chargement = false;
 }
 

@@ -1,3 +1,5 @@
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QRadioButton>
 
@@ -111,6 +113,41 @@ TEST_F(Selection, ToDrinkMonthMustBeComplete)
         EXPECT_EQ(gRefFin, 0) << mois;
     }
     EXPECT_EQ(gSuites, 0);
+}
+
+// Dates typed digit by digit into the masks: the typing aid puts the
+// slashes in and the focus moves on once the box is full.
+TEST_F(Selection, DatesTypedIntoTheMasks)
+{
+    Ouvre();
+    auto tape = [](QLineEdit* b, const char* chiffres) {
+        for (const char* c = chiffres; *c; ++c) {
+            QKeyEvent e(QEvent::KeyPress, Qt::Key_0 + (*c - '0'), Qt::NoModifier, QString(QLatin1Char(*c)));
+            QApplication::sendEvent(b, &e);
+        }
+    };
+    gModeEtat = "1";
+    h = new Fvadu8;
+    h->Load();
+    h->Option2->click();
+    for (QLineEdit* b : {h->DTdu, h->DTau}) {
+        b->setCursorPosition(b->text().size());  // wherever the caret was
+        QFocusEvent f(QEvent::FocusIn, Qt::MouseFocusReason);
+        QApplication::sendEvent(b, &f);
+        QApplication::processEvents();
+        EXPECT_EQ(b->selectedText(), b->text());
+    }
+    tape(h->DTdu, "01012014");
+    EXPECT_EQ(h->DTdu->text(), "01/01/2014");
+    h->DTau->selectAll();
+    tape(h->DTau, "3112201");
+    EXPECT_EQ(h->DTau->text(), "31/12/201_");
+
+    a = new FvaduA;
+    a->Load();
+    a->Option2->click();
+    tape(a->Dat1, "052014");
+    EXPECT_EQ(a->Dat1->text(), "05/2014");
 }
 
 TEST_F(Selection, PeriodDatesMustBeInTheCalendar)
