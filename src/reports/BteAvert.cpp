@@ -244,9 +244,10 @@ bool BteAvert::ImprimerEtat()
         m_page = 0;
         m_etape = QStringLiteral("Code Etat");
         QString code;
-        // The criteria reports, merged or not, show no layout number.
+        // The criteria reports, merged or not, show no layout number; a blank
+        // keeps the number off the subtitle.
         if (!EstModeCriteres(gModeEtat) && gCodeImpr != 11)
-            code = Lire_Lang(QStringLiteral("0226tit"), {{QStringLiteral("|1"), QString::number(gCodeImpr)}}) +
+            code = u' ' + Lire_Lang(QStringLiteral("0226tit"), {{QStringLiteral("|1"), QString::number(gCodeImpr)}}) +
                    QStringLiteral("  ");
         m_etape = QStringLiteral("Printer Scale");
         p.Scale();

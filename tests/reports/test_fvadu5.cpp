@@ -1418,8 +1418,8 @@ TEST_F(Impression, HeaderPieces)
         QStringList absents;
     };
     const Cas cas[] = {
-        {"0", "2", 202405, {"to drink before 05/2024", "(layout 3)", "15/06/2024    Stock of the cellar   Claire Martin   EUR"}, {}},
-        {"9", "0", 0, {"(layout 3)", "15/06/2024   Claire Martin"}, {"Wines to take out"}},
+        {"0", "2", 202405, {"' to drink before 05/2024 (layout 3)      15/06/2024    Stock of the cellar   Claire Martin   EUR"}, {}},
+        {"9", "0", 0, {"' (layout 3)      15/06/2024   Claire Martin"}, {"Wines to take out"}},
         {"5", "0", 0, {"15/06/2024    Stock by criteria"}, {"(layout"}},
         {"C", "0", 0, {"15/06/2024    Stock by criteria"}, {"(layout"}},
     };
