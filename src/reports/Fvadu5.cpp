@@ -543,6 +543,7 @@ void Fvadu5::Form_Load()
                                    QStringLiteral("---XtraI---")});
             m_tri = std::make_unique<LVSort>();
             m_tri->SetUp(ListView1);
+            EntetesCliquables();
             RemplirLV1();
             if (gModeEtat == u"A" || gModeEtat == u"B") {
                 m_tri->Init_LV();
@@ -753,6 +754,7 @@ void Fvadu5::MEtat_Click(int16_t index)
     if (!m_tri)
         m_tri = std::make_unique<LVSort>();
     m_tri->SetUp(ListView1);
+    EntetesCliquables();
     RemplirLV1();
     m_tri->Init_LV();
     ListView1->show();
@@ -781,6 +783,7 @@ void Fvadu5::RafraichirEtat()
         if (!m_tri)
             m_tri = std::make_unique<LVSort>();
         m_tri->SetUp(ListView1);
+        EntetesCliquables();
         RemplirLV1();
         ListView1->setUpdatesEnabled(true);
         m_garde = false;
@@ -816,6 +819,13 @@ void Fvadu5::SauveLargeursLV1()
     }
     if (gEtatSetting.Ouvert != 0)
         gEtatSetting.Rs->Requery();
+}
+
+void Fvadu5::EntetesCliquables()
+{
+    // The sorter switches the list's own sorting off, and with it the clicks
+    // on the headers: the headers sort through the sorter.
+    ListView1->header()->setSectionsClickable(true);
 }
 
 void Fvadu5::AjouteColonnesCachees(const QStringList& titres)

@@ -130,6 +130,7 @@ private:
     void creeControles();
     void EtatsMenus();
     void AjouteColonnesCachees(const QStringList& titres);
+    void EntetesCliquables();
     void ChargeLigne();
     // The export pass: header and rows into a record writer.
     EnregistreurExport PasseExport(const QString& carSepar, const QString& decSepar);

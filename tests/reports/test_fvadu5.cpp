@@ -1,4 +1,5 @@
 #include <QtCore/QElapsedTimer>
+#include <QtGui/QMouseEvent>
 #include <QtCore/QFile>
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QApplication>
@@ -374,6 +375,45 @@ TEST_F(Fenetre, RowWithoutAWineName)
     EXPECT_EQ(Ligne(0).at(4), "Latour");
     EXPECT_EQ(Ligne(1).at(4), "");
     EXPECT_EQ(f->LignesExport(",", ".").count("Latour"), 1);
+}
+
+// A click on a header sorts by its column, a second one reverses; the
+// hidden columns sort nothing.
+TEST_F(Fenetre, HeaderClicksSort)
+{
+    Stock({.cru = kVignes});
+    Stock({.cru = kOrme, .mil = k2018});
+    Stock({.cru = kLatour, .qte = 2});
+    EtatCave::Ouvre();
+    Setting_Save(gSetting, "Fvadu5Tri0", "0");  // container, vintage, colour, appellation, wine
+    Ouvre("0");
+    QHeaderView* h = f->ListView1->header();
+    auto clic = [h](int colonne) {
+        const QPoint p(h->sectionViewportPosition(colonne) + h->sectionSize(colonne) / 2, h->height() / 2);
+        QMouseEvent appui(QEvent::MouseButtonPress, p, h->viewport()->mapToGlobal(p), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent relache(QEvent::MouseButtonRelease, p, h->viewport()->mapToGlobal(p), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(h->viewport(), &appui);
+        QApplication::sendEvent(h->viewport(), &relache);
+    };
+    auto colonne = [&](int c) {
+        QStringList l;
+        for (int i = 0; i < f->ListView1->topLevelItemCount(); ++i)
+            l << f->ListView1->topLevelItem(i)->text(c);
+        return l;
+    };
+    // The wine sorts by its name, after its title and article.
+    const QString vignes = QString("Clos") + QChar(0xA0) + "des" + QChar(0xA0) + "Vignes";
+    clic(4);
+    EXPECT_EQ(colonne(4), (QStringList{"Latour", "D'Orme", vignes}));
+    clic(4);
+    EXPECT_EQ(colonne(4), (QStringList{vignes, "D'Orme", "Latour"}));
+    clic(7);  // the quantity, as a number
+    EXPECT_EQ(colonne(7), (QStringList{"2", "6", "6"}));
+    const QStringList avant = colonne(4);
+    f->ListView1_ColumnClick(f->ListView1->columnCount() - 1);
+    EXPECT_EQ(colonne(4), avant);
 }
 
 TEST_F(Fenetre, EmptyReportGivesAMessage)
