@@ -1,10 +1,11 @@
 // Times the report queries beside raw SQLite computing the same rows in the
 // same run, on a copy of a gen_cellar file whose busiest owner first gets
 // stock lines up to 20,000 with bottles (each with its wine's classification):
-//   reports_bench FILE [--lines N]
+//   reports_bench FILE [--lines N] [--only query|criteria|window|user|export]
 // Figures: the stock report (mode "0", then "7"), the entries of the whole
-// period (mode "1"), and the stock report with its list in an offscreen
-// report window. Each is the best of a few runs.
+// period (mode "1"), the merged criteria report, the stock report with its
+// list in an offscreen report window, what the user waits for on a list of
+// about 30,000 rows, and the exports. Each is the best of a few runs.
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -138,13 +139,19 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc < 2 || !QFile::exists(QString::fromLocal8Bit(argv[1]))) {
-        std::fprintf(stderr, "usage: reports_bench FILE [--lines N]   (FILE made by gen_cellar)\n");
+        std::fprintf(stderr, "usage: reports_bench FILE [--lines N] [--only PART]   (FILE made by gen_cellar)\n");
         return 2;
     }
     int nLignes = 20000;
-    for (int i = 2; i + 1 < argc; ++i)
+    QString seule;
+    for (int i = 2; i + 1 < argc; ++i) {
         if (!std::strcmp(argv[i], "--lines"))
             nLignes = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--only"))
+            seule = QString::fromLocal8Bit(argv[++i]);
+    }
+    // One part of the figures, or every one.
+    auto partie = [&seule](const char* nom) { return seule.isEmpty() || seule == QLatin1String(nom); };
     const int runs = 5;
     const int runs_ = runs;
     QTemporaryDir dossier;
@@ -179,8 +186,11 @@ int main(int argc, char** argv)
             const char* mode;
             const char* quoi;
         };
-        for (const Cas& c : {Cas{"0", "qqEtat_Std mode 0, layout 10"}, Cas{"7", "qqEtat_Std mode 7, layout 10"},
-                             Cas{"1", "qqEnt_Std mode 1, ten years, layout 10"}}) {
+        std::vector<Cas> cas;
+        if (partie("query"))
+            cas = {{"0", "qqEtat_Std mode 0, layout 10"}, {"7", "qqEtat_Std mode 7, layout 10"},
+                   {"1", "qqEnt_Std mode 1, ten years, layout 10"}};
+        for (const Cas& c : cas) {
             gModeEtat = QString::fromLatin1(c.mode);
             gFiltreBoire = QStringLiteral("0");
             gTypeMvt = 7;
@@ -203,7 +213,7 @@ int main(int argc, char** argv)
 
         // Entries of a period by the seven descriptive criteria, merged: the
         // criteria query and the merge beside one SELECT and a loop summing the runs.
-        {
+        if (partie("criteria")) {
             gModeEtat = QStringLiteral("A");
             gTypeMvt = 7;
             gTriDate = 0;
@@ -268,11 +278,19 @@ int main(int argc, char** argv)
             });
             if (fusionnees != suites)
                 std::fprintf(stderr, "merged rows differ: %d and %lld\n", fusionnees, suites);
-            mesure::report("query", QStringLiteral("qqEtat_Sp + CumulLignes (%1 entries, %2 rows)").arg(lues).arg(fusionnees),
+            // An entry is read once for each stock line of its wine and container.
+            const long long entrees = scalaire("SELECT count(*) FROM Entree WHERE Cli_Id = ? AND Date >= ? AND Date < ?",
+                                               {cli, gRefDebut, gRefFin + 1});
+            mesure::report("query",
+                           QStringLiteral("qqEtat_Sp + CumulLignes (%1 entries, %2 rows read, %3 merged)")
+                               .arg(entrees)
+                               .arg(lues)
+                               .arg(fusionnees),
                            nous, brut);
         }
 
         // The stock report into an offscreen report window: query, headers, list, sort.
+        if (partie("window")) {
         gModeEtat = QStringLiteral("0");
         long long brutes = 0;
         const double brut = Brut(runs, TexteEtat_Std(9), brutes);
@@ -291,10 +309,53 @@ int main(int argc, char** argv)
         const double tri = bestMs(runs, [&] { f.trieur()->Sort(true, 1, 0); });
         mesure::report("window", QStringLiteral("sort of the list by its first column"), tri, brut);
         f.Unload();
+        }
+
+        // What the user waits for on a list of about 30,000 rows (the entries
+        // of a period): a layout change, a sort by a column and its reversal,
+        // a refresh after a change of width; each should end within 500 ms.
+        if (partie("user")) {
+            gModeEtat = QStringLiteral("1");
+            gTypeMvt = 7;
+            gTriDate = 0;
+            gDateDebut = double(scalaire("SELECT CAST(min(Date) AS INTEGER) FROM Entree WHERE Cli_Id = ?", {cli}));
+            gDateFin = double(scalaire("SELECT CAST(Date AS INTEGER) FROM Entree WHERE Cli_Id = ? ORDER BY Date"
+                                       " LIMIT 1 OFFSET 14000",
+                                       {cli}));
+            long long brutes = 0;
+            const double brut = Brut(runs, TexteEnt_Std(9), brutes);
+            Fvadu5 u;
+            u.Load();
+            u.MEtat_Click(9);
+            const int n = u.ListView1->topLevelItemCount();
+            int16_t disposition = 9;
+            const double changement = bestMs(runs, [&] {
+                disposition = disposition == 9 ? 3 : 9;
+                u.MEtat_Click(disposition);
+            });
+            mesure::report("user", QStringLiteral("layout change, entries (%1 rows)").arg(n), changement, brut);
+            // The wine's column sorts on a key of its own, written for each row.
+            int colonneVin = 0;
+            for (int c = 0; c < u.ListView1->columnCount(); ++c)
+                if (u.ListView1->headerItem()->text(c) == gTitCru)
+                    colonneVin = c;
+            double tri = 1e300;
+            for (int i = 0; i < runs; ++i) {
+                u.ListView1_ColumnClick(0);
+                tri = std::min(tri, bestMs(1, [&] { u.ListView1_ColumnClick(colonneVin); }));
+            }
+            mesure::report("user", QStringLiteral("sort by the wine, from another column (%1 rows)").arg(n), tri, brut);
+            const double inverse = bestMs(runs, [&] { u.ListView1_ColumnClick(colonneVin); });
+            mesure::report("user", QStringLiteral("same column again: order reversed (%1 rows)").arg(n), inverse, brut);
+            const double rafraichit = bestMs(runs, [&] { u.RafraichirEtat(); });
+            mesure::report("user", QStringLiteral("refresh after a change of width (%1 rows)").arg(n), rafraichit,
+                           brut);
+            u.Unload();
+        }
 
         // Exports of the entries list of a period: CSV, XML, workbook, beside one
         // SELECT of the same rows written with stdio and with the workbook library.
-        {
+        if (partie("export")) {
             gModeEtat = QStringLiteral("1");
             gTypeMvt = 7;
             gTriDate = 0;

@@ -26,6 +26,9 @@ using ui::SetGeometryTw;
 
 namespace {
 
+constexpr int kLargeur = 5985;
+constexpr int kHauteur = 3480;
+
 enum Genre { GPays, GTer, GCat, GApp, GCru, GMil, GCnt, GAucun };
 
 // The printed kind of a level, by the texts of this window's section.
@@ -52,7 +55,8 @@ int Largeur(int g)
 
 BteAvert::BteAvert(QWidget* parent) : FormBase(QStringLiteral("BteAvert"), QString(), parent)
 {
-    setWindowFlag(Qt::Dialog);
+    // A title and nothing else: no close, minimise or maximise button.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     creeControles();
 }
 
@@ -75,6 +79,7 @@ void BteAvert::creeControles()
     Continuer = new QPushButton(this);
     Continuer->setObjectName(QStringLiteral("Continuer"));
     Continuer->setDefault(true);
+    setBoutonDefaut(Continuer);
     SetGeometryTw(Continuer, 150, 2520, 1365, 465);
     Etiquette3 = new QLabel(this);
     Etiquette3->setObjectName(QStringLiteral("Etiquette3"));
@@ -82,7 +87,7 @@ void BteAvert::creeControles()
     SetGeometryTw(Etiquette3, 2460, 2640, 735, 315);
     Annul = new QPushButton(this);
     Annul->setObjectName(QStringLiteral("Annul"));
-    Annul->setShortcut(QKeySequence(Qt::Key_Escape));
+    setBoutonAnnuler(Annul);
     SetGeometryTw(Annul, 4260, 2520, 1365, 465);
     connect(Continuer, &QPushButton::clicked, this, &BteAvert::Continuer_Click);
     connect(Annul, &QPushButton::clicked, this, &BteAvert::Annul_Click);
@@ -90,6 +95,8 @@ void BteAvert::creeControles()
 
 void BteAvert::Form_Load()
 {
+    // The report window's page, where printing is told.
+    setHelpContextID(1013);
     Etiquette2->setText(gTitreAppli);
     R_V->setText(Lire_Lang(QStringLiteral("0312lab")));
     R_V->setChecked(false);
@@ -97,10 +104,25 @@ void BteAvert::Form_Load()
     Continuer->setText(Lire_Lang(QStringLiteral("0316btn")));
     Etiquette3->setText(Lire_Lang(QStringLiteral("0314lab")));
     Annul->setText(Lire_Lang(QStringLiteral("0302btn")));
-    ui::SetWindowSizeTw(this, 5985, 3315);
-    ui::MoveWindowTw(this, (ui::ScreenWidthTwips() - 5985) / 2, (ui::ScreenHeightTwips() - 3315) / 2);
+    setWindowTitle(gTitreAppli.trimmed());
+    // The buttons whole below the title bar (they end 2985 twips down).
+    ui::SetWindowSizeTw(this, kLargeur, kHauteur);
+    setFixedSize(size());
+    ui::MoveWindowTw(this, (ui::ScreenWidthTwips() - kLargeur) / 2, (ui::ScreenHeightTwips() - kHauteur) / 2);
     m_page = 0;
-    Init_Imprimante();
+    // Without a usable printer the error is reported once and nothing prints.
+    m_sansImprimante = false;
+    try {
+        Init_Imprimante();
+    } catch (const vb::Error& e) {
+        m_sansImprimante = true;
+        Rapport_Erreur(e, QStringLiteral("BteAvert"), QStringLiteral("Form_Load"), gFicPath, QString(),
+                       QStringLiteral("ErrImpr"), 0, QStringLiteral("Init_Imprimante"));
+    } catch (const std::exception& e) {
+        m_sansImprimante = true;
+        Rapport_Erreur(e, QStringLiteral("BteAvert"), QStringLiteral("Form_Load"), gFicPath, QString(),
+                       QStringLiteral("ErrImpr"), 0, QStringLiteral("Init_Imprimante"));
+    }
 }
 
 void BteAvert::Continuer_Click()
@@ -190,6 +212,8 @@ void BteAvert::FinPage()
 
 bool BteAvert::ImprimerEtat()
 {
+    if (m_sansImprimante)
+        return false;
     gSourisAvant = int16_t(ui::MousePointer());
     ui::SetMousePointer(13);
     m_enCours = true;
@@ -220,9 +244,10 @@ bool BteAvert::ImprimerEtat()
         m_page = 0;
         m_etape = QStringLiteral("Code Etat");
         QString code;
-        // The criteria reports, merged or not, show no layout number.
+        // The criteria reports, merged or not, show no layout number; a blank
+        // keeps the number off the subtitle.
         if (!EstModeCriteres(gModeEtat) && gCodeImpr != 11)
-            code = Lire_Lang(QStringLiteral("0226tit"), {{QStringLiteral("|1"), QString::number(gCodeImpr)}}) +
+            code = u' ' + Lire_Lang(QStringLiteral("0226tit"), {{QStringLiteral("|1"), QString::number(gCodeImpr)}}) +
                    QStringLiteral("  ");
         m_etape = QStringLiteral("Printer Scale");
         p.Scale();
@@ -306,10 +331,18 @@ bool BteAvert::ImprimerEtat()
             m_etape = QStringLiteral("Impression Emplacement ImpPrt");
             gSolde.Sol_Id = l.Sol_Id;
             Solde_FindById(gSolde);
-            p.SetCurrentX(m.PosEmpl + 60);
-            p.Print(gSolde.Empl.trimmed(), print::End::Stay);
-            m_etape = QStringLiteral("Impression Quantité ImpPrt");
             const QString q = vb::Format(qint64(std::lround(vb::Val(l.QtéCnt))), QStringLiteral("###0;;\\ "));
+            // The place runs on into the quantity's column, but stops short
+            // of the quantity itself.
+            QString empl = gSolde.Empl.trimmed();
+            if (!empl.isEmpty() && empl[0] == QChar(0))
+                empl.clear();
+            const double place = m.PosPrix - 60 - p.TextWidth(q) - 60 - (m.PosEmpl + 60);
+            while (!empl.isEmpty() && p.TextWidth(empl) > place)
+                empl.chop(1);
+            p.SetCurrentX(m.PosEmpl + 60);
+            p.Print(empl, print::End::Stay);
+            m_etape = QStringLiteral("Impression Quantité ImpPrt");
             p.SetCurrentX(m.PosPrix - 60 - p.TextWidth(q));
             p.Print(q, print::End::Stay);
             m_etape = QStringLiteral("Impression PU ImpPrt");
@@ -363,12 +396,14 @@ bool BteAvert::ImprimerEtat()
 
 void MImp_Imprimer(QWidget* parent)
 {
-    if (gModeEtat == u"3" || gModeEtat == u"4" || gModeEtat == u"5")
+    // Every criteria report, merged or not, prints without a layout number.
+    if (EstModeCriteres(gModeEtat))
         gCodeImpr = 11;
-    else if (!EstModeCriteres(gModeEtat))
+    else
         gNbCriteres = 5;
     BteAvert b(parent);
     b.Load();
-    ui::ShowModal(&b);
+    if (!b.sansImprimante())
+        ui::ShowModal(&b);
     b.Unload();
 }

@@ -24,6 +24,8 @@ public:
     bool ImprimerEtat();
     // Rule positions after the level columns of the last page (twips).
     const std::vector<int>& reglesNiveaux() const { return m_regles; }
+    // No usable printer was found when the window loaded (already reported).
+    bool sansImprimante() const { return m_sansImprimante; }
 
 protected:
     void Form_Load() override;
@@ -34,6 +36,7 @@ private:
     void FinPage();
     bool m_enCours = false;
     bool m_annule = false;
+    bool m_sansImprimante = false;
     int m_page = 0;
     int m_y0 = 0;
     std::vector<int> m_regles;

@@ -2,6 +2,7 @@
 #include "reports/Fvadu5.h"
 
 #include <QtCore/QHash>
+#include <QtCore/QHashFunctions>
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
@@ -181,6 +182,13 @@ public:
         auto it = m_textes.constFind(v);
         if (it == m_textes.constEnd())
             it = m_textes.insert(v, vb::Format(v, m_image));
+        return *it;
+    }
+    const QString& texteDate(double v)
+    {
+        auto it = m_textes.constFind(v);
+        if (it == m_textes.constEnd())
+            it = m_textes.insert(v, vb::FormatDate(v, m_image));
         return *it;
     }
 
@@ -535,6 +543,7 @@ void Fvadu5::Form_Load()
                                    QStringLiteral("---XtraI---")});
             m_tri = std::make_unique<LVSort>();
             m_tri->SetUp(ListView1);
+            EntetesCliquables();
             RemplirLV1();
             if (gModeEtat == u"A" || gModeEtat == u"B") {
                 m_tri->Init_LV();
@@ -571,6 +580,8 @@ void Fvadu5::Form_Load()
                 m_tri->Sort(true, 1, 5);
         }
     }
+
+    setHelpContextID(m_aide);
 
     m_garde = true;
     m_derniereLargeur = ui::WindowWidthTw(this);
@@ -743,6 +754,7 @@ void Fvadu5::MEtat_Click(int16_t index)
     if (!m_tri)
         m_tri = std::make_unique<LVSort>();
     m_tri->SetUp(ListView1);
+    EntetesCliquables();
     RemplirLV1();
     m_tri->Init_LV();
     ListView1->show();
@@ -771,6 +783,7 @@ void Fvadu5::RafraichirEtat()
         if (!m_tri)
             m_tri = std::make_unique<LVSort>();
         m_tri->SetUp(ListView1);
+        EntetesCliquables();
         RemplirLV1();
         ListView1->setUpdatesEnabled(true);
         m_garde = false;
@@ -806,6 +819,13 @@ void Fvadu5::SauveLargeursLV1()
     }
     if (gEtatSetting.Ouvert != 0)
         gEtatSetting.Rs->Requery();
+}
+
+void Fvadu5::EntetesCliquables()
+{
+    // The sorter switches the list's own sorting off, and with it the clicks
+    // on the headers: the headers sort through the sorter.
+    ListView1->header()->setSectionsClickable(true);
 }
 
 void Fvadu5::AjouteColonnesCachees(const QStringList& titres)
@@ -924,6 +944,124 @@ void Fvadu5::ImpLV1Ent()
     }
 }
 
+namespace {
+
+// The label of the wine level: title, article and wine joined by no-break
+// spaces (no space after an article ending with an apostrophe); none for a
+// row without a wine name.
+QString NomCompose(const QString& cru, const QString& titre, const QString& article)
+{
+    const QString w = vb::Trim(cru);
+    if (w.isEmpty())
+        return QString();
+    const QString t = vb::Trim(titre);
+    const QString a = vb::Trim(article);
+    const QChar s(0xA0);
+    if (t != u".") {
+        if (a.isEmpty())
+            return t + s + w;
+        if (a.endsWith(u'\''))
+            return t + s + a + w;
+        return t + s + a + s + w;
+    }
+    if (a.isEmpty())
+        return w;
+    QString n = a + (a.endsWith(u'\'') ? QString() : QString(s)) + w;
+    n[0] = n[0].toUpper();
+    return n;
+}
+
+// Composed wine names, each made once per fill.
+class NomsComposes {
+public:
+    const QString& nom(const Rec_Etat& r)
+    {
+        const Cle c{r.CruLib, r.TitLib, r.ArtLib};
+        auto it = m_noms.constFind(c);
+        if (it == m_noms.constEnd())
+            it = m_noms.insert(c, NomCompose(r.CruLib, r.TitLib, r.ArtLib));
+        return *it;
+    }
+
+private:
+    struct Cle {
+        QString cru, titre, article;
+        bool operator==(const Cle&) const = default;
+    };
+    friend size_t qHash(const Cle& c, size_t graine) { return qHashMulti(graine, c.cru, c.titre, c.article); }
+    QHash<Cle, QString> m_noms;
+};
+
+// A price text of a row: its regional text (cut to 10) and its value.
+struct Prix {
+    QString texte;
+    double valeur = 0;
+};
+
+// The bottles of a row: the leading whole number of its text.
+int32_t Quantite(const QString& t)
+{
+    qint64 n = 0;
+    qsizetype i = 0;
+    while (i < t.size() && t[i] == u' ')
+        ++i;
+    const bool negatif = i < t.size() && t[i] == u'-';
+    if (negatif)
+        ++i;
+    const qsizetype debut = i;
+    while (i < t.size() && t[i] >= u'0' && t[i] <= u'9' && i - debut < 10)
+        n = n * 10 + (t[i++].unicode() - u'0');
+    // Anything else (a decimal part, another notation): the general reading.
+    if (i == debut || (i < t.size() && t[i] != u' '))
+        return static_cast<int32_t>(vb::Val(t));
+    return static_cast<int32_t>(negatif ? -n : n);
+}
+
+// A row of the report list: its texts held once, its report row and the
+// alignment of its columns, all read through data().
+class ItemEtat final : public QTreeWidgetItem {
+public:
+    ItemEtat(QStringList cellules, int32_t index, quint64 droites)
+        : QTreeWidgetItem(UserType), m_cellules(std::move(cellules)), m_index(index), m_droites(droites)
+    {
+    }
+    int32_t index() const { return m_index; }
+
+    QVariant data(int column, int role) const override
+    {
+        if (column >= 0) {
+            if ((role == Qt::DisplayRole || role == Qt::EditRole) && column < m_cellules.size())
+                return m_cellules.at(column);
+            if (role == Qt::TextAlignmentRole && column < 64 && (m_droites >> column & 1))
+                return int(Qt::AlignRight | Qt::AlignVCenter);
+            if (role == Qt::UserRole && column == 0)
+                return QString::number(m_index);
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+
+    void setData(int column, int role, const QVariant& value) override
+    {
+        if ((role == Qt::DisplayRole || role == Qt::EditRole) && column >= 0) {
+            if (column >= m_cellules.size())
+                m_cellules.resize(column + 1);
+            m_cellules[column] = value.toString();
+            // In the list, the view hears of the change.
+            if (treeWidget())
+                QTreeWidgetItem::setData(column, role, value);
+            return;
+        }
+        QTreeWidgetItem::setData(column, role, value);
+    }
+
+private:
+    QStringList m_cellules;
+    int32_t m_index;
+    quint64 m_droites;
+};
+
+}  // namespace
+
 void Fvadu5::ChargeLigne()
 {
     // The levels' fields, then the others.
@@ -948,62 +1086,10 @@ void Fvadu5::ChargeLigne()
     c.Date = r.Date;
     c.Dat1 = r.Dat1;
     c.Dat2 = r.Dat2;
-    // A row without a wine name shows none.
-    m_nomCompose.clear();
-    const QString w = vb::Trim(c.CruLib);
-    if (w.isEmpty())
-        return;
-    const QString t = vb::Trim(c.TitLib);
-    const QString a = vb::Trim(c.ArtLib);
-    const QChar s(0xA0);
-    if (t != u".") {
-        if (a.isEmpty())
-            m_nomCompose = t + s + w;
-        else if (a.endsWith(u'\''))
-            m_nomCompose = t + s + a + w;
-        else
-            m_nomCompose = t + s + a + s + w;
-    } else {
-        if (a.isEmpty())
-            m_nomCompose = w;
-        else
-            m_nomCompose = a + (a.endsWith(u'\'') ? QString() : QString(s)) + w;
-        if (!a.isEmpty())
-            m_nomCompose[0] = m_nomCompose[0].toUpper();
-    }
-}
-
-QString Fvadu5::Libelle(int genre)
-{
-    const Rec_Etat& c = gLigneCourante;
-    switch (genre) {
-    case GPays: return vb::Trim(c.PayLib);
-    case GTer: return vb::Trim(c.TerLib);
-    case GCla: {
-        const QString t = vb::Trim(c.ClaLib);
-        return t == u"." ? QStringLiteral(" ") : t;
-    }
-    case GFou: return vb::Trim(c.FouNom);
-    case GDat:
-        if (gTriDate == 1)
-            return vb::FormatDate(c.Date, ImageDate());
-        if (gTriDate == 2)
-            return vb::FormatDate(c.Date, QStringLiteral("mm/yyyy"));
-        return QString();
-    case GCat: return vb::Trim(c.CatLib);
-    case GApp: return vb::Trim(c.AppLib);
-    case GCru: return m_nomCompose;
-    case GMil: {
-        const QString t = vb::Trim(c.MilLib);
-        const QString libelle = t == u"." ? QStringLiteral(" ") : vb::Fixed(c.MilLib, 4);
-        // An empty vintage is summed as ".".
-        if (t.isEmpty())
-            gLigneCourante.MilLib = QStringLiteral(".");
-        return libelle;
-    }
-    case GCnt: return vb::Trim(c.CntLib);
-    default: return QString();
-    }
+    // An empty vintage is summed as ".".
+    for (int i = 0; i < 9; ++i)
+        if (GenreNiveau(*Niveaux(i)) == GMil && vb::Trim(c.MilLib).isEmpty())
+            c.MilLib = QStringLiteral(".");
 }
 
 void Fvadu5::RemplirLV1()
@@ -1034,8 +1120,11 @@ void Fvadu5::RemplirLV1()
         m_idxCat = m_idxMil = m_idxApp = 0;
     }
     int genres[9];
-    for (int i = 0; i < 9; ++i)
+    bool aColonne[9];
+    for (int i = 0; i < 9; ++i) {
         genres[i] = GenreNiveau(*Niveaux(i));
+        aColonne[i] = genres[i] != GAucun && !(genres[i] == GDat && gTriDate == 0);
+    }
     const bool colCla = ModeParmi("06789") && MACla->isChecked();
     const bool colEmpl = ModeParmi("089") && MAEmp->isChecked();
     const bool colFou = m == u"1";
@@ -1045,122 +1134,169 @@ void Fvadu5::RemplirLV1()
     const QString imageValeur = gDeviseCli.Decim ? QStringLiteral("####0.00;;\\ ") : QStringLiteral("######0;;\\ ");
     const int nbColonnes = ListView1->columnCount();
     // Right-aligned columns by their headers.
-    std::vector<int> droites;
-    for (int c = 0; c < nbColonnes; ++c)
+    quint64 droites = 0;
+    for (int c = 0; c < nbColonnes && c < 64; ++c)
         if (ListView1->headerItem()->textAlignment(c) & Qt::AlignRight)
-            droites.push_back(c);
+            droites |= quint64(1) << c;
 
-    // Many rows share their quantities and values: each text is formatted once.
+    // Many rows share their texts: each is made once.
     FormatMemo formatQte(QStringLiteral("###0;;\\ "));
     FormatMemo formatValeur(imageValeur);
+    FormatMemo jours(ImageDate());
+    FormatMemo moisAnnee(QStringLiteral("mm/yyyy"));
+    NomsComposes noms;
+    QHash<QString, QString> premieres;
+    QHash<QString, Prix> prixLus;
+    const QString zero = QStringLiteral("0");
+    const QString blanc = QStringLiteral(" ");
+    const QString point = QStringLiteral(".");
+    auto date = [&jours](double d) -> const QString& { return jours.texteDate(d); };
+    auto numero = [&zero](int32_t n) { return n == 0 ? zero : QString::number(n); };
+
     QList<QTreeWidgetItem*> items;
     const int32_t n = gNbLignesEtat;
     if (!exporte)
         items.reserve(n);
-    for (gIndice = 1; gIndice <= n; ++gIndice) {
-        ChargeLigne();
-        const Rec_Etat& c = gLigneCourante;
-        QStringList cellules;
-        int pos = 1;
+    QStringList cellules;
+    for (int32_t i = 1; i <= n; ++i) {
+        const Rec_Etat& r = gLignesEtat(i);
+        auto itPrix = prixLus.constFind(r.PrixUn);
+        if (itPrix == prixLus.constEnd()) {
+            const QString texte = PrixRegional(r.PrixUn);
+            itPrix = prixLus.insert(r.PrixUn, Prix{texte, vb::Val(VirguleEnPoint(texte))});
+        }
+        const Prix& prix = *itPrix;
+        // An empty vintage is summed as ".".
+        const QString milTrim = vb::Trim(r.MilLib);
+        // The label of a level, and the one its summary is found by.
+        auto libelle = [&](int g) -> QString {
+            switch (g) {
+            case GPays: return vb::Trim(r.PayLib);
+            case GTer: return vb::Trim(r.TerLib);
+            case GCla: {
+                const QString t = vb::Trim(r.ClaLib);
+                return t == u"." ? blanc : t;
+            }
+            case GFou: return vb::Trim(r.FouNom);
+            case GDat:
+                if (gTriDate == 1)
+                    return date(r.Date);
+                if (gTriDate == 2)
+                    return moisAnnee.texteDate(r.Date);
+                return QString();
+            case GCat: return vb::Trim(r.CatLib);
+            case GApp: return vb::Trim(r.AppLib);
+            case GCru: return noms.nom(r);
+            case GMil: return milTrim == u"." ? blanc : vb::Fixed(r.MilLib, 4);
+            case GCnt: return vb::Trim(r.CntLib);
+            default: return QString();
+            }
+        };
+        QString empl = r.Empl;
+        if (!empl.isEmpty() && empl[0] == QChar(0))
+            empl.clear();
+        if (exporte) {
+            for (int k = 0; k < 9; ++k) {
+                const int g = genres[k];
+                if (g == GAucun || (g == GDat && gTriDate != 1 && gTriDate != 2))
+                    continue;
+                const QString t = libelle(g);
+                m_export->Champ(g == GMil ? t : vb::Trim(t));
+            }
+            if (colCla)
+                m_export->Champ(vb::Trim(r.ClaLib));
+            if (colEmpl)
+                m_export->Champ(vb::Trim(empl));
+            if (colFou)
+                m_export->Champ(vb::Trim(r.FouNom));
+            if (colDate)
+                m_export->Champ(date(r.Date));
+            if (colQte)
+                m_export->Champ(vb::Fixed(r.QtéCnt, 8));
+            m_export->Prix(vb::Fixed(prix.texte, 10));
+            m_export->FinEnregistrement();
+            continue;
+        }
+
+        cellules.clear();
+        cellules.reserve(nbColonnes);
+        // Each level that has a header takes the next cell, an empty label
+        // included: the cells stay under their headers.
+        int pos = 0;
         auto place = [&](const QString& t) {
             while (cellules.size() <= pos)
                 cellules.append(QString());
             cellules[pos] = t;
         };
-        cellules.append(QString());
-        for (int i = 0; i < 9; ++i) {
-            gCritereCourant = *Niveaux(i);
-            const int g = genres[i];
-            if (exporte) {
-                if (g == GAucun || (g == GDat && gTriDate != 1 && gTriDate != 2))
-                    continue;
-                const QString t = Libelle(g);
-                m_export->Champ(g == GMil ? t : vb::Trim(t));
-                continue;
-            }
-            const QString t = Libelle(g);
+        for (int k = 0; k < 9; ++k) {
+            const int g = genres[k];
+            const QString t = libelle(g);
             if (g == GCat)
                 m_idxCat = cat.value(vb::Trim(t), -1);
             else if (g == GApp)
                 m_idxApp = app.value(vb::Trim(t), -1);
             else if (g == GMil)
-                m_idxMil = mil.value(vb::Trim(gLigneCourante.MilLib), -1);
-            if (i == 0) {
-                cellules[0] = QStringLiteral("  ") + vb::Trim(t);
+                m_idxMil = mil.value(milTrim.isEmpty() ? point : milTrim, -1);
+            if (!aColonne[k])
+                continue;
+            if (pos == 0) {
+                const QString l = vb::Trim(t);
+                auto it = premieres.constFind(l);
+                if (it == premieres.constEnd())
+                    it = premieres.insert(l, QStringLiteral("  ") + l);
+                place(*it);
             } else {
                 place(vb::Trim(t));
-                if (!t.isEmpty())
-                    ++pos;
             }
-        }
-        QString empl = c.Empl;
-        if (!empl.isEmpty() && empl[0] == QChar(0))
-            empl.clear();
-        const QString date = colDate ? vb::FormatDate(c.Date, ImageDate()) : QString();
-        if (exporte) {
-            if (colCla)
-                m_export->Champ(vb::Trim(c.ClaLib));
-            if (colEmpl)
-                m_export->Champ(vb::Trim(empl));
-            if (colFou)
-                m_export->Champ(vb::Trim(c.FouNom));
-            if (colDate)
-                m_export->Champ(date);
-            if (colQte)
-                m_export->Champ(vb::Fixed(c.QtéCnt, 8));
-            m_export->Prix(vb::Fixed(c.PrixUn, 10));
-            m_export->FinEnregistrement();
-            continue;
+            ++pos;
         }
         auto colonne = [&](const QString& t) {
             place(t);
             ++pos;
         };
         if (colCla)
-            colonne(vb::Trim(c.ClaLib));
+            colonne(vb::Trim(r.ClaLib));
         if (colEmpl)
             colonne(vb::Trim(empl));
         if (colFou)
-            colonne(vb::Trim(c.FouNom));
+            colonne(vb::Trim(r.FouNom));
         if (colDate)
-            colonne(date);
-        const int32_t q = static_cast<int32_t>(vb::Val(c.QtéCnt));
-        const double prix = vb::Val(VirguleEnPoint(c.PrixUn));
+            colonne(date(r.Date));
+        const int32_t q = Quantite(r.QtéCnt);
         if (colQte)
             colonne(formatQte.texte(q));
         // A merged row's price is already its value.
-        const double valeur = gAffValeur && !criteres ? q * prix : prix;
+        const double valeur = gAffValeur && !criteres ? q * prix.valeur : prix.valeur;
         colonne(formatValeur.texte(valeur));
-        colonne(QString::number(c.Sol_Id));
-        colonne(QString::number(c.Fou_Id));
-        colonne(QString::number(c.Mvt_Id));
+        colonne(QString::number(r.Sol_Id));
+        colonne(numero(r.Fou_Id));
+        colonne(numero(r.Mvt_Id));
         if (cellules.size() > nbColonnes)
             cellules.resize(nbColonnes);
-        auto* item = new QTreeWidgetItem(cellules);
-        item->setData(0, Qt::UserRole, QString::number(gIndice));
-        for (int d : droites)
-            item->setTextAlignment(d, Qt::AlignRight | Qt::AlignVCenter);
-        items.append(item);
+        items.append(new ItemEtat(std::move(cellules), i, droites));
+        cellules = QStringList();
 
-        const double montant = criteres ? prix : prix * q;
-        if (colQte) {
+        const double montant = criteres ? prix.valeur : prix.valeur * q;
+        if (colQte)
             gTotalBout += q;
-        }
         gTotalValeur += montant;
-        auto ajoute = [&](std::vector<Rec_Recap>& r, int idx) {
-            if (idx < 0 || size_t(idx) >= r.size())
+        auto ajoute = [&](std::vector<Rec_Recap>& rc, int idx) {
+            if (idx < 0 || size_t(idx) >= rc.size())
                 return;
             if (colQte)
-                r[size_t(idx)].Nb += q;
-            r[size_t(idx)].Mnt += montant;
+                rc[size_t(idx)].Nb += q;
+            rc[size_t(idx)].Mnt += montant;
         };
         ajoute(gRecapCat, m_idxCat);
         ajoute(gRecapMil, m_idxMil);
         ajoute(gRecapApp, m_idxApp);
-        if (prix == 0)
+        if (prix.valeur == 0)
             ++gNbSansPrix;
     }
-    gIndice = std::min(gIndice, n);
+    // The current row is the last one, as the fill leaves it.
+    gIndice = n;
+    if (n > 0)
+        ChargeLigne();
     if (exporte)
         return;
     ListView1->addTopLevelItems(items);

@@ -115,7 +115,6 @@ public:
 
     QString texteStatut() const;
     double facteurLargeur() const { return m_facteur; }
-    int contexteAide() const { return m_aide; }
     bool gardeRafraichir() const { return m_garde; }
     int nbRelayouts() const { return m_nbRelayouts; }
     LVSort* trieur() { return m_tri.get(); }
@@ -131,10 +130,10 @@ private:
     void creeControles();
     void EtatsMenus();
     void AjouteColonnesCachees(const QStringList& titres);
+    void EntetesCliquables();
     void ChargeLigne();
     // The export pass: header and rows into a record writer.
     EnregistreurExport PasseExport(const QString& carSepar, const QString& decSepar);
-    QString Libelle(int genre);
     // Index in gLignesEtat of the list's row (1-based), 0 for none.
     int32_t IndexRapport(int rangee) const;
     void SuiviSouris(const QPoint& p);
@@ -155,7 +154,6 @@ private:
     int16_t m_disposition = 0;
     int m_sensTri = 2;
     int m_nbRelayouts = 0;
-    QString m_nomCompose;
     int m_idxCat = 0, m_idxMil = 0, m_idxApp = 0;
 };
 

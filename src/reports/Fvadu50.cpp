@@ -107,13 +107,14 @@ void Fvadu50::creeControles()
     auto bouton = [this](const char* nom, int l) { return Bouton(nom, l, 5970, 1605); };
     Impr = bouton("Impr", 8580);
     Fermer = bouton("Fermer", 10230);
-    Fermer->setShortcut(QKeySequence(Qt::Key_Escape));
+    setBoutonAnnuler(Fermer);
     connect(Impr, &QPushButton::clicked, this, &Fvadu50::ImprimerRecap);
     connect(Fermer, &QPushButton::clicked, this, &Fvadu50::Fermer_Click);
 }
 
 void Fvadu50::Form_Load()
 {
+    setHelpContextID(1290);
     setWindowTitle(gTitreAppli + QStringLiteral(" '") + vb::LCase(gBaseLib) + QStringLiteral("'   ") +
                    gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed());
     Label1->setText(gTitreCli + QStringLiteral("     ") + Lire_Lang(QStringLiteral("0482tit")) + QStringLiteral(" : ") +

@@ -41,7 +41,6 @@ public:
     const Marges& marges() const { return m_marges; }
     void ImprimerRecap();
     void Fermer_Click();
-    int contexteAide() const { return 1290; }
 
 protected:
     void Form_Load() override;

@@ -102,8 +102,9 @@ void Fvadu6::creeControles()
     List1->installEventFilter(this);
     OK = Bouton("OK", 1470, 5790, 1485);
     OK->setDefault(true);
+    setBoutonDefaut(OK);
     Fermer = Bouton("Fermer", 6060, 5790, 1485);
-    Fermer->setShortcut(QKeySequence(Qt::Key_Escape));
+    setBoutonAnnuler(Fermer);
     FormName = new QLabel(QStringLiteral("Fvadu6"), this);
     FormName->setObjectName(QStringLiteral("FormName"));
     SetGeometryTw(FormName, 30, 6090, 675, 225);
@@ -126,6 +127,8 @@ void Fvadu6::creeControles()
 
 void Fvadu6::Form_Load()
 {
+    // The page of the reports, where the criteria are told.
+    setHelpContextID(1003);
     setWindowTitle(gTitreAppli + QStringLiteral(" '") + vb::LCase(gBaseLib) + QStringLiteral("'   ") +
                    gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed());
     Label1->setText(Lire_Lang(QStringLiteral("0392tit")));

@@ -1,5 +1,6 @@
 #include "reports/Fvadu8.h"
 
+#include <QtCore/QTimer>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -62,6 +63,7 @@ void Fvadu8::creeControles()
         b->setObjectName(QLatin1String(nom));
         b->setFont(ui::Police(QStringLiteral("Tahoma"), 9.75));
         b->setText(kMasque);
+        b->installEventFilter(this);
         SetGeometryTw(b, l, 1890, w, 360);
         connect(b, &QLineEdit::textChanged, this, [this, b, &saisie] {
             if (m_chargement || saisie)
@@ -80,8 +82,9 @@ void Fvadu8::creeControles()
     auto bouton = [this](const char* nom, int l) { return Bouton(nom, l, 3000, 1155); };
     OK = bouton("OK", 5070);
     OK->setDefault(true);
+    setBoutonDefaut(OK);
     Fermer = bouton("Fermer", 7320);
-    Fermer->setShortcut(QKeySequence(Qt::Key_Escape));
+    setBoutonAnnuler(Fermer);
     connect(Option1, &QRadioButton::clicked, this, &Fvadu8::Option1_Click);
     connect(Option2, &QRadioButton::clicked, this, &Fvadu8::Option2_Click);
     connect(OK, &QPushButton::clicked, this, &Fvadu8::OK_Click);
@@ -123,6 +126,7 @@ void Fvadu8::Form_Load()
     ChargeGeometrie(kHauteur, kLargeur);
     Option1->setChecked(true);
     Option1_Click();
+    setHelpContextID(1003);
 }
 
 void Fvadu8::Option1_Click()
@@ -206,6 +210,12 @@ bool Fvadu8::eventFilter(QObject* o, QEvent* e)
     if (o == Label2 && e->type() == QEvent::MouseButtonDblClick) {
         TailleDeBase();
         return true;
+    }
+    // A box taking the focus selects its whole date, so that typing starts it
+    // again (once the click that gave the focus has placed the caret).
+    if ((o == DTdu || o == DTau) && e->type() == QEvent::FocusIn) {
+        auto* b = static_cast<QLineEdit*>(o);
+        QTimer::singleShot(0, b, [b] { b->setSelection(0, 10); });
     }
     return FormBase::eventFilter(o, e);
 }

@@ -28,7 +28,6 @@ public:
     void Option2_Click();
     void OK_Click();
     void Fermer_Click();
-    int contexteAide() const { return 1003; }
     // Where the period goes next (tests replace it): the report or the criteria window.
     static void (*gSuite)(bool rapport);
 

@@ -106,8 +106,9 @@ void FvaduA::creeControles()
     auto bouton = [this](const char* nom, int left) { return Bouton(nom, left, 3840, 1545); };
     Valider = bouton("Valider", 2250);
     Valider->setDefault(true);
+    setBoutonDefaut(Valider);
     Annuler = bouton("Annuler", 4020);
-    Annuler->setShortcut(QKeySequence(Qt::Key_Escape));
+    setBoutonAnnuler(Annuler);
     connect(Valider, &QPushButton::clicked, this, &FvaduA::Valider_Click);
     connect(Annuler, &QPushButton::clicked, this, &FvaduA::Annuler_Click);
 }
@@ -117,11 +118,15 @@ void FvaduA::RazOptions()
     m_chargement = true;
     Dat1->hide();
     Dat1->setText(kMasque);
+    // Typing starts at the first character, as the mask's typing aid expects.
+    Dat1->setCursorPosition(0);
     m_chargement = false;
 }
 
 void FvaduA::Form_Load()
 {
+    // The page of the reports, where the filters are told.
+    setHelpContextID(1003);
     Label7->setText(gTitreAppli);
     RazOptions();
     Option1->setChecked(true);

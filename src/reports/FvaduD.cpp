@@ -6,11 +6,13 @@
 #include <QtWidgets/QPushButton>
 #include <cmath>
 
+#include "app/EtatRapport.h"
 #include "app/Langue.h"
 #include "app/MVadu1.h"
 #include "app/Messages.h"
 #include "app/MiseEnPage.h"
 #include "db/Setting.h"
+#include "db/access/Client.h"
 #include "platform/print/Printer.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Twips.h"
@@ -67,8 +69,9 @@ void FvaduD::creeControles()
     Lst4 = liste("Lst4", 5940, 2010);
     OK = Bouton("OK", 4200, 3060, 1935);
     OK->setDefault(true);
+    setBoutonDefaut(OK);
     Fermer = Bouton("Fermer", 6690, 3060, 1935);
-    Fermer->setShortcut(QKeySequence(Qt::Key_Escape));
+    setBoutonAnnuler(Fermer);
     connect(Impr, &QPushButton::clicked, this, &FvaduD::ImprimerMire);
     connect(OK, &QPushButton::clicked, this, &FvaduD::OK_Click);
     connect(Fermer, &QPushButton::clicked, this, &FvaduD::Fermer_Click);
@@ -76,7 +79,10 @@ void FvaduD::creeControles()
 
 void FvaduD::Form_Load()
 {
-    setWindowTitle(gTitreAppli);
+    // The report window's page, where the calibration is told.
+    setHelpContextID(1013);
+    setWindowTitle(gTitreAppli + QStringLiteral(" '") + vb::LCase(gBaseLib) + QStringLiteral("'   ") +
+                   gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed());
     const std::pair<QWidget*, const char*> textes[] = {
         {Impr, "0432btn"},   {Label6, "0434tit"}, {Label7, "0436lab"}, {Label1, "0438lab"}, {Label2, "0440lab"},
         {Label3, "0442lab"}, {Label4, "0444lab"}, {Label5, "0446lab"}, {OK, "0150btn"},     {Fermer, "0302btn"},

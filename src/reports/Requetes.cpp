@@ -73,10 +73,14 @@ QString JointureMouvement(const QString& t, bool fournisseur)
     return s;
 }
 
-// Columns read by name from each row of a query.
+// Columns of a stock row: the names it shows, or the ids of its reference
+// rows (the names are then read once per report, Noms below).
 const QString kColonnesStock = QStringLiteral(
     "SELECT Pays.PayLib, Terroir.TerLib, Categ.CatLib, App.AppLib, Cru.CruLib, Mill.MilLib, Cont.CntLib,"
     " Solde.Empl, Solde.QtéCnt, Solde.PrixUn, Art.ArtLib, Titre.TitLib, Solde.Sol_Id, Classement.ClaLib");
+const QString kIdsStock = QStringLiteral(
+    "SELECT Pays.Pay_Id, Terroir.Ter_Id, Categ.Cat_Id, App.App_Id, Cru.Cru_Id, Mill.Mil_Id, Cont.Cnt_Id,"
+    " Solde.Empl, Solde.QtéCnt, Solde.PrixUn, Cru.Art_Id, Cru.Tit_Id, Solde.Sol_Id, Classement.Cla_Id");
 enum ColStock { SPay, STer, SCat, SApp, SCru, SMil, SCnt, SEmpl, SQte, SPrix, SArt, STit, SSol, SCla, SNbRng };
 
 // The sort columns of the twelve layouts; an index outside 0 to 11 sorts by nothing.
@@ -153,6 +157,58 @@ private:
     QHash<double, QString> m_prix;
 };
 
+// The names of the reference rows a report shows, each table read once per
+// report and each name converted once, found by the row's id.
+class Noms {
+public:
+    enum Table { Pays, Ter, Cat, App, Cru, Mil, Cnt, Art, Tit, Cla, ClaPoint, Fou, NbTables };
+    explicit Noms(Conversions& cv) : m_cv(cv) {}
+    // Reads the tables a report needs.
+    void Charge(std::initializer_list<Table> tables)
+    {
+        static const char* const sql[NbTables] = {
+            "SELECT Pay_Id, PayLib FROM Pays",        "SELECT Ter_Id, TerLib FROM Terroir",
+            "SELECT Cat_Id, CatLib FROM Categ",       "SELECT App_Id, AppLib FROM App",
+            "SELECT Cru_Id, CruLib FROM Cru",         "SELECT Mil_Id, MilLib FROM Mill",
+            "SELECT Cnt_Id, CntLib FROM Cont",        "SELECT Art_Id, ArtLib FROM Art",
+            "SELECT Tit_Id, TitLib FROM Titre",       "SELECT Cla_Id, ClaLib FROM Classement",
+            "SELECT Cla_Id, ClaLib FROM Classement",  "SELECT Fou_Id, FouNom FROM Fournisseur",
+        };
+        for (Table t : tables) {
+            QHash<int32_t, QString>& h = m_noms[t];
+            h.clear();
+            for (const QVariantList& l : famille::Requete(QLatin1String(sql[t])))
+                h.insert(l[0].toInt(), Converti(t, l[1]));
+        }
+    }
+    const QString& Nom(Table t, const QVariant& id) const
+    {
+        static const QString vide;
+        const auto it = m_noms[t].constFind(id.toInt());
+        return it == m_noms[t].constEnd() ? vide : *it;
+    }
+
+private:
+    QString Converti(Table t, const QVariant& v)
+    {
+        switch (t) {
+        case Pays:
+        case Ter:
+        case App: return m_cv.Nom(v);
+        case Mil: return m_cv.Texte(v, 4);
+        case Art: return m_cv.Apos(v, 16);
+        case Cla:
+            // The stock reports show no classification for the placeholder ".".
+            if (vb::Trim(v.toString()) == u".")
+                return QString();
+            return m_cv.Apos(v, 32);
+        default: return m_cv.Apos(v, 32);
+        }
+    }
+    Conversions& m_cv;
+    QHash<int32_t, QString> m_noms[NbTables];
+};
+
 QString Entier(qint64 n)
 {
     return vb::Left(QString::number(n), 8);
@@ -181,22 +237,21 @@ bool Execute(const QString& sql, const QVariantList& params, std::vector<QVarian
 }
 
 // The common fields of a stock report row.
-void RemplitStock(Rec_Etat& r, const QVariantList& l, Conversions& cv)
+void RemplitStock(Rec_Etat& r, const QVariantList& l, Conversions& cv, const Noms& noms)
 {
-    r.PayLib = cv.Nom(l[SPay]);
-    r.TerLib = cv.Nom(l[STer]);
-    r.CatLib = cv.Apos(l[SCat], 32);
-    r.AppLib = cv.Nom(l[SApp]);
-    r.CruLib = cv.Apos(l[SCru], 32);
-    r.MilLib = cv.Texte(l[SMil], 4);
-    r.CntLib = cv.Apos(l[SCnt], 32);
+    r.PayLib = noms.Nom(Noms::Pays, l[SPay]);
+    r.TerLib = noms.Nom(Noms::Ter, l[STer]);
+    r.CatLib = noms.Nom(Noms::Cat, l[SCat]);
+    r.AppLib = noms.Nom(Noms::App, l[SApp]);
+    r.CruLib = noms.Nom(Noms::Cru, l[SCru]);
+    r.MilLib = noms.Nom(Noms::Mil, l[SMil]);
+    r.CntLib = noms.Nom(Noms::Cnt, l[SCnt]);
     r.Empl = cv.Texte(l[SEmpl], 64);
     r.PrixUn = cv.Prix(l[SPrix]);
-    r.ArtLib = cv.Apos(l[SArt], 16);
-    r.TitLib = cv.Apos(l[STit], 32);
+    r.ArtLib = noms.Nom(Noms::Art, l[SArt]);
+    r.TitLib = noms.Nom(Noms::Tit, l[STit]);
     r.Sol_Id = l[SSol].toInt();
-    const QString cla = vb::Trim(l[SCla].toString());
-    r.ClaLib = cla == u"." ? QString() : cv.Apos(l[SCla], 32);
+    r.ClaLib = noms.Nom(Noms::Cla, l[SCla]);
 }
 
 // Each row whose line has occupied cells of the owner's racks shows the name
@@ -232,12 +287,15 @@ void ChargeStock(const QString& sql, const QVariantList& params, bool rangements
     if (!Execute(sql, params, lignes, procedure, label))
         return;
     try {
+        Conversions cv;
+        Noms noms(cv);
+        noms.Charge({Noms::Pays, Noms::Ter, Noms::Cat, Noms::App, Noms::Cru, Noms::Mil, Noms::Cnt, Noms::Art,
+                     Noms::Tit, Noms::Cla});
         gLignesEtat.ReDim(static_cast<int32_t>(lignes.size()));
         const QString mode = gModeEtat;
-        Conversions cv;
         for (const QVariantList& l : lignes) {
             Rec_Etat& r = gLignesEtat(gNbLignesEtat + 1);
-            RemplitStock(r, l, cv);
+            RemplitStock(r, l, cv, noms);
             const qint64 qte = l[SQte].toLongLong();
             if (mode == u"7")
                 r.QtéCnt = Entier(qte - l[SNbRng].toLongLong());
@@ -307,9 +365,8 @@ QString ConditionPeriode(const QString& table, double debut, double fin, QVarian
     return QStringLiteral(" WHERE (%1.Date >= ? AND %1.Date < ?)").arg(table);
 }
 
-}  // namespace
-
-TexteRequete TexteEtat_Std(int16_t layout)
+// The stock query of the mode, selecting colonnes.
+TexteRequete TexteStock(int16_t layout, const QString& colonnes)
 {
     const int32_t cli = gClient.Cli_Id;
     TexteRequete r;
@@ -317,7 +374,7 @@ TexteRequete TexteEtat_Std(int16_t layout)
     QVariantList& params = r.params;
     const QString mode = gModeEtat;
     if (mode == u"7" || mode == u"9") {
-        sql = kColonnesStock + QStringLiteral(", coalesce(R.NbRng, 0) AS NbRng") + kJointureStock +
+        sql = colonnes + QStringLiteral(", coalesce(R.NbRng, 0) AS NbRng") + kJointureStock +
               kJointureClassement +
               QStringLiteral(" LEFT JOIN (SELECT RDt.Sol_Id, count(RDt.Lig) AS NbRng FROM RDt GROUP BY RDt.Sol_Id)"
                              " AS R ON R.Sol_Id = Solde.Sol_Id"
@@ -325,11 +382,11 @@ TexteRequete TexteEtat_Std(int16_t layout)
                   .arg(mode == u"7" ? QStringLiteral("<") : QStringLiteral(">"));
         params << cli;
     } else if (mode == u"6") {
-        sql = kColonnesStock + kJointureStock + kJointureClassement +
+        sql = colonnes + kJointureStock + kJointureClassement +
               QStringLiteral(" WHERE Solde.QtéCnt = 0 AND Client.Cli_Id = ?");
         params << cli;
     } else {
-        sql = kColonnesStock + kJointureStock + kJointureClassement + QStringLiteral(" WHERE Solde.QtéCnt > 0");
+        sql = colonnes + kJointureStock + kJointureClassement + QStringLiteral(" WHERE Solde.QtéCnt > 0");
         sql += ConditionFiltre(gFiltreBoire, params);
         sql += QStringLiteral(" AND Client.Cli_Id = ?");
         params << cli;
@@ -338,16 +395,23 @@ TexteRequete TexteEtat_Std(int16_t layout)
     return r;
 }
 
+}  // namespace
+
+TexteRequete TexteEtat_Std(int16_t layout)
+{
+    return TexteStock(layout, kColonnesStock);
+}
+
 void qqEtat_Std(int16_t layout)
 {
-    const TexteRequete r = TexteEtat_Std(layout);
+    const TexteRequete r = TexteStock(layout, kIdsStock);
     ChargeStock(r.sql, r.params, gModeEtat == u"0" || gModeEtat == u"9", QStringLiteral("qqEtat_Std"),
                 QStringLiteral("Err_qqEtat_Std"));
 }
 
 void qqEtat_PU0(int16_t layout)
 {
-    const QString sql = kColonnesStock + kJointureStock + kJointureClassement +
+    const QString sql = kIdsStock + kJointureStock + kJointureClassement +
                         QStringLiteral(" WHERE Solde.QtéCnt > 0 AND Solde.PrixUn = 0 AND Client.Cli_Id = ?") +
                         OrderBy({TriDisposition(layout)});
     const QString mode = gModeEtat;
@@ -356,20 +420,28 @@ void qqEtat_PU0(int16_t layout)
     gModeEtat = mode;
 }
 
-TexteRequete TexteEnt_Std(int16_t layout)
+namespace {
+
+// The movements of the period; ids: the reference rows by their ids (the
+// supplier's name included), otherwise by their names.
+TexteRequete TexteMouvements(int16_t layout, bool ids)
 {
     const bool entrees = gTypeMvt == 7;
     const QString t = entrees ? QStringLiteral("Entree") : QStringLiteral("Sortie");
     TexteRequete r;
     QString& sql = r.sql;
     QVariantList& params = r.params;
-    sql = QStringLiteral(
-                      "SELECT Pays.PayLib, Terroir.TerLib, Categ.CatLib, App.AppLib, Cru.CruLib, Mill.MilLib,"
-                      " Cont.CntLib, Solde.Empl, %1.QtéCnt, %1.PrixUn, Art.ArtLib, Titre.TitLib, Solde.Sol_Id,"
-                      " %1.Date, %1.Dat1, %1.Dat2, %1.%2, %3")
-                      .arg(t, entrees ? QStringLiteral("MvE_Id") : QStringLiteral("MvS_Id"),
-                           entrees ? QStringLiteral("Fournisseur.Fou_Id, Fournisseur.FouNom")
-                                   : QStringLiteral("0, ''"));
+    sql = QString::fromUtf8(
+              ids ? "SELECT Pays.Pay_Id, Terroir.Ter_Id, Categ.Cat_Id, App.App_Id, Cru.Cru_Id, Mill.Mil_Id,"
+                    " Cont.Cnt_Id, Solde.Empl, %1.QtéCnt, %1.PrixUn, Cru.Art_Id, Cru.Tit_Id, Solde.Sol_Id,"
+                    " %1.Date, %1.Dat1, %1.Dat2, %1.%2, %3"
+                  : "SELECT Pays.PayLib, Terroir.TerLib, Categ.CatLib, App.AppLib, Cru.CruLib, Mill.MilLib,"
+                    " Cont.CntLib, Solde.Empl, %1.QtéCnt, %1.PrixUn, Art.ArtLib, Titre.TitLib, Solde.Sol_Id,"
+                    " %1.Date, %1.Dat1, %1.Dat2, %1.%2, %3")
+              .arg(t, entrees ? QStringLiteral("MvE_Id") : QStringLiteral("MvS_Id"),
+                   !entrees ? QStringLiteral("0, ''")
+                   : ids    ? QStringLiteral("Fournisseur.Fou_Id, Fournisseur.Fou_Id")
+                            : QStringLiteral("Fournisseur.Fou_Id, Fournisseur.FouNom"));
     sql += JointureMouvement(t, entrees);
     sql += ConditionPeriode(t, gDateDebut, gDateFin, params);
     sql += QStringLiteral(" AND Client.Cli_Id = ?");
@@ -382,36 +454,45 @@ TexteRequete TexteEnt_Std(int16_t layout)
             date = t + QStringLiteral(".Dat2");
     }
     sql += OrderBy({date, TriDisposition(layout)});
-
     return r;
+}
+
+}  // namespace
+
+TexteRequete TexteEnt_Std(int16_t layout)
+{
+    return TexteMouvements(layout, false);
 }
 
 void qqEnt_Std(int16_t layout)
 {
     gNbLignesEtat = 0;
     const bool entrees = gTypeMvt == 7;
-    const TexteRequete q = TexteEnt_Std(layout);
+    const TexteRequete q = TexteMouvements(layout, true);
     std::vector<QVariantList> lignes;
     if (!Execute(q.sql, q.params, lignes, QStringLiteral("qqEnt_Std"), QStringLiteral("Trt_Err_Bd2")))
         return;
     try {
-        gLignesEtat.ReDim(static_cast<int32_t>(lignes.size()));
         Conversions cv;
+        Noms noms(cv);
+        noms.Charge({Noms::Pays, Noms::Ter, Noms::Cat, Noms::App, Noms::Cru, Noms::Mil, Noms::Cnt, Noms::Art,
+                     Noms::Tit, Noms::Fou});
+        gLignesEtat.ReDim(static_cast<int32_t>(lignes.size()));
         for (const QVariantList& l : lignes) {
             Rec_Etat r;
-            r.PayLib = cv.Nom(l[0]);
-            r.TerLib = cv.Nom(l[1]);
-            r.CatLib = cv.Apos(l[2], 32);
-            r.AppLib = cv.Nom(l[3]);
-            r.CruLib = cv.Apos(l[4], 32);
-            r.MilLib = cv.Texte(l[5], 4);
-            r.CntLib = cv.Apos(l[6], 32);
+            r.PayLib = noms.Nom(Noms::Pays, l[0]);
+            r.TerLib = noms.Nom(Noms::Ter, l[1]);
+            r.CatLib = noms.Nom(Noms::Cat, l[2]);
+            r.AppLib = noms.Nom(Noms::App, l[3]);
+            r.CruLib = noms.Nom(Noms::Cru, l[4]);
+            r.MilLib = noms.Nom(Noms::Mil, l[5]);
+            r.CntLib = noms.Nom(Noms::Cnt, l[6]);
             if (!entrees)
                 r.Empl = cv.Texte(l[7], 64);
             r.QtéCnt = Entier(l[8].toLongLong());
             r.PrixUn = cv.Prix(l[9]);
-            r.ArtLib = cv.Apos(l[10], 16);
-            r.TitLib = cv.Apos(l[11], 32);
+            r.ArtLib = noms.Nom(Noms::Art, l[10]);
+            r.TitLib = noms.Nom(Noms::Tit, l[11]);
             r.Sol_Id = l[12].toInt();
             r.Date = l[13].toDouble();
             r.Dat1 = cv.Texte(l[14], 8);
@@ -419,7 +500,7 @@ void qqEnt_Std(int16_t layout)
             r.Mvt_Id = l[16].toInt();
             if (entrees) {
                 r.Fou_Id = l[17].toInt();
-                r.FouNom = cv.Apos(l[18], 32);
+                r.FouNom = noms.Nom(Noms::Fou, l[18]);
             }
             // Only complete rows count.
             gLignesEtat(gNbLignesEtat + 1) = std::move(r);
@@ -463,7 +544,9 @@ void Sortie_GetPeriod()
     Periode(QStringLiteral("Sortie"));
 }
 
-TexteRequete TexteEtat_Sp()
+namespace {
+
+TexteRequete TexteCriteres(bool ids)
 {
     const QString sectionAvant = strFormTrt;
     strFormTrt = QStringLiteral("Mdbvadu");
@@ -474,13 +557,17 @@ TexteRequete TexteEtat_Sp()
     TexteRequete r;
     QString& sql = r.sql;
     QVariantList& params = r.params;
-    sql = QStringLiteral(
-                      "SELECT Categ.CatLib, App.AppLib, Cru.CruLib, Mill.MilLib, Cont.CntLib, Solde.Empl, %1.QtéCnt,"
-                      " %1.PrixUn, Art.ArtLib, Titre.TitLib, Solde.Sol_Id, Terroir.TerLib, Classement.ClaLib,"
-                      " Pays.PayLib, %2, %3")
-                      .arg(t, stock ? QStringLiteral("0") : t + QStringLiteral(".Date"),
-                           entrees ? QStringLiteral("Fournisseur.FouNom, Fournisseur.Fou_Id")
-                                   : QStringLiteral("'', 0"));
+    sql = QString::fromUtf8(
+              ids ? "SELECT Categ.Cat_Id, App.App_Id, Cru.Cru_Id, Mill.Mil_Id, Cont.Cnt_Id, Solde.Empl, %1.QtéCnt,"
+                    " %1.PrixUn, Cru.Art_Id, Cru.Tit_Id, Solde.Sol_Id, Terroir.Ter_Id, Classement.Cla_Id,"
+                    " Pays.Pay_Id, %2, %3"
+                  : "SELECT Categ.CatLib, App.AppLib, Cru.CruLib, Mill.MilLib, Cont.CntLib, Solde.Empl, %1.QtéCnt,"
+                    " %1.PrixUn, Art.ArtLib, Titre.TitLib, Solde.Sol_Id, Terroir.TerLib, Classement.ClaLib,"
+                    " Pays.PayLib, %2, %3")
+              .arg(t, stock ? QStringLiteral("0") : t + QStringLiteral(".Date"),
+                   !entrees ? QStringLiteral("'', 0")
+                   : ids    ? QStringLiteral("Fournisseur.Fou_Id, Fournisseur.Fou_Id")
+                            : QStringLiteral("Fournisseur.FouNom, Fournisseur.Fou_Id"));
     if (stock) {
         sql += kJointureStock + kJointureClassement + QStringLiteral(" WHERE (Solde.QtéCnt > 0)");
     } else {
@@ -550,41 +637,51 @@ TexteRequete TexteEtat_Sp()
     return r;
 }
 
+}  // namespace
+
+TexteRequete TexteEtat_Sp()
+{
+    return TexteCriteres(false);
+}
+
 void qqEtat_Sp()
 {
     const QString mode = gModeEtat;
     const bool stock = mode == u"5" || mode == u"C";
     const bool entrees = !stock && gTypeMvt == 7;
     const bool detail = gNbCriteres > 3;
-    const TexteRequete q = TexteEtat_Sp();
+    const TexteRequete q = TexteCriteres(true);
     std::vector<QVariantList> lignes;
     gNbLignesEtat = 0;
     if (Execute(q.sql, q.params, lignes, QStringLiteral("qqEtat_Sp"), QStringLiteral("Trt_Err_Bd1")) &&
         !lignes.empty()) {
         try {
-            gLignesEtat.ReDim(static_cast<int32_t>(lignes.size()));
             Conversions cv;
+            Noms noms(cv);
+            noms.Charge({Noms::Pays, Noms::Ter, Noms::Cat, Noms::App, Noms::Cru, Noms::Mil, Noms::Cnt, Noms::Art,
+                         Noms::Tit, Noms::ClaPoint, Noms::Fou});
+            gLignesEtat.ReDim(static_cast<int32_t>(lignes.size()));
             for (const QVariantList& l : lignes) {
                 Rec_Etat r;
-                r.CatLib = cv.Apos(l[0], 32);
-                r.AppLib = cv.Nom(l[1]);
-                r.CruLib = cv.Apos(l[2], 32);
-                r.MilLib = cv.Texte(l[3], 4);
-                r.CntLib = cv.Apos(l[4], 32);
+                r.CatLib = noms.Nom(Noms::Cat, l[0]);
+                r.AppLib = noms.Nom(Noms::App, l[1]);
+                r.CruLib = noms.Nom(Noms::Cru, l[2]);
+                r.MilLib = noms.Nom(Noms::Mil, l[3]);
+                r.CntLib = noms.Nom(Noms::Cnt, l[4]);
                 if (detail && !entrees)
                     r.Empl = cv.Texte(l[5], 64);
                 r.QtéCnt = Entier(l[6].toLongLong());
                 r.PrixUn = cv.Prix(l[7]);
-                r.ArtLib = cv.Apos(l[8], 16);
-                r.TitLib = cv.Apos(l[9], 32);
+                r.ArtLib = noms.Nom(Noms::Art, l[8]);
+                r.TitLib = noms.Nom(Noms::Tit, l[9]);
                 r.Sol_Id = l[10].toInt();
-                r.TerLib = cv.Nom(l[11]);
-                r.ClaLib = cv.Apos(l[12], 32);
-                r.PayLib = cv.Nom(l[13]);
+                r.TerLib = noms.Nom(Noms::Ter, l[11]);
+                r.ClaLib = noms.Nom(Noms::ClaPoint, l[12]);
+                r.PayLib = noms.Nom(Noms::Pays, l[13]);
                 if (mode == u"A" || mode == u"B")
                     r.Date = l[14].toDouble();
                 if (detail && entrees) {
-                    r.FouNom = cv.Apos(l[15], 32);
+                    r.FouNom = noms.Nom(Noms::Fou, l[15]);
                     r.Fou_Id = l[16].toInt();
                 }
                 gLignesEtat(gNbLignesEtat + 1) = std::move(r);

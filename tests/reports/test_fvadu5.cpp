@@ -1,4 +1,5 @@
 #include <QtCore/QElapsedTimer>
+#include <QtGui/QMouseEvent>
 #include <QtCore/QFile>
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QApplication>
@@ -102,7 +103,7 @@ TEST_F(Fenetre, FirstOpeningOnEmptySettings)
     EXPECT_FALSE(f->MAFou->isVisible());
     EXPECT_EQ(Setting("Fvadu5Tri0"), "9");
     EXPECT_EQ(gChoixEtat, 10);
-    EXPECT_EQ(f->contexteAide(), 1013);
+    EXPECT_EQ(f->HelpContextID(), 1013);
     EXPECT_TRUE(f->MImp->isEnabled());
     EXPECT_EQ(f->ListView1->topLevelItemCount(), 1);
     EXPECT_TRUE(f->windowTitle().contains("Stock of the cellar  (layout 10)   Claire Martin   EUR"))
@@ -140,7 +141,7 @@ TEST_F(Fenetre, MenuStatesOfTheZeroBalances)
     Ouvre("6");
     for (QAction* a : {f->MAEmp, f->MAFou, f->MPFou, f->MPVad, f->MPRng, f->MPSor, f->MPPrix, f->MAVC})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
-    EXPECT_EQ(f->contexteAide(), 1053);
+    EXPECT_EQ(f->HelpContextID(), 1053);
     EXPECT_EQ(f->texteStatut(), "");
     EXPECT_EQ(Entetes(), (QStringList{"Country", "Region", "Colour", "Appellation", "Wine", "Vint.", "Container",
                                       "Class", "Unit price"}));
@@ -268,6 +269,153 @@ TEST_F(Fenetre, FillShowsValuesNamesAndTotals)
     EXPECT_DOUBLE_EQ(gTotalValeur, 81);
 }
 
+// The headers follow the levels, then the columns of the mode; a report by
+// criteria titles its last column as a value.
+TEST_F(Fenetre, HeadersFollowTheLevels)
+{
+    Stock({});
+    Ouvre("0");
+    gNiveau1 = gTitCat;
+    gNiveau2 = gTitApp;
+    gNiveau3 = gTitCru;
+    for (QString* n : {&gNiveau4, &gNiveau5, &gNiveau6, &gNiveau7, &gNiveau8, &gNiveau9})
+        n->clear();
+    f->ImpLV1Ent();
+    EXPECT_EQ(Entetes(), (QStringList{"Colour", "Appellation", "Wine", "Class", "Location", "Qty", "Unit price"}));
+    f->Unload();
+    delete f;
+    f = nullptr;
+
+    gModeEtat = "5";
+    gCliId = kClaire;
+    for (int i = 0; i < 3; ++i)
+        gCriteres[i] = vb::Fixed(QStringList{"Country", "Colour", "Wine"}[i], 14) + ": ";
+    gNbCriteres = 3;
+    qqEtat_Sp();
+    Ouvrir();
+    EXPECT_EQ(Entetes(), (QStringList{"Country", "Colour", "Wine", "Qty", "Value"}));
+}
+
+// The value column and the totals: quantity times price where the row holds a
+// unit price, the price itself where it holds a merged value; in the owner's
+// decimals.
+TEST_F(Fenetre, ValuesOfTheModes)
+{
+    const int latour = Stock({.cru = kLatour, .qte = 6, .prix = 12.5});
+    Stock({.cru = kLatour, .cnt = kMagnum, .qte = 2, .prix = 3});
+    const int range = Stock({.cru = kVignes, .qte = 2, .prix = 10});
+    Stock({.cru = kOrme, .qte = 0, .prix = 10});
+    Cellules(range, Casier("Alpha"), 5);
+    EtatCave::Ouvre();
+    struct Cas {
+        const char* mode;
+        bool valeur;
+        int client;
+        const char* cellule;  // the value column of the first row
+        double total;
+    };
+    const Cas cas[] = {
+        {"0", true, kClaire, "75.00", 81 + 20},
+        {"0", false, kClaire, "12.50", 81 + 20},
+        {"0", true, kBruno, "75", 81 + 20},
+        {"0", false, kBruno, "13", 81 + 20},
+        {"9", false, kClaire, "10.00", 30},  // 3 cells too many at 10
+        {"6", false, kClaire, "10.00", 0},   // no bottle: no value
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(testing::Message() << c.mode << " " << c.valeur << " " << c.client);
+        cnx.Execute("UPDATE Solde SET Cli_Id = ?", {c.client});
+        cnx.Execute("UPDATE Rng SET Cli_Id = ?", {c.client});
+        Setting_Save(gSetting, QStringLiteral("Fvadu5Tri") + c.mode, "8");
+        gAffValeur = c.valeur;
+        Ouvre(c.mode, c.client);
+        const int colonne = int(Entetes().size()) - 1;
+        bool trouve = false;
+        for (int i = 0; i < f->ListView1->topLevelItemCount(); ++i)
+            if (Ligne(i).at(2) == "Latour" || c.mode != QString("0")) {
+                EXPECT_EQ(Ligne(i).at(colonne), c.cellule);
+                trouve = true;
+                break;
+            }
+        EXPECT_TRUE(trouve);
+        EXPECT_DOUBLE_EQ(gTotalValeur, c.total);
+        f->Unload();
+        delete f;
+        f = nullptr;
+    }
+
+    // Merged rows of a report by criteria: the value itself, also with values shown.
+    cnx.Execute("UPDATE Solde SET Cli_Id = ?", {kClaire});
+    cnx.Execute("DELETE FROM Solde WHERE Sol_Id <> ?", {latour});
+    Stock({.cru = kLatour, .cnt = kMagnum, .qte = 2, .prix = 3});
+    gModeEtat = "5";
+    gCliId = kClaire;
+    gCriteres[0] = vb::Fixed("Wine", 14) + ": ";
+    gNbCriteres = 1;
+    gAffValeur = true;
+    qqEtat_Sp();
+    Ouvrir();
+    ASSERT_EQ(f->ListView1->topLevelItemCount(), 1);
+    EXPECT_EQ(Ligne(0).mid(0, 3), (QStringList{"  Latour", "8", "81.00"}));
+    EXPECT_DOUBLE_EQ(gTotalValeur, 81);
+    EXPECT_EQ(gTotalBout, 8);
+}
+
+// A row without a wine name shows none, not the row before it's.
+TEST_F(Fenetre, RowWithoutAWineName)
+{
+    Stock({.cru = kLatour});
+    Stock({.cru = kOrme, .mil = k2018});
+    EtatCave::Ouvre();
+    Setting_Save(gSetting, "Fvadu5Tri0", "0");
+    Ouvre("0");
+    ASSERT_EQ(gNbLignesEtat, 2);
+    gLignesEtat(2).CruLib.clear();
+    f->RemplirLV1();
+    EXPECT_EQ(Ligne(0).at(4), "Latour");
+    EXPECT_EQ(Ligne(1).at(4), "");
+    EXPECT_EQ(f->LignesExport(",", ".").count("Latour"), 1);
+}
+
+// A click on a header sorts by its column, a second one reverses; the
+// hidden columns sort nothing.
+TEST_F(Fenetre, HeaderClicksSort)
+{
+    Stock({.cru = kVignes});
+    Stock({.cru = kOrme, .mil = k2018});
+    Stock({.cru = kLatour, .qte = 2});
+    EtatCave::Ouvre();
+    Setting_Save(gSetting, "Fvadu5Tri0", "0");  // container, vintage, colour, appellation, wine
+    Ouvre("0");
+    QHeaderView* h = f->ListView1->header();
+    auto clic = [h](int colonne) {
+        const QPoint p(h->sectionViewportPosition(colonne) + h->sectionSize(colonne) / 2, h->height() / 2);
+        QMouseEvent appui(QEvent::MouseButtonPress, p, h->viewport()->mapToGlobal(p), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent relache(QEvent::MouseButtonRelease, p, h->viewport()->mapToGlobal(p), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(h->viewport(), &appui);
+        QApplication::sendEvent(h->viewport(), &relache);
+    };
+    auto colonne = [&](int c) {
+        QStringList l;
+        for (int i = 0; i < f->ListView1->topLevelItemCount(); ++i)
+            l << f->ListView1->topLevelItem(i)->text(c);
+        return l;
+    };
+    // The wine sorts by its name, after its title and article.
+    const QString vignes = QString("Clos") + QChar(0xA0) + "des" + QChar(0xA0) + "Vignes";
+    clic(4);
+    EXPECT_EQ(colonne(4), (QStringList{"Latour", "D'Orme", vignes}));
+    clic(4);
+    EXPECT_EQ(colonne(4), (QStringList{vignes, "D'Orme", "Latour"}));
+    clic(7);  // the quantity, as a number
+    EXPECT_EQ(colonne(7), (QStringList{"2", "6", "6"}));
+    const QStringList avant = colonne(4);
+    f->ListView1_ColumnClick(f->ListView1->columnCount() - 1);
+    EXPECT_EQ(colonne(4), avant);
+}
+
 TEST_F(Fenetre, EmptyReportGivesAMessage)
 {
     ui::ModalScript script;
@@ -327,8 +475,10 @@ TEST_F(Fenetre, TogglesSaveAndRelayout)
     const int col = int(Entetes().indexOf("Location"));
     ASSERT_GE(col, 0);
     f->ListView1->header()->resizeSection(col, 0);
-    f->SauveLargeursLV1();
+    f->Unload();
     EXPECT_EQ(Setting("LV18"), "1110");
+    delete f;
+    f = nullptr;
 }
 
 TEST_F(Fenetre, OneRelayoutAfterWidthChanges)
@@ -380,6 +530,8 @@ TEST_F(Fenetre, TitleOfTheFilters)
         {"3", 0, 0, " without drinking dates"},
         {"4", 2024, 0, " at their peak in 2024"},
         {"5", 0, 0, " without peak years"},
+        {"6", 202406, 0, " past their drink-before date"},
+        {"7", 202406, 0, " too young"},
         {"8", 2024, 0, " past their keeping year"},
     };
     for (const Cas& c : cas) {
@@ -497,6 +649,92 @@ TEST_F(Lignes, MovementRowCommands)
                                      "FvaduO:1"}));
 }
 
+// In every mode each row command hands the id of its kind: the stock line
+// to the history and the entry window, the supplier to the supplier window,
+// the entry to the collars (entries list only; rows by criteria have none).
+TEST_F(Lignes, EachModeHandsTheIdsOfItsRows)
+{
+    const etat::Ligne latour{};
+    const int s = Stock({.qte = 6, .prix = 10});
+    const int t = Stock({.cru = kVignes, .qte = 1});
+    const int z = Stock({.cru = kOrme, .qte = 0});
+    const int p = Stock({.cru = kClassico, .qte = 2, .prix = 0});
+    const int rng = Casier("Alpha");
+    Cellules(s, rng, 2);
+    Cellules(t, rng, 3);
+    const int entree = Mouvement(true, latour, 42000);
+    Mouvement(false, latour, 42001, 1);
+    EtatCave::Ouvre();
+    gDateDebut = gRefDebut = 41000;
+    gDateFin = gRefFin = 43000;
+    auto criteres = [](std::initializer_list<const char*> cles) {
+        int i = 0;
+        for (QString& c : gCriteres)
+            c.clear();
+        for (const char* k : cles)
+            gCriteres[i++] = vb::Fixed(Lire_Lang(QLatin1String(k)), 14) + ": ";
+        gNbCriteres = int16_t(i);
+    };
+    const std::initializer_list<const char*> sixEtClasse = {"Mdbvadu1992lab", "Mdbvadu0786lab", "Mdbvadu0058lab",
+                                                            "Mdbvadu0060lab", "Mdbvadu0064lab", "Mdbvadu0070lab",
+                                                            "Mdbvadu0788lab"};
+    const std::initializer_list<const char*> sept = {"Mdbvadu1992lab", "Mdbvadu0786lab", "Mdbvadu0058lab",
+                                                     "Mdbvadu0060lab", "Mdbvadu0064lab", "Mdbvadu0070lab",
+                                                     "Mdbvadu0068lab"};
+    struct Cas {
+        const char* mode;
+        int ligne;        // the stock line of the row clicked
+        int fournisseur;  // handed by the supplier command, 0: disabled
+        int collerette;   // the entry handed to the collars, 0: no collars
+        std::initializer_list<const char*> cles;  // the criteria of a report by criteria
+    };
+    const Cas cas[] = {
+        {"0", s, 0, 0, {}},    {"1", s, 1, entree, {}}, {"2", s, 0, 0, {}},  {"6", z, 0, 0, {}},
+        {"7", s, 0, 0, {}},    {"8", p, 0, 0, {}},      {"9", t, 0, 0, {}},  {"3", s, 1, 0, sixEtClasse},
+        {"4", s, 0, 0, sixEtClasse}, {"5", s, 0, 0, sixEtClasse}, {"A", s, 1, 0, sept}, {"B", s, 0, 0, sept},
+        {"C", s, 0, 0, sept},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.mode);
+        if (c.cles.size() > 0) {
+            gModeEtat = c.mode;
+            gTypeMvt = QString("3A").contains(c.mode) ? 7 : 8;
+            gCliId = kClaire;
+            criteres(c.cles);
+            qqEtat_Sp();
+            gLignesDetail = true;
+            Ouvrir();
+        } else {
+            Ouvre(c.mode);
+        }
+        // The list row of the stock line.
+        int rangee = -1;
+        for (int i = 0; i < f->ListView1->topLevelItemCount(); ++i)
+            if (gLignesEtat(f->ListView1->topLevelItem(i)->data(0, Qt::UserRole).toInt()).Sol_Id == c.ligne)
+                rangee = i;
+        ASSERT_GE(rangee, 0);
+        gOuverts.clear();
+        QStringList attendu{"Fvadu40:" + QString::number(c.ligne)};
+        ClicDroit(rangee, [&] { f->MPHis->trigger(); });
+        ClicDroit(rangee, [&] {
+            EXPECT_EQ(f->MPFou->isEnabled(), c.fournisseur != 0);
+            EXPECT_EQ(f->MPCol->isVisible() && f->MPCol->isEnabled(), c.collerette != 0);
+            if (c.fournisseur != 0)
+                f->MPFou->trigger();
+        });
+        if (c.fournisseur != 0)
+            attendu << "FvaduO:" + QString::number(c.fournisseur);
+        if (c.collerette != 0) {
+            ClicDroit(rangee, [&] { f->MPCol->trigger(); });
+            attendu << "Fvadu52:" + QString::number(c.collerette);
+        }
+        EXPECT_EQ(gOuverts, attendu);
+        f->Unload();
+        delete f;
+        f = nullptr;
+    }
+}
+
 TEST_F(Lignes, CriteriaRowsAndMissingWindows)
 {
     const int id = Stock({});
@@ -592,14 +830,33 @@ TEST_F(Export, DelimitedTextWithTheSettingsSeparators)
         const char* car;
         const char* dec;
         QChar sep;
-        const char* prix;
+        const char* fichier;  // after the byte-order mark
     };
     const Cas cas[] = {
-        {";", ".", u';', "12.5      "}, {";", ",", u';', "12,5      "}, {",", ",", u',', "12,5      "},
-        {"", ".", u' ', "12.5      "}, {"|;", ".", u'|', "12.5      "},
+        {";", ".", u';',
+         "\"Container\";\"Vint.\";\"Colour\";\"Appellation\";\"Wine\";\"Class\";\"Location\";\"Qty\";\"Unit price\"\r\n"
+         "\"Bouteille\";\"2015\";\"Rouge\";\"Médoc\";\"Latour\";\"Grand cru\";"
+         "\"Hárslevelű \"\"Öreg\"\" tőke; 1er, cuvée & <b>\";\"6       \";\"12.5      \"\r\n"},
+        {";", ",", u';',
+         "\"Container\";\"Vint.\";\"Colour\";\"Appellation\";\"Wine\";\"Class\";\"Location\";\"Qty\";\"Unit price\"\r\n"
+         "\"Bouteille\";\"2015\";\"Rouge\";\"Médoc\";\"Latour\";\"Grand cru\";"
+         "\"Hárslevelű \"\"Öreg\"\" tőke; 1er, cuvée & <b>\";\"6       \";\"12,5      \"\r\n"},
+        {",", ",", u',',
+         "\"Container\",\"Vint.\",\"Colour\",\"Appellation\",\"Wine\",\"Class\",\"Location\",\"Qty\",\"Unit price\"\r\n"
+         "\"Bouteille\",\"2015\",\"Rouge\",\"Médoc\",\"Latour\",\"Grand cru\","
+         "\"Hárslevelű \"\"Öreg\"\" tőke; 1er, cuvée & <b>\",\"6       \",\"12,5      \"\r\n"},
+        {"", ".", u' ',
+         "\"Container\" \"Vint.\" \"Colour\" \"Appellation\" \"Wine\" \"Class\" \"Location\" \"Qty\" \"Unit price\"\r\n"
+         "\"Bouteille\" \"2015\" \"Rouge\" \"Médoc\" \"Latour\" \"Grand cru\" "
+         "\"Hárslevelű \"\"Öreg\"\" tőke; 1er, cuvée & <b>\" \"6       \" \"12.5      \"\r\n"},
+        {"|;", ".", u'|',
+         "\"Container\"|\"Vint.\"|\"Colour\"|\"Appellation\"|\"Wine\"|\"Class\"|\"Location\"|\"Qty\"|\"Unit price\"\r\n"
+         "\"Bouteille\"|\"2015\"|\"Rouge\"|\"Médoc\"|\"Latour\"|\"Grand cru\"|"
+         "\"Hárslevelű \"\"Öreg\"\" tőke; 1er, cuvée & <b>\"|\"6       \"|\"12.5      \"\r\n"},
     };
     int i = 0;
     for (const Cas& c : cas) {
+        SCOPED_TRACE(testing::Message() << "'" << c.car << "' '" << c.dec << "'");
         Setting_Save(gSetting, "CarSepar", c.car);
         Setting_Save(gSetting, "DecSepar", c.dec);
         const QString chemin = dossier + QString("e%1.CSV").arg(i++);
@@ -607,16 +864,14 @@ TEST_F(Export, DelimitedTextWithTheSettingsSeparators)
         script.saveFile(chemin);
         f->MExp_Click();
         const QByteArray octets = Lit(chemin);
-        ASSERT_TRUE(octets.startsWith("\xEF\xBB\xBF")) << c.car;
+        EXPECT_EQ(octets, QByteArray("\xEF\xBB\xBF") + c.fichier);
+        // Read back, the texts are whole and every row has the title's fields.
         const QStringList lignes = QString::fromUtf8(octets.mid(3)).split("\r\n");
-        ASSERT_EQ(lignes.size(), 3) << c.car;  // title, row, and the end of the last line
+        ASSERT_EQ(lignes.size(), 3);  // title, row, and the end of the last line
         const QStringList titres = Champs(lignes[0], c.sep);
         const QStringList ligne = Champs(lignes[1], c.sep);
-        EXPECT_EQ(titres.size(), ligne.size()) << c.car;
-        EXPECT_EQ(titres.first(), "Container");
-        EXPECT_EQ(ligne.at(6), QString::fromUtf8(kEmpl)) << c.car;
-        EXPECT_EQ(ligne.last(), c.prix) << c.car;
-        EXPECT_EQ(ligne.at(7), "6       ");
+        EXPECT_EQ(titres.size(), ligne.size());
+        EXPECT_EQ(ligne.at(6), QString::fromUtf8(kEmpl));
     }
 }
 
@@ -659,12 +914,76 @@ TEST_F(Export, FileNamesAndBadSettings)
         EXPECT_FALSE(QFile::exists(dossier + "guillemet.CSV"));
     }
     {
+        // A separator that would cut the lines.
+        ui::ModalScript script;
+        Setting_Save(gSetting, "CarSepar", "\n");
+        if (Setting_Get(gSetting, "CarSepar", ";") == "\n") {
+            script.saveFile(dossier + "ligne.CSV").message(ui::vbOK, "CarSepar");
+            f->MExp_Click();
+            EXPECT_FALSE(QFile::exists(dossier + "ligne.CSV"));
+        }
+        Setting_Save(gSetting, "CarSepar", ";");
+    }
+    {
+        // A folder that cannot be written: the file and the reason, and no file.
+        for (const char* format : {"1", "2", "3"}) {
+            gFmtExp = format;
+            const QString chemin = dossier + (gFmtExp == "1" ? "absent/stock.CSV" : "absent/stock.XML");
+            ui::ModalScript script;
+            script.saveFile(chemin).message(ui::vbOK, "could not be written", [&chemin](const ui::ModalCall& c) {
+                EXPECT_TRUE(c.text.contains(chemin)) << c.text.toStdString();
+            });
+            f->MExp_Click();
+            EXPECT_TRUE(script.done()) << format;
+            EXPECT_FALSE(QFile::exists(chemin)) << format;
+            EXPECT_FALSE(QDir(dossier + "absent").exists()) << format;
+        }
+    }
+    {
         ui::ModalScript script;
         gFmtExp = "0";
         script.message(ui::vbOK, "export format");
         f->MExp_Click();
         EXPECT_TRUE(script.done());
     }
+}
+
+// A report of twelve columns keeps every field in its XML: twelve titles and
+// twelve fields a row.
+TEST_F(Export, XmlOfTwelveColumns)
+{
+    Mouvement(true, {}, 42000);
+    gModeEtat = "A";
+    gTypeMvt = 7;
+    gRefDebut = 41000;
+    gRefFin = 43000;
+    gCliId = kClaire;
+    int i = 0;
+    for (const char* k : {"Mdbvadu0772lab", "Mdbvadu1992lab", "Mdbvadu0786lab", "Mdbvadu0058lab", "Mdbvadu0060lab",
+                          "Mdbvadu0064lab", "Mdbvadu0070lab", "Mdbvadu0068lab", "Mdbvadu0788lab"})
+        gCriteres[i++] = vb::Fixed(Lire_Lang(QLatin1String(k)), 14) + ": ";
+    gNbCriteres = 9;
+    qqEtat_Sp();
+    ASSERT_EQ(gNbLignesEtat, 1);
+    Ouvrir();
+    QXmlStreamReader r(TexteXml(*f, QString()));
+    QStringList titres;
+    std::vector<int> champs;
+    while (!r.atEnd()) {
+        if (r.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QString n = r.name().toString();
+        if (n == "Lignes")
+            champs.push_back(0);
+        else if (n.startsWith("Tit") && n != "Titres")
+            titres << n;
+        else if (n.startsWith("Lig"))
+            ++champs.back();
+    }
+    EXPECT_FALSE(r.hasError()) << r.errorString().toStdString();
+    EXPECT_EQ(titres, (QStringList{"TitFou", "TitPays", "TitTer", "TitCat", "TitApp", "TitCru", "TitMil", "TitCnt",
+                                   "TitCla", "TitDat", "TitQte", "TitPUA"}));
+    EXPECT_EQ(champs, std::vector<int>{12});
 }
 
 TEST_F(Export, XmlWithItsStyleSheet)
@@ -776,9 +1095,22 @@ TEST_F(Export, WorkbookOpenedByTheDesktop)
     const QByteArray feuille = unzip.readAllStandardOutput();
     EXPECT_TRUE(feuille.contains("<c r=\"H2\" s=\"2\"><v>6</v></c>") || feuille.contains("r=\"H2\"><v>6</v>"))
         << feuille.toStdString();
+    // No other cell selected: A1 is the active cell.
+    EXPECT_FALSE(feuille.contains("<selection"));
     unzip.start("unzip", {"-p", chemin, "xl/styles.xml"});
     unzip.waitForFinished();
     EXPECT_TRUE(unzip.readAllStandardOutput().contains("<b/>"));
+
+    // No application for workbooks: the saved file is named.
+    ui::setShellOpenHandler([](const QString&) { return false; });
+    {
+        ui::ModalScript sansApplication;
+        sansApplication.saveFile(dossier + "autre")
+            .message(ui::vbOK, dossier + "autre.XLSX");
+        f->MExp_Click();
+        EXPECT_TRUE(sansApplication.done());
+        EXPECT_TRUE(QFile::exists(dossier + "autre.XLSX"));
+    }
 
     // A folder that cannot be written: a message, no file.
     ui::ModalScript refus;
@@ -1077,25 +1409,171 @@ TEST_F(Impression, CancelAndFailure)
     EXPECT_EQ(p->Duplex(), print::vbPRDPSimplex);
 }
 
-TEST_F(Impression, LandscapeSwapsTheMargins)
+// Two-sided printing asks 2 on a wide page and 3 on a high one, and gives the
+// printer its setting back; a wide page exchanges the margins.
+TEST_F(Impression, DuplexAndOrientation)
 {
     Stock({});
     Ouvre("0");
-    print::RecordingPrinter* r = Enregistreur(QSizeF(16838, 11906));
-    r->SetDuplex(print::vbPRDPSimplex);
+    struct Cas {
+        QSizeF page;
+        int duplex;
+    };
+    for (const Cas& c : {Cas{QSizeF(16838, 11906), print::vbPRDPLongEdge}, Cas{QSizeF(11906, 16838), print::vbPRDPShortEdge}}) {
+        SCOPED_TRACE(c.duplex);
+        print::RecordingPrinter* r = Enregistreur(c.page);
+        r->SetDuplex(print::vbPRDPSimplex);
+        BteAvert b(f);
+        b.Load();
+        const Rec_MiseEnPage avant = gMiseEnPage;
+        b.R_V->setChecked(true);
+        int duplexPendant = 0;
+        QTimer::singleShot(0, &b, [&] {
+            QTimer::singleShot(0, &b, [&] { duplexPendant = print::CurrentPrinter().Duplex(); });
+        });
+        ASSERT_TRUE(b.ImprimerEtat());
+        EXPECT_EQ(duplexPendant, c.duplex);
+        EXPECT_EQ(r->Duplex(), print::vbPRDPSimplex);
+        const bool large = c.page.width() > c.page.height();
+        EXPECT_EQ(gMiseEnPage.Gauche, large ? avant.Haut : avant.Gauche);
+        EXPECT_EQ(gMiseEnPage.Bas, large ? avant.Droite : avant.Bas);
+    }
+}
+
+// The header of the printout: the subtitle, the filter's words, the layout
+// number (none for the reports by criteria, merged or not), today, the mode's
+// title (none for the wines to take out), the owner and the currency.
+TEST_F(Impression, HeaderPieces)
+{
+    vb::setToday(QDate(2024, 6, 15));
+    const int id = Stock({.qte = 2, .avant = 202312});
+    Cellules(id, Casier("Alpha"), 3);
+    EtatCave::Ouvre();
+    Enregistreur();
+    struct Cas {
+        const char* mode;
+        const char* filtre;
+        int refFin;
+        QStringList presents;
+        QStringList absents;
+    };
+    const Cas cas[] = {
+        {"0", "2", 202405, {"' to drink before 05/2024 (layout 3)      15/06/2024    Stock of the cellar   Claire Martin   EUR"}, {}},
+        {"9", "0", 0, {"' (layout 3)      15/06/2024   Claire Martin"}, {"Wines to take out"}},
+        {"5", "0", 0, {"15/06/2024    Stock by criteria"}, {"(layout"}},
+        {"C", "0", 0, {"15/06/2024    Stock by criteria"}, {"(layout"}},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.mode);
+        gFiltreBoire = c.filtre;
+        gRefFin = c.refFin;
+        if (EstModeCriteres(c.mode)) {
+            gModeEtat = c.mode;
+            gCliId = kClaire;
+            for (int i = 0; i < 7; ++i)
+                gCriteres[i] = vb::Fixed(QStringList{"Country", "Region", "Colour", "Appellation", "Wine", "Vintage",
+                                                     "Container"}[i], 14) + ": ";
+            gNbCriteres = 7;
+            qqEtat_Sp();
+            Ouvrir();
+        } else {
+            Setting_Save(gSetting, QStringLiteral("Fvadu5Tri") + c.mode, "2");
+            Ouvre(c.mode);
+        }
+        const int16_t nbCriteres = gNbCriteres;
+        ui::ModalScript script;
+        script.window("BteAvert", [](QWidget* w) { static_cast<BteAvert*>(w)->Continuer_Click(); });
+        f->MImp->trigger();
+        EXPECT_TRUE(script.done());
+        for (const QString& t : c.presents)
+            EXPECT_TRUE(gTitreEtat.contains(t)) << gTitreEtat.toStdString() << " / " << t.toStdString();
+        for (const QString& t : c.absents)
+            EXPECT_FALSE(gTitreEtat.contains(t)) << gTitreEtat.toStdString() << " / " << t.toStdString();
+        if (EstModeCriteres(c.mode)) {
+            EXPECT_EQ(gCodeImpr, 11);
+            EXPECT_EQ(gNbCriteres, nbCriteres);
+        } else {
+            EXPECT_EQ(gNbCriteres, 5);
+        }
+        f->Unload();
+        delete f;
+        f = nullptr;
+    }
+    gFiltreBoire = "0";
+    vb::setToday(QDate());
+}
+
+// A place too long for its column runs on, but stops short of the quantity.
+TEST_F(Impression, LongPlaceStopsBeforeTheQuantity)
+{
+    const QString longue = "Cellar, bottom shelf of the north wall";
+    Stock({.qte = 12, .empl = "Cellar, bottom shelf of the north wall"});
+    EtatCave::Ouvre();
+    print::RecordingPrinter* r = Enregistreur();
+    Ouvre("0");
+    {
+        BteAvert b(f);
+        b.Load();
+        ASSERT_TRUE(b.ImprimerEtat());
+    }
+    const print::Drawn* place = nullptr;
+    const print::Drawn* quantite = nullptr;
+    for (const print::Drawn& x : r->documents().back().items) {
+        if (x.kind == print::Drawn::Text && x.text.startsWith("Cellar"))
+            place = &x;
+        if (x.kind == print::Drawn::Text && x.text == "12")
+            quantite = &x;
+    }
+    ASSERT_TRUE(place && quantite);
+    EXPECT_TRUE(longue.startsWith(place->text));
+    EXPECT_LT(place->text.size(), longue.size());
+    r->SetFontName(place->fontName);
+    r->SetFontSize(place->fontSize);
+    EXPECT_LT(place->x + r->TextWidth(place->text), quantite->x);
+    EXPECT_GT(place->x + r->TextWidth(place->text), gMiseEnPage.PosQte);  // it ran on
+}
+
+// A row without a wine name prints none; a printable width so small that no
+// header size fits prints at 4 points; no printer: an error report, no page.
+TEST_F(Impression, BlankNameTinyPageAndNoPrinter)
+{
+    Stock({.cru = kLatour});
+    Stock({.cru = kOrme, .mil = k2018});
+    EtatCave::Ouvre();
+    Setting_Save(gSetting, "Fvadu5Tri0", "0");
+    print::RecordingPrinter* r = Enregistreur();
+    Ouvre("0");
+    gLignesEtat(2).CruLib.clear();
+    {
+        BteAvert b(f);
+        b.Load();
+        ASSERT_TRUE(b.ImprimerEtat());
+    }
+    EXPECT_EQ(r->documents().back().texts().count("Latour"), 1);
+
+    Setting_Save(gSetting, "PrinterWidth", "60");
+    {
+        BteAvert b(f);
+        b.Load();
+        ASSERT_TRUE(b.ImprimerEtat());
+    }
+    double plusPetite = 100;
+    for (const print::Drawn& x : r->documents().back().items)
+        if (x.kind == print::Drawn::Text)
+            plusPetite = std::min(plusPetite, x.fontSize);
+    EXPECT_EQ(plusPetite, 4);
+
+    print::SetPrinter(std::make_unique<print::SystemPrinter>("No such printer"));
+    ui::ModalScript script;
+    script.window("Fvadu20", [](QWidget* w) { w->hide(); });
     BteAvert b(f);
     b.Load();
-    const Rec_MiseEnPage avant = gMiseEnPage;
-    b.R_V->setChecked(true);
-    int duplexPendant = 0;
-    QTimer::singleShot(0, &b, [&] {
-        QTimer::singleShot(0, &b, [&] { duplexPendant = print::CurrentPrinter().Duplex(); });
-    });
-    ASSERT_TRUE(b.ImprimerEtat());
-    EXPECT_EQ(duplexPendant, print::vbPRDPLongEdge);
-    EXPECT_EQ(r->Duplex(), print::vbPRDPSimplex);
-    EXPECT_EQ(gMiseEnPage.Gauche, avant.Haut);
-    EXPECT_EQ(gMiseEnPage.Bas, avant.Droite);
+    EXPECT_FALSE(b.ImprimerEtat());
+    EXPECT_TRUE(script.done());
+    // The print command shows the report alone, no confirmation.
+    script.window("Fvadu20", [](QWidget* w) { w->hide(); });
+    f->MImp->trigger();
+    EXPECT_TRUE(script.done());
 }
 
 }  // namespace

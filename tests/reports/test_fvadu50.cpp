@@ -23,6 +23,7 @@ protected:
         imprimante = p.get();
         print::SetPrinter(std::move(p));
         gTitreCli = "Claire Martin";
+        gNbSansPrix = 0;
     }
     void TearDown() override
     {
@@ -77,6 +78,7 @@ TEST_F(Recap, ListsAndLines)
         {1, "USD", "1 row without a unit price.", " $"},
         {2, "CHF", "2 rows without a unit price.", " CHF"},
         {0, "EUR", "0 row without a unit price.", " €uros"},
+        {3, "GBP", "3 rows without a unit price.", " £"},
     };
     for (const Cas& c : cas) {
         gNbSansPrix = c.sansPrix;

@@ -1,10 +1,12 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
+#include <set>
 
 #include "EtatCave.h"
 #include "db/Connexion.h"
 #include "platform/profile/Profile.h"
+#include "db/access/Terroir.h"
 #include "reports/Fvadu6.h"
 
 using namespace etat;
@@ -193,6 +195,30 @@ TEST_F(Criteres6, MessagesAndTheOrderOfTheChoice)
     EXPECT_EQ(Emplacements().mid(0, 3), (QStringList{"Country", "Wine", ""}));
     EXPECT_EQ(gCatId, 0);
     EXPECT_EQ(f->Crit1->item(0)->text(), "Colour");
+}
+
+// Two regions of one name in two countries: each entry of the value list
+// stands for its own row.
+TEST_F(Criteres6, ARegionIsTakenByItsRow)
+{
+    cnx.Execute("INSERT INTO Terroir (TerLib, TerLab, Pay_Id, Ter_Id, TerMaj) VALUES ('Sud',' ',1,3,'x')");
+    cnx.Execute("INSERT INTO Terroir (TerLib, TerLab, Pay_Id, Ter_Id, TerMaj) VALUES ('Sud',' ',2,4,'x')");
+    Ouvre6("5");
+    f->Crit1->setCurrentItem(f->Crit1->findItems("Region", Qt::MatchExactly)[0]);
+    f->Crit1_Click();
+    f->OV1->setChecked(true);
+    f->OV1_Click();
+    std::set<int> pays, regions;
+    for (int i = 0; i < f->Lst1->count(); ++i) {
+        if (vb::Trim(f->Lst1->item(i)->text()) != "Sud")
+            continue;
+        f->Lst1->setCurrentRow(i);
+        f->Lst1_Click();
+        pays.insert(gTerroir.Pay_Id);
+        regions.insert(gTerId);
+    }
+    EXPECT_EQ(pays, (std::set<int>{kFrance, kItalie}));
+    EXPECT_EQ(regions, (std::set<int>{3, 4}));
 }
 
 TEST(CriteriaTexts, AgreeAcrossTheThreeSections)

@@ -65,10 +65,24 @@ TEST_F(Calibrage, LettersGiveTheMargins)
         EXPECT_EQ((QStringList{S("PrinterTop"), S("PrinterLeft"), S("PrinterWidth"), S("PrinterHeight")}),
                   (QStringList{c.attendu[0], c.attendu[1], c.attendu[2], c.attendu[3]}));
     }
-    // Each list shows again the letter of its own edge.
+    // Each list shows again the letter of its own edge, under the keys' pairing.
     Charge();
-    EXPECT_EQ(f->Lst2->currentText(), "Z");
-    EXPECT_EQ(S("Print_LeftX"), "Z");
+    f->Lst1->setCurrentText("B");
+    f->Lst2->setCurrentText("Z");
+    f->Lst3->setCurrentText("D");
+    f->Lst4->setCurrentText("E");
+    f->OK_Click();
+    Charge();
+    EXPECT_EQ((QStringList{f->Lst1->currentText(), f->Lst2->currentText(), f->Lst3->currentText(),
+                           f->Lst4->currentText()}),
+              (QStringList{"B", "Z", "D", "E"}));
+    EXPECT_EQ((QStringList{S("Print_TopX"), S("Print_LeftX"), S("Print_WidthX"), S("Print_HeightX")}),
+              (QStringList{"B", "Z", "D", "E"}));
+    EXPECT_EQ(S("PrinterTop"), "90");
+    EXPECT_EQ(S("PrinterLeft"), "270");
+    f->Lst1->setCurrentText("H");
+    f->OK_Click();
+    Charge();
     // Closing stores no margin; a list without a letter stores nothing.
     f->Lst1->setCurrentText("B");
     f->Fermer_Click();

@@ -1,4 +1,7 @@
+#include <QtWidgets/QWidget>
+#include <functional>
 #include "EtatCave.h"
+#include "app/Messages.h"
 #include "db/access/App.h"
 #include "db/access/Cru.h"
 #include "reports/Requetes.h"
@@ -206,6 +209,74 @@ TEST_F(Requetes, PeriodOfTheEntries)
         EXPECT_EQ(gDateDebut, c.debut) << c.dates.size() << " entries";
         EXPECT_EQ(gDateFin, c.fin) << c.dates.size() << " entries";
     }
+}
+
+// A query that cannot run is reported as a failing load: an error report
+// naming it, and an empty report; the period keeps no stale dates.
+TEST_F(Requetes, FailingQueriesAreReported)
+{
+    const Ligne latour{};
+    Stock(latour);
+    Mouvement(true, latour, 42000);
+    Ouvre();
+    gDateDebut = 41000;
+    gDateFin = 43000;
+    gCnx->Close();  // the database became unreachable
+    struct Cas {
+        const char* procedure;
+        const char* label;
+        const char* mode;
+        std::function<void()> requete;
+    };
+    const Cas cas[] = {
+        {"qqEtat_Std", "Err_qqEtat_Std", "0", [] { qqEtat_Std(0); }},
+        {"qqEtat_PU0", "Err_qqEtat_PU0", "8", [] { qqEtat_PU0(0); }},
+        {"qqEnt_Std", "Trt_Err_Bd2", "1", [] { qqEnt_Std(0); }},
+        {"qqEtat_Sp", "Trt_Err_Bd1", "5", [] { qqEtat_Sp(); }},
+    };
+    for (const Cas& c : cas) {
+        gModeEtat = c.mode;
+        gNbLignesEtat = 7;
+        ui::ModalScript script;
+        script.window("Fvadu20", [](QWidget* w) { w->hide(); });
+        c.requete();
+        EXPECT_TRUE(script.done()) << c.procedure;
+        EXPECT_EQ(gNbLignesEtat, 0) << c.procedure;
+        EXPECT_EQ(gErreur.Procedure, c.procedure);
+        EXPECT_EQ(gErreur.Label, c.label);
+        EXPECT_EQ(gErreur.Comment, "Chargement table");
+    }
+    gDateDebut = 5;
+    Entree_GetPeriod();  // no message: the period becomes 0
+    EXPECT_EQ(gDateDebut, 0);
+}
+
+// A report is not capped at 32,767 rows.
+TEST_F(Requetes, ReportsBeyondSixteenBits)
+{
+    const Ligne latour{};
+    Stock(latour);
+    cnx.Execute("INSERT INTO Entree (Cli_Id, Pay_Id, Ter_Id, Cat_Id, App_Id, Cru_Id, Mil_Id, Cnt_Id, Cnd_Id, Fou_Id,"
+                " QtéCnd, QtéCnt, PrixUn, PrixUE, DevOri, MntOri, Date, Dat1, Dat2, MvEMaj)"
+                " WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 33600)"
+                " SELECT 1, 1, 1, 1, 1, 1, 1, 1, 0, 1, 0, 1, 10, 10, 'EUR', 0, 42000 + i % 300, '20150101', '201501',"
+                " 'x' FROM n");
+    Ouvre();
+    gDateDebut = 42000;
+    gDateFin = 42400;
+    gModeEtat = "1";
+    gTypeMvt = 7;
+    qqEnt_Std(0);
+    EXPECT_EQ(gNbLignesEtat, 33600);
+    EXPECT_EQ(gLignesEtat(33600).QtéCnt, "1");
+    gModeEtat = "3";
+    gRefDebut = 42000;
+    gRefFin = 42400;
+    gCliId = kClaire;
+    gCriteres[0] = vb::Fixed(Lire_Lang("Mdbvadu1992lab"), 14) + ": ";
+    gNbCriteres = 1;
+    qqEtat_Sp();
+    EXPECT_EQ(gNbLignesEtat, 33600);
 }
 
 class Criteres : public Requetes {

@@ -1,3 +1,5 @@
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QRadioButton>
 
@@ -113,60 +115,122 @@ TEST_F(Selection, ToDrinkMonthMustBeComplete)
     EXPECT_EQ(gSuites, 0);
 }
 
+// Dates typed digit by digit into the masks: the typing aid puts the
+// slashes in and the focus moves on once the box is full.
+TEST_F(Selection, DatesTypedIntoTheMasks)
+{
+    Ouvre();
+    auto tape = [](QLineEdit* b, const char* chiffres) {
+        for (const char* c = chiffres; *c; ++c) {
+            QKeyEvent e(QEvent::KeyPress, Qt::Key_0 + (*c - '0'), Qt::NoModifier, QString(QLatin1Char(*c)));
+            QApplication::sendEvent(b, &e);
+        }
+    };
+    gModeEtat = "1";
+    h = new Fvadu8;
+    h->Load();
+    h->Option2->click();
+    for (QLineEdit* b : {h->DTdu, h->DTau}) {
+        b->setCursorPosition(b->text().size());  // wherever the caret was
+        QFocusEvent f(QEvent::FocusIn, Qt::MouseFocusReason);
+        QApplication::sendEvent(b, &f);
+        QApplication::processEvents();
+        EXPECT_EQ(b->selectedText(), b->text());
+    }
+    tape(h->DTdu, "01012014");
+    EXPECT_EQ(h->DTdu->text(), "01/01/2014");
+    h->DTau->selectAll();
+    tape(h->DTau, "3112201");
+    EXPECT_EQ(h->DTau->text(), "31/12/201_");
+
+    a = new FvaduA;
+    a->Load();
+    a->Option2->click();
+    tape(a->Dat1, "052014");
+    EXPECT_EQ(a->Dat1->text(), "05/2014");
+}
+
 TEST_F(Selection, PeriodDatesMustBeInTheCalendar)
 {
+    vb::setToday(QDate(2024, 6, 15));
     Ouvre();
     gModeEtat = "1";
     h = new Fvadu8;
     h->Load();
     EXPECT_TRUE(h->Option1->isChecked());
     EXPECT_FALSE(h->DTdu->isEnabled());
-    EXPECT_EQ(h->DTau->text(), "15/05/2014");
+    EXPECT_EQ(h->DTau->text(), "15/06/2024");
     EXPECT_EQ(h->DTdu->text(), "__/__/____");
+    // Dates written day first; each is typed in both orders.
     struct Cas {
-        const char* fmt;
         const char* du;
         const char* au;
-        bool accepte;
-        QDate debut;
+        QDate debut;  // invalid: refused
     };
     const Cas cas[] = {
-        {"E", "29/02/2015", "01/03/2015", false, {}},
-        {"E", "29/02/2016", "01/03/2016", false, {}},  // after today
-        {"E", "29/02/2012", "01/03/2012", true, {2012, 2, 29}},
-        {"E", "29/02/1900", "01/03/1900", false, {}},
-        {"E", "31/04/2014", "01/05/2014", false, {}},
-        {"E", "01/01/1799", "01/01/1800", false, {}},
-        {"E", "01/01/1800", "02/01/1800", true, {1800, 1, 1}},
-        {"E", "15/05/2014", "15/05/2014", true, {2014, 5, 15}},
-        {"E", "16/05/2014", "16/05/2014", false, {}},
-        {"E", "01/05/2014", "31/04/2014", false, {}},
-        {"E", "__/__/____", "15/05/2014", false, {}},
-        {"E", "14/05/2014", "01/05/2014", true, {2014, 5, 14}},  // a start after the end is an empty report
-        {"U", "02/13/2014", "05/15/2014", true, {2014, 2, 13}},
-        {"U", "13/02/2014", "05/15/2014", false, {}},
+        {"29/02/2015", "01/03/2015", {}},
+        {"29/02/2016", "01/03/2016", {2016, 2, 29}},
+        {"29/02/1900", "01/03/1900", {}},
+        {"31/04/2014", "01/05/2014", {}},
+        {"01/01/1799", "01/01/1800", {}},
+        {"01/01/1800", "02/01/1800", {1800, 1, 1}},
+        {"01/01/1800", "01/01/1799", {}},
+        {"15/06/2024", "15/06/2024", {2024, 6, 15}},
+        {"16/06/2024", "15/06/2024", {}},
+        {"01/06/2024", "16/06/2024", {}},
+        {"01/05/2014", "31/04/2014", {}},
+        {"01/05/2014", "30/02/2014", {}},
+        {"__/__/____", "15/06/2024", {}},
+        {"01/05/2014", "__/__/____", {}},
+        {"", "15/06/2024", {}},
+        {"14/05/2014", "01/05/2014", {2014, 5, 14}},  // a start after the end is an empty report
     };
-    for (const Cas& c : cas) {
-        gFmtDate = c.fmt;
-        gSuites = 0;
-        gRefDebut = -1;
-        h->Option2->click();
-        h->DTdu->setText(c.du);
-        h->DTau->setText(c.au);
-        ui::ModalScript script;
-        if (!c.accepte)
-            script.message(ui::vbOK, "This date is not valid");
-        h->OK_Click();
-        EXPECT_TRUE(script.done()) << c.du << " " << c.au;
-        EXPECT_EQ(gSuites, c.accepte ? 1 : 0) << c.du << " " << c.au;
-        if (c.accepte) {
-            EXPECT_EQ(gRefDebut, int(vb::toOle(c.debut))) << c.du;
-            EXPECT_EQ(gDateDebutEtat, vb::toOle(c.debut)) << c.du;
-            EXPECT_TRUE(gVersRapport);
-        } else {
-            EXPECT_EQ(gRefDebut, -1) << c.du;
+    auto moisDabord = [](const QString& t) {
+        return t.size() == 10 && t[0].isDigit() ? t.mid(3, 3) + t.left(3) + t.mid(6) : t;
+    };
+    for (const char* ordre : {"E", "U"}) {
+        for (const Cas& c : cas) {
+            const bool u = QString(ordre) == "U";
+            const QString du = u ? moisDabord(c.du) : c.du;
+            const QString au = u ? moisDabord(c.au) : c.au;
+            SCOPED_TRACE(testing::Message() << ordre << " " << du.toStdString() << " " << au.toStdString());
+            gFmtDate = ordre;
+            gSuites = 0;
+            gRefDebut = -1;
+            h->Option2->click();
+            h->DTdu->setText(du);
+            h->DTau->setText(au);
+            ui::ModalScript script;
+            if (!c.debut.isValid())
+                script.message(ui::vbOK, "This date is not valid");
+            h->OK_Click();
+            EXPECT_TRUE(script.done());
+            EXPECT_EQ(gSuites, c.debut.isValid() ? 1 : 0);
+            if (c.debut.isValid()) {
+                EXPECT_EQ(gRefDebut, int(vb::toOle(c.debut)));
+                EXPECT_EQ(gDateDebutEtat, vb::toOle(c.debut));
+                EXPECT_TRUE(gVersRapport);
+            } else {
+                EXPECT_EQ(gRefDebut, -1);
+                // The refused box has the focus.
+                const bool debutRefuse = !QDate::fromString(c.du, "dd/MM/yyyy").isValid() ||
+                                         QDate::fromString(c.du, "dd/MM/yyyy") > QDate(2024, 6, 15) ||
+                                         QDate::fromString(c.du, "dd/MM/yyyy").year() < 1800;
+                EXPECT_EQ(h->focusWidget() == h->DTdu, debutRefuse);
+                EXPECT_EQ(h->focusWidget() == h->DTau, !debutRefuse);
+            }
         }
     }
+    // Typed month first, a day-first date with a day above 12 is no date.
+    gFmtDate = "U";
+    h->Option2->click();
+    h->DTdu->setText("13/02/2014");
+    h->DTau->setText("02/14/2014");
+    ui::ModalScript script;
+    script.message(ui::vbOK, "This date is not valid");
+    h->OK_Click();
+    EXPECT_TRUE(script.done());
+    gFmtDate = "E";
 }
 
 TEST_F(Selection, WholePeriodStartsAtTheEarliestMovement)
