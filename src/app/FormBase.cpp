@@ -71,6 +71,26 @@ void FormBase::Load()
     }
     Form_Load();
     PlaceFenetre(placeSauvee);
+    if (!placeSauvee)
+        GardePlaceOuverture();
+}
+
+void FormBase::GardePlaceOuverture()
+{
+    // Reading the place may have stored the unplaced window's corner as its
+    // default: the place given at this first opening replaces it, so a
+    // program that ends without closing the window does not reopen it there.
+    const QString pos = m_clePosition.isEmpty() ? nom() : m_clePosition;
+    const QString haut = pos + QLatin1String(m_cleTop);
+    const QString gauche = pos + QLatin1String(m_cleLeft);
+    try {
+        if (!Setting_Existe(haut) && !Setting_Existe(gauche))
+            return;
+        Setting_Save(gSetting, haut, QString::number(ui::WindowTopTw(this)));
+        Setting_Save(gSetting, gauche, QString::number(ui::WindowLeftTw(this)));
+    } catch (const std::exception&) {
+        // A read-only cellar keeps no place.
+    }
 }
 
 bool FormBase::Unload()

@@ -97,6 +97,7 @@ protected:
     // PlaceOuverture; placeSauvee when the Setting table held its place
     // (its name + "Left") before the load. Load calls it.
     void PlaceFenetre(bool placeSauvee);
+    void GardePlaceOuverture();
     // Back to the place given at load (a window in its normal state only).
     void RetablitPlace();
 

@@ -129,6 +129,23 @@ TEST_F(PlacementTest, FirstOpeningCentredAndSavedPlaceClamped)
     k.Unload();
 }
 
+TEST_F(PlacementTest, AFirstOpeningKeepsThePlaceItWasGiven)
+{
+    // Reading the place stores a default; a program ended without closing the
+    // window must find the centred place there, not the unplaced corner.
+    ASSERT_FALSE(Setting_Existe("Fvadu11Top"));
+    Fvadu11 f;
+    f.Load();
+    ASSERT_NE(f.pos(), QPoint(0, 0));
+    EXPECT_EQ(Setting_Get(gSetting, "Fvadu11Top", "x"), QString::number(ui::WindowTopTw(&f)));
+    EXPECT_EQ(Setting_Get(gSetting, "Fvadu11Left", "x"), QString::number(ui::WindowLeftTw(&f)));
+    const QPoint premiere = f.pos();
+    f.hide();
+    Fvadu11 suivante;
+    suivante.Load();
+    EXPECT_EQ(suivante.pos(), premiere);
+}
+
 TEST_F(PlacementTest, EscapeAndEnterSurviveTheLanguageTexts)
 {
     // Each window: the control that has the focus, the key, and what must follow.
