@@ -59,6 +59,8 @@ void (*Fvadu6::gSuite)() = SuiteParDefaut;
 
 Fvadu6::Fvadu6(QWidget* parent) : FenetreEtat(QStringLiteral("Fvadu6"), QStringLiteral("6"), parent)
 {
+    // Its place is kept under "Fvad6Top" and "Fvad6Left".
+    m_clePosition = QStringLiteral("Fvad6");
     setFont(ui::Police(QStringLiteral("Arial"), 8.25));
     creeControles();
 }

@@ -51,6 +51,8 @@ QString texte(const char* cle)
 
 Fvadu40::Fvadu40(QWidget* parent) : FormBase(QStringLiteral("Fvadu40"), QStringLiteral("40"), parent)
 {
+    // Its place is kept under "Fvad40Top" and "Fvad40Left".
+    m_clePosition = QStringLiteral("Fvad40");
     setFont(ui::Police(QStringLiteral("Tahoma"), 9.75));
     const QString infoBulle = QStringLiteral("background-color: palette(tool-tip-base);");
     auto legende = [this](QLabel*& l, const char* n, int g, int t, int w, int h) {

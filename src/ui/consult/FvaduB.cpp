@@ -38,6 +38,8 @@ constexpr int kAide = 1043;
 
 FvaduB::FvaduB(QWidget* parent) : FormBase(QStringLiteral("FvaduB"), QStringLiteral("B"), parent)
 {
+    // Its place is kept under "NotesTop" and "NotesLeft".
+    m_clePosition = QStringLiteral("Notes");
     setFont(ui::Police(QStringLiteral("Tahoma"), 9.75));
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));

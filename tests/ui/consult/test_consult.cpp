@@ -1,4 +1,6 @@
 // Consultation windows and movement lists, on the sample cellar.
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -38,6 +40,7 @@
 #include "platform/print/PaintPrinter.h"
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
+#include "platform/ui/Twips.h"
 #include "platform/vb/Vb.h"
 #include "ui/consult/Consultation.h"
 #include "ui/consult/Fvadu4.h"
@@ -719,6 +722,26 @@ QStringList Lignes(const QListWidget* l)
     for (int i = 0; i < l->count(); ++i)
         t << l->item(i)->text();
     return t;
+}
+
+TEST_F(ConsultTest, NotesAndHistoryReopenWhereTheyWereLeft)
+{
+    // Both keep their place under keys of their own.
+    Setting_Save(gSetting, "NotesLeft", "150");
+    Setting_Save(gSetting, "NotesTop", "300");
+    Setting_Save(gSetting, "Fvad40Left", "300");
+    Setting_Save(gSetting, "Fvad40Top", "450");
+    gSolId = Ligne("Haut-Pradelles", "2016");
+    FvaduB notes;
+    notes.Load();
+    EXPECT_EQ(notes.pos(), QPoint(10, 20));
+    notes.Unload();
+    HistoireSurLigne h(Ligne("Pins Parasols", "2022", "Rosé"));
+    // Kept whole on the screen.
+    EXPECT_EQ(h.f.pos(), FormBase::PlaceOuverture(QSize(vb::twipsToPx(ui::WindowWidthTw(&h.f)),
+                                                        vb::twipsToPx(ui::WindowHeightTw(&h.f))),
+                                                  QPoint(20, 30),
+                                                  QGuiApplication::primaryScreen()->availableGeometry()));
 }
 
 TEST_F(ConsultTest, HistoryGroupsByMonthAndContainer)
