@@ -5,6 +5,7 @@
 #include <QtCore/QVariantList>
 #include <gtest/gtest.h>
 
+#include "ImprimanteEnPanne.h"
 #include "DbSupport.h"
 #include "app/EtatRapport.h"
 #include "app/Langue.h"
@@ -80,35 +81,7 @@ inline void ChoisitClient(int cli)
     Devise_FindById(gDeviseCli);
 }
 
-// A printer that fails after a number of texts.
-class ImprimanteEnPanne final : public print::Printer {
-public:
-    explicit ImprimanteEnPanne(int textes) : m_reste(textes)
-    {
-        setPaper(QSizeF(11906, 16838), print::vbPRPSA4);
-    }
-    QString DeviceName() const override { return QStringLiteral("Panne"); }
-    QString DriverName() const override { return QStringLiteral("Panne"); }
-    int abandons = 0;
-
-protected:
-    void startDocument() override {}
-    void drawText(const QPointF&, const QString&) override
-    {
-        if (--m_reste < 0)
-            throw vb::Error(print::ErrPrinter, QStringLiteral("The printer stopped."), QStringLiteral("Printer"));
-    }
-    void drawLine(const QPointF&, const QPointF&, int32_t) override {}
-    void drawBox(const QRectF&, int32_t, bool) override {}
-    void drawCircle(const print::CircleShape&, int32_t) override {}
-    void drawPicture(const QImage&, const QRectF&) override {}
-    void endPage() override {}
-    void finishDocument() override {}
-    void abortDocument() override { ++abandons; }
-
-private:
-    int m_reste;
-};
+using testsupport::ImprimanteEnPanne;
 
 class EtatCave : public testsupport::BaseTest {
 protected:

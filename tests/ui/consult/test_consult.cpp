@@ -9,6 +9,7 @@
 #include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
 
+#include "ImprimanteEnPanne.h"
 #include "DbSupport.h"
 #include "app/EtatRapport.h"
 #include "app/Langue.h"
@@ -610,33 +611,6 @@ TEST_F(ConsultTest, CellarBookWithoutLineTakesTheChosenWine)
     f.Unload();
 }
 
-// A printer that fails after some texts.
-class ImprimanteDefaillante final : public print::Printer {
-public:
-    explicit ImprimanteDefaillante(int textes) : m_reste(textes) {}
-    QString DeviceName() const override { return QStringLiteral("Broken"); }
-    QString DriverName() const override { return QStringLiteral("Broken"); }
-    bool abandonne = false, termine = false;
-
-protected:
-    void startDocument() override {}
-    void drawText(const QPointF&, const QString&) override
-    {
-        if (--m_reste < 0)
-            throw vb::Error(print::ErrPrinter, QStringLiteral("Printer error"), QStringLiteral("Printer"));
-    }
-    void drawLine(const QPointF&, const QPointF&, int32_t) override {}
-    void drawBox(const QRectF&, int32_t, bool) override {}
-    void drawCircle(const print::CircleShape&, int32_t) override {}
-    void drawPicture(const QImage&, const QRectF&) override {}
-    void endPage() override {}
-    void finishDocument() override { termine = true; }
-    void abortDocument() override { abandonne = true; }
-
-private:
-    int m_reste;
-};
-
 TEST_F(ConsultTest, CellarBookPrintoutWrapsNotesAndSurvivesAFailingPrinter)
 {
     auto* rec = new print::RecordingPrinter;
@@ -683,7 +657,7 @@ TEST_F(ConsultTest, CellarBookPrintoutWrapsNotesAndSurvivesAFailingPrinter)
     EXPECT_EQ(cellules, 25);
     EXPECT_EQ(parLigne, QList<int>({12, 12, 1}));
 
-    auto* panne = new ImprimanteDefaillante(5);
+    auto* panne = new testsupport::ImprimanteEnPanne(5);
     print::SetPrinter(std::unique_ptr<print::Printer>(panne));
     ui::SetMousePointer(0);
     {
@@ -692,7 +666,7 @@ TEST_F(ConsultTest, CellarBookPrintoutWrapsNotesAndSurvivesAFailingPrinter)
         f.Imprimer->click();
         EXPECT_TRUE(script.done());
     }
-    EXPECT_TRUE(panne->abandonne);
+    EXPECT_EQ(panne->abandons, 1);
     EXPECT_FALSE(panne->termine);
     EXPECT_EQ(ui::MousePointer(), 0);
     EXPECT_TRUE(f.estCharge());

@@ -4,6 +4,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
+#include "ImprimanteEnPanne.h"
 #include "EntreeTest.h"
 #include "app/EtatRapport.h"
 #include "db/Setting.h"
@@ -356,28 +357,7 @@ TEST_F(EntreeTest, BusyWritesAreTriedOnce)
 
 namespace {
 
-// A printer that fails at its first text.
-class ImprimanteEnPanne final : public print::Printer {
-public:
-    ImprimanteEnPanne() { setPaper(QSizeF(11906, 16838), print::vbPRPSA4); }
-    QString DeviceName() const override { return QStringLiteral("Panne"); }
-    QString DriverName() const override { return QStringLiteral("Panne"); }
-    int abandons = 0;
-
-protected:
-    void startDocument() override {}
-    void drawText(const QPointF&, const QString&) override
-    {
-        throw vb::Error(print::ErrPrinter, QStringLiteral("The printer stopped."), QStringLiteral("Printer"));
-    }
-    void drawLine(const QPointF&, const QPointF&, int32_t) override {}
-    void drawBox(const QRectF&, int32_t, bool) override {}
-    void drawCircle(const print::CircleShape&, int32_t) override {}
-    void drawPicture(const QImage&, const QRectF&) override {}
-    void endPage() override {}
-    void finishDocument() override {}
-    void abortDocument() override { ++abandons; }
-};
+using testsupport::ImprimanteEnPanne;
 
 TEST_F(EntreeTest, BlankLoadPutsTheFocusInTheCountry)
 {
