@@ -7,9 +7,13 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
 #include <QtCore/QSaveFile>
+#include <algorithm>
+#include <array>
 #include <cmath>
-#include <tuple>
 #include <limits>
+#include <tuple>
+#include <unordered_set>
+#include <vector>
 
 #include "app/Langue.h"
 #include "app/MVadu1.h"
@@ -101,6 +105,54 @@ struct Refus {
     QString message;
 };
 
+// The working records of a line as its fields left them, to store it again.
+struct Enregistrements {
+    Rec_Pays pays;
+    Rec_Terroir terroir;
+    Rec_App app;
+    Rec_Fournisseur fournisseur;
+    Rec_Cru cru;
+    Rec_Categ categ;
+    Rec_Cont cont;
+    Rec_Mill mill;
+    Rec_Classement classement;
+    Rec_Titre titre;
+    Rec_Art art;
+    Rec_Entree entree;
+    Rec_Sortie sortie;
+    Rec_Solde solde;
+
+    static Enregistrements Prend()
+    {
+        return {gPays, gTerroir, gApp, gFournisseur, gCru, gCateg, gCont,
+                gMill, gClassement, gTitre, gArt, gEntree, gSortie, gSolde};
+    }
+    void Remet() const
+    {
+        gPays = pays;
+        gTerroir = terroir;
+        gApp = app;
+        gFournisseur = fournisseur;
+        gCru = cru;
+        gCateg = categ;
+        gCont = cont;
+        gMill = mill;
+        gClassement = classement;
+        gTitre = titre;
+        gArt = art;
+        gEntree = entree;
+        gSortie = sortie;
+        gSolde = solde;
+    }
+};
+
+// A line stored since the last commit.
+struct LigneStockee {
+    int ligne = 0;
+    QString brut;
+    Enregistrements valeurs;
+};
+
 // The run in progress.
 struct Course {
     Appariement appariement;
@@ -113,20 +165,29 @@ struct Course {
     qint64 seconde = -1;
     double aujourdhui = 0;
     QString dat1, dat2;
+    // The lines stored since the last commit: a refused line rolls the
+    // transaction back and they are stored again, so no line stays in part.
+    std::vector<LigneStockee> lot;
 };
 Course g_course;
 
 // The reference rows of the run by the name (and parent) looked up: each found
 // or added once. Forgotten when a line is rolled back, which may take rows the
 // memory holds.
-std::tuple<QHash<QString, Rec_Art>, QHash<QString, Rec_Titre>, QHash<QString, Rec_Fournisseur>,
-           QHash<QString, Rec_Categ>, QHash<QString, Rec_Cont>, QHash<QString, Rec_Mill>,
-           QHash<QString, Rec_Classement>, QHash<QString, Rec_Pays>, QHash<QString, Rec_Terroir>,
-           QHash<QString, Rec_App>, QHash<QString, Rec_Cru>, QHash<QString, Rec_ClaVin>>
+using CleNom = std::pair<QString, int32_t>;  // name as held, parent id
+template <class Rec> using Memo = QHash<CleNom, Rec>;
+// The wine and vintage of a classification: its six ids.
+using CleVin = std::array<int32_t, 6>;
+struct HacheVin {
+    size_t operator()(const CleVin& c) const noexcept { return qHashRange(c.begin(), c.end()); }
+};
+std::tuple<Memo<Rec_Art>, Memo<Rec_Titre>, Memo<Rec_Fournisseur>, Memo<Rec_Categ>, Memo<Rec_Cont>,
+           Memo<Rec_Mill>, Memo<Rec_Classement>, Memo<Rec_Pays>, Memo<Rec_Terroir>, Memo<Rec_App>,
+           Memo<Rec_Cru>, std::unordered_set<CleVin, HacheVin>>
     g_memoire;
-template <class Rec> QHash<QString, Rec>& Memoire()
+template <class Rec> Memo<Rec>& Memoire()
 {
-    return std::get<QHash<QString, Rec>>(g_memoire);
+    return std::get<Memo<Rec>>(g_memoire);
 }
 
 // Mandatory fields, asked for when empty.
@@ -144,8 +205,10 @@ QString Coupe(const QString& v, int largeur)
 template <class F> auto SansVerrou(F f)
 {
     const bool enTransaction = gCnx && gCnx->InTransaction();
-    if (enTransaction)
+    if (enTransaction) {
         Trans_Commit();
+        g_course.lot.clear();
+    }
     struct Reprise {
         bool b;
         ~Reprise()
@@ -369,16 +432,15 @@ QString Entre(const vb::TexteFixe& nom)
 }
 
 // Finds a reference value by its name (under parent), adds it when missing, and checks its id.
-template <class Rec>
+template <class Rec, class Prepare>
 int32_t TrouveOuAjoute(Rec& r, vb::TexteFixe Rec::*nom, int32_t Rec::*id, Rec_EtatTable& etat,
-                       void (*trouve)(Rec&), void (*ajoute)(Rec&), const std::function<void(Rec&)>& prepare,
+                       void (*trouve)(Rec&), void (*ajoute)(Rec&), const Prepare& prepare,
                        const char* msgAjout, const char* msgId, int32_t parent = 0, bool blanc = false)
 {
-    if (prepare)
-        prepare(r);
+    prepare(r);
     const vb::TexteFixe garde = r.*nom;
-    QHash<QString, Rec>& memoire = Memoire<Rec>();
-    const QString cle = garde.str() + u'\x1f' + QString::number(parent);
+    Memo<Rec>& memoire = Memoire<Rec>();
+    const CleNom cle{garde.str(), parent};
     if (const auto connu = memoire.constFind(cle); connu != memoire.cend()) {
         r = *connu;
         return r.*id;
@@ -387,8 +449,7 @@ int32_t TrouveOuAjoute(Rec& r, vb::TexteFixe Rec::*nom, int32_t Rec::*id, Rec_Et
     if (etat.Fin != 0) {
         r = Rec{};
         r.*nom = garde;
-        if (prepare)
-            prepare(r);
+        prepare(r);
         ajoute(r);
         if (etat.Fin != 0)
             Refuse(texte(msgAjout) + (blanc ? QStringLiteral(" ") : QString()) + Entre(garde));
@@ -399,15 +460,17 @@ int32_t TrouveOuAjoute(Rec& r, vb::TexteFixe Rec::*nom, int32_t Rec::*id, Rec_Et
     return r.*id;
 }
 
+template <class Rec> void Rien(Rec&) {}
+
 void EnregistrerLigne()
 {
     if (gTitre.TitLib.estVide())
         gTitre.TitLib = QStringLiteral(".");
     gArtId = TrouveOuAjoute<Rec_Art>(gArt, &Rec_Art::ArtLib, &Rec_Art::Art_Id, gEtatArt, Art_FindByLib,
-                                     Art_AddNew, {}, "Import2034mes", "Import2036mes", 0, true);
+                                     Art_AddNew, Rien<Rec_Art>, "Import2034mes", "Import2036mes", 0, true);
     gTitId =
         TrouveOuAjoute<Rec_Titre>(gTitre, &Rec_Titre::TitLib, &Rec_Titre::Tit_Id, gEtatTitre, Titre_FindByLib,
-                                  Titre_AddNew, {}, "Import2038mes", "Import2040mes", 0, true);
+                                  Titre_AddNew, Rien<Rec_Titre>, "Import2038mes", "Import2040mes", 0, true);
     gFouId = TrouveOuAjoute<Rec_Fournisseur>(
         gFournisseur, &Rec_Fournisseur::FouNom, &Rec_Fournisseur::Fou_Id, gEtatFournisseur,
         Fournisseur_FindByNom, Fournisseur_AddNew, [](Rec_Fournisseur& f) { f.TFo_Id = gTFoIdImport; },
@@ -419,7 +482,7 @@ void EnregistrerLigne()
         gCont, &Rec_Cont::CntLib, &Rec_Cont::Cnt_Id, gEtatCont, Cont_FindByLib, Cont_AddNew,
         [](Rec_Cont& c) { c.CntLAb = c.CntLib.str().left(8); }, "Import2050mes", "Import2052mes");
     gMilId = TrouveOuAjoute<Rec_Mill>(gMill, &Rec_Mill::MilLib, &Rec_Mill::Mil_Id, gEtatMill, Mill_FindByLib,
-                                      Mill_AddNew, {}, "Import2054mes", "Import2056mes");
+                                      Mill_AddNew, Rien<Rec_Mill>, "Import2054mes", "Import2056mes");
     gClaId = TrouveOuAjoute<Rec_Classement>(
         gClassement, &Rec_Classement::ClaLib, &Rec_Classement::Cla_Id, gEtatClassement, Classement_FindByLib,
         Classement_AddNew, [](Rec_Classement& c) { c.ClaLab = c.ClaLib.str().left(8); }, "Import2058mes",
@@ -471,34 +534,23 @@ void EnregistrerLigne()
         r.Cru_Id = gCruId;
         r.Mil_Id = gMilId;
     };
-    cleVin(gClaVin);
-    gClaVin.Cla_Id = gClaId;
-    const QString cleClaVin = QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
-                                  .arg(gPayId)
-                                  .arg(gTerId)
-                                  .arg(gCatId)
-                                  .arg(gAppId)
-                                  .arg(gCruId)
-                                  .arg(gMilId)
-                                  .arg(gClaId);
-    QHash<QString, Rec_ClaVin>& classes = Memoire<Rec_ClaVin>();
-    if (const auto connu = classes.constFind(cleClaVin); connu != classes.cend()) {
-        gClaVin = *connu;
-    } else {
-        ClaVin_FindByKeyCla(gClaVin);
+    // One classification per wine and vintage: found by the six ids alone, one
+    // classified otherwise keeps its own.
+    auto& classes = std::get<std::unordered_set<CleVin, HacheVin>>(g_memoire);
+    const CleVin cle{gPayId, gTerId, gCatId, gAppId, gCruId, gMilId};
+    if (!classes.count(cle)) {
+        gClaVin = {};
+        cleVin(gClaVin);
+        ClaVin_FindByKey(gClaVin);
         if (gEtatClaVin.Fin != 0) {
+            gClaVin = {};
             cleVin(gClaVin);
-            ClaVin_FindByKey(gClaVin);
-            if (gEtatClaVin.Fin != 0) {
-                gClaVin = {};
-                cleVin(gClaVin);
-                gClaVin.Cla_Id = gClaId;
-                ClaVin_AddNew(gClaVin);
-                if (gEtatClaVin.Fin != 0)
-                    Refuse(texte("Import2078mes") + gCru.CruLib.str());
-            }
+            gClaVin.Cla_Id = gClaId;
+            ClaVin_AddNew(gClaVin);
+            if (gEtatClaVin.Fin != 0)
+                Refuse(texte("Import2078mes") + gCru.CruLib.str());
         }
-        classes.insert(cleClaVin, gClaVin);
+        classes.insert(cle);
     }
 
     // Today, looked up once a second (the local date reads the time zone).
@@ -564,6 +616,45 @@ void EnregistrerLigne()
         gSolde.DevOri = garde.DevOri;
         gSolde.Empl = garde.Empl;
         Solde_Update(gSolde);
+    }
+}
+
+// Stores the line of the working records; false and why when it is refused.
+bool Stocke(QString& refus)
+{
+    try {
+        EnregistrerLigne();
+        return true;
+    } catch (const Refus& x) {
+        refus = x.message;
+    } catch (const vb::Error& x) {
+        refus = x.description;
+    } catch (const std::exception& x) {
+        refus = QString::fromUtf8(x.what());
+    }
+    return false;
+}
+
+// After a refused line: the transaction goes back to the last commit and the
+// lines stored since are stored again; one refused now joins the refused ones.
+void RejoueLot(std::vector<std::pair<LigneStockee, QString>>& refusees)
+{
+    std::vector<LigneStockee>& lot = g_course.lot;
+    for (bool propre = false; !propre;) {
+        Trans_Rollback();
+        g_memoire = {};
+        Trans_Begin();
+        propre = true;
+        for (size_t i = 0; i < lot.size(); ++i) {
+            lot[i].valeurs.Remet();
+            QString refus;
+            if (!Stocke(refus)) {
+                refusees.push_back({std::move(lot[i]), refus});
+                lot.erase(lot.begin() + static_cast<std::ptrdiff_t>(i));
+                propre = false;
+                break;
+            }
+        }
     }
 }
 
@@ -676,15 +767,12 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
         const Rec_Client& c;
         int32_t id;
         const Rec_Devise& dev;
-        QVariant stockageTemporaire{};
         ~Restaure()
         {
             try {
                 if (gCnx && gCnx->InTransaction())
                     Trans_Rollback();
                 FermeFamillesProprietaire();
-                if (gCnx && stockageTemporaire.isValid())
-                    gCnx->Execute(QStringLiteral("PRAGMA temp_store = %1").arg(stockageTemporaire.toInt()));
             } catch (...) {
             }
             gClient = c;
@@ -737,16 +825,7 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
         }
     };
 
-    // The journal of each line's savepoint stays in memory: on disk it costs a
-    // write of every page the line touches.
-    try {
-        const QVariant avant = gCnx->Scalar(QStringLiteral("PRAGMA temp_store"));
-        gCnx->Execute(QStringLiteral("PRAGMA temp_store = MEMORY"));
-        restaure.stockageTemporaire = avant;
-    } catch (const vb::Error&) {
-    }
     Trans_Begin();
-    int depuisValidation = 0;
     EnregistrementCsv e;
     bool premier = true;
     while (lecteur.suivant(e)) {
@@ -793,32 +872,27 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
             continue;
         }
 
-        Trans_Savepoint();
+        const Enregistrements valeurs = Enregistrements::Prend();
         QString refus;
-        try {
-            EnregistrerLigne();
-        } catch (const Refus& x) {
-            refus = x.message;
-        } catch (const vb::Error& x) {
-            refus = x.description;
-        } catch (const std::exception& x) {
-            refus = QString::fromUtf8(x.what());
-        }
-        if (refus.isEmpty())
-            Trans_ReleaseSavepoint();
-        else {
-            // Nothing of a refused line stays.
-            Trans_RollbackSavepoint();
-            g_memoire = {};
-            Journal(journal, e.ligne, refus, e.brut);
-            Message(refus + QStringLiteral("\r\n") + texte("Import2024mes") + u' ' + QString::number(e.ligne),
-                    ui::vbCritical);
+        if (Stocke(refus)) {
+            g_course.lot.push_back({e.ligne, e.brut, valeurs});
+        } else {
+            std::vector<std::pair<LigneStockee, QString>> refusees;
+            refusees.push_back({{e.ligne, e.brut, {}}, refus});
+            RejoueLot(refusees);
+            std::sort(refusees.begin(), refusees.end(),
+                      [](const auto& a, const auto& b) { return a.first.ligne < b.first.ligne; });
+            for (const auto& [l, raison] : refusees) {
+                Journal(journal, l.ligne, raison, l.brut);
+                Message(raison + QStringLiteral("\r\n") + texte("Import2024mes") + u' ' + QString::number(l.ligne),
+                        ui::vbCritical);
+            }
         }
         ++r.traites;
-        if (++depuisValidation >= 1000) {
+        if (g_course.lot.size() >= 1000) {
             Trans_Commit();
+            g_course.lot.clear();
             Trans_Begin();
-            depuisValidation = 0;
         }
     }
     Trans_Commit();

@@ -536,6 +536,7 @@ struct Recordset::Impl {
     sqlite3* db = nullptr;
     Connection* cnx = nullptr;
     bool open = false;
+    quint64 serial = 0;  // of the opening, 0 when closed
     bool keyset = false;
     bool trace = false;
     QString source;
@@ -2260,7 +2261,9 @@ void Recordset::Open(const QString& source, Connection& connection)
         d->close();
         throw;
     }
+    static quint64 ouvertures = 0;
     d->open = true;
+    d->serial = ++ouvertures;
     d->pos = 0;
 }
 
@@ -2273,6 +2276,11 @@ void Recordset::Close()
 bool Recordset::IsOpen() const
 {
     return d->open;
+}
+
+quint64 Recordset::OpenSerial() const
+{
+    return d->open ? d->serial : 0;
 }
 bool Recordset::IsReadOnly() const
 {
