@@ -80,16 +80,33 @@ int Appariement::champDe(int col) const
 
 QString U_Lcase(const QString& texte)
 {
-    QStringList mots = vb::Trim(texte).split(u' ');
-    for (QString& m : mots) {
-        if (m.size() <= 3)
-            m = m.toLower();
-        else
-            m = m.left(1).toUpper() + m.mid(1).toLower();
+    QString s = vb::Trim(texte);
+    // Each word between blanks (two blanks in a row make an empty word) in place.
+    qsizetype debut = 0;
+    for (qsizetype i = 0; i <= s.size(); ++i) {
+        if (i < s.size() && s[i] != u' ')
+            continue;
+        const qsizetype n = i - debut;
+        const QStringView mot = QStringView(s).mid(debut, n);
+        const bool ascii = std::all_of(mot.begin(), mot.end(), [](QChar c) { return c.unicode() < 0x80; });
+        if (ascii) {
+            for (qsizetype k = debut; k < i; ++k) {
+                const char16_t c = s[k].unicode();
+                const bool majuscule = n > 3 && k == debut;
+                if (majuscule && c >= u'a' && c <= u'z')
+                    s[k] = QChar(c - 32);
+                else if (!majuscule && c >= u'A' && c <= u'Z')
+                    s[k] = QChar(c + 32);
+            }
+        } else {
+            // Full case mappings may change the word's length.
+            const QString m = mot.toString();
+            const QString r = n <= 3 ? m.toLower() : m.left(1).toUpper() + m.mid(1).toLower();
+            s.replace(debut, n, r);
+            i += r.size() - n;
+        }
+        debut = i + 1;
     }
-    QString s = mots.join(u' ');
-    while (s.startsWith(u' '))
-        s.remove(0, 1);
     return s;
 }
 
@@ -661,20 +678,8 @@ void RejoueLot(std::vector<std::pair<LigneStockee, QString>>& refusees)
 // The working records start empty for every line.
 void VideEnregistrements()
 {
-    gPays = {};
-    gTerroir = {};
-    gApp = {};
-    gFournisseur = {};
-    gCru = {};
-    gCateg = {};
-    gCont = {};
-    gMill = {};
-    gClassement = {};
-    gTitre = {};
-    gArt = {};
-    gEntree = {};
-    gSortie = {};
-    gSolde = {};
+    static const Enregistrements vides;
+    vides.Remet();
     gAppId = gArtId = gCatId = gClaId = gCntId = gCruId = gFouId = gMilId = gPayId = gTerId = gTitId = 0;
 }
 

@@ -1,5 +1,7 @@
 #include "db/access/Famille.h"
 
+#include <QtCore/QHash>
+
 #include "app/Langue.h"
 #include "db/Connexion.h"
 #include "db/TableSet.h"
@@ -233,26 +235,40 @@ ColonnesOuvertes& Colonnes(adodb::Recordset& rs, const void* champs, size_t n,
 
 }  // namespace detail
 
+const QString& NomColonne(const char* colonne)
+{
+    // By the text's address, checked against the text: names are literals.
+    struct Nom {
+        QByteArray octets;
+        QString nom;
+    };
+    static QHash<const char*, Nom> noms;
+    auto it = noms.find(colonne);
+    if (it == noms.end() || it->octets != colonne)
+        it = noms.insert(colonne, {QByteArray(colonne), QString::fromUtf8(colonne)});
+    return it->nom;
+}
+
 QString Texte(adodb::Recordset& rs, const char* colonne)
 {
-    return rs.Fields(QString::fromUtf8(colonne)).Value().toString();
+    return rs.Fields(NomColonne(colonne)).Value().toString();
 }
 
 int32_t Entier(adodb::Recordset& rs, const char* colonne)
 {
-    const QVariant v = rs.Fields(QString::fromUtf8(colonne)).Value();
+    const QVariant v = rs.Fields(NomColonne(colonne)).Value();
     return v.isValid() ? v.toInt() : 0;
 }
 
 double Reel(adodb::Recordset& rs, const char* colonne)
 {
-    const QVariant v = rs.Fields(QString::fromUtf8(colonne)).Value();
+    const QVariant v = rs.Fields(NomColonne(colonne)).Value();
     return v.isValid() ? v.toDouble() : 0.0;
 }
 
 bool Booleen(adodb::Recordset& rs, const char* colonne)
 {
-    const QVariant v = rs.Fields(QString::fromUtf8(colonne)).Value();
+    const QVariant v = rs.Fields(NomColonne(colonne)).Value();
     return v.isValid() && v.toBool();
 }
 

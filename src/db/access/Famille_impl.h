@@ -27,7 +27,7 @@ template <class Rec> const std::vector<adodb::Field*>& Colonnes(adodb::Recordset
 // A column of the record in rs: a missing one raises the recordset's error.
 inline adodb::Field& Colonne(adodb::Recordset& rs, adodb::Field* f, const char* colonne)
 {
-    return f ? *f : rs.Fields(QString::fromUtf8(colonne));
+    return f ? *f : rs.Fields(NomColonne(colonne));
 }
 
 template <class Rec> void LoadBuffer(Rec_EtatTable& e, Rec& r, const Champs<Rec>& champs)

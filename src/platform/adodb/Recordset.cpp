@@ -618,7 +618,13 @@ struct Recordset::Impl {
     std::vector<LongSlot> longs;
 
     QHash<QString, Stmt*> stmts;
-    mutable QHash<QByteArray, QString> whereTexts;  // filter and find conditions by shape
+    // Filter and find conditions by shape, with the statements made of them.
+    struct ShapeSql {
+        QString where;
+        QString matching;  // row ids in no order
+        QString inOrder;   // row ids in the source's (or the sort's) order
+    };
+    mutable QHash<QByteArray, ShapeSql> whereTexts;
     QHash<QByteArray, Stmt*> writes;
     sqlite3_stmt* lastWrite = nullptr;  // the last write's statement, for loops of alike writes
     char lastWriteKind = 0;
@@ -1878,7 +1884,7 @@ struct Recordset::Impl {
     // "a = ?1 AND b IS NULL ..." of the terms, their values in binding order
     // (values starts empty). Texts are kept by the terms' shape (their
     // columns, which are Null), so a find of a known shape builds none.
-    QString termsWhere(const Criteria& terms, std::vector<QVariant>& values) const
+    ShapeSql& termsWhere(const Criteria& terms, std::vector<QVariant>& values) const
     {
         QByteArray shape;
         std::vector<int> columns;
@@ -1891,8 +1897,8 @@ struct Recordset::Impl {
             if (!v.isNull())
                 values.push_back(std::move(v));
         }
-        const auto it = whereTexts.constFind(shape);
-        if (it != whereTexts.cend())
+        const auto it = whereTexts.find(shape);
+        if (it != whereTexts.end())
             return *it;
         QStringList where;
         int n = 0;
@@ -1907,11 +1913,9 @@ struct Recordset::Impl {
                 term += QStringLiteral(" COLLATE ") + QLatin1String(kCollation);
             where << term;
         }
-        const QString text = where.join(QLatin1String(" AND "));
         if (whereTexts.size() >= kStatementCache)
             whereTexts.clear();
-        whereTexts.insert(shape, text);
-        return text;
+        return *whereTexts.insert(shape, {where.join(QLatin1String(" AND ")), {}, {}});
     }
 
     // The row ids a statement gives, its values bound in order.
@@ -1931,8 +1935,10 @@ struct Recordset::Impl {
     std::vector<qint64> matching(const Criteria& terms)
     {
         std::vector<QVariant> values;
-        const QString where = termsWhere(terms, values);
-        return rowIds(QStringLiteral("SELECT rowid FROM %1 WHERE %2").arg(qtable, where), values);
+        ShapeSql& sql = termsWhere(terms, values);
+        if (sql.matching.isEmpty())
+            sql.matching = QStringLiteral("SELECT rowid FROM %1 WHERE %2").arg(qtable, sql.where);
+        return rowIds(sql.matching, values);
     }
 
     struct SnapshotTerm {
@@ -1961,12 +1967,14 @@ struct Recordset::Impl {
     std::vector<qint64> matchingInOrder(const Criteria& terms)
     {
         std::vector<QVariant> values;
-        const QString where = termsWhere(terms, values);
-        const QString sql = QStringLiteral("SELECT rowid FROM ") + fromSql + sourceWhere(where) + u' ' +
-                            (sort.empty() ? orderSql
-                                          : QStringLiteral("ORDER BY ") +
-                                                unindexedOrder(sortOrder() + QStringLiteral(", rowid")));
-        return rowIds(sql, values);
+        ShapeSql& sql = termsWhere(terms, values);
+        // Made again after a new sort (which forgets the shapes).
+        if (sql.inOrder.isEmpty())
+            sql.inOrder = QStringLiteral("SELECT rowid FROM ") + fromSql + sourceWhere(sql.where) + u' ' +
+                          (sort.empty() ? orderSql
+                                        : QStringLiteral("ORDER BY ") +
+                                              unindexedOrder(sortOrder() + QStringLiteral(", rowid")));
+        return rowIds(sql.inOrder, values);
     }
 
     void applyFilter()
@@ -2455,6 +2463,7 @@ void Recordset::SetSort(const std::vector<SortKey>& keys)
     for (const SortKey& k : keys)
         d->requireColumn(k.column);
     d->sort = keys;
+    d->whereTexts.clear();
     d->applySort();
     d->applyFilter();
 }
