@@ -3,7 +3,8 @@
 // raw SQLite doing the same look-ups and writes with prepared statements in one
 // transaction on another copy, in the same run; the best of three rounds.
 //
-//   import_bench FILE [--lines N]     (FILE made by gen_cellar; default 10,000 lines)
+//   import_bench FILE [--lines N] [--ours]   (FILE made by gen_cellar; default 10,000 lines;
+//                                             --ours: the import alone, for a profiler)
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -179,9 +180,13 @@ int main(int argc, char** argv)
         return 2;
     }
     int n = 10000;
-    for (int i = 2; i + 1 < argc; ++i)
-        if (QByteArray(argv[i]) == "--lines")
+    bool nousSeul = false;  // the import alone, for a profiler
+    for (int i = 2; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "--lines" && i + 1 < argc)
             n = QByteArray(argv[i + 1]).toInt();
+        if (QByteArray(argv[i]) == "--ours")
+            nousSeul = true;
+    }
     QTemporaryDir dossier;
     const QString source = QString::fromLocal8Bit(argv[1]);
     try {
@@ -241,6 +246,11 @@ int main(int argc, char** argv)
             ours = std::min(ours, t.nsecsElapsed() / 1e6);
             DB_Close();
 
+            if (nousSeul) {
+                QFile::remove(nous);
+                QFile::remove(brut);
+                continue;
+            }
             adodb::Connection c;
             c.Open(brut);
             t.restart();
@@ -260,7 +270,8 @@ int main(int argc, char** argv)
             std::printf("not started: %s\n", r.erreur.toUtf8().constData());
         std::printf("%d lines: %d stored, %d refused; %.0f lines per second through the import\n", n,
                     r.traites, r.rejets, n / (ours / 1000));
-        mesure::report("import", QStringLiteral("%1 lines imported").arg(n), ours, raw);
+        if (!nousSeul)
+            mesure::report("import", QStringLiteral("%1 lines imported").arg(n), ours, raw);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -218,6 +218,20 @@ QString Coupe(const QString& v, int largeur)
     return vb::Trim(v).left(largeur);
 }
 
+// Puts a text into a record field, blank-filled to its width in one go.
+void Met(vb::TexteFixe& champ, const QString& texte)
+{
+    const qsizetype largeur = champ.largeur();
+    if (texte.size() >= largeur) {
+        champ = texte;
+        return;
+    }
+    QString plein(largeur, Qt::Uninitialized);
+    std::copy(texte.cbegin(), texte.cend(), plein.begin());
+    std::fill(plein.begin() + texte.size(), plein.end(), QChar(u' '));
+    champ = plein;
+}
+
 // No lock is held while the user is asked something.
 template <class F> auto SansVerrou(F f)
 {
@@ -354,40 +368,40 @@ void AffecteValeur(int n, QString v)
         if (v.isEmpty())
             return;
         if (n == 4) {
-            gFournisseur.FouNom = Coupe(v, 32);
+            Met(gFournisseur.FouNom, Coupe(v, 32));
             return;
         }
     }
     switch (n) {
     case 1:
-        gPays.PayLib = Coupe(v, 32);
+        Met(gPays.PayLib, Coupe(v, 32));
         break;
     case 2:
-        gTerroir.TerLib = Coupe(v, 32);
+        Met(gTerroir.TerLib, Coupe(v, 32));
         break;
     case 3:
-        gApp.AppLib = v.isEmpty() ? gTerroir.TerLib.str() : Coupe(v, 32);
+        Met(gApp.AppLib, v.isEmpty() ? gTerroir.TerLib.str() : Coupe(v, 32));
         break;
     case 4:
-        gFournisseur.FouNom = U_Lcase(Coupe(v, 32));
+        Met(gFournisseur.FouNom, U_Lcase(Coupe(v, 32)));
         break;
     case 5:
         NomDeVin(v);
         break;
     case 6:
-        gCateg.CatLib = Coupe(v, 32);
+        Met(gCateg.CatLib, Coupe(v, 32));
         break;
     case 7:
-        gCont.CntLib = Coupe(v, 32);
+        Met(gCont.CntLib, Coupe(v, 32));
         break;
     case 8:
         gMill.MilLib = v.isEmpty() ? QStringLiteral(".") : v.left(4);
         break;
     case 9:
-        gSolde.Empl = Coupe(v, 64);
+        Met(gSolde.Empl, Coupe(v, 64));
         break;
     case 10:
-        gClassement.ClaLib = Coupe(v, 32);
+        Met(gClassement.ClaLib, Coupe(v, 32));
         break;
     case 11: {
         const double montant = LecteurCsv::Nombre(v);
@@ -419,10 +433,10 @@ void AffecteValeur(int n, QString v)
         gEntree.QtéCnt = Quantite(v);
         break;
     case 16:
-        gTitre.TitLib = Coupe(v, 32);
+        Met(gTitre.TitLib, Coupe(v, 32));
         break;
     case 17:
-        gArt.ArtLib = Coupe(v, 16);
+        Met(gArt.ArtLib, Coupe(v, 16));
         break;
     default:
         break;

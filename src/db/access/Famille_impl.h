@@ -90,10 +90,11 @@ template <class Rec> void EcritChamps(Rec_EtatTable& e, Rec& r, const Champs<Rec
                     }
                     // The record keeps its apostrophes; the row has them as "#".
                     QString texte = t.trimmed();
-                    t = texte;
+                    if (t.str().startsWith(u' '))
+                        t = texte;  // otherwise already the trimmed text, blank-filled
                     if (c.stockage == Stockage::Apos)
                         Apos2Hash(texte);
-                    champ = TexteStocke(texte, t.largeur());
+                    champ = texte.isEmpty() ? QString(t.largeur(), u' ') : texte;
                 } else if constexpr (std::is_same_v<T, bool>) {
                     champ = bool(r.*membre);
                 } else if constexpr (std::is_floating_point_v<T>) {

@@ -730,6 +730,21 @@ struct Recordset::Impl {
             raiseEngine(db, rc);
     }
 
+    // As bind, a text bound from its UTF-8 bytes kept in keep, which must
+    // outlive the statement's use (the engine does not copy them).
+    void bindKept(sqlite3_stmt* s, int n, const QVariant& v, QByteArray& keep)
+    {
+        if (v.typeId() != QMetaType::QString) {
+            bind(s, n, v);
+            return;
+        }
+        keep = v.toString().toUtf8();
+        const int rc = sqlite3_bind_text64(s, n, keep.isEmpty() ? "" : keep.constData(),
+                                           sqlite3_uint64(keep.size()), SQLITE_STATIC, SQLITE_UTF8);
+        if (rc != SQLITE_OK)
+            raiseEngine(db, rc);
+    }
+
     int step(sqlite3_stmt* s)
     {
         if (trace) {
@@ -1694,7 +1709,7 @@ struct Recordset::Impl {
     // The row just added, from the values written, as the engine stores them:
     // it is not read back. Only when every column read with the row was
     // written (no default filled in) and each value keeps its form.
-    bool keepAdded(qint64 id)
+    bool keepAdded(qint64 id, const std::vector<QByteArray>& utf8)
     {
         if (!keepsAdded)
             return false;
@@ -1746,7 +1761,7 @@ struct Recordset::Impl {
             case QMetaType::QString: {
                 if (aff != 'T' && aff != 'B')
                     return false;  // a numeric text may become a number
-                const QByteArray t = v.toString().toUtf8();
+                const QByteArray& t = utf8[size_t(c)];
                 cell.type = SQLITE_TEXT;
                 cell.len = int(t.size());
                 cell.u.off = arena.size();
@@ -1793,10 +1808,11 @@ struct Recordset::Impl {
             // The new row goes at the end of the rows in view; rows in view not
             // read yet are read when needed, the new row current meanwhile.
             const bool unread = filtered ? viewStale : keysStale;
+            std::vector<QByteArray> utf8(cols.size());  // texts written, by column
             sqlite3_stmt* s = writeStatement('I', set);
             Use use{s};
             for (size_t i = 0; i < set.size(); ++i)
-                bind(s, int(i) + 1, editVals[size_t(set[i])]);
+                bindKept(s, int(i) + 1, editVals[size_t(set[i])], utf8[size_t(set[i])]);
             step(s);
             const qint64 id = sqlite3_last_insert_rowid(db);
             if (keysStale) {
@@ -1810,7 +1826,7 @@ struct Recordset::Impl {
                     viewSorted = false;
                 view.push_back(id);
             }
-            if (changes() != before + 1 || !keepAdded(id))
+            if (changes() != before + 1 || !keepAdded(id, utf8))
                 ownWrite(before, id, false);
             onDeleted = false;
             if (unread) {
@@ -1840,14 +1856,15 @@ struct Recordset::Impl {
             });
             if (!differ.empty())
                 set = std::move(differ);
+            std::vector<QByteArray> utf8(set.size() + orig.size());
             sqlite3_stmt* s = writeStatement('U', set);
             Use use{s};
             const int idParam = int(set.size()) + 1;
             for (size_t i = 0; i < set.size(); ++i)
-                bind(s, int(i) + 1, editVals[size_t(set[i])]);
+                bindKept(s, int(i) + 1, editVals[size_t(set[i])], utf8[i]);
             bind(s, idParam, QVariant(qlonglong(editId)));
             for (size_t i = 0; i < orig.size(); ++i)
-                bind(s, idParam + 1 + int(i), orig[i]);
+                bindKept(s, idParam + 1 + int(i), orig[i], utf8[set.size() + i]);
             step(s);
             if (sqlite3_changes64(db) == 0)
                 stale();
