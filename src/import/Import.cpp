@@ -185,7 +185,15 @@ struct Course {
     // The lines stored since the last commit: a refused line rolls the
     // transaction back and they are stored again, so no line stays in part.
     std::vector<LigneStockee> lot;
+    QElapsedTimer depuisValidation;  // since the last commit
 };
+
+// A commit every 1,000 lines stored, but not sooner than half a second after
+// the previous one: each commit writes every page the lines touched (a few
+// thousand with the movements' indexes), and the write lock is held half a
+// second at most, far below the other connections' busy time-out.
+constexpr size_t kLignesParValidation = 1000;
+constexpr qint64 kMsEntreValidations = 500;
 Course g_course;
 
 // The reference rows of the run by the name (and parent) looked up: each found
@@ -239,6 +247,7 @@ template <class F> auto SansVerrou(F f)
     if (enTransaction) {
         Trans_Commit();
         g_course.lot.clear();
+        g_course.depuisValidation.restart();
     }
     struct Reprise {
         bool b;
@@ -845,6 +854,7 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
     };
 
     Trans_Begin();
+    g_course.depuisValidation.start();
     EnregistrementCsv e;
     bool premier = true;
     while (lecteur.suivant(e)) {
@@ -908,9 +918,11 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
             }
         }
         ++r.traites;
-        if (g_course.lot.size() >= 1000) {
+        if (g_course.lot.size() >= kLignesParValidation &&
+            g_course.depuisValidation.elapsed() >= kMsEntreValidations) {
             Trans_Commit();
             g_course.lot.clear();
+            g_course.depuisValidation.restart();
             Trans_Begin();
         }
     }

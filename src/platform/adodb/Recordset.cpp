@@ -1903,14 +1903,18 @@ struct Recordset::Impl {
     // columns, which are Null), so a find of a known shape builds none.
     ShapeSql& termsWhere(const Criteria& terms, std::vector<QVariant>& values) const
     {
-        QByteArray shape;
+        QByteArray shape(qsizetype(terms.size() * 3), Qt::Uninitialized);
         std::vector<int> columns;
         columns.reserve(terms.size());
+        values.reserve(values.size() + terms.size());
+        char* at = shape.data();
         for (const Term& t : terms) {
             const int c = requireColumn(t.column);
             columns.push_back(c);
             QVariant v = toStorage(t.value, cols[size_t(c)], false);
-            shape.append(char(c & 0xFF)).append(char(c >> 8)).append(v.isNull() ? 'n' : 'v');
+            *at++ = char(c & 0xFF);
+            *at++ = char(c >> 8);
+            *at++ = v.isNull() ? 'n' : 'v';
             if (!v.isNull())
                 values.push_back(std::move(v));
         }
