@@ -39,6 +39,7 @@ QString Entree(int n)
 ImpExp::ImpExp(QWidget* parent) : FormBase(QStringLiteral("ImpExp"), QString(), parent)
 {
     setFont(ui::Police(QStringLiteral("Tahoma"), 8.25));
+    setHelpContextID(kAideImport);
     auto bouton = [this](QPushButton*& b, const char* nom, int l, int t, int w, int h = 420) {
         b = new QPushButton(this);
         b->setObjectName(QLatin1String(nom));
@@ -156,6 +157,8 @@ void ImpExp::Form_Load()
 
 bool ImpExp::Form_QueryUnload()
 {
+    if (m_enCours)
+        return false;
     try {
         Setting_Save(gSetting, QStringLiteral("ExportTop"), QString::number(ui::WindowTopTw(this)));
         Setting_Save(gSetting, QStringLiteral("ExportLeft"), QString::number(ui::WindowLeftTw(this)));
@@ -284,7 +287,6 @@ void ImpExp::btnValider_Click()
     p.appariement = appariement;
     p.cliId = cliId;
     p.devId = devId;
-    btnValider->setEnabled(false);
     AffNbLignes(0);
     AffNbTraites(0);
     DialoguesImport d;
@@ -293,18 +295,35 @@ void ImpExp::btnValider_Click()
         AffNbTraites(traites);
         QCoreApplication::processEvents();
     };
+    // Nothing of the window changes while the run goes on, nor closes it.
+    const QList<QWidget*> actifs = [this] {
+        QList<QWidget*> l;
+        for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (w->isEnabled())
+                l << w;
+        return l;
+    }();
+    for (QWidget* w : actifs)
+        w->setEnabled(false);
+    m_enCours = true;
     const ResultatImport r = ImporterFichier(p, d);
+    m_enCours = false;
+    for (QWidget* w : actifs)
+        w->setEnabled(true);
     if (!r.lance) {
         if (!r.erreur.isEmpty())
-            ui::MsgBox(texte("Import2002mes") + u' ' + r.erreur + QStringLiteral(" (") + p.fichier + u')',
-                       ui::vbCritical, texte("Import2006tit"));
-        btnValider->setEnabled(true);
+            ui::MsgBox(r.erreur, ui::vbCritical, texte("Import2006tit"));
+        if (r.fermer)
+            Unload();
         return;
     }
+    btnValider->setEnabled(false);
     gModifBase = QStringLiteral("1");
     ui::MsgBox(texte("Import2030mes") + QStringLiteral(" \n") + texte("Import2032mes") + u' ' +
                    QString::number(r.rejets) + u'\n' +
-                   Lire_Lang(QStringLiteral("Import2164mes"), {{QStringLiteral("|1"), r.journal}}),
+                   (r.journal.isEmpty()
+                        ? Lire_Lang(QStringLiteral("Import2172mes"), {{QStringLiteral("|1"), r.erreurJournal}})
+                        : Lire_Lang(QStringLiteral("Import2164mes"), {{QStringLiteral("|1"), r.journal}})),
                ui::vbInformation, texte("Import2006tit"));
 }
 

@@ -706,25 +706,28 @@ void VideEnregistrements()
     gAppId = gArtId = gCatId = gClaId = gCntId = gCruId = gFouId = gMilId = gPayId = gTerId = gTitId = 0;
 }
 
-// The reject log: beside the import file, else in the work folder.
-bool OuvreJournal(QSaveFile& f, const QString& fichier)
+// The reject log, written at the end: beside the import file, else in the
+// work folder. The path written, or empty and why.
+QString EcritJournal(const QString& fichier, const QByteArray& contenu, QString& erreur)
 {
     QString nom = texte("Import2014fic").trimmed();
     if (nom.isEmpty())
         nom = QStringLiteral("import-rejects.txt");
-    f.setFileName(QFileInfo(fichier).absolutePath() + u'/' + nom);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Text))
-        return true;
-    f.setFileName(TempPath() + nom);
-    return f.open(QIODevice::WriteOnly | QIODevice::Text);
+    for (const QString& chemin : {QFileInfo(fichier).absolutePath() + u'/' + nom, TempPath() + nom}) {
+        QSaveFile f(chemin);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Text) && f.write(contenu) == contenu.size() && f.commit())
+            return chemin;
+        erreur = f.errorString();
+    }
+    return {};
 }
 
-void Journal(QSaveFile& f, int ligne, const QString& raison, const QString& brut)
+void Journal(QByteArray& journal, int ligne, const QString& raison, const QString& brut)
 {
     const QString entete =
         Lire_Lang(QStringLiteral("Import2158mes"),
                   {{QStringLiteral("|1"), QString::number(ligne)}, {QStringLiteral("|2"), raison}});
-    f.write((entete + u'\n' + brut + u'\n').toUtf8());
+    journal += (entete + u'\n' + brut + u'\n').toUtf8();
     ++gNbRejets;
 }
 
@@ -762,7 +765,7 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
     ResultatImport r;
     QFile source(p.fichier);
     if (!source.open(QIODevice::ReadOnly)) {
-        r.erreur = source.errorString();
+        r.erreur = texte("Import2002mes") + u' ' + source.errorString() + QStringLiteral(" (") + p.fichier + u')';
         return r;
     }
     LecteurCsv lecteur(source.readAll());
@@ -781,7 +784,7 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
             continue;
         const QString v = Demande(n);
         if (v.isEmpty()) {
-            r.erreur = texte("Import2154mes");
+            // Abandoned by the user: nothing to tell.
             gLigneRejetee = false;
             return r;
         }
@@ -832,16 +835,12 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
     }
     if (gEtatTypFou.Fin != 0 || gTypFou.TFo_Id == 0) {
         r.erreur = texte("Import2012mes") + u' ' + texte("Import0776lab");
+        r.fermer = true;
         return r;
     }
     gTFoIdImport = gTypFou.TFo_Id;
 
-    QSaveFile journal;
-    if (!OuvreJournal(journal, p.fichier)) {
-        r.erreur = journal.errorString();
-        return r;
-    }
-    journal.write((texte("Import2016tit") + u'\n').toUtf8());
+    QByteArray journal = (texte("Import2016tit") + u'\n').toUtf8();
     r.lance = true;
 
     QElapsedTimer horloge;
@@ -930,9 +929,6 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
     r.lignes = lecteur.lignesLues();
     progression(true);
     r.rejets = gNbRejets;
-    if (!journal.commit())
-        r.journal.clear();
-    else
-        r.journal = journal.fileName();
+    r.journal = EcritJournal(p.fichier, journal, r.erreurJournal);
     return r;
 }

@@ -26,6 +26,7 @@ LibErr::LibErr(const QString& libelle, QWidget* parent)
     : FormBase(QStringLiteral("LibErr"), QString(), parent), m_libelle(libelle)
 {
     setFont(ui::Police(QStringLiteral("Tahoma"), 8.25));
+    setHelpContextID(kAideImport);
     setWindowTitle(QStringLiteral("Import"));
     lblTit = new QLabel(this);
     lblTit->setObjectName(QStringLiteral("lblTit"));
@@ -116,6 +117,7 @@ ChoixImport::ChoixImport(Genre genre, QWidget* parent)
       m_genre(genre)
 {
     setFont(ui::Police(QStringLiteral("Tahoma"), 8.25));
+    setHelpContextID(kAideImport);
     setWindowTitle(objectName());
     const bool cli = genre == Proprietaire;
     lblTit = new QLabel(this);
@@ -141,7 +143,7 @@ void ChoixImport::Form_Load()
 {
     const bool cli = m_genre == Proprietaire;
     lblTit->setText(texte(cli ? "Import2108tit" : "Import1118tit"));
-    lblChoix->setText(cli ? texte("Import0378lab") + QStringLiteral(" :") : texte("Import0558lab"));
+    lblChoix->setText(texte(cli ? "Import0378lab" : "Import0558lab"));
     btnVal->setText(texte("Import0150btn"));
     cbb->clear();
     ids.clear();
@@ -183,6 +185,11 @@ void ChoixImport::btnVal_Click()
         d.Dev_Id = id;
         Devise_FindById(d);
         trouve = gEtatDevise.Fin == 0 && d.Dev_Id == id;
+        // Prices are divided by the rate.
+        if (trouve && d.Taux == 0) {
+            ui::MsgBox(texte("Import2152mes"), ui::vbCritical, titre);
+            return;
+        }
     }
     if (!trouve) {
         ui::MsgBox(texte(cli ? "Import2102mes" : "Import2096mes"), ui::vbCritical, titre);
