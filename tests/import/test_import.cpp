@@ -275,7 +275,9 @@ TEST_F(ImportBaseTest, ANewLineCreatesItsValuesMovementsAndStock)
               QStringLiteral("Château"));
     EXPECT_EQ(SqlValeur("SELECT QtéCnt FROM Entree").toInt(), 6);
     EXPECT_EQ(SqlValeur("SELECT QtéCnt FROM Sortie").toInt(), 2);
-    EXPECT_EQ(SqlValeur("SELECT QtéCnt || '|' || PrixUn FROM Solde").toString(), QStringLiteral("4|12.5"));
+    EXPECT_EQ(SqlValeur("SELECT QtéCnt || '|' || PrixUn || '|' || MntOri || '|' || Avant || '|' || Apres FROM Solde")
+                  .toString(),
+              QStringLiteral("4|12.5|0.0|0|0"));
     EXPECT_EQ(SqlValeur("SELECT count(*) FROM ClaVin").toInt(), 1);
     EXPECT_EQ(SqlValeur("SELECT count(*) FROM TypFou").toInt(), 1);
     EXPECT_TRUE(QFile::exists(r.journal));
@@ -286,6 +288,7 @@ TEST_F(ImportBaseTest, ANewLineCreatesItsValuesMovementsAndStock)
     Importe(kTitres + Ligne("Château Latour", "Pauillac", "Bordeaux", 0, 0, 12));
     EXPECT_EQ(SqlValeur("SELECT QtéCnt FROM Solde").toInt(), 22);
     EXPECT_DOUBLE_EQ(SqlValeur("SELECT MntOri FROM Solde").toDouble(), 2020.2025);
+    EXPECT_EQ(SqlValeur("SELECT Avant FROM Solde").toInt(), 202512);
     EXPECT_EQ(SqlValeur("SELECT count(*) FROM TypFou").toInt(), 1);
     EXPECT_EQ(SqlValeur("SELECT count(*) FROM Entree").toInt(), 1);
 }
@@ -523,14 +526,17 @@ TEST_F(ImportBaseTest, WindowPairsFieldsWithColumns)
     }
     EXPECT_EQ(f.lstRes->count(), 0);
 
-    // A missing file: the message, the window stays.
-    f.txtCSV->setText(folder->file(QStringLiteral("absent.csv")));
-    {
+    // No file or a missing one: the message, the window stays.
+    for (const QString& nom : {QString(), folder->file(QStringLiteral("absent.csv"))}) {
+        f.txtCSV->setText(nom);
+        f.btnAct->setEnabled(true);
         ui::ModalScript script;
         script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2002mes")));
         f.btnAct->click();
+        EXPECT_TRUE(script.done());
+        EXPECT_TRUE(f.estCharge());
+        EXPECT_EQ(f.lstData->count(), 0);
     }
-    EXPECT_TRUE(f.estCharge());
     f.Unload();
 }
 
