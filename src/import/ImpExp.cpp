@@ -78,11 +78,12 @@ ImpExp::ImpExp(QWidget* parent) : FormBase(QStringLiteral("ImpExp"), QString(), 
     chkTitres->setObjectName(QStringLiteral("chkTitres"));
     chkTitres->setChecked(true);
     SetGeometryTw(chkTitres, 4800, 1780, 5640, 345);
-    liste(lstNom, "lstNom", 240, 3600, true);
-    liste(lstData, "lstData", 3960, 2880, false);
-    liste(lstRes, "lstRes", 7680, 2760, true);
-    bouton(btnIn, "btnIn", 6960, 3240, 600);
-    bouton(btnOut, "btnOut", 6960, 3840, 600);
+    // The pairings hold a field's label and a sample value: the widest list.
+    liste(lstNom, "lstNom", 240, 3000, true);
+    liste(lstData, "lstData", 3360, 2640, false);
+    liste(lstRes, "lstRes", 6840, 3600, true);
+    bouton(btnIn, "btnIn", 6120, 3240, 600);
+    bouton(btnOut, "btnOut", 6120, 3840, 600);
     etiquette(lblLus, "lblLus", 240, 6060, 1500);
     etiquette(lblNbL, "lblNbL", 1800, 6060, 1200);
     etiquette(lblTrt, "lblTrt", 3240, 6060, 1500);
@@ -209,10 +210,9 @@ void ImpExp::btnExport_Click()
 
 void ImpExp::btnCSVXML_Click()
 {
-    const QString choix = ModeImport ? ui::GetOpenFileName(gTitreAppli + u' ' + texte("Import2006tit"), txtCSV->text(),
-                                                           texte("Import2010mes"))
-                                     : ui::GetSaveFileName(gTitreAppli + u' ' + texte("Import2006tit"), txtCSV->text(),
-                                                           texte("Import2010mes"));
+    const QString titre = vb::Trim(gTitreAppli) + u' ' + texte("Import2006tit");
+    const QString choix = ModeImport ? ui::GetOpenFileName(titre, txtCSV->text(), texte("Import2010mes"))
+                                     : ui::GetSaveFileName(titre, txtCSV->text(), texte("Import2010mes"));
     if (!choix.isEmpty())
         txtCSV->setText(choix);
 }

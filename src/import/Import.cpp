@@ -186,6 +186,7 @@ struct Course {
     // transaction back and they are stored again, so no line stays in part.
     std::vector<LigneStockee> lot;
     QElapsedTimer depuisValidation;  // since the last commit
+    std::function<void()> compteurs;  // shows the counters as they are
 };
 
 // A commit every 1,000 lines stored, but not sooner than half a second after
@@ -240,9 +241,12 @@ void Met(vb::TexteFixe& champ, const QString& texte)
     champ = plein;
 }
 
-// No lock is held while the user is asked something.
+// No lock is held while the user is asked something, and the counters are
+// up to date.
 template <class F> auto SansVerrou(F f)
 {
+    if (g_course.compteurs)
+        g_course.compteurs();
     const bool enTransaction = gCnx && gCnx->InTransaction();
     if (enTransaction) {
         Trans_Commit();
@@ -809,6 +813,7 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
             gClient = c;
             gCliId = id;
             gDeviseCli = dev;
+            g_course.compteurs = nullptr;
         }
     } restaure{clientAvant, cliAvant, deviseCliAvant};
 
@@ -852,6 +857,7 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
         }
     };
 
+    g_course.compteurs = [&progression] { progression(true); };
     Trans_Begin();
     g_course.depuisValidation.start();
     EnregistrementCsv e;

@@ -1,5 +1,6 @@
 #include "import/LibErr.h"
 
+#include <QtGui/QKeyEvent>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -53,10 +54,10 @@ LibErr::LibErr(const QString& libelle, QWidget* parent)
     btnEnr = new QPushButton(this);
     btnEnr->setObjectName(QStringLiteral("btnEnr"));
     btnEnr->setDefault(true);
-    SetGeometryTw(btnEnr, 4560, 2700, 1620, 420);
+    SetGeometryTw(btnEnr, 4140, 2700, 1680, 420);
     btnAbd = new QPushButton(this);
     btnAbd->setObjectName(QStringLiteral("btnAbd"));
-    SetGeometryTw(btnAbd, 6420, 2700, 1620, 420);
+    SetGeometryTw(btnAbd, 5940, 2700, 2100, 420);
     setBoutonDefaut(btnEnr);
     setBoutonAnnuler(btnAbd);
     connect(btnEnr, &QPushButton::clicked, this, &LibErr::btnEnr_Click);
@@ -80,8 +81,8 @@ void LibErr::Form_Load()
     const int haut = avantLaPremiere ? 1380 : 0;  // the line's place, left out
     SetGeometryTw(Label1, 240, 2040 - haut, 4200, 480);
     SetGeometryTw(txtLib, 4560, 2085 - haut, 3480, 330);
-    SetGeometryTw(btnEnr, 4560, 2700 - haut, 1620, 420);
-    SetGeometryTw(btnAbd, 6420, 2700 - haut, 1620, 420);
+    SetGeometryTw(btnEnr, 4140, 2700 - haut, 1680, 420);
+    SetGeometryTw(btnAbd, 5940, 2700 - haut, 2100, 420);
     ui::SetWindowSizeTw(this, 8400, 3700 - haut);
 }
 
@@ -137,6 +138,16 @@ ChoixImport::ChoixImport(Genre genre, QWidget* parent)
     SetGeometryTw(btnVal, 4020, 1440, 1620, 420);
     setBoutonDefaut(btnVal);
     connect(btnVal, &QPushButton::clicked, this, &ChoixImport::btnVal_Click);
+}
+
+void ChoixImport::keyPressEvent(QKeyEvent* e)
+{
+    // Escape is the close box: no choice, the run does not start.
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    FormBase::keyPressEvent(e);
 }
 
 void ChoixImport::Form_Load()

@@ -805,14 +805,16 @@ TEST_F(ImportBaseTest, WindowRunsTheImportThroughTheOwnerAndCurrencyChoices)
         c->btnVal->click();
     };
 
-    // Closing the owner's or the currency's choice starts nothing.
+    // Closing the owner's choice (Escape) or the currency's starts nothing.
     for (const char* ferme : {"ChoixCli", "ChoixDev"}) {
         ui::ModalScript script;
         script.window(QStringLiteral("ChoixCli"), [&](QWidget* w) {
-            if (QLatin1String(ferme) == QLatin1String("ChoixCli"))
-                w->close();
-            else
+            if (QLatin1String(ferme) == QLatin1String("ChoixCli")) {
+                QKeyEvent echap(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QCoreApplication::sendEvent(w, &echap);
+            } else {
                 choisit(w, "Eva");
+            }
         });
         if (QLatin1String(ferme) == QLatin1String("ChoixDev"))
             script.window(QStringLiteral("ChoixDev"), [](QWidget* w) { w->close(); });
