@@ -319,12 +319,13 @@ void ImpExp::btnValider_Click()
     }
     btnValider->setEnabled(false);
     gModifBase = QStringLiteral("1");
-    ui::MsgBox(texte("Import2030mes") + QStringLiteral(" \n") + texte("Import2032mes") + u' ' +
-                   QString::number(r.rejets) + u'\n' +
-                   (r.journal.isEmpty()
-                        ? Lire_Lang(QStringLiteral("Import2172mes"), {{QStringLiteral("|1"), r.erreurJournal}})
-                        : Lire_Lang(QStringLiteral("Import2164mes"), {{QStringLiteral("|1"), r.journal}})),
-               ui::vbInformation, texte("Import2006tit"));
+    ui::MsgBox(
+        texte("Import2030mes") + QStringLiteral(" \n") + texte("Import2032mes") + u' ' +
+            QString::number(r.rejets) + u'\n' +
+            (r.journal.isEmpty()
+                 ? Lire_Lang(QStringLiteral("Import2172mes"), {{QStringLiteral("|1"), r.erreurJournal}})
+                 : Lire_Lang(QStringLiteral("Import2164mes"), {{QStringLiteral("|1"), r.journal}})),
+        ui::vbInformation, texte("Import2006tit"));
 }
 
 void ImpExp::Affiche(QWidget* parent)

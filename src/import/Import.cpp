@@ -141,8 +141,8 @@ struct Enregistrements {
 
     static Enregistrements Prend()
     {
-        return {gPays, gTerroir, gApp, gFournisseur, gCru, gCateg, gCont,
-                gMill, gClassement, gTitre, gArt, gEntree, gSortie, gSolde};
+        return {gPays, gTerroir,    gApp,   gFournisseur, gCru,    gCateg,  gCont,
+                gMill, gClassement, gTitre, gArt,         gEntree, gSortie, gSolde};
     }
     void Remet() const
     {
@@ -185,7 +185,7 @@ struct Course {
     // The lines stored since the last commit: a refused line rolls the
     // transaction back and they are stored again, so no line stays in part.
     std::vector<LigneStockee> lot;
-    QElapsedTimer depuisValidation;  // since the last commit
+    QElapsedTimer depuisValidation;   // since the last commit
     std::function<void()> compteurs;  // shows the counters as they are
 };
 
@@ -719,7 +719,8 @@ QString EcritJournal(const QString& fichier, const QByteArray& contenu, QString&
         nom = QStringLiteral("import-rejects.txt");
     for (const QString& chemin : {QFileInfo(fichier).absolutePath() + u'/' + nom, TempPath() + nom}) {
         QSaveFile f(chemin);
-        if (f.open(QIODevice::WriteOnly | QIODevice::Text) && f.write(contenu) == contenu.size() && f.commit())
+        if (f.open(QIODevice::WriteOnly | QIODevice::Text) && f.write(contenu) == contenu.size() &&
+            f.commit())
             return chemin;
         erreur = f.errorString();
     }
@@ -769,7 +770,8 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
     ResultatImport r;
     QFile source(p.fichier);
     if (!source.open(QIODevice::ReadOnly)) {
-        r.erreur = texte("Import2002mes") + u' ' + source.errorString() + QStringLiteral(" (") + p.fichier + u')';
+        r.erreur =
+            texte("Import2002mes") + u' ' + source.errorString() + QStringLiteral(" (") + p.fichier + u')';
         return r;
     }
     LecteurCsv lecteur(source.readAll());
@@ -918,7 +920,8 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
                       [](const auto& a, const auto& b) { return a.first.ligne < b.first.ligne; });
             for (const auto& [l, raison] : refusees) {
                 Journal(journal, l.ligne, raison, l.brut);
-                Message(raison + QStringLiteral("\r\n") + texte("Import2024mes") + u' ' + QString::number(l.ligne),
+                Message(raison + QStringLiteral("\r\n") + texte("Import2024mes") + u' ' +
+                            QString::number(l.ligne),
                         ui::vbCritical);
             }
         }

@@ -55,11 +55,11 @@ struct ParametresImport {
 struct ResultatImport {
     bool lance = false;  // false: nothing was read (file unreadable, run abandoned)
     QString erreur;      // the message telling why, when not started; empty when the user cancelled
-    bool fermer = false; // the import window closes (the supplier type of imports cannot be made)
+    bool fermer = false;  // the import window closes (the supplier type of imports cannot be made)
     int lignes = 0;      // physical lines read
     int traites = 0;     // lines handed to storing
     int32_t rejets = 0;
-    QString journal;     // the reject log; empty when it could not be written,
+    QString journal;        // the reject log; empty when it could not be written,
     QString erreurJournal;  // and why
 };
 

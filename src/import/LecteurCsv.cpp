@@ -146,7 +146,8 @@ bool LecteurCsv::suivant(EnregistrementCsv& e)
 
 double LecteurCsv::Nombre(const QString& champ)
 {
-    if (!champ.contains(u',') && std::none_of(champ.cbegin(), champ.cend(), [](QChar c) { return c.isSpace(); }))
+    if (!champ.contains(u',') &&
+        std::none_of(champ.cbegin(), champ.cend(), [](QChar c) { return c.isSpace(); }))
         return vb::Val(champ);
     QString s;
     for (QChar c : champ)

@@ -275,9 +275,11 @@ TEST_F(ImportBaseTest, ANewLineCreatesItsValuesMovementsAndStock)
               QStringLiteral("Château"));
     EXPECT_EQ(SqlValeur("SELECT QtéCnt FROM Entree").toInt(), 6);
     EXPECT_EQ(SqlValeur("SELECT QtéCnt FROM Sortie").toInt(), 2);
-    EXPECT_EQ(SqlValeur("SELECT QtéCnt || '|' || PrixUn || '|' || MntOri || '|' || Avant || '|' || Apres FROM Solde")
-                  .toString(),
-              QStringLiteral("4|12.5|0.0|0|0"));
+    EXPECT_EQ(
+        SqlValeur(
+            "SELECT QtéCnt || '|' || PrixUn || '|' || MntOri || '|' || Avant || '|' || Apres FROM Solde")
+            .toString(),
+        QStringLiteral("4|12.5|0.0|0|0"));
     EXPECT_EQ(SqlValeur("SELECT count(*) FROM ClaVin").toInt(), 1);
     EXPECT_EQ(SqlValeur("SELECT count(*) FROM TypFou").toInt(), 1);
     EXPECT_TRUE(QFile::exists(r.journal));
@@ -561,11 +563,12 @@ TEST_F(ImportBaseTest, EveryEncodingAndLineEndStoresTheSameRows)
             ++n;
         }
     }
-    EXPECT_EQ(SqlValeur("SELECT group_concat(trim(PayLib) || '/' || trim(TerLib) || '/' || trim(AppLib) || '/' || "
-                        "trim(CruLib) || '/' || trim(CatLib) || '/' || trim(FouNom) || '/' || trim(ClaLib), '|') "
-                        "FROM Pays, Terroir, App, Cru, Categ, Fournisseur, Classement")
-                  .toString(),
-              QStringLiteral("France/Rhône/Côtes du Rhône/Cœur/Rosé, sec/Cave Œnologique/Sélection"));
+    EXPECT_EQ(
+        SqlValeur("SELECT group_concat(trim(PayLib) || '/' || trim(TerLib) || '/' || trim(AppLib) || '/' || "
+                  "trim(CruLib) || '/' || trim(CatLib) || '/' || trim(FouNom) || '/' || trim(ClaLib), '|') "
+                  "FROM Pays, Terroir, App, Cru, Categ, Fournisseur, Classement")
+            .toString(),
+        QStringLiteral("France/Rhône/Côtes du Rhône/Cœur/Rosé, sec/Cave Œnologique/Sélection"));
     EXPECT_EQ(SqlValeur("SELECT sum(QtéCnt) FROM Solde").toInt(), 3 * n);
     EXPECT_EQ(SqlValeur("SELECT count(*) FROM Entree").toInt(), n);
 }
@@ -604,15 +607,15 @@ TEST_F(ImportBaseTest, RejectedRecordsAreLoggedAsReadWithTheirLine)
     EXPECT_EQ(r.rejets, 2);
     EXPECT_EQ(r.traites, 1);
     EXPECT_EQ(r.lignes, 5);
-    EXPECT_EQ(QFileInfo(r.journal).absolutePath(), QFileInfo(folder->file(QStringLiteral("vins.csv"))).absolutePath());
-    const QString attendu =
-        Lire_Lang(QStringLiteral("Import2016tit")) + u'\n' +
-        Lire_Lang(QStringLiteral("Import2158mes"),
-                  {{"|1", "4"}, {"|2", Lire_Lang(QStringLiteral("Import2018mes"))}}) +
-        u'\n' + trop +
-        Lire_Lang(QStringLiteral("Import2158mes"),
-                  {{"|1", "5"}, {"|2", Lire_Lang(QStringLiteral("Import2162mes"))}}) +
-        u'\n' + ouvert;
+    EXPECT_EQ(QFileInfo(r.journal).absolutePath(),
+              QFileInfo(folder->file(QStringLiteral("vins.csv"))).absolutePath());
+    const QString attendu = Lire_Lang(QStringLiteral("Import2016tit")) + u'\n' +
+                            Lire_Lang(QStringLiteral("Import2158mes"),
+                                      {{"|1", "4"}, {"|2", Lire_Lang(QStringLiteral("Import2018mes"))}}) +
+                            u'\n' + trop +
+                            Lire_Lang(QStringLiteral("Import2158mes"),
+                                      {{"|1", "5"}, {"|2", Lire_Lang(QStringLiteral("Import2162mes"))}}) +
+                            u'\n' + ouvert;
     EXPECT_EQ(Journal(r), attendu);
 }
 
@@ -644,7 +647,8 @@ TEST_F(ImportBaseTest, ARefusedLineLeavesNothingAndTheOthersEverything)
         adodb::Connection autre;
         autre.Open(fichier);
         // The lines stored before are committed; another connection may write.
-        EXPECT_EQ(autre.Scalar(QStringLiteral("SELECT count(*) FROM Cru WHERE trim(CruLib) = 'Alpha'")).toInt(), 1);
+        EXPECT_EQ(
+            autre.Scalar(QStringLiteral("SELECT count(*) FROM Cru WHERE trim(CruLib) = 'Alpha'")).toInt(), 1);
         EXPECT_NO_THROW(autre.Execute(QStringLiteral("UPDATE Devise SET DevMaj = 'y' WHERE Dev_Id = 3")));
     };
     script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2024mes")) + QStringLiteral(" 3"), sansVerrou);
@@ -655,9 +659,11 @@ TEST_F(ImportBaseTest, ARefusedLineLeavesNothingAndTheOthersEverything)
     EXPECT_EQ(messages, 2);
     EXPECT_EQ(r.traites, 4);
     EXPECT_EQ(r.rejets, 2);
-    EXPECT_EQ(SqlValeur("SELECT group_concat(trim(CruLib), ',') FROM (SELECT * FROM Cru ORDER BY Cru_Id)").toString(),
+    EXPECT_EQ(SqlValeur("SELECT group_concat(trim(CruLib), ',') FROM (SELECT * FROM Cru ORDER BY Cru_Id)")
+                  .toString(),
               QStringLiteral("Alpha,Delta"));
-    EXPECT_EQ(SqlValeur("SELECT group_concat(trim(PayLib), ',') FROM Pays").toString(), QStringLiteral("France"));
+    EXPECT_EQ(SqlValeur("SELECT group_concat(trim(PayLib), ',') FROM Pays").toString(),
+              QStringLiteral("France"));
     EXPECT_EQ(SqlValeur("SELECT count(*) FROM Terroir").toInt(), 1);
     EXPECT_EQ(SqlValeur("SELECT count(*) FROM Entree").toInt(), 2);
     EXPECT_EQ(SqlValeur("SELECT sum(QtéCnt) FROM Solde").toInt(), 4);
@@ -686,20 +692,22 @@ TEST_F(ImportBaseTest, NewValuesTheirShortLabelsTitlesAndClassifications)
                        "Grosse Lage;9;0;1;1\n"));
     EXPECT_EQ(r.traites, 3);
     EXPECT_EQ(r.rejets, 0);
-    EXPECT_EQ(SqlValeur("SELECT trim(PayLAb) || '|' || trim(TerLab) || '|' || trim(AppLab) || '|' || trim(CatLAb) "
-                        "|| '|' || trim(CntLAb) || '|' || trim(ClaLab) FROM Pays, Terroir, App, Categ, Cont, "
-                        "Classement WHERE trim(ClaLib) = 'Erste Lage'")
-                  .toString(),
-              QStringLiteral("Allemagn|Franconi|Eschernd|Weissher|Bocksbeu|Erste La"));
+    EXPECT_EQ(
+        SqlValeur("SELECT trim(PayLAb) || '|' || trim(TerLab) || '|' || trim(AppLab) || '|' || trim(CatLAb) "
+                  "|| '|' || trim(CntLAb) || '|' || trim(ClaLab) FROM Pays, Terroir, App, Categ, Cont, "
+                  "Classement WHERE trim(ClaLib) = 'Erste Lage'")
+            .toString(),
+        QStringLiteral("Allemagn|Franconi|Eschernd|Weissher|Bocksbeu|Erste La"));
     EXPECT_EQ(SqlValeur("SELECT count(*) FROM Terroir T JOIN Pays P ON P.Pay_Id = T.Pay_Id JOIN App A ON "
                         "A.Ter_Id = T.Ter_Id AND A.Pay_Id = P.Pay_Id JOIN Cru C ON C.App_Id = A.App_Id AND "
                         "C.Ter_Id = T.Ter_Id AND C.Pay_Id = P.Pay_Id")
                   .toInt(),
               2);
-    EXPECT_EQ(SqlValeur("SELECT group_concat(trim(CruLib) || ':' || trim(CruLAb) || ':' || trim(TitLib), ',') "
-                        "FROM (SELECT * FROM Cru C JOIN Titre T ON T.Tit_Id = C.Tit_Id ORDER BY Cru_Id)")
-                  .toString(),
-              QStringLiteral("Richebourg:Richebou:Château,Lump:Lump:."));
+    EXPECT_EQ(
+        SqlValeur("SELECT group_concat(trim(CruLib) || ':' || trim(CruLAb) || ':' || trim(TitLib), ',') "
+                  "FROM (SELECT * FROM Cru C JOIN Titre T ON T.Tit_Id = C.Tit_Id ORDER BY Cru_Id)")
+            .toString(),
+        QStringLiteral("Richebourg:Richebou:Château,Lump:Lump:."));
     EXPECT_EQ(SqlValeur("SELECT count(*) FROM Titre WHERE trim(TitLib) = ''").toInt(), 0);
     EXPECT_EQ(SqlValeur("SELECT group_concat(trim(ClaLib), ',') FROM ClaVin V JOIN Classement C ON "
                         "C.Cla_Id = V.Cla_Id")
@@ -739,10 +747,10 @@ TEST_F(ImportBaseTest, NothingIsCarriedOverToALine)
 // counted once; closing the correction window abandons the line.
 TEST_F(ImportBaseTest, AnAbandonedLineIsAskedOnceAndLoggedOnce)
 {
-    ParametresImport p =
-        Parametres(Csv(QStringLiteral(";Bordeaux;Pauillac;Cave;Latour;;Bouteille;2015;Cru;9;0;4;4\n"
-                                      "France;Bordeaux;Pauillac;Cave;Margaux;Rouge;Bouteille;2015;Cru;9;0;4;4\n")),
-                   false);
+    ParametresImport p = Parametres(
+        Csv(QStringLiteral(";Bordeaux;Pauillac;Cave;Latour;;Bouteille;2015;Cru;9;0;4;4\n"
+                           "France;Bordeaux;Pauillac;Cave;Margaux;Rouge;Bouteille;2015;Cru;9;0;4;4\n")),
+        false);
     QStringList demandes;
     DialoguesImport d;
     d.demande = [&demandes](const QString& libelle, QString&) {
@@ -754,7 +762,8 @@ TEST_F(ImportBaseTest, AnAbandonedLineIsAskedOnceAndLoggedOnce)
     EXPECT_EQ(r.rejets, 1);
     EXPECT_EQ(r.traites, 1);
     EXPECT_EQ(Journal(r).count(QStringLiteral("Latour")), 1);
-    EXPECT_EQ(SqlValeur("SELECT group_concat(trim(CruLib), ',') FROM Cru").toString(), QStringLiteral("Margaux"));
+    EXPECT_EQ(SqlValeur("SELECT group_concat(trim(CruLib), ',') FROM Cru").toString(),
+              QStringLiteral("Margaux"));
 
     // The window's close box is an abandon.
     gLigneImport = QStringLiteral(";Bordeaux");
@@ -778,7 +787,8 @@ TEST_F(ImportBaseTest, AQuantityOutOfRangeRefusesItsLine)
         Importe(kTitres + Ligne("Latour", "Pauillac", "Bordeaux", 6, 0, 3000000000LL) + Ligne("Margaux"));
     EXPECT_TRUE(script.done());
     EXPECT_EQ(r.rejets, 1);
-    EXPECT_EQ(SqlValeur("SELECT group_concat(trim(CruLib), ',') FROM Cru").toString(), QStringLiteral("Margaux"));
+    EXPECT_EQ(SqlValeur("SELECT group_concat(trim(CruLib), ',') FROM Cru").toString(),
+              QStringLiteral("Margaux"));
     EXPECT_TRUE(Journal(r).contains(
         Lire_Lang(QStringLiteral("Import2156mes"), {{QStringLiteral("|1"), QStringLiteral("3000000000")}})));
 }
@@ -789,7 +799,8 @@ TEST_F(ImportBaseTest, AQuantityOutOfRangeRefusesItsLine)
 // does not close.
 TEST_F(ImportBaseTest, WindowRunsTheImportThroughTheOwnerAndCurrencyChoices)
 {
-    Sql("INSERT INTO Devise (DevLib, DevCod, Taux, Decim, DatEff, Dev_Id, DevMaj) VALUES ('Nulle','ZZZ',0,-1,'0',4,'x')");
+    Sql("INSERT INTO Devise (DevLib, DevCod, Taux, Decim, DatEff, Dev_Id, DevMaj) VALUES "
+        "('Nulle','ZZZ',0,-1,'0',4,'x')");
     const QString chemin = Csv(kTitres + Ligne("Latour") + QStringLiteral("a;b\n"));
     ImpExp f;
     f.Load();

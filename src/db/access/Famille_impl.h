@@ -18,7 +18,8 @@ ColonnesOuvertes& Colonnes(adodb::Recordset& rs, const void* champs, size_t n,
 
 // The Field objects of the record's columns in rs, looked up by name once per
 // opening of rs; nullptr where rs has no such column.
-template <class Rec> const std::vector<adodb::Field*>& Colonnes(adodb::Recordset& rs, const Champs<Rec>& champs)
+template <class Rec>
+const std::vector<adodb::Field*>& Colonnes(adodb::Recordset& rs, const Champs<Rec>& champs)
 {
     return detail::Colonnes(rs, &champs, champs.size(), [&champs](size_t i) { return champs[i].colonne; })
         .champ;
