@@ -15,6 +15,7 @@
 #include "import/LibErr.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Twips.h"
+#include "platform/vb/Error.h"
 #include "platform/vb/Vb.h"
 
 using ui::SetGeometryTw;
@@ -306,7 +307,15 @@ void ImpExp::btnValider_Click()
     for (QWidget* w : actifs)
         w->setEnabled(false);
     m_enCours = true;
-    const ResultatImport r = ImporterFichier(p, d);
+    ResultatImport r;
+    try {
+        r = ImporterFichier(p, d);
+    } catch (const vb::Error& e) {
+        // The database failed under the run, which rolled back what it had not committed.
+        r.erreur = e.description;
+    } catch (const std::exception& e) {
+        r.erreur = QString::fromUtf8(e.what());
+    }
     m_enCours = false;
     for (QWidget* w : actifs)
         w->setEnabled(true);
