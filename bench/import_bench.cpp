@@ -3,14 +3,18 @@
 // raw SQLite doing the same look-ups and writes with prepared statements in one
 // transaction on another copy, in the same run; the best of three rounds.
 //
-//   import_bench FILE [--lines N]     (FILE made by gen_cellar; default 10,000 lines)
+//   import_bench FILE [--lines N] [--ours]   (FILE made by gen_cellar; default 10,000 lines;
+//                                             --ours: the import alone, for a profiler)
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <map>
+#include <set>
+#include <tuple>
 #include <sqlite3.h>
 
 #include "Mesure.h"
@@ -65,7 +69,16 @@ public:
         sqlite3_clear_bindings(s);
         return s;
     }
+    // As the import does, each name (under its parent) is looked up or added
+    // once, then remembered.
     long long id(const char* select, const char* insert, const QByteArray& nom, long long parent = -1)
+    {
+        auto& connu = m_ids[{select, nom, parent}];
+        if (connu == 0)
+            connu = trouveOuAjoute(select, insert, nom, parent);
+        return connu;
+    }
+    long long trouveOuAjoute(const char* select, const char* insert, const QByteArray& nom, long long parent)
     {
         sqlite3_stmt* s = st(select);
         sqlite3_bind_text(s, 1, nom.constData(), nom.size(), SQLITE_STATIC);
@@ -121,7 +134,8 @@ public:
                "Cru_Id=? AND Mil_Id=?");
         for (int i = 0; i < 6; ++i)
             sqlite3_bind_int64(s, i + 1, cle[i]);
-        if (sqlite3_step(s) != SQLITE_ROW) {
+        // A wine and vintage classified once is not looked up again.
+        if (m_classes.insert({pay, ter, cat, app, cru, mil}).second && sqlite3_step(s) != SQLITE_ROW) {
             s = st("INSERT INTO ClaVin (Pay_Id, Ter_Id, Cat_Id, App_Id, Cru_Id, Mil_Id, Cla_Id, CVnMaj) "
                    "VALUES (?,?,?,?,?,?,?,'x')");
             for (int i = 0; i < 6; ++i)
@@ -167,6 +181,8 @@ public:
 private:
     sqlite3* m_db;
     std::map<const char*, sqlite3_stmt*> m_cache;
+    std::map<std::tuple<const char*, QByteArray, long long>, long long> m_ids;
+    std::set<std::array<long long, 6>> m_classes;
 };
 
 }  // namespace
@@ -179,9 +195,13 @@ int main(int argc, char** argv)
         return 2;
     }
     int n = 10000;
-    for (int i = 2; i + 1 < argc; ++i)
-        if (QByteArray(argv[i]) == "--lines")
+    bool nousSeul = false;  // the import alone, for a profiler
+    for (int i = 2; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "--lines" && i + 1 < argc)
             n = QByteArray(argv[i + 1]).toInt();
+        if (QByteArray(argv[i]) == "--ours")
+            nousSeul = true;
+    }
     QTemporaryDir dossier;
     const QString source = QString::fromLocal8Bit(argv[1]);
     try {
@@ -241,6 +261,11 @@ int main(int argc, char** argv)
             ours = std::min(ours, t.nsecsElapsed() / 1e6);
             DB_Close();
 
+            if (nousSeul) {
+                QFile::remove(nous);
+                QFile::remove(brut);
+                continue;
+            }
             adodb::Connection c;
             c.Open(brut);
             t.restart();
@@ -253,6 +278,23 @@ int main(int argc, char** argv)
             c.CommitTrans();
             raw = std::min(raw, t.nsecsElapsed() / 1e6);
             c.Close();
+            // Both sides wrote the same rows.
+            if (manche == 0) {
+                const QString bilan = QStringLiteral(
+                    "SELECT (SELECT count(*) FROM Cru) || ' ' || (SELECT count(*) FROM ClaVin) || ' ' || "
+                    "(SELECT count(*) FROM Entree) || ' ' || (SELECT count(*) FROM Solde) || ' ' || "
+                    "(SELECT sum(QtéCnt) FROM Solde)");
+                QString bilans[2];
+                for (int k = 0; k < 2; ++k) {
+                    adodb::Connection v;
+                    v.Open(k == 0 ? nous : brut);
+                    bilans[k] = v.Scalar(bilan).toString();
+                }
+                if (bilans[0] != bilans[1])
+                    std::printf("the two sides differ: wines, classifications, entries, stock lines, bottles "
+                                "%s against %s\n",
+                                bilans[0].toUtf8().constData(), bilans[1].toUtf8().constData());
+            }
             QFile::remove(nous);
             QFile::remove(brut);
         }
@@ -260,7 +302,8 @@ int main(int argc, char** argv)
             std::printf("not started: %s\n", r.erreur.toUtf8().constData());
         std::printf("%d lines: %d stored, %d refused; %.0f lines per second through the import\n", n,
                     r.traites, r.rejets, n / (ours / 1000));
-        mesure::report("import", QStringLiteral("%1 lines imported").arg(n), ours, raw);
+        if (!nousSeul)
+            mesure::report("import", QStringLiteral("%1 lines imported").arg(n), ours, raw);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -15,6 +15,7 @@
 #include "import/LibErr.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Twips.h"
+#include "platform/vb/Error.h"
 #include "platform/vb/Vb.h"
 
 using ui::SetGeometryTw;
@@ -39,6 +40,7 @@ QString Entree(int n)
 ImpExp::ImpExp(QWidget* parent) : FormBase(QStringLiteral("ImpExp"), QString(), parent)
 {
     setFont(ui::Police(QStringLiteral("Tahoma"), 8.25));
+    setHelpContextID(kAideImport);
     auto bouton = [this](QPushButton*& b, const char* nom, int l, int t, int w, int h = 420) {
         b = new QPushButton(this);
         b->setObjectName(QLatin1String(nom));
@@ -77,11 +79,12 @@ ImpExp::ImpExp(QWidget* parent) : FormBase(QStringLiteral("ImpExp"), QString(), 
     chkTitres->setObjectName(QStringLiteral("chkTitres"));
     chkTitres->setChecked(true);
     SetGeometryTw(chkTitres, 4800, 1780, 5640, 345);
-    liste(lstNom, "lstNom", 240, 3600, true);
-    liste(lstData, "lstData", 3960, 2880, false);
-    liste(lstRes, "lstRes", 7680, 2760, true);
-    bouton(btnIn, "btnIn", 6960, 3240, 600);
-    bouton(btnOut, "btnOut", 6960, 3840, 600);
+    // The pairings hold a field's label and a sample value: the widest list.
+    liste(lstNom, "lstNom", 240, 3000, true);
+    liste(lstData, "lstData", 3360, 2640, false);
+    liste(lstRes, "lstRes", 6840, 3600, true);
+    bouton(btnIn, "btnIn", 6120, 3240, 600);
+    bouton(btnOut, "btnOut", 6120, 3840, 600);
     etiquette(lblLus, "lblLus", 240, 6060, 1500);
     etiquette(lblNbL, "lblNbL", 1800, 6060, 1200);
     etiquette(lblTrt, "lblTrt", 3240, 6060, 1500);
@@ -156,6 +159,8 @@ void ImpExp::Form_Load()
 
 bool ImpExp::Form_QueryUnload()
 {
+    if (m_enCours)
+        return false;
     try {
         Setting_Save(gSetting, QStringLiteral("ExportTop"), QString::number(ui::WindowTopTw(this)));
         Setting_Save(gSetting, QStringLiteral("ExportLeft"), QString::number(ui::WindowLeftTw(this)));
@@ -206,10 +211,9 @@ void ImpExp::btnExport_Click()
 
 void ImpExp::btnCSVXML_Click()
 {
-    const QString choix = ModeImport ? ui::GetOpenFileName(gTitreAppli + u' ' + texte("Import2006tit"), txtCSV->text(),
-                                                           texte("Import2010mes"))
-                                     : ui::GetSaveFileName(gTitreAppli + u' ' + texte("Import2006tit"), txtCSV->text(),
-                                                           texte("Import2010mes"));
+    const QString titre = vb::Trim(gTitreAppli) + u' ' + texte("Import2006tit");
+    const QString choix = ModeImport ? ui::GetOpenFileName(titre, txtCSV->text(), texte("Import2010mes"))
+                                     : ui::GetSaveFileName(titre, txtCSV->text(), texte("Import2010mes"));
     if (!choix.isEmpty())
         txtCSV->setText(choix);
 }
@@ -284,7 +288,6 @@ void ImpExp::btnValider_Click()
     p.appariement = appariement;
     p.cliId = cliId;
     p.devId = devId;
-    btnValider->setEnabled(false);
     AffNbLignes(0);
     AffNbTraites(0);
     DialoguesImport d;
@@ -293,19 +296,45 @@ void ImpExp::btnValider_Click()
         AffNbTraites(traites);
         QCoreApplication::processEvents();
     };
-    const ResultatImport r = ImporterFichier(p, d);
+    // Nothing of the window changes while the run goes on, nor closes it.
+    const QList<QWidget*> actifs = [this] {
+        QList<QWidget*> l;
+        for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (w->isEnabled())
+                l << w;
+        return l;
+    }();
+    for (QWidget* w : actifs)
+        w->setEnabled(false);
+    m_enCours = true;
+    ResultatImport r;
+    try {
+        r = ImporterFichier(p, d);
+    } catch (const vb::Error& e) {
+        // The database failed under the run, which rolled back what it had not committed.
+        r.erreur = e.description;
+    } catch (const std::exception& e) {
+        r.erreur = QString::fromUtf8(e.what());
+    }
+    m_enCours = false;
+    for (QWidget* w : actifs)
+        w->setEnabled(true);
     if (!r.lance) {
         if (!r.erreur.isEmpty())
-            ui::MsgBox(texte("Import2002mes") + u' ' + r.erreur + QStringLiteral(" (") + p.fichier + u')',
-                       ui::vbCritical, texte("Import2006tit"));
-        btnValider->setEnabled(true);
+            ui::MsgBox(r.erreur, ui::vbCritical, texte("Import2006tit"));
+        if (r.fermer)
+            Unload();
         return;
     }
+    btnValider->setEnabled(false);
     gModifBase = QStringLiteral("1");
-    ui::MsgBox(texte("Import2030mes") + QStringLiteral(" \n") + texte("Import2032mes") + u' ' +
-                   QString::number(r.rejets) + u'\n' +
-                   Lire_Lang(QStringLiteral("Import2164mes"), {{QStringLiteral("|1"), r.journal}}),
-               ui::vbInformation, texte("Import2006tit"));
+    ui::MsgBox(
+        texte("Import2030mes") + QStringLiteral(" \n") + texte("Import2032mes") + u' ' +
+            QString::number(r.rejets) + u'\n' +
+            (r.journal.isEmpty()
+                 ? Lire_Lang(QStringLiteral("Import2172mes"), {{QStringLiteral("|1"), r.erreurJournal}})
+                 : Lire_Lang(QStringLiteral("Import2164mes"), {{QStringLiteral("|1"), r.journal}})),
+        ui::vbInformation, texte("Import2006tit"));
 }
 
 void ImpExp::Affiche(QWidget* parent)

@@ -48,4 +48,5 @@ protected:
 
 private:
     void activeTout(bool actif);
+    bool m_enCours = false;  // a run is going on
 };

@@ -7,9 +7,13 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
 #include <QtCore/QSaveFile>
+#include <algorithm>
+#include <array>
 #include <cmath>
-#include <tuple>
 #include <limits>
+#include <tuple>
+#include <unordered_set>
+#include <vector>
 
 #include "app/Langue.h"
 #include "app/MVadu1.h"
@@ -76,16 +80,33 @@ int Appariement::champDe(int col) const
 
 QString U_Lcase(const QString& texte)
 {
-    QStringList mots = vb::Trim(texte).split(u' ');
-    for (QString& m : mots) {
-        if (m.size() <= 3)
-            m = m.toLower();
-        else
-            m = m.left(1).toUpper() + m.mid(1).toLower();
+    QString s = vb::Trim(texte);
+    // Each word between blanks (two blanks in a row make an empty word) in place.
+    qsizetype debut = 0;
+    for (qsizetype i = 0; i <= s.size(); ++i) {
+        if (i < s.size() && s[i] != u' ')
+            continue;
+        const qsizetype n = i - debut;
+        const QStringView mot = QStringView(s).mid(debut, n);
+        const bool ascii = std::all_of(mot.begin(), mot.end(), [](QChar c) { return c.unicode() < 0x80; });
+        if (ascii) {
+            for (qsizetype k = debut; k < i; ++k) {
+                const char16_t c = s[k].unicode();
+                const bool majuscule = n > 3 && k == debut;
+                if (majuscule && c >= u'a' && c <= u'z')
+                    s[k] = QChar(c - 32);
+                else if (!majuscule && c >= u'A' && c <= u'Z')
+                    s[k] = QChar(c + 32);
+            }
+        } else {
+            // Full case mappings may change the word's length.
+            const QString m = mot.toString();
+            const QString r = n <= 3 ? m.toLower() : m.left(1).toUpper() + m.mid(1).toLower();
+            s.replace(debut, n, r);
+            i += r.size() - n;
+        }
+        debut = i + 1;
     }
-    QString s = mots.join(u' ');
-    while (s.startsWith(u' '))
-        s.remove(0, 1);
     return s;
 }
 
@@ -101,6 +122,54 @@ struct Refus {
     QString message;
 };
 
+// The working records of a line as its fields left them, to store it again.
+struct Enregistrements {
+    Rec_Pays pays;
+    Rec_Terroir terroir;
+    Rec_App app;
+    Rec_Fournisseur fournisseur;
+    Rec_Cru cru;
+    Rec_Categ categ;
+    Rec_Cont cont;
+    Rec_Mill mill;
+    Rec_Classement classement;
+    Rec_Titre titre;
+    Rec_Art art;
+    Rec_Entree entree;
+    Rec_Sortie sortie;
+    Rec_Solde solde;
+
+    static Enregistrements Prend()
+    {
+        return {gPays, gTerroir,    gApp,   gFournisseur, gCru,    gCateg,  gCont,
+                gMill, gClassement, gTitre, gArt,         gEntree, gSortie, gSolde};
+    }
+    void Remet() const
+    {
+        gPays = pays;
+        gTerroir = terroir;
+        gApp = app;
+        gFournisseur = fournisseur;
+        gCru = cru;
+        gCateg = categ;
+        gCont = cont;
+        gMill = mill;
+        gClassement = classement;
+        gTitre = titre;
+        gArt = art;
+        gEntree = entree;
+        gSortie = sortie;
+        gSolde = solde;
+    }
+};
+
+// A line stored since the last commit.
+struct LigneStockee {
+    int ligne = 0;
+    QString brut;
+    Enregistrements valeurs;
+};
+
 // The run in progress.
 struct Course {
     Appariement appariement;
@@ -113,20 +182,38 @@ struct Course {
     qint64 seconde = -1;
     double aujourdhui = 0;
     QString dat1, dat2;
+    // The lines stored since the last commit: a refused line rolls the
+    // transaction back and they are stored again, so no line stays in part.
+    std::vector<LigneStockee> lot;
+    QElapsedTimer depuisValidation;   // since the last commit
+    std::function<void()> compteurs;  // shows the counters as they are
 };
+
+// A commit every 1,000 lines stored, but not sooner than half a second after
+// the previous one: each commit writes every page the lines touched (a few
+// thousand with the movements' indexes), and the write lock is held half a
+// second at most, far below the other connections' busy time-out.
+constexpr size_t kLignesParValidation = 1000;
+constexpr qint64 kMsEntreValidations = 500;
 Course g_course;
 
 // The reference rows of the run by the name (and parent) looked up: each found
 // or added once. Forgotten when a line is rolled back, which may take rows the
 // memory holds.
-std::tuple<QHash<QString, Rec_Art>, QHash<QString, Rec_Titre>, QHash<QString, Rec_Fournisseur>,
-           QHash<QString, Rec_Categ>, QHash<QString, Rec_Cont>, QHash<QString, Rec_Mill>,
-           QHash<QString, Rec_Classement>, QHash<QString, Rec_Pays>, QHash<QString, Rec_Terroir>,
-           QHash<QString, Rec_App>, QHash<QString, Rec_Cru>, QHash<QString, Rec_ClaVin>>
+using CleNom = std::pair<QString, int32_t>;  // name as held, parent id
+template <class Rec> using Memo = QHash<CleNom, Rec>;
+// The wine and vintage of a classification: its six ids.
+using CleVin = std::array<int32_t, 6>;
+struct HacheVin {
+    size_t operator()(const CleVin& c) const noexcept { return qHashRange(c.begin(), c.end()); }
+};
+std::tuple<Memo<Rec_Art>, Memo<Rec_Titre>, Memo<Rec_Fournisseur>, Memo<Rec_Categ>, Memo<Rec_Cont>,
+           Memo<Rec_Mill>, Memo<Rec_Classement>, Memo<Rec_Pays>, Memo<Rec_Terroir>, Memo<Rec_App>,
+           Memo<Rec_Cru>, std::unordered_set<CleVin, HacheVin>>
     g_memoire;
-template <class Rec> QHash<QString, Rec>& Memoire()
+template <class Rec> Memo<Rec>& Memoire()
 {
-    return std::get<QHash<QString, Rec>>(g_memoire);
+    return std::get<Memo<Rec>>(g_memoire);
 }
 
 // Mandatory fields, asked for when empty.
@@ -140,12 +227,32 @@ QString Coupe(const QString& v, int largeur)
     return vb::Trim(v).left(largeur);
 }
 
-// No lock is held while the user is asked something.
+// Puts a text into a record field, blank-filled to its width in one go.
+void Met(vb::TexteFixe& champ, const QString& texte)
+{
+    const qsizetype largeur = champ.largeur();
+    if (texte.size() >= largeur) {
+        champ = texte;
+        return;
+    }
+    QString plein(largeur, Qt::Uninitialized);
+    std::copy(texte.cbegin(), texte.cend(), plein.begin());
+    std::fill(plein.begin() + texte.size(), plein.end(), QChar(u' '));
+    champ = plein;
+}
+
+// No lock is held while the user is asked something, and the counters are
+// up to date.
 template <class F> auto SansVerrou(F f)
 {
+    if (g_course.compteurs)
+        g_course.compteurs();
     const bool enTransaction = gCnx && gCnx->InTransaction();
-    if (enTransaction)
+    if (enTransaction) {
         Trans_Commit();
+        g_course.lot.clear();
+        g_course.depuisValidation.restart();
+    }
     struct Reprise {
         bool b;
         ~Reprise()
@@ -274,40 +381,40 @@ void AffecteValeur(int n, QString v)
         if (v.isEmpty())
             return;
         if (n == 4) {
-            gFournisseur.FouNom = Coupe(v, 32);
+            Met(gFournisseur.FouNom, Coupe(v, 32));
             return;
         }
     }
     switch (n) {
     case 1:
-        gPays.PayLib = Coupe(v, 32);
+        Met(gPays.PayLib, Coupe(v, 32));
         break;
     case 2:
-        gTerroir.TerLib = Coupe(v, 32);
+        Met(gTerroir.TerLib, Coupe(v, 32));
         break;
     case 3:
-        gApp.AppLib = v.isEmpty() ? gTerroir.TerLib.str() : Coupe(v, 32);
+        Met(gApp.AppLib, v.isEmpty() ? gTerroir.TerLib.str() : Coupe(v, 32));
         break;
     case 4:
-        gFournisseur.FouNom = U_Lcase(Coupe(v, 32));
+        Met(gFournisseur.FouNom, U_Lcase(Coupe(v, 32)));
         break;
     case 5:
         NomDeVin(v);
         break;
     case 6:
-        gCateg.CatLib = Coupe(v, 32);
+        Met(gCateg.CatLib, Coupe(v, 32));
         break;
     case 7:
-        gCont.CntLib = Coupe(v, 32);
+        Met(gCont.CntLib, Coupe(v, 32));
         break;
     case 8:
         gMill.MilLib = v.isEmpty() ? QStringLiteral(".") : v.left(4);
         break;
     case 9:
-        gSolde.Empl = Coupe(v, 64);
+        Met(gSolde.Empl, Coupe(v, 64));
         break;
     case 10:
-        gClassement.ClaLib = Coupe(v, 32);
+        Met(gClassement.ClaLib, Coupe(v, 32));
         break;
     case 11: {
         const double montant = LecteurCsv::Nombre(v);
@@ -339,10 +446,10 @@ void AffecteValeur(int n, QString v)
         gEntree.QtéCnt = Quantite(v);
         break;
     case 16:
-        gTitre.TitLib = Coupe(v, 32);
+        Met(gTitre.TitLib, Coupe(v, 32));
         break;
     case 17:
-        gArt.ArtLib = Coupe(v, 16);
+        Met(gArt.ArtLib, Coupe(v, 16));
         break;
     default:
         break;
@@ -369,16 +476,15 @@ QString Entre(const vb::TexteFixe& nom)
 }
 
 // Finds a reference value by its name (under parent), adds it when missing, and checks its id.
-template <class Rec>
+template <class Rec, class Prepare>
 int32_t TrouveOuAjoute(Rec& r, vb::TexteFixe Rec::*nom, int32_t Rec::*id, Rec_EtatTable& etat,
-                       void (*trouve)(Rec&), void (*ajoute)(Rec&), const std::function<void(Rec&)>& prepare,
+                       void (*trouve)(Rec&), void (*ajoute)(Rec&), const Prepare& prepare,
                        const char* msgAjout, const char* msgId, int32_t parent = 0, bool blanc = false)
 {
-    if (prepare)
-        prepare(r);
+    prepare(r);
     const vb::TexteFixe garde = r.*nom;
-    QHash<QString, Rec>& memoire = Memoire<Rec>();
-    const QString cle = garde.str() + u'\x1f' + QString::number(parent);
+    Memo<Rec>& memoire = Memoire<Rec>();
+    const CleNom cle{garde.str(), parent};
     if (const auto connu = memoire.constFind(cle); connu != memoire.cend()) {
         r = *connu;
         return r.*id;
@@ -387,8 +493,7 @@ int32_t TrouveOuAjoute(Rec& r, vb::TexteFixe Rec::*nom, int32_t Rec::*id, Rec_Et
     if (etat.Fin != 0) {
         r = Rec{};
         r.*nom = garde;
-        if (prepare)
-            prepare(r);
+        prepare(r);
         ajoute(r);
         if (etat.Fin != 0)
             Refuse(texte(msgAjout) + (blanc ? QStringLiteral(" ") : QString()) + Entre(garde));
@@ -399,15 +504,17 @@ int32_t TrouveOuAjoute(Rec& r, vb::TexteFixe Rec::*nom, int32_t Rec::*id, Rec_Et
     return r.*id;
 }
 
+template <class Rec> void Rien(Rec&) {}
+
 void EnregistrerLigne()
 {
     if (gTitre.TitLib.estVide())
         gTitre.TitLib = QStringLiteral(".");
     gArtId = TrouveOuAjoute<Rec_Art>(gArt, &Rec_Art::ArtLib, &Rec_Art::Art_Id, gEtatArt, Art_FindByLib,
-                                     Art_AddNew, {}, "Import2034mes", "Import2036mes", 0, true);
+                                     Art_AddNew, Rien<Rec_Art>, "Import2034mes", "Import2036mes", 0, true);
     gTitId =
         TrouveOuAjoute<Rec_Titre>(gTitre, &Rec_Titre::TitLib, &Rec_Titre::Tit_Id, gEtatTitre, Titre_FindByLib,
-                                  Titre_AddNew, {}, "Import2038mes", "Import2040mes", 0, true);
+                                  Titre_AddNew, Rien<Rec_Titre>, "Import2038mes", "Import2040mes", 0, true);
     gFouId = TrouveOuAjoute<Rec_Fournisseur>(
         gFournisseur, &Rec_Fournisseur::FouNom, &Rec_Fournisseur::Fou_Id, gEtatFournisseur,
         Fournisseur_FindByNom, Fournisseur_AddNew, [](Rec_Fournisseur& f) { f.TFo_Id = gTFoIdImport; },
@@ -419,7 +526,7 @@ void EnregistrerLigne()
         gCont, &Rec_Cont::CntLib, &Rec_Cont::Cnt_Id, gEtatCont, Cont_FindByLib, Cont_AddNew,
         [](Rec_Cont& c) { c.CntLAb = c.CntLib.str().left(8); }, "Import2050mes", "Import2052mes");
     gMilId = TrouveOuAjoute<Rec_Mill>(gMill, &Rec_Mill::MilLib, &Rec_Mill::Mil_Id, gEtatMill, Mill_FindByLib,
-                                      Mill_AddNew, {}, "Import2054mes", "Import2056mes");
+                                      Mill_AddNew, Rien<Rec_Mill>, "Import2054mes", "Import2056mes");
     gClaId = TrouveOuAjoute<Rec_Classement>(
         gClassement, &Rec_Classement::ClaLib, &Rec_Classement::Cla_Id, gEtatClassement, Classement_FindByLib,
         Classement_AddNew, [](Rec_Classement& c) { c.ClaLab = c.ClaLib.str().left(8); }, "Import2058mes",
@@ -471,34 +578,23 @@ void EnregistrerLigne()
         r.Cru_Id = gCruId;
         r.Mil_Id = gMilId;
     };
-    cleVin(gClaVin);
-    gClaVin.Cla_Id = gClaId;
-    const QString cleClaVin = QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
-                                  .arg(gPayId)
-                                  .arg(gTerId)
-                                  .arg(gCatId)
-                                  .arg(gAppId)
-                                  .arg(gCruId)
-                                  .arg(gMilId)
-                                  .arg(gClaId);
-    QHash<QString, Rec_ClaVin>& classes = Memoire<Rec_ClaVin>();
-    if (const auto connu = classes.constFind(cleClaVin); connu != classes.cend()) {
-        gClaVin = *connu;
-    } else {
-        ClaVin_FindByKeyCla(gClaVin);
+    // One classification per wine and vintage: found by the six ids alone, one
+    // classified otherwise keeps its own.
+    auto& classes = std::get<std::unordered_set<CleVin, HacheVin>>(g_memoire);
+    const CleVin cle{gPayId, gTerId, gCatId, gAppId, gCruId, gMilId};
+    if (!classes.count(cle)) {
+        gClaVin = {};
+        cleVin(gClaVin);
+        ClaVin_FindByKey(gClaVin);
         if (gEtatClaVin.Fin != 0) {
+            gClaVin = {};
             cleVin(gClaVin);
-            ClaVin_FindByKey(gClaVin);
-            if (gEtatClaVin.Fin != 0) {
-                gClaVin = {};
-                cleVin(gClaVin);
-                gClaVin.Cla_Id = gClaId;
-                ClaVin_AddNew(gClaVin);
-                if (gEtatClaVin.Fin != 0)
-                    Refuse(texte("Import2078mes") + gCru.CruLib.str());
-            }
+            gClaVin.Cla_Id = gClaId;
+            ClaVin_AddNew(gClaVin);
+            if (gEtatClaVin.Fin != 0)
+                Refuse(texte("Import2078mes") + gCru.CruLib.str());
         }
-        classes.insert(cleClaVin, gClaVin);
+        classes.insert(cle);
     }
 
     // Today, looked up once a second (the local date reads the time zone).
@@ -567,45 +663,76 @@ void EnregistrerLigne()
     }
 }
 
+// Stores the line of the working records; false and why when it is refused.
+bool Stocke(QString& refus)
+{
+    try {
+        EnregistrerLigne();
+        return true;
+    } catch (const Refus& x) {
+        refus = x.message;
+    } catch (const vb::Error& x) {
+        refus = x.description;
+    } catch (const std::exception& x) {
+        refus = QString::fromUtf8(x.what());
+    }
+    return false;
+}
+
+// After a refused line: the transaction goes back to the last commit and the
+// lines stored since are stored again; one refused now joins the refused ones.
+void RejoueLot(std::vector<std::pair<LigneStockee, QString>>& refusees)
+{
+    std::vector<LigneStockee>& lot = g_course.lot;
+    for (bool propre = false; !propre;) {
+        Trans_Rollback();
+        g_memoire = {};
+        Trans_Begin();
+        propre = true;
+        for (size_t i = 0; i < lot.size(); ++i) {
+            lot[i].valeurs.Remet();
+            QString refus;
+            if (!Stocke(refus)) {
+                refusees.push_back({std::move(lot[i]), refus});
+                lot.erase(lot.begin() + static_cast<std::ptrdiff_t>(i));
+                propre = false;
+                break;
+            }
+        }
+    }
+}
+
 // The working records start empty for every line.
 void VideEnregistrements()
 {
-    gPays = {};
-    gTerroir = {};
-    gApp = {};
-    gFournisseur = {};
-    gCru = {};
-    gCateg = {};
-    gCont = {};
-    gMill = {};
-    gClassement = {};
-    gTitre = {};
-    gArt = {};
-    gEntree = {};
-    gSortie = {};
-    gSolde = {};
+    static const Enregistrements vides;
+    vides.Remet();
     gAppId = gArtId = gCatId = gClaId = gCntId = gCruId = gFouId = gMilId = gPayId = gTerId = gTitId = 0;
 }
 
-// The reject log: beside the import file, else in the work folder.
-bool OuvreJournal(QSaveFile& f, const QString& fichier)
+// The reject log, written at the end: beside the import file, else in the
+// work folder. The path written, or empty and why.
+QString EcritJournal(const QString& fichier, const QByteArray& contenu, QString& erreur)
 {
     QString nom = texte("Import2014fic").trimmed();
     if (nom.isEmpty())
         nom = QStringLiteral("import-rejects.txt");
-    f.setFileName(QFileInfo(fichier).absolutePath() + u'/' + nom);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Text))
-        return true;
-    f.setFileName(TempPath() + nom);
-    return f.open(QIODevice::WriteOnly | QIODevice::Text);
+    for (const QString& chemin : {QFileInfo(fichier).absolutePath() + u'/' + nom, TempPath() + nom}) {
+        QSaveFile f(chemin);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Text) && f.write(contenu) == contenu.size() &&
+            f.commit())
+            return chemin;
+        erreur = f.errorString();
+    }
+    return {};
 }
 
-void Journal(QSaveFile& f, int ligne, const QString& raison, const QString& brut)
+void Journal(QByteArray& journal, int ligne, const QString& raison, const QString& brut)
 {
     const QString entete =
         Lire_Lang(QStringLiteral("Import2158mes"),
                   {{QStringLiteral("|1"), QString::number(ligne)}, {QStringLiteral("|2"), raison}});
-    f.write((entete + u'\n' + brut + u'\n').toUtf8());
+    journal += (entete + u'\n' + brut + u'\n').toUtf8();
     ++gNbRejets;
 }
 
@@ -643,7 +770,8 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
     ResultatImport r;
     QFile source(p.fichier);
     if (!source.open(QIODevice::ReadOnly)) {
-        r.erreur = source.errorString();
+        r.erreur =
+            texte("Import2002mes") + u' ' + source.errorString() + QStringLiteral(" (") + p.fichier + u')';
         return r;
     }
     LecteurCsv lecteur(source.readAll());
@@ -662,7 +790,7 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
             continue;
         const QString v = Demande(n);
         if (v.isEmpty()) {
-            r.erreur = texte("Import2154mes");
+            // Abandoned by the user: nothing to tell.
             gLigneRejetee = false;
             return r;
         }
@@ -676,20 +804,18 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
         const Rec_Client& c;
         int32_t id;
         const Rec_Devise& dev;
-        QVariant stockageTemporaire{};
         ~Restaure()
         {
             try {
                 if (gCnx && gCnx->InTransaction())
                     Trans_Rollback();
                 FermeFamillesProprietaire();
-                if (gCnx && stockageTemporaire.isValid())
-                    gCnx->Execute(QStringLiteral("PRAGMA temp_store = %1").arg(stockageTemporaire.toInt()));
             } catch (...) {
             }
             gClient = c;
             gCliId = id;
             gDeviseCli = dev;
+            g_course.compteurs = nullptr;
         }
     } restaure{clientAvant, cliAvant, deviseCliAvant};
 
@@ -716,16 +842,12 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
     }
     if (gEtatTypFou.Fin != 0 || gTypFou.TFo_Id == 0) {
         r.erreur = texte("Import2012mes") + u' ' + texte("Import0776lab");
+        r.fermer = true;
         return r;
     }
     gTFoIdImport = gTypFou.TFo_Id;
 
-    QSaveFile journal;
-    if (!OuvreJournal(journal, p.fichier)) {
-        r.erreur = journal.errorString();
-        return r;
-    }
-    journal.write((texte("Import2016tit") + u'\n').toUtf8());
+    QByteArray journal = (texte("Import2016tit") + u'\n').toUtf8();
     r.lance = true;
 
     QElapsedTimer horloge;
@@ -737,16 +859,9 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
         }
     };
 
-    // The journal of each line's savepoint stays in memory: on disk it costs a
-    // write of every page the line touches.
-    try {
-        const QVariant avant = gCnx->Scalar(QStringLiteral("PRAGMA temp_store"));
-        gCnx->Execute(QStringLiteral("PRAGMA temp_store = MEMORY"));
-        restaure.stockageTemporaire = avant;
-    } catch (const vb::Error&) {
-    }
+    g_course.compteurs = [&progression] { progression(true); };
     Trans_Begin();
-    int depuisValidation = 0;
+    g_course.depuisValidation.start();
     EnregistrementCsv e;
     bool premier = true;
     while (lecteur.suivant(e)) {
@@ -793,41 +908,36 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
             continue;
         }
 
-        Trans_Savepoint();
+        const Enregistrements valeurs = Enregistrements::Prend();
         QString refus;
-        try {
-            EnregistrerLigne();
-        } catch (const Refus& x) {
-            refus = x.message;
-        } catch (const vb::Error& x) {
-            refus = x.description;
-        } catch (const std::exception& x) {
-            refus = QString::fromUtf8(x.what());
-        }
-        if (refus.isEmpty())
-            Trans_ReleaseSavepoint();
-        else {
-            // Nothing of a refused line stays.
-            Trans_RollbackSavepoint();
-            g_memoire = {};
-            Journal(journal, e.ligne, refus, e.brut);
-            Message(refus + QStringLiteral("\r\n") + texte("Import2024mes") + u' ' + QString::number(e.ligne),
-                    ui::vbCritical);
+        if (Stocke(refus)) {
+            g_course.lot.push_back({e.ligne, e.brut, valeurs});
+        } else {
+            std::vector<std::pair<LigneStockee, QString>> refusees;
+            refusees.push_back({{e.ligne, e.brut, {}}, refus});
+            RejoueLot(refusees);
+            std::sort(refusees.begin(), refusees.end(),
+                      [](const auto& a, const auto& b) { return a.first.ligne < b.first.ligne; });
+            for (const auto& [l, raison] : refusees) {
+                Journal(journal, l.ligne, raison, l.brut);
+                Message(raison + QStringLiteral("\r\n") + texte("Import2024mes") + u' ' +
+                            QString::number(l.ligne),
+                        ui::vbCritical);
+            }
         }
         ++r.traites;
-        if (++depuisValidation >= 1000) {
+        if (g_course.lot.size() >= kLignesParValidation &&
+            g_course.depuisValidation.elapsed() >= kMsEntreValidations) {
             Trans_Commit();
+            g_course.lot.clear();
+            g_course.depuisValidation.restart();
             Trans_Begin();
-            depuisValidation = 0;
         }
     }
     Trans_Commit();
     r.lignes = lecteur.lignesLues();
     progression(true);
     r.rejets = gNbRejets;
-    if (!journal.commit())
-        r.journal.clear();
-    else
-        r.journal = journal.fileName();
+    r.journal = EcritJournal(p.fichier, journal, r.erreurJournal);
     return r;
 }

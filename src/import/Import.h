@@ -9,6 +9,9 @@
 
 class QSaveFile;
 
+// Help page of the import windows (the file commands' page, which tells of the import).
+inline constexpr int kAideImport = 1002;
+
 // The import fields 01 to 17.
 inline constexpr int kNbChampsImport = 17;
 // Label keys of the import fields, index 1 to 17.
@@ -51,11 +54,13 @@ struct ParametresImport {
 
 struct ResultatImport {
     bool lance = false;  // false: nothing was read (file unreadable, run abandoned)
-    QString erreur;      // why, when not started
+    QString erreur;      // the message telling why, when not started; empty when the user cancelled
+    bool fermer = false;  // the import window closes (the supplier type of imports cannot be made)
     int lignes = 0;      // physical lines read
     int traites = 0;     // lines handed to storing
     int32_t rejets = 0;
-    QString journal;     // the reject log
+    QString journal;        // the reject log; empty when it could not be written,
+    QString erreurJournal;  // and why
 };
 
 // The sample of a file: the fields of its first record, trimmed; the titles

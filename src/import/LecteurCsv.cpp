@@ -1,6 +1,7 @@
 #include "import/LecteurCsv.h"
 
 #include <QtCore/QStringDecoder>
+#include <algorithm>
 
 #include "platform/vb/Vb.h"
 
@@ -94,11 +95,14 @@ QStringList LecteurCsv::decoupe(const QString& t, bool& ouvert) const
                 ouvert = true;
             while (i < n && t[i] != m_sep)
                 champ += t[i++];
+            champs << champ;
         } else {
-            while (i < n && t[i] != m_sep)
-                champ += t[i++];
+            qsizetype fin = t.indexOf(m_sep, i);
+            if (fin < 0)
+                fin = n;
+            champs << t.mid(i, fin - i);
+            i = int(fin);
         }
-        champs << champ;
         if (i >= n)
             break;
         ++i;  // the separator
@@ -110,7 +114,7 @@ bool LecteurCsv::suivant(EnregistrementCsv& e)
 {
     QString l;
     while (ligneSuivante(l)) {
-        if (vb::Trim(l).isEmpty())
+        if (std::all_of(l.cbegin(), l.cend(), [](QChar c) { return c == u' '; }))
             continue;
         if (m_sep.isNull())
             m_sep = Separateur(l);
@@ -142,6 +146,9 @@ bool LecteurCsv::suivant(EnregistrementCsv& e)
 
 double LecteurCsv::Nombre(const QString& champ)
 {
+    if (!champ.contains(u',') &&
+        std::none_of(champ.cbegin(), champ.cend(), [](QChar c) { return c.isSpace(); }))
+        return vb::Val(champ);
     QString s;
     for (QChar c : champ)
         if (!c.isSpace())

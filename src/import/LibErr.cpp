@@ -1,5 +1,6 @@
 #include "import/LibErr.h"
 
+#include <QtGui/QKeyEvent>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -26,6 +27,7 @@ LibErr::LibErr(const QString& libelle, QWidget* parent)
     : FormBase(QStringLiteral("LibErr"), QString(), parent), m_libelle(libelle)
 {
     setFont(ui::Police(QStringLiteral("Tahoma"), 8.25));
+    setHelpContextID(kAideImport);
     setWindowTitle(QStringLiteral("Import"));
     lblTit = new QLabel(this);
     lblTit->setObjectName(QStringLiteral("lblTit"));
@@ -52,10 +54,10 @@ LibErr::LibErr(const QString& libelle, QWidget* parent)
     btnEnr = new QPushButton(this);
     btnEnr->setObjectName(QStringLiteral("btnEnr"));
     btnEnr->setDefault(true);
-    SetGeometryTw(btnEnr, 4560, 2700, 1620, 420);
+    SetGeometryTw(btnEnr, 4140, 2700, 1680, 420);
     btnAbd = new QPushButton(this);
     btnAbd->setObjectName(QStringLiteral("btnAbd"));
-    SetGeometryTw(btnAbd, 6420, 2700, 1620, 420);
+    SetGeometryTw(btnAbd, 5940, 2700, 2100, 420);
     setBoutonDefaut(btnEnr);
     setBoutonAnnuler(btnAbd);
     connect(btnEnr, &QPushButton::clicked, this, &LibErr::btnEnr_Click);
@@ -79,8 +81,8 @@ void LibErr::Form_Load()
     const int haut = avantLaPremiere ? 1380 : 0;  // the line's place, left out
     SetGeometryTw(Label1, 240, 2040 - haut, 4200, 480);
     SetGeometryTw(txtLib, 4560, 2085 - haut, 3480, 330);
-    SetGeometryTw(btnEnr, 4560, 2700 - haut, 1620, 420);
-    SetGeometryTw(btnAbd, 6420, 2700 - haut, 1620, 420);
+    SetGeometryTw(btnEnr, 4140, 2700 - haut, 1680, 420);
+    SetGeometryTw(btnAbd, 5940, 2700 - haut, 2100, 420);
     ui::SetWindowSizeTw(this, 8400, 3700 - haut);
 }
 
@@ -116,6 +118,7 @@ ChoixImport::ChoixImport(Genre genre, QWidget* parent)
       m_genre(genre)
 {
     setFont(ui::Police(QStringLiteral("Tahoma"), 8.25));
+    setHelpContextID(kAideImport);
     setWindowTitle(objectName());
     const bool cli = genre == Proprietaire;
     lblTit = new QLabel(this);
@@ -137,11 +140,21 @@ ChoixImport::ChoixImport(Genre genre, QWidget* parent)
     connect(btnVal, &QPushButton::clicked, this, &ChoixImport::btnVal_Click);
 }
 
+void ChoixImport::keyPressEvent(QKeyEvent* e)
+{
+    // Escape is the close box: no choice, the run does not start.
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    FormBase::keyPressEvent(e);
+}
+
 void ChoixImport::Form_Load()
 {
     const bool cli = m_genre == Proprietaire;
     lblTit->setText(texte(cli ? "Import2108tit" : "Import1118tit"));
-    lblChoix->setText(cli ? texte("Import0378lab") + QStringLiteral(" :") : texte("Import0558lab"));
+    lblChoix->setText(texte(cli ? "Import0378lab" : "Import0558lab"));
     btnVal->setText(texte("Import0150btn"));
     cbb->clear();
     ids.clear();
@@ -183,6 +196,11 @@ void ChoixImport::btnVal_Click()
         d.Dev_Id = id;
         Devise_FindById(d);
         trouve = gEtatDevise.Fin == 0 && d.Dev_Id == id;
+        // Prices are divided by the rate.
+        if (trouve && d.Taux == 0) {
+            ui::MsgBox(texte("Import2152mes"), ui::vbCritical, titre);
+            return;
+        }
     }
     if (!trouve) {
         ui::MsgBox(texte(cli ? "Import2102mes" : "Import2096mes"), ui::vbCritical, titre);

@@ -51,6 +51,7 @@ public:
 
 protected:
     void Form_Load() override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     Genre m_genre;

@@ -1,7 +1,12 @@
 // The import: reading of delimited files, assignment of fields, storing of
 // lines, and the import window.
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QStringEncoder>
+#include <QtCore/QFileInfo>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
@@ -12,13 +17,16 @@
 #include "app/Langue.h"
 #include "app/Selection.h"
 #include "db/Setting.h"
+#include "app/MVadu1.h"
 #include "db/access/Art.h"
+#include "db/access/ClaVin.h"
 #include "db/access/Client.h"
 #include "db/access/Cru.h"
 #include "db/access/Devise.h"
 #include "db/access/Entree.h"
 #include "db/access/Fournisseur.h"
 #include "db/access/Mill.h"
+#include "db/access/Pays.h"
 #include "db/access/Solde.h"
 #include "db/access/Sortie.h"
 #include "db/access/Titre.h"
@@ -53,6 +61,10 @@ TEST(LecteurCsvTest, FieldsQuotesAndSeparators)
         {"a\tb\tc", {"a", "b", "c"}},
         {"a;b\"c;d", {"a", "b\"c", "d"}},
         {"a;\"two\nlines\";c", {"a", "two lines", "c"}},
+        {"a;\"two\r\nlines\";c", {"a", "two lines", "c"}},
+        // A semicolon between quotes does not choose the separator.
+        {"\"a;b\",c", {"a;b", "c"}},
+        {"\"a,b\"\tc", {"a,b", "c"}},
     };
     for (const Cas& c : cas) {
         const auto v = Lit(QByteArray(c.ligne));
@@ -63,13 +75,29 @@ TEST(LecteurCsvTest, FieldsQuotesAndSeparators)
     EXPECT_DOUBLE_EQ(LecteurCsv::Nombre(QStringLiteral(" 1 234,5 ")), 1234.5);
 }
 
+// The text in Windows-1252 (the characters of the tests only).
+QByteArray Cp1252(const QString& texte)
+{
+    QByteArray b;
+    for (QChar c : texte) {
+        if (c == QChar(0x20AC))
+            b += '\x80';
+        else if (c == QChar(0x0153))
+            b += '\x9C';
+        else if (c == QChar(0x0152))
+            b += '\x8C';
+        else
+            b += char(c.unicode() & 0xFF);
+    }
+    return b;
+}
+
 TEST(LecteurCsvTest, EncodingsAndLineEndsGiveTheSameRecords)
 {
-    const QString texte = QStringLiteral("Côte;Rosé\n\nÉchézeaux;Ürzig\nLa Tâche;x\n");
+    const QString texte = QStringLiteral("Côte;Rosé\n\nÉchézeaux;Œuf à 5 €\nLa Tâche;x\n");
     const QStringList attendu{"Côte", "Rosé"};
-    QStringEncoder latin(QStringEncoder::Latin1);
     const QByteArray utf8 = texte.toUtf8();
-    const QByteArray cp1252 = latin(texte);
+    const QByteArray cp1252 = Cp1252(texte);
     for (const QByteArray& octets : {utf8, QByteArray("\xEF\xBB\xBF") + utf8, cp1252}) {
         for (const char* fin : {"\r\n", "\n", "\r"}) {
             QByteArray b = octets;
@@ -77,7 +105,7 @@ TEST(LecteurCsvTest, EncodingsAndLineEndsGiveTheSameRecords)
             const auto v = Lit(b);
             ASSERT_EQ(v.size(), 3u) << fin;
             EXPECT_EQ(v[0].champs, attendu);
-            EXPECT_EQ(v[1].champs.value(0), QStringLiteral("Échézeaux"));
+            EXPECT_EQ(v[1].champs, (QStringList{"Échézeaux", "Œuf à 5 €"}));
             // Records are named by their physical line, blank lines counted.
             EXPECT_EQ(v[0].ligne, 1);
             EXPECT_EQ(v[1].ligne, 3);
@@ -142,6 +170,14 @@ TEST(ImportTest, WordsAndWineNames)
     EXPECT_DOUBLE_EQ(gSolde.PrixUE, 6.25);
     AffecteValeur(12, QStringLiteral("0"));  // the purchase amount
     EXPECT_DOUBLE_EQ(gSolde.PrixUE, 6.25);
+    AffecteValeur(12, QStringLiteral("20"));
+    EXPECT_DOUBLE_EQ(gSolde.PrixUE, 10);
+    EXPECT_DOUBLE_EQ(gEntree.PrixUE, 6.25);
+    // A currency coded EUR is divided by its rate like any other.
+    gDevise.DevCod = QStringLiteral("EUR");
+    AffecteValeur(11, QStringLiteral("12.5"));
+    EXPECT_DOUBLE_EQ(gEntree.PrixUE, 6.25);
+    EXPECT_EQ(gEntree.DevOri.trimmed(), QStringLiteral("EUR"));
 }
 
 // ---- a run on a database ----------------------------------------------------
@@ -174,32 +210,47 @@ protected:
         BaseTest::TearDown();
     }
 
-    QString Csv(const QString& contenu)
+    QString Csv(const QString& contenu) { return CsvOctets(contenu.toUtf8()); }
+    QString CsvOctets(const QByteArray& octets)
     {
         const QString chemin = folder->file(QStringLiteral("vins.csv"));
         QFile f(chemin);
         f.open(QIODevice::WriteOnly);
-        f.write(contenu.toUtf8());
+        f.write(octets);
         return chemin;
+    }
+    // Columns: country, region, appellation, supplier, wine, colour, container,
+    // vintage, classification, price, out, stock, in.
+    static ParametresImport Parametres(const QString& fichier, bool titres = true)
+    {
+        ParametresImport p;
+        p.fichier = fichier;
+        p.titres = titres;
+        p.nbColonnes = 13;
+        const int champs[] = {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 13, 14, 15};
+        for (int i = 0; i < 13; ++i)
+            p.appariement.colonne[champs[i]] = i;
+        p.cliId = 1;
+        p.devId = 1;
+        return p;
+    }
+    static QString Journal(const ResultatImport& r)
+    {
+        QFile f(r.journal);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
 
     // Columns: country, region, appellation, supplier, wine, colour, container,
     // vintage, classification, price, out, stock, in.
     ResultatImport Importe(const QString& lignes, int cli = 1, int dev = 1, bool titres = true)
     {
-        ParametresImport p;
-        p.fichier = Csv(lignes);
-        p.titres = titres;
-        p.nbColonnes = 13;
-        const int champs[] = {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 13, 14, 15};
-        for (int i = 0; i < 13; ++i)
-            p.appariement.colonne[champs[i]] = i;
+        ParametresImport p = Parametres(Csv(lignes), titres);
         p.cliId = cli;
         p.devId = dev;
         return ImporterFichier(p);
     }
     static QString Ligne(const char* vin, const char* app = "Pauillac", const char* region = "Bordeaux",
-                         int entree = 6, int sortie = 2, int stock = 4, const char* prix = "12,50")
+                         int entree = 6, int sortie = 2, long long stock = 4, const char* prix = "12,50")
     {
         return QStringLiteral("France;%1;%2;Cave Martin;%3;Rouge;Bouteille;2015;Grand cru;%4;%5;%6;%7\n")
             .arg(QString::fromUtf8(region), QString::fromUtf8(app), QString::fromUtf8(vin), QString::fromUtf8(prix))
@@ -224,7 +275,11 @@ TEST_F(ImportBaseTest, ANewLineCreatesItsValuesMovementsAndStock)
               QStringLiteral("Château"));
     EXPECT_EQ(SqlValeur("SELECT QtéCnt FROM Entree").toInt(), 6);
     EXPECT_EQ(SqlValeur("SELECT QtéCnt FROM Sortie").toInt(), 2);
-    EXPECT_EQ(SqlValeur("SELECT QtéCnt || '|' || PrixUn FROM Solde").toString(), QStringLiteral("4|12.5"));
+    EXPECT_EQ(
+        SqlValeur(
+            "SELECT QtéCnt || '|' || PrixUn || '|' || MntOri || '|' || Avant || '|' || Apres FROM Solde")
+            .toString(),
+        QStringLiteral("4|12.5|0.0|0|0"));
     EXPECT_EQ(SqlValeur("SELECT count(*) FROM ClaVin").toInt(), 1);
     EXPECT_EQ(SqlValeur("SELECT count(*) FROM TypFou").toInt(), 1);
     EXPECT_TRUE(QFile::exists(r.journal));
@@ -235,6 +290,7 @@ TEST_F(ImportBaseTest, ANewLineCreatesItsValuesMovementsAndStock)
     Importe(kTitres + Ligne("Château Latour", "Pauillac", "Bordeaux", 0, 0, 12));
     EXPECT_EQ(SqlValeur("SELECT QtéCnt FROM Solde").toInt(), 22);
     EXPECT_DOUBLE_EQ(SqlValeur("SELECT MntOri FROM Solde").toDouble(), 2020.2025);
+    EXPECT_EQ(SqlValeur("SELECT Avant FROM Solde").toInt(), 202512);
     EXPECT_EQ(SqlValeur("SELECT count(*) FROM TypFou").toInt(), 1);
     EXPECT_EQ(SqlValeur("SELECT count(*) FROM Entree").toInt(), 1);
 }
@@ -414,7 +470,10 @@ TEST_F(ImportBaseTest, WindowPairsFieldsWithColumns)
     ImpExp f;
     f.Load();
     ASSERT_EQ(f.lstNom->count(), 17);
-    EXPECT_TRUE(f.lstNom->item(0)->text().startsWith(QStringLiteral("01 ")));
+    for (int n = 1; n <= 17; ++n)
+        EXPECT_EQ(f.lstNom->item(n - 1)->text(), QStringLiteral("%1 ").arg(n, 2, 10, QChar(u'0')) +
+                                                     Lire_Lang(QString::fromLatin1(kLibellesImport[n])));
+    EXPECT_TRUE(f.chkTitres->isChecked());
     EXPECT_FALSE(f.btnAct->isEnabled());
     f.btnImport->click();
     f.txtCSV->setText(chemin);
@@ -435,6 +494,30 @@ TEST_F(ImportBaseTest, WindowPairsFieldsWithColumns)
     EXPECT_EQ(f.lstNom->item(4)->text().left(2), QStringLiteral("05"));
     EXPECT_EQ(f.appariement.colonne[5], -1);
 
+    // A new sample clears every pairing; unticked, the first line is the sample.
+    for (int n : {1, 5, 17}) {
+        f.lstNom->setCurrentRow(f.lstNom->count() - 1);
+        f.lstData->setCurrentRow(n % 13);
+        f.btnIn->click();
+    }
+    ASSERT_EQ(f.lstRes->count(), 3);
+    f.chkTitres->setChecked(false);
+    EXPECT_TRUE(f.btnAct->isEnabled());
+    f.btnAct->click();
+    EXPECT_EQ(f.lstRes->count(), 0);
+    EXPECT_EQ(f.lstNom->count(), 17);
+    for (int n = 1; n <= 17; ++n)
+        EXPECT_EQ(f.appariement.colonne[n], -1);
+    f.chkTitres->setChecked(true);
+
+    // F1 shows the import's help page.
+    int aide = 0;
+    FormBase::AfficheAide = [&aide](int id) { aide = id; };
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QCoreApplication::sendEvent(&f, &f1);
+    FormBase::AfficheAide = nullptr;
+    EXPECT_EQ(aide, 1002);
+
     // No column chosen: a message, no pairing.
     f.lstNom->setCurrentRow(0);
     f.lstData->setCurrentRow(-1);
@@ -445,14 +528,355 @@ TEST_F(ImportBaseTest, WindowPairsFieldsWithColumns)
     }
     EXPECT_EQ(f.lstRes->count(), 0);
 
-    // A missing file: the message, the window stays.
-    f.txtCSV->setText(folder->file(QStringLiteral("absent.csv")));
-    {
+    // No file or a missing one: the message, the window stays.
+    for (const QString& nom : {QString(), folder->file(QStringLiteral("absent.csv"))}) {
+        f.txtCSV->setText(nom);
+        f.btnAct->setEnabled(true);
         ui::ModalScript script;
         script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2002mes")));
         f.btnAct->click();
+        EXPECT_TRUE(script.done());
+        EXPECT_TRUE(f.estCharge());
+        EXPECT_EQ(f.lstData->count(), 0);
+    }
+    f.Unload();
+}
+
+// The same file in each encoding and with each line end stores the same rows:
+// a badly decoded name would make a second country, wine or colour.
+TEST_F(ImportBaseTest, EveryEncodingAndLineEndStoresTheSameRows)
+{
+    const QString texte = QStringLiteral(
+        "France;Rhône;Côtes du Rhône;Cave Œnologique;Château Cœur;\"Rosé, sec\";Bouteille;2019;Sélection;"
+        "12,50;0;3;3\n\n");
+    int n = 0;
+    for (const QByteArray& octets :
+         {texte.toUtf8(), QByteArray("\xEF\xBB\xBF") + texte.toUtf8(), Cp1252(texte)}) {
+        for (const char* fin : {"\r\n", "\n", "\r"}) {
+            QByteArray b = octets;
+            b.replace("\n", fin);
+            ParametresImport p = Parametres(CsvOctets(b), false);
+            const ResultatImport r = ImporterFichier(p);
+            ASSERT_TRUE(r.lance) << r.erreur.toStdString();
+            EXPECT_EQ(r.traites, 1) << fin;
+            EXPECT_EQ(r.lignes, 2) << fin;
+            ++n;
+        }
+    }
+    EXPECT_EQ(
+        SqlValeur("SELECT group_concat(trim(PayLib) || '/' || trim(TerLib) || '/' || trim(AppLib) || '/' || "
+                  "trim(CruLib) || '/' || trim(CatLib) || '/' || trim(FouNom) || '/' || trim(ClaLib), '|') "
+                  "FROM Pays, Terroir, App, Cru, Categ, Fournisseur, Classement")
+            .toString(),
+        QStringLiteral("France/Rhône/Côtes du Rhône/Cœur/Rosé, sec/Cave Œnologique/Sélection"));
+    EXPECT_EQ(SqlValeur("SELECT sum(QtéCnt) FROM Solde").toInt(), 3 * n);
+    EXPECT_EQ(SqlValeur("SELECT count(*) FROM Entree").toInt(), n);
+}
+
+// Ticked, the first line names the columns and is not imported; unticked, it
+// is imported like any other line (its numbers read as 0).
+TEST_F(ImportBaseTest, TheTitleLineIsImportedOnlyWhenNotMarkedAsTitles)
+{
+    for (const bool titres : {true, false}) {
+        Sql("DELETE FROM Solde");
+        const ResultatImport r = Importe(kTitres + Ligne("Latour"), 1, 1, titres);
+        EXPECT_EQ(r.traites, titres ? 1 : 2);
+        EXPECT_EQ(SqlValeur("SELECT count(*) FROM Solde").toInt(), titres ? 1 : 2);
+        EXPECT_EQ(SqlValeur("SELECT count(*) FROM Pays WHERE trim(PayLib) = 'pays'").toInt(), titres ? 0 : 1);
+    }
+    EXPECT_EQ(SqlValeur("SELECT QtéCnt FROM Solde S JOIN Cru C ON C.Cru_Id = S.Cru_Id WHERE trim(CruLib) = "
+                        "'vin'")
+                  .toInt(),
+              0);
+}
+
+// Each rejected record is logged as read after a line naming its line and
+// why, once, in the log beside the file; a quote left open rejects its record
+// and reading goes on at the next line.
+TEST_F(ImportBaseTest, RejectedRecordsAreLoggedAsReadWithTheirLine)
+{
+    ui::ModalScript script;
+    script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2018mes")), [](const ui::ModalCall& m) {
+        EXPECT_TRUE(m.text.contains(Lire_Lang(QStringLiteral("Import2024mes")) + QStringLiteral(" 4")));
+        EXPECT_TRUE(m.text.contains(QStringLiteral("\"a,b\";x")));
+    });
+    const QString trop = QStringLiteral("\"a,b\";x;;;;;;;;;;;;\n");  // 14 fields
+    const QString ouvert = QStringLiteral("France;\"Loire;x\n");
+    const ResultatImport r = Importe(kTitres + Ligne("Latour") + QStringLiteral("\n") + trop + ouvert);
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(r.rejets, 2);
+    EXPECT_EQ(r.traites, 1);
+    EXPECT_EQ(r.lignes, 5);
+    EXPECT_EQ(QFileInfo(r.journal).absolutePath(),
+              QFileInfo(folder->file(QStringLiteral("vins.csv"))).absolutePath());
+    const QString attendu = Lire_Lang(QStringLiteral("Import2016tit")) + u'\n' +
+                            Lire_Lang(QStringLiteral("Import2158mes"),
+                                      {{"|1", "4"}, {"|2", Lire_Lang(QStringLiteral("Import2018mes"))}}) +
+                            u'\n' + trop +
+                            Lire_Lang(QStringLiteral("Import2158mes"),
+                                      {{"|1", "5"}, {"|2", Lire_Lang(QStringLiteral("Import2162mes"))}}) +
+                            u'\n' + ouvert;
+    EXPECT_EQ(Journal(r), attendu);
+}
+
+// When the folder of the file cannot take the log, it goes to the work folder.
+TEST_F(ImportBaseTest, TheLogGoesToTheWorkFolderWhenTheFileFolderRefusesIt)
+{
+    QDir(folder->path()).mkdir(Lire_Lang(QStringLiteral("Import2014fic")));  // a folder of its name
+    const ResultatImport r = Importe(kTitres + Ligne("Latour"));
+    ASSERT_TRUE(r.lance) << r.erreur.toStdString();
+    EXPECT_EQ(QFileInfo(r.journal).absolutePath(), QFileInfo(TempPath()).absolutePath());
+    EXPECT_TRUE(Journal(r).startsWith(Lire_Lang(QStringLiteral("Import2016tit"))));
+    QFile::remove(r.journal);
+}
+
+// A refused line leaves nothing, whatever step refused it, while the lines
+// stored before it in the same transaction keep everything, the values they
+// share with it included; the families count what the tables hold. No lock
+// is held while the user reads the refusal.
+TEST_F(ImportBaseTest, ARefusedLineLeavesNothingAndTheOthersEverything)
+{
+    auto ligne = [](const char* pays, const char* vin) {
+        return QStringLiteral("%1;Loire;Chinon;Cave Loire;%2;Rouge;Bouteille;2018;Cru;10;0;2;2\n")
+            .arg(QString::fromUtf8(pays), QString::fromUtf8(vin));
+    };
+    ui::ModalScript script;
+    int messages = 0;
+    auto sansVerrou = [&](const ui::ModalCall&) {
+        ++messages;
+        adodb::Connection autre;
+        autre.Open(fichier);
+        // The lines stored before are committed; another connection may write.
+        EXPECT_EQ(
+            autre.Scalar(QStringLiteral("SELECT count(*) FROM Cru WHERE trim(CruLib) = 'Alpha'")).toInt(), 1);
+        EXPECT_NO_THROW(autre.Execute(QStringLiteral("UPDATE Devise SET DevMaj = 'y' WHERE Dev_Id = 3")));
+    };
+    script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2024mes")) + QStringLiteral(" 3"), sansVerrou);
+    script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2024mes")) + QStringLiteral(" 4"), sansVerrou);
+    const ResultatImport r = Importe(kTitres + ligne("France", "Clos Alpha") + ligne("France", "Beta #2") +
+                                     ligne("Chili", "Gamma #3") + ligne("France", "Delta"));
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(messages, 2);
+    EXPECT_EQ(r.traites, 4);
+    EXPECT_EQ(r.rejets, 2);
+    EXPECT_EQ(SqlValeur("SELECT group_concat(trim(CruLib), ',') FROM (SELECT * FROM Cru ORDER BY Cru_Id)")
+                  .toString(),
+              QStringLiteral("Alpha,Delta"));
+    EXPECT_EQ(SqlValeur("SELECT group_concat(trim(PayLib), ',') FROM Pays").toString(),
+              QStringLiteral("France"));
+    EXPECT_EQ(SqlValeur("SELECT count(*) FROM Terroir").toInt(), 1);
+    EXPECT_EQ(SqlValeur("SELECT count(*) FROM Entree").toInt(), 2);
+    EXPECT_EQ(SqlValeur("SELECT sum(QtéCnt) FROM Solde").toInt(), 4);
+    EXPECT_EQ(gEtatPays.Nb, SqlValeur("SELECT count(*) FROM Pays").toInt());
+    EXPECT_EQ(gEtatCru.Nb, SqlValeur("SELECT count(*) FROM Cru").toInt());
+    EXPECT_EQ(gEtatClaVin.Nb, SqlValeur("SELECT count(*) FROM ClaVin").toInt());
+    const QString log = Journal(r);
+    EXPECT_EQ(log.count(ligne("France", "Beta #2")), 1);
+    EXPECT_EQ(log.count(ligne("Chili", "Gamma #3")), 1);
+    EXPECT_EQ(log.count(QStringLiteral("Alpha")), 0);
+}
+
+// New values are made under the ones of their line, each with the first eight
+// characters of its name as its short label; a line without a title takes the
+// title "."; a wine and vintage classified otherwise keep their classification
+// and the line is stored.
+TEST_F(ImportBaseTest, NewValuesTheirShortLabelsTitlesAndClassifications)
+{
+    const ResultatImport r = Importe(
+        kTitres +
+        QStringLiteral("Allemagne;Franconie;Escherndorfer;Weingut Horst;Château Richebourg;Weissherbst;"
+                       "Bocksbeutel;2015;Erste Lage;9;0;1;1\n"
+                       "Allemagne;Franconie;Escherndorfer;Weingut Horst;Lump;Weissherbst;Bocksbeutel;2015;"
+                       "Erste Lage;9;0;1;1\n"
+                       "Allemagne;Franconie;Escherndorfer;Weingut Horst;Lump;Weissherbst;Bocksbeutel;2015;"
+                       "Grosse Lage;9;0;1;1\n"));
+    EXPECT_EQ(r.traites, 3);
+    EXPECT_EQ(r.rejets, 0);
+    EXPECT_EQ(
+        SqlValeur("SELECT trim(PayLAb) || '|' || trim(TerLab) || '|' || trim(AppLab) || '|' || trim(CatLAb) "
+                  "|| '|' || trim(CntLAb) || '|' || trim(ClaLab) FROM Pays, Terroir, App, Categ, Cont, "
+                  "Classement WHERE trim(ClaLib) = 'Erste Lage'")
+            .toString(),
+        QStringLiteral("Allemagn|Franconi|Eschernd|Weissher|Bocksbeu|Erste La"));
+    EXPECT_EQ(SqlValeur("SELECT count(*) FROM Terroir T JOIN Pays P ON P.Pay_Id = T.Pay_Id JOIN App A ON "
+                        "A.Ter_Id = T.Ter_Id AND A.Pay_Id = P.Pay_Id JOIN Cru C ON C.App_Id = A.App_Id AND "
+                        "C.Ter_Id = T.Ter_Id AND C.Pay_Id = P.Pay_Id")
+                  .toInt(),
+              2);
+    EXPECT_EQ(
+        SqlValeur("SELECT group_concat(trim(CruLib) || ':' || trim(CruLAb) || ':' || trim(TitLib), ',') "
+                  "FROM (SELECT * FROM Cru C JOIN Titre T ON T.Tit_Id = C.Tit_Id ORDER BY Cru_Id)")
+            .toString(),
+        QStringLiteral("Richebourg:Richebou:Château,Lump:Lump:."));
+    EXPECT_EQ(SqlValeur("SELECT count(*) FROM Titre WHERE trim(TitLib) = ''").toInt(), 0);
+    EXPECT_EQ(SqlValeur("SELECT group_concat(trim(ClaLib), ',') FROM ClaVin V JOIN Classement C ON "
+                        "C.Cla_Id = V.Cla_Id")
+                  .toString(),
+              QStringLiteral("Erste Lage,Erste Lage"));
+    EXPECT_EQ(SqlValeur("SELECT sum(QtéCnt) FROM Solde").toInt(), 3);
+}
+
+// Fields without a column take nothing from before the run or from the line
+// before: no exit, no storage place, no title carried over.
+TEST_F(ImportBaseTest, NothingIsCarriedOverToALine)
+{
+    gSortie.QtéCnt = 7;
+    gSolde.Empl = QStringLiteral("Cave 3");
+    gSolde.MntOri = 2020.2025;
+    ParametresImport p = Parametres(
+        Csv(QStringLiteral("France;Bordeaux;Pauillac;Cave;Château Latour;Rouge;Bouteille;2015;Cru;9;0;4;4\n"
+                           "France;Bordeaux;Pauillac;Cave;Margaux;Rouge;Bouteille;;Cru;9;0;4;4\n")),
+        false);
+    p.appariement.colonne[13] = -1;  // the exits' column left unpaired
+    p.nbColonnes = 13;
+    const ResultatImport r = ImporterFichier(p);
+    EXPECT_EQ(r.traites, 2);
+    EXPECT_EQ(SqlValeur("SELECT count(*) FROM Sortie").toInt(), 0);
+    EXPECT_EQ(SqlValeur("SELECT count(*) FROM Solde WHERE trim(Empl) <> '' OR MntOri <> 0 OR Avant <> 0 OR "
+                        "Apres <> 0")
+                  .toInt(),
+              0);
+    EXPECT_EQ(SqlValeur("SELECT trim(TitLib) || '/' || trim(MilLib) FROM Cru C JOIN Titre T ON T.Tit_Id = "
+                        "C.Tit_Id JOIN Solde S ON S.Cru_Id = C.Cru_Id JOIN Mill M ON M.Mil_Id = S.Mil_Id "
+                        "WHERE trim(CruLib) = 'Margaux'")
+                  .toString(),
+              QStringLiteral("./."));
+}
+
+// A line abandoned at its first question is asked nothing more, logged and
+// counted once; closing the correction window abandons the line.
+TEST_F(ImportBaseTest, AnAbandonedLineIsAskedOnceAndLoggedOnce)
+{
+    ParametresImport p = Parametres(
+        Csv(QStringLiteral(";Bordeaux;Pauillac;Cave;Latour;;Bouteille;2015;Cru;9;0;4;4\n"
+                           "France;Bordeaux;Pauillac;Cave;Margaux;Rouge;Bouteille;2015;Cru;9;0;4;4\n")),
+        false);
+    QStringList demandes;
+    DialoguesImport d;
+    d.demande = [&demandes](const QString& libelle, QString&) {
+        demandes << libelle;
+        return false;
+    };
+    const ResultatImport r = ImporterFichier(p, d);
+    EXPECT_EQ(demandes, QStringList{Lire_Lang(QStringLiteral("Import1992lst"))});
+    EXPECT_EQ(r.rejets, 1);
+    EXPECT_EQ(r.traites, 1);
+    EXPECT_EQ(Journal(r).count(QStringLiteral("Latour")), 1);
+    EXPECT_EQ(SqlValeur("SELECT group_concat(trim(CruLib), ',') FROM Cru").toString(),
+              QStringLiteral("Margaux"));
+
+    // The window's close box is an abandon.
+    gLigneImport = QStringLiteral(";Bordeaux");
+    ui::ModalScript script;
+    script.window(QStringLiteral("LibErr"), [](QWidget* w) {
+        static_cast<LibErr*>(w)->txtLib->setText(QStringLiteral("France"));
+        w->close();
+    });
+    QString valeur;
+    EXPECT_FALSE(LibErr::Demande(Lire_Lang(QStringLiteral("Import1992lst")), valeur));
+    EXPECT_TRUE(script.done());
+    gLigneImport.clear();
+}
+
+// A quantity beyond a count's range refuses its line, with the value named.
+TEST_F(ImportBaseTest, AQuantityOutOfRangeRefusesItsLine)
+{
+    ui::ModalScript script;
+    script.message(ui::vbOK, QStringLiteral("3000000000"));
+    const ResultatImport r =
+        Importe(kTitres + Ligne("Latour", "Pauillac", "Bordeaux", 6, 0, 3000000000LL) + Ligne("Margaux"));
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(r.rejets, 1);
+    EXPECT_EQ(SqlValeur("SELECT group_concat(trim(CruLib), ',') FROM Cru").toString(),
+              QStringLiteral("Margaux"));
+    EXPECT_TRUE(Journal(r).contains(
+        Lire_Lang(QStringLiteral("Import2156mes"), {{QStringLiteral("|1"), QStringLiteral("3000000000")}})));
+}
+
+// The run from the window: with two owners the owner's choice, then the
+// currency's, which refuses a rate of zero; the closing message names the log.
+// Closing either choice starts nothing; while the run goes on the window
+// does not close.
+TEST_F(ImportBaseTest, WindowRunsTheImportThroughTheOwnerAndCurrencyChoices)
+{
+    Sql("INSERT INTO Devise (DevLib, DevCod, Taux, Decim, DatEff, Dev_Id, DevMaj) VALUES "
+        "('Nulle','ZZZ',0,-1,'0',4,'x')");
+    const QString chemin = Csv(kTitres + Ligne("Latour") + QStringLiteral("a;b\n"));
+    ImpExp f;
+    f.Load();
+    f.btnImport->click();
+    f.txtCSV->setText(chemin);
+    f.btnAct->click();
+    const int champs[] = {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 13, 14, 15};
+    for (int i = 0; i < 13; ++i)
+        f.appariement.colonne[champs[i]] = i;
+    auto choisit = [](QWidget* w, const char* debut) {
+        auto* c = static_cast<ChoixImport*>(w);
+        c->cbb->setCurrentIndex(c->cbb->findText(QString::fromUtf8(debut), Qt::MatchStartsWith));
+        c->btnVal->click();
+    };
+
+    // Closing the owner's choice (Escape) or the currency's starts nothing.
+    for (const char* ferme : {"ChoixCli", "ChoixDev"}) {
+        ui::ModalScript script;
+        script.window(QStringLiteral("ChoixCli"), [&](QWidget* w) {
+            if (QLatin1String(ferme) == QLatin1String("ChoixCli")) {
+                QKeyEvent echap(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QCoreApplication::sendEvent(w, &echap);
+            } else {
+                choisit(w, "Eva");
+            }
+        });
+        if (QLatin1String(ferme) == QLatin1String("ChoixDev"))
+            script.window(QStringLiteral("ChoixDev"), [](QWidget* w) { w->close(); });
+        f.btnValider->click();
+        EXPECT_TRUE(script.done()) << ferme;
+        EXPECT_TRUE(f.btnValider->isEnabled());
+        EXPECT_EQ(SqlValeur("SELECT count(*) FROM Solde").toInt(), 0);
+        EXPECT_FALSE(QFile::exists(folder->file(Lire_Lang(QStringLiteral("Import2014fic")))));
+    }
+
+    ui::ModalScript script;
+    script.window(QStringLiteral("ChoixCli"), [&](QWidget* w) { choisit(w, "Eva"); });
+    script.window(QStringLiteral("ChoixDev"), [&](QWidget* w) {
+        // A rate of zero is refused, the window stays for another choice.
+        ui::ModalScript refus;
+        refus.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2152mes")));
+        choisit(w, "ZZZ");
+        EXPECT_TRUE(refus.done());
+        EXPECT_TRUE(static_cast<ChoixImport*>(w)->estCharge());
+        choisit(w, "USD");
+    });
+    script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2018mes")), [&f](const ui::ModalCall&) {
+        EXPECT_FALSE(f.Unload());  // not while the run goes on
+        EXPECT_FALSE(f.btnFermer->isEnabled());
+    });
+    script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2030mes")), [this](const ui::ModalCall& m) {
+        EXPECT_TRUE(m.text.contains(Lire_Lang(QStringLiteral("Import2032mes")) + QStringLiteral(" 1")));
+        EXPECT_TRUE(m.text.contains(folder->file(Lire_Lang(QStringLiteral("Import2014fic")))));
+    });
+    f.btnValider->click();
+    EXPECT_TRUE(script.done());
+    EXPECT_TRUE(f.estCharge());
+    EXPECT_FALSE(f.btnValider->isEnabled());
+    EXPECT_TRUE(f.btnFermer->isEnabled());
+    EXPECT_EQ(f.lblNbL->text().trimmed(), QStringLiteral("3"));
+    EXPECT_EQ(f.lblNbT->text().trimmed(), QStringLiteral("1"));
+    EXPECT_EQ(SqlValeur("SELECT Cli_Id || '|' || PrixUE FROM Solde").toString(), QStringLiteral("2|6.25"));
+
+    // A file gone since its sample was read: the message, the window stays.
+    QFile::remove(chemin);
+    f.btnImport->click();
+    {
+        ui::ModalScript absent;
+        absent.window(QStringLiteral("ChoixCli"), [&](QWidget* w) { choisit(w, "Jean"); });
+        absent.window(QStringLiteral("ChoixDev"), [&](QWidget* w) { choisit(w, "EUR"); });
+        absent.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2002mes")));
+        f.btnValider->click();
+        EXPECT_TRUE(absent.done());
     }
     EXPECT_TRUE(f.estCharge());
+    EXPECT_TRUE(f.btnValider->isEnabled());
     f.Unload();
 }
 

@@ -20,7 +20,14 @@ int32_t sProprio = 0;
 
 QString Source()
 {
-    return QStringLiteral("SELECT * FROM Entree WHERE Cli_Id = %1 ORDER BY MvE_Id;").arg(sProprio);
+    // Made again when the owner changes.
+    static int32_t pour = 0;
+    static QString source;
+    if (source.isEmpty() || pour != sProprio) {
+        source = QStringLiteral("SELECT * FROM Entree WHERE Cli_Id = %1 ORDER BY MvE_Id;").arg(sProprio);
+        pour = sProprio;
+    }
+    return source;
 }
 
 const Champs<Rec_Entree>& champs()
@@ -52,7 +59,7 @@ const Champs<Rec_Entree>& champs()
 
 adodb::Term T(const char* colonne, int32_t valeur)
 {
-    return {QString::fromUtf8(colonne), valeur};
+    return {famille::NomColonne(colonne), valeur};
 }
 
 // Owner and wine; with the vintage and the container when asked.

@@ -1,5 +1,7 @@
 #include "db/access/Famille.h"
 
+#include <QtCore/QHash>
+
 #include "app/Langue.h"
 #include "db/Connexion.h"
 #include "db/TableSet.h"
@@ -190,26 +192,83 @@ void IndexCle(const QString& table, const QString& nom, const QStringList& colon
     }
 }
 
+namespace detail {
+
+ColonnesOuvertes& Colonnes(adodb::Recordset& rs, const void* champs, size_t n,
+                           const std::function<const char*(size_t)>& colonne)
+{
+    // A few entries per family at most: the oldest makes room.
+    constexpr size_t kPlaces = 64;
+    static std::vector<ColonnesOuvertes> cache = [] {
+        std::vector<ColonnesOuvertes> v;
+        v.reserve(kPlaces);
+        return v;
+    }();
+    static size_t prochaine = 0;
+    const quint64 ouverture = rs.OpenSerial();
+    if (ouverture == 0) {
+        // Closed: every use raises the recordset's own error.
+        static ColonnesOuvertes ferme;
+        ferme.champ.assign(n, nullptr);
+        return ferme;
+    }
+    for (ColonnesOuvertes& c : cache)
+        if (c.champs == champs && c.ouverture == ouverture)
+            return c;
+    ColonnesOuvertes c;
+    c.champs = champs;
+    c.ouverture = ouverture;
+    c.champ.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        const QString nom = QString::fromUtf8(colonne(i));
+        c.champ.push_back(rs.HasField(nom) ? &rs.Fields(nom) : nullptr);
+    }
+    if (cache.size() < kPlaces) {
+        cache.push_back(std::move(c));
+        return cache.back();
+    }
+    ColonnesOuvertes& place = cache[prochaine];
+    prochaine = (prochaine + 1) % kPlaces;
+    place = std::move(c);
+    return place;
+}
+
+}  // namespace detail
+
+const QString& NomColonne(const char* colonne)
+{
+    // By the text's address, checked against the text: names are literals.
+    struct Nom {
+        QByteArray octets;
+        QString nom;
+    };
+    static QHash<const char*, Nom> noms;
+    auto it = noms.find(colonne);
+    if (it == noms.end() || it->octets != colonne)
+        it = noms.insert(colonne, {QByteArray(colonne), QString::fromUtf8(colonne)});
+    return it->nom;
+}
+
 QString Texte(adodb::Recordset& rs, const char* colonne)
 {
-    return rs.Fields(QString::fromUtf8(colonne)).Value().toString();
+    return rs.Fields(NomColonne(colonne)).Value().toString();
 }
 
 int32_t Entier(adodb::Recordset& rs, const char* colonne)
 {
-    const QVariant v = rs.Fields(QString::fromUtf8(colonne)).Value();
+    const QVariant v = rs.Fields(NomColonne(colonne)).Value();
     return v.isValid() ? v.toInt() : 0;
 }
 
 double Reel(adodb::Recordset& rs, const char* colonne)
 {
-    const QVariant v = rs.Fields(QString::fromUtf8(colonne)).Value();
+    const QVariant v = rs.Fields(NomColonne(colonne)).Value();
     return v.isValid() ? v.toDouble() : 0.0;
 }
 
 bool Booleen(adodb::Recordset& rs, const char* colonne)
 {
-    const QVariant v = rs.Fields(QString::fromUtf8(colonne)).Value();
+    const QVariant v = rs.Fields(NomColonne(colonne)).Value();
     return v.isValid() && v.toBool();
 }
 

@@ -61,6 +61,8 @@ void DeleteParId(Rec_EtatTable& e, const QString& colonne, int32_t id, bool reli
 // it (read only, held by another writer) is searched without it.
 void IndexCle(const QString& table, const QString& nom, const QStringList& colonnes);
 
+// A column's name as a text, made once for each name.
+const QString& NomColonne(const char* colonne);
 // Field values of the current row.
 QString Texte(adodb::Recordset& rs, const char* colonne);
 int32_t Entier(adodb::Recordset& rs, const char* colonne);

@@ -4,29 +4,62 @@
 
 namespace famille {
 
+namespace detail {
+// Field objects of a list of columns in one opening of a recordset.
+struct ColonnesOuvertes {
+    const void* champs = nullptr;
+    quint64 ouverture = 0;
+    std::vector<adodb::Field*> champ;
+};
+// The entry of champs in rs, made when missing (nullptr for a column rs lacks).
+ColonnesOuvertes& Colonnes(adodb::Recordset& rs, const void* champs, size_t n,
+                           const std::function<const char*(size_t)>& colonne);
+}  // namespace detail
+
+// The Field objects of the record's columns in rs, looked up by name once per
+// opening of rs; nullptr where rs has no such column.
+template <class Rec>
+const std::vector<adodb::Field*>& Colonnes(adodb::Recordset& rs, const Champs<Rec>& champs)
+{
+    return detail::Colonnes(rs, &champs, champs.size(), [&champs](size_t i) { return champs[i].colonne; })
+        .champ;
+}
+
+// A column of the record in rs: a missing one raises the recordset's error.
+inline adodb::Field& Colonne(adodb::Recordset& rs, adodb::Field* f, const char* colonne)
+{
+    return f ? *f : rs.Fields(NomColonne(colonne));
+}
+
 template <class Rec> void LoadBuffer(Rec_EtatTable& e, Rec& r, const Champs<Rec>& champs)
 {
     const bool vide = e.Fin != 0;
     adodb::Recordset* rs = vide ? nullptr : e.Rs.get();
-    for (const Champ<Rec>& c : champs) {
+    const std::vector<adodb::Field*>* f = vide ? nullptr : &Colonnes(*rs, champs);
+    for (size_t i = 0; i < champs.size(); ++i) {
+        const Champ<Rec>& c = champs[i];
         std::visit(
             [&](auto membre) {
                 using T = std::remove_reference_t<decltype(r.*membre)>;
-                if constexpr (std::is_same_v<T, vb::TexteFixe>) {
-                    if (vide) {
+                if (vide) {
+                    if constexpr (std::is_same_v<T, vb::TexteFixe>)
                         (r.*membre).efface();
-                    } else {
-                        QString t = Texte(*rs, c.colonne);
-                        if (c.stockage == Stockage::Apos)
-                            RestoreApos(t);
-                        r.*membre = t;
-                    }
+                    else
+                        r.*membre = T(0);
+                    return;
+                }
+                const QVariant v = Colonne(*rs, (*f)[i], c.colonne).Value();
+                if constexpr (std::is_same_v<T, vb::TexteFixe>) {
+                    QString t = v.toString();
+                    if (c.stockage == Stockage::Apos)
+                        RestoreApos(t);
+                    r.*membre = t;
                 } else if constexpr (std::is_same_v<T, bool>) {
-                    r.*membre = vide ? false : Booleen(*rs, c.colonne);
+                    r.*membre = v.isValid() && v.toBool();
                 } else if constexpr (std::is_floating_point_v<T>) {
-                    r.*membre = vide ? T(0) : static_cast<T>(Reel(*rs, c.colonne));
+                    r.*membre = v.isValid() ? static_cast<T>(v.toDouble()) : T(0);
                 } else {
-                    r.*membre = vide ? T(0) : static_cast<T>(Entier(*rs, c.colonne));
+                    r.*membre = v.isValid() ? static_cast<T>(v.toInt()) : T(0);
                 }
             },
             c.membre);
@@ -40,31 +73,35 @@ template <class Rec> void EcritChamps(Rec_EtatTable& e, Rec& r, const Champs<Rec
         if (c.stockage == Stockage::Apos)
             if (auto m = std::get_if<vb::TexteFixe Rec::*>(&c.membre))
                 RefuseDiese(e, r.*(*m));
-    for (const Champ<Rec>& c : champs) {
+    const std::vector<adodb::Field*>& f = Colonnes(rs, champs);
+    for (size_t i = 0; i < champs.size(); ++i) {
+        const Champ<Rec>& c = champs[i];
         if (c.stockage == Stockage::RowId || c.stockage == Stockage::Lecture)
             continue;
+        adodb::Field& champ = Colonne(rs, f[i], c.colonne);
         std::visit(
             [&](auto membre) {
                 using T = std::remove_reference_t<decltype(r.*membre)>;
                 if constexpr (std::is_same_v<T, vb::TexteFixe>) {
-                    vb::TexteFixe& f = r.*membre;
+                    vb::TexteFixe& t = r.*membre;
                     if (c.stockage == Stockage::Stamp) {
                         SetMajStamp();
-                        rs.Fields(QString::fromUtf8(c.colonne)) = gMajDate + gMajHeure;
+                        champ = gMajDate + gMajHeure;
                         return;
                     }
                     // The record keeps its apostrophes; the row has them as "#".
-                    QString t = f.trimmed();
-                    f = t;
+                    QString texte = t.trimmed();
+                    if (t.str().startsWith(u' '))
+                        t = texte;  // otherwise already the trimmed text, blank-filled
                     if (c.stockage == Stockage::Apos)
-                        Apos2Hash(t);
-                    rs.Fields(QString::fromUtf8(c.colonne)) = TexteStocke(t, f.largeur());
+                        Apos2Hash(texte);
+                    champ = texte.isEmpty() ? QString(t.largeur(), u' ') : texte;
                 } else if constexpr (std::is_same_v<T, bool>) {
-                    rs.Fields(QString::fromUtf8(c.colonne)) = bool(r.*membre);
+                    champ = bool(r.*membre);
                 } else if constexpr (std::is_floating_point_v<T>) {
-                    rs.Fields(QString::fromUtf8(c.colonne)) = double(r.*membre);
+                    champ = double(r.*membre);
                 } else {
-                    rs.Fields(QString::fromUtf8(c.colonne)) = int(r.*membre);
+                    champ = int(r.*membre);
                 }
             },
             c.membre);

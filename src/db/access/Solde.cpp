@@ -34,7 +34,14 @@ int32_t sProprio = 0;
 
 QString Source()
 {
-    return QStringLiteral("SELECT * FROM Solde WHERE Cli_Id = %1 ORDER BY Solde.Sol_Id;").arg(sProprio);
+    // Made again when the owner changes.
+    static int32_t pour = 0;
+    static QString source;
+    if (source.isEmpty() || pour != sProprio) {
+        source = QStringLiteral("SELECT * FROM Solde WHERE Cli_Id = %1 ORDER BY Solde.Sol_Id;").arg(sProprio);
+        pour = sProprio;
+    }
+    return source;
 }
 
 const Champs<Rec_Solde>& champs()
@@ -66,7 +73,7 @@ const Champs<Rec_Solde>& champs()
 
 adodb::Term T(const char* colonne, int32_t valeur)
 {
-    return {QString::fromUtf8(colonne), valeur};
+    return {famille::NomColonne(colonne), valeur};
 }
 
 // Owner, wine key and, when asked, container of a line.

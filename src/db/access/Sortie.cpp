@@ -24,7 +24,14 @@ int32_t sProprio = 0;
 
 QString Source()
 {
-    return QStringLiteral("SELECT * FROM Sortie WHERE Cli_Id = %1;").arg(sProprio);
+    // Made again when the owner changes.
+    static int32_t pour = 0;
+    static QString source;
+    if (source.isEmpty() || pour != sProprio) {
+        source = QStringLiteral("SELECT * FROM Sortie WHERE Cli_Id = %1;").arg(sProprio);
+        pour = sProprio;
+    }
+    return source;
 }
 
 // The columns of an exit, into a record of either movement layout.
@@ -67,7 +74,7 @@ const Champs<Rec_Entree>& champsMvt()
 
 adodb::Term T(const char* colonne, int32_t valeur)
 {
-    return {QString::fromUtf8(colonne), valeur};
+    return {famille::NomColonne(colonne), valeur};
 }
 
 // Adds the day and month texts missing from an older table and fills them

@@ -536,6 +536,7 @@ struct Recordset::Impl {
     sqlite3* db = nullptr;
     Connection* cnx = nullptr;
     bool open = false;
+    quint64 serial = 0;  // of the opening, 0 when closed
     bool keyset = false;
     bool trace = false;
     QString source;
@@ -617,7 +618,13 @@ struct Recordset::Impl {
     std::vector<LongSlot> longs;
 
     QHash<QString, Stmt*> stmts;
-    mutable QHash<QByteArray, QString> whereTexts;  // filter and find conditions by shape
+    // Filter and find conditions by shape, with the statements made of them.
+    struct ShapeSql {
+        QString where;
+        QString matching;  // row ids in no order
+        QString inOrder;   // row ids in the source's (or the sort's) order
+    };
+    mutable QHash<QByteArray, ShapeSql> whereTexts;
     QHash<QByteArray, Stmt*> writes;
     sqlite3_stmt* lastWrite = nullptr;  // the last write's statement, for loops of alike writes
     char lastWriteKind = 0;
@@ -719,6 +726,21 @@ struct Recordset::Impl {
     void bind(sqlite3_stmt* s, int n, const QVariant& v)
     {
         const int rc = bindValue(s, n, v);
+        if (rc != SQLITE_OK)
+            raiseEngine(db, rc);
+    }
+
+    // As bind, a text bound from its UTF-8 bytes kept in keep, which must
+    // outlive the statement's use (the engine does not copy them).
+    void bindKept(sqlite3_stmt* s, int n, const QVariant& v, QByteArray& keep)
+    {
+        if (v.typeId() != QMetaType::QString) {
+            bind(s, n, v);
+            return;
+        }
+        keep = v.toString().toUtf8();
+        const int rc = sqlite3_bind_text64(s, n, keep.isEmpty() ? "" : keep.constData(),
+                                           sqlite3_uint64(keep.size()), SQLITE_STATIC, SQLITE_UTF8);
         if (rc != SQLITE_OK)
             raiseEngine(db, rc);
     }
@@ -1687,7 +1709,7 @@ struct Recordset::Impl {
     // The row just added, from the values written, as the engine stores them:
     // it is not read back. Only when every column read with the row was
     // written (no default filled in) and each value keeps its form.
-    bool keepAdded(qint64 id)
+    bool keepAdded(qint64 id, const std::vector<QByteArray>& utf8)
     {
         if (!keepsAdded)
             return false;
@@ -1739,7 +1761,7 @@ struct Recordset::Impl {
             case QMetaType::QString: {
                 if (aff != 'T' && aff != 'B')
                     return false;  // a numeric text may become a number
-                const QByteArray t = v.toString().toUtf8();
+                const QByteArray& t = utf8[size_t(c)];
                 cell.type = SQLITE_TEXT;
                 cell.len = int(t.size());
                 cell.u.off = arena.size();
@@ -1786,10 +1808,11 @@ struct Recordset::Impl {
             // The new row goes at the end of the rows in view; rows in view not
             // read yet are read when needed, the new row current meanwhile.
             const bool unread = filtered ? viewStale : keysStale;
+            std::vector<QByteArray> utf8(cols.size());  // texts written, by column
             sqlite3_stmt* s = writeStatement('I', set);
             Use use{s};
             for (size_t i = 0; i < set.size(); ++i)
-                bind(s, int(i) + 1, editVals[size_t(set[i])]);
+                bindKept(s, int(i) + 1, editVals[size_t(set[i])], utf8[size_t(set[i])]);
             step(s);
             const qint64 id = sqlite3_last_insert_rowid(db);
             if (keysStale) {
@@ -1803,7 +1826,7 @@ struct Recordset::Impl {
                     viewSorted = false;
                 view.push_back(id);
             }
-            if (changes() != before + 1 || !keepAdded(id))
+            if (changes() != before + 1 || !keepAdded(id, utf8))
                 ownWrite(before, id, false);
             onDeleted = false;
             if (unread) {
@@ -1833,14 +1856,15 @@ struct Recordset::Impl {
             });
             if (!differ.empty())
                 set = std::move(differ);
+            std::vector<QByteArray> utf8(set.size() + orig.size());
             sqlite3_stmt* s = writeStatement('U', set);
             Use use{s};
             const int idParam = int(set.size()) + 1;
             for (size_t i = 0; i < set.size(); ++i)
-                bind(s, int(i) + 1, editVals[size_t(set[i])]);
+                bindKept(s, int(i) + 1, editVals[size_t(set[i])], utf8[i]);
             bind(s, idParam, QVariant(qlonglong(editId)));
             for (size_t i = 0; i < orig.size(); ++i)
-                bind(s, idParam + 1 + int(i), orig[i]);
+                bindKept(s, idParam + 1 + int(i), orig[i], utf8[set.size() + i]);
             step(s);
             if (sqlite3_changes64(db) == 0)
                 stale();
@@ -1877,21 +1901,25 @@ struct Recordset::Impl {
     // "a = ?1 AND b IS NULL ..." of the terms, their values in binding order
     // (values starts empty). Texts are kept by the terms' shape (their
     // columns, which are Null), so a find of a known shape builds none.
-    QString termsWhere(const Criteria& terms, std::vector<QVariant>& values) const
+    ShapeSql& termsWhere(const Criteria& terms, std::vector<QVariant>& values) const
     {
-        QByteArray shape;
+        QByteArray shape(qsizetype(terms.size() * 3), Qt::Uninitialized);
         std::vector<int> columns;
         columns.reserve(terms.size());
+        values.reserve(values.size() + terms.size());
+        char* at = shape.data();
         for (const Term& t : terms) {
             const int c = requireColumn(t.column);
             columns.push_back(c);
             QVariant v = toStorage(t.value, cols[size_t(c)], false);
-            shape.append(char(c & 0xFF)).append(char(c >> 8)).append(v.isNull() ? 'n' : 'v');
+            *at++ = char(c & 0xFF);
+            *at++ = char(c >> 8);
+            *at++ = v.isNull() ? 'n' : 'v';
             if (!v.isNull())
                 values.push_back(std::move(v));
         }
-        const auto it = whereTexts.constFind(shape);
-        if (it != whereTexts.cend())
+        const auto it = whereTexts.find(shape);
+        if (it != whereTexts.end())
             return *it;
         QStringList where;
         int n = 0;
@@ -1906,11 +1934,9 @@ struct Recordset::Impl {
                 term += QStringLiteral(" COLLATE ") + QLatin1String(kCollation);
             where << term;
         }
-        const QString text = where.join(QLatin1String(" AND "));
         if (whereTexts.size() >= kStatementCache)
             whereTexts.clear();
-        whereTexts.insert(shape, text);
-        return text;
+        return *whereTexts.insert(shape, {where.join(QLatin1String(" AND ")), {}, {}});
     }
 
     // The row ids a statement gives, its values bound in order.
@@ -1930,8 +1956,10 @@ struct Recordset::Impl {
     std::vector<qint64> matching(const Criteria& terms)
     {
         std::vector<QVariant> values;
-        const QString where = termsWhere(terms, values);
-        return rowIds(QStringLiteral("SELECT rowid FROM %1 WHERE %2").arg(qtable, where), values);
+        ShapeSql& sql = termsWhere(terms, values);
+        if (sql.matching.isEmpty())
+            sql.matching = QStringLiteral("SELECT rowid FROM %1 WHERE %2").arg(qtable, sql.where);
+        return rowIds(sql.matching, values);
     }
 
     struct SnapshotTerm {
@@ -1960,12 +1988,14 @@ struct Recordset::Impl {
     std::vector<qint64> matchingInOrder(const Criteria& terms)
     {
         std::vector<QVariant> values;
-        const QString where = termsWhere(terms, values);
-        const QString sql = QStringLiteral("SELECT rowid FROM ") + fromSql + sourceWhere(where) + u' ' +
-                            (sort.empty() ? orderSql
-                                          : QStringLiteral("ORDER BY ") +
-                                                unindexedOrder(sortOrder() + QStringLiteral(", rowid")));
-        return rowIds(sql, values);
+        ShapeSql& sql = termsWhere(terms, values);
+        // Made again after a new sort (which forgets the shapes).
+        if (sql.inOrder.isEmpty())
+            sql.inOrder = QStringLiteral("SELECT rowid FROM ") + fromSql + sourceWhere(sql.where) + u' ' +
+                          (sort.empty() ? orderSql
+                                        : QStringLiteral("ORDER BY ") +
+                                              unindexedOrder(sortOrder() + QStringLiteral(", rowid")));
+        return rowIds(sql.inOrder, values);
     }
 
     void applyFilter()
@@ -2260,7 +2290,9 @@ void Recordset::Open(const QString& source, Connection& connection)
         d->close();
         throw;
     }
+    static quint64 ouvertures = 0;
     d->open = true;
+    d->serial = ++ouvertures;
     d->pos = 0;
 }
 
@@ -2273,6 +2305,11 @@ void Recordset::Close()
 bool Recordset::IsOpen() const
 {
     return d->open;
+}
+
+quint64 Recordset::OpenSerial() const
+{
+    return d->open ? d->serial : 0;
 }
 bool Recordset::IsReadOnly() const
 {
@@ -2447,6 +2484,7 @@ void Recordset::SetSort(const std::vector<SortKey>& keys)
     for (const SortKey& k : keys)
         d->requireColumn(k.column);
     d->sort = keys;
+    d->whereTexts.clear();
     d->applySort();
     d->applyFilter();
 }

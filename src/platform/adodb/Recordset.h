@@ -108,6 +108,9 @@ public:
     // Quiet when closed; a pending edit is discarded.
     void Close();
     bool IsOpen() const;
+    // A number of this opening, unique in the process (0 when closed): the
+    // Field objects it gave stay valid as long as it is the same.
+    quint64 OpenSerial() const;
     bool IsReadOnly() const;
     QString Source() const;
     Connection* ActiveConnection() const;
