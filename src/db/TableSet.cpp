@@ -266,23 +266,3 @@ void Trans_Rollback()
     RecompteEcrites();
     EcritesEnTransaction().clear();
 }
-
-void Trans_Savepoint()
-{
-    gCnx->Execute(QStringLiteral("SAVEPOINT vadu_ligne"));
-}
-
-void Trans_ReleaseSavepoint()
-{
-    gCnx->Execute(QStringLiteral("RELEASE vadu_ligne"));
-}
-
-void Trans_RollbackSavepoint()
-{
-    try {
-        gCnx->Execute(QStringLiteral("ROLLBACK TO vadu_ligne"));
-        gCnx->Execute(QStringLiteral("RELEASE vadu_ligne"));
-    } catch (...) {
-    }
-    RecompteEcrites();
-}

@@ -32,11 +32,6 @@ void NoteEcriture(Rec_EtatTable& e);
 void Trans_Begin();
 void Trans_Commit();
 void Trans_Rollback();
-// One savepoint inside the open transaction: released, or rolled back to
-// (the families written since count their rows again).
-void Trans_Savepoint();
-void Trans_ReleaseSavepoint();
-void Trans_RollbackSavepoint();
 
 // Begins a transaction; rolls it back at the end of the scope unless committed.
 class Transaction {

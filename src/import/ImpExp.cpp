@@ -39,6 +39,8 @@ QString Entree(int n)
 
 ImpExp::ImpExp(QWidget* parent) : FormBase(QStringLiteral("ImpExp"), QString(), parent)
 {
+    // Its place is kept under "ExportTop" and "ExportLeft".
+    m_clePosition = QStringLiteral("Export");
     setFont(ui::Police(QStringLiteral("Tahoma"), 8.25));
     setHelpContextID(kAideImport);
     auto bouton = [this](QPushButton*& b, const char* nom, int l, int t, int w, int h = 420) {

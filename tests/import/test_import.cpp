@@ -540,6 +540,13 @@ TEST_F(ImportBaseTest, WindowPairsFieldsWithColumns)
         EXPECT_EQ(f.lstData->count(), 0);
     }
     f.Unload();
+    // The window reopens where it was left.
+    Setting_Save(gSetting, "ExportLeft", "150");
+    Setting_Save(gSetting, "ExportTop", "300");
+    ImpExp g;
+    g.Load();
+    EXPECT_EQ(g.pos(), QPoint(10, 20));
+    g.Unload();
 }
 
 // The same file in each encoding and with each line end stores the same rows:
