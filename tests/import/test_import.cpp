@@ -541,11 +541,8 @@ TEST_F(ImportBaseTest, WindowPairsFieldsWithColumns)
     }
     f.Unload();
     // The window reopens where it was left.
-    Setting_Save(gSetting, "ExportLeft", "150");
-    Setting_Save(gSetting, "ExportTop", "300");
     ImpExp g;
-    g.Load();
-    EXPECT_EQ(g.pos(), QPoint(10, 20));
+    EXPECT_EQ(testsupport::ChargeALaPlaceGardee(g, "Export"), QPoint(10, 20));
     g.Unload();
 }
 

@@ -107,11 +107,8 @@ TEST_F(Clavier, EscapeClosesEnterConfirms)
 TEST_F(Clavier, CriteriaWindowReopensWhereItWasLeft)
 {
     // Its place is kept under keys of its own.
-    Setting_Save(gSetting, "Fvad6Left", "150");
-    Setting_Save(gSetting, "Fvad6Top", "300");
     Fvadu6 f;
-    f.Load();
-    EXPECT_EQ(f.pos(), QPoint(10, 20));
+    EXPECT_EQ(testsupport::ChargeALaPlaceGardee(f, "Fvad6"), QPoint(10, 20));
     f.Unload();
 }
 

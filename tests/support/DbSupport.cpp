@@ -3,10 +3,12 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
+#include "app/FormBase.h"
 #include "app/MVadu1.h"
 #include "app/Langue.h"
 #include "app/Selection.h"
 #include "db/Connexion.h"
+#include "db/Setting.h"
 #include "db/TableSet.h"
 #include "platform/adodb/Connection.h"
 
@@ -23,6 +25,14 @@ void NouveauFichierDonnees(const QString& chemin)
     QFile::remove(chemin);
     ASSERT_TRUE(QFile::copy(modele, chemin));
     QFile::setPermissions(chemin, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+QPoint ChargeALaPlaceGardee(FormBase& f, const QString& prefixe)
+{
+    Setting_Save(gSetting, prefixe + QStringLiteral("Left"), QStringLiteral("150"));
+    Setting_Save(gSetting, prefixe + QStringLiteral("Top"), QStringLiteral("300"));
+    f.Load();
+    return f.pos();
 }
 
 void EcritFichiersEtrangers(const ProgramFolder& dossier)

@@ -1,7 +1,11 @@
 #pragma once
 // Fixtures over a real database: a program folder with its front database and
 // workgroup file, and a fresh data file made by the program's own schema code.
+#include <QtCore/QPoint>
+
 #include "TestSupport.h"
+
+class FormBase;
 
 namespace testsupport {
 
@@ -12,6 +16,10 @@ void NouveauFichierDonnees(const QString& chemin);
 // "bruit.mdb" (bytes that are no database) and "autre.mdb" (another program's
 // database in its own journal mode, holding one table of a cellar's names).
 void EcritFichiersEtrangers(const ProgramFolder& dossier);
+
+// Loads a window whose place is kept under "<prefixe>Left" and "<prefixe>Top",
+// kept there as 10, 20 pixels; where the window went.
+QPoint ChargeALaPlaceGardee(FormBase& f, const QString& prefixe);
 
 // A program folder with "Syst.Mda" and "system.mdw", a data file "cave.mdb"
 // in it, the program-wide paths pointing there; the database is closed and

@@ -701,14 +701,11 @@ QStringList Lignes(const QListWidget* l)
 TEST_F(ConsultTest, NotesAndHistoryReopenWhereTheyWereLeft)
 {
     // Both keep their place under keys of their own.
-    Setting_Save(gSetting, "NotesLeft", "150");
-    Setting_Save(gSetting, "NotesTop", "300");
     Setting_Save(gSetting, "Fvad40Left", "300");
     Setting_Save(gSetting, "Fvad40Top", "450");
     gSolId = Ligne("Haut-Pradelles", "2016");
     FvaduB notes;
-    notes.Load();
-    EXPECT_EQ(notes.pos(), QPoint(10, 20));
+    EXPECT_EQ(testsupport::ChargeALaPlaceGardee(notes, "Notes"), QPoint(10, 20));
     notes.Unload();
     HistoireSurLigne h(Ligne("Pins Parasols", "2022", "Rosé"));
     // Kept whole on the screen.
