@@ -17,13 +17,7 @@
 #include "DbSupport.h"
 #include "app/MVadu1.h"
 #include "db/Connexion.h"
-#include "db/Exemple.h"
-#include "db/Ouverture.h"
-#include "db/access/Client.h"
-#include "db/access/Devise.h"
-#include "db/access/Entree.h"
 #include "db/access/Solde.h"
-#include "db/access/Sortie.h"
 #include "labels/FvaduH.h"
 #include "platform/adodb/Connection.h"
 #include "platform/ui/PlainText.h"
@@ -50,41 +44,24 @@ protected:
     void SetUp() override
     {
         BaseTest::SetUp();
-        CreeBaseExemple(folder->file("vadutest.txt"), folder->file(kBaseExemple));
-        gFicPath.clear();  // no file chosen: the sample opens
-        {
-            adodb::Connection c;
-            c.Open(folder->file(kBaseExemple));
+        OuvreExemple([](adodb::Connection& c) {
             c.Execute(QStringLiteral("UPDATE Cru SET CruLib = ? WHERE CruLib = 'Haut-Pradelles'"), {kVin});
             c.Execute(QStringLiteral("UPDATE Terroir SET TerLib = ? WHERE TerLib = 'Bordeaux'"), {kRegion});
-            c.Execute(QStringLiteral(
-                          "UPDATE Classement SET ClaLib = ? WHERE Cla_Id IN (SELECT v.Cla_Id FROM ClaVin v "
-                          "JOIN Cru c ON c.Cru_Id = v.Cru_Id WHERE c.CruLib = ?)"),
+            c.Execute(QStringLiteral("UPDATE Classement SET ClaLib = ? WHERE Cla_Id IN (SELECT v.Cla_Id FROM "
+                                     "ClaVin v JOIN Cru c ON c.Cru_Id = v.Cru_Id WHERE c.CruLib = ?)"),
                       {kClassement, kVin});
-        }
-        Ouvrir_Base();
-        ASSERT_EQ(gBaseOuverte, -1);
+        });
         gFmtDate = QStringLiteral("E");
         vb::setSeparators(u'.', u',');
         gPlan = true;
         gDroits = QStringLiteral("ALL");
+        ProprietaireCourant(QStringLiteral("Claire"));
         adodb::Connection c;
         c.Open(gFicPath);
-        gClient.Cli_Id =
-            c.Scalar(QStringLiteral("SELECT Cli_Id FROM Client WHERE Prénom = 'Claire'")).toInt();
-        Client_FindById(gClient);
-        gCliId = gClient.Cli_Id;
-        gDeviseCli.Dev_Id = gClient.Monnaie;
-        Devise_FindById(gDeviseCli);
-        Solde_Close();
-        Solde_Open();
-        Entree_Close();
-        Sortie_Close();
-        ligne =
-            c.Scalar(QStringLiteral("SELECT s.Sol_Id FROM Solde s JOIN Cru c ON c.Cru_Id = s.Cru_Id WHERE "
-                                    "s.Cli_Id = ? AND c.CruLib = ?"),
-                     {gCliId, kVin})
-                .toInt();
+        ligne = c.Scalar(QStringLiteral("SELECT s.Sol_Id FROM Solde s JOIN Cru c ON c.Cru_Id = s.Cru_Id "
+                                        "WHERE s.Cli_Id = ? AND c.CruLib = ?"),
+                         {gCliId, kVin})
+                    .toInt();
         ASSERT_NE(ligne, 0);
     }
     // The line the windows open on, as the report window hands it over.

@@ -40,10 +40,7 @@ protected:
     void SetUp() override
     {
         BaseTest::SetUp();
-        CreeBaseExemple(folder->file("vadutest.txt"), folder->file(kBaseExemple));
-        gFicPath.clear();  // no file chosen: the sample opens
-        Ouvrir_Base();
-        ASSERT_EQ(gBaseOuverte, -1);
+        OuvreExemple();
         gFmtDate = QStringLiteral("E");
         vb::setSeparators(u'.', u',');
     }
