@@ -12,6 +12,7 @@
 #include "app/MVadu1.h"
 #include "db/Setting.h"
 #include "platform/ui/Modal.h"
+#include "platform/ui/PlainText.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/Vb.h"
 
@@ -28,6 +29,7 @@ FormBase::FormBase(const QString& nom, const QString& codePile, QWidget* parent)
     : QWidget(parent, Qt::Window), m_codePile(codePile)
 {
     setObjectName(nom);
+    ui::InstallPlainText();
 }
 
 FormBase::~FormBase()
@@ -69,7 +71,10 @@ void FormBase::Load()
     } catch (const std::exception&) {
         // No settings to read: a first opening.
     }
+    // Names are shown as written: no label of a window reads them as rich text.
+    ui::MakeLabelsPlain(this);
     Form_Load();
+    ui::MakeLabelsPlain(this);
     PlaceFenetre(placeSauvee);
     if (!placeSauvee)
         GardePlaceOuverture();

@@ -68,6 +68,11 @@ void Titre_Appli()
                   vb::Format(kVersionMineure, QStringLiteral("00")) + u' ';
 }
 
+QString TitreDialogue(const QString& texte)
+{
+    return vb::Trim(gTitreAppli) + u' ' + texte;
+}
+
 void FermeFenetres()
 {
     for (FormBase* f : FormBase::Formes()) {

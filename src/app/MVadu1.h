@@ -50,6 +50,9 @@ inline constexpr int kRevision = VADU_VERSION_REVISION;
 bool Main();
 
 void Titre_Appli();
+// The program title, one blank and texte (the title's own trailing blank
+// is not doubled): the caption of a dialog.
+QString TitreDialogue(const QString& texte);
 // Unloads every loaded window but the main window.
 void FermeFenetres();
 // The user's temporary folder for work files, ending in "/"; "" when unavailable.

@@ -254,6 +254,28 @@ const ColumnDef* TableDef::column(const QString& col) const
     return i < 0 ? nullptr : &columns[i];
 }
 
+std::vector<ReferenceDef> referencesTo(const QString& table)
+{
+    std::vector<ReferenceDef> refs;
+    auto ajoute = [&refs](const QString& t, const QString& c) {
+        for (const ReferenceDef& r : refs)
+            if (r.table.compare(t, Qt::CaseInsensitive) == 0 && r.column.compare(c, Qt::CaseInsensitive) == 0)
+                return;
+        refs.push_back({t, c});
+    };
+    for (const KeyDef& k : keyDefs())
+        if (k.relatedTable.compare(table, Qt::CaseInsensitive) == 0)
+            ajoute(k.table, k.column);
+    const TableDef* parent = tableDef(table);
+    if (!parent)
+        return refs;
+    const QString id = parent->idColumn();
+    for (const TableDef& t : tableDefs())
+        if (!t.frontTable && &t != parent && t.columnIndex(id) >= 0)
+            ajoute(t.name, id);
+    return refs;
+}
+
 QString TableDef::idColumn() const
 {
     for (const ColumnDef& c : columns)

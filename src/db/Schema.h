@@ -65,6 +65,15 @@ const TableDef* tableDef(const QString& table);
 const std::vector<KeyDef>& keyDefs();
 const KeyDef* keyDef(const QString& name);
 
+// A column of a data-file table that holds a row id of another table.
+struct ReferenceDef {
+    QString table;
+    QString column;
+};
+// Every column that holds the table's row ids: those of its keys, and the
+// columns named after its row id that no key covers (a comment's colour).
+std::vector<ReferenceDef> referencesTo(const QString& table);
+
 }  // namespace db
 
 // One procedure per table: creates it in the database gCatalog is bound to

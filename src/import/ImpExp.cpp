@@ -213,7 +213,8 @@ void ImpExp::btnExport_Click()
 
 void ImpExp::btnCSVXML_Click()
 {
-    const QString titre = vb::Trim(gTitreAppli) + u' ' + texte("Import2006tit");
+    // The export asks where to write: its dialog says so.
+    const QString titre = TitreDialogue(texte(ModeImport ? "Import2006tit" : "Import2118tit"));
     const QString choix = ModeImport ? ui::GetOpenFileName(titre, txtCSV->text(), texte("Import2010mes"))
                                      : ui::GetSaveFileName(titre, txtCSV->text(), texte("Import2010mes"));
     if (!choix.isEmpty())

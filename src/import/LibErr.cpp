@@ -7,6 +7,7 @@
 #include <QtWidgets/QPushButton>
 
 #include "app/Langue.h"
+#include "app/MVadu1.h"
 #include "db/access/Client.h"
 #include "db/access/Devise.h"
 #include "import/Import.h"
@@ -119,7 +120,6 @@ ChoixImport::ChoixImport(Genre genre, QWidget* parent)
 {
     setFont(ui::Police(QStringLiteral("Tahoma"), 8.25));
     setHelpContextID(kAideImport);
-    setWindowTitle(objectName());
     const bool cli = genre == Proprietaire;
     lblTit = new QLabel(this);
     lblTit->setObjectName(QStringLiteral("lblTit"));
@@ -153,6 +153,7 @@ void ChoixImport::keyPressEvent(QKeyEvent* e)
 void ChoixImport::Form_Load()
 {
     const bool cli = m_genre == Proprietaire;
+    setWindowTitle(TitreDialogue(texte(cli ? "Import2098tit" : "Import2092tit")));
     lblTit->setText(texte(cli ? "Import2108tit" : "Import1118tit"));
     lblChoix->setText(texte(cli ? "Import0378lab" : "Import0558lab"));
     btnVal->setText(texte("Import0150btn"));

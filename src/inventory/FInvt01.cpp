@@ -475,8 +475,9 @@ void FInvt01::Option2_Click()
         Check[n]->hide();
     placeHaut(Check[11], hautTw(Check[13]));
     Check[11]->setText(texte("FInvt011554lab"));
+    // A page per rack unless the user unticks it.
     Check[11]->hide();
-    Check[11]->setEnabled(false);
+    Check[11]->setEnabled(true);
     fixeCoche(11, true);
     if (!panneauOuvert())
         Check[11]->show();

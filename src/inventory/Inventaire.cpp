@@ -49,9 +49,32 @@ const QString kTables = QStringLiteral(
     " AND Terroir.Ter_Id = App.Ter_Id AND Terroir.Pay_Id = Pays.Pay_Id"
     " INNER JOIN Titre ON Titre.Tit_Id = Cru.Tit_Id");
 
-const QString kRacks = QStringLiteral(
-    " INNER JOIN RDt ON RDt.Sol_Id = Solde.Sol_Id"
-    " INNER JOIN Rng ON Rng.Rng_Id = RDt.Rng_Id AND Rng.Cli_Id = Client.Cli_Id");
+// The bottles of each stock line where they stand: one row per bottle placed
+// in one of its owner's racks, then the bottles placed nowhere, in one row
+// holding their count or, one line per bottle, one row each (Nb counts them).
+QString places(bool parBouteille)
+{
+    const QString placees =
+        QStringLiteral("SELECT RDt.Sol_Id AS Sol_Id, RDt.RDt_Id AS RDt_Id, 1 AS n FROM RDt"
+                       " INNER JOIN Rng ON Rng.Rng_Id = RDt.Rng_Id"
+                       " INNER JOIN Solde ON Solde.Sol_Id = RDt.Sol_Id AND Solde.Cli_Id = Rng.Cli_Id");
+    const QString restantes = QStringLiteral(
+        "(SELECT Solde.Sol_Id AS Sol_Id, Solde.QtéCnt - (SELECT count(*) FROM RDt"
+        " INNER JOIN Rng ON Rng.Rng_Id = RDt.Rng_Id"
+        " WHERE RDt.Sol_Id = Solde.Sol_Id AND Rng.Cli_Id = Solde.Cli_Id) AS n FROM Solde) AS R");
+    const QString ailleurs = parBouteille ? QStringLiteral("SELECT R.Sol_Id, NULL, 1 FROM ") + restantes +
+                                                QStringLiteral(" INNER JOIN Nb ON Nb.k <= R.n")
+                                          : QStringLiteral("SELECT R.Sol_Id, NULL, R.n FROM ") + restantes +
+                                                QStringLiteral(" WHERE R.n > 0");
+    return QStringLiteral(" INNER JOIN (") + placees + QStringLiteral(" UNION ALL ") + ailleurs +
+           QStringLiteral(") AS Place ON Place.Sol_Id = Solde.Sol_Id"
+                          " LEFT JOIN RDt ON RDt.RDt_Id = Place.RDt_Id"
+                          " LEFT JOIN Rng ON Rng.Rng_Id = RDt.Rng_Id");
+}
+
+// Whole numbers from 1 to the largest balance, for one row per bottle.
+const QString kNombres = QStringLiteral("WITH RECURSIVE Nb(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM Nb "
+                                        "WHERE k < (SELECT max(QtéCnt) FROM Solde)) ");
 
 }  // namespace
 
@@ -124,15 +147,17 @@ RequeteSql RequeteInvSql(const OptionsInv& o)
     const bool parBouteille = o.detail && racks;
     RequeteSql r;
     QString& s = r.sql;
-    s = QStringLiteral("SELECT ");
+    s = parBouteille ? kNombres + QStringLiteral("SELECT ") : QStringLiteral("SELECT ");
     if (parBouteille)
         s += QStringLiteral("RDt.Lig, RDt.Col, ");
     QStringList groupe;
     if (!parBouteille) {
         // One row per identity; its quantity is the sum of the lines it
-        // gathers, or the bottles placed when racks are listed.
+        // gathers or, when racks are listed, of their bottles in that rack
+        // (no rack: the bottles placed nowhere), so the sheet counts the stock.
         if (o.qteCnt)
-            s += racks ? QStringLiteral("Count(RDt.Lig) AS QtéCnt, ") : QStringLiteral("Sum(Solde.QtéCnt) AS QtéCnt, ");
+            s += racks ? QStringLiteral("Sum(Place.n) AS QtéCnt, ")
+                       : QStringLiteral("Sum(Solde.QtéCnt) AS QtéCnt, ");
         if (o.prixUn) {
             s += QStringLiteral("Solde.PrixUn, ");
             groupe << QStringLiteral("Solde.PrixUn");
@@ -144,7 +169,7 @@ RequeteSql RequeteInvSql(const OptionsInv& o)
     }
     s += kNoms + kTables;
     if (racks)
-        s += kRacks;
+        s += places(parBouteille);
     s += QStringLiteral(" WHERE Solde.QtéCnt > 0 AND Client.Cli_Id = ?");
     r.valeurs << o.cliId;
 
@@ -191,15 +216,18 @@ RequeteSql RequeteInvSql(const OptionsInv& o)
             groupe << QStringLiteral("Solde.QtéCnt");
         s += QStringLiteral(" GROUP BY ") + groupe.join(QStringLiteral(", "));
     }
+    // The bottles placed nowhere come after the racks.
     s += QStringLiteral(" ORDER BY ");
     if (parBouteille)
-        s += QStringLiteral("Rng.Nom, RDt.Lig, RDt.Col, ");
+        s += QStringLiteral("Rng.Nom IS NULL, Rng.Nom, RDt.Lig, RDt.Col, ");
     else if (rangOrdre)
-        s += QStringLiteral("Rng.Nom, ");
+        s += QStringLiteral("Rng.Nom IS NULL, Rng.Nom, ");
     if (o.ordre == OrdreInv::Geographique)
         s += QStringLiteral("Pays.PayLib, Terroir.TerLib, App.AppLib, Cru.CruLib, Categ.CatLib, Mill.MilLib, Cont.CntLib");
     else
         s += QStringLiteral("Categ.CatLib, App.AppLib, Cru.CruLib, Mill.MilLib, Cont.CntLib");
+    if (racks && !parBouteille && !rangOrdre)
+        s += QStringLiteral(", Rng.Nom IS NULL, Rng.Nom");
     return r;
 }
 
@@ -478,29 +506,31 @@ private:
         }
     }
 
-    // A page break before the next row: its group differs from the last identity.
+    // A page break before the next row: a group down to the deepest ticked
+    // level differs from the last identity. The levels are the sheet's order:
+    // country, region, appellation, wine, colour; or (no country box) colour,
+    // appellation, wine; in the rack order, a page per rack when ticked.
     bool saut(size_t suivante) const
     {
         auto differe = [&](int c, int f) { return vb::Trim(texte(suivante, c)) != vb::Trim(m_prec.champ[f]); };
         if (m_o.ordre == OrdreInv::Rangement)
-            return !m_o.sautRangement && differe(cNom, kNom);
+            return m_o.sautRangement && differe(cNom, kNom);
+        static constexpr int kAucun = -1;
+        static constexpr std::pair<int, int> geo[5] = {
+            {cPay, kPay}, {cTer, kTer}, {cApp, kApp}, {cCru, kCru}, {cCat, kCat}};
+        static constexpr std::pair<int, int> couleur[5] = {
+            {kAucun, kAucun}, {cCat, kCat}, {cApp, kApp}, {cCru, kCru}, {kAucun, kAucun}};
+        const auto& niveaux = m_o.ordre == OrdreInv::Geographique ? geo : couleur;
         int niveau = -1;
         for (int k = 4; k >= 0; --k)
             if (m_o.saut[k]) {
                 niveau = k;
                 break;
             }
-        if (niveau < 0)
-            return false;
-        if (m_o.ordre == OrdreInv::Geographique && differe(cPay, kPay))
-            return true;
-        if (differe(cTer, kTer))
-            return true;
-        if (niveau >= 1 && differe(cCat, kCat))
-            return true;
-        if (niveau >= 2 && differe(cApp, kApp))
-            return true;
-        return niveau >= 4 && differe(cCru, kCru);
+        for (int k = 0; k <= niveau; ++k)
+            if (niveaux[k].first != kAucun && differe(niveaux[k].first, niveaux[k].second))
+                return true;
+        return false;
     }
 
     void entete(size_t ligne)
@@ -553,9 +583,14 @@ private:
         const bool geo = m_o.ordre == OrdreInv::Geographique;
         auto titreCol = [this](const char* cle, int largeurCol, int16_t* bord) {
             const QString s = Lire_Lang(QString::fromLatin1(cle));
+            // A heading stays between its column's rules: smaller when too wide.
+            const double taille = m_p.FontSize();
+            while (m_p.TextWidth(s) > largeurCol - 60 && m_p.FontSize() > 6)
+                m_p.SetFontSize(m_p.FontSize() - 1);
             m_p.SetCurrentX(m_xEntete + (largeurCol - m_p.TextWidth(s)) / 2.0);
             m_xEntete = vb::CInt(static_cast<double>(m_xEntete) + largeurCol);
             m_p.Print(s, print::End::Stay);
+            m_p.SetFontSize(taille);
             if (bord)
                 *bord = m_xEntete;
         };

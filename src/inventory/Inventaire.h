@@ -24,7 +24,7 @@ struct OptionsInv {
     bool colRangement = false; // Check6 ticked and enabled
     bool detail = false;       // Check10 ticked and enabled: one line per bottle
     bool observation = false;  // Check9 ticked and enabled
-    bool sautRangement = false;  // Check11: racks follow one another without a break
+    bool sautRangement = false;  // Check11: a page per rack
     bool saut[5] = {};         // Check12 (country) .. Check16 (colour)
     // Filter, as the lists show it (trimmed, apostrophes restored); empty when
     // the list has no choice. Under the rack order the rack is in categ.

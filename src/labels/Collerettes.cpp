@@ -192,7 +192,9 @@ PositionsPage PositionsCollerettes(print::Printer& p)
 {
     const Rec_MiseEnPage& m = gMiseEnPage;
     const double droite = std::min<double>(m.DroiteImpr, p.ScaleWidth());
-    const double bas = std::min<double>(m.BasImpr, p.ScaleHeight());
+    // Rows go down to the foot of the printable page, not to the calibrated
+    // bottom of the reports: a collar needs no room for a page foot.
+    const double bas = p.ScaleHeight();
     PositionsPage pos;
     for (double l = std::max<double>(0, m.Gauche); l + 2 * kDemiLargeur <= droite; l += kPasX)
         pos.x.push_back(l + kDemiLargeur);
@@ -240,8 +242,10 @@ void Imprimer_Collerettes(const std::vector<LigneCollerette>& lignes)
         return;
     }
     const long long pages = (n + pos.parPage() - 1) / pos.parPage();
-    if (AffMessage(Texte("Fvadu521612mes", {{QStringLiteral("|1"), QString::number(n)},
-                                            {QStringLiteral("|2"), QString::number(pages)}}),
+    // One collar, one page or several of each: each its own sentence.
+    const char* cle = n == 1 ? "Fvadu521620mes" : pages == 1 ? "Fvadu521618mes" : "Fvadu521612mes";
+    if (AffMessage(Texte(cle, {{QStringLiteral("|1"), QString::number(n)},
+                               {QStringLiteral("|2"), QString::number(pages)}}),
                    ui::vbOKCancel) != ui::vbOK)
         return;
 

@@ -308,7 +308,7 @@ void FEtiquette::Parcourir_Click()
 {
     if (!IdentiteChoisie(true))
         return;
-    const QString choix = ui::GetOpenFileName(gTitreAppli + u' ' + Lire_Lang(cle("0328tit")), QString(),
+    const QString choix = ui::GetOpenFileName(TitreDialogue(Lire_Lang(cle("0328tit"))), QString(),
                                               FiltreDialogue(Lire_Lang(cle("0728mes"))));
     if (choix.isEmpty()) {
         Enre->setEnabled(false);

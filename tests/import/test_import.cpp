@@ -884,4 +884,37 @@ TEST_F(ImportBaseTest, WindowRunsTheImportThroughTheOwnerAndCurrencyChoices)
     f.Unload();
 }
 
+// The file dialog says which way the file goes; the owner's and currency's
+// choices are titled in words.
+TEST_F(ImportBaseTest, DialogsAndChoicesAreTitledInWords)
+{
+    Titre_Appli();
+    ImpExp f;
+    f.Load();
+    struct Cas {
+        QPushButton* sens;
+        const char* cle;
+    } cas[] = {{f.btnImport, "Import2006tit"}, {f.btnExport, "Import2118tit"}};
+    for (const Cas& c : cas) {
+        c.sens->click();
+        ui::ModalScript script;
+        if (c.sens == f.btnImport)
+            script.openFile(QString());
+        else
+            script.saveFile(QString());
+        f.btnCSVXML->click();
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].text, TitreDialogue(Lire_Lang(QString::fromLatin1(c.cle))));
+    }
+    f.Unload();
+    for (const auto genre : {ChoixImport::Proprietaire, ChoixImport::Monnaie}) {
+        ChoixImport choix(genre);
+        choix.Load();
+        EXPECT_EQ(choix.windowTitle(), TitreDialogue(Lire_Lang(genre == ChoixImport::Proprietaire
+                                                                   ? QStringLiteral("Import2098tit")
+                                                                   : QStringLiteral("Import2092tit"))));
+        choix.Unload();
+    }
+}
+
 }  // namespace

@@ -6,7 +6,9 @@
 #include <QtWidgets/QRadioButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "DbSupport.h"
 #include "app/Langue.h"
@@ -218,8 +220,14 @@ TEST_F(InventaireTest, RackOrderListsOneLinePerBottleByRackAndCell)
     o.ordre = OrdreInv::Rangement;
     o.detail = true;
     ResultatInv r = RequeteInv(o);
-    EXPECT_EQ(colonne(r, "Nom"), (QStringList{"Cave B", "Cave d#Anne", "Cave d#Anne"}));
-    EXPECT_EQ(colonne(r, "Lig"), (QStringList{"A", "A", "B"}));
+    // The bottles placed nowhere follow, one row each, with no rack.
+    QStringList noms{"Cave B", "Cave d#Anne", "Cave d#Anne"}, lignes{"A", "A", "B"};
+    for (int i = 0; i < 4 + 2 + 2; ++i)
+        noms << QString(), lignes << QString();
+    EXPECT_EQ(colonne(r, "Nom"), noms);
+    EXPECT_EQ(colonne(r, "Lig"), lignes);
+    EXPECT_EQ(colonne(r, "CruLib").mid(3),
+              (QStringList{"Vignes", "Vignes", "Vignes", "Vignes", "L#Orme", "L#Orme", "Rosso", "Rosso"}));
 
     o.categ = QStringLiteral("Cave d'Anne");
     o.detail = false;
@@ -304,7 +312,35 @@ TEST_F(InventaireTest, GroupBreaksFollowTheTickedLevel)
     o.saut[4] = true;  // the colour level also compares the wine
     EXPECT_EQ(imprime(o).pages, 3);
 
-    // Rack order: racks follow one another unless the rack box is clear.
+    // "By country" breaks at a country, not at a region of it; in the colour
+    // order the first level is the colour.
+    Sql("INSERT INTO Terroir (TerLib, TerLab, Pay_Id, Ter_Id, TerMaj) VALUES ('Bourgogne',' ',1,3,'x')");
+    Sql("INSERT INTO App (AppLib, AppLab, Pay_Id, Ter_Id, App_Id, AppMaj) VALUES ('Beaune',' ',1,3,6,'x')");
+    Sql("INSERT INTO Cru (Cru_Id, CruLib, Pay_Id, Ter_Id, App_Id, Tit_Id, Art_Id, CruLab, CruCom, Eff_Chk, "
+        "CruMaj) VALUES (7,'Grèves',1,3,6,1,1,' ',' ',0,'x')");
+    Sql("INSERT INTO Solde (Cli_Id, Pay_Id, Ter_Id, Cat_Id, App_Id, Cru_Id, Mil_Id, Cnt_Id, Cnd_Id, QtéCnd, "
+        "QtéCnt, PrixUn, PrixUE, Avant, Apres, Empl, DevOri, MntOri, SolMaj) "
+        "VALUES (1,1,3,1,6,7,1,1,0,0,1,10,10,0,0,' ','EUR',0,'x')");
+    Ligne(1, 6, 2, 1, 0, 1);  // Italy, white
+    struct Cas {
+        OrdreInv ordre;
+        int niveau;  // the box ticked, 0 for the country's
+        int pages;
+    } cas[] = {{OrdreInv::Geographique, 0, 2},
+               {OrdreInv::Geographique, 1, 3},
+               {OrdreInv::Couleur, 1, 2},
+               {OrdreInv::Couleur, 2, 4}};
+    for (const Cas& c : cas) {
+        o = {};
+        o.cliId = 1;
+        o.ordre = c.ordre;
+        o.saut[c.niveau] = true;
+        EXPECT_EQ(imprime(o).pages, c.pages) << int(c.ordre) << ' ' << c.niveau;
+    }
+
+    // Rack order: a page per rack when its box is ticked; the bottles placed
+    // nowhere come last, as one more group.
+    Sql("DELETE FROM Solde WHERE Cru_Id IN (6, 7)");
     const int a = SqlValeur("SELECT min(Sol_Id) FROM Solde").toInt();
     const int b = SqlValeur("SELECT max(Sol_Id) FROM Solde").toInt();
     Case(Casier(1, QStringLiteral("A")), a, "A", "1");
@@ -312,10 +348,114 @@ TEST_F(InventaireTest, GroupBreaksFollowTheTickedLevel)
     o = {};
     o.cliId = 1;
     o.ordre = OrdreInv::Rangement;
-    o.sautRangement = true;
-    EXPECT_EQ(imprime(o).pages, 1);
     o.sautRangement = false;
-    EXPECT_EQ(imprime(o).pages, 2);
+    EXPECT_EQ(imprime(o).pages, 1);
+    o.sautRangement = true;
+    EXPECT_EQ(imprime(o).pages, 3);
+}
+
+// The quantities printed under the quantity heading, added up.
+int quantitesImprimees(const print::RecordedDocument& d)
+{
+    const auto titre = textes(d, Lire_Lang(QStringLiteral("FInvt010360tit")));
+    if (titre.empty())
+        return -1;
+    const double x = titre[0]->x, l = gMiseEnPage.LargQte;
+    int somme = 0;
+    for (const Drawn& i : d.items) {
+        bool nombre = false;
+        const int n = i.text.toInt(&nombre);
+        if (i.kind == Drawn::Text && nombre && i.fontSize <= 10 && i.x > x - l && i.x < x + l)
+            somme += n;
+    }
+    return somme;
+}
+
+// The lines printed: each ends with a blank, as the heading line does.
+int lignesImprimees(const print::RecordedDocument& d)
+{
+    std::set<std::pair<int, double>> entetes;
+    for (const Drawn* i : textes(d, Lire_Lang(QStringLiteral("FInvt011558tit"))))
+        entetes.insert({i->page, i->y});
+    const auto blancs = textes(d, QStringLiteral(" "));
+    return int(std::count_if(blancs.begin(), blancs.end(), [&](const Drawn* i) {
+        return i->x > 0 && !entetes.count({i->page, i->y});
+    }));
+}
+
+// Whatever the order, the columns and the page breaks, the sheet counts every
+// bottle of the owner's stock: placed in his racks, in someone else's, or
+// nowhere; as quantities, or one line per bottle.
+TEST_F(InventaireTest, TheSheetCountsTheWholeStockForEveryChoice)
+{
+    const int a = Ligne(1, 1, 1, 1, 0, 6);
+    const int b = Ligne(1, 5, 1, 1, 0, 3);
+    Ligne(1, 6, 1, 1, 0, 2);                // placed nowhere
+    const int d = Ligne(1, 1, 1, 1, 1, 6);  // the first one's identity and balance, another packaging
+    const int g = Ligne(1, 2, 1, 2, 0, 5, 0);
+    Ligne(1, 4, 2, 1, 0, 0);  // empty
+    Ligne(2, 4, 2, 1, 0, 9);  // another owner's
+    const int stock = 6 + 3 + 2 + 6 + 5;
+    const int rB = Casier(1, QStringLiteral("Cave B"));
+    const int rA = Casier(1, QStringLiteral("Cave d#Anne"));
+    Case(rB, a, "A", "2");
+    Case(rA, a, "A", "3");
+    Case(Casier(2, QStringLiteral("Autre")), a, "A", "1");
+    Case(rA, b, "B", "1");
+    Case(rB, d, "B", "2");
+    for (int c = 1; c <= 5; ++c)
+        Case(rA, g, "C", QString::number(c));
+
+    for (const OrdreInv ordre : {OrdreInv::Geographique, OrdreInv::Couleur, OrdreInv::Rangement})
+        for (const bool rangement : {false, true})
+            for (const bool detail : {false, true})
+                for (const bool prix : {false, true})
+                    for (const bool sauts : {false, true}) {
+                        if (ordre == OrdreInv::Rangement && rangement)
+                            continue;  // no rack column in the rack order
+                        OptionsInv o;
+                        o.cliId = 1;
+                        o.ordre = ordre;
+                        o.colRangement = rangement;
+                        o.detail = detail;
+                        const bool parBouteille = detail && (rangement || ordre == OrdreInv::Rangement);
+                        o.prixUn = prix && !parBouteille;
+                        o.qteCnt = !parBouteille;
+                        o.observation = sauts;
+                        o.saut[ordre == OrdreInv::Couleur ? 1 : 0] = sauts;
+                        o.sautRangement = sauts;
+                        const auto& doc = imprime(o);
+                        const int compte = parBouteille ? lignesImprimees(doc) : quantitesImprimees(doc);
+                        EXPECT_EQ(compte, stock)
+                            << "order " << int(ordre) << " rack column " << rangement << " per bottle "
+                            << detail << " price " << prix << " breaks " << sauts;
+                    }
+}
+
+// The count column's heading stays between its rules, whatever the columns.
+TEST_F(InventaireTest, HeadingsStayWithinTheirColumnRules)
+{
+    Ligne(1, 1, 1, 1, 0, 1);
+    for (const bool toutes : {false, true}) {
+        OptionsInv o;
+        o.cliId = 1;
+        o.prixUn = o.qteCnt = o.colRangement = o.observation = toutes;
+        const auto& d = imprime(o);
+        std::vector<double> regles;
+        for (const Drawn& i : d.items)
+            if (i.kind == Drawn::Line && i.x == i.x2 && i.page == 1)
+                regles.push_back(i.x);
+        std::sort(regles.begin(), regles.end());
+        const auto titre = textes(d, Lire_Lang(QStringLiteral("FInvt011558tit")));
+        ASSERT_EQ(titre.size(), 1u);
+        imprimante->SetFontName(titre[0]->fontName);
+        imprimante->SetFontSize(titre[0]->fontSize);
+        const double debut = titre[0]->x, fin = debut + imprimante->TextWidth(titre[0]->text);
+        const auto droite = std::lower_bound(regles.begin(), regles.end(), (debut + fin) / 2);
+        ASSERT_TRUE(droite != regles.begin() && droite != regles.end());
+        EXPECT_GE(debut, *(droite - 1)) << toutes;
+        EXPECT_LE(fin, *droite) << toutes;
+    }
 }
 
 TEST_F(InventaireTest, HeadingsFollowTheOrderAndTheChosenColumns)
@@ -438,6 +578,26 @@ TEST_F(FenetreInvTest, ChoicesSurviveClosingAndReopening)
     EXPECT_FALSE(f->Check[8]->isChecked());
     EXPECT_TRUE(f->Check[13]->isChecked());
     EXPECT_TRUE(f->Check[12]->isHidden());
+    f->Unload();
+}
+
+// In the rack order the box "A page per rack" is offered ticked and can be
+// unticked: racks then follow one another on a page.
+TEST_F(FenetreInvTest, APagePerRackIsTheUsersChoice)
+{
+    Case(Casier(1, QStringLiteral("A")), Ligne(1, 1, 1, 1, 0, 1), "A", "1");
+    Case(Casier(1, QStringLiteral("B")), Ligne(1, 5, 1, 1, 0, 1), "A", "1");
+    auto f = ouvre();
+    f->Option2->setChecked(true);
+    EXPECT_FALSE(f->Check[11]->isHidden());
+    EXPECT_TRUE(f->Check[11]->isEnabled());
+    EXPECT_TRUE(f->Check[11]->isChecked());
+    f->Impr->click();
+    f->Check[11]->setChecked(false);
+    f->Impr->click();
+    ASSERT_EQ(imprimante->documents().size(), 2u);
+    EXPECT_EQ(imprimante->documents()[0].pages, 2);
+    EXPECT_EQ(imprimante->documents()[1].pages, 1);
     f->Unload();
 }
 

@@ -36,6 +36,7 @@
 #include "platform/adodb/Connection.h"
 #include "platform/print/PaintPrinter.h"
 #include "platform/print/RecordingPrinter.h"
+#include "platform/vb/Vb.h"
 #include "ui/main/Commandes.h"
 
 namespace {
@@ -312,9 +313,14 @@ TEST_F(LabelTest, SavesNeverOverwriteAnotherVintageAndDeleteShowsTheEarlierOne)
         }
         ASSERT_EQ(Montre(*f), QStringLiteral("2003")) << fenetre;
         {
+            Titre_Appli();
             ui::ModalScript s;
             s.openFile(choisi);
             f->Parcourir->click();
+            // The program title and the dialog's words, one blank between.
+            ASSERT_EQ(s.shown().size(), 1u);
+            EXPECT_EQ(s.shown()[0].text, vb::Trim(gTitreAppli) + u' ' + Lire_Lang(f->nom() + "0328tit"));
+            EXPECT_FALSE(s.shown()[0].text.contains(QStringLiteral("  ")));
         }
         EXPECT_TRUE(f->Enre->isEnabled());
         f->Enre->click();
@@ -529,17 +535,27 @@ TEST_F(CollarTest, MarkedLinesPrintOnThePage)
     f->Flex1->item(1, 2)->setText(QStringLiteral("1"));
     f->Flex1->item(2, 2)->setText(QStringLiteral("5"));
     f->Flex1_DblClick(2, 0);
-    {
+    // The confirmation speaks of one collar, of one page, or of several: nine to a page.
+    struct Cas {
+        const char *premiere, *seconde, *cle, *nombre, *pages;
+    } cas[] = {{"1", "0", "Fvadu521620mes", "1", "1"},
+               {"2", "1", "Fvadu521618mes", "3", "1"},
+               {"5", "4", "Fvadu521618mes", "9", "1"},
+               {"5", "5", "Fvadu521612mes", "10", "2"}};
+    for (const Cas& c : cas) {
+        f->Flex1->item(0, 2)->setText(QString::fromLatin1(c.premiere));
+        f->Flex1->item(1, 2)->setText(QString::fromLatin1(c.seconde));
         ui::ModalScript s;
-        s.message(ui::vbCancel, QString(), [](const ui::ModalCall& c) {
-            EXPECT_EQ(c.text, Lire_Lang(QStringLiteral("Fvadu521612mes"),
-                                        {{QStringLiteral("|1"), QStringLiteral("3")},
-                                         {QStringLiteral("|2"), QStringLiteral("1")}}));
+        s.message(ui::vbCancel, QString(), [&c](const ui::ModalCall& m) {
+            EXPECT_EQ(m.text, Lire_Lang(QString::fromLatin1(c.cle),
+                                        {{QStringLiteral("|1"), QLatin1String(c.nombre)},
+                                         {QStringLiteral("|2"), QLatin1String(c.pages)}}));
         });
         f->Impr->click();
-        EXPECT_TRUE(s.done());
+        EXPECT_TRUE(s.done()) << c.nombre;
     }
     EXPECT_TRUE(rec->documents().empty());
+    f->Flex1->item(0, 2)->setText(QStringLiteral("2"));
     f->Flex1->item(1, 2)->setText(QStringLiteral("8"));
     {
         ui::ModalScript s;
@@ -577,6 +593,12 @@ TEST_F(CollarTest, MarkedLinesPrintOnThePage)
         }
     }
     EXPECT_EQ(trous, 10);
+    // Three rows of three on the first page, down to the foot of the printable page.
+    EXPECT_EQ(std::count_if(doc.items.begin(), doc.items.end(),
+                            [](const print::Drawn& d) {
+                                return d.kind == print::Drawn::Circle && d.x2 == 900 && !d.arc && d.page == 1;
+                            }),
+              9);
     EXPECT_EQ(arcs, 10);
     EXPECT_EQ(marques, 120);
     EXPECT_EQ(bandes, 10);

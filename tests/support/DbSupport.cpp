@@ -8,8 +8,15 @@
 #include "app/Langue.h"
 #include "app/Selection.h"
 #include "db/Connexion.h"
+#include "db/Exemple.h"
+#include "db/Ouverture.h"
 #include "db/Setting.h"
 #include "db/TableSet.h"
+#include "db/access/Client.h"
+#include "db/access/Devise.h"
+#include "db/access/Entree.h"
+#include "db/access/Solde.h"
+#include "db/access/Sortie.h"
 #include "platform/adodb/Connection.h"
 
 namespace testsupport {
@@ -66,6 +73,35 @@ void BaseTest::SetUp()
     gMotPasse.clear();
     gModifBase = QStringLiteral("0");
     gRapportCleManquante = true;
+}
+
+void BaseTest::OuvreExemple(const std::function<void(adodb::Connection&)>& prepare)
+{
+    CreeBaseExemple(folder->file(QStringLiteral("vadutest.txt")), folder->file(kBaseExemple));
+    if (prepare) {
+        adodb::Connection c;
+        c.Open(folder->file(kBaseExemple));
+        prepare(c);
+    }
+    gFicPath.clear();  // no file chosen: the sample opens
+    Ouvrir_Base();
+    ASSERT_EQ(gBaseOuverte, -1);
+}
+
+void BaseTest::ProprietaireCourant(const QString& prenom)
+{
+    adodb::Connection c;
+    c.Open(gFicPath);
+    gClient.Cli_Id = c.Scalar(QStringLiteral("SELECT Cli_Id FROM Client WHERE Prénom = ?"), {prenom}).toInt();
+    Client_FindById(gClient);
+    gCliId = gClient.Cli_Id;
+    gDeviseCli.Dev_Id = gClient.Monnaie;
+    Devise_FindById(gDeviseCli);
+    // The stock family holds the lines of one owner.
+    Solde_Close();
+    Solde_Open();
+    Entree_Close();
+    Sortie_Close();
 }
 
 void BaseTest::TearDown()

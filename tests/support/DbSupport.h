@@ -2,10 +2,14 @@
 // Fixtures over a real database: a program folder with its front database and
 // workgroup file, and a fresh data file made by the program's own schema code.
 #include <QtCore/QPoint>
+#include <functional>
 
 #include "TestSupport.h"
 
 class FormBase;
+namespace adodb {
+class Connection;
+}
 
 namespace testsupport {
 
@@ -29,6 +33,12 @@ protected:
     void SetUp() override;
     void TearDown() override;
     QString fichier;  // the data file
+    // Makes the sample cellar in the program folder and opens it, as a start
+    // with no file chosen does; prepare runs on the sample's file first.
+    void OuvreExemple(const std::function<void(adodb::Connection&)>& prepare = {});
+    // The owner of that first name becomes the current one, with his currency;
+    // the stock, entry and exit families are read again for him.
+    void ProprietaireCourant(const QString& prenom);
     // Runs SQL straight on the data file (a second connection).
     void Sql(const QString& sql, const QVariantList& params = {});
     QVariant SqlValeur(const QString& sql, const QVariantList& params = {});

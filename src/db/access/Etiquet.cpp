@@ -10,6 +10,7 @@
 #include "app/Selection.h"
 #include "db/Connexion.h"
 #include "db/LongFields.h"
+#include "db/TableSet.h"
 #include "db/access/Famille.h"
 #include "db/access/ListeNoms.h"
 #include "db/access/Mill.h"
@@ -263,23 +264,39 @@ void UpgradeEtiImg()
         AffMessage(Lire_Lang(QStringLiteral("Famille0002mes"),
                              {{QStringLiteral("|1"), u'\n' + perdues.join(u'\n')}}));
 
-    adodb::Catalog catalogue;
-    catalogue.SetActiveConnection(gCnx.get());
-    catalogue.DropColumn(QStringLiteral("Etiquet"), kEtiImg);
-    adodb::ColumnSpec image;
-    image.name = kEtiImg;
-    image.type = adodb::adLongVarBinary;
-    image.nullable = true;
-    catalogue.AppendColumn(QStringLiteral("Etiquet"), image);
+    // The column changes and every picture is stored in one transaction: a
+    // write that fails (a full disk) leaves the paths as they were, for the
+    // next opening to convert again.
+    const bool propre = !gCnx->InTransaction();
+    if (propre)
+        Trans_Begin();
+    try {
+        adodb::Catalog catalogue;
+        catalogue.SetActiveConnection(gCnx.get());
+        catalogue.DropColumn(QStringLiteral("Etiquet"), kEtiImg);
+        adodb::ColumnSpec image;
+        image.name = kEtiImg;
+        image.type = adodb::adLongVarBinary;
+        image.nullable = true;
+        catalogue.AppendColumn(QStringLiteral("Etiquet"), image);
 
-    for (const auto& [etiId, fichier] : fichiers) {
-        gEtiquet.Eti_Id = etiId;
-        Etiquet_FindById(gEtiquet);
-        if (gEtiquet.Eti_Id != etiId)
-            continue;  // gone meanwhile: never write another row
-        gFicEtiquette = fichier;
-        Etiquet_Update(gEtiquet);
-        gEtatEtiquet.Rs->Requery();
+        for (const auto& [etiId, fichier] : fichiers) {
+            gEtiquet.Eti_Id = etiId;
+            Etiquet_FindById(gEtiquet);
+            if (gEtiquet.Eti_Id != etiId)
+                continue;  // gone meanwhile: never write another row
+            gFicEtiquette = fichier;
+            Etiquet_Update(gEtiquet);
+            gEtatEtiquet.Rs->Requery();
+        }
+        gFicEtiquette.clear();
+        if (propre)
+            Trans_Commit();
+    } catch (...) {
+        gFicEtiquette.clear();
+        Etiquet_Close();
+        if (propre)
+            Trans_Rollback();
+        throw;
     }
-    gFicEtiquette.clear();
 }

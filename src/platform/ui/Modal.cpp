@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "platform/ui/PlainText.h"
 #include "platform/vb/Vb.h"
 
 namespace ui {
@@ -183,6 +184,7 @@ int MsgBox(const QString& text, int style, const QString& title)
 
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(title);
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
     switch (style & 0x70) {
     case vbCritical:
@@ -250,6 +252,7 @@ QString InputBox(const QString& prompt, const QString& title, const QString& def
         return a ? a->text : QString();
     }
     bool ok = false;
+    InstallPlainText();  // the prompt may name data
     const QString r = QInputDialog::getText(QApplication::activeWindow(), title, prompt, QLineEdit::Normal,
                                             defaultText, &ok);
     return ok ? r : QString();

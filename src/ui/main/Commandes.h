@@ -45,7 +45,8 @@ struct Rec_Client;
 // "Owner : name first-name address" of an account.
 QString TitreProprietaire(const Rec_Client& c);
 // The name a new database gets from the save dialog (path and file title):
-// ".Mdb" added to a name without a dot; true when it is a ".mdb" that does not exist.
+// ".Mdb" added to a name without a dot; true when it is a ".mdb" that does not
+// exist, in any case of its letters.
 bool NomNouvelleBase(QString& chemin, QString& titre);
 // The current-user message: user name and access level.
 QString TexteUtilisateur();

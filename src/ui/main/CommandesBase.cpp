@@ -1,5 +1,6 @@
 // The database commands of the main window: new, open, backup, users, current
 // user, change of user, compaction.
+#include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QLabel>
@@ -44,6 +45,19 @@ QString NomFichier(const QString& chemin)
     return QFileInfo(chemin).fileName();
 }
 
+// An entry of the folder with that name whatever its case: the cellar would
+// stand beside a namesake that other systems take for the same file.
+bool NomPrisSansCasse(const QString& chemin)
+{
+    const QFileInfo f(chemin);
+    const QStringList noms =
+        f.dir().entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& n : noms)
+        if (n.compare(f.fileName(), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 }  // namespace
 
 QString TitreProprietaire(const Rec_Client& c)
@@ -60,7 +74,8 @@ bool NomNouvelleBase(QString& chemin, QString& titre)
         chemin += QStringLiteral(".Mdb");
     }
     chemin = chemin.trimmed();
-    return !FichierExiste(chemin) && chemin.right(4).toLower() == QLatin1String(".mdb");
+    return !FichierExiste(chemin) && !NomPrisSansCasse(chemin) &&
+           chemin.right(4).toLower() == QLatin1String(".mdb");
 }
 
 bool Fvadu1::OffreSauvegarde()

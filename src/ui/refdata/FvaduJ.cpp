@@ -91,6 +91,11 @@ FvaduJ::FvaduJ(QWidget* parent)
     SetGeometryTw(FormName, 120, 3000, 975, 225);
     FormName->hide();
 
+    // A typed code stays typed: leaving the box or Enter must not silently turn
+    // it into the row of the same code, which the save would then overwrite.
+    CDev->setCompleter(nullptr);
+    disconnect(CDev->lineEdit(), &QLineEdit::editingFinished, CDev, nullptr);
+    disconnect(CDev->lineEdit(), &QLineEdit::returnPressed, CDev, nullptr);
     connect(CDev, &QComboBox::activated, this, [this](int i) {
         m_choix = i;
         CDev_Click();

@@ -169,9 +169,7 @@ bool EntreeUtilisee(GenreListe g, int32_t id)
     const QString table = TableGenre(g);
     if (table.isEmpty())
         return false;
-    for (const db::KeyDef& k : db::keyDefs()) {
-        if (k.relatedTable.compare(table, Qt::CaseInsensitive) != 0)
-            continue;
+    for (const db::ReferenceDef& k : db::referencesTo(table)) {
         if (k.table == QLatin1String("ClaVin") && g != GenreListe::Classement)
             continue;
         // Names come from the schema, never from the user.

@@ -3,9 +3,11 @@
 // tasting-sheet, label and pairing families, their state reset around each test.
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <functional>
 
 #include "CaveTest.h"
 #include "app/MVadu1.h"
+#include "db/Schema.h"
 #include "db/access/ClaVin.h"
 #include "db/access/Classement.h"
 #include "db/access/Cmnt.h"
@@ -106,6 +108,18 @@ protected:
         adodb::Catalog cat;
         cat.SetActiveConnection(&c);
         cat.DropTable(table);
+    }
+    // The table made again in the shape of an older file: the schema's, as forme changes it.
+    void TableAncienne(const QString& table, const std::function<void(adodb::TableSpec&)>& forme)
+    {
+        SansTable(table);
+        adodb::Connection c;
+        c.Open(fichier);
+        adodb::Catalog cat;
+        cat.SetActiveConnection(&c);
+        adodb::TableSpec t = db::tableDef(table)->catalogue();
+        forme(t);
+        cat.AppendTable(t);
     }
 
     // A rack stored straight in the file; its id.

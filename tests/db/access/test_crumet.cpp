@@ -23,16 +23,11 @@ protected:
     // The pairing table of an older file, without the owner column.
     void TableSansProprietaire()
     {
-        SansTable("CruMet");
-        adodb::Connection c;
-        c.Open(fichier);
-        adodb::Catalog cat;
-        cat.SetActiveConnection(&c);
-        adodb::TableSpec forme = db::tableDef("CruMet")->catalogue();
-        std::erase_if(forme.columns, [](const adodb::ColumnSpec& col) { return col.name == "Cli_Id"; });
-        for (adodb::IndexSpec& i : forme.indexes)
-            i.columns.removeAll("Cli_Id");
-        cat.AppendTable(forme);
+        TableAncienne("CruMet", [](adodb::TableSpec& forme) {
+            std::erase_if(forme.columns, [](const adodb::ColumnSpec& col) { return col.name == "Cli_Id"; });
+            for (adodb::IndexSpec& i : forme.indexes)
+                i.columns.removeAll("Cli_Id");
+        });
     }
     QVariant Colonne()
     {

@@ -1,3 +1,5 @@
+#include <QtCore/QRandomGenerator>
+
 #include "RngCave.h"
 #include "platform/ui/Modal.h"
 #include "db/Schema.h"
@@ -30,6 +32,15 @@ protected:
             "VALUES (1, 1, 1, 1, 1, ?, ?, 'x')",
             {mil, image});
         return SqlValeur("SELECT max(Eti_Id) FROM Etiquet").toInt();
+    }
+    // The label table of an older file: a path in a text column.
+    void TableChemins()
+    {
+        TableAncienne("Etiquet", [](adodb::TableSpec& forme) {
+            for (adodb::ColumnSpec& col : forme.columns)
+                if (col.name == "EtiImg")
+                    col = {"EtiImg", adodb::adVarWChar, 255, true, false, true};
+        });
     }
     static Rec_Etiquet Cle(int mil)
     {
@@ -140,19 +151,7 @@ TEST_F(EtiquetTest, LabelWithoutPictureCountsAsNone)
 
 TEST_F(EtiquetTest, OlderFilesGetTheirPicturesFromTheStoredPaths)
 {
-    // The label table of an older file: a path in a text column.
-    SansTable("Etiquet");
-    {
-        adodb::Connection c;
-        c.Open(fichier);
-        adodb::Catalog cat;
-        cat.SetActiveConnection(&c);
-        adodb::TableSpec forme = db::tableDef("Etiquet")->catalogue();
-        for (adodb::ColumnSpec& col : forme.columns)
-            if (col.name == "EtiImg")
-                col = {"EtiImg", adodb::adVarWChar, 255, true, false, true};
-        cat.AppendTable(forme);
-    }
+    TableChemins();
     const QString ici = gRepAppli + "ici.jpg";
     ecrit(ici, "image ici");
     ecrit(gRepAppli + "deplacee.jpg", "image déplacée");
@@ -187,6 +186,41 @@ TEST_F(EtiquetTest, OlderFilesGetTheirPicturesFromTheStoredPaths)
     Etiquet_Close();
     Etiquet_Open();
     EXPECT_EQ(SqlValeur("SELECT count(*) FROM Etiquet WHERE EtiMaj = 'y'").toInt(), 4);
+}
+
+// A disk that fills while the pictures are stored: the conversion is undone
+// whole, every label keeps its path, and the next opening converts them all.
+TEST_F(EtiquetTest, AFullDiskDuringTheConversionKeepsEveryPath)
+{
+    TableChemins();
+    struct Etiq {
+        int id;
+        QString chemin;
+        QByteArray octets;
+    };
+    std::vector<Etiq> etiquettes;
+    for (int i = 0; i < 8; ++i) {
+        QByteArray octets(48 * 1024, '\0');
+        for (char& o : octets)
+            o = char(QRandomGenerator::global()->bounded(256));
+        const QString chemin = gRepAppli + QStringLiteral("etiquette%1.jpg").arg(i);
+        ecrit(chemin, octets);
+        etiquettes.push_back({Etiquette(Millesime(QString::number(2001 + i)), chemin), chemin, octets});
+    }
+    zzInitvadu();
+    const int pages = gCnx->Scalar(QStringLiteral("PRAGMA data.page_count")).toInt();
+    gCnx->Scalar(QStringLiteral("PRAGMA data.max_page_count = %1").arg(pages + 40));
+    EXPECT_THROW(Etiquet_Open(), std::exception);
+    EXPECT_FALSE(gCnx->InTransaction());
+    for (const Etiq& e : etiquettes)
+        EXPECT_EQ(SqlValeur("SELECT typeof(EtiImg) || ' ' || EtiImg FROM Etiquet WHERE Eti_Id = ?", {e.id})
+                      .toString(),
+                  QStringLiteral("text ") + e.chemin);
+
+    gCnx->Scalar(QStringLiteral("PRAGMA data.max_page_count = 1073741823"));
+    Etiquet_Open();
+    for (const Etiq& e : etiquettes)
+        EXPECT_EQ(SqlValeur("SELECT EtiImg FROM Etiquet WHERE Eti_Id = ?", {e.id}).toByteArray(), e.octets);
 }
 
 }  // namespace

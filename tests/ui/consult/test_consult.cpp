@@ -59,34 +59,18 @@ protected:
     void SetUp() override
     {
         BaseTest::SetUp();
-        CreeBaseExemple(folder->file("vadutest.txt"), folder->file(kBaseExemple));
-        gFicPath.clear();  // no file chosen: the sample opens
-        Ouvrir_Base();
-        ASSERT_EQ(gBaseOuverte, -1);
+        OuvreExemple();
         gFmtDate = QStringLiteral("E");
         vb::setSeparators(u'.', u',');
         gPlan = true;
         gDroits = QStringLiteral("ALL");
-        Proprietaire(QStringLiteral("Claire"));
+        ProprietaireCourant(QStringLiteral("Claire"));
     }
     QVariant Valeur(const QString& sql, const QVariantList& p = {})
     {
         adodb::Connection c;
         c.Open(gFicPath);
         return c.Scalar(sql, p);
-    }
-    void Proprietaire(const QString& prenom)
-    {
-        gClient.Cli_Id = Valeur("SELECT Cli_Id FROM Client WHERE Prénom = ?", {prenom}).toInt();
-        Client_FindById(gClient);
-        gCliId = gClient.Cli_Id;
-        gDeviseCli.Dev_Id = gClient.Monnaie;
-        Devise_FindById(gDeviseCli);
-        // The stock family holds the lines of one owner.
-        Solde_Close();
-        Solde_Open();
-        Entree_Close();
-        Sortie_Close();
     }
     // The stock line of a wine of the current owner, by wine name and vintage.
     int32_t Ligne(const QString& vin, const QString& mil, const QString& cat = {})
@@ -751,7 +735,7 @@ TEST_F(ConsultTest, HistoryGroupsByMonthAndContainer)
 
 TEST_F(ConsultTest, HistoryOfRobertsChampagneAndTheBookButton)
 {
-    Proprietaire(QStringLiteral("Robert"));
+    ProprietaireCourant(QStringLiteral("Robert"));
     const int32_t sol =
         Valeur("SELECT Sol_Id FROM Solde WHERE Cli_Id = ? AND Cat_Id = (SELECT Cat_Id FROM Categ "
                "WHERE CatLib = 'Sparkling') LIMIT 1",

@@ -94,8 +94,10 @@ TEST(CommandesBase, NameOfANewDatabase)
         const char* devient;
         bool accepte;
     };
-    for (const Cas& c : {Cas{"cave", "cave.Mdb", true}, Cas{"x.MDB", "x.MDB", true}, Cas{"old.mdb", "old.mdb", false},
-                         Cas{"old", "old.Mdb", true}, Cas{"notes.txt", "notes.txt", false}}) {
+    // A name that differs from an existing file only in case is taken too.
+    for (const Cas& c : {Cas{"cave", "cave.Mdb", true}, Cas{"x.MDB", "x.MDB", true},
+                         Cas{"old.mdb", "old.mdb", false}, Cas{"old", "old.Mdb", false},
+                         Cas{"OLD.MDB", "OLD.MDB", false}, Cas{"notes.txt", "notes.txt", false}}) {
         QString chemin = d.filePath(c.nom);
         QString titre = c.nom;
         EXPECT_EQ(NomNouvelleBase(chemin, titre), c.accepte) << c.nom;

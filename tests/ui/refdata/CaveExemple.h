@@ -15,10 +15,7 @@ protected:
     void SetUp() override
     {
         BaseTest::SetUp();
-        CreeBaseExemple(folder->file("vadutest.txt"), folder->file(kBaseExemple));
-        gFicPath.clear();  // no file chosen: the sample opens
-        Ouvrir_Base();
-        ASSERT_EQ(gBaseOuverte, -1);
+        OuvreExemple();
         Proprietaire("Claire");
     }
     // A value read through a connection of its own.

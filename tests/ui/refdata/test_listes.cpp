@@ -385,6 +385,94 @@ TEST_F(ListesTest, DeletionRefusesEntriesStillInUse)
     EXPECT_EQ(Valeur("SELECT count(*) FROM Terroir WHERE TerLib = 'Minho'").toInt(), 1);
 }
 
+// Every kind: an entry that one row of any table holding its id still names
+// (a colour named only by a comment among them) is refused; once only a
+// classification link names it, it goes with that link and leaves no
+// reference behind, whether a key guards the column or not.
+TEST_F(ListesTest, DeletionLooksAtEveryTableThatHoldsTheEntry)
+{
+    struct Cas {
+        GenreListe genre;
+        const char* libelle;  // column of the label
+        const char* nouveau;  // label of the entry made for the case
+    } cas[] = {
+        {GenreListe::Pays, "PayLib", "Zz pays"},      {GenreListe::Terroir, "TerLib", "Zz région"},
+        {GenreListe::Categ, "CatLib", "Zz couleur"},  {GenreListe::App, "AppLib", "Zz appellation"},
+        {GenreListe::Titre, "TitLib", "Zz titre"},    {GenreListe::Art, "ArtLib", "Zz"},
+        {GenreListe::Cru, "CruLib", "Zz vin"},        {GenreListe::Mill, "MilLib", "1899"},
+        {GenreListe::Cont, "CntLib", "Zz flacon"},    {GenreListe::Fournisseur, "FouNom", "Zz caviste"},
+        {GenreListe::TypFou, "TFoLib", "Zz type"},    {GenreListe::Met, "MetLib", "Zz plat"},
+        {GenreListe::TypMet, "TMtLib", "Zz famille"}, {GenreListe::Classement, "ClaLib", "Zz rang"},
+        {GenreListe::Rng, "Nom", "Zz casier"},
+    };
+    const auto execute = [](const QString& sql, const QVariantList& v = {}) { gCnx->Execute(sql, v); };
+    // Rows of a table whose column holds a value.
+    const auto nombre = [this](const QString& table, const QString& colonne, int32_t v) {
+        return Valeur(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?").arg(table, colonne), {v})
+            .toInt();
+    };
+    // The first row of a table: the value of a column, then a new one given.
+    const auto premiere = [this](const QString& table, const QString& colonne) {
+        return Valeur(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid LIMIT 1").arg(colonne, table));
+    };
+    const auto change = [&execute](const QString& table, const QString& colonne, const QVariant& v) {
+        execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = (SELECT min(rowid) FROM %1)")
+                    .arg(table, colonne),
+                {v});
+    };
+    for (const Cas& c : cas) {
+        const QString table = TableGenre(c.genre);
+        const db::TableDef* t = db::tableDef(table);
+        ASSERT_NE(t, nullptr);
+        const QString id = t->idColumn();
+        // The new entry: a copy of the first row (of the owner's racks) under a new label.
+        QStringList colonnes, valeurs;
+        for (const db::ColumnDef& col : t->columns)
+            if (col.name != id) {
+                colonnes << col.name;
+                valeurs << (col.name == QLatin1String(c.libelle) ? QStringLiteral("?") : col.name);
+            }
+        const QString modele =
+            c.genre == GenreListe::Rng ? QStringLiteral(" WHERE Cli_Id = %1").arg(gClient.Cli_Id) : QString();
+        execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %1 WHERE %4 = (SELECT min(%4) FROM %1%5)")
+                    .arg(table, colonnes.join(u','), valeurs.join(u','), id, modele),
+                {QString::fromUtf8(c.nouveau)});
+        const int32_t entree = Valeur(QStringLiteral("SELECT max(%1) FROM %2").arg(id, table)).toInt();
+        RelitGenre(c.genre);
+
+        Fvadu32 f;
+        f.Load();
+        Choisit(f, c.genre, QString::fromUtf8(c.nouveau));
+        const auto refs = db::referencesTo(table);
+        bool lien = false;
+        for (const db::ReferenceDef& r : refs) {
+            if (r.table == QLatin1String("ClaVin") && c.genre != GenreListe::Classement) {
+                lien = true;
+                continue;
+            }
+            const QVariant avant = premiere(r.table, r.column);
+            ASSERT_TRUE(avant.isValid()) << r.table.toStdString();
+            change(r.table, r.column, entree);
+            ui::ModalScript script;
+            script.message(ui::vbOK, Cle("Fvadu32", ClesRefus(c.genre).first));
+            f.Valider->click();
+            EXPECT_TRUE(script.done())
+                << c.nouveau << " named by " << r.table.toStdString() << '.' << r.column.toStdString();
+            change(r.table, r.column, avant);
+        }
+        if (lien)
+            change(QStringLiteral("ClaVin"), id, entree);
+        ASSERT_GE(f.Lst2->currentRow(), 0) << c.nouveau;
+        f.Valider->click();
+        EXPECT_EQ(nombre(table, id, entree), 0) << c.nouveau;
+        EXPECT_EQ(Valeur("SELECT count(*) FROM pragma_foreign_key_check").toInt(), 0) << c.nouveau;
+        for (const db::ReferenceDef& r : refs)
+            EXPECT_EQ(nombre(r.table, r.column, entree), 0)
+                << c.nouveau << " left in " << r.table.toStdString();
+        f.Unload();
+    }
+}
+
 // A list that gets the focus with no row chosen keeps none: nothing is
 // chosen, and so nothing deleted, without the user choosing it.
 TEST_F(ListesTest, TheFocusChoosesNoEntry)

@@ -1,6 +1,7 @@
 // Currencies, supplier dialogs and a supplier's purchases, on the sample cellar.
 #include <QtCore/QFile>
 #include <QtGui/QMouseEvent>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -39,10 +40,7 @@ protected:
     void SetUp() override
     {
         BaseTest::SetUp();
-        CreeBaseExemple(folder->file("vadutest.txt"), folder->file(kBaseExemple));
-        gFicPath.clear();  // no file chosen: the sample opens
-        Ouvrir_Base();
-        ASSERT_EQ(gBaseOuverte, -1);
+        OuvreExemple();
         gFmtDate = QStringLiteral("E");
         vb::setSeparators(u'.', u',');
     }
@@ -105,6 +103,58 @@ TEST_F(RefTest, CurrencyRowsAreAddedOnceAndChecked)
     }
     EXPECT_DOUBLE_EQ(Valeur("SELECT Taux FROM Devise WHERE DevCod = 'EUR'").toDouble(), 1.0);
     f.Unload();
+}
+
+// A code typed on the keyboard that names an existing currency stays typed,
+// whether the box is left with Tab or Enter saves from it: the save adds a
+// row of that code and date, and the existing row keeps its rate and date.
+TEST_F(RefTest, ATypedExistingCodeNeverOverwritesItsRow)
+{
+    const QString chf =
+        QStringLiteral("SELECT group_concat(Taux || ' ' || DatEff || ' ' || DevLib, '|') FROM Devise "
+                       "WHERE DevCod COLLATE BINARY = 'CHF'");
+    const QString avant = Valeur(chf).toString();
+    ASSERT_FALSE(avant.isEmpty());
+    const int lignes = Valeur("SELECT count(*) FROM Devise").toInt();
+    struct Cas {
+        bool entree;  // Enter in the code box saves; otherwise Tab, then Save
+        const char* date;
+    } cas[] = {{false, "03/02/2010"}, {true, "04/02/2010"}};
+    int ajoutees = 0;
+    for (const Cas& c : cas) {
+        FvaduJ f;
+        f.Load();
+        f.show();
+        QApplication::setActiveWindow(&f);
+        if (c.entree) {
+            f.LDev->setText(QStringLiteral("Swiss franc 2010"));
+            f.Taux->setText(QStringLiteral("1,5"));
+            f.DVal->setText(QString::fromLatin1(c.date));
+        }
+        f.CDev->lineEdit()->setFocus();
+        QTest::keyClicks(f.CDev->lineEdit(), QStringLiteral("chf"));
+        if (c.entree) {
+            QTest::keyClick(f.CDev->lineEdit(), Qt::Key_Return);
+        } else {
+            QTest::keyClick(f.CDev->lineEdit(), Qt::Key_Tab);
+            EXPECT_EQ(f.choix(), -1);
+            EXPECT_EQ(f.CDev->currentText(), QStringLiteral("chf"));
+            EXPECT_TRUE(f.LDev->text().isEmpty());
+            f.LDev->setText(QStringLiteral("Swiss franc 2010"));
+            f.Taux->setText(QStringLiteral("1,5"));
+            f.DVal->setText(QString::fromLatin1(c.date));
+            f.Enreg->click();
+        }
+        ++ajoutees;
+        EXPECT_EQ(Valeur(chf).toString(), avant) << c.entree;
+        EXPECT_EQ(Valeur("SELECT count(*) FROM Devise").toInt(), lignes + ajoutees) << c.entree;
+        f.Unload();
+    }
+    EXPECT_EQ(
+        Valeur(
+            "SELECT group_concat(Taux || ' ' || DatEff, '|') FROM Devise WHERE DevCod COLLATE BINARY = 'chf'")
+            .toString(),
+        QStringLiteral("1.5 20100203|1.5 20100204"));
 }
 
 // A code holding an apostrophe is stored as typed and its row found again by
