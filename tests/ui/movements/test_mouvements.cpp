@@ -20,10 +20,9 @@ TEST(Mouvements, QuantitiesAreWholeNumbersFromOne)
         const char* texte;
         bool ok;
         int32_t q;
-    } cas[] = {{"", false, 0},          {"0", false, 0},        {"-2", false, 0},
-               {"0.4", false, 0},       {"2.5", false, 0},      {"abc", false, 0},
-               {"3 bottles", true, 3},  {" 12", true, 12},      {"2147483647", true, 2147483647},
-               {"2147483648", false, 0}, {"99999999999", false, 0}};
+    } cas[] = {{"", false, 0},         {"0", false, 0},      {"-2", false, 0},         {"0.4", false, 0},
+               {"2.5", false, 0},      {"abc", false, 0},    {"3 bottles", true, 3},   {" 12", true, 12},
+               {"99999", true, 99999}, {"100000", false, 0}, {"2147483648", false, 0}, {"1e300", false, 0}};
     for (const auto& c : cas) {
         int32_t q = -1;
         EXPECT_EQ(mvt::QuantiteValide(QString::fromUtf8(c.texte), q), c.ok) << c.texte;
@@ -101,6 +100,32 @@ TEST(Mouvements, PricesTypedAndShown)
         EXPECT_EQ(mvt::PrixSaisi(QString::fromUtf8(c.texte), p), c.ok) << c.texte;
         if (c.ok) {
             EXPECT_DOUBLE_EQ(p, c.prix) << c.texte;
+        }
+    }
+    // The bounds of every number typed as a price or a volume.
+    const struct {
+        bool (*lit)(const QString&, double&);
+        const char* texte;
+        bool ok;
+        double valeur;
+    } bornes[] = {{mvt::PrixSaisi, "999999.99", true, 999999.99},
+                  {mvt::PrixSaisi, "999999,999", false, 0},
+                  {mvt::PrixSaisi, "1000000", false, 0},
+                  {mvt::PrixSaisi, "1e300", false, 0},
+                  {mvt::PrixSaisi, "1e3", true, 1000},
+                  {mvt::VolumeSaisi, "4,5", true, 4.5},
+                  {mvt::VolumeSaisi, "0.75", true, 0.75},
+                  {mvt::VolumeSaisi, "", true, 0},
+                  {mvt::VolumeSaisi, "1000", true, 1000},
+                  {mvt::VolumeSaisi, "1000,5", false, 0},
+                  {mvt::VolumeSaisi, "1e300", false, 0},
+                  {mvt::VolumeSaisi, "-1", false, 0},
+                  {mvt::VolumeSaisi, "x", false, 0}};
+    for (const auto& b : bornes) {
+        double v = -1;
+        EXPECT_EQ(b.lit(QString::fromUtf8(b.texte), v), b.ok) << b.texte;
+        if (b.ok) {
+            EXPECT_DOUBLE_EQ(v, b.valeur) << b.texte;
         }
     }
     vb::setSeparators(u',', u' ');
