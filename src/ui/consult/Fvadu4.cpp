@@ -579,6 +579,7 @@ void Fvadu4::LCnt_Click()
 void Fvadu4::VideEmplacement()
 {
     consult::Vide({LRng, LC});
+    Label9->clear();
 }
 
 void Fvadu4::Aff_Stock()

@@ -8,6 +8,7 @@
 
 #include "app/FormBase.h"
 #include "platform/vb/Vb.h"
+#include "racks/pickers/Ticket.h"
 #include "ui/movements/Dialogues.h"
 #include "ui/movements/Fvadu2.h"
 #include "ui/movements/Mouvements.h"
@@ -188,11 +189,11 @@ TEST(Mouvements, TicketWineLines)
     const struct {
         const char *titre, *article, *nom, *mil, *ligne;
     } cas[] = {{".", "", "pavie", "2005", "Pavie 2005"},
-               {"Chateau", "", "Haut-Pradelles", "2016", "Chateau  Haut-Pradelles 2016"},
+               {"Chateau", "", "Haut-Pradelles", "2016", "Chateau Haut-Pradelles 2016"},
                {"Domaine", "de l'", "Aube", "2019", "Domaine de l'Aube 2019"},
                {"", "La", "Tour", ".", "La Tour "}};
     for (const auto& c : cas)
-        EXPECT_EQ(LigneVinCoupon(QString::fromUtf8(c.titre), QString::fromUtf8(c.article),
+        EXPECT_EQ(LigneVinTicket(QString::fromUtf8(c.titre), QString::fromUtf8(c.article),
                                  QString::fromUtf8(c.nom), QString::fromUtf8(c.mil)),
                   QString::fromUtf8(c.ligne));
 }
