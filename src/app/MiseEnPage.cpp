@@ -120,9 +120,8 @@ void BandeTitres(print::Printer& p, int gauche, int droite, int y0)
 
 QString TexteAjuste(print::Printer& p, const QString& texte, double largeur)
 {
-    constexpr double kTailleMin = 6;
-    while (p.TextWidth(texte) > largeur && p.FontSize() > kTailleMin)
-        p.SetFontSize(std::max(kTailleMin, p.FontSize() - 0.5));
+    while (p.TextWidth(texte) > largeur && p.FontSize() > kTailleMinImpr)
+        p.SetFontSize(std::max(kTailleMinImpr, p.FontSize() - 0.5));
     if (p.TextWidth(texte) <= largeur)
         return texte;
     const QString points = QStringLiteral("\u2026");

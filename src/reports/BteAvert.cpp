@@ -340,13 +340,19 @@ bool BteAvert::ImprimerEtat()
             gSolde.Sol_Id = l.Sol_Id;
             Solde_FindById(gSolde);
             const QString q = vb::Format(qint64(std::lround(vb::Val(l.QtéCnt))), QStringLiteral("###0;;\\ "));
-            // The place runs on into the quantity's column, but stops short
-            // of the quantity itself: smaller print before any cut.
+            // The place keeps to its column in smaller print; one too long
+            // even so runs on into the quantity's column, stopping short of
+            // the quantity itself, and is cut only then.
             QString empl = gSolde.Empl.trimmed();
             if (!empl.isEmpty() && empl[0] == QChar(0))
                 empl.clear();
+            const double colonne = m.PosQte - 30 - (m.PosEmpl + 60);
             const double place = m.PosPrix - 60 - p.TextWidth(q) - 60 - (m.PosEmpl + 60);
-            ImprimeAjuste(p, empl, m.PosEmpl + 60, place, false, print::End::Stay);
+            const double taille = p.FontSize();
+            p.SetFontSize(kTailleMinImpr);
+            const bool tient = p.TextWidth(empl) <= colonne;
+            p.SetFontSize(taille);
+            ImprimeAjuste(p, empl, m.PosEmpl + 60, tient ? colonne : place, false, print::End::Stay);
             m_etape = QStringLiteral("Impression Quantité ImpPrt");
             p.SetCurrentX(m.PosPrix - 60 - p.TextWidth(q));
             p.Print(q, print::End::Stay);

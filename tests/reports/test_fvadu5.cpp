@@ -1224,7 +1224,7 @@ TEST_F(Impression, RowsRulesAndHeader)
 
 // In every language: a long header stops short of the page number, each
 // fixed column's title stays between its rules, and a location is printed
-// whole, smaller when it must, short of the quantity.
+// whole within its column, smaller when it must.
 TEST_F(Impression, HeaderTitlesAndLocationKeepToTheirPlaces)
 {
     Stock({.qte = 12, .prix = 12.5, .empl = "Cellar, shelf 3"});
@@ -1275,7 +1275,8 @@ TEST_F(Impression, HeaderTitlesAndLocationKeepToTheirPlaces)
         ASSERT_TRUE(entete && numero && empl && quantite);
         EXPECT_LT(entete->x + largeur(*entete), numero->x);
         EXPECT_EQ(empl->text, QStringLiteral("Cellar, shelf 3"));
-        EXPECT_LT(empl->x + largeur(*empl), quantite->x);
+        // Within its own column when smaller print allows.
+        EXPECT_LT(empl->x + largeur(*empl), m.PosQte);
         ASSERT_EQ(titres.size(), 3u);
         const std::pair<int, int> colonnes[] = {
             {m.PosEmpl, m.PosEmpl + m.LargEmpl}, {m.PosQte, m.PosQte + m.LargQte}, {m.PosPrix, m.DroiteImpr}};
