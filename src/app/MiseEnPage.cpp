@@ -118,6 +118,19 @@ void BandeTitres(print::Printer& p, int gauche, int droite, int y0)
     p.Line(gauche, y0 + 615, droite, y0 + 615, print::RGB(0, 0, 0));
 }
 
+QString TexteAjuste(print::Printer& p, const QString& texte, double largeur)
+{
+    while (p.TextWidth(texte) > largeur && p.FontSize() > kTailleMinImpr)
+        p.SetFontSize(std::max(kTailleMinImpr, p.FontSize() - 0.5));
+    if (p.TextWidth(texte) <= largeur)
+        return texte;
+    const QString points = QStringLiteral("\u2026");
+    QString t = texte;
+    while (!t.isEmpty() && p.TextWidth(t + points) > largeur)
+        t.chop(1);
+    return t.trimmed() + points;
+}
+
 void ChoixImprimante(QWidget* frm)
 {
     print::Printer& courante = print::CurrentPrinter();

@@ -2,6 +2,7 @@
 // The page layout shared by the printouts, and the choice of the printer.
 #include <cstdint>
 
+class QString;
 class QWidget;
 namespace print {
 class Printer;
@@ -71,6 +72,12 @@ void Init_Imprimante();
 // The grey band of the column titles of a printout, from y0 + 240 to y0 + 600,
 // between a thick rule at its top and a thin one at y0 + 615.
 void BandeTitres(print::Printer& p, int gauche, int droite, int y0);
+// The smallest print a text is fitted in.
+inline constexpr double kTailleMinImpr = 6;
+// The text as it fits in largeur twips: the current font size is lowered, by
+// half points down to kTailleMinImpr, until the text fits; a text still too
+// wide is cut and ends with an ellipsis. The size found is left set.
+QString TexteAjuste(print::Printer& p, const QString& texte, double largeur);
 
 // The printer set-up dialog over frm; a confirmed choice becomes the
 // program's printer until it ends.

@@ -82,6 +82,24 @@ QString RegleLangue(const QString& libelle)
 
 }  // namespace
 
+QString NomVinImprime(const QString& titre, const QString& article, const QString& nom)
+{
+    auto sansPoint = [](const QString& t) {
+        const QString v = vb::Trim(t);
+        return v == QLatin1String(".") ? QString() : v;
+    };
+    const QString a = sansPoint(article);
+    QString t = sansPoint(titre);
+    if (!a.isEmpty())
+        t += (t.isEmpty() ? QString() : QStringLiteral(" ")) + a;
+    if (!t.isEmpty() && !a.endsWith(u'\''))
+        t += u' ';
+    t += vb::Trim(nom);
+    if (!t.isEmpty())
+        t[0] = t[0].toUpper();
+    return t;
+}
+
 QString Pluriel(const QString& libelle)
 {
     // Words up to the fourth blank; the rest of the label stays as it is.

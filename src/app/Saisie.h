@@ -18,6 +18,10 @@ QString VirguleEnPoint(const QString& texte);
 QString Pluriel(const QString& libelle);
 // A name typed in capitals gets a capital on each word only.
 void Capitalise(QString& texte);
+// A wine as the printouts head it: its title and article (a "." counts as
+// none), then its name; one blank between words, none after an article
+// ending in an apostrophe; the first letter in upper case.
+QString NomVinImprime(const QString& titre, const QString& article, const QString& nom);
 
 // Two decimals, as the picture "000000.00" rounds them.
 double ArrondiDeuxDecimales(double valeur);

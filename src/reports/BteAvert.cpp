@@ -44,6 +44,18 @@ int GenreImprime(const QString& niveau)
     return GAucun;
 }
 
+// The text fitted in the width from x (centred there or from x), the font
+// size given back afterwards.
+void ImprimeAjuste(print::Printer& p, const QString& texte, double x, double largeur, bool centre,
+                   print::End fin)
+{
+    const double taille = p.FontSize();
+    const QString t = TexteAjuste(p, texte, centre ? largeur - 60 : largeur);
+    p.SetCurrentX(centre ? x + (largeur - p.TextWidth(t)) / 2 : x);
+    p.Print(t, fin);
+    p.SetFontSize(taille);
+}
+
 int Largeur(int g)
 {
     const Rec_MiseEnPage& m = gMiseEnPage;
@@ -159,7 +171,8 @@ void BteAvert::EnTete()
         p.SetFontSize(--taille);
     p.SetCurrentX(m.Gauche);
     p.SetCurrentY(m.Haut);
-    p.Print(gTitreEtat, print::End::Stay);
+    // A long title gets smaller rather than run into the page number.
+    ImprimeAjuste(p, gTitreEtat, m.Gauche, m.DroiteImpr - 1020 - 120 - m.Gauche, false, print::End::Stay);
     p.SetCurrentX(m.DroiteImpr - 1020);
     p.Print(Lire_Lang(QStringLiteral("0402tit")) + u' ' + vb::Format(qint64(m_page), QStringLiteral("###")));
     m_y0 = int(std::lround(p.CurrentY()));
@@ -174,22 +187,17 @@ void BteAvert::EnTete()
         const int g = GenreImprime(gCritereCourant);
         if (g != GAucun) {
             const QString t = g == GMil ? Lire_Lang(QStringLiteral("0362tit")) : gCritereCourant;
-            p.SetCurrentX(x + (Largeur(g) - p.TextWidth(t)) / 2);
-            p.Print(t, print::End::Stay);
+            ImprimeAjuste(p, t, x, Largeur(g), true, print::End::Stay);
             x += Largeur(g);
         }
         if (i < 6)
             m_regles[size_t(i)] = x;
     }
-    auto centre = [&p](const QString& t, int pos, int larg, print::End fin) {
-        p.SetCurrentX(pos + (larg - p.TextWidth(t)) / 2);
-        p.Print(t, fin);
-    };
-    centre(titreEmpl, m.PosEmpl, m.LargEmpl, print::End::Stay);
-    centre(Lire_Lang(QStringLiteral("0360tit")), m.PosQte, m.LargQte, print::End::Stay);
+    ImprimeAjuste(p, titreEmpl, m.PosEmpl, m.LargEmpl, true, print::End::Stay);
+    ImprimeAjuste(p, Lire_Lang(QStringLiteral("0360tit")), m.PosQte, m.LargQte, true, print::End::Stay);
     const bool criteres = parentWidget() && parentWidget()->property("Tag").toString() == u"Fvadu7";
-    centre(Lire_Lang(criteres ? QStringLiteral("0290tit") : QStringLiteral("0184tit")), m.PosPrix, m.LargPrix,
-           print::End::Line);
+    ImprimeAjuste(p, Lire_Lang(criteres ? QStringLiteral("0290tit") : QStringLiteral("0184tit")), m.PosPrix,
+                  m.LargPrix, true, print::End::Line);
     p.SetCurrentY(m.Haut + 1020);
     if (p.FontSize() > 10)
         p.SetFontSize(10);
@@ -332,16 +340,19 @@ bool BteAvert::ImprimerEtat()
             gSolde.Sol_Id = l.Sol_Id;
             Solde_FindById(gSolde);
             const QString q = vb::Format(qint64(std::lround(vb::Val(l.QtéCnt))), QStringLiteral("###0;;\\ "));
-            // The place runs on into the quantity's column, but stops short
-            // of the quantity itself.
+            // The place keeps to its column in smaller print; one too long
+            // even so runs on into the quantity's column, stopping short of
+            // the quantity itself, and is cut only then.
             QString empl = gSolde.Empl.trimmed();
             if (!empl.isEmpty() && empl[0] == QChar(0))
                 empl.clear();
+            const double colonne = m.PosQte - 30 - (m.PosEmpl + 60);
             const double place = m.PosPrix - 60 - p.TextWidth(q) - 60 - (m.PosEmpl + 60);
-            while (!empl.isEmpty() && p.TextWidth(empl) > place)
-                empl.chop(1);
-            p.SetCurrentX(m.PosEmpl + 60);
-            p.Print(empl, print::End::Stay);
+            const double taille = p.FontSize();
+            p.SetFontSize(kTailleMinImpr);
+            const bool tient = p.TextWidth(empl) <= colonne;
+            p.SetFontSize(taille);
+            ImprimeAjuste(p, empl, m.PosEmpl + 60, tient ? colonne : place, false, print::End::Stay);
             m_etape = QStringLiteral("Impression Quantité ImpPrt");
             p.SetCurrentX(m.PosPrix - 60 - p.TextWidth(q));
             p.Print(q, print::End::Stay);

@@ -277,29 +277,24 @@ TEST_F(AssistantTest, StepTwoClicks)
     EXPECT_TRUE(s.done());
 }
 
-TEST_F(AssistantTest, ResumedWizardOverAStoredRackIsAChange)
+TEST_F(AssistantTest, AStoredRacksLayoutIsNotOfferedAsUnfinished)
 {
-    // A layout left at step 3 under the name of a rack that holds bottles:
-    // resuming asks before the rack is replaced; No stores nothing.
+    // The layout of a rack that holds bottles, left staged at step 3 (the
+    // program ended during a change): a new rack starts afresh at step 1,
+    // unasked, and the rack and its bottles stay.
     const QVariant idAvant = Valeur("SELECT Rng_Id FROM Rng WHERE Nom = 'Main rack'");
-    struct Cas {
-        int reponse;
-        int bouteilles;
-    } cas[] = {{ui::vbNo, 58}, {ui::vbYes, 0}};
-    for (const Cas& c : cas) {
-        ASSERT_TRUE(Charge(QStringLiteral("Main rack")));
-        ASSERT_TRUE(Ecrire_Rangement(true, 3));
-        ui::ModalScript s;
-        s.message(ui::vbYes, QStringLiteral("unfinished"))
-            .window("FvaduY", [](QWidget* w) { static_cast<FvaduY*>(w)->Terminer()->click(); })
-            .message(c.reponse, QStringLiteral("holds bottles"));
-        Assistant_NouveauCasier();
-        EXPECT_TRUE(s.done()) << c.reponse;
-        EXPECT_EQ(Valeur("SELECT count(*) FROM RDt").toInt(), c.bouteilles) << c.reponse;
-        EXPECT_EQ(Valeur("SELECT count(*) FROM Rng WHERE Nom = 'Main rack'").toInt(), 1) << c.reponse;
-        EXPECT_EQ(Valeur("SELECT Rng_Id FROM Rng WHERE Nom = 'Main rack'") == idAvant, c.reponse == ui::vbNo);
-    }
+    ASSERT_TRUE(Charge(QStringLiteral("Main rack")));
+    ASSERT_TRUE(Ecrire_Rangement(true, 3));
+    ui::ModalScript s;
+    s.window("FvaduW", [](QWidget* w) {
+        EXPECT_TRUE(static_cast<FvaduW*>(w)->Rngmnt->text().trimmed().isEmpty());
+        w->close();
+    });
+    Assistant_NouveauCasier();
+    EXPECT_TRUE(s.done());
     EXPECT_FALSE(gRngReprise);
+    EXPECT_EQ(Valeur("SELECT count(*) FROM RDt").toInt(), 58);
+    EXPECT_EQ(Valeur("SELECT Rng_Id FROM Rng WHERE Nom = 'Main rack'"), idAvant);
 }
 
 TEST_F(AssistantTest, StepOneNamesOfOtherRacks)

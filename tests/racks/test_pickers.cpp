@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "CaveTest.h"
+#include "app/Langue.h"
 #include "app/MiseEnPage.h"
 #include "app/Selection.h"
 #include "db/access/Solde.h"
@@ -193,7 +194,9 @@ TEST_F(PickerTest, PlacingAStockLineThroughTheChooser)
         ui::ModalScript s;
         s.window("FvaduZ3", [](QWidget* z) {
             auto* f = static_cast<FvaduZ3*>(z);
-            EXPECT_EQ(f->windowTitle().left(6), QStringLiteral("Ranger"));
+            // Its caption in the language of the program.
+            EXPECT_TRUE(f->windowTitle().startsWith(Lire_Lang(QStringLiteral("FvaduZ30153tit"))))
+                << f->windowTitle().toStdString();
             const auto libres = Libres();
             for (int i = 0; i < 3; ++i)
                 Clic(*f, Qt::LeftButton, libres[size_t(i)].first, libres[size_t(i)].second);
@@ -360,6 +363,22 @@ TEST_F(PickerTest, ExitPickerHandsBackTheCellsChosen)
     EXPECT_EQ(sorties, 3);
     EXPECT_EQ(NbRDt(), 58);
 
+    // Fewer cells than bottles in the only rack: all of them chosen, the choice can be made.
+    {
+        ASSERT_TRUE(Charge(QStringLiteral("Main rack")));
+        lc = cases.mid(0, 2);
+        int32_t n = 0;
+        FvaduZ4 f(lc, 4, n, 1);
+        f.Load();
+        Clic(f, Qt::LeftButton, cases[0]);
+        EXPECT_FALSE(f.Valider->isEnabled());
+        Clic(f, Qt::LeftButton, cases[1]);
+        EXPECT_TRUE(f.Valider->isEnabled());
+        f.Valider->click();
+        EXPECT_EQ(lc, cases.mid(0, 2));
+        EXPECT_EQ(n, 2);
+    }
+
     // Cancelled, or closed by its box: no cell, the count as it was.
     for (bool parBoite : {false, true}) {
         lc = cases;
@@ -404,6 +423,7 @@ TEST_F(PickerTest, PlacementTickets)
     } cas[] = {
         {"Chateau", "la", "Tour des Aubiers", "2014", "Chateau la Tour des Aubiers 2014"},
         {".", "", "Cascina Montaldo", "2019", "Cascina Montaldo 2019"},
+        {"Chateau", "", "Haut-Pradelles", "2016", "Chateau Haut-Pradelles 2016"},
         {"", "l'", "Aria", ".", "L'Aria "},
     };
     for (const Cas& c : cas)

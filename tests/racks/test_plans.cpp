@@ -386,6 +386,16 @@ TEST_F(PlanTest, ChooserOpensThePlansOfTheOwnersRacks)
     EXPECT_FALSE(QFile::exists(CheminRngmnt()));
     EXPECT_TRUE(w->estCharge());
     EXPECT_EQ(w->Rangmnt->count(), 1);
+    // With no rack chosen, the Down key chooses the first and opens its plan.
+    w->Rangmnt->setCurrentIndex(-1);
+    {
+        ui::ModalScript s;
+        s.window(QStringLiteral("FvaduZ1"), [](QWidget* z) { static_cast<FvaduZ1*>(z)->Fermer()->click(); });
+        QKeyEvent bas(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QApplication::sendEvent(w->Rangmnt, &bas);
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(w->Rangmnt->currentIndex(), 0);
     w->Fermer_Click();
     EXPECT_EQ(gNivPile, niveau);
 }

@@ -1222,6 +1222,72 @@ TEST_F(Impression, RowsRulesAndHeader)
     }
 }
 
+// In every language: a long header stops short of the page number, each
+// fixed column's title stays between its rules, and a location is printed
+// whole within its column, smaller when it must.
+TEST_F(Impression, HeaderTitlesAndLocationKeepToTheirPlaces)
+{
+    Stock({.qte = 12, .prix = 12.5, .empl = "Cellar, shelf 3"});
+    cnx.Execute("UPDATE Client SET Nom = 'de la Tour-Saint-Aubin-sur-Mer', Prénom = 'Marie-Claire-Eugenie' "
+                "WHERE Cli_Id = 1");
+    EtatCave::Ouvre();
+    Setting_Save(gSetting, "Fvadu5Tri0", "0");
+    print::RecordingPrinter* r = Enregistreur();
+    // The width of a text as the printer drew it.
+    auto largeur = [](const print::Drawn& x) {
+        print::RecordingPrinter mesure;
+        mesure.SetFontName(x.fontName);
+        mesure.SetFontSize(x.fontSize);
+        mesure.SetFontBold(x.bold);
+        return mesure.TextWidth(x.text);
+    };
+    for (const char* langue : {"French", "English", "Spanish"}) {
+        SCOPED_TRACE(langue);
+        gFicLang = folder->file(QString::fromLatin1(langue) + QStringLiteral(".lang"));
+        Ouvre("0");
+        {
+            BteAvert b(f);
+            b.Load();
+            ASSERT_TRUE(b.ImprimerEtat());
+        }
+        f->Unload();
+        delete f;
+        f = nullptr;
+        const Rec_MiseEnPage& m = gMiseEnPage;
+        const print::RecordedDocument& d = r->documents().back();
+        const QString page = Lire_Lang(QStringLiteral("BteAvert0402tit"));
+        const print::Drawn *entete = nullptr, *numero = nullptr, *empl = nullptr, *quantite = nullptr;
+        std::vector<const print::Drawn*> titres;
+        for (const print::Drawn& x : d.items) {
+            if (x.kind != print::Drawn::Text)
+                continue;
+            if (x.text.startsWith(page))
+                numero = &x;
+            else if (!entete && x.text.contains(QStringLiteral("Marie")))
+                entete = &x;
+            else if (x.text.startsWith(QStringLiteral("Cellar")))
+                empl = &x;
+            else if (x.text == QStringLiteral("12"))
+                quantite = &x;
+            else if (numero && !empl && x.x >= m.PosEmpl)
+                titres.push_back(&x);
+        }
+        ASSERT_TRUE(entete && numero && empl && quantite);
+        EXPECT_LT(entete->x + largeur(*entete), numero->x);
+        EXPECT_EQ(empl->text, QStringLiteral("Cellar, shelf 3"));
+        // Within its own column when smaller print allows.
+        EXPECT_LT(empl->x + largeur(*empl), m.PosQte);
+        ASSERT_EQ(titres.size(), 3u);
+        const std::pair<int, int> colonnes[] = {
+            {m.PosEmpl, m.PosEmpl + m.LargEmpl}, {m.PosQte, m.PosQte + m.LargQte}, {m.PosPrix, m.DroiteImpr}};
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_GT(titres[i]->x, colonnes[i].first) << titres[i]->text.toStdString();
+            EXPECT_LT(titres[i]->x + largeur(*titres[i]), colonnes[i].second)
+                << titres[i]->text.toStdString();
+        }
+    }
+}
+
 // The cells of a row: a blank vintage ".", a blank quantity 0, a price typed
 // with a comma; the date level of the entries takes no column.
 TEST_F(Impression, CellsAndTheDateLevel)
@@ -1503,7 +1569,8 @@ TEST_F(Impression, HeaderPieces)
     vb::setToday(QDate());
 }
 
-// A place too long for its column runs on, but stops short of the quantity.
+// A place too long for its column runs on, but stops short of the quantity:
+// in the smallest print, then cut with an ellipsis.
 TEST_F(Impression, LongPlaceStopsBeforeTheQuantity)
 {
     const QString longue = "Cellar, bottom shelf of the north wall";
@@ -1525,8 +1592,10 @@ TEST_F(Impression, LongPlaceStopsBeforeTheQuantity)
             quantite = &x;
     }
     ASSERT_TRUE(place && quantite);
-    EXPECT_TRUE(longue.startsWith(place->text));
+    ASSERT_TRUE(place->text.endsWith(QChar(0x2026)));
+    EXPECT_TRUE(longue.startsWith(place->text.chopped(1)));
     EXPECT_LT(place->text.size(), longue.size());
+    EXPECT_EQ(place->fontSize, 6);
     r->SetFontName(place->fontName);
     r->SetFontSize(place->fontSize);
     EXPECT_LT(place->x + r->TextWidth(place->text), quantite->x);

@@ -106,6 +106,8 @@ TEST_F(Requetes, ToDrinkFilters)
     const int pic2025 = Stock({.cru = kVignes, .mil = k2018, .pic = 2025.2030});
     const int pic2000 = Stock({.cru = kOrme, .mil = k2018, .pic = 2000.2005});
     const int pic1995 = Stock({.cru = kClassico, .garde = 2020, .pic = 1995.2000});
+    // A start and no end: ready from its start on.
+    const int apresSeul = Stock({.cru = kClassico, .mil = k2018, .apres = 202403});
     Ouvre();
     struct Cas {
         const char* filtre;
@@ -113,13 +115,15 @@ TEST_F(Requetes, ToDrinkFilters)
         std::vector<int> attendu;
     };
     const Cas cas[] = {
-        {"1", 202406, 0, {fenetre, avantSeul}},
+        {"1", 202406, 0, {fenetre, avantSeul, apresSeul}},
+        {"1", 202402, 0, {fenetre, avantSeul}},
+        {"1", 202601, 0, {apresSeul}},
         {"2", 0, 202406, {avantSeul}},
         {"3", 0, 0, {sansDates, pic2018, pic2025, pic2000, pic1995}},
         {"4", 2024, 0, {pic2018}},
-        {"5", 0, 0, {fenetre, avantSeul, sansDates, pic1995}},
+        {"5", 0, 0, {fenetre, avantSeul, sansDates, pic1995, apresSeul}},
         {"6", 202407, 0, {avantSeul}},
-        {"7", 202312, 0, {fenetre}},
+        {"7", 202312, 0, {fenetre, apresSeul}},
         {"8", 2024, 0, {pic1995}},
     };
     for (const Cas& c : cas) {

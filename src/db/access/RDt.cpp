@@ -329,6 +329,13 @@ void ListeRngSol2(ui::ListSink& liste)
         liste.AddItem(vb::Trim(l[0].toString()));
 }
 
+int32_t RDt_NbCasesSol(int32_t solId)
+{
+    const auto lignes =
+        famille::Requete(QStringLiteral("SELECT count(*) FROM RDt WHERE Sol_Id = ?;"), {solId});
+    return lignes.empty() ? 0 : lignes.front().value(0).toInt();
+}
+
 void ListeRDtSolCli(ui::ListSink& liste)
 {
     const auto lignes = famille::Requete(

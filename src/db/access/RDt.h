@@ -62,5 +62,7 @@ void ListeRngSol(ui::ListSink& liste);
 void ListeRngSol2(ui::ListSink& liste);
 void ListeRDtSolCli(ui::ListSink& liste);
 void ListeRDtSolRng(ui::ListSink& liste);
+// Number of bottles of the stock line placed in rack cells.
+int32_t RDt_NbCasesSol(int32_t solId);
 // The storage place of the cell's stock line becomes the name of the cell's rack.
 void MajEmplRDt(Rec_RDt& r);

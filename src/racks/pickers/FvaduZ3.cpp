@@ -27,7 +27,7 @@ FvaduZ3::FvaduZ3(QWidget* parent) : FenetreCasier(QStringLiteral("FvaduZ3"), QSt
 
 void FvaduZ3::Form_Load()
 {
-    if (!ChargeCasier(QStringLiteral("Ranger"), 3600))
+    if (!ChargeCasier(TexteCasier(QStringLiteral("FvaduZ30153tit")), 3600))
         return;
     Picture1->Dessiner_Casier();
     m_reste = gResteARanger;

@@ -52,7 +52,8 @@ void FvaduZ4::Picture1_MouseDown(Qt::MouseButton bouton, QPoint tw)
         return;
     case Clic::Choisie:
         ++m_nbCasesSorties;
-        if (m_nbCasiers > 1 || m_reste == 0)
+        // Every bottle chosen, or every cell the line has here (fewer than the bottles).
+        if (m_nbCasiers > 1 || m_reste == 0 || List2.size() >= m_lc.size())
             Valider->setEnabled(true);
         break;
     case Clic::Rendue:

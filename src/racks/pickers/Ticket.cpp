@@ -4,6 +4,7 @@
 
 #include "app/MVadu1.h"
 #include "app/MiseEnPage.h"
+#include "app/Saisie.h"
 #include "db/access/App.h"
 #include "db/access/Art.h"
 #include "db/access/Categ.h"
@@ -17,28 +18,11 @@
 #include "platform/vb/Vb.h"
 #include "racks/Commun.h"
 
-namespace {
-
-QString sansPoint(const QString& t)
+QString LigneVinTicket(const QString& titre, const QString& article, const QString& cru,
+                       const QString& millesime)
 {
-    return t == QLatin1String(".") ? QString() : t;
-}
-
-
-}  // namespace
-
-QString LigneVinTicket(const QString& titreLu, const QString& articleLu, const QString& cru, const QString& millesimeLu)
-{
-    QString titre = sansPoint(vb::Trim(titreLu));
-    const QString article = sansPoint(vb::Trim(articleLu));
-    const QString millesime = sansPoint(vb::Trim(millesimeLu));
-    if (!titre.isEmpty())
-        titre += u' ';
-    const QString sep = (titre + article).isEmpty() || article.endsWith(u'\'') ? QString() : QStringLiteral(" ");
-    QString t = titre + article + sep + vb::Trim(cru) + u' ' + millesime;
-    if (!t.isEmpty())
-        t[0] = t[0].toUpper();
-    return t;
+    const QString m = vb::Trim(millesime);
+    return NomVinImprime(titre, article, cru) + u' ' + (m == QLatin1String(".") ? QString() : m);
 }
 
 namespace {

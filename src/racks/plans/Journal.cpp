@@ -121,16 +121,23 @@ void Imprimer_Mouvements(const QString& section, bool deuxLignes)
         Solde_FindById(gSolde);
         const double haut = t.Debut(i, titres);
         const double x0 = t.p.CurrentX();
+        // The rack names stay in their column, so that no stroke crosses its rule.
+        auto casier = [&t, x0](const QString& nom) {
+            QString n = nom.trimmed();
+            while (!n.isEmpty() && t.p.TextWidth(n) > t.regles[0] - 60 - x0)
+                n.chop(1);
+            return n;
+        };
         // On two lines the whole old place is struck through, rack included.
         t.p.SetFontStrikethru(deuxLignes);
-        t.p.Print(m.RngDe.str(), print::End::Stay);
+        t.p.Print(casier(m.RngDe.str()), print::End::Stay);
         t.p.SetCurrentX(t.regles[0] + 60);
         t.p.SetFontStrikethru(true);
         t.p.Print(m.LigDe.trimmed() + QStringLiteral(", ") + m.ColDe.trimmed());
         t.p.SetFontStrikethru(false);
         if (deuxLignes) {
             t.p.SetCurrentX(x0);
-            t.p.Print(m.RngVers.str(), print::End::Stay);
+            t.p.Print(casier(m.RngVers.str()), print::End::Stay);
         }
         t.p.SetCurrentX(t.regles[0] + 60);
         t.p.Print(m.LigVers.trimmed() + QStringLiteral(", ") + m.ColVers.trimmed(), print::End::Stay);

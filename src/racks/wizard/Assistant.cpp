@@ -4,6 +4,7 @@
 
 #include "app/Langue.h"
 #include "app/MVadu1.h"
+#include "db/Connexion.h"
 #include "db/access/Rng.h"
 #include "platform/ui/Modal.h"
 #include "racks/layout/Rangement.h"
@@ -31,25 +32,48 @@ void Assistant_Lance(int etape, QWidget* parent)
     }
 }
 
-void Assistant_NouveauCasier(QWidget* parent)
+int Assistant_EtapeDeDepart()
 {
     gFicRngmnt = CheminRngmnt();
     gRngReprise = false;
-    gRngModif = false;
-    gRngModifNom.clear();
+    // A file too short for its header counts as none.
     if (!RngEntete_LireFichier(gFicRngmnt, gRngEntete)) {
         RngEntete_Efface(gRngEntete);
-    } else if (gRngEntete.Etat == 2 || gRngEntete.Etat == 3) {
-        if (ui::MsgBox(Lire_Lang(QStringLiteral("Fvadu12218mes")), ui::vbYesNo | ui::vbQuestion, gTitreAppli) ==
-            ui::vbYes) {
-            gRngReprise = true;
-            Assistant_Lance(gRngEntete.Etat, parent);
-            return;
-        }
-        gRngLignes.assign(1, Rec_RngLigne{});
-        QFile::remove(gFicRngmnt);
+        return 1;
     }
-    Assistant_Lance(1, parent);
+    if (gRngEntete.Etat != 2 && gRngEntete.Etat != 3)
+        return 1;
+    // The layout of a stored rack (staged for a window, or a change that
+    // never ended) is not a new rack left unfinished: it goes unasked.
+    bool stocke = false;
+    if (gBaseOuverte == -1) {
+        Rec_Rng r;
+        r.Nom = gRngEntete.Nom.trimmed();
+        const QString fichier = gFicRngmnt;
+        Rng_FindByNom(r, false);
+        gFicRngmnt = fichier;
+        stocke = gEtatRng.Fin == 0;
+    }
+    if (stocke) {
+        QFile::remove(gFicRngmnt);
+        RngEntete_Efface(gRngEntete);
+        return 1;
+    }
+    if (ui::MsgBox(Lire_Lang(QStringLiteral("Fvadu12218mes")), ui::vbYesNo | ui::vbQuestion, gTitreAppli) ==
+        ui::vbYes) {
+        gRngReprise = true;
+        return gRngEntete.Etat;
+    }
+    gRngLignes.assign(1, Rec_RngLigne{});
+    QFile::remove(gFicRngmnt);
+    return 1;
+}
+
+void Assistant_NouveauCasier(QWidget* parent)
+{
+    gRngModif = false;
+    gRngModifNom.clear();
+    Assistant_Lance(Assistant_EtapeDeDepart(), parent);
 }
 
 bool Assistant_CasierSaisi(const QString& nom, QWidget* parent)

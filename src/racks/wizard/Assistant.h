@@ -11,8 +11,11 @@ extern QString gRngModifNom;
 
 // Runs the wizard from step 1, 2 or 3 until a step is left or the rack stored.
 void Assistant_Lance(int etape, QWidget* parent = nullptr);
-// The main window's new rack: resumes an unfinished layout after question
-// 2218, or starts at step 1 (pre-filled by a header-alone file).
+// Where a new rack starts: the step of a new rack the wizard left unfinished
+// when the user takes it up again (question 2218), else 1 (pre-filled by a
+// header-alone file). A staged layout of a stored rack is deleted unasked.
+int Assistant_EtapeDeDepart();
+// The main window's new rack, from the step above.
 void Assistant_NouveauCasier(QWidget* parent = nullptr);
 // The entry window's typed storage place: step 1 with that name. True when
 // the rack was stored (gRngSaisie cleared).

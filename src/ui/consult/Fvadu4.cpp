@@ -211,7 +211,7 @@ void Fvadu4::creeControles()
     Label13->setObjectName(QStringLiteral("Label13"));
     Label13->setFont(ui::Police(QStringLiteral("Tahoma"), 9.75, false, true));
     Label13->setWordWrap(true);
-    SetGeometryTw(Label13, 8010, 150, 2595, 375);
+    SetGeometryTw(Label13, 8010, 150, 2595, 540);
     for (QLabel* l : {Label13, Label14})
         l->installEventFilter(this);
 
@@ -579,6 +579,7 @@ void Fvadu4::LCnt_Click()
 void Fvadu4::VideEmplacement()
 {
     consult::Vide({LRng, LC});
+    Label9->clear();
 }
 
 void Fvadu4::Aff_Stock()

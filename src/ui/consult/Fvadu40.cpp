@@ -106,7 +106,8 @@ Fvadu40::Fvadu40(QWidget* parent) : FormBase(QStringLiteral("Fvadu40"), QStringL
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAlignment(Qt::AlignCenter);
     Label1->setFont(ui::Police(QStringLiteral("Arial"), 8.25));
-    SetGeometryTw(Label1, 4470, 4260, 3105, 195);
+    // The printing notice stands beside the buttons, never over the list.
+    SetGeometryTw(Label1, 30, 7080, 5520, 300);
     Label9 = new QLabel(this);
     Label9->setObjectName(QStringLiteral("Label9"));
     Label9->setAlignment(Qt::AlignCenter);
@@ -371,10 +372,30 @@ void Fvadu40::LMil_Click()
         List1->setFocus();
 }
 
-void Fvadu40::Ajoute(const QString& t, QChar genre, const QString& mil, int32_t cntId,
+QStringList Fvadu40::MotsDesLignes()
+{
+    return {texte("Fvadu400864tit"), texte("Fvadu400866tit"), texte("Fvadu400868tit"),
+            texte("Fvadu400870tit")};
+}
+
+int Fvadu40::LargeurMot()
+{
+    // Twelve characters, or the longest word of the language.
+    int largeur = 12;
+    for (const QString& m : MotsDesLignes())
+        largeur = std::max(largeur, static_cast<int>(m.size()));
+    return largeur;
+}
+
+void Fvadu40::Ajoute(const QStringList& colonnes, QChar genre, const QString& mil, int32_t cntId,
                      const QString& anneeMois)
 {
+    // Word, date, quantity, unit and the rest, each at its own width so that the lines form columns.
+    const QString t = vb::Fixed(colonnes[0], m_largeurMot) + QStringLiteral("  ") + colonnes[1] +
+                      QStringLiteral("  ") + colonnes[2] + u' ' + colonnes[3] + QStringLiteral("  ") +
+                      colonnes[4];
     auto* item = new QListWidgetItem(t, List1);
+    item->setData(Colonnes, colonnes);
     item->setData(Genre, QString(genre));
     item->setData(Millesime, mil);
     item->setData(Contenant, cntId);
@@ -403,14 +424,17 @@ void Fvadu40::Remplir_Histo()
             return;
         }
         Imprimer->setEnabled(true);
-        const QString motE = texte("Fvadu400864tit"), motS = texte("Fvadu400866tit"),
-                      motM = texte("Fvadu400868tit"), motC = texte("Fvadu400870tit");
+        const QStringList mots = MotsDesLignes();
+        const QString &motE = mots[0], &motS = mots[1], &motM = mots[2], &motC = mots[3];
+        m_largeurMot = LargeurMot();
         auto qte = [](long long n) {
             return vb::Right(vb::Space(6) + vb::Format(static_cast<qint64>(n), QStringLiteral("#####0")), 6);
         };
         auto unite = [](const QString& lab, long long n) {
             return vb::Fixed(n > 1 ? Pluriel(lab.trimmed()) : lab, 8);
         };
+        // A closing line stands at today's date and is filed under today's month.
+        const QString moisCourant = vb::FormatDate(vb::Date(), QStringLiteral("yyyymm"));
         long long solde = 0;
         bool dernierMois = false;
         QString cleGroupe = brouillon.texts.first().left(18);
@@ -422,15 +446,13 @@ void Fvadu40::Remplir_Histo()
                 const QString am = cleGroupe.mid(12, 6);
                 if (l.left(12) == cleGroupe.left(12)) {
                     if (!dernierMois)
-                        Ajoute(motM + vb::Space(5) + am.mid(4, 2) + u'/' + am.left(4) + QStringLiteral("  ") +
-                                   qte(solde) + u' ' + unite(labDernier, solde) + QStringLiteral("  ") +
-                                   milDernier,
+                        Ajoute({motM, vb::Space(3) + am.mid(4, 2) + u'/' + am.left(4), qte(solde),
+                                unite(labDernier, solde), milDernier},
                                u'M', milDernier, cntDernier, am);
                 } else {
                     if (!dernierMois)
-                        Ajoute(motC + QStringLiteral("  ") + aujourdhui + QStringLiteral("  ") + qte(solde) +
-                                   u' ' + unite(labG, solde) + QStringLiteral("  "),
-                               u'C', milG, cntDernier, am);
+                        Ajoute({motC, aujourdhui, qte(solde), unite(labG, solde), QString()}, u'C', milG,
+                               cntDernier, moisCourant);
                     solde = 0;
                 }
             }
@@ -460,16 +482,16 @@ void Fvadu40::Remplir_Histo()
             Cont_FindById(gCont);
             gMill.Mil_Id = mil;
             Mill_FindById(gMill);
-            QString t = (entree ? motE : motS) + QStringLiteral("  ") + consult::DateCourte(date) +
-                        QStringLiteral("  ") + qte(n) + u' ' + unite(gCont.CntLAb.str(), n) +
-                        QStringLiteral("  ") + gMill.MilLib.str();
+            QString reste = gMill.MilLib.str();
             if (entree) {
                 gFournisseur.Fou_Id = fou;
                 Fournisseur_FindById(gFournisseur);
-                t += QStringLiteral("  ") + gFournisseur.FouNom.trimmed() + u' ' +
-                     gFournisseur.FouCPo.trimmed() + u' ' + gFournisseur.FouVil.trimmed();
+                reste += QStringLiteral("  ") + gFournisseur.FouNom.trimmed() + u' ' +
+                         gFournisseur.FouCPo.trimmed() + u' ' + gFournisseur.FouVil.trimmed();
             }
-            Ajoute(t, entree ? u'E' : u'S', gMill.MilLib.str(), cnt, l.mid(12, 6));
+            Ajoute({entree ? motE : motS, consult::DateCourte(date), qte(n), unite(gCont.CntLAb.str(), n),
+                    reste},
+                   entree ? u'E' : u'S', gMill.MilLib.str(), cnt, l.mid(12, 6));
             dernierMois = false;
             solde += entree ? n : -n;
             milDernier = gMill.MilLib.str();
@@ -478,9 +500,8 @@ void Fvadu40::Remplir_Histo()
             cleGroupe = l.left(18);
         }
         if (!dernierMois)
-            Ajoute(motC + QStringLiteral("  ") + aujourdhui + QStringLiteral("  ") + qte(solde) + u' ' +
-                       unite(labDernier, solde) + QStringLiteral("  ") + milDernier,
-                   u'C', milDernier, cntDernier, cleGroupe.mid(12, 6));
+            Ajoute({motC, aujourdhui, qte(solde), unite(labDernier, solde), milDernier}, u'C', milDernier,
+                   cntDernier, moisCourant);
     }
     Maj_BoutonLivre();
     ui::SetMousePointer(gSourisAvant);
@@ -601,7 +622,18 @@ void Fvadu40::Imprimer_Histo()
                gCateg.CatLib.trimmed();
         const QString titres[] = {texte("Fvadu400881tit"), texte("Fvadu400882tit"), texte("Fvadu400884tit"),
                                   texte("Fvadu400886tit"), texte("Fvadu400888tit")};
-        const double centres[] = {3660, 7560, 9450, 11070, 17250};
+        // The frame's columns hold the columns of the lines: word, date,
+        // quantity, unit, then vintage and supplier (Courier New 10).
+        p.SetFontName(QStringLiteral("Courier New"));
+        p.SetFontSize(10);
+        const double car = p.TextWidth(QStringLiteral("0"));
+        const int largeurs[4] = {LargeurMot(), 10, 6, 8};
+        double debut[5] = {390, 0, 0, 0, 0};
+        double regles[6] = {300, 0, 0, 0, 0, 11400};
+        for (int i = 0; i < 4; ++i) {
+            regles[i + 1] = debut[i] + largeurs[i] * car + 90;
+            debut[i + 1] = regles[i + 1] + 90;
+        }
         int page = 0;
         int lignes = 0;
         auto entete = [&] {
@@ -643,8 +675,10 @@ void Fvadu40::Imprimer_Histo()
             p.SetFontBold(true);
             for (int i = 0; i < 5; ++i) {
                 p.SetCurrentY(1720);
-                p.SetCurrentX((centres[i] - p.TextWidth(titres[i])) / 2);
-                p.Print(titres[i], i < 4 ? print::End::Stay : print::End::Line);
+                const QString t = TexteAjuste(p, titres[i], regles[i + 1] - regles[i] - 60);
+                p.SetCurrentX((regles[i] + regles[i + 1] - p.TextWidth(t)) / 2);
+                p.Print(t, i < 4 ? print::End::Stay : print::End::Line);
+                p.SetFontSize(10);
             }
             const double y = 1720 + p.TextHeight(titres[0]) + 90;
             p.Line(300, y, 11400, y);
@@ -656,7 +690,7 @@ void Fvadu40::Imprimer_Histo()
         auto fermePage = [&] {
             p.SetCurrentY(p.CurrentY() + 60);
             const double bas = p.CurrentY();
-            for (double x : {300.0, 3450.0, 4200.0, 5220.0, 5940.0, 11400.0})
+            for (double x : regles)
                 p.Line(x, 1630, x, bas);
             p.Line(300, bas, 11400, bas);
         };
@@ -679,8 +713,21 @@ void Fvadu40::Imprimer_Histo()
                 cleGroupe = cleLigne;
                 ++lignes;
             }
-            p.SetCurrentX(390);
-            p.Print(it->text());
+            const QStringList colonnes = it->data(Colonnes).toStringList();
+            if (colonnes.size() == 5) {
+                for (int c = 0; c < 4; ++c) {
+                    p.SetCurrentX(debut[c]);
+                    p.Print(colonnes[c], print::End::Stay);
+                }
+                QString reste = colonnes[4];
+                while (!reste.isEmpty() && p.TextWidth(reste) > regles[5] - 60 - debut[4])
+                    reste.chop(1);
+                p.SetCurrentX(debut[4]);
+                p.Print(reste);
+            } else {
+                p.SetCurrentX(390);
+                p.Print(it->text());
+            }
             ++lignes;
         }
         fermePage();

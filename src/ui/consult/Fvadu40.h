@@ -25,7 +25,11 @@ public:
     void MarqueModale() { m_modaleSurFenetre = true; }
 
     // What each line of List1 keeps beside its text.
-    enum Donnee { Genre = Qt::UserRole, Millesime, Contenant, AnneeMois };
+    enum Donnee { Genre = Qt::UserRole, Millesime, Contenant, AnneeMois, Colonnes };
+    // The leading words of the lines (entry, exit, month total, closing) and
+    // the width they are padded to: twelve, or the longest of the language.
+    static QStringList MotsDesLignes();
+    static int LargeurMot();
 
     QLabel *Label2 = nullptr, *Label3 = nullptr, *Label6 = nullptr, *Label4 = nullptr, *Etiquette2 = nullptr,
            *Etiquette4 = nullptr, *Etiquette1 = nullptr, *Label7 = nullptr, *Label8 = nullptr,
@@ -62,9 +66,11 @@ protected:
 
 private:
     void Preselection();
-    void Ajoute(const QString& texte, QChar genre, const QString& mil, int32_t cntId,
+    // A line from its five columns: word, date, quantity, unit, vintage and supplier.
+    void Ajoute(const QStringList& colonnes, QChar genre, const QString& mil, int32_t cntId,
                 const QString& anneeMois);
     int32_t m_solIdSel = 0;
+    int m_largeurMot = 12;
 };
 
 // Which lines to print: the selected ones or all (answer in gPorteeImpr).

@@ -9,6 +9,7 @@
 #include "app/MVadu1.h"
 #include "app/Messages.h"
 #include "app/MiseEnPage.h"
+#include "app/Saisie.h"
 #include "db/access/App.h"
 #include "db/access/Art.h"
 #include "db/access/Categ.h"
@@ -53,13 +54,7 @@ QString Vide(const QString& t)
 // Title, article and wine joined as the sheet prints them.
 QString NomCourt()
 {
-    const QString titre = Vide(gTitre.TitLib.str());
-    const QString article = Vide(gArt.ArtLib.str());
-    QString t = titre.isEmpty() ? QString() : titre + u' ';
-    t += article;
-    if (!article.endsWith(u'\'') && !(titre.isEmpty() && article.isEmpty()))
-        t += u' ';
-    return t + gCru.CruLib.trimmed();
+    return NomVinImprime(gTitre.TitLib.str(), gArt.ArtLib.str(), gCru.CruLib.str());
 }
 
 // One run of the printout: the page layout, the pen and the running state.
@@ -104,10 +99,14 @@ struct Fiche {
                       {texte("FvaduM0490tit") + u' ' + code, double(m.PosFiche3), double(m.LargFiche3)},
                       {texte("FvaduM0492tit") + u' ' + code, double(m.PosFiche4), double(m.LargFiche4)},
                       {texte("FvaduM0494tit"), double(m.PosFiche5), double(m.LargFiche5)}};
+        // Each title within its column, in smaller print when it must.
         for (int i = 0; i < 5; ++i) {
-            p.SetCurrentX(titres[i].x + (titres[i].l - p.TextWidth(titres[i].t)) / 2);
-            p.Print(titres[i].t, i < 4 ? print::End::Stay : print::End::Line);
+            const QString t = TexteAjuste(p, titres[i].t, titres[i].l - 60);
+            p.SetCurrentX(titres[i].x + (titres[i].l - p.TextWidth(t)) / 2);
+            p.Print(t, print::End::Stay);
+            p.SetFontSize(taille);
         }
+        p.Print();
         const double y = p.CurrentY();
         p.Line(m.PosFiche0, y, m.DroiteImpr, y);
         p.SetCurrentY(y + 60);

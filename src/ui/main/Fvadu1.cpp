@@ -52,6 +52,7 @@
 #include "platform/vb/Vb.h"
 #include "racks/RngEntete.h"
 #include "racks/layout/Rangement.h"
+#include "racks/wizard/Assistant.h"
 #include "ui/main/Activation.h"
 #include "ui/main/Aide.h"
 #include "ui/main/Commandes.h"
@@ -819,22 +820,12 @@ void Fvadu1::Image45_DblClick()
 void Fvadu1::MFNRg_Click()
 {
     MemoPosition();
-    gFicRngmnt = CheminRngmnt();
-    gRngReprise = false;
-    // A file too short for its header counts as none.
-    if (!RngEntete_LireFichier(gFicRngmnt, gRngEntete)) {
-        RngEntete_Efface(gRngEntete);
-    } else if (gRngEntete.Etat == 2 || gRngEntete.Etat == 3) {
-        if (ui::MsgBox(Lire_Lang(QStringLiteral("Fvadu12218mes")), ui::vbYesNo | ui::vbQuestion, gTitreAppli) ==
-            ui::vbYes) {
-            gRngReprise = true;
-            const auto& etape = gRngEntete.Etat == 2 ? gOuvreFvaduX : gOuvreFvaduY;
-            if (etape)
-                etape();
-            return;
-        }
-        gRngLignes.assign(1, Rec_RngLigne{});
-        QFile::remove(gFicRngmnt);
+    const int etape = Assistant_EtapeDeDepart();
+    if (etape != 1) {
+        const auto& reprise = etape == 2 ? gOuvreFvaduX : gOuvreFvaduY;
+        if (reprise)
+            reprise();
+        return;
     }
     if (gOuvreFvaduW)
         gOuvreFvaduW();

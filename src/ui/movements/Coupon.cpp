@@ -13,6 +13,7 @@
 #include "platform/print/Printer.h"
 #include "platform/ui/Modal.h"
 #include "platform/vb/Vb.h"
+#include "racks/pickers/Ticket.h"
 #include "ui/movements/Fvadu2.h"
 
 namespace {
@@ -22,26 +23,7 @@ QString L(const char* cle)
     return Lire_Lang(QStringLiteral("Fvadu2") + QLatin1String(cle));
 }
 
-QString SansPoint(const QString& t)
-{
-    const QString s = vb::Trim(t);
-    return s == QLatin1String(".") ? QString() : s;
-}
-
 }  // namespace
-
-QString LigneVinCoupon(const QString& titre, const QString& article, const QString& nom, const QString& millesime)
-{
-    const QString t = SansPoint(titre), a = SansPoint(article), m = SansPoint(millesime);
-    QString ligne = t.isEmpty() ? QString() : t + u' ';
-    ligne += a;
-    if (!(t.isEmpty() && a.isEmpty()) && !a.endsWith(u'\''))
-        ligne += u' ';
-    ligne += vb::Trim(nom) + u' ' + m;
-    if (!ligne.isEmpty())
-        ligne[0] = ligne[0].toUpper();
-    return ligne;
-}
 
 namespace {
 void Coupons(print::Printer& imp, const QString& quantite, const QString& dateAchat,
@@ -94,7 +76,7 @@ void Coupons(print::Printer& imp, const QString& quantite, const QString& dateAc
     const int pas = static_cast<int>(std::nearbyint((mp.Bas - mp.Haut) / 3.0));
     int32_t n = 0;
     mvt::Entier32(vb::Val(quantite), n);
-    const QString vin = LigneVinCoupon(gTitre.TitLib, gArt.ArtLib, gCru.CruLib, gMill.MilLib);
+    const QString vin = LigneVinTicket(gTitre.TitLib, gArt.ArtLib, gCru.CruLib, gMill.MilLib);
     const QString lieu = gApp.AppLib.trimmed() + u' ' + gCateg.CatLib.trimmed();
     double x2 = 0, x3 = 0, x4 = 0;
     auto centre = [&](const QString& t) {

@@ -265,6 +265,19 @@ void FvaduL1::Textes()
         Enre->setToolTip(Lire_Lang(QStringLiteral("FvaduL10914tip")));
 }
 
+bool FvaduL1::Form_QueryUnload()
+{
+    // The dialog has no cancel: it stays open until the volume can be stored.
+    double litres = 0;
+    if (!mvt::VolumeSaisi(Vol->text(), litres)) {
+        AffMessage(Lire_Lang(QStringLiteral("FvaduL11272mes")), 48, QString());
+        Vol->selectAll();
+        Vol->setFocus();
+        return false;
+    }
+    return DialogueMvt::Form_QueryUnload();
+}
+
 void FvaduL1::Form_Unload()
 {
     gVolContenant = Vol->text();

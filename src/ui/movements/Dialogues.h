@@ -76,6 +76,7 @@ public:
 
 protected:
     void Textes() override;
+    bool Form_QueryUnload() override;
     void Form_Unload() override;
 };
 

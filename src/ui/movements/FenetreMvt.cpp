@@ -250,7 +250,9 @@ bool FenetreMvt::ControleDates(const ChampsDates& c)
             return false;
         }
     }
+    // Each year box has its own message.
     QLineEdit* annees[] = {c.Garde, c.Apo1, c.Apo2};
+    const char* cles[] = {"Fvadu22186mes", "Fvadu22188mes", "Fvadu22190mes"};
     for (int i = 0; i < 3; ++i) {
         QLineEdit* b = annees[i];
         *c.suspension = true;
@@ -258,7 +260,9 @@ bool FenetreMvt::ControleDates(const ChampsDates& c)
         *c.suspension = false;
         if (!mvt::AnneeValide(b->text())) {
             ui::Beep();
-            AffMessage(Lire_Lang(QString::fromLatin1(c.cles[i])), 48, QString());
+            const QString section = strFormTrt;
+            AffMessage(Lire_Lang(QString::fromLatin1(cles[i])), 48, QString());
+            strFormTrt = section;
             b->selectAll();
             b->setFocus();
             return false;
@@ -272,6 +276,18 @@ bool FenetreMvt::ControleDates(const ChampsDates& c)
         c.Apo2->setText(c.Apo1->text());
     *c.suspension = false;
     return true;
+}
+
+bool FenetreMvt::PrixValide(QLineEdit* boite, double& prix)
+{
+    if (mvt::PrixSaisi(boite->text(), prix))
+        return true;
+    const QString section = strFormTrt;
+    AffMessage(Lire_Lang(QStringLiteral("Fvadu21996mes")), 48, QString());
+    strFormTrt = section;
+    boite->selectAll();
+    boite->setFocus();
+    return false;
 }
 
 void FenetreMvt::ConnecteClic(QComboBox* l, const std::function<void()>& clic)

@@ -67,12 +67,14 @@ protected:
     // save: the first fault is told, its box selected and focused; false then.
     struct ChampsDates {
         QLineEdit *Achat, *Apres, *Avant, *Garde, *Apo1, *Apo2;
-        QString section;      // text section of the date and month messages
-        int iconeDate;        // icon of the date message
-        const char* cles[3];  // messages of the three years (full keys)
-        bool* suspension;     // the windows' flag that holds their typing aids off
+        QString section;   // text section of the date and month messages
+        int iconeDate;     // icon of the date message
+        bool* suspension;  // the windows' flag that holds their typing aids off
     };
     static bool ControleDates(const ChampsDates& c);
+    // The unit price typed in its box, within bounds; a refusal is told, the
+    // box selected and focused.
+    static bool PrixValide(QLineEdit* boite, double& prix);
 
     // A field every movement needs has the tool-tip background colour.
     static void Principal(QWidget* w);

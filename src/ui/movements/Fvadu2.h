@@ -134,6 +134,5 @@ private:
 // has hidden itself. The window deletes itself when it closes.
 Fvadu2* Ouvrir_Fvadu2(int32_t solIdSel = 0, QWidget* parent = nullptr);
 // Prints the storage tickets of the entry just saved on the current printer.
-void Imprimer_Coupon(const QString& quantite, const QString& dateAchat, const std::vector<mvt::Rec_CaseMvt>& cases);
-// The wine line of a ticket: title and article unless "." or empty, name, vintage.
-QString LigneVinCoupon(const QString& titre, const QString& article, const QString& nom, const QString& millesime);
+void Imprimer_Coupon(const QString& quantite, const QString& dateAchat,
+                     const std::vector<mvt::Rec_CaseMvt>& cases);

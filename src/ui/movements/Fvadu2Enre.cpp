@@ -120,7 +120,9 @@ void Fvadu2::EcrireEntree(double prixUn, double prixUE, const QString& devOri, b
     gSolde.DevOri = devOri;
     const QString a1 = vb::Trim(Apo1->text()), a2 = vb::Trim(Apo2->text());
     gSolde.MntOri = (a1.isEmpty() && a2.isEmpty()) ? 0 : vb::Val(a1) + vb::Val(a2) / 10000;
-    gSolde.Empl = Empl->currentText();
+    // An entry that names no place keeps the line's own.
+    if (!trouve || !vb::Trim(Empl->currentText()).isEmpty())
+        gSolde.Empl = Empl->currentText();
     gSolde.Apres = apres;
     gSolde.Avant = avant;
     gSolde.QtéCnd = vb::Trim(Garde->text()).isEmpty() ? 0 : static_cast<int32_t>(vb::Val(Garde->text()));
@@ -179,17 +181,13 @@ void Fvadu2::Enregistrer_Entree()
         return;
     int32_t quantite = 0;
     mvt::QuantiteValide(Qté->text(), quantite);
-    if (!ControleDates({Achat, Apres, Avant, Garde, Apo1, Apo2, QStringLiteral("Fvadu2"), 16,
-                        {"Fvadu22186mes", "Fvadu22188mes", "Fvadu22190mes"}, &RemplissageEnCours}))
+    if (!ControleDates(
+            {Achat, Apres, Avant, Garde, Apo1, Apo2, QStringLiteral("Fvadu2"), 16, &RemplissageEnCours}))
         return;
 
     double prixSaisi = 0;
-    if (!mvt::PrixSaisi(PUA->text(), prixSaisi)) {
-        AffMessage(L("1996mes"), 48, QString());
-        PUA->selectAll();
-        PUA->setFocus();
+    if (!PrixValide(PUA, prixSaisi))
         return;
-    }
     // The currency is found and the price converted before anything is written.
     const QString code = LDev->currentText();
     Devise_MoveFirst(gDevise);

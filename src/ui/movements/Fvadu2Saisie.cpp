@@ -478,7 +478,9 @@ void Fvadu2::LCnt_LostFocus()
     Cont_Clear();
     gCont.CntLib = t;
     gCont.CntLAb = Code();
-    gCont.CntVol = static_cast<float>(vb::Val(vb::Trim(gVolContenant)));
+    double litres = 0;
+    mvt::VolumeSaisi(gVolContenant, litres);
+    gCont.CntVol = static_cast<float>(litres);
     if (!Insere([] { Cont_AddNew(gCont); }))
         return;
     mvt::InsereTrie(LCnt, t);

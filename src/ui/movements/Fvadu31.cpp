@@ -1,5 +1,6 @@
 #include "ui/movements/Fvadu31.h"
 
+#include <QtCore/QFile>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -23,6 +24,8 @@
 #include "db/access/ListeNoms.h"
 #include "db/access/Mill.h"
 #include "db/access/Pays.h"
+#include "db/access/RDt.h"
+#include "db/access/Rng.h"
 #include "db/access/Solde.h"
 #include "db/access/Sortie.h"
 #include "db/access/Terroir.h"
@@ -31,6 +34,10 @@
 #include "platform/ui/Modal.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/Vb.h"
+#include "racks/layout/Rangement.h"
+#include "racks/pickers/FvaduW2.h"
+#include "racks/pickers/FvaduZ4.h"
+#include "reports/EtatsGlobaux.h"
 #include "ui/movements/Dialogues.h"
 #include "ui/movements/Mouvements.h"
 
@@ -409,6 +416,89 @@ void Fvadu31::LMvt_Click()
     Valider->setFocus();
 }
 
+bool Fvadu31::Confirme()
+{
+    // The movement as listed, without its kind letter, and the wine it belongs to.
+    QString mouvement = LMvt->currentText();
+    mouvement.chop(1);
+    QString vin = LCru->currentText().simplified();
+    for (QComboBox* l : {LCat, LMil, LCnt})
+        vin += QStringLiteral(", ") + l->currentText().trimmed();
+    return ui::MsgBox(L("0544mes") + QStringLiteral("\r\n\r\n") + mouvement.simplified() +
+                          QStringLiteral("\r\n") + vin,
+                      ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2, gTitreAppli) == ui::vbYes;
+}
+
+bool Fvadu31::CasesALiberer(std::vector<mvt::Rec_CaseMvt>& cases)
+{
+    cases.clear();
+    Solde_FindCurrent(gSolde);
+    gEntree.MvE_Id = gMvtId;
+    Entree_FindById(gEntree);
+    const int32_t reste = gSolde.QtéCnt - gEntree.QtéCnt;
+    const int32_t surplus = RDt_NbCasesSol(gSolde.Sol_Id) - reste;
+    // A line emptied goes with its cells.
+    if (gEtatSolde.Fin != 0 || reste <= 0 || surplus <= 0)
+        return true;
+    const QString nombre = QString::number(surplus);
+    if (ui::MsgBox(Lire_Lang(QStringLiteral("Fvadu310550mes"), {{QStringLiteral("|1"), nombre}}),
+                   ui::vbYesNo | ui::vbQuestion, gTitreAppli) != ui::vbYes)
+        return false;
+    ui::StringListSink casiers;
+    ListeRngSol2(casiers);
+    int32_t choisies = 0;
+    for (const QString& nom : std::as_const(casiers.texts)) {
+        if (choisies >= surplus)
+            break;
+        gFicRngmnt = CheminRngmnt();
+        gRng.Nom = nom;
+        Rng_FindByNom(gRng, true);
+        if (gEtatRng.Fin != 0)
+            continue;
+        ui::StringListSink cellules;
+        ListeRDtSolRng(cellules);
+        FvaduZ4::Choisit(cellules.texts, surplus, choisies, static_cast<int>(casiers.texts.size()), this);
+        for (const QString& c : std::as_const(cellules.texts))
+            cases.push_back({gRng.Nom.trimmed(), c});
+        choisies = static_cast<int32_t>(cases.size());
+    }
+    QFile::remove(CheminRngmnt());
+    if (choisies < surplus) {
+        AffMessage(Lire_Lang(QStringLiteral("Fvadu310552mes"), {{QStringLiteral("|1"), nombre}}), 48,
+                   QString());
+        return false;
+    }
+    return true;
+}
+
+void Fvadu31::OffrePlacement(const Rec_Solde& ligne)
+{
+    if (!gPlan)
+        return;
+    const int32_t cellules = RDt_NbCasesSol(ligne.Sol_Id);
+    const int32_t reste = ligne.QtéCnt - cellules;
+    // A line kept on a shelf is no concern of the racks.
+    bool enCasier = cellules > 0;
+    if (!enCasier) {
+        Rec_Rng r;
+        r.Nom = ligne.Empl.trimmed();
+        Rng_FindByNom(r, false);
+        enCasier = gEtatRng.Fin == 0 && !ligne.Empl.trimmed().isEmpty();
+    }
+    if (reste <= 0 || !enCasier)
+        return;
+    if (ui::MsgBox(
+            Lire_Lang(QStringLiteral("Fvadu310546mes"), {{QStringLiteral("|1"), QString::number(reste)}}),
+            ui::vbYesNo | ui::vbQuestion, gTitreAppli) != ui::vbYes)
+        return;
+    gSolde = ligne;
+    gResteARanger = reste;
+    // The chooser shows this window again when it closes.
+    hide();
+    if (!FvaduW2::Ouvre())
+        show();
+}
+
 void Fvadu31::Supprimer_Mouvement()
 {
     bool complet = gMvtId != 0;
@@ -418,7 +508,14 @@ void Fvadu31::Supprimer_Mouvement()
         AffMessage(L("0540mes"), 64, QString());
         return;
     }
+    if (!Confirme())
+        return;
     const bool entree = LMvt->currentText().endsWith(u'E');
+    // An entry undone must not leave more cells than bottles: the user frees the extra ones.
+    std::vector<mvt::Rec_CaseMvt> liberees;
+    if (entree && !CasesALiberer(liberees))
+        return;
+    Rec_Solde ligne;
     QString etape = QStringLiteral("Solde");
     const char* refus = nullptr;
     try {
@@ -455,6 +552,17 @@ void Fvadu31::Supprimer_Mouvement()
             gEntree.MvE_Id = gMvtId;
             Entree_FindById(gEntree);
             Entree_Delete();
+            etape = QStringLiteral("Delete RDt");
+            for (const mvt::Rec_CaseMvt& c : liberees) {
+                // A cell that another window emptied or filled meanwhile: nothing is deleted.
+                if (!CaseOccupee(c) || gRDt.Sol_Id != gSolde.Sol_Id) {
+                    refus = "0554mes";
+                    break;
+                }
+                if (mvt::gAvantEcriture)
+                    mvt::gAvantEcriture(etape);
+                RDt_Delete();
+            }
         } else {
             gSolde.QtéCnt += quantite;
             if (mvt::gAvantEcriture)
@@ -468,6 +576,7 @@ void Fvadu31::Supprimer_Mouvement()
             Sortie_FindById(gSortie);
             Sortie_Delete();
         }
+        ligne = gSolde;
         if (!refus)
             tr.Commit();
     } catch (const vb::Error& e) {
@@ -491,6 +600,9 @@ void Fvadu31::Supprimer_Mouvement()
     Init_Listes();
     // The user starts over from the country.
     LPays->setFocus();
+    // An exit undone gives its bottles back to no cell: the user may place them.
+    if (!entree)
+        OffrePlacement(ligne);
 }
 
 Fvadu31* Ouvrir_Fvadu31(QWidget* parent)

@@ -1,11 +1,17 @@
 #pragma once
 // Undoing one entry or exit of bottles.
+#include <vector>
+
 #include "ui/movements/FenetreMvt.h"
 
 class QComboBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
+struct Rec_Solde;
+namespace mvt {
+struct Rec_CaseMvt;
+}
 
 class Fvadu31 : public FenetreMvt {
     Q_OBJECT
@@ -47,6 +53,14 @@ private:
     // Empties the lists below l in the cascade and disables Valider.
     void VideSous(QComboBox* l);
     void UnSeul(QComboBox* l);
+    // The question naming the movement chosen; true for Yes.
+    bool Confirme();
+    // The cells to free with the entry chosen, when the line would keep more
+    // cells than bottles: asked, then picked rack by rack. False: nothing is to be deleted.
+    bool CasesALiberer(std::vector<mvt::Rec_CaseMvt>& cases);
+    // After an exit undone: the bottles of the line with no cell told, and
+    // the rack chooser offered.
+    void OffrePlacement(const Rec_Solde& ligne);
 };
 
 // Opens the deletion window; the caller has hidden itself. It deletes itself when it closes.

@@ -59,6 +59,15 @@ QString L(const char* cle)
     return Lire_Lang(QStringLiteral("Fvadu9") + QLatin1String(cle));
 }
 
+// A text the entry window also shows; the current section stays.
+QString TexteEntree(const char* cle)
+{
+    const QString section = strFormTrt;
+    const QString t = Lire_Lang(QStringLiteral("Fvadu2") + QLatin1String(cle));
+    strFormTrt = section;
+    return t;
+}
+
 QString Choix(const QComboBox* l)
 {
     return l->currentIndex() >= 0 ? l->itemText(l->currentIndex()) : QString();
@@ -377,6 +386,15 @@ void Fvadu9::Init_Listes()
         w->setEnabled(false);
 }
 
+void Fvadu9::ChoisitCasesDesCasiers()
+{
+    mChoixCases = true;
+    for (int i = 0; i < Empl->count(); ++i) {
+        Empl->setCurrentIndex(-1);
+        Empl->setCurrentIndex(i);
+    }
+}
+
 void Fvadu9::CasesOubliees()
 {
     // Cells chosen for another wine never reach this one's save.
@@ -588,14 +606,13 @@ void Fvadu9::AffSolde()
     // The first rack chosen by code never opens the picker, whoever calls.
     const bool choix = mChoixCases;
     mChoixCases = false;
-    if (gPlan) {
+    if (gPlan)
         Remplir(Empl, [](ui::ListSink& s) { ListeRngSol2(s); });
-        if (Empl->count() > 0)
-            Empl->setCurrentIndex(0);
-    } else {
+    // A line in no rack shows its storage text, racks in use or not.
+    m_emplTexte = Empl->count() == 0;
+    if (m_emplTexte)
         Empl->addItem(gSolde.Empl.trimmed());
-        Empl->setCurrentIndex(0);
-    }
+    Empl->setCurrentIndex(0);
     mChoixCases = choix;
     gSolId = gSolde.Sol_Id;
 }
@@ -613,6 +630,9 @@ void Fvadu9::Aff_Classement()
 
 void Fvadu9::Qté_GotFocus()
 {
+    // No wine chosen yet: there is no stock line to show.
+    if (LMil->currentIndex() < 0)
+        return;
     gSortie.QtéCnt = 0;
     mChoixCases = false;
     AffSolde();
@@ -636,7 +656,14 @@ void Fvadu9::Qté_GotFocus()
 
 void Fvadu9::Qté_LostFocus()
 {
-    if (gTypeCourant == 99)
+    // Never more cells than bottles: a quantity lowered below the cells chosen drops them.
+    int32_t quantite = 0;
+    mvt::Entier32(vb::Val(Qté->text()), quantite);
+    if (gNbCasesSortie > quantite) {
+        CasesOubliees();
+        LC->clear();
+    }
+    if (gTypeCourant == 99 || LMil->currentIndex() < 0)
         return;
     mChoixCases = false;
     AffSolde();
@@ -674,7 +701,7 @@ ControlesMouvement Fvadu9::Controles()
 
 void Fvadu9::Empl_Click()
 {
-    if (Empl->currentIndex() >= 0 && gPlan && mChoixCases) {
+    if (Empl->currentIndex() >= 0 && gPlan && mChoixCases && !m_emplTexte) {
         const double q = vb::Val(Qté->text());
         if (q > 0) {
             const QString nom = Choix(Empl);
@@ -793,27 +820,34 @@ void Fvadu9::Enregistrer_Sortie()
     Controle_Saisie(Controles(), true);
     if (gSaisieInvalide != 0)
         return;
-    if (!ControleDates({Achat, Apres, Avant, Garde, Apo1, Apo2, QStringLiteral("Fvadu9"), 48,
-                        {"Fvadu22188mes", "Fvadu22188mes", "Fvadu22190mes"}, &mSaisieBloquee}))
+    if (!ControleDates(
+            {Achat, Apres, Avant, Garde, Apo1, Apo2, QStringLiteral("Fvadu9"), 48, &mSaisieBloquee}))
+        return;
+    double prix = 0;
+    if (!PrixValide(PUA, prix))
         return;
     int32_t quantite = 0;
     mvt::QuantiteValide(Qté->text(), quantite);
-    Rng_Open();
-    if (gPlan && gEtatRng.Nb > 0 && quantite != gNbCasesSortie) {
+    if (gPlan && gNbCasesSortie > quantite) {
+        // Never more cells freed than bottles taken out.
+        const int r = ui::MsgBox(Lire_Lang(QStringLiteral("Fvadu91214mes"),
+                                           {{QStringLiteral("|1"), QString::number(gNbCasesSortie)},
+                                            {QStringLiteral("|2"), QString::number(quantite)}}),
+                                 ui::vbYesNo | ui::vbQuestion, gTitreAppli);
+        if (r != ui::vbYes)
+            return;
+        CasesOubliees();
+        ChoisitCasesDesCasiers();
+    } else if (gPlan && quantite != gNbCasesSortie && RDt_NbCasesSol(gSolde.Sol_Id) > 0) {
+        // Asked only for a line that has bottles in a rack.
         const int r = ui::MsgBox(L("1212mes"), ui::vbYesNoCancel | ui::vbQuestion, gTitreAppli);
         if (r == ui::vbCancel)
             return;
-        if (r == ui::vbYes) {
-            mChoixCases = true;
-            for (int i = 0; i < Empl->count(); ++i) {
-                Empl->setCurrentIndex(-1);
-                Empl->setCurrentIndex(i);
-            }
-        }
+        if (r == ui::vbYes)
+            ChoisitCasesDesCasiers();
     }
-    const double prix = vb::Val(VirguleEnPoint(PUA->text()));
     if (gDeviseCli.Taux == 0) {
-        AffMessage(Lire_Lang(QStringLiteral("Fvadu21994mes")), 48, QString());
+        AffMessage(TexteEntree("1994mes"), 48, QString());
         return;
     }
     RapportEcriture rapport{QStringLiteral("FVadu9"), QStringLiteral("Fvadu9"), {}, QStringLiteral("Sortie"),

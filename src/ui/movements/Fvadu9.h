@@ -68,8 +68,11 @@ private:
     void RemplitDates(bool controle);
     void EcrireSortie(int32_t quantite, double prix, QString& etape, bool& caseAbsente, bool& insuffisant);
     void CasesOubliees();
+    // Runs the cell choice for each rack of Empl in turn.
+    void ChoisitCasesDesCasiers();
     void DateDuJour();
     mvt::FichierCases m_fichier;
+    bool m_emplTexte = false;  // Empl holds the line's storage text, not its racks
     bool m_gardeAchat = false, m_gardeApres = false, m_gardeAvant = false;
 };
 

@@ -254,7 +254,7 @@ bool QuantiteValide(const QString& texte, int32_t& quantite)
 {
     const double v = vb::Val(texte);
     quantite = 0;
-    if (v < 1 || v != std::floor(v) || v > std::numeric_limits<int32_t>::max())
+    if (v < 1 || v != std::floor(v) || v > kQuantiteMax)
         return false;
     quantite = static_cast<int32_t>(v);
     return true;
@@ -338,17 +338,32 @@ QString PrixAffiche(double prix, bool decimales)
     return VirguleEnPoint(vb::Format(prix, decimales ? QStringLiteral("#######0.00") : QStringLiteral("#########0")));
 }
 
-bool PrixSaisi(const QString& texte, double& prix)
+namespace {
+
+// A number typed with a comma or a point before its decimals; empty is 0.
+bool NombreSaisi(const QString& texte, double maximum, double& valeur)
 {
     const QString t = vb::Trim(VirguleEnPoint(texte));
-    prix = 0;
+    valeur = 0;
     if (t.isEmpty())
         return true;
     const bool chiffre = t[0].isDigit() || (t[0] == u'.' && t.size() > 1 && t[1].isDigit());
     if (!chiffre)
         return false;
-    prix = vb::Val(t);
-    return prix >= 0;
+    valeur = vb::Val(t);
+    return std::isfinite(valeur) && valeur >= 0 && valeur <= maximum;
+}
+
+}  // namespace
+
+bool PrixSaisi(const QString& texte, double& prix)
+{
+    return NombreSaisi(texte, kPrixMax, prix);
+}
+
+bool VolumeSaisi(const QString& texte, double& litres)
+{
+    return NombreSaisi(texte, kVolumeMax, litres);
 }
 
 // ---- lists ----------------------------------------------------------------

@@ -114,7 +114,12 @@ struct MouvementListe {
 // vintage, colour and container.
 std::vector<MouvementListe> MouvementsDuVin(int32_t cli, int32_t cnt, int32_t cru, int32_t mil, int32_t cat);
 
-// A quantity of bottles: a whole number from 1 within 32 bits (leading number
+// Bounds of the numbers typed in the movement windows and their dialogs.
+inline constexpr int32_t kQuantiteMax = 99999;  // bottles of one movement
+inline constexpr double kPrixMax = 999999.99;   // a unit price
+inline constexpr double kVolumeMax = 1000;      // litres of a container
+
+// A quantity of bottles: a whole number from 1 to kQuantiteMax (leading number
 // of the text, "3 bottles" is 3).
 bool QuantiteValide(const QString& texte, int32_t& quantite);
 // The leading number of a text rounded to 32 bits; false when out of range.
@@ -133,8 +138,12 @@ QString MoisAffiche(int32_t yyyymm);
 void AnneesApogee(double mntOri, QString& apo1, QString& apo2);
 // A unit price as the window shows it: two decimals when the currency has decimals.
 QString PrixAffiche(double prix, bool decimales);
-// The price typed: empty is 0; false when it does not start with a number or is negative.
+// The price typed (a comma or a point before the decimals): empty is 0; false
+// when it does not start with a number or lies outside 0 to kPrixMax.
 bool PrixSaisi(const QString& texte, double& prix);
+// The volume of a container typed in litres, read as a price is; empty is 0
+// (unknown); false outside 0 to kVolumeMax.
+bool VolumeSaisi(const QString& texte, double& litres);
 
 // Lists that also take typed text: typing leaves no entry chosen, without a
 // Click; code that sets the choice runs the Click.

@@ -271,6 +271,49 @@ TEST_F(ConsultTest, StockSheetEmptyWithSeveralCountriesAndGeometryCorrected)
     g.Unload();
 }
 
+// Racks off: the storage text of a line goes with a change of country,
+// region or appellation; the notice says the drinking window can be changed.
+TEST_F(ConsultTest, StockSheetStorageTextAndNotice)
+{
+    gPlan = false;
+    gSolIdSel = 0;
+    Fvadu4 f;
+    f.Load();
+    auto choisit = [](QComboBox* c, const char* t) {
+        const int i = c->findText(QString::fromUtf8(t));
+        ASSERT_GE(i, 0) << t;
+        c->setCurrentIndex(i);
+    };
+    auto jusquALaLigne = [&] {
+        choisit(f.LPays, "France");
+        choisit(f.LTer, "Bordeaux");
+        choisit(f.LApp, "Bordeaux supérieur");
+        choisit(f.LCru, "Moulin de Peyrac");
+        choisit(f.LMil, "2019");
+        ASSERT_EQ(f.Label9->text().trimmed(), QStringLiteral("Cellar, shelf 1"));
+        EXPECT_TRUE(f.Apres->isEnabled());
+    };
+    jusquALaLigne();
+    // Two colours of one wine: the cascade stops before a line.
+    choisit(f.LApp, "Pessac-Léognan");
+    EXPECT_TRUE(f.Label9->text().trimmed().isEmpty());
+    jusquALaLigne();
+    choisit(f.LTer, "Burgundy");
+    EXPECT_TRUE(f.Label9->text().trimmed().isEmpty());
+    jusquALaLigne();
+    choisit(f.LPays, "Italy");
+    EXPECT_TRUE(f.Label9->text().trimmed().isEmpty());
+    f.Unload();
+    for (const char* langue : {"French", "English", "Spanish"}) {
+        gFicLang = folder->file(QString::fromLatin1(langue) + QStringLiteral(".lang"));
+        for (const char* section : {"Fvadu4", "Fvadu41"}) {
+            const QString notice = Lire_Lang(QString::fromLatin1(section) + QStringLiteral("0998lab"));
+            for (const char* seule : {"Read only", "Consultation seule", "Solo consulta"})
+                EXPECT_FALSE(notice.contains(QString::fromUtf8(seule), Qt::CaseInsensitive)) << langue;
+        }
+    }
+}
+
 TEST_F(ConsultTest, NotesAreStoredOnlyForTheirWine)
 {
     gSolId = Ligne("Haut-Pradelles", "2016");
@@ -469,8 +512,8 @@ TEST_F(ConsultTest, CellarBookPrintout)
                 return &d;
         return nullptr;
     };
-    // Title, the separator of an empty article, wine and vintage.
-    const print::Drawn* nom = texte(QStringLiteral("Chateau  Haut-Pradelles 2016"));
+    // Title, wine and vintage: one blank where the article is empty.
+    const print::Drawn* nom = texte(QStringLiteral("Chateau Haut-Pradelles 2016"));
     ASSERT_NE(nom, nullptr) << doc.texts().join(u'|').toStdString();
     EXPECT_EQ(nom->fontSize, 17);  // the reference text fits at 11
     EXPECT_NE(texte(Lire_Lang(QStringLiteral("FvaduM0482lab"))), nullptr);
@@ -499,7 +542,7 @@ TEST_F(ConsultTest, CellarBookPrintout)
     const QStringList p2 = longue.texts(2);
     ASSERT_GE(p2.size(), 4);
     EXPECT_EQ(p2[0], consult::DateCourte(vb::Date()));
-    EXPECT_EQ(p2[1], QStringLiteral("Chateau  Haut-Pradelles"));
+    EXPECT_EQ(p2[1], QStringLiteral("Chateau Haut-Pradelles"));
     EXPECT_EQ(p2[2], Lire_Lang(QStringLiteral("FvaduM0402tit")) + QStringLiteral(" 2"));
     EXPECT_EQ(p2[3], Lire_Lang(QStringLiteral("FvaduM0486tit")));
     QStringList lignes;
@@ -518,6 +561,40 @@ TEST_F(ConsultTest, CellarBookPrintout)
     EXPECT_EQ(gMiseEnPage.Gauche, 700);
     EXPECT_EQ(gMiseEnPage.Haut, 630);
     f.Unload();
+}
+
+// The titles of the movement table stay within their columns, currency code included.
+TEST_F(ConsultTest, CellarBookTableTitlesInTheirColumns)
+{
+    gSolId = Ligne("Haut-Pradelles", "2016");
+    for (const char* langue : {"French", "English", "Spanish"}) {
+        SCOPED_TRACE(langue);
+        gFicLang = folder->file(QString::fromLatin1(langue) + QStringLiteral(".lang"));
+        auto* rec = new print::RecordingPrinter;
+        print::SetPrinter(std::unique_ptr<print::Printer>(rec));
+        FvaduM f;
+        f.Load();
+        f.Imprimer->click();
+        f.Unload();
+        ASSERT_EQ(rec->documents().size(), 1u);
+        const Rec_MiseEnPage& m = gMiseEnPage;
+        const std::pair<QString, std::pair<int, int>> titres[] = {
+            {Lire_Lang(QStringLiteral("FvaduM0490tit")), {m.PosFiche3, m.PosFiche4}},
+            {Lire_Lang(QStringLiteral("FvaduM0492tit")), {m.PosFiche4, m.PosFiche5}}};
+        print::RecordingPrinter mesure;
+        for (const auto& [titre, colonne] : titres) {
+            const print::Drawn* t = nullptr;
+            for (const print::Drawn& d : rec->documents().back().items)
+                if (d.kind == print::Drawn::Text && d.text == titre + QStringLiteral(" EUR"))
+                    t = &d;
+            ASSERT_NE(t, nullptr) << titre.toStdString();
+            mesure.SetFontName(t->fontName);
+            mesure.SetFontSize(t->fontSize);
+            mesure.SetFontBold(t->bold);
+            EXPECT_GT(t->x, colonne.first) << titre.toStdString();
+            EXPECT_LT(t->x + mesure.TextWidth(t->text), colonne.second) << titre.toStdString();
+        }
+    }
 }
 
 TEST_F(ConsultTest, CellarBookPrintoutOfExitsOnlyAndOfNoMovement)
@@ -705,10 +782,11 @@ TEST_F(ConsultTest, HistoryGroupsByMonthAndContainer)
     Fvadu40& f = h.f;
     const QStringList l = Lignes(f.List1);
     ASSERT_EQ(l.size(), 8) << l.join(u'\n').toStdString();
-    const QString e = Lire_Lang(QStringLiteral("Fvadu400864tit")),
-                  s = Lire_Lang(QStringLiteral("Fvadu400866tit")),
-                  m = Lire_Lang(QStringLiteral("Fvadu400868tit")),
-                  c = Lire_Lang(QStringLiteral("Fvadu400870tit"));
+    // The words padded to one width.
+    const int w = Fvadu40::LargeurMot();
+    const QStringList mots = Fvadu40::MotsDesLignes();
+    const QString e = vb::Fixed(mots[0], w), s = vb::Fixed(mots[1], w), m = vb::Fixed(mots[2], w),
+                  c = vb::Fixed(mots[3], w);
     EXPECT_TRUE(l[0].startsWith(e + QStringLiteral("  22/04/2023       6 ")));
     EXPECT_TRUE(l[1].startsWith(m + QStringLiteral("     04/2023       6 ")));
     EXPECT_TRUE(l[2].startsWith(s + QStringLiteral("  20/05/2023       2 ")));
@@ -716,7 +794,7 @@ TEST_F(ConsultTest, HistoryGroupsByMonthAndContainer)
     EXPECT_TRUE(l[5].startsWith(m + QStringLiteral("     06/2023       1 ")));
     EXPECT_TRUE(l[6].startsWith(s + QStringLiteral("  25/05/2024       1 ")));
     EXPECT_TRUE(l[7].startsWith(c));
-    EXPECT_EQ(l[7].mid(c.size() + 14, 6), QStringLiteral("     0"));
+    EXPECT_EQ(l[7].mid(w + 14, 6), QStringLiteral("     0"));
     EXPECT_TRUE(l[7].endsWith(QStringLiteral("2022")));
     EXPECT_TRUE(f.Imprimer->isEnabled());
     for (QComboBox* x : {f.LPays, f.LTer, f.LApp, f.LCru, f.LCat, f.LMil})
@@ -731,6 +809,63 @@ TEST_F(ConsultTest, HistoryGroupsByMonthAndContainer)
     f.LdCCmd->click();
     EXPECT_EQ(ouvert, Ligne("Pins Parasols", "2022", "Rosé"));
     RetireOuvreur(QStringLiteral("FvaduM"));
+}
+
+// The lines form columns on screen and between the printed rules in every
+// language; the closing line is filed under today, a blank row before it.
+TEST_F(ConsultTest, HistoryColumnsInEveryLanguage)
+{
+    const QString aujourdhui = QDate::currentDate().toString(QStringLiteral("yyyyMM"));
+    for (const char* langue : {"French", "English", "Spanish"}) {
+        SCOPED_TRACE(langue);
+        gFicLang = folder->file(QString::fromLatin1(langue) + QStringLiteral(".lang"));
+        auto* rec = new print::RecordingPrinter;
+        print::SetPrinter(std::unique_ptr<print::Printer>(rec));
+        HistoireSurLigne h(Ligne("Pins Parasols", "2022", "Rosé"));
+        Fvadu40& f = h.f;
+        EXPECT_FALSE(f.Label1->geometry().intersects(f.List1->geometry()));
+        const int w = Fvadu40::LargeurMot();
+        const QRegularExpression date(QStringLiteral("^(\\d\\d/\\d\\d/\\d{4}|   \\d\\d/\\d{4})$"));
+        const QRegularExpression nombre(QStringLiteral("^ *-?\\d+$"));
+        const QStringList l = Lignes(f.List1);
+        ASSERT_EQ(l.size(), 8);
+        for (const QString& t : l) {
+            EXPECT_EQ(t.mid(w, 2), QStringLiteral("  ")) << t.toStdString();
+            EXPECT_TRUE(date.match(t.mid(w + 2, 10)).hasMatch()) << t.toStdString();
+            EXPECT_TRUE(nombre.match(t.mid(w + 14, 6)).hasMatch()) << t.toStdString();
+        }
+        QListWidgetItem* cloture = f.List1->item(7);
+        EXPECT_EQ(cloture->data(Fvadu40::Genre).toString(), QStringLiteral("C"));
+        EXPECT_EQ(cloture->data(Fvadu40::AnneeMois).toString(), aujourdhui);
+
+        f.Imprimer->click();
+        ASSERT_EQ(rec->documents().size(), 1u);
+        const auto& doc = rec->documents().back();
+        std::vector<double> regles;
+        for (const print::Drawn& d : doc.items)
+            if (d.kind == print::Drawn::Line && d.x == d.x2 && d.y == 1630)
+                regles.push_back(d.x);
+        std::sort(regles.begin(), regles.end());
+        ASSERT_EQ(regles.size(), 6u);
+        print::RecordingPrinter mesure;
+        std::vector<double> rangees;
+        for (const print::Drawn& d : doc.items) {
+            if (d.kind != print::Drawn::Text || d.y < 1720 || d.text.trimmed().isEmpty())
+                continue;
+            mesure.SetFontName(d.fontName);
+            mesure.SetFontSize(d.fontSize);
+            mesure.SetFontBold(d.bold);
+            const auto colonne = std::upper_bound(regles.begin(), regles.end(), d.x);
+            ASSERT_TRUE(colonne != regles.begin() && colonne != regles.end()) << d.text.toStdString();
+            EXPECT_LE(d.x + mesure.TextWidth(d.text), *colonne) << d.text.toStdString();
+            if (d.fontName == QStringLiteral("Courier New") && (rangees.empty() || rangees.back() != d.y))
+                rangees.push_back(d.y);
+        }
+        // Eight lines, each month's group and the closing line after a blank row.
+        ASSERT_EQ(rangees.size(), 8u);
+        const double pas = rangees[1] - rangees[0];
+        EXPECT_NEAR(rangees[7] - rangees[6], 2 * pas, 1);
+    }
 }
 
 TEST_F(ConsultTest, HistoryOfRobertsChampagneAndTheBookButton)
@@ -749,8 +884,9 @@ TEST_F(ConsultTest, HistoryOfRobertsChampagneAndTheBookButton)
     // The entry of that day comes before its exit; the closing line stands at 4.
     EXPECT_TRUE(l[entree].startsWith(Lire_Lang(QStringLiteral("Fvadu400864tit"))));
     ASSERT_LT(entree + 1, l.size());
-    EXPECT_TRUE(l[entree + 1].startsWith(Lire_Lang(QStringLiteral("Fvadu400866tit")) +
-                                         QStringLiteral("  21/12/2024")));
+    EXPECT_TRUE(l[entree + 1].startsWith(
+        vb::Fixed(Lire_Lang(QStringLiteral("Fvadu400866tit")), Fvadu40::LargeurMot()) +
+        QStringLiteral("  21/12/2024")));
     EXPECT_TRUE(l.last().startsWith(Lire_Lang(QStringLiteral("Fvadu400870tit"))));
     EXPECT_TRUE(l.last().contains(QStringLiteral("     4 ")));
     // The book button follows the vintages of the selected lines.
@@ -790,7 +926,7 @@ TEST_F(ConsultTest, HistoryPrintout)
             regle = true;
         if (d.kind == print::Drawn::Text && d.text == Lire_Lang(QStringLiteral("Fvadu400881tit")))
             titres = d.y == 1720;
-        if (d.kind == print::Drawn::Text && d.text == f.List1->item(0)->text()) {
+        if (d.kind == print::Drawn::Text && d.text == Lire_Lang(QStringLiteral("Fvadu400864tit"))) {
             ligne = d.x == 390 && d.fontName == QStringLiteral("Courier New") && d.fontSize == 10;
         }
     }
@@ -808,8 +944,8 @@ TEST_F(ConsultTest, HistoryPrintout)
     }
     ASSERT_EQ(rec->documents().size(), 2u);
     const QStringList textes = rec->documents().back().texts();
-    EXPECT_TRUE(textes.contains(f.List1->item(2)->text()));
-    EXPECT_FALSE(textes.contains(f.List1->item(0)->text()));
+    EXPECT_TRUE(textes.contains(QStringLiteral("20/05/2023")));
+    EXPECT_FALSE(textes.contains(QStringLiteral("22/04/2023")));
     {
         ui::ModalScript script;
         script.window(QStringLiteral("FvaduR"),

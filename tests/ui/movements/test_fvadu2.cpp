@@ -243,6 +243,31 @@ TEST_F(EntreeTest, SaveAddsToTheLineAndClears)
     EXPECT_TRUE(f.FichierTravail().Lit().empty());
 }
 
+TEST_F(EntreeTest, AnEntryNamingNoPlaceKeepsTheLinesOwn)
+{
+    // Haut-Pradelles: its place "Main rack", its bottles in A2-A6.
+    const int32_t ligne = LigneHP();
+    for (const bool plan : {false, true}) {
+        gPlan = plan;
+        Fvadu2& f = Ouvre();
+        ChoisitHautPradelles();
+        f.Qté->setText(QStringLiteral("1"));
+        f.PUA->setText(QStringLiteral("62"));
+        ASSERT_TRUE(vb::Trim(f.Empl->currentText()).isEmpty());
+        {
+            // Racks in use: the bottle is left unplaced.
+            ui::ModalScript s;
+            if (plan)
+                s.message(ui::vbNo, Lire_Lang("Fvadu21318mes"));
+            f.Enregistrer_Entree();
+            EXPECT_TRUE(s.done());
+        }
+        EXPECT_EQ(N("SELECT QtéCnt FROM Solde WHERE Sol_Id = ?", {ligne}), plan ? 7 : 6);
+        EXPECT_EQ(vb::Trim(SqlValeur("SELECT Empl FROM Solde WHERE Sol_Id = ?", {ligne}).toString()),
+                  QStringLiteral("Main rack"));
+    }
+}
+
 TEST_F(EntreeTest, RefusedInputWritesNothing)
 {
     Fvadu2& f = Ouvre();
@@ -253,10 +278,12 @@ TEST_F(EntreeTest, RefusedInputWritesNothing)
         QLineEdit* boite;
         QString texte;
         QString cle;
-    } cas[] = {{f.Achat, demain, "Fvadu20270mes"},          {f.Achat, "31/04/2014", "Fvadu20270mes"},
-               {f.Apres, "13/2025", "Fvadu20352mes"},       {f.Avant, "05/20__", "Fvadu20352mes"},
-               {f.Garde, "98", "Fvadu22186mes"},            {f.Apo1, "abcd", "Fvadu22188mes"},
-               {f.PUA, "-3", "Fvadu21996mes"},              {f.PUA, "abc", "Fvadu21996mes"}};
+    } cas[] = {{f.Achat, demain, "Fvadu20270mes"},    {f.Achat, "31/04/2014", "Fvadu20270mes"},
+               {f.Apres, "13/2025", "Fvadu20352mes"}, {f.Avant, "05/20__", "Fvadu20352mes"},
+               {f.Garde, "98", "Fvadu22186mes"},      {f.Apo1, "abcd", "Fvadu22188mes"},
+               {f.Apo2, "201", "Fvadu22190mes"},      {f.PUA, "-3", "Fvadu21996mes"},
+               {f.PUA, "abc", "Fvadu21996mes"},       {f.PUA, "1e300", "Fvadu21996mes"},
+               {f.PUA, "1000000", "Fvadu21996mes"},   {f.Qté, "100000", "MVadu10388mes"}};
     f.Qté->setText(QStringLiteral("2"));
     for (const auto& c : cas) {
         const QString avant = c.boite->text();

@@ -1,8 +1,12 @@
 // The movement deletion window on the sample cellar.
+#include <QtGui/QKeyEvent>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 
 #include "EntreeTest.h"
+#include "racks/pickers/FvaduW2.h"
+#include "racks/pickers/FvaduZ4.h"
+#include "reports/EtatsGlobaux.h"
 #include "db/access/Solde.h"
 #include "platform/vb/Vb.h"
 #include "ui/movements/Fvadu31.h"
@@ -37,6 +41,28 @@ protected:
         Choisit(f->LMil, QString::fromUtf8(mil));
     }
     long long Solde(int32_t ligne) { return N("SELECT QtéCnt FROM Solde WHERE Sol_Id = ?", {ligne}); }
+    // Claire's Moulin de Peyrac red 2019, kept on a shelf.
+    int32_t LigneMoulin()
+    {
+        return static_cast<int32_t>(
+            N("SELECT s.Sol_Id FROM Solde s JOIN Cru c ON c.Cru_Id = s.Cru_Id JOIN Mill m ON m.Mil_Id = "
+              "s.Mil_Id "
+              "WHERE s.Cli_Id = 1 AND c.CruLib = 'Moulin de Peyrac' AND m.MilLib = '2019'"));
+    }
+    static void Touche(QWidget* w, int cle)
+    {
+        QKeyEvent e(QEvent::KeyPress, cle, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    }
+    // The question naming the movement, answered Yes.
+    static void Confirme(ui::ModalScript& s) { s.message(ui::vbYes, Lire_Lang("Fvadu310544mes")); }
+    void Supprime()
+    {
+        ui::ModalScript s;
+        Confirme(s);
+        f->Supprimer_Mouvement();
+        EXPECT_TRUE(s.done());
+    }
     std::unique_ptr<Fvadu31> f;
 };
 
@@ -77,7 +103,7 @@ TEST_F(SuppressionTest, ExitGivesItsBottlesBack)
     ASSERT_TRUE(d.Valider->isEnabled());
     const long long sorties = N("SELECT count(*) FROM Sortie");
     gRafMenu = false;
-    d.Supprimer_Mouvement();
+    Supprime();
     EXPECT_EQ(Solde(ligne), 5);
     EXPECT_EQ(N("SELECT count(*) FROM Sortie"), sorties - 1);
     EXPECT_FALSE(gRafMenu);
@@ -92,7 +118,7 @@ TEST_F(SuppressionTest, ExitGivesItsBottlesBack)
 TEST_F(SuppressionTest, EntryTakesItsBottlesOff)
 {
     const int32_t ligne = LigneHP();
-    Sql("UPDATE Solde SET QtéCnt = 10 WHERE Sol_Id = ?", {ligne});
+    Sql("UPDATE Solde SET QtéCnt = 11 WHERE Sol_Id = ?", {ligne});
     Solde_Close();
     Fvadu31& d = Ouvre31();
     Choisit31("Pauillac", "Chateau Haut-Pradelles", "2016");
@@ -105,17 +131,141 @@ TEST_F(SuppressionTest, EntryTakesItsBottlesOff)
     d.LMvt->setCurrentIndex(0);
     {
         ui::ModalScript s;
+        Confirme(s);
         s.window(QStringLiteral("Fvadu20"), [](QWidget* e) { e->close(); });
         d.Supprimer_Mouvement();
     }
-    EXPECT_EQ(Solde(ligne), 10);
+    EXPECT_EQ(Solde(ligne), 11);
     mvt::gAvantEcriture = nullptr;
     const long long entrees = N("SELECT count(*) FROM Entree");
     gRafMenu = false;
-    d.Supprimer_Mouvement();
-    EXPECT_EQ(Solde(ligne), 4);
+    Supprime();
+    EXPECT_EQ(Solde(ligne), 5);
     EXPECT_EQ(N("SELECT count(*) FROM Entree"), entrees - 1);
     EXPECT_TRUE(gRafMenu);
+}
+
+TEST_F(SuppressionTest, ADeletionIsConfirmedNamingTheMovement)
+{
+    const int32_t ligne = LigneMoulin();
+    Fvadu31& d = Ouvre31();
+    d.show();
+    Choisit31("Bordeaux supérieur", "Chateau Moulin de Peyrac", "2019");
+    // The movement chosen with the keyboard, then Enter on the window: the
+    // default button asks first, and No deletes nothing.
+    d.LMvt->setCurrentIndex(-1);
+    d.LMvt->setFocus();
+    Touche(d.LMvt, Qt::Key_End);
+    Touche(d.LMvt, Qt::Key_Up);
+    Touche(d.LMvt, Qt::Key_Up);
+    ASSERT_EQ(d.LMvt->currentIndex(), 1);
+    ASSERT_TRUE(d.Valider->isEnabled());
+    const long long sorties = N("SELECT count(*) FROM Sortie");
+    QString question;
+    {
+        ui::ModalScript s;
+        s.message(ui::vbNo, Lire_Lang("Fvadu310544mes"),
+                  [&question](const ui::ModalCall& c) { question = c.text; });
+        Touche(&d, Qt::Key_Return);
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(N("SELECT count(*) FROM Sortie"), sorties);
+    EXPECT_EQ(Solde(ligne), 3);
+    for (const QString& mot : {QStringLiteral("02/04/2023 2 ") + Lire_Lang("Fvadu310488lst").toLower(),
+                               QStringLiteral("Chateau Moulin de Peyrac, Red, 2019, Bottle")})
+        EXPECT_TRUE(question.contains(mot)) << question.toStdString();
+    // Yes deletes it.
+    Supprime();
+    EXPECT_EQ(N("SELECT count(*) FROM Sortie"), sorties - 1);
+    EXPECT_EQ(Solde(ligne), 5);
+}
+
+TEST_F(SuppressionTest, AnExitUndoneOffersToPlaceItsBottles)
+{
+    gPlan = true;
+    // Haut-Pradelles: five bottles in A2-A6; its exit of one from A1 undone
+    // gives six bottles for five cells.
+    const int32_t hp = LigneHP();
+    Fvadu31& d = Ouvre31();
+    d.show();
+    Choisit31("Pauillac", "Chateau Haut-Pradelles", "2016");
+    ASSERT_EQ(d.LMvt->count(), 2);
+    d.LMvt->setCurrentIndex(1);
+    {
+        ui::ModalScript s;
+        Confirme(s);
+        s.message(ui::vbYes, Lire_Lang("Fvadu310546mes", {{QStringLiteral("|1"), QStringLiteral("1")}}));
+        d.Supprimer_Mouvement();
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(Solde(hp), 6);
+    EXPECT_EQ(N("SELECT count(*) FROM RDt WHERE Sol_Id = ?", {hp}), 5);
+    // The rack chooser stands in the window's place, for the one bottle left.
+    auto* choix = static_cast<FvaduW2*>(FormBase::Forme(QStringLiteral("FvaduW2")));
+    ASSERT_NE(choix, nullptr);
+    EXPECT_TRUE(choix->isVisible());
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(gResteARanger, 1);
+    ASSERT_EQ(choix->Rangmnt->count(), 1);
+    {
+        ui::ModalScript s;
+        s.window(QStringLiteral("FvaduZ3"), [](QWidget* p) { Prend(Libres(1))(p); });
+        choix->Rangmnt->setCurrentIndex(0);
+        choix->Rangmnt_Click();
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(N("SELECT count(*) FROM RDt WHERE Sol_Id = ?", {hp}), 6);
+    choix->Fermer_Click();
+    EXPECT_TRUE(d.isVisible());
+
+    // A line kept on a shelf gets no question.
+    const int32_t moulin = LigneMoulin();
+    Choisit31("Bordeaux supérieur", "Chateau Moulin de Peyrac", "2019");
+    d.LMvt->setCurrentIndex(1);
+    Supprime();
+    EXPECT_EQ(Solde(moulin), 5);
+    EXPECT_EQ(FormBase::Forme(QStringLiteral("FvaduW2")), nullptr);
+}
+
+TEST_F(SuppressionTest, AnEntryUndoneFreesTheCellsItWouldLeaveOver)
+{
+    // Ten bottles, five of them in A2-A6: without the entry of six, four
+    // bottles remain for five cells.
+    const int32_t hp = LigneHP();
+    Sql("UPDATE Solde SET QtéCnt = 10 WHERE Sol_Id = ?", {hp});
+    Solde_Close();
+    const QStringList cases = CasesLigne(hp, "Main rack");
+    ASSERT_EQ(cases.size(), 5);
+    Fvadu31& d = Ouvre31();
+    Choisit31("Pauillac", "Chateau Haut-Pradelles", "2016");
+    const QString question = Lire_Lang("Fvadu310550mes", {{QStringLiteral("|1"), QStringLiteral("1")}});
+    auto essaie = [&](const std::function<void(ui::ModalScript&)>& script) {
+        d.LMvt->setCurrentIndex(-1);
+        d.LMvt->setCurrentIndex(0);
+        ui::ModalScript s;
+        Confirme(s);
+        script(s);
+        d.Supprimer_Mouvement();
+        EXPECT_TRUE(s.done());
+    };
+    // No, or the picker given up: nothing is deleted.
+    essaie([&](ui::ModalScript& s) { s.message(ui::vbNo, question); });
+    essaie([&](ui::ModalScript& s) {
+        s.message(ui::vbYes, question);
+        s.window(QStringLiteral("FvaduZ4"), [](QWidget* p) { static_cast<FvaduZ4*>(p)->Annul->click(); });
+        s.message(ui::vbOK, Lire_Lang("Fvadu310552mes", {{QStringLiteral("|1"), QStringLiteral("1")}}));
+    });
+    EXPECT_EQ(Solde(hp), 10);
+    EXPECT_EQ(CasesLigne(hp, "Main rack"), cases);
+    // The cell picked goes with the entry, in the same deletion.
+    essaie([&](ui::ModalScript& s) {
+        s.message(ui::vbYes, question);
+        s.window(QStringLiteral("FvaduZ4"), Prend({cases[2]}));
+    });
+    EXPECT_EQ(Solde(hp), 4);
+    QStringList restent = cases;
+    restent.removeAt(2);
+    EXPECT_EQ(CasesLigne(hp, "Main rack"), restent);
 }
 
 TEST_F(SuppressionTest, LastBottlesTakeTheLineAndItsCells)
@@ -127,7 +277,7 @@ TEST_F(SuppressionTest, LastBottlesTakeTheLineAndItsCells)
     Fvadu31& d = Ouvre31();
     Choisit31("Pauillac", "Chateau Haut-Pradelles", "2016");
     d.LMvt->setCurrentIndex(0);
-    d.Supprimer_Mouvement();
+    Supprime();
     EXPECT_EQ(N("SELECT count(*) FROM Solde WHERE Sol_Id = ?", {ligne}), 0);
     EXPECT_EQ(N("SELECT count(*) FROM RDt WHERE Sol_Id = ?", {ligne}), 0);
 }
@@ -147,7 +297,8 @@ TEST_F(SuppressionTest, AFailureAtEitherWriteChangesNothing)
                {"Bordeaux supérieur", "Chateau Moulin de Peyrac", "2019", 1, "Delete Sortie"},
                {"Pauillac", "Chateau Haut-Pradelles", "2016", 0, "Solde"},
                {"Pauillac", "Chateau Haut-Pradelles", "2016", 0, "Delete Entrée"}};
-    Sql("UPDATE Solde SET QtéCnt = 10 WHERE Sol_Id = ?", {hp});
+    // Eleven bottles: without the entry of six, the line keeps all its five cells.
+    Sql("UPDATE Solde SET QtéCnt = 11 WHERE Sol_Id = ?", {hp});
     Solde_Close();
     Fvadu31& d = Ouvre31();
     for (const auto& c : cas) {
@@ -165,6 +316,7 @@ TEST_F(SuppressionTest, AFailureAtEitherWriteChangesNothing)
         };
         {
             ui::ModalScript s;
+            Confirme(s);
             s.window(QStringLiteral("Fvadu20"), [](QWidget* e) { e->close(); });
             d.Supprimer_Mouvement();
             EXPECT_TRUE(s.done());
@@ -191,7 +343,7 @@ TEST_F(SuppressionTest, ExitsOnAnEmptyLineAndOnALineGone)
     // An exit of 2 on a line at 0: the line holds 2 again, no cell touched.
     Choisit31("Bordeaux supérieur", "Chateau Moulin de Peyrac", "2019");
     d.LMvt->setCurrentIndex(1);
-    d.Supprimer_Mouvement();
+    Supprime();
     EXPECT_EQ(Solde(ligne), 2);
     EXPECT_EQ(N("SELECT count(*) FROM RDt"), cases);
 
@@ -202,6 +354,7 @@ TEST_F(SuppressionTest, ExitsOnAnEmptyLineAndOnALineGone)
     const long long sorties = N("SELECT count(*) FROM Sortie");
     {
         ui::ModalScript s;
+        Confirme(s);
         s.message(ui::vbOK, Lire_Lang("Fvadu310542mes"));
         d.Supprimer_Mouvement();
         EXPECT_TRUE(s.done());

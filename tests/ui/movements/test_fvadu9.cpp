@@ -212,10 +212,21 @@ TEST_F(SortieTest, OpenedOnALineAndRefusedInput)
         QLineEdit* boite;
         QString texte;
         const char* cle;
-    } cas[] = {{d.Achat, "__/__/____", "Fvadu90270mes"}, {d.Achat, "30/02/2012", "Fvadu90270mes"},
-               {d.Achat, "31/04/2014", "Fvadu90270mes"}, {d.Achat, demain, "Fvadu90270mes"},
-               {d.Apres, "13/2016", "Fvadu90352mes"},    {d.Garde, " 15 ", "Fvadu22188mes"},
-               {d.Apo2, "201", "Fvadu22190mes"}};
+    } cas[] = {// Each date and year box with its own message.
+               {d.Achat, "__/__/____", "Fvadu90270mes"},
+               {d.Achat, "30/02/2012", "Fvadu90270mes"},
+               {d.Achat, "31/04/2014", "Fvadu90270mes"},
+               {d.Achat, demain, "Fvadu90270mes"},
+               {d.Apres, "13/2016", "Fvadu90352mes"},
+               {d.Avant, "05/20__", "Fvadu90352mes"},
+               {d.Garde, " 15 ", "Fvadu22186mes"},
+               {d.Apo1, "abcd", "Fvadu22188mes"},
+               {d.Apo2, "201", "Fvadu22190mes"},
+               // The numbers typed within their bounds.
+               {d.Qté, "100000", "MVadu10388mes"},
+               {d.PUA, "1e300", "Fvadu21996mes"},
+               {d.PUA, "1000000", "Fvadu21996mes"},
+               {d.PUA, "-2", "Fvadu21996mes"}};
     const long long sorties = N("SELECT count(*) FROM Sortie");
     for (const auto& c : cas) {
         const QString avant = c.boite->text();
@@ -667,6 +678,103 @@ TEST_F(SortieTest, ABalanceLoweredMeanwhileRefusesTheExit)
 }  // namespace
 
 namespace {
+
+// Mas des Garrigues 2017: six bottles in D1-D6.
+TEST_F(SortieTest, NeverMoreCellsFreedThanBottlesTakenOut)
+{
+    gPlan = true;
+    const int32_t ligne = static_cast<int32_t>(N("SELECT s.Sol_Id FROM Solde s JOIN Cru c ON c.Cru_Id = "
+                                                 "s.Cru_Id WHERE c.CruLib = 'Mas des Garrigues'"));
+    const QStringList cases = CasesLigne(ligne, "Main rack");
+    ASSERT_EQ(cases.size(), 6);
+    Fvadu9& d = Ouvre9(ligne);
+    auto choisit = [&d](const QStringList& cellules) {
+        ui::ModalScript s;
+        s.window(QStringLiteral("FvaduZ4"), Prend(cellules));
+        d.Empl->setCurrentIndex(-1);
+        d.Empl->setCurrentIndex(0);
+        EXPECT_TRUE(s.done());
+    };
+    // Two cells for two bottles, then the quantity lowered to one: the cells go.
+    d.Qté->setText(QStringLiteral("2"));
+    choisit({cases[0], cases[1]});
+    ASSERT_EQ(gNbCasesSortie, 2);
+    d.Qté->setText(QStringLiteral("1"));
+    d.Qté_LostFocus();
+    EXPECT_EQ(gNbCasesSortie, 0);
+    EXPECT_TRUE(d.FichierTravail().CasesChoisies().empty());
+    {
+        ui::ModalScript s;
+        s.message(ui::vbNo, Lire_Lang("Fvadu91212mes"));
+        d.Enregistrer_Sortie();
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(Solde(ligne), 5);
+    EXPECT_EQ(CasesLigne(ligne, "Main rack"), cases);
+
+    // Saved with the quantity lowered in its box (Enter): the question says
+    // too many cells are chosen; No stores nothing, Yes chooses them again.
+    Ouvre9(ligne);
+    s9->Qté->setText(QStringLiteral("2"));
+    Fvadu9& e = *s9;
+    auto rechoisit = [&e](const QStringList& cellules) {
+        ui::ModalScript s;
+        s.window(QStringLiteral("FvaduZ4"), Prend(cellules));
+        e.Empl->setCurrentIndex(-1);
+        e.Empl->setCurrentIndex(0);
+    };
+    rechoisit({cases[2], cases[3]});
+    e.Qté->setText(QStringLiteral("1"));
+    const QString tropDeCases = Lire_Lang("Fvadu91214mes", {{QStringLiteral("|1"), QStringLiteral("2")},
+                                                            {QStringLiteral("|2"), QStringLiteral("1")}});
+    const QList<long long> avant = Etat(ligne);
+    {
+        ui::ModalScript s;
+        s.message(ui::vbNo, tropDeCases);
+        e.Enregistrer_Sortie();
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(Etat(ligne), avant);
+    {
+        ui::ModalScript s;
+        s.message(ui::vbYes, tropDeCases).window(QStringLiteral("FvaduZ4"), Prend({cases[3]}));
+        e.Enregistrer_Sortie();
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(Solde(ligne), 4);
+    QStringList restent = cases;
+    restent.removeAt(3);
+    EXPECT_EQ(CasesLigne(ligne, "Main rack"), restent);
+}
+
+TEST_F(SortieTest, NoStockMessageBeforeAWineIsChosen)
+{
+    Fvadu9& d = Ouvre9();
+    d.show();
+    // Any message here fails the test: none is scripted.
+    d.Qté_GotFocus();
+    d.Qté->setText(QStringLiteral("2"));
+    d.Qté_LostFocus();
+    Choisit(d.LPays, "France");
+    d.Qté_GotFocus();
+    d.Qté_LostFocus();
+    EXPECT_TRUE(d.Solde->text().isEmpty());
+}
+
+TEST_F(SortieTest, ALineInNoRackShowsItsPlaceAndAsksNoCells)
+{
+    gPlan = true;
+    const int32_t ligne = LigneMoulin("2020");
+    Fvadu9& d = Ouvre9(ligne);
+    ASSERT_EQ(d.Empl->count(), 1);
+    EXPECT_EQ(d.Empl->currentText(), QStringLiteral("Cellar, shelf 1"));
+    d.Qté->setText(QStringLiteral("1"));
+    // Picking the place opens no picker, and the save asks nothing of cells.
+    d.Empl->setCurrentIndex(-1);
+    d.Empl->setCurrentIndex(0);
+    d.Enregistrer_Sortie();
+    EXPECT_EQ(Solde(ligne), 6);
+}
 
 TEST_F(SortieTest, TheRackShownPickedAgainOpensItsPicker)
 {

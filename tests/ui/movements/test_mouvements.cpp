@@ -8,6 +8,7 @@
 
 #include "app/FormBase.h"
 #include "platform/vb/Vb.h"
+#include "racks/pickers/Ticket.h"
 #include "ui/movements/Dialogues.h"
 #include "ui/movements/Fvadu2.h"
 #include "ui/movements/Mouvements.h"
@@ -20,10 +21,9 @@ TEST(Mouvements, QuantitiesAreWholeNumbersFromOne)
         const char* texte;
         bool ok;
         int32_t q;
-    } cas[] = {{"", false, 0},          {"0", false, 0},        {"-2", false, 0},
-               {"0.4", false, 0},       {"2.5", false, 0},      {"abc", false, 0},
-               {"3 bottles", true, 3},  {" 12", true, 12},      {"2147483647", true, 2147483647},
-               {"2147483648", false, 0}, {"99999999999", false, 0}};
+    } cas[] = {{"", false, 0},         {"0", false, 0},      {"-2", false, 0},         {"0.4", false, 0},
+               {"2.5", false, 0},      {"abc", false, 0},    {"3 bottles", true, 3},   {" 12", true, 12},
+               {"99999", true, 99999}, {"100000", false, 0}, {"2147483648", false, 0}, {"1e300", false, 0}};
     for (const auto& c : cas) {
         int32_t q = -1;
         EXPECT_EQ(mvt::QuantiteValide(QString::fromUtf8(c.texte), q), c.ok) << c.texte;
@@ -103,6 +103,32 @@ TEST(Mouvements, PricesTypedAndShown)
             EXPECT_DOUBLE_EQ(p, c.prix) << c.texte;
         }
     }
+    // The bounds of every number typed as a price or a volume.
+    const struct {
+        bool (*lit)(const QString&, double&);
+        const char* texte;
+        bool ok;
+        double valeur;
+    } bornes[] = {{mvt::PrixSaisi, "999999.99", true, 999999.99},
+                  {mvt::PrixSaisi, "999999,999", false, 0},
+                  {mvt::PrixSaisi, "1000000", false, 0},
+                  {mvt::PrixSaisi, "1e300", false, 0},
+                  {mvt::PrixSaisi, "1e3", true, 1000},
+                  {mvt::VolumeSaisi, "4,5", true, 4.5},
+                  {mvt::VolumeSaisi, "0.75", true, 0.75},
+                  {mvt::VolumeSaisi, "", true, 0},
+                  {mvt::VolumeSaisi, "1000", true, 1000},
+                  {mvt::VolumeSaisi, "1000,5", false, 0},
+                  {mvt::VolumeSaisi, "1e300", false, 0},
+                  {mvt::VolumeSaisi, "-1", false, 0},
+                  {mvt::VolumeSaisi, "x", false, 0}};
+    for (const auto& b : bornes) {
+        double v = -1;
+        EXPECT_EQ(b.lit(QString::fromUtf8(b.texte), v), b.ok) << b.texte;
+        if (b.ok) {
+            EXPECT_DOUBLE_EQ(v, b.valeur) << b.texte;
+        }
+    }
     vb::setSeparators(u',', u' ');
     EXPECT_EQ(mvt::PrixAffiche(62, true), QStringLiteral("62.00"));
     EXPECT_EQ(mvt::PrixAffiche(0, true), QStringLiteral("0.00"));
@@ -163,11 +189,11 @@ TEST(Mouvements, TicketWineLines)
     const struct {
         const char *titre, *article, *nom, *mil, *ligne;
     } cas[] = {{".", "", "pavie", "2005", "Pavie 2005"},
-               {"Chateau", "", "Haut-Pradelles", "2016", "Chateau  Haut-Pradelles 2016"},
+               {"Chateau", "", "Haut-Pradelles", "2016", "Chateau Haut-Pradelles 2016"},
                {"Domaine", "de l'", "Aube", "2019", "Domaine de l'Aube 2019"},
                {"", "La", "Tour", ".", "La Tour "}};
     for (const auto& c : cas)
-        EXPECT_EQ(LigneVinCoupon(QString::fromUtf8(c.titre), QString::fromUtf8(c.article),
+        EXPECT_EQ(LigneVinTicket(QString::fromUtf8(c.titre), QString::fromUtf8(c.article),
                                  QString::fromUtf8(c.nom), QString::fromUtf8(c.mil)),
                   QString::fromUtf8(c.ligne));
 }

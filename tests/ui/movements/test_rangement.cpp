@@ -257,7 +257,7 @@ TEST_F(RangementTest, TicketsThreeToAPage)
         }
     EXPECT_EQ(pointilles, 2);
     const QStringList textes = doc.texts();
-    EXPECT_EQ(textes.count(QStringLiteral("Chateau  Haut-Pradelles 2016")), 4);
+    EXPECT_EQ(textes.count(QStringLiteral("Chateau Haut-Pradelles 2016")), 4);
     EXPECT_TRUE(textes.contains(QStringLiteral("C, 3")));
     EXPECT_TRUE(textes.contains(QStringLiteral("B rack")));
     EXPECT_EQ(doc.texts(2).count(QStringLiteral("A, 1")), 1);

@@ -61,19 +61,38 @@ TEST_F(EntreeTest, NewVintagesAndContainers)
     EXPECT_EQ(f.LMil->itemText(i - 1) > QStringLiteral("1899"), true);
     EXPECT_EQ(N("SELECT count(*) FROM Mill WHERE MilLib = '1899'"), 1);
 
-    // A new container always asks its short code, then its volume.
+    // A new container always asks its short code, then its volume: a decimal
+    // comma counts, and a volume that is not a number of litres within
+    // bounds keeps the dialog open until it is corrected.
     const struct {
-        const char *nom, *volume;
+        const char *nom, *refuse, *volume;
         double attendu;
-    } cas[] = {{"Jeroboam", "3", 3}, {"Clavelin", "x", 0}};
+    } cas[] = {{"Jeroboam", nullptr, "3", 3},
+               {"Rehoboam", nullptr, "4,5", 4.5},
+               {"Clavelin", "x", "", 0},
+               {"Foudre", "1e300", "1000", 1000},
+               {"Fillette", "-1", "0.375", 0.375}};
     for (const auto& c : cas) {
         f.LCnt->setCurrentIndex(-1);
         f.LCnt->setEditText(QString::fromLatin1(c.nom));
         ui::ModalScript s;
         s.message(ui::vbYes, QString::fromLatin1(c.nom));
         Repond(s, "FvaduL", QStringLiteral("JERO"));
-        Repond(s, "FvaduL1", QString::fromLatin1(c.volume));
+        if (c.refuse) {
+            s.window(QStringLiteral("FvaduL1"), [&c](QWidget* d) {
+                auto* l1 = static_cast<FvaduL1*>(d);
+                l1->Vol->setText(QString::fromLatin1(c.refuse));
+                l1->Enre->click();
+                EXPECT_TRUE(l1->estCharge()) << c.refuse;
+                l1->Vol->setText(QString::fromLatin1(c.volume));
+                l1->Enre->click();
+            });
+            s.message(ui::vbOK, Lire_Lang(QStringLiteral("FvaduL11272mes")));
+        } else {
+            Repond(s, "FvaduL1", QString::fromLatin1(c.volume));
+        }
         f.LCnt_LostFocus();
+        EXPECT_TRUE(s.done()) << c.nom;
         EXPECT_EQ(f.LCnt->currentText(), QString::fromLatin1(c.nom));
         EXPECT_DOUBLE_EQ(SqlValeur("SELECT CntVol FROM Cont WHERE CntLib = ?", {QString::fromLatin1(c.nom)})
                              .toDouble(),
@@ -506,13 +525,18 @@ TEST_F(EntreeTest, PriceAndPlaceDialogsWriteNothingWhenThey)
     gSolId = ligne;
     const double prix = SqlValeur("SELECT PrixUn FROM Solde WHERE Sol_Id = ?", {ligne}).toDouble();
     const QString maj = SqlValeur("SELECT SolMaj FROM Solde WHERE Sol_Id = ?", {ligne}).toString();
-    // Given up, a negative price, a rate of 0, a line gone meanwhile: told, nothing written.
+    // Given up, a negative price or one beyond bounds, a rate of 0, a line gone meanwhile: told, nothing
+    // written.
     const struct {
         const char* texte;
         double taux;
         bool supprime;
         const char* message;  // empty: Abandon
-    } cas[] = {{"12", 1, false, ""}, {"-5", 1, false, "FvaduB11270mes"}, {"12", 0, false, "Fvadu21994mes"},
+    } cas[] = {{"12", 1, false, ""},
+               {"-5", 1, false, "FvaduB11270mes"},
+               {"1e300", 1, false, "FvaduB11270mes"},
+               {"1000000", 1, false, "FvaduB11270mes"},
+               {"12", 0, false, "Fvadu21994mes"},
                {"12", 1, true, "FvaduB11268mes"}};
     for (const auto& c : cas) {
         gRafraichirEtat = false;
