@@ -71,6 +71,7 @@ private:
     void DateDuJour();
     mvt::FichierCases m_fichier;
     bool m_gardeAchat = false, m_gardeApres = false, m_gardeAvant = false;
+    bool m_choixAnnule = false;  // a cell picker was cancelled
 };
 
 // Opens the exit window on a stock line (0 for none); the caller has hidden itself.
