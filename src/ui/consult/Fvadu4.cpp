@@ -421,6 +421,9 @@ void Fvadu4::Preselection()
 void Fvadu4::ChoixHaut()
 {
     Im1->clear();
+    // Nothing of the wine left stays on show.
+    Classement->clear();
+    Comm1->clear();
     PasDeLigne();
 }
 

@@ -502,7 +502,7 @@ void FvaduF::LPays_Click()
     LigneQuittee();
     vide(LNPays);
     remplit(LTer, ListeTerPay);
-    for (QComboBox* c : {LApp, LCru})
+    for (QComboBox* c : {LApp, LCru, LNTer, LNApp, LNCru, LNCnt, LNMil, LNCla, LNFou})
         vide(c);
     {
         const QSignalBlocker b(LMvt);
@@ -834,6 +834,8 @@ void FvaduF::LigneQuittee()
 {
     // The movement chosen and a new value chosen for it belonged to the line left.
     gMvtId = 0;
+    PrixUn->clear();
+    Label15->clear();
     Valider->hide();
 }
 

@@ -247,6 +247,8 @@ TEST_F(ConsultTest, StockSheetOpensOnTheLineAndEditsTheDrinkingWindow)
     f.LPays->setCurrentIndex(autre);
     for (QLineEdit* b : {f.Apres, f.Avant, f.Apo1, f.Apo2, f.Garde})
         EXPECT_TRUE(b->text().isEmpty() || b->text() == QStringLiteral("__/____"));
+    for (QLabel* l : {f.Classement, f.Comm1, f.Etiquette8})
+        EXPECT_TRUE(l->text().isEmpty()) << l->objectName().toStdString();
     EXPECT_FALSE(f.Histo->isEnabled());
     f.Unload();
 }
