@@ -478,8 +478,8 @@ void AccordsVins::RemplirLV1Mets()
 {
     for (const Rec_LigneMet& r : TabMets)
         new QTreeWidgetItem(LstV1, {QStringLiteral("  ") + r.TMtLib, r.MetLib, r.Met_Id});
-    if (LstV1->topLevelItemCount() > 0)
-        LstV1->setCurrentItem(LstV1->topLevelItem(0));
+    const bool metChoisi = LMet->currentIndex() >= 0;
+    Surligne([metChoisi](const QTreeWidgetItem& l) { return metChoisi && l.text(2).toInt() == gMet.Met_Id; });
 }
 
 void AccordsVins::RemplirLV1Vins()
@@ -490,8 +490,29 @@ void AccordsVins::RemplirLV1Vins()
             r.MilLib.clear();
         new QTreeWidgetItem(LstV1, {QStringLiteral("  ") + r.CatLib, r.AppLib, r.LibVin, r.MilLib, r.Cru_Id});
     }
-    if (LstV1->topLevelItemCount() > 0)
-        LstV1->setCurrentItem(LstV1->topLevelItem(0));
+    const bool vinChoisi =
+        LCru->currentIndex() >= 0 && LCat->currentIndex() >= 0 && LMill->currentIndex() >= 0;
+    const QString mil = LMill->currentIndex() > 0 ? LMill->currentText().left(4).trimmed() : QString();
+    Surligne([vinChoisi, &mil](const QTreeWidgetItem& l) {
+        const QString m = l.text(3).trimmed();
+        return vinChoisi && l.text(4).toInt() == gCru.Cru_Id &&
+               l.text(0).trimmed() == gCateg.CatLib.trimmed() && (m == u"." ? QString() : m) == mil;
+    });
+}
+
+void AccordsVins::Surligne(const std::function<bool(const QTreeWidgetItem&)>& choisie)
+{
+    if (LstV1->topLevelItemCount() == 0)
+        return;
+    // The pairing chosen in the lists, else the first row: the row highlighted
+    // is the pairing a delete removes.
+    QTreeWidgetItem* ligne = LstV1->topLevelItem(0);
+    for (int i = 0; i < LstV1->topLevelItemCount(); ++i)
+        if (choisie(*LstV1->topLevelItem(i))) {
+            ligne = LstV1->topLevelItem(i);
+            break;
+        }
+    LstV1->setCurrentItem(ligne);
 }
 
 void AccordsVins::ActiverBoutonsListe()

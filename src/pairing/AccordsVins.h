@@ -11,6 +11,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 class AccordsVins : public FenetreAccord {
     Q_OBJECT
@@ -100,6 +101,8 @@ protected:
 
 private:
     void Vide(QComboBox* l);
+    // Highlights the first row choisie accepts, else the first row.
+    void Surligne(const std::function<bool(const QTreeWidgetItem&)>& choisie);
     bool ChoisitTexte(QComboBox* l, const QString& texte);
     void Colonnes(const QStringList& titres);
     QHash<QComboBox*, std::function<void()>> m_handlers;

@@ -22,6 +22,7 @@
 #include "db/access/Mill.h"
 #include "db/access/Pays.h"
 #include "db/access/Terroir.h"
+#include "platform/ui/ComboClick.h"
 #include "platform/ui/ListSink.h"
 #include "platform/ui/Twips.h"
 #include "tasting/Degust.h"
@@ -125,7 +126,9 @@ void FenetreDegust::creeControles(bool editeur)
             Protege(procedure, [this, handler] { (this->*handler)(); });
         });
         QComboBox* liste = l.liste;
-        connect(liste, &QComboBox::currentIndexChanged, this, [this, liste] { m_handlers.value(liste)(); });
+        // The entry already chosen, picked again, runs its handler again (after a
+        // delete or a failure, the user takes it up from there).
+        ui::ConnectClick(liste, this, [this, liste] { m_handlers.value(liste)(); });
     }
     connect(Imprim, &QPushButton::clicked, this, &FenetreDegust::Imprim_Click);
     connect(Fermer, &QPushButton::clicked, this, &FenetreDegust::Fermer_Click);

@@ -160,6 +160,53 @@ TEST_F(AccordsTest, PairingsAreAddedOnceAndDeletedExactly)
         gCnx->Scalar(QStringLiteral("SELECT SetLib FROM Setting WHERE SetCle = 'FAMV04H'")).isValid());
 }
 
+// A row clicked in either list stays highlighted once the window follows it,
+// and it is the pairing a delete removes.
+TEST_F(AccordsTest, TheRowHighlightedIsThePairingDeleted)
+{
+    const struct {
+        const char* liste;
+        std::function<void(FAMV04&)> choix;
+        int ligne, colonne;  // the row clicked, the column of its id
+        const char* reste;   // the pairings of that id left afterwards
+    } cas[] = {
+        {"dishes of Latour 2015",
+         [](FAMV04& w) {
+             VersLatour(w);
+             Choix(w, w.LMill, "2015");
+         },
+         2, 2, "SELECT count(*) FROM CruMet WHERE Cru_Id = 1 AND Met_Id = ?"},
+        {"wines of the lamb",
+         [](FAMV04& w) {
+             Choix(w, w.LTMt, "Viande");
+             Choix(w, w.LMet, "Agneau");
+         },
+         1, 4, "SELECT count(*) FROM CruMet WHERE Met_Id = 1 AND Cru_Id = ?"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.liste);
+        Sql("DELETE FROM CruMet");
+        for (int met : {1, 2, 3})
+            Accord(1, 1, 2, met);
+        Accord(1, 2, 2, 1);
+        FAMV04 w;
+        w.Load();
+        c.choix(w);
+        ASSERT_GT(w.LstV1->topLevelItemCount(), c.ligne);
+        QTreeWidgetItem* l = w.LstV1->topLevelItem(c.ligne);
+        const QString id = l->text(c.colonne);
+        w.LstV1->setCurrentItem(l);
+        emit w.LstV1->itemClicked(l, 0);
+        ASSERT_TRUE(w.LstV1->currentItem());
+        EXPECT_EQ(w.LstV1->currentItem()->text(c.colonne), id);
+        ASSERT_TRUE(w.Supp->isEnabled());
+        w.Supp->click();
+        EXPECT_EQ(SqlValeur(c.reste, {id}).toInt(), 0);
+        EXPECT_EQ(SqlValeur("SELECT count(*) FROM CruMet").toInt(), 3);
+        w.Unload();
+    }
+}
+
 TEST_F(AccordsTest, ColumnsFollowTheListWidth)
 {
     EXPECT_EQ(AccordsVins::LargeursColonnes(1, 6135), (std::vector<int>{1925, 3850, 0}));

@@ -10,6 +10,7 @@
 #include "db/Connexion.h"
 #include "db/Exemple.h"
 #include "db/Ouverture.h"
+#include "db/Schema.h"
 #include "db/Setting.h"
 #include "db/TableSet.h"
 #include "db/access/Client.h"
@@ -32,6 +33,35 @@ void NouveauFichierDonnees(const QString& chemin)
     QFile::remove(chemin);
     ASSERT_TRUE(QFile::copy(modele, chemin));
     QFile::setPermissions(chemin, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void CopieBaseExemple(const ProgramFolder& dossier, const QString& chemin)
+{
+    static QTemporaryDir modeles;
+    static const QString modele = [&dossier] {
+        const QString m = modeles.filePath(QStringLiteral("vadutest.mdb"));
+        CreeBaseExemple(dossier.file(QStringLiteral("vadutest.txt")), m);
+        return m;
+    }();
+    QFile::remove(chemin);
+    ASSERT_TRUE(QFile::copy(modele, chemin));
+    QFile::setPermissions(chemin, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+QString ContenuDonnees()
+{
+    adodb::Connection c;
+    c.Open(gFicPath);
+    QString t;
+    for (const db::TableDef& d : db::tableDefs())
+        if (!d.frontTable)
+            for (const QVariantList& r : c.Query(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(d.name))) {
+                t += d.name;
+                for (const QVariant& v : r)
+                    t += u'|' + v.toString();
+                t += u'\n';
+            }
+    return t;
 }
 
 QPoint ChargeALaPlaceGardee(FormBase& f, const QString& prefixe)

@@ -21,6 +21,14 @@ void NouveauFichierDonnees(const QString& chemin);
 // database in its own journal mode, holding one table of a cellar's names).
 void EcritFichiersEtrangers(const ProgramFolder& dossier);
 
+// Copies the sample cellar, built once per run from the script of the
+// program folder, to chemin (writable).
+void CopieBaseExemple(const ProgramFolder& dossier, const QString& chemin);
+
+// The rows of every table of the data file gFicPath, read through a
+// connection of its own: equal before and after when nothing was written.
+QString ContenuDonnees();
+
 // Loads a window whose place is kept under "<prefixe>Left" and "<prefixe>Top",
 // kept there as 10, 20 pixels; where the window went.
 QPoint ChargeALaPlaceGardee(FormBase& f, const QString& prefixe);

@@ -6,6 +6,9 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QFile>
 #include <QtCore/QSettings>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
 
 #include "platform/vb/Error.h"
 
@@ -27,6 +30,30 @@ QByteArray fileHash(const QString& path)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+void Touche(QWidget* w, int cle, const QString& texte)
+{
+    QKeyEvent appui(QEvent::KeyPress, cle, Qt::NoModifier, texte);
+    QApplication::sendEvent(w, &appui);
+    QKeyEvent relache(QEvent::KeyRelease, cle, Qt::NoModifier, texte);
+    QApplication::sendEvent(w, &relache);
+}
+
+void Tape(QWidget* w, const QString& texte)
+{
+    // Qt's key codes of the ASCII characters are their upper-case codes.
+    for (const QChar c : texte)
+        Touche(w, c.toUpper().unicode(), QString(c));
+}
+
+void ChoixUtilisateur(QComboBox* liste, int i)
+{
+    // The user starts a choice (the list sees a key), then picks.
+    QKeyEvent debut(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+    QApplication::sendEvent(liste, &debut);
+    liste->setCurrentIndex(i);
+    emit liste->activated(i);
 }
 
 QString dataDir()

@@ -7,6 +7,9 @@
 #include <functional>
 #include <memory>
 
+class QComboBox;
+class QWidget;
+
 #include "platform/ui/Modal.h"
 
 namespace testsupport {
@@ -16,6 +19,14 @@ long errorOf(const std::function<void()>& f);
 
 // SHA-256 of a file's bytes; empty when it cannot be read.
 QByteArray fileHash(const QString& path);
+
+// One key pressed and released on a control; a disabled control takes none.
+void Touche(QWidget* w, int cle, const QString& texte = {});
+// ASCII text typed into a control, key after key.
+void Tape(QWidget* w, const QString& texte);
+// The user picks entry i of a list, the entry already chosen too: the list
+// sees a key pressed, then the choice.
+void ChoixUtilisateur(QComboBox* liste, int i);
 
 // The data/ folder of the source tree (language files, pictures).
 QString dataDir();

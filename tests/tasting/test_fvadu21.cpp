@@ -185,6 +185,33 @@ TEST_F(Fvadu21Test, DatabaseFailureIsReportedAndWritesNothing)
     w.Unload();
 }
 
+// The entry already chosen, picked again, runs its handler: after a delete the
+// sheet can be saved again, after a failure the regions are read again.
+TEST_F(Fvadu21Test, TheEntryChosenAgainIsReadAgain)
+{
+    Fiche(kDurand, kLatour, kRed, k2015, {7});
+    Fvadu21 w;
+    w.Load();
+    ASSERT_TRUE(w.Suppr->isEnabled());
+    w.Suppr->click();
+    EXPECT_FALSE(w.Enreg->isEnabled());
+    testsupport::ChoixUtilisateur(w.LMil, w.LMil->currentIndex());
+    EXPECT_TRUE(w.Enreg->isEnabled());
+    w.Grille->CheckN(8)->click();
+    w.Enreg_Degust();
+    EXPECT_EQ(NbFiches(), 1);
+
+    Sql("ALTER TABLE Terroir RENAME TO TerroirAbsent");
+    script->window(QStringLiteral("Fvadu20"), [](QWidget* f) { f->hide(); });
+    testsupport::ChoixUtilisateur(w.LPays, 0);
+    EXPECT_TRUE(script->done());
+    EXPECT_EQ(w.LTer->count(), 0);
+    Sql("ALTER TABLE TerroirAbsent RENAME TO Terroir");
+    testsupport::ChoixUtilisateur(w.LPays, 0);
+    EXPECT_EQ(w.LTer->currentText(), "Bordeaux");
+    w.Unload();
+}
+
 TEST_F(Fvadu21Test, LabelOfProblemsClearsItsRow)
 {
     Fvadu21 w;

@@ -84,10 +84,11 @@ void FvaduZ4::Form_Unload()
     FenetreCasier::Form_Unload();
 }
 
-void FvaduZ4::Choisit(QStringList& lc, int quantite, int32_t& nbCasesSorties, int nbCasiers, QWidget* parent)
+bool FvaduZ4::Choisit(QStringList& lc, int quantite, int32_t& nbCasesSorties, int nbCasiers, QWidget* parent)
 {
     if (gFicRngmnt.isEmpty())
         gFicRngmnt = CheminRngmnt();
     FvaduZ4 f(lc, quantite, nbCasesSorties, nbCasiers, parent);
     Execute(f);
+    return f.m_valide;
 }

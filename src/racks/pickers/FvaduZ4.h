@@ -14,8 +14,9 @@ public:
     // nbCasiers: racks in the exit window's list.
     FvaduZ4(QStringList& lc, int quantite, int32_t& nbCasesSorties, int nbCasiers, QWidget* parent = nullptr);
 
-    // Opens the picker on the rack gRng staged in gFicRngmnt (modal).
-    static void Choisit(QStringList& lc, int quantite, int32_t& nbCasesSorties, int nbCasiers,
+    // Opens the picker on the rack gRng staged in gFicRngmnt (modal); false
+    // when the choice was cancelled.
+    static bool Choisit(QStringList& lc, int quantite, int32_t& nbCasesSorties, int nbCasiers,
                         QWidget* parent = nullptr);
 
     QStringList List2;  // cells chosen in this opening

@@ -421,9 +421,22 @@ void Fvadu4::Preselection()
 void Fvadu4::ChoixHaut()
 {
     Im1->clear();
-    Degust->setEnabled(false);
-    Notes->setEnabled(false);
-    Histo->setEnabled(false);
+    // Nothing of the wine left stays on show.
+    Classement->clear();
+    Comm1->clear();
+    PasDeLigne();
+}
+
+// No stock line on show: nothing the sheet writes or opens stays reachable.
+void Fvadu4::PasDeLigne()
+{
+    m_solAffiche = 0;
+    gSolId = 0;
+    if (!m_41)
+        gSolIdSel = 0;
+    ChampsActifs(false);
+    for (QPushButton* b : {Degust, Notes, Histo, AffRng})
+        b->setEnabled(false);
 }
 
 void Fvadu4::LPays_Click()
@@ -584,13 +597,10 @@ void Fvadu4::VideEmplacement()
 
 void Fvadu4::Aff_Stock()
 {
+    PasDeLigne();
     VideEmplacement();
     gSoldeAffiche = 0;
     m_prix = 0;
-    if (!m_41) {
-        gSolIdSel = 0;
-        gSolId = 0;
-    }
     if (gPayId <= 0 || gTerId <= 0 || gCatId <= 0 || gAppId <= 0 || gCruId <= 0 || gMilId <= 0 || gCntId <= 0)
         return;
     Solde_FindCurrentKey(gSolde);
@@ -602,15 +612,12 @@ void Fvadu4::Aff_Stock()
         LFou->clear();
     }
     if (!trouve) {
-        Degust->setEnabled(false);
-        Notes->setEnabled(false);
-        Histo->setEnabled(false);
-        ChampsActifs(false);
         if (m_41) {
             gSolIdSel = 0;
             gSolId = 0;
         }
     } else {
+        m_solAffiche = gSolde.Sol_Id;
         gSolIdSel = gSolde.Sol_Id;
         gSoldeAffiche = gSolde.QtéCnt;
         m_prix = static_cast<float>(gSolde.PrixUn);
@@ -621,9 +628,9 @@ void Fvadu4::Aff_Stock()
             LRng->setCurrentIndex(-1);
         }
         if (gPlan) {
-            if (LRng->count() > 0)
-                AffRng->setEnabled(true);
-            else {
+            // The storage-place text alone may still name a rack.
+            AffRng->setEnabled(true);
+            if (LRng->count() == 0) {
                 const QSignalBlocker b(LRng);
                 LRng->addItem(gSolde.Empl.str());
                 LRng->setCurrentIndex(-1);
@@ -725,6 +732,7 @@ void Fvadu4::Effacer_Conso()
     for (QString& m : m_memo)
         m.clear();
     VideEmplacement();
+    PasDeLigne();
 }
 
 void Fvadu4::Effacer_Stock()
@@ -848,8 +856,9 @@ void Fvadu4::Champ_LostFocus(QLineEdit* champ)
 {
     if (m_question || m_gardeChange || !champ->isEnabled())
         return;
-    const int32_t solId = gSolIdSel;
-    if (solId <= 0 || gSolde.Sol_Id != solId)
+    // The line on show, whatever other windows did with the selection meanwhile.
+    const int32_t solId = m_solAffiche;
+    if (solId <= 0)
         return;
     const bool mois = champ == Apres || champ == Avant;
     QString pris;
@@ -897,17 +906,20 @@ void Fvadu4::Champ_LostFocus(QLineEdit* champ)
         Lire_Lang(cle("0354mes")) + u' ' + Lire_Lang(cle(cleChamp)) + QStringLiteral(" ?"), 36, gTitreAppli);
     if (rep == ui::vbYes) {
         try {
+            // The current record follows only when it still holds this line.
+            Rec_Solde autre;
+            Rec_Solde& ligne = gSolde.Sol_Id == solId ? gSolde : autre;
             if (mois) {
                 const double v = vb::Val(pris);
                 consult::Solde_MajColonne(
                     solId, champ == Apres ? QStringLiteral("Apres") : QStringLiteral("Avant"), v);
-                (champ == Apres ? gSolde.Apres : gSolde.Avant) = static_cast<int32_t>(v);
+                (champ == Apres ? ligne.Apres : ligne.Avant) = static_cast<int32_t>(v);
             } else if (champ == Garde) {
-                gSolde.QtéCnd = vb::CLng(Nombre(pris));
-                consult::Solde_MajColonne(solId, QStringLiteral("QtéCnd"), gSolde.QtéCnd);
+                ligne.QtéCnd = vb::CLng(Nombre(pris));
+                consult::Solde_MajColonne(solId, QStringLiteral("QtéCnd"), ligne.QtéCnd);
             } else {
-                gSolde.MntOri = Nombre(Apo1->text()) + Nombre(Apo2->text()) / 10000.0;
-                consult::Solde_MajColonne(solId, QStringLiteral("MntOri"), gSolde.MntOri);
+                ligne.MntOri = Nombre(Apo1->text()) + Nombre(Apo2->text()) / 10000.0;
+                consult::Solde_MajColonne(solId, QStringLiteral("MntOri"), ligne.MntOri);
             }
             memo = pris;
         } catch (const std::exception& e) {

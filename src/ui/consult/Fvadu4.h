@@ -96,8 +96,10 @@ private:
     QWidget* Suivant(QLineEdit* champ);
     void VideEmplacement();
     void ChoixHaut();
+    void PasDeLigne();
 
     bool m_41;
+    int32_t m_solAffiche = 0;    // the stock line on show, 0 while none
     bool m_gardeChange = false;  // the window writes the drinking-window fields
     bool m_question = false;     // a leave question is open
     QString m_memo[5];

@@ -101,14 +101,6 @@ bool FenetreMvt::eventFilter(QObject* o, QEvent* e)
     if (o == Im1 && Im1 && e->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent*>(e)->button() == Qt::RightButton)
         PopMnu->popup(static_cast<QMouseEvent*>(e)->globalPosition().toPoint());
-    if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::KeyPress) {
-        // The user starts a choice: what code chose before is no longer news.
-        auto* l = qobject_cast<QComboBox*>(o);
-        if (!l && o->parent())
-            l = qobject_cast<QComboBox*>(o->parent());
-        if (l && m_choixChange.contains(l))
-            m_choixChange[l] = false;
-    }
     if (e->type() == QEvent::KeyPress) {
         // A list that takes typed text keeps Enter and Escape to itself: they go to
         // the window's buttons, as from any other field (not while its drop-down is open).
@@ -288,23 +280,6 @@ bool FenetreMvt::PrixValide(QLineEdit* boite, double& prix)
     boite->selectAll();
     boite->setFocus();
     return false;
-}
-
-void FenetreMvt::ConnecteClic(QComboBox* l, const std::function<void()>& clic)
-{
-    m_choixChange.insert(l, false);
-    l->installEventFilter(this);
-    connect(l, &QComboBox::currentIndexChanged, this, [this, l, clic] {
-        m_choixChange[l] = true;
-        clic();
-    });
-    // The user's choice: after the change above, or alone for the entry already chosen.
-    connect(l, &QComboBox::activated, this, [this, l, clic] {
-        const bool dejaFait = m_choixChange.value(l);
-        m_choixChange[l] = false;
-        if (!dejaFait)
-            clic();
-    });
 }
 
 QLabel* FenetreMvt::Etiquette(const char* nom, int x, int y, int w, int h)

@@ -51,10 +51,6 @@ protected:
     // Close request: the place taken in normal state, the geometry stored.
     void RetientEtSauve();
 
-    // The Click of a list: when code or the user changes its choice, and when the
-    // user picks again the entry already chosen (a rack chosen again opens its picker).
-    void ConnecteClic(QComboBox* l, const std::function<void()>& clic);
-
     QLabel* Etiquette(const char* nom, int x, int y, int w, int h = 300);
     // saisie: the list also takes typed text; principal: a field every movement needs.
     QComboBox* Liste(const char* nom, int x, int y, int w, bool saisie, bool principal);
@@ -89,7 +85,6 @@ private:
     void ImageChargee(bool chargement);
     void SauveReglage(const QString& cle, const QString& valeur);
     QString TexteImage(const char* cle) const;
-    QHash<QComboBox*, bool> m_choixChange;
     QString m_ficImage;
     int32_t m_couleurTitres = 0;
     bool m_image = false;

@@ -46,6 +46,7 @@
 #include "db/access/Terroir.h"
 #include "db/access/Titre.h"
 #include "platform/print/Printer.h"
+#include "platform/ui/ComboClick.h"
 #include "platform/ui/Fin.h"
 #include "platform/ui/ListSink.h"
 #include "platform/ui/Modal.h"
@@ -216,7 +217,7 @@ void Fvadu2::creeControles()
     connect(LMil, &QComboBox::currentIndexChanged, this, &Fvadu2::LMil_Click);
     connect(LCla, &QComboBox::currentIndexChanged, this, &Fvadu2::LCla_Click);
     connect(LFou, &QComboBox::currentIndexChanged, this, &Fvadu2::LFou_Click);
-    ConnecteClic(Empl, [this] { Empl_Click(); });
+    ui::ConnectClick(Empl, this, [this] { Empl_Click(); });
     connect(Qté, &QLineEdit::textChanged, this, &Fvadu2::Qté_Change);
     connect(Achat, &QLineEdit::textChanged, this, [this] { Date_Change(Achat, 2, m_gardeAchat); });
     connect(Apres, &QLineEdit::textChanged, this, [this] { Date_Change(Apres, 1, m_gardeApres); });

@@ -40,6 +40,7 @@
 #include "db/access/Sortie.h"
 #include "db/access/Terroir.h"
 #include "db/access/Titre.h"
+#include "platform/ui/ComboClick.h"
 #include "platform/ui/Fin.h"
 #include "platform/ui/ListSink.h"
 #include "platform/ui/Modal.h"
@@ -187,7 +188,7 @@ void Fvadu9::creeControles()
             else if (l == LCnt) LCnt_Click();
             else LMil_Click();
         });
-    ConnecteClic(Empl, [this] { Empl_Click(); });
+    ui::ConnectClick(Empl, this, [this] { Empl_Click(); });
     connect(Qté, &QLineEdit::textChanged, this, &Fvadu9::Activer_Enregistrer);
     auto date = [this](QLineEdit* b, int16_t genre, bool& garde) {
         connect(b, &QLineEdit::textChanged, this, [this, b, genre, &garde] {
@@ -386,13 +387,15 @@ void Fvadu9::Init_Listes()
         w->setEnabled(false);
 }
 
-void Fvadu9::ChoisitCasesDesCasiers()
+bool Fvadu9::ChoisitCasesDesCasiers()
 {
     mChoixCases = true;
-    for (int i = 0; i < Empl->count(); ++i) {
+    m_choixAnnule = false;
+    for (int i = 0; i < Empl->count() && !m_choixAnnule; ++i) {
         Empl->setCurrentIndex(-1);
         Empl->setCurrentIndex(i);
     }
+    return !m_choixAnnule;
 }
 
 void Fvadu9::CasesOubliees()
@@ -711,16 +714,27 @@ void Fvadu9::Empl_Click()
             // The candidates: the line's cells in this rack.
             ui::StringListSink cellules;
             ListeRDtSolRng(cellules);
-            // Choosing a rack again replaces its cells.
+            // Choosing a rack again replaces its cells; a cancelled choice keeps them.
+            const std::vector<mvt::Rec_CaseMvt> avant = m_fichier.CasesChoisies();
             m_fichier.EffaceRangement(nom);
             gNbCasesSortie = static_cast<int32_t>(m_fichier.CasesChoisies().size());
             int32_t quantite = 0;
             mvt::Entier32(q, quantite);
-            FvaduZ4::Choisit(cellules.texts, quantite, gNbCasesSortie, Empl->count(), this);
+            if (FvaduZ4::Choisit(cellules.texts, quantite, gNbCasesSortie, Empl->count(), this)) {
+                for (const QString& c : cellules.texts)
+                    m_fichier.Ajoute({nom, c});
+            } else {
+                m_choixAnnule = true;
+                m_fichier.Ouvre(m_fichier.chemin());
+                cellules.texts.clear();
+                for (const mvt::Rec_CaseMvt& c : avant) {
+                    m_fichier.Ajoute(c);
+                    if (vb::Trim(c.NomRng) == vb::Trim(nom))
+                        cellules.texts << vb::Trim(c.Cellule);
+                }
+            }
             LC->clear();
             LC->addItems(cellules.texts);
-            for (const QString& c : cellules.texts)
-                m_fichier.Ajoute({nom, c});
             gNbCasesSortie = static_cast<int32_t>(m_fichier.CasesChoisies().size());
             const bool b = Empl->blockSignals(true);
             Empl->setCurrentIndex(-1);
@@ -837,14 +851,16 @@ void Fvadu9::Enregistrer_Sortie()
         if (r != ui::vbYes)
             return;
         CasesOubliees();
-        ChoisitCasesDesCasiers();
+        if (!ChoisitCasesDesCasiers())
+            return;
     } else if (gPlan && quantite != gNbCasesSortie && RDt_NbCasesSol(gSolde.Sol_Id) > 0) {
         // Asked only for a line that has bottles in a rack.
         const int r = ui::MsgBox(L("1212mes"), ui::vbYesNoCancel | ui::vbQuestion, gTitreAppli);
         if (r == ui::vbCancel)
             return;
-        if (r == ui::vbYes)
-            ChoisitCasesDesCasiers();
+        // A picker cancelled stores nothing: the exit stays as typed.
+        if (r == ui::vbYes && !ChoisitCasesDesCasiers())
+            return;
     }
     if (gDeviseCli.Taux == 0) {
         AffMessage(TexteEntree("1994mes"), 48, QString());

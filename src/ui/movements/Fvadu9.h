@@ -68,12 +68,13 @@ private:
     void RemplitDates(bool controle);
     void EcrireSortie(int32_t quantite, double prix, QString& etape, bool& caseAbsente, bool& insuffisant);
     void CasesOubliees();
-    // Runs the cell choice for each rack of Empl in turn.
-    void ChoisitCasesDesCasiers();
+    // Opens the picker of each rack in turn; false when one was cancelled.
+    bool ChoisitCasesDesCasiers();
     void DateDuJour();
     mvt::FichierCases m_fichier;
     bool m_emplTexte = false;  // Empl holds the line's storage text, not its racks
     bool m_gardeAchat = false, m_gardeApres = false, m_gardeAvant = false;
+    bool m_choixAnnule = false;  // a cell picker was cancelled
 };
 
 // Opens the exit window on a stock line (0 for none); the caller has hidden itself.

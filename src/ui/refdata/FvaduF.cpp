@@ -42,6 +42,7 @@
 #include "db/access/Terroir.h"
 #include "db/access/Titre.h"
 #include "platform/adodb/Connection.h"
+#include "platform/ui/ComboClick.h"
 #include "platform/ui/ListSink.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Twips.h"
@@ -213,9 +214,10 @@ FvaduF::FvaduF(QWidget* parent) : FormBase(QStringLiteral("FvaduF"), QStringLite
     SetGeometryTw(FormName, 240, 8700, 1000, 225);
     FormName->hide();
 
+    // A value picked again runs its handler again, as any other pick.
     auto relie = [this](QComboBox* c, void (FvaduF::*h)()) {
-        connect(c, &QComboBox::currentIndexChanged, this, [this, h](int i) {
-            if (i >= 0)
+        ui::ConnectClick(c, this, [this, c, h] {
+            if (c->currentIndex() >= 0)
                 (this->*h)();
         });
     };
@@ -401,6 +403,8 @@ void FvaduF::Opt_Maj_Click(int index)
     STCru.clear();
     MTCru.clear();
     STMvt.clear();
+    // Every list is emptied: no line stays chosen for the new kind.
+    mPayId = mTerId = mAppId = mCruId = mCntId = mCatId = mMilId = 0;
     for (QLabel* l : {PrixUn, Label18, Label20, Label15})
         l->clear();
     {
@@ -494,9 +498,11 @@ void FvaduF::LPays_Click()
     mPayId = gPayId = gPays.Pay_Id;
     if (!LPays->isEnabled())
         return;
+    mTerId = mAppId = mCruId = mCntId = mCatId = mMilId = 0;
+    LigneQuittee();
     vide(LNPays);
     remplit(LTer, ListeTerPay);
-    for (QComboBox* c : {LApp, LCru})
+    for (QComboBox* c : {LApp, LCru, LNTer, LNApp, LNCru, LNCnt, LNMil, LNCla, LNFou})
         vide(c);
     {
         const QSignalBlocker b(LMvt);
@@ -513,6 +519,8 @@ void FvaduF::LTer_Click()
     gTerroir.Pay_Id = mPayId;
     Terroir_FindByLibPay(gTerroir);
     mTerId = gTerId = gTerroir.Ter_Id;
+    mAppId = mCruId = mCntId = mCatId = mMilId = 0;
+    LigneQuittee();
     gPaysNouv.Pay_Id = gTerroir.Pay_Id;
     Pays_FindById(gPaysNouv);
     remplit(LApp, ListeAppTer);
@@ -535,6 +543,8 @@ void FvaduF::LTer_Click()
 
 void FvaduF::LApp_Click()
 {
+    mCruId = mCntId = mMilId = 0;
+    LigneQuittee();
     for (QComboBox* c : {LCru, LNCru, LCnt, LNCnt, LMil, LNMil, LNApp})
         vide(c);
     SLCru.clear();
@@ -579,6 +589,8 @@ void FvaduF::LApp_Click()
 
 void FvaduF::LCru_Click()
 {
+    mCntId = mMilId = 0;
+    LigneQuittee();
     for (QComboBox* c : {LCnt, LNCnt, LMil, LNMil, LNCru})
         vide(c);
     {
@@ -626,6 +638,8 @@ void FvaduF::LCru_Click()
 
 void FvaduF::LCnt_Click()
 {
+    mMilId = 0;
+    LigneQuittee();
     for (QComboBox* c : {LMil, LNMil, LNCnt})
         vide(c);
     {
@@ -689,8 +703,15 @@ void FvaduF::Chercher_Solde()
 
 void FvaduF::LCat_Click()
 {
+    mMilId = 0;
+    LigneQuittee();
     for (QComboBox* c : {LMil, LNMil, LNCat})
         vide(c);
+    {
+        const QSignalBlocker b(LMvt);
+        LMvt->clear();
+    }
+    STMvt.clear();
     for (QLabel* l : {Label18, Label20})
         l->clear();
     TNRng->clear();
@@ -721,6 +742,7 @@ void FvaduF::LCat_Click()
 
 void FvaduF::LMil_Click()
 {
+    LigneQuittee();
     {
         const QSignalBlocker b(LMvt);
         LMvt->clear();
@@ -806,6 +828,15 @@ Rec_Solde FvaduF::CleChoisie() const
     r.Mil_Id = mMilId;
     r.Cnt_Id = mCntId;
     return r;
+}
+
+void FvaduF::LigneQuittee()
+{
+    // The movement chosen and a new value chosen for it belonged to the line left.
+    gMvtId = 0;
+    PrixUn->clear();
+    Label15->clear();
+    Valider->hide();
 }
 
 void FvaduF::Lire_Solde()
@@ -1054,6 +1085,8 @@ void FvaduF::Valider_Click()
     const char* valeur = "2172mes";
     if (k == ModCategorie && mCatId == 0)
         return Refus(ligne, LCat);
+    if (k == ModPays && mTerId == 0)
+        return Refus(ligne, LTer);
     if (k != ModPays && mAppId == 0)
         return Refus(ligne, LApp);
     if ((k <= ModAppellation || k == ModFournisseur || k == ModPrix || k == ModClassement ||

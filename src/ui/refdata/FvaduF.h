@@ -103,6 +103,8 @@ protected:
 private:
     void Chercher_Solde();
     void Lire_Solde();
+    // A selection list changed: what was chosen below it is no longer shown.
+    void LigneQuittee();
     // The key of the stock line chosen in the lists (owner included).
     Rec_Solde CleChoisie() const;
     void Miroir(QComboBox* selection, QComboBox* nouveau);

@@ -221,6 +221,9 @@ void FvaduG::Remplir_Comptes()
 {
     CreCli->setEnabled(false);
     ValCli->setEnabled(false);
+    // No account chosen any more: names typed now make a new one, never rewrite one.
+    m_modif = false;
+    CreCli->setText(texte("FVaduG0560btn"));
     LCli->clear();
     Client_Close();
     Rec_Client defaut;

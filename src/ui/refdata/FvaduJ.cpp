@@ -100,8 +100,12 @@ FvaduJ::FvaduJ(QWidget* parent)
         m_choix = i;
         CDev_Click();
     });
-    // A code typed means no entry chosen.
-    connect(CDev->lineEdit(), &QLineEdit::textEdited, this, [this] { m_choix = -1; });
+    // A code typed means no entry chosen: a new currency.
+    connect(CDev->lineEdit(), &QLineEdit::textEdited, this, [this] {
+        m_choix = -1;
+        m_devId = 0;
+        Enreg->setEnabled(true);
+    });
     Taux->installEventFilter(this);
     DVal->installEventFilter(this);
     connect(DVal, &QLineEdit::textChanged, this, &FvaduJ::DVal_Change);
@@ -161,10 +165,27 @@ void FvaduJ::CDev_Click()
             trouve = true;
             break;
         }
-    if (!trouve)
+    if (trouve) {
+        // Read again by id: a row deleted by another user is not shown.
+        Devise_FindById(r);
+        trouve = gEtatDevise.Fin == 0 && r.Dev_Id != 0;
+    }
+    if (!trouve) {
+        // Gone meanwhile: nothing of the currency shown before stays to be saved.
+        m_choix = -1;
+        m_devId = 0;
+        m_remplissage = true;
+        for (QLineEdit* b : {LDev, Taux, DVal})
+            b->clear();
+        m_remplissage = false;
+        Label4->clear();
+        Check1->setChecked(false);
+        Enreg->setEnabled(false);
         return;
+    }
+    m_devId = r.Dev_Id;
+    Enreg->setEnabled(true);
     gDevise = r;
-    Devise_FindById(gDevise);
     LDev->setText(gDevise.DevLib.trimmed());
     Taux->setText(vb::Format(gDevise.Taux, QStringLiteral("####0.00####")));
     Label4->setText(QStringLiteral("1 Euro = ") + Taux->text() + u' ' + CDev->currentText());
@@ -220,7 +241,7 @@ void FvaduJ::Enreg_Click()
     if (date.isEmpty())
         return refuse("FvaduJ0684mes", DVal);
 
-    const int32_t shown = m_choix >= 0 ? gDevise.Dev_Id : 0;
+    const int32_t shown = m_choix >= 0 ? m_devId : 0;
     const QString code = CDev->currentText().left(3).leftJustified(3, u' ');
     // Every stored price is in the reference currency: its rate stays 1. A code
     // and date of effect name one row.

@@ -38,6 +38,7 @@ protected:
 
 private:
     int m_choix = -1;
+    int32_t m_devId = 0;  // the currency shown, 0 for a new one
     bool m_remplissage = false;
     bool m_saisie = false;
 };

@@ -72,6 +72,13 @@ protected:
         c.Open(gFicPath);
         return c.Scalar(sql, p);
     }
+    // A stock line handed to the next window, as its callers hand it.
+    static void Selectionne(int32_t sol)
+    {
+        gSolIdSel = sol;
+        gSolde.Sol_Id = sol;
+        Solde_FindById(gSolde);
+    }
     // The stock line of a wine of the current owner, by wine name and vintage.
     int32_t Ligne(const QString& vin, const QString& mil, const QString& cat = {})
     {
@@ -138,9 +145,7 @@ TEST_F(ConsultTest, FillsLayMovementsOut)
 TEST_F(ConsultTest, StockSheetOpensOnTheLineAndEditsTheDrinkingWindow)
 {
     const int32_t sol = Ligne("Haut-Pradelles", "2016");
-    gSolIdSel = sol;
-    gSolde.Sol_Id = sol;
-    Solde_FindById(gSolde);
+    Selectionne(sol);
     Fvadu4 f(true);
     f.Load();
     for (QComboBox* c : {f.LPays, f.LTer, f.LApp, f.LCru, f.LCat, f.LMil, f.LCnt})
@@ -226,7 +231,33 @@ TEST_F(ConsultTest, StockSheetOpensOnTheLineAndEditsTheDrinkingWindow)
     f.LPays->setCurrentIndex(autre);
     for (QLineEdit* b : {f.Apres, f.Avant, f.Apo1, f.Apo2, f.Garde})
         EXPECT_TRUE(b->text().isEmpty() || b->text() == QStringLiteral("__/____"));
+    for (QLabel* l : {f.Classement, f.Comm1, f.Etiquette8})
+        EXPECT_TRUE(l->text().isEmpty()) << l->objectName().toStdString();
     EXPECT_FALSE(f.Histo->isEnabled());
+    f.Unload();
+}
+
+// The sheet writes the line it shows, whatever another window did meanwhile
+// with the selection and the current stock record.
+TEST_F(ConsultTest, StockSheetWritesTheLineItShows)
+{
+    const int32_t sol = Ligne("Haut-Pradelles", "2016");
+    Selectionne(sol);
+    Fvadu4 f(true);
+    f.Load();
+    ASSERT_TRUE(f.Garde->isEnabled());
+    Selectionne(Ligne("Moulin de Peyrac", "2019"));
+    gSolIdSel = 0;
+    const QString autre = Valeur("SELECT QtéCnd FROM Solde WHERE Sol_Id = ?", {gSolde.Sol_Id}).toString();
+    {
+        ui::ModalScript script;
+        script.message(ui::vbYes, Lire_Lang(QStringLiteral("Fvadu41") + "2200mes"));
+        f.Garde->setText(QStringLiteral("2041"));
+        EXPECT_TRUE(script.done());
+    }
+    EXPECT_EQ(Valeur("SELECT QtéCnd FROM Solde WHERE Sol_Id = ?", {sol}).toInt(), 2041);
+    EXPECT_EQ(Valeur("SELECT QtéCnd FROM Solde WHERE Sol_Id = ?", {gSolde.Sol_Id}).toString(), autre);
+    EXPECT_EQ(gSolde.QtéCnd, autre.toInt());  // the other line's record is left alone
     f.Unload();
 }
 

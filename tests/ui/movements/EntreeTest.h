@@ -31,15 +31,7 @@ protected:
     void SetUp() override
     {
         BaseTest::SetUp();
-        static QTemporaryDir dossier;
-        static const QString modele = [this] {
-            const QString m = dossier.filePath(QStringLiteral("vadutest.mdb"));
-            CreeBaseExemple(folder->file(QStringLiteral("vadutest.txt")), m);
-            return m;
-        }();
-        QFile::remove(fichier);
-        ASSERT_TRUE(QFile::copy(modele, fichier));
-        QFile::setPermissions(fichier, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        testsupport::CopieBaseExemple(*folder, fichier);
         gFicPath = fichier;
         gFmtDate = QStringLiteral("E");
         gLangue = QStringLiteral("English");

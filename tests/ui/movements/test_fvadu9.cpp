@@ -481,11 +481,40 @@ TEST_F(SortieTest, RefusedQuantitiesAndDates)
     EXPECT_EQ(Etat(ligne), avant);
 }
 
-TEST_F(SortieTest, CellsQuestionAnsweredNoOrYes)
+TEST_F(SortieTest, CellsQuestionAnsweredNoYesOrPickerCancelled)
 {
     gPlan = true;
     const int32_t ligne = LigneHP();
     const QStringList cases = CasesLigne(ligne, "Main rack");
+    {
+        // Yes, then a picker cancelled: nothing stored; the exit and the cells
+        // chosen before stay as they were.
+        Fvadu9& a = Ouvre9();
+        ChoisitPauillac();
+        a.Qté->setText(QStringLiteral("2"));
+        {
+            ui::ModalScript s;
+            s.window(QStringLiteral("FvaduZ4"), Prend({cases[0], cases[1]}));
+            a.Empl->setCurrentIndex(-1);
+            a.Empl->setCurrentIndex(0);
+        }
+        a.Qté->setText(QStringLiteral("3"));
+        const QList<long long> avant = Etat(ligne);
+        {
+            ui::ModalScript s;
+            s.message(ui::vbYes, Lire_Lang("Fvadu91212mes")).window(QStringLiteral("FvaduZ4"), [](QWidget* p) {
+                static_cast<FvaduZ4*>(p)->Annul->click();
+            });
+            a.Enregistrer_Sortie();
+            EXPECT_TRUE(s.done());
+        }
+        EXPECT_EQ(Etat(ligne), avant);
+        EXPECT_EQ(a.Qté->text(), QStringLiteral("3"));
+        EXPECT_EQ(a.LMil->currentText(), QStringLiteral("2016"));
+        EXPECT_EQ(gNbCasesSortie, 2);
+        EXPECT_EQ(a.LC->count(), 2);
+        EXPECT_EQ(a.FichierTravail().CasesChoisies().size(), 2u);
+    }
     Fvadu9& d = Ouvre9();
     ChoisitPauillac();
     d.Qté->setText(QStringLiteral("2"));

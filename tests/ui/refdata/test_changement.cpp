@@ -484,25 +484,38 @@ TEST_F(ChangementTest, ARegionIsNotMovedOntoANamesake)
     f.Unload();
 }
 
-}  // namespace
-
-namespace {
-
-// The rows of every data table, read through a connection of its own.
-QString Contenu()
+// Choosing a movement hides Valider; the new value picked again, even the one
+// already shown, brings it back. A change of kind forgets the line chosen.
+TEST_F(ChangementTest, ValiderWaitsForANewValueOnWhatIsShown)
 {
-    adodb::Connection c;
-    c.Open(gFicPath);
-    QString t;
-    for (const db::TableDef& d : db::tableDefs())
-        if (!d.frontTable)
-            for (const QVariantList& r : c.Query(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(d.name))) {
-                t += d.name;
-                for (const QVariant& v : r)
-                    t += u'|' + v.toString();
-                t += u'\n';
-            }
-    return t;
+    FvaduF f;
+    f.Load();
+    Descend(f, "Moulin de Peyrac", "2019");
+    QList<int> sorties;
+    for (int i = 0; i < f.LMvt->count(); ++i)
+        if (f.LMvt->item(i)->text().endsWith(u'S'))
+            sorties << i;
+    ASSERT_GE(sorties.size(), 2);
+    const int nouveau = f.LNMil->findText(QStringLiteral("2020"));
+    ASSERT_GE(nouveau, 0);
+    f.LMvt->setCurrentRow(sorties[0]);
+    testsupport::ChoixUtilisateur(f.LNMil, nouveau);
+    EXPECT_FALSE(f.Valider->isHidden());
+    f.LMvt->setCurrentRow(sorties[1]);
+    EXPECT_TRUE(f.Valider->isHidden());
+    testsupport::ChoixUtilisateur(f.LNMil, nouveau);
+    EXPECT_FALSE(f.Valider->isHidden());
+
+    // The storage place typed under another kind: no line chosen for it.
+    const QString avant = testsupport::ContenuDonnees();
+    f.Opt_Maj[ModRangement]->click();
+    f.TNRng->setText(QStringLiteral("Garage"));
+    ui::ModalScript script;
+    script.message(ui::vbOK, Lire_Lang(QStringLiteral("FvaduF2174mes")));
+    f.Valider->click();
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(testsupport::ContenuDonnees(), avant);
+    f.Unload();
 }
 
 struct CasAppellation {
@@ -652,7 +665,7 @@ TEST_F(ChangementTest, AFailedTransactionalChangeLeavesEveryRowAsItWas)
     for (const Cas& c : cas) {
         base.Execute(QStringLiteral("CREATE TRIGGER panne %1 BEGIN SELECT RAISE(ABORT, 'disk failure'); END")
                          .arg(QLatin1String(c.declencheur)));
-        const QString avant = Contenu();
+        const QString avant = testsupport::ContenuDonnees();
         FvaduF f;
         f.Load();
         f.Opt_Maj[c.kind]->click();
@@ -678,7 +691,7 @@ TEST_F(ChangementTest, AFailedTransactionalChangeLeavesEveryRowAsItWas)
         });
         f.Valider->click();
         EXPECT_TRUE(script.done()) << c.etape;
-        EXPECT_EQ(Contenu(), avant) << c.etape;
+        EXPECT_EQ(testsupport::ContenuDonnees(), avant) << c.etape;
         f.Unload();
         base.Execute(QStringLiteral("DROP TRIGGER panne"));
     }
@@ -760,7 +773,7 @@ TEST_P(MouvementTest, TheMovementPassesToTheLineOfTheNewValue)
         // A second Rioja, without stock.
         AjouteVin("Viña Alta", "Rioja", ".", "");
     }
-    const QString avant = Contenu();
+    const QString avant = testsupport::ContenuDonnees();
     const QString lignes = QStringLiteral(
         "SELECT group_concat(n.CntLib || ':' || s.QtéCnt, ',') FROM (SELECT * FROM Solde ORDER BY "
         "Cnt_Id) s JOIN Cont n ON n.Cnt_Id = s.Cnt_Id JOIN Cru c ON c.Cru_Id = s.Cru_Id WHERE "
@@ -787,7 +800,7 @@ TEST_P(MouvementTest, TheMovementPassesToTheLineOfTheNewValue)
         EXPECT_TRUE(script.done());
         EXPECT_TRUE(f.Valider->isHidden());
         EXPECT_EQ(nouveau->currentIndex(), -1);
-        EXPECT_EQ(Contenu(), avant);
+        EXPECT_EQ(testsupport::ContenuDonnees(), avant);
         f.Unload();
         return;
     }
@@ -948,7 +961,7 @@ TEST_F(ChangementTest, AWineTheOwnerDoesNotHoldMovesOnlyWhenNothingNamesIt)
         {"Clos Neuf", "Margaux", true},        // nobody's
     };
     for (const Cas& c : cas) {
-        const QString avant = Contenu();
+        const QString avant = testsupport::ContenuDonnees();
         FvaduF f;
         f.Load();
         f.Opt_Maj[ModAppellation]->click();
@@ -966,7 +979,7 @@ TEST_F(ChangementTest, AWineTheOwnerDoesNotHoldMovesOnlyWhenNothingNamesIt)
                     .toString(),
                 QString::fromUtf8(c.nouvelle));
         else
-            EXPECT_EQ(Contenu(), avant) << c.vin;
+            EXPECT_EQ(testsupport::ContenuDonnees(), avant) << c.vin;
         f.Unload();
     }
 }
@@ -1159,7 +1172,8 @@ TEST_F(ChangementTest, EachMissingChoiceIsToldBeforeAnythingIsWritten)
     } cas[] = {
         {ModCategorie, nullptr, nullptr, "2174mes", "LCat"},
         {ModMillesime, nullptr, nullptr, "2174mes", "LApp"},
-        {ModPays, nullptr, nullptr, "2172mes", "LNPays"},
+        {ModPays, nullptr, nullptr, "2174mes", "LTer"},
+        {ModPays, "Moulin de Peyrac", nullptr, "2172mes", "LNPays"},
         {ModPrix, "Moulin de Peyrac", nullptr, "2174mes", "LCnt"},
         {ModCategorie, "Moulin de Peyrac", "2019", "2174mes", "LMvt"},
         {ModClassement, "Moulin de Peyrac", "2019", "2172mes", "LNCla"},
@@ -1167,7 +1181,7 @@ TEST_F(ChangementTest, EachMissingChoiceIsToldBeforeAnythingIsWritten)
         {ModTerroir, "Moulin de Peyrac", nullptr, "2172mes", "LNTer"},
         {ModRangement, "Moulin de Peyrac", "2019", "2172mes", "TNRng"},
     };
-    const QString avant = Contenu();
+    const QString avant = testsupport::ContenuDonnees();
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.liste);
         FvaduF f;
@@ -1192,7 +1206,7 @@ TEST_F(ChangementTest, EachMissingChoiceIsToldBeforeAnythingIsWritten)
         }
         f.Unload();
     }
-    EXPECT_EQ(Contenu(), avant);
+    EXPECT_EQ(testsupport::ContenuDonnees(), avant);
 }
 
 }  // namespace

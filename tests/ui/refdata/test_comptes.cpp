@@ -176,6 +176,30 @@ TEST_F(ComptesTest, NamesTakenInAnyCaseAreRefused)
     }
 }
 
+// Once a change is saved the list chooses no account: the names typed then make
+// a new account and leave the one saved as it is.
+TEST_F(ComptesTest, AfterASaveNamesTypedMakeANewAccount)
+{
+    const QString comptes = "SELECT group_concat(Nom || '/' || Prénom || '/' || Adr1, '|') FROM "
+                            "(SELECT * FROM Client ORDER BY Cli_Id)";
+    FvaduG* f = FvaduG::Ouvre(nullptr);
+    testsupport::ChoixUtilisateur(f->LCli, f->LCli->findText("Durand", Qt::MatchStartsWith));
+    f->CAdr->setText("15 rue des Chais, Bordeaux");
+    testsupport::ChoixUtilisateur(f->LMon, f->LMon->findText("Euro"));
+    f->CreCli->click();
+    ASSERT_EQ(f->LCli->currentIndex(), -1);
+    const QString avant = Valeur(comptes).toString();
+    EXPECT_TRUE(avant.startsWith("Durand/Claire/15 rue des Chais, Bordeaux|")) << avant.toStdString();
+    f->CNom->setText("Zola");
+    f->CPre->setText("Emile");
+    f->CAdr->setText("Paris");
+    testsupport::ChoixUtilisateur(f->LMon, f->LMon->findText("Euro"));
+    EXPECT_EQ(f->CreCli->text(), Lire_Lang("FVaduG0560btn"));
+    f->CreCli->click();
+    EXPECT_EQ(Valeur(comptes).toString(), avant + "|Zola/Emile/Paris");
+    f->close();
+}
+
 // The default account is never listed, and the accounts sorting after it are.
 TEST_F(ComptesTest, TheDefaultAccountIsSkippedAndTheListGoesOn)
 {
