@@ -39,7 +39,8 @@ void FvaduZ4::Form_Load()
     Picture1->Dessiner_Casier();
     m_reste = m_quantite - m_nbCasesSorties;
     Label4->setText(TexteCompte(m_reste, "1204lab"));
-    Valider->setEnabled(false);
+    // With several racks, a rack may give no cell: OK from the start (Cancel stops the exit).
+    Valider->setEnabled(m_nbCasiers > 1);
 }
 
 void FvaduZ4::Picture1_MouseDown(Qt::MouseButton bouton, QPoint tw)

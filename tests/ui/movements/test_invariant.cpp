@@ -104,12 +104,12 @@ protected:
                               .toString();
         return t.isEmpty() ? QStringList() : t.split(u'|');
     }
-    // A picker's act: these cells, then OK; none, then Cancel.
+    // A picker's act: these cells, then OK (none: OK alone, the rack gives no cell).
     static std::function<void(QWidget*)> Choix(const QStringList& cellules)
     {
         if (!cellules.isEmpty())
             return Prend(cellules);
-        return [](QWidget* p) { static_cast<FenetreCasier*>(p)->Annul->click(); };
+        return [](QWidget* p) { static_cast<FenetreCasier*>(p)->Valider->click(); };
     }
 
     int Aleatoire(int bas, int haut) { return std::uniform_int_distribution<int>(bas, haut)(m_alea); }
