@@ -220,12 +220,12 @@ struct Course {
     std::function<void()> compteurs;  // shows the counters as they are
 };
 
-// A commit every 1,000 lines stored, but not sooner than half a second after
-// the previous one: each commit writes every page the lines touched (a few
-// thousand with the movements' indexes), and the write lock is held half a
-// second at most, far below the other connections' busy time-out.
+// A commit every 1,000 lines stored, but not sooner than a second after the
+// previous one: each commit writes every page the lines touched (a few
+// thousand with the movements' indexes), and the write lock is held a second
+// at most, far below the other connections' busy time-out.
 constexpr size_t kLignesParValidation = 1000;
-constexpr qint64 kMsEntreValidations = 500;
+constexpr qint64 kMsEntreValidations = 1000;
 Course g_course;
 
 // The reference rows of the run by the name (and parent) looked up: each found
@@ -431,16 +431,16 @@ bool Quantite(int n, const QString& v, int32_t& q)
 // Control characters are no text: a tab is a blank, the others refuse the line.
 bool Texte(int n, QString& v)
 {
-    bool controle = false;
-    for (QChar& c : v) {
-        if (c == u'\t')
-            c = u' ';
-        else if (c.unicode() < 0x20)
-            controle = true;
-    }
-    if (controle)
+    const QChar* c = v.constData();
+    const QChar* fin = c + v.size();
+    if (std::none_of(c, fin, [](QChar x) { return x.unicode() < 0x20; }))
+        return true;
+    v.replace(u'\t', u' ');
+    if (std::any_of(v.cbegin(), v.cend(), [](QChar x) { return x.unicode() < 0x20; })) {
         Refuser("Import2314mes", n);
-    return !controle;
+        return false;
+    }
+    return true;
 }
 
 void NomDeVin(QString v)
@@ -626,7 +626,8 @@ QString Entre(const vb::TexteFixe& nom)
 template <class Rec, class Prepare>
 int32_t TrouveOuAjoute(Rec& r, vb::TexteFixe Rec::*nom, int32_t Rec::*id, Rec_EtatTable& etat,
                        void (*trouve)(Rec&), void (*ajoute)(Rec&), const Prepare& prepare,
-                       const char* msgAjout, const char* msgId, int32_t parent = 0, bool blanc = false)
+                       const char* msgAjout, const char* msgId, int32_t parent = 0, bool blanc = false,
+                       bool* ajout = nullptr)
 {
     prepare(r);
     const vb::TexteFixe garde = r.*nom;
@@ -644,6 +645,8 @@ int32_t TrouveOuAjoute(Rec& r, vb::TexteFixe Rec::*nom, int32_t Rec::*id, Rec_Et
         ajoute(r);
         if (etat.Fin != 0)
             Refuse(texte(msgAjout) + (blanc ? QStringLiteral(" ") : QString()) + Entre(garde));
+        if (ajout)
+            *ajout = true;
     }
     if (r.*id == 0)
         Refuse(texte(msgId));
@@ -701,6 +704,8 @@ void EnregistrerLigne()
         return t.trimmed().toLower() == QLatin1String("champagne");
     };
     const bool effervescent = champagne(gTerroir.TerLib) || champagne(gApp.AppLib);
+    // A wine this line adds has neither classification nor stock line yet.
+    bool cruNeuf = false;
     gCruId = TrouveOuAjoute<Rec_Cru>(
         gCru, &Rec_Cru::CruLib, &Rec_Cru::Cru_Id, gEtatCru, Cru_FindByLibApp, Cru_AddNew,
         [effervescent](Rec_Cru& c) {
@@ -714,7 +719,7 @@ void EnregistrerLigne()
                 c.Eff_Chk = effervescent;
             }
         },
-        "Import2074mes", "Import2076mes", gAppId);
+        "Import2074mes", "Import2076mes", gAppId, false, &cruNeuf);
 
     // The classification of the wine and vintage; one classified otherwise keeps its own.
     auto cleVin = [](auto& r) {
@@ -732,8 +737,9 @@ void EnregistrerLigne()
     if (!classes.count(cle)) {
         gClaVin = {};
         cleVin(gClaVin);
-        ClaVin_FindByKey(gClaVin);
-        if (gEtatClaVin.Fin != 0) {
+        if (!cruNeuf)
+            ClaVin_FindByKey(gClaVin);
+        if (cruNeuf || gEtatClaVin.Fin != 0) {
             gClaVin = {};
             cleVin(gClaVin);
             gClaVin.Cla_Id = gClaId;
@@ -784,8 +790,9 @@ void EnregistrerLigne()
         s.Cnt_Id = gCntId;
     };
     cleSolde(gSolde);
-    Solde_FindByKey(gSolde);
-    if (gEtatSolde.Fin != 0) {
+    if (!cruNeuf)
+        Solde_FindByKey(gSolde);
+    if (cruNeuf || gEtatSolde.Fin != 0) {
         gSolde = {};
         cleSolde(gSolde);
         gSolde.QtéCnt = garde.QtéCnt;

@@ -345,6 +345,29 @@ bool LecteurCsv::suivant(EnregistrementCsv& e)
 
 bool LecteurCsv::Nombre(const QString& champ, double& valeur)
 {
+    // Most fields are digits with at most one decimal mark: read at once. The
+    // digits and the power of ten are exact, so the quotient is the nearest
+    // double, as the full reading gives.
+    if (champ.size() <= 15) {
+        qint64 n = 0, diviseur = 1;
+        int chiffres = 0, marques = 0;
+        for (QChar c : champ) {
+            if (c >= u'0' && c <= u'9') {
+                n = n * 10 + (c.unicode() - u'0');
+                ++chiffres;
+                diviseur *= marques > 0 ? 10 : 1;
+            } else if (c == u',' || c == u'.') {
+                ++marques;
+            } else {
+                chiffres = -1;
+                break;
+            }
+        }
+        if (chiffres > 0 && marques <= 1) {
+            valeur = double(n) / double(diviseur);
+            return true;
+        }
+    }
     QString s;
     s.reserve(champ.size());
     for (QChar c : champ)
