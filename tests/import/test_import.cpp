@@ -158,6 +158,25 @@ TEST(LecteurCsvTest, AnUnclosedQuoteRejectsItsRecordAndReadingGoesOn)
     EXPECT_EQ(v[2].ligne, 3);
 }
 
+// A quote left open costs the reading no more than the same file without it:
+// the rest of the file is not read again and again as one field.
+TEST(LecteurCsvTest, AnUnclosedQuoteKeepsTheReadingQuick)
+{
+    QByteArray bonnes;
+    for (int i = 0; i < 5000; ++i)
+        bonnes += "France;Bordeaux;Pauillac;Cave;Vin " + QByteArray::number(i) +
+                  ";Rouge;Bouteille;2015;Cru;9;0;1;1\n";
+    auto temps = [](const QByteArray& octets, size_t attendus) {
+        QElapsedTimer t;
+        t.start();
+        EXPECT_EQ(Lit(octets).size(), attendus);
+        return t.nsecsElapsed() / 1e6;
+    };
+    const double sans = temps(bonnes, 5000);
+    const double avec = temps("a;\"b;c\n" + bonnes, 5001);
+    EXPECT_LT(avec, 3 * sans + 50) << avec << " ms against " << sans;
+}
+
 // Each record keeps its bytes as read with its own line end; the log's notes
 // are skipped; a quoted field over several lines counts them.
 TEST(LecteurCsvTest, RecordsKeepTheirBytesAndLineEnds)
