@@ -902,7 +902,9 @@ QString EcritJournal(const QString& fichier, const LecteurCsv& lecteur, const QB
         return brut.endsWith('\n') || brut.endsWith('\r') ? brut : brut + fin;
     };
     QByteArray contenu = lecteur.marqueOrdre() ? QByteArray("\xEF\xBB\xBF") : QByteArray();
-    contenu += note(texte("Import2016tit") + QStringLiteral(": ") + QFileInfo(fichier).fileName());
+    contenu += note(
+        Lire_Lang(QStringLiteral("Import2332mes"), {{QStringLiteral("|1"), texte("Import2016tit")},
+                                                    {QStringLiteral("|2"), QFileInfo(fichier).fileName()}}));
     if (!titres.isEmpty())
         contenu += ligne(titres);
     for (const Rejet& r : rejets) {

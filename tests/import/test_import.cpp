@@ -332,6 +332,12 @@ protected:
         c->cbb->setCurrentIndex(c->cbb->findText(QString::fromUtf8(debut), Qt::MatchStartsWith));
         c->btnVal->click();
     }
+    // The log's first note: its title and the file's name.
+    static QString Titre()
+    {
+        return Lire_Lang(QStringLiteral("Import2332mes"),
+                         {{"|1", Lire_Lang(QStringLiteral("Import2016tit"))}, {"|2", "vins.csv"}});
+    }
     static QString Journal(const ResultatImport& r)
     {
         QFile f(r.journal);
@@ -719,7 +725,7 @@ TEST_F(ImportBaseTest, RejectedRecordsAreLoggedAsReadWithTheirLine)
               QFileInfo(folder->file(QStringLiteral("vins.csv"))).absolutePath());
     auto note = [](const QString& t) { return QStringLiteral("#-- ") + t + u'\n'; };
     const QString attendu =
-        note(Lire_Lang(QStringLiteral("Import2016tit")) + QStringLiteral(": vins.csv")) + kTitres +
+        note(Titre()) + kTitres +
         note(Lire_Lang(QStringLiteral("Import2158mes"),
                        {{"|1", "4"}, {"|2", Lire_Lang(QStringLiteral("Import2018mes"))}})) +
         trop +
@@ -1046,8 +1052,7 @@ TEST_F(ImportBaseTest, ImpossibleValuesRefuseTheirLineWithTheirReason)
             .toString(),
         QStringLiteral("Lambda:NV:0"));
     EXPECT_EQ(SqlValeur("SELECT count(*) FROM Entree").toInt(), 1);
-    QString log = QStringLiteral("#-- ") + Lire_Lang(QStringLiteral("Import2016tit")) +
-                  QStringLiteral(": vins.csv\n") + kTitres;
+    QString log = QStringLiteral("#-- ") + Titre() + u'\n' + kTitres;
     int n = 2;
     for (const auto& c : cas)
         log += QStringLiteral("#-- ") +
@@ -1148,8 +1153,7 @@ TEST_F(ImportBaseTest, TheRejectLogImportsAgainOnceCorrected)
         const QByteArray lu = log.readAll();
         const QString note = QStringLiteral("#-- ");
         EXPECT_EQ(
-            lu, c.bom + octets(note + Lire_Lang(QStringLiteral("Import2016tit")) +
-                               QStringLiteral(": vins.csv\n") + kTitres + note +
+            lu, c.bom + octets(note + Titre() + u'\n' + kTitres + note +
                                Lire_Lang(QStringLiteral("Import2158mes"),
                                          {{"|1", "3"}, {"|2", Lire_Lang(QStringLiteral("Import2018mes"))}}) +
                                u'\n' + faux));

@@ -559,7 +559,13 @@ void Lecteur::MotCle(const QByteArray& mot, std::optional<int> param)
         int code = param.value_or(0);
         if (code < 0)
             code += 65536;
-        Caractere(QChar(char16_t(code)));
+        // Some writers put a whole code point beyond 16 bits.
+        if (code > 0xFFFF && code <= 0x10FFFF) {
+            Caractere(QChar::highSurrogate(char32_t(code)));
+            Caractere(QChar::lowSurrogate(char32_t(code)));
+        } else {
+            Caractere(code > 0xFFFF ? QChar(QChar::ReplacementCharacter) : QChar(char16_t(code)));
+        }
         m_aSauter = g.car.uc;
         return;
     }

@@ -131,6 +131,8 @@ TEST(Rtf, OutsideFilesKeepTheirText)
          "\\f1 \\'a3\\'f3d\\'9f \\f2 \\'c1\\'ee\\'f0\\'f9 {\\f3 \\'93\\'fa\\'96\\'7b}{\\f4 \\'e6}\\f0  "
          "caf\\'e9}",
          "Łódź Борщ 日本ζ café"},
+        // A code point beyond 16 bits, as some writers put it.
+        {"{\\rtf1 a\\u127863?b\\u1114112?c}", "a\U0001F377b\uFFFDc"},
         // A double-byte character cut by a \\uN fallback of two bytes.
         {"{\\rtf1\\ansicpg932\\uc2 a\\u26085\\'93\\'fab}", "a日b"},
         {"{\\rtf1\\", ""},
