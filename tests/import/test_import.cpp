@@ -12,6 +12,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -1323,6 +1324,7 @@ TEST_F(ImportBaseTest, HostileFilesStayQuickAndSmall)
         t.start();
         const ResultatImport r = ImporterFichier(p, d);
         const double ms = t.nsecsElapsed() / 1e6;
+        std::printf("%s: %.0f ms, %d lines refused\n", c.nom, ms, int(r.rejets));
         EXPECT_TRUE(script.done());
         EXPECT_GE(r.rejets, c.refusMin);
         EXPECT_EQ(SqlValeur("SELECT count(*) FROM Entree").toInt(), kBonnes);
