@@ -71,14 +71,16 @@ public:
     }
     // As the import does, each name (under its parent) is looked up or added
     // once, then remembered.
-    long long id(const char* select, const char* insert, const QByteArray& nom, long long parent = -1)
+    long long id(const char* select, const char* insert, const QByteArray& nom, long long parent = -1,
+                 bool* ajoute = nullptr)
     {
         auto& connu = m_ids[{select, nom, parent}];
         if (connu == 0)
-            connu = trouveOuAjoute(select, insert, nom, parent);
+            connu = trouveOuAjoute(select, insert, nom, parent, ajoute);
         return connu;
     }
-    long long trouveOuAjoute(const char* select, const char* insert, const QByteArray& nom, long long parent)
+    long long trouveOuAjoute(const char* select, const char* insert, const QByteArray& nom, long long parent,
+                             bool* ajoute)
     {
         sqlite3_stmt* s = st(select);
         sqlite3_bind_text(s, 1, nom.constData(), nom.size(), SQLITE_STATIC);
@@ -86,6 +88,8 @@ public:
             sqlite3_bind_int64(s, 2, parent);
         if (sqlite3_step(s) == SQLITE_ROW)
             return sqlite3_column_int64(s, 0);
+        if (ajoute)
+            *ajoute = true;
         sqlite3_stmt* i = st(insert);
         sqlite3_bind_text(i, 1, nom.constData(), nom.size(), SQLITE_STATIC);
         if (parent >= 0)
@@ -123,11 +127,13 @@ public:
         const long long app = id(
             "SELECT App_Id FROM App WHERE AppLib = ? AND Ter_Id = ?",
             "INSERT INTO App (AppLib, Ter_Id, Pay_Id, AppLab, AppMaj) VALUES (?, ?, 1, ' ', 'x')", b[2], ter);
+        // As the import does, a wine just added has no classification or stock line to look up.
+        bool neuf = false;
         const long long cru =
             id("SELECT Cru_Id FROM Cru WHERE CruLib = ? AND App_Id = ?",
                "INSERT INTO Cru (CruLib, App_Id, Pay_Id, Ter_Id, Tit_Id, Art_Id, CruLab, CruCom, "
                "Eff_Chk, CruMaj) VALUES (?, ?, 1, 1, 1, 1, ' ', ' ', 0, 'x')",
-               b[4], app);
+               b[4], app, &neuf);
         const long long cle[] = {pay, ter, cat, app, cru, mil};
         sqlite3_stmt* s =
             st("SELECT CVn_Id FROM ClaVin WHERE Pay_Id=? AND Ter_Id=? AND Cat_Id=? AND App_Id=? AND "
@@ -135,7 +141,8 @@ public:
         for (int i = 0; i < 6; ++i)
             sqlite3_bind_int64(s, i + 1, cle[i]);
         // A wine and vintage classified once is not looked up again.
-        if (m_classes.insert({pay, ter, cat, app, cru, mil}).second && sqlite3_step(s) != SQLITE_ROW) {
+        if (m_classes.insert({pay, ter, cat, app, cru, mil}).second &&
+            (neuf || sqlite3_step(s) != SQLITE_ROW)) {
             s = st("INSERT INTO ClaVin (Pay_Id, Ter_Id, Cat_Id, App_Id, Cru_Id, Mil_Id, Cla_Id, CVnMaj) "
                    "VALUES (?,?,?,?,?,?,?,'x')");
             for (int i = 0; i < 6; ++i)
@@ -158,7 +165,7 @@ public:
         for (int i = 0; i < 6; ++i)
             sqlite3_bind_int64(s, i + 1, cle[i]);
         sqlite3_bind_int64(s, 7, cnt);
-        if (sqlite3_step(s) == SQLITE_ROW) {
+        if (!neuf && sqlite3_step(s) == SQLITE_ROW) {
             const long long sol = sqlite3_column_int64(s, 0);
             sqlite3_stmt* u =
                 st("UPDATE Solde SET QtéCnt = QtéCnt + ?, PrixUn = 10, PrixUE = 10 WHERE Sol_Id = ?");

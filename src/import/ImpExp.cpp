@@ -270,6 +270,21 @@ void ImpExp::btnOut_Click()
 
 void ImpExp::btnValider_Click()
 {
+    // A run on this file stopped before: it may go on where it stopped.
+    int reprise = 0, stockees = 0;
+    if (const int ligne = RepriseImport(txtCSV->text(), &stockees); ligne > 0 && ModeImport) {
+        QString question;
+        for (const char* cle : {"Import2320mes", "Import2322mes", "Import2324mes", "Import2326mes"})
+            question +=
+                Lire_Lang(QString::fromLatin1(cle), {{QStringLiteral("|1"), QString::number(ligne)},
+                                                     {QStringLiteral("|2"), QString::number(stockees)}}) +
+                u'\n';
+        const int choix =
+            ui::MsgBox(question.trimmed(), ui::vbYesNoCancel | ui::vbQuestion, texte("Import2006tit"));
+        if (choix == ui::vbCancel)
+            return;
+        reprise = choix == ui::vbYes ? ligne : 0;
+    }
     int nbProprietaires = 0;
     Rec_Client c;
     for (Client_MoveFirst(c); gEtatClient.Fin == 0; Client_MoveNext(c))
@@ -291,6 +306,7 @@ void ImpExp::btnValider_Click()
     p.appariement = appariement;
     p.cliId = cliId;
     p.devId = devId;
+    p.reprise = reprise;
     AffNbLignes(0);
     AffNbTraites(0);
     DialoguesImport d;
@@ -331,13 +347,21 @@ void ImpExp::btnValider_Click()
     }
     btnValider->setEnabled(false);
     gModifBase = QStringLiteral("1");
+    // How far a stopped run went, and how to go on.
+    const auto arret = [&r](const char* cle) {
+        return Lire_Lang(QString::fromLatin1(cle), {{QStringLiteral("|1"), QString::number(r.stockees)},
+                                                    {QStringLiteral("|2"), QString::number(r.reprise)},
+                                                    {QStringLiteral("|3"), gFicOuvert}});
+    };
+    const QString fin = r.reprise == 0            ? texte("Import2030mes")
+                        : r.disquePlein.isEmpty() ? arret("Import2328mes")
+                                                  : arret("Import2330mes");
     ui::MsgBox(
-        texte("Import2030mes") + QStringLiteral(" \n") + texte("Import2032mes") + u' ' +
-            QString::number(r.rejets) + u'\n' +
+        fin + QStringLiteral(" \n") + texte("Import2032mes") + u' ' + QString::number(r.rejets) + u'\n' +
             (r.journal.isEmpty()
                  ? Lire_Lang(QStringLiteral("Import2172mes"), {{QStringLiteral("|1"), r.erreurJournal}})
                  : Lire_Lang(QStringLiteral("Import2164mes"), {{QStringLiteral("|1"), r.journal}})),
-        ui::vbInformation, texte("Import2006tit"));
+        r.reprise == 0 ? ui::vbInformation : ui::vbExclamation, texte("Import2006tit"));
 }
 
 void ImpExp::Affiche(QWidget* parent)

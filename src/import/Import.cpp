@@ -8,17 +8,20 @@
 #include <QtCore/QHash>
 #include <QtCore/QSaveFile>
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <cmath>
 #include <limits>
 #include <tuple>
 #include <unordered_set>
+#include <unistd.h>
 #include <vector>
 
 #include "app/Langue.h"
 #include "app/MVadu1.h"
 #include "app/Selection.h"
 #include "db/Connexion.h"
+#include "db/Sauvegarde.h"
 #include "db/TableSet.h"
 #include "db/access/App.h"
 #include "db/access/Art.h"
@@ -41,6 +44,7 @@
 #include "import/LecteurCsv.h"
 #include "import/LibErr.h"
 #include "platform/adodb/Connection.h"
+#include "platform/settings/Settings.h"
 #include "platform/ui/Modal.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Vb.h"
@@ -101,7 +105,8 @@ QString U_Lcase(const QString& texte)
         } else {
             // Full case mappings may change the word's length.
             const QString m = mot.toString();
-            const QString r = n <= 3 ? m.toLower() : m.left(1).toUpper() + m.mid(1).toLower();
+            const qsizetype premier = m.size() > 1 && m[0].isHighSurrogate() ? 2 : 1;
+            const QString r = n <= 3 ? m.toLower() : m.left(premier).toUpper() + m.mid(premier).toLower();
             s.replace(debut, n, r);
             i += r.size() - n;
         }
@@ -116,6 +121,9 @@ QString texte(const char* cle)
 {
     return Lire_Lang(QString::fromLatin1(cle));
 }
+
+// The run time's number of a full disk.
+constexpr long kDisquePlein = 61;
 
 // A line that cannot be stored: what the user is told and what the log says.
 struct Refus {
@@ -166,18 +174,38 @@ struct Enregistrements {
 // A line stored since the last commit.
 struct LigneStockee {
     int ligne = 0;
-    QString brut;
+    QByteArray brut;
     Enregistrements valeurs;
+};
+
+// A refused line in the reject log: why, and its bytes as read.
+struct Rejet {
+    int ligne = 0;
+    QString raison;
+    QByteArray brut;  // empty: a line too long to be copied
+};
+
+// The run stops before a line (the user's choice), or on a full disk.
+struct Arret {
+    int ligne = 0;
+};
+struct DisqueComplet {
+    QString message;
 };
 
 // The run in progress.
 struct Course {
     Appariement appariement;
     const DialoguesImport* dialogues = nullptr;
+    const LecteurCsv* lecteur = nullptr;
+    const QByteArray* brut = nullptr;  // the line in hand, none before the first
     int numLigne = 0;
+    bool ligneFinie = false;  // the line in hand is stored or refused
     // Answers given once at the start for mandatory fields without a column.
     QString fixe[kNbChampsImport + 1];
     QString raison;  // why the line in hand is refused, set by the assignment
+    bool silence = false;  // refused lines go to the log without a message
+    std::vector<Rejet> rejets;
     // The date of the movements, for the second it was read in.
     qint64 seconde = -1;
     double aujourdhui = 0;
@@ -185,16 +213,19 @@ struct Course {
     // The lines stored since the last commit: a refused line rolls the
     // transaction back and they are stored again, so no line stays in part.
     std::vector<LigneStockee> lot;
+    int debutLot = 1;                 // first line whose rows are not committed
+    int stockees = 0;                 // lines stored and committed
+    int derniereStockee = 0;          // the last line stored
     QElapsedTimer depuisValidation;   // since the last commit
     std::function<void()> compteurs;  // shows the counters as they are
 };
 
-// A commit every 1,000 lines stored, but not sooner than half a second after
-// the previous one: each commit writes every page the lines touched (a few
-// thousand with the movements' indexes), and the write lock is held half a
-// second at most, far below the other connections' busy time-out.
+// A commit every 1,000 lines stored, but not sooner than a second after the
+// previous one: each commit writes every page the lines touched (a few
+// thousand with the movements' indexes), and the write lock is held a second
+// at most, far below the other connections' busy time-out.
 constexpr size_t kLignesParValidation = 1000;
-constexpr qint64 kMsEntreValidations = 500;
+constexpr qint64 kMsEntreValidations = 1000;
 Course g_course;
 
 // The reference rows of the run by the name (and parent) looked up: each found
@@ -222,9 +253,24 @@ bool Obligatoire(int n)
     return n == 1 || n == 2 || (n >= 4 && n <= 7) || n == 10;
 }
 
+// At most `largeur` characters, never half of a surrogate pair.
+QString Tronque(const QString& v, qsizetype largeur)
+{
+    if (v.size() <= largeur)
+        return v;
+    return v.left(largeur > 0 && v[largeur - 1].isHighSurrogate() ? largeur - 1 : largeur);
+}
+
 QString Coupe(const QString& v, int largeur)
 {
-    return vb::Trim(v).left(largeur);
+    return Tronque(vb::Trim(v), largeur);
+}
+
+// A line as messages show it: its beginning when it is long.
+QString Abrege(const QString& t)
+{
+    constexpr qsizetype kMontre = 200;
+    return t.size() <= kMontre ? t : Tronque(t, kMontre) + QChar(0x2026);
 }
 
 // Puts a text into a record field, blank-filled to its width in one go.
@@ -232,13 +278,30 @@ void Met(vb::TexteFixe& champ, const QString& texte)
 {
     const qsizetype largeur = champ.largeur();
     if (texte.size() >= largeur) {
-        champ = texte;
+        champ = Tronque(texte, largeur);
         return;
     }
     QString plein(largeur, Qt::Uninitialized);
     std::copy(texte.cbegin(), texte.cend(), plein.begin());
     std::fill(plein.begin() + texte.size(), plein.end(), QChar(u' '));
     champ = plein;
+}
+
+// Commits the lines stored so far; a full disk stops the run.
+void Valide()
+{
+    Course& c = g_course;
+    try {
+        Trans_Commit();
+    } catch (const vb::Error& e) {
+        if (e.number == kDisquePlein)
+            throw DisqueComplet{e.description};
+        throw;
+    }
+    c.stockees += int(c.lot.size());
+    c.lot.clear();
+    c.debutLot = c.ligneFinie ? c.numLigne + 1 : c.numLigne;
+    c.depuisValidation.restart();
 }
 
 // No lock is held while the user is asked something, and the counters are
@@ -248,11 +311,8 @@ template <class F> auto SansVerrou(F f)
     if (g_course.compteurs)
         g_course.compteurs();
     const bool enTransaction = gCnx && gCnx->InTransaction();
-    if (enTransaction) {
-        Trans_Commit();
-        g_course.lot.clear();
-        g_course.depuisValidation.restart();
-    }
+    if (enTransaction)
+        Valide();
     struct Reprise {
         bool b;
         ~Reprise()
@@ -269,13 +329,50 @@ int Message(const QString& t, int style)
     return SansVerrou([&] { return ui::MsgBox(t, style, texte("Import2006tit")); });
 }
 
-// Asks a value for an empty mandatory field; empty when the line is abandoned.
+// Tells of a refused line. The user may have the next ones refused without a
+// word, or stop the run at this line.
+void Signale(const QString& message, int ligne)
+{
+    if (g_course.silence)
+        return;
+    const int r =
+        Message(message + QStringLiteral("\n\n") + texte("Import2300mes") + u'\n' + texte("Import2302mes") +
+                    u'\n' + texte("Import2304mes") + u'\n' + texte("Import2306mes"),
+                ui::vbYesNoCancel | ui::vbCritical);
+    if (r == ui::vbNo)
+        g_course.silence = true;
+    else if (r == ui::vbCancel)
+        throw Arret{ligne};
+}
+
+QString Libelle(int n)
+{
+    return texte(kLibellesImport[n]);
+}
+
+// The line in hand is refused; the first reason found is kept.
+void Refuser(const QString& raison)
+{
+    if (g_course.raison.isEmpty())
+        g_course.raison = raison;
+}
+
+void Refuser(const char* cle, int n, const QString& valeur = {})
+{
+    Refuser(Lire_Lang(QString::fromLatin1(cle),
+                      {{QStringLiteral("|1"), Libelle(n)}, {QStringLiteral("|2"), valeur}}));
+}
+
+// Asks a value for an empty mandatory field; empty when the line is abandoned
+// or already refused.
 QString Demande(int n)
 {
-    if (gLigneRejetee)
+    if (gLigneRejetee || !g_course.raison.isEmpty())
         return {};
-    const QString libelle = texte(kLibellesImport[n]);
+    const QString libelle = Libelle(n);
     gValeurCorrigee = libelle;
+    // Before the first line the question serves every line: no line is shown.
+    gLigneImport = g_course.brut && g_course.lecteur ? g_course.lecteur->texte(*g_course.brut) : QString();
     QString valeur;
     const bool ok = SansVerrou([&] {
         if (g_course.dialogues && g_course.dialogues->demande)
@@ -285,25 +382,65 @@ QString Demande(int n)
     if (!ok) {
         gValeurCorrigee.clear();
         gLigneRejetee = true;
-        if (g_course.raison.isEmpty())
-            g_course.raison = texte("Import2154mes");
+        Refuser(texte("Import2154mes"));
         return {};
     }
     gValeurCorrigee = vb::Trim(valeur) + QString(32, u' ');
-    return vb::LTrim(gValeurCorrigee).left(32);
+    return Tronque(vb::LTrim(gValeurCorrigee), 32);
 }
 
-// Quantities: halves to the even neighbour, within the column's range.
-int32_t Quantite(const QString& v)
+// A price or a quantity: a number not below zero; an empty value is `vide`.
+// False, the line refused, otherwise.
+bool Valeur(int n, const QString& v, double vide, double& valeur)
 {
-    const double q = std::nearbyint(LecteurCsv::Nombre(v));
-    if (q > std::numeric_limits<int32_t>::max() || q < std::numeric_limits<int32_t>::min()) {
-        if (g_course.raison.isEmpty())
-            g_course.raison =
-                Lire_Lang(QStringLiteral("Import2156mes"), {{QStringLiteral("|1"), vb::Trim(v)}});
-        return 0;
+    if (v.isEmpty()) {
+        valeur = vide;
+        return true;
     }
-    return static_cast<int32_t>(q);
+    if (!LecteurCsv::Nombre(v, valeur)) {
+        Refuser("Import2308mes", n, v);
+        return false;
+    }
+    if (valeur < 0) {
+        Refuser("Import2310mes", n, v);
+        return false;
+    }
+    return true;
+}
+
+// Quantities: halves to the even neighbour, within the column's range. The
+// stock's quantity must be given.
+bool Quantite(int n, const QString& v, int32_t& q)
+{
+    if (v.isEmpty() && n == 14) {
+        Refuser("Import2312mes", n);
+        return false;
+    }
+    double x = 0;
+    if (!Valeur(n, v, 0, x))
+        return false;
+    x = std::nearbyint(x);
+    if (x > std::numeric_limits<int32_t>::max()) {
+        Refuser(Lire_Lang(QStringLiteral("Import2156mes"), {{QStringLiteral("|1"), v}}));
+        return false;
+    }
+    q = static_cast<int32_t>(x);
+    return true;
+}
+
+// Control characters are no text: a tab is a blank, the others refuse the line.
+bool Texte(int n, QString& v)
+{
+    const QChar* c = v.constData();
+    const QChar* fin = c + v.size();
+    if (std::none_of(c, fin, [](QChar x) { return x.unicode() < 0x20; }))
+        return true;
+    v.replace(u'\t', u' ');
+    if (std::any_of(v.cbegin(), v.cend(), [](QChar x) { return x.unicode() < 0x20; })) {
+        Refuser("Import2314mes", n);
+        return false;
+    }
+    return true;
 }
 
 void NomDeVin(QString v)
@@ -375,10 +512,12 @@ void Prix(double montant, double& prixUE, double& prixUn)
 
 void AffecteValeur(int n, QString v)
 {
+    if (!Texte(n, v))
+        return;
     v = vb::Trim(v);
     if (v.isEmpty() && Obligatoire(n)) {
         v = Demande(n);
-        if (v.isEmpty())
+        if (v.isEmpty() || !Texte(n, v))
             return;
         if (n == 4) {
             Met(gFournisseur.FouNom, Coupe(v, 32));
@@ -408,7 +547,11 @@ void AffecteValeur(int n, QString v)
         Met(gCont.CntLib, Coupe(v, 32));
         break;
     case 8:
-        gMill.MilLib = v.isEmpty() ? QStringLiteral(".") : v.left(4);
+        // A vintage is never cut: "31/02" is no "31/0".
+        if (v.size() > gMill.MilLib.largeur())
+            Refuser("Import2316mes", n, v);
+        else
+            gMill.MilLib = v.isEmpty() ? QStringLiteral(".") : v;
         break;
     case 9:
         Met(gSolde.Empl, Coupe(v, 64));
@@ -417,7 +560,9 @@ void AffecteValeur(int n, QString v)
         Met(gClassement.ClaLib, Coupe(v, 32));
         break;
     case 11: {
-        const double montant = LecteurCsv::Nombre(v);
+        double montant = 0;
+        if (!Valeur(n, v, 0, montant))
+            break;
         gEntree.MntOri = montant;
         gEntree.DevOri = gDevise.DevCod.str();
         Prix(montant, gEntree.PrixUE, gEntree.PrixUn);
@@ -429,7 +574,9 @@ void AffecteValeur(int n, QString v)
         break;
     }
     case 12: {
-        double montant = LecteurCsv::Nombre(v);
+        double montant = 0;
+        if (!Valeur(n, v, 0, montant))
+            break;
         if (montant == 0)
             montant = gEntree.MntOri;
         gSolde.MntOri = montant;
@@ -437,13 +584,13 @@ void AffecteValeur(int n, QString v)
         break;
     }
     case 13:
-        gSortie.QtéCnt = Quantite(v);
+        Quantite(n, v, gSortie.QtéCnt);
         break;
     case 14:
-        gSolde.QtéCnt = Quantite(v);
+        Quantite(n, v, gSolde.QtéCnt);
         break;
     case 15:
-        gEntree.QtéCnt = Quantite(v);
+        Quantite(n, v, gEntree.QtéCnt);
         break;
     case 16:
         Met(gTitre.TitLib, Coupe(v, 32));
@@ -479,7 +626,8 @@ QString Entre(const vb::TexteFixe& nom)
 template <class Rec, class Prepare>
 int32_t TrouveOuAjoute(Rec& r, vb::TexteFixe Rec::*nom, int32_t Rec::*id, Rec_EtatTable& etat,
                        void (*trouve)(Rec&), void (*ajoute)(Rec&), const Prepare& prepare,
-                       const char* msgAjout, const char* msgId, int32_t parent = 0, bool blanc = false)
+                       const char* msgAjout, const char* msgId, int32_t parent = 0, bool blanc = false,
+                       bool* ajout = nullptr)
 {
     prepare(r);
     const vb::TexteFixe garde = r.*nom;
@@ -497,6 +645,8 @@ int32_t TrouveOuAjoute(Rec& r, vb::TexteFixe Rec::*nom, int32_t Rec::*id, Rec_Et
         ajoute(r);
         if (etat.Fin != 0)
             Refuse(texte(msgAjout) + (blanc ? QStringLiteral(" ") : QString()) + Entre(garde));
+        if (ajout)
+            *ajout = true;
     }
     if (r.*id == 0)
         Refuse(texte(msgId));
@@ -554,6 +704,8 @@ void EnregistrerLigne()
         return t.trimmed().toLower() == QLatin1String("champagne");
     };
     const bool effervescent = champagne(gTerroir.TerLib) || champagne(gApp.AppLib);
+    // A wine this line adds has neither classification nor stock line yet.
+    bool cruNeuf = false;
     gCruId = TrouveOuAjoute<Rec_Cru>(
         gCru, &Rec_Cru::CruLib, &Rec_Cru::Cru_Id, gEtatCru, Cru_FindByLibApp, Cru_AddNew,
         [effervescent](Rec_Cru& c) {
@@ -567,7 +719,7 @@ void EnregistrerLigne()
                 c.Eff_Chk = effervescent;
             }
         },
-        "Import2074mes", "Import2076mes", gAppId);
+        "Import2074mes", "Import2076mes", gAppId, false, &cruNeuf);
 
     // The classification of the wine and vintage; one classified otherwise keeps its own.
     auto cleVin = [](auto& r) {
@@ -585,8 +737,9 @@ void EnregistrerLigne()
     if (!classes.count(cle)) {
         gClaVin = {};
         cleVin(gClaVin);
-        ClaVin_FindByKey(gClaVin);
-        if (gEtatClaVin.Fin != 0) {
+        if (!cruNeuf)
+            ClaVin_FindByKey(gClaVin);
+        if (cruNeuf || gEtatClaVin.Fin != 0) {
             gClaVin = {};
             cleVin(gClaVin);
             gClaVin.Cla_Id = gClaId;
@@ -637,8 +790,9 @@ void EnregistrerLigne()
         s.Cnt_Id = gCntId;
     };
     cleSolde(gSolde);
-    Solde_FindByKey(gSolde);
-    if (gEtatSolde.Fin != 0) {
+    if (!cruNeuf)
+        Solde_FindByKey(gSolde);
+    if (cruNeuf || gEtatSolde.Fin != 0) {
         gSolde = {};
         cleSolde(gSolde);
         gSolde.QtéCnt = garde.QtéCnt;
@@ -664,6 +818,7 @@ void EnregistrerLigne()
 }
 
 // Stores the line of the working records; false and why when it is refused.
+// A full disk is no refusal: it stops the run.
 bool Stocke(QString& refus)
 {
     try {
@@ -672,6 +827,8 @@ bool Stocke(QString& refus)
     } catch (const Refus& x) {
         refus = x.message;
     } catch (const vb::Error& x) {
+        if (x.number == kDisquePlein)
+            throw DisqueComplet{x.description};
         refus = x.description;
     } catch (const std::exception& x) {
         refus = QString::fromUtf8(x.what());
@@ -710,29 +867,76 @@ void VideEnregistrements()
     gAppId = gArtId = gCatId = gClaId = gCntId = gCruId = gFouId = gMilId = gPayId = gTerId = gTitId = 0;
 }
 
-// The reject log, written at the end: beside the import file, else in the
-// work folder. The path written, or empty and why.
-QString EcritJournal(const QString& fichier, const QByteArray& contenu, QString& erreur)
+// Writes a whole file through a temporary beside it, every write checked and
+// the data on the disk before the file takes its name; on failure nothing is
+// left and `erreur` tells why, a full disk with the file's name.
+bool EcritFichier(const QString& chemin, const QByteArray& octets, QString& erreur)
 {
+    QSaveFile f(chemin);
+    errno = 0;
+    bool ok = f.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && f.write(octets) == octets.size();
+    if (ok && ::fsync(f.handle()) != 0 && errno != EINVAL)
+        ok = false;
+    ok = ok && f.commit();
+    if (ok)
+        return true;
+    const int e = errno;
+    f.cancelWriting();
+    erreur = e == ENOSPC || e == EDQUOT
+                 ? DescriptionErreurFichier(kDisquePlein) + QStringLiteral(": ") + chemin
+                 : f.errorString() + QStringLiteral(" (") + chemin + u')';
+    return false;
+}
+
+// The reject log, in the import file's encoding and line ends, so that it can
+// be corrected and imported again: its own notes start with the mark the
+// reader skips; the file's title line, when it has one, then every refused
+// line as read. Beside the import file, else in the work folder; the path
+// written, or empty and why.
+QString EcritJournal(const QString& fichier, const LecteurCsv& lecteur, const QByteArray& titres,
+                     const std::vector<Rejet>& rejets, QString& erreur)
+{
+    const QByteArray fin = lecteur.finDeLigne();
+    auto note = [&](const QString& t) { return lecteur.octets(QLatin1String(LecteurCsv::kNote) + t) + fin; };
+    auto ligne = [&](const QByteArray& brut) {
+        return brut.endsWith('\n') || brut.endsWith('\r') ? brut : brut + fin;
+    };
+    QByteArray contenu = lecteur.marqueOrdre() ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+    contenu += note(
+        Lire_Lang(QStringLiteral("Import2332mes"), {{QStringLiteral("|1"), texte("Import2016tit")},
+                                                    {QStringLiteral("|2"), QFileInfo(fichier).fileName()}}));
+    if (!titres.isEmpty())
+        contenu += ligne(titres);
+    for (const Rejet& r : rejets) {
+        contenu +=
+            note(Lire_Lang(QStringLiteral("Import2158mes"), {{QStringLiteral("|1"), QString::number(r.ligne)},
+                                                             {QStringLiteral("|2"), r.raison}}));
+        if (!r.brut.isEmpty())
+            contenu += ligne(r.brut);
+    }
     QString nom = texte("Import2014fic").trimmed();
     if (nom.isEmpty())
         nom = QStringLiteral("import-rejects.txt");
+    QStringList erreurs;
     for (const QString& chemin : {QFileInfo(fichier).absolutePath() + u'/' + nom, TempPath() + nom}) {
-        QSaveFile f(chemin);
-        if (f.open(QIODevice::WriteOnly | QIODevice::Text) && f.write(contenu) == contenu.size() &&
-            f.commit())
+        QString e;
+        if (EcritFichier(chemin, contenu, e))
             return chemin;
-        erreur = f.errorString();
+        erreurs << e;
     }
+    erreur = erreurs.join(u'\n');
     return {};
 }
 
-void Journal(QByteArray& journal, int ligne, const QString& raison, const QString& brut)
+QString TropLong()
 {
-    const QString entete =
-        Lire_Lang(QStringLiteral("Import2158mes"),
-                  {{QStringLiteral("|1"), QString::number(ligne)}, {QStringLiteral("|2"), raison}});
-    journal += (entete + u'\n' + brut + u'\n').toUtf8();
+    return Lire_Lang(QStringLiteral("Import2318mes"),
+                     {{QStringLiteral("|1"), QString::number(LecteurCsv::kMaxOctets)}});
+}
+
+void Journal(int ligne, const QString& raison, const QByteArray& brut)
+{
+    g_course.rejets.push_back({ligne, raison, brut});
     ++gNbRejets;
 }
 
@@ -744,7 +948,35 @@ void FermeFamillesProprietaire()
     Sortie_Close();
 }
 
+// Where the last run on a file stopped, kept for the next program start too:
+// the line, the lines stored, the cellar and the file.
+const QString kCleReprise = QStringLiteral("ImportReprise");
+
+QString CleFichier(const QString& fichier)
+{
+    return QFileInfo(gFicOuvert).absoluteFilePath() + u'|' + QFileInfo(fichier).absoluteFilePath();
+}
+
+void NoteReprise(const QString& fichier, int ligne, int stockees)
+{
+    const QString valeur =
+        ligne > 0 ? QStringLiteral("%1|%2|").arg(ligne).arg(stockees) + CleFichier(fichier) : QString();
+    if (ligne > 0 || RepriseImport(fichier) > 0)
+        settings::Save(kCleReprise, valeur);
+}
+
 }  // namespace
+
+int RepriseImport(const QString& fichier, int* stockees)
+{
+    const QString v = settings::Get(kCleReprise);
+    const qsizetype a = v.indexOf(u'|'), b = v.indexOf(u'|', a + 1);
+    if (a < 0 || b < 0 || v.mid(b + 1) != CleFichier(fichier))
+        return 0;
+    if (stockees)
+        *stockees = v.mid(a + 1, b - a - 1).toInt();
+    return std::max(0, v.left(a).toInt());
+}
 
 bool LireEchantillon(const QString& fichier, QStringList& champs, QString& erreur)
 {
@@ -754,10 +986,14 @@ bool LireEchantillon(const QString& fichier, QStringList& champs, QString& erreu
         erreur = f.errorString();
         return false;
     }
-    LecteurCsv lecteur(f.readAll());
+    LecteurCsv lecteur(f);
     EnregistrementCsv e;
     if (!lecteur.suivant(e)) {
         erreur = texte("Import2160mes");
+        return false;
+    }
+    if (e.defaut != EnregistrementCsv::Aucun) {
+        erreur = e.defaut == EnregistrementCsv::TropLong ? TropLong() : texte("Import2162mes");
         return false;
     }
     for (const QString& c : e.champs)
@@ -774,8 +1010,11 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
             texte("Import2002mes") + u' ' + source.errorString() + QStringLiteral(" (") + p.fichier + u')';
         return r;
     }
-    LecteurCsv lecteur(source.readAll());
-    source.close();
+    LecteurCsv lecteur(source);
+    // A run resumed after a stop goes on counting the lines stored.
+    int stockeesAvant = 0;
+    if (p.reprise > 1 && RepriseImport(p.fichier, &stockeesAvant) != p.reprise)
+        stockeesAvant = 0;
 
     g_course = Course{};
     g_memoire = {};
@@ -783,6 +1022,7 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
     g_course.dialogues = &d;
     gLigneRejetee = false;
     gNbRejets = 0;
+    gLigneImport.clear();
 
     // Fields without a column that would be asked on every line are asked once.
     for (int n = 1; n <= kNbChampsImport; ++n) {
@@ -816,6 +1056,9 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
             gCliId = id;
             gDeviseCli = dev;
             g_course.compteurs = nullptr;
+            g_course.lecteur = nullptr;
+            g_course.brut = nullptr;
+            gLigneImport.clear();
         }
     } restaure{clientAvant, cliAvant, deviseCliAvant};
 
@@ -846,8 +1089,6 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
         return r;
     }
     gTFoIdImport = gTypFou.TFo_Id;
-
-    QByteArray journal = (texte("Import2016tit") + u'\n').toUtf8();
     r.lance = true;
 
     QElapsedTimer horloge;
@@ -859,85 +1100,124 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
         }
     };
 
-    g_course.compteurs = [&progression] { progression(true); };
+    Course& c = g_course;
+    c.compteurs = [&progression] { progression(true); };
+    c.lecteur = &lecteur;
+    const int depuis = std::max(1, p.reprise);
+    c.debutLot = depuis;
+    QByteArray titres;
     Trans_Begin();
-    g_course.depuisValidation.start();
+    c.depuisValidation.start();
     EnregistrementCsv e;
     bool premier = true;
-    while (lecteur.suivant(e)) {
-        g_course.numLigne = e.ligne;
-        r.lignes = lecteur.lignesLues();
-        progression(false);
-        if (premier && p.titres) {
+    try {
+        while (lecteur.suivant(e)) {
+            r.lignes = lecteur.lignesLues();
+            progression(false);
+            if (premier && p.titres) {
+                premier = false;
+                titres = e.brut;
+                continue;
+            }
             premier = false;
-            continue;
-        }
-        premier = false;
-        gLigneImport = e.brut;
-        gLigneRejetee = false;
-        g_course.raison.clear();
-        VideEnregistrements();
-        gTitre.Tit_Id = 0;
-        gArt.Art_Id = 0;
+            if (e.ligne < depuis)
+                continue;
+            c.numLigne = e.ligne;
+            c.brut = &e.brut;
+            c.ligneFinie = false;
+            gLigneRejetee = false;
+            c.raison.clear();
+            VideEnregistrements();
+            gTitre.Tit_Id = 0;
+            gArt.Art_Id = 0;
 
-        if (e.guillemetOuvert) {
-            Journal(journal, e.ligne, texte("Import2162mes"), e.brut);
-            continue;
-        }
-        if (e.champs.size() != p.nbColonnes) {
-            Journal(journal, e.ligne, texte("Import2018mes"), e.brut);
-            const QString m = texte("Import2018mes") + u'\n' + texte("Import2020mes") + u' ' +
-                              QString::number(p.nbColonnes) + u'\n' + texte("Import2022mes") + u' ' +
-                              QString::number(e.champs.size()) + u'\n' + texte("Import2024mes") + u' ' +
-                              QString::number(e.ligne) + u'\n' + texte("Import2026mes") + u' ' + e.brut +
-                              u'\n' + texte("Import2028mes");
-            Message(m, ui::vbCritical);
-            continue;
-        }
-        for (int i = 0; i < e.champs.size(); ++i)
-            AffecterChamp(e.champs[i], i);
-        for (int n = 1; n <= kNbChampsImport; ++n)
-            if (!g_course.fixe[n].isEmpty())
-                AffecteValeur(n, g_course.fixe[n]);
-        if (gLigneRejetee || !g_course.raison.isEmpty()) {
-            Journal(journal, e.ligne, g_course.raison, e.brut);
-            if (!gLigneRejetee)
-                Message(g_course.raison + QStringLiteral("\r\n") + texte("Import2024mes") + u' ' +
-                            QString::number(e.ligne),
-                        ui::vbCritical);
-            continue;
-        }
+            if (e.defaut != EnregistrementCsv::Aucun) {
+                const bool long_ = e.defaut == EnregistrementCsv::TropLong;
+                const QString raison = long_ ? TropLong() : texte("Import2162mes");
+                Journal(e.ligne, raison, long_ ? QByteArray() : e.brut);
+                c.ligneFinie = true;
+                Signale(raison + QStringLiteral("\r\n") + texte("Import2024mes") + u' ' +
+                            QString::number(e.ligne) + QStringLiteral("\r\n") + texte("Import2026mes") +
+                            u' ' + Abrege(lecteur.texte(e.brut)),
+                        e.ligne);
+                continue;
+            }
+            if (e.nbChamps != p.nbColonnes) {
+                Journal(e.ligne, texte("Import2018mes"), e.brut);
+                c.ligneFinie = true;
+                const QString m = texte("Import2018mes") + u'\n' + texte("Import2020mes") + u' ' +
+                                  QString::number(p.nbColonnes) + u'\n' + texte("Import2022mes") + u' ' +
+                                  QString::number(e.nbChamps) + u'\n' + texte("Import2024mes") + u' ' +
+                                  QString::number(e.ligne) + u'\n' + texte("Import2026mes") + u' ' +
+                                  Abrege(lecteur.texte(e.brut)) + u'\n' + texte("Import2028mes");
+                Signale(m, e.ligne);
+                continue;
+            }
+            for (int i = 0; i < e.champs.size(); ++i)
+                AffecterChamp(e.champs[i], i);
+            for (int n = 1; n <= kNbChampsImport; ++n)
+                if (!c.fixe[n].isEmpty())
+                    AffecteValeur(n, c.fixe[n]);
+            if (gLigneRejetee || !c.raison.isEmpty()) {
+                Journal(e.ligne, c.raison, e.brut);
+                c.ligneFinie = true;
+                if (!gLigneRejetee)
+                    Signale(c.raison + QStringLiteral("\r\n") + texte("Import2024mes") + u' ' +
+                                QString::number(e.ligne),
+                            e.ligne);
+                continue;
+            }
 
-        const Enregistrements valeurs = Enregistrements::Prend();
-        QString refus;
-        if (Stocke(refus)) {
-            g_course.lot.push_back({e.ligne, e.brut, valeurs});
-        } else {
-            std::vector<std::pair<LigneStockee, QString>> refusees;
-            refusees.push_back({{e.ligne, e.brut, {}}, refus});
-            RejoueLot(refusees);
-            std::sort(refusees.begin(), refusees.end(),
-                      [](const auto& a, const auto& b) { return a.first.ligne < b.first.ligne; });
-            for (const auto& [l, raison] : refusees) {
-                Journal(journal, l.ligne, raison, l.brut);
-                Message(raison + QStringLiteral("\r\n") + texte("Import2024mes") + u' ' +
-                            QString::number(l.ligne),
-                        ui::vbCritical);
+            const Enregistrements valeurs = Enregistrements::Prend();
+            QString refus;
+            if (Stocke(refus)) {
+                c.lot.push_back({e.ligne, e.brut, valeurs});
+                c.derniereStockee = e.ligne;
+                c.ligneFinie = true;
+            } else {
+                std::vector<std::pair<LigneStockee, QString>> refusees;
+                refusees.push_back({{e.ligne, e.brut, {}}, refus});
+                RejoueLot(refusees);
+                std::sort(refusees.begin(), refusees.end(),
+                          [](const auto& a, const auto& b) { return a.first.ligne < b.first.ligne; });
+                c.ligneFinie = true;
+                for (const auto& [l, raison] : refusees)
+                    Journal(l.ligne, raison, l.brut);
+                for (const auto& [l, raison] : refusees)
+                    Signale(raison + QStringLiteral("\r\n") + texte("Import2024mes") + u' ' +
+                                QString::number(l.ligne),
+                            l.ligne);
+            }
+            ++r.traites;
+            if (c.lot.size() >= kLignesParValidation && c.depuisValidation.elapsed() >= kMsEntreValidations) {
+                Valide();
+                Trans_Begin();
             }
         }
-        ++r.traites;
-        if (g_course.lot.size() >= kLignesParValidation &&
-            g_course.depuisValidation.elapsed() >= kMsEntreValidations) {
-            Trans_Commit();
-            g_course.lot.clear();
-            g_course.depuisValidation.restart();
-            Trans_Begin();
-        }
+        c.numLigne = lecteur.lignesLues();
+        c.ligneFinie = true;
+        Valide();
+    } catch (const DisqueComplet& x) {
+        // What was not committed is given up; the run resumes there.
+        Trans_Rollback();
+        r.disquePlein = x.message;
+        r.reprise = c.debutLot;
+    } catch (const Arret& a) {
+        // Everything stored is committed (the question came after a commit).
+        Trans_Rollback();
+        r.reprise = std::max(a.ligne, c.derniereStockee + 1);
     }
-    Trans_Commit();
+    c.brut = nullptr;
     r.lignes = lecteur.lignesLues();
     progression(true);
+    if (r.reprise > 0) {
+        // The lines from the resumption on are imported again then.
+        std::erase_if(c.rejets, [&r](const Rejet& x) { return x.ligne >= r.reprise; });
+        gNbRejets = int32_t(c.rejets.size());
+    }
+    r.stockees = stockeesAvant + c.stockees;
     r.rejets = gNbRejets;
-    r.journal = EcritJournal(p.fichier, journal, r.erreurJournal);
+    r.journal = EcritJournal(p.fichier, lecteur, titres, c.rejets, r.erreurJournal);
+    NoteReprise(p.fichier, r.reprise, r.stockees);
     return r;
 }

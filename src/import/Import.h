@@ -50,6 +50,7 @@ struct ParametresImport {
     Appariement appariement;
     int32_t cliId = 0;  // owner receiving the lines
     int32_t devId = 0;  // currency the file's prices are written in
+    int reprise = 0;    // the first line imported, after a stopped run; 0: from the start
 };
 
 struct ResultatImport {
@@ -58,7 +59,13 @@ struct ResultatImport {
     bool fermer = false;  // the import window closes (the supplier type of imports cannot be made)
     int lignes = 0;      // physical lines read
     int traites = 0;     // lines handed to storing
+    int stockees = 0;    // lines stored (by the runs since the first, when resumed)
     int32_t rejets = 0;
+    // A run stopped (by the user, or by a full disk, then `disquePlein` tells
+    // the engine's words) before this line: every line before it is stored or
+    // in the reject log, none after it. 0 when the run went to the end.
+    int reprise = 0;
+    QString disquePlein;
     QString journal;        // the reject log; empty when it could not be written,
     QString erreurJournal;  // and why
 };
@@ -70,6 +77,10 @@ bool LireEchantillon(const QString& fichier, QStringList& champs, QString& erreu
 // The whole run. The current owner, its currency and the owner-bound families
 // are as before when it returns.
 ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport& d = {});
+
+// Where the last stopped run on this file into the open cellar stopped, and
+// the lines it stored; 0 when there is none to resume.
+int RepriseImport(const QString& fichier, int* stockees = nullptr);
 
 // For the tests: the assignment and storing of one line in the run's state.
 void AffecterChamp(const QString& texte, int colonne);

@@ -1,157 +1,406 @@
 #include "import/LecteurCsv.h"
 
-#include <QtCore/QStringDecoder>
+#include <QtCore/QBuffer>
 #include <algorithm>
-
-#include "platform/vb/Vb.h"
-
-QString LecteurCsv::Decode(const QByteArray& octets)
-{
-    if (octets.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(octets.mid(3));
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString texte = utf8(octets);
-    if (!utf8.hasError())
-        return texte;
-    // Windows-1252: Latin-1 but for 0x80-0x9F.
-    static const char16_t cp1252[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
-                                        0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
-    texte.resize(octets.size());
-    for (int i = 0; i < octets.size(); ++i) {
-        const auto c = static_cast<unsigned char>(octets[i]);
-        texte[i] = c >= 0x80 && c < 0xA0 ? QChar(cp1252[c - 0x80]) : QChar(c);
-    }
-    return texte;
-}
-
-LecteurCsv::LecteurCsv(const QByteArray& octets) : m_texte(Decode(octets)) {}
-
-bool LecteurCsv::ligneSuivante(QString& l)
-{
-    if (m_pos >= m_texte.size())
-        return false;
-    int fin = m_pos;
-    while (fin < m_texte.size() && m_texte[fin] != u'\r' && m_texte[fin] != u'\n')
-        ++fin;
-    l = m_texte.mid(m_pos, fin - m_pos);
-    if (fin < m_texte.size() && m_texte[fin] == u'\r' && fin + 1 < m_texte.size() && m_texte[fin + 1] == u'\n')
-        ++fin;
-    m_pos = fin + 1;
-    ++m_ligne;
-    return true;
-}
+#include <cmath>
+#include <cstring>
 
 namespace {
 
-// The separator of the first record: ';' outside quotes, else ',', else a tab.
-QChar Separateur(const QString& l)
-{
-    bool dedans = false;
-    bool virgule = false, tab = false;
-    for (QChar c : l) {
-        if (c == u'"')
-            dedans = !dedans;
-        else if (!dedans && c == u';')
-            return u';';
-        else if (!dedans && c == u',')
-            virgule = true;
-        else if (!dedans && c == u'\t')
-            tab = true;
+constexpr qsizetype kMorceau = 1024 * 1024;
+
+// Characters 0x80 to 0x9F of Windows-1252; the code itself where it has none.
+constexpr char16_t kCp1252[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
+                                  0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+
+// Checks UTF-8 piece by piece: no overlong form, no surrogate, nothing above U+10FFFF.
+class ValideUtf8 {
+public:
+    void lit(const char* p, qsizetype n)
+    {
+        qsizetype i = 0;
+        while (m_ok && i < n) {
+            if (m_reste == 0 && i + 8 <= n) {
+                quint64 huit;
+                std::memcpy(&huit, p + i, 8);
+                if ((huit & 0x8080808080808080ULL) == 0) {
+                    i += 8;
+                    continue;
+                }
+            }
+            octet(static_cast<unsigned char>(p[i++]));
+        }
     }
-    return virgule ? QChar(u',') : tab ? QChar(u'\t') : QChar(u';');
+    bool valide() const { return m_ok && m_reste == 0; }
+
+private:
+    void octet(unsigned char c)
+    {
+        if (m_reste > 0) {
+            m_ok = c >= m_bas && c <= m_haut;
+            m_bas = 0x80;
+            m_haut = 0xBF;
+            --m_reste;
+            return;
+        }
+        if (c < 0x80)
+            return;
+        if (c >= 0xC2 && c <= 0xDF)
+            m_reste = 1;
+        else if (c >= 0xE0 && c <= 0xEF)
+            m_reste = 2;
+        else if (c >= 0xF0 && c <= 0xF4)
+            m_reste = 3;
+        else
+            m_ok = false;
+        if (c == 0xE0)
+            m_bas = 0xA0;
+        else if (c == 0xED)
+            m_haut = 0x9F;
+        else if (c == 0xF0)
+            m_bas = 0x90;
+        else if (c == 0xF4)
+            m_haut = 0x8F;
+    }
+    bool m_ok = true;
+    int m_reste = 0;
+    unsigned char m_bas = 0x80, m_haut = 0xBF;
+};
+
+bool FinDeLigne(char c)
+{
+    return c == '\r' || c == '\n';
 }
 
 }  // namespace
 
-QStringList LecteurCsv::decoupe(const QString& t, bool& ouvert) const
+LecteurCsv::LecteurCsv(QIODevice& source)
 {
-    QStringList champs;
-    QString champ;
-    int i = 0;
-    const int n = t.size();
-    ouvert = false;
+    lit(source);
+}
+
+LecteurCsv::LecteurCsv(const QByteArray& octets) : m_propre(std::make_unique<QBuffer>())
+{
+    auto* b = static_cast<QBuffer*>(m_propre.get());
+    b->setData(octets);
+    lit(*b);
+}
+
+LecteurCsv::~LecteurCsv() = default;
+
+void LecteurCsv::lit(QIODevice& source)
+{
+    m_source = &source;
+    if (!m_source->isOpen())
+        m_source->open(QIODevice::ReadOnly);
+    // A first pass decides the encoding of the whole file.
+    m_source->seek(0);
+    ValideUtf8 v;
+    QByteArray morceau;
+    bool debut = true;
+    while (v.valide() || debut) {
+        morceau = m_source->read(kMorceau);
+        if (debut)
+            m_bom = morceau.startsWith("\xEF\xBB\xBF");
+        debut = false;
+        if (morceau.isEmpty() || m_bom)
+            break;
+        v.lit(morceau.constData(), morceau.size());
+    }
+    m_utf8 = m_bom || v.valide();
+    m_source->seek(m_bom ? 3 : 0);
+}
+
+QString LecteurCsv::champ(const char* d, qsizetype n) const
+{
+    if (m_utf8)
+        return QString::fromUtf8(d, n);
+    QString t(n, Qt::Uninitialized);
+    QChar* s = t.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(d[i]);
+        s[i] = c >= 0x80 && c < 0xA0 ? QChar(kCp1252[c - 0x80]) : QChar(c);
+    }
+    return t;
+}
+
+QString LecteurCsv::texte(const QByteArray& octets) const
+{
+    qsizetype n = octets.size();
+    while (n > 0 && FinDeLigne(octets[n - 1]))
+        --n;
+    return champ(octets.constData(), n);
+}
+
+QByteArray LecteurCsv::octets(const QString& t) const
+{
+    if (m_utf8)
+        return t.toUtf8();
+    QByteArray b(t.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const char16_t c = t[i].unicode();
+        char o = '?';
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+            o = char(c);
+        else if (const auto p = std::find(std::begin(kCp1252), std::end(kCp1252), c); p != std::end(kCp1252))
+            o = char(0x80 + (p - std::begin(kCp1252)));
+        b[i] = o;
+    }
+    return b;
+}
+
+// At least `besoin` bytes from the position, unless the file ends first.
+bool LecteurCsv::remplit(qsizetype besoin)
+{
+    if (m_tampon.size() - m_pos >= besoin || m_fini)
+        return m_tampon.size() - m_pos >= besoin;
+    m_tampon.remove(0, m_pos);
+    m_pos = 0;
+    while (!m_fini && m_tampon.size() < besoin) {
+        const QByteArray morceau = m_source->read(std::max(kMorceau, besoin - m_tampon.size()));
+        if (morceau.isEmpty())
+            m_fini = true;
+        m_tampon += morceau;
+    }
+    return m_tampon.size() >= besoin;
+}
+
+// The end of the line from i (its first line-end byte, or the buffer's end)
+// and where the next line starts.
+qsizetype LecteurCsv::finLigne(qsizetype i, qsizetype& apres) const
+{
+    const char* d = m_tampon.constData();
+    const qsizetype n = m_tampon.size();
+    while (i < n && !FinDeLigne(d[i]))
+        ++i;
+    apres = i;
+    if (i < n)
+        apres = d[i] == '\r' && i + 1 < n && d[i + 1] == '\n' ? i + 2 : i + 1;
+    return i;
+}
+
+// Leaves the line in hand, however long, without keeping it.
+void LecteurCsv::passeLigne(qsizetype& i)
+{
     while (true) {
-        champ.clear();
-        if (i < n && t[i] == u'"') {
+        qsizetype apres = 0;
+        const qsizetype fin = finLigne(i, apres);
+        if (fin < m_tampon.size()) {
+            if (m_tampon[fin] == '\r' && fin + 1 == m_tampon.size() && !m_fini) {
+                // A carriage return at the buffer's end: a line feed may follow.
+                m_pos = fin;
+                remplit(2);
+                i = m_pos;
+                continue;
+            }
+            i = apres;
+            return;
+        }
+        m_tampon.clear();
+        m_pos = i = 0;
+        if (!remplit(1))
+            return;
+    }
+}
+
+void LecteurCsv::decoupe(qsizetype debut, qsizetype fin, EnregistrementCsv& e)
+{
+    // The fields of a record of one or more lines, [debut, fin) without its last line end.
+    const char* d = m_tampon.constData();
+    QByteArray cite;
+    qsizetype i = debut;
+    while (true) {
+        const bool garde = e.nbChamps < kMaxChamps;
+        ++e.nbChamps;
+        if (i < fin && d[i] == '"') {
+            cite.clear();
             ++i;
-            bool ferme = false;
-            while (i < n) {
-                if (t[i] == u'"') {
-                    if (i + 1 < n && t[i + 1] == u'"') {
-                        champ += u'"';
+            while (i < fin) {
+                const char c = d[i];
+                if (c == '"') {
+                    if (i + 1 < fin && d[i + 1] == '"') {
+                        cite += '"';
                         i += 2;
                         continue;
                     }
                     ++i;
-                    ferme = true;
                     break;
                 }
-                champ += t[i] == u'\n' ? QChar(u' ') : t[i];
+                if (FinDeLigne(c)) {
+                    cite += ' ';
+                    i += c == '\r' && i + 1 < fin && d[i + 1] == '\n' ? 2 : 1;
+                    continue;
+                }
+                cite += c;
                 ++i;
             }
-            if (!ferme)
-                ouvert = true;
-            while (i < n && t[i] != m_sep)
-                champ += t[i++];
-            champs << champ;
+            const qsizetype suite = i;
+            while (i < fin && d[i] != m_sep)
+                ++i;
+            cite.append(d + suite, i - suite);
+            if (garde)
+                e.champs << champ(cite.constData(), cite.size());
         } else {
-            qsizetype fin = t.indexOf(m_sep, i);
-            if (fin < 0)
-                fin = n;
-            champs << t.mid(i, fin - i);
-            i = int(fin);
+            const qsizetype d0 = i;
+            while (i < fin && d[i] != m_sep)
+                ++i;
+            if (garde)
+                e.champs << champ(d + d0, i - d0);
         }
-        if (i >= n)
+        if (i >= fin)
             break;
         ++i;  // the separator
     }
-    return champs;
 }
 
 bool LecteurCsv::suivant(EnregistrementCsv& e)
 {
-    QString l;
-    while (ligneSuivante(l)) {
-        if (std::all_of(l.cbegin(), l.cend(), [](QChar c) { return c == u' '; }))
-            continue;
-        if (m_sep.isNull())
-            m_sep = Separateur(l);
+    while (true) {
+        remplit(kMaxOctets + 2);
+        if (m_pos >= m_tampon.size())
+            return false;
+        const char* d = m_tampon.constData();
+        const qsizetype n = m_tampon.size();
+        ++m_ligne;
         e = {};
         e.ligne = m_ligne;
-        const int apresPremiere = m_pos;
-        const int lignePremiere = m_ligne;
-        QString texte = l;
-        bool ouvert = false;
-        e.champs = decoupe(texte, ouvert);
-        while (ouvert) {
-            QString suite;
-            if (!ligneSuivante(suite)) {
-                // Unclosed quote: this record is rejected, reading resumes after its first line.
-                m_pos = apresPremiere;
-                m_ligne = lignePremiere;
-                e.brut = l;
-                e.guillemetOuvert = true;
-                return true;
-            }
-            texte += u'\n' + suite;
-            e.champs = decoupe(texte, ouvert);
+
+        qsizetype apres = 0;
+        const qsizetype fin = finLigne(m_pos, apres);
+        const bool entiere = fin < n || m_fini;  // the line's end is in the buffer
+        if (m_fin.isEmpty() && fin < n)
+            m_fin = m_tampon.mid(fin, apres - fin);
+        if (entiere && std::all_of(d + m_pos, d + fin, [](char c) { return c == ' '; })) {
+            m_pos = apres;
+            continue;
         }
-        e.brut = texte;
+        if (fin - m_pos >= qsizetype(std::strlen(kNote)) &&
+            std::memcmp(d + m_pos, kNote, std::strlen(kNote)) == 0) {
+            passeLigne(m_pos);
+            continue;
+        }
+        if (m_sep == 0) {
+            // The separator of the first record: ';' outside quotes, else ',', else a tab.
+            bool dedans = false, virgule = false, tab = false;
+            for (qsizetype i = m_pos; i < fin && m_sep == 0; ++i) {
+                if (d[i] == '"')
+                    dedans = !dedans;
+                else if (!dedans && d[i] == ';')
+                    m_sep = ';';
+                virgule = virgule || (!dedans && d[i] == ',');
+                tab = tab || (!dedans && d[i] == '\t');
+            }
+            if (m_sep == 0)
+                m_sep = virgule ? ',' : tab ? '\t' : ';';
+        }
+
+        // The record's end: the first line end outside quotes, within the bound.
+        const qsizetype limite = std::min(n, m_pos + kMaxOctets);
+        qsizetype i = m_pos;
+        int lignes = 0;
+        bool ouvert = false, debutChamp = true;
+        while (i < limite) {
+            const char c = d[i];
+            if (ouvert) {
+                if (c == '"' && i + 1 < n && d[i + 1] == '"') {
+                    i += 2;
+                    continue;
+                }
+                if (c == '"')
+                    ouvert = false;
+                else if (FinDeLigne(c)) {
+                    ++lignes;
+                    if (c == '\r' && i + 1 < n && d[i + 1] == '\n')
+                        ++i;
+                }
+                ++i;
+                continue;
+            }
+            if (FinDeLigne(c))
+                break;
+            if (c == '"' && debutChamp)
+                ouvert = true;
+            debutChamp = c == m_sep;
+            ++i;
+        }
+        if (ouvert || (i >= limite && (limite < n || !m_fini))) {
+            // Cut by the bound, or a quote the file's end leaves open: refused,
+            // reading goes on after the record's first line.
+            e.defaut = ouvert ? EnregistrementCsv::GuillemetOuvert : EnregistrementCsv::TropLong;
+            e.brut = m_tampon.mid(m_pos, std::min(apres, m_pos + kMaxOctets) - m_pos);
+            passeLigne(m_pos);
+            return true;
+        }
+        qsizetype suite = 0;
+        finLigne(i, suite);
+        decoupe(m_pos, i, e);
+        e.brut = m_tampon.mid(m_pos, suite - m_pos);
+        m_ligne += lignes;
+        m_pos = suite;
         return true;
     }
-    return false;
 }
 
-double LecteurCsv::Nombre(const QString& champ)
+bool LecteurCsv::Nombre(const QString& champ, double& valeur)
 {
-    if (!champ.contains(u',') &&
-        std::none_of(champ.cbegin(), champ.cend(), [](QChar c) { return c.isSpace(); }))
-        return vb::Val(champ);
+    // Most fields are digits with at most one decimal mark: read at once. The
+    // digits and the power of ten are exact, so the quotient is the nearest
+    // double, as the full reading gives.
+    if (champ.size() <= 15) {
+        qint64 n = 0, diviseur = 1;
+        int chiffres = 0, marques = 0;
+        for (QChar c : champ) {
+            if (c >= u'0' && c <= u'9') {
+                n = n * 10 + (c.unicode() - u'0');
+                ++chiffres;
+                diviseur *= marques > 0 ? 10 : 1;
+            } else if (c == u',' || c == u'.') {
+                ++marques;
+            } else {
+                chiffres = -1;
+                break;
+            }
+        }
+        if (chiffres > 0 && marques <= 1) {
+            valeur = double(n) / double(diviseur);
+            return true;
+        }
+    }
     QString s;
+    s.reserve(champ.size());
     for (QChar c : champ)
         if (!c.isSpace())
             s += c == u',' ? QChar(u'.') : c;
-    return vb::Val(s);
+    // A sign, digits with one decimal point, an exponent: nothing else.
+    qsizetype i = 0;
+    const qsizetype n = s.size();
+    auto chiffres = [&] {
+        const qsizetype d = i;
+        while (i < n && s[i] >= u'0' && s[i] <= u'9')
+            ++i;
+        return i - d;
+    };
+    if (i < n && (s[i] == u'+' || s[i] == u'-'))
+        ++i;
+    qsizetype nb = chiffres();
+    if (i < n && s[i] == u'.') {
+        ++i;
+        nb += chiffres();
+    }
+    if (nb == 0)
+        return false;
+    if (i < n && (s[i] == u'e' || s[i] == u'E')) {
+        ++i;
+        if (i < n && (s[i] == u'+' || s[i] == u'-'))
+            ++i;
+        if (chiffres() == 0)
+            return false;
+    }
+    if (i != n)
+        return false;
+    bool ok = false;
+    valeur = s.toDouble(&ok);
+    return ok && std::isfinite(valeur);
 }

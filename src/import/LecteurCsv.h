@@ -1,36 +1,75 @@
 #pragma once
 // Reading of a delimited text file: its encoding, its line ends, its
 // separator, and quoted fields holding separators, quotes and line breaks.
+// The file is read in pieces and every record is bounded: a longer one is
+// refused, never held whole.
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <memory>
+
+class QIODevice;
 
 struct EnregistrementCsv {
-    int ligne = 0;      // physical line of the file where the record starts, from 1
-    QString brut;       // the record as read (its lines joined by line feeds)
-    QStringList champs; // fields, quotes taken off, line breaks inside a quote as one blank
-    bool guillemetOuvert = false;  // a quote still open at the end of the file
+    enum Defaut {
+        Aucun,
+        GuillemetOuvert,  // a quote not closed before the end of the file or the record's bound
+        TropLong,         // a line longer than the bound
+    };
+    int ligne = 0;    // physical line of the file where the record starts, from 1
+    QByteArray brut;  // its bytes as read, line end included; a faulty one: its first line, cut at the bound
+    QStringList champs;  // the fields kept, quotes taken off, line breaks inside a quote as one blank
+    int nbChamps = 0;    // the record's fields, kept or not
+    Defaut defaut = Aucun;
 };
 
 class LecteurCsv {
 public:
-    // Decodes the bytes: UTF-8 with a byte-order mark, UTF-8 when valid, else Windows-1252.
+    // Bytes of a record, and fields kept of it.
+    static constexpr qsizetype kMaxOctets = 64 * 1024;
+    static constexpr int kMaxChamps = 1024;
+    // Lines starting so are the reject log's own notes: skipped.
+    static constexpr const char* kNote = "#-- ";
+
+    // Reads the device from its start: UTF-8 with a byte-order mark, UTF-8
+    // when all of it is valid, else Windows-1252.
+    explicit LecteurCsv(QIODevice& source);
     explicit LecteurCsv(const QByteArray& octets);
-    static QString Decode(const QByteArray& octets);
+    ~LecteurCsv();
 
     // The next record holding more than blanks; false at the end.
     bool suivant(EnregistrementCsv& e);
     // Physical lines read so far.
     int lignesLues() const { return m_ligne; }
-    QChar separateur() const { return m_sep; }
-    // Reads a number from a field: blanks ignored, a decimal comma as a point.
-    static double Nombre(const QString& champ);
+    QChar separateur() const { return QChar(m_sep); }
+    // The file's encoding and line end (its first one; CRLF when it has none).
+    bool utf8() const { return m_utf8; }
+    bool marqueOrdre() const { return m_bom; }
+    QByteArray finDeLigne() const { return m_fin.isEmpty() ? QByteArray("\r\n") : m_fin; }
+    // Bytes of the file as text, without their line end; text in the file's encoding.
+    QString texte(const QByteArray& octets) const;
+    QByteArray octets(const QString& texte) const;
+
+    // A number written in a field: blanks ignored, a decimal comma as a point;
+    // false when the field holds anything else.
+    static bool Nombre(const QString& champ, double& valeur);
 
 private:
-    bool ligneSuivante(QString& l);
-    QStringList decoupe(const QString& enregistrement, bool& ouvert) const;
-    QString m_texte;
-    int m_pos = 0;
+    void lit(QIODevice& source);
+    bool remplit(qsizetype besoin);
+    qsizetype finLigne(qsizetype i, qsizetype& apres) const;
+    void decoupe(qsizetype debut, qsizetype fin, EnregistrementCsv& e);
+    void passeLigne(qsizetype& i);
+    QString champ(const char* d, qsizetype n) const;
+
+    std::unique_ptr<QIODevice> m_propre;
+    QIODevice* m_source = nullptr;
+    QByteArray m_tampon;
+    qsizetype m_pos = 0;  // in m_tampon
+    bool m_fini = false;  // the device read to its end
     int m_ligne = 0;
-    QChar m_sep;
+    char m_sep = 0;
+    bool m_utf8 = true;
+    bool m_bom = false;
+    QByteArray m_fin;
 };

@@ -69,7 +69,8 @@ void LibErr::Form_Load()
 {
     lblTit->setText(texte("Import2104tit"));
     lblenCrs->setText(texte("Import2106lab"));
-    lblEnr->setText(gLigneImport);
+    // A long line shows its beginning.
+    lblEnr->setText(gLigneImport.size() > 1000 ? gLigneImport.left(1000) + QChar(0x2026) : gLigneImport);
     btnEnr->setText(texte("Import0088btn"));
     txtLib->clear();
     // Asked before the first line: the answer serves every line, Abandon cancels the import.

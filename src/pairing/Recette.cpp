@@ -2,6 +2,7 @@
 
 #include <QtCore/QFile>
 #include <QtWidgets/QLabel>
+#include <algorithm>
 
 #include "app/Langue.h"
 #include "app/Messages.h"
@@ -11,10 +12,12 @@
 #include "pairing/EnTeteRecette.h"
 #include "pairing/FAMV03.h"
 #include "pairing/FAMV05.h"
+#include "pairing/richtext/Rtf.h"
 #include "pairing/richtext/msEditor.h"
 #include "platform/adodb/Recordset.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Twips.h"
+#include "platform/vb/Error.h"
 
 namespace {
 constexpr int32_t kSeuil = 1048576;
@@ -27,7 +30,18 @@ bool Ecrit_FichierRecette()
     try {
         Met_Open();
         adodb::Field& champ = gEtatMet.Rs->Fields(QStringLiteral("MetRec"));
-        Field_SaveToFile(champ, gFicRecette, int32_t(champ.ActualSize()), kSeuil);
+        // The work file is read as Windows-1252: a recipe holding characters
+        // that code page lacks is written so that none is lost.
+        const QString recette = champ.Value().toString();
+        if (std::all_of(recette.cbegin(), recette.cend(),
+                        [](QChar c) { return richtext::CodeWindows1252(c) >= 0; })) {
+            Field_SaveToFile(champ, gFicRecette, int32_t(champ.ActualSize()), kSeuil);
+            return true;
+        }
+        const QByteArray octets =
+            recette.startsWith(QLatin1String("{\\rtf")) ? richtext::RtfEnOctets(recette) : recette.toUtf8();
+        if (const QString erreur = EcritFichierEntier(gFicRecette, octets); !erreur.isEmpty())
+            throw vb::Error(vb::ErrPermission, erreur, QStringLiteral("Recette"));
         return true;
     } catch (const std::exception& e) {
         Rapport_Erreur(e, QStringLiteral("Recette"), QStringLiteral("Ecrit_FichierRecette"), gFicRecette,

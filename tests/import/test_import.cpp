@@ -3,6 +3,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QCheckBox>
@@ -11,12 +12,18 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include "DbSupport.h"
+#include "DisquePlein.h"
 #include "app/Langue.h"
 #include "app/Selection.h"
+#include "db/Connexion.h"
+#include "db/Sauvegarde.h"
 #include "db/Setting.h"
+#include "db/TableSet.h"
 #include "app/MVadu1.h"
 #include "db/access/Art.h"
 #include "db/access/ClaVin.h"
@@ -71,8 +78,34 @@ TEST(LecteurCsvTest, FieldsQuotesAndSeparators)
         ASSERT_EQ(v.size(), 1u) << c.ligne;
         EXPECT_EQ(v[0].champs, c.champs) << c.ligne;
     }
-    EXPECT_DOUBLE_EQ(LecteurCsv::Nombre(QStringLiteral("12,50")), 12.5);
-    EXPECT_DOUBLE_EQ(LecteurCsv::Nombre(QStringLiteral(" 1 234,5 ")), 1234.5);
+}
+
+// A number is a number and nothing else: a decimal comma, blanks between the
+// digits, a sign and an exponent are read; words, currency signs, a second
+// decimal mark are not.
+TEST(LecteurCsvTest, NumbersAreReadWholeOrNotAtAll)
+{
+    const struct {
+        const char* champ;
+        bool ok;
+        double valeur;
+    } cas[] = {
+        {"12,50", true, 12.5}, {" 1 234,5 ", true, 1234.5},
+        {"-3", true, -3},      {"+2.5e1", true, 25},
+        {".5", true, 0.5},     {"7.", true, 7},
+        {"twelve", false, 0},  {"€ 19", false, 0},
+        {"19 €", false, 0},    {"1.234,50", false, 0},
+        {"", false, 0},        {"-", false, 0},
+        {"1e", false, 0},      {"inf", false, 0},
+        {"nan", false, 0},     {"1e999", false, 0},
+    };
+    for (const auto& c : cas) {
+        double v = 0;
+        EXPECT_EQ(LecteurCsv::Nombre(QString::fromUtf8(c.champ), v), c.ok) << c.champ;
+        if (c.ok) {
+            EXPECT_DOUBLE_EQ(v, c.valeur) << c.champ;
+        }
+    }
 }
 
 // The text in Windows-1252 (the characters of the tests only).
@@ -118,11 +151,55 @@ TEST(LecteurCsvTest, AnUnclosedQuoteRejectsItsRecordAndReadingGoesOn)
 {
     const auto v = Lit("a;b\n\"c;d\ne;f\n");
     ASSERT_EQ(v.size(), 3u);
-    EXPECT_FALSE(v[0].guillemetOuvert);
-    EXPECT_TRUE(v[1].guillemetOuvert);
+    EXPECT_EQ(v[0].defaut, EnregistrementCsv::Aucun);
+    EXPECT_EQ(v[1].defaut, EnregistrementCsv::GuillemetOuvert);
     EXPECT_EQ(v[1].ligne, 2);
+    EXPECT_EQ(v[1].brut, QByteArray("\"c;d\n"));
     EXPECT_EQ(v[2].champs, (QStringList{"e", "f"}));
     EXPECT_EQ(v[2].ligne, 3);
+}
+
+// A quote left open costs the reading no more than the same file without it:
+// the rest of the file is not read again and again as one field.
+TEST(LecteurCsvTest, AnUnclosedQuoteKeepsTheReadingQuick)
+{
+    QByteArray bonnes;
+    for (int i = 0; i < 5000; ++i)
+        bonnes += "France;Bordeaux;Pauillac;Cave;Vin " + QByteArray::number(i) +
+                  ";Rouge;Bouteille;2015;Cru;9;0;1;1\n";
+    auto temps = [](const QByteArray& octets, size_t attendus) {
+        QElapsedTimer t;
+        t.start();
+        EXPECT_EQ(Lit(octets).size(), attendus);
+        return t.nsecsElapsed() / 1e6;
+    };
+    const double sans = temps(bonnes, 5000);
+    const double avec = temps("a;\"b;c\n" + bonnes, 5001);
+    EXPECT_LT(avec, 3 * sans + 50) << avec << " ms against " << sans;
+}
+
+// Each record keeps its bytes as read with its own line end; the log's notes
+// are skipped; a quoted field over several lines counts them.
+TEST(LecteurCsvTest, RecordsKeepTheirBytesAndLineEnds)
+{
+    const QByteArray octets = "#-- note\r\na;\"b\r\nc\";\xE9\r\n\r\nd;e\rf;g";
+    LecteurCsv l(octets);
+    std::vector<EnregistrementCsv> v;
+    EnregistrementCsv e;
+    while (l.suivant(e))
+        v.push_back(e);
+    ASSERT_EQ(v.size(), 3u);
+    EXPECT_FALSE(l.utf8());
+    EXPECT_EQ(l.finDeLigne(), QByteArray("\r\n"));
+    EXPECT_EQ(v[0].brut, QByteArray("a;\"b\r\nc\";\xE9\r\n"));
+    EXPECT_EQ(v[0].champs, (QStringList{"a", "b c", QStringLiteral("é")}));
+    EXPECT_EQ(v[0].ligne, 2);
+    EXPECT_EQ(v[1].brut, QByteArray("d;e\r"));
+    EXPECT_EQ(v[1].ligne, 5);
+    EXPECT_EQ(v[2].brut, QByteArray("f;g"));
+    EXPECT_EQ(v[2].ligne, 6);
+    EXPECT_EQ(l.texte(v[0].brut), QStringLiteral("a;\"b\r\nc\";é"));
+    EXPECT_EQ(l.octets(QStringLiteral("é€")), QByteArray("\xE9\x80"));
 }
 
 TEST(ImportTest, WordsAndWineNames)
@@ -150,13 +227,19 @@ TEST(ImportTest, WordsAndWineNames)
         EXPECT_EQ(gArt.ArtLib.trimmed(), QString::fromUtf8(c.article)) << c.valeur;
         EXPECT_EQ(gCru.CruLib.trimmed(), QString::fromUtf8(c.nom)) << c.valeur;
     }
+    // Names are cut at a character's end, never inside a surrogate pair.
+    const QString verre = QString::fromUtf8("\xF0\x9F\x8D\xB7");
+    AffecteValeur(1, QString(31, u'a') + verre);
+    EXPECT_EQ(gPays.PayLib.trimmed(), QString(31, u'a'));
+    AffecteValeur(1, QString(30, u'a') + verre);
+    EXPECT_EQ(gPays.PayLib.trimmed(), QString(30, u'a') + verre);
     AffecteValeur(4, QStringLiteral("domaine DE LA ROMANEE"));
     EXPECT_EQ(gFournisseur.FouNom.trimmed(), QStringLiteral("Domaine de la Romanee"));
-    for (auto [v, m] : {std::pair{"", "."}, {"2005", "2005"}, {"NV 2005", "NV 2"}}) {
+    for (auto [v, m] : {std::pair{"", "."}, {"2005", "2005"}, {"NV", "NV"}}) {
         AffecteValeur(8, QString::fromUtf8(v));
         EXPECT_EQ(gMill.MilLib.trimmed(), QString::fromUtf8(m));
     }
-    for (auto [v, q] : {std::pair{"2.5", 2}, {"3,5", 4}, {"-1", -1}}) {
+    for (auto [v, q] : {std::pair{"2.5", 2}, {"3,5", 4}, {"0", 0}}) {
         AffecteValeur(15, QString::fromUtf8(v));
         EXPECT_EQ(gEntree.QtéCnt, q) << v;
     }
@@ -233,6 +316,28 @@ protected:
         p.cliId = 1;
         p.devId = 1;
         return p;
+    }
+    // The import window on a file, its columns paired as Parametres pairs them.
+    static void Ouvre(ImpExp& f, const QString& fichier)
+    {
+        f.Load();
+        f.btnImport->click();
+        f.txtCSV->setText(fichier);
+        f.btnAct->click();
+        f.appariement = Parametres(fichier).appariement;
+    }
+    // Chooses the entry of an owner's or currency's choice starting so.
+    static void Choisit(QWidget* w, const char* debut)
+    {
+        auto* c = static_cast<ChoixImport*>(w);
+        c->cbb->setCurrentIndex(c->cbb->findText(QString::fromUtf8(debut), Qt::MatchStartsWith));
+        c->btnVal->click();
+    }
+    // The log's first note: its title and the file's name.
+    static QString Titre()
+    {
+        return Lire_Lang(QStringLiteral("Import2332mes"),
+                         {{"|1", Lire_Lang(QStringLiteral("Import2016tit"))}, {"|2", "vins.csv"}});
     }
     static QString Journal(const ResultatImport& r)
     {
@@ -578,23 +683,28 @@ TEST_F(ImportBaseTest, EveryEncodingAndLineEndStoresTheSameRows)
 }
 
 // Ticked, the first line names the columns and is not imported; unticked, it
-// is imported like any other line (its numbers read as 0).
+// is imported like any other line, and refused for its titles where numbers
+// are expected.
 TEST_F(ImportBaseTest, TheTitleLineIsImportedOnlyWhenNotMarkedAsTitles)
 {
     for (const bool titres : {true, false}) {
         Sql("DELETE FROM Solde");
+        ui::ModalScript script;
+        if (!titres)
+            script.message(ui::vbOK,
+                           Lire_Lang(QStringLiteral("Import2308mes"),
+                                     {{"|1", Lire_Lang(QStringLiteral("Import0076lst"))}, {"|2", "prix"}}) +
+                               QStringLiteral("\r\n") + Lire_Lang(QStringLiteral("Import2024mes")) +
+                               QStringLiteral(" 1"));
         const ResultatImport r = Importe(kTitres + Ligne("Latour"), 1, 1, titres);
-        EXPECT_EQ(r.traites, titres ? 1 : 2);
-        EXPECT_EQ(SqlValeur("SELECT count(*) FROM Solde").toInt(), titres ? 1 : 2);
-        EXPECT_EQ(SqlValeur("SELECT count(*) FROM Pays WHERE trim(PayLib) = 'pays'").toInt(), titres ? 0 : 1);
+        EXPECT_TRUE(script.done());
+        EXPECT_EQ(r.traites, 1);
+        EXPECT_EQ(r.rejets, titres ? 0 : 1);
+        EXPECT_EQ(SqlValeur("SELECT count(*) FROM Solde").toInt(), 1);
     }
-    EXPECT_EQ(SqlValeur("SELECT QtéCnt FROM Solde S JOIN Cru C ON C.Cru_Id = S.Cru_Id WHERE trim(CruLib) = "
-                        "'vin'")
-                  .toInt(),
-              0);
 }
 
-// Each rejected record is logged as read after a line naming its line and
+// Each rejected record is logged as read after a note naming its line and
 // why, once, in the log beside the file; a quote left open rejects its record
 // and reading goes on at the next line.
 TEST_F(ImportBaseTest, RejectedRecordsAreLoggedAsReadWithTheirLine)
@@ -604,6 +714,7 @@ TEST_F(ImportBaseTest, RejectedRecordsAreLoggedAsReadWithTheirLine)
         EXPECT_TRUE(m.text.contains(Lire_Lang(QStringLiteral("Import2024mes")) + QStringLiteral(" 4")));
         EXPECT_TRUE(m.text.contains(QStringLiteral("\"a,b\";x")));
     });
+    script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2162mes")));
     const QString trop = QStringLiteral("\"a,b\";x;;;;;;;;;;;;\n");  // 14 fields
     const QString ouvert = QStringLiteral("France;\"Loire;x\n");
     const ResultatImport r = Importe(kTitres + Ligne("Latour") + QStringLiteral("\n") + trop + ouvert);
@@ -613,13 +724,15 @@ TEST_F(ImportBaseTest, RejectedRecordsAreLoggedAsReadWithTheirLine)
     EXPECT_EQ(r.lignes, 5);
     EXPECT_EQ(QFileInfo(r.journal).absolutePath(),
               QFileInfo(folder->file(QStringLiteral("vins.csv"))).absolutePath());
-    const QString attendu = Lire_Lang(QStringLiteral("Import2016tit")) + u'\n' +
-                            Lire_Lang(QStringLiteral("Import2158mes"),
-                                      {{"|1", "4"}, {"|2", Lire_Lang(QStringLiteral("Import2018mes"))}}) +
-                            u'\n' + trop +
-                            Lire_Lang(QStringLiteral("Import2158mes"),
-                                      {{"|1", "5"}, {"|2", Lire_Lang(QStringLiteral("Import2162mes"))}}) +
-                            u'\n' + ouvert;
+    auto note = [](const QString& t) { return QStringLiteral("#-- ") + t + u'\n'; };
+    const QString attendu =
+        note(Titre()) + kTitres +
+        note(Lire_Lang(QStringLiteral("Import2158mes"),
+                       {{"|1", "4"}, {"|2", Lire_Lang(QStringLiteral("Import2018mes"))}})) +
+        trop +
+        note(Lire_Lang(QStringLiteral("Import2158mes"),
+                       {{"|1", "5"}, {"|2", Lire_Lang(QStringLiteral("Import2162mes"))}})) +
+        ouvert;
     EXPECT_EQ(Journal(r), attendu);
 }
 
@@ -630,7 +743,7 @@ TEST_F(ImportBaseTest, TheLogGoesToTheWorkFolderWhenTheFileFolderRefusesIt)
     const ResultatImport r = Importe(kTitres + Ligne("Latour"));
     ASSERT_TRUE(r.lance) << r.erreur.toStdString();
     EXPECT_EQ(QFileInfo(r.journal).absolutePath(), QFileInfo(TempPath()).absolutePath());
-    EXPECT_TRUE(Journal(r).startsWith(Lire_Lang(QStringLiteral("Import2016tit"))));
+    EXPECT_TRUE(Journal(r).startsWith(QStringLiteral("#-- ") + Lire_Lang(QStringLiteral("Import2016tit"))));
     QFile::remove(r.journal);
 }
 
@@ -807,18 +920,7 @@ TEST_F(ImportBaseTest, WindowRunsTheImportThroughTheOwnerAndCurrencyChoices)
         "('Nulle','ZZZ',0,-1,'0',4,'x')");
     const QString chemin = Csv(kTitres + Ligne("Latour") + QStringLiteral("a;b\n"));
     ImpExp f;
-    f.Load();
-    f.btnImport->click();
-    f.txtCSV->setText(chemin);
-    f.btnAct->click();
-    const int champs[] = {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 13, 14, 15};
-    for (int i = 0; i < 13; ++i)
-        f.appariement.colonne[champs[i]] = i;
-    auto choisit = [](QWidget* w, const char* debut) {
-        auto* c = static_cast<ChoixImport*>(w);
-        c->cbb->setCurrentIndex(c->cbb->findText(QString::fromUtf8(debut), Qt::MatchStartsWith));
-        c->btnVal->click();
-    };
+    Ouvre(f, chemin);
 
     // Closing the owner's choice (Escape) or the currency's starts nothing.
     for (const char* ferme : {"ChoixCli", "ChoixDev"}) {
@@ -828,7 +930,7 @@ TEST_F(ImportBaseTest, WindowRunsTheImportThroughTheOwnerAndCurrencyChoices)
                 QKeyEvent echap(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
                 QCoreApplication::sendEvent(w, &echap);
             } else {
-                choisit(w, "Eva");
+                Choisit(w, "Eva");
             }
         });
         if (QLatin1String(ferme) == QLatin1String("ChoixDev"))
@@ -841,15 +943,15 @@ TEST_F(ImportBaseTest, WindowRunsTheImportThroughTheOwnerAndCurrencyChoices)
     }
 
     ui::ModalScript script;
-    script.window(QStringLiteral("ChoixCli"), [&](QWidget* w) { choisit(w, "Eva"); });
+    script.window(QStringLiteral("ChoixCli"), [&](QWidget* w) { Choisit(w, "Eva"); });
     script.window(QStringLiteral("ChoixDev"), [&](QWidget* w) {
         // A rate of zero is refused, the window stays for another choice.
         ui::ModalScript refus;
         refus.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2152mes")));
-        choisit(w, "ZZZ");
+        Choisit(w, "ZZZ");
         EXPECT_TRUE(refus.done());
         EXPECT_TRUE(static_cast<ChoixImport*>(w)->estCharge());
-        choisit(w, "USD");
+        Choisit(w, "USD");
     });
     script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2018mes")), [&f](const ui::ModalCall&) {
         EXPECT_FALSE(f.Unload());  // not while the run goes on
@@ -873,8 +975,8 @@ TEST_F(ImportBaseTest, WindowRunsTheImportThroughTheOwnerAndCurrencyChoices)
     f.btnImport->click();
     {
         ui::ModalScript absent;
-        absent.window(QStringLiteral("ChoixCli"), [&](QWidget* w) { choisit(w, "Jean"); });
-        absent.window(QStringLiteral("ChoixDev"), [&](QWidget* w) { choisit(w, "EUR"); });
+        absent.window(QStringLiteral("ChoixCli"), [&](QWidget* w) { Choisit(w, "Jean"); });
+        absent.window(QStringLiteral("ChoixDev"), [&](QWidget* w) { Choisit(w, "EUR"); });
         absent.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2002mes")));
         f.btnValider->click();
         EXPECT_TRUE(absent.done());
@@ -914,6 +1016,358 @@ TEST_F(ImportBaseTest, DialogsAndChoicesAreTitledInWords)
                                                                    ? QStringLiteral("Import2098tit")
                                                                    : QStringLiteral("Import2092tit"))));
         choix.Unload();
+    }
+}
+
+// A second run asks its questions for every line as the first did: without
+// the line in hand of the run before, its Abandon cancelling the import.
+TEST_F(ImportBaseTest, EveryRunAsksItsUpFrontQuestionsWithoutALine)
+{
+    ParametresImport p = Parametres(Csv(kTitres + Ligne("Latour")));
+    p.appariement.colonne[6] = -1;  // the colour, asked once for every line
+    for (int run = 1; run <= 2; ++run) {
+        ui::ModalScript script;
+        script.window(QStringLiteral("LibErr"), [](QWidget* w) {
+            auto* f = static_cast<LibErr*>(w);
+            EXPECT_FALSE(f->lblEnr->isVisibleTo(f));
+            EXPECT_EQ(f->btnAbd->text(), Lire_Lang(QStringLiteral("Import2170btn")));
+            f->txtLib->setText(QStringLiteral("Rouge"));
+            f->btnEnr->click();
+        });
+        const ResultatImport r = ImporterFichier(p);
+        EXPECT_TRUE(script.done()) << run;
+        EXPECT_EQ(r.traites, 1) << run;
+    }
+}
+
+// Values no cellar can hold refuse their line, each with its reason in the
+// message and in the log; nothing of such a line is stored, the others are.
+TEST_F(ImportBaseTest, ImpossibleValuesRefuseTheirLineWithTheirReason)
+{
+    auto ligne = [](const char* vin, const char* mil, const char* prix, const char* sortie, const char* stock,
+                    const char* entree) {
+        return QStringLiteral("France;Bordeaux;Pauillac;Cave;%1;Rouge;Bouteille;%2;Cru;%3;%4;%5;%6\n")
+            .arg(QString::fromUtf8(vin), QString::fromUtf8(mil), QString::fromUtf8(prix),
+                 QString::fromUtf8(sortie), QString::fromUtf8(stock), QString::fromUtf8(entree));
+    };
+    auto raison = [](const char* cle, const char* champ, const char* valeur = "") {
+        return Lire_Lang(QString::fromLatin1(cle),
+                         {{QStringLiteral("|1"), Lire_Lang(QString::fromLatin1(champ))},
+                          {QStringLiteral("|2"), QString::fromUtf8(valeur)}});
+    };
+    const struct {
+        QString ligne, raison;
+    } cas[] = {
+        {ligne("Alpha", "2015", "9", "0", "-3", "0"), raison("Import2310mes", "Import0074lst", "-3")},
+        {ligne("Beta", "2015", "9", "0", "", "0"), raison("Import2312mes", "Import0074lst")},
+        {ligne("Gamma", "2015", "twelve", "0", "1", "0"), raison("Import2308mes", "Import0076lst", "twelve")},
+        {ligne("Delta", "2015", "€ 19", "0", "1", "0"), raison("Import2308mes", "Import0076lst", "€ 19")},
+        {ligne("Epsilon", "31/02", "9", "0", "1", "0"), raison("Import2316mes", "Import0070lst", "31/02")},
+        {ligne("Zeta", "2015", "9", "-1", "1", "0"), raison("Import2310mes", "Import0488lst", "-1")},
+        {ligne("Eta", "2015", "9", "0", "1", "six"), raison("Import2308mes", "Import0486lst", "six")},
+        {ligne("Theta", "2015", "-5", "0", "1", "0"), raison("Import2310mes", "Import0076lst", "-5")},
+        {ligne("Io\x01ta", "2015", "9", "0", "1", "0"), raison("Import2314mes", "Import0064lst")},
+        {ligne("Kappa", "2015", "9", "0", "1", "1e999"), raison("Import2308mes", "Import0486lst", "1e999")},
+    };
+    QString contenu = kTitres;
+    ui::ModalScript script;
+    for (const auto& c : cas) {
+        contenu += c.ligne;
+        script.message(ui::vbOK, c.raison);
+    }
+    contenu += ligne("Lambda", "NV", "12,5", "0", "0", "2");
+    const ResultatImport r = Importe(contenu);
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(r.rejets, int(std::size(cas)));
+    EXPECT_EQ(
+        SqlValeur(
+            "SELECT group_concat(trim(CruLib) || ':' || trim(MilLib) || ':' || QtéCnt, ',') FROM Solde S "
+            "JOIN Cru C ON C.Cru_Id = S.Cru_Id JOIN Mill M ON M.Mil_Id = S.Mil_Id")
+            .toString(),
+        QStringLiteral("Lambda:NV:0"));
+    EXPECT_EQ(SqlValeur("SELECT count(*) FROM Entree").toInt(), 1);
+    QString log = QStringLiteral("#-- ") + Titre() + u'\n' + kTitres;
+    int n = 2;
+    for (const auto& c : cas)
+        log += QStringLiteral("#-- ") +
+               Lire_Lang(QStringLiteral("Import2158mes"), {{"|1", QString::number(n++)}, {"|2", c.raison}}) +
+               u'\n' + c.ligne;
+    EXPECT_EQ(Journal(r), log);
+}
+
+// At a refused line the user may go on being told, have the next ones refused
+// without a word, or stop the run there. A stopped run resumes at its line,
+// offered by the window, and every line is stored once.
+TEST_F(ImportBaseTest, ARefusedLineOffersToRefuseTheNextSilentlyOrToStop)
+{
+    const QString faux = QStringLiteral("a;b\n");
+    // Lines: 1 titles, 2 Alpha, 3 wrong, 4 Beta, 5 and 6 wrong, 7 Gamma.
+    const QString contenu = kTitres + Ligne("Alpha") + faux + Ligne("Beta") + faux + faux + Ligne("Gamma");
+    const QString offre = Lire_Lang(QStringLiteral("Import2300mes"));
+    {
+        ui::ModalScript script;
+        script.message(ui::vbNo, offre);
+        const ResultatImport r = Importe(contenu);
+        EXPECT_TRUE(script.done());
+        EXPECT_EQ(r.rejets, 3);
+        EXPECT_EQ(r.reprise, 0);
+        EXPECT_EQ(Journal(r).count(QStringLiteral("#-- ")), 4);
+    }
+    const ParametresImport p = Parametres(Csv(contenu));
+    {
+        ui::ModalScript script;
+        script.message(ui::vbYes, Lire_Lang(QStringLiteral("Import2024mes")) + QStringLiteral(" 3"));
+        script.message(ui::vbCancel, Lire_Lang(QStringLiteral("Import2024mes")) + QStringLiteral(" 5"));
+        const ResultatImport r = ImporterFichier(p);
+        EXPECT_TRUE(script.done());
+        EXPECT_EQ(r.reprise, 5);
+        EXPECT_EQ(r.stockees, 2);
+        EXPECT_EQ(r.rejets, 1);
+        EXPECT_EQ(Journal(r).count(QStringLiteral("#-- ")), 2);
+        int stockees = 0;
+        EXPECT_EQ(RepriseImport(p.fichier, &stockees), 5);
+        EXPECT_EQ(stockees, 2);
+    }
+    // The window offers to resume there.
+    ImpExp f;
+    Ouvre(f, p.fichier);
+    {
+        ui::ModalScript script;
+        script.message(ui::vbYes, Lire_Lang(QStringLiteral("Import2320mes"), {{"|1", "5"}, {"|2", "2"}}));
+        script.window(QStringLiteral("ChoixCli"), [](QWidget* w) { Choisit(w, "Jean"); });
+        script.window(QStringLiteral("ChoixDev"), [](QWidget* w) { Choisit(w, "EUR"); });
+        script.message(ui::vbNo, Lire_Lang(QStringLiteral("Import2024mes")) + QStringLiteral(" 5"));
+        script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2030mes")), [](const ui::ModalCall& m) {
+            EXPECT_TRUE(m.text.contains(Lire_Lang(QStringLiteral("Import2032mes")) + QStringLiteral(" 2")));
+        });
+        f.btnValider->click();
+        EXPECT_TRUE(script.done());
+    }
+    f.Unload();
+    EXPECT_EQ(RepriseImport(p.fichier), 0);
+    // Each wine twice: once by the first run, once by the stopped run and its resumption.
+    EXPECT_EQ(
+        SqlValeur("SELECT group_concat(trim(CruLib) || ':' || QtéCnt, ',') FROM (SELECT * FROM Solde S JOIN "
+                  "Cru C ON C.Cru_Id = S.Cru_Id ORDER BY CruLib)")
+            .toString(),
+        QStringLiteral("Alpha:8,Beta:8,Gamma:8"));
+}
+
+// The log holds the file's title line and the refused lines as read, in the
+// file's encoding and line ends; its notes are skipped: corrected, it imports.
+TEST_F(ImportBaseTest, TheRejectLogImportsAgainOnceCorrected)
+{
+    const QString bon =
+        QStringLiteral("France;Rhône;Côtes du Rhône;Cave;Côte Rôtie;Rouge;Bouteille;2019;Cru;9;0;1;1\n");
+    const QString faux = QStringLiteral("France;Rhône;Côte Rôtie;;\n");
+    const struct {
+        const char* nom;
+        std::function<QByteArray(const QString&)> code;
+        QByteArray bom;
+        const char* fin;
+    } cas[] = {
+        {"windows-1252, CR", Cp1252, {}, "\r"},
+        {"UTF-8 with its mark, CRLF", [](const QString& t) { return t.toUtf8(); }, "\xEF\xBB\xBF", "\r\n"},
+        {"UTF-8, LF", [](const QString& t) { return t.toUtf8(); }, {}, "\n"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Sql(QStringLiteral("DELETE FROM Solde"));
+        auto octets = [&](const QString& t) {
+            QByteArray b = c.code(t);
+            b.replace("\n", c.fin);
+            return b;
+        };
+        ui::ModalScript script;
+        script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2018mes")));
+        const ResultatImport r = ImporterFichier(Parametres(CsvOctets(c.bom + octets(kTitres + bon + faux))));
+        EXPECT_TRUE(script.done());
+        QFile log(r.journal);
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QByteArray lu = log.readAll();
+        const QString note = QStringLiteral("#-- ");
+        EXPECT_EQ(
+            lu, c.bom + octets(note + Titre() + u'\n' + kTitres + note +
+                               Lire_Lang(QStringLiteral("Import2158mes"),
+                                         {{"|1", "3"}, {"|2", Lire_Lang(QStringLiteral("Import2018mes"))}}) +
+                               u'\n' + faux));
+        // Corrected, the log is a file to import.
+        QByteArray corrige = lu;
+        corrige.replace(octets(faux), octets(bon).replace("Rouge", "Blanc"));
+        const ResultatImport r2 = ImporterFichier(Parametres(CsvOctets(corrige)));
+        EXPECT_EQ(r2.rejets, 0);
+        EXPECT_EQ(r2.traites, 1);
+        EXPECT_EQ(
+            SqlValeur(
+                "SELECT count(*) FROM Solde S JOIN Categ C ON C.Cat_Id = S.Cat_Id JOIN Cru V ON V.Cru_Id "
+                "= S.Cru_Id WHERE trim(CatLib) = 'Blanc' AND trim(CruLib) = 'Côte Rôtie'")
+                .toInt(),
+            1);
+    }
+}
+
+// On a full disk the import stops, says how far it went with the cellar's
+// name, logs the lines refused before; run again, it resumes where it stopped
+// and every line is stored once.
+TEST_F(ImportBaseTest, AFullDiskStopsTheImportWhichResumesWhereItStopped)
+{
+    testsupport::DisquePlein disque(folder->file(QStringLiteral("plein")), -1, "16m");
+    if (!disque.monte())
+        GTEST_SKIP() << "no small file system can be mounted here";
+    DB_Close();
+    const QString cave = folder->file(QStringLiteral("plein/cave.mdb"));
+    ASSERT_TRUE(QFile::copy(fichier, cave));
+    fichier = gFicPath = gFicOuvert = cave;
+    Setting_Open();
+    // Lines 2 to 6 stored and committed (the refusal's message commits), then
+    // more lines than the disk holds.
+    constexpr int kVins = 3000;
+    QString contenu = kTitres;
+    for (int i = 0; i < kVins; ++i) {
+        if (i == 5)
+            contenu += QStringLiteral("a;b\n");
+        contenu += Ligne(qPrintable(QStringLiteral("Vin %1").arg(i)));
+    }
+    const QString csv = Csv(contenu);
+    disque.remplit(400 * 1024);
+
+    ImpExp f;
+    Ouvre(f, csv);
+    auto choix = [](ui::ModalScript& script) {
+        script.window(QStringLiteral("ChoixCli"), [](QWidget* w) { Choisit(w, "Jean"); });
+        script.window(QStringLiteral("ChoixDev"), [](QWidget* w) { Choisit(w, "EUR"); });
+    };
+    {
+        ui::ModalScript script;
+        choix(script);
+        script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2018mes")));
+        script.message(ui::vbOK, QString(), [&](const ui::ModalCall& m) {
+            EXPECT_TRUE(m.text.startsWith(
+                Lire_Lang(QStringLiteral("Import2330mes"), {{"|1", "5"}, {"|2", "8"}, {"|3", cave}})))
+                << m.text.toStdString();
+            EXPECT_TRUE(m.text.contains(Lire_Lang(QStringLiteral("Import2032mes")) + QStringLiteral(" 1")));
+        });
+        f.btnValider->click();
+        EXPECT_TRUE(script.done());
+    }
+    EXPECT_EQ(SqlValeur("SELECT count(*) FROM Solde").toInt(), 5);
+    EXPECT_EQ(disque.restes().filter(QStringLiteral("cave")),
+              (QStringList{QStringLiteral(".cave.mdb.lock"), QStringLiteral("cave.mdb")}));
+    QFile log(QFileInfo(csv).absolutePath() + u'/' + Lire_Lang(QStringLiteral("Import2014fic")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(log.readAll()).count(QStringLiteral("#-- ")), 2);
+
+    // Room again: the window offers to resume at line 8.
+    disque.remplit(-1);
+    f.btnImport->click();
+    {
+        ui::ModalScript script;
+        script.message(ui::vbYes, Lire_Lang(QStringLiteral("Import2320mes"), {{"|1", "8"}, {"|2", "5"}}));
+        choix(script);
+        script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2030mes")));
+        f.btnValider->click();
+        EXPECT_TRUE(script.done());
+    }
+    f.Unload();
+    DB_Close();
+    EXPECT_EQ(SqlValeur("SELECT count(*) || ' ' || count(DISTINCT Cru_Id) || ' ' || sum(QtéCnt) FROM Solde")
+                  .toString(),
+              QStringLiteral("%1 %1 %2").arg(kVins).arg(4 * kVins));
+    EXPECT_EQ(SqlValeur("SELECT count(*) FROM Entree").toInt(), kVins);
+}
+
+// A reject log that no folder can take is reported with the full disk and
+// the file's name, and leaves no file behind.
+TEST_F(ImportBaseTest, AFullDiskRefusingTheLogIsReportedByName)
+{
+    const QString plein = folder->file(QStringLiteral("plein"));
+    testsupport::DisquePlein disque(plein, -1);
+    if (!disque.monte())
+        GTEST_SKIP() << "no small file system can be mounted here";
+    const QByteArray tmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(plein));
+    const QString travail = TempPath();
+    const QString csv = plein + QStringLiteral("/vins.csv");
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write((kTitres + Ligne("Latour") + QStringLiteral("a;b\n")).toUtf8());
+    f.close();
+    disque.remplit(0);
+    ui::ModalScript script;
+    script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2018mes")));
+    const ResultatImport r = ImporterFichier(Parametres(csv));
+    EXPECT_TRUE(script.done());
+    qputenv("TMPDIR", tmp);
+    EXPECT_TRUE(r.journal.isEmpty());
+    const QString nom = Lire_Lang(QStringLiteral("Import2014fic"));
+    EXPECT_TRUE(
+        r.erreurJournal.contains(DescriptionErreurFichier(61) + QStringLiteral(": ") + plein + u'/' + nom))
+        << r.erreurJournal.toStdString();
+    EXPECT_TRUE(
+        r.erreurJournal.contains(DescriptionErreurFichier(61) + QStringLiteral(": ") + travail + nom));
+    EXPECT_EQ(disque.restes(), QStringList{QStringLiteral("vins.csv")});
+    EXPECT_TRUE(QDir(travail).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_EQ(r.traites, 1);
+}
+
+// Hostile files: each refuses what it must and stores the good lines, in
+// about the time of the same file without the fault and in bounded memory.
+TEST_F(ImportBaseTest, HostileFilesStayQuickAndSmall)
+{
+    constexpr int kBonnes = 1500;
+    QByteArray bonnes;
+    for (int i = 0; i < kBonnes; ++i)
+        bonnes += Ligne(qPrintable(QStringLiteral("Vin %1").arg(i))).toUtf8();
+    QByteArray hasard(1 << 20, Qt::Uninitialized);
+    quint32 graine = 12345;
+    for (char& c : hasard) {
+        graine = graine * 1103515245u + 12345u;
+        c = char(graine >> 23);
+    }
+    QByteArray nuls = "France;Bord*eaux;Pauillac;Cave;Nul;Rouge;Bouteille;2015;Cru;9;0;1;1\n";
+    nuls.replace('*', QByteArray(1, '\0'));
+    nuls += QByteArray(100000, '\0') + '\n';
+    const qsizetype milieu = bonnes.indexOf('\n', bonnes.size() / 2) + 1;
+    const struct {
+        const char* nom;
+        QByteArray fichier;
+        int refusMin;
+    } cas[] = {
+        {"without fault", bonnes, 0},
+        {"unclosed quote", "France;\"Loire;x;y\n" + bonnes, 1},
+        {"random bytes", bonnes + hasard + '\n', 1},
+        {"one huge line", bonnes.left(milieu) + QByteArray(10 << 20, 'x') + '\n' + bonnes.mid(milieu), 1},
+        {"NUL bytes", nuls + bonnes, 2},
+        {"invalid UTF-8", "\xC3\x28;x\n" + bonnes, 1},
+        {"100,000 fields", QByteArray(100000, ';') + '\n' + bonnes, 1},
+        {"60,000 fields", QByteArray(60000, ';') + '\n' + bonnes, 1},
+    };
+    double temoin = 0;
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Sql(QStringLiteral("DELETE FROM Entree"));
+        Sql(QStringLiteral("DELETE FROM Solde"));
+        ParametresImport p = Parametres(CsvOctets(c.fichier), false);
+        DialoguesImport d;
+        d.demande = [](const QString&, QString&) { return false; };
+        ui::ModalScript script;
+        if (c.refusMin > 0)
+            script.message(ui::vbNo, Lire_Lang(QStringLiteral("Import2300mes")));
+        QElapsedTimer t;
+        t.start();
+        const ResultatImport r = ImporterFichier(p, d);
+        const double ms = t.nsecsElapsed() / 1e6;
+        std::printf("%s: %.0f ms, %d lines refused\n", c.nom, ms, int(r.rejets));
+        EXPECT_TRUE(script.done());
+        EXPECT_GE(r.rejets, c.refusMin);
+        EXPECT_EQ(SqlValeur("SELECT count(*) FROM Entree").toInt(), kBonnes);
+        if (temoin == 0)
+            temoin = ms;
+        else
+            EXPECT_LT(ms, 3 * temoin + 200) << ms << " ms against " << temoin;
+        rusage u{};
+        ::getrusage(RUSAGE_SELF, &u);
+        EXPECT_LT(u.ru_maxrss, 300 * 1024) << "peak of " << u.ru_maxrss / 1024 << " MB";
     }
 }
 

@@ -1,4 +1,5 @@
 #include <QtGui/QTextCursor>
+#include <QtGui/QTextDocument>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -16,6 +17,7 @@
 #include "pairing/FAMV03.h"
 #include "pairing/FAMV05.h"
 #include "pairing/Recette.h"
+#include "pairing/richtext/Rtf.h"
 #include "pairing/richtext/msEditor.h"
 #include "platform/ui/Modal.h"
 
@@ -155,6 +157,35 @@ TEST_F(RecettesTest, ValidationStoresTheRecipeAtOnceAbandonLeavesIt)
             EXPECT_EQ(apres, avant) << c.comment;
             EXPECT_EQ(gModifBase, "0");
         }
+    }
+}
+
+// A recipe stored with characters Windows-1252 lacks, in RTF or in plain
+// text, shows whole in the editor, and validating keeps every one of them.
+TEST_F(RecettesTest, RecipesBeyondWindows1252ShowAndStayWhole)
+{
+    SurLaSole();
+    const struct {
+        QString stocke, montre;
+    } cas[] = {
+        {QStringLiteral("{\\rtf1\\ansi Łódź: {\\b żurek} \\u8364\\'80 🍷}"),
+         QStringLiteral("Łódź: żurek € 🍷")},
+        {QStringLiteral("Łódź\nΧωριάτικη σαλάτα"), QStringLiteral("Łódź\nΧωριάτικη σαλάτα")},
+    };
+    for (const auto& c : cas) {
+        Sql("UPDATE Met SET MetRec = ? WHERE MetLib = 'Sole meunière'", {c.stocke});
+        Met_Close();
+        SurLaSole();
+        script->window(QStringLiteral("FAMV03"), [&c](QWidget* f) {
+            auto* e = static_cast<FAMV03*>(f);
+            EXPECT_EQ(e->msEditor1->Text(), c.montre);
+            e->Valider->click();
+        });
+        Ouvrir_FAMV03();
+        EXPECT_TRUE(script->done());
+        QTextDocument d;
+        richtext::RtfVersDocument(Recette("Sole meunière").toLatin1(), d);
+        EXPECT_EQ(d.toPlainText(), c.montre);
     }
 }
 

@@ -1,10 +1,16 @@
 #include "pairing/richtext/Rtf.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QStringDecoder>
+#include <QtCore/QStringEncoder>
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -18,6 +24,112 @@ constexpr char16_t k1252[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 
                                 0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
+// ---- code pages ------------------------------------------------------------
+
+// A Windows code page: bytes to text and characters to bytes.
+class PageDeCode {
+public:
+    explicit PageDeCode(int cp) : m_cp(cp)
+    {
+        if (cp == 1252)
+            return;
+        for (const QString& nom :
+             {QStringLiteral("windows-%1"), QStringLiteral("cp%1"), QStringLiteral("IBM%1")}) {
+            const QByteArray n = nom.arg(cp).toLatin1();
+            if (QStringDecoder(n.constData()).isValid() && QStringEncoder(n.constData()).isValid()) {
+                m_nom = n;
+                break;
+            }
+        }
+        if (m_nom.isEmpty() || DoubleOctet())
+            return;
+        for (int b = 0; b < 256; ++b) {
+            const char o = char(b);
+            QStringDecoder d(m_nom.constData(), QStringDecoder::Flag::Stateless);
+            const QString t = d.decode(QByteArrayView(&o, 1));
+            // A byte the code page leaves undefined stays its own code, as in Windows-1252.
+            m_table[b] = t.size() == 1 && t[0] != QChar::ReplacementCharacter ? t[0].unicode() : char16_t(b);
+        }
+    }
+    bool valide() const { return m_cp == 1252 || !m_nom.isEmpty(); }
+    bool DoubleOctet() const
+    {
+        return m_cp == 932 || m_cp == 936 || m_cp == 949 || m_cp == 950 || m_cp == 1361;
+    }
+
+    QString decode(const QByteArray& octets) const
+    {
+        if (m_cp != 1252 && DoubleOctet()) {
+            QStringDecoder d(m_nom.constData(), QStringDecoder::Flag::Stateless);
+            return d.decode(octets);
+        }
+        QString t(octets.size(), Qt::Uninitialized);
+        for (qsizetype i = 0; i < octets.size(); ++i) {
+            const auto b = static_cast<unsigned char>(octets[i]);
+            t[i] = m_cp == 1252 ? DeWindows1252(b) : QChar(m_table[b]);
+        }
+        return t;
+    }
+    // The bytes of a character; empty when the code page has none for it.
+    QByteArray encode(char32_t c)
+    {
+        if (c < 0x80)
+            return QByteArray(1, char(c));
+        if (m_cp == 1252) {
+            const int code = c < 0x10000 ? CodeWindows1252(QChar(char16_t(c))) : -1;
+            return code < 0 ? QByteArray() : QByteArray(1, char(code));
+        }
+        if (const auto connu = m_codes.constFind(c); connu != m_codes.cend())
+            return *connu;
+        const QString t = QString::fromUcs4(&c, 1);
+        QStringEncoder e(m_nom.constData(), QStringEncoder::Flag::Stateless);
+        QByteArray b = e.encode(t);
+        // Substitutes and best fits do not read back as the character.
+        if (e.hasError() || decode(b) != t)
+            b.clear();
+        m_codes.insert(c, b);
+        return b;
+    }
+
+private:
+    int m_cp;
+    QByteArray m_nom;
+    char16_t m_table[256] = {};
+    QHash<char32_t, QByteArray> m_codes;
+};
+
+// Each code page made once.
+PageDeCode& Page(int cp)
+{
+    static std::map<int, std::unique_ptr<PageDeCode>> pages;
+    auto& p = pages[cp];
+    if (!p)
+        p = std::make_unique<PageDeCode>(cp);
+    return *p;
+}
+
+// The code page of a font's character set; 0 for the document's.
+int PageDuJeu(int jeu)
+{
+    static const std::pair<int, int> jeux[] = {
+        {77, 10000}, {128, 932},  {129, 949},  {130, 1361}, {134, 936},  {136, 950}, {161, 1253}, {162, 1254},
+        {163, 1258}, {177, 1255}, {178, 1256}, {186, 1257}, {204, 1251}, {222, 874}, {238, 1250}, {255, 437}};
+    for (const auto& [j, cp] : jeux)
+        if (j == jeu)
+            return cp;
+    return 0;
+}
+
+int JeuDeLaPage(int cp)
+{
+    for (int jeu = 1; jeu < 256; ++jeu)
+        if (PageDuJeu(jeu) == cp)
+            return jeu;
+    return 0;
+}
+
+const char* const kProprietePage = "rtfCodePage";
+
 // ---- writer ------------------------------------------------------------
 
 // The font of a run; a run without one has the document's.
@@ -27,8 +139,19 @@ QString Famille(const QTextCharFormat& f, const QTextDocument& doc)
     return familles.isEmpty() ? doc.defaultFont().family() : familles.first();
 }
 
-void Echappe(QByteArray& sortie, const QString& texte)
+// What a reader without Unicode shows for a character: its letter without
+// accent when that is a plain ASCII letter, else "?".
+char Repli(char32_t c)
 {
+    // A letter: a digit or a blank would join the number before it.
+    const QString d = QString::fromUcs4(&c, 1).normalized(QString::NormalizationForm_D);
+    const char16_t l = d.isEmpty() ? 0 : d[0].unicode();
+    return (l >= u'a' && l <= u'z') || (l >= u'A' && l <= u'Z') ? char(l) : '?';
+}
+
+void Echappe(QByteArray& sortie, const QString& texte, PageDeCode& page)
+{
+    static const char hex[] = "0123456789abcdef";
     for (qsizetype i = 0; i < texte.size(); ++i) {
         const QChar c = texte[i];
         const char16_t u = c.unicode();
@@ -44,11 +167,28 @@ void Echappe(QByteArray& sortie, const QString& texte)
         } else if (u < 128) {
             if (u >= 32)
                 sortie += char(u);
-        } else if (const int code = CodeWindows1252(c); code >= 0) {
-            sortie += QByteArray("\\'") + QByteArray::number(code, 16).rightJustified(2, '0');
         } else {
-            // \uN with N a signed 16-bit number, then "?" for readers without Unicode.
-            sortie += "\\u" + QByteArray::number(int(int16_t(u))) + '?';
+            const bool paire = c.isHighSurrogate() && i + 1 < texte.size() && texte[i + 1].isLowSurrogate();
+            const char32_t point = paire ? QChar::surrogateToUcs4(c, texte[i + 1]) : char32_t(u);
+            const QByteArray octets = page.encode(point);
+            if (!octets.isEmpty()) {
+                for (char o : octets) {
+                    sortie += "\\'";
+                    sortie += hex[(static_cast<unsigned char>(o) >> 4) & 15];
+                    sortie += hex[static_cast<unsigned char>(o) & 15];
+                }
+            } else {
+                // \uN with N a signed 16-bit number, each half of a pair its own,
+                // then the fallback for readers without Unicode, escaped: some
+                // readers take the letters after \uN for the fallback.
+                const auto repli = static_cast<unsigned char>(Repli(point));
+                for (int k = 0; k <= int(paire); ++k) {
+                    sortie += "\\u" + QByteArray::number(int(int16_t(texte[i + k].unicode()))) + "\\'";
+                    sortie += hex[repli >> 4];
+                    sortie += hex[repli & 15];
+                }
+            }
+            i += paire ? 1 : 0;
         }
     }
 }
@@ -76,6 +216,9 @@ struct Groupe {
     Destination dest = Destination::Texte;
 };
 
+// Groups nested deeper than this share the properties of the deepest one.
+constexpr size_t kProfondeurMax = 1000;
+
 class Lecteur {
 public:
     Lecteur(const QByteArray& octets, QTextDocument& doc) : m_o(octets), m_doc(doc), m_curseur(&doc) {}
@@ -85,7 +228,8 @@ private:
     void MotCle(const QByteArray& mot, std::optional<int> param);
     void Caractere(QChar c);
     void Octet(unsigned char b);
-    void Texte(const QString& t);
+    void DecodeOctets();
+    int PageCourante() const;
     void FinParagraphe();
     QTextCharFormat Format() const;
     QTextBlockFormat FormatBloc() const;
@@ -95,9 +239,15 @@ private:
     QTextDocument& m_doc;
     QTextCursor m_curseur;
     std::vector<Groupe> m_pile{Groupe{}};
+    size_t m_auDela = 0;  // groups opened beyond the deepest kept
     QString m_tampon;
-    int m_aSauter = 0;                         // characters still to skip after \uN
-    std::optional<QStringDecoder> m_decodeur;  // another code page than 1252
+    int m_aSauter = 0;  // characters still to skip after \uN
+    // Bytes of text not yet decoded, and their code page: a character may take two.
+    QByteArray m_octets;
+    int m_pageOctets = 1252;
+    int m_page = 1252;               // the document's
+    QHash<int, int> m_pagesPolices;  // of the fonts whose character set has its own
+    int m_pageEntree = 0;            // of the font table's entry being read
     QHash<int, QString> m_polices;
     QString m_nomPolice;
     int m_numPolice = 0;
@@ -120,12 +270,18 @@ void Lecteur::Lit()
         const char c = m_o[i];
         if (c == '{') {
             Vide();
-            const Groupe g = m_pile.back();
-            m_pile.push_back(g);
+            if (m_pile.size() < kProfondeurMax) {
+                const Groupe g = m_pile.back();
+                m_pile.push_back(g);
+            } else {
+                ++m_auDela;
+            }
             ++i;
         } else if (c == '}') {
             Vide();
-            if (m_pile.size() > 1) {
+            if (m_auDela > 0) {
+                --m_auDela;
+            } else if (m_pile.size() > 1) {
                 // The document's group ends: its last paragraph keeps the properties it had.
                 if (m_pile.size() == 2)
                     m_curseur.setBlockFormat(FormatBloc());
@@ -152,7 +308,8 @@ void Lecteur::Lit()
                     ++i;
                     while (i < n && m_o[i] >= '0' && m_o[i] <= '9')
                         ++i;
-                    param = m_o.mid(p, i - p).left(11).toLongLong();
+                    param = int(std::clamp(m_o.mid(p, std::min<qsizetype>(i - p, 11)).toLongLong(),
+                                           qlonglong(INT_MIN), qlonglong(INT_MAX)));
                 }
                 if (i < n && m_o[i] == ' ')
                     ++i;
@@ -205,6 +362,7 @@ void Lecteur::Lit()
 
 void Lecteur::Vide()
 {
+    DecodeOctets();
     if (m_tampon.isEmpty())
         return;
     const QString t = m_tampon;
@@ -238,19 +396,37 @@ void Lecteur::Caractere(QChar c)
         --m_aSauter;
         return;
     }
+    DecodeOctets();
     m_tampon += c;
+}
+
+// The code page of the text in hand: its font's, else the document's.
+int Lecteur::PageCourante() const
+{
+    const Groupe& g = m_pile.back();
+    const int page = g.dest == Destination::Polices ? m_pageEntree : m_pagesPolices.value(g.car.police, 0);
+    return page != 0 ? page : m_page;
 }
 
 void Lecteur::Octet(unsigned char b)
 {
-    if (m_decodeur) {
-        const char octet = char(b);
-        const QString t = m_decodeur->decode(QByteArrayView(&octet, 1));
-        for (QChar c : t)
-            Caractere(c);
+    if (m_aSauter > 0) {
+        --m_aSauter;
         return;
     }
-    Caractere(DeWindows1252(b));
+    const int page = PageCourante();
+    if (page != m_pageOctets)
+        DecodeOctets();
+    m_pageOctets = page;
+    m_octets += char(b);
+}
+
+void Lecteur::DecodeOctets()
+{
+    if (m_octets.isEmpty())
+        return;
+    m_tampon += Page(m_pageOctets).decode(m_octets);
+    m_octets.clear();
 }
 
 void Lecteur::FinParagraphe()
@@ -301,6 +477,13 @@ void Lecteur::MotCle(const QByteArray& mot, std::optional<int> param)
         if (mot == "f") {
             m_numPolice = v;
             m_nomPolice.clear();
+            m_pageEntree = 0;
+        } else if (mot == "fcharset" || mot == "cpg") {
+            const int page = mot == "cpg" ? v : PageDuJeu(v);
+            if (page == 0 || Page(page).valide()) {
+                m_pageEntree = page;
+                m_pagesPolices.insert(m_numPolice, page);
+            }
         }
         return;
     }
@@ -376,7 +559,13 @@ void Lecteur::MotCle(const QByteArray& mot, std::optional<int> param)
         int code = param.value_or(0);
         if (code < 0)
             code += 65536;
-        Caractere(QChar(char16_t(code)));
+        // Some writers put a whole code point beyond 16 bits.
+        if (code > 0xFFFF && code <= 0x10FFFF) {
+            Caractere(QChar::highSurrogate(char32_t(code)));
+            Caractere(QChar::lowSurrogate(char32_t(code)));
+        } else {
+            Caractere(code > 0xFFFF ? QChar(QChar::ReplacementCharacter) : QChar(char16_t(code)));
+        }
         m_aSauter = g.car.uc;
         return;
     }
@@ -403,11 +592,11 @@ void Lecteur::MotCle(const QByteArray& mot, std::optional<int> param)
         Caractere(QChar(mot == "ldblquote" ? 0x201C : 0x201D));
     } else if (mot == "uc") {
         g.car.uc = std::max(0, param.value_or(1));
-    } else if (mot == "ansicpg") {
-        if (v != 1252) {
-            QStringDecoder d(QStringLiteral("windows-%1").arg(v).toLatin1().constData());
-            if (d.isValid())
-                m_decodeur.emplace(std::move(d));
+    } else if (mot == "ansicpg" || mot == "mac" || mot == "pc" || mot == "pca") {
+        const int page = mot == "ansicpg" ? v : mot == "mac" ? 10000 : mot == "pc" ? 437 : 850;
+        if (Page(page).valide()) {
+            m_page = page;
+            m_doc.setProperty(kProprietePage, page);
         }
     } else {
         // Character and paragraph properties: flush the text written with the old ones.
@@ -432,7 +621,7 @@ void Lecteur::MotCle(const QByteArray& mot, std::optional<int> param)
         } else if (mot == "f") {
             c.police = v;
         } else if (mot == "fs") {
-            c.demiPoints = std::max(0, v);
+            c.demiPoints = std::clamp(v, 0, 3276);
         } else if (mot == "pard") {
             g.par = Paragraphe{};
         } else if (mot == "ql") {
@@ -444,7 +633,7 @@ void Lecteur::MotCle(const QByteArray& mot, std::optional<int> param)
         } else if (mot == "qj") {
             g.par.alignement = Qt::AlignJustify;
         } else if (mot == "li") {
-            g.par.retrait = param.value_or(0);
+            g.par.retrait = std::clamp(param.value_or(0), -31680, 31680);
         }
         // Every other word is ignored.
     }
@@ -484,10 +673,13 @@ QByteArray DocumentVersRtf(const QTextDocument& doc)
                 couleurs << f.foreground().color();
         }
 
-    QByteArray s = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl";
+    const int cp = CodePage(doc);
+    PageDeCode& page = Page(cp);
+    QByteArray s = "{\\rtf1\\ansi\\ansicpg" + QByteArray::number(cp) + "\\deff0{\\fonttbl";
+    const QByteArray jeu = "\\fcharset" + QByteArray::number(JeuDeLaPage(cp)) + ' ';
     for (int i = 0; i < polices.size(); ++i) {
-        s += "{\\f" + QByteArray::number(i) + "\\fnil ";
-        Echappe(s, polices[i]);
+        s += "{\\f" + QByteArray::number(i) + "\\fnil" + jeu;
+        Echappe(s, polices[i], page);
         s += ";}";
     }
     s += "}\r\n{\\colortbl ;";
@@ -528,7 +720,7 @@ QByteArray DocumentVersRtf(const QTextDocument& doc)
             if (f.hasProperty(QTextFormat::ForegroundBrush))
                 s += "\\cf" + QByteArray::number(couleurs.indexOf(f.foreground().color()) + 1);
             s += ' ';
-            Echappe(s, fr.text());
+            Echappe(s, fr.text(), page);
             s += '}';
         }
     }
@@ -536,11 +728,41 @@ QByteArray DocumentVersRtf(const QTextDocument& doc)
     return s;
 }
 
+QByteArray RtfEnOctets(const QString& rtf)
+{
+    QByteArray b;
+    b.reserve(rtf.size());
+    for (qsizetype i = 0; i < rtf.size(); ++i) {
+        const int code = CodeWindows1252(rtf[i]);
+        if (code >= 0)
+            b += char(code);
+        else
+            b += "\\u" + QByteArray::number(int(int16_t(rtf[i].unicode()))) + "\\'3f";
+    }
+    return b;
+}
+
+int CodePage(const QTextDocument& doc)
+{
+    const int cp = doc.property(kProprietePage).toInt();
+    return cp > 0 && Page(cp).valide() ? cp : 1252;
+}
+
+void SetCodePage(QTextDocument& doc, int cp)
+{
+    doc.setProperty(kProprietePage, cp);
+}
+
 void RtfVersDocument(const QByteArray& octets, QTextDocument& doc)
 {
     doc.clear();
+    SetCodePage(doc, 1252);
     if (octets.startsWith("{\\rtf")) {
+        // One edit: the layout follows once, not after every run.
+        QTextCursor bloc(&doc);
+        bloc.beginEditBlock();
         Lecteur(octets, doc).Lit();
+        bloc.endEditBlock();
         return;
     }
     QStringDecoder utf8(QStringDecoder::Utf8);

@@ -11,9 +11,12 @@
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QVBoxLayout>
+#include <cerrno>
+#include <unistd.h>
 
 #include "app/Langue.h"
 #include "app/MVadu1.h"
+#include "db/Sauvegarde.h"
 #include "db/Setting.h"
 #include "pairing/richtext/Rtf.h"
 #include "platform/print/Printer.h"
@@ -21,6 +24,21 @@
 #include "platform/vb/Vb.h"
 
 QString gFicRecette;
+
+QString EcritFichierEntier(const QString& chemin, const QByteArray& octets)
+{
+    QSaveFile f(chemin);
+    errno = 0;
+    bool ok = f.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && f.write(octets) == octets.size();
+    if (ok && ::fsync(f.handle()) != 0 && errno != EINVAL)
+        ok = false;
+    if (ok && f.commit())
+        return {};
+    const int e = errno;
+    f.cancelWriting();
+    return e == ENOSPC || e == EDQUOT ? DescriptionErreurFichier(61) + QStringLiteral(": ") + chemin
+                                      : f.errorString() + QStringLiteral(" (") + chemin + u')';
+}
 
 QString CheminRecette()
 {
@@ -558,14 +576,16 @@ void msEditor::SaveNow()
 {
     if (m_Saved)
         return;
-    const QString chemin =
+    QString chemin =
         ui::GetSaveFileName(QString(), m_dernierFichier, QStringLiteral("Editor Documents (*.rtf)"));
     if (chemin.isEmpty())
         return;
+    // A name typed without the extension gets it, so that Open shows the file.
+    if (!chemin.endsWith(QLatin1String(".rtf"), Qt::CaseInsensitive))
+        chemin += QStringLiteral(".rtf");
     m_dernierFichier = chemin;
-    QSaveFile f(chemin);
-    if (!f.open(QIODevice::WriteOnly) || f.write(TextRTF()) < 0 || !f.commit()) {
-        ui::MsgBox(f.errorString(), ui::vbOKOnly, gTitreAppli);
+    if (const QString erreur = EcritFichierEntier(chemin, TextRTF()); !erreur.isEmpty()) {
+        ui::MsgBox(erreur, ui::vbOKOnly, gTitreAppli);
         return;
     }
     m_Saved = true;
@@ -715,10 +735,7 @@ void msEditor::WriteProperties(SacProprietes& sac) const
 
 QString msEditor::Terminate()
 {
-    QSaveFile f(gFicRecette);
-    if (!f.open(QIODevice::WriteOnly) || f.write(TextRTF()) < 0 || !f.commit())
-        return f.errorString();
-    return {};
+    return EcritFichierEntier(gFicRecette, TextRTF());
 }
 
 QColor msEditor::BackColor() const

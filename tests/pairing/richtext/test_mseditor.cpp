@@ -1,6 +1,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <cstdio>
+#include <sys/resource.h>
 #include <QtGui/QAction>
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextCursor>
@@ -8,9 +9,11 @@
 #include <QtWidgets/QToolBar>
 
 #include "DbSupport.h"
+#include "DisquePlein.h"
 #include "app/Langue.h"
 #include "app/MVadu1.h"
 #include "db/Connexion.h"
+#include "db/Sauvegarde.h"
 #include "db/Setting.h"
 #include "pairing/richtext/Rtf.h"
 #include "pairing/richtext/msEditor.h"
@@ -279,6 +282,95 @@ TEST_F(MsEditorTest, TypingInALargeRecipeStaysQuickAndTheUndoStoreBounded)
     for (const QByteArray& s : e.m_Undo)
         memoire += s.size();
     EXPECT_LT(memoire, 64 * 1024 * 1024);
+}
+
+}  // namespace
+
+namespace {
+
+// A recipe of thousands of formatting runs loads well under a second, in a
+// time that follows the number of runs; ten megabytes of opening braces load
+// in bounded time and memory.
+TEST_F(MsEditorTest, ManyRunsAndDeepNestingLoadQuicklyInBoundedMemory)
+{
+    // Runs in one paragraph, by toggles and by groups.
+    auto charge = [this](int runs) {
+        QByteArray rtf =
+            "{\\rtf1\\ansi{\\fonttbl{\\f0 Tahoma;}{\\f1 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}";
+        for (int i = 0; i < runs / 2; ++i)
+            rtf += "\\b run " + QByteArray::number(2 * i) + "\\b0 {\\f1\\fs" +
+                   QByteArray::number(16 + i % 8) + (i % 5 ? "\\cf1" : "") + " run " +
+                   QByteArray::number(2 * i + 1) + "}";
+        rtf += "\\par last}";
+        folder->write(QStringLiteral("recette.rtf"), rtf);
+        msEditor e;
+        QElapsedTimer t;
+        t.start();
+        EXPECT_TRUE(e.ReadProperties(SacProprietes{}));
+        const qint64 ms = t.elapsed();
+        EXPECT_TRUE(e.Text().startsWith(QStringLiteral("run 0run 1run 2")));
+        EXPECT_TRUE(e.Text().endsWith(QStringLiteral("run %1\nlast").arg(runs - 1)));
+        std::printf("%d runs loaded in %lld ms\n", runs, static_cast<long long>(ms));
+        return ms;
+    };
+    const qint64 deuxMille = charge(2000);
+    EXPECT_LT(deuxMille, 1000);
+    EXPECT_LT(charge(8000), 8 * deuxMille + 100);
+
+    folder->write(QStringLiteral("recette.rtf"), "{\\rtf1 " + QByteArray(10 << 20, '{') + "deep");
+    msEditor e;
+    QElapsedTimer t;
+    t.start();
+    ASSERT_TRUE(e.ReadProperties(SacProprietes{}));
+    EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_EQ(e.Text(), QStringLiteral("deep"));
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    EXPECT_LT(u.ru_maxrss, 300 * 1024) << "peak of " << u.ru_maxrss / 1024 << " MB";
+}
+
+}  // namespace
+
+namespace {
+
+// Save gives a bare name the ".rtf" Open shows.
+TEST_F(MsEditorTest, SaveGivesABareNameTheExtensionOpenShows)
+{
+    msEditor e;
+    Tape(e, QStringLiteral("Łódź"));
+    script->saveFile(folder->file(QStringLiteral("ma recette")));
+    e.SaveNow();
+    EXPECT_TRUE(e.m_Saved);
+    EXPECT_FALSE(QFile::exists(folder->file(QStringLiteral("ma recette"))));
+    EXPECT_TRUE(QFile::exists(folder->file(QStringLiteral("ma recette.rtf"))));
+    e.msEdit->clear();
+    script->openFile(folder->file(QStringLiteral("ma recette.rtf")));
+    e.msOpen();
+    ASSERT_FALSE(script->shown().empty());
+    EXPECT_TRUE(script->shown().back().filter.contains(QStringLiteral("*.rtf")));
+    EXPECT_EQ(e.Text(), QStringLiteral("Łódź"));
+}
+
+// On a full disk neither Save nor the work file leave a file, and the message
+// names it.
+TEST_F(MsEditorTest, AFullDiskLeavesNoFileAndIsNamed)
+{
+    msEditor e;
+    const QString plein = folder->file(QStringLiteral("plein"));
+    testsupport::DisquePlein disque(plein, -1);
+    if (!disque.monte())
+        GTEST_SKIP() << "no small file system can be mounted here";
+    disque.remplit(0);
+    Tape(e, QStringLiteral("Łódź"));
+    const QString pleine = DescriptionErreurFichier(61) + QStringLiteral(": ") + plein;
+    script->saveFile(plein + QStringLiteral("/copie.rtf"));
+    script->message(ui::vbOK, pleine + QStringLiteral("/copie.rtf"));
+    e.SaveNow();
+    EXPECT_TRUE(script->done());
+    EXPECT_FALSE(e.m_Saved);
+    gFicRecette = plein + QStringLiteral("/recette.rtf");
+    EXPECT_EQ(e.Terminate(), pleine + QStringLiteral("/recette.rtf"));
+    EXPECT_EQ(disque.restes(), QStringList{});
 }
 
 }  // namespace

@@ -1,7 +1,13 @@
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryFile>
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cstdio>
+#include <optional>
 
 #include "pairing/richtext/Rtf.h"
 
@@ -68,7 +74,7 @@ TEST(Rtf, RoundTripKeepsEveryFormatTheEditorMakes)
         ASSERT_LT(static_cast<unsigned char>(b), 128) << rtf.constData();
     EXPECT_TRUE(rtf.contains("\\'e9"));
     EXPECT_TRUE(rtf.contains("\\'80"));
-    EXPECT_TRUE(rtf.contains("\\u321?"));
+    EXPECT_TRUE(rtf.contains("\\u321\\'3f"));  // Ł, then ? for readers without Unicode
 
     QTextDocument lu;
     RtfVersDocument(rtf, lu);
@@ -118,6 +124,17 @@ TEST(Rtf, OutsideFilesKeepTheirText)
         {"{\\rtf1\\uc2 x\\u-3913\\'3f\\'3fy\\uc0\\u233 z}", "x\uf0b7y\u00e9z"},  // \uc counts
         {"{\\rtf1 {\\*\\unknowndest skipped}{\\unknownword kept} \\\\ \\{\\}}", "kept \\ {}"},
         {"{\\rtf1\\ansicpg1250 \\'a3\\'b9}", "Łą"},  // another code page
+        // Each font's character set, a document's code page for the others.
+        {"{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset238 Arial CE;}{\\f2\\fcharset204 "
+         "Arial "
+         "Cyr;}{\\f3\\fcharset128 \\'82\\'6c\\'82\\'72 \\'96\\'be\\'92\\'a9;}{\\f4\\cpg1253 Greek;}}"
+         "\\f1 \\'a3\\'f3d\\'9f \\f2 \\'c1\\'ee\\'f0\\'f9 {\\f3 \\'93\\'fa\\'96\\'7b}{\\f4 \\'e6}\\f0  "
+         "caf\\'e9}",
+         "Łódź Борщ 日本ζ café"},
+        // A code point beyond 16 bits, as some writers put it.
+        {"{\\rtf1 a\\u127863?b\\u1114112?c}", "a\U0001F377b\uFFFDc"},
+        // A double-byte character cut by a \\uN fallback of two bytes.
+        {"{\\rtf1\\ansicpg932\\uc2 a\\u26085\\'93\\'fab}", "a日b"},
         {"{\\rtf1\\", ""},
     };
     for (const auto& c : cas) {
@@ -130,6 +147,85 @@ TEST(Rtf, OutsideFilesKeepTheirText)
     EXPECT_EQ(Runs(d).back().f.fontWeight(), QFont::Bold);
     RtfVersDocument("{\\rtf1{\\colortbl;\\red0\\green128\\blue255;}{\\cf1 bleu}}", d);
     EXPECT_EQ(Runs(d).back().f.foreground().color(), QColor(0, 128, 255));
+}
+
+// The text as another RTF reader (unrtf) shows it; nullopt when it is not installed.
+std::optional<QString> UnRtf(const QByteArray& rtf)
+{
+    static const bool present = !QStandardPaths::findExecutable(QStringLiteral("unrtf")).isEmpty();
+    if (!present)
+        return std::nullopt;
+    QTemporaryFile f;
+    f.open();
+    f.write(rtf);
+    f.close();
+    QProcess p;
+    p.start(QStringLiteral("unrtf"), {QStringLiteral("--html"), f.fileName()});
+    p.waitForFinished(10000);
+    QTextDocument d;
+    d.setHtml(QString::fromUtf8(p.readAllStandardOutput()));
+    return d.toPlainText().trimmed();
+}
+
+// Texts of many scripts in every code page the writer may write: ASCII RTF,
+// read back unchanged, by this reader and by another one (unrtf, when there).
+TEST(Rtf, TextsOfEveryScriptInEveryCodePageReadBackUnchanged)
+{
+    const char* const textes[] = {
+        "Łódź, żurek i pierogi",
+        "Χωριάτικη σαλάτα με φέτα",
+        "Борщ со сметаной",
+        "天ぷらと味噌汁",
+        "宫保鸡丁",
+        "김치찌개",
+        "Crème brûlée 🍷🧀, œuf",
+        "ไก่ผัดเม็ดมะม่วง",
+        "Phở bò, bánh mì",
+        "Türk kahvesi, ğış",
+        "שקשוקה",
+        "كبسة",
+        "Šaltibarščiai ir cepelinai",
+    };
+    const int pages[] = {874, 932, 936, 949, 950, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258};
+    int autre = 0;
+    for (const int page : pages) {
+        for (const char* t : textes) {
+            const QString texte = QString::fromUtf8(t);
+            SCOPED_TRACE(QStringLiteral("%1: %2").arg(page).arg(texte).toStdString());
+            QTextDocument d;
+            d.setPlainText(texte);
+            richtext::SetCodePage(d, page);
+            const QByteArray rtf = DocumentVersRtf(d);
+            EXPECT_TRUE(std::all_of(rtf.cbegin(), rtf.cend(), [](char c) { return c > 0; }));
+            EXPECT_TRUE(rtf.startsWith("{\\rtf1\\ansi\\ansicpg" + QByteArray::number(page) + "\\"));
+            QTextDocument lu;
+            RtfVersDocument(rtf, lu);
+            EXPECT_EQ(lu.toPlainText(), texte);
+            EXPECT_EQ(richtext::CodePage(lu), page);
+            // unrtf's own tables of these two code pages drop or shift letters
+            // (as it does with bytes other writers put there).
+            const bool lisible = page != 1255 && page != 1258;
+            if (const auto vu = lisible ? UnRtf(rtf) : std::nullopt) {
+                EXPECT_EQ(*vu, texte) << rtf.constData();
+                ++autre;
+            }
+        }
+    }
+    if (autre == 0)
+        std::printf("unrtf is not installed: the texts were not read by another reader\n");
+}
+
+// A stored recipe holding characters Windows-1252 lacks goes through a
+// Windows-1252 file as RTF escapes, and reads back whole.
+TEST(Rtf, RtfHeldAsCharactersGoesThroughWindows1252Whole)
+{
+    const QString rtf = QString::fromUtf8("{\\rtf1\\ansi Łódź {\\b żurek} é 🍷}");
+    const QByteArray octets = richtext::RtfEnOctets(rtf);
+    EXPECT_TRUE(octets.contains("\\u321\\'3f"));
+    EXPECT_TRUE(octets.contains("\xE9"));
+    QTextDocument d;
+    RtfVersDocument(octets, d);
+    EXPECT_EQ(d.toPlainText(), QString::fromUtf8("Łódź żurek é 🍷"));
 }
 
 TEST(Rtf, WhatIsNotRtfLoadsAsPlainParagraphs)
