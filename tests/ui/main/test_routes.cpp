@@ -13,6 +13,7 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QTextEdit>
@@ -40,7 +41,10 @@
 #include "reports/Requetes.h"
 #include "ui/refdata/FvaduF.h"
 #include "ui/main/Commandes.h"
+#include "ui/consult/Fvadu4.h"
+#include "ui/consult/FvaduM.h"
 #include "ui/main/Fvadu1.h"
+#include "ui/movements/Fvadu2.h"
 
 namespace {
 
@@ -226,10 +230,9 @@ protected:
         }
         principale->hide();
         Ouvreur_Ouvre(QStringLiteral("Fvadu5"));
-        auto* r = qobject_cast<Fvadu5*>(FormBase::Forme(QStringLiteral("Fvadu5")));
-        if (r)
-            r->Form_Activate();
-        return r;
+        // Shown and active before the user clicks a row.
+        QApplication::processEvents();
+        return qobject_cast<Fvadu5*>(FormBase::Forme(QStringLiteral("Fvadu5")));
     }
     // The list row of a stock line in the report, -1 when none.
     static int Rangee(Fvadu5* r, int32_t solId)
@@ -436,6 +439,19 @@ TEST_F(Routes, ReportRowCommandsOpenOnTheRowAndGiveTheReportBack)
     }
 }
 
+// The user chooses the entry of a list that holds texte.
+void Choisit(FormBase* f, const char* liste, const QString& texte)
+{
+    auto* l = f->findChild<QComboBox*>(QLatin1String(liste));
+    ASSERT_NE(l, nullptr) << liste;
+    int i = l->findText(texte, Qt::MatchFixedString);
+    if (i < 0)
+        i = l->findText(texte, Qt::MatchContains);
+    ASSERT_GE(i, 0) << liste << " " << texte.toStdString();
+    l->setCurrentIndex(i);
+    emit l->activated(i);
+}
+
 // A double click on a control.
 void DoubleClic(QWidget* w)
 {
@@ -528,21 +544,13 @@ TEST_F(Routes, ConsultationAndMovementButtonsOpenOnTheLineAndGiveTheirCallerBack
     QApplication::processEvents();
 
     // The sheet and the history of the main window, on the line chosen in their lists.
-    auto choisit = [](FormBase* f, const char* liste, const QString& texte) {
-        auto* l = f->findChild<QComboBox*>(QLatin1String(liste));
-        ASSERT_NE(l, nullptr) << liste;
-        const int i = l->findText(texte, Qt::MatchContains);
-        ASSERT_GE(i, 0) << liste << " " << texte.toStdString();
-        l->setCurrentIndex(i);
-        emit l->activated(i);
-    };
     auto surLigne = [&](FormBase* f) {
         ASSERT_NE(f, nullptr);
-        choisit(f, "LPays", QStringLiteral("France"));
-        choisit(f, "LTer", QStringLiteral("Bordeaux"));
-        choisit(f, "LApp", QStringLiteral("Pauillac"));
-        choisit(f, "LCru", vin);
-        choisit(f, "LMil", QStringLiteral("2016"));
+        Choisit(f, "LPays", QStringLiteral("France"));
+        Choisit(f, "LTer", QStringLiteral("Bordeaux"));
+        Choisit(f, "LApp", QStringLiteral("Pauillac"));
+        Choisit(f, "LCru", vin);
+        Choisit(f, "LMil", QStringLiteral("2016"));
     };
     ASSERT_TRUE(principale->isVisible());
     principale->Commande_Click(QStringLiteral("MECo"));
@@ -561,6 +569,103 @@ TEST_F(Routes, ConsultationAndMovementButtonsOpenOnTheLineAndGiveTheirCallerBack
     parcourt(histoire, {{"LdCCmd", bouton("LdCCmd"), "FvaduM", true, vin}});
     Ferme(histoire, Fermeture::Croix);
     EXPECT_TRUE(principale->isVisible());
+}
+
+// A purchase typed in the entry window, its stock line consulted on the way,
+// is stored on the wine the window shows; a wine without a stock line offers
+// no sheet to consult.
+TEST_F(Routes, EntrySavedAfterConsultationStoresTheWineShown)
+{
+    gPlan = true;
+    principale->Commande_Click(QStringLiteral("MSEnt"));
+    auto* f = qobject_cast<Fvadu2*>(FormBase::Forme(QStringLiteral("Fvadu2")));
+    ASSERT_NE(f, nullptr);
+    Choisit(f, "LPays", QStringLiteral("France"));
+    Choisit(f, "LTer", QStringLiteral("Rhône valley"));
+    Choisit(f, "LApp", QStringLiteral("Châteauneuf-du-Pape"));
+    Choisit(f, "LCru", QStringLiteral("Mas des Garrigues"));
+    Choisit(f, "LFou", QStringLiteral("Les Caves du Port"));
+    Choisit(f, "LCou", QStringLiteral("Red"));
+    Choisit(f, "LCnt", QStringLiteral("Bottle"));
+    Choisit(f, "LMil", QStringLiteral("2012"));
+    f->Qté->setText(QStringLiteral("1"));
+    f->Qté_LostFocus();
+    EXPECT_FALSE(f->btnCns->isVisible()) << "no stock line of 2012";
+    Choisit(f, "LMil", QStringLiteral("2017"));
+    f->Qté->setText(QStringLiteral("1"));
+    f->Qté_LostFocus();
+    const int32_t ligne = Ligne("Mas des Garrigues", "2017");
+    ASSERT_TRUE(f->btnCns->isVisible());
+    const std::string avant = Vue(f);
+
+    f->btnCns->click();
+    QApplication::processEvents();
+    FormBase* fiche = FormBase::Forme(QStringLiteral("Fvadu41"));
+    ASSERT_NE(fiche, nullptr);
+    EXPECT_TRUE(Textes(fiche).contains(QStringLiteral("Mas des Garrigues")));
+    Ferme(fiche, Fermeture::Bouton);
+    ASSERT_TRUE(f->isVisible());
+    EXPECT_EQ(Vue(f), avant);
+
+    const int entrees = Valeur("SELECT count(*) FROM Entree").toInt();
+    {
+        ui::ModalScript script;
+        script.message(ui::vbNo, QStringLiteral("Not every bottle is placed"));
+        f->Enre->click();
+        EXPECT_TRUE(script.done());
+    }
+    EXPECT_EQ(Valeur("SELECT count(*) FROM Entree").toInt(), entrees + 1);
+    EXPECT_EQ(Valeur("SELECT QtéCnt FROM Solde WHERE Sol_Id = ?", {ligne}).toInt(), 7);
+    // The entry has the ids of its stock line, owner included.
+    EXPECT_EQ(
+        Valeur("SELECT count(*) FROM Entree e JOIN Solde s ON s.Cli_Id = e.Cli_Id AND s.Pay_Id = e.Pay_Id "
+               "AND s.Ter_Id = e.Ter_Id AND s.Cat_Id = e.Cat_Id AND s.App_Id = e.App_Id AND s.Cru_Id = "
+               "e.Cru_Id AND s.Mil_Id = e.Mil_Id AND s.Cnt_Id = e.Cnt_Id WHERE s.Sol_Id = ? AND e.QtéCnt = 1",
+               {ligne})
+            .toInt(),
+        1);
+    EXPECT_TRUE(f->isVisible());
+}
+
+// After the tasting viewer the stock sheet still shows and edits its line:
+// its label, the keeping year asked and stored, the cellar book of the line.
+TEST_F(Routes, StockSheetAfterTheTastingViewerStillWorksOnItsLine)
+{
+    const int32_t ligne = Ligne("Haut-Pradelles", "2016");
+    Fvadu5* r = Rapport("0");
+    ASSERT_NE(r, nullptr);
+    const int rangee = Rangee(r, ligne);
+    ASSERT_GE(rangee, 0);
+    r->ListView1_MouseMove(Centre(r, rangee));
+    r->ListView1_MouseUp(Qt::LeftButton, Centre(r, rangee));
+    QApplication::processEvents();
+    auto* fiche = qobject_cast<Fvadu4*>(FormBase::Forme(QStringLiteral("Fvadu41")));
+    ASSERT_NE(fiche, nullptr);
+    {
+        ui::ModalScript script;
+        script.window("Fvadu42", [](QWidget* w) {
+            EXPECT_TRUE(Textes(w).contains(QStringLiteral("Haut-Pradelles")));
+            w->close();
+        });
+        fiche->Degust->click();
+        EXPECT_TRUE(script.done());
+    }
+    QApplication::processEvents();
+    EXPECT_FALSE(fiche->Im1->pixmap().isNull());
+    ASSERT_TRUE(fiche->Garde->isEnabled());
+    {
+        ui::ModalScript script;
+        script.message(ui::vbYes, Lire_Lang(QStringLiteral("Fvadu412200mes")));
+        fiche->Garde->setText(QStringLiteral("2041"));
+        EXPECT_TRUE(script.done());
+    }
+    EXPECT_EQ(Valeur("SELECT QtéCnd FROM Solde WHERE Sol_Id = ?", {ligne}).toInt(), 2041);
+    fiche->Notes->click();
+    QApplication::processEvents();
+    auto* livre = qobject_cast<FvaduM*>(FormBase::Forme(QStringLiteral("FvaduM")));
+    ASSERT_NE(livre, nullptr);
+    EXPECT_TRUE(livre->Solde->text().contains(QStringLiteral(": 5 "))) << livre->Solde->text().toStdString();
+    EXPECT_EQ(livre->ListView1->topLevelItemCount(), 4);
 }
 
 }  // namespace
