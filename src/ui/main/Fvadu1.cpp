@@ -51,6 +51,7 @@
 #include "platform/vb/Error.h"
 #include "platform/vb/Vb.h"
 #include "racks/RngEntete.h"
+#include "racks/wizard/Assistant.h"
 #include "racks/layout/Rangement.h"
 #include "ui/main/Activation.h"
 #include "ui/main/Aide.h"
@@ -821,6 +822,9 @@ void Fvadu1::MFNRg_Click()
     MemoPosition();
     gFicRngmnt = CheminRngmnt();
     gRngReprise = false;
+    // A new rack, never the change of the one a former change left behind.
+    gRngModif = false;
+    gRngModifNom.clear();
     // A file too short for its header counts as none.
     if (!RngEntete_LireFichier(gFicRngmnt, gRngEntete)) {
         RngEntete_Efface(gRngEntete);

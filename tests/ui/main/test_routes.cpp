@@ -43,7 +43,12 @@
 #include "ui/main/Commandes.h"
 #include "ui/consult/Fvadu4.h"
 #include "ui/consult/FvaduM.h"
+#include "labels/Fvadu52.h"
+#include "racks/wizard/Assistant.h"
+#include "racks/wizard/FvaduX.h"
+#include "racks/wizard/FvaduY.h"
 #include "ui/main/Fvadu1.h"
+#include "ui/refdata/Fvadu3.h"
 #include "ui/movements/Fvadu2.h"
 
 namespace {
@@ -568,6 +573,99 @@ TEST_F(Routes, ConsultationAndMovementButtonsOpenOnTheLineAndGiveTheirCallerBack
     surLigne(histoire);
     parcourt(histoire, {{"LdCCmd", bouton("LdCCmd"), "FvaduM", true, vin}});
     Ferme(histoire, Fermeture::Croix);
+    EXPECT_TRUE(principale->isVisible());
+}
+
+// The neck-collar selection goes back and forth between the entries report
+// and the collar window; closing it gives the report back.
+TEST_F(Routes, CollarSelectionGoesBackAndForthWithTheReport)
+{
+    gDateDebut = vb::DateSerial(2023, 1, 1);
+    gDateFin = vb::DateSerial(2025, 12, 31);
+    Fvadu5* r = Rapport("1");
+    ASSERT_NE(r, nullptr);
+    ASSERT_GE(r->ListView1->topLevelItemCount(), 2);
+    auto collerette = [&](int rangee) {
+        r->ListView1_MouseMove(Centre(r, rangee));
+        {
+            ui::ModalScript popup;
+            popup.window("PopMnu", [](QWidget*) {});
+            r->ListView1_MouseDown(Qt::RightButton, Centre(r, rangee));
+        }
+        ASSERT_TRUE(r->MPCol->isVisible() && r->MPCol->isEnabled());
+        r->MPCol->trigger();
+        QApplication::processEvents();
+    };
+    collerette(0);
+    auto* c = qobject_cast<Fvadu52*>(FormBase::Forme(QStringLiteral("Fvadu52")));
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(c->isVisible());
+    EXPECT_FALSE(r->isVisible());
+    EXPECT_EQ(c->Flex1->rowCount(), 1);
+    // Another line: back to the report, which offers the end of the selection.
+    c->Rajout->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(c->isVisible());
+    EXPECT_TRUE(r->isVisible());
+    EXPECT_TRUE(r->FSelcol->isVisible());
+    collerette(1);
+    EXPECT_TRUE(c->isVisible());
+    EXPECT_EQ(c->Flex1->rowCount(), 2);
+    c->Rajout->click();
+    QApplication::processEvents();
+    // The end of the selection comes back to the collar window, adding nothing.
+    r->FSelcol->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(c->isVisible());
+    EXPECT_FALSE(r->isVisible());
+    EXPECT_EQ(c->Flex1->rowCount(), 2);
+    Ferme(c, Fermeture::Echap);
+    EXPECT_TRUE(r->isVisible());
+    EXPECT_FALSE(r->FSelcol->isVisible());
+    EXPECT_TRUE(FenetreVisible());
+}
+
+// Modify list entries, racks, a rack: the change of that stored rack, not a
+// new rack of the same name; the main window's new rack is never a change.
+TEST_F(Routes, ListEditorChangesAStoredRack)
+{
+    const int rng = Valeur("SELECT Rng_Id FROM Rng WHERE Nom = 'Main rack'").toInt();
+    const int cellules = Valeur("SELECT count(*) FROM RDt").toInt();
+    principale->Commande_Click(QStringLiteral("MMLib"));
+    auto* f = qobject_cast<Fvadu3*>(FormBase::Forme(QStringLiteral("Fvadu3")));
+    ASSERT_NE(f, nullptr);
+    f->Lst1->setCurrentRow(int(GenreListe::Rng) - 1);
+    const QList<QListWidgetItem*> casiers =
+        f->Lst2->findItems(QStringLiteral("Main rack"), Qt::MatchStartsWith);
+    ASSERT_EQ(casiers.size(), 1);
+    {
+        ui::ModalScript script;
+        script.window("FvaduX", [](QWidget* w) { static_cast<FvaduX*>(w)->Suivant->click(); })
+            .window("FvaduY", [](QWidget* w) { static_cast<FvaduY*>(w)->Terminer()->click(); })
+            .message(ui::vbNo, Lire_Lang(QStringLiteral("FvaduY1186mes")));
+        f->Lst2->setCurrentItem(casiers.first());
+        EXPECT_TRUE(script.done());
+    }
+    EXPECT_EQ(Valeur("SELECT Rng_Id FROM Rng WHERE Nom = 'Main rack'").toInt(), rng);
+    EXPECT_EQ(Valeur("SELECT count(*) FROM Rng").toInt(), 1);
+    EXPECT_EQ(Valeur("SELECT count(*) FROM RDt").toInt(), cellules);
+    EXPECT_TRUE(f->isVisible());
+    Ferme(f, Fermeture::Bouton);
+    ASSERT_TRUE(principale->isVisible());
+
+    // A change left behind does not make the next new rack one.
+    gRngModif = true;
+    gRngModifNom = QStringLiteral("Main rack");
+    {
+        ui::ModalScript script;
+        script.window("FvaduW", [](QWidget* w) {
+            EXPECT_FALSE(gRngModif);
+            EXPECT_TRUE(gRngModifNom.isEmpty());
+            w->close();
+        });
+        principale->Commande_Click(QStringLiteral("MFNRg"));
+        EXPECT_TRUE(script.done());
+    }
     EXPECT_TRUE(principale->isVisible());
 }
 
