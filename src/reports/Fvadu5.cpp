@@ -645,7 +645,12 @@ void Fvadu5::Form_Activate()
 void Fvadu5::resizeEvent(QResizeEvent* e)
 {
     FormBase::resizeEvent(e);
-    if (!m_pret || isMinimized())
+    RelanceMiseEnPage();
+}
+
+void Fvadu5::RelanceMiseEnPage()
+{
+    if (!m_pret || isMinimized() || !isVisible())
         return;
     if (ui::WindowWidthTw(this) != m_derniereLargeur) {
         Timer1->stop();
@@ -654,14 +659,30 @@ void Fvadu5::resizeEvent(QResizeEvent* e)
     }
 }
 
+void Fvadu5::hideEvent(QHideEvent* e)
+{
+    Timer1->stop();
+    FormBase::hideEvent(e);
+}
+
+void Fvadu5::showEvent(QShowEvent* e)
+{
+    FormBase::showEvent(e);
+    RelanceMiseEnPage();
+}
+
 void Fvadu5::Timer1_Timer()
 {
-    m_derniereLargeur = ui::WindowWidthTw(this);
-    if (m_pret && !isMinimized()) {
-        ++m_nbRelayouts;
-        RafraichirEtat();
-    }
     Timer1->stop();
+    if (!m_pret || isMinimized() || !isVisible())
+        return;
+    m_derniereLargeur = ui::WindowWidthTw(this);
+    ++m_nbRelayouts;
+    // The report's own texts, whichever window's section is current.
+    const QString section = strFormTrt;
+    strFormTrt = nom();
+    RafraichirEtat();
+    strFormTrt = section;
 }
 
 bool Fvadu5::Form_QueryUnload()

@@ -1,6 +1,7 @@
 // Routes between windows, through the program's own opener table, on the
 // sample cellar: each window opens on the line its caller shows and gives the
 // caller back, showing the same line, however it is closed.
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
 #include <QtGui/QKeyEvent>
@@ -623,6 +624,52 @@ TEST_F(Routes, CollarSelectionGoesBackAndForthWithTheReport)
     EXPECT_TRUE(r->isVisible());
     EXPECT_FALSE(r->FSelcol->isVisible());
     EXPECT_TRUE(FenetreVisible());
+}
+
+// A report resized just before a row command lays itself out again only once
+// it is shown again, with its own texts, never under the opened window's.
+TEST_F(Routes, ReportRelayoutWaitsUntilTheReportIsBack)
+{
+    gDelaiRelayoutMs = 1;
+    gDateDebut = vb::DateSerial(2023, 1, 1);
+    gDateFin = vb::DateSerial(2025, 12, 31);
+    Fvadu5* r = Rapport("1");
+    ASSERT_NE(r, nullptr);
+    auto attend = [] {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 30)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+    };
+    attend();
+    const int avant = r->nbRelayouts();
+    r->resize(r->width() + 120, r->height());
+    r->ListView1_MouseMove(Centre(r, 0));
+    {
+        ui::ModalScript popup;
+        popup.window("PopMnu", [](QWidget*) {});
+        r->ListView1_MouseDown(Qt::RightButton, Centre(r, 0));
+    }
+    r->MPCol->trigger();
+    FormBase* c = FormBase::Forme(QStringLiteral("Fvadu52"));
+    ASSERT_NE(c, nullptr);
+    {
+        // Any missing text would be told in a message.
+        ui::ModalScript rien;
+        attend();
+        EXPECT_TRUE(rien.shown().empty());
+    }
+    EXPECT_EQ(r->nbRelayouts(), avant);
+    EXPECT_EQ(strFormTrt, QStringLiteral("Fvadu52"));
+    Ferme(c, Fermeture::Bouton);
+    ASSERT_TRUE(r->isVisible());
+    {
+        ui::ModalScript rien;
+        attend();
+        EXPECT_TRUE(rien.shown().empty());
+    }
+    EXPECT_EQ(r->nbRelayouts(), avant + 1);
+    gDelaiRelayoutMs = 300;
 }
 
 // Modify list entries, racks, a rack: the change of that stored rack, not a
