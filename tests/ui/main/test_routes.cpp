@@ -20,6 +20,7 @@
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QTreeWidget>
 #include <functional>
+#include <memory>
 
 #include "CaveExemple.h"
 #include "app/EtatRapport.h"
@@ -50,6 +51,7 @@
 #include "racks/wizard/FvaduY.h"
 #include "ui/main/Fvadu1.h"
 #include "ui/refdata/Fvadu3.h"
+#include "ui/refdata/FvaduK.h"
 #include "ui/movements/Fvadu2.h"
 
 namespace {
@@ -172,12 +174,14 @@ protected:
         vb::setSeparators(u'.', u',');
         gPlan = true;
         gDroits = QStringLiteral("ALL");
-        gInfoBulles = false;
+        gInfoBulles = gCoupon = gMesCnf = gAbrege = false;
         gCliId = gClient.Cli_Id;
         gDeviseCli.Dev_Id = gClient.Monnaie;
         Devise_FindById(gDeviseCli);
         Solde_Close();
         Solde_Open();
+        // Any modal the test did not script fails it instead of waiting.
+        m_garde = std::make_unique<ui::ModalScript>();
         // The program's own table of windows, as the program starts with it.
         Ouvreur_ToutRetirer();
         Fvadu1_BrancheTout();
@@ -195,12 +199,14 @@ protected:
                     delete f;
             }
         gFinProg = true;
+        gModifBase = QStringLiteral("0");  // no backup offered
         principale->Unload();
         delete principale;
         QApplication::processEvents();
         gModeEtat.clear();
         Selection_Clear();
         gSolIdSel = 0;
+        m_garde.reset();
         CaveExemple::TearDown();
     }
     // The stock line of a wine of the current owner, by wine name and vintage.
@@ -254,6 +260,7 @@ protected:
     }
 
     Fvadu1* principale = nullptr;
+    std::unique_ptr<ui::ModalScript> m_garde;
 };
 
 // What a target must show: a text, or a check of its own; and the answers
@@ -714,6 +721,46 @@ TEST_F(Routes, ListEditorChangesAStoredRack)
         EXPECT_TRUE(script.done());
     }
     EXPECT_TRUE(principale->isVisible());
+}
+
+// A new cellar left without an account, or a cellar that failed to open,
+// shows no caption or owner of the cellar closed before.
+TEST_F(Routes, NewOrFailedCellarShowsNoFormerOwner)
+{
+    gModifBase = QStringLiteral("0");
+    ASSERT_TRUE(principale->windowTitle().contains(QStringLiteral("Claire Durand")));
+    {
+        ui::ModalScript script;
+        script.saveFile(folder->file("neuve"));
+        script.message(ui::vbNo, Lire_Lang(QStringLiteral("Fvadu11962mes")).left(20));
+        script.window("FvaduK", [](QWidget* w) { static_cast<FvaduK*>(w)->USD->click(); });
+        script.message(ui::vbOK, QStringLiteral("No account exists yet"));
+        principale->MFNou_Click();
+        FormBase* comptes = FormBase::Forme(QStringLiteral("FvaduG"));
+        ASSERT_NE(comptes, nullptr);
+        Ferme(comptes, Fermeture::Croix);
+        EXPECT_TRUE(script.done());
+    }
+    QApplication::processEvents();
+    ASSERT_TRUE(principale->isVisible());
+    EXPECT_EQ(gBaseOuverte, -1);
+    EXPECT_FALSE(principale->windowTitle().contains(QStringLiteral("Claire")))
+        << principale->windowTitle().toStdString();
+    EXPECT_TRUE(principale->windowTitle().contains(QStringLiteral("neuve.mdb")));
+    EXPECT_TRUE(gClient.Nom.trimmed().isEmpty());
+    EXPECT_FALSE(principale->MnuLIt[2][0]->isEnabled()) << "entries without an account";
+
+    // A file that is no cellar: nothing open, no former name.
+    folder->write("x.mdb", "not a database\n");
+    {
+        ui::ModalScript script;
+        script.openFile(folder->file("x.mdb"));
+        script.message(ui::vbOK, QStringLiteral("not a cellar"));
+        principale->MFOuv_Click();
+        EXPECT_TRUE(script.done());
+    }
+    EXPECT_EQ(gBaseOuverte, 0);
+    EXPECT_EQ(principale->windowTitle().toStdString(), gTitreAppli.toStdString());
 }
 
 // A purchase typed in the entry window, its stock line consulted on the way,
