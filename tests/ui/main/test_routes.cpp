@@ -6,6 +6,7 @@
 #include <QtCore/QPointer>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QAction>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
@@ -50,6 +51,7 @@
 #include "racks/wizard/FvaduX.h"
 #include "racks/wizard/FvaduY.h"
 #include "ui/main/Fvadu1.h"
+#include "ui/main/TableCommandes.h"
 #include "ui/refdata/Fvadu3.h"
 #include "ui/refdata/FvaduK.h"
 #include "ui/movements/Fvadu2.h"
@@ -134,7 +136,10 @@ QAbstractButton* BoutonFermer(FormBase* f)
 {
     if (QAbstractButton* b = f->boutonAnnuler())
         return b;
-    return f->findChild<QAbstractButton*>(QStringLiteral("Fermer"));
+    for (const char* nom : {"Fermer", "Abandon", "Annuler", "OK"})
+        if (auto* b = f->findChild<QAbstractButton*>(QLatin1String(nom)))
+            return b;
+    return nullptr;
 }
 
 // Closes a window as the user would.
@@ -142,6 +147,11 @@ void Ferme(FormBase* f, Fermeture comment)
 {
     switch (comment) {
     case Fermeture::Bouton: {
+        // The report closes by its menu's Close.
+        if (auto* fin = f->findChild<QAction*>(QStringLiteral("MFin"))) {
+            fin->trigger();
+            break;
+        }
         QAbstractButton* b = BoutonFermer(f);
         ASSERT_NE(b, nullptr) << f->nom().toStdString() << " has no close button";
         b->click();
@@ -149,7 +159,7 @@ void Ferme(FormBase* f, Fermeture comment)
     }
     case Fermeture::Echap: {
         // A window without a cancel button takes no Escape: its close box then.
-        if (!f->boutonAnnuler()) {
+        if (!f->boutonAnnuler() || !f->boutonAnnuler()->isVisible()) {
             f->close();
             break;
         }
@@ -447,6 +457,11 @@ TEST_F(Routes, ReportRowCommandsOpenOnTheRowAndGiveTheReportBack)
                 std::string("mode ") + mode + " " + it.nom, r, cible, modale, clicDroit,
                 [&] { a->trigger(); }, attendu);
         }
+        // A left click opens the row's stock sheet.
+        Parcourt(
+            std::string("mode ") + mode + " left click", r, QStringLiteral("Fvadu41"), false,
+            [&] { r->ListView1_MouseMove(Centre(r, rangee)); },
+            [&] { r->ListView1_MouseUp(Qt::LeftButton, Centre(r, rangee)); }, Attendu{vin, {}, {}, {}});
         r->Unload();
         QApplication::processEvents();
     }
@@ -472,6 +487,54 @@ void DoubleClic(QWidget* w)
     QMouseEvent e(QEvent::MouseButtonDblClick, p, w->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
                   Qt::NoModifier);
     QApplication::sendEvent(w, &e);
+}
+
+// Every command of the main window that opens a window, by its menu item or
+// its big button: the window opens, and closing it shows the main window again.
+TEST_F(Routes, MainWindowCommandsGiveTheMainWindowBack)
+{
+    struct Cas {
+        const char* commande;
+        const char* cible;
+        bool modale;
+        int bouton = -1;  // the big button that runs it too
+    };
+    const Cas cas[] = {
+        {"MFCpte", "FvaduG", false},   {"MFEtiq", "FvaduH", false},   {"MFImpExp", "ImpExp", true},
+        {"MSEnt", "Fvadu2", false, 0}, {"MSSor", "Fvadu9", false, 1}, {"MSSup", "Fvadu31", false},
+        {"MTypMet", "FAMV01", true},   {"MMets", "FAMV02", true},     {"MAccVM", "FAMV04", true},
+        {"MFDeg", "Fvadu21", true},    {"MEStd", "Fvadu5", false, 2}, {"MESp", "Fvadu6", false, 3},
+        {"MEaCo", "FvaduA", false, 4}, {"MEsz", "Fvadu5", false},     {"MEvar", "Fvadu5", false},
+        {"MEPU0", "Fvadu5", false},    {"LMESt", "Fvadu8", false},    {"LMESp", "Fvadu8", false},
+        {"LMSSt", "Fvadu8", false},    {"LMSSp", "Fvadu8", false},    {"LInv", "FInvt01", true},
+        {"MECo", "Fvadu4", false, 5},  {"MECCa", "FvaduW1", false},   {"MECFo", "FvaduO", false},
+        {"MECHi", "Fvadu40", false},   {"MCAMV", "FAMV06", true},     {"MCDeg", "Fvadu42", true},
+        {"MMLib", "Fvadu3", false},    {"MMSElm", "Fvadu32", false},  {"MMDep", "FvaduF", true},
+        {"MFDev", "FvaduJ", false},    {"MMMaJ", "FvaduQ", false},    {"MFRIm", "FvaduD", false},
+        {"MAhl", "BteHotLin", true},   {"MPageWeb", "FvaduI", false}, {"MAApr", "BteAprop", false},
+        {"MFSauv", "FvaduC", true},    {"MFNRg", "FvaduW", true},     {"MFPOpt", "FvaduE", true},
+        {"MFPLng", "FvaduP", true},    {"MAdwnl", "FvaduS", true},
+    };
+    auto rien = [] {};
+    for (const Cas& c : cas) {
+        ASSERT_TRUE(principale->isVisible()) << c.commande;
+        const Commande* commande = Commande_ParNom(QLatin1String(c.commande));
+        ASSERT_NE(commande, nullptr) << c.commande;
+        EXPECT_TRUE(principale->MnuLIt[commande->groupe][commande->item]->isEnabled()) << c.commande;
+        Attendu attendu;
+        // Without a printer the printer window says so first.
+        if (QByteArray(c.commande) == "MFRIm")
+            attendu.enRoute = [](ui::ModalScript& s) {
+                s.message(ui::vbOK, QStringLiteral("No usable printer"));
+            };
+        Parcourt(
+            c.commande, principale, QLatin1String(c.cible), c.modale, rien,
+            [&] { principale->Commande_Click(QLatin1String(c.commande)); }, attendu);
+        if (c.bouton >= 0)
+            Parcourt(
+                "MCde(" + std::to_string(c.bouton) + ")", principale, QLatin1String(c.cible), c.modale, rien,
+                [&] { principale->MCde[c.bouton]->click(); }, attendu);
+    }
 }
 
 // The buttons of the stock sheets, the history, the cellar book, the entry
@@ -582,6 +645,43 @@ TEST_F(Routes, ConsultationAndMovementButtonsOpenOnTheLineAndGiveTheirCallerBack
     parcourt(histoire, {{"LdCCmd", bouton("LdCCmd"), "FvaduM", true, vin}});
     Ferme(histoire, Fermeture::Croix);
     EXPECT_TRUE(principale->isVisible());
+}
+
+// The list editor's entries that open a window of their own: a supplier's
+// card, a dish's recipe, the change of a rack; each gives the editor back.
+TEST_F(Routes, ListEditorEntriesOpenTheirWindowsAndGiveTheEditorBack)
+{
+    principale->Commande_Click(QStringLiteral("MMLib"));
+    auto* f = qobject_cast<Fvadu3*>(FormBase::Forme(QStringLiteral("Fvadu3")));
+    ASSERT_NE(f, nullptr);
+    struct Cas {
+        GenreListe genre;
+        const char* entree;
+        const char* cible;
+        const char* montre;
+    };
+    const Cas cas[] = {
+        {GenreListe::Fournisseur, "Les Caves du Port", "Fvadu71", "La Rochelle"},
+        {GenreListe::Recette, "Roast leg of lamb", "FAMV03", "lamb"},
+        {GenreListe::Rng, "Main rack", "FvaduX", "Main rack"},
+    };
+    for (const Cas& c : cas) {
+        int rangee = -1;
+        // The user's click on the entry, its list already showing it.
+        auto prepare = [&] {
+            f->Lst1->setCurrentRow(int(c.genre) - 1);
+            const QList<QListWidgetItem*> l =
+                f->Lst2->findItems(QLatin1String(c.entree), Qt::MatchStartsWith);
+            ASSERT_EQ(l.size(), 1) << c.entree;
+            rangee = f->Lst2->row(l.first());
+            const QSignalBlocker b(f->Lst2);
+            f->Lst2->setCurrentRow(rangee);
+        };
+        Parcourt(
+            std::string("Fvadu3 ") + c.entree, f, QLatin1String(c.cible), true, prepare,
+            [&] { emit f->Lst2->currentRowChanged(rangee); },
+            Attendu{QString::fromUtf8(c.montre), {}, {}, {}});
+    }
 }
 
 // The neck-collar selection goes back and forth between the entries report
