@@ -51,6 +51,7 @@
 #include "racks/wizard/FvaduX.h"
 #include "racks/wizard/FvaduY.h"
 #include "ui/main/Fvadu1.h"
+#include "ui/main/FvaduQ.h"
 #include "ui/main/TableCommandes.h"
 #include "ui/refdata/Fvadu3.h"
 #include "ui/refdata/FvaduK.h"
@@ -190,6 +191,9 @@ protected:
         Devise_FindById(gDeviseCli);
         Solde_Close();
         Solde_Open();
+        // The version check never reaches the web while its window is open here.
+        m_delaiVersion = FvaduQ::Delai;
+        FvaduQ::Delai = 600000;
         // Any modal the test did not script fails it instead of waiting.
         m_garde = std::make_unique<ui::ModalScript>();
         // The program's own table of windows, as the program starts with it.
@@ -217,6 +221,7 @@ protected:
         Selection_Clear();
         gSolIdSel = 0;
         m_garde.reset();
+        FvaduQ::Delai = m_delaiVersion;
         CaveExemple::TearDown();
     }
     // The stock line of a wine of the current owner, by wine name and vintage.
@@ -271,6 +276,7 @@ protected:
 
     Fvadu1* principale = nullptr;
     std::unique_ptr<ui::ModalScript> m_garde;
+    int m_delaiVersion = 0;
 };
 
 // What a target must show: a text, or a check of its own; and the answers
