@@ -197,6 +197,11 @@ void FormBase::setBoutonAnnuler(QAbstractButton* bouton)
     m_annuler = bouton;
 }
 
+QAbstractButton* FormBase::boutonAnnuler() const
+{
+    return m_annuler;
+}
+
 void FormBase::setBoutonDefaut(QAbstractButton* bouton)
 {
     m_defaut = bouton;

@@ -47,6 +47,7 @@ public:
     // exist: unlike a key shortcut, the language texts cannot replace it.
     void setBoutonAnnuler(QAbstractButton* bouton);
     void setBoutonDefaut(QAbstractButton* bouton);
+    QAbstractButton* boutonAnnuler() const;
     // The same rule for a window that is not a FormBase (a QDialog calls it
     // from its keyPressEvent): true when the key pressed a button.
     static bool ToucheBouton(QKeyEvent* e, QAbstractButton* annuler, QAbstractButton* defaut);

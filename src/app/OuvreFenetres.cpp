@@ -1,11 +1,51 @@
 #include "app/OuvreFenetres.h"
 
+#include <QtCore/QEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QWidget>
+
 #include "app/Ouvreurs.h"
+#include "app/Selection.h"
 
 namespace {
 // The window that asked for the one being opened, while its opener runs.
 QWidget* g_appelant = nullptr;
+
+// Puts a hidden caller's selection back when it is shown again.
+class RetourAppelant : public QObject {
+public:
+    RetourAppelant(QWidget* appelant, SelectionGardee selection)
+        : QObject(appelant), m_selection(std::move(selection))
+    {
+        // Only the selection of the last opening comes back.
+        for (QObject* o : appelant->children())
+            if (o != this && dynamic_cast<RetourAppelant*>(o))
+                delete o;
+        appelant->installEventFilter(this);
+    }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o == parent() && e->type() == QEvent::Show) {
+            o->removeEventFilter(this);
+            m_selection.Retablit();
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    SelectionGardee m_selection;
+};
 }  // namespace
+
+bool FenetreVisible()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !qobject_cast<QMenu*>(w))
+            return true;
+    return false;
+}
 
 void EnregistreOuvreur(const QString& nom, OuvreurFenetre ouvreur)
 {
@@ -28,9 +68,19 @@ bool OuvreurExiste(const QString& nom)
 
 bool OuvreFenetre(const QString& nom, QWidget* appelant)
 {
+    const SelectionGardee selection;
     QWidget* avant = g_appelant;
     g_appelant = appelant;
     const bool ouvert = Ouvreur_Ouvre(nom);
     g_appelant = avant;
+    if (!appelant)
+        return ouvert;
+    // A window that opened nothing, or closed at once, gives the caller back.
+    if (!appelant->isVisible() && !FenetreVisible())
+        appelant->show();
+    if (appelant->isVisible())
+        selection.Retablit();
+    else
+        new RetourAppelant(appelant, selection);
     return ouvert;
 }

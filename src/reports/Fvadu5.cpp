@@ -18,6 +18,7 @@
 
 #include "app/EtatRapport.h"
 #include "app/MiseEnPage.h"
+#include "app/OuvreFenetres.h"
 #include "app/Ouvreurs.h"
 #include "app/Langue.h"
 #include "app/MVadu1.h"
@@ -383,7 +384,7 @@ void Fvadu5::creeControles()
     connect(MPVad, &QAction::triggered, this, &Fvadu5::MPVad_Click);
     connect(MPCol, &QAction::triggered, this, [this] {
         hide();
-        Ouvreur_Ouvre(QStringLiteral("Fvadu52"));
+        OuvreFenetre(QStringLiteral("Fvadu52"), this);
     });
     connect(MPFer, &QAction::triggered, this, [] { gListeLibre = -1; });
 }
@@ -644,7 +645,12 @@ void Fvadu5::Form_Activate()
 void Fvadu5::resizeEvent(QResizeEvent* e)
 {
     FormBase::resizeEvent(e);
-    if (!m_pret || isMinimized())
+    RelanceMiseEnPage();
+}
+
+void Fvadu5::RelanceMiseEnPage()
+{
+    if (!m_pret || isMinimized() || !isVisible())
         return;
     if (ui::WindowWidthTw(this) != m_derniereLargeur) {
         Timer1->stop();
@@ -653,14 +659,30 @@ void Fvadu5::resizeEvent(QResizeEvent* e)
     }
 }
 
+void Fvadu5::hideEvent(QHideEvent* e)
+{
+    Timer1->stop();
+    FormBase::hideEvent(e);
+}
+
+void Fvadu5::showEvent(QShowEvent* e)
+{
+    FormBase::showEvent(e);
+    RelanceMiseEnPage();
+}
+
 void Fvadu5::Timer1_Timer()
 {
-    m_derniereLargeur = ui::WindowWidthTw(this);
-    if (m_pret && !isMinimized()) {
-        ++m_nbRelayouts;
-        RafraichirEtat();
-    }
     Timer1->stop();
+    if (!m_pret || isMinimized() || !isVisible())
+        return;
+    m_derniereLargeur = ui::WindowWidthTw(this);
+    ++m_nbRelayouts;
+    // The report's own texts, whichever window's section is current.
+    const QString section = strFormTrt;
+    strFormTrt = nom();
+    RafraichirEtat();
+    strFormTrt = section;
 }
 
 bool Fvadu5::Form_QueryUnload()
@@ -1402,8 +1424,6 @@ void Fvadu5::ListView1_MouseDown(Qt::MouseButton bouton, const QPoint& p)
     if (ModeParmi("1234AB")) {
         for (QAction* a : {MPRng, MPPrix, MPCh->menuAction()})
             a->setEnabled(false);
-        if (gSolde.QtéCnt == 0)
-            MPSor->setEnabled(false);
     }
     const bool entrees = m == u"1" || m == u"A";
     for (QAction* a : {MPChMil, MPChCnt, MPChCru, MPChApp, MPChCat, MPChPU, MPChCla, MPChTer, MPChPays})
@@ -1415,6 +1435,12 @@ void Fvadu5::ListView1_MouseDown(Qt::MouseButton bouton, const QPoint& p)
     LC.Clear();
     MPVad->setEnabled(gPlan);
     ListeRDtSolCli(LC);
+    // A line with no bottle has none to take out, nor to store when no cell holds it.
+    if (gSolde.QtéCnt == 0) {
+        MPSor->setEnabled(false);
+        if (LC.Count() == 0)
+            MPRng->setEnabled(false);
+    }
     const int d = LC.Count() - gSolde.QtéCnt;
     MPRng->setText(Lire_Lang(d == 0 ? QStringLiteral("FVadu51594mnu")
                                     : d < 0 ? QStringLiteral("FVadu51226mnu") : QStringLiteral("FVadu51974mnu")));
@@ -1462,7 +1488,7 @@ void Fvadu5::ListView1_MouseUp(Qt::MouseButton bouton, const QPoint& p)
     if (bouton == Qt::LeftButton && MImp->isEnabled() && gListeLibre != 0 &&
         Ouvreur_Existe(QStringLiteral("Fvadu41"))) {
         hide();
-        Ouvreur_Ouvre(QStringLiteral("Fvadu41"));
+        OuvreFenetre(QStringLiteral("Fvadu41"), this);
     }
 }
 
@@ -1472,7 +1498,7 @@ void Fvadu5::Commande(const char* cible, const std::function<void()>& avant, boo
     avant();
     if (cacher)
         hide();
-    Ouvreur_Ouvre(QLatin1String(cible));
+    OuvreFenetre(QLatin1String(cible), this);
     gListeLibre = -1;
 }
 
@@ -1488,7 +1514,7 @@ void Fvadu5::MPVad_Click()
         Rng_FindByNom(gRng, true);
         LC.Clear();
         ListeRDtSolRng(LC);
-        Ouvreur_Ouvre(QStringLiteral("FvaduZ1"));
+        OuvreFenetre(QStringLiteral("FvaduZ1"), this);
     }
     gListeLibre = -1;
 }
@@ -1497,7 +1523,7 @@ void Fvadu5::FSelcol_Click()
 {
     gSolIdSel = 0;
     hide();
-    Ouvreur_Ouvre(QStringLiteral("Fvadu52"));
+    OuvreFenetre(QStringLiteral("Fvadu52"), this);
 }
 
 QList<QStringList> Fvadu5::EnregistrementsExport()

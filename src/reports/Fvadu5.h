@@ -124,6 +124,11 @@ protected:
     bool Form_QueryUnload() override;
     void Form_Unload() override;
     void resizeEvent(QResizeEvent* e) override;
+    // A hidden report waits until it is shown again to lay itself out.
+    void hideEvent(QHideEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    // Starts the relayout timer when the width changed since the last layout.
+    void RelanceMiseEnPage();
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:

@@ -163,7 +163,9 @@ void consult::EnregistreFenetres()
 {
     EnregistreOuvreur(QStringLiteral("Fvadu4"), [](QWidget* a) { Fvadu4::Ouvre(a); });
     EnregistreOuvreur(QStringLiteral("Fvadu41"), [](QWidget* a) { Fvadu4::Ouvre41(a); });
-    EnregistreOuvreur(QStringLiteral("Fvadu40"), [](QWidget* a) { Fvadu40::Ouvre(a, false); });
+    // Modal over the stock sheet Fvadu4, which stays shown; else in place of its caller.
+    EnregistreOuvreur(QStringLiteral("Fvadu40"),
+                      [](QWidget* a) { Fvadu40::Ouvre(a, a && a->objectName() == QLatin1String("Fvadu4")); });
     EnregistreOuvreur(QStringLiteral("FvaduB"), [](QWidget* a) { FvaduB::Ouvre(a); });
     // The history window opens the cellar book modally over itself.
     EnregistreOuvreur(QStringLiteral("FvaduM"),

@@ -100,6 +100,7 @@ template <class Fenetre> void Montre(QWidget* appelant, bool modale)
 
 namespace consult {
 // Registers the openers of the consultation windows by name: "Fvadu4",
-// "Fvadu41", "Fvadu40" (hides its caller), "FvaduB", "FvaduM" (modal over the history).
+// "Fvadu41", "Fvadu40" (modal over Fvadu4, else hides its caller), "FvaduB",
+// "FvaduM" (modal over the history).
 void EnregistreFenetres();
 }  // namespace consult

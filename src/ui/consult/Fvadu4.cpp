@@ -44,7 +44,6 @@
 #include "platform/ui/Twips.h"
 #include "platform/vb/Vb.h"
 #include "ui/consult/Consultation.h"
-#include "ui/consult/Fvadu40.h"
 
 using ui::SetGeometryTw;
 
@@ -778,7 +777,7 @@ void Fvadu4::AffRng_Click()
 void Fvadu4::Histo_Click()
 {
     gSolIdSel = gSolde.Sol_Id;
-    Fvadu40::Ouvre(this, !m_41);
+    OuvreFenetre(QStringLiteral("Fvadu40"), this);
 }
 
 void Fvadu4::Degust_Click()

@@ -552,13 +552,17 @@ void Fvadu40::LdCCmd_Click()
     Mill_FindByLib(gMill);
     mSel.Mil_Id = gMill.Mil_Id;
     gMilId = gMill.Mil_Id;
-    // The owner's line of that wine, vintage and first selected container.
+    // The owner's line of that wine, vintage and first selected container; with
+    // no line selected, the first container of that vintage.
+    const bool choisies = !List1->selectedItems().isEmpty();
     int32_t cnt = 0;
-    for (int i = 0; i < List1->count(); ++i)
-        if (List1->item(i)->isSelected()) {
-            cnt = List1->item(i)->data(Contenant).toInt();
+    for (int i = 0; i < List1->count(); ++i) {
+        const QListWidgetItem* it = List1->item(i);
+        if (choisies ? it->isSelected() : it->data(Millesime).toString() == mMilLivre) {
+            cnt = it->data(Contenant).toInt();
             break;
         }
+    }
     gCntId = cnt;
     gCliId = mSel.Cli_Id;
     gSolId = 0;

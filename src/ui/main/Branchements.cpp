@@ -4,6 +4,7 @@
 
 #include "app/OuvreFenetres.h"
 #include "app/Ouvreurs.h"
+#include "db/access/Rng.h"
 #include "import/ImpExp.h"
 #include "inventory/FInvt01.h"
 #include "labels/Fvadu52.h"
@@ -58,67 +59,93 @@ Ouvreur principale(void (Fvadu1::*commande)())
 }
 }  // namespace
 
+void Fvadu1_BrancheTout()
+{
+    // Windows only the main window opens.
+    const std::pair<const char*, Ouvreur> fenetres[] = {
+        {"MFNou", principale(&Fvadu1::MFNou_Click)},
+        {"MFOuv", principale(&Fvadu1::MFOuv_Click)},
+        {"MFSauv", principale(&Fvadu1::MFSauv_Click)},
+        {"MMUID", principale(&Fvadu1::MMUID_Click)},
+        {"MMUser", principale(&Fvadu1::MMUser_Click)},
+        {"MMChUser", principale(&Fvadu1::MMChUser_Click)},
+        {"MMCompDB", principale(&Fvadu1::MMCompDB_Click)},
+        {"MAHlp", principale(&Fvadu1::MAHlp_Click)},
+        {"FvaduE", [] { FvaduE::Affiche(); }},
+        {"BteAprop", [] { BteAprop::Affiche(); }},
+        {"BteHotLin", [] { BteHotLin::Affiche(); }},
+        {"FvaduS", [] { FvaduS::Affiche(); }},
+        {"FvaduI", [] { FvaduI::Affiche(); }},
+        {"FvaduQ", [] { FvaduQ::Affiche(); }},
+        {"FInvt01", [] { FInvt01::Affiche(nullptr); }},
+        {"ImpExp", [] { ImpExp::Affiche(nullptr); }},
+        {"FvaduG", [] { FvaduG::Ouvre(nullptr); }},
+        {"FvaduJ", [] { FvaduJ::Ouvre(nullptr); }},
+        {"Fvadu5", [] { OuvrirFvadu5(nullptr); }},
+        {"Fvadu6", [] { OuvrirFvadu6(nullptr); }},
+        {"Fvadu8", [] { OuvrirFvadu8(nullptr); }},
+        {"FvaduA", [] { OuvrirFvaduA(nullptr); }},
+        {"FvaduD", [] { OuvrirFvaduD(nullptr); }},
+        {"Fvadu31", [] { Ouvrir_Fvadu31(nullptr); }},
+        {"FvaduW1", [] { FvaduW1::Ouvre(); }},
+        {"Fvadu3", [] { Fvadu3::Ouvre(nullptr); }},
+        {"Fvadu32", [] { Fvadu32::Ouvre(nullptr); }},
+        {"Fvadu21", [] { Ouvrir_Fvadu21(nullptr); }},
+        {"FAMV01", [] { Ouvrir_FAMV01(nullptr); }},
+        {"FAMV02", [] { Ouvrir_FAMV02(nullptr); }},
+        {"FAMV04", [] { Ouvrir_FAMV04(nullptr); }},
+        {"FAMV06", [] { Ouvrir_FAMV06(nullptr); }},
+    };
+    for (const auto& [nom, ouvre] : fenetres)
+        Ouvreur_Enregistre(QLatin1String(nom), ouvre);
+    // Windows other windows open too, on their line, with the caller to give
+    // back (none from the main window).
+    const std::pair<const char*, OuvreurFenetre> surLigne[] = {
+        {"Fvadu2", [](QWidget* a) { Ouvrir_Fvadu2(gSolIdSel, a); }},
+        {"Fvadu9", [](QWidget* a) { Ouvrir_Fvadu9(gSolIdSel, a); }},
+        {"FvaduO", [](QWidget* a) { FvaduO::Ouvre(a, gSolIdSel); }},
+        {"FvaduB1", [](QWidget*) { Ouvrir_FvaduB1(nullptr); }},
+        {"FvaduW3", [](QWidget*) { Ouvrir_FvaduW3(nullptr); }},
+        {"FvaduW2", [](QWidget*) { FvaduW2::Ouvre(); }},
+        {"FvaduH", [](QWidget* a) { FvaduH::Ouvre(a); }},
+        {"FvaduN", [](QWidget* a) { FvaduN::Ouvre(a); }},
+        {"Fvadu52", [](QWidget* a) { Fvadu52::Ouvre(a); }},
+        {"FvaduZ1", [](QWidget* a) { FvaduZ1::AfficheDepuisPile(a); }},
+        {"FvaduF",
+         [](QWidget* a) {
+             if (a)
+                 FvaduF::OuvreSurLigne(a);
+             else
+                 FvaduF::Ouvre(nullptr);
+         }},
+        {"Fvadu42",
+         [](QWidget* a) {
+             if (a)
+                 Ouvrir_Fvadu42(a);
+             else
+                 Consulter_Fvadu42(nullptr);
+         }},
+        {"FAMV03", [](QWidget* a) { Ouvrir_FAMV03(a); }},
+        // The change of a stored rack, from its name in gRng.
+        {"FvaduX", [](QWidget* a) { Assistant_ModifieCasier(gRng.Nom.trimmed(), a); }},
+        // The racks of the attribute-change window that asks for them.
+        {"FvaduZ2",
+         [](QWidget* a) {
+             if (auto* f = qobject_cast<FvaduF*>(a))
+                 FvaduZ2::Affiche(f->LRng->currentText(), f->LNRng->currentText(), f);
+         }},
+    };
+    for (const auto& [nom, ouvre] : surLigne)
+        EnregistreOuvreur(QLatin1String(nom), ouvre);
+    consult::EnregistreFenetres();
+    // The quit reminder counts the wines still to store.
+    gRequeteEtatStd = [](int16_t ordre) { qqEtat_Std(ordre); };
+}
+
 void Fvadu1_Branchements()
 {
     static const bool fait = [] {
-        const std::pair<const char*, Ouvreur> fenetres[] = {
-            {"MFNou", principale(&Fvadu1::MFNou_Click)},
-            {"MFOuv", principale(&Fvadu1::MFOuv_Click)},
-            {"MFSauv", principale(&Fvadu1::MFSauv_Click)},
-            {"MMUID", principale(&Fvadu1::MMUID_Click)},
-            {"MMUser", principale(&Fvadu1::MMUser_Click)},
-            {"MMChUser", principale(&Fvadu1::MMChUser_Click)},
-            {"MMCompDB", principale(&Fvadu1::MMCompDB_Click)},
-            {"MAHlp", principale(&Fvadu1::MAHlp_Click)},
-            {"FvaduE", [] { FvaduE::Affiche(); }},
-            {"BteAprop", [] { BteAprop::Affiche(); }},
-            {"BteHotLin", [] { BteHotLin::Affiche(); }},
-            {"FvaduS", [] { FvaduS::Affiche(); }},
-            {"FvaduI", [] { FvaduI::Affiche(); }},
-            {"FvaduQ", [] { FvaduQ::Affiche(); }},
-            {"FInvt01", [] { FInvt01::Affiche(nullptr); }},
-            {"ImpExp", [] { ImpExp::Affiche(nullptr); }},
-            {"FvaduG", [] { FvaduG::Ouvre(nullptr); }},
-            {"FvaduJ", [] { FvaduJ::Ouvre(nullptr); }},
-            {"FvaduO", [] { FvaduO::Ouvre(nullptr, gSolIdSel); }},
-            {"Fvadu5", [] { OuvrirFvadu5(nullptr); }},
-            {"Fvadu6", [] { OuvrirFvadu6(nullptr); }},
-            {"Fvadu8", [] { OuvrirFvadu8(nullptr); }},
-            {"FvaduA", [] { OuvrirFvaduA(nullptr); }},
-            {"FvaduD", [] { OuvrirFvaduD(nullptr); }},
-            {"Fvadu2", [] { Ouvrir_Fvadu2(gSolIdSel, nullptr); }},
-            {"Fvadu9", [] { Ouvrir_Fvadu9(gSolIdSel, nullptr); }},
-            {"Fvadu31", [] { Ouvrir_Fvadu31(nullptr); }},
-            {"FvaduB1", [] { Ouvrir_FvaduB1(nullptr); }},
-            {"FvaduW3", [] { Ouvrir_FvaduW3(nullptr); }},
-            {"FvaduH", [] { FvaduH::Ouvre(nullptr); }},
-            {"FvaduN", [] { FvaduN::Ouvre(nullptr); }},
-            {"Fvadu52", [] { Fvadu52::Ouvre(nullptr); }},
-            {"FvaduW1", [] { FvaduW1::Ouvre(); }},
-            {"FvaduZ1", [] { FvaduZ1::AfficheDepuisPile(); }},
-            {"FvaduW2", [] { FvaduW2::Ouvre(); }},
-            {"Fvadu3", [] { Fvadu3::Ouvre(nullptr); }},
-            {"Fvadu32", [] { Fvadu32::Ouvre(nullptr); }},
-            {"FvaduF", [] { FvaduF::Ouvre(nullptr); }},
-            {"Fvadu21", [] { Ouvrir_Fvadu21(nullptr); }},
-            {"Fvadu42", [] { Consulter_Fvadu42(nullptr); }},
-            {"FAMV01", [] { Ouvrir_FAMV01(nullptr); }},
-            {"FAMV02", [] { Ouvrir_FAMV02(nullptr); }},
-            {"FAMV04", [] { Ouvrir_FAMV04(nullptr); }},
-            {"FAMV06", [] { Ouvrir_FAMV06(nullptr); }},
-        };
-        for (const auto& [nom, ouvre] : fenetres)
-            Ouvreur_Enregistre(QLatin1String(nom), ouvre);
-        consult::EnregistreFenetres();
-        // The two racks of the attribute-change window that asks for them.
-        EnregistreOuvreur(QStringLiteral("FvaduZ2"), [](QWidget* appelant) {
-            if (auto* f = qobject_cast<FvaduF*>(appelant))
-                FvaduZ2::Affiche(f->LRng->currentText(), f->LNRng->currentText(), f);
-        });
-        Fvadu3::OuvreRecette = [](QWidget* parent) { Ouvrir_FAMV03(parent); };
-        Fvadu3::OuvreAssistantRng = [](QWidget* parent) { Assistant_Lance(2, parent); };
-        // The quit reminder counts the wines still to store.
-        gRequeteEtatStd = [](int16_t ordre) { qqEtat_Std(ordre); };
+        Fvadu1_BrancheTout();
         return true;
     }();
     (void)fait;

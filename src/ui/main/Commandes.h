@@ -28,6 +28,8 @@ extern QString gModeLib;
 void Fvadu1_Branche(const QString& nom, Ouvreur ouvreur);
 // The opener wired under a name; nullptr when none.
 const Ouvreur* Fvadu1_Ouvreur(const QString& nom);
+// Wires every window of the program again (after a test removed them all).
+void Fvadu1_BrancheTout();
 
 // Language name of the help archives (the language file's "Lang0308lab").
 extern QString gLangueAide;

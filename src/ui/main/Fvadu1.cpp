@@ -379,14 +379,17 @@ void Fvadu1::Aff_Fvadu1_Init()
     for (int g = 1; g <= 7; ++g)
         MnuIFleche[g]->setPixmap(MnuI[g]->isEnabled() ? Image1->pixmap() : QPixmap());
 
-    if (windowTitle().isEmpty())
-        setWindowTitle(gTitreAppli);
     gClient.Cli_Id = gCliId;
     if (gCliId != 0 && gBaseOuverte != 0) {
         Client_FindById(gClient);
         setWindowTitle(gTitreAppli + QStringLiteral(" '") + gBaseLib.toLower() + QStringLiteral("'   ") +
                        gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed());
+        return;
     }
+    // No owner chosen: none of a cellar closed before stays on show.
+    gClient = Rec_Client();
+    setWindowTitle(gBaseOuverte != 0 ? gTitreAppli + QStringLiteral(" '") + gBaseLib.toLower() + u'\''
+                                     : gTitreAppli);
 }
 
 void Fvadu1::ChargeTextesMenu()
@@ -820,6 +823,9 @@ void Fvadu1::Image45_DblClick()
 void Fvadu1::MFNRg_Click()
 {
     MemoPosition();
+    // A new rack, never the change of the one a former change left behind.
+    gRngModif = false;
+    gRngModifNom.clear();
     const int etape = Assistant_EtapeDeDepart();
     if (etape != 1) {
         const auto& reprise = etape == 2 ? gOuvreFvaduX : gOuvreFvaduY;

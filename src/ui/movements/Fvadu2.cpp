@@ -663,13 +663,12 @@ void Fvadu2::LCou_Click()
 
 void Fvadu2::AfficheSolde()
 {
-    if (gSoldeAffiche == 0) {
+    if (gSoldeAffiche == 0)
         Solde->clear();
-        btnCns->hide();
-    } else {
+    else
         Solde->setText(QString::number(gSoldeAffiche));
-        btnCns->show();
-    }
+    // Only a stored line has a sheet to consult, whatever quantity is typed.
+    btnCns->setVisible(gSoldeAffiche != 0 && gSolde.Sol_Id != 0);
 }
 
 void Fvadu2::AffichePrix()

@@ -14,6 +14,7 @@
 #include "app/Langue.h"
 #include "app/MVadu1.h"
 #include "app/Messages.h"
+#include "app/OuvreFenetres.h"
 #include "db/LongFields.h"
 #include "db/access/App.h"
 #include "db/access/Art.h"
@@ -40,10 +41,6 @@
 #include "ui/refdata/Fvadu7.h"
 
 using ui::SetGeometryTw;
-
-
-std::function<void(QWidget*)> Fvadu3::OuvreRecette = [](QWidget*) {};
-std::function<void(QWidget*)> Fvadu3::OuvreAssistantRng = [](QWidget*) {};
 
 namespace {
 constexpr int kLargeur = 11940;
@@ -359,16 +356,13 @@ void Fvadu3::Lst2_Click()
         QFile::remove(gFicRecette);
         adodb::Field& f = gEtatMet.Rs->Fields(QStringLiteral("MetRec"));
         Field_SaveToFile(f, gFicRecette, int32_t(f.ActualSize()), 1048576);
-        OuvreRecette(this);
+        OuvreFenetre(QStringLiteral("FAMV03"), this);
         return;
     }
     case G::Rng:
+        // The change of that stored rack.
         gRng.Nom = m_libChoisi;
-        gFicRngmnt = CheminRngmnt();
-        Rng_FindByNom(gRng, true);
-        gRngModif = true;
-        OuvreAssistantRng(this);
-        QFile::remove(CheminRngmnt());
+        OuvreFenetre(QStringLiteral("FvaduX"), this);
         return;
     default:
         break;

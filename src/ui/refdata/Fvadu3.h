@@ -1,8 +1,6 @@
 #pragma once
 // The list-entry editor: a reference list, one of its entries, and its new
 // label (with a wine's short code, title, article, comment and flag).
-#include <functional>
-
 #include "app/FormBase.h"
 #include "ui/refdata/ListesRef.h"
 
@@ -15,7 +13,6 @@ class QPushButton;
 
 #include "pairing/richtext/msEditor.h"
 inline const QString kFicRecette = QStringLiteral("recette.rtf");
-#include "racks/wizard/Assistant.h"
 
 class Fvadu3 : public FormBase {
     Q_OBJECT
@@ -36,12 +33,6 @@ public:
     void NLib_GotFocus();
     void Valider_Click();
     GenreListe genre() const { return m_genre; }
-
-    // Windows of other parts opened modally over this one: the recipe editor
-    // (on gFicRecette) and the second step of the rack wizard (on gFicRngmnt,
-    // gRngModif on). Replaceable; they do nothing until wired.
-    static std::function<void(QWidget*)> OuvreRecette;
-    static std::function<void(QWidget*)> OuvreAssistantRng;
 
     // Hides the caller and shows the window, new-label field shown when gModeLib is "M".
     static Fvadu3* Ouvre(QWidget* appelant);

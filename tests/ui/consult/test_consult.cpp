@@ -830,9 +830,16 @@ TEST_F(ConsultTest, HistoryGroupsByMonthAndContainer)
     EXPECT_TRUE(f.Imprimer->isEnabled());
     for (QComboBox* x : {f.LPays, f.LTer, f.LApp, f.LCru, f.LCat, f.LMil})
         EXPECT_FALSE(x->isEnabled());
-    // The cellar book opens on the owner's line of the selected lines' vintage and container.
+    // The cellar book opens on the owner's line of the selected lines' vintage
+    // and container, or of the vintage's container when no line is selected.
     int32_t ouvert = -1;
     EnregistreOuvreur(QStringLiteral("FvaduM"), [&ouvert](QWidget*) { ouvert = gSolId; });
+    gSolId = 0;
+    f.Maj_BoutonLivre();
+    ASSERT_TRUE(f.LdCCmd->isEnabled());
+    f.LdCCmd->click();
+    EXPECT_EQ(ouvert, Ligne("Pins Parasols", "2022", "Rosé"));
+    ouvert = -1;
     gSolId = 0;
     f.List1->item(7)->setSelected(true);
     f.Maj_BoutonLivre();

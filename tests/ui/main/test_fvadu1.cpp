@@ -416,6 +416,7 @@ TEST_F(Fvadu1Test, RackWizardResumesFromTheLayoutFile)
         f.write(octets);
     };
     QString etape;
+    const auto w = gOuvreFvaduW, x = gOuvreFvaduX, y = gOuvreFvaduY;
     gOuvreFvaduW = [&] { etape = "W"; };
     gOuvreFvaduX = [&] { etape = "X"; };
     gOuvreFvaduY = [&] { etape = "Y"; };
@@ -454,7 +455,9 @@ TEST_F(Fvadu1Test, RackWizardResumesFromTheLayoutFile)
             EXPECT_EQ(gRngEntete.TeteBeche.str(), "0") << c.quoi;
         }
     }
-    gOuvreFvaduW = gOuvreFvaduX = gOuvreFvaduY = nullptr;
+    gOuvreFvaduW = w;
+    gOuvreFvaduX = x;
+    gOuvreFvaduY = y;
 }
 
 TEST_F(Fvadu1Test, PictureCommandRefusesWhatItCannotShow)

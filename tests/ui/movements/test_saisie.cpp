@@ -486,11 +486,11 @@ TEST_F(EntreeTest, AVintageWithoutALineShowsNothing)
     EXPECT_EQ(f.Avant->text(), QStringLiteral("__/____"));
     EXPECT_TRUE(f.Garde->text().isEmpty());
     EXPECT_EQ(f.LCla->currentIndex(), -1);
-    // The typed quantity alone makes the balance.
+    // The typed quantity alone makes the balance; there is still no line to consult.
     f.Qté->setText(QStringLiteral("4"));
     f.Qté_LostFocus();
     EXPECT_EQ(f.Solde->text(), QStringLiteral("4"));
-    EXPECT_FALSE(f.btnCns->isHidden());
+    EXPECT_TRUE(f.btnCns->isHidden());
 }
 
 TEST_F(EntreeTest, ShortCodeTakesEightCharactersAndEditingKeys)

@@ -13,6 +13,7 @@
 #include "CaveExemple.h"
 #include "app/Langue.h"
 #include "app/MVadu1.h"
+#include "app/OuvreFenetres.h"
 #include "db/Connexion.h"
 #include "db/Exemple.h"
 #include "db/Ouverture.h"
@@ -45,8 +46,8 @@ protected:
     }
     void TearDown() override
     {
-        Fvadu3::OuvreRecette = [](QWidget*) {};
-        Fvadu3::OuvreAssistantRng = [](QWidget*) {};
+        RetireOuvreur(QStringLiteral("FAMV03"));
+        RetireOuvreur(QStringLiteral("FvaduX"));
         BaseTest::TearDown();
     }
     // Rows of every table of the data file.
@@ -236,8 +237,8 @@ TEST_F(ListesTest, AWineIsNotRenamedAsItsTwin)
     f.Unload();
 }
 
-// A supplier opens its dialog on that supplier; a rack opens the wizard on
-// that rack, its layout staged for it and removed afterwards.
+// A supplier opens its dialog on that supplier; a rack opens the change of
+// that rack.
 TEST_F(ListesTest, SuppliersAndRacksOpenTheirOwnWindows)
 {
     Fvadu3 f;
@@ -255,17 +256,14 @@ TEST_F(ListesTest, SuppliersAndRacksOpenTheirOwnWindows)
     }
     EXPECT_EQ(f.genre(), GenreListe::Fournisseur);
     EXPECT_GT(f.Lst2->count(), 1);
-    bool appele = false;
-    Fvadu3::OuvreAssistantRng = [&appele](QWidget*) {
-        appele = true;
-        EXPECT_TRUE(gRngModif);
+    // A rack opens the change of that rack, over the editor.
+    QWidget* appelant = nullptr;
+    EnregistreOuvreur(QStringLiteral("FvaduX"), [&appelant](QWidget* a) {
+        appelant = a;
         EXPECT_EQ(gRng.Nom.trimmed(), QStringLiteral("Main rack"));
-        EXPECT_TRUE(QFile::exists(gFicRngmnt));
-        EXPECT_GT(QFile(gFicRngmnt).size(), 0);
-    };
+    });
     Choisit(f, GenreListe::Rng, QStringLiteral("Main rack"));
-    EXPECT_TRUE(appele);
-    EXPECT_FALSE(QFile::exists(gFicRngmnt));
+    EXPECT_EQ(appelant, &f);
     f.Unload();
 }
 
@@ -282,11 +280,11 @@ TEST_F(ListesTest, RecipeFileHoldsTheDishRecipeByteForByte)
     const QString rtf = QStringLiteral("{\\rtf1\\ansi {\\b Agneau} r\\'f4ti\\par\r\n}");
     gCnx->Execute(QStringLiteral("UPDATE Met SET MetRec = ?"), {rtf});
     QByteArray lu;
-    Fvadu3::OuvreRecette = [&](QWidget*) {
+    EnregistreOuvreur(QStringLiteral("FAMV03"), [&](QWidget*) {
         QFile fic(gFicRecette);
         ASSERT_TRUE(fic.open(QIODevice::ReadOnly));
         lu = fic.readAll();
-    };
+    });
     Fvadu3 f;
     f.Load();
     // The dish label is cut to its column.
