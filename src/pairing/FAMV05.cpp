@@ -19,6 +19,7 @@
 FAMV05::FAMV05(QWidget* parent)
     : FenetreAccord(QStringLiteral("FAMV05"), FAMV03::kLargeur, FAMV03::kHauteur, parent)
 {
+    setHelpContextID(1270);
     const EnTeteRecette e = CreeEnTeteRecette(this);
     Label1 = e.Label1, Label2 = e.Label2, Label3 = e.Label3, Label4 = e.Label4, Label5 = e.Label5;
     RTBx1 = new QTextEdit(this);

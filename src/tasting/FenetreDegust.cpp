@@ -9,6 +9,7 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 
+#include "app/Aides.h"
 #include "app/EtatRapport.h"
 #include "app/Langue.h"
 #include "app/MVadu1.h"
@@ -57,6 +58,7 @@ QComboBox* CreeListe(QWidget* parent, const char* nom, int l, int t, int w, int 
 FenetreDegust::FenetreDegust(const QString& nom, const QString& code, bool editeur, QWidget* parent)
     : FormBase(nom, code, parent)
 {
+    setHelpContextID(kAideDegustation);
     creeControles(editeur);
 }
 

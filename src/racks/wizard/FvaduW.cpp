@@ -9,6 +9,7 @@
 #include <QtWidgets/QRadioButton>
 #include <cmath>
 
+#include "app/Aides.h"
 #include "app/MVadu1.h"
 #include "app/Messages.h"
 #include "db/access/Rng.h"
@@ -42,6 +43,7 @@ double nombre(const QString& t)
 
 FvaduW::FvaduW(QWidget* parent) : FormBase(QStringLiteral("FvaduW"), QString(), parent)
 {
+    setHelpContextID(kAideAssistantCasier);
     setFont(ui::Police(QStringLiteral("Tahoma"), 8.25));
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));

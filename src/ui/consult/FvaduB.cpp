@@ -41,6 +41,7 @@ FvaduB::FvaduB(QWidget* parent) : FormBase(QStringLiteral("FvaduB"), QStringLite
     // Its place is kept under "NotesTop" and "NotesLeft".
     m_clePosition = QStringLiteral("Notes");
     setFont(ui::Police(QStringLiteral("Tahoma"), 9.75));
+    setHelpContextID(kAide);
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAlignment(Qt::AlignCenter);
@@ -183,8 +184,7 @@ void FvaduB::Enregistrer_Notes()
 
 void FvaduB::Form_Activate()
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{this, Abandon, Enre, Txt})
-        w->setProperty("helpContext", kAide);
+    setHelpContextID(kAide);
     RetablitPlace();
 }
 

@@ -74,6 +74,7 @@ QString consult::MotContenant(const QString& libelle, long long bouteilles)
 FvaduM::FvaduM(QWidget* parent) : FormBase(QStringLiteral("FvaduM"), QStringLiteral("M"), parent)
 {
     setFont(ui::Police(QStringLiteral("Tahoma"), 9.75));
+    setHelpContextID(kAide);
     auto etiquette = [this](QLabel*& l, const char* n, int g, int t, int w, int h) {
         l = new QLabel(this);
         l->setObjectName(QLatin1String(n));
@@ -482,8 +483,7 @@ bool FvaduM::eventFilter(QObject* o, QEvent* e)
 
 void FvaduM::Form_Activate()
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{this, Txt, Enre, Abandon})
-        w->setProperty("helpContext", kAide);
+    setHelpContextID(kAide);
     RetablitPlace();
 }
 
