@@ -101,6 +101,7 @@ FvaduT::FvaduT(QWidget* parent) : FormBase(QStringLiteral("FvaduT"), QString(), 
 {
     setFont(ui::Police(QStringLiteral("Tahoma"), 9));
     creeControles();
+    TailleParDoubleClic();
 }
 
 void FvaduT::creeControles()
@@ -316,12 +317,6 @@ void FvaduT::Form_Load()
 void FvaduT::Form_Activate()
 {
     RetablitPlace();
-}
-
-void FvaduT::mouseDoubleClickEvent(QMouseEvent* e)
-{
-    FormBase::mouseDoubleClickEvent(e);
-    TailleDeBase();
 }
 
 void FvaduT::Tab1_Click()

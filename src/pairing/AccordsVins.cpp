@@ -114,9 +114,9 @@ AccordsVins::AccordsVins(const QString& nom, int hauteur, bool consultation, QWi
     FormName = label("FormName", 4740, 4800, 975, 255);
     FormName->setText(nom);
     FormName->hide();
-    m_annule = Fermer;
+    setBoutonAnnuler(Fermer);
     if (!m_consultation)
-        TailleParDoubleClic(Label1);
+        TailleParDoubleClic({Label1});
 
     const struct {
         QPushButton* b;

@@ -35,7 +35,8 @@ FAMV05::FAMV05(QWidget* parent)
     FormName->setObjectName(QStringLiteral("FormName"));
     ui::SetGeometryTw(FormName, 60, 5250, 885, 255);
     FormName->hide();
-    m_defaut = m_annule = Fermer;
+    setBoutonDefaut(Fermer);
+    setBoutonAnnuler(Fermer);
     connect(Fermer, &QPushButton::clicked, this, [this] { Unload(); });
 }
 

@@ -631,7 +631,8 @@ void Fvadu5::TaillePremiereOuverture()
     resize(TailleOuverture(voulue, minimum, ZoneEcran(this)));
     // The columns fill the width they were given: on a screen too small for
     // them every column gives up its share, in a wider window each gains one.
-    const int place = avant + width() - largeur - barre;
+    const bool defile = height() < voulue.height();
+    const int place = avant + width() - largeur - (defile ? barre : 0);
     const double echelle = double(place) / besoins;
     int apres = 0;
     for (const auto& [c, besoin] : colonnes) {

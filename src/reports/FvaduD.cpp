@@ -38,6 +38,7 @@ FvaduD::FvaduD(QWidget* parent) : FenetreEtat(QStringLiteral("FvaduD"), QStringL
 {
     setFont(ui::Police(QStringLiteral("Tahoma"), 9.75));
     creeControles();
+    TailleParDoubleClic();
 }
 
 void FvaduD::creeControles()

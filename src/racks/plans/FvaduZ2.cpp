@@ -124,7 +124,10 @@ void FvaduZ2::Form_Load()
         Label6->hide();
         Label7->hide();
         Valider->show();
-        ui::SetWindowSizeTw(this, std::max(kLargeurZ2, largeur1 + 480), ui::WindowHeightTw(this));
+        // As tall as the rack asks, where the screen allows.
+        ui::SetWindowSizeTw(
+            this, std::max(kLargeurZ2, largeur1 + 480),
+            std::max(ui::WindowHeightTw(this), Picture1->sizeHint().height() * int(kTwipsParPixel) + 3720));
     } else {
         // Never so narrow that the pictures overlap.
         m_largeurMin = largeurDeux;

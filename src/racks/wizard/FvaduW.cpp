@@ -122,6 +122,7 @@ FvaduW::FvaduW(QWidget* parent) : FormBase(QStringLiteral("FvaduW"), QString(), 
     connect(Option3, &QRadioButton::clicked, this, &FvaduW::Option3_Click);
     connect(Option4, &QRadioButton::clicked, this, &FvaduW::Option4_Click);
     connect(Option5, &QRadioButton::clicked, this, &FvaduW::Option5_Click);
+    TailleParDoubleClic();
 }
 
 void FvaduW::Form_Load()
@@ -198,11 +199,6 @@ bool FvaduW::Form_QueryUnload()
         // A place not remembered must not keep the window open.
     }
     return true;
-}
-
-void FvaduW::mouseDoubleClickEvent(QMouseEvent*)
-{
-    TailleDeBase();
 }
 
 void FvaduW::Check1_Click()

@@ -53,8 +53,7 @@ FvaduB::FvaduB(QWidget* parent) : FormBase(QStringLiteral("FvaduB"), QStringLite
     Label2->setFont(ui::Police(QStringLiteral("Tahoma"), 9.75, true));
     Label2->setStyleSheet(QStringLiteral("color: rgb(192, 64, 0);"));
     SetGeometryTw(Label2, 2250, 210, 1740, 240);
-    for (QLabel* l : {Label1, Label2})
-        l->installEventFilter(this);
+    TailleParDoubleClic({Label1, Label2});
     Txt = new QPlainTextEdit(this);
     Txt->setObjectName(QStringLiteral("Txt"));
     Txt->setStyleSheet(QStringLiteral("background-color: white;"));
@@ -186,19 +185,6 @@ void FvaduB::Form_Activate()
 {
     setHelpContextID(kAide);
     RetablitPlace();
-}
-
-bool FvaduB::eventFilter(QObject* o, QEvent* e)
-{
-    if (e->type() == QEvent::MouseButtonDblClick && (o == Label1 || o == Label2))
-        TailleDeBase();
-    return FormBase::eventFilter(o, e);
-}
-
-void FvaduB::mouseDoubleClickEvent(QMouseEvent* e)
-{
-    FormBase::mouseDoubleClickEvent(e);
-    TailleDeBase();
 }
 
 bool FvaduB::Form_QueryUnload()

@@ -128,7 +128,7 @@ FvaduM::FvaduM(QWidget* parent) : FormBase(QStringLiteral("FvaduM"), QStringLite
     LC = new QListWidget(this);
     LC->setObjectName(QStringLiteral("LC"));
     LC->hide();
-    Titre1->installEventFilter(this);
+    TailleParDoubleClic({Titre1});
     connect(Txt, &QPlainTextEdit::textChanged, this, &FvaduM::Txt_Change);
     connect(Enre, &QPushButton::clicked, this, &FvaduM::Enre_Click);
     connect(PlVad, &QPushButton::clicked, this, &FvaduM::PlVad_Click);
@@ -476,8 +476,7 @@ bool FvaduM::eventFilter(QObject* o, QEvent* e)
             hide();
             OuvreFenetre(QStringLiteral("FvaduN"), this);
         }
-    } else if (o == Titre1 && e->type() == QEvent::MouseButtonDblClick)
-        TailleDeBase();
+    }
     return FormBase::eventFilter(o, e);
 }
 
@@ -494,12 +493,6 @@ void FvaduM::resizeEvent(QResizeEvent* e)
         ImpLV1Ent();
         RemplirLV1Mvt();
     }
-}
-
-void FvaduM::mouseDoubleClickEvent(QMouseEvent* e)
-{
-    FormBase::mouseDoubleClickEvent(e);
-    TailleDeBase();
 }
 
 bool FvaduM::Form_QueryUnload()

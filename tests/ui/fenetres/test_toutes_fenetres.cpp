@@ -213,6 +213,13 @@ void VerifieLargeurs(QWidget* f)
 // A key as the keyboard gives it: the focused control first, then its parents.
 void Touche(QWidget* f, int touche)
 {
+    // The focus where the window gives it first, as on its opening.
+    if (!f->focusWidget())
+        for (QWidget* w = f->nextInFocusChain(); w && w != f; w = w->nextInFocusChain())
+            if (w->isVisibleTo(f) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+                w->setFocus();
+                break;
+            }
     QWidget* cible = f->focusWidget() ? f->focusWidget() : f;
     QKeyEvent appui(QEvent::KeyPress, touche, Qt::NoModifier);
     QApplication::sendEvent(cible, &appui);
