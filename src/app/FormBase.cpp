@@ -377,10 +377,15 @@ void FormBase::PlaceFenetre(bool placeSauvee)
     if (placeSauvee)
         sauvee = pos();
     QWidget* proprietaire = ui::Proprietaire(this);
+    const QRect zone = ZoneEcran(this);
+    // A size kept from a larger screen is brought within this one.
+    const QSize interieur = TailleOuverture(size(), minimumSize(), zone);
+    if (interieur.width() < width() || interieur.height() < height())
+        resize(interieur);
     const QSize taille(vb::twipsToPx(ui::WindowWidthTw(this)), vb::twipsToPx(ui::WindowHeightTw(this)));
     m_placeChargee = pos();
-    m_placeOuverture = PlaceOuverture(taille, sauvee, ZoneEcran(this),
-                                      proprietaire ? proprietaire->frameGeometry() : QRect());
+    m_placeOuverture =
+        PlaceOuverture(taille, sauvee, zone, proprietaire ? proprietaire->frameGeometry() : QRect());
     move(*m_placeOuverture);
 }
 

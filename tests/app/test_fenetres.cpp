@@ -119,6 +119,8 @@ TEST_F(PlacementTest, FirstOpeningCentredAndSavedPlaceClamped)
     {
         Fvadu11 f;
         f.Load();
+        // The size kept from a larger screen is brought within this one.
+        EXPECT_LE(vb::twipsToPx(ui::WindowWidthTw(&f)), ecran.width());
         EXPECT_EQ(f.y(), ecran.top());
         EXPECT_EQ(f.x(), std::max(ecran.left(), ecran.right() + 1 - vb::twipsToPx(ui::WindowWidthTw(&f))));
         f.Unload();

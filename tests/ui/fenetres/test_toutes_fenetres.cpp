@@ -41,6 +41,7 @@
 #include "platform/ui/Twips.h"
 #include "platform/vb/Vb.h"
 #include "racks/layout/Rangement.h"
+#include "racks/pickers/FvaduZ.h"
 #include "racks/plans/FvaduZ2.h"
 #include "racks/wizard/Assistant.h"
 #include "ui/main/Fvadu1.h"
@@ -302,6 +303,14 @@ void DansEcran(QWidget* f, const QRect& ecran)
             << f->objectName().toStdString() << "/" << c->objectName().toStdString() << " at " << r.x() << ","
             << r.y() << " " << r.width() << "x" << r.height() << " in " << f->width() << "x" << f->height();
     }
+    // Titles and captions followed by a name whole.
+    for (QLabel* l : f->findChildren<QLabel*>()) {
+        if (Montre(l, f) && !l->wordWrap() && !l->text().isEmpty()) {
+            EXPECT_LE(Largeur(l->fontMetrics(), Affiche(l->text()).trimmed()), l->contentsRect().width())
+                << f->objectName().toStdString() << "/" << l->objectName().toStdString() << ": "
+                << l->text().toStdString();
+        }
+    }
     for (QTreeWidget* l : f->findChildren<QTreeWidget*>()) {
         if (!Montre(l, f))
             continue;
@@ -336,6 +345,8 @@ TEST_F(ToutesFenetres, FirstOpeningsWithinTheScreen)
     racktest::AjouteCasier(QStringLiteral("Grand casier"), 32, 40);
     racktest::AjouteCasier(QStringLiteral("Casier voisin"), 30, 24);
     racktest::AjouteCasier(QStringLiteral("Petit casier"), 12, 16);
+    // A name of the longest a rack may bear, in the title of a small picker.
+    racktest::AjouteCasier(QStringLiteral("Casier du fond, rangée de gauche"), 4, 6);
     Langue("French");
     struct Cas {
         const char* nom;
@@ -357,6 +368,16 @@ TEST_F(ToutesFenetres, FirstOpeningsWithinTheScreen)
                       [](QWidget* w) { w->findChild<QPushButton*>("Suivant")->click(); });
          }},
         {"FvaduZ2", deuxCasiers("Casier voisin", "Petit casier")},
+        {"FvaduZ",
+         [](QWidget* p) {
+             gRng.Nom = QStringLiteral("Casier du fond, rangée de gauche");
+             gFicRngmnt = CheminRngmnt();
+             Rng_FindByNom(gRng, true);
+             gFicRngmnt = CheminRngmnt();
+             Lire_Rangement(LecteurRangement::Fenetre);
+             QStringList lc;
+             FvaduZ::Choisit(lc, 1, 0, 1, p);
+         }},
         {"FvaduZ2", deuxCasiers("Grand casier", "Casier voisin"),
          [](ui::ModalScript& s) { s.message(ui::vbOK, QStringLiteral("côte à côte")); }},
     };
