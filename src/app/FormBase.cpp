@@ -1,5 +1,6 @@
 #include "app/FormBase.h"
 
+#include <QtGui/QAction>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
@@ -7,6 +8,7 @@
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
+#include <algorithm>
 #include <cmath>
 
 #include "app/MVadu1.h"
@@ -148,6 +150,9 @@ void FormBase::ChargeGeometrie(int hauteurMin, int largeurMin, const char* cleH,
 
 void FormBase::SauveGeometrie(const char* cleH, const char* cleW)
 {
+    // A window never shown (its load refused to go on) has no place of its own.
+    if (!m_montree)
+        return;
     const QString pos = m_clePosition.isEmpty() ? nom() : m_clePosition;
     Setting_Save(gSetting, pos + QLatin1String(m_cleTop), QString::number(ui::WindowTopTw(this)));
     const QString taille = m_cleTaille.isEmpty() ? nom() : m_cleTaille;
@@ -189,6 +194,8 @@ bool FormBase::event(QEvent* e)
     // place it was given instead.
     if (e->type() == QEvent::WindowActivate && m_placeOuverture && pos() == m_placeChargee)
         RetablitPlace();
+    if (e->type() == QEvent::Show)
+        m_montree = true;
     return QWidget::event(e);
 }
 
@@ -199,7 +206,9 @@ void FormBase::setBoutonAnnuler(QAbstractButton* bouton)
 
 QAbstractButton* FormBase::boutonAnnuler() const
 {
-    return m_annuler;
+    if (m_annuler && m_annuler->isEnabled() && m_annuler->isVisible())
+        return m_annuler;
+    return BoutonFermeture(this);
 }
 
 void FormBase::setBoutonDefaut(QAbstractButton* bouton)
@@ -209,12 +218,38 @@ void FormBase::setBoutonDefaut(QAbstractButton* bouton)
         b->setDefault(true);
 }
 
+void FormBase::setCommandeAnnuler(QAction* commande)
+{
+    m_commandeAnnuler = commande;
+}
+
+namespace {
+bool utilisable(const QAbstractButton* b)
+{
+    return b && b->isEnabled() && b->isVisible();
+}
+}  // namespace
+
+QAbstractButton* FormBase::BoutonFermeture(const QWidget* fenetre)
+{
+    // The names the windows give their cancel and close buttons, cancel first:
+    // a window busy with a run shows its cancel button beside a close button.
+    static const char* const noms[] = {"Annul",  "Annuler", "Ann",    "Abandon",   "Abandonner",
+                                       "btnAbd", "CanCli",  "Fermer", "btnFermer", "cmdClose"};
+    const QList<QPushButton*> boutons = fenetre->findChildren<QPushButton*>();
+    for (const char* nom : noms)
+        for (QPushButton* b : boutons)
+            if (b->objectName() == QLatin1String(nom) && b->window() == fenetre && utilisable(b))
+                return b;
+    return nullptr;
+}
+
 bool FormBase::ToucheBouton(QKeyEvent* e, QAbstractButton* annuler, QAbstractButton* defaut)
 {
     if (e->modifiers() & ~Qt::KeypadModifier)
         return false;
     auto presse = [e](QAbstractButton* b) {
-        if (!b || !b->isEnabled() || !b->isVisible())
+        if (!utilisable(b))
             return false;
         e->accept();
         b->click();
@@ -236,6 +271,27 @@ bool FormBase::ToucheBouton(QKeyEvent* e, QAbstractButton* annuler, QAbstractBut
     }
 }
 
+bool FormBase::ToucheFenetre(QWidget* fenetre, QKeyEvent* e, int aide, QAbstractButton* annuler,
+                             QAbstractButton* defaut)
+{
+    if (e->key() == Qt::Key_F1 && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        e->accept();
+        if (AfficheAide)
+            AfficheAide(aide);
+        return true;
+    }
+    if (!utilisable(annuler))
+        annuler = BoutonFermeture(fenetre);
+    if (!defaut) {
+        for (QPushButton* b : fenetre->findChildren<QPushButton*>())
+            if (b->isDefault() && b->window() == fenetre && utilisable(b)) {
+                defaut = b;
+                break;
+            }
+    }
+    return ToucheBouton(e, annuler, defaut);
+}
+
 void FormBase::ElargitSelonTexte(QWidget* controle)
 {
     const int besoin = controle->sizeHint().width();
@@ -247,12 +303,40 @@ std::function<void(int)> FormBase::AfficheAide;
 
 void FormBase::keyPressEvent(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_F1 && e->modifiers() == Qt::NoModifier && AfficheAide) {
-        AfficheAide(m_HelpContextID);
+    if (ToucheFenetre(this, e, m_HelpContextID, m_annuler, m_defaut))
+        return;
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && m_commandeAnnuler &&
+        m_commandeAnnuler->isEnabled()) {
+        m_commandeAnnuler->trigger();
         return;
     }
-    if (!ToucheBouton(e, m_annuler, m_defaut))
-        QWidget::keyPressEvent(e);
+    QWidget::keyPressEvent(e);
+}
+
+void FormBase::TailleParDoubleClic(std::initializer_list<QWidget*> controles)
+{
+    m_tailleParDoubleClic = true;
+    for (QWidget* w : controles) {
+        m_controlesTaille.append(w);
+        w->installEventFilter(this);
+    }
+}
+
+void FormBase::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    if (m_tailleParDoubleClic)
+        TailleDeBase();
+    QWidget::mouseDoubleClickEvent(e);
+}
+
+bool FormBase::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::MouseButtonDblClick && o->isWidgetType() &&
+        m_controlesTaille.contains(static_cast<QWidget*>(o))) {
+        TailleDeBase();
+        return true;
+    }
+    return QWidget::eventFilter(o, e);
 }
 
 QPoint FormBase::PlaceOuverture(const QSize& taille, const std::optional<QPoint>& placeSauvee,
@@ -272,6 +356,26 @@ QPoint FormBase::PlaceOuverture(const QSize& taille, const std::optional<QPoint>
     return p;
 }
 
+std::function<QRect(const QWidget*)> FormBase::ZoneEcran = [](const QWidget* fenetre) {
+    QWidget* proprietaire = fenetre ? ui::Proprietaire(fenetre) : nullptr;
+    QScreen* ecran = proprietaire ? proprietaire->screen()
+                     : fenetre    ? QGuiApplication::screenAt(fenetre->pos())
+                                  : nullptr;
+    if (!ecran)
+        ecran = QGuiApplication::primaryScreen();
+    return ecran ? ecran->availableGeometry() : QRect(0, 0, 1024, 768);
+};
+
+QSize FormBase::TailleOuverture(const QSize& voulue, const QSize& minimum, const QRect& ecran)
+{
+    const int cadreL = vb::twipsToPx(ui::kCadreLargeurTw);
+    const int cadreH = vb::twipsToPx(ui::kCadreHauteurTw);
+    const int largeur = std::min(voulue.width(), ecran.width() - cadreL);
+    const int hauteur = std::min(voulue.height(), ecran.height() - cadreH);
+    return {std::max({largeur, std::min(minimum.width(), ecran.width() - cadreL), 1}),
+            std::max({hauteur, std::min(minimum.height(), ecran.height() - cadreH), 1})};
+}
+
 void FormBase::PlaceFenetre(bool placeSauvee)
 {
     if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
@@ -280,17 +384,15 @@ void FormBase::PlaceFenetre(bool placeSauvee)
     if (placeSauvee)
         sauvee = pos();
     QWidget* proprietaire = ui::Proprietaire(this);
-    QScreen* ecran = proprietaire ? proprietaire->screen() : nullptr;
-    if (!ecran && sauvee)
-        ecran = QGuiApplication::screenAt(*sauvee);
-    if (!ecran)
-        ecran = QGuiApplication::primaryScreen();
-    if (!ecran)
-        return;
+    const QRect zone = ZoneEcran(this);
+    // A size kept from a larger screen is brought within this one.
+    const QSize interieur = TailleOuverture(size(), minimumSize(), zone);
+    if (interieur.width() < width() || interieur.height() < height())
+        resize(interieur);
     const QSize taille(vb::twipsToPx(ui::WindowWidthTw(this)), vb::twipsToPx(ui::WindowHeightTw(this)));
     m_placeChargee = pos();
-    m_placeOuverture = PlaceOuverture(taille, sauvee, ecran->availableGeometry(),
-                                      proprietaire ? proprietaire->frameGeometry() : QRect());
+    m_placeOuverture =
+        PlaceOuverture(taille, sauvee, zone, proprietaire ? proprietaire->frameGeometry() : QRect());
     move(*m_placeOuverture);
 }
 

@@ -6,13 +6,16 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 
 #include "app/Form_ControlPos.h"
 #include "platform/ui/Modal.h"
 
 class QAbstractButton;
+class QAction;
 class QKeyEvent;
+class QMouseEvent;
 
 class FormBase : public QWidget {
     Q_OBJECT
@@ -45,12 +48,24 @@ public:
     // button (each only when enabled and visible); a focused push button takes
     // Enter itself and a multi-line text box keeps it. Set once the controls
     // exist: unlike a key shortcut, the language texts cannot replace it.
+    // Unset, the cancel button is the window's shown close or cancel button
+    // (BoutonFermeture) and the default one its default push button.
     void setBoutonAnnuler(QAbstractButton* bouton);
     void setBoutonDefaut(QAbstractButton* bouton);
+    // The button Escape presses now (nullptr when none).
     QAbstractButton* boutonAnnuler() const;
+    // A window closed by a menu command: Escape runs it when no button serves.
+    void setCommandeAnnuler(QAction* commande);
     // The same rule for a window that is not a FormBase (a QDialog calls it
     // from its keyPressEvent): true when the key pressed a button.
     static bool ToucheBouton(QKeyEvent* e, QAbstractButton* annuler, QAbstractButton* defaut);
+    // Keys of any window: F1 shows the help page of aide, then ToucheBouton
+    // with the given buttons, or those found in the window when none is given.
+    static bool ToucheFenetre(QWidget* fenetre, QKeyEvent* e, int aide, QAbstractButton* annuler = nullptr,
+                              QAbstractButton* defaut = nullptr);
+    // The shown and enabled close or cancel button of a window (by its
+    // control name: Annul, Fermer, Abandon...), nullptr when it has none.
+    static QAbstractButton* BoutonFermeture(const QWidget* fenetre);
 
     // Where a window of outer size taille opens (pixels): a saved place moved
     // just enough for the whole window to be on the screen; without one,
@@ -61,6 +76,14 @@ public:
     // Widens a control whose text needs more than its designed width (a
     // caption in a longer language); call before registering it for resizing.
     static void ElargitSelonTexte(QWidget* controle);
+
+    // The size a window opens at (pixels, its frame excluded): the size it
+    // asks for, within the free area of the screen less the window frame, and
+    // no smaller than its minimum where the screen leaves room for it.
+    static QSize TailleOuverture(const QSize& voulue, const QSize& minimum, const QRect& ecran);
+    // The free area of the screen a window opens on: its owner's screen, else
+    // the one under its place, else (and for no window) the first; tests give their own.
+    static std::function<QRect(const QWidget* fenetre)> ZoneEcran;
 
     // F1 shows the help page of this context (0: the index); set by the help window.
     static std::function<void(int)> AfficheAide;
@@ -87,6 +110,8 @@ protected:
     const char* m_cleLeft = "Left";
     // Base size, centred on the screen (a double-click on the window).
     void TailleDeBase();
+    // A double-click on the window or on one of these controls gives the base size.
+    void TailleParDoubleClic(std::initializer_list<QWidget*> controles = {});
 
     // A resizable window: never smaller than its base size (twips); a maximise
     // request gives the largest size of the same proportions instead.
@@ -115,6 +140,8 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
     bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     QString m_codePile;
@@ -127,6 +154,11 @@ private:
     bool m_enRedim = false;
     QPointer<QAbstractButton> m_annuler;
     QPointer<QAbstractButton> m_defaut;
+    QPointer<QAction> m_commandeAnnuler;
+    // Shown once at least: only such a window keeps its place.
+    bool m_montree = false;
+    bool m_tailleParDoubleClic = false;
+    QList<QPointer<QWidget>> m_controlesTaille;
     // The place given at load, and the one the window's own load had chosen.
     std::optional<QPoint> m_placeOuverture;
     QPoint m_placeChargee;

@@ -19,6 +19,7 @@ constexpr int kLargeur = 10425;
 Fvadu11::Fvadu11(QWidget* parent) : FormBase(QStringLiteral("Fvadu11"), QString(), parent)
 {
     creeControles();
+    TailleParDoubleClic();
 }
 
 void Fvadu11::creeControles()
@@ -85,11 +86,6 @@ void Fvadu11::Form_Unload()
                  Check1->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     if (gEtatSetting.Ouvert != 0)
         gEtatSetting.Rs->Requery();
-}
-
-void Fvadu11::mouseDoubleClickEvent(QMouseEvent*)
-{
-    TailleDeBase();
 }
 
 void MontreNotice()

@@ -257,8 +257,8 @@ void Fvadu20::Form_Unload()
 
 void Fvadu20::keyPressEvent(QKeyEvent* e)
 {
-    // Escape closes, as the close button does.
-    if (!FormBase::ToucheBouton(e, cmdOK, cmdOK))
+    // F1 shows the help; Escape closes, as the close button does.
+    if (!FormBase::ToucheFenetre(this, e, 0, cmdOK, cmdOK))
         QDialog::keyPressEvent(e);
 }
 

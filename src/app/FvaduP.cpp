@@ -23,6 +23,7 @@ constexpr int kLargeur = 6705;
 FvaduP::FvaduP(QWidget* parent) : FormBase(QStringLiteral("FvaduP"), QString(), parent)
 {
     creeControles();
+    TailleParDoubleClic({Label2});
 }
 
 void FvaduP::creeControles()
@@ -33,7 +34,6 @@ void FvaduP::creeControles()
     QFont titre = ui::Police(QStringLiteral("Tahoma"), 20.25, true, true);
     Label2->setFont(titre);
     Label2->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0);"));
-    Label2->installEventFilter(this);
     ui::SetGeometryTw(Label2, 120, 120, 6315, 600);
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -132,20 +132,6 @@ bool FvaduP::Form_QueryUnload()
 {
     SauveGeometrie();
     return true;
-}
-
-void FvaduP::mouseDoubleClickEvent(QMouseEvent*)
-{
-    TailleDeBase();
-}
-
-bool FvaduP::eventFilter(QObject* o, QEvent* e)
-{
-    if (o == Label2 && e->type() == QEvent::MouseButtonDblClick) {
-        TailleDeBase();
-        return true;
-    }
-    return FormBase::eventFilter(o, e);
 }
 
 void ChoixLangueFichier()

@@ -50,6 +50,7 @@ FvaduC::FvaduC(const QString& nom, const QString& module, const QString& prefixe
     m_modaleSurFenetre = true;
     setFont(ui::Police(QStringLiteral("Tahoma"), 9));
     creeControles();
+    TailleParDoubleClic();
 }
 
 void FvaduC::creeControles()
@@ -87,15 +88,12 @@ void FvaduC::creeControles()
     FormName->hide();
 
     // The default button: Enter saves, also from the target box, which would
-    // take it as a line break; Escape cancels (the texts' mnemonics replace a
-    // button's own shortcut).
+    // take it as a line break (Escape is the frame's: the Annuler button).
     for (int touche : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
         auto* raccourci = new QShortcut(QKeySequence(touche), this);
         connect(raccourci, &QShortcut::activated, this, &FvaduC::Entree);
     }
     Text1->installEventFilter(this);
-    auto* echap = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(echap, &QShortcut::activated, Annuler, &QPushButton::click);
     connect(Changer, &QPushButton::clicked, this, &FvaduC::Changer_Click);
     connect(Rappel, &QCheckBox::clicked, this, &FvaduC::Rappel_Click);
     connect(Sauvegarder, &QPushButton::clicked, this, &FvaduC::Sauvegarder_Click);
@@ -194,12 +192,6 @@ void FvaduC::Form_Activate()
 {
     if (controlpos::EtatFenetre(this) == 0)
         ui::MoveWindowTw(this, m_gauche, m_haut);
-}
-
-void FvaduC::mouseDoubleClickEvent(QMouseEvent* e)
-{
-    FormBase::mouseDoubleClickEvent(e);
-    TailleDeBase();
 }
 
 bool FvaduC::Form_QueryUnload()

@@ -50,7 +50,6 @@ protected:
     void Form_Load() override;
     bool Form_QueryUnload() override;
     void Form_Activate() override;
-    void mouseDoubleClickEvent(QMouseEvent* e) override;
     bool eventFilter(QObject* objet, QEvent* e) override;
     // What a variant adds: its texts, and its controls for the resizing.
     virtual void ChargeTextesPropres() {}

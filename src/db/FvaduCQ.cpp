@@ -43,11 +43,11 @@ FvaduCQ::FvaduCQ(QWidget* parent)
     SetGeometryTw(Rappel, 240, 3660, 5520, 285);
     SetGeometryTw(Changer, 6000, 3615, 1440, 375);
     SetGeometryTw(Progress, 240, 4200, 7200, 300);
-    SetGeometryTw(Sauvegarder, 1200, 4740, 1680, 435);
+    SetGeometryTw(Sauvegarder, 840, 4740, 1920, 435);
     Abandonner = new QPushButton(this);
     Abandonner->setObjectName(QStringLiteral("Abandonner"));
-    SetGeometryTw(Abandonner, 3000, 4740, 1680, 435);
-    SetGeometryTw(Annuler, 4800, 4740, 1680, 435);
+    SetGeometryTw(Abandonner, 2880, 4740, 1920, 435);
+    SetGeometryTw(Annuler, 4920, 4740, 1920, 435);
     SetGeometryTw(FormName, 6480, 5280, 975, 225);
     connect(Abandonner, &QPushButton::clicked, this, &FvaduCQ::Abandonner_Click);
 }

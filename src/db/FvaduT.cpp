@@ -101,6 +101,7 @@ FvaduT::FvaduT(QWidget* parent) : FormBase(QStringLiteral("FvaduT"), QString(), 
 {
     setFont(ui::Police(QStringLiteral("Tahoma"), 9));
     creeControles();
+    TailleParDoubleClic();
 }
 
 void FvaduT::creeControles()
@@ -151,8 +152,8 @@ void FvaduT::creeControles()
     List1 = new QListWidget(Frame2);
     List1->setObjectName(QStringLiteral("List1"));
     SetGeometryTw(List1, 120, 600, 2520, 1920);
-    Inscr = bouton(Frame2, "Inscr", 2760, 960, 1020);
-    DesInscr = bouton(Frame2, "DesInscr", 2760, 1440, 1020);
+    Inscr = bouton(Frame2, "Inscr", 2700, 960, 1140);
+    DesInscr = bouton(Frame2, "DesInscr", 2700, 1440, 1140);
     Label3 = etiquette(Frame2, "Label3", 3900, 300, 2520);
     List2 = new QListWidget(Frame2);
     List2->setObjectName(QStringLiteral("List2"));
@@ -316,12 +317,6 @@ void FvaduT::Form_Load()
 void FvaduT::Form_Activate()
 {
     RetablitPlace();
-}
-
-void FvaduT::mouseDoubleClickEvent(QMouseEvent* e)
-{
-    FormBase::mouseDoubleClickEvent(e);
-    TailleDeBase();
 }
 
 void FvaduT::Tab1_Click()

@@ -98,7 +98,6 @@ protected:
     bool Form_QueryUnload() override;
     void Form_Unload() override;
     void Form_Activate() override;
-    void mouseDoubleClickEvent(QMouseEvent* e) override;
 
 private:
     void creeControles();

@@ -14,6 +14,8 @@
 #include "platform/ui/Twips.h"
 
 namespace {
+constexpr int kAide = 1066;
+
 // A key drawn for the title.
 QPixmap Cle(int taille)
 {
@@ -94,7 +96,7 @@ void FvaduU::creeControles()
 
 void FvaduU::keyPressEvent(QKeyEvent* e)
 {
-    if (!FormBase::ToucheBouton(e, Fermer, OK))
+    if (!FormBase::ToucheFenetre(this, e, kAide, Fermer, OK))
         QDialog::keyPressEvent(e);
 }
 

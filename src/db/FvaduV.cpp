@@ -49,6 +49,7 @@ FvaduV::FvaduV(QWidget* parent) : FormBase(QStringLiteral("FvaduV"), QString(), 
     setFont(ui::Police(QStringLiteral("Tahoma"), 9));
     setWindowTitle(QStringLiteral("Users & Groups"));
     creeControles();
+    TailleParDoubleClic();
 }
 
 void FvaduV::creeControles()
@@ -113,12 +114,6 @@ void FvaduV::Form_Load()
 void FvaduV::Form_Activate()
 {
     RetablitPlace();
-}
-
-void FvaduV::mouseDoubleClickEvent(QMouseEvent* e)
-{
-    FormBase::mouseDoubleClickEvent(e);
-    TailleDeBase();
 }
 
 void FvaduV::OK_Click()

@@ -42,7 +42,6 @@ protected:
     void Form_Load() override;
     bool Form_QueryUnload() override;
     void Form_Activate() override;
-    void mouseDoubleClickEvent(QMouseEvent* e) override;
 
 private:
     void creeControles();

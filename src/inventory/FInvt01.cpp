@@ -110,6 +110,7 @@ FInvt01::FInvt01(QWidget* parent) : FormBase(QStringLiteral("FInvt01"), QString(
 {
     setFont(ui::Police(QStringLiteral("Tahoma"), 8.25));
     creeControles();
+    TailleParDoubleClic();
 }
 
 void FInvt01::creeControles()
@@ -865,12 +866,6 @@ bool FInvt01::Form_QueryUnload()
 }
 
 void FInvt01::Form_Unload() {}
-
-void FInvt01::mouseDoubleClickEvent(QMouseEvent* e)
-{
-    FormBase::mouseDoubleClickEvent(e);
-    TailleDeBase();
-}
 
 void FInvt01::Affiche(QWidget* parent)
 {

@@ -62,7 +62,6 @@ protected:
     void Form_Load() override;
     bool Form_QueryUnload() override;
     void Form_Unload() override;
-    void mouseDoubleClickEvent(QMouseEvent* e) override;
 
 private:
     void creeControles();

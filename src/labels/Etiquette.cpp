@@ -163,7 +163,7 @@ FEtiquette::FEtiquette(const QString& nom, const QString& codePile, QWidget* par
     connect(Fermer, &QPushButton::clicked, this, [this] { close(); });
     setBoutonDefaut(Enre);
     setBoutonAnnuler(Fermer);
-    Frame1->installEventFilter(this);
+    TailleParDoubleClic({Frame1});
 }
 
 QLabel* FEtiquette::Encadre(const char* n, int g, int t, int w, int h)
@@ -440,17 +440,7 @@ bool FEtiquette::eventFilter(QObject* o, QEvent* e)
     }
     if (o == m_zone && (e->type() == QEvent::Resize || e->type() == QEvent::Move))
         Ajuste();
-    if (o == Frame1 && e->type() == QEvent::MouseButtonDblClick) {
-        TailleDeBase();
-        return true;
-    }
     return FormBase::eventFilter(o, e);
-}
-
-void FEtiquette::mouseDoubleClickEvent(QMouseEvent* e)
-{
-    FormBase::mouseDoubleClickEvent(e);
-    TailleDeBase();
 }
 
 bool FEtiquette::Form_QueryUnload()

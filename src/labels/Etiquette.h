@@ -93,7 +93,6 @@ protected:
     // A framed value box of the criteria frame (twips).
     QLabel* Encadre(const char* n, int g, int t, int w, int h);
 
-    void mouseDoubleClickEvent(QMouseEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
     bool Form_QueryUnload() override;
 

@@ -113,6 +113,7 @@ Fvadu52::Fvadu52(QWidget* parent) : FormBase(QStringLiteral("Fvadu52"), QString(
     });
     setBoutonDefaut(Rajout);
     setBoutonAnnuler(Abandon);
+    TailleParDoubleClic();
 }
 
 QString Fvadu52::Titre_Collerettes()
@@ -268,12 +269,6 @@ void Fvadu52::Rajout_Click()
         m_appelant->raise();
         m_appelant->activateWindow();
     }
-}
-
-void Fvadu52::mouseDoubleClickEvent(QMouseEvent* e)
-{
-    FormBase::mouseDoubleClickEvent(e);
-    TailleDeBase();
 }
 
 bool Fvadu52::Form_QueryUnload()

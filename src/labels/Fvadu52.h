@@ -49,7 +49,6 @@ protected:
     bool Form_QueryUnload() override;
     void Form_Unload() override;
     void Form_Activate() override;
-    void mouseDoubleClickEvent(QMouseEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:

@@ -25,6 +25,8 @@
 
 FvaduN::FvaduN(QWidget* parent) : FEtiquette(QStringLiteral("FvaduN"), QStringLiteral("N"), parent)
 {
+    // The page of the label window tells of this read-only view too.
+    setHelpContextID(1082);
     Pays = Encadre("Pays", 1740, 345, 1800, 285);
     Terroir = Encadre("Terroir", 1740, 855, 1800, 285);
     LApp = Encadre("LApp", 1740, 1395, 4140, 285);

@@ -93,14 +93,14 @@ AccordsVins::AccordsVins(const QString& nom, int hauteur, bool consultation, QWi
     LCat = liste("LCat", 1170, 3600, 2175, &AccordsVins::LCat_Click);
     Label5 = label("Label5", 3360, 3660, 1035, 225, Qt::AlignRight);
     LMill = liste("LMill", 4470, 3600, 1275, &AccordsVins::ListeMetsVin);
-    Label12 = label("Label12", 2520, 4005, 1710, 225, Qt::AlignRight);
+    Label12 = label("Label12", 2400, 4005, 1830, 225, Qt::AlignRight);
     Label13 = label("Label13", 4290, 3990, 660, 255, Qt::AlignRight);
     Label13->setFrameShape(QFrame::Box);
     Label6 = label("Label6", 6810, 1020, 1995, 225, Qt::AlignRight);
     LTMt = liste("LTMt", 8850, 960, 3135, &AccordsVins::LTMt_Click);
     Label7 = label("Label7", 6510, 1380, 5145, 225);
     LMet = liste("LMet", 6420, 1680, 5565, &AccordsVins::ListeVinsMet);
-    Recette = bouton("Recette", "&Voir la recette", 6420, 2100, 1695, 345, 9.75);
+    Recette = bouton("Recette", "Voir la re&cette", 6420, 2100, 1695, 345, 9.75);
     LMetsVin = bouton("LMetsVin", "&Liste des mets pour le vin sélectionné", 8160, 2100, 3825, 345, 9.75);
     LstV1 = new QTreeWidget(this);
     LstV1->setObjectName(QStringLiteral("LstV1"));
@@ -114,9 +114,9 @@ AccordsVins::AccordsVins(const QString& nom, int hauteur, bool consultation, QWi
     FormName = label("FormName", 4740, 4800, 975, 255);
     FormName->setText(nom);
     FormName->hide();
-    m_annule = Fermer;
+    setBoutonAnnuler(Fermer);
     if (!m_consultation)
-        TailleParDoubleClic(Label1);
+        TailleParDoubleClic({Label1});
 
     const struct {
         QPushButton* b;
@@ -608,8 +608,8 @@ void AccordsVins::LstV1_Click()
             else
                 ChoisitTexte(LMill, mill.MilLib);
         }
-        Label10->setText(titre.TitLib);
-        Label11->setText(art.ArtLib);
+        Label10->setText(SansPoint(titre.TitLib));
+        Label11->setText(SansPoint(art.ArtLib));
         if (!m_consultation)
             LVinsMet_Click();
     }

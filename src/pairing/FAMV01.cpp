@@ -71,9 +71,9 @@ void FAMV01::creeControles()
     connect(NTypM, &QLineEdit::textChanged, this, &FAMV01::NTypM_Change);
     connect(Valider, &QPushButton::clicked, this, &FAMV01::Valider_Click);
     connect(Fermer, &QPushButton::clicked, this, &FAMV01::Fermer_Click);
-    TailleParDoubleClic(Label1);
-    m_defaut = Valider;
-    m_annule = Fermer;
+    TailleParDoubleClic({Label1});
+    setBoutonDefaut(Valider);
+    setBoutonAnnuler(Fermer);
 }
 
 void FAMV01::Form_Load()

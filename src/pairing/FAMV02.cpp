@@ -73,9 +73,9 @@ FAMV02::FAMV02(QWidget* parent) : FenetreAccord(QStringLiteral("FAMV02"), kLarge
     setTabOrder(LMets, Recette);
     setTabOrder(Recette, Valider);
     setTabOrder(Valider, Fermer);
-    TailleParDoubleClic(Label1);
-    m_defaut = Valider;
-    m_annule = Fermer;
+    TailleParDoubleClic({Label1});
+    setBoutonDefaut(Valider);
+    setBoutonAnnuler(Fermer);
 
     connect(LTypM, &QComboBox::currentIndexChanged, this,
             [this] { Protege("LTypM_Click", [this] { LTypM_Click(); }); });

@@ -17,6 +17,7 @@
 
 FAMV03::FAMV03(QWidget* parent) : FenetreAccord(QStringLiteral("FAMV03"), kLargeur, kHauteur, parent)
 {
+    setHelpContextID(1260);
     const EnTeteRecette e = CreeEnTeteRecette(this);
     Label1 = e.Label1, Label2 = e.Label2, Label3 = e.Label3, Label4 = e.Label4, Label5 = e.Label5;
     msEditor1 = new msEditor(this);
@@ -36,9 +37,9 @@ FAMV03::FAMV03(QWidget* parent) : FenetreAccord(QStringLiteral("FAMV03"), kLarge
     FormName->setObjectName(QStringLiteral("FormName"));
     ui::SetGeometryTw(FormName, 30, 5220, 945, 255);
     FormName->hide();
-    TailleParDoubleClic(Label1);
-    m_defaut = Valider;
-    m_annule = Abandon;
+    TailleParDoubleClic({Label1});
+    setBoutonDefaut(Valider);
+    setBoutonAnnuler(Abandon);
     connect(Valider, &QPushButton::clicked, this, &FAMV03::Stocker_Recette);
     connect(Abandon, &QPushButton::clicked, this, [this] { Unload(); });
 }

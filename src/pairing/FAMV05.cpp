@@ -19,6 +19,7 @@
 FAMV05::FAMV05(QWidget* parent)
     : FenetreAccord(QStringLiteral("FAMV05"), FAMV03::kLargeur, FAMV03::kHauteur, parent)
 {
+    setHelpContextID(1270);
     const EnTeteRecette e = CreeEnTeteRecette(this);
     Label1 = e.Label1, Label2 = e.Label2, Label3 = e.Label3, Label4 = e.Label4, Label5 = e.Label5;
     RTBx1 = new QTextEdit(this);
@@ -34,7 +35,8 @@ FAMV05::FAMV05(QWidget* parent)
     FormName->setObjectName(QStringLiteral("FormName"));
     ui::SetGeometryTw(FormName, 60, 5250, 885, 255);
     FormName->hide();
-    m_defaut = m_annule = Fermer;
+    setBoutonDefaut(Fermer);
+    setBoutonAnnuler(Fermer);
     connect(Fermer, &QPushButton::clicked, this, [this] { Unload(); });
 }
 

@@ -1,10 +1,5 @@
 #include "pairing/FenetreAccord.h"
 
-#include <QtGui/QKeyEvent>
-#include <QtGui/QMouseEvent>
-#include <QtWidgets/QLabel>
-#include <QtWidgets/QPushButton>
-
 #include "app/EtatRapport.h"
 #include "app/MVadu1.h"
 #include "db/access/Client.h"
@@ -14,6 +9,7 @@ FenetreAccord::FenetreAccord(const QString& nom, int largeur, int hauteur, QWidg
     : FormBase(nom, QString(), parent), m_largeur(largeur), m_hauteur(hauteur)
 {
     setFont(ui::Police(QStringLiteral("Tahoma"), 8.25));
+    TailleParDoubleClic();
 }
 
 void FenetreAccord::Titre()
@@ -34,12 +30,6 @@ void FenetreAccord::Geometrie(const std::vector<QWidget*>& controles)
     m_gauche = ui::WindowLeftTw(this);
 }
 
-void FenetreAccord::TailleParDoubleClic(QLabel* label)
-{
-    m_labelTaille = label;
-    label->installEventFilter(this);
-}
-
 bool FenetreAccord::Form_QueryUnload()
 {
     SauveGeometrie();
@@ -51,32 +41,4 @@ void FenetreAccord::Form_Activate()
     // The window comes back to the place it opened at.
     if (windowState() == Qt::WindowNoState)
         ui::MoveWindowTw(this, m_gauche, m_haut);
-}
-
-void FenetreAccord::mouseDoubleClickEvent(QMouseEvent* e)
-{
-    TailleDeBase();
-    e->accept();
-}
-
-bool FenetreAccord::eventFilter(QObject* o, QEvent* e)
-{
-    if (o == m_labelTaille && e->type() == QEvent::MouseButtonDblClick) {
-        TailleDeBase();
-        return true;
-    }
-    return FormBase::eventFilter(o, e);
-}
-
-void FenetreAccord::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_Escape && m_annule) {
-        m_annule->click();
-        return;
-    }
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && m_defaut && m_defaut->isEnabled()) {
-        m_defaut->click();
-        return;
-    }
-    FormBase::keyPressEvent(e);
 }

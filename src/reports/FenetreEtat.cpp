@@ -30,9 +30,3 @@ void FenetreEtat::Form_Unload()
     if (detruireApres)
         deleteLater();
 }
-
-void FenetreEtat::mouseDoubleClickEvent(QMouseEvent* e)
-{
-    TailleDeBase();
-    e->accept();
-}

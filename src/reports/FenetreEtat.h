@@ -4,7 +4,6 @@
 #include "app/FormBase.h"
 
 class QLabel;
-class QMouseEvent;
 class QPushButton;
 
 class FenetreEtat : public FormBase {
@@ -22,7 +21,6 @@ protected:
                       QWidget* parent = nullptr);
 
     void Form_Unload() override;
-    void mouseDoubleClickEvent(QMouseEvent* e) override;
 };
 
 // Loads and shows a window of type F that deletes itself once unloaded.

@@ -11,6 +11,7 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QStatusBar>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QVBoxLayout>
 #include <algorithm>
@@ -300,6 +301,8 @@ void Fvadu5::creeControles()
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
     m_statut = new QLabel(StatusBar1);
+    // However long the totals, they never widen the window.
+    m_statut->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     StatusBar1->addWidget(m_statut, 1);
     disposition->addWidget(StatusBar1);
     Timer1 = new QTimer(this);
@@ -307,6 +310,7 @@ void Fvadu5::creeControles()
     Timer1->setSingleShot(true);
 
     connect(MFin, &QAction::triggered, this, &Fvadu5::MFin_Click);
+    setCommandeAnnuler(MFin);
     connect(MAEmp, &QAction::triggered, this, &Fvadu5::MAEmp_Click);
     connect(MAFou, &QAction::triggered, this, &Fvadu5::MAFou_Click);
     connect(MACla, &QAction::triggered, this, &Fvadu5::MACla_Click);
@@ -500,6 +504,7 @@ void Fvadu5::Form_Load()
                    gDeviseCli.DevCod.str());
 
     // Geometry: floors on the size and the place, numbers held to 16 bits.
+    const bool premiere = !Setting_Existe(nom() + QStringLiteral("W"));
     ui::SetWindowSizeTw(this, kLargeurMin, kHauteurMin);
     auto lit = [this](const char* suffixe, int defaut) {
         return Clamp16(vb::Val(Setting_Get(gSetting, nom() + QLatin1String(suffixe), QString::number(defaut))));
@@ -583,10 +588,59 @@ void Fvadu5::Form_Load()
     }
 
     setHelpContextID(m_aide);
+    if (premiere)
+        TaillePremiereOuverture();
 
     m_garde = true;
     m_derniereLargeur = ui::WindowWidthTw(this);
     m_pret = true;
+}
+
+void Fvadu5::TaillePremiereOuverture()
+{
+    if (layout())
+        layout()->activate();
+    QHeaderView* entete = ListView1->header();
+    const QFontMetrics fm(ListView1->font());
+    const int marge = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, entete) + 8;
+    // Each column as wide as the widest of its title and its first rows.
+    const int rangees = std::min(ListView1->topLevelItemCount(), 500);
+    std::vector<std::pair<int, int>> colonnes;  // column, width needed
+    int avant = 0, besoins = 0;
+    for (int c = 0; c < ListView1->columnCount(); ++c) {
+        if (entete->sectionSize(c) <= 0 || entete->isSectionHidden(c))
+            continue;
+        int besoin = QFontMetrics(entete->font()).horizontalAdvance(ListView1->headerItem()->text(c));
+        for (int r = 0; r < rangees; ++r)
+            besoin = std::max(besoin, fm.horizontalAdvance(ListView1->topLevelItem(r)->text(c)));
+        colonnes.emplace_back(c, besoin + marge);
+        avant += entete->sectionSize(c);
+        besoins += besoin + marge;
+    }
+    if (colonnes.empty())
+        return;
+    // The columns fill the window's width less a fixed allowance: the window
+    // grows (or shrinks) by what they do, and its list shows the rows.
+    const int barre = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ListView1);
+    const int rangee = rangees > 0 ? ListView1->sizeHintForRow(0) : 0;
+    const int hauteurListe =
+        entete->sizeHint().height() + rangee * std::max(rangees, 1) + 2 * ListView1->frameWidth() + barre;
+    const QSize voulue(width() + besoins - avant + barre, height() - ListView1->height() + hauteurListe);
+    const int largeur = width();
+    const QSize minimum(vb::twipsToPx(kLargeurMin - ui::kCadreLargeurTw),
+                        vb::twipsToPx(kHauteurMin - ui::kCadreHauteurTw));
+    resize(TailleOuverture(voulue, minimum, ZoneEcran(this)));
+    // The columns fill the width they were given: on a screen too small for
+    // them every column gives up its share, in a wider window each gains one.
+    const bool defile = height() < voulue.height();
+    const int place = avant + width() - largeur - (defile ? barre : 0);
+    const double echelle = double(place) / besoins;
+    int apres = 0;
+    for (const auto& [c, besoin] : colonnes) {
+        entete->resizeSection(c, int(besoin * echelle));
+        apres += int(besoin * echelle);
+    }
+    m_facteur *= double(apres) / avant;
 }
 
 void Fvadu5::EtatsMenus()

@@ -146,6 +146,9 @@ private:
     void Commande(const char* cible, const std::function<void()>& avant, bool cacher = true);
     void ChargeSolde(int32_t id);
     void IdsDeLaLigne();
+    // A first opening: wide enough for the columns' titles and rows, tall
+    // enough for the rows, within the screen; the columns scaled to the width.
+    void TaillePremiereOuverture();
     int m_ligneChaude = 0;
 
     std::unique_ptr<LVSort> m_tri;

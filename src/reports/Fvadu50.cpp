@@ -70,6 +70,7 @@ Fvadu50::Fvadu50(QWidget* parent) : FenetreEtat(QStringLiteral("Fvadu50"), QStri
 {
     setFont(ui::Police(QStringLiteral("Tahoma"), 9.75));
     creeControles();
+    TailleParDoubleClic();
 }
 
 void Fvadu50::creeControles()

@@ -73,7 +73,7 @@ void Fvadu6::creeControles()
     Label1->setFont(ui::Police(QStringLiteral("Tahoma"), 24, true, true));
     Label1->setStyleSheet(QStringLiteral("color: red"));
     SetGeometryTw(Label1, 30, 0, 8775, 765);
-    Label1->installEventFilter(this);
+    TailleParDoubleClic({Label1});
     auto liste = [](QWidget* parent, const char* nom, const char* police, double taille) {
         auto* l = new QListWidget(parent);
         l->setObjectName(QLatin1String(nom));
@@ -192,10 +192,6 @@ bool Fvadu6::Form_QueryUnload()
 
 bool Fvadu6::eventFilter(QObject* o, QEvent* e)
 {
-    if (o == Label1 && e->type() == QEvent::MouseButtonDblClick) {
-        TailleDeBase();
-        return true;
-    }
     if (o == List1 && e->type() == QEvent::KeyPress && List1_KeyDown(static_cast<QKeyEvent*>(e)->key()))
         return true;
     return FormBase::eventFilter(o, e);

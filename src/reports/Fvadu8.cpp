@@ -51,7 +51,7 @@ void Fvadu8::creeControles()
     Label2 = Etiquette("Label2", 0, 90, 9015, 885, Qt::AlignCenter);
     Label2->setFont(ui::Police(QStringLiteral("Tahoma"), 21.75, true, true));
     Label2->setStyleSheet(QStringLiteral("color: red"));
-    Label2->installEventFilter(this);
+    TailleParDoubleClic({Label2});
     Option1 = new QRadioButton(this);
     Option1->setObjectName(QStringLiteral("Option1"));
     SetGeometryTw(Option1, 120, 1260, 915, 345);
@@ -207,10 +207,6 @@ bool Fvadu8::Form_QueryUnload()
 
 bool Fvadu8::eventFilter(QObject* o, QEvent* e)
 {
-    if (o == Label2 && e->type() == QEvent::MouseButtonDblClick) {
-        TailleDeBase();
-        return true;
-    }
     // A box taking the focus selects its whole date, so that typing starts it
     // again (once the click that gave the focus has placed the caret).
     if ((o == DTdu || o == DTau) && e->type() == QEvent::FocusIn) {

@@ -48,7 +48,7 @@ void FvaduA::creeControles()
     Label7->setFont(ui::Police(QStringLiteral("Tahoma"), 20.25, true, true));
     Label7->setStyleSheet(QStringLiteral("color: red"));
     SetGeometryTw(Label7, 60, 90, 5625, 555);
-    Label7->installEventFilter(this);
+    TailleParDoubleClic({Label7});
 
     auto* filtres = new QButtonGroup(this);
     auto option = [&](QWidget* parent, const char* nom, int top, int w, int h) {
@@ -177,15 +177,6 @@ bool FvaduA::Form_QueryUnload()
 {
     SauveGeometrie();
     return true;
-}
-
-bool FvaduA::eventFilter(QObject* o, QEvent* e)
-{
-    if (o == Label7 && e->type() == QEvent::MouseButtonDblClick) {
-        TailleDeBase();
-        return true;
-    }
-    return FormBase::eventFilter(o, e);
 }
 
 void FvaduA::Valider_Click()

@@ -41,7 +41,6 @@ public:
 protected:
     void Form_Load() override;
     bool Form_QueryUnload() override;
-    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     void creeControles();

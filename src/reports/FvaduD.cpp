@@ -38,6 +38,7 @@ FvaduD::FvaduD(QWidget* parent) : FenetreEtat(QStringLiteral("FvaduD"), QStringL
 {
     setFont(ui::Police(QStringLiteral("Tahoma"), 9.75));
     creeControles();
+    TailleParDoubleClic();
 }
 
 void FvaduD::creeControles()
@@ -54,7 +55,7 @@ void FvaduD::creeControles()
     Label6->setFont(ui::Police(QStringLiteral("Tahoma"), 18, true, true));
     Label6->setStyleSheet(QStringLiteral("color: red"));
     Label7 = Etiquette("Label7", 0, 840, 8715, 315, Qt::AlignCenter);
-    Label1 = Etiquette("Label1", 570, 1275, 1275, 285, Qt::AlignRight);
+    Label1 = Etiquette("Label1", 450, 1275, 1395, 285, Qt::AlignRight);
     QFont gras = ui::Police(QStringLiteral("Tahoma"), 11.25, true);
     gras.setUnderline(true);
     Label1->setFont(gras);

@@ -9,6 +9,7 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 
+#include "app/Aides.h"
 #include "app/EtatRapport.h"
 #include "app/Langue.h"
 #include "app/MVadu1.h"
@@ -58,6 +59,7 @@ QComboBox* CreeListe(QWidget* parent, const char* nom, int l, int t, int w, int 
 FenetreDegust::FenetreDegust(const QString& nom, const QString& code, bool editeur, QWidget* parent)
     : FormBase(nom, code, parent)
 {
+    setHelpContextID(kAideDegustation);
     creeControles(editeur);
 }
 
@@ -132,9 +134,7 @@ void FenetreDegust::creeControles(bool editeur)
     }
     connect(Imprim, &QPushButton::clicked, this, &FenetreDegust::Imprim_Click);
     connect(Fermer, &QPushButton::clicked, this, &FenetreDegust::Fermer_Click);
-    for (QWidget* w :
-         {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Frame1), static_cast<QWidget*>(Frame2)})
-        w->installEventFilter(this);
+    TailleParDoubleClic({Label1, Frame1, Frame2});
 }
 
 void FenetreDegust::ChargeFenetre()
@@ -375,28 +375,4 @@ void FenetreDegust::Imprim_Click()
 void FenetreDegust::Fermer_Click()
 {
     Unload();
-}
-
-void FenetreDegust::mouseDoubleClickEvent(QMouseEvent* e)
-{
-    TailleDeBase();
-    e->accept();
-}
-
-bool FenetreDegust::eventFilter(QObject* o, QEvent* e)
-{
-    if (e->type() == QEvent::MouseButtonDblClick && (o == Label1 || o == Frame1 || o == Frame2)) {
-        TailleDeBase();
-        return true;
-    }
-    return FormBase::eventFilter(o, e);
-}
-
-void FenetreDegust::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_Escape) {
-        Fermer_Click();
-        return;
-    }
-    FormBase::keyPressEvent(e);
 }

@@ -78,10 +78,6 @@ protected:
     void Vide(QComboBox* liste);
     void Remplit(QComboBox* liste, const std::function<void(ui::ListSink&)>& remplissage);
 
-    void mouseDoubleClickEvent(QMouseEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
-    bool eventFilter(QObject* o, QEvent* e) override;
-
 private:
     void creeControles(bool editeur);
     void VideVins();

@@ -160,15 +160,6 @@ void Fvadu21::Label19_Click()
     Grille->EffaceRangee(10);
 }
 
-void Fvadu21::keyPressEvent(QKeyEvent* e)
-{
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && Enreg->isEnabled()) {
-        Enreg_Degust();
-        return;
-    }
-    FenetreDegust::keyPressEvent(e);
-}
-
 void Ouvrir_Fvadu21(QWidget* parent)
 {
     gSolIdSel = 0;

@@ -25,7 +25,6 @@ protected:
     void FicheAffichee() override;
     void LegendesBoutons() override;
     QList<QWidget*> BoutonsPropres() const override;
-    void keyPressEvent(QKeyEvent* e) override;
 };
 
 // The main window's tasting-sheet command: shows the editor modally from an

@@ -1,6 +1,9 @@
 // Keyboard, placement and captions of the frame windows.
 #include <QtCore/QFile>
 #include <QtGui/QKeyEvent>
+#include <QtWidgets/QDialog>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QAction>
 #include <QtGui/QScreen>
 #include <QtPrintSupport/QPrintDialog>
 #include <QtPrintSupport/QPrinter>
@@ -116,6 +119,8 @@ TEST_F(PlacementTest, FirstOpeningCentredAndSavedPlaceClamped)
     {
         Fvadu11 f;
         f.Load();
+        // The size kept from a larger screen is brought within this one.
+        EXPECT_LE(vb::twipsToPx(ui::WindowWidthTw(&f)), ecran.width());
         EXPECT_EQ(f.y(), ecran.top());
         EXPECT_EQ(f.x(), std::max(ecran.left(), ecran.right() + 1 - vb::twipsToPx(ui::WindowWidthTw(&f))));
         f.Unload();
@@ -278,6 +283,77 @@ TEST_F(FrameTest, MultiLineBoxKeepsItsEnterAndHiddenButtonsTakeNoKey)
     s.ok->setEnabled(false);
     Touche(s.boite, Qt::Key_Return);
     EXPECT_EQ(s.clics, 1);
+}
+
+// A window that names its buttons and sets none of them for the keys.
+class SansReglage : public FormBase {
+public:
+    SansReglage() : FormBase("SansReglage", "")
+    {
+        boite = new QLineEdit(this);
+        for (const char* n : {"Valider", "Annul", "Fermer"}) {
+            auto* b = new QPushButton(QString("&") + n, this);
+            b->setObjectName(n);
+            connect(b, &QPushButton::clicked, this, [this, n] { clics << n; });
+        }
+        bouton("Valider")->setDefault(true);
+        titre = new QLabel("Titre", this);
+        setHelpContextID(1043);
+        Redimensionnable(3000, 2010);
+        TailleParDoubleClic({titre});
+    }
+    QPushButton* bouton(const char* n) { return findChild<QPushButton*>(n); }
+    QLineEdit* boite;
+    QLabel* titre;
+    QStringList clics;
+};
+
+TEST_F(FrameTest, TheFrameFindsTheButtonsOfEscapeAndEnterAndGivesF1ItsPage)
+{
+    QList<int> aide;
+    FormBase::AfficheAide = [&aide](int c) { aide << c; };
+    SansReglage f;
+    f.show();
+    // Escape: the cancel button shown, else the close button; Enter: the default one.
+    Touche(f.boite, Qt::Key_Escape);
+    Touche(f.boite, Qt::Key_Return);
+    f.bouton("Annul")->hide();
+    Touche(f.boite, Qt::Key_Escape);
+    f.bouton("Fermer")->setEnabled(false);
+    Touche(f.boite, Qt::Key_Escape);
+    EXPECT_EQ(f.clics, (QStringList{"Annul", "Valider", "Fermer"}));
+    // A closing menu command serves when no button does.
+    QAction fin;
+    int fins = 0;
+    QObject::connect(&fin, &QAction::triggered, [&fins] { ++fins; });
+    f.setCommandeAnnuler(&fin);
+    Touche(f.boite, Qt::Key_Escape);
+    EXPECT_EQ(fins, 1);
+    Touche(f.boite, Qt::Key_F1);
+    EXPECT_EQ(aide, QList<int>{1043});
+    // A dialog that is no frame: the same keys through the same rule.
+    QDialog d;
+    auto* non = new QPushButton("Non", &d);
+    non->setObjectName("Annuler");
+    int nons = 0;
+    QObject::connect(non, &QPushButton::clicked, [&nons] { ++nons; });
+    d.show();
+    QKeyEvent echap(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_TRUE(FormBase::ToucheFenetre(&d, &echap, 1066));
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    EXPECT_TRUE(FormBase::ToucheFenetre(&d, &f1, 1066));
+    EXPECT_EQ(nons, 1);
+    EXPECT_EQ(aide, (QList<int>{1043, 1066}));
+    FormBase::AfficheAide = nullptr;
+    // A double-click on the window or on its title gives the base size back.
+    for (QWidget* cible : {static_cast<QWidget*>(&f), static_cast<QWidget*>(f.titre)}) {
+        f.resize(700, 500);
+        QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(2, 2), cible->mapToGlobal(QPointF(2, 2)),
+                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(cible, &dbl);
+        EXPECT_EQ(ui::WindowWidthTw(&f), 3000);
+        EXPECT_EQ(ui::WindowHeightTw(&f), 2010);
+    }
 }
 
 // A window that remembers the place its load chose and goes back there on

@@ -140,6 +140,11 @@ TEST_F(AccordsTest, PairingsAreAddedOnceAndDeletedExactly)
     EXPECT_EQ(w.ModeLV1, 2);
     ASSERT_EQ(w.LstV1->topLevelItemCount(), 2);
     EXPECT_EQ(w.LstV1->topLevelItem(0)->text(2), "Chateau Latour");
+    // A pairing chosen in the list shows the wine's title and article as written.
+    w.LstV1->setCurrentItem(w.LstV1->topLevelItem(0));
+    w.LstV1_Click();
+    EXPECT_EQ(w.Label10->text(), "Chateau");
+    EXPECT_TRUE(w.Label11->text().isEmpty());
 
     // The delete removes the pairing shown: the chosen wine, vintage entry and dish.
     w.Choisit(w.LMill, 0);

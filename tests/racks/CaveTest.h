@@ -1,6 +1,7 @@
 #pragma once
 // The sample cellar opened, with the rack state of the program reset.
 #include <QtCore/QFile>
+#include <gtest/gtest.h>
 
 #include "DbSupport.h"
 #include "app/MVadu1.h"
@@ -14,6 +15,27 @@
 #include "racks/layout/Rangement.h"
 
 namespace racktest {
+
+// A stored rack of the current owner, every cell present; etat 1: its header alone.
+inline void AjouteCasier(const QString& nom, int nbLig, int nbCol, int16_t etat = 3)
+{
+    RngEntete_Efface(gRngEntete);
+    gRngEntete.Nom = nom;
+    gRngEntete.Etat = etat;
+    gRngEntete.NumLig = 2;
+    gRngEntete.NumCol = 1;
+    gRngEntete.NbLig = int16_t(nbLig);
+    gRngEntete.NbCol = int16_t(nbCol);
+    gRngLignes = Lignes_Pleines(nbLig, nbCol);
+    Etiqueter_Lignes(gRngEntete, gRngLignes);
+    Finaliser_Rangement(gRngEntete, gRngLignes);
+    gFicRngmnt = CheminRngmnt();
+    ASSERT_TRUE(Ecrire_Rangement(etat >= 2, etat));
+    Rec_Rng r;
+    r.Nom = nom;
+    r.Cli_Id = gClient.Cli_Id;
+    Rng_AddNew(r);
+}
 
 class CaveTest : public testsupport::BaseTest {
 protected:

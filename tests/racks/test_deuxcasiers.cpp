@@ -10,11 +10,16 @@
 #include "platform/print/PaintPrinter.h"
 #include "platform/ui/Twips.h"
 #include "platform/print/RecordingPrinter.h"
+#include "racks/plans/FvaduZ1.h"
 #include "racks/plans/FvaduZ2.h"
 #include "racks/plans/Journal.h"
+#include "platform/vb/Vb.h"
+#include "racks/view/CadreCasier.h"
 #include "racks/view/CasierVue.h"
 
 namespace {
+
+using racktest::AjouteCasier;
 
 class DeuxCasiersTest : public racktest::CaveTest {
 protected:
@@ -23,36 +28,17 @@ protected:
         CaveTest::SetUp();
         gDroits = QStringLiteral("ALL");
         gCoupon = false;
-        FvaduZ2::LargeurEcran = [] { return 5400; };
+        // A screen as wide as the window showing both racks.
+        FvaduZ2::LargeurEcran = [] { return 10860; };
         AjouteCasier(QStringLiteral("Small rack"), 3, 4, 3);
         RngEntete_Efface(gRngEntete);
         gRngLignes.clear();
     }
     void TearDown() override
     {
-        FvaduZ2::LargeurEcran = [] { return ui::ScreenWidthTwips(); };
+        FvaduZ2::LargeurEcran = [] { return vb::pxToTwips(FormBase::ZoneEcran(nullptr).width()); };
         print::SetPrinter(nullptr);
         CaveTest::TearDown();
-    }
-    // A stored rack of the owner; etat 1: its header alone.
-    void AjouteCasier(const QString& nom, int nbLig, int nbCol, int16_t etat)
-    {
-        RngEntete_Efface(gRngEntete);
-        gRngEntete.Nom = nom;
-        gRngEntete.Etat = etat;
-        gRngEntete.NumLig = 2;
-        gRngEntete.NumCol = 1;
-        gRngEntete.NbLig = int16_t(nbLig);
-        gRngEntete.NbCol = int16_t(nbCol);
-        gRngLignes = Lignes_Pleines(nbLig, nbCol);
-        Etiqueter_Lignes(gRngEntete, gRngLignes);
-        Finaliser_Rangement(gRngEntete, gRngLignes);
-        gFicRngmnt = CheminRngmnt();
-        ASSERT_TRUE(Ecrire_Rangement(etat >= 2, etat));
-        Rec_Rng r;
-        r.Nom = nom;
-        r.Cli_Id = gClient.Cli_Id;
-        Rng_AddNew(r);
     }
     int Compte(const QString& sql, const QVariantList& p = {}) { return Valeur(sql, p).toInt(); }
     int NbDans(const char* rack)
@@ -105,9 +91,9 @@ TEST_F(DeuxCasiersTest, TwoPicturesWhenTheScreenHoldsBoth)
     // Side by side, never overlapping, even at the smallest width.
     f.resize(1, 1);
     EXPECT_GE(ui::WindowWidthTw(&f), 10860);
-    EXPECT_LE(f.Picture1->geometry().right(), f.Picture2->x());
-    EXPECT_LE(f.Picture2->geometry().right(), f.width());
-    EXPECT_GE(f.Picture1->x(), 0);
+    EXPECT_LE(f.Cadre1->geometry().right(), f.Cadre2->x());
+    EXPECT_LE(f.Cadre2->geometry().right(), f.width());
+    EXPECT_GE(f.Cadre1->x(), 0);
     f.Unload();
     // The geometry is kept under the window's name.
     EXPECT_FALSE(Setting_Get(gSetting, QStringLiteral("FvaduZ2W"), QString()).isEmpty());
@@ -115,7 +101,7 @@ TEST_F(DeuxCasiersTest, TwoPicturesWhenTheScreenHoldsBoth)
 
 TEST_F(DeuxCasiersTest, OnePictureWhenTheScreenIsNarrower)
 {
-    FvaduZ2::LargeurEcran = [] { return 5399; };
+    FvaduZ2::LargeurEcran = [] { return 10859; };
     ui::ModalScript s;
     s.message(ui::vbOK, QStringLiteral("side by side"), [](const ui::ModalCall& c) {
         // Four lines, one text each.
@@ -129,7 +115,7 @@ TEST_F(DeuxCasiersTest, OnePictureWhenTheScreenIsNarrower)
     EXPECT_TRUE(s.done());
     EXPECT_TRUE(f.UneImage);
     EXPECT_FALSE(f.Valider->isHidden());
-    EXPECT_TRUE(f.Picture2->isHidden());
+    EXPECT_TRUE(f.Cadre2->isHidden());
 
     // Valider with nothing marked keeps the window.
     s.message(ui::vbOK, QStringLiteral("No bottle is marked"));
@@ -306,6 +292,12 @@ TEST_F(DeuxCasiersTest, UnfinishedRackClosesTheWindow)
     FvaduZ2::Affiche(QStringLiteral("Main rack"), QStringLiteral("Draft rack"));
     EXPECT_TRUE(s.done());
     EXPECT_FALSE(QFile::exists(CheminRngmnt()));
+    // The plan of that rack refuses it too; neither window, never shown, keeps a place.
+    s.message(ui::vbOK, QStringLiteral("not finished"));
+    EXPECT_TRUE(FvaduZ1::AfficheCasier(QStringLiteral("Draft rack")));
+    EXPECT_TRUE(s.done());
+    for (const char* cle : {"FvaduZ2Top", "FvaduZ2Left", "FvaduZ1Top", "FvaduZ1Left"})
+        EXPECT_FALSE(Setting_Existe(QLatin1String(cle))) << cle;
 }
 
 TEST_F(DeuxCasiersTest, PrintedMovesOnTwoLines)

@@ -110,6 +110,18 @@ TEST_F(Fenetre, FirstOpeningOnEmptySettings)
         << f->windowTitle().toStdString();
 }
 
+TEST_F(Fenetre, TotalsNeverWidenTheWindow)
+{
+    // A price of 1e300 makes totals of three hundred digits.
+    Stock({.prix = 1e300});
+    Ouvre("0");
+    ASSERT_GT(f->fontMetrics().horizontalAdvance(f->texteStatut()), 2000);
+    const int plancher = vb::twipsToPx(9600 - ui::kCadreLargeurTw);
+    EXPECT_LE(f->minimumSizeHint().width(), plancher);
+    f->resize(plancher, f->height());
+    EXPECT_EQ(f->width(), plancher);
+}
+
 TEST_F(Fenetre, StoredGeometryIsClampedAndSaved)
 {
     Stock({});
@@ -219,6 +231,7 @@ TEST_F(Fenetre, WidthFactorHasAFloor)
     EtatCave::Ouvre();
     for (const char* k : {"LV11", "LV12", "LV13", "LV14", "LV15", "LV16", "LV17", "LV18", "LV19", "LV110", "LV111"})
         Setting_Save(gSetting, QLatin1String(k), "20000");
+    Setting_Save(gSetting, "Fvadu5W", "9600");  // not a first opening: the stored widths rule
     Ouvre("0");
     EXPECT_FLOAT_EQ(f->facteurLargeur(), 0.25f);
     EXPECT_EQ(f->ListView1->header()->sectionSize(0), vb::twipsToPx(5000));
@@ -594,7 +607,7 @@ TEST_F(Lignes, StockRowCommands)
     Cellules(id, a, 2);
     Ouvre("0");
     ClicDroit(0, [&] {
-        EXPECT_EQ(f->MPRng->text(), "&Store the bottles");
+        EXPECT_EQ(f->MPRng->text(), "S&tore the bottles");
         EXPECT_TRUE(f->MPChRng->isEnabled());
         EXPECT_EQ(f->PopMnu->defaultAction(), f->MPSor);
         f->MPRng->trigger();

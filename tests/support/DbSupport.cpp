@@ -19,6 +19,7 @@
 #include "db/access/Solde.h"
 #include "db/access/Sortie.h"
 #include "platform/adodb/Connection.h"
+#include "platform/vb/Vb.h"
 
 namespace testsupport {
 
@@ -132,6 +133,16 @@ void BaseTest::ProprietaireCourant(const QString& prenom)
     Solde_Open();
     Entree_Close();
     Sortie_Close();
+}
+
+void BaseTest::OuvreExempleDe(const QString& prenom, const std::function<void(adodb::Connection&)>& prepare)
+{
+    OuvreExemple(prepare);
+    gFmtDate = QStringLiteral("E");
+    vb::setSeparators(u'.', u',');
+    gPlan = true;
+    gDroits = QStringLiteral("ALL");
+    ProprietaireCourant(prenom);
 }
 
 void BaseTest::TearDown()

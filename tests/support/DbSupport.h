@@ -47,6 +47,10 @@ protected:
     // The owner of that first name becomes the current one, with his currency;
     // the stock, entry and exit families are read again for him.
     void ProprietaireCourant(const QString& prenom);
+    // The sample cellar opened for a user holding every right who keeps his
+    // bottles in racks, with day-first dates and "." decimals, the owner of
+    // that first name current.
+    void OuvreExempleDe(const QString& prenom, const std::function<void(adodb::Connection&)>& prepare = {});
     // Runs SQL straight on the data file (a second connection).
     void Sql(const QString& sql, const QVariantList& params = {});
     QVariant SqlValeur(const QString& sql, const QVariantList& params = {});

@@ -140,9 +140,11 @@ QIcon Image(const QString& cle)
         lettre(cle.left(1), false, false, true, false);
     else if (cle == u"StrikeThru")
         lettre(QStringLiteral("ab"), false, false, false, true);
-    else if (cle == u"Back" || cle == u"Fond" || cle == u"Fondo")
-        lettre(cle, true, false, false, false);
-    else if (cle == u"Font")
+    else if (cle == u"Back" || cle == u"Fond" || cle == u"Fondo") {
+        // A letter on a coloured ground, in every language: its word would not fit.
+        p.fillRect(1, 1, 14, 14, QColor(255, 220, 90));
+        lettre(QStringLiteral("A"), true, false, false, false);
+    } else if (cle == u"Font")
         lettre(QStringLiteral("Aa"), false, false, false, false);
     else if (cle == u"Color") {
         const QColor c[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow};

@@ -44,6 +44,7 @@ ChoixCasier::ChoixCasier(const QString& nom, const QString& codePile, QWidget* p
     setBoutonAnnuler(Fermer);
     connect(Rangmnt, &QComboBox::activated, this, [this](int) { Rangmnt_Click(); });
     connect(Fermer, &QPushButton::clicked, this, &ChoixCasier::Fermer_Click);
+    TailleParDoubleClic();
 }
 
 void ChoixCasier::ChargeFenetre(const char* cleTitre)
@@ -77,9 +78,4 @@ bool ChoixCasier::Form_QueryUnload()
         // A place not remembered must not keep the window open.
     }
     return true;
-}
-
-void ChoixCasier::mouseDoubleClickEvent(QMouseEvent*)
-{
-    TailleDeBase();
 }

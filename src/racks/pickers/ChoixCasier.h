@@ -23,5 +23,4 @@ protected:
     // Texts of the section (title 11xxtit given), size and saved place.
     void ChargeFenetre(const char* cleTitre);
     bool Form_QueryUnload() override;
-    void mouseDoubleClickEvent(QMouseEvent* e) override;
 };

@@ -16,6 +16,7 @@
 #include "platform/ui/Twips.h"
 #include "racks/Commun.h"
 #include "racks/layout/Rangement.h"
+#include "racks/view/CadreCasier.h"
 #include "racks/view/CasierVue.h"
 
 using ui::SetGeometryTw;
@@ -38,6 +39,7 @@ FenetreCasier::FenetreCasier(const QString& nom, const QString& codePile, QWidge
     Picture1 = new CasierVue(gRngEntete, gRngLignes, this);
     Picture1->setObjectName(QStringLiteral("Picture1"));
     Picture1->setInfo(&gInfoCases);
+    Cadre1 = new CadreCasier(Picture1, this);
     Label3 = new QLabel(this);
     Label3->setObjectName(QStringLiteral("Label3"));
     SetGeometryTw(Label3, 60, 8190, 900, 225);
@@ -109,6 +111,8 @@ bool FenetreCasier::ChargeCasier(const QString& titre, int hauteurSup)
     gRedimActif = false;
     ui::SetWindowSizeTw(this, std::max(kLargeurMin, image.width() * 15 + 900),
                         std::max(kHauteurMin, image.height() * 15 + hauteurSup));
+    // Never beyond the screen: a rack too large for it scrolls.
+    resize(TailleOuverture(size(), minimumSize(), ZoneEcran(this)));
     gRedimActif = redim;
     m_charge = true;
     CentreImage();
@@ -118,14 +122,15 @@ bool FenetreCasier::ChargeCasier(const QString& titre, int hauteurSup)
 
 void FenetreCasier::CentreImage()
 {
-    Picture1->resize(Picture1->sizeHint());
-    Picture1->move(std::max(0, (width() - Picture1->width()) / 2), Label1->geometry().bottom() + 12);
     // The legend, the count and the buttons keep to the bottom of the window.
     const int bas = height();
     const int droite = width();
     Valider->move(droite - Annul->width() - Valider->width() - 16, bas - Valider->height() - 10);
     Annul->move(droite - Annul->width() - 8, bas - Annul->height() - 10);
     Frame1->move(droite - Frame1->width() - 8, Valider->y() - Frame1->height() - 8);
+    const int haut = Label1->geometry().bottom() + 12;
+    const QSize taille = Cadre1->Taille(droite - 16, Frame1->y() - 8 - haut);
+    Cadre1->Place(std::max(0, (droite - taille.width()) / 2), haut, taille);
     const int yTexte = bas - Label4->height() - 16;
     Label3->move(4, yTexte);
     Label2->move(Label3->x() + Label3->width() + 4, yTexte - 4);

@@ -4,6 +4,7 @@
 // two buttons; the layout read when the window loads.
 #include "app/FormBase.h"
 
+class CadreCasier;
 class CasierVue;
 struct Rec_RDt;
 class QGroupBox;
@@ -24,6 +25,8 @@ public:
 
     QLabel* Label1;
     CasierVue* Picture1;
+    // Picture1's frame, scrolled when the screen is too small for the rack.
+    CadreCasier* Cadre1;
     QLabel* Label3;
     QLabel* Label2;
     QLabel* Label4;

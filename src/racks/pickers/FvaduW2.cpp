@@ -6,6 +6,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
+#include "app/Aides.h"
 #include "app/MVadu1.h"
 #include "db/access/RDt.h"
 #include "db/access/Rng.h"
@@ -17,7 +18,10 @@
 #include "racks/pickers/FvaduZ3.h"
 #include "racks/pickers/FvaduZ5.h"
 
-FvaduW2::FvaduW2(QWidget* parent) : ChoixCasier(QStringLiteral("FvaduW2"), QStringLiteral("W2"), parent) {}
+FvaduW2::FvaduW2(QWidget* parent) : ChoixCasier(QStringLiteral("FvaduW2"), QStringLiteral("W2"), parent)
+{
+    setHelpContextID(kAideRangementLigne);
+}
 
 void FvaduW2::Form_Load()
 {

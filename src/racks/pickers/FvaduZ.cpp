@@ -3,6 +3,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
+#include "app/Aides.h"
 #include "app/Messages.h"
 #include "app/MVadu1.h"
 #include "db/access/Rng.h"
@@ -18,6 +19,7 @@ FvaduZ::FvaduZ(QStringList& lc, int quantite, int dejaPlacees, int nbCasiers, QW
       m_dejaPlacees(dejaPlacees),
       m_nbCasiers(nbCasiers)
 {
+    setHelpContextID(kAideChoixCases);
     connect(Valider, &QPushButton::clicked, this, &FvaduZ::Valider_Click);
     connect(Annul, &QPushButton::clicked, this, &FvaduZ::Annul_Click);
 }

@@ -4,6 +4,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
+#include "app/Aides.h"
 #include "app/MVadu1.h"
 #include "app/Messages.h"
 #include "db/TableSet.h"
@@ -21,6 +22,7 @@
 
 FvaduZ3::FvaduZ3(QWidget* parent) : FenetreCasier(QStringLiteral("FvaduZ3"), QString(), parent)
 {
+    setHelpContextID(kAideRangementLigne);
     connect(Valider, &QPushButton::clicked, this, &FvaduZ3::Valider_Click);
     connect(Annul, &QPushButton::clicked, this, [this] { Unload(); });
 }

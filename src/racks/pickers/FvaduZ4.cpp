@@ -3,6 +3,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
+#include "app/Aides.h"
 #include "app/Messages.h"
 #include "db/access/Rng.h"
 #include "platform/ui/Modal.h"
@@ -18,6 +19,7 @@ FvaduZ4::FvaduZ4(QStringList& lc, int quantite, int32_t& nbCasesSorties, int nbC
       m_nbOuverture(nbCasesSorties),
       m_nbCasiers(nbCasiers)
 {
+    setHelpContextID(kAideChoixCases);
     Picture1->setAccepteBlanc(true);
     Picture1->setReferenceColonne(QStringLiteral("AInt"));
     // Candidates are drawn blue over their stored colour, chosen ones stay white.

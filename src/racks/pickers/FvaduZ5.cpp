@@ -3,6 +3,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
+#include "app/Aides.h"
 #include "app/MVadu1.h"
 #include "app/Messages.h"
 #include "app/Selection.h"
@@ -20,6 +21,7 @@
 FvaduZ5::FvaduZ5(const QStringList& lc, QWidget* parent)
     : FenetreCasier(QStringLiteral("FvaduZ5"), QString(), parent), m_lc(lc)
 {
+    setHelpContextID(kAideRangementLigne);
     Picture1->setAccepteBlanc(true);
     Picture1->setReferenceColonne(QStringLiteral("AInt"));
     connect(Valider, &QPushButton::clicked, this, &FvaduZ5::Valider_Click);

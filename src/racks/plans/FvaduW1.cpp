@@ -6,7 +6,10 @@
 #include "platform/ui/ListSink.h"
 #include "racks/plans/FvaduZ1.h"
 
-FvaduW1::FvaduW1(QWidget* parent) : ChoixCasier(QStringLiteral("FvaduW1"), QStringLiteral("W1"), parent) {}
+FvaduW1::FvaduW1(QWidget* parent) : ChoixCasier(QStringLiteral("FvaduW1"), QStringLiteral("W1"), parent)
+{
+    setHelpContextID(1240);
+}
 
 void FvaduW1::Form_Load()
 {

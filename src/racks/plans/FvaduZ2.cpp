@@ -17,6 +17,7 @@
 #include "racks/Commun.h"
 #include "racks/layout/Rangement.h"
 #include "racks/plans/Journal.h"
+#include "racks/view/CadreCasier.h"
 
 namespace {
 constexpr int kLargeurZ2 = 10860;
@@ -24,7 +25,9 @@ constexpr int kHauteurZ2 = 9000;
 constexpr double kTwipsParPixel = 15.0;
 }  // namespace
 
-std::function<int()> FvaduZ2::LargeurEcran = [] { return ui::ScreenWidthTwips(); };
+std::function<int()> FvaduZ2::LargeurEcran = [] {
+    return vb::pxToTwips(FormBase::ZoneEcran(nullptr).width());
+};
 
 FvaduZ2::FvaduZ2(const QString& courant, const QString& nouveau, QWidget* parent)
     : FenetreCasier(QStringLiteral("FvaduZ2"), QString(), parent), m_courant(courant), m_nouveau(nouveau)
@@ -33,6 +36,7 @@ FvaduZ2::FvaduZ2(const QString& courant, const QString& nouveau, QWidget* parent
     Annul->setObjectName(QStringLiteral("Fermer"));
     Picture2->setObjectName(QStringLiteral("Picture2"));
     Picture2->setInfo(&InfoCasesNouv);
+    Cadre2 = new CadreCasier(Picture2, this);
     // A marked cell can be pointed at again.
     Picture1->setAccepteBlanc(true);
     Label5 = new QLabel(this);
@@ -104,29 +108,34 @@ void FvaduZ2::Form_Load()
     ui::SetWindowSizeTw(this, kLargeurZ2, kHauteurZ2);
     ChargeGeometrie(kHauteurZ2, kLargeurZ2);
 
-    // One picture when the two do not fit on the screen.
-    const int s = Picture1->tailleImage().width() + Picture2->tailleImage().width();
+    // One picture when the window showing the two would not fit on the screen.
     const int largeur1 = Picture1->sizeHint().width() * int(kTwipsParPixel);
     const int largeur2 = Picture2->sizeHint().width() * int(kTwipsParPixel);
     const int hauteur = std::max(Picture1->sizeHint().height(), Picture2->sizeHint().height()) * int(kTwipsParPixel);
-    if (LargeurEcran() < s) {
+    const int largeurDeux = std::max(kLargeurZ2, largeur1 + largeur2 + 660);
+    if (LargeurEcran() < largeurDeux) {
         QStringList lignes;
         for (const char* k : {"1342mes", "1344mes", "1346mes", "1348mes"})
             lignes << TexteCasier(cle(k));
         AffMessage(lignes.join(QStringLiteral("\r\n")));
         UneImage = true;
-        Picture2->hide();
+        Cadre2->hide();
         Label5->hide();
         Label6->hide();
         Label7->hide();
         Valider->show();
-        ui::SetWindowSizeTw(this, std::max(kLargeurZ2, largeur1 + 480), ui::WindowHeightTw(this));
+        // As tall as the rack asks, where the screen allows.
+        ui::SetWindowSizeTw(
+            this, std::max(kLargeurZ2, largeur1 + 480),
+            std::max(ui::WindowHeightTw(this), Picture1->sizeHint().height() * int(kTwipsParPixel) + 3720));
     } else {
         // Never so narrow that the pictures overlap.
-        m_largeurMin = std::max(kLargeurZ2, largeur1 + largeur2 + 660);
+        m_largeurMin = largeurDeux;
         ui::SetWindowSizeTw(this, std::max(ui::WindowWidthTw(this), m_largeurMin), hauteur + 3720);
     }
     Redimensionnable(m_largeurMin, kHauteurZ2);
+    // Never beyond the screen: racks too tall for it scroll.
+    resize(TailleOuverture(size(), minimumSize(), ZoneEcran(this)));
     ChargeFaite = true;
     for (CasierVue* v : {Picture1, Picture2})
         v->setDessinAutorise(true);
@@ -149,19 +158,26 @@ void FvaduZ2::Place()
     const int w = width();
     const int haut = Label1->geometry().bottom() + 8;
     Label1->resize(w - 2 * Label1->x(), Label1->height());
-    Picture1->resize(Picture1->sizeHint());
-    Picture2->resize(Picture2->sizeHint());
+    // Below the pictures: their positions and counts, then the legend and the buttons.
+    const int dessous = 2 * Label2->height() + 18 + Frame1->height() + 16;
+    const int hauteur = height() - haut - dessous;
     if (UneImage) {
-        m_gaucheImage1 = (w - Picture1->width()) / 2;
+        const QSize t1 = Cadre1->Taille(w - 16, hauteur);
+        m_gaucheImage1 = (w - t1.width()) / 2;
+        Cadre1->Place(m_gaucheImage1, haut, t1);
     } else {
         // Each picture centred in a share of the width proportional to its own.
-        const double r = double(w) / double(Picture1->width() + Picture2->width());
-        m_gaucheImage1 = int(std::lround(Picture1->width() * r / 2 - Picture1->width() / 2.0));
-        Picture2->move(int(std::lround(w - r * Picture2->width() / 2 - Picture2->width() / 2.0)), haut);
+        const QSize i1 = Picture1->sizeHint();
+        const QSize i2 = Picture2->sizeHint();
+        const double r = double(w) / double(i1.width() + i2.width());
+        const QSize t1 = Cadre1->Taille(int(i1.width() * r) - 8, hauteur);
+        const QSize t2 = Cadre2->Taille(int(i2.width() * r) - 8, hauteur);
+        m_gaucheImage1 = int(std::lround(i1.width() * r / 2 - t1.width() / 2.0));
+        Cadre1->Place(m_gaucheImage1, haut, t1);
+        Cadre2->Place(int(std::lround(w - r * i2.width() / 2 - t2.width() / 2.0)), haut, t2);
     }
-    Picture1->move(m_gaucheImage1, haut);
     // Under each picture its position and its count.
-    const auto sous = [](CasierVue* v, QLabel* titre, QLabel* position, QLabel* compte) {
+    const auto sous = [](QWidget* v, QLabel* titre, QLabel* position, QLabel* compte) {
         const int y = v->geometry().bottom() + 6;
         titre->adjustSize();
         titre->move(v->x() + 8, y + 4);
@@ -169,8 +185,8 @@ void FvaduZ2::Place()
         compte->adjustSize();
         compte->move(titre->x(), y + position->height() + 6);
     };
-    sous(Picture1, Label3, Label2, Label4);
-    sous(Picture2, Label5, Label7, Label6);
+    sous(Cadre1, Label3, Label2, Label4);
+    sous(Cadre2, Label5, Label7, Label6);
     const int bas = height();
     Annul->move(w - Annul->width() - 8, bas - Annul->height() - 10);
     Valider->move(Annul->x() - Valider->width() - 8, Annul->y());

@@ -30,6 +30,7 @@ public:
     int16_t NbOccNouv = 0;
 
     CasierVue* Picture2 = new CasierVue(EnteteNouv, LignesNouv, this);
+    CadreCasier* Cadre2;
     QLabel* Label5;
     QLabel* Label6;
     QLabel* Label7;

@@ -3,9 +3,11 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
+#include "app/Aides.h"
 #include "app/MVadu1.h"
 #include "platform/ui/Twips.h"
 #include "racks/Commun.h"
+#include "racks/view/CadreCasier.h"
 #include "racks/view/CasierVue.h"
 
 using ui::SetGeometryTw;
@@ -13,13 +15,15 @@ using ui::SetGeometryTw;
 EtapeCasier::EtapeCasier(const QString& nom, const char* boutonSuivant, QWidget* parent)
     : FormBase(nom, QString(), parent)
 {
+    setHelpContextID(kAideAssistantCasier);
     setFont(ui::Police(QStringLiteral("Tahoma"), 8.25));
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
     SetGeometryTw(Label1, 240, 150, 6900, 330);
     Picture1 = new CasierVue(gRngEntete, gRngLignes, this);
     Picture1->setObjectName(QStringLiteral("Picture1"));
-    Picture1->move(16, 40);
+    m_cadre = new CadreCasier(Picture1, this);
+    m_cadre->move(16, 40);
     Label3 = new QLabel(this);
     Label3->setObjectName(QStringLiteral("Label3"));
     Label3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -47,13 +51,13 @@ void EtapeCasier::PlaceFenetre()
     Redimensionnable(kLargeur, kHauteur);
     setWindowState(Qt::WindowNoState);
     ChargeGeometrie(kHauteur, kLargeur);
-    // Large enough for the picture and the controls below it.
+    // Large enough for the picture and the controls below it, within the screen.
     const QSize image = Picture1->sizeHint();
-    const int largeur = std::max(ui::WindowWidthTw(this), image.width() * 15 + 900);
-    const int hauteur = std::max(ui::WindowHeightTw(this), image.height() * 15 + 1800);
+    const QSize voulue(std::max(width(), image.width() + 32),
+                       std::max(height(), HautImage() + image.height() + Dessous()));
     const bool redim = gRedimActif;
     gRedimActif = false;
-    ui::SetWindowSizeTw(this, largeur, hauteur);
+    resize(TailleOuverture(voulue, minimumSize(), ZoneEcran(this)));
     gRedimActif = redim;
     m_charge = true;
     CentreImage();
@@ -61,12 +65,24 @@ void EtapeCasier::PlaceFenetre()
     Picture1->setFocus();
 }
 
+int EtapeCasier::HautImage() const
+{
+    return Label1->geometry().bottom() + 8;
+}
+
+int EtapeCasier::Dessous() const
+{
+    // The position's line, then the buttons.
+    return 8 + Label3->height() + 12 + Annul->height() + 16;
+}
+
 void EtapeCasier::CentreImage()
 {
-    Picture1->resize(Picture1->sizeHint());
-    Picture1->move(std::max(0, (width() - Picture1->width()) / 2), Label1->geometry().bottom() + 8);
+    const int haut = HautImage();
+    const QSize taille = m_cadre->Taille(width() - 16, height() - haut - Dessous());
+    m_cadre->Place(std::max(0, (width() - taille.width()) / 2), haut, taille);
     // The position and the buttons follow the picture and the window's bottom.
-    const int yPos = Picture1->geometry().bottom() + 8;
+    const int yPos = m_cadre->geometry().bottom() + 8;
     Label3->move(Label3->x(), yPos);
     Label2->move(Label2->x(), yPos);
     if (m_compte)

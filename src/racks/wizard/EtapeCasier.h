@@ -5,6 +5,7 @@
 #include "platform/ui/Modal.h"
 #include "racks/layout/Rangement.h"
 
+class CadreCasier;
 class CasierVue;
 class QLabel;
 class QPushButton;
@@ -49,6 +50,9 @@ protected:
     // Sizes the window around the picture once the layout is read.
     void PlaceFenetre();
     void CentreImage();
+    // Where the picture starts, and the room the controls below it take (pixels).
+    int HautImage() const;
+    int Dessous() const;
     bool Form_QueryUnload() override;
     void resizeEvent(QResizeEvent* e) override;
 
@@ -56,6 +60,8 @@ protected:
     static constexpr int kHauteur = 9000;
     // A count shown after the position (step 3).
     QLabel* m_compte = nullptr;
+    // The picture's frame, scrolled when the screen is too small for it.
+    CadreCasier* m_cadre = nullptr;
     int m_suivante = 0;
     bool m_charge = false;
     bool m_illisible = false;

@@ -9,6 +9,7 @@
 #include <QtWidgets/QRadioButton>
 #include <cmath>
 
+#include "app/Aides.h"
 #include "app/MVadu1.h"
 #include "app/Messages.h"
 #include "db/access/Rng.h"
@@ -42,6 +43,7 @@ double nombre(const QString& t)
 
 FvaduW::FvaduW(QWidget* parent) : FormBase(QStringLiteral("FvaduW"), QString(), parent)
 {
+    setHelpContextID(kAideAssistantCasier);
     setFont(ui::Police(QStringLiteral("Tahoma"), 8.25));
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -120,6 +122,7 @@ FvaduW::FvaduW(QWidget* parent) : FormBase(QStringLiteral("FvaduW"), QString(), 
     connect(Option3, &QRadioButton::clicked, this, &FvaduW::Option3_Click);
     connect(Option4, &QRadioButton::clicked, this, &FvaduW::Option4_Click);
     connect(Option5, &QRadioButton::clicked, this, &FvaduW::Option5_Click);
+    TailleParDoubleClic();
 }
 
 void FvaduW::Form_Load()
@@ -196,11 +199,6 @@ bool FvaduW::Form_QueryUnload()
         // A place not remembered must not keep the window open.
     }
     return true;
-}
-
-void FvaduW::mouseDoubleClickEvent(QMouseEvent*)
-{
-    TailleDeBase();
 }
 
 void FvaduW::Check1_Click()

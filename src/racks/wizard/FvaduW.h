@@ -52,7 +52,6 @@ public:
 protected:
     void Form_Load() override;
     bool Form_QueryUnload() override;
-    void mouseDoubleClickEvent(QMouseEvent* e) override;
 
 private:
     int m_suivante = 0;

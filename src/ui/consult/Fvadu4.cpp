@@ -211,8 +211,7 @@ void Fvadu4::creeControles()
     Label13->setFont(ui::Police(QStringLiteral("Tahoma"), 9.75, false, true));
     Label13->setWordWrap(true);
     SetGeometryTw(Label13, 8010, 150, 2595, 540);
-    for (QLabel* l : {Label13, Label14})
-        l->installEventFilter(this);
+    TailleParDoubleClic({Label13, Label14});
 
     auto relie = [this](QComboBox* c, void (Fvadu4::*h)()) {
         connect(c, &QComboBox::currentIndexChanged, this, [this, h](int i) {
@@ -1000,11 +999,8 @@ bool Fvadu4::eventFilter(QObject* o, QEvent* e)
                     Qt::QueuedConnection);
     } else if (e->type() == QEvent::MouseButtonRelease && o == Im1) {
         Im1_Click();
-    } else if (e->type() == QEvent::MouseButtonDblClick) {
-        if (o == Im1)
-            Im1_DblClick();
-        else if (o == Label13 || o == Label14)
-            TailleDeBase();
+    } else if (e->type() == QEvent::MouseButtonDblClick && o == Im1) {
+        Im1_DblClick();
     }
     return FormBase::eventFilter(o, e);
 }
@@ -1018,12 +1014,6 @@ void Fvadu4::Form_Activate()
 void Fvadu4::resizeEvent(QResizeEvent* e)
 {
     FormBase::resizeEvent(e);
-}
-
-void Fvadu4::mouseDoubleClickEvent(QMouseEvent* e)
-{
-    FormBase::mouseDoubleClickEvent(e);
-    TailleDeBase();
 }
 
 bool Fvadu4::Form_QueryUnload()

@@ -82,7 +82,6 @@ protected:
     void Form_Unload() override;
     void Form_Activate() override;
     void resizeEvent(QResizeEvent* e) override;
-    void mouseDoubleClickEvent(QMouseEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:

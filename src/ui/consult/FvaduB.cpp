@@ -41,6 +41,7 @@ FvaduB::FvaduB(QWidget* parent) : FormBase(QStringLiteral("FvaduB"), QStringLite
     // Its place is kept under "NotesTop" and "NotesLeft".
     m_clePosition = QStringLiteral("Notes");
     setFont(ui::Police(QStringLiteral("Tahoma"), 9.75));
+    setHelpContextID(kAide);
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAlignment(Qt::AlignCenter);
@@ -52,8 +53,7 @@ FvaduB::FvaduB(QWidget* parent) : FormBase(QStringLiteral("FvaduB"), QStringLite
     Label2->setFont(ui::Police(QStringLiteral("Tahoma"), 9.75, true));
     Label2->setStyleSheet(QStringLiteral("color: rgb(192, 64, 0);"));
     SetGeometryTw(Label2, 2250, 210, 1740, 240);
-    for (QLabel* l : {Label1, Label2})
-        l->installEventFilter(this);
+    TailleParDoubleClic({Label1, Label2});
     Txt = new QPlainTextEdit(this);
     Txt->setObjectName(QStringLiteral("Txt"));
     Txt->setStyleSheet(QStringLiteral("background-color: white;"));
@@ -183,22 +183,8 @@ void FvaduB::Enregistrer_Notes()
 
 void FvaduB::Form_Activate()
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{this, Abandon, Enre, Txt})
-        w->setProperty("helpContext", kAide);
+    setHelpContextID(kAide);
     RetablitPlace();
-}
-
-bool FvaduB::eventFilter(QObject* o, QEvent* e)
-{
-    if (e->type() == QEvent::MouseButtonDblClick && (o == Label1 || o == Label2))
-        TailleDeBase();
-    return FormBase::eventFilter(o, e);
-}
-
-void FvaduB::mouseDoubleClickEvent(QMouseEvent* e)
-{
-    FormBase::mouseDoubleClickEvent(e);
-    TailleDeBase();
 }
 
 bool FvaduB::Form_QueryUnload()

@@ -74,6 +74,7 @@ QString consult::MotContenant(const QString& libelle, long long bouteilles)
 FvaduM::FvaduM(QWidget* parent) : FormBase(QStringLiteral("FvaduM"), QStringLiteral("M"), parent)
 {
     setFont(ui::Police(QStringLiteral("Tahoma"), 9.75));
+    setHelpContextID(kAide);
     auto etiquette = [this](QLabel*& l, const char* n, int g, int t, int w, int h) {
         l = new QLabel(this);
         l->setObjectName(QLatin1String(n));
@@ -127,7 +128,7 @@ FvaduM::FvaduM(QWidget* parent) : FormBase(QStringLiteral("FvaduM"), QStringLite
     LC = new QListWidget(this);
     LC->setObjectName(QStringLiteral("LC"));
     LC->hide();
-    Titre1->installEventFilter(this);
+    TailleParDoubleClic({Titre1});
     connect(Txt, &QPlainTextEdit::textChanged, this, &FvaduM::Txt_Change);
     connect(Enre, &QPushButton::clicked, this, &FvaduM::Enre_Click);
     connect(PlVad, &QPushButton::clicked, this, &FvaduM::PlVad_Click);
@@ -475,15 +476,13 @@ bool FvaduM::eventFilter(QObject* o, QEvent* e)
             hide();
             OuvreFenetre(QStringLiteral("FvaduN"), this);
         }
-    } else if (o == Titre1 && e->type() == QEvent::MouseButtonDblClick)
-        TailleDeBase();
+    }
     return FormBase::eventFilter(o, e);
 }
 
 void FvaduM::Form_Activate()
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{this, Txt, Enre, Abandon})
-        w->setProperty("helpContext", kAide);
+    setHelpContextID(kAide);
     RetablitPlace();
 }
 
@@ -494,12 +493,6 @@ void FvaduM::resizeEvent(QResizeEvent* e)
         ImpLV1Ent();
         RemplirLV1Mvt();
     }
-}
-
-void FvaduM::mouseDoubleClickEvent(QMouseEvent* e)
-{
-    FormBase::mouseDoubleClickEvent(e);
-    TailleDeBase();
 }
 
 bool FvaduM::Form_QueryUnload()

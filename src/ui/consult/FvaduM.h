@@ -52,7 +52,6 @@ protected:
     bool Form_QueryUnload() override;
     void Form_Activate() override;
     void resizeEvent(QResizeEvent* e) override;
-    void mouseDoubleClickEvent(QMouseEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:

@@ -9,6 +9,7 @@
 #include <QtWidgets/QTextBrowser>
 #include <QtWidgets/QVBoxLayout>
 
+#include "app/Aides.h"
 #include "app/FormBase.h"
 #include "app/Langue.h"
 #include "app/MVadu1.h"
@@ -61,9 +62,9 @@ void InstalleAide()
 
 QString PageAide(int contexte)
 {
-    if (contexte > 0 && contexte != 1001) {
-        const QString page =
-            QFileInfo(gFichierAide).absolutePath() + u'/' + QString::number(contexte) + QStringLiteral(".html");
+    const QString fichier = FichierAide(contexte);
+    if (!fichier.isEmpty()) {
+        const QString page = QFileInfo(gFichierAide).absolutePath() + u'/' + fichier;
         if (QFileInfo(page).isFile())
             return page;
     }

@@ -48,6 +48,7 @@ BteAprop::BteAprop(QWidget* parent) : FormBase(QStringLiteral("BteAprop"), QStri
     Eti_ValeursInfo->setFont(ui::Police(QStringLiteral("Courier New"), 11.25));
     ui::SetGeometryTw(Eti_ValeursInfo, 240, 2340, 9000, 2100);
     setBoutonDefaut(OK);
+    setBoutonAnnuler(OK);
     connect(OK, &QPushButton::clicked, this, &BteAprop::OK_Click);
 }
 

@@ -657,8 +657,16 @@ bool Fvadu1::eventFilter(QObject* o, QEvent* e)
             MCde[7]->click();
             return true;
         }
-        if (e->type() == QEvent::KeyRelease && etat == Qt::ControlModifier) {
+        // A shortcut is taken when its letter goes down with Ctrl held: a quick
+        // typist often lets go of Ctrl before the letter. Its release is then spent.
+        const bool lettre = k->key() >= Qt::Key_A && k->key() <= Qt::Key_Z;
+        if (e->type() == QEvent::KeyPress && lettre && etat == Qt::ControlModifier) {
+            m_lettrePrise = k->key();
             Form_KeyUp(k->key(), k->modifiers());
+            return true;
+        }
+        if (e->type() == QEvent::KeyRelease && lettre && k->key() == m_lettrePrise) {
+            m_lettrePrise = 0;
             return true;
         }
     }

@@ -151,4 +151,6 @@ private:
     int m_gaucheMemo = 0;
     bool m_dispositionPrete = false;
     bool m_fermetureConfirmee = false;
+    // The letter whose press ran a shortcut: its release does nothing more.
+    int m_lettrePrise = 0;
 };

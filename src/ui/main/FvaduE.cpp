@@ -72,6 +72,7 @@ void ecrit(const char* cle, const QString& v)
 FvaduE::FvaduE(QWidget* parent) : FormBase(QStringLiteral("FvaduE"), QString(), parent)
 {
     creeControles();
+    TailleParDoubleClic({Label7});
 }
 
 void FvaduE::creeControles()
@@ -82,7 +83,6 @@ void FvaduE::creeControles()
     QPalette p = Label7->palette();
     p.setColor(QPalette::WindowText, Qt::red);
     Label7->setPalette(p);
-    Label7->installEventFilter(this);
 
     Tab1 = cree<QTabBar>(this, "Tab1", 120, 480, kPageL, 390);
     Tab1->setExpanding(true);
@@ -368,20 +368,6 @@ bool FvaduE::Form_QueryUnload()
 void FvaduE::Form_Activate()
 {
     RetablitPlace();
-}
-
-void FvaduE::mouseDoubleClickEvent(QMouseEvent*)
-{
-    TailleDeBase();
-}
-
-bool FvaduE::eventFilter(QObject* o, QEvent* e)
-{
-    if (o == Label7 && e->type() == QEvent::MouseButtonDblClick) {
-        TailleDeBase();
-        return true;
-    }
-    return FormBase::eventFilter(o, e);
 }
 
 void FvaduE::Affiche()

@@ -38,6 +38,7 @@ FvaduI::FvaduI(QWidget* parent) : FormBase(QStringLiteral("FvaduI"), QStringLite
     setBoutonAnnuler(Fermer);
     connect(Fermer, &QPushButton::clicked, this, &FvaduI::Fermer_Click);
     connect(Label2, &Lien::Click, this, &FvaduI::Label2_Click);
+    TailleParDoubleClic();
 }
 
 QString FvaduI::Adresse()
@@ -101,11 +102,6 @@ void FvaduI::mouseMoveEvent(QMouseEvent* e)
 {
     Label2->souligne(false);
     FormBase::mouseMoveEvent(e);
-}
-
-void FvaduI::mouseDoubleClickEvent(QMouseEvent*)
-{
-    TailleDeBase();
 }
 
 void FvaduI::Affiche()

@@ -27,5 +27,4 @@ protected:
     void Form_Unload() override;
     void Form_Activate() override;
     void mouseMoveEvent(QMouseEvent* e) override;
-    void mouseDoubleClickEvent(QMouseEvent* e) override;
 };

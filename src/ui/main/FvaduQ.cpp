@@ -110,6 +110,7 @@ FvaduQ::FvaduQ(QWidget* parent) : FormBase(QStringLiteral("FvaduQ"), QStringLite
     connect(Fermer, &QPushButton::clicked, this, &FvaduQ::Fermer_Click);
     connect(Label5, &Lien::Click, this, &FvaduQ::Label5_Click);
     connect(Timer1, &QTimer::timeout, this, &FvaduQ::Timer1_Timer);
+    TailleParDoubleClic();
 }
 
 void FvaduQ::Form_Load()
@@ -205,11 +206,6 @@ void FvaduQ::mouseMoveEvent(QMouseEvent* e)
     FormBase::mouseMoveEvent(e);
 }
 
-void FvaduQ::mouseDoubleClickEvent(QMouseEvent*)
-{
-    TailleDeBase();
-}
-
 void FvaduQ::Affiche()
 {
     auto* f = new FvaduQ;
@@ -240,6 +236,7 @@ FvaduQ1::FvaduQ1(QWidget* parent) : FormBase(QStringLiteral("FvaduQ1"), QString(
     setBoutonAnnuler(Fermer);
     connect(Fermer, &QPushButton::clicked, this, [this] { Unload(); });
     connect(Selection, &QPushButton::clicked, this, &FvaduQ1::Selection_Click);
+    TailleParDoubleClic();
 }
 
 void FvaduQ1::Form_Load()
@@ -291,11 +288,6 @@ bool FvaduQ1::Form_QueryUnload()
 {
     SauveGeometrie();
     return true;
-}
-
-void FvaduQ1::mouseDoubleClickEvent(QMouseEvent*)
-{
-    TailleDeBase();
 }
 
 void FvaduQ1::Affiche()

@@ -51,7 +51,6 @@ protected:
     void Form_Unload() override;
     void Form_Activate() override;
     void mouseMoveEvent(QMouseEvent* e) override;
-    void mouseDoubleClickEvent(QMouseEvent* e) override;
 
 private:
     QString m_lien;
@@ -76,7 +75,6 @@ public:
 protected:
     void Form_Load() override;
     bool Form_QueryUnload() override;
-    void mouseDoubleClickEvent(QMouseEvent* e) override;
 
 private:
     QString m_liste;

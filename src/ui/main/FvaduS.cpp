@@ -48,6 +48,7 @@ FvaduS::FvaduS(QWidget* parent) : FormBase(QStringLiteral("FvaduS"), QString(), 
     setBoutonDefaut(Fermer);
     setBoutonAnnuler(Fermer);
     connect(Fermer, &QPushButton::clicked, this, &FvaduS::Fermer_Click);
+    TailleParDoubleClic();
 }
 
 void FvaduS::Form_Load()
@@ -94,11 +95,6 @@ void FvaduS::mouseMoveEvent(QMouseEvent* e)
     for (int i = 1; i <= 3; ++i)
         Label[i]->souligne(false);
     FormBase::mouseMoveEvent(e);
-}
-
-void FvaduS::mouseDoubleClickEvent(QMouseEvent*)
-{
-    TailleDeBase();
 }
 
 void FvaduS::Affiche()

@@ -25,5 +25,4 @@ protected:
     void Form_Load() override;
     bool Form_QueryUnload() override;
     void mouseMoveEvent(QMouseEvent* e) override;
-    void mouseDoubleClickEvent(QMouseEvent* e) override;
 };

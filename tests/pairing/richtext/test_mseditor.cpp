@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <sys/resource.h>
 #include <QtGui/QAction>
+#include <QtGui/QImage>
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextCursor>
 #include <QtWidgets/QTextEdit>
@@ -80,6 +81,26 @@ TEST_F(MsEditorTest, ConstructionShowsTheLanguagesVariantsAndTheBackColour)
         for (QAction* a : e.tlbar->actions())
             EXPECT_FALSE(a->isChecked());
     }
+    // The back colour's picture is the same in every language, a ground that
+    // fills its button, not a word drawn too small to read.
+    QImage fonds[3];
+    for (int i = 0; i < 3; ++i) {
+        msEditor e;
+        fonds[i] = e.Bouton(QLatin1String(i == 0   ? "Back"
+                                          : i == 1 ? "Fond"
+                                                   : "Fondo"))
+                       ->icon()
+                       .pixmap(16, 16)
+                       .toImage();
+    }
+    EXPECT_EQ(fonds[0], fonds[1]);
+    EXPECT_EQ(fonds[0], fonds[2]);
+    int pleins = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            pleins += qAlpha(fonds[0].pixel(x, y)) > 0;
+    EXPECT_GE(pleins, 16 * 16 / 2);
+
     // No setting yet: the default is stored and the box is pale yellow.
     EXPECT_EQ(Reglage(QStringLiteral("EditBGC")).toString(), "12648447");
     msEditor e;

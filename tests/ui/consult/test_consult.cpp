@@ -59,12 +59,7 @@ protected:
     void SetUp() override
     {
         BaseTest::SetUp();
-        OuvreExemple();
-        gFmtDate = QStringLiteral("E");
-        vb::setSeparators(u'.', u',');
-        gPlan = true;
-        gDroits = QStringLiteral("ALL");
-        ProprietaireCourant(QStringLiteral("Claire"));
+        OuvreExempleDe(QStringLiteral("Claire"));
     }
     QVariant Valeur(const QString& sql, const QVariantList& p = {})
     {

@@ -263,6 +263,42 @@ TEST_F(Fvadu1Test, ShortcutsFollowTheLanguageAndTheOpenGroup)
     EXPECT_EQ(ouvertures, 2);
 }
 
+TEST_F(Fvadu1Test, ShortcutsTakenWhenCtrlIsLetGoBeforeTheLetter)
+{
+    int ouvertures = 0;
+    Branche b("MFOuv", [&] { ++ouvertures; });
+    QWidget* cible = principale->MCde[3];
+    // Ctrl + letter pressed, Ctrl let go, then the letter: each runs once.
+    auto rapide = [cible](int cle) {
+        QKeyEvent appui(QEvent::KeyPress, cle, Qt::ControlModifier);
+        QApplication::sendEvent(cible, &appui);
+        QKeyEvent ctrl(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+        QApplication::sendEvent(cible, &ctrl);
+        QKeyEvent relache(QEvent::KeyRelease, cle, Qt::NoModifier);
+        QApplication::sendEvent(cible, &relache);
+    };
+    struct Cas {
+        const char* langue;
+        int ouvre1, ferme1, ouvrir;  // the letters that open and close group 1, and open a database
+    };
+    for (const Cas& c :
+         {Cas{"French", Qt::Key_F, Qt::Key_F, Qt::Key_V}, Cas{"English", Qt::Key_F, Qt::Key_A, Qt::Key_O},
+          Cas{"Spanish", Qt::Key_A, Qt::Key_F, Qt::Key_B}}) {
+        SCOPED_TRACE(c.langue);
+        gLangue = c.langue;
+        rapide(c.ouvre1);
+        EXPECT_TRUE(principale->GroupeOuvert[1]);
+        rapide(c.ferme1);
+        EXPECT_FALSE(principale->GroupeOuvert[1]);
+        const int avant = ouvertures;
+        rapide(c.ouvrir);
+        EXPECT_EQ(ouvertures, avant + 1);
+        // The letter's release with Ctrl still held runs nothing more.
+        touche(cible, c.ouvrir);
+        EXPECT_EQ(ouvertures, avant + 2);
+    }
+}
+
 TEST_F(Fvadu1Test, WiredCommandsSetTheirValuesHideAndComeBackToTheirPlace)
 {
     std::unique_ptr<Travail> fenetre;

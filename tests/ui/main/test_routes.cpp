@@ -159,11 +159,9 @@ void Ferme(FormBase* f, Fermeture comment)
         break;
     }
     case Fermeture::Echap: {
-        // A window without a cancel button takes no Escape: its close box then.
-        if (!f->boutonAnnuler() || !f->boutonAnnuler()->isVisible()) {
-            f->close();
-            break;
-        }
+        // Every window with a close button or command takes Escape.
+        EXPECT_TRUE(f->boutonAnnuler() || f->findChild<QAction*>(QStringLiteral("MFin")))
+            << f->nom().toStdString() << " takes no Escape";
         QWidget* focus = QApplication::focusWidget();
         QKeyEvent appui(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(focus && f->isAncestorOf(focus) ? focus : f, &appui);

@@ -44,18 +44,13 @@ protected:
     void SetUp() override
     {
         BaseTest::SetUp();
-        OuvreExemple([](adodb::Connection& c) {
+        OuvreExempleDe(QStringLiteral("Claire"), [](adodb::Connection& c) {
             c.Execute(QStringLiteral("UPDATE Cru SET CruLib = ? WHERE CruLib = 'Haut-Pradelles'"), {kVin});
             c.Execute(QStringLiteral("UPDATE Terroir SET TerLib = ? WHERE TerLib = 'Bordeaux'"), {kRegion});
             c.Execute(QStringLiteral("UPDATE Classement SET ClaLib = ? WHERE Cla_Id IN (SELECT v.Cla_Id FROM "
                                      "ClaVin v JOIN Cru c ON c.Cru_Id = v.Cru_Id WHERE c.CruLib = ?)"),
                       {kClassement, kVin});
         });
-        gFmtDate = QStringLiteral("E");
-        vb::setSeparators(u'.', u',');
-        gPlan = true;
-        gDroits = QStringLiteral("ALL");
-        ProprietaireCourant(QStringLiteral("Claire"));
         adodb::Connection c;
         c.Open(gFicPath);
         ligne = c.Scalar(QStringLiteral("SELECT s.Sol_Id FROM Solde s JOIN Cru c ON c.Cru_Id = s.Cru_Id "

@@ -153,16 +153,17 @@ TEST_F(ClavierTest, DialogsF1EnterAndEscape)
         EXPECT_FALSE(b.estCharge());
         EXPECT_EQ(SqlValeur("SELECT PrixUn FROM Solde WHERE Sol_Id = ?", {gSolId}).toDouble(), 70);
     }
-    // The storage place has neither a default nor a cancel button.
+    // The storage place has no default button; Escape is its close button.
     gSolde.Sol_Id = gSolId;
     Solde_FindById(gSolde);
     FvaduW3 w3;
     w3.Load();
     w3.show();
     Touche(&w3, Qt::Key_F1);
-    Touche(&w3, Qt::Key_Escape);
     Touche(&w3, Qt::Key_Return);
     EXPECT_TRUE(w3.estCharge());
+    Touche(&w3, Qt::Key_Escape);
+    EXPECT_FALSE(w3.estCharge());
     EXPECT_EQ(contextes, (QList<int>{kAideFvaduL, kAideFvaduL1, kAideFvaduB1, kAideFvaduW3}));
 }
 

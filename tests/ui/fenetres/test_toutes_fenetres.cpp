@@ -1,0 +1,405 @@
+// Every window of the program, opened through its opener in French, English
+// and Spanish: Escape presses its cancel or close button, F1 asks for its own
+// help page, no two of its commands share an access key and every caption and
+// column title fits its control.
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QPointer>
+#include <QtCore/QSet>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "DbSupport.h"
+#include "../../racks/CaveTest.h"
+#include "FenetresProgramme.h"
+#include "app/Aides.h"
+#include "app/FormBase.h"
+#include "app/MVadu1.h"
+#include "db/Connexion.h"
+#include "db/Setting.h"
+#include "db/access/Client.h"
+#include "db/access/Rng.h"
+#include "platform/adodb/Connection.h"
+#include "platform/ui/Twips.h"
+#include "platform/vb/Vb.h"
+#include "racks/layout/Rangement.h"
+#include "racks/pickers/FvaduZ.h"
+#include "racks/plans/FvaduZ2.h"
+#include "racks/wizard/Assistant.h"
+#include "ui/main/Fvadu1.h"
+
+namespace {
+
+// The mnemonic letter of a caption ("&Fermer" gives 'f'), none when it has none.
+QChar Mnemonique(const QString& t)
+{
+    for (qsizetype i = 0; i + 1 < t.size(); ++i)
+        if (t[i] == u'&') {
+            if (t[i + 1] != u'&')
+                return t[i + 1].toLower();
+            ++i;
+        }
+    return {};
+}
+
+// A caption as it shows: mnemonics gone, "&&" a single "&".
+QString Affiche(QString t)
+{
+    QString r;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        if (t[i] == u'&' && i + 1 < t.size())
+            ++i;
+        r += t[i];
+    }
+    return r;
+}
+
+// The width of the widest line of a text.
+int Largeur(const QFontMetrics& fm, const QString& t)
+{
+    int l = 0;
+    for (const QString& ligne : t.split(u'\n'))
+        l = std::max(l, fm.horizontalAdvance(ligne));
+    return l;
+}
+
+// A text compared with the language files' texts: no mnemonic, no colon after it.
+QString Normalise(const QString& t)
+{
+    QString r = Affiche(t).simplified();
+    while (r.endsWith(u':'))
+        r = r.left(r.size() - 1).trimmed();
+    return r;
+}
+
+// Every text the three language files give.
+const QSet<QString>& Legendes()
+{
+    static const QSet<QString> legendes = [] {
+        QSet<QString> s;
+        for (const char* l : {"French", "English", "Spanish"}) {
+            QFile f(testsupport::dataDir() + u'/' + QLatin1String(l) + QStringLiteral(".lang"));
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            for (const QString& ligne : QString::fromUtf8(f.readAll()).split(u'\n')) {
+                const qsizetype egal = ligne.indexOf(u'=');
+                if (egal > 0 && !ligne.startsWith(u'['))
+                    s.insert(Normalise(ligne.mid(egal + 1)));
+            }
+        }
+        s.remove(QString());
+        return s;
+    }();
+    return legendes;
+}
+
+bool Montre(const QWidget* w, const QWidget* fenetre)
+{
+    return w->window() == fenetre && w->isVisibleTo(fenetre);
+}
+
+// Access keys sharing a letter within one set of commands.
+void AccesUniques(const QList<std::pair<QString, QString>>& commandes, const QString& ou)
+{
+    QMap<QChar, QString> vues;
+    for (const auto& [nom, texte] : commandes) {
+        const QChar m = Mnemonique(texte);
+        if (m.isNull())
+            continue;
+        EXPECT_FALSE(vues.contains(m))
+            << ou.toStdString() << ": \"" << Affiche(texte).toStdString() << "\" and \""
+            << vues.value(m).toStdString() << "\" share Alt+" << QString(m).toStdString();
+        vues.insert(m, Affiche(texte));
+    }
+}
+
+void VerifieAcces(QWidget* f)
+{
+    QList<std::pair<QString, QString>> commandes;
+    for (QAbstractButton* b : f->findChildren<QAbstractButton*>())
+        if (Montre(b, f))
+            commandes.append({b->objectName(), b->text()});
+    for (QLabel* l : f->findChildren<QLabel*>())
+        if (Montre(l, f) && l->buddy())
+            commandes.append({l->objectName(), l->text()});
+    for (QGroupBox* g : f->findChildren<QGroupBox*>())
+        if (Montre(g, f) && g->isCheckable())
+            commandes.append({g->objectName(), g->title()});
+    for (QTabWidget* t : f->findChildren<QTabWidget*>())
+        if (Montre(t, f))
+            for (int i = 0; i < t->count(); ++i)
+                commandes.append({t->objectName(), t->tabText(i)});
+    for (QMenuBar* m : f->findChildren<QMenuBar*>())
+        for (QAction* a : m->actions())
+            if (a->isVisible())
+                commandes.append({a->objectName(), a->text()});
+    AccesUniques(commandes, f->objectName());
+    // A menu's items shown in one report mode and hidden in another count alike.
+    for (QMenu* m : f->findChildren<QMenu*>()) {
+        QList<std::pair<QString, QString>> items;
+        for (QAction* a : m->actions())
+            if (!a->isSeparator())
+                items.append({a->objectName(), a->text()});
+        AccesUniques(items, f->objectName() + u'/' + m->objectName());
+    }
+}
+
+void VerifieLargeurs(QWidget* f)
+{
+    const QSet<QString>& legendes = Legendes();
+    auto manque = [f](const QWidget* w, const QString& texte, int besoin, int place) {
+        EXPECT_LE(besoin, place) << f->objectName().toStdString() << "/" << w->objectName().toStdString()
+                                 << ": \"" << Affiche(texte).toStdString() << "\" needs " << besoin
+                                 << " pixels, has " << place;
+    };
+    for (QLabel* l : f->findChildren<QLabel*>()) {
+        if (!Montre(l, f) || l->text().isEmpty() || !legendes.contains(Normalise(l->text())))
+            continue;
+        const QRect r = l->contentsRect();
+        if (l->wordWrap())
+            manque(l, l->text(), l->heightForWidth(l->width()), l->height());
+        else
+            manque(l, l->text(), Largeur(l->fontMetrics(), Affiche(l->text()).trimmed()),
+                   r.width() - 2 * l->margin());
+    }
+    for (QAbstractButton* b : f->findChildren<QAbstractButton*>()) {
+        if (!Montre(b, f) || b->text().isEmpty() || b->width() == 0)
+            continue;
+        // A tool button showing its picture only keeps its text for the tip.
+        if (auto* o = qobject_cast<QToolButton*>(b); o && o->toolButtonStyle() == Qt::ToolButtonIconOnly)
+            continue;
+        int besoin = Largeur(b->fontMetrics(), Affiche(b->text()));
+        if (qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b))
+            besoin += b->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, b) +
+                      b->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, b);
+        else
+            besoin += 8;
+        manque(b, b->text(), besoin, b->width());
+    }
+    for (QGroupBox* g : f->findChildren<QGroupBox*>())
+        if (Montre(g, f) && !g->title().isEmpty())
+            manque(g, g->title(), Largeur(g->fontMetrics(), Affiche(g->title())) + 16, g->width());
+    for (QHeaderView* h : f->findChildren<QHeaderView*>()) {
+        if (!Montre(h, f) || !h->model())
+            continue;
+        const int marge = 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+        for (int c = 0; c < h->count(); ++c) {
+            if (h->isSectionHidden(c) || h->sectionSize(c) == 0)
+                continue;
+            const QString titre = h->model()->headerData(c, h->orientation()).toString();
+            if (!titre.isEmpty())
+                manque(h, titre, Largeur(h->fontMetrics(), titre) + marge, h->sectionSize(c));
+        }
+    }
+}
+
+// A key as the keyboard gives it: the focused control first, then its parents.
+void Touche(QWidget* f, int touche)
+{
+    // The focus where the window gives it first, as on its opening.
+    if (!f->focusWidget())
+        for (QWidget* w = f->nextInFocusChain(); w && w != f; w = w->nextInFocusChain())
+            if (w->isVisibleTo(f) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+                w->setFocus();
+                break;
+            }
+    QWidget* cible = f->focusWidget() ? f->focusWidget() : f;
+    QKeyEvent appui(QEvent::KeyPress, touche, Qt::NoModifier);
+    QApplication::sendEvent(cible, &appui);
+}
+
+class ToutesFenetres : public fenetres::Programme {
+protected:
+    // Opens a window in the current language and checks it; fermeture is
+    // where Escape must lead: closed, or left open when it has no button for it.
+    void Verifie(const fenetres::Fenetre& w)
+    {
+        SCOPED_TRACE(w.nom);
+        // Each language as on a first start: no size kept from another.
+        OublieGeometrie(QLatin1String(w.nom));
+        bool vue = false;
+        auto controle = [&](QWidget* f) {
+            vue = true;
+            f->show();
+            QApplication::processEvents();
+            VerifieAcces(f);
+            VerifieLargeurs(f);
+            demandes.clear();
+            Touche(f, Qt::Key_F1);
+            ASSERT_EQ(demandes.size(), 1) << "F1";
+            // The page shown in each language: the window's own, else the index.
+            for (const char* d : {"en", "fr", "es"}) {
+                const QString dossier = folder->file(QStringLiteral("help/") + QLatin1String(d) + u'/');
+                const QString demandee = FichierAide(demandes.front());
+                const QString attendue = FichierAide(w.aide);
+                const QString montree = QFile::exists(dossier + demandee) && !demandee.isEmpty()
+                                            ? demandee
+                                            : QStringLiteral("index.html");
+                EXPECT_EQ(montree.toStdString(),
+                          (attendue.isEmpty() ? QStringLiteral("index.html") : attendue).toStdString())
+                    << d << ", F1 asked for " << demandes.front();
+                EXPECT_TRUE(QFile::exists(dossier + montree)) << d << "/" << montree.toStdString();
+            }
+            // Escape on the main window is the quit command: told elsewhere.
+            if (f == principale.get())
+                return;
+            QPointer<QWidget> garde(f);
+            Touche(f, Qt::Key_Escape);
+            QApplication::processEvents();
+            const bool fermee = !garde || !garde->isVisible();
+            EXPECT_EQ(fermee, w.echap) << "Escape";
+            if (garde && garde->isVisible()) {
+                if (auto* fb = qobject_cast<FormBase*>(garde.data()))
+                    fb->Unload();
+                garde->close();
+            }
+        };
+        Ouvre(w, controle);
+        EXPECT_TRUE(vue) << "not opened";
+    }
+};
+
+TEST_F(ToutesFenetres, KeysHelpAccessKeysAndCaptionsInTheThreeLanguages)
+{
+    for (const char* langue : {"French", "English", "Spanish"}) {
+        SCOPED_TRACE(langue);
+        Langue(langue);
+        for (const fenetres::Fenetre& w : fenetres::Toutes())
+            Verifie(w);
+    }
+}
+
+// A window wholly on a screen, with every shown control of it inside the
+// window and the columns of its lists whole.
+void DansEcran(QWidget* f, const QRect& ecran)
+{
+    const QRect cadre(f->pos(),
+                      QSize(vb::twipsToPx(ui::WindowWidthTw(f)), vb::twipsToPx(ui::WindowHeightTw(f))));
+    EXPECT_TRUE(ecran.contains(cadre)) << f->objectName().toStdString() << " at " << cadre.x() << ","
+                                       << cadre.y() << " " << cadre.width() << "x" << cadre.height();
+    for (QWidget* c : f->findChildren<QWidget*>()) {
+        if (!Montre(c, f) || !(qobject_cast<QAbstractButton*>(c) || qobject_cast<QLabel*>(c)))
+            continue;
+        const QRect r(c->mapTo(f, QPoint(0, 0)), c->size());
+        EXPECT_TRUE(f->rect().contains(r))
+            << f->objectName().toStdString() << "/" << c->objectName().toStdString() << " at " << r.x() << ","
+            << r.y() << " " << r.width() << "x" << r.height() << " in " << f->width() << "x" << f->height();
+    }
+    // Titles and captions followed by a name whole.
+    for (QLabel* l : f->findChildren<QLabel*>()) {
+        if (Montre(l, f) && !l->wordWrap() && !l->text().isEmpty()) {
+            EXPECT_LE(Largeur(l->fontMetrics(), Affiche(l->text()).trimmed()), l->contentsRect().width())
+                << f->objectName().toStdString() << "/" << l->objectName().toStdString() << ": "
+                << l->text().toStdString();
+        }
+    }
+    for (QTreeWidget* l : f->findChildren<QTreeWidget*>()) {
+        if (!Montre(l, f))
+            continue;
+        QHeaderView* h = l->header();
+        const int marge = 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+        int fin = 0;
+        for (int c = 0; c < h->count(); ++c) {
+            if (h->isSectionHidden(c) || h->sectionSize(c) == 0)
+                continue;
+            fin = std::max(fin, h->sectionViewportPosition(c) + h->sectionSize(c));
+            // The rows shown whole, as the titles.
+            int besoin = Largeur(h->fontMetrics(), l->headerItem()->text(c)) + marge;
+            for (int r = 0; r < std::min(l->topLevelItemCount(), 200); ++r)
+                besoin = std::max(besoin, Largeur(l->fontMetrics(), l->topLevelItem(r)->text(c)) + marge);
+            EXPECT_LE(besoin, h->sectionSize(c))
+                << l->objectName().toStdString() << " column " << l->headerItem()->text(c).toStdString();
+        }
+        EXPECT_LE(fin, l->viewport()->width())
+            << l->objectName().toStdString() << ": a column beyond the list";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The windows that size themselves to what they show, opened the first time
+// on two screens: the report window, the rack wizard's steps 2 and 3 and the
+// two-rack window, over racks of 32 rows.
+TEST_F(ToutesFenetres, FirstOpeningsWithinTheScreen)
+{
+    racktest::AjouteCasier(QStringLiteral("Grand casier"), 32, 40);
+    racktest::AjouteCasier(QStringLiteral("Casier voisin"), 30, 24);
+    racktest::AjouteCasier(QStringLiteral("Petit casier"), 12, 16);
+    // A name of the longest a rack may bear, in the title of a small picker.
+    racktest::AjouteCasier(QStringLiteral("Casier du fond, rangée de gauche"), 4, 6);
+    Langue("French");
+    struct Cas {
+        const char* nom;
+        std::function<void(QWidget*)> ouvre;
+        std::function<void(ui::ModalScript&)> avant = {};
+    };
+    // The two-rack window shows one rack, after its message, when both do not fit.
+    const auto deuxCasiers = [](const char* courant, const char* nouveau) {
+        return [courant, nouveau](QWidget*) {
+            FvaduZ2::Affiche(QLatin1String(courant), QLatin1String(nouveau));
+        };
+    };
+    const Cas cas[] = {
+        {"Fvadu5", fenetres::Une("Fvadu5").ouvre},
+        {"FvaduX", [](QWidget* p) { Assistant_ModifieCasier(QStringLiteral("Grand casier"), p); }},
+        {"FvaduY", [](QWidget* p) { Assistant_ModifieCasier(QStringLiteral("Grand casier"), p); },
+         [](ui::ModalScript& s) {
+             s.window(QStringLiteral("FvaduX"),
+                      [](QWidget* w) { w->findChild<QPushButton*>("Suivant")->click(); });
+         }},
+        {"FvaduZ2", deuxCasiers("Casier voisin", "Petit casier")},
+        {"FvaduZ",
+         [](QWidget* p) {
+             gRng.Nom = QStringLiteral("Casier du fond, rangée de gauche");
+             gFicRngmnt = CheminRngmnt();
+             Rng_FindByNom(gRng, true);
+             gFicRngmnt = CheminRngmnt();
+             Lire_Rangement(LecteurRangement::Fenetre);
+             QStringList lc;
+             FvaduZ::Choisit(lc, 1, 0, 1, p);
+         }},
+        {"FvaduZ2", deuxCasiers("Grand casier", "Casier voisin"),
+         [](ui::ModalScript& s) { s.message(ui::vbOK, QStringLiteral("côte à côte")); }},
+    };
+    for (const QRect& ecran : {QRect(0, 0, 1280, 1024), QRect(0, 0, 1024, 768)}) {
+        SCOPED_TRACE(ecran.width());
+        FormBase::ZoneEcran = [ecran](const QWidget*) { return ecran; };
+        for (const Cas& c : cas) {
+            SCOPED_TRACE(c.nom);
+            OublieGeometrie(c.nom);
+            fenetres::Fenetre w = fenetres::Une(c.nom);
+            w.ouvre = c.ouvre;
+            w.avant = c.avant;
+            bool vue = false;
+            Ouvre(w, [&](QWidget* f) {
+                vue = true;
+                f->show();
+                QApplication::processEvents();
+                DansEcran(f, ecran);
+            });
+            EXPECT_TRUE(vue);
+        }
+    }
+}
+
+}  // namespace
