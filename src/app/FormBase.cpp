@@ -69,7 +69,19 @@ void FormBase::Load()
     } catch (const std::exception&) {
         // No settings to read: a first opening.
     }
-    Form_Load();
+    try {
+        Form_Load();
+    } catch (...) {
+        // A load that failed leaves no trace: not loaded, off the stack, the
+        // caller's text section back; the caller reports the error.
+        hide();
+        if (m_gerePile && !m_codePile.isEmpty() && gNivPile > 0 && gPile[gNivPile] == m_codePile)
+            --gNivPile;
+        strFormTrt = m_sectionSauvee;
+        m_charge = false;
+        formes().removeAll(this);
+        throw;
+    }
     PlaceFenetre(placeSauvee);
     if (!placeSauvee)
         GardePlaceOuverture();

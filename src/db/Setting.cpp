@@ -27,8 +27,7 @@ void Setting_Open()
     if (gBaseOuverte == 0)
         zzInitvadu();
     if (!gCnx || !gCnx->IsOpen())
-        throw vb::Error(vb::ErrDbUnspecified, QStringLiteral("No database is open."),
-                        QStringLiteral("Setting_Open"));
+        ErreurAucuneCave();
     try {
         gEtatSetting.rs().Open(kSource, *gCnx);
     } catch (const vb::Error&) {

@@ -206,6 +206,8 @@ void DB_Close()
     gCatalog.SetActiveConnection(nullptr);
     gSecurite.reset();
     gBaseOuverte = 0;
+    // The counts of the closed cellar no longer enable anything.
+    ReinitialiseEtats();
 }
 
 namespace {

@@ -13,6 +13,7 @@
 #include "app/EtatRapport.h"
 #include "app/Langue.h"
 #include "app/MVadu1.h"
+#include "app/MiseEnPage.h"
 #include "app/Messages.h"
 #include "app/Selection.h"
 #include "db/Setting.h"
@@ -771,6 +772,8 @@ void FInvt01::Imprimer_Inventaire()
             return;
         }
     }
+    if (!ImprimantePrete(this))
+        return;
     m_enCours = true;
     m_annule = false;
     Impr->setEnabled(false);
@@ -795,7 +798,7 @@ void FInvt01::Imprimer_Inventaire()
             r = RequeteInv(o);
         } catch (const std::exception& e) {
             auRepos();
-            AffMessage(Lire_Lang(QStringLiteral("FInvt011994mes"), {{QStringLiteral("|1"), QString::fromUtf8(e.what())}}));
+            AffMessage(Lire_Lang(QStringLiteral("FInvt011994mes"), {{QStringLiteral("|1"), TexteErreurUtilisateur(e)}}));
             return;
         }
         if (r.lignes.empty()) {
@@ -810,7 +813,10 @@ void FInvt01::Imprimer_Inventaire()
                 return m_annule;
             });
         } catch (...) {
-            p.KillDoc();
+            try {
+                p.KillDoc();
+            } catch (...) {
+            }
             throw;
         }
     } catch (const vb::Error& e) {
@@ -834,7 +840,10 @@ void FInvt01::Annul_Click()
         m_annule = true;
         return;
     }
-    print::CurrentPrinter().KillDoc();
+    try {
+        print::CurrentPrinter().KillDoc();
+    } catch (...) {
+    }
     Unload();
 }
 

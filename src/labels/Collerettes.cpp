@@ -232,7 +232,7 @@ void Imprimer_Collerettes(const std::vector<LigneCollerette>& lignes)
         m.BasImpr = m.Bas;
         pos = PositionsCollerettes(p);
     } catch (const vb::Error& e) {
-        AffMessage(Texte("Fvadu521614mes", {{QStringLiteral("|1"), e.description}}), ui::vbExclamation);
+        AffMessage(Texte("Fvadu521614mes", {{QStringLiteral("|1"), TexteErreurUtilisateur(e)}}), ui::vbExclamation);
         return;
     }
     if (pos.parPage() == 0) {
@@ -289,7 +289,7 @@ void Imprimer_Collerettes(const std::vector<LigneCollerette>& lignes)
     } catch (const vb::Error& e) {
         p.KillDoc();
         ui::SetMousePointer(gSourisAvant);
-        AffMessage(Texte("Fvadu521614mes", {{QStringLiteral("|1"), e.description}}), ui::vbExclamation);
+        AffMessage(Texte("Fvadu521614mes", {{QStringLiteral("|1"), TexteErreurUtilisateur(e)}}), ui::vbExclamation);
         return;
     }
     ui::SetMousePointer(gSourisAvant);

@@ -376,7 +376,7 @@ void FEtiquette::Enregistrer_Etiquette()
             EtiquetteChangee(gEtiquet.Eti_Id);
         } catch (const vb::Error& e) {
             gFicEtiquette = fichier;
-            AffMessage(e.description, ui::vbExclamation);
+            AffMessage(TexteErreurUtilisateur(e), ui::vbExclamation);
         }
         QFile::remove(copie);
         if (stocke && !vb::Trim(gFicEtiquette).isEmpty())

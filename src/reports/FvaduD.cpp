@@ -127,6 +127,8 @@ void FvaduD::Form_Load()
 
 void FvaduD::ImprimerMire()
 {
+    if (!ImprimantePrete(this))
+        return;
     try {
         print::Printer& p = print::CurrentPrinter();
         const int W = int(std::lround(p.Width()));

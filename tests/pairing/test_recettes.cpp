@@ -8,6 +8,7 @@
 #include "DbSupport.h"
 #include "app/Langue.h"
 #include "app/MVadu1.h"
+#include "app/Messages.h"
 #include "db/Connexion.h"
 #include "db/access/Met.h"
 #include "db/access/TypMet.h"
@@ -156,6 +157,43 @@ TEST_F(RecettesTest, ValidationStoresTheRecipeAtOnceAbandonLeavesIt)
             EXPECT_EQ(gModifBase, "0");
         }
     }
+}
+
+// A save the engine refuses keeps the editor open with the typed text, and
+// stores nothing; the next Valider stores it.
+TEST_F(RecettesTest, ARefusedSaveKeepsTheEditorAndTheText)
+{
+    SurLaSole();
+    const QString avant = Recette("Sole meunière");
+    for (int code : testsupport::CodesRefus()) {
+        SCOPED_TRACE(testsupport::NomRefus(code).toStdString());
+        script->window(QStringLiteral("FAMV03"), [this, code](QWidget* f) {
+            auto* e = static_cast<FAMV03*>(f);
+            Tape(e->msEditor1, QStringLiteral(" Persil."));
+            {
+                testsupport::EcrituresRefusees refus(code);
+                script->window(QStringLiteral("Fvadu20"), {});
+                e->Valider->click();
+                EXPECT_GT(refus.ecritures(), 0);
+            }
+            EXPECT_TRUE(e->estCharge());
+            EXPECT_TRUE(e->msEditor1->msEdit->toPlainText().endsWith(QStringLiteral("Persil.")));
+            EXPECT_EQ(gErreur.Description.contains(QStringLiteral("not saved")), true)
+                << gErreur.Description.toStdString();
+            e->Abandon->click();
+        });
+        Ouvrir_FAMV03();
+        EXPECT_TRUE(script->done());
+        EXPECT_EQ(Recette("Sole meunière"), avant);
+    }
+    script->window(QStringLiteral("FAMV03"), [](QWidget* f) {
+        auto* e = static_cast<FAMV03*>(f);
+        Tape(e->msEditor1, QStringLiteral(" Persil."));
+        e->Valider->click();
+        EXPECT_FALSE(e->estCharge());
+    });
+    Ouvrir_FAMV03();
+    EXPECT_TRUE(Recette("Sole meunière").contains(QStringLiteral("Persil.")));
 }
 
 TEST_F(RecettesTest, ViewerShowsTheRecipeLocked)

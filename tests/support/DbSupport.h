@@ -2,10 +2,14 @@
 // Fixtures over a real database: a program folder with its front database and
 // workgroup file, and a fresh data file made by the program's own schema code.
 #include <QtCore/QPoint>
+#include <QtCore/QStringList>
+#include <vector>
 
 #include "TestSupport.h"
 
 class FormBase;
+struct sqlite3_context;
+struct sqlite3_value;
 
 namespace testsupport {
 
@@ -20,6 +24,39 @@ void EcritFichiersEtrangers(const ProgramFolder& dossier);
 // Loads a window whose place is kept under "<prefixe>Left" and "<prefixe>Top",
 // kept there as 10, 20 pixels; where the window went.
 QPoint ChargeALaPlaceGardee(FormBase& f, const QString& prefixe);
+
+// Writes to the open data file refused as the engine refuses them: from the
+// (apres + 1)-th row written on, every insert, update or delete of one of its
+// tables fails with the engine's code (SQLITE_CONSTRAINT, SQLITE_BUSY,
+// SQLITE_FULL, SQLITE_READONLY...). Temporary triggers on the main
+// connection, gone with the object.
+class EcrituresRefusees {
+public:
+    explicit EcrituresRefusees(int code, int apres = 0);
+    ~EcrituresRefusees();
+    EcrituresRefusees(const EcrituresRefusees&) = delete;
+    EcrituresRefusees& operator=(const EcrituresRefusees&) = delete;
+    // Rows whose write reached the engine, refused or not.
+    int ecritures() const { return m_vues; }
+    int code() const { return m_code; }
+
+private:
+    static void refus(sqlite3_context* ctx, int, sqlite3_value**);
+    int m_code;
+    int m_apres;
+    int m_vues = 0;
+    QStringList m_declencheurs;
+};
+
+// The codes of the refused writes a save must survive: a constraint, a file
+// locked by another program, a full disk.
+const std::vector<int>& CodesRefus();
+// A readable name of such a code.
+QString NomRefus(int code);
+
+// Every row of every table of a data file, read through a connection of its
+// own: two equal prints, the same data.
+QByteArray EmpreinteDonnees(const QString& fichier);
 
 // A program folder with "Syst.Mda" and "system.mdw", a data file "cave.mdb"
 // in it, the program-wide paths pointing there; the database is closed and

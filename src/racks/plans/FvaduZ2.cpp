@@ -350,7 +350,7 @@ void FvaduZ2::Valider_Click()
         AffMessage(TexteCasier(cle("1350mes")));
         return;
     }
-    // Every marked bottle goes, or none.
+    // Every marked bottle goes, or none; told once the transaction is given up.
     try {
         Transaction t;
         for (const QString& position : List2) {
@@ -359,15 +359,16 @@ void FvaduZ2::Valider_Click()
             r.Col = position.section(u',', 1).trimmed();
             r.Rng_Id = gRng.Rng_Id;
             RDt_FindByCell(r);
-            if (gEtatRDt.Fin != 0) {
-                AffMessage(TexteCasier(cle("1134mes")));
-                return;
-            }
+            if (gEtatRDt.Fin != 0)
+                throw AbandonTransaction{};
             RDt_Delete();
         }
         t.Commit();
-    } catch (const std::exception&) {
+    } catch (const AbandonTransaction&) {
         AffMessage(TexteCasier(cle("1134mes")));
+        return;
+    } catch (const std::exception& e) {
+        Rapport_Erreur(e, nom(), QStringLiteral("Valider_Click"), {}, QStringLiteral("RDt"), {}, 0, {});
         return;
     }
     List2.clear();

@@ -170,6 +170,8 @@ void Fvadu1::MFNou_Click()
         Rapport_Erreur(e, QStringLiteral("Fvadu1"), QStringLiteral("MFNou_Click"), gFicPath, QString(),
                        QStringLiteral("TrtErr"), 0, QString());
     }
+    // The commands follow the new cellar first: its account window is one of them.
+    Aff_Fvadu1_Init();
     Commande_Click(QStringLiteral("MFCpte"));
     setHelpContextID(1002);
 }

@@ -355,10 +355,16 @@ void Fvadu3::Lst2_Click()
         Met_FindById(gMet);
         if (gEtatMet.Fin != 0)
             return;
-        gFicRecette = gRepAppli + kFicRecette;
+        // The work file lives in the private work folder: the program folder may be read only.
+        gFicRecette = CheminRecette();
         QFile::remove(gFicRecette);
-        adodb::Field& f = gEtatMet.Rs->Fields(QStringLiteral("MetRec"));
-        Field_SaveToFile(f, gFicRecette, int32_t(f.ActualSize()), 1048576);
+        try {
+            adodb::Field& f = gEtatMet.Rs->Fields(QStringLiteral("MetRec"));
+            Field_SaveToFile(f, gFicRecette, int32_t(f.ActualSize()), 1048576);
+        } catch (const std::exception& e) {
+            Rapport_Erreur(e, nom(), QStringLiteral("Lst2_Click"), gFicRecette, QStringLiteral("Met"), {}, 0, {});
+            return;
+        }
         OuvreRecette(this);
         return;
     }
@@ -586,7 +592,7 @@ void Fvadu3::Valider_Click()
             Requery(gEtatRngVin);
     } catch (const vb::Error& e) {
         // A name the data layer refuses (a "#"): its description is the user's message.
-        AffMessage(e.description, ui::vbExclamation);
+        AffMessage(TexteErreurUtilisateur(e), ui::vbExclamation);
         NLib->setFocus();
         return;
     }

@@ -14,7 +14,6 @@ class QListWidget;
 class QPushButton;
 
 #include "pairing/richtext/msEditor.h"
-inline const QString kFicRecette = QStringLiteral("recette.rtf");
 #include "racks/wizard/Assistant.h"
 
 class Fvadu3 : public FormBase {

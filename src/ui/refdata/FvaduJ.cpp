@@ -255,7 +255,7 @@ void FvaduJ::Enreg_Click()
             Devise_AddNew(gDevise);
         }
     } catch (const vb::Error& e) {
-        AffMessage(e.description, 48);
+        AffMessage(TexteErreurUtilisateur(e), 48);
         CDev->setFocus();
     }
 }

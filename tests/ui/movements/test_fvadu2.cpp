@@ -7,6 +7,7 @@
 #include "ImprimanteEnPanne.h"
 #include "EntreeTest.h"
 #include "app/EtatRapport.h"
+#include "app/Messages.h"
 #include "db/Setting.h"
 #include "db/TableSet.h"
 #include "db/access/Entree.h"
@@ -572,9 +573,11 @@ TEST_F(EntreeTest, TicketsOfferedOnlyWhenEveryBottleIsPlaced)
     }
     {
         ui::ModalScript s;
-        s.message(ui::vbYes, Lire_Lang("Fvadu21516mes")).window(QStringLiteral("Fvadu20"), [](QWidget* e) {
-            e->close();
-        });
+        // Told once, and that the purchase stays saved.
+        s.message(ui::vbYes, Lire_Lang("Fvadu21516mes"))
+            .message(ui::vbOK, TexteProgramme(kTexteEnregistreAvantImpression), [](const ui::ModalCall& m) {
+                EXPECT_TRUE(m.text.startsWith(QStringLiteral("The printer stopped"))) << m.text.toStdString();
+            });
         EXPECT_NO_THROW(f.Enregistrer_Entree());
         EXPECT_TRUE(s.done());
     }

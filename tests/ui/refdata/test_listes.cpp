@@ -292,7 +292,7 @@ TEST_F(ListesTest, RecipeFileHoldsTheDishRecipeByteForByte)
     // The dish label is cut to its column.
     Choisit(f, GenreListe::Met, QStringLiteral("Agneau de sept heures, jus au th"));
     Choisit(f, GenreListe::Recette, QStringLiteral("Agneau de sept heures, jus au th"));
-    EXPECT_EQ(gFicRecette, gRepAppli + QStringLiteral("recette.rtf"));
+    EXPECT_EQ(gFicRecette, CheminRecette());
     EXPECT_EQ(lu, rtf.toLatin1());
     f.Unload();
 }

@@ -1,5 +1,6 @@
 // Currencies, supplier dialogs and a supplier's purchases, on the sample cellar.
 #include <QtCore/QFile>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
@@ -300,6 +301,54 @@ TEST_F(RefTest, EachWindowHasItsHelpPage)
         }
         f->Unload();
     }
+}
+
+// A new type typed and Enter: one question, even when the focus leaving for it
+// finishes the edit again; the type made is the one chosen, in the modify
+// dialog too, and a type the engine refuses is told, never raised.
+TEST_F(RefTest, ANewSupplierTypeIsAskedOnceChosenAndARefusalTold)
+{
+    const QString fournisseurs = QStringLiteral("SELECT group_concat(FouNom || '/' || TFo_Id, '|') FROM Fournisseur");
+    Fvadu71 f(QStringLiteral("Les Caves du Port"));
+    f.Load();
+    f.show();
+    f.LTyp->setEditText(QStringLiteral("Web shop"));
+    {
+        ui::ModalScript script;
+        script.message(ui::vbYes, QStringLiteral("Web shop"), [&f](const ui::ModalCall&) {
+            emit f.LTyp->lineEdit()->editingFinished();
+        });
+        f.LTyp->lineEdit()->setFocus();
+        QKeyEvent entree(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(f.LTyp->lineEdit(), &entree);
+        EXPECT_TRUE(script.done());
+    }
+    EXPECT_EQ(Valeur("SELECT count(*) FROM TypFou WHERE TFoLib = 'Web shop'").toInt(), 1);
+    EXPECT_EQ(f.LTyp->currentText(), QStringLiteral("Web shop"));
+    f.OK->click();
+    EXPECT_FALSE(f.estCharge());
+    EXPECT_EQ(Valeur("SELECT T.TFoLib FROM TypFou T JOIN Fournisseur F ON F.TFo_Id = T.TFo_Id "
+                     "WHERE F.FouNom = 'Les Caves du Port'")
+                  .toString()
+                  .trimmed(),
+              QStringLiteral("Web shop"));
+
+    const QString avant = Valeur(fournisseurs).toString();
+    for (int code : testsupport::CodesRefus()) {
+        Fvadu7 g;
+        g.Load();
+        g.LTyp->setEditText(QStringLiteral("Négociant"));
+        testsupport::EcrituresRefusees refus(code);
+        ui::ModalScript script;
+        script.message(ui::vbYes, QStringLiteral("Négociant")).message(ui::vbOK, QStringLiteral("not saved"));
+        EXPECT_NO_THROW(g.Ajouter_TypFou());
+        EXPECT_TRUE(script.done()) << testsupport::NomRefus(code).toStdString();
+        EXPECT_TRUE(g.estCharge());
+        EXPECT_EQ(g.LTyp->currentText(), QStringLiteral("Négociant"));
+        g.Unload();
+    }
+    EXPECT_EQ(Valeur("SELECT count(*) FROM TypFou WHERE TFoLib = 'Négociant'").toInt(), 0);
+    EXPECT_EQ(Valeur(fournisseurs).toString(), avant);
 }
 
 TEST_F(RefTest, RenamingASupplierKeepsItsId)
