@@ -222,21 +222,7 @@ void Fvadu20::CmdPrint_Click()
         p.EndDoc();
     } catch (const std::exception& e) {
         // A failing printer must not take the error window down with it.
-        try {
-            p.KillDoc();
-        } catch (...) {
-        }
-        const auto* err = dynamic_cast<const vb::Error*>(&e);
-        QString texte;
-        if (err && err->number == print::ErrPrinter) {
-            texte = Lire_Lang(QStringLiteral("Mvadu10058mes"));
-            strFormTrt = QStringLiteral("Fvadu20");
-        } else {
-            texte = Lire_Lang(QStringLiteral("Fvadu200572mes"),
-                              {{QStringLiteral("|1"), err ? QString::number(err->number) : QString()},
-                               {QStringLiteral("|2"), err ? err->description : QString::fromLocal8Bit(e.what())}});
-        }
-        AffMessage(texte, 48);
+        AbandonImpression(e);
     }
 }
 

@@ -286,8 +286,11 @@ void Imprimer_Collerettes(const std::vector<LigneCollerette>& lignes)
                 Centre(p, x, gCateg.CatLib.trimmed());
             }
         p.EndDoc();
-    } catch (const vb::Error& e) {
-        p.KillDoc();
+    } catch (const std::exception& e) {
+        try {
+            p.KillDoc();
+        } catch (...) {
+        }
         ui::SetMousePointer(gSourisAvant);
         AffMessage(Texte("Fvadu521614mes", {{QStringLiteral("|1"), TexteErreurUtilisateur(e)}}), ui::vbExclamation);
         return;

@@ -165,11 +165,7 @@ void FvaduD::ImprimerMire()
         }
         p.EndDoc();
     } catch (const std::exception& e) {
-        try {
-            print::CurrentPrinter().KillDoc();
-        } catch (...) {
-        }
-        AffMessage(Lire_Lang(QStringLiteral("FvaduD1312mes")));
+        AbandonImpression(e);
     }
 }
 
