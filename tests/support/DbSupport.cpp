@@ -6,6 +6,7 @@
 #include "app/FormBase.h"
 #include "app/MVadu1.h"
 #include "app/Langue.h"
+#include "app/Messages.h"
 #include "app/Selection.h"
 #include "db/Connexion.h"
 #include "db/Setting.h"
@@ -118,6 +119,66 @@ QByteArray EmpreinteDonnees(const QString& fichier)
                 h.addData((v.isNull() ? QStringLiteral("<null>") : v.toString()).toUtf8() + '\x1f');
     }
     return h.result();
+}
+
+namespace {
+
+// One save with the writes refused from the (apres + 1)-th on; true when it
+// went through (no write was refused).
+bool SauveRefusee(const QString& fichier, int code, int apres,
+                  const std::function<void(ui::ModalScript&)>& questions, const std::function<void()>& sauve,
+                  const std::function<void()>& garde, int& ecritures)
+{
+    const std::string cas = NomRefus(code).toStdString() + " at write " + std::to_string(apres + 1);
+    const QByteArray avant = EmpreinteDonnees(fichier);
+    std::vector<QString> inattendus;
+    ui::setFailureHandler([&inattendus](const QString& m) { inattendus.push_back(m); });
+    std::vector<ui::ModalCall> montres;
+    {
+        ui::ModalScript s;
+        questions(s);
+        EcrituresRefusees refus(code, apres);
+        gErreur = {};
+        EXPECT_NO_THROW(sauve()) << cas;
+        ecritures = refus.ecritures();
+        montres = s.shown();
+        ui::setFailureHandler([](const QString& m) { ADD_FAILURE() << "modal: " << m.toStdString(); });
+    }
+    if (ecritures <= apres)
+        return true;  // nothing refused: the save went through
+    EXPECT_EQ(EmpreinteDonnees(fichier), avant) << cas << ": the data file changed";
+    // The answers scripted first, then the one report of the failure.
+    std::vector<QString> rapports;
+    for (const ui::ModalCall& m : montres)
+        if (m.kind == ui::ModalKind::Window && m.text == u"Fvadu20")
+            rapports.push_back(gErreur.Description);
+        else if (m.kind == ui::ModalKind::Message && m.text.contains(QStringLiteral("not saved")))
+            rapports.push_back(m.text);
+    EXPECT_EQ(rapports.size(), 1u) << cas;
+    for (const QString& r : rapports)
+        EXPECT_TRUE(r.contains(QStringLiteral("not saved"))) << cas << ": " << r.toStdString();
+    EXPECT_EQ(inattendus.size(), rapports.size()) << cas;
+    garde();
+    return false;
+}
+
+}  // namespace
+
+int VerifieEcrituresRefusees(const QString& fichier, const std::function<void(ui::ModalScript&)>& questions,
+                             const std::function<void()>& sauve, const std::function<void()>& garde)
+{
+    int ecritures = 0;
+    for (int code : CodesRefus()) {
+        if (code != SQLITE_FULL) {
+            EXPECT_FALSE(SauveRefusee(fichier, code, 0, questions, sauve, garde, ecritures))
+                << NomRefus(code).toStdString() << ": no write refused";
+        }
+    }
+    for (int apres = 0; apres < 200; ++apres)
+        if (SauveRefusee(fichier, SQLITE_FULL, apres, questions, sauve, garde, ecritures))
+            return ecritures;
+    ADD_FAILURE() << "the save never went through";
+    return ecritures;
 }
 
 void BaseTest::SetUp()

@@ -3,6 +3,7 @@
 // workgroup file, and a fresh data file made by the program's own schema code.
 #include <QtCore/QPoint>
 #include <QtCore/QStringList>
+#include <functional>
 #include <vector>
 
 #include "TestSupport.h"
@@ -57,6 +58,17 @@ QString NomRefus(int code);
 // Every row of every table of a data file, read through a connection of its
 // own: two equal prints, the same data.
 QByteArray EmpreinteDonnees(const QString& fichier);
+
+// A save under refused writes. First the first write refused with each code
+// but a full disk; then, a full disk at the first write, the second, and so
+// on, until the save goes through. Every refused save must raise nothing, tell
+// the user once that the changes were not saved (a message or the error
+// window, in the program's words), leave the data file as it was and the
+// window open: garde checks what it still shows (the user's input). questions
+// scripts the answers the save asks for before it writes. Returns the writes
+// of the save that went through.
+int VerifieEcrituresRefusees(const QString& fichier, const std::function<void(ui::ModalScript&)>& questions,
+                             const std::function<void()>& sauve, const std::function<void()>& garde);
 
 // A program folder with "Syst.Mda" and "system.mdw", a data file "cave.mdb"
 // in it, the program-wide paths pointing there; the database is closed and

@@ -268,6 +268,9 @@ void Fvadu2::Enregistrer_Entree()
         Empl->setFocus();
         return;
     }
+    // Not saved (reported): the window keeps the user's input for another try.
+    if (!ecrit)
+        return;
 
     // C. After the commit.
     if (enregistre) {
