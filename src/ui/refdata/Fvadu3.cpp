@@ -590,8 +590,9 @@ void Fvadu3::Valider_Click()
         }
         if (g == G::Categ || g == G::Titre || g == G::Art || g == G::Mill || g == G::Cont)
             Requery(gEtatRngVin);
-    } catch (const vb::Error& e) {
-        // A name the data layer refuses (a "#"): its description is the user's message.
+    } catch (const std::exception& e) {
+        // A name the data layer refuses (a "#"): its description is the user's message;
+        // the engine's refusals get the program's words.
         AffMessage(TexteErreurUtilisateur(e), ui::vbExclamation);
         NLib->setFocus();
         return;

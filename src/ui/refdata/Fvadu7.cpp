@@ -213,7 +213,7 @@ void Fvadu7::OK_Click()
     CopieBoites();
     try {
         Fournisseur_AddNew(gFournisseur);
-    } catch (const vb::Error& e) {
+    } catch (const std::exception& e) {
         AffMessage(TexteErreurUtilisateur(e));
         Nom->setFocus();
         return;
@@ -294,7 +294,7 @@ void Fvadu71::OK_Click()
         gFournisseur.Fou_Id = m_fouId;
         try {
             Fournisseur_Update(gFournisseur);
-        } catch (const vb::Error& e) {
+        } catch (const std::exception& e) {
             AffMessage(TexteErreurUtilisateur(e));
             Nom->setFocus();
             return;

@@ -254,7 +254,7 @@ void FvaduJ::Enreg_Click()
             gDevise = r;
             Devise_AddNew(gDevise);
         }
-    } catch (const vb::Error& e) {
+    } catch (const std::exception& e) {
         AffMessage(TexteErreurUtilisateur(e), 48);
         CDev->setFocus();
     }

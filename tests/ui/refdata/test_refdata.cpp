@@ -351,6 +351,73 @@ TEST_F(RefTest, ANewSupplierTypeIsAskedOnceChosenAndARefusalTold)
     EXPECT_EQ(Valeur(fournisseurs).toString(), avant);
 }
 
+// The saves of the currencies, suppliers and accounts windows under refused
+// writes: told once, nothing stored, the window open with what was typed.
+TEST_F(RefTest, RefusedWritesOfTheReferenceWindowsStoreNothing)
+{
+    {
+        FvaduJ f;
+        f.Load();
+        f.CDev->setEditText(QStringLiteral("XTS"));
+        f.LDev->setText(QStringLiteral("Test money"));
+        f.Taux->setText(QStringLiteral("2"));
+        f.DVal->setText(QStringLiteral("01/01/2020"));
+        testsupport::VerifieEcrituresRefusees(
+            gFicPath, [](ui::ModalScript&) {}, [&f] { f.Enreg->click(); },
+            [&f] {
+                EXPECT_TRUE(f.estCharge());
+                EXPECT_EQ(f.LDev->text(), QStringLiteral("Test money"));
+            });
+        EXPECT_EQ(Valeur("SELECT count(*) FROM Devise WHERE DevCod = 'XTS'").toInt(), 1);
+        f.Unload();
+    }
+    {
+        Fvadu7 f;
+        f.Load();
+        f.LTyp->setCurrentIndex(0);
+        f.Nom->setText(QStringLiteral("Chai Neuf"));
+        testsupport::VerifieEcrituresRefusees(
+            gFicPath, [](ui::ModalScript&) {}, [&f] { f.OK->click(); },
+            [&f] {
+                EXPECT_TRUE(f.estCharge());
+                EXPECT_EQ(f.Nom->text(), QStringLiteral("Chai Neuf"));
+            });
+        EXPECT_FALSE(f.estCharge());
+        EXPECT_EQ(Valeur("SELECT count(*) FROM Fournisseur WHERE FouNom = 'Chai Neuf'").toInt(), 1);
+    }
+    {
+        Fvadu71 f(QStringLiteral("Les Caves du Port"));
+        f.Load();
+        f.Vil->setText(QStringLiteral("Niort"));
+        testsupport::VerifieEcrituresRefusees(
+            gFicPath, [](ui::ModalScript&) {}, [&f] { f.OK->click(); },
+            [&f] {
+                EXPECT_TRUE(f.estCharge());
+                EXPECT_EQ(f.Vil->text(), QStringLiteral("Niort"));
+            });
+        EXPECT_EQ(Valeur("SELECT FouVil FROM Fournisseur WHERE FouNom = 'Les Caves du Port'").toString().trimmed(),
+                  QStringLiteral("Niort"));
+    }
+    {
+        FvaduG* f = FvaduG::Ouvre(nullptr);
+        f->LCli->setCurrentIndex(f->LCli->findText(QStringLiteral("Durand"), Qt::MatchStartsWith));
+        f->LCli_Click();
+        f->LMon->setCurrentIndex(
+            f->LMon->findText(Valeur("SELECT DevLib FROM Devise WHERE DevCod = 'EUR'").toString().trimmed()));
+        f->LMon_Click();
+        f->CAdr->setText(QStringLiteral("2 quai Neuf"));
+        testsupport::VerifieEcrituresRefusees(
+            gFicPath, [](ui::ModalScript&) {}, [f] { f->CreCli_Click(); },
+            [f] {
+                EXPECT_TRUE(f->estCharge());
+                EXPECT_EQ(f->CAdr->text(), QStringLiteral("2 quai Neuf"));
+            });
+        EXPECT_EQ(Valeur("SELECT Adr1 FROM Client WHERE Nom = 'Durand'").toString().trimmed(),
+                  QStringLiteral("2 quai Neuf"));
+        f->close();
+    }
+}
+
 TEST_F(RefTest, RenamingASupplierKeepsItsId)
 {
     const int id = Valeur("SELECT Fou_Id FROM Fournisseur WHERE FouNom = 'Les Caves du Port'").toInt();
