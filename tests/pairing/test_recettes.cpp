@@ -159,6 +159,20 @@ TEST_F(RecettesTest, ValidationStoresTheRecipeAtOnceAbandonLeavesIt)
     }
 }
 
+// A new dish the engine refuses: told once, nothing stored, its name kept.
+TEST_F(RecettesTest, ARefusedDishStoresNothing)
+{
+    FAMV02 w;
+    w.Load();
+    w.LTypM->setCurrentIndex(w.LTypM->findText(QStringLiteral("Poisson")));
+    w.NMet->setText(QStringLiteral("Turbot"));
+    testsupport::VerifieEcrituresRefusees(
+        gFicPath, [](ui::ModalScript&) {}, [&w] { w.Valider->click(); },
+        [&w] { EXPECT_EQ(w.NMet->text(), QStringLiteral("Turbot")); });
+    EXPECT_EQ(NbMets(), 4);
+    w.Unload();
+}
+
 // A save the engine refuses keeps the editor open with the typed text, and
 // stores nothing; the next Valider stores it.
 TEST_F(RecettesTest, ARefusedSaveKeepsTheEditorAndTheText)
