@@ -323,8 +323,9 @@ bool FvaduZ2::DragDrop(CasierVue* vue, int ligne, int indexCase)
     const int32_t solId =
         Deplacer_Placement(source, cible, 0, vue == Picture1 ? gRng.Nom.trimmed() : QString(), &nouvelle);
     const auto echec = [this] { AffMessage(TexteCasier(cle("1202mes"))); };
-    if (solId == 0) {
-        echec();
+    if (solId <= 0) {
+        if (solId == 0)
+            echec();
         return false;
     }
     Noter_Mouvement(de.rng.Nom.str(), source.Lig, source.Col, vers.rng.Nom.str(), cible.Lig, cible.Col, solId);
