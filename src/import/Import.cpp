@@ -17,6 +17,7 @@
 
 #include "app/Langue.h"
 #include "app/MVadu1.h"
+#include "app/Messages.h"
 #include "app/Selection.h"
 #include "db/Connexion.h"
 #include "db/TableSet.h"
@@ -671,10 +672,9 @@ bool Stocke(QString& refus)
         return true;
     } catch (const Refus& x) {
         refus = x.message;
-    } catch (const vb::Error& x) {
-        refus = x.description;
     } catch (const std::exception& x) {
-        refus = QString::fromUtf8(x.what());
+        // The engine's refusal in the program's words.
+        refus = TexteErreurUtilisateur(x);
     }
     return false;
 }
@@ -838,7 +838,13 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
     if (gEtatTypFou.Fin != 0) {
         gTypFou = {};
         gTypFou.TFoLib = texte("Import0776lab");
-        TypFou_AddNew(gTypFou);
+        try {
+            TypFou_AddNew(gTypFou);
+        } catch (const std::exception& e) {
+            // Nothing imported: said in the program's words.
+            r.erreur = TexteErreurUtilisateur(e);
+            return r;
+        }
     }
     if (gEtatTypFou.Fin != 0 || gTypFou.TFo_Id == 0) {
         r.erreur = texte("Import2012mes") + u' ' + texte("Import0776lab");
