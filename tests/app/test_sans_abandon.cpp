@@ -1,13 +1,17 @@
 // Nothing but Quit ends the program: the main window's commands with no cellar
 // open, an error that reaches the event loop, a cellar held by another program.
+#include <QtCore/QDirIterator>
 #include <QtCore/QEvent>
+#include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <set>
+#include <unistd.h>
 
 #include "CaveExemple.h"
 #include "app/Fintro.h"
@@ -28,18 +32,19 @@
 #include "ui/main/Menu.h"
 #include "ui/main/Raccourcis.h"
 #include "ui/main/TableCommandes.h"
+#include "ui/refdata/Fvadu3.h"
+#include "pairing/FAMV03.h"
+#include "pairing/richtext/msEditor.h"
 
 namespace {
 
 // Closes whatever a command left open beside the main window.
 void FermeAutres(Fvadu1& principale)
 {
+    // As the user closes them: each window goes away its own way.
     for (FormBase* f : FormBase::Formes())
-        if (f != &principale) {
-            f->Unload();
-            if (f->property("detruire").toBool() || f->testAttribute(Qt::WA_DeleteOnClose))
-                f->deleteLater();
-        }
+        if (f != &principale)
+            f->close();
     if (FenetreAide* aide = FenetreAide::Instance())
         aide->close();
     QApplication::processEvents();
@@ -311,6 +316,146 @@ TEST_F(CaveOccupee, RetryOpensTheWindowOnceTheCellarIsFree)
     EXPECT_FALSE(principale->isVisible());
     entree->Unload();
     EXPECT_TRUE(principale->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+// Sets the permissions of a folder's files and folders, below it included.
+void Permissions(const QString& dossier, QFileDevice::Permissions fichiers, QFileDevice::Permissions dossiers)
+{
+    QDirIterator it(dossier, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        QFile::setPermissions(it.filePath(), it.fileInfo().isDir() ? dossiers : fichiers);
+    }
+    QFile::setPermissions(dossier, dossiers);
+}
+
+constexpr QFileDevice::Permissions kTous = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                           QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                           QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+constexpr QFileDevice::Permissions kLecture =
+    QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+constexpr QFileDevice::Permissions kParcours = kLecture | QFileDevice::ExeOwner | QFileDevice::ExeGroup |
+                                               QFileDevice::ExeOther;
+
+// An installed program: its folder read only for the user, the cellar in a
+// folder of the user's. Run as root, the test takes another user's identity
+// for its body, as file permissions do not hold for root.
+class DossierLectureSeule : public testsupport::FrameTest {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        ASSERT_TRUE(donnees.isValid() && travail.isValid());
+        gRepAppli = folder->path();
+        PrepareFichiersProgramme(gRepAppli);
+        cave = donnees.filePath(QStringLiteral("cave.mdb"));
+        CreeBaseExemple(folder->file("vadutest.txt"), cave);
+        Permissions(donnees.path(), kTous, kTous);
+        Permissions(travail.path(), kTous, kTous);
+        Permissions(folder->path(), kLecture, kParcours);
+        // The folders above them are the test's own: another user may go through.
+        for (QString d = QFileInfo(donnees.path()).absolutePath(); d != u"/" && d.startsWith(QDir::tempPath());
+             d = QFileInfo(d).absolutePath()) {
+            parcourus.emplace_back(d, QFile::permissions(d));
+            QFile::setPermissions(d, QFile::permissions(d) | QFileDevice::ExeGroup | QFileDevice::ExeOther);
+        }
+        tmpdir = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(travail.path()));
+        if (::geteuid() == 0) {
+            ASSERT_EQ(::setresuid(65534, 65534, 0), 0);
+            utilisateurChange = true;
+        }
+        ASSERT_FALSE(QFileInfo(folder->path()).isWritable());
+        gFicPath = cave;
+        gLangue = gLangueChoix = QStringLiteral("English");
+        gFicLang = folder->file("English.lang");
+        gLogin = false;
+        gDroits = QStringLiteral("ALL");
+        gModifBase = QStringLiteral("0");
+        InstalleAide();
+        {
+            ui::ModalScript s;
+            Ouvrir_Base();
+        }
+        ASSERT_EQ(gBaseOuverte, -1);
+        principale = std::make_unique<Fvadu1>();
+        principale->Load();
+        principale->show();
+    }
+    void TearDown() override
+    {
+        gModifBase = QStringLiteral("0");
+        if (principale && principale->estCharge())
+            principale->Unload();
+        principale.reset();
+        DB_Close();
+        if (utilisateurChange)
+            ::setresuid(0, 0, 0);
+        qputenv("TMPDIR", tmpdir);
+        for (const auto& [d, p] : parcourus)
+            QFile::setPermissions(d, p);
+        Permissions(folder->path(), kTous, kTous);
+        gFicPath.clear();
+        FrameTest::TearDown();
+    }
+    QTemporaryDir donnees, travail;
+    QString cave;
+    QByteArray tmpdir;
+    std::vector<std::pair<QString, QFileDevice::Permissions>> parcourus;
+    bool utilisateurChange = false;
+    std::unique_ptr<Fvadu1> principale;
+};
+
+TEST_F(DossierLectureSeule, EveryWindowOpensAndARecipeToo)
+{
+    // Commands of the file itself and the help open no window over the cellar.
+    const std::set<QString> autres = {"MFNou", "MFOuv", "MFQuit", "MFDec", "MFPLng", "MFCIm", "MMChUser", "MMUser",
+                                      "MMCompDB", "MAHlp", "MAhl", "MAdwnl", "MPageWeb", "MAApr", "MMMaJ", "MFSauv"};
+    int ouvertes = 0;
+    for (const Commande& c : Commandes()) {
+        const QString nom = QLatin1String(c.nom);
+        if (autres.count(nom) || !principale->MnuLIt[c.groupe][c.item]->isEnabled())
+            continue;
+        ++ouvertes;
+        std::vector<QString> inattendus;
+        ui::setFailureHandler([&inattendus](const QString& m) { inattendus.push_back(m); });
+        {
+            ui::ModalScript s;
+            gErreur = {};
+            EXPECT_NO_THROW(principale->Commande_Click(nom)) << c.nom;
+            ui::setFailureHandler([](const QString& m) { ADD_FAILURE() << "modal: " << m.toStdString(); });
+            // What a window may say (an empty report, no printer), never that something failed.
+            for (const ui::ModalCall& m : s.shown())
+                EXPECT_FALSE(m.text == u"Fvadu20" || m.text.contains(QStringLiteral("not saved")) ||
+                             m.text.contains(QStringLiteral("read only")) || m.text.contains(QStringLiteral("could not")))
+                    << c.nom << ": " << m.text.toStdString() << " " << gErreur.Description.toStdString();
+        }
+        EXPECT_NO_THROW(FermeAutres(*principale));
+        EXPECT_TRUE(principale->isVisible()) << c.nom;
+    }
+    EXPECT_GT(ouvertes, 20);
+
+    // A recipe opens from the list editor: its work file goes to the work folder.
+    Fvadu1_Ouvreur(QString());
+    Fvadu3 f;
+    f.Load();
+    f.Lst1->setCurrentRow(int(GenreListe::Recette) - 1);
+    ASSERT_GT(f.Lst2->count(), 0);
+    {
+        ui::ModalScript s;
+        s.window(QStringLiteral("FAMV03"), [](QWidget* w) {
+            EXPECT_FALSE(static_cast<FAMV03*>(w)->msEditor1->Text().isEmpty());
+            w->hide();
+        });
+        f.Lst2->setCurrentRow(0);
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_TRUE(gFicRecette.startsWith(TempPath())) << gFicRecette.toStdString();
+    f.Unload();
 }
 
 }  // namespace
