@@ -222,7 +222,15 @@ void Fvadu20::CmdPrint_Click()
         p.EndDoc();
     } catch (const std::exception& e) {
         // A failing printer must not take the error window down with it.
-        AbandonImpression(e);
+        try {
+            p.KillDoc();
+        } catch (...) {
+        }
+        const auto* err = dynamic_cast<const vb::Error*>(&e);
+        AffMessage(Lire_Lang(QStringLiteral("Fvadu200572mes"),
+                             {{QStringLiteral("|1"), err ? QString::number(err->number) : QString()},
+                              {QStringLiteral("|2"), TexteErreurUtilisateur(e)}}),
+                   48);
     }
 }
 

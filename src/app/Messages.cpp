@@ -170,8 +170,13 @@ vb::Error ErreurPourUtilisateur(const vb::Error& err, const QString& fichier)
 
 QString TexteErreurUtilisateur(const std::exception& e)
 {
-    if (auto* err = dynamic_cast<const vb::Error*>(&e))
-        return ErreurPourUtilisateur(*err).description;
+    if (auto* err = dynamic_cast<const vb::Error*>(&e)) {
+        const QString texte = ErreurPourUtilisateur(*err).description;
+        // A file error of the run time has its sentence too.
+        if (texte == err->description && !TexteErreur(err->number).isEmpty())
+            return TexteErreur(err->number);
+        return texte;
+    }
     return TexteProgramme(kTexteInattendu);
 }
 
