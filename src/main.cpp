@@ -7,8 +7,9 @@ int main(int argc, char** argv)
     ui::Application app(argc, argv);
     ui::Application::setQuitOnLastWindowClosed(true);
     // An error no routine trapped is reported and the program goes on.
-    ui::SetUncaughtHandler(
-        [](const std::exception& e) { RapportInattendu(e, QStringLiteral("Vadu1"), QStringLiteral("Main")); });
+    ui::SetUncaughtHandler([](const std::exception& e) {
+        RapportInattendu(e, QStringLiteral("Vadu1"), QStringLiteral("Main"));
+    });
     try {
         if (!Main())
             return 0;

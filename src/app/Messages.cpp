@@ -162,8 +162,8 @@ vb::Error ErreurPourUtilisateur(const vb::Error& err, const QString& fichier)
     montre.description = TexteProgramme(cle);
     // A sentence of its own ends with its period: the file goes on the next line.
     if (!fichier.isEmpty())
-        montre.description += (montre.description.endsWith(u'.') ? QStringLiteral("\r\n") : QStringLiteral(": ")) +
-                              fichier;
+        montre.description +=
+            (montre.description.endsWith(u'.') ? QStringLiteral("\r\n") : QStringLiteral(": ")) + fichier;
     montre.source = err.source + QStringLiteral(": ") + err.description;
     return montre;
 }

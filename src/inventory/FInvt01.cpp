@@ -798,7 +798,8 @@ void FInvt01::Imprimer_Inventaire()
             r = RequeteInv(o);
         } catch (const std::exception& e) {
             auRepos();
-            AffMessage(Lire_Lang(QStringLiteral("FInvt011994mes"), {{QStringLiteral("|1"), TexteErreurUtilisateur(e)}}));
+            AffMessage(Lire_Lang(QStringLiteral("FInvt011994mes"),
+                                 {{QStringLiteral("|1"), TexteErreurUtilisateur(e)}}));
             return;
         }
         if (r.lignes.empty()) {

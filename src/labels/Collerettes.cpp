@@ -232,7 +232,8 @@ void Imprimer_Collerettes(const std::vector<LigneCollerette>& lignes)
         m.BasImpr = m.Bas;
         pos = PositionsCollerettes(p);
     } catch (const vb::Error& e) {
-        AffMessage(Texte("Fvadu521614mes", {{QStringLiteral("|1"), TexteErreurUtilisateur(e)}}), ui::vbExclamation);
+        AffMessage(Texte("Fvadu521614mes", {{QStringLiteral("|1"), TexteErreurUtilisateur(e)}}),
+                   ui::vbExclamation);
         return;
     }
     if (pos.parPage() == 0) {
@@ -292,7 +293,8 @@ void Imprimer_Collerettes(const std::vector<LigneCollerette>& lignes)
         } catch (...) {
         }
         ui::SetMousePointer(gSourisAvant);
-        AffMessage(Texte("Fvadu521614mes", {{QStringLiteral("|1"), TexteErreurUtilisateur(e)}}), ui::vbExclamation);
+        AffMessage(Texte("Fvadu521614mes", {{QStringLiteral("|1"), TexteErreurUtilisateur(e)}}),
+                   ui::vbExclamation);
         return;
     }
     ui::SetMousePointer(gSourisAvant);

@@ -83,7 +83,8 @@ protected:
     }
     int32_t LigneNonRangee()
     {
-        return Valeur("SELECT s.Sol_Id FROM Solde s WHERE s.QtéCnt > (SELECT count(*) FROM RDt r WHERE r.Sol_Id = "
+        return Valeur("SELECT s.Sol_Id FROM Solde s WHERE s.QtéCnt > (SELECT count(*) FROM RDt r WHERE "
+                      "r.Sol_Id = "
                       "s.Sol_Id) AND s.Cli_Id = ? LIMIT 1",
                       {gClient.Cli_Id})
             .toInt();
@@ -137,7 +138,8 @@ TEST_F(Impressions, NoPrinterOffersTheChoiceAndAFailingPrinterIsToldOnce)
              Bouton<Fvadu40>(panne, s, &Fvadu40::Imprimer);
              --gNivPile;
          }},
-        {"tasting sheet", [](bool panne, ui::ModalScript& s) { Bouton<Fvadu21>(panne, s, &Fvadu21::Imprim); }},
+        {"tasting sheet",
+         [](bool panne, ui::ModalScript& s) { Bouton<Fvadu21>(panne, s, &Fvadu21::Imprim); }},
         {"inventory", [](bool panne, ui::ModalScript& s) { Bouton<FInvt01>(panne, s, &FInvt01::Impr); }},
         {"tickets of placed bottles",
          [this](bool panne, ui::ModalScript& s) {
@@ -225,7 +227,8 @@ TEST_F(Impressions, NoPrinterOffersTheChoiceAndAFailingPrinterIsToldOnce)
                 ui::ModalScript s;
                 EXPECT_NO_THROW(i.lance(panne, s));
                 EXPECT_TRUE(s.done());
-                ui::setFailureHandler([](const QString& m) { ADD_FAILURE() << "modal: " << m.toStdString(); });
+                ui::setFailureHandler(
+                    [](const QString& m) { ADD_FAILURE() << "modal: " << m.toStdString(); });
                 for (const ui::ModalCall& m : s.shown())
                     if (m.text != u"PrintDialog" && m.text != Lire_Lang(QStringLiteral("Mvadu10058mes")))
                         autres.push_back(m);

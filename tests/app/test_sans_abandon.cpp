@@ -104,12 +104,12 @@ protected:
     {
         EXPECT_EQ(gBaseOuverte, 0);
         EXPECT_EQ(principale->windowTitle(), gTitreAppli);
-        const std::set<QString> permises = {"MFNou",  "MFOuv", "MFDec", "MFQuit", "MMMaJ", "MFPLng",
-                                            "MFCIm",  "MAHlp", "MAhl",  "MAdwnl", "MPageWeb", "MAApr"};
+        const std::set<QString> permises = {"MFNou", "MFOuv", "MFDec", "MFQuit", "MMMaJ",    "MFPLng",
+                                            "MFCIm", "MAHlp", "MAhl",  "MAdwnl", "MPageWeb", "MAApr"};
         for (const Commande& c : Commandes()) {
             const QString nom = QLatin1String(c.nom);
-            const bool actif = principale->MnuLIt[c.groupe][c.item]->isEnabled() &&
-                               principale->MnuI[c.groupe]->isEnabled();
+            const bool actif =
+                principale->MnuLIt[c.groupe][c.item]->isEnabled() && principale->MnuI[c.groupe]->isEnabled();
             EXPECT_EQ(actif, permises.count(nom) == 1) << c.nom;
             if (nom == u"MFQuit" || nom == u"MFOuv")
                 continue;
@@ -192,7 +192,8 @@ protected:
     bool event(QEvent* e) override
     {
         if (e->type() == QEvent::User)
-            throw vb::Error(vb::ErrDbUnspecified, QStringLiteral("database is locked"), QStringLiteral("adodb.Recordset"));
+            throw vb::Error(vb::ErrDbUnspecified, QStringLiteral("database is locked"),
+                            QStringLiteral("adodb.Recordset"));
         return QWidget::event(e);
     }
 };
@@ -200,15 +201,17 @@ protected:
 TEST(GardeEvenements, AnErrorOfAHandlerIsReportedAndTheEventLoopGoesOn)
 {
     std::vector<QString> rapports;
-    ui::SetUncaughtHandler([&rapports](const std::exception& e) { rapports.push_back(QString::fromUtf8(e.what())); });
+    ui::SetUncaughtHandler(
+        [&rapports](const std::exception& e) { rapports.push_back(QString::fromUtf8(e.what())); });
     Fautive w;
     QEvent e(QEvent::User);
     EXPECT_NO_THROW(QApplication::sendEvent(&w, &e));
     QApplication::postEvent(&w, new QEvent(QEvent::User));
     EXPECT_NO_THROW(QApplication::processEvents());
     EXPECT_EQ(rapports, (std::vector<QString>{"database is locked", "database is locked"}));
-    ui::SetUncaughtHandler(
-        [](const std::exception& err) { ADD_FAILURE() << "error escaped to the event loop: " << err.what(); });
+    ui::SetUncaughtHandler([](const std::exception& err) {
+        ADD_FAILURE() << "error escaped to the event loop: " << err.what();
+    });
 }
 
 }  // namespace
@@ -257,9 +260,9 @@ TEST_F(CaveOccupee, EveryWindowOpenedFromTheMainWindowSaysSoAndOffersToRetry)
     const QString occupee = TexteProgramme(kTexteOuvertureOccupee);
     // Commands of the file itself (new, open, quit, compaction) and windows that read no cellar
     // (the printer's calibration keeps its settings in the program folder) are not in the table.
-    const std::set<QString> autres = {"MFNou",  "MFOuv", "MFQuit",   "MFDec", "MFPLng", "MFCIm",
-                                      "MMChUser", "MMUser", "MMCompDB", "MFRIm", "MAHlp",  "MAhl",
-                                      "MAdwnl", "MPageWeb", "MAApr", "MMMaJ"};
+    const std::set<QString> autres = {"MFNou",    "MFOuv",    "MFQuit",   "MFDec", "MFPLng", "MFCIm",
+                                      "MMChUser", "MMUser",   "MMCompDB", "MFRIm", "MAHlp",  "MAhl",
+                                      "MAdwnl",   "MPageWeb", "MAApr",    "MMMaJ"};
     int ouvertes = 0;
     for (const Commande& c : Commandes()) {
         const QString nom = QLatin1String(c.nom);
@@ -307,7 +310,8 @@ TEST_F(CaveOccupee, RetryOpensTheWindowOnceTheCellarIsFree)
     Bloque();
     {
         ui::ModalScript s;
-        s.message(ui::vbRetry, TexteProgramme(kTexteOuvertureOccupee), [this](const ui::ModalCall&) { Libere(); });
+        s.message(ui::vbRetry, TexteProgramme(kTexteOuvertureOccupee),
+                  [this](const ui::ModalCall&) { Libere(); });
         principale->Commande_Click(QStringLiteral("MSEnt"));
     }
     FormBase* entree = FormBase::Forme(QStringLiteral("Fvadu2"));
@@ -325,7 +329,8 @@ namespace {
 // Sets the permissions of a folder's files and folders, below it included.
 void Permissions(const QString& dossier, QFileDevice::Permissions fichiers, QFileDevice::Permissions dossiers)
 {
-    QDirIterator it(dossier, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    QDirIterator it(dossier, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
         QFile::setPermissions(it.filePath(), it.fileInfo().isDir() ? dossiers : fichiers);
@@ -333,13 +338,14 @@ void Permissions(const QString& dossier, QFileDevice::Permissions fichiers, QFil
     QFile::setPermissions(dossier, dossiers);
 }
 
-constexpr QFileDevice::Permissions kTous = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                           QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
-                                           QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+constexpr QFileDevice::Permissions kTous =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+    QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther |
+    QFileDevice::ExeOther;
 constexpr QFileDevice::Permissions kLecture =
     QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-constexpr QFileDevice::Permissions kParcours = kLecture | QFileDevice::ExeOwner | QFileDevice::ExeGroup |
-                                               QFileDevice::ExeOther;
+constexpr QFileDevice::Permissions kParcours =
+    kLecture | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
 
 // An installed program: its folder read only for the user, the cellar in a
 // folder of the user's. Run as root, the test takes another user's identity
@@ -358,8 +364,8 @@ protected:
         Permissions(travail.path(), kTous, kTous);
         Permissions(folder->path(), kLecture, kParcours);
         // The folders above them are the test's own: another user may go through.
-        for (QString d = QFileInfo(donnees.path()).absolutePath(); d != u"/" && d.startsWith(QDir::tempPath());
-             d = QFileInfo(d).absolutePath()) {
+        for (QString d = QFileInfo(donnees.path()).absolutePath();
+             d != u"/" && d.startsWith(QDir::tempPath()); d = QFileInfo(d).absolutePath()) {
             parcourus.emplace_back(d, QFile::permissions(d));
             QFile::setPermissions(d, QFile::permissions(d) | QFileDevice::ExeGroup | QFileDevice::ExeOther);
         }
@@ -413,8 +419,9 @@ protected:
 TEST_F(DossierLectureSeule, EveryWindowOpensAndARecipeToo)
 {
     // Commands of the file itself and the help open no window over the cellar.
-    const std::set<QString> autres = {"MFNou", "MFOuv", "MFQuit", "MFDec", "MFPLng", "MFCIm", "MMChUser", "MMUser",
-                                      "MMCompDB", "MAHlp", "MAhl", "MAdwnl", "MPageWeb", "MAApr", "MMMaJ", "MFSauv"};
+    const std::set<QString> autres = {"MFNou",    "MFOuv",  "MFQuit",   "MFDec", "MFPLng", "MFCIm",
+                                      "MMChUser", "MMUser", "MMCompDB", "MAHlp", "MAhl",   "MAdwnl",
+                                      "MPageWeb", "MAApr",  "MMMaJ",    "MFSauv"};
     int ouvertes = 0;
     for (const Commande& c : Commandes()) {
         const QString nom = QLatin1String(c.nom);
@@ -431,7 +438,8 @@ TEST_F(DossierLectureSeule, EveryWindowOpensAndARecipeToo)
             // What a window may say (an empty report, no printer), never that something failed.
             for (const ui::ModalCall& m : s.shown())
                 EXPECT_FALSE(m.text == u"Fvadu20" || m.text.contains(QStringLiteral("not saved")) ||
-                             m.text.contains(QStringLiteral("read only")) || m.text.contains(QStringLiteral("could not")))
+                             m.text.contains(QStringLiteral("read only")) ||
+                             m.text.contains(QStringLiteral("could not")))
                     << c.nom << ": " << m.text.toStdString() << " " << gErreur.Description.toStdString();
         }
         EXPECT_NO_THROW(FermeAutres(*principale));

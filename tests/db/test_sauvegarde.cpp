@@ -465,7 +465,8 @@ TEST_F(BaseTest, EngineConditionsAreToldInTheUsersWords)
          "there"},
         {SQLITE_FULL, 61, "Disk full"},
         {SQLITE_CONSTRAINT, vb::ErrDbIntegrity,
-         "The changes were not saved: they break a rule of the cellar (a name already in use, or a row another "
+         "The changes were not saved: they break a rule of the cellar (a name already in use, or a row "
+         "another "
          "one needs).\r\n"},
         {SQLITE_OK, vb::ErrDbIntegrity, nullptr},
     };
@@ -492,13 +493,16 @@ TEST_F(BaseTest, EngineConditionsAreToldInTheUsersWords)
         const char* texte;
     } ecritures[] = {
         {"adodb.Recordset", vb::ErrDbUnspecified, SQLITE_BUSY,
-         "The changes were not saved: the cellar is in use by another user or another copy of the program. Try "
+         "The changes were not saved: the cellar is in use by another user or another copy of the program. "
+         "Try "
          "again once it is closed there."},
-        {"adodb.Recordset", 61, SQLITE_FULL, "The changes were not saved: the disk holding the cellar is full."},
+        {"adodb.Recordset", 61, SQLITE_FULL,
+         "The changes were not saved: the disk holding the cellar is full."},
         {"adodb.Connection", vb::ErrDbUnspecified, SQLITE_IOERR_WRITE,
          "The changes were not saved: the disk holding the cellar could not be written."},
         {"adodb.Recordset", -2147217885, 0,
-         "The changes were not saved: the row was changed or deleted meanwhile by another user or another copy "
+         "The changes were not saved: the row was changed or deleted meanwhile by another user or another "
+         "copy "
          "of the program."},
     };
     for (const Ecriture& c : ecritures) {
@@ -518,10 +522,11 @@ TEST_F(BaseTest, EngineConditionsAreToldInTheUsersWords)
     ui::ModalScript script;
     script.window("Fvadu20", {});
     Rapport_Erreur(e, "mdbvadu", "Essai", fichier, {}, "TrtErr", 0, {});
-    EXPECT_EQ(gErreur.Description,
-              "Les modifications n'ont pas été enregistrées : le fichier de la cave a été déplacé, remplacé ou "
-              "supprimé pendant qu'il était ouvert. Ouvrez de nouveau la cave.\r\n" +
-                  fichier);
+    EXPECT_EQ(
+        gErreur.Description,
+        "Les modifications n'ont pas été enregistrées : le fichier de la cave a été déplacé, remplacé ou "
+        "supprimé pendant qu'il était ouvert. Ouvrez de nouveau la cave.\r\n" +
+            fichier);
     EXPECT_EQ(gErreur.Source, "adodb.Connection: attempt to write a readonly database");
 }
 

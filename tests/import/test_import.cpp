@@ -687,7 +687,8 @@ TEST_F(ImportBaseTest, EngineRefusalsAreToldInTheProgramsWords)
 {
     for (bool typeFait : {false, true}) {
         for (int code : testsupport::CodesRefus()) {
-            SCOPED_TRACE(testsupport::NomRefus(code).toStdString() + (typeFait ? ", at a line" : ", at the start"));
+            SCOPED_TRACE(testsupport::NomRefus(code).toStdString() +
+                         (typeFait ? ", at a line" : ", at the start"));
             const QByteArray avant = testsupport::EmpreinteDonnees(fichier);
             ResultatImport r;
             {
@@ -703,7 +704,8 @@ TEST_F(ImportBaseTest, EngineRefusalsAreToldInTheProgramsWords)
                 EXPECT_EQ(r.rejets, 1);
                 EXPECT_TRUE(Journal(r).contains(QStringLiteral("not saved")));
             } else {
-                EXPECT_TRUE(r.erreur.startsWith(QStringLiteral("The changes were not saved"))) << r.erreur.toStdString();
+                EXPECT_TRUE(r.erreur.startsWith(QStringLiteral("The changes were not saved")))
+                    << r.erreur.toStdString();
             }
         }
         // The run's supplier type, made by a run that goes through.

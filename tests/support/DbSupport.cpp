@@ -61,15 +61,19 @@ EcrituresRefusees::EcrituresRefusees(int code, int apres) : m_code(code), m_apre
         return;
     }
     sqlite3* db = gCnx->Handle();
-    sqlite3_create_function(db, "vadu_refus", 0, SQLITE_UTF8, this, &EcrituresRefusees::refus, nullptr, nullptr);
+    sqlite3_create_function(db, "vadu_refus", 0, SQLITE_UTF8, this, &EcrituresRefusees::refus, nullptr,
+                            nullptr);
     const auto tables = gCnx->Query(QStringLiteral(
         "SELECT name FROM data.sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite%'"));
     for (const QVariantList& t : tables) {
         const QString table = t.value(0).toString();
         for (const char* op : {"INSERT", "UPDATE", "DELETE"}) {
-            const QString nom = QStringLiteral("refus_%1_%2").arg(m_declencheurs.size()).arg(QLatin1String(op));
-            gCnx->Execute(QStringLiteral("CREATE TEMP TRIGGER \"%1\" BEFORE %2 ON data.\"%3\" BEGIN SELECT vadu_refus(); END")
-                              .arg(nom, QLatin1String(op), table));
+            const QString nom =
+                QStringLiteral("refus_%1_%2").arg(m_declencheurs.size()).arg(QLatin1String(op));
+            gCnx->Execute(
+                QStringLiteral(
+                    "CREATE TEMP TRIGGER \"%1\" BEFORE %2 ON data.\"%3\" BEGIN SELECT vadu_refus(); END")
+                    .arg(nom, QLatin1String(op), table));
             m_declencheurs << nom;
         }
     }
@@ -109,12 +113,13 @@ QByteArray EmpreinteDonnees(const QString& fichier)
     adodb::Connection c;
     c.Open(fichier);
     QCryptographicHash h(QCryptographicHash::Sha256);
-    const auto tables =
-        c.Query(QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite%' ORDER BY name"));
+    const auto tables = c.Query(QStringLiteral(
+        "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite%' ORDER BY name"));
     for (const QVariantList& t : tables) {
         const QString table = t.value(0).toString();
         h.addData(table.toUtf8());
-        for (const QVariantList& ligne : c.Query(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table)))
+        for (const QVariantList& ligne :
+             c.Query(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table)))
             for (const QVariant& v : ligne)
                 h.addData((v.isNull() ? QStringLiteral("<null>") : v.toString()).toUtf8() + '\x1f');
     }

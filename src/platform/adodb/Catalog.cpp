@@ -857,9 +857,9 @@ void Catalog::RelinkAll(const QString& dataSource)
     try {
         for (const auto& r : rows)
             if (r[1].toString().compare(dataSource, Qt::CaseSensitive) != 0)
-                c.Execute(
-                    QStringLiteral("UPDATE main.%1 SET Info = ? WHERE Kind = 'LINK' AND Name = ?").arg(q(meta())),
-                    {dataSource, r[0]});
+                c.Execute(QStringLiteral("UPDATE main.%1 SET Info = ? WHERE Kind = 'LINK' AND Name = ?")
+                              .arg(q(meta())),
+                          {dataSource, r[0]});
     } catch (const vb::Error& e) {
         // A front database that cannot be written (an installed program's
         // folder) keeps the former paths: the attachment serves this session.

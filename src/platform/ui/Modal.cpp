@@ -67,7 +67,8 @@ void checkGuard(ModalKind kind, const QString& text)
         return;
     const QString why = modalGuard()();
     if (!why.isEmpty())
-        failureHandler()(QStringLiteral("%1 \"%2\" shown while %3").arg(QLatin1String(kindName(kind)), text, why));
+        failureHandler()(
+            QStringLiteral("%1 \"%2\" shown while %3").arg(QLatin1String(kindName(kind)), text, why));
 }
 
 }  // namespace

@@ -165,7 +165,8 @@ bool Imprimer_Placements(const QStringList& cellules)
         nullptr,
         [&cellules](print::Printer&) {
             ImpressionTickets t(QStringLiteral("FvaduZ30486tip"));
-            const QStringList titres = {"FvaduZ30078tit", "FvaduZ31518tit", "FvaduZ31520tit", "FvaduZ30494tit"};
+            const QStringList titres = {"FvaduZ30078tit", "FvaduZ31518tit", "FvaduZ31520tit",
+                                        "FvaduZ30494tit"};
             for (int i = 0; i < cellules.size(); ++i) {
                 const double haut = t.Debut(i, titres);
                 t.p.Print(gRng.Nom.str(), print::End::Stay);

@@ -110,8 +110,8 @@ void FvaduY::Terminer_Click()
     } catch (const std::exception& e) {
         // Not saved: the rack as drawn stays in the wizard and its work file.
         gFicRngmnt = fichier;
-        Rapport_Erreur(e, QStringLiteral("FvaduY"), QStringLiteral("Terminer_Click"), fichier, QStringLiteral("Rng"),
-                       {}, 0, {});
+        Rapport_Erreur(e, QStringLiteral("FvaduY"), QStringLiteral("Terminer_Click"), fichier,
+                       QStringLiteral("Rng"), {}, 0, {});
         return;
     }
     QFile::remove(fichier);

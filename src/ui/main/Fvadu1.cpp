@@ -781,8 +781,8 @@ bool Fvadu1::Garde(const QString& nom, const std::function<void()>& commande)
             strFormTrt = section;
             if (EstCaveOccupee(e)) {
                 // Another program holds the cellar longer than the wait: the user may try again.
-                if (AffMessage(TexteProgramme(kTexteOuvertureOccupee), ui::vbRetryCancel | ui::vbExclamation) ==
-                    ui::vbRetry)
+                if (AffMessage(TexteProgramme(kTexteOuvertureOccupee),
+                               ui::vbRetryCancel | ui::vbExclamation) == ui::vbRetry)
                     continue;
             } else {
                 RapportInattendu(e, QStringLiteral("Fvadu1"), nom);

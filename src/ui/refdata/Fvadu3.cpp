@@ -362,7 +362,8 @@ void Fvadu3::Lst2_Click()
             adodb::Field& f = gEtatMet.Rs->Fields(QStringLiteral("MetRec"));
             Field_SaveToFile(f, gFicRecette, int32_t(f.ActualSize()), 1048576);
         } catch (const std::exception& e) {
-            Rapport_Erreur(e, nom(), QStringLiteral("Lst2_Click"), gFicRecette, QStringLiteral("Met"), {}, 0, {});
+            Rapport_Erreur(e, nom(), QStringLiteral("Lst2_Click"), gFicRecette, QStringLiteral("Met"), {}, 0,
+                           {});
             return;
         }
         OuvreRecette(this);

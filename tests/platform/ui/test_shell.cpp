@@ -25,5 +25,6 @@ TEST(ShellOpen, AFileNoProgramOpensIsRefused)
     qputenv("PATH", chemin);
     QFile demande(dossier.filePath(QStringLiteral("asked")));
     ASSERT_TRUE(demande.open(QIODevice::ReadOnly));
-    EXPECT_EQ(demande.readAll().trimmed(), "query default application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
+    EXPECT_EQ(demande.readAll().trimmed(),
+              "query default application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
 }

@@ -277,12 +277,14 @@ TEST_F(ConsultTest, RefusedWritesOfTheSheetsKeepWhatWasTyped)
             EXPECT_EQ(g.Txt->toPlainText(), QStringLiteral("Decanted two hours."));
             EXPECT_TRUE(g.Enre->isEnabled());
         });
-    EXPECT_EQ(Valeur("SELECT comlib FROM Cmnt WHERE Cru_Id = (SELECT Cru_Id FROM Solde WHERE Sol_Id = ?) AND Mil_Id = "
-                     "(SELECT Mil_Id FROM Solde WHERE Sol_Id = ?)",
-                     {sol, sol})
-                  .toString()
-                  .trimmed(),
-              QStringLiteral("Decanted two hours."));
+    EXPECT_EQ(
+        Valeur(
+            "SELECT comlib FROM Cmnt WHERE Cru_Id = (SELECT Cru_Id FROM Solde WHERE Sol_Id = ?) AND Mil_Id = "
+            "(SELECT Mil_Id FROM Solde WHERE Sol_Id = ?)",
+            {sol, sol})
+            .toString()
+            .trimmed(),
+        QStringLiteral("Decanted two hours."));
     g.Unload();
 }
 

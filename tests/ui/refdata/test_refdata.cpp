@@ -308,16 +308,16 @@ TEST_F(RefTest, EachWindowHasItsHelpPage)
 // dialog too, and a type the engine refuses is told, never raised.
 TEST_F(RefTest, ANewSupplierTypeIsAskedOnceChosenAndARefusalTold)
 {
-    const QString fournisseurs = QStringLiteral("SELECT group_concat(FouNom || '/' || TFo_Id, '|') FROM Fournisseur");
+    const QString fournisseurs =
+        QStringLiteral("SELECT group_concat(FouNom || '/' || TFo_Id, '|') FROM Fournisseur");
     Fvadu71 f(QStringLiteral("Les Caves du Port"));
     f.Load();
     f.show();
     f.LTyp->setEditText(QStringLiteral("Web shop"));
     {
         ui::ModalScript script;
-        script.message(ui::vbYes, QStringLiteral("Web shop"), [&f](const ui::ModalCall&) {
-            emit f.LTyp->lineEdit()->editingFinished();
-        });
+        script.message(ui::vbYes, QStringLiteral("Web shop"),
+                       [&f](const ui::ModalCall&) { emit f.LTyp->lineEdit()->editingFinished(); });
         f.LTyp->lineEdit()->setFocus();
         QKeyEvent entree(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QApplication::sendEvent(f.LTyp->lineEdit(), &entree);
@@ -395,8 +395,9 @@ TEST_F(RefTest, RefusedWritesOfTheReferenceWindowsStoreNothing)
                 EXPECT_TRUE(f.estCharge());
                 EXPECT_EQ(f.Vil->text(), QStringLiteral("Niort"));
             });
-        EXPECT_EQ(Valeur("SELECT FouVil FROM Fournisseur WHERE FouNom = 'Les Caves du Port'").toString().trimmed(),
-                  QStringLiteral("Niort"));
+        EXPECT_EQ(
+            Valeur("SELECT FouVil FROM Fournisseur WHERE FouNom = 'Les Caves du Port'").toString().trimmed(),
+            QStringLiteral("Niort"));
     }
     {
         FvaduG* f = FvaduG::Ouvre(nullptr);
