@@ -186,6 +186,30 @@ TEST_F(SansCave, AStartWhoseCellarIsMissingOpensNone)
     VerifieQuitter(absente);
 }
 
+// A command whose window fails to open for another reason: the error window,
+// in the program's words, then the main window back with its commands.
+TEST_F(SansCave, ACommandThatFailsIsReportedAndTheMainWindowComesBack)
+{
+    Charge();
+    const Ouvreur reel = *Fvadu1_Ouvreur(QStringLiteral("FvaduJ"));
+    Fvadu1_Branche(QStringLiteral("FvaduJ"), [] {
+        throw vb::Error(vb::ErrDbUnspecified, QStringLiteral("database or disk is full"),
+                        QStringLiteral("adodb.Recordset"));
+    });
+    {
+        ui::ModalScript s;
+        s.window(QStringLiteral("Fvadu20"), [](QWidget*) {
+            EXPECT_EQ(gErreur.Comment, TexteProgramme(kTexteInattendu));
+        });
+        EXPECT_NO_THROW(principale->Commande_Click(QStringLiteral("MFDev")));
+        EXPECT_TRUE(s.done());
+    }
+    Fvadu1_Branche(QStringLiteral("FvaduJ"), reel);
+    EXPECT_TRUE(principale->isVisible());
+    EXPECT_EQ(gNivPile, 0);
+    EXPECT_EQ(FormBase::Formes().size(), 1);
+}
+
 // A widget whose handler raises, as a command could.
 class Fautive : public QWidget {
 protected:
