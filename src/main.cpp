@@ -1,12 +1,22 @@
-#include <QtWidgets/QApplication>
-
 #include "app/MVadu1.h"
+#include "app/Messages.h"
+#include "platform/ui/Application.h"
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(true);
-    if (!Main())
-        return 0;
-    return QApplication::exec();
+    ui::Application app(argc, argv);
+    ui::Application::setQuitOnLastWindowClosed(true);
+    // An error no routine trapped is reported and the program goes on.
+    ui::SetUncaughtHandler([](const std::exception& e) {
+        RapportInattendu(e, QStringLiteral("Vadu1"), QStringLiteral("Main"));
+    });
+    try {
+        if (!Main())
+            return 0;
+    } catch (const std::exception& e) {
+        // Nothing to go on with: the start itself failed.
+        RapportInattendu(e, QStringLiteral("Vadu1"), QStringLiteral("Main"));
+        return 1;
+    }
+    return ui::Application::exec();
 }

@@ -75,7 +75,19 @@ void FormBase::Load()
     }
     // Names are shown as written: no label of a window reads them as rich text.
     ui::MakeLabelsPlain(this);
-    Form_Load();
+    try {
+        Form_Load();
+    } catch (...) {
+        // A load that failed leaves no trace: not loaded, off the stack, the
+        // caller's text section back; the caller reports the error.
+        hide();
+        if (m_gerePile && !m_codePile.isEmpty() && gNivPile > 0 && gPile[gNivPile] == m_codePile)
+            --gNivPile;
+        strFormTrt = m_sectionSauvee;
+        m_charge = false;
+        formes().removeAll(this);
+        throw;
+    }
     ui::MakeLabelsPlain(this);
     PlaceFenetre(placeSauvee);
     if (!placeSauvee)

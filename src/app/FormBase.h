@@ -32,7 +32,9 @@ public:
     int HelpContextID() const { return m_HelpContextID; }
     void setHelpContextID(int id) { m_HelpContextID = id; }
 
-    // Load: stack push and text section, then the window's own load.
+    // Load: stack push and text section, then the window's own load. When
+    // that raises, the window is left unloaded, the stack and text section as
+    // before, and the error goes to the caller.
     void Load();
     // Unload: the window's own checks (which may cancel), its unload, the stack
     // pop showing the window below, the text section restored. False when cancelled.
@@ -172,7 +174,12 @@ template <class F> F* OuvreFenetre(QWidget* parent = nullptr)
 {
     auto* f = new F(parent);
     f->setAttribute(Qt::WA_DeleteOnClose);
-    f->Load();
+    try {
+        f->Load();
+    } catch (...) {
+        delete f;
+        throw;
+    }
     f->show();
     return f;
 }

@@ -227,16 +227,10 @@ void Fvadu20::CmdPrint_Click()
         } catch (...) {
         }
         const auto* err = dynamic_cast<const vb::Error*>(&e);
-        QString texte;
-        if (err && err->number == print::ErrPrinter) {
-            texte = Lire_Lang(QStringLiteral("Mvadu10058mes"));
-            strFormTrt = QStringLiteral("Fvadu20");
-        } else {
-            texte = Lire_Lang(QStringLiteral("Fvadu200572mes"),
-                              {{QStringLiteral("|1"), err ? QString::number(err->number) : QString()},
-                               {QStringLiteral("|2"), err ? err->description : QString::fromLocal8Bit(e.what())}});
-        }
-        AffMessage(texte, 48);
+        AffMessage(Lire_Lang(QStringLiteral("Fvadu200572mes"),
+                             {{QStringLiteral("|1"), err ? QString::number(err->number) : QString()},
+                              {QStringLiteral("|2"), TexteErreurUtilisateur(e)}}),
+                   48);
     }
 }
 

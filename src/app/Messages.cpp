@@ -31,6 +31,12 @@ namespace {
 // no database; the file errors use 9000 + their number.
 constexpr int kCleAbsent = 9114;
 constexpr int kCleFichierInvalide = 9126;
+// A row changed or deleted by another user; a printer that failed.
+constexpr int kCleLigneChangee = 9135;
+constexpr int kCleImprimante = 9139;
+// The row of a bookmark or an update is gone (the data layer's number).
+constexpr long kErrLigneSupprimee = -2147217885;
+constexpr long kErrImprimante = 482;
 
 void Rapporte(const QString& module, const QString& procedure, const QString& fichier, const QString& table,
               const QString& label, int16_t severe, const QString& commentaire)
@@ -104,42 +110,93 @@ QString TexteErreur(long numero)
     }
 }
 
-vb::Error ErreurPourUtilisateur(const vb::Error& err, const QString& fichier)
+namespace {
+
+// The key of the program's sentence for an error of the data layer; 0 when
+// it has none (the layer's own texts are the program's already).
+int CleErreurBase(const vb::Error& err)
 {
-    if (err.source != QLatin1String("adodb.Connection") || err.lastDllError == 0)
-        return err;
-    int cle = 0;
+    if (!err.source.startsWith(QLatin1String("adodb.")))
+        return 0;
+    if (err.number == kErrLigneSupprimee || err.number == vb::ErrDbConcurrency)
+        return kCleLigneChangee;
+    if (err.lastDllError == 0)
+        return 0;
+    const bool ecriture = err.write;
     switch (err.lastDllError & 0xFF) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        cle = kTexteEnUsage;
-        break;
+        return ecriture ? 9130 : kTexteEnUsage;
     case SQLITE_READONLY:
+        if (err.lastDllError == SQLITE_READONLY_DBMOVED)
+            return 9131;
+        return ecriture ? 9140 : kTexteLectureSeule;
     case SQLITE_PERM:
-        cle = kTexteLectureSeule;
-        break;
+        return ecriture ? 9140 : kTexteLectureSeule;
     case SQLITE_FULL:
-        cle = 9061;
-        break;
+        return ecriture ? 9132 : 9061;
     case SQLITE_IOERR:
-        cle = 9057;
-        break;
+        return ecriture ? 9133 : 9057;
+    case SQLITE_CONSTRAINT:
+        return 9134;
     case SQLITE_CANTOPEN:
-        cle = kCleAbsent;
-        break;
+        return kCleAbsent;
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
-        cle = kCleFichierInvalide;
-        break;
+        return kCleFichierInvalide;
     default:
-        return err;
+        return 0;
     }
+}
+
+}  // namespace
+
+vb::Error ErreurPourUtilisateur(const vb::Error& err, const QString& fichier)
+{
+    int cle = CleErreurBase(err);
+    if (cle == 0 && err.number == kErrImprimante)
+        cle = kCleImprimante;
+    if (cle == 0)
+        return err;
     vb::Error montre = err;
     montre.description = TexteProgramme(cle);
+    // A sentence of its own ends with its period: the file goes on the next line.
     if (!fichier.isEmpty())
-        montre.description += QStringLiteral(": ") + fichier;
+        montre.description +=
+            (montre.description.endsWith(u'.') ? QStringLiteral("\r\n") : QStringLiteral(": ")) + fichier;
     montre.source = err.source + QStringLiteral(": ") + err.description;
     return montre;
+}
+
+QString TexteErreurUtilisateur(const std::exception& e)
+{
+    if (auto* err = dynamic_cast<const vb::Error*>(&e)) {
+        const QString texte = ErreurPourUtilisateur(*err).description;
+        // A file error of the run time has its sentence too.
+        if (texte == err->description && !TexteErreur(err->number).isEmpty())
+            return TexteErreur(err->number);
+        return texte;
+    }
+    return TexteProgramme(kTexteInattendu);
+}
+
+bool EstCaveOccupee(const std::exception& e)
+{
+    auto* err = dynamic_cast<const vb::Error*>(&e);
+    if (!err || !err->source.startsWith(QLatin1String("adodb.")))
+        return false;
+    const long code = err->lastDllError & 0xFF;
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
+
+void RapportInattendu(const std::exception& e, const QString& module, const QString& procedure)
+{
+    try {
+        Rapport_Erreur(e, module, procedure, QString(), QString(), QStringLiteral("TrtErr"), 0,
+                       TexteProgramme(kTexteInattendu));
+    } catch (...) {
+        // The report itself failed (no language file, no screen): the program goes on all the same.
+    }
 }
 
 bool FichierExiste(const QString& chemin)

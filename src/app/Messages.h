@@ -50,12 +50,28 @@ QString TexteErreur(long numero);
 // for a write-protected file (section MVadu1, kind "mes").
 inline constexpr int kTexteEnUsage = 9105;
 inline constexpr int kTexteLectureSeule = 9108;
+// No cellar is open; a window that cannot open while another program holds
+// the cellar (a question: retry?); a command stopped by an unexpected error.
+inline constexpr int kTexteAucuneCave = 9136;
+inline constexpr int kTexteOuvertureOccupee = 9137;
+inline constexpr int kTexteInattendu = 9138;
+// What a command saved before its printout failed stays saved.
+inline constexpr int kTexteEnregistreAvantImpression = 9141;
 // The sentence of a key number, the caller's text section kept.
 QString TexteProgramme(int numeroCle);
 // What reaches the user of an error: an engine text becomes the program's own
 // sentence, naming the file concerned when one is given, the engine's words
 // moving to the source line of the details.
+// A failed write says that the changes were not saved; a row changed by
+// another user and a printer that failed get their sentences too.
 vb::Error ErreurPourUtilisateur(const vb::Error& err, const QString& fichier = {});
+// The sentence a user reads for an error: the program's own where it has one.
+QString TexteErreurUtilisateur(const std::exception& e);
+// Another connection holds the cellar longer than the busy wait.
+bool EstCaveOccupee(const std::exception& e);
+// The report of an error that no routine trapped: the error window, saying
+// that the command stopped and the program goes on. Never raises.
+void RapportInattendu(const std::exception& e, const QString& module, const QString& procedure);
 
 // True when a normal file of exactly that name exists (no wildcards; folders,
 // pipes and devices do not count).

@@ -186,6 +186,38 @@ void ChoixImprimante(QWidget* frm)
     p.SetPrintQuality(dialogue.printQuality);
 }
 
+void AbandonImpression(const std::exception& e, bool enregistre)
+{
+    try {
+        print::CurrentPrinter().KillDoc();
+    } catch (...) {
+    }
+    try {
+        QString texte = TexteErreurUtilisateur(e);
+        if (enregistre)
+            texte += QStringLiteral("\r\n") + TexteProgramme(kTexteEnregistreAvantImpression);
+        AffMessage(texte, ui::vbExclamation);
+    } catch (...) {
+    }
+}
+
+bool Imprime(QWidget* frm, const std::function<void(print::Printer&)>& corps, bool enregistre)
+{
+    if (!ImprimantePrete(frm))
+        return false;
+    const int souris = ui::MousePointer();
+    try {
+        print::Printer& p = print::CurrentPrinter();
+        corps(p);
+        p.EndDoc();
+        return true;
+    } catch (const std::exception& e) {
+        ui::SetMousePointer(souris);
+        AbandonImpression(e, enregistre);
+        return false;
+    }
+}
+
 bool ImprimantePrete(QWidget* frm)
 {
     if (print::CurrentPrinter().Ready())

@@ -1,6 +1,8 @@
 #pragma once
 // The page layout shared by the printouts, and the choice of the printer.
 #include <cstdint>
+#include <exception>
+#include <functional>
 
 class QString;
 class QWidget;
@@ -85,3 +87,11 @@ void ChoixImprimante(QWidget* frm);
 // Before printing: with no usable printer, says so and offers the printer
 // choice (a PDF file when none is installed); true when one is ready.
 bool ImprimantePrete(QWidget* frm);
+// A printout that failed: the document begun is dropped and the failure told
+// once, in the program's words; enregistre: the command saved its changes
+// before printing, and the user is told they stay saved. Never raises.
+void AbandonImpression(const std::exception& e, bool enregistre = false);
+// A whole printout: the printer checked first (ImprimantePrete), then corps
+// draws the document, which goes out at its end. A failure on the way is
+// told by AbandonImpression. True when the document went out.
+bool Imprime(QWidget* frm, const std::function<void(print::Printer&)>& corps, bool enregistre = false);

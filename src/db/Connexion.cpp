@@ -13,6 +13,8 @@
 #include "db/Schema.h"
 #include "db/TableSet.h"
 #include "platform/ui/Fin.h"
+#include "platform/ui/Modal.h"
+#include "platform/vb/Vb.h"
 #include "platform/vb/Error.h"
 
 std::unique_ptr<adodb::Connection> gCnx;
@@ -27,6 +29,15 @@ QString gDroits = QStringLiteral("ALL");
 bool (*gDemandeLogin)() = DemandeLogin;
 
 namespace {
+
+// No question, message or window while the main connection holds a
+// transaction: its locks would keep other copies waiting on the user.
+[[maybe_unused]] const bool kGardeModale = [] {
+    ui::setModalGuard([] {
+        return gCnx && gCnx->InTransaction() ? QStringLiteral("a database transaction is open") : QString();
+    });
+    return true;
+}();
 
 // The built-in account of the workgroup file, used when nobody logs in.
 const QString kAdmin = QStringLiteral("admin");
@@ -125,9 +136,16 @@ void SetUserRights()
     gDroits = NiveauDroits(droits);
 }
 
+[[noreturn]] void ErreurAucuneCave()
+{
+    throw vb::Error(vb::ErrDbUnspecified, TexteProgramme(kTexteAucuneCave), QStringLiteral("vadu"));
+}
+
 void zzInitvadu()
 {
-    if (gBaseOuverte != 0)
+    // No cellar chosen (a failed opening closed the former one): nothing to say
+    // here, the caller reports that none is open.
+    if (gBaseOuverte != 0 || vb::Trim(gFicPath).isEmpty())
         return;
     SectionTexte section;
 

@@ -24,8 +24,10 @@ extern QString gFicOuvert;
 // Access level of the user: "ALL", "ADM", "ECR" or "LEC".
 extern QString gDroits;
 
-// Connects when no database is open.
+// Connects when no database is open; with no cellar chosen it does nothing.
 void zzInitvadu();
+// What a reader or writer raises while no cellar is open: the program's sentence.
+[[noreturn]] void ErreurAucuneCave();
 // Connection straight to the data file, gCatalog bound to it.
 void Ouvrir_CnxDirecte();
 // Group "Admins" of a workgroup file holds full rights on every table of the

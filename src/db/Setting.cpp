@@ -27,8 +27,7 @@ void Setting_Open()
     if (gBaseOuverte == 0)
         zzInitvadu();
     if (!gCnx || !gCnx->IsOpen())
-        throw vb::Error(vb::ErrDbUnspecified, QStringLiteral("No database is open."),
-                        QStringLiteral("Setting_Open"));
+        ErreurAucuneCave();
     try {
         gEtatSetting.rs().Open(kSource, *gCnx);
     } catch (const vb::Error&) {
@@ -159,16 +158,22 @@ bool Setting_Existe(const QString& cle)
 {
     if (SansBase())
         return false;
-    Setting_Open();
-    adodb::Recordset& rs = *gEtatSetting.Rs;
-    rs.ClearFilter();
-    bool trouve = false;
-    if (gEtatSetting.Nb > 0) {
-        rs.SetFilter({{QStringLiteral("SetCle"), CleStockee(cle)}});
-        trouve = rs.RecordCount() != 0;
+    try {
+        Setting_Open();
+        adodb::Recordset& rs = *gEtatSetting.Rs;
         rs.ClearFilter();
+        bool trouve = false;
+        if (gEtatSetting.Nb > 0) {
+            rs.SetFilter({{QStringLiteral("SetCle"), CleStockee(cle)}});
+            trouve = rs.RecordCount() != 0;
+            rs.ClearFilter();
+        }
+        return trouve;
+    } catch (const std::exception&) {
+        // Settings that cannot be read (a read-only program folder) hold nothing.
+        Abandonne();
+        return false;
     }
-    return trouve;
 }
 
 void Setting_Save(Rec_Setting& rec, const QString& cle, const QString& valeur)

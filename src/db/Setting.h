@@ -27,6 +27,7 @@ void Setting_AddNew(Rec_Setting& rec);
 // raises: a setting that cannot be read gives its default.
 QString Setting_Get(Rec_Setting& rec, const QString& cle, const QString& defaut);
 // True when the key is stored; stores nothing (false with no database open).
+// It never raises: settings that cannot be read hold no key.
 bool Setting_Existe(const QString& cle);
 // Stores a value; with no database open it does nothing. It never raises: a
 // value that cannot be written keeps the one stored before.

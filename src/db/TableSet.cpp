@@ -1,6 +1,7 @@
 #include "db/TableSet.h"
 
 #include <QtCore/QDateTime>
+#include <sqlite3.h>
 
 #include "app/MVadu1.h"
 #include "app/Selection.h"
@@ -35,6 +36,7 @@
 #include "db/access/Titre.h"
 #include "db/access/TypFou.h"
 #include "db/access/TypMet.h"
+#include "platform/vb/Error.h"
 #include "platform/vb/TexteFixe.h"
 #include "platform/vb/Vb.h"
 
@@ -119,7 +121,14 @@ void ReinitialiseEtats()
 
 void Ouvrir_Tables()
 {
-    Setting_Open();
+    try {
+        Setting_Open();
+    } catch (const vb::Error& e) {
+        // The front database of an installed program may be read only and
+        // lack the table: the settings then keep their defaults.
+        if ((e.lastDllError & 0xFF) != SQLITE_READONLY)
+            throw;
+    }
     gCliId = vb::CLng(vb::Val(Setting_Get(gSetting, QStringLiteral("Owner"), QStringLiteral("1"))));
     TypFou_Open();
     Fournisseur_Open();
@@ -206,6 +215,8 @@ void DB_Close()
     gCatalog.SetActiveConnection(nullptr);
     gSecurite.reset();
     gBaseOuverte = 0;
+    // The counts of the closed cellar no longer enable anything.
+    ReinitialiseEtats();
 }
 
 namespace {

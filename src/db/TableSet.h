@@ -33,6 +33,11 @@ void Trans_Begin();
 void Trans_Commit();
 void Trans_Rollback();
 
+// Thrown inside a transaction's scope to give it up: the message is shown by
+// the catch, once the transaction is rolled back (no message while the
+// cellar is held).
+struct AbandonTransaction {};
+
 // Begins a transaction; rolls it back at the end of the scope unless committed.
 class Transaction {
 public:

@@ -9,6 +9,7 @@
 
 #include "app/Langue.h"
 #include "app/MVadu1.h"
+#include "app/Messages.h"
 #include "db/Connexion.h"
 #include "db/Setting.h"
 #include "db/access/Client.h"
@@ -329,11 +330,9 @@ void ImpExp::btnValider_Click()
     ResultatImport r;
     try {
         r = ImporterFichier(p, d);
-    } catch (const vb::Error& e) {
-        // The database failed under the run, which rolled back what it had not committed.
-        r.erreur = e.description;
     } catch (const std::exception& e) {
-        r.erreur = QString::fromUtf8(e.what());
+        // The database failed under the run, which rolled back what it had not committed.
+        r.erreur = TexteErreurUtilisateur(e);
     }
     m_enCours = false;
     for (QWidget* w : actifs)

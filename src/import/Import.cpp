@@ -19,6 +19,7 @@
 
 #include "app/Langue.h"
 #include "app/MVadu1.h"
+#include "app/Messages.h"
 #include "app/Selection.h"
 #include "db/Connexion.h"
 #include "db/Sauvegarde.h"
@@ -829,9 +830,10 @@ bool Stocke(QString& refus)
     } catch (const vb::Error& x) {
         if (x.number == kDisquePlein)
             throw DisqueComplet{x.description};
-        refus = x.description;
+        refus = TexteErreurUtilisateur(x);
     } catch (const std::exception& x) {
-        refus = QString::fromUtf8(x.what());
+        // The engine's refusal in the program's words.
+        refus = TexteErreurUtilisateur(x);
     }
     return false;
 }
@@ -1081,7 +1083,13 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
     if (gEtatTypFou.Fin != 0) {
         gTypFou = {};
         gTypFou.TFoLib = texte("Import0776lab");
-        TypFou_AddNew(gTypFou);
+        try {
+            TypFou_AddNew(gTypFou);
+        } catch (const std::exception& e) {
+            // Nothing imported: said in the program's words.
+            r.erreur = TexteErreurUtilisateur(e);
+            return r;
+        }
     }
     if (gEtatTypFou.Fin != 0 || gTypFou.TFo_Id == 0) {
         r.erreur = texte("Import2012mes") + u' ' + texte("Import0776lab");

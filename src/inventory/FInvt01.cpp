@@ -13,6 +13,7 @@
 #include "app/EtatRapport.h"
 #include "app/Langue.h"
 #include "app/MVadu1.h"
+#include "app/MiseEnPage.h"
 #include "app/Messages.h"
 #include "app/Selection.h"
 #include "db/Setting.h"
@@ -773,6 +774,8 @@ void FInvt01::Imprimer_Inventaire()
             return;
         }
     }
+    if (!ImprimantePrete(this))
+        return;
     m_enCours = true;
     m_annule = false;
     Impr->setEnabled(false);
@@ -797,7 +800,8 @@ void FInvt01::Imprimer_Inventaire()
             r = RequeteInv(o);
         } catch (const std::exception& e) {
             auRepos();
-            AffMessage(Lire_Lang(QStringLiteral("FInvt011994mes"), {{QStringLiteral("|1"), QString::fromUtf8(e.what())}}));
+            AffMessage(Lire_Lang(QStringLiteral("FInvt011994mes"),
+                                 {{QStringLiteral("|1"), TexteErreurUtilisateur(e)}}));
             return;
         }
         if (r.lignes.empty()) {
@@ -812,7 +816,10 @@ void FInvt01::Imprimer_Inventaire()
                 return m_annule;
             });
         } catch (...) {
-            p.KillDoc();
+            try {
+                p.KillDoc();
+            } catch (...) {
+            }
             throw;
         }
     } catch (const vb::Error& e) {
@@ -836,7 +843,10 @@ void FInvt01::Annul_Click()
         m_annule = true;
         return;
     }
-    print::CurrentPrinter().KillDoc();
+    try {
+        print::CurrentPrinter().KillDoc();
+    } catch (...) {
+    }
     Unload();
 }
 

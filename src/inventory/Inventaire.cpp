@@ -355,11 +355,8 @@ public:
             }
         }
         piedPage();
-        try {
-            m_p.EndDoc();
-        } catch (const std::exception&) {
-            // The document is finished; a failing hand-over loses nothing here.
-        }
+        // A document that cannot be handed over is a failure the caller tells.
+        m_p.EndDoc();
         return true;
     }
 

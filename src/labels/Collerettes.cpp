@@ -234,7 +234,8 @@ void Imprimer_Collerettes(const std::vector<LigneCollerette>& lignes)
         m.BasImpr = m.Bas;
         pos = PositionsCollerettes(p);
     } catch (const vb::Error& e) {
-        AffMessage(Texte("Fvadu521614mes", {{QStringLiteral("|1"), e.description}}), ui::vbExclamation);
+        AffMessage(Texte("Fvadu521614mes", {{QStringLiteral("|1"), TexteErreurUtilisateur(e)}}),
+                   ui::vbExclamation);
         return;
     }
     if (pos.parPage() == 0) {
@@ -290,10 +291,14 @@ void Imprimer_Collerettes(const std::vector<LigneCollerette>& lignes)
                 Centre(p, x, gCateg.CatLib.trimmed());
             }
         p.EndDoc();
-    } catch (const vb::Error& e) {
-        p.KillDoc();
+    } catch (const std::exception& e) {
+        try {
+            p.KillDoc();
+        } catch (...) {
+        }
         ui::SetMousePointer(gSourisAvant);
-        AffMessage(Texte("Fvadu521614mes", {{QStringLiteral("|1"), e.description}}), ui::vbExclamation);
+        AffMessage(Texte("Fvadu521614mes", {{QStringLiteral("|1"), TexteErreurUtilisateur(e)}}),
+                   ui::vbExclamation);
         return;
     }
     ui::SetMousePointer(gSourisAvant);

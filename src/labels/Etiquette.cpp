@@ -345,6 +345,7 @@ void FEtiquette::Enregistrer_Etiquette()
     const QString fichier = gFicEtiquette;
     const bool sansFichier = vb::Trim(fichier).isEmpty() || !QFileInfo(fichier).isFile();
     bool stocke = false;
+    bool refuse = false;
     if (incomplet) {
         AffMessage(Lire_Lang(cle(estH() ? "0540mes" : "1040mes")));
     } else if (!sansFichier) {
@@ -374,13 +375,18 @@ void FEtiquette::Enregistrer_Etiquette()
             }
             stocke = true;
             EtiquetteChangee(gEtiquet.Eti_Id);
-        } catch (const vb::Error& e) {
+        } catch (const std::exception& e) {
             gFicEtiquette = fichier;
-            AffMessage(e.description, ui::vbExclamation);
+            refuse = true;
+            AffMessage(TexteErreurUtilisateur(e), ui::vbExclamation);
         }
         QFile::remove(copie);
         if (stocke && !vb::Trim(gFicEtiquette).isEmpty())
             Apercu_Image(gFicEtiquette);
+    }
+    if (refuse) {
+        // Not saved: the picture chosen stays, ready to be saved again.
+        return;
     }
     if (estH()) {
         Suppr->setEnabled(true);
@@ -403,9 +409,11 @@ void FEtiquette::Supprimer_Etiquette()
             Etiquet_Delete(gEtiquet);
             Etiquet_Close();
         }
-    } catch (const vb::Error& e) {
+    } catch (const std::exception& e) {
+        // Not deleted: the label stays as it is shown.
         Rapport_Erreur(e, nom(), QStringLiteral("Supprimer_Etiquette"), QString(), QStringLiteral("Etiquet"),
                        QStringLiteral("TrtErr"), 0, QString());
+        return;
     }
     QFile::remove(FicEtiquetteTravail());
     gFicEtiquette.clear();

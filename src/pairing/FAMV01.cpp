@@ -132,14 +132,28 @@ void FAMV01::Valider_Click()
     gTypMet.TMtLib = nomType;
     try {
         TypMet_AddNew(gTypMet);
-    } catch (const std::exception&) {
-        // Stored meanwhile by another user: the table keeps one row per name.
+    } catch (const std::exception& e) {
         try {
             if (gEtatTypMet.Rs && gEtatTypMet.Rs->Mode() != adodb::EditMode::None)
                 gEtatTypMet.Rs->CancelUpdate();
         } catch (...) {
         }
-        Refuse("FAMV010898mes");
+        // Stored meanwhile by another user (the table keeps one row per name),
+        // or not stored at all: each told as it is.
+        bool existe = false;
+        try {
+            Rec_TypMet autre;
+            autre.TMtLib = nomType;
+            TypMet_FindByLib(autre);
+            existe = gEtatTypMet.Fin == 0;
+        } catch (...) {
+        }
+        if (existe) {
+            Refuse("FAMV010898mes");
+        } else {
+            AffMessage(TexteErreurUtilisateur(e), ui::vbExclamation);
+            NTypM->setFocus();
+        }
         return;
     }
     int position = 0;

@@ -79,9 +79,14 @@ void FAMV03::Form_Unload()
 
 void FAMV03::Stocker_Recette()
 {
-    Unload();
-    if (!m_erreurFichier.isEmpty())
-        return;  // reported: the dish keeps its recipe
+    // The text goes to the work file, then into the dish; the editor closes
+    // only once it is stored, so a refused save keeps what the user typed.
+    const QString erreurFichier = msEditor1->Terminate();
+    if (!erreurFichier.isEmpty()) {
+        Rapport_Erreur(vb::Error(vb::ErrPermission, erreurFichier, QStringLiteral("FAMV03")), nom(),
+                       QStringLiteral("Stocker_Recette"), gFicRecette, {}, {}, 0, {});
+        return;
+    }
     adodb::Recordset& rs = *gEtatMet.Rs;
     try {
         Field_LoadFromFile(gFicRecette, rs.Fields(QStringLiteral("MetRec")), 1048576);
@@ -97,5 +102,7 @@ void FAMV03::Stocker_Recette()
         }
         Rapport_Erreur(e, nom(), QStringLiteral("Stocker_Recette"), gFicRecette, QStringLiteral("Met"), {}, 0,
                        {});
+        return;
     }
+    Unload();
 }

@@ -407,6 +407,8 @@ bool BteAvert::ImprimerEtat()
 
 void MImp_Imprimer(QWidget* parent)
 {
+    if (!ImprimantePrete(parent))
+        return;
     // Every criteria report, merged or not, prints without a layout number.
     if (EstModeCriteres(gModeEtat))
         gCodeImpr = 11;

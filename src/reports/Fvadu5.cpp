@@ -807,7 +807,7 @@ void Fvadu5::MEtat_Click(int16_t index)
         gTypeMvt = gModeEtat == u"1" ? 7 : 8;
         qqEnt_Std(index);
     }
-    if (gNbLignesEtat == 0)
+    if (gNbLignesEtat == 0 && !gErreurEtat)
         AffMessage(Lire_Lang(QStringLiteral("Fvadu50228mes")));
     gSourisAvant = int16_t(ui::MousePointer());
     ui::SetMousePointer(13);

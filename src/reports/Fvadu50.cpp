@@ -258,6 +258,8 @@ void Fvadu50::FinPage(int y0)
 
 void Fvadu50::ImprimerRecap()
 {
+    if (!ImprimantePrete(this))
+        return;
     Impr->setEnabled(false);
     QCoreApplication::processEvents();
     gSourisAvant = int16_t(ui::MousePointer());

@@ -128,6 +128,8 @@ void FvaduD::Form_Load()
 
 void FvaduD::ImprimerMire()
 {
+    if (!ImprimantePrete(this))
+        return;
     try {
         print::Printer& p = print::CurrentPrinter();
         const int W = int(std::lround(p.Width()));
@@ -164,11 +166,7 @@ void FvaduD::ImprimerMire()
         }
         p.EndDoc();
     } catch (const std::exception& e) {
-        try {
-            print::CurrentPrinter().KillDoc();
-        } catch (...) {
-        }
-        AffMessage(Lire_Lang(QStringLiteral("FvaduD1312mes")));
+        AbandonImpression(e);
     }
 }
 

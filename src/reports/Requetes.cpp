@@ -22,6 +22,8 @@
 #include "platform/vb/Vb.h"
 #include "reports/EtatsGlobaux.h"
 
+bool gErreurEtat = false;
+
 namespace {
 
 const QString kModule = QStringLiteral("mdbvadu");
@@ -221,17 +223,25 @@ void OuvreBase()
 }
 
 // Runs the query; a failure is reported for the procedure and gives no row.
+// A query that failed says so, once; its report shows no row.
+void RapporteEtat(const std::exception& e, const QString& procedure, const QString& label)
+{
+    gErreurEtat = true;
+    Rapport_Erreur(e, kModule, procedure, QStringLiteral("Rst"), QString(), label, 0, kEtape);
+}
+
 bool Execute(const QString& sql, const QVariantList& params, std::vector<QVariantList>& lignes,
              const QString& procedure, const QString& label)
 {
+    gErreurEtat = false;
     try {
         OuvreBase();
         lignes = famille::Requete(sql, params);
         return true;
     } catch (const vb::Error& e) {
-        Rapport_Erreur(e, kModule, procedure, QStringLiteral("Rst"), QString(), label, 0, kEtape);
+        RapporteEtat(e, procedure, label);
     } catch (const std::exception& e) {
-        Rapport_Erreur(e, kModule, procedure, QStringLiteral("Rst"), QString(), label, 0, kEtape);
+        RapporteEtat(e, procedure, label);
     }
     return false;
 }
@@ -308,10 +318,10 @@ void ChargeStock(const QString& sql, const QVariantList& params, bool rangements
         if (rangements)
             NomsRangements(params.value(params.size() - 1).toInt());
     } catch (const vb::Error& e) {
-        Rapport_Erreur(e, kModule, procedure, QStringLiteral("Rst"), QString(), label, 0, kEtape);
+        RapporteEtat(e, procedure, label);
         gNbLignesEtat = 0;
     } catch (const std::exception& e) {
-        Rapport_Erreur(e, kModule, procedure, QStringLiteral("Rst"), QString(), label, 0, kEtape);
+        RapporteEtat(e, procedure, label);
         gNbLignesEtat = 0;
     }
 }
@@ -358,7 +368,7 @@ QString ConditionFiltre(const QString& filtre, QVariantList& params)
 
 template <class E> void RapporteMouvement(const E& e, const QString& procedure, const QString& label)
 {
-    Rapport_Erreur(e, kModule, procedure, QStringLiteral("Rst"), QString(), label, 0, kEtape);
+    RapporteEtat(e, procedure, label);
 }
 
 // Conditions of a period of whole days: a movement timed on the last day is in it.

@@ -5,6 +5,10 @@
 #include <QtCore/QVariantList>
 #include <cstdint>
 
+// The last query failed: its error was reported, its rows are none (which
+// says nothing of the cellar).
+extern bool gErreurEtat;
+
 // Stock of the report mode gModeEtat: "7" lines with fewer rack cells than
 // bottles, "6" zero balances, "9" more cells than bottles, any other the
 // lines with bottles (under the to-drink filter gFiltreBoire). layout: 0 to 11.

@@ -8,6 +8,7 @@
 
 #include "app/Langue.h"
 #include "app/MVadu1.h"
+#include "app/MiseEnPage.h"
 #include "app/Messages.h"
 #include "platform/print/Printer.h"
 #include "platform/vb/Error.h"
@@ -274,26 +275,17 @@ void Feuille::Imprime()
 
 void Impr_Degust(QWidget* fenetre)
 {
+    if (!ImprimantePrete(fenetre))
+        return;
     print::Printer& p = print::CurrentPrinter();
     try {
         Feuille(fenetre, p).Imprime();
     } catch (const std::exception& e) {
         // Nothing half-printed goes out, and the printer is left as it is found.
-        try {
-            p.KillDoc();
-        } catch (...) {
-        }
+        AbandonImpression(e);
         try {
             p.SetOrientation(print::vbPRORPortrait);
         } catch (...) {
         }
-        const QString section = strFormTrt;
-        const auto* err = dynamic_cast<const vb::Error*>(&e);
-        const QString detail =
-            err ? QString::number(err->number) + u' ' + err->description : QString::fromLocal8Bit(e.what());
-        AffMessage(Lire_Lang(QStringLiteral("Mvadu10054mes")) + QStringLiteral("\r\n") +
-                       Lire_Lang(QStringLiteral("Mvadu10056mes")) + QStringLiteral("\r\n") + detail,
-                   48);
-        strFormTrt = section;
     }
 }

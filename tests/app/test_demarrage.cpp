@@ -161,10 +161,12 @@ TEST_F(FrameTest, StartShowsTheMainWindowAndClosingWritesTheRegistry)
     // A second start hands over and ends.
     EXPECT_TRUE(ui::AnotherInstanceRunning("vadu8-" + QString::number(qHash(DossierProgramme()), 16), {}));
 
+    // No cellar opened: the next start keeps the last one that did.
+    settings::Save("FicPath", folder->file("derniere.mdb"));
     gFicPath = folder->file("cave.mdb");
     principale->MCde_Click(7);
     QApplication::processEvents();
-    EXPECT_EQ(settings::Get("FicPath"), folder->file("cave.mdb"));
+    EXPECT_EQ(settings::Get("FicPath"), folder->file("derniere.mdb"));
     EXPECT_EQ(settings::Get("Language"), "French");
     EXPECT_EQ(FormBase::Forme("Fvadu1"), nullptr);
     ui::ReleaseInstance();

@@ -464,7 +464,11 @@ TEST_F(BaseTest, EngineConditionsAreToldInTheUsersWords)
          "The cellar is in use by another user or another copy of the program; try again once it is closed "
          "there"},
         {SQLITE_FULL, 61, "Disk full"},
-        {SQLITE_CONSTRAINT, vb::ErrDbIntegrity, nullptr},
+        {SQLITE_CONSTRAINT, vb::ErrDbIntegrity,
+         "The changes were not saved: they break a rule of the cellar (a name already in use, or a row "
+         "another "
+         "one needs).\r\n"},
+        {SQLITE_OK, vb::ErrDbIntegrity, nullptr},
     };
     for (const Cas& c : cas) {
         vb::Error e(c.numero, "engine words", "adodb.Connection");
@@ -474,11 +478,42 @@ TEST_F(BaseTest, EngineConditionsAreToldInTheUsersWords)
         Rapport_Erreur(e, "mdbvadu", "Essai", fichier, {}, "TrtErr", 0, {});
         EXPECT_EQ(gErreur.Number, c.numero);
         if (c.texte) {
-            EXPECT_EQ(gErreur.Description, QString(c.texte) + ": " + fichier);
+            const QString texte = QString::fromUtf8(c.texte);
+            EXPECT_EQ(gErreur.Description, texte + (texte.endsWith(u'\n') ? "" : ": ") + fichier);
             EXPECT_EQ(gErreur.Source, "adodb.Connection: engine words");
         } else {
             EXPECT_EQ(gErreur.Description, "engine words");
         }
+    }
+    // A refused write says the changes were not saved; the rows' layer is worded as the connection.
+    struct Ecriture {
+        const char* source;
+        long numero;
+        int code;
+        const char* texte;
+    } ecritures[] = {
+        {"adodb.Recordset", vb::ErrDbUnspecified, SQLITE_BUSY,
+         "The changes were not saved: the cellar is in use by another user or another copy of the program. "
+         "Try "
+         "again once it is closed there."},
+        {"adodb.Recordset", 61, SQLITE_FULL,
+         "The changes were not saved: the disk holding the cellar is full."},
+        {"adodb.Connection", vb::ErrDbUnspecified, SQLITE_IOERR_WRITE,
+         "The changes were not saved: the disk holding the cellar could not be written."},
+        {"adodb.Recordset", -2147217885, 0,
+         "The changes were not saved: the row was changed or deleted meanwhile by another user or another "
+         "copy "
+         "of the program."},
+    };
+    for (const Ecriture& c : ecritures) {
+        vb::Error e(c.numero, "engine words", c.source);
+        e.lastDllError = c.code;
+        e.write = true;
+        ui::ModalScript script;
+        script.window("Fvadu20", {});
+        Rapport_Erreur(e, "mdbvadu", "Essai", {}, {}, "TrtErr", 0, {});
+        EXPECT_EQ(gErreur.Description, c.texte) << c.code;
+        EXPECT_EQ(gErreur.Source, QString(c.source) + ": engine words");
     }
     // In the user's language, as every text of the program.
     gFicLang = folder->file("French.lang");
@@ -487,10 +522,11 @@ TEST_F(BaseTest, EngineConditionsAreToldInTheUsersWords)
     ui::ModalScript script;
     script.window("Fvadu20", {});
     Rapport_Erreur(e, "mdbvadu", "Essai", fichier, {}, "TrtErr", 0, {});
-    EXPECT_EQ(gErreur.Description,
-              "Le fichier de la cave est en lecture seule : les modifications ne peuvent "
-              "pas être enregistrées: " +
-                  fichier);
+    EXPECT_EQ(
+        gErreur.Description,
+        "Les modifications n'ont pas été enregistrées : le fichier de la cave a été déplacé, remplacé ou "
+        "supprimé pendant qu'il était ouvert. Ouvrez de nouveau la cave.\r\n" +
+            fichier);
     EXPECT_EQ(gErreur.Source, "adodb.Connection: attempt to write a readonly database");
 }
 

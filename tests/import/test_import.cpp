@@ -793,6 +793,39 @@ TEST_F(ImportBaseTest, ARefusedLineLeavesNothingAndTheOthersEverything)
     EXPECT_EQ(log.count(QStringLiteral("Alpha")), 0);
 }
 
+// A write the engine refuses: the run's own first write stops it with the
+// program's words; a line's refuses that line, told and logged the same way.
+// Nothing of a refused line is stored.
+TEST_F(ImportBaseTest, EngineRefusalsAreToldInTheProgramsWords)
+{
+    for (bool typeFait : {false, true}) {
+        for (int code : testsupport::CodesRefus()) {
+            SCOPED_TRACE(testsupport::NomRefus(code).toStdString() +
+                         (typeFait ? ", at a line" : ", at the start"));
+            const QByteArray avant = testsupport::EmpreinteDonnees(fichier);
+            ResultatImport r;
+            {
+                testsupport::EcrituresRefusees refus(code);
+                ui::ModalScript script;
+                if (typeFait)
+                    script.message(ui::vbOK, QStringLiteral("not saved"));
+                r = Importe(kTitres + Ligne("Latour"));
+                EXPECT_TRUE(script.done());
+            }
+            EXPECT_EQ(testsupport::EmpreinteDonnees(fichier), avant);
+            if (typeFait) {
+                EXPECT_EQ(r.rejets, 1);
+                EXPECT_TRUE(Journal(r).contains(QStringLiteral("not saved")));
+            } else {
+                EXPECT_TRUE(r.erreur.startsWith(QStringLiteral("The changes were not saved")))
+                    << r.erreur.toStdString();
+            }
+        }
+        // The run's supplier type, made by a run that goes through.
+        EXPECT_EQ(Importe(kTitres + Ligne("Margaux")).rejets, 0);
+    }
+}
+
 // New values are made under the ones of their line, each with the first eight
 // characters of its name as its short label; a line without a title takes the
 // title "."; a wine and vintage classified otherwise keep their classification

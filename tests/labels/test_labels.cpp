@@ -340,6 +340,33 @@ TEST_F(LabelTest, SavesNeverOverwriteAnotherVintageAndDeleteShowsTheEarlierOne)
     }
 }
 
+// A label the engine refuses to store or delete: told once, nothing changed,
+// the picture chosen still ready to be saved.
+TEST_F(LabelTest, RefusedWritesChangeNoLabel)
+{
+    SansEtiquettes();
+    Stocke(rouge, "2003", Png(60, 30, Qt::blue));
+    const QString choisi = Fichier("nouveau.png", Png(30, 30, Qt::green));
+    FvaduN* f = OuvreN(rouge, "2005");
+    {
+        ui::ModalScript s;
+        s.openFile(choisi);
+        f->Parcourir->click();
+    }
+    testsupport::VerifieEcrituresRefusees(
+        gFicPath, [](ui::ModalScript&) {}, [f] { f->Enre->click(); },
+        [this, f] {
+            EXPECT_TRUE(f->Enre->isEnabled());
+            EXPECT_EQ(Lignes(), 1);
+        });
+    EXPECT_EQ(Lignes(), 2);
+    testsupport::VerifieEcrituresRefusees(
+        gFicPath, [](ui::ModalScript&) {}, [f] { f->Suppr->click(); },
+        [this, f] { EXPECT_EQ(Montre(*f), QStringLiteral("2005")); });
+    EXPECT_EQ(Lignes(), 1);
+    f->close();
+}
+
 TEST_F(LabelTest, UnreadablePicturesAndIncompleteWinesAreRefused)
 {
     SansEtiquettes();

@@ -212,6 +212,27 @@ TEST_F(AccordsTest, TheRowHighlightedIsThePairingDeleted)
     }
 }
 
+// A pairing the engine refuses: told once, nothing stored, the choice kept.
+TEST_F(AccordsTest, ARefusedPairingStoresNothing)
+{
+    FAMV04 w;
+    w.Load();
+    VersLatour(w);
+    Choix(w, w.LMill, "2015");
+    Choix(w, w.LTMt, "Viande");
+    Choix(w, w.LMet, "Agneau");
+    const QString avant = Accords();
+    testsupport::VerifieEcrituresRefusees(
+        gFicPath, [](ui::ModalScript&) {}, [&w] { w.Ajout->click(); },
+        [&w, &avant, this] {
+            EXPECT_EQ(Accords(), avant);
+            EXPECT_TRUE(w.Ajout->isEnabled());
+            EXPECT_EQ(w.LMet->currentText(), QStringLiteral("Agneau"));
+        });
+    EXPECT_NE(Accords(), avant);
+    w.Fermer->click();
+}
+
 TEST_F(AccordsTest, ColumnsFollowTheListWidth)
 {
     EXPECT_EQ(AccordsVins::LargeursColonnes(1, 6135), (std::vector<int>{1925, 3850, 0}));

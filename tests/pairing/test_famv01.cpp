@@ -113,6 +113,19 @@ TEST_F(FAMV01Test, ATypeStoredMeanwhileIsRefusedWithTheMessage)
     w.Unload();
 }
 
+// A type the engine refuses to store is told as such, not as a name taken.
+TEST_F(FAMV01Test, ARefusedTypeIsToldAndTyped)
+{
+    FAMV01 w;
+    w.Load();
+    w.NTypM->setText(QStringLiteral("Gibier"));
+    testsupport::VerifieEcrituresRefusees(
+        gFicPath, [](ui::ModalScript&) {}, [&w] { w.Valider->click(); },
+        [&w] { EXPECT_EQ(w.NTypM->text(), QStringLiteral("Gibier")); });
+    EXPECT_EQ(Table(), QStringList({"Viande", "Poisson", "Gibier"}));
+    w.Unload();
+}
+
 TEST_F(FAMV01Test, OpenerShowsTheWindowModally)
 {
     gSolIdSel = 4;

@@ -9,6 +9,7 @@
 #include "DbSupport.h"
 #include "app/Langue.h"
 #include "app/MVadu1.h"
+#include "app/Messages.h"
 #include "db/Connexion.h"
 #include "db/access/Met.h"
 #include "db/access/TypMet.h"
@@ -187,6 +188,57 @@ TEST_F(RecettesTest, RecipesBeyondWindows1252ShowAndStayWhole)
         richtext::RtfVersDocument(Recette("Sole meunière").toLatin1(), d);
         EXPECT_EQ(d.toPlainText(), c.montre);
     }
+}
+
+// A new dish the engine refuses: told once, nothing stored, its name kept.
+TEST_F(RecettesTest, ARefusedDishStoresNothing)
+{
+    FAMV02 w;
+    w.Load();
+    w.LTypM->setCurrentIndex(w.LTypM->findText(QStringLiteral("Poisson")));
+    w.NMet->setText(QStringLiteral("Turbot"));
+    testsupport::VerifieEcrituresRefusees(
+        gFicPath, [](ui::ModalScript&) {}, [&w] { w.Valider->click(); },
+        [&w] { EXPECT_EQ(w.NMet->text(), QStringLiteral("Turbot")); });
+    EXPECT_EQ(NbMets(), 4);
+    w.Unload();
+}
+
+// A save the engine refuses keeps the editor open with the typed text, and
+// stores nothing; the next Valider stores it.
+TEST_F(RecettesTest, ARefusedSaveKeepsTheEditorAndTheText)
+{
+    SurLaSole();
+    const QString avant = Recette("Sole meunière");
+    for (int code : testsupport::CodesRefus()) {
+        SCOPED_TRACE(testsupport::NomRefus(code).toStdString());
+        script->window(QStringLiteral("FAMV03"), [this, code](QWidget* f) {
+            auto* e = static_cast<FAMV03*>(f);
+            Tape(e->msEditor1, QStringLiteral(" Persil."));
+            {
+                testsupport::EcrituresRefusees refus(code);
+                script->window(QStringLiteral("Fvadu20"), {});
+                e->Valider->click();
+                EXPECT_GT(refus.ecritures(), 0);
+            }
+            EXPECT_TRUE(e->estCharge());
+            EXPECT_TRUE(e->msEditor1->msEdit->toPlainText().endsWith(QStringLiteral("Persil.")));
+            EXPECT_EQ(gErreur.Description.contains(QStringLiteral("not saved")), true)
+                << gErreur.Description.toStdString();
+            e->Abandon->click();
+        });
+        Ouvrir_FAMV03();
+        EXPECT_TRUE(script->done());
+        EXPECT_EQ(Recette("Sole meunière"), avant);
+    }
+    script->window(QStringLiteral("FAMV03"), [](QWidget* f) {
+        auto* e = static_cast<FAMV03*>(f);
+        Tape(e->msEditor1, QStringLiteral(" Persil."));
+        e->Valider->click();
+        EXPECT_FALSE(e->estCharge());
+    });
+    Ouvrir_FAMV03();
+    EXPECT_TRUE(Recette("Sole meunière").contains(QStringLiteral("Persil.")));
 }
 
 TEST_F(RecettesTest, ViewerShowsTheRecipeLocked)

@@ -70,6 +70,28 @@ TEST_F(AssistantTest, MakesARackWithoutItsSecondRow)
     EXPECT_EQ(gRngEntete.Etat, 3);
 }
 
+// The rack's save refused: told once, nothing stored, the last step still open
+// with its rack; Terminer again stores it.
+TEST_F(AssistantTest, ARefusedSaveKeepsTheLastStep)
+{
+    ui::ModalScript s;
+    s.window("FvaduW", etape1("Cave A", "4", "5"))
+        .window("FvaduX", etape2SansRangee(1))
+        .window("FvaduY", [](QWidget* w) {
+            auto* f = static_cast<FvaduY*>(w);
+            testsupport::VerifieEcrituresRefusees(
+                gFicPath, [](ui::ModalScript&) {}, [f] { f->Terminer()->click(); },
+                [f] {
+                    EXPECT_TRUE(f->estCharge());
+                    EXPECT_EQ(f->Label1->text(), QStringLiteral("Rack : Cave A"));
+                    EXPECT_TRUE(QFile::exists(CheminRngmnt()));
+                });
+        });
+    Assistant_NouveauCasier();
+    EXPECT_TRUE(s.done());
+    EXPECT_EQ(Valeur("SELECT length(Tab) FROM Rng WHERE Nom = 'Cave A'").toInt(), 280);
+}
+
 TEST_F(AssistantTest, LeftWizardResumesOrPrefills)
 {
     {

@@ -270,6 +270,51 @@ TEST_F(PickerTest, PlacingWritesNothingWhenACellWasTakenMeanwhile)
     f.Unload();
 }
 
+// Placing under refused writes: told once, nothing written, the cells still
+// chosen, what remains to place unchanged.
+TEST_F(PickerTest, RefusedWritesPlaceNothing)
+{
+    gSolde.Sol_Id = LigneVin("Moulin de Peyrac", "2020");
+    Solde_FindById(gSolde);
+    gResteARanger = 7;
+    ASSERT_TRUE(Charge(QStringLiteral("Main rack")));
+    FvaduZ3 f;
+    f.Load();
+    const auto libres = Libres();
+    Clic(f, Qt::LeftButton, libres[0].first, libres[0].second);
+    Clic(f, Qt::LeftButton, libres[1].first, libres[1].second);
+    testsupport::VerifieEcrituresRefusees(
+        gFicPath, [](ui::ModalScript&) {}, [&f] { f.Valider->click(); },
+        [&f] {
+            EXPECT_TRUE(f.estCharge());
+            EXPECT_EQ(f.LC.size(), 2);
+            EXPECT_EQ(gResteARanger, 7);
+        });
+    EXPECT_EQ(gResteARanger, 5);
+    EXPECT_EQ(NbRDt(), 60);
+}
+
+// Taking out under refused writes: the same, the cells still marked.
+TEST_F(PickerTest, RefusedWritesTakeOutNothing)
+{
+    const QStringList cases = LigneAvecCases(5);
+    gModeEtat = QStringLiteral("9");
+    gResteARanger = -2;
+    ASSERT_TRUE(Charge(QStringLiteral("Main rack")));
+    FvaduZ5 f(cases);
+    f.Load();
+    Clic(f, Qt::LeftButton, cases[3]);
+    Clic(f, Qt::LeftButton, cases[1]);
+    ASSERT_TRUE(f.Valider->isEnabled());
+    testsupport::VerifieEcrituresRefusees(
+        gFicPath, [](ui::ModalScript&) {}, [&f] { f.Valider->click(); },
+        [&f] {
+            EXPECT_TRUE(f.estCharge());
+            EXPECT_EQ(f.reste(), 0);
+        });
+    EXPECT_EQ(NbRDt(), 56);
+}
+
 TEST_F(PickerTest, RemovalTakesOutWhatIsAsked)
 {
     const QStringList cases = LigneAvecCases(5);

@@ -201,6 +201,31 @@ TEST_F(PlanTest, DraggingMovesABottle)
     g.Unload();
 }
 
+// A drag the engine refuses to save: told once (in the program's words, not
+// as a cell that cannot take the bottle), nothing moved, nothing noted.
+TEST_F(PlanTest, ARefusedMoveMovesNothing)
+{
+    ASSERT_EQ(Occupant("A", "1"), 0);
+    ASSERT_EQ(Occupant("A", "2"), 1);
+    ASSERT_TRUE(Charge(QStringLiteral("Main rack")));
+    FvaduZ1 f;
+    f.Load();
+    f.resize(f.size());
+    testsupport::VerifieEcrituresRefusees(
+        gFicPath, [](ui::ModalScript&) {},
+        [&f] { Glisse(f, f.Picture1->CentreCase(0, 1), f.Picture1->CentreCase(0, 0)); },
+        [this, &f] {
+            EXPECT_FALSE(f.enGlissement());
+            EXPECT_EQ(Occupant("A", "2"), 1);
+            EXPECT_EQ(gJournal.size(), 1u);
+        });
+    EXPECT_EQ(Occupant("A", "1"), 1);
+    EXPECT_EQ(Occupant("A", "2"), 0);
+    EXPECT_EQ(gJournal.size(), 2u);
+    gJournal.clear();
+    f.Unload();
+}
+
 TEST_F(PlanTest, ClosingOffersTheListOfMoves)
 {
     gCoupon = true;

@@ -1652,8 +1652,8 @@ TEST_F(Impression, BlankNameTinyPageAndNoPrinter)
     b.Load();
     EXPECT_FALSE(b.ImprimerEtat());
     EXPECT_TRUE(script.done());
-    // The print command shows the report alone, no confirmation.
-    script.window("Fvadu20", [](QWidget* w) { w->hide(); });
+    // The print command offers the printer choice first, as every printout does.
+    script.message(ui::vbOK, Lire_Lang("Mvadu10058mes")).window("PrintDialog", [](QWidget* w) { w->hide(); });
     f->MImp->trigger();
     EXPECT_TRUE(script.done());
 }

@@ -114,8 +114,10 @@ TEST_F(Calibrage, NoPrinter)
     Charge();
     print::SetPrinter(std::make_unique<print::SystemPrinter>("No such printer"));
     ui::ModalScript script;
-    script.message(ui::vbOK, "No usable printer").message(ui::vbOK, "No usable printer");
+    script.message(ui::vbOK, "No usable printer");
     EXPECT_FALSE(f->EnregistrerCalibrage());
+    // The test page offers the printer choice first, as every printout does.
+    script.message(ui::vbOK, Lire_Lang("Mvadu10058mes")).window("PrintDialog", [](QWidget* w) { w->hide(); });
     f->ImprimerMire();
     EXPECT_TRUE(script.done());
     EXPECT_EQ(S("PrinterWidth"), "?");

@@ -6,6 +6,7 @@
 #include "app/FormBase.h"
 #include "app/MVadu1.h"
 #include "app/Langue.h"
+#include "app/Messages.h"
 #include "app/Selection.h"
 #include "db/Connexion.h"
 #include "db/Exemple.h"
@@ -20,6 +21,9 @@
 #include "db/access/Sortie.h"
 #include "platform/adodb/Connection.h"
 #include "platform/vb/Vb.h"
+
+#include <QtCore/QCryptographicHash>
+#include <sqlite3.h>
 
 namespace testsupport {
 
@@ -86,6 +90,138 @@ void EcritFichiersEtrangers(const ProgramFolder& dossier)
     autre.Execute(QStringLiteral("CREATE TABLE Client (id INTEGER PRIMARY KEY, nom TEXT)"));
     autre.Execute(QStringLiteral("CREATE TABLE Notes (id INTEGER PRIMARY KEY, texte TEXT)"));
     autre.Execute(QStringLiteral("INSERT INTO Notes (texte) VALUES ('mine')"));
+}
+
+EcrituresRefusees::EcrituresRefusees(int code, int apres) : m_code(code), m_apres(apres)
+{
+    if (!gCnx || !gCnx->IsOpen()) {
+        ADD_FAILURE() << "no cellar open to refuse writes to";
+        return;
+    }
+    sqlite3* db = gCnx->Handle();
+    sqlite3_create_function(db, "vadu_refus", 0, SQLITE_UTF8, this, &EcrituresRefusees::refus, nullptr,
+                            nullptr);
+    const auto tables = gCnx->Query(QStringLiteral(
+        "SELECT name FROM data.sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite%'"));
+    for (const QVariantList& t : tables) {
+        const QString table = t.value(0).toString();
+        for (const char* op : {"INSERT", "UPDATE", "DELETE"}) {
+            const QString nom =
+                QStringLiteral("refus_%1_%2").arg(m_declencheurs.size()).arg(QLatin1String(op));
+            gCnx->Execute(
+                QStringLiteral(
+                    "CREATE TEMP TRIGGER \"%1\" BEFORE %2 ON data.\"%3\" BEGIN SELECT vadu_refus(); END")
+                    .arg(nom, QLatin1String(op), table));
+            m_declencheurs << nom;
+        }
+    }
+}
+
+EcrituresRefusees::~EcrituresRefusees()
+{
+    if (!gCnx || !gCnx->IsOpen())
+        return;
+    for (const QString& nom : std::as_const(m_declencheurs))
+        gCnx->Execute(QStringLiteral("DROP TRIGGER IF EXISTS temp.\"%1\"").arg(nom));
+    sqlite3_create_function(gCnx->Handle(), "vadu_refus", 0, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr);
+}
+
+void EcrituresRefusees::refus(sqlite3_context* ctx, int, sqlite3_value**)
+{
+    auto* self = static_cast<EcrituresRefusees*>(sqlite3_user_data(ctx));
+    if (++self->m_vues <= self->m_apres)
+        return;
+    sqlite3_result_error(ctx, sqlite3_errstr(self->m_code), -1);
+    sqlite3_result_error_code(ctx, self->m_code);
+}
+
+const std::vector<int>& CodesRefus()
+{
+    static const std::vector<int> codes = {SQLITE_CONSTRAINT, SQLITE_BUSY, SQLITE_FULL};
+    return codes;
+}
+
+QString NomRefus(int code)
+{
+    return QString::fromUtf8(sqlite3_errstr(code));
+}
+
+QByteArray EmpreinteDonnees(const QString& fichier)
+{
+    adodb::Connection c;
+    c.Open(fichier);
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    const auto tables = c.Query(QStringLiteral(
+        "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite%' ORDER BY name"));
+    for (const QVariantList& t : tables) {
+        const QString table = t.value(0).toString();
+        h.addData(table.toUtf8());
+        for (const QVariantList& ligne :
+             c.Query(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table)))
+            for (const QVariant& v : ligne)
+                h.addData((v.isNull() ? QStringLiteral("<null>") : v.toString()).toUtf8() + '\x1f');
+    }
+    return h.result();
+}
+
+namespace {
+
+// One save with the writes refused from the (apres + 1)-th on; true when it
+// went through (no write was refused).
+bool SauveRefusee(const QString& fichier, int code, int apres,
+                  const std::function<void(ui::ModalScript&)>& questions, const std::function<void()>& sauve,
+                  const std::function<void()>& garde, int& ecritures)
+{
+    const std::string cas = NomRefus(code).toStdString() + " at write " + std::to_string(apres + 1);
+    const QByteArray avant = EmpreinteDonnees(fichier);
+    std::vector<QString> inattendus;
+    ui::setFailureHandler([&inattendus](const QString& m) { inattendus.push_back(m); });
+    std::vector<ui::ModalCall> montres;
+    {
+        ui::ModalScript s;
+        questions(s);
+        EcrituresRefusees refus(code, apres);
+        gErreur = {};
+        EXPECT_NO_THROW(sauve()) << cas;
+        ecritures = refus.ecritures();
+        montres = s.shown();
+        ui::setFailureHandler([](const QString& m) { ADD_FAILURE() << "modal: " << m.toStdString(); });
+    }
+    if (ecritures <= apres)
+        return true;  // nothing refused: the save went through
+    EXPECT_EQ(EmpreinteDonnees(fichier), avant) << cas << ": the data file changed";
+    // The answers scripted first, then the one report of the failure.
+    std::vector<QString> rapports;
+    for (const ui::ModalCall& m : montres)
+        if (m.kind == ui::ModalKind::Window && m.text == u"Fvadu20")
+            rapports.push_back(gErreur.Description);
+        else if (m.kind == ui::ModalKind::Message && m.text.contains(QStringLiteral("not saved")))
+            rapports.push_back(m.text);
+    EXPECT_EQ(rapports.size(), 1u) << cas;
+    for (const QString& r : rapports)
+        EXPECT_TRUE(r.contains(QStringLiteral("not saved"))) << cas << ": " << r.toStdString();
+    EXPECT_EQ(inattendus.size(), rapports.size()) << cas;
+    garde();
+    return false;
+}
+
+}  // namespace
+
+int VerifieEcrituresRefusees(const QString& fichier, const std::function<void(ui::ModalScript&)>& questions,
+                             const std::function<void()>& sauve, const std::function<void()>& garde)
+{
+    int ecritures = 0;
+    for (int code : CodesRefus()) {
+        if (code != SQLITE_FULL) {
+            EXPECT_FALSE(SauveRefusee(fichier, code, 0, questions, sauve, garde, ecritures))
+                << NomRefus(code).toStdString() << ": no write refused";
+        }
+    }
+    for (int apres = 0; apres < 200; ++apres)
+        if (SauveRefusee(fichier, SQLITE_FULL, apres, questions, sauve, garde, ecritures))
+            return ecritures;
+    ADD_FAILURE() << "the save never went through";
+    return ecritures;
 }
 
 void BaseTest::SetUp()

@@ -2,7 +2,9 @@
 // Fixtures over a real database: a program folder with its front database and
 // workgroup file, and a fresh data file made by the program's own schema code.
 #include <QtCore/QPoint>
+#include <QtCore/QStringList>
 #include <functional>
+#include <vector>
 
 #include "TestSupport.h"
 
@@ -10,6 +12,8 @@ class FormBase;
 namespace adodb {
 class Connection;
 }
+struct sqlite3_context;
+struct sqlite3_value;
 
 namespace testsupport {
 
@@ -32,6 +36,50 @@ QString ContenuDonnees();
 // Loads a window whose place is kept under "<prefixe>Left" and "<prefixe>Top",
 // kept there as 10, 20 pixels; where the window went.
 QPoint ChargeALaPlaceGardee(FormBase& f, const QString& prefixe);
+
+// Writes to the open data file refused as the engine refuses them: from the
+// (apres + 1)-th row written on, every insert, update or delete of one of its
+// tables fails with the engine's code (SQLITE_CONSTRAINT, SQLITE_BUSY,
+// SQLITE_FULL, SQLITE_READONLY...). Temporary triggers on the main
+// connection, gone with the object.
+class EcrituresRefusees {
+public:
+    explicit EcrituresRefusees(int code, int apres = 0);
+    ~EcrituresRefusees();
+    EcrituresRefusees(const EcrituresRefusees&) = delete;
+    EcrituresRefusees& operator=(const EcrituresRefusees&) = delete;
+    // Rows whose write reached the engine, refused or not.
+    int ecritures() const { return m_vues; }
+    int code() const { return m_code; }
+
+private:
+    static void refus(sqlite3_context* ctx, int, sqlite3_value**);
+    int m_code;
+    int m_apres;
+    int m_vues = 0;
+    QStringList m_declencheurs;
+};
+
+// The codes of the refused writes a save must survive: a constraint, a file
+// locked by another program, a full disk.
+const std::vector<int>& CodesRefus();
+// A readable name of such a code.
+QString NomRefus(int code);
+
+// Every row of every table of a data file, read through a connection of its
+// own: two equal prints, the same data.
+QByteArray EmpreinteDonnees(const QString& fichier);
+
+// A save under refused writes. First the first write refused with each code
+// but a full disk; then, a full disk at the first write, the second, and so
+// on, until the save goes through. Every refused save must raise nothing, tell
+// the user once that the changes were not saved (a message or the error
+// window, in the program's words), leave the data file as it was and the
+// window open: garde checks what it still shows (the user's input). questions
+// scripts the answers the save asks for before it writes. Returns the writes
+// of the save that went through.
+int VerifieEcrituresRefusees(const QString& fichier, const std::function<void(ui::ModalScript&)>& questions,
+                             const std::function<void()>& sauve, const std::function<void()>& garde);
 
 // A program folder with "Syst.Mda" and "system.mdw", a data file "cave.mdb"
 // in it, the program-wide paths pointing there; the database is closed and

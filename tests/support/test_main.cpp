@@ -4,6 +4,7 @@
 #include <QtWidgets/QApplication>
 #include <gtest/gtest.h>
 
+#include "platform/ui/Application.h"
 #include "platform/ui/Fin.h"
 #include "platform/ui/Modal.h"
 
@@ -15,9 +16,12 @@ int main(int argc, char** argv)
     QTemporaryDir temp(QDir::tempPath() + QStringLiteral("/vadu-tests-XXXXXX"));
     if (temp.isValid())
         qputenv("TMPDIR", QFile::encodeName(temp.path()));
-    QApplication app(argc, argv);
+    ui::Application app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     ui::setFailureHandler([](const QString& m) { ADD_FAILURE() << "modal: " << m.toStdString(); });
+    // An error that reaches the event loop fails the test that let it through.
+    ui::SetUncaughtHandler(
+        [](const std::exception& e) { ADD_FAILURE() << "error escaped to the event loop: " << e.what(); });
     // Ending the program unwinds the routine under test instead.
     ui::SetEndProgramHandler([] { throw ui::ProgramEnded{}; });
     return RUN_ALL_TESTS();

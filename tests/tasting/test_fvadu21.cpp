@@ -212,6 +212,23 @@ TEST_F(Fvadu21Test, TheEntryChosenAgainIsReadAgain)
     w.Unload();
 }
 
+// The engine refusing any write of the save: told once, nothing stored, the
+// sheet as it was filled.
+TEST_F(Fvadu21Test, RefusedWritesStoreNothingAndKeepTheSheet)
+{
+    Fvadu21 w;
+    w.Load();
+    w.Grille->CheckN(1)->click();
+    testsupport::VerifieEcrituresRefusees(
+        gFicPath, [](ui::ModalScript&) {}, [&w] { w.Enreg_Degust(); },
+        [&w] {
+            EXPECT_TRUE(w.Enreg->isEnabled());
+            EXPECT_TRUE(w.Grille->Marque(1));
+        });
+    EXPECT_EQ(NbFiches(), 1);
+    w.Unload();
+}
+
 TEST_F(Fvadu21Test, LabelOfProblemsClearsItsRow)
 {
     Fvadu21 w;

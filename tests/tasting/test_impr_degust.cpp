@@ -170,7 +170,9 @@ TEST_F(ImprDegustTest, FailingPrinterGivesAMessageAndDropsTheDocument)
     print::SetPrinter(std::make_unique<print::SystemPrinter>(QStringLiteral("No such printer")));
     Fvadu21 w;
     w.Load();
-    script->message(ui::vbOK, Lire_Lang(QStringLiteral("Mvadu10054mes")));
+    // The printer choice is offered, as every printout does; cancelled, nothing prints.
+    script->message(ui::vbOK, Lire_Lang(QStringLiteral("Mvadu10058mes")))
+        .window(QStringLiteral("PrintDialog"), [](QWidget* d) { d->hide(); });
     strFormTrt = QStringLiteral("Fvadu21");
     w.Imprim->click();
     EXPECT_TRUE(script->done());

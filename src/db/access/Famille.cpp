@@ -17,7 +17,7 @@ void Open(Rec_EtatTable& e, const QString& source)
     if (gBaseOuverte == 0)
         zzInitvadu();
     if (!gCnx || !gCnx->IsOpen())
-        throw vb::Error(vb::ErrDbUnspecified, QStringLiteral("No database is open."), QStringLiteral("vadu"));
+        ErreurAucuneCave();
     e.rs().Open(source, *gCnx);
     e.Nb = static_cast<int32_t>(e.Rs->RecordCount());
     e.Fin = e.Nb <= 0 ? -1 : 0;
@@ -112,7 +112,16 @@ void PositionneSignet(Rec_EtatTable& e)
 
 void Ecrit(Rec_EtatTable& e)
 {
-    e.Rs->Update();
+    try {
+        e.Rs->Update();
+    } catch (...) {
+        // A refused row is dropped: the family stays usable for the next write.
+        try {
+            e.Rs->CancelUpdate();
+        } catch (...) {
+        }
+        throw;
+    }
     NoteEcriture(e);
     ++e.Nb;
     e.Rs->Requery();

@@ -9,7 +9,7 @@ namespace famille {
 std::vector<QVariantList> Requete(const QString& sql, const QVariantList& params)
 {
     if (!gCnx || !gCnx->IsOpen())
-        throw vb::Error(vb::ErrDbUnspecified, QStringLiteral("No database is open."), QStringLiteral("vadu"));
+        ErreurAucuneCave();
     return gCnx->Query(sql, params);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/adodb/Catalog.h"
 
+#include <sqlite3.h>
+
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
 #include <algorithm>
@@ -852,11 +854,18 @@ void Catalog::RelinkAll(const QString& dataSource)
     }
     const auto rows =
         c.Query(QStringLiteral("SELECT Name, Info FROM main.%1 WHERE Kind = 'LINK'").arg(q(meta())));
-    for (const auto& r : rows)
-        if (r[1].toString().compare(dataSource, Qt::CaseSensitive) != 0)
-            c.Execute(
-                QStringLiteral("UPDATE main.%1 SET Info = ? WHERE Kind = 'LINK' AND Name = ?").arg(q(meta())),
-                {dataSource, r[0]});
+    try {
+        for (const auto& r : rows)
+            if (r[1].toString().compare(dataSource, Qt::CaseSensitive) != 0)
+                c.Execute(QStringLiteral("UPDATE main.%1 SET Info = ? WHERE Kind = 'LINK' AND Name = ?")
+                              .arg(q(meta())),
+                          {dataSource, r[0]});
+    } catch (const vb::Error& e) {
+        // A front database that cannot be written (an installed program's
+        // folder) keeps the former paths: the attachment serves this session.
+        if ((e.lastDllError & 0xFF) != SQLITE_READONLY)
+            throw;
+    }
 }
 
 }  // namespace adodb

@@ -27,7 +27,7 @@ const QString kSource = QStringLiteral("adodb.Connection");
 
 // Prepared statements kept per connection; beyond this many, the cache starts over.
 constexpr int kCacheLimit = 256;
-constexpr int kBusyTimeoutMs = 5000;
+int g_busyTimeoutMs = 5000;
 // Page cache per attached file, in KiB (negative for SQLite): a cellar's tables and indexes fit.
 constexpr int kCacheKiB = 32768;
 
@@ -57,21 +57,23 @@ long errorNumber(int code, const QString& message)
 
 // code: the engine's result code, kept in the error for the program's own
 // sentence (0 for the layer's own errors).
-[[noreturn]] void raise(long number, const QString& description, int code = 0)
+[[noreturn]] void raise(long number, const QString& description, int code = 0, bool write = false)
 {
     vb::Error e(number, description, kSource);
     e.lastDllError = code;
+    e.write = write;
     throw e;
 }
 
-[[noreturn]] void raiseEngine(sqlite3* db, int code)
+// s: the statement that failed, when there is one (it tells a write from a read).
+[[noreturn]] void raiseEngine(sqlite3* db, int code, sqlite3_stmt* s = nullptr)
 {
     const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(code));
     // A write or a sync that found no room left is a full disk, whichever step met it.
     if ((code & 0xFF) == SQLITE_IOERR && db &&
         (sqlite3_system_errno(db) == ENOSPC || sqlite3_system_errno(db) == EDQUOT))
         code = SQLITE_FULL;
-    raise(errorNumber(code, msg), msg, code);
+    raise(errorNumber(code, msg), msg, code, s && !sqlite3_stmt_readonly(s));
 }
 
 // Dates travel as OLE day numbers, as the rest of the program stores them.
@@ -169,7 +171,7 @@ QString partage(const QString& file)
             v.partages = 1;
             return chemin;
         }
-        if (attente >= kBusyTimeoutMs) {
+        if (attente >= g_busyTimeoutMs) {
             verrous().erase(chemin);
             raise(vb::ErrDbUnspecified, QStringLiteral("database is locked: %1").arg(file), SQLITE_BUSY);
         }
@@ -189,6 +191,16 @@ void libere(const QString& chemin)
 }
 
 }  // namespace
+
+int BusyTimeout()
+{
+    return g_busyTimeoutMs;
+}
+
+void SetBusyTimeout(int ms)
+{
+    g_busyTimeoutMs = ms;
+}
 
 QString LockFileOf(const QString& file)
 {
@@ -330,19 +342,20 @@ struct Connection::Impl {
     {
         const int rc = sqlite3_step(s);
         if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-            raiseEngine(db, rc);
+            raiseEngine(db, rc, s);
         }
         return rc;
     }
 
-    void exec(const char* sql)
+    // write: the statement changes data (its failure leaves something unsaved).
+    void exec(const char* sql, bool write = false)
     {
         char* err = nullptr;
         const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);
         if (rc != SQLITE_OK) {
             const QString msg = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errstr(rc));
             sqlite3_free(err);
-            raise(errorNumber(rc, msg), msg, rc);
+            raise(errorNumber(rc, msg), msg, rc, write);
         }
     }
 };
@@ -380,7 +393,7 @@ void Connection::Open(const QString& file, bool create)
         raise(vb::ErrDbUnspecified, QStringLiteral("Cannot open '%1': %2").arg(file, msg), rc);
     }
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_busy_timeout(db, g_busyTimeoutMs);
     rc = registerCollation(db);
     d->db = db;
     d->file = file;
@@ -534,7 +547,7 @@ void Connection::CommitTrans()
         raise(vb::ErrDbUnspecified, QStringLiteral("No transaction is open."));
     if (d->trace)
         std::fprintf(stderr, "SQL: COMMIT\n");
-    d->exec("COMMIT");
+    d->exec("COMMIT", true);
     d->began = false;
 }
 
@@ -574,7 +587,7 @@ std::optional<QStringList> TablesOfFile(const QString& file)
     QStringList tables;
     sqlite3_stmt* s = nullptr;
     if (rc == SQLITE_OK) {
-        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        sqlite3_busy_timeout(db, g_busyTimeoutMs);
         rc = sqlite3_prepare_v2(db, "SELECT name FROM sqlite_schema WHERE type = 'table'", -1, &s, nullptr);
     }
     if (rc == SQLITE_OK) {

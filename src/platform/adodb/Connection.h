@@ -26,6 +26,11 @@ void ReleaseExclusive(const QString& file);
 // The lock file kept beside a data file.
 QString LockFileOf(const QString& file);
 
+// How long a connection waits for another one's lock before it gives up with
+// "database is locked", in milliseconds (5 s). Connections opened later use it.
+int BusyTimeout();
+void SetBusyTimeout(int ms);
+
 // Name of the collation registered on every connection; every text column uses it.
 inline constexpr const char* kCollation = "JETTEXT";
 

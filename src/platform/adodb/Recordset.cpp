@@ -40,7 +40,8 @@ constexpr int kStatementCache = 64;  // filter, find and write statements kept
     throw vb::Error(number, description, kSource);
 }
 
-[[noreturn]] void raiseEngine(sqlite3* db, int code)
+// s: the statement that failed, when there is one (it tells a write from a read).
+[[noreturn]] void raiseEngine(sqlite3* db, int code, sqlite3_stmt* s = nullptr)
 {
     const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
     long number = vb::ErrDbUnspecified;
@@ -56,7 +57,11 @@ constexpr int kStatementCache = 64;  // filter, find and write statements kept
     default:
         break;
     }
-    raise(number, msg);
+    // The engine's code stays with the error: the program words it for the user.
+    vb::Error e(number, msg, kSource);
+    e.lastDllError = code;
+    e.write = s && !sqlite3_stmt_readonly(s);
+    throw e;
 }
 
 [[noreturn]] void noCurrentRecord()
@@ -755,7 +760,7 @@ struct Recordset::Impl {
         }
         const int rc = sqlite3_step(s);
         if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-            raiseEngine(db, rc);
+            raiseEngine(db, rc, s);
         return rc;
     }
 

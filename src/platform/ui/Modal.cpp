@@ -26,6 +26,12 @@ ModalScript* g_script = nullptr;
 int g_beeps = 0;
 int g_pointer = 0;
 
+std::function<QString()>& modalGuard()
+{
+    static std::function<QString()> g;
+    return g;
+}
+
 std::function<void(const QString&)>& failureHandler()
 {
     static std::function<void(const QString&)> h = [](const QString& m) {
@@ -53,6 +59,17 @@ const char* kindName(ModalKind k)
         return "font dialog";
     }
     return "?";
+}
+
+// Tells the failure handler when a modal opens where none may.
+void checkGuard(ModalKind kind, const QString& text)
+{
+    if (!modalGuard())
+        return;
+    const QString why = modalGuard()();
+    if (!why.isEmpty())
+        failureHandler()(
+            QStringLiteral("%1 \"%2\" shown while %3").arg(QLatin1String(kindName(kind)), text, why));
 }
 
 }  // namespace
@@ -168,6 +185,11 @@ void setFailureHandler(std::function<void(const QString&)> handler)
     failureHandler() = std::move(handler);
 }
 
+void setModalGuard(std::function<QString()> guard)
+{
+    modalGuard() = std::move(guard);
+}
+
 int MsgBox(const QString& text, int style, const QString& title)
 {
     ModalCall call;
@@ -177,6 +199,7 @@ int MsgBox(const QString& text, int style, const QString& title)
     call.style = style;
     const int buttons = style & 7;
     const int cancelLike = buttons == vbYesNo ? vbNo : (buttons == vbOKOnly ? vbOK : vbCancel);
+    checkGuard(ModalKind::Message, text);
     if (g_script) {
         auto a = ScriptAccess::take(call);
         return a ? a->result : cancelLike;
@@ -247,6 +270,7 @@ QString InputBox(const QString& prompt, const QString& title, const QString& def
     call.text = prompt;
     call.title = title;
     call.defaultText = defaultText;
+    checkGuard(ModalKind::Input, prompt);
     if (g_script) {
         auto a = ScriptAccess::take(call);
         return a ? a->text : QString();
@@ -263,6 +287,7 @@ namespace {
 std::optional<QString> Scripted(ModalKind kind, const QString& title, const QString& dir,
                                 const QString& filter)
 {
+    checkGuard(kind, title);
     if (!g_script)
         return std::nullopt;
     ModalCall call;
@@ -318,6 +343,7 @@ void ShowModal(QWidget* w)
     call.kind = ModalKind::Window;
     call.text = w->objectName();
     call.window = w;
+    checkGuard(ModalKind::Window, call.text);
     if (g_script) {
         auto a = ScriptAccess::take(call);
         if (a && a->act)

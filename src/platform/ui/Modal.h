@@ -110,6 +110,11 @@ private:
 // (tests make it a test failure); default: a message on standard error.
 void setFailureHandler(std::function<void(const QString&)> handler);
 
+// Asked before every modal: a non-empty answer says why no modal may open
+// now (a database transaction is open: its locks would stay held while the
+// user reads). The modal is shown all the same and the failure handler told.
+void setModalGuard(std::function<QString()> guard);
+
 // Sounds the system beep; counted for tests.
 void Beep();
 int beepCount();

@@ -6,7 +6,8 @@
 
 namespace ui {
 
-// True when the desktop took it.
+// True when the desktop took it; false for a file no program of the desktop
+// opens.
 bool ShellOpen(const QString& cible);
 // Replaces how ShellOpen works; an empty function gives the desktop back.
 void setShellOpenHandler(std::function<bool(const QString&)> handler);

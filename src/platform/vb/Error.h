@@ -13,6 +13,8 @@ struct Error : std::exception {
     long helpContext = 0;
     QString helpFile;
     long lastDllError = 0;
+    // Raised by a statement that changes data (an add, update, delete or commit).
+    bool write = false;
 
     Error() = default;
     Error(long num, const QString& desc, const QString& src = {})

@@ -61,10 +61,8 @@ void FvaduZ3::Valider_Click()
         Transaction t;
         for (const QString& position : LC) {
             const Rec_RDt r = CelluleDe(position, gRng.Rng_Id);
-            if (CompteCellule(gRng.Rng_Id, r.Lig.str(), r.Col.str()) != 0) {
-                AffMessage(TexteCasier(QStringLiteral("FvaduZ31144mes")));
-                return;
-            }
+            if (CompteCellule(gRng.Rng_Id, r.Lig.str(), r.Col.str()) != 0)
+                throw AbandonTransaction{};
         }
         for (const QString& position : LC) {
             Rec_RDt r = CelluleDe(position, gRng.Rng_Id);
@@ -73,7 +71,10 @@ void FvaduZ3::Valider_Click()
         }
         ReEnregistreCasier();
         t.Commit();
-    } catch (const vb::Error& e) {
+    } catch (const AbandonTransaction&) {
+        AffMessage(TexteCasier(QStringLiteral("FvaduZ31144mes")));
+        return;
+    } catch (const std::exception& e) {
         gFicRngmnt = fichier;
         Rapport_Erreur(e, QStringLiteral("FvaduZ3"), QStringLiteral("Valider_Click"), {}, QStringLiteral("RDt"), {}, 0, {});
         return;
@@ -81,11 +82,12 @@ void FvaduZ3::Valider_Click()
     for (Rec_EtatTable* e : {&gEtatRngVin, &gEtatRngSol})
         if (e->Ouvert != 0 && e->Rs)
             e->Rs->Requery();
+    // The cells are placed: what remains to place is handed back before any printing.
+    gResteARanger = m_reste;
+    gRafraichirEtat = true;
     if (gCoupon && ui::MsgBox(TexteCasier(QStringLiteral("FvaduZ31516mes")), ui::vbYesNo | ui::vbQuestion,
                               gTitreAppli) == ui::vbYes)
         Imprimer_Placements(LC);
-    gResteARanger = m_reste;
-    gRafraichirEtat = true;
     Unload();
 }
 

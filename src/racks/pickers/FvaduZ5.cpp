@@ -82,10 +82,8 @@ void FvaduZ5::Valider_Click()
         for (const QString& position : List2) {
             Rec_RDt r = CelluleDe(position, gRng.Rng_Id);
             RDt_FindByCell(r);
-            if (gEtatRDt.Fin != 0 || CompteCellule(gRng.Rng_Id, r.Lig.str(), r.Col.str()) == 0) {
-                AffMessage(TexteCasier(QStringLiteral("FvaduZ51134mes")));
-                return;
-            }
+            if (gEtatRDt.Fin != 0 || CompteCellule(gRng.Rng_Id, r.Lig.str(), r.Col.str()) == 0)
+                throw AbandonTransaction{};
             lignes.push_back(r);
         }
         for (Rec_RDt& r : lignes) {
@@ -102,7 +100,10 @@ void FvaduZ5::Valider_Click()
             }
         }
         t.Commit();
-    } catch (const vb::Error& e) {
+    } catch (const AbandonTransaction&) {
+        AffMessage(TexteCasier(QStringLiteral("FvaduZ51134mes")));
+        return;
+    } catch (const std::exception& e) {
         gFicRngmnt = fichier;
         Rapport_Erreur(e, QStringLiteral("FvaduZ5"), QStringLiteral("Valider_Click"), {}, QStringLiteral("RDt"), {},
                        0, {});

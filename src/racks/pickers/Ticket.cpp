@@ -85,7 +85,6 @@ ImpressionTickets::ImpressionTickets(const QString& cleExemple) : p(print::Curre
 
 ImpressionTickets::~ImpressionTickets()
 {
-    p.EndDoc();
     ui::SetMousePointer(m_souris);
 }
 
@@ -144,17 +143,23 @@ void ImpressionTickets::Fin(double haut)
     p.Line(m.Gauche, bas, m.Droite, bas);
 }
 
-void Imprimer_Placements(const QStringList& cellules)
+bool Imprimer_Placements(const QStringList& cellules)
 {
-    ImpressionTickets t(QStringLiteral("FvaduZ30486tip"));
-    const QStringList titres = {"FvaduZ30078tit", "FvaduZ31518tit", "FvaduZ31520tit", "FvaduZ30494tit"};
-    for (int i = 0; i < cellules.size(); ++i) {
-        const double haut = t.Debut(i, titres);
-        t.p.Print(gRng.Nom.str(), print::End::Stay);
-        t.p.SetCurrentX(t.regles[0] + 60);
-        t.p.Print(cellules[i], print::End::Stay);
-        t.p.SetCurrentX(t.regles[1] + 60);
-        t.p.Print(QString());
-        t.Fin(haut);
-    }
+    return Imprime(
+        nullptr,
+        [&cellules](print::Printer&) {
+            ImpressionTickets t(QStringLiteral("FvaduZ30486tip"));
+            const QStringList titres = {"FvaduZ30078tit", "FvaduZ31518tit", "FvaduZ31520tit",
+                                        "FvaduZ30494tit"};
+            for (int i = 0; i < cellules.size(); ++i) {
+                const double haut = t.Debut(i, titres);
+                t.p.Print(gRng.Nom.str(), print::End::Stay);
+                t.p.SetCurrentX(t.regles[0] + 60);
+                t.p.Print(cellules[i], print::End::Stay);
+                t.p.SetCurrentX(t.regles[1] + 60);
+                t.p.Print(QString());
+                t.Fin(haut);
+            }
+        },
+        true);
 }

@@ -7,13 +7,16 @@ namespace print {
 class Printer;
 }
 
-// Prints a ticket per cell (position texts) of the rack gRng for the wine of gSolde.
-void Imprimer_Placements(const QStringList& cellules);
+// Prints a ticket per cell (position texts) of the rack gRng for the wine of
+// gSolde, once the cells are saved: a printer that fails is told (the cells
+// stay placed); false when nothing went out.
+bool Imprimer_Placements(const QStringList& cellules);
 // The wine line of a ticket: title, article, wine and vintage ("." counts as empty).
 QString LigneVinTicket(const QString& titre, const QString& article, const QString& cru, const QString& millesime);
 
 // One printout of tickets: the page set up, the base size found from the
-// sample text of a key, then ticket after ticket.
+// sample text of a key, then ticket after ticket; the caller ends the
+// document (Imprime).
 class ImpressionTickets {
 public:
     explicit ImpressionTickets(const QString& cleExemple);

@@ -3,10 +3,12 @@
 #include <QtGui/QPainter>
 
 #include "app/MVadu1.h"
+#include "app/Messages.h"
 #include "db/Connexion.h"
 #include "db/TableSet.h"
 #include "db/access/RDt.h"
 #include "db/access/Solde.h"
+#include "platform/ui/Modal.h"
 #include "racks/Commun.h"
 #include "racks/view/CasierVue.h"
 
@@ -90,9 +92,10 @@ int32_t Deplacer_Placement(const CaseCasier& de, const CaseCasier& vers, int32_t
         if (nouvelle)
             *nouvelle = n;
         return sol;
-    } catch (const std::exception&) {
-        // The guard has rolled back.
-        return 0;
+    } catch (const std::exception& e) {
+        // The guard has rolled back: nothing moved, told as it is.
+        AffMessage(TexteErreurUtilisateur(e), ui::vbExclamation);
+        return -1;
     }
 }
 

@@ -31,8 +31,9 @@ struct CaseCasier {
 // solId when not 0) and the target cell none, as the database holds them now;
 // the placement is deleted and one of the same stock line added at the target.
 // With nomEmpl, the line's location text becomes nomEmpl in the same
-// transaction. Returns the stock line moved, 0 when refused or failed (rolled
-// back). nouvelle receives the added placement.
+// transaction. Returns the stock line moved, 0 when refused (a cell taken or
+// emptied meanwhile), -1 when the database failed (told here; rolled back).
+// nouvelle receives the added placement.
 int32_t Deplacer_Placement(const CaseCasier& de, const CaseCasier& vers, int32_t solId, const QString& nomEmpl,
                            Rec_RDt* nouvelle = nullptr);
 

@@ -204,8 +204,9 @@ bool FvaduZ1::Deplacer_Bouteille(int ligneCible, int caseCible)
     } catch (const std::exception&) {
         solId = 0;
     }
-    if (solId == 0) {
-        AffMessage(TexteCasier(QStringLiteral("FvaduZ11202mes")));
+    if (solId <= 0) {
+        if (solId == 0)
+            AffMessage(TexteCasier(QStringLiteral("FvaduZ11202mes")));
         return false;
     }
     const QString rack = gRng.Nom.str();

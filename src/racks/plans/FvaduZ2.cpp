@@ -339,8 +339,9 @@ bool FvaduZ2::DragDrop(CasierVue* vue, int ligne, int indexCase)
     const int32_t solId =
         Deplacer_Placement(source, cible, 0, vue == Picture1 ? gRng.Nom.trimmed() : QString(), &nouvelle);
     const auto echec = [this] { AffMessage(TexteCasier(cle("1202mes"))); };
-    if (solId == 0) {
-        echec();
+    if (solId <= 0) {
+        if (solId == 0)
+            echec();
         return false;
     }
     Noter_Mouvement(de.rng.Nom.str(), source.Lig, source.Col, vers.rng.Nom.str(), cible.Lig, cible.Col, solId);
@@ -366,7 +367,7 @@ void FvaduZ2::Valider_Click()
         AffMessage(TexteCasier(cle("1350mes")));
         return;
     }
-    // Every marked bottle goes, or none.
+    // Every marked bottle goes, or none; told once the transaction is given up.
     try {
         Transaction t;
         for (const QString& position : List2) {
@@ -375,15 +376,16 @@ void FvaduZ2::Valider_Click()
             r.Col = position.section(u',', 1).trimmed();
             r.Rng_Id = gRng.Rng_Id;
             RDt_FindByCell(r);
-            if (gEtatRDt.Fin != 0) {
-                AffMessage(TexteCasier(cle("1134mes")));
-                return;
-            }
+            if (gEtatRDt.Fin != 0)
+                throw AbandonTransaction{};
             RDt_Delete();
         }
         t.Commit();
-    } catch (const std::exception&) {
+    } catch (const AbandonTransaction&) {
         AffMessage(TexteCasier(cle("1134mes")));
+        return;
+    } catch (const std::exception& e) {
+        Rapport_Erreur(e, nom(), QStringLiteral("Valider_Click"), {}, QStringLiteral("RDt"), {}, 0, {});
         return;
     }
     List2.clear();

@@ -4,6 +4,7 @@
 
 #include "app/MVadu1.h"
 #include "db/access/Solde.h"
+#include "app/MiseEnPage.h"
 #include "platform/print/Printer.h"
 #include "platform/ui/Modal.h"
 #include "racks/Commun.h"
@@ -102,7 +103,6 @@ void Condenser_Journal(const QString& section, bool avecCasiers)
 
 void Imprimer_Mouvements(const QString& section, bool deuxLignes)
 {
-    ImpressionTickets t(section + QStringLiteral("0486tip"));
     // Emptied records go last, the order kept.
     std::vector<Rec_Mouvement> moves;
     for (const Rec_Mouvement& m : gJournal)
@@ -115,36 +115,43 @@ void Imprimer_Mouvements(const QString& section, bool deuxLignes)
     const QStringList titres = {section + (deuxLignes ? QStringLiteral("0078tit") : QStringLiteral("0078tip")),
                                 section + QStringLiteral("1518tit"),
                                 section + QStringLiteral("1520tit"), section + QStringLiteral("0494tit")};
-    for (int i = 0; i < int(moves.size()); ++i) {
-        const Rec_Mouvement& m = moves[size_t(i)];
-        gSolde.Sol_Id = m.Sol_Id;
-        Solde_FindById(gSolde);
-        const double haut = t.Debut(i, titres);
-        const double x0 = t.p.CurrentX();
-        // The rack names stay in their column, so that no stroke crosses its rule.
-        auto casier = [&t, x0](const QString& nom) {
-            QString n = nom.trimmed();
-            while (!n.isEmpty() && t.p.TextWidth(n) > t.regles[0] - 60 - x0)
-                n.chop(1);
-            return n;
-        };
-        // On two lines the whole old place is struck through, rack included.
-        t.p.SetFontStrikethru(deuxLignes);
-        t.p.Print(casier(m.RngDe.str()), print::End::Stay);
-        t.p.SetCurrentX(t.regles[0] + 60);
-        t.p.SetFontStrikethru(true);
-        t.p.Print(m.LigDe.trimmed() + QStringLiteral(", ") + m.ColDe.trimmed());
-        t.p.SetFontStrikethru(false);
-        if (deuxLignes) {
-            t.p.SetCurrentX(x0);
-            t.p.Print(casier(m.RngVers.str()), print::End::Stay);
-        }
-        t.p.SetCurrentX(t.regles[0] + 60);
-        t.p.Print(m.LigVers.trimmed() + QStringLiteral(", ") + m.ColVers.trimmed(), print::End::Stay);
-        t.p.SetCurrentX(t.regles[1] + 60);
-        t.p.Print(date);
-        t.Fin(haut);
-    }
+    // The moves are saved already: a printer that fails drops the list only.
+    Imprime(
+        nullptr,
+        [&](print::Printer&) {
+            ImpressionTickets t(section + QStringLiteral("0486tip"));
+            for (int i = 0; i < int(moves.size()); ++i) {
+                const Rec_Mouvement& m = moves[size_t(i)];
+                gSolde.Sol_Id = m.Sol_Id;
+                Solde_FindById(gSolde);
+                const double haut = t.Debut(i, titres);
+                const double x0 = t.p.CurrentX();
+                // The rack names stay in their column, so that no stroke crosses its rule.
+                auto casier = [&t, x0](const QString& nom) {
+                    QString n = nom.trimmed();
+                    while (!n.isEmpty() && t.p.TextWidth(n) > t.regles[0] - 60 - x0)
+                        n.chop(1);
+                    return n;
+                };
+                // On two lines the whole old place is struck through, rack included.
+                t.p.SetFontStrikethru(deuxLignes);
+                t.p.Print(casier(m.RngDe.str()), print::End::Stay);
+                t.p.SetCurrentX(t.regles[0] + 60);
+                t.p.SetFontStrikethru(true);
+                t.p.Print(m.LigDe.trimmed() + QStringLiteral(", ") + m.ColDe.trimmed());
+                t.p.SetFontStrikethru(false);
+                if (deuxLignes) {
+                    t.p.SetCurrentX(x0);
+                    t.p.Print(casier(m.RngVers.str()), print::End::Stay);
+                }
+                t.p.SetCurrentX(t.regles[0] + 60);
+                t.p.Print(m.LigVers.trimmed() + QStringLiteral(", ") + m.ColVers.trimmed(), print::End::Stay);
+                t.p.SetCurrentX(t.regles[1] + 60);
+                t.p.Print(date);
+                t.Fin(haut);
+            }
+        },
+        true);
     gJournal = moves;
     gJournal.push_back(Rec_Mouvement{});
     gNbJournal = gIdxJournal = int16_t(gJournal.size());

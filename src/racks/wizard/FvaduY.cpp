@@ -95,7 +95,7 @@ void FvaduY::Terminer_Click()
             return;
         }
     }
-    {
+    try {
         // The old rack goes and the new one comes in one step.
         Transaction t;
         if (existe) {
@@ -107,6 +107,12 @@ void FvaduY::Terminer_Click()
         gFicRngmnt = fichier;
         Rng_AddNew(gRng);
         t.Commit();
+    } catch (const std::exception& e) {
+        // Not saved: the rack as drawn stays in the wizard and its work file.
+        gFicRngmnt = fichier;
+        Rapport_Erreur(e, QStringLiteral("FvaduY"), QStringLiteral("Terminer_Click"), fichier,
+                       QStringLiteral("Rng"), {}, 0, {});
+        return;
     }
     QFile::remove(fichier);
     gFicRngmnt = fichier;

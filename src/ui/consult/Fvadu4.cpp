@@ -921,9 +921,9 @@ void Fvadu4::Champ_LostFocus(QLineEdit* champ)
             }
             memo = pris;
         } catch (const std::exception& e) {
+            // Not saved: the value typed stays, asked for again when the field is left again.
             Rapport_Erreur(e, nom(), QStringLiteral("Champ_LostFocus"), gFicPath, QStringLiteral("Solde"),
                            QStringLiteral("Solde_Update"), 0, {});
-            restaure();
         }
     } else
         restaure();

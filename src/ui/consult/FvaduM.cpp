@@ -433,8 +433,11 @@ void FvaduM::Enre_Click()
         try {
             m_cle.Sauve();
         } catch (const std::exception& e) {
+            gCmntTexte.clear();
             Rapport_Erreur(e, QStringLiteral("FvaduM"), QStringLiteral("Enre_Click"), gFicPath,
                            QStringLiteral("Cmnt"), {}, 0, {});
+            // Not saved: the notes stay as typed, still to be saved.
+            return;
         }
         gCmntTexte.clear();
         // The stored text is now the one compared with.

@@ -1,5 +1,9 @@
 #include "ui/main/Activation.h"
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 #include "platform/adodb/Workgroup.h"
 
 EtatsFvadu1 EtatsFvadu1::Tous()
@@ -151,5 +155,18 @@ EtatsFvadu1 EtatsActivation(const DonneesActivation& d, EtatsFvadu1 e)
     e.item[1][8] = ecriture && jet && compte;
     if (ecriture && jet && compte && !stock)
         e.bouton[0] = true;
+
+    if (!d.ouverte) {
+        static const std::pair<int, int> sansCave[] = {{1, 1}, {1, 2}, {1, 3}, {1, 7}, {5, 8}, {6, 0},
+                                                       {6, 1}, {7, 0}, {7, 1}, {7, 2}, {7, 3}, {7, 4}};
+        for (int g = 1; g <= 7; ++g)
+            for (int i = 0; i < 12; ++i)
+                e.item[g][i] = std::find(std::begin(sansCave), std::end(sansCave), std::pair(g, i)) !=
+                               std::end(sansCave);
+        for (int g = 1; g <= 7; ++g)
+            e.entete[g] = g == 1 || g == 5 || g == 6 || g == 7;
+        boutons(0, 5, false);
+        e.bouton[6] = e.bouton[7] = true;
+    }
     return e;
 }

@@ -31,8 +31,12 @@ struct DonneesActivation {
     int32_t cliId = 0;    // gCliId
     QString nomBase;      // gNomBase
     bool plan = false;    // gPlan
+    bool ouverte = true;  // a cellar is open (gBaseOuverte)
     ComptesTables nb;
 };
 
-// The states after one enabling pass; a control that no rule names keeps its state.
+// The states after one enabling pass; a control that no rule names keeps its
+// state. With no cellar open only what needs none stays enabled: a new or
+// another cellar, the background picture, quitting, the language, the
+// printer, the version check and the help.
 EtatsFvadu1 EtatsActivation(const DonneesActivation& d, EtatsFvadu1 e);

@@ -185,7 +185,8 @@ void Fvadu1::MFNou_Click()
         Rapport_Erreur(e, QStringLiteral("Fvadu1"), QStringLiteral("MFNou_Click"), gFicPath, QString(),
                        QStringLiteral("TrtErr"), 0, QString());
     }
-    // The new file, no owner yet: the former one's caption and account go.
+    // The new file, no owner yet: the former one's caption and account go, and
+    // the commands follow the new cellar first (its account window is one of them).
     Aff_Fvadu1_Init();
     Commande_Click(QStringLiteral("MFCpte"));
     setHelpContextID(1002);

@@ -336,6 +336,7 @@ void Fvadu1::Aff_Fvadu1_Init()
     d.cliId = gCliId;
     d.nomBase = gNomBase;
     d.plan = gPlan;
+    d.ouverte = gBaseOuverte != 0;
     ComptesTables& nb = d.nb;
     nb.Client = gEtatClient.Nb;
     nb.Solde = gEtatSolde.Nb;
@@ -381,9 +382,15 @@ void Fvadu1::Aff_Fvadu1_Init()
 
     gClient.Cli_Id = gCliId;
     if (gCliId != 0 && gBaseOuverte != 0) {
-        Client_FindById(gClient);
-        setWindowTitle(gTitreAppli + QStringLiteral(" '") + gBaseLib.toLower() + QStringLiteral("'   ") +
-                       gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed());
+        try {
+            Client_FindById(gClient);
+            setWindowTitle(gTitreAppli + QStringLiteral(" '") + gBaseLib.toLower() + QStringLiteral("'   ") +
+                           gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed());
+        } catch (const std::exception&) {
+            // The cellar cannot be read just now (another program holds it): the caption stays.
+            if (windowTitle().isEmpty())
+                setWindowTitle(gTitreAppli);
+        }
         return;
     }
     // No owner chosen: none of a cellar closed before stays on show.
@@ -718,13 +725,14 @@ void Fvadu1::Commande_Survol(const QString& nom)
 
 void Fvadu1::Execute(const Commande& c)
 {
-    if (!MnuLIt[c.groupe][c.item]->isEnabled()) {
+    // A key reaches the commands of a closed group too: a disabled group runs none.
+    if (!MnuLIt[c.groupe][c.item]->isEnabled() || !MnuI[c.groupe]->isEnabled()) {
         if (c.aideToujours)
             setHelpContextID(c.aideApres);
         return;
     }
     if (c.methode) {
-        (this->*c.methode)();
+        Garde(QLatin1String(c.nom), [this, &c] { (this->*c.methode)(); });
         return;
     }
     const Ouvreur* ouvreur = Fvadu1_Ouvreur(QLatin1String(c.cible));
@@ -749,9 +757,14 @@ void Fvadu1::Execute(const Commande& c)
     const bool cache = c.place == Place::GardeCache || c.place == Place::Cache;
     if (cache)
         hide();
-    ouvre();
-    if (c.modale && cache && !isVisible() && estCharge())
+    const bool ouverte = Garde(QLatin1String(c.nom), ouvre);
+    // A window that could not open leaves the main window to the user.
+    if (((c.modale && cache) || !ouverte) && !isVisible() && estCharge())
         show();
+    if (!ouverte) {
+        Aff_Fvadu1_Init();
+        return;
+    }
     if (c.visibles)
         if (FormBase* f = FormBase::Forme(QLatin1String(c.cible)))
             for (const QString& n : QString::fromLatin1(c.visibles).split(u' '))
@@ -761,6 +774,48 @@ void Fvadu1::Execute(const Commande& c)
         setHelpContextID(c.aideApres);
     if (c.initApres)
         Aff_Fvadu1_Init();
+}
+
+bool Fvadu1::Garde(const QString& nom, const std::function<void()>& commande)
+{
+    const QList<FormBase*> avant = FormBase::Formes();
+    const int niveau = gNivPile;
+    const QString section = strFormTrt;
+    for (;;) {
+        try {
+            commande();
+            return true;
+        } catch (const ui::ProgramEnded&) {
+            throw;
+        } catch (const std::exception& e) {
+            // The windows the command left loaded go: the stack is as before it.
+            FermeFenetresOuvertes(avant);
+            gNivPile = niveau;
+            strFormTrt = section;
+            if (EstCaveOccupee(e)) {
+                // Another program holds the cellar longer than the wait: the user may try again.
+                if (AffMessage(TexteProgramme(kTexteOuvertureOccupee),
+                               ui::vbRetryCancel | ui::vbExclamation) == ui::vbRetry)
+                    continue;
+            } else {
+                RapportInattendu(e, QStringLiteral("Fvadu1"), nom);
+            }
+            return false;
+        }
+    }
+}
+
+void Fvadu1::FermeFenetresOuvertes(const QList<FormBase*>& garder)
+{
+    for (FormBase* f : FormBase::Formes()) {
+        if (f == this || garder.contains(f))
+            continue;
+        try {
+            f->Unload();
+        } catch (...) {
+        }
+        f->close();
+    }
 }
 
 void Fvadu1::MCde_Click(int index)
@@ -848,7 +903,7 @@ void Fvadu1::MFNRg_Click()
 
 void Fvadu1::MFQuit_Click()
 {
-    if (gDroits == u"ALL" && gPlan && gRappels) {
+    if (gDroits == u"ALL" && gPlan && gRappels && gBaseOuverte != 0) {
         gModeEtat = QStringLiteral("7");
         gSourisAvant = static_cast<int16_t>(ui::MousePointer());
         ui::SetMousePointer(11);
@@ -916,7 +971,7 @@ bool Fvadu1::Form_QueryUnload()
 {
     gFinProg = true;
     // Data changed since the last copy: a backup is offered, and may cancel the close.
-    if (gModifBase == u"1" && gRapSauv == u"OUI") {
+    if (gModifBase == u"1" && gRapSauv == u"OUI" && gBaseOuverte != 0) {
         gModifBase = QStringLiteral("Q");
         FvaduCQ::Affiche();
         if (gModifBase.compare(QLatin1String("a"), Qt::CaseInsensitive) == 0) {
@@ -929,7 +984,9 @@ bool Fvadu1::Form_QueryUnload()
         gInfoBulles = false;
         Aff_Fvadu1_ToolTips();
     }
-    settings::Save(QStringLiteral("FicPath"), gFicPath);
+    // With no cellar open the next start opens the last one that opened.
+    if (gBaseOuverte != 0)
+        settings::Save(QStringLiteral("FicPath"), gFicPath);
     settings::Save(QStringLiteral("Language"), gLangueChoix);
     if (gBaseOuverte != 0) {
         Setting_Save(gSetting, QStringLiteral("BmpPath"), gBmpPath);

@@ -1,6 +1,7 @@
 #pragma once
 // The main window: the accordion menu column, the background picture and the
 // big buttons.
+#include <functional>
 #include <vector>
 
 #include "app/FormBase.h"
@@ -139,6 +140,11 @@ private:
     void AjusteColonne();
     void ReappliqueGeometrie();
     void Execute(const Commande& c);
+    // Runs a command: an error is reported (a busy cellar offers to try again)
+    // and the program goes on; false when the command failed.
+    bool Garde(const QString& nom, const std::function<void()>& commande);
+    // Unloads the windows a failed command left loaded, but those of garder.
+    void FermeFenetresOuvertes(const QList<FormBase*>& garder);
     void RaccourciGroupe(int g, int touche);
     void ExecuteCible(const QString& cible);
     void Fleche(int g);

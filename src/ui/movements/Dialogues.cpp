@@ -422,7 +422,7 @@ void FvaduB1::Enregistrer_Prix()
         Solde_Update(gSolde);
         gEtatSolde.Rs->Requery();
     } catch (const vb::Error& e) {
-        AffMessage(e.description, 16, QString());
+        AffMessage(TexteErreurUtilisateur(e), 16, QString());
         return;
     }
     gRafraichirEtat = true;
@@ -478,7 +478,7 @@ void FvaduW3::Enregistrer_Empl()
     try {
         Solde_Update(ligne);
     } catch (const vb::Error& e) {
-        AffMessage(e.description, 16, QString());
+        AffMessage(TexteErreurUtilisateur(e), 16, QString());
         return;
     }
     gSolde = ligne;

@@ -13,6 +13,7 @@
 #include "app/EtatRapport.h"
 #include "app/Langue.h"
 #include "app/MVadu1.h"
+#include "app/MiseEnPage.h"
 #include "app/Messages.h"
 #include "app/Saisie.h"
 #include "app/Selection.h"
@@ -265,6 +266,9 @@ void Fvadu2::Enregistrer_Entree()
         Empl->setFocus();
         return;
     }
+    // Not saved (reported): the window keeps the user's input for another try.
+    if (!ecrit)
+        return;
 
     // C. After the commit.
     if (enregistre) {
@@ -273,11 +277,12 @@ void Fvadu2::Enregistrer_Entree()
         if (gCoupon && gPlan && PlacementFait &&
             ui::MsgBox(L("1516mes"), ui::vbYesNo | ui::vbQuestion, gTitreAppli) == ui::vbYes) {
             // A printer fault is told; the purchase is recorded and the window goes on.
-            try {
-                Imprimer_Coupon(Qté->text(), Achat->text(), m_fichier.CasesChoisies());
-            } catch (const vb::Error& e) {
-                Rapport_Erreur(e, QStringLiteral("FVadu2"), QStringLiteral("Imprimer_Coupon"), gFicPath,
-                               rapport.table, QStringLiteral("Transaction_Error"), 0, rapport.etape);
+            if (ImprimantePrete(this)) {
+                try {
+                    Imprimer_Coupon(Qté->text(), Achat->text(), m_fichier.CasesChoisies());
+                } catch (const std::exception& e) {
+                    AbandonImpression(e, true);
+                }
             }
         }
     }

@@ -65,7 +65,7 @@ bool Insere(const std::function<void()>& ajout)
         ajout();
         return true;
     } catch (const vb::Error& e) {
-        AffMessage(e.description, 16, QString());
+        AffMessage(TexteErreurUtilisateur(e), 16, QString());
     }
     return false;
 }

@@ -579,7 +579,7 @@ void Fvadu31::Supprimer_Mouvement()
         ligne = gSolde;
         if (!refus)
             tr.Commit();
-    } catch (const vb::Error& e) {
+    } catch (const std::exception& e) {
         Rapport_Erreur(e, QStringLiteral("FVadu31"), QStringLiteral("Valider_Click"), QString(), QString(),
                        QStringLiteral("Transaction_erreur"), 0, etape);
         // The families read their rows again: nothing of the failed deletion stays in their cache.

@@ -889,7 +889,10 @@ void Fvadu9::Enregistrer_Sortie()
         Qté->setFocus();
         return;
     }
-    if (gMesCnf && ecrit)
+    // Not saved (reported): the window keeps the user's input for another try.
+    if (!ecrit)
+        return;
+    if (gMesCnf)
         AffMessage(L("0158mes"), 64, QString());
     // Cleared for the next exit.
     Qté->clear();

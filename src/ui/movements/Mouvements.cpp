@@ -99,7 +99,7 @@ bool EcritAvecReprise(const std::function<void()>& ecrire, const std::function<v
             }
             if (e.number == vb::ErrDbPermission) {
                 AffMessage(texte("1102mes"), 64, QString());
-                ui::EndProgram();
+                return false;
             }
             if (reessai) {
                 const QString commentaire = gLogin ? texte("1120mes") + QStringLiteral("\r\n") + r.etape
@@ -108,12 +108,14 @@ bool EcritAvecReprise(const std::function<void()>& ecrire, const std::function<v
                                QStringLiteral("Transaction_Error"), 0, commentaire);
                 return false;
             }
+            // A graver failure (a constraint, a full disk) is reported as such; the
+            // window stays open with the user's input.
             Rapport_Erreur(e, r.module, QStringLiteral("Enre_Click"), gFicPath, r.table, r.labelGrave, -1,
                            r.prefixeGrave ? QStringLiteral("System error ") + r.etape : r.etape);
-            ui::EndProgram();
+            return false;
         } catch (const std::exception& e) {
             Rapport_Erreur(e, r.module, QStringLiteral("Enre_Click"), gFicPath, r.table, r.labelGrave, -1, r.etape);
-            ui::EndProgram();
+            return false;
         }
     }
 }

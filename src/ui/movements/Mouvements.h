@@ -67,14 +67,14 @@ struct RapportEcriture {
     QString section;            // text section of the window's messages
     QString table;              // table text of the report, as the writes go
     QString etape;              // step text, as the writes go
-    QString labelGrave;         // label of an error that ends the program
+    QString labelGrave;         // label of a grave error
     bool prefixeGrave = false;  // "System error " before the step text of such an error
 };
 // Runs ecrire (which opens and commits its own transaction). A busy engine or
 // a row changed since read: relire, then ecrire once more from the window's
 // input; the second time it is reported and false returned (nothing stored).
-// Permission denied: told, and the program ends; any other error: reported,
-// and the program ends.
+// Permission denied is told, any other error reported as grave; false then
+// too: the program goes on.
 bool EcritAvecReprise(const std::function<void()>& ecrire, const std::function<void()>& relire,
                       RapportEcriture& r);
 

@@ -352,10 +352,17 @@ void Fvadu3::Lst2_Click()
         Met_FindById(gMet);
         if (gEtatMet.Fin != 0)
             return;
-        gFicRecette = gRepAppli + kFicRecette;
+        // The work file lives in the private work folder: the program folder may be read only.
+        gFicRecette = CheminRecette();
         QFile::remove(gFicRecette);
-        adodb::Field& f = gEtatMet.Rs->Fields(QStringLiteral("MetRec"));
-        Field_SaveToFile(f, gFicRecette, int32_t(f.ActualSize()), 1048576);
+        try {
+            adodb::Field& f = gEtatMet.Rs->Fields(QStringLiteral("MetRec"));
+            Field_SaveToFile(f, gFicRecette, int32_t(f.ActualSize()), 1048576);
+        } catch (const std::exception& e) {
+            Rapport_Erreur(e, nom(), QStringLiteral("Lst2_Click"), gFicRecette, QStringLiteral("Met"), {}, 0,
+                           {});
+            return;
+        }
         OuvreFenetre(QStringLiteral("FAMV03"), this);
         return;
     }
@@ -578,9 +585,10 @@ void Fvadu3::Valider_Click()
         }
         if (g == G::Categ || g == G::Titre || g == G::Art || g == G::Mill || g == G::Cont)
             Requery(gEtatRngVin);
-    } catch (const vb::Error& e) {
-        // A name the data layer refuses (a "#"): its description is the user's message.
-        AffMessage(e.description, ui::vbExclamation);
+    } catch (const std::exception& e) {
+        // A name the data layer refuses (a "#"): its description is the user's message;
+        // the engine's refusals get the program's words.
+        AffMessage(TexteErreurUtilisateur(e), ui::vbExclamation);
         NLib->setFocus();
         return;
     }

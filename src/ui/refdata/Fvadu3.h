@@ -12,7 +12,6 @@ class QListWidget;
 class QPushButton;
 
 #include "pairing/richtext/msEditor.h"
-inline const QString kFicRecette = QStringLiteral("recette.rtf");
 
 class Fvadu3 : public FormBase {
     Q_OBJECT

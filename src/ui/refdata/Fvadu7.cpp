@@ -112,6 +112,9 @@ void Fvadu7::LTyp_Click()
 
 void Fvadu7::Ajouter_TypFou()
 {
+    // Enter, then the focus leaving for the question, finish the same edit twice.
+    if (m_ajoutTypeEnCours)
+        return;
     QString texte = vb::Trim(LTyp->currentText());
     LTyp->setEditText(texte);
     if (texte.isEmpty())
@@ -131,18 +134,34 @@ void Fvadu7::Ajouter_TypFou()
     const char* question = m_modif ? "0746mes" : "0768mes";
     const QString t = Lire_Lang(cle(question), {{QStringLiteral("|1"), texte}}) + Lire_Lang(cle("0170mes")) + u'\n' +
                       Lire_Lang(cle("0174mes"));
-    if (ui::MsgBox(t, ui::vbYesNo | ui::vbQuestion, gTitreAppli) != ui::vbYes) {
+    m_ajoutTypeEnCours = true;
+    const int reponse = ui::MsgBox(t, ui::vbYesNo | ui::vbQuestion, gTitreAppli);
+    m_ajoutTypeEnCours = false;
+    if (reponse != ui::vbYes) {
         TypFou_FindByLib(gTypFou);
         return;
     }
-    gTypFou = {};
-    gTypFou.TFoLib = texte;
-    TypFou_AddNew(gTypFou);
-    LTyp->addItem(texte);
-    if (m_modif)
-        TypFou_FindByLib(gTypFou);
-    else
-        LTyp->setCurrentIndex(LTyp->count() - 1);
+    Rec_TypFou type;
+    type.TFoLib = texte;
+    try {
+        // Added meanwhile (by another program): that one is chosen.
+        TypFou_FindByLib(type);
+        if (gEtatTypFou.Fin != 0) {
+            type = {};
+            type.TFoLib = texte;
+            TypFou_AddNew(type);
+        }
+    } catch (const std::exception& e) {
+        AffMessage(TexteErreurUtilisateur(e), ui::vbExclamation);
+        LTyp->setFocus();
+        return;
+    }
+    gTypFou = type;
+    const QSignalBlocker bloque(LTyp);
+    if (LTyp->findText(texte, Qt::MatchFixedString) < 0)
+        LTyp->addItem(texte);
+    // The type created is the one chosen, in the new-supplier and the modify dialogs alike.
+    LTyp->setCurrentIndex(LTyp->findText(texte, Qt::MatchFixedString));
 }
 
 void Fvadu7::CopieBoites()
@@ -194,8 +213,8 @@ void Fvadu7::OK_Click()
     CopieBoites();
     try {
         Fournisseur_AddNew(gFournisseur);
-    } catch (const vb::Error& e) {
-        AffMessage(e.description);
+    } catch (const std::exception& e) {
+        AffMessage(TexteErreurUtilisateur(e));
         Nom->setFocus();
         return;
     }
@@ -275,8 +294,8 @@ void Fvadu71::OK_Click()
         gFournisseur.Fou_Id = m_fouId;
         try {
             Fournisseur_Update(gFournisseur);
-        } catch (const vb::Error& e) {
-            AffMessage(e.description);
+        } catch (const std::exception& e) {
+            AffMessage(TexteErreurUtilisateur(e));
             Nom->setFocus();
             return;
         }

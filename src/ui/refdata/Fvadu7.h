@@ -43,6 +43,7 @@ protected:
     // A supplier of that name other than fouId: told, and true.
     bool NomPris(int32_t fouId);
     bool m_modif = false;
+    bool m_ajoutTypeEnCours = false;
 };
 
 class Fvadu71 : public Fvadu7 {

@@ -1188,10 +1188,11 @@ void FvaduF::Valider_Click()
         Relit();
         break;
     default:
-        // The plain kinds write row by row; a failure is reported and what
-        // was written stays.
+        // The plain kinds write row by row, all or none.
         try {
+            Transaction t;
             EcritSimple(k, entree, i, prix);
+            t.Commit();
         } catch (const std::exception& e) {
             Rapport_Erreur(e, QStringLiteral("FVaduF"), QStringLiteral("Valider_Click"), {}, {},
                            QStringLiteral("TrtErr"), 0, {});
@@ -1304,10 +1305,8 @@ bool FvaduF::DeplaceMouvement(int k, bool entree)
             Sortie_FindById(gSortie);
             const int32_t q = gSortie.QtéCnt;
             // An exit moves only to a line that exists and holds its quantity.
-            if (!existe || nouvelle.QtéCnt < q) {
-                AffMessage(texte("0538mes"), ui::vbCritical, gTitreAppli);
-                return false;
-            }
+            if (!existe || nouvelle.QtéCnt < q)
+                throw AbandonTransaction{};
             trouve(ancienne);
             ancienne.QtéCnt += q;
             Solde_Update(ancienne);
@@ -1323,10 +1322,8 @@ bool FvaduF::DeplaceMouvement(int k, bool entree)
             gEntree.MvE_Id = gMvtId;
             Entree_FindById(gEntree);
             const int32_t q = gEntree.QtéCnt;
-            if (q > ancienne.QtéCnt) {
-                AffMessage(texte("0538mes"), ui::vbCritical, gTitreAppli);
-                return false;
-            }
+            if (q > ancienne.QtéCnt)
+                throw AbandonTransaction{};
             pose(gEntree);
             Entree_Update(gEntree);
             table = QStringLiteral("Solde");
@@ -1402,6 +1399,9 @@ bool FvaduF::DeplaceMouvement(int k, bool entree)
                              v, !ligneRestee);
         }
         t.Commit();
+    } catch (const AbandonTransaction&) {
+        AffMessage(texte("0538mes"), ui::vbCritical, gTitreAppli);
+        return false;
     } catch (const std::exception& e) {
         RapporteTransaction(e, table, k);
         return false;

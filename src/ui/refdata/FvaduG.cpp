@@ -372,7 +372,7 @@ void FvaduG::CreCli_Click()
         try {
             Client_AddNew(compte);
         } catch (const vb::Error& e) {
-            AffMessage(e.description);
+            AffMessage(TexteErreurUtilisateur(e));
             CNom->setFocus();
             return;
         }
@@ -388,6 +388,17 @@ void FvaduG::CreCli_Click()
         CNom->setFocus();
         return;
     }
+    // Asked before anything is written: no question while the cellar is held.
+    const bool convertir = devise.DevCod.str().toUpper() != Label7->text().toUpper() && gEtatSolde.Nb >= 1;
+    if (convertir) {
+        const QString question = texte("FVaduG0604mes") + QStringLiteral("\r\n") + texte("FVaduG0606mes") +
+                                 QStringLiteral("\r\n") + texte("FVaduG0608mes");
+        if (ui::MsgBox(question, ui::vbYesNo | ui::vbQuestion, gTitreAppli) != ui::vbYes) {
+            // Nothing of the save is written: the account keeps its names and currency.
+            gClient = avant;
+            return;
+        }
+    }
     QString etape;
     bool sablier = false;
     try {
@@ -398,27 +409,17 @@ void FvaduG::CreCli_Click()
         Client_FindById(ligne);
         Client_Update(compte);
         gClient = compte;
-        if (devise.DevCod.str().toUpper() != Label7->text().toUpper() && gEtatSolde.Nb >= 1) {
-            const QString question = texte("FVaduG0604mes") + QStringLiteral("\r\n") + texte("FVaduG0606mes") +
-                                     QStringLiteral("\r\n") + texte("FVaduG0608mes");
-            if (ui::MsgBox(question, ui::vbYesNo | ui::vbQuestion, gTitreAppli) != ui::vbYes) {
-                // Nothing of the save stays: the account keeps its names and currency.
-                gClient = avant;
-                return;
-            }
+        if (convertir) {
             gSourisAvant = static_cast<int16_t>(ui::MousePointer());
             ui::SetMousePointer(13);
             sablier = true;
             Convertir_Compte(compte.Cli_Id, devise, etape);
         }
         t.Commit();
-    } catch (const vb::Error& e) {
-        gClient = avant;
-        Rapport_Erreur(e, QStringLiteral("FVaduG"), QStringLiteral("CreCli_Click"), {}, {},
-                       QStringLiteral("Transaction_Erreur"), 0, etape);
-        return;
     } catch (const std::exception& e) {
         gClient = avant;
+        if (sablier)
+            ui::SetMousePointer(gSourisAvant);
         Rapport_Erreur(e, QStringLiteral("FVaduG"), QStringLiteral("CreCli_Click"), {}, {},
                        QStringLiteral("Transaction_Erreur"), 0, etape);
         return;

@@ -280,8 +280,8 @@ void FvaduJ::Enreg_Click()
             gDevise = r;
             Devise_AddNew(gDevise);
         }
-    } catch (const vb::Error& e) {
-        AffMessage(e.description, 48);
+    } catch (const std::exception& e) {
+        AffMessage(TexteErreurUtilisateur(e), 48);
         CDev->setFocus();
     }
 }

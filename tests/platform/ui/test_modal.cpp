@@ -42,6 +42,26 @@ TEST(ModalScript, UnexpectedModalIsReportedAndAnsweredAsCancel)
     EXPECT_TRUE(failures[3].contains("never shown"));
 }
 
+// A modal while the guard says none may open is reported, and shown all the same.
+TEST(ModalScript, TheGuardReportsAModalWhereNoneMayOpen)
+{
+    QStringList failures;
+    setFailureHandler([&](const QString& m) { failures << m; });
+    QString raison = QStringLiteral("a database transaction is open");
+    setModalGuard([&raison] { return raison; });
+    {
+        ModalScript script;
+        script.message(vbYes, "Convert").input("x");
+        EXPECT_EQ(MsgBox("Convert the prices?", vbYesNo), vbYes);
+        raison.clear();
+        EXPECT_EQ(InputBox("Name"), "x");
+    }
+    setModalGuard({});
+    setFailureHandler([](const QString& m) { ADD_FAILURE() << "modal: " << m.toStdString(); });
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_EQ(failures[0], "message \"Convert the prices?\" shown while a database transaction is open");
+}
+
 TEST(Clipboard, HoldsPlainText)
 {
     ClipboardClear();

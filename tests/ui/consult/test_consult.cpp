@@ -256,6 +256,48 @@ TEST_F(ConsultTest, StockSheetWritesTheLineItShows)
     f.Unload();
 }
 
+// The sheets' writes refused: told once, nothing stored, what was typed kept
+// for another try.
+TEST_F(ConsultTest, RefusedWritesOfTheSheetsKeepWhatWasTyped)
+{
+    const int32_t sol = Ligne("Haut-Pradelles", "2016");
+    gSolIdSel = sol;
+    gSolde.Sol_Id = sol;
+    Solde_FindById(gSolde);
+    Fvadu4 f(true);
+    f.Load();
+    // A month typed is offered for saving at once.
+    testsupport::VerifieEcrituresRefusees(
+        gFicPath, [](ui::ModalScript& s) { s.message(ui::vbYes); },
+        [&f] {
+            f.Apres->setText(QStringLiteral("__/____"));
+            f.Apres->setText(QStringLiteral("03/2027"));
+        },
+        [&f] { EXPECT_EQ(f.Apres->text(), QStringLiteral("03/2027")); });
+    EXPECT_EQ(Valeur("SELECT Apres FROM Solde WHERE Sol_Id = ?", {sol}).toInt(), 202703);
+    f.Unload();
+
+    gSolId = sol;
+    FvaduM g;
+    g.Load();
+    g.Txt->setPlainText(QStringLiteral("Decanted two hours."));
+    testsupport::VerifieEcrituresRefusees(
+        gFicPath, [](ui::ModalScript&) {}, [&g] { g.Enre->click(); },
+        [&g] {
+            EXPECT_EQ(g.Txt->toPlainText(), QStringLiteral("Decanted two hours."));
+            EXPECT_TRUE(g.Enre->isEnabled());
+        });
+    EXPECT_EQ(
+        Valeur(
+            "SELECT comlib FROM Cmnt WHERE Cru_Id = (SELECT Cru_Id FROM Solde WHERE Sol_Id = ?) AND Mil_Id = "
+            "(SELECT Mil_Id FROM Solde WHERE Sol_Id = ?)",
+            {sol, sol})
+            .toString()
+            .trimmed(),
+        QStringLiteral("Decanted two hours."));
+    g.Unload();
+}
+
 TEST_F(ConsultTest, StockSheetEmptyWithSeveralCountriesAndGeometryCorrected)
 {
     Setting_Save(gSetting, QStringLiteral("Fvadu4W"), QStringLiteral("9000"));

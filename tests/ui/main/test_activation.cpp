@@ -35,6 +35,8 @@ TEST(Activation, RulesFollowRightsDatabaseAndContents)
     DonneesActivation redacteur = donnees("ECR", "cave.mdb", false);
     DonneesActivation sansCompte = donnees("ALL", "cave.mdb", true);
     sansCompte.cliId = 0;
+    DonneesActivation fermee = tout;
+    fermee.ouverte = false;
 
     struct Cas {
         const char* quoi;
@@ -61,6 +63,13 @@ TEST(Activation, RulesFollowRightsDatabaseAndContents)
         {"writer without stock", redacteur, {{4, -1, true}, {4, 0, false}, {0, 0, true}, {0, 2, false}}},
         {"no account", sansCompte,
          {{0, 0, false}, {0, 5, false}, {1, 0, true}, {0, 6, true}, {2, 0, false}}},
+        // Counts left from a closed cellar enable nothing that needs one.
+        {"no cellar open", fermee,
+         {{1, 1, true}, {1, 2, true}, {1, 3, true}, {1, 7, true}, {6, 0, true}, {6, 1, true}, {7, 0, true},
+          {5, 8, true}, {1, 4, false}, {1, 6, false}, {1, 8, false}, {2, 3, false}, {3, 0, false}, {3, 1, false},
+          {3, 2, false}, {3, 3, false}, {3, 4, false}, {3, 7, false}, {5, 1, false}, {5, 2, false},
+          {5, 7, false}, {6, 2, false}, {6, 3, false}, {2, -1, false}, {3, -1, false}, {4, -1, false},
+          {0, 0, false}, {0, 5, false}, {0, 6, true}, {0, 7, true}}},
     };
     for (const Cas& c : cas) {
         const EtatsFvadu1 e = EtatsActivation(c.d, EtatsFvadu1::Tous());

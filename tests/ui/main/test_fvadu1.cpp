@@ -407,6 +407,7 @@ TEST_F(Fvadu1Test, ToolTipsFollowTheOptionAndTheLanguageRebuildsTheOwnerCaption)
 TEST_F(Fvadu1Test, EscapeQuitsAfterTheRackReminder)
 {
     gPlan = gRappels = true;
+    gBaseOuverte = -1;  // the reminder counts the wines of an open cellar
     int ordre = -1;
     gRequeteEtatStd = [&ordre](int16_t o) {
         ordre = o;
@@ -425,6 +426,7 @@ TEST_F(Fvadu1Test, EscapeQuitsAfterTheRackReminder)
     gRequeteEtatStd = [](int16_t) {};
     gNbLignesEtat = 0;
     gPlan = gRappels = false;
+    gBaseOuverte = 0;
 }
 
 TEST_F(Fvadu1Test, RackWizardResumesFromTheLayoutFile)

@@ -7,6 +7,7 @@
 #include "ImprimanteEnPanne.h"
 #include "EntreeTest.h"
 #include "app/EtatRapport.h"
+#include "app/Messages.h"
 #include "db/Setting.h"
 #include "db/TableSet.h"
 #include "db/access/Entree.h"
@@ -352,7 +353,7 @@ TEST_F(EntreeTest, BusyWritesAreTriedOnce)
     EXPECT_EQ(N("SELECT count(*) FROM Entree"), entrees + 1);
     EXPECT_EQ(N("SELECT QtéCnt FROM Solde WHERE Sol_Id = ?", {ligne}), 7);
 
-    // Twice: reported, nothing stored, the window cleared.
+    // Twice: reported, nothing stored, the input kept for another try.
     pannes = 2;
     ChoisitHautPradelles();
     f.Qté->setText(QStringLiteral("2"));
@@ -363,9 +364,10 @@ TEST_F(EntreeTest, BusyWritesAreTriedOnce)
     }
     EXPECT_EQ(N("SELECT count(*) FROM Entree"), entrees + 1);
     EXPECT_EQ(N("SELECT QtéCnt FROM Solde WHERE Sol_Id = ?", {ligne}), 7);
-    EXPECT_EQ(f.LCru->currentIndex(), -1);
+    EXPECT_EQ(f.LCru->currentText(), QStringLiteral("Haut-Pradelles"));
+    EXPECT_EQ(f.Qté->text(), QStringLiteral("2"));
 
-    // Permission denied: told, rolled back, the program ends.
+    // Permission denied: told, rolled back, the window goes on.
     mvt::gAvantEcriture = [](const QString& etape) {
         if (etape == QStringLiteral("Save Entrée"))
             throw vb::Error(vb::ErrDbPermission, QStringLiteral("denied"));
@@ -375,9 +377,10 @@ TEST_F(EntreeTest, BusyWritesAreTriedOnce)
     {
         ui::ModalScript s;
         s.message(ui::vbOK, Lire_Lang("Fvadu21102mes"));
-        EXPECT_THROW(f.Enregistrer_Entree(), ui::ProgramEnded);
+        EXPECT_NO_THROW(f.Enregistrer_Entree());
     }
     EXPECT_EQ(N("SELECT count(*) FROM Entree"), entrees + 1);
+    EXPECT_TRUE(f.estCharge());
 }
 
 }  // namespace
@@ -466,7 +469,7 @@ TEST_F(EntreeTest, AWriteFailingOnceOrTwice)
                {"Update Solde", {"2016", "2016"}, false},    {"Update ClaVin", {"2016", "2016"}, false},
                {"Save RDt", {"2016", "2016"}, false},        {"Save Solde", {"2019", "2018"}, false},
                {"Save ClaVin", {"2017", "2015"}, false}};
-    Fvadu2& f = Ouvre();
+    Fvadu2* f = &Ouvre();
     for (int pannes : {1, 2})
         for (const auto& c : cas) {
             SCOPED_TRACE(std::string(c.etape) + " failing " + std::to_string(pannes));
@@ -480,17 +483,17 @@ TEST_F(EntreeTest, AWriteFailingOnceOrTwice)
             const long long stock = compte(kLigne);
             const QString commentaire = vb::Trim(SqlValeur("SELECT CruCom FROM Cru WHERE CruLib = 'Haut-Pradelles'").toString());
             ChoisitHautPradelles();
-            Choisit(f.LMil, mil);
-            Choisit(f.LCla, QStringLiteral("Grand cru classé"));
-            f.Qté->setText(QStringLiteral("2"));
+            Choisit(f->LMil, mil);
+            Choisit(f->LCla, QStringLiteral("Grand cru classé"));
+            f->Qté->setText(QStringLiteral("2"));
             if (c.commentaire)
-                f.Comment->setText(commentaire + QStringLiteral(" (") + QString::number(pannes) + u')');
+                f->Comment->setText(commentaire + QStringLiteral(" (") + QString::number(pannes) + u')');
             {
                 ui::ModalScript s;
                 s.window(QStringLiteral("FvaduZ"), [](QWidget* p) { Prend(Libres(2))(p); });
-                Choisit(f.Empl, "Main rack");
+                Choisit(f->Empl, "Main rack");
             }
-            ASSERT_TRUE(f.PlacementFait);
+            ASSERT_TRUE(f->PlacementFait);
             int reste = pannes;
             mvt::gAvantEcriture = [&](const QString& etape) {
                 if (etape == QString::fromUtf8(c.etape) && reste-- > 0)
@@ -500,7 +503,7 @@ TEST_F(EntreeTest, AWriteFailingOnceOrTwice)
                 ui::ModalScript s;
                 if (pannes == 2)
                     s.window(QStringLiteral("Fvadu20"), [](QWidget* e) { e->close(); });
-                f.Enregistrer_Entree();
+                f->Enregistrer_Entree();
                 EXPECT_TRUE(s.done()) << c.etape;
             }
             mvt::gAvantEcriture = nullptr;
@@ -515,9 +518,16 @@ TEST_F(EntreeTest, AWriteFailingOnceOrTwice)
                 EXPECT_EQ(vb::Trim(SqlValeur("SELECT CruCom FROM Cru WHERE CruLib = 'Haut-Pradelles'").toString()),
                           pannes == 1 ? commentaire + QStringLiteral(" (1)") : commentaire);
             }
-            // Either way the window is cleared for the next purchase.
-            EXPECT_EQ(f.LCru->currentIndex(), -1) << c.etape;
-            EXPECT_TRUE(f.FichierTravail().CasesChoisies().empty());
+            if (pannes == 2) {
+                // Not saved: the input kept for another try; the window opened anew.
+                EXPECT_EQ(f->LCru->currentText(), QStringLiteral("Haut-Pradelles")) << c.etape;
+                EXPECT_EQ(f->FichierTravail().CasesChoisies().size(), 2u) << c.etape;
+                f = &Ouvre();
+                continue;
+            }
+            // Saved: the window is cleared for the next purchase.
+            EXPECT_EQ(f->LCru->currentIndex(), -1) << c.etape;
+            EXPECT_TRUE(f->FichierTravail().CasesChoisies().empty());
         }
 }
 
@@ -599,9 +609,11 @@ TEST_F(EntreeTest, TicketsOfferedOnlyWhenEveryBottleIsPlaced)
     }
     {
         ui::ModalScript s;
-        s.message(ui::vbYes, Lire_Lang("Fvadu21516mes")).window(QStringLiteral("Fvadu20"), [](QWidget* e) {
-            e->close();
-        });
+        // Told once, and that the purchase stays saved.
+        s.message(ui::vbYes, Lire_Lang("Fvadu21516mes"))
+            .message(ui::vbOK, TexteProgramme(kTexteEnregistreAvantImpression), [](const ui::ModalCall& m) {
+                EXPECT_TRUE(m.text.startsWith(QStringLiteral("The printer stopped"))) << m.text.toStdString();
+            });
         EXPECT_NO_THROW(f.Enregistrer_Entree());
         EXPECT_TRUE(s.done());
     }
@@ -614,6 +626,34 @@ TEST_F(EntreeTest, TicketsOfferedOnlyWhenEveryBottleIsPlaced)
 }  // namespace
 
 namespace {
+
+// A write the engine refuses (a constraint, a locked file, a full disk at any
+// write of the save): told once, nothing stored, the window and its input kept.
+TEST_F(EntreeTest, RefusedWritesStoreNothingAndKeepTheInput)
+{
+    gPlan = true;
+    Fvadu2& f = Ouvre();
+    const int32_t ligne = LigneHP();
+    const long long stock = N("SELECT QtéCnt FROM Solde WHERE Sol_Id = ?", {ligne});
+    ChoisitHautPradelles();
+    f.Qté->setText(QStringLiteral("2"));
+    {
+        ui::ModalScript s;
+        s.window(QStringLiteral("FvaduZ"), [](QWidget* z) { Prend(Libres(2))(z); });
+        Choisit(f.Empl, "Main rack");
+    }
+    const int ecritures = testsupport::VerifieEcrituresRefusees(
+        fichier, [](ui::ModalScript&) {}, [&f] { f.Enregistrer_Entree(); },
+        [&f] {
+            EXPECT_TRUE(f.estCharge());
+            EXPECT_EQ(f.LCru->currentText(), QStringLiteral("Haut-Pradelles"));
+            EXPECT_EQ(f.Qté->text(), QStringLiteral("2"));
+        });
+    EXPECT_GE(ecritures, 4);  // the entry, its line, the wine's class, the cells
+    EXPECT_EQ(N("SELECT QtéCnt FROM Solde WHERE Sol_Id = ?", {ligne}), stock + 2);
+    EXPECT_EQ(N("SELECT count(*) FROM RDt WHERE Sol_Id = ?", {ligne}), CasesLigne(ligne, "Main rack").size());
+    EXPECT_EQ(f.LCru->currentIndex(), -1);
+}
 
 TEST_F(EntreeTest, AnotherUsersChangeMeanwhileCounts)
 {

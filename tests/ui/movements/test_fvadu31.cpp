@@ -268,6 +268,26 @@ TEST_F(SuppressionTest, AnEntryUndoneFreesTheCellsItWouldLeaveOver)
     EXPECT_EQ(CasesLigne(hp, "Main rack"), restent);
 }
 
+// A write the engine refuses, at any write of the deletion: told once,
+// nothing deleted, the movement still chosen.
+TEST_F(SuppressionTest, RefusedWritesDeleteNothing)
+{
+    const int32_t ligne = LigneHP();
+    Sql("UPDATE Solde SET QtéCnt = 6 WHERE Sol_Id = ?", {ligne});
+    Solde_Close();
+    Fvadu31& d = Ouvre31();
+    Choisit31("Pauillac", "Chateau Haut-Pradelles", "2016");
+    d.LMvt->setCurrentIndex(0);
+    const int ecritures = testsupport::VerifieEcrituresRefusees(
+        fichier, [](ui::ModalScript& s) { Confirme(s); }, [&d] { d.Supprimer_Mouvement(); },
+        [&d] {
+            EXPECT_TRUE(d.estCharge());
+            EXPECT_EQ(d.LMvt->currentIndex(), 0);
+        });
+    EXPECT_GE(ecritures, 3);  // the line, its cells, the entry
+    EXPECT_EQ(N("SELECT count(*) FROM Solde WHERE Sol_Id = ?", {ligne}), 0);
+}
+
 TEST_F(SuppressionTest, LastBottlesTakeTheLineAndItsCells)
 {
     const int32_t ligne = LigneHP();

@@ -541,24 +541,52 @@ TEST_F(SortieTest, CellsQuestionAnsweredNoYesOrPickerCancelled)
     EXPECT_EQ(gNbCasesSortie, 0);
 }
 
+// A write the engine refuses (a constraint, a locked file, a full disk at any
+// write of the save): told once, nothing stored, the window and its input kept.
+TEST_F(SortieTest, RefusedWritesStoreNothingAndKeepTheInput)
+{
+    gPlan = true;
+    const int32_t ligne = LigneHP();
+    const QList<long long> avant = Etat(ligne);
+    Fvadu9& d = Ouvre9();
+    ChoisitPauillac();
+    d.Qté->setText(QStringLiteral("1"));
+    {
+        ui::ModalScript s;
+        s.window(QStringLiteral("FvaduZ4"), Prend({CasesLigne(ligne, "Main rack").at(0)}));
+        d.Empl->setCurrentIndex(-1);
+        d.Empl->setCurrentIndex(0);
+    }
+    const int ecritures = testsupport::VerifieEcrituresRefusees(
+        fichier, [](ui::ModalScript&) {}, [&d] { d.Enregistrer_Sortie(); },
+        [&d] {
+            EXPECT_TRUE(d.estCharge());
+            EXPECT_EQ(d.Qté->text(), QStringLiteral("1"));
+            EXPECT_NE(d.LPays->currentIndex(), -1);
+            EXPECT_EQ(gNbCasesSortie, 1);
+        });
+    EXPECT_GE(ecritures, 3);  // the exit, its line, its cell
+    EXPECT_EQ(Etat(ligne), (QList<long long>{avant[0] + 1, avant[1] - 1, avant[2] - 1}));
+}
+
 // Each write of the exit failing once is tried again; twice, or with another
 // error, nothing of the exit is stored.
 TEST_F(SortieTest, AWriteFailingAtEachStep)
 {
     gPlan = true;
     const int32_t ligne = LigneHP();
-    Fvadu9& d = Ouvre9();
+    Fvadu9* d = &Ouvre9();
     for (const char* etape : {"Sortie", "Solde", "Rangement"})
         for (int pannes : {1, 2}) {
             SCOPED_TRACE(std::string(etape) + " failing " + std::to_string(pannes));
             const QList<long long> avant = Etat(ligne);
             ChoisitPauillac();
-            d.Qté->setText(QStringLiteral("1"));
+            d->Qté->setText(QStringLiteral("1"));
             {
                 ui::ModalScript s;
                 s.window(QStringLiteral("FvaduZ4"), Prend({CasesLigne(ligne, "Main rack").at(0)}));
-                d.Empl->setCurrentIndex(-1);
-                d.Empl->setCurrentIndex(0);
+                d->Empl->setCurrentIndex(-1);
+                d->Empl->setCurrentIndex(0);
             }
             ASSERT_EQ(gNbCasesSortie, 1);
             int reste = pannes;
@@ -570,22 +598,30 @@ TEST_F(SortieTest, AWriteFailingAtEachStep)
                 ui::ModalScript s;
                 if (pannes == 2)
                     s.window(QStringLiteral("Fvadu20"), [](QWidget* e) { e->close(); });
-                d.Enregistrer_Sortie();
+                d->Enregistrer_Sortie();
                 EXPECT_TRUE(s.done());
             }
             mvt::gAvantEcriture = nullptr;
             EXPECT_LT(reste, pannes) << "never reached";
-            const int n = pannes == 1 ? 1 : 0;
-            EXPECT_EQ(Etat(ligne), (QList<long long>{avant[0] + n, avant[1] - n, avant[2] - n}));
-            // Either way cleared, with an empty work file.
-            EXPECT_EQ(d.LPays->currentIndex(), -1);
-            EXPECT_TRUE(d.FichierTravail().Lit().empty());
+            if (pannes == 2) {
+                // Not saved: nothing stored, the input and the cell kept; the window opened anew.
+                EXPECT_EQ(Etat(ligne), avant);
+                EXPECT_EQ(d->Qté->text(), QStringLiteral("1"));
+                EXPECT_NE(d->LPays->currentIndex(), -1);
+                EXPECT_EQ(gNbCasesSortie, 1);
+                d = &Ouvre9();
+                continue;
+            }
+            EXPECT_EQ(Etat(ligne), (QList<long long>{avant[0] + 1, avant[1] - 1, avant[2] - 1}));
+            // Cleared once saved, with an empty work file.
+            EXPECT_EQ(d->LPays->currentIndex(), -1);
+            EXPECT_TRUE(d->FichierTravail().Lit().empty());
             EXPECT_EQ(gNbCasesSortie, 0);
         }
-    // Permission denied: told, nothing stored, the program ends.
+    // Permission denied: told, nothing stored, the window and its input kept.
     const QList<long long> avant = Etat(ligne);
     ChoisitPauillac();
-    d.Qté->setText(QStringLiteral("1"));
+    d->Qté->setText(QStringLiteral("1"));
     mvt::gAvantEcriture = [](const QString& e) {
         if (e == QStringLiteral("Solde"))
             throw vb::Error(vb::ErrDbPermission, QStringLiteral("denied"));
@@ -593,9 +629,11 @@ TEST_F(SortieTest, AWriteFailingAtEachStep)
     {
         ui::ModalScript s;
         s.message(ui::vbNo, Lire_Lang("Fvadu91212mes")).message(ui::vbOK, Lire_Lang("Fvadu91102mes"));
-        EXPECT_THROW(d.Enregistrer_Sortie(), ui::ProgramEnded);
+        EXPECT_NO_THROW(d->Enregistrer_Sortie());
     }
     EXPECT_EQ(Etat(ligne), avant);
+    EXPECT_EQ(d->Qté->text(), QStringLiteral("1"));
+    mvt::gAvantEcriture = nullptr;
 }
 
 TEST_F(SortieTest, ADateTypedSurvivesTheWindowsActivation)

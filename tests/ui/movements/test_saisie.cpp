@@ -407,7 +407,8 @@ TEST_F(EntreeTest, AnInsertThatFailsLeavesNoNameInItsList)
         l->setEditText(QString::fromLatin1(c.nom));
         {
             ui::ModalScript s;
-            s.message(ui::vbYes, QString::fromLatin1(c.nom)).message(ui::vbOK, QStringLiteral("no room"));
+            // The engine's words stay out of the message.
+            s.message(ui::vbYes, QString::fromLatin1(c.nom)).message(ui::vbOK, QStringLiteral("not saved"));
             Quitte(f, QString::fromLatin1(c.liste))();
             EXPECT_TRUE(s.done()) << c.table;
         }

@@ -332,9 +332,42 @@ TEST_F(ChangementTest, ExitsMoveOnlyToALineHoldingThem)
     f.LMvt->setCurrentRow(ligne("2", u'S'));
     Choisit(f.LNMil, QStringLiteral("2020"));
     ASSERT_FALSE(f.Valider->isHidden());
-    f.Valider->click();
-    EXPECT_EQ(Valeur(lignes, {gClient.Cli_Id}).toString(), QStringLiteral("2019:5,2020:5"));
+    // Another user leaves one bottle on the target line meanwhile: refused,
+    // told once the transaction is given up.
+    const QString moins = QStringLiteral("UPDATE Solde SET QtéCnt = QtéCnt + ? WHERE Cli_Id = ? AND Mil_Id = "
+                                         "(SELECT Mil_Id FROM Mill WHERE MilLib = '2020') AND Cru_Id = "
+                                         "(SELECT Cru_Id FROM Cru WHERE CruLib = 'Moulin de Peyrac')");
+    auto change = [&moins](int n) {
+        adodb::Connection autre;
+        autre.Open(gFicPath);
+        autre.Execute(moins, {n, gClient.Cli_Id});
+    };
+    change(-6);
+    Solde_Close();
+    {
+        ui::ModalScript script;
+        script.message(ui::vbOK, Lire_Lang(QStringLiteral("FvaduF0538mes")));
+        f.Valider->click();
+        EXPECT_TRUE(script.done());
+    }
+    EXPECT_EQ(Valeur(lignes, {gClient.Cli_Id}).toString(), QStringLiteral("2019:3,2020:1"));
+    EXPECT_TRUE(f.estCharge());
     f.Unload();
+    change(6);
+    Solde_Close();
+    FvaduF g;
+    g.Load();
+    g.Opt_Maj[ModMillesime]->click();
+    Descend(g, "Moulin de Peyrac", "2019");
+    for (int i = 0; i < g.LMvt->count(); ++i) {
+        const QString t = g.LMvt->item(i)->text();
+        if (t.endsWith(u'S') && t.split(u' ', Qt::SkipEmptyParts).value(1) == QLatin1String("2"))
+            g.LMvt->setCurrentRow(i);
+    }
+    Choisit(g.LNMil, QStringLiteral("2020"));
+    g.Valider->click();
+    EXPECT_EQ(Valeur(lignes, {gClient.Cli_Id}).toString(), QStringLiteral("2019:5,2020:5"));
+    g.Unload();
 }
 
 }  // namespace

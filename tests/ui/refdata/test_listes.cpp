@@ -290,9 +290,39 @@ TEST_F(ListesTest, RecipeFileHoldsTheDishRecipeByteForByte)
     // The dish label is cut to its column.
     Choisit(f, GenreListe::Met, QStringLiteral("Agneau de sept heures, jus au th"));
     Choisit(f, GenreListe::Recette, QStringLiteral("Agneau de sept heures, jus au th"));
-    EXPECT_EQ(gFicRecette, gRepAppli + QStringLiteral("recette.rtf"));
+    EXPECT_EQ(gFicRecette, CheminRecette());
     EXPECT_EQ(lu, rtf.toLatin1());
     f.Unload();
+}
+
+// A rename or a deletion the engine refuses: told once, nothing changed, the
+// entry still chosen with the name typed.
+TEST_F(ListesTest, RefusedWritesChangeNothing)
+{
+    Fvadu3 f;
+    f.Load();
+    Choisit(f, GenreListe::Pays, QStringLiteral("Portugal"));
+    f.NLib->setText(QStringLiteral("Portugal (Norte)"));
+    testsupport::VerifieEcrituresRefusees(
+        gFicPath, [](ui::ModalScript&) {}, [&f] { f.Valider->click(); },
+        [&f] {
+            EXPECT_EQ(f.genre(), GenreListe::Pays);
+            EXPECT_EQ(f.NLib->text(), QStringLiteral("Portugal (Norte)"));
+        });
+    EXPECT_EQ(Valeur("SELECT count(*) FROM Pays WHERE PayLib = 'Portugal (Norte)'").toInt(), 1);
+    f.Unload();
+
+    Rec_Titre titre;
+    titre.TitLib = QStringLiteral("Clos");
+    Titre_AddNew(titre);
+    Fvadu32 d;
+    d.Load();
+    Choisit(d, GenreListe::Titre, QStringLiteral("Clos"));
+    testsupport::VerifieEcrituresRefusees(
+        gFicPath, [](ui::ModalScript&) {}, [&d] { d.Valider->click(); },
+        [&d] { EXPECT_EQ(vb::Trim(d.Lst2->currentItem()->text()), QStringLiteral("Clos")); });
+    EXPECT_EQ(Valeur("SELECT count(*) FROM Titre WHERE TitLib = 'Clos'").toInt(), 0);
+    d.Unload();
 }
 
 TEST_F(ListesTest, DeletionRefusesEntriesStillInUse)

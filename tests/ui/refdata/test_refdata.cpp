@@ -1,5 +1,6 @@
 // Currencies, supplier dialogs and a supplier's purchases, on the sample cellar.
 #include <QtCore/QFile>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -349,6 +350,122 @@ TEST_F(RefTest, EachWindowHasItsHelpPage)
             EXPECT_TRUE(page.readAll().contains("<h1>")) << langue;
         }
         f->Unload();
+    }
+}
+
+// A new type typed and Enter: one question, even when the focus leaving for it
+// finishes the edit again; the type made is the one chosen, in the modify
+// dialog too, and a type the engine refuses is told, never raised.
+TEST_F(RefTest, ANewSupplierTypeIsAskedOnceChosenAndARefusalTold)
+{
+    const QString fournisseurs =
+        QStringLiteral("SELECT group_concat(FouNom || '/' || TFo_Id, '|') FROM Fournisseur");
+    Fvadu71 f(QStringLiteral("Les Caves du Port"));
+    f.Load();
+    f.show();
+    f.LTyp->setEditText(QStringLiteral("Web shop"));
+    {
+        ui::ModalScript script;
+        script.message(ui::vbYes, QStringLiteral("Web shop"),
+                       [&f](const ui::ModalCall&) { emit f.LTyp->lineEdit()->editingFinished(); });
+        f.LTyp->lineEdit()->setFocus();
+        QKeyEvent entree(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(f.LTyp->lineEdit(), &entree);
+        EXPECT_TRUE(script.done());
+    }
+    EXPECT_EQ(Valeur("SELECT count(*) FROM TypFou WHERE TFoLib = 'Web shop'").toInt(), 1);
+    EXPECT_EQ(f.LTyp->currentText(), QStringLiteral("Web shop"));
+    f.OK->click();
+    EXPECT_FALSE(f.estCharge());
+    EXPECT_EQ(Valeur("SELECT T.TFoLib FROM TypFou T JOIN Fournisseur F ON F.TFo_Id = T.TFo_Id "
+                     "WHERE F.FouNom = 'Les Caves du Port'")
+                  .toString()
+                  .trimmed(),
+              QStringLiteral("Web shop"));
+
+    const QString avant = Valeur(fournisseurs).toString();
+    for (int code : testsupport::CodesRefus()) {
+        Fvadu7 g;
+        g.Load();
+        g.LTyp->setEditText(QStringLiteral("Négociant"));
+        testsupport::EcrituresRefusees refus(code);
+        ui::ModalScript script;
+        script.message(ui::vbYes, QStringLiteral("Négociant")).message(ui::vbOK, QStringLiteral("not saved"));
+        EXPECT_NO_THROW(g.Ajouter_TypFou());
+        EXPECT_TRUE(script.done()) << testsupport::NomRefus(code).toStdString();
+        EXPECT_TRUE(g.estCharge());
+        EXPECT_EQ(g.LTyp->currentText(), QStringLiteral("Négociant"));
+        g.Unload();
+    }
+    EXPECT_EQ(Valeur("SELECT count(*) FROM TypFou WHERE TFoLib = 'Négociant'").toInt(), 0);
+    EXPECT_EQ(Valeur(fournisseurs).toString(), avant);
+}
+
+// The saves of the currencies, suppliers and accounts windows under refused
+// writes: told once, nothing stored, the window open with what was typed.
+TEST_F(RefTest, RefusedWritesOfTheReferenceWindowsStoreNothing)
+{
+    {
+        FvaduJ f;
+        f.Load();
+        f.CDev->setEditText(QStringLiteral("XTS"));
+        f.LDev->setText(QStringLiteral("Test money"));
+        f.Taux->setText(QStringLiteral("2"));
+        f.DVal->setText(QStringLiteral("01/01/2020"));
+        testsupport::VerifieEcrituresRefusees(
+            gFicPath, [](ui::ModalScript&) {}, [&f] { f.Enreg->click(); },
+            [&f] {
+                EXPECT_TRUE(f.estCharge());
+                EXPECT_EQ(f.LDev->text(), QStringLiteral("Test money"));
+            });
+        EXPECT_EQ(Valeur("SELECT count(*) FROM Devise WHERE DevCod = 'XTS'").toInt(), 1);
+        f.Unload();
+    }
+    {
+        Fvadu7 f;
+        f.Load();
+        f.LTyp->setCurrentIndex(0);
+        f.Nom->setText(QStringLiteral("Chai Neuf"));
+        testsupport::VerifieEcrituresRefusees(
+            gFicPath, [](ui::ModalScript&) {}, [&f] { f.OK->click(); },
+            [&f] {
+                EXPECT_TRUE(f.estCharge());
+                EXPECT_EQ(f.Nom->text(), QStringLiteral("Chai Neuf"));
+            });
+        EXPECT_FALSE(f.estCharge());
+        EXPECT_EQ(Valeur("SELECT count(*) FROM Fournisseur WHERE FouNom = 'Chai Neuf'").toInt(), 1);
+    }
+    {
+        Fvadu71 f(QStringLiteral("Les Caves du Port"));
+        f.Load();
+        f.Vil->setText(QStringLiteral("Niort"));
+        testsupport::VerifieEcrituresRefusees(
+            gFicPath, [](ui::ModalScript&) {}, [&f] { f.OK->click(); },
+            [&f] {
+                EXPECT_TRUE(f.estCharge());
+                EXPECT_EQ(f.Vil->text(), QStringLiteral("Niort"));
+            });
+        EXPECT_EQ(
+            Valeur("SELECT FouVil FROM Fournisseur WHERE FouNom = 'Les Caves du Port'").toString().trimmed(),
+            QStringLiteral("Niort"));
+    }
+    {
+        FvaduG* f = FvaduG::Ouvre(nullptr);
+        f->LCli->setCurrentIndex(f->LCli->findText(QStringLiteral("Durand"), Qt::MatchStartsWith));
+        f->LCli_Click();
+        f->LMon->setCurrentIndex(
+            f->LMon->findText(Valeur("SELECT DevLib FROM Devise WHERE DevCod = 'EUR'").toString().trimmed()));
+        f->LMon_Click();
+        f->CAdr->setText(QStringLiteral("2 quai Neuf"));
+        testsupport::VerifieEcrituresRefusees(
+            gFicPath, [](ui::ModalScript&) {}, [f] { f->CreCli_Click(); },
+            [f] {
+                EXPECT_TRUE(f->estCharge());
+                EXPECT_EQ(f->CAdr->text(), QStringLiteral("2 quai Neuf"));
+            });
+        EXPECT_EQ(Valeur("SELECT Adr1 FROM Client WHERE Nom = 'Durand'").toString().trimmed(),
+                  QStringLiteral("2 quai Neuf"));
+        f->close();
     }
 }
 

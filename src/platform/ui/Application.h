@@ -1,0 +1,24 @@
+#pragma once
+// The application object: no error raised by an event handler reaches the
+// event loop. It is handed to the handler installed here, and the event counts
+// as handled.
+#include <QtWidgets/QApplication>
+#include <exception>
+#include <functional>
+
+namespace ui {
+
+class Application : public QApplication {
+public:
+    Application(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// Reports an error that escaped an event handler; the default writes it to
+// standard error. Anything that is no std::exception comes as a std::exception
+// of its own.
+void SetUncaughtHandler(std::function<void(const std::exception&)> handler);
+// What notify does with an error: calls the handler, never raises.
+void ReportUncaught(const std::exception& e);
+
+}  // namespace ui
