@@ -239,6 +239,13 @@ struct Connection::Impl {
     QHash<QString, QString> locked;
     bool trace = false;
     bool began = false;  // BeginTrans called and not ended
+    quint64 serial = 0;
+
+    void newSerial()
+    {
+        static quint64 serials = 0;
+        serial = ++serials;
+    }
 
     void clearCache()
     {
@@ -385,6 +392,7 @@ void Connection::Open(const QString& file, bool create)
     d->db = db;
     d->file = file;
     d->trace = traceEnabled();
+    d->newSerial();
     try {
         if (rc != SQLITE_OK)
             raiseEngine(db, rc);
@@ -415,6 +423,7 @@ void Connection::Close()
     d->locked.clear();
     d->file.clear();
     d->began = false;
+    d->serial = 0;
 }
 
 bool Connection::IsOpen() const
@@ -444,6 +453,7 @@ void Connection::Attach(const QString& file, const QString& alias)
     }
     d->locked.insert(alias, verrou);
     d->clearCache();
+    d->newSerial();
     try {
         d->exec(QStringLiteral("PRAGMA %1.journal_mode=DELETE; PRAGMA %1.cache_size=-%2; "
                                "SELECT count(*) FROM %1.sqlite_schema;")
@@ -463,6 +473,7 @@ void Connection::Detach(const QString& alias)
     d->requireOpen();
     d->clearCache();
     d->exec((QStringLiteral("DETACH DATABASE ") + quoteIdent(alias)).toUtf8().constData());
+    d->newSerial();
     if (d->locked.contains(alias))
         libere(d->locked.take(alias));
 }
@@ -509,6 +520,42 @@ std::vector<QVariantList> Connection::Query(const QString& sql, const QVariantLi
         rows.push_back(std::move(row));
     }
     return rows;
+}
+
+void Connection::Each(const QString& sql, const QVariantList& params,
+                      const std::function<void(const Row&)>& row)
+{
+    sqlite3_stmt* s = d->start(sql, params);
+    Impl::Reset guard{s};
+    const Row r(s);
+    while (d->step(s) == SQLITE_ROW)
+        row(r);
+}
+
+bool Row::IsNull(int i) const
+{
+    return sqlite3_column_type(m_s, i) == SQLITE_NULL;
+}
+
+qint64 Row::Int(int i) const
+{
+    return sqlite3_column_int64(m_s, i);
+}
+
+double Row::Double(int i) const
+{
+    return sqlite3_column_double(m_s, i);
+}
+
+QString Row::Text(int i) const
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_s, i)),
+                             sqlite3_column_bytes(m_s, i));
+}
+
+QVariant Row::Value(int i) const
+{
+    return readColumn(m_s, i);
 }
 
 long long Connection::LastInsertId() const
@@ -558,6 +605,34 @@ void Connection::RollbackTrans()
 bool Connection::InTransaction() const
 {
     return d->db && sqlite3_get_autocommit(d->db) == 0;
+}
+
+quint64 Connection::Serial() const
+{
+    return d->db ? d->serial : 0;
+}
+
+quint64 Connection::ChangeMark()
+{
+    d->requireOpen();
+    // Both parts only grow: their sum moves with any change.
+    quint64 mark = quint64(sqlite3_total_changes64(d->db));
+    std::vector<QString> schemas;
+    {
+        sqlite3_stmt* s = d->prepare(QStringLiteral("PRAGMA database_list"));
+        Impl::Reset guard{s};
+        while (d->step(s) == SQLITE_ROW)
+            schemas.push_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 1))));
+    }
+    for (const QString& schema : schemas) {
+        if (schema == QLatin1String("temp"))
+            continue;
+        sqlite3_stmt* s = d->prepare(QStringLiteral("PRAGMA %1.data_version").arg(quoteIdent(schema)));
+        Impl::Reset guard{s};
+        if (d->step(s) == SQLITE_ROW)
+            mark += quint64(sqlite3_column_int64(s, 0));
+    }
+    return mark;
 }
 
 sqlite3* Connection::Handle() const
