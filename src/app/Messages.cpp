@@ -9,6 +9,7 @@
 #include "app/MVadu1.h"
 #include "platform/ui/Modal.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/SafeFile.h"
 
 Rec_Erreur gErreur;
 QString gMsgTexte;
@@ -104,8 +105,26 @@ QString TexteErreur(long numero)
     }
 }
 
+void AffEchecEcriture(const QString& chemin, long numero)
+{
+    const QString raison = TexteErreur(numero);
+    AffMessage(Lire_Lang(QStringLiteral("Fvadu52316mes"),
+                         {{QStringLiteral("|1"), chemin},
+                          {QStringLiteral("|2"), raison.isEmpty() ? TexteErreur(75) : raison}}),
+               ui::vbExclamation);
+}
+
 vb::Error ErreurPourUtilisateur(const vb::Error& err, const QString& fichier)
 {
+    // A file that could not be written: the run time's words in the user's language, and its path.
+    if (err.source == QLatin1String(vb::kFileErrorSource)) {
+        vb::Error montre = err;
+        const QString texte = TexteErreur(err.number);
+        const qsizetype chemin = err.description.indexOf(QLatin1String(": "));
+        if (!texte.isEmpty() && chemin >= 0)
+            montre.description = texte + err.description.mid(chemin);
+        return montre;
+    }
     if (err.source != QLatin1String("adodb.Connection") || err.lastDllError == 0)
         return err;
     int cle = 0;

@@ -1216,6 +1216,7 @@ void Fvadu5::RemplirLV1()
     // per name, so a text is known by its address while they live.
     FormatMemo formatQte(QStringLiteral("###0;;\\ "));
     FormatMemo formatValeur(imageValeur);
+    FormatMemo valeurExport(gDeviseCli.Decim ? QStringLiteral("####0.00") : QStringLiteral("######0"));
     FormatMemo jours(ImageDate());
     FormatMemo moisAnnee(QStringLiteral("mm/yyyy"));
     NomsComposes noms;
@@ -1338,7 +1339,12 @@ void Fvadu5::RemplirLV1()
                 m_export->Champ(date(r.Date));
             if (colQte)
                 m_export->Champ(vb::Fixed(r.QtéCnt, 8));
-            m_export->Prix(vb::Fixed(prix.texte, 10));
+            // The last column holds what its title says: the value of the
+            // row's bottles when the report shows values, else the unit price.
+            if (gAffValeur && !criteres)
+                m_export->Prix(vb::Fixed(valeurExport.texte(Quantite(r.QtéCnt) * prix.valeur), 10));
+            else
+                m_export->Prix(vb::Fixed(prix.texte, 10));
             m_export->FinEnregistrement();
             continue;
         }
@@ -1431,12 +1437,12 @@ void Fvadu5::RemplirLV1()
 
 QByteArray Fvadu5::LignesExport(const QString& carSepar, const QString& decSepar)
 {
-    return PasseExport(carSepar, decSepar).Octets();
+    return PasseExport(carSepar, decSepar, true).Octets();
 }
 
-EnregistreurExport Fvadu5::PasseExport(const QString& carSepar, const QString& decSepar)
+EnregistreurExport Fvadu5::PasseExport(const QString& carSepar, const QString& decSepar, bool texte)
 {
-    EnregistreurExport e(carSepar, decSepar);
+    EnregistreurExport e(carSepar, decSepar, texte);
     m_export = &e;
     gExportEnCours = true;
     try {
@@ -1619,7 +1625,7 @@ void Fvadu5::FSelcol_Click()
 
 QList<QStringList> Fvadu5::EnregistrementsExport()
 {
-    return PasseExport(QStringLiteral(","), QStringLiteral(".")).enregistrements();
+    return PasseExport(QStringLiteral(","), QStringLiteral("."), false).enregistrements();
 }
 
 void Fvadu5::MExp_Click()

@@ -135,8 +135,9 @@ private:
     void ChargeLigne();
     // Takes the list's rows out, to be filled again by the next fill.
     void RecupereLignes();
-    // The export pass: header and rows into a record writer.
-    EnregistreurExport PasseExport(const QString& carSepar, const QString& decSepar);
+    // The export pass: header and rows into a record writer (texte: the
+    // delimited text, else the records).
+    EnregistreurExport PasseExport(const QString& carSepar, const QString& decSepar, bool texte);
     // Index in gLignesEtat of the list's row (1-based), 0 for none.
     int32_t IndexRapport(int rangee) const;
     void SuiviSouris(const QPoint& p);

@@ -5,7 +5,10 @@
 #include <QtCore/QDirIterator>
 #include <QtCore/QFileInfo>
 #include <QtCore/QFile>
+#include <QtCore/QProcess>
 #include <QtCore/QSettings>
+#include <QtCore/QStorageInfo>
+#include <unistd.h>
 
 #include "platform/vb/Error.h"
 
@@ -19,6 +22,40 @@ long errorOf(const std::function<void()>& f)
         return e.number;
     }
     return 0;
+}
+
+DisquePlein::DisquePlein(const QString& dossier, qint64 libre) : m_dossier(dossier)
+{
+    QDir().mkpath(dossier);
+    if (::geteuid() != 0 ||
+        QProcess::execute(QStringLiteral("mount"),
+                          {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                           QStringLiteral("size=2m"), QStringLiteral("tmpfs"), dossier}) != 0)
+        return;
+    m_monte = true;
+    remplit(libre);
+}
+
+DisquePlein::~DisquePlein()
+{
+    if (m_monte)
+        QProcess::execute(QStringLiteral("umount"), {m_dossier});
+}
+
+void DisquePlein::remplit(qint64 libre) const
+{
+    const QString chemin = m_dossier + QStringLiteral("/remplissage");
+    QFile::remove(chemin);
+    QFile f(chemin);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(QByteArray(std::max<qint64>(0, QStorageInfo(m_dossier).bytesAvailable() - libre), 'x'));
+}
+
+QStringList DisquePlein::restes() const
+{
+    QStringList l = QDir(m_dossier).entryList(QDir::Files | QDir::Hidden);
+    l.removeAll(QStringLiteral("remplissage"));
+    return l;
 }
 
 QByteArray fileHash(const QString& path)
