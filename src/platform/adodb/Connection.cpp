@@ -6,6 +6,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
 #include <QtCore/QThread>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -27,7 +28,8 @@ const QString kSource = QStringLiteral("adodb.Connection");
 
 // Prepared statements kept per connection; beyond this many, the cache starts over.
 constexpr int kCacheLimit = 256;
-constexpr int kBusyTimeoutMs = 5000;
+// How long a connection waits for another one's lock before giving up.
+int gBusyTimeoutMs = 5000;
 // Page cache per attached file, in KiB (negative for SQLite): a cellar's tables and indexes fit.
 constexpr int kCacheKiB = 32768;
 
@@ -169,7 +171,7 @@ QString partage(const QString& file)
             v.partages = 1;
             return chemin;
         }
-        if (attente >= kBusyTimeoutMs) {
+        if (attente >= gBusyTimeoutMs) {
             verrous().erase(chemin);
             raise(vb::ErrDbUnspecified, QStringLiteral("database is locked: %1").arg(file), SQLITE_BUSY);
         }
@@ -189,6 +191,16 @@ void libere(const QString& chemin)
 }
 
 }  // namespace
+
+void SetBusyTimeout(int ms)
+{
+    gBusyTimeoutMs = std::max(0, ms);
+}
+
+int BusyTimeout()
+{
+    return gBusyTimeoutMs;
+}
 
 QString LockFileOf(const QString& file)
 {
@@ -387,7 +399,7 @@ void Connection::Open(const QString& file, bool create)
         raise(vb::ErrDbUnspecified, QStringLiteral("Cannot open '%1': %2").arg(file, msg), rc);
     }
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_busy_timeout(db, gBusyTimeoutMs);
     rc = registerCollation(db);
     d->db = db;
     d->file = file;
@@ -569,8 +581,17 @@ void Connection::BeginTrans()
     if (InTransaction())
         raise(vb::ErrDbUnspecified, QStringLiteral("A transaction is already open on this connection."));
     if (d->trace)
-        std::fprintf(stderr, "SQL: BEGIN\n");
-    d->exec("BEGIN");
+        std::fprintf(stderr, "SQL: BEGIN IMMEDIATE\n");
+    // The write lock is taken now, waiting for another writer as long as the
+    // busy time-out allows: a transaction that read first would be refused at
+    // its first write, without waiting. Files opened read only are read in it.
+    try {
+        d->exec("BEGIN IMMEDIATE");
+    } catch (const vb::Error& e) {
+        if ((e.lastDllError & 0xFF) != SQLITE_READONLY)
+            throw;
+        d->exec("BEGIN");
+    }
     d->began = true;
 }
 
@@ -649,7 +670,7 @@ std::optional<QStringList> TablesOfFile(const QString& file)
     QStringList tables;
     sqlite3_stmt* s = nullptr;
     if (rc == SQLITE_OK) {
-        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        sqlite3_busy_timeout(db, gBusyTimeoutMs);
         rc = sqlite3_prepare_v2(db, "SELECT name FROM sqlite_schema WHERE type = 'table'", -1, &s, nullptr);
     }
     if (rc == SQLITE_OK) {

@@ -44,6 +44,11 @@ void ReleaseExclusive(const QString& file);
 // The lock file kept beside a data file.
 QString LockFileOf(const QString& file);
 
+// How long a connection opened from now on waits for another one's lock
+// (5 s unless changed) before its statement fails as "database is locked".
+void SetBusyTimeout(int ms);
+int BusyTimeout();
+
 // Name of the collation registered on every connection; every text column uses it.
 inline constexpr const char* kCollation = "JETTEXT";
 
@@ -76,7 +81,9 @@ public:
     void Each(const QString& sql, const QVariantList& params, const std::function<void(const Row&)>& row);
     long long LastInsertId() const;
 
-    // Transactions are not nested: a second BeginTrans raises an error.
+    // Transactions are not nested: a second BeginTrans raises an error. A
+    // transaction holds the write lock from its start (waiting for another
+    // writer up to the busy time-out); on files opened read only it reads.
     void BeginTrans();
     void CommitTrans();
     void RollbackTrans();
