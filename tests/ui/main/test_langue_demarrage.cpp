@@ -81,13 +81,22 @@ TEST_F(BaseTest, ChooserListsTheLanguageFilesAndSwitchesTheMainWindow)
     principale.Unload();
 }
 
-TEST_F(BaseTest, StartGoesThroughTheSplashToTheMainWindowOnItsDatabase)
+// A start with quick splash steps on a cellar of one owner, named by the settings.
+class Demarrage : public BaseTest {
+protected:
+    void DemarrageSurLaCave()
+    {
+        Fintro::intervalles() = {5, 10, 10};
+        Sql("INSERT INTO Devise (DevLib, DevCod, Taux, Decim, DatEff, DevMaj) VALUES "
+            "('Euro','EUR',1,-1,'0','x')");
+        Sql("INSERT INTO Client (Nom, Prénom, Adr1, Monnaie, CliMaj) VALUES ('Morel', 'Anne', ' ', 1, 'x')");
+        settings::Save("FicPath", fichier);
+    }
+};
+
+TEST_F(Demarrage, StartGoesThroughTheSplashToTheMainWindowOnItsDatabase)
 {
-    Fintro::intervalles() = {5, 10, 10};
-    Sql("INSERT INTO Devise (DevLib, DevCod, Taux, Decim, DatEff, DevMaj) VALUES "
-        "('Euro','EUR',1,-1,'0','x')");
-    Sql("INSERT INTO Client (Nom, Prénom, Adr1, Monnaie, CliMaj) VALUES ('Morel', 'Anne', ' ', 1, 'x')");
-    settings::Save("FicPath", fichier);
+    DemarrageSurLaCave();
     settings::Save("Language", "English");
     // A language file with a notice: shown once, then stopped by its box.
     QFile::remove(folder->file("English.lang"));
@@ -124,13 +133,9 @@ TEST_F(BaseTest, StartGoesThroughTheSplashToTheMainWindowOnItsDatabase)
 // A language file that gives no text is said once: the start goes on in
 // another installed language, or, with none, with blank texts and no report
 // for each of them.
-TEST_F(BaseTest, AnEmptyLanguageFileIsToldOnce)
+TEST_F(Demarrage, AnEmptyLanguageFileIsToldOnce)
 {
-    Fintro::intervalles() = {5, 10, 10};
-    Sql("INSERT INTO Devise (DevLib, DevCod, Taux, Decim, DatEff, DevMaj) VALUES "
-        "('Euro','EUR',1,-1,'0','x')");
-    Sql("INSERT INTO Client (Nom, Prénom, Adr1, Monnaie, CliMaj) VALUES ('Morel', 'Anne', ' ', 1, 'x')");
-    settings::Save("FicPath", fichier);
+    DemarrageSurLaCave();
     struct Cas {
         QStringList vides;  // language files emptied
         QString message;
