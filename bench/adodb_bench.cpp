@@ -40,17 +40,6 @@ constexpr int kWines = 5000;
 constexpr int kAdds = 10000;
 
 sqlite3* gDb = nullptr;
-long peakRssKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
 struct Raw {
     sqlite3_stmt* s = nullptr;
     explicit Raw(const QString& sql)
@@ -472,7 +461,7 @@ int main(int argc, char** argv)
             report(QStringLiteral("10,000 AddNew in one transaction"), ours, raw);
         }
 
-        std::printf("peak RSS %.1f MB with the four recordsets open\n", peakRssKb() / 1024.0);
+        std::printf("peak RSS %.1f MB with the four recordsets open\n", mesure::memoireKb("VmHWM:") / 1024.0);
     } catch (const vb::Error& e) {
         std::fprintf(stderr, "error %ld: %s\n", e.number, e.description.toUtf8().constData());
         return 2;

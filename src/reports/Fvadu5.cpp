@@ -690,6 +690,7 @@ void Fvadu5::Form_Unload()
 {
     Timer1->stop();
     m_tri.reset();
+    OublieChargement();  // the rows kept for another layout
     gChoixEtat = 0;
     gRafraichirEtat = false;
     gSolIdSel = 0;

@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <deque>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <numeric>
 
 #include "app/EtatRapport.h"
@@ -85,9 +87,18 @@ const QString kColonnesStock = QStringLiteral(
     "SELECT Pays.PayLib, Terroir.TerLib, Categ.CatLib, App.AppLib, Cru.CruLib, Mill.MilLib, Cont.CntLib,"
     " Solde.Empl, Solde.QtéCnt, Solde.PrixUn, Art.ArtLib, Titre.TitLib, Solde.Sol_Id, Classement.ClaLib");
 const QString kIdsStock = QStringLiteral(
-    "SELECT Pays.Pay_Id, Terroir.Ter_Id, Categ.Cat_Id, App.App_Id, Cru.Cru_Id, Mill.Mil_Id, Cont.Cnt_Id,"
-    " Solde.Empl, Solde.QtéCnt, Solde.PrixUn, Cru.Art_Id, Cru.Tit_Id, Solde.Sol_Id, Classement.Cla_Id");
-enum ColStock { SPay, STer, SCat, SApp, SCru, SMil, SCnt, SEmpl, SQte, SPrix, SArt, STit, SSol, SCla, SNbRng };
+    "SELECT Solde.Pay_Id, Solde.Cat_Id, Solde.App_Id, Solde.Cru_Id, Solde.Mil_Id, Solde.Cnt_Id,"
+    " Solde.Empl, Solde.QtéCnt, Solde.PrixUn, Solde.Sol_Id, Classement.Cla_Id");
+enum ColStock { SPay, SCat, SApp, SCru, SMil, SCnt, SEmpl, SQte, SPrix, SSol, SCla, SNbRng };
+// The joins of the ids: a line's reference rows (every one of which must
+// exist, of the line's country) are joined by the report, which reads them
+// whole anyway (Noms below); its classification through its wine here.
+const QString kJointureStockIds = QStringLiteral(
+    " FROM Solde"
+    " INNER JOIN Client ON Client.Cli_Id = Solde.Cli_Id"
+    " INNER JOIN ClaVin ON ClaVin.Cru_Id = Solde.Cru_Id AND +ClaVin.App_Id = Solde.App_Id"
+    " AND +ClaVin.Cat_Id = Solde.Cat_Id AND +ClaVin.Mil_Id = Solde.Mil_Id AND +ClaVin.Pay_Id = Solde.Pay_Id"
+    " INNER JOIN Classement ON Classement.Cla_Id = ClaVin.Cla_Id");
 
 // The sort columns of the twelve layouts; an index outside 0 to 11 sorts by nothing.
 QString TriDisposition(int layout)
@@ -211,13 +222,20 @@ public:
     // Reads the tables a report needs.
     void Charge(std::initializer_list<Table> tables)
     {
+        // After the name, the rows a row leads to (its country, region, article, title).
         static const char* const sql[NbTables] = {
-            "SELECT Pay_Id, PayLib FROM Pays",        "SELECT Ter_Id, TerLib FROM Terroir",
-            "SELECT Cat_Id, CatLib FROM Categ",       "SELECT App_Id, AppLib FROM App",
-            "SELECT Cru_Id, CruLib FROM Cru",         "SELECT Mil_Id, MilLib FROM Mill",
-            "SELECT Cnt_Id, CntLib FROM Cont",        "SELECT Art_Id, ArtLib FROM Art",
-            "SELECT Tit_Id, TitLib FROM Titre",       "SELECT Cla_Id, ClaLib FROM Classement",
-            "SELECT Cla_Id, ClaLib FROM Classement",  "SELECT Fou_Id, FouNom FROM Fournisseur",
+            "SELECT Pay_Id, PayLib FROM Pays",
+            "SELECT Ter_Id, TerLib, Pay_Id FROM Terroir",
+            "SELECT Cat_Id, CatLib FROM Categ",
+            "SELECT App_Id, AppLib, Pay_Id, Ter_Id FROM App",
+            "SELECT Cru_Id, CruLib, Pay_Id, Art_Id, Tit_Id FROM Cru",
+            "SELECT Mil_Id, MilLib FROM Mill",
+            "SELECT Cnt_Id, CntLib FROM Cont",
+            "SELECT Art_Id, ArtLib FROM Art",
+            "SELECT Tit_Id, TitLib FROM Titre",
+            "SELECT Cla_Id, ClaLib FROM Classement",
+            "SELECT Cla_Id, ClaLib FROM Classement",
+            "SELECT Fou_Id, FouNom FROM Fournisseur",
         };
         for (Table t : tables) {
             Liste& l = m_listes[t];
@@ -231,6 +249,10 @@ public:
                 l.noms.push_back(Converti(t, r[1]));
                 stockes.push_back(r[1].toString());
                 plusGrand = std::max(plusGrand, l.ids.back());
+                std::array<qint64, 3> liens{kAucun, kAucun, kAucun};
+                for (qsizetype k = 2; k < r.size() && k < 5; ++k)
+                    liens[size_t(k - 2)] = r[k].isNull() ? kAucun : r[k].toLongLong();
+                l.liens.push_back(liens);
             }
             // The names as stored, ranked as ORDER BY ranks them.
             if (t <= Cnt)
@@ -259,6 +281,14 @@ public:
         const int32_t p = m_listes[t].place(id);
         return p < 0 ? vide : m_listes[t].noms[size_t(p)];
     }
+    bool Existe(Table t, qint64 id) const { return m_listes[t].place(id) >= 0; }
+    // The k-th row a row leads to (see Charge), kAucun when none.
+    qint64 Lien(Table t, qint64 id, int k) const
+    {
+        const int32_t p = m_listes[t].place(id);
+        return p < 0 ? kAucun : m_listes[t].liens[size_t(p)][size_t(k)];
+    }
+    static constexpr qint64 kAucun = std::numeric_limits<qint64>::min();
 
 private:
     QString Converti(Table t, const QVariant& v)
@@ -282,6 +312,7 @@ private:
         std::vector<qint64> ids;
         std::vector<QString> noms;
         std::vector<int32_t> rangs;
+        std::vector<std::array<qint64, 3>> liens;
         std::vector<int32_t> places;  // by id, -1 for none
         QHash<qint64, int32_t> autres;
         int32_t place(qint64 id) const
@@ -327,29 +358,62 @@ bool Lit(const TexteRequete& q, const QString& procedure, const QString& label,
     return false;
 }
 
-// The ranks of the names a row is ordered by (its first seven columns are their ids).
-Rangs RangsLigne(const adodb::Row& l, const Noms& noms)
+// The ranks of the names a row is ordered by, from their ids (country to container).
+Rangs RangsIds(const Noms& noms, const std::array<qint64, TCnt + 1>& ids)
 {
     Rangs k{};
     for (int t = TPays; t <= TCnt; ++t)
-        k[size_t(t)] = noms.Rang(Noms::Table(t), l.Int(t));
+        k[size_t(t)] = noms.Rang(Noms::Table(t), ids[size_t(t)]);
     return k;
 }
 
-// The common fields of a stock report row.
-void RemplitStock(Rec_Etat& r, const adodb::Row& l, Conversions& cv, const Noms& noms)
+// The same when the row's first seven columns are those ids.
+Rangs RangsLigne(const adodb::Row& l, const Noms& noms)
 {
-    r.PayLib = noms.Nom(Noms::Pays, l.Int(SPay));
-    r.TerLib = noms.Nom(Noms::Ter, l.Int(STer));
-    r.CatLib = noms.Nom(Noms::Cat, l.Int(SCat));
-    r.AppLib = noms.Nom(Noms::App, l.Int(SApp));
-    r.CruLib = noms.Nom(Noms::Cru, l.Int(SCru));
-    r.MilLib = noms.Nom(Noms::Mil, l.Int(SMil));
-    r.CntLib = noms.Nom(Noms::Cnt, l.Int(SCnt));
+    std::array<qint64, TCnt + 1> ids{};
+    for (int t = TPays; t <= TCnt; ++t)
+        ids[size_t(t)] = l.Int(t);
+    return RangsIds(noms, ids);
+}
+
+// The reference rows of a stock line as the joins of the names find them:
+// false when one is missing, or its appellation, region or wine is of another
+// country (no report shows the line then). ids: country to container.
+bool JointStock(const adodb::Row& l, const Noms& noms, std::array<qint64, TCnt + 1>& ids, qint64& art,
+                qint64& tit)
+{
+    for (int c : {SPay, SCat, SApp, SCru, SMil, SCnt})
+        if (l.IsNull(c))
+            return false;
+    const qint64 pay = l.Int(SPay);
+    const qint64 app = l.Int(SApp);
+    const qint64 cru = l.Int(SCru);
+    const qint64 ter = noms.Lien(Noms::App, app, 1);
+    art = noms.Lien(Noms::Cru, cru, 1);
+    tit = noms.Lien(Noms::Cru, cru, 2);
+    ids = {pay, ter, l.Int(SCat), app, cru, l.Int(SMil), l.Int(SCnt)};
+    return noms.Existe(Noms::Pays, pay) && noms.Lien(Noms::App, app, 0) == pay &&
+           noms.Lien(Noms::Ter, ter, 0) == pay && noms.Existe(Noms::Cat, ids[TCat]) &&
+           noms.Lien(Noms::Cru, cru, 0) == pay && noms.Existe(Noms::Art, art) &&
+           noms.Existe(Noms::Tit, tit) && noms.Existe(Noms::Mil, ids[TMil]) &&
+           noms.Existe(Noms::Cnt, ids[TCnt]);
+}
+
+// The common fields of a stock report row.
+void RemplitStock(Rec_Etat& r, const adodb::Row& l, Conversions& cv, const Noms& noms,
+                  const std::array<qint64, TCnt + 1>& ids, qint64 art, qint64 tit)
+{
+    r.PayLib = noms.Nom(Noms::Pays, ids[TPays]);
+    r.TerLib = noms.Nom(Noms::Ter, ids[TTer]);
+    r.CatLib = noms.Nom(Noms::Cat, ids[TCat]);
+    r.AppLib = noms.Nom(Noms::App, ids[TApp]);
+    r.CruLib = noms.Nom(Noms::Cru, ids[TCru]);
+    r.MilLib = noms.Nom(Noms::Mil, ids[TMil]);
+    r.CntLib = noms.Nom(Noms::Cnt, ids[TCnt]);
     r.Empl = cv.Texte(l.Text(SEmpl), 64);
     r.PrixUn = cv.Prix(l.Double(SPrix));
-    r.ArtLib = noms.Nom(Noms::Art, l.Int(SArt));
-    r.TitLib = noms.Nom(Noms::Tit, l.Int(STit));
+    r.ArtLib = noms.Nom(Noms::Art, art);
+    r.TitLib = noms.Nom(Noms::Tit, tit);
     r.Sol_Id = int32_t(l.Int(SSol));
     r.ClaLib = noms.Nom(Noms::Cla, l.Int(SCla));
 }
@@ -363,8 +427,8 @@ struct Chargement {
     QString cle;         // the query, its values, the mode and the number format
     quint64 serie = 0;   // the connection they were read on
     quint64 marque = 0;  // the database's changes when they were read
-    std::vector<Rec_Etat> lignes;
-    std::vector<Rangs> rangs;
+    std::deque<Rec_Etat> lignes;  // grows without moving the rows read
+    std::deque<Rangs> rangs;
     bool datesRangees = false;
     // Stock lines with cells in the owner's racks and the racks' names, in name order.
     std::vector<std::pair<int32_t, QString>> rangements;
@@ -505,8 +569,12 @@ void ChargeStock(const TexteRequete& q, int16_t layout, bool rangements, const Q
                     c.rangements = Rangements(q.params.value(q.params.size() - 1).toInt());
             },
             [&](const adodb::Row& l) {
+                std::array<qint64, TCnt + 1> ids{};
+                qint64 art = 0, tit = 0;
+                if (!JointStock(l, noms, ids, art, tit))
+                    return;
                 Rec_Etat& r = c.lignes.emplace_back();
-                RemplitStock(r, l, cv, noms);
+                RemplitStock(r, l, cv, noms, ids, art, tit);
                 const qint64 qte = l.Int(SQte);
                 if (mode == u"7")
                     r.QtéCnt = Entier(qte - l.Int(SNbRng));
@@ -514,7 +582,7 @@ void ChargeStock(const TexteRequete& q, int16_t layout, bool rangements, const Q
                     r.QtéCnt = Entier(l.Int(SNbRng) - qte);
                 else
                     r.QtéCnt = Entier(qte);
-                c.rangs.push_back(RangsLigne(l, noms));
+                c.rangs.push_back(RangsIds(noms, ids));
             });
         if (!lu)
             return;
@@ -568,28 +636,31 @@ QString ConditionPeriode(const QString& table, double debut, double fin, QVarian
     return QStringLiteral(" WHERE (%1.Date >= ? AND %1.Date < ?)").arg(table);
 }
 
-// The stock query of the mode, selecting colonnes.
-TexteRequete TexteStock(int16_t layout, const QString& colonnes, bool trie)
+// The stock query of the mode: the names in the layout's order, or the ids of
+// the line and its classification in the engine's order.
+TexteRequete TexteStock(int16_t layout, bool ids)
 {
+    const QString colonnes = ids ? kIdsStock : kColonnesStock;
+    const QString jointures = ids ? kJointureStockIds : kJointureStock + kJointureClassement;
+    const bool trie = !ids;
     const int32_t cli = gClient.Cli_Id;
     TexteRequete r;
     QString& sql = r.sql;
     QVariantList& params = r.params;
     const QString mode = gModeEtat;
     if (mode == u"7" || mode == u"9") {
-        sql = colonnes + QStringLiteral(", coalesce(R.NbRng, 0) AS NbRng") + kJointureStock +
-              kJointureClassement +
-              QStringLiteral(" LEFT JOIN (SELECT RDt.Sol_Id, count(RDt.Lig) AS NbRng FROM RDt GROUP BY RDt.Sol_Id)"
-                             " AS R ON R.Sol_Id = Solde.Sol_Id"
-                             " WHERE Client.Cli_Id = ? AND coalesce(R.NbRng, 0) %1 Solde.QtéCnt")
+        sql = colonnes + QStringLiteral(", coalesce(R.NbRng, 0) AS NbRng") + jointures +
+              QStringLiteral(
+                  " LEFT JOIN (SELECT RDt.Sol_Id, count(RDt.Lig) AS NbRng FROM RDt GROUP BY RDt.Sol_Id)"
+                  " AS R ON R.Sol_Id = Solde.Sol_Id"
+                  " WHERE Client.Cli_Id = ? AND coalesce(R.NbRng, 0) %1 Solde.QtéCnt")
                   .arg(mode == u"7" ? QStringLiteral("<") : QStringLiteral(">"));
         params << cli;
     } else if (mode == u"6") {
-        sql = colonnes + kJointureStock + kJointureClassement +
-              QStringLiteral(" WHERE Solde.QtéCnt = 0 AND Client.Cli_Id = ?");
+        sql = colonnes + jointures + QStringLiteral(" WHERE Solde.QtéCnt = 0 AND Client.Cli_Id = ?");
         params << cli;
     } else {
-        sql = colonnes + kJointureStock + kJointureClassement + QStringLiteral(" WHERE Solde.QtéCnt > 0");
+        sql = colonnes + jointures + QStringLiteral(" WHERE Solde.QtéCnt > 0");
         sql += ConditionFiltre(gFiltreBoire, params);
         sql += QStringLiteral(" AND Client.Cli_Id = ?");
         params << cli;
@@ -603,21 +674,21 @@ TexteRequete TexteStock(int16_t layout, const QString& colonnes, bool trie)
 
 TexteRequete TexteEtat_Std(int16_t layout)
 {
-    return TexteStock(layout, kColonnesStock, true);
+    return TexteStock(layout, false);
 }
 
 // The reports read their rows in the engine's order and sort them by the
 // ranks of their names: the same order as the query's ORDER BY.
 void qqEtat_Std(int16_t layout)
 {
-    ChargeStock(TexteStock(layout, kIdsStock, false), layout, gModeEtat == u"0" || gModeEtat == u"9",
+    ChargeStock(TexteStock(layout, true), layout, gModeEtat == u"0" || gModeEtat == u"9",
                 QStringLiteral("qqEtat_Std"), QStringLiteral("Err_qqEtat_Std"));
 }
 
 void qqEtat_PU0(int16_t layout)
 {
     const TexteRequete q{
-        kIdsStock + kJointureStock + kJointureClassement +
+        kIdsStock + kJointureStockIds +
             QStringLiteral(" WHERE Solde.QtéCnt > 0 AND Solde.PrixUn = 0 AND Client.Cli_Id = ?"),
         {gClient.Cli_Id}};
     const QString mode = gModeEtat;

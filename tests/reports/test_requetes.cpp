@@ -151,6 +151,47 @@ TEST_F(Requetes, LayoutsOrderAsTheDatabaseOrdersNames)
     }
 }
 
+// A line is in the stock reports only when every row its names come from
+// exists and its appellation, region and wine are of its country: the same
+// lines as the query of the names finds.
+TEST_F(Requetes, LinesWithoutTheirRowsAreInNoReport)
+{
+    const int bonne = Stock({});
+    cnx.Execute("PRAGMA foreign_keys = OFF");  // rows an older file may hold
+    cnx.Execute("INSERT INTO Cru (CruLib, CruLab, CruCom, Cru_Id, Pay_Id, Ter_Id, App_Id, Tit_Id, Art_Id, "
+                "Eff_Chk, CruMaj)"
+                " VALUES ('Sans article',' ',' ',20,1,1,1,1,99,0,'x')");
+    cnx.Execute("INSERT INTO Cru (CruLib, CruLab, CruCom, Cru_Id, Pay_Id, Ter_Id, App_Id, Tit_Id, Art_Id, "
+                "Eff_Chk, CruMaj)"
+                " VALUES ('Italien en France',' ',' ',21,2,2,2,1,1,0,'x')");
+    cnx.Execute(
+        "INSERT INTO Terroir (TerLib, TerLab, Pay_Id, Ter_Id, TerMaj) VALUES ('Ailleurs',' ',2,3,'x')");
+    cnx.Execute(
+        "INSERT INTO App (AppLib, AppLab, Pay_Id, Ter_Id, App_Id, AppMaj) VALUES ('Mêlée',' ',1,3,3,'x')");
+    Stock({.cru = 20});
+    Stock({.cru = 21});
+    // An appellation of France whose region is of Italy.
+    const int melee = Stock({.mil = k2018});
+    cnx.Execute("UPDATE Solde SET App_Id = 3 WHERE Sol_Id = ?", {melee});
+    cnx.Execute("UPDATE ClaVin SET App_Id = 3 WHERE Cru_Id = 1 AND Mil_Id = ?", {k2018});
+    Ouvre();
+    for (const char* mode : {"0", "6", "7", "9"}) {
+        gModeEtat = mode;
+        qqEtat_Std(0);
+        std::vector<int> noms;
+        const TexteRequete q = TexteEtat_Std(0);
+        for (const QVariantList& l : gCnx->Query(q.sql, q.params))
+            noms.push_back(l[12].toInt());
+        auto ids = Ids();
+        std::sort(ids.begin(), ids.end());
+        std::sort(noms.begin(), noms.end());
+        EXPECT_EQ(ids, noms) << mode;
+    }
+    gModeEtat = "0";
+    qqEtat_Std(0);
+    EXPECT_EQ(Ids(), std::vector<int>{bonne});
+}
+
 // Another layout of the same report orders the rows read before, unless the
 // database changed meanwhile: through the program, another connection, or
 // the names the rows show.

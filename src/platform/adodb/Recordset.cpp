@@ -635,6 +635,8 @@ struct Recordset::Impl {
         std::shared_ptr<Stmt> inOrder;   // row ids in the source's (or the sort's) order
     };
     QHash<QByteArray, ShapeSql> whereTexts;
+    QByteArray lastShape;              // the shape found last
+    ShapeSql* lastShapeSql = nullptr;  // its entry, until whereTexts changes
     QHash<QByteArray, Stmt*> writes;
     sqlite3_stmt* lastWrite = nullptr;  // the last write's statement, for loops of alike writes
     char lastWriteKind = 0;
@@ -1976,11 +1978,18 @@ struct Recordset::Impl {
     // columns, which are Null), so a find of a known shape builds none.
     ShapeSql& termsWhere(const Criteria& terms, std::vector<QVariant>& values)
     {
-        QByteArray shape(qsizetype(terms.size() * 3), Qt::Uninitialized);
+        // The shape on the stack for the usual few terms; the last one
+        // found is known without hashing it.
+        std::array<char, 96> court;
+        QByteArray long_;
+        const qsizetype taille = qsizetype(terms.size() * 3);
+        if (size_t(taille) > court.size())
+            long_.resize(taille);
+        char* debut = long_.isEmpty() ? court.data() : long_.data();
         std::vector<int> columns;
         columns.reserve(terms.size());
         values.reserve(values.size() + terms.size());
-        char* at = shape.data();
+        char* at = debut;
         for (const Term& t : terms) {
             const int c = requireColumn(t.column);
             columns.push_back(c);
@@ -1991,9 +2000,15 @@ struct Recordset::Impl {
             if (!v.isNull())
                 values.push_back(std::move(v));
         }
+        const QByteArray shape = QByteArray::fromRawData(debut, taille);
+        if (lastShapeSql && lastShape == shape)
+            return *lastShapeSql;
         const auto it = whereTexts.find(shape);
-        if (it != whereTexts.end())
+        if (it != whereTexts.end()) {
+            lastShape = QByteArray(debut, taille);
+            lastShapeSql = &*it;
             return *it;
+        }
         QStringList where;
         std::vector<int> valued;  // columns given a value (Null matches several rows)
         int n = 0;
@@ -2014,7 +2029,9 @@ struct Recordset::Impl {
         ShapeSql sql;
         sql.where = where.join(QLatin1String(" AND "));
         sql.single = namesOneRow(valued);
-        return *whereTexts.insert(shape, std::move(sql));
+        lastShape = QByteArray(debut, taille);
+        lastShapeSql = &*whereTexts.insert(lastShape, std::move(sql));
+        return *lastShapeSql;
     }
 
     // Whether equality on these columns names one row at most: the row id, or
@@ -2314,6 +2331,7 @@ struct Recordset::Impl {
         fields.clear();
         nameHits = {};
         whereTexts.clear();
+        lastShapeSql = nullptr;
         shortCols.clear();
         shortList.clear();
         keys = {};
@@ -2627,6 +2645,7 @@ void Recordset::SetSort(const std::vector<SortKey>& keys)
         d->requireColumn(k.column);
     d->sort = keys;
     d->whereTexts.clear();
+    d->lastShapeSql = nullptr;
     d->applySort();
     d->applyFilter();
 }

@@ -176,6 +176,7 @@ QString render(const Layout& l, const detail::Digits& d)
             lastSignificant = j;
 
     QString r;
+    r.reserve(qsizetype(l.tokens.size()) + len + len / 3 + 4);
     auto putDigit = [&](int pos, char c) {  // pos: places left of the point, from 0
         r += QLatin1Char(c);
         if (l.grouping && pos > 0 && pos % 3 == 0)
