@@ -1022,7 +1022,11 @@ struct CleTextes {
 };
 size_t qHash(const CleTextes& c, size_t graine)
 {
-    return qHashMulti(graine, c.p[0], c.n[0], c.p[1], c.n[1], c.p[2], c.n[2]);
+    // Addresses mixed by multiplication: cheap, and enough for a table of a fill.
+    size_t h = graine;
+    for (size_t i = 0; i < 3; ++i)
+        h = (h ^ (quintptr(c.p[i]) + size_t(c.n[i]))) * 0x9E3779B97F4A7C15ULL;
+    return h ^ (h >> 29);
 }
 
 // What a level's label gives a row, made once per label.
