@@ -424,9 +424,9 @@ void RemplitStock(Rec_Etat& r, const adodb::Row& l, Conversions& cv, const Noms&
 // in the database since they were read.
 struct Chargement {
     bool valide = false;
-    QString cle;         // the query, its values, the mode and the number format
-    quint64 serie = 0;   // the connection they were read on
-    quint64 marque = 0;  // the database's changes when they were read
+    QString cle;                  // the query, its values, the mode and the number format
+    quint64 serie = 0;            // the connection they were read on
+    quint64 marque = 0;           // the database's changes when they were read
     std::deque<Rec_Etat> lignes;  // grows without moving the rows read
     std::deque<Rangs> rangs;
     bool datesRangees = false;
