@@ -35,6 +35,19 @@ inline constexpr const char* kRngVinRaw = MESURE_RNGVIN_SELECT "WHERE RDt.Rng_Id
 inline constexpr const char* kRngVinToutRaw = MESURE_RNGVIN_SELECT "ORDER BY RDt.Lig, RDt.Col";
 #undef MESURE_RNGVIN_SELECT
 
+// A figure of /proc/self/status in kB ("VmHWM:" the peak resident memory,
+// "VmRSS:" the present one); -1 when unknown.
+inline long memoireKb(const char* champ)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& l : f.readAll().split('\n'))
+        if (l.startsWith(champ))
+            return l.mid(qsizetype(qstrlen(champ))).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
 inline double bestMs(int runs, const std::function<void()>& f)
 {
     double best = 1e300;

@@ -3,7 +3,8 @@
 // filtering and adding rows of the large tables. Each figure is the best of a
 // few runs, so both sides work on a warm cache.
 //
-//   adodb_bench FILE     (FILE is made with a cellar of the same shape when missing)
+//   adodb_bench FILE [--only open|walk|find|filter|add]
+//   (FILE is made with a cellar of the same shape when missing)
 #include <QtCore/QFile>
 #include <QtCore/QString>
 #include <QtCore/QVariant>
@@ -39,17 +40,6 @@ constexpr int kWines = 5000;
 constexpr int kAdds = 10000;
 
 sqlite3* gDb = nullptr;
-long peakRssKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
 struct Raw {
     sqlite3_stmt* s = nullptr;
     explicit Raw(const QString& sql)
@@ -211,10 +201,14 @@ struct TableCase {
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: adodb_bench FILE\n");
+        std::fprintf(stderr, "usage: adodb_bench FILE [--only open|walk|find|filter|add]\n");
         return 1;
     }
     const QString file = QString::fromLocal8Bit(argv[1]);
+    // One part of the figures (for a profiler), or every one.
+    const QString only =
+        argc >= 4 && QByteArray(argv[2]) == "--only" ? QString::fromLocal8Bit(argv[3]) : QString();
+    auto part = [&only](const char* name) { return only.isEmpty() || only == QLatin1String(name); };
     try {
         adodb::Connection cnx;
         const bool made = !QFile::exists(file);
@@ -260,6 +254,10 @@ int main(int argc, char** argv)
         std::vector<std::unique_ptr<adodb::Recordset>> open;
 
         for (const TableCase& c : cases) {
+            open.push_back(std::make_unique<adodb::Recordset>());
+            open.back()->Open(c.source, cnx);
+            if (!part("open"))
+                continue;
             const double ours = bestMs(runs, [&] {
                 adodb::Recordset rs;
                 rs.Open(c.source, cnx);
@@ -273,11 +271,9 @@ int main(int argc, char** argv)
                 sink(qint64(ids.size()));
             });
             report(u"open "_s + c.table, ours, raw);
-            open.push_back(std::make_unique<adodb::Recordset>());
-            open.back()->Open(c.source, cnx);
         }
 
-        for (size_t t = 0; t < cases.size(); ++t) {
+        for (size_t t = 0; t < cases.size() && part("walk"); ++t) {
             const TableCase& c = cases[t];
             adodb::Recordset& rs = *open[t];
             const double ours = bestMs(runs, [&] {
@@ -306,7 +302,7 @@ int main(int argc, char** argv)
         }
 
         // Finds by name in the wine table (ordered by name, not by id).
-        {
+        if (part("find")) {
             adodb::Recordset& cru = *open[3];
             std::vector<QString> names;
             {
@@ -334,7 +330,7 @@ int main(int argc, char** argv)
         }
 
         // Filters: a stock line by its nine-column key, an entry by its id.
-        {
+        if (part("filter")) {
             adodb::Recordset& sol = *open[2];
             static const char* keyCols[] = {"Cli_Id", "Pay_Id", "Ter_Id", "Cat_Id", "App_Id",
                                             "Cru_Id", "Mil_Id", "Cnt_Id", "Cnd_Id"};
@@ -397,7 +393,7 @@ int main(int argc, char** argv)
         }
 
         // 10,000 new exits in one transaction, rolled back so the file stays as it was.
-        {
+        if (part("add")) {
             adodb::Recordset& out = *open[1];
             // Column names made once, as the table families hold them; the ids of
             // an existing exit, so that the keys of the file hold.
@@ -465,7 +461,7 @@ int main(int argc, char** argv)
             report(QStringLiteral("10,000 AddNew in one transaction"), ours, raw);
         }
 
-        std::printf("peak RSS %.1f MB with the four recordsets open\n", peakRssKb() / 1024.0);
+        std::printf("peak RSS %.1f MB with the four recordsets open\n", mesure::memoireKb("VmHWM:") / 1024.0);
     } catch (const vb::Error& e) {
         std::fprintf(stderr, "error %ld: %s\n", e.number, e.description.toUtf8().constData());
         return 2;

@@ -200,6 +200,7 @@ int main(int argc, char** argv)
             long long brutes = 0;
             const double brut = Brut(runs, q, brutes);
             const double nous = bestMs(runs, [&] {
+                OublieChargement();  // the rows read, not those kept from the previous run
                 if (gModeEtat == u"1")
                     qqEnt_Std(9);
                 else
@@ -296,10 +297,15 @@ int main(int argc, char** argv)
         const double brut = Brut(runs, TexteEtat_Std(9), brutes);
         Fvadu5 f;
         f.Load();
-        const double fenetre = bestMs(runs, [&] { f.MEtat_Click(9); });
+        // The first fill: query and list, no rows kept from before.
+        const double fenetre = bestMs(runs, [&] {
+            OublieChargement();
+            f.MEtat_Click(9);
+        });
         mesure::report("window", QStringLiteral("MEtat_Click mode 0 (%1 items)").arg(f.ListView1->topLevelItemCount()),
                        fenetre, brut);
         const double remplir = bestMs(runs, [&] {
+            OublieChargement();
             qqEtat_Std(9);
             f.RemplirLV1();
         });

@@ -207,6 +207,20 @@ void LVSort::Trie(int colSource)
     if (!m_sorted || !lv || lv->topLevelItemCount() == 0)
         return;
     const int col = m_sortKey;
+    // Rows already in order (a list filled in its order) stay as they are.
+    if (colSource < 0) {
+        QTreeWidgetItem* racine = lv->invisibleRootItem();
+        bool enOrdre = true;
+        QString precedente = racine->child(0)->text(col);
+        for (int i = 1; i < racine->childCount() && enOrdre; ++i) {
+            QString cle = racine->child(i)->text(col);
+            const int c = adodb::jetCompare(precedente, cle);
+            enOrdre = m_ordre == 0 ? c <= 0 : c >= 0;
+            precedente = std::move(cle);
+        }
+        if (enOrdre)
+            return;
+    }
     QTreeWidgetItem* courant = lv->currentItem();
     const QList<QTreeWidgetItem*> choisis = lv->selectedItems();
 

@@ -1,10 +1,15 @@
 #include "app/Langue.h"
 
+#include <QtCore/QDateTime>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QHash>
+#include <QtCore/QSet>
 
 #include "app/MVadu1.h"
 #include "app/Messages.h"
 #include "platform/profile/Profile.h"
+#include "platform/ui/Modal.h"
 #include "platform/vb/Vb.h"
 
 bool gRapportCleManquante = false;
@@ -47,6 +52,11 @@ QString Lire_Lang(const QString& cle, std::initializer_list<Paire> paires)
         const QString valeur =
             profile::GetPrivateProfileString(section, vb::Trim(clef), QStringLiteral(" "), gFicLang, 255);
         if (valeur.isEmpty()) {
+            // A file without texts is told once, not each of its keys.
+            if (gRapportCleManquante && !FichierLangueUtilisable(gFicLang)) {
+                SignaleFichierLangue(gFicLang);
+                return QStringLiteral(" ");
+            }
             if (gRapportCleManquante) {
                 QString m;
                 if (gModeDev)
@@ -63,6 +73,39 @@ QString Lire_Lang(const QString& cle, std::initializer_list<Paire> paires)
     } catch (...) {
         return QStringLiteral(" ");
     }
+}
+
+bool FichierLangueUtilisable(const QString& chemin)
+{
+    // The answer for a file as it last was: looked up again when it changes.
+    static QHash<QString, std::pair<QDateTime, qint64>> vus;
+    static QHash<QString, bool> reponses;
+    const QFileInfo fi(chemin);
+    const std::pair<QDateTime, qint64> etat{fi.lastModified(), fi.exists() ? fi.size() : -1};
+    if (vus.value(chemin) == etat && reponses.contains(chemin))
+        return reponses.value(chemin);
+    bool utilisable = false;
+    QFile f(chemin);
+    if (f.open(QIODevice::ReadOnly)) {
+        while (!f.atEnd() && !utilisable) {
+            const QByteArray ligne = f.readLine(4096).trimmed();
+            const qsizetype egal = ligne.indexOf('=');
+            utilisable = egal > 0 && !ligne.startsWith(';') && !ligne.startsWith('[') &&
+                         !ligne.mid(egal + 1).trimmed().isEmpty();
+        }
+    }
+    vus.insert(chemin, etat);
+    reponses.insert(chemin, utilisable);
+    return utilisable;
+}
+
+void SignaleFichierLangue(const QString& chemin)
+{
+    static QSet<QString> signales;
+    if (signales.contains(chemin))
+        return;
+    signales.insert(chemin);
+    AffMessage(LireRes(int16_t(30 + IndiceLangueRes())) + QStringLiteral("\r\n") + chemin, ui::vbExclamation);
 }
 
 namespace {

@@ -26,5 +26,12 @@ bool LangBool(const QString& texte);
 // Missing keys are reported once the splash window has loaded.
 extern bool gRapportCleManquante;
 
+// Whether a language file holds texts: it can be read and has a key with a value.
+bool FichierLangueUtilisable(const QString& chemin);
+// Tells once that a language file is missing or empty (in the resource
+// table's words, with its path); its missing keys are then not reported one
+// by one.
+void SignaleFichierLangue(const QString& chemin);
+
 // Replaces the placeholders in order, never searching inserted text again.
 QString RemplacePaires(QString texte, std::initializer_list<Paire> paires);

@@ -213,14 +213,23 @@ QString SiteWeb()
 
 namespace {
 
-// The language of the user's choice, or English when its file is not in the
-// program folder (every text would otherwise be blank and reported missing).
+QString FichierDeLangue(const QString& langue)
+{
+    return gRepAppli + langue + QStringLiteral(".lang");
+}
+
+// The language of the user's choice, or, when its file in the program folder
+// gives no text (missing or empty: every text would be blank and reported
+// missing), English or another language installed there.
 QString LangueDisponible(const QString& langue)
 {
-    if (QFileInfo::exists(gRepAppli + langue + QStringLiteral(".lang")))
+    if (FichierLangueUtilisable(FichierDeLangue(langue)))
         return langue;
-    if (QFileInfo::exists(gRepAppli + QStringLiteral("English.lang")))
-        return QStringLiteral("English");
+    QStringList autres = QDir(gRepAppli).entryList({QStringLiteral("*.lang")}, QDir::Files, QDir::Name);
+    autres.prepend(QStringLiteral("English.lang"));
+    for (const QString& fichier : std::as_const(autres))
+        if (FichierLangueUtilisable(gRepAppli + fichier))
+            return fichier.chopped(5);
     return langue;
 }
 
@@ -277,12 +286,25 @@ bool Main()
     gRepAppli = DossierProgramme();
 
     // 5. Language.
-    gLangueChoix = ChoixLangue(settings::Get(QStringLiteral("Language"), QString()), IdLangueUtilisateur());
-    gLangueChoix = LangueDisponible(gLangueChoix);
+    const QString retenue = settings::Get(QStringLiteral("Language"), QString());
+    const QString demandee = ChoixLangue(retenue, IdLangueUtilisateur());
+    gLangueChoix = LangueDisponible(demandee);
     gLangue = gLangueChoix;
     settings::Save(QStringLiteral("Language"), gLangueChoix);
     strFormTrt = QStringLiteral("Lang");
-    gFicLang = gRepAppli + gLangueChoix + QStringLiteral(".lang");
+    gFicLang = FichierDeLangue(gLangueChoix);
+    // Said once: no language file gives texts, or the one chosen gave none
+    // (a language of the system that is not installed is no news).
+    if (!FichierLangueUtilisable(gFicLang)) {
+        SignaleFichierLangue(gFicLang);
+    } else if (gLangueChoix != demandee &&
+               (!retenue.isEmpty() || QFileInfo::exists(FichierDeLangue(demandee)))) {
+        AffMessage(
+            Lire_Lang(QStringLiteral("Lang0412mes"),
+                      {{QStringLiteral("|1"), FichierDeLangue(demandee)}, {QStringLiteral("|2"), gFicLang}}),
+            ui::vbExclamation);
+        strFormTrt = QStringLiteral("Lang");
+    }
     ui::InstallQtTranslations(CodeLangue());
 
     // 6. Version.

@@ -9,6 +9,7 @@
 #include "app/MVadu1.h"
 #include "platform/ui/Modal.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/SafeFile.h"
 
 Rec_Erreur gErreur;
 QString gMsgTexte;
@@ -110,6 +111,15 @@ QString TexteErreur(long numero)
     }
 }
 
+void AffEchecEcriture(const QString& chemin, long numero)
+{
+    const QString raison = TexteErreur(numero);
+    AffMessage(Lire_Lang(QStringLiteral("Fvadu52316mes"),
+                         {{QStringLiteral("|1"), chemin},
+                          {QStringLiteral("|2"), raison.isEmpty() ? TexteErreur(75) : raison}}),
+               ui::vbExclamation);
+}
+
 namespace {
 
 // The key of the program's sentence for an error of the data layer; 0 when
@@ -153,6 +163,15 @@ int CleErreurBase(const vb::Error& err)
 
 vb::Error ErreurPourUtilisateur(const vb::Error& err, const QString& fichier)
 {
+    // A file that could not be written: the run time's words in the user's language, and its path.
+    if (err.source == QLatin1String(vb::kFileErrorSource)) {
+        vb::Error montre = err;
+        const QString texte = TexteErreur(err.number);
+        const qsizetype chemin = err.description.indexOf(QLatin1String(": "));
+        if (!texte.isEmpty() && chemin >= 0)
+            montre.description = texte + err.description.mid(chemin);
+        return montre;
+    }
     int cle = CleErreurBase(err);
     if (cle == 0 && err.number == kErrImprimante)
         cle = kCleImprimante;

@@ -59,6 +59,9 @@ inline constexpr int kTexteInattendu = 9138;
 inline constexpr int kTexteEnregistreAvantImpression = 9141;
 // The sentence of a key number, the caller's text section kept.
 QString TexteProgramme(int numeroCle);
+// Tells the user that a file could not be written, naming it and the reason
+// of a run-time file error number ("Disk full" for 61).
+void AffEchecEcriture(const QString& chemin, long numero);
 // What reaches the user of an error: an engine text becomes the program's own
 // sentence, naming the file concerned when one is given, the engine's words
 // moving to the source line of the details.

@@ -1,5 +1,6 @@
 #include "db/LongFields.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -9,6 +10,7 @@
 
 #include "platform/adodb/Recordset.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/SafeFile.h"
 
 namespace {
 
@@ -65,18 +67,14 @@ void openFile(QFile& file, QIODevice::OpenMode mode)
         fileError(file);
 }
 
-void writeBytes(QFile& file, const QByteArray& bytes)
+void writeBytes(QIODevice& file, const QByteArray& bytes)
 {
-    if (file.write(bytes) != bytes.size())
-        fileError(file);
-}
-
-void closeFile(QFile& file)
-{
-    const bool ok = file.flush();
-    file.close();
-    if (!ok)
-        fileError(file);
+    if (file.write(bytes) == bytes.size())
+        return;
+    if (auto* f = qobject_cast<QFile*>(&file))
+        fileError(*f);
+    throw vb::Error(kErrFileAccess, QStringLiteral("Path/File access error: %1").arg(file.errorString()),
+                    kSource);
 }
 
 QByteArray readBytes(QFile& file, qint64 count)
@@ -91,9 +89,11 @@ QByteArray readBytes(QFile& file, qint64 count)
 
 void Field_SaveToFile(adodb::Field& fld, const QString& path, int32_t size, int32_t limit)
 {
-    QFile file(path);
-    // The file holds exactly this value: what a longer earlier value left must go.
-    openFile(file, QIODevice::WriteOnly | QIODevice::Truncate);
+    if (path.isEmpty())
+        throw vb::Error(kErrFileAccess, QStringLiteral("Path/File access error: no file name."), kSource);
+    // The value is gathered, then written whole in the file's place.
+    QBuffer file;
+    file.open(QIODevice::WriteOnly);
     const int type = fld.Type();
     fld.RestartChunks();
     if (isLongText(type)) {
@@ -117,7 +117,7 @@ void Field_SaveToFile(adodb::Field& fld, const QString& path, int32_t size, int3
                 writeBytes(file, v.toByteArray());
         }
     }
-    closeFile(file);
+    vb::WriteWholeFile(path, file.data());
 }
 
 void Field_LoadFromFile(const QString& path, adodb::Field& fld, int32_t limit)
@@ -149,7 +149,7 @@ void Field_LoadFromFile(const QString& path, adodb::Field& fld, int32_t limit)
 // The known-size loops also stop where the value or the file ends earlier
 // than the size said, rather than asking for pieces that never come.
 
-void Field_PutFileBin(QFile& file, adodb::Field& fld, int32_t size)
+void Field_PutFileBin(QIODevice& file, adodb::Field& fld, int32_t size)
 {
     int32_t done = 0;
     while (done < size) {
@@ -165,7 +165,7 @@ void Field_PutFileBin(QFile& file, adodb::Field& fld, int32_t size)
     }
 }
 
-void Field_PutFileText(QFile& file, adodb::Field& fld, int32_t size)
+void Field_PutFileText(QIODevice& file, adodb::Field& fld, int32_t size)
 {
     int32_t done = 0;
     while (done < size) {
@@ -181,7 +181,7 @@ void Field_PutFileText(QFile& file, adodb::Field& fld, int32_t size)
     }
 }
 
-void Field_PutFileBinAll(QFile& file, adodb::Field& fld)
+void Field_PutFileBinAll(QIODevice& file, adodb::Field& fld)
 {
     for (;;) {
         const QVariant chunk = fld.GetChunk(kLongChunk);
@@ -194,7 +194,7 @@ void Field_PutFileBinAll(QFile& file, adodb::Field& fld)
     }
 }
 
-void Field_PutFileTextAll(QFile& file, adodb::Field& fld)
+void Field_PutFileTextAll(QIODevice& file, adodb::Field& fld)
 {
     for (;;) {
         const QVariant chunk = fld.GetChunk(kLongChunk);

@@ -22,6 +22,7 @@
 #include "platform/adodb/Connection.h"
 #include "platform/ui/Modal.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/SafeFile.h"
 #include "platform/vb/Vb.h"
 
 namespace {
@@ -46,34 +47,6 @@ vb::Error ErreurFichier(int32_t numero, const QString& chemin, const QString& de
                      detail.isEmpty() ? QStringLiteral("vadu") : QStringLiteral("vadu: ") + detail);
 }
 
-bool DossierExiste(const QString& chemin)
-{
-    return QFileInfo(QFileInfo(chemin).absolutePath()).isDir();
-}
-
-int32_t NumeroErrno(int e, const QString& chemin)
-{
-    switch (e) {
-    case ENOENT:
-        return DossierExiste(chemin) ? 53 : 76;
-    case ENOTDIR:
-        return 76;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        return 70;
-    case ENAMETOOLONG:
-        return 52;
-    case ENOSPC:
-    case EDQUOT:
-        return 61;
-    case EIO:
-        return 57;
-    default:
-        return 75;
-    }
-}
-
 // "A:\..." and the like: drives this system does not have.
 bool LecteurAbsent(const QString& chemin)
 {
@@ -83,7 +56,8 @@ bool LecteurAbsent(const QString& chemin)
 
 vb::Error ErreurErrno(int e, const QString& chemin)
 {
-    return ErreurFichier(NumeroErrno(e, chemin), chemin, QString::fromLocal8Bit(std::strerror(e)));
+    return ErreurFichier(int32_t(vb::FileErrorNumber(e, chemin)), chemin,
+                         QString::fromLocal8Bit(std::strerror(e)));
 }
 
 void SyncChemin(const QString& chemin)
@@ -95,70 +69,13 @@ void SyncChemin(const QString& chemin)
     }
 }
 
-// Marks the temporaries this program writes beside a target.
-const QString kMarqueTemp = QStringLiteral(".vadu-");
-
 // A file written beside its target under a temporary name and put in its
-// place once complete and on disk, so that a failure leaves the target as it
-// was and no partial file. The temporary is locked while written: the next
-// start removes only those nobody writes any more.
-class Ecriture {
+// place once complete and on disk; its errors in the user's words.
+class Ecriture : public vb::SafeFile {
 public:
-    Ecriture(const QString& cible, mode_t mode) : m_cible(cible)
-    {
-        const QFileInfo fi(cible);
-        QByteArray modele = Natif(fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + kMarqueTemp +
-                                  QStringLiteral("XXXXXX"));
-        m_fd = ::mkostemp(modele.data(), O_CLOEXEC);
-        if (m_fd < 0)
-            throw errno == ENOENT || errno == ENOTDIR ? ErreurFichier(76, cible) : ErreurErrno(errno, cible);
-        m_temp = modele;
-        ::flock(m_fd, LOCK_EX);
-        if (::fchmod(m_fd, mode) != 0)
-            echoue(errno);
-    }
-    ~Ecriture()
-    {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-            ::unlink(m_temp.constData());
-        }
-    }
-    void ecrit(const char* donnees, qint64 n)
-    {
-        while (n > 0) {
-            const ssize_t fait = ::write(m_fd, donnees, static_cast<size_t>(n));
-            if (fait < 0) {
-                if (errno == EINTR)
-                    continue;
-                echoue(errno);
-            }
-            donnees += fait;
-            n -= fait;
-        }
-    }
-    void termine()
-    {
-        if (::fsync(m_fd) != 0)
-            echoue(errno);
-        if (::rename(m_temp.constData(), Natif(m_cible).constData()) != 0)
-            echoue(errno);
-        ::close(m_fd);
-        m_fd = -1;
-        SyncChemin(QFileInfo(m_cible).absolutePath());
-    }
-
-private:
-    [[noreturn]] void echoue(int e)
-    {
-        ::close(m_fd);
-        m_fd = -1;
-        ::unlink(m_temp.constData());
-        throw ErreurErrno(e, m_cible);
-    }
-    QString m_cible;
-    QByteArray m_temp;
-    int m_fd = -1;
+    Ecriture(const QString& cible, mode_t mode) : vb::SafeFile(cible, int(mode), ErreurErrno) {}
+    void ecrit(const char* donnees, qint64 n) { write(donnees, n); }
+    void termine() { commit(); }
 };
 
 // Writes the bytes of the database open on cnx, which holds a lock that keeps
@@ -312,8 +229,9 @@ bool CheminRelatif(const QString& chemin)
 void NettoieTemporaires(const QString& dossier)
 {
     QDir d(dossier);
-    const QStringList restes = d.entryList({QStringLiteral(".*") + kMarqueTemp + QStringLiteral("??????")},
-                                           QDir::Files | QDir::Hidden);
+    const QStringList restes =
+        d.entryList({QStringLiteral(".*") + QLatin1String(vb::kTempMark) + QStringLiteral("??????")},
+                    QDir::Files | QDir::Hidden);
     for (const QString& nom : restes) {
         const QByteArray chemin = Natif(d.filePath(nom));
         const int fd = ::open(chemin.constData(), O_RDONLY | O_CLOEXEC);
@@ -341,11 +259,11 @@ int32_t TestFichier(const QString& chemin)
     // No handle is opened: closing one on a database file in use would drop the engine's locks.
     struct stat st {};
     if (::stat(Natif(chemin).constData(), &st) != 0)
-        return NumeroErrno(errno, chemin);
+        return int32_t(vb::FileErrorNumber(errno, chemin));
     if (S_ISDIR(st.st_mode))
         return 75;
     if (::access(Natif(chemin).constData(), R_OK) != 0)
-        return NumeroErrno(errno, chemin);
+        return int32_t(vb::FileErrorNumber(errno, chemin));
     return 0;
 }
 

@@ -163,7 +163,8 @@ void Ouvrir_Tables()
     Titre_Open();
     Rng_Open();
     RDt_Open();
-    RngVin_Open();
+    // The rack-content query (every placed bottle with its wine's name) is
+    // read when a rack window first needs it: each of its users opens it.
     Met_Open();
     CruMet_Open();
     UpgradeCruEffChk();

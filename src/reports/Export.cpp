@@ -4,11 +4,11 @@
 #include <QtCore/QHash>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSaveFile>
 #include <QtCore/QStringList>
-#include <QtCore/QTemporaryDir>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QTreeWidget>
+#include <cerrno>
+#include <memory>
 #include <xlsxwriter.h>
 
 #include "app/EtatRapport.h"
@@ -16,40 +16,55 @@
 #include "app/MVadu1.h"
 #include "app/Messages.h"
 #include "app/Saisie.h"
+#include "db/Sauvegarde.h"
 #include "db/Setting.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Shell.h"
+#include "platform/vb/SafeFile.h"
 #include "platform/vb/Vb.h"
 #include "reports/EtatsGlobaux.h"
 #include "reports/Fvadu5.h"
 
 namespace {
 
-// Texts between XML tags: markup characters as entities, characters beyond
-// ISO-8859-1 as character references.
+// A character XML 1.0 allows in a document.
+bool PermisXml(char32_t c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// A text into an XML document in ISO-8859-1: markup characters as entities
+// (the quote too, in an attribute), characters beyond ISO-8859-1 as character
+// references, those XML forbids (control characters, lone surrogates) left out.
+void AjouteXml(QByteArray& x, QStringView t, bool attribut = false)
+{
+    const qsizetype n = t.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t c = t[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(t[i + 1].unicode()))
+            c = QChar::surrogateToUcs4(char16_t(c), t[++i].unicode());
+        if (!PermisXml(c))
+            continue;
+        if (c == '&')
+            x += "&amp;";
+        else if (c == '<')
+            x += "&lt;";
+        else if (c == '"' && attribut)
+            x += "&quot;";
+        else if (c < 256)
+            x += char(c);
+        else
+            x += "&#" + QByteArray::number(uint(c)) + ';';
+    }
+}
+
 QByteArray Xml(const QString& t)
 {
-    bool simple = true;
-    for (const QChar c : t)
-        if (c.unicode() >= 256 || c == u'&' || c == u'<') {
-            simple = false;
-            break;
-        }
-    if (simple)
-        return t.toLatin1();
-    QByteArray b;
-    b.reserve(t.size());
-    for (const uint c : t.toUcs4()) {
-        if (c == '&')
-            b += "&amp;";
-        else if (c == '<')
-            b += "&lt;";
-        else if (c < 256)
-            b += char(c);
-        else
-            b += "&#" + QByteArray::number(c) + ';';
-    }
-    return b;
+    QByteArray x;
+    x.reserve(t.size());
+    AjouteXml(x, t);
+    return x;
 }
 
 // Title and field elements of a column by its title.
@@ -69,15 +84,17 @@ bool Elements(const QString& titre, QByteArray& tit, QByteArray& lig)
     return false;
 }
 
-// Writes through a temporary file renamed at the end: no partial file.
-bool Ecrit(const QString& chemin, const QByteArray& octets, QString& erreur)
+// Writes the whole file or nothing (the target as it was); a failure is told
+// with the file's name and its reason.
+bool Ecrit(const QString& chemin, const QByteArray& octets)
 {
-    QSaveFile f(chemin);
-    if (!f.open(QIODevice::WriteOnly) || f.write(octets) != octets.size() || !f.commit()) {
-        erreur = f.errorString();
+    try {
+        vb::WriteWholeFile(chemin, octets);
+        return true;
+    } catch (const vb::Error& e) {
+        AffEchecEcriture(chemin, e.number);
         return false;
     }
-    return true;
 }
 
 void Echec(const QString& chemin, const QString& erreur)
@@ -106,10 +123,14 @@ QByteArray TexteXml(Fvadu5& f, const QString& nomFeuille)
 {
     const QList<QStringList> enregistrements = f.EnregistrementsExport();
     QByteArray x;
+    x.reserve(qsizetype(enregistrements.size()) * 400 + 1024);
     auto ligne = [&x](const QByteArray& l) { x += l + "\r\n"; };
     ligne("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>");
-    if (!nomFeuille.isEmpty())
-        ligne("<?xml-stylesheet href=\"" + Xml(nomFeuille) + "\" type=\"Text/css\"?>");
+    if (!nomFeuille.isEmpty()) {
+        x += "<?xml-stylesheet href=\"";
+        AjouteXml(x, nomFeuille, true);
+        x += "\" type=\"Text/css\"?>\r\n";
+    }
     ligne("<NOTE>");
     ligne("<HEADER>");
     ligne("<TIMEDATE>");
@@ -123,8 +144,8 @@ QByteArray TexteXml(Fvadu5& f, const QString& nomFeuille)
     ligne("</HEADER>");
     ligne("<BODY>");
     ligne("<Titres>");
-    QList<QByteArray> champs;
-    QHash<QString, QString> prix;
+    // The field elements, opening and closing, made once.
+    QList<QByteArray> ouvre, ferme;
     if (!enregistrements.isEmpty()) {
         for (const QString& titre : enregistrements.first()) {
             QByteArray tit, lig;
@@ -132,26 +153,31 @@ QByteArray TexteXml(Fvadu5& f, const QString& nomFeuille)
                 tit = "TitAutre";
                 lig = "LigAutre";
             }
-            champs << lig;
+            ouvre << "   <" + lig + ">";
+            ferme << "</" + lig + ">\r\n";
             ligne("   <" + tit + ">" + Xml(titre) + "</" + tit + ">");
         }
     }
     ligne("</Titres>");
+    // The price, last, with two decimals in the user's format; each one once.
+    QHash<QString, QString> prix;
     for (qsizetype r = 1; r < enregistrements.size(); ++r) {
         const QStringList& l = enregistrements[r];
-        ligne("<Lignes>");
-        for (qsizetype c = 0; c < l.size() && c < champs.size(); ++c) {
-            QString v = l[c];
-            // The price, last, with two decimals in the user's format.
+        x += "<Lignes>\r\n";
+        for (qsizetype c = 0; c < l.size() && c < ouvre.size(); ++c) {
+            x += ouvre[c];
             if (c == l.size() - 1) {
-                auto it = prix.constFind(v);
+                auto it = prix.constFind(l[c]);
                 if (it == prix.constEnd())
-                    it = prix.insert(v, vb::Format(vb::Val(VirguleEnPoint(v)), QStringLiteral("#####0.00")));
-                v = *it;
+                    it = prix.insert(l[c],
+                                     vb::Format(vb::Val(VirguleEnPoint(l[c])), QStringLiteral("#####0.00")));
+                AjouteXml(x, *it);
+            } else {
+                AjouteXml(x, l[c]);
             }
-            ligne("   <" + champs[c] + ">" + Xml(v) + "</" + champs[c] + ">");
+            x += ferme[c];
         }
-        ligne("</Lignes>");
+        x += "</Lignes>\r\n";
     }
     ligne("</BODY>");
     ligne("</NOTE>");
@@ -229,15 +255,17 @@ bool ClasseurXlsx(const QTreeWidget* lv, const QString& chemin, QString& erreur)
             n = c;
             break;
         }
-    QTemporaryDir dossier(QFileInfo(chemin).absolutePath() + QStringLiteral("/.xlsx-XXXXXX"));
-    if (!dossier.isValid()) {
-        erreur = dossier.errorString();
+    // The workbook is written beside the target and takes its place once whole.
+    std::unique_ptr<vb::SafeFile> sortie;
+    try {
+        sortie = std::make_unique<vb::SafeFile>(chemin);
+    } catch (const vb::Error& e) {
+        erreur = DescriptionErreurFichier(int32_t(e.number));
         return false;
     }
-    const QString temporaire = dossier.filePath(QStringLiteral("classeur.xlsx"));
-    lxw_workbook* classeur = workbook_new(temporaire.toUtf8().constData());
+    lxw_workbook* classeur = workbook_new(QFile::encodeName(sortie->temporaryPath()).constData());
     if (!classeur) {
-        erreur = QStringLiteral("the workbook could not be created");
+        erreur = DescriptionErreurFichier(int32_t(vb::FileErrorNumber(errno, chemin)));
         return false;
     }
     lxw_worksheet* feuille = workbook_add_worksheet(classeur, nullptr);
@@ -275,14 +303,19 @@ bool ClasseurXlsx(const QTreeWidget* lv, const QString& chemin, QString& erreur)
         worksheet_set_column(feuille, lxw_col_t(c), lxw_col_t(c), std::max(4.0, largeurs[size_t(c)] * 1.1 + 1),
                              c == n - 1 ? droite : nullptr);
     worksheet_set_selection(feuille, 0, 0, 0, 0);
+    errno = 0;
     const lxw_error rc = workbook_close(classeur);
+    const int err = errno;
     if (rc != LXW_NO_ERROR) {
-        erreur = QString::fromUtf8(lxw_strerror(rc));
+        // The library says what it was doing; the system, why.
+        erreur = err == ENOSPC || err == EDQUOT ? DescriptionErreurFichier(61)
+                                                : QString::fromUtf8(lxw_strerror(rc));
         return false;
     }
-    QFile::remove(chemin);
-    if (!QFile::rename(temporaire, chemin)) {
-        erreur = QStringLiteral("the file could not be renamed");
+    try {
+        sortie->commit();
+    } catch (const vb::Error& e) {
+        erreur = DescriptionErreurFichier(int32_t(e.number));
         return false;
     }
     return true;
@@ -339,16 +372,13 @@ void ExporterListe(Fvadu5& f)
             AffMessage(Lire_Lang(QStringLiteral("Fvadu52314mes"), {{QStringLiteral("|1"), QStringLiteral("CarSepar")}}));
             return;
         }
-        if (!Ecrit(chemin, f.LignesExport(sep, dec), erreur))
-            Echec(chemin, erreur);
+        Ecrit(chemin, f.LignesExport(sep, dec));
     } else if (format == u"2" || format == u"3") {
         const QString feuille = chemin.left(chemin.size() - 3) + QStringLiteral("CSS");
         const QString nomFeuille =
             format == u"3" ? QFileInfo(chemin).fileName().chopped(3) + QStringLiteral("CSS") : QString();
-        if (!Ecrit(chemin, TexteXml(f, nomFeuille), erreur))
-            Echec(chemin, erreur);
-        else if (format == u"3" && !Ecrit(feuille, FeuilleStyle(ui::ScreenWidthTwips() / 15), erreur))
-            Echec(feuille, erreur);
+        if (Ecrit(chemin, TexteXml(f, nomFeuille)) && format == u"3")
+            Ecrit(feuille, FeuilleStyle(ui::ScreenWidthTwips() / 15));
     } else {
         if (!ClasseurXlsx(f.ListView1, chemin, erreur))
             Echec(chemin, erreur);

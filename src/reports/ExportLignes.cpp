@@ -4,17 +4,26 @@
 #include "app/Saisie.h"
 #include "reports/Fvadu5.h"
 
-EnregistreurExport::EnregistreurExport(const QString& carSepar, const QString& decSepar)
-    : m_carSepar(carSepar), m_decSepar(decSepar)
+EnregistreurExport::EnregistreurExport(const QString& carSepar, const QString& decSepar, bool texte)
+    : m_carSepar(carSepar), m_decSepar(decSepar), m_texte(texte)
 {
 }
 
 void EnregistreurExport::Champ(const QString& texte)
 {
-    m_bruts << texte;
-    QString t = texte;
-    t.replace(u'"', QStringLiteral("\"\""));
-    m_champs << u'"' + t + u'"';
+    if (!m_texte) {
+        m_bruts << texte;
+        return;
+    }
+    if (!m_premier)
+        m_tout += m_carSepar;
+    m_premier = false;
+    m_tout += u'"';
+    if (texte.contains(u'"'))
+        m_tout += QString(texte).replace(u'"', QStringLiteral("\"\""));
+    else
+        m_tout += texte;
+    m_tout += u'"';
 }
 
 void EnregistreurExport::Prix(const QString& texte)
@@ -28,16 +37,19 @@ void EnregistreurExport::Prix(const QString& texte)
 
 void EnregistreurExport::FinEnregistrement()
 {
-    m_texte += m_champs.join(m_carSepar) + QStringLiteral("\r\n");
-    m_champs.clear();
-    m_enregistrements << m_bruts;
-    m_bruts.clear();
+    if (m_texte) {
+        m_tout += QStringLiteral("\r\n");
+        m_premier = true;
+    } else {
+        m_enregistrements << m_bruts;
+        m_bruts.clear();
+    }
     ++m_nb;
 }
 
 QByteArray EnregistreurExport::Octets() const
 {
-    return QByteArray("\xEF\xBB\xBF") + m_texte.toUtf8();
+    return QByteArray("\xEF\xBB\xBF") + m_tout.toUtf8();
 }
 
 QByteArray LignesExportEtat(const QString& carSepar, const QString& decSepar)

@@ -8,7 +8,8 @@
 
 class EnregistreurExport {
 public:
-    EnregistreurExport(const QString& carSepar, const QString& decSepar);
+    // texte: the delimited text is written; otherwise the records are kept.
+    EnregistreurExport(const QString& carSepar, const QString& decSepar, bool texte = true);
     void Champ(const QString& texte);
     // A price text: its first comma, then its point, become the decimal separator.
     void Prix(const QString& texte);
@@ -16,16 +17,17 @@ public:
     // Everything written, byte-order mark first.
     QByteArray Octets() const;
     int nbEnregistrements() const { return m_nb; }
-    // The records written, their fields without quotes.
+    // The records kept, their fields without quotes.
     const QList<QStringList>& enregistrements() const { return m_enregistrements; }
 
 private:
     QString m_carSepar;
     QString m_decSepar;
-    QStringList m_champs;
+    bool m_texte;
+    bool m_premier = true;  // no field of the record written yet
     QStringList m_bruts;
     QList<QStringList> m_enregistrements;
-    QString m_texte;
+    QString m_tout;
     int m_nb = 0;
 };
 

@@ -15,6 +15,7 @@
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QVBoxLayout>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "app/EtatRapport.h"
@@ -208,7 +209,22 @@ Fvadu5::Fvadu5(QWidget* parent) : FormBase(QStringLiteral("Fvadu5"), QStringLite
     creeControles();
 }
 
-Fvadu5::~Fvadu5() = default;
+Fvadu5::~Fvadu5()
+{
+    for (QTreeWidgetItem* it : m_reserve)
+        delete it;
+}
+
+void Fvadu5::RecupereLignes()
+{
+    for (QTreeWidgetItem* it : ListView1->invisibleRootItem()->takeChildren()) {
+        if (it->type() == QTreeWidgetItem::UserType)
+            m_reserve.push_back(it);
+        else
+            delete it;
+    }
+    ListView1->clear();
+}
 
 void Fvadu5::creeControles()
 {
@@ -750,6 +766,7 @@ void Fvadu5::Form_Unload()
 {
     Timer1->stop();
     m_tri.reset();
+    OublieChargement();  // the rows kept for another layout
     gChoixEtat = 0;
     gRafraichirEtat = false;
     gSolIdSel = 0;
@@ -962,7 +979,7 @@ void Fvadu5::ImpLV1Ent()
         if (f <= 0.25f)
             f = 0.25f;
         m_facteur = f;
-        ListView1->clear();
+        RecupereLignes();
         ListView1->setColumnCount(0);
         QFont police = ListView1->font();
         police.setBold(false);
@@ -1068,6 +1085,60 @@ private:
     QHash<Cle, QString> m_noms;
 };
 
+// Up to three texts of the report rows, by their addresses: the rows hold
+// one text per name, so within one fill equal keys are equal texts.
+struct CleTextes {
+    std::array<const QChar*, 3> p{};
+    std::array<qsizetype, 3> n{};
+    explicit CleTextes(const QString& a, const QString& b = QString(), const QString& c = QString())
+        : p{a.constData(), b.constData(), c.constData()}, n{a.size(), b.size(), c.size()}
+    {
+    }
+    bool operator==(const CleTextes&) const = default;
+};
+size_t qHash(const CleTextes& c, size_t graine)
+{
+    // Addresses mixed by multiplication: cheap, and enough for a table of a fill.
+    size_t h = graine;
+    for (size_t i = 0; i < 3; ++i)
+        h = (h ^ (quintptr(c.p[i]) + size_t(c.n[i]))) * 0x9E3779B97F4A7C15ULL;
+    return h ^ (h >> 29);
+}
+
+// What a level's label gives a row, made once per label.
+struct Niveau {
+    QString libelle;   // as the export writes it
+    QString colonne;   // trimmed, as the list shows it
+    QString premiere;  // in the first column, indented
+    int recap = -1;    // summary row of a colour, appellation or vintage
+};
+
+// The text a level's label is made of (the wine's is made of three, a date's of a number).
+const QString& TexteNiveau(int g, const Rec_Etat& r)
+{
+    static const QString aucun;
+    switch (g) {
+    case GPays:
+        return r.PayLib;
+    case GTer:
+        return r.TerLib;
+    case GCla:
+        return r.ClaLib;
+    case GFou:
+        return r.FouNom;
+    case GCat:
+        return r.CatLib;
+    case GApp:
+        return r.AppLib;
+    case GMil:
+        return r.MilLib;
+    case GCnt:
+        return r.CntLib;
+    default:
+        return aucun;
+    }
+}
+
 // A price text of a row: its regional text (cut to 10) and its value.
 struct Prix {
     QString texte;
@@ -1102,6 +1173,13 @@ public:
     {
     }
     int32_t index() const { return m_index; }
+    // Another row for the item, while it is out of the list.
+    void remplace(QStringList cellules, int32_t index, quint64 droites)
+    {
+        m_cellules = std::move(cellules);
+        m_index = index;
+        m_droites = droites;
+    }
 
     QVariant data(int column, int role) const override
     {
@@ -1189,7 +1267,7 @@ void Fvadu5::RemplirLV1()
         indexe(gRecapCat, cat);
         indexe(gRecapMil, mil);
         indexe(gRecapApp, app);
-        ListView1->clear();
+        RecupereLignes();
         gTotalBout = 0;
         gTotalValeur = 0;
         gNbSansPrix = 0;
@@ -1215,81 +1293,139 @@ void Fvadu5::RemplirLV1()
         if (ListView1->headerItem()->textAlignment(c) & Qt::AlignRight)
             droites |= quint64(1) << c;
 
-    // Many rows share their texts: each is made once.
+    // Many rows share their texts: each is made once. The rows hold one text
+    // per name, so a text is known by its address while they live.
     FormatMemo formatQte(QStringLiteral("###0;;\\ "));
     FormatMemo formatValeur(imageValeur);
+    FormatMemo valeurExport(gDeviseCli.Decim ? QStringLiteral("####0.00") : QStringLiteral("######0"));
     FormatMemo jours(ImageDate());
     FormatMemo moisAnnee(QStringLiteral("mm/yyyy"));
     NomsComposes noms;
-    QHash<QString, QString> premieres;
-    QHash<QString, Prix> prixLus;
+    QHash<CleTextes, Niveau> niveaux[GFou + 1];
+    QHash<double, Niveau> dates;
+    QHash<CleTextes, QString> tailles;  // texts trimmed
+    QHash<CleTextes, Prix> prixLus;
     const QString zero = QStringLiteral("0");
     const QString blanc = QStringLiteral(" ");
     const QString point = QStringLiteral(".");
     auto date = [&jours](double d) -> const QString& { return jours.texteDate(d); };
     auto numero = [&zero](int32_t n) { return n == 0 ? zero : QString::number(n); };
+    auto taille = [&tailles](const QString& t) -> const QString& {
+        const CleTextes c(t);
+        auto it = tailles.constFind(c);
+        if (it == tailles.constEnd())
+            it = tailles.insert(c, vb::Trim(t));
+        return *it;
+    };
+    // The label of a level, and the one its summary is found by.
+    auto libelle = [&](int g, const Rec_Etat& r) -> QString {
+        switch (g) {
+        case GPays:
+            return vb::Trim(r.PayLib);
+        case GTer:
+            return vb::Trim(r.TerLib);
+        case GCla: {
+            const QString t = vb::Trim(r.ClaLib);
+            return t == u"." ? blanc : t;
+        }
+        case GFou:
+            return vb::Trim(r.FouNom);
+        case GDat:
+            if (gTriDate == 1)
+                return date(r.Date);
+            if (gTriDate == 2)
+                return moisAnnee.texteDate(r.Date);
+            return QString();
+        case GCat:
+            return vb::Trim(r.CatLib);
+        case GApp:
+            return vb::Trim(r.AppLib);
+        case GCru:
+            return noms.nom(r);
+        case GMil:
+            return vb::Trim(r.MilLib) == u"." ? blanc : vb::Fixed(r.MilLib, 4);
+        case GCnt:
+            return vb::Trim(r.CntLib);
+        default:
+            return QString();
+        }
+    };
+    auto niveau = [&](int g, const Rec_Etat& r) -> const Niveau& {
+        auto fait = [&] {
+            Niveau n;
+            n.libelle = libelle(g, r);
+            n.colonne = vb::Trim(n.libelle);
+            n.premiere = QStringLiteral("  ") + n.colonne;
+            if (g == GCat) {
+                n.recap = cat.value(n.colonne, -1);
+            } else if (g == GApp) {
+                n.recap = app.value(n.colonne, -1);
+            } else if (g == GMil) {
+                // An empty vintage is summed as ".".
+                const QString milTrim = vb::Trim(r.MilLib);
+                n.recap = mil.value(milTrim.isEmpty() ? point : milTrim, -1);
+            }
+            return n;
+        };
+        if (g == GDat) {
+            auto it = dates.constFind(r.Date);
+            return it != dates.constEnd() ? *it : *dates.insert(r.Date, fait());
+        }
+        const CleTextes c =
+            g == GCru ? CleTextes(r.CruLib, r.TitLib, r.ArtLib) : CleTextes(TexteNiveau(g, r));
+        QHash<CleTextes, Niveau>& h = niveaux[g];
+        auto it = h.constFind(c);
+        return it != h.constEnd() ? *it : *h.insert(c, fait());
+    };
 
-    QList<QTreeWidgetItem*> items;
     const int32_t n = gNbLignesEtat;
-    if (!exporte)
-        items.reserve(n);
+    // The rows of the previous fill are filled again rather than made anew.
+    std::vector<ItemEtat*> items;
+    if (!exporte) {
+        items.reserve(size_t(n));
+        for (QTreeWidgetItem* it : m_reserve) {
+            if (items.size() < size_t(n))
+                items.push_back(static_cast<ItemEtat*>(it));
+            else
+                delete it;
+        }
+        m_reserve.clear();
+    }
     QStringList cellules;
     for (int32_t i = 1; i <= n; ++i) {
         const Rec_Etat& r = gLignesEtat(i);
-        auto itPrix = prixLus.constFind(r.PrixUn);
+        const CleTextes clePrix(r.PrixUn);
+        auto itPrix = prixLus.constFind(clePrix);
         if (itPrix == prixLus.constEnd()) {
             const QString texte = PrixRegional(r.PrixUn);
-            itPrix = prixLus.insert(r.PrixUn, Prix{texte, vb::Val(VirguleEnPoint(texte))});
+            itPrix = prixLus.insert(clePrix, Prix{texte, vb::Val(VirguleEnPoint(texte))});
         }
         const Prix& prix = *itPrix;
-        // An empty vintage is summed as ".".
-        const QString milTrim = vb::Trim(r.MilLib);
-        // The label of a level, and the one its summary is found by.
-        auto libelle = [&](int g) -> QString {
-            switch (g) {
-            case GPays: return vb::Trim(r.PayLib);
-            case GTer: return vb::Trim(r.TerLib);
-            case GCla: {
-                const QString t = vb::Trim(r.ClaLib);
-                return t == u"." ? blanc : t;
-            }
-            case GFou: return vb::Trim(r.FouNom);
-            case GDat:
-                if (gTriDate == 1)
-                    return date(r.Date);
-                if (gTriDate == 2)
-                    return moisAnnee.texteDate(r.Date);
-                return QString();
-            case GCat: return vb::Trim(r.CatLib);
-            case GApp: return vb::Trim(r.AppLib);
-            case GCru: return noms.nom(r);
-            case GMil: return milTrim == u"." ? blanc : vb::Fixed(r.MilLib, 4);
-            case GCnt: return vb::Trim(r.CntLib);
-            default: return QString();
-            }
-        };
-        QString empl = r.Empl;
-        if (!empl.isEmpty() && empl[0] == QChar(0))
-            empl.clear();
+        const bool emplVide = !r.Empl.isEmpty() && r.Empl[0] == QChar(0);
         if (exporte) {
             for (int k = 0; k < 9; ++k) {
                 const int g = genres[k];
                 if (g == GAucun || (g == GDat && gTriDate != 1 && gTriDate != 2))
                     continue;
-                const QString t = libelle(g);
-                m_export->Champ(g == GMil ? t : vb::Trim(t));
+                const Niveau& niv = niveau(g, r);
+                m_export->Champ(g == GMil ? niv.libelle : niv.colonne);
             }
             if (colCla)
-                m_export->Champ(vb::Trim(r.ClaLib));
+                m_export->Champ(taille(r.ClaLib));
             if (colEmpl)
-                m_export->Champ(vb::Trim(empl));
+                m_export->Champ(emplVide ? QString() : taille(r.Empl));
             if (colFou)
-                m_export->Champ(vb::Trim(r.FouNom));
+                m_export->Champ(taille(r.FouNom));
             if (colDate)
                 m_export->Champ(date(r.Date));
             if (colQte)
                 m_export->Champ(vb::Fixed(r.QtéCnt, 8));
-            m_export->Prix(vb::Fixed(prix.texte, 10));
+            // The last column holds what its title says: the value of the
+            // row's bottles when the report shows values, else the unit price.
+            if (gAffValeur && !criteres)
+                m_export->Prix(vb::Fixed(valeurExport.texte(Quantite(r.QtéCnt) * prix.valeur), 10));
+            else
+                m_export->Prix(vb::Fixed(prix.texte, 10));
             m_export->FinEnregistrement();
             continue;
         }
@@ -1299,43 +1435,32 @@ void Fvadu5::RemplirLV1()
         // Each level that has a header takes the next cell, an empty label
         // included: the cells stay under their headers.
         int pos = 0;
-        auto place = [&](const QString& t) {
+        auto colonne = [&](const QString& t) {
             while (cellules.size() <= pos)
                 cellules.append(QString());
             cellules[pos] = t;
+            ++pos;
         };
         for (int k = 0; k < 9; ++k) {
             const int g = genres[k];
-            const QString t = libelle(g);
-            if (g == GCat)
-                m_idxCat = cat.value(vb::Trim(t), -1);
-            else if (g == GApp)
-                m_idxApp = app.value(vb::Trim(t), -1);
-            else if (g == GMil)
-                m_idxMil = mil.value(milTrim.isEmpty() ? point : milTrim, -1);
-            if (!aColonne[k])
+            if (g == GAucun)
                 continue;
-            if (pos == 0) {
-                const QString l = vb::Trim(t);
-                auto it = premieres.constFind(l);
-                if (it == premieres.constEnd())
-                    it = premieres.insert(l, QStringLiteral("  ") + l);
-                place(*it);
-            } else {
-                place(vb::Trim(t));
-            }
-            ++pos;
+            const Niveau& niv = niveau(g, r);
+            if (g == GCat)
+                m_idxCat = niv.recap;
+            else if (g == GApp)
+                m_idxApp = niv.recap;
+            else if (g == GMil)
+                m_idxMil = niv.recap;
+            if (aColonne[k])
+                colonne(pos == 0 ? niv.premiere : niv.colonne);
         }
-        auto colonne = [&](const QString& t) {
-            place(t);
-            ++pos;
-        };
         if (colCla)
-            colonne(vb::Trim(r.ClaLib));
+            colonne(taille(r.ClaLib));
         if (colEmpl)
-            colonne(vb::Trim(empl));
+            colonne(emplVide ? QString() : taille(r.Empl));
         if (colFou)
-            colonne(vb::Trim(r.FouNom));
+            colonne(taille(r.FouNom));
         if (colDate)
             colonne(date(r.Date));
         const int32_t q = Quantite(r.QtéCnt);
@@ -1349,7 +1474,10 @@ void Fvadu5::RemplirLV1()
         colonne(numero(r.Mvt_Id));
         if (cellules.size() > nbColonnes)
             cellules.resize(nbColonnes);
-        items.append(new ItemEtat(std::move(cellules), i, droites));
+        if (size_t(i) <= items.size())
+            items[size_t(i - 1)]->remplace(std::move(cellules), i, droites);
+        else
+            items.push_back(new ItemEtat(std::move(cellules), i, droites));
         cellules = QStringList();
 
         const double montant = criteres ? prix.valeur : prix.valeur * q;
@@ -1375,7 +1503,7 @@ void Fvadu5::RemplirLV1()
         ChargeLigne();
     if (exporte)
         return;
-    ListView1->addTopLevelItems(items);
+    ListView1->addTopLevelItems(QList<QTreeWidgetItem*>(items.begin(), items.end()));
     MAVC->setEnabled(m != u"6");
     if (m == u"6") {
         m_statut->clear();
@@ -1390,12 +1518,12 @@ void Fvadu5::RemplirLV1()
 
 QByteArray Fvadu5::LignesExport(const QString& carSepar, const QString& decSepar)
 {
-    return PasseExport(carSepar, decSepar).Octets();
+    return PasseExport(carSepar, decSepar, true).Octets();
 }
 
-EnregistreurExport Fvadu5::PasseExport(const QString& carSepar, const QString& decSepar)
+EnregistreurExport Fvadu5::PasseExport(const QString& carSepar, const QString& decSepar, bool texte)
 {
-    EnregistreurExport e(carSepar, decSepar);
+    EnregistreurExport e(carSepar, decSepar, texte);
     m_export = &e;
     gExportEnCours = true;
     try {
@@ -1582,7 +1710,7 @@ void Fvadu5::FSelcol_Click()
 
 QList<QStringList> Fvadu5::EnregistrementsExport()
 {
-    return PasseExport(QStringLiteral(","), QStringLiteral(".")).enregistrements();
+    return PasseExport(QStringLiteral(","), QStringLiteral("."), false).enregistrements();
 }
 
 void Fvadu5::MExp_Click()

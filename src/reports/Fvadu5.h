@@ -20,6 +20,7 @@ class QMenuBar;
 class QStatusBar;
 class QTimer;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 class Fvadu5 : public FormBase {
     Q_OBJECT
@@ -137,8 +138,11 @@ private:
     void AjouteColonnesCachees(const QStringList& titres);
     void EntetesCliquables();
     void ChargeLigne();
-    // The export pass: header and rows into a record writer.
-    EnregistreurExport PasseExport(const QString& carSepar, const QString& decSepar);
+    // Takes the list's rows out, to be filled again by the next fill.
+    void RecupereLignes();
+    // The export pass: header and rows into a record writer (texte: the
+    // delimited text, else the records).
+    EnregistreurExport PasseExport(const QString& carSepar, const QString& decSepar, bool texte);
     // Index in gLignesEtat of the list's row (1-based), 0 for none.
     int32_t IndexRapport(int rangee) const;
     void SuiviSouris(const QPoint& p);
@@ -152,6 +156,7 @@ private:
     int m_ligneChaude = 0;
 
     std::unique_ptr<LVSort> m_tri;
+    std::vector<QTreeWidgetItem*> m_reserve;  // rows of the last fill, out of the list
     QLabel* m_statut = nullptr;
     EnregistreurExport* m_export = nullptr;
     double m_facteur = 1;

@@ -3,8 +3,14 @@
 #include <QtCore/QHash>
 #include <QtCore/QStringList>
 #include <QtCore/QVariantList>
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <deque>
 #include <exception>
+#include <functional>
+#include <limits>
+#include <numeric>
 
 #include "app/EtatRapport.h"
 #include "app/Langue.h"
@@ -18,6 +24,8 @@
 #include "db/access/Client.h"
 #include "db/access/Cru.h"
 #include "db/access/Requete.h"
+#include "platform/adodb/Collation.h"
+#include "platform/adodb/Connection.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Vb.h"
 #include "reports/EtatsGlobaux.h"
@@ -81,9 +89,18 @@ const QString kColonnesStock = QStringLiteral(
     "SELECT Pays.PayLib, Terroir.TerLib, Categ.CatLib, App.AppLib, Cru.CruLib, Mill.MilLib, Cont.CntLib,"
     " Solde.Empl, Solde.QtéCnt, Solde.PrixUn, Art.ArtLib, Titre.TitLib, Solde.Sol_Id, Classement.ClaLib");
 const QString kIdsStock = QStringLiteral(
-    "SELECT Pays.Pay_Id, Terroir.Ter_Id, Categ.Cat_Id, App.App_Id, Cru.Cru_Id, Mill.Mil_Id, Cont.Cnt_Id,"
-    " Solde.Empl, Solde.QtéCnt, Solde.PrixUn, Cru.Art_Id, Cru.Tit_Id, Solde.Sol_Id, Classement.Cla_Id");
-enum ColStock { SPay, STer, SCat, SApp, SCru, SMil, SCnt, SEmpl, SQte, SPrix, SArt, STit, SSol, SCla, SNbRng };
+    "SELECT Solde.Pay_Id, Solde.Cat_Id, Solde.App_Id, Solde.Cru_Id, Solde.Mil_Id, Solde.Cnt_Id,"
+    " Solde.Empl, Solde.QtéCnt, Solde.PrixUn, Solde.Sol_Id, Classement.Cla_Id");
+enum ColStock { SPay, SCat, SApp, SCru, SMil, SCnt, SEmpl, SQte, SPrix, SSol, SCla, SNbRng };
+// The joins of the ids: a line's reference rows (every one of which must
+// exist, of the line's country) are joined by the report, which reads them
+// whole anyway (Noms below); its classification through its wine here.
+const QString kJointureStockIds = QStringLiteral(
+    " FROM Solde"
+    " INNER JOIN Client ON Client.Cli_Id = Solde.Cli_Id"
+    " INNER JOIN ClaVin ON ClaVin.Cru_Id = Solde.Cru_Id AND +ClaVin.App_Id = Solde.App_Id"
+    " AND +ClaVin.Cat_Id = Solde.Cat_Id AND +ClaVin.Mil_Id = Solde.Mil_Id AND +ClaVin.Pay_Id = Solde.Pay_Id"
+    " INNER JOIN Classement ON Classement.Cla_Id = ClaVin.Cla_Id");
 
 // The sort columns of the twelve layouts; an index outside 0 to 11 sorts by nothing.
 QString TriDisposition(int layout)
@@ -105,6 +122,44 @@ QString TriDisposition(int layout)
     return layout >= 0 && layout < 12 ? QString::fromLatin1(tris[layout]) : QString();
 }
 
+// The names a report row is ordered by, in the database's text order.
+enum TriNom { TPays, TTer, TCat, TApp, TCru, TMil, TCnt, TDat1, TDat2, NbTris };
+using Rangs = std::array<int32_t, NbTris>;
+
+// The sort of a layout as kinds, the date first when the rows go by date.
+std::vector<int> TrisDisposition(int layout, int date)
+{
+    static const std::pair<const char*, int> colonnes[] = {
+        {"Pays.PayLib", TPays}, {"Terroir.TerLib", TTer}, {"Categ.CatLib", TCat}, {"App.AppLib", TApp},
+        {"Cru.CruLib", TCru},   {"Mill.MilLib", TMil},    {"Cont.CntLib", TCnt},
+    };
+    std::vector<int> tris;
+    if (date >= 0)
+        tris.push_back(date);
+    for (const QString& c : TriDisposition(layout).split(QStringLiteral(", "), Qt::SkipEmptyParts))
+        for (const auto& [nom, tri] : colonnes)
+            if (c == QLatin1String(nom))
+                tris.push_back(tri);
+    return tris;
+}
+
+// Ranks of texts in the database's text order (that of ORDER BY): equal texts share theirs.
+std::vector<int32_t> RangsTextes(const std::vector<QString>& textes)
+{
+    std::vector<size_t> ordre(textes.size());
+    std::iota(ordre.begin(), ordre.end(), size_t(0));
+    std::sort(ordre.begin(), ordre.end(),
+              [&](size_t a, size_t b) { return adodb::jetCompare(textes[a], textes[b]) < 0; });
+    std::vector<int32_t> rangs(textes.size());
+    int32_t r = 0;
+    for (size_t k = 0; k < ordre.size(); ++k) {
+        if (k > 0 && adodb::jetCompare(textes[ordre[k - 1]], textes[ordre[k]]) != 0)
+            ++r;
+        rangs[ordre[k]] = r;
+    }
+    return rangs;
+}
+
 QString OrderBy(const QStringList& colonnes)
 {
     QStringList c;
@@ -117,7 +172,8 @@ QString OrderBy(const QStringList& colonnes)
 // Conversions of the column values, each distinct text converted once per query.
 class Conversions {
 public:
-    QString Texte(const QVariant& v, int largeur) { return vb::Left(vb::RTrim(v.toString()), largeur); }
+    QString Texte(const QString& t, int largeur) { return vb::Left(vb::RTrim(t), largeur); }
+    QString Texte(const QVariant& v, int largeur) { return Texte(v.toString(), largeur); }
     // Apostrophes restored.
     QString Apos(const QVariant& v, int largeur)
     {
@@ -137,9 +193,9 @@ public:
         });
     }
     // A price as the regional text of the number.
-    QString Prix(const QVariant& v)
+    QString Prix(const QVariant& v) { return Prix(v.toDouble()); }
+    QString Prix(double d)
     {
-        const double d = v.toDouble();
         auto it = m_prix.constFind(d);
         if (it == m_prix.constEnd())
             it = m_prix.insert(d, vb::Left(vb::Format(d, QString()), 10));
@@ -168,27 +224,73 @@ public:
     // Reads the tables a report needs.
     void Charge(std::initializer_list<Table> tables)
     {
+        // After the name, the rows a row leads to (its country, region, article, title).
         static const char* const sql[NbTables] = {
-            "SELECT Pay_Id, PayLib FROM Pays",        "SELECT Ter_Id, TerLib FROM Terroir",
-            "SELECT Cat_Id, CatLib FROM Categ",       "SELECT App_Id, AppLib FROM App",
-            "SELECT Cru_Id, CruLib FROM Cru",         "SELECT Mil_Id, MilLib FROM Mill",
-            "SELECT Cnt_Id, CntLib FROM Cont",        "SELECT Art_Id, ArtLib FROM Art",
-            "SELECT Tit_Id, TitLib FROM Titre",       "SELECT Cla_Id, ClaLib FROM Classement",
-            "SELECT Cla_Id, ClaLib FROM Classement",  "SELECT Fou_Id, FouNom FROM Fournisseur",
+            "SELECT Pay_Id, PayLib FROM Pays",
+            "SELECT Ter_Id, TerLib, Pay_Id FROM Terroir",
+            "SELECT Cat_Id, CatLib FROM Categ",
+            "SELECT App_Id, AppLib, Pay_Id, Ter_Id FROM App",
+            "SELECT Cru_Id, CruLib, Pay_Id, Art_Id, Tit_Id FROM Cru",
+            "SELECT Mil_Id, MilLib FROM Mill",
+            "SELECT Cnt_Id, CntLib FROM Cont",
+            "SELECT Art_Id, ArtLib FROM Art",
+            "SELECT Tit_Id, TitLib FROM Titre",
+            "SELECT Cla_Id, ClaLib FROM Classement",
+            "SELECT Cla_Id, ClaLib FROM Classement",
+            "SELECT Fou_Id, FouNom FROM Fournisseur",
         };
         for (Table t : tables) {
-            QHash<int32_t, QString>& h = m_noms[t];
-            h.clear();
-            for (const QVariantList& l : famille::Requete(QLatin1String(sql[t])))
-                h.insert(l[0].toInt(), Converti(t, l[1]));
+            Liste& l = m_listes[t];
+            l = Liste();
+            const auto lignes = famille::Requete(QLatin1String(sql[t]));
+            std::vector<QString> stockes;
+            stockes.reserve(lignes.size());
+            qint64 plusGrand = 0;
+            for (const QVariantList& r : lignes) {
+                l.ids.push_back(r[0].toLongLong());
+                l.noms.push_back(Converti(t, r[1]));
+                stockes.push_back(r[1].toString());
+                plusGrand = std::max(plusGrand, l.ids.back());
+                std::array<qint64, 3> liens{kAucun, kAucun, kAucun};
+                for (qsizetype k = 2; k < r.size() && k < 5; ++k)
+                    liens[size_t(k - 2)] = r[k].isNull() ? kAucun : r[k].toLongLong();
+                l.liens.push_back(liens);
+            }
+            // The names as stored, ranked as ORDER BY ranks them.
+            if (t <= Cnt)
+                l.rangs = RangsTextes(stockes);
+            // Ids are mostly dense: found by their value, else through a hash.
+            const bool dense = plusGrand < qint64(4 * lignes.size() + 4096);
+            if (dense)
+                l.places.assign(size_t(plusGrand + 1), -1);
+            for (size_t i = 0; i < l.ids.size(); ++i) {
+                if (dense && l.ids[i] >= 0)
+                    l.places[size_t(l.ids[i])] = int32_t(i);
+                else
+                    l.autres.insert(l.ids[i], int32_t(i));
+            }
         }
     }
-    const QString& Nom(Table t, const QVariant& id) const
+    // The rank of the row's name in the order of its stored names, -1 when unknown.
+    int32_t Rang(Table t, qint64 id) const
+    {
+        const int32_t p = m_listes[t].place(id);
+        return p < 0 || m_listes[t].rangs.empty() ? -1 : m_listes[t].rangs[size_t(p)];
+    }
+    const QString& Nom(Table t, qint64 id) const
     {
         static const QString vide;
-        const auto it = m_noms[t].constFind(id.toInt());
-        return it == m_noms[t].constEnd() ? vide : *it;
+        const int32_t p = m_listes[t].place(id);
+        return p < 0 ? vide : m_listes[t].noms[size_t(p)];
     }
+    bool Existe(Table t, qint64 id) const { return m_listes[t].place(id) >= 0; }
+    // The k-th row a row leads to (see Charge), kAucun when none.
+    qint64 Lien(Table t, qint64 id, int k) const
+    {
+        const int32_t p = m_listes[t].place(id);
+        return p < 0 ? kAucun : m_listes[t].liens[size_t(p)][size_t(k)];
+    }
+    static constexpr qint64 kAucun = std::numeric_limits<qint64>::min();
 
 private:
     QString Converti(Table t, const QVariant& v)
@@ -207,8 +309,23 @@ private:
         default: return m_cv.Apos(v, 32);
         }
     }
+    // The rows of a table: ids, names and ranks side by side, and where each id is.
+    struct Liste {
+        std::vector<qint64> ids;
+        std::vector<QString> noms;
+        std::vector<int32_t> rangs;
+        std::vector<std::array<qint64, 3>> liens;
+        std::vector<int32_t> places;  // by id, -1 for none
+        QHash<qint64, int32_t> autres;
+        int32_t place(qint64 id) const
+        {
+            if (id >= 0 && size_t(id) < places.size())
+                return places[size_t(id)];
+            return autres.value(id, -1);
+        }
+    };
     Conversions& m_cv;
-    QHash<int32_t, QString> m_noms[NbTables];
+    Liste m_listes[NbTables];
 };
 
 QString Entier(qint64 n)
@@ -222,7 +339,6 @@ void OuvreBase()
         Ouvrir_Tables();
 }
 
-// Runs the query; a failure is reported for the procedure and gives no row.
 // A query that failed says so, once; its report shows no row.
 void RapporteEtat(const std::exception& e, const QString& procedure, const QString& label)
 {
@@ -230,43 +346,186 @@ void RapporteEtat(const std::exception& e, const QString& procedure, const QStri
     Rapport_Erreur(e, kModule, procedure, QStringLiteral("Rst"), QString(), label, 0, kEtape);
 }
 
-bool Execute(const QString& sql, const QVariantList& params, std::vector<QVariantList>& lignes,
-             const QString& procedure, const QString& label)
+// Reads the rows of a query one by one, once avant has run (the names they
+// need); a failure is reported for the procedure and the rows read are dropped.
+bool Lit(const TexteRequete& q, const QString& procedure, const QString& label,
+         const std::function<void()>& avant, const std::function<void(const adodb::Row&)>& ligne)
 {
     gErreurEtat = false;
     try {
         OuvreBase();
-        lignes = famille::Requete(sql, params);
+        if (!gCnx || !gCnx->IsOpen())
+            throw vb::Error(vb::ErrDbUnspecified, QStringLiteral("No database is open."),
+                            QStringLiteral("vadu"));
+        avant();
+        gCnx->Each(q.sql, q.params, ligne);
         return true;
-    } catch (const vb::Error& e) {
-        RapporteEtat(e, procedure, label);
     } catch (const std::exception& e) {
         RapporteEtat(e, procedure, label);
     }
     return false;
 }
 
-// The common fields of a stock report row.
-void RemplitStock(Rec_Etat& r, const QVariantList& l, Conversions& cv, const Noms& noms)
+// The ranks of the names a row is ordered by, from their ids (country to container).
+Rangs RangsIds(const Noms& noms, const std::array<qint64, TCnt + 1>& ids)
 {
-    r.PayLib = noms.Nom(Noms::Pays, l[SPay]);
-    r.TerLib = noms.Nom(Noms::Ter, l[STer]);
-    r.CatLib = noms.Nom(Noms::Cat, l[SCat]);
-    r.AppLib = noms.Nom(Noms::App, l[SApp]);
-    r.CruLib = noms.Nom(Noms::Cru, l[SCru]);
-    r.MilLib = noms.Nom(Noms::Mil, l[SMil]);
-    r.CntLib = noms.Nom(Noms::Cnt, l[SCnt]);
-    r.Empl = cv.Texte(l[SEmpl], 64);
-    r.PrixUn = cv.Prix(l[SPrix]);
-    r.ArtLib = noms.Nom(Noms::Art, l[SArt]);
-    r.TitLib = noms.Nom(Noms::Tit, l[STit]);
-    r.Sol_Id = l[SSol].toInt();
-    r.ClaLib = noms.Nom(Noms::Cla, l[SCla]);
+    Rangs k{};
+    for (int t = TPays; t <= TCnt; ++t)
+        k[size_t(t)] = noms.Rang(Noms::Table(t), ids[size_t(t)]);
+    return k;
 }
 
-// Each row whose line has occupied cells of the owner's racks shows the name
-// of the last of its racks in name order.
-void NomsRangements(int32_t cli)
+// The same when the row's first seven columns are those ids.
+Rangs RangsLigne(const adodb::Row& l, const Noms& noms)
+{
+    std::array<qint64, TCnt + 1> ids{};
+    for (int t = TPays; t <= TCnt; ++t)
+        ids[size_t(t)] = l.Int(t);
+    return RangsIds(noms, ids);
+}
+
+// The reference rows of a stock line as the joins of the names find them:
+// false when one is missing, or its appellation, region or wine is of another
+// country (no report shows the line then). ids: country to container.
+bool JointStock(const adodb::Row& l, const Noms& noms, std::array<qint64, TCnt + 1>& ids, qint64& art,
+                qint64& tit)
+{
+    for (int c : {SPay, SCat, SApp, SCru, SMil, SCnt})
+        if (l.IsNull(c))
+            return false;
+    const qint64 pay = l.Int(SPay);
+    const qint64 app = l.Int(SApp);
+    const qint64 cru = l.Int(SCru);
+    const qint64 ter = noms.Lien(Noms::App, app, 1);
+    art = noms.Lien(Noms::Cru, cru, 1);
+    tit = noms.Lien(Noms::Cru, cru, 2);
+    ids = {pay, ter, l.Int(SCat), app, cru, l.Int(SMil), l.Int(SCnt)};
+    return noms.Existe(Noms::Pays, pay) && noms.Lien(Noms::App, app, 0) == pay &&
+           noms.Lien(Noms::Ter, ter, 0) == pay && noms.Existe(Noms::Cat, ids[TCat]) &&
+           noms.Lien(Noms::Cru, cru, 0) == pay && noms.Existe(Noms::Art, art) &&
+           noms.Existe(Noms::Tit, tit) && noms.Existe(Noms::Mil, ids[TMil]) &&
+           noms.Existe(Noms::Cnt, ids[TCnt]);
+}
+
+// The common fields of a stock report row.
+void RemplitStock(Rec_Etat& r, const adodb::Row& l, Conversions& cv, const Noms& noms,
+                  const std::array<qint64, TCnt + 1>& ids, qint64 art, qint64 tit)
+{
+    r.PayLib = noms.Nom(Noms::Pays, ids[TPays]);
+    r.TerLib = noms.Nom(Noms::Ter, ids[TTer]);
+    r.CatLib = noms.Nom(Noms::Cat, ids[TCat]);
+    r.AppLib = noms.Nom(Noms::App, ids[TApp]);
+    r.CruLib = noms.Nom(Noms::Cru, ids[TCru]);
+    r.MilLib = noms.Nom(Noms::Mil, ids[TMil]);
+    r.CntLib = noms.Nom(Noms::Cnt, ids[TCnt]);
+    r.Empl = cv.Texte(l.Text(SEmpl), 64);
+    r.PrixUn = cv.Prix(l.Double(SPrix));
+    r.ArtLib = noms.Nom(Noms::Art, art);
+    r.TitLib = noms.Nom(Noms::Tit, tit);
+    r.Sol_Id = int32_t(l.Int(SSol));
+    r.ClaLib = noms.Nom(Noms::Cla, l.Int(SCla));
+}
+
+// The rows of the last stock or movement query, in the order the engine
+// gave them, with the ranks of their names: another layout of the same
+// report orders them again without reading them, as long as nothing changed
+// in the database since they were read.
+struct Chargement {
+    bool valide = false;
+    QString cle;                  // the query, its values, the mode and the number format
+    quint64 serie = 0;            // the connection they were read on
+    quint64 marque = 0;           // the database's changes when they were read
+    std::deque<Rec_Etat> lignes;  // grows without moving the rows read
+    std::deque<Rangs> rangs;
+    bool datesRangees = false;
+    // Stock lines with cells in the owner's racks and the racks' names, in name order.
+    std::vector<std::pair<int32_t, QString>> rangements;
+};
+
+Chargement& Dernier()
+{
+    static Chargement c;
+    return c;
+}
+
+QString CleChargement(const TexteRequete& q)
+{
+    QString cle = q.sql + u'\x1f' + gModeEtat + u'\x1f' + vb::decimalSeparator() + vb::groupSeparator();
+    for (const QVariant& v : q.params)
+        cle += u'\x1f' + QLatin1String(v.typeName()) + u':' + v.toString();
+    return cle;
+}
+
+// Whether the last rows read answer this query; marque: the database's changes now, 0 when unknown.
+bool Reprend(const QString& cle, quint64& marque)
+{
+    marque = 0;
+    try {
+        OuvreBase();
+        if (gCnx && gCnx->IsOpen())
+            marque = gCnx->ChangeMark();
+    } catch (...) {
+        marque = 0;  // the query itself reports what fails
+    }
+    const Chargement& c = Dernier();
+    const bool garde = marque != 0 && c.valide && c.serie == gCnx->Serial() && c.marque == marque && c.cle == cle;
+    if (garde)
+        gErreurEtat = false;
+    return garde;
+}
+
+// Keeps the rows just read for the next layout, when the database's changes were known.
+void Garde(Chargement&& c, const QString& cle, quint64 marque)
+{
+    c.cle = cle;
+    c.serie = gCnx ? gCnx->Serial() : 0;
+    c.marque = marque;
+    c.valide = marque != 0 && c.serie != 0;
+    Dernier() = std::move(c);
+}
+
+// The movement dates ranked as their texts sort, when a layout first goes by them.
+void RangeDates(Chargement& c)
+{
+    if (c.datesRangees)
+        return;
+    c.datesRangees = true;
+    for (const auto& [tri, champ] : {std::pair{TDat1, &Rec_Etat::Dat1}, std::pair{TDat2, &Rec_Etat::Dat2}}) {
+        QHash<QString, int32_t> distincts;
+        std::vector<QString> textes;
+        for (const Rec_Etat& r : c.lignes)
+            if (!distincts.contains(r.*champ)) {
+                distincts.insert(r.*champ, int32_t(textes.size()));
+                textes.push_back(r.*champ);
+            }
+        const std::vector<int32_t> rangs = RangsTextes(textes);
+        for (size_t i = 0; i < c.lignes.size(); ++i)
+            c.rangs[i][size_t(tri)] = rangs[size_t(distincts.value(c.lignes[i].*champ))];
+    }
+}
+
+// gLignesEtat: the rows kept, in the order of the sort kinds (rows alike keep the engine's order).
+void Ordonne(const std::vector<int>& tris)
+{
+    Chargement& c = Dernier();
+    if (std::find_if(tris.begin(), tris.end(), [](int t) { return t == TDat1 || t == TDat2; }) != tris.end())
+        RangeDates(c);
+    std::vector<size_t> ordre(c.lignes.size());
+    std::iota(ordre.begin(), ordre.end(), size_t(0));
+    std::stable_sort(ordre.begin(), ordre.end(), [&](size_t a, size_t b) {
+        for (int t : tris)
+            if (c.rangs[a][size_t(t)] != c.rangs[b][size_t(t)])
+                return c.rangs[a][size_t(t)] < c.rangs[b][size_t(t)];
+        return false;
+    });
+    gLignesEtat.ReDim(static_cast<int32_t>(ordre.size()));
+    for (size_t i = 0; i < ordre.size(); ++i)
+        gLignesEtat(static_cast<int32_t>(i + 1)) = c.lignes[ordre[i]];
+    gNbLignesEtat = static_cast<int32_t>(ordre.size());
+}
+
+// The stock lines with occupied cells of the owner's racks, with the racks' names in name order.
+std::vector<std::pair<int32_t, QString>> Rangements(int32_t cli)
 {
     const auto paires = famille::Requete(
         QStringLiteral("SELECT DISTINCT Solde.Sol_Id, Rng.Nom FROM Client"
@@ -275,55 +534,73 @@ void NomsRangements(int32_t cli)
                        " INNER JOIN RDt ON Solde.Sol_Id = RDt.Sol_Id AND Rng.Rng_Id = RDt.Rng_Id"
                        " WHERE Solde.QtéCnt > 0 AND Client.Cli_Id = ? ORDER BY Rng.Nom"),
         {cli});
+    std::vector<std::pair<int32_t, QString>> r;
+    r.reserve(paires.size());
+    for (const QVariantList& p : paires)
+        r.emplace_back(p[0].toInt(), vb::Left(vb::RTrim(p[1].toString()), 64));
+    return r;
+}
+
+// Each row whose line has occupied cells of the owner's racks shows the name
+// of the last of its racks in name order.
+void NomsRangements(const std::vector<std::pair<int32_t, QString>>& paires)
+{
     if (paires.empty())
         return;
     QHash<int32_t, int32_t> lignes;
     lignes.reserve(gNbLignesEtat);
     for (int32_t i = gNbLignesEtat; i >= 1; --i)
         lignes.insert(gLignesEtat(i).Sol_Id, i);
-    for (const QVariantList& p : paires) {
-        const auto it = lignes.constFind(p[0].toInt());
+    for (const auto& [sol, nom] : paires) {
+        const auto it = lignes.constFind(sol);
         if (it != lignes.constEnd())
-            gLignesEtat(*it).Empl = vb::Left(vb::RTrim(p[1].toString()), 64);
+            gLignesEtat(*it).Empl = nom;
     }
 }
 
-// Loads a stock report; a failure leaves an empty report.
-void ChargeStock(const QString& sql, const QVariantList& params, bool rangements, const QString& procedure,
+// Loads a stock report in the layout's order; a failure leaves an empty report.
+void ChargeStock(const TexteRequete& q, int16_t layout, bool rangements, const QString& procedure,
                  const QString& label)
 {
     gNbLignesEtat = 0;
-    std::vector<QVariantList> lignes;
-    if (!Execute(sql, params, lignes, procedure, label))
-        return;
-    try {
+    const QString cle = CleChargement(q);
+    quint64 marque = 0;
+    if (!Reprend(cle, marque)) {
+        Dernier() = Chargement();
         Conversions cv;
         Noms noms(cv);
-        noms.Charge({Noms::Pays, Noms::Ter, Noms::Cat, Noms::App, Noms::Cru, Noms::Mil, Noms::Cnt, Noms::Art,
-                     Noms::Tit, Noms::Cla});
-        gLignesEtat.ReDim(static_cast<int32_t>(lignes.size()));
+        Chargement c;
         const QString mode = gModeEtat;
-        for (const QVariantList& l : lignes) {
-            Rec_Etat& r = gLignesEtat(gNbLignesEtat + 1);
-            RemplitStock(r, l, cv, noms);
-            const qint64 qte = l[SQte].toLongLong();
-            if (mode == u"7")
-                r.QtéCnt = Entier(qte - l[SNbRng].toLongLong());
-            else if (mode == u"9")
-                r.QtéCnt = Entier(l[SNbRng].toLongLong() - qte);
-            else
-                r.QtéCnt = Entier(qte);
-            ++gNbLignesEtat;
-        }
-        if (rangements)
-            NomsRangements(params.value(params.size() - 1).toInt());
-    } catch (const vb::Error& e) {
-        RapporteEtat(e, procedure, label);
-        gNbLignesEtat = 0;
-    } catch (const std::exception& e) {
-        RapporteEtat(e, procedure, label);
-        gNbLignesEtat = 0;
+        const bool lu = Lit(
+            q, procedure, label,
+            [&] {
+                noms.Charge({Noms::Pays, Noms::Ter, Noms::Cat, Noms::App, Noms::Cru, Noms::Mil, Noms::Cnt,
+                             Noms::Art, Noms::Tit, Noms::Cla});
+                if (rangements)
+                    c.rangements = Rangements(q.params.value(q.params.size() - 1).toInt());
+            },
+            [&](const adodb::Row& l) {
+                std::array<qint64, TCnt + 1> ids{};
+                qint64 art = 0, tit = 0;
+                if (!JointStock(l, noms, ids, art, tit))
+                    return;
+                Rec_Etat& r = c.lignes.emplace_back();
+                RemplitStock(r, l, cv, noms, ids, art, tit);
+                const qint64 qte = l.Int(SQte);
+                if (mode == u"7")
+                    r.QtéCnt = Entier(qte - l.Int(SNbRng));
+                else if (mode == u"9")
+                    r.QtéCnt = Entier(l.Int(SNbRng) - qte);
+                else
+                    r.QtéCnt = Entier(qte);
+                c.rangs.push_back(RangsIds(noms, ids));
+            });
+        if (!lu)
+            return;
+        Garde(std::move(c), cle, marque);
     }
+    Ordonne(TrisDisposition(layout, -1));
+    NomsRangements(Dernier().rangements);
 }
 
 // Whole part of the peak window's years: the first and the second year.
@@ -337,11 +614,8 @@ QString ConditionFiltre(const QString& filtre, QVariantList& params)
     const int c = filtre.isEmpty() ? 0 : filtre[0].unicode();
     switch (c) {
     case '1':
-        // Ready now: the window has begun and has not ended; a window with a
-        // start and no end stays open.
-        params << gRefDebut << gRefDebut;
-        return QStringLiteral(
-            " AND (Solde.Apres <= ? AND (? <= Solde.Avant OR (Solde.Avant = 0 AND Solde.Apres > 0)))");
+        params << gRefDebut;
+        return QStringLiteral(" AND (? BETWEEN Solde.Apres AND Solde.Avant)");
     case '2':
         params << gRefFin;
         return QStringLiteral(" AND (? >= Solde.Avant) AND Solde.Avant > 0");
@@ -366,11 +640,6 @@ QString ConditionFiltre(const QString& filtre, QVariantList& params)
     }
 }
 
-template <class E> void RapporteMouvement(const E& e, const QString& procedure, const QString& label)
-{
-    RapporteEtat(e, procedure, label);
-}
-
 // Conditions of a period of whole days: a movement timed on the last day is in it.
 QString ConditionPeriode(const QString& table, double debut, double fin, QVariantList& params)
 {
@@ -378,33 +647,37 @@ QString ConditionPeriode(const QString& table, double debut, double fin, QVarian
     return QStringLiteral(" WHERE (%1.Date >= ? AND %1.Date < ?)").arg(table);
 }
 
-// The stock query of the mode, selecting colonnes.
-TexteRequete TexteStock(int16_t layout, const QString& colonnes)
+// The stock query of the mode: the names in the layout's order, or the ids of
+// the line and its classification in the engine's order.
+TexteRequete TexteStock(int16_t layout, bool ids)
 {
+    const QString colonnes = ids ? kIdsStock : kColonnesStock;
+    const QString jointures = ids ? kJointureStockIds : kJointureStock + kJointureClassement;
+    const bool trie = !ids;
     const int32_t cli = gClient.Cli_Id;
     TexteRequete r;
     QString& sql = r.sql;
     QVariantList& params = r.params;
     const QString mode = gModeEtat;
     if (mode == u"7" || mode == u"9") {
-        sql = colonnes + QStringLiteral(", coalesce(R.NbRng, 0) AS NbRng") + kJointureStock +
-              kJointureClassement +
-              QStringLiteral(" LEFT JOIN (SELECT RDt.Sol_Id, count(RDt.Lig) AS NbRng FROM RDt GROUP BY RDt.Sol_Id)"
-                             " AS R ON R.Sol_Id = Solde.Sol_Id"
-                             " WHERE Client.Cli_Id = ? AND coalesce(R.NbRng, 0) %1 Solde.QtéCnt")
+        sql = colonnes + QStringLiteral(", coalesce(R.NbRng, 0) AS NbRng") + jointures +
+              QStringLiteral(
+                  " LEFT JOIN (SELECT RDt.Sol_Id, count(RDt.Lig) AS NbRng FROM RDt GROUP BY RDt.Sol_Id)"
+                  " AS R ON R.Sol_Id = Solde.Sol_Id"
+                  " WHERE Client.Cli_Id = ? AND coalesce(R.NbRng, 0) %1 Solde.QtéCnt")
                   .arg(mode == u"7" ? QStringLiteral("<") : QStringLiteral(">"));
         params << cli;
     } else if (mode == u"6") {
-        sql = colonnes + kJointureStock + kJointureClassement +
-              QStringLiteral(" WHERE Solde.QtéCnt = 0 AND Client.Cli_Id = ?");
+        sql = colonnes + jointures + QStringLiteral(" WHERE Solde.QtéCnt = 0 AND Client.Cli_Id = ?");
         params << cli;
     } else {
-        sql = colonnes + kJointureStock + kJointureClassement + QStringLiteral(" WHERE Solde.QtéCnt > 0");
+        sql = colonnes + jointures + QStringLiteral(" WHERE Solde.QtéCnt > 0");
         sql += ConditionFiltre(gFiltreBoire, params);
         sql += QStringLiteral(" AND Client.Cli_Id = ?");
         params << cli;
     }
-    sql += OrderBy({TriDisposition(layout)});
+    if (trie)
+        sql += OrderBy({TriDisposition(layout)});
     return r;
 }
 
@@ -412,24 +685,26 @@ TexteRequete TexteStock(int16_t layout, const QString& colonnes)
 
 TexteRequete TexteEtat_Std(int16_t layout)
 {
-    return TexteStock(layout, kColonnesStock);
+    return TexteStock(layout, false);
 }
 
+// The reports read their rows in the engine's order and sort them by the
+// ranks of their names: the same order as the query's ORDER BY.
 void qqEtat_Std(int16_t layout)
 {
-    const TexteRequete r = TexteStock(layout, kIdsStock);
-    ChargeStock(r.sql, r.params, gModeEtat == u"0" || gModeEtat == u"9", QStringLiteral("qqEtat_Std"),
-                QStringLiteral("Err_qqEtat_Std"));
+    ChargeStock(TexteStock(layout, true), layout, gModeEtat == u"0" || gModeEtat == u"9",
+                QStringLiteral("qqEtat_Std"), QStringLiteral("Err_qqEtat_Std"));
 }
 
 void qqEtat_PU0(int16_t layout)
 {
-    const QString sql = kIdsStock + kJointureStock + kJointureClassement +
-                        QStringLiteral(" WHERE Solde.QtéCnt > 0 AND Solde.PrixUn = 0 AND Client.Cli_Id = ?") +
-                        OrderBy({TriDisposition(layout)});
+    const TexteRequete q{
+        kIdsStock + kJointureStockIds +
+            QStringLiteral(" WHERE Solde.QtéCnt > 0 AND Solde.PrixUn = 0 AND Client.Cli_Id = ?"),
+        {gClient.Cli_Id}};
     const QString mode = gModeEtat;
     gModeEtat = QStringLiteral("8");
-    ChargeStock(sql, {gClient.Cli_Id}, true, QStringLiteral("qqEtat_PU0"), QStringLiteral("Err_qqEtat_PU0"));
+    ChargeStock(q, layout, true, QStringLiteral("qqEtat_PU0"), QStringLiteral("Err_qqEtat_PU0"));
     gModeEtat = mode;
 }
 
@@ -437,7 +712,7 @@ namespace {
 
 // The movements of the period; ids: the reference rows by their ids (the
 // supplier's name included), otherwise by their names.
-TexteRequete TexteMouvements(int16_t layout, bool ids)
+TexteRequete TexteMouvements(int16_t layout, bool ids, bool trie)
 {
     const bool entrees = gTypeMvt == 7;
     const QString t = entrees ? QStringLiteral("Entree") : QStringLiteral("Sortie");
@@ -466,64 +741,80 @@ TexteRequete TexteMouvements(int16_t layout, bool ids)
         else if (gTriDate == 2)
             date = t + QStringLiteral(".Dat2");
     }
-    sql += OrderBy({date, TriDisposition(layout)});
+    if (trie)
+        sql += OrderBy({date, TriDisposition(layout)});
     return r;
+}
+
+// The date the movements of the report mode go by first, -1 for none.
+int TriDate()
+{
+    if (gModeEtat != u"1" && gModeEtat != u"2")
+        return -1;
+    return gTriDate == 1 ? TDat1 : gTriDate == 2 ? TDat2 : -1;
 }
 
 }  // namespace
 
+void OublieChargement()
+{
+    Dernier() = Chargement();
+}
+
 TexteRequete TexteEnt_Std(int16_t layout)
 {
-    return TexteMouvements(layout, false);
+    return TexteMouvements(layout, false, true);
 }
 
 void qqEnt_Std(int16_t layout)
 {
     gNbLignesEtat = 0;
     const bool entrees = gTypeMvt == 7;
-    const TexteRequete q = TexteMouvements(layout, true);
-    std::vector<QVariantList> lignes;
-    if (!Execute(q.sql, q.params, lignes, QStringLiteral("qqEnt_Std"), QStringLiteral("Trt_Err_Bd2")))
-        return;
-    try {
+    const TexteRequete q = TexteMouvements(layout, true, false);
+    const QString cle = CleChargement(q);
+    quint64 marque = 0;
+    if (!Reprend(cle, marque)) {
+        Dernier() = Chargement();
         Conversions cv;
         Noms noms(cv);
-        noms.Charge({Noms::Pays, Noms::Ter, Noms::Cat, Noms::App, Noms::Cru, Noms::Mil, Noms::Cnt, Noms::Art,
-                     Noms::Tit, Noms::Fou});
-        gLignesEtat.ReDim(static_cast<int32_t>(lignes.size()));
-        for (const QVariantList& l : lignes) {
-            Rec_Etat r;
-            r.PayLib = noms.Nom(Noms::Pays, l[0]);
-            r.TerLib = noms.Nom(Noms::Ter, l[1]);
-            r.CatLib = noms.Nom(Noms::Cat, l[2]);
-            r.AppLib = noms.Nom(Noms::App, l[3]);
-            r.CruLib = noms.Nom(Noms::Cru, l[4]);
-            r.MilLib = noms.Nom(Noms::Mil, l[5]);
-            r.CntLib = noms.Nom(Noms::Cnt, l[6]);
-            if (!entrees)
-                r.Empl = cv.Texte(l[7], 64);
-            r.QtéCnt = Entier(l[8].toLongLong());
-            r.PrixUn = cv.Prix(l[9]);
-            r.ArtLib = noms.Nom(Noms::Art, l[10]);
-            r.TitLib = noms.Nom(Noms::Tit, l[11]);
-            r.Sol_Id = l[12].toInt();
-            r.Date = l[13].toDouble();
-            r.Dat1 = cv.Texte(l[14], 8);
-            r.Dat2 = cv.Texte(l[15], 6);
-            r.Mvt_Id = l[16].toInt();
-            if (entrees) {
-                r.Fou_Id = l[17].toInt();
-                r.FouNom = noms.Nom(Noms::Fou, l[18]);
-            }
-            // Only complete rows count.
-            gLignesEtat(gNbLignesEtat + 1) = std::move(r);
-            ++gNbLignesEtat;
-        }
-    } catch (const vb::Error& e) {
-        RapporteMouvement(e, QStringLiteral("qqEnt_Std"), QStringLiteral("Trt_Err_Bd2"));
-    } catch (const std::exception& e) {
-        RapporteMouvement(e, QStringLiteral("qqEnt_Std"), QStringLiteral("Trt_Err_Bd2"));
+        Chargement c;
+        const bool lu = Lit(
+            q, QStringLiteral("qqEnt_Std"), QStringLiteral("Trt_Err_Bd2"),
+            [&] {
+                noms.Charge({Noms::Pays, Noms::Ter, Noms::Cat, Noms::App, Noms::Cru, Noms::Mil, Noms::Cnt,
+                             Noms::Art, Noms::Tit, Noms::Fou});
+            },
+            [&](const adodb::Row& l) {
+                Rec_Etat& r = c.lignes.emplace_back();
+                r.PayLib = noms.Nom(Noms::Pays, l.Int(0));
+                r.TerLib = noms.Nom(Noms::Ter, l.Int(1));
+                r.CatLib = noms.Nom(Noms::Cat, l.Int(2));
+                r.AppLib = noms.Nom(Noms::App, l.Int(3));
+                r.CruLib = noms.Nom(Noms::Cru, l.Int(4));
+                r.MilLib = noms.Nom(Noms::Mil, l.Int(5));
+                r.CntLib = noms.Nom(Noms::Cnt, l.Int(6));
+                if (!entrees)
+                    r.Empl = cv.Texte(l.Text(7), 64);
+                r.QtéCnt = Entier(l.Int(8));
+                r.PrixUn = cv.Prix(l.Double(9));
+                r.ArtLib = noms.Nom(Noms::Art, l.Int(10));
+                r.TitLib = noms.Nom(Noms::Tit, l.Int(11));
+                r.Sol_Id = int32_t(l.Int(12));
+                r.Date = l.Double(13);
+                r.Dat1 = cv.Texte(l.Text(14), 8);
+                r.Dat2 = cv.Texte(l.Text(15), 6);
+                r.Mvt_Id = int32_t(l.Int(16));
+                if (entrees) {
+                    r.Fou_Id = int32_t(l.Int(17));
+                    r.FouNom = noms.Nom(Noms::Fou, l.Int(18));
+                }
+                c.rangs.push_back(RangsLigne(l, noms));
+            });
+        if (!lu)
+            return;
+        Garde(std::move(c), cle, marque);
     }
+    Ordonne(TrisDisposition(layout, TriDate()));
 }
 
 namespace {
@@ -664,46 +955,44 @@ void qqEtat_Sp()
     const bool entrees = !stock && gTypeMvt == 7;
     const bool detail = gNbCriteres > 3;
     const TexteRequete q = TexteCriteres(true);
-    std::vector<QVariantList> lignes;
     gNbLignesEtat = 0;
-    if (Execute(q.sql, q.params, lignes, QStringLiteral("qqEtat_Sp"), QStringLiteral("Trt_Err_Bd1")) &&
-        !lignes.empty()) {
-        try {
-            Conversions cv;
-            Noms noms(cv);
+    Conversions cv;
+    Noms noms(cv);
+    std::vector<Rec_Etat> lues;
+    const bool lu = Lit(
+        q, QStringLiteral("qqEtat_Sp"), QStringLiteral("Trt_Err_Bd1"),
+        [&] {
             noms.Charge({Noms::Pays, Noms::Ter, Noms::Cat, Noms::App, Noms::Cru, Noms::Mil, Noms::Cnt, Noms::Art,
                          Noms::Tit, Noms::ClaPoint, Noms::Fou});
-            gLignesEtat.ReDim(static_cast<int32_t>(lignes.size()));
-            for (const QVariantList& l : lignes) {
-                Rec_Etat r;
-                r.CatLib = noms.Nom(Noms::Cat, l[0]);
-                r.AppLib = noms.Nom(Noms::App, l[1]);
-                r.CruLib = noms.Nom(Noms::Cru, l[2]);
-                r.MilLib = noms.Nom(Noms::Mil, l[3]);
-                r.CntLib = noms.Nom(Noms::Cnt, l[4]);
-                if (detail && !entrees)
-                    r.Empl = cv.Texte(l[5], 64);
-                r.QtéCnt = Entier(l[6].toLongLong());
-                r.PrixUn = cv.Prix(l[7]);
-                r.ArtLib = noms.Nom(Noms::Art, l[8]);
-                r.TitLib = noms.Nom(Noms::Tit, l[9]);
-                r.Sol_Id = l[10].toInt();
-                r.TerLib = noms.Nom(Noms::Ter, l[11]);
-                r.ClaLib = noms.Nom(Noms::ClaPoint, l[12]);
-                r.PayLib = noms.Nom(Noms::Pays, l[13]);
-                if (mode == u"A" || mode == u"B")
-                    r.Date = l[14].toDouble();
-                if (detail && entrees) {
-                    r.FouNom = noms.Nom(Noms::Fou, l[15]);
-                    r.Fou_Id = l[16].toInt();
-                }
-                gLignesEtat(gNbLignesEtat + 1) = std::move(r);
-                ++gNbLignesEtat;
+        },
+        [&](const adodb::Row& l) {
+            Rec_Etat& r = lues.emplace_back();
+            r.CatLib = noms.Nom(Noms::Cat, l.Int(0));
+            r.AppLib = noms.Nom(Noms::App, l.Int(1));
+            r.CruLib = noms.Nom(Noms::Cru, l.Int(2));
+            r.MilLib = noms.Nom(Noms::Mil, l.Int(3));
+            r.CntLib = noms.Nom(Noms::Cnt, l.Int(4));
+            if (detail && !entrees)
+                r.Empl = cv.Texte(l.Text(5), 64);
+            r.QtéCnt = Entier(l.Int(6));
+            r.PrixUn = cv.Prix(l.Double(7));
+            r.ArtLib = noms.Nom(Noms::Art, l.Int(8));
+            r.TitLib = noms.Nom(Noms::Tit, l.Int(9));
+            r.Sol_Id = int32_t(l.Int(10));
+            r.TerLib = noms.Nom(Noms::Ter, l.Int(11));
+            r.ClaLib = noms.Nom(Noms::ClaPoint, l.Int(12));
+            r.PayLib = noms.Nom(Noms::Pays, l.Int(13));
+            if (mode == u"A" || mode == u"B")
+                r.Date = l.Double(14);
+            if (detail && entrees) {
+                r.FouNom = noms.Nom(Noms::Fou, l.Int(15));
+                r.Fou_Id = int32_t(l.Int(16));
             }
-        } catch (const vb::Error& e) {
-            RapporteMouvement(e, QStringLiteral("qqEtat_Sp"), QStringLiteral("Trt_Err_Bd1"));
-        } catch (const std::exception& e) {
-            RapporteMouvement(e, QStringLiteral("qqEtat_Sp"), QStringLiteral("Trt_Err_Bd1"));
-        }
-    }
+        });
+    if (!lu)
+        return;
+    gLignesEtat.ReDim(static_cast<int32_t>(lues.size()));
+    for (size_t i = 0; i < lues.size(); ++i)
+        gLignesEtat(static_cast<int32_t>(i + 1)) = std::move(lues[i]);
+    gNbLignesEtat = static_cast<int32_t>(lues.size());
 }

@@ -17,6 +17,10 @@ void qqEtat_Std(int16_t layout);
 void qqEtat_PU0(int16_t layout);
 // Entries (gTypeMvt 7) or exits of the period gDateDebut to gDateFin, both days included.
 void qqEnt_Std(int16_t layout);
+// The rows these three queries read are kept, so that another layout of the
+// same report on an unchanged database orders them again without reading
+// them; the next query after this reads them again.
+void OublieChargement();
 // gDateDebut and gDateFin: the owner's earliest and latest entry; unchanged without entries.
 void Entree_GetPeriod();
 // The same for the owner's exits.

@@ -473,7 +473,7 @@ TEST_F(FrameTest, PrintingWithoutPrinterOffersAPdfFile)
     print::SetPrinter(std::make_unique<print::PdfPrinter>(folder->file("absent/x.pdf")));
     {
         ui::ModalScript script;
-        script.message(ui::vbOK, "L'impression a échoué (n° 75)");
+        script.message(ui::vbOK, "L'impression a échoué (n° 76)");
         f.CmdPrint_Click();
     }
     f.cmdOK_Click();

@@ -366,38 +366,7 @@ TEST_F(CompactageTest, ModesOfCopiesAndNewFiles)
     }
 }
 
-// A small file system mounted for the test, filled up to `libre` bytes.
-class DisquePlein {
-public:
-    DisquePlein(const QString& dossier, qint64 libre) : m_dossier(dossier)
-    {
-        QDir().mkpath(dossier);
-        if (::geteuid() != 0 ||
-            QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=2m", "tmpfs", dossier}) != 0)
-            return;
-        m_monte = true;
-        QFile f(dossier + "/remplissage");
-        f.open(QIODevice::WriteOnly);
-        f.write(QByteArray(QStorageInfo(dossier).bytesAvailable() - libre, 'x'));
-    }
-    ~DisquePlein()
-    {
-        if (m_monte)
-            QProcess::execute("umount", {m_dossier});
-    }
-    bool monte() const { return m_monte; }
-    // What the disk holds besides the filling (and the lock files of the cellars open).
-    QStringList restes() const
-    {
-        QStringList l = QDir(m_dossier).entryList(QDir::Files | QDir::Hidden);
-        l.removeAll("remplissage");
-        return l;
-    }
-
-private:
-    QString m_dossier;
-    bool m_monte = false;
-};
+using testsupport::DisquePlein;
 
 TEST_F(CompactageTest, AFullDiskIsReportedWithTheFileAndLeavesNothing)
 {
@@ -430,13 +399,9 @@ TEST_F(CompactageTest, AFullDiskIsReportedWithTheFileAndLeavesNothing)
 
     // A cellar on the full disk: its safety copy does not fit.
     const QString cave = plein + "/cave.mdb";
-    {
-        QFile::remove(plein + "/remplissage");
-        QFile::copy(fichier, cave);
-        QFile f(plein + "/remplissage");
-        f.open(QIODevice::WriteOnly);
-        f.write(QByteArray(QStorageInfo(plein).bytesAvailable() - 16384, 'x'));
-    }
+    QFile::remove(plein + "/remplissage");
+    QFile::copy(fichier, cave);
+    disque.remplit(16384);
     const QByteArray cavePleine = Contenu(cave);
     {
         ui::ModalScript script;

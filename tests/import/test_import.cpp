@@ -17,7 +17,7 @@
 #include <sys/resource.h>
 
 #include "DbSupport.h"
-#include "DisquePlein.h"
+#include "TestSupport.h"
 #include "app/Langue.h"
 #include "app/Selection.h"
 #include "db/Connexion.h"

@@ -406,3 +406,50 @@ TEST_F(AssistantTest, StoragePlaceTypedInTheEntryWindow)
     EXPECT_FALSE(gRngSaisie);
     EXPECT_EQ(Valeur("SELECT length(Tab) FROM Rng WHERE Nom = 'Cave Nord'").toInt(), 64 + 3 * (14 + 8 * 4));
 }
+
+// On a full disk the layout work file stays as it was: the wizard says which
+// file could not be written and why and stays on its step; the layout of a
+// stored rack is not staged over it either.
+TEST_F(AssistantTest, AFullDiskKeepsTheWorkFileAndSaysSo)
+{
+    const QString plein = folder->file("plein");
+    testsupport::DisquePlein disque(plein, 1 << 20);
+    if (!disque.monte())
+        GTEST_SKIP() << "no small file system can be mounted here";
+    gRngEntete.Nom = "Cave";
+    gRngEntete.NbLig = 3;
+    gRngEntete.NbCol = 4;
+    gRngEntete.NumLig = 2;
+    gRngEntete.NumCol = 1;
+    gFicRngmnt = plein + "/rngmnt.tmp";
+    ASSERT_TRUE(Ecrire_Rangement(false, 1));
+    const QString travail = gFicRngmnt;
+    auto contenu = [&] {
+        QFile f(travail);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+    };
+    const QByteArray avant = contenu();
+    disque.remplit(0);
+    {
+        FvaduX f;
+        f.Load();
+        ui::ModalScript s;
+        s.message(ui::vbOK, "The file " + travail + " could not be written: Disk full");
+        f.Suivant->click();
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(contenu(), avant);
+    EXPECT_EQ(disque.restes(), QStringList{"rngmnt.tmp"});
+
+    gRng.Nom = "Main rack";
+    try {
+        Rng_FindByNom(gRng, true);
+        ADD_FAILURE();
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(e.number, 61);
+        EXPECT_EQ(e.description, "Disk full: " + travail);
+    }
+    EXPECT_EQ(contenu(), avant);
+    EXPECT_EQ(disque.restes(), QStringList{"rngmnt.tmp"});
+    gFicRngmnt = CheminRngmnt();
+}

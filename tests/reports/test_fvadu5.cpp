@@ -10,6 +10,7 @@
 
 #include "EtatCave.h"
 #include "app/Ouvreurs.h"
+#include "app/Saisie.h"
 #include "db/access/Cru.h"
 #include "db/access/Rng.h"
 #include "db/access/Recap.h"
@@ -1131,6 +1132,130 @@ TEST_F(Export, WorkbookOpenedByTheDesktop)
     f->MExp_Click();
     EXPECT_TRUE(refus.done());
     EXPECT_FALSE(QFile::exists(dossier + "absent/stock.XLSX"));
+}
+
+// Texts stored before their control characters were refused still give a
+// well-formed document: what XML 1.0 forbids is left out, the rest kept.
+TEST_F(Export, XmlLeavesOutWhatXmlForbids)
+{
+    const QString empl = QString::fromUtf8("Cave\x01 \xF0\x9F\x8D\xB7 \x1f\tB");
+    const int sol = Stock({.cru = kVignes});
+    cnx.Execute("UPDATE Solde SET Empl = ? WHERE Sol_Id = ?", {empl, sol});
+    Ouvre("0");
+    const QByteArray xml = TexteXml(*f, QStringLiteral("a\"b.CSS"));
+    EXPECT_TRUE(xml.contains("<LigRng>Cave &#127863; \tB</LigRng>")) << xml.toStdString();
+    EXPECT_TRUE(xml.contains("href=\"a&quot;b.CSS\""));
+    QXmlStreamReader r(xml);
+    while (!r.atEnd())
+        r.readNext();
+    EXPECT_FALSE(r.hasError()) << r.errorString().toStdString();
+}
+
+// The export's columns are the report's: its visible titles (mode "8" adds
+// the price it ends with), its rows' texts, and under the "Value" title the
+// values the list shows, summing to its total; under "Unit price" the prices.
+TEST_F(Export, ColumnsOfEveryModeAreTheReportsColumns)
+{
+    const etat::Ligne tokaji{.cru = kVignes, .qte = 2, .prix = 36, .empl = "Cave"};
+    Stock(tokaji);                                                 // the fixture's line: 6 at 12.5
+    const int orme = Stock({.cru = kOrme, .qte = 0, .prix = 8});   // no bottle left, two cells
+    Stock({.cru = kClassico, .mil = k2018, .qte = 3, .prix = 0});  // no price
+    Cellules(orme, Casier("Alpha"), 2);
+    Mouvement(true, tokaji, vb::DateSerial(2024, 3, 2), 2, 36);
+    Mouvement(false, tokaji, vb::DateSerial(2024, 5, 6), 1, 36);
+    gDateDebut = vb::DateSerial(2024, 1, 1);
+    gDateFin = vb::DateSerial(2024, 12, 31);
+    auto nombre = [](const QString& t) { return vb::Val(VirguleEnPoint(t.trimmed())); };
+    for (const char* mode : {"0", "6", "7", "8", "9", "1", "2"}) {
+        for (bool valeur : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << (valeur ? ", values" : ", prices"));
+            gAffValeur = valeur;
+            Setting_Save(gSetting, QString("Fvadu5Tri") + mode, "0");
+            Ouvre(mode);
+            const QList<QStringList> export_ = f->EnregistrementsExport();
+            ASSERT_FALSE(export_.isEmpty());
+            QStringList attendus = Entetes();
+            const bool prixListe = QString(mode) != "8";
+            if (!prixListe)
+                attendus << (valeur ? "Value" : "Unit price");
+            EXPECT_EQ(export_.first(), attendus);
+            EXPECT_EQ(export_.first().last(), valeur ? "Value" : "Unit price");
+            ASSERT_EQ(export_.size() - 1, f->ListView1->topLevelItemCount());
+            double somme = 0;
+            for (int r = 0; r < f->ListView1->topLevelItemCount(); ++r) {
+                const QStringList ligne = Ligne(r);
+                const QStringList champs = export_[r + 1];
+                const int n = int(Entetes().size());
+                for (int c = 0; c + 1 < n; ++c)
+                    EXPECT_EQ(champs[c].trimmed(), ligne[c].trimmed()) << "row " << r << ", column " << c;
+                const double exporte = nombre(champs.last());
+                if (prixListe) {
+                    EXPECT_DOUBLE_EQ(exporte, nombre(ligne[n - 1])) << "row " << r;
+                }
+                somme += exporte;
+            }
+            if (valeur) {
+                EXPECT_NEAR(somme, gTotalValeur, 0.005);
+            }
+            f->Unload();
+            delete f;
+            f = nullptr;
+        }
+    }
+    gAffValeur = false;
+}
+
+// On a full disk every export is refused whole: a message naming the file
+// and saying why, the file that was there before unchanged, nothing left.
+TEST_F(Export, AFullDiskLeavesNoFileAndSaysSo)
+{
+    const QString plein = dossier + "plein";
+    testsupport::DisquePlein disque(plein, 0);
+    if (!disque.monte())
+        GTEST_SKIP() << "no small file system can be mounted here";
+    Ouvre("0");
+    struct Cas {
+        const char* format;
+        const char* fichier;
+    };
+    for (const Cas& c :
+         {Cas{"1", "stock.CSV"}, Cas{"2", "stock.XML"}, Cas{"3", "feuille.XML"}, Cas{"4", "stock.XLSX"}}) {
+        SCOPED_TRACE(c.format);
+        gFmtExp = c.format;
+        const QString chemin = plein + "/" + c.fichier;
+        {
+            ui::ModalScript script;
+            script.saveFile(chemin).message(ui::vbOK,
+                                            "The file " + chemin + " could not be written: Disk full");
+            f->MExp_Click();
+            EXPECT_TRUE(script.done());
+        }
+        EXPECT_EQ(disque.restes(), QStringList{});
+        // Written once there was room, the file stays as it was.
+        disque.remplit(1 << 20);
+        {
+            ui::ModalScript script;
+            script.saveFile(chemin);
+            f->MExp_Click();
+        }
+        const QByteArray avant = Lit(chemin);
+        ASSERT_GT(avant.size(), 100);
+        disque.remplit(0);
+        {
+            ui::ModalScript script;
+            script.saveFile(chemin).message(ui::vbYes, "already exists").message(ui::vbOK, "Disk full");
+            f->MExp_Click();
+            EXPECT_TRUE(script.done());
+        }
+        EXPECT_EQ(Lit(chemin), avant);
+        QStringList restes = disque.restes();
+        restes.removeAll(c.fichier);
+        restes.removeAll("feuille.CSS");
+        EXPECT_EQ(restes, QStringList{});
+        QFile::remove(chemin);
+        QFile::remove(plein + "/feuille.CSS");
+        disque.remplit(0);
+    }
 }
 
 // The workbook of a list: a column hidden by its width stays empty, numbers

@@ -97,6 +97,135 @@ TEST_F(Requetes, StockFieldsAndOrder)
     EXPECT_EQ(gNbLignesEtat, 0);
 }
 
+// The rows are ordered by the ranks of their names as the database orders
+// them (accents among their letters, case and trailing blanks ignored): the
+// same order as the query's own ORDER BY, for every layout and date order.
+TEST_F(Requetes, LayoutsOrderAsTheDatabaseOrdersNames)
+{
+    const char* noms[] = {"Échézeaux",   "eglise", "ZETA",  "abbaye  ",
+                          "Abbaye d'Or", "Église", "zèbre", "Ñandu"};
+    std::vector<Ligne> lignes;
+    for (int i = 0; i < 8; ++i) {
+        const int cru = 10 + i;
+        cnx.Execute("INSERT INTO Cru (CruLib, CruLab, CruCom, Cru_Id, Pay_Id, Ter_Id, App_Id, Tit_Id, "
+                    "Art_Id, Eff_Chk,"
+                    " CruMaj) VALUES (?,' ',' ',?,1,1,1,1,1,0,'x')",
+                    {QString::fromUtf8(noms[i]), cru});
+        lignes.push_back({.cru = cru,
+                          .mil = i % 2 ? k2015 : k2018,
+                          .cnt = i % 3 ? kBouteille : kMagnum,
+                          .cat = i % 4 ? kRouge : kBlanc});
+        Stock(lignes.back());
+        Mouvement(true, lignes.back(), 42000 + (i * 5) % 8, 1);
+    }
+    Stock({.cru = kClassico});
+    Mouvement(true, {.cru = kClassico}, 42003, 1);
+    Ouvre();
+    auto sqlIds = [](const TexteRequete& q, int colonne) {
+        std::vector<int> v;
+        for (const QVariantList& l : gCnx->Query(q.sql, q.params))
+            v.push_back(l[colonne].toInt());
+        return v;
+    };
+    auto mvtIds = [] {
+        std::vector<int> v;
+        for (int i = 1; i <= gNbLignesEtat; ++i)
+            v.push_back(gLignesEtat(i).Mvt_Id);
+        return v;
+    };
+    for (int16_t layout = 0; layout < 12; ++layout) {
+        gModeEtat = "0";
+        qqEtat_Std(layout);
+        EXPECT_EQ(Ids(), sqlIds(TexteEtat_Std(layout), 12)) << "stock, layout " << layout;
+        gModeEtat = "1";
+        gTypeMvt = 7;
+        gDateDebut = 41990;
+        gDateFin = 42010;
+        for (int date : {0, 1, 2}) {
+            gTriDate = date;
+            qqEnt_Std(layout);
+            EXPECT_EQ(mvtIds(), sqlIds(TexteEnt_Std(layout), 16))
+                << "entries, layout " << layout << ", date " << date;
+        }
+        gTriDate = 0;
+    }
+}
+
+// A line is in the stock reports only when every row its names come from
+// exists and its appellation, region and wine are of its country: the same
+// lines as the query of the names finds.
+TEST_F(Requetes, LinesWithoutTheirRowsAreInNoReport)
+{
+    const int bonne = Stock({});
+    cnx.Execute("PRAGMA foreign_keys = OFF");  // rows an older file may hold
+    cnx.Execute("INSERT INTO Cru (CruLib, CruLab, CruCom, Cru_Id, Pay_Id, Ter_Id, App_Id, Tit_Id, Art_Id, "
+                "Eff_Chk, CruMaj)"
+                " VALUES ('Sans article',' ',' ',20,1,1,1,1,99,0,'x')");
+    cnx.Execute("INSERT INTO Cru (CruLib, CruLab, CruCom, Cru_Id, Pay_Id, Ter_Id, App_Id, Tit_Id, Art_Id, "
+                "Eff_Chk, CruMaj)"
+                " VALUES ('Italien en France',' ',' ',21,2,2,2,1,1,0,'x')");
+    cnx.Execute(
+        "INSERT INTO Terroir (TerLib, TerLab, Pay_Id, Ter_Id, TerMaj) VALUES ('Ailleurs',' ',2,3,'x')");
+    cnx.Execute(
+        "INSERT INTO App (AppLib, AppLab, Pay_Id, Ter_Id, App_Id, AppMaj) VALUES ('Mêlée',' ',1,3,3,'x')");
+    Stock({.cru = 20});
+    Stock({.cru = 21});
+    // An appellation of France whose region is of Italy.
+    const int melee = Stock({.mil = k2018});
+    cnx.Execute("UPDATE Solde SET App_Id = 3 WHERE Sol_Id = ?", {melee});
+    cnx.Execute("UPDATE ClaVin SET App_Id = 3 WHERE Cru_Id = 1 AND Mil_Id = ?", {k2018});
+    Ouvre();
+    for (const char* mode : {"0", "6", "7", "9"}) {
+        gModeEtat = mode;
+        qqEtat_Std(0);
+        std::vector<int> noms;
+        const TexteRequete q = TexteEtat_Std(0);
+        for (const QVariantList& l : gCnx->Query(q.sql, q.params))
+            noms.push_back(l[12].toInt());
+        auto ids = Ids();
+        std::sort(ids.begin(), ids.end());
+        std::sort(noms.begin(), noms.end());
+        EXPECT_EQ(ids, noms) << mode;
+    }
+    gModeEtat = "0";
+    qqEtat_Std(0);
+    EXPECT_EQ(Ids(), std::vector<int>{bonne});
+}
+
+// Another layout of the same report orders the rows read before, unless the
+// database changed meanwhile: through the program, another connection, or
+// the names the rows show.
+TEST_F(Requetes, KeptRowsFollowTheDatabase)
+{
+    const int latour = Stock({});
+    const int vignes = Stock({.cru = kVignes, .qte = 2});
+    Ouvre();
+    auto quantite = [](int sol) {
+        for (int i = 1; i <= gNbLignesEtat; ++i)
+            if (gLignesEtat(i).Sol_Id == sol)
+                return gLignesEtat(i).QtéCnt;
+        return QStringLiteral("<none>");
+    };
+    qqEtat_Std(8);
+    EXPECT_EQ(quantite(vignes), "2");
+    cnx.Execute("UPDATE Solde SET QtéCnt = 3 WHERE Sol_Id = ?", {vignes});
+    qqEtat_Std(9);
+    EXPECT_EQ(quantite(vignes), "3");
+    gCnx->Execute("UPDATE Solde SET QtéCnt = 4 WHERE Sol_Id = ?", {latour});
+    qqEtat_Std(8);
+    EXPECT_EQ(quantite(latour), "4");
+    cnx.Execute("UPDATE Cru SET CruLib = 'Aaron' WHERE Cru_Id = ?", {kVignes});
+    qqEtat_Std(8);
+    ASSERT_EQ(Ids(), (std::vector<int>{vignes, latour}));
+    EXPECT_EQ(gLignesEtat(1).CruLib, "Aaron");
+    cnx.Execute("UPDATE Solde SET QtéCnt = 0 WHERE Sol_Id = ?", {latour});
+    qqEtat_Std(8);
+    EXPECT_EQ(Ids(), std::vector<int>{vignes});
+    ChoisitClient(kBruno);  // another owner: other rows
+    qqEtat_Std(8);
+    EXPECT_EQ(gNbLignesEtat, 0);
+}
+
 TEST_F(Requetes, ToDrinkFilters)
 {
     const int fenetre = Stock({.avant = 202512, .apres = 202401});

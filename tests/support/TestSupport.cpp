@@ -5,10 +5,13 @@
 #include <QtCore/QDirIterator>
 #include <QtCore/QFileInfo>
 #include <QtCore/QFile>
+#include <QtCore/QProcess>
 #include <QtCore/QSettings>
+#include <QtCore/QStorageInfo>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
+#include <unistd.h>
 
 #include "platform/vb/Error.h"
 
@@ -22,6 +25,42 @@ long errorOf(const std::function<void()>& f)
         return e.number;
     }
     return 0;
+}
+
+DisquePlein::DisquePlein(const QString& dossier, qint64 libre, const char* taille) : m_dossier(dossier)
+{
+    QDir().mkpath(dossier);
+    if (::geteuid() != 0 ||
+        QProcess::execute(QStringLiteral("mount"),
+                          {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                           QStringLiteral("size=") + QLatin1String(taille), QStringLiteral("tmpfs"), dossier}) != 0)
+        return;
+    m_monte = true;
+    remplit(libre);
+}
+
+DisquePlein::~DisquePlein()
+{
+    if (m_monte)
+        QProcess::execute(QStringLiteral("umount"), {m_dossier});
+}
+
+void DisquePlein::remplit(qint64 libre) const
+{
+    const QString chemin = m_dossier + QStringLiteral("/remplissage");
+    QFile::remove(chemin);
+    if (libre < 0)
+        return;
+    QFile f(chemin);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(QByteArray(std::max<qint64>(0, QStorageInfo(m_dossier).bytesAvailable() - libre), 'x'));
+}
+
+QStringList DisquePlein::restes() const
+{
+    QStringList l = QDir(m_dossier).entryList(QDir::Files | QDir::Hidden);
+    l.removeAll(QStringLiteral("remplissage"));
+    return l;
 }
 
 QByteArray fileHash(const QString& path)

@@ -2,6 +2,7 @@
 // Shared test fixtures: a temporary program folder, the settings store in a
 // temporary folder, and modal scripts that fail the test on an unexpected modal.
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 #include <functional>
@@ -45,6 +46,27 @@ public:
 private:
     QTemporaryDir m_dir;
     QTemporaryDir m_settings;
+};
+
+// A small file system mounted at a folder for the test's life (tmpfs, which
+// needs the administrator's rights), filled until `libre` bytes stay free.
+// monte() is false where none can be mounted: the test skips then. A
+// negative `libre` leaves it empty; taille: its size (mount's notation).
+class DisquePlein {
+public:
+    DisquePlein(const QString& dossier, qint64 libre, const char* taille = "2m");
+    ~DisquePlein();
+    DisquePlein(const DisquePlein&) = delete;
+    DisquePlein& operator=(const DisquePlein&) = delete;
+    bool monte() const { return m_monte; }
+    // Fills it again until `libre` bytes stay free (a negative `libre` empties it).
+    void remplit(qint64 libre) const;
+    // What it holds besides the filling.
+    QStringList restes() const;
+
+private:
+    QString m_dossier;
+    bool m_monte = false;
 };
 
 // Fixture base for tests that touch program-wide state.

@@ -294,7 +294,7 @@ void RefuseDiese(Rec_EtatTable& e, const QString& nom)
 
 QString TexteStocke(const QString& texte, int largeur)
 {
-    const QString t = vb::Trim(texte);
+    const QString t = vb::Trim(vb::StripControls(texte));
     return t.isEmpty() ? QString(largeur, u' ') : t;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // The frame every table family follows: open on first use, finds by typed
 // filters on the family's recordset, one row at a time between the recordset
-// and a fixed-width record, texts written trimmed (blanks of the width when
-// empty, apostrophes as "#" where the family says), an update stamp, and a
-// row count kept by hand.
+// and a fixed-width record, texts written trimmed and without control
+// characters (blanks of the width when empty, apostrophes as "#" where the
+// family says), an update stamp, and a row count kept by hand.
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <functional>
@@ -68,7 +68,7 @@ QString Texte(adodb::Recordset& rs, const char* colonne);
 int32_t Entier(adodb::Recordset& rs, const char* colonne);
 double Reel(adodb::Recordset& rs, const char* colonne);
 bool Booleen(adodb::Recordset& rs, const char* colonne);
-// A text as stored: trimmed, blanks of the width when empty.
+// A text as stored: without control characters, trimmed, blanks of the width when empty.
 QString TexteStocke(const QString& texte, int largeur);
 // A name stored with apostrophes as "#" cannot hold a "#" of its own (it would
 // read back as an apostrophe): the pending edit is cancelled and the error

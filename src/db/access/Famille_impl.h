@@ -90,8 +90,10 @@ template <class Rec> void EcritChamps(Rec_EtatTable& e, Rec& r, const Champs<Rec
                         return;
                     }
                     // The record keeps its apostrophes; the row has them as "#".
-                    QString texte = t.trimmed();
-                    if (t.str().startsWith(u' '))
+                    // Control characters (a name is one line) are not stored.
+                    const QString lu = t.trimmed();
+                    QString texte = vb::Trim(vb::StripControls(lu));
+                    if (t.str().startsWith(u' ') || texte.size() != lu.size())
                         t = texte;  // otherwise already the trimmed text, blank-filled
                     if (c.stockage == Stockage::Apos)
                         Apos2Hash(texte);

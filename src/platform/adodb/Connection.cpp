@@ -6,6 +6,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
 #include <QtCore/QThread>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -27,7 +28,8 @@ const QString kSource = QStringLiteral("adodb.Connection");
 
 // Prepared statements kept per connection; beyond this many, the cache starts over.
 constexpr int kCacheLimit = 256;
-int g_busyTimeoutMs = 5000;
+// How long a connection waits for another one's lock before giving up.
+int gBusyTimeoutMs = 5000;
 // Page cache per attached file, in KiB (negative for SQLite): a cellar's tables and indexes fit.
 constexpr int kCacheKiB = 32768;
 
@@ -171,7 +173,7 @@ QString partage(const QString& file)
             v.partages = 1;
             return chemin;
         }
-        if (attente >= g_busyTimeoutMs) {
+        if (attente >= gBusyTimeoutMs) {
             verrous().erase(chemin);
             raise(vb::ErrDbUnspecified, QStringLiteral("database is locked: %1").arg(file), SQLITE_BUSY);
         }
@@ -192,14 +194,14 @@ void libere(const QString& chemin)
 
 }  // namespace
 
-int BusyTimeout()
-{
-    return g_busyTimeoutMs;
-}
-
 void SetBusyTimeout(int ms)
 {
-    g_busyTimeoutMs = ms;
+    gBusyTimeoutMs = std::max(0, ms);
+}
+
+int BusyTimeout()
+{
+    return gBusyTimeoutMs;
 }
 
 QString LockFileOf(const QString& file)
@@ -251,6 +253,13 @@ struct Connection::Impl {
     QHash<QString, QString> locked;
     bool trace = false;
     bool began = false;  // BeginTrans called and not ended
+    quint64 serial = 0;
+
+    void newSerial()
+    {
+        static quint64 serials = 0;
+        serial = ++serials;
+    }
 
     void clearCache()
     {
@@ -393,11 +402,12 @@ void Connection::Open(const QString& file, bool create)
         raise(vb::ErrDbUnspecified, QStringLiteral("Cannot open '%1': %2").arg(file, msg), rc);
     }
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, g_busyTimeoutMs);
+    sqlite3_busy_timeout(db, gBusyTimeoutMs);
     rc = registerCollation(db);
     d->db = db;
     d->file = file;
     d->trace = traceEnabled();
+    d->newSerial();
     try {
         if (rc != SQLITE_OK)
             raiseEngine(db, rc);
@@ -428,6 +438,7 @@ void Connection::Close()
     d->locked.clear();
     d->file.clear();
     d->began = false;
+    d->serial = 0;
 }
 
 bool Connection::IsOpen() const
@@ -457,6 +468,7 @@ void Connection::Attach(const QString& file, const QString& alias)
     }
     d->locked.insert(alias, verrou);
     d->clearCache();
+    d->newSerial();
     try {
         d->exec(QStringLiteral("PRAGMA %1.journal_mode=DELETE; PRAGMA %1.cache_size=-%2; "
                                "SELECT count(*) FROM %1.sqlite_schema;")
@@ -476,6 +488,7 @@ void Connection::Detach(const QString& alias)
     d->requireOpen();
     d->clearCache();
     d->exec((QStringLiteral("DETACH DATABASE ") + quoteIdent(alias)).toUtf8().constData());
+    d->newSerial();
     if (d->locked.contains(alias))
         libere(d->locked.take(alias));
 }
@@ -524,6 +537,42 @@ std::vector<QVariantList> Connection::Query(const QString& sql, const QVariantLi
     return rows;
 }
 
+void Connection::Each(const QString& sql, const QVariantList& params,
+                      const std::function<void(const Row&)>& row)
+{
+    sqlite3_stmt* s = d->start(sql, params);
+    Impl::Reset guard{s};
+    const Row r(s);
+    while (d->step(s) == SQLITE_ROW)
+        row(r);
+}
+
+bool Row::IsNull(int i) const
+{
+    return sqlite3_column_type(m_s, i) == SQLITE_NULL;
+}
+
+qint64 Row::Int(int i) const
+{
+    return sqlite3_column_int64(m_s, i);
+}
+
+double Row::Double(int i) const
+{
+    return sqlite3_column_double(m_s, i);
+}
+
+QString Row::Text(int i) const
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_s, i)),
+                             sqlite3_column_bytes(m_s, i));
+}
+
+QVariant Row::Value(int i) const
+{
+    return readColumn(m_s, i);
+}
+
 long long Connection::LastInsertId() const
 {
     return d->db ? sqlite3_last_insert_rowid(d->db) : 0;
@@ -535,8 +584,17 @@ void Connection::BeginTrans()
     if (InTransaction())
         raise(vb::ErrDbUnspecified, QStringLiteral("A transaction is already open on this connection."));
     if (d->trace)
-        std::fprintf(stderr, "SQL: BEGIN\n");
-    d->exec("BEGIN");
+        std::fprintf(stderr, "SQL: BEGIN IMMEDIATE\n");
+    // The write lock is taken now, waiting for another writer as long as the
+    // busy time-out allows: a transaction that read first would be refused at
+    // its first write, without waiting. Files opened read only are read in it.
+    try {
+        d->exec("BEGIN IMMEDIATE");
+    } catch (const vb::Error& e) {
+        if ((e.lastDllError & 0xFF) != SQLITE_READONLY)
+            throw;
+        d->exec("BEGIN");
+    }
     d->began = true;
 }
 
@@ -573,6 +631,34 @@ bool Connection::InTransaction() const
     return d->db && sqlite3_get_autocommit(d->db) == 0;
 }
 
+quint64 Connection::Serial() const
+{
+    return d->db ? d->serial : 0;
+}
+
+quint64 Connection::ChangeMark()
+{
+    d->requireOpen();
+    // Both parts only grow: their sum moves with any change.
+    quint64 mark = quint64(sqlite3_total_changes64(d->db));
+    std::vector<QString> schemas;
+    {
+        sqlite3_stmt* s = d->prepare(QStringLiteral("PRAGMA database_list"));
+        Impl::Reset guard{s};
+        while (d->step(s) == SQLITE_ROW)
+            schemas.push_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 1))));
+    }
+    for (const QString& schema : schemas) {
+        if (schema == QLatin1String("temp"))
+            continue;
+        sqlite3_stmt* s = d->prepare(QStringLiteral("PRAGMA %1.data_version").arg(quoteIdent(schema)));
+        Impl::Reset guard{s};
+        if (d->step(s) == SQLITE_ROW)
+            mark += quint64(sqlite3_column_int64(s, 0));
+    }
+    return mark;
+}
+
 sqlite3* Connection::Handle() const
 {
     return d->db;
@@ -587,7 +673,7 @@ std::optional<QStringList> TablesOfFile(const QString& file)
     QStringList tables;
     sqlite3_stmt* s = nullptr;
     if (rc == SQLITE_OK) {
-        sqlite3_busy_timeout(db, g_busyTimeoutMs);
+        sqlite3_busy_timeout(db, gBusyTimeoutMs);
         rc = sqlite3_prepare_v2(db, "SELECT name FROM sqlite_schema WHERE type = 'table'", -1, &s, nullptr);
     }
     if (rc == SQLITE_OK) {

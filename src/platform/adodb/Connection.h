@@ -7,12 +7,30 @@
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
 #include <QtCore/QVariantList>
+#include <functional>
 #include <optional>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace adodb {
+
+// A row of a query as Connection::Each steps it: its columns read in place,
+// without a list of values per row.
+class Row {
+public:
+    bool IsNull(int i) const;
+    qint64 Int(int i) const;
+    double Double(int i) const;
+    QString Text(int i) const;
+    QVariant Value(int i) const;  // as Query gives it
+
+private:
+    friend class Connection;
+    explicit Row(sqlite3_stmt* s) : m_s(s) {}
+    sqlite3_stmt* m_s;
+};
 
 // Every connection holds a shared advisory lock on each file it has open
 // (a hidden lock file beside it), for as long as it has it open, so that a
@@ -59,13 +77,25 @@ public:
     QVariant Scalar(const QString& sql, const QVariantList& params = {});
     // Every row of a query.
     std::vector<QVariantList> Query(const QString& sql, const QVariantList& params = {});
+    // Each row of a query, handed to row as it is read.
+    void Each(const QString& sql, const QVariantList& params, const std::function<void(const Row&)>& row);
     long long LastInsertId() const;
 
-    // Transactions are not nested: a second BeginTrans raises an error.
+    // Transactions are not nested: a second BeginTrans raises an error. A
+    // transaction holds the write lock from its start (waiting for another
+    // writer up to the busy time-out); on files opened read only it reads.
     void BeginTrans();
     void CommitTrans();
     void RollbackTrans();
     bool InTransaction() const;
+
+    // A number that grows whenever this connection writes or another one
+    // commits to one of the files it has open: what was read under an equal
+    // number is still what the files hold.
+    quint64 ChangeMark();
+    // A number of this opening and of the files attached to it, unique in the
+    // process (0 when closed): change marks compare under an equal serial only.
+    quint64 Serial() const;
 
     // Changes of this connection's writes, for the recordsets' stale-row check.
     sqlite3* Handle() const;

@@ -7,6 +7,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QRegularExpression>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -546,6 +547,10 @@ struct Recordset::Impl {
     bool trace = false;
     QString source;
     QString qtable;   // "schema"."table"
+    QString tableSchema, tableBare;  // unquoted
+    // Columns of the table's unique indexes, read when a filter first needs them.
+    bool uniquesRead = false;
+    std::vector<std::vector<int>> uniques;
     QString keysSql;  // the source's ordered row ids
     // The source's own parts, for filters read straight in its order.
     QString fromSql, whereSql, orderSql;
@@ -566,7 +571,11 @@ struct Recordset::Impl {
 
     std::vector<Column> cols;
     std::vector<std::unique_ptr<Field>> fields;
-    QHash<QString, int> byName;  // exact spelling; other spellings are searched
+    struct NameHit {
+        QString name;
+        int index = -1;
+    };
+    mutable std::array<NameHit, 64> nameHits;  // names asked for, by their text's address
     std::vector<int> shortCols;  // columns read with the row, in slot order
     QString shortList;
     int rowidCol = -1;        // the column that is the row id, if any
@@ -605,7 +614,7 @@ struct Recordset::Impl {
         std::vector<int> slotPos;  // place of each short column in a row's cells, -1: not read
         int width = 0;             // cells per row
         std::vector<Cell> cells;
-        QByteArray arena;
+        std::vector<char> arena;  // kept allocated from page to page
     } page;
     quint64 viewGen = 0;  // changes whenever the rows in view change
     int pageRows = kFirstPage;
@@ -626,10 +635,13 @@ struct Recordset::Impl {
     // Filter and find conditions by shape, with the statements made of them.
     struct ShapeSql {
         QString where;
-        QString matching;  // row ids in no order
-        QString inOrder;   // row ids in the source's (or the sort's) order
+        bool single = false;             // the terms name one row at most (a unique key, the row id)
+        std::shared_ptr<Stmt> matching;  // row ids in no order
+        std::shared_ptr<Stmt> inOrder;   // row ids in the source's (or the sort's) order
     };
-    mutable QHash<QByteArray, ShapeSql> whereTexts;
+    QHash<QByteArray, ShapeSql> whereTexts;
+    QByteArray lastShape;              // the shape found last
+    ShapeSql* lastShapeSql = nullptr;  // its entry, until whereTexts changes
     QHash<QByteArray, Stmt*> writes;
     sqlite3_stmt* lastWrite = nullptr;  // the last write's statement, for loops of alike writes
     char lastWriteKind = 0;
@@ -693,9 +705,25 @@ struct Recordset::Impl {
     bool countsWithoutKeys() const { return keyset && keysStale && !filtered; }
     qint64 currentId()
     {
-        if (!hasCurrent())
+        qint64 id = 0;
+        if (!current(id))
             noCurrentRecord();
-        return pinned ? pinnedId : active()[size_t(pos)];
+        return id;
+    }
+    // The current row's id; false when no row is current.
+    bool current(qint64& id)
+    {
+        if (onDeleted)
+            return false;
+        if (pinned) {
+            id = pinnedId;
+            return true;
+        }
+        const std::vector<qint64>& ids = active();
+        if (pos < 0 || size_t(pos) >= ids.size())
+            return false;
+        id = ids[size_t(pos)];
+        return true;
     }
     quint64 changes() const { return quint64(sqlite3_total_changes64(db)); }
 
@@ -766,13 +794,27 @@ struct Recordset::Impl {
 
     int column(const QString& name) const
     {
-        const auto it = byName.constFind(name);
-        if (it != byName.cend())
-            return *it;
-        for (size_t i = 0; i < cols.size(); ++i)
+        // A walk asks for the same few names on every row, mostly with the
+        // same strings: those are known by their text's address, which the
+        // copy kept here holds.
+        NameHit& hit = nameHits[(quintptr(name.constData()) >> 4) % nameHits.size()];
+        if (hit.name.constData() == name.constData() && hit.name.size() == name.size() && !name.isNull())
+            return hit.index;
+        // Exact spellings first, then any case: a few dozen columns at most.
+        int c = -1;
+        const qsizetype n = name.size();
+        const QChar* p = name.constData();
+        for (size_t i = 0; i < cols.size() && c < 0; ++i) {
+            const QString& k = cols[i].name;
+            if (k.size() == n && std::equal(p, p + n, k.constData()))
+                c = int(i);
+        }
+        for (size_t i = 0; i < cols.size() && c < 0; ++i)
             if (cols[i].name.compare(name, Qt::CaseInsensitive) == 0)
-                return int(i);
-        return -1;
+                c = int(i);
+        if (c >= 0)
+            hit = {name, c};
+        return c;
     }
     int requireColumn(const QString& name) const
     {
@@ -790,8 +832,6 @@ struct Recordset::Impl {
     void addColumn(Column c)
     {
         const int index = int(cols.size());
-        if (!byName.contains(c.name))
-            byName.insert(c.name, index);
         fields.push_back(std::unique_ptr<Field>(new Field(q, index, c.name, DataType(c.type), c.size)));
         cols.push_back(std::move(c));
     }
@@ -834,6 +874,10 @@ struct Recordset::Impl {
         if (schema.isEmpty())
             return false;  // a view or an unknown name: the snapshot reports it
         qtable = quoteIdent(schema) + u'.' + quoteIdent(tableName);
+        tableSchema = schema;
+        tableBare = tableName;
+        uniquesRead = false;
+        uniques.clear();
         {
             sqlite3_stmt* s = prepare(
                 QStringLiteral("PRAGMA %1.table_info(%2)").arg(quoteIdent(schema), quoteIdent(tableName)));
@@ -921,8 +965,12 @@ struct Recordset::Impl {
 
     void ensureKeys()
     {
-        if (!keysStale)
-            return;
+        if (keysStale)
+            refreshKeys();
+    }
+
+    void refreshKeys()
+    {
         keysStale = false;
         staleCount = -1;
         try {
@@ -956,8 +1004,12 @@ struct Recordset::Impl {
 
     void ensureView()
     {
-        if (!viewStale)
-            return;
+        if (viewStale)
+            refreshView();
+    }
+
+    void refreshView()
+    {
         const long p = pos;
         const bool del = onDeleted, pin = pinned;
         applyFilter();
@@ -1204,8 +1256,8 @@ struct Recordset::Impl {
                                     ? reinterpret_cast<const char*>(sqlite3_column_text(s, col))
                                     : static_cast<const char*>(sqlite3_column_blob(s, col));
                 c.len = sqlite3_column_bytes(s, col);
-                c.u.off = page.arena.size();
-                page.arena.append(p, c.len);
+                c.u.off = qint64(page.arena.size());
+                page.arena.insert(page.arena.end(), p, p + c.len);
                 break;
             }
             default:
@@ -1215,8 +1267,10 @@ struct Recordset::Impl {
         page.state[row] = Read;
     }
 
-    // Page reads of the wanted columns: by a range of ids ('R') or a list of
-    // up to listSize ids ('L'; unused places are bound to Null).
+    // Page reads of the wanted columns: by a range of ids ('R'), by a range
+    // of ids under the source's own condition ('W': the rows the walk skips
+    // stay in the engine), or a list of up to listSize ids ('L'; unused
+    // places are bound to Null).
     static int listSize(size_t n)
     {
         for (int size : {1, 8, 32})
@@ -1241,6 +1295,11 @@ struct Recordset::Impl {
         QString sql;
         if (kind == 'R') {
             sql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid BETWEEN ?1 AND ?2").arg(what, qtable);
+        } else if (kind == 'W') {
+            // By the range of ids alone: an index on the condition's columns
+            // would visit every row of the condition for each page.
+            sql = QStringLiteral("SELECT %1 FROM %2 NOT INDEXED WHERE rowid BETWEEN ?1 AND ?2 AND (%3)")
+                      .arg(what, fromSql, whereSql);
         } else {
             QStringList params;
             for (int i = 1; i <= listCount; ++i)
@@ -1308,15 +1367,17 @@ struct Recordset::Impl {
                 page.lo = std::max(keysMin, page.lo - spare / 2);
                 page.hi = std::min(keysMax, page.lo + kRangeSpan - 1);
             }
-            const qint64 rows = std::min(page.hi - page.lo + 1, kRangeSpan);
+            const qint64 rows = inOrder ? n : std::min(page.hi - page.lo + 1, kRangeSpan);
             page.ids.reserve(size_t(rows));
             page.state.reserve(size_t(rows));
             page.cells.reserve(size_t(rows) * size_t(page.width));
-            sqlite3_stmt* s = pageStatement('R');
+            // In id order the rows of the span that are not in view are left
+            // out; the source's condition leaves most of them in the engine.
+            const bool narrowed = inOrder && directFilter && !whereSql.isEmpty();
+            sqlite3_stmt* s = pageStatement(narrowed ? 'W' : 'R');
             Use use{s};
             bind(s, 1, QVariant(qlonglong(page.lo)));
             bind(s, 2, QVariant(qlonglong(page.hi)));
-            // In id order, the rows of the span that are not in view are left out.
             size_t at = 0;
             while (step(s) == SQLITE_ROW) {
                 const qint64 rid = sqlite3_column_int64(s, 0);
@@ -1346,6 +1407,10 @@ struct Recordset::Impl {
                     page.cells.insert(page.cells.begin() + long(row * size_t(page.width)), size_t(page.width),
                                       Cell());
                 }
+                // A row changed since the keys were read may no longer meet the
+                // source's condition: it stays in view until the next Requery.
+                if (narrowed)
+                    readListed(gone);
             }
             return;
         }
@@ -1358,20 +1423,30 @@ struct Recordset::Impl {
         page.ids = sorted;
         page.state.assign(sorted.size(), Gone);
         page.cells.assign(sorted.size() * size_t(page.width), Cell());
-        const int places = listSize(sorted.size());
-        sqlite3_stmt* s = pageStatement('L', places);
-        Use use{s};
-        for (int i = 0; i < places; ++i) {
-            const int rc = size_t(i) < sorted.size() ? sqlite3_bind_int64(s, i + 1, sorted[size_t(i)])
-                                                     : sqlite3_bind_null(s, i + 1);
-            if (rc != SQLITE_OK)
-                raiseEngine(db, rc);
-        }
-        while (step(s) == SQLITE_ROW) {
-            const qint64 rid = sqlite3_column_int64(s, 0);
-            const auto it = std::lower_bound(page.ids.begin(), page.ids.end(), rid);
-            if (it != page.ids.end() && *it == rid)
-                storeRow(s, size_t(it - page.ids.begin()));
+        readListed(sorted);
+    }
+
+    // Reads the rows of ids (ascending, each already in the page, marked gone)
+    // by lists of ids; those the table no longer holds stay gone.
+    void readListed(const std::vector<qint64>& ids)
+    {
+        for (size_t from = 0; from < ids.size(); from += size_t(kListPage)) {
+            const size_t n = std::min(ids.size() - from, size_t(kListPage));
+            const int places = listSize(n);
+            sqlite3_stmt* s = pageStatement('L', places);
+            Use use{s};
+            for (int i = 0; i < places; ++i) {
+                const int rc = size_t(i) < n ? sqlite3_bind_int64(s, i + 1, ids[from + size_t(i)])
+                                             : sqlite3_bind_null(s, i + 1);
+                if (rc != SQLITE_OK)
+                    raiseEngine(db, rc);
+            }
+            while (step(s) == SQLITE_ROW) {
+                const qint64 rid = sqlite3_column_int64(s, 0);
+                const auto it = std::lower_bound(page.ids.begin(), page.ids.end(), rid);
+                if (it != page.ids.end() && *it == rid)
+                    storeRow(s, size_t(it - page.ids.begin()));
+            }
         }
     }
 
@@ -1399,9 +1474,9 @@ struct Recordset::Impl {
         case SQLITE_FLOAT:
             return QVariant(c.u.d);
         case SQLITE_TEXT:
-            return QVariant(QString::fromUtf8(page.arena.constData() + c.u.off, c.len));
+            return QVariant(QString::fromUtf8(page.arena.data() + c.u.off, c.len));
         case SQLITE_BLOB:
-            return QVariant(QByteArray(page.arena.constData() + c.u.off, c.len));
+            return QVariant(QByteArray(page.arena.data() + c.u.off, c.len));
         default:
             return QVariant();
         }
@@ -1719,7 +1794,7 @@ struct Recordset::Impl {
         if (!keepsAdded)
             return false;
         std::vector<Cell> row(shortCols.size());
-        QByteArray arena;
+        std::vector<char> arena;
         for (size_t i = 0; i < shortCols.size(); ++i) {
             const int c = shortCols[i];
             Cell& cell = row[i];
@@ -1769,8 +1844,8 @@ struct Recordset::Impl {
                 const QByteArray& t = utf8[size_t(c)];
                 cell.type = SQLITE_TEXT;
                 cell.len = int(t.size());
-                cell.u.off = arena.size();
-                arena.append(t);
+                cell.u.off = qint64(arena.size());
+                arena.insert(arena.end(), t.cbegin(), t.cend());
                 break;
             }
             case QMetaType::QByteArray: {
@@ -1779,8 +1854,8 @@ struct Recordset::Impl {
                 const QByteArray b = v.toByteArray();
                 cell.type = SQLITE_BLOB;
                 cell.len = int(b.size());
-                cell.u.off = arena.size();
-                arena.append(b);
+                cell.u.off = qint64(arena.size());
+                arena.insert(arena.end(), b.cbegin(), b.cend());
                 break;
             }
             default:
@@ -1906,13 +1981,20 @@ struct Recordset::Impl {
     // "a = ?1 AND b IS NULL ..." of the terms, their values in binding order
     // (values starts empty). Texts are kept by the terms' shape (their
     // columns, which are Null), so a find of a known shape builds none.
-    ShapeSql& termsWhere(const Criteria& terms, std::vector<QVariant>& values) const
+    ShapeSql& termsWhere(const Criteria& terms, std::vector<QVariant>& values)
     {
-        QByteArray shape(qsizetype(terms.size() * 3), Qt::Uninitialized);
+        // The shape on the stack for the usual few terms; the last one
+        // found is known without hashing it.
+        std::array<char, 96> court;
+        QByteArray long_;
+        const qsizetype taille = qsizetype(terms.size() * 3);
+        if (size_t(taille) > court.size())
+            long_.resize(taille);
+        char* debut = long_.isEmpty() ? court.data() : long_.data();
         std::vector<int> columns;
         columns.reserve(terms.size());
         values.reserve(values.size() + terms.size());
-        char* at = shape.data();
+        char* at = debut;
         for (const Term& t : terms) {
             const int c = requireColumn(t.column);
             columns.push_back(c);
@@ -1923,10 +2005,17 @@ struct Recordset::Impl {
             if (!v.isNull())
                 values.push_back(std::move(v));
         }
+        const QByteArray shape = QByteArray::fromRawData(debut, taille);
+        if (lastShapeSql && lastShape == shape)
+            return *lastShapeSql;
         const auto it = whereTexts.find(shape);
-        if (it != whereTexts.end())
+        if (it != whereTexts.end()) {
+            lastShape = QByteArray(debut, taille);
+            lastShapeSql = &*it;
             return *it;
+        }
         QStringList where;
+        std::vector<int> valued;  // columns given a value (Null matches several rows)
         int n = 0;
         for (size_t i = 0; i < columns.size(); ++i) {
             const Column& col = cols[size_t(columns[i])];
@@ -1934,6 +2023,7 @@ struct Recordset::Impl {
                 where << col.ident + QStringLiteral(" IS NULL");
                 continue;
             }
+            valued.push_back(columns[i]);
             QString term = QStringLiteral("%1 = ?%2").arg(col.ident).arg(++n);
             if (col.isText)
                 term += QStringLiteral(" COLLATE ") + QLatin1String(kCollation);
@@ -1941,13 +2031,77 @@ struct Recordset::Impl {
         }
         if (whereTexts.size() >= kStatementCache)
             whereTexts.clear();
-        return *whereTexts.insert(shape, {where.join(QLatin1String(" AND ")), {}, {}});
+        ShapeSql sql;
+        sql.where = where.join(QLatin1String(" AND "));
+        sql.single = namesOneRow(valued);
+        lastShape = QByteArray(debut, taille);
+        lastShapeSql = &*whereTexts.insert(lastShape, std::move(sql));
+        return *lastShapeSql;
+    }
+
+    // Whether equality on these columns names one row at most: the row id, or
+    // every column of a unique index that compares as the terms do.
+    bool namesOneRow(const std::vector<int>& valued)
+    {
+        auto has = [&](int c) { return std::find(valued.begin(), valued.end(), c) != valued.end(); };
+        if (rowidCol >= 0 && has(rowidCol))
+            return true;
+        if (!uniquesRead) {
+            uniquesRead = true;
+            readUniqueKeys();
+        }
+        return std::any_of(uniques.begin(), uniques.end(), [&](const std::vector<int>& key) {
+            return std::all_of(key.begin(), key.end(), has);
+        });
+    }
+
+    void readUniqueKeys()
+    {
+        uniques.clear();
+        std::vector<QString> names;
+        {
+            sqlite3_stmt* s = prepare(QStringLiteral("PRAGMA %1.index_list(%2)")
+                                          .arg(quoteIdent(tableSchema), quoteIdent(tableBare)));
+            Use use{s};
+            while (step(s) == SQLITE_ROW)
+                if (sqlite3_column_int(s, 2) != 0 && sqlite3_column_int(s, 4) == 0)  // unique, not partial
+                    names.push_back(
+                        QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 1))));
+        }
+        for (const QString& name : names) {
+            sqlite3_stmt* s = prepare(
+                QStringLiteral("PRAGMA %1.index_xinfo(%2)").arg(quoteIdent(tableSchema), quoteIdent(name)));
+            Use use{s};
+            std::vector<int> key;
+            bool usable = true;
+            while (step(s) == SQLITE_ROW) {
+                if (sqlite3_column_int(s, 5) == 0)
+                    continue;  // the row id the index entries end with
+                const int cid = sqlite3_column_int(s, 1);
+                if (cid < 0 || size_t(cid) >= cols.size()) {
+                    usable = false;  // an expression
+                    continue;
+                }
+                const char* coll = reinterpret_cast<const char*>(sqlite3_column_text(s, 4));
+                if (cols[size_t(cid)].isText && (!coll || qstricmp(coll, kCollation) != 0))
+                    usable = false;  // unique under another comparison than the terms'
+                key.push_back(cid);
+            }
+            if (usable && !key.empty())
+                uniques.push_back(std::move(key));
+        }
     }
 
     // The row ids a statement gives, its values bound in order.
-    std::vector<qint64> rowIds(const QString& sql, const std::vector<QVariant>& values)
+    std::vector<qint64> rowIds(std::shared_ptr<Stmt>& st, const QString& sql,
+                               const std::vector<QVariant>& values)
     {
-        sqlite3_stmt* s = prepare(sql);
+        if (!st) {
+            auto made = std::make_shared<Stmt>();
+            prepareInto(*made, sql);
+            st = std::move(made);
+        }
+        sqlite3_stmt* s = st->s;
         Use use{s};
         for (size_t i = 0; i < values.size(); ++i)
             bind(s, int(i) + 1, values[i]);
@@ -1962,9 +2116,10 @@ struct Recordset::Impl {
     {
         std::vector<QVariant> values;
         ShapeSql& sql = termsWhere(terms, values);
-        if (sql.matching.isEmpty())
-            sql.matching = QStringLiteral("SELECT rowid FROM %1 WHERE %2").arg(qtable, sql.where);
-        return rowIds(sql.matching, values);
+        return rowIds(sql.matching,
+                      sql.matching ? QString()
+                                   : QStringLiteral("SELECT rowid FROM %1 WHERE %2").arg(qtable, sql.where),
+                      values);
     }
 
     struct SnapshotTerm {
@@ -1994,13 +2149,16 @@ struct Recordset::Impl {
     {
         std::vector<QVariant> values;
         ShapeSql& sql = termsWhere(terms, values);
-        // Made again after a new sort (which forgets the shapes).
-        if (sql.inOrder.isEmpty())
-            sql.inOrder = QStringLiteral("SELECT rowid FROM ") + fromSql + sourceWhere(sql.where) + u' ' +
-                          (sort.empty() ? orderSql
-                                        : QStringLiteral("ORDER BY ") +
-                                              unindexedOrder(sortOrder() + QStringLiteral(", rowid")));
-        return rowIds(sql.inOrder, values);
+        // Made again after a new sort (which forgets the shapes); one row needs no order.
+        QString text;
+        if (!sql.inOrder) {
+            text = QStringLiteral("SELECT rowid FROM ") + fromSql + sourceWhere(sql.where);
+            if (!sql.single)
+                text += u' ' + (sort.empty() ? orderSql
+                                             : QStringLiteral("ORDER BY ") +
+                                                   unindexedOrder(sortOrder() + QStringLiteral(", rowid")));
+        }
+        return rowIds(sql.inOrder, text, values);
     }
 
     void applyFilter()
@@ -2176,8 +2334,9 @@ struct Recordset::Impl {
         staleCount = -1;
         cols.clear();
         fields.clear();
-        byName.clear();
+        nameHits = {};
         whereTexts.clear();
+        lastShapeSql = nullptr;
         shortCols.clear();
         shortList.clear();
         keys = {};
@@ -2209,8 +2368,9 @@ QVariant Field::Value() const
     Recordset::Impl& d = *m_rs->d;
     const Column& col = d.cols[size_t(m_index)];
     // The walk's path: a short column of the current row, straight from the page.
-    if (d.open && d.keyset && d.mode == EditMode::None && !col.isLong && d.hasCurrent()) {
-        const Cell* cell = d.cellOf(d.currentId(), col.slot);
+    qint64 id = 0;
+    if (d.open && d.keyset && d.mode == EditMode::None && !col.isLong && d.current(id)) {
+        const Cell* cell = d.cellOf(id, col.slot);
         if (!cell)
             d.rowGone();
         switch (cell->type) {
@@ -2223,7 +2383,7 @@ QVariant Field::Value() const
             break;
         case SQLITE_TEXT:
             if (col.isText)
-                return QVariant(QString::fromUtf8(d.page.arena.constData() + cell->u.off, cell->len));
+                return QVariant(QString::fromUtf8(d.page.arena.data() + cell->u.off, cell->len));
             break;
         default:
             break;
@@ -2284,7 +2444,7 @@ void Recordset::Open(const QString& source, Connection& connection)
         if (!done) {
             d->cols.clear();
             d->fields.clear();
-            d->byName.clear();
+            d->nameHits = {};
             d->shortCols.clear();
             QString sql = source.trimmed();
             if (shape.keyset)
@@ -2432,12 +2592,12 @@ void Recordset::SetFilter(const Criteria& terms)
     d->finishEdit();
     if (!d->keyset)
         d->snapshotTerms(terms);  // unknown columns fail before anything changes
-    const Criteria before = d->filter;
+    Criteria before = std::move(d->filter);
     d->filter = terms;
     try {
         d->applyFilter();
     } catch (...) {
-        d->filter = before;
+        d->filter = std::move(before);
         d->applyFilter();
         throw;
     }
@@ -2490,6 +2650,7 @@ void Recordset::SetSort(const std::vector<SortKey>& keys)
         d->requireColumn(k.column);
     d->sort = keys;
     d->whereTexts.clear();
+    d->lastShapeSql = nullptr;
     d->applySort();
     d->applyFilter();
 }

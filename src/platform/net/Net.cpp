@@ -17,7 +17,7 @@ std::function<QString(const QString&, int)>& handler()
 QPointer<QNetworkReply> gEnCours;
 }  // namespace
 
-QString ReadUrl(const QString& adresse, int delaiMs)
+QString ReadUrl(const QString& adresse, int delaiMs, qint64 maxOctets)
 {
     if (handler())
         return handler()(adresse, delaiMs);
@@ -27,15 +27,31 @@ QString ReadUrl(const QString& adresse, int delaiMs)
     requete.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply* reponse = acces.get(requete);
     gEnCours = reponse;
+    // The answer is taken as it comes: beyond maxOctets the reading stops,
+    // whatever the server says it sends.
+    QByteArray octets;
+    bool tropLong = false;
+    auto lit = [&] {
+        octets += reponse->read(std::max<qint64>(0, maxOctets + 1 - octets.size()));
+        if (octets.size() > maxOctets && !tropLong) {
+            tropLong = true;
+            reponse->abort();
+        }
+    };
+    QObject::connect(reponse, &QIODevice::readyRead, reponse, lit);
     QEventLoop boucle;
     QObject::connect(reponse, &QNetworkReply::finished, &boucle, &QEventLoop::quit);
     if (!reponse->isFinished())
         boucle.exec();
     gEnCours = nullptr;
-    const QByteArray octets = reponse->readAll();
+    if (!tropLong)
+        lit();
     const auto erreur = reponse->error();
     const QString texte = reponse->errorString();
     reponse->deleteLater();
+    if (tropLong)
+        throw vb::Error{ErrAnswerTooLong, QStringLiteral("The answer is longer than %1 bytes").arg(maxOctets),
+                        QStringLiteral("Inet")};
     if (erreur != QNetworkReply::NoError)
         throw vb::Error{35761, texte, QStringLiteral("Inet")};
     return QString::fromUtf8(octets);

@@ -3,7 +3,6 @@
 #include <QtCore/QBuffer>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QLocale>
-#include <QtCore/QSaveFile>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QImage>
 #include <QtGui/QPagedPaintDevice>
@@ -14,6 +13,7 @@
 
 #include "platform/print/PaperBins.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/SafeFile.h"
 
 namespace print {
 
@@ -269,9 +269,8 @@ void PdfPrinter::finishDevice()
     const QByteArray bytes = m_buffer->data();
     m_writer.reset();
     m_buffer.reset();
-    QSaveFile f(m_path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw vb::Error(75, QStringLiteral("Path/File access error"), m_path);
+    // The whole document or nothing in the file's place; a full disk is said so, with the file.
+    vb::WriteWholeFile(m_path, bytes);
 }
 
 void PdfPrinter::abortDevice()

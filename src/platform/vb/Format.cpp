@@ -176,6 +176,7 @@ QString render(const Layout& l, const detail::Digits& d)
             lastSignificant = j;
 
     QString r;
+    r.reserve(qsizetype(l.tokens.size()) + len + len / 3 + 4);
     auto putDigit = [&](int pos, char c) {  // pos: places left of the point, from 0
         r += QLatin1Char(c);
         if (l.grouping && pos > 0 && pos % 3 == 0)
@@ -211,9 +212,35 @@ QString render(const Layout& l, const detail::Digits& d)
     return r;
 }
 
+// A picture's sections, each laid out once: the same few pictures format
+// every number of a list.
+struct Picture {
+    QString text;
+    std::vector<QString> secs;
+    std::vector<Layout> layouts;  // of each section, an empty one laid out as written
+};
+
+const Picture& pictureOf(const QString& picture)
+{
+    static thread_local std::vector<Picture> known;
+    for (const Picture& p : known)
+        if (p.text == picture)
+            return p;
+    if (known.size() >= 16)
+        known.erase(known.begin());
+    Picture p;
+    p.text = picture;
+    p.secs = sections(picture);
+    for (const QString& sec : p.secs)
+        p.layouts.push_back(layout(sec));
+    known.push_back(std::move(p));
+    return known.back();
+}
+
 QString formatDigits(const detail::Digits& value, const QString& picture)
 {
-    const std::vector<QString> secs = sections(picture);
+    const Picture& pic = pictureOf(picture);
+    const std::vector<QString>& secs = pic.secs;
     auto rounded = [&](const Layout& l) {
         detail::Digits d = value;
         if (!d.isZero())
@@ -223,17 +250,17 @@ QString formatDigits(const detail::Digits& value, const QString& picture)
     };
     if (value.negative) {
         const bool own = secs.size() >= 2 && !secs[1].isEmpty();
-        const Layout l = layout(own ? secs[1] : secs[0]);
+        const Layout& l = pic.layouts[own ? 1 : 0];
         const detail::Digits d = rounded(l);
         if (!d.isZero())
             return own ? render(l, d) : u'-' + render(l, d);
         // A negative that rounds to zero shows as zero, without a minus sign.
     } else if (!value.isZero()) {
-        const Layout l = layout(secs[0]);
+        const Layout& l = pic.layouts[0];
         return render(l, rounded(l));
     }
     const bool zeroSection = secs.size() >= 3 && !secs[2].isEmpty();
-    return render(layout(zeroSection ? secs[2] : secs[0]), {});
+    return render(pic.layouts[zeroSection ? 2 : 0], {});
 }
 
 // ---- date pictures -------------------------------------------------------

@@ -2,6 +2,7 @@
 #include "platform/vb/VbInternal.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -115,8 +116,16 @@ double Val(const QString& text)
         if (expDigits)
             num += exp;
     }
-    errno = 0;
-    const double r = std::strtod(num.c_str(), nullptr);
+    // Read as strtod reads in the C locale; from_chars does it without the
+    // locale and faster, but takes no leading "+" and gives up at the ends of the range.
+    double r = 0;
+    const char* debut = num.c_str() + (num[0] == '+' ? 1 : 0);
+    const char* fin = num.c_str() + num.size();
+    const auto lu = std::from_chars(debut, fin, r);
+    if (lu.ec != std::errc() || lu.ptr != fin) {
+        errno = 0;
+        r = std::strtod(num.c_str(), nullptr);
+    }
     if (std::isinf(r))
         overflow("Val");
     return r == 0 ? 0.0 : r;  // no negative zero
@@ -157,7 +166,10 @@ Digits digitsOf(double v)
     r.negative = v < 0;
     // 15 significant digits, as the run time converts doubles to text.
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(v));
+    // As printf's "%.14e" writes it, without its cost.
+    const auto fin =
+        std::to_chars(buf, buf + sizeof buf - 1, std::fabs(v), std::chars_format::scientific, 14);
+    *fin.ptr = '\0';
     const char* p = buf;
     for (; *p && *p != 'e'; ++p)
         if (*p >= '0' && *p <= '9')

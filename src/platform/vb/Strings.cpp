@@ -1,5 +1,8 @@
 #include "platform/vb/Vb.h"
 
+#include <QtCore/QTextBoundaryFinder>
+#include <algorithm>
+
 namespace vb {
 
 QString LTrim(const QString& s)
@@ -89,9 +92,33 @@ QString Fixed(const QString& s, int width)
 {
     if (width <= 0)  // QString::left would keep the whole text for a negative width
         return {};
-    if (s.size() >= width)
-        return s.left(width);
-    return s + QString(width - s.size(), u' ');
+    if (s.size() == width)
+        return s;
+    const QString t = s.size() > width ? LeftChars(s, width) : s;
+    return t + QString(width - t.size(), u' ');
+}
+
+QString LeftChars(const QString& s, int n)
+{
+    if (n <= 0)
+        return {};
+    if (s.size() <= n)
+        return s;
+    QTextBoundaryFinder limites(QTextBoundaryFinder::Grapheme, s);
+    limites.setPosition(n);
+    if (!limites.isAtBoundary())
+        n = int(std::max<qsizetype>(0, limites.toPreviousBoundary()));
+    return s.left(n);
+}
+
+QString StripControls(const QString& s)
+{
+    auto controle = [](QChar c) { return c.unicode() < 0x20; };
+    if (std::none_of(s.cbegin(), s.cend(), controle))
+        return s;
+    QString t = s;
+    t.removeIf(controle);
+    return t;
 }
 
 }  // namespace vb

@@ -83,8 +83,14 @@ QString UCase(const QString& s);
 QString LCase(const QString& s);
 QString Space(int n);
 QString String(int n, QChar c);
-// Fixed-length text of the run time: cut at width or padded with blanks.
+// Fixed-length text of the run time: cut at width or padded with blanks. A
+// cut falls between characters (never inside a surrogate pair or an accented
+// letter written as a letter and its marks), the blanks filling the width.
 QString Fixed(const QString& s, int width);
+// The first n units of s or fewer, cut between characters as Fixed cuts.
+QString LeftChars(const QString& s, int n);
+// s without the control characters U+0000 to U+001F (s itself when it has none).
+QString StripControls(const QString& s);
 bool IsNumeric(const QString& s);
 
 // ---- twips ---------------------------------------------------------------

@@ -1,12 +1,13 @@
 #include "racks/layout/Rangement.h"
 
 #include <QtCore/QFile>
-#include <QtCore/QSaveFile>
 #include <QtCore/QStringDecoder>
 #include <QtCore/QtEndian>
 
 #include "app/MVadu1.h"
+#include "app/Messages.h"
 #include "db/access/Rng.h"
+#include "platform/vb/SafeFile.h"
 #include "platform/vb/Vb.h"
 
 namespace {
@@ -234,9 +235,7 @@ bool Ecrire_Rangement(const QString& chemin, Rec_RngEntete& e, const std::vector
     const QByteArray o = Rangement_Octets(copie, lignes, complet);
     if (o.isEmpty())
         return false;
-    QSaveFile f(chemin);
-    if (!f.open(QIODevice::WriteOnly) || f.write(o) != o.size() || !f.commit())
-        return false;
+    vb::WriteWholeFile(chemin, o);
     e = copie;
     return true;
 }
@@ -244,6 +243,23 @@ bool Ecrire_Rangement(const QString& chemin, Rec_RngEntete& e, const std::vector
 bool Ecrire_Rangement(bool complet, int16_t etat)
 {
     return Ecrire_Rangement(gFicRngmnt, gRngEntete, gRngLignes, complet, etat);
+}
+
+EcritureRangement Ecrire_RangementDit(const QString& chemin, Rec_RngEntete& e,
+                                      const std::vector<Rec_RngLigne>& lignes, bool complet, int16_t etat)
+{
+    try {
+        return Ecrire_Rangement(chemin, e, lignes, complet, etat) ? EcritureRangement::Faite
+                                                                  : EcritureRangement::NomRefuse;
+    } catch (const vb::Error& err) {
+        AffEchecEcriture(chemin, err.number);
+        return EcritureRangement::EchecDit;
+    }
+}
+
+EcritureRangement Ecrire_RangementDit(bool complet, int16_t etat)
+{
+    return Ecrire_RangementDit(gFicRngmnt, gRngEntete, gRngLignes, complet, etat);
 }
 
 bool CaseAssistantPresente(int32_t couleur)

@@ -42,11 +42,18 @@ EtatRangement Lire_Rangement(LecteurRangement lecteur, const QByteArray& octets,
 // NbCol taken from the rows). Empty when the name cannot be written.
 QByteArray Rangement_Octets(Rec_RngEntete& e, const std::vector<Rec_RngLigne>& lignes, bool complet);
 // Rewrites the file at chemin (header alone when !complet, else whole with
-// etat); false when the name cannot be written or the file not created.
+// etat); false when the name cannot be written. A file that cannot be
+// written whole (a full disk) stays as it was and raises vb::Error.
 bool Ecrire_Rangement(const QString& chemin, Rec_RngEntete& e, const std::vector<Rec_RngLigne>& lignes,
                       bool complet, int16_t etat);
 // On gFicRngmnt from gRngEntete and gRngLignes.
 bool Ecrire_Rangement(bool complet, int16_t etat);
+// As Ecrire_Rangement on gFicRngmnt, a file that could not be written told to
+// the user with its name and why.
+enum class EcritureRangement { Faite, NomRefuse, EchecDit };
+EcritureRangement Ecrire_RangementDit(const QString& chemin, Rec_RngEntete& e,
+                                      const std::vector<Rec_RngLigne>& lignes, bool complet, int16_t etat);
+EcritureRangement Ecrire_RangementDit(bool complet, int16_t etat);
 
 // Label of the row of rank k (1-based): "1 " … "32", or "A " … with the codes
 // after "Z" (or "z") for ranks 27 to 32.

@@ -289,10 +289,13 @@ void FvaduW::Suivant_Click()
     if (gFicRngmnt.isEmpty())
         gFicRngmnt = CheminRngmnt();
     QFile::remove(gFicRngmnt);
-    if (!Ecrire_Rangement(gFicRngmnt, e, {}, false, 1)) {
+    if (const EcritureRangement r = Ecrire_RangementDit(gFicRngmnt, e, {}, false, 1);
+        r != EcritureRangement::Faite) {
         // A name the layout file cannot hold.
-        ui::Beep();
-        AffMessage(texte("FvaduW1342mes"));
+        if (r == EcritureRangement::NomRefuse) {
+            ui::Beep();
+            AffMessage(texte("FvaduW1342mes"));
+        }
         Rngmnt->setFocus();
         return;
     }

@@ -70,8 +70,9 @@ void FvaduX::Picture1_MouseMove(QPoint tw)
 
 void FvaduX::Suivant_Click()
 {
-    if (!Ecrire_Rangement(true, 2)) {
-        MessageRangementIllisible(QStringLiteral("FvaduX"));
+    if (const EcritureRangement r = Ecrire_RangementDit(true, 2); r != EcritureRangement::Faite) {
+        if (r == EcritureRangement::NomRefuse)
+            MessageRangementIllisible(QStringLiteral("FvaduX"));
         return;
     }
     m_suivante = 3;
@@ -82,8 +83,9 @@ void FvaduX::Precedent_Click()
 {
     gRngEntete.NbLig = int16_t(gRngLignes.size());
     gRngEntete.NbCol = gRngLignes.empty() ? 0 : int16_t(gRngLignes[0].Cases.size());
-    if (!Ecrire_Rangement(false, 1)) {
-        MessageRangementIllisible(QStringLiteral("FvaduX"));
+    if (const EcritureRangement r = Ecrire_RangementDit(false, 1); r != EcritureRangement::Faite) {
+        if (r == EcritureRangement::NomRefuse)
+            MessageRangementIllisible(QStringLiteral("FvaduX"));
         return;
     }
     m_suivante = 1;

@@ -69,8 +69,9 @@ void FvaduY::Terminer_Click()
 {
     Finaliser_Rangement(gRngEntete, gRngLignes);
     const QString fichier = gFicRngmnt;
-    if (!Ecrire_Rangement(true, 3)) {
-        MessageRangementIllisible(QStringLiteral("FvaduY"));
+    if (const EcritureRangement r = Ecrire_RangementDit(true, 3); r != EcritureRangement::Faite) {
+        if (r == EcritureRangement::NomRefuse)
+            MessageRangementIllisible(QStringLiteral("FvaduY"));
         return;
     }
     const QString nom = gRngEntete.Nom.trimmed();

@@ -60,6 +60,9 @@ TEST_F(ClientTest, StoredFormsOfTexts)
         {"  Martin  ", "", "Martin", "Martin"},
         {"Averyveryveryverylongfamilynamethatgoesonandon", "X", "Averyveryveryverylongfamilynamet",
          "Averyveryveryverylongfamilynamet"},  // cut at 32 by the record
+        // An emoji at the width goes whole: never half a character.
+        {"Averyveryveryverylongfamilyname\U0001F377", "Y", "Averyveryveryverylongfamilyname",
+         "Averyveryveryverylongfamilyname"},
     };
     for (const Cas& k : cas) {
         Rec_Client c = Client(k.nom, k.prenom);
@@ -78,6 +81,14 @@ TEST_F(ClientTest, StoredFormsOfTexts)
     }
     // An empty first name is stored as blanks of the width and found by an empty one.
     EXPECT_EQ(SqlValeur("SELECT Prénom FROM Client WHERE Nom = 'Martin'").toString(), QString(32, ' '));
+
+    // Control characters typed in a name are not stored; the record shows what was.
+    Rec_Client c = Client("Mar\x01tin\tez\n", "Lu\x1b"
+                                              "c");
+    Client_AddNew(c);
+    EXPECT_EQ(c.Nom.trimmed(), "Martinez");
+    EXPECT_EQ(SqlValeur("SELECT Nom || '/' || Prénom FROM Client WHERE Cli_Id = ?", {c.Cli_Id}).toString(),
+              "Martinez/Luc");
 }
 
 TEST_F(ClientTest, FindsMovesUpdateAndDeleteFollowTheFrame)

@@ -288,6 +288,9 @@ TEST_F(FichierAncienTest, EveryFamilyCountsItsTableOnceTheOlderFileIsOpened)
         EXPECT_EQ(SqlValeur("SELECT EtiImg FROM Etiquet WHERE Mil_Id = 2").toByteArray(),
                   QByteArray("image"));
 
+        // The rack-content query is read when a rack window first needs it.
+        EXPECT_EQ(gEtatRngVin.Ouvert, 0);
+        RngVin_Open();
         struct Compte {
             const char* table;
             const Rec_EtatTable& etat;

@@ -10,7 +10,7 @@
 #include <QtWidgets/QToolBar>
 
 #include "DbSupport.h"
-#include "DisquePlein.h"
+#include "TestSupport.h"
 #include "app/Langue.h"
 #include "app/MVadu1.h"
 #include "db/Connexion.h"

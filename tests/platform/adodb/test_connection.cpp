@@ -5,9 +5,15 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
+#include <chrono>
+#include <semaphore>
 #include <sqlite3.h>
+#include <thread>
 
+#include "platform/adodb/Collation.h"
 #include "platform/adodb/Connection.h"
 #include "platform/vb/Error.h"
 
@@ -129,6 +135,102 @@ TEST_F(ConnectionTest, BusyWriterIsReportedNotHung)
               }),
               vb::ErrDbUnspecified);
     other.RollbackTrans();
+}
+
+// Another program holds the write lock a moment (a raw connection in a thread).
+class VerrouTenu {
+public:
+    VerrouTenu(const QString& fichier, int ms)
+    {
+        m_fil = std::thread([this, f = QFile::encodeName(fichier), ms] {
+            sqlite3* db = nullptr;
+            sqlite3_open(f.constData(), &db);
+            adodb::registerCollation(db);
+            sqlite3_exec(db,
+                         "BEGIN IMMEDIATE; CREATE TABLE IF NOT EXISTS Tenu (x); INSERT INTO Tenu VALUES (1)",
+                         nullptr, nullptr, nullptr);
+            m_tenu.release();
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+        });
+        m_tenu.acquire();
+    }
+    ~VerrouTenu() { m_fil.join(); }
+
+private:
+    std::binary_semaphore m_tenu{0};
+    std::thread m_fil;
+};
+
+// A transaction that reads before it writes waits for another writer to end
+// (it takes the write lock at its start), up to the busy time-out, which can
+// be set; after a refusal the connection goes on.
+TEST_F(ConnectionTest, TransactionsWaitForAnotherWriter)
+{
+    adodb::Connection c;
+    c.Open(data);
+    {
+        VerrouTenu autre(data, 300);
+        QElapsedTimer t;
+        t.start();
+        c.BeginTrans();
+        EXPECT_GE(t.elapsed(), 200);
+        EXPECT_EQ(c.Scalar(u"SELECT count(*) FROM Tenu"_s).toInt(), 1);  // what the other wrote
+        c.Execute(u"INSERT INTO Pays (Nom) VALUES (?)"_s, {u"Italie"_s});
+        c.CommitTrans();
+    }
+    EXPECT_EQ(c.Scalar(u"SELECT count(*) FROM Pays"_s).toInt(), 2);
+
+    const int avant = adodb::BusyTimeout();
+    adodb::SetBusyTimeout(100);
+    adodb::Connection presse;
+    presse.Open(data);
+    adodb::SetBusyTimeout(avant);
+    {
+        VerrouTenu autre(data, 1500);
+        QElapsedTimer t;
+        t.start();
+        try {
+            presse.BeginTrans();
+            ADD_FAILURE();
+        } catch (const vb::Error& e) {
+            EXPECT_TRUE(e.description.contains(u"locked"_s)) << e.description.toStdString();
+        }
+        EXPECT_LT(t.elapsed(), 1000);
+        EXPECT_FALSE(presse.InTransaction());
+    }
+    presse.BeginTrans();
+    presse.Execute(u"DELETE FROM Pays WHERE Nom = ?"_s, {u"Italie"_s});
+    presse.CommitTrans();
+    EXPECT_EQ(c.Scalar(u"SELECT count(*) FROM Pays"_s).toInt(), 1);
+}
+
+// A cellar on a file system mounted read only: its transactions read, and a
+// write is refused as the engine's read-only condition.
+TEST_F(ConnectionTest, TransactionsOnAReadOnlyFileRead)
+{
+    const QString lecture = dir.filePath(u"lecture"_s);
+    testsupport::DisquePlein disque(lecture, 1 << 20);
+    if (!disque.monte())
+        GTEST_SKIP() << "no small file system can be mounted here";
+    QFile::copy(data, lecture + u"/cave.mdb"_s);
+    if (QProcess::execute(u"mount"_s, {u"-o"_s, u"remount,ro"_s, lecture}) != 0)
+        GTEST_SKIP() << "the file system cannot be made read only here";
+    {
+        adodb::Connection c;
+        c.Open(lecture + u"/cave.mdb"_s);
+        c.BeginTrans();
+        EXPECT_EQ(c.Scalar(u"SELECT count(*) FROM Pays"_s).toInt(), 1);
+        try {
+            c.Execute(u"INSERT INTO Pays (Nom) VALUES (?)"_s, {u"Italie"_s});
+            ADD_FAILURE();
+        } catch (const vb::Error& e) {
+            EXPECT_EQ(e.lastDllError & 0xFF, SQLITE_READONLY);
+        }
+        c.RollbackTrans();
+    }
+    QProcess::execute(u"mount"_s, {u"-o"_s, u"remount,rw"_s, lecture});
 }
 
 // Each file a connection has open (attached ones too) is marked in use for

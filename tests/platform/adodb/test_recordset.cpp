@@ -615,12 +615,18 @@ TEST_F(RecordsetTest, LongWalksShowWhatTheConnectionWrote)
                 other.Fields(u"TerMaj"_s) = u"vu"_s;
                 other.Update();
                 cnx.Execute(u"DELETE FROM Terroir WHERE TerLib = ?"_s, {expected(1500)});
+                // Another one no longer meets the source's condition: still in view until a Requery.
+                cnx.Execute(u"UPDATE Terroir SET Pay_Id = 2 WHERE TerLib = ?"_s, {expected(1200)});
             }
             if (at == 900) {
                 EXPECT_EQ(rs.Fields(u"TerMaj"_s).Value().toString(), u"vu"_s);
             }
+            if (at == 1200) {
+                EXPECT_EQ(rs.Fields(u"Pay_Id"_s).Value().toInt(), 2);
+            }
         }
         EXPECT_EQ(at, 2000);
+        cnx.Execute(u"UPDATE Terroir SET Pay_Id = 1 WHERE TerLib = ?"_s, {expected(1200)});
         cnx.Execute(u"UPDATE Terroir SET TerMaj = 'x' WHERE TerLib = ?"_s, {expected(900)});
         addTerroir(expected(1500), 1);
     }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "TestSupport.h"
 #include "platform/print/PaintPrinter.h"
 #include "platform/print/RecordingPrinter.h"
 #include "platform/vb/Error.h"
@@ -245,8 +246,39 @@ TEST(PdfPrinter, DroppedDocumentWritesNothingAndAFailedWriteIsReported)
 
     PdfPrinter nowhere(dir.filePath("missing/folder/x.pdf"));
     nowhere.Print("texte");
-    EXPECT_EQ(errorNumber([&] { nowhere.EndDoc(); }), 75);
+    EXPECT_EQ(errorNumber([&] { nowhere.EndDoc(); }), 76);  // path not found
     EXPECT_FALSE(nowhere.DocumentOpen());
+}
+
+// A full disk: the document is refused whole, the file named, the one there kept.
+TEST(PdfPrinter, AFullDiskKeepsTheFileAsItWas)
+{
+    QTemporaryDir dir;
+    const QString plein = dir.filePath("plein");
+    testsupport::DisquePlein disque(plein, 1 << 20);
+    if (!disque.monte())
+        GTEST_SKIP() << "no small file system can be mounted here";
+    const QString file = plein + "/releve.pdf";
+    {
+        PdfPrinter p(file);
+        p.Print("premier");
+        p.EndDoc();
+    }
+    const QString avant = run("pdftotext", {file, "-"});
+    ASSERT_TRUE(avant.contains("premier"));
+    disque.remplit(0);
+    PdfPrinter p(file);
+    p.Print("second");
+    try {
+        p.EndDoc();
+        ADD_FAILURE();
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(e.number, 61);
+        EXPECT_EQ(e.description, "Disk full: " + file);
+    }
+    EXPECT_FALSE(p.DocumentOpen());
+    EXPECT_EQ(run("pdftotext", {file, "-"}), avant);
+    EXPECT_EQ(disque.restes(), QStringList{"releve.pdf"});
 }
 
 TEST(SystemPrinter, UnknownPrinterRaisesPrinterErrorOnUse)

@@ -1,8 +1,13 @@
 #include "VbTest.h"
 #include "platform/vb/Vb.h"
+#include "platform/vb/Error.h"
+#include "platform/vb/VbInternal.h"
 
 #include <cmath>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <random>
+#include <string>
 
 namespace {
 
@@ -130,3 +135,66 @@ TEST_F(IsNumeric, FollowsSeparatorsInForce)
 }
 
 }  // namespace
+
+// The digits of a double are its 15 significant digits as printf's "%.14e"
+// rounds them, for any value.
+TEST(Numbers, DigitsAreThoseOfPrintf)
+{
+    std::mt19937_64 aleas(42);
+    std::vector<double> valeurs = {0.1,
+                                   0.125,
+                                   2.5,
+                                   1e-5,
+                                   5e-324,
+                                   1e300,
+                                   0.30000000000000004,
+                                   123456789012345678.0,
+                                   72.0,
+                                   36.3,
+                                   999999999999999.5,
+                                   0.000123456789012345};
+    for (int i = 0; i < 20000; ++i) {
+        const double v = std::ldexp(double(aleas() >> 11) / double(1ULL << 53), int(aleas() % 200) - 100);
+        valeurs.push_back(v);
+    }
+    for (double v : valeurs) {
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%.14e", v);
+        std::string chiffres;
+        const char* p = buf;
+        for (; *p && *p != 'e'; ++p)
+            if (*p >= '0' && *p <= '9')
+                chiffres += *p;
+        const vb::detail::Digits d = vb::detail::digitsOf(v);
+        chiffres.erase(chiffres.find_last_not_of('0') + 1);
+        ASSERT_EQ(d.digits, chiffres) << buf;
+        ASSERT_EQ(d.exponent, std::atoi(p + 1) + 1) << buf;
+    }
+}
+
+// Val reads a number as the C library's strtod reads it, at every precision
+// and at the ends of the range.
+TEST(Numbers, ValReadsAsStrtod)
+{
+    std::mt19937_64 aleas(7);
+    std::vector<std::string> textes = {"+1.5",
+                                       ".5",
+                                       "5.",
+                                       "-0",
+                                       "1e-400",
+                                       "4.9e-324",
+                                       "1.7976931348623157e308",
+                                       "123456789012345678901234567890",
+                                       "0.1000000000000000055511151231257827"};
+    for (int i = 0; i < 20000; ++i) {
+        const double v = std::ldexp(double(aleas() >> 11) / double(1ULL << 53), int(aleas() % 300) - 150);
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.*g", int(aleas() % 20) + 1, (aleas() & 1) ? -v : v);
+        textes.push_back(buf);
+    }
+    for (const std::string& t : textes) {
+        const double attendu = std::strtod(t.c_str(), nullptr);
+        EXPECT_EQ(vb::Val(QString::fromStdString(t)), attendu == 0 ? 0.0 : attendu) << t;
+    }
+    EXPECT_THROW(vb::Val(QStringLiteral("1e400")), vb::Error);
+}

@@ -49,3 +49,36 @@ TEST(Strings, TrimRemovesBlanksOnly)
 }
 
 }  // namespace
+
+// A text cut to a width never splits a character: a surrogate pair (an
+// emoji) or a letter with its combining marks stays whole or goes whole.
+TEST(Strings, CutsFallBetweenCharacters)
+{
+    const QString vin = QString::fromUtf8("\xF0\x9F\x8D\xB7");  // two units
+    const QString a = QString::fromUtf8("a\xCC\x82");           // "a" and its circumflex
+    struct Cas {
+        QString texte;
+        int largeur;
+        QString coupe;
+    };
+    const Cas cas[] = {
+        {"Latour", 3, "Lat"},
+        {"ab" + vin, 3, "ab"},
+        {"ab" + vin, 4, "ab" + vin},
+        {"Ch" + a + "teau", 3, "Ch"},
+        {"Ch" + a + "teau", 4, "Ch" + a},
+        {QString(31, u'x') + vin, 32, QString(31, u'x')},
+        {vin, 1, ""},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.texte.toStdString());
+        EXPECT_EQ(vb::LeftChars(c.texte, c.largeur), c.coupe);
+        const QString fixe = vb::Fixed(c.texte, c.largeur);
+        EXPECT_EQ(fixe.size(), c.largeur);
+        EXPECT_EQ(fixe, c.coupe + QString(c.largeur - c.coupe.size(), u' '));
+    }
+    EXPECT_EQ(vb::StripControls("Fr\x01"
+                                "an\tce\n"),
+              "France");
+    EXPECT_EQ(vb::StripControls("Médoc"), "Médoc");
+}

@@ -81,13 +81,22 @@ TEST_F(BaseTest, ChooserListsTheLanguageFilesAndSwitchesTheMainWindow)
     principale.Unload();
 }
 
-TEST_F(BaseTest, StartGoesThroughTheSplashToTheMainWindowOnItsDatabase)
+// A start with quick splash steps on a cellar of one owner, named by the settings.
+class Demarrage : public BaseTest {
+protected:
+    void DemarrageSurLaCave()
+    {
+        Fintro::intervalles() = {5, 10, 10};
+        Sql("INSERT INTO Devise (DevLib, DevCod, Taux, Decim, DatEff, DevMaj) VALUES "
+            "('Euro','EUR',1,-1,'0','x')");
+        Sql("INSERT INTO Client (Nom, Prénom, Adr1, Monnaie, CliMaj) VALUES ('Morel', 'Anne', ' ', 1, 'x')");
+        settings::Save("FicPath", fichier);
+    }
+};
+
+TEST_F(Demarrage, StartGoesThroughTheSplashToTheMainWindowOnItsDatabase)
 {
-    Fintro::intervalles() = {5, 10, 10};
-    Sql("INSERT INTO Devise (DevLib, DevCod, Taux, Decim, DatEff, DevMaj) VALUES "
-        "('Euro','EUR',1,-1,'0','x')");
-    Sql("INSERT INTO Client (Nom, Prénom, Adr1, Monnaie, CliMaj) VALUES ('Morel', 'Anne', ' ', 1, 'x')");
-    settings::Save("FicPath", fichier);
+    DemarrageSurLaCave();
     settings::Save("Language", "English");
     // A language file with a notice: shown once, then stopped by its box.
     QFile::remove(folder->file("English.lang"));
@@ -119,6 +128,55 @@ TEST_F(BaseTest, StartGoesThroughTheSplashToTheMainWindowOnItsDatabase)
     principale->close();
     QApplication::processEvents();
     EXPECT_EQ(gBaseOuverte, 0);  // closed with the main window
+}
+
+// A language file that gives no text is said once: the start goes on in
+// another installed language, or, with none, with blank texts and no report
+// for each of them.
+TEST_F(Demarrage, AnEmptyLanguageFileIsToldOnce)
+{
+    DemarrageSurLaCave();
+    struct Cas {
+        QStringList vides;  // language files emptied
+        QString message;
+        QString quitter;  // the main window's last command
+    };
+    const Cas cas[] = {
+        {{"French.lang"},
+         "The language file " + folder->file("French.lang") +
+             " is missing or gives no text: the program uses " + folder->file("English.lang") + " instead.",
+         "&Quit"},
+        // The French words of the program's own table; without texts the help is not found either.
+        {{"French.lang", "English.lang", "Spanish.lang"},
+         "Erreur : logiciel mal installé ou fichiers manquants",
+         " "},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.vides.join(' ').toStdString());
+        for (const QString& l : c.vides)
+            folder->write(l, QByteArray());
+        settings::Save("Language", "French");
+        {
+            ui::ModalScript script;
+            script.message(ui::vbOK, c.message);
+            if (c.vides.size() == 3)
+                script.window("Fvadu10", [](QWidget* w) { w->close(); });
+            ASSERT_TRUE(Main());
+            EXPECT_TRUE(script.done());
+        }
+        auto* principale = static_cast<Fvadu1*>(FormBase::Forme("Fvadu1"));
+        ASSERT_NE(principale, nullptr);
+        EXPECT_EQ(principale->MCde[7]->text(), c.quitter);
+        ui::ReleaseInstance();
+        principale->close();
+        QApplication::processEvents();
+        for (const QString& l : c.vides)
+            QFile::copy(testsupport::dataDir() + "/" + l, folder->file(l + ".neuf"));
+        for (const QString& l : c.vides) {
+            QFile::remove(folder->file(l));
+            QFile::rename(folder->file(l + ".neuf"), folder->file(l));
+        }
+    }
 }
 
 }  // namespace
