@@ -204,6 +204,16 @@ QString DescriptionErreurFichier(int32_t numero)
     return texte.isEmpty() ? TexteErreur(75) : texte;
 }
 
+QString EcritFichierEntier(const QString& chemin, const QByteArray& octets)
+{
+    try {
+        vb::WriteWholeFile(chemin, octets);
+        return {};
+    } catch (const vb::Error& e) {
+        return DescriptionErreurFichier(int32_t(e.number)) + QStringLiteral(": ") + chemin;
+    }
+}
+
 mode_t ModeNouveauFichier()
 {
     const mode_t masque = ::umask(0);

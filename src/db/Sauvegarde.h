@@ -1,6 +1,7 @@
 #pragma once
 // Compaction of a database file and the copies made of it: the safety copy
 // beside the file and the backups the user makes to a target of his choice.
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
 #include <cstdint>
 #include <functional>
@@ -28,6 +29,9 @@ void NettoieTemporaires(const QString& dossier);
 int32_t TestFichier(const QString& chemin);
 // The run-time's description of a file error number.
 QString DescriptionErreurFichier(int32_t numero);
+// Writes a whole file or leaves the target as it was; empty, or the user's
+// sentence naming the file ("Disk full: <path>" and the like).
+QString EcritFichierEntier(const QString& chemin, const QByteArray& octets);
 // Two paths naming one existing file (links included).
 bool MemeFichier(const QString& a, const QString& b);
 // Position of the progress bar once `ecrit` of `total` bytes are copied.

@@ -6,15 +6,12 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
-#include <QtCore/QSaveFile>
 #include <algorithm>
-#include <cerrno>
 #include <array>
 #include <cmath>
 #include <limits>
 #include <tuple>
 #include <unordered_set>
-#include <unistd.h>
 #include <vector>
 
 #include "app/Langue.h"
@@ -869,27 +866,6 @@ void VideEnregistrements()
     gAppId = gArtId = gCatId = gClaId = gCntId = gCruId = gFouId = gMilId = gPayId = gTerId = gTitId = 0;
 }
 
-// Writes a whole file through a temporary beside it, every write checked and
-// the data on the disk before the file takes its name; on failure nothing is
-// left and `erreur` tells why, a full disk with the file's name.
-bool EcritFichier(const QString& chemin, const QByteArray& octets, QString& erreur)
-{
-    QSaveFile f(chemin);
-    errno = 0;
-    bool ok = f.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && f.write(octets) == octets.size();
-    if (ok && ::fsync(f.handle()) != 0 && errno != EINVAL)
-        ok = false;
-    ok = ok && f.commit();
-    if (ok)
-        return true;
-    const int e = errno;
-    f.cancelWriting();
-    erreur = e == ENOSPC || e == EDQUOT
-                 ? DescriptionErreurFichier(kDisquePlein) + QStringLiteral(": ") + chemin
-                 : f.errorString() + QStringLiteral(" (") + chemin + u')';
-    return false;
-}
-
 // The reject log, in the import file's encoding and line ends, so that it can
 // be corrected and imported again: its own notes start with the mark the
 // reader skips; the file's title line, when it has one, then every refused
@@ -921,8 +897,8 @@ QString EcritJournal(const QString& fichier, const LecteurCsv& lecteur, const QB
         nom = QStringLiteral("import-rejects.txt");
     QStringList erreurs;
     for (const QString& chemin : {QFileInfo(fichier).absolutePath() + u'/' + nom, TempPath() + nom}) {
-        QString e;
-        if (EcritFichier(chemin, contenu, e))
+        const QString e = EcritFichierEntier(chemin, contenu);
+        if (e.isEmpty())
             return chemin;
         erreurs << e;
     }

@@ -7,6 +7,7 @@
 #include "app/Langue.h"
 #include "app/Messages.h"
 #include "db/LongFields.h"
+#include "db/Sauvegarde.h"
 #include "db/access/Met.h"
 #include "db/access/TypMet.h"
 #include "pairing/EnTeteRecette.h"

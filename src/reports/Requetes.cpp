@@ -614,8 +614,11 @@ QString ConditionFiltre(const QString& filtre, QVariantList& params)
     const int c = filtre.isEmpty() ? 0 : filtre[0].unicode();
     switch (c) {
     case '1':
-        params << gRefDebut;
-        return QStringLiteral(" AND (? BETWEEN Solde.Apres AND Solde.Avant)");
+        // Ready now: the window has begun and has not ended; a window with a
+        // start and no end stays open.
+        params << gRefDebut << gRefDebut;
+        return QStringLiteral(
+            " AND (Solde.Apres <= ? AND (? <= Solde.Avant OR (Solde.Avant = 0 AND Solde.Apres > 0)))");
     case '2':
         params << gRefFin;
         return QStringLiteral(" AND (? >= Solde.Avant) AND Solde.Avant > 0");

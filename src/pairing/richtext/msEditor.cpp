@@ -1,7 +1,6 @@
 #include "pairing/richtext/msEditor.h"
 
 #include <QtCore/QFile>
-#include <QtCore/QSaveFile>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QTextBlock>
@@ -11,8 +10,6 @@
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QVBoxLayout>
-#include <cerrno>
-#include <unistd.h>
 
 #include "app/Langue.h"
 #include "app/MVadu1.h"
@@ -24,21 +21,6 @@
 #include "platform/vb/Vb.h"
 
 QString gFicRecette;
-
-QString EcritFichierEntier(const QString& chemin, const QByteArray& octets)
-{
-    QSaveFile f(chemin);
-    errno = 0;
-    bool ok = f.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && f.write(octets) == octets.size();
-    if (ok && ::fsync(f.handle()) != 0 && errno != EINVAL)
-        ok = false;
-    if (ok && f.commit())
-        return {};
-    const int e = errno;
-    f.cancelWriting();
-    return e == ENOSPC || e == EDQUOT ? DescriptionErreurFichier(61) + QStringLiteral(": ") + chemin
-                                      : f.errorString() + QStringLiteral(" (") + chemin + u')';
-}
 
 QString CheminRecette()
 {

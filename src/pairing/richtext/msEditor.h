@@ -17,11 +17,6 @@ class QToolBar;
 extern QString gFicRecette;
 QString CheminRecette();
 
-// Writes a whole file through a temporary beside it, every write checked and
-// the data on the disk before the file takes its name. On failure nothing is
-// left and the sentence returned tells why, a full disk with the file's
-// name; empty on success.
-QString EcritFichierEntier(const QString& chemin, const QByteArray& octets);
 
 // Saved settings of a control: names compare without regard to case.
 class SacProprietes {
