@@ -196,18 +196,23 @@ private:
 
 int main(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: import_bench FILE [--lines N]\n");
+        std::fprintf(stderr, "usage: import_bench FILE [--lines N] [--ours | --raw]\n");
         return 2;
     }
     int n = 10000;
     bool nousSeul = false;  // the import alone, for a profiler
+    bool brutSeul = false;  // the raw side alone
     for (int i = 2; i < argc; ++i) {
         if (QByteArray(argv[i]) == "--lines" && i + 1 < argc)
             n = QByteArray(argv[i + 1]).toInt();
         if (QByteArray(argv[i]) == "--ours")
             nousSeul = true;
+        if (QByteArray(argv[i]) == "--raw")
+            brutSeul = true;
     }
     QTemporaryDir dossier;
     const QString source = QString::fromLocal8Bit(argv[1]);
@@ -261,12 +266,14 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "cannot copy %s\n", argv[1]);
                 return 1;
             }
-            mesure::OuvreProgramme(dossier.path(), nous, 1);
             QElapsedTimer t;
-            t.start();
-            r = ImporterFichier(p);
-            ours = std::min(ours, t.nsecsElapsed() / 1e6);
-            DB_Close();
+            if (!brutSeul) {
+                mesure::OuvreProgramme(dossier.path(), nous, 1);
+                t.start();
+                r = ImporterFichier(p);
+                ours = std::min(ours, t.nsecsElapsed() / 1e6);
+                DB_Close();
+            }
 
             if (nousSeul) {
                 QFile::remove(nous);
@@ -286,7 +293,7 @@ int main(int argc, char** argv)
             raw = std::min(raw, t.nsecsElapsed() / 1e6);
             c.Close();
             // Both sides wrote the same rows.
-            if (manche == 0) {
+            if (manche == 0 && !brutSeul) {
                 const QString bilan = QStringLiteral(
                     "SELECT (SELECT count(*) FROM Cru) || ' ' || (SELECT count(*) FROM ClaVin) || ' ' || "
                     "(SELECT count(*) FROM Entree) || ' ' || (SELECT count(*) FROM Solde) || ' ' || "
@@ -309,7 +316,9 @@ int main(int argc, char** argv)
             std::printf("not started: %s\n", r.erreur.toUtf8().constData());
         std::printf("%d lines: %d stored, %d refused; %.0f lines per second through the import\n", n,
                     r.traites, r.rejets, n / (ours / 1000));
-        if (!nousSeul)
+        if (brutSeul)
+            std::printf("raw side alone: %.2f ms\n", raw);
+        else if (!nousSeul)
             mesure::report("import", QStringLiteral("%1 lines imported").arg(n), ours, raw);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <tuple>
 #include <unordered_set>
@@ -210,7 +211,7 @@ struct Course {
     QString dat1, dat2;
     // The lines stored since the last commit: a refused line rolls the
     // transaction back and they are stored again, so no line stays in part.
-    std::vector<LigneStockee> lot;
+    std::deque<LigneStockee> lot;
     int debutLot = 1;                 // first line whose rows are not committed
     int stockees = 0;                 // lines stored and committed
     int derniereStockee = 0;          // the last line stored
@@ -839,7 +840,7 @@ bool Stocke(QString& refus)
 // lines stored since are stored again; one refused now joins the refused ones.
 void RejoueLot(std::vector<std::pair<LigneStockee, QString>>& refusees)
 {
-    std::vector<LigneStockee>& lot = g_course.lot;
+    std::deque<LigneStockee>& lot = g_course.lot;
     for (bool propre = false; !propre;) {
         Trans_Rollback();
         g_memoire = {};
@@ -1152,10 +1153,10 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
                 continue;
             }
 
-            const Enregistrements valeurs = Enregistrements::Prend();
+            Enregistrements valeurs = Enregistrements::Prend();
             QString refus;
             if (Stocke(refus)) {
-                c.lot.push_back({e.ligne, e.brut, valeurs});
+                c.lot.push_back({e.ligne, e.brut, std::move(valeurs)});
                 c.derniereStockee = e.ligne;
                 c.ligneFinie = true;
             } else {

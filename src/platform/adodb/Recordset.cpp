@@ -248,7 +248,7 @@ QVariant toUser(const QVariant& st, const Column& c)
     case adInteger:
     case adUnsignedTinyInt:
         if (st.typeId() == QMetaType::LongLong) {
-            const qlonglong v = st.toLongLong();
+            const qlonglong v = integerOf(st);
             if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
                 return QVariant(int(v));
         }
@@ -330,7 +330,7 @@ QVariant toStorage(const QVariant& v, const Column& c, bool checkWidth)
         qlonglong n = 0;
         if (id == QMetaType::LongLong || id == QMetaType::Int || id == QMetaType::UInt ||
             id == QMetaType::Short || id == QMetaType::UShort || id == QMetaType::Long) {
-            n = v.toLongLong();
+            n = integerOf(v);
         } else {
             double d = 0;
             if (!number(d))
@@ -1815,10 +1815,10 @@ struct Recordset::Impl {
             case QMetaType::LongLong:
                 if (aff == 'R') {
                     cell.type = SQLITE_FLOAT;
-                    cell.u.d = double(v.toLongLong());
+                    cell.u.d = double(integerOf(v));
                 } else {
                     cell.type = SQLITE_INTEGER;
-                    cell.u.i = v.toLongLong();
+                    cell.u.i = integerOf(v);
                 }
                 break;
             case QMetaType::Double: {

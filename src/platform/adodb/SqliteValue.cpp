@@ -45,7 +45,7 @@ int bindValue(sqlite3_stmt* s, int n, const QVariant& v)
     case QMetaType::ULong:
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
-        return sqlite3_bind_int64(s, n, v.toLongLong());
+        return sqlite3_bind_int64(s, n, integerOf(v));
     case QMetaType::Double:
     case QMetaType::Float:
         return sqlite3_bind_double(s, n, v.toDouble());

@@ -9,6 +9,16 @@ struct sqlite3_stmt;
 namespace adodb {
 
 QVariant readColumn(sqlite3_stmt* s, int i);
+// v as an integer; an int or a 64-bit integer is read directly, without the
+// meta-type system's conversion, which costs more than the rest of a write.
+inline qlonglong integerOf(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::LongLong)
+        return *static_cast<const qlonglong*>(v.constData());
+    if (v.typeId() == QMetaType::Int)
+        return *static_cast<const int*>(v.constData());
+    return v.toLongLong();
+}
 // Binds parameter n (1-based); returns the engine's result code.
 int bindValue(sqlite3_stmt* s, int n, const QVariant& v);
 
