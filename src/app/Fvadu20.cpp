@@ -130,8 +130,8 @@ void Fvadu20::Form_Load()
     strFormTrt = QStringLiteral("Fvadu20");
     m_charge = true;
     const bool severe = gErreur.Severe != 0;
-    setWindowTitle(gTitreAppli + u' ' +
-                   Lire_Lang(severe ? QStringLiteral("Fvadu200240tit") : QStringLiteral("Fvadu200562tit")));
+    setWindowTitle(
+        TitreDialogue(Lire_Lang(severe ? QStringLiteral("Fvadu200240tit") : QStringLiteral("Fvadu200562tit"))));
     imgError->setVisible(severe);
     ImgErrEx->setVisible(!severe);
     Label1->setText(

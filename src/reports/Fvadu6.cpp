@@ -200,7 +200,7 @@ bool Fvadu6::eventFilter(QObject* o, QEvent* e)
 void Fvadu6::Message(const char* cle)
 {
     AffMessage(Lire_Lang(QLatin1String(cle)), ui::vbExclamation,
-               gTitreAppli + u' ' + Lire_Lang(QStringLiteral("0232tit")));
+               TitreDialogue(Lire_Lang(QStringLiteral("0232tit"))));
 }
 
 int Fvadu6::Critere(const QString& nom) const

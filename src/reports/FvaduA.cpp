@@ -196,7 +196,7 @@ void FvaduA::Valider_Click()
         const QString reference = vb::Right(t, 4) + vb::Left(t, 2);
         if (!forme.match(t).hasMatch() || !MoisValide(reference)) {
             AffMessage(Lire_Lang(QStringLiteral("0270mes")), ui::vbExclamation,
-                       gTitreAppli + u' ' + Lire_Lang(QStringLiteral("0274tit")));
+                       TitreDialogue(Lire_Lang(QStringLiteral("0274tit"))));
             Dat1->setFocus();
             return;
         }

@@ -37,7 +37,7 @@ TEST_F(ErreurTest, ReportShowsTheWindowWithItsDetails)
     QStringList lignes;
     script.window("Fvadu20", [&](QWidget* w) {
         auto* f = static_cast<Fvadu20*>(w);
-        EXPECT_EQ(f->windowTitle(), "Vadu V08.03  Severe error");
+        EXPECT_EQ(f->windowTitle(), "Vadu V08.03 Severe error");
         EXPECT_FALSE(f->imgError->isHidden());
         EXPECT_TRUE(f->ImgErrEx->isHidden());
         EXPECT_EQ(f->Label1->text(), "An error occurred (no. -2147467259): Disk full");

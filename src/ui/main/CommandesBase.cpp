@@ -112,7 +112,7 @@ void Fvadu1::MFNou_Click()
     const QString dossier = ficPath.isEmpty() ? gRepAppli : QFileInfo(ficPath).absolutePath();
     for (;;) {
         const QString choisi =
-            ui::GetSaveFileName(gTitreAppli + u' ' + Lire_Lang(QStringLiteral("Fvadu10326tit")),
+            ui::GetSaveFileName(TitreDialogue(Lire_Lang(QStringLiteral("Fvadu10326tit"))),
                                 dossier + QStringLiteral("/*.Mdb"),
                                 FiltreDialogue(Lire_Lang(QStringLiteral("Fvadu10400mes")), 1));
         if (choisi.isEmpty()) {
@@ -203,7 +203,7 @@ void Fvadu1::MFOuv_Click()
     const QString dossier = gFicPath.isEmpty() ? gRepAppli : QFileInfo(gFicPath).absolutePath();
     for (;;) {
         const QString choisi =
-            ui::GetOpenFileName(gTitreAppli + u' ' + Lire_Lang(QStringLiteral("Fvadu10324tit")),
+            ui::GetOpenFileName(TitreDialogue(Lire_Lang(QStringLiteral("Fvadu10324tit"))),
                                 dossier + QStringLiteral("/*.Mdb"),
                                 FiltreDialogue(Lire_Lang(QStringLiteral("Fvadu10398mes")), 1));
         if (choisi.isEmpty())

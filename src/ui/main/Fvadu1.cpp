@@ -853,7 +853,7 @@ void Fvadu1::Langue_Click()
 
 void Fvadu1::MFDec_Click()
 {
-    const QString choisi = ui::GetOpenFileName(gTitreAppli + u' ' + Lire_Lang(QStringLiteral("Fvadu10328tit")),
+    const QString choisi = ui::GetOpenFileName(TitreDialogue(Lire_Lang(QStringLiteral("Fvadu10328tit"))),
                                                QFileInfo(gBmpPath).absolutePath(),
                                                Lire_Lang(QStringLiteral("Fvadu10728mes")));
     QPixmap image;
@@ -916,7 +916,7 @@ void Fvadu1::MFQuit_Click()
         ui::SetMousePointer(gSourisAvant);
         if (gNbLignesEtat > 0)
             AffMessage(Lire_Lang(QStringLiteral("Fvadu11330mes")), 64,
-                       gTitreAppli + u' ' + Lire_Lang(QStringLiteral("Fvadu11326mes")));
+                       TitreDialogue(Lire_Lang(QStringLiteral("Fvadu11326mes"))));
     }
     close();
 }

@@ -166,7 +166,7 @@ void FenetreMvt::SauveReglage(const QString& cle, const QString& valeur)
 
 void FenetreMvt::MPINou_Click()
 {
-    const QString titre = gTitreAppli + u' ' + TexteImage("0328tit");
+    const QString titre = TitreDialogue(TexteImage("0328tit"));
     const QString chemin = ui::GetOpenFileName(titre, QString(), TexteImage("0728mes"));
     if (!chemin.isEmpty())
         m_ficImage = chemin;
@@ -199,7 +199,7 @@ void FenetreMvt::MPCoul_Click()
 {
     QColorDialog dial(print::ColorFromLong(m_couleurTitres), this);
     dial.setObjectName(QStringLiteral("Dial1"));
-    dial.setWindowTitle(gTitreAppli + u' ' + TexteImage("0328tit"));
+    dial.setWindowTitle(TitreDialogue(TexteImage("0328tit")));
     ui::ShowModal(&dial);
     if (dial.result() == QDialog::Accepted)
         m_couleurTitres = print::LongFromColor(dial.selectedColor());

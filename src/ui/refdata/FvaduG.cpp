@@ -494,7 +494,7 @@ bool FvaduG::eventFilter(QObject* o, QEvent* e)
 
 void FvaduG::MPINou_Click()
 {
-    const QString choix = ui::GetOpenFileName(gTitreAppli + u' ' + texte("FVaduG0328tit"), m_image,
+    const QString choix = ui::GetOpenFileName(TitreDialogue(texte("FVaduG0328tit")), m_image,
                                               texte("FVaduG0728mes"));
     const QString ancien = m_image;
     if (!choix.isEmpty())

@@ -117,7 +117,7 @@ FvaduJ::FvaduJ(QWidget* parent)
 
 void FvaduJ::Form_Load()
 {
-    setWindowTitle(gTitreAppli + u' ' + texte("FvaduJ0500tit") + QStringLiteral(" '") + gBaseLib +
+    setWindowTitle(TitreDialogue(texte("FvaduJ0500tit")) + QStringLiteral(" '") + gBaseLib +
                    QStringLiteral("'   ") + gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed());
     Label1->setText(texte("FvaduJ0612lab"));
     Label2->setText(texte("FvaduJ0614lab"));

@@ -44,7 +44,7 @@ void FvaduK::Form_Load()
 {
     m_sourisChargement = ui::MousePointer();
     ui::SetMousePointer(0);
-    setWindowTitle(gTitreAppli + u' ' + Lire_Lang(QStringLiteral("FvaduK0500tit")) + QStringLiteral(" '") +
+    setWindowTitle(TitreDialogue(Lire_Lang(QStringLiteral("FvaduK0500tit"))) + QStringLiteral(" '") +
                    gBaseLib + u'\'');
     Label1->setText(Lire_Lang(QStringLiteral("FvaduK0622lab")) + u'\n' +
                     Lire_Lang(QStringLiteral("FvaduK0624lab")));
