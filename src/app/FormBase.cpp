@@ -325,9 +325,9 @@ void FormBase::keyPressEvent(QKeyEvent* e)
     QWidget::keyPressEvent(e);
 }
 
-void FormBase::TailleParDoubleClic(std::initializer_list<QWidget*> controles)
+void FormBase::TailleParDoubleClic(std::initializer_list<QWidget*> controles, bool surLaFenetre)
 {
-    m_tailleParDoubleClic = true;
+    m_tailleParDoubleClic = m_tailleParDoubleClic || surLaFenetre;
     for (QWidget* w : controles) {
         m_controlesTaille.append(w);
         w->installEventFilter(this);

@@ -112,8 +112,9 @@ protected:
     const char* m_cleLeft = "Left";
     // Base size, centred on the screen (a double-click on the window).
     void TailleDeBase();
-    // A double-click on the window or on one of these controls gives the base size.
-    void TailleParDoubleClic(std::initializer_list<QWidget*> controles = {});
+    // A double-click on one of these controls, and on the window itself unless
+    // surLaFenetre is false, gives the base size.
+    void TailleParDoubleClic(std::initializer_list<QWidget*> controles = {}, bool surLaFenetre = true);
 
     // A resizable window: never smaller than its base size (twips); a maximise
     // request gives the largest size of the same proportions instead.

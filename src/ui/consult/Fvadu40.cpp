@@ -119,8 +119,6 @@ Fvadu40::Fvadu40(QWidget* parent) : FormBase(QStringLiteral("Fvadu40"), QStringL
     Label10->setFont(ui::Police(QStringLiteral("Tahoma"), 9.75, false, true));
     Label10->setWordWrap(true);
     SetGeometryTw(Label10, 5340, 6480, 4455, 315);
-    for (QLabel* l : {Label8, Label9, Label10})
-        l->installEventFilter(this);
     bouton(LdCCmd, "LdCCmd", 5640);
     LdCCmd->hide();
     bouton(Imprimer, "Imprimer", 7650);
@@ -203,6 +201,7 @@ void Fvadu40::Form_Load()
     for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         m_ControlPos.AddProp(w);
     Redimensionnable(kLargeur, kHauteur);
+    TailleParDoubleClic({Label8, Label9, Label10});
     setWindowState(Qt::WindowNoState);
     // Place under the short keys, size under the full name.
     consult::LitPlace(this, QStringLiteral("Fvad40Top"), QStringLiteral("Fvad40Left"),
@@ -756,16 +755,9 @@ bool Fvadu40::eventFilter(QObject* o, QEvent* e)
     if (o == List1->viewport() && e->type() == QEvent::MouseButtonRelease)
         QMetaObject::invokeMethod(
             this, [this] { Maj_BoutonLivre(); }, Qt::QueuedConnection);
-    else if (e->type() == QEvent::MouseButtonDblClick && (o == Label8 || o == Label9 || o == Label10))
-        TailleDeBase();
     return FormBase::eventFilter(o, e);
 }
 
-void Fvadu40::mouseDoubleClickEvent(QMouseEvent* e)
-{
-    FormBase::mouseDoubleClickEvent(e);
-    TailleDeBase();
-}
 
 bool Fvadu40::Form_QueryUnload()
 {
@@ -797,7 +789,6 @@ FvaduR::FvaduR(QWidget* parent) : FormBase(QStringLiteral("FvaduR"), QString(), 
     Label1->setAlignment(Qt::AlignCenter);
     Label1->setFont(ui::Police(QStringLiteral("Arial"), 20.25, true, true));
     Label1->setStyleSheet(QStringLiteral("color: red;"));
-    Label1->installEventFilter(this);
     SetGeometryTw(Label1, 60, 60, 4395, 525);
     Frame1 = new QGroupBox(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
@@ -860,6 +851,7 @@ void FvaduR::Form_Load()
          std::initializer_list<QWidget*>{Label1, Frame1, Picture1, Option1, Option2, FormName, OK, Abandon})
         m_ControlPos.AddProp(w);
     Redimensionnable(kLargeur, kHauteur);
+    TailleParDoubleClic({Label1});
     setWindowState(Qt::WindowNoState);
     ChargeGeometrie(kHauteur, kLargeur);
 }
@@ -874,8 +866,3 @@ bool FvaduR::Form_QueryUnload()
     return true;
 }
 
-void FvaduR::mouseDoubleClickEvent(QMouseEvent* e)
-{
-    FormBase::mouseDoubleClickEvent(e);
-    TailleDeBase();
-}

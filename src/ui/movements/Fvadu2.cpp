@@ -275,8 +275,6 @@ bool Fvadu2::eventFilter(QObject* o, QEvent* e)
             QTimer::singleShot(0, o, [b = static_cast<QLineEdit*>(o)] { b->setSelection(0, 7); });
         else if (o == Garde || o == Apo1 || o == Apo2)
             QTimer::singleShot(0, o, [b = static_cast<QLineEdit*>(o)] { b->selectAll(); });
-    } else if ((o == Im1 || o == Label13 || o == Etiquette9) && e->type() == QEvent::MouseButtonDblClick) {
-        Im1_DblClick();
     }
     return FenetreMvt::eventFilter(o, e);
 }
@@ -342,6 +340,7 @@ void Fvadu2::Form_Load()
         if (w != PopMnu && w != Im1)
             m_ControlPos.AddProp(w);
     Redimensionnable(kLargeurMin, kHauteurMin);
+    TailleParDoubleClic({Im1, Label13, Etiquette9}, false);
     ChargeGeometrie(kHauteurMin, kLargeurMin);
     RetientPlace();
     m_solIdSel = gSolIdSel;

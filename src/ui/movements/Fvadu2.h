@@ -83,7 +83,6 @@ public:
     void btnCns_Click();
     void Notes_Click();
     void Etiq_Click();
-    void Im1_DblClick();
 
     // Geometry of the window, in twips.
     static constexpr int kLargeurMin = 11670, kHauteurMin = 7920;

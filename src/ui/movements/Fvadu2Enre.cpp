@@ -473,8 +473,3 @@ QList<QLabel*> Fvadu2::TitresImage() const
             Label9, Label12, Label13, Label14, Label16};
 }
 
-void Fvadu2::Im1_DblClick()
-{
-    ui::SetWindowSizeTw(this, kLargeurMin, kHauteurMin);
-    ui::MoveWindowTw(this, (ui::ScreenWidthTwips() - kLargeurMin) / 2, (ui::ScreenHeightTwips() - kHauteurMin) / 2);
-}

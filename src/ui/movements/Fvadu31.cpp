@@ -90,7 +90,6 @@ void Fvadu31::creeControles()
         Label1->setPalette(p);
     }
     ui::SetGeometryTw(Label1, 120, 120, 9360, 540);
-    Label1->installEventFilter(this);
     Label9 = etiquette("Label9", 120, 900, 1200);
     LPays = liste("LPays", 1380, 870, 3000);
     Label8 = etiquette("Label8", 4500, 900, 1200);
@@ -192,6 +191,7 @@ void Fvadu31::Form_Load()
         if (w != SCru && w != SMvt)
             m_ControlPos.AddProp(w);
     Redimensionnable(kLargeur, kHauteur);
+    TailleParDoubleClic({Label1});
     ChargeGeometrie(kHauteur, kLargeur);
     RetientPlace();
     Init_Listes();
@@ -208,17 +208,6 @@ bool Fvadu31::Form_QueryUnload()
     return true;
 }
 
-void Fvadu31::mouseDoubleClickEvent(QMouseEvent*)
-{
-    TailleDeBase();
-}
-
-bool Fvadu31::eventFilter(QObject* o, QEvent* e)
-{
-    if (o == Label1 && e->type() == QEvent::MouseButtonDblClick)
-        TailleDeBase();
-    return FenetreMvt::eventFilter(o, e);
-}
 
 // ---- lists ------------------------------------------------------------------
 

@@ -45,8 +45,6 @@ protected:
     void Form_Load() override;
     bool Form_QueryUnload() override;
     void Form_Activate() override;
-    void mouseDoubleClickEvent(QMouseEvent* e) override;
-    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     void creeControles();

@@ -176,8 +176,6 @@ void Fvadu9::creeControles()
     FormName->setText(QStringLiteral("Fvadu9"));
     FormName->hide();
     Im1->lower();
-    for (QLabel* l : {Label12, Etiquette9})
-        l->installEventFilter(this);
     for (QComboBox* l : {LPays, LTer, LApp, LCru, LCou, LCnt, LMil})
         connect(l, &QComboBox::currentIndexChanged, this, [this, l] {
             if (l == LPays) LPays_Click();
@@ -232,8 +230,6 @@ bool Fvadu9::eventFilter(QObject* o, QEvent* e)
             Qté_GotFocus();
         else if (e->type() == QEvent::FocusOut)
             Qté_LostFocus();
-    } else if ((o == Im1 || o == Label12 || o == Etiquette9) && e->type() == QEvent::MouseButtonDblClick) {
-        TailleDeBase();
     } else if (e->type() == QEvent::FocusIn && !autreFenetre && qobject_cast<QLineEdit*>(o)) {
         auto* b = static_cast<QLineEdit*>(o);
         const int n = o == Achat ? 10 : -1;
@@ -290,6 +286,7 @@ void Fvadu9::Form_Load()
         if (w != LC && w != Im1 && w != PopMnu)
             m_ControlPos.AddProp(w);
     Redimensionnable(kLargeur, kHauteur);
+    TailleParDoubleClic({Im1, Label12, Etiquette9}, false);
     ChargeGeometrie(kHauteur, kLargeur);
     RetientPlace();
     Init_Listes();

@@ -49,6 +49,7 @@ void FenetreRef::Dimensionne()
     for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         m_ControlPos.AddProp(w);
     Redimensionnable(m_largeur, m_hauteur);
+    TailleParDoubleClic();
     setWindowState(Qt::WindowNoState);
     ChargeGeometrie(m_hauteur, m_largeur);
 }
@@ -63,8 +64,3 @@ bool FenetreRef::Form_QueryUnload()
     return true;
 }
 
-void FenetreRef::mouseDoubleClickEvent(QMouseEvent* e)
-{
-    FormBase::mouseDoubleClickEvent(e);
-    TailleDeBase();
-}

@@ -29,7 +29,6 @@ protected:
 
     // Saves the geometry; a place not remembered never keeps the window open.
     bool Form_QueryUnload() override;
-    void mouseDoubleClickEvent(QMouseEvent* e) override;
 
 private:
     int m_largeur;

@@ -151,7 +151,6 @@ Fvadu3::Fvadu3(QWidget* parent) : FormBase(QStringLiteral("Fvadu3"), QStringLite
             Lst2_Click();
     });
     NLib->installEventFilter(this);
-    Label12->installEventFilter(this);
     Comm1->installEventFilter(this);
     connect(Valider, &QPushButton::clicked, this, &Fvadu3::Valider_Click);
     connect(Fermer, &QPushButton::clicked, this, [this] { Unload(); });
@@ -207,6 +206,7 @@ void Fvadu3::Form_Load()
             m_ControlPos.AddProp(w);
         }
     Redimensionnable(kLargeur, kHauteur);
+    TailleParDoubleClic({Label12});
     setWindowState(Qt::WindowNoState);
     ChargeGeometrie(kHauteur, kLargeur);
     {
@@ -387,8 +387,6 @@ void Fvadu3::NLib_GotFocus()
 
 bool Fvadu3::eventFilter(QObject* o, QEvent* e)
 {
-    if (o == Label12 && e->type() == QEvent::MouseButtonDblClick)
-        TailleDeBase();
     if (e->type() == QEvent::FocusIn) {
         if (o == NLib)
             NLib_GotFocus();
@@ -595,11 +593,6 @@ void Fvadu3::Valider_Click()
     Reinitialise();
 }
 
-void Fvadu3::mouseDoubleClickEvent(QMouseEvent* e)
-{
-    FormBase::mouseDoubleClickEvent(e);
-    TailleDeBase();
-}
 
 bool Fvadu3::Form_QueryUnload()
 {

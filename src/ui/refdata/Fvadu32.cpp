@@ -139,7 +139,6 @@ Fvadu32::Fvadu32(QWidget* parent) : FormBase(QStringLiteral("Fvadu32"), QStringL
     });
     connect(Valider, &QPushButton::clicked, this, &Fvadu32::Valider_Click);
     connect(Fermer, &QPushButton::clicked, this, [this] { Unload(); });
-    Label7->installEventFilter(this);
     setBoutonDefaut(Valider);
     setBoutonAnnuler(Fermer);
 }
@@ -170,6 +169,7 @@ void Fvadu32::Form_Load()
             m_ControlPos.AddProp(w);
         }
     Redimensionnable(kLargeur, kHauteur);
+    TailleParDoubleClic({Label7});
     setWindowState(Qt::WindowNoState);
     ChargeGeometrie(kHauteur, kLargeur, "H", "W");
     CacheContexte();
@@ -341,18 +341,7 @@ void Fvadu32::Valider_Click()
     Lst1->setFocus();
 }
 
-bool Fvadu32::eventFilter(QObject* o, QEvent* e)
-{
-    if (o == Label7 && e->type() == QEvent::MouseButtonDblClick)
-        TailleDeBase();
-    return FormBase::eventFilter(o, e);
-}
 
-void Fvadu32::mouseDoubleClickEvent(QMouseEvent* e)
-{
-    FormBase::mouseDoubleClickEvent(e);
-    TailleDeBase();
-}
 
 bool Fvadu32::Form_QueryUnload()
 {

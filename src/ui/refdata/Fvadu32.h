@@ -29,8 +29,6 @@ public:
 protected:
     void Form_Load() override;
     bool Form_QueryUnload() override;
-    void mouseDoubleClickEvent(QMouseEvent* e) override;
-    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     void CacheContexte();

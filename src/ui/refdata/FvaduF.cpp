@@ -296,6 +296,7 @@ void FvaduF::Form_Load()
         if (w != TNRng && w != Label20)
             m_ControlPos.AddProp(w);
     Redimensionnable(kLargeur, kHauteur);
+    TailleParDoubleClic();
     setWindowState(Qt::WindowNoState);
     ChargeGeometrie(kHauteur, kLargeur);
     Valider->hide();
@@ -1452,11 +1453,6 @@ void FvaduF::Fin()
     Valider->hide();
 }
 
-void FvaduF::mouseDoubleClickEvent(QMouseEvent* e)
-{
-    FormBase::mouseDoubleClickEvent(e);
-    TailleDeBase();
-}
 
 bool FvaduF::Form_QueryUnload()
 {

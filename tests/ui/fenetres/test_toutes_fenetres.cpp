@@ -7,6 +7,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
@@ -399,6 +400,44 @@ TEST_F(ToutesFenetres, FirstOpeningsWithinTheScreen)
             });
             EXPECT_TRUE(vue);
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A double-click on a window's title (or on the window itself) brings it back
+// to its base size, the size it first opens at on a large screen.
+TEST_F(ToutesFenetres, DoubleClickGivesTheBaseSize)
+{
+    Langue("English");
+    const std::vector<std::pair<const char*, const char*>> cas = {
+        {"Fvadu2", "Label13"}, {"Fvadu9", "Label12"}, {"Fvadu31", "Label1"}, {"Fvadu40", "Label9"},
+        {"FvaduR", "Label1"},  {"Fvadu3", "Label12"}, {"Fvadu32", "Label7"}, {"FvaduF", nullptr},
+        {"Fvadu7", nullptr}};
+    for (const auto& [nom, titre] : cas) {
+        SCOPED_TRACE(nom);
+        OublieGeometrie(QLatin1String(nom));
+        bool vue = false;
+        Ouvre(fenetres::Une(nom), [&, titre = titre](QWidget* f) {
+            vue = true;
+            f->show();
+            QApplication::processEvents();
+            const int largeur = ui::WindowWidthTw(f), hauteur = ui::WindowHeightTw(f);
+            ui::SetWindowSizeTw(f, largeur + 900, hauteur + 600);
+            QWidget* cible = titre ? f->findChild<QWidget*>(QLatin1String(titre)) : f;
+            ASSERT_NE(cible, nullptr);
+            QMouseEvent clic(QEvent::MouseButtonDblClick, QPointF(2, 2), cible->mapToGlobal(QPointF(2, 2)),
+                             Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(cible, &clic);
+            EXPECT_EQ(ui::WindowWidthTw(f), largeur);
+            EXPECT_EQ(ui::WindowHeightTw(f), hauteur);
+            if (auto* fb = qobject_cast<FormBase*>(f))
+                fb->Unload();
+            f->close();
+        });
+        EXPECT_TRUE(vue);
     }
 }
 
