@@ -11,14 +11,13 @@ class TexteFixe {
 public:
     explicit TexteFixe(int largeur) : m_largeur(largeur), m_texte(largeur, u' ') {}
     TexteFixe(const TexteFixe&) = default;
-    TexteFixe(TexteFixe&&) noexcept = default;
     // Assigning another field copies its text at this field's width.
     TexteFixe& operator=(const TexteFixe& autre)
     {
-        m_texte = Fixed(autre.m_texte, m_largeur);
+        m_texte = autre.m_largeur == m_largeur ? autre.m_texte : Fixed(autre.m_texte, m_largeur);
         return *this;
     }
-    TexteFixe& operator=(TexteFixe&& autre) noexcept
+    TexteFixe& operator=(TexteFixe&& autre)
     {
         if (autre.m_largeur == m_largeur)
             m_texte.swap(autre.m_texte);

@@ -1,7 +1,7 @@
 // Every window of the program, opened through its opener in French, English
 // and Spanish: Escape presses its cancel or close button, F1 asks for its own
-// help page, no two of its commands share an access key and every caption and
-// column title fits its control.
+// help page, no two of its commands share an access key, every caption and
+// column title fits its control and no label reads its text as rich text.
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
@@ -243,6 +243,9 @@ protected:
             QApplication::processEvents();
             VerifieAcces(f);
             VerifieLargeurs(f);
+            // Data shown in labels is never read as rich text.
+            for (const QLabel* l : f->findChildren<QLabel*>())
+                EXPECT_EQ(l->textFormat(), Qt::PlainText) << l->objectName().toStdString();
             demandes.clear();
             Touche(f, Qt::Key_F1);
             ASSERT_EQ(demandes.size(), 1) << "F1";
