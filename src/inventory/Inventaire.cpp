@@ -539,14 +539,14 @@ private:
 
         QString titre = vb::Trim(TitreSelection());
         if (m_o.ordre == OrdreInv::Rangement) {
-            titre += u' ' + Lire_Lang(QStringLiteral("FInvt010078tit")) + u' ';
-            if (!m_o.categ.isEmpty())
-                titre += m_o.categ;
-            else if (ligne < m_r.lignes.size()) {
-                QString nom = texte(ligne, cNom);
+            QString nom = m_o.categ;
+            if (nom.isEmpty() && ligne < m_r.lignes.size()) {
+                nom = vb::Trim(texte(ligne, cNom));
                 RestoreApos(nom);
-                titre += nom;
             }
+            // The bottles placed nowhere come last, under a heading of their own.
+            titre += u' ' + (nom.isEmpty() ? Lire_Lang(QStringLiteral("FInvt011996tit"))
+                                           : Lire_Lang(QStringLiteral("FInvt010078tit")) + u' ' + nom);
         }
         titre += QStringLiteral("   ") + vb::Trim(m_o.prenom) + u' ' + vb::Trim(m_o.nom);
         gTitreEtat = titre;

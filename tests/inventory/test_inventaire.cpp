@@ -351,7 +351,17 @@ TEST_F(InventaireTest, GroupBreaksFollowTheTickedLevel)
     o.sautRangement = false;
     EXPECT_EQ(imprime(o).pages, 1);
     o.sautRangement = true;
-    EXPECT_EQ(imprime(o).pages, 3);
+    o.prenom = QStringLiteral("Jean");
+    const print::RecordedDocument& d = imprime(o);
+    EXPECT_EQ(d.pages, 3);
+    // Each page is headed by its rack; the last one by the bottles placed nowhere.
+    std::vector<QString> groupes;
+    for (const Drawn& i : d.items)
+        if (i.kind == Drawn::Text && i.text.endsWith(QLatin1String("Jean ")))
+            groupes.push_back(i.text);
+    ASSERT_EQ(groupes.size(), 3u);
+    EXPECT_TRUE(groupes[0].contains(Lire_Lang(QStringLiteral("FInvt010078tit")) + QStringLiteral(" A")));
+    EXPECT_TRUE(groupes[2].contains(Lire_Lang(QStringLiteral("FInvt011996tit")))) << groupes[2].toStdString();
 }
 
 // The quantities printed under the quantity heading, added up.
