@@ -65,12 +65,14 @@ adodb::Term T(const char* colonne, int32_t valeur)
 // Owner and wine; with the vintage and the container when asked.
 adodb::Criteria Cle(const Rec_Entree& r, bool complete)
 {
-    adodb::Criteria c{T("Cli_Id", r.Cli_Id), T("Pay_Id", r.Pay_Id), T("Ter_Id", r.Ter_Id),
-                      T("Cat_Id", r.Cat_Id), T("App_Id", r.App_Id), T("Cru_Id", r.Cru_Id)};
-    if (complete) {
-        c.push_back(T("Mil_Id", r.Mil_Id));
-        c.push_back(T("Cnt_Id", r.Cnt_Id));
-    }
+    static const QStringList noms = ColonnesCleMouvement();
+    const int32_t valeurs[] = {r.Cli_Id, r.Pay_Id, r.Ter_Id, r.Cat_Id,
+                               r.App_Id, r.Cru_Id, r.Mil_Id, r.Cnt_Id};
+    const int n = complete ? 8 : 6;
+    adodb::Criteria c;
+    c.reserve(size_t(n));
+    for (int i = 0; i < n; ++i)
+        c.push_back({noms[i], valeurs[i]});
     return c;
 }
 

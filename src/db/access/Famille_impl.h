@@ -48,17 +48,28 @@ template <class Rec> void LoadBuffer(Rec_EtatTable& e, Rec& r, const Champs<Rec>
                         r.*membre = T(0);
                     return;
                 }
-                const QVariant v = Colonne(*rs, (*f)[i], c.colonne).Value();
+                const adodb::Field& champ = Colonne(*rs, (*f)[i], c.colonne);
                 if constexpr (std::is_same_v<T, vb::TexteFixe>) {
-                    QString t = v.toString();
+                    // Texts and integers without a variant where the row allows.
+                    QString t;
+                    if (!champ.TextValue(t))
+                        t = champ.Value().toString();
                     if (c.stockage == Stockage::Apos)
                         RestoreApos(t);
                     r.*membre = t;
                 } else if constexpr (std::is_same_v<T, bool>) {
+                    const QVariant v = champ.Value();
                     r.*membre = v.isValid() && v.toBool();
                 } else if constexpr (std::is_floating_point_v<T>) {
+                    const QVariant v = champ.Value();
                     r.*membre = v.isValid() ? static_cast<T>(v.toDouble()) : T(0);
                 } else {
+                    int n = 0;
+                    if (champ.IntegerValue(n)) {
+                        r.*membre = static_cast<T>(n);
+                        return;
+                    }
+                    const QVariant v = champ.Value();
                     r.*membre = v.isValid() ? static_cast<T>(v.toInt()) : T(0);
                 }
             },
@@ -101,9 +112,9 @@ template <class Rec> void EcritChamps(Rec_EtatTable& e, Rec& r, const Champs<Rec
                 } else if constexpr (std::is_same_v<T, bool>) {
                     champ = bool(r.*membre);
                 } else if constexpr (std::is_floating_point_v<T>) {
-                    champ = double(r.*membre);
+                    champ.SetReal(double(r.*membre));
                 } else {
-                    champ = int(r.*membre);
+                    champ.SetInteger(int(r.*membre));
                 }
             },
             c.membre);

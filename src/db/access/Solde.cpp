@@ -80,10 +80,15 @@ adodb::Term T(const char* colonne, int32_t valeur)
 adodb::Criteria Cle(int32_t cli, int32_t pay, int32_t ter, int32_t cat, int32_t app, int32_t cru, int32_t mil,
                     int32_t cnt, bool avecCnt = true)
 {
-    adodb::Criteria c{T("Cli_Id", cli), T("Pay_Id", pay), T("Ter_Id", ter), T("Cat_Id", cat),
-                      T("App_Id", app), T("Cru_Id", cru), T("Mil_Id", mil)};
-    if (avecCnt)
-        c.push_back(T("Cnt_Id", cnt));
+    static const QString noms[] = {QStringLiteral("Cli_Id"), QStringLiteral("Pay_Id"), QStringLiteral("Ter_Id"),
+                                   QStringLiteral("Cat_Id"), QStringLiteral("App_Id"), QStringLiteral("Cru_Id"),
+                                   QStringLiteral("Mil_Id"), QStringLiteral("Cnt_Id")};
+    const int32_t valeurs[] = {cli, pay, ter, cat, app, cru, mil, cnt};
+    const int n = avecCnt ? 8 : 7;
+    adodb::Criteria c;
+    c.reserve(size_t(n));
+    for (int i = 0; i < n; ++i)
+        c.push_back({noms[i], valeurs[i]});
     return c;
 }
 

@@ -291,6 +291,10 @@ QVariant toStorage(const QVariant& v, const Column& c, bool checkWidth)
             out = vb::toOle(v.toDateTime());
             return true;
         }
+        if (id == QMetaType::Double) {
+            out = *static_cast<const double*>(v.constData());
+            return std::isfinite(out);
+        }
         bool ok = false;
         out = id == QMetaType::QString ? v.toString().trimmed().toDouble(&ok) : v.toDouble(&ok);
         return ok && std::isfinite(out);
@@ -328,8 +332,10 @@ QVariant toStorage(const QVariant& v, const Column& c, bool checkWidth)
     case adInteger:
     case adUnsignedTinyInt: {
         qlonglong n = 0;
-        if (id == QMetaType::LongLong || id == QMetaType::Int || id == QMetaType::UInt ||
-            id == QMetaType::Short || id == QMetaType::UShort || id == QMetaType::Long) {
+        if (id == QMetaType::Int) {
+            n = *static_cast<const int*>(v.constData());
+        } else if (id == QMetaType::LongLong || id == QMetaType::UInt || id == QMetaType::Short ||
+                   id == QMetaType::UShort || id == QMetaType::Long) {
             n = integerOf(v);
         } else {
             double d = 0;
@@ -646,6 +652,7 @@ struct Recordset::Impl {
     sqlite3_stmt* lastWrite = nullptr;  // the last write's statement, for loops of alike writes
     char lastWriteKind = 0;
     std::vector<char> lastWriteMask;
+    std::vector<QByteArray> written;  // texts of the last insert as bound, kept from one to the next
 
     // Pending edit, values in stored form.
     EditMode mode = EditMode::None;
@@ -767,13 +774,29 @@ struct Recordset::Impl {
     // outlive the statement's use (the engine does not copy them).
     void bindKept(sqlite3_stmt* s, int n, const QVariant& v, QByteArray& keep)
     {
-        if (v.typeId() != QMetaType::QString) {
-            bind(s, n, v);
-            return;
+        // Stored values are Null, integers, reals, texts or bytes: the usual
+        // ones are bound straight from the variant's storage.
+        int rc = SQLITE_OK;
+        if (!v.isValid()) {
+            rc = sqlite3_bind_null(s, n);
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::LongLong:
+                rc = sqlite3_bind_int64(s, n, *static_cast<const qlonglong*>(v.constData()));
+                break;
+            case QMetaType::Double:
+                rc = sqlite3_bind_double(s, n, *static_cast<const double*>(v.constData()));
+                break;
+            case QMetaType::QString:
+                keep = static_cast<const QString*>(v.constData())->toUtf8();
+                rc = sqlite3_bind_text64(s, n, keep.isEmpty() ? "" : keep.constData(),
+                                         sqlite3_uint64(keep.size()), SQLITE_STATIC, SQLITE_UTF8);
+                break;
+            default:
+                bind(s, n, v);
+                return;
+            }
         }
-        keep = v.toString().toUtf8();
-        const int rc = sqlite3_bind_text64(s, n, keep.isEmpty() ? "" : keep.constData(),
-                                           sqlite3_uint64(keep.size()), SQLITE_STATIC, SQLITE_UTF8);
         if (rc != SQLITE_OK)
             raiseEngine(db, rc);
     }
@@ -1637,9 +1660,49 @@ struct Recordset::Impl {
         requireOpen();
         if (!keyset)
             raise(ErrNotUpdatable, QStringLiteral("Current Recordset does not support updating."));
-        const QVariant stored = toStorage(v, cols[size_t(c)], true);
+        setStored(c, toStorage(v, cols[size_t(c)], true));
+    }
+
+    // As setValue with an integer: an integer column takes it without the
+    // variant's conversions.
+    void setInteger(int c, int n)
+    {
+        if (!open || !keyset) {
+            setValue(c, QVariant(n));  // raises
+            return;
+        }
+        const Column& col = cols[size_t(c)];
+        if (col.type != adInteger && col.type != adSmallInt && col.type != adUnsignedTinyInt) {
+            setValue(c, QVariant(n));
+            return;
+        }
+        const qlonglong lo = col.type == adSmallInt ? -32768 : col.type == adUnsignedTinyInt ? 0 : INT32_MIN;
+        const qlonglong hi = col.type == adSmallInt ? 32767 : col.type == adUnsignedTinyInt ? 255 : INT32_MAX;
+        if (n < lo || n > hi)
+            raise(vb::ErrDbIntegrity,
+                  QStringLiteral("Numeric field overflow: %1 does not fit the field '%2'.").arg(n).arg(col.name));
+        setStored(c, QVariant(qlonglong(n)));
+    }
+
+    // As setValue with a real: a finite one into a real column as it is stored.
+    void setReal(int c, double d)
+    {
+        if (!open || !keyset || !std::isfinite(d)) {
+            setValue(c, QVariant(d));  // raises
+            return;
+        }
+        const Column& col = cols[size_t(c)];
+        if (col.type != adSingle && col.type != adDouble && col.type != adCurrency && col.type != adDate) {
+            setValue(c, QVariant(d));
+            return;
+        }
+        setStored(c, QVariant(col.type == adSingle ? double(float(d)) : d));
+    }
+
+    void setStored(int c, QVariant&& stored)
+    {
         beginEdit();
-        editVals[size_t(c)] = stored;
+        editVals[size_t(c)] = std::move(stored);
         changed[size_t(c)] = 1;
         appended[size_t(c)] = 1;  // a following AppendChunk extends this value
         editFailed = false;       // changed since the refused write: worth writing again
@@ -1793,71 +1856,40 @@ struct Recordset::Impl {
     {
         if (!keepsAdded)
             return false;
-        std::vector<Cell> row(shortCols.size());
-        std::vector<char> arena;
-        for (size_t i = 0; i < shortCols.size(); ++i) {
-            const int c = shortCols[i];
-            Cell& cell = row[i];
-            if (c == rowidCol) {
-                cell.type = SQLITE_INTEGER;
-                cell.u.i = id;
+        // First whether every value keeps its form, then the row, in the
+        // page's own buffers.
+        constexpr double exact = 2251799813685248.0;  // the engine's exact integers in a real
+        for (const int c : shortCols) {
+            if (c == rowidCol)
                 continue;
-            }
             if (!changed[size_t(c)])
                 return false;
             const QVariant& v = editVals[size_t(c)];
-            const char aff = cols[size_t(c)].affinity;
-            if (v.isNull())
+            if (!v.isValid())
                 continue;
-            if (aff == 'T' && v.typeId() != QMetaType::QString)
+            const char aff = cols[size_t(c)].affinity;
+            const int type = v.typeId();
+            if (aff == 'T' && type != QMetaType::QString)
                 return false;  // a number becomes a text
-            switch (v.typeId()) {
+            switch (type) {
             case QMetaType::LongLong:
-                if (aff == 'R') {
-                    cell.type = SQLITE_FLOAT;
-                    cell.u.d = double(integerOf(v));
-                } else {
-                    cell.type = SQLITE_INTEGER;
-                    cell.u.i = integerOf(v);
-                }
                 break;
-            case QMetaType::Double: {
-                const double d = v.toDouble();
+            case QMetaType::Double:
                 if (aff == 'I' || aff == 'N') {
-                    // Stored as an integer when it is one (within the engine's exact range).
-                    constexpr double exact = 2251799813685248.0;
-                    if (d == 0.0 || (d == std::floor(d) && d >= -exact && d < exact)) {
-                        cell.type = SQLITE_INTEGER;
-                        cell.u.i = qint64(d);
-                        break;
-                    }
-                    if (std::fabs(d) >= exact)
+                    const double d = *static_cast<const double*>(v.constData());
+                    if (!(d == 0.0 || (d == std::floor(d) && d >= -exact && d < exact)) &&
+                        std::fabs(d) >= exact)
                         return false;
                 }
-                cell.type = SQLITE_FLOAT;
-                cell.u.d = d;
                 break;
-            }
-            case QMetaType::QString: {
+            case QMetaType::QString:
                 if (aff != 'T' && aff != 'B')
                     return false;  // a numeric text may become a number
-                const QByteArray& t = utf8[size_t(c)];
-                cell.type = SQLITE_TEXT;
-                cell.len = int(t.size());
-                cell.u.off = qint64(arena.size());
-                arena.insert(arena.end(), t.cbegin(), t.cend());
                 break;
-            }
-            case QMetaType::QByteArray: {
+            case QMetaType::QByteArray:
                 if (aff != 'B')
                     return false;
-                const QByteArray b = v.toByteArray();
-                cell.type = SQLITE_BLOB;
-                cell.len = int(b.size());
-                cell.u.off = qint64(arena.size());
-                arena.insert(arena.end(), b.cbegin(), b.cend());
                 break;
-            }
             default:
                 return false;
             }
@@ -1871,8 +1903,62 @@ struct Recordset::Impl {
             page.slotPos[i] = int(i);
         page.ids.assign(1, id);
         page.state.assign(1, Read);
-        page.cells = std::move(row);
-        page.arena = std::move(arena);
+        page.cells.assign(shortCols.size(), Cell());
+        std::vector<char>& arena = page.arena;
+        for (size_t i = 0; i < shortCols.size(); ++i) {
+            const int c = shortCols[i];
+            Cell& cell = page.cells[i];
+            if (c == rowidCol) {
+                cell.type = SQLITE_INTEGER;
+                cell.u.i = id;
+                continue;
+            }
+            const QVariant& v = editVals[size_t(c)];
+            if (!v.isValid())
+                continue;
+            const char aff = cols[size_t(c)].affinity;
+            switch (v.typeId()) {
+            case QMetaType::LongLong: {
+                const qlonglong n = *static_cast<const qlonglong*>(v.constData());
+                if (aff == 'R') {
+                    cell.type = SQLITE_FLOAT;
+                    cell.u.d = double(n);
+                } else {
+                    cell.type = SQLITE_INTEGER;
+                    cell.u.i = n;
+                }
+                break;
+            }
+            case QMetaType::Double: {
+                const double d = *static_cast<const double*>(v.constData());
+                // Stored as an integer when it is one (within the engine's exact range).
+                if ((aff == 'I' || aff == 'N') && (d == 0.0 || (d == std::floor(d) && d >= -exact && d < exact))) {
+                    cell.type = SQLITE_INTEGER;
+                    cell.u.i = qint64(d);
+                    break;
+                }
+                cell.type = SQLITE_FLOAT;
+                cell.u.d = d;
+                break;
+            }
+            case QMetaType::QString: {
+                const QByteArray& t = utf8[size_t(c)];
+                cell.type = SQLITE_TEXT;
+                cell.len = int(t.size());
+                cell.u.off = qint64(arena.size());
+                arena.insert(arena.end(), t.cbegin(), t.cend());
+                break;
+            }
+            default: {
+                const QByteArray b = v.toByteArray();
+                cell.type = SQLITE_BLOB;
+                cell.len = int(b.size());
+                cell.u.off = qint64(arena.size());
+                arena.insert(arena.end(), b.cbegin(), b.cend());
+                break;
+            }
+            }
+        }
         return true;
     }
 
@@ -1888,7 +1974,8 @@ struct Recordset::Impl {
             // The new row goes at the end of the rows in view; rows in view not
             // read yet are read when needed, the new row current meanwhile.
             const bool unread = filtered ? viewStale : keysStale;
-            std::vector<QByteArray> utf8(cols.size());  // texts written, by column
+            std::vector<QByteArray>& utf8 = written;  // texts written, by column
+            utf8.resize(cols.size());
             sqlite3_stmt* s = writeStatement('I', set);
             Use use{s};
             for (size_t i = 0; i < set.size(); ++i)
@@ -2393,9 +2480,57 @@ QVariant Field::Value() const
     return toUser(d.storedValue(m_index), col);
 }
 
+bool Field::IntegerValue(int& value) const
+{
+    Recordset::Impl& d = *m_rs->d;
+    if (!d.open)
+        return false;
+    const Column& col = d.cols[size_t(m_index)];
+    qint64 id = 0;
+    if (!d.keyset || d.mode != EditMode::None || col.isLong ||
+        (col.type != adInteger && col.type != adSmallInt && col.type != adUnsignedTinyInt) || !d.current(id))
+        return false;
+    const Cell* cell = d.cellOf(id, col.slot);
+    if (!cell)
+        d.rowGone();
+    if (cell->type != SQLITE_INTEGER || cell->u.i < std::numeric_limits<int>::min() ||
+        cell->u.i > std::numeric_limits<int>::max())
+        return false;
+    value = int(cell->u.i);
+    return true;
+}
+
+bool Field::TextValue(QString& value) const
+{
+    Recordset::Impl& d = *m_rs->d;
+    if (!d.open)
+        return false;
+    const Column& col = d.cols[size_t(m_index)];
+    qint64 id = 0;
+    if (!d.keyset || d.mode != EditMode::None || col.isLong || !col.isText || !d.current(id))
+        return false;
+    const Cell* cell = d.cellOf(id, col.slot);
+    if (!cell)
+        d.rowGone();
+    if (cell->type != SQLITE_TEXT)
+        return false;
+    value = QString::fromUtf8(d.page.arena.data() + cell->u.off, cell->len);
+    return true;
+}
+
 void Field::SetValue(const QVariant& value)
 {
     m_rs->d->setValue(m_index, value);
+}
+
+void Field::SetInteger(int value)
+{
+    m_rs->d->setInteger(m_index, value);
+}
+
+void Field::SetReal(double value)
+{
+    m_rs->d->setReal(m_index, value);
 }
 
 bool Field::IsNull() const

@@ -63,6 +63,10 @@ public:
     // Single/Double/Currency/Date as double (dates are OLE day numbers),
     // texts as QString, long binary as QByteArray.
     QVariant Value() const;
+    // The current row's value when Value() gives an int (or a text): true
+    // and the value without a variant; false when Value() must be asked.
+    bool IntegerValue(int& value) const;
+    bool TextValue(QString& value) const;
     // Starts an edit of the current row (or fills the row of AddNew); written by Update.
     void SetValue(const QVariant& value);
     Field& operator=(const QVariant& value)
@@ -70,6 +74,9 @@ public:
         SetValue(value);
         return *this;
     }
+    // SetValue(QVariant(value)), without the variant where the column's type allows.
+    void SetInteger(int value);
+    void SetReal(double value);
     bool IsNull() const;
     // The next count units (characters or bytes) from where the last call
     // stopped; fewer at the end, Null when nothing remains. Starts again at

@@ -95,7 +95,13 @@ QString Fixed(const QString& s, int width)
     if (s.size() == width)
         return s;
     const QString t = s.size() > width ? LeftChars(s, width) : s;
-    return t + QString(width - t.size(), u' ');
+    if (t.size() == width)
+        return t;
+    // One allocation: the text, then the blanks.
+    QString r(width, Qt::Uninitialized);
+    std::copy(t.cbegin(), t.cend(), r.begin());
+    std::fill(r.begin() + t.size(), r.end(), QChar(u' '));
+    return r;
 }
 
 QString LeftChars(const QString& s, int n)

@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include <QtCore/QTemporaryDir>
+#include <cmath>
 #include <functional>
 
 #include "platform/adodb/Connection.h"
@@ -143,6 +144,59 @@ TEST_F(FieldTest, ValuesAreStoredInTheColumnsType)
     }
     EXPECT_EQ(rs.Mode(), adodb::EditMode::None);
     EXPECT_EQ(rs.Fields(u"MetLib"_s).Value().toString(), u"a"_s);
+}
+
+// The typed writes and reads give what the variant ones give, refusals included.
+TEST_F(FieldTest, TypedWritesAndReadsAgreeWithVariants)
+{
+    const char* columns[] = {"Qte", "Nb", "Taux", "Prix", "Jour", "Oui", "MetMaj"};
+    for (const char* column : columns) {
+        SCOPED_TRACE(column);
+        const QString name = QString::fromLatin1(column);
+        for (int n : {7, -3}) {
+            rs.Fields(name) = n;
+            rs.Update();
+            const QVariant byVariant = stored(name);
+            rs.Fields(name).SetInteger(n);
+            rs.Update();
+            EXPECT_EQ(stored(name), byVariant);
+        }
+        for (double d : {0.1, 2.5, -1e10}) {
+            const long error = errorOf([&] { rs.Fields(name) = d; });
+            if (error != 0) {
+                rs.CancelUpdate();
+                EXPECT_EQ(errorOf([&] { rs.Fields(name).SetReal(d); }), error);
+                rs.CancelUpdate();
+                continue;
+            }
+            rs.Update();
+            const QVariant byVariant = stored(name);
+            rs.Fields(name).SetReal(d);
+            rs.Update();
+            EXPECT_EQ(stored(name), byVariant);
+        }
+    }
+    EXPECT_EQ(errorOf([&] { rs.Fields(u"Nb"_s).SetInteger(40000); }), vb::ErrDbIntegrity);
+    EXPECT_EQ(errorOf([&] { rs.Fields(u"Prix"_s).SetReal(std::nan("")); }), vb::ErrTypeMismatch);
+    EXPECT_EQ(rs.Mode(), adodb::EditMode::None);
+
+    // Reads: only an int or a text of its own column type comes without the variant.
+    cnx.Execute(u"UPDATE Met SET Qte = 'x', Nb = 5 WHERE MetLib = 'a'"_s);
+    rs.Requery();
+    int n = 0;
+    QString t;
+    EXPECT_TRUE(rs.Fields(u"Nb"_s).IntegerValue(n));
+    EXPECT_EQ(n, 5);
+    EXPECT_FALSE(rs.Fields(u"Qte"_s).IntegerValue(n));
+    EXPECT_EQ(rs.Fields(u"Qte"_s).Value(), QVariant(u"x"_s));
+    EXPECT_FALSE(rs.Fields(u"Oui"_s).IntegerValue(n));
+    EXPECT_TRUE(rs.Fields(u"MetLib"_s).TextValue(t));
+    EXPECT_EQ(t, u"a"_s);
+    EXPECT_FALSE(rs.Fields(u"Nb"_s).TextValue(t));
+    rs.Fields(u"Nb"_s) = 9;  // the pending edit is the field's value
+    EXPECT_FALSE(rs.Fields(u"Nb"_s).IntegerValue(n));
+    EXPECT_EQ(rs.Fields(u"Nb"_s).Value(), QVariant(9));
+    rs.CancelUpdate();
 }
 
 }  // namespace
