@@ -65,9 +65,7 @@ void Fvadu20::creeControles()
     SetGeometryTw(Label1, 840, 360, 5565, 885);
 
     auto bouton = [this](const char* nom, int l, int w) {
-        auto* b = new QPushButton(this);
-        b->setObjectName(QLatin1String(nom));
-        SetGeometryTw(b, l, 1320, w, 315);
+        auto* b = ui::NouveauControle<QPushButton>(this, nom, l, 1320, w, 315);
         return b;
     };
     cmdOK = bouton("cmdOK", 210, 855);

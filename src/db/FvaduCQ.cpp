@@ -25,11 +25,9 @@ FvaduCQ::FvaduCQ(QWidget* parent)
     Image1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(icone, icone));
     SetGeometryTw(Image1, 240, 240, 480, 480);
     auto etiquette = [this](const char* nom, int haut, int hauteur) {
-        auto* l = new QLabel(this);
-        l->setObjectName(QLatin1String(nom));
+        auto* l = ui::NouveauControle<QLabel>(this, nom, 960, haut, 6480, hauteur);
         l->setWordWrap(true);
         l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        SetGeometryTw(l, 960, haut, 6480, hauteur);
         return l;
     };
     Etiq2 = etiquette("Etiq2", 240, 495);

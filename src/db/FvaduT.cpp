@@ -107,15 +107,11 @@ FvaduT::FvaduT(QWidget* parent) : FormBase(QStringLiteral("FvaduT"), QString(), 
 void FvaduT::creeControles()
 {
     auto bouton = [](QWidget* parent, const char* nom, int l, int t, int w) {
-        auto* b = new QPushButton(parent);
-        b->setObjectName(QLatin1String(nom));
-        SetGeometryTw(b, l, t, w, 375);
+        auto* b = ui::NouveauControle<QPushButton>(parent, nom, l, t, w, 375);
         return b;
     };
     auto etiquette = [](QWidget* parent, const char* nom, int l, int t, int w) {
-        auto* e = new QLabel(parent);
-        e->setObjectName(QLatin1String(nom));
-        SetGeometryTw(e, l, t, w, 285);
+        auto* e = ui::NouveauControle<QLabel>(parent, nom, l, t, w, 285);
         return e;
     };
 

@@ -45,25 +45,17 @@ ImpExp::ImpExp(QWidget* parent) : FormBase(QStringLiteral("ImpExp"), QString(), 
     setFont(ui::Police(QStringLiteral("Tahoma"), 8.25));
     setHelpContextID(kAideImport);
     auto bouton = [this](QPushButton*& b, const char* nom, int l, int t, int w, int h = 420) {
-        b = new QPushButton(this);
-        b->setObjectName(QLatin1String(nom));
-        SetGeometryTw(b, l, t, w, h);
+        b = ui::NouveauControle<QPushButton>(this, nom, l, t, w, h);
     };
     auto etiquette = [this](QLabel*& b, const char* nom, int l, int t, int w) {
-        b = new QLabel(this);
-        b->setObjectName(QLatin1String(nom));
-        SetGeometryTw(b, l, t, w, 315);
+        b = ui::NouveauControle<QLabel>(this, nom, l, t, w, 315);
     };
     auto boite = [this](QLineEdit*& b, const char* nom, int t) {
-        b = new QLineEdit(this);
-        b->setObjectName(QLatin1String(nom));
-        SetGeometryTw(b, 2160, t, 7560, 345);
+        b = ui::NouveauControle<QLineEdit>(this, nom, 2160, t, 7560, 345);
     };
     auto liste = [this](QListWidget*& l, const char* nom, int g, int w, bool trie) {
-        l = new QListWidget(this);
-        l->setObjectName(QLatin1String(nom));
+        l = ui::NouveauControle<QListWidget>(this, nom, g, 2340, w, 3540);
         l->setSortingEnabled(trie);
-        SetGeometryTw(l, g, 2340, w, 3540);
     };
     bouton(btnImport, "btnImport", 240, 120, 1800);
     bouton(btnExport, "btnExport", 2160, 120, 1800);

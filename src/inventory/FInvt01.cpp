@@ -125,13 +125,10 @@ void FInvt01::creeControles()
     Label1->setStyleSheet(QStringLiteral("color: rgb(192, 0, 0);"));
     SetGeometryTw(Label1, 240, 120, 11300, 495);
 
-    auto cadre = [this](QGroupBox*& g, QWidget*& p, const char* nom, const char* pic, int l, int t, int w, int h) {
-        g = new QGroupBox(this);
-        g->setObjectName(QLatin1String(nom));
-        SetGeometryTw(g, l, t, w, h);
-        p = new QWidget(g);
-        p->setObjectName(QLatin1String(pic));
-        SetGeometryTw(p, 120, 240, w - 240, h - 330);
+    auto cadre = [this](QGroupBox*& g, QWidget*& p, const char* nom, const char* pic, int l, int t, int w,
+                        int h) {
+        g = ui::NouveauControle<QGroupBox>(this, nom, l, t, w, h);
+        p = ui::NouveauControle<QWidget>(g, pic, 120, 240, w - 240, h - 330);
     };
     cadre(Frame1, Picture1, "Frame1", "Picture1", 240, 720, 3720, 1575);
     cadre(Frame2, Picture2, "Frame2", "Picture2", 240, 2400, 3720, 2415);
@@ -140,9 +137,7 @@ void FInvt01::creeControles()
     cadre(Frame5, Picture6, "Frame5", "Picture6", 7920, 2820, 3690, 1095);
 
     auto option = [](QRadioButton*& o, const char* nom, QWidget* parent, int t) {
-        o = new QRadioButton(parent);
-        o->setObjectName(QLatin1String(nom));
-        SetGeometryTw(o, 60, t, 3360, 375);
+        o = ui::NouveauControle<QRadioButton>(parent, nom, 60, t, 3360, 375);
     };
     option(Option0, "Option0", Picture1, 0);
     option(Option1, "Option1", Picture1, 405);
@@ -176,10 +171,9 @@ void FInvt01::creeControles()
     Picture5->setObjectName(QStringLiteral("Picture5"));
     SetGeometryTw(Picture5, 4080, 4035, 7530, 2385);
     Picture5->hide();
-    auto filtre = [this, &etiquette](QComboBox*& liste, const char* nom, QLabel*& lab, const char* nomLab, int t) {
-        liste = new QComboBox(Picture5);
-        liste->setObjectName(QLatin1String(nom));
-        SetGeometryTw(liste, 1470, t, 3765, 315);
+    auto filtre = [this, &etiquette](QComboBox*& liste, const char* nom, QLabel*& lab, const char* nomLab,
+                                     int t) {
+        liste = ui::NouveauControle<QComboBox>(Picture5, nom, 1470, t, 3765, 315);
         etiquette(lab, nomLab, Picture5);
         lab->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         SetGeometryTw(lab, 0, t, 1410, 315);
@@ -191,9 +185,7 @@ void FInvt01::creeControles()
     filtre(LCat, "LCat", Label4, "Label4", 1800);
 
     auto bouton = [this](QPushButton*& b, const char* nom, int l, int w) {
-        b = new QPushButton(this);
-        b->setObjectName(QLatin1String(nom));
-        SetGeometryTw(b, l, 6840, w, 420);
+        b = ui::NouveauControle<QPushButton>(this, nom, l, 6840, w, 420);
     };
     bouton(Sel, "Sel", 240, 2520);
     bouton(Impr, "Impr", 6480, 1620);

@@ -97,15 +97,11 @@ FEtiquette::FEtiquette(const QString& nom, const QString& codePile, QWidget* par
 {
     setFont(ui::Police(QStringLiteral("Tahoma"), 8.25));
     auto bouton = [this](QPushButton*& b, const char* n, QWidget* p, int g, int t, int w) {
-        b = new QPushButton(p);
-        b->setObjectName(QLatin1String(n));
-        SetGeometryTw(b, g, t, w, 465);
+        b = ui::NouveauControle<QPushButton>(p, n, g, t, w, 465);
     };
     auto legende = [](QLabel*& l, const char* n, QWidget* p, int g, int t, int w) {
-        l = new QLabel(p);
-        l->setObjectName(QLatin1String(n));
+        l = ui::NouveauControle<QLabel>(p, n, g, t, w, 300);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        SetGeometryTw(l, g, t, w, 300);
     };
     Frame1 = new QGroupBox(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
@@ -168,12 +164,10 @@ FEtiquette::FEtiquette(const QString& nom, const QString& codePile, QWidget* par
 
 QLabel* FEtiquette::Encadre(const char* n, int g, int t, int w, int h)
 {
-    auto* l = new QLabel(Frame1);
-    l->setObjectName(QLatin1String(n));
+    auto* l = ui::NouveauControle<QLabel>(Frame1, n, g, t, w, h);
     l->setFrameShape(QFrame::Box);
     l->setAutoFillBackground(true);
     l->setStyleSheet(QStringLiteral("QLabel { background-color: white; }"));
-    SetGeometryTw(l, g, t, w, h);
     return l;
 }
 

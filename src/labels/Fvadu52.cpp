@@ -78,18 +78,14 @@ Fvadu52::Fvadu52(QWidget* parent) : FormBase(QStringLiteral("Fvadu52"), QString(
     Text1->hide();
     Text1->installEventFilter(this);
     auto image = [this](QLabel*& l, const char* n, bool marquee) {
-        l = new QLabel(this);
-        l->setObjectName(QLatin1String(n));
+        l = ui::NouveauControle<QLabel>(this, n, 0, 0, 300, 300);
         l->setPixmap(ImageMarque(marquee));
-        SetGeometryTw(l, 0, 0, 300, 300);
         l->hide();
     };
     image(Picture1, "Picture1", true);
     image(Picture2, "Picture2", false);
     auto bouton = [this](QPushButton*& b, const char* n, int g) {
-        b = new QPushButton(this);
-        b->setObjectName(QLatin1String(n));
-        SetGeometryTw(b, g, 3300, 2010, 465);
+        b = ui::NouveauControle<QPushButton>(this, n, g, 3300, 2010, 465);
     };
     bouton(Rajout, "Rajout", 60);
     bouton(SelTout, "SelTout", 2100);

@@ -62,9 +62,7 @@ FvaduH::FvaduH(QWidget* parent) : FEtiquette(QStringLiteral("FvaduH"), QStringLi
 
 QComboBox* FvaduH::creeListe(const char* n, int g, int t, int w)
 {
-    auto* l = new QComboBox(Frame1);
-    l->setObjectName(QLatin1String(n));
-    ui::SetGeometryTw(l, g, t, w, 360);
+    auto* l = ui::NouveauControle<QComboBox>(Frame1, n, g, t, w, 360);
     return l;
 }
 

@@ -44,18 +44,14 @@ AccordsVins::AccordsVins(const QString& nom, int hauteur, bool consultation, QWi
 {
     const QFont police = ui::Police(QStringLiteral("Tahoma"), 9.75);
     auto label = [&](const char* n, int l, int t, int w, int h, Qt::Alignment a = Qt::AlignCenter) {
-        auto* lab = new QLabel(this);
-        lab->setObjectName(QLatin1String(n));
+        auto* lab = ui::NouveauControle<QLabel>(this, n, l, t, w, h);
         lab->setFont(police);
         lab->setAlignment(a | Qt::AlignVCenter);
-        ui::SetGeometryTw(lab, l, t, w, h);
         return lab;
     };
     auto liste = [&](const char* n, int l, int t, int w, void (AccordsVins::*handler)()) {
-        auto* c = new QComboBox(this);
-        c->setObjectName(QLatin1String(n));
+        auto* c = ui::NouveauControle<QComboBox>(this, n, l, t, w, 360);
         c->setFont(police);
-        ui::SetGeometryTw(c, l, t, w, 360);
         const QString procedure = QLatin1String(n) + QStringLiteral("_Click");
         m_handlers.insert(c, [this, procedure, handler] {
             Protege(qPrintable(procedure), [this, handler] { (this->*handler)(); });

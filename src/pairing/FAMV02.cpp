@@ -29,10 +29,8 @@ FAMV02::FAMV02(QWidget* parent) : FenetreAccord(QStringLiteral("FAMV02"), kLarge
         return lab;
     };
     auto liste = [this, &police](const char* nom, int t) {
-        auto* c = new QComboBox(this);
-        c->setObjectName(QLatin1String(nom));
+        auto* c = ui::NouveauControle<QComboBox>(this, nom, 2490, t, 4485, 360);
         c->setFont(police);
-        ui::SetGeometryTw(c, 2490, t, 4485, 360);
         return c;
     };
     const QFont boutons = ui::Police(QStringLiteral("Tahoma"), 11.25);

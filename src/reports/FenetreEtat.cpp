@@ -8,20 +8,16 @@
 
 QPushButton* FenetreEtat::Bouton(const char* nom, int gauche, int haut, int largeur)
 {
-    auto* b = new QPushButton(this);
-    b->setObjectName(QLatin1String(nom));
+    auto* b = ui::NouveauControle<QPushButton>(this, nom, gauche, haut, largeur, 465);
     b->setFont(ui::Police(QStringLiteral("Tahoma"), 11.25));
-    ui::SetGeometryTw(b, gauche, haut, largeur, 465);
     return b;
 }
 
 QLabel* FenetreEtat::Etiquette(const char* nom, int gauche, int haut, int largeur, int hauteur,
                                Qt::Alignment alignement, QWidget* parent)
 {
-    auto* e = new QLabel(parent ? parent : this);
-    e->setObjectName(QLatin1String(nom));
+    auto* e = ui::NouveauControle<QLabel>(parent ? parent : this, nom, gauche, haut, largeur, hauteur);
     e->setAlignment(alignement);
-    ui::SetGeometryTw(e, gauche, haut, largeur, hauteur);
     return e;
 }
 

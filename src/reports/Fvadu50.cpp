@@ -80,16 +80,12 @@ void Fvadu50::creeControles()
     };
     Label1 = etiquette(this, "Label1", 45, 0, 11775, 285, Qt::AlignCenter);
     auto cadre = [this](const char* nom, int l, int w) {
-        auto* c = new QGroupBox(this);
-        c->setObjectName(QLatin1String(nom));
-        SetGeometryTw(c, l, 330, w, 5475);
+        auto* c = ui::NouveauControle<QGroupBox>(this, nom, l, 330, w, 5475);
         return c;
     };
     auto liste = [](QWidget* parent, const char* nom, int w) {
-        auto* l = new QListWidget(parent);
-        l->setObjectName(QLatin1String(nom));
+        auto* l = ui::NouveauControle<QListWidget>(parent, nom, 30, 450, w, 4980);
         l->setFont(ui::Police(QStringLiteral("Courier New"), 9));
-        SetGeometryTw(l, 30, 450, w, 4980);
         return l;
     };
     Frame1 = cadre("Frame1", 0, 3825);

@@ -59,12 +59,10 @@ void Fvadu8::creeControles()
     Option2->setObjectName(QStringLiteral("Option2"));
     SetGeometryTw(Option2, 120, 1890, 1965, 375);
     auto boite = [this](const char* nom, int l, int w, bool& saisie) {
-        auto* b = new QLineEdit(this);
-        b->setObjectName(QLatin1String(nom));
+        auto* b = ui::NouveauControle<QLineEdit>(this, nom, l, 1890, w, 360);
         b->setFont(ui::Police(QStringLiteral("Tahoma"), 9.75));
         b->setText(kMasque);
         b->installEventFilter(this);
-        SetGeometryTw(b, l, 1890, w, 360);
         connect(b, &QLineEdit::textChanged, this, [this, b, &saisie] {
             if (m_chargement || saisie)
                 return;

@@ -52,10 +52,8 @@ void FvaduA::creeControles()
 
     auto* filtres = new QButtonGroup(this);
     auto option = [&](QWidget* parent, const char* nom, int top, int w, int h) {
-        auto* o = new QRadioButton(parent);
-        o->setObjectName(QLatin1String(nom));
+        auto* o = ui::NouveauControle<QRadioButton>(parent, nom, 150, top, w, h);
         o->setFont(ui::Police(QStringLiteral("Tahoma"), 9.75));
-        SetGeometryTw(o, 150, top, w, h);
         filtres->addButton(o);
         connect(o, &QRadioButton::clicked, this, [this, o] {
             RazOptions();

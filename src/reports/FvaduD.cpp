@@ -44,10 +44,8 @@ FvaduD::FvaduD(QWidget* parent) : FenetreEtat(QStringLiteral("FvaduD"), QStringL
 void FvaduD::creeControles()
 {
     auto liste = [this](const char* nom, int l, int t) {
-        auto* c = new QComboBox(this);
-        c->setObjectName(QLatin1String(nom));
+        auto* c = ui::NouveauControle<QComboBox>(this, nom, l, t, 795, 360);
         c->setEditable(false);
-        SetGeometryTw(c, l, t, 795, 360);
         return c;
     };
     Impr = Bouton("Impr", 210, 240, 2715);

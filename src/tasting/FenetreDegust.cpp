@@ -34,23 +34,20 @@ namespace {
 
 QLabel* CreeLabel(QWidget* parent, const char* nom, const QString& texte, int l, int t, int w, int h)
 {
-    auto* lab = new QLabel(texte, parent);
-    lab->setObjectName(QLatin1String(nom));
+    auto* lab = ui::NouveauControle<QLabel>(parent, nom, l, t, w, h);
+    lab->setText(texte);
     lab->setAlignment(Qt::AlignCenter);
-    ui::SetGeometryTw(lab, l, t, w, h);
     return lab;
 }
 
 QComboBox* CreeListe(QWidget* parent, const char* nom, int l, int t, int w, int h)
 {
-    auto* c = new QComboBox(parent);
-    c->setObjectName(QLatin1String(nom));
+    auto* c = ui::NouveauControle<QComboBox>(parent, nom, l, t, w, h);
     c->setEditable(false);
     QPalette p = c->palette();
     p.setColor(QPalette::Button, p.color(QPalette::ToolTipBase));
     p.setColor(QPalette::Base, p.color(QPalette::ToolTipBase));
     c->setPalette(p);
-    ui::SetGeometryTw(c, l, t, w, h);
     return c;
 }
 

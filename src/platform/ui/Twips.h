@@ -1,10 +1,9 @@
 #pragma once
 // Geometry and fonts of controls as the original windows give them: twips and
 // the original font names.
-#include <QtGui/QFont>
 #include <QtCore/QString>
-
-class QWidget;
+#include <QtGui/QFont>
+#include <QtWidgets/QWidget>
 
 namespace ui {
 
@@ -15,6 +14,15 @@ inline constexpr int kCadreHauteurTw = 375;
 
 // Places a control inside its parent's client area.
 void SetGeometryTw(QWidget* w, int left, int top, int width, int height);
+// A new control of type W on parent, named, placed in twips.
+template <class W>
+W* NouveauControle(QWidget* parent, const char* nom, int left, int top, int width, int height)
+{
+    auto* c = new W(parent);
+    c->setObjectName(QLatin1String(nom));
+    SetGeometryTw(c, left, top, width, height);
+    return c;
+}
 // Outer size of a top-level window (borders and caption included).
 void SetWindowSizeTw(QWidget* w, int width, int height);
 int WindowWidthTw(const QWidget* w);

@@ -32,9 +32,7 @@ EtapeCasier::EtapeCasier(const QString& nom, const char* boutonSuivant, QWidget*
     Label2->setObjectName(QStringLiteral("Label2"));
     SetGeometryTw(Label2, 2760, 7560, 1500, 300);
     auto bouton = [this](QPushButton*& b, const char* n, int x) {
-        b = new QPushButton(this);
-        b->setObjectName(QLatin1String(n));
-        SetGeometryTw(b, x, 8160, 1680, 450);
+        b = ui::NouveauControle<QPushButton>(this, n, x, 8160, 1680, 450);
     };
     bouton(Precedent, "Precedent", 840);
     bouton(Suivant, boutonSuivant, 2880);

@@ -54,24 +54,16 @@ FvaduW::FvaduW(QWidget* parent) : FormBase(QStringLiteral("FvaduW"), QString(), 
     SetGeometryTw(Rngmnt, 2700, 150, 4800, 330);
 
     auto cadre = [this](QGroupBox*& g, const char* n, int x) {
-        g = new QGroupBox(this);
-        g->setObjectName(QLatin1String(n));
-        SetGeometryTw(g, x, 600, 3240, 2340);
+        g = ui::NouveauControle<QGroupBox>(this, n, x, 600, 3240, 2340);
     };
     auto option = [](QRadioButton*& o, QWidget* p, const char* n, int y) {
-        o = new QRadioButton(p);
-        o->setObjectName(QLatin1String(n));
-        SetGeometryTw(o, 180, y, 2940, 300);
+        o = ui::NouveauControle<QRadioButton>(p, n, 180, y, 2940, 300);
     };
     auto coche = [](QCheckBox*& c, QWidget* p, const char* n, int y) {
-        c = new QCheckBox(p);
-        c->setObjectName(QLatin1String(n));
-        SetGeometryTw(c, 180, y, 2940, 300);
+        c = ui::NouveauControle<QCheckBox>(p, n, 180, y, 2940, 300);
     };
     auto etiquette = [](QLabel*& l, QWidget* p, const char* n, int y, int w) {
-        l = new QLabel(p);
-        l->setObjectName(QLatin1String(n));
-        SetGeometryTw(l, 180, y, w, 300);
+        l = ui::NouveauControle<QLabel>(p, n, 180, y, w, 300);
     };
     cadre(Frame1, "Frame1", 120);
     option(Option1, Frame1, "Option1", 330);
@@ -103,9 +95,7 @@ FvaduW::FvaduW(QWidget* parent) : FormBase(QStringLiteral("FvaduW"), QString(), 
     Option7->setEnabled(false);
 
     auto bouton = [this](QPushButton*& b, const char* n, int x) {
-        b = new QPushButton(this);
-        b->setObjectName(QLatin1String(n));
-        SetGeometryTw(b, x, 3060, 1680, 420);
+        b = ui::NouveauControle<QPushButton>(this, n, x, 3060, 1680, 420);
     };
     bouton(Precedent, "Precedent", 3060);
     Precedent->setEnabled(false);

@@ -75,32 +75,24 @@ void Fvadu4::creeControles()
     setFont(ui::Police(QStringLiteral("Tahoma"), 9.75));
     const QString infoBulle = QStringLiteral("background-color: palette(tool-tip-base);");
     auto legende = [this](QLabel*& l, const char* n, int g, int t, int w, int h, QWidget* parent = nullptr) {
-        l = new QLabel(parent ? parent : this);
-        l->setObjectName(QLatin1String(n));
+        l = ui::NouveauControle<QLabel>(parent ? parent : this, n, g, t, w, h);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        SetGeometryTw(l, g, t, w, h);
     };
     auto cadre = [this](QLabel*& l, const char* n, int g, int t, int w, int h) {
-        l = new QLabel(this);
-        l->setObjectName(QLatin1String(n));
+        l = ui::NouveauControle<QLabel>(this, n, g, t, w, h);
         l->setFrameShape(QFrame::Box);
         l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        SetGeometryTw(l, g, t, w, h);
     };
     auto liste = [&](QComboBox*& c, const char* n, int g, int t, int w, QWidget* parent = nullptr,
                      bool couleur = true) {
-        c = new QComboBox(parent ? parent : this);
-        c->setObjectName(QLatin1String(n));
+        c = ui::NouveauControle<QComboBox>(parent ? parent : this, n, g, t, w, 360);
         if (couleur)
             c->setStyleSheet(infoBulle);
-        SetGeometryTw(c, g, t, w, 360);
     };
     auto bouton = [this](QPushButton*& b, const char* n, int g, int t, int w, int h,
                          QWidget* parent = nullptr) {
-        b = new QPushButton(parent ? parent : this);
-        b->setObjectName(QLatin1String(n));
+        b = ui::NouveauControle<QPushButton>(parent ? parent : this, n, g, t, w, h);
         b->setFont(ui::Police(QStringLiteral("Tahoma"), parent ? 9.75 : 11.25));
-        SetGeometryTw(b, g, t, w, h);
     };
     const int gauche = m_41 ? 1770 : 2280;
     const int largLeg = m_41 ? 1695 : 2205;
@@ -160,9 +152,7 @@ void Fvadu4::creeControles()
     Picture1->setObjectName(QStringLiteral("Picture1"));
     SetGeometryTw(Picture1, 30, 240, 2505, 1815);
     auto boite = [this](QLineEdit*& b, const char* n, int g, int t, int w, int h) {
-        b = new QLineEdit(Picture1);
-        b->setObjectName(QLatin1String(n));
-        SetGeometryTw(b, g, t, w, h);
+        b = ui::NouveauControle<QLineEdit>(Picture1, n, g, t, w, h);
         b->installEventFilter(this);
     };
     legende(Label1, "Label1", 30, 180, 1155, 225, Picture1);

@@ -56,22 +56,16 @@ Fvadu40::Fvadu40(QWidget* parent) : FormBase(QStringLiteral("Fvadu40"), QStringL
     setFont(ui::Police(QStringLiteral("Tahoma"), 9.75));
     const QString infoBulle = QStringLiteral("background-color: palette(tool-tip-base);");
     auto legende = [this](QLabel*& l, const char* n, int g, int t, int w, int h) {
-        l = new QLabel(this);
-        l->setObjectName(QLatin1String(n));
+        l = ui::NouveauControle<QLabel>(this, n, g, t, w, h);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        SetGeometryTw(l, g, t, w, h);
     };
     auto liste = [&](QComboBox*& c, const char* n, int g, int t, int w) {
-        c = new QComboBox(this);
-        c->setObjectName(QLatin1String(n));
+        c = ui::NouveauControle<QComboBox>(this, n, g, t, w, 360);
         c->setStyleSheet(infoBulle);
-        SetGeometryTw(c, g, t, w, 360);
     };
     auto bouton = [this](QPushButton*& b, const char* n, int g) {
-        b = new QPushButton(this);
-        b->setObjectName(QLatin1String(n));
+        b = ui::NouveauControle<QPushButton>(this, n, g, 7020, 1815, 465);
         b->setFont(ui::Police(QStringLiteral("Tahoma"), 11.25));
-        SetGeometryTw(b, g, 7020, 1815, 465);
     };
     legende(Label2, "Label2", 30, 180, 2160, 225);
     Label3 = new QLabel(this);
@@ -803,10 +797,8 @@ FvaduR::FvaduR(QWidget* parent) : FormBase(QStringLiteral("FvaduR"), QString(), 
     Option2->setObjectName(QStringLiteral("Option2"));
     SetGeometryTw(Option2, 60, 750, 3615, 375);
     auto bouton = [this](QPushButton*& b, const char* n, int g) {
-        b = new QPushButton(this);
-        b->setObjectName(QLatin1String(n));
+        b = ui::NouveauControle<QPushButton>(this, n, g, 2940, 1635, 465);
         b->setFont(ui::Police(QStringLiteral("Tahoma"), 11.25));
-        SetGeometryTw(b, g, 2940, 1635, 465);
     };
     bouton(OK, "OK", 1110);
     bouton(Abandon, "Abandon", 2820);

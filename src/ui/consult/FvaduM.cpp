@@ -76,9 +76,7 @@ FvaduM::FvaduM(QWidget* parent) : FormBase(QStringLiteral("FvaduM"), QStringLite
     setFont(ui::Police(QStringLiteral("Tahoma"), 9.75));
     setHelpContextID(kAide);
     auto etiquette = [this](QLabel*& l, const char* n, int g, int t, int w, int h) {
-        l = new QLabel(this);
-        l->setObjectName(QLatin1String(n));
-        SetGeometryTw(l, g, t, w, h);
+        l = ui::NouveauControle<QLabel>(this, n, g, t, w, h);
     };
     etiquette(Titre1, "Titre1", 60, 60, 4000, 560);
     Titre1->setFont(ui::Police(QStringLiteral("Tahoma"), 20.25, true, true));
@@ -112,10 +110,8 @@ FvaduM::FvaduM(QWidget* parent) : FormBase(QStringLiteral("FvaduM"), QStringLite
     Txt->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     SetGeometryTw(Txt, 60, 7230, 9600, 1650);
     auto bouton = [this](QPushButton*& b, const char* n, int g, int t) {
-        b = new QPushButton(this);
-        b->setObjectName(QLatin1String(n));
+        b = ui::NouveauControle<QPushButton>(this, n, g, t, 1950, 420);
         b->setFont(ui::Police(QStringLiteral("Tahoma"), 11.25));
-        SetGeometryTw(b, g, t, 1950, 420);
     };
     bouton(Enre, "Enre", 9780, 7230);
     bouton(PlVad, "PlVad", 11850, 7230);

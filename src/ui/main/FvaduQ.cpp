@@ -45,10 +45,8 @@ std::optional<int> Nombre(const QString& partie)
 
 QLabel* etiquette(QWidget* parent, const char* nom, int x, int y, int l, int h, Qt::Alignment a)
 {
-    auto* e = new QLabel(parent);
-    e->setObjectName(QLatin1String(nom));
+    auto* e = ui::NouveauControle<QLabel>(parent, nom, x, y, l, h);
     e->setAlignment(a | Qt::AlignVCenter);
-    ui::SetGeometryTw(e, x, y, l, h);
     return e;
 }
 

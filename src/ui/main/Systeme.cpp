@@ -96,10 +96,7 @@ QString AdresseContact()
 
 QLabel* EtiquetteBoite(QWidget* parent, const char* nom, int x, int y, int l, int h)
 {
-    auto* e = new QLabel(parent);
-    e->setObjectName(QLatin1String(nom));
-    ui::SetGeometryTw(e, x, y, l, h);
-    return e;
+    return ui::NouveauControle<QLabel>(parent, nom, x, y, l, h);
 }
 
 void StyleNomProgramme(QLabel* l, bool italique)

@@ -48,18 +48,12 @@ int Rond(double v)
 
 QLabel* Etiquette(QWidget* p, const char* nom, int x, int y, int w, int h)
 {
-    auto* l = new QLabel(p);
-    l->setObjectName(QString::fromLatin1(nom));
-    ui::SetGeometryTw(l, x, y, w, h);
-    return l;
+    return ui::NouveauControle<QLabel>(p, nom, x, y, w, h);
 }
 
 QPushButton* Bouton(QWidget* p, const char* nom, int x, int y, int w)
 {
-    auto* b = new QPushButton(p);
-    b->setObjectName(QString::fromLatin1(nom));
-    ui::SetGeometryTw(b, x, y, w, 450);
-    return b;
+    return ui::NouveauControle<QPushButton>(p, nom, x, y, w, 450);
 }
 
 QString Proprietaire()

@@ -284,10 +284,7 @@ bool FenetreMvt::PrixValide(QLineEdit* boite, double& prix)
 
 QLabel* FenetreMvt::Etiquette(const char* nom, int x, int y, int w, int h)
 {
-    auto* l = new QLabel(this);
-    l->setObjectName(QString::fromLatin1(nom));
-    ui::SetGeometryTw(l, x, y, w, h);
-    return l;
+    return ui::NouveauControle<QLabel>(this, nom, x, y, w, h);
 }
 
 void FenetreMvt::Principal(QWidget* w)
@@ -299,8 +296,7 @@ void FenetreMvt::Principal(QWidget* w)
 
 QComboBox* FenetreMvt::Liste(const char* nom, int x, int y, int w, bool saisie, bool principal)
 {
-    auto* l = new QComboBox(this);
-    l->setObjectName(QString::fromUtf8(nom));
+    auto* l = ui::NouveauControle<QComboBox>(this, nom, x, y, w, 330);
     if (saisie) {
         mvt::RendSaisissable(l);
         l->lineEdit()->installEventFilter(this);
@@ -310,24 +306,18 @@ QComboBox* FenetreMvt::Liste(const char* nom, int x, int y, int w, bool saisie, 
     if (principal)
         Principal(l);
     l->setMaxVisibleItems(20);
-    ui::SetGeometryTw(l, x, y, w, 330);
     l->installEventFilter(this);
     return l;
 }
 
 QLineEdit* FenetreMvt::Texte(const char* nom, int x, int y, int w)
 {
-    auto* t = new QLineEdit(this);
-    t->setObjectName(QString::fromUtf8(nom));
-    ui::SetGeometryTw(t, x, y, w, 330);
+    auto* t = ui::NouveauControle<QLineEdit>(this, nom, x, y, w, 330);
     t->installEventFilter(this);
     return t;
 }
 
 QPushButton* FenetreMvt::Bouton(const char* nom, int x, int y, int w)
 {
-    auto* b = new QPushButton(this);
-    b->setObjectName(QString::fromLatin1(nom));
-    ui::SetGeometryTw(b, x, y, w, 420);
-    return b;
+    return ui::NouveauControle<QPushButton>(this, nom, x, y, w, 420);
 }

@@ -64,20 +64,16 @@ void Fvadu31::creeControles()
 {
     setFont(ui::Police(QStringLiteral("Tahoma"), 8.25));
     auto etiquette = [this](const char* nom, int x, int y, int w) {
-        auto* l = new QLabel(this);
-        l->setObjectName(QString::fromLatin1(nom));
+        auto* l = ui::NouveauControle<QLabel>(this, nom, x, y, w, 300);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        ui::SetGeometryTw(l, x, y, w, 300);
         return l;
     };
     auto liste = [this](const char* nom, int x, int y, int w) {
-        auto* l = new QComboBox(this);
-        l->setObjectName(QString::fromLatin1(nom));
+        auto* l = ui::NouveauControle<QComboBox>(this, nom, x, y, w, 330);
         l->setPlaceholderText(QStringLiteral(" "));
         QPalette p = l->palette();
         p.setColor(QPalette::Base, QColor(255, 255, 225));
         l->setPalette(p);
-        ui::SetGeometryTw(l, x, y, w, 330);
         return l;
     };
     Label1 = new QLabel(this);

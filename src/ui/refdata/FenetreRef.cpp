@@ -27,19 +27,14 @@ FenetreRef::FenetreRef(const QString& nom, const QString& codePile, QWidget* par
 
 QLabel* FenetreRef::Etiquette(const char* nom, int gauche, int haut, int largeur, int hauteur)
 {
-    auto* l = new QLabel(this);
-    l->setObjectName(QLatin1String(nom));
+    auto* l = ui::NouveauControle<QLabel>(this, nom, gauche, haut, largeur, hauteur);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    ui::SetGeometryTw(l, gauche, haut, largeur, hauteur);
     return l;
 }
 
 QLineEdit* FenetreRef::Boite(const char* nom, int gauche, int haut, int largeur, int hauteur)
 {
-    auto* b = new QLineEdit(this);
-    b->setObjectName(QLatin1String(nom));
-    ui::SetGeometryTw(b, gauche, haut, largeur, hauteur);
-    return b;
+    return ui::NouveauControle<QLineEdit>(this, nom, gauche, haut, largeur, hauteur);
 }
 
 void FenetreRef::Dimensionne()

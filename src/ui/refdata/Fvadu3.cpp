@@ -73,21 +73,17 @@ Fvadu3::Fvadu3(QWidget* parent) : FormBase(QStringLiteral("Fvadu3"), QStringLite
 {
     setFont(ui::Police(QStringLiteral("Tahoma"), 9.75));
     auto label = [this](QLabel*& l, const char* n, int x, int y, int w, int h, bool droite = false) {
-        l = new QLabel(this);
-        l->setObjectName(QLatin1String(n));
+        l = ui::NouveauControle<QLabel>(this, n, x, y, w, h);
         if (droite)
             l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        SetGeometryTw(l, x, y, w, h);
     };
     auto valeur = [&](QLabel*& l, const char* n, int y) {
         label(l, n, 9120, y, 2700, 315);
         l->setFrameStyle(QFrame::Box | QFrame::Plain);
     };
     auto liste = [this](QListWidget*& l, const char* n, int x, int w) {
-        l = new QListWidget(this);
-        l->setObjectName(QLatin1String(n));
+        l = ui::NouveauControle<QListWidget>(this, n, x, 960, w, 4080);
         l->setFont(ui::Police(QStringLiteral("Courier New"), 9.75));
-        SetGeometryTw(l, x, 960, w, 4080);
     };
     label(Label12, "Label12", 120, 60, 11700, 480);
     Label12->setAlignment(Qt::AlignCenter);

@@ -90,18 +90,14 @@ Fvadu32::Fvadu32(QWidget* parent) : FormBase(QStringLiteral("Fvadu32"), QStringL
     m_cleLeft = "L";
     setFont(ui::Police(QStringLiteral("Tahoma"), 9.75));
     auto label = [this](QLabel*& l, const char* n, int x, int y, int w, int h) {
-        l = new QLabel(this);
-        l->setObjectName(QLatin1String(n));
-        SetGeometryTw(l, x, y, w, h);
+        l = ui::NouveauControle<QLabel>(this, n, x, y, w, h);
     };
     auto boite = [&](QLabel*& l, const char* n, int x, int y) {
         label(l, n, x, y, 2100, 315);
         l->setFrameStyle(QFrame::Box | QFrame::Plain);
     };
     auto liste = [this](QListWidget*& l, const char* n, int x, int w) {
-        l = new QListWidget(this);
-        l->setObjectName(QLatin1String(n));
-        SetGeometryTw(l, x, 900, w, 1860);
+        l = ui::NouveauControle<QListWidget>(this, n, x, 900, w, 1860);
     };
     label(Label7, "Label7", 120, 60, 9690, 450);
     Label7->setAlignment(Qt::AlignCenter);

@@ -113,20 +113,14 @@ FvaduF::FvaduF(QWidget* parent) : FormBase(QStringLiteral("FvaduF"), QStringLite
 {
     setFont(ui::Police(QStringLiteral("Tahoma"), 9));
     auto cadre = [this](QGroupBox*& g, const char* n, int x, int y, int w, int h) {
-        g = new QGroupBox(this);
-        g->setObjectName(QLatin1String(n));
-        SetGeometryTw(g, x, y, w, h);
+        g = ui::NouveauControle<QGroupBox>(this, n, x, y, w, h);
     };
     auto label = [this](QLabel*& l, const char* n, int x, int y, int w) {
-        l = new QLabel(this);
-        l->setObjectName(QLatin1String(n));
+        l = ui::NouveauControle<QLabel>(this, n, x, y, w, 315);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        SetGeometryTw(l, x, y, w, 315);
     };
     auto combo = [this](QComboBox*& c, const char* n, int x, int y) {
-        c = new QComboBox(this);
-        c->setObjectName(QLatin1String(n));
-        SetGeometryTw(c, x, y, 3480, 315);
+        c = ui::NouveauControle<QComboBox>(this, n, x, y, 3480, 315);
     };
     cadre(Frame1, "Frame1", 120, 60, 10770, 1200);
     for (int i = 0; i < 11; ++i) {

@@ -94,10 +94,8 @@ FvaduG::FvaduG(QWidget* parent)
     RajDev->setObjectName(QStringLiteral("RajDev"));
     SetGeometryTw(RajDev, 4920, 2280, 2400, 330);
     auto bouton = [this](QPushButton*& b, const char* n, int g) {
-        b = new QPushButton(this);
-        b->setObjectName(QLatin1String(n));
+        b = ui::NouveauControle<QPushButton>(this, n, g, 2880, 1980, 480);
         b->setFont(ui::Police(QStringLiteral("Tahoma"), 11.25));
-        SetGeometryTw(b, g, 2880, 1980, 480);
     };
     bouton(CreCli, "CreCli", 2400);
     bouton(ValCli, "ValCli", 4560);

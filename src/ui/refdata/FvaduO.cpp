@@ -90,13 +90,11 @@ FvaduO::FvaduO(QWidget* parent)
     Label9 = Etiquette("Label9", 4800, 2760, 1800, 300);
     Label9->setText(QStringLiteral("Total : "));
     auto total = [this](QLabel*& l, const char* n, int g, int w) {
-        l = new QLabel(this);
-        l->setObjectName(QLatin1String(n));
+        l = ui::NouveauControle<QLabel>(this, n, g, 2760, w, 300);
         l->setFrameShape(QFrame::Box);
         l->setAutoFillBackground(true);
         l->setStyleSheet(QStringLiteral("background-color: white;"));
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        SetGeometryTw(l, g, 2760, w, 300);
     };
     total(Label7, "Label7", 6720, 1560);
     total(Label8, "Label8", 8400, 2040);
@@ -260,13 +258,11 @@ FvaduO1::FvaduO1(QWidget* parent)
     setFont(ui::Police(QStringLiteral("Tahoma"), 8.25));
     Label1 = Etiquette("Label1", 120, 240, 2400, 330);
     auto boite = [this](QLabel*& l, const char* n, int g, int t, int w, int h) {
-        l = new QLabel(this);
-        l->setObjectName(QLatin1String(n));
+        l = ui::NouveauControle<QLabel>(this, n, g, t, w, h);
         l->setFrameShape(QFrame::Box);
         l->setAlignment(Qt::AlignCenter);
         l->setWordWrap(true);
         l->setStyleSheet(QStringLiteral("background-color: white;"));
-        SetGeometryTw(l, g, t, w, h);
     };
     boite(Label2, "Label2", 2640, 240, 1800, 330);
     boite(Label3, "Label3", 120, 780, 6360, 1080);
