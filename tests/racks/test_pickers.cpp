@@ -38,6 +38,19 @@ protected:
         gCoupon = false;
     }
     int NbRDt() { return Valeur("SELECT count(*) FROM RDt").toInt(); }
+    // The placing window over Main rack for Moulin de Peyrac 2020, 7 bottles
+    // to place, two free cells clicked.
+    void PlaceDeuxCases(FvaduZ3& f)
+    {
+        gSolde.Sol_Id = LigneVin("Moulin de Peyrac", "2020");
+        Solde_FindById(gSolde);
+        gResteARanger = 7;
+        ASSERT_TRUE(Charge(QStringLiteral("Main rack")));
+        f.Load();
+        const auto libres = Libres();
+        Clic(f, Qt::LeftButton, libres[0].first, libres[0].second);
+        Clic(f, Qt::LeftButton, libres[1].first, libres[1].second);
+    }
     int32_t LigneVin(const char* cru, const char* millesime)
     {
         return Valeur("SELECT s.Sol_Id FROM Solde s JOIN Cru c ON c.Cru_Id = s.Cru_Id JOIN Mill m ON "
@@ -238,15 +251,8 @@ TEST_F(PickerTest, PlacingAStockLineThroughTheChooser)
 
 TEST_F(PickerTest, PlacingWritesNothingWhenACellWasTakenMeanwhile)
 {
-    gSolde.Sol_Id = LigneVin("Moulin de Peyrac", "2020");
-    Solde_FindById(gSolde);
-    gResteARanger = 7;
-    ASSERT_TRUE(Charge(QStringLiteral("Main rack")));
     FvaduZ3 f;
-    f.Load();
-    const auto libres = Libres();
-    Clic(f, Qt::LeftButton, libres[0].first, libres[0].second);
-    Clic(f, Qt::LeftButton, libres[1].first, libres[1].second);
+    ASSERT_NO_FATAL_FAILURE(PlaceDeuxCases(f));
     ASSERT_EQ(f.LC.size(), 2);
     // Another user fills the second cell.
     Rec_RDt autre;
@@ -274,15 +280,8 @@ TEST_F(PickerTest, PlacingWritesNothingWhenACellWasTakenMeanwhile)
 // chosen, what remains to place unchanged.
 TEST_F(PickerTest, RefusedWritesPlaceNothing)
 {
-    gSolde.Sol_Id = LigneVin("Moulin de Peyrac", "2020");
-    Solde_FindById(gSolde);
-    gResteARanger = 7;
-    ASSERT_TRUE(Charge(QStringLiteral("Main rack")));
     FvaduZ3 f;
-    f.Load();
-    const auto libres = Libres();
-    Clic(f, Qt::LeftButton, libres[0].first, libres[0].second);
-    Clic(f, Qt::LeftButton, libres[1].first, libres[1].second);
+    ASSERT_NO_FATAL_FAILURE(PlaceDeuxCases(f));
     testsupport::VerifieEcrituresRefusees(
         gFicPath, [](ui::ModalScript&) {}, [&f] { f.Valider->click(); },
         [&f] {
