@@ -5,15 +5,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/vb/Vb.h"
+
 namespace {
 
 constexpr qsizetype kMorceau = 1024 * 1024;
-
-// Characters 0x80 to 0x9F of Windows-1252; the code itself where it has none.
-constexpr char16_t kCp1252[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
-                                  0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
 
 // Checks UTF-8 piece by piece: no overlong form, no surrogate, nothing above U+10FFFF.
 class ValideUtf8 {
@@ -121,7 +117,7 @@ QString LecteurCsv::champ(const char* d, qsizetype n) const
     QChar* s = t.data();
     for (qsizetype i = 0; i < n; ++i) {
         const auto c = static_cast<unsigned char>(d[i]);
-        s[i] = c >= 0x80 && c < 0xA0 ? QChar(kCp1252[c - 0x80]) : QChar(c);
+        s[i] = vb::FromCp1252(c);
     }
     return t;
 }
@@ -140,13 +136,11 @@ QByteArray LecteurCsv::octets(const QString& t) const
         return t.toUtf8();
     QByteArray b(t.size(), Qt::Uninitialized);
     for (qsizetype i = 0; i < t.size(); ++i) {
+        // The bytes the code page leaves undefined were read as themselves.
         const char16_t c = t[i].unicode();
-        char o = '?';
-        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-            o = char(c);
-        else if (const auto p = std::find(std::begin(kCp1252), std::end(kCp1252), c); p != std::end(kCp1252))
-            o = char(0x80 + (p - std::begin(kCp1252)));
-        b[i] = o;
+        const bool lui = c >= 0x80 && c < 0xA0 && vb::FromCp1252(static_cast<unsigned char>(c)) == t[i];
+        const int o = lui ? c : vb::ToCp1252(t[i]);
+        b[i] = o < 0 ? '?' : char(o);
     }
     return b;
 }

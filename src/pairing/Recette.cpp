@@ -14,6 +14,7 @@
 #include "pairing/FAMV03.h"
 #include "pairing/FAMV05.h"
 #include "pairing/richtext/Rtf.h"
+#include "platform/vb/Vb.h"
 #include "pairing/richtext/msEditor.h"
 #include "platform/adodb/Recordset.h"
 #include "platform/ui/Modal.h"
@@ -34,8 +35,7 @@ bool Ecrit_FichierRecette()
         // The work file is read as Windows-1252: a recipe holding characters
         // that code page lacks is written so that none is lost.
         const QString recette = champ.Value().toString();
-        if (std::all_of(recette.cbegin(), recette.cend(),
-                        [](QChar c) { return richtext::CodeWindows1252(c) >= 0; })) {
+        if (std::all_of(recette.cbegin(), recette.cend(), [](QChar c) { return vb::ToCp1252(c) >= 0; })) {
             Field_SaveToFile(champ, gFicRecette, int32_t(champ.ActualSize()), kSeuil);
             return true;
         }

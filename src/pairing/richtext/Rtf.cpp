@@ -14,15 +14,11 @@
 #include <optional>
 #include <vector>
 
+#include "platform/vb/Vb.h"
+
 namespace richtext {
 
 namespace {
-
-// Characters 0x80 to 0x9F of Windows-1252; 0 where the code page has none.
-constexpr char16_t k1252[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 // ---- code pages ------------------------------------------------------------
 
@@ -66,7 +62,7 @@ public:
         QString t(octets.size(), Qt::Uninitialized);
         for (qsizetype i = 0; i < octets.size(); ++i) {
             const auto b = static_cast<unsigned char>(octets[i]);
-            t[i] = m_cp == 1252 ? DeWindows1252(b) : QChar(m_table[b]);
+            t[i] = m_cp == 1252 ? vb::FromCp1252(b) : QChar(m_table[b]);
         }
         return t;
     }
@@ -76,7 +72,7 @@ public:
         if (c < 0x80)
             return QByteArray(1, char(c));
         if (m_cp == 1252) {
-            const int code = c < 0x10000 ? CodeWindows1252(QChar(char16_t(c))) : -1;
+            const int code = c < 0x10000 ? vb::ToCp1252(QChar(char16_t(c))) : -1;
             return code < 0 ? QByteArray() : QByteArray(1, char(code));
         }
         if (const auto connu = m_codes.constFind(c); connu != m_codes.cend())
@@ -641,24 +637,6 @@ void Lecteur::MotCle(const QByteArray& mot, std::optional<int> param)
 
 }  // namespace
 
-int CodeWindows1252(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
-        return u;
-    for (int i = 0; i < 32; ++i)
-        if (k1252[i] == u && u != 0)
-            return 0x80 + i;
-    return -1;
-}
-
-QChar DeWindows1252(unsigned char code)
-{
-    if (code >= 0x80 && code <= 0x9F && k1252[code - 0x80] != 0)
-        return QChar(k1252[code - 0x80]);
-    return QChar(char16_t(code));
-}
-
 QByteArray DocumentVersRtf(const QTextDocument& doc)
 {
     // The tables first: every font and colour the runs use.
@@ -733,7 +711,7 @@ QByteArray RtfEnOctets(const QString& rtf)
     QByteArray b;
     b.reserve(rtf.size());
     for (qsizetype i = 0; i < rtf.size(); ++i) {
-        const int code = CodeWindows1252(rtf[i]);
+        const int code = vb::ToCp1252(rtf[i]);
         if (code >= 0)
             b += char(code);
         else
@@ -770,7 +748,7 @@ void RtfVersDocument(const QByteArray& octets, QTextDocument& doc)
     if (utf8.hasError()) {
         texte.clear();
         for (char c : octets)
-            texte += DeWindows1252(static_cast<unsigned char>(c));
+            texte += vb::FromCp1252(static_cast<unsigned char>(c));
     }
     if (texte.startsWith(QChar(0xFEFF)))
         texte.remove(0, 1);

@@ -34,9 +34,4 @@ void SetCodePage(QTextDocument& doc, int cp);
 // every character that code page lacks as \uN: nothing is lost.
 QByteArray RtfEnOctets(const QString& rtf);
 
-// The Windows-1252 code of a character, or -1 when that code page has none.
-int CodeWindows1252(QChar c);
-// The character of a Windows-1252 code (0 to 255).
-QChar DeWindows1252(unsigned char code);
-
 }  // namespace richtext

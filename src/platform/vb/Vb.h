@@ -89,6 +89,27 @@ QString String(int n, QChar c);
 QString Fixed(const QString& s, int width);
 // The first n units of s or fewer, cut between characters as Fixed cuts.
 QString LeftChars(const QString& s, int n);
+// Windows-1252, the code page of the program's older files: the character of a
+// byte (the five bytes it leaves undefined stand for themselves), and the byte
+// of a character, -1 when the code page has none.
+inline constexpr char16_t kCp1252[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                         0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                         0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                         0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+inline QChar FromCp1252(unsigned char b)
+{
+    return b >= 0x80 && b < 0xA0 && kCp1252[b - 0x80] ? QChar(kCp1252[b - 0x80]) : QChar(char16_t(b));
+}
+inline int ToCp1252(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
+        return u;
+    for (int i = 0; i < 32; ++i)
+        if (kCp1252[i] == u && u != 0)
+            return 0x80 + i;
+    return -1;
+}
 // s without the control characters U+0000 to U+001F (s itself when it has none).
 QString StripControls(const QString& s);
 bool IsNumeric(const QString& s);

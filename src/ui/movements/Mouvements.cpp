@@ -449,29 +449,11 @@ void SetTexte(QComboBox* l, const QString& t)
 
 namespace {
 
-// Windows-1252 beyond Latin-1: the characters of 0x80 to 0x9F (0 where none).
-constexpr char16_t kCp1252[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                  0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-// The byte of a character, -1 when the code page has none.
-int Octet(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
-        return u;
-    for (int i = 0; i < 32; ++i)
-        if (kCp1252[i] == u)
-            return 0x80 + i;
-    return -1;
-}
-
 QByteArray Encode(const QString& t)
 {
     QByteArray b;
     for (QChar c : t) {
-        const int o = Octet(c);
+        const int o = vb::ToCp1252(c);
         b.append(static_cast<char>(o < 0 ? '?' : o));
     }
     return b;
@@ -482,7 +464,7 @@ QString Decode(const QByteArray& b)
     QString t;
     for (char ch : b) {
         const auto o = static_cast<unsigned char>(ch);
-        t.append(o >= 0x80 && o < 0xA0 && kCp1252[o - 0x80] ? QChar(kCp1252[o - 0x80]) : QChar(o));
+        t.append(vb::FromCp1252(o));
     }
     return t;
 }
@@ -492,7 +474,7 @@ QString Decode(const QByteArray& b)
 bool Cp1252(const QString& texte)
 {
     for (QChar c : texte)
-        if (Octet(c) < 0)
+        if (vb::ToCp1252(c) < 0)
             return false;
     return true;
 }

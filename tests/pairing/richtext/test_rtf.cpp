@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "pairing/richtext/Rtf.h"
+#include "platform/vb/Vb.h"
 
 namespace {
 
@@ -255,12 +256,12 @@ TEST(Rtf, WhatIsNotRtfLoadsAsPlainParagraphs)
 TEST(Rtf, Windows1252BothWays)
 {
     for (int code = 0; code < 256; ++code) {
-        const QChar c = richtext::DeWindows1252(static_cast<unsigned char>(code));
+        const QChar c = vb::FromCp1252(static_cast<unsigned char>(code));
         if (code >= 0x80 && code <= 0x9F && c.unicode() == code)
             continue;  // no character there
-        EXPECT_EQ(richtext::CodeWindows1252(c), code);
+        EXPECT_EQ(vb::ToCp1252(c), code);
     }
-    EXPECT_EQ(richtext::CodeWindows1252(QChar(0x0141)), -1);
+    EXPECT_EQ(vb::ToCp1252(QChar(0x0141)), -1);
 }
 
 }  // namespace
