@@ -273,6 +273,16 @@ QVariant toUser(const QVariant& st, const Column& c)
 
 // A value given by the program to the form stored in the column. checkWidth:
 // an over-long text is refused (filters compare with any length).
+// An integer column holds a 16-bit, 8-bit unsigned or 32-bit value.
+void checkIntegerRange(qlonglong n, const Column& c)
+{
+    const qlonglong lo = c.type == adSmallInt ? -32768 : c.type == adUnsignedTinyInt ? 0 : INT32_MIN;
+    const qlonglong hi = c.type == adSmallInt ? 32767 : c.type == adUnsignedTinyInt ? 255 : INT32_MAX;
+    if (n < lo || n > hi)
+        raise(vb::ErrDbIntegrity,
+              QStringLiteral("Numeric field overflow: %1 does not fit the field '%2'.").arg(n).arg(c.name));
+}
+
 QVariant toStorage(const QVariant& v, const Column& c, bool checkWidth)
 {
     if (v.isNull())
@@ -332,10 +342,8 @@ QVariant toStorage(const QVariant& v, const Column& c, bool checkWidth)
     case adInteger:
     case adUnsignedTinyInt: {
         qlonglong n = 0;
-        if (id == QMetaType::Int) {
-            n = *static_cast<const int*>(v.constData());
-        } else if (id == QMetaType::LongLong || id == QMetaType::UInt || id == QMetaType::Short ||
-                   id == QMetaType::UShort || id == QMetaType::Long) {
+        if (id == QMetaType::Int || id == QMetaType::LongLong || id == QMetaType::UInt ||
+            id == QMetaType::Short || id == QMetaType::UShort || id == QMetaType::Long) {
             n = integerOf(v);
         } else {
             double d = 0;
@@ -346,12 +354,8 @@ QVariant toStorage(const QVariant& v, const Column& c, bool checkWidth)
                 mismatch(c, v);
             n = qlonglong(d);
         }
-        const qlonglong lo = c.type == adSmallInt ? -32768 : c.type == adUnsignedTinyInt ? 0 : INT32_MIN;
-        const qlonglong hi = c.type == adSmallInt ? 32767 : c.type == adUnsignedTinyInt ? 255 : INT32_MAX;
-        if (checkWidth && (n < lo || n > hi))
-            raise(
-                vb::ErrDbIntegrity,
-                QStringLiteral("Numeric field overflow: %1 does not fit the field '%2'.").arg(n).arg(c.name));
+        if (checkWidth)
+            checkIntegerRange(n, c);
         return QVariant(n);
     }
     case adSingle:
@@ -1676,11 +1680,7 @@ struct Recordset::Impl {
             setValue(c, QVariant(n));
             return;
         }
-        const qlonglong lo = col.type == adSmallInt ? -32768 : col.type == adUnsignedTinyInt ? 0 : INT32_MIN;
-        const qlonglong hi = col.type == adSmallInt ? 32767 : col.type == adUnsignedTinyInt ? 255 : INT32_MAX;
-        if (n < lo || n > hi)
-            raise(vb::ErrDbIntegrity,
-                  QStringLiteral("Numeric field overflow: %1 does not fit the field '%2'.").arg(n).arg(col.name));
+        checkIntegerRange(n, col);
         setStored(c, QVariant(qlonglong(n)));
     }
 
