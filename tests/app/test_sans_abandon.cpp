@@ -169,6 +169,43 @@ TEST_F(SansCave, AfterAFailedOpeningOnlyWhatNeedsNoCellarRuns)
     VerifieQuitter(cave);
 }
 
+// The cellar opened after a failed opening gets back every command it had,
+// and the stock report button opens the report.
+TEST_F(SansCave, TheCellarOpenedNextGetsBackEveryCommand)
+{
+    Charge();
+    auto etats = [this] {
+        std::vector<bool> v;
+        for (int g = 1; g <= 7; ++g) {
+            v.push_back(principale->MnuI[g]->isEnabled());
+            for (QWidget* item : principale->MnuLIt[g])
+                v.push_back(item->isEnabled());
+        }
+        for (int i = 0; i < 8; ++i)
+            v.push_back(principale->MCde[i]->isEnabled());
+        return v;
+    };
+    const std::vector<bool> avant = etats();
+    folder->write("x.mdb", "not a cellar\n");
+    {
+        ui::ModalScript s;
+        s.openFile(folder->file("x.mdb")).message(ui::vbOK, "is not a cellar");
+        principale->MFOuv_Click();
+    }
+    ASSERT_EQ(gBaseOuverte, 0);
+    {
+        ui::ModalScript s;
+        s.openFile(cave);
+        principale->MFOuv_Click();
+        EXPECT_TRUE(s.done());
+    }
+    ASSERT_NE(gBaseOuverte, 0);
+    EXPECT_EQ(etats(), avant);
+    principale->MCde_Click(2);
+    EXPECT_NE(FormBase::Forme(QStringLiteral("Fvadu5")), nullptr);
+    FermeAutres(*principale);
+}
+
 TEST_F(SansCave, AStartWhoseCellarIsMissingOpensNone)
 {
     DB_Close();

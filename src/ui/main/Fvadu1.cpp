@@ -360,15 +360,10 @@ void Fvadu1::Aff_Fvadu1_Init()
     nb.TypFou = gEtatTypFou.Nb;
     nb.Classement = gEtatClassement.Nb;
 
-    EtatsFvadu1 e;
-    for (int g = 1; g <= 7; ++g) {
-        e.entete[g] = MnuI[g]->isEnabled();
-        for (size_t i = 0; i < MnuLIt[g].size(); ++i)
-            e.item[g][i] = MnuLIt[g][i]->isEnabled();
-    }
-    for (int i = 0; i < 8; ++i)
-        e.bouton[i] = MCde[i]->isEnabled();
-    e = EtatsActivation(d, e);
+    // A control no rule names keeps the state the last cellar gave it.
+    const EtatsFvadu1 e = EtatsActivation(d, m_etatsAvecCave);
+    if (d.ouverte)
+        m_etatsAvecCave = e;
     for (int g = 1; g <= 7; ++g) {
         MnuI[g]->setEnabled(e.entete[g]);
         for (size_t i = 0; i < MnuLIt[g].size(); ++i)

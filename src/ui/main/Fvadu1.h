@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/FormBase.h"
+#include "ui/main/Activation.h"
 
 class QLabel;
 class QPushButton;
@@ -133,6 +134,10 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    // The states of the last enabling pass with a cellar open (every command
+    // on the first load): a pass with none turns nearly all of them off, and
+    // the next cellar starts again from these.
+    EtatsFvadu1 m_etatsAvecCave = EtatsFvadu1::Tous();
     void creeControles();
     void creeMenu();
     void creeGroupe(int g);
