@@ -16,7 +16,6 @@ namespace {
 
 const QString kSource = QStringLiteral("mdbvadu");
 constexpr long kErrFileAccess = 75;  // path/file access error
-constexpr long kErrDiskFull = 61;
 constexpr int kLongText8 = 201;
 
 bool isLongText(int type)
@@ -49,7 +48,7 @@ QString fromCodePage(const QByteArray& bytes)
         throw vb::Error(vb::ErrPermission, QStringLiteral("Permission denied: %1").arg(file.fileName()),
                         kSource);
     case QFileDevice::ResourceError:
-        throw vb::Error(kErrDiskFull, QStringLiteral("Disk full: %1").arg(file.fileName()), kSource);
+        throw vb::Error(vb::ErrDiskFull, QStringLiteral("Disk full: %1").arg(file.fileName()), kSource);
     default:
         break;
     }

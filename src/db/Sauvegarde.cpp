@@ -395,7 +395,7 @@ bool CompacteDB(const QString& chemin, const QString& dossierTravail, bool messa
             copie.Open(chemin + QStringLiteral(".bak"));
             copie.Execute(QStringLiteral("VACUUM INTO ?"), {temp});
         } catch (const vb::Error& e) {
-            if (e.number == 61)
+            if (e.number == vb::ErrDiskFull)
                 throw ErreurFichier(61, temp, e.description);
             throw;
         }

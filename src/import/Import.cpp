@@ -122,59 +122,20 @@ QString texte(const char* cle)
 }
 
 // The run time's number of a full disk.
-constexpr long kDisquePlein = 61;
+constexpr long kDisquePlein = vb::ErrDiskFull;
 
 // A line that cannot be stored: what the user is told and what the log says.
 struct Refus {
     QString message;
 };
 
-// The working records of a line as its fields left them, to store it again.
-struct Enregistrements {
-    Rec_Pays pays;
-    Rec_Terroir terroir;
-    Rec_App app;
-    Rec_Fournisseur fournisseur;
-    Rec_Cru cru;
-    Rec_Categ categ;
-    Rec_Cont cont;
-    Rec_Mill mill;
-    Rec_Classement classement;
-    Rec_Titre titre;
-    Rec_Art art;
-    Rec_Entree entree;
-    Rec_Sortie sortie;
-    Rec_Solde solde;
-
-    static Enregistrements Prend()
-    {
-        return {gPays, gTerroir,    gApp,   gFournisseur, gCru,    gCateg,  gCont,
-                gMill, gClassement, gTitre, gArt,         gEntree, gSortie, gSolde};
-    }
-    void Remet() const
-    {
-        gPays = pays;
-        gTerroir = terroir;
-        gApp = app;
-        gFournisseur = fournisseur;
-        gCru = cru;
-        gCateg = categ;
-        gCont = cont;
-        gMill = mill;
-        gClassement = classement;
-        gTitre = titre;
-        gArt = art;
-        gEntree = entree;
-        gSortie = sortie;
-        gSolde = solde;
-    }
-};
-
-// A line stored since the last commit.
+// A line stored since the last commit, to be stored again: its fields and
+// the values the user gave for its empty ones.
 struct LigneStockee {
     int ligne = 0;
     QByteArray brut;
-    Enregistrements valeurs;
+    QStringList champs;
+    QStringList reponses;
 };
 
 // A refused line in the reject log: why, and its bytes as read.
@@ -203,6 +164,11 @@ struct Course {
     // Answers given once at the start for mandatory fields without a column.
     QString fixe[kNbChampsImport + 1];
     QString raison;  // why the line in hand is refused, set by the assignment
+    // The values the user gave for the line in hand; when a line is stored
+    // again, the values it was given, taken in turn instead of asking.
+    QStringList reponses;
+    const QStringList* rejeu = nullptr;
+    qsizetype suivanteRejouee = 0;
     bool silence = false;  // refused lines go to the log without a message
     std::vector<Rejet> rejets;
     // The date of the movements, for the second it was read in.
@@ -368,6 +334,8 @@ QString Demande(int n)
 {
     if (gLigneRejetee || !g_course.raison.isEmpty())
         return {};
+    if (const QStringList* r = g_course.rejeu)
+        return g_course.suivanteRejouee < r->size() ? r->at(g_course.suivanteRejouee++) : QString();
     const QString libelle = Libelle(n);
     gValeurCorrigee = libelle;
     // Before the first line the question serves every line: no line is shown.
@@ -385,7 +353,10 @@ QString Demande(int n)
         return {};
     }
     gValeurCorrigee = vb::Trim(valeur) + QString(32, u' ');
-    return Tronque(vb::LTrim(gValeurCorrigee), 32);
+    const QString v = Tronque(vb::LTrim(gValeurCorrigee), 32);
+    if (g_course.brut)
+        g_course.reponses << v;
+    return v;
 }
 
 // A price or a quantity: a number not below zero; an empty value is `vide`.
@@ -706,7 +677,7 @@ void EnregistrerLigne()
     // A wine this line adds has neither classification nor stock line yet.
     bool cruNeuf = false;
     gCruId = TrouveOuAjoute<Rec_Cru>(
-        gCru, &Rec_Cru::CruLib, &Rec_Cru::Cru_Id, gEtatCru, Cru_FindByLibApp, Cru_AddNew,
+        gCru, &Rec_Cru::CruLib, &Rec_Cru::Cru_Id, gEtatCru, Cru_FindByLibApp, Cru_Insere,
         [effervescent](Rec_Cru& c) {
             c.Pay_Id = gPayId;
             c.Ter_Id = gTerId;
@@ -742,7 +713,7 @@ void EnregistrerLigne()
             gClaVin = {};
             cleVin(gClaVin);
             gClaVin.Cla_Id = gClaId;
-            ClaVin_AddNew(gClaVin);
+            ClaVin_Insere(gClaVin);
             if (gEtatClaVin.Fin != 0)
                 Refuse(texte("Import2078mes") + gCru.CruLib.str());
         }
@@ -771,13 +742,13 @@ void EnregistrerLigne()
     if (gEntree.QtéCnt > 0) {
         mouvement(gEntree);
         gEntree.Fou_Id = gFouId;
-        Entree_AddNew(gEntree);
+        Entree_Insere(gEntree);
         if (gEtatEntree.Fin != 0)
             Refuse(texte("Import2080mes") + gCru.CruLib.str());
     }
     if (gSortie.QtéCnt > 0) {
         mouvement(gSortie);
-        Sortie_AddNew(gSortie);
+        Sortie_Insere(gSortie);
         if (gEtatSortie.Fin != 0)
             Refuse(texte("Import2082mes") + gCru.CruLib.str());
     }
@@ -790,7 +761,7 @@ void EnregistrerLigne()
     };
     cleSolde(gSolde);
     if (!cruNeuf)
-        Solde_FindByKey(gSolde);
+        Solde_QuantiteDeCle(gSolde);
     if (cruNeuf || gEtatSolde.Fin != 0) {
         gSolde = {};
         cleSolde(gSolde);
@@ -799,7 +770,7 @@ void EnregistrerLigne()
         gSolde.PrixUE = garde.PrixUE;
         gSolde.DevOri = garde.DevOri;
         gSolde.Empl = garde.Empl;
-        Solde_AddNew(gSolde);
+        Solde_Insere(gSolde);
         if (gEtatSolde.Fin != 0)
             Refuse(texte("Import2084mes") + gCru.CruLib.str());
     } else {
@@ -812,7 +783,7 @@ void EnregistrerLigne()
         gSolde.PrixUE = garde.PrixUE;
         gSolde.DevOri = garde.DevOri;
         gSolde.Empl = garde.Empl;
-        Solde_Update(gSolde);
+        Solde_EcritQuantite(gSolde);
     }
 }
 
@@ -836,6 +807,51 @@ bool Stocke(QString& refus)
     return false;
 }
 
+// The working records start empty for every line.
+void VideEnregistrements()
+{
+    static const Rec_Pays pays;
+    static const Rec_Terroir terroir;
+    static const Rec_App app;
+    static const Rec_Fournisseur fournisseur;
+    static const Rec_Cru cru;
+    static const Rec_Categ categ;
+    static const Rec_Cont cont;
+    static const Rec_Mill mill;
+    static const Rec_Classement classement;
+    static const Rec_Titre titre;
+    static const Rec_Art art;
+    static const Rec_Entree entree;
+    static const Rec_Sortie sortie;
+    static const Rec_Solde solde;
+    gPays = pays;
+    gTerroir = terroir;
+    gApp = app;
+    gFournisseur = fournisseur;
+    gCru = cru;
+    gCateg = categ;
+    gCont = cont;
+    gMill = mill;
+    gClassement = classement;
+    gTitre = titre;
+    gArt = art;
+    gEntree = entree;
+    gSortie = sortie;
+    gSolde = solde;
+    gAppId = gArtId = gCatId = gClaId = gCntId = gCruId = gFouId = gMilId = gPayId = gTerId = gTitId = 0;
+}
+
+// The fields of a line into the working records, then the values given
+// once for the fields without a column.
+void AffecteLigne(const QStringList& champs)
+{
+    for (int i = 0; i < champs.size(); ++i)
+        AffecterChamp(champs[i], i);
+    for (int n = 1; n <= kNbChampsImport; ++n)
+        if (!g_course.fixe[n].isEmpty())
+            AffecteValeur(n, g_course.fixe[n]);
+}
+
 // After a refused line: the transaction goes back to the last commit and the
 // lines stored since are stored again; one refused now joins the refused ones.
 void RejoueLot(std::vector<std::pair<LigneStockee, QString>>& refusees)
@@ -847,9 +863,16 @@ void RejoueLot(std::vector<std::pair<LigneStockee, QString>>& refusees)
         Trans_Begin();
         propre = true;
         for (size_t i = 0; i < lot.size(); ++i) {
-            lot[i].valeurs.Remet();
-            QString refus;
-            if (!Stocke(refus)) {
+            // The line's fields assigned again, with the values it was given.
+            g_course.raison.clear();
+            gLigneRejetee = false;
+            VideEnregistrements();
+            g_course.rejeu = &lot[i].reponses;
+            g_course.suivanteRejouee = 0;
+            AffecteLigne(lot[i].champs);
+            g_course.rejeu = nullptr;
+            QString refus = g_course.raison;
+            if (!refus.isEmpty() || !Stocke(refus)) {
                 refusees.push_back({std::move(lot[i]), refus});
                 lot.erase(lot.begin() + static_cast<std::ptrdiff_t>(i));
                 propre = false;
@@ -857,14 +880,6 @@ void RejoueLot(std::vector<std::pair<LigneStockee, QString>>& refusees)
             }
         }
     }
-}
-
-// The working records start empty for every line.
-void VideEnregistrements()
-{
-    static const Enregistrements vides;
-    vides.Remet();
-    gAppId = gArtId = gCatId = gClaId = gCntId = gCruId = gFouId = gMilId = gPayId = gTerId = gTitId = 0;
 }
 
 // The reject log, in the import file's encoding and line ends, so that it can
@@ -1138,11 +1153,8 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
                 Signale(m, e.ligne);
                 continue;
             }
-            for (int i = 0; i < e.champs.size(); ++i)
-                AffecterChamp(e.champs[i], i);
-            for (int n = 1; n <= kNbChampsImport; ++n)
-                if (!c.fixe[n].isEmpty())
-                    AffecteValeur(n, c.fixe[n]);
+            c.reponses.clear();
+            AffecteLigne(e.champs);
             if (gLigneRejetee || !c.raison.isEmpty()) {
                 Journal(e.ligne, c.raison, e.brut);
                 c.ligneFinie = true;
@@ -1153,15 +1165,14 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
                 continue;
             }
 
-            Enregistrements valeurs = Enregistrements::Prend();
             QString refus;
             if (Stocke(refus)) {
-                c.lot.push_back({e.ligne, e.brut, std::move(valeurs)});
+                c.lot.push_back({e.ligne, e.brut, e.champs, std::move(c.reponses)});
                 c.derniereStockee = e.ligne;
                 c.ligneFinie = true;
             } else {
                 std::vector<std::pair<LigneStockee, QString>> refusees;
-                refusees.push_back({{e.ligne, e.brut, {}}, refus});
+                refusees.push_back({{e.ligne, e.brut, {}, {}}, refus});
                 RejoueLot(refusees);
                 std::sort(refusees.begin(), refusees.end(),
                           [](const auto& a, const auto& b) { return a.first.ligne < b.first.ligne; });

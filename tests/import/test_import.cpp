@@ -893,6 +893,35 @@ TEST_F(ImportBaseTest, NothingIsCarriedOverToALine)
               QStringLiteral("./."));
 }
 
+// A line the engine refuses takes back the lines stored since the last
+// commit; they are stored again with the values the user gave them, asked once.
+TEST_F(ImportBaseTest, LinesStoredAgainKeepTheValuesTheUserGave)
+{
+    ParametresImport p = Parametres(
+        Csv(QStringLiteral("France;Bordeaux;Pauillac;Cave;Latour;;Bouteille;2015;Cru;9;0;4;4\n"
+                           "France;Bordeaux;Pauillac;Cave;Beta #2;Rouge;Bouteille;2015;Cru;9;0;4;4\n")),
+        false);
+    int demandes = 0;
+    DialoguesImport d;
+    d.demande = [&demandes](const QString&, QString& valeur) {
+        ++demandes;
+        valeur = QStringLiteral("Orange");
+        return true;
+    };
+    ui::ModalScript script;
+    script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2024mes")) + QStringLiteral(" 2"));
+    const ResultatImport r = ImporterFichier(p, d);
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(demandes, 1);
+    EXPECT_EQ(r.rejets, 1);
+    EXPECT_EQ(
+        SqlValeur("SELECT group_concat(trim(CruLib) || '/' || trim(CatLib) || '/' || S.QtéCnt) FROM Solde S "
+                  "JOIN Categ C ON C.Cat_Id = S.Cat_Id JOIN Cru ON Cru.Cru_Id = S.Cru_Id "
+                  "WHERE trim(CatLib) = 'Orange'")
+            .toString(),
+        QStringLiteral("Latour/Orange/4"));
+}
+
 // A line abandoned at its first question is asked nothing more, logged and
 // counted once; closing the correction window abandons the line.
 TEST_F(ImportBaseTest, AnAbandonedLineIsAskedOnceAndLoggedOnce)

@@ -208,6 +208,13 @@ void ClaVin_AddNew(Rec_ClaVin& r)
     gModifBase = QStringLiteral("1");
 }
 
+void ClaVin_Insere(Rec_ClaVin& r)
+{
+    ClaVin_Open();
+    famille::Insere(gEtatClaVin, "ClaVin", r, champs());
+    ++gEtatClaVin.Nb;
+}
+
 void ClaVin_Update(Rec_ClaVin& r)
 {
     ClaVin_Open();

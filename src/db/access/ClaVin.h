@@ -29,6 +29,9 @@ void ClaVin_FindById(Rec_ClaVin& r);
 void ClaVin_FindByKey(Rec_ClaVin& r);
 void ClaVin_FindByKeyCla(Rec_ClaVin& r);
 void ClaVin_AddNew(Rec_ClaVin& r);
+// As AddNew, the row written straight on the connection and not read back:
+// the record keeps its fields and gets its id. For the runs that add many rows.
+void ClaVin_Insere(Rec_ClaVin& r);
 void ClaVin_Update(Rec_ClaVin& r);
 void ClaVin_Delete(Rec_ClaVin& r);
 void ClaVin_LoadBuffer(Rec_ClaVin& r);

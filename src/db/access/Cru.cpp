@@ -131,6 +131,13 @@ void Cru_AddNew(Rec_Cru& r)
     gModifBase = QStringLiteral("1");
 }
 
+void Cru_Insere(Rec_Cru& r)
+{
+    famille::Open(gEtatCru, kSource);
+    famille::Insere(gEtatCru, "Cru", r, champs());
+    ++gEtatCru.Nb;
+}
+
 void Cru_Update(Rec_Cru& r)
 {
     famille::PositionneSignet(gEtatCru);

@@ -39,6 +39,9 @@ void Cru_FindByLib(Rec_Cru& r);
 // Name in country, region and appellation; found row current, whole table visible again.
 void Cru_FindByLibPayTerApp(Rec_Cru& r);
 void Cru_AddNew(Rec_Cru& r);
+// As AddNew, the row written straight on the connection and not read back:
+// the record keeps its fields and gets its id. For the runs that add many rows.
+void Cru_Insere(Rec_Cru& r);
 // Does not re-read the table: the callers requery gEtatCru.Rs themselves.
 void Cru_Update(Rec_Cru& r);
 void Cru_Delete();

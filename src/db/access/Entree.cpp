@@ -186,6 +186,14 @@ void Entree_AddNew(Rec_Entree& r)
     gModifBase = QStringLiteral("1");
 }
 
+void Entree_Insere(Rec_Entree& r)
+{
+    Entree_Open();
+    famille::Insere(gEtatEntree, "Entree", r, champs(), {{"MntOri", 0.0}});
+    if (r.Cli_Id == sProprio)
+        ++gEtatEntree.Nb;
+}
+
 void Entree_Update(Rec_Entree& r)
 {
     gEtatEntree.rs();  // closed: the recordset refuses, no null access

@@ -49,6 +49,9 @@ void Entree_FindById(Rec_Entree& r);
 void Entree_FindByKey(Rec_Entree& r);
 void Entree_FindByCru(Rec_Entree& r);
 void Entree_AddNew(Rec_Entree& r);
+// As AddNew, the row written straight on the connection and not read back:
+// the record keeps its fields and gets its id. For the runs that add many rows.
+void Entree_Insere(Rec_Entree& r);
 void Entree_Update(Rec_Entree& r);
 void Entree_Delete();
 void Entree_LoadBuffer(Rec_Entree& r);

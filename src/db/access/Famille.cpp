@@ -1,8 +1,10 @@
 #include "db/access/Famille.h"
 
 #include <QtCore/QHash>
+#include <cmath>
 
 #include "app/Langue.h"
+#include "app/MVadu1.h"
 #include "db/Connexion.h"
 #include "db/TableSet.h"
 #include "platform/adodb/Connection.h"
@@ -280,6 +282,62 @@ bool Booleen(adodb::Recordset& rs, const char* colonne)
     const QVariant v = rs.Fields(NomColonne(colonne)).Value();
     return v.isValid() && v.toBool();
 }
+
+namespace detail {
+
+QString Stamp()
+{
+    SetMajStamp();
+    return gMajDate + gMajHeure;
+}
+
+QString TexteEcrit(vb::TexteFixe& t, Stockage stockage)
+{
+    if (stockage == Stockage::Stamp)
+        return Stamp();
+    // The record keeps its apostrophes; the row has them as "#".
+    // Control characters (a name is one line) are not stored.
+    const QString lu = t.trimmed();
+    QString texte = vb::Trim(vb::StripControls(lu));
+    if (t.str().startsWith(u' ') || texte.size() != lu.size())
+        t = texte;  // otherwise already the trimmed text, blank-filled
+    if (stockage == Stockage::Apos)
+        Apos2Hash(texte);
+    return texte.isEmpty() ? QString(t.largeur(), u' ') : texte;
+}
+
+void Modifie(Rec_EtatTable& e, const QString& sql, const QVariantList& valeurs)
+{
+    for (const QVariant& v : valeurs)
+        if (v.typeId() == QMetaType::Double && !std::isfinite(v.toDouble()))
+            throw vb::Error(
+                vb::ErrTypeMismatch,
+                QStringLiteral("Data type mismatch: '%1' does not fit the field.").arg(v.toString()),
+                QStringLiteral("adodb.Recordset"));
+    try {
+        gCnx->Execute(sql, valeurs);
+    } catch (vb::Error& x) {
+        // Refused as a write of the recordset is: a full disk met by a row is
+        // that row's refusal (the engine's code tells it), the commit's stops a run.
+        if (x.number == vb::ErrDiskFull)
+            x.number = vb::ErrDbUnspecified;
+        throw;
+    }
+    NoteEcriture(e);
+    e.Rs->Requery();
+    gModifBase = QStringLiteral("1");
+}
+
+qint64 InsereLigne(Rec_EtatTable& e, const QString& sql, const QVariantList& valeurs)
+{
+    Modifie(e, sql, valeurs);
+    const qint64 id = gCnx->LastInsertId();
+    e.Fin = 0;
+    e.Signet = QVariant(qlonglong(id));
+    return id;
+}
+
+}  // namespace detail
 
 void RefuseDiese(Rec_EtatTable& e, const QString& nom)
 {

@@ -6,6 +6,7 @@
 // family says), an update stamp, and a row count kept by hand.
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtCore/QVariant>
 #include <functional>
 #include <variant>
 #include <vector>
@@ -79,6 +80,15 @@ void RefuseDiese(Rec_EtatTable& e, const QString& nom);
 template <class Rec> void LoadBuffer(Rec_EtatTable& e, Rec& r, const Champs<Rec>& champs);
 // Writes the record's fields into the row being added or edited.
 template <class Rec> void EcritChamps(Rec_EtatTable& e, Rec& r, const Champs<Rec>& champs);
+// Adds the record as a new row of table straight on the connection, past the
+// open family's recordset, which reads the table again when next used: the
+// fields as EcritChamps writes them, then the columns of autres. The record
+// gets its row id and becomes the family's current row (Signet); the caller
+// counts it where the family holds it. For runs that add many rows and read
+// none of them back field by field.
+template <class Rec>
+void Insere(Rec_EtatTable& e, const char* table, Rec& r, const Champs<Rec>& champs,
+            const std::vector<std::pair<const char*, QVariant>>& autres = {});
 // A filter term on a record field, texts at their full width (apostrophes of
 // an Apos field as stored).
 template <class Rec> adodb::Term Terme(const Rec& r, const Champ<Rec>& champ);

@@ -1,5 +1,7 @@
 #pragma once
 // Template part of the family frame.
+#include <QtCore/QHash>
+
 #include "db/TableSet.h"
 
 namespace famille {
@@ -14,6 +16,31 @@ struct ColonnesOuvertes {
 // The entry of champs in rs, made when missing (nullptr for a column rs lacks).
 ColonnesOuvertes& Colonnes(adodb::Recordset& rs, const void* champs, size_t n,
                            const std::function<const char*(size_t)>& colonne);
+// The text a record field is written as (trimmed, without control
+// characters, "#" for apostrophes where asked, blanks of the width when
+// empty, or the update stamp); the record keeps the trimmed text.
+QString TexteEcrit(vb::TexteFixe& t, Stockage stockage);
+// The update stamp of a write made now.
+QString Stamp();
+// Runs a write of the family's rows straight on the connection, refused as a
+// write of the recordset is; the recordset reads the table again when next used.
+void Modifie(Rec_EtatTable& e, const QString& sql, const QVariantList& valeurs);
+// Runs the insert of a row on the family's connection: its row id.
+qint64 InsereLigne(Rec_EtatTable& e, const QString& sql, const QVariantList& valeurs);
+
+// Refuses the record before anything is written when an Apos field holds a "#".
+template <class Rec> void RefuseDieses(Rec_EtatTable& e, const Rec& r, const Champs<Rec>& champs)
+{
+    for (const Champ<Rec>& c : champs)
+        if (c.stockage == Stockage::Apos)
+            if (auto m = std::get_if<vb::TexteFixe Rec::*>(&c.membre))
+                RefuseDiese(e, r.*(*m));
+}
+
+inline bool Ecrite(Stockage s)
+{
+    return s != Stockage::RowId && s != Stockage::Lecture;
+}
 }  // namespace detail
 
 // The Field objects of the record's columns in rs, looked up by name once per
@@ -80,35 +107,18 @@ template <class Rec> void LoadBuffer(Rec_EtatTable& e, Rec& r, const Champs<Rec>
 template <class Rec> void EcritChamps(Rec_EtatTable& e, Rec& r, const Champs<Rec>& champs)
 {
     adodb::Recordset& rs = e.rs();
-    for (const Champ<Rec>& c : champs)
-        if (c.stockage == Stockage::Apos)
-            if (auto m = std::get_if<vb::TexteFixe Rec::*>(&c.membre))
-                RefuseDiese(e, r.*(*m));
+    detail::RefuseDieses(e, r, champs);
     const std::vector<adodb::Field*>& f = Colonnes(rs, champs);
     for (size_t i = 0; i < champs.size(); ++i) {
         const Champ<Rec>& c = champs[i];
-        if (c.stockage == Stockage::RowId || c.stockage == Stockage::Lecture)
+        if (!detail::Ecrite(c.stockage))
             continue;
         adodb::Field& champ = Colonne(rs, f[i], c.colonne);
         std::visit(
             [&](auto membre) {
                 using T = std::remove_reference_t<decltype(r.*membre)>;
                 if constexpr (std::is_same_v<T, vb::TexteFixe>) {
-                    vb::TexteFixe& t = r.*membre;
-                    if (c.stockage == Stockage::Stamp) {
-                        SetMajStamp();
-                        champ = gMajDate + gMajHeure;
-                        return;
-                    }
-                    // The record keeps its apostrophes; the row has them as "#".
-                    // Control characters (a name is one line) are not stored.
-                    const QString lu = t.trimmed();
-                    QString texte = vb::Trim(vb::StripControls(lu));
-                    if (t.str().startsWith(u' ') || texte.size() != lu.size())
-                        t = texte;  // otherwise already the trimmed text, blank-filled
-                    if (c.stockage == Stockage::Apos)
-                        Apos2Hash(texte);
-                    champ = texte.isEmpty() ? QString(t.largeur(), u' ') : texte;
+                    champ = detail::TexteEcrit(r.*membre, c.stockage);
                 } else if constexpr (std::is_same_v<T, bool>) {
                     champ = bool(r.*membre);
                 } else if constexpr (std::is_floating_point_v<T>) {
@@ -119,6 +129,57 @@ template <class Rec> void EcritChamps(Rec_EtatTable& e, Rec& r, const Champs<Rec
             },
             c.membre);
     }
+}
+
+template <class Rec>
+void Insere(Rec_EtatTable& e, const char* table, Rec& r, const Champs<Rec>& champs,
+            const std::vector<std::pair<const char*, QVariant>>& autres)
+{
+    detail::RefuseDieses(e, r, champs);
+    // The statement of each table, made once.
+    static QHash<QByteArray, QString> instructions;
+    QString& sql = instructions[QByteArray(table)];
+    if (sql.isEmpty()) {
+        QStringList colonnes;
+        for (const Champ<Rec>& c : champs)
+            if (detail::Ecrite(c.stockage))
+                colonnes << u'"' + NomColonne(c.colonne) + u'"';
+        for (const auto& [colonne, valeur] : autres)
+            colonnes << u'"' + NomColonne(colonne) + u'"';
+        sql = QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (?%3)")
+                  .arg(QString::fromUtf8(table), colonnes.join(u','),
+                       QStringLiteral(",?").repeated(colonnes.size() - 1));
+    }
+    QVariantList valeurs;
+    valeurs.reserve(qsizetype(champs.size() + autres.size()));
+    int32_t Rec::*rowId = nullptr;
+    for (const Champ<Rec>& c : champs) {
+        if (c.stockage == Stockage::RowId) {
+            if (auto m = std::get_if<int32_t Rec::*>(&c.membre))
+                rowId = *m;
+            continue;
+        }
+        if (!detail::Ecrite(c.stockage))
+            continue;
+        std::visit(
+            [&](auto membre) {
+                using T = std::remove_reference_t<decltype(r.*membre)>;
+                if constexpr (std::is_same_v<T, vb::TexteFixe>)
+                    valeurs.append(detail::TexteEcrit(r.*membre, c.stockage));
+                else if constexpr (std::is_same_v<T, bool>)
+                    valeurs.append(qlonglong(r.*membre ? -1 : 0));
+                else if constexpr (std::is_floating_point_v<T>)
+                    valeurs.append(double(r.*membre));
+                else
+                    valeurs.append(int(r.*membre));
+            },
+            c.membre);
+    }
+    for (const auto& [colonne, valeur] : autres)
+        valeurs.append(valeur);
+    const qint64 id = detail::InsereLigne(e, sql, valeurs);
+    if (rowId)
+        r.*rowId = int32_t(id);
 }
 
 template <class Rec> adodb::Term Terme(const Rec& r, const Champ<Rec>& champ)

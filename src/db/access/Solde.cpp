@@ -16,6 +16,7 @@
 #include "db/access/Mill.h"
 #include "db/access/Pays.h"
 #include "db/access/Terroir.h"
+#include "platform/adodb/Connection.h"
 #include "platform/ui/ListSink.h"
 
 Rec_EtatSolde gEtatSolde;
@@ -324,6 +325,44 @@ void Solde_AddNew(Rec_Solde& r)
         ++gEtatSolde.Nb;
     rs.Requery();
     gModifBase = QStringLiteral("1");
+}
+
+void Solde_Insere(Rec_Solde& r)
+{
+    Solde_Open();
+    famille::Insere(gEtatSolde, "Solde", r, champs());
+    if (r.Cli_Id == sProprio)
+        ++gEtatSolde.Nb;
+}
+
+void Solde_QuantiteDeCle(Rec_Solde& r)
+{
+    Solde_Open();
+    gEtatSolde.Fin = -1;
+    // The id from the key's index alone (the planner takes a one-column index
+    // once another column is asked), then the quantity by that id.
+    const QVariant id = gCnx->Scalar(
+        QStringLiteral(
+            "SELECT Sol_Id FROM Solde WHERE Cli_Id = ? AND Pay_Id = ? AND Ter_Id = ? AND Cat_Id = ? "
+            "AND App_Id = ? AND Cru_Id = ? AND Mil_Id = ? AND Cnt_Id = ? ORDER BY Sol_Id LIMIT 1"),
+        {r.Cli_Id, r.Pay_Id, r.Ter_Id, r.Cat_Id, r.App_Id, r.Cru_Id, r.Mil_Id, r.Cnt_Id});
+    if (!id.isValid())
+        return;
+    r.Sol_Id = id.toInt();
+    r.QtéCnt = gCnx->Scalar(QStringLiteral("SELECT QtéCnt FROM Solde WHERE Sol_Id = ?"), {r.Sol_Id}).toInt();
+    gEtatSolde.Fin = 0;
+    gEtatSolde.Signet = QVariant(qlonglong(r.Sol_Id));
+}
+
+void Solde_EcritQuantite(Rec_Solde& r)
+{
+    Solde_Open();
+    famille::detail::Modifie(
+        gEtatSolde,
+        QStringLiteral("UPDATE Solde SET QtéCnt = ?, PrixUn = ?, PrixUE = ?, DevOri = ?, "
+                       "Empl = ?, SolMaj = ? WHERE Sol_Id = ?"),
+        {r.QtéCnt, r.PrixUn, r.PrixUE, famille::detail::TexteEcrit(r.DevOri, Stockage::Normal),
+         famille::detail::TexteEcrit(r.Empl, Stockage::Normal), famille::detail::Stamp(), r.Sol_Id});
 }
 
 void Solde_Update(Rec_Solde& r)

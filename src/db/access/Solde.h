@@ -56,6 +56,17 @@ void ListeCatSol(Rec_Solde& r, ui::ListSink& liste);
 void ListeMilSolCnt(Rec_Solde& r, ui::ListSink& liste);
 void ListeMilSol(Rec_Solde& r, ui::ListSink& liste);
 void Solde_AddNew(Rec_Solde& r);
+// As AddNew, the row written straight on the connection and not read back:
+// the record keeps its fields and gets its id. For the runs that add many rows.
+void Solde_Insere(Rec_Solde& r);
+// The first stock line of the record's key (owner, wine, vintage and
+// container) read straight from the table: Sol_Id and QtéCnt set, Fin 0; Fin
+// -1 when there is none. The recordset is not moved. For the runs that add to
+// many lines.
+void Solde_QuantiteDeCle(Rec_Solde& r);
+// Writes the quantity, prices, currency and place of the record into its line
+// (Sol_Id) straight on the connection, with the update stamp.
+void Solde_EcritQuantite(Rec_Solde& r);
 void Solde_Update(Rec_Solde& r);
 void Solde_Delete(Rec_Solde& r);
 void Solde_LoadBuffer(Rec_Solde& r);

@@ -228,6 +228,14 @@ void Sortie_AddNew(Rec_Sortie& r)
     gModifBase = QStringLiteral("1");
 }
 
+void Sortie_Insere(Rec_Sortie& r)
+{
+    Sortie_Open();
+    famille::Insere(gEtatSortie, "Sortie", r, champs(), {{"MntOri", 0.0}});
+    if (r.Cli_Id == sProprio)
+        ++gEtatSortie.Nb;
+}
+
 void Sortie_Update(Rec_Sortie& r)
 {
     gEtatSortie.rs();  // closed: the recordset refuses, no null access

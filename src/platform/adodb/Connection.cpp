@@ -32,6 +32,9 @@ constexpr int kCacheLimit = 256;
 int gBusyTimeoutMs = 5000;
 // Page cache per attached file, in KiB (negative for SQLite): a cellar's tables and indexes fit.
 constexpr int kCacheKiB = 32768;
+// Small-allocation slots per connection: 1,000 of 1,200 bytes.
+constexpr int kLookasideSlotSize = 1200;
+constexpr int kLookasideSlots = 1000;
 
 bool traceEnabled()
 {
@@ -43,7 +46,7 @@ long errorNumber(int code, const QString& message)
 {
     switch (code & 0xFF) {
     case SQLITE_FULL:
-        return 61;  // the run time's "Disk full"
+        return vb::ErrDiskFull;
     case SQLITE_CONSTRAINT:
     case SQLITE_TOOBIG:
     case SQLITE_MISMATCH:
@@ -402,6 +405,10 @@ void Connection::Open(const QString& file, bool create)
         raise(vb::ErrDbUnspecified, QStringLiteral("Cannot open '%1': %2").arg(file, msg), rc);
     }
     sqlite3_extended_result_codes(db, 1);
+    // The statements a connection keeps prepared take the engine's default
+    // small-allocation slots; a long run of writes then goes to the heap for
+    // each record it builds. Set before any statement, as the engine requires.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_LOOKASIDE, nullptr, kLookasideSlotSize, kLookasideSlots);
     sqlite3_busy_timeout(db, gBusyTimeoutMs);
     rc = registerCollation(db);
     d->db = db;

@@ -2823,7 +2823,8 @@ void Recordset::Requery()
     d->finishEdit();
     d->dropPage();
     for (auto& slot : d->longs)
-        slot = Impl::LongSlot();
+        if (slot.id != -1)
+            slot = Impl::LongSlot();
     if (d->keyset) {
         // Read again when first needed; the filter's rows too.
         d->keysStale = true;

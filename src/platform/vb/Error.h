@@ -35,6 +35,7 @@ enum ErrNum : long {
     ErrTypeMismatch = 13,
     ErrFileNotFound = 53,
     ErrFileExists = 58,
+    ErrDiskFull = 61,
     ErrPermission = 70,
     ErrPathNotFound = 76,
     ErrNoCurrentRecord = 3021,
