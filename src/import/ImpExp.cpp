@@ -344,9 +344,10 @@ void ImpExp::btnValider_Click()
                                                     {QStringLiteral("|2"), QString::number(r.reprise)},
                                                     {QStringLiteral("|3"), gFicOuvert}});
     };
-    const QString fin = r.reprise == 0            ? texte("Import2030mes")
-                        : r.disquePlein.isEmpty() ? arret("Import2328mes")
-                                                  : arret("Import2330mes");
+    const QString fin = r.reprise == 0             ? texte("Import2030mes")
+                        : !r.occupee.isEmpty()     ? arret("Import2334mes")
+                        : !r.disquePlein.isEmpty() ? arret("Import2330mes")
+                                                   : arret("Import2328mes");
     ui::MsgBox(
         fin + QStringLiteral(" \n") + texte("Import2032mes") + u' ' + QString::number(r.rejets) + u'\n' +
             (r.journal.isEmpty()

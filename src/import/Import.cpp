@@ -152,6 +152,10 @@ struct Arret {
 struct DisqueComplet {
     QString message;
 };
+// The cellar taken by another program while the user was asked something.
+struct CaveOccupee {
+    QString message;
+};
 
 // The run in progress.
 struct Course {
@@ -270,7 +274,9 @@ void Valide()
 }
 
 // No lock is held while the user is asked something, and the counters are
-// up to date.
+// up to date. The transaction starts again after the answer; another program
+// may have taken the cellar meanwhile, which stops the run there. (An answer
+// that stops the run leaves the transaction to the stop's own rollback.)
 template <class F> auto SansVerrou(F f)
 {
     if (g_course.compteurs)
@@ -278,15 +284,15 @@ template <class F> auto SansVerrou(F f)
     const bool enTransaction = gCnx && gCnx->InTransaction();
     if (enTransaction)
         Valide();
-    struct Reprise {
-        bool b;
-        ~Reprise()
-        {
-            if (b)
-                Trans_Begin();
+    const auto reponse = f();
+    if (enTransaction) {
+        try {
+            Trans_Begin();
+        } catch (const std::exception& e) {
+            throw CaveOccupee{TexteErreurUtilisateur(e)};
         }
-    } reprise{enTransaction};
-    return f();
+    }
+    return reponse;
 }
 
 int Message(const QString& t, int style)
@@ -1197,6 +1203,10 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
         // What was not committed is given up; the run resumes there.
         Trans_Rollback();
         r.disquePlein = x.message;
+        r.reprise = c.debutLot;
+    } catch (const CaveOccupee& x) {
+        // Everything stored is committed (the question came after a commit).
+        r.occupee = x.message;
         r.reprise = c.debutLot;
     } catch (const Arret& a) {
         // Everything stored is committed (the question came after a commit).

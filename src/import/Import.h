@@ -66,6 +66,7 @@ struct ResultatImport {
     // in the reject log, none after it. 0 when the run went to the end.
     int reprise = 0;
     QString disquePlein;
+    QString occupee;        // stopped: another program took the cellar while the user was asked
     QString journal;        // the reject log; empty when it could not be written,
     QString erreurJournal;  // and why
 };

@@ -4,7 +4,10 @@
 #include <QtCore/QEvent>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
@@ -22,6 +25,8 @@
 #include "db/Connexion.h"
 #include "db/Ouverture.h"
 #include "db/TableSet.h"
+#include "import/ImpExp.h"
+#include "import/LibErr.h"
 #include "platform/adodb/Connection.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Application.h"
@@ -381,6 +386,57 @@ TEST_F(CaveOccupee, RetryOpensTheWindowOnceTheCellarIsFree)
     EXPECT_FALSE(principale->isVisible());
     entree->Unload();
     EXPECT_TRUE(principale->isVisible());
+}
+
+// An import that tells of a refused line holds no lock while the user reads
+// it; another program taking the cellar meanwhile stops the run there, with
+// what was stored kept and the place to resume, not an abort.
+TEST_F(CaveOccupee, AnImportStopsWhereAnotherProgramTookTheCellar)
+{
+    const QString csv = folder->file(QStringLiteral("vins.csv"));
+    {
+        QFile f(csv);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("France;Loire;Chinon;Cave Loire;Vin Alpha;Rouge;Bouteille;2018;Cru;10;0;2;2\n"
+                "France;Loire;Chinon;Cave Loire;Beta #2;Rouge;Bouteille;2018;Cru;10;0;2;2\n"
+                "France;Loire;Chinon;Cave Loire;Vin Gamma;Rouge;Bouteille;2018;Cru;10;0;2;2\n");
+    }
+    auto choisit = [](QWidget* w) {
+        auto* c = static_cast<ChoixImport*>(w);
+        c->cbb->setCurrentIndex(0);
+        c->btnVal->click();
+    };
+    ui::ModalScript s;
+    s.window(QStringLiteral("ImpExp"), [&](QWidget* w) {
+        auto* f = static_cast<ImpExp*>(w);
+        f->btnImport->click();
+        f->chkTitres->setChecked(false);
+        f->txtCSV->setText(csv);
+        f->btnAct->click();
+        const int champs[] = {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 13, 14, 15};
+        for (int i = 0; i < 13; ++i)
+            f->appariement.colonne[champs[i]] = i;
+        f->btnValider->click();
+        f->Unload();
+    });
+    s.window(QStringLiteral("ChoixCli"), choisit);
+    s.window(QStringLiteral("ChoixDev"), choisit);
+    s.message(ui::vbYes, QStringLiteral("Beta #2"), [this](const ui::ModalCall&) { Bloque(); });
+    s.message(ui::vbOK, QString(), [&](const ui::ModalCall& m) {
+        EXPECT_TRUE(m.text.startsWith(
+            Lire_Lang(QStringLiteral("Import2334mes"), {{"|1", "1"}, {"|2", "3"}, {"|3", gFicOuvert}})))
+            << m.text.toStdString();
+        Libere();
+    });
+    EXPECT_NO_THROW(principale->Commande_Click(QStringLiteral("MFImpExp")));
+    EXPECT_TRUE(s.done());
+    EXPECT_TRUE(principale->isVisible());
+    adodb::Connection lecture;
+    lecture.Open(cave);
+    EXPECT_EQ(
+        lecture.Scalar(QStringLiteral("SELECT group_concat(trim(CruLib)) FROM Cru WHERE CruLib LIKE 'Vin %'"))
+            .toString(),
+        QStringLiteral("vin Alpha"));
 }
 
 }  // namespace

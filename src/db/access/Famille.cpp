@@ -306,7 +306,9 @@ QString TexteEcrit(vb::TexteFixe& t, Stockage stockage)
     return texte.isEmpty() ? QString(t.largeur(), u' ') : texte;
 }
 
-void Modifie(Rec_EtatTable& e, const QString& sql, const QVariantList& valeurs)
+namespace {
+// Runs a write straight on the connection, refused as a write of the recordset is.
+void Execute(const QString& sql, const QVariantList& valeurs)
 {
     for (const QVariant& v : valeurs)
         if (v.typeId() == QMetaType::Double && !std::isfinite(v.toDouble()))
@@ -317,21 +319,34 @@ void Modifie(Rec_EtatTable& e, const QString& sql, const QVariantList& valeurs)
     try {
         gCnx->Execute(sql, valeurs);
     } catch (vb::Error& x) {
-        // Refused as a write of the recordset is: a full disk met by a row is
-        // that row's refusal (the engine's code tells it), the commit's stops a run.
+        // A full disk met by a row is that row's refusal (the engine's code
+        // tells it), as the recordset reports it; the commit's stops a run.
         if (x.number == vb::ErrDiskFull)
             x.number = vb::ErrDbUnspecified;
         throw;
     }
+}
+
+// After a write past the recordset: it reads the table again when next used.
+void Ecrite(Rec_EtatTable& e)
+{
     NoteEcriture(e);
     e.Rs->Requery();
     gModifBase = QStringLiteral("1");
 }
+}  // namespace
+
+void Modifie(Rec_EtatTable& e, const QString& sql, const QVariantList& valeurs)
+{
+    Execute(sql, valeurs);
+    Ecrite(e);
+}
 
 qint64 InsereLigne(Rec_EtatTable& e, const QString& sql, const QVariantList& valeurs)
 {
-    Modifie(e, sql, valeurs);
+    Execute(sql, valeurs);
     const qint64 id = gCnx->LastInsertId();
+    Ecrite(e);
     e.Fin = 0;
     e.Signet = QVariant(qlonglong(id));
     return id;
