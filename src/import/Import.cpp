@@ -242,18 +242,11 @@ QString Abrege(const QString& t)
     return t.size() <= kMontre ? t : Tronque(t, kMontre) + QChar(0x2026);
 }
 
-// Puts a text into a record field, blank-filled to its width in one go.
+// Puts a text into a record field, cut as the import cuts (never half of a
+// surrogate pair).
 void Met(vb::TexteFixe& champ, const QString& texte)
 {
-    const qsizetype largeur = champ.largeur();
-    if (texte.size() >= largeur) {
-        champ = Tronque(texte, largeur);
-        return;
-    }
-    QString plein(largeur, Qt::Uninitialized);
-    std::copy(texte.cbegin(), texte.cend(), plein.begin());
-    std::fill(plein.begin() + texte.size(), plein.end(), QChar(u' '));
-    champ = plein;
+    champ = Tronque(texte, champ.largeur());
 }
 
 // Commits the lines stored so far; a full disk stops the run.

@@ -1,6 +1,8 @@
 #pragma once
 // Template part of the family frame.
-#include <QtCore/QHash>
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "db/TableSet.h"
 
@@ -136,9 +138,15 @@ void Insere(Rec_EtatTable& e, const char* table, Rec& r, const Champs<Rec>& cham
             const std::vector<std::pair<const char*, QVariant>>& autres)
 {
     detail::RefuseDieses(e, r, champs);
-    // The statement of each table, made once.
-    static QHash<QByteArray, QString> instructions;
-    QString& sql = instructions[QByteArray(table)];
+    // The statement of each table, made once (a record type serves one table or two).
+    static std::vector<std::pair<std::string, QString>> instructions;
+    auto deja = std::find_if(instructions.begin(), instructions.end(),
+                             [table](const auto& i) { return i.first == table; });
+    if (deja == instructions.end()) {
+        instructions.emplace_back(table, QString());
+        deja = instructions.end() - 1;
+    }
+    QString& sql = deja->second;
     if (sql.isEmpty()) {
         QStringList colonnes;
         for (const Champ<Rec>& c : champs)

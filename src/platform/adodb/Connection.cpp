@@ -252,6 +252,23 @@ struct Connection::Impl {
     sqlite3* db = nullptr;
     QString file;
     QHash<QString, sqlite3_stmt*> cache;
+    // The same statements by where their text is stored: a text given again
+    // (a literal, a kept string) is found without reading it. The entry's own
+    // copy keeps that storage alive and unchanged.
+    struct Connu {
+        QString sql;
+        sqlite3_stmt* s;
+    };
+    QHash<const void*, Connu> parAdresse;
+
+    // A text made anew for each call is never found again: the entries are
+    // bounded as the statements are.
+    void retient(const QString& sql, sqlite3_stmt* s)
+    {
+        if (parAdresse.size() >= kCacheLimit)
+            parAdresse.clear();
+        parAdresse.insert(sql.constData(), {sql, s});
+    }
     // Lock files this connection holds a shared lock on, by alias.
     QHash<QString, QString> locked;
     bool trace = false;
@@ -269,6 +286,7 @@ struct Connection::Impl {
         for (sqlite3_stmt* s : std::as_const(cache))
             sqlite3_finalize(s);
         cache.clear();
+        parAdresse.clear();
     }
 
     void requireOpen() const
@@ -280,8 +298,13 @@ struct Connection::Impl {
     sqlite3_stmt* prepare(const QString& sql)
     {
         requireOpen();
-        if (sqlite3_stmt* s = cache.value(sql))
+        if (const auto connu = parAdresse.constFind(sql.constData());
+            connu != parAdresse.cend() && connu->sql.size() == sql.size())
+            return connu->s;
+        if (sqlite3_stmt* s = cache.value(sql)) {
+            retient(sql, s);
             return s;
+        }
         const QByteArray utf8 = sql.toUtf8();
         sqlite3_stmt* s = nullptr;
         const char* tail = nullptr;
@@ -302,6 +325,7 @@ struct Connection::Impl {
         if (cache.size() >= kCacheLimit)
             clearCache();
         cache.insert(sql, s);
+        retient(sql, s);
         return s;
     }
 
@@ -389,6 +413,7 @@ void Connection::Open(const QString& file, bool create)
     if (create)
         flags |= SQLITE_OPEN_CREATE;
     sqlite3* db = nullptr;
+    prepareEngine();
     int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, flags, nullptr);
     if (rc == SQLITE_OK) {
         try {
@@ -676,6 +701,7 @@ std::optional<QStringList> TablesOfFile(const QString& file)
     sqlite3* db = nullptr;
     // Read only, so that nothing (not even a journal mode) is written to a file
     // that may belong to another program.
+    prepareEngine();
     int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     QStringList tables;
     sqlite3_stmt* s = nullptr;

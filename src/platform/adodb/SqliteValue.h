@@ -21,5 +21,11 @@ inline qlonglong integerOf(const QVariant& v)
 }
 // Binds parameter n (1-based); returns the engine's result code.
 int bindValue(sqlite3_stmt* s, int n, const QVariant& v);
+// Binds a text as UTF-8 (an empty text stays empty, not Null).
+int bindText(sqlite3_stmt* s, int n, QStringView t);
+
+// The engine's process-wide settings, made once before its first use: every
+// opening of a file calls it first.
+void prepareEngine();
 
 }  // namespace adodb

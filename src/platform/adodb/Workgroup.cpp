@@ -1,4 +1,5 @@
 #include "platform/adodb/Workgroup.h"
+#include "platform/adodb/SqliteValue.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -351,6 +352,7 @@ void Workgroup::Open(const QString& file, bool create)
     if (!exists)
         flags |= SQLITE_OPEN_CREATE;
     sqlite3* db = nullptr;
+    prepareEngine();
     if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, flags, nullptr) != SQLITE_OK) {
         const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
         sqlite3_close(db);

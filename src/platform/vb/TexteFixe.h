@@ -2,6 +2,7 @@
 // Fixed-length text of the run time: a field of a record always holds exactly
 // its width, cut or filled with blanks on the right when assigned.
 #include <QtCore/QString>
+#include <algorithm>
 
 #include "platform/vb/Vb.h"
 
@@ -27,7 +28,15 @@ public:
     }
     TexteFixe& operator=(const QString& texte)
     {
-        m_texte = Fixed(texte, m_largeur);
+        // A shorter text is written over this field's own storage when no
+        // other string shares it: no allocation.
+        if (texte.size() < m_largeur && m_texte.isDetached()) {
+            QChar* d = m_texte.data();
+            std::copy(texte.cbegin(), texte.cend(), d);
+            std::fill(d + texte.size(), d + m_largeur, QChar(u' '));
+        } else {
+            m_texte = Fixed(texte, m_largeur);
+        }
         return *this;
     }
     TexteFixe& operator=(const char* texte) { return *this = QString::fromUtf8(texte); }
