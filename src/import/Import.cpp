@@ -676,7 +676,7 @@ void EnregistrerLigne()
     // A wine this line adds has neither classification nor stock line yet.
     bool cruNeuf = false;
     gCruId = TrouveOuAjoute<Rec_Cru>(
-        gCru, &Rec_Cru::CruLib, &Rec_Cru::Cru_Id, gEtatCru, Cru_FindByLibApp, Cru_Insere,
+        gCru, &Rec_Cru::CruLib, &Rec_Cru::Cru_Id, gEtatCru, Cru_TrouveLibApp, Cru_Insere,
         [effervescent](Rec_Cru& c) {
             c.Pay_Id = gPayId;
             c.Ter_Id = gTerId;

@@ -88,6 +88,21 @@ void Cru_FindByLibApp(Rec_Cru& r)
     Cru_LoadBuffer(r);
 }
 
+void Cru_TrouveLibApp(Rec_Cru& r)
+{
+    Cru_Open();
+    Apos2Hash(r.CruLib);
+    // The filter's terms, as the recordset writes them, for the id (found in
+    // the name's index alone: asked with the other columns, the planner scans
+    // the appellation's wines), then the row of that id. The first in the
+    // name's index is the first in the recordset's order by name.
+    static const QString sql =
+        QStringLiteral("SELECT %1 FROM Cru WHERE rowid = (SELECT rowid FROM Cru WHERE \"CruLib\" = ?1 "
+                       "COLLATE %2 AND \"App_Id\" = ?2 LIMIT 1)")
+            .arg(famille::ColonnesLues(champs()), QLatin1String(adodb::kCollation));
+    famille::TrouvePremier(gEtatCru, sql, {r.CruLib.str(), r.App_Id}, r, champs());
+}
+
 void Cru_FindByLib(Rec_Cru& r)
 {
     Apos2Hash(r.CruLib);

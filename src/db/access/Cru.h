@@ -34,6 +34,9 @@ void Cru_MoveNext(Rec_Cru& r);
 void Cru_FindById(Rec_Cru& r);
 // Name in the appellation r.App_Id; the filter stays.
 void Cru_FindByLibApp(Rec_Cru& r);
+// The same row read straight from the table: the found row is the family's
+// bookmark, its recordset is not moved (for runs that add many rows).
+void Cru_TrouveLibApp(Rec_Cru& r);
 // First wine of that name in any appellation; the filter stays.
 void Cru_FindByLib(Rec_Cru& r);
 // Name in country, region and appellation; found row current, whole table visible again.

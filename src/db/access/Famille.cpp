@@ -342,6 +342,12 @@ void Modifie(Rec_EtatTable& e, const QString& sql, const QVariantList& valeurs)
     Ecrite(e);
 }
 
+bool PremiereLigne(const QString& sql, const QVariantList& valeurs,
+                   const std::function<void(const adodb::Row&)>& ligne)
+{
+    return gCnx->First(sql, valeurs, ligne);
+}
+
 qint64 InsereLigne(Rec_EtatTable& e, const QString& sql, const QVariantList& valeurs)
 {
     Execute(sql, valeurs);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "db/TableSet.h"
+#include "platform/adodb/Connection.h"
 
 namespace famille {
 
@@ -29,6 +30,9 @@ QString Stamp();
 void Modifie(Rec_EtatTable& e, const QString& sql, const QVariantList& valeurs);
 // Runs the insert of a row on the family's connection: its row id.
 qint64 InsereLigne(Rec_EtatTable& e, const QString& sql, const QVariantList& valeurs);
+// The first row of a query on the family's connection handed to ligne; false when none.
+bool PremiereLigne(const QString& sql, const QVariantList& valeurs,
+                   const std::function<void(const adodb::Row&)>& ligne);
 
 // Refuses the record before anything is written when an Apos field holds a "#".
 template <class Rec> void RefuseDieses(Rec_EtatTable& e, const Rec& r, const Champs<Rec>& champs)
@@ -104,6 +108,62 @@ template <class Rec> void LoadBuffer(Rec_EtatTable& e, Rec& r, const Champs<Rec>
             },
             c.membre);
     }
+}
+
+// The record's columns as a select list, in the order of its fields.
+template <class Rec> QString ColonnesLues(const Champs<Rec>& champs)
+{
+    QStringList colonnes;
+    for (const Champ<Rec>& c : champs)
+        colonnes << u'"' + NomColonne(c.colonne) + u'"';
+    return colonnes.join(u',');
+}
+
+// A row of a query over ColonnesLues into the record, as LoadBuffer reads the
+// family's current row.
+template <class Rec> void ChargeLigne(const adodb::Row& ligne, Rec& r, const Champs<Rec>& champs)
+{
+    for (size_t i = 0; i < champs.size(); ++i) {
+        const Champ<Rec>& c = champs[i];
+        const int n = int(i);
+        std::visit(
+            [&](auto membre) {
+                using T = std::remove_reference_t<decltype(r.*membre)>;
+                if constexpr (std::is_same_v<T, vb::TexteFixe>) {
+                    QString t = ligne.Text(n);
+                    if (c.stockage == Stockage::Apos)
+                        RestoreApos(t);
+                    r.*membre = t;
+                } else if constexpr (std::is_same_v<T, bool>) {
+                    r.*membre = !ligne.IsNull(n) && ligne.Int(n) != 0;
+                } else if constexpr (std::is_floating_point_v<T>) {
+                    r.*membre = static_cast<T>(ligne.Double(n));
+                } else {
+                    r.*membre = static_cast<T>(ligne.Int(n));
+                }
+            },
+            c.membre);
+    }
+}
+
+// The first row of a query over ColonnesLues, read straight from the table:
+// the family's found row (by its bookmark) as a find leaves it, without
+// moving its recordset; the record emptied when there is none.
+template <class Rec>
+void TrouvePremier(Rec_EtatTable& e, const QString& sql, const QVariantList& valeurs, Rec& r,
+                   const Champs<Rec>& champs)
+{
+    e.Fin = -1;
+    if (!detail::PremiereLigne(sql, valeurs,
+                               [&](const adodb::Row& ligne) { ChargeLigne(ligne, r, champs); })) {
+        LoadBuffer(e, r, champs);
+        return;
+    }
+    for (const Champ<Rec>& c : champs)
+        if (c.stockage == Stockage::RowId)
+            if (auto m = std::get_if<int32_t Rec::*>(&c.membre))
+                e.Signet = QVariant(qlonglong(r.*(*m)));
+    e.Fin = 0;
 }
 
 template <class Rec> void EcritChamps(Rec_EtatTable& e, Rec& r, const Champs<Rec>& champs)

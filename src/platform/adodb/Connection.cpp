@@ -579,6 +579,17 @@ void Connection::Each(const QString& sql, const QVariantList& params,
         row(r);
 }
 
+bool Connection::First(const QString& sql, const QVariantList& params,
+                       const std::function<void(const Row&)>& row)
+{
+    sqlite3_stmt* s = d->start(sql, params);
+    Impl::Reset guard{s};
+    if (d->step(s) != SQLITE_ROW)
+        return false;
+    row(Row(s));
+    return true;
+}
+
 bool Row::IsNull(int i) const
 {
     return sqlite3_column_type(m_s, i) == SQLITE_NULL;

@@ -79,6 +79,8 @@ public:
     std::vector<QVariantList> Query(const QString& sql, const QVariantList& params = {});
     // Each row of a query, handed to row as it is read.
     void Each(const QString& sql, const QVariantList& params, const std::function<void(const Row&)>& row);
+    // The first row of a query handed to row; false when there is none.
+    bool First(const QString& sql, const QVariantList& params, const std::function<void(const Row&)>& row);
     long long LastInsertId() const;
 
     // Transactions are not nested: a second BeginTrans raises an error. A

@@ -15,7 +15,8 @@ public:
     // Assigning another field copies its text at this field's width.
     TexteFixe& operator=(const TexteFixe& autre)
     {
-        m_texte = autre.m_largeur == m_largeur ? autre.m_texte : Fixed(autre.m_texte, m_largeur);
+        if (!surPlace(autre.m_texte))
+            m_texte = autre.m_largeur == m_largeur ? autre.m_texte : Fixed(autre.m_texte, m_largeur);
         return *this;
     }
     TexteFixe& operator=(TexteFixe&& autre)
@@ -28,15 +29,8 @@ public:
     }
     TexteFixe& operator=(const QString& texte)
     {
-        // A shorter text is written over this field's own storage when no
-        // other string shares it: no allocation.
-        if (texte.size() < m_largeur && m_texte.isDetached()) {
-            QChar* d = m_texte.data();
-            std::copy(texte.cbegin(), texte.cend(), d);
-            std::fill(d + texte.size(), d + m_largeur, QChar(u' '));
-        } else {
+        if (!surPlace(texte))
             m_texte = Fixed(texte, m_largeur);
-        }
         return *this;
     }
     TexteFixe& operator=(const char* texte) { return *this = QString::fromUtf8(texte); }
@@ -53,6 +47,20 @@ public:
     bool operator==(const TexteFixe& t) const { return m_texte == t.m_texte; }
 
 private:
+    // A text that fits is written over this field's own storage when no other
+    // string shares it: no allocation, no shared count to change.
+    bool surPlace(const QString& texte)
+    {
+        if (texte.size() > m_largeur || !m_texte.isDetached())
+            return false;
+        QChar* d = m_texte.data();
+        if (texte.constData() != d) {
+            std::copy(texte.cbegin(), texte.cend(), d);
+            std::fill(d + texte.size(), d + m_largeur, QChar(u' '));
+        }
+        return true;
+    }
+
     int m_largeur;
     QString m_texte;
 };

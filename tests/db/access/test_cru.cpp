@@ -257,6 +257,41 @@ TEST_F(CruTest, AddingATwinNameEndsOnTheNewRow)
     EXPECT_EQ(r.Cru_Id, second.Cru_Id);
 }
 
+// The import's find straight from the table finds what the family's find by
+// name and appellation finds, and leaves its row as the one to write.
+TEST_F(CruTest, FindStraightFromTheTableAgreesWithTheFamilysFind)
+{
+    cru("L#Évangile", pauillac, point, blanc);
+    cru("L#Évangile", vosne, point, blanc);
+    Rec_Cru jumeau = NouveauVin("Clos l'Abbé", pauillac);
+    Cru_AddNew(jumeau);
+    jumeau.Ter_Id = bgn;
+    Cru_AddNew(jumeau);
+    const std::pair<const char*, int> cas[] = {
+        {"l'évangile", vosne},  {"L'ÉVANGILE  ", pauillac}, {"clos l'abbé", pauillac},
+        {"Clos l'Abbé", vosne}, {"Inconnu", pauillac},
+    };
+    for (const auto& [nom, appId] : cas) {
+        Rec_Cru famille = Vin(QString::fromUtf8(nom), appId);
+        Cru_FindByLibApp(famille);
+        const int finFamille = gEtatCru.Fin;
+        Rec_Cru direct = Vin(QString::fromUtf8(nom), appId);
+        Cru_TrouveLibApp(direct);
+        EXPECT_EQ(gEtatCru.Fin, finFamille) << nom;
+        EXPECT_EQ(direct.Cru_Id, famille.Cru_Id) << nom;
+        EXPECT_EQ(direct.CruLib.str(), famille.CruLib.str()) << nom;
+        EXPECT_EQ(direct.Ter_Id, famille.Ter_Id) << nom;
+        EXPECT_EQ(direct.Eff_Chk, famille.Eff_Chk) << nom;
+        EXPECT_EQ(direct.CruMaj.str(), famille.CruMaj.str()) << nom;
+    }
+
+    Rec_Cru c = Vin("l'évangile", vosne);
+    Cru_TrouveLibApp(c);
+    c.CruCom = "Trouvé";
+    Cru_Update(c);
+    EXPECT_EQ(SqlValeur("SELECT CruCom FROM Cru WHERE Cru_Id = ?", {c.Cru_Id}).toString(), "Trouvé");
+}
+
 TEST(RecordResets, FillEveryWidth)
 {
     gApp.AppLib = "x";
