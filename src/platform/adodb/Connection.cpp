@@ -260,6 +260,8 @@ struct Connection::Impl {
         sqlite3_stmt* s;
     };
     QHash<const void*, Connu> parAdresse;
+    // The UTF-8 texts bound to each statement.
+    QHash<sqlite3_stmt*, std::vector<QByteArray>> gardes;
 
     // A text made anew for each call is never found again: the entries are
     // bounded as the statements are.
@@ -287,6 +289,7 @@ struct Connection::Impl {
             sqlite3_finalize(s);
         cache.clear();
         parAdresse.clear();
+        gardes.clear();
     }
 
     void requireOpen() const
@@ -338,8 +341,13 @@ struct Connection::Impl {
                                        .arg(expected)
                                        .arg(params.size()));
         }
+        // Texts are bound in place from this statement's own buffers, which
+        // stay until its bindings are cleared (a statement runs once at a time).
+        std::vector<QByteArray>& textes = gardes[s];
+        if (textes.size() < size_t(params.size()))
+            textes.resize(size_t(params.size()));
         for (int i = 0; i < params.size(); ++i) {
-            const int rc = bindValue(s, i + 1, params[i]);
+            const int rc = bindValue(s, i + 1, params[i], &textes[size_t(i)]);
             if (rc != SQLITE_OK) {
                 sqlite3_reset(s);
                 raiseEngine(db, rc);

@@ -778,29 +778,7 @@ struct Recordset::Impl {
     // outlive the statement's use (the engine does not copy them).
     void bindKept(sqlite3_stmt* s, int n, const QVariant& v, QByteArray& keep)
     {
-        // Stored values are Null, integers, reals, texts or bytes: the usual
-        // ones are bound straight from the variant's storage.
-        int rc = SQLITE_OK;
-        if (!v.isValid()) {
-            rc = sqlite3_bind_null(s, n);
-        } else {
-            switch (v.typeId()) {
-            case QMetaType::LongLong:
-                rc = sqlite3_bind_int64(s, n, *static_cast<const qlonglong*>(v.constData()));
-                break;
-            case QMetaType::Double:
-                rc = sqlite3_bind_double(s, n, *static_cast<const double*>(v.constData()));
-                break;
-            case QMetaType::QString:
-                keep = static_cast<const QString*>(v.constData())->toUtf8();
-                rc = sqlite3_bind_text64(s, n, keep.isEmpty() ? "" : keep.constData(),
-                                         sqlite3_uint64(keep.size()), SQLITE_STATIC, SQLITE_UTF8);
-                break;
-            default:
-                bind(s, n, v);
-                return;
-            }
-        }
+        const int rc = bindValue(s, n, v, &keep);
         if (rc != SQLITE_OK)
             raiseEngine(db, rc);
     }

@@ -29,27 +29,38 @@ QVariant readColumn(sqlite3_stmt* s, int i)
     }
 }
 
-int bindText(sqlite3_stmt* s, int n, QStringView t)
+int bindText(sqlite3_stmt* s, int n, QStringView t, QByteArray* keep)
 {
-    // Encoded into a buffer kept between calls; the engine takes its own copy.
-    static thread_local QByteArray utf8;
+    // A long text (a note, a picture's path list) is not kept after its use.
+    constexpr qsizetype kLongueGardee = 4096;
+    if (t.size() > kLongueGardee) {
+        const QByteArray b = t.toUtf8();
+        return sqlite3_bind_text64(s, n, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT,
+                                   SQLITE_UTF8);
+    }
+    // Without keep, encoded into a buffer kept between calls, which the engine copies.
+    static thread_local QByteArray commun;
     static thread_local QStringEncoder encodeur(QStringEncoder::Utf8);
-    const qsizetype place = std::max<qsizetype>(encodeur.requiredSpace(t.size()), 256);
+    QByteArray& utf8 = keep ? *keep : commun;
+    const qsizetype place = std::max<qsizetype>(encodeur.requiredSpace(t.size()), 16);
     if (utf8.size() < place)
         utf8.resize(place);
     char* debut = utf8.data();
-    const char* fin = encodeur.appendToBuffer(debut, t);
-    return sqlite3_bind_text64(s, n, debut, sqlite3_uint64(fin - debut), SQLITE_TRANSIENT, SQLITE_UTF8);
+    const qsizetype taille = encodeur.appendToBuffer(debut, t) - debut;
+    if (keep)
+        keep->resize(taille);  // the text's bytes exactly (the room stays)
+    return sqlite3_bind_text64(s, n, debut, sqlite3_uint64(taille), keep ? SQLITE_STATIC : SQLITE_TRANSIENT,
+                               SQLITE_UTF8);
 }
 
-int bindValue(sqlite3_stmt* s, int n, const QVariant& v)
+int bindValue(sqlite3_stmt* s, int n, const QVariant& v, QByteArray* keep)
 {
     // The common types first, read in place.
     switch (v.typeId()) {
     case QMetaType::UnknownType:
         return sqlite3_bind_null(s, n);
     case QMetaType::QString:
-        return bindText(s, n, *static_cast<const QString*>(v.constData()));
+        return bindText(s, n, *static_cast<const QString*>(v.constData()), keep);
     case QMetaType::Double:
         return sqlite3_bind_double(s, n, *static_cast<const double*>(v.constData()));
     case QMetaType::Int:
@@ -87,7 +98,7 @@ int bindValue(sqlite3_stmt* s, int n, const QVariant& v)
                                    SQLITE_TRANSIENT);
     }
     default:
-        return bindText(s, n, v.toString());
+        return bindText(s, n, v.toString(), keep);
     }
 }
 

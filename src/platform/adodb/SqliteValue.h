@@ -19,10 +19,13 @@ inline qlonglong integerOf(const QVariant& v)
         return *static_cast<const int*>(v.constData());
     return v.toLongLong();
 }
-// Binds parameter n (1-based); returns the engine's result code.
-int bindValue(sqlite3_stmt* s, int n, const QVariant& v);
-// Binds a text as UTF-8 (an empty text stays empty, not Null).
-int bindText(sqlite3_stmt* s, int n, QStringView t);
+// Binds parameter n (1-based); returns the engine's result code. With keep,
+// a text's UTF-8 bytes are written there and bound in place: keep must then
+// outlive the binding (until the statement's bindings are cleared or
+// replaced), and may be reused afterwards.
+int bindValue(sqlite3_stmt* s, int n, const QVariant& v, QByteArray* keep = nullptr);
+// Binds a text as UTF-8 (an empty text stays empty, not Null); keep as above.
+int bindText(sqlite3_stmt* s, int n, QStringView t, QByteArray* keep = nullptr);
 
 // The engine's process-wide settings, made once before its first use: every
 // opening of a file calls it first.

@@ -23,7 +23,12 @@ QString RTrim(const QString& s)
 
 QString Trim(const QString& s)
 {
-    return LTrim(RTrim(s));
+    qsizetype debut = 0, fin = s.size();
+    while (fin > 0 && s[fin - 1] == u' ')
+        --fin;
+    while (debut < fin && s[debut] == u' ')
+        ++debut;
+    return debut == 0 && fin == s.size() ? s : s.mid(debut, fin - debut);
 }
 
 QString Left(const QString& s, int n)
