@@ -43,20 +43,45 @@
 QString gMajDate;
 QString gMajHeure;
 
+namespace {
+// The update stamp's date and time, and both as one text, worked out once a
+// second (the local time costs a look at the time zone).
+struct Horodatage {
+    qint64 seconde = -1;
+    QString date, heure, ensemble;
+};
+const Horodatage& Maintenant()
+{
+    static Horodatage h;
+    const qint64 s = QDateTime::currentSecsSinceEpoch();
+    if (s != h.seconde) {
+        const QDateTime maintenant = QDateTime::fromSecsSinceEpoch(s);
+        h.date = maintenant.toString(QStringLiteral("yyyyMMdd"));
+        h.heure = maintenant.toString(QStringLiteral("HH:mm:ss"));
+        h.ensemble = h.date + h.heure;
+        h.seconde = s;
+    }
+    return h;
+}
+void Note(const Horodatage& h)
+{
+    if (!gMajDate.isSharedWith(h.date))
+        gMajDate = h.date;
+    if (!gMajHeure.isSharedWith(h.heure))
+        gMajHeure = h.heure;
+}
+}  // namespace
+
 void SetMajStamp()
 {
-    // The local time costs a look at the time zone: worked out once a second.
-    static qint64 seconde = -1;
-    static QString date, heure;
-    const qint64 s = QDateTime::currentSecsSinceEpoch();
-    if (s != seconde) {
-        const QDateTime maintenant = QDateTime::fromSecsSinceEpoch(s);
-        date = maintenant.toString(QStringLiteral("yyyyMMdd"));
-        heure = maintenant.toString(QStringLiteral("HH:mm:ss"));
-        seconde = s;
-    }
-    gMajDate = date;
-    gMajHeure = heure;
+    Note(Maintenant());
+}
+
+QString MajStamp()
+{
+    const Horodatage& h = Maintenant();
+    Note(h);
+    return h.ensemble;
 }
 
 void Apos2Hash(QString& texte)

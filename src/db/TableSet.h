@@ -11,6 +11,8 @@ class TexteFixe;
 extern QString gMajDate;
 extern QString gMajHeure;
 void SetMajStamp();
+// SetMajStamp, then gMajDate + gMajHeure.
+QString MajStamp();
 
 // Apostrophes are stored as "#" and read back as apostrophes.
 void Apos2Hash(QString& texte);

@@ -599,13 +599,17 @@ int32_t TrouveOuAjoute(Rec& r, vb::TexteFixe Rec::*nom, int32_t Rec::*id, Rec_Et
                        bool* ajout = nullptr)
 {
     prepare(r);
-    const vb::TexteFixe garde = r.*nom;
     Memo<Rec>& memoire = Memoire<Rec>();
-    const CleNom cle{garde.str(), parent};
-    if (const auto connu = memoire.constFind(cle); connu != memoire.cend()) {
+    // Known: copied over the record's own texts, which no key shares by then.
+    const Rec* connu = nullptr;
+    if (const auto i = memoire.constFind(CleNom{(r.*nom).str(), parent}); i != memoire.cend())
+        connu = &*i;
+    if (connu) {
         r = *connu;
         return r.*id;
     }
+    const vb::TexteFixe garde = r.*nom;
+    const CleNom cle{garde.str(), parent};
     trouve(r);
     if (etat.Fin != 0) {
         r = Rec{};

@@ -205,6 +205,7 @@ void LecteurCsv::decoupe(qsizetype debut, qsizetype fin, EnregistrementCsv& e)
     const char* d = m_tampon.constData();
     QByteArray cite;
     qsizetype i = debut;
+    e.champs.reserve(m_champsPrecedents);
     while (true) {
         const bool garde = e.nbChamps < kMaxChamps;
         ++e.nbChamps;
@@ -247,6 +248,7 @@ void LecteurCsv::decoupe(qsizetype debut, qsizetype fin, EnregistrementCsv& e)
             break;
         ++i;  // the separator
     }
+    m_champsPrecedents = e.champs.size();
 }
 
 bool LecteurCsv::suivant(EnregistrementCsv& e)

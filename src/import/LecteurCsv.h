@@ -72,4 +72,5 @@ private:
     bool m_utf8 = true;
     bool m_bom = false;
     QByteArray m_fin;
+    qsizetype m_champsPrecedents = 0;  // fields kept of the previous record: room for the next
 };

@@ -287,8 +287,7 @@ namespace detail {
 
 QString Stamp()
 {
-    SetMajStamp();
-    return gMajDate + gMajHeure;
+    return MajStamp();
 }
 
 QString TexteEcrit(vb::TexteFixe& t, Stockage stockage)

@@ -2,6 +2,7 @@
 
 #include <QtCore/QTextBoundaryFinder>
 #include <algorithm>
+#include <array>
 
 namespace vb {
 
@@ -107,6 +108,17 @@ QString Fixed(const QString& s, int width)
     std::copy(t.cbegin(), t.cend(), r.begin());
     std::fill(r.begin() + t.size(), r.end(), QChar(u' '));
     return r;
+}
+
+const QString* BlancsPartages(int n)
+{
+    if (n < 0 || n > kBlancsPartages)
+        return nullptr;
+    thread_local std::array<QString, kBlancsPartages + 1> blancs;
+    QString& b = blancs[size_t(n)];
+    if (b.size() != n || (n == 0 && b.isNull()))
+        b = QString(n, u' ');
+    return &b;
 }
 
 QString LeftChars(const QString& s, int n)

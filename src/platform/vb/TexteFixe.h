@@ -10,7 +10,8 @@ namespace vb {
 
 class TexteFixe {
 public:
-    explicit TexteFixe(int largeur) : m_largeur(largeur), m_texte(largeur, u' ') {}
+    // Blank; the field has no storage of its own until it is first written.
+    explicit TexteFixe(int largeur) : m_largeur(largeur), m_texte(blancs(largeur)) {}
     TexteFixe(const TexteFixe&) = default;
     // Assigning another field copies its text at this field's width.
     TexteFixe& operator=(const TexteFixe& autre)
@@ -41,7 +42,13 @@ public:
     // The text without its padding blanks.
     QString trimmed() const { return Trim(m_texte); }
     bool estVide() const { return Trim(m_texte).isEmpty(); }
-    void efface() { m_texte.fill(u' '); }
+    void efface()
+    {
+        if (m_texte.isDetached())
+            m_texte.fill(u' ');
+        else
+            m_texte = blancs(m_largeur);
+    }
 
     bool operator==(const QString& t) const { return m_texte == t; }
     bool operator==(const TexteFixe& t) const { return m_texte == t.m_texte; }
@@ -49,16 +56,24 @@ public:
 private:
     // A text that fits is written over this field's own storage when no other
     // string shares it: no allocation, no shared count to change.
+    // A blank field's shared blanks are not read: only written over.
     bool surPlace(const QString& texte)
     {
         if (texte.size() > m_largeur || !m_texte.isDetached())
             return false;
         QChar* d = m_texte.data();
-        if (texte.constData() != d) {
-            std::copy(texte.cbegin(), texte.cend(), d);
-            std::fill(d + texte.size(), d + m_largeur, QChar(u' '));
-        }
+        if (texte.constData() == d)
+            return true;
+        const QString* b = BlancsPartages(int(texte.size()));
+        const qsizetype lus = b && b->constData() == texte.constData() ? 0 : texte.size();
+        std::copy(texte.cbegin(), texte.cbegin() + lus, d);
+        std::fill(d + lus, d + m_largeur, QChar(u' '));
         return true;
+    }
+    static QString blancs(int largeur)
+    {
+        const QString* b = BlancsPartages(largeur);
+        return b ? *b : QString(largeur, u' ');
     }
 
     int m_largeur;

@@ -87,6 +87,10 @@ QString String(int n, QChar c);
 // cut falls between characters (never inside a surrogate pair or an accented
 // letter written as a letter and its marks), the blanks filling the width.
 QString Fixed(const QString& s, int width);
+// n blanks, one text per width for the calling thread, shared by every field
+// of that width not written yet; nullptr beyond kBlancsPartages.
+constexpr int kBlancsPartages = 512;
+const QString* BlancsPartages(int n);
 // The first n units of s or fewer, cut between characters as Fixed cuts.
 QString LeftChars(const QString& s, int n);
 // Windows-1252, the code page of the program's older files: the character of a
