@@ -11,6 +11,7 @@
 #include <cmath>
 #include <deque>
 #include <limits>
+#include <memory>
 #include <tuple>
 #include <unordered_set>
 #include <vector>
@@ -201,7 +202,8 @@ Course g_course;
 // or added once. Forgotten when a line is rolled back, which may take rows the
 // memory holds.
 using CleNom = std::pair<QString, int32_t>;  // name as held, parent id
-template <class Rec> using Memo = QHash<CleNom, Rec>;
+// (The records held apart: a table that grows moves its entries, not the records.)
+template <class Rec> using Memo = QHash<CleNom, std::shared_ptr<const Rec>>;
 // The wine and vintage of a classification: its six ids.
 using CleVin = std::array<int32_t, 6>;
 struct HacheVin {
@@ -603,7 +605,7 @@ int32_t TrouveOuAjoute(Rec& r, vb::TexteFixe Rec::*nom, int32_t Rec::*id, Rec_Et
     // Known: copied over the record's own texts, which no key shares by then.
     const Rec* connu = nullptr;
     if (const auto i = memoire.constFind(CleNom{(r.*nom).str(), parent}); i != memoire.cend())
-        connu = &*i;
+        connu = i->get();
     if (connu) {
         r = *connu;
         return r.*id;
@@ -623,7 +625,7 @@ int32_t TrouveOuAjoute(Rec& r, vb::TexteFixe Rec::*nom, int32_t Rec::*id, Rec_Et
     }
     if (r.*id == 0)
         Refuse(texte(msgId));
-    memoire.insert(cle, r);
+    memoire.insert(cle, std::make_shared<const Rec>(r));
     return r.*id;
 }
 
