@@ -254,7 +254,8 @@ struct Connection::Impl {
     QHash<QString, sqlite3_stmt*> cache;
     // The same statements by where their text is stored: a text given again
     // (a literal, a kept string) is found without reading it. The entry's own
-    // copy keeps that storage alive and unchanged.
+    // copy keeps that storage alive and unchanged (no statement text is made
+    // over raw data it does not own).
     struct Connu {
         QString sql;
         sqlite3_stmt* s;
@@ -342,7 +343,10 @@ struct Connection::Impl {
                                        .arg(params.size()));
         }
         // Texts are bound in place from this statement's own buffers, which
-        // stay until its bindings are cleared (a statement runs once at a time).
+        // stay until its bindings are cleared: a statement still stepping (run
+        // again from inside its own loop) keeps its values.
+        if (!params.isEmpty() && sqlite3_stmt_busy(s))
+            raiseEngine(db, SQLITE_MISUSE);
         std::vector<QByteArray>& textes = gardes[s];
         if (textes.size() < size_t(params.size()))
             textes.resize(size_t(params.size()));

@@ -81,6 +81,32 @@ TEST_F(ConnectionTest, PragmasAndBoundValues)
                      36526.0);
 }
 
+// Texts are bound from buffers the statement keeps: each value is its own,
+// whatever came before it, and a statement run again from inside its own loop
+// is refused without changing the values of the run in progress.
+TEST_F(ConnectionTest, TextsBoundInPlaceKeepTheirOwnValues)
+{
+    cnx.Execute(u"CREATE TABLE T (n INTEGER, t TEXT)"_s);
+    const QString longue(5000, u'é');
+    const QStringList textes{u"Château Latour"_s, u"Ré"_s, QString(), u""_s, longue, u"x"_s};
+    for (int i = 0; i < textes.size(); ++i)
+        cnx.Execute(u"INSERT INTO T VALUES (?, ?)"_s, {i, textes[i]});
+    for (int i = 0; i < textes.size(); ++i) {
+        const auto r = cnx.Query(u"SELECT t, typeof(t) FROM T WHERE n = ?"_s, {i});
+        ASSERT_EQ(r.size(), 1u);
+        EXPECT_EQ(r[0][0].toString(), textes[i]) << i;
+        EXPECT_EQ(r[0][1].toString(), u"text"_s) << i;  // an empty text is no Null
+    }
+
+    const QString sql = u"SELECT n FROM T WHERE t >= ? ORDER BY n"_s;
+    QList<qint64> vus;
+    cnx.Each(sql, {u"A"_s}, [&](const adodb::Row& r) {
+        vus << r.Int(0);
+        EXPECT_NE(errorOf([&] { cnx.Query(sql, {u"zzz"_s}); }), 0);
+    });
+    EXPECT_EQ(vus, (QList<qint64>{0, 1, 4, 5}));
+}
+
 TEST_F(ConnectionTest, ErrorsCarryTheirNumbers)
 {
     EXPECT_EQ(errorOf([&] { cnx.Execute(u"SELECT * FROM Nowhere"_s); }), vb::ErrDbNoTable);
