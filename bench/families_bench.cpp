@@ -9,12 +9,14 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <sqlite3.h>
 
 #include "Mesure.h"
+#include <tuple>
 #include <vector>
 
 #include "app/Selection.h"
@@ -134,11 +136,61 @@ template <class Rec> void Mouvement(Rec& r, const Ligne& l, int i)
     r.Dat2 = QStringLiteral("202301");
 }
 
+// The raw side of a movement a family writes: the insert of the same row,
+// then the read of the stored row by its id (every column).
+struct Brut {
+    static QByteArray insert(const char* table, const char* suite)
+    {
+        return QStringLiteral(
+                   "INSERT INTO %1 (Cli_Id, Pay_Id, Ter_Id, Cat_Id, App_Id, Cru_Id, Mil_Id, Cnt_Id, "
+                   "Cnd_Id, QtéCnd, QtéCnt, PrixUn, PrixUE, DevOri, MntOri, Date, Dat1, Dat2, %2")
+            .arg(QString::fromUtf8(table), QString::fromUtf8(suite))
+            .toUtf8();
+    }
+    Raw ent{
+        insert(
+            "Entree",
+            "Fou_Id, MvEMaj) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16,?17,?18,?19,?20)")
+            .constData()};
+    Raw sor{insert("Sortie",
+                   "MvSMaj) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16,?17,?18,?20)")
+                .constData()};
+    Raw luE{"SELECT * FROM Entree WHERE MvE_Id = ?1"};
+    Raw luS{"SELECT * FROM Sortie WHERE MvS_Id = ?1"};
+
+    void ecrit(bool entree, const Ligne& l, int i)
+    {
+        sqlite3_stmt* s = entree ? ent.s : sor.s;
+        const int v[] = {l.cli, l.pay, l.ter, l.cat, l.app, l.cru, l.mil, l.cnt, l.cnd, 0, 1 + i % 6};
+        for (int k = 0; k < 11; ++k)
+            sqlite3_bind_int(s, k + 1, v[k]);
+        sqlite3_bind_double(s, 12, 10 + i % 50);
+        sqlite3_bind_double(s, 13, 10 + i % 50);
+        sqlite3_bind_text(s, 14, "EUR", -1, SQLITE_STATIC);
+        sqlite3_bind_double(s, 15, 0);
+        sqlite3_bind_double(s, 16, 45000 + i % 3000);
+        sqlite3_bind_text(s, 17, "20230101", -1, SQLITE_STATIC);
+        sqlite3_bind_text(s, 18, "202301", -1, SQLITE_STATIC);
+        sqlite3_bind_int(s, 19, 1);
+        sqlite3_bind_text(s, 20, "2024010112:00:00", -1, SQLITE_STATIC);
+        sqlite3_step(s);
+        sqlite3_reset(s);
+        Raw& lu = entree ? luE : luS;
+        sqlite3_bind_int64(lu.s, 1, sqlite3_last_insert_rowid(gDb));
+        if (sqlite3_step(lu.s) == SQLITE_ROW)
+            sink(lu.readAll());
+        sqlite3_reset(lu.s);
+    }
+};
+
 // Microseconds per write of an entry (Entree_AddNew, which finds the new entry
-// under its key) and of a stock line (Solde_FindByKey of a new key, then
-// Solde_AddNew), best of a few rounds of n, in a transaction rolled back.
-std::pair<double, double> Ecritures(const QString& fichier, int proprietaire, int n, long& entrees,
-                                    long& lignes)
+// under its key), of a stock line (Solde_FindByKey of a new key, then
+// Solde_AddNew) and of an entry by raw SQLite, best of a few rounds of n, in a
+// transaction rolled back.
+struct Ecrits {
+    double entree, ligne, entreeBrute;
+};
+Ecrits Ecritures(const QString& fichier, int proprietaire, int n, long& entrees, long& lignes)
 {
     Ouvre(fichier);
     gCliId = gClient.Cli_Id = proprietaire;
@@ -173,7 +225,12 @@ std::pair<double, double> Ecritures(const QString& fichier, int proprietaire, in
         }
         ++tour;
     });
-    return {entree * 1000 / n, ligne * 1000 / n};
+    const double brute = bestMs(3, [&] {
+        Brut b;
+        for (int i = 0; i < n; ++i)
+            b.ecrit(true, source[size_t(i) % source.size()], i);
+    });
+    return {entree * 1000 / n, ligne * 1000 / n, brute * 1000 / n};
 }
 
 }  // namespace
@@ -324,14 +381,29 @@ int main(int argc, char** argv)
         QTemporaryDir dossier;
         const QString petite = PetiteCave(cave, dossier.path());
         long ePetite = 0, sPetite = 0, eGrande = 0, sGrande = 0;
-        const auto [entreePetite, lignePetite] = Ecritures(petite, proprietaire, 1000, ePetite, sPetite);
-        const auto [entreeGrande, ligneGrande] = Ecritures(cave, proprietaire, 1000, eGrande, sGrande);
+        // The two files by turns, the best of each: a busy moment of the
+        // machine weighs on both alike.
+        Ecrits petit{1e300, 1e300, 1e300}, grand{1e300, 1e300, 1e300};
+        for (int essai = 0; essai < 3; ++essai) {
+            for (auto [f, meilleur, nE, nS] : {std::tuple(petite, &petit, &ePetite, &sPetite),
+                                               std::tuple(cave, &grand, &eGrande, &sGrande)}) {
+                const Ecrits e = Ecritures(f, proprietaire, 1000, *nE, *nS);
+                meilleur->entree = std::min(meilleur->entree, e.entree);
+                meilleur->ligne = std::min(meilleur->ligne, e.ligne);
+                meilleur->entreeBrute = std::min(meilleur->entreeBrute, e.entreeBrute);
+            }
+        }
+        const double entreePetite = petit.entree, lignePetite = petit.ligne;
+        const double entreeGrande = grand.entree, ligneGrande = grand.ligne;
         std::printf("%-52s %ld rows %7.1f us   %ld rows %7.1f us   ratio %5.2f\n",
                     "Entree_AddNew (with its find)", ePetite, entreePetite, eGrande, entreeGrande,
                     entreeGrande / entreePetite);
         std::printf("%-52s %ld rows %7.1f us   %ld rows %7.1f us   ratio %5.2f\n",
                     "Solde_FindByKey + Solde_AddNew", sPetite, lignePetite, sGrande, ligneGrande,
                     ligneGrande / lignePetite);
+        std::printf("%-52s %ld rows %7.1f us   %ld rows %7.1f us   ratio %5.2f\n",
+                    "raw insert of an entry, then its read", ePetite, petit.entreeBrute, eGrande,
+                    grand.entreeBrute, grand.entreeBrute / petit.entreeBrute);
 
         // 10,000 movements in one transaction, entries and exits in turn, beside
         // raw prepared inserts, each followed by the read of the stored row.
@@ -360,47 +432,10 @@ int main(int argc, char** argv)
             }
         });
         const double brut = bestMs(3, [&] {
-            const char* colonnes =
-                "Cli_Id, Pay_Id, Ter_Id, Cat_Id, App_Id, Cru_Id, Mil_Id, Cnt_Id, Cnd_Id, QtéCnd, "
-                "QtéCnt, PrixUn, PrixUE, DevOri, MntOri, Date, Dat1, Dat2";
-            Raw ent(QStringLiteral(
-                        "INSERT INTO Entree (%1, Fou_Id, MvEMaj) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,"
-                        "?11,?12,?13,?14,?15,?16,?17,?18,?19,?20)")
-                        .arg(QString::fromUtf8(colonnes))
-                        .toUtf8()
-                        .constData());
-            Raw sor(QStringLiteral(
-                        "INSERT INTO Sortie (%1, MvSMaj) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,"
-                        "?13,?14,?15,?16,?17,?18,?20)")
-                        .arg(QString::fromUtf8(colonnes))
-                        .toUtf8()
-                        .constData());
-            Raw luE("SELECT * FROM Entree WHERE MvE_Id = ?1");
-            Raw luS("SELECT * FROM Sortie WHERE MvS_Id = ?1");
+            Brut b;
             sqlite3_exec(gDb, "BEGIN", nullptr, nullptr, nullptr);
-            for (int i = 0; i < nMvt; ++i) {
-                const Ligne& l = source[size_t(i) % source.size()];
-                sqlite3_stmt* s = i % 2 == 0 ? ent.s : sor.s;
-                const int v[] = {l.cli, l.pay, l.ter, l.cat, l.app, l.cru, l.mil, l.cnt, l.cnd, 0, 1 + i % 6};
-                for (int k = 0; k < 11; ++k)
-                    sqlite3_bind_int(s, k + 1, v[k]);
-                sqlite3_bind_double(s, 12, 10 + i % 50);
-                sqlite3_bind_double(s, 13, 10 + i % 50);
-                sqlite3_bind_text(s, 14, "EUR", -1, SQLITE_STATIC);
-                sqlite3_bind_double(s, 15, 0);
-                sqlite3_bind_double(s, 16, 45000 + i % 3000);
-                sqlite3_bind_text(s, 17, "20230101", -1, SQLITE_STATIC);
-                sqlite3_bind_text(s, 18, "202301", -1, SQLITE_STATIC);
-                sqlite3_bind_int(s, 19, 1);
-                sqlite3_bind_text(s, 20, "2024010112:00:00", -1, SQLITE_STATIC);
-                sqlite3_step(s);
-                sqlite3_reset(s);
-                Raw& lu = i % 2 == 0 ? luE : luS;
-                sqlite3_bind_int64(lu.s, 1, sqlite3_last_insert_rowid(gDb));
-                if (sqlite3_step(lu.s) == SQLITE_ROW)
-                    sink(lu.readAll());
-                sqlite3_reset(lu.s);
-            }
+            for (int i = 0; i < nMvt; ++i)
+                b.ecrit(i % 2 == 0, source[size_t(i) % source.size()], i);
             sqlite3_exec(gDb, "ROLLBACK", nullptr, nullptr, nullptr);
         });
         report(QStringLiteral("%1 movements in one transaction").arg(nMvt), familles, brut);
