@@ -1,7 +1,7 @@
 // Times the import of generated lines (half new wines, half added to existing
 // stock lines) into a copy of a large cellar through the import run, beside
 // raw SQLite doing the same look-ups and writes with prepared statements in one
-// transaction on another copy, in the same run; the best of three rounds.
+// transaction on another copy, in the same run; the best of five rounds, the two sides by turns.
 //
 //   import_bench FILE [--lines N] [--ours]   (FILE made by gen_cellar; default 10,000 lines;
 //                                             --ours: the import alone, for a profiler)
@@ -259,7 +259,7 @@ int main(int argc, char** argv)
         // The best of a few rounds, each on fresh copies: the machine may be busy.
         ResultatImport r;
         double ours = 1e300, raw = 1e300;
-        for (int manche = 0; manche < 3; ++manche) {
+        for (int manche = 0; manche < 5; ++manche) {
             const QString nous = dossier.filePath(QStringLiteral("nous%1.mdb").arg(manche));
             const QString brut = dossier.filePath(QStringLiteral("brut%1.mdb").arg(manche));
             if (!QFile::copy(source, nous) || !QFile::copy(source, brut)) {
