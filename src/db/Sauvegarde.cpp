@@ -396,7 +396,7 @@ bool CompacteDB(const QString& chemin, const QString& dossierTravail, bool messa
             copie.Execute(QStringLiteral("VACUUM INTO ?"), {temp});
         } catch (const vb::Error& e) {
             if (e.number == vb::ErrDiskFull)
-                throw ErreurFichier(61, temp, e.description);
+                throw ErreurFichier(vb::ErrDiskFull, temp, e.description);
             throw;
         }
         SyncChemin(temp);

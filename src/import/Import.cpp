@@ -122,9 +122,6 @@ QString texte(const char* cle)
     return Lire_Lang(QString::fromLatin1(cle));
 }
 
-// The run time's number of a full disk.
-constexpr long kDisquePlein = vb::ErrDiskFull;
-
 // A line that cannot be stored: what the user is told and what the log says.
 struct Refus {
     QString message;
@@ -258,7 +255,7 @@ void Valide()
     try {
         Trans_Commit();
     } catch (const vb::Error& e) {
-        if (e.number == kDisquePlein)
+        if (e.number == vb::ErrDiskFull)
             throw DisqueComplet{e.description};
         throw;
     }
@@ -602,12 +599,10 @@ int32_t TrouveOuAjoute(Rec& r, vb::TexteFixe Rec::*nom, int32_t Rec::*id, Rec_Et
 {
     prepare(r);
     Memo<Rec>& memoire = Memoire<Rec>();
-    // Known: copied over the record's own texts, which no key shares by then.
-    const Rec* connu = nullptr;
-    if (const auto i = memoire.constFind(CleNom{(r.*nom).str(), parent}); i != memoire.cend())
-        connu = i->get();
-    if (connu) {
-        r = *connu;
+    // Known: copied over the record's own texts (the key made for the look-up,
+    // which shares the name, is gone by then).
+    if (const auto connu = memoire.constFind(CleNom{(r.*nom).str(), parent}); connu != memoire.cend()) {
+        r = **connu;
         return r.*id;
     }
     const vb::TexteFixe garde = r.*nom;
@@ -802,7 +797,7 @@ bool Stocke(QString& refus)
     } catch (const Refus& x) {
         refus = x.message;
     } catch (const vb::Error& x) {
-        if (x.number == kDisquePlein)
+        if (x.number == vb::ErrDiskFull)
             throw DisqueComplet{x.description};
         refus = TexteErreurUtilisateur(x);
     } catch (const std::exception& x) {

@@ -14,12 +14,12 @@
 #include "pairing/FAMV03.h"
 #include "pairing/FAMV05.h"
 #include "pairing/richtext/Rtf.h"
-#include "platform/vb/Vb.h"
 #include "pairing/richtext/msEditor.h"
 #include "platform/adodb/Recordset.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/Vb.h"
 
 namespace {
 constexpr int32_t kSeuil = 1048576;

@@ -308,7 +308,7 @@ bool ClasseurXlsx(const QTreeWidget* lv, const QString& chemin, QString& erreur)
     const int err = errno;
     if (rc != LXW_NO_ERROR) {
         // The library says what it was doing; the system, why.
-        erreur = err == ENOSPC || err == EDQUOT ? DescriptionErreurFichier(61)
+        erreur = err == ENOSPC || err == EDQUOT ? DescriptionErreurFichier(vb::ErrDiskFull)
                                                 : QString::fromUtf8(lxw_strerror(rc));
         return false;
     }

@@ -285,15 +285,10 @@ bool Booleen(adodb::Recordset& rs, const char* colonne)
 
 namespace detail {
 
-QString Stamp()
-{
-    return MajStamp();
-}
-
 QString TexteEcrit(vb::TexteFixe& t, Stockage stockage)
 {
     if (stockage == Stockage::Stamp)
-        return Stamp();
+        return MajStamp();
     // The record keeps its apostrophes; the row has them as "#".
     // Control characters (a name is one line) are not stored.
     const QString lu = t.trimmed();

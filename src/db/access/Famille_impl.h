@@ -23,8 +23,6 @@ ColonnesOuvertes& Colonnes(adodb::Recordset& rs, const void* champs, size_t n,
 // characters, "#" for apostrophes where asked, blanks of the width when
 // empty, or the update stamp); the record keeps the trimmed text.
 QString TexteEcrit(vb::TexteFixe& t, Stockage stockage);
-// The update stamp of a write made now.
-QString Stamp();
 // Runs a write of the family's rows straight on the connection, refused as a
 // write of the recordset is; the recordset reads the table again when next used.
 void Modifie(Rec_EtatTable& e, const QString& sql, const QVariantList& valeurs);
@@ -46,6 +44,16 @@ template <class Rec> void RefuseDieses(Rec_EtatTable& e, const Rec& r, const Cha
 inline bool Ecrite(Stockage s)
 {
     return s != Stockage::RowId && s != Stockage::Lecture;
+}
+
+// The record's row id field, nullptr when it has none.
+template <class Rec> int32_t Rec::*RowId(const Champs<Rec>& champs)
+{
+    for (const Champ<Rec>& c : champs)
+        if (c.stockage == Stockage::RowId)
+            if (auto m = std::get_if<int32_t Rec::*>(&c.membre))
+                return *m;
+    return nullptr;
 }
 }  // namespace detail
 
@@ -159,10 +167,8 @@ void TrouvePremier(Rec_EtatTable& e, const QString& sql, const QVariantList& val
         LoadBuffer(e, r, champs);
         return;
     }
-    for (const Champ<Rec>& c : champs)
-        if (c.stockage == Stockage::RowId)
-            if (auto m = std::get_if<int32_t Rec::*>(&c.membre))
-                e.Signet = QVariant(qlonglong(r.*(*m)));
+    if (int32_t Rec::*rowId = detail::RowId(champs))
+        e.Signet = QVariant(qlonglong(r.*rowId));
     e.Fin = 0;
 }
 
@@ -220,13 +226,7 @@ void Insere(Rec_EtatTable& e, const char* table, Rec& r, const Champs<Rec>& cham
     }
     QVariantList valeurs;
     valeurs.reserve(qsizetype(champs.size() + autres.size()));
-    int32_t Rec::*rowId = nullptr;
     for (const Champ<Rec>& c : champs) {
-        if (c.stockage == Stockage::RowId) {
-            if (auto m = std::get_if<int32_t Rec::*>(&c.membre))
-                rowId = *m;
-            continue;
-        }
         if (!detail::Ecrite(c.stockage))
             continue;
         std::visit(
@@ -246,7 +246,7 @@ void Insere(Rec_EtatTable& e, const char* table, Rec& r, const Champs<Rec>& cham
     for (const auto& [colonne, valeur] : autres)
         valeurs.append(valeur);
     const qint64 id = detail::InsereLigne(e, sql, valeurs);
-    if (rowId)
+    if (int32_t Rec::*rowId = detail::RowId(champs))
         r.*rowId = int32_t(id);
 }
 

@@ -12,6 +12,7 @@
 #include "db/access/Client.h"
 #include "db/access/Cont.h"
 #include "db/access/Cru.h"
+#include "db/access/Entree.h"
 #include "db/access/Famille.h"
 #include "db/access/Mill.h"
 #include "db/access/Pays.h"
@@ -81,9 +82,7 @@ adodb::Term T(const char* colonne, int32_t valeur)
 adodb::Criteria Cle(int32_t cli, int32_t pay, int32_t ter, int32_t cat, int32_t app, int32_t cru, int32_t mil,
                     int32_t cnt, bool avecCnt = true)
 {
-    static const QString noms[] = {QStringLiteral("Cli_Id"), QStringLiteral("Pay_Id"), QStringLiteral("Ter_Id"),
-                                   QStringLiteral("Cat_Id"), QStringLiteral("App_Id"), QStringLiteral("Cru_Id"),
-                                   QStringLiteral("Mil_Id"), QStringLiteral("Cnt_Id")};
+    static const QStringList noms = ColonnesCleMouvement();
     const int32_t valeurs[] = {cli, pay, ter, cat, app, cru, mil, cnt};
     const int n = avecCnt ? 8 : 7;
     adodb::Criteria c;
@@ -362,7 +361,7 @@ void Solde_EcritQuantite(Rec_Solde& r)
         QStringLiteral("UPDATE Solde SET QtéCnt = ?, PrixUn = ?, PrixUE = ?, DevOri = ?, "
                        "Empl = ?, SolMaj = ? WHERE Sol_Id = ?"),
         {r.QtéCnt, r.PrixUn, r.PrixUE, famille::detail::TexteEcrit(r.DevOri, Stockage::Normal),
-         famille::detail::TexteEcrit(r.Empl, Stockage::Normal), famille::detail::Stamp(), r.Sol_Id});
+         famille::detail::TexteEcrit(r.Empl, Stockage::Normal), MajStamp(), r.Sol_Id});
 }
 
 void Solde_Update(Rec_Solde& r)

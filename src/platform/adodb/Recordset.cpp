@@ -271,8 +271,12 @@ QVariant toUser(const QVariant& st, const Column& c)
           QStringLiteral("Data type mismatch: '%1' does not fit the field '%2'.").arg(v.toString(), c.name));
 }
 
-// A value given by the program to the form stored in the column. checkWidth:
-// an over-long text is refused (filters compare with any length).
+// A 32-bit, 16-bit or 8-bit unsigned integer column.
+bool isIntegerColumn(const Column& c)
+{
+    return c.type == adInteger || c.type == adSmallInt || c.type == adUnsignedTinyInt;
+}
+
 // An integer column holds a 16-bit, 8-bit unsigned or 32-bit value.
 void checkIntegerRange(qlonglong n, const Column& c)
 {
@@ -283,6 +287,8 @@ void checkIntegerRange(qlonglong n, const Column& c)
               QStringLiteral("Numeric field overflow: %1 does not fit the field '%2'.").arg(n).arg(c.name));
 }
 
+// A value given by the program to the form stored in the column. checkWidth:
+// an over-long text is refused (filters compare with any length).
 QVariant toStorage(const QVariant& v, const Column& c, bool checkWidth)
 {
     if (v.isNull())
@@ -1645,6 +1651,20 @@ struct Recordset::Impl {
         setStored(c, toStorage(v, cols[size_t(c)], true));
     }
 
+    // The current row's cell of a short column, read in the page without a
+    // variant; nullptr when the recordset is closed or no keyset, the row is
+    // being edited or the column is long.
+    const Cell* shortCell(int c)
+    {
+        qint64 id = 0;
+        if (!open || !keyset || mode != EditMode::None || cols[size_t(c)].isLong || !current(id))
+            return nullptr;
+        const Cell* cell = cellOf(id, cols[size_t(c)].slot);
+        if (!cell)
+            rowGone();
+        return cell;
+    }
+
     // As setValue with an integer: an integer column takes it without the
     // variant's conversions.
     void setInteger(int c, int n)
@@ -1654,7 +1674,7 @@ struct Recordset::Impl {
             return;
         }
         const Column& col = cols[size_t(c)];
-        if (col.type != adInteger && col.type != adSmallInt && col.type != adUnsignedTinyInt) {
+        if (!isIntegerColumn(col)) {
             setValue(c, QVariant(n));
             return;
         }
@@ -2460,19 +2480,9 @@ QVariant Field::Value() const
 
 bool Field::IntegerValue(int& value) const
 {
-    Recordset::Impl& d = *m_rs->d;
-    if (!d.open)
-        return false;
-    const Column& col = d.cols[size_t(m_index)];
-    qint64 id = 0;
-    if (!d.keyset || d.mode != EditMode::None || col.isLong ||
-        (col.type != adInteger && col.type != adSmallInt && col.type != adUnsignedTinyInt) || !d.current(id))
-        return false;
-    const Cell* cell = d.cellOf(id, col.slot);
-    if (!cell)
-        d.rowGone();
-    if (cell->type != SQLITE_INTEGER || cell->u.i < std::numeric_limits<int>::min() ||
-        cell->u.i > std::numeric_limits<int>::max())
+    const Cell* cell = m_rs->d->shortCell(m_index);
+    if (!cell || !isIntegerColumn(m_rs->d->cols[size_t(m_index)]) || cell->type != SQLITE_INTEGER ||
+        cell->u.i < std::numeric_limits<int>::min() || cell->u.i > std::numeric_limits<int>::max())
         return false;
     value = int(cell->u.i);
     return true;
@@ -2480,19 +2490,10 @@ bool Field::IntegerValue(int& value) const
 
 bool Field::TextValue(QString& value) const
 {
-    Recordset::Impl& d = *m_rs->d;
-    if (!d.open)
+    const Cell* cell = m_rs->d->shortCell(m_index);
+    if (!cell || !m_rs->d->cols[size_t(m_index)].isText || cell->type != SQLITE_TEXT)
         return false;
-    const Column& col = d.cols[size_t(m_index)];
-    qint64 id = 0;
-    if (!d.keyset || d.mode != EditMode::None || col.isLong || !col.isText || !d.current(id))
-        return false;
-    const Cell* cell = d.cellOf(id, col.slot);
-    if (!cell)
-        d.rowGone();
-    if (cell->type != SQLITE_TEXT)
-        return false;
-    value = QString::fromUtf8(d.page.arena.data() + cell->u.off, cell->len);
+    value = QString::fromUtf8(m_rs->d->page.arena.data() + cell->u.off, cell->len);
     return true;
 }
 
