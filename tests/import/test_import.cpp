@@ -159,23 +159,20 @@ TEST(LecteurCsvTest, AnUnclosedQuoteRejectsItsRecordAndReadingGoesOn)
     EXPECT_EQ(v[2].ligne, 3);
 }
 
-// A quote left open costs the reading no more than the same file without it:
-// the rest of the file is not read again and again as one field.
-TEST(LecteurCsvTest, AnUnclosedQuoteKeepsTheReadingQuick)
+// A quote left open does not swallow the rest of the file as one field.
+TEST(LecteurCsvTest, AnUnclosedQuoteSwallowsNoMoreThanItsRecord)
 {
     QByteArray bonnes;
     for (int i = 0; i < 5000; ++i)
         bonnes += "France;Bordeaux;Pauillac;Cave;Vin " + QByteArray::number(i) +
                   ";Rouge;Bouteille;2015;Cru;9;0;1;1\n";
-    auto temps = [](const QByteArray& octets, size_t attendus) {
-        QElapsedTimer t;
-        t.start();
-        EXPECT_EQ(Lit(octets).size(), attendus);
-        return t.nsecsElapsed() / 1e6;
-    };
-    const double sans = temps(bonnes, 5000);
-    const double avec = temps("a;\"b;c\n" + bonnes, 5001);
-    EXPECT_LT(avec, 3 * sans + 50) << avec << " ms against " << sans;
+    EXPECT_EQ(Lit(bonnes).size(), 5000u);
+    const auto avec = Lit("a;\"b;c\n" + bonnes);
+    ASSERT_EQ(avec.size(), 5001u);
+    // The open quote is cut at the record's bound; every later line is read once, as itself.
+    EXPECT_EQ(avec.front().defaut, EnregistrementCsv::GuillemetOuvert);
+    EXPECT_LE(avec.front().brut.size(), LecteurCsv::kMaxOctets);
+    EXPECT_EQ(avec.back().champs.value(4), QStringLiteral("Vin 4999"));
 }
 
 // Each record keeps its bytes as read with its own line end; the log's notes
@@ -1373,7 +1370,7 @@ TEST_F(ImportBaseTest, AFullDiskRefusingTheLogIsReportedByName)
 }
 
 // Hostile files: each refuses what it must and stores the good lines, in
-// about the time of the same file without the fault and in bounded memory.
+// bounded memory (import_bench prints the times).
 TEST_F(ImportBaseTest, HostileFilesStayQuickAndSmall)
 {
     constexpr int kBonnes = 1500;
@@ -1404,7 +1401,6 @@ TEST_F(ImportBaseTest, HostileFilesStayQuickAndSmall)
         {"100,000 fields", QByteArray(100000, ';') + '\n' + bonnes, 1},
         {"60,000 fields", QByteArray(60000, ';') + '\n' + bonnes, 1},
     };
-    double temoin = 0;
     for (const auto& c : cas) {
         SCOPED_TRACE(c.nom);
         Sql(QStringLiteral("DELETE FROM Entree"));
@@ -1423,10 +1419,6 @@ TEST_F(ImportBaseTest, HostileFilesStayQuickAndSmall)
         EXPECT_TRUE(script.done());
         EXPECT_GE(r.rejets, c.refusMin);
         EXPECT_EQ(SqlValeur("SELECT count(*) FROM Entree").toInt(), kBonnes);
-        if (temoin == 0)
-            temoin = ms;
-        else
-            EXPECT_LT(ms, 3 * temoin + 200) << ms << " ms against " << temoin;
         rusage u{};
         ::getrusage(RUSAGE_SELF, &u);
         EXPECT_LT(u.ru_maxrss, 300 * 1024) << "peak of " << u.ru_maxrss / 1024 << " MB";

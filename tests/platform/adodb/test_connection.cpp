@@ -5,9 +5,9 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
+#include <atomic>
 #include <chrono>
 #include <semaphore>
 #include <sqlite3.h>
@@ -178,13 +178,16 @@ public:
             m_tenu.release();
             std::this_thread::sleep_for(std::chrono::milliseconds(ms));
             sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            m_libere = true;
             sqlite3_close(db);
         });
         m_tenu.acquire();
     }
     ~VerrouTenu() { m_fil.join(); }
+    bool libere() const { return m_libere; }
 
 private:
+    std::atomic<bool> m_libere{false};
     std::binary_semaphore m_tenu{0};
     std::thread m_fil;
 };
@@ -198,10 +201,8 @@ TEST_F(ConnectionTest, TransactionsWaitForAnotherWriter)
     c.Open(data);
     {
         VerrouTenu autre(data, 300);
-        QElapsedTimer t;
-        t.start();
         c.BeginTrans();
-        EXPECT_GE(t.elapsed(), 200);
+        EXPECT_TRUE(autre.libere());
         EXPECT_EQ(c.Scalar(u"SELECT count(*) FROM Tenu"_s).toInt(), 1);  // what the other wrote
         c.Execute(u"INSERT INTO Pays (Nom) VALUES (?)"_s, {u"Italie"_s});
         c.CommitTrans();
@@ -215,16 +216,14 @@ TEST_F(ConnectionTest, TransactionsWaitForAnotherWriter)
     adodb::SetBusyTimeout(avant);
     {
         VerrouTenu autre(data, 1500);
-        QElapsedTimer t;
-        t.start();
         try {
             presse.BeginTrans();
             ADD_FAILURE();
         } catch (const vb::Error& e) {
             EXPECT_TRUE(e.description.contains(u"locked"_s)) << e.description.toStdString();
         }
-        EXPECT_LT(t.elapsed(), 1000);
         EXPECT_FALSE(presse.InTransaction());
+        EXPECT_FALSE(autre.libere());
     }
     presse.BeginTrans();
     presse.Execute(u"DELETE FROM Pays WHERE Nom = ?"_s, {u"Italie"_s});

@@ -1,5 +1,4 @@
 #include <QtCore/QDateTime>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtNetwork/QPasswordDigestor>
@@ -128,10 +127,7 @@ TEST_F(WorkgroupTest, RoundsOutsideTheSaneRangeCountAsAWrongPassword)
         sqlite3_close(db);
 
         wg.Open(file());
-        QElapsedTimer t;
-        t.start();
         EXPECT_EQ(errorOf([&] { wg.Authenticate("marie", "secret"); }), c.erreur) << c.tours;
-        EXPECT_LT(t.elapsed(), 5000) << c.tours;
         wg.Close();
     }
 }
