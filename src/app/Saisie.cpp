@@ -1,7 +1,11 @@
 #include "app/Saisie.h"
 
+#include <QtCore/QTimer>
+#include <QtGui/QFocusEvent>
 #include <QtWidgets/QLineEdit>
+#include <algorithm>
 
+#include "app/Langue.h"
 #include "app/MVadu1.h"
 
 void SaisieDate(QLineEdit* boite, int16_t genre)
@@ -36,6 +40,39 @@ void SaisieDate(QLineEdit* boite, int16_t genre)
     boite->setCursorPosition(caret);
 }
 
+namespace {
+
+class SelectionTout : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() != QEvent::FocusIn)
+            return false;
+        const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();
+        if (r == Qt::ActiveWindowFocusReason || r == Qt::PopupFocusReason)
+            return false;
+        // After the click has placed the caret, and after any handler of the
+        // move that wrote into the box.
+        auto* boite = static_cast<QLineEdit*>(o);
+        QTimer::singleShot(0, boite, [boite] {
+            if (boite->hasFocus())
+                boite->selectAll();
+        });
+        return false;
+    }
+};
+
+}  // namespace
+
+void SelectionneAuFocus(std::initializer_list<QLineEdit*> boites)
+{
+    for (QLineEdit* b : boites)
+        b->installEventFilter(new SelectionTout(b));
+}
+
 bool MoisValide(const QString& texte)
 {
     if (texte.size() != 6)
@@ -54,7 +91,35 @@ QString VirguleEnPoint(const QString& texte)
 
 double ArrondiDeuxDecimales(double valeur)
 {
-    return vb::Val(VirguleEnPoint(vb::Format(valeur, QStringLiteral("000000.00"))));
+    return vb::RoundAway(valeur, 2);
+}
+
+QString FenetreBoireRefusee(int32_t apres, int32_t avant)
+{
+    if (apres == 0 || avant == 0 || apres <= avant)
+        return {};
+    auto mois = [](int32_t m) { return QStringLiteral("%1/%2").arg(m % 100, 2, 10, QChar(u'0')).arg(m / 100); };
+    return Lire_Lang(QStringLiteral("MVadu12002mes"), {{QStringLiteral("|1"), mois(apres)},
+                                                       {QStringLiteral("|2"), mois(avant)}});
+}
+
+bool MillesimeValide(const QString& texte)
+{
+    const QString t = texte.trimmed();
+    if (t == QLatin1String("."))
+        return true;
+    if (t.size() != 4 || !std::all_of(t.cbegin(), t.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return false;
+    const int annee = t.toInt();
+    return annee >= 1800 && annee <= 2200;
+}
+
+QString ApogeeRefusee(const QString& premiere, const QString& derniere)
+{
+    const QString a = premiere.trimmed(), b = derniere.trimmed();
+    if (a.isEmpty() || b.isEmpty() || a.toInt() <= b.toInt())
+        return {};
+    return Lire_Lang(QStringLiteral("MVadu12004mes"), {{QStringLiteral("|1"), a}, {QStringLiteral("|2"), b}});
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // Typing aids and text conversions shared by the windows and the data layer.
 #include <QtCore/QString>
 #include <cstdint>
+#include <initializer_list>
 
 #include "platform/vb/Vb.h"
 
@@ -10,6 +11,9 @@ class QLineEdit;
 // Keeps the date mask of a box ("__/____" kind 1, "__/__/____" kind 2) in shape
 // while the user types, and moves the caret or the focus on.
 void SaisieDate(QLineEdit* boite, int16_t genre);
+// A number box entered by Tab, a click or the program selects its whole
+// content, so that what is typed replaces it.
+void SelectionneAuFocus(std::initializer_list<QLineEdit*> boites);
 // "yyyymm" with a month from 1 to 12.
 bool MoisValide(const QString& texte);
 // The first comma turned into a point.
@@ -23,8 +27,16 @@ void Capitalise(QString& texte);
 // ending in an apostrophe; the first letter in upper case.
 QString NomVinImprime(const QString& titre, const QString& article, const QString& nom);
 
-// Two decimals, as the picture "000000.00" rounds them.
+// Two decimals, halves away from zero, as the picture "000000.00" rounds them.
 double ArrondiDeuxDecimales(double valeur);
+
+// Why a drinking window cannot be: the drink-after month (yyyymm) later than the
+// drink-before one, or the peak's first year after its last; empty when it can
+// (a side left empty always can).
+QString FenetreBoireRefusee(int32_t apres, int32_t avant);
+// A vintage: a year of four digits from 1800 to 2200, or "." for none.
+bool MillesimeValide(const QString& texte);
+QString ApogeeRefusee(const QString& premiere, const QString& derniere);
 
 // The unit price of a movement in the reference currency, by the currency's rate.
 template <class Mouvement, class Devise> void ConvDevise(Mouvement& mvt, const Devise& devise)

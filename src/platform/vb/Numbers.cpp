@@ -179,6 +179,24 @@ Digits digitsOf(double v)
     return r;
 }
 
+}  // namespace detail
+
+double RoundAway(double v, int decimals)
+{
+    if (!std::isfinite(v))
+        return v;
+    detail::Digits d = detail::digitsOf(v);
+    d.roundTo(decimals);
+    if (d.isZero())
+        return 0;
+    const std::string s = (d.negative ? "-0." : "0.") + d.digits + 'e' + std::to_string(d.exponent);
+    double r = 0;
+    std::from_chars(s.data(), s.data() + s.size(), r);
+    return r;
+}
+
+namespace detail {
+
 Digits digitsOf(qint64 v)
 {
     Digits r;

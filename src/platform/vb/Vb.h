@@ -19,6 +19,9 @@ int16_t CInt(double v);
 int32_t CLng(double v);
 double Fix(double v);  // toward zero
 double Int(double v);  // toward minus infinity
+// Rounded to that many decimals, halves away from zero, on the 15 significant
+// digits Format shows: RoundAway(1.005, 2) is 1.01.
+double RoundAway(double v, int decimals);
 // Str: leading blank for non-negative numbers, shortest decimal form.
 QString Str(double v);
 

@@ -168,6 +168,7 @@ void Fvadu4::creeControles()
     boite(Apo2, "Apo2", 1920, 1035, 585, m_41 ? 360 : 285);
     legende(Label12, "Label12", 60, 1500, 1155, 240, Picture1);
     boite(Garde, "Garde", 1260, 1485, 585, 285);
+    SelectionneAuFocus({Apo1, Apo2, Garde});
 
     legende(Label10, "Label10", m_41 ? 60 : 60, 4020, largLeg, 255);
     cadre(Classement, "Classement", gauche, 3990, 2895, 315);
@@ -881,6 +882,21 @@ void Fvadu4::Champ_LostFocus(QLineEdit* champ)
     m_question = true;
     if (!valide) {
         AffMessage(Lire_Lang(cle("0358mes")), 48);
+        restaure();
+        m_question = false;
+        return;
+    }
+    // Against the other end as stored: a window that cannot be is refused.
+    QString refus;
+    if (mois) {
+        const int32_t v = pris.toInt();
+        const int32_t autre = Memo(champ == Apres ? Avant : Apres).toInt();
+        refus = champ == Apres ? FenetreBoireRefusee(v, autre) : FenetreBoireRefusee(autre, v);
+    } else if (champ == Apo1 || champ == Apo2) {
+        refus = champ == Apo1 ? ApogeeRefusee(pris, Memo(Apo2)) : ApogeeRefusee(Memo(Apo1), pris);
+    }
+    if (!refus.isEmpty()) {
+        AffMessage(refus, 48);
         restaure();
         m_question = false;
         return;

@@ -74,8 +74,7 @@ void Coupons(print::Printer& imp, const QString& quantite, const QString& dateAc
         imp.SetFontSize(base);
     }
     const int pas = static_cast<int>(std::nearbyint((mp.Bas - mp.Haut) / 3.0));
-    int32_t n = 0;
-    mvt::Entier32(vb::Val(quantite), n);
+    const int32_t n = mvt::QuantiteSaisie(quantite);
     const QString vin = LigneVinTicket(gTitre.TitLib, gArt.ArtLib, gCru.CruLib, gMill.MilLib);
     const QString lieu = gApp.AppLib.trimmed() + u' ' + gCateg.CatLib.trimmed();
     double x2 = 0, x3 = 0, x4 = 0;

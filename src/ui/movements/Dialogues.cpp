@@ -8,6 +8,7 @@
 
 #include "app/EtatRapport.h"
 #include "app/Langue.h"
+#include "app/Nombres.h"
 #include "app/MVadu1.h"
 #include "app/Messages.h"
 #include "app/Saisie.h"
@@ -178,34 +179,57 @@ bool DialogueMvt::Form_QueryUnload()
 
 void DialogueMvt::Form_Unload() {}
 
-// ---- short code ---------------------------------------------------------------
+// ---- one value of a new entry -------------------------------------------------
 
-FvaduL::FvaduL(QWidget* parent) : DialogueMvt(kL, parent)
+DialogueValeur::DialogueValeur(const CadreDialogue& cadre, const char* nomSaisie, QWidget* parent)
+    : DialogueMvt(cadre, parent)
 {
     Label1 = Etiquette(this, "Label1", 240, 300, 6780, 900);
     Label1->setAlignment(Qt::AlignCenter);
     Label1->setWordWrap(true);
-    Lab = new QLineEdit(this);
-    Lab->setObjectName(QStringLiteral("Lab"));
-    Lab->setAlignment(Qt::AlignCenter);
-    ui::SetGeometryTw(Lab, 2655, 1380, 1800, 360);
-    Lab->installEventFilter(this);
-    Enre = Bouton(this, "Enre", 2655, 2160, 1800);
+    Saisie = new QLineEdit(this);
+    Saisie->setObjectName(QLatin1String(nomSaisie));
+    Saisie->setAlignment(Qt::AlignCenter);
+    ui::SetGeometryTw(Saisie, 2655, 1380, 1800, 360);
+    SelectionneAuFocus({Saisie});
+    Enre = Bouton(this, "Enre", 1725, 2160, 1800);
+    Abandon = Bouton(this, "Abandon", 3825, 2160, 1800);
     Enre->setDefault(true);
-    // Enter and Escape alike hand the code back.
     setBoutonDefaut(Enre);
-    setBoutonAnnuler(Enre);
-    connect(Enre, &QPushButton::clicked, this, [this] { close(); });
+    setBoutonAnnuler(Abandon);
+    connect(Enre, &QPushButton::clicked, this, [this] {
+        m_repondu = true;
+        // A refused answer keeps the dialog open; closing it later gives up.
+        if (!close())
+            m_repondu = false;
+    });
+    connect(Abandon, &QPushButton::clicked, this, [this] { close(); });
+}
+
+void DialogueValeur::TextesValeur(const QString& section, const QString& libelle)
+{
+    setWindowTitle(Lire_Lang(section + QStringLiteral("0057Tit")) + QStringLiteral("    '") + gBaseLib.toLower() +
+                   u'\'');
+    Label1->setText(libelle);
+    Enre->setText(Lire_Lang(section + QStringLiteral("0088btn")));
+    Abandon->setText(Lire_Lang(section + QStringLiteral("0322btn")));
+    if (gInfoBulles) {
+        Enre->setToolTip(Lire_Lang(section + QStringLiteral("0914tip")));
+        Abandon->setToolTip(Lire_Lang(section + QStringLiteral("1002tip")));
+    }
+}
+
+// ---- short code ---------------------------------------------------------------
+
+FvaduL::FvaduL(QWidget* parent) : DialogueValeur(kL, "Lab", parent)
+{
+    Lab = Saisie;
+    Lab->installEventFilter(this);
 }
 
 void FvaduL::Textes()
 {
-    setWindowTitle(Lire_Lang(QStringLiteral("FvaduL0057Tit")) + QStringLiteral("    '") + gBaseLib.toLower() +
-                   u'\'');
-    Label1->setText(gLibSaisie);
-    Enre->setText(Lire_Lang(QStringLiteral("FvaduL0088btn")));
-    if (gInfoBulles)
-        Enre->setToolTip(Lire_Lang(QStringLiteral("FvaduL0914tip")));
+    TextesValeur(QStringLiteral("FvaduL"), gLibSaisie);
 }
 
 bool FvaduL::eventFilter(QObject* o, QEvent* e)
@@ -228,73 +252,60 @@ bool FvaduL::eventFilter(QObject* o, QEvent* e)
 
 void FvaduL::Form_Unload()
 {
-    gCodeAbrege = Lab->text();
+    gCodeAbrege = m_repondu ? Lab->text() : QString();
 }
 
 // ---- container volume ---------------------------------------------------------
 
-FvaduL1::FvaduL1(QWidget* parent) : DialogueMvt(kL1, parent)
+FvaduL1::FvaduL1(QWidget* parent) : DialogueValeur(kL1, "Vol", parent)
 {
-    Label1 = Etiquette(this, "Label1", 240, 300, 6780, 900);
-    Label1->setAlignment(Qt::AlignCenter);
-    Label1->setWordWrap(true);
-    Vol = new QLineEdit(this);
-    Vol->setObjectName(QStringLiteral("Vol"));
-    Vol->setAlignment(Qt::AlignCenter);
-    ui::SetGeometryTw(Vol, 2655, 1380, 1800, 360);
-    Enre = Bouton(this, "Enre", 2655, 2160, 1800);
-    Enre->setDefault(true);
-    setBoutonDefaut(Enre);
-    setBoutonAnnuler(Enre);
-    connect(Enre, &QPushButton::clicked, this, [this] { close(); });
+    Vol = Saisie;
 }
 
 void FvaduL1::Textes()
 {
-    setWindowTitle(Lire_Lang(QStringLiteral("FvaduL10057Tit")) + QStringLiteral("    '") + gBaseLib.toLower() +
-                   u'\'');
-    Label1->setText(gLibContenant);
-    Enre->setText(Lire_Lang(QStringLiteral("FvaduL10088btn")));
-    if (gInfoBulles)
-        Enre->setToolTip(Lire_Lang(QStringLiteral("FvaduL10914tip")));
+    TextesValeur(QStringLiteral("FvaduL1"), gLibContenant);
 }
 
 bool FvaduL1::Form_QueryUnload()
 {
-    // The dialog has no cancel: it stays open until the volume can be stored.
-    double litres = 0;
-    if (!mvt::VolumeSaisi(Vol->text(), litres)) {
-        AffMessage(Lire_Lang(QStringLiteral("FvaduL11272mes")), 48, QString());
-        Vol->selectAll();
-        Vol->setFocus();
-        return false;
+    // An answer stays open until the volume can be stored; giving up always closes.
+    if (m_repondu) {
+        const NombreLu lu = LitNombre(Vol->text(), kFormeVolume, MarqueUtilisateur());
+        if (!lu.ok()) {
+            AffMessage(MessageNombre(Lire_Lang(QStringLiteral("FvaduL11272mes")), lu, Vol->text()), 48, QString());
+            Vol->selectAll();
+            Vol->setFocus();
+            return false;
+        }
     }
     return DialogueMvt::Form_QueryUnload();
 }
 
 void FvaduL1::Form_Unload()
 {
-    gVolContenant = Vol->text();
+    gVolContenant = m_repondu ? Vol->text() : QString();
 }
 
 namespace {
-template <class D> void Modal()
+template <class D> bool Modal()
 {
     D d;
     d.Load();
     ui::ShowModal(&d);
     d.Unload();
+    return d.repondu();
 }
 }  // namespace
 
-void OuvrirFvaduL()
+bool OuvrirFvaduL()
 {
-    Modal<FvaduL>();
+    return Modal<FvaduL>();
 }
 
-void OuvrirFvaduL1()
+bool OuvrirFvaduL1()
 {
-    Modal<FvaduL1>();
+    return Modal<FvaduL1>();
 }
 
 // ---- new price ----------------------------------------------------------------
@@ -326,6 +337,7 @@ FvaduB1::FvaduB1(QWidget* parent) : DialogueMvt(kB1, parent)
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setAlignment(Qt::AlignRight);
     ui::SetGeometryTw(Text1, 3600, 1770, 1500, 360);
+    SelectionneAuFocus({Text1});
     Label6 = Etiquette(this, "Label6", 5200, 1800, 900, 300);
     Enre = Bouton(this, "Enre", 1500, 2640, 1900);
     Abandon = Bouton(this, "Abandon", 3900, 2640, 1900);
@@ -374,9 +386,10 @@ void FvaduB1::Textes()
 
 void FvaduB1::Text1_Change()
 {
-    // Read as the save reads it, so that 0,50 can be saved.
-    const QString t = vb::Trim(Text1->text());
-    Enre->setEnabled(!t.isEmpty() && vb::Val(VirguleEnPoint(t)) != 0);
+    // Read as the save reads it, so that 0,50 can be saved; a text that is no
+    // price can be saved, to be told why.
+    double x = 0;
+    Enre->setEnabled(!vb::Trim(Text1->text()).isEmpty() && !(mvt::PrixSaisi(Text1->text(), x) && x == 0));
 }
 
 void FvaduB1::Enregistrer_Prix()
@@ -387,9 +400,10 @@ void FvaduB1::Enregistrer_Prix()
         Text1->setFocus();
         return;
     }
-    double x = 0;
-    if (!mvt::PrixSaisi(t, x)) {
-        AffMessage(Lire_Lang(QStringLiteral("FvaduB11270mes")), 48, QString());
+    const NombreLu lu = LitNombre(t, kFormePrix, MarqueUtilisateur());
+    const double x = lu.valeur;
+    if (!lu.ok()) {
+        AffMessage(MessageNombre(Lire_Lang(QStringLiteral("FvaduB11270mes")), lu, t), 48, QString());
         Text1->selectAll();
         Text1->setFocus();
         return;
@@ -408,7 +422,7 @@ void FvaduB1::Enregistrer_Prix()
         return;
     }
     gSolde = ligne;
-    gSolde.PrixUn = ArrondiDeuxDecimales(ArrondiDeuxDecimales(x));
+    gSolde.PrixUn = x;
     gSolde.DevOri = gDeviseCli.DevCod;
     gSolde.PrixUE =
         gDeviseCli.Taux == 1 ? gSolde.PrixUn : ArrondiDeuxDecimales(gSolde.PrixUn / gDeviseCli.Taux);

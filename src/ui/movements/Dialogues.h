@@ -52,13 +52,27 @@ protected:
     bool m_redimOK = false;
 };
 
-class FvaduL : public DialogueMvt {
+// A dialog asking one value of a new list entry: Enter answers, Escape, the
+// close box and Abandon give the new entry up.
+class DialogueValeur : public DialogueMvt {
+    Q_OBJECT
+public:
+    QLabel* Label1;
+    QLineEdit* Saisie;
+    QPushButton *Enre, *Abandon;
+    bool repondu() const { return m_repondu; }
+
+protected:
+    DialogueValeur(const CadreDialogue& cadre, const char* nomSaisie, QWidget* parent);
+    void TextesValeur(const QString& section, const QString& libelle);
+    bool m_repondu = false;
+};
+
+class FvaduL : public DialogueValeur {
     Q_OBJECT
 public:
     explicit FvaduL(QWidget* parent = nullptr);
-    QLabel* Label1;
     QLineEdit* Lab;
-    QPushButton* Enre;
 
 protected:
     void Textes() override;
@@ -66,13 +80,11 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 };
 
-class FvaduL1 : public DialogueMvt {
+class FvaduL1 : public DialogueValeur {
     Q_OBJECT
 public:
     explicit FvaduL1(QWidget* parent = nullptr);
-    QLabel* Label1;
     QLineEdit* Vol;
-    QPushButton* Enre;
 
 protected:
     void Textes() override;
@@ -108,10 +120,12 @@ protected:
     void Form_Activate() override {}
 };
 
-// Short code of a new entry: gLibSaisie in, gCodeAbrege out. Modal.
-void OuvrirFvaduL();
-// Volume of a new container: gLibContenant in, gVolContenant out. Modal.
-void OuvrirFvaduL1();
+// Short code of a new entry: gLibSaisie in, gCodeAbrege out. Modal; false
+// when the user gave the new entry up.
+bool OuvrirFvaduL();
+// Volume of a new container: gLibContenant in, gVolContenant out. Modal;
+// false when the user gave the new container up.
+bool OuvrirFvaduL1();
 // New price of the stock line gSolId, and storage place of gSolde: shown
 // modeless after the report window hid itself; they delete themselves.
 FvaduB1* Ouvrir_FvaduB1(QWidget* parent = nullptr);

@@ -13,9 +13,11 @@
 
 #include "app/EtatRapport.h"
 #include "app/Langue.h"
+#include "app/Nombres.h"
 #include "app/MVadu1.h"
 #include "app/Messages.h"
 #include "app/OuvreFenetres.h"
+#include "app/Saisie.h"
 #include "db/Setting.h"
 #include "db/TableSet.h"
 #include "platform/print/Printer.h"
@@ -260,6 +262,19 @@ bool FenetreMvt::ControleDates(const ChampsDates& c)
             return false;
         }
     }
+    // A window that cannot be is refused, naming both ends.
+    int32_t apres = 0, avant = 0;
+    mvt::MoisSaisi(c.Apres->text(), apres);
+    mvt::MoisSaisi(c.Avant->text(), avant);
+    const QString boire = FenetreBoireRefusee(apres, avant);
+    const QString apogee = ApogeeRefusee(c.Apo1->text(), c.Apo2->text());
+    if (!boire.isEmpty() || !apogee.isEmpty()) {
+        AffMessage(boire.isEmpty() ? apogee : boire, 48, QString());
+        QLineEdit* b = boire.isEmpty() ? c.Apo1 : c.Apres;
+        b->selectAll();
+        b->setFocus();
+        return false;
+    }
     // A peak of one year given: both years are that one.
     *c.suspension = true;
     if (c.Apo1->text().isEmpty() && !c.Apo2->text().isEmpty())
@@ -272,10 +287,12 @@ bool FenetreMvt::ControleDates(const ChampsDates& c)
 
 bool FenetreMvt::PrixValide(QLineEdit* boite, double& prix)
 {
-    if (mvt::PrixSaisi(boite->text(), prix))
+    const NombreLu lu = LitNombre(boite->text(), kFormePrix, MarqueUtilisateur());
+    prix = lu.ok() ? lu.valeur : 0;
+    if (lu.ok())
         return true;
     const QString section = strFormTrt;
-    AffMessage(Lire_Lang(QStringLiteral("Fvadu21996mes")), 48, QString());
+    AffMessage(MessageNombre(Lire_Lang(QStringLiteral("Fvadu21996mes")), lu, boite->text()), 48, QString());
     strFormTrt = section;
     boite->selectAll();
     boite->setFocus();

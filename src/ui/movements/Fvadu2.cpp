@@ -183,6 +183,7 @@ void Fvadu2::creeControles()
     Label10 = etiquette("Label10", 4200, 5940, 2200, 300);
     Apo1 = texte("Apo1", 6440, 5910, 800);
     Apo2 = texte("Apo2", 7360, 5910, 800);
+    SelectionneAuFocus({Qté, PUA, Garde, Apo1, Apo2});
     // Buttons.
     Notes = bouton("Notes", 120, 6720, 1700);
     Etiq = bouton("Etiq", 1980, 6720, 1700);
@@ -761,7 +762,7 @@ void Fvadu2::Chercher_Solde()
     Solde_FindCurrent(gSolde);
     gSolId = gSolde.Sol_Id;
     int32_t solde = 0;
-    if (!mvt::Entier32(double(gSolde.QtéCnt) + vb::Val(Qté->text()), solde)) {
+    if (!mvt::Entier32(double(gSolde.QtéCnt) + mvt::QuantiteSaisie(Qté->text()), solde)) {
         // The balance would leave 32 bits: the quantity is refused.
         gSoldeAffiche = gSolde.QtéCnt;
         const QString section = strFormTrt;
@@ -810,7 +811,8 @@ void Fvadu2::Qté_GotFocus()
     VinChoisi = false;
     Chercher_Solde();
     AfficheSolde();
-    if (vb::Val(VirguleEnPoint(vb::Trim(PUA->text()))) == 0)
+    double prix = 0;
+    if (mvt::PrixSaisi(PUA->text(), prix) && prix == 0)
         AffichePrix();
     VideDates();
     RemplitDates();
@@ -824,8 +826,7 @@ void Fvadu2::Qté_LostFocus()
     VinChoisi = true;
     AfficheSolde();
     // Never more cells than bottles: a quantity lowered below the cells chosen drops them.
-    int32_t quantite = 0;
-    mvt::Entier32(vb::Val(Qté->text()), quantite);
+    const int32_t quantite = mvt::QuantiteSaisie(Qté->text());
     if (gNbCasesPlacees > quantite) {
         m_fichier.Ouvre(m_fichier.chemin());
         gNbCasesPlacees = 0;

@@ -111,7 +111,7 @@ private:
     void Date_Change(QLineEdit* boite, int16_t genre, bool& garde);
     void Annee_Change(QLineEdit* boite, QWidget* suivante, bool& garde);
     bool QuestionNouveau(const QString& cleQuestion, const QString& cleFin, const QString& nom);
-    void CodeAbrege(const QString& nom, bool toujours);
+    bool CodeAbrege(const QString& nom, bool toujours);
     void SelectionneNouveau(QComboBox* l, int32_t nbLignes);
     void RazSortieApp();
     void RefusAutreParent(QComboBox* l, const QString& message);

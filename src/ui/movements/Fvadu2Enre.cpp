@@ -116,9 +116,12 @@ void Fvadu2::EcrireEntree(double prixUn, double prixUE, const QString& devOri, b
     gSolde.Cnt_Id = gCont.Cnt_Id;
     gSolde.Cnd_Id = 0;
     gSolde.QtéCnt = total;
-    gSolde.PrixUn = prixUn;
-    gSolde.PrixUE = prixUE;
-    gSolde.DevOri = devOri;
+    // A purchase prices the line; a gift leaves the bottles already there at their price.
+    if (prixUn != 0 || !trouve) {
+        gSolde.PrixUn = prixUn;
+        gSolde.PrixUE = prixUE;
+        gSolde.DevOri = devOri;
+    }
     const QString a1 = vb::Trim(Apo1->text()), a2 = vb::Trim(Apo2->text());
     gSolde.MntOri = (a1.isEmpty() && a2.isEmpty()) ? 0 : vb::Val(a1) + vb::Val(a2) / 10000;
     // An entry that names no place keeps the line's own.
@@ -226,8 +229,7 @@ void Fvadu2::Enregistrer_Entree()
     if (devOri != gDeviseCli.DevCod.trimmed()) {
         devOri = gDeviseCli.DevCod.trimmed();
         const double p = prixUE * gDeviseCli.Taux;
-        prixUn = vb::Val(VirguleEnPoint(
-            vb::Format(p, gDeviseCli.Decim ? QStringLiteral("000000.00") : QStringLiteral("00000000"))));
+        prixUn = vb::RoundAway(p, gDeviseCli.Decim ? 2 : 0);
         AffMessage(L("0666mes") + u' ' + vb::Format(prixSaisi, QStringLiteral("#####0.00")) + u' ' + code +
                        QStringLiteral("\r\n") + L("0668mes") + u' ' +
                        vb::Format(prixUn, QStringLiteral("#####0.00")) + u' ' + devOri,
@@ -363,8 +365,7 @@ void Fvadu2::Empl_Click()
     for (const mvt::Rec_CaseMvt& c : avant)
         if (vb::Trim(c.NomRng) == vb::Trim(nom))
             cellules << vb::Trim(c.Cellule);
-    int32_t quantite = 0;
-    mvt::Entier32(vb::Val(Qté->text()), quantite);
+    const int32_t quantite = mvt::QuantiteSaisie(Qté->text());
     // Every rack's cells count: the picker allows only the bottles left.
     gNbCasesPlacees = static_cast<int32_t>(avant.size());
     // The picker names the bottles by the container of gSolde and loads it into

@@ -7,6 +7,7 @@
 #include "app/Langue.h"
 #include "app/MVadu1.h"
 #include "app/Messages.h"
+#include "app/Saisie.h"
 #include "app/Selection.h"
 #include "db/TableSet.h"
 #include "db/access/App.h"
@@ -80,15 +81,15 @@ bool Fvadu2::QuestionNouveau(const QString& cleQuestion, const QString& cleFin, 
     return ui::MsgBox(gMsgTexte, ui::vbYesNo | ui::vbQuestion, gTitreAppli) == ui::vbYes;
 }
 
-void Fvadu2::CodeAbrege(const QString& nom, bool toujours)
+bool Fvadu2::CodeAbrege(const QString& nom, bool toujours)
 {
     if (!gAbrege && !toujours) {
         gCodeAbrege.clear();
-        return;
+        return true;
     }
     gLibSaisie = L("0594lab") + u' ' + nom;
     m_gardeFocus = true;
-    OuvrirFvaduL();
+    return OuvrirFvaduL();
 }
 
 void Fvadu2::SelectionneNouveau(QComboBox* l, int32_t nbLignes)
@@ -124,13 +125,12 @@ void Fvadu2::LPays_LostFocus()
                 LPays->setCurrentIndex(i);
         }
     } else {
-        if (!QuestionNouveau(QStringLiteral("0642mes"), QStringLiteral("0174mes"), t)) {
+        if (!QuestionNouveau(QStringLiteral("0642mes"), QStringLiteral("0174mes"), t) || !CodeAbrege(t, false)) {
             gSolIdSel = 0;
             Init_Listes(0);
             LPays->setFocus();
             return;
         }
-        CodeAbrege(t, false);
         Pays_Clear();
         gPays.PayLib = t;
         gPays.PayLAb = Code();
@@ -172,7 +172,8 @@ void Fvadu2::LTer_LostFocus()
         RefusAutreParent(LTer, L("2216mes") + gPaysNouv.PayLib.trimmed() + u'\'');
         return;
     }
-    if (!QuestionNouveau(QStringLiteral("0798mes"), QLatin1String(Fin(Langue("Spanish"))), t)) {
+    if (!QuestionNouveau(QStringLiteral("0798mes"), QLatin1String(Fin(Langue("Spanish"))), t) ||
+        !CodeAbrege(t, false)) {
         gSolIdSel = 0;
         Init_Listes(1);
         LTer->setFocus();
@@ -180,7 +181,6 @@ void Fvadu2::LTer_LostFocus()
     }
     mvt::Remplit(LApp, [] {});
     mvt::Remplit(LCru, [] {});
-    CodeAbrege(t, false);
     Terroir_Clear();
     gTerroir.TerLib = t;
     gTerroir.TerLab = Code();
@@ -310,12 +310,6 @@ void Fvadu2::Creer_Cru()
     ui::Beep();
     gMsgTexte = Lire_Lang(QStringLiteral("Fvadu20180mes"), {{QStringLiteral("|1"), nom}}) + u' ' + L("0170mes") +
                 QStringLiteral("\r\n") + L("0174mes");
-    if (ui::MsgBox(gMsgTexte, ui::vbYesNo | ui::vbQuestion, gTitreAppli) != ui::vbYes) {
-        gSolIdSel = 0;
-        Init_Listes(3);
-        LCru->setFocus();
-        return;
-    }
     QString titre = vb::Trim(mvt::Texte(LTit));
     if (titre == QLatin1String("."))
         titre.clear();
@@ -324,14 +318,13 @@ void Fvadu2::Creer_Cru()
     if (!article.isEmpty())
         affiche += article + u' ';
     affiche += nom;
-    Cru_Clear();
-    if (gAbrege) {
-        gLibSaisie = L("0594lab") + u' ' + affiche;
-        m_gardeFocus = true;
-        OuvrirFvaduL();
-    } else {
-        gCodeAbrege.clear();
+    if (ui::MsgBox(gMsgTexte, ui::vbYesNo | ui::vbQuestion, gTitreAppli) != ui::vbYes || !CodeAbrege(affiche, false)) {
+        gSolIdSel = 0;
+        Init_Listes(3);
+        LCru->setFocus();
+        return;
     }
+    Cru_Clear();
     if (gArt.Art_Id == 0) {
         Art_MoveFirst(gArt);
         if (gEtatArt.Fin != 0) {
@@ -438,13 +431,13 @@ void Fvadu2::LCou_LostFocus()
         if (i >= 0) {
             LCou->setCurrentIndex(i);
         } else if (!QuestionNouveau(QStringLiteral("0176mes"),
-                                    QLatin1String(Fin(Langue("French") || Langue("Spanish"))), t)) {
+                                    QLatin1String(Fin(Langue("French") || Langue("Spanish"))), t) ||
+                   !CodeAbrege(t, false)) {
             gSolIdSel = 0;
             Init_Listes(4);
             LCou->setFocus();
         } else {
             Categ_Clear();
-            CodeAbrege(t, false);
             gCateg.CatLib = t;
             gCateg.CatLAb = Code();
             if (!Insere([] { Categ_AddNew(gCateg); }))
@@ -464,17 +457,19 @@ void Fvadu2::LCnt_LostFocus()
     const QString t = Nettoie(LCnt, 32);
     if (t.isEmpty() || mvt::Cherche(LCnt, t, false) >= 0)
         return;
-    if (!QuestionNouveau(QStringLiteral("0178mes"), QStringLiteral("0174mes"), t)) {
+    // A new container always gets a short code, then its volume; giving either up gives it up.
+    auto volume = [this, &t] {
+        gLibContenant = L("2170lab") + u' ' + t;
+        m_gardeFocus = true;
+        return OuvrirFvaduL1();
+    };
+    if (!QuestionNouveau(QStringLiteral("0178mes"), QStringLiteral("0174mes"), t) || !CodeAbrege(t, true) ||
+        !volume()) {
         gSolIdSel = 0;
         Init_Listes(5);
         LCnt->setFocus();
         return;
     }
-    // A new container always gets a short code, then its volume.
-    CodeAbrege(t, true);
-    gLibContenant = L("2170lab") + u' ' + t;
-    m_gardeFocus = true;
-    OuvrirFvaduL1();
     Cont_Clear();
     gCont.CntLib = t;
     gCont.CntLAb = Code();
@@ -501,6 +496,11 @@ void Fvadu2::LMil_LostFocus()
         // Unselected first, so that the vintage's Click runs again.
         LMil->setCurrentIndex(-1);
         LMil->setCurrentIndex(i);
+        return;
+    }
+    if (!MillesimeValide(t)) {
+        AffMessage(Lire_Lang(QStringLiteral("MVadu12006mes")), 48, QString());
+        LMil->setFocus();
         return;
     }
     if (!QuestionNouveau(QStringLiteral("0182mes"), QLatin1String(Fin(!Langue("French"))), t)) {
@@ -531,12 +531,12 @@ void Fvadu2::LCla_LostFocus()
         Classement_FindByLib(gClassement);
         return;
     }
-    if (!QuestionNouveau(QStringLiteral("0800mes"), QLatin1String(Fin(Langue("French") || Langue("Spanish"))), t)) {
+    if (!QuestionNouveau(QStringLiteral("0800mes"), QLatin1String(Fin(Langue("French") || Langue("Spanish"))), t) ||
+        !CodeAbrege(t, false)) {
         LCla->setFocus();
         return;
     }
     Classement_Clear();
-    CodeAbrege(t, false);
     gClassement.ClaLib = t;
     gClassement.ClaLab = Code();
     if (!Insere([] { Classement_AddNew(gClassement); }))

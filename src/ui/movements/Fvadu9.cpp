@@ -165,6 +165,7 @@ void Fvadu9::creeControles()
     legende("Label11", 4200, 5010, 2200);
     Apo1 = texte("Apo1", 6440, 4980, 800);
     Apo2 = texte("Apo2", 7360, 4980, 800);
+    SelectionneAuFocus({Qté, PUA, Garde, Apo1, Apo2});
     Notes = bouton("Notes", 120, 5880, 1700);
     Enre = bouton("Enre", 7620, 5880, 1700);
     Fermer = bouton("Fermer", 9480, 5880, 1700);
@@ -331,7 +332,7 @@ void Fvadu9::Form_Activate()
     const QString dessus = gNivPile + 1 < kPileTaille ? gPile[gNivPile + 1] : QString();
     if (dessus != QLatin1String("Z4")) {
         if (gSolIdSel != 0) {
-            if (vb::Val(Qté->text()) != 0 && mPreselection && LC->count() == 0)
+            if (mvt::QuantiteSaisie(Qté->text()) != 0 && mPreselection && LC->count() == 0)
                 AffSolde();
             Qté->setFocus();
         } else {
@@ -599,7 +600,7 @@ void Fvadu9::AffSolde()
     gTypeCourant = 0;
     PUA->setText(mvt::PrixAffiche(gSolde.PrixUn, gDeviseCli.Decim));
     int32_t solde = 0;
-    mvt::Entier32(double(gSolde.QtéCnt) - vb::Val(Qté->text()), solde);
+    mvt::Entier32(double(gSolde.QtéCnt) - mvt::QuantiteSaisie(Qté->text()), solde);
     gSoldeAffiche = solde;
     for (QWidget* w : std::initializer_list<QWidget*>{Notes, Apres, Avant, Garde, Apo1, Apo2})
         w->setEnabled(true);
@@ -657,8 +658,7 @@ void Fvadu9::Qté_GotFocus()
 void Fvadu9::Qté_LostFocus()
 {
     // Never more cells than bottles: a quantity lowered below the cells chosen drops them.
-    int32_t quantite = 0;
-    mvt::Entier32(vb::Val(Qté->text()), quantite);
+    const int32_t quantite = mvt::QuantiteSaisie(Qté->text());
     if (gNbCasesSortie > quantite) {
         CasesOubliees();
         LC->clear();
@@ -702,8 +702,8 @@ ControlesMouvement Fvadu9::Controles()
 void Fvadu9::Empl_Click()
 {
     if (Empl->currentIndex() >= 0 && gPlan && mChoixCases && !m_emplTexte) {
-        const double q = vb::Val(Qté->text());
-        if (q > 0) {
+        const int32_t quantite = mvt::QuantiteSaisie(Qté->text());
+        if (quantite > 0) {
             const QString nom = Choix(Empl);
             gRng.Nom = nom;
             gFicRngmnt = CheminRngmnt();
@@ -715,8 +715,6 @@ void Fvadu9::Empl_Click()
             const std::vector<mvt::Rec_CaseMvt> avant = m_fichier.CasesChoisies();
             m_fichier.EffaceRangement(nom);
             gNbCasesSortie = static_cast<int32_t>(m_fichier.CasesChoisies().size());
-            int32_t quantite = 0;
-            mvt::Entier32(q, quantite);
             if (FvaduZ4::Choisit(cellules.texts, quantite, gNbCasesSortie, Empl->count(), this)) {
                 for (const QString& c : cellules.texts)
                     m_fichier.Ajoute({nom, c});
@@ -736,7 +734,7 @@ void Fvadu9::Empl_Click()
             const bool b = Empl->blockSignals(true);
             Empl->setCurrentIndex(-1);
             Empl->blockSignals(b);
-        } else if (q == 0) {
+        } else {
             AffMessage(L("0388mes"), 64, QString());
         }
     }
@@ -796,10 +794,8 @@ void Fvadu9::EcrireSortie(int32_t quantite, double prix, QString& etape, bool& c
     int32_t apres = 0, avant = 0;
     mvt::MoisSaisi(Apres->text(), apres);
     mvt::MoisSaisi(Avant->text(), avant);
+    // The exit keeps its own price; the bottles left keep theirs.
     gSolde.QtéCnt -= quantite;
-    gSolde.PrixUn = prix;
-    gSolde.PrixUE = gSortie.PrixUE;
-    gSolde.DevOri = gSortie.DevOri;
     gSolde.MntOri = vb::Val(Apo1->text()) + vb::Val(Apo2->text()) / 10000;
     gSolde.Apres = apres;
     gSolde.Avant = avant;

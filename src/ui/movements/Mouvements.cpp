@@ -12,6 +12,7 @@
 #include "app/Langue.h"
 #include "app/MVadu1.h"
 #include "app/Messages.h"
+#include "app/Nombres.h"
 #include "app/Saisie.h"
 #include "db/access/App.h"
 #include "db/access/Art.h"
@@ -171,8 +172,9 @@ void Controle_Saisie(const ControlesMouvement& f, bool quantiteRequise)
         QString message;
     };
     const bool e = f.entree;
-    int32_t quantite = 0;
-    const bool qteOk = mvt::QuantiteValide(f.Qté->text(), quantite);
+    const NombreLu lu = LitNombre(f.Qté->text(), kFormeQuantite, MarqueUtilisateur());
+    const bool qteOk = lu.ok();
+    const int32_t quantite = qteOk ? static_cast<int32_t>(lu.valeur) : 0;
     const std::vector<Test> tests = {
         {f.LPays, !Choisi(f.LPays), e ? formeB("1483mes") : formeB("0502mes")},
         {f.LTer, !Choisi(f.LTer), e ? formeB("1004mes") : formeB("0920mes")},
@@ -184,7 +186,7 @@ void Controle_Saisie(const ControlesMouvement& f, bool quantiteRequise)
         {f.LCnt, !Choisi(f.LCnt), e ? formeA("0384mes", "0068lab") : formeB("0896mes")},
         {f.LMil, !Choisi(f.LMil), e ? formeA("0384mes", "0070lab") : formeB("0894mes")},
         // Unlike the original, any quantity that is not a whole number from 1 is refused.
-        {f.Qté, quantiteRequise && !qteOk, texte("0388mes")},
+        {f.Qté, quantiteRequise && !qteOk, MessageNombre(texte("0388mes"), lu, f.Qté->text())},
         {f.LCla, e && !Choisi(f.LCla), e ? formeA("0384mes", "0788lab") : QString()},
     };
     for (const Test& t : tests) {
@@ -254,12 +256,16 @@ bool Entier32(double valeur, int32_t& resultat)
 
 bool QuantiteValide(const QString& texte, int32_t& quantite)
 {
-    const double v = vb::Val(texte);
-    quantite = 0;
-    if (v < 1 || v != std::floor(v) || v > kQuantiteMax)
-        return false;
-    quantite = static_cast<int32_t>(v);
-    return true;
+    const NombreLu lu = LitNombre(texte, kFormeQuantite, MarqueUtilisateur());
+    quantite = lu.ok() ? static_cast<int32_t>(lu.valeur) : 0;
+    return lu.ok();
+}
+
+int32_t QuantiteSaisie(const QString& texte)
+{
+    int32_t q = 0;
+    QuantiteValide(texte, q);
+    return q;
 }
 
 bool DateMouvementValide(const QString& texte, const QString& fmtDate, double& date)
@@ -342,30 +348,23 @@ QString PrixAffiche(double prix, bool decimales)
 
 namespace {
 
-// A number typed with a comma or a point before its decimals; empty is 0.
-bool NombreSaisi(const QString& texte, double maximum, double& valeur)
+bool NombreSaisi(const QString& texte, const FormeNombre& forme, double& valeur)
 {
-    const QString t = vb::Trim(VirguleEnPoint(texte));
-    valeur = 0;
-    if (t.isEmpty())
-        return true;
-    const bool chiffre = t[0].isDigit() || (t[0] == u'.' && t.size() > 1 && t[1].isDigit());
-    if (!chiffre)
-        return false;
-    valeur = vb::Val(t);
-    return std::isfinite(valeur) && valeur >= 0 && valeur <= maximum;
+    const NombreLu lu = LitNombre(texte, forme, MarqueUtilisateur());
+    valeur = lu.ok() ? lu.valeur : 0;
+    return lu.ok();
 }
 
 }  // namespace
 
 bool PrixSaisi(const QString& texte, double& prix)
 {
-    return NombreSaisi(texte, kPrixMax, prix);
+    return NombreSaisi(texte, kFormePrix, prix);
 }
 
 bool VolumeSaisi(const QString& texte, double& litres)
 {
-    return NombreSaisi(texte, kVolumeMax, litres);
+    return NombreSaisi(texte, kFormeVolume, litres);
 }
 
 // ---- lists ----------------------------------------------------------------

@@ -114,14 +114,11 @@ struct MouvementListe {
 // vintage, colour and container.
 std::vector<MouvementListe> MouvementsDuVin(int32_t cli, int32_t cnt, int32_t cru, int32_t mil, int32_t cat);
 
-// Bounds of the numbers typed in the movement windows and their dialogs.
-inline constexpr int32_t kQuantiteMax = 99999;  // bottles of one movement
-inline constexpr double kPrixMax = 999999.99;   // a unit price
-inline constexpr double kVolumeMax = 1000;      // litres of a container
-
-// A quantity of bottles: a whole number from 1 to kQuantiteMax (leading number
-// of the text, "3 bottles" is 3).
+// A quantity of bottles typed: a whole number from 1 to 99,999, read in the
+// user's marks; false (quantite 0) for anything else.
 bool QuantiteValide(const QString& texte, int32_t& quantite);
+// The quantity typed, 0 while it is not a valid one.
+int32_t QuantiteSaisie(const QString& texte);
 // The leading number of a text rounded to 32 bits; false when out of range.
 bool Entier32(double valeur, int32_t& resultat);
 // A typed day/month/year ("E" day first, else month first) that exists and is
@@ -138,11 +135,9 @@ QString MoisAffiche(int32_t yyyymm);
 void AnneesApogee(double mntOri, QString& apo1, QString& apo2);
 // A unit price as the window shows it: two decimals when the currency has decimals.
 QString PrixAffiche(double prix, bool decimales);
-// The price typed (a comma or a point before the decimals): empty is 0; false
-// when it does not start with a number or lies outside 0 to kPrixMax.
+// The price typed, from 0 to 999,999.99 with at most two decimals; empty is 0.
 bool PrixSaisi(const QString& texte, double& prix);
-// The volume of a container typed in litres, read as a price is; empty is 0
-// (unknown); false outside 0 to kVolumeMax.
+// The volume of a container typed in litres: above 0, at most 1,000.
 bool VolumeSaisi(const QString& texte, double& litres);
 
 // Lists that also take typed text: typing leaves no entry chosen, without a

@@ -16,11 +16,6 @@
 #include "platform/vb/Vb.h"
 
 namespace {
-double Arrondi(double v, const char* image)
-{
-    return vb::Val(VirguleEnPoint(vb::Format(v, QString::fromLatin1(image))));
-}
-
 void Requery(Rec_EtatTable& e)
 {
     if (e.Rs && e.Ouvert != 0)
@@ -60,7 +55,7 @@ double PrixConverti(double prixUE, const Rec_Devise& devise)
     // The reference currencies keep the price as it is, when they are at rate 1.
     if ((code == QLatin1String("USD") || code == QLatin1String("EUR")) && devise.Taux == 1)
         return prixUE;
-    return Arrondi(Arrondi(prixUE, "000000.00") * devise.Taux, devise.Decim ? "000000.00" : "00000000");
+    return vb::RoundAway(vb::RoundAway(prixUE, 2) * devise.Taux, devise.Decim ? 2 : 0);
 }
 
 void Convertir_Compte(int32_t cliId, const Rec_Devise& devise, QString& etape)

@@ -11,6 +11,7 @@
 
 #include "app/EtatRapport.h"
 #include "app/Langue.h"
+#include "app/Nombres.h"
 #include "app/MVadu1.h"
 #include "app/OuvreFenetres.h"
 #include "app/Messages.h"
@@ -167,6 +168,7 @@ FvaduF::FvaduF(QWidget* parent) : FormBase(QStringLiteral("FvaduF"), QStringLite
     NPUn = new QLineEdit(this);
     NPUn->setObjectName(QStringLiteral("NPUn"));
     SetGeometryTw(NPUn, 7290, y, 1500, 315);
+    SelectionneAuFocus({NPUn});
     label(Label16, "Label16", 5670, y + pas, 1560);
     combo(LNFou, "LNFou", 7290, y + pas);
     label(Label21, "Label21", 5670, y + 2 * pas, 1560);
@@ -1118,11 +1120,15 @@ void FvaduF::Valider_Click()
     }
     double prix = 0;
     if (k == ModPrix) {
-        // A price that is not a number >= 0 is refused, never stored as 0.
-        bool ok = false;
-        prix = VirguleEnPoint(vb::Trim(NPUn->text())).toDouble(&ok);
-        if (!ok || prix < 0)
-            return Refus(valeur, NPUn);
+        // A price that is not a number from 0 to 999,999.99 is refused, never stored as 0.
+        const NombreLu lu = LitNombre(NPUn->text(), kFormePrix, MarqueUtilisateur());
+        if (!lu.ok() || lu.vide) {
+            AffMessage(MessageNombre(Lire_Lang(QStringLiteral("FvaduB11270mes")), lu, NPUn->text()), 48);
+            NPUn->selectAll();
+            NPUn->setFocus();
+            return;
+        }
+        prix = lu.valeur;
     }
     if (!GenreApplique(k))
         return;

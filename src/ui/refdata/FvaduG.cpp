@@ -31,6 +31,7 @@
 #include "ui/refdata/Comptes.h"
 #include "ui/refdata/FenetreRef.h"
 #include "ui/refdata/FvaduJ.h"
+#include "ui/refdata/FvaduJ.h"
 
 using refdata::texte;
 using ui::SetGeometryTw;
@@ -334,13 +335,8 @@ void FvaduG::CreCli_Click()
         LMon->setFocus();
         return;
     }
-    // Of several rows of one code, the first read.
-    Rec_Devise devise = m_devises[static_cast<size_t>(i)];
-    for (const Rec_Devise& d : m_devises)
-        if (d.DevCod.str() == devise.DevCod.str()) {
-            devise = d;
-            break;
-        }
+    // The row chosen, whose rate converts the prices, even where its code has several.
+    const Rec_Devise devise = m_devises[static_cast<size_t>(i)];
     const Rec_Client avant = gClient;
     if (gClient.Cli_Id != 0)
         Client_FindById(gClient);
@@ -389,8 +385,14 @@ void FvaduG::CreCli_Click()
     // Asked before anything is written: no question while the cellar is held.
     const bool convertir = devise.DevCod.str().toUpper() != Label7->text().toUpper() && gEtatSolde.Nb >= 1;
     if (convertir) {
+        const QString date = DateEffetAffichee(devise.DatEff.str(), gFmtDate);
+        const QString taux = Lire_Lang(QStringLiteral("FVaduG2000mes"),
+                                       {{QStringLiteral("|1"), vb::Format(devise.Taux, QStringLiteral("####0.00####"))},
+                                        {QStringLiteral("|2"), devise.DevCod.str()},
+                                        {QStringLiteral("|3"), devise.DevLib.str().trimmed()},
+                                        {QStringLiteral("|4"), date}});
         const QString question = texte("FVaduG0604mes") + QStringLiteral("\r\n") + texte("FVaduG0606mes") +
-                                 QStringLiteral("\r\n") + texte("FVaduG0608mes");
+                                 QStringLiteral("\r\n") + taux + QStringLiteral("\r\n") + texte("FVaduG0608mes");
         if (ui::MsgBox(question, ui::vbYesNo | ui::vbQuestion, gTitreAppli) != ui::vbYes) {
             // Nothing of the save is written: the account keeps its names and currency.
             gClient = avant;

@@ -10,6 +10,7 @@
 
 #include "app/EtatRapport.h"
 #include "app/Langue.h"
+#include "app/Nombres.h"
 #include "app/MVadu1.h"
 #include "app/Messages.h"
 #include "app/Saisie.h"
@@ -45,6 +46,12 @@ QString DateEffet(const QString& t, const QString& ordre)
     return a + m + j;
 }
 
+QString DateEffetAffichee(const QString& d, const QString& ordre)
+{
+    return ordre == QLatin1String("U") ? d.mid(4, 2) + u'/' + d.mid(6, 2) + u'/' + d.left(4)
+                                       : d.mid(6, 2) + u'/' + d.mid(4, 2) + u'/' + d.left(4);
+}
+
 FvaduJ::FvaduJ(QWidget* parent)
     : FenetreRef(QStringLiteral("FvaduJ"), QStringLiteral("J"), parent, kLargeur, kHauteur)
 {
@@ -65,6 +72,7 @@ FvaduJ::FvaduJ(QWidget* parent)
     boite(LDev, "LDev", 690, 3960);
     etiquette(Label3, "Label3", 1140);
     boite(Taux, "Taux", 1140, 1320);
+    SelectionneAuFocus({Taux});
     Label4 = new QLabel(this);
     Label4->setObjectName(QStringLiteral("Label4"));
     SetGeometryTw(Label4, 3600, 1140, 2520, 330);
@@ -191,9 +199,7 @@ void FvaduJ::CDev_Click()
     Label4->setText(QStringLiteral("1 Euro = ") + Taux->text() + u' ' + CDev->currentText());
     Check1->setChecked(gDevise.Decim);
     m_remplissage = true;
-    const QString d = gDevise.DatEff.str();
-    DVal->setText(gFmtDate == QLatin1String("U") ? d.mid(4, 2) + u'/' + d.mid(6, 2) + u'/' + d.left(4)
-                                                  : d.mid(6, 2) + u'/' + d.mid(4, 2) + u'/' + d.left(4));
+    DVal->setText(DateEffetAffichee(gDevise.DatEff.str(), gFmtDate));
     m_remplissage = false;
 }
 
@@ -230,11 +236,14 @@ void FvaduJ::Enreg_Click()
         return refuse("FvaduJ0260mes", CDev);
     if (vb::Trim(LDev->text()).isEmpty())
         return refuse("FvaduJ0414mes", LDev);
-    if (vb::Trim(Taux->text()).isEmpty())
-        return refuse("FvaduJ0416mes", Taux);
-    const double taux = vb::Val(VirguleEnPoint(Taux->text()));
-    if (taux <= 0)
-        return refuse("FvaduJ0416mes", Taux);
+    const NombreLu lu = LitNombre(Taux->text(), kFormeTaux, MarqueUtilisateur());
+    if (!lu.ok()) {
+        AffMessage(MessageNombre(texte("FvaduJ0416mes"), lu, Taux->text()), 48);
+        Taux->selectAll();
+        Taux->setFocus();
+        return;
+    }
+    const double taux = lu.valeur;
     if (vb::Trim(DVal->text()).isEmpty())
         return refuse("FvaduJ0684mes", DVal);
     const QString date = DateEffet(DVal->text(), gFmtDate);

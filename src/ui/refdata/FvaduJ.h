@@ -46,3 +46,5 @@ private:
 // The date of a box in the user's date order as "yyyymmdd"; "00000000" for
 // "00/00/0000"; empty when incomplete or not in the calendar.
 QString DateEffet(const QString& texte, const QString& ordre);
+// "yyyymmdd" as the box shows it, in the user's date order.
+QString DateEffetAffichee(const QString& yyyymmdd, const QString& ordre);

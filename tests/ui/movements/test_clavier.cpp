@@ -106,24 +106,26 @@ TEST_F(ClavierTest, WorkingWindowsF1EnterAndEscape)
 
 TEST_F(ClavierTest, DialogsF1EnterAndEscape)
 {
-    // The short code and the volume: Escape and Enter both hand the text back.
+    // The short code and the volume: Enter hands the text back, Escape gives the new entry up.
     gLibSaisie = QStringLiteral("Code");
-    {
+    for (const int touche : {Qt::Key_Return, Qt::Key_Escape}) {
         ui::ModalScript m;
-        m.window(QStringLiteral("FvaduL"), [this](QWidget* d) {
+        m.window(QStringLiteral("FvaduL"), [this, touche](QWidget* d) {
             auto* l = static_cast<FvaduL*>(d);
+            l->show();
             Touche(l, Qt::Key_F1);
             l->Lab->setText(QStringLiteral("ABC"));
-            Touche(l, Qt::Key_Escape);
+            Touche(l, touche);
         });
-        OuvrirFvaduL();
+        EXPECT_EQ(OuvrirFvaduL(), touche == Qt::Key_Return);
         EXPECT_TRUE(m.done());
+        EXPECT_EQ(gCodeAbrege, touche == Qt::Key_Return ? QStringLiteral("ABC") : QString());
     }
-    EXPECT_EQ(gCodeAbrege, QStringLiteral("ABC"));
     {
         ui::ModalScript m;
         m.window(QStringLiteral("FvaduL1"), [this](QWidget* d) {
             auto* l = static_cast<FvaduL1*>(d);
+            l->show();
             Touche(l, Qt::Key_F1);
             l->Vol->setText(QStringLiteral("0.75"));
             Touche(l, Qt::Key_Return);
@@ -164,7 +166,7 @@ TEST_F(ClavierTest, DialogsF1EnterAndEscape)
     EXPECT_TRUE(w3.estCharge());
     Touche(&w3, Qt::Key_Escape);
     EXPECT_FALSE(w3.estCharge());
-    EXPECT_EQ(contextes, (QList<int>{kAideFvaduL, kAideFvaduL1, kAideFvaduB1, kAideFvaduW3}));
+    EXPECT_EQ(contextes, (QList<int>{kAideFvaduL, kAideFvaduL, kAideFvaduL1, kAideFvaduB1, kAideFvaduW3}));
 }
 
 }  // namespace

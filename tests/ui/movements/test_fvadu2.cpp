@@ -1,6 +1,7 @@
 // The entry window on the sample cellar: load, preselection, cascade, input
 // check, save, clearing, storage place and the dialogs it opens.
 #include <QtCore/QDate>
+#include <QtGui/QKeyEvent>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
@@ -108,20 +109,13 @@ TEST_F(EntreeTest, CascadeResetsAndShowsTheLine)
     f.Qté_LostFocus();
     EXPECT_EQ(f.Solde->text(), QStringLiteral("11"));
     EXPECT_TRUE(f.Notes->isEnabled());
-    // Balance: stock plus the typed quantity, halves to even, 4,5 counts as 4.
-    for (const auto& [q, s] : {std::pair{"2.5", "8"}, {"4,5", "9"}, {"", "5"}}) {
+    // Balance: stock plus the typed quantity; what is no whole number of bottles adds nothing.
+    for (const auto& [q, s] : {std::pair{"3", "8"}, {"1 000", "1005"}, {"2.5", "5"}, {"4,5", "5"}, {"", "5"},
+                               {"2147483647", "5"}, {"1e400", "5"}}) {
         f.Qté->setText(QString::fromLatin1(q));
         f.Qté_LostFocus();
         EXPECT_EQ(f.Solde->text(), QString::fromLatin1(s)) << q;
     }
-    // A balance beyond 32 bits is refused with the quantity message.
-    f.Qté->setText(QStringLiteral("2147483647"));
-    {
-        ui::ModalScript s;
-        s.message(ui::vbOK, Lire_Lang("MVadu10388mes"));
-        f.Qté_LostFocus();
-    }
-    EXPECT_EQ(f.Solde->text(), QStringLiteral("5"));
     const QString achat = f.Achat->text();
     Choisit(f.LPays, "Italy");
     EXPECT_EQ(f.LApp->count(), 0);
@@ -159,14 +153,14 @@ TEST_F(EntreeTest, InputCheckStopsAtTheFirstGap)
     }
     Choisit(f.LTit, "Chateau");
     Choisit(f.LFou, "Les Caves du Port");
-    for (const char* q : {"", "0", "-2", "0.4"}) {
+    for (const char* q : {"", "0", "-2", "0.4", "1,5", "1.5", "3 bottles", "1e400", "12abc", "100000"}) {
         f.Qté->setText(QString::fromLatin1(q));
         ui::ModalScript s;
         s.message(ui::vbOK, Lire_Lang("MVadu10388mes"));
         Controle_Saisie(f.Controles(), true);
         EXPECT_EQ(gSaisieInvalide, 1) << q;
     }
-    f.Qté->setText(QStringLiteral("3 bottles"));
+    f.Qté->setText(QStringLiteral(" 3 "));
     strFormTrt = QStringLiteral("Fvadu2");
     Controle_Saisie(f.Controles(), true);
     EXPECT_EQ(gSaisieInvalide, 0);
@@ -284,7 +278,12 @@ TEST_F(EntreeTest, RefusedInputWritesNothing)
                {f.Garde, "98", "Fvadu22186mes"},      {f.Apo1, "abcd", "Fvadu22188mes"},
                {f.Apo2, "201", "Fvadu22190mes"},      {f.PUA, "-3", "Fvadu21996mes"},
                {f.PUA, "abc", "Fvadu21996mes"},       {f.PUA, "1e300", "Fvadu21996mes"},
-               {f.PUA, "1000000", "Fvadu21996mes"},   {f.Qté, "100000", "MVadu10388mes"}};
+               {f.PUA, "1000000", "Fvadu21996mes"},   {f.Qté, "100000", "MVadu10388mes"},
+               {f.Qté, "1,5", "MVadu10388mes"},       {f.Qté, "1.5", "MVadu10388mes"},
+               {f.Qté, "1e400", "MVadu10388mes"},     {f.Qté, "2 bottles", "MVadu10388mes"},
+               {f.PUA, "1e400", "Fvadu21996mes"},     {f.PUA, "12abc", "Fvadu21996mes"},
+               {f.PUA, "1.234.56,7", "Fvadu21996mes"}, {f.PUA, "12,345", "Fvadu21996mes"},
+               {f.PUA, "34,00 €", "Fvadu21996mes"}};
     f.Qté->setText(QStringLiteral("2"));
     for (const auto& c : cas) {
         const QString avant = c.boite->text();
@@ -293,10 +292,87 @@ TEST_F(EntreeTest, RefusedInputWritesNothing)
             ui::ModalScript s;
             s.message(ui::vbOK, Lire_Lang(c.cle));
             f.Enregistrer_Entree();
+            EXPECT_TRUE(s.done()) << c.texte.toStdString();
         }
         c.boite->setText(avant == QLatin1String("__/____") ? QString() : avant);
     }
+    // A drinking window or a peak that cannot be: refused, naming both ends.
+    const struct {
+        QLineEdit *a, *b;
+        const char *ta, *tb, *cle;
+    } fenetres[] = {{f.Apres, f.Avant, "01/2045", "12/2040", "MVadu12002mes"},
+                    {f.Apo1, f.Apo2, "2040", "2036", "MVadu12004mes"}};
+    for (const auto& c : fenetres) {
+        c.a->setText(QString::fromLatin1(c.ta));
+        c.b->setText(QString::fromLatin1(c.tb));
+        {
+            ui::ModalScript s;
+            s.message(ui::vbOK, Lire_Lang(c.cle, {{"|1", c.ta}, {"|2", c.tb}}));
+            f.Enregistrer_Entree();
+            EXPECT_TRUE(s.done()) << c.ta;
+        }
+        c.a->clear();
+        c.b->clear();
+    }
     EXPECT_EQ(N("SELECT count(*) FROM Entree"), entrees);
+}
+
+// What the user typed is what is stored: a thousands mark counts, a gift
+// records its own price and leaves the bottles already there at theirs.
+TEST_F(EntreeTest, PricesAsTypedAndGiftsKeepTheLinePrice)
+{
+    Fvadu2& f = Ouvre();
+    const int32_t ligne = LigneHP();
+    const double prixLigne = SqlValeur("SELECT PrixUn FROM Solde WHERE Sol_Id = ?", {ligne}).toDouble();
+    ASSERT_GT(prixLigne, 0);
+    const struct {
+        const char *qte, *pua;
+        double entree, ligne;
+    } cas[] = {{"2", "", 0, prixLigne},
+               {"1", "0", 0, prixLigne},
+               {"1 000", "1.234,56", 1234.56, 1234.56},
+               {"1", "1,234.5", 1234.5, 1234.5},
+               {"3", "  45,9 ", 45.9, 45.9},
+               {"1", "", 0, 45.9}};
+    long long quantite = N("SELECT QtéCnt FROM Solde WHERE Sol_Id = ?", {ligne});
+    for (const auto& c : cas) {
+        ChoisitHautPradelles();
+        f.Qté->setText(QString::fromUtf8(c.qte));
+        f.PUA->setText(QString::fromUtf8(c.pua));
+        f.Enregistrer_Entree();
+        quantite += mvt::QuantiteSaisie(QString::fromUtf8(c.qte));
+        EXPECT_DOUBLE_EQ(SqlValeur("SELECT PrixUn FROM Entree ORDER BY MvE_Id DESC LIMIT 1").toDouble(), c.entree)
+            << c.pua;
+        EXPECT_DOUBLE_EQ(SqlValeur("SELECT PrixUn FROM Solde WHERE Sol_Id = ?", {ligne}).toDouble(), c.ligne)
+            << c.pua;
+        EXPECT_EQ(N("SELECT QtéCnt FROM Solde WHERE Sol_Id = ?", {ligne}), quantite) << c.qte;
+    }
+}
+
+// A number box entered by Tab or a click has its whole content selected, so
+// typing replaces it; whatever the move wrote into it first.
+TEST_F(EntreeTest, NumberBoxesSelectTheirContentWhenEntered)
+{
+    Fvadu2& f = Ouvre();
+    f.activateWindow();
+    ChoisitHautPradelles();
+    f.PUA->setText(QStringLiteral("0.00"));
+    for (const Qt::FocusReason r : {Qt::TabFocusReason, Qt::MouseFocusReason, Qt::OtherFocusReason}) {
+        f.Qté->setFocus(r);
+        QApplication::processEvents();
+        f.PUA->setFocus(r);
+        f.PUA->setCursorPosition(1);
+        f.PUA->deselect();
+        QApplication::processEvents();
+        EXPECT_FALSE(f.PUA->text().isEmpty());
+        EXPECT_EQ(f.PUA->selectedText(), f.PUA->text()) << r;
+        for (const QChar c : QStringLiteral("25")) {
+            QKeyEvent e(QEvent::KeyPress, Qt::Key_0 + (c.unicode() - u'0'), Qt::NoModifier, QString(c));
+            QApplication::sendEvent(f.PUA, &e);
+        }
+        EXPECT_EQ(f.PUA->text(), QStringLiteral("25")) << r;
+        f.PUA->setText(QStringLiteral("0.00"));
+    }
 }
 
 TEST_F(EntreeTest, ForeignCurrencyConvertedBeforeTheTransaction)

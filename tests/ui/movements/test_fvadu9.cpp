@@ -424,6 +424,8 @@ TEST_F(SortieTest, ExitPricesByTheOwnersRate)
         const char* pua;
         double prixUn, prixUE;
     } cas[] = {{"eur", 1, "10,00", 10, 10}, {"USD", 1.25, "10,00", 10, 8}, {"USD", 1, "12.5", 12.5, 12.5}};
+    // The exit keeps its own price; the bottles left keep the line's.
+    const QVariantList prixLigne = SqlLigne("PrixUn,PrixUE,trim(DevOri)", "FROM Solde WHERE Sol_Id = ?", {ligne});
     Fvadu9& d = Ouvre9();
     for (const auto& c : cas) {
         gDeviseCli.DevCod = QString::fromLatin1(c.code);
@@ -445,9 +447,7 @@ TEST_F(SortieTest, ExitPricesByTheOwnersRate)
         EXPECT_EQ(sortie[2].toString(), QString::fromLatin1(c.code));
         const QVariantList sol =
             SqlLigne("PrixUn,PrixUE,trim(DevOri),Cnd_Id,MntOri,Apres", "FROM Solde WHERE Sol_Id = ?", {ligne});
-        EXPECT_DOUBLE_EQ(sol[0].toDouble(), c.prixUn) << c.code;
-        EXPECT_DOUBLE_EQ(sol[1].toDouble(), c.prixUE) << c.code;
-        EXPECT_EQ(sol[2].toString(), QString::fromLatin1(c.code));
+        EXPECT_EQ(sol.mid(0, 3), prixLigne) << c.code;
         EXPECT_EQ(sol[3].toInt(), 2);
         EXPECT_DOUBLE_EQ(sol[4].toDouble(), 2015.2015);
         EXPECT_EQ(sol[5].toInt(), 0);

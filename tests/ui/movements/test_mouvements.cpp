@@ -22,7 +22,7 @@ TEST(Mouvements, QuantitiesAreWholeNumbersFromOne)
         bool ok;
         int32_t q;
     } cas[] = {{"", false, 0},         {"0", false, 0},      {"-2", false, 0},         {"0.4", false, 0},
-               {"2.5", false, 0},      {"abc", false, 0},    {"3 bottles", true, 3},   {" 12", true, 12},
+               {"2.5", false, 0},      {"abc", false, 0},    {"3 bottles", false, 0},   {" 12", true, 12},
                {"99999", true, 99999}, {"100000", false, 0}, {"2147483648", false, 0}, {"1e300", false, 0}};
     for (const auto& c : cas) {
         int32_t q = -1;
@@ -116,7 +116,8 @@ TEST(Mouvements, PricesTypedAndShown)
                   {mvt::PrixSaisi, "1e3", true, 1000},
                   {mvt::VolumeSaisi, "4,5", true, 4.5},
                   {mvt::VolumeSaisi, "0.75", true, 0.75},
-                  {mvt::VolumeSaisi, "", true, 0},
+                  {mvt::VolumeSaisi, "", false, 0},
+                  {mvt::VolumeSaisi, "0", false, 0},
                   {mvt::VolumeSaisi, "1000", true, 1000},
                   {mvt::VolumeSaisi, "1000,5", false, 0},
                   {mvt::VolumeSaisi, "1e300", false, 0},

@@ -41,7 +41,7 @@ void Repond(ui::ModalScript& s, const char* nom, const QString& texte)
             l->Lab->setText(texte);
         if (auto* l1 = qobject_cast<FvaduL1*>(d))
             l1->Vol->setText(texte);
-        d->close();
+        static_cast<DialogueValeur*>(d)->Enre->click();
     });
 }
 
@@ -69,7 +69,9 @@ TEST_F(EntreeTest, NewVintagesAndContainers)
         double attendu;
     } cas[] = {{"Jeroboam", nullptr, "3", 3},
                {"Rehoboam", nullptr, "4,5", 4.5},
-               {"Clavelin", "x", "", 0},
+               {"Clavelin", "x", "0,62", 0.62},
+               {"Pot", "", "0.46", 0.46},
+               {"Imperiale", "0", "1,5", 1.5},
                {"Foudre", "1e300", "1000", 1000},
                {"Fillette", "-1", "0.375", 0.375}};
     for (const auto& c : cas) {
@@ -94,11 +96,26 @@ TEST_F(EntreeTest, NewVintagesAndContainers)
         f.LCnt_LostFocus();
         EXPECT_TRUE(s.done()) << c.nom;
         EXPECT_EQ(f.LCnt->currentText(), QString::fromLatin1(c.nom));
-        EXPECT_DOUBLE_EQ(SqlValeur("SELECT CntVol FROM Cont WHERE CntLib = ?", {QString::fromLatin1(c.nom)})
-                             .toDouble(),
-                         c.attendu);
+        EXPECT_FLOAT_EQ(SqlValeur("SELECT CntVol FROM Cont WHERE CntLib = ?", {QString::fromLatin1(c.nom)})
+                            .toFloat(),
+                        float(c.attendu));
     }
     EXPECT_EQ(Setting_Get(gSetting, "FvaduLW", "?"), QStringLiteral("7350"));
+
+    // Giving up the short code or the volume gives the container up: nothing is stored.
+    for (const QString& abandon : {QStringLiteral("FvaduL"), QStringLiteral("FvaduL1")}) {
+        f.LCnt->setCurrentIndex(-1);
+        f.LCnt->setEditText(QStringLiteral("Nabuchodonosor"));
+        ui::ModalScript s;
+        s.message(ui::vbYes, QStringLiteral("Nabuchodonosor"));
+        if (abandon == QLatin1String("FvaduL1"))
+            Repond(s, "FvaduL", QStringLiteral("NABU"));
+        s.window(abandon, [](QWidget* d) { static_cast<DialogueValeur*>(d)->Abandon->click(); });
+        f.LCnt_LostFocus();
+        EXPECT_TRUE(s.done()) << abandon.toStdString();
+        EXPECT_EQ(N("SELECT count(*) FROM Cont WHERE CntLib = 'Nabuchodonosor'"), 0);
+        EXPECT_EQ(f.LCnt->currentIndex(), -1);
+    }
 
     // No to a new colour: refilled from the colour down, the focus back.
     f.LCou->setCurrentIndex(-1);
@@ -190,7 +207,7 @@ TEST_F(EntreeTest, NewWine)
             auto* l = static_cast<FvaduL*>(d);
             legende = l->Label1->text();
             l->Lab->setText(QStringLiteral("BETA"));
-            d->close();
+            static_cast<DialogueValeur*>(d)->Enre->click();
         });
         s.message(ui::vbNo, Lire_Lang("Fvadu21952mes"));
         f.LCru_LostFocus();
@@ -211,8 +228,11 @@ TEST_F(EntreeTest, NewPriceAndStoragePlaceDialogs)
         const char* texte;
         bool actif;
         double prixUn, prixUE;
-    } cas[] = {{1, "12,5", true, 12.5, 12.5}, {1.1, "11", true, 11, 10},   {1, "3.456", true, 3.46, 3.46},
-               {1, "0,50", true, 0.5, 0.5},   {1, "0", false, 0, 0},       {1, "", false, 0, 0}};
+        bool refuse = false;
+    } cas[] = {{1, "12,5", true, 12.5, 12.5},       {1.1, "11", true, 11, 10},      {1, "0,50", true, 0.5, 0.5},
+               {1, "1.234,56", true, 1234.56, 1234.56}, {1, "1 234.5", true, 1234.5, 1234.5},
+               {1, "3.456", true, 0, 0, true},      {1, "12abc", true, 0, 0, true}, {1, "1e400", true, 0, 0, true},
+               {1, "0", false, 0, 0},               {1, "", false, 0, 0}};
     for (const auto& c : cas) {
         gDeviseCli.Taux = c.taux;
         gSolId = ligne;
@@ -228,6 +248,15 @@ TEST_F(EntreeTest, NewPriceAndStoragePlaceDialogs)
         EXPECT_EQ(d.Enre->isEnabled(), c.actif) << c.texte;
         if (!c.actif)
             continue;
+        if (c.refuse) {
+            const double avant = SqlValeur("SELECT PrixUn FROM Solde WHERE Sol_Id = ?", {ligne}).toDouble();
+            ui::ModalScript s;
+            s.message(ui::vbOK, Lire_Lang("FvaduB11270mes"));
+            d.Enregistrer_Prix();
+            EXPECT_TRUE(s.done()) << c.texte;
+            EXPECT_DOUBLE_EQ(SqlValeur("SELECT PrixUn FROM Solde WHERE Sol_Id = ?", {ligne}).toDouble(), avant);
+            continue;
+        }
         d.Enregistrer_Prix();
         EXPECT_DOUBLE_EQ(SqlValeur("SELECT PrixUn FROM Solde WHERE Sol_Id = ?", {ligne}).toDouble(), c.prixUn);
         EXPECT_DOUBLE_EQ(SqlValeur("SELECT PrixUE FROM Solde WHERE Sol_Id = ?", {ligne}).toDouble(), c.prixUE);
@@ -382,7 +411,7 @@ TEST_F(EntreeTest, NewNamesStayWhenTheWindowClosesUnsaved)
         s.message(ui::vbYes, QStringLiteral("Atlantis"))
             .window(QStringLiteral("FvaduL"), [](QWidget* d) {
                 static_cast<FvaduL*>(d)->Lab->setText(QStringLiteral(" ATLANTIDE1 "));
-                d->close();
+                static_cast<DialogueValeur*>(d)->Enre->click();
             });
         f.LPays_LostFocus();
         EXPECT_TRUE(s.done());
@@ -437,7 +466,7 @@ TEST_F(EntreeTest, NewWineCaptionsAndItsArticle)
             .window(QStringLiteral("FvaduL"),
                     [&legende](QWidget* d) {
                         legende = static_cast<FvaduL*>(d)->Label1->text();
-                        d->close();
+                        static_cast<DialogueValeur*>(d)->Enre->click();
                     })
             .message(ui::vbYes, Lire_Lang("Fvadu21952mes"));
         f.LCru_LostFocus();
@@ -514,7 +543,7 @@ TEST_F(EntreeTest, ShortCodeTakesEightCharactersAndEditingKeys)
     tape(Qt::Key_Home);
     tape(Qt::Key_Delete);
     EXPECT_EQ(d.Lab->text(), QStringLiteral("BCDEFGZ"));
-    d.close();
+    d.Enre->click();
     EXPECT_EQ(gCodeAbrege, QStringLiteral("BCDEFGZ"));
 }
 

@@ -169,12 +169,12 @@ TEST_F(ChangementTest, PriceOfTheOnlyEntryReachesEntryAndStockLine)
     EXPECT_EQ(f.PrixUn->text(), QStringLiteral("31.00"));
     EXPECT_TRUE(f.Valider->isHidden());
 
-    // Not a number, or below 0: refused, nothing stored.
-    for (const char* faux : {"abc", "-3"}) {
+    // Not a price from 0 to 999,999.99: refused with the price's message, nothing stored.
+    for (const char* faux : {"abc", "-3", "12abc", "1.234.56,7", "1e400", "1000000"}) {
         f.NPUn->setText(QString::fromLatin1(faux));
         EXPECT_FALSE(f.Valider->isHidden());
         ui::ModalScript script;
-        script.message(ui::vbOK, Lire_Lang(QStringLiteral("FvaduF2172mes")));
+        script.message(ui::vbOK, Lire_Lang(QStringLiteral("FvaduB11270mes")));
         f.Valider->click();
         EXPECT_TRUE(script.done()) << faux;
     }
