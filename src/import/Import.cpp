@@ -11,6 +11,7 @@
 #include <cmath>
 #include <deque>
 #include <limits>
+#include <map>
 #include <memory>
 #include <tuple>
 #include <unordered_set>
@@ -19,6 +20,8 @@
 #include "app/Langue.h"
 #include "app/MVadu1.h"
 #include "app/Messages.h"
+#include "app/Nombres.h"
+#include "app/Saisie.h"
 #include "app/Selection.h"
 #include "db/Connexion.h"
 #include "db/Sauvegarde.h"
@@ -173,6 +176,9 @@ struct Course {
     qsizetype suivanteRejouee = 0;
     bool silence = false;  // refused lines go to the log without a message
     std::vector<Rejet> rejets;
+    std::map<int, QString> notes;  // of lines stored: one per line, for the log
+    // The decimal mark of the file's numbers: the user's until the file first shows its own.
+    MarqueDecimale marque;
     // The date of the movements, for the second it was read in.
     qint64 seconde = -1;
     double aujourdhui = 0;
@@ -357,27 +363,44 @@ QString Demande(int n)
     return v;
 }
 
-// A price or a quantity: a number not below zero; an empty value is `vide`.
-// False, the line refused, otherwise.
-bool Valeur(int n, const QString& v, double vide, double& valeur)
+// A price or a quantity as the file writes it (an empty one is 0); false, the
+// line refused with the reason, otherwise. A price may carry its currency: one
+// that is not the run's is noted in the log, the amount taken as written.
+bool Valeur(int n, const QString& v, const FormeNombre& forme, double& valeur)
 {
-    if (v.isEmpty()) {
-        valeur = vide;
+    Course& c = g_course;
+    const NombreLu lu = LitNombre(v, forme, c.marque);
+    if (!c.marque.sure && !lu.decimale.isNull())
+        c.marque = {lu.decimale, true};
+    valeur = lu.valeur;
+    switch (lu.etat) {
+    case NombreLu::Bon:
+        if (!lu.devise.isEmpty() && !DeviseNomme(lu.devise, gDevise.DevCod.str()) && !c.notes.count(c.numLigne))
+            c.notes[c.numLigne] = Lire_Lang(QStringLiteral("Import2346mes"),
+                                            {{QStringLiteral("|1"), Libelle(n)},
+                                             {QStringLiteral("|2"), v},
+                                             {QStringLiteral("|3"), lu.devise},
+                                             {QStringLiteral("|4"), gDevise.DevCod.str().trimmed()}});
         return true;
-    }
-    if (!LecteurCsv::Nombre(v, valeur)) {
+    case NombreLu::HorsBornes:
+        if (lu.valeur < 0)
+            Refuser("Import2310mes", n, v);
+        else
+            Refuser(forme.decimales == 0 ? "Import2342mes" : "Import2348mes", n, v);
+        return false;
+    case NombreLu::TropDeDecimales:
+        Refuser("Import2340mes", n, v);
+        return false;
+    case NombreLu::Ambigu:
+        Refuser("Import2344mes", n, v);
+        return false;
+    default:
         Refuser("Import2308mes", n, v);
         return false;
     }
-    if (valeur < 0) {
-        Refuser("Import2310mes", n, v);
-        return false;
-    }
-    return true;
 }
 
-// Quantities: halves to the even neighbour, within the column's range. The
-// stock's quantity must be given.
+// Quantities: whole numbers of bottles. The stock's quantity must be given.
 bool Quantite(int n, const QString& v, int32_t& q)
 {
     if (v.isEmpty() && n == 14) {
@@ -385,13 +408,8 @@ bool Quantite(int n, const QString& v, int32_t& q)
         return false;
     }
     double x = 0;
-    if (!Valeur(n, v, 0, x))
+    if (!Valeur(n, v, kFormeQuantiteImport, x))
         return false;
-    x = std::nearbyint(x);
-    if (x > std::numeric_limits<int32_t>::max()) {
-        Refuser(Lire_Lang(QStringLiteral("Import2156mes"), {{QStringLiteral("|1"), v}}));
-        return false;
-    }
     q = static_cast<int32_t>(x);
     return true;
 }
@@ -470,10 +488,14 @@ void NomDeVin(QString v)
     gCru.CruLib = vb::Trim(mots.mid(debut).join(u' '));
 }
 
+// Rounded once, as the entry window stores them; in the owner's currency the
+// amount stays as written.
 void Prix(double montant, double& prixUE, double& prixUn)
 {
-    prixUE = montant / gDevise.Taux;
-    prixUn = prixUE * gDeviseCli.Taux;
+    prixUE = ArrondiDeuxDecimales(montant / gDevise.Taux);
+    prixUn = gDevise.DevCod.str() == gDeviseCli.DevCod.str()
+                 ? montant
+                 : vb::RoundAway(prixUE * gDeviseCli.Taux, gDeviseCli.Decim ? 2 : 0);
 }
 
 }  // namespace
@@ -514,13 +536,18 @@ void AffecteValeur(int n, QString v)
     case 7:
         Met(gCont.CntLib, Coupe(v, 32));
         break;
-    case 8:
-        // A vintage is never cut: "31/02" is no "31/0".
-        if (v.size() > gMill.MilLib.largeur())
+    case 8: {
+        // A year, or none; never cut ("31/02" is no "31/0"). The usual marks
+        // of a wine without vintage are the program's ".".
+        static const QStringList sans{QStringLiteral("NV"), QStringLiteral("N.V."), QStringLiteral("N/V"),
+                                      QStringLiteral("SA"), QStringLiteral("S.A."), QStringLiteral("-")};
+        const QString mil = v.isEmpty() || sans.contains(v, Qt::CaseInsensitive) ? QStringLiteral(".") : v;
+        if (!MillesimeValide(mil))
             Refuser("Import2316mes", n, v);
         else
-            gMill.MilLib = v.isEmpty() ? QStringLiteral(".") : v;
+            gMill.MilLib = mil;
         break;
+    }
     case 9:
         Met(gSolde.Empl, Coupe(v, 64));
         break;
@@ -529,8 +556,9 @@ void AffecteValeur(int n, QString v)
         break;
     case 11: {
         double montant = 0;
-        if (!Valeur(n, v, 0, montant))
+        if (!Valeur(n, v, kFormePrixImport, montant))
             break;
+        montant = ArrondiDeuxDecimales(montant);
         gEntree.MntOri = montant;
         gEntree.DevOri = gDevise.DevCod.str();
         Prix(montant, gEntree.PrixUE, gEntree.PrixUn);
@@ -543,8 +571,9 @@ void AffecteValeur(int n, QString v)
     }
     case 12: {
         double montant = 0;
-        if (!Valeur(n, v, 0, montant))
+        if (!Valeur(n, v, kFormePrixImport, montant))
             break;
+        montant = ArrondiDeuxDecimales(montant);
         if (montant == 0)
             montant = gEntree.MntOri;
         gSolde.MntOri = montant;
@@ -869,7 +898,9 @@ void RejoueLot(std::vector<std::pair<LigneStockee, QString>>& refusees)
             VideEnregistrements();
             g_course.rejeu = &lot[i].reponses;
             g_course.suivanteRejouee = 0;
+            const int enMain = std::exchange(g_course.numLigne, lot[i].ligne);
             AffecteLigne(lot[i].champs);
+            g_course.numLigne = enMain;
             g_course.rejeu = nullptr;
             QString refus = g_course.raison;
             if (!refus.isEmpty() || !Stocke(refus)) {
@@ -888,7 +919,7 @@ void RejoueLot(std::vector<std::pair<LigneStockee, QString>>& refusees)
 // line as read. Beside the import file, else in the work folder; the path
 // written, or empty and why.
 QString EcritJournal(const QString& fichier, const LecteurCsv& lecteur, const QByteArray& titres,
-                     const std::vector<Rejet>& rejets, QString& erreur)
+                     const std::vector<Rejet>& rejets, const std::map<int, QString>& notes, QString& erreur)
 {
     const QByteArray fin = lecteur.finDeLigne();
     auto note = [&](const QString& t) { return lecteur.octets(QLatin1String(LecteurCsv::kNote) + t) + fin; };
@@ -901,13 +932,21 @@ QString EcritJournal(const QString& fichier, const LecteurCsv& lecteur, const QB
                                                     {QStringLiteral("|2"), QFileInfo(fichier).fileName()}}));
     if (!titres.isEmpty())
         contenu += ligne(titres);
+    // Notes of lines stored and refused lines, in the file's order.
+    auto noteLigne = [&](int numero, const QString& raison) {
+        contenu += note(Lire_Lang(QStringLiteral("Import2158mes"),
+                                  {{QStringLiteral("|1"), QString::number(numero)}, {QStringLiteral("|2"), raison}}));
+    };
+    auto n = notes.cbegin();
     for (const Rejet& r : rejets) {
-        contenu +=
-            note(Lire_Lang(QStringLiteral("Import2158mes"), {{QStringLiteral("|1"), QString::number(r.ligne)},
-                                                             {QStringLiteral("|2"), r.raison}}));
+        for (; n != notes.cend() && n->first < r.ligne; ++n)
+            noteLigne(n->first, n->second);
+        noteLigne(r.ligne, r.raison);
         if (!r.brut.isEmpty())
             contenu += ligne(r.brut);
     }
+    for (; n != notes.cend(); ++n)
+        noteLigne(n->first, n->second);
     QString nom = texte("Import2014fic").trimmed();
     if (nom.isEmpty())
         nom = QStringLiteral("import-rejects.txt");
@@ -930,6 +969,7 @@ QString TropLong()
 
 void Journal(int ligne, const QString& raison, const QByteArray& brut)
 {
+    g_course.notes.erase(ligne);
     g_course.rejets.push_back({ligne, raison, brut});
     ++gNbRejets;
 }
@@ -1014,6 +1054,7 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
     g_memoire = {};
     g_course.appariement = p.appariement;
     g_course.dialogues = &d;
+    g_course.marque = MarqueUtilisateur();
     gLigneRejetee = false;
     gNbRejets = 0;
     gLigneImport.clear();
@@ -1213,11 +1254,12 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
     if (r.reprise > 0) {
         // The lines from the resumption on are imported again then.
         std::erase_if(c.rejets, [&r](const Rejet& x) { return x.ligne >= r.reprise; });
+        c.notes.erase(c.notes.lower_bound(r.reprise), c.notes.end());
         gNbRejets = int32_t(c.rejets.size());
     }
     r.stockees = stockeesAvant + c.stockees;
     r.rejets = gNbRejets;
-    r.journal = EcritJournal(p.fichier, lecteur, titres, c.rejets, r.erreurJournal);
+    r.journal = EcritJournal(p.fichier, lecteur, titres, c.rejets, c.notes, r.erreurJournal);
     NoteReprise(p.fichier, r.reprise, r.stockees);
     return r;
 }

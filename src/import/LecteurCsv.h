@@ -50,10 +50,6 @@ public:
     QString texte(const QByteArray& octets) const;
     QByteArray octets(const QString& texte) const;
 
-    // A number written in a field: blanks ignored, a decimal comma as a point;
-    // false when the field holds anything else.
-    static bool Nombre(const QString& champ, double& valeur);
-
 private:
     void lit(QIODevice& source);
     bool remplit(qsizetype besoin);

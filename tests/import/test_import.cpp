@@ -80,34 +80,6 @@ TEST(LecteurCsvTest, FieldsQuotesAndSeparators)
     }
 }
 
-// A number is a number and nothing else: a decimal comma, blanks between the
-// digits, a sign and an exponent are read; words, currency signs, a second
-// decimal mark are not.
-TEST(LecteurCsvTest, NumbersAreReadWholeOrNotAtAll)
-{
-    const struct {
-        const char* champ;
-        bool ok;
-        double valeur;
-    } cas[] = {
-        {"12,50", true, 12.5}, {" 1 234,5 ", true, 1234.5},
-        {"-3", true, -3},      {"+2.5e1", true, 25},
-        {".5", true, 0.5},     {"7.", true, 7},
-        {"twelve", false, 0},  {"€ 19", false, 0},
-        {"19 €", false, 0},    {"1.234,50", false, 0},
-        {"", false, 0},        {"-", false, 0},
-        {"1e", false, 0},      {"inf", false, 0},
-        {"nan", false, 0},     {"1e999", false, 0},
-    };
-    for (const auto& c : cas) {
-        double v = 0;
-        EXPECT_EQ(LecteurCsv::Nombre(QString::fromUtf8(c.champ), v), c.ok) << c.champ;
-        if (c.ok) {
-            EXPECT_DOUBLE_EQ(v, c.valeur) << c.champ;
-        }
-    }
-}
-
 // The text in Windows-1252 (the characters of the tests only).
 QByteArray Cp1252(const QString& texte)
 {
@@ -232,21 +204,23 @@ TEST(ImportTest, WordsAndWineNames)
     EXPECT_EQ(gPays.PayLib.trimmed(), QString(30, u'a') + verre);
     AffecteValeur(4, QStringLiteral("domaine DE LA ROMANEE"));
     EXPECT_EQ(gFournisseur.FouNom.trimmed(), QStringLiteral("Domaine de la Romanee"));
-    for (auto [v, m] : {std::pair{"", "."}, {"2005", "2005"}, {"NV", "NV"}}) {
+    for (auto [v, m] : {std::pair{"", "."}, {"2005", "2005"}, {"NV", "."}, {"n.v.", "."}}) {
         AffecteValeur(8, QString::fromUtf8(v));
         EXPECT_EQ(gMill.MilLib.trimmed(), QString::fromUtf8(m));
     }
-    for (auto [v, q] : {std::pair{"2.5", 2}, {"3,5", 4}, {"0", 0}}) {
+    for (auto [v, q] : {std::pair{"2", 2}, {"1 000", 1000}, {"0", 0}}) {
         AffecteValeur(15, QString::fromUtf8(v));
         EXPECT_EQ(gEntree.QtéCnt, q) << v;
     }
+    // Prices in the owner's currency are rounded once, to its decimals.
     gDevise.DevCod = QStringLiteral("USD");
     gDevise.Taux = 2;
     gDeviseCli.Taux = 1.5;
+    gDeviseCli.Decim = true;
     AffecteValeur(11, QStringLiteral("12,50"));
     EXPECT_DOUBLE_EQ(gEntree.MntOri, 12.5);
     EXPECT_DOUBLE_EQ(gEntree.PrixUE, 6.25);
-    EXPECT_DOUBLE_EQ(gEntree.PrixUn, 9.375);
+    EXPECT_DOUBLE_EQ(gEntree.PrixUn, 9.38);
     EXPECT_DOUBLE_EQ(gSolde.PrixUE, 6.25);
     AffecteValeur(12, QStringLiteral("0"));  // the purchase amount
     EXPECT_DOUBLE_EQ(gSolde.PrixUE, 6.25);
@@ -493,9 +467,9 @@ TEST_F(ImportBaseTest, AnotherOwnerReceivesTheLinesAtItsRateAndTheCurrentOneStay
 {
     Importe(kTitres + Ligne("Latour"), 2, 2);
     EXPECT_EQ(SqlValeur("SELECT Cli_Id FROM Solde").toInt(), 2);
-    // 12.50 USD at rate 2 is 6.25 in the reference, 9.375 in the owner's francs.
+    // 12.50 USD at rate 2 is 6.25 in the reference, 9.375 in the owner's francs, stored 9.38.
     EXPECT_DOUBLE_EQ(SqlValeur("SELECT PrixUE FROM Solde").toDouble(), 6.25);
-    EXPECT_DOUBLE_EQ(SqlValeur("SELECT PrixUn FROM Solde").toDouble(), 9.375);
+    EXPECT_DOUBLE_EQ(SqlValeur("SELECT PrixUn FROM Solde").toDouble(), 9.38);
     EXPECT_EQ(gClient.Cli_Id, 1);
     EXPECT_EQ(gCliId, 1);
     EXPECT_EQ(gDeviseCli.Dev_Id, 1);
@@ -689,8 +663,8 @@ TEST_F(ImportBaseTest, TheTitleLineIsImportedOnlyWhenNotMarkedAsTitles)
         ui::ModalScript script;
         if (!titres)
             script.message(ui::vbOK,
-                           Lire_Lang(QStringLiteral("Import2308mes"),
-                                     {{"|1", Lire_Lang(QStringLiteral("Import0076lst"))}, {"|2", "prix"}}) +
+                           Lire_Lang(QStringLiteral("Import2316mes"),
+                                     {{"|1", Lire_Lang(QStringLiteral("Import0070lst"))}, {"|2", "mil"}}) +
                                QStringLiteral("\r\n") + Lire_Lang(QStringLiteral("Import2024mes")) +
                                QStringLiteral(" 1"));
         const ResultatImport r = Importe(kTitres + Ligne("Latour"), 1, 1, titres);
@@ -965,8 +939,55 @@ TEST_F(ImportBaseTest, AQuantityOutOfRangeRefusesItsLine)
     EXPECT_EQ(r.rejets, 1);
     EXPECT_EQ(SqlValeur("SELECT group_concat(trim(CruLib), ',') FROM Cru").toString(),
               QStringLiteral("Margaux"));
-    EXPECT_TRUE(Journal(r).contains(
-        Lire_Lang(QStringLiteral("Import2156mes"), {{QStringLiteral("|1"), QStringLiteral("3000000000")}})));
+    EXPECT_TRUE(Journal(r).contains(Lire_Lang(
+        QStringLiteral("Import2342mes"),
+        {{QStringLiteral("|1"), Lire_Lang(QStringLiteral("Import0074lst"))}, {QStringLiteral("|2"), QStringLiteral("3000000000")}})));
+}
+
+// Prices as spreadsheets and other programs write them go in whole: with their
+// currency, thousands marks, more decimals (rounded once). A currency that is
+// not the run's is noted in the log for its line, the amount taken as written.
+TEST_F(ImportBaseTest, PricesWithTheirCurrencyAndMarksAreStoredAsWritten)
+{
+    auto ligne = [](const char* vin, const char* prix) {
+        return QStringLiteral("France;Bordeaux;Pauillac;Cave;Vin %1;Rouge;Bouteille;2015;Cru;%2;0;1;1\n")
+            .arg(QString::fromUtf8(vin), QString::fromUtf8(prix));
+    };
+    // The first decimal comma makes the file's later "1.000" a thousand.
+    const struct {
+        const char *vin, *prix;
+        double stocke;
+        const char* devise;  // noted as not the run's
+    } cas[] = {{"A", "34,00 €", 34, nullptr},       {"B", "45,90 €", 45.9, nullptr},
+               {"C", "€ 19", 19, nullptr},          {"D", "45,90 EUR", 45.9, nullptr},
+               {"E", "$12.50", 12.5, "$"},          {"F", "1.234,50", 1234.5, nullptr},
+               {"G", "1,234.50", 1234.5, nullptr},  {"H", "1 234,5", 1234.5, nullptr},
+               {"I", "12.3456", 12.35, nullptr},    {"J", "CHF 1'234.50", 1234.5, "CHF"},
+               {"K", "1.000", 1000, nullptr},       {"L", "", 0, nullptr}};
+    QString contenu = kTitres;
+    for (const auto& c : cas)
+        contenu += ligne(c.vin, c.prix);
+    const ResultatImport r = Importe(contenu);
+    EXPECT_EQ(r.rejets, 0);
+    const QString log = Journal(r);
+    int n = 2;
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.prix);
+        EXPECT_DOUBLE_EQ(SqlValeur("SELECT e.PrixUn FROM Entree e JOIN Cru c ON c.Cru_Id = e.Cru_Id "
+                                   "WHERE c.CruLib = ?",
+                                   {QStringLiteral("Vin ") + QString::fromLatin1(c.vin)})
+                             .toDouble(),
+                         c.stocke);
+        const QString note = QStringLiteral("#-- ") +
+                             Lire_Lang(QStringLiteral("Import2158mes"),
+                                       {{"|1", QString::number(n++)},
+                                        {"|2", Lire_Lang(QStringLiteral("Import2346mes"),
+                                                         {{"|1", Lire_Lang(QStringLiteral("Import0076lst"))},
+                                                          {"|2", QString::fromUtf8(c.prix)},
+                                                          {"|3", QString::fromUtf8(c.devise)},
+                                                          {"|4", QStringLiteral("EUR")}})}});
+        EXPECT_EQ(log.contains(note), c.devise != nullptr) << log.toStdString();
+    }
 }
 
 // The run from the window: with two owners the owner's choice, then the
@@ -1120,13 +1141,25 @@ TEST_F(ImportBaseTest, ImpossibleValuesRefuseTheirLineWithTheirReason)
         {ligne("Alpha", "2015", "9", "0", "-3", "0"), raison("Import2310mes", "Import0074lst", "-3")},
         {ligne("Beta", "2015", "9", "0", "", "0"), raison("Import2312mes", "Import0074lst")},
         {ligne("Gamma", "2015", "twelve", "0", "1", "0"), raison("Import2308mes", "Import0076lst", "twelve")},
-        {ligne("Delta", "2015", "€ 19", "0", "1", "0"), raison("Import2308mes", "Import0076lst", "€ 19")},
+        {ligne("Delta", "2015", "1,234", "0", "1", "0"), raison("Import2344mes", "Import0076lst", "1,234")},
         {ligne("Epsilon", "31/02", "9", "0", "1", "0"), raison("Import2316mes", "Import0070lst", "31/02")},
+        {ligne("Epsilon2", "abcd", "9", "0", "1", "0"), raison("Import2316mes", "Import0070lst", "abcd")},
         {ligne("Zeta", "2015", "9", "-1", "1", "0"), raison("Import2310mes", "Import0488lst", "-1")},
         {ligne("Eta", "2015", "9", "0", "1", "six"), raison("Import2308mes", "Import0486lst", "six")},
         {ligne("Theta", "2015", "-5", "0", "1", "0"), raison("Import2310mes", "Import0076lst", "-5")},
         {ligne("Io\x01ta", "2015", "9", "0", "1", "0"), raison("Import2314mes", "Import0064lst")},
-        {ligne("Kappa", "2015", "9", "0", "1", "1e999"), raison("Import2308mes", "Import0486lst", "1e999")},
+        {ligne("Kappa", "2015", "9", "0", "1", "1e999"), raison("Import2342mes", "Import0486lst", "1e999")},
+        {ligne("Mu", "2015", "9", "0", "1,5", "0"), raison("Import2340mes", "Import0074lst", "1,5")},
+        {ligne("Nu", "2015", "9", "0", "1", "1.5"), raison("Import2340mes", "Import0486lst", "1.5")},
+        {ligne("Xi", "2015", "12abc", "0", "1", "0"), raison("Import2308mes", "Import0076lst", "12abc")},
+        {ligne("Omicron", "2015", "1.234.56,7", "0", "1", "0"),
+         raison("Import2308mes", "Import0076lst", "1.234.56,7")},
+        {ligne("Pi", "2015", "1e400", "0", "1", "0"), raison("Import2348mes", "Import0076lst", "1e400")},
+        {ligne("Rho", "2015", "12,5 %", "0", "1", "0"), raison("Import2308mes", "Import0076lst", "12,5 %")},
+        {ligne("Sigma", "2015", "\u0661\u0662", "0", "1", "0"),
+         raison("Import2308mes", "Import0076lst", "\u0661\u0662")},
+        {ligne("Tau", "2015", "6 btl", "0", "1", "0"), raison("Import2308mes", "Import0076lst", "6 btl")},
+        {ligne("Upsilon", "2015", "12 eur", "0", "1", "0"), raison("Import2308mes", "Import0076lst", "12 eur")},
     };
     QString contenu = kTitres;
     ui::ModalScript script;
@@ -1143,7 +1176,7 @@ TEST_F(ImportBaseTest, ImpossibleValuesRefuseTheirLineWithTheirReason)
             "SELECT group_concat(trim(CruLib) || ':' || trim(MilLib) || ':' || QtéCnt, ',') FROM Solde S "
             "JOIN Cru C ON C.Cru_Id = S.Cru_Id JOIN Mill M ON M.Mil_Id = S.Mil_Id")
             .toString(),
-        QStringLiteral("Lambda:NV:0"));
+        QStringLiteral("Lambda:.:0"));
     EXPECT_EQ(SqlValeur("SELECT count(*) FROM Entree").toInt(), 1);
     QString log = QStringLiteral("#-- ") + Titre() + u'\n' + kTitres;
     int n = 2;
