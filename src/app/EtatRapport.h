@@ -21,7 +21,8 @@ struct Rec_Etat {
     QString FouNom;  // 32
     QString Empl;    // 64
     QString QtéCnt;  // 8
-    QString PrixUn;  // 10, the price in the regional number format
+    QString PrixUn;  // the price in the regional number format, as shown
+    double Prix = 0;  // the same price as a number: what sums and merges read
     double Date = 0;
     QString Dat1;  // 8, "yyyymmdd"
     QString Dat2;  // 6, "yyyymm"

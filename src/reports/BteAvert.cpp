@@ -301,6 +301,7 @@ bool BteAvert::ImprimerEtat()
             l.Sol_Id = r.Sol_Id;
             l.QtéCnt = r.QtéCnt;
             l.PrixUn = r.PrixUn;
+            l.Prix = r.Prix;
             // A row without a wine name prints none.
             QString vin;
             const QString w = vb::Trim(l.CruLib);
@@ -357,7 +358,7 @@ bool BteAvert::ImprimerEtat()
             p.SetCurrentX(m.PosPrix - 60 - p.TextWidth(q));
             p.Print(q, print::End::Stay);
             m_etape = QStringLiteral("Impression PU ImpPrt");
-            const QString v = vb::Format(vb::Val(VirguleEnPoint(l.PrixUn)), QStringLiteral("####0.00;;\\ "));
+            const QString v = vb::Format(l.Prix, QStringLiteral("####0.00;;\\ "));
             p.SetCurrentX(m.DroiteImpr - 90 - p.TextWidth(v));
             p.Print(v);
             m_etape = QStringLiteral("Impression Fin Ligne ImpPrt");

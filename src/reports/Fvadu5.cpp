@@ -124,10 +124,10 @@ QString ImageDate()
     return gFmtDate == u"E" ? QStringLiteral("dd/mm/yyyy") : QStringLiteral("mm/dd/yyyy");
 }
 
-// The regional text of a row's price (its first comma read as a point), cut to 10.
-QString PrixRegional(const QString& prix)
+// The regional text of a row's price, whole.
+QString PrixRegional(double prix)
 {
-    static QHash<QString, QString> memo;
+    static QHash<double, QString> memo;
     static QChar separateur;
     if (separateur != vb::decimalSeparator()) {
         memo.clear();
@@ -137,7 +137,7 @@ QString PrixRegional(const QString& prix)
     if (it == memo.constEnd()) {
         if (memo.size() > 100000)
             memo.clear();
-        it = memo.insert(prix, vb::Left(vb::Format(vb::Val(VirguleEnPoint(prix)), QString()), 10));
+        it = memo.insert(prix, vb::Format(prix, QString()));
     }
     return *it;
 }
@@ -1139,11 +1139,17 @@ const QString& TexteNiveau(int g, const Rec_Etat& r)
     }
 }
 
-// A price text of a row: its regional text (cut to 10) and its value.
+// A price of a row: its regional text and its value.
 struct Prix {
     QString texte;
     double valeur = 0;
 };
+
+// Padded with blanks to the width, never cut: a large value keeps its digits.
+QString AuMoins(const QString& t, int largeur)
+{
+    return t.size() >= largeur ? t : vb::Fixed(t, largeur);
+}
 
 // The bottles of a row: the leading whole number of its text.
 int32_t Quantite(const QString& t)
@@ -1233,7 +1239,8 @@ void Fvadu5::ChargeLigne()
     c.ArtLib = r.ArtLib;
     c.Empl = r.Empl;
     c.QtéCnt = r.QtéCnt;
-    c.PrixUn = PrixRegional(r.PrixUn);
+    c.PrixUn = PrixRegional(r.Prix);
+    c.Prix = r.Prix;
     c.Sol_Id = r.Sol_Id;
     c.Fou_Id = r.Fou_Id;
     c.Mvt_Id = r.Mvt_Id;
@@ -1304,7 +1311,7 @@ void Fvadu5::RemplirLV1()
     QHash<CleTextes, Niveau> niveaux[GFou + 1];
     QHash<double, Niveau> dates;
     QHash<CleTextes, QString> tailles;  // texts trimmed
-    QHash<CleTextes, Prix> prixLus;
+    QHash<double, Prix> prixLus;
     const QString zero = QStringLiteral("0");
     const QString blanc = QStringLiteral(" ");
     const QString point = QStringLiteral(".");
@@ -1394,12 +1401,9 @@ void Fvadu5::RemplirLV1()
     QStringList cellules;
     for (int32_t i = 1; i <= n; ++i) {
         const Rec_Etat& r = gLignesEtat(i);
-        const CleTextes clePrix(r.PrixUn);
-        auto itPrix = prixLus.constFind(clePrix);
-        if (itPrix == prixLus.constEnd()) {
-            const QString texte = PrixRegional(r.PrixUn);
-            itPrix = prixLus.insert(clePrix, Prix{texte, vb::Val(VirguleEnPoint(texte))});
-        }
+        auto itPrix = prixLus.constFind(r.Prix);
+        if (itPrix == prixLus.constEnd())
+            itPrix = prixLus.insert(r.Prix, Prix{PrixRegional(r.Prix), r.Prix});
         const Prix& prix = *itPrix;
         const bool emplVide = !r.Empl.isEmpty() && r.Empl[0] == QChar(0);
         if (exporte) {
@@ -1423,9 +1427,9 @@ void Fvadu5::RemplirLV1()
             // The last column holds what its title says: the value of the
             // row's bottles when the report shows values, else the unit price.
             if (gAffValeur && !criteres)
-                m_export->Prix(vb::Fixed(valeurExport.texte(Quantite(r.QtéCnt) * prix.valeur), 10));
+                m_export->Prix(AuMoins(valeurExport.texte(Quantite(r.QtéCnt) * prix.valeur), 10));
             else
-                m_export->Prix(vb::Fixed(prix.texte, 10));
+                m_export->Prix(AuMoins(prix.texte, 10));
             m_export->FinEnregistrement();
             continue;
         }
@@ -1800,15 +1804,17 @@ void CumulLignes()
     fusion.push_back(debut(gLignesEtat(1)));
     int32_t qte = 0;
     double valeur = 0;
+    // The value of a merged row is summed from the rows' prices and rounded once.
     auto ecrit = [&] {
         Rec_Etat& f = fusion.back();
-        f.QtéCnt = vb::Left(QString::number(qte), 8);
-        f.PrixUn = vb::Left(vb::Format(valeur, QString()), 10);
+        f.QtéCnt = QString::number(qte);
+        f.Prix = vb::RoundAway(valeur, 2);
+        f.PrixUn = vb::Format(f.Prix, QString());
     };
     for (int32_t i = 1; i <= n; ++i) {
         const Rec_Etat& r = gLignesEtat(i);
-        const int32_t q = static_cast<int32_t>(vb::Val(r.QtéCnt));
-        const double p = vb::Val(VirguleEnPoint(r.PrixUn));
+        const int32_t q = Quantite(r.QtéCnt);
+        const double p = r.Prix;
         QStringList k = cle(r);
         if (k == groupe) {
             qte += q;

@@ -192,14 +192,14 @@ public:
             return vb::Left(t, 32);
         });
     }
-    // A price as the regional text of the number.
-    QString Prix(const QVariant& v) { return Prix(v.toDouble()); }
-    QString Prix(double d)
+    // A price as the regional text of the number, and the number.
+    void Prix(Rec_Etat& r, double d)
     {
         auto it = m_prix.constFind(d);
         if (it == m_prix.constEnd())
-            it = m_prix.insert(d, vb::Left(vb::Format(d, QString()), 10));
-        return *it;
+            it = m_prix.insert(d, vb::Format(d, QString()));
+        r.PrixUn = *it;
+        r.Prix = d;
     }
 
 private:
@@ -419,7 +419,7 @@ void RemplitStock(Rec_Etat& r, const adodb::Row& l, Conversions& cv, const Noms&
     r.MilLib = noms.Nom(Noms::Mil, ids[TMil]);
     r.CntLib = noms.Nom(Noms::Cnt, ids[TCnt]);
     r.Empl = cv.Texte(l.Text(SEmpl), 64);
-    r.PrixUn = cv.Prix(l.Double(SPrix));
+    cv.Prix(r, l.Double(SPrix));
     r.ArtLib = noms.Nom(Noms::Art, art);
     r.TitLib = noms.Nom(Noms::Tit, tit);
     r.Sol_Id = int32_t(l.Int(SSol));
@@ -799,7 +799,7 @@ void qqEnt_Std(int16_t layout)
                 if (!entrees)
                     r.Empl = cv.Texte(l.Text(7), 64);
                 r.QtéCnt = Entier(l.Int(8));
-                r.PrixUn = cv.Prix(l.Double(9));
+                cv.Prix(r, l.Double(9));
                 r.ArtLib = noms.Nom(Noms::Art, l.Int(10));
                 r.TitLib = noms.Nom(Noms::Tit, l.Int(11));
                 r.Sol_Id = int32_t(l.Int(12));
@@ -978,7 +978,7 @@ void qqEtat_Sp()
             if (detail && !entrees)
                 r.Empl = cv.Texte(l.Text(5), 64);
             r.QtéCnt = Entier(l.Int(6));
-            r.PrixUn = cv.Prix(l.Double(7));
+            cv.Prix(r, l.Double(7));
             r.ArtLib = noms.Nom(Noms::Art, l.Int(8));
             r.TitLib = noms.Nom(Noms::Tit, l.Int(9));
             r.Sol_Id = int32_t(l.Int(10));

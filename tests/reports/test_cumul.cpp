@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
+
 #include "TestSupport.h"
 #include "app/EtatRapport.h"
 #include "app/MVadu1.h"
@@ -41,7 +44,8 @@ protected:
             r.TerLib = std::get<0>(l[i]);
             r.CatLib = std::get<1>(l[i]);
             r.QtéCnt = QString::number(std::get<2>(l[i]));
-            r.PrixUn = vb::Format(std::get<3>(l[i]), QString());
+            r.Prix = std::get<3>(l[i]);
+            r.PrixUn = vb::Format(r.Prix, QString());
             r.Dat1 = "20240101";
             r.Sol_Id = int32_t(i + 1);
         }
@@ -82,6 +86,48 @@ TEST_F(Cumul, MergesAdjacentRowsPartByPart)
         CumulLignes();
         EXPECT_EQ(Resultat(), c.attendu) << c.nom;
         EXPECT_EQ(gLignesEtat(1).Dat1, "") << c.nom;
+    }
+}
+
+// A merged row's value is the sum of its rows' values, to the cent, however
+// large: 20,000 rows of six-digit prices, merged by each criterion in turn.
+TEST_F(Cumul, MergedValuesAreTheSumsOfTheirRowsToTheCent)
+{
+    std::vector<std::tuple<QString, QString, int, double>> lignes;
+    quint32 graine = 7;
+    auto hasard = [&graine](quint32 n) {
+        graine = graine * 1103515245u + 12345u;
+        return (graine >> 8) % n;
+    };
+    std::map<QString, qint64> centimesParRegion, centimesParCouleur;
+    for (int i = 0; i < 20000; ++i) {
+        const QString region = QStringLiteral("R%1").arg(i / 5000);  // adjacent rows share their region
+        const QString couleur = QStringLiteral("C%1").arg(i % 3);
+        const int q = int(hasard(24)) + 1;
+        const qint64 centimes = qint64(hasard(99999999)) + 1;  // up to 999,999.99
+        lignes.emplace_back(region, couleur, q, double(centimes) / 100);
+        centimesParRegion[region] += q * centimes;
+    }
+    Lignes(lignes, {"Region"});
+    CumulLignes();
+    ASSERT_EQ(gNbLignesEtat, 4);
+    qint64 total = 0;
+    for (int32_t i = 1; i <= gNbLignesEtat; ++i) {
+        const Rec_Etat& r = gLignesEtat(i);
+        const qint64 attendu = centimesParRegion[r.TerLib];
+        total += attendu;
+        EXPECT_EQ(qint64(std::llround(r.Prix * 100)), attendu) << r.TerLib.toStdString();
+        EXPECT_EQ(r.PrixUn, vb::Format(double(attendu) / 100, QString())) << r.TerLib.toStdString();
+        EXPECT_GT(r.Prix, 10000000.0);
+    }
+    EXPECT_GT(total, 0);
+    // By colour, rows alternate: each row stays alone, its value its bottles' value.
+    Lignes(lignes, {"Colour"});
+    CumulLignes();
+    ASSERT_EQ(gNbLignesEtat, 20000);
+    for (int32_t i = 1; i <= gNbLignesEtat; ++i) {
+        const auto& [region, couleur, q, prix] = lignes[size_t(i - 1)];
+        ASSERT_EQ(qint64(std::llround(gLignesEtat(i).Prix * 100)), qint64(std::llround(prix * 100)) * q) << i;
     }
 }
 

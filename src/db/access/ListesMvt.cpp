@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "db/access/Client.h"
 #include "db/access/Cont.h"
@@ -124,11 +125,15 @@ void ListeMvtDates(ui::ListSink& liste)
     });
 }
 
-void ListeMvtDetail(ui::ListSink& liste)
+std::vector<MouvementDetail> ListeMvtDetail()
 {
-    liste.Clear();
-    MouvementsSolde([&](const QString& genre, const QVariantList& r) {
-        liste.AddItem(JourNum(r[2]) + genre + vb::Format(r[0].toLongLong(), QStringLiteral("0000000")) +
-                      Prix(r[1]));
+    std::vector<MouvementDetail> r;
+    MouvementsSolde([&](const QString& genre, const QVariantList& l) {
+        r.push_back({int32_t(std::floor(l[2].toDouble())), genre == QLatin1String("E"), l[0].toInt(),
+                     l[1].toDouble()});
     });
+    std::stable_sort(r.begin(), r.end(), [](const MouvementDetail& a, const MouvementDetail& b) {
+        return std::tuple(a.jour, !a.entree, a.quantite, a.prix) < std::tuple(b.jour, !b.entree, b.quantite, b.prix);
+    });
+    return r;
 }

@@ -55,6 +55,13 @@ void ListeHistoVin(ui::ListSink& liste, const Rec_Selection& sel);
 // "yyyymmdd", "E" or "S", movement id "00000000".
 void ListeMvtDates(ui::ListSink& liste);
 
-// The same movements: day number "00000", "E" or "S", bottles "0000000",
-// unit price "00000.00" with the regional decimal separator.
-void ListeMvtDetail(ui::ListSink& liste);
+// The same movements as numbers, by day, entries before exits, then by
+// bottles and unit price.
+struct MouvementDetail {
+    int32_t jour = 0;  // day number
+    bool entree = true;
+    int32_t quantite = 0;
+    double prix = 0;
+    bool operator==(const MouvementDetail&) const = default;
+};
+std::vector<MouvementDetail> ListeMvtDetail();

@@ -451,7 +451,7 @@ void Fvadu40::Remplir_Histo()
             }
             // The movement line.
             const bool entree = l.mid(20, 1) == QLatin1String("E");
-            const int32_t id = static_cast<int32_t>(vb::Val(l.right(7)));
+            const int32_t id = l.mid(21).toInt();  // after vintage, container, date and kind
             double date = 0;
             long long n = 0;
             int32_t cnt = 0, mil = 0, fou = 0;

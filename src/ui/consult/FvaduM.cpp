@@ -239,12 +239,7 @@ void FvaduM::Form_Load()
     if (gSolde.QtéCnd != 0)
         boire += vb::Format(static_cast<qint64>(gSolde.QtéCnd), QStringLiteral("####"));
     Label7->setText(boire);
-    {
-        ListeTriee l;
-        if (gSolde.Sol_Id != 0)
-            ListeMvtDetail(l);
-        m_detail = l.texts;
-    }
+    m_detail = gSolde.Sol_Id != 0 ? ListeMvtDetail() : std::vector<MouvementDetail>();
     ImpLV1Ent();
     RemplirLV1Mvt();
     gFicRngmnt = CheminRngmnt();
@@ -335,9 +330,9 @@ void FvaduM::RemplirLV1Mvt()
     const QString qteP = QStringLiteral("#######0;;\\ ");
     long long solde = 0, entre = 0, sorti = 0;
     std::vector<long long> soldes;
-    for (const QString& l : std::as_const(m_detail)) {
-        const long long n = static_cast<long long>(vb::Val(l.mid(6, 7)));
-        if (l.mid(5, 1) == QLatin1String("E")) {
+    for (const MouvementDetail& l : m_detail) {
+        const long long n = l.quantite;
+        if (l.entree) {
             solde += n;
             entre += n;
         } else {
@@ -358,12 +353,12 @@ void FvaduM::RemplirLV1Mvt()
            vb::Format(static_cast<double>(solde) * gSolde.PrixUn, prixP)});
     ligne({QStringLiteral(" ")});
     for (int i = static_cast<int>(m_detail.size()) - 1; i >= 0; --i) {
-        const QString& l = m_detail[i];
-        const bool entree = l.mid(5, 1) == QLatin1String("E");
-        const long long n = static_cast<long long>(vb::Val(l.mid(6, 7)));
-        const double prix = vb::Val(VirguleEnPoint(l.mid(13, 8)));
+        const MouvementDetail& l = m_detail[size_t(i)];
+        const bool entree = l.entree;
+        const long long n = l.quantite;
+        const double prix = l.prix;
         const QString q = vb::Format(static_cast<qint64>(n), QStringLiteral("######0;;\\ "));
-        ligne({QStringLiteral("  ") + vb::FormatDate(vb::Val(l.left(5)), QStringLiteral("dd/mm/yyyy")),
+        ligne({QStringLiteral("  ") + vb::FormatDate(l.jour, QStringLiteral("dd/mm/yyyy")),
                entree ? q : QStringLiteral(" "), entree ? QStringLiteral(" ") : q, vb::Format(prix, prixP),
                vb::Format(static_cast<double>(entree ? n : -n) * prix, prixP),
                vb::Format(static_cast<qint64>(soldes[i]), qteP),

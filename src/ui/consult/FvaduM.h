@@ -4,7 +4,10 @@
 // and label picture; it opens the rack plans of the line and prints the sheet.
 #include <QtCore/QStringList>
 
+#include <vector>
+
 #include "app/FormBase.h"
+#include "db/access/ListesMvt.h"
 #include "ui/consult/Consultation.h"
 
 class QLabel;
@@ -55,7 +58,7 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
-    QStringList m_detail;  // movement detail lines of the line, in date order
+    std::vector<MouvementDetail> m_detail;  // movements of the line, in date order
     consult::CleNotes m_cle;
     bool m_chargee = false;
 };

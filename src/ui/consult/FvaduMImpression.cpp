@@ -275,7 +275,7 @@ void FvaduM::Imprimer_Fiche()
         while (!travail.texts.isEmpty()) {
             const QString l = travail.texts.takeFirst();
             const bool entree = l.mid(8, 1) == QLatin1String("E");
-            const int32_t id = static_cast<int32_t>(vb::Val(l.right(8)));
+            const int32_t id = l.mid(9).toInt();  // after the date and the kind
             double date = 0, prix = 0;
             long long n = 0;
             bool trouve = false;

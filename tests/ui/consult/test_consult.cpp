@@ -91,18 +91,13 @@ TEST_F(ConsultTest, FillsLayMovementsOut)
     gSolde.Sol_Id = Ligne("Haut-Pradelles", "2016");
     ASSERT_NE(gSolde.Sol_Id, 0);
     Solde_FindById(gSolde);
-    ListeTriee l;
-    ListeMvtDetail(l);
-    ASSERT_EQ(l.texts.size(), 2);
+    const std::vector<MouvementDetail> d = ListeMvtDetail();
+    ASSERT_EQ(d.size(), 2u);
     const double jan14 = vb::DateSerial(2023, 1, 14);
-    EXPECT_EQ(l.texts[0],
-              vb::Format(static_cast<qint64>(jan14), QStringLiteral("00000")) + "E000000600062.00");
-    EXPECT_EQ(l.texts[1].mid(5, 8), QStringLiteral("S0000001"));
-    vb::setSeparators(u',', u' ');
-    ListeMvtDetail(l);
-    EXPECT_EQ(l.texts[0].right(8), QStringLiteral("00062,00"));
-    vb::setSeparators(u'.', u',');
-    EXPECT_EQ(vb::Format(static_cast<qint64>(vb::DateSerial(1927, 5, 18)), QStringLiteral("00000")), "10000");
+    EXPECT_EQ(d[0], (MouvementDetail{int32_t(jan14), true, 6, 62}));
+    EXPECT_FALSE(d[1].entree);
+    EXPECT_EQ(d[1].quantite, 1);
+    ListeTriee l;
 
     ListeMvtDates(l);
     EXPECT_EQ(l.texts[0], QStringLiteral("20230114E") + l.texts[0].right(8));
@@ -497,6 +492,36 @@ TEST_F(ConsultTest, ContainerWordOfTheBalance)
     }
     gLangue = QStringLiteral("English");
     EXPECT_EQ(consult::MotContenant(QStringLiteral("Bottle"), 2), Pluriel(QStringLiteral("Bottle")));
+}
+
+// The cellar book's rows are the movements as stored, whatever the price's
+// width: bottles, price and value to the cent.
+TEST_F(ConsultTest, CellarBookRowsAreTheMovementsForEveryPrice)
+{
+    gSolId = Ligne("Haut-Pradelles", "2016");
+    EnregistreOuvreur(QStringLiteral("FvaduZ1"), [](QWidget*) {});
+    for (const double prix : {0.5, 62.0, 9999.99, 123456.78, 999999.99}) {
+        SCOPED_TRACE(prix);
+        {
+            adodb::Connection c;
+            c.Open(gFicPath);
+            c.Execute(QStringLiteral("UPDATE Entree SET PrixUn = ? WHERE Cru_Id = (SELECT Cru_Id FROM Solde WHERE "
+                                     "Sol_Id = ?) AND Mil_Id = (SELECT Mil_Id FROM Solde WHERE Sol_Id = ?)"),
+                      {prix, gSolId, gSolId});
+        }
+        ASSERT_EQ(Valeur("SELECT count(*) FROM Entree WHERE PrixUn = ?", {prix}).toInt(), 1);
+        Entree_Close();
+        FvaduM f;
+        f.Load();
+        QTreeWidgetItem* entree = f.ListView1->topLevelItem(3);
+        ASSERT_NE(entree, nullptr);
+        EXPECT_EQ(entree->text(1).trimmed(), QStringLiteral("6"));
+        EXPECT_EQ(entree->text(3).trimmed(), vb::Format(prix, QStringLiteral("0.00")));
+        EXPECT_EQ(entree->text(4).trimmed(), vb::Format(6 * prix, QStringLiteral("0.00")));
+        EXPECT_EQ(entree->text(6).trimmed(), vb::Format(6 * prix, QStringLiteral("0.00")));
+        f.Unload();
+    }
+    RetireOuvreur(QStringLiteral("FvaduZ1"));
 }
 
 TEST_F(ConsultTest, CellarBookShowsTheLine)
