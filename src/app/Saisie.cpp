@@ -7,6 +7,7 @@
 
 #include "app/Langue.h"
 #include "app/MVadu1.h"
+#include "app/Messages.h"
 
 void SaisieDate(QLineEdit* boite, int16_t genre)
 {
@@ -101,6 +102,19 @@ QString FenetreBoireRefusee(int32_t apres, int32_t avant)
     auto mois = [](int32_t m) { return QStringLiteral("%1/%2").arg(m % 100, 2, 10, QChar(u'0')).arg(m / 100); };
     return Lire_Lang(QStringLiteral("MVadu12002mes"), {{QStringLiteral("|1"), mois(apres)},
                                                        {QStringLiteral("|2"), mois(avant)}});
+}
+
+QString NomCoupe(const QString& texte, int largeur)
+{
+    const QString t = vb::Trim(texte);
+    if (t.size() <= largeur)
+        return t;
+    const QString garde = vb::Trim(vb::LeftChars(t, largeur));
+    AffMessage(Lire_Lang(QStringLiteral("MVadu12008mes"), {{QStringLiteral("|1"), t},
+                                                           {QStringLiteral("|2"), QString::number(largeur)},
+                                                           {QStringLiteral("|3"), garde}}),
+               48, QString());
+    return garde;
 }
 
 bool MillesimeValide(const QString& texte)

@@ -34,6 +34,9 @@ double ArrondiDeuxDecimales(double valeur);
 // drink-before one, or the peak's first year after its last; empty when it can
 // (a side left empty always can).
 QString FenetreBoireRefusee(int32_t apres, int32_t avant);
+// A name typed for a column of that width: when longer, it is cut between
+// characters and the user is told what is kept.
+QString NomCoupe(const QString& texte, int largeur);
 // A vintage: a year of four digits from 1800 to 2200, or "." for none.
 bool MillesimeValide(const QString& texte);
 QString ApogeeRefusee(const QString& premiere, const QString& derniere);

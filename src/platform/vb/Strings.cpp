@@ -37,7 +37,7 @@ QString Left(const QString& s, int n)
     if (n < 0)
         throw Error(ErrInvalidCall, QStringLiteral("Invalid procedure call or argument"),
                     QStringLiteral("Left"));
-    return s.left(n);
+    return LeftChars(s, n);
 }
 
 QString Right(const QString& s, int n)
@@ -127,6 +127,14 @@ QString LeftChars(const QString& s, int n)
         return {};
     if (s.size() <= n)
         return s;
+    // Most cuts fall before a plain character: no need to look for its start.
+    const QChar c = s[n];
+    const bool suite = c.isLowSurrogate() || c.category() == QChar::Mark_NonSpacing ||
+                       c.category() == QChar::Mark_SpacingCombining || c.category() == QChar::Mark_Enclosing ||
+                       c.unicode() == 0x200D || (c.unicode() >= 0xFE00 && c.unicode() <= 0xFE0F) ||
+                       s[n - 1].unicode() == 0x200D;
+    if (!suite)
+        return s.left(n);
     QTextBoundaryFinder limites(QTextBoundaryFinder::Grapheme, s);
     limites.setPosition(n);
     if (!limites.isAtBoundary())

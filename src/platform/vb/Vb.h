@@ -77,6 +77,8 @@ bool ParseDate(const QString& text, char order, double& out);
 QString Trim(const QString& s);
 QString LTrim(const QString& s);
 QString RTrim(const QString& s);
+// The first n units or fewer: never half of a character (a surrogate pair, a
+// letter and its marks).
 QString Left(const QString& s, int n);
 QString Right(const QString& s, int n);
 QString Mid(const QString& s, int start1, int len = -1);           // 1-based start

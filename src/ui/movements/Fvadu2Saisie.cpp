@@ -36,7 +36,7 @@ QString L(const char* cle)
 
 QString Nettoie(QComboBox* l, int largeur)
 {
-    const QString t = vb::Left(vb::Trim(mvt::Texte(l)), largeur);
+    const QString t = NomCoupe(mvt::Texte(l), largeur);
     if (l->currentIndex() < 0)
         mvt::SetTexte(l, t);
     return t;
@@ -488,6 +488,12 @@ void Fvadu2::LMil_LostFocus()
 {
     if (mvt::Texte(LMil).isEmpty())
         return;
+    // A new vintage is a year or none; the entries of the list stay as they are.
+    if (mvt::Cherche(LMil, mvt::Texte(LMil), false) < 0 && !MillesimeValide(mvt::Texte(LMil))) {
+        AffMessage(Lire_Lang(QStringLiteral("MVadu12006mes")), 48, QString());
+        LMil->setFocus();
+        return;
+    }
     const QString t = Nettoie(LMil, 4);
     if (t.isEmpty())
         return;
@@ -496,11 +502,6 @@ void Fvadu2::LMil_LostFocus()
         // Unselected first, so that the vintage's Click runs again.
         LMil->setCurrentIndex(-1);
         LMil->setCurrentIndex(i);
-        return;
-    }
-    if (!MillesimeValide(t)) {
-        AffMessage(Lire_Lang(QStringLiteral("MVadu12006mes")), 48, QString());
-        LMil->setFocus();
         return;
     }
     if (!QuestionNouveau(QStringLiteral("0182mes"), QLatin1String(Fin(!Langue("French"))), t)) {

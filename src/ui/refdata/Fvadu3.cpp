@@ -12,6 +12,7 @@
 
 #include "app/EtatRapport.h"
 #include "app/Langue.h"
+#include "app/Saisie.h"
 #include "app/MVadu1.h"
 #include "app/Messages.h"
 #include "app/OuvreFenetres.h"
@@ -418,7 +419,7 @@ void Fvadu3::Reinitialise()
 
 bool Fvadu3::EcritVin()
 {
-    const QString nouveau = vb::Trim(NLib->text()).left(32);
+    const QString nouveau = NomCoupe(NLib->text(), 32);
     const QString comm = vb::Trim(Comm1->text()).left(64);
     Rec_Art art;
     art.ArtLib = vb::Trim(NArt->currentText());
@@ -487,9 +488,14 @@ void Fvadu3::Valider_Click()
                 Reinitialise();
             return;
         }
-        // Dish labels are cut to their column, articles trimmed before the cut.
+        // A vintage is a year or none, never cut; a longer label is cut, the user told.
         const int largeur = g == G::Art ? 16 : g == G::Mill ? 4 : 32;
-        const QString nouveau = vb::Trim(vb::Trim(NLib->text()).left(largeur));
+        if (g == G::Mill && !MillesimeValide(NLib->text())) {
+            AffMessage(Lire_Lang(QStringLiteral("MVadu12006mes")), ui::vbExclamation);
+            NLib->setFocus();
+            return;
+        }
+        const QString nouveau = NomCoupe(NLib->text(), largeur);
         const QString abr = LAbr->text().left(8);
         if (nouveau.isEmpty()) {
             AffMessage(texte("2186mes"), ui::vbExclamation);

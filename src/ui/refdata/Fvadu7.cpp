@@ -7,6 +7,7 @@
 
 #include "app/EtatRapport.h"
 #include "app/Langue.h"
+#include "app/Saisie.h"
 #include "app/MVadu1.h"
 #include "app/Messages.h"
 #include "db/access/Client.h"
@@ -166,12 +167,12 @@ void Fvadu7::Ajouter_TypFou()
 
 void Fvadu7::CopieBoites()
 {
-    gFournisseur.FouNom = vb::Trim(Nom->text()).left(32);
-    gFournisseur.FouAdr = Adr->text().left(32);
-    gFournisseur.FouCPo = CPo->text().left(8);
-    gFournisseur.FouVil = Vil->text().left(32);
-    gFournisseur.FouTel = Tel->text().left(16);
-    gFournisseur.FouFax = Fax->text().left(16);
+    gFournisseur.FouNom = NomCoupe(Nom->text(), 32);
+    gFournisseur.FouAdr = NomCoupe(Adr->text(), 32);
+    gFournisseur.FouCPo = NomCoupe(CPo->text(), 8);
+    gFournisseur.FouVil = NomCoupe(Vil->text(), 32);
+    gFournisseur.FouTel = NomCoupe(Tel->text(), 16);
+    gFournisseur.FouFax = NomCoupe(Fax->text(), 16);
     gFournisseur.FouObs = Obs->text().left(128);
     gFournisseur.TFo_Id = gTypFou.TFo_Id;
 }

@@ -14,6 +14,7 @@
 #include "app/EtatRapport.h"
 #include "app/Images.h"
 #include "app/Langue.h"
+#include "app/Saisie.h"
 #include "app/MVadu1.h"
 #include "app/Messages.h"
 #include "app/Selection.h"
@@ -344,9 +345,9 @@ void FvaduG::CreCli_Click()
     // file without one (built empty, or a template lacking it) gets a new account.
     const bool defaut = gNouvBase && gClient.Cli_Id != 0 && CompteParDefaut(gClient);
     Rec_Client compte = gClient;
-    compte.Nom = CNom->text().left(32);
-    compte.Prénom = CPre->text().left(32);
-    compte.Adr1 = CAdr->text().left(32);
+    compte.Nom = NomCoupe(CNom->text(), 32);
+    compte.Prénom = NomCoupe(CPre->text(), 32);
+    compte.Adr1 = NomCoupe(CAdr->text(), 32);
     if (defaut) {
         gDeviseCli.Dev_Id = compte.Monnaie;
         Devise_FindById(gDeviseCli);

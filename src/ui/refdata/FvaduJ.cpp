@@ -251,7 +251,8 @@ void FvaduJ::Enreg_Click()
         return refuse("FvaduJ0684mes", DVal);
 
     const int32_t shown = m_choix >= 0 ? m_devId : 0;
-    const QString code = CDev->currentText().left(3).leftJustified(3, u' ');
+    // Codes are kept in capitals: "chf" is CHF.
+    const QString code = vb::Trim(CDev->currentText()).left(3).toUpper().leftJustified(3, u' ');
     // Every stored price is in the reference currency: its rate stays 1. A code
     // and date of effect name one row.
     int32_t reference = 0;
@@ -274,7 +275,7 @@ void FvaduJ::Enreg_Click()
     Rec_Devise r;
     r.Dev_Id = shown;
     r.DevCod = code;
-    r.DevLib = LDev->text().left(32);
+    r.DevLib = NomCoupe(LDev->text(), 32);
     r.Taux = taux;
     r.DatEff = date;
     r.Decim = Check1->isChecked();

@@ -403,12 +403,14 @@ TEST_F(EntreeTest, NewNamesStayWhenTheWindowClosesUnsaved)
 {
     gAbrege = true;
     Fvadu2& f = Ouvre();
-    // A pasted name longer than its column, and a short code longer than 8: both cut.
+    // A pasted name longer than its column, and a short code longer than 8: both
+    // cut, the name with a word saying what is kept.
     const QString nom = QStringLiteral("Atlantis of the far western seas beyond");
     f.LPays->setEditText(nom);
     {
         ui::ModalScript s;
-        s.message(ui::vbYes, QStringLiteral("Atlantis"))
+        s.message(ui::vbOK, Lire_Lang(QStringLiteral("MVadu12008mes"), {{"|1", nom}, {"|2", "32"}, {"|3", nom.left(32).trimmed()}}))
+            .message(ui::vbYes, QStringLiteral("Atlantis"))
             .window(QStringLiteral("FvaduL"), [](QWidget* d) {
                 static_cast<FvaduL*>(d)->Lab->setText(QStringLiteral(" ATLANTIDE1 "));
                 static_cast<DialogueValeur*>(d)->Enre->click();
@@ -416,7 +418,7 @@ TEST_F(EntreeTest, NewNamesStayWhenTheWindowClosesUnsaved)
         f.LPays_LostFocus();
         EXPECT_TRUE(s.done());
     }
-    EXPECT_EQ(f.LPays->currentText(), nom.left(32));
+    EXPECT_EQ(f.LPays->currentText(), nom.left(32).trimmed());
     f.close();
     EXPECT_EQ(N("SELECT count(*) FROM Pays WHERE PayLib = ? AND PayLab = 'ATLANTID'", {nom.left(32)}), 1);
 }

@@ -136,12 +136,31 @@ TEST_F(ListesTest, RenamesReachTheirTables)
     }
     EXPECT_EQ(gModifBase, QStringLiteral("1"));
 
-    // A dish label is cut to the 32 characters of its column.
+    // A dish label is cut to the 32 characters of its column, the user told what is kept.
     Choisit(f, GenreListe::Met, QStringLiteral("Huîtres"));
     f.NLib->setText(QStringLiteral("Huîtres de Marennes-Oléron, pain de seigle"));
-    f.Valider->click();
+    {
+        ui::ModalScript script;
+        script.message(ui::vbOK, Lire_Lang(QStringLiteral("MVadu12008mes"),
+                                           {{"|1", "Huîtres de Marennes-Oléron, pain de seigle"},
+                                            {"|2", "32"},
+                                            {"|3", "Huîtres de Marennes-Oléron, pain"}}));
+        f.Valider->click();
+        EXPECT_TRUE(script.done());
+    }
     EXPECT_EQ(Valeur("SELECT MetLib FROM Met WHERE MetLib LIKE 'Huîtres%'").toString(),
               QStringLiteral("Huîtres de Marennes-Oléron, pain"));
+
+    // A vintage is a year or none: anything else is refused, nothing written.
+    for (const char* faux : {"abcd", "20155", "1700", "99"}) {
+        Choisit(f, GenreListe::Mill, QStringLiteral("1911"));
+        f.NLib->setText(QString::fromLatin1(faux));
+        ui::ModalScript script;
+        script.message(ui::vbOK, Lire_Lang(QStringLiteral("MVadu12006mes")));
+        f.Valider->click();
+        EXPECT_TRUE(script.done()) << faux;
+        EXPECT_EQ(Valeur("SELECT count(*) FROM Mill WHERE MilLib = ?", {QString::fromLatin1(faux)}).toInt(), 0);
+    }
 
     // An empty label and a label held by another entry are refused, nothing written.
     const auto avant = Comptes();

@@ -68,6 +68,8 @@ TEST_F(RefTest, CurrencyRowsAreAddedOnceAndChecked)
     EXPECT_EQ(Valeur("SELECT Taux || ' ' || DatEff FROM Devise WHERE DevCod = 'chf' AND DatEff = '20100203'")
                   .toString(),
               QStringLiteral("1.5 20100203"));
+    // A code typed in small letters is kept in capitals: one currency, not two.
+    EXPECT_EQ(Valeur("SELECT count(*) FROM Devise WHERE DevCod COLLATE BINARY = 'chf'").toInt(), 0);
     {
         ui::ModalScript script;
         script.message(ui::vbOK, Lire_Lang(QStringLiteral("FvaduJ1996mes")).left(10));
@@ -80,7 +82,9 @@ TEST_F(RefTest, CurrencyRowsAreAddedOnceAndChecked)
         const char* taux;
         const char* date;
         const char* cle;
-    } cas[] = {{"-2", "01/01/2011", "FvaduJ0416mes"}, {"2", "31/02/2024", "FvaduJ0684mes"},
+    } cas[] = {{"-2", "01/01/2011", "FvaduJ0416mes"}, {"0", "01/01/2011", "FvaduJ0416mes"},
+               {"1e400", "01/01/2011", "FvaduJ0416mes"}, {"1.234.56,7", "01/01/2011", "FvaduJ0416mes"},
+               {"1,2abc", "01/01/2011", "FvaduJ0416mes"}, {"2", "31/02/2024", "FvaduJ0684mes"},
                {"2", "01/01/20__", "FvaduJ0684mes"}};
     for (const Cas& c : cas) {
         f.Taux->setText(QString::fromUtf8(c.taux));
@@ -113,7 +117,7 @@ TEST_F(RefTest, ATypedExistingCodeNeverOverwritesItsRow)
 {
     const QString chf =
         QStringLiteral("SELECT group_concat(Taux || ' ' || DatEff || ' ' || DevLib, '|') FROM Devise "
-                       "WHERE DevCod COLLATE BINARY = 'CHF'");
+                       "WHERE DevCod COLLATE BINARY = 'CHF' AND DatEff NOT IN ('20100203', '20100204')");
     const QString avant = Valeur(chf).toString();
     ASSERT_FALSE(avant.isEmpty());
     const int lignes = Valeur("SELECT count(*) FROM Devise").toInt();
@@ -153,7 +157,8 @@ TEST_F(RefTest, ATypedExistingCodeNeverOverwritesItsRow)
     }
     EXPECT_EQ(
         Valeur(
-            "SELECT group_concat(Taux || ' ' || DatEff, '|') FROM Devise WHERE DevCod COLLATE BINARY = 'chf'")
+            "SELECT group_concat(Taux || ' ' || DatEff, '|') FROM Devise WHERE DevCod COLLATE BINARY = 'CHF' "
+            "AND DatEff IN ('20100203', '20100204')")
             .toString(),
         QStringLiteral("1.5 20100203|1.5 20100204"));
 }
