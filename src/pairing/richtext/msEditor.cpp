@@ -412,6 +412,8 @@ QString Denombre(const richtext::Omissions& omis)
 void msEditor::ChargeEtSignale(const QByteArray& octets)
 {
     const richtext::Omissions omis = Charge(octets);
+    // A document opened is read from its start.
+    msEdit->moveCursor(QTextCursor::Start);
     if (omis.vide()) {
         Avis->hide();
         Avis->clear();
