@@ -112,11 +112,11 @@ bool Transparente(const QImage& image)
 
 }  // namespace
 
-QByteArray OctetsEtiquette(const QString& fichier)
+std::optional<QByteArray> OctetsEtiquette(const QString& fichier)
 {
     QFile f(fichier);
     if (!f.open(QIODevice::ReadOnly))
-        return {};
+        return std::nullopt;
     QImageReader r(&f);
     const QByteArray format = r.format().toLower();
     const QSize taille = r.size();
@@ -130,7 +130,8 @@ QByteArray OctetsEtiquette(const QString& fichier)
     f.close();
     const QImage image = LitImage(fichier, kCoteEtiquetteMax);
     if (image.isNull()) {
-        f.open(QIODevice::ReadOnly);
+        if (!f.open(QIODevice::ReadOnly))
+            return std::nullopt;
         return f.readAll();
     }
     QByteArray octets;
@@ -402,7 +403,12 @@ void FEtiquette::Enregistrer_Etiquette()
         // chosen stays as it is, and the lookup below may rewrite the work file.
         const QString copie = TempPath() + QStringLiteral("pic-enr.tmp");
         QFile::remove(copie);
-        if (const QString erreur = EcritFichierEntier(copie, OctetsEtiquette(fichier)); !erreur.isEmpty()) {
+        const std::optional<QByteArray> octets = OctetsEtiquette(fichier);
+        if (!octets) {
+            AffMessage(Lire_Lang(cle("1054mes"), {{QStringLiteral("|1"), fichier}}), ui::vbExclamation);
+            return;
+        }
+        if (const QString erreur = EcritFichierEntier(copie, *octets); !erreur.isEmpty()) {
             AffMessage(erreur, ui::vbExclamation);
             return;
         }

@@ -4,6 +4,7 @@
 // the image search on the web.
 #include <QtGui/QImage>
 #include <functional>
+#include <optional>
 
 #include "app/FormBase.h"
 
@@ -36,8 +37,9 @@ QImage LitImage(const QString& fichier, int cote);
 // What a label stores for a picture file: the file's own bytes when it fits
 // (longest side at most kCoteEtiquetteMax) in JPEG, PNG or GIF, or when it is
 // no picture Qt reads; otherwise the picture made to fit, as JPEG, or as PNG
-// when it has transparent pixels. The file itself is not changed.
-QByteArray OctetsEtiquette(const QString& fichier);
+// when it has transparent pixels. The file itself is not changed; nullopt
+// when it cannot be read.
+std::optional<QByteArray> OctetsEtiquette(const QString& fichier);
 
 // Where the preview goes in a box of width largeurBoite above a caption whose
 // top is hautLegende (any unit): the box's width, the picture's proportions,

@@ -72,11 +72,10 @@ void FAMV03::Form_Load()
 
 void FAMV03::Form_Unload()
 {
-    // However the window closes, the work file gets the edited text.
-    m_erreurFichier = msEditor1->Terminate();
-    if (!m_erreurFichier.isEmpty())
-        Rapport_Erreur(vb::Error(vb::ErrPermission, m_erreurFichier, QStringLiteral("FAMV03")), nom(),
-                       QStringLiteral("Form_Unload"), gFicRecette, {}, {}, 0, {});
+    // However the window closes, the work file gets the edited text. Nothing
+    // reads it once the window is gone (a save checks its own writing, the
+    // next opening writes it again): a failure here has nothing to tell.
+    msEditor1->Terminate();
 }
 
 namespace {

@@ -443,7 +443,7 @@ TEST(LabelPicture, StoredToFitALabel)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(c.octets);
         f.close();
-        const QByteArray stocke = OctetsEtiquette(fichier);
+        const QByteArray stocke = OctetsEtiquette(fichier).value_or("unread");
         QFile relu(fichier);
         ASSERT_TRUE(relu.open(QIODevice::ReadOnly));
         EXPECT_EQ(relu.readAll(), c.octets);  // the file as it was
@@ -470,6 +470,7 @@ TEST(LabelPicture, StoredToFitALabel)
             EXPECT_GT(bas.red(), 200) << bas.name().toStdString();
         }
     }
+    EXPECT_FALSE(OctetsEtiquette(dossier.filePath(QStringLiteral("absent.jpg"))));
 }
 
 // Through the window: the photo chosen is stored made to fit and the file

@@ -247,7 +247,7 @@ TEST_F(RecettesTest, ARefusedSaveKeepsTheEditorAndTheText)
 }
 
 // A work file that cannot be written: the message names it and why; the
-// editor stays open and nothing is stored.
+// editor stays open and nothing is stored. Abandoning then has nothing to tell.
 TEST_F(RecettesTest, AWorkFileThatCannotBeWrittenIsNamed)
 {
     SurLaSole();
@@ -264,11 +264,12 @@ TEST_F(RecettesTest, AWorkFileThatCannotBeWrittenIsNamed)
         });
         e->Valider->click();
         EXPECT_TRUE(e->estCharge());
-        ASSERT_TRUE(QDir().rmdir(gFicRecette));
         e->Abandon->click();
+        EXPECT_FALSE(e->estCharge());
     });
     Ouvrir_FAMV03();
     EXPECT_TRUE(script->done());
+    EXPECT_TRUE(QDir().rmdir(gFicRecette));
     EXPECT_EQ(Recette("Sole meunière"), avant);
 }
 
