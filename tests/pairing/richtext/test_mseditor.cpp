@@ -325,8 +325,9 @@ TEST_F(MsEditorTest, TheNoticeSaysWhatALoadLeftOut)
     for (const auto& c : cas) {
         c.charge();
         EXPECT_EQ(e.Avis->isHidden(), *c.dit == 0) << c.comment;
-        if (*c.dit)
+        if (*c.dit) {
             EXPECT_TRUE(e.Avis->text().contains(QLatin1String(c.dit))) << c.comment;
+        }
     }
     EXPECT_TRUE(script->done());
 }
