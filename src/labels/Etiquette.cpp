@@ -1,5 +1,6 @@
 #include "labels/Etiquette.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QUrl>
@@ -17,6 +18,7 @@
 #include "app/MVadu1.h"
 #include "app/Messages.h"
 #include "app/Selection.h"
+#include "db/Sauvegarde.h"
 #include "db/access/App.h"
 #include "db/access/Client.h"
 #include "db/access/Cru.h"
@@ -39,8 +41,6 @@ namespace {
 
 constexpr int kLargeur = 9780;
 constexpr int kHauteur = 6195;
-// Pictures are decoded no larger than this for the preview.
-constexpr int kCoteApercuMax = 1600;
 
 QString Mot(const QString& mot)
 {
@@ -79,6 +79,69 @@ QSize TailleImage(const QString& fichier)
     if (!r.canRead())
         return {};
     return r.size();
+}
+
+QImage LitImage(const QString& fichier, int cote)
+{
+    QImageReader r(fichier);
+    r.setAutoTransform(true);
+    const QSize naturelle = r.size();
+    if (!r.canRead() || !naturelle.isValid())
+        return {};
+    // Decoded straight at the size asked: a phone's photo never whole in memory.
+    if (naturelle.width() > cote || naturelle.height() > cote)
+        r.setScaledSize(naturelle.scaled(cote, cote, Qt::KeepAspectRatio));
+    return r.read();
+}
+
+namespace {
+
+bool Transparente(const QImage& image)
+{
+    if (!image.hasAlphaChannel())
+        return false;
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* ligne = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x)
+            if (qAlpha(ligne[x]) < 255)
+                return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<QByteArray> OctetsEtiquette(const QString& fichier)
+{
+    QFile f(fichier);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QImageReader r(&f);
+    const QByteArray format = r.format().toLower();
+    const QSize taille = r.size();
+    const bool tenue = taille.isValid() && taille.width() <= kCoteEtiquetteMax &&
+                       taille.height() <= kCoteEtiquetteMax &&
+                       (format == "jpeg" || format == "jpg" || format == "png" || format == "gif");
+    if (!r.canRead() || tenue) {
+        f.seek(0);
+        return f.readAll();
+    }
+    f.close();
+    const QImage image = LitImage(fichier, kCoteEtiquetteMax);
+    if (image.isNull()) {
+        if (!f.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        return f.readAll();
+    }
+    QByteArray octets;
+    QBuffer tampon(&octets);
+    tampon.open(QIODevice::WriteOnly);
+    if (Transparente(image))
+        image.save(&tampon, "PNG");
+    else
+        image.convertToFormat(QImage::Format_RGB32).save(&tampon, "JPEG", kQualiteEtiquette);
+    return octets;
 }
 
 QRect PlaceApercu(const QRect& boite, int hautLegende, const QSize& image)
@@ -260,15 +323,8 @@ void FEtiquette::Afficher_Etiquette()
 
 bool FEtiquette::Apercu_Image(const QString& fichier)
 {
-    QImageReader r(fichier);
-    r.setAutoTransform(true);
-    const QSize naturelle = r.size();
-    if (!r.canRead() || !naturelle.isValid())
-        return false;
-    // A large picture is decoded at the size the preview can show.
-    if (naturelle.width() > kCoteApercuMax || naturelle.height() > kCoteApercuMax)
-        r.setScaledSize(naturelle.scaled(kCoteApercuMax, kCoteApercuMax, Qt::KeepAspectRatio));
-    const QImage image = r.read();
+    // A large picture is decoded at the size a label keeps.
+    const QImage image = LitImage(fichier, kCoteEtiquetteMax);
     if (image.isNull())
         return false;
     m_image = image;
@@ -343,21 +399,33 @@ void FEtiquette::Enregistrer_Etiquette()
     if (incomplet) {
         AffMessage(Lire_Lang(cle(estH() ? "0540mes" : "1040mes")));
     } else if (!sansFichier) {
-        // The lookup below rewrites the work file: a picture taken from it
-        // travels through a copy.
-        QString source = fichier;
+        // What is stored goes through a copy made to fit a label: the file
+        // chosen stays as it is, and the lookup below may rewrite the work file.
         const QString copie = TempPath() + QStringLiteral("pic-enr.tmp");
-        if (QFileInfo(fichier) == QFileInfo(FicEtiquetteTravail())) {
-            QFile::remove(copie);
-            QFile::copy(fichier, copie);
-            source = copie;
+        QFile::remove(copie);
+        const std::optional<QByteArray> octets = OctetsEtiquette(fichier);
+        if (!octets) {
+            AffMessage(Lire_Lang(cle("1054mes"), {{QStringLiteral("|1"), fichier}}), ui::vbExclamation);
+            return;
+        }
+        if (const QString erreur = EcritFichierEntier(copie, *octets); !erreur.isEmpty()) {
+            AffMessage(erreur, ui::vbExclamation);
+            return;
         }
         try {
             // The label of exactly this wine is replaced, else one is added:
             // another vintage's label is never overwritten.
             Rec_Etiquet r = selection;
             Etiquet_FindByKey(r);
-            gFicEtiquette = source;
+            gFicEtiquette = copie;
+            if (r.Eti_Id != 0 &&
+                AffMessage(Lire_Lang(cle("1058mes")), ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2) !=
+                    ui::vbYes) {
+                // Not replaced: the picture chosen stays, ready to be saved.
+                gFicEtiquette = fichier;
+                QFile::remove(copie);
+                return;
+            }
             if (r.Eti_Id != 0) {
                 gEtiquet = r;
                 Etiquet_Update(gEtiquet);

@@ -4,6 +4,7 @@
 // the image search on the web.
 #include <QtGui/QImage>
 #include <functional>
+#include <optional>
 
 #include "app/FormBase.h"
 
@@ -24,6 +25,21 @@ QString AdresseRecherche(const QString& millesime, const QString& titre, const Q
 
 // Natural size of the picture of a file; invalid when Qt cannot read it.
 QSize TailleImage(const QString& fichier);
+
+// Longest side of a label picture as stored, and the JPEG quality it is stored at.
+inline constexpr int kCoteEtiquetteMax = 1600;
+inline constexpr int kQualiteEtiquette = 85;
+
+// The picture of a file as it stands (a camera's turn applied), no larger
+// than cote on its longest side; null when Qt cannot read it.
+QImage LitImage(const QString& fichier, int cote);
+
+// What a label stores for a picture file: the file's own bytes when it fits
+// (longest side at most kCoteEtiquetteMax) in JPEG, PNG or GIF, or when it is
+// no picture Qt reads; otherwise the picture made to fit, as JPEG, or as PNG
+// when it has transparent pixels. The file itself is not changed; nullopt
+// when it cannot be read.
+std::optional<QByteArray> OctetsEtiquette(const QString& fichier);
 
 // Where the preview goes in a box of width largeurBoite above a caption whose
 // top is hautLegende (any unit): the box's width, the picture's proportions,

@@ -1,8 +1,10 @@
 #include "pairing/Accords.h"
 
 #include "db/access/Cru.h"
+#include "db/access/CruMet.h"
 #include "db/access/ListeNoms.h"
 #include "db/access/Requete.h"
+#include "platform/adodb/Recordset.h"
 
 int64_t QuantiteStock(int32_t cru, int32_t cli, int32_t mil)
 {
@@ -59,4 +61,15 @@ std::vector<Rec_LigneVin> VinsDuMet(int32_t met, int32_t cli)
         v.push_back(r);
     }
     return v;
+}
+
+bool AccordEnFichier(Rec_CruMet& r)
+{
+    CruMet_Open();
+    // The pairings' rows read again, so that the find sees every one the file holds.
+    gEtatCruMet.Rs->Requery();
+    gEtatCruMet.Nb = static_cast<int32_t>(gEtatCruMet.Rs->RecordCount());
+    gEtatCruMet.Fin = gEtatCruMet.Nb <= 0 ? -1 : 0;
+    CruMet_FindByKey(r);
+    return gEtatCruMet.Fin == 0;
 }

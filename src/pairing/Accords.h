@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+struct Rec_CruMet;
+
 struct Rec_LigneMet {
     QString TMtLib, MetLib, Met_Id;
     int32_t CMt_Id = 0;
@@ -22,3 +24,7 @@ int64_t QuantiteStock(int32_t cru, int32_t cli, int32_t mil);
 std::vector<Rec_LigneMet> MetsDuVin(int32_t cru, int32_t cli, int32_t mil, bool unParMet);
 // The owner's pairings of a dish, with the vintage label as stored.
 std::vector<Rec_LigneVin> VinsDuMet(int32_t met, int32_t cli);
+// The pairing of r's key as the file holds it now: another copy of the
+// program may have added or deleted it since the pairings were read. Found:
+// loaded into r (its CMt_Id), the pairings' current row; false when none.
+bool AccordEnFichier(Rec_CruMet& r);

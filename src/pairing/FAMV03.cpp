@@ -2,6 +2,7 @@
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QTextEdit>
 
 #include "app/Langue.h"
 #include "app/MVadu1.h"
@@ -12,6 +13,7 @@
 #include "pairing/EnTeteRecette.h"
 #include "pairing/richtext/msEditor.h"
 #include "platform/adodb/Recordset.h"
+#include "platform/ui/Modal.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/Error.h"
 
@@ -70,26 +72,61 @@ void FAMV03::Form_Load()
 
 void FAMV03::Form_Unload()
 {
-    // However the window closes, the work file gets the edited text.
-    m_erreurFichier = msEditor1->Terminate();
-    if (!m_erreurFichier.isEmpty())
-        Rapport_Erreur(vb::Error(vb::ErrPermission, m_erreurFichier, QStringLiteral("FAMV03")), nom(),
-                       QStringLiteral("Form_Unload"), gFicRecette, {}, {}, 0, {});
+    // However the window closes, the work file gets the edited text. Nothing
+    // reads it once the window is gone (a save checks its own writing, the
+    // next opening writes it again): a failure here has nothing to tell.
+    msEditor1->Terminate();
 }
+
+namespace {
+
+// The user's words for a recipe the cellar did not take: the program's
+// sentence of the engine's condition where it has one, else the engine's
+// own words inside the window's sentence; never an error number.
+QString CauseRefus(const std::exception& e)
+{
+    const QString texte = TexteErreurUtilisateur(e);
+    const auto* err = dynamic_cast<const vb::Error*>(&e);
+    if (!err || texte != err->description)
+        return texte;
+    return Lire_Lang(QStringLiteral("FAMV031468mes"), {{QStringLiteral("|1"), err->description}});
+}
+
+}  // namespace
 
 void FAMV03::Stocker_Recette()
 {
     // The text goes to the work file, then into the dish; the editor closes
     // only once it is stored, so a refused save keeps what the user typed.
+    const QString section = strFormTrt;
+    auto refuse = [this, &section](const QString& texte) {
+        AffMessage(texte, ui::vbExclamation);
+        strFormTrt = section;
+        msEditor1->msEdit->setFocus();
+    };
     const QString erreurFichier = msEditor1->Terminate();
     if (!erreurFichier.isEmpty()) {
-        Rapport_Erreur(vb::Error(vb::ErrPermission, erreurFichier, QStringLiteral("FAMV03")), nom(),
-                       QStringLiteral("Stocker_Recette"), gFicRecette, {}, {}, 0, {});
+        refuse(Lire_Lang(QStringLiteral("FAMV031466mes"), {{QStringLiteral("|1"), erreurFichier}}));
         return;
     }
     adodb::Recordset& rs = *gEtatMet.Rs;
     try {
         Field_LoadFromFile(gFicRecette, rs.Fields(QStringLiteral("MetRec")), 1048576);
+    } catch (const std::exception& e) {
+        try {
+            if (rs.Mode() != adodb::EditMode::None)
+                rs.CancelUpdate();
+        } catch (...) {
+        }
+        // Written a moment ago and not read back: the work file is at fault.
+        const auto* err = dynamic_cast<const vb::Error*>(&e);
+        const QString raison = err ? TexteErreur(err->number) : QString();
+        refuse(Lire_Lang(QStringLiteral("FAMV031466mes"),
+                         {{QStringLiteral("|1"), (raison.isEmpty() ? TexteErreur(75) : raison) +
+                                                     QStringLiteral(": ") + gFicRecette}}));
+        return;
+    }
+    try {
         SetMajStamp();
         rs.Fields(QStringLiteral("MetMaj")) = gMajDate + gMajHeure;
         rs.Update();
@@ -100,8 +137,7 @@ void FAMV03::Stocker_Recette()
                 rs.CancelUpdate();
         } catch (...) {
         }
-        Rapport_Erreur(e, nom(), QStringLiteral("Stocker_Recette"), gFicRecette, QStringLiteral("Met"), {}, 0,
-                       {});
+        refuse(CauseRefus(e));
         return;
     }
     Unload();

@@ -30,7 +30,4 @@ public:
 protected:
     void Form_Load() override;
     void Form_Unload() override;
-
-private:
-    QString m_erreurFichier;  // the work file could not be written at unload
 };

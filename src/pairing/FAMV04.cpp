@@ -16,6 +16,7 @@
 #include "db/access/Pays.h"
 #include "db/access/Terroir.h"
 #include "platform/adodb/Recordset.h"
+#include "platform/ui/Modal.h"
 #include "platform/ui/Twips.h"
 
 FAMV04::FAMV04(QWidget* parent) : AccordsVins(QStringLiteral("FAMV04"), 6240, false, parent)
@@ -74,12 +75,8 @@ void FAMV04::EtatBoutons()
     if (!Ajout)
         return;
     Rec_CruMet r;
-    bool existe = false;
     const bool choisi = AccordChoisi(r);
-    if (choisi) {
-        CruMet_FindByKey(r);
-        existe = gEtatCruMet.Fin == 0;
-    }
+    const bool existe = choisi && AccordEnFichier(r);
     Ajout->setEnabled(choisi && !existe);
     Supp->setEnabled(choisi && existe);
 }
@@ -103,26 +100,49 @@ void FAMV04::Reconstruit()
     }
 }
 
+void FAMV04::Refuse(const std::exception& e)
+{
+    try {
+        if (gEtatCruMet.Rs && gEtatCruMet.Rs->Mode() != adodb::EditMode::None)
+            gEtatCruMet.Rs->CancelUpdate();
+    } catch (...) {
+    }
+    AffMessage(TexteErreurUtilisateur(e), ui::vbExclamation);
+    EtatBoutons();
+}
+
 void FAMV04::Ajouter_Accord()
 {
     Rec_CruMet r;
     if (!AccordChoisi(r))
         return;
-    Rec_CruMet cherche = r;
-    CruMet_FindByKey(cherche);
-    if (gEtatCruMet.Fin == 0) {
+    // Added meanwhile by another copy of the program, before the check or
+    // between the check and the write: the window's own message, and the list
+    // shows it.
+    auto dejaLa = [this] {
         AffMessage(Cle("1482mes"));
+        Reconstruit();
+        EtatBoutons();
+    };
+    Rec_CruMet cherche = r;
+    if (AccordEnFichier(cherche)) {
+        dejaLa();
         return;
     }
     try {
         CruMet_AddNew(r);
-    } catch (...) {
+    } catch (const std::exception& e) {
+        bool existe = false;
         try {
-            if (gEtatCruMet.Rs && gEtatCruMet.Rs->Mode() != adodb::EditMode::None)
-                gEtatCruMet.Rs->CancelUpdate();
+            cherche = r;
+            existe = AccordEnFichier(cherche);
         } catch (...) {
         }
-        throw;
+        if (existe)
+            dejaLa();
+        else
+            Refuse(e);
+        return;
     }
     gCruMet = r;
     Reconstruit();
@@ -135,12 +155,18 @@ void FAMV04::Supprimer_Accord()
     Rec_CruMet r;
     if (!AccordChoisi(r))
         return;
-    CruMet_FindByKey(r);
-    if (gEtatCruMet.Fin != 0) {
-        Supp->setEnabled(false);
+    if (!AccordEnFichier(r)) {
+        // Deleted meanwhile by another copy of the program.
+        Reconstruit();
+        EtatBoutons();
         return;
     }
-    CruMet_Delete(r);
+    try {
+        CruMet_Delete(r);
+    } catch (const std::exception& e) {
+        Refuse(e);
+        return;
+    }
     gModifBase = QStringLiteral("1");
     Supp->setEnabled(false);
     Ajout->setEnabled(true);

@@ -1,6 +1,8 @@
 #pragma once
 // The pairings window: the current owner's pairings of wines with dishes,
 // added and deleted.
+#include <exception>
+
 #include "pairing/AccordsVins.h"
 
 struct Rec_CruMet;
@@ -27,6 +29,8 @@ private:
     // The pairing of the chosen wine, vintage entry and dish; false when one is missing.
     bool AccordChoisi(Rec_CruMet& r) const;
     void Reconstruit();
+    // A write the cellar refused: told in the user's words, nothing changed.
+    void Refuse(const std::exception& e);
 };
 
 // The main window's pairings command: the window shown modally.

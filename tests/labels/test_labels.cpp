@@ -1,7 +1,12 @@
 // Label windows, the collar window and the printed collars, on the sample cellar.
 #include <QtCore/QBuffer>
 #include <QtCore/QFile>
+#include <QtCore/QDateTime>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
+#include <QtGui/QImageReader>
+#include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -40,6 +45,42 @@
 #include "ui/main/Commandes.h"
 
 namespace {
+
+// A picture of w x h in a format: its left half red, its right half blue,
+// stripes over both so that it weighs what a photo does; transparent: its
+// corner see-through. quart: the camera was turned a quarter clockwise (an
+// Exif orientation of 6 in a JPEG).
+QByteArray ImageFichier(int w, int h, const char* format, bool transparente = false, bool quart = false)
+{
+    QImage i(w, h, transparente ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    i.fill(Qt::blue);
+    {
+        QPainter p(&i);
+        p.fillRect(0, 0, w / 2, h, Qt::red);
+        p.setPen(QColor(255, 255, 255, 60));
+        for (int y = 0; y < h; y += 7)
+            p.drawLine(0, y, w, y + 3);
+    }
+    if (transparente)
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x)
+                i.setPixel(x, y, qRgba(0, 0, 0, 0));
+    QByteArray b;
+    QBuffer buf(&b);
+    buf.open(QIODevice::WriteOnly);
+    i.save(&buf, format, 90);
+    if (quart) {
+        // After the JPEG's start: an APP1 segment holding one Exif entry, the orientation.
+        const char exif[] = "\xFF\xE1\x00\x22"
+                            "Exif\0\0"
+                            "II*\0\x08\0\0\0"
+                            "\x01\0"
+                            "\x12\x01\x03\0\x01\0\0\0\x06\0\0\0"
+                            "\0\0\0\0";
+        b.insert(2, QByteArray(exif, sizeof exif - 1));
+    }
+    return b;
+}
 
 QByteArray Png(int w, int h, QColor c)
 {
@@ -157,6 +198,20 @@ protected:
         Choisit(cat, mil);
         gEtiIdSel = 0;
         return FvaduN::Ouvre(nullptr);
+    }
+    // A label window on the red wine of that vintage: FvaduN, or FvaduH through its lists.
+    FEtiquette* OuvreRouge(bool h, const char* mil)
+    {
+        if (!h)
+            return OuvreN(rouge, mil);
+        gSolIdSel = 0;
+        auto* f = FvaduH::Ouvre(nullptr);
+        f->LPays->setCurrentText(QStringLiteral("France"));
+        f->LTer->setCurrentText(QStringLiteral("Rhône valley"));
+        f->LApp->setCurrentText(QStringLiteral("Châteauneuf-du-Pape"));
+        f->LMil->setCurrentText(QString::fromLatin1(mil));
+        EXPECT_EQ(f->LCat->currentText(), QStringLiteral("Red"));
+        return f;
     }
     QByteArray Image(const char* mil)
     {
@@ -298,19 +353,7 @@ TEST_F(LabelTest, SavesNeverOverwriteAnotherVintageAndDeleteShowsTheEarlierOne)
     for (int fenetre = 0; fenetre < 2; ++fenetre) {
         Sql("DELETE FROM Etiquet WHERE Mil_Id = ?", {Vintage("2005")});
         Etiquet_Close();
-        FEtiquette* f = nullptr;
-        if (fenetre == 0) {
-            f = OuvreN(rouge, "2005");
-        } else {
-            gSolIdSel = 0;
-            auto* h = FvaduH::Ouvre(nullptr);
-            h->LPays->setCurrentText(QStringLiteral("France"));
-            h->LTer->setCurrentText(QStringLiteral("Rhône valley"));
-            h->LApp->setCurrentText(QStringLiteral("Châteauneuf-du-Pape"));
-            h->LMil->setCurrentText(QStringLiteral("2005"));
-            ASSERT_EQ(h->LCat->currentText(), QStringLiteral("Red"));
-            f = h;
-        }
+        FEtiquette* f = OuvreRouge(fenetre == 1, "2005");
         ASSERT_EQ(Montre(*f), QStringLiteral("2003")) << fenetre;
         {
             Titre_Appli();
@@ -365,6 +408,136 @@ TEST_F(LabelTest, RefusedWritesChangeNoLabel)
         [this, f] { EXPECT_EQ(Montre(*f), QStringLiteral("2005")); });
     EXPECT_EQ(Lignes(), 1);
     f->close();
+}
+
+// A label keeps a picture made to fit: the longest side at most 1,600
+// pixels, upright, JPEG, or PNG when it has transparency; a picture that
+// fits in JPEG, PNG or GIF, or that is no picture, is kept as it is.
+TEST(LabelPicture, StoredToFitALabel)
+{
+    QTemporaryDir dossier;
+    const struct {
+        const char* comment;
+        QByteArray octets;
+        const char* format;  // stored; nullptr: the file's own bytes
+        QSize taille;
+        bool debout;  // red above blue: turned upright
+    } cas[] = {
+        {"a phone's photo", ImageFichier(4000, 3000, "JPEG"), "jpeg", {1600, 1200}, false},
+        {"a photo taken upright", ImageFichier(3000, 2000, "JPEG", false, true), "jpeg", {1066, 1600}, true},
+        {"a large picture with transparency",
+         ImageFichier(2400, 1200, "PNG", true),
+         "png",
+         {1600, 800},
+         false},
+        {"a large opaque PNG", ImageFichier(2400, 1200, "PNG"), "jpeg", {1600, 800}, false},
+        {"a bitmap that fits", ImageFichier(800, 600, "BMP"), "jpeg", {800, 600}, false},
+        {"a PNG that fits", ImageFichier(1000, 500, "PNG"), nullptr, {}, false},
+        {"a JPEG that fits", ImageFichier(1600, 900, "JPEG"), nullptr, {}, false},
+        {"no picture", QByteArray("not a picture"), nullptr, {}, false},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.comment);
+        const QString fichier = dossier.filePath(QStringLiteral("image"));
+        QFile f(fichier);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.octets);
+        f.close();
+        const QByteArray stocke = OctetsEtiquette(fichier).value_or("unread");
+        QFile relu(fichier);
+        ASSERT_TRUE(relu.open(QIODevice::ReadOnly));
+        EXPECT_EQ(relu.readAll(), c.octets);  // the file as it was
+        if (!c.format) {
+            EXPECT_EQ(stocke, c.octets);
+            continue;
+        }
+        QBuffer b;
+        b.setData(stocke);
+        QImageReader r(&b);
+        r.setAutoTransform(false);  // upright as stored, with no turn left to make
+        EXPECT_EQ(r.format(), QByteArray(c.format));
+        const QImage image = r.read();
+        ASSERT_EQ(image.size(), c.taille);
+        EXPECT_LT(stocke.size(), c.octets.size());
+        EXPECT_EQ(image.hasAlphaChannel(), QByteArray(c.format) == "png");
+        const QColor haut = image.pixelColor(image.width() * 3 / 4, 20);
+        const QColor bas = image.pixelColor(image.width() / 4, image.height() - 20);
+        if (c.debout) {
+            EXPECT_GT(haut.red(), 200) << haut.name().toStdString();
+            EXPECT_GT(bas.blue(), 200) << bas.name().toStdString();
+        } else {
+            EXPECT_GT(haut.blue(), 200) << haut.name().toStdString();
+            EXPECT_GT(bas.red(), 200) << bas.name().toStdString();
+        }
+    }
+    EXPECT_FALSE(OctetsEtiquette(dossier.filePath(QStringLiteral("absent.jpg"))));
+}
+
+// Through the window: the photo chosen is stored made to fit and the file
+// on disk is left as it was.
+TEST_F(LabelTest, APhonesPhotoIsStoredToFitAndItsFileLeftAsItWas)
+{
+    SansEtiquettes();
+    const QByteArray photo = ImageFichier(6000, 4000, "JPEG");
+    const QString choisi = Fichier("IMG_0001.JPG", photo);
+    const QDateTime modifie = QFileInfo(choisi).lastModified();
+    FvaduN* f = OuvreN(rouge, "2005");
+    {
+        ui::ModalScript s;
+        s.openFile(choisi);
+        f->Parcourir->click();
+    }
+    f->Enre->click();
+    ASSERT_EQ(Lignes(), 1);
+    const QImage stockee = QImage::fromData(Image("2005"));
+    EXPECT_EQ(stockee.size(), QSize(1600, 1066));
+    EXPECT_LT(Image("2005").size(), photo.size() / 4);
+    QFile relu(choisi);
+    ASSERT_TRUE(relu.open(QIODevice::ReadOnly));
+    EXPECT_EQ(relu.readAll(), photo);
+    EXPECT_EQ(QFileInfo(choisi).lastModified(), modifie);
+    EXPECT_FALSE(f->Im1->pixmap().isNull());
+    f->close();
+}
+
+// A picture that would replace the label shown asks first: No keeps the
+// label and the picture chosen, Yes replaces it. A label of another vintage
+// is not replaced, so adding one beside it asks nothing.
+TEST_F(LabelTest, ReplacingTheLabelShownAsksFirst)
+{
+    const QByteArray ancienne = Png(60, 30, Qt::blue);
+    const QByteArray nouvelle = Png(30, 30, Qt::green);
+    const QString choisi = Fichier("nouvelle.png", nouvelle);
+    for (int fenetre = 0; fenetre < 2; ++fenetre) {
+        SCOPED_TRACE(fenetre == 0 ? "FvaduN" : "FvaduH");
+        SansEtiquettes();
+        Stocke(rouge, "2005", ancienne);
+        FEtiquette* f = OuvreRouge(fenetre == 1, "2005");
+        ASSERT_EQ(Montre(*f), QStringLiteral("2005"));
+        const QString question = Lire_Lang(f->nom() + QStringLiteral("1058mes"));
+        {
+            ui::ModalScript s;
+            s.openFile(choisi);
+            f->Parcourir->click();
+            s.message(ui::vbNo, question, [](const ui::ModalCall& m) {
+                EXPECT_EQ(m.style & 0xF, ui::vbYesNo);
+                EXPECT_EQ(m.style & ui::vbDefaultButton2, ui::vbDefaultButton2);
+            });
+            f->Enre->click();
+            EXPECT_TRUE(s.done());
+        }
+        EXPECT_EQ(Image("2005"), ancienne);
+        EXPECT_TRUE(f->Enre->isEnabled());
+        {
+            ui::ModalScript s;
+            s.message(ui::vbYes, question);
+            f->Enre->click();
+            EXPECT_TRUE(s.done());
+        }
+        EXPECT_EQ(Image("2005"), nouvelle);
+        EXPECT_EQ(Lignes(), 1);
+        f->close();
+    }
 }
 
 TEST_F(LabelTest, UnreadablePicturesAndIncompleteWinesAreRefused)

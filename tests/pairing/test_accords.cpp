@@ -233,6 +233,59 @@ TEST_F(AccordsTest, ARefusedPairingStoresNothing)
     w.Fermer->click();
 }
 
+// Another copy of the program adds or deletes pairings while the window is
+// open: the buttons and Add go by the file as it is now, an existing
+// pairing gets the window's own message, never the engine's error.
+TEST_F(AccordsTest, PairingsOfAnotherCopyAreSeenAsTheFileHoldsThem)
+{
+    const QString dejaLa = Lire_Lang(QStringLiteral("FAMV041482mes"));
+    FAMV04 w;
+    w.Load();
+    Accord(1, 2, 2, 3);  // the pairings were read with a row in the file
+    VersLatour(w);
+    Choix(w, w.LMill, "2015");
+    Choix(w, w.LTMt, "Viande");
+    Choix(w, w.LMet, "Agneau");
+    ASSERT_TRUE(w.Ajout->isEnabled());
+    ASSERT_FALSE(w.Supp->isEnabled());
+
+    // Added there between the choice and the click: told, not added twice, listed.
+    Accord(1, 1, 2, 1);
+    script->message(ui::vbOK, dejaLa);
+    w.Ajout->click();
+    EXPECT_TRUE(script->done());
+    EXPECT_EQ(Accords(), "1/1/2/1 1/2/2/3");
+    EXPECT_FALSE(w.Ajout->isEnabled());
+    EXPECT_TRUE(w.Supp->isEnabled());
+    ASSERT_EQ(w.LstV1->topLevelItemCount(), 1);
+    EXPECT_EQ(w.LstV1->topLevelItem(0)->text(2), "Chateau Latour");
+
+    // Added there before the choice: the buttons see it, and Delete removes it.
+    Accord(1, 1, 3, 1);
+    Choix(w, w.LMill, "2018");
+    Choix(w, w.LMet, "Agneau");
+    EXPECT_FALSE(w.Ajout->isEnabled());
+    ASSERT_TRUE(w.Supp->isEnabled());
+    w.Supp->click();
+    EXPECT_EQ(Accords(), "1/1/2/1 1/2/2/3");
+
+    // Deleted there while shown: Delete deletes nothing else, and Add comes back.
+    VersLatour(w);
+    Choix(w, w.LMill, "2015");
+    Choix(w, w.LTMt, "Viande");
+    Choix(w, w.LMet, "Agneau");
+    ASSERT_TRUE(w.Supp->isEnabled());
+    Sql("DELETE FROM CruMet WHERE Cru_Id = 1");
+    w.Supp->click();
+    EXPECT_EQ(Accords(), "1/2/2/3");
+    EXPECT_TRUE(w.Ajout->isEnabled());
+    EXPECT_FALSE(w.Supp->isEnabled());
+    w.Ajout->click();
+    EXPECT_EQ(Accords(), "1/1/2/1 1/2/2/3");
+    EXPECT_TRUE(script->done());
+    w.Fermer->click();
+}
+
 TEST_F(AccordsTest, ColumnsFollowTheListWidth)
 {
     EXPECT_EQ(AccordsVins::LargeursColonnes(1, 6135), (std::vector<int>{1925, 3850, 0}));

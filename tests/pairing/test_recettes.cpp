@@ -1,3 +1,5 @@
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
 #include <QtWidgets/QComboBox>
@@ -205,7 +207,8 @@ TEST_F(RecettesTest, ARefusedDishStoresNothing)
 }
 
 // A save the engine refuses keeps the editor open with the typed text, and
-// stores nothing; the next Valider stores it.
+// stores nothing; the next Valider stores it. The user reads the program's
+// sentence for the cellar's condition: no error number, no work file.
 TEST_F(RecettesTest, ARefusedSaveKeepsTheEditorAndTheText)
 {
     SurLaSole();
@@ -217,14 +220,16 @@ TEST_F(RecettesTest, ARefusedSaveKeepsTheEditorAndTheText)
             Tape(e->msEditor1, QStringLiteral(" Persil."));
             {
                 testsupport::EcrituresRefusees refus(code);
-                script->window(QStringLiteral("Fvadu20"), {});
+                script->message(ui::vbOK, QStringLiteral("not saved"), [](const ui::ModalCall& m) {
+                    EXPECT_FALSE(m.text.contains(QStringLiteral("2147467259"))) << m.text.toStdString();
+                    EXPECT_FALSE(m.text.contains(QStringLiteral("recette"))) << m.text.toStdString();
+                    EXPECT_EQ(m.style & 0x70, ui::vbExclamation);
+                });
                 e->Valider->click();
                 EXPECT_GT(refus.ecritures(), 0);
             }
             EXPECT_TRUE(e->estCharge());
             EXPECT_TRUE(e->msEditor1->msEdit->toPlainText().endsWith(QStringLiteral("Persil.")));
-            EXPECT_EQ(gErreur.Description.contains(QStringLiteral("not saved")), true)
-                << gErreur.Description.toStdString();
             e->Abandon->click();
         });
         Ouvrir_FAMV03();
@@ -239,6 +244,87 @@ TEST_F(RecettesTest, ARefusedSaveKeepsTheEditorAndTheText)
     });
     Ouvrir_FAMV03();
     EXPECT_TRUE(Recette("Sole meunière").contains(QStringLiteral("Persil.")));
+}
+
+// A work file that cannot be written: the message names it and why; the
+// editor stays open and nothing is stored. Abandoning then has nothing to tell.
+TEST_F(RecettesTest, AWorkFileThatCannotBeWrittenIsNamed)
+{
+    SurLaSole();
+    const QString avant = Recette("Sole meunière");
+    script->window(QStringLiteral("FAMV03"), [this](QWidget* f) {
+        auto* e = static_cast<FAMV03*>(f);
+        Tape(e->msEditor1, QStringLiteral(" Persil."));
+        // A folder where the work file goes.
+        ASSERT_TRUE(QFile::remove(gFicRecette));
+        ASSERT_TRUE(QDir().mkdir(gFicRecette));
+        script->message(ui::vbOK, gFicRecette, [](const ui::ModalCall& m) {
+            EXPECT_TRUE(m.text.startsWith(QStringLiteral("The recipe was not saved: its work file")))
+                << m.text.toStdString();
+        });
+        e->Valider->click();
+        EXPECT_TRUE(e->estCharge());
+        e->Abandon->click();
+        EXPECT_FALSE(e->estCharge());
+    });
+    Ouvrir_FAMV03();
+    EXPECT_TRUE(script->done());
+    EXPECT_TRUE(QDir().rmdir(gFicRecette));
+    EXPECT_EQ(Recette("Sole meunière"), avant);
+}
+
+// A recipe written elsewhere with a table and a picture: the editor shows
+// the table's rows as lines of cells and says the picture is left out;
+// abandoning keeps the recipe as stored, validating stores what is shown.
+TEST_F(RecettesTest, ARecipeWithATableAndAPictureSaysWhatIsLeftOut)
+{
+    const QString stocke = QStringLiteral(
+        "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green255\\blue0;}"
+        "Bigos {\\chcbpat1 longtemps}\\par "
+        "\\trowd\\cellx1081\\cellx2057\\pard\\intbl Ingredient\\cell\\pard\\intbl Quantity\\cell\\row"
+        "\\trowd\\cellx1081\\cellx2057\\pard\\intbl Onions\\cell\\pard\\intbl 3\\cell\\row"
+        "\\trowd\\cellx1081\\cellx2057\\pard\\intbl Lardons\\cell\\pard\\intbl 200 g\\cell\\row"
+        "\\pard{\\*\\shppict{\\pict\\pngblip 89504e47}}{\\nonshppict{\\pict\\wmetafile8 0100}} "
+        "Servir.\\par}");
+    const QString montre =
+        QStringLiteral("Bigos longtemps\nIngredient\tQuantity\nOnions\t3\nLardons\t200 g\n Servir.\n");
+    Sql("UPDATE Met SET MetRec = ? WHERE MetLib = 'Sole meunière'", {stocke});
+    Met_Close();
+    for (const char* langue : {"French", "Spanish", "English"}) {
+        SCOPED_TRACE(langue);
+        gFicLang = folder->file(QLatin1String(langue) + QStringLiteral(".lang"));
+        gLangue = QLatin1String(langue);
+        for (bool valide : {false, true}) {
+            SurLaSole();
+            script->window(QStringLiteral("FAMV03"), [&montre, valide](QWidget* f) {
+                auto* e = static_cast<FAMV03*>(f);
+                EXPECT_EQ(e->msEditor1->Text(), montre);
+                EXPECT_FALSE(e->msEditor1->Avis->isHidden());
+                EXPECT_EQ(e->msEditor1->Avis->text(),
+                          Lire_Lang(QStringLiteral("MSEdit1462lab"),
+                                    {{QStringLiteral("|1"), Lire_Lang(QStringLiteral("MSEdit1464lab"))}}));
+                EXPECT_TRUE(e->msEditor1->Avis->text().contains(u'1'));
+                (valide ? e->Valider : e->Abandon)->click();
+            });
+            Ouvrir_FAMV03();
+            EXPECT_TRUE(script->done());
+            const QString apres = Recette("Sole meunière");
+            if (!valide) {
+                EXPECT_EQ(apres, stocke);
+                continue;
+            }
+            EXPECT_FALSE(apres.contains(QStringLiteral("\\pict")));
+            QTextDocument d;
+            EXPECT_TRUE(richtext::RtfVersDocument(apres.toLatin1(), d).vide());
+            EXPECT_EQ(d.toPlainText(), montre);
+            // The highlight stays with its words.
+            QTextCursor c(&d);
+            c.setPosition(d.toPlainText().indexOf(QStringLiteral("longtemps")) + 1);
+            EXPECT_EQ(c.charFormat().background().color(), QColor(255, 255, 0));
+            Sql("UPDATE Met SET MetRec = ? WHERE MetLib = 'Sole meunière'", {stocke});
+            Met_Close();
+        }
+    }
 }
 
 TEST_F(RecettesTest, ViewerShowsTheRecipeLocked)

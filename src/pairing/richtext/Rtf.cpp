@@ -135,6 +135,17 @@ QString Famille(const QTextCharFormat& f, const QTextDocument& doc)
     return familles.isEmpty() ? doc.defaultFont().family() : familles.first();
 }
 
+// The text and highlight colours a run sets.
+std::vector<QBrush> Pinceaux(const QTextCharFormat& f)
+{
+    std::vector<QBrush> v;
+    if (f.hasProperty(QTextFormat::ForegroundBrush))
+        v.push_back(f.foreground());
+    if (f.hasProperty(QTextFormat::BackgroundBrush))
+        v.push_back(f.background());
+    return v;
+}
+
 // What a reader without Unicode shows for a character: its letter without
 // accent when that is a plain ASCII letter, else "?".
 char Repli(char32_t c)
@@ -196,12 +207,15 @@ struct Caracteres {
     int demiPoints = 0;  // 0: the document's size
     bool gras = false, italique = false, souligne = false, barre = false;
     int couleur = 0;  // index in the colour table, 0: automatic
+    int fond = 0;     // highlight, index in the colour table, 0: none
     int uc = 1;       // characters to skip after \uN
 };
 
 struct Paragraphe {
     Qt::Alignment alignement = Qt::AlignLeft;
-    int retrait = 0;  // twips
+    int retrait = 0;        // twips
+    std::vector<int> tabs;  // tab stops, twips
+    bool tableau = false;   // a paragraph of a table's cell
 };
 
 enum class Destination { Texte, Ignoree, Polices, Couleurs };
@@ -210,23 +224,37 @@ struct Groupe {
     Caracteres car;
     Paragraphe par;
     Destination dest = Destination::Texte;
+    // Inside what stands in for something else (a picture's or an object's
+    // copy for simpler readers): not counted again as left out.
+    bool remplacant = false;
+    bool dansForme = false;  // inside a drawing
+    // A drawing's group: the pictures counted when it opened (-1: none opened here).
+    int imagesAvantForme = -1;
 };
 
 // Groups nested deeper than this share the properties of the deepest one.
 constexpr size_t kProfondeurMax = 1000;
+// Tab stops kept for a paragraph, cells for a table's row (RTF allows 63).
+constexpr size_t kTabsMax = 64;
+constexpr int kTwipsMax = 31680;
 
 class Lecteur {
 public:
     Lecteur(const QByteArray& octets, QTextDocument& doc) : m_o(octets), m_doc(doc), m_curseur(&doc) {}
-    void Lit();
+    Omissions Lit();
 
 private:
     void MotCle(const QByteArray& mot, std::optional<int> param);
+    // Words that count even in skipped text: what is left out, and the end of a nested table's row.
+    void MotCleStructure(const QByteArray& mot);
     void Caractere(QChar c);
     void Octet(unsigned char b);
     void DecodeOctets();
+    // The separator of cells waiting for the next character of the text.
+    void Separe();
     int PageCourante() const;
     void FinParagraphe();
+    void FinRangee();
     QTextCharFormat Format() const;
     QTextBlockFormat FormatBloc() const;
     void Vide();
@@ -251,6 +279,14 @@ private:
     int m_rouge = 0, m_vert = 0, m_bleu = 0;
     bool m_premierBloc = true;
     int m_blocsEcrits = 0;
+    // The row of a table being read: its cells' right edges, its left edge and the cells' inner margin.
+    std::vector<int> m_bordsCellules;
+    int m_gaucheRangee = 0;
+    int m_margeCellule = 0;
+    // Written before the next character: a tab between cells, a blank between
+    // a cell's paragraphs or a nested table's rows.
+    QString m_separateur;
+    Omissions m_omis;
 };
 
 Groupe& Haut(std::vector<Groupe>& pile)
@@ -258,7 +294,7 @@ Groupe& Haut(std::vector<Groupe>& pile)
     return pile.back();
 }
 
-void Lecteur::Lit()
+Omissions Lecteur::Lit()
 {
     const qsizetype n = m_o.size();
     qsizetype i = 0;
@@ -267,7 +303,8 @@ void Lecteur::Lit()
         if (c == '{') {
             Vide();
             if (m_pile.size() < kProfondeurMax) {
-                const Groupe g = m_pile.back();
+                Groupe g = m_pile.back();
+                g.imagesAvantForme = -1;
                 m_pile.push_back(g);
             } else {
                 ++m_auDela;
@@ -285,6 +322,9 @@ void Lecteur::Lit()
                     m_polices.insert(m_numPolice, m_nomPolice.trimmed());
                     m_nomPolice.clear();
                 }
+                const int avant = Haut(m_pile).imagesAvantForme;
+                if (avant >= 0 && m_omis.images == avant)
+                    ++m_omis.objets;
                 m_pile.pop_back();
             }
             ++i;
@@ -354,6 +394,7 @@ void Lecteur::Lit()
     // Unbalanced braces: the file's end closes the document.
     if (m_pile.size() > 1)
         m_curseur.setBlockFormat(FormatBloc());
+    return m_omis;
 }
 
 void Lecteur::Vide()
@@ -393,7 +434,18 @@ void Lecteur::Caractere(QChar c)
         return;
     }
     DecodeOctets();
+    Separe();
     m_tampon += c;
+}
+
+void Lecteur::Separe()
+{
+    // Only the document's text: skipped text would take the separator with it.
+    if (m_separateur.isEmpty() || Haut(m_pile).dest != Destination::Texte)
+        return;
+    DecodeOctets();
+    m_tampon += m_separateur;
+    m_separateur.clear();
 }
 
 // The code page of the text in hand: its font's, else the document's.
@@ -410,6 +462,7 @@ void Lecteur::Octet(unsigned char b)
         --m_aSauter;
         return;
     }
+    Separe();
     const int page = PageCourante();
     if (page != m_pageOctets)
         DecodeOctets();
@@ -429,8 +482,29 @@ void Lecteur::FinParagraphe()
 {
     if (Haut(m_pile).dest != Destination::Texte)
         return;
+    if (Haut(m_pile).par.tableau) {
+        // A cell's paragraphs stay on the row's line.
+        if (m_separateur.isEmpty())
+            m_separateur = QStringLiteral(" ");
+        return;
+    }
     Vide();
+    m_separateur.clear();
     m_curseur.setBlockFormat(FormatBloc());
+    m_curseur.insertBlock(FormatBloc(), Format());
+}
+
+void Lecteur::FinRangee()
+{
+    if (Haut(m_pile).dest != Destination::Texte)
+        return;
+    Vide();
+    m_separateur.clear();
+    Paragraphe& p = Haut(m_pile).par;
+    const bool tableau = p.tableau;
+    p.tableau = true;  // the row's line is laid out as the table's, whatever its last paragraph said
+    m_curseur.setBlockFormat(FormatBloc());
+    p.tableau = tableau;
     m_curseur.insertBlock(FormatBloc(), Format());
 }
 
@@ -446,8 +520,13 @@ QTextCharFormat Lecteur::Format() const
     f.setFontItalic(c.italique);
     f.setFontUnderline(c.souligne);
     f.setFontStrikeOut(c.barre);
-    if (c.couleur > 0 && size_t(c.couleur) < m_couleurs.size() && m_couleurs[size_t(c.couleur)].isValid())
-        f.setForeground(m_couleurs[size_t(c.couleur)]);
+    auto couleur = [this](int i) {
+        return i > 0 && size_t(i) < m_couleurs.size() ? m_couleurs[size_t(i)] : QColor();
+    };
+    if (couleur(c.couleur).isValid())
+        f.setForeground(couleur(c.couleur));
+    if (couleur(c.fond).isValid())
+        f.setBackground(couleur(c.fond));
     return f;
 }
 
@@ -455,8 +534,25 @@ QTextBlockFormat Lecteur::FormatBloc() const
 {
     const Paragraphe& p = m_pile.back().par;
     QTextBlockFormat f;
-    f.setAlignment(p.alignement);
-    f.setLeftMargin(p.retrait / kTwipsParPixel);
+    int gauche = p.retrait;
+    std::vector<int> tabs = p.tabs;
+    if (p.tableau) {
+        // A row: left-aligned from the table's edge, a tab stop where each next cell's text starts.
+        gauche = std::clamp(m_gaucheRangee + m_margeCellule, 0, kTwipsMax);
+        tabs.clear();
+        for (size_t i = 0; i + 1 < m_bordsCellules.size(); ++i)
+            tabs.push_back(m_bordsCellules[i] + m_margeCellule);
+        f.setAlignment(Qt::AlignLeft);
+    } else {
+        f.setAlignment(p.alignement);
+    }
+    f.setLeftMargin(gauche / kTwipsParPixel);
+    QList<QTextOption::Tab> positions;
+    for (int t : tabs)
+        if (t > 0 && (positions.isEmpty() || t / kTwipsParPixel > positions.back().position))
+            positions.append(QTextOption::Tab(t / kTwipsParPixel, QTextOption::LeftTab));
+    if (!positions.isEmpty())
+        f.setTabPositions(positions);
     return f;
 }
 
@@ -466,6 +562,7 @@ void Lecteur::MotCle(const QByteArray& mot, std::optional<int> param)
     const int v = param.value_or(1);
     if (g.dest == Destination::Polices || g.dest == Destination::Couleurs)
         Vide();
+    MotCleStructure(mot);
     // Inside skipped text only the structure counts.
     if (g.dest == Destination::Ignoree)
         return;
@@ -521,6 +618,7 @@ void Lecteur::MotCle(const QByteArray& mot, std::optional<int> param)
                                             "mmathPr",
                                             "nonshppict",
                                             "shp",
+                                            "shpgrp",
                                             "bkmkstart",
                                             "bkmkend",
                                             "annotation",
@@ -572,6 +670,15 @@ void Lecteur::MotCle(const QByteArray& mot, std::optional<int> param)
     }
     if (mot == "par") {
         FinParagraphe();
+    } else if (mot == "cell" || mot == "nestcell") {
+        Vide();
+        // An empty cell keeps its place; a blank waiting between paragraphs gives way.
+        if (m_separateur == u" ")
+            m_separateur.clear();
+        if (m_separateur.size() < qsizetype(kTabsMax))
+            m_separateur += u'\t';
+    } else if (mot == "row") {
+        FinRangee();
     } else if (mot == "line") {
         Caractere(QChar(QChar::LineSeparator));
     } else if (mot == "tab") {
@@ -614,6 +721,8 @@ void Lecteur::MotCle(const QByteArray& mot, std::optional<int> param)
             c.barre = v != 0;
         } else if (mot == "cf") {
             c.couleur = std::max(0, v);
+        } else if (mot == "highlight" || mot == "chcbpat") {
+            c.fond = std::max(0, param.value_or(0));
         } else if (mot == "f") {
             c.police = v;
         } else if (mot == "fs") {
@@ -629,9 +738,44 @@ void Lecteur::MotCle(const QByteArray& mot, std::optional<int> param)
         } else if (mot == "qj") {
             g.par.alignement = Qt::AlignJustify;
         } else if (mot == "li") {
-            g.par.retrait = std::clamp(param.value_or(0), -31680, 31680);
+            g.par.retrait = std::clamp(param.value_or(0), -kTwipsMax, kTwipsMax);
+        } else if (mot == "tx") {
+            if (g.par.tabs.size() < kTabsMax)
+                g.par.tabs.push_back(std::clamp(param.value_or(0), 0, kTwipsMax));
+        } else if (mot == "intbl") {
+            g.par.tableau = v != 0;
+        } else if (mot == "itap") {
+            g.par.tableau = param.value_or(1) > 0;
+        } else if (mot == "trowd") {
+            m_bordsCellules.clear();
+            m_gaucheRangee = m_margeCellule = 0;
+        } else if (mot == "cellx") {
+            if (m_bordsCellules.size() < kTabsMax)
+                m_bordsCellules.push_back(std::clamp(param.value_or(0), -kTwipsMax, kTwipsMax));
+        } else if (mot == "trleft") {
+            m_gaucheRangee = std::clamp(param.value_or(0), -kTwipsMax, kTwipsMax);
+        } else if (mot == "trgaph" || mot == "trpaddl") {
+            m_margeCellule = std::clamp(param.value_or(0), 0, kTwipsMax);
         }
         // Every other word is ignored.
+    }
+}
+
+void Lecteur::MotCleStructure(const QByteArray& mot)
+{
+    Groupe& g = Haut(m_pile);
+    if (mot == "nestrow") {
+        // Read inside the nested row's skipped properties: its cells stay apart from the next row's.
+        m_separateur = QStringLiteral(" ");
+    } else if (mot == "nonshppict" || mot == "shprslt") {
+        g.remplacant = true;
+    } else if ((mot == "pict" || mot == "object") && !g.remplacant) {
+        ++(mot == "pict" ? m_omis.images : m_omis.objets);
+        g.remplacant = true;  // an object's picture for simpler readers is the object
+    } else if ((mot == "shp" || mot == "shpgrp") && !g.remplacant && !g.dansForme) {
+        // A drawing: an object, unless it is the frame of a picture, counted as the picture.
+        g.dansForme = true;
+        g.imagesAvantForme = m_omis.images;
     }
 }
 
@@ -647,8 +791,9 @@ QByteArray DocumentVersRtf(const QTextDocument& doc)
             const QTextCharFormat f = it.fragment().charFormat();
             if (!polices.contains(Famille(f, doc)))
                 polices << Famille(f, doc);
-            if (f.hasProperty(QTextFormat::ForegroundBrush) && !couleurs.contains(f.foreground().color()))
-                couleurs << f.foreground().color();
+            for (const QBrush& pinceau : Pinceaux(f))
+                if (!couleurs.contains(pinceau.color()))
+                    couleurs << pinceau.color();
         }
 
     const int cp = CodePage(doc);
@@ -680,6 +825,8 @@ QByteArray DocumentVersRtf(const QTextDocument& doc)
         const long retrait = std::lround(bf.leftMargin() * kTwipsParPixel);
         if (retrait != 0)
             s += "\\li" + QByteArray::number(qlonglong(retrait));
+        for (const QTextOption::Tab& t : bf.tabPositions())
+            s += "\\tx" + QByteArray::number(qlonglong(std::lround(t.position * kTwipsParPixel)));
         s += ' ';
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment fr = it.fragment();
@@ -697,6 +844,8 @@ QByteArray DocumentVersRtf(const QTextDocument& doc)
                 s += "\\strike";
             if (f.hasProperty(QTextFormat::ForegroundBrush))
                 s += "\\cf" + QByteArray::number(couleurs.indexOf(f.foreground().color()) + 1);
+            if (f.hasProperty(QTextFormat::BackgroundBrush))
+                s += "\\highlight" + QByteArray::number(couleurs.indexOf(f.background().color()) + 1);
             s += ' ';
             Echappe(s, fr.text(), page);
             s += '}';
@@ -731,7 +880,7 @@ void SetCodePage(QTextDocument& doc, int cp)
     doc.setProperty(kProprietePage, cp);
 }
 
-void RtfVersDocument(const QByteArray& octets, QTextDocument& doc)
+Omissions RtfVersDocument(const QByteArray& octets, QTextDocument& doc)
 {
     doc.clear();
     SetCodePage(doc, 1252);
@@ -739,9 +888,9 @@ void RtfVersDocument(const QByteArray& octets, QTextDocument& doc)
         // One edit: the layout follows once, not after every run.
         QTextCursor bloc(&doc);
         bloc.beginEditBlock();
-        Lecteur(octets, doc).Lit();
+        const Omissions omis = Lecteur(octets, doc).Lit();
         bloc.endEditBlock();
-        return;
+        return omis;
     }
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString texte = utf8.decode(octets);
@@ -754,6 +903,7 @@ void RtfVersDocument(const QByteArray& octets, QTextDocument& doc)
         texte.remove(0, 1);
     texte.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
     doc.setPlainText(texte);
+    return {};
 }
 
 }  // namespace richtext

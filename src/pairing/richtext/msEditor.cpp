@@ -7,6 +7,7 @@
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
 #include <QtGui/QTextDocumentFragment>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QVBoxLayout>
@@ -230,6 +231,13 @@ msEditor::msEditor(QWidget* parent) : QWidget(parent)
         a->setCheckable(bascule);
         connect(a, &QAction::triggered, this, [this, cle] { ButtonClick(cle); });
     }
+    Avis = new QLabel(this);
+    Avis->setObjectName(QStringLiteral("Avis"));
+    Avis->setWordWrap(true);
+    Avis->setTextFormat(Qt::PlainText);
+    Avis->setStyleSheet(QStringLiteral(
+        "QLabel { background-color: #fff3c4; color: #3d3000; border: 1px solid #d9b54a; padding: 3px; }"));
+    Avis->hide();
     msEdit = new QTextEdit(this);
     msEdit->setObjectName(QStringLiteral("msEdit"));
     msEdit->setAcceptRichText(false);  // the clipboard carries plain text only
@@ -238,6 +246,7 @@ msEditor::msEditor(QWidget* parent) : QWidget(parent)
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
     l->addWidget(tlbar);
+    l->addWidget(Avis);
     l->addWidget(msEdit);
 
     m_Undo.push_back(QByteArray());  // the empty document the control starts with
@@ -368,13 +377,52 @@ void msEditor::Restaure(int index)
     SuitLesBouts();
 }
 
-void msEditor::Charge(const QByteArray& octets)
+richtext::Omissions msEditor::Charge(const QByteArray& octets)
 {
+    richtext::Omissions omis;
     {
         const QSignalBlocker bloque(msEdit);
-        richtext::RtfVersDocument(octets, *msEdit->document());
+        omis = richtext::RtfVersDocument(octets, *msEdit->document());
     }
     msEdit_Change();  // one change, however the load went
+    return omis;
+}
+
+namespace {
+
+// "2 pictures, 1 object": the kinds left out, with their numbers.
+QString Denombre(const richtext::Omissions& omis)
+{
+    QStringList parts;
+    const struct {
+        int n;
+        const char* un;
+        const char* plusieurs;
+    } sortes[] = {{omis.images, "MSEdit1464lab", "MSEdit1466lab"},
+                  {omis.objets, "MSEdit1468lab", "MSEdit1470lab"}};
+    for (const auto& s : sortes)
+        if (s.n > 0)
+            parts << Lire_Lang(QLatin1String(s.n == 1 ? s.un : s.plusieurs),
+                               {{QStringLiteral("|1"), QString::number(s.n)}});
+    return parts.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+void msEditor::ChargeEtSignale(const QByteArray& octets)
+{
+    const richtext::Omissions omis = Charge(octets);
+    // A document opened is read from its start.
+    msEdit->moveCursor(QTextCursor::Start);
+    if (omis.vide()) {
+        Avis->hide();
+        Avis->clear();
+        return;
+    }
+    const QString section = strFormTrt;
+    Avis->setText(Lire_Lang(QStringLiteral("MSEdit1462lab"), {{QStringLiteral("|1"), Denombre(omis)}}));
+    strFormTrt = section;
+    Avis->show();
 }
 
 void msEditor::Undo()
@@ -405,6 +453,7 @@ void msEditor::DoNew()
 {
     Active({"Cut", "Copy", "Paste", "Save"}, true);
     msEdit->clear();
+    Avis->hide();
     SuitLesBouts();
 }
 
@@ -642,7 +691,7 @@ void msEditor::msOpen()
         strFormTrt = section;
         return;
     }
-    Charge(octets);
+    ChargeEtSignale(octets);
     Active({"Cut", "Copy", "Paste", "Save"}, false);
     SuitLesBouts();
 }
@@ -690,7 +739,7 @@ bool msEditor::ReadProperties(const SacProprietes& sac)
     QFile f(gFicRecette);
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    Charge(f.readAll());
+    ChargeEtSignale(f.readAll());
     return true;
 }
 
@@ -797,7 +846,7 @@ QByteArray msEditor::TextRTF() const
 
 void msEditor::SetTextRTF(const QByteArray& rtf)
 {
-    Charge(rtf);
+    ChargeEtSignale(rtf);
     emit PropertyChanged(QStringLiteral("TextRTF"));
 }
 

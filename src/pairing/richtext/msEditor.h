@@ -9,14 +9,18 @@
 #include <functional>
 
 class QAction;
+class QLabel;
 class QTextCharFormat;
 class QTextEdit;
 class QToolBar;
 
+namespace richtext {
+struct Omissions;
+}
+
 // The recipe work file, in the private work folder.
 extern QString gFicRecette;
 QString CheminRecette();
-
 
 // Saved settings of a control: names compare without regard to case.
 class SacProprietes {
@@ -49,6 +53,8 @@ public:
     explicit msEditor(QWidget* parent = nullptr);  // Initialize
 
     QToolBar* tlbar = nullptr;
+    // Says, above the text, what a document loaded held that the editor cannot show.
+    QLabel* Avis = nullptr;
     QTextEdit* msEdit = nullptr;
     // The toolbar button of a key ("Bold", "Gras", "Save"...).
     QAction* Bouton(const QString& cle) const;
@@ -160,8 +166,10 @@ private:
     void Bascule(bool& membre, const QString& bouton,
                  const std::function<void(QTextCharFormat&, bool)>& regle);
     void Restaure(int index);
-    // Replaces the document: RTF, or plain text.
-    void Charge(const QByteArray& octets);
+    // Replaces the document: RTF, or plain text; what it left out.
+    richtext::Omissions Charge(const QByteArray& octets);
+    // Loads a document from outside (work file, opened file, property) and says what it left out.
+    void ChargeEtSignale(const QByteArray& octets);
     void SuitLesBouts();
     void Active(std::initializer_list<const char*> cles, bool on);
     qsizetype m_memoire = 0;

@@ -6,6 +6,7 @@
 #include <QtGui/QImage>
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextCursor>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QToolBar>
 
@@ -278,6 +279,57 @@ TEST_F(MsEditorTest, SavedSettingsAndTheWorkFile)
     EXPECT_EQ(lu.toPlainText(), "Sole meunière €");
     gFicRecette = folder->file(QStringLiteral("nowhere/recette.rtf"));
     EXPECT_FALSE(e.Terminate().isEmpty());
+}
+
+// Every load from outside says what it left out, above the text, until the
+// next load or New; a document that left nothing out says nothing.
+TEST_F(MsEditorTest, TheNoticeSaysWhatALoadLeftOut)
+{
+    const QByteArray image("{\\*\\shppict{\\pict\\pngblip 89}}{\\nonshppict{\\pict\\wmetafile8 01}}");
+    const QByteArray objet("{\\object\\objemb{\\*\\objdata 01}{\\result{\\pict\\wmetafile8 01}}}");
+    folder->write(QStringLiteral("recette.rtf"), "{\\rtf1 a" + image + "b" + objet + "}");
+    msEditor e;
+    ASSERT_TRUE(e.ReadProperties(SacProprietes()));
+    EXPECT_EQ(e.Text(), "ab");
+    EXPECT_FALSE(e.Avis->isHidden());
+    EXPECT_EQ(e.Avis->text(), Lire_Lang(QStringLiteral("MSEdit1462lab"),
+                                        {{QStringLiteral("|1"),
+                                          Lire_Lang(QStringLiteral("MSEdit1464lab")) + QStringLiteral(", ") +
+                                              Lire_Lang(QStringLiteral("MSEdit1468lab"))}}));
+    EXPECT_TRUE(e.Avis->text().contains(QStringLiteral("1 picture, 1 object")))
+        << e.Avis->text().toStdString();
+
+    const struct {
+        const char* comment;
+        std::function<void()> charge;
+        const char* dit;  // "" : no notice
+    } cas[] = {
+        {"a file opened without pictures",
+         [&] {
+             folder->write(QStringLiteral("simple.rtf"), "{\\rtf1 simple}");
+             script->openFile(folder->file(QStringLiteral("simple.rtf")));
+             e.msOpen();
+         },
+         ""},
+        {"a file opened with two pictures",
+         [&] {
+             folder->write(QStringLiteral("deux.rtf"), "{\\rtf1 x" + image + image + "}");
+             script->openFile(folder->file(QStringLiteral("deux.rtf")));
+             e.msOpen();
+         },
+         "2 pictures"},
+        {"New", [&] { e.Bouton(QStringLiteral("New"))->trigger(); }, ""},
+        {"the rich text set by the host", [&] { e.SetTextRTF("{\\rtf1 " + objet + objet + objet + "}"); },
+         "3 objects"},
+    };
+    for (const auto& c : cas) {
+        c.charge();
+        EXPECT_EQ(e.Avis->isHidden(), *c.dit == 0) << c.comment;
+        if (*c.dit) {
+            EXPECT_TRUE(e.Avis->text().contains(QLatin1String(c.dit))) << c.comment;
+        }
+    }
+    EXPECT_TRUE(script->done());
 }
 
 }  // namespace

@@ -1,6 +1,12 @@
+#include <QtCore/QBuffer>
+#include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QTemporaryFile>
+#include <QtCore/QUrl>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
@@ -216,6 +222,147 @@ TEST(Rtf, TextsOfEveryScriptInEveryCodePageReadBackUnchanged)
         std::printf("unrtf is not installed: the texts were not read by another reader\n");
 }
 
+// LibreOffice, when installed: converts a file into format in the file's
+// folder, with a profile of its own there; the path of the result, empty when
+// LibreOffice is not there or failed.
+QString LibreOffice(const QString& fichier, const QString& format, const QStringList& options = {})
+{
+    static const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty())
+        return {};
+    const QFileInfo source(fichier);
+    const QString dossier = source.absolutePath();
+    QProcess p;
+    p.start(soffice, QStringList{QStringLiteral("-env:UserInstallation=") +
+                                     QUrl::fromLocalFile(dossier + QStringLiteral("/profil")).toString(),
+                                 QStringLiteral("--headless")} +
+                         options +
+                         QStringList{QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"),
+                                     dossier + QStringLiteral("/sortie"), fichier});
+    p.waitForFinished(300000);
+    const QString resultat =
+        dossier + QStringLiteral("/sortie/") + source.completeBaseName() + u'.' + format.section(u':', 0, 0);
+    return QFileInfo::exists(resultat) ? resultat : QString();
+}
+
+QString Blancs(const QString& t)
+{
+    return t.simplified();
+}
+
+// A recipe written as LibreOffice Writer users write them (a table, nested
+// lists, colours, a highlight, a picture drawn here, Polish, Greek and
+// Russian), saved by LibreOffice as RTF: it opens with its cells in order and
+// the picture counted as left out; saved again, it reads back with the same
+// text here, in LibreOffice and in unrtf.
+TEST(Rtf, ARecipeFromLibreOfficeOpensSavesAndReadsBack)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed: no file of its own to read";
+    QTemporaryDir dossier;
+    QImage verre(48, 64, QImage::Format_RGB32);
+    verre.fill(QColor(250, 245, 230));
+    {
+        QPainter p(&verre);
+        p.setBrush(QColor(128, 0, 40));
+        p.drawEllipse(8, 4, 32, 26);
+        p.fillRect(22, 30, 4, 24, Qt::gray);
+        p.fillRect(10, 54, 28, 4, Qt::gray);
+    }
+    QByteArray png;
+    QBuffer tampon(&png);
+    tampon.open(QIODevice::WriteOnly);
+    verre.save(&tampon, "PNG");
+    const QString html =
+        QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Bigos</title></head><body>"
+                       "<h1>Bigos – kapuśniak myśliwski</h1>"
+                       "<p>Przepis babci: <b>gruba</b> kiełbasa, <i>suszone</i> grzyby, "
+                       "<span style=\"color:#c00000\">czerwone wino</span> i "
+                       "<span style=\"background-color:#ffff00\">dużo czasu</span>.</p>"
+                       "<table border=\"1\"><tr><td>Ingredient</td><td>Quantity</td></tr>"
+                       "<tr><td>Onions</td><td>3</td></tr><tr><td>Lardons</td><td>200 g</td></tr></table>"
+                       "<p>Ελληνικά: μουσακάς με μελιτζάνες. Русский: борщ со сметаной.</p>"
+                       "<ul><li>Kapusta kiszona<ol><li>odcisnąć</li><li>pokroić</li></ol></li><li>Śliwki "
+                       "wędzone</li></ul>"
+                       "<p><img src=\"data:image/png;base64,%1\" width=\"48\" height=\"64\" alt=\"verre\"> "
+                       "Podawać z lampką wina.</p>"
+                       "<p>Smacznego!</p></body></html>")
+            .arg(QString::fromLatin1(png.toBase64()));
+    const QString source = dossier.filePath(QStringLiteral("recette.html"));
+    {
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(html.toUtf8());
+    }
+    const QString rtf =
+        LibreOffice(source, QStringLiteral("rtf"), {QStringLiteral("--infilter=HTML (StarWriter)")});
+    ASSERT_FALSE(rtf.isEmpty()) << "LibreOffice wrote no RTF";
+    QFile f(rtf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray octets = f.readAll();
+    ASSERT_TRUE(octets.contains("\\cell") && octets.contains("\\pict")) << "not the file expected";
+
+    QTextDocument d;
+    const richtext::Omissions omis = RtfVersDocument(octets, d);
+    EXPECT_EQ(omis.images, 1);
+    EXPECT_EQ(omis.objets, 0);
+    const QStringList lignes = d.toPlainText().split(u'\n');
+    // Every piece of text, in the order written; the table's rows as lines of cells.
+    const char* const attendues[] = {
+        "Bigos – kapuśniak myśliwski",
+        "Przepis babci: gruba kiełbasa, suszone grzyby, czerwone wino i dużo czasu.",
+        "Ingredient\tQuantity",
+        "Onions\t3",
+        "Lardons\t200 g",
+        "Ελληνικά: μουσακάς με μελιτζάνες. Русский: борщ со сметаной.",
+        "Kapusta kiszona",
+        "odcisnąć",
+        "pokroić",
+        "Śliwki wędzone",
+        "Podawać z lampką wina.",
+        "Smacznego!",
+    };
+    qsizetype depuis = 0;
+    for (const char* a : attendues) {
+        const QString t = QString::fromUtf8(a);
+        qsizetype i = depuis;
+        while (i < lignes.size() && !lignes[i].contains(t))
+            ++i;
+        EXPECT_LT(i, lignes.size()) << a << "\n" << d.toPlainText().toStdString();
+        if (i < lignes.size())
+            depuis = i + 1;
+    }
+    bool surligne = false;
+    for (const auto& r : Runs(d))
+        surligne = surligne || (r.texte.contains(QStringLiteral("czasu")) &&
+                                r.f.background().color() == QColor(255, 255, 0));
+    EXPECT_TRUE(surligne);
+
+    // Saved as it is shown, and read back.
+    const QByteArray ecrit = DocumentVersRtf(d);
+    QTextDocument lu;
+    EXPECT_TRUE(RtfVersDocument(ecrit, lu).vide());
+    EXPECT_EQ(lu.toPlainText(), d.toPlainText());
+    const QString sauve = dossier.filePath(QStringLiteral("sauve.rtf"));
+    {
+        QFile s(sauve);
+        ASSERT_TRUE(s.open(QIODevice::WriteOnly));
+        s.write(ecrit);
+    }
+    const QString texte = LibreOffice(sauve, QStringLiteral("txt:Text (encoded):UTF8"));
+    ASSERT_FALSE(texte.isEmpty()) << "LibreOffice did not read the saved file";
+    QFile t(texte);
+    ASSERT_TRUE(t.open(QIODevice::ReadOnly));
+    QString vuLibreOffice = QString::fromUtf8(t.readAll());
+    if (vuLibreOffice.startsWith(QChar(0xFEFF)))
+        vuLibreOffice.remove(0, 1);
+    vuLibreOffice.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    EXPECT_EQ(vuLibreOffice.trimmed(), d.toPlainText().trimmed());
+    if (const auto vu = UnRtf(ecrit)) {
+        EXPECT_EQ(Blancs(*vu), Blancs(d.toPlainText()));
+    }
+}
+
 // A stored recipe holding characters Windows-1252 lacks goes through a
 // Windows-1252 file as RTF escapes, and reads back whole.
 TEST(Rtf, RtfHeldAsCharactersGoesThroughWindows1252Whole)
@@ -251,6 +398,124 @@ TEST(Rtf, WhatIsNotRtfLoadsAsPlainParagraphs)
     QTextDocument vide;
     RtfVersDocument(QByteArray(), vide);
     EXPECT_TRUE(vide.isEmpty());
+}
+
+// The row definition LibreOffice writes before a table's row: two cells, their right edges.
+const char* const kRangee =
+    "\\trowd\\trql\\ltrrow\\trpaddl0\\clpadl28\\clvertalc\\cellx1081\\clpadl28\\cellx2057";
+
+// Rows of a table become lines of tab-separated cells, in order, whatever
+// writer made them and whatever their cells hold.
+TEST(Rtf, TablesReadAsLinesOfTabSeparatedCells)
+{
+    const QByteArray rangee(kRangee);
+    auto intbl = [](const char* texte) {
+        return QByteArray("\\pard\\plain \\s22\\intbl\\ql{\\loch ") + texte + "}";
+    };
+    const struct {
+        const char* comment;
+        QByteArray corps;
+        const char* texte;
+    } cas[] = {
+        {"a table between two paragraphs, as LibreOffice writes it",
+         "Avant\\par " + rangee + intbl("Ingredient") + "\\cell" + intbl("Quantity") + "\\cell\\row\\pard" +
+             rangee + intbl("Onions") + "\\cell" + intbl("3") + "\\cell\\row\\pard" + rangee +
+             intbl("Lardons") + "\\cell" + intbl("200 g") + "\\cell\\row\\pard\\pard\\plain Apr\\'e8s\\par",
+         "Avant\nIngredient\tQuantity\nOnions\t3\nLardons\t200 g\nAprès\n"},
+        {"the row defined after its cells, as Word also writes it",
+         "\\pard\\intbl a\\cell b\\cell\\pard\\intbl\\trowd\\cellx2000\\cellx4000\\row\\pard fin",
+         "a\tb\nfin"},
+        {"empty cells keep their place",
+         "\\trowd\\cellx1\\cellx2\\cellx3\\pard\\intbl a\\cell\\cell c\\cell\\row", "a\t\tc\n"},
+        {"a cell of two paragraphs stays on its row's line",
+         "\\trowd\\cellx1\\cellx2\\pard\\intbl un\\par deux\\cell x\\cell\\row", "un deux\tx\n"},
+        {"a bookmark between cells takes no separator with it",
+         "\\pard\\intbl a\\cell{\\*\\bkmkstart m}b{\\*\\bkmkend m}\\cell\\row", "a\tb\n"},
+        {"a table nested in a cell: its rows in order, in the outer cell",
+         "\\trowd\\cellx1\\cellx2\\pard\\intbl \\'c9tape\\par\\pard\\intbl\\itap2 Feu\\nestcell "
+         "doux\\nestcell"
+         "{\\*\\nesttableprops\\trowd\\cellx7\\cellx8\\nestrow}\\pard\\intbl\\itap2 Dur\\'e9e\\nestcell 3 h"
+         "\\nestcell{\\*\\nesttableprops\\trowd\\cellx7\\cellx8\\nestrow}\\cell\\pard\\intbl Fin\\cell\\row",
+         "Étape Feu\tdoux Durée\t3 h\tFin\n"},
+        {"a cell without its row's end: the text after it", "\\pard\\intbl a\\cell b\\par\\pard c", "a\tb c"},
+    };
+    for (const auto& c : cas) {
+        QTextDocument d;
+        RtfVersDocument("{\\rtf1\\ansi " + c.corps + "}", d);
+        EXPECT_EQ(d.toPlainText(), QString::fromUtf8(c.texte)) << c.comment;
+    }
+
+    // A row's cells start at tab stops on their left edges; saved and read
+    // again, the lines keep them, and another reader sees the same cells.
+    QTextDocument d;
+    RtfVersDocument("{\\rtf1\\ansi " + rangee + intbl("Onions") + "\\cell" + intbl("3") + "\\cell\\row}", d);
+    const QList<QTextOption::Tab> tabs = d.begin().blockFormat().tabPositions();
+    ASSERT_EQ(tabs.size(), 1);
+    EXPECT_DOUBLE_EQ(tabs[0].position * richtext::kTwipsParPixel, 1081);
+    const QByteArray rtf = DocumentVersRtf(d);
+    EXPECT_TRUE(rtf.contains("\\tx1081 ")) << rtf.constData();
+    QTextDocument lu;
+    RtfVersDocument(rtf, lu);
+    EXPECT_EQ(lu.toPlainText(), d.toPlainText());
+    EXPECT_EQ(lu.begin().blockFormat().tabPositions(), tabs);
+}
+
+// Highlights survive a reading and a saving; pictures and objects are left
+// out and counted once each, whatever copies for simpler readers they carry.
+TEST(Rtf, HighlightsSurvivePicturesAndObjectsAreCounted)
+{
+    const char* const tables = "{\\colortbl;\\red255\\green255\\blue0;\\red0\\green255\\blue0;}";
+    const struct {
+        const char* rtf;
+        QColor fond;
+    } surlignes[] = {
+        {"{\\highlight1 jaune}", QColor(255, 255, 0)},  // Word's character highlight
+        {"{\\chcbpat2 vert}", QColor(0, 255, 0)},       // LibreOffice's character shading
+        {"{\\highlight1\\highlight0 rien}", QColor()},
+    };
+    for (const auto& c : surlignes) {
+        QTextDocument d;
+        RtfVersDocument(QByteArray("{\\rtf1 ") + tables + c.rtf + "}", d);
+        const QTextCharFormat f = Runs(d).back().f;
+        EXPECT_EQ(f.hasProperty(QTextFormat::BackgroundBrush), c.fond.isValid()) << c.rtf;
+        if (c.fond.isValid()) {
+            EXPECT_EQ(f.background().color(), c.fond) << c.rtf;
+            QTextDocument lu;
+            RtfVersDocument(DocumentVersRtf(d), lu);
+            EXPECT_EQ(Runs(lu).back().f.background().color(), c.fond) << c.rtf;
+            EXPECT_TRUE(DocumentVersRtf(d).contains("\\highlight1 "));
+        }
+    }
+
+    const struct {
+        const char* comment;
+        const char* corps;
+        int images, objets;
+        const char* texte;
+    } cas[] = {
+        {"nothing left out", "texte", 0, 0, "texte"},
+        {"a picture and its copy for readers without pictures",
+         "a{\\*\\shppict{\\pict\\pngblip 89504e47}}{\\nonshppict{\\pict\\wmetafile8 0100}}b", 1, 0, "ab"},
+        {"two pictures", "{\\pict\\jpegblip ffd8}x{\\pict\\pngblip 89}", 2, 0, "x"},
+        {"an embedded object and the picture of its result",
+         "{\\object\\objemb{\\*\\objclass Excel.Sheet}{\\*\\objdata 01}{\\result{\\pict\\wmetafile8 01}}}ok",
+         0, 1, "ok"},
+        {"a picture framed as a drawing",
+         "{\\shp{\\*\\shpinst{\\sp{\\sn pib}{\\sv{\\pict\\pngblip 89}}}}{\\shprslt{\\pict\\wmetafile8 01}}}",
+         1, 0, ""},
+        {"a drawing without a picture", "{\\shp{\\*\\shpinst{\\sp{\\sn shapeType}{\\sv 1}}}}t", 0, 1, "t"},
+        {"a group of drawings", "{\\shpgrp{\\shp{\\*\\shpinst}}{\\shp{\\*\\shpinst}}}", 0, 1, ""},
+    };
+    for (const auto& c : cas) {
+        QTextDocument d;
+        const richtext::Omissions omis = RtfVersDocument(QByteArray("{\\rtf1 ") + c.corps + "}", d);
+        EXPECT_EQ(omis.images, c.images) << c.comment;
+        EXPECT_EQ(omis.objets, c.objets) << c.comment;
+        EXPECT_EQ(omis.vide(), c.images + c.objets == 0) << c.comment;
+        EXPECT_EQ(d.toPlainText(), QString::fromUtf8(c.texte)) << c.comment;
+    }
+    QTextDocument d;
+    EXPECT_TRUE(RtfVersDocument("{\\pict not rtf}", d).vide());
 }
 
 TEST(Rtf, Windows1252BothWays)
