@@ -20,6 +20,7 @@
 namespace {
 
 using racktest::AjouteCasier;
+using racktest::Glisse;
 
 class DeuxCasiersTest : public racktest::CaveTest {
 protected:
@@ -45,18 +46,6 @@ protected:
     {
         return Compte("SELECT count(*) FROM RDt JOIN Rng ON Rng.Rng_Id = RDt.Rng_Id WHERE Rng.Nom = ?",
                       {QString::fromLatin1(rack)});
-    }
-    // Press on a cell of one picture, move to a cell of either, release.
-    static void Glisse(CasierVue* de, QPoint twDe, CasierVue* vers, QPoint twVers)
-    {
-        const QPoint a = de->PixelDe(twDe);
-        const QPoint global = vers->mapToGlobal(vers->PixelDe(twVers));
-        const QPoint b = de->mapFromGlobal(global);
-        QTest::mouseMove(de, a);
-        QTest::mousePress(de, Qt::LeftButton, Qt::NoModifier, a);
-        QMouseEvent bouge(QEvent::MouseMove, b, global, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(de, &bouge);
-        QTest::mouseRelease(de, Qt::LeftButton, Qt::NoModifier, b);
     }
     static void Clic(CasierVue* v, QPoint tw, Qt::MouseButton b = Qt::LeftButton)
     {

@@ -1,5 +1,6 @@
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QStringDecoder>
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -10,6 +11,7 @@
 #include "CaveTest.h"
 #include "app/MiseEnPage.h"
 #include "db/Setting.h"
+#include "db/Upgrade.h"
 #include "db/access/Solde.h"
 #include "platform/print/PaintPrinter.h"
 #include "platform/print/RecordingPrinter.h"
@@ -545,4 +547,74 @@ TEST(Plans, PluralOfThePlacesWord)
         EXPECT_EQ(PlurielCasier(QString::fromLatin1(c.mot), true), QString::fromLatin1(c.etape3)) << c.langue;
     }
     gLangue = QStringLiteral("English");
+}
+
+// Rows past "Z" read AA, AB …; a rack an older version stored with the codes
+// after "Z" (or "z") shows its rows and bottles under the new labels, before
+// the database is upgraded (a read-only file) and after.
+TEST_F(PlanTest, RowsPastZReadTwoLetters)
+{
+    const int sol = Valeur("SELECT Sol_Id FROM Solde ORDER BY Sol_Id LIMIT 1").toInt();
+    struct Cas {
+        const char* nom;
+        bool minuscules;
+        const char* anciennes;  // labels of rows 27 to 32 as older versions stored them
+        const char* nouvelles;
+    } cas[] = {{"Grand casier", false, "[\\]^_`", "AA AB AC AD AE AF"},
+               {"Petit casier", true, "{|}~\x7f\x80", "aa ab ac ad ae af"}};
+    for (const Cas& c : cas) {
+        RngEntete_Efface(gRngEntete);
+        gRngEntete.Nom = c.nom;
+        gRngEntete.NumLig = 2;
+        gRngEntete.NumCol = 1;
+        gRngEntete.Minuscules = c.minuscules ? 1 : 0;
+        gRngLignes = Lignes_Pleines(32, 2);
+        Finaliser_Rangement(gRngEntete, gRngLignes);
+        QStringList anciennes;
+        for (int k = 0; k < 6; ++k) {
+            const char code = c.anciennes[k];
+            anciennes << QString(QStringDecoder("windows-1252").decode(QByteArrayView(&code, 1)));
+            gRngLignes[size_t(26 + k)].Lib = anciennes.back() + u' ';
+        }
+        gFicRngmnt = CheminRngmnt();
+        ASSERT_TRUE(Ecrire_Rangement(true, 3));
+        Rec_Rng r;
+        r.Nom = c.nom;
+        r.Cli_Id = gClient.Cli_Id;
+        Rng_AddNew(r);
+        {
+            adodb::Connection cx;
+            cx.Open(gFicPath);
+            for (int k = 0; k < 6; ++k)
+                cx.Execute("INSERT INTO RDt (Lig, Col, Sol_Id, Rng_Id, RDtMaj) VALUES (?, '1', ?, ?, '0')",
+                           {anciennes[k], sol, r.Rng_Id});
+        }
+        const QStringList nouvelles = QString::fromLatin1(c.nouvelles).split(u' ');
+        for (bool misAJour : {false, true}) {
+            if (misAJour)
+                UpgradeRDtLig();
+            ASSERT_TRUE(Charge(QString::fromLatin1(c.nom)));
+            FvaduZ1 f;
+            f.Load();
+            ASSERT_FALSE(f.illisible());
+            EXPECT_EQ(f.Label4->text(), QStringLiteral("6 / 64 places")) << c.nom;
+            for (int k = 0; k < 6; ++k) {
+                EXPECT_EQ(gRngLignes[size_t(26 + k)].Lib.str(), nouvelles[k]) << c.nom;
+                // The bottle in its cell, under the new label.
+                const QPoint centre = f.Picture1->CentreCase(26 + k, 0);
+                ASSERT_TRUE(f.Picture1->Trouver_Case(centre.x(), centre.y()));
+                EXPECT_EQ(f.Picture1->position(), nouvelles[k] + QStringLiteral(", 1")) << c.nom;
+                EXPECT_NE(gRngLignes[size_t(26 + k)].Cases[0].Couleur, couleur::Vert) << c.nom << " " << misAJour;
+            }
+            f.Unload();
+        }
+        // Upgraded, the placements bear the new labels: moves find them.
+        EXPECT_EQ(Valeur("SELECT count(*) FROM RDt WHERE Rng_Id = ? AND Lig IN ('AA', 'AB', 'AC', 'AD', 'AE', 'AF')",
+                         {r.Rng_Id})
+                      .toInt(),
+                  6)
+            << c.nom;
+        EXPECT_GT(Deplacer_Placement({r.Rng_Id, nouvelles[0], "1"}, {r.Rng_Id, nouvelles[0], "2"}, 0, QString()), 0)
+            << c.nom;
+    }
 }

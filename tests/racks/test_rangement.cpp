@@ -162,14 +162,17 @@ TEST(Rangement, ReadersAndTheirVariants)
 
 TEST(Rangement, RowLabelsAndFinishing)
 {
-    const QString majuscules = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^");
-    const QString minuscules = QStringLiteral("abcdefghijklmnopqrstuvwxyz{|}~");
-    for (int k = 1; k <= 30; ++k) {
-        EXPECT_EQ(LibLigne(k, 2, false), QString(majuscules[k - 1]) + u' ');
-        EXPECT_EQ(LibLigne(k, 2, true), QString(minuscules[k - 1]) + u' ');
-    }
-    EXPECT_EQ(LibLigne(9, 1, false), QStringLiteral("9 "));
-    EXPECT_EQ(LibLigne(32, 1, false), QStringLiteral("32"));
+    // Past "Z" two letters, never the punctuation that follows it.
+    struct Cas {
+        int k;
+        int16_t numLig;
+        bool minuscules;
+        const char* lib;
+    } cas[] = {{1, 2, false, "A "},  {26, 2, false, "Z "}, {27, 2, false, "AA"}, {28, 2, false, "AB"},
+               {32, 2, false, "AF"}, {1, 2, true, "a "},   {26, 2, true, "z "},  {27, 2, true, "aa"},
+               {32, 2, true, "af"},  {9, 1, false, "9 "},  {32, 1, false, "32"}};
+    for (const Cas& c : cas)
+        EXPECT_EQ(LibLigne(c.k, c.numLig, c.minuscules), QString::fromLatin1(c.lib)) << c.k << " " << c.minuscules;
 
     // 4 × 5 without its second row and without its third column, then the
     // third column restored in row 1 only.

@@ -23,12 +23,9 @@ FvaduZ4::FvaduZ4(QStringList& lc, int quantite, int32_t& nbCasesSorties, int nbC
     Picture1->setAccepteBlanc(true);
     Picture1->setReferenceColonne(QStringLiteral("AInt"));
     // Candidates are drawn blue over their stored colour, chosen ones stay white.
-    Picture1->setSurBleu([this](int r, int c) {
+    Picture1->setSurCouleur([this](int r, int c) {
         const Rec_RngCase& k = gRngLignes[size_t(r)].Cases[size_t(c)];
-        if (k.Couleur == couleur::Blanc)
-            return false;
-        const QString p = PositionCase(gRngLignes[size_t(r)], c);
-        return m_lc.contains(p);
+        return k.Couleur != couleur::Blanc && ContientPosition(gRngLignes, m_lc, r, c) ? couleur::Bleu : 0;
     });
     connect(Valider, &QPushButton::clicked, this, &FvaduZ4::Valider_Click);
     connect(Annul, &QPushButton::clicked, this, [this] { Unload(); });

@@ -106,8 +106,8 @@ FvaduZ1::FvaduZ1(ListePositions* liste, QWidget* parent)
 {
     setHelpContextID(1240);
     Picture1->setReferenceColonne(QStringLiteral("AInt"));
-    Picture1->setSurBleu([this](int r, int c) {
-        return m_liste && m_liste->Positions().contains(PositionCase(gRngLignes[size_t(r)], c));
+    Picture1->setSurCouleur([this](int r, int c) {
+        return m_liste && ContientPosition(gRngLignes, m_liste->Positions(), r, c) ? couleur::Bleu : 0;
     });
     Annul->setObjectName(QStringLiteral("Fermer"));
     Valider->hide();
@@ -244,7 +244,7 @@ bool FvaduZ1::Form_QueryUnload()
     } catch (const std::exception&) {
         // A place not remembered must not keep the window open.
     }
-    Condenser_Journal(QStringLiteral("FvaduZ1"), false);
+    Condenser_Journal(QStringLiteral("FvaduZ1"), false, CasesLibres(gRng.Nom.str(), gRngLignes));
     return true;
 }
 

@@ -124,14 +124,13 @@ void FvaduZ2::Form_Load()
         Label6->hide();
         Label7->hide();
         Valider->show();
-        // As tall as the rack asks, where the screen allows.
-        ui::SetWindowSizeTw(
-            this, std::max(kLargeurZ2, largeur1 + 480),
-            std::max(ui::WindowHeightTw(this), Picture1->sizeHint().height() * int(kTwipsParPixel) + 3720));
+        // As large as the rack asks, where the screen allows, whatever size was saved.
+        ui::SetWindowSizeTw(this, std::max(kLargeurZ2, largeur1 + 480),
+                            std::max(kHauteurZ2, Picture1->sizeHint().height() * int(kTwipsParPixel) + 3720));
     } else {
-        // Never so narrow that the pictures overlap.
+        // Never so narrow that the pictures overlap, nor wider than they ask.
         m_largeurMin = largeurDeux;
-        ui::SetWindowSizeTw(this, std::max(ui::WindowWidthTw(this), m_largeurMin), hauteur + 3720);
+        ui::SetWindowSizeTw(this, m_largeurMin, std::max(kHauteurZ2, hauteur + 3720));
     }
     Redimensionnable(m_largeurMin, kHauteurZ2);
     // Never beyond the screen: racks too tall for it scroll.
@@ -402,7 +401,12 @@ bool FvaduZ2::Form_QueryUnload()
             // A place not remembered must not keep the window open.
         }
     }
-    Condenser_Journal(nom(), true);
+    std::vector<CaseJournal> libres = CasesLibres(gRng.Nom.str(), gRngLignes);
+    if (!UneImage) {
+        const std::vector<CaseJournal> droite = CasesLibres(gRngTmp.Nom.str(), LignesNouv);
+        libres.insert(libres.end(), droite.begin(), droite.end());
+    }
+    Condenser_Journal(nom(), true, libres);
     return true;
 }
 

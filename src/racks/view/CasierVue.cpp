@@ -250,8 +250,9 @@ QString CasierVue::LibColonne(int c) const
     const int16_t num = m_lignes[0].Cases[size_t(c)].NumCol;
     if (num == kColonneAbsente && m_mode != Mode::Assistant2)
         return {};
-    // Columns read by the rack windows count from 0.
-    const int rang = num + 1;
+    // Columns read by the rack windows count from 0; in step 2 a column the
+    // finished rack left without a cell is still where it was.
+    const int rang = num == kColonneAbsente ? c + 1 : num + 1;
     if (m_entete.NumCol == 1)
         return m_mode == Mode::Assistant2 ? QString::number(rang) : u' ' + QString::number(rang);
     return QString(QChar(u'A' + rang - 1));
@@ -310,8 +311,8 @@ int CasierVue::dessine(QPainter& p, bool avecTextes)
             disque(p, x, y, kRayon, coul);
             if (m_entete.TeteBeche.str() == QLatin1String("1") && m_entete.Quinconce == 1 && r % 2 == 0)
                 disque(p, x, y, kRayonInterieur, m_mode == Mode::Casier ? Ombre(coul) : couleur::VertFonce);
-            if (m_surBleu && m_surBleu(int(r), int(c)))
-                disque(p, x, y, kRayon, couleur::Bleu);
+            if (const int32_t dessus = m_surCouleur ? m_surCouleur(int(r), int(c)) : 0)
+                disque(p, x, y, kRayon, dessus);
             if (present) {
                 vide = false;
                 ++presentes;

@@ -800,7 +800,7 @@ TEST_F(Routes, ListEditorChangesAStoredRack)
         ui::ModalScript script;
         script.window("FvaduX", [](QWidget* w) { static_cast<FvaduX*>(w)->Suivant->click(); })
             .window("FvaduY", [](QWidget* w) { static_cast<FvaduY*>(w)->Terminer()->click(); })
-            .message(ui::vbNo, Lire_Lang(QStringLiteral("FvaduY1186mes")));
+            .message(ui::vbNo, Lire_Lang(QStringLiteral("FvaduY1360mes")));
         f->Lst2->setCurrentItem(casiers.first());
         EXPECT_TRUE(script.done());
     }
