@@ -33,14 +33,16 @@ void UpgradeRDtLig()
 {
     const QStringList anciennes = LignesAnciennes();
     QVariantList valeurs(anciennes.begin(), anciennes.end());
-    const auto n = famille::Requete(QStringLiteral("SELECT count(*) FROM RDt WHERE Lig IN (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);"),
-                                    valeurs);
+    const auto n = famille::Requete(
+        QStringLiteral("SELECT count(*) FROM RDt WHERE Lig IN (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);"),
+        valeurs);
     if (n.empty() || n.front().value(0).toInt() == 0)
         return;
     try {
         Transaction t;
         for (const QString& ancienne : anciennes)
-            gCnx->Execute(QStringLiteral("UPDATE RDt SET Lig = ? WHERE Lig = ?;"), {LigneActuelle(ancienne), ancienne});
+            gCnx->Execute(QStringLiteral("UPDATE RDt SET Lig = ? WHERE Lig = ?;"),
+                          {LigneActuelle(ancienne), ancienne});
         t.Commit();
     } catch (const std::exception&) {
         // Read only: the labels stay as they are.

@@ -71,7 +71,8 @@ protected:
         std::vector<std::pair<int, int>> l;
         for (int r = 0; r < int(c.lignes.size()); ++r)
             for (int k = 0; k < int(c.lignes[size_t(r)].Cases.size()); ++k)
-                if (c.lignes[size_t(r)].Cases[size_t(k)].Couleur != 0 && !c.lignes[size_t(r)].Lib.trimmed().isEmpty())
+                if (c.lignes[size_t(r)].Cases[size_t(k)].Couleur != 0 &&
+                    !c.lignes[size_t(r)].Lib.trimmed().isEmpty())
                     l.emplace_back(r, k);
         return l;
     }
@@ -86,8 +87,9 @@ protected:
             CasierStocke c;
             EXPECT_TRUE(Casier_LitStocke(k.id, c)) << quand;
             for (const PlacementStocke& p : c.placements) {
-                EXPECT_GE(p.ligne, 0) << quand << ": " << k.nom.toStdString() << " " << p.rdt.Lig.str().toStdString()
-                                      << "," << p.rdt.Col.str().toStdString() << " names no cell";
+                EXPECT_GE(p.ligne, 0)
+                    << quand << ": " << k.nom.toStdString() << " " << p.rdt.Lig.str().toStdString() << ","
+                    << p.rdt.Col.str().toStdString() << " names no cell";
                 if (p.ligne < 0)
                     continue;
                 EXPECT_NE(c.lignes[size_t(p.ligne)].Cases[size_t(p.indexCase)].Couleur, 0) << quand;
@@ -97,15 +99,18 @@ protected:
         }
         adodb::Connection c;
         c.Open(gFicPath);
-        for (const QVariantList& l : c.Query(
-                 "SELECT Solde.Sol_Id, Solde.QtéCnt, trim(Solde.Empl), (SELECT count(*) FROM RDt WHERE RDt.Sol_Id = "
-                 "Solde.Sol_Id), (SELECT count(*) FROM Rng WHERE Rng.Nom = Solde.Empl), (SELECT count(*) FROM RDt "
-                 "JOIN Rng ON Rng.Rng_Id = RDt.Rng_Id WHERE RDt.Sol_Id = Solde.Sol_Id AND Rng.Nom = Solde.Empl) "
-                 "FROM Solde")) {
+        for (const QVariantList& l : c.Query("SELECT Solde.Sol_Id, Solde.QtéCnt, trim(Solde.Empl), (SELECT "
+                                             "count(*) FROM RDt WHERE RDt.Sol_Id = "
+                                             "Solde.Sol_Id), (SELECT count(*) FROM Rng WHERE Rng.Nom = "
+                                             "Solde.Empl), (SELECT count(*) FROM RDt "
+                                             "JOIN Rng ON Rng.Rng_Id = RDt.Rng_Id WHERE RDt.Sol_Id = "
+                                             "Solde.Sol_Id AND Rng.Nom = Solde.Empl) "
+                                             "FROM Solde")) {
             EXPECT_LE(l[3].toInt(), l[1].toInt()) << quand << ": line " << l[0].toInt();
             if (l[4].toInt() > 0) {
-                EXPECT_GT(l[5].toInt(), 0) << quand << ": line " << l[0].toInt() << " names the rack "
-                                           << l[2].toString().toStdString() << " that holds none of its bottles";
+                EXPECT_GT(l[5].toInt(), 0)
+                    << quand << ": line " << l[0].toInt() << " names the rack "
+                    << l[2].toString().toStdString() << " that holds none of its bottles";
             }
         }
         return o;
@@ -218,7 +223,8 @@ TEST_F(AleatoireTest, RacksKeepTheirBottles)
             const auto de = Un(pleines);
             const auto vers = dedans ? Un(libres) : Un(libresAutre);
             const bool aGauche = Tirage(2) == 0;
-            quoi = "a move from " + casier.nom.toStdString() + " to " + (dedans ? casier : autre).nom.toStdString();
+            quoi = "a move from " + casier.nom.toStdString() + " to " +
+                   (dedans ? casier : autre).nom.toStdString();
             FvaduZ2 f(aGauche ? casier.nom : autre.nom, aGauche ? autre.nom : casier.nom);
             f.Load();
             ASSERT_FALSE(f.UneImage);
@@ -227,7 +233,8 @@ TEST_F(AleatoireTest, RacksKeepTheirBottles)
             Glisse(source, source->CentreCase(de.first, de.second), cible,
                    cible->CentreCase(vers.first, vers.second));
             f.Unload();
-            modele[{dedans ? casier.id : autre.id, vers.first, vers.second}] = modele[{casier.id, de.first, de.second}];
+            modele[{dedans ? casier.id : autre.id, vers.first, vers.second}] =
+                modele[{casier.id, de.first, de.second}];
             modele.erase({casier.id, de.first, de.second});
             ++deplacements;
         } else {
@@ -241,9 +248,11 @@ TEST_F(AleatoireTest, RacksKeepTheirBottles)
             std::vector<std::pair<int, int>> clics;
             for (int i = 1 + Tirage(4); i > 0; --i)
                 clics.emplace_back(Tirage(nbLig), Tirage(nbCol));
-            quoi = "a change of " + casier.nom.toStdString() + (renomme ? " renamed" : "") + (oui ? "" : " refused");
-            const bool question = std::any_of(modele.begin(), modele.end(),
-                                              [&](const auto& m) { return std::get<0>(m.first) == casier.id; });
+            quoi = "a change of " + casier.nom.toStdString() + (renomme ? " renamed" : "") +
+                   (oui ? "" : " refused");
+            const bool question = std::any_of(modele.begin(), modele.end(), [&](const auto& m) {
+                return std::get<0>(m.first) == casier.id;
+            });
             const auto etape2 = [&](QWidget* w) {
                 auto* f = static_cast<FvaduX*>(w);
                 for (const auto& [r, c] : clics) {
@@ -263,12 +272,13 @@ TEST_F(AleatoireTest, RacksKeepTheirBottles)
             };
             ui::ModalScript s;
             if (renomme) {
-                s.window("FvaduX", [](QWidget* w) { static_cast<FvaduX*>(w)->Precedent->click(); })
-                    .window("FvaduW", [&](QWidget* w) {
-                        auto* f = static_cast<FvaduW*>(w);
-                        f->Rngmnt->setText(nouveauNom);
-                        f->Suivant->click();
-                    });
+                s.window("FvaduX", [](QWidget* w) {
+                     static_cast<FvaduX*>(w)->Precedent->click();
+                 }).window("FvaduW", [&](QWidget* w) {
+                    auto* f = static_cast<FvaduW*>(w);
+                    f->Rngmnt->setText(nouveauNom);
+                    f->Suivant->click();
+                });
             }
             s.window("FvaduX", etape2).window("FvaduY", [&](QWidget* w) {
                 auto* f = static_cast<FvaduY*>(w);
@@ -288,9 +298,10 @@ TEST_F(AleatoireTest, RacksKeepTheirBottles)
                 EXPECT_EQ(apres.Nom, renomme ? nouveauNom : casier.nom) << quoi;
                 for (auto it = modele.begin(); it != modele.end();) {
                     const auto [rng, r, c] = it->first;
-                    const bool reste = rng != casier.id ||
-                                       (r < int(apres.lignes.size()) && c < int(apres.lignes[size_t(r)].Cases.size()) &&
-                                        apres.lignes[size_t(r)].Cases[size_t(c)].Couleur != 0);
+                    const bool reste =
+                        rng != casier.id ||
+                        (r < int(apres.lignes.size()) && c < int(apres.lignes[size_t(r)].Cases.size()) &&
+                         apres.lignes[size_t(r)].Cases[size_t(c)].Couleur != 0);
                     if (reste) {
                         ++it;
                     } else {
@@ -325,7 +336,8 @@ struct Ticket {
 // columns where it goes.
 std::vector<Ticket> LitTickets(const print::RecordedDocument& doc, const QString& section, bool deuxLignes)
 {
-    const QString entete = TexteCasier(section + (deuxLignes ? QStringLiteral("0078tit") : QStringLiteral("0078tip")));
+    const QString entete =
+        TexteCasier(section + (deuxLignes ? QStringLiteral("0078tit") : QStringLiteral("0078tip")));
     const QString place = TexteCasier(section + QStringLiteral("1518tit"));
     const QString cote = TexteCasier(section + QStringLiteral("1528lab"));
     std::vector<Ticket> tickets;

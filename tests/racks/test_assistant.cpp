@@ -46,7 +46,10 @@ protected:
              c.Query("SELECT RDt.RDt_Id, trim(RDt.Lig), trim(RDt.Col), RDt.Sol_Id FROM RDt JOIN Rng ON "
                      "Rng.Rng_Id = RDt.Rng_Id WHERE Rng.Nom = ? ORDER BY RDt.RDt_Id",
                      {rack}))
-            l << QStringLiteral("%1 %2,%3 %4").arg(r[0].toInt()).arg(r[1].toString(), r[2].toString()).arg(r[3].toInt());
+            l << QStringLiteral("%1 %2,%3 %4")
+                     .arg(r[0].toInt())
+                     .arg(r[1].toString(), r[2].toString())
+                     .arg(r[3].toInt());
         return l;
     }
     // Step 2 with row r removed by left clicks, then sent on.
@@ -114,16 +117,18 @@ TEST_F(AssistantTest, LeftWizardResumesOrPrefills)
     {
         // Left at step 3: the next new rack offers to resume step 2 with its cells.
         ui::ModalScript s;
-        s.window("FvaduW", etape1("Cave A", "4", "5")).window("FvaduX", etape2SansRangee(1)).window("FvaduY", {});
+        s.window("FvaduW", etape1("Cave A", "4", "5"))
+            .window("FvaduX", etape2SansRangee(1))
+            .window("FvaduY", {});
         Assistant_NouveauCasier();
         EXPECT_TRUE(s.done());
     }
     {
         ui::ModalScript s;
         s.message(ui::vbYes, QStringLiteral("unfinished")).window("FvaduX", [](QWidget*) {
-                EXPECT_EQ(gRngLignes[1].Cases[0].Couleur, 0);
-                EXPECT_EQ(gRngLignes[0].Cases[0].Couleur, couleur::Vert);
-            });
+            EXPECT_EQ(gRngLignes[1].Cases[0].Couleur, 0);
+            EXPECT_EQ(gRngLignes[0].Cases[0].Couleur, couleur::Vert);
+        });
         Assistant_NouveauCasier();
         EXPECT_TRUE(s.done());
     }
@@ -162,16 +167,11 @@ TEST_F(AssistantTest, StepOneRefusesBadInput)
         const char* col;
         const char* message;  // empty: accepted
     } cas[] = {
-        {"  ", "4", "5", "give the rack a name"},
-        {"Cave", "0", "5", "number of rows"},
-        {"Cave", "33", "5", "number of rows"},
-        {"Cave", "abc", "5", "number of rows"},
-        {"Cave", "99999", "5", "number of rows"},
-        {"Cave", "4", "51", "number of columns"},
-        {"Cave", "4", "", "number of columns"},
-        {"main RACK ", "4", "5", "already exists"},
-        {"Cave d'Yquem", "2.4", "5", ""},
-        {"Cave", "2.5", "50", ""},
+        {"  ", "4", "5", "give the rack a name"}, {"Cave", "0", "5", "number of rows"},
+        {"Cave", "33", "5", "number of rows"},    {"Cave", "abc", "5", "number of rows"},
+        {"Cave", "99999", "5", "number of rows"}, {"Cave", "4", "51", "number of columns"},
+        {"Cave", "4", "", "number of columns"},   {"main RACK ", "4", "5", "already exists"},
+        {"Cave d'Yquem", "2.4", "5", ""},         {"Cave", "2.5", "50", ""},
     };
     for (const Cas& c : cas) {
         ui::ModalScript s;
@@ -219,7 +219,8 @@ TEST_F(AssistantTest, ChangingAStoredRackKeepsItsBottles)
                  })
             .window("FvaduY", [](QWidget* w) { static_cast<FvaduY*>(w)->Terminer()->click(); })
             .message(reponse, QStringLiteral("Bottles placed in this rack: 58."), [](const ui::ModalCall& c) {
-                EXPECT_TRUE(c.text.contains(QStringLiteral("no longer be placed in a rack: 0."))) << c.text.toStdString();
+                EXPECT_TRUE(c.text.contains(QStringLiteral("no longer be placed in a rack: 0.")))
+                    << c.text.toStdString();
             });
         Assistant_ModifieCasier(QStringLiteral("Main rack"));
         EXPECT_TRUE(s.done());
@@ -237,37 +238,42 @@ TEST_F(AssistantTest, ChangingAStoredRackKeepsItsBottles)
 
     // Removing a cell that holds a bottle asks, naming its wine; the bottle is
     // then taken out and its line no longer names the rack unless it has more there.
-    const QString a2 = Valeur("SELECT RDt_Id || ' ' || Sol_Id FROM RDt WHERE trim(Lig) = 'A' AND trim(Col) = '2'").toString();
+    const QString a2 =
+        Valeur("SELECT RDt_Id || ' ' || Sol_Id FROM RDt WHERE trim(Lig) = 'A' AND trim(Col) = '2'")
+            .toString();
     const int solA2 = a2.section(u' ', 1).toInt();
     QString nomVin;
     {
         ui::ModalScript s;
-        s.window("FvaduX", [&nomVin](QWidget* w) {
-             auto* f = static_cast<FvaduX*>(w);
-             nomVin = f->OccupantDe(0, 1)->noms.join(QStringLiteral("; "));
-             {
-                 ui::ModalScript non;
-                 non.message(ui::vbNo, QStringLiteral("The place A, 2 holds: ") + nomVin);
-                 f->Picture1_MouseDown(Qt::LeftButton, f->Picture1->CentreCase(0, 1));
-                 EXPECT_TRUE(non.done());
-                 EXPECT_NE(gRngLignes[0].Cases[1].Couleur, 0);
-             }
-             {
-                 ui::ModalScript oui;
-                 oui.message(ui::vbYes, QStringLiteral("no longer be placed in a rack"));
-                 f->Picture1_MouseDown(Qt::LeftButton, f->Picture1->CentreCase(0, 1));
-                 EXPECT_TRUE(oui.done());
-             }
-             EXPECT_EQ(gRngLignes[0].Cases[1].Couleur, 0);
-             EXPECT_EQ(f->OccupantDe(0, 1), nullptr);
-             // A free cell goes without a question.
-             f->Picture1_MouseDown(Qt::LeftButton, f->Picture1->CentreCase(7, 10));
-             f->Suivant->click();
-         })
+        s.window("FvaduX",
+                 [&nomVin](QWidget* w) {
+                     auto* f = static_cast<FvaduX*>(w);
+                     nomVin = f->OccupantDe(0, 1)->noms.join(QStringLiteral("; "));
+                     {
+                         ui::ModalScript non;
+                         non.message(ui::vbNo, QStringLiteral("The place A, 2 holds: ") + nomVin);
+                         f->Picture1_MouseDown(Qt::LeftButton, f->Picture1->CentreCase(0, 1));
+                         EXPECT_TRUE(non.done());
+                         EXPECT_NE(gRngLignes[0].Cases[1].Couleur, 0);
+                     }
+                     {
+                         ui::ModalScript oui;
+                         oui.message(ui::vbYes, QStringLiteral("no longer be placed in a rack"));
+                         f->Picture1_MouseDown(Qt::LeftButton, f->Picture1->CentreCase(0, 1));
+                         EXPECT_TRUE(oui.done());
+                     }
+                     EXPECT_EQ(gRngLignes[0].Cases[1].Couleur, 0);
+                     EXPECT_EQ(f->OccupantDe(0, 1), nullptr);
+                     // A free cell goes without a question.
+                     f->Picture1_MouseDown(Qt::LeftButton, f->Picture1->CentreCase(7, 10));
+                     f->Suivant->click();
+                 })
             .window("FvaduY", [](QWidget* w) { static_cast<FvaduY*>(w)->Terminer()->click(); })
-            .message(ui::vbYes, QStringLiteral("Bottles placed in this rack: 58."), [](const ui::ModalCall& c) {
-                EXPECT_TRUE(c.text.contains(QStringLiteral("no longer be placed in a rack: 1."))) << c.text.toStdString();
-            });
+            .message(ui::vbYes, QStringLiteral("Bottles placed in this rack: 58."),
+                     [](const ui::ModalCall& c) {
+                         EXPECT_TRUE(c.text.contains(QStringLiteral("no longer be placed in a rack: 1.")))
+                             << c.text.toStdString();
+                     });
         Assistant_ModifieCasier(QStringLiteral("Main rack"));
         EXPECT_TRUE(s.done());
     }
@@ -275,10 +281,10 @@ TEST_F(AssistantTest, ChangingAStoredRackKeepsItsBottles)
     QStringList attendu = avant;
     attendu.removeIf([&a2](const QString& p) { return p.startsWith(a2.section(u' ', 0, 0) + u' '); });
     EXPECT_EQ(Placements(QStringLiteral("Main rack")), attendu);
-    const int resteDansCasier =
-        Valeur("SELECT count(*) FROM RDt JOIN Rng ON Rng.Rng_Id = RDt.Rng_Id WHERE Sol_Id = ? AND Rng.Nom = 'Main rack'",
-               {solA2})
-            .toInt();
+    const int resteDansCasier = Valeur("SELECT count(*) FROM RDt JOIN Rng ON Rng.Rng_Id = RDt.Rng_Id WHERE "
+                                       "Sol_Id = ? AND Rng.Nom = 'Main rack'",
+                                       {solA2})
+                                    .toInt();
     EXPECT_EQ(Valeur("SELECT trim(Empl) FROM Solde WHERE Sol_Id = ?", {solA2}).toString(),
               resteDansCasier > 0 ? QStringLiteral("Main rack") : QString());
 
@@ -290,13 +296,14 @@ TEST_F(AssistantTest, ChangingAStoredRackKeepsItsBottles)
         ui::ModalScript s;
         s.window("FvaduX", [](QWidget* w) { static_cast<FvaduX*>(w)->Precedent->click(); })
             .window("FvaduW", etape1("Cave principale", "8", "12"))
-            .window("FvaduX", [](QWidget* w) {
-                auto* f = static_cast<FvaduX*>(w);
-                // Every cell present again; A2 is free now.
-                EXPECT_EQ(f->OccupantDe(0, 1), nullptr);
-                EXPECT_NE(f->OccupantDe(0, 2), nullptr);
-                f->Suivant->click();
-            })
+            .window("FvaduX",
+                    [](QWidget* w) {
+                        auto* f = static_cast<FvaduX*>(w);
+                        // Every cell present again; A2 is free now.
+                        EXPECT_EQ(f->OccupantDe(0, 1), nullptr);
+                        EXPECT_NE(f->OccupantDe(0, 2), nullptr);
+                        f->Suivant->click();
+                    })
             .window("FvaduY", [](QWidget* w) { static_cast<FvaduY*>(w)->Terminer()->click(); })
             .message(ui::vbYes, QStringLiteral("Bottles placed in this rack: 57."));
         Assistant_ModifieCasier(QStringLiteral("Main rack"));
@@ -339,7 +346,8 @@ TEST_F(AssistantTest, ABottleFollowsItsPlaceWhenRowsAreRenamed)
     for (qsizetype i = 0; i < avant.size(); ++i) {
         const QString lig = avant[i].section(u' ', 1, 1).section(u',', 0, 0);
         const QString attendu = avant[i].section(u' ', 0, 0) + u' ' + QChar(lig[0].unicode() - 1) + u',' +
-                                avant[i].section(u' ', 1, 1).section(u',', 1) + u' ' + avant[i].section(u' ', 2);
+                                avant[i].section(u' ', 1, 1).section(u',', 1) + u' ' +
+                                avant[i].section(u' ', 2);
         EXPECT_EQ(apres[i], attendu);
     }
     // The plan shows them in the cells they were in.
@@ -366,8 +374,9 @@ TEST_F(AssistantTest, AChangeNeverTakesAnotherRacksName)
     gFicRngmnt = CheminRngmnt();
     ASSERT_TRUE(Ecrire_Rangement(true, 3));
     ui::ModalScript s;
-    s.window("FvaduY", [](QWidget* w) { static_cast<FvaduY*>(w)->Terminer()->click(); })
-        .message(ui::vbOK, QStringLiteral("already exists"));
+    s.window("FvaduY", [](QWidget* w) {
+         static_cast<FvaduY*>(w)->Terminer()->click();
+     }).message(ui::vbOK, QStringLiteral("already exists"));
     Assistant_Lance(3);
     EXPECT_TRUE(s.done());
     EXPECT_EQ(Valeur("SELECT count(*) FROM RDt").toInt(), 58);
@@ -482,15 +491,14 @@ TEST_F(AssistantTest, AResumedRackNeverReplacesAStoredOne)
     gFicRngmnt = CheminAssistant();
     ASSERT_TRUE(Ecrire_Rangement(true, 3));
     ui::ModalScript s;
-    s.message(ui::vbYes, QStringLiteral("unfinished"))
-        .window("FvaduY", [](QWidget* w) {
-            auto* f = static_cast<FvaduY*>(w);
-            ui::ModalScript refus;
-            refus.message(ui::vbOK, QStringLiteral("go back to the first step"));
-            f->Terminer()->click();
-            EXPECT_TRUE(refus.done());
-            f->Annul->click();
-        });
+    s.message(ui::vbYes, QStringLiteral("unfinished")).window("FvaduY", [](QWidget* w) {
+        auto* f = static_cast<FvaduY*>(w);
+        ui::ModalScript refus;
+        refus.message(ui::vbOK, QStringLiteral("go back to the first step"));
+        f->Terminer()->click();
+        EXPECT_TRUE(refus.done());
+        f->Annul->click();
+    });
     Assistant_NouveauCasier();
     EXPECT_TRUE(s.done());
     EXPECT_EQ(Valeur("SELECT count(*) FROM RDt").toInt(), 58);
@@ -521,8 +529,8 @@ TEST_F(AssistantTest, StepOneNamesOfOtherRacks)
         bool refuse;
     } cas[] = {
         {false, "cave robert", true},
-        {true, "Cave Robert", true},   // a change never takes another rack's name
-        {true, "MAIN rack", false},    // its own name
+        {true, "Cave Robert", true},  // a change never takes another rack's name
+        {true, "MAIN rack", false},   // its own name
         {true, "Cave neuve", false},
     };
     const int principal = Valeur("SELECT Rng_Id FROM Rng WHERE Nom = 'Main rack'").toInt();

@@ -88,14 +88,22 @@ TEST(Journal, Condensing)
         {"a chain", {mvt("R", "A1", "R", "B2", 1), mvt("R", "B2", "R", "C3", 1)}, false, {"RA1>RC3"}},
         {"there and back", {mvt("R", "A1", "R", "B2", 1), mvt("R", "B2", "R", "A1", 1)}, false, {}},
         {"onto its own cell", {mvt("R", "A1", "R", "A1", 1)}, false, {}},
-        {"one line, two bottles", {mvt("R", "A1", "R", "B2", 1), mvt("R", "C3", "R", "A1", 1)}, false,
+        {"one line, two bottles",
+         {mvt("R", "A1", "R", "B2", 1), mvt("R", "C3", "R", "A1", 1)},
+         false,
          {"RA1>RB2", "RC3>RA1"}},
-        {"two lines through one cell", {mvt("R", "A1", "R", "B2", 1), mvt("R", "B2", "R", "C3", 2)}, false,
+        {"two lines through one cell",
+         {mvt("R", "A1", "R", "B2", 1), mvt("R", "B2", "R", "C3", 2)},
+         false,
          {"RA1>RB2", "RB2>RC3"}},
-        {"across racks", {mvt("Cur", "A3", "New", "B5", 1), mvt("New", "B5", "New", "C1", 1)}, true,
+        {"across racks",
+         {mvt("Cur", "A3", "New", "B5", 1), mvt("New", "B5", "New", "C1", 1)},
+         true,
          {"CurA3>NewC1"}},
         {"same cell, other rack", {mvt("Cur", "B5", "New", "B5", 1)}, true, {"CurB5>NewB5"}},
-        {"racks apart", {mvt("Cur", "A3", "New", "B5", 1), mvt("Cur", "B5", "Cur", "C1", 1)}, true,
+        {"racks apart",
+         {mvt("Cur", "A3", "New", "B5", 1), mvt("Cur", "B5", "Cur", "C1", 1)},
+         true,
          {"CurA3>NewB5", "CurB5>CurC1"}},
     };
     for (Cas& c : cas) {
@@ -103,6 +111,19 @@ TEST(Journal, Condensing)
         EXPECT_EQ(restants(c.journal), c.attendu) << c.quoi;
         EXPECT_EQ(Journal_AMouvements(c.journal), !c.attendu.isEmpty()) << c.quoi;
     }
+}
+
+// Moves that cannot all have been made (two of them into one cell, the racks
+// changed meanwhile) are printed as they were made, and the ordering ends.
+TEST(Journal, OrderingEndsOnMovesThatDoNotFitTogether)
+{
+    const std::vector<Rec_Mouvement> journal = {mvt("R", "A1", "R", "B1", 1), mvt("R", "B1", "R", "C1", 2),
+                                                mvt("R", "C1", "R", "B1", 3)};
+    const std::vector<Rec_Mouvement> tickets = Ordonner_Journal(journal, {{"R", "D", "1"}});
+    QStringList l;
+    for (const auto& m : tickets)
+        l << m.LigDe.trimmed() + m.ColDe.trimmed() + ">" + m.LigVers.trimmed() + m.ColVers.trimmed();
+    EXPECT_EQ(l, QStringList({"A1>B1", "B1>C1", "C1>B1"}));
 }
 
 TEST_F(PlanTest, PlanCountsAndMarksTheOpenersCells)
@@ -178,8 +199,9 @@ TEST_F(PlanTest, DraggingMovesABottle)
     {
         adodb::Connection c;
         c.Open(gFicPath);
-        c.Execute("INSERT INTO RDt (Lig, Col, Sol_Id, Rng_Id, RDtMaj) VALUES ('C', '1', ?, ?, '0000000000000000')",
-                  {solA2, gRng.Rng_Id});
+        c.Execute(
+            "INSERT INTO RDt (Lig, Col, Sol_Id, Rng_Id, RDtMaj) VALUES ('C', '1', ?, ?, '0000000000000000')",
+            {solA2, gRng.Rng_Id});
     }
     {
         ui::ModalScript s;
@@ -296,7 +318,8 @@ TEST_F(PlanTest, ClosingOffersTheListOfMoves)
     p.start("pdftotext", {pdf, "-"});
     ASSERT_TRUE(p.waitForFinished(20000));
     const QString texte = QString::fromUtf8(p.readAllStandardOutput());
-    EXPECT_EQ(texte.count(QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy"))), 4) << texte.toStdString();
+    EXPECT_EQ(texte.count(QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy"))), 4)
+        << texte.toStdString();
     EXPECT_GE(texte.count(QStringLiteral("Main rack")), 4);
 }
 
@@ -375,7 +398,8 @@ TEST_F(PlanTest, PlanReadsAndRewritesTheOpenersList)
         FvaduZ1::AfficheDepuisPile();
         EXPECT_TRUE(s.done()) << c.code;
         // The moved bottle's entry leaves the list and its new cell ends it.
-        EXPECT_EQ(o.Cellules(), c.liste ? QStringList({"B, 3", "A, 1"}) : QStringList({"A, 2", "B, 3"})) << c.code;
+        EXPECT_EQ(o.Cellules(), c.liste ? QStringList({"B, 3", "A, 1"}) : QStringList({"A, 2", "B, 3"}))
+            << c.code;
         o.Unload();
         // The bottle back in A2 for the next opener.
         ASSERT_NE(Deplacer_Placement({gRng.Rng_Id, "A", "1"}, {gRng.Rng_Id, "A", "2"}, 0, QString()), 0);
@@ -447,7 +471,8 @@ TEST_F(PlanTest, PrintedListsOfMoves)
         gJournal.push_back(vide);
         const char* cellules[4][2] = {{"A1", "B2"}, {"C3", "D4"}, {"E5", "F6"}, {"G7", "H8"}};
         for (int i = 0; i < 4; ++i)
-            gJournal.push_back(mvt("Main rack", cellules[i][0], "Small rack", cellules[i][1], lignes[i].toInt()));
+            gJournal.push_back(
+                mvt("Main rack", cellules[i][0], "Small rack", cellules[i][1], lignes[i].toInt()));
         gJournal.push_back(vide);
         gNbJournal = gIdxJournal = int16_t(gJournal.size());
         auto* enregistreur = new print::RecordingPrinter;
@@ -501,7 +526,7 @@ TEST_F(PlanTest, HelpPagesOfTheRackWindows)
     // windows that open them, in every language, with no dead link.
     const QStringList pages{"1240.html", "1250.html", "FvaduW.html", "FvaduZ.html", "FvaduW2.html"};
     const QList<std::pair<QString, QString>> liens{
-        {"1002.html", "FvaduW.html"}, {"1008.html", "1240.html"},  {"1021.html", "1250.html"},
+        {"1002.html", "FvaduW.html"}, {"1008.html", "1240.html"},   {"1021.html", "1250.html"},
         {"1310.html", "FvaduZ.html"}, {"1315.html", "FvaduZ.html"}, {"1054.html", "FvaduW2.html"},
         {"1057.html", "FvaduW2.html"}};
     const QRegularExpression href(QStringLiteral("href=\"([^\"#]+)\""));
@@ -513,8 +538,8 @@ TEST_F(PlanTest, HelpPagesOfTheRackWindows)
             const QString texte = QString::fromUtf8(f.readAll());
             for (auto m = href.globalMatch(texte); m.hasNext();) {
                 const QString cible = m.next().captured(1);
-                EXPECT_TRUE(QFile::exists(dossier + cible)) << langue << " " << page.toStdString() << " -> "
-                                                            << cible.toStdString();
+                EXPECT_TRUE(QFile::exists(dossier + cible))
+                    << langue << " " << page.toStdString() << " -> " << cible.toStdString();
             }
         }
         for (const auto& [depuis, vers] : liens) {
@@ -604,17 +629,21 @@ TEST_F(PlanTest, RowsPastZReadTwoLetters)
                 const QPoint centre = f.Picture1->CentreCase(26 + k, 0);
                 ASSERT_TRUE(f.Picture1->Trouver_Case(centre.x(), centre.y()));
                 EXPECT_EQ(f.Picture1->position(), nouvelles[k] + QStringLiteral(", 1")) << c.nom;
-                EXPECT_NE(gRngLignes[size_t(26 + k)].Cases[0].Couleur, couleur::Vert) << c.nom << " " << misAJour;
+                EXPECT_NE(gRngLignes[size_t(26 + k)].Cases[0].Couleur, couleur::Vert)
+                    << c.nom << " " << misAJour;
             }
             f.Unload();
         }
         // Upgraded, the placements bear the new labels: moves find them.
-        EXPECT_EQ(Valeur("SELECT count(*) FROM RDt WHERE Rng_Id = ? AND Lig IN ('AA', 'AB', 'AC', 'AD', 'AE', 'AF')",
-                         {r.Rng_Id})
-                      .toInt(),
-                  6)
+        EXPECT_EQ(
+            Valeur(
+                "SELECT count(*) FROM RDt WHERE Rng_Id = ? AND Lig IN ('AA', 'AB', 'AC', 'AD', 'AE', 'AF')",
+                {r.Rng_Id})
+                .toInt(),
+            6)
             << c.nom;
-        EXPECT_GT(Deplacer_Placement({r.Rng_Id, nouvelles[0], "1"}, {r.Rng_Id, nouvelles[0], "2"}, 0, QString()), 0)
+        EXPECT_GT(
+            Deplacer_Placement({r.Rng_Id, nouvelles[0], "1"}, {r.Rng_Id, nouvelles[0], "2"}, 0, QString()), 0)
             << c.nom;
     }
 }

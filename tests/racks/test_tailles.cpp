@@ -45,8 +45,8 @@ protected:
     // The window within the screen, around its rack: as small as its base
     // size allows, the whole picture shown when the screen holds it, and
     // nothing but the controls below the picture.
-    static void VerifieAutour(QWidget* w, const QWidget* cadre, const CasierVue* image, const QWidget* dessous,
-                              bool petit, const std::string& quoi)
+    static void VerifieAutour(QWidget* w, const QWidget* cadre, const CasierVue* image,
+                              const QWidget* dessous, bool petit, const std::string& quoi)
     {
         EXPECT_LE(w->width(), kEcran.width()) << quoi;
         EXPECT_LE(w->height(), kEcran.height()) << quoi;
@@ -86,19 +86,17 @@ TEST_F(TaillesTest, RackWindowsFitTheirRack)
         const std::string quoi = c.nom;
         TailleSauveeImmense();
         ui::ModalScript s;
-        s.window("FvaduX",
-                 [&](QWidget* w) {
-                     auto* f = static_cast<FvaduX*>(w);
-                     VerifieAutour(f, f->Picture1->parentWidget()->parentWidget(), f->Picture1, f->Annul, c.petit,
-                                   quoi + " step 2");
-                     f->Suivant->click();
-                 })
-            .window("FvaduY", [&](QWidget* w) {
-                auto* f = static_cast<FvaduY*>(w);
-                VerifieAutour(f, f->Picture1->parentWidget()->parentWidget(), f->Picture1, f->Annul, c.petit,
-                              quoi + " step 3");
-                f->Annul->click();
-            });
+        s.window("FvaduX", [&](QWidget* w) {
+             auto* f = static_cast<FvaduX*>(w);
+             VerifieAutour(f, f->Picture1->parentWidget()->parentWidget(), f->Picture1, f->Annul, c.petit,
+                           quoi + " step 2");
+             f->Suivant->click();
+         }).window("FvaduY", [&](QWidget* w) {
+            auto* f = static_cast<FvaduY*>(w);
+            VerifieAutour(f, f->Picture1->parentWidget()->parentWidget(), f->Picture1, f->Annul, c.petit,
+                          quoi + " step 3");
+            f->Annul->click();
+        });
         Assistant_ModifieCasier(QString::fromLatin1(c.nom));
         EXPECT_TRUE(s.done()) << quoi;
         ASSERT_TRUE(Charge(QString::fromLatin1(c.nom)));

@@ -390,7 +390,8 @@ std::vector<Rec_RDt> RDt_DuCasier(int32_t rngId)
 {
     std::vector<Rec_RDt> cellules;
     for (const QVariantList& l : famille::Requete(
-             QStringLiteral("SELECT Lig, Col, Sol_Id, Rng_Id, RDt_Id FROM RDt WHERE Rng_Id = ? ORDER BY RDt_Id;"),
+             QStringLiteral(
+                 "SELECT Lig, Col, Sol_Id, Rng_Id, RDt_Id FROM RDt WHERE Rng_Id = ? ORDER BY RDt_Id;"),
              {rngId})) {
         Rec_RDt r;
         r.Lig = vb::Trim(l[0].toString());
@@ -435,9 +436,9 @@ QString LettresLigne(int k, bool minuscules)
 QStringList LignesAnciennes()
 {
     // The six codes after "Z" and after "z" in the layout's code page.
-    return {QStringLiteral("["), QStringLiteral("\\"), QStringLiteral("]"), QStringLiteral("^"),
-            QStringLiteral("_"), QStringLiteral("`"), QStringLiteral("{"), QStringLiteral("|"),
-            QStringLiteral("}"), QStringLiteral("~"), QString(QChar(0x7F)), QString(QChar(0x20AC))};
+    return {QStringLiteral("["), QStringLiteral("\\"), QStringLiteral("]"),  QStringLiteral("^"),
+            QStringLiteral("_"), QStringLiteral("`"),  QStringLiteral("{"),  QStringLiteral("|"),
+            QStringLiteral("}"), QStringLiteral("~"),  QString(QChar(0x7F)), QString(QChar(0x20AC))};
 }
 
 QString LigneActuelle(const QString& lib)

@@ -145,7 +145,8 @@ void Rng_Clear()
 
 bool Rng_LitTab(int32_t rngId, QString& nom, QByteArray& tab)
 {
-    const auto lignes = famille::Requete(QStringLiteral("SELECT Nom, Tab FROM Rng WHERE Rng_Id = ?;"), {rngId});
+    const auto lignes =
+        famille::Requete(QStringLiteral("SELECT Nom, Tab FROM Rng WHERE Rng_Id = ?;"), {rngId});
     if (lignes.empty() || lignes.front()[1].isNull())
         return false;
     nom = vb::Trim(lignes.front()[0].toString());

@@ -369,8 +369,9 @@ void Solde_RenommeEmpl(const QString& ancien, const QString& nouveau)
     Solde_Open();
     vb::TexteFixe t(64);
     t = nouveau;
-    famille::detail::Modifie(gEtatSolde, QStringLiteral("UPDATE Solde SET Empl = ?, SolMaj = ? WHERE Empl = ?"),
-                             {famille::detail::TexteEcrit(t, Stockage::Normal), MajStamp(), vb::Trim(ancien)});
+    famille::detail::Modifie(
+        gEtatSolde, QStringLiteral("UPDATE Solde SET Empl = ?, SolMaj = ? WHERE Empl = ?"),
+        {famille::detail::TexteEcrit(t, Stockage::Normal), MajStamp(), vb::Trim(ancien)});
 }
 
 void Solde_Update(Rec_Solde& r)

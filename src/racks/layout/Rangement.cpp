@@ -112,7 +112,8 @@ QString CheminAssistant()
 {
     // One per program folder, as one program runs per folder; a rack window
     // never stages over it.
-    const QByteArray cle = QCryptographicHash::hash(gRepAppli.toUtf8(), QCryptographicHash::Md5).toHex().left(12);
+    const QByteArray cle =
+        QCryptographicHash::hash(gRepAppli.toUtf8(), QCryptographicHash::Md5).toHex().left(12);
     return TempPath() + QStringLiteral("rngassist-") + QString::fromLatin1(cle) + QStringLiteral(".tmp");
 }
 
@@ -332,7 +333,8 @@ QString PositionCase(const Rec_RngLigne& ligne, int indexCase)
     return ligne.Lib.trimmed() + QStringLiteral(", ") + QString::number(indexCase + 1);
 }
 
-bool TrouvePosition(const std::vector<Rec_RngLigne>& lignes, const QString& position, int& ligne, int& indexCase)
+bool TrouvePosition(const std::vector<Rec_RngLigne>& lignes, const QString& position, int& ligne,
+                    int& indexCase)
 {
     const int virgule = position.indexOf(u',');
     if (virgule < 0)

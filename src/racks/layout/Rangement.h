@@ -79,7 +79,8 @@ void Decaler_Lignes(const Rec_RngEntete& e, std::vector<Rec_RngLigne>& lignes);
 QString PositionCase(const Rec_RngLigne& ligne, int indexCase);
 // Finds the cell of a position text (its row label as an older version wrote
 // it past "Z" included); false when the layout has none.
-bool TrouvePosition(const std::vector<Rec_RngLigne>& lignes, const QString& position, int& ligne, int& indexCase);
+bool TrouvePosition(const std::vector<Rec_RngLigne>& lignes, const QString& position, int& ligne,
+                    int& indexCase);
 
 // Whether one of the position texts names the cell (ligne, indexCase).
 bool ContientPosition(const std::vector<Rec_RngLigne>& lignes, const QStringList& positions, int ligne,

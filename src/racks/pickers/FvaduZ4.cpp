@@ -12,12 +12,8 @@
 #include "racks/view/CasierVue.h"
 
 FvaduZ4::FvaduZ4(QStringList& lc, int quantite, int32_t& nbCasesSorties, int nbCasiers, QWidget* parent)
-    : FenetreCasier(QStringLiteral("FvaduZ4"), QStringLiteral("Z4"), parent),
-      m_lc(lc),
-      m_quantite(quantite),
-      m_nbCasesSorties(nbCasesSorties),
-      m_nbOuverture(nbCasesSorties),
-      m_nbCasiers(nbCasiers)
+    : FenetreCasier(QStringLiteral("FvaduZ4"), QStringLiteral("Z4"), parent), m_lc(lc), m_quantite(quantite),
+      m_nbCasesSorties(nbCasesSorties), m_nbOuverture(nbCasesSorties), m_nbCasiers(nbCasiers)
 {
     setHelpContextID(kAideChoixCases);
     Picture1->setAccepteBlanc(true);
@@ -33,7 +29,7 @@ FvaduZ4::FvaduZ4(QStringList& lc, int quantite, int32_t& nbCasesSorties, int nbC
 
 void FvaduZ4::Form_Load()
 {
-    if (!ChargeCasier(TexteCasier(QStringLiteral("FvaduZ40153tit")), 3000))
+    if (!ChargeCasier(TexteCasier(QStringLiteral("FvaduZ40153tit"))))
         return;
     Picture1->Dessiner_Casier();
     m_reste = m_quantite - m_nbCasesSorties;

@@ -77,7 +77,8 @@ void Condenser_Journal(std::vector<Rec_Mouvement>& journal, bool avecCasiers)
                 }
             }
         }
-        if (!mi.estVide() && mi.LigVers == mi.LigDe && mi.ColVers == mi.ColDe && memeRack(mi.RngVers, mi.RngDe)) {
+        if (!mi.estVide() && mi.LigVers == mi.LigDe && mi.ColVers == mi.ColDe &&
+            memeRack(mi.RngVers, mi.RngDe)) {
             const int32_t sol = mi.Sol_Id;
             vide(mi);
             mi.Sol_Id = sol;
@@ -123,43 +124,57 @@ std::vector<CaseJournal> CasesLibres(const QString& rack, const std::vector<Rec_
 std::vector<Rec_Mouvement> Ordonner_Journal(const std::vector<Rec_Mouvement>& journal,
                                             const std::vector<CaseJournal>& libres)
 {
-    std::vector<Rec_Mouvement> attente;
+    struct Attente {
+        Rec_Mouvement m;
+        bool detourne = false;
+    };
+    std::vector<Attente> attente;
     for (const Rec_Mouvement& m : journal)
         if (!m.estVide() && !m.LigVers.estVide())
-            attente.push_back(m);
+            attente.push_back({m});
     std::vector<Rec_Mouvement> tickets;
     while (!attente.empty()) {
         // A cell is taken while a move still has to take its bottle out.
         QSet<QString> prises;
-        for (const Rec_Mouvement& m : attente)
-            prises.insert(source(m));
+        for (const Attente& a : attente)
+            prises.insert(source(a.m));
         auto libre = std::find_if(attente.begin(), attente.end(),
-                                  [&prises](const Rec_Mouvement& m) { return !prises.contains(cible(m)); });
+                                  [&prises](const Attente& a) { return !prises.contains(cible(a.m)); });
         if (libre != attente.end()) {
-            tickets.push_back(*libre);
+            tickets.push_back(libre->m);
             attente.erase(libre);
             continue;
         }
         // Only cycles are left: the first one in journal order is opened.
         std::vector<size_t> cycle{0};
+        bool ferme = false;
         for (size_t i = 0;;) {
-            const QString c = cible(attente[i]);
+            const QString c = cible(attente[i].m);
             i = size_t(std::find_if(attente.begin(), attente.end(),
-                                    [&c](const Rec_Mouvement& m) { return source(m) == c; }) -
+                                    [&c](const Attente& a) { return source(a.m) == c; }) -
                        attente.begin());
-            if (i == 0 || i >= attente.size())
+            ferme = i == 0;
+            if (ferme || i >= attente.size() || std::find(cycle.begin(), cycle.end(), i) != cycle.end())
                 break;
             cycle.push_back(i);
         }
+        if (!ferme || attente[0].detourne) {
+            // Moves that no longer make sense together (the racks changed
+            // meanwhile): printed as they were made.
+            for (const Attente& a : attente)
+                tickets.push_back(a.m);
+            break;
+        }
         if (std::all_of(cycle.begin(), cycle.end(),
-                        [&](size_t i) { return attente[i].Sol_Id == attente[0].Sol_Id; })) {
+                        [&](size_t i) { return attente[i].m.Sol_Id == attente[0].m.Sol_Id; })) {
             // Bottles of one line exchanging their cells: nothing to do.
             std::sort(cycle.rbegin(), cycle.rend());
             for (size_t i : cycle)
                 attente.erase(attente.begin() + std::ptrdiff_t(i));
             continue;
         }
-        Rec_Mouvement& m = attente[0];
+        Rec_Mouvement& m = attente[0].m;
+        attente[0].detourne = true;
         const QString rack = m.RngDe.trimmed();
         const CaseJournal* detour = nullptr;
         for (const CaseJournal& c : libres)
@@ -208,13 +223,13 @@ void Imprimer_Mouvements(const QString& section, bool deuxLignes, const std::vec
             moves.push_back(m);
     // Printed in an order the user can follow: each ticket's cell is free.
     const std::vector<Rec_Mouvement> tickets = Ordonner_Journal(moves, libres);
-    const QString date =
-        QDate::currentDate().toString(gFmtDate == QLatin1String("E") ? QStringLiteral("dd/MM/yyyy")
-                                                                     : QStringLiteral("MM/dd/yyyy"));
+    const QString date = QDate::currentDate().toString(
+        gFmtDate == QLatin1String("E") ? QStringLiteral("dd/MM/yyyy") : QStringLiteral("MM/dd/yyyy"));
     // The two-rack window keeps its first heading under a title key.
-    const QStringList titres = {section + (deuxLignes ? QStringLiteral("0078tit") : QStringLiteral("0078tip")),
-                                section + QStringLiteral("1518tit"),
-                                section + QStringLiteral("1520tit"), section + QStringLiteral("0494tit")};
+    const QStringList titres = {section +
+                                    (deuxLignes ? QStringLiteral("0078tit") : QStringLiteral("0078tip")),
+                                section + QStringLiteral("1518tit"), section + QStringLiteral("1520tit"),
+                                section + QStringLiteral("0494tit")};
     // The moves are saved already: a printer that fails drops the list only.
     Imprime(
         nullptr,
@@ -236,25 +251,29 @@ void Imprimer_Mouvements(const QString& section, bool deuxLignes, const std::vec
                 // On two lines the whole old place is struck through, rack included.
                 t.p.SetFontStrikethru(deuxLignes);
                 // On one line the rack is the bottle's only rack, also when it comes from aside.
-                t.p.Print(m.DeCote ? (deuxLignes ? QString() : casier(m.RngVers.str())) : casier(m.RngDe.str()),
+                t.p.Print(m.DeCote ? (deuxLignes ? QString() : casier(m.RngVers.str()))
+                                   : casier(m.RngDe.str()),
                           print::End::Stay);
                 t.p.SetCurrentX(t.regles[0] + 60);
                 t.p.SetFontStrikethru(true);
-                t.p.Print(m.DeCote ? QString() : m.LigDe.trimmed() + QStringLiteral(", ") + m.ColDe.trimmed());
+                t.p.Print(m.DeCote ? QString()
+                                   : m.LigDe.trimmed() + QStringLiteral(", ") + m.ColDe.trimmed());
                 t.p.SetFontStrikethru(false);
                 if (deuxLignes) {
                     t.p.SetCurrentX(x0);
                     t.p.Print(m.VersCote ? QString() : casier(m.RngVers.str()), print::End::Stay);
                 }
                 t.p.SetCurrentX(t.regles[0] + 60);
-                t.p.Print(m.VersCote ? QString() : m.LigVers.trimmed() + QStringLiteral(", ") + m.ColVers.trimmed(),
+                t.p.Print(m.VersCote ? QString()
+                                     : m.LigVers.trimmed() + QStringLiteral(", ") + m.ColVers.trimmed(),
                           print::End::Stay);
                 t.p.SetCurrentX(t.regles[1] + 60);
                 t.p.Print(date, print::End::Stay);
                 // A bottle of a cycle with no free cell waits aside: said in the notes.
                 if (m.VersCote || m.DeCote) {
                     t.p.SetCurrentX(t.regles[2] + 60);
-                    t.p.Print(TexteCasier(section + (m.VersCote ? QStringLiteral("1528lab") : QStringLiteral("1530lab"))),
+                    t.p.Print(TexteCasier(section + (m.VersCote ? QStringLiteral("1528lab")
+                                                                : QStringLiteral("1530lab"))),
                               print::End::Stay);
                 }
                 t.p.Print(QString());

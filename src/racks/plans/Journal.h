@@ -60,4 +60,5 @@ void Condenser_Journal(const QString& section, bool avecCasiers, const std::vect
 // The list of moves of gJournal, in the order of Ordonner_Journal: tickets
 // with the old place struck through; deuxLignes shows the rack names on two
 // lines (two-rack window).
-void Imprimer_Mouvements(const QString& section, bool deuxLignes, const std::vector<CaseJournal>& libres = {});
+void Imprimer_Mouvements(const QString& section, bool deuxLignes,
+                         const std::vector<CaseJournal>& libres = {});

@@ -6,6 +6,7 @@
 #include "app/Aides.h"
 #include "app/MVadu1.h"
 #include "platform/ui/Twips.h"
+#include "platform/vb/Vb.h"
 #include "racks/Commun.h"
 #include "racks/view/CadreCasier.h"
 #include "racks/view/CasierVue.h"
@@ -50,10 +51,12 @@ void EtapeCasier::PlaceFenetre()
     setWindowState(Qt::WindowNoState);
     ChargeGeometrie(kHauteur, kLargeur);
     // Room for the picture and the controls below it, and no more: a size
-    // saved for a larger rack is not kept.
+    // saved for a larger rack is not kept, and a small rack leaves no empty
+    // band above the buttons.
     const QSize image = Picture1->sizeHint();
     const int largeur = std::max(minimumWidth(), image.width() + 32);
-    const QSize voulue(largeur, std::max(minimumHeight(), HautImage() + image.height() + Dessous(largeur)));
+    const QSize voulue(largeur, HautImage() + image.height() + Dessous(largeur));
+    Redimensionnable(kLargeur, std::min(kHauteur, vb::pxToTwips(voulue.height()) + ui::kCadreHauteurTw));
     const bool redim = gRedimActif;
     gRedimActif = false;
     resize(TailleOuverture(voulue, minimumSize(), ZoneEcran(this)));

@@ -48,7 +48,8 @@ protected:
         return f.suivante();
     }
     // Sizes the window around the picture once the layout is read: the size
-    // of this rack within the screen, whatever size was saved; the saved place.
+    // of this rack within the screen (never taller than it needs), whatever
+    // size was saved; the saved place.
     void PlaceFenetre();
     void CentreImage();
     // Where the picture starts, and the room the controls below it take in a

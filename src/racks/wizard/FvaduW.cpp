@@ -139,8 +139,9 @@ void FvaduW::Form_Load()
     Precedent->setText(texte("FvaduW1174btn"));
     Suivant->setText(texte("FvaduW1176btn"));
     Annul->setText(texte("FvaduW0302btn"));
-    for (QWidget* w : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Check1), static_cast<QWidget*>(Check3),
-                       static_cast<QWidget*>(Check4), static_cast<QWidget*>(Check2)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Check1), static_cast<QWidget*>(Check3),
+          static_cast<QWidget*>(Check4), static_cast<QWidget*>(Check2)})
         ElargitSelonTexte(w);
 
     Rngmnt->clear();

@@ -52,7 +52,8 @@ void FvaduX::ChargeOccupants()
             continue;
         Occupant& o = m_occupants[{p.ligne, p.indexCase}];
         const int32_t c = copie[size_t(p.ligne)].Cases[size_t(p.indexCase)].Couleur;
-        o.couleur = c == stocke.lignes[size_t(p.ligne)].Cases[size_t(p.indexCase)].Couleur ? couleur::Gris : c;
+        o.couleur =
+            c == stocke.lignes[size_t(p.ligne)].Cases[size_t(p.indexCase)].Couleur ? couleur::Gris : c;
         const QString nom = info.at(p.ligne, p.indexCase).NomVin;
         if (!nom.isEmpty() && !o.noms.contains(nom))
             o.noms << nom;

@@ -64,7 +64,8 @@ void FvaduY::Picture1_MouseMove(QPoint tw)
     int ligne = 0, indexCase = 0;
     Label2->clear();
     if (Picture1->CouleurA(tw.x(), tw.y()) == couleur::Vert && CaseSous(tw, ligne, indexCase))
-        Label2->setText(gRngLignes[size_t(ligne)].Lib.str() + QStringLiteral(", ") + QString::number(indexCase + 1));
+        Label2->setText(gRngLignes[size_t(ligne)].Lib.str() + QStringLiteral(", ") +
+                        QString::number(indexCase + 1));
 }
 
 void FvaduY::Terminer_Click()
@@ -96,7 +97,8 @@ void FvaduY::Terminer_Click()
         };
         if (ui::MsgBox(ligne("FvaduY1356mes", qsizetype(avant.placements.size())) + u'\n' +
                            ligne("FvaduY1358mes", retirees) + u'\n' + texte("FvaduY1360mes"),
-                       ui::vbYesNo | (retirees > 0 ? ui::vbExclamation : ui::vbQuestion), gTitreAppli) != ui::vbYes)
+                       ui::vbYesNo | (retirees > 0 ? ui::vbExclamation : ui::vbQuestion),
+                       gTitreAppli) != ui::vbYes)
             return;
     }
     try {

@@ -37,15 +37,6 @@ void emplacementApresRetrait(int32_t solId, const QString& ancien, const QString
 
 }  // namespace
 
-std::vector<const PlacementStocke*> CasierStocke::DansCase(int ligne, int indexCase) const
-{
-    std::vector<const PlacementStocke*> l;
-    for (const PlacementStocke& p : placements)
-        if (p.ligne == ligne && p.indexCase == indexCase)
-            l.push_back(&p);
-    return l;
-}
-
 bool Casier_LitStocke(int32_t rngId, CasierStocke& c)
 {
     QByteArray tab;
@@ -71,7 +62,8 @@ QString NouvellePosition(const PlacementStocke& p, const std::vector<Rec_RngLign
     if (p.ligne < 0 || p.ligne >= int(nouvelles.size()))
         return {};
     const Rec_RngLigne& lg = nouvelles[size_t(p.ligne)];
-    if (p.indexCase >= int(lg.Cases.size()) || lg.Cases[size_t(p.indexCase)].Couleur == 0 || lg.Lib.trimmed().isEmpty())
+    if (p.indexCase >= int(lg.Cases.size()) || lg.Cases[size_t(p.indexCase)].Couleur == 0 ||
+        lg.Lib.trimmed().isEmpty())
         return {};
     return PositionCase(lg, p.indexCase);
 }

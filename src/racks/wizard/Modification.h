@@ -22,8 +22,6 @@ struct CasierStocke {
     Rec_RngEntete entete;
     std::vector<Rec_RngLigne> lignes;
     std::vector<PlacementStocke> placements;
-    // The placements whose cell is (ligne, indexCase).
-    std::vector<const PlacementStocke*> DansCase(int ligne, int indexCase) const;
 };
 
 // False when there is no rack of that id or its layout cannot be read.
