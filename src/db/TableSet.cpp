@@ -187,6 +187,7 @@ void Ouvrir_Tables()
     Sortie_Open();
     Titre_Open();
     Rng_Open();
+    UpgradeRDtLig();
     RDt_Open();
     // The rack-content query (every placed bottle with its wine's name) is
     // read when a rack window first needs it: each of its users opens it.

@@ -1,7 +1,10 @@
 #include "db/Upgrade.h"
 
 #include "db/Connexion.h"
+#include "db/TableSet.h"
 #include "db/access/Cru.h"
+#include "db/access/RDt.h"
+#include "db/access/Requete.h"
 
 void UpgradeCruEffChk()
 {
@@ -24,4 +27,24 @@ void UpgradeCruEffChk()
     Cru_Close();
     cat.AppendColumn(QStringLiteral("Cru"), colonne);
     Cru_Open();
+}
+
+void UpgradeRDtLig()
+{
+    const QStringList anciennes = LignesAnciennes();
+    QVariantList valeurs(anciennes.begin(), anciennes.end());
+    const auto n = famille::Requete(
+        QStringLiteral("SELECT count(*) FROM RDt WHERE Lig IN (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);"),
+        valeurs);
+    if (n.empty() || n.front().value(0).toInt() == 0)
+        return;
+    try {
+        Transaction t;
+        for (const QString& ancienne : anciennes)
+            gCnx->Execute(QStringLiteral("UPDATE RDt SET Lig = ? WHERE Lig = ?;"),
+                          {LigneActuelle(ancienne), ancienne});
+        t.Commit();
+    } catch (const std::exception&) {
+        // Read only: the labels stay as they are.
+    }
 }

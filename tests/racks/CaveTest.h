@@ -1,6 +1,7 @@
 #pragma once
 // The sample cellar opened, with the rack state of the program reset.
 #include <QtCore/QFile>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 #include "DbSupport.h"
@@ -13,6 +14,7 @@
 #include "db/access/Rng.h"
 #include "platform/adodb/Connection.h"
 #include "racks/layout/Rangement.h"
+#include "racks/view/CasierVue.h"
 
 namespace racktest {
 
@@ -37,6 +39,19 @@ inline void AjouteCasier(const QString& nom, int nbLig, int nbCol, int16_t etat 
     Rng_AddNew(r);
 }
 
+// Press on a cell of one rack picture, move to a cell of either, release.
+inline void Glisse(CasierVue* de, QPoint twDe, CasierVue* vers, QPoint twVers)
+{
+    const QPoint a = de->PixelDe(twDe);
+    const QPoint global = vers->mapToGlobal(vers->PixelDe(twVers));
+    const QPoint b = de->mapFromGlobal(global);
+    QTest::mouseMove(de, a);
+    QTest::mousePress(de, Qt::LeftButton, Qt::NoModifier, a);
+    QMouseEvent bouge(QEvent::MouseMove, b, global, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(de, &bouge);
+    QTest::mouseRelease(de, Qt::LeftButton, Qt::NoModifier, b);
+}
+
 class CaveTest : public testsupport::BaseTest {
 protected:
     void SetUp() override
@@ -48,6 +63,7 @@ protected:
         ASSERT_EQ(gBaseOuverte, -1);
         gFicRngmnt = CheminRngmnt();
         QFile::remove(gFicRngmnt);
+        QFile::remove(CheminAssistant());
         RngEntete_Efface(gRngEntete);
         gRngLignes.clear();
         gRngReprise = gRngSaisie = false;
@@ -55,6 +71,7 @@ protected:
     void TearDown() override
     {
         QFile::remove(CheminRngmnt());
+        QFile::remove(CheminAssistant());
         BaseTest::TearDown();
     }
     QVariant Valeur(const QString& sql, const QVariantList& params = {})

@@ -1,10 +1,13 @@
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
 
 #include "CaveTest.h"
+#include "racks/plans/FvaduW1.h"
+#include "racks/plans/FvaduZ1.h"
 #include "racks/view/CasierVue.h"
 #include "racks/wizard/Assistant.h"
 #include "racks/wizard/FvaduW.h"
@@ -19,6 +22,7 @@ protected:
     {
         CaveTest::SetUp();
         gRngModif = false;
+        gRngModifId = 0;
         gRngModifNom.clear();
     }
     // Step 1 filled in and sent on.
@@ -31,6 +35,22 @@ protected:
             f->NbCol->setText(QString::fromLatin1(col));
             f->Suivant->click();
         };
+    }
+    // The placements of a rack as the database holds them: id, cell and line.
+    QStringList Placements(const QString& rack)
+    {
+        adodb::Connection c;
+        c.Open(gFicPath);
+        QStringList l;
+        for (const QVariantList& r :
+             c.Query("SELECT RDt.RDt_Id, trim(RDt.Lig), trim(RDt.Col), RDt.Sol_Id FROM RDt JOIN Rng ON "
+                     "Rng.Rng_Id = RDt.Rng_Id WHERE Rng.Nom = ? ORDER BY RDt.RDt_Id",
+                     {rack}))
+            l << QStringLiteral("%1 %2,%3 %4")
+                     .arg(r[0].toInt())
+                     .arg(r[1].toString(), r[2].toString())
+                     .arg(r[3].toInt());
+        return l;
     }
     // Step 2 with row r removed by left clicks, then sent on.
     static std::function<void(QWidget*)> etape2SansRangee(int r)
@@ -59,7 +79,7 @@ TEST_F(AssistantTest, MakesARackWithoutItsSecondRow)
         });
     Assistant_NouveauCasier();
     EXPECT_TRUE(s.done());
-    EXPECT_FALSE(QFile::exists(CheminRngmnt()));
+    EXPECT_FALSE(QFile::exists(CheminAssistant()));
     EXPECT_EQ(Valeur("SELECT length(Tab) FROM Rng WHERE Nom = 'Cave A'").toInt(), 280);
     EXPECT_EQ(Valeur("SELECT Cli_Id FROM Rng WHERE Nom = 'Cave A'").toInt(), gClient.Cli_Id);
     ASSERT_TRUE(Charge(QStringLiteral("Cave A")));
@@ -84,7 +104,7 @@ TEST_F(AssistantTest, ARefusedSaveKeepsTheLastStep)
                 [f] {
                     EXPECT_TRUE(f->estCharge());
                     EXPECT_EQ(f->Label1->text(), QStringLiteral("Rack : Cave A"));
-                    EXPECT_TRUE(QFile::exists(CheminRngmnt()));
+                    EXPECT_TRUE(QFile::exists(CheminAssistant()));
                 });
         });
     Assistant_NouveauCasier();
@@ -97,16 +117,18 @@ TEST_F(AssistantTest, LeftWizardResumesOrPrefills)
     {
         // Left at step 3: the next new rack offers to resume step 2 with its cells.
         ui::ModalScript s;
-        s.window("FvaduW", etape1("Cave A", "4", "5")).window("FvaduX", etape2SansRangee(1)).window("FvaduY", {});
+        s.window("FvaduW", etape1("Cave A", "4", "5"))
+            .window("FvaduX", etape2SansRangee(1))
+            .window("FvaduY", {});
         Assistant_NouveauCasier();
         EXPECT_TRUE(s.done());
     }
     {
         ui::ModalScript s;
         s.message(ui::vbYes, QStringLiteral("unfinished")).window("FvaduX", [](QWidget*) {
-                EXPECT_EQ(gRngLignes[1].Cases[0].Couleur, 0);
-                EXPECT_EQ(gRngLignes[0].Cases[0].Couleur, couleur::Vert);
-            });
+            EXPECT_EQ(gRngLignes[1].Cases[0].Couleur, 0);
+            EXPECT_EQ(gRngLignes[0].Cases[0].Couleur, couleur::Vert);
+        });
         Assistant_NouveauCasier();
         EXPECT_TRUE(s.done());
     }
@@ -119,7 +141,7 @@ TEST_F(AssistantTest, LeftWizardResumesOrPrefills)
         });
         Assistant_NouveauCasier();
         EXPECT_TRUE(s.done());
-        EXPECT_FALSE(QFile::exists(CheminRngmnt()));
+        EXPECT_FALSE(QFile::exists(CheminAssistant()));
     }
     {
         // Left at step 2: only step 1 is pre-filled, without a question.
@@ -145,16 +167,11 @@ TEST_F(AssistantTest, StepOneRefusesBadInput)
         const char* col;
         const char* message;  // empty: accepted
     } cas[] = {
-        {"  ", "4", "5", "give the rack a name"},
-        {"Cave", "0", "5", "number of rows"},
-        {"Cave", "33", "5", "number of rows"},
-        {"Cave", "abc", "5", "number of rows"},
-        {"Cave", "99999", "5", "number of rows"},
-        {"Cave", "4", "51", "number of columns"},
-        {"Cave", "4", "", "number of columns"},
-        {"main RACK ", "4", "5", "already exists"},
-        {"Cave d'Yquem", "2.4", "5", ""},
-        {"Cave", "2.5", "50", ""},
+        {"  ", "4", "5", "give the rack a name"}, {"Cave", "0", "5", "number of rows"},
+        {"Cave", "33", "5", "number of rows"},    {"Cave", "abc", "5", "number of rows"},
+        {"Cave", "99999", "5", "number of rows"}, {"Cave", "4", "51", "number of columns"},
+        {"Cave", "4", "", "number of columns"},   {"main RACK ", "4", "5", "already exists"},
+        {"Cave d'Yquem", "2.4", "5", ""},         {"Cave", "2.5", "50", ""},
     };
     for (const Cas& c : cas) {
         ui::ModalScript s;
@@ -177,75 +194,194 @@ TEST_F(AssistantTest, StepOneRefusesBadInput)
     }
 }
 
-TEST_F(AssistantTest, ChangingAStoredRack)
+TEST_F(AssistantTest, ChangingAStoredRackKeepsItsBottles)
 {
     const QVariant idAvant = Valeur("SELECT Rng_Id FROM Rng WHERE Nom = 'Main rack'");
-    // A rack holding bottles: No keeps everything.
-    {
+    const QStringList avant = Placements(QStringLiteral("Main rack"));
+    ASSERT_EQ(avant.size(), 58);
+    // A cell given back, Next, Finish: the question counts the rack's bottles
+    // and none to take out. No keeps everything; Yes keeps the row and every bottle.
+    for (int reponse : {ui::vbNo, ui::vbYes}) {
         ui::ModalScript s;
         s.window("FvaduX",
                  [](QWidget* w) {
                      auto* f = static_cast<FvaduX*>(w);
-                     // Stored cells keep their state: H11 is absent.
+                     // The cells that hold bottles show their wine's colour; free ones are green.
+                     const QPoint a2 = f->Picture1->CentreCase(0, 1);
+                     EXPECT_EQ(f->Picture1->CouleurA(a2.x(), a2.y()), couleur::Rouge);
+                     ASSERT_NE(f->OccupantDe(0, 1), nullptr);
+                     EXPECT_FALSE(f->OccupantDe(0, 1)->noms.isEmpty());
+                     ASSERT_NE(f->Label5, nullptr);
+                     EXPECT_FALSE(f->Label5->isHidden());
                      EXPECT_EQ(gRngLignes[7].Cases[10].Couleur, 0);
                      f->Picture1_MouseDown(Qt::RightButton, f->Picture1->CentreCase(7, 10));
                      f->Suivant->click();
                  })
-            .window("FvaduY",
+            .window("FvaduY", [](QWidget* w) { static_cast<FvaduY*>(w)->Terminer()->click(); })
+            .message(reponse, QStringLiteral("Bottles placed in this rack: 58."), [](const ui::ModalCall& c) {
+                EXPECT_TRUE(c.text.contains(QStringLiteral("no longer be placed in a rack: 0.")))
+                    << c.text.toStdString();
+            });
+        Assistant_ModifieCasier(QStringLiteral("Main rack"));
+        EXPECT_TRUE(s.done());
+        EXPECT_EQ(Valeur("SELECT Rng_Id FROM Rng WHERE Nom = 'Main rack'"), idAvant);
+        EXPECT_EQ(Placements(QStringLiteral("Main rack")), avant);
+        EXPECT_FALSE(QFile::exists(CheminRngmnt()));
+        ASSERT_TRUE(Charge(QStringLiteral("Main rack")));
+        int places = 0;
+        for (const auto& lg : gRngLignes)
+            for (const auto& k : lg.Cases)
+                places += k.Couleur != 0;
+        EXPECT_EQ(places, reponse == ui::vbYes ? 95 : 94);
+    }
+    EXPECT_FALSE(gRngModif);
+
+    // Removing a cell that holds a bottle asks, naming its wine; the bottle is
+    // then taken out and its line no longer names the rack unless it has more there.
+    const QString a2 =
+        Valeur("SELECT RDt_Id || ' ' || Sol_Id FROM RDt WHERE trim(Lig) = 'A' AND trim(Col) = '2'")
+            .toString();
+    const int solA2 = a2.section(u' ', 1).toInt();
+    QString nomVin;
+    {
+        ui::ModalScript s;
+        s.window("FvaduX",
+                 [&nomVin](QWidget* w) {
+                     auto* f = static_cast<FvaduX*>(w);
+                     nomVin = f->OccupantDe(0, 1)->noms.join(QStringLiteral("; "));
+                     {
+                         ui::ModalScript non;
+                         non.message(ui::vbNo, QStringLiteral("The place A, 2 holds: ") + nomVin);
+                         f->Picture1_MouseDown(Qt::LeftButton, f->Picture1->CentreCase(0, 1));
+                         EXPECT_TRUE(non.done());
+                         EXPECT_NE(gRngLignes[0].Cases[1].Couleur, 0);
+                     }
+                     {
+                         ui::ModalScript oui;
+                         oui.message(ui::vbYes, QStringLiteral("no longer be placed in a rack"));
+                         f->Picture1_MouseDown(Qt::LeftButton, f->Picture1->CentreCase(0, 1));
+                         EXPECT_TRUE(oui.done());
+                     }
+                     EXPECT_EQ(gRngLignes[0].Cases[1].Couleur, 0);
+                     EXPECT_EQ(f->OccupantDe(0, 1), nullptr);
+                     // A free cell goes without a question.
+                     f->Picture1_MouseDown(Qt::LeftButton, f->Picture1->CentreCase(7, 10));
+                     f->Suivant->click();
+                 })
+            .window("FvaduY", [](QWidget* w) { static_cast<FvaduY*>(w)->Terminer()->click(); })
+            .message(ui::vbYes, QStringLiteral("Bottles placed in this rack: 58."),
+                     [](const ui::ModalCall& c) {
+                         EXPECT_TRUE(c.text.contains(QStringLiteral("no longer be placed in a rack: 1.")))
+                             << c.text.toStdString();
+                     });
+        Assistant_ModifieCasier(QStringLiteral("Main rack"));
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_FALSE(nomVin.isEmpty());
+    QStringList attendu = avant;
+    attendu.removeIf([&a2](const QString& p) { return p.startsWith(a2.section(u' ', 0, 0) + u' '); });
+    EXPECT_EQ(Placements(QStringLiteral("Main rack")), attendu);
+    const int resteDansCasier = Valeur("SELECT count(*) FROM RDt JOIN Rng ON Rng.Rng_Id = RDt.Rng_Id WHERE "
+                                       "Sol_Id = ? AND Rng.Nom = 'Main rack'",
+                                       {solA2})
+                                    .toInt();
+    EXPECT_EQ(Valeur("SELECT trim(Empl) FROM Solde WHERE Sol_Id = ?", {solA2}).toString(),
+              resteDansCasier > 0 ? QStringLiteral("Main rack") : QString());
+
+    // A new name at step 1 renames the rack everywhere it is named: the same
+    // row, its bottles, and the lines' place.
+    const int lignesNommees = Valeur("SELECT count(*) FROM Solde WHERE Empl = 'Main rack'").toInt();
+    ASSERT_GT(lignesNommees, 0);
+    {
+        ui::ModalScript s;
+        s.window("FvaduX", [](QWidget* w) { static_cast<FvaduX*>(w)->Precedent->click(); })
+            .window("FvaduW", etape1("Cave principale", "8", "12"))
+            .window("FvaduX",
                     [](QWidget* w) {
-                        auto* f = static_cast<FvaduY*>(w);
-                        EXPECT_EQ(f->Label4->text(), QStringLiteral("95 places"));
-                        f->Terminer()->click();
-                        EXPECT_TRUE(f->estCharge());
+                        auto* f = static_cast<FvaduX*>(w);
+                        // Every cell present again; A2 is free now.
+                        EXPECT_EQ(f->OccupantDe(0, 1), nullptr);
+                        EXPECT_NE(f->OccupantDe(0, 2), nullptr);
+                        f->Suivant->click();
                     })
-            .message(ui::vbNo, QStringLiteral("holds bottles"));
+            .window("FvaduY", [](QWidget* w) { static_cast<FvaduY*>(w)->Terminer()->click(); })
+            .message(ui::vbYes, QStringLiteral("Bottles placed in this rack: 57."));
+        Assistant_ModifieCasier(QStringLiteral("Main rack"));
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(Valeur("SELECT count(*) FROM Rng").toInt(), 1);
+    EXPECT_EQ(Valeur("SELECT Rng_Id FROM Rng WHERE Nom = 'Cave principale'"), idAvant);
+    EXPECT_EQ(Placements(QStringLiteral("Cave principale")), attendu);
+    EXPECT_EQ(Valeur("SELECT count(*) FROM Solde WHERE Empl = 'Main rack'").toInt(), 0);
+    EXPECT_EQ(Valeur("SELECT count(*) FROM Solde WHERE Empl = 'Cave principale'").toInt(), lignesNommees);
+}
+
+// Rows renumbered by a change: every bottle follows its place in the grid,
+// whatever its row is called now.
+TEST_F(AssistantTest, ABottleFollowsItsPlaceWhenRowsAreRenamed)
+{
+    const QVariant idAvant = Valeur("SELECT Rng_Id FROM Rng WHERE Nom = 'Main rack'");
+    const int dansB = Valeur("SELECT count(*) FROM RDt WHERE trim(Lig) = 'B'").toInt();
+    const int dansC = Valeur("SELECT count(*) FROM RDt WHERE trim(Lig) = 'C'").toInt();
+    ASSERT_GT(dansB, 0);
+    // Row A emptied of its bottles, then removed: B becomes A, C becomes B …
+    adodb::Connection c;
+    c.Open(gFicPath);
+    c.Execute("DELETE FROM RDt WHERE trim(Lig) = 'A'");
+    const QStringList avant = Placements(QStringLiteral("Main rack"));
+    {
+        ui::ModalScript s;
+        s.window("FvaduX", etape2SansRangee(0))
+            .window("FvaduY", [](QWidget* w) { static_cast<FvaduY*>(w)->Terminer()->click(); })
+            .message(ui::vbYes, QStringLiteral("no longer be placed in a rack: 0."));
         Assistant_ModifieCasier(QStringLiteral("Main rack"));
         EXPECT_TRUE(s.done());
     }
     EXPECT_EQ(Valeur("SELECT Rng_Id FROM Rng WHERE Nom = 'Main rack'"), idAvant);
+    EXPECT_EQ(Valeur("SELECT count(*) FROM RDt WHERE trim(Lig) = 'A'").toInt(), dansB);
+    EXPECT_EQ(Valeur("SELECT count(*) FROM RDt WHERE trim(Lig) = 'B'").toInt(), dansC);
+    // Same rows, same lines, same columns; only the row labels moved up.
+    const QStringList apres = Placements(QStringLiteral("Main rack"));
+    ASSERT_EQ(apres.size(), avant.size());
+    for (qsizetype i = 0; i < avant.size(); ++i) {
+        const QString lig = avant[i].section(u' ', 1, 1).section(u',', 0, 0);
+        const QString attendu = avant[i].section(u' ', 0, 0) + u' ' + QChar(lig[0].unicode() - 1) + u',' +
+                                avant[i].section(u' ', 1, 1).section(u',', 1) + u' ' +
+                                avant[i].section(u' ', 2);
+        EXPECT_EQ(apres[i], attendu);
+    }
+    // The plan shows them in the cells they were in.
+    ASSERT_TRUE(Charge(QStringLiteral("Main rack")));
+    EXPECT_EQ(gRngLignes[0].Lib.str(), QStringLiteral("  "));
+    EXPECT_EQ(gRngLignes[1].Lib.str(), QStringLiteral("A "));
+}
+
+// A change renamed onto another rack's name is refused at the end too.
+TEST_F(AssistantTest, AChangeNeverTakesAnotherRacksName)
+{
+    Charge(QStringLiteral("Main rack"));
+    gRngModif = true;
+    gRngModifId = gRng.Rng_Id;
+    gRngModifNom = QStringLiteral("Main rack");
+    gRngEntete.Nom = "Cave Z";
+    gRngEntete.Etat = 3;
+    ASSERT_TRUE(Ecrire_Rangement(true, 3));
+    // Another rack of that name appears meanwhile.
+    Rec_Rng autre;
+    autre.Nom = "Cave Z";
+    autre.Cli_Id = gClient.Cli_Id;
+    Rng_AddNew(autre);
+    gFicRngmnt = CheminRngmnt();
+    ASSERT_TRUE(Ecrire_Rangement(true, 3));
+    ui::ModalScript s;
+    s.window("FvaduY", [](QWidget* w) {
+         static_cast<FvaduY*>(w)->Terminer()->click();
+     }).message(ui::vbOK, QStringLiteral("already exists"));
+    Assistant_Lance(3);
+    EXPECT_TRUE(s.done());
     EXPECT_EQ(Valeur("SELECT count(*) FROM RDt").toInt(), 58);
-    EXPECT_FALSE(QFile::exists(CheminRngmnt()));
-
-    // A change renamed onto another rack's name is refused at step 1 and at the end.
-    {
-        ui::ModalScript s;
-        s.window("FvaduY", [](QWidget* w) { static_cast<FvaduY*>(w)->Terminer()->click(); })
-            .message(ui::vbOK, QStringLiteral("already exists"));
-        Charge(QStringLiteral("Main rack"));
-        Rec_RngEntete e = gRngEntete;
-        e.Nom = "Cave Z";
-        gRngModif = true;
-        gRngModifNom = QStringLiteral("Main rack");
-        // Another rack of that name appears meanwhile.
-        gRngEntete.Nom = "Cave Z";
-        gRngEntete.Etat = 3;
-        ASSERT_TRUE(Ecrire_Rangement(true, 3));
-        gFicRngmnt = QString();
-        Rec_Rng autre;
-        autre.Nom = "Cave Z";
-        autre.Cli_Id = gClient.Cli_Id;
-        gFicRngmnt = CheminRngmnt();
-        Rng_AddNew(autre);
-        gFicRngmnt = CheminRngmnt();
-        ASSERT_TRUE(Ecrire_Rangement(true, 3));
-        Assistant_Lance(3);
-        EXPECT_TRUE(s.done());
-        EXPECT_EQ(Valeur("SELECT count(*) FROM RDt").toInt(), 58);
-    }
-    gRngModif = false;
-
-    // Yes: the rack is stored again, its bottles taken out.
-    {
-        ui::ModalScript s;
-        s.window("FvaduX", [](QWidget* w) { static_cast<FvaduX*>(w)->Suivant->click(); })
-            .window("FvaduY", [](QWidget* w) { static_cast<FvaduY*>(w)->Terminer()->click(); })
-            .message(ui::vbYes, QStringLiteral("holds bottles"));
-        Assistant_ModifieCasier(QStringLiteral("Main rack"));
-        EXPECT_TRUE(s.done());
-    }
     EXPECT_EQ(Valeur("SELECT count(*) FROM Rng WHERE Nom = 'Main rack'").toInt(), 1);
-    EXPECT_EQ(Valeur("SELECT count(*) FROM RDt").toInt(), 0);
-    EXPECT_FALSE(gRngModif);
+    gRngModif = false;
 }
 
 TEST_F(AssistantTest, StepTwoClicks)
@@ -299,24 +435,75 @@ TEST_F(AssistantTest, StepTwoClicks)
     EXPECT_TRUE(s.done());
 }
 
-TEST_F(AssistantTest, AStoredRacksLayoutIsNotOfferedAsUnfinished)
+// The wizard's unfinished work has a file of its own: rack plans, a change of
+// a stored rack and the pickers stage their layouts elsewhere.
+TEST_F(AssistantTest, AnUnfinishedRackOutlivesTheRackWindows)
 {
-    // The layout of a rack that holds bottles, left staged at step 3 (the
-    // program ended during a change): a new rack starts afresh at step 1,
-    // unasked, and the rack and its bottles stay.
+    {
+        ui::ModalScript s;
+        s.window("FvaduW", etape1("Reprise 3x3", "3", "3"))
+            .window("FvaduX", [](QWidget* w) { static_cast<FvaduX*>(w)->Suivant->click(); })
+            .window("FvaduY", [](QWidget* w) { static_cast<FvaduY*>(w)->Annul->click(); });
+        Assistant_NouveauCasier();
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_NE(CheminAssistant(), CheminRngmnt());
+    // A plan opened and closed from the chooser, then a change left at step 2.
+    {
+        FvaduW1* w = FvaduW1::Ouvre();
+        ui::ModalScript s;
+        s.window(QStringLiteral("FvaduZ1"), [](QWidget* z) { static_cast<FvaduZ1*>(z)->Fermer()->click(); });
+        w->Rangmnt->setCurrentIndex(0);
+        w->Rangmnt_Click();
+        EXPECT_TRUE(s.done());
+        w->Fermer_Click();
+    }
+    {
+        ui::ModalScript s;
+        s.window("FvaduX", [](QWidget* w) { static_cast<FvaduX*>(w)->Annul->click(); });
+        Assistant_ModifieCasier(QStringLiteral("Main rack"));
+        EXPECT_TRUE(s.done());
+    }
+    ASSERT_TRUE(QFile::exists(CheminAssistant()));
+    {
+        ui::ModalScript s;
+        s.message(ui::vbYes, QStringLiteral("unfinished"))
+            .window("FvaduX",
+                    [](QWidget* w) {
+                        auto* f = static_cast<FvaduX*>(w);
+                        EXPECT_EQ(f->Label1->text(), QStringLiteral("Rack : Reprise 3x3"));
+                        f->Suivant->click();
+                    })
+            .window("FvaduY", [](QWidget* w) { static_cast<FvaduY*>(w)->Terminer()->click(); });
+        Assistant_NouveauCasier();
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(Valeur("SELECT count(*) FROM Rng WHERE Nom = 'Reprise 3x3'").toInt(), 1);
+    EXPECT_FALSE(QFile::exists(CheminAssistant()));
+}
+
+// An unfinished rack whose name a stored rack has taken meanwhile never
+// replaces that rack: the user is sent back to change the name.
+TEST_F(AssistantTest, AResumedRackNeverReplacesAStoredOne)
+{
     const QVariant idAvant = Valeur("SELECT Rng_Id FROM Rng WHERE Nom = 'Main rack'");
     ASSERT_TRUE(Charge(QStringLiteral("Main rack")));
+    gFicRngmnt = CheminAssistant();
     ASSERT_TRUE(Ecrire_Rangement(true, 3));
     ui::ModalScript s;
-    s.window("FvaduW", [](QWidget* w) {
-        EXPECT_TRUE(static_cast<FvaduW*>(w)->Rngmnt->text().trimmed().isEmpty());
-        w->close();
+    s.message(ui::vbYes, QStringLiteral("unfinished")).window("FvaduY", [](QWidget* w) {
+        auto* f = static_cast<FvaduY*>(w);
+        ui::ModalScript refus;
+        refus.message(ui::vbOK, QStringLiteral("go back to the first step"));
+        f->Terminer()->click();
+        EXPECT_TRUE(refus.done());
+        f->Annul->click();
     });
     Assistant_NouveauCasier();
     EXPECT_TRUE(s.done());
-    EXPECT_FALSE(gRngReprise);
     EXPECT_EQ(Valeur("SELECT count(*) FROM RDt").toInt(), 58);
     EXPECT_EQ(Valeur("SELECT Rng_Id FROM Rng WHERE Nom = 'Main rack'"), idAvant);
+    EXPECT_TRUE(QFile::exists(CheminAssistant()));
 }
 
 TEST_F(AssistantTest, StepOneNamesOfOtherRacks)
@@ -342,12 +529,14 @@ TEST_F(AssistantTest, StepOneNamesOfOtherRacks)
         bool refuse;
     } cas[] = {
         {false, "cave robert", true},
-        {true, "Cave Robert", true},   // a change never takes another rack's name
-        {true, "MAIN rack", false},    // its own name
+        {true, "Cave Robert", true},  // a change never takes another rack's name
+        {true, "MAIN rack", false},   // its own name
         {true, "Cave neuve", false},
     };
+    const int principal = Valeur("SELECT Rng_Id FROM Rng WHERE Nom = 'Main rack'").toInt();
     for (const Cas& c : cas) {
         gRngModif = c.modif;
+        gRngModifId = principal;
         gRngModifNom = QStringLiteral("Main rack");
         RngEntete_Efface(gRngEntete);
         ui::ModalScript s;

@@ -20,6 +20,7 @@
 namespace {
 
 using racktest::AjouteCasier;
+using racktest::Glisse;
 
 class DeuxCasiersTest : public racktest::CaveTest {
 protected:
@@ -45,18 +46,6 @@ protected:
     {
         return Compte("SELECT count(*) FROM RDt JOIN Rng ON Rng.Rng_Id = RDt.Rng_Id WHERE Rng.Nom = ?",
                       {QString::fromLatin1(rack)});
-    }
-    // Press on a cell of one picture, move to a cell of either, release.
-    static void Glisse(CasierVue* de, QPoint twDe, CasierVue* vers, QPoint twVers)
-    {
-        const QPoint a = de->PixelDe(twDe);
-        const QPoint global = vers->mapToGlobal(vers->PixelDe(twVers));
-        const QPoint b = de->mapFromGlobal(global);
-        QTest::mouseMove(de, a);
-        QTest::mousePress(de, Qt::LeftButton, Qt::NoModifier, a);
-        QMouseEvent bouge(QEvent::MouseMove, b, global, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(de, &bouge);
-        QTest::mouseRelease(de, Qt::LeftButton, Qt::NoModifier, b);
     }
     static void Clic(CasierVue* v, QPoint tw, Qt::MouseButton b = Qt::LeftButton)
     {
@@ -105,10 +94,11 @@ TEST_F(DeuxCasiersTest, OnePictureWhenTheScreenIsNarrower)
     ui::ModalScript s;
     s.message(ui::vbOK, QStringLiteral("side by side"), [](const ui::ModalCall& c) {
         // Four lines, one text each.
-        EXPECT_EQ(c.text, QStringLiteral("The two racks do not fit side by side on this screen.\r\n"
-                                         "Only the current rack is shown.\r\n"
-                                         "Click the bottles to take out of it (right-click to change your mind),\r\n"
-                                         "then press Remove."));
+        EXPECT_EQ(c.text,
+                  QStringLiteral("The two racks do not fit side by side on this screen.\r\n"
+                                 "Only the current rack is shown.\r\n"
+                                 "Click the bottles to take out of it (right-click to change your mind),\r\n"
+                                 "then press Remove."));
     });
     FvaduZ2 f(QStringLiteral("Main rack"), QStringLiteral("Small rack"));
     f.Load();
@@ -235,8 +225,9 @@ TEST_F(DeuxCasiersTest, MovesBetweenAndWithinTheRacks)
     {
         adodb::Connection c;
         c.Open(gFicPath);
-        c.Execute("INSERT INTO RDt (Lig, Col, Sol_Id, Rng_Id, RDtMaj) VALUES (?, '1', ?, ?, '0000000000000000')",
-                  {f.LignesNouv[1].Lib.trimmed(), solA2, gRngTmp.Rng_Id});
+        c.Execute(
+            "INSERT INTO RDt (Lig, Col, Sol_Id, Rng_Id, RDtMaj) VALUES (?, '1', ?, ?, '0000000000000000')",
+            {f.LignesNouv[1].Lib.trimmed(), solA2, gRngTmp.Rng_Id});
         ui::ModalScript s;
         s.message(ui::vbOK, QStringLiteral("cannot be moved"));
         Glisse(g, g->CentreCase(0, 1), d, d->CentreCase(1, 0));
@@ -402,12 +393,14 @@ TEST_F(DeuxCasiersTest, MarkTakenBackGivesTheCellItsOwnColour)
     r.Nom = "Head to tail";
     r.Cli_Id = gClient.Cli_Id;
     Rng_AddNew(r);
-    const int rouge = Compte("SELECT min(Sol_Id) FROM Solde s JOIN Categ c ON c.Cat_Id = s.Cat_Id WHERE c.CatLib = 'Red'");
+    const int rouge =
+        Compte("SELECT min(Sol_Id) FROM Solde s JOIN Categ c ON c.Cat_Id = s.Cat_Id WHERE c.CatLib = 'Red'");
     {
         adodb::Connection c;
         c.Open(gFicPath);
-        c.Execute("INSERT INTO RDt (Lig, Col, Sol_Id, Rng_Id, RDtMaj) VALUES ('A', '1', ?, ?, '0000000000000000')",
-                  {rouge, r.Rng_Id});
+        c.Execute(
+            "INSERT INTO RDt (Lig, Col, Sol_Id, Rng_Id, RDtMaj) VALUES ('A', '1', ?, ?, '0000000000000000')",
+            {rouge, r.Rng_Id});
     }
     FvaduZ2::LargeurEcran = [] { return 100; };
     ui::ModalScript s;

@@ -1,5 +1,6 @@
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QStringDecoder>
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -10,6 +11,7 @@
 #include "CaveTest.h"
 #include "app/MiseEnPage.h"
 #include "db/Setting.h"
+#include "db/Upgrade.h"
 #include "db/access/Solde.h"
 #include "platform/print/PaintPrinter.h"
 #include "platform/print/RecordingPrinter.h"
@@ -86,14 +88,22 @@ TEST(Journal, Condensing)
         {"a chain", {mvt("R", "A1", "R", "B2", 1), mvt("R", "B2", "R", "C3", 1)}, false, {"RA1>RC3"}},
         {"there and back", {mvt("R", "A1", "R", "B2", 1), mvt("R", "B2", "R", "A1", 1)}, false, {}},
         {"onto its own cell", {mvt("R", "A1", "R", "A1", 1)}, false, {}},
-        {"one line, two bottles", {mvt("R", "A1", "R", "B2", 1), mvt("R", "C3", "R", "A1", 1)}, false,
+        {"one line, two bottles",
+         {mvt("R", "A1", "R", "B2", 1), mvt("R", "C3", "R", "A1", 1)},
+         false,
          {"RA1>RB2", "RC3>RA1"}},
-        {"two lines through one cell", {mvt("R", "A1", "R", "B2", 1), mvt("R", "B2", "R", "C3", 2)}, false,
+        {"two lines through one cell",
+         {mvt("R", "A1", "R", "B2", 1), mvt("R", "B2", "R", "C3", 2)},
+         false,
          {"RA1>RB2", "RB2>RC3"}},
-        {"across racks", {mvt("Cur", "A3", "New", "B5", 1), mvt("New", "B5", "New", "C1", 1)}, true,
+        {"across racks",
+         {mvt("Cur", "A3", "New", "B5", 1), mvt("New", "B5", "New", "C1", 1)},
+         true,
          {"CurA3>NewC1"}},
         {"same cell, other rack", {mvt("Cur", "B5", "New", "B5", 1)}, true, {"CurB5>NewB5"}},
-        {"racks apart", {mvt("Cur", "A3", "New", "B5", 1), mvt("Cur", "B5", "Cur", "C1", 1)}, true,
+        {"racks apart",
+         {mvt("Cur", "A3", "New", "B5", 1), mvt("Cur", "B5", "Cur", "C1", 1)},
+         true,
          {"CurA3>NewB5", "CurB5>CurC1"}},
     };
     for (Cas& c : cas) {
@@ -101,6 +111,19 @@ TEST(Journal, Condensing)
         EXPECT_EQ(restants(c.journal), c.attendu) << c.quoi;
         EXPECT_EQ(Journal_AMouvements(c.journal), !c.attendu.isEmpty()) << c.quoi;
     }
+}
+
+// Moves that cannot all have been made (two of them into one cell, the racks
+// changed meanwhile) are printed as they were made, and the ordering ends.
+TEST(Journal, OrderingEndsOnMovesThatDoNotFitTogether)
+{
+    const std::vector<Rec_Mouvement> journal = {mvt("R", "A1", "R", "B1", 1), mvt("R", "B1", "R", "C1", 2),
+                                                mvt("R", "C1", "R", "B1", 3)};
+    const std::vector<Rec_Mouvement> tickets = Ordonner_Journal(journal, {{"R", "D", "1"}});
+    QStringList l;
+    for (const auto& m : tickets)
+        l << m.LigDe.trimmed() + m.ColDe.trimmed() + ">" + m.LigVers.trimmed() + m.ColVers.trimmed();
+    EXPECT_EQ(l, QStringList({"A1>B1", "B1>C1", "C1>B1"}));
 }
 
 TEST_F(PlanTest, PlanCountsAndMarksTheOpenersCells)
@@ -176,8 +199,9 @@ TEST_F(PlanTest, DraggingMovesABottle)
     {
         adodb::Connection c;
         c.Open(gFicPath);
-        c.Execute("INSERT INTO RDt (Lig, Col, Sol_Id, Rng_Id, RDtMaj) VALUES ('C', '1', ?, ?, '0000000000000000')",
-                  {solA2, gRng.Rng_Id});
+        c.Execute(
+            "INSERT INTO RDt (Lig, Col, Sol_Id, Rng_Id, RDtMaj) VALUES ('C', '1', ?, ?, '0000000000000000')",
+            {solA2, gRng.Rng_Id});
     }
     {
         ui::ModalScript s;
@@ -294,7 +318,8 @@ TEST_F(PlanTest, ClosingOffersTheListOfMoves)
     p.start("pdftotext", {pdf, "-"});
     ASSERT_TRUE(p.waitForFinished(20000));
     const QString texte = QString::fromUtf8(p.readAllStandardOutput());
-    EXPECT_EQ(texte.count(QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy"))), 4) << texte.toStdString();
+    EXPECT_EQ(texte.count(QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy"))), 4)
+        << texte.toStdString();
     EXPECT_GE(texte.count(QStringLiteral("Main rack")), 4);
 }
 
@@ -373,7 +398,8 @@ TEST_F(PlanTest, PlanReadsAndRewritesTheOpenersList)
         FvaduZ1::AfficheDepuisPile();
         EXPECT_TRUE(s.done()) << c.code;
         // The moved bottle's entry leaves the list and its new cell ends it.
-        EXPECT_EQ(o.Cellules(), c.liste ? QStringList({"B, 3", "A, 1"}) : QStringList({"A, 2", "B, 3"})) << c.code;
+        EXPECT_EQ(o.Cellules(), c.liste ? QStringList({"B, 3", "A, 1"}) : QStringList({"A, 2", "B, 3"}))
+            << c.code;
         o.Unload();
         // The bottle back in A2 for the next opener.
         ASSERT_NE(Deplacer_Placement({gRng.Rng_Id, "A", "1"}, {gRng.Rng_Id, "A", "2"}, 0, QString()), 0);
@@ -445,7 +471,8 @@ TEST_F(PlanTest, PrintedListsOfMoves)
         gJournal.push_back(vide);
         const char* cellules[4][2] = {{"A1", "B2"}, {"C3", "D4"}, {"E5", "F6"}, {"G7", "H8"}};
         for (int i = 0; i < 4; ++i)
-            gJournal.push_back(mvt("Main rack", cellules[i][0], "Small rack", cellules[i][1], lignes[i].toInt()));
+            gJournal.push_back(
+                mvt("Main rack", cellules[i][0], "Small rack", cellules[i][1], lignes[i].toInt()));
         gJournal.push_back(vide);
         gNbJournal = gIdxJournal = int16_t(gJournal.size());
         auto* enregistreur = new print::RecordingPrinter;
@@ -499,7 +526,7 @@ TEST_F(PlanTest, HelpPagesOfTheRackWindows)
     // windows that open them, in every language, with no dead link.
     const QStringList pages{"1240.html", "1250.html", "FvaduW.html", "FvaduZ.html", "FvaduW2.html"};
     const QList<std::pair<QString, QString>> liens{
-        {"1002.html", "FvaduW.html"}, {"1008.html", "1240.html"},  {"1021.html", "1250.html"},
+        {"1002.html", "FvaduW.html"}, {"1008.html", "1240.html"},   {"1021.html", "1250.html"},
         {"1310.html", "FvaduZ.html"}, {"1315.html", "FvaduZ.html"}, {"1054.html", "FvaduW2.html"},
         {"1057.html", "FvaduW2.html"}};
     const QRegularExpression href(QStringLiteral("href=\"([^\"#]+)\""));
@@ -511,8 +538,8 @@ TEST_F(PlanTest, HelpPagesOfTheRackWindows)
             const QString texte = QString::fromUtf8(f.readAll());
             for (auto m = href.globalMatch(texte); m.hasNext();) {
                 const QString cible = m.next().captured(1);
-                EXPECT_TRUE(QFile::exists(dossier + cible)) << langue << " " << page.toStdString() << " -> "
-                                                            << cible.toStdString();
+                EXPECT_TRUE(QFile::exists(dossier + cible))
+                    << langue << " " << page.toStdString() << " -> " << cible.toStdString();
             }
         }
         for (const auto& [depuis, vers] : liens) {
@@ -545,4 +572,78 @@ TEST(Plans, PluralOfThePlacesWord)
         EXPECT_EQ(PlurielCasier(QString::fromLatin1(c.mot), true), QString::fromLatin1(c.etape3)) << c.langue;
     }
     gLangue = QStringLiteral("English");
+}
+
+// Rows past "Z" read AA, AB …; a rack an older version stored with the codes
+// after "Z" (or "z") shows its rows and bottles under the new labels, before
+// the database is upgraded (a read-only file) and after.
+TEST_F(PlanTest, RowsPastZReadTwoLetters)
+{
+    const int sol = Valeur("SELECT Sol_Id FROM Solde ORDER BY Sol_Id LIMIT 1").toInt();
+    struct Cas {
+        const char* nom;
+        bool minuscules;
+        const char* anciennes;  // labels of rows 27 to 32 as older versions stored them
+        const char* nouvelles;
+    } cas[] = {{"Grand casier", false, "[\\]^_`", "AA AB AC AD AE AF"},
+               {"Petit casier", true, "{|}~\x7f\x80", "aa ab ac ad ae af"}};
+    for (const Cas& c : cas) {
+        RngEntete_Efface(gRngEntete);
+        gRngEntete.Nom = c.nom;
+        gRngEntete.NumLig = 2;
+        gRngEntete.NumCol = 1;
+        gRngEntete.Minuscules = c.minuscules ? 1 : 0;
+        gRngLignes = Lignes_Pleines(32, 2);
+        Finaliser_Rangement(gRngEntete, gRngLignes);
+        QStringList anciennes;
+        for (int k = 0; k < 6; ++k) {
+            const char code = c.anciennes[k];
+            anciennes << QString(QStringDecoder("windows-1252").decode(QByteArrayView(&code, 1)));
+            gRngLignes[size_t(26 + k)].Lib = anciennes.back() + u' ';
+        }
+        gFicRngmnt = CheminRngmnt();
+        ASSERT_TRUE(Ecrire_Rangement(true, 3));
+        Rec_Rng r;
+        r.Nom = c.nom;
+        r.Cli_Id = gClient.Cli_Id;
+        Rng_AddNew(r);
+        {
+            adodb::Connection cx;
+            cx.Open(gFicPath);
+            for (int k = 0; k < 6; ++k)
+                cx.Execute("INSERT INTO RDt (Lig, Col, Sol_Id, Rng_Id, RDtMaj) VALUES (?, '1', ?, ?, '0')",
+                           {anciennes[k], sol, r.Rng_Id});
+        }
+        const QStringList nouvelles = QString::fromLatin1(c.nouvelles).split(u' ');
+        for (bool misAJour : {false, true}) {
+            if (misAJour)
+                UpgradeRDtLig();
+            ASSERT_TRUE(Charge(QString::fromLatin1(c.nom)));
+            FvaduZ1 f;
+            f.Load();
+            ASSERT_FALSE(f.illisible());
+            EXPECT_EQ(f.Label4->text(), QStringLiteral("6 / 64 places")) << c.nom;
+            for (int k = 0; k < 6; ++k) {
+                EXPECT_EQ(gRngLignes[size_t(26 + k)].Lib.str(), nouvelles[k]) << c.nom;
+                // The bottle in its cell, under the new label.
+                const QPoint centre = f.Picture1->CentreCase(26 + k, 0);
+                ASSERT_TRUE(f.Picture1->Trouver_Case(centre.x(), centre.y()));
+                EXPECT_EQ(f.Picture1->position(), nouvelles[k] + QStringLiteral(", 1")) << c.nom;
+                EXPECT_NE(gRngLignes[size_t(26 + k)].Cases[0].Couleur, couleur::Vert)
+                    << c.nom << " " << misAJour;
+            }
+            f.Unload();
+        }
+        // Upgraded, the placements bear the new labels: moves find them.
+        EXPECT_EQ(
+            Valeur(
+                "SELECT count(*) FROM RDt WHERE Rng_Id = ? AND Lig IN ('AA', 'AB', 'AC', 'AD', 'AE', 'AF')",
+                {r.Rng_Id})
+                .toInt(),
+            6)
+            << c.nom;
+        EXPECT_GT(
+            Deplacer_Placement({r.Rng_Id, nouvelles[0], "1"}, {r.Rng_Id, nouvelles[0], "2"}, 0, QString()), 0)
+            << c.nom;
+    }
 }

@@ -37,7 +37,8 @@ bool memes(const std::vector<Rec_RngLigne>& a, const std::vector<Rec_RngLigne>& 
         if (!(a[r].Lib == b[r].Lib) || a[r].Decal != b[r].Decal || a[r].Cases.size() != b[r].Cases.size())
             return false;
         for (size_t c = 0; c < a[r].Cases.size(); ++c)
-            if (a[r].Cases[c].Marque != b[r].Cases[c].Marque || a[r].Cases[c].NumCol != b[r].Cases[c].NumCol ||
+            if (a[r].Cases[c].Marque != b[r].Cases[c].Marque ||
+                a[r].Cases[c].NumCol != b[r].Cases[c].NumCol ||
                 a[r].Cases[c].Couleur != b[r].Cases[c].Couleur)
                 return false;
     }
@@ -68,7 +69,8 @@ TEST(Rangement, WholeLayoutBytesAndReadBack)
     EXPECT_TRUE(memes(lues, lignes));
     EXPECT_EQ(lues[1].Decal, 150);
     // Trailing bytes are not part of the layout.
-    ASSERT_EQ(Lire_Rangement(LecteurRangement::Fenetre, o + QByteArray(40, '\x11'), lu, lues), EtatRangement::Ok);
+    ASSERT_EQ(Lire_Rangement(LecteurRangement::Fenetre, o + QByteArray(40, '\x11'), lu, lues),
+              EtatRangement::Ok);
     EXPECT_TRUE(memes(lues, lignes));
 
     // Header alone: 60 bytes, stage 1.
@@ -112,17 +114,21 @@ TEST(Rangement, ReadersAndTheirVariants)
         int16_t numColCase1;  // NumCol of row 0's second cell
         int16_t decalee;
     } cas[] = {
-        {"60 bytes in step 2: every cell present", LecteurRangement::Assistant2, tete60, EtatRangement::Ok, 1, 1},
+        {"60 bytes in step 2: every cell present", LecteurRangement::Assistant2, tete60, EtatRangement::Ok, 1,
+         1},
         {"52-byte older header in step 2", LecteurRangement::Assistant2, tete52, EtatRangement::Ok, 1, 1},
         {"60 bytes, stage 1, in a picker", LecteurRangement::Fenetre, tete60, EtatRangement::Inacheve, 0, 0},
-        {"60 bytes, stage 3, in a picker", LecteurRangement::Fenetre, tete60e3, EtatRangement::Inutilisable, 0, 0},
-        {"60 bytes, stage 3, in step 3", LecteurRangement::Assistant3, tete60e3, EtatRangement::Inutilisable, 0, 0},
+        {"60 bytes, stage 3, in a picker", LecteurRangement::Fenetre, tete60e3, EtatRangement::Inutilisable,
+         0, 0},
+        {"60 bytes, stage 3, in step 3", LecteurRangement::Assistant3, tete60e3, EtatRangement::Inutilisable,
+         0, 0},
         {"columns from 1 converted by a picker", LecteurRangement::Fenetre, unBase, EtatRangement::Ok, 1, 0},
         {"columns from 1 kept by step 3", LecteurRangement::Assistant3, unBase, EtatRangement::Ok, 2, 0},
         {"older 48-byte header and rows", LecteurRangement::Fenetre, ancien48, EtatRangement::Ok, 2, 0},
         {"rows cut short", LecteurRangement::Fenetre, unBase.left(100), EtatRangement::Inutilisable, 0, 0},
         {"empty file", LecteurRangement::Fenetre, QByteArray(), EtatRangement::Inutilisable, 0, 0},
-        {"empty file in step 2", LecteurRangement::Assistant2, QByteArray(), EtatRangement::Inutilisable, 0, 0},
+        {"empty file in step 2", LecteurRangement::Assistant2, QByteArray(), EtatRangement::Inutilisable, 0,
+         0},
     };
     for (const Cas& c : cas) {
         Rec_RngEntete lu;
@@ -162,14 +168,18 @@ TEST(Rangement, ReadersAndTheirVariants)
 
 TEST(Rangement, RowLabelsAndFinishing)
 {
-    const QString majuscules = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^");
-    const QString minuscules = QStringLiteral("abcdefghijklmnopqrstuvwxyz{|}~");
-    for (int k = 1; k <= 30; ++k) {
-        EXPECT_EQ(LibLigne(k, 2, false), QString(majuscules[k - 1]) + u' ');
-        EXPECT_EQ(LibLigne(k, 2, true), QString(minuscules[k - 1]) + u' ');
-    }
-    EXPECT_EQ(LibLigne(9, 1, false), QStringLiteral("9 "));
-    EXPECT_EQ(LibLigne(32, 1, false), QStringLiteral("32"));
+    // Past "Z" two letters, never the punctuation that follows it.
+    struct Cas {
+        int k;
+        int16_t numLig;
+        bool minuscules;
+        const char* lib;
+    } cas[] = {{1, 2, false, "A "},  {26, 2, false, "Z "}, {27, 2, false, "AA"}, {28, 2, false, "AB"},
+               {32, 2, false, "AF"}, {1, 2, true, "a "},   {26, 2, true, "z "},  {27, 2, true, "aa"},
+               {32, 2, true, "af"},  {9, 1, false, "9 "},  {32, 1, false, "32"}};
+    for (const Cas& c : cas)
+        EXPECT_EQ(LibLigne(c.k, c.numLig, c.minuscules), QString::fromLatin1(c.lib))
+            << c.k << " " << c.minuscules;
 
     // 4 × 5 without its second row and without its third column, then the
     // third column restored in row 1 only.

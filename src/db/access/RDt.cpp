@@ -3,6 +3,7 @@
 #include "app/MVadu1.h"
 #include "app/Selection.h"
 #include "db/Connexion.h"
+#include "db/TableSet.h"
 #include "db/access/Requete.h"
 #include "db/access/Entree.h"
 #include "db/access/Famille.h"
@@ -383,4 +384,68 @@ void MajEmplRDt(Rec_RDt& r)
     gSolde.Empl = nom;
     Solde_Update(gSolde);
     gEtatSolde.Rs->Requery();
+}
+
+std::vector<Rec_RDt> RDt_DuCasier(int32_t rngId)
+{
+    std::vector<Rec_RDt> cellules;
+    for (const QVariantList& l : famille::Requete(
+             QStringLiteral(
+                 "SELECT Lig, Col, Sol_Id, Rng_Id, RDt_Id FROM RDt WHERE Rng_Id = ? ORDER BY RDt_Id;"),
+             {rngId})) {
+        Rec_RDt r;
+        r.Lig = vb::Trim(l[0].toString());
+        r.Col = vb::Trim(l[1].toString());
+        r.Sol_Id = l[2].toInt();
+        r.Rng_Id = l[3].toInt();
+        r.RDt_Id = l[4].toInt();
+        cellules.push_back(r);
+    }
+    return cellules;
+}
+
+void RDt_Reecrit(const std::vector<Rec_RDt>& deplacees, const std::vector<int32_t>& supprimees)
+{
+    RDt_Open();
+    SetMajStamp();
+    for (const Rec_RDt& r : deplacees)
+        gCnx->Execute(QStringLiteral("UPDATE RDt SET Lig = ?, Col = ?, RDtMaj = ? WHERE RDt_Id = ?;"),
+                      {r.Lig.trimmed(), r.Col.trimmed(), gMajDate + gMajHeure, r.RDt_Id});
+    long long n = 0;
+    for (int32_t id : supprimees)
+        n += gCnx->Execute(QStringLiteral("DELETE FROM RDt WHERE RDt_Id = ?;"), {id});
+    // The family's copy read again once, not once per row.
+    NoteEcriture(gEtatRDt);
+    gEtatRDt.Rs->ClearFilter();
+    gEtatRDt.Rs->Requery();
+    gEtatRDt.Nb = std::max<int32_t>(0, gEtatRDt.Nb - int32_t(n));
+    gEtatRDt.Fin = -1;
+    RngVin_Close();
+    if (!deplacees.empty() || n > 0)
+        gModifBase = QStringLiteral("1");
+}
+
+QString LettresLigne(int k, bool minuscules)
+{
+    const char16_t a = minuscules ? u'a' : u'A';
+    if (k <= 26)
+        return QString(QChar(char16_t(a + k - 1)));
+    return QString(QChar(char16_t(a + (k - 27) / 26))) + QChar(char16_t(a + (k - 27) % 26));
+}
+
+QStringList LignesAnciennes()
+{
+    // The six codes after "Z" and after "z" in the layout's code page.
+    return {QStringLiteral("["), QStringLiteral("\\"), QStringLiteral("]"),  QStringLiteral("^"),
+            QStringLiteral("_"), QStringLiteral("`"),  QStringLiteral("{"),  QStringLiteral("|"),
+            QStringLiteral("}"), QStringLiteral("~"),  QString(QChar(0x7F)), QString(QChar(0x20AC))};
+}
+
+QString LigneActuelle(const QString& lib)
+{
+    const QString t = vb::Trim(lib);
+    if (t.size() != 1)
+        return lib;
+    const qsizetype i = LignesAnciennes().indexOf(t);
+    return i < 0 ? lib : LettresLigne(27 + int(i % 6), i >= 6);
 }

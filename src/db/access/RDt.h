@@ -2,6 +2,8 @@
 // The rack cells: one row per bottle placed in a rack, and the queries of
 // what the racks hold.
 #include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <vector>
 
 #include "db/access/Etat.h"
 #include "db/access/Rng.h"
@@ -66,3 +68,19 @@ void ListeRDtSolRng(ui::ListSink& liste);
 int32_t RDt_NbCasesSol(int32_t solId);
 // The storage place of the cell's stock line becomes the name of the cell's rack.
 void MajEmplRDt(Rec_RDt& r);
+
+// Every placement row of a rack (Lig, Col, Sol_Id, Rng_Id, RDt_Id), by id.
+std::vector<Rec_RDt> RDt_DuCasier(int32_t rngId);
+// In one pass: each row of deplacees (by its RDt_Id) takes the record's Lig
+// and Col, and the rows of the ids supprimees go.
+void RDt_Reecrit(const std::vector<Rec_RDt>& deplacees, const std::vector<int32_t>& supprimees);
+
+// Letters of the row of rank k (from 1) of a lettered rack: "A" … "Z", then
+// "AA", "AB" …; in small letters alike.
+QString LettresLigne(int k, bool minuscules);
+// A row label as older versions wrote it past "Z" (the codes after "Z" or
+// "z": "[" … "`", "{" … "€") in its present form ("AA" … "AF", "aa" … "af");
+// any other label as it is.
+QString LigneActuelle(const QString& lib);
+// The older labels of RDt.Lig, in rank order (upper case, then lower case).
+QStringList LignesAnciennes();

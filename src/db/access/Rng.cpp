@@ -142,3 +142,14 @@ void Rng_Clear()
     gRng.Nom.efface();
     gRng.RngMaj = QStringLiteral("0000000000000000");
 }
+
+bool Rng_LitTab(int32_t rngId, QString& nom, QByteArray& tab)
+{
+    const auto lignes =
+        famille::Requete(QStringLiteral("SELECT Nom, Tab FROM Rng WHERE Rng_Id = ?;"), {rngId});
+    if (lignes.empty() || lignes.front()[1].isNull())
+        return false;
+    nom = vb::Trim(lignes.front()[0].toString());
+    tab = lignes.front()[1].toByteArray();
+    return true;
+}

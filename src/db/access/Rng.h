@@ -1,6 +1,7 @@
 #pragma once
 // The storage racks of the owners. A rack's layout lives in the byte column
 // Tab and travels only through the layout work file named by gFicRngmnt.
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
 
 #include "db/access/Etat.h"
@@ -42,3 +43,6 @@ void Rng_LoadBuffer(Rec_Rng& r, bool avecPlan);
 void ListeRngCli(ui::ListSink& liste);
 // Resets gRng for a new rack; its owner stays.
 void Rng_Clear();
+// The name and the stored layout of the rack of that id, read without moving
+// the recordset; false when there is none (or no layout).
+bool Rng_LitTab(int32_t rngId, QString& nom, QByteArray& tab);

@@ -364,6 +364,16 @@ void Solde_EcritQuantite(Rec_Solde& r)
          famille::detail::TexteEcrit(r.Empl, Stockage::Normal), MajStamp(), r.Sol_Id});
 }
 
+void Solde_RenommeEmpl(const QString& ancien, const QString& nouveau)
+{
+    Solde_Open();
+    vb::TexteFixe t(64);
+    t = nouveau;
+    famille::detail::Modifie(
+        gEtatSolde, QStringLiteral("UPDATE Solde SET Empl = ?, SolMaj = ? WHERE Empl = ?"),
+        {famille::detail::TexteEcrit(t, Stockage::Normal), MajStamp(), vb::Trim(ancien)});
+}
+
 void Solde_Update(Rec_Solde& r)
 {
     gEtatSolde.rs();  // closed: the recordset refuses, no null access

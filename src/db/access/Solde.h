@@ -68,6 +68,8 @@ void Solde_QuantiteDeCle(Rec_Solde& r);
 // (Sol_Id) straight on the connection, with the update stamp.
 void Solde_EcritQuantite(Rec_Solde& r);
 void Solde_Update(Rec_Solde& r);
+// Every stock line whose storage place reads ancien (a renamed rack) reads nouveau.
+void Solde_RenommeEmpl(const QString& ancien, const QString& nouveau);
 void Solde_Delete(Rec_Solde& r);
 void Solde_LoadBuffer(Rec_Solde& r);
 // Resets gSolde for a new line.

@@ -1,11 +1,15 @@
 #include "racks/layout/Rangement.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QStringDecoder>
 #include <QtCore/QtEndian>
 
 #include "app/MVadu1.h"
 #include "app/Messages.h"
+#include "db/access/RDt.h"
 #include "db/access/Rng.h"
 #include "platform/vb/SafeFile.h"
 #include "platform/vb/Vb.h"
@@ -98,16 +102,25 @@ bool lireLignes(Lecteur& l, int nbLig, int nbCol, std::vector<Rec_RngLigne>& lig
 
 QString CheminRngmnt()
 {
-    return TempPath() + kFicRngmnt;
+    // One per running program: two copies never stage over each other.
+    static const QString nom = QFileInfo(kFicRngmnt).completeBaseName() + u'-' +
+                               QString::number(QCoreApplication::applicationPid()) + QStringLiteral(".tmp");
+    return TempPath() + nom;
+}
+
+QString CheminAssistant()
+{
+    // One per program folder, as one program runs per folder; a rack window
+    // never stages over it.
+    const QByteArray cle =
+        QCryptographicHash::hash(gRepAppli.toUtf8(), QCryptographicHash::Md5).toHex().left(12);
+    return TempPath() + QStringLiteral("rngassist-") + QString::fromLatin1(cle) + QStringLiteral(".tmp");
 }
 
 QString LibLigne(int k, int16_t numLig, bool minuscules)
 {
-    if (numLig == 1)
-        return k < 10 ? QString::number(k) + u' ' : QString::number(k);
-    const char code = char((minuscules ? 96 : 64) + k);
-    QStringDecoder cp1252("windows-1252");
-    return QString(cp1252.decode(QByteArrayView(&code, 1))) + u' ';
+    const QString t = numLig == 1 ? QString::number(k) : LettresLigne(k, minuscules);
+    return t.size() < 2 ? t + u' ' : t;
 }
 
 void Etiqueter_Lignes(const Rec_RngEntete& e, std::vector<Rec_RngLigne>& lignes)
@@ -164,6 +177,9 @@ EtatRangement Lire_Rangement(LecteurRangement lecteur, const QByteArray& octets,
     } else if (exigeLignes) {
         return EtatRangement::Inutilisable;
     }
+    // Rows past "Z" as older versions labelled them take their present labels.
+    for (Rec_RngLigne& lg : lues)
+        lg.Lib = LigneActuelle(lg.Lib.str());
     if (lecteur == LecteurRangement::Assistant2)
         Etiqueter_Lignes(lu, lues);
     if (lecteur == LecteurRangement::Fenetre && marque) {
@@ -317,12 +333,13 @@ QString PositionCase(const Rec_RngLigne& ligne, int indexCase)
     return ligne.Lib.trimmed() + QStringLiteral(", ") + QString::number(indexCase + 1);
 }
 
-bool TrouvePosition(const std::vector<Rec_RngLigne>& lignes, const QString& position, int& ligne, int& indexCase)
+bool TrouvePosition(const std::vector<Rec_RngLigne>& lignes, const QString& position, int& ligne,
+                    int& indexCase)
 {
     const int virgule = position.indexOf(u',');
     if (virgule < 0)
         return false;
-    const QString lib = vb::Trim(position.left(virgule));
+    const QString lib = LigneActuelle(vb::Trim(position.left(virgule)));
     bool ok = false;
     const int col = vb::Trim(position.mid(virgule + 1)).toInt(&ok);
     if (!ok)
@@ -337,6 +354,17 @@ bool TrouvePosition(const std::vector<Rec_RngLigne>& lignes, const QString& posi
                 return true;
             }
         return false;
+    }
+    return false;
+}
+
+bool ContientPosition(const std::vector<Rec_RngLigne>& lignes, const QStringList& positions, int ligne,
+                      int indexCase)
+{
+    for (const QString& p : positions) {
+        int r = 0, c = 0;
+        if (TrouvePosition(lignes, p, r, c) && r == ligne && c == indexCase)
+            return true;
     }
     return false;
 }

@@ -3,6 +3,7 @@
 // cells, as stored byte for byte in a rack's Tab column.
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include "racks/RngEntete.h"
 
@@ -55,8 +56,8 @@ EcritureRangement Ecrire_RangementDit(const QString& chemin, Rec_RngEntete& e,
                                       const std::vector<Rec_RngLigne>& lignes, bool complet, int16_t etat);
 EcritureRangement Ecrire_RangementDit(bool complet, int16_t etat);
 
-// Label of the row of rank k (1-based): "1 " … "32", or "A " … with the codes
-// after "Z" (or "z") for ranks 27 to 32.
+// Label of the row of rank k (1-based): "1 " … "32", or "A " … "Z ", then
+// "AA" … "AF" (small letters alike).
 QString LibLigne(int k, int16_t numLig, bool minuscules);
 // Rows of step 2: every row labelled from its own index.
 void Etiqueter_Lignes(const Rec_RngEntete& e, std::vector<Rec_RngLigne>& lignes);
@@ -76,8 +77,18 @@ void Decaler_Lignes(const Rec_RngEntete& e, std::vector<Rec_RngLigne>& lignes);
 
 // Position text of a cell: "B, 7".
 QString PositionCase(const Rec_RngLigne& ligne, int indexCase);
-// Finds the cell of a position text; false when the layout has none.
-bool TrouvePosition(const std::vector<Rec_RngLigne>& lignes, const QString& position, int& ligne, int& indexCase);
+// Finds the cell of a position text (its row label as an older version wrote
+// it past "Z" included); false when the layout has none.
+bool TrouvePosition(const std::vector<Rec_RngLigne>& lignes, const QString& position, int& ligne,
+                    int& indexCase);
 
-// Path of the staged layout file in the private work folder.
+// Whether one of the position texts names the cell (ligne, indexCase).
+bool ContientPosition(const std::vector<Rec_RngLigne>& lignes, const QStringList& positions, int ligne,
+                      int indexCase);
+
+// Path of the layout the rack windows stage, of this running program only,
+// in the private work folder.
 QString CheminRngmnt();
+// Path of the rack wizard's own work, kept when it is left unfinished: one
+// per program folder, in the private work folder.
+QString CheminAssistant();

@@ -14,6 +14,7 @@
 #include "db/access/Solde.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Twips.h"
+#include "platform/vb/Vb.h"
 #include "racks/Commun.h"
 #include "racks/layout/Rangement.h"
 #include "racks/view/CadreCasier.h"
@@ -82,7 +83,7 @@ FenetreCasier::FenetreCasier(const QString& nom, const QString& codePile, QWidge
             [this](Qt::MouseButtons, QPoint) { Label2->setText(Picture1->position()); });
 }
 
-bool FenetreCasier::ChargeCasier(const QString& titre, int hauteurSup)
+bool FenetreCasier::ChargeCasier(const QString& titre)
 {
     setWindowTitle(LegendeCasier(titre));
     Label3->setText(TexteCasier(cle("1182lab")) + QStringLiteral(" :"));
@@ -106,13 +107,18 @@ bool FenetreCasier::ChargeCasier(const QString& titre, int hauteurSup)
     Redimensionnable(kLargeurMin, kHauteurMin);
     setWindowState(Qt::WindowNoState);
     ChargeGeometrie(kHauteurMin, kLargeurMin);
+    // The rack's own size, whatever size was saved: the picture, the title
+    // above it, the legend and the buttons below it, and no empty band.
     const QSize image = Picture1->sizeHint();
+    const int dessous = 8 + Frame1->height() + 8 + Valider->height() + 10;
+    const QSize voulue(std::max(minimumWidth(), image.width() + 60),
+                       Label1->geometry().bottom() + 12 + image.height() + dessous);
+    Redimensionnable(kLargeurMin,
+                     std::min(kHauteurMin, vb::pxToTwips(voulue.height()) + ui::kCadreHauteurTw));
     const bool redim = gRedimActif;
     gRedimActif = false;
-    ui::SetWindowSizeTw(this, std::max(kLargeurMin, image.width() * 15 + 900),
-                        std::max(kHauteurMin, image.height() * 15 + hauteurSup));
     // Never beyond the screen: a rack too large for it scrolls.
-    resize(TailleOuverture(size(), minimumSize(), ZoneEcran(this)));
+    resize(TailleOuverture(voulue, minimumSize(), ZoneEcran(this)));
     gRedimActif = redim;
     m_charge = true;
     CentreImage();
@@ -167,7 +173,8 @@ QString MotCompte(QString mot, int n)
             mot = mot.left(mot.size() - 1) + u'o';
         else if (mot.endsWith(u'e', Qt::CaseInsensitive))
             mot = mot.left(mot.size() - 1) + u'a';
-    } else if (gLangue == QLatin1String("Catalan") && mot.endsWith(QLatin1String("es"), Qt::CaseInsensitive)) {
+    } else if (gLangue == QLatin1String("Catalan") &&
+               mot.endsWith(QLatin1String("es"), Qt::CaseInsensitive)) {
         mot = mot.left(mot.size() - 2) + u'a';
     }
     return mot;

@@ -70,8 +70,8 @@ protected:
 
     FenetreCasier(const QString& nom, const QString& codePile, QWidget* parent);
     // Texts, the layout, its occupation and the window's size; false (message
-    // shown) when the layout is unusable. hauteurSup: room below the picture.
-    bool ChargeCasier(const QString& titre, int hauteurSup);
+    // shown) when the layout is unusable. The window takes the rack's size.
+    bool ChargeCasier(const QString& titre);
     // The container word of gSolde for a count (singular rules of Italian and Catalan).
     static QString MotContenant(int n);
     // Colours the occupied cells (the plans have their own rule).

@@ -13,11 +13,8 @@
 #include "racks/view/CasierVue.h"
 
 FvaduZ::FvaduZ(QStringList& lc, int quantite, int dejaPlacees, int nbCasiers, QWidget* parent)
-    : FenetreCasier(QStringLiteral("FvaduZ"), QStringLiteral("Z"), parent),
-      m_lc(lc),
-      m_quantite(quantite),
-      m_dejaPlacees(dejaPlacees),
-      m_nbCasiers(nbCasiers)
+    : FenetreCasier(QStringLiteral("FvaduZ"), QStringLiteral("Z"), parent), m_lc(lc), m_quantite(quantite),
+      m_dejaPlacees(dejaPlacees), m_nbCasiers(nbCasiers)
 {
     setHelpContextID(kAideChoixCases);
     connect(Valider, &QPushButton::clicked, this, &FvaduZ::Valider_Click);
@@ -26,7 +23,7 @@ FvaduZ::FvaduZ(QStringList& lc, int quantite, int dejaPlacees, int nbCasiers, QW
 
 void FvaduZ::Form_Load()
 {
-    if (!ChargeCasier(TexteCasier(QStringLiteral("FvaduZ0057tit")), 3000))
+    if (!ChargeCasier(TexteCasier(QStringLiteral("FvaduZ0057tit"))))
         return;
     Marquer();
     Picture1->Dessiner_Casier();

@@ -18,8 +18,6 @@
 #include "racks/pickers/Ticket.h"
 #include "racks/view/CasierVue.h"
 
-
-
 FvaduZ3::FvaduZ3(QWidget* parent) : FenetreCasier(QStringLiteral("FvaduZ3"), QString(), parent)
 {
     setHelpContextID(kAideRangementLigne);
@@ -29,7 +27,7 @@ FvaduZ3::FvaduZ3(QWidget* parent) : FenetreCasier(QStringLiteral("FvaduZ3"), QSt
 
 void FvaduZ3::Form_Load()
 {
-    if (!ChargeCasier(TexteCasier(QStringLiteral("FvaduZ30153tit")), 3600))
+    if (!ChargeCasier(TexteCasier(QStringLiteral("FvaduZ30153tit"))))
         return;
     Picture1->Dessiner_Casier();
     m_reste = gResteARanger;
@@ -76,7 +74,8 @@ void FvaduZ3::Valider_Click()
         return;
     } catch (const std::exception& e) {
         gFicRngmnt = fichier;
-        Rapport_Erreur(e, QStringLiteral("FvaduZ3"), QStringLiteral("Valider_Click"), {}, QStringLiteral("RDt"), {}, 0, {});
+        Rapport_Erreur(e, QStringLiteral("FvaduZ3"), QStringLiteral("Valider_Click"), {},
+                       QStringLiteral("RDt"), {}, 0, {});
         return;
     }
     for (Rec_EtatTable* e : {&gEtatRngVin, &gEtatRngSol})

@@ -12,23 +12,16 @@
 #include "racks/view/CasierVue.h"
 
 FvaduZ4::FvaduZ4(QStringList& lc, int quantite, int32_t& nbCasesSorties, int nbCasiers, QWidget* parent)
-    : FenetreCasier(QStringLiteral("FvaduZ4"), QStringLiteral("Z4"), parent),
-      m_lc(lc),
-      m_quantite(quantite),
-      m_nbCasesSorties(nbCasesSorties),
-      m_nbOuverture(nbCasesSorties),
-      m_nbCasiers(nbCasiers)
+    : FenetreCasier(QStringLiteral("FvaduZ4"), QStringLiteral("Z4"), parent), m_lc(lc), m_quantite(quantite),
+      m_nbCasesSorties(nbCasesSorties), m_nbOuverture(nbCasesSorties), m_nbCasiers(nbCasiers)
 {
     setHelpContextID(kAideChoixCases);
     Picture1->setAccepteBlanc(true);
     Picture1->setReferenceColonne(QStringLiteral("AInt"));
     // Candidates are drawn blue over their stored colour, chosen ones stay white.
-    Picture1->setSurBleu([this](int r, int c) {
+    Picture1->setSurCouleur([this](int r, int c) {
         const Rec_RngCase& k = gRngLignes[size_t(r)].Cases[size_t(c)];
-        if (k.Couleur == couleur::Blanc)
-            return false;
-        const QString p = PositionCase(gRngLignes[size_t(r)], c);
-        return m_lc.contains(p);
+        return k.Couleur != couleur::Blanc && ContientPosition(gRngLignes, m_lc, r, c) ? couleur::Bleu : 0;
     });
     connect(Valider, &QPushButton::clicked, this, &FvaduZ4::Valider_Click);
     connect(Annul, &QPushButton::clicked, this, [this] { Unload(); });
@@ -36,7 +29,7 @@ FvaduZ4::FvaduZ4(QStringList& lc, int quantite, int32_t& nbCasesSorties, int nbC
 
 void FvaduZ4::Form_Load()
 {
-    if (!ChargeCasier(TexteCasier(QStringLiteral("FvaduZ40153tit")), 3000))
+    if (!ChargeCasier(TexteCasier(QStringLiteral("FvaduZ40153tit"))))
         return;
     Picture1->Dessiner_Casier();
     m_reste = m_quantite - m_nbCasesSorties;

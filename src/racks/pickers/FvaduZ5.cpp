@@ -33,7 +33,7 @@ FvaduZ5::FvaduZ5(const QStringList& lc, QWidget* parent)
 
 void FvaduZ5::Form_Load()
 {
-    if (!ChargeCasier(TexteCasier(QStringLiteral("FvaduZ51628tit")), 3600))
+    if (!ChargeCasier(TexteCasier(QStringLiteral("FvaduZ51628tit"))))
         return;
     // The line's cells among the occupied ones turn blue.
     for (const QString& p : m_lc) {
@@ -105,8 +105,8 @@ void FvaduZ5::Valider_Click()
         return;
     } catch (const std::exception& e) {
         gFicRngmnt = fichier;
-        Rapport_Erreur(e, QStringLiteral("FvaduZ5"), QStringLiteral("Valider_Click"), {}, QStringLiteral("RDt"), {},
-                       0, {});
+        Rapport_Erreur(e, QStringLiteral("FvaduZ5"), QStringLiteral("Valider_Click"), {},
+                       QStringLiteral("RDt"), {}, 0, {});
         return;
     }
     if (gEtatSolde.Ouvert != 0)

@@ -100,14 +100,13 @@ void FvaduZ1::AfficheDepuisPile(QWidget* parent)
     Affiche(liste.get(), parent);
 }
 
-
 FvaduZ1::FvaduZ1(ListePositions* liste, QWidget* parent)
     : FenetreCasier(QStringLiteral("FvaduZ1"), QString(), parent), m_liste(liste)
 {
     setHelpContextID(1240);
     Picture1->setReferenceColonne(QStringLiteral("AInt"));
-    Picture1->setSurBleu([this](int r, int c) {
-        return m_liste && m_liste->Positions().contains(PositionCase(gRngLignes[size_t(r)], c));
+    Picture1->setSurCouleur([this](int r, int c) {
+        return m_liste && ContientPosition(gRngLignes, m_liste->Positions(), r, c) ? couleur::Bleu : 0;
     });
     Annul->setObjectName(QStringLiteral("Fermer"));
     Valider->hide();
@@ -120,13 +119,14 @@ FvaduZ1::FvaduZ1(ListePositions* liste, QWidget* parent)
 
 void FvaduZ1::ChargeOccupation()
 {
-    Charger_Occupation(gRng, gRngLignes, gInfoCases, [](const QString& c) { return CouleurCategoriePlan(c); }, true);
+    Charger_Occupation(
+        gRng, gRngLignes, gInfoCases, [](const QString& c) { return CouleurCategoriePlan(c); }, true);
 }
 
 void FvaduZ1::Form_Load()
 {
     Journal_Demarre(QString());
-    if (!ChargeCasier(gTitreAppli, 3000))
+    if (!ChargeCasier(gTitreAppli))
         return;
     Annul->setText(TexteCasier(QStringLiteral("FvaduZ10090btn")));
     Picture1->Dessiner_Casier();
@@ -166,8 +166,8 @@ void FvaduZ1::Picture1_MouseMove(Qt::MouseButtons, QPoint tw)
     if (surCase) {
         m_ligneVers = Picture1->ligneTouchee();
         m_caseVers = Picture1->caseTouchee();
-        m_cibleOk = CaseLibre(c) ||
-                    (m_ligneVers == m_glissement.ligneDe() && m_caseVers == m_glissement.caseDe());
+        m_cibleOk =
+            CaseLibre(c) || (m_ligneVers == m_glissement.ligneDe() && m_caseVers == m_glissement.caseDe());
     }
     m_glissement.Montre(m_cibleOk);
 }
@@ -190,7 +190,8 @@ bool FvaduZ1::Deplacer_Bouteille(int ligneCible, int caseCible)
         return false;
     const Rec_RngLigne& de = gRngLignes[size_t(m_ligneDe)];
     const Rec_RngLigne& vers = gRngLignes[size_t(ligneCible)];
-    const CaseCasier source{gRng.Rng_Id, de.Lib.trimmed(), QString::number(de.Cases[size_t(m_caseDe)].NumCol + 1)};
+    const CaseCasier source{gRng.Rng_Id, de.Lib.trimmed(),
+                            QString::number(de.Cases[size_t(m_caseDe)].NumCol + 1)};
     // Row 0 may carry a column mark: the column is the cell's index.
     const CaseCasier cible{gRng.Rng_Id, vers.Lib.trimmed(), QString::number(caseCible + 1)};
     int32_t solId = 0;
@@ -244,7 +245,7 @@ bool FvaduZ1::Form_QueryUnload()
     } catch (const std::exception&) {
         // A place not remembered must not keep the window open.
     }
-    Condenser_Journal(QStringLiteral("FvaduZ1"), false);
+    Condenser_Journal(QStringLiteral("FvaduZ1"), false, CasesLibres(gRng.Nom.str(), gRngLignes));
     return true;
 }
 

@@ -55,18 +55,22 @@ FvaduZ2::FvaduZ2(const QString& courant, const QString& nouveau, QWidget* parent
     connect(Valider, &QPushButton::clicked, this, &FvaduZ2::Valider_Click);
     connect(Picture2, &CasierVue::sourisPressee, this, &FvaduZ2::Picture2_MouseDown);
     for (CasierVue* v : {Picture1, Picture2}) {
-        connect(v, &CasierVue::sourisDeplacee, this, [this, v](Qt::MouseButtons, QPoint tw) { Picture_MouseMove(v, tw); });
-        connect(v, &CasierVue::sourisRelachee, this, [this, v](Qt::MouseButton, QPoint tw) { Picture_MouseUp(v, tw); });
+        connect(v, &CasierVue::sourisDeplacee, this,
+                [this, v](Qt::MouseButtons, QPoint tw) { Picture_MouseMove(v, tw); });
+        connect(v, &CasierVue::sourisRelachee, this,
+                [this, v](Qt::MouseButton, QPoint tw) { Picture_MouseUp(v, tw); });
     }
 }
 
-bool FvaduZ2::ChargeUnCasier(Rec_Rng& rng, const QString& nomCasier, Rec_RngEntete& e, std::vector<Rec_RngLigne>& lignes)
+bool FvaduZ2::ChargeUnCasier(Rec_Rng& rng, const QString& nomCasier, Rec_RngEntete& e,
+                             std::vector<Rec_RngLigne>& lignes)
 {
     gFicRngmnt = CheminRngmnt();
     rng.Nom = nomCasier;
     Rng_FindByNom(rng, true);
     gFicRngmnt = CheminRngmnt();
-    if (gEtatRng.Fin != 0 || Lire_Rangement(LecteurRangement::Fenetre, gFicRngmnt, e, lignes) != EtatRangement::Ok) {
+    if (gEtatRng.Fin != 0 ||
+        Lire_Rangement(LecteurRangement::Fenetre, gFicRngmnt, e, lignes) != EtatRangement::Ok) {
         MessageRangementIllisible(nom());
         m_illisible = true;
         return false;
@@ -111,7 +115,8 @@ void FvaduZ2::Form_Load()
     // One picture when the window showing the two would not fit on the screen.
     const int largeur1 = Picture1->sizeHint().width() * int(kTwipsParPixel);
     const int largeur2 = Picture2->sizeHint().width() * int(kTwipsParPixel);
-    const int hauteur = std::max(Picture1->sizeHint().height(), Picture2->sizeHint().height()) * int(kTwipsParPixel);
+    const int hauteur =
+        std::max(Picture1->sizeHint().height(), Picture2->sizeHint().height()) * int(kTwipsParPixel);
     const int largeurDeux = std::max(kLargeurZ2, largeur1 + largeur2 + 660);
     if (LargeurEcran() < largeurDeux) {
         QStringList lignes;
@@ -124,14 +129,13 @@ void FvaduZ2::Form_Load()
         Label6->hide();
         Label7->hide();
         Valider->show();
-        // As tall as the rack asks, where the screen allows.
-        ui::SetWindowSizeTw(
-            this, std::max(kLargeurZ2, largeur1 + 480),
-            std::max(ui::WindowHeightTw(this), Picture1->sizeHint().height() * int(kTwipsParPixel) + 3720));
+        // As large as the rack asks, where the screen allows, whatever size was saved.
+        ui::SetWindowSizeTw(this, std::max(kLargeurZ2, largeur1 + 480),
+                            std::max(kHauteurZ2, Picture1->sizeHint().height() * int(kTwipsParPixel) + 3720));
     } else {
-        // Never so narrow that the pictures overlap.
+        // Never so narrow that the pictures overlap, nor wider than they ask.
         m_largeurMin = largeurDeux;
-        ui::SetWindowSizeTw(this, std::max(ui::WindowWidthTw(this), m_largeurMin), hauteur + 3720);
+        ui::SetWindowSizeTw(this, m_largeurMin, std::max(kHauteurZ2, hauteur + 3720));
     }
     Redimensionnable(m_largeurMin, kHauteurZ2);
     // Never beyond the screen: racks too tall for it scroll.
@@ -243,7 +247,8 @@ void FvaduZ2::Picture_MouseMove(CasierVue* vue, QPoint tw)
         m_ligPointee = cible->ligneTouchee();
         m_colPointee = cible->caseTouchee();
         const int32_t c = cible->CouleurA(twVue.x(), twVue.y());
-        const bool propre = cible == m_coteDepart && m_ligPointee == m_ligDepart && m_colPointee == m_colDepart;
+        const bool propre =
+            cible == m_coteDepart && m_ligPointee == m_ligDepart && m_colPointee == m_colDepart;
         ok = (CaseLibre(c) && c != couleur::Blanc) || propre;
         m_dropOk = CaseLibre(c) && !cible->position().isEmpty();
     } else if (cible) {
@@ -333,7 +338,8 @@ bool FvaduZ2::DragDrop(CasierVue* vue, int ligne, int indexCase)
     Cote& vers = vue == Picture1 ? gauche : droite;
     const CaseCasier source{de.rng.Rng_Id, de.lignes[size_t(m_ligDepart)].Lib.trimmed(),
                             QString::number(m_colDepart + 1)};
-    const CaseCasier cible{vers.rng.Rng_Id, vers.lignes[size_t(ligne)].Lib.trimmed(), QString::number(indexCase + 1)};
+    const CaseCasier cible{vers.rng.Rng_Id, vers.lignes[size_t(ligne)].Lib.trimmed(),
+                           QString::number(indexCase + 1)};
     Rec_RDt nouvelle;
     // A drop on the left picture gives the line the left rack's name at once.
     const int32_t solId =
@@ -344,7 +350,8 @@ bool FvaduZ2::DragDrop(CasierVue* vue, int ligne, int indexCase)
             echec();
         return false;
     }
-    Noter_Mouvement(de.rng.Nom.str(), source.Lig, source.Col, vers.rng.Nom.str(), cible.Lig, cible.Col, solId);
+    Noter_Mouvement(de.rng.Nom.str(), source.Lig, source.Col, vers.rng.Nom.str(), cible.Lig, cible.Col,
+                    solId);
     de.lignes[size_t(m_ligDepart)].Cases[size_t(m_colDepart)].Couleur = couleur::Vert;
     de.info.at(m_ligDepart, m_colDepart) = Rec_InfoCase{};
     try {
@@ -402,7 +409,12 @@ bool FvaduZ2::Form_QueryUnload()
             // A place not remembered must not keep the window open.
         }
     }
-    Condenser_Journal(nom(), true);
+    std::vector<CaseJournal> libres = CasesLibres(gRng.Nom.str(), gRngLignes);
+    if (!UneImage) {
+        const std::vector<CaseJournal> droite = CasesLibres(gRngTmp.Nom.str(), LignesNouv);
+        libres.insert(libres.end(), droite.begin(), droite.end());
+    }
+    Condenser_Journal(nom(), true, libres);
     return true;
 }
 

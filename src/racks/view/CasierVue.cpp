@@ -110,10 +110,11 @@ int32_t CouleurCategorie(const QString& catLib, const QString& section)
 
 int CompteCellule(int32_t rngId, const QString& lig, const QString& col, int32_t* solId)
 {
-    const QString t = gCnx->Scalar(QStringLiteral("SELECT count(*) || ' ' || coalesce(min(Sol_Id), 0) FROM RDt "
-                                                  "WHERE Rng_Id = ? AND Lig = ? AND Col = ?"),
-                                   {rngId, lig.trimmed(), col.trimmed()})
-                          .toString();
+    const QString t =
+        gCnx->Scalar(QStringLiteral("SELECT count(*) || ' ' || coalesce(min(Sol_Id), 0) FROM RDt "
+                                    "WHERE Rng_Id = ? AND Lig = ? AND Col = ?"),
+                     {rngId, lig.trimmed(), col.trimmed()})
+            .toString();
     if (solId)
         *solId = t.section(u' ', 1, 1).toInt();
     return t.section(u' ', 0, 0).toInt();
@@ -129,8 +130,9 @@ QVariant SignatureCasier(int32_t rngId)
 void Charger_Occupation(const Rec_Rng& rng, std::vector<Rec_RngLigne>& lignes, InfoCases& info,
                         const QString& section, bool avecSolId)
 {
-    Charger_Occupation(rng, lignes, info, [&section](const QString& cat) { return CouleurCategorie(cat, section); },
-                       avecSolId);
+    Charger_Occupation(
+        rng, lignes, info, [&section](const QString& cat) { return CouleurCategorie(cat, section); },
+        avecSolId);
 }
 
 int32_t CouleurCategoriePlan(const QString& catLib, const QString& section)
@@ -182,7 +184,8 @@ void Charger_Occupation(const Rec_Rng& rng, std::vector<Rec_RngLigne>& lignes, I
     RngVin_MoveFirst(r);
     while (gEtatRngVin.Fin == 0) {
         int ligne = 0, indexCase = 0;
-        if (TrouvePosition(lignes, r.Lig.trimmed() + QStringLiteral(", ") + r.Col.trimmed(), ligne, indexCase)) {
+        if (TrouvePosition(lignes, r.Lig.trimmed() + QStringLiteral(", ") + r.Col.trimmed(), ligne,
+                           indexCase)) {
             auto it = couleurs.find(r.CatLib.str());
             if (it == couleurs.end())
                 it = couleurs.insert(r.CatLib.str(), couleurDe(r.CatLib.str()));
@@ -229,7 +232,8 @@ void CasierVue::CalculeTaille()
 {
     Decaler_Lignes(m_entete, m_lignes);
     if (m_mode == Mode::Assistant2) {
-        m_taille = QSize(m_entete.NbCol * 300 + 300 + (m_entete.Quinconce == 1 ? 150 : 0), pas() * (m_entete.NbLig + 1));
+        m_taille = QSize(m_entete.NbCol * 300 + 300 + (m_entete.Quinconce == 1 ? 150 : 0),
+                         pas() * (m_entete.NbLig + 1));
     } else {
         m_taille = TailleImageCasier(m_entete, m_lignes);
     }
@@ -250,8 +254,9 @@ QString CasierVue::LibColonne(int c) const
     const int16_t num = m_lignes[0].Cases[size_t(c)].NumCol;
     if (num == kColonneAbsente && m_mode != Mode::Assistant2)
         return {};
-    // Columns read by the rack windows count from 0.
-    const int rang = num + 1;
+    // Columns read by the rack windows count from 0; in step 2 a column the
+    // finished rack left without a cell is still where it was.
+    const int rang = num == kColonneAbsente ? c + 1 : num + 1;
     if (m_entete.NumCol == 1)
         return m_mode == Mode::Assistant2 ? QString::number(rang) : u' ' + QString::number(rang);
     return QString(QChar(u'A' + rang - 1));
@@ -310,8 +315,8 @@ int CasierVue::dessine(QPainter& p, bool avecTextes)
             disque(p, x, y, kRayon, coul);
             if (m_entete.TeteBeche.str() == QLatin1String("1") && m_entete.Quinconce == 1 && r % 2 == 0)
                 disque(p, x, y, kRayonInterieur, m_mode == Mode::Casier ? Ombre(coul) : couleur::VertFonce);
-            if (m_surBleu && m_surBleu(int(r), int(c)))
-                disque(p, x, y, kRayon, couleur::Bleu);
+            if (const int32_t dessus = m_surCouleur ? m_surCouleur(int(r), int(c)) : 0)
+                disque(p, x, y, kRayon, dessus);
             if (present) {
                 vide = false;
                 ++presentes;
@@ -366,7 +371,8 @@ int CasierVue::dessine(QPainter& p, bool avecTextes)
         for (size_t r = 0; r < m_lignes.size(); ++r) {
             const QString t = m_lignes[r].Lib.trimmed();
             const QPoint centre = PixelDe(QPoint(0, int(r + 1) * pasLigne));
-            p.drawText(QPointF(centre.x() - fm.horizontalAdvance(t) - 4, centre.y() + (fm.ascent() - fm.descent()) / 2.0),
+            p.drawText(QPointF(centre.x() - fm.horizontalAdvance(t) - 4,
+                               centre.y() + (fm.ascent() - fm.descent()) / 2.0),
                        t);
         }
         p.restore();

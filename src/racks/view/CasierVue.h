@@ -92,8 +92,8 @@ public:
     Mode mode() const { return m_mode; }
     // Text measured to centre the first column label ("A" or "AInt").
     void setReferenceColonne(const QString& t) { m_refColonne = t; }
-    // Cells drawn again as a blue disc over their own colour.
-    void setSurBleu(std::function<bool(int ligne, int indexCase)> f) { m_surBleu = std::move(f); }
+    // Cells drawn again as a disc of the colour given (0: none) over their own.
+    void setSurCouleur(std::function<int32_t(int ligne, int indexCase)> f) { m_surCouleur = std::move(f); }
     // White is a cell colour here (exit and removal pickers).
     void setAccepteBlanc(bool b) { m_accepteBlanc = b; }
     // Step 3 fills every present cell green (a rack being changed).
@@ -156,7 +156,7 @@ private:
     std::vector<Rec_RngLigne>& m_lignes;
     Mode m_mode = Mode::Casier;
     QString m_refColonne = QStringLiteral("A");
-    std::function<bool(int, int)> m_surBleu;
+    std::function<int32_t(int, int)> m_surCouleur;
     bool m_accepteBlanc = false;
     bool m_apercuVert = false;
     bool m_dessinAutorise = true;

@@ -4,7 +4,6 @@
 
 #include "app/Langue.h"
 #include "app/MVadu1.h"
-#include "db/Connexion.h"
 #include "db/access/Rng.h"
 #include "platform/ui/Modal.h"
 #include "racks/layout/Rangement.h"
@@ -13,7 +12,22 @@
 #include "racks/wizard/FvaduY.h"
 
 bool gRngModif = false;
+int32_t gRngModifId = 0;
 QString gRngModifNom;
+
+namespace {
+void finModification()
+{
+    gRngModif = false;
+    gRngModifId = 0;
+    gRngModifNom.clear();
+}
+}  // namespace
+
+QString FichierAssistant()
+{
+    return gRngModif ? CheminRngmnt() : CheminAssistant();
+}
 
 void Assistant_Lance(int etape, QWidget* parent)
 {
@@ -34,7 +48,8 @@ void Assistant_Lance(int etape, QWidget* parent)
 
 int Assistant_EtapeDeDepart()
 {
-    gFicRngmnt = CheminRngmnt();
+    finModification();
+    gFicRngmnt = CheminAssistant();
     gRngReprise = false;
     // A file too short for its header counts as none.
     if (!RngEntete_LireFichier(gFicRngmnt, gRngEntete)) {
@@ -43,22 +58,6 @@ int Assistant_EtapeDeDepart()
     }
     if (gRngEntete.Etat != 2 && gRngEntete.Etat != 3)
         return 1;
-    // The layout of a stored rack (staged for a window, or a change that
-    // never ended) is not a new rack left unfinished: it goes unasked.
-    bool stocke = false;
-    if (gBaseOuverte == -1) {
-        Rec_Rng r;
-        r.Nom = gRngEntete.Nom.trimmed();
-        const QString fichier = gFicRngmnt;
-        Rng_FindByNom(r, false);
-        gFicRngmnt = fichier;
-        stocke = gEtatRng.Fin == 0;
-    }
-    if (stocke) {
-        QFile::remove(gFicRngmnt);
-        RngEntete_Efface(gRngEntete);
-        return 1;
-    }
     if (ui::MsgBox(Lire_Lang(QStringLiteral("Fvadu12218mes")), ui::vbYesNo | ui::vbQuestion, gTitreAppli) ==
         ui::vbYes) {
         gRngReprise = true;
@@ -71,17 +70,14 @@ int Assistant_EtapeDeDepart()
 
 void Assistant_NouveauCasier(QWidget* parent)
 {
-    gRngModif = false;
-    gRngModifNom.clear();
     Assistant_Lance(Assistant_EtapeDeDepart(), parent);
 }
 
 bool Assistant_CasierSaisi(const QString& nom, QWidget* parent)
 {
     gRngSaisie = true;
-    gRngModif = false;
-    gRngModifNom.clear();
-    gFicRngmnt = CheminRngmnt();
+    finModification();
+    gFicRngmnt = CheminAssistant();
     Rng_Clear();
     gRng.Nom = nom;
     gRngEntete.Nom = nom;
@@ -93,14 +89,18 @@ bool Assistant_CasierSaisi(const QString& nom, QWidget* parent)
 void Assistant_ModifieCasier(const QString& nom, QWidget* parent)
 {
     gRng.Nom = nom;
-    gFicRngmnt = CheminRngmnt();
-    const QString fichier = gFicRngmnt;
+    // The rack's layout is staged where the rack windows stage theirs: a
+    // change left unfinished is not a new rack to take up again.
+    const QString fichier = CheminRngmnt();
+    gFicRngmnt = fichier;
     Rng_FindByNom(gRng, true);
     gFicRngmnt = fichier;
     if (gEtatRng.Fin != 0)
         return;
     gRngModif = true;
+    gRngModifId = gRng.Rng_Id;
     gRngModifNom = gRng.Nom.trimmed();
     Assistant_Lance(2, parent);
     QFile::remove(fichier);
+    finModification();
 }

@@ -6,6 +6,7 @@
 #include "app/Aides.h"
 #include "app/MVadu1.h"
 #include "platform/ui/Twips.h"
+#include "platform/vb/Vb.h"
 #include "racks/Commun.h"
 #include "racks/view/CadreCasier.h"
 #include "racks/view/CasierVue.h"
@@ -49,10 +50,13 @@ void EtapeCasier::PlaceFenetre()
     Redimensionnable(kLargeur, kHauteur);
     setWindowState(Qt::WindowNoState);
     ChargeGeometrie(kHauteur, kLargeur);
-    // Large enough for the picture and the controls below it, within the screen.
+    // Room for the picture and the controls below it, and no more: a size
+    // saved for a larger rack is not kept, and a small rack leaves no empty
+    // band above the buttons.
     const QSize image = Picture1->sizeHint();
-    const QSize voulue(std::max(width(), image.width() + 32),
-                       std::max(height(), HautImage() + image.height() + Dessous()));
+    const int largeur = std::max(minimumWidth(), image.width() + 32);
+    const QSize voulue(largeur, HautImage() + image.height() + Dessous(largeur));
+    Redimensionnable(kLargeur, std::min(kHauteur, vb::pxToTwips(voulue.height()) + ui::kCadreHauteurTw));
     const bool redim = gRedimActif;
     gRedimActif = false;
     resize(TailleOuverture(voulue, minimumSize(), ZoneEcran(this)));
@@ -68,16 +72,17 @@ int EtapeCasier::HautImage() const
     return Label1->geometry().bottom() + 8;
 }
 
-int EtapeCasier::Dessous() const
+int EtapeCasier::Dessous(int largeur) const
 {
-    // The position's line, then the buttons.
-    return 8 + Label3->height() + 12 + Annul->height() + 16;
+    // The position's line, the note, then the buttons.
+    const int note = m_note ? m_note->heightForWidth(largeur - 32) + 8 : 0;
+    return 8 + Label3->height() + note + 12 + Annul->height() + 16;
 }
 
 void EtapeCasier::CentreImage()
 {
     const int haut = HautImage();
-    const QSize taille = m_cadre->Taille(width() - 16, height() - haut - Dessous());
+    const QSize taille = m_cadre->Taille(width() - 16, height() - haut - Dessous(width()));
     m_cadre->Place(std::max(0, (width() - taille.width()) / 2), haut, taille);
     // The position and the buttons follow the picture and the window's bottom.
     const int yPos = m_cadre->geometry().bottom() + 8;
@@ -85,7 +90,12 @@ void EtapeCasier::CentreImage()
     Label2->move(Label2->x(), yPos);
     if (m_compte)
         m_compte->move(Label2->x() + Label2->width() + 16, yPos);
-    const int yBoutons = std::max(yPos + Label3->height() + 12, height() - Annul->height() - 16);
+    int yNote = yPos + Label3->height();
+    if (m_note) {
+        m_note->setGeometry(16, yNote + 8, width() - 32, m_note->heightForWidth(width() - 32));
+        yNote = m_note->geometry().bottom();
+    }
+    const int yBoutons = std::max(yNote + 12, height() - Annul->height() - 16);
     const int ecart = 16;
     const int total = Precedent->width() + Suivant->width() + Annul->width() + 2 * ecart;
     int x = std::max(8, (width() - total) / 2);

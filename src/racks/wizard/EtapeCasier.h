@@ -47,12 +47,15 @@ protected:
             f.Unload();
         return f.suivante();
     }
-    // Sizes the window around the picture once the layout is read.
+    // Sizes the window around the picture once the layout is read: the size
+    // of this rack within the screen (never taller than it needs), whatever
+    // size was saved; the saved place.
     void PlaceFenetre();
     void CentreImage();
-    // Where the picture starts, and the room the controls below it take (pixels).
+    // Where the picture starts, and the room the controls below it take in a
+    // window of that width (pixels).
     int HautImage() const;
-    int Dessous() const;
+    int Dessous(int largeur) const;
     bool Form_QueryUnload() override;
     void resizeEvent(QResizeEvent* e) override;
 
@@ -60,6 +63,8 @@ protected:
     static constexpr int kHauteur = 9000;
     // A count shown after the position (step 3).
     QLabel* m_compte = nullptr;
+    // A note under the position, as wide as the window (step 2 of a change).
+    QLabel* m_note = nullptr;
     // The picture's frame, scrolled when the screen is too small for it.
     CadreCasier* m_cadre = nullptr;
     int m_suivante = 0;

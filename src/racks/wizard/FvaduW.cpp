@@ -139,8 +139,9 @@ void FvaduW::Form_Load()
     Precedent->setText(texte("FvaduW1174btn"));
     Suivant->setText(texte("FvaduW1176btn"));
     Annul->setText(texte("FvaduW0302btn"));
-    for (QWidget* w : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Check1), static_cast<QWidget*>(Check3),
-                       static_cast<QWidget*>(Check4), static_cast<QWidget*>(Check2)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Check1), static_cast<QWidget*>(Check3),
+          static_cast<QWidget*>(Check4), static_cast<QWidget*>(Check2)})
         ElargitSelonTexte(w);
 
     Rngmnt->clear();
@@ -250,15 +251,14 @@ void FvaduW::Suivant_Click()
         NbCol->setFocus();
         return;
     }
-    // In a change, only another rack's name is refused.
-    const bool autreCasier = !gRngModif || nom.compare(vb::Trim(gRngModifNom), Qt::CaseInsensitive) != 0;
-    if (autreCasier) {
+    {
+        // In a change, only another rack's name is refused.
         const QString fichier = gFicRngmnt;
         Rec_Rng r;
         r.Nom = nom;
         Rng_FindByNom(r, false);
         gFicRngmnt = fichier;
-        if (gEtatRng.Fin == 0) {
+        if (gEtatRng.Fin == 0 && !(gRngModif && r.Rng_Id == gRngModifId)) {
             AffMessage(texte("FvaduW1210mes"));
             Rngmnt->setFocus();
             return;
@@ -277,7 +277,7 @@ void FvaduW::Suivant_Click()
     e.NbLig = int16_t(lig);
     e.NbCol = int16_t(col);
     if (gFicRngmnt.isEmpty())
-        gFicRngmnt = CheminRngmnt();
+        gFicRngmnt = FichierAssistant();
     QFile::remove(gFicRngmnt);
     if (const EcritureRangement r = Ecrire_RangementDit(gFicRngmnt, e, {}, false, 1);
         r != EcritureRangement::Faite) {

@@ -4,6 +4,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
+#include "app/Langue.h"
 #include "app/MVadu1.h"
 #include "app/Messages.h"
 #include "db/TableSet.h"
@@ -17,6 +18,7 @@
 #include "racks/layout/Rangement.h"
 #include "racks/view/CasierVue.h"
 #include "racks/wizard/Assistant.h"
+#include "racks/wizard/Modification.h"
 
 namespace {
 QString texte(const char* cle)
@@ -62,7 +64,8 @@ void FvaduY::Picture1_MouseMove(QPoint tw)
     int ligne = 0, indexCase = 0;
     Label2->clear();
     if (Picture1->CouleurA(tw.x(), tw.y()) == couleur::Vert && CaseSous(tw, ligne, indexCase))
-        Label2->setText(gRngLignes[size_t(ligne)].Lib.str() + QStringLiteral(", ") + QString::number(indexCase + 1));
+        Label2->setText(gRngLignes[size_t(ligne)].Lib.str() + QStringLiteral(", ") +
+                        QString::number(indexCase + 1));
 }
 
 void FvaduY::Terminer_Click()
@@ -75,50 +78,59 @@ void FvaduY::Terminer_Click()
         return;
     }
     const QString nom = gRngEntete.Nom.trimmed();
-    gRng.Nom = gRngEntete.Nom.str();
-    Rng_FindByNom(gRng, false);
+    // The name is free, or the changed rack's own: a rack never replaces another.
+    Rec_Rng autre;
+    autre.Nom = gRngEntete.Nom.str();
+    Rng_FindByNom(autre, false);
     gFicRngmnt = fichier;
-    const bool existe = gEtatRng.Fin == 0;
-    if (existe) {
-        // A change never takes over another rack's name.
-        if (gRngModif && nom.compare(vb::Trim(gRngModifNom), Qt::CaseInsensitive) != 0) {
-            AffMessage(texte("FvaduY1210mes"));
+    if (gEtatRng.Fin == 0 && !(gRngModif && autre.Rng_Id == gRngModifId)) {
+        AffMessage(texte(gRngModif ? "FvaduY1210mes" : "FvaduY1132mes"));
+        return;
+    }
+    // A changed rack keeps its row and the bottles of the cells that stay.
+    CasierStocke avant;
+    const bool modification = gRngModif && Casier_LitStocke(gRngModifId, avant);
+    if (modification && !avant.placements.empty()) {
+        const int retirees = Casier_NbRetirees(avant, gRngLignes);
+        const auto ligne = [](const char* cle, qsizetype n) {
+            return Lire_Lang(QLatin1String(cle), {{QStringLiteral("|1"), QString::number(n)}});
+        };
+        if (ui::MsgBox(ligne("FvaduY1356mes", qsizetype(avant.placements.size())) + u'\n' +
+                           ligne("FvaduY1358mes", retirees) + u'\n' + texte("FvaduY1360mes"),
+                       ui::vbYesNo | (retirees > 0 ? ui::vbExclamation : ui::vbQuestion),
+                       gTitreAppli) != ui::vbYes)
             return;
-        }
-        if (gRngModif || gRngReprise) {
-            RngVin_FindByRngId(gRng);
-            if (gEtatRngVin.Nb > 0 &&
-                ui::MsgBox(texte("FvaduY1186mes") + u'\n' + texte("FvaduY1188mes") + u'\n' + texte("FvaduY1190mes"),
-                           ui::vbYesNo | ui::vbCritical, gTitreAppli) != ui::vbYes)
-                return;
-        } else {
-            AffMessage(texte("FvaduY1132mes"));
-            return;
-        }
     }
     try {
-        // The old rack goes and the new one comes in one step.
-        Transaction t;
-        if (existe) {
-            Rng_FindByNom(gRng, false);
-            Rng_Delete();
+        if (modification) {
+            Casier_EnregistreModification(avant, nom, gRngLignes, fichier);
+            gRng.Rng_Id = avant.Rng_Id;
+            gRng.Nom = nom;
+        } else {
+            Transaction t;
+            gRng.Nom = gRngEntete.Nom.str();
+            gRng.Cli_Id = gClient.Cli_Id;
+            gFicRngmnt = fichier;
+            Rng_AddNew(gRng);
+            t.Commit();
         }
-        gRng.Nom = gRngEntete.Nom.str();
-        gRng.Cli_Id = gClient.Cli_Id;
-        gFicRngmnt = fichier;
-        Rng_AddNew(gRng);
-        t.Commit();
     } catch (const std::exception& e) {
         // Not saved: the rack as drawn stays in the wizard and its work file.
         gFicRngmnt = fichier;
         Rapport_Erreur(e, QStringLiteral("FvaduY"), QStringLiteral("Terminer_Click"), fichier,
                        QStringLiteral("Rng"), {}, 0, {});
         return;
+    } catch (const AbandonTransaction&) {
+        // The rack went meanwhile: nothing was written.
+        gFicRngmnt = fichier;
+        MessageRangementIllisible(QStringLiteral("FvaduY"));
+        return;
     }
     QFile::remove(fichier);
     gFicRngmnt = fichier;
     gRngReprise = false;
     gRngModif = false;
+    gRngModifId = 0;
     gRngModifNom.clear();
     gRngSaisie = false;
     m_suivante = 0;

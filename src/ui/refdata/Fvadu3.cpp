@@ -363,11 +363,20 @@ void Fvadu3::Lst2_Click()
         OuvreFenetre(QStringLiteral("FAMV03"), this);
         return;
     }
-    case G::Rng:
-        // The change of that stored rack.
+    case G::Rng: {
+        // The change of that stored rack; a new name shows in the list at once.
         gRng.Nom = m_libChoisi;
         OuvreFenetre(QStringLiteral("FvaduX"), this);
+        const QSignalBlocker b(Lst2);
+        Lst2->clear();
+        Lst3->clear();
+        RemplitEntrees(m_genre, Lst2, Lst3);
+        for (int i = 0; i < Lst2->count(); ++i)
+            if (vb::Trim(Lst2->item(i)->text()) == gRng.Nom.trimmed())
+                Lst2->setCurrentRow(i);
+        m_libChoisi = Lst2->currentRow() < 0 ? QString() : vb::Trim(Lst2->currentItem()->text());
         return;
+    }
     default:
         break;
     }

@@ -431,7 +431,7 @@ TEST_F(Fvadu1Test, EscapeQuitsAfterTheRackReminder)
 
 TEST_F(Fvadu1Test, RackWizardResumesFromTheLayoutFile)
 {
-    const QString fichier = CheminRngmnt();
+    const QString fichier = CheminAssistant();
     auto ecrit = [&](int16_t etat, bool marque, int taille = -1) {
         Rec_RngEntete e;
         RngEntete_Efface(e);

@@ -48,6 +48,7 @@
 #include "ui/consult/FvaduM.h"
 #include "labels/Fvadu52.h"
 #include "racks/wizard/Assistant.h"
+#include "racks/wizard/FvaduW.h"
 #include "racks/wizard/FvaduX.h"
 #include "racks/wizard/FvaduY.h"
 #include "ui/main/Fvadu1.h"
@@ -800,13 +801,38 @@ TEST_F(Routes, ListEditorChangesAStoredRack)
         ui::ModalScript script;
         script.window("FvaduX", [](QWidget* w) { static_cast<FvaduX*>(w)->Suivant->click(); })
             .window("FvaduY", [](QWidget* w) { static_cast<FvaduY*>(w)->Terminer()->click(); })
-            .message(ui::vbNo, Lire_Lang(QStringLiteral("FvaduY1186mes")));
+            .message(ui::vbNo, Lire_Lang(QStringLiteral("FvaduY1360mes")));
         f->Lst2->setCurrentItem(casiers.first());
         EXPECT_TRUE(script.done());
     }
     EXPECT_EQ(Valeur("SELECT Rng_Id FROM Rng WHERE Nom = 'Main rack'").toInt(), rng);
     EXPECT_EQ(Valeur("SELECT count(*) FROM Rng").toInt(), 1);
     EXPECT_EQ(Valeur("SELECT count(*) FROM RDt").toInt(), cellules);
+    // A new name given at step 1: the same rack and its bottles, under that
+    // name in the list at once.
+    {
+        ui::ModalScript script;
+        script.window("FvaduX", [](QWidget* w) { static_cast<FvaduX*>(w)->Precedent->click(); })
+            .window("FvaduW",
+                    [](QWidget* w) {
+                        auto* e = static_cast<FvaduW*>(w);
+                        e->Rngmnt->setText(QStringLiteral("Cellar door"));
+                        e->Suivant->click();
+                    })
+            .window("FvaduX", [](QWidget* w) { static_cast<FvaduX*>(w)->Suivant->click(); })
+            .window("FvaduY", [](QWidget* w) { static_cast<FvaduY*>(w)->Terminer()->click(); })
+            .message(ui::vbYes, Lire_Lang(QStringLiteral("FvaduY1360mes")));
+        // The entry stays chosen after the first change: chosen again.
+        ASSERT_NE(f->Lst2->currentItem(), nullptr);
+        EXPECT_TRUE(f->Lst2->currentItem()->text().startsWith(QStringLiteral("Main rack")));
+        f->Lst2->setCurrentRow(-1);
+        f->Lst2->setCurrentItem(f->Lst2->findItems(QStringLiteral("Main rack"), Qt::MatchStartsWith).first());
+        EXPECT_TRUE(script.done());
+    }
+    EXPECT_EQ(Valeur("SELECT Rng_Id FROM Rng WHERE Nom = 'Cellar door'").toInt(), rng);
+    EXPECT_EQ(Valeur("SELECT count(*) FROM RDt").toInt(), cellules);
+    EXPECT_TRUE(f->Lst2->findItems(QStringLiteral("Main rack"), Qt::MatchStartsWith).isEmpty());
+    EXPECT_EQ(f->Lst2->findItems(QStringLiteral("Cellar door"), Qt::MatchStartsWith).size(), 1);
     EXPECT_TRUE(f->isVisible());
     Ferme(f, Fermeture::Bouton);
     ASSERT_TRUE(principale->isVisible());
