@@ -201,9 +201,7 @@ int main(int argc, char** argv)
         m.Load();
         int rangees = 0;
         const double livre = mesure::bestMs(3, [&] {
-            ListeTriee l;
-            ListeMvtDetail(l);
-            rangees = l.Count();
+            rangees = int(ListeMvtDetail().size());
             m.RemplirLV1Mvt();
         });
         sqlite3_stmt* det =

@@ -20,8 +20,9 @@ inline constexpr FormeNombre kFormeQuantite{1, 99999, 0, false, false, false};
 inline constexpr FormeNombre kFormePrix{0, 999999.99, 2, true, false, false};
 inline constexpr FormeNombre kFormeVolume{0, 1000, 3, false, true, false};
 inline constexpr FormeNombre kFormeTaux{0, 1000000, -1, false, true, false};
-// Import fields: a price may carry its currency and more decimals (rounded when stored).
-inline constexpr FormeNombre kFormeQuantiteImport{0, 99999, 0, true, false, false};
+// A count of bottles that may be none (an import's quantities, the collars of a line).
+inline constexpr FormeNombre kFormeQuantiteOuZero{0, 99999, 0, true, false, false};
+// An imported price may carry its currency and more decimals (rounded when stored).
 inline constexpr FormeNombre kFormePrixImport{0, 999999.99, -1, true, false, true};
 
 // The mark taken as the decimal one where a single mark before three digits

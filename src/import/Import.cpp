@@ -408,7 +408,7 @@ bool Quantite(int n, const QString& v, int32_t& q)
         return false;
     }
     double x = 0;
-    if (!Valeur(n, v, kFormeQuantiteImport, x))
+    if (!Valeur(n, v, kFormeQuantiteOuZero, x))
         return false;
     q = static_cast<int32_t>(x);
     return true;

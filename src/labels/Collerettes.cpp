@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "app/Langue.h"
+#include "app/Nombres.h"
 #include "app/MiseEnPage.h"
 #include "app/Messages.h"
 #include "db/access/App.h"
@@ -132,11 +133,8 @@ QString DescriptionCollerette()
 
 int32_t NombreCollerettes(const QString& texte)
 {
-    const double v = std::nearbyint(vb::Val(texte));
-    if (!(v >= 1))
-        return 0;
-    return v >= std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
-                                                    : static_cast<int32_t>(v);
+    const NombreLu lu = LitNombre(texte, kFormeQuantite, MarqueUtilisateur());
+    return lu.ok() ? static_cast<int32_t>(lu.valeur) : 0;
 }
 
 int32_t CouleurBande(const QString& couleur)

@@ -24,8 +24,8 @@ struct LigneCollerette {
     QString nombre;  // the typed number of collars; its leading number counts
 };
 
-// Collars of a line: the leading number of its text, halves to even; 0 for
-// a text without number or a number below 1.
+// Collars of a line: a whole number of bottles from 1 to 99,999 in the
+// user's marks; 0 for anything else.
 int32_t NombreCollerettes(const QString& texte);
 // Band colour (0x00BBGGRR) of a colour label: by the colour words of the language file.
 int32_t CouleurBande(const QString& couleur);

@@ -9,6 +9,7 @@
 #include <QtWidgets/QTableWidget>
 
 #include "app/Langue.h"
+#include "app/Nombres.h"
 #include "app/MVadu1.h"
 #include "app/Messages.h"
 #include "app/MiseEnPage.h"
@@ -251,6 +252,18 @@ std::vector<LigneCollerette> Fvadu52::Lignes() const
 void Fvadu52::Impr_Click()
 {
     Text1->hide();
+    // A count that is no whole number of bottles is told before anything
+    // prints; an empty one or 0 prints no collar for its line.
+    for (int r = 0; r < Flex1->rowCount(); ++r) {
+        const QString n = Flex1->item(r, 2)->text();
+        const NombreLu lu = LitNombre(n, kFormeQuantiteOuZero, MarqueUtilisateur());
+        if (Marquee(r) && !lu.ok()) {
+            AffMessage(MessageNombre(Lire_Lang(QStringLiteral("MVadu10388mes")), lu, n), 48);
+            Flex1->setCurrentCell(r, 2);
+            Flex1_DblClick(r, 2);
+            return;
+        }
+    }
     if (!ImprimantePrete(this))
         return;
     Titre_Collerettes();

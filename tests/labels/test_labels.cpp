@@ -621,12 +621,14 @@ TEST(Collars, NamesDescriptionsCountsAndColours)
             NomCompletVin(QString::fromUtf8(n.titre), QString::fromUtf8(n.article), QString::fromUtf8(n.nom)),
             QString::fromUtf8(n.attendu));
     for (const auto& [texte, n] : std::vector<std::pair<const char*, int>>{{"2", 2},
-                                                                           {"3 btl", 3},
+                                                                           {" 12 ", 12},
+                                                                           {"3 btl", 0},
                                                                            {"abc", 0},
                                                                            {"-4", 0},
                                                                            {"0", 0},
-                                                                           {"2.5", 2},
-                                                                           {"99999999999", 2147483647}})
+                                                                           {"2.5", 0},
+                                                                           {"1,5", 0},
+                                                                           {"99999999999", 0}})
         EXPECT_EQ(NombreCollerettes(QString::fromLatin1(texte)), n) << texte;
     EXPECT_EQ(CouleurBande(QStringLiteral("Red wine")), print::RGB(255, 0, 0));
     EXPECT_EQ(CouleurBande(QStringLiteral("ROSÉ")), print::RGB(255, 128, 255));
@@ -753,6 +755,15 @@ TEST_F(CollarTest, MarkedLinesPrintOnThePage)
         });
         f->Impr->click();
         EXPECT_TRUE(s.done()) << c.nombre;
+    }
+    EXPECT_TRUE(rec->documents().empty());
+    // A count that is no whole number of bottles is told, nothing printed.
+    for (const char* faux : {"2,5", "1.5", "3 btl", "1e400"}) {
+        f->Flex1->item(0, 2)->setText(QString::fromLatin1(faux));
+        ui::ModalScript s;
+        s.message(ui::vbOK, Lire_Lang(QStringLiteral("MVadu10388mes")));
+        f->Impr->click();
+        EXPECT_TRUE(s.done()) << faux;
     }
     EXPECT_TRUE(rec->documents().empty());
     f->Flex1->item(0, 2)->setText(QStringLiteral("2"));

@@ -171,7 +171,8 @@ TEST_F(AssistantTest, StepOneRefusesBadInput)
         {"Cave", "33", "5", "number of rows"},    {"Cave", "abc", "5", "number of rows"},
         {"Cave", "99999", "5", "number of rows"}, {"Cave", "4", "51", "number of columns"},
         {"Cave", "4", "", "number of columns"},   {"main RACK ", "4", "5", "already exists"},
-        {"Cave d'Yquem", "2.4", "5", ""},         {"Cave", "2.5", "50", ""},
+        {"Cave", "2.4", "5", "number of rows"},   {"Cave", "2,5", "50", "number of rows"},
+        {"Cave d'Yquem", "2", "5", ""},           {"Cave", " 2 ", "50", ""},
     };
     for (const Cas& c : cas) {
         ui::ModalScript s;

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "app/Aides.h"
+#include "app/Nombres.h"
 #include "app/MVadu1.h"
 #include "app/Messages.h"
 #include "db/access/Rng.h"
@@ -31,12 +32,11 @@ QString texte(const char* cle)
     return TexteCasier(QString::fromLatin1(cle));
 }
 
-// The leading number of a box, rounded half to even; 0 when none. Values
-// beyond 16 bits stay as they are so that the range check refuses them.
+// A whole number typed in a box; 0 for anything else, which the range check refuses.
 double nombre(const QString& t)
 {
-    const double v = vb::Val(t);
-    return std::nearbyint(v);
+    const NombreLu lu = LitNombre(t, FormeNombre{0, 1e9, 0, true, false, false}, MarqueUtilisateur());
+    return lu.ok() ? lu.valeur : 0;
 }
 
 }  // namespace
