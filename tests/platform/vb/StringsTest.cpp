@@ -73,6 +73,7 @@ TEST(Strings, CutsFallBetweenCharacters)
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.texte.toStdString());
         EXPECT_EQ(vb::LeftChars(c.texte, c.largeur), c.coupe);
+        EXPECT_EQ(vb::Left(c.texte, c.largeur), c.coupe);
         const QString fixe = vb::Fixed(c.texte, c.largeur);
         EXPECT_EQ(fixe.size(), c.largeur);
         EXPECT_EQ(fixe, c.coupe + QString(c.largeur - c.coupe.size(), u' '));
