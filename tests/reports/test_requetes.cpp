@@ -1,9 +1,12 @@
 #include <QtWidgets/QWidget>
+#include <cmath>
 #include <functional>
+#include <map>
 #include "EtatCave.h"
 #include "app/Messages.h"
 #include "db/access/App.h"
 #include "db/access/Cru.h"
+#include "reports/Fvadu5.h"
 #include "reports/Requetes.h"
 
 using namespace etat;
@@ -482,6 +485,64 @@ TEST_F(Criteres, EntriesWithSupplierAndDate)
     EXPECT_EQ(gLignesEtat(1).FouNom, "Nicolas");
     EXPECT_EQ(gLignesEtat(1).Mvt_Id, 0);
     (void)e2;
+}
+
+// The merged rows of a criteria report are worth, to the cent, the rows of the
+// plain report they gather, for each criterion: six-digit prices, totals past
+// ten million.
+TEST_F(Criteres, MergedRowsAreWorthThePlainRowsTheyGather)
+{
+    quint32 graine = 11;
+    auto hasard = [&graine](quint32 n) {
+        graine = graine * 1103515245u + 12345u;
+        return (graine >> 8) % n;
+    };
+    for (int cru : {kLatour, kVignes, kOrme, kClassico})
+        for (int mil : {k2015, k2018})
+            for (int cnt : {kBouteille, kMagnum})
+                for (int cat : {kRouge, kBlanc})
+                    Stock({.cru = cru, .mil = mil, .cnt = cnt, .qte = int(hasard(99)) + 1,
+                           .prix = double(hasard(99999999) + 1) / 100, .cat = cat});
+    Ouvre();
+    const std::pair<const char*, QString Rec_Etat::*> criteres[] = {
+        {"Mdbvadu1992lab", &Rec_Etat::PayLib}, {"Mdbvadu0786lab", &Rec_Etat::TerLib},
+        {"Mdbvadu0058lab", &Rec_Etat::CatLib}, {"Mdbvadu0060lab", &Rec_Etat::AppLib},
+        {"Mdbvadu0064lab", &Rec_Etat::CruLib}, {"Mdbvadu0070lab", &Rec_Etat::MilLib},
+        {"Mdbvadu0068lab", &Rec_Etat::CntLib}};
+    // The level titles as the report window sets them, by which merges know their criteria.
+    gTitPays = Lire_Lang("Fvadu51992tit");
+    gTitTer = Lire_Lang("Fvadu50786tit");
+    gTitCat = Lire_Lang("Fvadu50058tit");
+    gTitApp = Lire_Lang("Fvadu50060tit");
+    gTitCru = Lire_Lang("Fvadu50064tit");
+    gTitMil = Lire_Lang("Fvadu50070tit");
+    gTitCnt = Lire_Lang("Fvadu50068tit");
+    for (const auto& [critere, champ] : criteres) {
+        SCOPED_TRACE(critere);
+        Choisit({critere});
+        gCliId = kClaire;
+        gModeEtat = "5";
+        qqEtat_Sp();
+        ASSERT_EQ(gNbLignesEtat, 32);
+        std::map<QString, qint64> attendus;  // cents, by the criterion's value
+        qint64 total = 0;
+        for (int32_t i = 1; i <= gNbLignesEtat; ++i) {
+            const Rec_Etat& r = gLignesEtat(i);
+            const qint64 centimes = r.QtéCnt.toLongLong() * std::llround(r.Prix * 100);
+            attendus[(r.*champ).trimmed()] += centimes;
+            total += centimes;
+        }
+        EXPECT_GT(total, 1000000000LL);  // more than ten million
+        gModeEtat = "C";
+        qqEtat_Sp();
+        CumulLignes();
+        ASSERT_EQ(size_t(gNbLignesEtat), attendus.size());
+        for (int32_t i = 1; i <= gNbLignesEtat; ++i) {
+            const Rec_Etat& r = gLignesEtat(i);
+            EXPECT_EQ(std::llround(r.Prix * 100), attendus[(r.*champ).trimmed()]) << (r.*champ).toStdString();
+            EXPECT_EQ(r.PrixUn, vb::Format(r.Prix, QString()));
+        }
+    }
 }
 
 }  // namespace

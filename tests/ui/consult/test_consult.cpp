@@ -215,6 +215,28 @@ TEST_F(ConsultTest, StockSheetOpensOnTheLineAndEditsTheDrinkingWindow)
         f.Champ_LostFocus(f.Apres);
     }
     EXPECT_EQ(Valeur("SELECT Apres FROM Solde WHERE Sol_Id = ?", {sol}).toInt(), 202703);
+    // A window that cannot be, against the other end as stored: refused, naming both, field restored.
+    const QString avantFenetre =
+        Valeur("SELECT Apres || '|' || Avant || '|' || MntOri FROM Solde WHERE Sol_Id = ?", {sol}).toString();
+    const struct {
+        QLineEdit* champ;
+        const char *texte, *cle, *un, *deux;
+    } impossibles[] = {{f.Apres, "01/2045", "MVadu12002mes", "01/2045", "12/2040"},
+                       {f.Avant, "01/2027", "MVadu12002mes", "03/2027", "01/2027"},
+                       {f.Apo1, "2030", "MVadu12004mes", "2030", "2018"},
+                       {f.Apo2, "2011", "MVadu12004mes", "2012", "2011"}};
+    for (const auto& r : impossibles) {
+        const QString avantTexte = r.champ->text();
+        ui::ModalScript script;
+        script.message(ui::vbOK, Lire_Lang(QLatin1String(r.cle), {{"|1", r.un}, {"|2", r.deux}}));
+        r.champ->setText(QString::fromLatin1(r.texte));
+        f.Champ_LostFocus(r.champ);
+        EXPECT_TRUE(script.done()) << r.texte;
+        EXPECT_EQ(r.champ->text(), avantTexte) << r.texte;
+    }
+    EXPECT_EQ(
+        Valeur("SELECT Apres || '|' || Avant || '|' || MntOri FROM Solde WHERE Sol_Id = ?", {sol}).toString(),
+        avantFenetre);
 
     // Another country: nothing shown, no field editable.
     const int autre = f.LPays->currentIndex() == 0 ? 1 : 0;

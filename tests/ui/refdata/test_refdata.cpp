@@ -595,6 +595,47 @@ TEST(ConversionTest, PricesFollowTheRateAndTheDecimalsOfTheNewCurrency)
     }
 }
 
+// Of two rows of one currency, the one chosen converts the prices, and the
+// question names its rate and its date.
+TEST_F(RefTest, AnAccountMovesAtTheRateOfTheRowChosen)
+{
+    adodb::Connection c;
+    c.Open(gFicPath);
+    c.Execute(QStringLiteral("INSERT INTO Devise (DevLib, DevCod, Taux, Decim, DatEff, DevMaj) "
+                             "VALUES ('Swiss franc 2026', 'CHF', 0.5, -1, '20260101', 'x')"));
+    const QVariantList ligne = c.Query(QStringLiteral("SELECT Sol_Id, PrixUE FROM Solde WHERE Cli_Id = 1 AND "
+                                                      "PrixUE > 0 ORDER BY Sol_Id LIMIT 1"))
+                                   .at(0);
+    auto compte = [] {
+        FvaduG* f = FvaduG::Ouvre(nullptr);
+        f->LCli->setCurrentIndex(f->LCli->findText(QStringLiteral("Durand"), Qt::MatchStartsWith));
+        f->LCli_Click();
+        return f;
+    };
+    compte()->ValCli_Click();
+    FvaduG* f = compte();
+    f->LMon->setCurrentIndex(f->LMon->findText(QStringLiteral("Swiss franc 2026")));
+    ASSERT_GE(f->LMon->currentIndex(), 0);
+    f->LMon_Click();
+    {
+        ui::ModalScript script;
+        script.message(ui::vbYes, Lire_Lang(QStringLiteral("FVaduG2000mes"), {{"|1", "0.50"},
+                                                                               {"|2", "CHF"},
+                                                                               {"|3", "Swiss franc 2026"},
+                                                                               {"|4", "01/01/2026"}}));
+        f->CreCli_Click();
+        EXPECT_TRUE(script.done());
+    }
+    f->close();
+    EXPECT_DOUBLE_EQ(c.Scalar(QStringLiteral("SELECT PrixUn FROM Solde WHERE Sol_Id = ?"), {ligne[0]}).toDouble(),
+                     vb::RoundAway(ligne[1].toDouble() * 0.5, 2));
+    EXPECT_EQ(c.Scalar(QStringLiteral("SELECT D.DevLib FROM Client C JOIN Devise D ON D.Dev_Id = C.Monnaie "
+                                      "WHERE C.Cli_Id = 1"))
+                  .toString()
+                  .trimmed(),
+              QStringLiteral("Swiss franc 2026"));
+}
+
 // An owner's account moves to another currency: its prices follow, the
 // other owner's stay, and a failure part-way leaves everything as it was.
 TEST_F(RefTest, AccountCurrencyChangeConvertsTheOwnersPricesInOneTransaction)
