@@ -2,6 +2,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
@@ -13,6 +14,7 @@
 #include "db/Connexion.h"
 #include "db/Setting.h"
 #include "db/access/Client.h"
+#include "import/LecteurCsv.h"
 #include "import/LibErr.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Twips.h"
@@ -54,7 +56,7 @@ ImpExp::ImpExp(QWidget* parent) : FormBase(QStringLiteral("ImpExp"), QString(), 
         b = ui::NouveauControle<QLineEdit>(this, nom, 2160, t, 7560, 345);
     };
     auto liste = [this](QListWidget*& l, const char* nom, int g, int w, bool trie) {
-        l = ui::NouveauControle<QListWidget>(this, nom, g, 2340, w, 3540);
+        l = ui::NouveauControle<QListWidget>(this, nom, g, 2760, w, 3120);
         l->setSortingEnabled(trie);
     };
     bouton(btnImport, "btnImport", 240, 120, 1800);
@@ -74,10 +76,14 @@ ImpExp::ImpExp(QWidget* parent) : FormBase(QStringLiteral("ImpExp"), QString(), 
     chkTitres->setObjectName(QStringLiteral("chkTitres"));
     chkTitres->setChecked(true);
     SetGeometryTw(chkTitres, 4800, 1780, 5640, 345);
+    // The separator: the one the file shows, or the user's; changing it reads the sample again.
+    etiquette(lblSep, "lblSep", 240, 2280, 1800);
+    cbbSep = ui::NouveauControle<QComboBox>(this, "cbbSep", 2160, 2250, 3000, 345);
     // The pairings hold a field's label and a sample value: the widest list.
     liste(lstNom, "lstNom", 240, 3000, true);
     liste(lstData, "lstData", 3360, 2640, false);
     liste(lstRes, "lstRes", 6840, 3600, true);
+
     bouton(btnIn, "btnIn", 6120, 3240, 600);
     bouton(btnOut, "btnOut", 6120, 3840, 600);
     etiquette(lblLus, "lblLus", 240, 6060, 1500);
@@ -100,6 +106,10 @@ ImpExp::ImpExp(QWidget* parent) : FormBase(QStringLiteral("ImpExp"), QString(), 
     connect(btnCSVXML, &QPushButton::clicked, this, &ImpExp::btnCSVXML_Click);
     connect(txtCSV, &QLineEdit::textChanged, this, [this] { btnAct->setEnabled(true); });
     connect(chkTitres, &QCheckBox::toggled, this, [this] { btnAct->setEnabled(true); });
+    connect(cbbSep, &QComboBox::activated, this, [this] {
+        if (ModeImport && !vb::Trim(txtCSV->text()).isEmpty())
+            btnAct_Click();
+    });
     connect(btnAct, &QPushButton::clicked, this, &ImpExp::btnAct_Click);
     connect(btnIn, &QPushButton::clicked, this, &ImpExp::btnIn_Click);
     connect(btnOut, &QPushButton::clicked, this, &ImpExp::btnOut_Click);
@@ -129,6 +139,12 @@ void ImpExp::Form_Load()
     lblCSVXML->setText(texte("Import2134lab"));
     btnAct->setText(texte("Import2138btn"));
     chkTitres->setText(texte("Import2166lab"));
+    lblSep->setText(texte("Import2360lab"));
+    cbbSep->clear();
+    cbbSep->addItem(texte("Import2362lst"));
+    for (const char* cle : {"Import2364lst", "Import2366lst", "Import2368lst", "Import2370lst"})
+        cbbSep->addItem(texte(cle));
+    cbbSep->setCurrentIndex(0);
     lblLus->setText(texte("Import2140lab"));
     lblTrt->setText(texte("Import2142lab"));
     btnValider->setText(texte("Import0150btn"));
@@ -222,7 +238,17 @@ void ImpExp::btnAct_Click()
     if (ModeImport) {
         QStringList champs;
         QString erreur;
-        if (!LireEchantillon(txtCSV->text(), champs, erreur)) {
+        const int choix = cbbSep->currentIndex();
+        Separateur = choix > 0 ? LecteurCsv::kSeparateurs[choix - 1] : 0;
+        const bool lu = LireEchantillon(txtCSV->text(), champs, erreur, &Separateur);
+        // The automatic choice names the separator found.
+        const auto trouve = std::find(std::begin(LecteurCsv::kSeparateurs), std::end(LecteurCsv::kSeparateurs),
+                                      Separateur);
+        if (trouve != std::end(LecteurCsv::kSeparateurs))
+            cbbSep->setItemText(0, Lire_Lang(QStringLiteral("Import2372lst"),
+                                             {{QStringLiteral("|1"),
+                                               cbbSep->itemText(int(trouve - std::begin(LecteurCsv::kSeparateurs)) + 1)}}));
+        if (!lu) {
             ui::MsgBox(texte("Import2002mes") + u' ' + erreur + QStringLiteral(" (") + txtCSV->text() + u')',
                        ui::vbCritical, texte("Import2006tit"));
             return;
@@ -300,6 +326,7 @@ void ImpExp::btnValider_Click()
     p.cliId = cliId;
     p.devId = devId;
     p.reprise = reprise;
+    p.separateur = Separateur;
     AffNbLignes(0);
     AffNbTraites(0);
     DialoguesImport d;
@@ -348,12 +375,19 @@ void ImpExp::btnValider_Click()
                         : !r.occupee.isEmpty()     ? arret("Import2334mes")
                         : !r.disquePlein.isEmpty() ? arret("Import2330mes")
                                                    : arret("Import2328mes");
-    ui::MsgBox(
-        fin + QStringLiteral(" \n") + texte("Import2032mes") + u' ' + QString::number(r.rejets) + u'\n' +
-            (r.journal.isEmpty()
-                 ? Lire_Lang(QStringLiteral("Import2172mes"), {{QStringLiteral("|1"), r.erreurJournal}})
-                 : Lire_Lang(QStringLiteral("Import2164mes"), {{QStringLiteral("|1"), r.journal}})),
-        r.reprise == 0 ? ui::vbInformation : ui::vbExclamation, texte("Import2006tit"));
+    // What was stored, merged and refused; the log named only when it holds something.
+    // A stopped run's message already counts the lines stored.
+    QString message = fin + u'\n';
+    if (r.reprise == 0)
+        message += Lire_Lang(QStringLiteral("Import2386mes"), {{QStringLiteral("|1"), QString::number(r.stockees)},
+                                                               {QStringLiteral("|2"), QString::number(r.fusionnees)}}) +
+                   u'\n';
+    message += texte("Import2032mes") + u' ' + QString::number(r.rejets);
+    if (!r.journal.isEmpty())
+        message += u'\n' + Lire_Lang(QStringLiteral("Import2164mes"), {{QStringLiteral("|1"), r.journal}});
+    else if (!r.erreurJournal.isEmpty())
+        message += u'\n' + Lire_Lang(QStringLiteral("Import2172mes"), {{QStringLiteral("|1"), r.erreurJournal}});
+    ui::MsgBox(message, r.reprise == 0 ? ui::vbInformation : ui::vbExclamation, texte("Import2006tit"));
 }
 
 void ImpExp::Affiche(QWidget* parent)

@@ -5,6 +5,7 @@
 #include "import/Import.h"
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -22,10 +23,13 @@ public:
            *lblTrt = nullptr, *lblNbT = nullptr;
     QLineEdit *txtMDB = nullptr, *txtCSV = nullptr;
     QCheckBox* chkTitres = nullptr;
+    QLabel* lblSep = nullptr;
+    QComboBox* cbbSep = nullptr;  // automatic, then each separator a file may use
     QListWidget *lstNom = nullptr, *lstData = nullptr, *lstRes = nullptr;
 
     bool ModeImport = false;
     int NbColonnes = 0;
+    char Separateur = 0;  // the separator of the sample read
     Appariement appariement;
 
     void btnImport_Click();

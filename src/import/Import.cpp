@@ -13,6 +13,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <tuple>
 #include <unordered_set>
 #include <vector>
@@ -137,6 +138,7 @@ struct LigneStockee {
     QByteArray brut;
     QStringList champs;
     QStringList reponses;
+    bool fusionnee = false;  // its bottles went to a stock line already there
 };
 
 // A refused line in the reject log: why, and its bytes as read.
@@ -168,6 +170,8 @@ struct Course {
     bool ligneFinie = false;  // the line in hand is stored or refused
     // Answers given once at the start for mandatory fields without a column.
     QString fixe[kNbChampsImport + 1];
+    // Answers given for every line with a field empty, by field.
+    std::optional<ReponseImport> pourTout[kNbChampsImport + 1];
     QString raison;  // why the line in hand is refused, set by the assignment
     // The values the user gave for the line in hand; when a line is stored
     // again, the values it was given, taken in turn instead of asking.
@@ -176,7 +180,12 @@ struct Course {
     qsizetype suivanteRejouee = 0;
     bool silence = false;  // refused lines go to the log without a message
     std::vector<Rejet> rejets;
-    std::map<int, QString> notes;  // of lines stored: one per line, for the log
+    std::map<int, QStringList> notes;  // of lines stored, for the log
+    // Names cut to their column, by field and by what is kept: the name as
+    // written and its line, so that two names cut alike are not merged.
+    QHash<QString, std::pair<QString, int>> coupes[kNbChampsImport + 1];
+    bool fusion = false;  // the line in hand went to a stock line already there
+    int fusionnees = 0;   // lines stored and committed that did
     // The decimal mark of the file's numbers: the user's until the file first shows its own.
     MarqueDecimale marque;
     // The date of the movements, for the second it was read in.
@@ -266,6 +275,7 @@ void Valide()
         throw;
     }
     c.stockees += int(c.lot.size());
+    c.fusionnees += int(std::count_if(c.lot.cbegin(), c.lot.cend(), [](const LigneStockee& l) { return l.fusionnee; }));
     c.lot.clear();
     c.debutLot = c.ligneFinie ? c.numLigne + 1 : c.numLigne;
     c.depuisValidation.restart();
@@ -319,6 +329,14 @@ QString Libelle(int n)
     return texte(kLibellesImport[n]);
 }
 
+// A note on the line in hand for the log, once.
+void Note(const QString& texteNote)
+{
+    QStringList& l = g_course.notes[g_course.numLigne];
+    if (!l.contains(texteNote))
+        l << texteNote;
+}
+
 // The line in hand is refused; the first reason found is kept.
 void Refuser(const QString& raison)
 {
@@ -332,6 +350,37 @@ void Refuser(const char* cle, int n, const QString& valeur = {})
                       {{QStringLiteral("|1"), Libelle(n)}, {QStringLiteral("|2"), valeur}}));
 }
 
+// A name of field n at its column's width: a longer one is cut and the cut
+// noted in the log; two names of a list that the cut makes one refuse the
+// later line, naming the earlier (the user can shorten them).
+QString CoupeNom(int n, const QString& brut, int largeur, bool liste = true)
+{
+    const QString v = vb::Trim(brut);
+    const QString garde = Coupe(v, largeur);
+    if (garde.size() == v.size())
+        return garde;
+    Course& c = g_course;
+    if (liste) {
+        auto& vus = c.coupes[n];
+        const QString cle = garde.trimmed().toCaseFolded();
+        const auto it = vus.constFind(cle);
+        if (it == vus.cend()) {
+            vus.insert(cle, {v, c.numLigne});
+        } else if (it->first.compare(v, Qt::CaseInsensitive) != 0) {
+            Refuser(Lire_Lang(QStringLiteral("Import2388mes"), {{QStringLiteral("|1"), Libelle(n)},
+                                                                {QStringLiteral("|2"), v},
+                                                                {QStringLiteral("|3"), it->first},
+                                                                {QStringLiteral("|4"), QString::number(it->second)},
+                                                                {QStringLiteral("|5"), QString::number(largeur)}}));
+            return garde;
+        }
+    }
+    Note(Lire_Lang(QStringLiteral("Import2390mes"), {{QStringLiteral("|1"), Libelle(n)},
+                                                     {QStringLiteral("|2"), v},
+                                                     {QStringLiteral("|3"), garde.trimmed()}}));
+    return garde;
+}
+
 // Asks a value for an empty mandatory field; empty when the line is abandoned
 // or already refused.
 QString Demande(int n)
@@ -340,22 +389,39 @@ QString Demande(int n)
         return {};
     if (const QStringList* r = g_course.rejeu)
         return g_course.suivanteRejouee < r->size() ? r->at(g_course.suivanteRejouee++) : QString();
-    const QString libelle = Libelle(n);
-    gValeurCorrigee = libelle;
+    Course& c = g_course;
     // Before the first line the question serves every line: no line is shown.
-    gLigneImport = g_course.brut && g_course.lecteur ? g_course.lecteur->texte(*g_course.brut) : QString();
-    QString valeur;
-    const bool ok = SansVerrou([&] {
-        if (g_course.dialogues && g_course.dialogues->demande)
-            return g_course.dialogues->demande(libelle, valeur);
-        return LibErr::Demande(libelle, valeur);
-    });
-    if (!ok) {
+    const bool surUneLigne = c.brut && c.lecteur;
+    ReponseImport reponse;
+    if (surUneLigne && c.pourTout[n]) {
+        // Answered once for every line with this field empty: asked no more.
+        reponse = *c.pourTout[n];
+    } else {
+        const QString libelle = Libelle(n);
+        gValeurCorrigee = libelle;
+        gLigneImport = surUneLigne ? c.lecteur->texte(*c.brut) : QString();
+        reponse = SansVerrou([&] {
+            if (c.dialogues && c.dialogues->question)
+                return c.dialogues->question(libelle);
+            if (c.dialogues && c.dialogues->demande) {
+                ReponseImport r;
+                r.genre = c.dialogues->demande(libelle, r.valeur) ? ReponseImport::Valeur : ReponseImport::Abandon;
+                return r;
+            }
+            return LibErr::Question(libelle);
+        });
+        if (reponse.pourTout && surUneLigne && reponse.genre != ReponseImport::Arret)
+            c.pourTout[n] = reponse;
+    }
+    if (reponse.genre == ReponseImport::Arret && surUneLigne)
+        throw Arret{c.numLigne};
+    if (reponse.genre != ReponseImport::Valeur || vb::Trim(reponse.valeur).isEmpty()) {
         gValeurCorrigee.clear();
         gLigneRejetee = true;
         Refuser(texte("Import2154mes"));
         return {};
     }
+    const QString valeur = reponse.valeur;
     gValeurCorrigee = vb::Trim(valeur) + QString(32, u' ');
     const QString v = Tronque(vb::LTrim(gValeurCorrigee), 32);
     if (g_course.brut)
@@ -375,12 +441,11 @@ bool Valeur(int n, const QString& v, const FormeNombre& forme, double& valeur)
     valeur = lu.valeur;
     switch (lu.etat) {
     case NombreLu::Bon:
-        if (!lu.devise.isEmpty() && !DeviseNomme(lu.devise, gDevise.DevCod.str()) && !c.notes.count(c.numLigne))
-            c.notes[c.numLigne] = Lire_Lang(QStringLiteral("Import2346mes"),
-                                            {{QStringLiteral("|1"), Libelle(n)},
-                                             {QStringLiteral("|2"), v},
-                                             {QStringLiteral("|3"), lu.devise},
-                                             {QStringLiteral("|4"), gDevise.DevCod.str().trimmed()}});
+        if (!lu.devise.isEmpty() && !DeviseNomme(lu.devise, gDevise.DevCod.str()))
+            Note(Lire_Lang(QStringLiteral("Import2346mes"), {{QStringLiteral("|1"), Libelle(n)},
+                                                             {QStringLiteral("|2"), v},
+                                                             {QStringLiteral("|3"), lu.devise},
+                                                             {QStringLiteral("|4"), gDevise.DevCod.str().trimmed()}}));
         return true;
     case NombreLu::HorsBornes:
         if (lu.valeur < 0)
@@ -432,7 +497,7 @@ bool Texte(int n, QString& v)
 void NomDeVin(QString v)
 {
     v.replace(u'\'', u' ');
-    v = U_Lcase(Coupe(v, 32));
+    v = U_Lcase(CoupeNom(5, v, 32));
     const QStringList mots = v.split(u' ');
     auto mot = [&mots](int i) { return i < mots.size() ? mots[i] : QString(); };
     static const QStringList titres{QStringLiteral("Chateau"), QStringLiteral("Clos"),
@@ -510,31 +575,31 @@ void AffecteValeur(int n, QString v)
         if (v.isEmpty() || !Texte(n, v))
             return;
         if (n == 4) {
-            Met(gFournisseur.FouNom, Coupe(v, 32));
+            Met(gFournisseur.FouNom, CoupeNom(n, v, 32));
             return;
         }
     }
     switch (n) {
     case 1:
-        Met(gPays.PayLib, Coupe(v, 32));
+        Met(gPays.PayLib, CoupeNom(n, v, 32));
         break;
     case 2:
-        Met(gTerroir.TerLib, Coupe(v, 32));
+        Met(gTerroir.TerLib, CoupeNom(n, v, 32));
         break;
     case 3:
-        Met(gApp.AppLib, v.isEmpty() ? gTerroir.TerLib.str() : Coupe(v, 32));
+        Met(gApp.AppLib, v.isEmpty() ? gTerroir.TerLib.str() : CoupeNom(n, v, 32));
         break;
     case 4:
-        Met(gFournisseur.FouNom, U_Lcase(Coupe(v, 32)));
+        Met(gFournisseur.FouNom, U_Lcase(CoupeNom(n, v, 32)));
         break;
     case 5:
         NomDeVin(v);
         break;
     case 6:
-        Met(gCateg.CatLib, Coupe(v, 32));
+        Met(gCateg.CatLib, CoupeNom(n, v, 32));
         break;
     case 7:
-        Met(gCont.CntLib, Coupe(v, 32));
+        Met(gCont.CntLib, CoupeNom(n, v, 32));
         break;
     case 8: {
         // A year, or none; never cut ("31/02" is no "31/0"). The usual marks
@@ -549,10 +614,10 @@ void AffecteValeur(int n, QString v)
         break;
     }
     case 9:
-        Met(gSolde.Empl, Coupe(v, 64));
+        Met(gSolde.Empl, CoupeNom(n, v, 64, false));
         break;
     case 10:
-        Met(gClassement.ClaLib, Coupe(v, 32));
+        Met(gClassement.ClaLib, CoupeNom(n, v, 32));
         break;
     case 11: {
         double montant = 0;
@@ -590,10 +655,10 @@ void AffecteValeur(int n, QString v)
         Quantite(n, v, gEntree.QtéCnt);
         break;
     case 16:
-        Met(gTitre.TitLib, Coupe(v, 32));
+        Met(gTitre.TitLib, CoupeNom(n, v, 32));
         break;
     case 17:
-        Met(gArt.ArtLib, Coupe(v, 16));
+        Met(gArt.ArtLib, CoupeNom(n, v, 16));
         break;
     default:
         break;
@@ -808,6 +873,7 @@ void EnregistrerLigne()
             Refuse(
                 Lire_Lang(QStringLiteral("Import2156mes"), {{QStringLiteral("|1"), QString::number(total)}}));
         gSolde.QtéCnt = static_cast<int32_t>(total);
+        g_course.fusion = true;
         gSolde.PrixUn = garde.PrixUn;
         gSolde.PrixUE = garde.PrixUE;
         gSolde.DevOri = garde.DevOri;
@@ -820,6 +886,7 @@ void EnregistrerLigne()
 // A full disk is no refusal: it stops the run.
 bool Stocke(QString& refus)
 {
+    g_course.fusion = false;
     try {
         EnregistrerLigne();
         return true;
@@ -909,6 +976,7 @@ void RejoueLot(std::vector<std::pair<LigneStockee, QString>>& refusees)
                 propre = false;
                 break;
             }
+            lot[i].fusionnee = g_course.fusion;
         }
     }
 }
@@ -919,8 +987,12 @@ void RejoueLot(std::vector<std::pair<LigneStockee, QString>>& refusees)
 // line as read. Beside the import file, else in the work folder; the path
 // written, or empty and why.
 QString EcritJournal(const QString& fichier, const LecteurCsv& lecteur, const QByteArray& titres,
-                     const std::vector<Rejet>& rejets, const std::map<int, QString>& notes, QString& erreur)
+                     const std::vector<Rejet>& rejets, const std::map<int, QStringList>& notes, int reprise,
+                     QString& erreur)
 {
+    // Nothing to tell: no log.
+    if (rejets.empty() && notes.empty() && reprise == 0)
+        return {};
     const QByteArray fin = lecteur.finDeLigne();
     auto note = [&](const QString& t) { return lecteur.octets(QLatin1String(LecteurCsv::kNote) + t) + fin; };
     auto ligne = [&](const QByteArray& brut) {
@@ -937,16 +1009,20 @@ QString EcritJournal(const QString& fichier, const LecteurCsv& lecteur, const QB
         contenu += note(Lire_Lang(QStringLiteral("Import2158mes"),
                                   {{QStringLiteral("|1"), QString::number(numero)}, {QStringLiteral("|2"), raison}}));
     };
-    auto n = notes.cbegin();
+    auto notesJusqua = [&, n = notes.cbegin()](int avant) mutable {
+        for (; n != notes.cend() && n->first < avant; ++n)
+            for (const QString& t : n->second)
+                noteLigne(n->first, t);
+    };
     for (const Rejet& r : rejets) {
-        for (; n != notes.cend() && n->first < r.ligne; ++n)
-            noteLigne(n->first, n->second);
+        notesJusqua(r.ligne);
         noteLigne(r.ligne, r.raison);
         if (!r.brut.isEmpty())
             contenu += ligne(r.brut);
     }
-    for (; n != notes.cend(); ++n)
-        noteLigne(n->first, n->second);
+    notesJusqua(std::numeric_limits<int>::max());
+    if (reprise > 0)
+        contenu += note(Lire_Lang(QStringLiteral("Import2392mes"), {{QStringLiteral("|1"), QString::number(reprise)}}));
     QString nom = texte("Import2014fic").trimmed();
     if (nom.isEmpty())
         nom = QStringLiteral("import-rejects.txt");
@@ -1012,7 +1088,7 @@ int RepriseImport(const QString& fichier, int* stockees)
     return std::max(0, v.left(a).toInt());
 }
 
-bool LireEchantillon(const QString& fichier, QStringList& champs, QString& erreur)
+bool LireEchantillon(const QString& fichier, QStringList& champs, QString& erreur, char* separateur)
 {
     champs.clear();
     QFile f(fichier);
@@ -1020,9 +1096,12 @@ bool LireEchantillon(const QString& fichier, QStringList& champs, QString& erreu
         erreur = f.errorString();
         return false;
     }
-    LecteurCsv lecteur(f);
+    LecteurCsv lecteur(f, separateur ? *separateur : 0);
     EnregistrementCsv e;
-    if (!lecteur.suivant(e)) {
+    const bool lu = lecteur.suivant(e);
+    if (separateur)
+        *separateur = char(lecteur.separateur().unicode());
+    if (!lu) {
         erreur = texte("Import2160mes");
         return false;
     }
@@ -1044,7 +1123,7 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
             texte("Import2002mes") + u' ' + source.errorString() + QStringLiteral(" (") + p.fichier + u')';
         return r;
     }
-    LecteurCsv lecteur(source);
+    LecteurCsv lecteur(source, p.separateur);
     // A run resumed after a stop goes on counting the lines stored.
     int stockeesAvant = 0;
     if (p.reprise > 1 && RepriseImport(p.fichier, &stockeesAvant) != p.reprise)
@@ -1208,7 +1287,7 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
 
             QString refus;
             if (Stocke(refus)) {
-                c.lot.push_back({e.ligne, e.brut, e.champs, std::move(c.reponses)});
+                c.lot.push_back({e.ligne, e.brut, e.champs, std::move(c.reponses), c.fusion});
                 c.derniereStockee = e.ligne;
                 c.ligneFinie = true;
             } else {
@@ -1259,7 +1338,8 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
     }
     r.stockees = stockeesAvant + c.stockees;
     r.rejets = gNbRejets;
-    r.journal = EcritJournal(p.fichier, lecteur, titres, c.rejets, c.notes, r.erreurJournal);
+    r.fusionnees = c.fusionnees;
+    r.journal = EcritJournal(p.fichier, lecteur, titres, c.rejets, c.notes, r.reprise, r.erreurJournal);
     NoteReprise(p.fichier, r.reprise, r.stockees);
     return r;
 }

@@ -35,10 +35,20 @@ struct Appariement {
 // Words of more than three characters capitalised, shorter ones in lower case.
 QString U_Lcase(const QString& texte);
 
+// The answer to a missing value of the line in hand.
+struct ReponseImport {
+    enum Genre { Valeur, Abandon, Arret };
+    Genre genre = Abandon;  // a value given, the line abandoned, or the import stopped here
+    QString valeur;
+    bool pourTout = false;  // the same answer for every later line with this field empty
+};
+
 // What the run asks of the user; by default the program's own windows.
 struct DialoguesImport {
     // A value for an empty mandatory field (its label); false when abandoned.
     std::function<bool(const QString& libelle, QString& valeur)> demande;
+    // The same, with the answers that can serve every line; used when set.
+    std::function<ReponseImport(const QString& libelle)> question;
     // Lines read so far and lines handed to storing.
     std::function<void(int lus, int traites)> progression;
 };
@@ -51,6 +61,7 @@ struct ParametresImport {
     int32_t cliId = 0;  // owner receiving the lines
     int32_t devId = 0;  // currency the file's prices are written in
     int reprise = 0;    // the first line imported, after a stopped run; 0: from the start
+    char separateur = 0;  // the file's separator; 0: the one its first records show
 };
 
 struct ResultatImport {
@@ -60,6 +71,7 @@ struct ResultatImport {
     int lignes = 0;      // physical lines read
     int traites = 0;     // lines handed to storing
     int stockees = 0;    // lines stored (by the runs since the first, when resumed)
+    int fusionnees = 0;  // of this run's, lines whose bottles went to a stock line already there
     int32_t rejets = 0;
     // A run stopped (by the user, or by a full disk, then `disquePlein` tells
     // the engine's words) before this line: every line before it is stored or
@@ -67,13 +79,14 @@ struct ResultatImport {
     int reprise = 0;
     QString disquePlein;
     QString occupee;        // stopped: another program took the cellar while the user was asked
-    QString journal;        // the reject log; empty when it could not be written,
-    QString erreurJournal;  // and why
+    QString journal;        // the log of refused lines and notes; empty when it holds nothing
+    QString erreurJournal;  // or when it could not be written, and then why
 };
 
 // The sample of a file: the fields of its first record, trimmed; the titles
-// line when titres is set. An error text when unreadable.
-bool LireEchantillon(const QString& fichier, QStringList& champs, QString& erreur);
+// line when titres is set. An error text when unreadable. The separator given
+// in `separateur` (0: the one the file's first records show), and the one used.
+bool LireEchantillon(const QString& fichier, QStringList& champs, QString& erreur, char* separateur = nullptr);
 
 // The whole run. The current owner, its currency and the owner-bound families
 // are as before when it returns.

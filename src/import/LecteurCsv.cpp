@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <vector>
 
 #include "platform/vb/Vb.h"
 
@@ -72,16 +74,68 @@ bool FinDeLigne(char c)
 
 }  // namespace
 
-LecteurCsv::LecteurCsv(QIODevice& source)
+LecteurCsv::LecteurCsv(QIODevice& source, char separateur) : m_sep(separateur)
 {
     lit(source);
 }
 
-LecteurCsv::LecteurCsv(const QByteArray& octets) : m_propre(std::make_unique<QBuffer>())
+LecteurCsv::LecteurCsv(const QByteArray& octets, char separateur)
+    : m_propre(std::make_unique<QBuffer>()), m_sep(separateur)
 {
     auto* b = static_cast<QBuffer*>(m_propre.get());
     b->setData(octets);
     lit(*b);
+}
+
+// Over the first records (quotes followed, the reject log's notes and blank
+// lines skipped), each candidate's field counts: the one whose most frequent
+// count of two fields or more holds on most records wins; a tie goes to the
+// earlier candidate. A file of one column: ';'.
+char LecteurCsv::devine()
+{
+    constexpr int kEnregistrements = 50;
+    remplit(kMaxOctets * 4);
+    const char* d = m_tampon.constData() + m_pos;
+    const qsizetype n = m_tampon.size() - m_pos;
+    char meilleur = ';';
+    int meilleurScore = 0;
+    for (const char sep : kSeparateurs) {
+        std::vector<int> comptes;
+        qsizetype i = 0;
+        while (i < n && int(comptes.size()) < kEnregistrements) {
+            // One record: to the first line end outside quotes.
+            const qsizetype debut = i;
+            int champs = 1;
+            bool dedans = false, blanc = true;
+            for (; i < n; ++i) {
+                const char c = d[i];
+                if (c == '"')
+                    dedans = !dedans;
+                else if (!dedans && FinDeLigne(c))
+                    break;
+                else if (!dedans && c == sep)
+                    ++champs;
+                blanc = blanc && c == ' ';
+            }
+            const bool note = i - debut >= qsizetype(std::strlen(kNote)) && std::memcmp(d + debut, kNote, std::strlen(kNote)) == 0;
+            if (!blanc && !note)
+                comptes.push_back(champs);
+            while (i < n && FinDeLigne(d[i]))
+                ++i;
+        }
+        std::map<int, int> frequences;
+        for (int c : comptes)
+            ++frequences[c];
+        int score = 0;
+        for (const auto& [champs, fois] : frequences)
+            if (champs >= 2)
+                score = std::max(score, fois);
+        if (score > meilleurScore) {
+            meilleur = sep;
+            meilleurScore = score;
+        }
+    }
+    return meilleur;
 }
 
 LecteurCsv::~LecteurCsv() = default;
@@ -253,6 +307,8 @@ void LecteurCsv::decoupe(qsizetype debut, qsizetype fin, EnregistrementCsv& e)
 
 bool LecteurCsv::suivant(EnregistrementCsv& e)
 {
+    if (m_sep == 0)
+        m_sep = devine();
     while (true) {
         remplit(kMaxOctets + 2);
         if (m_pos >= m_tampon.size())
@@ -276,20 +332,6 @@ bool LecteurCsv::suivant(EnregistrementCsv& e)
             std::memcmp(d + m_pos, kNote, std::strlen(kNote)) == 0) {
             passeLigne(m_pos);
             continue;
-        }
-        if (m_sep == 0) {
-            // The separator of the first record: ';' outside quotes, else ',', else a tab.
-            bool dedans = false, virgule = false, tab = false;
-            for (qsizetype i = m_pos; i < fin && m_sep == 0; ++i) {
-                if (d[i] == '"')
-                    dedans = !dedans;
-                else if (!dedans && d[i] == ';')
-                    m_sep = ';';
-                virgule = virgule || (!dedans && d[i] == ',');
-                tab = tab || (!dedans && d[i] == '\t');
-            }
-            if (m_sep == 0)
-                m_sep = virgule ? ',' : tab ? '\t' : ';';
         }
 
         // The record's end: the first line end outside quotes, within the bound.

@@ -31,10 +31,14 @@ public:
     // Lines starting so are the reject log's own notes: skipped.
     static constexpr const char* kNote = "#-- ";
 
+    // Separators a file may use, in the order they win a tie.
+    static constexpr char kSeparateurs[] = {'\t', ';', ',', '|'};
+
     // Reads the device from its start: UTF-8 with a byte-order mark, UTF-8
-    // when all of it is valid, else Windows-1252.
-    explicit LecteurCsv(QIODevice& source);
-    explicit LecteurCsv(const QByteArray& octets);
+    // when all of it is valid, else Windows-1252. The separator given, or
+    // (0) the one that cuts the first records into the same number of fields.
+    explicit LecteurCsv(QIODevice& source, char separateur = 0);
+    explicit LecteurCsv(const QByteArray& octets, char separateur = 0);
     ~LecteurCsv();
 
     // The next record holding more than blanks; false at the end.
@@ -52,6 +56,7 @@ public:
 
 private:
     void lit(QIODevice& source);
+    char devine();
     bool remplit(qsizetype besoin);
     qsizetype finLigne(qsizetype i, qsizetype& apres) const;
     void decoupe(qsizetype debut, qsizetype fin, EnregistrementCsv& e);

@@ -1,6 +1,7 @@
 #include "import/LibErr.h"
 
 #include <QtGui/QKeyEvent>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -29,7 +30,6 @@ LibErr::LibErr(const QString& libelle, QWidget* parent)
 {
     setFont(ui::Police(QStringLiteral("Tahoma"), 8.25));
     setHelpContextID(kAideImport);
-    setWindowTitle(QStringLiteral("Import"));
     lblTit = new QLabel(this);
     lblTit->setObjectName(QStringLiteral("lblTit"));
     lblTit->setFont(ui::Police(QStringLiteral("Tahoma"), 12, true));
@@ -59,14 +59,22 @@ LibErr::LibErr(const QString& libelle, QWidget* parent)
     btnAbd = new QPushButton(this);
     btnAbd->setObjectName(QStringLiteral("btnAbd"));
     SetGeometryTw(btnAbd, 5940, 2700, 2100, 420);
+    chkTout = new QCheckBox(this);
+    chkTout->setObjectName(QStringLiteral("chkTout"));
+    SetGeometryTw(chkTout, 240, 2580, 7800, 330);
+    btnArret = new QPushButton(this);
+    btnArret->setObjectName(QStringLiteral("btnArret"));
+    SetGeometryTw(btnArret, 240, 3150, 2700, 420);
     setBoutonDefaut(btnEnr);
     setBoutonAnnuler(btnAbd);
     connect(btnEnr, &QPushButton::clicked, this, &LibErr::btnEnr_Click);
     connect(btnAbd, &QPushButton::clicked, this, &LibErr::btnAbd_Click);
+    connect(btnArret, &QPushButton::clicked, this, &LibErr::btnArret_Click);
 }
 
 void LibErr::Form_Load()
 {
+    setWindowTitle(texte("Import2006tit"));
     lblTit->setText(texte("Import2104tit"));
     lblenCrs->setText(texte("Import2106lab"));
     // A long line shows its beginning.
@@ -80,30 +88,43 @@ void LibErr::Form_Load()
     Label1->setText(texte("Import2088lab") + u' ' + m_libelle + u' ' +
                     texte(avantLaPremiere ? "Import2168lab" : "Import2090lab"));
     btnAbd->setText(texte(avantLaPremiere ? "Import2170btn" : "Import0322btn"));
-    const int haut = avantLaPremiere ? 1380 : 0;  // the line's place, left out
-    SetGeometryTw(Label1, 240, 2040 - haut, 4200, 480);
-    SetGeometryTw(txtLib, 4560, 2085 - haut, 3480, 330);
-    SetGeometryTw(btnEnr, 4140, 2700 - haut, 1680, 420);
-    SetGeometryTw(btnAbd, 5940, 2700 - haut, 2100, 420);
-    ui::SetWindowSizeTw(this, 8400, 3700 - haut);
+    // On a line: the answer may serve every line with this field empty, or the import stop here.
+    chkTout->setText(texte("Import2380lab"));
+    chkTout->setChecked(false);
+    btnArret->setText(texte("Import2382btn"));
+    for (QWidget* w : std::initializer_list<QWidget*>{chkTout, btnArret})
+        w->setVisible(!avantLaPremiere);
+    const int haut = avantLaPremiere ? 1380 + 450 : 0;  // the line's place and the choices, left out
+    SetGeometryTw(Label1, 240, 2040 - (avantLaPremiere ? 1380 : 0), 4200, 480);
+    SetGeometryTw(txtLib, 4560, 2085 - (avantLaPremiere ? 1380 : 0), 3480, 330);
+    SetGeometryTw(chkTout, 240, 2580, 7800, 330);
+    SetGeometryTw(btnArret, 240, 3150, 2700, 420);
+    SetGeometryTw(btnEnr, 4140, 3150 - haut, 1680, 420);
+    SetGeometryTw(btnAbd, 5940, 3150 - haut, 2100, 420);
+    ui::SetWindowSizeTw(this, 8400, 4150 - haut);
 }
 
 void LibErr::btnEnr_Click()
 {
     if (vb::Trim(txtLib->text()).isEmpty())
         return;
-    m_valeur = vb::Trim(txtLib->text());
-    m_ok = true;
+    m_reponse = {ReponseImport::Valeur, vb::Trim(txtLib->text()), chkTout->isChecked()};
     Unload();
 }
 
 void LibErr::btnAbd_Click()
 {
-    m_ok = false;
+    m_reponse = {ReponseImport::Abandon, QString(), chkTout->isChecked()};
     Unload();
 }
 
-bool LibErr::Demande(const QString& libelle, QString& valeur)
+void LibErr::btnArret_Click()
+{
+    m_reponse = {ReponseImport::Arret, QString(), false};
+    Unload();
+}
+
+ReponseImport LibErr::Question(const QString& libelle)
 {
     LibErr f(libelle);
     f.setWindowFlag(Qt::Window);
@@ -111,8 +132,14 @@ bool LibErr::Demande(const QString& libelle, QString& valeur)
     ui::ShowModal(&f);
     if (f.estCharge())
         f.Unload();
-    valeur = f.m_valeur;
-    return f.m_ok;
+    return f.m_reponse;
+}
+
+bool LibErr::Demande(const QString& libelle, QString& valeur)
+{
+    const ReponseImport r = Question(libelle);
+    valeur = r.valeur;
+    return r.genre == ReponseImport::Valeur;
 }
 
 ChoixImport::ChoixImport(Genre genre, QWidget* parent)

@@ -2,7 +2,9 @@
 // The import's correction window: a value for an empty mandatory field of the
 // line in hand, or the abandon of the line.
 #include "app/FormBase.h"
+#include "import/Import.h"
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -14,21 +16,24 @@ public:
 
     QLabel *lblTit = nullptr, *lblenCrs = nullptr, *lblEnr = nullptr, *Label1 = nullptr;
     QLineEdit* txtLib = nullptr;
-    QPushButton *btnEnr = nullptr, *btnAbd = nullptr;
+    QCheckBox* chkTout = nullptr;  // the answer serves every line with this field empty
+    QPushButton *btnEnr = nullptr, *btnAbd = nullptr, *btnArret = nullptr;
 
     void btnEnr_Click();
     void btnAbd_Click();
+    void btnArret_Click();
 
     // Shows the window modally; false when the line is abandoned (the close box too).
     static bool Demande(const QString& libelle, QString& valeur);
+    // The same, with the choices of a line in hand: every line, or stop here.
+    static ReponseImport Question(const QString& libelle);
 
 protected:
     void Form_Load() override;
 
 private:
     QString m_libelle;
-    bool m_ok = false;
-    QString m_valeur;
+    ReponseImport m_reponse;
 };
 
 // The choice of the owner or of the currency of an import.

@@ -358,7 +358,8 @@ TEST_F(ImportBaseTest, ANewLineCreatesItsValuesMovementsAndStock)
         QStringLiteral("4|12.5|0.0|0|0"));
     EXPECT_EQ(SqlValeur("SELECT count(*) FROM ClaVin").toInt(), 1);
     EXPECT_EQ(SqlValeur("SELECT count(*) FROM TypFou").toInt(), 1);
-    EXPECT_TRUE(QFile::exists(r.journal));
+    // Nothing refused, nothing to note: no log.
+    EXPECT_TRUE(r.journal.isEmpty());
 
     // A second run merges into the stock line, keeps its drinking window and
     // finds the supplier type again.
@@ -711,7 +712,10 @@ TEST_F(ImportBaseTest, RejectedRecordsAreLoggedAsReadWithTheirLine)
 TEST_F(ImportBaseTest, TheLogGoesToTheWorkFolderWhenTheFileFolderRefusesIt)
 {
     QDir(folder->path()).mkdir(Lire_Lang(QStringLiteral("Import2014fic")));  // a folder of its name
-    const ResultatImport r = Importe(kTitres + Ligne("Latour"));
+    ui::ModalScript script;
+    script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2018mes")));
+    const ResultatImport r = Importe(kTitres + Ligne("Latour") + QStringLiteral("a;b\n"));
+    EXPECT_TRUE(script.done());
     ASSERT_TRUE(r.lance) << r.erreur.toStdString();
     EXPECT_EQ(QFileInfo(r.journal).absolutePath(), QFileInfo(TempPath()).absolutePath());
     EXPECT_TRUE(Journal(r).startsWith(QStringLiteral("#-- ") + Lire_Lang(QStringLiteral("Import2016tit"))));
@@ -1215,7 +1219,9 @@ TEST_F(ImportBaseTest, ARefusedLineOffersToRefuseTheNextSilentlyOrToStop)
         EXPECT_EQ(r.reprise, 5);
         EXPECT_EQ(r.stockees, 2);
         EXPECT_EQ(r.rejets, 1);
-        EXPECT_EQ(Journal(r).count(QStringLiteral("#-- ")), 2);
+        // Titles note, the refused line, where the run stopped.
+        EXPECT_EQ(Journal(r).count(QStringLiteral("#-- ")), 3);
+        EXPECT_TRUE(Journal(r).contains(Lire_Lang(QStringLiteral("Import2392mes"), {{"|1", "5"}})));
         int stockees = 0;
         EXPECT_EQ(RepriseImport(p.fichier, &stockees), 5);
         EXPECT_EQ(stockees, 2);
@@ -1347,7 +1353,9 @@ TEST_F(ImportBaseTest, AFullDiskStopsTheImportWhichResumesWhereItStopped)
               (QStringList{QStringLiteral(".cave.mdb.lock"), QStringLiteral("cave.mdb")}));
     QFile log(QFileInfo(csv).absolutePath() + u'/' + Lire_Lang(QStringLiteral("Import2014fic")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(log.readAll()).count(QStringLiteral("#-- ")), 2);
+    const QString journal = QString::fromUtf8(log.readAll());
+    EXPECT_EQ(journal.count(QStringLiteral("#-- ")), 3);
+    EXPECT_TRUE(journal.contains(Lire_Lang(QStringLiteral("Import2392mes"), {{"|1", "8"}})));
 
     // Room again: the window offers to resume at line 8.
     disque.remplit(-1);
@@ -1456,6 +1464,195 @@ TEST_F(ImportBaseTest, HostileFilesStayQuickAndSmall)
         ::getrusage(RUSAGE_SELF, &u);
         EXPECT_LT(u.ru_maxrss, 300 * 1024) << "peak of " << u.ru_maxrss / 1024 << " MB";
     }
+}
+
+// The separator is the one that cuts the first records alike, whatever the
+// titles hold; a separator chosen by the user is used as given.
+TEST(LecteurCsvTest, TheSeparatorIsTheOneThatCutsTheRecordsAlike)
+{
+    struct Cas {
+        const char* nom;
+        QByteArray octets;
+        char choisi;
+        char attendu;
+        int champs;
+    } cas[] = {
+        {"tab, titles with ; and ,", "Size, cl\tPrice (EUR; incl. VAT)\tName\n75\t12,5\tA\n150\t20\tB\n", 0, '\t', 3},
+        {"semicolon, decimal commas", "vin;prix;qte\nA;12,50;6\nB;9,90;1\n", 0, ';', 3},
+        {"comma, quoted decimals", "vin,prix,qte\nA,\"12,50\",6\n\"B; C\",9.90,1\n", 0, ',', 3},
+        {"vertical bar", "vin|prix|qte\nA|12,5|6\nB|9|1\n", 0, '|', 3},
+        {"chosen over the guess", "a;b\tc\n1;2\t3\nx;y\tz\n", ';', ';', 2},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        LecteurCsv l(c.octets, c.choisi);
+        EnregistrementCsv e;
+        int n = 0;
+        while (l.suivant(e)) {
+            ++n;
+            EXPECT_EQ(e.nbChamps, c.champs) << e.ligne;
+        }
+        EXPECT_EQ(n, 3);
+        EXPECT_EQ(l.separateur(), QChar(c.attendu));
+    }
+}
+
+// The window names the separator found and reads the file again with the one
+// the user picks; the run uses the same.
+TEST_F(ImportBaseTest, TheWindowShowsTheSeparatorFoundAndTakesTheOneChosen)
+{
+    QString contenu = QStringLiteral("pays\tregion\tapp\tfou\tvin\tcoul\tcont\tmil\tcla\tPrice (EUR; incl. VAT)\ts\tst\te\n");
+    for (const char* vin : {"Latour", "Margaux"})
+        contenu += QString(Ligne(vin)).replace(u';', u'\t');
+    const QString chemin = Csv(contenu);
+    ImpExp f;
+    Ouvre(f, chemin);
+    EXPECT_EQ(f.lstData->count(), 13);
+    EXPECT_EQ(f.cbbSep->itemText(0), Lire_Lang(QStringLiteral("Import2372lst"),
+                                               {{"|1", Lire_Lang(QStringLiteral("Import2364lst"))}}));
+    f.cbbSep->setCurrentIndex(2);  // semicolon
+    emit f.cbbSep->activated(2);
+    EXPECT_EQ(f.lstData->count(), 2);
+    EXPECT_EQ(f.Separateur, ';');
+
+    ParametresImport p = Parametres(chemin);
+    const ResultatImport r = ImporterFichier(p);
+    EXPECT_EQ(r.rejets, 0);
+    EXPECT_EQ(r.stockees, 2);
+    EXPECT_EQ(SqlValeur("SELECT sum(QtéCnt) FROM Solde").toInt(), 8);
+}
+
+// Lines of an export with an empty mandatory field.
+QString SansClassement(int n, int premier = 1)
+{
+    QString s;
+    for (int i = premier; i < premier + n; ++i)
+        s += QStringLiteral("France;Bordeaux;Pauillac;Cave Martin;Vin %1;Rouge;Bouteille;2015;;12,50;0;6;6\n").arg(i);
+    return s;
+}
+
+// An empty field answered once for every line is asked no more; each line
+// gets the value, and the run keeps its pace.
+TEST_F(ImportBaseTest, AnEmptyFieldAnsweredForEveryLineIsAskedOnce)
+{
+    const int kLignes = 5000;
+    ParametresImport p = Parametres(Csv(kTitres + SansClassement(kLignes)));
+    ui::ModalScript script;
+    script.window(QStringLiteral("LibErr"), [](QWidget* w) {
+        auto* f = static_cast<LibErr*>(w);
+        EXPECT_TRUE(f->chkTout->isVisibleTo(f));
+        EXPECT_TRUE(f->lblEnr->text().contains(QStringLiteral("Vin 1;")));
+        f->txtLib->setText(QStringLiteral("Cru bourgeois"));
+        f->chkTout->setChecked(true);
+        f->btnEnr->click();
+    });
+    const ResultatImport r = ImporterFichier(p);
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(r.stockees, kLignes);
+    EXPECT_EQ(r.rejets, 0);
+    EXPECT_EQ(SqlValeur("SELECT count(*) FROM Classement").toInt(), 1);
+    EXPECT_EQ(SqlValeur("SELECT count(DISTINCT Cla_Id) FROM ClaVin").toInt(), 1);
+    EXPECT_EQ(SqlValeur("SELECT count(*) FROM ClaVin").toInt(), kLignes);
+}
+
+// The question can stop the run at its line: the lines before it are stored,
+// the log says where it stopped, and the window offers to resume there.
+TEST_F(ImportBaseTest, TheQuestionStopsTheRunAtItsLine)
+{
+    {
+        ParametresImport p = Parametres(Csv(kTitres + SansClassement(150)));
+        DialoguesImport d;
+        int appels = 0;
+        d.question = [&](const QString&) {
+            ReponseImport r;
+            r.genre = ++appels < 99 ? ReponseImport::Valeur : ReponseImport::Arret;  // line 100: stop
+            r.valeur = QStringLiteral("Cru");
+            return r;
+        };
+        const ResultatImport r = ImporterFichier(p, d);
+        EXPECT_EQ(appels, 99);
+        EXPECT_EQ(r.reprise, 100);
+        EXPECT_EQ(r.stockees, 98);
+        EXPECT_EQ(SqlValeur("SELECT count(*) FROM Solde").toInt(), 98);
+        EXPECT_TRUE(Journal(r).contains(Lire_Lang(QStringLiteral("Import2392mes"), {{"|1", "100"}})));
+        EXPECT_EQ(RepriseImport(p.fichier), 100);
+    }
+    // The window's own button stops it too.
+    Sql(QStringLiteral("DELETE FROM Solde"));
+    ParametresImport p = Parametres(Csv(kTitres + SansClassement(3, 200)));
+    ui::ModalScript script;
+    script.window(QStringLiteral("LibErr"), [](QWidget* w) {
+        auto* f = static_cast<LibErr*>(w);
+        f->txtLib->setText(QStringLiteral("Cru"));
+        f->btnEnr->click();
+    });
+    script.window(QStringLiteral("LibErr"), [](QWidget* w) { static_cast<LibErr*>(w)->btnArret->click(); });
+    const ResultatImport r = ImporterFichier(p);
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(r.reprise, 3);
+    EXPECT_EQ(r.stockees, 1);
+}
+
+// The closing message counts the lines stored and merged, and names a log
+// only when there is one.
+TEST_F(ImportBaseTest, TheClosingMessageCountsStoredAndMergedLines)
+{
+    struct Cas {
+        const char* nom;
+        QString lignes;
+        QString stockees, fusionnees;
+        bool journal;
+    } cas[] = {
+        {"clean", Ligne("Latour") + Ligne("Latour") + Ligne("Margaux"), "3", "1", false},
+        {"one refused", Ligne("Latour") + QStringLiteral("a;b\n"), "1", "0", true},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const QString csv = Csv(kTitres + c.lignes);
+        QFile::remove(QFileInfo(csv).absolutePath() + u'/' + Lire_Lang(QStringLiteral("Import2014fic")));
+        ImpExp f;
+        Ouvre(f, csv);
+        ui::ModalScript script;
+        script.window(QStringLiteral("ChoixCli"), [](QWidget* w) { Choisit(w, "Jean"); });
+        script.window(QStringLiteral("ChoixDev"), [](QWidget* w) { Choisit(w, "EUR"); });
+        if (c.journal)
+            script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2018mes")));
+        script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2030mes")), [&](const ui::ModalCall& m) {
+            EXPECT_TRUE(m.text.contains(Lire_Lang(QStringLiteral("Import2386mes"),
+                                                  {{"|1", c.stockees}, {"|2", c.fusionnees}})))
+                << m.text.toStdString();
+            const QString log = Lire_Lang(QStringLiteral("Import2164mes"), {{"|1", QString()}});
+            EXPECT_EQ(m.text.contains(log), c.journal) << m.text.toStdString();
+        });
+        f.btnValider->click();
+        EXPECT_TRUE(script.done());
+        Sql(QStringLiteral("DELETE FROM Solde"));
+    }
+}
+
+// A name longer than its column is cut and the cut noted; two names the cut
+// makes one refuse the later line, naming the earlier.
+TEST_F(ImportBaseTest, NamesCutAlikeAreNotMerged)
+{
+    const char* a = "Vignes Anciennes Coteaux Du Sud Est Alpha";
+    const char* b = "Vignes Anciennes Coteaux Du Sud Est Beta";
+    ui::ModalScript script;
+    script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2388mes"),
+                                       {{"|1", Lire_Lang(QString::fromLatin1(kLibellesImport[5]))},
+                                        {"|2", QString::fromUtf8(b)},
+                                        {"|3", QString::fromUtf8(a)},
+                                        {"|4", "2"},
+                                        {"|5", "32"}}));
+    const ResultatImport r = Importe(kTitres + Ligne(a) + Ligne(b));
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(r.stockees, 1);
+    EXPECT_EQ(r.rejets, 1);
+    EXPECT_EQ(SqlValeur("SELECT count(*) FROM Solde").toInt(), 1);
+    EXPECT_TRUE(Journal(r).contains(Lire_Lang(
+        QStringLiteral("Import2390mes"), {{"|1", Lire_Lang(QString::fromLatin1(kLibellesImport[5]))},
+                                          {"|2", QString::fromUtf8(a)},
+                                          {"|3", QString::fromUtf8(a).left(32).trimmed()}})));
 }
 
 }  // namespace
