@@ -1655,4 +1655,71 @@ TEST_F(ImportBaseTest, NamesCutAlikeAreNotMerged)
                                           {"|3", QString::fromUtf8(a).left(32).trimmed()}})));
 }
 
+// Files shaped as other programs write them, through the import window:
+// every separator, encoding, line end, with and without a title line, fields
+// quoted around the other separators. Each line is stored as the file holds it.
+TEST_F(ImportBaseTest, RealShapedFilesGoInWholeThroughTheWindow)
+{
+    const QString pays = QStringLiteral("Côte d'Œuvre; 1, 2|3");
+    int cas = 0;
+    for (const char sep : LecteurCsv::kSeparateurs) {
+        for (const char* codage : {"UTF-8", "UTF-8 BOM", "Windows-1252"}) {
+            for (const char* fin : {"\r\n", "\n"}) {
+                const bool titres = ++cas % 2 == 0;
+                SCOPED_TRACE(testing::Message() << "separator " << int(sep) << ", " << codage << ", line end "
+                                                << (fin[1] ? "CRLF" : "LF") << (titres ? ", titles" : ""));
+                QString texte = titres ? kTitres : QString();
+                for (const char* vin : {"Alpha", "Beta", "Gamma"})
+                    texte += QStringLiteral("\"%1\";Bordeaux;Pauillac;Cave Martin;%2;Rouge;Bouteille;2015;Cru;\"12,50\";0;6;6\n")
+                                 .arg(pays, QString::fromLatin1(vin));
+                // Separators outside quotes become the case's one.
+                QString converti;
+                bool dedans = false;
+                for (QChar c : texte) {
+                    if (c == u'"')
+                        dedans = !dedans;
+                    converti += !dedans && c == u';' ? QChar(QLatin1Char(sep)) : c;
+                }
+                converti.replace(QStringLiteral("\n"), QString::fromLatin1(fin));
+                const QByteArray octets = std::strcmp(codage, "Windows-1252") == 0 ? Cp1252(converti)
+                                          : std::strcmp(codage, "UTF-8") == 0
+                                              ? converti.toUtf8()
+                                              : QByteArray("\xEF\xBB\xBF") + converti.toUtf8();
+                const QString chemin = CsvOctets(octets);
+
+                ImpExp f;
+                f.Load();
+                f.btnImport->click();
+                f.txtCSV->setText(chemin);
+                f.chkTitres->setChecked(titres);
+                f.btnAct->click();
+                EXPECT_EQ(f.lstData->count(), 13);
+                EXPECT_EQ(f.Separateur, sep);
+                f.appariement = Parametres(chemin).appariement;
+                ui::ModalScript script;
+                script.window(QStringLiteral("ChoixCli"), [](QWidget* w) { Choisit(w, "Jean"); });
+                script.window(QStringLiteral("ChoixDev"), [](QWidget* w) { Choisit(w, "EUR"); });
+                script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2386mes"), {{"|1", "3"}, {"|2", "0"}}),
+                               [](const ui::ModalCall& m) {
+                                   EXPECT_TRUE(m.text.startsWith(Lire_Lang(QStringLiteral("Import2030mes"))));
+                               });
+                f.btnValider->click();
+                EXPECT_TRUE(script.done());
+                EXPECT_EQ(SqlValeur("SELECT group_concat(DISTINCT trim(P.PayLib)) FROM Solde S JOIN Pays P "
+                                    "ON P.Pay_Id = S.Pay_Id").toString(),
+                          QString(pays).replace(u'\'', u'#'));  // apostrophes are stored so
+                EXPECT_EQ(SqlValeur("SELECT group_concat(trim(CruLib), ',') FROM (SELECT CruLib FROM Cru C JOIN Solde "
+                                    "S ON S.Cru_Id = C.Cru_Id ORDER BY CruLib)")
+                              .toString(),
+                          QStringLiteral("Alpha,Beta,Gamma"));
+                EXPECT_EQ(SqlValeur("SELECT sum(QtéCnt * PrixUn) FROM Solde").toDouble(), 3 * 6 * 12.5);
+                f.Unload();
+                Sql(QStringLiteral("DELETE FROM Solde"));
+                Sql(QStringLiteral("DELETE FROM Entree"));
+                Sql(QStringLiteral("DELETE FROM Sortie"));
+            }
+        }
+    }
+}
+
 }  // namespace
