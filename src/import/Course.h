@@ -1,0 +1,193 @@
+#pragma once
+// The state of an import run, shared by its parts: the values of a line
+// (Valeurs.cpp), the storing of a line (Stockage.cpp) and the run with its
+// log (Import.cpp). Not for use outside the import.
+#include <QtCore/QByteArray>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QHash>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <array>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <tuple>
+#include <unordered_set>
+#include <vector>
+
+#include "app/Langue.h"
+#include "app/Messages.h"
+#include "app/Nombres.h"
+#include "db/Connexion.h"
+#include "db/TableSet.h"
+#include "db/access/App.h"
+#include "db/access/Art.h"
+#include "db/access/Categ.h"
+#include "db/access/Classement.h"
+#include "db/access/Cont.h"
+#include "db/access/Cru.h"
+#include "db/access/Fournisseur.h"
+#include "db/access/Mill.h"
+#include "db/access/Pays.h"
+#include "db/access/Terroir.h"
+#include "db/access/Titre.h"
+#include "import/Import.h"
+#include "platform/adodb/Connection.h"
+#include "platform/vb/Vb.h"
+
+class LecteurCsv;
+
+namespace import_run {
+
+inline QString texte(const char* cle)
+{
+    return Lire_Lang(QString::fromLatin1(cle));
+}
+
+// A line that cannot be stored: what the user is told and what the log says.
+struct Refus {
+    QString message;
+};
+
+// A line stored since the last commit, to be stored again: its fields and
+// the values the user gave for its empty ones.
+struct LigneStockee {
+    int ligne = 0;
+    QByteArray brut;
+    QStringList champs;
+    QStringList reponses;
+    bool fusionnee = false;  // its bottles went to a stock line already there
+};
+
+// A refused line in the reject log: why, and its bytes as read.
+struct Rejet {
+    int ligne = 0;
+    QString raison;
+    QByteArray brut;  // empty: a line too long to be copied
+};
+
+// The run stops before a line (the user's choice), or on a full disk.
+struct Arret {
+    int ligne = 0;
+};
+struct DisqueComplet {
+    QString message;
+};
+// The cellar taken by another program while the user was asked something.
+struct CaveOccupee {
+    QString message;
+};
+
+// The run in progress.
+struct Course {
+    Appariement appariement;
+    const DialoguesImport* dialogues = nullptr;
+    const LecteurCsv* lecteur = nullptr;
+    const QByteArray* brut = nullptr;  // the line in hand, none before the first
+    int numLigne = 0;
+    bool ligneFinie = false;  // the line in hand is stored or refused
+    // Answers given once at the start for mandatory fields without a column.
+    QString fixe[kNbChampsImport + 1];
+    // Answers given for every line with a field empty, by field.
+    std::optional<ReponseImport> pourTout[kNbChampsImport + 1];
+    QString raison;  // why the line in hand is refused, set by the assignment
+    // The values the user gave for the line in hand; when a line is stored
+    // again, the values it was given, taken in turn instead of asking.
+    QStringList reponses;
+    const QStringList* rejeu = nullptr;
+    qsizetype suivanteRejouee = 0;
+    bool silence = false;  // refused lines go to the log without a message
+    std::vector<Rejet> rejets;
+    std::map<int, QStringList> notes;  // of lines stored, for the log
+    // Names cut to their column, by field and by what is kept: the name as
+    // written and its line, so that two names cut alike are not merged.
+    QHash<QString, std::pair<QString, int>> coupes[kNbChampsImport + 1];
+    bool fusion = false;  // the line in hand went to a stock line already there
+    int fusionnees = 0;   // lines stored and committed that did
+    // The decimal mark of the file's numbers: the user's until the file first shows its own.
+    MarqueDecimale marque;
+    // The date of the movements, for the second it was read in.
+    qint64 seconde = -1;
+    double aujourdhui = 0;
+    QString dat1, dat2;
+    // The lines stored since the last commit: a refused line rolls the
+    // transaction back and they are stored again, so no line stays in part.
+    std::deque<LigneStockee> lot;
+    int debutLot = 1;                 // first line whose rows are not committed
+    int stockees = 0;                 // lines stored and committed
+    int derniereStockee = 0;          // the last line stored
+    QElapsedTimer depuisValidation;   // since the last commit
+    std::function<void()> compteurs;  // shows the counters as they are
+};
+
+extern Course g_course;
+
+// The reference rows of the run by the name (and parent) looked up: each found
+// or added once. Forgotten when a line is rolled back, which may take rows the
+// memory holds.
+using CleNom = std::pair<QString, int32_t>;  // name as held, parent id
+// (The records held apart: a table that grows moves its entries, not the records.)
+template <class Rec> using Memo = QHash<CleNom, std::shared_ptr<const Rec>>;
+// The wine and vintage of a classification: its six ids.
+using CleVin = std::array<int32_t, 6>;
+struct HacheVin {
+    size_t operator()(const CleVin& c) const noexcept { return qHashRange(c.begin(), c.end()); }
+};
+using Memoire_t =
+    std::tuple<Memo<Rec_Art>, Memo<Rec_Titre>, Memo<Rec_Fournisseur>, Memo<Rec_Categ>, Memo<Rec_Cont>,
+               Memo<Rec_Mill>, Memo<Rec_Classement>, Memo<Rec_Pays>, Memo<Rec_Terroir>, Memo<Rec_App>,
+               Memo<Rec_Cru>, std::unordered_set<CleVin, HacheVin>>;
+extern Memoire_t g_memoire;
+template <class Rec> Memo<Rec>& Memoire()
+{
+    return std::get<Memo<Rec>>(g_memoire);
+}
+
+// The values of a line (Valeurs.cpp).
+bool Obligatoire(int n);
+QString Tronque(const QString& v, qsizetype largeur);
+QString Coupe(const QString& v, int largeur);
+QString Abrege(const QString& t);
+void Met(vb::TexteFixe& champ, const QString& texte);
+QString Libelle(int n);
+void Note(const QString& texteNote);
+void Refuser(const QString& raison);
+QString Demande(int n);
+
+// Storing a line (Stockage.cpp).
+void EnregistrerLigne();
+bool Stocke(QString& refus);
+void VideEnregistrements();
+void AffecteLigne(const QStringList& champs);
+void RejoueLot(std::vector<std::pair<LigneStockee, QString>>& refusees);
+
+// The run (Import.cpp).
+void Valide();
+int Message(const QString& t, int style);
+void Signale(const QString& message, int ligne);
+
+// No lock is held while the user is asked something, and the counters are
+// up to date. The transaction starts again after the answer; another program
+// may have taken the cellar meanwhile, which stops the run there. (An answer
+// that stops the run leaves the transaction to the stop's own rollback.)
+template <class F> auto SansVerrou(F f)
+{
+    if (g_course.compteurs)
+        g_course.compteurs();
+    const bool enTransaction = gCnx && gCnx->InTransaction();
+    if (enTransaction)
+        Valide();
+    const auto reponse = f();
+    if (enTransaction) {
+        try {
+            Trans_Begin();
+        } catch (const std::exception& e) {
+            throw CaveOccupee{TexteErreurUtilisateur(e)};
+        }
+    }
+    return reponse;
+}
+
+}  // namespace import_run

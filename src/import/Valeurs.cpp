@@ -1,0 +1,442 @@
+// The values of a line: each field read, checked and put into the working
+// records, cut to its column, asked for when a mandatory one is empty.
+#include "import/Import.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/MVadu1.h"
+#include "app/Saisie.h"
+#include "db/access/ClaVin.h"
+#include "db/access/Client.h"
+#include "db/access/Devise.h"
+#include "db/access/Entree.h"
+#include "db/access/Solde.h"
+#include "db/access/Sortie.h"
+#include "db/access/TypFou.h"
+#include "import/Course.h"
+#include "import/LecteurCsv.h"
+#include "import/LibErr.h"
+#include "platform/ui/Modal.h"
+#include "platform/vb/Error.h"
+
+using namespace import_run;
+
+QString U_Lcase(const QString& texte)
+{
+    QString s = vb::Trim(texte);
+    // Each word between blanks (two blanks in a row make an empty word) in place.
+    qsizetype debut = 0;
+    for (qsizetype i = 0; i <= s.size(); ++i) {
+        if (i < s.size() && s[i] != u' ')
+            continue;
+        const qsizetype n = i - debut;
+        const QStringView mot = QStringView(s).mid(debut, n);
+        const bool ascii = std::all_of(mot.begin(), mot.end(), [](QChar c) { return c.unicode() < 0x80; });
+        if (ascii) {
+            for (qsizetype k = debut; k < i; ++k) {
+                const char16_t c = s[k].unicode();
+                const bool majuscule = n > 3 && k == debut;
+                if (majuscule && c >= u'a' && c <= u'z')
+                    s[k] = QChar(c - 32);
+                else if (!majuscule && c >= u'A' && c <= u'Z')
+                    s[k] = QChar(c + 32);
+            }
+        } else {
+            // Full case mappings may change the word's length.
+            const QString m = mot.toString();
+            const qsizetype premier = m.size() > 1 && m[0].isHighSurrogate() ? 2 : 1;
+            const QString r = n <= 3 ? m.toLower() : m.left(premier).toUpper() + m.mid(premier).toLower();
+            s.replace(debut, n, r);
+            i += r.size() - n;
+        }
+        debut = i + 1;
+    }
+    return s;
+}
+
+namespace import_run {
+
+// Mandatory fields, asked for when empty.
+bool Obligatoire(int n)
+{
+    return n == 1 || n == 2 || (n >= 4 && n <= 7) || n == 10;
+}
+
+// At most `largeur` characters, never half of a surrogate pair.
+QString Tronque(const QString& v, qsizetype largeur)
+{
+    if (v.size() <= largeur)
+        return v;
+    return v.left(largeur > 0 && v[largeur - 1].isHighSurrogate() ? largeur - 1 : largeur);
+}
+
+QString Coupe(const QString& v, int largeur)
+{
+    return Tronque(vb::Trim(v), largeur);
+}
+
+// A line as messages show it: its beginning when it is long.
+QString Abrege(const QString& t)
+{
+    constexpr qsizetype kMontre = 200;
+    return t.size() <= kMontre ? t : Tronque(t, kMontre) + QChar(0x2026);
+}
+
+// Puts a text into a record field, cut as the import cuts (never half of a
+// surrogate pair).
+void Met(vb::TexteFixe& champ, const QString& texte)
+{
+    champ = Tronque(texte, champ.largeur());
+}
+
+QString Libelle(int n)
+{
+    return texte(kLibellesImport[n]);
+}
+
+// A note on the line in hand for the log, once.
+void Note(const QString& texteNote)
+{
+    QStringList& l = g_course.notes[g_course.numLigne];
+    if (!l.contains(texteNote))
+        l << texteNote;
+}
+
+// The line in hand is refused; the first reason found is kept.
+void Refuser(const QString& raison)
+{
+    if (g_course.raison.isEmpty())
+        g_course.raison = raison;
+}
+
+void Refuser(const char* cle, int n, const QString& valeur = {})
+{
+    Refuser(Lire_Lang(QString::fromLatin1(cle),
+                      {{QStringLiteral("|1"), Libelle(n)}, {QStringLiteral("|2"), valeur}}));
+}
+
+// A name of field n at its column's width: a longer one is cut and the cut
+// noted in the log; two names of a list that the cut makes one refuse the
+// later line, naming the earlier (the user can shorten them).
+QString CoupeNom(int n, const QString& brut, int largeur, bool liste = true)
+{
+    const QString v = vb::Trim(brut);
+    const QString garde = Coupe(v, largeur);
+    if (garde.size() == v.size())
+        return garde;
+    Course& c = g_course;
+    if (liste) {
+        auto& vus = c.coupes[n];
+        const QString cle = garde.trimmed().toCaseFolded();
+        const auto it = vus.constFind(cle);
+        if (it == vus.cend()) {
+            vus.insert(cle, {v, c.numLigne});
+        } else if (it->first.compare(v, Qt::CaseInsensitive) != 0) {
+            Refuser(Lire_Lang(QStringLiteral("Import2388mes"),
+                              {{QStringLiteral("|1"), Libelle(n)},
+                               {QStringLiteral("|2"), v},
+                               {QStringLiteral("|3"), it->first},
+                               {QStringLiteral("|4"), QString::number(it->second)},
+                               {QStringLiteral("|5"), QString::number(largeur)}}));
+            return garde;
+        }
+    }
+    Note(Lire_Lang(QStringLiteral("Import2390mes"), {{QStringLiteral("|1"), Libelle(n)},
+                                                     {QStringLiteral("|2"), v},
+                                                     {QStringLiteral("|3"), garde.trimmed()}}));
+    return garde;
+}
+
+// Asks a value for an empty mandatory field; empty when the line is abandoned
+// or already refused.
+QString Demande(int n)
+{
+    if (gLigneRejetee || !g_course.raison.isEmpty())
+        return {};
+    if (const QStringList* r = g_course.rejeu)
+        return g_course.suivanteRejouee < r->size() ? r->at(g_course.suivanteRejouee++) : QString();
+    Course& c = g_course;
+    // Before the first line the question serves every line: no line is shown.
+    const bool surUneLigne = c.brut && c.lecteur;
+    ReponseImport reponse;
+    if (surUneLigne && c.pourTout[n]) {
+        // Answered once for every line with this field empty: asked no more.
+        reponse = *c.pourTout[n];
+    } else {
+        const QString libelle = Libelle(n);
+        gValeurCorrigee = libelle;
+        gLigneImport = surUneLigne ? c.lecteur->texte(*c.brut) : QString();
+        reponse = SansVerrou([&] {
+            if (c.dialogues && c.dialogues->question)
+                return c.dialogues->question(libelle);
+            if (c.dialogues && c.dialogues->demande) {
+                ReponseImport r;
+                r.genre =
+                    c.dialogues->demande(libelle, r.valeur) ? ReponseImport::Valeur : ReponseImport::Abandon;
+                return r;
+            }
+            return LibErr::Question(libelle);
+        });
+        if (reponse.pourTout && surUneLigne && reponse.genre != ReponseImport::Arret)
+            c.pourTout[n] = reponse;
+    }
+    if (reponse.genre == ReponseImport::Arret && surUneLigne)
+        throw Arret{c.numLigne};
+    if (reponse.genre != ReponseImport::Valeur || vb::Trim(reponse.valeur).isEmpty()) {
+        gValeurCorrigee.clear();
+        gLigneRejetee = true;
+        Refuser(texte("Import2154mes"));
+        return {};
+    }
+    const QString valeur = reponse.valeur;
+    gValeurCorrigee = vb::Trim(valeur) + QString(32, u' ');
+    const QString v = Tronque(vb::LTrim(gValeurCorrigee), 32);
+    if (g_course.brut)
+        g_course.reponses << v;
+    return v;
+}
+
+// A price or a quantity as the file writes it (an empty one is 0); false, the
+// line refused with the reason, otherwise. A price may carry its currency: one
+// that is not the run's is noted in the log, the amount taken as written.
+bool Valeur(int n, const QString& v, const FormeNombre& forme, double& valeur)
+{
+    Course& c = g_course;
+    const NombreLu lu = LitNombre(v, forme, c.marque);
+    if (!c.marque.sure && !lu.decimale.isNull())
+        c.marque = {lu.decimale, true};
+    valeur = lu.valeur;
+    switch (lu.etat) {
+    case NombreLu::Bon:
+        if (!lu.devise.isEmpty() && !DeviseNomme(lu.devise, gDevise.DevCod.str()))
+            Note(Lire_Lang(QStringLiteral("Import2346mes"),
+                           {{QStringLiteral("|1"), Libelle(n)},
+                            {QStringLiteral("|2"), v},
+                            {QStringLiteral("|3"), lu.devise},
+                            {QStringLiteral("|4"), gDevise.DevCod.str().trimmed()}}));
+        return true;
+    case NombreLu::HorsBornes:
+        if (lu.valeur < 0)
+            Refuser("Import2310mes", n, v);
+        else
+            Refuser(forme.decimales == 0 ? "Import2342mes" : "Import2348mes", n, v);
+        return false;
+    case NombreLu::TropDeDecimales:
+        Refuser("Import2340mes", n, v);
+        return false;
+    case NombreLu::Ambigu:
+        Refuser("Import2344mes", n, v);
+        return false;
+    default:
+        Refuser("Import2308mes", n, v);
+        return false;
+    }
+}
+
+// Quantities: whole numbers of bottles. The stock's quantity must be given.
+bool Quantite(int n, const QString& v, int32_t& q)
+{
+    if (v.isEmpty() && n == 14) {
+        Refuser("Import2312mes", n);
+        return false;
+    }
+    double x = 0;
+    if (!Valeur(n, v, kFormeQuantiteOuZero, x))
+        return false;
+    q = static_cast<int32_t>(x);
+    return true;
+}
+
+// Control characters are no text: a tab is a blank, the others refuse the line.
+bool Texte(int n, QString& v)
+{
+    const QChar* c = v.constData();
+    const QChar* fin = c + v.size();
+    if (std::none_of(c, fin, [](QChar x) { return x.unicode() < 0x20; }))
+        return true;
+    v.replace(u'\t', u' ');
+    if (std::any_of(v.cbegin(), v.cend(), [](QChar x) { return x.unicode() < 0x20; })) {
+        Refuser("Import2314mes", n);
+        return false;
+    }
+    return true;
+}
+
+void NomDeVin(QString v)
+{
+    v.replace(u'\'', u' ');
+    v = U_Lcase(CoupeNom(5, v, 32));
+    const QStringList mots = v.split(u' ');
+    auto mot = [&mots](int i) { return i < mots.size() ? mots[i] : QString(); };
+    static const QStringList titres{QStringLiteral("Chateau"), QStringLiteral("Clos"),
+                                    QStringLiteral("Château"), QStringLiteral("Domaine"),
+                                    QStringLiteral("Cuvee"),   QStringLiteral("Cuvée")};
+    static const QStringList articles{"la", "le", "les", "des", "el", "las", "los", "del", "the", "du"};
+    static const QStringList seconds{"las", "la", "los", "the"};
+    // The article at word k: the words it takes, 0 for none.
+    auto article = [&](int k, QString& art) {
+        const QString w = mot(k);
+        if (articles.contains(w)) {
+            art = w;
+            return 1;
+        }
+        if ((w == QLatin1String("de") || w == QLatin1String("of")) && seconds.contains(mot(k + 1))) {
+            art = w + u' ' + mot(k + 1);
+            return 2;
+        }
+        if (w == QLatin1String("de")) {
+            art = w;
+            return 1;
+        }
+        if (w == QLatin1String("l")) {
+            art = QStringLiteral("l'");
+            return 1;
+        }
+        return 0;
+    };
+    int debut = 0;
+    QString art;
+    if (titres.contains(mot(0))) {
+        gTitre.TitLib = mot(0);
+        debut = 1;
+        const int n = article(1, art);
+        if (n > 0) {
+            gArt.ArtLib = art;
+            debut += n;
+        }
+    } else {
+        const int n = article(0, art);
+        if (n == 0) {
+            gCru.CruLib = v;
+            return;
+        }
+        gArt.ArtLib = art;
+        debut = n;
+        if (n == 1 && article(1, art) > 0) {
+            const int n2 = article(1, art);
+            gArt.ArtLib = art;
+            debut += n2;
+        }
+    }
+    gCru.CruLib = vb::Trim(mots.mid(debut).join(u' '));
+}
+
+// Rounded once, as the entry window stores them; in the owner's currency the
+// amount stays as written.
+void Prix(double montant, double& prixUE, double& prixUn)
+{
+    prixUE = ArrondiDeuxDecimales(montant / gDevise.Taux);
+    prixUn = gDevise.DevCod.str() == gDeviseCli.DevCod.str()
+                 ? montant
+                 : vb::RoundAway(prixUE * gDeviseCli.Taux, gDeviseCli.Decim ? 2 : 0);
+}
+
+}  // namespace import_run
+
+void AffecteValeur(int n, QString v)
+{
+    if (!Texte(n, v))
+        return;
+    v = vb::Trim(v);
+    if (v.isEmpty() && Obligatoire(n)) {
+        v = Demande(n);
+        if (v.isEmpty() || !Texte(n, v))
+            return;
+        if (n == 4) {
+            Met(gFournisseur.FouNom, CoupeNom(n, v, 32));
+            return;
+        }
+    }
+    switch (n) {
+    case 1:
+        Met(gPays.PayLib, CoupeNom(n, v, 32));
+        break;
+    case 2:
+        Met(gTerroir.TerLib, CoupeNom(n, v, 32));
+        break;
+    case 3:
+        Met(gApp.AppLib, v.isEmpty() ? gTerroir.TerLib.str() : CoupeNom(n, v, 32));
+        break;
+    case 4:
+        Met(gFournisseur.FouNom, U_Lcase(CoupeNom(n, v, 32)));
+        break;
+    case 5:
+        NomDeVin(v);
+        break;
+    case 6:
+        Met(gCateg.CatLib, CoupeNom(n, v, 32));
+        break;
+    case 7:
+        Met(gCont.CntLib, CoupeNom(n, v, 32));
+        break;
+    case 8: {
+        // A year, or none; never cut ("31/02" is no "31/0"). The usual marks
+        // of a wine without vintage are the program's ".".
+        static const QStringList sans{QStringLiteral("NV"), QStringLiteral("N.V."), QStringLiteral("N/V"),
+                                      QStringLiteral("SA"), QStringLiteral("S.A."), QStringLiteral("-")};
+        const QString mil = v.isEmpty() || sans.contains(v, Qt::CaseInsensitive) ? QStringLiteral(".") : v;
+        if (!MillesimeValide(mil))
+            Refuser("Import2316mes", n, v);
+        else
+            gMill.MilLib = mil;
+        break;
+    }
+    case 9:
+        Met(gSolde.Empl, CoupeNom(n, v, 64, false));
+        break;
+    case 10:
+        Met(gClassement.ClaLib, CoupeNom(n, v, 32));
+        break;
+    case 11: {
+        double montant = 0;
+        if (!Valeur(n, v, kFormePrixImport, montant))
+            break;
+        montant = ArrondiDeuxDecimales(montant);
+        gEntree.MntOri = montant;
+        gEntree.DevOri = gDevise.DevCod.str();
+        Prix(montant, gEntree.PrixUE, gEntree.PrixUn);
+        for (auto* r : {&gSortie.MntOri, &gSolde.MntOri})
+            *r = montant;
+        gSortie.DevOri = gSolde.DevOri = gEntree.DevOri.str();
+        gSortie.PrixUE = gSolde.PrixUE = gEntree.PrixUE;
+        gSortie.PrixUn = gSolde.PrixUn = gEntree.PrixUn;
+        break;
+    }
+    case 12: {
+        double montant = 0;
+        if (!Valeur(n, v, kFormePrixImport, montant))
+            break;
+        montant = ArrondiDeuxDecimales(montant);
+        if (montant == 0)
+            montant = gEntree.MntOri;
+        gSolde.MntOri = montant;
+        Prix(montant, gSolde.PrixUE, gSolde.PrixUn);
+        break;
+    }
+    case 13:
+        Quantite(n, v, gSortie.QtéCnt);
+        break;
+    case 14:
+        Quantite(n, v, gSolde.QtéCnt);
+        break;
+    case 15:
+        Quantite(n, v, gEntree.QtéCnt);
+        break;
+    case 16:
+        Met(gTitre.TitLib, CoupeNom(n, v, 32));
+        break;
+    case 17:
+        Met(gArt.ArtLib, CoupeNom(n, v, 16));
+        break;
+    default:
+        break;
+    }
+}
+
+void AffecterChamp(const QString& texteChamp, int colonne)
+{
+    const int n = g_course.appariement.champDe(colonne);
+    if (n > 0)
+        AffecteValeur(n, texteChamp);
+}
