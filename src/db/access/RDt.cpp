@@ -39,10 +39,9 @@ const Champs<Rec_RDt>& champs()
 const QString kSourceRngVin = QStringLiteral(
     "SELECT RDt.Lig AS Lig, RDt.Col AS Col, RDt.Rng_Id AS Rng_Id, Categ.CatLib AS CatLib, "
     "trim(App.AppLib) || ' ' || "
-    "iif(trim(Art.ArtLib) = '', "
-    "iif(trim(Titre.TitLib) = '.', '', trim(Titre.TitLib)) || ' ', "
-    "iif(trim(Titre.TitLib) = '.', '', trim(Titre.TitLib) || ' ') || trim(Art.ArtLib) || ' ') || "
-    "trim(Cru.CruLib) || ' ' || iif(trim(Mill.MilLib) = '.', '', Mill.MilLib) || ', ' || "
+    "iif(trim(Titre.TitLib) IN ('', '.'), '', trim(Titre.TitLib) || ' ') || "
+    "iif(trim(Art.ArtLib) = '', '', trim(Art.ArtLib) || ' ') || "
+    "trim(Cru.CruLib) || iif(trim(Mill.MilLib) = '.', '', ' ' || trim(Mill.MilLib)) || ', ' || "
     "trim(Categ.CatLib) || ', ' || trim(Cont.CntLib) AS NomVin, "
     "Solde.Sol_Id AS Sol_Id "
     "FROM RDt "

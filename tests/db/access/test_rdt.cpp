@@ -37,12 +37,12 @@ TEST_F(RDtTest, RackContentShowsEachBottleWithItsWine)
         const char* nom;
     };
     const Cas cas[] = {
-        {"1", "Latour", 1, 1, k2015, "Médoc  Latour 2015, Rouge, Bouteille"},
+        {"1", "Latour", 1, 1, k2015, "Médoc Latour 2015, Rouge, Bouteille"},
         {"2", "Palmer", 2, 1, k2015, "Médoc Château Palmer 2015, Rouge, Bouteille"},
         {"3", "Lagune", 1, 2, k2015, "Médoc la Lagune 2015, Rouge, Bouteille"},
         {"4", "Tour", 2, 2, k2018, "Médoc Château la Tour 2018, Rouge, Bouteille"},
-        {"5", "Sans année", 1, 1, 3, "Médoc  Sans année , Rouge, Bouteille"},
-        {"6", "L#Eglise", 1, 1, k2015, "Médoc  L'Eglise 2015, Rouge, Bouteille"},
+        {"5", "Sans année", 1, 1, 3, "Médoc Sans année, Rouge, Bouteille"},
+        {"6", "L#Eglise", 1, 1, k2015, "Médoc L'Eglise 2015, Rouge, Bouteille"},
     };
     const int rack = Rack("Cave");
     const int vide = Rack("Vide");

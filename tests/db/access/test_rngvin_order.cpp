@@ -45,8 +45,8 @@ TEST_F(RngVinTest, OneRackWalkedByRowThenColumnWithItsWines)
             if (cellule == QString::fromUtf8(p.lig) + QString::fromUtf8(p.col))
                 sol = p.sol;
         EXPECT_EQ(gRDt.Sol_Id, sol);
-        EXPECT_EQ(gNomVin, sol == latour ? QStringLiteral("Médoc  Latour 2015, Rouge, Bouteille")
-                                         : QStringLiteral("Médoc  Margaux 2018, Blanc, Magnum"));
+        EXPECT_EQ(gNomVin, sol == latour ? QStringLiteral("Médoc Latour 2015, Rouge, Bouteille")
+                                         : QStringLiteral("Médoc Margaux 2018, Blanc, Magnum"));
         EXPECT_EQ(gRDt.CatLib.trimmed(), sol == latour ? "Rouge" : "Blanc");
     }
     EXPECT_EQ(ordre, (QStringList{"A1", "A2", "A3", "A4", "B1", "B2", "B3", "B4", "C1", "C2", "C3", "C4"}));
