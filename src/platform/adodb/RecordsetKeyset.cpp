@@ -1,0 +1,367 @@
+// Opening a source; the keyset's row ids and the rows in view, read when first needed.
+#include "platform/adodb/RecordsetImpl.h"
+
+#include <QtCore/QRegularExpression>
+#include <QtCore/QStringList>
+#include <algorithm>
+#include <limits>
+
+#include "platform/vb/Error.h"
+
+namespace adodb {
+
+void Recordset::Impl::addColumn(Column c)
+{
+    const int index = int(cols.size());
+    fields.push_back(std::unique_ptr<Field>(new Field(q, index, c.name, DataType(c.type), c.size)));
+    cols.push_back(std::move(c));
+}
+
+// Schema holding the table, in the order SQLite resolves an unqualified name.
+QString Recordset::Impl::findSchema(const SourceShape& shape, QString& tableName)
+{
+    QStringList schemas;
+    if (!shape.schema.isEmpty()) {
+        schemas << shape.schema;
+    } else {
+        sqlite3_stmt* s = prepare(QStringLiteral("PRAGMA database_list"));
+        Use use{s};
+        QStringList attached;
+        while (step(s) == SQLITE_ROW) {
+            const QString n = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)));
+            if (n != QLatin1String("temp"))
+                attached << n;
+        }
+        schemas << QStringLiteral("temp") << attached;
+    }
+    for (const QString& schema : std::as_const(schemas)) {
+        sqlite3_stmt* s = prepare(QStringLiteral("SELECT name FROM %1.sqlite_schema WHERE type = 'table' "
+                                                 "AND name = ?1 COLLATE NOCASE")
+                                      .arg(quoteIdent(schema)));
+        Use use{s};
+        bind(s, 1, shape.table);
+        if (step(s) == SQLITE_ROW) {
+            tableName = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+            return schema;
+        }
+    }
+    return QString();
+}
+
+bool Recordset::Impl::openKeyset(const SourceShape& shape)
+{
+    QString tableName;
+    const QString schema = findSchema(shape, tableName);
+    if (schema.isEmpty())
+        return false;  // a view or an unknown name: the snapshot reports it
+    qtable = quoteIdent(schema) + u'.' + quoteIdent(tableName);
+    tableSchema = schema;
+    tableBare = tableName;
+    uniquesRead = false;
+    uniques.clear();
+    {
+        sqlite3_stmt* s = prepare(
+            QStringLiteral("PRAGMA %1.table_info(%2)").arg(quoteIdent(schema), quoteIdent(tableName)));
+        Use use{s};
+        int keyCols = 0;
+        rowidCol = -1;
+        while (step(s) == SQLITE_ROW) {
+            Column c;
+            c.name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)));
+            c.ident = quoteIdent(c.name);
+            const QString declared =
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 2)));
+            typeFromDecl(declared, c);
+            c.affinity = affinityOf(declared);
+            if (sqlite3_column_int(s, 5) > 0) {
+                ++keyCols;
+                if (declared.trimmed().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
+                    rowidCol = int(cols.size());
+            }
+            addColumn(std::move(c));
+        }
+        if (keyCols != 1)
+            rowidCol = -1;
+    }
+    // A trigger may change a row as it is written: such rows are read back.
+    keepsAdded = true;
+    for (const QString& where : {quoteIdent(schema), QStringLiteral("temp")}) {
+        sqlite3_stmt* s = prepare(QStringLiteral("SELECT 1 FROM %1.sqlite_schema WHERE type = 'trigger' "
+                                                 "AND tbl_name = ?1 COLLATE NOCASE")
+                                      .arg(where));
+        Use use{s};
+        bind(s, 1, tableName);
+        if (step(s) == SQLITE_ROW)
+            keepsAdded = false;
+    }
+    static const QRegularExpression orderBy(QStringLiteral("\\bORDER\\s+BY\\b|\\bLIMIT\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    keysSql = QStringLiteral("SELECT rowid FROM ") + shape.tableAsWritten;
+    if (!shape.tail.isEmpty())
+        keysSql += u' ' + shape.tail;
+    if (!orderBy.match(shape.tail).hasMatch())
+        keysSql += QStringLiteral(" ORDER BY rowid");
+    fromSql = shape.tableAsWritten;
+    directFilter = splitTail(shape.tail, whereSql, orderSql);
+    static const QRegularExpression keywords(QStringLiteral("^ORDER\\s+BY\\s+"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    orderSql = QStringLiteral("ORDER BY ") +
+               (orderSql.isEmpty() ? QStringLiteral("+rowid") : unindexedOrder(orderSql.remove(keywords)));
+    // A table without row ids cannot be a keyset.
+    {
+        const QByteArray utf8 = keysSql.toUtf8();
+        sqlite3_stmt* probe = nullptr;
+        const int rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &probe, nullptr);
+        sqlite3_finalize(probe);
+        if (rc != SQLITE_OK) {
+            const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
+            if (msg.contains(QLatin1String("rowid")))
+                return false;
+            raiseEngine(db, rc);
+        }
+    }
+    QStringList list;
+    for (size_t i = 0; i < cols.size(); ++i) {
+        if (cols[i].isLong)
+            continue;
+        cols[i].slot = int(shortCols.size());
+        shortCols.push_back(int(i));
+        list << cols[i].ident;
+    }
+    shortList = list.isEmpty() ? QStringLiteral("NULL") : list.join(u',');
+    // The update stamp is always read with the rows: a write compares it
+    // with what it was when the row was read, whichever fields were shown.
+    wanted.assign(shortCols.size(), 0);
+    for (size_t i = 0; i < shortCols.size(); ++i)
+        if (cols[size_t(shortCols[i])].name.endsWith(QLatin1String("Maj"), Qt::CaseInsensitive))
+            wanted[i] = 1;
+    longs.assign(cols.size(), LongSlot());
+    keyset = true;
+    keys.clear();
+    keysStale = true;
+    staleCount = -1;
+    return true;
+}
+
+void Recordset::Impl::refreshKeys()
+{
+    keysStale = false;
+    staleCount = -1;
+    try {
+        readKeys();
+        if (!sort.empty())
+            sortKeys();
+    } catch (...) {
+        keysStale = true;
+        throw;
+    }
+    if (!addedUnread.empty()) {
+        std::vector<qint64> added = std::move(addedUnread);
+        addedUnread.clear();
+        std::vector<qint64> sorted = added;
+        std::sort(sorted.begin(), sorted.end());
+        std::erase_if(keys, [&](qint64 id) { return std::binary_search(sorted.begin(), sorted.end(), id); });
+        keysChanged();
+        for (qint64 id : added)
+            keyAppended(id);
+    }
+    if (pinned && !filtered) {
+        pinned = false;
+        pos = keyPosition(pinnedId);
+        if (pos < 0) {  // outside the source: in view until the next Requery, as any added row
+            keyAppended(pinnedId);
+            pos = long(keys.size()) - 1;
+        }
+    }
+}
+
+void Recordset::Impl::refreshView()
+{
+    const long p = pos;
+    const bool del = onDeleted, pin = pinned;
+    applyFilter();
+    pos = p;
+    onDeleted = del;
+    if (pin) {
+        const auto it = std::find(view.begin(), view.end(), pinnedId);
+        pos = long(it - view.begin());
+        if (it == view.end()) {  // not under the filter: in view until it changes, as any added row
+            viewSorted = viewSorted && (view.empty() || view.back() < pinnedId);
+            view.push_back(pinnedId);
+        }
+    }
+}
+
+// " WHERE" with the source's own condition, if any, and more, if any.
+QString Recordset::Impl::sourceWhere(const QString& more) const
+{
+    if (whereSql.isEmpty())
+        return more.isEmpty() ? QString() : QStringLiteral(" WHERE ") + more;
+    return QStringLiteral(" WHERE (") + whereSql + u')' +
+           (more.isEmpty() ? QString() : QStringLiteral(" AND ") + more);
+}
+
+// Rows of the source, counted without reading their ids.
+long Recordset::Impl::staleRowCount()
+{
+    if (staleCount < 0) {
+        if (!directFilter) {
+            ensureKeys();
+            return long(keys.size());
+        }
+        sqlite3_stmt* s = prepare(QStringLiteral("SELECT count(*) FROM ") + fromSql + sourceWhere({}));
+        Use use{s};
+        step(s);
+        staleCount = long(sqlite3_column_int64(s, 0));
+    }
+    return staleCount;
+}
+
+// Unfiltered with its keys not read: a row of the source is made current
+// by its id alone, the keys read when a walk needs them.
+bool Recordset::Impl::pinInSource(qint64 id)
+{
+    if (!countsWithoutKeys() || !directFilter)
+        return false;
+    sqlite3_stmt* s =
+        prepare(QStringLiteral("SELECT 1 FROM ") + fromSql + sourceWhere(QStringLiteral("rowid = ?1")));
+    Use use{s};
+    bind(s, 1, QVariant(qlonglong(id)));
+    if (step(s) != SQLITE_ROW)
+        return false;
+    pos = 0;
+    onDeleted = false;
+    pinned = true;
+    pinnedId = id;
+    return true;
+}
+
+bool Recordset::Impl::staleEmpty()
+{
+    if (staleCount >= 0 || !directFilter)
+        return staleRowCount() == 0;
+    sqlite3_stmt* s =
+        prepare(QStringLiteral("SELECT 1 FROM ") + fromSql + sourceWhere({}) + QStringLiteral(" LIMIT 1"));
+    Use use{s};
+    return step(s) != SQLITE_ROW;
+}
+
+void Recordset::Impl::readKeys()
+{
+    std::vector<qint64> ids;
+    sqlite3_stmt* s = prepare(keysSql);
+    Use use{s};
+    while (step(s) == SQLITE_ROW)
+        ids.push_back(sqlite3_column_int64(s, 0));
+    keys = std::move(ids);
+    keysChanged();
+}
+
+void Recordset::Impl::keysChanged()
+{
+    ++viewGen;
+    const auto [mn, mx] = std::minmax_element(keys.begin(), keys.end());
+    keysMin = keys.empty() ? 0 : *mn;
+    keysMax = keys.empty() ? -1 : *mx;
+    ascending = std::is_sorted(keys.begin(), keys.end()) &&
+                std::adjacent_find(keys.begin(), keys.end()) == keys.end();
+    posIndex = {};
+    posIndexValid = false;
+}
+
+// Position of an id in keys, -1 when absent.
+long Recordset::Impl::keyPosition(qint64 id)
+{
+    ensureKeys();
+    if (ascending) {
+        const auto it = std::lower_bound(keys.begin(), keys.end(), id);
+        return it != keys.end() && *it == id ? long(it - keys.begin()) : -1;
+    }
+    if (!posIndexValid) {
+        posIndex.resize(keys.size());
+        for (size_t i = 0; i < keys.size(); ++i)
+            posIndex[i] = {keys[i], long(i)};
+        std::sort(posIndex.begin(), posIndex.end());
+        posIndexValid = true;
+    }
+    const auto it = std::lower_bound(posIndex.begin(), posIndex.end(),
+                                     std::pair<qint64, long>(id, std::numeric_limits<long>::min()));
+    return it != posIndex.end() && it->first == id ? it->second : -1;
+}
+
+void Recordset::Impl::keyAppended(qint64 id)
+{
+    if (!keys.empty() && keys.back() >= id) {
+        if (ascending) {
+            ascending = false;
+            posIndexValid = false;
+        }
+    }
+    keys.push_back(id);
+    keysMin = keys.size() == 1 ? id : std::min(keysMin, id);
+    keysMax = std::max(keysMax, id);
+    ++viewGen;
+    if (posIndexValid) {
+        if (posIndex.empty() || posIndex.back().first < id)
+            posIndex.push_back({id, long(keys.size()) - 1});
+        else
+            posIndexValid = false;
+    }
+}
+
+void Recordset::Impl::keyRemoved(long k)
+{
+    const qint64 id = keys[size_t(k)];
+    keys.erase(keys.begin() + k);
+    if (!posIndexValid)
+        return;
+    const auto it = std::lower_bound(posIndex.begin(), posIndex.end(),
+                                     std::pair<qint64, long>(id, std::numeric_limits<long>::min()));
+    if (it != posIndex.end() && it->first == id)
+        posIndex.erase(it);
+    for (auto& [pid, p] : posIndex)
+        if (p > k)
+            --p;
+}
+
+void Recordset::Impl::openSnapshot(const QString& sql)
+{
+    sqlite3_stmt* s = prepare(sql);
+    Use use{s};
+    const int n = sqlite3_column_count(s);
+    for (int i = 0; i < n; ++i) {
+        Column c;
+        c.name = QString::fromUtf8(sqlite3_column_name(s, i));
+        c.ident = quoteIdent(c.name);
+        c.slot = i;
+        if (const char* decl = sqlite3_column_decltype(s, i))
+            typeFromDecl(QString::fromUtf8(decl), c);
+        else
+            c.type = -1;  // decided by the first value
+        addColumn(std::move(c));
+    }
+    qint64 rows = 0;
+    while (step(s) == SQLITE_ROW) {
+        for (int i = 0; i < n; ++i)
+            cells.push_back(readColumn(s, i));
+        ++rows;
+    }
+    for (int i = 0; i < n; ++i) {
+        Column& c = cols[size_t(i)];
+        if (c.type != -1)
+            continue;
+        QVariant first;
+        for (qint64 r = 0; r < rows && first.isNull(); ++r)
+            first = cells[size_t(r * n + i)];
+        typeFromValue(first, c);
+        fields[size_t(i)]->m_type = DataType(c.type);
+        fields[size_t(i)]->m_size = c.size;
+    }
+    keys.resize(size_t(rows));
+    for (qint64 r = 0; r < rows; ++r)
+        keys[size_t(r)] = r;
+    keysChanged();
+    keyset = false;
+}
+
+}  // namespace adodb

@@ -1,0 +1,336 @@
+// The page of rows read ahead: its statements, its reads, a value of a row.
+#include "platform/adodb/RecordsetImpl.h"
+
+#include <QtCore/QStringList>
+#include <algorithm>
+#include <iterator>
+
+#include "platform/vb/Error.h"
+
+namespace adodb {
+
+void Recordset::Impl::dropPage()
+{
+    lastRow = -1;
+    page.ids.clear();
+    page.state.clear();
+    page.cells.clear();
+    page.arena.clear();
+    page.isRange = false;
+    page.sliceStart = -1;
+}
+
+// Index of a row in the page; -1: not known there, -2: known to be gone.
+long Recordset::Impl::findRow(qint64 id)
+{
+    long r = -1;
+    const size_t last = size_t(lastRow), next = size_t(lastRow + 1);
+    if (lastRow >= 0 && last < page.ids.size() && page.ids[last] == id) {  // another field of the row
+        r = lastRow;
+    } else if (next < page.ids.size() && page.ids[next] == id) {  // walking in id order
+        r = long(next);
+    } else {
+        const auto it = std::lower_bound(page.ids.begin(), page.ids.end(), id);
+        if (it != page.ids.end() && *it == id)
+            r = long(it - page.ids.begin());
+    }
+    if (r >= 0) {
+        const char st = page.state[size_t(r)];
+        if (st == Read)
+            lastRow = r;
+        return st == Read ? r : st == Gone ? -2 : -1;
+    }
+    return page.isRange && id >= page.lo && id <= page.hi ? -2 : -1;
+}
+
+void Recordset::Impl::storeRow(sqlite3_stmt* s, size_t row)
+{
+    const size_t n = size_t(page.width);
+    Cell* out = rowCellsAt(row);
+    for (size_t i = 0; i < n; ++i) {
+        const int col = int(i) + 1;
+        Cell& c = out[i];
+        c.type = sqlite3_column_type(s, col);
+        switch (c.type) {
+        case SQLITE_INTEGER:
+            c.u.i = sqlite3_column_int64(s, col);
+            break;
+        case SQLITE_FLOAT:
+            c.u.d = sqlite3_column_double(s, col);
+            break;
+        case SQLITE_TEXT:
+        case SQLITE_BLOB: {
+            const char* p = c.type == SQLITE_TEXT ? reinterpret_cast<const char*>(sqlite3_column_text(s, col))
+                                                  : static_cast<const char*>(sqlite3_column_blob(s, col));
+            c.len = sqlite3_column_bytes(s, col);
+            c.u.off = qint64(page.arena.size());
+            page.arena.insert(page.arena.end(), p, p + c.len);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    page.state[row] = Read;
+}
+
+// Page reads of the wanted columns: by a range of ids ('R'), by a range
+// of ids under the source's own condition ('W': the rows the walk skips
+// stay in the engine), or a list of up to listSize ids ('L'; unused
+// places are bound to Null).
+int Recordset::Impl::listSize(size_t n)
+{
+    for (int size : {1, 8, 32})
+        if (n <= size_t(size))
+            return size;
+    return kListPage;
+}
+
+sqlite3_stmt* Recordset::Impl::pageStatement(char kind, int listCount)
+{
+    QByteArray key(1, kind);
+    key.append(char(listCount == kListPage ? 0 : listCount));
+    key.append(wanted.data(), qsizetype(wanted.size()));
+    if (Stmt* st = pageStmts.value(key))
+        return st->s;
+    QStringList list;
+    for (size_t i = 0; i < shortCols.size(); ++i)
+        if (wanted[i])
+            list << cols[size_t(shortCols[i])].ident;
+    const QString what =
+        list.isEmpty() ? QStringLiteral("rowid") : QStringLiteral("rowid, ") + list.join(u',');
+    QString sql;
+    if (kind == 'R') {
+        sql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid BETWEEN ?1 AND ?2").arg(what, qtable);
+    } else if (kind == 'W') {
+        // By the range of ids alone: an index on the condition's columns
+        // would visit every row of the condition for each page.
+        sql = QStringLiteral("SELECT %1 FROM %2 NOT INDEXED WHERE rowid BETWEEN ?1 AND ?2 AND (%3)")
+                  .arg(what, fromSql, whereSql);
+    } else {
+        QStringList params;
+        for (int i = 1; i <= listCount; ++i)
+            params << QStringLiteral("?%1").arg(i);
+        sql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid IN (%3)").arg(what, qtable, params.join(u','));
+    }
+    if (pageStmts.size() >= kStatementCache) {
+        for (Stmt* st : std::as_const(pageStmts))
+            delete st;
+        pageStmts.clear();
+    }
+    auto* holder = new Stmt;
+    prepareInto(*holder, sql);
+    pageStmts.insert(key, holder);
+    return holder->s;
+}
+
+// Reads the row of id, with the rows in view after it when it is the
+// current row: every row of their span of ids when it is not much wider
+// than they are (tables walked in id order, small tables), else the list
+// of their ids.
+void Recordset::Impl::loadPage(qint64 id, bool wasStale, bool widened)
+{
+    // Pages spoilt by other writes before they are used up shrink; walked
+    // on, they grow; a jump back starts small again.
+    const bool onward = page.gen == viewGen && page.sliceStart >= 0 && pos > page.sliceStart;
+    if (wasStale)
+        pageRows = std::max(1, pageRows / 4);
+    else if (onward)
+        pageRows = std::min(kRangePage, pageRows * 2);
+    else if (!widened)
+        pageRows = kFirstPage;
+    const bool current = hasCurrent() && !pinned && active()[size_t(pos)] == id;
+    // Keys not read: their order is not known, pages hold the rows asked for only.
+    const bool inOrder = ascending || keysStale;
+    dropPage();
+    page.slotPos.assign(shortCols.size(), -1);
+    page.width = 0;
+    for (size_t i = 0; i < shortCols.size(); ++i)
+        if (wanted[i])
+            page.slotPos[i] = page.width++;
+    std::vector<qint64> slice;
+    if (current) {
+        const std::vector<qint64>& ids = active();
+        slice.assign(ids.begin() + pos, ids.begin() + std::min(count(), pos + pageRows));
+    } else {
+        slice.assign(1, id);
+    }
+    std::vector<qint64> sorted = slice;
+    std::sort(sorted.begin(), sorted.end());
+    const qint64 n = qint64(sorted.size());
+    const qint64 span = sorted.back() - sorted.front() + 1;
+    page.gen = viewGen;
+    page.sliceStart = current ? pos : -1;
+    page.tag = changes();
+    if (n > 1 && (span <= 4 * n || (span <= 16 * n && span <= kRangeSpan))) {
+        page.isRange = true;
+        page.lo = sorted.front();
+        page.hi = sorted.back();
+        if (!inOrder) {
+            // Rows in another order than their ids scatter over the span:
+            // take in what the span allows, so the walk does not come back.
+            const qint64 spare = kRangeSpan - span;
+            page.lo = std::max(keysMin, page.lo - spare / 2);
+            page.hi = std::min(keysMax, page.lo + kRangeSpan - 1);
+        }
+        const qint64 rows = inOrder ? n : std::min(page.hi - page.lo + 1, kRangeSpan);
+        page.ids.reserve(size_t(rows));
+        page.state.reserve(size_t(rows));
+        page.cells.reserve(size_t(rows) * size_t(page.width));
+        // In id order the rows of the span that are not in view are left
+        // out; the source's condition leaves most of them in the engine.
+        const bool narrowed = inOrder && directFilter && !whereSql.isEmpty();
+        sqlite3_stmt* s = pageStatement(narrowed ? 'W' : 'R');
+        Use use{s};
+        bind(s, 1, QVariant(qlonglong(page.lo)));
+        bind(s, 2, QVariant(qlonglong(page.hi)));
+        size_t at = 0;
+        while (step(s) == SQLITE_ROW) {
+            const qint64 rid = sqlite3_column_int64(s, 0);
+            if (inOrder) {
+                while (at < sorted.size() && sorted[at] < rid)
+                    ++at;
+                if (at == sorted.size() || sorted[at] != rid)
+                    continue;
+            }
+            const size_t row = page.ids.size();
+            page.ids.push_back(rid);
+            page.state.push_back(Gone);
+            page.cells.resize((row + 1) * size_t(page.width));
+            storeRow(s, row);
+        }
+        if (inOrder) {
+            // Only the rows in view were kept: say which of them are gone.
+            page.isRange = false;
+            std::vector<qint64> gone;
+            std::set_difference(sorted.begin(), sorted.end(), page.ids.begin(), page.ids.end(),
+                                std::back_inserter(gone));
+            for (qint64 g : gone) {
+                const auto it = std::lower_bound(page.ids.begin(), page.ids.end(), g);
+                const size_t row = size_t(it - page.ids.begin());
+                page.ids.insert(it, g);
+                page.state.insert(page.state.begin() + long(row), Gone);
+                page.cells.insert(page.cells.begin() + long(row * size_t(page.width)), size_t(page.width),
+                                  Cell());
+            }
+            // A row changed since the keys were read may no longer meet the
+            // source's condition: it stays in view until the next Requery.
+            if (narrowed)
+                readListed(gone);
+        }
+        return;
+    }
+    if (slice.size() > size_t(kListPage)) {
+        slice.resize(size_t(kListPage));
+        sorted = slice;
+        std::sort(sorted.begin(), sorted.end());
+    }
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    page.ids = sorted;
+    page.state.assign(sorted.size(), Gone);
+    page.cells.assign(sorted.size() * size_t(page.width), Cell());
+    readListed(sorted);
+}
+
+// Reads the rows of ids (ascending, each already in the page, marked gone)
+// by lists of ids; those the table no longer holds stay gone.
+void Recordset::Impl::readListed(const std::vector<qint64>& ids)
+{
+    for (size_t from = 0; from < ids.size(); from += size_t(kListPage)) {
+        const size_t n = std::min(ids.size() - from, size_t(kListPage));
+        const int places = listSize(n);
+        sqlite3_stmt* s = pageStatement('L', places);
+        Use use{s};
+        for (int i = 0; i < places; ++i) {
+            const int rc = size_t(i) < n ? sqlite3_bind_int64(s, i + 1, ids[from + size_t(i)])
+                                         : sqlite3_bind_null(s, i + 1);
+            if (rc != SQLITE_OK)
+                raiseEngine(db, rc);
+        }
+        while (step(s) == SQLITE_ROW) {
+            const qint64 rid = sqlite3_column_int64(s, 0);
+            const auto it = std::lower_bound(page.ids.begin(), page.ids.end(), rid);
+            if (it != page.ids.end() && *it == rid)
+                storeRow(s, size_t(it - page.ids.begin()));
+        }
+    }
+}
+
+// The cell of a short column of a row of the keyset, nullptr when the row no longer exists.
+const Cell* Recordset::Impl::cellOf(qint64 id, int slot)
+{
+    const bool fresh = page.tag == changes();
+    long r = fresh ? findRow(id) : -1;
+    if (r == -2)
+        return nullptr;
+    if (r >= 0 && page.slotPos[size_t(slot)] >= 0)
+        return rowCellsAt(size_t(r)) + page.slotPos[size_t(slot)];
+    wanted[size_t(slot)] = 1;
+    const bool known = !page.ids.empty() && (!fresh || r >= 0);
+    loadPage(id, known && !fresh, r >= 0);
+    r = findRow(id);
+    return r >= 0 ? rowCellsAt(size_t(r)) + page.slotPos[size_t(slot)] : nullptr;
+}
+
+QVariant Recordset::Impl::cellValue(const Cell& c) const
+{
+    switch (c.type) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(c.u.i));
+    case SQLITE_FLOAT:
+        return QVariant(c.u.d);
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(page.arena.data() + c.u.off, c.len));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(page.arena.data() + c.u.off, c.len));
+    default:
+        return QVariant();
+    }
+}
+
+void Recordset::Impl::rowGone() const
+{
+    raise(ErrRowDeleted, QStringLiteral("The row was deleted by another user or connection."));
+}
+
+// Stored value of a short column of a row.
+QVariant Recordset::Impl::shortValue(qint64 id, int slot)
+{
+    if (!keyset)
+        return cells[size_t(id) * cols.size() + size_t(slot)];
+    const Cell* cell = cellOf(id, slot);
+    if (!cell)
+        rowGone();
+    return cellValue(*cell);
+}
+
+// The current row's cell of a short column, read in the page without a
+// variant; nullptr when the recordset is closed or no keyset, the row is
+// being edited or the column is long.
+const Cell* Recordset::Impl::shortCell(int c)
+{
+    qint64 id = 0;
+    if (!open || !keyset || mode != EditMode::None || cols[size_t(c)].isLong || !current(id))
+        return nullptr;
+    const Cell* cell = cellOf(id, cols[size_t(c)].slot);
+    if (!cell)
+        rowGone();
+    return cell;
+}
+
+// After this recordset's own write of one row: the page stays good but for that row.
+void Recordset::Impl::ownWrite(quint64 before, qint64 id, bool deleted)
+{
+    if (page.tag != before || changes() != before + 1) {
+        dropPage();
+        return;
+    }
+    page.tag = before + 1;
+    const auto it = std::lower_bound(page.ids.begin(), page.ids.end(), id);
+    if (it != page.ids.end() && *it == id)
+        page.state[size_t(it - page.ids.begin())] = deleted ? Gone : Stale;
+    else if (page.isRange && id >= page.lo && id <= page.hi)
+        dropPage();  // a new row inside the span: the page no longer holds all of it
+}
+
+}  // namespace adodb

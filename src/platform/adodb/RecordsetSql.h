@@ -1,0 +1,67 @@
+#pragma once
+// The recordset's dealings with the engine: its limits, its errors, the
+// statement holders that never leave a read open, and the shape of a source
+// ("T" or "SELECT * FROM T [WHERE ...] [ORDER BY ...]"), which decides whether
+// the recordset is a keyset that writes or a read-only snapshot.
+// Internal to the recordset's parts (Recordset*.cpp).
+#include <QtCore/QString>
+#include <sqlite3.h>
+
+namespace adodb {
+namespace cursor {
+
+constexpr int kLongText8 = 201;  // long 8-bit text of older files: handled as memo
+constexpr int kVariant = 12;     // a column declared without a type
+constexpr long kLongSize = 1073741823;
+// Rows read ahead by one statement. Each statement outside a transaction
+// takes and drops the file's read lock, so a walk reads growing pages.
+constexpr int kFirstPage = 32;
+constexpr int kRangePage = 512;      // rows by a range of ids
+constexpr int kListPage = 256;       // rows by a list of ids (bound values)
+constexpr qint64 kRangeSpan = 8192;  // most rows a range read may hold
+constexpr int kStatementCache = 64;  // filter, find and write statements kept
+
+[[noreturn]] void raise(long number, const QString& description);
+// s: the statement that failed, when there is one (it tells a write from a read).
+[[noreturn]] void raiseEngine(sqlite3* db, int code, sqlite3_stmt* s = nullptr);
+[[noreturn]] void noCurrentRecord();
+bool traceEnabled();
+QString quoteIdent(const QString& name);
+// "[Name]" or "\"Name\"" as written in a source, to the bare name.
+QString unquote(QString name);
+
+// Finalizes its statement; statements are always reset after use, so that no
+// read stays open and blocks another connection's write.
+struct Stmt {
+    sqlite3_stmt* s = nullptr;
+    Stmt() = default;
+    Stmt(const Stmt&) = delete;
+    Stmt& operator=(const Stmt&) = delete;
+    ~Stmt() { sqlite3_finalize(s); }
+};
+
+struct Use {
+    sqlite3_stmt* s;
+    ~Use() { sqlite3_reset(s); }
+};
+
+struct SourceShape {
+    bool keyset = false;
+    QString table;   // bare name
+    QString schema;  // when written "schema.table"
+    QString tableAsWritten;
+    QString tail;  // WHERE / ORDER BY part
+};
+
+SourceShape parseSource(const QString& source);
+// The WHERE and ORDER BY parts of a source's tail, at the top level (not in
+// brackets, quotes or parentheses); false when it holds anything else.
+bool splitTail(const QString& tail, QString& where, QString& order);
+// The terms of an ORDER BY list (without its keywords), each as "+term": the
+// order stays (collations too), but the engine no longer prefers an index
+// giving that order over the one that finds a filter's few rows.
+QString unindexedOrder(const QString& list);
+
+}  // namespace cursor
+using namespace cursor;
+}  // namespace adodb
