@@ -15,20 +15,8 @@ Rec_Entree gMvtTmp;
 
 namespace {
 
-// Owner whose entries the open recordset holds.
-int32_t sProprio = 0;
-
-QString Source()
-{
-    // Made again when the owner changes.
-    static int32_t pour = 0;
-    static QString source;
-    if (source.isEmpty() || pour != sProprio) {
-        source = QStringLiteral("SELECT * FROM Entree WHERE Cli_Id = %1 ORDER BY MvE_Id;").arg(sProprio);
-        pour = sProprio;
-    }
-    return source;
-}
+// The owner whose entries the open recordset holds.
+famille::SourceProprietaire Source("Entree", "MvE_Id");
 
 const Champs<Rec_Entree>& champs()
 {
@@ -57,23 +45,13 @@ const Champs<Rec_Entree>& champs()
     return c;
 }
 
-adodb::Term T(const char* colonne, int32_t valeur)
-{
-    return {famille::NomColonne(colonne), valeur};
-}
+using famille::T;
 
 // Owner and wine; with the vintage and the container when asked.
 adodb::Criteria Cle(const Rec_Entree& r, bool complete)
 {
-    static const QStringList noms = ColonnesCleMouvement();
-    const int32_t valeurs[] = {r.Cli_Id, r.Pay_Id, r.Ter_Id, r.Cat_Id,
-                               r.App_Id, r.Cru_Id, r.Mil_Id, r.Cnt_Id};
-    const int n = complete ? 8 : 6;
-    adodb::Criteria c;
-    c.reserve(size_t(n));
-    for (int i = 0; i < n; ++i)
-        c.push_back({noms[i], valeurs[i]});
-    return c;
+    return famille::CleMouvement(
+        {r.Cli_Id, r.Pay_Id, r.Ter_Id, r.Cat_Id, r.App_Id, r.Cru_Id, r.Mil_Id, r.Cnt_Id}, complete ? 8 : 6);
 }
 
 // Filters on the key; several matches lead to the last (most recent) of them.
@@ -89,8 +67,9 @@ void TrouveCle(Rec_Entree& r, bool complete)
 
 QStringList ColonnesCleMouvement()
 {
-    return {QStringLiteral("Cli_Id"), QStringLiteral("Pay_Id"), QStringLiteral("Ter_Id"), QStringLiteral("Cat_Id"),
-            QStringLiteral("App_Id"), QStringLiteral("Cru_Id"), QStringLiteral("Mil_Id"), QStringLiteral("Cnt_Id")};
+    return {QStringLiteral("Cli_Id"), QStringLiteral("Pay_Id"), QStringLiteral("Ter_Id"),
+            QStringLiteral("Cat_Id"), QStringLiteral("App_Id"), QStringLiteral("Cru_Id"),
+            QStringLiteral("Mil_Id"), QStringLiteral("Cnt_Id")};
 }
 
 void Entree_Open()
@@ -100,7 +79,7 @@ void Entree_Open()
     if (gBaseOuverte == 0)
         zzInitvadu();
     famille::IndexCle(QStringLiteral("Entree"), QStringLiteral("CleMvE"), ColonnesCleMouvement());
-    sProprio = gClient.Cli_Id;
+    Source.proprio = gClient.Cli_Id;
     famille::Open(gEtatEntree, Source());
 }
 
@@ -164,21 +143,8 @@ void Entree_FindByCru(Rec_Entree& r)
 void Entree_AddNew(Rec_Entree& r)
 {
     Entree_Open();
+    const bool tenue = famille::Ajoute(gEtatEntree, r, champs(), Entree_LoadBuffer, Source.proprio, "MntOri");
     adodb::Recordset& rs = *gEtatEntree.Rs;
-    rs.AddNew();
-    famille::EcritChamps(gEtatEntree, r, champs());
-    rs.Fields(QStringLiteral("MntOri")) = 0.0;
-    rs.Update();
-    NoteEcriture(gEtatEntree);
-    // Reloaded from the stored row by its new id, also for another owner
-    // than the recordset's, whose rows the family does not hold (nor count).
-    gEtatEntree.Fin = 0;
-    gEtatEntree.Signet = rs.Bookmark();
-    Entree_LoadBuffer(r);
-    const bool tenue = r.Cli_Id == sProprio;
-    if (tenue)
-        ++gEtatEntree.Nb;
-    rs.Requery();
     // The new entry is the most recent (the last) of its key: the key's filter
     // stays, on it, its rows read when first needed.
     if (tenue)
@@ -190,17 +156,13 @@ void Entree_Insere(Rec_Entree& r)
 {
     Entree_Open();
     famille::Insere(gEtatEntree, "Entree", r, champs(), {{"MntOri", 0.0}});
-    if (r.Cli_Id == sProprio)
+    if (r.Cli_Id == Source.proprio)
         ++gEtatEntree.Nb;
 }
 
 void Entree_Update(Rec_Entree& r)
 {
-    gEtatEntree.rs();  // closed: the recordset refuses, no null access
-    famille::PositionneSignet(gEtatEntree);
-    famille::EcritChamps(gEtatEntree, r, champs());
-    gEtatEntree.Rs->Update();
-    gModifBase = QStringLiteral("1");
+    famille::MetAJour(gEtatEntree, r, champs());
 }
 
 void Entree_Delete()

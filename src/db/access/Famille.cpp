@@ -7,6 +7,7 @@
 #include "app/MVadu1.h"
 #include "db/Connexion.h"
 #include "db/TableSet.h"
+#include "db/access/Entree.h"
 #include "platform/adodb/Connection.h"
 #include "platform/vb/Error.h"
 
@@ -370,5 +371,38 @@ QString TexteStocke(const QString& texte, int largeur)
     const QString t = vb::Trim(vb::StripControls(texte));
     return t.isEmpty() ? QString(largeur, u' ') : t;
 }
+
+const QString& SourceProprietaire::operator()()
+{
+    if (m_source.isEmpty() || m_pour != proprio) {
+        m_source =
+            QStringLiteral("SELECT * FROM %1 WHERE Cli_Id = %2").arg(QLatin1String(m_table)).arg(proprio) +
+            (m_ordre ? QStringLiteral(" ORDER BY ") + QLatin1String(m_ordre) : QString()) + u';';
+        m_pour = proprio;
+    }
+    return m_source;
+}
+
+adodb::Term T(const char* colonne, int32_t valeur)
+{
+    return {NomColonne(colonne), valeur};
+}
+
+adodb::Criteria CleMouvement(const std::array<int32_t, 8>& valeurs, int n)
+{
+    static const QStringList noms = ColonnesCleMouvement();
+    adodb::Criteria c;
+    c.reserve(size_t(n));
+    for (int i = 0; i < n; ++i)
+        c.push_back({noms[i], valeurs[size_t(i)]});
+    return c;
+}
+
+namespace detail {
+void NoteModification()
+{
+    gModifBase = QStringLiteral("1");
+}
+}  // namespace detail
 
 }  // namespace famille

@@ -7,6 +7,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
+#include <array>
 #include <functional>
 #include <variant>
 #include <vector>
@@ -92,6 +93,38 @@ void Insere(Rec_EtatTable& e, const char* table, Rec& r, const Champs<Rec>& cham
 // A filter term on a record field, texts at their full width (apostrophes of
 // an Apos field as stored).
 template <class Rec> adodb::Term Terme(const Rec& r, const Champ<Rec>& champ);
+
+// The families whose recordset holds one owner's rows (entries, exits, stock
+// lines): the owner held and the recordset's statement, made again when the
+// owner changes; ordered by `ordre` when given.
+class SourceProprietaire {
+public:
+    explicit SourceProprietaire(const char* table, const char* ordre = nullptr)
+        : m_table(table), m_ordre(ordre)
+    {
+    }
+    const QString& operator()();
+    int32_t proprio = 0;
+
+private:
+    const char* m_table;
+    const char* m_ordre;
+    int32_t m_pour = 0;
+    QString m_source;
+};
+// A filter term on a column holding an id.
+adodb::Term T(const char* colonne, int32_t valeur);
+// The first n columns of a movement's key (owner, wine, vintage, container) with their values.
+adodb::Criteria CleMouvement(const std::array<int32_t, 8>& valeurs, int n = 8);
+// Adds the record as a new row and reloads it from the stored row by its new
+// id, also for an owner other than proprio, whose rows the family does not
+// hold (nor count). A column named by zero is written as 0. True when the
+// family holds the row.
+template <class Rec>
+bool Ajoute(Rec_EtatTable& e, Rec& r, const Champs<Rec>& champs, void (*charge)(Rec&), int32_t proprio,
+            const char* zero = nullptr);
+// Writes the record into the row of Signet.
+template <class Rec> void MetAJour(Rec_EtatTable& e, Rec& r, const Champs<Rec>& champs);
 
 }  // namespace famille
 

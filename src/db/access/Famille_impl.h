@@ -55,6 +55,8 @@ template <class Rec> int32_t Rec::*RowId(const Champs<Rec>& champs)
                 return *m;
     return nullptr;
 }
+// The data changed: gModifBase.
+void NoteModification();
 }  // namespace detail
 
 // The Field objects of the record's columns in rs, looked up by name once per
@@ -268,6 +270,36 @@ template <class Rec> adodb::Term Terme(const Rec& r, const Champ<Rec>& champ)
         },
         champ.membre);
     return t;
+}
+
+template <class Rec>
+bool Ajoute(Rec_EtatTable& e, Rec& r, const Champs<Rec>& champs, void (*charge)(Rec&), int32_t proprio,
+            const char* zero)
+{
+    adodb::Recordset& rs = *e.Rs;
+    rs.AddNew();
+    EcritChamps(e, r, champs);
+    if (zero)
+        rs.Fields(NomColonne(zero)) = 0.0;
+    rs.Update();
+    NoteEcriture(e);
+    e.Fin = 0;
+    e.Signet = rs.Bookmark();
+    charge(r);
+    const bool tenue = r.Cli_Id == proprio;
+    if (tenue)
+        ++e.Nb;
+    rs.Requery();
+    return tenue;
+}
+
+template <class Rec> void MetAJour(Rec_EtatTable& e, Rec& r, const Champs<Rec>& champs)
+{
+    e.rs();  // closed: the recordset refuses, no null access
+    PositionneSignet(e);
+    EcritChamps(e, r, champs);
+    e.Rs->Update();
+    detail::NoteModification();
 }
 
 }  // namespace famille

@@ -32,19 +32,7 @@ Rec_Solde gSoldeNouv;
 namespace {
 
 // Owner whose lines the open recordset holds.
-int32_t sProprio = 0;
-
-QString Source()
-{
-    // Made again when the owner changes.
-    static int32_t pour = 0;
-    static QString source;
-    if (source.isEmpty() || pour != sProprio) {
-        source = QStringLiteral("SELECT * FROM Solde WHERE Cli_Id = %1 ORDER BY Solde.Sol_Id;").arg(sProprio);
-        pour = sProprio;
-    }
-    return source;
-}
+famille::SourceProprietaire Source("Solde", "Solde.Sol_Id");
 
 const Champs<Rec_Solde>& champs()
 {
@@ -73,23 +61,13 @@ const Champs<Rec_Solde>& champs()
     return c;
 }
 
-adodb::Term T(const char* colonne, int32_t valeur)
-{
-    return {famille::NomColonne(colonne), valeur};
-}
+using famille::T;
 
 // Owner, wine key and, when asked, container of a line.
 adodb::Criteria Cle(int32_t cli, int32_t pay, int32_t ter, int32_t cat, int32_t app, int32_t cru, int32_t mil,
                     int32_t cnt, bool avecCnt = true)
 {
-    static const QStringList noms = ColonnesCleMouvement();
-    const int32_t valeurs[] = {cli, pay, ter, cat, app, cru, mil, cnt};
-    const int n = avecCnt ? 8 : 7;
-    adodb::Criteria c;
-    c.reserve(size_t(n));
-    for (int i = 0; i < n; ++i)
-        c.push_back({noms[i], valeurs[i]});
-    return c;
+    return famille::CleMouvement({cli, pay, ter, cat, app, cru, mil, cnt}, avecCnt ? 8 : 7);
 }
 
 adodb::Criteria CleDe(const Rec_Solde& r, bool avecCnt = true)
@@ -182,7 +160,7 @@ void Solde_Open()
         return;
     if (gBaseOuverte == 0)
         zzInitvadu();
-    sProprio = gCliId;
+    Source.proprio = gCliId;
     famille::Open(gEtatSolde, Source());
 }
 
@@ -309,20 +287,7 @@ void ListeMilSol(Rec_Solde& r, ui::ListSink& liste)
 void Solde_AddNew(Rec_Solde& r)
 {
     Solde_Open();
-    adodb::Recordset& rs = *gEtatSolde.Rs;
-    rs.AddNew();
-    famille::EcritChamps(gEtatSolde, r, champs());
-    rs.Update();
-    NoteEcriture(gEtatSolde);
-    // The record comes back from the stored line, found by its new id: a line
-    // of another owner than the recordset's is stored too, though the family
-    // does not hold it (nor count it) until it is opened for that owner.
-    gEtatSolde.Fin = 0;
-    gEtatSolde.Signet = rs.Bookmark();
-    Solde_LoadBuffer(r);
-    if (r.Cli_Id == sProprio)
-        ++gEtatSolde.Nb;
-    rs.Requery();
+    famille::Ajoute(gEtatSolde, r, champs(), Solde_LoadBuffer, Source.proprio);
     gModifBase = QStringLiteral("1");
 }
 
@@ -330,7 +295,7 @@ void Solde_Insere(Rec_Solde& r)
 {
     Solde_Open();
     famille::Insere(gEtatSolde, "Solde", r, champs());
-    if (r.Cli_Id == sProprio)
+    if (r.Cli_Id == Source.proprio)
         ++gEtatSolde.Nb;
 }
 
@@ -376,11 +341,7 @@ void Solde_RenommeEmpl(const QString& ancien, const QString& nouveau)
 
 void Solde_Update(Rec_Solde& r)
 {
-    gEtatSolde.rs();  // closed: the recordset refuses, no null access
-    famille::PositionneSignet(gEtatSolde);
-    famille::EcritChamps(gEtatSolde, r, champs());
-    gEtatSolde.Rs->Update();
-    gModifBase = QStringLiteral("1");
+    famille::MetAJour(gEtatSolde, r, champs());
 }
 
 void Solde_Delete(Rec_Solde& r)

@@ -20,19 +20,7 @@ Rec_Sortie gSortie;
 namespace {
 
 // Owner whose exits the open recordset holds.
-int32_t sProprio = 0;
-
-QString Source()
-{
-    // Made again when the owner changes.
-    static int32_t pour = 0;
-    static QString source;
-    if (source.isEmpty() || pour != sProprio) {
-        source = QStringLiteral("SELECT * FROM Sortie WHERE Cli_Id = %1;").arg(sProprio);
-        pour = sProprio;
-    }
-    return source;
-}
+famille::SourceProprietaire Source("Sortie");
 
 // The columns of an exit, into a record of either movement layout.
 template <class Rec> Champs<Rec> Colonnes(int32_t Rec::*id, vb::TexteFixe Rec::*maj)
@@ -72,10 +60,7 @@ const Champs<Rec_Entree>& champsMvt()
     return c;
 }
 
-adodb::Term T(const char* colonne, int32_t valeur)
-{
-    return {famille::NomColonne(colonne), valeur};
-}
+using famille::T;
 
 // Adds the day and month texts missing from an older table and fills them
 // from each exit's date, for every owner's exits.
@@ -156,7 +141,7 @@ void Sortie_Open()
         zzInitvadu();
     AjouteDatesManquantes();
     famille::IndexCle(QStringLiteral("Sortie"), QStringLiteral("CleMvS"), ColonnesCleMouvement());
-    sProprio = gClient.Cli_Id;
+    Source.proprio = gClient.Cli_Id;
     famille::Open(gEtatSortie, Source());
 }
 
@@ -198,31 +183,16 @@ void Sortie_FindByKey(Rec_Sortie& r)
 {
     Sortie_Open();
     famille::Find(gEtatSortie, Source(),
-                  {T("Cli_Id", r.Cli_Id), T("Pay_Id", r.Pay_Id), T("Ter_Id", r.Ter_Id), T("Cat_Id", r.Cat_Id),
-                   T("App_Id", r.App_Id), T("Cru_Id", r.Cru_Id), T("Mil_Id", r.Mil_Id),
-                   T("Cnt_Id", r.Cnt_Id)});
+                  famille::CleMouvement(
+                      {r.Cli_Id, r.Pay_Id, r.Ter_Id, r.Cat_Id, r.App_Id, r.Cru_Id, r.Mil_Id, r.Cnt_Id}));
     Sortie_LoadBuffer(r);
 }
 
 void Sortie_AddNew(Rec_Sortie& r)
 {
     Sortie_Open();
-    adodb::Recordset& rs = *gEtatSortie.Rs;
-    rs.AddNew();
-    famille::EcritChamps(gEtatSortie, r, champs());
-    rs.Fields(QStringLiteral("MntOri")) = 0.0;
-    rs.Update();
-    NoteEcriture(gEtatSortie);
-    // Reloaded from the stored row by its new id (not the first exit of its
-    // key), also for another owner than the recordset's, whose rows the
-    // family does not hold (nor count).
-    gEtatSortie.Fin = 0;
-    gEtatSortie.Signet = rs.Bookmark();
-    Sortie_LoadBuffer(r);
-    const bool tenue = r.Cli_Id == sProprio;
-    if (tenue)
-        ++gEtatSortie.Nb;
-    rs.Requery();
+    // Reloaded by its new id, not as the first exit of its key.
+    const bool tenue = famille::Ajoute(gEtatSortie, r, champs(), Sortie_LoadBuffer, Source.proprio, "MntOri");
     if (tenue)
         Sortie_FindById(r);
     gModifBase = QStringLiteral("1");
@@ -232,17 +202,13 @@ void Sortie_Insere(Rec_Sortie& r)
 {
     Sortie_Open();
     famille::Insere(gEtatSortie, "Sortie", r, champs(), {{"MntOri", 0.0}});
-    if (r.Cli_Id == sProprio)
+    if (r.Cli_Id == Source.proprio)
         ++gEtatSortie.Nb;
 }
 
 void Sortie_Update(Rec_Sortie& r)
 {
-    gEtatSortie.rs();  // closed: the recordset refuses, no null access
-    famille::PositionneSignet(gEtatSortie);
-    famille::EcritChamps(gEtatSortie, r, champs());
-    gEtatSortie.Rs->Update();
-    gModifBase = QStringLiteral("1");
+    famille::MetAJour(gEtatSortie, r, champs());
 }
 
 void Sortie_Delete()
