@@ -44,7 +44,7 @@ file "$work/x/usr/bin/vadu" | grep -q ', stripped' || fail "the program is not s
 
 if command -v lintian >/dev/null; then
   # Errors fail the test; warnings are shown.
-  lintian --fail-on error --allow-root --no-tag-display-limit "$deb" || fail "lintian reports errors"
+  lintian --fail-on error --allow-root --tag-display-limit 0 "$deb" || fail "lintian reports errors"
 else
   echo "lintian is not installed: not run"
 fi
