@@ -89,7 +89,10 @@ owned="$(find "$stage" -user "${users[0]:-$(id -un)}" -print -quit)"
 # The installed program, offscreen, driven by the test plugin.
 vadu() {
   local n=$1 mode=$2; shift 2
+  # Runtime and work files in the user's home too: nothing left behind in /tmp.
+  as_user "$n" mkdir -p -m 700 "$work/home$n/run" "$work/home$n/tmp"
   as_user "$n" env -i HOME="$work/home$n" PATH=/usr/bin:/bin LANG=C.UTF-8 \
+    XDG_RUNTIME_DIR="$work/home$n/run" TMPDIR="$work/home$n/tmp" \
     QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH="$plugins" QT_QPA_GENERIC_PLUGINS=vadupilote VADU_PILOTE="$mode" \
     timeout 150 "$stage/usr/bin/vadu" "$@" >"$work/log$n" 2>&1 || {
       cat "$work/log$n" >&2
