@@ -1,3 +1,5 @@
+#include <QtGui/QIcon>
+
 #include "app/MVadu1.h"
 #include "app/Messages.h"
 #include "platform/ui/Application.h"
@@ -6,11 +8,15 @@ int main(int argc, char** argv)
 {
     ui::Application app(argc, argv);
     ui::Application::setQuitOnLastWindowClosed(true);
+    // The menu entry and icon of the installed program.
+    ui::Application::setDesktopFileName(QStringLiteral("vadu"));
+    ui::Application::setWindowIcon(QIcon::fromTheme(QStringLiteral("vadu")));
     // An error no routine trapped is reported and the program goes on.
     ui::SetUncaughtHandler([](const std::exception& e) {
         RapportInattendu(e, QStringLiteral("Vadu1"), QStringLiteral("Main"));
     });
     try {
+        gFicDemande = FichierDemande(ui::Application::arguments());
         if (!Main())
             return 0;
     } catch (const std::exception& e) {

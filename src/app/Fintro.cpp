@@ -147,7 +147,10 @@ void Fintro::Timer2_Timer()
 
 void Fintro::Ouvrir_BaseInitiale()
 {
-    gFicPath = settings::Get(QStringLiteral("FicPath"), gRepAppli + kBaseExemple);
+    // A file named on the command line comes before the last one opened.
+    gFicPath = gFicDemande.isEmpty() ? settings::Get(QStringLiteral("FicPath"), RepDonnees() + kBaseExemple)
+                                     : gFicDemande;
+    gFicDemande.clear();
     Ouvrir_Base();
     if (gBaseOuverte != 0) {
         gRapSauv = vb::Fixed(Setting_Get(gSetting, QStringLiteral("RapSauv"), QStringLiteral("OUI")), 3);

@@ -5,6 +5,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QLocale>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QUrl>
 #include <QtGui/QImageReader>
 #include <QtWidgets/QLabel>
 
@@ -12,6 +14,7 @@
 #include "app/FormBase.h"
 #include "app/Langue.h"
 #include "app/Messages.h"
+#include "db/Connexion.h"
 #include "db/Ouverture.h"
 #include "db/Sauvegarde.h"
 #include "db/Setting.h"
@@ -32,6 +35,7 @@ QString gPile[kPileTaille];
 int16_t gNivPile = 0;
 
 QString gRepAppli;
+QString gFicDemande;
 QString gLangueChoix;
 QString gLangue;
 QString strFormTrt;
@@ -191,13 +195,87 @@ uint16_t IdLangueUtilisateur()
     return 0;
 }
 
+namespace {
+
+// The shared folder of an installed program, from its executable's folder.
+QString DossierPartage()
+{
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + u'/' +
+                           QStringLiteral(VADU_DOSSIER_PARTAGE)) +
+           u'/';
+}
+
+// Installed: no VADU_HOME, and the shared folder holds the front database's template.
+bool Installe()
+{
+    return qEnvironmentVariableIsEmpty("VADU_HOME") && QFileInfo(DossierPartage() + kFrontale).isFile() &&
+           !QFileInfo(QCoreApplication::applicationDirPath() + u'/' + kFrontale).exists();
+}
+
+}  // namespace
+
 QString DossierProgramme()
 {
     const QByteArray home = qgetenv("VADU_HOME");
+    if (home.isEmpty() && Installe())
+        return DossierPartage();
     QString dir = home.isEmpty() ? QCoreApplication::applicationDirPath() : QString::fromLocal8Bit(home);
     if (!dir.endsWith(u'/'))
         dir += u'/';
     return dir;
+}
+
+QString DossierDonnees()
+{
+    if (!Installe())
+        return DossierProgramme();
+    // Qt reads XDG_DATA_HOME, and takes ~/.local/share when it is unset or relative.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Vadu8/");
+}
+
+QString RepDonnees()
+{
+    return gRepAppli == DossierPartage() && Installe() ? DossierDonnees() : gRepAppli;
+}
+
+QString PrepareDossierDonnees(const QString& programme, const QString& donnees)
+{
+    if (QDir(programme) == QDir(donnees))
+        return {};
+    QDir dossier(donnees);
+    if (!dossier.exists()) {
+        if (!dossier.mkpath(QStringLiteral(".")))
+            return QStringLiteral("the folder cannot be made");
+        // Private, as the user's settings are.
+        QFile::setPermissions(donnees, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    // The front database last: while it is missing, the first start is not over.
+    const bool premier = !QFileInfo::exists(donnees + kFrontale);
+    QStringList fichiers{kSecurite, kFrontale};
+    if (premier)
+        fichiers.prepend(kBaseExemple);
+    try {
+        for (const QString& f : std::as_const(fichiers))
+            if (!QFileInfo::exists(donnees + f) && QFileInfo(programme + f).isFile())
+                CopieBase(programme + f, donnees + f, {}, true);
+    } catch (const vb::Error& e) {
+        return e.description;
+    }
+    return {};
+}
+
+QString FichierDemande(const QStringList& arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        if (a.isEmpty() || a.startsWith(u'-'))
+            continue;
+        // A desktop may hand over a file: URL.
+        const QUrl url(a);
+        const QString chemin = url.isLocalFile() ? url.toLocalFile() : a;
+        return QFileInfo(chemin).absoluteFilePath();
+    }
+    return {};
 }
 
 QString SiteWeb()
@@ -307,6 +385,15 @@ bool Main()
     }
     ui::InstallQtTranslations(CodeLangue());
 
+    // The user's own files, copied from the program folder at the first start.
+    const QString donnees = RepDonnees();
+    if (const QString raison = PrepareDossierDonnees(gRepAppli, donnees); !raison.isEmpty()) {
+        AffMessage(Lire_Lang(QStringLiteral("Lang0414mes"),
+                             {{QStringLiteral("|1"), donnees}, {QStringLiteral("|2"), raison}}),
+                   ui::vbCritical);
+        return false;
+    }
+
     // 6. Version.
     gVersion = FormatVersion(kVersionMajeure, kVersionMineure, kRevision);
 
@@ -338,10 +425,10 @@ bool Main()
         gSiteWeb = autre.endsWith(u'/') ? autre : autre + u'/';
 
     // What a killed copy or compaction left behind, before any file is opened.
-    NettoieTemporaires(gRepAppli);
+    NettoieTemporaires(RepDonnees());
     if (const QString fic = settings::Get(QStringLiteral("FicPath"), QString()); !fic.isEmpty()) {
         const QString dossier = QFileInfo(fic).absolutePath();
-        if (QDir(dossier) != QDir(gRepAppli))
+        if (QDir(dossier) != QDir(RepDonnees()))
             NettoieTemporaires(dossier);
     }
 

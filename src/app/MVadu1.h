@@ -11,6 +11,7 @@ extern QString gPile[kPileTaille];
 extern int16_t gNivPile;
 
 extern QString gRepAppli;     // program folder, ending in "/"
+extern QString gFicDemande;   // cellar named on the command line, opened at start
 extern QString gLangueChoix;  // chosen language name, as kept in "Language"
 extern QString gLangue;       // language in effect
 extern QString strFormTrt;    // current section of the language file
@@ -74,5 +75,20 @@ QString OrdreDate();
 QString FormatVersion(int majeure, int mineure, int revision);
 // Language id of the user's language, as the system would give it.
 uint16_t IdLangueUtilisateur();
-// The program folder: VADU_HOME when set, else the executable's folder.
+// The program folder: VADU_HOME when set, else the executable's folder, or,
+// when the program is installed, the shared folder of its read-only files.
 QString DossierProgramme();
+// Where the user's front database, workgroup file and sample live: the
+// program folder when the program runs from it (VADU_HOME, a build folder),
+// else $XDG_DATA_HOME/Vadu8/ (by default ~/.local/share/Vadu8/).
+QString DossierDonnees();
+// The folder of the user's files for the program folder in use (gRepAppli):
+// DossierDonnees() for the installed one, else the program folder itself.
+QString RepDonnees();
+// Copies into the data folder what is missing there of the program folder's
+// workgroup file and front database, and at the first start (no front
+// database yet) its sample. "" when done, else the reason.
+QString PrepareDossierDonnees(const QString& programme, const QString& donnees);
+// The cellar named by the command line (the first argument that is no
+// option), made absolute; "" when none.
+QString FichierDemande(const QStringList& arguments);

@@ -154,14 +154,14 @@ void zzInitvadu()
         MessageFichierManquant(gFicPath);
         return;
     }
-    if (!FichierExiste(gRepAppli + kFrontale)) {
+    if (!FichierExiste(RepDonnees() + kFrontale)) {
         MessageFichierManquant(kFrontale);
         ui::EndProgram();
     }
     // The workgroup file beside the data file, else the program folder's.
     gFicSyst = DossierDe(gFicOuvert) + kSecurite;
     if (!FichierExiste(gFicSyst))
-        gFicSyst = gRepAppli + kSecurite;
+        gFicSyst = RepDonnees() + kSecurite;
 
     // First access to the data file and the workgroup file: failures go to the caller.
     gCnxDirecte = std::make_unique<adodb::Connection>();
@@ -184,7 +184,7 @@ void zzInitvadu()
             switch (suivante) {
             case Etape::Login:
                 if (LoginRequis() || loginForce) {
-                    fichierErreur = gRepAppli + kFrontale;
+                    fichierErreur = RepDonnees() + kFrontale;
                     tableErreur.clear();
                     severe = 0;
                     etape = QStringLiteral("Login");
@@ -198,14 +198,14 @@ void zzInitvadu()
                 suivante = Etape::Ouverture;
                 break;
             case Etape::Ouverture: {
-                fichierErreur = gRepAppli + kFrontale;
+                fichierErreur = RepDonnees() + kFrontale;
                 tableErreur = QStringLiteral("Setting");
                 severe = -1;
                 etape = QStringLiteral("Open Mda");
                 const bool login = LoginRequis() || loginForce;
                 securite->Authenticate(login ? gUtilisateur : kAdmin, login ? gMotPasse : QString());
                 gCnx = std::make_unique<adodb::Connection>();
-                gCnx->Open(gRepAppli + kFrontale);
+                gCnx->Open(RepDonnees() + kFrontale);
                 Evenements();
                 gCatalog.SetActiveConnection(gCnx.get());
                 suivante = Etape::Liens;
@@ -270,7 +270,7 @@ void Ouvrir_CnxDirecte()
 {
     gFicSyst = gFicOuvert.left(gFicOuvert.size() - gNomBase.size()) + kSecurite;
     if (!FichierExiste(gFicSyst))
-        gFicSyst = gRepAppli + kSecurite;
+        gFicSyst = RepDonnees() + kSecurite;
     gCnxDirecte = std::make_unique<adodb::Connection>();
     gCnxDirecte->Open(gFicPath);
     gCatalog.SetActiveConnection(gCnxDirecte.get());

@@ -33,7 +33,7 @@ constexpr int kPointeurAttente = 13;  // arrow and hourglass
 bool FichierEnUsage(const QString& cible)
 {
     return MemeFichier(cible, gFicPath) || MemeFichier(cible, gFicOuvert) ||
-           MemeFichier(cible, gRepAppli + kFrontale) || MemeFichier(cible, gFicSyst);
+           MemeFichier(cible, RepDonnees() + kFrontale) || MemeFichier(cible, gFicSyst);
 }
 }  // namespace
 

@@ -60,14 +60,14 @@ void ConnecteFrontale()
         while (gUtilisateur.isEmpty())
             if (!gDemandeLogin || !gDemandeLogin())
                 ui::EndProgram();
-    gFicSyst = gRepAppli + kSecurite;
+    gFicSyst = RepDonnees() + kSecurite;
     auto securite = std::make_unique<adodb::Workgroup>();
     securite->Open(gFicSyst);
     DroitsAdmins(*securite);
     const bool login = LoginRequis();
     securite->Authenticate(login ? gUtilisateur : QStringLiteral("admin"), login ? gMotPasse : QString());
     gCnx = std::make_unique<adodb::Connection>();
-    gCnx->Open(gRepAppli + kFrontale);
+    gCnx->Open(RepDonnees() + kFrontale);
     gCatalog.SetActiveConnection(gCnx.get());
     gBaseOuverte = -1;
     gCatalog.RelinkAll(gFicOuvert);
@@ -116,7 +116,7 @@ void Ouvrir_Base()
     const QString demande = gFicPath;
     {
         Sablier sablier;
-        const QString exemple = gRepAppli + kBaseExemple;
+        const QString exemple = RepDonnees() + kBaseExemple;
         if (vb::Trim(gFicPath).isEmpty()) {
             // No file chosen: the sample of the program folder, when there is one.
             gFicPath = FichierExiste(exemple) ? exemple : QString();

@@ -437,9 +437,9 @@ bool Compactage()
     }
     gSourisAvant = pointeur;
     ui::SetMousePointer(11);
-    const QString travail = QDir(gRepAppli).absolutePath();
+    const QString travail = QDir(RepDonnees()).absolutePath();
     bool ok = CompacteDB(gFicOuvert, travail, true);
-    ok = CompacteDB(gRepAppli + kFrontale, travail, true) && ok;
+    ok = CompacteDB(RepDonnees() + kFrontale, travail, true) && ok;
     try {
         zzInitvadu();
     } catch (const std::exception& e) {

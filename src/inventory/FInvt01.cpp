@@ -118,7 +118,7 @@ void FInvt01::creeControles()
 {
     auto etiquette = [this](QLabel*& l, const char* nom, QWidget* parent) {
         l = new QLabel(parent);
-        l->setObjectName(QLatin1String(nom));
+        l->setObjectName(QString::fromUtf8(nom));
     };
     etiquette(Label1, "Label1", this);
     Label1->setFont(ui::Police(QStringLiteral("Tahoma"), 14, true));

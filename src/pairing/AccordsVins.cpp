@@ -61,7 +61,7 @@ AccordsVins::AccordsVins(const QString& nom, int hauteur, bool consultation, QWi
     };
     auto bouton = [&](const char* n, const char* texte, int l, int t, int w, int h, double taille) {
         auto* b = new QPushButton(QString::fromUtf8(texte), this);
-        b->setObjectName(QLatin1String(n));
+        b->setObjectName(QString::fromUtf8(n));
         b->setFont(ui::Police(QStringLiteral("Tahoma"), taille));
         ui::SetGeometryTw(b, l, t, w, h);
         return b;

@@ -29,7 +29,7 @@ void FAMV01::creeControles()
     const QFont police = ui::Police(QStringLiteral("Tahoma"), 9.75);
     auto label = [this, &police](const char* nom, const char* texte, int l, int t, int w, int h) {
         auto* lab = new QLabel(QString::fromUtf8(texte), this);
-        lab->setObjectName(QLatin1String(nom));
+        lab->setObjectName(QString::fromUtf8(nom));
         lab->setFont(police);
         lab->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         ui::SetGeometryTw(lab, l, t, w, h);

@@ -22,7 +22,7 @@ FAMV02::FAMV02(QWidget* parent) : FenetreAccord(QStringLiteral("FAMV02"), kLarge
     const QFont police = ui::Police(QStringLiteral("Tahoma"), 9.75);
     auto label = [this, &police](const char* nom, const char* texte, int t) {
         auto* lab = new QLabel(QString::fromUtf8(texte), this);
-        lab->setObjectName(QLatin1String(nom));
+        lab->setObjectName(QString::fromUtf8(nom));
         lab->setFont(police);
         lab->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         ui::SetGeometryTw(lab, 60, t, 2415, 255);
@@ -36,7 +36,7 @@ FAMV02::FAMV02(QWidget* parent) : FenetreAccord(QStringLiteral("FAMV02"), kLarge
     const QFont boutons = ui::Police(QStringLiteral("Tahoma"), 11.25);
     auto bouton = [this, &boutons](const char* nom, const char* texte, int l) {
         auto* b = new QPushButton(QString::fromUtf8(texte), this);
-        b->setObjectName(QLatin1String(nom));
+        b->setObjectName(QString::fromUtf8(nom));
         b->setFont(boutons);
         ui::SetGeometryTw(b, l, 3360, 1605, 465);
         return b;

@@ -67,7 +67,7 @@ EnTeteRecette CreeEnTeteRecette(QWidget* fenetre)
 {
     auto label = [&](const char* nom, const char* texte, int l, int w, Qt::Alignment a, bool gras) {
         auto* lab = new QLabel(QString::fromUtf8(texte), fenetre);
-        lab->setObjectName(QLatin1String(nom));
+        lab->setObjectName(QString::fromUtf8(nom));
         lab->setFont(ui::Police(QStringLiteral("Tahoma"), 9.75, gras));
         lab->setAlignment(a | Qt::AlignVCenter);
         ui::SetGeometryTw(lab, l, 690, w, 225);

@@ -19,7 +19,7 @@ template <class W>
 W* NouveauControle(QWidget* parent, const char* nom, int left, int top, int width, int height)
 {
     auto* c = new W(parent);
-    c->setObjectName(QLatin1String(nom));
+    c->setObjectName(QString::fromUtf8(nom));
     SetGeometryTw(c, left, top, width, height);
     return c;
 }

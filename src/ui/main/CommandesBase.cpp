@@ -109,7 +109,7 @@ void Fvadu1::MFNou_Click()
 
     QString chemin;
     QString titre;
-    const QString dossier = ficPath.isEmpty() ? gRepAppli : QFileInfo(ficPath).absolutePath();
+    const QString dossier = ficPath.isEmpty() ? RepDonnees() : QFileInfo(ficPath).absolutePath();
     for (;;) {
         const QString choisi =
             ui::GetSaveFileName(TitreDialogue(Lire_Lang(QStringLiteral("Fvadu10326tit"))),
@@ -200,7 +200,7 @@ void Fvadu1::MFOuv_Click()
         DB_Close();
     } catch (...) {
     }
-    const QString dossier = gFicPath.isEmpty() ? gRepAppli : QFileInfo(gFicPath).absolutePath();
+    const QString dossier = gFicPath.isEmpty() ? RepDonnees() : QFileInfo(gFicPath).absolutePath();
     for (;;) {
         const QString choisi =
             ui::GetOpenFileName(TitreDialogue(Lire_Lang(QStringLiteral("Fvadu10324tit"))),

@@ -30,7 +30,7 @@ template <class T>
 T* cree(QWidget* parent, const char* nom, int x, int y, int l, int h)
 {
     auto* w = new T(parent);
-    w->setObjectName(QLatin1String(nom));
+    w->setObjectName(QString::fromUtf8(nom));
     ui::SetGeometryTw(w, x, y, l, h);
     return w;
 }

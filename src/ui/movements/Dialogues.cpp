@@ -188,7 +188,7 @@ DialogueValeur::DialogueValeur(const CadreDialogue& cadre, const char* nomSaisie
     Label1->setAlignment(Qt::AlignCenter);
     Label1->setWordWrap(true);
     Saisie = new QLineEdit(this);
-    Saisie->setObjectName(QLatin1String(nomSaisie));
+    Saisie->setObjectName(QString::fromUtf8(nomSaisie));
     Saisie->setAlignment(Qt::AlignCenter);
     ui::SetGeometryTw(Saisie, 2655, 1380, 1800, 360);
     SelectionneAuFocus({Saisie});
