@@ -8,14 +8,19 @@
 // Run it under /usr/bin/time -v for the system's own peak. Modals are
 // answered by an empty script (any one is told on standard error).
 //
-//   memoire_bench FILE [--owner N]     (FILE made by gen_cellar)
+//   memoire_bench FILE [--owner N] [--only stock|drink|entries|exits|criteria]
 //
+// (FILE made by gen_cellar; --only runs one command, for a profiler.) The
+// commands run twice, each time in a program started anew: a first session
+// in a new program folder (where the windows write their settings as they
+// first read them), then a later one in the same folder, as a user's.
 // The owner: the one holding the most stock lines with bottles, unless given.
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QAbstractItemView>
@@ -109,8 +114,18 @@ bool AttendPeinture()
 struct Mesure {
     double ms = 0;
     double avantMb = 0, picMb = 0;
+    double cacheMb = 0;  // what the engine's page cache of the cellar grew by
     int rangees = -1;
 };
+
+double CacheMb()
+{
+    int courant = 0, pic = 0;
+    if (!gCnx || !gCnx->Handle() ||
+        sqlite3_db_status(gCnx->Handle(), SQLITE_DBSTATUS_CACHE_USED, &courant, &pic, 0) != SQLITE_OK)
+        return 0;
+    return courant / 1048576.0;
+}
 
 // Runs a command (which ends with the report window open), waits for the
 // list painted: its time and the memory it took.
@@ -119,6 +134,7 @@ Mesure Chronometre(const std::function<void()>& commande)
     Mesure m;
     QApplication::processEvents();
     m.avantMb = mesure::memoireKb("VmRSS:") / 1024.0;
+    const double cache = CacheMb();
     RazPic();
     gPeinture->peinte = false;
     QElapsedTimer t;
@@ -127,6 +143,7 @@ Mesure Chronometre(const std::function<void()>& commande)
     const bool peinte = AttendPeinture();
     m.ms = double(t.nsecsElapsed()) / 1e6;
     m.picMb = mesure::memoireKb("VmHWM:") / 1024.0;
+    m.cacheMb = CacheMb() - cache;
     if (!peinte)
         std::fprintf(stderr, "the report's list was not painted\n");
     if (Fvadu5* r = Rapport())
@@ -166,8 +183,8 @@ void Ferme(FormBase* f)
 void Ligne(const char* quoi, const Mesure& m, double brut, long long brutes)
 {
     mesure::report("window", QStringLiteral("%1 (%2 rows)").arg(QLatin1String(quoi)).arg(m.rangees), m.ms, brut);
-    std::printf("%-52s memory %.1f MB before, peak %.1f MB: %+.1f MB\n", "", m.avantMb, m.picMb,
-                m.picMb - m.avantMb);
+    std::printf("%-52s memory %.1f MB before, peak %.1f MB: %+.1f MB (engine's page cache %+.1f MB)\n", "",
+                m.avantMb, m.picMb, m.picMb - m.avantMb, m.cacheMb);
     if (brutes >= 0 && m.rangees >= 0 && brutes < m.rangees)
         std::fprintf(stderr, "  raw query gave %lld rows\n", brutes);
     std::fflush(stdout);
@@ -185,35 +202,59 @@ int main(int argc, char** argv)
         return 2;
     }
     int owner = 0;
-    for (int i = 2; i + 1 < argc; ++i)
+    QString seule, dossierFait, reglagesFaits;
+    for (int i = 2; i + 1 < argc; ++i) {
         if (!std::strcmp(argv[i], "--owner"))
             owner = std::atoi(argv[++i]);
-    // A program folder of its own: the files of data/, the settings beside them.
-    QTemporaryDir dossier;
-    QTemporaryDir reglages;
-    QDirIterator it(QStringLiteral(VADU_SOURCE_DATA), QDir::Files, QDirIterator::Subdirectories);
-    const QDir source(QStringLiteral(VADU_SOURCE_DATA));
-    while (it.hasNext()) {
-        it.next();
-        const QString nom = source.relativeFilePath(it.filePath());
-        QDir(dossier.path()).mkpath(QFileInfo(nom).path());
-        QFile::copy(it.filePath(), dossier.filePath(nom));
+        else if (!std::strcmp(argv[i], "--only"))
+            seule = QString::fromLocal8Bit(argv[++i]);
+        else if (!std::strcmp(argv[i], "--folder"))  // a program folder a first session has used
+            dossierFait = QString::fromLocal8Bit(argv[++i]);
+        else if (!std::strcmp(argv[i], "--settings"))
+            reglagesFaits = QString::fromLocal8Bit(argv[++i]);
     }
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, reglages.path());
-    qputenv("VADU_HOME", QFile::encodeName(dossier.path()));
-    const QString cave = dossier.filePath(QStringLiteral("cave.mdb"));
-    QFile::copy(QString::fromLocal8Bit(argv[1]), cave);
-    QFile::setPermissions(cave, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (owner == 0)
-        owner = int(scalaire(cave, "SELECT Cli_Id FROM Solde WHERE QtéCnt > 0 GROUP BY Cli_Id ORDER BY count(*) DESC"
-                                   " LIMIT 1"));
+    auto partie = [&seule](const char* nom) { return seule.isEmpty() || seule == QLatin1String(nom); };
+    // A program folder of its own: the files of data/, the settings beside them.
+    QTemporaryDir dossierTemp;
+    QTemporaryDir reglagesTemp;
+    const QString dossier = dossierFait.isEmpty() ? dossierTemp.path() : dossierFait;
+    const QString reglages = reglagesFaits.isEmpty() ? reglagesTemp.path() : reglagesFaits;
+    const QString cave = QDir(dossier).filePath(QStringLiteral("cave.mdb"));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, reglages);
+    qputenv("VADU_HOME", QFile::encodeName(dossier));
+    if (dossierFait.isEmpty()) {
+        QDirIterator it(QStringLiteral(VADU_SOURCE_DATA), QDir::Files, QDirIterator::Subdirectories);
+        const QDir source(QStringLiteral(VADU_SOURCE_DATA));
+        while (it.hasNext()) {
+            it.next();
+            const QString nom = source.relativeFilePath(it.filePath());
+            QDir(dossier).mkpath(QFileInfo(nom).path());
+            QFile::copy(it.filePath(), QDir(dossier).filePath(nom));
+        }
+        QFile::copy(QString::fromLocal8Bit(argv[1]), cave);
+        QFile::setPermissions(cave, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        if (owner == 0)
+            owner = int(scalaire(cave, "SELECT Cli_Id FROM Solde WHERE QtéCnt > 0 GROUP BY Cli_Id ORDER BY count(*)"
+                                       " DESC LIMIT 1"));
+        // The owner is a setting of the front database, which the program makes at its first start.
+        PrepareFichiersProgramme(dossier);
+        Setting_Save(gSetting, QStringLiteral("Owner"), QString::number(owner));
+        DB_Close();
+        settings::Save(QStringLiteral("FicPath"), cave);
+        settings::Save(QStringLiteral("Language"), QStringLiteral("English"));
 
-    // The owner is a setting of the front database, which the program makes at its first start.
-    PrepareFichiersProgramme(dossier.path());
-    Setting_Save(gSetting, QStringLiteral("Owner"), QString::number(owner));
-    DB_Close();
-    settings::Save(QStringLiteral("FicPath"), cave);
-    settings::Save(QStringLiteral("Language"), QStringLiteral("English"));
+        // A first session in the new folder (its windows' settings written as
+        // they are first read), then the session timed here in the same folder.
+        std::printf("a first session, in a new program folder:\n");
+        std::fflush(stdout);
+        QStringList args{QString::fromLocal8Bit(argv[1]), QStringLiteral("--folder"), dossier,
+                         QStringLiteral("--settings"), reglages, QStringLiteral("--owner"), QString::number(owner)};
+        if (!seule.isEmpty())
+            args << QStringLiteral("--only") << seule;
+        QProcess::execute(QCoreApplication::applicationFilePath(), args);
+        std::printf("a later session, in the same folder:\n");
+        std::fflush(stdout);
+    }
 
     ui::ModalScript reponses;  // any modal is answered and told on standard error
     Peinture peinture;
@@ -246,17 +287,21 @@ int main(int argc, char** argv)
     auto disposition = [] { return int16_t(std::max(0, gChoixEtat - 1)); };
 
     // The stock report from the main window's button, then again.
-    Mesure m = Chronometre([&] { principale->MCde[2]->click(); });
-    double b = brut(TexteEtat_Std(disposition()));
+    Mesure m;
+    double b = 0;
+    if (partie("stock")) {
+    m = Chronometre([&] { principale->MCde[2]->click(); });
+    b = brut(TexteEtat_Std(disposition()));
     Ligne("stock report, first opening", m, b, brutes);
     FermeRapport();
     m = Chronometre([&] { principale->MCde[2]->click(); });
     b = brut(TexteEtat_Std(disposition()));
     Ligne("stock report, opened again", m, b, brutes);
     FermeRapport();
+    }
 
     // The wines to drink now, from the filter window's confirmation.
-    if (auto* a = Ouvre<FvaduA>(principale, "MEaCo", "FvaduA")) {
+    if (auto* a = partie("drink") ? Ouvre<FvaduA>(principale, "MEaCo", "FvaduA") : nullptr) {
         a->Option1->setChecked(true);
         m = Chronometre([&] { a->Valider->click(); });
         b = brut(TexteEtat_Std(disposition()));
@@ -266,10 +311,10 @@ int main(int argc, char** argv)
     }
 
     // The entries and the exits of the whole period, from the period window's confirmation.
-    const std::pair<const char*, const char*> listes[] = {{"LMESt", "entries of the whole period"},
-                                                          {"LMSSt", "exits of the whole period"}};
-    for (const auto& [commande, quoi] : listes) {
-        auto* p = Ouvre<Fvadu8>(principale, commande, "Fvadu8");
+    const char* const listes[][3] = {{"entries", "LMESt", "entries of the whole period"},
+                                     {"exits", "LMSSt", "exits of the whole period"}};
+    for (const auto& [partieListe, commande, quoi] : listes) {
+        auto* p = partie(partieListe) ? Ouvre<Fvadu8>(principale, commande, "Fvadu8") : nullptr;
         if (!p)
             continue;
         p->Option1->setChecked(true);
@@ -281,7 +326,7 @@ int main(int argc, char** argv)
     }
 
     // The stock by the seven descriptive criteria (merged rows), from the criteria window's confirmation.
-    if (auto* c = Ouvre<Fvadu6>(principale, "MESp", "Fvadu6")) {
+    if (auto* c = partie("criteria") ? Ouvre<Fvadu6>(principale, "MESp", "Fvadu6") : nullptr) {
         for (const char* critere : {"Country", "Region", "Colour", "Appellation", "Wine", "Vintage", "Container"}) {
             const auto trouves = c->Crit1->findItems(QLatin1String(critere), Qt::MatchExactly);
             if (trouves.isEmpty())
