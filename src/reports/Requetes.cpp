@@ -201,6 +201,14 @@ public:
             return vb::Left(t, 32);
         });
     }
+    // A whole number's text (cut to 8 characters), one text per number: the rows share it.
+    QString Entier(qint64 n)
+    {
+        auto it = m_entiers.constFind(n);
+        if (it == m_entiers.constEnd())
+            it = m_entiers.insert(n, vb::Left(QString::number(n), 8));
+        return *it;
+    }
     // A price as the regional text of the number, and the number.
     void Prix(Rec_Etat& r, double d)
     {
@@ -222,6 +230,7 @@ private:
     QHash<QString, QString> m_apos;
     QHash<QString, QString> m_noms;
     QHash<double, QString> m_prix;
+    QHash<qint64, QString> m_entiers;
 };
 
 // The names of the reference rows a report shows, each table read once per
@@ -364,11 +373,6 @@ private:
     Conversions& m_cv;
     mutable Liste m_listes[NbTables];
 };
-
-QString Entier(qint64 n)
-{
-    return vb::Left(QString::number(n), 8);
-}
 
 void OuvreBase()
 {
@@ -628,11 +632,11 @@ void ChargeStock(const TexteRequete& q, int16_t layout, bool rangements, const Q
                 RemplitStock(r, l, cv, noms, ids, art, tit);
                 const qint64 qte = l.Int(SQte);
                 if (mode == u"7")
-                    r.QtéCnt = Entier(qte - l.Int(SNbRng));
+                    r.QtéCnt = cv.Entier(qte - l.Int(SNbRng));
                 else if (mode == u"9")
-                    r.QtéCnt = Entier(l.Int(SNbRng) - qte);
+                    r.QtéCnt = cv.Entier(l.Int(SNbRng) - qte);
                 else
-                    r.QtéCnt = Entier(qte);
+                    r.QtéCnt = cv.Entier(qte);
                 c.rangs.push_back(RangsIds(noms, ids));
             });
         if (!lu)
@@ -839,7 +843,7 @@ void qqEnt_Std(int16_t layout)
                 r.CntLib = noms.Nom(Noms::Cnt, l.Int(6));
                 if (!entrees)
                     r.Empl = cv.Texte(l.Text(7), 64);
-                r.QtéCnt = Entier(l.Int(8));
+                r.QtéCnt = cv.Entier(l.Int(8));
                 cv.Prix(r, l.Double(9));
                 r.ArtLib = noms.Nom(Noms::Art, l.Int(10));
                 r.TitLib = noms.Nom(Noms::Tit, l.Int(11));
@@ -1019,7 +1023,7 @@ void qqEtat_Sp()
             r.CntLib = noms.Nom(Noms::Cnt, l.Int(4));
             if (detail && !entrees)
                 r.Empl = cv.Texte(l.Text(5), 64);
-            r.QtéCnt = Entier(l.Int(6));
+            r.QtéCnt = cv.Entier(l.Int(6));
             cv.Prix(r, l.Double(7));
             r.ArtLib = noms.Nom(Noms::Art, l.Int(8));
             r.TitLib = noms.Nom(Noms::Tit, l.Int(9));
