@@ -198,7 +198,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc < 2 || !QFile::exists(QString::fromLocal8Bit(argv[1]))) {
-        std::fprintf(stderr, "usage: memoire_bench FILE [--owner N]   (FILE made by gen_cellar)\n");
+        std::fprintf(stderr, "usage: memoire_bench FILE [--owner N] [--only stock|drink|entries|exits|criteria]   (FILE made by gen_cellar)\n");
         return 2;
     }
     int owner = 0;
