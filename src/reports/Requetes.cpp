@@ -58,16 +58,23 @@ const QString kJointureClassement = QStringLiteral(
     " INNER JOIN Classement ON Classement.Cla_Id = ClaVin.Cla_Id");
 
 // Joins of a movement (table t) to the stock line of the same owner, wine,
-// vintage and container, and to its descriptions. The stock line is found
-// through its wine ("+" keeps the engine off the owner's whole key prefix).
+// vintage and container, then (JointureMouvement) to its descriptions. The
+// stock line is found through its wine ("+" keeps the engine off the owner's
+// whole key prefix).
+QString JointureSoldeMouvement(const QString& t)
+{
+    return QStringLiteral(" FROM %1"
+                          " INNER JOIN Client ON Client.Cli_Id = %1.Cli_Id"
+                          " INNER JOIN Solde ON +Solde.Cli_Id = %1.Cli_Id AND +Solde.Pay_Id = %1.Pay_Id"
+                          " AND +Solde.Cat_Id = %1.Cat_Id AND +Solde.App_Id = %1.App_Id AND Solde.Cru_Id = %1.Cru_Id"
+                          " AND +Solde.Mil_Id = %1.Mil_Id AND +Solde.Cnt_Id = %1.Cnt_Id")
+        .arg(t);
+}
+
 QString JointureMouvement(const QString& t, bool fournisseur)
 {
-    QString s = QStringLiteral(
-                    " FROM %1"
-                    " INNER JOIN Client ON Client.Cli_Id = %1.Cli_Id"
-                    " INNER JOIN Solde ON +Solde.Cli_Id = %1.Cli_Id AND +Solde.Pay_Id = %1.Pay_Id"
-                    " AND +Solde.Cat_Id = %1.Cat_Id AND +Solde.App_Id = %1.App_Id AND Solde.Cru_Id = %1.Cru_Id"
-                    " AND +Solde.Mil_Id = %1.Mil_Id AND +Solde.Cnt_Id = %1.Cnt_Id"
+    QString s = JointureSoldeMouvement(t) +
+                QStringLiteral(
                     " INNER JOIN Pays ON Pays.Pay_Id = %1.Pay_Id"
                     " INNER JOIN App ON App.App_Id = %1.App_Id AND App.Pay_Id = Pays.Pay_Id"
                     " INNER JOIN Terroir ON Terroir.Ter_Id = App.Ter_Id AND Terroir.Pay_Id = Pays.Pay_Id"
@@ -417,15 +424,6 @@ Rangs RangsIds(const Noms& noms, const std::array<qint64, TCnt + 1>& ids)
     return k;
 }
 
-// The same when the row's first seven columns are those ids.
-Rangs RangsLigne(const adodb::Row& l, const Noms& noms)
-{
-    std::array<qint64, TCnt + 1> ids{};
-    for (int t = TPays; t <= TCnt; ++t)
-        ids[size_t(t)] = l.Int(t);
-    return RangsIds(noms, ids);
-}
-
 // The reference rows of a stock line as the joins of the names find them:
 // false when one is missing, or its appellation, region or wine is of another
 // country (no report shows the line then). ids: country to container.
@@ -767,18 +765,22 @@ TexteRequete TexteMouvements(int16_t layout, bool ids, bool trie)
     TexteRequete r;
     QString& sql = r.sql;
     QVariantList& params = r.params;
-    sql = QString::fromUtf8(
-              ids ? "SELECT Pays.Pay_Id, Terroir.Ter_Id, Categ.Cat_Id, App.App_Id, Cru.Cru_Id, Mill.Mil_Id,"
-                    " Cont.Cnt_Id, Solde.Empl, %1.QtéCnt, %1.PrixUn, Cru.Art_Id, Cru.Tit_Id, Solde.Sol_Id,"
-                    " %1.Date, %1.Dat1, %1.Dat2, %1.%2, %3"
-                  : "SELECT Pays.PayLib, Terroir.TerLib, Categ.CatLib, App.AppLib, Cru.CruLib, Mill.MilLib,"
-                    " Cont.CntLib, Solde.Empl, %1.QtéCnt, %1.PrixUn, Art.ArtLib, Titre.TitLib, Solde.Sol_Id,"
-                    " %1.Date, %1.Dat1, %1.Dat2, %1.%2, %3")
-              .arg(t, entrees ? QStringLiteral("MvE_Id") : QStringLiteral("MvS_Id"),
-                   !entrees ? QStringLiteral("0, ''")
-                   : ids    ? QStringLiteral("Fournisseur.Fou_Id, Fournisseur.Fou_Id")
-                            : QStringLiteral("Fournisseur.Fou_Id, Fournisseur.FouNom"));
-    sql += JointureMouvement(t, entrees);
+    if (ids) {
+        // The movement's own reference ids: the report reads their tables
+        // whole and joins them in memory (JointStock), as the stock report.
+        sql = QStringLiteral("SELECT %1.Pay_Id, %1.Cat_Id, %1.App_Id, %1.Cru_Id, %1.Mil_Id, %1.Cnt_Id, Solde.Empl,"
+                             " %1.QtéCnt, %1.PrixUn, Solde.Sol_Id, %1.Date, %1.Dat1, %1.Dat2, %1.%2, %3")
+                  .arg(t, entrees ? QStringLiteral("MvE_Id") : QStringLiteral("MvS_Id"),
+                       entrees ? t + QStringLiteral(".Fou_Id") : QStringLiteral("0"));
+        sql += JointureSoldeMouvement(t);
+    } else {
+        sql = QString::fromUtf8("SELECT Pays.PayLib, Terroir.TerLib, Categ.CatLib, App.AppLib, Cru.CruLib, Mill.MilLib,"
+                                " Cont.CntLib, Solde.Empl, %1.QtéCnt, %1.PrixUn, Art.ArtLib, Titre.TitLib, Solde.Sol_Id,"
+                                " %1.Date, %1.Dat1, %1.Dat2, %1.%2, %3")
+                  .arg(t, entrees ? QStringLiteral("MvE_Id") : QStringLiteral("MvS_Id"),
+                       entrees ? QStringLiteral("Fournisseur.Fou_Id, Fournisseur.FouNom") : QStringLiteral("0, ''"));
+        sql += JointureMouvement(t, entrees);
+    }
     sql += ConditionPeriode(t, gDateDebut, gDateFin, params);
     sql += QStringLiteral(" AND Client.Cli_Id = ?");
     params << gClient.Cli_Id;
@@ -833,30 +835,39 @@ void qqEnt_Std(int16_t layout)
                              Noms::Art, Noms::Tit, Noms::Fou});
             },
             [&](const adodb::Row& l) {
+                // Columns after the stock line's (ColStock up to SSol).
+                enum { MDate = SSol + 1, MDat1, MDat2, MMvt, MFou };
+                std::array<qint64, TCnt + 1> ids{};
+                qint64 art = 0, tit = 0;
+                if (!JointStock(l, noms, ids, art, tit))
+                    return;
+                // An entry's supplier must exist, as its join required.
+                if (entrees && (l.IsNull(MFou) || !noms.Existe(Noms::Fou, l.Int(MFou))))
+                    return;
                 Rec_Etat& r = c.lignes.emplace_back();
-                r.PayLib = noms.Nom(Noms::Pays, l.Int(0));
-                r.TerLib = noms.Nom(Noms::Ter, l.Int(1));
-                r.CatLib = noms.Nom(Noms::Cat, l.Int(2));
-                r.AppLib = noms.Nom(Noms::App, l.Int(3));
-                r.CruLib = noms.Nom(Noms::Cru, l.Int(4));
-                r.MilLib = noms.Nom(Noms::Mil, l.Int(5));
-                r.CntLib = noms.Nom(Noms::Cnt, l.Int(6));
+                r.PayLib = noms.Nom(Noms::Pays, ids[TPays]);
+                r.TerLib = noms.Nom(Noms::Ter, ids[TTer]);
+                r.CatLib = noms.Nom(Noms::Cat, ids[TCat]);
+                r.AppLib = noms.Nom(Noms::App, ids[TApp]);
+                r.CruLib = noms.Nom(Noms::Cru, ids[TCru]);
+                r.MilLib = noms.Nom(Noms::Mil, ids[TMil]);
+                r.CntLib = noms.Nom(Noms::Cnt, ids[TCnt]);
                 if (!entrees)
-                    r.Empl = cv.Texte(l.Text(7), 64);
-                r.QtéCnt = cv.Entier(l.Int(8));
-                cv.Prix(r, l.Double(9));
-                r.ArtLib = noms.Nom(Noms::Art, l.Int(10));
-                r.TitLib = noms.Nom(Noms::Tit, l.Int(11));
-                r.Sol_Id = int32_t(l.Int(12));
-                r.Date = l.Double(13);
-                r.Dat1 = cv.Texte(l.Text(14), 8);
-                r.Dat2 = cv.Texte(l.Text(15), 6);
-                r.Mvt_Id = int32_t(l.Int(16));
+                    r.Empl = cv.Texte(l.Text(SEmpl), 64);
+                r.QtéCnt = cv.Entier(l.Int(SQte));
+                cv.Prix(r, l.Double(SPrix));
+                r.ArtLib = noms.Nom(Noms::Art, art);
+                r.TitLib = noms.Nom(Noms::Tit, tit);
+                r.Sol_Id = int32_t(l.Int(SSol));
+                r.Date = l.Double(MDate);
+                r.Dat1 = cv.Texte(l.Text(MDat1), 8);
+                r.Dat2 = cv.Texte(l.Text(MDat2), 6);
+                r.Mvt_Id = int32_t(l.Int(MMvt));
                 if (entrees) {
-                    r.Fou_Id = int32_t(l.Int(17));
-                    r.FouNom = noms.Nom(Noms::Fou, l.Int(18));
+                    r.Fou_Id = int32_t(l.Int(MFou));
+                    r.FouNom = noms.Nom(Noms::Fou, l.Int(MFou));
                 }
-                c.rangs.push_back(RangsLigne(l, noms));
+                c.rangs.push_back(RangsIds(noms, ids));
             });
         if (!lu)
             return;
