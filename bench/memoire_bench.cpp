@@ -1,50 +1,193 @@
 // A scripted run of the program on a large cellar: the program starts as it
-// does (splash, main window) on a copy of FILE with the owner of the most
-// movements chosen, opens the stock report from the main window's button,
-// then ends; its peak memory is printed (run it under /usr/bin/time -v for
-// the system's own figure). Modals are answered by an empty script.
+// does (splash, main window) on a copy of FILE, then runs the main window's
+// report commands as a user does, each from the command to its report window
+// shown and its list painted once: the stock report (opened, closed, opened
+// again), the wines to drink, the entries and the exits of the whole period,
+// the stock by the seven descriptive criteria. Each figure is printed beside
+// the report's query alone on raw SQLite, with the memory the window added.
+// Run it under /usr/bin/time -v for the system's own peak. Modals are
+// answered by an empty script (any one is told on standard error).
 //
-//   memoire_bench FILE     (FILE made by gen_cellar)
+//   memoire_bench FILE [--owner N] [--only stock|drink|entries|exits|criteria]
+//
+// (FILE made by gen_cellar; --only runs one command, for a profiler.) The
+// commands run twice, each time in a program started anew: a first session
+// in a new program folder (where the windows write their settings as they
+// first read them), then a later one in the same folder, as a user's.
+// The owner: the one holding the most stock lines with bottles, unless given.
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
 #include <QtWidgets/QTreeWidget>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <sqlite3.h>
 
+#include "Brut.h"
 #include "Mesure.h"
+#include "app/EtatRapport.h"
 #include "app/Fintro.h"
 #include "app/FormBase.h"
 #include "app/MVadu1.h"
 #include "db/Connexion.h"
 #include "db/Setting.h"
 #include "db/TableSet.h"
+#include "platform/adodb/Connection.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Modal.h"
+#include "platform/vb/Vb.h"
+#include "reports/EtatsGlobaux.h"
 #include "reports/Fvadu5.h"
+#include "reports/Fvadu6.h"
+#include "reports/Fvadu8.h"
+#include "reports/FvaduA.h"
+#include "reports/Requetes.h"
 #include "ui/main/Fvadu1.h"
 
 namespace {
 
-int busiestOwner(const QString& file)
+long long scalaire(const QString& file, const char* sql, int valeur = 0)
 {
     sqlite3* db = nullptr;
     sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT Cli_Id FROM (SELECT Cli_Id FROM Entree UNION ALL SELECT Cli_Id FROM Sortie) "
-                       "GROUP BY Cli_Id ORDER BY count(*) DESC LIMIT 1",
-                       -1, &st, nullptr);
-    const int owner = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : 1;
+    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    sqlite3_bind_int(st, 1, valeur);
+    const long long r = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
     sqlite3_finalize(st);
     sqlite3_close(db);
-    return owner;
+    return r;
+}
+
+// Tells when the list of a report window has been painted.
+class Peinture : public QObject {
+public:
+    bool peinte = false;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && !peinte)
+            if (auto* w = qobject_cast<QWidget*>(o))
+                if (auto* f = qobject_cast<Fvadu5*>(w->window()); f && f->ListView1 && o == f->ListView1->viewport())
+                    peinte = true;
+        return false;
+    }
+};
+
+Peinture* gPeinture = nullptr;
+
+// Resets the peak resident memory to the present one (Linux).
+void RazPic()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+Fvadu5* Rapport()
+{
+    return qobject_cast<Fvadu5*>(FormBase::Forme(QStringLiteral("Fvadu5")));
+}
+
+// The events until the report window's list is painted (10 s at most).
+bool AttendPeinture()
+{
+    QElapsedTimer t;
+    t.start();
+    while (!gPeinture->peinte && t.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    return gPeinture->peinte;
+}
+
+struct Mesure {
+    double ms = 0;
+    double avantMb = 0, picMb = 0;
+    double cacheMb = 0;  // what the engine's page cache of the cellar grew by
+    int rangees = -1;
+};
+
+double CacheMb()
+{
+    int courant = 0, pic = 0;
+    if (!gCnx || !gCnx->Handle() ||
+        sqlite3_db_status(gCnx->Handle(), SQLITE_DBSTATUS_CACHE_USED, &courant, &pic, 0) != SQLITE_OK)
+        return 0;
+    return courant / 1048576.0;
+}
+
+// Runs a command (which ends with the report window open), waits for the
+// list painted: its time and the memory it took.
+Mesure Chronometre(const std::function<void()>& commande)
+{
+    Mesure m;
+    QApplication::processEvents();
+    m.avantMb = mesure::memoireKb("VmRSS:") / 1024.0;
+    const double cache = CacheMb();
+    RazPic();
+    gPeinture->peinte = false;
+    QElapsedTimer t;
+    t.start();
+    commande();
+    const bool peinte = AttendPeinture();
+    m.ms = double(t.nsecsElapsed()) / 1e6;
+    m.picMb = mesure::memoireKb("VmHWM:") / 1024.0;
+    m.cacheMb = CacheMb() - cache;
+    if (!peinte)
+        std::fprintf(stderr, "the report's list was not painted\n");
+    if (Fvadu5* r = Rapport())
+        m.rangees = r->ListView1->topLevelItemCount();
+    return m;
+}
+
+// The report window closed as its menu closes it, the main window back.
+void FermeRapport()
+{
+    if (Fvadu5* r = Rapport())
+        r->MFin_Click();
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A command of the main window that opens a window of the report road, shown
+// and activated (its activation sets it up again) before the user acts in it.
+template <class F> F* Ouvre(Fvadu1* principale, const char* commande, const char* nom)
+{
+    principale->Commande_Click(QLatin1String(commande));
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    return qobject_cast<F*>(FormBase::Forme(QLatin1String(nom)));
+}
+
+// Back from the report to the window it was opened from, which closes too.
+void Ferme(FormBase* f)
+{
+    f->Unload();
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void Ligne(const char* quoi, const Mesure& m, double brut, long long brutes)
+{
+    mesure::report("window", QStringLiteral("%1 (%2 rows)").arg(QLatin1String(quoi)).arg(m.rangees), m.ms, brut);
+    std::printf("%-52s memory %.1f MB before, peak %.1f MB: %+.1f MB (engine's page cache %+.1f MB)\n", "",
+                m.avantMb, m.picMb, m.picMb - m.avantMb, m.cacheMb);
+    if (brutes >= 0 && m.rangees >= 0 && brutes < m.rangees)
+        std::fprintf(stderr, "  raw query gave %lld rows\n", brutes);
+    std::fflush(stdout);
 }
 
 }  // namespace
@@ -55,35 +198,68 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc < 2 || !QFile::exists(QString::fromLocal8Bit(argv[1]))) {
-        std::fprintf(stderr, "usage: memoire_bench FILE   (FILE made by gen_cellar)\n");
+        std::fprintf(stderr, "usage: memoire_bench FILE [--owner N] [--only stock|drink|entries|exits|criteria]   (FILE made by gen_cellar)\n");
         return 2;
     }
-    // A program folder of its own: the files of data/, the settings beside them.
-    QTemporaryDir dossier;
-    QTemporaryDir reglages;
-    QDirIterator it(QStringLiteral(VADU_SOURCE_DATA), QDir::Files, QDirIterator::Subdirectories);
-    const QDir source(QStringLiteral(VADU_SOURCE_DATA));
-    while (it.hasNext()) {
-        it.next();
-        const QString nom = source.relativeFilePath(it.filePath());
-        QDir(dossier.path()).mkpath(QFileInfo(nom).path());
-        QFile::copy(it.filePath(), dossier.filePath(nom));
+    int owner = 0;
+    QString seule, dossierFait, reglagesFaits;
+    for (int i = 2; i + 1 < argc; ++i) {
+        if (!std::strcmp(argv[i], "--owner"))
+            owner = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--only"))
+            seule = QString::fromLocal8Bit(argv[++i]);
+        else if (!std::strcmp(argv[i], "--folder"))  // a program folder a first session has used
+            dossierFait = QString::fromLocal8Bit(argv[++i]);
+        else if (!std::strcmp(argv[i], "--settings"))
+            reglagesFaits = QString::fromLocal8Bit(argv[++i]);
     }
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, reglages.path());
-    qputenv("VADU_HOME", QFile::encodeName(dossier.path()));
-    const QString cave = dossier.filePath(QStringLiteral("cave.mdb"));
-    QFile::copy(QString::fromLocal8Bit(argv[1]), cave);
-    QFile::setPermissions(cave, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const int owner = busiestOwner(cave);
+    auto partie = [&seule](const char* nom) { return seule.isEmpty() || seule == QLatin1String(nom); };
+    // A program folder of its own: the files of data/, the settings beside them.
+    QTemporaryDir dossierTemp;
+    QTemporaryDir reglagesTemp;
+    const QString dossier = dossierFait.isEmpty() ? dossierTemp.path() : dossierFait;
+    const QString reglages = reglagesFaits.isEmpty() ? reglagesTemp.path() : reglagesFaits;
+    const QString cave = QDir(dossier).filePath(QStringLiteral("cave.mdb"));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, reglages);
+    qputenv("VADU_HOME", QFile::encodeName(dossier));
+    if (dossierFait.isEmpty()) {
+        QDirIterator it(QStringLiteral(VADU_SOURCE_DATA), QDir::Files, QDirIterator::Subdirectories);
+        const QDir source(QStringLiteral(VADU_SOURCE_DATA));
+        while (it.hasNext()) {
+            it.next();
+            const QString nom = source.relativeFilePath(it.filePath());
+            QDir(dossier).mkpath(QFileInfo(nom).path());
+            QFile::copy(it.filePath(), QDir(dossier).filePath(nom));
+        }
+        QFile::copy(QString::fromLocal8Bit(argv[1]), cave);
+        QFile::setPermissions(cave, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        if (owner == 0)
+            owner = int(scalaire(cave, "SELECT Cli_Id FROM Solde WHERE QtéCnt > 0 GROUP BY Cli_Id ORDER BY count(*)"
+                                       " DESC LIMIT 1"));
+        // The owner is a setting of the front database, which the program makes at its first start.
+        PrepareFichiersProgramme(dossier);
+        Setting_Save(gSetting, QStringLiteral("Owner"), QString::number(owner));
+        DB_Close();
+        settings::Save(QStringLiteral("FicPath"), cave);
+        settings::Save(QStringLiteral("Language"), QStringLiteral("English"));
 
-    // The owner is a setting of the front database, which the program makes at its first start.
-    PrepareFichiersProgramme(dossier.path());
-    Setting_Save(gSetting, QStringLiteral("Owner"), QString::number(owner));
-    DB_Close();
-    settings::Save(QStringLiteral("FicPath"), cave);
-    settings::Save(QStringLiteral("Language"), QStringLiteral("English"));
+        // A first session in the new folder (its windows' settings written as
+        // they are first read), then the session timed here in the same folder.
+        std::printf("a first session, in a new program folder:\n");
+        std::fflush(stdout);
+        QStringList args{QString::fromLocal8Bit(argv[1]), QStringLiteral("--folder"), dossier,
+                         QStringLiteral("--settings"), reglages, QStringLiteral("--owner"), QString::number(owner)};
+        if (!seule.isEmpty())
+            args << QStringLiteral("--only") << seule;
+        QProcess::execute(QCoreApplication::applicationFilePath(), args);
+        std::printf("a later session, in the same folder:\n");
+        std::fflush(stdout);
+    }
 
     ui::ModalScript reponses;  // any modal is answered and told on standard error
+    Peinture peinture;
+    gPeinture = &peinture;
+    app.installEventFilter(&peinture);
     Fintro::intervalles() = {5, 10, 10};
     QElapsedTimer t;
     t.start();
@@ -96,14 +272,74 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no main window\n");
         return 1;
     }
-    const qint64 demarrage = t.restart();
-    principale->MCde[2]->click();  // the stock report
-    QApplication::processEvents();
-    auto* etat = qobject_cast<Fvadu5*>(FormBase::Forme(QStringLiteral("Fvadu5")));
-    const qint64 rapport = t.elapsed();
-    std::printf("owner %d: stock report of %d rows open; start %lld ms, report %lld ms; peak RSS %.1f MB\n",
-                owner, etat ? etat->ListView1->topLevelItemCount() : -1, demarrage, rapport,
-                mesure::memoireKb("VmHWM:") / 1024.0);
-    std::fflush(stdout);
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    const qint64 demarrage = t.elapsed();
+    std::printf("owner %d: %lld stock lines with bottles, %lld entries, %lld exits; start %lld ms, "
+                "main window %.1f MB\n",
+                owner, scalaire(cave, "SELECT count(*) FROM Solde WHERE Cli_Id = ? AND QtéCnt > 0", owner),
+                scalaire(cave, "SELECT count(*) FROM Entree WHERE Cli_Id = ?", owner),
+                scalaire(cave, "SELECT count(*) FROM Sortie WHERE Cli_Id = ?", owner), demarrage,
+                mesure::memoireKb("VmRSS:") / 1024.0);
+    sqlite3* db = gCnx->Handle();
+    long long brutes = 0;
+    auto brut = [&](const TexteRequete& q) { return mesure::brutMs(db, 3, q, brutes); };
+    auto disposition = [] { return int16_t(std::max(0, gChoixEtat - 1)); };
+
+    // The stock report from the main window's button, then again.
+    Mesure m;
+    double b = 0;
+    if (partie("stock")) {
+    m = Chronometre([&] { principale->MCde[2]->click(); });
+    b = brut(TexteEtat_Std(disposition()));
+    Ligne("stock report, first opening", m, b, brutes);
+    FermeRapport();
+    m = Chronometre([&] { principale->MCde[2]->click(); });
+    b = brut(TexteEtat_Std(disposition()));
+    Ligne("stock report, opened again", m, b, brutes);
+    FermeRapport();
+    }
+
+    // The wines to drink now, from the filter window's confirmation.
+    if (auto* a = partie("drink") ? Ouvre<FvaduA>(principale, "MEaCo", "FvaduA") : nullptr) {
+        a->Option1->setChecked(true);
+        m = Chronometre([&] { a->Valider->click(); });
+        b = brut(TexteEtat_Std(disposition()));
+        Ligne("wines to drink now", m, b, brutes);
+        FermeRapport();
+        Ferme(a);
+    }
+
+    // The entries and the exits of the whole period, from the period window's confirmation.
+    const char* const listes[][3] = {{"entries", "LMESt", "entries of the whole period"},
+                                     {"exits", "LMSSt", "exits of the whole period"}};
+    for (const auto& [partieListe, commande, quoi] : listes) {
+        auto* p = partie(partieListe) ? Ouvre<Fvadu8>(principale, commande, "Fvadu8") : nullptr;
+        if (!p)
+            continue;
+        p->Option1->setChecked(true);
+        m = Chronometre([&] { p->OK->click(); });
+        b = brut(TexteEnt_Std(disposition()));
+        Ligne(quoi, m, b, brutes);
+        FermeRapport();
+        Ferme(p);
+    }
+
+    // The stock by the seven descriptive criteria (merged rows), from the criteria window's confirmation.
+    if (auto* c = partie("criteria") ? Ouvre<Fvadu6>(principale, "MESp", "Fvadu6") : nullptr) {
+        for (const char* critere : {"Country", "Region", "Colour", "Appellation", "Wine", "Vintage", "Container"}) {
+            const auto trouves = c->Crit1->findItems(QLatin1String(critere), Qt::MatchExactly);
+            if (trouves.isEmpty())
+                continue;
+            c->Crit1->setCurrentItem(trouves[0]);
+            c->Crit1_Click();
+            c->ValSel_Click();
+        }
+        m = Chronometre([&] { c->OK->click(); });
+        b = brut(TexteEtat_Sp());
+        Ligne("stock by seven criteria, merged", m, b, brutes);
+        FermeRapport();
+        Ferme(c);
+    }
     std::_Exit(0);  // the figures are taken: no closing dialogue
 }

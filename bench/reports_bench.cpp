@@ -17,6 +17,7 @@
 #include <sqlite3.h>
 #include <xlsxwriter.h>
 
+#include "Brut.h"
 #include "Mesure.h"
 #include "app/EtatRapport.h"
 #include "app/Langue.h"
@@ -97,39 +98,9 @@ void LignesSupplementaires(int cli, int n)
     exec("COMMIT");
 }
 
-// Raw side: the same statement stepped, every column read.
 double Brut(int runs, const TexteRequete& q, long long& lignes)
 {
-    const QByteArray sql = q.sql.toUtf8();
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(gDb, sql.constData(), -1, &s, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "%s\n", sqlite3_errmsg(gDb));
-        std::exit(2);
-    }
-    const double ms = bestMs(runs, [&] {
-        for (int i = 0; i < q.params.size(); ++i) {
-            const QVariant& v = q.params[i];
-            if (v.typeId() == QMetaType::Double)
-                sqlite3_bind_double(s, i + 1, v.toDouble());
-            else
-                sqlite3_bind_int64(s, i + 1, v.toLongLong());
-        }
-        lignes = 0;
-        while (sqlite3_step(s) == SQLITE_ROW) {
-            long long n = 0;
-            for (int c = 0, nc = sqlite3_column_count(s); c < nc; ++c)
-                n += sqlite3_column_type(s, c) == SQLITE_TEXT
-                         ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, c)),
-                                             sqlite3_column_bytes(s, c))
-                               .size()
-                         : sqlite3_column_int64(s, c);
-            sink(n);
-            ++lignes;
-        }
-        sqlite3_reset(s);
-    });
-    sqlite3_finalize(s);
-    return ms;
+    return mesure::brutMs(gDb, runs, q, lignes);
 }
 
 }  // namespace

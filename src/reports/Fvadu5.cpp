@@ -1401,12 +1401,13 @@ void Fvadu5::RemplirLV1()
     QStringList cellules;
     for (int32_t i = 1; i <= n; ++i) {
         const Rec_Etat& r = gLignesEtat(i);
-        auto itPrix = prixLus.constFind(r.Prix);
-        if (itPrix == prixLus.constEnd())
-            itPrix = prixLus.insert(r.Prix, Prix{PrixRegional(r.Prix), r.Prix});
-        const Prix& prix = *itPrix;
         const bool emplVide = !r.Empl.isEmpty() && r.Empl[0] == QChar(0);
         if (exporte) {
+            // The price's regional text: the export's alone.
+            auto itPrix = prixLus.constFind(r.Prix);
+            if (itPrix == prixLus.constEnd())
+                itPrix = prixLus.insert(r.Prix, Prix{PrixRegional(r.Prix), r.Prix});
+            const Prix& prix = *itPrix;
             for (int k = 0; k < 9; ++k) {
                 const int g = genres[k];
                 if (g == GAucun || (g == GDat && gTriDate != 1 && gTriDate != 2))
@@ -1471,7 +1472,7 @@ void Fvadu5::RemplirLV1()
         if (colQte)
             colonne(formatQte.texte(q));
         // A merged row's price is already its value.
-        const double valeur = gAffValeur && !criteres ? q * prix.valeur : prix.valeur;
+        const double valeur = gAffValeur && !criteres ? q * r.Prix : r.Prix;
         colonne(formatValeur.texte(valeur));
         colonne(QString::number(r.Sol_Id));
         colonne(numero(r.Fou_Id));
@@ -1484,7 +1485,7 @@ void Fvadu5::RemplirLV1()
             items.push_back(new ItemEtat(std::move(cellules), i, droites));
         cellules = QStringList();
 
-        const double montant = criteres ? prix.valeur : prix.valeur * q;
+        const double montant = criteres ? r.Prix : r.Prix * q;
         if (colQte)
             gTotalBout += q;
         gTotalValeur += montant;
@@ -1498,7 +1499,7 @@ void Fvadu5::RemplirLV1()
         ajoute(gRecapCat, m_idxCat);
         ajoute(gRecapMil, m_idxMil);
         ajoute(gRecapApp, m_idxApp);
-        if (prix.valeur == 0)
+        if (r.Prix == 0)
             ++gNbSansPrix;
     }
     // The current row is the last one, as the fill leaves it.

@@ -58,16 +58,23 @@ const QString kJointureClassement = QStringLiteral(
     " INNER JOIN Classement ON Classement.Cla_Id = ClaVin.Cla_Id");
 
 // Joins of a movement (table t) to the stock line of the same owner, wine,
-// vintage and container, and to its descriptions. The stock line is found
-// through its wine ("+" keeps the engine off the owner's whole key prefix).
+// vintage and container, then (JointureMouvement) to its descriptions. The
+// stock line is found through its wine ("+" keeps the engine off the owner's
+// whole key prefix).
+QString JointureSoldeMouvement(const QString& t)
+{
+    return QStringLiteral(" FROM %1"
+                          " INNER JOIN Client ON Client.Cli_Id = %1.Cli_Id"
+                          " INNER JOIN Solde ON +Solde.Cli_Id = %1.Cli_Id AND +Solde.Pay_Id = %1.Pay_Id"
+                          " AND +Solde.Cat_Id = %1.Cat_Id AND +Solde.App_Id = %1.App_Id AND Solde.Cru_Id = %1.Cru_Id"
+                          " AND +Solde.Mil_Id = %1.Mil_Id AND +Solde.Cnt_Id = %1.Cnt_Id")
+        .arg(t);
+}
+
 QString JointureMouvement(const QString& t, bool fournisseur)
 {
-    QString s = QStringLiteral(
-                    " FROM %1"
-                    " INNER JOIN Client ON Client.Cli_Id = %1.Cli_Id"
-                    " INNER JOIN Solde ON +Solde.Cli_Id = %1.Cli_Id AND +Solde.Pay_Id = %1.Pay_Id"
-                    " AND +Solde.Cat_Id = %1.Cat_Id AND +Solde.App_Id = %1.App_Id AND Solde.Cru_Id = %1.Cru_Id"
-                    " AND +Solde.Mil_Id = %1.Mil_Id AND +Solde.Cnt_Id = %1.Cnt_Id"
+    QString s = JointureSoldeMouvement(t) +
+                QStringLiteral(
                     " INNER JOIN Pays ON Pays.Pay_Id = %1.Pay_Id"
                     " INNER JOIN App ON App.App_Id = %1.App_Id AND App.Pay_Id = Pays.Pay_Id"
                     " INNER JOIN Terroir ON Terroir.Ter_Id = App.Ter_Id AND Terroir.Pay_Id = Pays.Pay_Id"
@@ -146,14 +153,23 @@ std::vector<int> TrisDisposition(int layout, int date)
 // Ranks of texts in the database's text order (that of ORDER BY): equal texts share theirs.
 std::vector<int32_t> RangsTextes(const std::vector<QString>& textes)
 {
+    // The order ignores trailing blanks: cut once, not at each comparison.
+    std::vector<QStringView> vues;
+    vues.reserve(textes.size());
+    for (const QString& t : textes) {
+        qsizetype n = t.size();
+        while (n > 0 && t[n - 1] == u' ')
+            --n;
+        vues.emplace_back(t.constData(), n);
+    }
     std::vector<size_t> ordre(textes.size());
     std::iota(ordre.begin(), ordre.end(), size_t(0));
     std::sort(ordre.begin(), ordre.end(),
-              [&](size_t a, size_t b) { return adodb::jetCompare(textes[a], textes[b]) < 0; });
+              [&](size_t a, size_t b) { return adodb::jetCompare(vues[a], vues[b]) < 0; });
     std::vector<int32_t> rangs(textes.size());
     int32_t r = 0;
     for (size_t k = 0; k < ordre.size(); ++k) {
-        if (k > 0 && adodb::jetCompare(textes[ordre[k - 1]], textes[ordre[k]]) != 0)
+        if (k > 0 && adodb::jetCompare(vues[ordre[k - 1]], vues[ordre[k]]) != 0)
             ++r;
         rangs[ordre[k]] = r;
     }
@@ -175,22 +191,30 @@ public:
     QString Texte(const QString& t, int largeur) { return vb::Left(vb::RTrim(t), largeur); }
     QString Texte(const QVariant& v, int largeur) { return Texte(v.toString(), largeur); }
     // Apostrophes restored.
-    QString Apos(const QVariant& v, int largeur)
+    QString Apos(const QString& v, int largeur)
     {
-        return Memo(m_apos, v.toString(), [largeur](QString t) {
+        return Memo(m_apos, v, [largeur](QString t) {
             t = vb::RTrim(t);
             RestoreApos(t);
             return vb::Left(t, largeur);
         });
     }
     // Apostrophes restored, a name in capitals given initial capitals.
-    QString Nom(const QVariant& v)
+    QString Nom(const QString& v)
     {
-        return Memo(m_noms, v.toString(), [](QString t) {
+        return Memo(m_noms, v, [](QString t) {
             RestoreApos(t);
             Capitalise(t);
             return vb::Left(t, 32);
         });
+    }
+    // A whole number's text (cut to 8 characters), one text per number: the rows share it.
+    QString Entier(qint64 n)
+    {
+        auto it = m_entiers.constFind(n);
+        if (it == m_entiers.constEnd())
+            it = m_entiers.insert(n, vb::Left(QString::number(n), 8));
+        return *it;
     }
     // A price as the regional text of the number, and the number.
     void Prix(Rec_Etat& r, double d)
@@ -213,6 +237,7 @@ private:
     QHash<QString, QString> m_apos;
     QHash<QString, QString> m_noms;
     QHash<double, QString> m_prix;
+    QHash<qint64, QString> m_entiers;
 };
 
 // The names of the reference rows a report shows, each table read once per
@@ -239,28 +264,26 @@ public:
             "SELECT Cla_Id, ClaLib FROM Classement",
             "SELECT Fou_Id, FouNom FROM Fournisseur",
         };
+        static const int kLiens[NbTables] = {0, 1, 0, 2, 3, 0, 0, 0, 0, 0, 0, 0};
         for (Table t : tables) {
             Liste& l = m_listes[t];
             l = Liste();
-            const auto lignes = famille::Requete(QLatin1String(sql[t]));
-            std::vector<QString> stockes;
-            stockes.reserve(lignes.size());
+            // Each row read in place: no list of values per row. A name is
+            // converted when a row first shows it.
             qint64 plusGrand = 0;
-            for (const QVariantList& r : lignes) {
-                l.ids.push_back(r[0].toLongLong());
-                l.noms.push_back(Converti(t, r[1]));
-                stockes.push_back(r[1].toString());
+            gCnx->Each(QLatin1String(sql[t]), {}, [&](const adodb::Row& r) {
+                l.ids.push_back(r.Int(0));
+                l.stockes.push_back(r.Text(1));
                 plusGrand = std::max(plusGrand, l.ids.back());
                 std::array<qint64, 3> liens{kAucun, kAucun, kAucun};
-                for (qsizetype k = 2; k < r.size() && k < 5; ++k)
-                    liens[size_t(k - 2)] = r[k].isNull() ? kAucun : r[k].toLongLong();
+                for (int k = 2; k < 2 + kLiens[t]; ++k)
+                    liens[size_t(k - 2)] = r.IsNull(k) ? kAucun : r.Int(k);
                 l.liens.push_back(liens);
-            }
-            // The names as stored, ranked as ORDER BY ranks them.
-            if (t <= Cnt)
-                l.rangs = RangsTextes(stockes);
+            });
+            l.noms.resize(l.ids.size());
+            l.convertis.assign(l.ids.size(), false);
             // Ids are mostly dense: found by their value, else through a hash.
-            const bool dense = plusGrand < qint64(4 * lignes.size() + 4096);
+            const bool dense = plusGrand < qint64(4 * l.ids.size() + 4096);
             if (dense)
                 l.places.assign(size_t(plusGrand + 1), -1);
             for (size_t i = 0; i < l.ids.size(); ++i) {
@@ -271,17 +294,46 @@ public:
             }
         }
     }
-    // The rank of the row's name in the order of its stored names, -1 when unknown.
-    int32_t Rang(Table t, qint64 id) const
+    // Where the row of an id is in its table's list, -1 when unknown.
+    int32_t Place(Table t, qint64 id) const { return m_listes[t].place(id); }
+    // The places of the names of rows (see Place), country to container,
+    // turned into the ranks of those names as ORDER BY ranks them (-1 stays
+    // for an unknown row); only the names the rows show are compared.
+    template <class Lignes> void Range(Lignes& lignes) const
     {
-        const int32_t p = m_listes[t].place(id);
-        return p < 0 || m_listes[t].rangs.empty() ? -1 : m_listes[t].rangs[size_t(p)];
+        for (int t = TPays; t <= TCnt; ++t) {
+            const Liste& l = m_listes[t];
+            std::vector<int32_t> rang(l.ids.size(), -1);  // by place
+            std::vector<int32_t> places;
+            std::vector<QString> textes;
+            for (const Rangs& r : lignes) {
+                const int32_t p = r[size_t(t)];
+                if (p >= 0 && rang[size_t(p)] == -1) {
+                    rang[size_t(p)] = 0;
+                    places.push_back(p);
+                    textes.push_back(l.stockes[size_t(p)]);
+                }
+            }
+            const std::vector<int32_t> rangs = RangsTextes(textes);
+            for (size_t i = 0; i < places.size(); ++i)
+                rang[size_t(places[i])] = rangs[i];
+            for (Rangs& r : lignes)
+                if (r[size_t(t)] >= 0)
+                    r[size_t(t)] = rang[size_t(r[size_t(t)])];
+        }
     }
     const QString& Nom(Table t, qint64 id) const
     {
         static const QString vide;
         const int32_t p = m_listes[t].place(id);
-        return p < 0 ? vide : m_listes[t].noms[size_t(p)];
+        if (p < 0)
+            return vide;
+        Liste& l = m_listes[t];
+        if (!l.convertis[size_t(p)]) {
+            l.noms[size_t(p)] = Converti(t, l.stockes[size_t(p)]);
+            l.convertis[size_t(p)] = true;
+        }
+        return l.noms[size_t(p)];
     }
     bool Existe(Table t, qint64 id) const { return m_listes[t].place(id) >= 0; }
     // The k-th row a row leads to (see Charge), kAucun when none.
@@ -293,7 +345,7 @@ public:
     static constexpr qint64 kAucun = std::numeric_limits<qint64>::min();
 
 private:
-    QString Converti(Table t, const QVariant& v)
+    QString Converti(Table t, const QString& v) const
     {
         switch (t) {
         case Pays:
@@ -303,7 +355,7 @@ private:
         case Art: return m_cv.Apos(v, 16);
         case Cla:
             // The stock reports show no classification for the placeholder ".".
-            if (vb::Trim(v.toString()) == u".")
+            if (vb::Trim(v) == u".")
                 return QString();
             return m_cv.Apos(v, 32);
         default: return m_cv.Apos(v, 32);
@@ -312,8 +364,9 @@ private:
     // The rows of a table: ids, names and ranks side by side, and where each id is.
     struct Liste {
         std::vector<qint64> ids;
-        std::vector<QString> noms;
-        std::vector<int32_t> rangs;
+        std::vector<QString> stockes;  // as stored
+        std::vector<QString> noms;     // converted, once shown
+        std::vector<bool> convertis;
         std::vector<std::array<qint64, 3>> liens;
         std::vector<int32_t> places;  // by id, -1 for none
         QHash<qint64, int32_t> autres;
@@ -325,13 +378,8 @@ private:
         }
     };
     Conversions& m_cv;
-    Liste m_listes[NbTables];
+    mutable Liste m_listes[NbTables];
 };
-
-QString Entier(qint64 n)
-{
-    return vb::Left(QString::number(n), 8);
-}
 
 void OuvreBase()
 {
@@ -366,22 +414,14 @@ bool Lit(const TexteRequete& q, const QString& procedure, const QString& label,
     return false;
 }
 
-// The ranks of the names a row is ordered by, from their ids (country to container).
+// Where the names a row is ordered by are, from their ids (country to
+// container): Noms::Range makes them ranks once every row is read.
 Rangs RangsIds(const Noms& noms, const std::array<qint64, TCnt + 1>& ids)
 {
     Rangs k{};
     for (int t = TPays; t <= TCnt; ++t)
-        k[size_t(t)] = noms.Rang(Noms::Table(t), ids[size_t(t)]);
+        k[size_t(t)] = noms.Place(Noms::Table(t), ids[size_t(t)]);
     return k;
-}
-
-// The same when the row's first seven columns are those ids.
-Rangs RangsLigne(const adodb::Row& l, const Noms& noms)
-{
-    std::array<qint64, TCnt + 1> ids{};
-    for (int t = TPays; t <= TCnt; ++t)
-        ids[size_t(t)] = l.Int(t);
-    return RangsIds(noms, ids);
 }
 
 // The reference rows of a stock line as the joins of the names find them:
@@ -528,10 +568,12 @@ void Ordonne(const std::vector<int>& tris)
 std::vector<std::pair<int32_t, QString>> Rangements(int32_t cli)
 {
     const auto paires = famille::Requete(
+        // From the owner's racks to their cells and the cells' lines: never
+        // through every stock line of the owner for each rack.
         QStringLiteral("SELECT DISTINCT Solde.Sol_Id, Rng.Nom FROM Client"
                        " INNER JOIN Rng ON Client.Cli_Id = Rng.Cli_Id"
-                       " INNER JOIN Solde ON Client.Cli_Id = Solde.Cli_Id"
-                       " INNER JOIN RDt ON Solde.Sol_Id = RDt.Sol_Id AND Rng.Rng_Id = RDt.Rng_Id"
+                       " INNER JOIN RDt ON Rng.Rng_Id = RDt.Rng_Id"
+                       " INNER JOIN Solde ON Solde.Sol_Id = RDt.Sol_Id AND +Solde.Cli_Id = Client.Cli_Id"
                        " WHERE Solde.QtéCnt > 0 AND Client.Cli_Id = ? ORDER BY Rng.Nom"),
         {cli});
     std::vector<std::pair<int32_t, QString>> r;
@@ -588,15 +630,16 @@ void ChargeStock(const TexteRequete& q, int16_t layout, bool rangements, const Q
                 RemplitStock(r, l, cv, noms, ids, art, tit);
                 const qint64 qte = l.Int(SQte);
                 if (mode == u"7")
-                    r.QtéCnt = Entier(qte - l.Int(SNbRng));
+                    r.QtéCnt = cv.Entier(qte - l.Int(SNbRng));
                 else if (mode == u"9")
-                    r.QtéCnt = Entier(l.Int(SNbRng) - qte);
+                    r.QtéCnt = cv.Entier(l.Int(SNbRng) - qte);
                 else
-                    r.QtéCnt = Entier(qte);
+                    r.QtéCnt = cv.Entier(qte);
                 c.rangs.push_back(RangsIds(noms, ids));
             });
         if (!lu)
             return;
+        noms.Range(c.rangs);
         Garde(std::move(c), cle, marque);
     }
     Ordonne(TrisDisposition(layout, -1));
@@ -722,18 +765,22 @@ TexteRequete TexteMouvements(int16_t layout, bool ids, bool trie)
     TexteRequete r;
     QString& sql = r.sql;
     QVariantList& params = r.params;
-    sql = QString::fromUtf8(
-              ids ? "SELECT Pays.Pay_Id, Terroir.Ter_Id, Categ.Cat_Id, App.App_Id, Cru.Cru_Id, Mill.Mil_Id,"
-                    " Cont.Cnt_Id, Solde.Empl, %1.QtéCnt, %1.PrixUn, Cru.Art_Id, Cru.Tit_Id, Solde.Sol_Id,"
-                    " %1.Date, %1.Dat1, %1.Dat2, %1.%2, %3"
-                  : "SELECT Pays.PayLib, Terroir.TerLib, Categ.CatLib, App.AppLib, Cru.CruLib, Mill.MilLib,"
-                    " Cont.CntLib, Solde.Empl, %1.QtéCnt, %1.PrixUn, Art.ArtLib, Titre.TitLib, Solde.Sol_Id,"
-                    " %1.Date, %1.Dat1, %1.Dat2, %1.%2, %3")
-              .arg(t, entrees ? QStringLiteral("MvE_Id") : QStringLiteral("MvS_Id"),
-                   !entrees ? QStringLiteral("0, ''")
-                   : ids    ? QStringLiteral("Fournisseur.Fou_Id, Fournisseur.Fou_Id")
-                            : QStringLiteral("Fournisseur.Fou_Id, Fournisseur.FouNom"));
-    sql += JointureMouvement(t, entrees);
+    if (ids) {
+        // The movement's own reference ids: the report reads their tables
+        // whole and joins them in memory (JointStock), as the stock report.
+        sql = QStringLiteral("SELECT %1.Pay_Id, %1.Cat_Id, %1.App_Id, %1.Cru_Id, %1.Mil_Id, %1.Cnt_Id, Solde.Empl,"
+                             " %1.QtéCnt, %1.PrixUn, Solde.Sol_Id, %1.Date, %1.Dat1, %1.Dat2, %1.%2, %3")
+                  .arg(t, entrees ? QStringLiteral("MvE_Id") : QStringLiteral("MvS_Id"),
+                       entrees ? t + QStringLiteral(".Fou_Id") : QStringLiteral("0"));
+        sql += JointureSoldeMouvement(t);
+    } else {
+        sql = QString::fromUtf8("SELECT Pays.PayLib, Terroir.TerLib, Categ.CatLib, App.AppLib, Cru.CruLib, Mill.MilLib,"
+                                " Cont.CntLib, Solde.Empl, %1.QtéCnt, %1.PrixUn, Art.ArtLib, Titre.TitLib, Solde.Sol_Id,"
+                                " %1.Date, %1.Dat1, %1.Dat2, %1.%2, %3")
+                  .arg(t, entrees ? QStringLiteral("MvE_Id") : QStringLiteral("MvS_Id"),
+                       entrees ? QStringLiteral("Fournisseur.Fou_Id, Fournisseur.FouNom") : QStringLiteral("0, ''"));
+        sql += JointureMouvement(t, entrees);
+    }
     sql += ConditionPeriode(t, gDateDebut, gDateFin, params);
     sql += QStringLiteral(" AND Client.Cli_Id = ?");
     params << gClient.Cli_Id;
@@ -788,33 +835,43 @@ void qqEnt_Std(int16_t layout)
                              Noms::Art, Noms::Tit, Noms::Fou});
             },
             [&](const adodb::Row& l) {
+                // Columns after the stock line's (ColStock up to SSol).
+                enum { MDate = SSol + 1, MDat1, MDat2, MMvt, MFou };
+                std::array<qint64, TCnt + 1> ids{};
+                qint64 art = 0, tit = 0;
+                if (!JointStock(l, noms, ids, art, tit))
+                    return;
+                // An entry's supplier must exist, as its join required.
+                if (entrees && (l.IsNull(MFou) || !noms.Existe(Noms::Fou, l.Int(MFou))))
+                    return;
                 Rec_Etat& r = c.lignes.emplace_back();
-                r.PayLib = noms.Nom(Noms::Pays, l.Int(0));
-                r.TerLib = noms.Nom(Noms::Ter, l.Int(1));
-                r.CatLib = noms.Nom(Noms::Cat, l.Int(2));
-                r.AppLib = noms.Nom(Noms::App, l.Int(3));
-                r.CruLib = noms.Nom(Noms::Cru, l.Int(4));
-                r.MilLib = noms.Nom(Noms::Mil, l.Int(5));
-                r.CntLib = noms.Nom(Noms::Cnt, l.Int(6));
+                r.PayLib = noms.Nom(Noms::Pays, ids[TPays]);
+                r.TerLib = noms.Nom(Noms::Ter, ids[TTer]);
+                r.CatLib = noms.Nom(Noms::Cat, ids[TCat]);
+                r.AppLib = noms.Nom(Noms::App, ids[TApp]);
+                r.CruLib = noms.Nom(Noms::Cru, ids[TCru]);
+                r.MilLib = noms.Nom(Noms::Mil, ids[TMil]);
+                r.CntLib = noms.Nom(Noms::Cnt, ids[TCnt]);
                 if (!entrees)
-                    r.Empl = cv.Texte(l.Text(7), 64);
-                r.QtéCnt = Entier(l.Int(8));
-                cv.Prix(r, l.Double(9));
-                r.ArtLib = noms.Nom(Noms::Art, l.Int(10));
-                r.TitLib = noms.Nom(Noms::Tit, l.Int(11));
-                r.Sol_Id = int32_t(l.Int(12));
-                r.Date = l.Double(13);
-                r.Dat1 = cv.Texte(l.Text(14), 8);
-                r.Dat2 = cv.Texte(l.Text(15), 6);
-                r.Mvt_Id = int32_t(l.Int(16));
+                    r.Empl = cv.Texte(l.Text(SEmpl), 64);
+                r.QtéCnt = cv.Entier(l.Int(SQte));
+                cv.Prix(r, l.Double(SPrix));
+                r.ArtLib = noms.Nom(Noms::Art, art);
+                r.TitLib = noms.Nom(Noms::Tit, tit);
+                r.Sol_Id = int32_t(l.Int(SSol));
+                r.Date = l.Double(MDate);
+                r.Dat1 = cv.Texte(l.Text(MDat1), 8);
+                r.Dat2 = cv.Texte(l.Text(MDat2), 6);
+                r.Mvt_Id = int32_t(l.Int(MMvt));
                 if (entrees) {
-                    r.Fou_Id = int32_t(l.Int(17));
-                    r.FouNom = noms.Nom(Noms::Fou, l.Int(18));
+                    r.Fou_Id = int32_t(l.Int(MFou));
+                    r.FouNom = noms.Nom(Noms::Fou, l.Int(MFou));
                 }
-                c.rangs.push_back(RangsLigne(l, noms));
+                c.rangs.push_back(RangsIds(noms, ids));
             });
         if (!lu)
             return;
+        noms.Range(c.rangs);
         Garde(std::move(c), cle, marque);
     }
     Ordonne(TrisDisposition(layout, TriDate()));
@@ -977,7 +1034,7 @@ void qqEtat_Sp()
             r.CntLib = noms.Nom(Noms::Cnt, l.Int(4));
             if (detail && !entrees)
                 r.Empl = cv.Texte(l.Text(5), 64);
-            r.QtéCnt = Entier(l.Int(6));
+            r.QtéCnt = cv.Entier(l.Int(6));
             cv.Prix(r, l.Double(7));
             r.ArtLib = noms.Nom(Noms::Art, l.Int(8));
             r.TitLib = noms.Nom(Noms::Tit, l.Int(9));
