@@ -288,6 +288,9 @@ void zzInitvadu()
             }
         } catch (const vb::Error& e) {
             if (e.number == vb::ErrDbAuthentication) {
+                // The built-in account tried silently is no one's typing: the dialog just shows.
+                if (LoginRequis() || loginForce)
+                    AvisLoginRefuse();
                 gUtilisateur.clear();
                 loginForce = true;
                 suivante = Etape::Login;

@@ -127,7 +127,13 @@ TEST_F(BaseTest, LoginAsksAgainAfterAWrongPasswordAndSetsTheLevel)
         return true;
     };
     gLogin = true;
-    zzInitvadu();
+    {
+        // The refusal is told before the dialog comes back.
+        ui::ModalScript script;
+        script.message(ui::vbOK, "Unknown user or wrong password.");
+        zzInitvadu();
+        EXPECT_TRUE(script.done());
+    }
     gDemandeLogin = nullptr;
     EXPECT_EQ(demandes, 3);
     EXPECT_EQ(gBaseOuverte, -1);
