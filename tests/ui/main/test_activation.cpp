@@ -52,7 +52,7 @@ TEST(Activation, RulesFollowRightsDatabaseAndContents)
           {2, 2, false}, {2, 6, false}, {3, 5, false}, {3, 11, false}, {4, 0, false}, {4, 5, false},
           {3, -1, false}, {3, 0, true}, {3, 4, true}, {5, 3, true}, {5, 4, true}, {1, 8, true}}},
         {"backup copy named .MBk", copie,
-         {{2, -1, false}, {5, -1, false}, {1, 4, false}, {1, 6, false}, {0, 0, false}, {0, 1, false},
+         {{2, -1, false}, {5, -1, true}, {1, 4, false}, {1, 6, false}, {0, 0, false}, {0, 1, false},
           {0, 2, true}, {1, 8, false}, {1, 5, false}, {5, 3, false}, {5, 4, false}, {5, 5, false},
           {5, 6, false}, {5, 7, false}, {1, 1, true}, {1, 2, true}}},
         {"read only, stock", lecteur,

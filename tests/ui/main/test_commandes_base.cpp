@@ -237,7 +237,7 @@ TEST_F(CommandesBaseTest, CurrentUserAndCompaction)
     };
     gUtilisateur = "anne";
     for (const Cas& c : {Cas{"ECR", "read and write"}, Cas{"LEC", "read only"}, Cas{"ALL", "full access"},
-                         Cas{"ADM", "full access"}}) {
+                         Cas{"ADM", "administration of users and groups; the cellar is read only"}}) {
         gDroits = c.droits;
         EXPECT_EQ(TexteUtilisateur(), QString("User: anne\r\nAccess: ") + c.niveau);
     }
