@@ -159,7 +159,10 @@ void LieDroitsConnexion()
                                                   const QString& table) {
         if (schema.compare(donnees, Qt::CaseInsensitive) != 0)
             return true;
-        const adodb::Rights r = droits.value(table.toCaseFolded(), defaut);
+        // A table given no right at all (one the window has not written yet) follows "Client".
+        adodb::Rights r = droits.value(table.toCaseFolded());
+        if (r == adodb::adRightNone)
+            r = defaut;
         if (r & adodb::adRightFull)
             return true;
         switch (kind) {

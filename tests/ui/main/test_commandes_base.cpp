@@ -320,6 +320,9 @@ TEST_F(CommandesBaseTest, OptionsAskWhoIsThereOnceTheLoginComesOn)
         gLogin = courant.login;
         gInfoBulles = courant.bulles;
     });
+    // Each refusal is told before the dialog comes back.
+    ui::ModalScript refus;
+    refus.message(ui::vbOK, "Unknown user or wrong password.").message(ui::vbOK, "Unknown user or wrong password.");
     for (const Cas& c : cas) {
         courant = c;
         principale->setHelpContextID(0);
@@ -331,6 +334,7 @@ TEST_F(CommandesBaseTest, OptionsAskWhoIsThereOnceTheLoginComesOn)
         EXPECT_EQ(principale->HelpContextID(), 1012);
     }
     EXPECT_EQ(gUtilisateur, "marie");
+    EXPECT_TRUE(refus.done());
     Fvadu1_Branche("FvaduE", {});
 }
 

@@ -130,6 +130,7 @@ protected:
         FermeFenetres();
         if (principale) {
             gFinProg = true;
+            gModifBase = QStringLiteral("0");  // no backup offered
             principale->Unload();
             delete principale;
             principale = nullptr;
