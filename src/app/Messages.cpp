@@ -7,6 +7,7 @@
 #include "app/Fvadu20.h"
 #include "app/Langue.h"
 #include "app/MVadu1.h"
+#include "db/Connexion.h"
 #include "platform/ui/Modal.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/SafeFile.h"
@@ -143,6 +144,9 @@ int CleErreurBase(const vb::Error& err)
         return ecriture ? 9140 : kTexteLectureSeule;
     case SQLITE_PERM:
         return ecriture ? 9140 : kTexteLectureSeule;
+    case SQLITE_AUTH:
+        // Refused by the rights bound to the connection, or a backup looked at.
+        return EstFichierDonnees(gNomBase) ? kTexteDroitLecture : kTexteSauvegardeLecture;
     case SQLITE_FULL:
         return ecriture ? 9132 : 9061;
     case SQLITE_IOERR:

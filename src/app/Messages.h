@@ -55,6 +55,9 @@ inline constexpr int kTexteLectureSeule = 9108;
 inline constexpr int kTexteAucuneCave = 9136;
 inline constexpr int kTexteOuvertureOccupee = 9137;
 inline constexpr int kTexteInattendu = 9138;
+// A write refused by the user's rights; a write to a backup opened to be looked at.
+inline constexpr int kTexteDroitLecture = 9160;
+inline constexpr int kTexteSauvegardeLecture = 9161;
 // What a command saved before its printout failed stays saved.
 inline constexpr int kTexteEnregistreAvantImpression = 9141;
 // The sentence of a key number, the caller's text section kept.

@@ -3,6 +3,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QHash>
 #include <optional>
 #include <sys/vfs.h>
 
@@ -121,10 +122,68 @@ void DroitsAdmins(adodb::Workgroup& securite)
     }
 }
 
+bool EstFichierDonnees(const QString& nom)
+{
+    return nom.right(3).compare(QLatin1String("mdb"), Qt::CaseInsensitive) == 0;
+}
+
+bool EcritureCave()
+{
+    return (gDroits == QLatin1String("ALL") || gDroits == QLatin1String("ECR")) && EstFichierDonnees(gFicOuvert);
+}
+
+void LieDroitsConnexion()
+{
+    if (!gCnx || !gCnx->IsOpen())
+        return;
+    const QString donnees = QString::fromLatin1(adodb::kLinkSchema);
+    if (gDroits == QLatin1String("ALL") && EstFichierDonnees(gFicOuvert)) {
+        gCnx->SetWriteGuard(nullptr);
+        return;
+    }
+    if (!EcritureCave()) {
+        gCnx->SetWriteGuard([donnees](adodb::WriteKind, const QString& schema, const QString&) {
+            return schema.compare(donnees, Qt::CaseInsensitive) != 0;
+        });
+        return;
+    }
+    // "ECR": the rights of the user and of its groups, table by table, read once.
+    QHash<QString, adodb::Rights> droits;
+    adodb::Rights defaut = adodb::adRightNone;
+    if (gSecurite && gSecurite->IsOpen() && gSecurite->UserExists(gUtilisateur)) {
+        for (const db::TableDef& t : db::tableDefs())
+            droits.insert(t.name.toCaseFolded(), gSecurite->EffectiveRights(gUtilisateur, t.name));
+        defaut = droits.value(QStringLiteral("client"));
+    }
+    gCnx->SetWriteGuard([donnees, droits, defaut](adodb::WriteKind kind, const QString& schema,
+                                                  const QString& table) {
+        if (schema.compare(donnees, Qt::CaseInsensitive) != 0)
+            return true;
+        // A table given no right at all (one the window has not written yet) follows "Client".
+        adodb::Rights r = droits.value(table.toCaseFolded());
+        if (r == adodb::adRightNone)
+            r = defaut;
+        if (r & adodb::adRightFull)
+            return true;
+        switch (kind) {
+        case adodb::WriteKind::Insert:
+            return (r & adodb::adRightInsert) != 0;
+        case adodb::WriteKind::Update:
+            return (r & adodb::adRightUpdate) != 0;
+        case adodb::WriteKind::Delete:
+            return (r & adodb::adRightDelete) != 0;
+        case adodb::WriteKind::Design:
+            return (r & (adodb::adRightWriteDesign | adodb::adRightCreate | adodb::adRightDrop)) != 0;
+        }
+        return false;
+    });
+}
+
 void SetUserRights()
 {
     if (!EstCheminReseau(gFicOuvert) && !gLogin) {
         gDroits = QStringLiteral("ALL");
+        LieDroitsConnexion();
         return;
     }
     if (!gSecurite || !gSecurite->IsOpen())
@@ -134,6 +193,7 @@ void SetUserRights()
     for (const QString& groupe : gSecurite->GroupsOf(gUtilisateur))
         droits.push_back(gSecurite->GetPermissions(groupe, QStringLiteral("Client")));
     gDroits = NiveauDroits(droits);
+    LieDroitsConnexion();
 }
 
 [[noreturn]] void ErreurAucuneCave()
@@ -231,6 +291,9 @@ void zzInitvadu()
             }
         } catch (const vb::Error& e) {
             if (e.number == vb::ErrDbAuthentication) {
+                // The built-in account tried silently is no one's typing: the dialog just shows.
+                if (LoginRequis() || loginForce)
+                    AvisLoginRefuse();
                 gUtilisateur.clear();
                 loginForce = true;
                 suivante = Etape::Login;
@@ -256,6 +319,8 @@ void zzInitvadu()
         }
     }
 
+    // Also the lowest level given after a failure is what the connection applies.
+    LieDroitsConnexion();
     ReinitialiseEtats();
     // Events run during the opening may have closed the database meanwhile.
     if (gCnxDirecte) {

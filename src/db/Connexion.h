@@ -37,6 +37,17 @@ void DroitsAdmins(adodb::Workgroup& securite);
 void SetUserRights();
 // The level of the best of those rights.
 QString NiveauDroits(const std::vector<adodb::Rights>& droitsGroupes);
+// A data file the program writes: its name ends in "mdb". Any other (a
+// backup ".mbk") is opened to be looked at only.
+bool EstFichierDonnees(const QString& nom);
+// The open cellar may be changed: the access level allows it and the file is
+// a data file.
+bool EcritureCave();
+// Binds to the main connection what the current user may write in the data
+// file: nothing for a read-only or administration level or a backup, the
+// workgroup's rights table by table for "ECR", everything for "ALL". The
+// front database stays writable (the user's own settings).
+void LieDroitsConnexion();
 
 // The message for a file the program cannot find (resource text, then "Mdbvadu0190mes").
 void MessageFichierManquant(const QString& fichier);

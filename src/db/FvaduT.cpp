@@ -447,6 +447,8 @@ void FvaduT::NGrp_Click()
     const QString nom = gNouvNom;
     if (!Protege("NGrp_Click", [&] { Securite().CreateGroup(nom); }))
         return;
+    // Offered at once to the users' memberships, where the groups come in creation order.
+    List1->addItem(nom);
     AjouteTrie(LGrp, nom);
     const int i = IndiceExact(LGrp, nom);
     if (i >= 0)
@@ -462,6 +464,11 @@ void FvaduT::SGrp_Click()
     if (!Protege("SGrp_Click", [&] { Securite().DeleteGroup(nom); }))
         return;
     SGrp->setEnabled(false);
+    // Gone from the memberships too: offered no more, and no longer the user's.
+    for (QListWidget* liste : {List1, List2, List3})
+        for (int k = liste->count() - 1; k >= 0; --k)
+            if (liste->item(k)->text() == nom)
+                delete liste->takeItem(k);
     const QSignalBlocker bloque(LGrp);
     LGrp->removeItem(i);
     LGrp->setCurrentIndex(-1);

@@ -10,6 +10,10 @@
 #include "app/FormBase.h"
 #include "app/Langue.h"
 #include "app/MVadu1.h"
+#include "app/Messages.h"
+#include "db/Connexion.h"
+#include "platform/adodb/Workgroup.h"
+#include "platform/vb/Error.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Twips.h"
 
@@ -109,6 +113,10 @@ void FvaduU::Form_Load()
     strFormTrt = QStringLiteral("FvaduU");
     lblLabels[0]->setText(Lire_Lang(QStringLiteral("FvaduU1076lab")) + QStringLiteral(" :"));
     lblLabels[1]->setText(Lire_Lang(QStringLiteral("FvaduU1100lab")));
+    setWindowTitle(Lire_Lang(QStringLiteral("FvaduU1152tit")));
+    lblTitle->setText(windowTitle());
+    OK->setText(Lire_Lang(QStringLiteral("FvaduU0150btn")));
+    Fermer->setText(Lire_Lang(QStringLiteral("FvaduU0302btn")));
     FormName->setVisible(gModeDev);
     ui::MoveWindowTw(this, (ui::ScreenWidthTwips() - ui::WindowWidthTw(this)) / 2,
                      (ui::ScreenHeightTwips() - ui::WindowHeightTw(this)) / 2);
@@ -145,4 +153,36 @@ bool DemandeLogin()
     dialogue.Form_Load();
     ui::ShowModal(&dialogue);
     return dialogue.valide();
+}
+
+void AvisLoginRefuse()
+{
+    AffMessage(Lire_Lang(QStringLiteral("FvaduU1150mes")), ui::vbExclamation);
+}
+
+bool IdentifieUtilisateur(const adodb::Workgroup& securite)
+{
+    const QString utilisateur = gUtilisateur;
+    const QString motPasse = gMotPasse;
+    for (;;) {
+        gUtilisateur.clear();
+        if (!gDemandeLogin || !gDemandeLogin()) {
+            gUtilisateur = utilisateur;
+            gMotPasse = motPasse;
+            return false;
+        }
+        if (gUtilisateur.isEmpty())
+            continue;
+        try {
+            securite.Authenticate(gUtilisateur, gMotPasse);
+            return true;
+        } catch (const vb::Error& e) {
+            if (e.number != vb::ErrDbAuthentication) {
+                gUtilisateur = utilisateur;
+                gMotPasse = motPasse;
+                throw;
+            }
+        }
+        AvisLoginRefuse();
+    }
 }

@@ -45,3 +45,12 @@ private:
 
 // Shows the dialog modally; false when the user cancelled.
 bool DemandeLogin();
+// Tells the user that a user name and password were refused.
+void AvisLoginRefuse();
+namespace adodb {
+class Workgroup;
+}
+// Asks for a user name and password (gDemandeLogin) until the workgroup file
+// accepts them, telling each refusal. false when the user cancels: the user
+// and password of before are kept.
+bool IdentifieUtilisateur(const adodb::Workgroup& securite);

@@ -47,7 +47,6 @@ void MasqueMotPasse(QLineEdit* boite)
 FvaduV::FvaduV(QWidget* parent) : FormBase(QStringLiteral("FvaduV"), QString(), parent)
 {
     setFont(ui::Police(QStringLiteral("Tahoma"), 9));
-    setWindowTitle(QStringLiteral("Users & Groups"));
     creeControles();
     TailleParDoubleClic();
 }
@@ -107,6 +106,7 @@ void FvaduV::Form_Load()
     ChargeGeometrie(kHauteur, kLargeur);
 
     const bool utilisateur = gGroupe != QLatin1String("Group");
+    setWindowTitle(Lire_Lang(utilisateur ? QStringLiteral("FvaduV1144tit") : QStringLiteral("FvaduV1146tit")));
     for (QWidget* w : std::initializer_list<QWidget*>{Label2, Label3, Text2, Text3})
         w->setVisible(utilisateur);
 }

@@ -111,7 +111,7 @@ void Ouvrir_Base()
     const QString section = strFormTrt;
     strFormTrt = QStringLiteral("Mvadu1");
     // What to tell the user once the hourglass is gone.
-    enum class Avis { Aucun, Manquant, Refuse, LectureSeule } avis = Avis::Aucun;
+    enum class Avis { Aucun, Manquant, Refuse, LectureSeule, Sauvegarde } avis = Avis::Aucun;
     QString cleAvis;
     const QString demande = gFicPath;
     {
@@ -143,7 +143,9 @@ void Ouvrir_Base()
                 gFicPath.clear();
             }
             if (!gFicPath.isEmpty()) {
-                if (EnLectureSeule(gFicPath))
+                if (!EstFichierDonnees(gFicPath))
+                    avis = Avis::Sauvegarde;
+                else if (EnLectureSeule(gFicPath))
                     avis = Avis::LectureSeule;
                 gFicOuvert = gFicPath;
                 Ouvrir_Tables();
@@ -197,6 +199,9 @@ void Ouvrir_Base()
     case Avis::LectureSeule:
         AffMessage(Lire_Lang(QStringLiteral("MVadu10966mes"), {{QStringLiteral("|1"), gFicPath}}),
                    ui::vbExclamation);
+        break;
+    case Avis::Sauvegarde:
+        AffMessage(Lire_Lang(QStringLiteral("MVadu10968mes"), {{QStringLiteral("|1"), gFicPath}}), 64);
         break;
     case Avis::Aucun:
         break;

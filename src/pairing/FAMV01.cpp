@@ -7,6 +7,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
+#include "db/Connexion.h"
 #include "app/EtatRapport.h"
 #include "app/Langue.h"
 #include "app/MVadu1.h"
@@ -105,7 +106,7 @@ void FAMV01::Form_Load()
 
 void FAMV01::NTypM_Change()
 {
-    Valider->setEnabled(!NTypM->text().trimmed().isEmpty());
+    Valider->setEnabled(EcritureCave() && !NTypM->text().trimmed().isEmpty());
 }
 
 void FAMV01::Refuse(const char* cle)

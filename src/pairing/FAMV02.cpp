@@ -5,6 +5,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
+#include "db/Connexion.h"
 #include "app/Langue.h"
 #include "app/MVadu1.h"
 #include "app/Messages.h"
@@ -154,7 +155,7 @@ void FAMV02::LMets_Click()
     NMet->setText(LMets->currentText());
     gMet.MetLib = NMet->text();
     Met_FindByLib(gMet);
-    Recette->setEnabled(true);
+    Recette->setEnabled(EcritureCave());
 }
 
 void FAMV02::NMet_Change()
@@ -166,8 +167,9 @@ void FAMV02::NMet_Change()
         return;
     }
     const bool choisi = LMets->currentIndex() >= 0 && entree == LMets->currentText().trimmed();
-    Recette->setEnabled(choisi);
-    Valider->setEnabled(!choisi);
+    // Written only by whoever may change the cellar.
+    Recette->setEnabled(EcritureCave() && choisi);
+    Valider->setEnabled(EcritureCave() && !choisi);
 }
 
 void FAMV02::Ecrire_Recette()

@@ -3,6 +3,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QPushButton>
 
+#include "db/Connexion.h"
 #include "app/Langue.h"
 #include "app/MVadu1.h"
 #include "app/Messages.h"
@@ -77,8 +78,9 @@ void FAMV04::EtatBoutons()
     Rec_CruMet r;
     const bool choisi = AccordChoisi(r);
     const bool existe = choisi && AccordEnFichier(r);
-    Ajout->setEnabled(choisi && !existe);
-    Supp->setEnabled(choisi && existe);
+    const bool ecriture = EcritureCave();
+    Ajout->setEnabled(ecriture && choisi && !existe);
+    Supp->setEnabled(ecriture && choisi && existe);
 }
 
 void FAMV04::ReinitPropre()

@@ -28,6 +28,7 @@
 #include "app/Saisie.h"
 #include "app/Selection.h"
 #include "app/SousTitre.h"
+#include "db/Connexion.h"
 #include "db/Setting.h"
 #include "db/access/App.h"
 #include "db/access/Art.h"
@@ -1655,6 +1656,10 @@ void Fvadu5::ListView1_MouseDown(Qt::MouseButton bouton, const QPoint& p)
             action->setEnabled(false);
     if (!Ouvreur_Existe(QStringLiteral("FvaduF")))
         MPCh->menuAction()->setEnabled(false);
+    // What would change the cellar is not offered to whoever may not change it.
+    if (!EcritureCave())
+        for (QAction* a : {MPEnt, MPSor, MPRng, MPPrix, MPCh->menuAction(), MPEti})
+            a->setEnabled(false);
     PopMnu->setDefaultAction(m == u"7" ? MPRng : m == u"6" ? nullptr : MPSor);
     PopMnu->move(ListView1->viewport()->mapToGlobal(p) + QPoint(0, vb::twipsToPx(90)));
     ui::ShowModal(PopMnu);

@@ -7,6 +7,7 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 
+#include "db/Connexion.h"
 #include "app/Langue.h"
 #include "app/MVadu1.h"
 #include "app/Messages.h"
@@ -84,8 +85,9 @@ void Fvadu21::PaysChoisi()
 
 void Fvadu21::FicheAffichee()
 {
-    Suppr->setEnabled(gDeg.Deg_Id != 0);
-    Enreg->setEnabled(true);
+    // Saved and deleted only by whoever may change the cellar.
+    Suppr->setEnabled(EcritureCave() && gDeg.Deg_Id != 0);
+    Enreg->setEnabled(EcritureCave());
 }
 
 void Fvadu21::Enreg_Degust()

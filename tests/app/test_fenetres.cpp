@@ -235,7 +235,7 @@ TEST_F(FrameTest, DialogsTakeEscapeAndEnter)
     for (const Cas& c : {Cas{Qt::Key_Escape, false}, Cas{Qt::Key_Return, true}}) {
         FvaduU u;
         u.Form_Load();
-        EXPECT_EQ(u.windowTitle(), "Login");
+        EXPECT_EQ(u.windowTitle(), QString::fromUtf8("Inicio de sesión"));
         EXPECT_FALSE(u.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
         u.txtPassword->setText("pw");
         Touche(u.txtPassword, c.touche);

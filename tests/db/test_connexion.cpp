@@ -4,6 +4,7 @@
 #include "DbSupport.h"
 #include "app/MVadu1.h"
 #include "db/Connexion.h"
+#include "db/FvaduT.h"
 #include "db/Setting.h"
 #include "db/TableSet.h"
 #include "platform/adodb/Catalog.h"
@@ -127,7 +128,13 @@ TEST_F(BaseTest, LoginAsksAgainAfterAWrongPasswordAndSetsTheLevel)
         return true;
     };
     gLogin = true;
-    zzInitvadu();
+    {
+        // The refusal is told before the dialog comes back.
+        ui::ModalScript script;
+        script.message(ui::vbOK, "Unknown user or wrong password.");
+        zzInitvadu();
+        EXPECT_TRUE(script.done());
+    }
     gDemandeLogin = nullptr;
     EXPECT_EQ(demandes, 3);
     EXPECT_EQ(gBaseOuverte, -1);
@@ -200,6 +207,42 @@ TEST(EstCheminReseau, SharesAndLocalPaths)
     EXPECT_TRUE(EstCheminReseau("//serveur/cave/cave.mdb"));
     EXPECT_TRUE(EstCheminReseau("\\\\serveur\\cave\\cave.mdb"));
     EXPECT_FALSE(EstCheminReseau(QDir::tempPath() + "/cave.mdb"));
+}
+
+}  // namespace
+
+namespace {
+
+// The rights as the users-and-groups window writes them, table by table, are
+// what the connection lets through; nobody logged in writes everywhere.
+TEST_F(BaseTest, TheConnectionAppliesTheRightsTableByTable)
+{
+    zzInitvadu();
+    EXPECT_FALSE(gCnx->HasWriteGuard());
+    gSecurite->CreateUser("jean", "pw");
+    gSecurite->CreateGroup("Cavistes");
+    gSecurite->AddMember("jean", "Cavistes");
+    for (const QString& table : TablesDroits())
+        gSecurite->SetPermissions("Cavistes", table, adodb::adPermObjTable, adodb::adAccessSet,
+                                  table == u"Sortie" ? kDroitsLecture : kDroitsEcriture);
+    // A table the window has not written follows the rights on "Client".
+    gSecurite->SetPermissions("Cavistes", "Pays", adodb::adPermObjTable, adodb::adAccessRevoke, adodb::adRightFull);
+    DB_Close();
+    gLogin = true;
+    gUtilisateur = "jean";
+    gMotPasse = "pw";
+    zzInitvadu();
+    ASSERT_EQ(gDroits, "ECR");
+    EXPECT_TRUE(gCnx->HasWriteGuard());
+    EXPECT_EQ(testsupport::errorOf([] {
+                  gCnx->Execute("UPDATE Pays SET PayLib = PayLib");
+                  gCnx->Execute("DELETE FROM Solde");
+              }),
+              0);
+    EXPECT_EQ(testsupport::errorOf([] { gCnx->Execute("DELETE FROM Sortie"); }), vb::ErrDbPermission);
+    EXPECT_EQ(testsupport::errorOf([] { gCnx->Execute("UPDATE Sortie SET QtéCnt = QtéCnt"); }),
+              vb::ErrDbPermission);
+    gLogin = false;
 }
 
 }  // namespace

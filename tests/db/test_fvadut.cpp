@@ -102,6 +102,36 @@ TEST_F(UtilisateursTest, ListsTheAccountsAndGuardsTheBuiltInOnes)
         EXPECT_FALSE(t.startsWith("MSys"));
 }
 
+TEST_F(UtilisateursTest, AGroupMadeOrDeletedIsOfferedToTheUsersAtOnce)
+{
+    gSecurite->CreateUser("marie", "x");
+    gSecurite->CreateGroup("Vieux");
+    gSecurite->AddMember("marie", "Vieux");
+    FvaduT f;
+    f.Load();
+    f.Tab1->setCurrentIndex(1);
+    {
+        ui::ModalScript script;
+        script.window("FvaduV", [](QWidget* w) {
+            EXPECT_EQ(w->windowTitle(), "New group");
+            Repond("Lecteurs")(w);
+        });
+        f.NGrp->click();
+    }
+    Choisit(f.LGrp, "Vieux");
+    f.SGrp->click();
+    f.Tab1->setCurrentIndex(0);
+    Choisit(f.LUsr, "marie");
+    EXPECT_EQ(Entrees(f.List1), QStringList({"Admins", "Users", "Lecteurs"}));
+    EXPECT_EQ(Entrees(f.List2), QStringList({"Users"}));
+    // The new group joins a user at once.
+    f.List1->setCurrentRow(2);
+    f.Inscr->click();
+    f.Apply->click();
+    EXPECT_EQ(gSecurite->GroupsOf("marie"), QStringList({"Users", "Lecteurs"}));
+    f.Ann_Click();
+}
+
 TEST_F(UtilisateursTest, ApplyWritesTheLevelOnEveryTable)
 {
     struct Cas {
@@ -265,7 +295,7 @@ TEST_F(UtilisateursTest, NewNameDialogChecksItsInput)
         gGroupe = c.groupe;
         FvaduV v;
         v.Load();
-        EXPECT_EQ(v.windowTitle(), "Users & Groups");
+        EXPECT_EQ(v.windowTitle(), gGroupe == "Group" ? "New group" : "New user");
         EXPECT_EQ(v.Text2->isHidden(), gGroupe == "Group");
         v.Text1->setText(c.nom);
         v.Text2->setText(c.motPasse);

@@ -58,7 +58,7 @@ TEST_F(OuvertureTest, NamedFilesOpenOrAreReportedAndTheSampleOpensOnlyWithoutACh
         {"  ", ex, ""},
         {folder->file("absente.mdb"), "", "File not found: " + folder->file("absente.mdb")},
         {folder->file("cave.MDB"), folder->file("cave.MDB"), ""},
-        {folder->file("copie.MBk"), folder->file("copie.MBk"), ""},
+        {folder->file("copie.MBk"), folder->file("copie.MBk"), "is a backup: it is opened to be looked at only"},
         {folder->file("cavexmdb"), folder->file("cavexmdb"), ""},  // the dot is not tested
         {folder->file(".cave.mdb"), folder->file(".cave.mdb"), ""},
         {folder->file("cave?.mdb"), folder->file("cave?.mdb"), ""},

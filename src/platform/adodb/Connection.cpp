@@ -51,6 +51,8 @@ long errorNumber(int code, const QString& message)
     case SQLITE_TOOBIG:
     case SQLITE_MISMATCH:
         return vb::ErrDbIntegrity;
+    case SQLITE_AUTH:
+        return vb::ErrDbPermission;
     case SQLITE_ERROR:
         if (message.startsWith(QLatin1String("no such table")))
             return vb::ErrDbNoTable;
@@ -78,7 +80,9 @@ long errorNumber(int code, const QString& message)
     if ((code & 0xFF) == SQLITE_IOERR && db &&
         (sqlite3_system_errno(db) == ENOSPC || sqlite3_system_errno(db) == EDQUOT))
         code = SQLITE_FULL;
-    raise(errorNumber(code, msg), msg, code, s && !sqlite3_stmt_readonly(s));
+    // Only writes are refused by the guard.
+    const bool write = (code & 0xFF) == SQLITE_AUTH || (s && !sqlite3_stmt_readonly(s));
+    raise(errorNumber(code, msg), msg, code, write);
 }
 
 // Dates travel as OLE day numbers, as the rest of the program stores them.
@@ -195,6 +199,70 @@ void libere(const QString& chemin)
     verrous().erase(it);
 }
 
+QString authText(const char* s)
+{
+    return s ? QString::fromUtf8(s) : QString();
+}
+
+// The engine asks this for every action of a statement it prepares.
+int authorize(void* data, int action, const char* a1, const char* a2, const char* a3, const char*)
+{
+    const WriteGuard& guard = *static_cast<const WriteGuard*>(data);
+    WriteKind kind;
+    QString schema;
+    QString table;
+    switch (action) {
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+        table = authText(a1);
+        schema = authText(a3);
+        kind = action == SQLITE_INSERT ? WriteKind::Insert
+               : action == SQLITE_UPDATE ? WriteKind::Update
+                                         : WriteKind::Delete;
+        // The engine's own tables: the schema changes with a design statement, whose
+        // own action is asked next; sequences and statistics follow the writes they serve.
+        if (table.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
+            return SQLITE_OK;
+        break;
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_VIEW:
+        kind = WriteKind::Design;
+        table = authText(a1);
+        schema = authText(a3);
+        break;
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_DROP_INDEX:
+    case SQLITE_DROP_TRIGGER:
+        // Named by the table they belong to.
+        kind = WriteKind::Design;
+        table = authText(a2);
+        schema = authText(a3);
+        break;
+    case SQLITE_ALTER_TABLE:
+        kind = WriteKind::Design;
+        schema = authText(a1);
+        table = authText(a2);
+        break;
+    default:
+        return SQLITE_OK;
+    }
+    if (schema.isEmpty())
+        schema = QStringLiteral("main");
+    if (schema == QLatin1String("temp"))
+        return SQLITE_OK;
+    return guard(kind, schema, table) ? SQLITE_OK : SQLITE_DENY;
+}
+
+int refuseWrites(void*, int action, const char*, const char*, const char* a3, const char*)
+{
+    static const WriteGuard none = [](WriteKind, const QString&, const QString&) { return false; };
+    return authorize(const_cast<WriteGuard*>(&none), action, nullptr, nullptr, a3, nullptr);
+}
+
 }  // namespace
 
 void SetBusyTimeout(int ms)
@@ -276,6 +344,7 @@ struct Connection::Impl {
     QHash<QString, QString> locked;
     bool trace = false;
     bool began = false;  // BeginTrans called and not ended
+    WriteGuard guard;
     quint64 serial = 0;
 
     void newSerial()
@@ -474,6 +543,9 @@ void Connection::Close()
     if (!d->db)
         return;
     d->clearCache();
+    // A statement held elsewhere and prepared again later finds no guard to ask: it writes nothing.
+    if (d->guard)
+        sqlite3_set_authorizer(d->db, refuseWrites, nullptr);
     // v2: statements still held elsewhere (recordsets) keep the handle alive until finalized.
     sqlite3_close_v2(d->db);
     d->db = nullptr;
@@ -483,6 +555,7 @@ void Connection::Close()
     d->file.clear();
     d->began = false;
     d->serial = 0;
+    d->guard = nullptr;
 }
 
 bool Connection::IsOpen() const
@@ -717,6 +790,22 @@ quint64 Connection::ChangeMark()
 sqlite3* Connection::Handle() const
 {
     return d->db;
+}
+
+void Connection::SetWriteGuard(WriteGuard guard)
+{
+    d->requireOpen();
+    d->guard = std::move(guard);
+    // Setting the authorizer also expires every prepared statement.
+    if (d->guard)
+        sqlite3_set_authorizer(d->db, authorize, &d->guard);
+    else
+        sqlite3_set_authorizer(d->db, nullptr, nullptr);
+}
+
+bool Connection::HasWriteGuard() const
+{
+    return d->db && d->guard;
 }
 
 std::optional<QStringList> TablesOfFile(const QString& file)

@@ -52,6 +52,12 @@ void SetBusyTimeout(int ms);
 // Name of the collation registered on every connection; every text column uses it.
 inline constexpr const char* kCollation = "JETTEXT";
 
+// What a statement would change in a table.
+enum class WriteKind { Insert, Update, Delete, Design };
+// Says whether a write may reach a table of a schema ("main", an attached alias);
+// a design change of a schema names no table.
+using WriteGuard = std::function<bool(WriteKind kind, const QString& schema, const QString& table)>;
+
 class Connection {
 public:
     Connection();
@@ -101,6 +107,14 @@ public:
 
     // Changes of this connection's writes, for the recordsets' stale-row check.
     sqlite3* Handle() const;
+
+    // Every write this connection prepares is put to the guard first; one it
+    // refuses fails before it reaches a file, with vb::ErrDbPermission (engine
+    // code SQLITE_AUTH). An empty guard lets every write through. Statements
+    // already prepared are checked again before their next step. Reads, the
+    // temporary schema and transactions are never refused.
+    void SetWriteGuard(WriteGuard guard);
+    bool HasWriteGuard() const;
 
 private:
     struct Impl;

@@ -33,13 +33,17 @@ void raiseEngine(sqlite3* db, int code, sqlite3_stmt* s)
     case SQLITE_ERROR:
         number = msg.startsWith(QLatin1String("no such table")) ? vb::ErrDbNoTable : vb::ErrDbSyntax;
         break;
+    case SQLITE_AUTH:
+        // Refused by the connection's write guard.
+        number = vb::ErrDbPermission;
+        break;
     default:
         break;
     }
     // The engine's code stays with the error: the program words it for the user.
     vb::Error e(number, msg, kSource);
     e.lastDllError = code;
-    e.write = s && !sqlite3_stmt_readonly(s);
+    e.write = (code & 0xFF) == SQLITE_AUTH || (s && !sqlite3_stmt_readonly(s));
     throw e;
 }
 

@@ -115,11 +115,6 @@ void CleNotes::Sauve() const
     Cmnt_Save();
 }
 
-bool PeutEcrire()
-{
-    return gDroits == QLatin1String("ALL") || gDroits == QLatin1String("ECR");
-}
-
 QRect LitPlace(QWidget* w, const QString& cleHaut, const QString& cleGauche, const QString& cleH,
                const QString& cleW, int hauteurMin, int largeurMin)
 {

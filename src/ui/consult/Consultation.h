@@ -50,8 +50,6 @@ struct CleNotes {
     // row is written (a new one when it has none).
     void Sauve() const;
 };
-// The access level lets the notes be saved.
-bool PeutEcrire();
 
 // Fills a list from a filler with nothing selected and no handler run.
 template <class Liste, class F> void Remplit(Liste* c, F&& remplisseur, bool vider = true)

@@ -19,6 +19,7 @@
 #include "app/OuvreFenetres.h"
 #include "app/Saisie.h"
 #include "app/Selection.h"
+#include "db/Connexion.h"
 #include "db/Setting.h"
 #include "db/access/App.h"
 #include "db/access/Art.h"
@@ -680,8 +681,12 @@ void Fvadu4::Aff_Stock()
 
 void Fvadu4::ChampsActifs(bool actifs)
 {
-    for (QLineEdit* b : {Apres, Avant, Apo1, Apo2, Garde})
+    // Shown, but not to be changed by whoever may not change the cellar.
+    const bool ecriture = EcritureCave();
+    for (QLineEdit* b : {Apres, Avant, Apo1, Apo2, Garde}) {
         b->setEnabled(actifs);
+        b->setReadOnly(!ecriture);
+    }
 }
 
 void Fvadu4::Aff_Classement()
@@ -843,7 +848,7 @@ void Fvadu4::Champ_Change(QLineEdit* champ)
 
 void Fvadu4::Champ_LostFocus(QLineEdit* champ)
 {
-    if (m_question || m_gardeChange || !champ->isEnabled())
+    if (m_question || m_gardeChange || !champ->isEnabled() || champ->isReadOnly())
         return;
     // The line on show, whatever other windows did with the selection meanwhile.
     const int32_t solId = m_solAffiche;

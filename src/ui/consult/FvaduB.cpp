@@ -155,7 +155,7 @@ void FvaduB::Charger_VinCourant()
 void FvaduB::Txt_Change()
 {
     if (Txt->toPlainText().trimmed() != gComLib.trimmed()) {
-        if (consult::PeutEcrire() && m_cle.complete())
+        if (EcritureCave() && m_cle.complete())
             Enre->setEnabled(true);
         Abandon->setText(texte("FvaduB0322btn"));
     } else {
@@ -166,7 +166,7 @@ void FvaduB::Txt_Change()
 
 void FvaduB::Enregistrer_Notes()
 {
-    if (!m_cle.complete() || !consult::PeutEcrire())
+    if (!m_cle.complete() || !EcritureCave())
         return;
     const QString t = Txt->toPlainText();
     if (t.trimmed().toLower() == QLatin1String("abandon"))

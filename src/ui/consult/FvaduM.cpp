@@ -154,7 +154,7 @@ void FvaduM::Form_Load()
     PlVad->setEnabled(gPlan && OuvreurExiste(QStringLiteral("FvaduZ1")));
     Enre->setVisible(true);
     Enre->setEnabled(false);
-    Txt->setReadOnly(!consult::PeutEcrire());
+    Txt->setReadOnly(!EcritureCave());
     if (gInfoBulles) {
         Im1->setToolTip(texte("FvaduM1068tip"));
         Txt->setToolTip(texte("FvaduM1014tip"));
@@ -402,7 +402,7 @@ void FvaduM::Charger_Etiquette()
 void FvaduM::Txt_Change()
 {
     if (Txt->toPlainText().trimmed() != gComLib.trimmed()) {
-        if (consult::PeutEcrire())
+        if (EcritureCave())
             Enre->setEnabled(true);
         Abandon->setText(texte("FvaduM0322btn"));
     } else {
@@ -413,7 +413,7 @@ void FvaduM::Txt_Change()
 
 void FvaduM::Enre_Click()
 {
-    if (!consult::PeutEcrire() || !m_cle.complete())
+    if (!EcritureCave() || !m_cle.complete())
         return;
     const QString t = Txt->toPlainText();
     if (t.trimmed().toLower() == QLatin1String("abandon")) {

@@ -35,7 +35,8 @@ EtatsFvadu1 EtatsActivation(const DonneesActivation& d, EtatsFvadu1 e)
                            nb.Cont > 0 || nb.Cond > 0 || nb.Mill > 0 || nb.Fournisseur > 0 ||
                            nb.TypFou > 0 || nb.Terroir > 0 || nb.Classement > 0;
     const bool jet = d.nomBase.right(3).toUpper() == QLatin1String("MDB");
-    const bool ecriture = d.droits == QLatin1String("ALL") || d.droits == QLatin1String("ECR");
+    // A file that is not a data file (a backup) is only looked at, whatever the rights.
+    const bool ecriture = (d.droits == QLatin1String("ALL") || d.droits == QLatin1String("ECR")) && jet;
 
     e.item[1][8] = false;
     e.entete[3] = false;
@@ -149,6 +150,10 @@ EtatsFvadu1 EtatsActivation(const DonneesActivation& d, EtatsFvadu1 e)
             e.item[5][i] = false;
         e.item[2][2] = false;
     }
+
+    // Compacting rewrites the file: not a backup's.
+    if (!jet)
+        e.item[5][7] = false;
 
     // The import is reachable wherever entries may be written; an empty
     // cellar starts with a purchase.

@@ -12,6 +12,7 @@
 #include "app/MVadu1.h"
 #include "app/Messages.h"
 #include "db/Connexion.h"
+#include "db/FvaduU.h"
 #include "db/FvaduC.h"
 #include "db/FvaduCQ.h"
 #include "db/FvaduT.h"
@@ -258,7 +259,12 @@ void Fvadu1::MMUID_Click()
 
 QString TexteUtilisateur()
 {
-    const char* cle = gDroits == u"ECR" ? "Fvadu11114lab" : gDroits == u"LEC" ? "Fvadu11112lab" : "Fvadu11116lab";
+    // What the connection applies: a backup is only looked at, an administrator manages the accounts.
+    const char* cle = !EstFichierDonnees(gNomBase) ? "Fvadu11120lab"
+                      : gDroits == u"ECR"          ? "Fvadu11114lab"
+                      : gDroits == u"LEC"          ? "Fvadu11112lab"
+                      : gDroits == u"ADM"          ? "Fvadu11118lab"
+                                                   : "Fvadu11116lab";
     return Lire_Lang(QStringLiteral("Fvadu11092lab")) + u' ' + gUtilisateur + QStringLiteral("\r\n") +
            Lire_Lang(QStringLiteral("Fvadu11110lab")) + u' ' + Lire_Lang(QLatin1String(cle));
 }
@@ -271,11 +277,23 @@ void Fvadu1::MMUser_Click()
 
 void Fvadu1::MMChUser_Click()
 {
+    // The next user proves who he is before the cellar is closed: Cancel keeps the current one.
+    if (gSecurite && gSecurite->IsOpen()) {
+        try {
+            if (!IdentifieUtilisateur(*gSecurite))
+                return;
+        } catch (const std::exception& e) {
+            Rapport_Erreur(e, QStringLiteral("Fvadu1"), QStringLiteral("MMChUser_Click"), gFicSyst, QString(),
+                           QStringLiteral("TrtErr"), 0, QStringLiteral("Login"));
+            return;
+        }
+    } else {
+        gUtilisateur.clear();
+    }
     try {
         DB_Close();
     } catch (...) {
     }
-    gUtilisateur.clear();
     Ouvrir_Base();
     Aff_Fvadu1_Init();
 }

@@ -19,6 +19,7 @@
 #include "app/Selection.h"
 #include "db/Connexion.h"
 #include "db/FvaduCQ.h"
+#include "db/FvaduU.h"
 #include "db/Ouverture.h"
 #include "db/Setting.h"
 #include "db/TableSet.h"
@@ -75,6 +76,14 @@ constexpr int kHautEntete = 25;
 constexpr int kPremierHaut = 12;
 constexpr int kEcartGroupes = 16;
 constexpr int kAideFenetre = 1001;
+
+// Said in the caption of a backup opened to be looked at.
+QString MarqueSauvegarde()
+{
+    if (gBaseOuverte == 0 || EstFichierDonnees(gNomBase))
+        return {};
+    return u' ' + Lire_Lang(QStringLiteral("Fvadu11122lab"));
+}
 
 QLabel* etiquette(QWidget* parent, const QString& nom, const QRect& r, double taille)
 {
@@ -369,8 +378,11 @@ void Fvadu1::Aff_Fvadu1_Init()
         for (size_t i = 0; i < MnuLIt[g].size(); ++i)
             MnuLIt[g][i]->setEnabled(e.item[g][i]);
     }
-    for (int i = 0; i < 8; ++i)
-        MCde[i]->setEnabled(e.bouton[i]);
+    // A big button is offered only where its command runs.
+    for (int i = 0; i < 8; ++i) {
+        const Commande* c = Commande_ParNom(QLatin1String(kCommandeBouton[i]));
+        MCde[i]->setEnabled(e.bouton[i] && c && e.item[c->groupe][c->item] && e.entete[c->groupe]);
+    }
     gBaseLib = gNomBase;
     for (int g = 1; g <= 7; ++g)
         MnuIFleche[g]->setPixmap(MnuI[g]->isEnabled() ? Image1->pixmap() : QPixmap());
@@ -380,7 +392,7 @@ void Fvadu1::Aff_Fvadu1_Init()
         try {
             Client_FindById(gClient);
             setWindowTitle(gTitreAppli + QStringLiteral(" '") + gBaseLib.toLower() + QStringLiteral("'   ") +
-                           gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed());
+                           gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed() + MarqueSauvegarde());
         } catch (const std::exception&) {
             // The cellar cannot be read just now (another program holds it): the caption stays.
             if (windowTitle().isEmpty())
@@ -390,7 +402,8 @@ void Fvadu1::Aff_Fvadu1_Init()
     }
     // No owner chosen: none of a cellar closed before stays on show.
     gClient = Rec_Client();
-    setWindowTitle(gBaseOuverte != 0 ? gTitreAppli + QStringLiteral(" '") + gBaseLib.toLower() + u'\''
+    setWindowTitle(gBaseOuverte != 0 ? gTitreAppli + QStringLiteral(" '") + gBaseLib.toLower() + u'\'' +
+                                           MarqueSauvegarde()
                                      : gTitreAppli);
 }
 
@@ -842,7 +855,7 @@ void Fvadu1::Langue_Click()
         Titre_Appli();
         strFormTrt = QStringLiteral("Fvadu1");
         setWindowTitle(gTitreAppli + QStringLiteral(" '") + gBaseLib.toLower() + QStringLiteral("'   ") +
-                       gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed());
+                       gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed() + MarqueSauvegarde());
     }
 }
 
@@ -933,23 +946,11 @@ void Fvadu1::MFPOpt_Click()
         gDroits = QStringLiteral("ALL");
     } else if (gDroits == u"ALL" && gBaseOuverte != 0 && gSecurite && gSecurite->IsOpen()) {
         // The rights go to whoever proves who he is: a wrong password asks again.
-        // Without an open database the next opening asks.
-        gUtilisateur.clear();
+        // Cancel keeps the session as it is; without an open database, or after
+        // Cancel, the next opening asks.
         try {
-            while (gUtilisateur.isEmpty()) {
-                if (!gDemandeLogin || !gDemandeLogin())
-                    ui::EndProgram();
-                try {
-                    if (!gUtilisateur.isEmpty())
-                        gSecurite->Authenticate(gUtilisateur, gMotPasse);
-                } catch (const vb::Error& e) {
-                    if (e.number != vb::ErrDbAuthentication)
-                        throw;
-                    gUtilisateur.clear();
-                    gMotPasse.clear();
-                }
-            }
-            SetUserRights();
+            if (IdentifieUtilisateur(*gSecurite))
+                SetUserRights();
         } catch (const std::exception& e) {
             // A workgroup file that cannot be read gives the lowest level.
             gDroits = QStringLiteral("LEC");
@@ -957,6 +958,8 @@ void Fvadu1::MFPOpt_Click()
                            QStringLiteral("TrtErr"), 0, QStringLiteral("Login"));
         }
     }
+    // The connection applies the level shown.
+    LieDroitsConnexion();
     Aff_Fvadu1_Init();
     Aff_Fvadu1_ToolTips();
     setHelpContextID(1012);

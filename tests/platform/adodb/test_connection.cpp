@@ -304,3 +304,78 @@ TEST_F(ConnectionTest, AFullDiskIsErrorSixtyOne)
         EXPECT_EQ(e.lastDllError & 0xFF, SQLITE_FULL);
     }
 }
+
+// The guard sees every write, whatever its form, before it reaches the file.
+TEST_F(ConnectionTest, WriteGuardRefusesBeforeTheFileIsTouched)
+{
+    cnx.Attach(data, u"data"_s);
+    const QVariant prepared = cnx.Scalar(u"SELECT count(*) FROM data.Pays"_s);
+    // Prepared before the guard: it is checked again all the same.
+    cnx.Execute(u"UPDATE data.Pays SET Nom = Nom WHERE 0"_s);
+    struct Seen {
+        adodb::WriteKind kind;
+        QString schema, table;
+    };
+    std::vector<Seen> seen;
+    cnx.SetWriteGuard([&](adodb::WriteKind k, const QString& schema, const QString& table) {
+        seen.push_back({k, schema, table});
+        return schema != u"data"_s;
+    });
+    EXPECT_TRUE(cnx.HasWriteGuard());
+    cnx.Close();
+    cnx.Open(front);
+    EXPECT_FALSE(cnx.HasWriteGuard());
+    cnx.Attach(data, u"data"_s);
+    cnx.SetWriteGuard([&](adodb::WriteKind k, const QString& schema, const QString& table) {
+        seen.push_back({k, schema, table});
+        return schema != u"data"_s;
+    });
+    const QByteArray before = testsupport::fileHash(data);
+    struct Case {
+        QString sql;
+        adodb::WriteKind kind;
+        QString table;
+    };
+    const Case refused[] = {
+        {u"INSERT INTO data.Pays (Nom) VALUES ('Italie')"_s, adodb::WriteKind::Insert, u"Pays"_s},
+        {u"UPDATE Pays SET Nom = 'Spain'"_s, adodb::WriteKind::Update, u"Pays"_s},
+        {u"DELETE FROM data.Pays"_s, adodb::WriteKind::Delete, u"Pays"_s},
+        {u"UPDATE data.Pays SET Nom = Nom WHERE 0"_s, adodb::WriteKind::Update, u"Pays"_s},
+        {u"CREATE TABLE data.T (a)"_s, adodb::WriteKind::Design, u"T"_s},
+        {u"CREATE INDEX data.PaysNom2 ON Pays (Nom)"_s, adodb::WriteKind::Design, u"Pays"_s},
+        {u"ALTER TABLE data.Pays ADD COLUMN X TEXT"_s, adodb::WriteKind::Design, u"Pays"_s},
+        {u"DROP TABLE data.Pays"_s, adodb::WriteKind::Design, u"Pays"_s},
+    };
+    for (const Case& c : refused) {
+        seen.clear();
+        try {
+            cnx.Execute(c.sql);
+            ADD_FAILURE() << c.sql.toStdString() << " was let through";
+        } catch (const vb::Error& e) {
+            EXPECT_EQ(e.number, vb::ErrDbPermission) << c.sql.toStdString();
+            EXPECT_EQ(e.lastDllError & 0xFF, SQLITE_AUTH) << c.sql.toStdString();
+            EXPECT_TRUE(e.write) << c.sql.toStdString();
+        }
+        const bool named = std::any_of(seen.begin(), seen.end(), [&c](const Seen& v) {
+            return v.kind == c.kind && v.schema == u"data"_s && v.table == c.table;
+        });
+        EXPECT_TRUE(named) << c.sql.toStdString();
+    }
+    // Also inside a transaction, and through a statement kept by a recordset's handle.
+    cnx.BeginTrans();
+    EXPECT_EQ(errorOf([&] { cnx.Execute(u"INSERT INTO Pays (Nom) VALUES ('Chili')"_s); }), vb::ErrDbPermission);
+    cnx.RollbackTrans();
+    sqlite3_stmt* s = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(cnx.Handle(), "DELETE FROM data.Pays", -1, &s, nullptr), SQLITE_AUTH);
+    sqlite3_finalize(s);
+    // Reads, the front database and temporary tables go on.
+    EXPECT_EQ(cnx.Scalar(u"SELECT count(*) FROM data.Pays"_s), prepared);
+    cnx.Execute(u"INSERT INTO main.Setting (k, v) VALUES ('a', 'b')"_s);
+    cnx.Execute(u"CREATE TEMP TABLE W (a)"_s);
+    cnx.Execute(u"INSERT INTO W VALUES (1)"_s);
+    EXPECT_EQ(testsupport::fileHash(data), before);
+    // Without the guard the same statements write again.
+    cnx.SetWriteGuard(nullptr);
+    EXPECT_EQ(cnx.Execute(u"INSERT INTO data.Pays (Nom) VALUES ('Italie')"_s), 1);
+    EXPECT_NE(testsupport::fileHash(data), before);
+}

@@ -237,7 +237,7 @@ TEST_F(CommandesBaseTest, CurrentUserAndCompaction)
     };
     gUtilisateur = "anne";
     for (const Cas& c : {Cas{"ECR", "read and write"}, Cas{"LEC", "read only"}, Cas{"ALL", "full access"},
-                         Cas{"ADM", "full access"}}) {
+                         Cas{"ADM", "administration of users and groups; the cellar is read only"}}) {
         gDroits = c.droits;
         EXPECT_EQ(TexteUtilisateur(), QString("User: anne\r\nAccess: ") + c.niveau);
     }
@@ -320,6 +320,9 @@ TEST_F(CommandesBaseTest, OptionsAskWhoIsThereOnceTheLoginComesOn)
         gLogin = courant.login;
         gInfoBulles = courant.bulles;
     });
+    // Each refusal is told before the dialog comes back.
+    ui::ModalScript refus;
+    refus.message(ui::vbOK, "Unknown user or wrong password.").message(ui::vbOK, "Unknown user or wrong password.");
     for (const Cas& c : cas) {
         courant = c;
         principale->setHelpContextID(0);
@@ -331,6 +334,7 @@ TEST_F(CommandesBaseTest, OptionsAskWhoIsThereOnceTheLoginComesOn)
         EXPECT_EQ(principale->HelpContextID(), 1012);
     }
     EXPECT_EQ(gUtilisateur, "marie");
+    EXPECT_TRUE(refus.done());
     Fvadu1_Branche("FvaduE", {});
 }
 

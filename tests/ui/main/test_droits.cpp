@@ -1,0 +1,399 @@
+// The rights of the users-and-groups window, on the sample cellar: what each
+// user is offered, route by route, and what the data connection lets through
+// when a save is called past the windows; a backup opened to be looked at.
+#include <QtCore/QFile>
+#include <QtGui/QAction>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTreeWidget>
+#include <array>
+#include <memory>
+
+#include "CaveExemple.h"
+#include "app/EtatRapport.h"
+#include "app/Langue.h"
+#include "app/Messages.h"
+#include "app/MVadu1.h"
+#include "app/OuvreFenetres.h"
+#include "app/Selection.h"
+#include "db/Connexion.h"
+#include "db/FvaduT.h"
+#include "db/FvaduU.h"
+#include "db/Ouverture.h"
+#include "db/TableSet.h"
+#include "db/access/Client.h"
+#include "db/access/Devise.h"
+#include "db/access/Solde.h"
+#include "db/access/Sortie.h"
+#include "pairing/FAMV01.h"
+#include "platform/vb/Error.h"
+#include "platform/vb/Vb.h"
+#include "reports/Fvadu5.h"
+#include "ui/consult/Consultation.h"
+#include "ui/consult/Fvadu4.h"
+#include "ui/consult/FvaduM.h"
+#include "ui/main/Commandes.h"
+#include "ui/main/Fvadu1.h"
+#include "ui/main/FvaduQ.h"
+#include "ui/main/Menu.h"
+#include "ui/main/TableCommandes.h"
+
+namespace {
+
+// Main-window commands that change the open cellar.
+const char* const kCommandesEcriture[] = {"MFEtiq", "MFNRg",  "MFImpExp", "MSEnt", "MSSor",
+                                          "MSSup",  "MTypMet", "MMets",   "MAccVM", "MFDeg",
+                                          "MMLib",  "MMSElm", "MMDep",    "MFDev"};
+
+struct Utilisateur {
+    const char* nom;
+    const char* niveau;
+    bool ecrit;
+    const char* acces;  // what the current-user command says
+};
+const Utilisateur kUtilisateurs[] = {
+    {"lea", "LEC", false, "Access: read only"},
+    {"paul", "ECR", true, "Access: read and write"},
+    {"admin", "ADM", false, "Access: administration of users and groups; the cellar is read only"},
+};
+
+class Droits : public CaveExemple {
+protected:
+    void SetUp() override
+    {
+        CaveExemple::SetUp();
+        gFmtDate = QStringLiteral("E");
+        vb::setSeparators(u'.', u',');
+        gPlan = true;
+        gInfoBulles = gCoupon = gMesCnf = gAbrege = false;
+        m_delaiVersion = FvaduQ::Delai;
+        FvaduQ::Delai = 600000;
+        m_garde = std::make_unique<ui::ModalScript>();
+        Ouvreur_ToutRetirer();
+        Fvadu1_BrancheTout();
+        // The accounts as the users-and-groups window makes them.
+        adodb::Workgroup& wg = *gSecurite;
+        const std::pair<const char*, qint32> groupes[] = {{"Lecteurs", kDroitsLecture},
+                                                          {"Cavistes", kDroitsEcriture}};
+        const std::pair<const char*, const char*> membres[] = {{"lea", "Lecteurs"}, {"paul", "Cavistes"}};
+        for (const auto& [groupe, masque] : groupes) {
+            wg.CreateGroup(groupe);
+            for (const QString& table : TablesDroits())
+                wg.SetPermissions(groupe, table, adodb::adPermObjTable, adodb::adAccessSet,
+                                  table == u"Setting" ? kDroitsEcriture : masque);
+        }
+        for (const auto& [nom, groupe] : membres) {
+            wg.CreateUser(nom, "pw");
+            wg.RemoveMember(nom, "Users");
+            wg.AddMember(nom, groupe);
+        }
+    }
+    void TearDown() override
+    {
+        FermeFenetres();
+        gFinProg = true;
+        gModifBase = QStringLiteral("0");
+        if (principale) {
+            principale->Unload();
+            delete principale;
+            principale = nullptr;
+        }
+        QApplication::processEvents();
+        gFinProg = false;
+        gModeEtat.clear();
+        Selection_Clear();
+        gSolIdSel = 0;
+        gDemandeLogin = DemandeLogin;
+        m_garde.reset();
+        FvaduQ::Delai = m_delaiVersion;
+        CaveExemple::TearDown();
+    }
+    void FermeFenetres()
+    {
+        for (FormBase* f : FormBase::Formes())
+            if (f != principale) {
+                f->Unload();
+                if (f->testAttribute(Qt::WA_DeleteOnClose))
+                    delete f;
+            }
+        QApplication::processEvents();
+    }
+    // The file opened again by a user ("" : nobody logs in), Claire's lines on show,
+    // in the main window as it comes up.
+    void OuvreComme(const QString& utilisateur, const QString& chemin)
+    {
+        FermeFenetres();
+        if (principale) {
+            gFinProg = true;
+            gModifBase = QStringLiteral("0");  // no backup offered
+            principale->Unload();
+            delete principale;
+            principale = nullptr;
+            gFinProg = false;
+        }
+        DB_Close();
+        gLogin = !utilisateur.isEmpty();
+        gUtilisateur = utilisateur;
+        gMotPasse = utilisateur == u"admin" ? QString() : QStringLiteral("pw");
+        gFicPath = chemin;
+        gCliId = 0;
+        Ouvrir_Base();
+        ASSERT_EQ(gBaseOuverte, -1);
+        Proprietaire("Claire");
+        gCliId = gClient.Cli_Id;
+        gDeviseCli.Dev_Id = gClient.Monnaie;
+        Devise_FindById(gDeviseCli);
+        Solde_Close();
+        Solde_Open();
+        principale = new Fvadu1;
+        principale->Load();
+        principale->show();
+        QApplication::processEvents();
+    }
+    bool Offerte(const char* nom) const
+    {
+        const Commande* c = Commande_ParNom(QLatin1String(nom));
+        return c && principale->MnuLIt[c->groupe][c->item]->isEnabled() && principale->MnuI[c->groupe]->isEnabled();
+    }
+    int32_t Ligne(const QString& vin, const QString& mil)
+    {
+        return Valeur("SELECT s.Sol_Id FROM Solde s JOIN Cru c ON c.Cru_Id = s.Cru_Id JOIN Mill m ON m.Mil_Id = "
+                      "s.Mil_Id WHERE s.Cli_Id = ? AND c.CruLib = ? AND m.MilLib = ?",
+                      {gCliId, vin, mil})
+            .toInt();
+    }
+    Fvadu5* Rapport()
+    {
+        gModeEtat = QStringLiteral("0");
+        principale->hide();
+        Ouvreur_Ouvre(QStringLiteral("Fvadu5"));
+        QApplication::processEvents();
+        return qobject_cast<Fvadu5*>(FormBase::Forme(QStringLiteral("Fvadu5")));
+    }
+    static int Rangee(Fvadu5* r, int32_t solId)
+    {
+        for (int i = 0; i < r->ListView1->topLevelItemCount(); ++i)
+            if (gLignesEtat(r->ListView1->topLevelItem(i)->data(0, Qt::UserRole).toInt()).Sol_Id == solId)
+                return i;
+        return -1;
+    }
+    // Every route of the user's: the main window, the report row popup, the
+    // stock sheet, the cellar book and a pairing window.
+    void VerifieRoutes(bool ecrit, const std::string& qui)
+    {
+        SCOPED_TRACE(qui);
+        // Main window: the writing commands, the big buttons and what a forced command does.
+        for (const char* nom : kCommandesEcriture) {
+            if (!ecrit) {
+                EXPECT_FALSE(Offerte(nom)) << nom;
+                const int avant = int(FormBase::Formes().size());
+                principale->Commande_Click(QLatin1String(nom));
+                QApplication::processEvents();
+                EXPECT_EQ(int(FormBase::Formes().size()), avant) << nom << " opened a window";
+            } else if (QByteArray(nom) != "MAccVM" && QByteArray(nom) != "MMets") {
+                EXPECT_TRUE(Offerte(nom)) << nom;
+            }
+        }
+        for (int i = 0; i < 7; ++i) {
+            const Commande* c = Commande_ParNom(QLatin1String(std::array{"MSEnt", "MSSor", "MEStd", "MESp", "MEaCo",
+                                                                         "MECo", "MFOuv"}[size_t(i)]));
+            if (principale->MCde[i]->isEnabled()) {
+                EXPECT_TRUE(Offerte(c->nom)) << "button " << i << " offered without its command";
+            }
+        }
+        EXPECT_EQ(principale->MCde[0]->isEnabled(), ecrit);
+        EXPECT_EQ(principale->MCde[1]->isEnabled(), ecrit);
+        EXPECT_FALSE(!ecrit && Offerte("MMCompDB") && !EstFichierDonnees(gNomBase));
+
+        // The report row popup.
+        const int32_t haut = Ligne("Haut-Pradelles", "2016");
+        ASSERT_NE(haut, 0);
+        Fvadu5* r = Rapport();
+        ASSERT_NE(r, nullptr);
+        const int rangee = Rangee(r, haut);
+        ASSERT_GE(rangee, 0);
+        const QPoint p = r->ListView1->visualItemRect(r->ListView1->topLevelItem(rangee)).center();
+        r->ListView1_MouseMove(p);
+        {
+            ui::ModalScript popup;
+            popup.window("PopMnu", [&](QWidget*) {
+                for (QAction* a : {r->MPEnt, r->MPSor, r->MPRng, r->MPPrix, r->MPCh->menuAction(), r->MPEti})
+                    EXPECT_EQ(a->isEnabled(), ecrit) << a->objectName().toStdString();
+                for (QAction* a : {r->MPCon, r->MPHis, r->MPLVadu, r->MPNot})
+                    EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+            });
+            r->ListView1_MouseDown(Qt::RightButton, p);
+            EXPECT_TRUE(popup.done());
+        }
+
+        // The stock sheet of the row and its cellar book.
+        r->ListView1_MouseUp(Qt::LeftButton, p);
+        QApplication::processEvents();
+        auto* fiche = qobject_cast<Fvadu4*>(FormBase::Forme(QStringLiteral("Fvadu41")));
+        ASSERT_NE(fiche, nullptr);
+        for (QLineEdit* b : {fiche->Apres, fiche->Avant, fiche->Apo1, fiche->Apo2, fiche->Garde})
+            EXPECT_EQ(b->isEnabled() && !b->isReadOnly(), ecrit) << b->objectName().toStdString();
+        if (!ecrit) {
+            // Typed past the window: nothing asked, nothing written.
+            fiche->Garde->setText(QStringLiteral("2035"));
+            fiche->Champ_LostFocus(fiche->Garde);
+        }
+        fiche->findChild<QAbstractButton*>(QStringLiteral("LdVadu"))->click();
+        QApplication::processEvents();
+        auto* livre = qobject_cast<FvaduM*>(FormBase::Forme(QStringLiteral("FvaduM")));
+        ASSERT_NE(livre, nullptr);
+        EXPECT_EQ(livre->Txt->isReadOnly(), !ecrit);
+        FermeFenetres();
+
+        // A pairing window opened past the main window.
+        {
+            ui::ModalScript script;
+            script.window("FAMV01", [&](QWidget* w) {
+                auto* types = static_cast<FAMV01*>(w);
+                types->NTypM->setText(QStringLiteral("Gibier"));
+                EXPECT_EQ(types->Valider->isEnabled(), ecrit);
+                types->Fermer->click();
+            });
+            Ouvreur_Ouvre(QStringLiteral("FAMV01"));
+            QApplication::processEvents();
+            EXPECT_TRUE(script.done());
+        }
+        FermeFenetres();
+        principale->show();
+    }
+    // The save routines called straight, as a window would: the connection refuses them.
+    void VerifieEcrituresRefusees(int cleTexte)
+    {
+        const int32_t ligne = Ligne("Haut-Pradelles", "2016");
+        const std::function<void()> ecritures[] = {
+            [&] { consult::Solde_MajColonne(ligne, QStringLiteral("QtéCnd"), 7); },
+            [&] {
+                gSolde.Sol_Id = ligne;
+                Solde_FindById(gSolde);
+                gSolde.PrixUn = 99;
+                Solde_Update(gSolde);
+            },
+            [&] { gCnx->Execute(QStringLiteral("DELETE FROM Sortie")); },
+            [&] { gCnx->Execute(QStringLiteral("CREATE INDEX data.Essai ON Solde (PrixUn)")); },
+        };
+        for (const auto& ecrit : ecritures) {
+            try {
+                ecrit();
+                ADD_FAILURE() << "a write went through";
+            } catch (const vb::Error& e) {
+                EXPECT_EQ(e.number, vb::ErrDbPermission) << e.description.toStdString();
+                EXPECT_EQ(TexteErreurUtilisateur(e), TexteProgramme(cleTexte)) << e.source.toStdString();
+            }
+        }
+    }
+
+    Fvadu1* principale = nullptr;
+    std::unique_ptr<ui::ModalScript> m_garde;
+    int m_delaiVersion = 0;
+};
+
+TEST_F(Droits, EachUserIsOfferedWhatHisRightsAllowAndTheConnectionRefusesTheRest)
+{
+    const QString cave = gFicPath;
+    for (const Utilisateur& u : kUtilisateurs) {
+        SCOPED_TRACE(u.nom);
+        OuvreComme(QLatin1String(u.nom), cave);
+        EXPECT_EQ(gDroits, u.niveau);
+        EXPECT_EQ(EcritureCave(), u.ecrit);
+        EXPECT_TRUE(TexteUtilisateur().endsWith(QLatin1String(u.acces))) << TexteUtilisateur().toStdString();
+        const QByteArray empreinte = testsupport::fileHash(cave);
+        VerifieRoutes(u.ecrit, u.nom);
+        if (!u.ecrit) {
+            VerifieEcrituresRefusees(kTexteDroitLecture);
+            EXPECT_EQ(testsupport::fileHash(cave), empreinte);
+        } else {
+            // The same routine writes for whoever may.
+            consult::Solde_MajColonne(Ligne("Haut-Pradelles", "2016"), QStringLiteral("QtéCnd"), 7);
+            EXPECT_EQ(Valeur("SELECT QtéCnd FROM Solde WHERE Sol_Id = ?", {Ligne("Haut-Pradelles", "2016")}).toInt(),
+                      7);
+        }
+    }
+}
+
+TEST_F(Droits, ABackupOpenedIsOnlyLookedAt)
+{
+    const QString sauvegarde = folder->file("mine.mbk");
+    ASSERT_TRUE(QFile::copy(gFicPath, sauvegarde));
+    const QByteArray empreinte = testsupport::fileHash(sauvegarde);
+    // Nobody logged in (every right), then a read-and-write user: the file decides.
+    for (const char* utilisateur : {"", "paul"}) {
+        SCOPED_TRACE(utilisateur);
+        m_garde->message(ui::vbOK, "is a backup: it is opened to be looked at only");
+        OuvreComme(QLatin1String(utilisateur), sauvegarde);
+        EXPECT_FALSE(EcritureCave());
+        EXPECT_TRUE(principale->windowTitle().endsWith("(backup, read only)"))
+            << principale->windowTitle().toStdString();
+        EXPECT_TRUE(TexteUtilisateur().endsWith("read only: this file is a backup"));
+        EXPECT_FALSE(Offerte("MMCompDB"));
+        EXPECT_FALSE(Offerte("MFSauv"));
+        for (int i = 0; i < 8; ++i) {
+            const Commande* c = Commande_ParNom(QLatin1String(std::array{"MSEnt", "MSSor", "MEStd", "MESp", "MEaCo",
+                                                                         "MECo", "MFOuv", "MFQuit"}[size_t(i)]));
+            if (principale->MCde[i]->isEnabled()) {
+                EXPECT_TRUE(Offerte(c->nom)) << "button " << i << " offered without its command";
+            }
+        }
+        if (QByteArray(utilisateur) == "paul")
+            VerifieRoutes(false, "paul on the backup");
+        VerifieEcrituresRefusees(kTexteSauvegardeLecture);
+        EXPECT_EQ(testsupport::fileHash(sauvegarde), empreinte);
+    }
+}
+
+TEST_F(Droits, ChangeOfUserTellsARefusalAndCancelKeepsTheCurrentUser)
+{
+    const QString cave = gFicPath;
+    OuvreComme(QStringLiteral("lea"), cave);
+    // Cancel: lea stays, the cellar open.
+    gDemandeLogin = [] { return false; };
+    principale->MMChUser_Click();
+    EXPECT_EQ(gUtilisateur, "lea");
+    EXPECT_EQ(gDroits, "LEC");
+    EXPECT_EQ(gBaseOuverte, -1);
+    EXPECT_TRUE(gCnx->HasWriteGuard());
+    // A wrong password is told and asked again; then paul writes.
+    static int demandes = 0;
+    demandes = 0;
+    gDemandeLogin = [] {
+        gUtilisateur = QStringLiteral("paul");
+        gMotPasse = demandes++ == 0 ? QStringLiteral("faux") : QStringLiteral("pw");
+        return true;
+    };
+    m_garde->message(ui::vbOK, "Unknown user or wrong password.");
+    principale->MMChUser_Click();
+    EXPECT_EQ(demandes, 2);
+    EXPECT_EQ(gUtilisateur, "paul");
+    EXPECT_EQ(gDroits, "ECR");
+    EXPECT_TRUE(Offerte("MSEnt"));
+    EXPECT_TRUE(m_garde->done());
+}
+
+TEST_F(Droits, LoginDialogSpeaksTheUsersLanguage)
+{
+    struct Cas {
+        const char* fichier;
+        const char* titre;
+        const char* annuler;
+    };
+    for (const Cas& c : {Cas{"French.lang", "Connexion", "Annuler"}, Cas{"Spanish.lang", "Inicio de sesión", "Cancelar"}}) {
+        gFicLang = folder->file(c.fichier);
+        FvaduU u;
+        u.Form_Load();
+        EXPECT_EQ(u.windowTitle(), QString::fromUtf8(c.titre));
+        EXPECT_EQ(u.lblTitle->text(), QString::fromUtf8(c.titre));
+        EXPECT_EQ(u.Fermer->text(), QString::fromUtf8(c.annuler));
+        u.Form_Unload();
+    }
+}
+
+}  // namespace
