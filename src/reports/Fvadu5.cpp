@@ -1399,7 +1399,10 @@ void Fvadu5::RemplirLV1()
         m_reserve.clear();
     }
     QStringList cellules;
-    for (int32_t i = 1; i <= n; ++i) {
+    // An export follows the order the list shows.
+    const std::vector<int32_t> ordre = exporte ? OrdreRapportAffiche() : std::vector<int32_t>();
+    for (int32_t j = 1; j <= n; ++j) {
+        const int32_t i = ordre.size() == size_t(n) ? ordre[size_t(j - 1)] : j;
         const Rec_Etat& r = gLignesEtat(i);
         auto itPrix = prixLus.constFind(r.Prix);
         if (itPrix == prixLus.constEnd())
@@ -1859,4 +1862,25 @@ void LireIdsVin()
 void OuvrirFvadu5(QWidget* parent)
 {
     OuvreEtat<Fvadu5>(parent);
+}
+
+std::vector<int32_t> OrdreRapportAffiche()
+{
+    auto* f = qobject_cast<Fvadu5*>(FormBase::Forme(QStringLiteral("Fvadu5")));
+    const int32_t n = gNbLignesEtat;
+    if (!f || f->ListView1->topLevelItemCount() != n)
+        return {};
+    std::vector<int32_t> ordre;
+    ordre.reserve(size_t(n));
+    std::vector<bool> vu(size_t(n) + 1, false);
+    bool tel = true;  // the array order itself
+    for (int k = 0; k < n; ++k) {
+        const int32_t i = f->ListView1->topLevelItem(k)->data(0, Qt::UserRole).toInt();
+        if (i < 1 || i > n || vu[size_t(i)])
+            return {};
+        vu[size_t(i)] = true;
+        tel = tel && i == k + 1;
+        ordre.push_back(i);
+    }
+    return tel ? std::vector<int32_t>() : ordre;
 }

@@ -265,7 +265,7 @@ TEST_F(Fenetre, FillShowsValuesNamesAndTotals)
     EXPECT_EQ(gTotalBout, 14);
     EXPECT_DOUBLE_EQ(gTotalValeur, 81);
     EXPECT_EQ(gNbSansPrix, 1);
-    EXPECT_EQ(f->texteStatut(), QString::fromUtf8("Total : Containers: 14, Value: 81.00 €uros"));
+    EXPECT_EQ(f->texteStatut(), QString::fromUtf8("Total : Containers: 14, Value: 81.00 euros"));
     int rouge = Recap_Cherche(gRecapCat, "Rouge");
     ASSERT_GT(rouge, 0);
     EXPECT_EQ(gRecapCat[size_t(rouge)].Nb, 14);
@@ -438,7 +438,7 @@ TEST_F(Fenetre, EmptyReportGivesAMessage)
     EXPECT_TRUE(script.done());
     EXPECT_EQ(f->ListView1->topLevelItemCount(), 0);
     EXPECT_TRUE(f->MExp->isEnabled());
-    EXPECT_EQ(f->texteStatut(), QString::fromUtf8("Total : Containers: 0, Value: 0.00 €uros"));
+    EXPECT_EQ(f->texteStatut(), QString::fromUtf8("Total : Containers: 0, Value: 0.00 euros"));
 }
 
 TEST_F(Fenetre, ExportRowsKeepTheirTexts)
@@ -1358,6 +1358,48 @@ TEST_F(Impression, RowsRulesAndHeader)
         EXPECT_TRUE(bande);
         EXPECT_EQ(d.pages, 1);
     }
+}
+
+// A report sorted by a column header comes out in that order on paper, in
+// CSV and in XML, as the spreadsheet export reads it from the list.
+TEST_F(Impression, EveryOutputFollowsTheOrderShown)
+{
+    Stock({.cru = kVignes});
+    Stock({.cru = kOrme, .mil = k2018});
+    Stock({.cru = kLatour, .qte = 2});
+    EtatCave::Ouvre();
+    Setting_Save(gSetting, "Fvadu5Tri0", "0");
+    print::RecordingPrinter* r = Enregistreur();
+    Ouvre("0");
+    f->ListView1_ColumnClick(4);
+    f->ListView1_ColumnClick(4);  // the wines from Z to A
+    QStringList montre;
+    for (int i = 0; i < f->ListView1->topLevelItemCount(); ++i)
+        montre << f->ListView1->topLevelItem(i)->text(4).replace(QChar(0xA0), u' ');
+    ASSERT_EQ(montre.size(), 3);
+    ASSERT_NE(montre.first(), QStringLiteral("D'Orme"));
+    // Where each wine comes in a text, in the order of the list.
+    auto ordre = [&montre](const QString& texte) {
+        QList<qsizetype> places;
+        for (const QString& vin : montre)
+            places << texte.indexOf(vin.split(QRegularExpression(QStringLiteral("[ ']"))).last());
+        return places;
+    };
+    auto croissant = [](const QList<qsizetype>& places) {
+        for (qsizetype i = 0; i < places.size(); ++i)
+            if (places[i] < 0 || (i > 0 && places[i] <= places[i - 1]))
+                return false;
+        return true;
+    };
+    const QString csv = QString::fromUtf8(f->LignesExport(";", ".")).replace(QChar(0xA0), u' ');
+    EXPECT_TRUE(croissant(ordre(csv))) << csv.toStdString();
+    const QString xml = QString::fromLatin1(TexteXml(*f, QString())).replace(QChar(0xA0), u' ');
+    EXPECT_TRUE(croissant(ordre(xml))) << xml.toStdString();
+    BteAvert b(f);
+    b.Load();
+    ASSERT_TRUE(b.ImprimerEtat());
+    const QString imprime = r->documents().back().texts().join(u'\n').replace(QChar(0xA0), u' ');
+    EXPECT_TRUE(croissant(ordre(imprime))) << imprime.toStdString();
 }
 
 // In every language: a long header stops short of the page number, each
