@@ -109,6 +109,8 @@ void FvaduU::Form_Load()
     strFormTrt = QStringLiteral("FvaduU");
     lblLabels[0]->setText(Lire_Lang(QStringLiteral("FvaduU1076lab")) + QStringLiteral(" :"));
     lblLabels[1]->setText(Lire_Lang(QStringLiteral("FvaduU1100lab")));
+    OK->setText(Lire_Lang(QStringLiteral("FvaduU0150btn")));
+    Fermer->setText(Lire_Lang(QStringLiteral("FvaduU0302btn")));
     FormName->setVisible(gModeDev);
     ui::MoveWindowTw(this, (ui::ScreenWidthTwips() - ui::WindowWidthTw(this)) / 2,
                      (ui::ScreenHeightTwips() - ui::WindowHeightTw(this)) / 2);

@@ -62,6 +62,7 @@ Fvadu4::Fvadu4(bool surLigne, QWidget* parent)
                surLigne ? QStringLiteral("41") : QStringLiteral("4"), parent),
       m_41(surLigne)
 {
+    setHelpContextID(1008);
     creeControles();
 }
 
