@@ -1013,8 +1013,8 @@ void Fvadu5::ImpLV1Ent()
         ajoute(gTitDat, GDat);
     if (m != u"6")
         ajoute(gTitQte, GQte);
-    // The export's header names the price its records end with, mode "8" included.
-    if (m != u"8" || gExportEnCours)
+    // The report without prices shows no price column, nor do its exports.
+    if (m != u"8")
         ajoute(titrePrix, GPrix);
 
     if (gExportEnCours) {
@@ -1429,10 +1429,12 @@ void Fvadu5::RemplirLV1()
                 m_export->Champ(vb::Fixed(r.QtéCnt, 8));
             // The last column holds what its title says: the value of the
             // row's bottles when the report shows values, else the unit price.
-            if (gAffValeur && !criteres)
-                m_export->Prix(AuMoins(valeurExport.texte(Quantite(r.QtéCnt) * prix.valeur), 10));
-            else
-                m_export->Prix(AuMoins(prix.texte, 10));
+            if (gModeEtat != u"8") {  // the report without prices has no price column
+                if (gAffValeur && !criteres)
+                    m_export->Prix(AuMoins(valeurExport.texte(Quantite(r.QtéCnt) * prix.valeur), 10));
+                else
+                    m_export->Prix(AuMoins(prix.texte, 10));
+            }
             m_export->FinEnregistrement();
             continue;
         }

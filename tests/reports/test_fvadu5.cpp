@@ -468,10 +468,14 @@ TEST_F(Fenetre, ExportRowsKeepTheirTexts)
     Setting_Save(gSetting, "Fvadu5Tri8", "0");
     Ouvre("8");
     const QString huit = QString::fromUtf8(f->LignesExport(",", ".").mid(3));
+    // The report without prices: no price column in its export either.
     EXPECT_TRUE(huit.startsWith("\"Container\",\"Vint.\",\"Colour\",\"Appellation\",\"Wine\",\"Class\",\"Location\","
-                                "\"Qty\",\"Unit price\"\r\n"))
+                                "\"Qty\"\r\n"))
         << huit.toStdString();
-    EXPECT_TRUE(huit.endsWith("\"2       \",\"0         \"\r\n")) << huit.toStdString();
+    EXPECT_TRUE(huit.endsWith("\"2       \"\r\n")) << huit.toStdString();
+    const QString xml = QString::fromLatin1(TexteXml(*f, QString()));
+    EXPECT_FALSE(xml.contains("0.00")) << xml.toStdString();
+    EXPECT_EQ(xml.count("<Lignes>"), f->ListView1->topLevelItemCount());
 }
 
 TEST_F(Fenetre, TogglesSaveAndRelayout)
@@ -1151,9 +1155,9 @@ TEST_F(Export, XmlLeavesOutWhatXmlForbids)
     EXPECT_FALSE(r.hasError()) << r.errorString().toStdString();
 }
 
-// The export's columns are the report's: its visible titles (mode "8" adds
-// the price it ends with), its rows' texts, and under the "Value" title the
-// values the list shows, summing to its total; under "Unit price" the prices.
+// The export's columns are the report's: its visible titles (mode "8", which
+// shows no price, exports none), its rows' texts, and under the "Value" title
+// the values the list shows, summing to its total; under "Unit price" the prices.
 TEST_F(Export, ColumnsOfEveryModeAreTheReportsColumns)
 {
     const etat::Ligne tokaji{.cru = kVignes, .qte = 2, .prix = 36, .empl = "Cave"};
@@ -1174,27 +1178,25 @@ TEST_F(Export, ColumnsOfEveryModeAreTheReportsColumns)
             Ouvre(mode);
             const QList<QStringList> export_ = f->EnregistrementsExport();
             ASSERT_FALSE(export_.isEmpty());
-            QStringList attendus = Entetes();
             const bool prixListe = QString(mode) != "8";
-            if (!prixListe)
-                attendus << (valeur ? "Value" : "Unit price");
-            EXPECT_EQ(export_.first(), attendus);
-            EXPECT_EQ(export_.first().last(), valeur ? "Value" : "Unit price");
+            EXPECT_EQ(export_.first(), Entetes());
+            if (prixListe) {
+                EXPECT_EQ(export_.first().last(), valeur ? "Value" : "Unit price");
+            }
             ASSERT_EQ(export_.size() - 1, f->ListView1->topLevelItemCount());
             double somme = 0;
             for (int r = 0; r < f->ListView1->topLevelItemCount(); ++r) {
                 const QStringList ligne = Ligne(r);
                 const QStringList champs = export_[r + 1];
                 const int n = int(Entetes().size());
+                ASSERT_EQ(champs.size(), n) << "row " << r;
                 for (int c = 0; c + 1 < n; ++c)
                     EXPECT_EQ(champs[c].trimmed(), ligne[c].trimmed()) << "row " << r << ", column " << c;
                 const double exporte = nombre(champs.last());
-                if (prixListe) {
-                    EXPECT_DOUBLE_EQ(exporte, nombre(ligne[n - 1])) << "row " << r;
-                }
+                EXPECT_DOUBLE_EQ(exporte, nombre(ligne[n - 1])) << "row " << r;
                 somme += exporte;
             }
-            if (valeur) {
+            if (valeur && prixListe) {
                 EXPECT_NEAR(somme, gTotalValeur, 0.005);
             }
             f->Unload();
