@@ -31,8 +31,8 @@ FormBase* g_derniereActive = nullptr;
 
 // Keys of every list of the program. A key held with Alt is an access key:
 // it never takes part in a list's search, even when no enabled command took
-// it. Enter and Escape in a list that takes typed text go to its window, as
-// from any other field, once its drop-down is closed.
+// it. Escape in a list that takes typed text goes to its window, as from any
+// other field, once its drop-down and its text box have not used it.
 class ClavierListes : public QObject {
 public:
     using QObject::QObject;
@@ -58,10 +58,9 @@ public:
             }
             return false;
         }
-        const bool bouton =
-            k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter || k->key() == Qt::Key_Escape;
-        if (!bouton || !liste->isEditable() || (k->modifiers() & ~Qt::KeypadModifier) ||
-            (liste->view() && liste->view()->isVisible()))
+        // The text box had it first and left it: the list would keep it.
+        if (k->key() != Qt::Key_Escape || o != liste || !liste->isEditable() ||
+            (k->modifiers() & ~Qt::KeypadModifier) || (liste->view() && liste->view()->isVisible()))
             return false;
         QKeyEvent copie(QEvent::KeyPress, k->key(), k->modifiers(), k->text());
         QApplication::sendEvent(liste->window(), &copie);

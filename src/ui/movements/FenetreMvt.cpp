@@ -103,6 +103,20 @@ bool FenetreMvt::eventFilter(QObject* o, QEvent* e)
     if (o == Im1 && Im1 && e->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent*>(e)->button() == Qt::RightButton)
         PopMnu->popup(static_cast<QMouseEvent*>(e)->globalPosition().toPoint());
+    if (e->type() == QEvent::KeyPress) {
+        // A list that takes typed text keeps Enter to itself: it goes to the
+        // window's buttons, as from any other field (not while its drop-down is open).
+        auto* k = static_cast<QKeyEvent*>(e);
+        auto* liste = qobject_cast<QComboBox*>(o);
+        if (!liste && o->parent())
+            liste = qobject_cast<QComboBox*>(o->parent());
+        const bool entree = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        if (liste && liste->isEditable() && entree && !(liste->view() && liste->view()->isVisible())) {
+            QKeyEvent copie(QEvent::KeyPress, k->key(), k->modifiers(), k->text());
+            QApplication::sendEvent(this, &copie);
+            return true;
+        }
+    }
     return FormBase::eventFilter(o, e);
 }
 
