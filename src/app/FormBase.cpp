@@ -6,7 +6,10 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QResizeEvent>
 #include <QtGui/QScreen>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <algorithm>
 #include <cmath>
@@ -25,6 +28,54 @@ QList<FormBase*>& formes()
     return l;
 }
 FormBase* g_derniereActive = nullptr;
+
+// Keys of every list of the program. A key held with Alt is an access key:
+// it never takes part in a list's search, even when no enabled command took
+// it. Escape in a list that takes typed text goes to its window, as from any
+// other field, once its drop-down and its text box have not used it.
+class ClavierListes : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        auto* liste = qobject_cast<QComboBox*>(o);
+        if (!liste)
+            if (auto* texte = qobject_cast<QLineEdit*>(o))
+                if (auto* l = qobject_cast<QComboBox*>(texte->parent()); l && l->lineEdit() == texte)
+                    liste = l;
+        if (!liste)
+            return false;
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->modifiers() & Qt::AltModifier) {
+            // Alt+Down and Alt+Up still open and close the drop-down.
+            const bool caractere = (!k->text().isEmpty() && k->text().front().isPrint()) ||
+                                   (k->key() >= Qt::Key_Space && k->key() <= Qt::Key_ydiaeresis);
+            if (caractere) {
+                k->accept();
+                return true;
+            }
+            return false;
+        }
+        // The text box had it first and left it: the list would keep it.
+        if (k->key() != Qt::Key_Escape || o != liste || !liste->isEditable() ||
+            (k->modifiers() & ~Qt::KeypadModifier) || (liste->view() && liste->view()->isVisible()))
+            return false;
+        QKeyEvent copie(QEvent::KeyPress, k->key(), k->modifiers(), k->text());
+        QApplication::sendEvent(liste->window(), &copie);
+        return true;
+    }
+};
+
+void InstalleClavierListes()
+{
+    static ClavierListes* filtre = nullptr;
+    if (filtre || !qApp)
+        return;
+    filtre = new ClavierListes(qApp);
+    qApp->installEventFilter(filtre);
+}
 }  // namespace
 
 FormBase::FormBase(const QString& nom, const QString& codePile, QWidget* parent)
@@ -32,6 +83,7 @@ FormBase::FormBase(const QString& nom, const QString& codePile, QWidget* parent)
 {
     setObjectName(nom);
     ui::InstallPlainText();
+    InstalleClavierListes();
 }
 
 FormBase::~FormBase()
@@ -135,14 +187,21 @@ bool FormBase::Unload()
 
 void FormBase::MontreFenetreDessous()
 {
-    const QString code = gPile[gNivPile];
-    for (FormBase* f : formes())
-        if (f != this && f->codePile() == code) {
-            f->show();
-            f->raise();
-            f->activateWindow();
-            return;
-        }
+    auto montre = [this](const QString& code) {
+        if (code.isEmpty())
+            return false;
+        for (FormBase* f : formes())
+            if (f != this && f->estCharge() && f->codePile() == code) {
+                f->show();
+                f->raise();
+                f->activateWindow();
+                return true;
+            }
+        return false;
+    };
+    // The window below, else the main window: the user is never left without one.
+    if (!montre(gPile[gNivPile]) && gNivPile > 0)
+        montre(gPile[0]);
 }
 
 void FormBase::ChargeGeometrie(int hauteurMin, int largeurMin, const char* cleH, const char* cleW)

@@ -22,6 +22,7 @@ constexpr int kLargeur = 6705;
 
 FvaduP::FvaduP(QWidget* parent) : FormBase(QStringLiteral("FvaduP"), QString(), parent)
 {
+    setHelpContextID(1103);
     creeControles();
     TailleParDoubleClic({Label2});
 }

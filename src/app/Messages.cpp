@@ -195,8 +195,9 @@ QString TexteErreurUtilisateur(const std::exception& e)
 {
     if (auto* err = dynamic_cast<const vb::Error*>(&e)) {
         const QString texte = ErreurPourUtilisateur(*err).description;
-        // A file error of the run time has its sentence too.
-        if (texte == err->description && !TexteErreur(err->number).isEmpty())
+        // A file error of the run time has its sentence too; a file's error keeps its path.
+        if (texte == err->description && err->source != QLatin1String(vb::kFileErrorSource) &&
+            !TexteErreur(err->number).isEmpty())
             return TexteErreur(err->number);
         return texte;
     }

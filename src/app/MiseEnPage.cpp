@@ -186,6 +186,31 @@ void ChoixImprimante(QWidget* frm)
     p.SetPrintQuality(dialogue.printQuality);
 }
 
+MiseEnPageGardee::MiseEnPageGardee() : MiseEnPageGardee(print::CurrentPrinter()) {}
+
+MiseEnPageGardee::MiseEnPageGardee(print::Printer& imprimante)
+    : m_imprimante(&imprimante),
+      m_courante(&imprimante == &print::CurrentPrinter()),
+      m_orientation(imprimante.Orientation()),
+      m_papier(imprimante.PaperSize())
+{
+}
+
+MiseEnPageGardee::~MiseEnPageGardee()
+{
+    // A printer replaced meanwhile is gone: the new one keeps its set-up.
+    if (m_courante && &print::CurrentPrinter() != m_imprimante)
+        return;
+    try {
+        if (m_imprimante->Orientation() != m_orientation)
+            m_imprimante->SetOrientation(m_orientation);
+        if (m_imprimante->PaperSize() != m_papier)
+            m_imprimante->SetPaperSize(m_papier);
+    } catch (...) {
+        // A printer that cannot be set up keeps what it has.
+    }
+}
+
 void AbandonImpression(const std::exception& e, bool enregistre)
 {
     try {
@@ -206,6 +231,7 @@ bool Imprime(QWidget* frm, const std::function<void(print::Printer&)>& corps, bo
     if (!ImprimantePrete(frm))
         return false;
     const int souris = ui::MousePointer();
+    const MiseEnPageGardee miseEnPage;
     try {
         print::Printer& p = print::CurrentPrinter();
         corps(p);

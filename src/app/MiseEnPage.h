@@ -87,6 +87,23 @@ void ChoixImprimante(QWidget* frm);
 // Before printing: with no usable printer, says so and offers the printer
 // choice (a PDF file when none is installed); true when one is ready.
 bool ImprimantePrete(QWidget* frm);
+// The page set-up (orientation and paper) of a printer (the current one) as a
+// printout found it, given back when the printout ends, however it ends.
+class MiseEnPageGardee {
+public:
+    MiseEnPageGardee();
+    explicit MiseEnPageGardee(print::Printer& imprimante);
+    ~MiseEnPageGardee();
+    MiseEnPageGardee(const MiseEnPageGardee&) = delete;
+    MiseEnPageGardee& operator=(const MiseEnPageGardee&) = delete;
+
+private:
+    print::Printer* m_imprimante;
+    bool m_courante;
+    int m_orientation;
+    int m_papier;
+};
+
 // A printout that failed: the document begun is dropped and the failure told
 // once, in the program's words; enregistre: the command saved its changes
 // before printing, and the user is told they stay saved. Never raises.

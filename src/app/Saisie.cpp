@@ -14,21 +14,45 @@ void SaisieDate(QLineEdit* boite, int16_t genre)
     if (genre != 1 && genre != 2)
         return;
     const QString masque = genre == 1 ? QStringLiteral("__/____") : QStringLiteral("__/__/____");
+    // Where the digits go in the mask.
+    QList<int> places;
+    for (int i = 0; i < masque.size(); ++i)
+        if (masque[i] == u'_')
+            places << i;
     const QString texte = boite->text();
-    const int p = vb::InStr(texte, QStringLiteral("_"));
-    QString t = p > 0 ? texte.left(p - 1) : texte.left(masque.size());
-    if (genre == 1 && t.endsWith(u'/'))
-        t.chop(1);
-    const int n = static_cast<int>(t.size());
-    if (n == 0 || n > masque.size())
+    const int curseur = boite->cursorPosition();
+    // The digits typed, in order; a separator or any other character typed is skipped.
+    QString chiffres;
+    int avant = 0;  // digits before the caret
+    for (int i = 0; i < texte.size(); ++i)
+        if (texte[i].isDigit()) {
+            chiffres += texte[i];
+            if (i < curseur)
+                ++avant;
+        }
+    if (chiffres.isEmpty())
         return;
-    // Caret position after the text is set, by the length typed.
-    static const int caret1[] = {0, 1, 3, 3, 4, 5, 6, -1};
-    static const int caret2[] = {0, 1, 3, 3, 4, 6, 6, 7, 8, 9, -1};
-    const int caret = genre == 1 ? caret1[n] : caret2[n];
-    boite->setText(t + masque.mid(n));
+    // Backspace over a separator erases the digit before it.
+    if (texte.size() == masque.size() - 1 && texte.count(u'/') < masque.count(u'/') && curseur < masque.size() &&
+        masque[curseur] == u'/' && avant > 0) {
+        chiffres.remove(avant - 1, 1);
+        --avant;
+    }
+    // A box holds its own digits: one typed into a full box replaces the next
+    // one, and what is beyond the mask is dropped, never passed on.
+    while (chiffres.size() > places.size()) {
+        if (avant < chiffres.size())
+            chiffres.remove(avant, 1);
+        else
+            chiffres.chop(1);
+    }
+    avant = std::min<int>(avant, static_cast<int>(chiffres.size()));
+    QString t = masque;
+    for (int k = 0; k < chiffres.size(); ++k)
+        t[places[k]] = chiffres[k];
+    boite->setText(t);
     boite->setFocus();
-    if (caret < 0) {
+    if (chiffres.size() == places.size()) {
         // Complete: the focus goes on to the next control that takes it.
         QWidget* w = boite->nextInFocusChain();
         while (w && w != boite &&
@@ -38,6 +62,10 @@ void SaisieDate(QLineEdit* boite, int16_t genre)
             w->setFocus(Qt::TabFocusReason);
         return;
     }
+    // The caret after the last digit before it, past a separator.
+    int caret = avant == 0 ? 0 : places[avant - 1] + 1;
+    if (caret < masque.size() && masque[caret] == u'/')
+        ++caret;
     boite->setCursorPosition(caret);
 }
 

@@ -48,6 +48,7 @@ FvaduC::FvaduC(const QString& nom, const QString& module, const QString& prefixe
       m_largeur(largeur), m_hauteur(hauteur)
 {
     m_modaleSurFenetre = true;
+    setHelpContextID(1042);
     setFont(ui::Police(QStringLiteral("Tahoma"), 9));
     creeControles();
     TailleParDoubleClic();

@@ -99,6 +99,7 @@ QStringList TablesDroits()
 
 FvaduT::FvaduT(QWidget* parent) : FormBase(QStringLiteral("FvaduT"), QString(), parent)
 {
+    setHelpContextID(1062);
     setFont(ui::Police(QStringLiteral("Tahoma"), 9));
     creeControles();
     TailleParDoubleClic();

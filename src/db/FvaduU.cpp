@@ -111,7 +111,7 @@ void FvaduU::Form_Load()
     ui::SetMousePointer(0);
     m_sectionSauvee = strFormTrt;
     strFormTrt = QStringLiteral("FvaduU");
-    lblLabels[0]->setText(Lire_Lang(QStringLiteral("FvaduU1076lab")) + QStringLiteral(" :"));
+    lblLabels[0]->setText(Lire_Lang(QStringLiteral("FvaduU1076lab")));
     lblLabels[1]->setText(Lire_Lang(QStringLiteral("FvaduU1100lab")));
     setWindowTitle(Lire_Lang(QStringLiteral("FvaduU1152tit")));
     lblTitle->setText(windowTitle());

@@ -676,6 +676,7 @@ private:
 bool ImprimeInventaire(print::Printer& p, const OptionsInv& o, const PageInv& page, const ResultatInv& r,
                        const std::function<bool()>& annule)
 {
+    const MiseEnPageGardee miseEnPage(p);
     Impression impression(p, o, page, r);
     return impression.imprime(annule);
 }

@@ -21,6 +21,7 @@
 #include "platform/ui/Twips.h"
 #include "platform/vb/Vb.h"
 #include "reports/EtatsGlobaux.h"
+#include "reports/Fvadu5.h"
 
 using ui::SetGeometryTw;
 
@@ -287,7 +288,10 @@ bool BteAvert::ImprimerEtat()
         p.SetFontBold(false);
         const QString* niveaux[9] = {&gNiveau1, &gNiveau2, &gNiveau3, &gNiveau4, &gNiveau5,
                                      &gNiveau6, &gNiveau7, &gNiveau8, &gNiveau9};
-        for (gIndice = 1; gIndice <= gNbLignesEtat && !m_annule; ++gIndice) {
+        // The rows in the order the report shows them.
+        const std::vector<int32_t> ordre = OrdreRapportAffiche();
+        for (int32_t rang = 1; rang <= gNbLignesEtat && !m_annule; ++rang) {
+            gIndice = ordre.size() == size_t(gNbLignesEtat) ? ordre[size_t(rang - 1)] : rang;
             int x = m.Gauche + 60;
             m_etape = QStringLiteral("Impression ChLig1_S");
             for (const QString* n : niveaux) {
@@ -362,7 +366,7 @@ bool BteAvert::ImprimerEtat()
             p.SetCurrentX(m.DroiteImpr - 90 - p.TextWidth(v));
             p.Print(v);
             m_etape = QStringLiteral("Impression Fin Ligne ImpPrt");
-            if (gIndice < gNbLignesEtat && p.CurrentY() > m.BasImpr - p.TextHeight(QStringLiteral("A"))) {
+            if (rang < gNbLignesEtat && p.CurrentY() > m.BasImpr - p.TextHeight(QStringLiteral("A"))) {
                 FinPage();
                 p.NewPage();
                 EnTete();
@@ -371,10 +375,9 @@ bool BteAvert::ImprimerEtat()
         }
         if (!m_annule) {
             FinPage();
-            try {
-                p.EndDoc();
-            } catch (...) {
-            }
+            // A document that cannot be handed over (a file not written) is told below.
+            m_etape = QStringLiteral("EndDoc");
+            p.EndDoc();
             fait = true;
         } else {
             // Cancelled: nothing of the job goes to the printer.

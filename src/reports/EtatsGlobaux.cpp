@@ -2,6 +2,7 @@
 
 #include "app/Langue.h"
 #include "app/MVadu1.h"
+#include "app/Messages.h"
 #include "db/access/Devise.h"
 #include "platform/vb/Vb.h"
 
@@ -60,7 +61,7 @@ QString SuffixeDevise()
 {
     const QString code = gDeviseCli.DevCod.str();
     if (code == u"EUR")
-        return QStringLiteral(" €uros");
+        return u' ' + TexteProgramme(9142);
     if (code == u"USD")
         return QStringLiteral(" $");
     if (code == u"GBP")

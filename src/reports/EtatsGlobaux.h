@@ -72,5 +72,5 @@ bool EstModeCriteres(const QString& mode);
 QString MotsFiltre(const QString& section);
 // A month yyyymm as mm/yyyy.
 QString MoisTexte(int32_t aaaamm);
-// The owner's currency as a total ends with it: " €uros", " $", " £" or the code.
+// The owner's currency as a total ends with it: " euros" (in the language's words), " $", " £" or the code.
 QString SuffixeDevise();

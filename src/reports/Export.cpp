@@ -159,14 +159,16 @@ QByteArray TexteXml(Fvadu5& f, const QString& nomFeuille)
         }
     }
     ligne("</Titres>");
-    // The price, last, with two decimals in the user's format; each one once.
+    // The price, last, with two decimals in the user's format; each one once
+    // (the report without prices has none).
+    const bool avecPrix = gModeEtat != u"8";
     QHash<QString, QString> prix;
     for (qsizetype r = 1; r < enregistrements.size(); ++r) {
         const QStringList& l = enregistrements[r];
         x += "<Lignes>\r\n";
         for (qsizetype c = 0; c < l.size() && c < ouvre.size(); ++c) {
             x += ouvre[c];
-            if (c == l.size() - 1) {
+            if (avecPrix && c == l.size() - 1) {
                 auto it = prix.constFind(l[c]);
                 if (it == prix.constEnd())
                     it = prix.insert(l[c],

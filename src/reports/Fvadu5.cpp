@@ -1014,8 +1014,8 @@ void Fvadu5::ImpLV1Ent()
         ajoute(gTitDat, GDat);
     if (m != u"6")
         ajoute(gTitQte, GQte);
-    // The export's header names the price its records end with, mode "8" included.
-    if (m != u"8" || gExportEnCours)
+    // The report without prices shows no price column, nor do its exports.
+    if (m != u"8")
         ajoute(titrePrix, GPrix);
 
     if (gExportEnCours) {
@@ -1400,7 +1400,10 @@ void Fvadu5::RemplirLV1()
         m_reserve.clear();
     }
     QStringList cellules;
-    for (int32_t i = 1; i <= n; ++i) {
+    // An export follows the order the list shows.
+    const std::vector<int32_t> ordre = exporte ? OrdreRapportAffiche() : std::vector<int32_t>();
+    for (int32_t j = 1; j <= n; ++j) {
+        const int32_t i = ordre.size() == size_t(n) ? ordre[size_t(j - 1)] : j;
         const Rec_Etat& r = gLignesEtat(i);
         const bool emplVide = !r.Empl.isEmpty() && r.Empl[0] == QChar(0);
         if (exporte) {
@@ -1428,10 +1431,12 @@ void Fvadu5::RemplirLV1()
                 m_export->Champ(vb::Fixed(r.QtéCnt, 8));
             // The last column holds what its title says: the value of the
             // row's bottles when the report shows values, else the unit price.
-            if (gAffValeur && !criteres)
-                m_export->Prix(AuMoins(valeurExport.texte(Quantite(r.QtéCnt) * prix.valeur), 10));
-            else
-                m_export->Prix(AuMoins(prix.texte, 10));
+            if (gModeEtat != u"8") {  // the report without prices has no price column
+                if (gAffValeur && !criteres)
+                    m_export->Prix(AuMoins(valeurExport.texte(Quantite(r.QtéCnt) * prix.valeur), 10));
+                else
+                    m_export->Prix(AuMoins(prix.texte, 10));
+            }
             m_export->FinEnregistrement();
             continue;
         }
@@ -1865,4 +1870,25 @@ void LireIdsVin()
 void OuvrirFvadu5(QWidget* parent)
 {
     OuvreEtat<Fvadu5>(parent);
+}
+
+std::vector<int32_t> OrdreRapportAffiche()
+{
+    auto* f = qobject_cast<Fvadu5*>(FormBase::Forme(QStringLiteral("Fvadu5")));
+    const int32_t n = gNbLignesEtat;
+    if (!f || f->ListView1->topLevelItemCount() != n)
+        return {};
+    std::vector<int32_t> ordre;
+    ordre.reserve(size_t(n));
+    std::vector<bool> vu(size_t(n) + 1, false);
+    bool tel = true;  // the array order itself
+    for (int k = 0; k < n; ++k) {
+        const int32_t i = f->ListView1->topLevelItem(k)->data(0, Qt::UserRole).toInt();
+        if (i < 1 || i > n || vu[size_t(i)])
+            return {};
+        vu[size_t(i)] = true;
+        tel = tel && i == k + 1;
+        ordre.push_back(i);
+    }
+    return tel ? std::vector<int32_t>() : ordre;
 }

@@ -179,3 +179,7 @@ void CumulLignes();
 void LireIdsVin();
 // Opens a new report window for the report mode set in gModeEtat.
 void OuvrirFvadu5(QWidget* parent = nullptr);
+// The rows of the open report window as it shows them (sorted by a column or
+// not): their indexes in gLignesEtat; empty when it shows the array order or
+// no report window is open.
+std::vector<int32_t> OrdreRapportAffiche();

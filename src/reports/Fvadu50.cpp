@@ -261,7 +261,7 @@ void Fvadu50::ImprimerRecap()
     gSourisAvant = int16_t(ui::MousePointer());
     ui::SetMousePointer(13);
     print::Printer& p = print::CurrentPrinter();
-    const int orientation = p.Orientation();
+    const MiseEnPageGardee miseEnPage(p);
     try {
         LireMarges();
         p.SetOrientation(print::vbPRORLandscape);
@@ -330,10 +330,6 @@ void Fvadu50::ImprimerRecap()
         }
         Rapport_Erreur(e, QStringLiteral("Fvadu50"), QStringLiteral("ImprimerRecap"), QString(), QString(),
                        QStringLiteral("TrtErr"), 0, QString());
-    }
-    try {
-        p.SetOrientation(orientation);
-    } catch (...) {
     }
     ui::SetMousePointer(gSourisAvant);
     Impr->setEnabled(true);

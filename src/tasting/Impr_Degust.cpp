@@ -268,7 +268,6 @@ void Feuille::Imprime()
     Cases(61, 64, true);
 
     m_p.EndDoc();
-    m_p.SetOrientation(print::vbPRORPortrait);
 }
 
 }  // namespace
@@ -278,14 +277,11 @@ void Impr_Degust(QWidget* fenetre)
     if (!ImprimantePrete(fenetre))
         return;
     print::Printer& p = print::CurrentPrinter();
+    // Nothing half-printed goes out, and the printer is left as it is found.
+    const MiseEnPageGardee miseEnPage(p);
     try {
         Feuille(fenetre, p).Imprime();
     } catch (const std::exception& e) {
-        // Nothing half-printed goes out, and the printer is left as it is found.
         AbandonImpression(e);
-        try {
-            p.SetOrientation(print::vbPRORPortrait);
-        } catch (...) {
-        }
     }
 }

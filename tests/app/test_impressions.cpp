@@ -1,6 +1,7 @@
 // Every printout of the program with no printer installed and on a printer
 // that fails at its first line: none raises, the printer choice is offered or
 // the failure told once, and the command's own state is as it was.
+#include <QtCore/QFile>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
@@ -23,6 +24,7 @@
 #include "inventory/FInvt01.h"
 #include "labels/Fvadu52.h"
 #include "platform/print/PaintPrinter.h"
+#include "platform/print/RecordingPrinter.h"
 #include "racks/Commun.h"
 #include "racks/layout/Rangement.h"
 #include "racks/pickers/FvaduZ3.h"
@@ -89,11 +91,20 @@ protected:
                       {gClient.Cli_Id})
             .toInt();
     }
+    // The printouts, and one of them by name; pret: a printer that can start
+    // a document (the command's own questions answered, no printer choice).
+    std::vector<Impression> Table();
+    Impression Une(const char* nom);
+    // Runs a printout; the modals it showed, the printer's choice left out.
+    std::vector<ui::ModalCall> Lance(const Impression& i, bool pret);
+    // What a modal said: a message's text, the error report's description.
+    static QString Dit(const ui::ModalCall& m);
 };
 
-TEST_F(Impressions, NoPrinterOffersTheChoiceAndAFailingPrinterIsToldOnce)
+// The printouts of the program.
+std::vector<Impression> Impressions::Table()
 {
-    const Impression impressions[] = {
+    return {
         {"report",
          [](bool panne, ui::ModalScript& s) {
              OuvrirFvadu5(nullptr);
@@ -211,6 +222,41 @@ TEST_F(Impressions, NoPrinterOffersTheChoiceAndAFailingPrinterIsToldOnce)
              f.CmdPrint->click();
          }},
     };
+}
+
+Impression Impressions::Une(const char* nom)
+{
+    for (const Impression& i : Table())
+        if (QByteArray(i.nom) == nom)
+            return i;
+    ADD_FAILURE() << nom;
+    return {nom, [](bool, ui::ModalScript&) {}};
+}
+
+std::vector<ui::ModalCall> Impressions::Lance(const Impression& i, bool pret)
+{
+    std::vector<ui::ModalCall> autres;
+    ui::setFailureHandler([](const QString&) {});
+    {
+        ui::ModalScript s;
+        EXPECT_NO_THROW(i.lance(pret, s));
+        EXPECT_TRUE(s.done());
+        ui::setFailureHandler([](const QString& m) { ADD_FAILURE() << "modal: " << m.toStdString(); });
+        for (const ui::ModalCall& m : s.shown())
+            if (m.text != u"PrintDialog" && m.text != Lire_Lang(QStringLiteral("Mvadu10058mes")))
+                autres.push_back(m);
+    }
+    return autres;
+}
+
+QString Impressions::Dit(const ui::ModalCall& m)
+{
+    return m.kind == ui::ModalKind::Window && m.text == u"Fvadu20" ? gErreur.Description : m.text;
+}
+
+TEST_F(Impressions, NoPrinterOffersTheChoiceAndAFailingPrinterIsToldOnce)
+{
+    const std::vector<Impression> impressions = Table();
     for (const bool panne : {false, true}) {
         for (const Impression& i : impressions) {
             SCOPED_TRACE(std::string(i.nom) + (panne ? ", failing printer" : ", no printer"));
@@ -221,27 +267,15 @@ TEST_F(Impressions, NoPrinterOffersTheChoiceAndAFailingPrinterIsToldOnce)
             } else {
                 print::SetPrinter(std::make_unique<print::SystemPrinter>(QStringLiteral("Absente")));
             }
-            std::vector<ui::ModalCall> autres;
-            ui::setFailureHandler([](const QString&) {});
-            {
-                ui::ModalScript s;
-                EXPECT_NO_THROW(i.lance(panne, s));
-                EXPECT_TRUE(s.done());
-                ui::setFailureHandler(
-                    [](const QString& m) { ADD_FAILURE() << "modal: " << m.toStdString(); });
-                for (const ui::ModalCall& m : s.shown())
-                    if (m.text != u"PrintDialog" && m.text != Lire_Lang(QStringLiteral("Mvadu10058mes")))
-                        autres.push_back(m);
-            }
+            const std::vector<ui::ModalCall> autres = Lance(i, panne);
             if (panne) {
                 // The document dropped, the failure told once, after the command's own questions.
                 EXPECT_FALSE(enPanne->termine);
                 EXPECT_GE(enPanne->abandons, 1);
                 ASSERT_FALSE(autres.empty());
                 const ui::ModalCall& dit = autres.back();
-                const bool fenetre = dit.kind == ui::ModalKind::Window && dit.text == u"Fvadu20";
-                EXPECT_TRUE(fenetre || dit.kind == ui::ModalKind::Message) << dit.text.toStdString();
-                const QString texte = fenetre ? gErreur.Description : dit.text;
+                EXPECT_TRUE(dit.kind == ui::ModalKind::Message || dit.text == u"Fvadu20") << dit.text.toStdString();
+                const QString texte = Dit(dit);
                 EXPECT_TRUE(texte.contains(TexteProgramme(9139))) << texte.toStdString();
                 // Placed bottles and moves are saved before their printout: they stay so.
                 EXPECT_EQ(texte.contains(TexteProgramme(kTexteEnregistreAvantImpression)),
@@ -254,6 +288,54 @@ TEST_F(Impressions, NoPrinterOffersTheChoiceAndAFailingPrinterIsToldOnce)
             ui::SetMousePointer(0);
         }
     }
+
+    // A PDF file that cannot be written: told once, with the file and the
+    // reason, and no success said.
+    const QString pdf = folder->file(QStringLiteral("absent-folder/printout.pdf"));
+    for (const Impression& i : impressions) {
+        SCOPED_TRACE(std::string(i.nom) + ", PDF file in a missing folder");
+        print::SetPrinter(std::make_unique<print::PdfPrinter>(pdf));
+        const std::vector<ui::ModalCall> autres = Lance(i, true);
+        ASSERT_FALSE(autres.empty());
+        int dits = 0;
+        for (const ui::ModalCall& m : autres)
+            if (Dit(m).contains(QStringLiteral("printout.pdf")))
+                ++dits;
+        EXPECT_EQ(dits, 1);
+        const QString texte = Dit(autres.back());
+        EXPECT_TRUE(texte.contains(QStringLiteral("printout.pdf"))) << texte.toStdString();
+        EXPECT_TRUE(texte.contains(QStringLiteral("not found"), Qt::CaseInsensitive)) << texte.toStdString();
+        EXPECT_FALSE(QFile::exists(pdf));
+        EXPECT_EQ(gNivPile, 0);
+        ui::SetMousePointer(0);
+    }
+}
+
+// Printouts one after the other in one run of the program: each prints on
+// the page set-up it needs and leaves the printer's as it found it, so the
+// next one starts as on a fresh start.
+TEST_F(Impressions, EachPrintoutLeavesThePageSetUpAsItFoundIt)
+{
+    auto* enregistreuse = new print::RecordingPrinter;
+    print::SetPrinter(std::unique_ptr<print::Printer>(enregistreuse));
+    const int orientation = enregistreuse->Orientation();
+    const int papier = enregistreuse->PaperSize();
+    ASSERT_EQ(orientation, print::vbPRORPortrait);
+    for (const char* nom : {"inventory", "collars", "tasting sheet", "report", "tickets of placed bottles",
+                            "cellar book", "summary", "history", "list of moves", "calibration page",
+                            "error report", "collars"}) {
+        SCOPED_TRACE(nom);
+        const size_t avant = enregistreuse->documents().size();
+        Lance(Une(nom), true);
+        ASSERT_GT(enregistreuse->documents().size(), avant) << "nothing printed";
+        EXPECT_FALSE(enregistreuse->documents().back().killed);
+        EXPECT_EQ(enregistreuse->Orientation(), orientation);
+        EXPECT_EQ(enregistreuse->PaperSize(), papier);
+        ui::SetMousePointer(0);
+    }
+    // The collars after the landscape inventory sheet: 3 x 3 on a portrait page.
+    const print::RecordedDocument& collerettes = enregistreuse->documents().back();
+    EXPECT_EQ(collerettes.pages, 1);
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
@@ -70,6 +72,67 @@ TEST(SaisieDate, MonthAndYearAsTheUserTypes)
         boite->setText(c.avant);
         SaisieDate(boite, int16_t(c.genre));
         EXPECT_EQ(boite->text(), c.apres) << c.avant;
+    }
+}
+
+// Keys as the keyboard gives them to a date box whose changes go through
+// the typing aid: typed as the hint shows, with its separators; erased with
+// Backspace and typed again, every digit staying in its box.
+TEST(SaisieDate, SeparatorsTypedAndBackspaceKeepEachBoxsDigits)
+{
+    QWidget fenetre;
+    auto* boite = new QLineEdit(&fenetre);
+    auto* suivante = new QLineEdit(&fenetre);
+    auto* l = new QVBoxLayout(&fenetre);
+    l->addWidget(boite);
+    l->addWidget(suivante);
+    fenetre.show();
+    int16_t genre = 2;
+    bool garde = false;
+    QObject::connect(boite, &QLineEdit::textChanged, boite, [&] {
+        if (garde)
+            return;
+        garde = true;
+        SaisieDate(boite, genre);
+        garde = false;
+    });
+    auto tape = [](QWidget* w, const QString& touches) {
+        for (QChar c : touches) {
+            const int cle = c == u'\b' ? int(Qt::Key_Backspace) : c.unicode();
+            QKeyEvent appui(QEvent::KeyPress, cle, Qt::NoModifier, c == u'\b' ? QString() : QString(c));
+            QApplication::sendEvent(w, &appui);
+        }
+    };
+    struct Cas {
+        int genre;
+        const char* avant;
+        const char* touches;  // "\b" is Backspace
+        const char* apres;
+        const char* suite;    // what the next box received
+    };
+    const Cas cas[] = {
+        {2, "", "29/02/2024", "29/02/2024", ""},
+        {2, "__/__/____", "29/02/2024", "29/02/2024", ""},
+        {2, "01/01/2020", "29/02/2024", "29/02/2024", ""},
+        {2, "__/__/____", "2/", "2_/__/____", ""},
+        {1, "01/2026", "\b\b\b\b\b\b\b012027", "01/2027", ""},
+        {1, "01/2026", "\b\b\b\b\b", "0_/____", ""},
+        {1, "__/____", "12/2014", "12/2014", ""},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(std::string(c.avant) + " + " + c.touches);
+        genre = int16_t(c.genre);
+        garde = true;
+        boite->setText(QString::fromUtf8(c.avant));
+        garde = false;
+        suivante->clear();
+        boite->setFocus();
+        boite->selectAll();
+        if (QByteArray(c.touches).startsWith('\b'))
+            boite->end(false);
+        tape(boite, QString::fromUtf8(c.touches));
+        EXPECT_EQ(boite->text().toStdString(), c.apres);
+        EXPECT_EQ(suivante->text().toStdString(), c.suite);
     }
 }
 

@@ -249,7 +249,12 @@ TEST_F(InventaireTest, SheetPrintsIdentitiesOncePerPageWithFormattedColumns)
     o.nom = QStringLiteral("Dupont");
     o.prixUn = true;
     const auto& d = imprime(o);
-    EXPECT_EQ(imprimante->Orientation(), print::vbPRORLandscape);
+    // Printed across a landscape page, the printer left as it was found.
+    double droite = 0;
+    for (const print::Drawn& x : d.items)
+        droite = std::max({droite, x.x, x.x2});
+    EXPECT_GT(droite, 11906);
+    EXPECT_EQ(imprimante->Orientation(), print::vbPRORPortrait);
     const QStringList t = d.texts();
     for (const char* vin : {"Les Vignes", "Clos les Vignes", "Clos Vignes", "Vignes"})
         EXPECT_TRUE(t.contains(QString::fromUtf8(vin))) << vin;

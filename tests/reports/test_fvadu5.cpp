@@ -265,7 +265,7 @@ TEST_F(Fenetre, FillShowsValuesNamesAndTotals)
     EXPECT_EQ(gTotalBout, 14);
     EXPECT_DOUBLE_EQ(gTotalValeur, 81);
     EXPECT_EQ(gNbSansPrix, 1);
-    EXPECT_EQ(f->texteStatut(), QString::fromUtf8("Total : Containers: 14, Value: 81.00 €uros"));
+    EXPECT_EQ(f->texteStatut(), QString::fromUtf8("Total : Containers: 14, Value: 81.00 euros"));
     int rouge = Recap_Cherche(gRecapCat, "Rouge");
     ASSERT_GT(rouge, 0);
     EXPECT_EQ(gRecapCat[size_t(rouge)].Nb, 14);
@@ -438,7 +438,7 @@ TEST_F(Fenetre, EmptyReportGivesAMessage)
     EXPECT_TRUE(script.done());
     EXPECT_EQ(f->ListView1->topLevelItemCount(), 0);
     EXPECT_TRUE(f->MExp->isEnabled());
-    EXPECT_EQ(f->texteStatut(), QString::fromUtf8("Total : Containers: 0, Value: 0.00 €uros"));
+    EXPECT_EQ(f->texteStatut(), QString::fromUtf8("Total : Containers: 0, Value: 0.00 euros"));
 }
 
 TEST_F(Fenetre, ExportRowsKeepTheirTexts)
@@ -468,10 +468,14 @@ TEST_F(Fenetre, ExportRowsKeepTheirTexts)
     Setting_Save(gSetting, "Fvadu5Tri8", "0");
     Ouvre("8");
     const QString huit = QString::fromUtf8(f->LignesExport(",", ".").mid(3));
+    // The report without prices: no price column in its export either.
     EXPECT_TRUE(huit.startsWith("\"Container\",\"Vint.\",\"Colour\",\"Appellation\",\"Wine\",\"Class\",\"Location\","
-                                "\"Qty\",\"Unit price\"\r\n"))
+                                "\"Qty\"\r\n"))
         << huit.toStdString();
-    EXPECT_TRUE(huit.endsWith("\"2       \",\"0         \"\r\n")) << huit.toStdString();
+    EXPECT_TRUE(huit.endsWith("\"2       \"\r\n")) << huit.toStdString();
+    const QString xml = QString::fromLatin1(TexteXml(*f, QString()));
+    EXPECT_FALSE(xml.contains("0.00")) << xml.toStdString();
+    EXPECT_EQ(xml.count("<Lignes>"), f->ListView1->topLevelItemCount());
 }
 
 TEST_F(Fenetre, TogglesSaveAndRelayout)
@@ -1151,9 +1155,9 @@ TEST_F(Export, XmlLeavesOutWhatXmlForbids)
     EXPECT_FALSE(r.hasError()) << r.errorString().toStdString();
 }
 
-// The export's columns are the report's: its visible titles (mode "8" adds
-// the price it ends with), its rows' texts, and under the "Value" title the
-// values the list shows, summing to its total; under "Unit price" the prices.
+// The export's columns are the report's: its visible titles (mode "8", which
+// shows no price, exports none), its rows' texts, and under the "Value" title
+// the values the list shows, summing to its total; under "Unit price" the prices.
 TEST_F(Export, ColumnsOfEveryModeAreTheReportsColumns)
 {
     const etat::Ligne tokaji{.cru = kVignes, .qte = 2, .prix = 36, .empl = "Cave"};
@@ -1174,27 +1178,25 @@ TEST_F(Export, ColumnsOfEveryModeAreTheReportsColumns)
             Ouvre(mode);
             const QList<QStringList> export_ = f->EnregistrementsExport();
             ASSERT_FALSE(export_.isEmpty());
-            QStringList attendus = Entetes();
             const bool prixListe = QString(mode) != "8";
-            if (!prixListe)
-                attendus << (valeur ? "Value" : "Unit price");
-            EXPECT_EQ(export_.first(), attendus);
-            EXPECT_EQ(export_.first().last(), valeur ? "Value" : "Unit price");
+            EXPECT_EQ(export_.first(), Entetes());
+            if (prixListe) {
+                EXPECT_EQ(export_.first().last(), valeur ? "Value" : "Unit price");
+            }
             ASSERT_EQ(export_.size() - 1, f->ListView1->topLevelItemCount());
             double somme = 0;
             for (int r = 0; r < f->ListView1->topLevelItemCount(); ++r) {
                 const QStringList ligne = Ligne(r);
                 const QStringList champs = export_[r + 1];
                 const int n = int(Entetes().size());
+                ASSERT_EQ(champs.size(), n) << "row " << r;
                 for (int c = 0; c + 1 < n; ++c)
                     EXPECT_EQ(champs[c].trimmed(), ligne[c].trimmed()) << "row " << r << ", column " << c;
                 const double exporte = nombre(champs.last());
-                if (prixListe) {
-                    EXPECT_DOUBLE_EQ(exporte, nombre(ligne[n - 1])) << "row " << r;
-                }
+                EXPECT_DOUBLE_EQ(exporte, nombre(ligne[n - 1])) << "row " << r;
                 somme += exporte;
             }
-            if (valeur) {
+            if (valeur && prixListe) {
                 EXPECT_NEAR(somme, gTotalValeur, 0.005);
             }
             f->Unload();
@@ -1358,6 +1360,48 @@ TEST_F(Impression, RowsRulesAndHeader)
         EXPECT_TRUE(bande);
         EXPECT_EQ(d.pages, 1);
     }
+}
+
+// A report sorted by a column header comes out in that order on paper, in
+// CSV and in XML, as the spreadsheet export reads it from the list.
+TEST_F(Impression, EveryOutputFollowsTheOrderShown)
+{
+    Stock({.cru = kVignes});
+    Stock({.cru = kOrme, .mil = k2018});
+    Stock({.cru = kLatour, .qte = 2});
+    EtatCave::Ouvre();
+    Setting_Save(gSetting, "Fvadu5Tri0", "0");
+    print::RecordingPrinter* r = Enregistreur();
+    Ouvre("0");
+    f->ListView1_ColumnClick(4);
+    f->ListView1_ColumnClick(4);  // the wines from Z to A
+    QStringList montre;
+    for (int i = 0; i < f->ListView1->topLevelItemCount(); ++i)
+        montre << f->ListView1->topLevelItem(i)->text(4).replace(QChar(0xA0), u' ');
+    ASSERT_EQ(montre.size(), 3);
+    ASSERT_NE(montre.first(), QStringLiteral("D'Orme"));
+    // Where each wine comes in a text, in the order of the list.
+    auto ordre = [&montre](const QString& texte) {
+        QList<qsizetype> places;
+        for (const QString& vin : montre)
+            places << texte.indexOf(vin.split(QRegularExpression(QStringLiteral("[ ']"))).last());
+        return places;
+    };
+    auto croissant = [](const QList<qsizetype>& places) {
+        for (qsizetype i = 0; i < places.size(); ++i)
+            if (places[i] < 0 || (i > 0 && places[i] <= places[i - 1]))
+                return false;
+        return true;
+    };
+    const QString csv = QString::fromUtf8(f->LignesExport(";", ".")).replace(QChar(0xA0), u' ');
+    EXPECT_TRUE(croissant(ordre(csv))) << csv.toStdString();
+    const QString xml = QString::fromLatin1(TexteXml(*f, QString())).replace(QChar(0xA0), u' ');
+    EXPECT_TRUE(croissant(ordre(xml))) << xml.toStdString();
+    BteAvert b(f);
+    b.Load();
+    ASSERT_TRUE(b.ImprimerEtat());
+    const QString imprime = r->documents().back().texts().join(u'\n').replace(QChar(0xA0), u' ');
+    EXPECT_TRUE(croissant(ordre(imprime))) << imprime.toStdString();
 }
 
 // In every language: a long header stops short of the page number, each

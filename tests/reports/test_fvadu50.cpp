@@ -77,7 +77,7 @@ TEST_F(Recap, ListsAndLines)
     const Cas cas[] = {
         {1, "USD", "1 row without a unit price.", " $"},
         {2, "CHF", "2 rows without a unit price.", " CHF"},
-        {0, "EUR", "0 row without a unit price.", " €uros"},
+        {0, "EUR", "0 row without a unit price.", " euros"},
         {3, "GBP", "3 rows without a unit price.", " £"},
     };
     for (const Cas& c : cas) {

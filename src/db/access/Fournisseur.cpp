@@ -110,19 +110,36 @@ void ListeFou(ui::ListSink& liste)
 int ListeFouSol(ui::ListSink& liste)
 {
     liste.Clear();
+    // The line's supplier is the one of its owner's latest entry: another
+    // owner's entries of the same wine list their suppliers but choose none.
     const auto lignes = famille::Requete(
-        QStringLiteral("SELECT DISTINCT Fournisseur.FouNom, Fournisseur.FouCPo, Fournisseur.FouVil,"
-                       " Fournisseur.Fou_Id FROM Fournisseur"
+        QStringLiteral("SELECT Fournisseur.FouNom, Fournisseur.FouCPo, Fournisseur.FouVil,"
+                       " max(iif(Entree.Cli_Id = Solde.Cli_Id, Entree.Date, NULL)),"
+                       " max(iif(Entree.Cli_Id = Solde.Cli_Id, Entree.MvE_Id, NULL)) FROM Fournisseur"
                        " INNER JOIN Entree ON Fournisseur.Fou_Id = Entree.Fou_Id"
                        " INNER JOIN Solde ON Entree.Cnt_Id = Solde.Cnt_Id AND Entree.Mil_Id = Solde.Mil_Id"
                        " AND Entree.Cru_Id = Solde.Cru_Id"
-                       " WHERE Solde.Sol_Id = ?"),
+                       " WHERE Solde.Sol_Id = ?"
+                       " GROUP BY Fournisseur.Fou_Id, Fournisseur.FouNom, Fournisseur.FouCPo, Fournisseur.FouVil"
+                       " ORDER BY Fournisseur.FouNom, Fournisseur.FouCPo, Fournisseur.FouVil"),
         {gSolde.Sol_Id});
+    int choisi = -1;
+    double date = 0;
+    qlonglong id = 0;
     for (const QVariantList& l : lignes) {
         QString t = vb::Trim(l.value(0).toString()) + u' ' + vb::Trim(l.value(1).toString()) + u' ' +
                     vb::Trim(l.value(2).toString());
         RestoreApos(t);
         liste.AddItem(vb::Trim(t));
+        if (l.value(3).isNull())
+            continue;
+        const double d = l.value(3).toDouble();
+        const qlonglong i = l.value(4).toLongLong();
+        if (choisi < 0 || d > date || (d == date && i > id)) {
+            choisi = liste.Count() - 1;
+            date = d;
+            id = i;
+        }
     }
-    return liste.Count() - 1;
+    return choisi;
 }

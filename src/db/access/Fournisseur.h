@@ -39,5 +39,6 @@ void Fournisseur_LoadBuffer(Rec_Fournisseur& r);
 void ListeFou(ui::ListSink& liste);
 // Clears the list, then the suppliers of the entries of the wine, vintage and
 // container of gSolde, as "name postcode town". Returns the index of the entry
-// to select: the last one, -1 when the list stays empty.
+// to select: the supplier of the latest entry of the line's owner, -1 when
+// the owner has none.
 int ListeFouSol(ui::ListSink& liste);

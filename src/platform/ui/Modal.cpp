@@ -26,6 +26,35 @@ ModalScript* g_script = nullptr;
 int g_beeps = 0;
 int g_pointer = 0;
 
+// Gives the keyboard back to the window that opened a modal one, with the
+// focus on the control that had it: a desktop without a window manager, or
+// a dialog closed by a cancel, leaves no window of the program active.
+class FocusReturn {
+public:
+    FocusReturn()
+        : m_window(QApplication::activeWindow()),
+          m_focus(m_window ? m_window->focusWidget() : nullptr)
+    {
+    }
+    ~FocusReturn()
+    {
+        if (!m_window || !m_window->isVisible())
+            return;
+        QWidget* active = QApplication::activeWindow();
+        if (active && active->isVisible())
+            return;
+        m_window->activateWindow();
+        if (m_focus && m_focus->isVisible() && m_focus->isEnabled() && m_focus->window() == m_window)
+            m_focus->setFocus(Qt::ActiveWindowFocusReason);
+    }
+    FocusReturn(const FocusReturn&) = delete;
+    FocusReturn& operator=(const FocusReturn&) = delete;
+
+private:
+    QPointer<QWidget> m_window;
+    QPointer<QWidget> m_focus;
+};
+
 std::function<QString()>& modalGuard()
 {
     static std::function<QString()> g;
@@ -192,6 +221,7 @@ void setModalGuard(std::function<QString()> guard)
 
 int MsgBox(const QString& text, int style, const QString& title)
 {
+    const FocusReturn focusReturn;
     ModalCall call;
     call.kind = ModalKind::Message;
     call.text = text;
@@ -265,6 +295,7 @@ int MsgBox(const QString& text, int style, const QString& title)
 
 QString InputBox(const QString& prompt, const QString& title, const QString& defaultText)
 {
+    const FocusReturn focusReturn;
     ModalCall call;
     call.kind = ModalKind::Input;
     call.text = prompt;
@@ -302,6 +333,7 @@ std::optional<QString> Scripted(ModalKind kind, const QString& title, const QStr
 
 QString GetOpenFileName(const QString& title, const QString& dir, const QString& filter)
 {
+    const FocusReturn focusReturn;
     if (auto r = Scripted(ModalKind::OpenFile, title, dir, filter))
         return *r;
     return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, dir, filter);
@@ -309,6 +341,7 @@ QString GetOpenFileName(const QString& title, const QString& dir, const QString&
 
 QString GetSaveFileName(const QString& title, const QString& dir, const QString& filter)
 {
+    const FocusReturn focusReturn;
     if (auto r = Scripted(ModalKind::SaveFile, title, dir, filter))
         return *r;
     return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, dir, filter, nullptr,
@@ -317,6 +350,7 @@ QString GetSaveFileName(const QString& title, const QString& dir, const QString&
 
 QColor ChooseColor(const QColor& initial)
 {
+    const FocusReturn focusReturn;
     if (auto r = Scripted(ModalKind::Color, initial.name(), {}, {}))
         return r->isEmpty() ? QColor() : QColor(*r);
     return QColorDialog::getColor(initial, QApplication::activeWindow());
@@ -324,6 +358,7 @@ QColor ChooseColor(const QColor& initial)
 
 std::optional<QFont> ChooseFont(const QFont& initial)
 {
+    const FocusReturn focusReturn;
     if (auto r = Scripted(ModalKind::Font, initial.toString(), {}, {})) {
         if (r->isEmpty())
             return std::nullopt;
@@ -339,6 +374,7 @@ std::optional<QFont> ChooseFont(const QFont& initial)
 
 void ShowModal(QWidget* w)
 {
+    const FocusReturn focusReturn;
     ModalCall call;
     call.kind = ModalKind::Window;
     call.text = w->objectName();

@@ -63,6 +63,7 @@ Fvadu4::Fvadu4(bool surLigne, QWidget* parent)
                surLigne ? QStringLiteral("41") : QStringLiteral("4"), parent),
       m_41(surLigne)
 {
+    setHelpContextID(1008);
     creeControles();
 }
 
@@ -911,8 +912,8 @@ void Fvadu4::Champ_LostFocus(QLineEdit* champ)
                            : champ == Apo1  ? "2202mes"
                            : champ == Apo2  ? "2204mes"
                                             : "2200mes";
-    const int rep = AffMessage(
-        Lire_Lang(cle("0354mes")) + u' ' + Lire_Lang(cle(cleChamp)) + QStringLiteral(" ?"), 36, gTitreAppli);
+    const int rep = AffMessage(Lire_Lang(cle("0354mes"), {{QStringLiteral("|1"), Lire_Lang(cle(cleChamp))}}),
+                               36, gTitreAppli);
     if (rep == ui::vbYes) {
         try {
             // The current record follows only when it still holds this line.

@@ -51,6 +51,7 @@ QString texte(const char* cle)
 
 Fvadu40::Fvadu40(QWidget* parent) : FormBase(QStringLiteral("Fvadu40"), QStringLiteral("40"), parent)
 {
+    setHelpContextID(1008);
     // Its place is kept under "Fvad40Top" and "Fvad40Left".
     m_clePosition = QStringLiteral("Fvad40");
     setFont(ui::Police(QStringLiteral("Tahoma"), 9.75));

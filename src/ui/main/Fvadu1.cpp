@@ -453,8 +453,11 @@ void Fvadu1::Form_Activate()
     gRafMenu = false;
     if (!(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
         ui::MoveWindowTw(this, m_gaucheMemo, m_hautMemo);
-    for (int i = 1; i < kPileTaille; ++i)
-        gPile[i].clear();
+    // Only when no window is open over it: a desktop without a window
+    // manager activates it while the window stack still holds others.
+    if (gNivPile == 0)
+        for (int i = 1; i < kPileTaille; ++i)
+            gPile[i].clear();
 }
 
 void Fvadu1::resizeEvent(QResizeEvent* e)

@@ -39,7 +39,7 @@ const Raccourci kGroupe4[] = {
     {"MECHi", "H", "H", "H"}, {"MCAMV", "", "A", "A"}, {"MCDeg", "D", "C", "T"},
 };
 const Raccourci kGroupe5[] = {
-    {"MnuI5", "M", "", "M"},   {"MMUID", "G", "G", "G"}, {"MMUser", "U", "R", "C"}, {"MMChUser", "H", "A", "H"},
+    {"MnuI5", "M", "N", "M"},   {"MMUID", "G", "G", "G"}, {"MMUser", "U", "R", "C"}, {"MMChUser", "H", "A", "H"},
     {"MMLib", "O", "M", "O"},  {"MMSElm", "S", "S", "D"}, {"MMDep", "P", "P", "V"}, {"MFDev", "D", "D", "U"},
     {"MMCompDB", "C", "C", "P"}, {"MMMaJ", "J", "U", "T"},
 };

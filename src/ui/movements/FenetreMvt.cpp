@@ -104,14 +104,14 @@ bool FenetreMvt::eventFilter(QObject* o, QEvent* e)
         static_cast<QMouseEvent*>(e)->button() == Qt::RightButton)
         PopMnu->popup(static_cast<QMouseEvent*>(e)->globalPosition().toPoint());
     if (e->type() == QEvent::KeyPress) {
-        // A list that takes typed text keeps Enter and Escape to itself: they go to
-        // the window's buttons, as from any other field (not while its drop-down is open).
+        // A list that takes typed text keeps Enter to itself: it goes to the
+        // window's buttons, as from any other field (not while its drop-down is open).
         auto* k = static_cast<QKeyEvent*>(e);
         auto* liste = qobject_cast<QComboBox*>(o);
         if (!liste && o->parent())
             liste = qobject_cast<QComboBox*>(o->parent());
-        const bool bouton = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter || k->key() == Qt::Key_Escape;
-        if (liste && liste->isEditable() && bouton && !(liste->view() && liste->view()->isVisible())) {
+        const bool entree = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        if (liste && liste->isEditable() && entree && !(liste->view() && liste->view()->isVisible())) {
             QKeyEvent copie(QEvent::KeyPress, k->key(), k->modifiers(), k->text());
             QApplication::sendEvent(this, &copie);
             return true;

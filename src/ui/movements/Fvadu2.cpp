@@ -144,7 +144,6 @@ void Fvadu2::creeControles()
     Label7 = etiquette("Label7", xl, 3390, wl, 300);
     LCou = liste("LCou", xc, 3360, 2400);
     btnCns = bouton("btnCns", 9420, 3330, 1800);
-    btnCns->setText(QStringLiteral("&Consultation"));
     btnCns->hide();
     Etiquette6 = etiquette("Etiquette6", xl, 3840, wl, 300);
     LCnt = liste("LCnt", xc, 3810, 2400);
@@ -314,6 +313,7 @@ void Fvadu2::Form_Load()
     Label9->setText(gFmtDate == QLatin1String("E") ? L("0464lab") : L("0358lab"));
     Label13->setText(gTitreCli);
     Notes->setText(L("0418btn"));
+    btnCns->setText(L("0336btn"));
     Etiq->setText(L("0306btn"));
     Enre->setText(L("0088btn"));
     Fermer->setText(L("0090btn"));

@@ -127,6 +127,8 @@ private:
     // A dialog of a new name (short code, volume, supplier, rack wizard) is open:
     // coming back from it leaves the focus where its handler puts it.
     bool m_gardeFocus = false;
+    // A place typed that the user chose not to make a rack.
+    QString m_placeSansCasier;
 };
 
 // Opens the entry window on a stock line (0 for a blank entry); the caller

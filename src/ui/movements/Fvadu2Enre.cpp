@@ -399,6 +399,9 @@ void Fvadu2::Empl_LostFocus()
         mvt::SetTexte(Empl, nom);
     if (!gPlan || mvt::Cherche(Empl, nom, false) >= 0)
         return;
+    // A place the user already kept as it is, not as a rack, is not asked about again.
+    if (!m_placeSansCasier.isEmpty() && vb::Trim(m_placeSansCasier).compare(nom, Qt::CaseInsensitive) == 0)
+        return;
     if (!mvt::Cp1252(nom)) {
         AffMessage(L("1998mes"), 48, QString());
         Empl->lineEdit()->selectAll();
@@ -411,8 +414,8 @@ void Fvadu2::Empl_LostFocus()
     // Asked again as long as the wizard is left before the rack is stored.
     do {
         if (ui::MsgBox(question, ui::vbYesNo | ui::vbQuestion, gTitreAppli) != ui::vbYes) {
-            Empl->setFocus();
-            mvt::SetTexte(Empl, QString());
+            // No rack of that name: the text stays as the line's place.
+            m_placeSansCasier = nom;
             gRngSaisie = false;
             return;
         }

@@ -162,8 +162,10 @@ QString Fvadu31::TexteVin(const QString& titre, const QString& article, const QS
 
 void Fvadu31::Form_Load()
 {
-    setWindowTitle(vb::Trim(TitreSelection()) + QStringLiteral("   ") + gClient.Prénom.trimmed() + u' ' +
-                   gClient.Nom.trimmed());
+    // The window's name, then the selection and the owner.
+    const QString selection = vb::Trim(TitreSelection());
+    setWindowTitle(L("0782tit") + QStringLiteral("   ") + (selection.isEmpty() ? QString() : selection + QStringLiteral("   ")) +
+                   gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed());
     const std::pair<QLabel*, const char*> textes[] = {
         {Label1, "0782tit"}, {Label9, "1992lab"}, {Label8, "0786lab"}, {Label3, "0060lab"}, {Label4, "0064lab"},
         {Label2, "0058lab"}, {Label6, "0070lab"}, {Label5, "0068lab"}, {Label7, "0532lab"}};

@@ -129,7 +129,6 @@ void Fvadu9::creeControles()
     legende("Label3", xl, 2460, wl);
     LCou = liste("LCou", xc, 2430, 2400);
     btnCns = bouton("btnCns", 9420, 2400, 1800);
-    btnCns->setText(QStringLiteral("&Consultation"));
     btnCns->hide();
     legende("Etiquette6", xl, 2910, wl);
     LCnt = liste("LCnt", xc, 2880, 2400);
@@ -264,6 +263,7 @@ void Fvadu9::Form_Load()
             l->setText(L(cles[i]) + QStringLiteral(" :"));
     }
     Notes->setText(L("0418btn"));
+    btnCns->setText(L("0336btn"));
     Enre->setText(L("0088btn"));
     Fermer->setText(L("0090btn"));
     Label12->setText(gTitreCli);

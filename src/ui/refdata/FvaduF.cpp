@@ -18,6 +18,7 @@
 #include "app/Saisie.h"
 #include "app/Selection.h"
 #include "db/Connexion.h"
+#include "reports/EtatsGlobaux.h"
 #include "db/TableSet.h"
 #include "db/access/App.h"
 #include "db/access/Art.h"
@@ -954,6 +955,8 @@ void FvaduF::Relit()
 
 void FvaduF::Fin()
 {
+    // The report the change came from lists its rows again when it is back.
+    gRafraichirEtat = true;
     if (m_surLigne && gSolIdSel != 0 && gTypeModif >= 0) {
         // Back to the report, which lists its rows again.
         Unload();

@@ -114,29 +114,38 @@ TEST_F(FournisseurTest, SuppliersOfAStockLine)
     const int latour = cru("Latour", app("Pauillac", france, terroir("Bordeaux", france)));
     const int nicolas = fournisseur("Nicolas", "75001", "Paris", tfo);
     const int lavinia = fournisseur("L#Avinia", "33000", "Saint-Jean-d#Angély", tfo);
+    const int zinc = fournisseur("Zinc", "69001", "Lyon", tfo);
     fournisseur("Inconnu", " ", " ", tfo);
     const int ligne = solde(cli, latour, rouge, mil, cnt);
     const int autreLigne = solde(autre, latour, blanc, mil, cnt);  // other owner and colour: same wine
-    entree(ligne, nicolas, cli);
-    entree(ligne, nicolas, cli);
     entree(autreLigne, lavinia, autre);
+    entree(ligne, nicolas, cli);
+    entree(ligne, nicolas, cli);
+    // The other owner's latest entry, listed but never the line's supplier.
+    entree(autreLigne, zinc, autre);
 
     Fournisseur_Open();
     ui::StringListSink l;
     l.AddItem("ancien");
     gSolde.Sol_Id = ligne;
-    const int choix = ListeFouSol(l);
+    int choix = ListeFouSol(l);
     QStringList t = l.texts;
     t.sort();
-    EXPECT_EQ(t, (QStringList{"L'Avinia 33000 Saint-Jean-d'Angély", "Nicolas 75001 Paris"}));
-    EXPECT_EQ(choix, 1);
+    EXPECT_EQ(t, (QStringList{"L'Avinia 33000 Saint-Jean-d'Angély", "Nicolas 75001 Paris", "Zinc 69001 Lyon"}));
+    ASSERT_GE(choix, 0);
+    EXPECT_EQ(l.texts[choix], QStringLiteral("Nicolas 75001 Paris"));
+    gSolde.Sol_Id = autreLigne;
+    choix = ListeFouSol(l);
+    ASSERT_GE(choix, 0);
+    EXPECT_EQ(l.texts[choix], QStringLiteral("Zinc 69001 Lyon"));
+    gSolde.Sol_Id = ligne;
 
     gSolde.Sol_Id = solde(cli, latour, rouge, mill("2016"), cnt);
     EXPECT_EQ(ListeFouSol(l), -1);
     EXPECT_EQ(l.Count(), 0);
 
     ListeFou(l);
-    EXPECT_EQ(l.texts, (QStringList{"Inconnu", "L'Avinia", "Nicolas"}));
+    EXPECT_EQ(l.texts, (QStringList{"Inconnu", "L'Avinia", "Nicolas", "Zinc"}));
 }
 
 }  // namespace

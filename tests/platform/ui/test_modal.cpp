@@ -1,5 +1,6 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QWidget>
 #include <gtest/gtest.h>
 
@@ -91,4 +92,27 @@ TEST(ShowModal, AWindowWithoutParentStaysAboveItsOwnerWhileShown)
     EXPECT_EQ(placePendant, QPoint(40, 30));
     // Given back as it came.
     EXPECT_EQ(fenetre.parentWidget(), nullptr);
+}
+
+// A modal window that leaves no window active when it closes (a desktop
+// without a window manager): its opener gets the keyboard back, on the
+// control that had it.
+TEST(ShowModal, GivesTheKeyboardBackToItsOpener)
+{
+    QWidget principale;
+    auto* champ = new QLineEdit(&principale);
+    new QLineEdit(&principale);
+    principale.show();
+    QApplication::setActiveWindow(&principale);
+    champ->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), champ);
+    QWidget fenetre(nullptr, Qt::Window);
+    QTimer::singleShot(0, [&] {
+        fenetre.hide();
+        QApplication::setActiveWindow(nullptr);
+    });
+    ShowModal(&fenetre);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &principale);
+    EXPECT_EQ(QApplication::focusWidget(), champ);
 }

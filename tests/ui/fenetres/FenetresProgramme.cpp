@@ -133,7 +133,7 @@ std::vector<Fenetre> table()
          },
          false, 1007, true},  // the help context of the group opened last
         // Program frame.
-        {"FvaduP", [](QWidget*) { ChoixLangueFichier(); }, true, 0, true},
+        {"FvaduP", [](QWidget*) { ChoixLangueFichier(); }, true, 1103, true},
         {"Fvadu11", [](QWidget*) { MontreNotice(); }, true, 0, true},
         {"Fvadu20",
          [](QWidget*) {
@@ -142,10 +142,10 @@ std::vector<Fenetre> table()
          },
          true, 0, true},
         // Database.
-        {"FvaduU", [](QWidget*) { DemandeLogin(); }, true, 0, true},
-        {"FvaduC", commande("MFSauv"), true, 0, true},
-        {"FvaduCQ", [](QWidget*) { FvaduCQ::Affiche(); }, true, 0, true},
-        {"FvaduT", commande("MMUID"), false, 0, true},
+        {"FvaduU", [](QWidget*) { DemandeLogin(); }, true, 1066, true},
+        {"FvaduC", commande("MFSauv"), true, 1042, true},
+        {"FvaduCQ", [](QWidget*) { FvaduCQ::Affiche(); }, true, 1042, true},
+        {"FvaduT", commande("MMUID"), false, 1062, true},
         {"FvaduV", [](QWidget*) { FvaduV::Affiche(nullptr); }, true, 0, true},
         // Main window's boxes.
         {"FvaduE", commande("FvaduE"), true, 1012, true},
@@ -189,15 +189,15 @@ std::vector<Fenetre> table()
         {"FvaduA", commande("FvaduA"), false, 1003, true},
         {"FvaduD", commande("FvaduD"), false, 1013, true},
         // Consultation.
-        {"Fvadu4", depuis("Fvadu4"), false, 0, true},
+        {"Fvadu4", depuis("Fvadu4"), false, 1008, true},
         {"Fvadu41", depuisLaLigne("Fvadu41"),
-         false, 0, true},
+         false, 1008, true},
         {"Fvadu40",
          [](QWidget* p) {
              SurLaLigne();
              DepuisLeRapport([p] { OuvreFenetre(QStringLiteral("Fvadu40"), p); });
          },
-         false, 0, true},
+         false, 1008, true},
         {"FvaduR",
          [](QWidget* p) {
              SurLaLigne();

@@ -11,6 +11,8 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
@@ -19,6 +21,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QStyle>
+#include <QtWidgets/QTabBar>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QTableWidget>
@@ -442,6 +445,136 @@ TEST_F(ToutesFenetres, DoubleClickGivesTheBaseSize)
         });
         EXPECT_TRUE(vue);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A list's choice as the user sees it.
+QString Choix(const QWidget* liste)
+{
+    auto* c = static_cast<const QComboBox*>(liste);
+    return QString::number(c->currentIndex()) + u'|' + c->currentText();
+}
+
+// Where a list takes its keys: the text box of a list that takes typed text.
+QWidget* Clavier(QWidget* liste)
+{
+    auto* c = qobject_cast<QComboBox*>(liste);
+    if (c && c->lineEdit())
+        return c->lineEdit();
+    return liste;
+}
+
+bool Montree(const QWidget* c, const QWidget* f)
+{
+    return c->window() == f && c->isVisibleTo(f) && c->isEnabled();
+}
+
+// The access keys an enabled command of the window takes: pressed with Alt,
+// they run it, as the user meant.
+QSet<QChar> AccesActifs(QWidget* f)
+{
+    QSet<QChar> l;
+    for (QAbstractButton* b : f->findChildren<QAbstractButton*>())
+        if (Montree(b, f))
+            l << Mnemonique(b->text());
+    for (QLabel* e : f->findChildren<QLabel*>())
+        if (Montree(e, f) && e->buddy())
+            l << Mnemonique(e->text());
+    for (QGroupBox* g : f->findChildren<QGroupBox*>())
+        if (Montree(g, f) && g->isCheckable())
+            l << Mnemonique(g->title());
+    for (QTabWidget* t : f->findChildren<QTabWidget*>())
+        for (int i = 0; i < t->count(); ++i)
+            l << Mnemonique(t->tabText(i));
+    for (QTabBar* t : f->findChildren<QTabBar*>())
+        for (int i = 0; i < t->count(); ++i)
+            l << Mnemonique(t->tabText(i));
+    for (QMenuBar* m : f->findChildren<QMenuBar*>())
+        for (QAction* a : m->actions())
+            if (a->isVisible() && a->isEnabled())
+                l << Mnemonique(a->text());
+    return l;
+}
+
+// Every drop-down list of every window (the lists whose keyboard search
+// would take a letter): a key held with Alt (an access key no enabled
+// command took) leaves its choice as it was; Escape in a list that takes
+// typed text closes the window, or first the list's open drop-down.
+TEST_F(ToutesFenetres, AltLettersNeverChangeAListAndEscapeLeavesTypedLists)
+{
+    Langue("Spanish");
+    int listes = 0;
+    for (const fenetres::Fenetre& w : fenetres::Toutes()) {
+        SCOPED_TRACE(w.nom);
+        QStringList saisissables;
+        Ouvre(w, [&](QWidget* f) {
+            f->show();
+            QApplication::processEvents();
+            QList<QWidget*> l;
+            for (QComboBox* c : f->findChildren<QComboBox*>())
+                if (Montree(c, f))
+                    l << c;
+            for (QWidget* liste : l) {
+                SCOPED_TRACE(liste->objectName().toStdString());
+                ++listes;
+                liste->setFocus();
+                const QString avant = Choix(liste);
+                const QSet<QChar> prises = AccesActifs(f);
+                for (int k = 0; k < 36; ++k) {
+                    const int touche = k < 26 ? Qt::Key_A + k : Qt::Key_0 + (k - 26);
+                    const QString texte(QChar(k < 26 ? u'a' + k : u'0' + (k - 26)));
+                    if (prises.contains(texte.front()))
+                        continue;
+                    QKeyEvent appui(QEvent::KeyPress, touche, Qt::AltModifier, texte);
+                    QApplication::sendEvent(Clavier(liste), &appui);
+                    ASSERT_EQ(Choix(liste).toStdString(), avant.toStdString()) << "Alt+" << texte.toStdString();
+                }
+                auto* c = qobject_cast<QComboBox*>(liste);
+                if (c && c->isEditable())
+                    saisissables << c->objectName();
+            }
+            // Closed as the other checks close it.
+            if (f != principale.get() && f->isVisible()) {
+                if (auto* fb = qobject_cast<FormBase*>(f))
+                    fb->Unload();
+                f->close();
+            }
+        });
+        if (!w.echap)
+            continue;
+        for (const QString& nom : saisissables)
+            for (const bool deroulee : {false, true}) {
+                SCOPED_TRACE(nom.toStdString() + (deroulee ? ", drop-down open" : ""));
+                bool fermee = false;
+                Ouvre(w, [&](QWidget* f) {
+                    f->show();
+                    QApplication::processEvents();
+                    auto* c = f->findChild<QComboBox*>(nom);
+                    ASSERT_NE(c, nullptr);
+                    c->setFocus();
+                    QPointer<QWidget> garde(f);
+                    if (deroulee && c->count() > 0) {
+                        c->showPopup();
+                        QApplication::processEvents();
+                        ASSERT_TRUE(c->view()->isVisible());
+                        QKeyEvent echap(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                        QApplication::sendEvent(c->view(), &echap);
+                        QApplication::processEvents();
+                        EXPECT_FALSE(c->view()->isVisible());
+                        ASSERT_TRUE(garde && garde->isVisible()) << "closed with its drop-down";
+                    }
+                    QKeyEvent echap(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                    QApplication::sendEvent(c->lineEdit(), &echap);
+                    QApplication::processEvents();
+                    fermee = !garde || !garde->isVisible();
+                });
+                EXPECT_TRUE(fermee);
+            }
+    }
+    EXPECT_GT(listes, 0);
 }
 
 }  // namespace

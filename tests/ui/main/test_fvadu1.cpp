@@ -236,9 +236,15 @@ TEST_F(Fvadu1Test, ShortcutsFollowTheLanguageAndTheOpenGroup)
     principale->BasculeGroupe(5);
     for (int cle = Qt::Key_A; cle <= Qt::Key_Z; ++cle)
         if (cle != Qt::Key_M && cle != Qt::Key_G && cle != Qt::Key_R && cle != Qt::Key_A &&
-            cle != Qt::Key_S && cle != Qt::Key_P && cle != Qt::Key_D && cle != Qt::Key_C && cle != Qt::Key_U)
+            cle != Qt::Key_S && cle != Qt::Key_P && cle != Qt::Key_D && cle != Qt::Key_C && cle != Qt::Key_U &&
+            cle != Qt::Key_N)
             touche(cible, cle);
-    EXPECT_TRUE(principale->GroupeOuvert[5]);  // no letter closes it
+    EXPECT_TRUE(principale->GroupeOuvert[5]);
+    // Its own letter closes it, as the other groups' letters do: Ctrl+M then
+    // goes to the main table again.
+    touche(cible, Qt::Key_N);
+    EXPECT_FALSE(principale->GroupeOuvert[5]);
+    principale->BasculeGroupe(5);
     touche(cible, Qt::Key_M);
     EXPECT_EQ(listes, 1);
     EXPECT_EQ(gModeLib, "M");

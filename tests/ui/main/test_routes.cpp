@@ -287,15 +287,29 @@ struct Attendu {
     QString puis;  // a window the route leaves open under its target, closed the same way
 };
 
-// Runs one route closed by each of its ways: prepare puts the caller on its
+// A desktop without a window manager activates the program's first window
+// while another one is open over it.
+void ActivePrincipale(FormBase* ouverte)
+{
+    FormBase* principale = FormBase::Forme(QStringLiteral("Fvadu1"));
+    ASSERT_NE(principale, nullptr);
+    QEvent activation(QEvent::WindowActivate);
+    QApplication::sendEvent(ouverte, &activation);
+    QApplication::sendEvent(principale, &activation);
+}
+
+// Runs one route closed by each of its ways, with and without the main
+// window activated while the target is open: prepare puts the caller on its
 // line (once per way), declenche takes the route; the target opens (modal or
 // not) showing what it must, and closing it gives the caller back as it was.
 void Parcourt(const std::string& route, FormBase* appelant, const QString& cible, bool modale,
               const std::function<void()>& prepare, const std::function<void()>& declenche,
               const Attendu& attendu)
 {
+    for (const bool activee : {false, true})
     for (Fermeture comment : kFermetures) {
-        SCOPED_TRACE(route + " -> " + cible.toStdString() + ", closed by " + Nom(comment));
+        SCOPED_TRACE(route + " -> " + cible.toStdString() + ", closed by " + Nom(comment) +
+                     (activee ? ", the main window activated meanwhile" : ""));
         prepare();
         const std::string avant = Vue(appelant);
         bool vue = false;
@@ -313,6 +327,8 @@ void Parcourt(const std::string& route, FormBase* appelant, const QString& cible
             }
             if (attendu.verifie)
                 attendu.verifie(f);
+            if (activee)
+                ActivePrincipale(f);
             Ferme(f, comment);
             EXPECT_TRUE(!garde || !garde->isVisible());
         };
@@ -988,6 +1004,61 @@ TEST_F(Routes, StockSheetAfterTheTastingViewerStillWorksOnItsLine)
     ASSERT_NE(livre, nullptr);
     EXPECT_TRUE(livre->Solde->text().contains(QStringLiteral(": 5 "))) << livre->Solde->text().toStdString();
     EXPECT_EQ(livre->ListView1->topLevelItemCount(), 4);
+}
+
+}  // namespace
+
+namespace {
+
+// A change made from a report row shows in the report when it comes back,
+// and the row's stock sheet names the supplier of its owner's own entry.
+TEST_F(Routes, TheReportShowsAChangeMadeFromItsRow)
+{
+    const int32_t ligne = Valeur("SELECT s.Sol_Id FROM Solde s JOIN Cru c ON c.Cru_Id = s.Cru_Id WHERE "
+                                 "s.Cli_Id = ? AND c.CruLib LIKE 'Várhegy%'",
+                                 {gCliId})
+                              .toInt();
+    ASSERT_NE(ligne, 0);
+    Fvadu5* r = Rapport("0");
+    ASSERT_NE(r, nullptr);
+    auto rangee = [&] { return Rangee(r, ligne); };
+    auto texteRangee = [&] {
+        QStringList t;
+        if (const QTreeWidgetItem* it = r->ListView1->topLevelItem(rangee()))
+            for (int k = 0; k < r->ListView1->columnCount(); ++k)
+                t << it->text(k);
+        return t.join(u'|');
+    };
+    ASSERT_GE(rangee(), 0);
+    ASSERT_TRUE(texteRangee().contains(QStringLiteral("Hungary"))) << texteRangee().toStdString();
+
+    r->ListView1_MouseMove(Centre(r, rangee()));
+    r->ListView1_MouseUp(Qt::LeftButton, Centre(r, rangee()));
+    QApplication::processEvents();
+    auto* fiche = qobject_cast<Fvadu4*>(FormBase::Forme(QStringLiteral("Fvadu41")));
+    ASSERT_NE(fiche, nullptr);
+    EXPECT_TRUE(fiche->LFou->currentText().startsWith(QStringLiteral("Friends and family")))
+        << fiche->LFou->currentText().toStdString();
+    Ferme(fiche, Fermeture::Bouton);
+    ASSERT_TRUE(r->isVisible());
+
+    r->ListView1_MouseMove(Centre(r, rangee()));
+    {
+        ui::ModalScript popup;
+        popup.window("PopMnu", [](QWidget*) {});
+        r->ListView1_MouseDown(Qt::RightButton, Centre(r, rangee()));
+    }
+    r->MPChPays->trigger();
+    QApplication::processEvents();
+    auto* f = qobject_cast<FvaduF*>(FormBase::Forme(QStringLiteral("FvaduF")));
+    ASSERT_NE(f, nullptr);
+    Choisit(f, "LNPays", QStringLiteral("Austria"));
+    ASSERT_FALSE(f->Valider->isHidden());
+    f->Valider->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(r->isVisible());
+    EXPECT_TRUE(texteRangee().contains(QStringLiteral("Austria"))) << texteRangee().toStdString();
+    EXPECT_FALSE(texteRangee().contains(QStringLiteral("Hungary")));
 }
 
 }  // namespace

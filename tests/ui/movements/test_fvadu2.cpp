@@ -263,6 +263,37 @@ TEST_F(EntreeTest, AnEntryNamingNoPlaceKeepsTheLinesOwn)
     }
 }
 
+// Racks in use, a place typed that is no rack: kept as the line's place when
+// the user does not make it a rack, and not asked about again.
+TEST_F(EntreeTest, APlaceThatIsNoRackIsKeptWhenNotMadeOne)
+{
+    gPlan = true;
+    Fvadu2& f = Ouvre();
+    ChoisitHautPradelles();
+    const int32_t ligne = LigneHP();
+    f.Qté->setText(QStringLiteral("1"));
+    f.PUA->setText(QStringLiteral("62"));
+    f.Empl->setEnabled(true);
+    f.Empl->setEditText(QStringLiteral("Fridge"));
+    {
+        ui::ModalScript s;
+        s.message(ui::vbNo, QStringLiteral("Fridge"));
+        f.Empl_LostFocus();
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(f.Empl->currentText(), QStringLiteral("Fridge"));
+    f.Empl_LostFocus();
+    EXPECT_EQ(f.Empl->currentText(), QStringLiteral("Fridge"));
+    {
+        ui::ModalScript s;
+        s.message(ui::vbNo, Lire_Lang("Fvadu21318mes"));
+        f.Enregistrer_Entree();
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(vb::Trim(SqlValeur("SELECT Empl FROM Solde WHERE Sol_Id = ?", {ligne}).toString()),
+              QStringLiteral("Fridge"));
+}
+
 TEST_F(EntreeTest, RefusedInputWritesNothing)
 {
     Fvadu2& f = Ouvre();

@@ -203,7 +203,7 @@ TEST_F(RangementTest, UnknownRackGoesThroughTheWizard)
     EXPECT_TRUE(f.PlacementFait);
     EXPECT_FALSE(QFile::exists(CheminRngmnt()));
 
-    // No: the field emptied, nothing made.
+    // No: the text kept as the line's place, nothing made.
     f.Empl->setEnabled(true);
     f.Empl->setCurrentIndex(-1);
     f.Empl->setEditText(QStringLiteral("Annex"));
@@ -212,7 +212,7 @@ TEST_F(RangementTest, UnknownRackGoesThroughTheWizard)
         s.message(ui::vbNo, QStringLiteral("Annex"));
         f.Empl_LostFocus();
     }
-    EXPECT_TRUE(f.Empl->currentText().isEmpty());
+    EXPECT_EQ(f.Empl->currentText(), QStringLiteral("Annex"));
     EXPECT_FALSE(gRngSaisie);
     EXPECT_EQ(N("SELECT count(*) FROM Rng WHERE Nom = 'Annex'"), 0);
 
