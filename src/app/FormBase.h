@@ -17,6 +17,15 @@ class QAction;
 class QKeyEvent;
 class QMouseEvent;
 
+// Screens around this one within which a kept place or size is read.
+inline constexpr int kEcransLus = 4;
+// Reads the place and size a window keeps under these keys (twips) and
+// applies them (sizes at least the minimum; the window, once shown, is kept
+// whole on the screen); a value that is no number or lies beyond a few
+// screens gives the minimum size, centred. Returns what was applied; never raises.
+QRect PlaceGardee(QWidget* w, const QString& cleHaut, const QString& cleGauche, const QString& cleH,
+                  const QString& cleW, int hauteurMin, int largeurMin);
+
 class FormBase : public QWidget {
     Q_OBJECT
 public:
