@@ -24,10 +24,23 @@ void SignalFin(int)
     [[maybe_unused]] const ssize_t n = ::write(g_tube[1], &c, 1);
 }
 
+// Asked to end: also before the event loop runs (during the start).
+bool g_finDemandee = false;
+
+// The main window closes: it saves the window places and closes the cellar.
+void FermePrincipale()
+{
+    gModifBase = QStringLiteral("0");
+    if (FormBase* principale = FormBase::Forme(QStringLiteral("Fvadu1")))
+        principale->close();
+    ui::ReleaseInstance();
+}
+
 // The Quit path without questions: open dialogs are closed, no backup is
 // offered; the windows save their places and the cellar is closed.
 void QuitteSansQuestion()
 {
+    g_finDemandee = true;
     gModifBase = QStringLiteral("0");
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible())
@@ -38,10 +51,7 @@ void QuitteSansQuestion()
             QuitteSansQuestion();
             return;
         }
-        gModifBase = QStringLiteral("0");
-        if (FormBase* principale = FormBase::Forme(QStringLiteral("Fvadu1")))
-            principale->close();
-        ui::ReleaseInstance();
+        FermePrincipale();
         QCoreApplication::quit();
     });
 }
@@ -80,6 +90,11 @@ int main(int argc, char** argv)
     try {
         if (!Main())
             return 0;
+        if (g_finDemandee) {
+            // The end came during the start: the loop would not see it.
+            FermePrincipale();
+            return 0;
+        }
     } catch (const std::exception& e) {
         // Nothing to go on with: the start itself failed.
         RapportInattendu(e, QStringLiteral("Vadu1"), QStringLiteral("Main"));

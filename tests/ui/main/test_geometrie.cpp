@@ -13,6 +13,7 @@
 #include "app/FormBase.h"
 #include "app/MVadu1.h"
 #include "db/Connexion.h"
+#include "db/Ouverture.h"
 #include "db/Setting.h"
 #include "db/access/Solde.h"
 #include "labels/FvaduH.h"
@@ -41,8 +42,18 @@ protected:
         gSolIdSel = gSolId = gSolde.Sol_Id = ligne;
         Solde_FindById(gSolde);
     }
+    // The main window closes the cellar as it goes: opened again.
+    void Rouvre()
+    {
+        if (gBaseOuverte != 0)
+            return;
+        gFicPath = gFicOuvert;
+        Ouvrir_Base();
+        ASSERT_EQ(gBaseOuverte, -1);
+    }
     QStringList Cles()
     {
+        Rouvre();
         QStringList c;
         for (const QVariantList& r : gCnx->Query(QStringLiteral("SELECT trim(SetCle) FROM main.Setting")))
             c << r.value(0).toString();
@@ -62,6 +73,7 @@ TEST_F(GeometrieTest, EveryWindowOpensWholeWhateverItsStoredPlaceAndSize)
         {"FvaduH", [] { return new FvaduH; }},   {"Fvadu3", [] { return new Fvadu3; }},
         {"Fvadu32", [] { return new Fvadu32; }},
     };
+    constexpr int kCadre = 4;
     const QRect ecran = QGuiApplication::primaryScreen()->availableGeometry();
     const QString pleinL = QString::number(ui::ScreenWidthTwips());
     const QString pleinH = QString::number(ui::ScreenHeightTwips());
@@ -87,6 +99,7 @@ TEST_F(GeometrieTest, EveryWindowOpensWholeWhateverItsStoredPlaceAndSize)
         for (const QString& valeur : {QStringLiteral("1e10"), QStringLiteral("-1e10"), QStringLiteral("abc"),
                                       QString(), QStringLiteral("0"), QStringLiteral("screen")}) {
             SCOPED_TRACE(valeur.toStdString());
+            Rouvre();
             for (const QString& c : cles) {
                 const bool horizontal = c.endsWith(u"Left") || c.endsWith(u"W") || c.endsWith(u"Width");
                 Setting_Save(gSetting, c, valeur == u"screen" ? (horizontal ? pleinL : pleinH) : valeur);
@@ -98,16 +111,20 @@ TEST_F(GeometrieTest, EveryWindowOpensWholeWhateverItsStoredPlaceAndSize)
             QApplication::processEvents();
             EXPECT_GT(w->width(), 0);
             EXPECT_GT(w->height(), 0);
-            if (valeur != u"0" && valeur != u"screen")
+            if (valeur != u"0" && valeur != u"screen") {
                 EXPECT_EQ(w->size(), taille);
-            // Whole on the screen, as far as its size lets it.
-            EXPECT_GE(w->x(), ecran.left());
-            EXPECT_GE(w->y(), ecran.top());
-            if (w->width() <= ecran.width())
-                EXPECT_LE(w->x() + w->width(), ecran.right() + 1);
+            }
+            // Whole on the screen, as far as its size lets it (the main window's
+            // frame may stand a few pixels out).
+            EXPECT_GE(w->x(), ecran.left() - kCadre);
+            EXPECT_GE(w->y(), ecran.top() - kCadre);
+            if (w->width() <= ecran.width()) {
+                EXPECT_LE(w->x() + w->width(), ecran.right() + 1 + kCadre);
+            }
             w->Unload();
         }
         // Back to sensible values for the next window.
+        Rouvre();
         for (const QString& c : cles)
             gCnx->Execute(QStringLiteral("DELETE FROM main.Setting WHERE trim(SetCle) = ?"), {c});
         gEtatSetting.Rs->Requery();
