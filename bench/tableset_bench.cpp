@@ -88,6 +88,13 @@ int main(int argc, char** argv)
             if (c.verdict != ControleCave::Verdict::Saine)
                 std::fprintf(stderr, "the check refuses the file: %s\n", qUtf8Printable(c.detail));
         }
+        // The same file unchanged since: its schema only.
+        double schema = 1e300;
+        for (int i = 0; i < 3; ++i) {
+            const auto t0 = std::chrono::steady_clock::now();
+            ControleLaCave(fichier, false);
+            schema = std::min(schema, ms(t0));
+        }
 
         // Raw: the row ids of every table in the order of its recordset.
         const char* requetes[] = {
@@ -141,7 +148,8 @@ int main(int argc, char** argv)
         sqlite3_close(db);
         std::printf("first opening (connection and table set)              %8.2f ms\n", premiere);
         std::printf("connection (front database, links, password check)   %8.2f ms\n", connexion);
-        std::printf("check of the file before its tables (ControleLaCave)  %8.2f ms\n", controle);
+        std::printf("check of the file before its tables (ControleLaCave)  %8.2f ms, unchanged since %8.2f ms\n",
+                    controle, schema);
         std::printf(
             "Ouvrir_Tables (owner %d, %d entries)   ours %8.2f ms   raw row ids %8.2f ms (%lld rows)   "
             "ratio %5.2f\n",

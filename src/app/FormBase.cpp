@@ -151,14 +151,14 @@ QRect PlaceGardee(QWidget* w, const QString& cleHaut, const QString& cleGauche, 
     const int ecranL = ui::ScreenWidthTwips();
     const int ecranH = ui::ScreenHeightTwips();
     // A place from a larger screen is brought onto this one when the window
-    // shows; beyond a few screens it is no place at all.
-    auto lit = [](const QString& cle, int defaut, int min, int max) {
-        return Setting_LitEntier(gSetting, cle, defaut, min, max);
+    // shows; beyond any screen it is no place at all.
+    auto lit = [](const QString& cle, int defaut, int min) {
+        return Setting_LitEntier(gSetting, cle, defaut, min, kPlaceMaxTw);
     };
-    const auto haut = lit(cleHaut, ui::WindowTopTw(w), -kEcransLus * ecranH, kEcransLus * ecranH);
-    const auto gauche = lit(cleGauche, ui::WindowLeftTw(w), -kEcransLus * ecranL, kEcransLus * ecranL);
-    const auto hauteur = lit(cleH, hauteurMin, 0, kEcransLus * ecranH);
-    const auto largeur = lit(cleW, largeurMin, 0, kEcransLus * ecranL);
+    const auto haut = lit(cleHaut, ui::WindowTopTw(w), -kPlaceMaxTw);
+    const auto gauche = lit(cleGauche, ui::WindowLeftTw(w), -kPlaceMaxTw);
+    const auto hauteur = lit(cleH, hauteurMin, 0);
+    const auto largeur = lit(cleW, largeurMin, 0);
     const QRect r = haut && gauche && hauteur && largeur
                         ? QRect(std::max(0, *gauche), std::max(0, *haut), std::max(largeurMin, *largeur),
                                 std::max(hauteurMin, *hauteur))

@@ -28,6 +28,7 @@
 #include "db/access/Sortie.h"
 #include "db/access/Titre.h"
 #include "db/access/TypFou.h"
+#include "platform/settings/Settings.h"
 #include "platform/ui/Fin.h"
 #include "platform/ui/Modal.h"
 #include "platform/vb/Error.h"
@@ -144,7 +145,6 @@ bool AjouteeALOuverture(const QString& table, const QString& colonne)
     return table == QLatin1String("Cru") && colonne == QLatin1String("Eff_Chk");
 }
 
-
 // Removes the triggers after the safety copy beside the file; false, the
 // failure reported, when either cannot be done.
 bool RetireDeclencheurs(const QString& chemin, const QStringList& declencheurs)
@@ -192,14 +192,37 @@ QString RefaitIndex(const QString& chemin, const std::vector<ControleCave::Index
     return {};
 }
 
+// What tells a file unchanged since it was read whole: its place, size and
+// time, and the change counters the engine keeps in its header.
+QString Empreinte(const QString& chemin)
+{
+    const QFileInfo fi(chemin);
+    QFile f(chemin);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray entete = f.read(100);
+    if (entete.size() < 100)
+        return {};
+    return QStringLiteral("%1 %2 %3 %4 %5")
+        .arg(fi.canonicalFilePath())
+        .arg(fi.size())
+        .arg(fi.lastModified().toMSecsSinceEpoch())
+        .arg(QString::fromLatin1(entete.mid(24, 4).toHex()), QString::fromLatin1(entete.mid(92, 4).toHex()));
+}
+
+// The last file found sound when read whole (registry key).
+const QString kCaveLue = QStringLiteral("CaveLue");
+
 // The check of a cellar before its tables are read, with the user's answer for
 // foreign triggers; false with the key and detail of the message to show (no
 // key: the user was told already).
 bool CaveDeConfiance(const QString& chemin, QString& cle, QString& detail)
 {
     ControleCave c;
+    const QString empreinte = Empreinte(chemin);
+    const bool complet = empreinte.isEmpty() || settings::Get(kCaveLue) != empreinte;
     try {
-        c = ControleLaCave(chemin);
+        c = ControleLaCave(chemin, complet);
     } catch (const vb::Error& e) {
         c.verdict = ControleCave::Verdict::Endommagee;
         c.detail = TexteCave("0982mes", e.description);
@@ -239,12 +262,15 @@ bool CaveDeConfiance(const QString& chemin, QString& cle, QString& detail)
             return false;
         }
     }
+    // Read whole and found sound as it stands: not read whole again while it stays so.
+    if (complet && c.declencheurs.isEmpty() && c.indexManquants.empty() && !empreinte.isEmpty())
+        settings::Save(kCaveLue, empreinte);
     return true;
 }
 
 }  // namespace
 
-ControleCave ControleLaCave(const QString& chemin)
+ControleCave ControleLaCave(const QString& chemin, bool complet)
 {
     ControleCave r;
     adodb::FileInspector f(chemin);
@@ -350,6 +376,8 @@ ControleCave ControleLaCave(const QString& chemin)
             }
         }
 
+        if (!complet)
+            return r;
         const auto controle = f.Query(QStringLiteral("PRAGMA quick_check(1)"));
         const QString verdict = controle.empty() ? QString() : controle.front().value(0).toString();
         if (verdict != QLatin1String("ok"))

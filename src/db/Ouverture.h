@@ -38,8 +38,9 @@ struct ControleCave {
 // anything stored in it, in bounded time and memory: each table of the
 // program it holds is a table with its columns and types, the file passes
 // quick_check, numbers hold numbers, and no view is there. Raises when the
-// file cannot be read at all.
-ControleCave ControleLaCave(const QString& chemin);
+// file cannot be read at all. Without `complet`, the reading of every page
+// (quick_check, numbers) is left out: for a file unchanged since it passed.
+ControleCave ControleLaCave(const QString& chemin, bool complet = true);
 // Changes to the file cannot be saved: it is write-protected, or it or its
 // folder is not writable by this user.
 bool EnLectureSeule(const QString& chemin);

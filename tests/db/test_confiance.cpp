@@ -241,6 +241,22 @@ TEST_F(ConfianceTest, AMissingIndexOfTheProgramIsMadeAgainAndDuplicatesRefuseThe
     EXPECT_EQ(testsupport::fileHash(fichier), avant);
 }
 
+TEST_F(ConfianceTest, AFileChangedSinceItsLastWholeReadingIsReadWholeAgain)
+{
+    // Opened once: found sound.
+    gFicPath = fichier;
+    Ouvrir_Base();
+    ASSERT_EQ(gBaseOuverte, -1);
+    DB_Close();
+    // Another program writes a text where a quantity belongs.
+    Modifie(fichier, "UPDATE Solde SET QtéCnt = 'abc' WHERE rowid = (SELECT min(rowid) FROM Solde)");
+    ui::ModalScript script;
+    script.message(ui::vbOK, "the column Solde.QtéCnt holds a value that is not a number");
+    gFicPath = fichier;
+    Ouvrir_Base();
+    EXPECT_EQ(gBaseOuverte, 0);
+}
+
 TEST_F(ConfianceTest, DamagedPagesAreRefused)
 {
     // Bytes written over the middle of the file, past its first page.

@@ -107,17 +107,17 @@ void DialogueMvt::Form_Load()
     m_ControlPos.Init(this);
     for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         m_ControlPos.AddProp(w);
-    // Places and sizes within a few screens; anything else gives the design size, centred.
+    // Places and sizes of any screen; anything else gives the design size, centred.
     const int ecranL = ui::ScreenWidthTwips();
     const int ecranH = ui::ScreenHeightTwips();
-    auto lit = [this](const char* s, int defaut, int min, int max) {
-        return Setting_LitEntier(gSetting, cle(s), defaut, min, std::max(max, min));
+    auto lit = [this](const char* s, int defaut, int min) {
+        return Setting_LitEntier(gSetting, cle(s), defaut, min, kPlaceMaxTw);
     };
-    const auto haut = lit("Top", ui::WindowTopTw(this), -kEcransLus * ecranH, kEcransLus * ecranH);
-    const auto gauche = lit("Left", ui::WindowLeftTw(this), -kEcransLus * ecranL, kEcransLus * ecranL);
+    const auto haut = lit("Top", ui::WindowTopTw(this), -kPlaceMaxTw);
+    const auto gauche = lit("Left", ui::WindowLeftTw(this), -kPlaceMaxTw);
     // A window of no size cannot be seen nor taken.
-    const auto largeur = lit("W", m_cadre.largeur, 1, kEcransLus * ecranL);
-    const auto hauteur = lit("H", m_cadre.hauteur, 1, kEcransLus * ecranH);
+    const auto largeur = lit("W", m_cadre.largeur, 1);
+    const auto hauteur = lit("H", m_cadre.hauteur, 1);
     const bool lus = haut && gauche && largeur && hauteur;
     const QRect g = lus ? GeometrieLue(m_cadre, *haut, *gauche, *largeur, *hauteur)
                         : QRect((ecranL - m_cadre.largeur) / 2, (ecranH - m_cadre.hauteur) / 2, m_cadre.largeur,
