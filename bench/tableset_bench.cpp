@@ -13,6 +13,7 @@
 #include "app/MVadu1.h"
 #include "app/Selection.h"
 #include "db/Connexion.h"
+#include "db/Ouverture.h"
 #include "db/Setting.h"
 #include "db/TableSet.h"
 #include "db/access/Entree.h"
@@ -78,6 +79,22 @@ int main(int argc, char** argv)
                 premiere = ms(t0);
         }
         const long apres = rssKb("VmRSS:");
+        // The check of the file that comes before its tables are read.
+        double controle = 1e300;
+        for (int i = 0; i < 3; ++i) {
+            const auto t0 = std::chrono::steady_clock::now();
+            const ControleCave c = ControleLaCave(fichier);
+            controle = std::min(controle, ms(t0));
+            if (c.verdict != ControleCave::Verdict::Saine)
+                std::fprintf(stderr, "the check refuses the file: %s\n", qUtf8Printable(c.detail));
+        }
+        // The same file unchanged since: its schema only.
+        double schema = 1e300;
+        for (int i = 0; i < 3; ++i) {
+            const auto t0 = std::chrono::steady_clock::now();
+            ControleLaCave(fichier, false);
+            schema = std::min(schema, ms(t0));
+        }
 
         // Raw: the row ids of every table in the order of its recordset.
         const char* requetes[] = {
@@ -131,6 +148,8 @@ int main(int argc, char** argv)
         sqlite3_close(db);
         std::printf("first opening (connection and table set)              %8.2f ms\n", premiere);
         std::printf("connection (front database, links, password check)   %8.2f ms\n", connexion);
+        std::printf("check of the file before its tables (ControleLaCave)  %8.2f ms, unchanged since %8.2f ms\n",
+                    controle, schema);
         std::printf(
             "Ouvrir_Tables (owner %d, %d entries)   ours %8.2f ms   raw row ids %8.2f ms (%lld rows)   "
             "ratio %5.2f\n",

@@ -204,19 +204,35 @@ void FormBase::MontreFenetreDessous()
         montre(gPile[0]);
 }
 
+QRect PlaceGardee(QWidget* w, const QString& cleHaut, const QString& cleGauche, const QString& cleH,
+                  const QString& cleW, int hauteurMin, int largeurMin)
+{
+    const int ecranL = ui::ScreenWidthTwips();
+    const int ecranH = ui::ScreenHeightTwips();
+    // A place from a larger screen is brought onto this one when the window
+    // shows; beyond any screen it is no place at all.
+    auto lit = [](const QString& cle, int defaut, int min) {
+        return Setting_LitEntier(gSetting, cle, defaut, min, kPlaceMaxTw);
+    };
+    const auto haut = lit(cleHaut, ui::WindowTopTw(w), -kPlaceMaxTw);
+    const auto gauche = lit(cleGauche, ui::WindowLeftTw(w), -kPlaceMaxTw);
+    const auto hauteur = lit(cleH, hauteurMin, 0);
+    const auto largeur = lit(cleW, largeurMin, 0);
+    const QRect r = haut && gauche && hauteur && largeur
+                        ? QRect(std::max(0, *gauche), std::max(0, *haut), std::max(largeurMin, *largeur),
+                                std::max(hauteurMin, *hauteur))
+                        : QRect((ecranL - largeurMin) / 2, (ecranH - hauteurMin) / 2, largeurMin, hauteurMin);
+    ui::SetWindowSizeTw(w, r.width(), r.height());
+    ui::MoveWindowTw(w, r.left(), r.top());
+    return r;
+}
+
 void FormBase::ChargeGeometrie(int hauteurMin, int largeurMin, const char* cleH, const char* cleW)
 {
-    auto lit = [](const QString& cle, int defaut) {
-        return vb::CLng(vb::Val(Setting_Get(gSetting, cle, QString::number(defaut))));
-    };
     const QString pos = m_clePosition.isEmpty() ? nom() : m_clePosition;
-    const int haut = qMax(0, lit(pos + QLatin1String(m_cleTop), ui::WindowTopTw(this)));
-    const int gauche = qMax(0, lit(pos + QLatin1String(m_cleLeft), ui::WindowLeftTw(this)));
     const QString taille = m_cleTaille.isEmpty() ? nom() : m_cleTaille;
-    const int hauteur = qMax(hauteurMin, lit(taille + QLatin1String(cleH), hauteurMin));
-    const int largeur = qMax(largeurMin, lit(taille + QLatin1String(cleW), largeurMin));
-    ui::SetWindowSizeTw(this, largeur, hauteur);
-    ui::MoveWindowTw(this, gauche, haut);
+    PlaceGardee(this, pos + QLatin1String(m_cleTop), pos + QLatin1String(m_cleLeft), taille + QLatin1String(cleH),
+                taille + QLatin1String(cleW), hauteurMin, largeurMin);
 }
 
 void FormBase::SauveGeometrie(const char* cleH, const char* cleW)

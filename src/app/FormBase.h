@@ -17,6 +17,16 @@ class QAction;
 class QKeyEvent;
 class QMouseEvent;
 
+// The largest place or size kept that is read, in twips (100,000 pixels: no
+// desktop is that large); beyond, it is no place at all.
+inline constexpr int kPlaceMaxTw = 1'500'000;
+// Reads the place and size a window keeps under these keys (twips) and
+// applies them (sizes at least the minimum; the window, once shown, is kept
+// whole on the screen); a value that is no number or lies beyond
+// kPlaceMaxTw gives the minimum size, centred. Returns what was applied; never raises.
+QRect PlaceGardee(QWidget* w, const QString& cleHaut, const QString& cleGauche, const QString& cleH,
+                  const QString& cleW, int hauteurMin, int largeurMin);
+
 class FormBase : public QWidget {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #include "app/Langue.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
@@ -58,6 +59,8 @@ QString Lire_Lang(const QString& cle, std::initializer_list<Paire> paires)
                 return QStringLiteral(" ");
             }
             if (gRapportCleManquante) {
+                // The first one of a file is shown; the others go to the log.
+                static QSet<QString> montres;
                 QString m;
                 if (gModeDev)
                     m = QStringLiteral("Il manque ") + clef +
@@ -65,7 +68,12 @@ QString Lire_Lang(const QString& cle, std::initializer_list<Paire> paires)
                 else
                     m = QStringLiteral("Missing ") + clef + QStringLiteral(" in LANG file\r\nForm = ") +
                         section + QStringLiteral(". Please send it to Author.\r\nYou can modify LANG file.");
-                AffMessage(m);
+                if (montres.contains(gFicLang)) {
+                    qWarning("%s", qUtf8Printable(QString(m).replace(QLatin1String("\r\n"), QLatin1String(" "))));
+                } else {
+                    montres.insert(gFicLang);
+                    AffMessage(m);
+                }
             }
             return QStringLiteral(" ");
         }
@@ -75,28 +83,53 @@ QString Lire_Lang(const QString& cle, std::initializer_list<Paire> paires)
     }
 }
 
-bool FichierLangueUtilisable(const QString& chemin)
+namespace {
+
+// Keys with a value in the section of the main window, the first one shown.
+int ClesPrincipale(const QString& chemin)
 {
-    // The answer for a file as it last was: looked up again when it changes.
+    // The answer for a file as it last was: counted again when it changes.
     static QHash<QString, std::pair<QDateTime, qint64>> vus;
-    static QHash<QString, bool> reponses;
+    static QHash<QString, int> comptes;
     const QFileInfo fi(chemin);
     const std::pair<QDateTime, qint64> etat{fi.lastModified(), fi.exists() ? fi.size() : -1};
-    if (vus.value(chemin) == etat && reponses.contains(chemin))
-        return reponses.value(chemin);
-    bool utilisable = false;
+    if (vus.value(chemin) == etat && comptes.contains(chemin))
+        return comptes.value(chemin);
+    int n = 0;
     QFile f(chemin);
     if (f.open(QIODevice::ReadOnly)) {
-        while (!f.atEnd() && !utilisable) {
+        bool dedans = false;
+        while (!f.atEnd()) {
             const QByteArray ligne = f.readLine(4096).trimmed();
+            if (ligne.startsWith('[')) {
+                dedans = ligne.compare("[Fvadu1]", Qt::CaseInsensitive) == 0;
+                continue;
+            }
             const qsizetype egal = ligne.indexOf('=');
-            utilisable = egal > 0 && !ligne.startsWith(';') && !ligne.startsWith('[') &&
-                         !ligne.mid(egal + 1).trimmed().isEmpty();
+            if (dedans && egal > 0 && !ligne.startsWith(';') && !ligne.mid(egal + 1).trimmed().isEmpty())
+                ++n;
         }
     }
     vus.insert(chemin, etat);
-    reponses.insert(chemin, utilisable);
-    return utilisable;
+    comptes.insert(chemin, n);
+    return n;
+}
+
+}  // namespace
+
+bool FichierLangueUtilisable(const QString& chemin)
+{
+    // Most of the main window's texts, measured against the fullest language
+    // file of the same folder: a file holding a few keys would show blank
+    // captions and a report for each missing one.
+    const int n = ClesPrincipale(chemin);
+    if (n == 0)
+        return false;
+    const QFileInfo fi(chemin);
+    int plein = n;
+    for (const QFileInfo& autre : fi.absoluteDir().entryInfoList({QStringLiteral("*.lang")}, QDir::Files))
+        plein = std::max(plein, ClesPrincipale(autre.absoluteFilePath()));
+    return 2 * n >= plein;
 }
 
 void SignaleFichierLangue(const QString& chemin)

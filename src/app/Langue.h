@@ -26,7 +26,8 @@ bool LangBool(const QString& texte);
 // Missing keys are reported once the splash window has loaded.
 extern bool gRapportCleManquante;
 
-// Whether a language file holds texts: it can be read and has a key with a value.
+// Whether a language file holds texts: at least half as many texts of the
+// main window as the fullest language file of its folder.
 bool FichierLangueUtilisable(const QString& chemin);
 // Tells once that a language file is missing or empty (in the resource
 // table's words, with its path); its missing keys are then not reported one

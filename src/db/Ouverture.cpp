@@ -3,6 +3,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QHash>
 #include <optional>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include "app/Selection.h"
 #include "db/Connexion.h"
 #include "db/Sauvegarde.h"
+#include "db/Schema.h"
 #include "db/Setting.h"
 #include "db/TableSet.h"
 #include "db/access/Art.h"
@@ -26,6 +28,7 @@
 #include "db/access/Sortie.h"
 #include "db/access/Titre.h"
 #include "db/access/TypFou.h"
+#include "platform/settings/Settings.h"
 #include "platform/ui/Fin.h"
 #include "platform/ui/Modal.h"
 #include "platform/vb/Error.h"
@@ -106,6 +109,308 @@ void RapporteCreation(const std::exception& e, const QString& procedure, const Q
 
 }  // namespace
 
+namespace {
+
+QString Ident(const QString& nom)
+{
+    return u'"' + QString(nom).replace(u'"', QLatin1String("\"\"")) + u'"';
+}
+
+bool EstNombre(adodb::DataType t)
+{
+    switch (t) {
+    case adodb::adInteger:
+    case adodb::adSmallInt:
+    case adodb::adUnsignedTinyInt:
+    case adodb::adSingle:
+    case adodb::adDouble:
+    case adodb::adCurrency:
+    case adodb::adDate:
+    case adodb::adBoolean:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString TexteCave(const char* cle, const QString& un, const QString& deux = {})
+{
+    return Lire_Lang(QStringLiteral("MVadu1") + QLatin1String(cle),
+                     {{QStringLiteral("|1"), un}, {QStringLiteral("|2"), deux}});
+}
+
+// A column a file may lack: the opening adds it.
+bool AjouteeALOuverture(const QString& table, const QString& colonne)
+{
+    return table == QLatin1String("Cru") && colonne == QLatin1String("Eff_Chk");
+}
+
+// Removes the triggers after the safety copy beside the file; false, the
+// failure reported, when either cannot be done.
+bool RetireDeclencheurs(const QString& chemin, const QStringList& declencheurs)
+{
+    if (!DB_Backup(chemin, false))
+        return false;
+    try {
+        adodb::Connection cnx;
+        cnx.Open(chemin);
+        cnx.BeginTrans();
+        for (const QString& d : declencheurs)
+            cnx.Execute(QStringLiteral("DROP TRIGGER IF EXISTS main.") + Ident(d));
+        cnx.CommitTrans();
+    } catch (const std::exception& e) {
+        Rapport_Erreur(e, QStringLiteral("Vadu1"), QStringLiteral("Ouvrir_Base"), chemin, QString(),
+                       QStringLiteral("TrtErr"), 0, QStringLiteral("Triggers"));
+        return false;
+    }
+    return true;
+}
+
+// Makes the program's missing indexes again; the sentence of the first that
+// cannot be made (duplicate rows), nothing made then.
+QString RefaitIndex(const QString& chemin, const std::vector<ControleCave::Index>& index)
+{
+    adodb::Connection cnx;
+    cnx.Open(chemin);
+    adodb::Catalog cat;
+    cat.SetActiveConnection(&cnx);
+    cnx.BeginTrans();
+    for (const ControleCave::Index& i : index) {
+        adodb::IndexSpec spec;
+        spec.name = i.nom;
+        spec.columns = i.colonnes;
+        spec.unique = i.unique;
+        spec.primaryKey = i.primaire;
+        try {
+            cat.AppendIndex(i.table, spec);
+        } catch (const vb::Error& e) {
+            cnx.RollbackTrans();
+            return TexteCave("0984mes", i.nom, e.description);
+        }
+    }
+    cnx.CommitTrans();
+    return {};
+}
+
+// What tells a file unchanged since it was read whole: its place, size and
+// time, and the change counters the engine keeps in its header.
+QString Empreinte(const QString& chemin)
+{
+    const QFileInfo fi(chemin);
+    QFile f(chemin);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray entete = f.read(100);
+    if (entete.size() < 100)
+        return {};
+    return QStringLiteral("%1 %2 %3 %4 %5")
+        .arg(fi.canonicalFilePath())
+        .arg(fi.size())
+        .arg(fi.lastModified().toMSecsSinceEpoch())
+        .arg(QString::fromLatin1(entete.mid(24, 4).toHex()), QString::fromLatin1(entete.mid(92, 4).toHex()));
+}
+
+// The last file found sound when read whole (registry key).
+const QString kCaveLue = QStringLiteral("CaveLue");
+
+// The check of a cellar before its tables are read, with the user's answer for
+// foreign triggers; false with the key and detail of the message to show (no
+// key: the user was told already).
+bool CaveDeConfiance(const QString& chemin, QString& cle, QString& detail)
+{
+    ControleCave c;
+    const QString empreinte = Empreinte(chemin);
+    const bool complet = empreinte.isEmpty() || settings::Get(kCaveLue) != empreinte;
+    try {
+        c = ControleLaCave(chemin, complet);
+    } catch (const vb::Error& e) {
+        c.verdict = ControleCave::Verdict::Endommagee;
+        c.detail = TexteCave("0982mes", e.description);
+    }
+    cle.clear();
+    detail = c.detail;
+    if (c.verdict == ControleCave::Verdict::Etrangere) {
+        cle = QStringLiteral("MVadu10970mes");
+        return false;
+    }
+    if (c.verdict == ControleCave::Verdict::Endommagee) {
+        cle = QStringLiteral("MVadu10968mes");
+        return false;
+    }
+    const bool lectureSeule = EnLectureSeule(chemin);
+    if (!c.declencheurs.isEmpty()) {
+        if (lectureSeule) {
+            cle = QStringLiteral("MVadu10970mes");
+            detail = c.declencheurs.join(QStringLiteral(", "));
+            return false;
+        }
+        const int pointeur = ui::MousePointer();
+        ui::SetMousePointer(0);
+        const int reponse = AffMessage(
+            Lire_Lang(QStringLiteral("MVadu10972mes"), {{QStringLiteral("|1"), chemin},
+                                                        {QStringLiteral("|2"), c.declencheurs.join(QStringLiteral(", "))},
+                                                        {QStringLiteral("|3"), chemin + QStringLiteral(".bak")}}),
+            ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2);
+        ui::SetMousePointer(pointeur);
+        if (reponse != ui::vbYes || !RetireDeclencheurs(chemin, c.declencheurs))
+            return false;
+    }
+    if (!c.indexManquants.empty() && !lectureSeule) {
+        detail = RefaitIndex(chemin, c.indexManquants);
+        if (!detail.isEmpty()) {
+            cle = QStringLiteral("MVadu10968mes");
+            return false;
+        }
+    }
+    // Read whole and found sound as it stands: not read whole again while it stays so.
+    if (complet && c.declencheurs.isEmpty() && c.indexManquants.empty() && !empreinte.isEmpty())
+        settings::Save(kCaveLue, empreinte);
+    return true;
+}
+
+}  // namespace
+
+ControleCave ControleLaCave(const QString& chemin, bool complet)
+{
+    ControleCave r;
+    adodb::FileInspector f(chemin);
+    auto endommagee = [&r](const QString& detail) {
+        r.verdict = ControleCave::Verdict::Endommagee;
+        r.detail = detail;
+        return r;
+    };
+    try {
+        // Names of the file, any letter case, as the engine resolves them.
+        QHash<QString, std::pair<QString, QString>> objets;  // lower name -> type, stored name
+        QStringList vues;
+        for (const QVariantList& o :
+             f.Query(QStringLiteral("SELECT type, name FROM sqlite_schema WHERE name NOT LIKE 'sqlite\\_%' "
+                                    "ESCAPE '\\' ORDER BY rowid"))) {
+            const QString type = o.value(0).toString();
+            const QString nom = o.value(1).toString();
+            objets.insert(nom.toLower(), {type, nom});
+            if (type == QLatin1String("view"))
+                vues << nom;
+            else if (type == QLatin1String("trigger"))
+                r.declencheurs << nom;
+        }
+        if (!vues.isEmpty()) {
+            r.verdict = ControleCave::Verdict::Etrangere;
+            r.detail = vues.join(QStringLiteral(", "));
+            return r;
+        }
+        const bool meta = objets.value(QString::fromLatin1(adodb::kMetaTable).toLower()).first ==
+                          QLatin1String("table");
+        struct Nombres {
+            QString table;
+            QStringList colonnes;
+        };
+        std::vector<Nombres> nombres;
+        for (const db::TableDef& t : db::tableDefs()) {
+            if (t.frontTable)
+                continue;
+            const auto objet = objets.constFind(t.name.toLower());
+            // A missing table is made or reported as the tables open.
+            if (objet == objets.cend())
+                continue;
+            if (objet->first != QLatin1String("table"))
+                return endommagee(TexteCave("0974mes", t.name));
+            const auto colonnes =
+                f.Query(QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?)"),
+                        {objet->second});
+            Nombres n{objet->second, {}};
+            for (const db::ColumnDef& c : t.columns) {
+                const QVariantList* trouvee = nullptr;
+                for (const QVariantList& col : colonnes)
+                    if (col.value(0).toString().compare(c.name, Qt::CaseInsensitive) == 0)
+                        trouvee = &col;
+                const QString nom = t.name + u'.' + c.name;
+                if (!trouvee) {
+                    if (AjouteeALOuverture(t.name, c.name))
+                        continue;
+                    return endommagee(TexteCave("0976mes", nom));
+                }
+                adodb::ColumnSpec lue;
+                const QString declaree = trouvee->value(1).toString();
+                adodb::TypeOfDeclared(declaree, lue);
+                const bool largeur = c.type == adodb::adVarWChar && lue.size < c.size;
+                // The row id is the table's rowid: the recordsets find rows by it.
+                const bool ligne = c.autoIncrement && trouvee->value(4).toInt() != 1;
+                if (lue.type != c.type || largeur || ligne)
+                    return endommagee(TexteCave("0978mes", nom, declaree));
+                if (EstNombre(c.type))
+                    n.colonnes << trouvee->value(0).toString();
+            }
+            for (const QVariantList& col : colonnes) {
+                // A column the program does not write must take a value by itself.
+                if (t.columnIndex(col.value(0).toString()) < 0 && col.value(2).toInt() != 0 &&
+                    col.value(3).isNull() && col.value(4).toInt() == 0)
+                    return endommagee(TexteCave("0986mes", t.name + u'.' + col.value(0).toString()));
+            }
+            if (!n.colonnes.isEmpty())
+                nombres.push_back(std::move(n));
+
+            auto ajouteIndex = [&](const QString& nom, const QStringList& cols, bool unique, bool primaire) {
+                if (objets.contains(nom.toLower()))
+                    return;
+                bool pkConnu = false;
+                if (primaire && meta)
+                    pkConnu = !f.Query(QStringLiteral("SELECT 1 FROM %1 WHERE Kind = 'PK' AND TableName = ? "
+                                                      "COLLATE NOCASE")
+                                           .arg(Ident(QString::fromLatin1(adodb::kMetaTable))),
+                                       {t.name})
+                                   .empty();
+                r.indexManquants.push_back({objet->second, nom, cols, unique, primaire && !pkConnu});
+            };
+            for (const db::IndexDef& i : t.indexes)
+                ajouteIndex(i.name, i.columns, true, i.primaryKey);
+            // A key's own index, made with it when no index of the table leads with its column.
+            for (const db::KeyDef& k : db::keyDefs()) {
+                if (k.table != t.name)
+                    continue;
+                bool menee = false;
+                for (const db::IndexDef& i : t.indexes)
+                    menee = menee || i.columns.value(0).compare(k.column, Qt::CaseInsensitive) == 0;
+                if (!menee)
+                    ajouteIndex(k.name, {k.column}, false, false);
+            }
+        }
+
+        if (!complet)
+            return r;
+        const auto controle = f.Query(QStringLiteral("PRAGMA quick_check(1)"));
+        const QString verdict = controle.empty() ? QString() : controle.front().value(0).toString();
+        if (verdict != QLatin1String("ok"))
+            return endommagee(TexteCave("0982mes", verdict));
+
+        // A number column holding a text or nothing would be read as 0 and written over.
+        for (const Nombres& n : nombres) {
+            QStringList types;
+            QStringList faux;
+            for (const QString& c : n.colonnes) {
+                types << QStringLiteral("typeof(%1)").arg(Ident(c));
+                faux << QStringLiteral("typeof(%1) NOT IN ('integer', 'real')").arg(Ident(c));
+            }
+            const auto lignes =
+                f.Query(QStringLiteral("SELECT rowid, %1 FROM %2 WHERE %3 LIMIT 1")
+                            .arg(types.join(u','), Ident(n.table), faux.join(QStringLiteral(" OR "))));
+            if (lignes.empty())
+                continue;
+            const QVariantList& l = lignes.front();
+            for (int i = 0; i < n.colonnes.size(); ++i) {
+                const QString type = l.value(i + 1).toString();
+                if (type != QLatin1String("integer") && type != QLatin1String("real"))
+                    return endommagee(
+                        TexteCave("0980mes", n.table + u'.' + n.colonnes[i], l.value(0).toString()));
+            }
+        }
+    } catch (const vb::Error& e) {
+        // A file whose schema or pages cannot be read, or too much work to read them.
+        return endommagee(TexteCave("0982mes", e.description));
+    }
+    return r;
+}
+
 void Ouvrir_Base()
 {
     const QString section = strFormTrt;
@@ -113,6 +418,7 @@ void Ouvrir_Base()
     // What to tell the user once the hourglass is gone.
     enum class Avis { Aucun, Manquant, Refuse, LectureSeule, Sauvegarde } avis = Avis::Aucun;
     QString cleAvis;
+    QString detailAvis;
     const QString demande = gFicPath;
     {
         Sablier sablier;
@@ -140,6 +446,10 @@ void Ouvrir_Base()
                 // Refused before anything touches it: the file stays as it is.
                 avis = Avis::Refuse;
                 cleAvis = QStringLiteral("MVadu10964mes");
+                gFicPath.clear();
+            }
+            if (!gFicPath.isEmpty() && !CaveDeConfiance(gFicPath, cleAvis, detailAvis)) {
+                avis = cleAvis.isEmpty() ? Avis::Aucun : Avis::Refuse;
                 gFicPath.clear();
             }
             if (!gFicPath.isEmpty()) {
@@ -194,14 +504,15 @@ void Ouvrir_Base()
         MessageFichierManquant(demande);
         break;
     case Avis::Refuse:
-        AffMessage(Lire_Lang(cleAvis, {{QStringLiteral("|1"), demande}}), ui::vbExclamation);
+        AffMessage(Lire_Lang(cleAvis, {{QStringLiteral("|1"), demande}, {QStringLiteral("|2"), detailAvis}}),
+                   ui::vbExclamation);
         break;
     case Avis::LectureSeule:
         AffMessage(Lire_Lang(QStringLiteral("MVadu10966mes"), {{QStringLiteral("|1"), gFicPath}}),
                    ui::vbExclamation);
         break;
     case Avis::Sauvegarde:
-        AffMessage(Lire_Lang(QStringLiteral("MVadu10968mes"), {{QStringLiteral("|1"), gFicPath}}), 64);
+        AffMessage(Lire_Lang(QStringLiteral("MVadu19162mes"), {{QStringLiteral("|1"), gFicPath}}), 64);
         break;
     case Avis::Aucun:
         break;

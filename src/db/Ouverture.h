@@ -1,6 +1,8 @@
 #pragma once
 // Opening a data file, creating a new one, and the default data of a new file.
 #include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <vector>
 
 // The owner caption of the windows; empty with no owner.
 extern QString gTitreCli;
@@ -16,6 +18,29 @@ void FermeBaseSansErreur();
 // The file holds the core tables of a cellar (owners, countries, wines, stock
 // lines); read without changing it. Raises when it cannot be read at all.
 bool EstUneCave(const QString& chemin);
+// What the check of a cellar found before its tables are read.
+struct ControleCave {
+    enum class Verdict { Saine, Endommagee, Etrangere } verdict = Verdict::Saine;
+    // The program's sentence of what makes it damaged; the foreign views' names.
+    QString detail;
+    // Triggers stored in the file: the program makes none.
+    QStringList declencheurs;
+    // Indexes of the program that the file lacks.
+    struct Index {
+        QString table, nom;
+        QStringList colonnes;
+        bool unique = true;
+        bool primaire = false;
+    };
+    std::vector<Index> indexManquants;
+};
+// Reads the schema of a cellar without changing it and without running
+// anything stored in it, in bounded time and memory: each table of the
+// program it holds is a table with its columns and types, the file passes
+// quick_check, numbers hold numbers, and no view is there. Raises when the
+// file cannot be read at all. Without `complet`, the reading of every page
+// (quick_check, numbers) is left out: for a file unchanged since it passed.
+ControleCave ControleLaCave(const QString& chemin, bool complet = true);
 // Changes to the file cannot be saved: it is write-protected, or it or its
 // folder is not writable by this user.
 bool EnLectureSeule(const QString& chemin);

@@ -296,28 +296,93 @@ int Progression(qint64 total, qint64 ecrit)
     return 100 - static_cast<int>(reste * 100 / static_cast<unsigned __int128>(total));
 }
 
-void CopieBase(const QString& source, const QString& cible, const std::function<void(qint64, qint64)>& bloc,
+namespace {
+
+// Pages copied per step of a backup: others' saves wait at most one step.
+constexpr int kPagesParPas = 256;
+
+// A link names the file it points to: that one is written, in its own folder.
+QString CheminReel(const QString& chemin)
+{
+    const QFileInfo fi(chemin);
+    return fi.isSymLink() && fi.exists() ? fi.canonicalFilePath() : chemin;
+}
+
+}  // namespace
+
+void CopieBase(const QString& source, const QString& cibleDonnee, const std::function<void(qint64, qint64)>& bloc,
                bool nouveau)
 {
     if (!QFileInfo(source).isFile())
         throw ErreurFichier(53, source);
+    const QString cible = CheminReel(cibleDonnee);
     // Written over its own source, the copy would destroy it.
     if (MemeFichier(source, cible) ||
         QFileInfo(source).canonicalFilePath() == QFileInfo(cible).absoluteFilePath())
         throw ErreurFichier(75, cible, QStringLiteral("the target is the source"));
     adodb::Connection cnx;
     cnx.Open(source);
-    // A read transaction: no writer can change the file before the copy ends.
-    cnx.BeginTrans();
-    try {
-        cnx.Scalar(QStringLiteral("SELECT count(*) FROM sqlite_schema"));
-        CopieOctets(cnx, cible, nouveau ? ModeNouveauFichier() : ModeDe(source), bloc);
-    } catch (...) {
-        cnx.RollbackTrans();
-        throw;
+    Ecriture sortie(cible, nouveau ? ModeNouveauFichier() : ModeDe(source));
+    sqlite3* copie = nullptr;
+    auto echec = [&](int rc, sqlite3* db) {
+        const QString detail = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        if ((rc & 0xFF) == SQLITE_FULL)
+            return ErreurFichier(61, cible, detail);
+        if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED)
+            return vb::Error(vb::ErrDbUnspecified, QStringLiteral("database is locked: %1").arg(source),
+                             QStringLiteral("vadu"));
+        return ErreurFichier(57, db == copie ? cible : source, detail);
+    };
+    int rc = sqlite3_open_v2(Natif(sortie.temporaryPath()).constData(), &copie, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        const vb::Error e = echec(rc, copie);
+        sqlite3_close(copie);
+        throw e;
     }
-    cnx.RollbackTrans();
+    // A file of its own until complete, synced then: no journal, no sync meanwhile.
+    sqlite3_exec(copie, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+    // The online backup: the source is read a step at a time, between which
+    // others write as usual; a change by another connection starts it over.
+    sqlite3_backup* b = sqlite3_backup_init(copie, "main", cnx.Handle(), "main");
+    if (!b) {
+        const vb::Error e = echec(sqlite3_errcode(copie), copie);
+        sqlite3_close(copie);
+        throw e;
+    }
+    int attente = 0;
+    for (;;) {
+        rc = sqlite3_backup_step(b, kPagesParPas);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+            // A writer holds the file: wait for it as a save would.
+            if (attente >= adodb::BusyTimeout())
+                break;
+            sqlite3_sleep(20);
+            attente += 20;
+            continue;
+        }
+        if (rc != SQLITE_OK)
+            break;
+        attente = 0;
+        const qint64 pages = sqlite3_backup_pagecount(b);
+        const qint64 taille = pages * cnx.Scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+        if (bloc && pages > 0)
+            bloc(taille - taille * sqlite3_backup_remaining(b) / pages, taille);
+    }
+    const int fin = sqlite3_backup_finish(b);
+    if (rc == SQLITE_DONE && fin != SQLITE_OK)
+        rc = fin;
+    if (rc != SQLITE_DONE) {
+        const vb::Error e = echec(rc, (rc & 0xFF) == SQLITE_FULL || (rc & 0xFF) == SQLITE_IOERR ? copie : nullptr);
+        sqlite3_close(copie);
+        throw e;
+    }
+    rc = sqlite3_close(copie);
+    if (rc != SQLITE_OK)
+        throw echec(rc, nullptr);
     cnx.Close();
+    sortie.termine();
 }
 
 QString FiltreDialogue(const QString& liste, int indice)
@@ -337,8 +402,10 @@ bool DB_Backup(const QString& chemin, bool message)
     return CopieSecurite(chemin, nullptr, message);
 }
 
-bool CompacteDB(const QString& chemin, const QString& dossierTravail, bool message)
+bool CompacteDB(const QString& cheminDonne, const QString& dossierTravail, bool message)
 {
+    // Through a link, the file it names is compacted and replaced in its own folder.
+    const QString chemin = CheminReel(cheminDonne);
     SectionTexte section;
     QString dossier = dossierTravail;
     if (!dossier.endsWith(u'/'))

@@ -11,7 +11,8 @@
 // is reported; false then.
 bool DB_Backup(const QString& chemin, bool message);
 // Compacts the database file in place through "Temp.mdb" of the work folder,
-// after its safety copy; the file must not be open in the program. Every
+// after its safety copy; the file must not be open in the program. A link is
+// followed: the file it names is replaced in its own folder. Every
 // failure is reported; false then, the file as it was.
 bool CompacteDB(const QString& chemin, const QString& dossierTravail, bool message);
 
@@ -36,10 +37,12 @@ QString EcritFichierEntier(const QString& chemin, const QByteArray& octets);
 bool MemeFichier(const QString& a, const QString& b);
 // Position of the progress bar once `ecrit` of `total` bytes are copied.
 int Progression(qint64 total, qint64 ecrit);
-// Copies a database file byte for byte while no other writer can change it;
-// the target appears only once complete, with the source's mode, or as any
-// new file under the umask when `nouveau`; a target that is the source is
-// refused. `bloc` is called after every full block of 8192 bytes. Raises vb::Error.
+// Copies a database file through the engine's online backup, a few pages at
+// a time, others saving between the steps (a change by another program starts
+// the copy over); the target appears only once complete, with the source's
+// mode, or as any new file under the umask when `nouveau`; a target that is the
+// source is refused, a target that is a link writes the file it names.
+// `bloc(copied, total)` is called after every step. Raises vb::Error.
 void CopieBase(const QString& source, const QString& cible,
                const std::function<void(qint64, qint64)>& bloc = {}, bool nouveau = false);
 // The permission bits of a new file under the process's umask.

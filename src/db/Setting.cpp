@@ -1,6 +1,9 @@
 #include "db/Setting.h"
 
+#include <cmath>
+
 #include "app/MVadu1.h"
+#include "app/Nombres.h"
 #include "db/Connexion.h"
 #include "db/Schema.h"
 #include "db/TableSet.h"
@@ -11,7 +14,8 @@ Rec_Setting gSetting;
 Rec_EtatTable gEtatSetting;
 
 namespace {
-const QString kSource = QStringLiteral("SELECT * FROM Setting;");
+// The front database's own table: a data file attached behind it may hold one of that name.
+const QString kSource = QStringLiteral("SELECT * FROM main.Setting;");
 
 // Keys are kept within their column: a longer one is the same key cut.
 QString CleStockee(const QString& cle)
@@ -152,6 +156,17 @@ QString Setting_Get(Rec_Setting& rec, const QString& cle, const QString& defaut)
         Abandonne();
         return defaut;
     }
+}
+
+std::optional<int32_t> Setting_LitEntier(Rec_Setting& rec, const QString& cle, int32_t defaut, int32_t min,
+                                         int32_t max)
+{
+    // Stored by the program with a point, without thousands marks.
+    const FormeNombre forme{double(min), double(max), -1, false, false, false};
+    const NombreLu lu = LitNombre(Setting_Get(rec, cle, QString::number(defaut)), forme, {u'.', true});
+    if (!lu.ok())
+        return std::nullopt;
+    return static_cast<int32_t>(std::lround(lu.valeur));
 }
 
 bool Setting_Existe(const QString& cle)

@@ -3,6 +3,7 @@
 // Setting of the front database.
 #include <QtCore/QString>
 #include <cstdint>
+#include <optional>
 
 #include "db/access/Etat.h"
 #include "platform/vb/TexteFixe.h"
@@ -26,6 +27,11 @@ void Setting_AddNew(Rec_Setting& rec);
 // database open it returns the default unchanged and stores nothing. It never
 // raises: a setting that cannot be read gives its default.
 QString Setting_Get(Rec_Setting& rec, const QString& cle, const QString& defaut);
+// A whole number kept under the key, between min and max; nullopt when what
+// is stored is no number or lies outside (the default is stored when the key
+// is missing, as Setting_Get does). It never raises.
+std::optional<int32_t> Setting_LitEntier(Rec_Setting& rec, const QString& cle, int32_t defaut, int32_t min,
+                                         int32_t max);
 // True when the key is stored; stores nothing (false with no database open).
 // It never raises: settings that cannot be read hold no key.
 bool Setting_Existe(const QString& cle);

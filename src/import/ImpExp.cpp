@@ -158,13 +158,18 @@ void ImpExp::Form_Load()
     m_ControlPos.Init(this);
     for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         m_ControlPos.AddProp(w);
-    const int h = vb::CInt(vb::Val(Setting_Get(gSetting, QStringLiteral("ExportH"), QString::number(kHauteur))));
-    const int w = vb::CInt(vb::Val(Setting_Get(gSetting, QStringLiteral("ExportW"), QString::number(kLargeur))));
-    ui::SetWindowSizeTw(this, std::max(w, kLargeur), std::max(h, kHauteur));
-    const QString haut = Setting_Get(gSetting, QStringLiteral("ExportTop"), QString());
-    const QString gauche = Setting_Get(gSetting, QStringLiteral("ExportLeft"), QString());
-    if (!haut.isEmpty() && !gauche.isEmpty())
-        ui::MoveWindowTw(this, std::max(0, int(vb::Val(gauche))), std::max(0, int(vb::Val(haut))));
+    // No place kept yet: where it opens by itself.
+    if (Setting_Get(gSetting, QStringLiteral("ExportTop"), QString()).isEmpty() ||
+        Setting_Get(gSetting, QStringLiteral("ExportLeft"), QString()).isEmpty()) {
+        const int ecranH = ui::ScreenHeightTwips();
+        const int h = Setting_LitEntier(gSetting, QStringLiteral("ExportH"), kHauteur, 0, ecranH).value_or(kHauteur);
+        const int w = Setting_LitEntier(gSetting, QStringLiteral("ExportW"), kLargeur, 0, ui::ScreenWidthTwips())
+                          .value_or(kLargeur);
+        ui::SetWindowSizeTw(this, std::max(w, kLargeur), std::max(h, kHauteur));
+    } else {
+        PlaceGardee(this, QStringLiteral("ExportTop"), QStringLiteral("ExportLeft"), QStringLiteral("ExportH"),
+                    QStringLiteral("ExportW"), kHauteur, kLargeur);
+    }
     Redimensionnable(kLargeur, kHauteur);
 }
 

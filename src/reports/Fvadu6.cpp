@@ -158,13 +158,8 @@ void Fvadu6::Form_Load()
     for (QWidget* w : std::initializer_list<QWidget*>{Label1, Crit1, Frame3D2, List1, ValSel, Reinit, OK, Fermer})
         m_ControlPos.AddProp(w);
     Redimensionnable(kLargeur, kHauteur);
-    auto lit = [this](const char* cle, int defaut) {
-        return vb::CLng(vb::Val(Setting_Get(gSetting, QLatin1String(cle), QString::number(defaut))));
-    };
-    const int haut = std::max(0, lit("Fvad6Top", ui::WindowTopTw(this)));
-    const int gauche = std::max(0, lit("Fvad6Left", ui::WindowLeftTw(this)));
-    ui::SetWindowSizeTw(this, std::max(kLargeur, lit("Fvadu6W", kLargeur)), std::max(kHauteur, lit("Fvadu6H", kHauteur)));
-    ui::MoveWindowTw(this, gauche, haut);
+    PlaceGardee(this, QStringLiteral("Fvad6Top"), QStringLiteral("Fvad6Left"), QStringLiteral("Fvadu6H"),
+                QStringLiteral("Fvadu6W"), kHauteur, kLargeur);
 
     for (QString& c : gCriteres)
         c.clear();

@@ -9,6 +9,15 @@ using testsupport::FrameTest;
 
 namespace {
 
+// A section of the main window holding n texts.
+QByteArray ClesPrincipale(int n)
+{
+    QByteArray s = "[Fvadu1]\n";
+    for (int i = 1; i <= n; ++i)
+        s += QByteArray::number(i).rightJustified(4, '0') + "lab=Text\n";
+    return s;
+}
+
 class LangueTest : public FrameTest {
 protected:
     void SetUp() override
@@ -23,7 +32,7 @@ protected:
                                    "[Long]\n0001lab=" +
                                        long254 + "\n0002lab=" + long300 +
                                        "\n"
-                                       "[Mdb2]\n0001boo=True\n");
+                                       "[Mdb2]\n0001boo=True\n" + ClesPrincipale(1000));
         gFicLang = folder->file("Test.lang");
         strFormTrt = "Lang";
         gRapportCleManquante = true;
@@ -74,10 +83,9 @@ TEST_F(LangueTest, MissingKeysGiveABlankAndAreReported)
     script
         .message(ui::vbOK, "Missing 0654mes in LANG file\r\nForm = Fvadu11. Please send it to Author.\r\n"
                            "You can modify LANG file.")
-        .message(ui::vbOK, "Missing 9999mes")
         .message(ui::vbOK, "Param Error strFormTrt = \"");
     EXPECT_EQ(Lire_Lang("Fvadu110654mes"), " ");  // empty value counts as missing
-    EXPECT_EQ(Lire_Lang("Fvadu119999mes"), " ");
+    EXPECT_EQ(Lire_Lang("Fvadu119999mes"), " ");  // the next ones are logged, not shown
     EXPECT_EQ(Lire_Lang("   0650mes"), "");  // blank section
     EXPECT_EQ(strFormTrt, "   ");
 
@@ -166,6 +174,36 @@ TEST(NomLangue, Table)
         EXPECT_EQ(NomLangue(int16_t(id)), nom) << std::hex << id;
     EXPECT_EQ(NomLangue(int16_t(-1)), "");
     EXPECT_EQ(NomLangue(static_cast<int16_t>(0x8409)), "");
+}
+
+TEST_F(LangueTest, AFileLackingMostTextsOfTheMainWindowIsNotUsable)
+{
+    // Measured against the fullest file of the folder (the program's own, 1000 texts here).
+    struct Cas {
+        QByteArray contenu;
+        bool utilisable;
+    };
+    const Cas cas[] = {
+        {"", false},
+        {"[Fvadu1]\n0100lab=Entries\n", false},  // a single key
+        {ClesPrincipale(499), false},
+        {ClesPrincipale(500), true},
+        {"[Autre]\n" + ClesPrincipale(1000).mid(9), false},  // texts of other windows only
+    };
+    for (const Cas& c : cas) {
+        folder->write("Essai.lang", c.contenu);
+        EXPECT_EQ(FichierLangueUtilisable(folder->file("Essai.lang")), c.utilisable) << c.contenu.left(40).constData();
+        QFile::remove(folder->file("Essai.lang"));
+    }
+    // A single-key file in use: one notice for the file, no report per key.
+    folder->write("Un.lang", "[Fvadu1]\n0100lab=Entries\n");
+    gFicLang = folder->file("Un.lang");
+    ui::ModalScript script;
+    script.message(ui::vbOK, folder->file("Un.lang"));
+    for (const char* cle : {"Fvadu10200lab", "Fvadu10300lab", "Fvadu110650mes"})
+        EXPECT_EQ(Lire_Lang(cle), " ");
+    EXPECT_EQ(Lire_Lang("Fvadu10100lab"), "Entries");
+    EXPECT_TRUE(script.done());
 }
 
 }  // namespace

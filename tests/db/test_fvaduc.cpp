@@ -91,7 +91,7 @@ TEST_F(SauvegardeTest, LoadProposesATarget)
     EXPECT_EQ(q.Etiq2->text(), "The data of this cellar changed since the last backup.");
 }
 
-TEST_F(SauvegardeTest, SaveCopiesTheDataFileExactly)
+TEST_F(SauvegardeTest, SaveCopiesTheDataFile)
 {
     const QString cible = folder->file("copie.MBk");
     FvaduC f;
@@ -99,7 +99,7 @@ TEST_F(SauvegardeTest, SaveCopiesTheDataFileExactly)
     f.Text1->setPlainText(" " + cible + " ");
     f.Rappel->click();
     f.Sauvegarder_Click();
-    EXPECT_EQ(Contenu(cible), Contenu(fichier));
+    EXPECT_EQ(testsupport::EmpreinteDonnees(cible), testsupport::EmpreinteDonnees(fichier));
     EXPECT_FALSE(f.estCharge());
     EXPECT_EQ(gModifBase, "0");
     EXPECT_EQ(gBackup, cible);
@@ -125,7 +125,10 @@ TEST_F(SauvegardeTest, SaveCopiesTheDataFileExactly)
         g.Sauvegarder_Click();
         EXPECT_EQ(g.estCharge(), reponse == ui::vbNo);
         EXPECT_EQ(gModifBase, reponse == ui::vbNo ? "S" : "0");
-        EXPECT_EQ(Contenu(cible), reponse == ui::vbNo ? QByteArray("an older backup") : Contenu(fichier));
+        if (reponse == ui::vbNo)
+            EXPECT_EQ(Contenu(cible), QByteArray("an older backup"));
+        else
+            EXPECT_EQ(testsupport::EmpreinteDonnees(cible), testsupport::EmpreinteDonnees(fichier));
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QStorageInfo>
+#include <sys/wait.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/file.h>
@@ -199,7 +200,7 @@ TEST_F(CompactageTest, ASecuredCellarComesBackUnderTheSameUser)
     EXPECT_EQ(gCnx->Scalar("PRAGMA integrity_check").toString(), "ok");
 }
 
-TEST_F(BaseTest, SafetyCopyIsExactAndNamedInItsMessage)
+TEST_F(BaseTest, SafetyCopyHoldsTheDataAndIsNamedInItsMessage)
 {
     folder->write("cave.mdb.bak", "an older copy");
     ui::ModalScript script;
@@ -207,7 +208,9 @@ TEST_F(BaseTest, SafetyCopyIsExactAndNamedInItsMessage)
         EXPECT_EQ(c.text, "Database Backup Successful!\r\n\r\n" + fichier + ".bak\r\n");
     });
     EXPECT_TRUE(DB_Backup(fichier, true));
-    EXPECT_EQ(Contenu(fichier + ".bak"), Contenu(fichier));
+    // The engine's copy: every page, only the header's change counters its own.
+    EXPECT_EQ(QFileInfo(fichier + ".bak").size(), QFileInfo(fichier).size());
+    EXPECT_EQ(testsupport::EmpreinteDonnees(fichier + ".bak"), testsupport::EmpreinteDonnees(fichier));
 }
 
 TEST_F(BaseTest, FileTestsAndProgress)
@@ -511,6 +514,80 @@ TEST_F(BaseTest, StaleTemporariesAreCleared)
     EXPECT_FALSE(QFileInfo::exists(folder->file("Temp.mdb")));
     EXPECT_TRUE(QFileInfo::exists(folder->file("cave.mdb.vadu-Ab12Cd")));
     EXPECT_TRUE(QFileInfo::exists(enCours));
+}
+
+// A link to a cellar in another folder: compaction and backups write the file
+// it names, in that folder, and the link stays a link.
+TEST_F(CompactageTest, CompactionAndBackupFollowLinks)
+{
+    QDir(folder->path()).mkdir("reel");
+    const QString reel = folder->file("reel/cave.mdb");
+    ASSERT_TRUE(QFile::rename(fichier, reel));
+    ASSERT_TRUE(QFile::link(reel, fichier));
+    Gonfle(reel);
+    const QByteArray avant = testsupport::EmpreinteDonnees(reel);
+    const qint64 taille = QFileInfo(reel).size();
+    ASSERT_TRUE(CompacteDB(fichier, dossier(), false));
+    EXPECT_TRUE(QFileInfo(fichier).isSymLink());
+    EXPECT_EQ(QFileInfo(fichier).symLinkTarget(), reel);
+    EXPECT_LT(QFileInfo(reel).size(), taille);
+    EXPECT_EQ(testsupport::EmpreinteDonnees(reel), avant);
+    EXPECT_TRUE(QFileInfo::exists(reel + ".bak"));
+    // Nothing left behind in either folder.
+    for (const QString& d : {folder->path(), folder->file("reel")})
+        for (const QString& f : QDir(d).entryList(QDir::Files | QDir::Hidden | QDir::System))
+            EXPECT_FALSE(f.endsWith(".lock") || f.startsWith("Temp.mdb")) << f.toStdString();
+
+    // A backup to a link writes the file it names.
+    QDir(folder->path()).mkdir("copies");
+    const QString copie = folder->file("copies/cave.MBk");
+    folder->write("copies/cave.MBk", "ancienne");
+    ASSERT_TRUE(QFile::link(copie, folder->file("copie.MBk")));
+    CopieBase(fichier, folder->file("copie.MBk"));
+    EXPECT_TRUE(QFileInfo(folder->file("copie.MBk")).isSymLink());
+    EXPECT_EQ(testsupport::EmpreinteDonnees(copie), avant);
+}
+
+// Another program saves while a backup is being made: its save goes through
+// between two steps of the copy, and the copy is whole.
+TEST_F(CompactageTest, ABackupLetsAnotherProgramSave)
+{
+    {
+        adodb::Connection c;
+        c.Open(fichier);
+        c.Execute("CREATE TABLE Lest (x BLOB)");
+        for (int i = 0; i < 40; ++i)
+            c.Execute("INSERT INTO Lest VALUES (randomblob(50000))");
+        c.Execute("CREATE TABLE Note (n INTEGER)");
+    }
+    int sauvegardes = -1;
+    int pas = 0;
+    CopieBase(fichier, folder->file("copie.MBk"), [&](qint64, qint64) {
+        if (pas++ != 0)
+            return;
+        // A save of another process, waiting at most 2 s for the file.
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            sqlite3* db = nullptr;
+            int rc = sqlite3_open(QFile::encodeName(fichier).constData(), &db);
+            sqlite3_busy_timeout(db, 2000);
+            if (rc == SQLITE_OK)
+                rc = sqlite3_exec(db, "BEGIN IMMEDIATE; INSERT INTO Note VALUES (1); COMMIT;", nullptr, nullptr,
+                                  nullptr);
+            sqlite3_close(db);
+            ::_exit(rc == SQLITE_OK ? 0 : 1);
+        }
+        int statut = 0;
+        ::waitpid(pid, &statut, 0);
+        sauvegardes = WIFEXITED(statut) && WEXITSTATUS(statut) == 0 ? 1 : 0;
+    });
+    EXPECT_GT(pas, 1);
+    EXPECT_EQ(sauvegardes, 1);
+    EXPECT_EQ(SqlValeur("SELECT count(*) FROM Note").toInt(), 1);
+    adodb::Connection c;
+    c.Open(folder->file("copie.MBk"));
+    EXPECT_EQ(c.Scalar("PRAGMA integrity_check").toString(), "ok");
+    EXPECT_EQ(c.Scalar("SELECT count(*) FROM Note").toInt(), 1);
 }
 
 }  // namespace

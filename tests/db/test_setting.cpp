@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <optional>
 
 #include "DbSupport.h"
 #include "app/MVadu1.h"
 #include "db/Connexion.h"
+#include "db/Ouverture.h"
 #include "db/Setting.h"
 #include "db/TableSet.h"
 
@@ -97,6 +99,51 @@ TEST_F(BaseTest, MissingSettingTableIsMade)
     Setting_Close();
     EXPECT_EQ(Setting_Get(gSetting, "MLang", "1"), "1");
     EXPECT_EQ(Lignes("MLang"), 1);
+}
+
+TEST_F(BaseTest, WholeNumbersAreReadWithinTheirBoundsAndNeverRaise)
+{
+    zzInitvadu();
+    struct Cas {
+        QString stocke;
+        std::optional<int32_t> lu;
+    };
+    const Cas cas[] = {
+        {"1200", 1200}, {" 75 ", 75}, {"-40", -40}, {"1200.6", 1201}, {"0", 0}, {"100000", 100000},
+        {"100001", std::nullopt}, {"-101", std::nullopt}, {"1e10", std::nullopt}, {"-1e10", std::nullopt},
+        {"abc", std::nullopt}, {"", std::nullopt}, {"12abc", std::nullopt},
+    };
+    for (const Cas& c : cas) {
+        Setting_Save(gSetting, "Essai", c.stocke);
+        EXPECT_EQ(Setting_LitEntier(gSetting, "Essai", 7, -100, 100000), c.lu) << c.stocke.toStdString();
+    }
+    // A missing key gives its default, stored.
+    EXPECT_EQ(Setting_LitEntier(gSetting, "Absente", 7, 0, 10), 7);
+    EXPECT_EQ(Lignes("Absente"), 1);
+}
+
+TEST_F(BaseTest, ADataFilesOwnSettingTableIsNeitherReadNorWritten)
+{
+    // A cellar carrying a table of that name, filled with hostile values.
+    {
+        adodb::Connection c;
+        c.Open(fichier);
+        c.Execute("CREATE TABLE Setting (SetCle TEXT, SetLib TEXT, Set_Id INTEGER PRIMARY KEY, SetMaj TEXT)");
+        for (const char* cle : {"Owner", "Fvadu1W", "Fvadu1H", "Fvadu1Top", "Fvadu1Left", "Plan"})
+            c.Execute("INSERT INTO Setting (SetCle, SetLib, SetMaj) VALUES (?, '1e10', 'x')", {cle});
+    }
+    const QByteArray donnees = testsupport::EmpreinteDonnees(fichier);
+    gFicPath = fichier;
+    Ouvrir_Base();
+    ASSERT_EQ(gBaseOuverte, -1);
+    EXPECT_EQ(Setting_Get(gSetting, "Fvadu1W", "9000"), "9000");
+    EXPECT_EQ(Setting_Get(gSetting, "Plan", "1"), "1");
+    Setting_Save(gSetting, "Owner", "00000001");
+    Setting_Save(gSetting, "Nouvelle", "1");
+    EXPECT_EQ(Lignes("Owner"), 1);
+    EXPECT_EQ(Lignes("Nouvelle"), 1);
+    DB_Close();
+    EXPECT_EQ(testsupport::EmpreinteDonnees(fichier), donnees);
 }
 
 }  // namespace

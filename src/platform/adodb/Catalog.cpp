@@ -783,6 +783,11 @@ std::vector<ForeignKeySpec> Catalog::Keys(const QString& table) const
     return list;
 }
 
+void TypeOfDeclared(const QString& declared, ColumnSpec& col)
+{
+    typeOf(declared, col);
+}
+
 int Catalog::ColumnType(const QString& table, const QString& column) const
 {
     for (const ColumnSpec& col : Columns(table))

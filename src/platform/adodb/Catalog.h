@@ -48,6 +48,10 @@ struct TableSpec {
     std::vector<IndexSpec> indexes;
 };
 
+// The type and width a column declared so has in the catalog (a declaration it
+// does not know is a text of 255).
+void TypeOfDeclared(const QString& declared, ColumnSpec& col);
+
 class Catalog {
 public:
     Catalog() = default;

@@ -525,7 +525,10 @@ void Connection::Open(const QString& file, bool create)
         if (rc != SQLITE_OK)
             raiseEngine(db, rc);
         // The journal pragma reads the file: a file that is not a database fails here.
-        d->exec(QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA foreign_keys=ON; PRAGMA cache_size=-%1;")
+        // Functions named by a file's schema (its views, triggers, defaults,
+        // indexes) run only when harmless: a file is input, not code.
+        d->exec(QStringLiteral("PRAGMA trusted_schema=OFF; PRAGMA journal_mode=DELETE; PRAGMA foreign_keys=ON; "
+                               "PRAGMA cache_size=-%1;")
                     .arg(kCacheKiB)
                     .toUtf8()
                     .constData());
@@ -836,6 +839,97 @@ std::optional<QStringList> TablesOfFile(const QString& file)
     if (code != SQLITE_OK)
         raise(errorNumber(code, msg), QStringLiteral("Cannot read '%1': %2").arg(file, msg));
     return tables;
+}
+
+namespace {
+
+// Memory of an inspecting connection: a small page cache, no value longer than this.
+constexpr int kInspectCacheKiB = 2048;
+constexpr int kInspectLength = 1 << 20;
+
+int stopAfterBound(void* count)
+{
+    // Called every 1,000 steps.
+    auto* n = static_cast<qint64*>(count);
+    *n += 1000;
+    return *n > FileInspector::kStepBound ? 1 : 0;
+}
+
+}  // namespace
+
+FileInspector::FileInspector(const QString& file) : m_file(file)
+{
+    prepareEngine();
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, gBusyTimeoutMs);
+        sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kInspectLength);
+        sqlite3_limit(db, SQLITE_LIMIT_SQL_LENGTH, kInspectLength);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        rc = registerCollation(db);
+    }
+    char* err = nullptr;
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db,
+                          QStringLiteral("PRAGMA cache_size=-%1; SELECT count(*) FROM sqlite_schema;")
+                              .arg(kInspectCacheKiB)
+                              .toUtf8()
+                              .constData(),
+                          nullptr, nullptr, &err);
+    sqlite3_free(err);
+    if (rc == SQLITE_OK) {
+        m_db = db;
+        return;
+    }
+    const int code = db ? sqlite3_extended_errcode(db) : rc;
+    const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    sqlite3_close_v2(db);
+    if ((code & 0xff) == SQLITE_NOTADB)
+        return;
+    raise(errorNumber(code, msg), QStringLiteral("Cannot read '%1': %2").arg(file, msg), code);
+}
+
+FileInspector::~FileInspector()
+{
+    sqlite3_close_v2(m_db);
+}
+
+std::vector<QVariantList> FileInspector::Query(const QString& sql, const QVariantList& params)
+{
+    if (!m_db)
+        raise(vb::ErrDbUnspecified, QStringLiteral("'%1' is not a database.").arg(m_file));
+    sqlite3_stmt* s = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    int rc = sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &s, nullptr);
+    std::vector<QByteArray> textes(size_t(params.size()));
+    for (int i = 0; rc == SQLITE_OK && i < params.size(); ++i)
+        rc = bindValue(s, i + 1, params[i], &textes[size_t(i)]);
+    std::vector<QVariantList> rows;
+    qint64 steps = 0;
+    sqlite3_progress_handler(m_db, 1000, stopAfterBound, &steps);
+    if (rc == SQLITE_OK) {
+        const int n = sqlite3_column_count(s);
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            QVariantList row;
+            row.reserve(n);
+            for (int i = 0; i < n; ++i)
+                row.append(readColumn(s, i));
+            rows.push_back(std::move(row));
+        }
+        if (rc == SQLITE_DONE)
+            rc = SQLITE_OK;
+    }
+    sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+    const int code = rc == SQLITE_OK ? rc : sqlite3_extended_errcode(m_db);
+    const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
+    sqlite3_finalize(s);
+    if (code != SQLITE_OK)
+        raise(errorNumber(code, msg), QStringLiteral("Cannot read '%1': %2").arg(m_file, msg), code);
+    return rows;
 }
 
 }  // namespace adodb

@@ -125,4 +125,27 @@ private:
 // nullopt when the file is not a database; other failures raise vb::Error.
 std::optional<QStringList> TablesOfFile(const QString& file);
 
+// A database file opened read only to be checked before use: nothing is
+// written to it, no lock file is made beside it, code stored in its schema
+// never runs (queries name tables only, trusted_schema is off), and every
+// statement gives up with an error after a bounded amount of work and memory.
+class FileInspector {
+public:
+    // IsDatabase() is false when the file is no database; other failures raise vb::Error.
+    explicit FileInspector(const QString& file);
+    ~FileInspector();
+    FileInspector(const FileInspector&) = delete;
+    FileInspector& operator=(const FileInspector&) = delete;
+
+    bool IsDatabase() const { return m_db != nullptr; }
+    // Every row of a query; raises vb::Error on failure or when its work bound is met.
+    std::vector<QVariantList> Query(const QString& sql, const QVariantList& params = {});
+    // Steps of the engine a statement may take (about 10 ns each).
+    static constexpr qint64 kStepBound = 400'000'000;
+
+private:
+    sqlite3* m_db = nullptr;
+    QString m_file;
+};
+
 }  // namespace adodb

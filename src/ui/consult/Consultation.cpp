@@ -3,6 +3,7 @@
 #include <QtWidgets/QComboBox>
 
 #include "app/EtatRapport.h"
+#include "app/FormBase.h"
 #include "app/MVadu1.h"
 #include "app/Selection.h"
 #include "db/TableSet.h"
@@ -118,16 +119,7 @@ void CleNotes::Sauve() const
 QRect LitPlace(QWidget* w, const QString& cleHaut, const QString& cleGauche, const QString& cleH,
                const QString& cleW, int hauteurMin, int largeurMin)
 {
-    auto lit = [](const QString& cle, int defaut) {
-        return vb::CLng(vb::Val(Setting_Get(gSetting, cle, QString::number(defaut))));
-    };
-    const int haut = qMax(0, lit(cleHaut, ui::WindowTopTw(w)));
-    const int gauche = qMax(0, lit(cleGauche, ui::WindowLeftTw(w)));
-    const int hauteur = qMax(hauteurMin, lit(cleH, hauteurMin));
-    const int largeur = qMax(largeurMin, lit(cleW, largeurMin));
-    ui::SetWindowSizeTw(w, largeur, hauteur);
-    ui::MoveWindowTw(w, gauche, haut);
-    return QRect(gauche, haut, largeur, hauteur);
+    return PlaceGardee(w, cleHaut, cleGauche, cleH, cleW, hauteurMin, largeurMin);
 }
 
 void SauveCles(std::initializer_list<std::pair<QString, int>> valeurs)

@@ -107,18 +107,28 @@ void DialogueMvt::Form_Load()
     m_ControlPos.Init(this);
     for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         m_ControlPos.AddProp(w);
-    auto lit = [this](const char* s, int defaut) {
-        return vb::CInt(vb::Val(Setting_Get(gSetting, cle(s), QString::number(defaut))));
+    // Places and sizes of any screen; anything else gives the design size, centred.
+    const int ecranL = ui::ScreenWidthTwips();
+    const int ecranH = ui::ScreenHeightTwips();
+    auto lit = [this](const char* s, int defaut, int min) {
+        return Setting_LitEntier(gSetting, cle(s), defaut, min, kPlaceMaxTw);
     };
-    const QRect g = GeometrieLue(m_cadre, lit("Top", ui::WindowTopTw(this)), lit("Left", ui::WindowLeftTw(this)),
-                                 lit("W", m_cadre.largeur), lit("H", m_cadre.hauteur));
+    const auto haut = lit("Top", ui::WindowTopTw(this), -kPlaceMaxTw);
+    const auto gauche = lit("Left", ui::WindowLeftTw(this), -kPlaceMaxTw);
+    // A window of no size cannot be seen nor taken.
+    const auto largeur = lit("W", m_cadre.largeur, 1);
+    const auto hauteur = lit("H", m_cadre.hauteur, 1);
+    const bool lus = haut && gauche && largeur && hauteur;
+    const QRect g = lus ? GeometrieLue(m_cadre, *haut, *gauche, *largeur, *hauteur)
+                        : QRect((ecranL - m_cadre.largeur) / 2, (ecranH - m_cadre.hauteur) / 2, m_cadre.largeur,
+                                m_cadre.hauteur);
     if (m_cadre.plancher)
         setMinimumSize(vb::twipsToPx(m_cadre.largeur - ui::kCadreLargeurTw),
                        vb::twipsToPx(m_cadre.hauteur - ui::kCadreHauteurTw));
     ui::SetWindowSizeTw(this, g.width(), g.height());
     if (!m_cadre.plancher) {
         // A dialog left minimised opens in its normal state.
-        const int etat = vb::CInt(vb::Val(Setting_Get(gSetting, cle("S"), QString::number(EtatFenetre(windowState())))));
+        const auto etat = Setting_LitEntier(gSetting, cle("S"), EtatFenetre(windowState()), 0, 2);
         if (etat == 2)
             setWindowState(Qt::WindowMaximized);
     }

@@ -327,7 +327,8 @@ TEST_F(ConsultTest, StockSheetEmptyWithSeveralCountriesAndGeometryCorrected)
     EXPECT_EQ(f.LPays->currentIndex(), -1);
     EXPECT_EQ(f.LTer->count(), 0);
     EXPECT_EQ(f.m_geomLue.width(), 14700);
-    EXPECT_EQ(f.m_geomLue.top(), 0);
+    // A height that is no number: the design size, centred.
+    EXPECT_EQ(f.m_geomLue.top(), (ui::ScreenHeightTwips() - 7065) / 2);
     EXPECT_EQ(f.m_geomLue.height(), 7065);
     for (QLineEdit* b : {f.Apres, f.Avant, f.Apo1, f.Apo2, f.Garde})
         EXPECT_FALSE(b->isEnabled());
