@@ -254,12 +254,23 @@ QString PrepareDossierDonnees(const QString& programme, const QString& donnees)
     QStringList fichiers{kSecurite, kFrontale};
     if (premier)
         fichiers.prepend(kBaseExemple);
-    try {
-        for (const QString& f : std::as_const(fichiers))
-            if (!QFileInfo::exists(donnees + f) && QFileInfo(programme + f).isFile())
-                CopieBase(programme + f, donnees + f, {}, true);
-    } catch (const vb::Error& e) {
-        return e.description;
+    // Copied byte for byte (nobody writes a template), under a passing name
+    // until whole, writable by the user alone.
+    for (const QString& f : std::as_const(fichiers)) {
+        if (QFileInfo::exists(donnees + f) || !QFileInfo(programme + f).isFile())
+            continue;
+        const QString partiel = donnees + f + QStringLiteral(".part");
+        QFile::remove(partiel);
+        QFile modele(programme + f);
+        if (!modele.copy(partiel))
+            return modele.errorString();
+        QFile::setPermissions(partiel, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile copie(partiel);
+        if (!copie.rename(donnees + f)) {
+            const QString erreur = copie.errorString();
+            QFile::remove(partiel);
+            return erreur;
+        }
     }
     return {};
 }
