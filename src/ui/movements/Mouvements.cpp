@@ -508,8 +508,12 @@ void FichierCases::Ouvre(const QString& chemin)
 
 void FichierCases::Ferme()
 {
-    delete m_fichier;
-    m_fichier = nullptr;
+    // The work file lives as long as its window: nothing is left behind.
+    if (m_fichier) {
+        delete m_fichier;
+        m_fichier = nullptr;
+        QFile::remove(m_chemin);
+    }
 }
 
 bool FichierCases::estOuvert() const

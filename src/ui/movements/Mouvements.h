@@ -173,6 +173,7 @@ public:
     ~FichierCases();
     // Deletes any earlier file and opens it empty.
     void Ouvre(const QString& chemin);
+    // Closes and deletes it.
     void Ferme();
     bool estOuvert() const;
     QString chemin() const { return m_chemin; }

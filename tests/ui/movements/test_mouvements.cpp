@@ -163,6 +163,9 @@ TEST(Mouvements, WorkFileRecordsAreFortyBytesOfWindows1252)
     // Opening again starts empty.
     f.Ouvre(dir.filePath("Entrees.tmp"));
     EXPECT_TRUE(f.Lit().empty());
+    // Closed with its window, it is gone.
+    f.Ferme();
+    EXPECT_FALSE(QFile::exists(dir.filePath("Entrees.tmp")));
 }
 
 TEST(Mouvements, SortedInsertsByCharacterCodes)
