@@ -240,9 +240,8 @@ TEST_F(SansCave, ACommandThatFailsIsReportedAndTheMainWindowComesBack)
     });
     {
         ui::ModalScript s;
-        s.window(QStringLiteral("Fvadu20"), [](QWidget*) {
-            EXPECT_EQ(gErreur.Comment, TexteProgramme(kTexteInattendu));
-        });
+        s.window(QStringLiteral("Fvadu20"),
+                 [](QWidget*) { EXPECT_EQ(gErreur.Comment, TexteProgramme(kTexteInattendu)); });
         EXPECT_NO_THROW(principale->Commande_Click(QStringLiteral("MFDev")));
         EXPECT_TRUE(s.done());
     }
@@ -386,6 +385,32 @@ TEST_F(CaveOccupee, RetryOpensTheWindowOnceTheCellarIsFree)
     EXPECT_FALSE(principale->isVisible());
     entree->Unload();
     EXPECT_TRUE(principale->isVisible());
+}
+
+// The same after the window was opened and closed once before: what its first
+// opening left (open families, their positions) does not fail the retry.
+TEST_F(CaveOccupee, RetryOpensAWindowOpenedBeforeOnceTheCellarIsFree)
+{
+    for (const char* commande : {"MSEnt", "MSSor", "MECo"}) {
+        SCOPED_TRACE(commande);
+        const QString nom = QString::fromLatin1(commande);
+        principale->Commande_Click(nom);
+        ASSERT_GT(FormBase::Formes().size(), 1);
+        FermeAutres(*principale);
+        ASSERT_TRUE(principale->isVisible());
+        Bloque();
+        {
+            ui::ModalScript s;
+            s.message(ui::vbRetry, TexteProgramme(kTexteOuvertureOccupee),
+                      [this](const ui::ModalCall&) { Libere(); });
+            principale->Commande_Click(nom);
+            EXPECT_TRUE(s.done());
+        }
+        EXPECT_EQ(FormBase::Formes().size(), 2);
+        EXPECT_FALSE(principale->isVisible());
+        FermeAutres(*principale);
+        EXPECT_TRUE(principale->isVisible());
+    }
 }
 
 // An import that tells of a refused line holds no lock while the user reads

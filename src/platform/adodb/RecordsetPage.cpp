@@ -1,8 +1,10 @@
 // The page of rows read ahead: its statements, its reads, a value of a row.
 #include "platform/adodb/RecordsetImpl.h"
 
+#include <QtCore/QScopeGuard>
 #include <QtCore/QStringList>
 #include <algorithm>
+#include <exception>
 #include <iterator>
 
 #include "platform/vb/Error.h"
@@ -143,6 +145,13 @@ void Recordset::Impl::loadPage(qint64 id, bool wasStale, bool widened)
     // Keys not read: their order is not known, pages hold the rows asked for only.
     const bool inOrder = ascending || keysStale;
     dropPage();
+    // A read that fails (the file locked by another program) leaves no page:
+    // its rows are read again next time, not taken for gone.
+    const int enCours = std::uncaught_exceptions();
+    const auto garde = qScopeGuard([this, enCours] {
+        if (std::uncaught_exceptions() > enCours)
+            dropPage();
+    });
     page.slotPos.assign(shortCols.size(), -1);
     page.width = 0;
     for (size_t i = 0; i < shortCols.size(); ++i)
