@@ -1,6 +1,7 @@
 #include "db/TableSet.h"
 
 #include <QtCore/QDateTime>
+#include <limits>
 #include <sqlite3.h>
 
 #include "app/MVadu1.h"
@@ -154,7 +155,8 @@ void Ouvrir_Tables()
         if ((e.lastDllError & 0xFF) != SQLITE_READONLY)
             throw;
     }
-    gCliId = vb::CLng(vb::Val(Setting_Get(gSetting, QStringLiteral("Owner"), QStringLiteral("1"))));
+    gCliId = Setting_LitEntier(gSetting, QStringLiteral("Owner"), 1, 0, std::numeric_limits<int32_t>::max())
+                 .value_or(1);
     TypFou_Open();
     Fournisseur_Open();
     TypMet_Open();

@@ -50,7 +50,7 @@ void FAMV05::Form_Load()
     FormName->setVisible(gModeDev);
     Geometrie({Label1, Label2, Label3, Label4, Label5, FormName, RTBx1, Fermer});
     const int32_t fond =
-        vb::CLng(vb::Val(Setting_Get(gSetting, QStringLiteral("EditBGC"), QStringLiteral("12648447"))));
+        Setting_LitEntier(gSetting, QStringLiteral("EditBGC"), 12648447, 0, 0xFFFFFF).value_or(12648447);
     QPalette p = RTBx1->palette();
     p.setColor(QPalette::Base, print::ColorFromLong(fond));
     RTBx1->setPalette(p);

@@ -41,7 +41,7 @@ QString AGauche(const QString& t, int n)
 // A number setting of the calibration; a missing, unreadable or non-positive size takes its default.
 int Reglage(const char* cle, int defaut, bool taille)
 {
-    const int v = vb::CLng(vb::Val(Setting_Get(gSetting, QLatin1String(cle), QString::number(defaut))));
+    const int v = Setting_LitEntier(gSetting, QLatin1String(cle), defaut, -1000000, 1000000).value_or(defaut);
     return taille && v <= 0 ? defaut : v;
 }
 // The rows line up only whole: the fixed-pitch font shrinks until the widest

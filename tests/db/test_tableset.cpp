@@ -41,6 +41,9 @@ TEST_F(TableSetTest, OwnerSettingChoosesTheOwnerAndItsCurrency)
         {"00000003", 3, "Charlie", "CHF"},
         {"0", 1, "Alpha", "EUR"},  // 0 behaves like 1
         {"00000002", 2, "Bravo", "EUR"},
+        // A stored value that is no owner's number opens the first owner.
+        {"1e10", 1, "Alpha", "EUR"},
+        {"abc", 1, "Alpha", "EUR"},
     };
     for (const Cas& c : cas) {
         gFicPath = fichier;

@@ -211,7 +211,7 @@ msEditor::msEditor(QWidget* parent) : QWidget(parent)
     const QString section = strFormTrt;
     strFormTrt = QStringLiteral("MSEdit");
     m_BackColor = QString::number(
-        vb::CLng(vb::Val(Setting_Get(gSetting, QStringLiteral("EditBGC"), QStringLiteral("12648447")))));
+        Setting_LitEntier(gSetting, QStringLiteral("EditBGC"), 12648447, 0, 0xFFFFFF).value_or(12648447));
 
     tlbar = new QToolBar(this);
     tlbar->setObjectName(QStringLiteral("tlbar"));

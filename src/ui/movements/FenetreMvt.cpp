@@ -128,7 +128,7 @@ void FenetreMvt::ChargeImage(const QPixmap& interne)
     // Every error ignored: a file that cannot be read leaves the built-in picture.
     m_ficImage = Setting_Get(gSetting, QStringLiteral("BmpVad") + codePile(), QString());
     m_couleurTitres =
-        vb::CLng(vb::Val(Setting_Get(gSetting, QStringLiteral("ColVad") + codePile(), QStringLiteral("0"))));
+        Setting_LitEntier(gSetting, QStringLiteral("ColVad") + codePile(), 0, 0, 0xFFFFFF).value_or(0);
     QPixmap image = interne;
     if (!vb::Trim(m_ficImage).isEmpty()) {
         QPixmap px(vb::Trim(m_ficImage));
@@ -317,8 +317,7 @@ QComboBox* FenetreMvt::Liste(const char* nom, int x, int y, int w, bool saisie, 
     if (saisie) {
         mvt::RendSaisissable(l);
         l->lineEdit()->installEventFilter(this);
-    }
-    else
+    } else
         l->setPlaceholderText(QStringLiteral(" "));
     if (principal)
         Principal(l);
