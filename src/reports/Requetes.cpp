@@ -447,9 +447,8 @@ bool JointStock(const adodb::Row& l, const Noms& noms, std::array<qint64, TCnt +
            noms.Existe(Noms::Cnt, ids[TCnt]);
 }
 
-// The common fields of a stock report row.
-void RemplitStock(Rec_Etat& r, const adodb::Row& l, Conversions& cv, const Noms& noms,
-                  const std::array<qint64, TCnt + 1>& ids, qint64 art, qint64 tit)
+// The names of a row's wine, from the ids of its stock line.
+void NomsVin(Rec_Etat& r, const Noms& noms, const std::array<qint64, TCnt + 1>& ids, qint64 art, qint64 tit)
 {
     r.PayLib = noms.Nom(Noms::Pays, ids[TPays]);
     r.TerLib = noms.Nom(Noms::Ter, ids[TTer]);
@@ -458,10 +457,17 @@ void RemplitStock(Rec_Etat& r, const adodb::Row& l, Conversions& cv, const Noms&
     r.CruLib = noms.Nom(Noms::Cru, ids[TCru]);
     r.MilLib = noms.Nom(Noms::Mil, ids[TMil]);
     r.CntLib = noms.Nom(Noms::Cnt, ids[TCnt]);
-    r.Empl = cv.Texte(l.Text(SEmpl), 64);
-    cv.Prix(r, l.Double(SPrix));
     r.ArtLib = noms.Nom(Noms::Art, art);
     r.TitLib = noms.Nom(Noms::Tit, tit);
+}
+
+// The common fields of a stock report row.
+void RemplitStock(Rec_Etat& r, const adodb::Row& l, Conversions& cv, const Noms& noms,
+                  const std::array<qint64, TCnt + 1>& ids, qint64 art, qint64 tit)
+{
+    NomsVin(r, noms, ids, art, tit);
+    r.Empl = cv.Texte(l.Text(SEmpl), 64);
+    cv.Prix(r, l.Double(SPrix));
     r.Sol_Id = int32_t(l.Int(SSol));
     r.ClaLib = noms.Nom(Noms::Cla, l.Int(SCla));
 }
@@ -845,19 +851,11 @@ void qqEnt_Std(int16_t layout)
                 if (entrees && (l.IsNull(MFou) || !noms.Existe(Noms::Fou, l.Int(MFou))))
                     return;
                 Rec_Etat& r = c.lignes.emplace_back();
-                r.PayLib = noms.Nom(Noms::Pays, ids[TPays]);
-                r.TerLib = noms.Nom(Noms::Ter, ids[TTer]);
-                r.CatLib = noms.Nom(Noms::Cat, ids[TCat]);
-                r.AppLib = noms.Nom(Noms::App, ids[TApp]);
-                r.CruLib = noms.Nom(Noms::Cru, ids[TCru]);
-                r.MilLib = noms.Nom(Noms::Mil, ids[TMil]);
-                r.CntLib = noms.Nom(Noms::Cnt, ids[TCnt]);
+                NomsVin(r, noms, ids, art, tit);
                 if (!entrees)
                     r.Empl = cv.Texte(l.Text(SEmpl), 64);
                 r.QtéCnt = cv.Entier(l.Int(SQte));
                 cv.Prix(r, l.Double(SPrix));
-                r.ArtLib = noms.Nom(Noms::Art, art);
-                r.TitLib = noms.Nom(Noms::Tit, tit);
                 r.Sol_Id = int32_t(l.Int(SSol));
                 r.Date = l.Double(MDate);
                 r.Dat1 = cv.Texte(l.Text(MDat1), 8);
