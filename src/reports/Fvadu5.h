@@ -183,3 +183,6 @@ void OuvrirFvadu5(QWidget* parent = nullptr);
 // not): their indexes in gLignesEtat; empty when it shows the array order or
 // no report window is open.
 std::vector<int32_t> OrdreRapportAffiche();
+
+// The report mode in force is one of modes (one letter each).
+bool ModeParmi(const char* modes);

@@ -1,0 +1,576 @@
+// The report window's list: its rows filled from the report's lines, by
+// level and layout, and the same rows passed to the exports.
+#include "racks/layout/Rangement.h"
+#include "reports/Fvadu5.h"
+#include <QtCore/QHash>
+#include <QtCore/QHashFunctions>
+#include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QStatusBar>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QVBoxLayout>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include "app/EtatRapport.h"
+#include "app/MiseEnPage.h"
+#include "app/OuvreFenetres.h"
+#include "app/Ouvreurs.h"
+#include "app/Langue.h"
+#include "app/MVadu1.h"
+#include "app/Messages.h"
+#include "app/Saisie.h"
+#include "app/Selection.h"
+#include "app/SousTitre.h"
+#include "db/Connexion.h"
+#include "db/Setting.h"
+#include "db/access/App.h"
+#include "db/access/Art.h"
+#include "db/access/Categ.h"
+#include "db/access/Client.h"
+#include "db/access/Cont.h"
+#include "db/access/Cru.h"
+#include "db/access/Devise.h"
+#include "db/access/Mill.h"
+#include "db/access/Pays.h"
+#include "db/access/RDt.h"
+#include "db/access/Recap.h"
+#include "db/access/Rng.h"
+#include "db/access/Solde.h"
+#include "db/access/Terroir.h"
+#include "db/access/Titre.h"
+#include "platform/ui/Modal.h"
+#include "platform/ui/Twips.h"
+#include "platform/vb/Vb.h"
+#include "reports/EtatsGlobaux.h"
+#include "reports/Export.h"
+#include "reports/BteAvert.h"
+#include "reports/Fvadu50.h"
+#include "reports/Fvadu5Outils.h"
+#include "reports/FvaduD.h"
+#include "reports/ExportLignes.h"
+#include "reports/Requetes.h"
+
+using namespace fvadu5;
+
+namespace {
+
+// The label of the wine level: title, article and wine joined by no-break
+// spaces (no space after an article ending with an apostrophe); none for a
+// row without a wine name.
+QString NomCompose(const QString& cru, const QString& titre, const QString& article)
+{
+    const QString w = vb::Trim(cru);
+    if (w.isEmpty())
+        return QString();
+    const QString t = vb::Trim(titre);
+    const QString a = vb::Trim(article);
+    const QChar s(0xA0);
+    if (t != u".") {
+        if (a.isEmpty())
+            return t + s + w;
+        if (a.endsWith(u'\''))
+            return t + s + a + w;
+        return t + s + a + s + w;
+    }
+    if (a.isEmpty())
+        return w;
+    QString n = a + (a.endsWith(u'\'') ? QString() : QString(s)) + w;
+    n[0] = n[0].toUpper();
+    return n;
+}
+
+// Composed wine names, each made once per fill.
+class NomsComposes {
+public:
+    const QString& nom(const Rec_Etat& r)
+    {
+        const Cle c{r.CruLib, r.TitLib, r.ArtLib};
+        auto it = m_noms.constFind(c);
+        if (it == m_noms.constEnd())
+            it = m_noms.insert(c, NomCompose(r.CruLib, r.TitLib, r.ArtLib));
+        return *it;
+    }
+
+private:
+    struct Cle {
+        QString cru, titre, article;
+        bool operator==(const Cle&) const = default;
+    };
+    friend size_t qHash(const Cle& c, size_t graine) { return qHashMulti(graine, c.cru, c.titre, c.article); }
+    QHash<Cle, QString> m_noms;
+};
+
+// Up to three texts of the report rows, by their addresses: the rows hold
+// one text per name, so within one fill equal keys are equal texts.
+struct CleTextes {
+    std::array<const QChar*, 3> p{};
+    std::array<qsizetype, 3> n{};
+    explicit CleTextes(const QString& a, const QString& b = QString(), const QString& c = QString())
+        : p{a.constData(), b.constData(), c.constData()}, n{a.size(), b.size(), c.size()}
+    {
+    }
+    bool operator==(const CleTextes&) const = default;
+};
+size_t qHash(const CleTextes& c, size_t graine)
+{
+    // Addresses mixed by multiplication: cheap, and enough for a table of a fill.
+    size_t h = graine;
+    for (size_t i = 0; i < 3; ++i)
+        h = (h ^ (quintptr(c.p[i]) + size_t(c.n[i]))) * 0x9E3779B97F4A7C15ULL;
+    return h ^ (h >> 29);
+}
+
+// What a level's label gives a row, made once per label.
+struct Niveau {
+    QString libelle;   // as the export writes it
+    QString colonne;   // trimmed, as the list shows it
+    QString premiere;  // in the first column, indented
+    int recap = -1;    // summary row of a colour, appellation or vintage
+};
+
+// The text a level's label is made of (the wine's is made of three, a date's of a number).
+const QString& TexteNiveau(int g, const Rec_Etat& r)
+{
+    static const QString aucun;
+    switch (g) {
+    case GPays:
+        return r.PayLib;
+    case GTer:
+        return r.TerLib;
+    case GCla:
+        return r.ClaLib;
+    case GFou:
+        return r.FouNom;
+    case GCat:
+        return r.CatLib;
+    case GApp:
+        return r.AppLib;
+    case GMil:
+        return r.MilLib;
+    case GCnt:
+        return r.CntLib;
+    default:
+        return aucun;
+    }
+}
+
+// A price of a row: its regional text and its value.
+struct Prix {
+    QString texte;
+    double valeur = 0;
+};
+
+// Padded with blanks to the width, never cut: a large value keeps its digits.
+QString AuMoins(const QString& t, int largeur)
+{
+    return t.size() >= largeur ? t : vb::Fixed(t, largeur);
+}
+
+// A row of the report list: its texts held once, its report row and the
+// alignment of its columns, all read through data().
+class ItemEtat final : public QTreeWidgetItem {
+public:
+    ItemEtat(QStringList cellules, int32_t index, quint64 droites)
+        : QTreeWidgetItem(UserType), m_cellules(std::move(cellules)), m_index(index), m_droites(droites)
+    {
+    }
+    int32_t index() const { return m_index; }
+    // Another row for the item, while it is out of the list.
+    void remplace(QStringList cellules, int32_t index, quint64 droites)
+    {
+        m_cellules = std::move(cellules);
+        m_index = index;
+        m_droites = droites;
+    }
+
+    QVariant data(int column, int role) const override
+    {
+        if (column >= 0) {
+            if ((role == Qt::DisplayRole || role == Qt::EditRole) && column < m_cellules.size())
+                return m_cellules.at(column);
+            if (role == Qt::TextAlignmentRole && column < 64 && (m_droites >> column & 1))
+                return int(Qt::AlignRight | Qt::AlignVCenter);
+            if (role == Qt::UserRole && column == 0)
+                return QString::number(m_index);
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+
+    void setData(int column, int role, const QVariant& value) override
+    {
+        if ((role == Qt::DisplayRole || role == Qt::EditRole) && column >= 0) {
+            if (column >= m_cellules.size())
+                m_cellules.resize(column + 1);
+            m_cellules[column] = value.toString();
+            // In the list, the view hears of the change.
+            if (treeWidget())
+                QTreeWidgetItem::setData(column, role, value);
+            return;
+        }
+        QTreeWidgetItem::setData(column, role, value);
+    }
+
+private:
+    QStringList m_cellules;
+    int32_t m_index;
+    quint64 m_droites;
+};
+
+}  // namespace
+
+namespace fvadu5 {
+
+int32_t Quantite(const QString& t)
+{
+    qint64 n = 0;
+    qsizetype i = 0;
+    while (i < t.size() && t[i] == u' ')
+        ++i;
+    const bool negatif = i < t.size() && t[i] == u'-';
+    if (negatif)
+        ++i;
+    const qsizetype debut = i;
+    while (i < t.size() && t[i] >= u'0' && t[i] <= u'9' && i - debut < 10)
+        n = n * 10 + (t[i++].unicode() - u'0');
+    // Anything else (a decimal part, another notation): the general reading.
+    if (i == debut || (i < t.size() && t[i] != u' '))
+        return static_cast<int32_t>(vb::Val(t));
+    return static_cast<int32_t>(negatif ? -n : n);
+}
+
+}  // namespace fvadu5
+
+void Fvadu5::ChargeLigne()
+{
+    // The levels' fields, then the others.
+    for (int i = 0; i < 9; ++i) {
+        gCritereCourant = *Niveaux(i);
+        CopieLibCritere();
+    }
+    const Rec_Etat& r = gLignesEtat(gIndice);
+    Rec_Etat& c = gLigneCourante;
+    c.ClaLib = r.ClaLib;
+    c.PayLib = r.PayLib;
+    c.TerLib = r.TerLib;
+    c.FouNom = r.FouNom;
+    c.TitLib = r.TitLib;
+    c.ArtLib = r.ArtLib;
+    c.Empl = r.Empl;
+    c.QtéCnt = r.QtéCnt;
+    c.PrixUn = PrixRegional(r.Prix);
+    c.Prix = r.Prix;
+    c.Sol_Id = r.Sol_Id;
+    c.Fou_Id = r.Fou_Id;
+    c.Mvt_Id = r.Mvt_Id;
+    c.Date = r.Date;
+    c.Dat1 = r.Dat1;
+    c.Dat2 = r.Dat2;
+    // An empty vintage is summed as ".".
+    for (int i = 0; i < 9; ++i)
+        if (GenreNiveau(*Niveaux(i)) == GMil && vb::Trim(c.MilLib).isEmpty())
+            c.MilLib = QStringLiteral(".");
+}
+
+void Fvadu5::RemplirLV1()
+{
+    const QString m = gModeEtat;
+    const bool exporte = gExportEnCours;
+    // Summary labels: the first element of each label.
+    QHash<QString, int> cat, mil, app;
+    auto indexe = [](const std::vector<Rec_Recap>& r, QHash<QString, int>& h) {
+        h.reserve(int(r.size()));
+        for (size_t i = 1; i < r.size(); ++i) {
+            const QString l = r[i].Lib.trimmed();
+            if (!h.contains(l))
+                h.insert(l, int(i));
+        }
+    };
+    if (!exporte) {
+        ChargeCat();
+        ChargeMil();
+        ChargeApp();
+        indexe(gRecapCat, cat);
+        indexe(gRecapMil, mil);
+        indexe(gRecapApp, app);
+        RecupereLignes();
+        gTotalBout = 0;
+        gTotalValeur = 0;
+        gNbSansPrix = 0;
+        m_idxCat = m_idxMil = m_idxApp = 0;
+    }
+    int genres[9];
+    bool aColonne[9];
+    for (int i = 0; i < 9; ++i) {
+        genres[i] = GenreNiveau(*Niveaux(i));
+        aColonne[i] = genres[i] != GAucun && !(genres[i] == GDat && gTriDate == 0);
+    }
+    const bool colCla = ModeParmi("06789") && MACla->isChecked();
+    const bool colEmpl = ModeParmi("089") && MAEmp->isChecked();
+    const bool colFou = m == u"1";
+    const bool colDate = ModeParmi("12AB") && gTriDate == 0;
+    const bool colQte = m != u"6";
+    const bool criteres = EstModeCriteres(m);
+    const QString imageValeur =
+        gDeviseCli.Decim ? QStringLiteral("####0.00;;\\ ") : QStringLiteral("######0;;\\ ");
+    const int nbColonnes = ListView1->columnCount();
+    // Right-aligned columns by their headers.
+    quint64 droites = 0;
+    for (int c = 0; c < nbColonnes && c < 64; ++c)
+        if (ListView1->headerItem()->textAlignment(c) & Qt::AlignRight)
+            droites |= quint64(1) << c;
+
+    // Many rows share their texts: each is made once. The rows hold one text
+    // per name, so a text is known by its address while they live.
+    FormatMemo formatQte(QStringLiteral("###0;;\\ "));
+    FormatMemo formatValeur(imageValeur);
+    FormatMemo valeurExport(gDeviseCli.Decim ? QStringLiteral("####0.00") : QStringLiteral("######0"));
+    FormatMemo jours(ImageDate());
+    FormatMemo moisAnnee(QStringLiteral("mm/yyyy"));
+    NomsComposes noms;
+    QHash<CleTextes, Niveau> niveaux[GFou + 1];
+    QHash<double, Niveau> dates;
+    QHash<CleTextes, QString> tailles;  // texts trimmed
+    QHash<double, Prix> prixLus;
+    const QString zero = QStringLiteral("0");
+    const QString blanc = QStringLiteral(" ");
+    const QString point = QStringLiteral(".");
+    auto date = [&jours](double d) -> const QString& { return jours.texteDate(d); };
+    auto numero = [&zero](int32_t n) { return n == 0 ? zero : QString::number(n); };
+    auto taille = [&tailles](const QString& t) -> const QString& {
+        const CleTextes c(t);
+        auto it = tailles.constFind(c);
+        if (it == tailles.constEnd())
+            it = tailles.insert(c, vb::Trim(t));
+        return *it;
+    };
+    // The label of a level, and the one its summary is found by.
+    auto libelle = [&](int g, const Rec_Etat& r) -> QString {
+        switch (g) {
+        case GPays:
+            return vb::Trim(r.PayLib);
+        case GTer:
+            return vb::Trim(r.TerLib);
+        case GCla: {
+            const QString t = vb::Trim(r.ClaLib);
+            return t == u"." ? blanc : t;
+        }
+        case GFou:
+            return vb::Trim(r.FouNom);
+        case GDat:
+            if (gTriDate == 1)
+                return date(r.Date);
+            if (gTriDate == 2)
+                return moisAnnee.texteDate(r.Date);
+            return QString();
+        case GCat:
+            return vb::Trim(r.CatLib);
+        case GApp:
+            return vb::Trim(r.AppLib);
+        case GCru:
+            return noms.nom(r);
+        case GMil:
+            return vb::Trim(r.MilLib) == u"." ? blanc : vb::Fixed(r.MilLib, 4);
+        case GCnt:
+            return vb::Trim(r.CntLib);
+        default:
+            return QString();
+        }
+    };
+    auto niveau = [&](int g, const Rec_Etat& r) -> const Niveau& {
+        auto fait = [&] {
+            Niveau n;
+            n.libelle = libelle(g, r);
+            n.colonne = vb::Trim(n.libelle);
+            n.premiere = QStringLiteral("  ") + n.colonne;
+            if (g == GCat) {
+                n.recap = cat.value(n.colonne, -1);
+            } else if (g == GApp) {
+                n.recap = app.value(n.colonne, -1);
+            } else if (g == GMil) {
+                // An empty vintage is summed as ".".
+                const QString milTrim = vb::Trim(r.MilLib);
+                n.recap = mil.value(milTrim.isEmpty() ? point : milTrim, -1);
+            }
+            return n;
+        };
+        if (g == GDat) {
+            auto it = dates.constFind(r.Date);
+            return it != dates.constEnd() ? *it : *dates.insert(r.Date, fait());
+        }
+        const CleTextes c =
+            g == GCru ? CleTextes(r.CruLib, r.TitLib, r.ArtLib) : CleTextes(TexteNiveau(g, r));
+        QHash<CleTextes, Niveau>& h = niveaux[g];
+        auto it = h.constFind(c);
+        return it != h.constEnd() ? *it : *h.insert(c, fait());
+    };
+
+    const int32_t n = gNbLignesEtat;
+    // The rows of the previous fill are filled again rather than made anew.
+    std::vector<ItemEtat*> items;
+    if (!exporte) {
+        items.reserve(size_t(n));
+        for (QTreeWidgetItem* it : m_reserve) {
+            if (items.size() < size_t(n))
+                items.push_back(static_cast<ItemEtat*>(it));
+            else
+                delete it;
+        }
+        m_reserve.clear();
+    }
+    QStringList cellules;
+    // An export follows the order the list shows.
+    const std::vector<int32_t> ordre = exporte ? OrdreRapportAffiche() : std::vector<int32_t>();
+    for (int32_t j = 1; j <= n; ++j) {
+        const int32_t i = ordre.size() == size_t(n) ? ordre[size_t(j - 1)] : j;
+        const Rec_Etat& r = gLignesEtat(i);
+        const bool emplVide = !r.Empl.isEmpty() && r.Empl[0] == QChar(0);
+        if (exporte) {
+            // The price's regional text: the export's alone.
+            auto itPrix = prixLus.constFind(r.Prix);
+            if (itPrix == prixLus.constEnd())
+                itPrix = prixLus.insert(r.Prix, Prix{PrixRegional(r.Prix), r.Prix});
+            const Prix& prix = *itPrix;
+            for (int k = 0; k < 9; ++k) {
+                const int g = genres[k];
+                if (g == GAucun || (g == GDat && gTriDate != 1 && gTriDate != 2))
+                    continue;
+                const Niveau& niv = niveau(g, r);
+                m_export->Champ(g == GMil ? niv.libelle : niv.colonne);
+            }
+            if (colCla)
+                m_export->Champ(taille(r.ClaLib));
+            if (colEmpl)
+                m_export->Champ(emplVide ? QString() : taille(r.Empl));
+            if (colFou)
+                m_export->Champ(taille(r.FouNom));
+            if (colDate)
+                m_export->Champ(date(r.Date));
+            if (colQte)
+                m_export->Champ(vb::Fixed(r.QtéCnt, 8));
+            // The last column holds what its title says: the value of the
+            // row's bottles when the report shows values, else the unit price.
+            if (gModeEtat != u"8") {  // the report without prices has no price column
+                if (gAffValeur && !criteres)
+                    m_export->Prix(AuMoins(valeurExport.texte(Quantite(r.QtéCnt) * prix.valeur), 10));
+                else
+                    m_export->Prix(AuMoins(prix.texte, 10));
+            }
+            m_export->FinEnregistrement();
+            continue;
+        }
+
+        cellules.clear();
+        cellules.reserve(nbColonnes);
+        // Each level that has a header takes the next cell, an empty label
+        // included: the cells stay under their headers.
+        int pos = 0;
+        auto colonne = [&](const QString& t) {
+            while (cellules.size() <= pos)
+                cellules.append(QString());
+            cellules[pos] = t;
+            ++pos;
+        };
+        for (int k = 0; k < 9; ++k) {
+            const int g = genres[k];
+            if (g == GAucun)
+                continue;
+            const Niveau& niv = niveau(g, r);
+            if (g == GCat)
+                m_idxCat = niv.recap;
+            else if (g == GApp)
+                m_idxApp = niv.recap;
+            else if (g == GMil)
+                m_idxMil = niv.recap;
+            if (aColonne[k])
+                colonne(pos == 0 ? niv.premiere : niv.colonne);
+        }
+        if (colCla)
+            colonne(taille(r.ClaLib));
+        if (colEmpl)
+            colonne(emplVide ? QString() : taille(r.Empl));
+        if (colFou)
+            colonne(taille(r.FouNom));
+        if (colDate)
+            colonne(date(r.Date));
+        const int32_t q = Quantite(r.QtéCnt);
+        if (colQte)
+            colonne(formatQte.texte(q));
+        // A merged row's price is already its value.
+        const double valeur = gAffValeur && !criteres ? q * r.Prix : r.Prix;
+        colonne(formatValeur.texte(valeur));
+        colonne(QString::number(r.Sol_Id));
+        colonne(numero(r.Fou_Id));
+        colonne(numero(r.Mvt_Id));
+        if (cellules.size() > nbColonnes)
+            cellules.resize(nbColonnes);
+        if (size_t(i) <= items.size())
+            items[size_t(i - 1)]->remplace(std::move(cellules), i, droites);
+        else
+            items.push_back(new ItemEtat(std::move(cellules), i, droites));
+        cellules = QStringList();
+
+        const double montant = criteres ? r.Prix : r.Prix * q;
+        if (colQte)
+            gTotalBout += q;
+        gTotalValeur += montant;
+        auto ajoute = [&](std::vector<Rec_Recap>& rc, int idx) {
+            if (idx < 0 || size_t(idx) >= rc.size())
+                return;
+            if (colQte)
+                rc[size_t(idx)].Nb += q;
+            rc[size_t(idx)].Mnt += montant;
+        };
+        ajoute(gRecapCat, m_idxCat);
+        ajoute(gRecapMil, m_idxMil);
+        ajoute(gRecapApp, m_idxApp);
+        if (r.Prix == 0)
+            ++gNbSansPrix;
+    }
+    // The current row is the last one, as the fill leaves it.
+    gIndice = n;
+    if (n > 0)
+        ChargeLigne();
+    if (exporte)
+        return;
+    ListView1->addTopLevelItems(QList<QTreeWidgetItem*>(items.begin(), items.end()));
+    MAVC->setEnabled(m != u"6");
+    if (m == u"6") {
+        m_statut->clear();
+        return;
+    }
+    m_statut->setText(Lire_Lang(QStringLiteral("Fvadu50482tit")) + QStringLiteral(" : ") +
+                      Lire_Lang(QStringLiteral("Fvadu50068tit")) + QStringLiteral("s: ") +
+                      vb::Format(qint64(gTotalBout), QStringLiteral("##,###,##0")) + QStringLiteral(", ") +
+                      Lire_Lang(QStringLiteral("Fvadu50290tit")) + QStringLiteral(": ") +
+                      vb::Format(gTotalValeur, QStringLiteral("###,###,##0.00")) + SuffixeDevise());
+}
+
+QByteArray Fvadu5::LignesExport(const QString& carSepar, const QString& decSepar)
+{
+    return PasseExport(carSepar, decSepar, true).Octets();
+}
+
+EnregistreurExport Fvadu5::PasseExport(const QString& carSepar, const QString& decSepar, bool texte)
+{
+    EnregistreurExport e(carSepar, decSepar, texte);
+    m_export = &e;
+    gExportEnCours = true;
+    try {
+        ImpLV1Ent();
+        RemplirLV1();
+    } catch (...) {
+        gExportEnCours = false;
+        m_export = nullptr;
+        throw;
+    }
+    gExportEnCours = false;
+    m_export = nullptr;
+    return e;
+}
