@@ -176,13 +176,13 @@ QString RefaitIndex(const QString& chemin, const std::vector<ControleCave::Index
     cat.SetActiveConnection(&cnx);
     cnx.BeginTrans();
     for (const ControleCave::Index& i : index) {
-        adodb::IndexSpec spec;
-        spec.name = i.nom;
-        spec.columns = i.colonnes;
-        spec.unique = i.unique;
-        spec.primaryKey = i.primaire;
+        adodb::IndexSpec def;
+        def.name = i.nom;
+        def.columns = i.colonnes;
+        def.unique = i.unique;
+        def.primaryKey = i.primaire;
         try {
-            cat.AppendIndex(i.table, spec);
+            cat.AppendIndex(i.table, def);
         } catch (const vb::Error& e) {
             cnx.RollbackTrans();
             return TexteCave("0984mes", i.nom, e.description);
