@@ -42,6 +42,7 @@
 #include "ui/main/FvaduQ.h"
 #include "ui/main/Menu.h"
 #include "ui/main/TableCommandes.h"
+#include "RangeeRapport.h"
 
 namespace {
 
@@ -175,13 +176,7 @@ protected:
         QApplication::processEvents();
         return qobject_cast<Fvadu5*>(FormBase::Forme(QStringLiteral("Fvadu5")));
     }
-    static int Rangee(Fvadu5* r, int32_t solId)
-    {
-        for (int i = 0; i < r->ListView1->topLevelItemCount(); ++i)
-            if (gLignesEtat(r->ListView1->topLevelItem(i)->data(0, Qt::UserRole).toInt()).Sol_Id == solId)
-                return i;
-        return -1;
-    }
+    static int Rangee(Fvadu5* r, int32_t solId) { return RangeeRapport(r, solId); }
     // Every route of the user's: the main window, the report row popup, the
     // stock sheet, the cellar book and a pairing window.
     void VerifieRoutes(bool ecrit, const std::string& qui)

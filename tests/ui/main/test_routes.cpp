@@ -57,6 +57,7 @@
 #include "ui/refdata/Fvadu3.h"
 #include "ui/refdata/FvaduK.h"
 #include "ui/movements/Fvadu2.h"
+#include "RangeeRapport.h"
 
 namespace {
 
@@ -260,14 +261,7 @@ protected:
         QApplication::processEvents();
         return qobject_cast<Fvadu5*>(FormBase::Forme(QStringLiteral("Fvadu5")));
     }
-    // The list row of a stock line in the report, -1 when none.
-    static int Rangee(Fvadu5* r, int32_t solId)
-    {
-        for (int i = 0; i < r->ListView1->topLevelItemCount(); ++i)
-            if (gLignesEtat(r->ListView1->topLevelItem(i)->data(0, Qt::UserRole).toInt()).Sol_Id == solId)
-                return i;
-        return -1;
-    }
+    static int Rangee(Fvadu5* r, int32_t solId) { return RangeeRapport(r, solId); }
     static QPoint Centre(Fvadu5* r, int rangee)
     {
         return r->ListView1->visualItemRect(r->ListView1->topLevelItem(rangee)).center();
