@@ -8,7 +8,9 @@
 #include "app/Langue.h"
 #include "app/MVadu1.h"
 #include "db/Connexion.h"
+#include "db/Sauvegarde.h"
 #include "platform/ui/Modal.h"
+#include "platform/ui/ModalDepth.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/SafeFile.h"
 
@@ -36,6 +38,8 @@ constexpr int kCleFichierInvalide = 9126;
 // A row changed or deleted by another user; a printer that failed.
 constexpr int kCleLigneChangee = 9135;
 constexpr int kCleImprimante = 9139;
+// The modal depth of the window opening under way; -1 when none.
+int g_niveauOuverture = -1;
 // The row of a bookmark or an update is gone (the data layer's number).
 constexpr long kErrLigneSupprimee = -2147217885;
 constexpr long kErrImprimante = 482;
@@ -62,6 +66,8 @@ void Rapport_Erreur(const vb::Error& err, const QString& module, const QString& 
                     const QString& commentaire)
 {
     ui::SetMousePointer(gSourisAvant);
+    if (g_niveauOuverture == ui::ModalDepth() && EstCaveOccupee(err))
+        throw err;
     const vb::Error montre = ErreurPourUtilisateur(err, fichier);
     gErreur.Number = static_cast<int32_t>(montre.number);
     gErreur.Description = montre.description;
@@ -137,7 +143,9 @@ int CleErreurBase(const vb::Error& err)
     switch (err.lastDllError & 0xFF) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        return ecriture ? 9130 : kTexteEnUsage;
+        if (!ecriture)
+            return kTexteEnUsage;
+        return SauvegardeEnCours(gFicOuvert) ? kTexteSauvegardeEnCours : 9130;
     case SQLITE_READONLY:
         if (err.lastDllError == SQLITE_READONLY_DBMOVED)
             return 9131;
@@ -211,6 +219,16 @@ bool EstCaveOccupee(const std::exception& e)
         return false;
     const long code = err->lastDllError & 0xFF;
     return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
+
+OuvertureGardee::OuvertureGardee() : m_avant(g_niveauOuverture)
+{
+    g_niveauOuverture = ui::ModalDepth();
+}
+
+OuvertureGardee::~OuvertureGardee()
+{
+    g_niveauOuverture = m_avant;
 }
 
 void RapportInattendu(const std::exception& e, const QString& module, const QString& procedure)

@@ -58,6 +58,8 @@ inline constexpr int kTexteInattendu = 9138;
 // A write refused by the user's rights; a write to a backup opened to be looked at.
 inline constexpr int kTexteDroitLecture = 9160;
 inline constexpr int kTexteSauvegardeLecture = 9161;
+// A save refused while a backup of the cellar runs.
+inline constexpr int kTexteSauvegardeEnCours = 9175;
 // What a command saved before its printout failed stays saved.
 inline constexpr int kTexteEnregistreAvantImpression = 9141;
 // The sentence of a key number, the caller's text section kept.
@@ -75,6 +77,19 @@ vb::Error ErreurPourUtilisateur(const vb::Error& err, const QString& fichier = {
 QString TexteErreurUtilisateur(const std::exception& e);
 // Another connection holds the cellar longer than the busy wait.
 bool EstCaveOccupee(const std::exception& e);
+// Held while a command of the main window opens a window: a busy cellar that
+// the opening reports goes back to the command instead (which offers to try
+// again); the handlers of a modal window it then runs report as usual.
+class OuvertureGardee {
+public:
+    OuvertureGardee();
+    ~OuvertureGardee();
+    OuvertureGardee(const OuvertureGardee&) = delete;
+    OuvertureGardee& operator=(const OuvertureGardee&) = delete;
+
+private:
+    int m_avant;
+};
 // The report of an error that no routine trapped: the error window, saying
 // that the command stopped and the program goes on. Never raises.
 void RapportInattendu(const std::exception& e, const QString& module, const QString& procedure);

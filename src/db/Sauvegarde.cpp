@@ -301,6 +301,45 @@ namespace {
 // Pages copied per step of a backup: others' saves wait at most one step.
 constexpr int kPagesParPas = 256;
 
+// The byte of a cellar's lock file that its running backups hold (read locks,
+// so that backups side by side all hold it).
+constexpr off_t kOctetSauvegarde = 0;
+
+struct flock OctetSauvegarde(short type)
+{
+    struct flock l {};
+    l.l_type = type;
+    l.l_whence = SEEK_SET;
+    l.l_start = kOctetSauvegarde;
+    l.l_len = 1;
+    return l;
+}
+
+// Held while a backup runs: a lock of its own open file, not of the process,
+// so that closing another handle on the file keeps it.
+class MarqueSauvegarde {
+public:
+    explicit MarqueSauvegarde(const QString& cave)
+        : m_fd(::open(Natif(adodb::LockFileOf(cave)).constData(), O_RDONLY | O_CLOEXEC))
+    {
+        struct flock l = OctetSauvegarde(F_RDLCK);
+        if (m_fd >= 0 && ::fcntl(m_fd, F_OFD_SETLK, &l) != 0)
+            libere();
+    }
+    ~MarqueSauvegarde() { libere(); }
+    MarqueSauvegarde(const MarqueSauvegarde&) = delete;
+    MarqueSauvegarde& operator=(const MarqueSauvegarde&) = delete;
+    void libere()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd;
+};
+
 // A link names the file it points to: that one is written, in its own folder.
 QString CheminReel(const QString& chemin)
 {
@@ -309,6 +348,19 @@ QString CheminReel(const QString& chemin)
 }
 
 }  // namespace
+
+bool SauvegardeEnCours(const QString& cave)
+{
+    if (cave.isEmpty())
+        return false;
+    const int fd = ::open(Natif(adodb::LockFileOf(cave)).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct flock l = OctetSauvegarde(F_WRLCK);
+    const bool tenu = ::fcntl(fd, F_OFD_GETLK, &l) == 0 && l.l_type != F_UNLCK;
+    ::close(fd);
+    return tenu;
+}
 
 void CopieBase(const QString& source, const QString& cibleDonnee, const std::function<void(qint64, qint64)>& bloc,
                bool nouveau)
@@ -322,6 +374,8 @@ void CopieBase(const QString& source, const QString& cibleDonnee, const std::fun
         throw ErreurFichier(75, cible, QStringLiteral("the target is the source"));
     adodb::Connection cnx;
     cnx.Open(source);
+    // The connection holds the lock file from here on.
+    MarqueSauvegarde marque(source);
     Ecriture sortie(cible, nouveau ? ModeNouveauFichier() : ModeDe(source));
     sqlite3* copie = nullptr;
     auto echec = [&](int rc, sqlite3* db) {
@@ -381,6 +435,7 @@ void CopieBase(const QString& source, const QString& cibleDonnee, const std::fun
     rc = sqlite3_close(copie);
     if (rc != SQLITE_OK)
         throw echec(rc, nullptr);
+    marque.libere();
     cnx.Close();
     sortie.termine();
 }

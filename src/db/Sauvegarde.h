@@ -45,6 +45,10 @@ int Progression(qint64 total, qint64 ecrit);
 // `bloc(copied, total)` is called after every step. Raises vb::Error.
 void CopieBase(const QString& source, const QString& cible,
                const std::function<void(qint64, qint64)>& bloc = {}, bool nouveau = false);
+// Whether a backup of the cellar runs now, in this process or another: the
+// copy holds a lock of its own on a byte of the cellar's lock file, which goes
+// with the copy or with its process, and leaves no file behind.
+bool SauvegardeEnCours(const QString& cave);
 // The permission bits of a new file under the process's umask.
 mode_t ModeNouveauFichier();
 // The proposed backup of a data file: its folder, its name ending in "mbk".

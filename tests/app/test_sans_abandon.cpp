@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include "CaveExemple.h"
@@ -320,7 +321,11 @@ protected:
     int attente = 0;
 };
 
-TEST_F(CaveOccupee, EveryWindowOpenedFromTheMainWindowSaysSoAndOffersToRetry)
+// Every window the main window opens, opened and closed once before: on a
+// cellar another program holds, the question to try again (Cancel leaves the
+// main window as it was, Retry once the cellar is free opens the window), or
+// the window itself when it reads nothing yet; never the error window.
+TEST_F(CaveOccupee, EveryWindowOpenedFromTheMainWindowOffersToRetryThenOpens)
 {
     const QString occupee = TexteProgramme(kTexteOuvertureOccupee);
     // Commands of the file itself (new, open, quit, compaction) and windows that read no cellar
@@ -328,46 +333,118 @@ TEST_F(CaveOccupee, EveryWindowOpenedFromTheMainWindowSaysSoAndOffersToRetry)
     const std::set<QString> autres = {"MFNou",    "MFOuv",    "MFQuit",   "MFDec", "MFPLng", "MFCIm",
                                       "MMChUser", "MMUser",   "MMCompDB", "MFRIm", "MAHlp",  "MAhl",
                                       "MAdwnl",   "MPageWeb", "MAApr",    "MMMaJ"};
-    int ouvertes = 0;
+    // Every modal is let through unanswered (a question gets its cancel, a window is closed);
+    // each one shown is kept.
+    std::vector<QString> modales;
+    ui::setFailureHandler([&modales](const QString& m) { modales.push_back(m); });
+    auto ouverte = [&modales] {
+        if (FormBase::Formes().size() > 1)
+            return true;
+        for (const QString& m : modales)
+            if (m.contains(QLatin1String("window \"")))
+                return true;
+        return false;
+    };
+    auto rapports = [&modales] {
+        int n = 0;
+        for (const QString& m : modales)
+            n += m.contains(QLatin1String("\"Fvadu20\"")) ? 1 : 0;
+        return n;
+    };
+    int questions = 0;
+    int essais = 0;
     for (const Commande& c : Commandes()) {
         const QString nom = QLatin1String(c.nom);
         if (autres.count(nom) || !principale->MnuLIt[c.groupe][c.item]->isEnabled())
             continue;
-        ++ouvertes;
-        Bloque();
-        std::vector<QString> inattendus;
-        ui::setFailureHandler([&inattendus](const QString& m) { inattendus.push_back(m); });
-        bool refusee = false;
+        SCOPED_TRACE(c.nom);
+        ++essais;
+        // Once on a free cellar.
+        modales.clear();
         {
             ui::ModalScript s;
-            gErreur = {};
-            EXPECT_NO_THROW(principale->Commande_Click(nom)) << c.nom;
-            ui::setFailureHandler([](const QString& m) { ADD_FAILURE() << "modal: " << m.toStdString(); });
-            // The question to try again (answered Cancel), or a window's own report of what it could
-            // not read, in the program's words; or the window itself, which read nothing yet.
-            for (const ui::ModalCall& m : s.shown()) {
-                if (m.kind == ui::ModalKind::Message) {
-                    EXPECT_EQ(m.text, occupee) << c.nom;
-                    refusee = true;
-                } else if (m.text == u"Fvadu20") {
-                    EXPECT_TRUE(gErreur.Description.startsWith(TexteProgramme(kTexteEnUsage)))
-                        << c.nom << ": " << gErreur.Description.toStdString();
-                }
+            EXPECT_NO_THROW(principale->Commande_Click(nom));
+        }
+        EXPECT_TRUE(ouverte());
+        EXPECT_EQ(rapports(), 0);
+        FermeAutres(*principale);
+        ASSERT_EQ(FormBase::Formes().size(), 1);
+
+        // The cellar held: the question, answered Cancel, and nothing else.
+        Bloque();
+        modales.clear();
+        bool question = false;
+        {
+            ui::ModalScript s;
+            EXPECT_NO_THROW(principale->Commande_Click(nom));
+            question = !s.shown().empty() && s.shown().front().kind == ui::ModalKind::Message;
+            if (question) {
+                EXPECT_EQ(s.shown().front().text, occupee);
+                EXPECT_EQ(s.shown().size(), 1u);
             }
         }
-        // The entry, the exit and the stock sheet read the cellar first.
-        if (nom == u"MSEnt" || nom == u"MSSor" || nom == u"MECo") {
-            EXPECT_TRUE(refusee) << c.nom;
+        EXPECT_EQ(rapports(), 0);
+        if (question) {
+            ++questions;
+            EXPECT_EQ(FormBase::Formes().size(), 1);
+            EXPECT_EQ(gNivPile, 0);
+            EXPECT_TRUE(principale->isVisible());
+            EXPECT_TRUE(principale->isEnabled());
+        } else {
+            EXPECT_TRUE(ouverte());
+        }
+        FermeAutres(*principale);
+
+        // Retry once the cellar is free: the window opens.
+        if (question) {
+            modales.clear();
+            {
+                ui::ModalScript s;
+                s.message(ui::vbRetry, occupee, [this](const ui::ModalCall&) { Libere(); });
+                EXPECT_NO_THROW(principale->Commande_Click(nom));
+                EXPECT_TRUE(s.done());
+            }
+            EXPECT_TRUE(ouverte());
+            EXPECT_EQ(rapports(), 0);
         }
         Libere();
         EXPECT_NO_THROW(FermeAutres(*principale));
-        EXPECT_TRUE(principale->isVisible()) << c.nom;
-        if (refusee) {
-            EXPECT_EQ(FormBase::Formes().size(), 1) << c.nom;
-            EXPECT_EQ(gNivPile, 0) << c.nom;
-        }
+        EXPECT_TRUE(principale->isVisible());
+        EXPECT_EQ(gNivPile, 0);
     }
-    EXPECT_GT(ouvertes, 20);
+    ui::setFailureHandler([](const QString& m) { ADD_FAILURE() << "modal: " << m.toStdString(); });
+    EXPECT_GT(essais, 20);
+    EXPECT_GT(questions, 15);
+}
+
+// While a window opens, a busy cellar it reports goes back to the opening;
+// any other error, and whatever a modal window it runs reports, is shown as before.
+TEST_F(SansCave, OnlyTheOpeningItselfHandsABusyCellarBack)
+{
+    vb::Error occupee(vb::ErrDbUnspecified, QStringLiteral("database is locked"), QStringLiteral("adodb.Recordset"));
+    occupee.lastDllError = SQLITE_BUSY;
+    vb::Error autre(vb::ErrDbUnspecified, QStringLiteral("disk I/O error"), QStringLiteral("adodb.Recordset"));
+    autre.lastDllError = SQLITE_IOERR;
+    auto rapporte = [](const vb::Error& e) {
+        Rapport_Erreur(e, QStringLiteral("Test"), QStringLiteral("Form_Load"), {}, {}, QStringLiteral("TrtErr"),
+                       0, {});
+    };
+    ui::ModalScript s;
+    s.window(QStringLiteral("Fvadu20"), {});  // no opening under way
+    s.window(QStringLiteral("Fvadu20"), {});  // another error while opening
+    s.window(QStringLiteral("Modale"), [&](QWidget*) { rapporte(occupee); });
+    s.window(QStringLiteral("Fvadu20"), {});  // the handler of the modal window
+    rapporte(occupee);
+    {
+        OuvertureGardee ouverture;
+        EXPECT_THROW(rapporte(occupee), vb::Error);
+        rapporte(autre);
+        QWidget modale;
+        modale.setObjectName(QStringLiteral("Modale"));
+        ui::ShowModal(&modale);
+        EXPECT_THROW(rapporte(occupee), vb::Error);
+    }
+    EXPECT_TRUE(s.done());
 }
 
 TEST_F(CaveOccupee, RetryOpensTheWindowOnceTheCellarIsFree)
@@ -385,32 +462,6 @@ TEST_F(CaveOccupee, RetryOpensTheWindowOnceTheCellarIsFree)
     EXPECT_FALSE(principale->isVisible());
     entree->Unload();
     EXPECT_TRUE(principale->isVisible());
-}
-
-// The same after the window was opened and closed once before: what its first
-// opening left (open families, their positions) does not fail the retry.
-TEST_F(CaveOccupee, RetryOpensAWindowOpenedBeforeOnceTheCellarIsFree)
-{
-    for (const char* commande : {"MSEnt", "MSSor", "MECo"}) {
-        SCOPED_TRACE(commande);
-        const QString nom = QString::fromLatin1(commande);
-        principale->Commande_Click(nom);
-        ASSERT_GT(FormBase::Formes().size(), 1);
-        FermeAutres(*principale);
-        ASSERT_TRUE(principale->isVisible());
-        Bloque();
-        {
-            ui::ModalScript s;
-            s.message(ui::vbRetry, TexteProgramme(kTexteOuvertureOccupee),
-                      [this](const ui::ModalCall&) { Libere(); });
-            principale->Commande_Click(nom);
-            EXPECT_TRUE(s.done());
-        }
-        EXPECT_EQ(FormBase::Formes().size(), 2);
-        EXPECT_FALSE(principale->isVisible());
-        FermeAutres(*principale);
-        EXPECT_TRUE(principale->isVisible());
-    }
 }
 
 // An import that tells of a refused line holds no lock while the user reads

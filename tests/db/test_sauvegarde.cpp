@@ -4,6 +4,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QStorageInfo>
+#include <cstdio>
 #include <sys/wait.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -13,6 +14,7 @@
 
 #include "DbSupport.h"
 #include "app/MVadu1.h"
+#include "app/Langue.h"
 #include "app/Messages.h"
 #include "db/Connexion.h"
 #include "db/Sauvegarde.h"
@@ -40,6 +42,17 @@ void Gonfle(const QString& chemin)
     for (int i = 0; i < 20; ++i)
         c.Execute("INSERT INTO Brouillon VALUES (zeroblob(50000))");
     c.Execute("DELETE FROM Brouillon");
+}
+
+// Rows enough for a backup of several steps, and an empty table "Note" to save in.
+void Leste(const QString& chemin)
+{
+    adodb::Connection c;
+    c.Open(chemin);
+    c.Execute("CREATE TABLE Lest (x BLOB)");
+    for (int i = 0; i < 40; ++i)
+        c.Execute("INSERT INTO Lest VALUES (randomblob(50000))");
+    c.Execute("CREATE TABLE Note (n INTEGER)");
 }
 
 class CompactageTest : public BaseTest {
@@ -242,6 +255,24 @@ TEST_F(BaseTest, FileTestsAndProgress)
     EXPECT_FALSE(MemeFichier(folder->file("Syst.Mda"), fichier));
 }
 
+// Starts the test of AutreInstance named `test` in another process, given the
+// cellar in the variable `variable`, and waits until it writes `annonce`.
+::testing::AssertionResult LanceAutreInstance(QProcess& autre, const char* test, const char* variable,
+                                              const QString& fichier, const char* annonce)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QLatin1String(variable), fichier);
+    autre.setProcessEnvironment(env);
+    autre.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=AutreInstance.") + QLatin1String(test)});
+    QByteArray sortie;
+    while (!sortie.contains(annonce) && autre.waitForReadyRead(10000))
+        sortie += autre.readAllStandardOutput();
+    if (sortie.contains(annonce))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << sortie.constData();
+}
+
 // A second instance of the program for the tests below: holds the cellar
 // named by VADU_TIENT open until its input closes, then writes to it.
 TEST(AutreInstance, TientLaCave)
@@ -267,14 +298,7 @@ TEST_F(CompactageTest, RefusedWhileAnotherInstanceHasTheCellarOpen)
     Sql("INSERT INTO Note VALUES (1)");
     Gonfle(fichier);
     QProcess autre;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("VADU_TIENT", fichier);
-    autre.setProcessEnvironment(env);
-    autre.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=AutreInstance.TientLaCave"});
-    QByteArray sortie;
-    while (!sortie.contains("ouvert") && autre.waitForReadyRead(10000))
-        sortie += autre.readAllStandardOutput();
-    ASSERT_TRUE(sortie.contains("ouvert")) << sortie.constData();
+    ASSERT_TRUE(LanceAutreInstance(autre, "TientLaCave", "VADU_TIENT", fichier, "ouvert"));
 
     const QByteArray avant = Contenu(fichier);
     {
@@ -552,14 +576,7 @@ TEST_F(CompactageTest, CompactionAndBackupFollowLinks)
 // between two steps of the copy, and the copy is whole.
 TEST_F(CompactageTest, ABackupLetsAnotherProgramSave)
 {
-    {
-        adodb::Connection c;
-        c.Open(fichier);
-        c.Execute("CREATE TABLE Lest (x BLOB)");
-        for (int i = 0; i < 40; ++i)
-            c.Execute("INSERT INTO Lest VALUES (randomblob(50000))");
-        c.Execute("CREATE TABLE Note (n INTEGER)");
-    }
+    Leste(fichier);
     int sauvegardes = -1;
     int pas = 0;
     CopieBase(fichier, folder->file("copie.MBk"), [&](qint64, qint64) {
@@ -588,6 +605,93 @@ TEST_F(CompactageTest, ABackupLetsAnotherProgramSave)
     c.Open(folder->file("copie.MBk"));
     EXPECT_EQ(c.Scalar("PRAGMA integrity_check").toString(), "ok");
     EXPECT_EQ(c.Scalar("SELECT count(*) FROM Note").toInt(), 1);
+}
+
+// A second instance of the program making a backup of the cellar named by
+// VADU_SAUVE: after its first step it waits until its input closes.
+TEST(AutreInstance, SauvegardeLaCave)
+{
+    const QString f = qEnvironmentVariable("VADU_SAUVE");
+    if (f.isEmpty())
+        GTEST_SKIP() << "run by the backup tests";
+    bool annonce = false;
+    CopieBase(f, f + ".MBk", [&annonce](qint64, qint64) {
+        if (annonce)
+            return;
+        annonce = true;
+        std::printf("en cours\n");
+        std::fflush(stdout);
+        char b = 0;
+        while (::read(0, &b, 1) > 0) {
+        }
+    });
+}
+
+// A save refused while a backup of the cellar runs, in another instance or in
+// this one, says that a backup is running; once it ended, or its instance was
+// killed, a refused save says the cellar is in use, and nothing is left behind.
+TEST_F(CompactageTest, ASaveRefusedDuringABackupSaysABackupIsRunning)
+{
+    Leste(fichier);
+    const QStringList avant = QDir(folder->path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    const int attente = adodb::BusyTimeout();
+    adodb::SetBusyTimeout(50);
+    // A save of the program while another connection reads the cellar: what the user is told.
+    auto refusee = [this] {
+        adodb::Connection lecteur;
+        lecteur.Open(fichier);
+        lecteur.Execute("BEGIN");
+        lecteur.Scalar("SELECT count(*) FROM Note");
+        adodb::Connection ecrivain;
+        ecrivain.Open(fichier);
+        QString texte;
+        try {
+            ecrivain.Execute("INSERT INTO Note VALUES (1)");
+        } catch (const vb::Error& e) {
+            texte = TexteErreurUtilisateur(e);
+        }
+        lecteur.Execute("ROLLBACK");
+        return texte;
+    };
+    const QString enCours = TexteProgramme(kTexteSauvegardeEnCours);
+    const QString enUsage = TexteProgramme(9130);
+    EXPECT_EQ(refusee(), enUsage);
+    EXPECT_FALSE(SauvegardeEnCours(fichier));
+
+    for (const bool tuee : {false, true}) {
+        SCOPED_TRACE(tuee ? "killed" : "ended");
+        QProcess autre;
+        ASSERT_TRUE(LanceAutreInstance(autre, "SauvegardeLaCave", "VADU_SAUVE", fichier, "en cours"));
+        EXPECT_TRUE(SauvegardeEnCours(fichier));
+        EXPECT_EQ(refusee(), enCours);
+        if (tuee)
+            autre.kill();
+        else
+            autre.closeWriteChannel();
+        ASSERT_TRUE(autre.waitForFinished(20000));
+        if (!tuee) {
+            EXPECT_EQ(autre.exitCode(), 0) << autre.readAllStandardOutput().constData();
+        }
+        EXPECT_FALSE(SauvegardeEnCours(fichier));
+        EXPECT_EQ(refusee(), enUsage);
+    }
+
+    // A backup of this instance: the same while it runs.
+    int pas = 0;
+    CopieBase(fichier, folder->file("copie.MBk"), [&](qint64, qint64) {
+        if (pas++ == 0) {
+            EXPECT_EQ(refusee(), enCours);
+        }
+    });
+    EXPECT_GT(pas, 1);
+    EXPECT_FALSE(SauvegardeEnCours(fichier));
+    adodb::SetBusyTimeout(attente);
+    // Nothing but the backups: the killed one left only its hidden temporary, cleared as such.
+    NettoieTemporaires(folder->path());
+    QStringList apres = QDir(folder->path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    apres.removeAll("cave.mdb.MBk");
+    apres.removeAll("copie.MBk");
+    EXPECT_EQ(apres, avant);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "platform/ui/Modal.h"
+#include "platform/ui/ModalDepth.h"
 
 #include <QtCore/QEventLoop>
 #include <QtCore/QPointer>
@@ -25,19 +26,23 @@ namespace {
 ModalScript* g_script = nullptr;
 int g_beeps = 0;
 int g_pointer = 0;
+int g_depth = 0;
 
 // Gives the keyboard back to the window that opened a modal one, with the
 // focus on the control that had it: a desktop without a window manager, or
 // a dialog closed by a cancel, leaves no window of the program active.
+// Every modal holds one while it is open: it also counts the modals open.
 class FocusReturn {
 public:
     FocusReturn()
         : m_window(QApplication::activeWindow()),
           m_focus(m_window ? m_window->focusWidget() : nullptr)
     {
+        ++g_depth;
     }
     ~FocusReturn()
     {
+        --g_depth;
         if (!m_window || !m_window->isVisible())
             return;
         QWidget* active = QApplication::activeWindow();
@@ -416,6 +421,11 @@ QWidget* Proprietaire(const QWidget* w)
     if (active && active != w && active->isVisible())
         return active;
     return nullptr;
+}
+
+int ModalDepth()
+{
+    return g_depth;
 }
 
 void Beep()

@@ -1,5 +1,7 @@
 #include "ui/main/Fvadu1.h"
 
+#include <optional>
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -656,66 +658,6 @@ void Fvadu1::VScroll1_Scroll(int valeur)
     placeColonne(h, client - h);
 }
 
-// ---- keys ----------------------------------------------------------------
-
-bool Fvadu1::eventFilter(QObject* o, QEvent* e)
-{
-    if (o == Image45 && e->type() == QEvent::MouseButtonDblClick) {
-        Image45_DblClick();
-        return true;
-    }
-    if ((e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) && o->isWidgetType() &&
-        static_cast<QWidget*>(o)->window() == this && estCharge()) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        const Qt::KeyboardModifiers etat = k->modifiers() & ~Qt::KeypadModifier;
-        if (k->isAutoRepeat())
-            return false;
-        // Escape chooses the cancel button.
-        if (e->type() == QEvent::KeyPress && k->key() == Qt::Key_Escape && etat == Qt::NoModifier) {
-            MCde[7]->click();
-            return true;
-        }
-        // A shortcut is taken when its letter goes down with Ctrl held: a quick
-        // typist often lets go of Ctrl before the letter. Its release is then spent.
-        const bool lettre = k->key() >= Qt::Key_A && k->key() <= Qt::Key_Z;
-        if (e->type() == QEvent::KeyPress && lettre && etat == Qt::ControlModifier) {
-            m_lettrePrise = k->key();
-            Form_KeyUp(k->key(), k->modifiers());
-            return true;
-        }
-        if (e->type() == QEvent::KeyRelease && lettre && k->key() == m_lettrePrise) {
-            m_lettrePrise = 0;
-            return true;
-        }
-    }
-    return FormBase::eventFilter(o, e);
-}
-
-void Fvadu1::Form_KeyUp(int touche, Qt::KeyboardModifiers etat)
-{
-    if ((etat & ~Qt::KeypadModifier) != Qt::ControlModifier)
-        return;
-    for (int g = 1; g <= 7; ++g)
-        if (GroupeOuvert[g]) {
-            RaccourciGroupe(g, touche);
-            return;
-        }
-    ExecuteCible(CibleRaccourci(0, gLangue, touche));
-}
-
-void Fvadu1::RaccourciGroupe(int g, int touche)
-{
-    ExecuteCible(CibleRaccourci(g, gLangue, touche));
-}
-
-void Fvadu1::ExecuteCible(const QString& cible)
-{
-    if (cible.startsWith(QLatin1String("MnuI")))
-        BasculeGroupe(cible.mid(4).toInt());
-    else if (!cible.isEmpty())
-        Commande_Click(cible);
-}
-
 // ---- commands ------------------------------------------------------------
 
 void Fvadu1::Commande_Click(const QString& nom)
@@ -743,7 +685,9 @@ void Fvadu1::Execute(const Commande& c)
         return;
     }
     if (c.methode) {
-        Garde(QLatin1String(c.nom), [this, &c] { (this->*c.methode)(); });
+        // Of the window's own commands, the new rack and the options open windows on the cellar.
+        const bool fenetre = c.methode == &Fvadu1::MFNRg_Click || c.methode == &Fvadu1::MFPOpt_Click;
+        Garde(QLatin1String(c.nom), [this, &c] { (this->*c.methode)(); }, fenetre);
         return;
     }
     const Ouvreur* ouvreur = Fvadu1_Ouvreur(QLatin1String(c.cible));
@@ -768,7 +712,8 @@ void Fvadu1::Execute(const Commande& c)
     const bool cache = c.place == Place::GardeCache || c.place == Place::Cache;
     if (cache)
         hide();
-    const bool ouverte = Garde(QLatin1String(c.nom), ouvre);
+    // A command run under its own name is one of the file's (new, open, backup, compaction).
+    const bool ouverte = Garde(QLatin1String(c.nom), ouvre, qstrcmp(c.cible, c.nom) != 0);
     // A window that could not open leaves the main window to the user.
     if (((c.modale && cache) || !ouverte) && !isVisible() && estCharge())
         show();
@@ -787,13 +732,16 @@ void Fvadu1::Execute(const Commande& c)
         Aff_Fvadu1_Init();
 }
 
-bool Fvadu1::Garde(const QString& nom, const std::function<void()>& commande)
+bool Fvadu1::Garde(const QString& nom, const std::function<void()>& commande, bool ouvreFenetre)
 {
     const QList<FormBase*> avant = FormBase::Formes();
     const int niveau = gNivPile;
     const QString section = strFormTrt;
     for (;;) {
         try {
+            std::optional<OuvertureGardee> ouverture;
+            if (ouvreFenetre)
+                ouverture.emplace();
             commande();
             return true;
         } catch (const ui::ProgramEnded&) {

@@ -146,8 +146,9 @@ private:
     void ReappliqueGeometrie();
     void Execute(const Commande& c);
     // Runs a command: an error is reported (a busy cellar offers to try again)
-    // and the program goes on; false when the command failed.
-    bool Garde(const QString& nom, const std::function<void()>& commande);
+    // and the program goes on; false when the command failed. A command that
+    // opens a window is offered to try again when its window reports a busy cellar.
+    bool Garde(const QString& nom, const std::function<void()>& commande, bool ouvreFenetre);
     // Unloads the windows a failed command left loaded, but those of garder.
     void FermeFenetresOuvertes(const QList<FormBase*>& garder);
     void RaccourciGroupe(int g, int touche);
