@@ -154,6 +154,50 @@ TEST_F(CompactageTest, TheCommandCompactsTheCellarAndTheFrontDatabase)
     EXPECT_EQ(gCnx->Scalar("SELECT count(*) FROM Pays").toInt(), 0);
 }
 
+// The command and a backup leave nothing behind but their copies: not in the
+// program folder, the cellar's folder nor the work folder.
+TEST_F(CompactageTest, TheCommandAndABackupLeaveNothingElseBehind)
+{
+    QDir(folder->path()).mkdir("caves");
+    const QString cave = folder->file("caves/cave.mdb");
+    ASSERT_TRUE(QFile::rename(fichier, cave));
+    gFicPath = gFicOuvert = fichier = cave;
+    Gonfle(cave);
+    // The program folder reached through a link, as a program started from one.
+    const QString lien = QDir::cleanPath(folder->path()) + "-lien";
+    ASSERT_TRUE(QFile::link(QDir::cleanPath(folder->path()), lien));
+    gRepAppli = lien + u'/';
+    const QStringList dossiers = {QDir::cleanPath(folder->path()), folder->file("caves"), TempPath()};
+    auto contenus = [&dossiers] {
+        QStringList l;
+        for (const QString& d : dossiers)
+            for (const QString& f : QDir(d).entryList(QDir::Files | QDir::Hidden | QDir::System))
+                l << d + u'/' + f;
+        l.sort();
+        return l.join(u'\n').toStdString();
+    };
+    QStringList attendus = QString::fromStdString(contenus()).split(u'\n');
+    // What a compaction killed before its end left in the work folder goes too.
+    folder->write("Temp.mdb", "left by a killed compaction");
+    {
+        ui::ModalScript script;
+        script.message(ui::vbOK, cave + " : ");
+        script.message(ui::vbOK, lien + u'/' + kFrontale + " : ");
+        ASSERT_TRUE(Compactage());
+        EXPECT_TRUE(script.done());
+    }
+    DB_Close();
+    attendus << cave + ".bak" << QDir::cleanPath(folder->path()) + u'/' + kFrontale + ".bak";
+    attendus.sort();
+    EXPECT_EQ(contenus(), attendus.join(u'\n').toStdString());
+
+    CopieBase(cave, folder->file("caves/cave.MBk"));
+    attendus << folder->file("caves/cave.MBk");
+    attendus.sort();
+    EXPECT_EQ(contenus(), attendus.join(u'\n').toStdString());
+    QFile::remove(lien);
+}
+
 // A secured cellar (login on): compacted, the program is connected again under
 // the same user with the same rights without asking who is there, and the
 // compacted file opens again for its users.
