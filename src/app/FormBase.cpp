@@ -121,7 +121,16 @@ void FormBase::Load()
     bool placeSauvee = false;
     try {
         const QString pos = m_clePosition.isEmpty() ? nom() : m_clePosition;
-        placeSauvee = Setting_Existe(pos + QLatin1String(m_cleLeft)) || Setting_Existe(pos + QLatin1String(m_cleTop));
+        // A stored place that is no place at all (not a number, beyond any
+        // screen) counts as none: the window opens as the first time.
+        const QString cles[] = {pos + QLatin1String(m_cleLeft), pos + QLatin1String(m_cleTop)};
+        bool lisible = true;
+        for (const QString& cle : cles)
+            if (Setting_Existe(cle)) {
+                placeSauvee = true;
+                lisible = lisible && Setting_LitEntier(gSetting, cle, 0, -kPlaceMaxTw, kPlaceMaxTw).has_value();
+            }
+        placeSauvee = placeSauvee && lisible;
     } catch (const std::exception&) {
         // No settings to read: a first opening.
     }
@@ -207,8 +216,12 @@ void FormBase::MontreFenetreDessous()
 QRect PlaceGardee(QWidget* w, const QString& cleHaut, const QString& cleGauche, const QString& cleH,
                   const QString& cleW, int hauteurMin, int largeurMin)
 {
-    const int ecranL = ui::ScreenWidthTwips();
-    const int ecranH = ui::ScreenHeightTwips();
+    // The design size, centred on the screen the window opens on.
+    const QRect zone = FormBase::ZoneEcran(w);
+    const int ecranX = vb::pxToTwips(zone.x());
+    const int ecranY = vb::pxToTwips(zone.y());
+    const int ecranL = vb::pxToTwips(zone.width());
+    const int ecranH = vb::pxToTwips(zone.height());
     // A place from a larger screen is brought onto this one when the window
     // shows; beyond any screen it is no place at all.
     auto lit = [](const QString& cle, int defaut, int min) {
@@ -221,7 +234,8 @@ QRect PlaceGardee(QWidget* w, const QString& cleHaut, const QString& cleGauche, 
     const QRect r = haut && gauche && hauteur && largeur
                         ? QRect(std::max(0, *gauche), std::max(0, *haut), std::max(largeurMin, *largeur),
                                 std::max(hauteurMin, *hauteur))
-                        : QRect((ecranL - largeurMin) / 2, (ecranH - hauteurMin) / 2, largeurMin, hauteurMin);
+                        : QRect(ecranX + (ecranL - largeurMin) / 2, ecranY + (ecranH - hauteurMin) / 2,
+                                largeurMin, hauteurMin);
     ui::SetWindowSizeTw(w, r.width(), r.height());
     ui::MoveWindowTw(w, r.left(), r.top());
     return r;

@@ -170,23 +170,13 @@ void FvaduC::Form_Load()
 
 void FvaduC::ChargeGeometrieSauvegarde()
 {
-    auto lit = [this](const char* suffixe, int defaut) {
-        return vb::CLng(
-            vb::Val(Setting_Get(gSetting, m_prefixe + QLatin1String(suffixe), QString::number(defaut))));
-    };
-    int haut = lit("Top", ui::WindowTopTw(this));
-    int gauche = lit("Left", ui::WindowLeftTw(this));
-    const int largeur = std::max(lit("Width", m_largeur), m_largeur);
-    const int hauteur = std::max(lit("Height", m_hauteur), m_hauteur);
-    if (haut < 1)
-        haut = 0;
-    if (gauche < 1)
-        gauche = 0;
     setWindowState(Qt::WindowNoState);
-    ui::SetWindowSizeTw(this, largeur, hauteur);
-    ui::MoveWindowTw(this, gauche, haut);
-    m_haut = haut;
-    m_gauche = gauche;
+    // Read with bounds: what is no place or size gives the design size, centred.
+    const QRect r = PlaceGardee(this, m_prefixe + QStringLiteral("Top"), m_prefixe + QStringLiteral("Left"),
+                                m_prefixe + QStringLiteral("Height"), m_prefixe + QStringLiteral("Width"),
+                                m_hauteur, m_largeur);
+    m_haut = r.top();
+    m_gauche = r.left();
 }
 
 void FvaduC::Form_Activate()
