@@ -1,15 +1,13 @@
 #include "ui/main/Fvadu1.h"
 
-#include <optional>
-
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
+#include <optional>
 
 #include "app/EtatRapport.h"
 #include "app/Fintro.h"
