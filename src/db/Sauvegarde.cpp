@@ -175,21 +175,11 @@ bool ProtegeEnEcriture(const QString& chemin)
     return ::getuid() != 0 && ::access(Natif(chemin).constData(), W_OK) != 0;
 }
 
-// A file's path through the real path of its folder: one path whether the
-// file exists or not (its lock file is named after it, and "Temp.mdb" comes
-// and goes while its use is held).
-QString CheminStable(const QString& f)
-{
-    const QFileInfo fi(f);
-    const QString dossier = QFileInfo(fi.absolutePath()).canonicalFilePath();
-    return dossier.isEmpty() ? fi.absoluteFilePath() : dossier + u'/' + fi.fileName();
-}
-
 // Holds the sole use of a file among the program's instances while it lives.
 struct UsageExclusif {
     QString fichier;
     bool tenu = false;
-    explicit UsageExclusif(const QString& f) : fichier(CheminStable(f)), tenu(adodb::AcquireExclusive(fichier)) {}
+    explicit UsageExclusif(const QString& f) : fichier(f), tenu(adodb::AcquireExclusive(fichier)) {}
     ~UsageExclusif()
     {
         if (tenu)

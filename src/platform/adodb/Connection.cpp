@@ -277,8 +277,14 @@ int BusyTimeout()
 
 QString LockFileOf(const QString& file)
 {
+    // Named after the real file, or, for a file not there yet, after its real folder: taking and giving
+    // back a lock meet on one path whether the file exists or not.
     const QFileInfo fi(file);
-    const QString reel = fi.canonicalFilePath().isEmpty() ? fi.absoluteFilePath() : fi.canonicalFilePath();
+    QString reel = fi.canonicalFilePath();
+    if (reel.isEmpty()) {
+        const QString dossier = QFileInfo(fi.absolutePath()).canonicalFilePath();
+        reel = dossier.isEmpty() ? fi.absoluteFilePath() : dossier + u'/' + fi.fileName();
+    }
     const QFileInfo r(reel);
     return r.absolutePath() + QStringLiteral("/.") + r.fileName() + QStringLiteral(".lock");
 }
