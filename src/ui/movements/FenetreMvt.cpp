@@ -351,6 +351,14 @@ void FenetreMvt::TextesEntete(QLabel* titre, QLabel* notice)
     titre->setText(gTitreAppli);
 }
 
+void FenetreMvt::InfoBulles(std::initializer_list<std::pair<QWidget*, const char*>> bulles)
+{
+    if (!gInfoBulles)
+        return;
+    for (const auto& [w, cle] : bulles)
+        w->setToolTip(Lire_Lang(nom() + QLatin1String(cle)));
+}
+
 QPoint FenetreMvt::PlacementInitial(const QSize& ecranTw, int largeur, int hauteur)
 {
     const int gauche = (ecranTw.width() - largeur) / 2;

@@ -3,6 +3,8 @@
 // their controls in twips.
 #include <QtCore/QHash>
 #include <functional>
+#include <initializer_list>
+#include <utility>
 
 #include "app/FormBase.h"
 #include "app/Selection.h"
@@ -64,6 +66,8 @@ protected:
     void Entete(QLabel*& titre, QLabel*& notice, const QFont& police);
     // At load: their texts, the notice in the window's own text section.
     void TextesEntete(QLabel* titre, QLabel* notice);
+    // The tool tips of the controls from the window's own text section, when the user wants them.
+    void InfoBulles(std::initializer_list<std::pair<QWidget*, const char*>> bulles);
     // First place of a window of that size: centred across, a little above the middle.
     static QPoint PlacementInitial(const QSize& ecranTw, int largeur, int hauteur);
     void PlaceAuDepart(int largeur, int hauteur);

@@ -169,13 +169,9 @@ void Fvadu31::Form_Load()
         l->setText(L(cle));
     Valider->setText(L("0150btn"));
     Fermer->setText(L("0090btn"));
-    if (gInfoBulles) {
-        const std::pair<QWidget*, const char*> bulles[] = {
-            {LPays, "0502tip"}, {LTer, "0920tip"}, {LCat, "0154tip"}, {LApp, "0156tip"}, {LCru, "0816tip"},
-            {LCnt, "0896tip"},  {LMil, "0894tip"}, {LMvt, "0928tip"}, {Fermer, "0906tip"}};
-        for (const auto& [w, cle] : bulles)
-            w->setToolTip(L(cle));
-    }
+    InfoBulles({
+        {LPays, "0502tip"}, {LTer, "0920tip"}, {LCat, "0154tip"}, {LApp, "0156tip"}, {LCru, "0816tip"},
+        {LCnt, "0896tip"},  {LMil, "0894tip"}, {LMvt, "0928tip"}, {Fermer, "0906tip"}});
     FormName->setVisible(gModeDev);
     Valider->setEnabled(false);
     ui::SetWindowSizeTw(this, kLargeur, kHauteur);
