@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "app/MVadu1.h"
 #include "platform/adodb/Collation.h"
@@ -201,24 +202,50 @@ void LVSort::Sort(bool trier, int colonne, int type)
         m_colonne = 0;
 }
 
+namespace {
+
+// Whether keys are in ascending or descending order (both when all are equal),
+// and where each run of equal keys starts.
+struct Sens {
+    bool croissant = true;
+    bool decroissant = true;
+    std::vector<int> debuts;
+};
+
+template <class Cle> Sens SensDe(int n, Cle cle)
+{
+    Sens s;
+    if (n == 0)
+        return s;
+    s.debuts.push_back(0);
+    QString precedente = cle(0);
+    for (int i = 1; i < n && (s.croissant || s.decroissant); ++i) {
+        QString suivante = cle(i);
+        const int c = adodb::jetCompare(precedente, suivante);
+        s.croissant = s.croissant && c <= 0;
+        s.decroissant = s.decroissant && c >= 0;
+        if (c != 0)
+            s.debuts.push_back(i);
+        precedente = std::move(suivante);
+    }
+    return s;
+}
+
+}  // namespace
+
 void LVSort::Trie(int colSource)
 {
     QTreeWidget* lv = m_lv;
     if (!m_sorted || !lv || lv->topLevelItemCount() == 0)
         return;
     const int col = m_sortKey;
-    // Rows already in order (a list filled in its order) stay as they are.
+    const auto dejaTrie = [this](const Sens& s) { return m_ordre == 0 ? s.croissant : s.decroissant; };
+    QTreeWidgetItem* racine = lv->invisibleRootItem();
+    Sens sens;
     if (colSource < 0) {
-        QTreeWidgetItem* racine = lv->invisibleRootItem();
-        bool enOrdre = true;
-        QString precedente = racine->child(0)->text(col);
-        for (int i = 1; i < racine->childCount() && enOrdre; ++i) {
-            QString cle = racine->child(i)->text(col);
-            const int c = adodb::jetCompare(precedente, cle);
-            enOrdre = m_ordre == 0 ? c <= 0 : c >= 0;
-            precedente = std::move(cle);
-        }
-        if (enOrdre)
+        sens = SensDe(racine->childCount(), [&](int i) { return racine->child(i)->text(col); });
+        // Rows already in order (a list filled in its order) stay as they are.
+        if (dejaTrie(sens))
             return;
     }
     QTreeWidgetItem* courant = lv->currentItem();
@@ -229,25 +256,40 @@ void LVSort::Trie(int colSource)
         QTreeWidgetItem* item;
     };
     // Keys are written while the rows are out of the list: no view update per row.
-    const QList<QTreeWidgetItem*> items = lv->invisibleRootItem()->takeChildren();
-    std::vector<Ligne> lignes;
-    lignes.reserve(items.size());
-    for (QTreeWidgetItem* it : items) {
-        if (colSource >= 0)
-            it->setText(col, CleTri(it->text(colSource), m_type));
-        lignes.push_back({it->text(col), it});
-    }
-    // Stable: rows with equal keys keep their order in both directions.
-    if (m_ordre == 0)
-        std::stable_sort(lignes.begin(), lignes.end(),
-                         [](const Ligne& a, const Ligne& b) { return adodb::jetCompare(a.cle, b.cle) < 0; });
-    else
-        std::stable_sort(lignes.begin(), lignes.end(),
-                         [](const Ligne& a, const Ligne& b) { return adodb::jetCompare(b.cle, a.cle) < 0; });
+    const QList<QTreeWidgetItem*> items = racine->takeChildren();
     QList<QTreeWidgetItem*> tries;
-    tries.reserve(static_cast<qsizetype>(lignes.size()));
-    for (const Ligne& l : lignes)
-        tries.append(l.item);
+    tries.reserve(items.size());
+    if (colSource >= 0) {
+        for (QTreeWidgetItem* it : items)
+            it->setText(col, CleTri(it->text(colSource), m_type));
+        sens = SensDe(int(items.size()), [&](int i) { return items[i]->text(col); });
+    }
+    if (dejaTrie(sens)) {
+        tries = items;
+    } else if (sens.croissant || sens.decroissant) {
+        // In the other direction: the runs of equal keys are taken from the
+        // last, each in its own order, as the stable sort below orders them.
+        int fin = int(items.size());
+        for (auto d = sens.debuts.rbegin(); d != sens.debuts.rend(); ++d) {
+            for (int i = *d; i < fin; ++i)
+                tries.append(items[i]);
+            fin = *d;
+        }
+    } else {
+        std::vector<Ligne> lignes;
+        lignes.reserve(items.size());
+        for (QTreeWidgetItem* it : items)
+            lignes.push_back({it->text(col), it});
+        // Stable: rows with equal keys keep their order in both directions.
+        if (m_ordre == 0)
+            std::stable_sort(lignes.begin(), lignes.end(),
+                             [](const Ligne& a, const Ligne& b) { return adodb::jetCompare(a.cle, b.cle) < 0; });
+        else
+            std::stable_sort(lignes.begin(), lignes.end(),
+                             [](const Ligne& a, const Ligne& b) { return adodb::jetCompare(b.cle, a.cle) < 0; });
+        for (const Ligne& l : lignes)
+            tries.append(l.item);
+    }
     lv->addTopLevelItems(tries);
 
     for (QTreeWidgetItem* it : choisis)

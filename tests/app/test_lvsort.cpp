@@ -3,6 +3,7 @@
 
 #include "app/LVSort.h"
 #include "app/MVadu1.h"
+#include "platform/adodb/Collation.h"
 #include "platform/vb/Vb.h"
 
 namespace {
@@ -137,6 +138,73 @@ TEST_F(LVSortTest, InitLVTakesTheTypeFromTheFirstHeader)
     EXPECT_EQ(colonne(0), QStringList({"-2", "9", "10"}));
     EXPECT_EQ(tri.typeCourant(), 2);
     EXPECT_EQ(tri.ordreCourant(), 0);
+}
+
+// Rows whose keys tie under the collation (case, trailing blanks) keep their
+// order in both directions, whatever order the list held before: a list
+// already in order, in the reverse order (reversed without a full sort), or mixed.
+TEST_F(LVSortTest, TiesKeepTheirOrderFromAnyStartingOrder)
+{
+    // Name, value and a tag telling the rows apart.
+    struct Rangee {
+        QString nom, valeur;
+    };
+    const std::vector<Rangee> croissant{{"Ausone", "3"},   {"médoc", "1"},  {"MÉDOC  ", "1"}, {"Médoc", "2"},
+                                        {"Pomerol", "2"}, {"pomerol", "3"}, {"Tavel", "1"}};
+    const std::vector<Rangee> decroissant(croissant.rbegin(), croissant.rend());
+    const std::vector<Rangee> melange{croissant[3], croissant[0], croissant[6], croissant[1],
+                                croissant[5], croissant[2], croissant[4]};
+    // What a stable sort of the rows as they stand gives.
+    auto attendu = [](std::vector<std::pair<QString, QString>> lignes, bool descendant) {
+        std::stable_sort(lignes.begin(), lignes.end(), [descendant](const auto& a, const auto& b) {
+            return descendant ? adodb::jetCompare(b.first, a.first) < 0 : adodb::jetCompare(a.first, b.first) < 0;
+        });
+        QStringList l;
+        for (const auto& [cle, etiquette] : lignes)
+            l << etiquette;
+        return l;
+    };
+    auto etiquettes = [this] {
+        QStringList l;
+        for (int i = 0; i < lv.topLevelItemCount(); ++i)
+            l << lv.topLevelItem(i)->text(0) + u'/' + lv.topLevelItem(i)->text(1);
+        return l;
+    };
+    auto cles = [this](int c, int type) {
+        std::vector<std::pair<QString, QString>> l;
+        for (int i = 0; i < lv.topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* it = lv.topLevelItem(i);
+            l.emplace_back(LVSort::CleTri(it->text(c), type), it->text(0) + u'/' + it->text(1));
+        }
+        return l;
+    };
+    for (const std::vector<Rangee>* depart : {&croissant, &decroissant, &melange}) {
+        SCOPED_TRACE(testing::Message() << "start " << (depart == &croissant     ? "ascending"
+                                                        : depart == &decroissant ? "descending"
+                                                                                 : "mixed"));
+        QStringList noms, valeurs;
+        for (const Rangee& r : *depart)
+            noms << r.nom, valeurs << r.valeur;
+        remplit(noms, valeurs);
+        lv.setCurrentItem(lv.topLevelItem(2));
+        QTreeWidgetItem* courant = lv.currentItem();
+        // The names, ascending then descending twice.
+        QStringList voulu = attendu(cles(0, 0), false);
+        tri.SetUp(&lv);
+        EXPECT_EQ(etiquettes(), voulu);
+        for (bool descendant : {true, false, true}) {
+            voulu = attendu(cles(0, 0), descendant);
+            tri.Sort(true, 1, 0);
+            EXPECT_EQ(etiquettes(), voulu);
+        }
+        // The values as numbers, from the names' order, then reversed twice.
+        for (bool descendant : {false, true, false}) {
+            voulu = attendu(cles(1, 2), descendant);
+            tri.Sort(true, 2, 2);
+            EXPECT_EQ(etiquettes(), voulu);
+        }
+        EXPECT_EQ(lv.currentItem(), courant);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "ui/movements/FenetreMvt.h"
 
+#include <QtCore/QDate>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QAbstractItemView>
@@ -10,6 +11,9 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
+#include <algorithm>
+#include <cmath>
+#include <memory>
 
 #include "app/EtatRapport.h"
 #include "app/Langue.h"
@@ -20,6 +24,7 @@
 #include "app/Saisie.h"
 #include "db/Setting.h"
 #include "db/TableSet.h"
+#include "db/access/Solde.h"
 #include "platform/print/Printer.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Twips.h"
@@ -336,4 +341,106 @@ QLineEdit* FenetreMvt::Texte(const char* nom, int x, int y, int w)
 QPushButton* FenetreMvt::Bouton(const char* nom, int x, int y, int w)
 {
     return ui::NouveauControle<QPushButton>(this, nom, x, y, w, 420);
+}
+
+void FenetreMvt::TextesEntete(QLabel* titre, QLabel* notice)
+{
+    auto texte = [this](const char* cle) { return Lire_Lang(nom() + QLatin1String(cle)); };
+    notice->setText(texte("0010lab") + u' ' + QString::number(QDate::currentDate().year()) + u' ' +
+                    texte("0011lab"));
+    titre->setText(gTitreAppli);
+}
+
+void FenetreMvt::InfoBulles(std::initializer_list<std::pair<QWidget*, const char*>> bulles)
+{
+    if (!gInfoBulles)
+        return;
+    for (const auto& [w, cle] : bulles)
+        w->setToolTip(Lire_Lang(nom() + QLatin1String(cle)));
+}
+
+QPoint FenetreMvt::PlacementInitial(const QSize& ecranTw, int largeur, int hauteur)
+{
+    const int gauche = (ecranTw.width() - largeur) / 2;
+    const int haut = static_cast<int>(std::nearbyint((ecranTw.height() - hauteur) * 0.85)) / 2;
+    return {gauche, haut};
+}
+
+void FenetreMvt::PlaceAuDepart(int largeur, int hauteur)
+{
+    ui::SetWindowSizeTw(this, largeur, hauteur);
+    const QPoint p = PlacementInitial(QSize(ui::ScreenWidthTwips(), ui::ScreenHeightTwips()), largeur, hauteur);
+    ui::MoveWindowTw(this, p.x(), p.y());
+}
+
+void FenetreMvt::SuitLaTaille(int largeur, int hauteur, std::initializer_list<QWidget*> fixes,
+                              std::initializer_list<QWidget*> doubleClic)
+{
+    m_ControlPos.Init(this);
+    Im1->setGeometry(rect());
+    for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (w != PopMnu && w != Im1 && std::find(fixes.begin(), fixes.end(), w) == fixes.end())
+            m_ControlPos.AddProp(w);
+    Redimensionnable(largeur, hauteur);
+    TailleParDoubleClic(doubleClic, false);
+    ChargeGeometrie(hauteur, largeur);
+    RetientPlace();
+}
+
+void FenetreMvt::AideDates(const ChampsDates& c)
+{
+    const bool* suspension = c.suspension;
+    auto aide = [this, suspension](QLineEdit* b, int16_t genre) {
+        // Its own guard: the aid's own changes of the text do not run it again.
+        auto garde = std::make_shared<bool>(false);
+        connect(b, &QLineEdit::textChanged, this, [b, genre, suspension, garde] {
+            if (*suspension || *garde)
+                return;
+            *garde = true;
+            SaisieDate(b, genre);
+            *garde = false;
+        });
+    };
+    aide(c.Achat, 2);
+    aide(c.Apres, 1);
+    aide(c.Avant, 1);
+}
+
+void FenetreMvt::DateDuJour(const ChampsDates& c)
+{
+    *c.suspension = true;
+    c.Achat->setText(consult::DateCourte(vb::Date()));
+    *c.suspension = false;
+}
+
+void FenetreMvt::VideDates(const ChampsDates& c)
+{
+    *c.suspension = true;
+    c.Apres->setText(QStringLiteral("__/____"));
+    c.Avant->setText(QStringLiteral("__/____"));
+    c.Garde->clear();
+    c.Apo1->clear();
+    c.Apo2->clear();
+    *c.suspension = false;
+}
+
+bool FenetreMvt::SaisieComplete(const QLineEdit* quantite, std::initializer_list<const QComboBox*> listes)
+{
+    bool ok = !vb::Trim(quantite->text()).isEmpty();
+    for (const QComboBox* l : listes)
+        ok = ok && l->currentIndex() >= 0;
+    return ok;
+}
+
+void FenetreMvt::OuvreFicheLigne()
+{
+    gSolIdSel = gSolde.Sol_Id;
+    CacheEtOuvre(QStringLiteral("Fvadu41"));
+}
+
+void FenetreMvt::OuvreNotes(const ControlesMouvement& c)
+{
+    Controle_Saisie(c, false);
+    if (gSaisieInvalide == 0)
+        CacheEtOuvre(QStringLiteral("FvaduB"));
 }

@@ -3,8 +3,11 @@
 // their controls in twips.
 #include <QtCore/QHash>
 #include <functional>
+#include <initializer_list>
+#include <utility>
 
 #include "app/FormBase.h"
+#include "app/Selection.h"
 
 class QAction;
 class QComboBox;
@@ -14,6 +17,9 @@ class QPixmap;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSize;
+class QPoint;
+struct ControlesMouvement;
 
 class FenetreMvt : public FormBase {
 public:
@@ -58,6 +64,18 @@ protected:
     QPushButton* Bouton(const char* nom, int x, int y, int w);
     // The program title in red at the top right, the notice line under it.
     void Entete(QLabel*& titre, QLabel*& notice, const QFont& police);
+    // At load: their texts, the notice in the window's own text section.
+    void TextesEntete(QLabel* titre, QLabel* notice);
+    // The tool tips of the controls from the window's own text section, when the user wants them.
+    void InfoBulles(std::initializer_list<std::pair<QWidget*, const char*>> bulles);
+    // First place of a window of that size: centred across, a little above the middle.
+    static QPoint PlacementInitial(const QSize& ecranTw, int largeur, int hauteur);
+    void PlaceAuDepart(int largeur, int hauteur);
+    // At load: Im1 fills the window, every other control (but the fixes) follows
+    // its size from this one up, a double click on the doubleClic controls sizes
+    // the window, and the stored geometry is applied.
+    void SuitLaTaille(int largeur, int hauteur, std::initializer_list<QWidget*> fixes,
+                      std::initializer_list<QWidget*> doubleClic);
 
     // The movement date, the drinking window and the years, checked before a
     // save: the first fault is told, its box selected and focused; false then.
@@ -68,12 +86,24 @@ protected:
         bool* suspension;  // the windows' flag that holds their typing aids off
     };
     static bool ControleDates(const ChampsDates& c);
+    // The typing aid of the movement date (Achat) and the months (Apres,
+    // Avant), held off while *c.suspension is set.
+    void AideDates(const ChampsDates& c);
+    // Today's date in the movement date box; the months' masks and no years.
+    static void DateDuJour(const ChampsDates& c);
+    static void VideDates(const ChampsDates& c);
     // The unit price typed in its box, within bounds; a refusal is told, the
     // box selected and focused.
     static bool PrixValide(QLineEdit* boite, double& prix);
 
     // A field every movement needs has the tool-tip background colour.
     static void Principal(QWidget* w);
+    // A quantity typed and an entry chosen in each list.
+    static bool SaisieComplete(const QLineEdit* quantite, std::initializer_list<const QComboBox*> listes);
+
+    // The sheet of the stock line shown; the notes of the wine chosen, when the input is complete.
+    void OuvreFicheLigne();
+    void OuvreNotes(const ControlesMouvement& c);
 
     // Going back to the report window hands no stock line and lets its list react again.
     void MontreFenetreDessous() override;
@@ -89,3 +119,10 @@ private:
     int32_t m_couleurTitres = 0;
     bool m_image = false;
 };
+
+// Opens a movement window on a stock line (0 for none); the caller has hidden itself.
+template <class F> F* OuvreMouvement(int32_t solIdSel, QWidget* parent)
+{
+    gSolIdSel = solIdSel;
+    return OuvreFenetre<F>(parent);
+}

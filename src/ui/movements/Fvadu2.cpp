@@ -72,23 +72,13 @@ void Selectionne(QComboBox* l, int i)
     l->setCurrentIndex(i);
 }
 
-// Select L by X: the first entry equal to X, both trimmed, case counting.
-void SelectionnePar(QComboBox* l, const QString& x)
-{
-    const int i = mvt::Cherche(l, x, true);
-    if (i >= 0)
-        l->setCurrentIndex(i);
-}
-
 int Index(const QComboBox* l)
 {
     return l->currentIndex();
 }
 
-QString TexteChoisi(const QComboBox* l)
-{
-    return l->currentIndex() >= 0 ? l->itemText(l->currentIndex()) : QString();
-}
+using mvt::SelectionnePar;
+using mvt::TexteChoisi;
 
 }  // namespace
 
@@ -219,9 +209,7 @@ void Fvadu2::creeControles()
     connect(LFou, &QComboBox::currentIndexChanged, this, &Fvadu2::LFou_Click);
     ui::ConnectClick(Empl, this, [this] { Empl_Click(); });
     connect(Qté, &QLineEdit::textChanged, this, &Fvadu2::Qté_Change);
-    connect(Achat, &QLineEdit::textChanged, this, [this] { Date_Change(Achat, 2, m_gardeAchat); });
-    connect(Apres, &QLineEdit::textChanged, this, [this] { Date_Change(Apres, 1, m_gardeApres); });
-    connect(Avant, &QLineEdit::textChanged, this, [this] { Date_Change(Avant, 1, m_gardeAvant); });
+    AideDates(Dates());
     connect(Garde, &QLineEdit::textChanged, this, [this] { Annee_Change(Garde, Apo1, m_gardeGarde); });
     connect(Apo1, &QLineEdit::textChanged, this, [this] { Annee_Change(Apo1, Apo2, m_gardeApo1); });
     connect(Apo2, &QLineEdit::textChanged, this, [this] { Annee_Change(Apo2, Enre, m_gardeApo2); });
@@ -283,18 +271,18 @@ bool Fvadu2::eventFilter(QObject* o, QEvent* e)
 
 QPoint Fvadu2::PlacementInitial(const QSize& ecranTw)
 {
-    const int gauche = (ecranTw.width() - kLargeurDessin) / 2;
-    const int haut = static_cast<int>(std::nearbyint((ecranTw.height() - kHauteurDessin) * 0.85)) / 2;
-    return {gauche, haut};
+    return FenetreMvt::PlacementInitial(ecranTw, kLargeurDessin, kHauteurDessin);
+}
+
+FenetreMvt::ChampsDates Fvadu2::Dates()
+{
+    return {Achat, Apres, Avant, Garde, Apo1, Apo2, QStringLiteral("Fvadu2"), 16, &RemplissageEnCours};
 }
 
 void Fvadu2::Form_Load()
 {
-    Etiquette10->setText(L("0010lab") + u' ' + QString::number(QDate::currentDate().year()) + u' ' + L("0011lab"));
-    Etiquette9->setText(gTitreAppli);
-    ui::SetWindowSizeTw(this, kLargeurDessin, kHauteurDessin);
-    const QPoint p = PlacementInitial(QSize(ui::ScreenWidthTwips(), ui::ScreenHeightTwips()));
-    ui::MoveWindowTw(this, p.x(), p.y());
+    TextesEntete(Etiquette9, Etiquette10);
+    PlaceAuDepart(kLargeurDessin, kHauteurDessin);
     setWindowTitle(L("0057tit") + QStringLiteral("    '") + gBaseLib.toLower() + QStringLiteral("'   ") +
                    gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed());
     const std::pair<QLabel*, const char*> legendes[] = {
@@ -319,31 +307,21 @@ void Fvadu2::Form_Load()
     Fermer->setText(L("0090btn"));
     ChargeImage(ImageInterne(QSize(760, 530)));
 
+    InfoBulles({
+        {LPays, "1483tip"}, {LTer, "1004tip"},    {LApp, "0094tip"},  {LTit, "0096tip"},  {LArt, "0108tip"},
+        {LCru, "0098tip"},  {LFou, "0734tip"},    {AdrFouTxt, "0736tip"}, {Comment, "0908tip"},
+        {LCou, "0092tip"},  {LCnt, "0102tip"},    {LMil, "0100tip"},  {Qté, "0106tip"},   {PUA, "0104tip"},
+        {LDev, "0500tip"},  {Empl, "0412tip"},    {LC, "1130tip"},    {LCla, "0250tip"},  {Achat, "0473tip"},
+        {Apres, "0110tip"}, {Avant, "0110tip"},   {Garde, "2186tip"}, {Notes, "0910tip"}, {Etiq, "0912tip"},
+        {Enre, "0914tip"},  {Fermer, "0906tip"}});
     if (gInfoBulles) {
-        const std::pair<QWidget*, const char*> bulles[] = {
-            {LPays, "1483tip"}, {LTer, "1004tip"},    {LApp, "0094tip"},  {LTit, "0096tip"},  {LArt, "0108tip"},
-            {LCru, "0098tip"},  {LFou, "0734tip"},    {AdrFouTxt, "0736tip"}, {Comment, "0908tip"},
-            {LCou, "0092tip"},  {LCnt, "0102tip"},    {LMil, "0100tip"},  {Qté, "0106tip"},   {PUA, "0104tip"},
-            {LDev, "0500tip"},  {Empl, "0412tip"},    {LC, "1130tip"},    {LCla, "0250tip"},  {Achat, "0473tip"},
-            {Apres, "0110tip"}, {Avant, "0110tip"},   {Garde, "2186tip"}, {Notes, "0910tip"}, {Etiq, "0912tip"},
-            {Enre, "0914tip"},  {Fermer, "0906tip"}};
-        for (const auto& [w, cle] : bulles)
-            w->setToolTip(L(cle));
         Apo1->setToolTip(Lire_Lang(QStringLiteral("Fvadu92188tip")));
         Apo2->setToolTip(Lire_Lang(QStringLiteral("Fvadu92190tip")));
     }
     Enre->setEnabled(false);
     ui::SetWindowSizeTw(this, kLargeurMin, kHauteurMin);
     FormName->setVisible(gModeDev);
-    m_ControlPos.Init(this);
-    Im1->setGeometry(rect());
-    for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        if (w != PopMnu && w != Im1)
-            m_ControlPos.AddProp(w);
-    Redimensionnable(kLargeurMin, kHauteurMin);
-    TailleParDoubleClic({Im1, Label13, Etiquette9}, false);
-    ChargeGeometrie(kHauteurMin, kLargeurMin);
-    RetientPlace();
+    SuitLaTaille(kLargeurMin, kHauteurMin, {}, {Im1, Label13, Etiquette9});
     m_solIdSel = gSolIdSel;
 
     // Currency list: one entry per currency row, the owner's chosen.
@@ -427,54 +405,31 @@ void Fvadu2::Form_Unload()
 void Fvadu2::Init_Listes(int16_t niveau)
 {
     if (niveau < 1)
-        mvt::Remplit(LPays, [this] {
-            ui::ComboSink s(LPays);
-            ListePay(s);
-        });
+        mvt::RemplitDe(LPays, ListePay);
     if (niveau < 2)
-        mvt::Remplit(LTer, [this] {
-            ui::ComboSink s(LTer);
+        mvt::RemplitDe(LTer, [](ui::ListSink& s) {
             if (gPays.Pay_Id != 0)
                 ListeTerPay2(s);
         });
     if (niveau < 3)
-        mvt::Remplit(LApp, [this] {
-            ui::ComboSink s(LApp);
+        mvt::RemplitDe(LApp, [](ui::ListSink& s) {
             if (gTerroir.Ter_Id != 0)
                 ListeAppTer(s);
         });
     if (niveau < 4) {
         mvt::Remplit(LCru, [] {});
-        mvt::Remplit(LTit, [this] {
-            ui::ComboSink s(LTit);
-            ListeTit(s);
-        });
-        mvt::Remplit(LArt, [this] {
-            ui::ComboSink s(LArt);
-            ListeArt(s);
-        });
-        mvt::Remplit(LFou, [this] {
-            ui::ComboSink s(LFou);
-            ListeFou(s);
-        });
+        mvt::RemplitDe(LTit, ListeTit);
+        mvt::RemplitDe(LArt, ListeArt);
+        mvt::RemplitDe(LFou, ListeFou);
         AdrFouTxt->clear();
         Comment->clear();
     }
     if (niveau < 5)
-        mvt::Remplit(LCou, [this] {
-            ui::ComboSink s(LCou);
-            ListeCat(s);
-        });
+        mvt::RemplitDe(LCou, ListeCat);
     if (niveau < 6)
-        mvt::Remplit(LCnt, [this] {
-            ui::ComboSink s(LCnt);
-            ListeCnt(s);
-        });
+        mvt::RemplitDe(LCnt, ListeCnt);
     if (niveau < 7)
-        mvt::Remplit(LMil, [this] {
-            ui::ComboSink s(LMil);
-            ListeMil(s);
-        });
+        mvt::RemplitDe(LMil, ListeMil);
     Qté->blockSignals(true);
     Qté->clear();
     Qté->blockSignals(false);
@@ -485,15 +440,10 @@ void Fvadu2::Init_Listes(int16_t niveau)
     Avant->clear();
     Garde->clear();
     RemplissageEnCours = false;
-    mvt::Remplit(LCla, [this] {
-        ui::ComboSink s(LCla);
-        ListeCla(s);
-    });
-    mvt::Remplit(Empl, [this] {
-        if (gPlan) {
-            ui::ComboSink s(Empl);
+    mvt::RemplitDe(LCla, ListeCla);
+    mvt::RemplitDe(Empl, [](ui::ListSink& s) {
+        if (gPlan)
             ListeRngCli(s);
-        }
     });
     mvt::Remplit(LC, [] {});
     VinChoisi = false;
@@ -501,10 +451,7 @@ void Fvadu2::Init_Listes(int16_t niveau)
     Selection_Clear();
     Empl->setEnabled(false);
     LC->setEnabled(false);
-    RemplissageEnCours = true;
-    Achat->setText(vb::FormatDate(vb::Date(), gFmtDate == QLatin1String("E") ? QStringLiteral("dd/mm/yyyy")
-                                                                            : QStringLiteral("mm/dd/yyyy")));
-    RemplissageEnCours = false;
+    DateDuJour(Dates());
     Notes->setEnabled(false);
     Etiq->setEnabled(false);
     if (gSolIdSel == 0)
@@ -578,10 +525,7 @@ void Fvadu2::LPays_Click()
     Pays_FindByLib(gPays);
     gPayId = gPays.Pay_Id;
     RazNiveau(Raz::Pays);
-    mvt::Remplit(LTer, [this] {
-        ui::ComboSink s(LTer);
-        ListeTerPay(s);
-    });
+    mvt::RemplitDe(LTer, ListeTerPay);
 }
 
 void Fvadu2::LTer_Click()
@@ -595,10 +539,7 @@ void Fvadu2::LTer_Click()
     Terroir_FindByLibPay(gTerroir);
     gTerId = gTerroir.Ter_Id;
     RazNiveau(Raz::Region);
-    mvt::Remplit(LApp, [this] {
-        ui::ComboSink s(LApp);
-        ListeAppTer(s);
-    });
+    mvt::RemplitDe(LApp, ListeAppTer);
 }
 
 void Fvadu2::LApp_Click()
@@ -610,10 +551,7 @@ void Fvadu2::LApp_Click()
     gApp.Ter_Id = gTerroir.Ter_Id;
     App_FindByLibTer(gApp);
     gAppId = gApp.App_Id;
-    mvt::Remplit(LCru, [this] {
-        ui::ComboSink s(LCru);
-        ListeCruAppTer(s);
-    });
+    mvt::RemplitDe(LCru, ListeCruAppTer);
     RazNiveau(Raz::Appellation);
 }
 
@@ -687,17 +625,6 @@ void Fvadu2::LCnt_Click()
     AfficheSolde();
     AffichePrix();
     Activer_Enregistrer();
-}
-
-void Fvadu2::VideDates()
-{
-    RemplissageEnCours = true;
-    Apres->setText(QStringLiteral("__/____"));
-    Avant->setText(QStringLiteral("__/____"));
-    Garde->clear();
-    Apo1->clear();
-    Apo2->clear();
-    RemplissageEnCours = false;
 }
 
 void Fvadu2::RemplitDates()
@@ -814,7 +741,7 @@ void Fvadu2::Qté_GotFocus()
     double prix = 0;
     if (mvt::PrixSaisi(PUA->text(), prix) && prix == 0)
         AffichePrix();
-    VideDates();
+    VideDates(Dates());
     RemplitDates();
     VinChoisi = true;
 }
@@ -839,10 +766,7 @@ void Fvadu2::Qté_LostFocus()
 
 void Fvadu2::Activer_Enregistrer()
 {
-    bool ok = !vb::Trim(Qté->text()).isEmpty();
-    for (QComboBox* l : {LPays, LTer, LApp, LCru, LFou, LCou, LCnt, LMil, LCla})
-        ok = ok && l->currentIndex() >= 0;
-    Enre->setEnabled(ok);
+    Enre->setEnabled(SaisieComplete(Qté, {LPays, LTer, LApp, LCru, LFou, LCou, LCnt, LMil, LCla}));
 }
 
 void Fvadu2::Activer_Notes()
@@ -854,15 +778,6 @@ void Fvadu2::Raz_SelectionSaisie()
 {
     gTitId = gArtId = gCruId = gMilId = gCntId = gMvtId = gSolId = 0;
     gCatIdNouv = gAppIdNouv = gCruIdNouv = gMilIdNouv = gCntIdNouv = 0;
-}
-
-void Fvadu2::Date_Change(QLineEdit* boite, int16_t genre, bool& garde)
-{
-    if (RemplissageEnCours || garde)
-        return;
-    garde = true;
-    SaisieDate(boite, genre);
-    garde = false;
 }
 
 void Fvadu2::Annee_Change(QLineEdit* boite, QWidget* suivante, bool& garde)
@@ -906,16 +821,12 @@ ControlesMouvement Fvadu2::Controles()
 
 void Fvadu2::btnCns_Click()
 {
-    gSolIdSel = gSolde.Sol_Id;
-    CacheEtOuvre(QStringLiteral("Fvadu41"));
+    OuvreFicheLigne();
 }
 
 void Fvadu2::Notes_Click()
 {
-    Controle_Saisie(Controles(), false);
-    if (gSaisieInvalide != 0)
-        return;
-    CacheEtOuvre(QStringLiteral("FvaduB"));
+    OuvreNotes(Controles());
 }
 
 void Fvadu2::Etiq_Click()
@@ -925,6 +836,5 @@ void Fvadu2::Etiq_Click()
 
 Fvadu2* Ouvrir_Fvadu2(int32_t solIdSel, QWidget* parent)
 {
-    gSolIdSel = solIdSel;
-    return OuvreFenetre<Fvadu2>(parent);
+    return OuvreMouvement<Fvadu2>(solIdSel, parent);
 }

@@ -107,8 +107,7 @@ private:
     void AfficheSolde();
     void AffichePrix();
     void RemplitDates();
-    void VideDates();
-    void Date_Change(QLineEdit* boite, int16_t genre, bool& garde);
+    ChampsDates Dates();
     void Annee_Change(QLineEdit* boite, QWidget* suivante, bool& garde);
     bool QuestionNouveau(const QString& cleQuestion, const QString& cleFin, const QString& nom);
     bool CodeAbrege(const QString& nom, bool toujours);
@@ -121,7 +120,6 @@ private:
 
     mvt::FichierCases m_fichier;
     int32_t m_solIdSel = 0;
-    bool m_gardeAchat = false, m_gardeApres = false, m_gardeAvant = false;
     bool m_gardeGarde = false, m_gardeApo1 = false, m_gardeApo2 = false;
     bool m_quitteEnCours = false;
     // A dialog of a new name (short code, volume, supplier, rack wizard) is open:

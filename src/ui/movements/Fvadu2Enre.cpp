@@ -185,8 +185,7 @@ void Fvadu2::Enregistrer_Entree()
         return;
     int32_t quantite = 0;
     mvt::QuantiteValide(Qté->text(), quantite);
-    if (!ControleDates(
-            {Achat, Apres, Avant, Garde, Apo1, Apo2, QStringLiteral("Fvadu2"), 16, &RemplissageEnCours}))
+    if (!ControleDates(Dates()))
         return;
 
     double prixSaisi = 0;
@@ -311,7 +310,7 @@ void Fvadu2::Effacement()
         l->setCurrentIndex(-1);
         mvt::SetTexte(l, QString());
     }
-    VideDates();
+    VideDates(Dates());
     // The owner's racks stay listed for the next purchase.
     mvt::Remplit(Empl, [this] {
         if (gPlan) {

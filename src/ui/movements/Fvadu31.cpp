@@ -48,10 +48,7 @@ QString L(const char* cle)
     return Lire_Lang(QStringLiteral("Fvadu31") + QLatin1String(cle));
 }
 
-QString Choix(const QComboBox* l)
-{
-    return l->currentIndex() >= 0 ? l->itemText(l->currentIndex()) : QString();
-}
+using mvt::TexteChoisi;
 
 }  // namespace
 
@@ -142,8 +139,7 @@ QString Fvadu31::TexteMouvement(double date, int32_t quantite, bool entree)
     const QString section = strFormTrt;
     const QString genre = L(cle).toLower();
     strFormTrt = section;
-    return vb::FormatDate(date, gFmtDate == QLatin1String("E") ? QStringLiteral("dd/mm/yyyy")
-                                                               : QStringLiteral("mm/dd/yyyy")) +
+    return consult::DateCourte(date) +
            u' ' + vb::Format(static_cast<qint64>(quantite), QStringLiteral("####")) + u' ' + genre +
            vb::Space(20) + (entree ? u'E' : u'S');
 }
@@ -173,13 +169,9 @@ void Fvadu31::Form_Load()
         l->setText(L(cle));
     Valider->setText(L("0150btn"));
     Fermer->setText(L("0090btn"));
-    if (gInfoBulles) {
-        const std::pair<QWidget*, const char*> bulles[] = {
-            {LPays, "0502tip"}, {LTer, "0920tip"}, {LCat, "0154tip"}, {LApp, "0156tip"}, {LCru, "0816tip"},
-            {LCnt, "0896tip"},  {LMil, "0894tip"}, {LMvt, "0928tip"}, {Fermer, "0906tip"}};
-        for (const auto& [w, cle] : bulles)
-            w->setToolTip(L(cle));
-    }
+    InfoBulles({
+        {LPays, "0502tip"}, {LTer, "0920tip"}, {LCat, "0154tip"}, {LApp, "0156tip"}, {LCru, "0816tip"},
+        {LCnt, "0896tip"},  {LMil, "0894tip"}, {LMvt, "0928tip"}, {Fermer, "0906tip"}});
     FormName->setVisible(gModeDev);
     Valider->setEnabled(false);
     ui::SetWindowSizeTw(this, kLargeur, kHauteur);
@@ -259,7 +251,7 @@ void Fvadu31::LPays_Click()
     if (LPays->currentIndex() < 0)
         return;
     VideSous(LPays);
-    gPays.PayLib = Choix(LPays);
+    gPays.PayLib = TexteChoisi(LPays);
     Pays_FindByLib(gPays);
     gPayId = gPays.Pay_Id;
     gTerId = gCatId = gAppId = gCruId = 0;
@@ -272,7 +264,7 @@ void Fvadu31::LTer_Click()
     if (LTer->currentIndex() < 0)
         return;
     VideSous(LTer);
-    gTerroir.TerLib = Choix(LTer);
+    gTerroir.TerLib = TexteChoisi(LTer);
     gTerroir.Pay_Id = gPays.Pay_Id;
     Terroir_FindByLibPay(gTerroir);
     gTerId = gTerroir.Ter_Id;
@@ -286,7 +278,7 @@ void Fvadu31::LApp_Click()
     if (LApp->currentIndex() < 0)
         return;
     VideSous(LApp);
-    gApp.AppLib = Choix(LApp);
+    gApp.AppLib = TexteChoisi(LApp);
     gApp.Ter_Id = gTerroir.Ter_Id;
     App_FindByLibTer(gApp);
     const bool b = LCru->blockSignals(true);
@@ -323,7 +315,7 @@ void Fvadu31::LCat_Click()
     if (LCat->currentIndex() < 0)
         return;
     VideSous(LCat);
-    gCateg.CatLib = Choix(LCat);
+    gCateg.CatLib = TexteChoisi(LCat);
     Categ_FindByLib(gCateg);
     gCatId = gCateg.Cat_Id;
     RemplitSans(LMil, [](ui::ListSink& s) { ListeMilCruCat(s); });
@@ -335,7 +327,7 @@ void Fvadu31::LMil_Click()
     if (LMil->currentIndex() < 0)
         return;
     VideSous(LMil);
-    gMill.MilLib = Choix(LMil);
+    gMill.MilLib = TexteChoisi(LMil);
     Mill_FindByLib(gMill);
     RemplitSans(LCnt, [](ui::ListSink& s) { ListeCntCru(s); });
     if (LCnt->count() == 1) {
@@ -349,7 +341,7 @@ void Fvadu31::LCnt_Click()
     if (LCnt->currentIndex() < 0)
         return;
     VideSous(LCnt);
-    gCont.CntLib = Choix(LCnt);
+    gCont.CntLib = TexteChoisi(LCnt);
     Cont_FindByLib(gCont);
     Remplir_Mouvements();
 }

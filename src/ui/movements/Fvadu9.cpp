@@ -69,18 +69,7 @@ QString TexteEntree(const char* cle)
     return t;
 }
 
-QString Choix(const QComboBox* l)
-{
-    return l->currentIndex() >= 0 ? l->itemText(l->currentIndex()) : QString();
-}
-
-template <class Remplissage> void Remplir(QComboBox* l, Remplissage r)
-{
-    mvt::Remplit(l, [l, &r] {
-        ui::ComboSink s(l);
-        r(s);
-    });
-}
+using mvt::TexteChoisi;
 
 }  // namespace
 
@@ -188,18 +177,7 @@ void Fvadu9::creeControles()
         });
     ui::ConnectClick(Empl, this, [this] { Empl_Click(); });
     connect(Qté, &QLineEdit::textChanged, this, &Fvadu9::Activer_Enregistrer);
-    auto date = [this](QLineEdit* b, int16_t genre, bool& garde) {
-        connect(b, &QLineEdit::textChanged, this, [this, b, genre, &garde] {
-            if (mSaisieBloquee || garde)
-                return;
-            garde = true;
-            SaisieDate(b, genre);
-            garde = false;
-        });
-    };
-    date(Achat, 2, m_gardeAchat);
-    date(Apres, 1, m_gardeApres);
-    date(Avant, 1, m_gardeAvant);
+    AideDates(Dates());
     for (QLineEdit* b : {Garde, Apo1, Apo2})
         connect(b, &QLineEdit::textEdited, this, [b](const QString& t) {
             const QString s = vb::Trim(t);
@@ -240,11 +218,8 @@ bool Fvadu9::eventFilter(QObject* o, QEvent* e)
 
 void Fvadu9::Form_Load()
 {
-    Etiquette9->setText(gTitreAppli);
-    Etiquette10->setText(L("0010lab") + u' ' + QString::number(QDate::currentDate().year()) + u' ' + L("0011lab"));
-    ui::SetWindowSizeTw(this, kLargeur, kHauteur);
-    const int haut = static_cast<int>(std::nearbyint((ui::ScreenHeightTwips() - kHauteur) * 0.85)) / 2;
-    ui::MoveWindowTw(this, (ui::ScreenWidthTwips() - kLargeur) / 2, haut);
+    TextesEntete(Etiquette9, Etiquette10);
+    PlaceAuDepart(kLargeur, kHauteur);
     setWindowTitle(L("0153tit") + QStringLiteral(" '") + gBaseLib.toLower() + QStringLiteral("'   ") +
                    gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed());
     const char* cles[] = {"1992lab", "0786lab", "0060lab", "0062lab", "0066lab", "0064lab", "0058lab",
@@ -269,32 +244,20 @@ void Fvadu9::Form_Load()
     Label12->setText(gTitreCli);
     Label12->adjustSize();
     Label13->setText(SigneDevise(vb::UCase(gDeviseCli.DevCod.trimmed())).prepend(u' '));
-    if (gInfoBulles) {
-        const std::pair<QWidget*, const char*> bulles[] = {
-            {Empl, "0112tip"}, {LPays, "0502tip"}, {LTer, "0920tip"}, {LCou, "0154tip"}, {LApp, "0156tip"},
-            {LTit, "0096tip"}, {LArt, "0504tip"},  {LCru, "0816tip"}, {LCnt, "0102tip"}, {LMil, "0894tip"},
-            {PUA, "0104tip"},  {Qté, "0106tip"},   {Achat, "0124tip"}, {Apres, "0110tip"}, {Avant, "0110tip"},
-            {Garde, "2186tip"}, {Notes, "0910tip"}, {Enre, "0914tip"}, {Fermer, "0906tip"}};
-        for (const auto& [w, cle] : bulles)
-            w->setToolTip(L(cle));
-    }
+    InfoBulles({
+        {Empl, "0112tip"}, {LPays, "0502tip"}, {LTer, "0920tip"}, {LCou, "0154tip"}, {LApp, "0156tip"},
+        {LTit, "0096tip"}, {LArt, "0504tip"},  {LCru, "0816tip"}, {LCnt, "0102tip"}, {LMil, "0894tip"},
+        {PUA, "0104tip"},  {Qté, "0106tip"},   {Achat, "0124tip"}, {Apres, "0110tip"}, {Avant, "0110tip"},
+        {Garde, "2186tip"}, {Notes, "0910tip"}, {Enre, "0914tip"}, {Fermer, "0906tip"}});
     ChargeImage(Fvadu2::ImageInterne(QSize(760, 480)));
     FormName->setVisible(gModeDev);
     Enre->setEnabled(false);
-    Im1->setGeometry(rect());
-    m_ControlPos.Init(this);
-    for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        if (w != LC && w != Im1 && w != PopMnu)
-            m_ControlPos.AddProp(w);
-    Redimensionnable(kLargeur, kHauteur);
-    TailleParDoubleClic({Im1, Label12, Etiquette9}, false);
-    ChargeGeometrie(kHauteur, kLargeur);
-    RetientPlace();
+    SuitLaTaille(kLargeur, kHauteur, {LC}, {Im1, Label12, Etiquette9});
     Init_Listes();
     m_fichier.Ouvre(TempPath() + QStringLiteral("Sorties.tmp"));
     gNbCasesSortie = 0;
     // The exit date is today at load and after a save, not at every activation.
-    DateDuJour();
+    DateDuJour(Dates());
     mPreselection = gSolIdSel != 0;
     if (!mPreselection)
         return;
@@ -304,26 +267,18 @@ void Fvadu9::Form_Load()
     Client_FindById(gClient);
     const Rec_Solde ligne = gSolde;
     ChargeVinLigne(ligne);
-    auto choisit = [](QComboBox* l, const QString& t) {
-        const int i = mvt::Cherche(l, t, true);
-        if (i >= 0)
-            l->setCurrentIndex(i);
-    };
-    choisit(LPays, gPays.PayLib);
-    choisit(LTer, gTerroir.TerLib);
-    choisit(LApp, gApp.AppLib);
-    choisit(LCru, gCru.CruLib);
-    choisit(LCou, gCateg.CatLib);
-    choisit(LCnt, gCont.CntLib);
-    choisit(LMil, gMill.MilLib);
+    mvt::SelectionnePar(LPays, gPays.PayLib);
+    mvt::SelectionnePar(LTer, gTerroir.TerLib);
+    mvt::SelectionnePar(LApp, gApp.AppLib);
+    mvt::SelectionnePar(LCru, gCru.CruLib);
+    mvt::SelectionnePar(LCou, gCateg.CatLib);
+    mvt::SelectionnePar(LCnt, gCont.CntLib);
+    mvt::SelectionnePar(LMil, gMill.MilLib);
 }
 
-void Fvadu9::DateDuJour()
+FenetreMvt::ChampsDates Fvadu9::Dates()
 {
-    mSaisieBloquee = true;
-    Achat->setText(vb::FormatDate(vb::Date(), gFmtDate == QLatin1String("E") ? QStringLiteral("dd/mm/yyyy")
-                                                                            : QStringLiteral("mm/dd/yyyy")));
-    mSaisieBloquee = false;
+    return {Achat, Apres, Avant, Garde, Apo1, Apo2, QStringLiteral("Fvadu9"), 48, &mSaisieBloquee};
 }
 
 void Fvadu9::Form_Activate()
@@ -364,11 +319,11 @@ QList<QLabel*> Fvadu9::TitresImage() const
 
 void Fvadu9::Init_Listes()
 {
-    Remplir(LPays, [](ui::ListSink& s) { ListePay(s); });
+    mvt::RemplitDe(LPays, ListePay);
     mvt::Remplit(LTer, [] {});
     mvt::Remplit(LCou, [] {});
-    Remplir(LCnt, [](ui::ListSink& s) { ListeCnt(s); });
-    Remplir(LMil, [](ui::ListSink& s) { ListeMil(s); });
+    mvt::RemplitDe(LCnt, ListeCnt);
+    mvt::RemplitDe(LMil, ListeMil);
     LC->clear();
     mChoixCases = false;
     Selection_Clear();
@@ -444,12 +399,12 @@ void Fvadu9::LPays_Click()
 {
     if (LPays->currentIndex() < 0)
         return;
-    gPays.PayLib = Choix(LPays);
+    gPays.PayLib = TexteChoisi(LPays);
     Pays_FindByLib(gPays);
     gPayId = gPays.Pay_Id;
     gTerId = gCatId = gAppId = gCruId = 0;
     VideSous(LPays, true);
-    Remplir(LTer, [](ui::ListSink& s) { ListeTerPay2(s); });
+    mvt::RemplitDe(LTer, ListeTerPay2);
     Suivante(LTer);
 }
 
@@ -457,26 +412,26 @@ void Fvadu9::LTer_Click()
 {
     if (LTer->currentIndex() < 0)
         return;
-    gTerroir.TerLib = Choix(LTer);
+    gTerroir.TerLib = TexteChoisi(LTer);
     gTerroir.Pay_Id = gPays.Pay_Id;
     Terroir_FindByLibPay(gTerroir);
     gTerId = gTerroir.Ter_Id;
     gCatId = gAppId = gCruId = 0;
     VideSous(LTer, true);
-    Remplir(LApp, [](ui::ListSink& s) { ListeAppTer(s); });
+    mvt::RemplitDe(LApp, ListeAppTer);
     Suivante(LApp);
 }
 
 void Fvadu9::LApp_Click()
 {
-    if (LApp->currentIndex() < 0 || Choix(LApp).isEmpty())
+    if (LApp->currentIndex() < 0 || TexteChoisi(LApp).isEmpty())
         return;
-    gApp.AppLib = Choix(LApp);
+    gApp.AppLib = TexteChoisi(LApp);
     gApp.Ter_Id = gTerroir.Ter_Id;
     App_FindByLibTer(gApp);
     gAppId = gApp.App_Id;
     VideSous(LApp, false);
-    Remplir(LCru, [](ui::ListSink& s) { ListeCruAppTer(s); });
+    mvt::RemplitDe(LCru, ListeCruAppTer);
     Suivante(LCru);
 }
 
@@ -484,7 +439,7 @@ void Fvadu9::LCru_Click()
 {
     if (LCru->currentIndex() < 0)
         return;
-    gCru.CruLib = Choix(LCru);
+    gCru.CruLib = TexteChoisi(LCru);
     gCru.App_Id = gApp.App_Id;
     Cru_FindByLibApp(gCru);
     gCruId = gCru.Cru_Id;
@@ -496,7 +451,7 @@ void Fvadu9::LCru_Click()
     gTitre.Tit_Id = gCru.Tit_Id;
     Titre_FindById(gTitre);
     LTit->setText(gTitre.TitLib.str());
-    Remplir(LCou, [](ui::ListSink& s) { ListeCatCruCli2(s); });
+    mvt::RemplitDe(LCou, ListeCatCruCli2);
     Suivante(LCou);
 }
 
@@ -504,11 +459,11 @@ void Fvadu9::LCou_Click()
 {
     if (LCou->currentIndex() < 0)
         return;
-    gCateg.CatLib = Choix(LCou);
+    gCateg.CatLib = TexteChoisi(LCou);
     Categ_FindByLib(gCateg);
     gCatId = gCateg.Cat_Id;
     VideSous(LCou, true);
-    Remplir(LCnt, [](ui::ListSink& s) { ListeCntCru(s); });
+    mvt::RemplitDe(LCnt, ListeCntCru);
     if (LCnt->count() == 1)
         LCnt->setCurrentIndex(0);
     else if (LCnt->isEnabled())
@@ -519,11 +474,11 @@ void Fvadu9::LCnt_Click()
 {
     if (LCnt->currentIndex() < 0)
         return;
-    gCont.CntLib = Choix(LCnt);
+    gCont.CntLib = TexteChoisi(LCnt);
     Cont_FindByLib(gCont);
     gCntId = gCont.Cnt_Id;
     VideSous(LCnt, false);
-    Remplir(LMil, [](ui::ListSink& s) { ListeMilCruCnt(s); });
+    mvt::RemplitDe(LMil, ListeMilCruCnt);
     if (LMil->count() == 1)
         LMil->setCurrentIndex(0);
     else
@@ -556,7 +511,7 @@ void Fvadu9::LMil_Click()
 {
     if (LMil->currentIndex() < 0)
         return;
-    gMill.MilLib = Choix(LMil);
+    gMill.MilLib = TexteChoisi(LMil);
     Mill_FindByLib(gMill);
     gMilId = gMill.Mil_Id;
     mSaisieBloquee = true;
@@ -608,7 +563,7 @@ void Fvadu9::AffSolde()
     const bool choix = mChoixCases;
     mChoixCases = false;
     if (gPlan)
-        Remplir(Empl, [](ui::ListSink& s) { ListeRngSol2(s); });
+        mvt::RemplitDe(Empl, ListeRngSol2);
     // A line in no rack shows its storage text, racks in use or not.
     m_emplTexte = Empl->count() == 0;
     if (m_emplTexte)
@@ -674,10 +629,7 @@ void Fvadu9::Qté_LostFocus()
 
 void Fvadu9::Activer_Enregistrer()
 {
-    bool ok = !vb::Trim(Qté->text()).isEmpty();
-    for (QComboBox* l : {LPays, LTer, LApp, LCru, LCou, LCnt, LMil})
-        ok = ok && l->currentIndex() >= 0;
-    Enre->setEnabled(ok);
+    Enre->setEnabled(SaisieComplete(Qté, {LPays, LTer, LApp, LCru, LCou, LCnt, LMil}));
 }
 
 ControlesMouvement Fvadu9::Controles()
@@ -704,7 +656,7 @@ void Fvadu9::Empl_Click()
     if (Empl->currentIndex() >= 0 && gPlan && mChoixCases && !m_emplTexte) {
         const int32_t quantite = mvt::QuantiteSaisie(Qté->text());
         if (quantite > 0) {
-            const QString nom = Choix(Empl);
+            const QString nom = TexteChoisi(Empl);
             gRng.Nom = nom;
             gFicRngmnt = CheminRngmnt();
             Rng_FindByNom(gRng, true);
@@ -745,15 +697,12 @@ void Fvadu9::Empl_Click()
 
 void Fvadu9::btnCns_Click()
 {
-    gSolIdSel = gSolde.Sol_Id;
-    CacheEtOuvre(QStringLiteral("Fvadu41"));
+    OuvreFicheLigne();
 }
 
 void Fvadu9::Notes_Click()
 {
-    Controle_Saisie(Controles(), false);
-    if (gSaisieInvalide == 0)
-        CacheEtOuvre(QStringLiteral("FvaduB"));
+    OuvreNotes(Controles());
 }
 
 // ---- save -------------------------------------------------------------------
@@ -827,8 +776,7 @@ void Fvadu9::Enregistrer_Sortie()
     Controle_Saisie(Controles(), true);
     if (gSaisieInvalide != 0)
         return;
-    if (!ControleDates(
-            {Achat, Apres, Avant, Garde, Apo1, Apo2, QStringLiteral("Fvadu9"), 48, &mSaisieBloquee}))
+    if (!ControleDates(Dates()))
         return;
     double prix = 0;
     if (!PrixValide(PUA, prix))
@@ -901,13 +849,7 @@ void Fvadu9::Enregistrer_Sortie()
     }
     if (gSolIdSel == 0)
         Init_Listes();
-    mSaisieBloquee = true;
-    Apres->setText(QStringLiteral("__/____"));
-    Avant->setText(QStringLiteral("__/____"));
-    Garde->clear();
-    Apo1->clear();
-    Apo2->clear();
-    mSaisieBloquee = false;
+    VideDates(Dates());
     mvt::Remplit(Empl, [] {});
     LC->clear();
     mChoixCases = false;
@@ -919,12 +861,11 @@ void Fvadu9::Enregistrer_Sortie()
     if (!gFicRngmnt.isEmpty())
         QFile::remove(gFicRngmnt);
     m_fichier.Ouvre(m_fichier.chemin());
-    DateDuJour();
+    DateDuJour(Dates());
     Activer_Enregistrer();
 }
 
 Fvadu9* Ouvrir_Fvadu9(int32_t solIdSel, QWidget* parent)
 {
-    gSolIdSel = solIdSel;
-    return OuvreFenetre<Fvadu9>(parent);
+    return OuvreMouvement<Fvadu9>(solIdSel, parent);
 }

@@ -70,10 +70,9 @@ private:
     void CasesOubliees();
     // Opens the picker of each rack in turn; false when one was cancelled.
     bool ChoisitCasesDesCasiers();
-    void DateDuJour();
+    ChampsDates Dates();
     mvt::FichierCases m_fichier;
     bool m_emplTexte = false;  // Empl holds the line's storage text, not its racks
-    bool m_gardeAchat = false, m_gardeApres = false, m_gardeAvant = false;
     bool m_choixAnnule = false;  // a cell picker was cancelled
 };
 

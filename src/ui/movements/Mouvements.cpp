@@ -31,6 +31,7 @@
 #include "db/access/Terroir.h"
 #include "db/access/Titre.h"
 #include "platform/ui/Fin.h"
+#include "platform/ui/ListSink.h"
 #include "platform/vb/Vb.h"
 
 int16_t gSaisieInvalide = 0;
@@ -404,6 +405,26 @@ void Remplit(QComboBox* l, const std::function<void()>& remplissage)
     if (l->isEditable())
         l->setEditText(QString());
     l->blockSignals(b);
+}
+
+void RemplitDe(QComboBox* l, const std::function<void(ui::ListSink&)>& liste)
+{
+    Remplit(l, [l, &liste] {
+        ui::ComboSink s(l);
+        liste(s);
+    });
+}
+
+void SelectionnePar(QComboBox* l, const QString& texte)
+{
+    const int i = Cherche(l, texte, true);
+    if (i >= 0)
+        l->setCurrentIndex(i);
+}
+
+QString TexteChoisi(const QComboBox* l)
+{
+    return l->currentIndex() >= 0 ? l->itemText(l->currentIndex()) : QString();
 }
 
 int Cherche(QComboBox* l, const QString& texte, bool casse)

@@ -23,6 +23,9 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 struct Rec_Solde;
+namespace ui {
+class ListSink;
+}
 
 extern int16_t gSaisieInvalide;  // 0 complete, 1 refused
 extern int16_t gTypeCourant;     // 99: the exit window's balance label is left alone
@@ -145,9 +148,16 @@ bool VolumeSaisi(const QString& texte, double& litres);
 void RendSaisissable(QComboBox* l);
 // Refills a list without running its Click, leaving no entry chosen.
 void Remplit(QComboBox* l, const std::function<void()>& remplissage);
+// The same from a list routine writing into the list.
+void RemplitDe(QComboBox* l, const std::function<void(ui::ListSink&)>& liste);
 void Vide(QComboBox* l);
 // First entry equal to texte (trimmed both), with or without regard to case; -1 for none.
 int Cherche(QComboBox* l, const QString& texte, bool casse);
+// Chooses the first entry equal to texte (trimmed both, case counting), which
+// runs the list's Click; nothing when there is none.
+void SelectionnePar(QComboBox* l, const QString& texte);
+// The chosen entry's text, "" when none is chosen.
+QString TexteChoisi(const QComboBox* l);
 // Inserts t before the first entry that sorts after it by character codes
 // (before the first that sorts before it when decroissant); returns its index.
 int InsereTrie(QComboBox* l, const QString& t, bool decroissant = false);

@@ -78,6 +78,28 @@ protected:
     std::unique_ptr<Fvadu9> s9;
 };
 
+// Each window's tool tips come from its own texts, when the user wants them;
+// the entry window's peak years take the exit window's texts.
+TEST_F(SortieTest, ToolTipsComeFromEachWindowsOwnTextsWhenWanted)
+{
+    auto texte = [](const char* cle) { return Lire_Lang(QLatin1String(cle)); };
+    gInfoBulles = true;
+    Fvadu9& s = Ouvre9();
+    Fvadu2& e = Ouvre();
+    const std::pair<QWidget*, QString> attendus[] = {
+        {s.LPays, texte("Fvadu90502tip")}, {s.Enre, texte("Fvadu90914tip")}, {e.LPays, texte("Fvadu21483tip")},
+        {e.LFou, texte("Fvadu20734tip")},  {e.Apo1, texte("Fvadu92188tip")}};
+    for (const auto& [w, t] : attendus) {
+        EXPECT_FALSE(t.isEmpty());
+        EXPECT_EQ(w->toolTip(), t) << w->objectName().toStdString();
+    }
+    gInfoBulles = false;
+    s9.reset();
+    w.reset();
+    EXPECT_TRUE(Ouvre9().LPays->toolTip().isEmpty());
+    EXPECT_TRUE(Ouvre().LFou->toolTip().isEmpty());
+}
+
 TEST_F(SortieTest, SingleItemsRunDownToTheLine)
 {
     Fvadu9& d = Ouvre9();
