@@ -7,6 +7,7 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
 #include <QtCore/QStringList>
+#include <QtCore/QTemporaryFile>
 #include <QtGui/QColor>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
@@ -1130,9 +1131,14 @@ void Constructeur::Label(const QStringList& c)
     gApp.App_Id = vin.App_Id;
     App_FindById(gApp);
     const QString titre = gTitre.TitLib.trimmed() == QLatin1String(".") ? QString() : gTitre.TitLib.trimmed() + u' ';
-    const QString fichier = TempPath() + QStringLiteral("exemple-etiquette.png");
+    // A name of its own: several builds or programs may make a sample at once.
+    QTemporaryFile temp(TempPath() + QStringLiteral("exemple-etiquette-XXXXXX.png"));
+    if (!temp.open())
+        Erreur(QStringLiteral("cannot write %1").arg(temp.fileTemplate()));
+    const QString fichier = temp.fileName();
     if (!DessineEtiquette(gApp.AppLib.trimmed(), titre + gCru.CruLib.trimmed(), c[2], papier, encre)
-             .save(fichier, "PNG"))
+             .save(&temp, "PNG") ||
+        !temp.flush())
         Erreur(QStringLiteral("cannot write %1").arg(fichier));
     const Rec_Etiquet cle = r;
     Etiquet_FindByKey(r);
@@ -1142,7 +1148,6 @@ void Constructeur::Label(const QStringList& c)
     gFicEtiquette = fichier;
     Etiquet_AddNew(r);
     gFicEtiquette.clear();
-    QFile::remove(fichier);
 }
 
 // Bottles in racks are found from their stock line's place: it names their rack.
