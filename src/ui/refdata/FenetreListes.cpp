@@ -8,6 +8,11 @@
 #include "app/MVadu1.h"
 #include "platform/ui/Twips.h"
 
+QString FenetreListes::texte(const char* cle) const
+{
+    return Lire_Lang(nom() + QLatin1String(cle));
+}
+
 QLabel* FenetreListes::Titre(const char* nom, int gauche, int haut, int largeur, int hauteur)
 {
     auto* l = ui::NouveauControle<QLabel>(this, nom, gauche, haut, largeur, hauteur);
@@ -26,7 +31,6 @@ void FenetreListes::CreeListeIds()
 
 void FenetreListes::TextesListes()
 {
-    auto texte = [this](const char* cle) { return Lire_Lang(nom() + QLatin1String(cle)); };
     setWindowTitle(TitreFenetreListe());
     Etiquette1->setText(texte("0140lab"));
     Etiquette2->setText(texte("0142lab"));

@@ -23,6 +23,8 @@ public:
 
 protected:
     using FenetreRef::FenetreRef;
+    // The text of a key of the window's section.
+    QString texte(const char* cle) const;
     // The window's title label, centred, in large red bold italics.
     QLabel* Titre(const char* nom, int gauche, int haut, int largeur, int hauteur);
     // The hidden list of the entries' ids.

@@ -48,11 +48,6 @@ constexpr int kLargeur = 11940;
 constexpr int kHauteur = 5700;
 constexpr int kHelp = 1016;
 
-QString texte(const char* cle)
-{
-    return Lire_Lang(QStringLiteral("Fvadu3") + QLatin1String(cle));
-}
-
 void Requery(Rec_EtatTable& e)
 {
     if (e.Rs && e.Ouvert)

@@ -38,11 +38,6 @@ constexpr int kLargeur = 9930;
 constexpr int kHauteur = 4125;
 constexpr int kHelp = 1027;
 
-QString texte(const char* cle)
-{
-    return Lire_Lang(QStringLiteral("Fvadu32") + QLatin1String(cle));
-}
-
 // Finds the entry by id, checks and deletes; reset: the record cleared after.
 template <class Rec, class IdPtr>
 int SupprimeEntree(GenreListe g, Rec& rec, IdPtr idChamp, int32_t id, void (*trouver)(Rec&), void (*supprimer)(),
