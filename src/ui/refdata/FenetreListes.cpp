@@ -8,6 +8,14 @@
 #include "app/MVadu1.h"
 #include "platform/ui/Twips.h"
 
+FenetreListes::~FenetreListes()
+{
+    // The controls outlive the window's own part: their handlers must not run then.
+    for (QObject* o : std::initializer_list<QObject*>{Lst1, Lst2, Valider, Fermer})
+        if (o)
+            o->disconnect(this);
+}
+
 QString FenetreListes::texte(const char* cle) const
 {
     return Lire_Lang(nom() + QLatin1String(cle));

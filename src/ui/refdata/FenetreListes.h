@@ -12,6 +12,8 @@ class QPushButton;
 class FenetreListes : public FenetreRef {
     Q_OBJECT
 public:
+    ~FenetreListes() override;
+
     QLabel *Etiquette1 = nullptr, *Etiquette2 = nullptr;
     QListWidget *Lst1 = nullptr, *Lst2 = nullptr, *Lst3 = nullptr;
     QPushButton *Valider = nullptr, *Fermer = nullptr;
