@@ -1,6 +1,6 @@
 #pragma once
-// Raw side of a report figure: the report's own statement prepared on the
-// engine and stepped, every column read, best of a few runs.
+// The raw side of the figures: statements prepared straight on the engine,
+// and a report's own statement stepped with every column read.
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 #include <cstdio>
@@ -12,6 +12,46 @@
 
 namespace mesure {
 
+// A statement prepared on the engine, finalized when it goes; one the engine
+// refuses ends the benchmark (exit 2).
+struct Instruction {
+    sqlite3_stmt* s = nullptr;
+    Instruction(sqlite3* db, const char* sql)
+    {
+        if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(db));
+            std::exit(2);
+        }
+    }
+    Instruction(const Instruction&) = delete;
+    Instruction& operator=(const Instruction&) = delete;
+    ~Instruction() { sqlite3_finalize(s); }
+    QString text(int i) const
+    {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, i)),
+                                 sqlite3_column_bytes(s, i));
+    }
+    // Every column of the current row, as a record load reads them.
+    long long readAll() const
+    {
+        long long n = 0;
+        for (int i = 0, c = sqlite3_column_count(s); i < c; ++i)
+            n += sqlite3_column_type(s, i) == SQLITE_TEXT ? text(i).size() : sqlite3_column_int64(s, i);
+        return n;
+    }
+    // Every column of the current row, texts by their length in bytes.
+    long long readBytes() const
+    {
+        long long n = 0;
+        for (int i = 0, c = sqlite3_column_count(s); i < c; ++i)
+            n += sqlite3_column_type(s, i) == SQLITE_TEXT ? sqlite3_column_bytes(s, i)
+                                                          : sqlite3_column_int64(s, i);
+        return n;
+    }
+};
+
+// Raw side of a report figure: the report's own statement prepared on the
+// engine and stepped, every column read, best of a few runs.
 inline double brutMs(sqlite3* db, int runs, const TexteRequete& q, long long& lignes)
 {
     const QByteArray sql = q.sql.toUtf8();

@@ -1,8 +1,12 @@
 #pragma once
-// A cellar opened as the program opens it, from a program folder of its own:
-// its front database and workgroup file made there, the owner chosen, the
-// table set open, the owner and his currency loaded.
+// How a benchmark starts: the cellar named on its command line, a program
+// folder of its own, the cellar opened as the program opens it (or straight,
+// as the file makers work), and the owner it measures loaded.
+#include <QtCore/QFile>
 #include <QtCore/QString>
+#include <cstdio>
+#include <memory>
+#include <sqlite3.h>
 
 #include "app/MVadu1.h"
 #include "app/Selection.h"
@@ -11,13 +15,55 @@
 #include "db/TableSet.h"
 #include "db/access/Client.h"
 #include "db/access/Devise.h"
+#include "platform/adodb/Connection.h"
 
 namespace mesure {
 
-inline void OuvreProgramme(const QString& dossier, const QString& fichier, int proprietaire)
+// The cellar file named first on the command line; empty, the usage told
+// ("usage: " usage), when none is named or, with existante, it does not exist.
+inline QString Cave(int argc, char** argv, const char* usage, bool existante = true)
+{
+    if (argc < 2 || (existante && !QFile::exists(QString::fromLocal8Bit(argv[1])))) {
+        std::fprintf(stderr, "usage: %s\n", usage);
+        return {};
+    }
+    return QString::fromLocal8Bit(argv[1]);
+}
+
+// The owner with the most entries in a cellar (0 when it has none).
+inline int ProprietairePrincipal(adodb::Connection& c)
+{
+    return c.Scalar("SELECT Cli_Id FROM Entree GROUP BY Cli_Id ORDER BY count(*) DESC LIMIT 1").toInt();
+}
+inline int ProprietairePrincipal(const QString& fichier)
+{
+    adodb::Connection c;
+    c.Open(fichier);
+    return ProprietairePrincipal(c);
+}
+
+// A program folder: its front database and workgroup file made there.
+inline void PrepareProgramme(const QString& dossier)
 {
     PrepareFichiersProgramme(dossier);
     gRepAppli = dossier + u'/';
+}
+
+// The owner and his currency loaded.
+inline void ChargeProprietaire(int proprietaire)
+{
+    gCliId = proprietaire;
+    gClient.Cli_Id = proprietaire;
+    Client_FindById(gClient);
+    gDeviseCli.Dev_Id = gClient.Monnaie;
+    Devise_FindById(gDeviseCli);
+}
+
+// A cellar opened as the program opens it, from the program folder dossier:
+// the owner chosen, the table set open, the owner and his currency loaded.
+inline void OuvreProgramme(const QString& dossier, const QString& fichier, int proprietaire)
+{
+    PrepareProgramme(dossier);
     gFicPath = gFicOuvert = fichier;
     Ouvrir_Tables();
     // The owner is a setting of the open database: saved once it is open, the
@@ -27,11 +73,20 @@ inline void OuvreProgramme(const QString& dossier, const QString& fichier, int p
         Fermer_Tables();
         Ouvrir_Tables();
     }
-    gCliId = proprietaire;
-    gClient.Cli_Id = proprietaire;
-    Client_FindById(gClient);
-    gDeviseCli.Dev_Id = gClient.Monnaie;
-    Devise_FindById(gDeviseCli);
+    ChargeProprietaire(proprietaire);
+}
+
+// A cellar opened straight, as the program's own file makers work: no
+// program folder, every table's state reset. Returns the engine's handle.
+inline sqlite3* OuvreFichier(const QString& fichier)
+{
+    DB_Close();
+    gCnx = std::make_unique<adodb::Connection>();
+    gCnx->Open(fichier);
+    gCatalog.SetActiveConnection(gCnx.get());
+    gBaseOuverte = -1;
+    ReinitialiseEtats();
+    return gCnx->Handle();
 }
 
 }  // namespace mesure

@@ -15,7 +15,9 @@
 #include <memory>
 #include <sqlite3.h>
 
+#include "Brut.h"
 #include "Mesure.h"
+#include "Programme.h"
 #include <vector>
 
 #include "platform/adodb/Connection.h"
@@ -40,22 +42,8 @@ constexpr int kWines = 5000;
 constexpr int kAdds = 10000;
 
 sqlite3* gDb = nullptr;
-struct Raw {
-    sqlite3_stmt* s = nullptr;
-    explicit Raw(const QString& sql)
-    {
-        const QByteArray u = sql.toUtf8();
-        if (sqlite3_prepare_v2(gDb, u.constData(), int(u.size()), &s, nullptr) != SQLITE_OK) {
-            std::fprintf(stderr, "%s: %s\n", u.constData(), sqlite3_errmsg(gDb));
-            std::exit(2);
-        }
-    }
-    ~Raw() { sqlite3_finalize(s); }
-    QString text(int i) const
-    {
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, i)),
-                                 sqlite3_column_bytes(s, i));
-    }
+struct Raw : mesure::Instruction {
+    explicit Raw(const QString& sql) : Instruction(gDb, sql.toUtf8().constData()) {}
 };
 
 void exec(const char* sql)
@@ -200,11 +188,10 @@ struct TableCase {
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: adodb_bench FILE [--only open|walk|find|filter|add]\n");
+    const QString file =
+        mesure::Cave(argc, argv, "adodb_bench FILE [--only open|walk|find|filter|add]", false);
+    if (file.isEmpty())
         return 1;
-    }
-    const QString file = QString::fromLocal8Bit(argv[1]);
     // One part of the figures (for a profiler), or every one.
     const QString only =
         argc >= 4 && QByteArray(argv[2]) == "--only" ? QString::fromLocal8Bit(argv[3]) : QString();
@@ -218,9 +205,7 @@ int main(int argc, char** argv)
             std::printf("making %s\n", argv[1]);
             makeCellar(cnx);
         }
-        const int owner = cnx.Scalar(QStringLiteral("SELECT Cli_Id FROM Entree GROUP BY Cli_Id ORDER BY "
-                                                    "count(*) DESC LIMIT 1"))
-                              .toInt();
+        const int owner = mesure::ProprietairePrincipal(cnx);
         std::printf("file %s, owner %d: %lld entries, %lld exits, %lld stock lines, %lld wines\n", argv[1],
                     owner, cnx.Scalar(QStringLiteral("SELECT count(*) FROM Entree")).toLongLong(),
                     cnx.Scalar(QStringLiteral("SELECT count(*) FROM Sortie")).toLongLong(),

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "Mesure.h"
+#include "Programme.h"
 #include "db/Sauvegarde.h"
 #include "platform/adodb/Connection.h"
 #include "platform/ui/Modal.h"
@@ -65,11 +66,9 @@ void CompacteBrut(const QString& chemin, const QString& temp, bool sur)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc < 2 || !QFile::exists(QString::fromLocal8Bit(argv[1]))) {
-        std::fprintf(stderr, "usage: compacte_bench FILE   (FILE made by gen_cellar)\n");
+    const QString fichier = mesure::Cave(argc, argv, "compacte_bench FILE   (FILE made by gen_cellar)");
+    if (fichier.isEmpty())
         return 2;
-    }
-    const QString fichier = QString::fromLocal8Bit(argv[1]);
     // Beside FILE: the same file system for every side.
     QTemporaryDir dossier(QFileInfo(fichier).absolutePath() + QStringLiteral("/compacte-XXXXXX"));
     const QString notre = dossier.filePath(QStringLiteral("ours.mdb"));

@@ -54,20 +54,12 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: consult_bench FILE\n");
+    const QString fichier = mesure::Cave(argc, argv, "consult_bench FILE", false);
+    if (fichier.isEmpty())
         return 2;
-    }
     QTemporaryDir dossier;
     try {
-        const QString fichier = QString::fromLocal8Bit(argv[1]);
-        int proprietaire = 1;
-        {
-            adodb::Connection c;
-            c.Open(fichier);
-            proprietaire =
-                c.Scalar("SELECT Cli_Id FROM Entree GROUP BY Cli_Id ORDER BY count(*) DESC LIMIT 1").toInt();
-        }
+        const int proprietaire = mesure::ProprietairePrincipal(fichier);
         mesure::OuvreProgramme(dossier.path(), fichier, proprietaire);
         gPlan = true;
 

@@ -17,6 +17,7 @@
 #include <sqlite3.h>
 #include <vector>
 
+#include "Brut.h"
 #include "Mesure.h"
 #include "Programme.h"
 #include "app/MVadu1.h"
@@ -57,16 +58,8 @@ using mesure::sink;
 
 sqlite3* gDb = nullptr;
 
-struct Raw {
-    sqlite3_stmt* s = nullptr;
-    explicit Raw(const char* sql)
-    {
-        if (sqlite3_prepare_v2(gDb, sql, -1, &s, nullptr) != SQLITE_OK) {
-            std::fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(gDb));
-            std::exit(2);
-        }
-    }
-    ~Raw() { sqlite3_finalize(s); }
+struct Raw : mesure::Instruction {
+    explicit Raw(const char* sql) : Instruction(gDb, sql) {}
     // Binds the values in order, steps to the end; every row's columns read.
     long long avec(std::initializer_list<QVariant> valeurs)
     {
@@ -401,23 +394,13 @@ void Sorties(const QString& fichier, int runs)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    if (argc < 2 || !QFile::exists(QString::fromLocal8Bit(argv[1]))) {
-        std::fprintf(stderr, "usage: entree_bench FILE   (FILE made by gen_cellar)\n");
+    const QString cave = mesure::Cave(argc, argv, "entree_bench FILE   (FILE made by gen_cellar)");
+    if (cave.isEmpty())
         return 2;
-    }
     const int runs = 5;
     try {
-        gCnx = std::make_unique<adodb::Connection>();
-        gCnx->Open(QString::fromLocal8Bit(argv[1]));
-        gCatalog.SetActiveConnection(gCnx.get());
-        gBaseOuverte = -1;
-        ReinitialiseEtats();
-        gDb = gCnx->Handle();
-        gCliId = 1;
-        gClient.Cli_Id = 1;
-        Client_FindById(gClient);
-        gDeviseCli.Dev_Id = gClient.Monnaie;
-        Devise_FindById(gDeviseCli);
+        gDb = mesure::OuvreFichier(cave);
+        mesure::ChargeProprietaire(1);
         gPlan = true;
         gFmtDate = QStringLiteral("E");
 
@@ -594,8 +577,8 @@ int main(int argc, char** argv)
         mesure::report("family", QStringLiteral("first exits of the same %1 keys").arg(sorties.size()), premieres,
                        premieresRaw);
         DB_Close();
-        Enregistrement(QString::fromLocal8Bit(argv[1]), choix.front(), 2 * runs);
-        Sorties(QString::fromLocal8Bit(argv[1]), 2 * runs);
+        Enregistrement(cave, choix.front(), 2 * runs);
+        Sorties(cave, 2 * runs);
     } catch (const vb::Error& e) {
         std::fprintf(stderr, "entree_bench: %s (%ld)\n", qPrintable(e.description), e.number);
         return 1;

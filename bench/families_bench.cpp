@@ -15,7 +15,9 @@
 #include <functional>
 #include <sqlite3.h>
 
+#include "Brut.h"
 #include "Mesure.h"
+#include "Programme.h"
 #include <tuple>
 #include <vector>
 
@@ -43,41 +45,14 @@ void report(const QString& what, double ours, double raw)
 }
 
 sqlite3* gDb = nullptr;
-struct Raw {
-    sqlite3_stmt* s = nullptr;
-    explicit Raw(const char* sql)
-    {
-        if (sqlite3_prepare_v2(gDb, sql, -1, &s, nullptr) != SQLITE_OK) {
-            std::fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(gDb));
-            std::exit(2);
-        }
-    }
-    ~Raw() { sqlite3_finalize(s); }
-    QString text(int i) const
-    {
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, i)),
-                                 sqlite3_column_bytes(s, i));
-    }
-    // Every column of the current row, as a record load reads them.
-    long long readAll() const
-    {
-        long long n = 0;
-        for (int i = 0, c = sqlite3_column_count(s); i < c; ++i)
-            n += sqlite3_column_type(s, i) == SQLITE_TEXT ? text(i).size() : sqlite3_column_int64(s, i);
-        return n;
-    }
+struct Raw : mesure::Instruction {
+    explicit Raw(const char* sql) : Instruction(gDb, sql) {}
 };
 
 // Straight on a file, as the program's own file makers work.
 void Ouvre(const QString& fichier)
 {
-    DB_Close();
-    gCnx = std::make_unique<adodb::Connection>();
-    gCnx->Open(fichier);
-    gCatalog.SetActiveConnection(gCnx.get());
-    gBaseOuverte = -1;
-    ReinitialiseEtats();
-    gDb = gCnx->Handle();
+    gDb = mesure::OuvreFichier(fichier);
 }
 
 // A copy of the cellar keeping the first 1,000 rows of the stock and movement tables.
@@ -238,19 +213,12 @@ Ecrits Ecritures(const QString& fichier, int proprietaire, int n, long& entrees,
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc < 2 || !QFile::exists(QString::fromLocal8Bit(argv[1]))) {
-        std::fprintf(stderr, "usage: families_bench FILE   (FILE made by gen_cellar)\n");
+    const QString cave = mesure::Cave(argc, argv, "families_bench FILE   (FILE made by gen_cellar)");
+    if (cave.isEmpty())
         return 2;
-    }
     const int runs = 5;
     try {
-        // Straight on the file, as the program's own file makers work.
-        gCnx = std::make_unique<adodb::Connection>();
-        gCnx->Open(QString::fromLocal8Bit(argv[1]));
-        gCatalog.SetActiveConnection(gCnx.get());
-        gBaseOuverte = -1;
-        ReinitialiseEtats();
-        gDb = gCnx->Handle();
+        Ouvre(cave);
 
         // The owner of the racks: the families hold that owner's rows.
         std::vector<int> racks;
@@ -377,7 +345,6 @@ int main(int argc, char** argv)
 
         // Writes: the cost of one write on small tables and on the cellar's, same run.
         const int proprietaire = gCliId;
-        const QString cave = QString::fromLocal8Bit(argv[1]);
         QTemporaryDir dossier;
         const QString petite = PetiteCave(cave, dossier.path());
         long ePetite = 0, sPetite = 0, eGrande = 0, sGrande = 0;

@@ -199,10 +199,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: import_bench FILE [--lines N] [--ours | --raw]\n");
+    const QString source = mesure::Cave(argc, argv, "import_bench FILE [--lines N] [--ours | --raw]", false);
+    if (source.isEmpty())
         return 2;
-    }
     int n = 10000;
     bool nousSeul = false;  // the import alone, for a profiler
     bool brutSeul = false;  // the raw side alone
@@ -215,7 +214,6 @@ int main(int argc, char** argv)
             brutSeul = true;
     }
     QTemporaryDir dossier;
-    const QString source = QString::fromLocal8Bit(argv[1]);
     try {
         // The lines: existing wines of owner 1's stock, and as many new ones.
         std::vector<Vin> vins;

@@ -13,6 +13,7 @@
 #include <sqlite3.h>
 
 #include "Mesure.h"
+#include "Programme.h"
 #include "app/MVadu1.h"
 #include "app/MiseEnPage.h"
 #include "app/Selection.h"
@@ -25,17 +26,6 @@
 #include "platform/print/PaintPrinter.h"
 
 namespace {
-
-long rssKb(const char* champ)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& l : f.readAll().split('\n'))
-        if (l.startsWith(champ))
-            return l.mid(static_cast<int>(strlen(champ))).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
 
 // One owner, 50 countries of 4 regions of 5 appellations, wines and vintages
 // enough for n distinct stock lines.
@@ -94,11 +84,9 @@ void fabrique(const QString& fichier, int n)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: inventory_bench FILE [--lines N]\n");
+    const QString fichier = mesure::Cave(argc, argv, "inventory_bench FILE [--lines N]", false);
+    if (fichier.isEmpty())
         return 2;
-    }
-    const QString fichier = QString::fromLocal8Bit(argv[1]);
     int n = 20000;
     int proprietaire = 1;
     QString sortie;
@@ -113,8 +101,7 @@ int main(int argc, char** argv)
     }
     QTemporaryDir dossier;
     try {
-        PrepareFichiersProgramme(dossier.path());
-        gRepAppli = dossier.path() + u'/';
+        mesure::PrepareProgramme(dossier.path());
         if (!QFile::exists(fichier))
             fabrique(fichier, n);
         gFicPath = gFicOuvert = fichier;
@@ -179,7 +166,7 @@ int main(int argc, char** argv)
         const double total = horloge.nsecsElapsed() / 1e6;
         std::printf("sheet to PDF: %d pages in %.0f ms, mean %.2f ms a page, slowest %.2f ms; PDF %lld kB\n",
                     pageCourante, total, total / pageCourante, pire, QFile(pdf).size() / 1024);
-        std::printf("peak resident memory %ld kB\n", rssKb("VmHWM:"));
+        std::printf("peak resident memory %ld kB\n", mesure::memoireKb("VmHWM:"));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -36,6 +36,7 @@
 
 #include "Brut.h"
 #include "Mesure.h"
+#include "Programme.h"
 #include "app/EtatRapport.h"
 #include "app/Fintro.h"
 #include "app/FormBase.h"
@@ -197,10 +198,11 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc < 2 || !QFile::exists(QString::fromLocal8Bit(argv[1]))) {
-        std::fprintf(stderr, "usage: memoire_bench FILE [--owner N] [--only stock|drink|entries|exits|criteria]   (FILE made by gen_cellar)\n");
+    const QString fourni = mesure::Cave(
+        argc, argv,
+        "memoire_bench FILE [--owner N] [--only stock|drink|entries|exits|criteria]   (FILE made by gen_cellar)");
+    if (fourni.isEmpty())
         return 2;
-    }
     int owner = 0;
     QString seule, dossierFait, reglagesFaits;
     for (int i = 2; i + 1 < argc; ++i) {
@@ -231,7 +233,7 @@ int main(int argc, char** argv)
             QDir(dossier).mkpath(QFileInfo(nom).path());
             QFile::copy(it.filePath(), QDir(dossier).filePath(nom));
         }
-        QFile::copy(QString::fromLocal8Bit(argv[1]), cave);
+        QFile::copy(fourni, cave);
         QFile::setPermissions(cave, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         if (owner == 0)
             owner = int(scalaire(cave, "SELECT Cli_Id FROM Solde WHERE QtéCnt > 0 GROUP BY Cli_Id ORDER BY count(*)"

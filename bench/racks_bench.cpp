@@ -7,7 +7,9 @@
 #include <sqlite3.h>
 #include <vector>
 
+#include "Brut.h"
 #include "Mesure.h"
+#include "Programme.h"
 #include "app/MVadu1.h"
 #include "db/Connexion.h"
 #include "db/TableSet.h"
@@ -27,23 +29,8 @@ using mesure::bestMs;
 using mesure::sink;
 
 sqlite3* gDb = nullptr;
-struct Raw {
-    sqlite3_stmt* s = nullptr;
-    explicit Raw(const char* sql)
-    {
-        if (sqlite3_prepare_v2(gDb, sql, -1, &s, nullptr) != SQLITE_OK) {
-            std::fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(gDb));
-            std::exit(2);
-        }
-    }
-    ~Raw() { sqlite3_finalize(s); }
-    long long readAll() const
-    {
-        long long n = 0;
-        for (int i = 0, c = sqlite3_column_count(s); i < c; ++i)
-            n += sqlite3_column_type(s, i) == SQLITE_TEXT ? sqlite3_column_bytes(s, i) : sqlite3_column_int64(s, i);
-        return n;
-    }
+struct Raw : mesure::Instruction {
+    explicit Raw(const char* sql) : Instruction(gDb, sql) {}
 };
 
 }  // namespace
@@ -51,17 +38,12 @@ struct Raw {
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    if (argc < 2 || !QFile::exists(QString::fromLocal8Bit(argv[1]))) {
-        std::fprintf(stderr, "usage: racks_bench FILE   (FILE made by gen_cellar)\n");
+    const QString cave = mesure::Cave(argc, argv, "racks_bench FILE   (FILE made by gen_cellar)");
+    if (cave.isEmpty())
         return 2;
-    }
     const int runs = 5;
     try {
-        gCnx = std::make_unique<adodb::Connection>();
-        gCnx->Open(QString::fromLocal8Bit(argv[1]));
-        gBaseOuverte = -1;
-        ReinitialiseEtats();
-        gDb = gCnx->Handle();
+        gDb = mesure::OuvreFichier(cave);
         int rack = 0;
         {
             Raw q("SELECT Rng_Id FROM RDt GROUP BY Rng_Id ORDER BY count(*) DESC LIMIT 1");
@@ -97,7 +79,7 @@ int main(int argc, char** argv)
             Raw q(kRngVinRaw);
             sqlite3_bind_int(q.s, 1, rack);
             while (sqlite3_step(q.s) == SQLITE_ROW)
-                sink(q.readAll());
+                sink(q.readBytes());
         });
         mesure::report("racks", QStringLiteral("Lire_Rangement + Charger_Occupation (%1x%2, %3 bottles)")
                                     .arg(gRngEntete.NbLig)

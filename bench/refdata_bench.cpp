@@ -110,20 +110,18 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc < 2 || !QFile::exists(QString::fromLocal8Bit(argv[1]))) {
-        std::fprintf(stderr, "usage: refdata_bench FILE\n");
+    const QString cave = mesure::Cave(argc, argv, "refdata_bench FILE");
+    if (cave.isEmpty())
         return 2;
-    }
     QTemporaryDir dossier;
     try {
         const QString fichier = dossier.filePath(QStringLiteral("cave.mdb"));
-        QFile::copy(QString::fromLocal8Bit(argv[1]), fichier);
+        QFile::copy(cave, fichier);
         int proprietaire = 1, fournisseur = 1, devise = 0;
         {
             adodb::Connection c;
             c.Open(fichier);
-            proprietaire =
-                c.Scalar("SELECT Cli_Id FROM Entree GROUP BY Cli_Id ORDER BY count(*) DESC LIMIT 1").toInt();
+            proprietaire = mesure::ProprietairePrincipal(c);
             fournisseur = c.Scalar(QStringLiteral("SELECT Fou_Id FROM Entree WHERE Cli_Id = ? GROUP BY Fou_Id "
                                                   "ORDER BY count(*) DESC LIMIT 1"),
                                    {proprietaire})

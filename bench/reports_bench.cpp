@@ -19,6 +19,7 @@
 
 #include "Brut.h"
 #include "Mesure.h"
+#include "Programme.h"
 #include "app/EtatRapport.h"
 #include "app/Langue.h"
 #include "app/MVadu1.h"
@@ -109,10 +110,10 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc < 2 || !QFile::exists(QString::fromLocal8Bit(argv[1]))) {
-        std::fprintf(stderr, "usage: reports_bench FILE [--lines N] [--only PART]   (FILE made by gen_cellar)\n");
+    const QString cave =
+        mesure::Cave(argc, argv, "reports_bench FILE [--lines N] [--only PART]   (FILE made by gen_cellar)");
+    if (cave.isEmpty())
         return 2;
-    }
     int nLignes = 20000;
     QString seule;
     for (int i = 2; i + 1 < argc; ++i) {
@@ -127,28 +128,20 @@ int main(int argc, char** argv)
     const int runs_ = runs;
     QTemporaryDir dossier;
     const QString copie = dossier.filePath(QStringLiteral("cave.mdb"));
-    QFile::copy(QString::fromLocal8Bit(argv[1]), copie);
+    QFile::copy(cave, copie);
     QFile::setPermissions(copie, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     gFicLang = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../English.lang"));
     vb::setSeparators(u'.', u',');
     gFmtDate = QStringLiteral("E");
     try {
-        gCnx = std::make_unique<adodb::Connection>();
-        gCnx->Open(copie);
-        gCatalog.SetActiveConnection(gCnx.get());
-        gBaseOuverte = -1;
-        ReinitialiseEtats();
-        gDb = gCnx->Handle();
+        gDb = mesure::OuvreFichier(copie);
 
-        const int cli = int(scalaire("SELECT Cli_Id FROM Entree GROUP BY Cli_Id ORDER BY count(*) DESC LIMIT 1"));
+        const int cli = mesure::ProprietairePrincipal(*gCnx);
         LignesSupplementaires(cli, nLignes);
         gCliId = cli;
         Client_Open();
-        gClient.Cli_Id = cli;
-        Client_FindById(gClient);
         Devise_Open();
-        gDeviseCli.Dev_Id = gClient.Monnaie;
-        Devise_FindById(gDeviseCli);
+        mesure::ChargeProprietaire(cli);
         std::printf("owner %d: %lld stock lines with bottles, %lld entries\n", cli,
                     scalaire("SELECT count(*) FROM Solde WHERE Cli_Id = ? AND QtéCnt > 0", {cli}),
                     scalaire("SELECT count(*) FROM Entree WHERE Cli_Id = ?", {cli}));

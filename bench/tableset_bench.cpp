@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <sqlite3.h>
 
+#include "Mesure.h"
+#include "Programme.h"
 #include "app/MVadu1.h"
 #include "app/Selection.h"
 #include "db/Connexion.h"
@@ -21,17 +23,6 @@
 
 namespace {
 
-long rssKb(const char* champ)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& l : f.readAll().split('\n'))
-        if (l.startsWith(champ))
-            return l.mid(static_cast<int>(strlen(champ))).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
-
 double ms(std::chrono::steady_clock::time_point t0)
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
@@ -42,15 +33,12 @@ double ms(std::chrono::steady_clock::time_point t0)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: tableset_bench FILE\n");
+    const QString fichier = mesure::Cave(argc, argv, "tableset_bench FILE", false);
+    if (fichier.isEmpty())
         return 2;
-    }
-    const QString fichier = QString::fromLocal8Bit(argv[1]);
     QTemporaryDir dossier;
     try {
-        PrepareFichiersProgramme(dossier.path());
-        gRepAppli = dossier.path() + u'/';
+        mesure::PrepareProgramme(dossier.path());
         gFicPath = gFicOuvert = fichier;
         // The owner with the most movements.
         sqlite3* db = nullptr;
@@ -63,7 +51,7 @@ int main(int argc, char** argv)
         Setting_Save(gSetting, QStringLiteral("Owner"), QString::number(owner));
         DB_Close();
 
-        const long avant = rssKb("VmRSS:");
+        const long avant = mesure::memoireKb("VmRSS:");
         double ouverture = 1e300;
         double connexion = 1e300;
         double premiere = 0;  // a file made before the movements' key indexes gets them then
@@ -78,7 +66,7 @@ int main(int argc, char** argv)
             if (i == 0)
                 premiere = ms(t0);
         }
-        const long apres = rssKb("VmRSS:");
+        const long apres = mesure::memoireKb("VmRSS:");
         // The check of the file that comes before its tables are read.
         double controle = 1e300;
         for (int i = 0; i < 3; ++i) {
@@ -155,7 +143,7 @@ int main(int argc, char** argv)
             "ratio %5.2f\n",
             owner, gEtatEntree.Nb, ouverture, brut, lignes, brut > 0 ? ouverture / brut : 0.0);
         std::printf("resident memory: %ld kB before, %ld kB with the table set open, peak %ld kB\n", avant,
-                    apres, rssKb("VmHWM:"));
+                    apres, mesure::memoireKb("VmHWM:"));
         DB_Close();
     } catch (const vb::Error& e) {
         std::fprintf(stderr, "tableset_bench: %s\n", qPrintable(e.description));

@@ -101,6 +101,8 @@ private:
     int32_t m_solAffiche = 0;    // the stock line on show, 0 while none
     bool m_gardeChange = false;  // the window writes the drinking-window fields
     bool m_question = false;     // a leave question is open
+    // The drinking-window fields, in the order of m_memo and m_reentree.
+    enum { kApres, kAvant, kApo1, kApo2, kGarde };
     QString m_memo[5];
     bool m_reentree[5] = {};
     float m_prix = 0;

@@ -2,11 +2,15 @@
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <algorithm>
 
 #include "app/EtatRapport.h"
 #include "app/Langue.h"
 #include "app/MVadu1.h"
 #include "db/access/Client.h"
+#include "db/access/Fournisseur.h"
+#include "db/access/TypFou.h"
 #include "platform/ui/Twips.h"
 
 QString refdata::texte(const char* cle)
@@ -18,6 +22,19 @@ QString refdata::Legende(const QString& titre)
 {
     return titre + QStringLiteral("    '") + gBaseLib.toLower() + QStringLiteral("'   ") + gClient.Prénom.trimmed() +
            u' ' + gClient.Nom.trimmed();
+}
+
+void refdata::MontreFournisseur(QLineEdit* adr, QLineEdit* cpo, QLineEdit* vil, QLineEdit* tel,
+                                QLineEdit* fax, QLineEdit* obs)
+{
+    adr->setText(gFournisseur.FouAdr.trimmed());
+    cpo->setText(gFournisseur.FouCPo.trimmed());
+    vil->setText(gFournisseur.FouVil.trimmed());
+    tel->setText(gFournisseur.FouTel.trimmed());
+    fax->setText(gFournisseur.FouFax.trimmed());
+    obs->setText(gFournisseur.FouObs.trimmed());
+    gTypFou.TFo_Id = gFournisseur.TFo_Id;
+    TypFou_FindById(gTypFou);
 }
 
 FenetreRef::FenetreRef(const QString& nom, const QString& codePile, QWidget* parent, int largeur, int hauteur)
@@ -37,14 +54,20 @@ QLineEdit* FenetreRef::Boite(const char* nom, int gauche, int haut, int largeur,
     return ui::NouveauControle<QLineEdit>(this, nom, gauche, haut, largeur, hauteur);
 }
 
-void FenetreRef::Dimensionne()
+void FenetreRef::Dimensionne(std::initializer_list<QWidget*> horsTaille,
+                             std::initializer_list<QWidget*> clicTaille, bool elargit)
 {
     ui::SetWindowSizeTw(this, m_largeur, m_hauteur);
     m_ControlPos.Init(this);
-    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (std::find(horsTaille.begin(), horsTaille.end(), w) != horsTaille.end())
+            continue;
+        if (elargit && !qobject_cast<QListWidget*>(w))
+            ElargitSelonTexte(w);
         m_ControlPos.AddProp(w);
+    }
     Redimensionnable(m_largeur, m_hauteur);
-    TailleParDoubleClic();
+    TailleParDoubleClic(clicTaille);
     setWindowState(Qt::WindowNoState);
     ChargeGeometrie(m_hauteur, m_largeur);
 }
@@ -58,4 +81,3 @@ bool FenetreRef::Form_QueryUnload()
     }
     return true;
 }
-

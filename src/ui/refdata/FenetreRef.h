@@ -1,7 +1,7 @@
 #pragma once
-// What the accounts, currencies and supplier windows share: their texts,
-// captions and boxes, the geometry kept under their name, and the base size
-// given back by a double-click on the background.
+// What the reference windows share: their texts, captions and boxes, the
+// geometry kept under their name, and the base size given back by a
+// double-click on the background.
 #include "app/FormBase.h"
 
 class QLabel;
@@ -12,6 +12,10 @@ namespace refdata {
 QString texte(const char* cle);
 // A window's caption: its text, the database name and the current owner.
 QString Legende(const QString& titre);
+// The address, phone and remarks boxes of a supplier's card from gFournisseur,
+// and the supplier's type read into gTypFou.
+void MontreFournisseur(QLineEdit* adr, QLineEdit* cpo, QLineEdit* vil, QLineEdit* tel, QLineEdit* fax,
+                       QLineEdit* obs);
 }  // namespace refdata
 
 class FenetreRef : public FormBase {
@@ -23,9 +27,12 @@ protected:
     // A right-aligned caption and a text box, named and placed in twips.
     QLabel* Etiquette(const char* nom, int gauche, int haut, int largeur, int hauteur);
     QLineEdit* Boite(const char* nom, int gauche, int haut, int largeur, int hauteur);
-    // At the end of a load: the base size, every control following the
-    // window's size, then the place and size kept.
-    void Dimensionne();
+    // At the end of a load: the base size, every control but those of
+    // horsTaille following the window's size (captions first widened to their
+    // text when elargit), a double-click on the window or on one of
+    // clicTaille giving the base size, then the place and size kept.
+    void Dimensionne(std::initializer_list<QWidget*> horsTaille = {},
+                     std::initializer_list<QWidget*> clicTaille = {}, bool elargit = false);
 
     // Saves the geometry; a place not remembered never keeps the window open.
     bool Form_QueryUnload() override;

@@ -48,11 +48,6 @@ constexpr int kLargeur = 11940;
 constexpr int kHauteur = 5700;
 constexpr int kHelp = 1016;
 
-QString texte(const char* cle)
-{
-    return Lire_Lang(QStringLiteral("Fvadu3") + QLatin1String(cle));
-}
-
 void Requery(Rec_EtatTable& e)
 {
     if (e.Rs && e.Ouvert)
@@ -70,7 +65,8 @@ void ChoisitTexte(QComboBox* c, const QString& libelle)
 }
 }  // namespace
 
-Fvadu3::Fvadu3(QWidget* parent) : FormBase(QStringLiteral("Fvadu3"), QStringLiteral("3"), parent)
+Fvadu3::Fvadu3(QWidget* parent)
+    : FenetreListes(QStringLiteral("Fvadu3"), QStringLiteral("3"), parent, kLargeur, kHauteur)
 {
     setFont(ui::Police(QStringLiteral("Tahoma"), 9.75));
     auto label = [this](QLabel*& l, const char* n, int x, int y, int w, int h, bool droite = false) {
@@ -86,18 +82,13 @@ Fvadu3::Fvadu3(QWidget* parent) : FormBase(QStringLiteral("Fvadu3"), QStringLite
         l = ui::NouveauControle<QListWidget>(this, n, x, 960, w, 4080);
         l->setFont(ui::Police(QStringLiteral("Courier New"), 9.75));
     };
-    label(Label12, "Label12", 120, 60, 11700, 480);
-    Label12->setAlignment(Qt::AlignCenter);
-    Label12->setFont(ui::Police(QStringLiteral("Tahoma"), 14.25, true, true));
-    Label12->setStyleSheet(QStringLiteral("color: #c00000;"));
+    Label12 = Titre("Label12", 120, 60, 11700, 480);
     label(Etiquette1, "Etiquette1", 120, 660, 3000, 285);
     liste(Lst1, "Lst1", 120, 2940);
     Lst1->setFont(font());
     label(Etiquette2, "Etiquette2", 3240, 660, 4320, 285);
     liste(Lst2, "Lst2", 3240, 4320);
-    Lst3 = new QListWidget(this);
-    Lst3->setObjectName(QStringLiteral("Lst3"));
-    Lst3->hide();
+    CreeListeIds();
 
     label(Etiquette3, "Etiquette3", 7680, 660, 4140, 285);
     NLib = new QLineEdit(this);
@@ -140,27 +131,15 @@ Fvadu3::Fvadu3(QWidget* parent) : FormBase(QStringLiteral("Fvadu3"), QStringLite
     Fermer->setFont(ui::Police(QStringLiteral("Tahoma"), 11.25));
     SetGeometryTw(Fermer, 9840, 4620, 1980, 450);
 
-    SansChoixAuFocus(Lst1);
-    SansChoixAuFocus(Lst2);
-    connect(Lst1, &QListWidget::currentRowChanged, this, [this](int) { Lst1_Click(); });
-    connect(Lst2, &QListWidget::currentRowChanged, this, [this](int r) {
-        if (r >= 0)
-            Lst2_Click();
-    });
+    Relie();
     NLib->installEventFilter(this);
     Comm1->installEventFilter(this);
-    connect(Valider, &QPushButton::clicked, this, &Fvadu3::Valider_Click);
-    connect(Fermer, &QPushButton::clicked, this, [this] { Unload(); });
-    setBoutonDefaut(Valider);
-    setBoutonAnnuler(Fermer);
 }
 
 void Fvadu3::Form_Load()
 {
-    setWindowTitle(TitreFenetreListe());
+    TextesListes();
     Label12->setText(texte("0116tit"));
-    Etiquette1->setText(texte("0140lab"));
-    Etiquette2->setText(texte("0142lab"));
     Etiquette6->setText(texte("0144lab"));
     Etiquette4->setText(texte("0146lab"));
     Etiquette3->setText(texte("0148lab"));
@@ -170,12 +149,9 @@ void Fvadu3::Form_Load()
     Label6->setText(texte("1992lab") + QStringLiteral(" :"));
     Label8->setText(texte("0060lab") + QStringLiteral(" :"));
     Label10->setText(texte("0786lab") + QStringLiteral(" :"));
-    Valider->setText(texte("0150btn"));
-    Fermer->setText(texte("0090btn"));
     if (gInfoBulles) {
         const std::pair<QWidget*, const char*> bulles[] = {
-            {Lst1, "0916tip"}, {Lst2, "0918tip"},  {LTit, "0922tip"},   {NArt, "0924tip"},
-            {LAbr, "0926tip"}, {Comm1, "0908tip"}, {Check1, "1958tip"}, {Fermer, "0906tip"}};
+            {LTit, "0922tip"}, {NArt, "0924tip"}, {LAbr, "0926tip"}, {Comm1, "0908tip"}, {Check1, "1958tip"}};
         for (const auto& [w, k] : bulles)
             w->setToolTip(texte(k));
     }
@@ -194,25 +170,8 @@ void Fvadu3::Form_Load()
         LTit->setCurrentIndex(-1);
         NArt->setCurrentIndex(-1);
     }
-    ui::SetWindowSizeTw(this, kLargeur, kHauteur);
-    m_ControlPos.Init(this);
-    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (w != Lst3) {
-            if (!qobject_cast<QListWidget*>(w))
-                ElargitSelonTexte(w);
-            m_ControlPos.AddProp(w);
-        }
-    Redimensionnable(kLargeur, kHauteur);
-    TailleParDoubleClic({Label12});
-    setWindowState(Qt::WindowNoState);
-    ChargeGeometrie(kHauteur, kLargeur);
-    {
-        const QSignalBlocker b(Lst2);
-        Lst2->clear();
-        Lst3->clear();
-    }
-    RemplitGenres(Lst1, QStringLiteral("Fvadu3"));
-    m_genre = GenreListe::Aucun;
+    DimensionneListes(Label12);
+    ListeGenres();
 }
 
 void Fvadu3::CacheChamps()
@@ -224,12 +183,7 @@ void Fvadu3::CacheChamps()
 
 void Fvadu3::Lst1_Click()
 {
-    m_genre = GenreALigne(Lst1->currentRow());
-    {
-        const QSignalBlocker b(Lst2);
-        Lst2->clear();
-        Lst3->clear();
-    }
+    LitGenre();
     m_libChoisi.clear();
     NLib->clear();
     LAbr->clear();
@@ -272,10 +226,10 @@ void Fvadu3::Lst1_Click()
 
 void Fvadu3::Lst2_Click()
 {
-    const int ligne = Lst2->currentRow();
-    if (ligne < 0 || ligne >= Lst3->count())
+    int ligne = 0;
+    int32_t id = 0;
+    if (!EntreeChoisie(ligne, id))
         return;
-    const int32_t id = Lst3->item(ligne)->text().toInt();
     m_libChoisi = vb::Trim(Lst2->item(ligne)->text());
     using G = GenreListe;
     switch (m_genre) {
@@ -367,9 +321,8 @@ void Fvadu3::Lst2_Click()
         // The change of that stored rack; a new name shows in the list at once.
         gRng.Nom = m_libChoisi;
         OuvreFenetre(QStringLiteral("FvaduX"), this);
+        VideEntrees();
         const QSignalBlocker b(Lst2);
-        Lst2->clear();
-        Lst3->clear();
         RemplitEntrees(m_genre, Lst2, Lst3);
         for (int i = 0; i < Lst2->count(); ++i)
             if (vb::Trim(Lst2->item(i)->text()) == gRng.Nom.trimmed())
@@ -404,11 +357,7 @@ bool Fvadu3::eventFilter(QObject* o, QEvent* e)
 
 void Fvadu3::Reinitialise()
 {
-    {
-        const QSignalBlocker b(Lst2);
-        Lst2->clear();
-        Lst3->clear();
-    }
+    VideEntrees();
     LTit->setCurrentIndex(-1);
     NArt->setCurrentIndex(-1);
     NLib->clear();
@@ -416,14 +365,8 @@ void Fvadu3::Reinitialise()
     Comm1->clear();
     Check1->setChecked(false);
     CacheChamps();
-    gModifBase = QStringLiteral("1");
-    {
-        const QSignalBlocker b(Lst1);
-        Lst1->setCurrentRow(-1);
-    }
-    m_genre = GenreListe::Aucun;
     m_libChoisi.clear();
-    Lst1->setFocus();
+    Recommence();
 }
 
 bool Fvadu3::EcritVin()
@@ -482,13 +425,13 @@ void Fvadu3::Valider_Click()
         Lst1->setFocus();
         return;
     }
-    const int ligne = Lst2->currentRow();
-    if (ligne < 0 || ligne >= Lst3->count()) {
+    int ligne = 0;
+    int32_t id = 0;
+    if (!EntreeChoisie(ligne, id)) {
         AffMessage(texte("0134mes") + u' ' + texte("0138mes"));
         Lst2->setFocus();
         return;
     }
-    const int32_t id = Lst3->item(ligne)->text().toInt();
     using G = GenreListe;
     const G g = m_genre;
     try {
@@ -602,17 +545,6 @@ void Fvadu3::Valider_Click()
         return;
     }
     Reinitialise();
-}
-
-
-bool Fvadu3::Form_QueryUnload()
-{
-    try {
-        SauveGeometrie();
-    } catch (const std::exception&) {
-        // A place not remembered must not keep the window open.
-    }
-    return true;
 }
 
 Fvadu3* Fvadu3::Ouvre(QWidget* appelant)

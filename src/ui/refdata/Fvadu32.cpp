@@ -38,11 +38,6 @@ constexpr int kLargeur = 9930;
 constexpr int kHauteur = 4125;
 constexpr int kHelp = 1027;
 
-QString texte(const char* cle)
-{
-    return Lire_Lang(QStringLiteral("Fvadu32") + QLatin1String(cle));
-}
-
 // Finds the entry by id, checks and deletes; reset: the record cleared after.
 template <class Rec, class IdPtr>
 int SupprimeEntree(GenreListe g, Rec& rec, IdPtr idChamp, int32_t id, void (*trouver)(Rec&), void (*supprimer)(),
@@ -84,7 +79,8 @@ std::pair<const char*, const char*> ClesRefus(GenreListe g)
     }
 }
 
-Fvadu32::Fvadu32(QWidget* parent) : FormBase(QStringLiteral("Fvadu32"), QStringLiteral("3"), parent)
+Fvadu32::Fvadu32(QWidget* parent)
+    : FenetreListes(QStringLiteral("Fvadu32"), QStringLiteral("3"), parent, kLargeur, kHauteur)
 {
     m_cleTop = "T";
     m_cleLeft = "L";
@@ -99,18 +95,13 @@ Fvadu32::Fvadu32(QWidget* parent) : FormBase(QStringLiteral("Fvadu32"), QStringL
     auto liste = [this](QListWidget*& l, const char* n, int x, int w) {
         l = ui::NouveauControle<QListWidget>(this, n, x, 900, w, 1860);
     };
-    label(Label7, "Label7", 120, 60, 9690, 450);
-    Label7->setAlignment(Qt::AlignCenter);
-    Label7->setFont(ui::Police(QStringLiteral("Tahoma"), 14.25, true, true));
-    Label7->setStyleSheet(QStringLiteral("color: #c00000;"));
+    Label7 = Titre("Label7", 120, 60, 9690, 450);
     label(Etiquette1, "Etiquette1", 120, 600, 3360, 285);
     liste(Lst1, "Lst1", 120, 3360);
     label(Etiquette2, "Etiquette2", 3600, 600, 6210, 285);
     liste(Lst2, "Lst2", 3600, 6210);
     Lst2->setFont(ui::Police(QStringLiteral("Courier New"), 9.75));
-    Lst3 = new QListWidget(this);
-    Lst3->setObjectName(QStringLiteral("Lst3"));
-    Lst3->hide();
+    CreeListeIds();
     label(Label1, "Label1", 120, 2880, 1380, 315);
     boite(Label2, "Label2", 1560, 2880);
     label(Label5, "Label5", 120, 3270, 1380, 315);
@@ -126,56 +117,20 @@ Fvadu32::Fvadu32(QWidget* parent) : FormBase(QStringLiteral("Fvadu32"), QStringL
     Fermer->setObjectName(QStringLiteral("Fermer"));
     SetGeometryTw(Fermer, 7740, 3300, 2070, 390);
 
-    SansChoixAuFocus(Lst1);
-    SansChoixAuFocus(Lst2);
-    connect(Lst1, &QListWidget::currentRowChanged, this, [this](int) { Lst1_Click(); });
-    connect(Lst2, &QListWidget::currentRowChanged, this, [this](int r) {
-        if (r >= 0)
-            Lst2_Click();
-    });
-    connect(Valider, &QPushButton::clicked, this, &Fvadu32::Valider_Click);
-    connect(Fermer, &QPushButton::clicked, this, [this] { Unload(); });
-    setBoutonDefaut(Valider);
-    setBoutonAnnuler(Fermer);
+    Relie();
 }
 
 void Fvadu32::Form_Load()
 {
-    setWindowTitle(TitreFenetreListe());
-    Etiquette1->setText(texte("0140lab"));
-    Etiquette2->setText(texte("0142lab"));
+    TextesListes();
     Label1->setText(texte("1992lab") + QStringLiteral(" :"));
     Label3->setText(texte("0060lab") + QStringLiteral(" :"));
     Label5->setText(texte("0786lab") + QStringLiteral(" :"));
-    Valider->setText(texte("0150btn"));
-    Fermer->setText(texte("0090btn"));
     Label7->setText(texte("0114tit"));
-    if (gInfoBulles) {
-        Lst1->setToolTip(texte("0916tip"));
-        Lst2->setToolTip(texte("0918tip"));
-        Fermer->setToolTip(texte("0906tip"));
-    }
     setHelpContextID(kHelp);
-    ui::SetWindowSizeTw(this, kLargeur, kHauteur);
-    m_ControlPos.Init(this);
-    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (w != Lst3) {
-            if (!qobject_cast<QListWidget*>(w))
-                ElargitSelonTexte(w);
-            m_ControlPos.AddProp(w);
-        }
-    Redimensionnable(kLargeur, kHauteur);
-    TailleParDoubleClic({Label7});
-    setWindowState(Qt::WindowNoState);
-    ChargeGeometrie(kHauteur, kLargeur, "H", "W");
+    DimensionneListes(Label7);
     CacheContexte();
-    {
-        const QSignalBlocker b(Lst2);
-        Lst2->clear();
-        Lst3->clear();
-    }
-    RemplitGenres(Lst1, QStringLiteral("Fvadu32"));
-    m_genre = GenreListe::Aucun;
+    ListeGenres();
 }
 
 void Fvadu32::CacheContexte()
@@ -186,12 +141,7 @@ void Fvadu32::CacheContexte()
 
 void Fvadu32::Lst1_Click()
 {
-    m_genre = GenreALigne(Lst1->currentRow());
-    {
-        const QSignalBlocker b(Lst2);
-        Lst2->clear();
-        Lst3->clear();
-    }
+    LitGenre();
     CacheContexte();
     if (m_genre == GenreListe::Aucun) {
         if (Lst1->currentRow() >= 0)
@@ -215,10 +165,10 @@ void Fvadu32::Lst1_Click()
 
 void Fvadu32::Lst2_Click()
 {
-    const int ligne = Lst2->currentRow();
-    if (ligne < 0 || ligne >= Lst3->count())
+    int ligne = 0;
+    int32_t id = 0;
+    if (!EntreeChoisie(ligne, id))
         return;
-    const int32_t id = Lst3->item(ligne)->text().toInt();
     using G = GenreListe;
     if (m_genre == G::Terroir) {
         gTerroir.Ter_Id = id;
@@ -291,11 +241,11 @@ int Fvadu32::Supprime(GenreListe g, int32_t id)
 
 void Fvadu32::Valider_Click()
 {
-    const int ligne = Lst2->currentRow();
-    if (ligne < 0 || ligne >= Lst3->count())
+    int ligne = 0;
+    int32_t id = 0;
+    if (!EntreeChoisie(ligne, id))
         return;
     gRafMenu = true;
-    const int32_t id = Lst3->item(ligne)->text().toInt();
     if (m_genre != GenreListe::Recette) {
         int r = 0;
         try {
@@ -322,32 +272,11 @@ void Fvadu32::Valider_Click()
             return;
         }
     }
-    {
-        const QSignalBlocker b(Lst2);
-        Lst2->clear();
-        Lst3->clear();
-    }
+    VideEntrees();
     CacheContexte();
-    gModifBase = QStringLiteral("1");
-    {
-        const QSignalBlocker b(Lst1);
-        Lst1->setCurrentRow(-1);
-    }
-    m_genre = GenreListe::Aucun;
-    Lst1->setFocus();
+    Recommence();
 }
 
-
-
-bool Fvadu32::Form_QueryUnload()
-{
-    try {
-        SauveGeometrie("H", "W");
-    } catch (const std::exception&) {
-        // A place not remembered must not keep the window open.
-    }
-    return true;
-}
 
 Fvadu32* Fvadu32::Ouvre(QWidget* appelant)
 {

@@ -270,14 +270,7 @@ void Fvadu71::Form_Load()
     m_fouId = gFournisseur.Fou_Id;
     Fournisseur_FindById(gFournisseur);
     Nom->setText(gFournisseur.FouNom.trimmed());
-    Adr->setText(gFournisseur.FouAdr.trimmed());
-    CPo->setText(gFournisseur.FouCPo.trimmed());
-    Vil->setText(gFournisseur.FouVil.trimmed());
-    Tel->setText(gFournisseur.FouTel.trimmed());
-    Fax->setText(gFournisseur.FouFax.trimmed());
-    Obs->setText(gFournisseur.FouObs.trimmed());
-    gTypFou.TFo_Id = gFournisseur.TFo_Id;
-    TypFou_FindById(gTypFou);
+    refdata::MontreFournisseur(Adr, CPo, Vil, Tel, Fax, Obs);
     const QSignalBlocker bloque(LTyp);
     LTyp->setCurrentIndex(LTyp->findText(gTypFou.TFoLib.trimmed(), Qt::MatchExactly | Qt::MatchCaseSensitive));
 }

@@ -58,8 +58,6 @@ using ui::SetGeometryTw;
 int16_t gTypeEnCours = 0;
 
 namespace {
-constexpr int kLargeur = 11010;
-constexpr int kHauteur = 9435;
 constexpr int kAide = 1021;
 
 QString texte(const char* cle)
@@ -149,15 +147,7 @@ void FvaduF::Form_Load()
     }
     FormName->setVisible(gModeDev);
     setHelpContextID(kAide);
-    ui::SetWindowSizeTw(this, kLargeur, kHauteur);
-    m_ControlPos.Init(this);
-    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (w != TNRng && w != Label20)
-            m_ControlPos.AddProp(w);
-    Redimensionnable(kLargeur, kHauteur);
-    TailleParDoubleClic();
-    setWindowState(Qt::WindowNoState);
-    ChargeGeometrie(kHauteur, kLargeur);
+    Dimensionne({TNRng, Label20});
     Valider->hide();
     mPayId = mTerId = mAppId = mCruId = mCntId = mCatId = mMilId = 0;
     if (m_surLigne && gSolIdSel != 0) {
@@ -967,16 +957,6 @@ void FvaduF::Fin()
     PrixUn->clear();
     Label15->clear();
     Valider->hide();
-}
-
-bool FvaduF::Form_QueryUnload()
-{
-    try {
-        SauveGeometrie();
-    } catch (const std::exception&) {
-        // A place not remembered must not keep the window open.
-    }
-    return true;
 }
 
 FvaduF* FvaduF::OuvreSurLigne(QWidget* appelant)

@@ -3,7 +3,7 @@
 // movements or of a reference entry, changed where it is used.
 #include <exception>
 
-#include "app/FormBase.h"
+#include "ui/refdata/FenetreRef.h"
 #include "reports/EtatsGlobaux.h"
 #include "db/access/Solde.h"
 
@@ -33,7 +33,7 @@ enum TypeModif {
 // The kind handed in by the report window (-1: none) and the kind in force.
 extern int16_t gTypeEnCours;
 
-class FvaduF : public FormBase {
+class FvaduF : public FenetreRef {
     Q_OBJECT
 public:
     explicit FvaduF(QWidget* parent = nullptr);
@@ -97,7 +97,6 @@ public:
 
 protected:
     void Form_Load() override;
-    bool Form_QueryUnload() override;
 
 private:
     void Chercher_Solde();

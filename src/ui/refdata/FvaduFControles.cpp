@@ -16,7 +16,13 @@
 
 using ui::SetGeometryTw;
 
-FvaduF::FvaduF(QWidget* parent) : FormBase(QStringLiteral("FvaduF"), QStringLiteral("F"), parent)
+namespace {
+constexpr int kLargeur = 11010;
+constexpr int kHauteur = 9435;
+}  // namespace
+
+FvaduF::FvaduF(QWidget* parent)
+    : FenetreRef(QStringLiteral("FvaduF"), QStringLiteral("F"), parent, kLargeur, kHauteur)
 {
     setFont(ui::Police(QStringLiteral("Tahoma"), 9));
     auto cadre = [this](QGroupBox*& g, const char* n, int x, int y, int w, int h) {

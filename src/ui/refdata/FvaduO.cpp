@@ -153,14 +153,7 @@ void FvaduO::LFou_Click()
 {
     gFournisseur.FouNom = LFou->currentText();
     Fournisseur_FindByNom(gFournisseur);
-    Adr->setText(gFournisseur.FouAdr.trimmed());
-    CPo->setText(gFournisseur.FouCPo.trimmed());
-    Vil->setText(gFournisseur.FouVil.trimmed());
-    Tel->setText(gFournisseur.FouTel.trimmed());
-    Fax->setText(gFournisseur.FouFax.trimmed());
-    Obs->setText(gFournisseur.FouObs.trimmed());
-    gTypFou.TFo_Id = gFournisseur.TFo_Id;
-    TypFou_FindById(gTypFou);
+    refdata::MontreFournisseur(Adr, CPo, Vil, Tel, Fax, Obs);
     Nom->setText(gTypFou.TFoLib.trimmed());
     ui::StringListSink achats;
     ListeEntFou(achats);

@@ -510,6 +510,35 @@ TEST_F(RefTest, RenamingASupplierKeepsItsId)
     EXPECT_EQ(Valeur("SELECT count(*) FROM Fournisseur WHERE FouNom = 'Quelqu#un'").toInt(), 0);
 }
 
+// The modify dialog and the supplier card show the stored fields trimmed, and the supplier's type.
+TEST_F(RefTest, BothSupplierWindowsShowTheStoredCard)
+{
+    const QStringList stocke =
+        Valeur("SELECT trim(FouAdr) || '|' || trim(FouCPo) || '|' || trim(FouVil) || '|' || trim(FouTel) || '|' || "
+               "trim(FouFax) || '|' || trim(FouObs) || '|' || trim(TFoLib) FROM Fournisseur "
+               "JOIN TypFou ON TypFou.TFo_Id = Fournisseur.TFo_Id WHERE FouNom = 'Les Caves du Port'")
+            .toString()
+            .split(u'|');
+    ASSERT_EQ(stocke.size(), 7);
+    ASSERT_FALSE(stocke[0].isEmpty());
+    ASSERT_FALSE(stocke[6].isEmpty());
+    auto carte = [](auto& f) {
+        return QStringList{f.Adr->text(), f.CPo->text(), f.Vil->text(), f.Tel->text(), f.Fax->text(), f.Obs->text()};
+    };
+
+    Fvadu71 modif(QStringLiteral("Les Caves du Port"));
+    modif.Load();
+    EXPECT_EQ(carte(modif), stocke.mid(0, 6));
+    EXPECT_EQ(modif.LTyp->currentText(), stocke[6]);
+    modif.Unload();
+
+    const int id = Valeur("SELECT Fou_Id FROM Fournisseur WHERE FouNom = 'Les Caves du Port'").toInt();
+    FvaduO* f = FvaduO::Ouvre(nullptr, id);
+    EXPECT_EQ(carte(*f), stocke.mid(0, 6));
+    EXPECT_EQ(f->Nom->text(), stocke[6]);
+    f->close();
+}
+
 TEST_F(RefTest, PurchasesOfASupplierNewestFirstWithTotals)
 {
     const int id = Valeur("SELECT Fou_Id FROM Fournisseur WHERE FouNom = 'Les Caves du Port'").toInt();

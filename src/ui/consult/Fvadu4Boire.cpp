@@ -1,0 +1,178 @@
+// The consultation window's drinking window: the months to drink after and
+// before, the peak years and the bottles kept, each checked and saved when left.
+#include "ui/consult/Fvadu4.h"
+
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <algorithm>
+
+#include "app/Langue.h"
+#include "app/MVadu1.h"
+#include "app/Messages.h"
+#include "app/Saisie.h"
+#include "db/access/Solde.h"
+#include "platform/ui/Modal.h"
+#include "platform/vb/Vb.h"
+#include "ui/consult/Consultation.h"
+
+namespace {
+// A text read as its leading number.
+double Nombre(const QString& t)
+{
+    return vb::Val(t.trimmed());
+}
+}  // namespace
+
+QString& Fvadu4::Memo(QLineEdit* champ)
+{
+    return m_memo[champ == Apres   ? kApres
+                  : champ == Avant ? kAvant
+                  : champ == Apo1  ? kApo1
+                  : champ == Apo2  ? kApo2
+                                   : kGarde];
+}
+
+bool& Fvadu4::Garde_(QLineEdit* champ)
+{
+    return m_reentree[champ == Apres   ? kApres
+                      : champ == Avant ? kAvant
+                      : champ == Apo1  ? kApo1
+                      : champ == Apo2  ? kApo2
+                                       : kGarde];
+}
+
+QWidget* Fvadu4::Suivant(QLineEdit* champ)
+{
+    QWidget* voulu = champ == Apo1   ? static_cast<QWidget*>(Apo2)
+                     : champ == Apo2 ? static_cast<QWidget*>(Garde)
+                                     : Histo;
+    if (voulu->isEnabled())
+        return voulu;
+    // The next enabled control of the tab order.
+    QWidget* w = champ->nextInFocusChain();
+    while (w && w != champ && !((w->focusPolicy() & Qt::TabFocus) && w->isEnabled()))
+        w = w->nextInFocusChain();
+    return w == champ ? nullptr : w;
+}
+
+void Fvadu4::Champ_Change(QLineEdit* champ)
+{
+    if (m_gardeChange || Garde_(champ) || m_question)
+        return;
+    Garde_(champ) = true;
+    if (champ == Apres || champ == Avant) {
+        SaisieDate(champ, 1);
+        Garde_(champ) = false;
+        if (!champ->text().contains(u'_') && champ->text().size() == 7)
+            Champ_LostFocus(champ);
+        return;
+    }
+    const QString t = champ->text();
+    if (t.size() >= 5) {
+        ui::Beep();
+        champ->setText(t.left(4));
+        Garde_(champ) = false;
+        return;
+    }
+    Garde_(champ) = false;
+    if (t.size() == 4) {
+        Champ_LostFocus(champ);
+        if (QWidget* w = Suivant(champ))
+            w->setFocus(Qt::TabFocusReason);
+    }
+}
+
+void Fvadu4::Champ_LostFocus(QLineEdit* champ)
+{
+    if (m_question || m_gardeChange || !champ->isEnabled() || champ->isReadOnly())
+        return;
+    // The line on show, whatever other windows did with the selection meanwhile.
+    const int32_t solId = m_solAffiche;
+    if (solId <= 0)
+        return;
+    const bool mois = champ == Apres || champ == Avant;
+    QString pris;
+    if (mois) {
+        const QString t = champ->text();
+        if (t.trimmed().isEmpty() || t == QLatin1String("__/____"))
+            return;
+        pris = t.mid(3, 4) + t.left(2);
+    } else
+        pris = champ->text().trimmed();
+    QString& memo = Memo(champ);
+    if (pris == memo)
+        return;
+    auto restaure = [&] {
+        m_gardeChange = true;
+        if (mois)
+            champ->setText(memo.isEmpty() ? QStringLiteral("__/____") : memo.mid(4, 2) + u'/' + memo.left(4));
+        else
+            champ->setText(memo);
+        m_gardeChange = false;
+    };
+    // Only complete months and four-digit years (peaks within 1900-3000) are stored.
+    bool valide = true;
+    if (mois)
+        valide = !champ->text().contains(u'_') && pris.size() == 6 && vb::IsNumeric(pris) && MoisValide(pris);
+    else if (!pris.isEmpty()) {
+        valide =
+            pris.size() == 4 && std::all_of(pris.begin(), pris.end(), [](QChar c) { return c.isDigit(); });
+        if (valide && champ != Garde)
+            valide = pris >= QLatin1String("1900") && pris <= QLatin1String("3000");
+    }
+    m_question = true;
+    if (!valide) {
+        AffMessage(Lire_Lang(cle("0358mes")), 48);
+        restaure();
+        m_question = false;
+        return;
+    }
+    // Against the other end as stored: a window that cannot be is refused.
+    QString refus;
+    if (mois) {
+        const int32_t v = pris.toInt();
+        const int32_t autre = Memo(champ == Apres ? Avant : Apres).toInt();
+        refus = champ == Apres ? FenetreBoireRefusee(v, autre) : FenetreBoireRefusee(autre, v);
+    } else if (champ == Apo1 || champ == Apo2) {
+        refus = champ == Apo1 ? ApogeeRefusee(pris, Memo(Apo2)) : ApogeeRefusee(Memo(Apo1), pris);
+    }
+    if (!refus.isEmpty()) {
+        AffMessage(refus, 48);
+        restaure();
+        m_question = false;
+        return;
+    }
+    const char* cleChamp = champ == Apres   ? "0522mes"
+                           : champ == Avant ? "0420mes"
+                           : champ == Apo1  ? "2202mes"
+                           : champ == Apo2  ? "2204mes"
+                                            : "2200mes";
+    const int rep = AffMessage(Lire_Lang(cle("0354mes"), {{QStringLiteral("|1"), Lire_Lang(cle(cleChamp))}}),
+                               36, gTitreAppli);
+    if (rep == ui::vbYes) {
+        try {
+            // The current record follows only when it still holds this line.
+            Rec_Solde autre;
+            Rec_Solde& ligne = gSolde.Sol_Id == solId ? gSolde : autre;
+            if (mois) {
+                const double v = vb::Val(pris);
+                consult::Solde_MajColonne(
+                    solId, champ == Apres ? QStringLiteral("Apres") : QStringLiteral("Avant"), v);
+                (champ == Apres ? ligne.Apres : ligne.Avant) = static_cast<int32_t>(v);
+            } else if (champ == Garde) {
+                ligne.QtéCnd = vb::CLng(Nombre(pris));
+                consult::Solde_MajColonne(solId, QStringLiteral("QtéCnd"), ligne.QtéCnd);
+            } else {
+                ligne.MntOri = Nombre(Apo1->text()) + Nombre(Apo2->text()) / 10000.0;
+                consult::Solde_MajColonne(solId, QStringLiteral("MntOri"), ligne.MntOri);
+            }
+            memo = pris;
+        } catch (const std::exception& e) {
+            // Not saved: the value typed stays, asked for again when the field is left again.
+            Rapport_Erreur(e, nom(), QStringLiteral("Champ_LostFocus"), gFicPath, QStringLiteral("Solde"),
+                           QStringLiteral("Solde_Update"), 0, {});
+        }
+    } else
+        restaure();
+    m_question = false;
+}
