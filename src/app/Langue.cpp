@@ -197,6 +197,11 @@ QString CodeLangue()
     return QLatin1String(codes[IndiceLangueRes() - 1]);
 }
 
+QString DeuxPoints()
+{
+    return CodeLangue() == QLatin1String("fr") ? QStringLiteral(" :") : QStringLiteral(":");
+}
+
 QString NomLangue(int16_t id)
 {
     const int v = static_cast<int>(id);

@@ -472,7 +472,7 @@ void Ouvrir_Base()
                     gTitreCli.clear();
                     gCliId = 0;
                 } else {
-                    gTitreCli = vb::Trim(Lire_Lang(QStringLiteral("MVadu10378lab"))) + QStringLiteral(" : ") +
+                    gTitreCli = vb::Trim(Lire_Lang(QStringLiteral("MVadu10378lab"))) + DeuxPoints() + u' ' +
                                 gClient.Nom.trimmed() + u' ' + gClient.Prénom.trimmed() + u' ' +
                                 gClient.Adr1.trimmed();
                     gCliId = gClient.Cli_Id;

@@ -545,7 +545,7 @@ bool CompacteDB(const QString& cheminDonne, const QString& dossierTravail, bool 
         return false;
     }
     if (message)
-        ui::MsgBox(chemin + QStringLiteral(" : ") + Lire_Lang(QStringLiteral("Mdbvadu0686mes")),
+        ui::MsgBox(chemin + DeuxPoints() + u' ' + Lire_Lang(QStringLiteral("Mdbvadu0686mes")),
                    ui::vbInformation, gTitreAppli);
     return true;
 }

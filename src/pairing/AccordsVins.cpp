@@ -150,7 +150,7 @@ void AccordsVins::Protege(const char* procedure, const std::function<void()>& f)
 void AccordsVins::ChargeAccords(std::initializer_list<QWidget*> propres)
 {
     Titre();
-    const QString deuxPoints = QStringLiteral(" :");
+    const QString deuxPoints = DeuxPoints();
     Label2->setText(Cle("0058lab") + deuxPoints);
     Label3->setText(Cle("0060lab"));
     Label4->setText(Cle("0064lab"));

@@ -164,7 +164,7 @@ void Feuille::NuancesVierges()
     m_p.SetFontBold(false);
     const int lignes[3][2] = {{1276, 1834}, {1278, 1814}, {1280, 1824}};
     for (const auto& l : lignes) {
-        LabelDroit(Lang(l[0]) + QStringLiteral(" :"), false);
+        LabelDroit(Lang(l[0]) + DeuxPoints(), false);
         CasesVides(l[1]);
     }
 }
@@ -199,7 +199,7 @@ void Feuille::Imprime()
     m_p.SetFontSize(9);
     m_p.SetCurrentX(1050);
     m_p.SetCurrentY(m_p.CurrentY() + 180);
-    m_p.Print(Texte("Frame1") + QStringLiteral(" : "));
+    m_p.Print(Texte("Frame1") + DeuxPoints() + u' ');
 
     m_p.SetCurrentX(1350);
     m_p.SetCurrentY(m_p.CurrentY() + 180);
@@ -228,7 +228,7 @@ void Feuille::Imprime()
     m_p.SetCurrentX(1050);
     m_p.SetCurrentY(m_p.CurrentY() + 270);
     m_p.SetFontSize(9);
-    m_p.Print(Texte("Frame2") + QStringLiteral(" : "));
+    m_p.Print(Texte("Frame2") + DeuxPoints() + u' ');
 
     Espace(270);
     Titre(Texte("Label7"));

@@ -140,6 +140,8 @@ TEST(LireRes, LanguageIndexAndCode)
         gLangueChoix = c.langue;
         EXPECT_EQ(IndiceLangueRes(), c.indice) << c.langue;
         EXPECT_EQ(CodeLangue(), c.code) << c.langue;
+        // A label's colon: French sets it off with a space, the others do not.
+        EXPECT_EQ(DeuxPoints(), QLatin1String(c.indice == 1 ? " :" : ":")) << c.langue;
     }
 }
 

@@ -147,9 +147,9 @@ TEST_F(OuvertureTest, OwnerAndCaption)
         const char* titre;
     };
     const Cas cas[] = {
-        {"00000002", 2, "Owner : Bernard Léa Lyon"},
-        {"00000009", 2, "Owner : Bernard Léa Lyon"},  // a deleted owner: the first by name
-        {"00000001", 1, "Owner : Martin Léa Lyon"},
+        {"00000002", 2, "Owner: Bernard Léa Lyon"},
+        {"00000009", 2, "Owner: Bernard Léa Lyon"},  // a deleted owner: the first by name
+        {"00000001", 1, "Owner: Martin Léa Lyon"},
     };
     for (const Cas& c : cas) {
         gFicPath = fichier;

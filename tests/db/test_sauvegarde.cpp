@@ -76,7 +76,7 @@ TEST_F(CompactageTest, CompactsThroughTempAfterAnExactCopy)
         strFormTrt = "Lang";
         ui::ModalScript script;
         if (c.message)
-            script.message(ui::vbOK, c.chemin + " : the database was compacted.");
+            script.message(ui::vbOK, c.chemin + ": the database was compacted.");
 
         ASSERT_TRUE(CompacteDB(c.chemin, dossier(), c.message));
         EXPECT_EQ(Contenu(c.chemin + ".bak"), avant);
@@ -142,8 +142,8 @@ TEST_F(CompactageTest, TheCommandCompactsTheCellarAndTheFrontDatabase)
     Gonfle(fichier);
     const qint64 avant = QFileInfo(fichier).size();
     ui::ModalScript script;
-    script.message(ui::vbOK, fichier + " : ");
-    script.message(ui::vbOK, folder->file(kFrontale) + " : ");
+    script.message(ui::vbOK, fichier + ": ");
+    script.message(ui::vbOK, folder->file(kFrontale) + ": ");
     EXPECT_TRUE(Compactage());
     EXPECT_LT(QFileInfo(fichier).size(), avant);
     EXPECT_TRUE(QFileInfo::exists(folder->file(kFrontale) + ".bak"));
@@ -181,8 +181,8 @@ TEST_F(CompactageTest, TheCommandAndABackupLeaveNothingElseBehind)
     folder->write("Temp.mdb", "left by a killed compaction");
     {
         ui::ModalScript script;
-        script.message(ui::vbOK, cave + " : ");
-        script.message(ui::vbOK, lien + u'/' + kFrontale + " : ");
+        script.message(ui::vbOK, cave + ": ");
+        script.message(ui::vbOK, lien + u'/' + kFrontale + ": ");
         ASSERT_TRUE(Compactage());
         EXPECT_TRUE(script.done());
     }
@@ -235,8 +235,8 @@ TEST_F(CompactageTest, ASecuredCellarComesBackUnderTheSameUser)
     const QByteArray avant = Contenu(fichier);
     {
         ui::ModalScript script;
-        script.message(ui::vbOK, fichier + " : ");
-        script.message(ui::vbOK, folder->file(kFrontale) + " : ");
+        script.message(ui::vbOK, fichier + ": ");
+        script.message(ui::vbOK, folder->file(kFrontale) + ": ");
         EXPECT_TRUE(Compactage());
     }
     EXPECT_EQ(Contenu(fichier + ".bak"), avant);

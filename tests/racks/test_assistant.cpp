@@ -74,7 +74,7 @@ TEST_F(AssistantTest, MakesARackWithoutItsSecondRow)
         .window("FvaduY", [](QWidget* w) {
             auto* f = static_cast<FvaduY*>(w);
             EXPECT_EQ(f->Label4->text(), QStringLiteral("15 places"));
-            EXPECT_EQ(f->Label1->text(), QStringLiteral("Rack : Cave A"));
+            EXPECT_EQ(f->Label1->text(), QStringLiteral("Rack: Cave A"));
             f->Terminer()->click();
         });
     Assistant_NouveauCasier();
@@ -103,7 +103,7 @@ TEST_F(AssistantTest, ARefusedSaveKeepsTheLastStep)
                 gFicPath, [](ui::ModalScript&) {}, [f] { f->Terminer()->click(); },
                 [f] {
                     EXPECT_TRUE(f->estCharge());
-                    EXPECT_EQ(f->Label1->text(), QStringLiteral("Rack : Cave A"));
+                    EXPECT_EQ(f->Label1->text(), QStringLiteral("Rack: Cave A"));
                     EXPECT_TRUE(QFile::exists(CheminAssistant()));
                 });
         });
@@ -472,7 +472,7 @@ TEST_F(AssistantTest, AnUnfinishedRackOutlivesTheRackWindows)
             .window("FvaduX",
                     [](QWidget* w) {
                         auto* f = static_cast<FvaduX*>(w);
-                        EXPECT_EQ(f->Label1->text(), QStringLiteral("Rack : Reprise 3x3"));
+                        EXPECT_EQ(f->Label1->text(), QStringLiteral("Rack: Reprise 3x3"));
                         f->Suivant->click();
                     })
             .window("FvaduY", [](QWidget* w) { static_cast<FvaduY*>(w)->Terminer()->click(); });

@@ -75,7 +75,7 @@ TEST_F(DeuxCasiersTest, TwoPicturesWhenTheScreenHoldsBoth)
     EXPECT_EQ(f.Label1->text(), QStringLiteral("Main rack <--> Small rack"));
     EXPECT_EQ(f.Label4->text(), QStringLiteral("58 / 94 places"));
     EXPECT_EQ(f.Label6->text(), QStringLiteral("0 / 12 places"));
-    EXPECT_EQ(f.Label3->text(), QStringLiteral("Place :"));
+    EXPECT_EQ(f.Label3->text(), QStringLiteral("Place:"));
     EXPECT_EQ(f.Label5->text(), f.Label3->text());
     // Side by side, never overlapping, even at the smallest width.
     f.resize(1, 1);

@@ -102,11 +102,11 @@ TEST_F(ImprDegustTest, BlankWindowPrintsTheFixedPlacesAndTheBlankSheetForm)
     EXPECT_EQ(arome[1].text, kVide);  // grey prints empty
 
     // Blank sheet: the nuance lines by family 1276, 1278, 1280, not bold.
-    const int n1 = Trouve(d, Lang(1276) + QStringLiteral(" :  "));
-    const int n2 = Trouve(d, Lang(1278) + QStringLiteral(" :  "), n1);
-    const int n3 = Trouve(d, Lang(1280) + QStringLiteral(" :  "), n2);
+    const int n1 = Trouve(d, Lang(1276) + QStringLiteral(":  "));
+    const int n2 = Trouve(d, Lang(1278) + QStringLiteral(":  "), n1);
+    const int n3 = Trouve(d, Lang(1280) + QStringLiteral(":  "), n2);
     EXPECT_FALSE(d.items[size_t(n1)].bold);
-    EXPECT_NEAR(d.items[size_t(n2)].x, 3300 - Largeur(Lang(1278) + QStringLiteral(" :"), false), 0.01);
+    EXPECT_NEAR(d.items[size_t(n2)].x, 3300 - Largeur(Lang(1278) + QStringLiteral(":"), false), 0.01);
     EXPECT_EQ(d.items[size_t(n1 + 2)].text, Lang(1834));
     EXPECT_EQ(d.items[size_t(n3 + 2)].text, Lang(1824));
     for (int i : {n1, n2, n3})

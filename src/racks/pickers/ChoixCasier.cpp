@@ -5,6 +5,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
+#include "app/Langue.h"
 #include "app/MVadu1.h"
 #include "db/access/Rng.h"
 #include "platform/ui/Twips.h"
@@ -51,7 +52,7 @@ void ChoixCasier::ChargeFenetre(const char* cleTitre)
 {
     setWindowTitle(LegendeCasier(gTitreAppli));
     Label1->setText(TexteCasier(nom() + QLatin1String(cleTitre)));
-    Label2->setText(TexteCasier(nom() + QStringLiteral("0078lab")) + QStringLiteral(" :"));
+    Label2->setText(TexteCasier(nom() + QStringLiteral("0078lab")) + DeuxPoints());
     Fermer->setText(TexteCasier(nom() + QStringLiteral("0090btn")));
     ui::SetWindowSizeTw(this, kLargeur, kHauteur);
     m_ControlPos.Init(this);

@@ -5,6 +5,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
+#include "app/Langue.h"
 #include "app/MVadu1.h"
 #include "app/Saisie.h"
 #include "app/Messages.h"
@@ -86,7 +87,7 @@ FenetreCasier::FenetreCasier(const QString& nom, const QString& codePile, QWidge
 bool FenetreCasier::ChargeCasier(const QString& titre)
 {
     setWindowTitle(LegendeCasier(titre));
-    Label3->setText(TexteCasier(cle("1182lab")) + QStringLiteral(" :"));
+    Label3->setText(TexteCasier(cle("1182lab")) + DeuxPoints());
     Valider->setText(TexteCasier(cle("0150btn")));
     Annul->setText(TexteCasier(cle("0302btn")));
     Frame1->setTitle(TexteCasier(cle("0704lab")).trimmed());
@@ -99,7 +100,7 @@ bool FenetreCasier::ChargeCasier(const QString& titre)
         m_illisible = true;
         return false;
     }
-    Label1->setText(TexteCasier(cle("0078lab")) + QStringLiteral(" : ") + gRngEntete.Nom.trimmed());
+    Label1->setText(TexteCasier(cle("0078lab")) + DeuxPoints() + u' ' + gRngEntete.Nom.trimmed());
     Picture1->CalculeTaille();
     ChargeOccupation();
 

@@ -6,6 +6,7 @@
 #include <QtWidgets/QPushButton>
 #include <cmath>
 
+#include "app/Langue.h"
 #include "app/MVadu1.h"
 #include "db/Connexion.h"
 #include "app/Messages.h"
@@ -83,7 +84,7 @@ void FvaduZ2::Form_Load()
     gFicRngmnt = CheminRngmnt();
     Journal_Demarre(QString());
     setWindowTitle(LegendeCasier(gTitreAppli));
-    Label3->setText(TexteCasier(cle("1182lab")) + QStringLiteral(" :"));
+    Label3->setText(TexteCasier(cle("1182lab")) + DeuxPoints());
     Label5->setText(Label3->text());
     Frame1->setTitle(TexteCasier(cle("0704lab")).trimmed());
     static const char* const cles[6] = {"1276lab", "1278lab", "1280lab", "1282lab", "1284lab", "1286lab"};

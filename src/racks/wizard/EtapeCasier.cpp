@@ -4,6 +4,7 @@
 #include <QtWidgets/QPushButton>
 
 #include "app/Aides.h"
+#include "app/Langue.h"
 #include "app/MVadu1.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/Vb.h"
@@ -126,7 +127,7 @@ bool EtapeCasier::ChargeEtape(LecteurRangement lecteur, const char* cleSuivant)
 {
     const auto texte = [this](const char* cle) { return TexteCasier(nom() + QLatin1String(cle)); };
     setWindowTitle(LegendeCasier(gTitreAppli));
-    Label3->setText(texte("1182lab") + QStringLiteral(" :"));
+    Label3->setText(texte("1182lab") + DeuxPoints());
     Precedent->setText(texte("1174btn"));
     Suivant->setText(texte(cleSuivant));
     Annul->setText(texte("0302btn"));
@@ -135,7 +136,7 @@ bool EtapeCasier::ChargeEtape(LecteurRangement lecteur, const char* cleSuivant)
         m_illisible = true;
         return false;
     }
-    Label1->setText(texte("0078lab") + QStringLiteral(" : ") + gRngEntete.Nom.trimmed());
+    Label1->setText(texte("0078lab") + DeuxPoints() + u' ' + gRngEntete.Nom.trimmed());
     return true;
 }
 

@@ -224,7 +224,7 @@ void Fvadu4::Form_Load()
     m_chargement = true;
     auto lib = [this](const QString& k) { return Lire_Lang(k); };
     auto k = [this](const char* s) { return cle(s); };
-    const QString pp = QStringLiteral(" :");
+    const QString pp = DeuxPoints();
     Label7->setText(lib(k("1992lab")) + pp);
     Label6->setText(lib(k("0786lab")) + pp);
     Etiquette2->setText(lib(k("0060lab")) + pp);

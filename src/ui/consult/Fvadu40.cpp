@@ -148,7 +148,7 @@ void Fvadu40::Init_Variables()
 
 void Fvadu40::Form_Load()
 {
-    const QString pp = QStringLiteral(" :");
+    const QString pp = DeuxPoints();
     Label2->setText(texte("Fvadu400380lab") + pp);
     Label6->setText(texte("Fvadu401992lab") + pp);
     Label4->setText(texte("Fvadu400786lab") + pp);
@@ -608,7 +608,7 @@ void Fvadu40::Imprimer_Histo()
         Titre_FindById(gTitre);
         gArt.Art_Id = gCru.Art_Id;
         Art_FindById(gArt);
-        QString vin = texte("Fvadu400530lab") + QStringLiteral(" : ") + gPays.PayLib.trimmed() + u' ' +
+        QString vin = texte("Fvadu400530lab") + DeuxPoints() + u' ' + gPays.PayLib.trimmed() + u' ' +
                       gTerroir.TerLib.trimmed() + u' ';
         if (gTitre.TitLib.trimmed() != QLatin1String("."))
             vin += gTitre.TitLib.trimmed() + u' ';

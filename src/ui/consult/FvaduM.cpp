@@ -143,9 +143,9 @@ void FvaduM::Form_Load()
     Charger_VinCourant();
     Enre->setText(texte(Txt->toPlainText().trimmed().isEmpty() ? "FvaduM0088btn" : "FvaduM0330btn"));
     Titre1->setText(texte("FvaduM0542tit"));
-    Label1->setText(texte("FvaduM0786lab") + QStringLiteral(" :"));
-    Label2->setText(texte("FvaduM0788lab") + QStringLiteral(" :"));
-    Label5->setText(texte("FvaduM1992lab") + QStringLiteral(" :"));
+    Label1->setText(texte("FvaduM0786lab") + DeuxPoints());
+    Label2->setText(texte("FvaduM0788lab") + DeuxPoints());
+    Label5->setText(texte("FvaduM1992lab") + DeuxPoints());
     Imprimer->setText(texte("FvaduM0544btn"));
     Abandon->setText(texte("FvaduM0090btn"));
     Imprimante->setText(texte("FvaduM0496btn"));
@@ -212,12 +212,12 @@ void FvaduM::Form_Load()
     // The line handed in gSolId; without one, the line of the current records.
     if (gSolId == 0)
         Solde_FindCurrent(gSolde);
-    Solde->setText(texte("FvaduM0074lab") + QStringLiteral(" : ") +
+    Solde->setText(texte("FvaduM0074lab") + DeuxPoints() + u' ' +
                    vb::Format(static_cast<qint64>(gSolde.QtéCnt), QStringLiteral("###0")) + u' ' +
                    consult::MotContenant(gCont.CntLib.str(), gSolde.QtéCnt) + u' ' + texte("FvaduM0724lab") +
                    u' ' + consult::DateCourte(vb::Date()));
-    Comment->setText(u' ' + texte("FvaduM0676lab") + QStringLiteral(" : ") + gCru.CruCom.str());
-    Empl->setText(u' ' + texte("FvaduM0078lab") + QStringLiteral(" : ") + gSolde.Empl.trimmed());
+    Comment->setText(u' ' + texte("FvaduM0676lab") + DeuxPoints() + u' ' + gCru.CruCom.str());
+    Empl->setText(u' ' + texte("FvaduM0078lab") + DeuxPoints() + u' ' + gSolde.Empl.trimmed());
     gRng.Nom = gSolde.Empl.trimmed().left(32);
     auto mois = [](int32_t v) {
         const QString t = vb::Format(static_cast<qint64>(v), QStringLiteral("######"));
@@ -229,13 +229,13 @@ void FvaduM::Form_Load()
     boire += QStringLiteral("  ") + texte("FvaduM0406lab");
     if (gSolde.Avant != 0)
         boire += mois(gSolde.Avant);
-    boire += QStringLiteral("  ") + texte("FvaduM0280lab") + QStringLiteral(" : ");
+    boire += QStringLiteral("  ") + texte("FvaduM0280lab") + DeuxPoints() + u' ';
     if (gSolde.MntOri != 0) {
         const double entier = vb::Fix(gSolde.MntOri);
         boire += QString::number(static_cast<qint64>(entier)) + QStringLiteral("  ") +
                  vb::Format((gSolde.MntOri - entier) * 10000, QStringLiteral("####"));
     }
-    boire += QStringLiteral("  ") + texte("FvaduM2198lab") + QStringLiteral(" : ");
+    boire += QStringLiteral("  ") + texte("FvaduM2198lab") + DeuxPoints() + u' ';
     if (gSolde.QtéCnd != 0)
         boire += vb::Format(static_cast<qint64>(gSolde.QtéCnd), QStringLiteral("####"));
     Label7->setText(boire);

@@ -243,10 +243,10 @@ void FvaduM::Imprimer_Fiche()
         boire += u' ' + texte("FvaduM0406lab");
         if (gSolde.Avant != 0)
             boire += mois(gSolde.Avant);
-        boire += QStringLiteral(", ") + texte("FvaduM2198lab") + QStringLiteral(" : ");
+        boire += QStringLiteral(", ") + texte("FvaduM2198lab") + DeuxPoints() + u' ';
         if (gSolde.QtéCnd != 0)
             boire += u' ' + vb::Format(static_cast<qint64>(gSolde.QtéCnd), QStringLiteral("####"));
-        boire += QStringLiteral(", ") + texte("FvaduM0280lab") + QStringLiteral(" : ");
+        boire += QStringLiteral(", ") + texte("FvaduM0280lab") + DeuxPoints() + u' ';
         if (gSolde.MntOri != 0) {
             const double entier = vb::Fix(gSolde.MntOri);
             boire += u' ' + QString::number(static_cast<qint64>(entier)) + QStringLiteral("  ") +

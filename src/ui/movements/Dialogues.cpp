@@ -382,7 +382,7 @@ void FvaduB1::Textes()
     Label3->setText(vb::Format(gSolde.PrixUn, QStringLiteral("#####0.00")));
     Label5->setText(SigneDevise(gDeviseCli.DevCod));
     Label6->setText(SigneDevise(gDeviseCli.DevCod));
-    Label1->setText(Lire_Lang(QStringLiteral("FvaduB11264lab")) + QStringLiteral(" :"));
+    Label1->setText(Lire_Lang(QStringLiteral("FvaduB11264lab")) + DeuxPoints());
     Label4->setText(Lire_Lang(QStringLiteral("FvaduB11266lab")));
     Enre->setText(Lire_Lang(QStringLiteral("FvaduB10088btn")));
     Abandon->setText(Lire_Lang(QStringLiteral("FvaduB10322btn")));
@@ -472,7 +472,7 @@ void FvaduW3::Textes()
     setWindowTitle(gTitreAppli + QStringLiteral("    '") + gBaseLib.toLower() + QStringLiteral("'   ") +
                    Proprietaire());
     Label1->setText(Lire_Lang(QStringLiteral("FvaduW31180tit")));
-    Label2->setText(Lire_Lang(QStringLiteral("FvaduW30078lab")) + QStringLiteral(" :"));
+    Label2->setText(Lire_Lang(QStringLiteral("FvaduW30078lab")) + DeuxPoints());
     Fermer->setText(Lire_Lang(QStringLiteral("FvaduW30090btn")));
     Valider->setText(Lire_Lang(QStringLiteral("FvaduW30150btn")));
     if (!gSolde.Empl.trimmed().isEmpty()) {

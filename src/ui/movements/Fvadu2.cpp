@@ -64,7 +64,7 @@ QString L(const char* cle)
 
 QString Deux(const QString& lib)
 {
-    return lib + QStringLiteral(" :");
+    return lib + DeuxPoints();
 }
 
 void Selectionne(QComboBox* l, int i)

@@ -231,11 +231,11 @@ void Fvadu9::Form_Load()
         if (n == QLatin1String("Label9"))
             l->setText(gFmtDate == QLatin1String("E") ? L("0464lab") : L("0358lab"));
         else if (n == QLatin1String("Label10"))
-            l->setText(L("0080lab") + u' ' + L("0082lab") + QStringLiteral(" :"));
+            l->setText(L("0080lab") + u' ' + L("0082lab") + DeuxPoints());
         else if (n == QLatin1String("Label6"))
             l->setText(L("0474lab"));
         else
-            l->setText(L(cles[i]) + QStringLiteral(" :"));
+            l->setText(L(cles[i]) + DeuxPoints());
     }
     Notes->setText(L("0418btn"));
     btnCns->setText(L("0336btn"));

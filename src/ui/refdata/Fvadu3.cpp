@@ -143,12 +143,12 @@ void Fvadu3::Form_Load()
     Etiquette6->setText(texte("0144lab"));
     Etiquette4->setText(texte("0146lab"));
     Etiquette3->setText(texte("0148lab"));
-    Label2->setText(texte("0678lab") + QStringLiteral(" :"));
-    Label1->setText(texte("0676lab") + QStringLiteral(" :"));
+    Label2->setText(texte("0678lab") + DeuxPoints());
+    Label1->setText(texte("0676lab") + DeuxPoints());
     Check1->setText(texte("1956lab"));
-    Label6->setText(texte("1992lab") + QStringLiteral(" :"));
-    Label8->setText(texte("0060lab") + QStringLiteral(" :"));
-    Label10->setText(texte("0786lab") + QStringLiteral(" :"));
+    Label6->setText(texte("1992lab") + DeuxPoints());
+    Label8->setText(texte("0060lab") + DeuxPoints());
+    Label10->setText(texte("0786lab") + DeuxPoints());
     if (gInfoBulles) {
         const std::pair<QWidget*, const char*> bulles[] = {
             {LTit, "0922tip"}, {NArt, "0924tip"}, {LAbr, "0926tip"}, {Comm1, "0908tip"}, {Check1, "1958tip"}};

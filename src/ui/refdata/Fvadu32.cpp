@@ -123,9 +123,9 @@ Fvadu32::Fvadu32(QWidget* parent)
 void Fvadu32::Form_Load()
 {
     TextesListes();
-    Label1->setText(texte("1992lab") + QStringLiteral(" :"));
-    Label3->setText(texte("0060lab") + QStringLiteral(" :"));
-    Label5->setText(texte("0786lab") + QStringLiteral(" :"));
+    Label1->setText(texte("1992lab") + DeuxPoints());
+    Label3->setText(texte("0060lab") + DeuxPoints());
+    Label5->setText(texte("0786lab") + DeuxPoints());
     Label7->setText(texte("0114tit"));
     setHelpContextID(kHelp);
     DimensionneListes(Label7);

@@ -125,7 +125,7 @@ void FvaduF::Form_Load()
         {Label4, "0068lab"},  {Label1, "0058lab"},  {Label5, "0070lab"}, {Label6, "0532lab"},
         {Label17, "0794lab"}, {Label23, "0078lab"}};
     for (const auto& [l, k] : deux)
-        l->setText(texte(k) + QStringLiteral(" :"));
+        l->setText(texte(k) + DeuxPoints());
     Label7->setText(texte("0184lab"));
     Label14->setText(texte("0730lab"));
     const std::pair<QLabel*, QLabel*> copies[] = {{Label27, Label24}, {Label22, Label19}, {Label11, Label2},

@@ -130,7 +130,7 @@ void FvaduG::Form_Load()
         titre += QStringLiteral("   ") + gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed();
     setWindowTitle(titre + QStringLiteral("   ") + gDeviseCli.DevCod.str());
     m_compteOuverture = gClient.Cli_Id;
-    Label1->setText(texte("FVaduG0378lab") + QStringLiteral(" :"));
+    Label1->setText(texte("FVaduG0378lab") + DeuxPoints());
     Label2->setText(texte("FVaduG0552lab"));
     Label3->setText(texte("FVaduG0554lab"));
     Label4->setText(texte("FVaduG0556lab"));
@@ -459,7 +459,7 @@ void FvaduG::finEnregistrement(const Rec_Devise& devise)
 
 void FvaduG::ValCli_Click()
 {
-    gTitreCli = vb::Trim(texte("FVaduG0378lab")) + QStringLiteral(" : ") + LCli->currentText();
+    gTitreCli = vb::Trim(texte("FVaduG0378lab")) + DeuxPoints() + u' ' + LCli->currentText();
     gCliId = gClient.Cli_Id;
     gDeviseCli.Dev_Id = gClient.Monnaie;
     Devise_FindById(gDeviseCli);

@@ -309,7 +309,7 @@ void FvaduO1::Form_Load()
     Mill_FindById(gMill);
     if (gMill.MilLib.trimmed() != QLatin1String("."))
         t += gMill.MilLib.str() + u' ';
-    t += texte("FvaduO10492lab") + QStringLiteral(" : ");
+    t += texte("FvaduO10492lab") + DeuxPoints() + u' ';
     t += vb::Format(static_cast<double>(e.QtéCnt) * e.PrixUn, QStringLiteral("#######0.00")) + u' ';
     const QString code = CodeDevise();
     t += code == QLatin1String("EUR")   ? QStringLiteral("€")

@@ -405,7 +405,7 @@ TEST_F(Fvadu1Test, ToolTipsFollowTheOptionAndTheLanguageRebuildsTheOwnerCaption)
     ui::ModalScript script;
     script.window("FvaduP", [](QWidget* w) { w->hide(); });
     principale->Langue_Click();
-    EXPECT_EQ(gTitreCli, "Owner : Morel Anne 3 rue Haute");
+    EXPECT_EQ(gTitreCli, "Owner: Morel Anne 3 rue Haute");
     EXPECT_EQ(principale->windowTitle(), "before");  // no current account
     EXPECT_EQ(principale->MnuLIt3[11]->text(), "Inventory sheet");
 }
