@@ -1,12 +1,12 @@
 #include "reports/Requetes.h"
 
 #include <QtCore/QHash>
+#include <QtCore/QSet>
 #include <QtCore/QStringList>
 #include <QtCore/QVariantList>
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <deque>
 #include <exception>
 #include <functional>
 #include <limits>
@@ -250,20 +250,25 @@ void RemplitStock(Rec_Etat& r, const adodb::Row& l, Conversions& cv, const Noms&
     r.ClaLib = noms.Nom(Noms::Cla, l.Int(SCla));
 }
 
-// The rows of the last stock or movement query, in the order the engine
-// gave them, with the ranks of their names: another layout of the same
-// report orders them again without reading them, as long as nothing changed
-// in the database since they were read.
+// What the last stock or movement query read: its rows stay in gLignesEtat
+// alone (held once), with, in the order the engine gave them, the ranks of
+// their names and where each row is now. Another layout of the same report
+// orders them again in place without reading them, as long as nothing changed
+// in the database since they were read and gLignesEtat still holds them.
 struct Chargement {
     bool valide = false;
     QString cle;                  // the query, its values, the mode and the number format
     quint64 serie = 0;            // the connection they were read on
     quint64 marque = 0;           // the database's changes when they were read
-    std::deque<Rec_Etat> lignes;  // grows without moving the rows read
-    std::deque<Rangs> rangs;
+    std::vector<Rangs> rangs;     // by the engine's order
+    std::vector<int32_t> places;  // by the engine's order: the row's index in gLignesEtat, from 0
+    // By the engine's order: the row's line and movement, to tell that gLignesEtat still holds it.
+    std::vector<std::pair<int32_t, int32_t>> ids;
     bool datesRangees = false;
     // Stock lines with cells in the owner's racks and the racks' names, in name order.
     std::vector<std::pair<int32_t, QString>> rangements;
+    // Rows whose place shows a rack's name instead of what was read: the row (engine's order) and that.
+    std::vector<std::pair<int32_t, QString>> emplacementsLus;
 };
 
 Chargement& Dernier()
@@ -280,6 +285,20 @@ QString CleChargement(const TexteRequete& q)
     return cle;
 }
 
+// Whether gLignesEtat holds the rows read, where they were put.
+bool EnPlace(const Chargement& c)
+{
+    const size_t n = c.places.size();
+    if (gLignesEtat.UBound() != int32_t(n) || c.ids.size() != n || c.rangs.size() != n)
+        return false;
+    for (size_t k = 0; k < n; ++k) {
+        const Rec_Etat& r = gLignesEtat(c.places[k] + 1);
+        if (r.Sol_Id != c.ids[k].first || r.Mvt_Id != c.ids[k].second)
+            return false;
+    }
+    return true;
+}
+
 // Whether the last rows read answer this query; marque: the database's changes now, 0 when unknown.
 bool Reprend(const QString& cle, quint64& marque)
 {
@@ -292,20 +311,49 @@ bool Reprend(const QString& cle, quint64& marque)
         marque = 0;  // the query itself reports what fails
     }
     const Chargement& c = Dernier();
-    const bool garde = marque != 0 && c.valide && c.serie == gCnx->Serial() && c.marque == marque && c.cle == cle;
+    const bool garde = marque != 0 && c.valide && c.serie == gCnx->Serial() && c.marque == marque &&
+                       c.cle == cle && EnPlace(c);
     if (garde)
         gErreurEtat = false;
     return garde;
 }
 
-// Keeps the rows just read for the next layout, when the database's changes were known.
+// A new reading: rows appended to gLignesEtat as they are read.
+Chargement Commence()
+{
+    Dernier() = Chargement();
+    gLignesEtat.ReDim(0);
+    return Chargement();
+}
+
+Rec_Etat& NouvelleLigne(Chargement& c)
+{
+    const int32_t n = gLignesEtat.UBound();
+    gLignesEtat.ReDimPreserve(n + 1);
+    c.places.push_back(n);
+    return gLignesEtat(n + 1);
+}
+
+// Keeps what was just read for the next layout, when the database's changes were known.
 void Garde(Chargement&& c, const QString& cle, quint64 marque)
 {
     c.cle = cle;
     c.serie = gCnx ? gCnx->Serial() : 0;
     c.marque = marque;
     c.valide = marque != 0 && c.serie != 0;
+    c.ids.reserve(c.places.size());
+    for (int32_t p : c.places) {
+        const Rec_Etat& r = gLignesEtat(p + 1);
+        c.ids.emplace_back(r.Sol_Id, r.Mvt_Id);
+    }
     Dernier() = std::move(c);
+}
+
+// A reading that failed: no row.
+void Abandonne()
+{
+    Dernier() = Chargement();
+    gLignesEtat.ReDim(0);
 }
 
 // The movement dates ranked as their texts sort, when a layout first goes by them.
@@ -317,35 +365,61 @@ void RangeDates(Chargement& c)
     for (const auto& [tri, champ] : {std::pair{TDat1, &Rec_Etat::Dat1}, std::pair{TDat2, &Rec_Etat::Dat2}}) {
         QHash<QString, int32_t> distincts;
         std::vector<QString> textes;
-        for (const Rec_Etat& r : c.lignes)
-            if (!distincts.contains(r.*champ)) {
-                distincts.insert(r.*champ, int32_t(textes.size()));
-                textes.push_back(r.*champ);
+        for (size_t k = 0; k < c.places.size(); ++k) {
+            const QString& t = gLignesEtat(c.places[k] + 1).*champ;
+            if (!distincts.contains(t)) {
+                distincts.insert(t, int32_t(textes.size()));
+                textes.push_back(t);
             }
+        }
         const std::vector<int32_t> rangs = RangsTextes(textes);
-        for (size_t i = 0; i < c.lignes.size(); ++i)
-            c.rangs[i][size_t(tri)] = rangs[size_t(distincts.value(c.lignes[i].*champ))];
+        for (size_t k = 0; k < c.places.size(); ++k)
+            c.rangs[k][size_t(tri)] = rangs[size_t(distincts.value(gLignesEtat(c.places[k] + 1).*champ))];
     }
 }
 
-// gLignesEtat: the rows kept, in the order of the sort kinds (rows alike keep the engine's order).
+// gLignesEtat: the rows kept, put in the order of the sort kinds in place
+// (rows alike keep the engine's order).
 void Ordonne(const std::vector<int>& tris)
 {
     Chargement& c = Dernier();
     if (std::find_if(tris.begin(), tris.end(), [](int t) { return t == TDat1 || t == TDat2; }) != tris.end())
         RangeDates(c);
-    std::vector<size_t> ordre(c.lignes.size());
-    std::iota(ordre.begin(), ordre.end(), size_t(0));
-    std::stable_sort(ordre.begin(), ordre.end(), [&](size_t a, size_t b) {
+    const size_t n = c.places.size();
+    std::vector<int32_t> ordre(n);
+    std::iota(ordre.begin(), ordre.end(), 0);
+    std::stable_sort(ordre.begin(), ordre.end(), [&](int32_t a, int32_t b) {
         for (int t : tris)
-            if (c.rangs[a][size_t(t)] != c.rangs[b][size_t(t)])
-                return c.rangs[a][size_t(t)] < c.rangs[b][size_t(t)];
+            if (c.rangs[size_t(a)][size_t(t)] != c.rangs[size_t(b)][size_t(t)])
+                return c.rangs[size_t(a)][size_t(t)] < c.rangs[size_t(b)][size_t(t)];
         return false;
     });
-    gLignesEtat.ReDim(static_cast<int32_t>(ordre.size()));
-    for (size_t i = 0; i < ordre.size(); ++i)
-        gLignesEtat(static_cast<int32_t>(i + 1)) = c.lignes[ordre[i]];
-    gNbLignesEtat = static_cast<int32_t>(ordre.size());
+    // Row j of the new order is now at source[j]: moved there cycle by cycle.
+    std::vector<int32_t> source(n);
+    for (size_t j = 0; j < n; ++j)
+        source[j] = c.places[size_t(ordre[j])];
+    std::vector<bool> fait(n, false);
+    for (size_t debut = 0; debut < n; ++debut) {
+        if (fait[debut] || size_t(source[debut]) == debut) {
+            fait[debut] = true;
+            continue;
+        }
+        Rec_Etat tampon = std::move(gLignesEtat(int32_t(debut) + 1));
+        size_t j = debut;
+        for (;;) {
+            fait[j] = true;
+            const size_t s = size_t(source[j]);
+            if (s == debut) {
+                gLignesEtat(int32_t(j) + 1) = std::move(tampon);
+                break;
+            }
+            gLignesEtat(int32_t(j) + 1) = std::move(gLignesEtat(int32_t(s) + 1));
+            j = s;
+        }
+    }
+    for (size_t j = 0; j < n; ++j)
+        c.places[size_t(ordre[j])] = int32_t(j);
+    gNbLignesEtat = static_cast<int32_t>(n);
 }
 
 // The stock lines with occupied cells of the owner's racks, with the racks' names in name order.
@@ -368,19 +442,32 @@ std::vector<std::pair<int32_t, QString>> Rangements(int32_t cli)
 }
 
 // Each row whose line has occupied cells of the owner's racks shows the name
-// of the last of its racks in name order.
-void NomsRangements(const std::vector<std::pair<int32_t, QString>>& paires)
+// of the last of its racks in name order (the place read shows again first).
+void NomsRangements(Chargement& c)
 {
-    if (paires.empty())
+    for (const auto& [k, empl] : c.emplacementsLus)
+        gLignesEtat(c.places[size_t(k)] + 1).Empl = empl;
+    c.emplacementsLus.clear();
+    if (c.rangements.empty())
         return;
+    std::vector<int32_t> lues(c.places.size());  // by index in gLignesEtat: the engine's order
+    for (size_t k = 0; k < c.places.size(); ++k)
+        lues[size_t(c.places[k])] = int32_t(k);
     QHash<int32_t, int32_t> lignes;
     lignes.reserve(gNbLignesEtat);
     for (int32_t i = gNbLignesEtat; i >= 1; --i)
         lignes.insert(gLignesEtat(i).Sol_Id, i);
-    for (const auto& [sol, nom] : paires) {
+    QSet<int32_t> changees;
+    for (const auto& [sol, nom] : c.rangements) {
         const auto it = lignes.constFind(sol);
-        if (it != lignes.constEnd())
-            gLignesEtat(*it).Empl = nom;
+        if (it == lignes.constEnd())
+            continue;
+        Rec_Etat& r = gLignesEtat(*it);
+        if (!changees.contains(*it)) {
+            changees.insert(*it);
+            c.emplacementsLus.emplace_back(lues[size_t(*it - 1)], r.Empl);
+        }
+        r.Empl = nom;
     }
 }
 
@@ -392,10 +479,9 @@ void ChargeStock(const TexteRequete& q, int16_t layout, bool rangements, const Q
     const QString cle = CleChargement(q);
     quint64 marque = 0;
     if (!Reprend(cle, marque)) {
-        Dernier() = Chargement();
+        Chargement c = Commence();
         Conversions cv;
         Noms noms(cv);
-        Chargement c;
         const QString mode = gModeEtat;
         const bool lu = Lit(
             q, procedure, label,
@@ -410,7 +496,7 @@ void ChargeStock(const TexteRequete& q, int16_t layout, bool rangements, const Q
                 qint64 art = 0, tit = 0;
                 if (!JointStock(l, noms, ids, art, tit))
                     return;
-                Rec_Etat& r = c.lignes.emplace_back();
+                Rec_Etat& r = NouvelleLigne(c);
                 RemplitStock(r, l, cv, noms, ids, art, tit);
                 const qint64 qte = l.Int(SQte);
                 if (mode == u"7")
@@ -421,13 +507,15 @@ void ChargeStock(const TexteRequete& q, int16_t layout, bool rangements, const Q
                     r.QtéCnt = cv.Entier(qte);
                 c.rangs.push_back(RangsIds(noms, ids));
             });
-        if (!lu)
+        if (!lu) {
+            Abandonne();
             return;
+        }
         noms.Range(c.rangs);
         Garde(std::move(c), cle, marque);
     }
     Ordonne(TrisDisposition(layout, -1));
-    NomsRangements(Dernier().rangements);
+    NomsRangements(Dernier());
 }
 
 // Whole part of the peak window's years: the first and the second year.
@@ -608,10 +696,9 @@ void qqEnt_Std(int16_t layout)
     const QString cle = CleChargement(q);
     quint64 marque = 0;
     if (!Reprend(cle, marque)) {
-        Dernier() = Chargement();
+        Chargement c = Commence();
         Conversions cv;
         Noms noms(cv);
-        Chargement c;
         const bool lu = Lit(
             q, QStringLiteral("qqEnt_Std"), QStringLiteral("Trt_Err_Bd2"),
             [&] {
@@ -628,7 +715,7 @@ void qqEnt_Std(int16_t layout)
                 // An entry's supplier must exist, as its join required.
                 if (entrees && (l.IsNull(MFou) || !noms.Existe(Noms::Fou, l.Int(MFou))))
                     return;
-                Rec_Etat& r = c.lignes.emplace_back();
+                Rec_Etat& r = NouvelleLigne(c);
                 NomsVin(r, noms, ids, art, tit);
                 if (!entrees)
                     r.Empl = cv.Texte(l.Text(SEmpl), 64);
@@ -645,8 +732,10 @@ void qqEnt_Std(int16_t layout)
                 }
                 c.rangs.push_back(RangsIds(noms, ids));
             });
-        if (!lu)
+        if (!lu) {
+            Abandonne();
             return;
+        }
         noms.Range(c.rangs);
         Garde(std::move(c), cle, marque);
     }
@@ -792,6 +881,7 @@ void qqEtat_Sp()
     const bool detail = gNbCriteres > 3;
     const TexteRequete q = TexteCriteres(true);
     gNbLignesEtat = 0;
+    Dernier() = Chargement();  // gLignesEtat gets other rows
     Conversions cv;
     Noms noms(cv);
     std::vector<Rec_Etat> lues;

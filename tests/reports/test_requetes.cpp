@@ -229,6 +229,48 @@ TEST_F(Requetes, KeptRowsFollowTheDatabase)
     EXPECT_EQ(gNbLignesEtat, 0);
 }
 
+// Another layout orders the rows kept in gLignesEtat in place: the same rows
+// as read afresh, racks' names included; rows put there by anything else
+// meanwhile are read again.
+TEST_F(Requetes, KeptRowsOrderedInPlaceAsReadAfresh)
+{
+    const int six = Stock({.qte = 6});
+    const int cellier = Stock({.cru = kVignes, .qte = 3, .empl = "Cellier"});
+    const int orme = Stock({.cru = kOrme, .mil = k2018, .qte = 2});
+    Stock({.cru = kLatour, .mil = k2018, .cnt = kMagnum, .qte = 2, .cat = kBlanc});
+    Stock({.cru = kClassico, .qte = 1});
+    const int zeta = Casier("Zeta"), alpha = Casier("Alpha");
+    Cellules(six, zeta, 2);
+    Cellules(cellier, alpha, 1);
+    Cellules(orme, zeta, 1);
+    Cellules(orme, alpha, 1);
+    Ouvre();
+    auto lignes = [] {
+        std::vector<Rec_Etat> v;
+        for (int i = 1; i <= gNbLignesEtat; ++i)
+            v.push_back(gLignesEtat(i));
+        return v;
+    };
+    gModeEtat = "0";
+    for (int16_t layout : {9, 0, 3, 6, 11, 1, 9}) {
+        qqEtat_Std(layout);  // the rows of the previous layout, ordered again
+        const std::vector<Rec_Etat> gardees = lignes();
+        OublieChargement();
+        qqEtat_Std(layout);
+        EXPECT_EQ(gardees, lignes()) << "layout " << layout;
+        EXPECT_EQ(gardees.size(), 5u);
+    }
+    // gLignesEtat emptied or refilled by something else: the rows are read again.
+    const std::vector<Rec_Etat> attendu = lignes();
+    gLignesEtat.ReDim(gNbLignesEtat);
+    qqEtat_Std(9);
+    EXPECT_EQ(lignes(), attendu);
+    for (int i = 1; i <= gNbLignesEtat; ++i)
+        std::swap(gLignesEtat(i).Sol_Id, gLignesEtat(gNbLignesEtat + 1 - i).Sol_Id);
+    qqEtat_Std(9);
+    EXPECT_EQ(lignes(), attendu);
+}
+
 TEST_F(Requetes, ToDrinkFilters)
 {
     const int fenetre = Stock({.avant = 202512, .apres = 202401});
