@@ -29,7 +29,12 @@ std::vector<int32_t> RangsTextes(const std::vector<QString>& textes);
 // Conversions of the column values, each distinct text converted once per query.
 class Conversions {
 public:
-    QString Texte(const QString& t, int largeur) { return vb::Left(vb::RTrim(t), largeur); }
+    // Cut of its trailing blanks and to the width; equal texts share one (the rows hold it once).
+    QString Texte(const QString& t, int largeur)
+    {
+        return Memo(m_textes[largeur], t,
+                    [largeur](const QString& v) { return vb::Left(vb::RTrim(v), largeur); });
+    }
     QString Texte(const QVariant& v, int largeur) { return Texte(v.toString(), largeur); }
     // Apostrophes restored.
     QString Apos(const QString& v, int largeur)
@@ -75,6 +80,7 @@ private:
             it = h.insert(cle, conversion(cle));
         return *it;
     }
+    QHash<int, QHash<QString, QString>> m_textes;  // by width
     QHash<QString, QString> m_apos;
     QHash<QString, QString> m_noms;
     QHash<double, QString> m_prix;
