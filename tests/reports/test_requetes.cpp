@@ -2,8 +2,10 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <random>
 #include "EtatCave.h"
 #include "app/Messages.h"
+#include "platform/adodb/Collation.h"
 #include "db/access/App.h"
 #include "db/access/Cru.h"
 #include "reports/Fvadu5.h"
@@ -151,6 +153,43 @@ TEST_F(Requetes, LayoutsOrderAsTheDatabaseOrdersNames)
                 << "entries, layout " << layout << ", date " << date;
         }
         gTriDate = 0;
+    }
+}
+
+// Many wines whose names differ by case, accents, blanks, digits and
+// expanding letters: every layout orders them as the database does.
+TEST_F(Requetes, ManyNamesOrderAsTheDatabaseOrdersThem)
+{
+    const char* const syllabes[] = {"é", "E", "e", "É", "ss", "ß", "œ", "OE", "a", "À", " ", "0", "9", "10",
+                                    "-", "'", "Ñ", "n", "Z", "z"};
+    std::mt19937 alea(7);
+    QStringList noms;
+    for (int i = 0; i < 150; ++i) {
+        QString nom;
+        const int n = 1 + int(alea() % 5);
+        for (int k = 0; k < n; ++k)
+            nom += QString::fromUtf8(syllabes[alea() % std::size(syllabes)]);
+        // One wine per name as the database tells names apart.
+        if (nom.trimmed().isEmpty() ||
+            std::any_of(noms.begin(), noms.end(), [&](const QString& a) { return adodb::jetEquals(a, nom); }))
+            continue;
+        noms << nom;
+        const int cru = 100 + i;
+        cnx.Execute("INSERT INTO Cru (CruLib, CruLab, CruCom, Cru_Id, Pay_Id, Ter_Id, App_Id, Tit_Id, "
+                    "Art_Id, Eff_Chk, CruMaj) VALUES (?,' ',' ',?,1,1,1,1,1,0,'x')",
+                    {nom, cru});
+        Stock({.cru = cru, .mil = i % 2 ? k2015 : k2018, .cnt = i % 3 ? kBouteille : kMagnum});
+    }
+    ASSERT_GT(noms.size(), 100);
+    Ouvre();
+    gModeEtat = "0";
+    for (int16_t layout = 0; layout < 12; ++layout) {
+        qqEtat_Std(layout);
+        std::vector<int> sql;
+        const TexteRequete q = TexteEtat_Std(layout);
+        for (const QVariantList& l : gCnx->Query(q.sql, q.params))
+            sql.push_back(l[12].toInt());
+        EXPECT_EQ(Ids(), sql) << "layout " << layout;
     }
 }
 
