@@ -545,7 +545,8 @@ void Fvadu5::Form_Unload()
 {
     Timer1->stop();
     m_tri.reset();
-    OublieChargement();  // the rows kept for another layout
+    // The rows read stay, with their ranks: opened again on an unchanged
+    // database, the report shows them without reading them again.
     gChoixEtat = 0;
     gRafraichirEtat = false;
     gSolIdSel = 0;
@@ -684,10 +685,18 @@ void Fvadu5::SauveLargeursLV1()
         for (const Cle& k : cles) {
             if (titre != *k.titre)
                 continue;
-            const int largeur = Clamp16(vb::pxToTwips(ListView1->header()->sectionSize(c)) / m_facteur);
+            const int px = ListView1->header()->sectionSize(c);
+            const int largeur = Clamp16(vb::pxToTwips(px) / m_facteur);
             QString valeur = QString::number(largeur);
-            if (k.titre == &gTitEmpl && largeur == 0)
+            if (k.titre == &gTitEmpl && largeur == 0) {
                 valeur = QStringLiteral("1110");
+            } else {
+                // A column as wide as its stored width shows it keeps that
+                // width: the way through pixels would narrow it at each closing.
+                const double lue = vb::Val(Setting_Get(gSetting, QLatin1String(k.cle), valeur));
+                if (vb::twipsToPx(Clamp16(m_facteur * lue)) == px)
+                    break;
+            }
             Setting_Save(gSetting, QLatin1String(k.cle), valeur);
             break;
         }

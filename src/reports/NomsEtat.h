@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "app/EtatRapport.h"
@@ -94,7 +95,9 @@ public:
     enum Table { Pays, Ter, Cat, App, Cru, Mil, Cnt, Art, Tit, Cla, ClaPoint, Fou, NbTables };
     explicit Noms(Conversions& cv) : m_cv(cv) {}
     // Reads the tables a report needs.
-    void Charge(std::initializer_list<Table> tables)
+    // proprietaire: the owner whose stock lines the rows are of, when known:
+    // only the wines of those lines are read (every row's wine is one of them).
+    void Charge(std::initializer_list<Table> tables, std::optional<qint64> proprietaire = std::nullopt)
     {
         // After the name, the rows a row leads to (its country, region, article, title).
         static const char* const sql[NbTables] = {
@@ -118,7 +121,13 @@ public:
             // Each row read in place: no list of values per row. A name is
             // converted when a row first shows it.
             qint64 plusGrand = 0;
-            gCnx->Each(QLatin1String(sql[t]), {}, [&](const adodb::Row& r) {
+            QString texte = QLatin1String(sql[t]);
+            QVariantList valeurs;
+            if (t == Cru && proprietaire) {
+                texte += QStringLiteral(" WHERE Cru_Id IN (SELECT Solde.Cru_Id FROM Solde WHERE Solde.Cli_Id = ?)");
+                valeurs << *proprietaire;
+            }
+            gCnx->Each(texte, valeurs, [&](const adodb::Row& r) {
                 l.ids.push_back(r.Int(0));
                 l.stockes.push_back(r.Text(1));
                 plusGrand = std::max(plusGrand, l.ids.back());

@@ -11,6 +11,7 @@
 #include <functional>
 #include <limits>
 #include <numeric>
+#include <sqlite3.h>
 
 #include "app/EtatRapport.h"
 #include "app/Langue.h"
@@ -349,6 +350,14 @@ void Garde(Chargement&& c, const QString& cle, quint64 marque)
     Dernier() = std::move(c);
 }
 
+// After a report's reading: the engine's cache gives back the pages it read
+// (their memory serves the list); the rows read are kept instead.
+void RendPages()
+{
+    if (gCnx && gCnx->IsOpen() && gCnx->Handle())
+        sqlite3_db_release_memory(gCnx->Handle());
+}
+
 // A reading that failed: no row.
 void Abandonne()
 {
@@ -486,10 +495,12 @@ void ChargeStock(const TexteRequete& q, int16_t layout, bool rangements, const Q
         const bool lu = Lit(
             q, procedure, label,
             [&] {
+                const int32_t cli = q.params.value(q.params.size() - 1).toInt();
                 noms.Charge({Noms::Pays, Noms::Ter, Noms::Cat, Noms::App, Noms::Cru, Noms::Mil, Noms::Cnt,
-                             Noms::Art, Noms::Tit, Noms::Cla});
+                             Noms::Art, Noms::Tit, Noms::Cla},
+                            cli);
                 if (rangements)
-                    c.rangements = Rangements(q.params.value(q.params.size() - 1).toInt());
+                    c.rangements = Rangements(cli);
             },
             [&](const adodb::Row& l) {
                 std::array<qint64, TCnt + 1> ids{};
@@ -511,6 +522,7 @@ void ChargeStock(const TexteRequete& q, int16_t layout, bool rangements, const Q
             Abandonne();
             return;
         }
+        RendPages();
         noms.Range(c.rangs);
         Garde(std::move(c), cle, marque);
     }
@@ -703,7 +715,8 @@ void qqEnt_Std(int16_t layout)
             q, QStringLiteral("qqEnt_Std"), QStringLiteral("Trt_Err_Bd2"),
             [&] {
                 noms.Charge({Noms::Pays, Noms::Ter, Noms::Cat, Noms::App, Noms::Cru, Noms::Mil, Noms::Cnt,
-                             Noms::Art, Noms::Tit, Noms::Fou});
+                             Noms::Art, Noms::Tit, Noms::Fou},
+                            gClient.Cli_Id);
             },
             [&](const adodb::Row& l) {
                 // Columns after the stock line's (ColStock up to SSol).
@@ -736,6 +749,7 @@ void qqEnt_Std(int16_t layout)
             Abandonne();
             return;
         }
+        RendPages();
         noms.Range(c.rangs);
         Garde(std::move(c), cle, marque);
     }
