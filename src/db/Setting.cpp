@@ -17,6 +17,24 @@ namespace {
 // The front database's own table: a data file attached behind it may hold one of that name.
 const QString kSource = QStringLiteral("SELECT * FROM main.Setting;");
 
+// Settings_Lot: how many live, and whether they opened the transaction.
+int tLot = 0;
+bool tLotOuvert = false;
+
+// Before a write: while a lot lives, the first write opens its transaction
+// (the write lock is taken when something is written, as before).
+void OuvreLot()
+{
+    if (tLot == 0 || tLotOuvert || !gCnx || gCnx->InTransaction())
+        return;
+    try {
+        gCnx->BeginTrans();
+        tLotOuvert = true;
+    } catch (const std::exception&) {
+        // Each write then commits on its own.
+    }
+}
+
 // Keys are kept within their column: a longer one is the same key cut.
 QString CleStockee(const QString& cle)
 {
@@ -83,11 +101,13 @@ void Setting_AddNew(Rec_Setting& rec)
 {
     Setting_Open();
     adodb::Recordset& rs = *gEtatSetting.Rs;
+    OuvreLot();
     rs.AddNew();
     rs.Fields(QStringLiteral("SetLib")) = famille::TexteStocke(rec.SetLib, 255);
     rs.Fields(QStringLiteral("SetCle")) = famille::TexteStocke(rec.SetCle, 32);
     SetMajStamp();
     rs.Fields(QStringLiteral("SetMaj")) = gMajDate + gMajHeure;
+    rec.SetMaj = gMajDate + gMajHeure;
     rs.Update();
     ++gEtatSetting.Nb;
     rs.Requery();
@@ -204,9 +224,17 @@ void Setting_Save(Rec_Setting& rec, const QString& cle, const QString& valeur)
             if (!ChercheCle(cle))
                 continue;
             adodb::Recordset& rs = *gEtatSetting.Rs;
-            rs.Fields(QStringLiteral("SetLib")) = famille::TexteStocke(valeur, 255);
+            // Stored so already (a key just added with this value): nothing to write.
+            const QString lib = famille::TexteStocke(valeur, 255);
+            const QString cleStockee = famille::TexteStocke(CleStockee(cle), 32);
+            if (famille::Texte(rs, "SetLib") == lib && famille::Texte(rs, "SetCle") == cleStockee) {
+                Setting_LoadBuffer(rec);
+                return;
+            }
+            OuvreLot();
+            rs.Fields(QStringLiteral("SetLib")) = lib;
             rec.SetLib = valeur;
-            rs.Fields(QStringLiteral("SetCle")) = famille::TexteStocke(CleStockee(cle), 32);
+            rs.Fields(QStringLiteral("SetCle")) = cleStockee;
             rec.SetCle = cle;
             SetMajStamp();
             rs.Fields(QStringLiteral("SetMaj")) = gMajDate + gMajHeure;
@@ -215,6 +243,36 @@ void Setting_Save(Rec_Setting& rec, const QString& cle, const QString& valeur)
             return;
         } catch (const std::exception&) {
             Abandonne();
+        }
+    }
+}
+
+Setting_Lot::Setting_Lot()
+{
+    ++tLot;
+}
+
+Setting_Lot::~Setting_Lot()
+{
+    if (--tLot > 0 || !tLotOuvert)
+        return;
+    tLotOuvert = false;
+    if (!gCnx || !gCnx->InTransaction())
+        return;
+    try {
+        gCnx->CommitTrans();
+    } catch (const std::exception&) {
+        // Not written: a missing key is stored again when next read.
+        try {
+            if (gCnx->InTransaction())
+                gCnx->RollbackTrans();
+        } catch (...) {
+        }
+        Abandonne();
+        try {
+            if (gEtatSetting.Rs)
+                gEtatSetting.Nb = static_cast<int32_t>(gEtatSetting.Rs->RecordCount());
+        } catch (...) {
         }
     }
 }

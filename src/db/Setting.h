@@ -38,3 +38,16 @@ bool Setting_Existe(const QString& cle);
 // Stores a value; with no database open it does nothing. It never raises: a
 // value that cannot be written keeps the one stored before.
 void Setting_Save(Rec_Setting& rec, const QString& cle, const QString& valeur);
+
+// The settings written while it lives (the defaults a window stores as it
+// first reads them, its choices) go to the database in one commit, not one
+// each: the first write opens a transaction, the last lot to end commits it.
+// Nothing changes when a transaction is open already. Keep it around the
+// settings alone: other work does not run inside its transaction.
+class Setting_Lot {
+public:
+    Setting_Lot();
+    ~Setting_Lot();
+    Setting_Lot(const Setting_Lot&) = delete;
+    Setting_Lot& operator=(const Setting_Lot&) = delete;
+};

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "app/EtatRapport.h"
 #include "app/MiseEnPage.h"
@@ -292,6 +293,9 @@ void Fvadu5::Form_Load()
     setWindowTitle(TitreEtat() + QStringLiteral("   ") + Proprietaire() + QStringLiteral("   ") +
                    gDeviseCli.DevCod.str());
 
+    // The settings a first opening stores as it reads them: one commit.
+    std::optional<Setting_Lot> lot;
+    lot.emplace();
     // Geometry: floors on the size and the place, numbers held to 16 bits.
     const bool premiere = !Setting_Existe(nom() + QStringLiteral("W"));
     ui::SetWindowSizeTw(this, kLargeurMin, kHauteurMin);
@@ -319,6 +323,7 @@ void Fvadu5::Form_Load()
     m_disposition = 0;
     m_sensTri = Setting_Get(gSetting, QStringLiteral("OrdTri"), QStringLiteral("1")) == u"1" && gTriDate == 1 ? 1 : 2;
     m_aide = 1013;
+    lot.reset();
 
     // Opening dispatch.
     if (EstModeCriteres(gModeEtat)) {
@@ -530,6 +535,7 @@ void Fvadu5::Timer1_Timer()
 
 bool Fvadu5::Form_QueryUnload()
 {
+    Setting_Lot lot;
     SauveGeometrie();
     SauveLargeursLV1();
     return true;
@@ -539,7 +545,8 @@ void Fvadu5::Form_Unload()
 {
     Timer1->stop();
     m_tri.reset();
-    OublieChargement();  // the rows kept for another layout
+    // The rows read stay, with their ranks: opened again on an unchanged
+    // database, the report shows them without reading them again.
     gChoixEtat = 0;
     gRafraichirEtat = false;
     gSolIdSel = 0;
@@ -609,12 +616,15 @@ void Fvadu5::MEtat_Click(int16_t index)
         niveaux.prepend(gTitDat);
     for (int i = 0; i < niveaux.size() && i < 9; ++i)
         *Niveaux(i) = niveaux[i];
+    std::optional<Setting_Lot> lot;
+    lot.emplace();
     Setting_Save(gSetting, QStringLiteral("Fvadu5Tri") + gModeEtat, QString::number(index));
     setProperty("Tag", QStringLiteral("Fvadu5"));
 
     ListView1->setUpdatesEnabled(false);
     ListView1->hide();
     ImpLV1Ent();
+    lot.reset();
     AjouteColonnesCachees({QStringLiteral("--XtraS--"), QStringLiteral("--XtraF--"), QStringLiteral("--XtraC--"),
                            QStringLiteral("--XtraI--")});
     if (!m_tri)
@@ -675,10 +685,18 @@ void Fvadu5::SauveLargeursLV1()
         for (const Cle& k : cles) {
             if (titre != *k.titre)
                 continue;
-            const int largeur = Clamp16(vb::pxToTwips(ListView1->header()->sectionSize(c)) / m_facteur);
+            const int px = ListView1->header()->sectionSize(c);
+            const int largeur = Clamp16(vb::pxToTwips(px) / m_facteur);
             QString valeur = QString::number(largeur);
-            if (k.titre == &gTitEmpl && largeur == 0)
+            if (k.titre == &gTitEmpl && largeur == 0) {
                 valeur = QStringLiteral("1110");
+            } else {
+                // A column as wide as its stored width shows it keeps that
+                // width: the way through pixels would narrow it at each closing.
+                const double lue = vb::Val(Setting_Get(gSetting, QLatin1String(k.cle), valeur));
+                if (vb::twipsToPx(Clamp16(m_facteur * lue)) == px)
+                    break;
+            }
             Setting_Save(gSetting, QLatin1String(k.cle), valeur);
             break;
         }
@@ -708,6 +726,7 @@ void Fvadu5::AjouteColonnesCachees(const QStringList& titres)
 
 void Fvadu5::ImpLV1Ent()
 {
+    Setting_Lot lot;  // the widths a first opening stores
     // Width pass.
     double total = 0;
     int p = 0;

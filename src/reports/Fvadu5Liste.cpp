@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include "app/EtatRapport.h"
 #include "app/MiseEnPage.h"
 #include "app/OuvreFenetres.h"
@@ -86,27 +87,6 @@ QString NomCompose(const QString& cru, const QString& titre, const QString& arti
     return n;
 }
 
-// Composed wine names, each made once per fill.
-class NomsComposes {
-public:
-    const QString& nom(const Rec_Etat& r)
-    {
-        const Cle c{r.CruLib, r.TitLib, r.ArtLib};
-        auto it = m_noms.constFind(c);
-        if (it == m_noms.constEnd())
-            it = m_noms.insert(c, NomCompose(r.CruLib, r.TitLib, r.ArtLib));
-        return *it;
-    }
-
-private:
-    struct Cle {
-        QString cru, titre, article;
-        bool operator==(const Cle&) const = default;
-    };
-    friend size_t qHash(const Cle& c, size_t graine) { return qHashMulti(graine, c.cru, c.titre, c.article); }
-    QHash<Cle, QString> m_noms;
-};
-
 // Up to three texts of the report rows, by their addresses: the rows hold
 // one text per name, so within one fill equal keys are equal texts.
 struct CleTextes {
@@ -129,10 +109,11 @@ size_t qHash(const CleTextes& c, size_t graine)
 
 // What a level's label gives a row, made once per label.
 struct Niveau {
-    QString libelle;   // as the export writes it
-    QString colonne;   // trimmed, as the list shows it
-    QString premiere;  // in the first column, indented
-    int recap = -1;    // summary row of a colour, appellation or vintage
+    QString libelle;  // as the export writes it
+    QString colonne;  // trimmed, as the list shows it
+    int recap = -1;   // summary row of a colour, appellation or vintage
+    // The list's texts, among the fill's: the label trimmed, or indented in the first column.
+    uint32_t iColonne = 0, iPremiere = 0;
 };
 
 // The text a level's label is made of (the wine's is made of three, a date's of a number).
@@ -173,19 +154,32 @@ QString AuMoins(const QString& t, int largeur)
     return t.size() >= largeur ? t : vb::Fixed(t, largeur);
 }
 
-// A row of the report list: its texts held once, its report row and the
-// alignment of its columns, all read through data().
+// The texts of one fill's cells, each held once: a row's cells are indexes
+// into them, or numbers (the row's ids) written when shown.
+using TextesCellules = std::vector<QString>;
+constexpr uint32_t kNombre = 0x80000000u;
+
+// A row of the report list: its cells as indexes into its fill's texts, its
+// report row and the alignment of its columns, all read through data().
 class ItemEtat final : public QTreeWidgetItem {
 public:
-    ItemEtat(QStringList cellules, int32_t index, quint64 droites)
-        : QTreeWidgetItem(UserType), m_cellules(std::move(cellules)), m_index(index), m_droites(droites)
+    ItemEtat(std::shared_ptr<const TextesCellules> textes, const std::vector<uint32_t>& cellules,
+             int32_t index, quint64 droites)
+        : QTreeWidgetItem(UserType)
     {
+        remplace(std::move(textes), cellules, index, droites);
     }
     int32_t index() const { return m_index; }
     // Another row for the item, while it is out of the list.
-    void remplace(QStringList cellules, int32_t index, quint64 droites)
+    void remplace(std::shared_ptr<const TextesCellules> textes, const std::vector<uint32_t>& cellules,
+                  int32_t index, quint64 droites)
     {
-        m_cellules = std::move(cellules);
+        m_textes = std::move(textes);
+        if (cellules.size() != m_nb || !m_cellules)
+            m_cellules = std::make_unique<uint32_t[]>(cellules.size());
+        std::copy(cellules.begin(), cellules.end(), m_cellules.get());
+        m_nb = uint16_t(cellules.size());
+        m_ecrites.clear();
         m_index = index;
         m_droites = droites;
     }
@@ -193,8 +187,17 @@ public:
     QVariant data(int column, int role) const override
     {
         if (column >= 0) {
-            if ((role == Qt::DisplayRole || role == Qt::EditRole) && column < m_cellules.size())
-                return m_cellules.at(column);
+            if (role == Qt::DisplayRole || role == Qt::EditRole) {
+                for (const auto& [c, t] : m_ecrites)
+                    if (c == column)
+                        return t;
+                if (column < m_nb) {
+                    const uint32_t v = m_cellules[size_t(column)];
+                    if (v & kNombre)
+                        return QString::number(v & ~kNombre);
+                    return m_textes->at(v);
+                }
+            }
             if (role == Qt::TextAlignmentRole && column < 64 && (m_droites >> column & 1))
                 return int(Qt::AlignRight | Qt::AlignVCenter);
             if (role == Qt::UserRole && column == 0)
@@ -206,9 +209,12 @@ public:
     void setData(int column, int role, const QVariant& value) override
     {
         if ((role == Qt::DisplayRole || role == Qt::EditRole) && column >= 0) {
-            if (column >= m_cellules.size())
-                m_cellules.resize(column + 1);
-            m_cellules[column] = value.toString();
+            auto it = std::find_if(m_ecrites.begin(), m_ecrites.end(),
+                                   [column](const auto& e) { return e.first == column; });
+            if (it == m_ecrites.end())
+                m_ecrites.emplace_back(column, value.toString());
+            else
+                it->second = value.toString();
             // In the list, the view hears of the change.
             if (treeWidget())
                 QTreeWidgetItem::setData(column, role, value);
@@ -218,9 +224,12 @@ public:
     }
 
 private:
-    QStringList m_cellules;
-    int32_t m_index;
-    quint64 m_droites;
+    std::shared_ptr<const TextesCellules> m_textes;
+    std::unique_ptr<uint32_t[]> m_cellules;
+    std::vector<std::pair<int, QString>> m_ecrites;  // texts set since (a sort's keys)
+    quint64 m_droites = 0;
+    int32_t m_index = 0;
+    uint16_t m_nb = 0;
 };
 
 }  // namespace
@@ -307,9 +316,15 @@ void Fvadu5::RemplirLV1()
     }
     int genres[9];
     bool aColonne[9];
+    int genrePremier = GAucun;     // the level in the first column
+    bool premierAilleurs = false;  // and in another column too
     for (int i = 0; i < 9; ++i) {
         genres[i] = GenreNiveau(*Niveaux(i));
         aColonne[i] = genres[i] != GAucun && !(genres[i] == GDat && gTriDate == 0);
+        if (aColonne[i] && genrePremier == GAucun)
+            genrePremier = genres[i];
+        else if (aColonne[i] && genres[i] == genrePremier)
+            premierAilleurs = true;
     }
     const bool colCla = ModeParmi("06789") && MACla->isChecked();
     const bool colEmpl = ModeParmi("089") && MAEmp->isChecked();
@@ -333,16 +348,36 @@ void Fvadu5::RemplirLV1()
     FormatMemo valeurExport(gDeviseCli.Decim ? QStringLiteral("####0.00") : QStringLiteral("######0"));
     FormatMemo jours(ImageDate());
     FormatMemo moisAnnee(QStringLiteral("mm/yyyy"));
-    NomsComposes noms;
     QHash<CleTextes, Niveau> niveaux[GFou + 1];
     QHash<double, Niveau> dates;
     QHash<CleTextes, QString> tailles;  // texts trimmed
     QHash<double, Prix> prixLus;
-    const QString zero = QStringLiteral("0");
     const QString blanc = QStringLiteral(" ");
     const QString point = QStringLiteral(".");
     auto date = [&jours](double d) -> const QString& { return jours.texteDate(d); };
-    auto numero = [&zero](int32_t n) { return n == 0 ? zero : QString::number(n); };
+    // The list's texts, each held once, and where each text is among them.
+    auto textes = std::make_shared<TextesCellules>();
+    textes->emplace_back();  // 0: empty
+    auto nouveau = [&textes](const QString& t) {
+        textes->push_back(t);
+        return uint32_t(textes->size() - 1);
+    };
+    QHash<CleTextes, uint32_t> iTailles;
+    QHash<double, uint32_t> iDates, iQtes, iValeurs;
+    auto iTaille = [&](const QString& t) {
+        const CleTextes c(t);
+        auto it = iTailles.constFind(c);
+        if (it == iTailles.constEnd())
+            it = iTailles.insert(c, nouveau(vb::Trim(t)));
+        return *it;
+    };
+    auto iMemo = [&](QHash<double, uint32_t>& h, double v, auto texte) {
+        auto it = h.constFind(v);
+        if (it == h.constEnd())
+            it = h.insert(v, nouveau(texte(v)));
+        return *it;
+    };
+    auto iNumero = [&](int32_t n) { return n >= 0 ? kNombre | uint32_t(n) : nouveau(QString::number(n)); };
     auto taille = [&tailles](const QString& t) -> const QString& {
         const CleTextes c(t);
         auto it = tailles.constFind(c);
@@ -374,7 +409,7 @@ void Fvadu5::RemplirLV1()
         case GApp:
             return vb::Trim(r.AppLib);
         case GCru:
-            return noms.nom(r);
+            return NomCompose(r.CruLib, r.TitLib, r.ArtLib);
         case GMil:
             return vb::Trim(r.MilLib) == u"." ? blanc : vb::Fixed(r.MilLib, 4);
         case GCnt:
@@ -388,7 +423,6 @@ void Fvadu5::RemplirLV1()
             Niveau n;
             n.libelle = libelle(g, r);
             n.colonne = vb::Trim(n.libelle);
-            n.premiere = QStringLiteral("  ") + n.colonne;
             if (g == GCat) {
                 n.recap = cat.value(n.colonne, -1);
             } else if (g == GApp) {
@@ -397,6 +431,15 @@ void Fvadu5::RemplirLV1()
                 // An empty vintage is summed as ".".
                 const QString milTrim = vb::Trim(r.MilLib);
                 n.recap = mil.value(milTrim.isEmpty() ? point : milTrim, -1);
+            }
+            if (!exporte) {
+                // The list shows one of the two, as its level is first or not.
+                if (g == genrePremier)
+                    n.iPremiere = nouveau(QStringLiteral("  ") + n.colonne);
+                if (g != genrePremier || premierAilleurs)
+                    n.iColonne = nouveau(n.colonne);
+                n.libelle.clear();
+                n.colonne.clear();
             }
             return n;
         };
@@ -424,7 +467,7 @@ void Fvadu5::RemplirLV1()
         }
         m_reserve.clear();
     }
-    QStringList cellules;
+    std::vector<uint32_t> cellules;
     // An export follows the order the list shows.
     const std::vector<int32_t> ordre = exporte ? OrdreRapportAffiche() : std::vector<int32_t>();
     for (int32_t j = 1; j <= n; ++j) {
@@ -467,13 +510,12 @@ void Fvadu5::RemplirLV1()
         }
 
         cellules.clear();
-        cellules.reserve(nbColonnes);
         // Each level that has a header takes the next cell, an empty label
         // included: the cells stay under their headers.
-        int pos = 0;
-        auto colonne = [&](const QString& t) {
+        size_t pos = 0;
+        auto colonne = [&](uint32_t t) {
             while (cellules.size() <= pos)
-                cellules.append(QString());
+                cellules.push_back(0);
             cellules[pos] = t;
             ++pos;
         };
@@ -489,32 +531,31 @@ void Fvadu5::RemplirLV1()
             else if (g == GMil)
                 m_idxMil = niv.recap;
             if (aColonne[k])
-                colonne(pos == 0 ? niv.premiere : niv.colonne);
+                colonne(pos == 0 ? niv.iPremiere : niv.iColonne);
         }
         if (colCla)
-            colonne(taille(r.ClaLib));
+            colonne(iTaille(r.ClaLib));
         if (colEmpl)
-            colonne(emplVide ? QString() : taille(r.Empl));
+            colonne(emplVide ? 0 : iTaille(r.Empl));
         if (colFou)
-            colonne(taille(r.FouNom));
+            colonne(iTaille(r.FouNom));
         if (colDate)
-            colonne(date(r.Date));
+            colonne(iMemo(iDates, r.Date, date));
         const int32_t q = Quantite(r.QtéCnt);
         if (colQte)
-            colonne(formatQte.texte(q));
+            colonne(iMemo(iQtes, q, [&](double v) { return formatQte.texte(v); }));
         // A merged row's price is already its value.
         const double valeur = gAffValeur && !criteres ? q * r.Prix : r.Prix;
-        colonne(formatValeur.texte(valeur));
-        colonne(QString::number(r.Sol_Id));
-        colonne(numero(r.Fou_Id));
-        colonne(numero(r.Mvt_Id));
-        if (cellules.size() > nbColonnes)
-            cellules.resize(nbColonnes);
+        colonne(iMemo(iValeurs, valeur, [&](double v) { return formatValeur.texte(v); }));
+        colonne(iNumero(r.Sol_Id));
+        colonne(iNumero(r.Fou_Id));
+        colonne(iNumero(r.Mvt_Id));
+        if (cellules.size() > size_t(std::max(nbColonnes, 0)))
+            cellules.resize(size_t(std::max(nbColonnes, 0)));
         if (size_t(i) <= items.size())
-            items[size_t(i - 1)]->remplace(std::move(cellules), i, droites);
+            items[size_t(i - 1)]->remplace(textes, cellules, i, droites);
         else
-            items.push_back(new ItemEtat(std::move(cellules), i, droites));
-        cellules = QStringList();
+            items.push_back(new ItemEtat(textes, cellules, i, droites));
 
         const double montant = criteres ? r.Prix : r.Prix * q;
         if (colQte)

@@ -1,16 +1,17 @@
 #include "reports/Requetes.h"
 
 #include <QtCore/QHash>
+#include <QtCore/QSet>
 #include <QtCore/QStringList>
 #include <QtCore/QVariantList>
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <deque>
 #include <exception>
 #include <functional>
 #include <limits>
 #include <numeric>
+#include <sqlite3.h>
 
 #include "app/EtatRapport.h"
 #include "app/Langue.h"
@@ -29,8 +30,11 @@
 #include "platform/vb/Error.h"
 #include "platform/vb/Vb.h"
 #include "reports/EtatsGlobaux.h"
+#include "reports/NomsEtat.h"
 
 bool gErreurEtat = false;
+
+using namespace etat;
 
 namespace {
 
@@ -129,10 +133,6 @@ QString TriDisposition(int layout)
     return layout >= 0 && layout < 12 ? QString::fromLatin1(tris[layout]) : QString();
 }
 
-// The names a report row is ordered by, in the database's text order.
-enum TriNom { TPays, TTer, TCat, TApp, TCru, TMil, TCnt, TDat1, TDat2, NbTris };
-using Rangs = std::array<int32_t, NbTris>;
-
 // The sort of a layout as kinds, the date first when the rows go by date.
 std::vector<int> TrisDisposition(int layout, int date)
 {
@@ -150,32 +150,6 @@ std::vector<int> TrisDisposition(int layout, int date)
     return tris;
 }
 
-// Ranks of texts in the database's text order (that of ORDER BY): equal texts share theirs.
-std::vector<int32_t> RangsTextes(const std::vector<QString>& textes)
-{
-    // The order ignores trailing blanks: cut once, not at each comparison.
-    std::vector<QStringView> vues;
-    vues.reserve(textes.size());
-    for (const QString& t : textes) {
-        qsizetype n = t.size();
-        while (n > 0 && t[n - 1] == u' ')
-            --n;
-        vues.emplace_back(t.constData(), n);
-    }
-    std::vector<size_t> ordre(textes.size());
-    std::iota(ordre.begin(), ordre.end(), size_t(0));
-    std::sort(ordre.begin(), ordre.end(),
-              [&](size_t a, size_t b) { return adodb::jetCompare(vues[a], vues[b]) < 0; });
-    std::vector<int32_t> rangs(textes.size());
-    int32_t r = 0;
-    for (size_t k = 0; k < ordre.size(); ++k) {
-        if (k > 0 && adodb::jetCompare(vues[ordre[k - 1]], vues[ordre[k]]) != 0)
-            ++r;
-        rangs[ordre[k]] = r;
-    }
-    return rangs;
-}
-
 QString OrderBy(const QStringList& colonnes)
 {
     QStringList c;
@@ -185,201 +159,6 @@ QString OrderBy(const QStringList& colonnes)
     return c.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + c.join(QStringLiteral(", "));
 }
 
-// Conversions of the column values, each distinct text converted once per query.
-class Conversions {
-public:
-    QString Texte(const QString& t, int largeur) { return vb::Left(vb::RTrim(t), largeur); }
-    QString Texte(const QVariant& v, int largeur) { return Texte(v.toString(), largeur); }
-    // Apostrophes restored.
-    QString Apos(const QString& v, int largeur)
-    {
-        return Memo(m_apos, v, [largeur](QString t) {
-            t = vb::RTrim(t);
-            RestoreApos(t);
-            return vb::Left(t, largeur);
-        });
-    }
-    // Apostrophes restored, a name in capitals given initial capitals.
-    QString Nom(const QString& v)
-    {
-        return Memo(m_noms, v, [](QString t) {
-            RestoreApos(t);
-            Capitalise(t);
-            return vb::Left(t, 32);
-        });
-    }
-    // A whole number's text (cut to 8 characters), one text per number: the rows share it.
-    QString Entier(qint64 n)
-    {
-        auto it = m_entiers.constFind(n);
-        if (it == m_entiers.constEnd())
-            it = m_entiers.insert(n, vb::Left(QString::number(n), 8));
-        return *it;
-    }
-    // A price as the regional text of the number, and the number.
-    void Prix(Rec_Etat& r, double d)
-    {
-        auto it = m_prix.constFind(d);
-        if (it == m_prix.constEnd())
-            it = m_prix.insert(d, vb::Format(d, QString()));
-        r.PrixUn = *it;
-        r.Prix = d;
-    }
-
-private:
-    template <class F> static QString Memo(QHash<QString, QString>& h, const QString& cle, F conversion)
-    {
-        auto it = h.constFind(cle);
-        if (it == h.constEnd())
-            it = h.insert(cle, conversion(cle));
-        return *it;
-    }
-    QHash<QString, QString> m_apos;
-    QHash<QString, QString> m_noms;
-    QHash<double, QString> m_prix;
-    QHash<qint64, QString> m_entiers;
-};
-
-// The names of the reference rows a report shows, each table read once per
-// report and each name converted once, found by the row's id.
-class Noms {
-public:
-    enum Table { Pays, Ter, Cat, App, Cru, Mil, Cnt, Art, Tit, Cla, ClaPoint, Fou, NbTables };
-    explicit Noms(Conversions& cv) : m_cv(cv) {}
-    // Reads the tables a report needs.
-    void Charge(std::initializer_list<Table> tables)
-    {
-        // After the name, the rows a row leads to (its country, region, article, title).
-        static const char* const sql[NbTables] = {
-            "SELECT Pay_Id, PayLib FROM Pays",
-            "SELECT Ter_Id, TerLib, Pay_Id FROM Terroir",
-            "SELECT Cat_Id, CatLib FROM Categ",
-            "SELECT App_Id, AppLib, Pay_Id, Ter_Id FROM App",
-            "SELECT Cru_Id, CruLib, Pay_Id, Art_Id, Tit_Id FROM Cru",
-            "SELECT Mil_Id, MilLib FROM Mill",
-            "SELECT Cnt_Id, CntLib FROM Cont",
-            "SELECT Art_Id, ArtLib FROM Art",
-            "SELECT Tit_Id, TitLib FROM Titre",
-            "SELECT Cla_Id, ClaLib FROM Classement",
-            "SELECT Cla_Id, ClaLib FROM Classement",
-            "SELECT Fou_Id, FouNom FROM Fournisseur",
-        };
-        static const int kLiens[NbTables] = {0, 1, 0, 2, 3, 0, 0, 0, 0, 0, 0, 0};
-        for (Table t : tables) {
-            Liste& l = m_listes[t];
-            l = Liste();
-            // Each row read in place: no list of values per row. A name is
-            // converted when a row first shows it.
-            qint64 plusGrand = 0;
-            gCnx->Each(QLatin1String(sql[t]), {}, [&](const adodb::Row& r) {
-                l.ids.push_back(r.Int(0));
-                l.stockes.push_back(r.Text(1));
-                plusGrand = std::max(plusGrand, l.ids.back());
-                std::array<qint64, 3> liens{kAucun, kAucun, kAucun};
-                for (int k = 2; k < 2 + kLiens[t]; ++k)
-                    liens[size_t(k - 2)] = r.IsNull(k) ? kAucun : r.Int(k);
-                l.liens.push_back(liens);
-            });
-            l.noms.resize(l.ids.size());
-            l.convertis.assign(l.ids.size(), false);
-            // Ids are mostly dense: found by their value, else through a hash.
-            const bool dense = plusGrand < qint64(4 * l.ids.size() + 4096);
-            if (dense)
-                l.places.assign(size_t(plusGrand + 1), -1);
-            for (size_t i = 0; i < l.ids.size(); ++i) {
-                if (dense && l.ids[i] >= 0)
-                    l.places[size_t(l.ids[i])] = int32_t(i);
-                else
-                    l.autres.insert(l.ids[i], int32_t(i));
-            }
-        }
-    }
-    // Where the row of an id is in its table's list, -1 when unknown.
-    int32_t Place(Table t, qint64 id) const { return m_listes[t].place(id); }
-    // The places of the names of rows (see Place), country to container,
-    // turned into the ranks of those names as ORDER BY ranks them (-1 stays
-    // for an unknown row); only the names the rows show are compared.
-    template <class Lignes> void Range(Lignes& lignes) const
-    {
-        for (int t = TPays; t <= TCnt; ++t) {
-            const Liste& l = m_listes[t];
-            std::vector<int32_t> rang(l.ids.size(), -1);  // by place
-            std::vector<int32_t> places;
-            std::vector<QString> textes;
-            for (const Rangs& r : lignes) {
-                const int32_t p = r[size_t(t)];
-                if (p >= 0 && rang[size_t(p)] == -1) {
-                    rang[size_t(p)] = 0;
-                    places.push_back(p);
-                    textes.push_back(l.stockes[size_t(p)]);
-                }
-            }
-            const std::vector<int32_t> rangs = RangsTextes(textes);
-            for (size_t i = 0; i < places.size(); ++i)
-                rang[size_t(places[i])] = rangs[i];
-            for (Rangs& r : lignes)
-                if (r[size_t(t)] >= 0)
-                    r[size_t(t)] = rang[size_t(r[size_t(t)])];
-        }
-    }
-    const QString& Nom(Table t, qint64 id) const
-    {
-        static const QString vide;
-        const int32_t p = m_listes[t].place(id);
-        if (p < 0)
-            return vide;
-        Liste& l = m_listes[t];
-        if (!l.convertis[size_t(p)]) {
-            l.noms[size_t(p)] = Converti(t, l.stockes[size_t(p)]);
-            l.convertis[size_t(p)] = true;
-        }
-        return l.noms[size_t(p)];
-    }
-    bool Existe(Table t, qint64 id) const { return m_listes[t].place(id) >= 0; }
-    // The k-th row a row leads to (see Charge), kAucun when none.
-    qint64 Lien(Table t, qint64 id, int k) const
-    {
-        const int32_t p = m_listes[t].place(id);
-        return p < 0 ? kAucun : m_listes[t].liens[size_t(p)][size_t(k)];
-    }
-    static constexpr qint64 kAucun = std::numeric_limits<qint64>::min();
-
-private:
-    QString Converti(Table t, const QString& v) const
-    {
-        switch (t) {
-        case Pays:
-        case Ter:
-        case App: return m_cv.Nom(v);
-        case Mil: return m_cv.Texte(v, 4);
-        case Art: return m_cv.Apos(v, 16);
-        case Cla:
-            // The stock reports show no classification for the placeholder ".".
-            if (vb::Trim(v) == u".")
-                return QString();
-            return m_cv.Apos(v, 32);
-        default: return m_cv.Apos(v, 32);
-        }
-    }
-    // The rows of a table: ids, names and ranks side by side, and where each id is.
-    struct Liste {
-        std::vector<qint64> ids;
-        std::vector<QString> stockes;  // as stored
-        std::vector<QString> noms;     // converted, once shown
-        std::vector<bool> convertis;
-        std::vector<std::array<qint64, 3>> liens;
-        std::vector<int32_t> places;  // by id, -1 for none
-        QHash<qint64, int32_t> autres;
-        int32_t place(qint64 id) const
-        {
-            if (id >= 0 && size_t(id) < places.size())
-                return places[size_t(id)];
-            return autres.value(id, -1);
-        }
-    };
-    Conversions& m_cv;
-    mutable Liste m_listes[NbTables];
-};
 
 void OuvreBase()
 {
@@ -472,20 +251,25 @@ void RemplitStock(Rec_Etat& r, const adodb::Row& l, Conversions& cv, const Noms&
     r.ClaLib = noms.Nom(Noms::Cla, l.Int(SCla));
 }
 
-// The rows of the last stock or movement query, in the order the engine
-// gave them, with the ranks of their names: another layout of the same
-// report orders them again without reading them, as long as nothing changed
-// in the database since they were read.
+// What the last stock or movement query read: its rows stay in gLignesEtat
+// alone (held once), with, in the order the engine gave them, the ranks of
+// their names and where each row is now. Another layout of the same report
+// orders them again in place without reading them, as long as nothing changed
+// in the database since they were read and gLignesEtat still holds them.
 struct Chargement {
     bool valide = false;
     QString cle;                  // the query, its values, the mode and the number format
     quint64 serie = 0;            // the connection they were read on
     quint64 marque = 0;           // the database's changes when they were read
-    std::deque<Rec_Etat> lignes;  // grows without moving the rows read
-    std::deque<Rangs> rangs;
+    std::vector<Rangs> rangs;     // by the engine's order
+    std::vector<int32_t> places;  // by the engine's order: the row's index in gLignesEtat, from 0
+    // By the engine's order: the row's line and movement, to tell that gLignesEtat still holds it.
+    std::vector<std::pair<int32_t, int32_t>> ids;
     bool datesRangees = false;
     // Stock lines with cells in the owner's racks and the racks' names, in name order.
     std::vector<std::pair<int32_t, QString>> rangements;
+    // Rows whose place shows a rack's name instead of what was read: the row (engine's order) and that.
+    std::vector<std::pair<int32_t, QString>> emplacementsLus;
 };
 
 Chargement& Dernier()
@@ -502,6 +286,20 @@ QString CleChargement(const TexteRequete& q)
     return cle;
 }
 
+// Whether gLignesEtat holds the rows read, where they were put.
+bool EnPlace(const Chargement& c)
+{
+    const size_t n = c.places.size();
+    if (gLignesEtat.UBound() != int32_t(n) || c.ids.size() != n || c.rangs.size() != n)
+        return false;
+    for (size_t k = 0; k < n; ++k) {
+        const Rec_Etat& r = gLignesEtat(c.places[k] + 1);
+        if (r.Sol_Id != c.ids[k].first || r.Mvt_Id != c.ids[k].second)
+            return false;
+    }
+    return true;
+}
+
 // Whether the last rows read answer this query; marque: the database's changes now, 0 when unknown.
 bool Reprend(const QString& cle, quint64& marque)
 {
@@ -514,20 +312,57 @@ bool Reprend(const QString& cle, quint64& marque)
         marque = 0;  // the query itself reports what fails
     }
     const Chargement& c = Dernier();
-    const bool garde = marque != 0 && c.valide && c.serie == gCnx->Serial() && c.marque == marque && c.cle == cle;
+    const bool garde = marque != 0 && c.valide && c.serie == gCnx->Serial() && c.marque == marque &&
+                       c.cle == cle && EnPlace(c);
     if (garde)
         gErreurEtat = false;
     return garde;
 }
 
-// Keeps the rows just read for the next layout, when the database's changes were known.
+// A new reading: rows appended to gLignesEtat as they are read.
+Chargement Commence()
+{
+    Dernier() = Chargement();
+    gLignesEtat.ReDim(0);
+    return Chargement();
+}
+
+Rec_Etat& NouvelleLigne(Chargement& c)
+{
+    const int32_t n = gLignesEtat.UBound();
+    gLignesEtat.ReDimPreserve(n + 1);
+    c.places.push_back(n);
+    return gLignesEtat(n + 1);
+}
+
+// Keeps what was just read for the next layout, when the database's changes were known.
 void Garde(Chargement&& c, const QString& cle, quint64 marque)
 {
     c.cle = cle;
     c.serie = gCnx ? gCnx->Serial() : 0;
     c.marque = marque;
     c.valide = marque != 0 && c.serie != 0;
+    c.ids.reserve(c.places.size());
+    for (int32_t p : c.places) {
+        const Rec_Etat& r = gLignesEtat(p + 1);
+        c.ids.emplace_back(r.Sol_Id, r.Mvt_Id);
+    }
     Dernier() = std::move(c);
+}
+
+// After a report's reading: the engine's cache gives back the pages it read
+// (their memory serves the list); the rows read are kept instead.
+void RendPages()
+{
+    if (gCnx && gCnx->IsOpen() && gCnx->Handle())
+        sqlite3_db_release_memory(gCnx->Handle());
+}
+
+// A reading that failed: no row.
+void Abandonne()
+{
+    Dernier() = Chargement();
+    gLignesEtat.ReDim(0);
 }
 
 // The movement dates ranked as their texts sort, when a layout first goes by them.
@@ -539,35 +374,61 @@ void RangeDates(Chargement& c)
     for (const auto& [tri, champ] : {std::pair{TDat1, &Rec_Etat::Dat1}, std::pair{TDat2, &Rec_Etat::Dat2}}) {
         QHash<QString, int32_t> distincts;
         std::vector<QString> textes;
-        for (const Rec_Etat& r : c.lignes)
-            if (!distincts.contains(r.*champ)) {
-                distincts.insert(r.*champ, int32_t(textes.size()));
-                textes.push_back(r.*champ);
+        for (size_t k = 0; k < c.places.size(); ++k) {
+            const QString& t = gLignesEtat(c.places[k] + 1).*champ;
+            if (!distincts.contains(t)) {
+                distincts.insert(t, int32_t(textes.size()));
+                textes.push_back(t);
             }
+        }
         const std::vector<int32_t> rangs = RangsTextes(textes);
-        for (size_t i = 0; i < c.lignes.size(); ++i)
-            c.rangs[i][size_t(tri)] = rangs[size_t(distincts.value(c.lignes[i].*champ))];
+        for (size_t k = 0; k < c.places.size(); ++k)
+            c.rangs[k][size_t(tri)] = rangs[size_t(distincts.value(gLignesEtat(c.places[k] + 1).*champ))];
     }
 }
 
-// gLignesEtat: the rows kept, in the order of the sort kinds (rows alike keep the engine's order).
+// gLignesEtat: the rows kept, put in the order of the sort kinds in place
+// (rows alike keep the engine's order).
 void Ordonne(const std::vector<int>& tris)
 {
     Chargement& c = Dernier();
     if (std::find_if(tris.begin(), tris.end(), [](int t) { return t == TDat1 || t == TDat2; }) != tris.end())
         RangeDates(c);
-    std::vector<size_t> ordre(c.lignes.size());
-    std::iota(ordre.begin(), ordre.end(), size_t(0));
-    std::stable_sort(ordre.begin(), ordre.end(), [&](size_t a, size_t b) {
+    const size_t n = c.places.size();
+    std::vector<int32_t> ordre(n);
+    std::iota(ordre.begin(), ordre.end(), 0);
+    std::stable_sort(ordre.begin(), ordre.end(), [&](int32_t a, int32_t b) {
         for (int t : tris)
-            if (c.rangs[a][size_t(t)] != c.rangs[b][size_t(t)])
-                return c.rangs[a][size_t(t)] < c.rangs[b][size_t(t)];
+            if (c.rangs[size_t(a)][size_t(t)] != c.rangs[size_t(b)][size_t(t)])
+                return c.rangs[size_t(a)][size_t(t)] < c.rangs[size_t(b)][size_t(t)];
         return false;
     });
-    gLignesEtat.ReDim(static_cast<int32_t>(ordre.size()));
-    for (size_t i = 0; i < ordre.size(); ++i)
-        gLignesEtat(static_cast<int32_t>(i + 1)) = c.lignes[ordre[i]];
-    gNbLignesEtat = static_cast<int32_t>(ordre.size());
+    // Row j of the new order is now at source[j]: moved there cycle by cycle.
+    std::vector<int32_t> source(n);
+    for (size_t j = 0; j < n; ++j)
+        source[j] = c.places[size_t(ordre[j])];
+    std::vector<bool> fait(n, false);
+    for (size_t debut = 0; debut < n; ++debut) {
+        if (fait[debut] || size_t(source[debut]) == debut) {
+            fait[debut] = true;
+            continue;
+        }
+        Rec_Etat tampon = std::move(gLignesEtat(int32_t(debut) + 1));
+        size_t j = debut;
+        for (;;) {
+            fait[j] = true;
+            const size_t s = size_t(source[j]);
+            if (s == debut) {
+                gLignesEtat(int32_t(j) + 1) = std::move(tampon);
+                break;
+            }
+            gLignesEtat(int32_t(j) + 1) = std::move(gLignesEtat(int32_t(s) + 1));
+            j = s;
+        }
+    }
+    for (size_t j = 0; j < n; ++j)
+        c.places[size_t(ordre[j])] = int32_t(j);
+    gNbLignesEtat = static_cast<int32_t>(n);
 }
 
 // The stock lines with occupied cells of the owner's racks, with the racks' names in name order.
@@ -590,19 +451,32 @@ std::vector<std::pair<int32_t, QString>> Rangements(int32_t cli)
 }
 
 // Each row whose line has occupied cells of the owner's racks shows the name
-// of the last of its racks in name order.
-void NomsRangements(const std::vector<std::pair<int32_t, QString>>& paires)
+// of the last of its racks in name order (the place read shows again first).
+void NomsRangements(Chargement& c)
 {
-    if (paires.empty())
+    for (const auto& [k, empl] : c.emplacementsLus)
+        gLignesEtat(c.places[size_t(k)] + 1).Empl = empl;
+    c.emplacementsLus.clear();
+    if (c.rangements.empty())
         return;
+    std::vector<int32_t> lues(c.places.size());  // by index in gLignesEtat: the engine's order
+    for (size_t k = 0; k < c.places.size(); ++k)
+        lues[size_t(c.places[k])] = int32_t(k);
     QHash<int32_t, int32_t> lignes;
     lignes.reserve(gNbLignesEtat);
     for (int32_t i = gNbLignesEtat; i >= 1; --i)
         lignes.insert(gLignesEtat(i).Sol_Id, i);
-    for (const auto& [sol, nom] : paires) {
+    QSet<int32_t> changees;
+    for (const auto& [sol, nom] : c.rangements) {
         const auto it = lignes.constFind(sol);
-        if (it != lignes.constEnd())
-            gLignesEtat(*it).Empl = nom;
+        if (it == lignes.constEnd())
+            continue;
+        Rec_Etat& r = gLignesEtat(*it);
+        if (!changees.contains(*it)) {
+            changees.insert(*it);
+            c.emplacementsLus.emplace_back(lues[size_t(*it - 1)], r.Empl);
+        }
+        r.Empl = nom;
     }
 }
 
@@ -614,25 +488,26 @@ void ChargeStock(const TexteRequete& q, int16_t layout, bool rangements, const Q
     const QString cle = CleChargement(q);
     quint64 marque = 0;
     if (!Reprend(cle, marque)) {
-        Dernier() = Chargement();
+        Chargement c = Commence();
         Conversions cv;
         Noms noms(cv);
-        Chargement c;
         const QString mode = gModeEtat;
         const bool lu = Lit(
             q, procedure, label,
             [&] {
+                const int32_t cli = q.params.value(q.params.size() - 1).toInt();
                 noms.Charge({Noms::Pays, Noms::Ter, Noms::Cat, Noms::App, Noms::Cru, Noms::Mil, Noms::Cnt,
-                             Noms::Art, Noms::Tit, Noms::Cla});
+                             Noms::Art, Noms::Tit, Noms::Cla},
+                            cli);
                 if (rangements)
-                    c.rangements = Rangements(q.params.value(q.params.size() - 1).toInt());
+                    c.rangements = Rangements(cli);
             },
             [&](const adodb::Row& l) {
                 std::array<qint64, TCnt + 1> ids{};
                 qint64 art = 0, tit = 0;
                 if (!JointStock(l, noms, ids, art, tit))
                     return;
-                Rec_Etat& r = c.lignes.emplace_back();
+                Rec_Etat& r = NouvelleLigne(c);
                 RemplitStock(r, l, cv, noms, ids, art, tit);
                 const qint64 qte = l.Int(SQte);
                 if (mode == u"7")
@@ -643,13 +518,16 @@ void ChargeStock(const TexteRequete& q, int16_t layout, bool rangements, const Q
                     r.QtéCnt = cv.Entier(qte);
                 c.rangs.push_back(RangsIds(noms, ids));
             });
-        if (!lu)
+        if (!lu) {
+            Abandonne();
             return;
+        }
+        RendPages();
         noms.Range(c.rangs);
         Garde(std::move(c), cle, marque);
     }
     Ordonne(TrisDisposition(layout, -1));
-    NomsRangements(Dernier().rangements);
+    NomsRangements(Dernier());
 }
 
 // Whole part of the peak window's years: the first and the second year.
@@ -830,15 +708,15 @@ void qqEnt_Std(int16_t layout)
     const QString cle = CleChargement(q);
     quint64 marque = 0;
     if (!Reprend(cle, marque)) {
-        Dernier() = Chargement();
+        Chargement c = Commence();
         Conversions cv;
         Noms noms(cv);
-        Chargement c;
         const bool lu = Lit(
             q, QStringLiteral("qqEnt_Std"), QStringLiteral("Trt_Err_Bd2"),
             [&] {
                 noms.Charge({Noms::Pays, Noms::Ter, Noms::Cat, Noms::App, Noms::Cru, Noms::Mil, Noms::Cnt,
-                             Noms::Art, Noms::Tit, Noms::Fou});
+                             Noms::Art, Noms::Tit, Noms::Fou},
+                            gClient.Cli_Id);
             },
             [&](const adodb::Row& l) {
                 // Columns after the stock line's (ColStock up to SSol).
@@ -850,7 +728,7 @@ void qqEnt_Std(int16_t layout)
                 // An entry's supplier must exist, as its join required.
                 if (entrees && (l.IsNull(MFou) || !noms.Existe(Noms::Fou, l.Int(MFou))))
                     return;
-                Rec_Etat& r = c.lignes.emplace_back();
+                Rec_Etat& r = NouvelleLigne(c);
                 NomsVin(r, noms, ids, art, tit);
                 if (!entrees)
                     r.Empl = cv.Texte(l.Text(SEmpl), 64);
@@ -867,8 +745,11 @@ void qqEnt_Std(int16_t layout)
                 }
                 c.rangs.push_back(RangsIds(noms, ids));
             });
-        if (!lu)
+        if (!lu) {
+            Abandonne();
             return;
+        }
+        RendPages();
         noms.Range(c.rangs);
         Garde(std::move(c), cle, marque);
     }
@@ -1014,6 +895,7 @@ void qqEtat_Sp()
     const bool detail = gNbCriteres > 3;
     const TexteRequete q = TexteCriteres(true);
     gNbLignesEtat = 0;
+    Dernier() = Chargement();  // gLignesEtat gets other rows
     Conversions cv;
     Noms noms(cv);
     std::vector<Rec_Etat> lues;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <optional>
+#include <sqlite3.h>
 
 #include "DbSupport.h"
 #include "app/MVadu1.h"
@@ -144,6 +145,76 @@ TEST_F(BaseTest, ADataFilesOwnSettingTableIsNeitherReadNorWritten)
     EXPECT_EQ(Lignes("Nouvelle"), 1);
     DB_Close();
     EXPECT_EQ(testsupport::EmpreinteDonnees(fichier), donnees);
+}
+
+
+// Commits of a connection, counted by its commit hook.
+struct Commits {
+    int n = 0;
+    explicit Commits(sqlite3* db)
+    {
+        sqlite3_commit_hook(
+            db,
+            [](void* p) {
+                ++static_cast<Commits*>(p)->n;
+                return 0;
+            },
+            this);
+    }
+    ~Commits() { sqlite3_commit_hook(gCnx->Handle(), nullptr, nullptr); }
+};
+
+TEST_F(BaseTest, SettingsWrittenInALotCommitOnceAndReadBackTheSame)
+{
+    zzInitvadu();
+    Setting_Save(gSetting, "Fvadu5Tri0", "3");
+    Commits commits(gCnx->Handle());
+    const auto changes = [] { return sqlite3_total_changes(gCnx->Handle()); };
+
+    // The same value again: nothing written.
+    int avant = changes();
+    Setting_Save(gSetting, "Fvadu5Tri0", "3");
+    EXPECT_EQ(changes(), avant);
+    EXPECT_EQ(commits.n, 0);
+    // A key spelt otherwise is written with the new spelling.
+    Setting_Save(gSetting, "FVADU5TRI0", "3");
+    EXPECT_EQ(changes(), avant + 1);
+    EXPECT_EQ(gCnx->Scalar("SELECT SetCle FROM main.Setting WHERE SetCle = 'Fvadu5Tri0'").toString().trimmed(),
+              "FVADU5TRI0");
+    commits.n = 0;
+
+    {
+        Setting_Lot lot;
+        Setting_Lot dedans;  // lots nest: the outer one commits
+        EXPECT_EQ(Setting_Get(gSetting, "LV11", "945"), "945");
+        EXPECT_EQ(Setting_Get(gSetting, "LV12", "1830"), "1830");
+        Setting_Save(gSetting, "Fvadu5Tri0", "7");
+        Setting_Save(gSetting, "Fvad5Emp", "0");
+        EXPECT_TRUE(gCnx->InTransaction());
+        // Another program sees none of it yet.
+        adodb::Connection autre;
+        autre.Open(gRepAppli + kFrontale);
+        EXPECT_EQ(autre.Scalar("SELECT count(*) FROM Setting WHERE SetCle IN ('LV11', 'LV12', 'Fvad5Emp')").toInt(), 0);
+    }
+    EXPECT_FALSE(gCnx->InTransaction());
+    EXPECT_EQ(commits.n, 1);
+    EXPECT_EQ(Setting_Get(gSetting, "LV11", "0"), "945");
+    EXPECT_EQ(Setting_Get(gSetting, "LV12", "0"), "1830");
+    EXPECT_EQ(Setting_Get(gSetting, "Fvadu5Tri0", "9"), "7");
+    EXPECT_EQ(Setting_Get(gSetting, "Fvad5Emp", "1"), "0");
+    EXPECT_EQ(Lignes("LV11"), 1);
+
+    // A lot where everything is stored already writes nothing, and opens no transaction.
+    commits.n = 0;
+    avant = changes();
+    {
+        Setting_Lot lot;
+        EXPECT_EQ(Setting_Get(gSetting, "LV11", "1"), "945");
+        Setting_Save(gSetting, "Fvad5Emp", "0");
+        EXPECT_FALSE(gCnx->InTransaction());
+    }
+    EXPECT_EQ(commits.n, 0);
+    EXPECT_EQ(changes(), avant);
 }
 
 }  // namespace

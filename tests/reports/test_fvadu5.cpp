@@ -226,6 +226,42 @@ TEST_F(Fenetre, LayoutIsStoredAndReopened)
     EXPECT_TRUE(f->windowTitle().contains("(layout 5)")) << f->windowTitle().toStdString();
 }
 
+// Columns keep their stored widths from one opening to the next; a column
+// the user widened is stored wider.
+TEST_F(Fenetre, ColumnWidthsKeepAcrossOpenings)
+{
+    Stock({});
+    const char* const cles[] = {"LV11", "LV12", "LV13", "LV14", "LV15", "LV16",
+                                "LV17", "LV18", "LV19", "LV110", "LV111"};
+    auto largeurs = [&] {
+        QStringList l;
+        for (const char* c : cles)
+            l << Setting(c);
+        return l.join(u' ').toStdString();
+    };
+    auto ouvreFerme = [&](const std::function<void()>& pendant) {
+        Ouvre("0");
+        pendant();
+        f->Unload();
+        delete f;
+        f = nullptr;
+    };
+    ouvreFerme([] {});
+    const std::string premieres = largeurs();
+    const double cru = vb::Val(Setting("LV13"));
+    EXPECT_GT(cru, 0);
+    for (int i = 0; i < 4; ++i)
+        ouvreFerme([] {});
+    EXPECT_EQ(largeurs(), premieres);
+    // The wine's column widened by the user.
+    ouvreFerme([&] {
+        for (int c = 0; c < f->ListView1->columnCount(); ++c)
+            if (f->ListView1->headerItem()->text(c) == gTitCru)
+                f->ListView1->header()->resizeSection(c, f->ListView1->header()->sectionSize(c) + 40);
+    });
+    EXPECT_GT(vb::Val(Setting("LV13")), cru + 400);
+}
+
 TEST_F(Fenetre, WidthFactorHasAFloor)
 {
     Stock({});

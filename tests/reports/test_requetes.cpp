@@ -2,8 +2,10 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <random>
 #include "EtatCave.h"
 #include "app/Messages.h"
+#include "platform/adodb/Collation.h"
 #include "db/access/App.h"
 #include "db/access/Cru.h"
 #include "reports/Fvadu5.h"
@@ -154,6 +156,43 @@ TEST_F(Requetes, LayoutsOrderAsTheDatabaseOrdersNames)
     }
 }
 
+// Many wines whose names differ by case, accents, blanks, digits and
+// expanding letters: every layout orders them as the database does.
+TEST_F(Requetes, ManyNamesOrderAsTheDatabaseOrdersThem)
+{
+    const char* const syllabes[] = {"é", "E", "e", "É", "ss", "ß", "œ", "OE", "a", "À", " ", "0", "9", "10",
+                                    "-", "'", "Ñ", "n", "Z", "z"};
+    std::mt19937 alea(7);
+    QStringList noms;
+    for (int i = 0; i < 150; ++i) {
+        QString nom;
+        const int n = 1 + int(alea() % 5);
+        for (int k = 0; k < n; ++k)
+            nom += QString::fromUtf8(syllabes[alea() % std::size(syllabes)]);
+        // One wine per name as the database tells names apart.
+        if (nom.trimmed().isEmpty() ||
+            std::any_of(noms.begin(), noms.end(), [&](const QString& a) { return adodb::jetEquals(a, nom); }))
+            continue;
+        noms << nom;
+        const int cru = 100 + i;
+        cnx.Execute("INSERT INTO Cru (CruLib, CruLab, CruCom, Cru_Id, Pay_Id, Ter_Id, App_Id, Tit_Id, "
+                    "Art_Id, Eff_Chk, CruMaj) VALUES (?,' ',' ',?,1,1,1,1,1,0,'x')",
+                    {nom, cru});
+        Stock({.cru = cru, .mil = i % 2 ? k2015 : k2018, .cnt = i % 3 ? kBouteille : kMagnum});
+    }
+    ASSERT_GT(noms.size(), 100);
+    Ouvre();
+    gModeEtat = "0";
+    for (int16_t layout = 0; layout < 12; ++layout) {
+        qqEtat_Std(layout);
+        std::vector<int> sql;
+        const TexteRequete q = TexteEtat_Std(layout);
+        for (const QVariantList& l : gCnx->Query(q.sql, q.params))
+            sql.push_back(l[12].toInt());
+        EXPECT_EQ(Ids(), sql) << "layout " << layout;
+    }
+}
+
 // A line is in the stock reports only when every row its names come from
 // exists and its appellation, region and wine are of its country: the same
 // lines as the query of the names finds.
@@ -227,6 +266,48 @@ TEST_F(Requetes, KeptRowsFollowTheDatabase)
     ChoisitClient(kBruno);  // another owner: other rows
     qqEtat_Std(8);
     EXPECT_EQ(gNbLignesEtat, 0);
+}
+
+// Another layout orders the rows kept in gLignesEtat in place: the same rows
+// as read afresh, racks' names included; rows put there by anything else
+// meanwhile are read again.
+TEST_F(Requetes, KeptRowsOrderedInPlaceAsReadAfresh)
+{
+    const int six = Stock({.qte = 6});
+    const int cellier = Stock({.cru = kVignes, .qte = 3, .empl = "Cellier"});
+    const int orme = Stock({.cru = kOrme, .mil = k2018, .qte = 2});
+    Stock({.cru = kLatour, .mil = k2018, .cnt = kMagnum, .qte = 2, .cat = kBlanc});
+    Stock({.cru = kClassico, .qte = 1});
+    const int zeta = Casier("Zeta"), alpha = Casier("Alpha");
+    Cellules(six, zeta, 2);
+    Cellules(cellier, alpha, 1);
+    Cellules(orme, zeta, 1);
+    Cellules(orme, alpha, 1);
+    Ouvre();
+    auto lignes = [] {
+        std::vector<Rec_Etat> v;
+        for (int i = 1; i <= gNbLignesEtat; ++i)
+            v.push_back(gLignesEtat(i));
+        return v;
+    };
+    gModeEtat = "0";
+    for (int16_t layout : {9, 0, 3, 6, 11, 1, 9}) {
+        qqEtat_Std(layout);  // the rows of the previous layout, ordered again
+        const std::vector<Rec_Etat> gardees = lignes();
+        OublieChargement();
+        qqEtat_Std(layout);
+        EXPECT_EQ(gardees, lignes()) << "layout " << layout;
+        EXPECT_EQ(gardees.size(), 5u);
+    }
+    // gLignesEtat emptied or refilled by something else: the rows are read again.
+    const std::vector<Rec_Etat> attendu = lignes();
+    gLignesEtat.ReDim(gNbLignesEtat);
+    qqEtat_Std(9);
+    EXPECT_EQ(lignes(), attendu);
+    for (int i = 1; i <= gNbLignesEtat; ++i)
+        std::swap(gLignesEtat(i).Sol_Id, gLignesEtat(gNbLignesEtat + 1 - i).Sol_Id);
+    qqEtat_Std(9);
+    EXPECT_EQ(lignes(), attendu);
 }
 
 TEST_F(Requetes, ToDrinkFilters)

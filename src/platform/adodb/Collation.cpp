@@ -218,6 +218,27 @@ int jetCompare(QStringView a, QStringView b)
     return compareUnits<char16_t, Utf16Source>(a.utf16(), int(a.size()), b.utf16(), int(b.size()));
 }
 
+std::u32string jetSortKey(QStringView text)
+{
+    qsizetype n = text.size();
+    while (n > 0 && text[n - 1] == u' ')
+        --n;
+    const FoldTables& t = tables();
+    const Utf16Source src{text.utf16(), text.utf16() + n};
+    // The folded units shifted by one, 0 ending the first level: a text that
+    // is the start of another sorts first at either level.
+    std::u32string key;
+    key.reserve(size_t(2 * n + 1));
+    PrimaryFold<Utf16Source> primary{src};
+    for (int32_t c; (c = primary.next(t)) >= 0;)
+        key.push_back(char32_t(c) + 1);
+    key.push_back(0);
+    SecondaryFold<Utf16Source> secondary{src};
+    for (int32_t c; (c = secondary.next(t)) >= 0;)
+        key.push_back(char32_t(c) + 1);
+    return key;
+}
+
 int jetCompareUtf8(const char* a, int na, const char* b, int nb)
 {
     return compareUnits<unsigned char, Utf8Source>(reinterpret_cast<const unsigned char*>(a), na,

@@ -3,6 +3,7 @@
 // trailing blanks (accents count); ordered by the case- and accent-folded text
 // first, so accented words sort among their base letters, then accent-sensitive.
 #include <QtCore/QStringView>
+#include <string>
 
 struct sqlite3;
 
@@ -14,6 +15,11 @@ inline bool jetEquals(QStringView a, QStringView b)
 {
     return jetCompare(a, b) == 0;
 }
+
+// A key that orders as jetCompare does, compared as a sequence of code units
+// (std::u32string's own comparison): equal keys for equal texts. For sorting
+// many texts, each key made once.
+std::u32string jetSortKey(QStringView text);
 
 // Same comparison on UTF-8 bytes (what SQLite hands the collation).
 int jetCompareUtf8(const char* a, int na, const char* b, int nb);

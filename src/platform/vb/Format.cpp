@@ -356,8 +356,64 @@ QString FormatShortDate(double v)
     return QLocale::system().toString(oleToDate(v), shortDatePattern());
 }
 
+namespace {
+
+// A picture of the date alone in numbers (d, dd, m, mm, yy, yyyy, separators
+// between them): the text made straight from the day, without the locale or
+// the time of day. False for any other picture.
+bool numericDate(double v, const QString& picture, QString& out)
+{
+    if (picture.isEmpty() || picture.size() > 32)
+        return false;
+    char16_t buf[64];
+    qsizetype n = 0;
+    QDate d;
+    auto two = [&](int x) {
+        buf[n++] = char16_t(u'0' + x / 10 % 10);
+        buf[n++] = char16_t(u'0' + x % 10);
+    };
+    for (qsizetype i = 0; i < picture.size();) {
+        const char16_t c = picture[i].toLower().unicode();
+        if (c == u'/' || c == u'-' || c == u'.' || c == u' ' || c == u',') {
+            buf[n++] = picture[i].unicode();
+            ++i;
+            continue;
+        }
+        if (c != u'd' && c != u'm' && c != u'y')
+            return false;
+        qsizetype run = 1;
+        while (i + run < picture.size() && picture[i + run].toLower().unicode() == c)
+            ++run;
+        if ((c != u'y' && run > 2) || (c == u'y' && run != 2 && run != 4))
+            return false;
+        if (!d.isValid()) {
+            d = oleToDate(v);
+            if (!d.isValid() || d.year() < 1 || d.year() > 9999)
+                return false;
+        }
+        const int x = c == u'd' ? d.day() : c == u'm' ? d.month() : d.year();
+        if (c == u'y' && run == 4) {
+            two(x / 100);
+            two(x % 100);
+        } else if (c == u'y') {
+            two(x % 100);
+        } else if (run == 2 || x >= 10) {
+            two(x);
+        } else {
+            buf[n++] = char16_t(u'0' + x);
+        }
+        i += run;
+    }
+    out = QString::fromUtf16(buf, n);
+    return true;
+}
+
+}  // namespace
+
 QString FormatDate(double v, const QString& picture)
 {
+    if (QString r; numericDate(v, picture, r))
+        return r;
     const DateParts p = partsOf(v);
     if (picture.isEmpty())
         return generalDate(p);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <random>
 
 #include <QtCore/QTemporaryDir>
 #include <algorithm>
@@ -63,7 +64,35 @@ TEST(Collation, PairsInBothDirections)
         EXPECT_EQ(sign(adodb::jetCompareUtf8(ua.constData(), int(ua.size()), ub.constData(), int(ub.size()))),
                   p.expected)
             << "utf-8: " << a.toStdString() << " vs " << b.toStdString();
+        EXPECT_EQ(sign(adodb::jetSortKey(a).compare(adodb::jetSortKey(b))), p.expected)
+            << "key: " << a.toStdString() << " vs " << b.toStdString();
     }
+}
+
+// Sort keys order random texts as the comparison does: case, accents, blanks
+// inside and trailing, digits, expanding letters, combining marks, letters
+// beyond Latin and beyond the 16-bit plane.
+TEST(Collation, SortKeysOrderAsTheComparison)
+{
+    const QStringList lettres = {u"a"_s, u"A"_s, u"b"_s, u"é"_s, u"E"_s, u"e"_s, u"É"_s, u"ß"_s, u"s"_s,
+                                 u"S"_s, u"œ"_s, u"o"_s, u"Œ"_s, u" "_s, u"0"_s, u"9"_s, u"1"_s, u"'"_s,
+                                 u"-"_s, u"\u0301"_s, u"Ω"_s, u"ω"_s, u"\U0001F377"_s, u"ñ"_s, u"N"_s};
+    std::mt19937 alea(55);
+    QStringList textes = {QString(), u" "_s, u"   "_s};
+    for (int i = 0; i < 400; ++i) {
+        QString t;
+        const int n = int(alea() % 7);
+        for (int k = 0; k < n; ++k)
+            t += lettres[qsizetype(alea() % lettres.size())];
+        textes << t;
+    }
+    std::vector<std::u32string> cles;
+    for (const QString& t : textes)
+        cles.push_back(adodb::jetSortKey(t));
+    for (qsizetype i = 0; i < textes.size(); ++i)
+        for (qsizetype j = 0; j < textes.size(); ++j)
+            ASSERT_EQ(sign(cles[size_t(i)].compare(cles[size_t(j)])), sign(jetCompare(textes[i], textes[j])))
+                << textes[i].toStdString() << " / " << textes[j].toStdString();
 }
 
 TEST(Collation, SortIsATotalOrderAgreeingWithSql)

@@ -122,6 +122,31 @@ TEST(FormatDate, Pictures)
     EXPECT_EQ(vb::FormatDate(v, "ddd"), loc.dayName(2, QLocale::ShortFormat));
 }
 
+// Pictures of the date in numbers alone take a shorter road: the same texts
+// as the general one (reached here through an empty quoted text), for dates
+// before 1900, at the edges of months and years, and times carried into the
+// next day.
+TEST(FormatDate, NumericPicturesAsTheGeneralRoad)
+{
+    const char* const pictures[] = {"dd/mm/yyyy", "mm/dd/yyyy", "mm/yyyy", "yyyymmdd", "yyyymm", "d/m/yy",
+                                    "DD.MM.YYYY", "yyyy-mm-dd", "m-d-yyyy", "dd mm, yy"};
+    std::vector<double> dates = {-700000.5, -1.25, -1, 0, 0.5, 1, 59, 60, 61, 2958465.99};
+    for (int annee : {100, 999, 1899, 1900, 1999, 2000, 2024, 2100, 9999})
+        for (int mois : {1, 2, 3, 12})
+            for (int jour : {1, 9, 10, 28, 29, 31}) {
+                const double d = vb::DateSerial(annee, mois, jour);
+                dates.insert(dates.end(), {d, d + 0.999, d + (86400 - 0.4) / 86400});
+            }
+    for (const char* p : pictures) {
+        const QString picture = QString::fromLatin1(p);
+        for (double v : dates)
+            EXPECT_EQ(vb::FormatDate(v, picture), vb::FormatDate(v, picture + "\"\""))
+                << p << " " << v;
+    }
+    EXPECT_EQ(vb::FormatDate(vb::DateSerial(2024, 3, 5), "dd/mm/yyyy"), "05/03/2024");
+    EXPECT_EQ(vb::FormatDate(vb::DateSerial(987, 11, 25), "d/m/yyyy"), "25/11/0987");
+}
+
 TEST(FormatDate, HoursAndRounding)
 {
     EXPECT_EQ(vb::FormatDate(vb::TimeSerial(0, 30, 0), "h:nn AM/PM"), "12:30 AM");

@@ -1,0 +1,240 @@
+#pragma once
+// The names of the reference rows a report shows, read once per report, and
+// the ranks that order the report's rows by them (the database's text order).
+#include <QtCore/QHash>
+#include <QtCore/QString>
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "app/EtatRapport.h"
+#include "app/Saisie.h"
+#include "db/Connexion.h"
+#include "db/TableSet.h"
+#include "platform/adodb/Connection.h"
+#include "platform/vb/Vb.h"
+
+namespace etat {
+
+// The names a report row is ordered by, in the database's text order.
+enum TriNom { TPays, TTer, TCat, TApp, TCru, TMil, TCnt, TDat1, TDat2, NbTris };
+using Rangs = std::array<int32_t, NbTris>;
+
+// Ranks of texts in the database's text order (that of ORDER BY): equal texts share theirs.
+std::vector<int32_t> RangsTextes(const std::vector<QString>& textes);
+
+// Conversions of the column values, each distinct text converted once per query.
+class Conversions {
+public:
+    // Cut of its trailing blanks and to the width; equal texts share one (the rows hold it once).
+    QString Texte(const QString& t, int largeur)
+    {
+        return Memo(m_textes[largeur], t,
+                    [largeur](const QString& v) { return vb::Left(vb::RTrim(v), largeur); });
+    }
+    QString Texte(const QVariant& v, int largeur) { return Texte(v.toString(), largeur); }
+    // Apostrophes restored.
+    QString Apos(const QString& v, int largeur)
+    {
+        return Memo(m_apos, v, [largeur](QString t) {
+            t = vb::RTrim(t);
+            RestoreApos(t);
+            return vb::Left(t, largeur);
+        });
+    }
+    // Apostrophes restored, a name in capitals given initial capitals.
+    QString Nom(const QString& v)
+    {
+        return Memo(m_noms, v, [](QString t) {
+            RestoreApos(t);
+            Capitalise(t);
+            return vb::Left(t, 32);
+        });
+    }
+    // A whole number's text (cut to 8 characters), one text per number: the rows share it.
+    QString Entier(qint64 n)
+    {
+        auto it = m_entiers.constFind(n);
+        if (it == m_entiers.constEnd())
+            it = m_entiers.insert(n, vb::Left(QString::number(n), 8));
+        return *it;
+    }
+    // A price as the regional text of the number, and the number.
+    void Prix(Rec_Etat& r, double d)
+    {
+        auto it = m_prix.constFind(d);
+        if (it == m_prix.constEnd())
+            it = m_prix.insert(d, vb::Format(d, QString()));
+        r.PrixUn = *it;
+        r.Prix = d;
+    }
+
+private:
+    template <class F> static QString Memo(QHash<QString, QString>& h, const QString& cle, F conversion)
+    {
+        auto it = h.constFind(cle);
+        if (it == h.constEnd())
+            it = h.insert(cle, conversion(cle));
+        return *it;
+    }
+    QHash<int, QHash<QString, QString>> m_textes;  // by width
+    QHash<QString, QString> m_apos;
+    QHash<QString, QString> m_noms;
+    QHash<double, QString> m_prix;
+    QHash<qint64, QString> m_entiers;
+};
+
+// The names of the reference rows a report shows, each table read once per
+// report and each name converted once, found by the row's id.
+class Noms {
+public:
+    enum Table { Pays, Ter, Cat, App, Cru, Mil, Cnt, Art, Tit, Cla, ClaPoint, Fou, NbTables };
+    explicit Noms(Conversions& cv) : m_cv(cv) {}
+    // Reads the tables a report needs.
+    // proprietaire: the owner whose stock lines the rows are of, when known:
+    // only the wines of those lines are read (every row's wine is one of them).
+    void Charge(std::initializer_list<Table> tables, std::optional<qint64> proprietaire = std::nullopt)
+    {
+        // After the name, the rows a row leads to (its country, region, article, title).
+        static const char* const sql[NbTables] = {
+            "SELECT Pay_Id, PayLib FROM Pays",
+            "SELECT Ter_Id, TerLib, Pay_Id FROM Terroir",
+            "SELECT Cat_Id, CatLib FROM Categ",
+            "SELECT App_Id, AppLib, Pay_Id, Ter_Id FROM App",
+            "SELECT Cru_Id, CruLib, Pay_Id, Art_Id, Tit_Id FROM Cru",
+            "SELECT Mil_Id, MilLib FROM Mill",
+            "SELECT Cnt_Id, CntLib FROM Cont",
+            "SELECT Art_Id, ArtLib FROM Art",
+            "SELECT Tit_Id, TitLib FROM Titre",
+            "SELECT Cla_Id, ClaLib FROM Classement",
+            "SELECT Cla_Id, ClaLib FROM Classement",
+            "SELECT Fou_Id, FouNom FROM Fournisseur",
+        };
+        static const int kLiens[NbTables] = {0, 1, 0, 2, 3, 0, 0, 0, 0, 0, 0, 0};
+        for (Table t : tables) {
+            Liste& l = m_listes[t];
+            l = Liste();
+            // Each row read in place: no list of values per row. A name is
+            // converted when a row first shows it.
+            qint64 plusGrand = 0;
+            QString texte = QLatin1String(sql[t]);
+            QVariantList valeurs;
+            if (t == Cru && proprietaire) {
+                texte += QStringLiteral(" WHERE Cru_Id IN (SELECT Solde.Cru_Id FROM Solde WHERE Solde.Cli_Id = ?)");
+                valeurs << *proprietaire;
+            }
+            gCnx->Each(texte, valeurs, [&](const adodb::Row& r) {
+                l.ids.push_back(r.Int(0));
+                l.stockes.push_back(r.Text(1));
+                plusGrand = std::max(plusGrand, l.ids.back());
+                std::array<qint64, 3> liens{kAucun, kAucun, kAucun};
+                for (int k = 2; k < 2 + kLiens[t]; ++k)
+                    liens[size_t(k - 2)] = r.IsNull(k) ? kAucun : r.Int(k);
+                l.liens.push_back(liens);
+            });
+            l.noms.resize(l.ids.size());
+            l.convertis.assign(l.ids.size(), false);
+            // Ids are mostly dense: found by their value, else through a hash.
+            const bool dense = plusGrand < qint64(4 * l.ids.size() + 4096);
+            if (dense)
+                l.places.assign(size_t(plusGrand + 1), -1);
+            for (size_t i = 0; i < l.ids.size(); ++i) {
+                if (dense && l.ids[i] >= 0)
+                    l.places[size_t(l.ids[i])] = int32_t(i);
+                else
+                    l.autres.insert(l.ids[i], int32_t(i));
+            }
+        }
+    }
+    // Where the row of an id is in its table's list, -1 when unknown.
+    int32_t Place(Table t, qint64 id) const { return m_listes[t].place(id); }
+    // The places of the names of rows (see Place), country to container,
+    // turned into the ranks of those names as ORDER BY ranks them (-1 stays
+    // for an unknown row); only the names the rows show are compared.
+    template <class Lignes> void Range(Lignes& lignes) const
+    {
+        for (int t = TPays; t <= TCnt; ++t) {
+            const Liste& l = m_listes[t];
+            std::vector<int32_t> rang(l.ids.size(), -1);  // by place
+            std::vector<int32_t> places;
+            std::vector<QString> textes;
+            for (const Rangs& r : lignes) {
+                const int32_t p = r[size_t(t)];
+                if (p >= 0 && rang[size_t(p)] == -1) {
+                    rang[size_t(p)] = 0;
+                    places.push_back(p);
+                    textes.push_back(l.stockes[size_t(p)]);
+                }
+            }
+            const std::vector<int32_t> rangs = RangsTextes(textes);
+            for (size_t i = 0; i < places.size(); ++i)
+                rang[size_t(places[i])] = rangs[i];
+            for (Rangs& r : lignes)
+                if (r[size_t(t)] >= 0)
+                    r[size_t(t)] = rang[size_t(r[size_t(t)])];
+        }
+    }
+    const QString& Nom(Table t, qint64 id) const
+    {
+        static const QString vide;
+        const int32_t p = m_listes[t].place(id);
+        if (p < 0)
+            return vide;
+        Liste& l = m_listes[t];
+        if (!l.convertis[size_t(p)]) {
+            l.noms[size_t(p)] = Converti(t, l.stockes[size_t(p)]);
+            l.convertis[size_t(p)] = true;
+        }
+        return l.noms[size_t(p)];
+    }
+    bool Existe(Table t, qint64 id) const { return m_listes[t].place(id) >= 0; }
+    // The k-th row a row leads to (see Charge), kAucun when none.
+    qint64 Lien(Table t, qint64 id, int k) const
+    {
+        const int32_t p = m_listes[t].place(id);
+        return p < 0 ? kAucun : m_listes[t].liens[size_t(p)][size_t(k)];
+    }
+    static constexpr qint64 kAucun = std::numeric_limits<qint64>::min();
+
+private:
+    QString Converti(Table t, const QString& v) const
+    {
+        switch (t) {
+        case Pays:
+        case Ter:
+        case App: return m_cv.Nom(v);
+        case Mil: return m_cv.Texte(v, 4);
+        case Art: return m_cv.Apos(v, 16);
+        case Cla:
+            // The stock reports show no classification for the placeholder ".".
+            if (vb::Trim(v) == u".")
+                return QString();
+            return m_cv.Apos(v, 32);
+        default: return m_cv.Apos(v, 32);
+        }
+    }
+    // The rows of a table: ids, names and ranks side by side, and where each id is.
+    struct Liste {
+        std::vector<qint64> ids;
+        std::vector<QString> stockes;  // as stored
+        std::vector<QString> noms;     // converted, once shown
+        std::vector<bool> convertis;
+        std::vector<std::array<qint64, 3>> liens;
+        std::vector<int32_t> places;  // by id, -1 for none
+        QHash<qint64, int32_t> autres;
+        int32_t place(qint64 id) const
+        {
+            if (id >= 0 && size_t(id) < places.size())
+                return places[size_t(id)];
+            return autres.value(id, -1);
+        }
+    };
+    Conversions& m_cv;
+    mutable Liste m_listes[NbTables];
+};
+
+}  // namespace etat
