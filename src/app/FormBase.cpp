@@ -214,7 +214,7 @@ void FormBase::MontreFenetreDessous()
 }
 
 QRect PlaceGardee(QWidget* w, const QString& cleHaut, const QString& cleGauche, const QString& cleH,
-                  const QString& cleW, int hauteurMin, int largeurMin)
+                  const QString& cleW, int hauteurMin, int largeurMin, bool* gardee)
 {
     // The design size, centred on the screen the window opens on.
     const QRect zone = FormBase::ZoneEcran(w);
@@ -231,7 +231,10 @@ QRect PlaceGardee(QWidget* w, const QString& cleHaut, const QString& cleGauche, 
     const auto gauche = lit(cleGauche, ui::WindowLeftTw(w), -kPlaceMaxTw);
     const auto hauteur = lit(cleH, hauteurMin, 0);
     const auto largeur = lit(cleW, largeurMin, 0);
-    const QRect r = haut && gauche && hauteur && largeur
+    const bool utilisable = haut && gauche && hauteur && largeur;
+    if (gardee)
+        *gardee = utilisable;
+    const QRect r = utilisable
                         ? QRect(std::max(0, *gauche), std::max(0, *haut), std::max(largeurMin, *largeur),
                                 std::max(hauteurMin, *hauteur))
                         : QRect(ecranX + (ecranL - largeurMin) / 2, ecranY + (ecranH - hauteurMin) / 2,
@@ -241,12 +244,14 @@ QRect PlaceGardee(QWidget* w, const QString& cleHaut, const QString& cleGauche, 
     return r;
 }
 
-void FormBase::ChargeGeometrie(int hauteurMin, int largeurMin, const char* cleH, const char* cleW)
+bool FormBase::ChargeGeometrie(int hauteurMin, int largeurMin, const char* cleH, const char* cleW)
 {
     const QString pos = m_clePosition.isEmpty() ? nom() : m_clePosition;
     const QString taille = m_cleTaille.isEmpty() ? nom() : m_cleTaille;
+    bool gardee = false;
     PlaceGardee(this, pos + QLatin1String(m_cleTop), pos + QLatin1String(m_cleLeft), taille + QLatin1String(cleH),
-                taille + QLatin1String(cleW), hauteurMin, largeurMin);
+                taille + QLatin1String(cleW), hauteurMin, largeurMin, &gardee);
+    return gardee;
 }
 
 void FormBase::SauveGeometrie(const char* cleH, const char* cleW)

@@ -24,8 +24,9 @@ inline constexpr int kPlaceMaxTw = 1'500'000;
 // applies them (sizes at least the minimum; the window, once shown, is kept
 // whole on the screen); a value that is no number or lies beyond
 // kPlaceMaxTw gives the minimum size, centred. Returns what was applied; never raises.
+// *gardee tells whether the stored place was usable.
 QRect PlaceGardee(QWidget* w, const QString& cleHaut, const QString& cleGauche, const QString& cleH,
-                  const QString& cleW, int hauteurMin, int largeurMin);
+                  const QString& cleW, int hauteurMin, int largeurMin, bool* gardee = nullptr);
 
 class FormBase : public QWidget {
     Q_OBJECT
@@ -115,7 +116,8 @@ protected:
     // Geometry kept under the window's name + "Top", "Left", "W", "H", in twips.
     // (some windows name the size keys otherwise, as "Height" and "Width",
     // and some keep their place under a shorter name: m_clePosition).
-    void ChargeGeometrie(int hauteurMin, int largeurMin, const char* cleH = "H", const char* cleW = "W");
+    // False when what is stored is no usable place (the window then opens centred at the minimum size).
+    bool ChargeGeometrie(int hauteurMin, int largeurMin, const char* cleH = "H", const char* cleW = "W");
     void SauveGeometrie(const char* cleH = "H", const char* cleW = "W");
     // The place's keys (a window may name them "T" and "L").
     const char* m_cleTop = "Top";

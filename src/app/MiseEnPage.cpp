@@ -20,12 +20,6 @@ namespace {
 // Width of the printable area the columns were designed for.
 constexpr double kLargeurModele = 13300;
 
-// The leading number of a setting, as a 16-bit integer.
-int16_t entier(const QString& texte)
-{
-    return vb::CInt(vb::Val(texte));
-}
-
 }  // namespace
 
 Calibrage CalibrageDe(double largeurPage, double hauteurPage, int lettreHaut, int lettreBas, int lettreGauche,
@@ -42,13 +36,18 @@ Calibrage CalibrageDe(double largeurPage, double hauteurPage, int lettreHaut, in
     return {haut, gauche, droite - gauche, bas - haut};
 }
 
+int16_t ReglageImprimante(const char* cle, int16_t defaut)
+{
+    return int16_t(Setting_LitEntier(gSetting, QLatin1String(cle), defaut, INT16_MIN, INT16_MAX).value_or(defaut));
+}
+
 void Init_Imprimante()
 {
     print::Printer& imprimante = print::CurrentPrinter();
     Rec_MiseEnPage& m = gMiseEnPage;
 
-    m.Haut = entier(Setting_Get(gSetting, QStringLiteral("PrinterTop"), QStringLiteral("630")));
-    m.Gauche = entier(Setting_Get(gSetting, QStringLiteral("PrinterLeft"), QStringLiteral("630")));
+    m.Haut = ReglageImprimante("PrinterTop", 630);
+    m.Gauche = ReglageImprimante("PrinterLeft", 630);
 
     // The page and its printable area as the calibration sees them: portrait.
     const bool paysage = imprimante.Width() > imprimante.Height();

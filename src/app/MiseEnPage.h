@@ -71,6 +71,9 @@ Calibrage CalibrageDe(double largeurPage, double hauteurPage, int lettreHaut, in
 // calibration's for the letter "H"; the right and bottom limits stay inside
 // the printable area (of the portrait page: landscape printouts exchange them).
 void Init_Imprimante();
+// A calibration setting of the printer, in twips: a stored value that is no
+// number or lies beyond 16 bits gives the default (stored when missing).
+int16_t ReglageImprimante(const char* cle, int16_t defaut);
 // The grey band of the column titles of a printout, from y0 + 240 to y0 + 600,
 // between a thick rule at its top and a thin one at y0 + 615.
 void BandeTitres(print::Printer& p, int gauche, int droite, int y0);

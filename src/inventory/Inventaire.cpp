@@ -14,11 +14,6 @@
 
 namespace {
 
-int16_t entier(const QString& texte)
-{
-    return vb::CInt(vb::Val(texte));
-}
-
 // Base width times the scale, halves to the even neighbour.
 int16_t largeur(int base, float echelle)
 {
@@ -81,10 +76,10 @@ const QString kNombres = QStringLiteral("WITH RECURSIVE Nb(k) AS (SELECT 1 UNION
 PageInv Init_ImprimanteInv(const OptionsInv& o)
 {
     PageInv p;
-    const int16_t haut = entier(Setting_Get(gSetting, QStringLiteral("PrinterTop"), QStringLiteral("630")));
-    const int16_t gauche = entier(Setting_Get(gSetting, QStringLiteral("PrinterLeft"), QStringLiteral("630")));
-    const int16_t larg = entier(Setting_Get(gSetting, QStringLiteral("PrinterWidth"), QStringLiteral("10635")));
-    const int16_t haute = entier(Setting_Get(gSetting, QStringLiteral("PrinterHeight"), QStringLiteral("14610")));
+    const int16_t haut = ReglageImprimante("PrinterTop", 630);
+    const int16_t gauche = ReglageImprimante("PrinterLeft", 630);
+    const int16_t larg = ReglageImprimante("PrinterWidth", 10635);
+    const int16_t haute = ReglageImprimante("PrinterHeight", 14610);
 
     Rec_MiseEnPage& m = gMiseEnPage;
     // Landscape: the two directions are exchanged.

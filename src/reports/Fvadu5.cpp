@@ -296,19 +296,12 @@ void Fvadu5::Form_Load()
     // The settings a first opening stores as it reads them: one commit.
     std::optional<Setting_Lot> lot;
     lot.emplace();
-    // Geometry: floors on the size and the place, numbers held to 16 bits.
-    const bool premiere = !Setting_Existe(nom() + QStringLiteral("W"));
+    // Geometry: the stored place with bounds, the design size at least.
+    // A first opening, or a stored place that is no place, sizes the window to its report.
+    bool premiere = !Setting_Existe(nom() + QStringLiteral("W"));
     ui::SetWindowSizeTw(this, kLargeurMin, kHauteurMin);
-    auto lit = [this](const char* suffixe, int defaut) {
-        return Clamp16(vb::Val(Setting_Get(gSetting, nom() + QLatin1String(suffixe), QString::number(defaut))));
-    };
-    const int haut = std::max<int>(0, lit("Top", ui::WindowTopTw(this)));
-    const int gauche = std::max<int>(0, lit("Left", ui::WindowLeftTw(this)));
-    const int largeur = std::max<int>(kLargeurMin, lit("W", kLargeurMin));
-    const int hauteur = std::max<int>(kHauteurMin, lit("H", kHauteurMin));
     setWindowState(Qt::WindowNoState);
-    ui::SetWindowSizeTw(this, largeur, hauteur);
-    ui::MoveWindowTw(this, gauche, haut);
+    premiere = !ChargeGeometrie(kHauteurMin, kLargeurMin) || premiere;
 
     auto coche = [](QAction* a, const char* cle, const char* defaut) {
         a->setChecked(Setting_Get(gSetting, QLatin1String(cle), QLatin1String(defaut)) == u"1");

@@ -41,7 +41,7 @@ QString AGauche(const QString& t, int n)
 // A number setting of the calibration; a missing, unreadable or non-positive size takes its default.
 int Reglage(const char* cle, int defaut, bool taille)
 {
-    const int v = Setting_LitEntier(gSetting, QLatin1String(cle), defaut, -1000000, 1000000).value_or(defaut);
+    const int v = ReglageImprimante(cle, int16_t(defaut));
     return taille && v <= 0 ? defaut : v;
 }
 // The rows line up only whole: the fixed-pitch font shrinks until the widest
@@ -114,7 +114,7 @@ void Fvadu50::Form_Load()
     setHelpContextID(1290);
     setWindowTitle(gTitreAppli + QStringLiteral(" '") + vb::LCase(gBaseLib) + QStringLiteral("'   ") +
                    gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed());
-    Label1->setText(gTitreCli + QStringLiteral("     ") + Lire_Lang(QStringLiteral("0482tit")) + QStringLiteral(" : ") +
+    Label1->setText(gTitreCli + QStringLiteral("     ") + Lire_Lang(QStringLiteral("0482tit")) + DeuxPoints() + u' ' +
                     Lire_Lang(QStringLiteral("0068tit")) + QStringLiteral("s: ") +
                     vb::Format(qint64(gTotalBout), QStringLiteral("##,###,##0")) + QStringLiteral(", ") +
                     Lire_Lang(QStringLiteral("0290tit")) + QStringLiteral(": ") +

@@ -586,7 +586,7 @@ void Fvadu5::RemplirLV1()
         m_statut->clear();
         return;
     }
-    m_statut->setText(Lire_Lang(QStringLiteral("Fvadu50482tit")) + QStringLiteral(" : ") +
+    m_statut->setText(Lire_Lang(QStringLiteral("Fvadu50482tit")) + DeuxPoints() + u' ' +
                       Lire_Lang(QStringLiteral("Fvadu50068tit")) + QStringLiteral("s: ") +
                       vb::Format(qint64(gTotalBout), QStringLiteral("##,###,##0")) + QStringLiteral(", ") +
                       Lire_Lang(QStringLiteral("Fvadu50290tit")) + QStringLiteral(": ") +

@@ -56,9 +56,7 @@ TEST_F(GeometrieGardee, EveryWindowOpensAtItsDesignSizeAndPlaceOverHostileValues
     int gardees = 0;
     for (const fenetres::Fenetre& w : fenetres::Toutes()) {
         // The fixture's main window is the owner of the others (its own table is test_geometrie).
-        // The stock report reads its place through code of its own, with other bounds (and its
-        // warning box opens over it).
-        if (qstrcmp(w.nom, "Fvadu1") == 0 || qstrcmp(w.nom, "Fvadu5") == 0 || qstrcmp(w.nom, "BteAvert") == 0)
+        if (qstrcmp(w.nom, "Fvadu1") == 0)
             continue;
         SCOPED_TRACE(w.nom);
         // A first opening stores its keys: those are the window's.
@@ -98,7 +96,10 @@ TEST_F(GeometrieGardee, EveryWindowOpensAtItsDesignSizeAndPlaceOverHostileValues
             auto pres = [](const QPoint& a, const QPoint& b) {
                 return std::abs(a.x() - b.x()) <= kCadre && std::abs(a.y() - b.y()) <= kCadre;
             };
-            EXPECT_TRUE(vue.size() == premiere.size() &&
+            // A report sizes itself to its columns, whose widths round through twips: a pixel either way.
+            const bool taille = std::abs(vue.width() - premiere.width()) <= 1 &&
+                                std::abs(vue.height() - premiere.height()) <= 1;
+            EXPECT_TRUE(taille &&
                         (pres(vue.topLeft(), premiere.topLeft()) ||
                          (proprietaire.isValid() && pres(vue.center(), proprietaire.center()))))
                 << Texte(vue) << " instead of " << Texte(premiere);
