@@ -130,7 +130,7 @@ TEST_F(Fenetre, StoredGeometryIsClampedAndSaved)
     Setting_Save(gSetting, "Fvadu5Left", "-120");
     Setting_Save(gSetting, "Fvadu5Top", "99999");
     Setting_Save(gSetting, "Fvadu5W", "5000");
-    Setting_Save(gSetting, "Fvadu5H", "abc");
+    Setting_Save(gSetting, "Fvadu5H", "100");  // no number at all: the hostile-geometry table
     Setting_Save(gSetting, "Fvadu5Tri0", "17");
     Ouvre("0");
     EXPECT_EQ(ui::WindowLeftTw(f), 0);
@@ -301,7 +301,7 @@ TEST_F(Fenetre, FillShowsValuesNamesAndTotals)
     EXPECT_EQ(gTotalBout, 14);
     EXPECT_DOUBLE_EQ(gTotalValeur, 81);
     EXPECT_EQ(gNbSansPrix, 1);
-    EXPECT_EQ(f->texteStatut(), QString::fromUtf8("Total : Containers: 14, Value: 81.00 euros"));
+    EXPECT_EQ(f->texteStatut(), QString::fromUtf8("Total: Containers: 14, Value: 81.00 euros"));
     int rouge = Recap_Cherche(gRecapCat, "Rouge");
     ASSERT_GT(rouge, 0);
     EXPECT_EQ(gRecapCat[size_t(rouge)].Nb, 14);
@@ -474,7 +474,7 @@ TEST_F(Fenetre, EmptyReportGivesAMessage)
     EXPECT_TRUE(script.done());
     EXPECT_EQ(f->ListView1->topLevelItemCount(), 0);
     EXPECT_TRUE(f->MExp->isEnabled());
-    EXPECT_EQ(f->texteStatut(), QString::fromUtf8("Total : Containers: 0, Value: 0.00 euros"));
+    EXPECT_EQ(f->texteStatut(), QString::fromUtf8("Total: Containers: 0, Value: 0.00 euros"));
 }
 
 TEST_F(Fenetre, ExportRowsKeepTheirTexts)

@@ -91,7 +91,7 @@ TEST_F(Recap, ListsAndLines)
         EXPECT_LE(QFontMetrics(f->List3->font()).horizontalAdvance(f->List3->item(0)->text()),
                   f->List3->width() - 2 * f->List3->frameWidth());
         EXPECT_EQ(f->Label2->text(), c.ligne);
-        EXPECT_TRUE(f->Label1->text().startsWith("Claire Martin     Total : Containers: 8, Value: 75.00"));
+        EXPECT_TRUE(f->Label1->text().startsWith("Claire Martin     Total: Containers: 8, Value: 75.00"));
         EXPECT_TRUE(f->Label1->text().endsWith(QString::fromUtf8(c.fin)));
         f->Unload();
         delete f;
