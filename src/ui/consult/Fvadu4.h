@@ -90,6 +90,8 @@ private:
     void Preselection();
     void Champ_Change(QLineEdit* champ);
     void ChampsActifs(bool actifs);
+    // The field's place in m_memo and m_reentree.
+    int Indice(QLineEdit* champ) const;
     QString& Memo(QLineEdit* champ);
     bool& Garde_(QLineEdit* champ);
     QWidget* Suivant(QLineEdit* champ);

@@ -23,22 +23,19 @@ double Nombre(const QString& t)
 }
 }  // namespace
 
+int Fvadu4::Indice(QLineEdit* champ) const
+{
+    return champ == Apres ? kApres : champ == Avant ? kAvant : champ == Apo1 ? kApo1 : champ == Apo2 ? kApo2 : kGarde;
+}
+
 QString& Fvadu4::Memo(QLineEdit* champ)
 {
-    return m_memo[champ == Apres   ? kApres
-                  : champ == Avant ? kAvant
-                  : champ == Apo1  ? kApo1
-                  : champ == Apo2  ? kApo2
-                                   : kGarde];
+    return m_memo[Indice(champ)];
 }
 
 bool& Fvadu4::Garde_(QLineEdit* champ)
 {
-    return m_reentree[champ == Apres   ? kApres
-                      : champ == Avant ? kAvant
-                      : champ == Apo1  ? kApo1
-                      : champ == Apo2  ? kApo2
-                                       : kGarde];
+    return m_reentree[Indice(champ)];
 }
 
 QWidget* Fvadu4::Suivant(QLineEdit* champ)
