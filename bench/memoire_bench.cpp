@@ -198,9 +198,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QString fourni = mesure::Cave(
-        argc, argv,
-        "memoire_bench FILE [--owner N] [--only stock|drink|entries|exits|criteria]   (FILE made by gen_cellar)");
+    const QString fourni = mesure::Cave(argc, argv,
+                                        "memoire_bench FILE [--owner N] [--only "
+                                        "stock|drink|entries|exits|criteria]   (FILE made by gen_cellar)");
     if (fourni.isEmpty())
         return 2;
     int owner = 0;

@@ -128,7 +128,8 @@ void FormBase::Load()
         for (const QString& cle : cles)
             if (Setting_Existe(cle)) {
                 placeSauvee = true;
-                lisible = lisible && Setting_LitEntier(gSetting, cle, 0, -kPlaceMaxTw, kPlaceMaxTw).has_value();
+                lisible =
+                    lisible && Setting_LitEntier(gSetting, cle, 0, -kPlaceMaxTw, kPlaceMaxTw).has_value();
             }
         placeSauvee = placeSauvee && lisible;
     } catch (const std::exception&) {
@@ -234,11 +235,10 @@ QRect PlaceGardee(QWidget* w, const QString& cleHaut, const QString& cleGauche, 
     const bool utilisable = haut && gauche && hauteur && largeur;
     if (gardee)
         *gardee = utilisable;
-    const QRect r = utilisable
-                        ? QRect(std::max(0, *gauche), std::max(0, *haut), std::max(largeurMin, *largeur),
-                                std::max(hauteurMin, *hauteur))
-                        : QRect(ecranX + (ecranL - largeurMin) / 2, ecranY + (ecranH - hauteurMin) / 2,
-                                largeurMin, hauteurMin);
+    const QRect r = utilisable ? QRect(std::max(0, *gauche), std::max(0, *haut),
+                                       std::max(largeurMin, *largeur), std::max(hauteurMin, *hauteur))
+                               : QRect(ecranX + (ecranL - largeurMin) / 2, ecranY + (ecranH - hauteurMin) / 2,
+                                       largeurMin, hauteurMin);
     ui::SetWindowSizeTw(w, r.width(), r.height());
     ui::MoveWindowTw(w, r.left(), r.top());
     return r;
@@ -249,8 +249,8 @@ bool FormBase::ChargeGeometrie(int hauteurMin, int largeurMin, const char* cleH,
     const QString pos = m_clePosition.isEmpty() ? nom() : m_clePosition;
     const QString taille = m_cleTaille.isEmpty() ? nom() : m_cleTaille;
     bool gardee = false;
-    PlaceGardee(this, pos + QLatin1String(m_cleTop), pos + QLatin1String(m_cleLeft), taille + QLatin1String(cleH),
-                taille + QLatin1String(cleW), hauteurMin, largeurMin, &gardee);
+    PlaceGardee(this, pos + QLatin1String(m_cleTop), pos + QLatin1String(m_cleLeft),
+                taille + QLatin1String(cleH), taille + QLatin1String(cleW), hauteurMin, largeurMin, &gardee);
     return gardee;
 }
 

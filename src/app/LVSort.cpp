@@ -282,11 +282,13 @@ void LVSort::Trie(int colSource)
             lignes.push_back({it->text(col), it});
         // Stable: rows with equal keys keep their order in both directions.
         if (m_ordre == 0)
-            std::stable_sort(lignes.begin(), lignes.end(),
-                             [](const Ligne& a, const Ligne& b) { return adodb::jetCompare(a.cle, b.cle) < 0; });
+            std::stable_sort(lignes.begin(), lignes.end(), [](const Ligne& a, const Ligne& b) {
+                return adodb::jetCompare(a.cle, b.cle) < 0;
+            });
         else
-            std::stable_sort(lignes.begin(), lignes.end(),
-                             [](const Ligne& a, const Ligne& b) { return adodb::jetCompare(b.cle, a.cle) < 0; });
+            std::stable_sort(lignes.begin(), lignes.end(), [](const Ligne& a, const Ligne& b) {
+                return adodb::jetCompare(b.cle, a.cle) < 0;
+            });
         for (const Ligne& l : lignes)
             tries.append(l.item);
     }

@@ -38,7 +38,8 @@ Calibrage CalibrageDe(double largeurPage, double hauteurPage, int lettreHaut, in
 
 int16_t ReglageImprimante(const char* cle, int16_t defaut)
 {
-    return int16_t(Setting_LitEntier(gSetting, QLatin1String(cle), defaut, INT16_MIN, INT16_MAX).value_or(defaut));
+    return int16_t(
+        Setting_LitEntier(gSetting, QLatin1String(cle), defaut, INT16_MIN, INT16_MAX).value_or(defaut));
 }
 
 void Init_Imprimante()

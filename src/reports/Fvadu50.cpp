@@ -114,8 +114,8 @@ void Fvadu50::Form_Load()
     setHelpContextID(1290);
     setWindowTitle(gTitreAppli + QStringLiteral(" '") + vb::LCase(gBaseLib) + QStringLiteral("'   ") +
                    gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed());
-    Label1->setText(gTitreCli + QStringLiteral("     ") + Lire_Lang(QStringLiteral("0482tit")) + DeuxPoints() + u' ' +
-                    Lire_Lang(QStringLiteral("0068tit")) + QStringLiteral("s: ") +
+    Label1->setText(gTitreCli + QStringLiteral("     ") + Lire_Lang(QStringLiteral("0482tit")) +
+                    DeuxPoints() + u' ' + Lire_Lang(QStringLiteral("0068tit")) + QStringLiteral("s: ") +
                     vb::Format(qint64(gTotalBout), QStringLiteral("##,###,##0")) + QStringLiteral(", ") +
                     Lire_Lang(QStringLiteral("0290tit")) + QStringLiteral(": ") +
                     vb::Format(gTotalValeur, QStringLiteral("###,###,##0.00;;\\ ")) + SuffixeDevise());

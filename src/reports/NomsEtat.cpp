@@ -16,7 +16,8 @@ std::vector<int32_t> RangsTextes(const std::vector<QString>& textes)
         cles.push_back(adodb::jetSortKey(t));
     std::vector<int32_t> ordre(textes.size());
     std::iota(ordre.begin(), ordre.end(), 0);
-    std::sort(ordre.begin(), ordre.end(), [&](int32_t a, int32_t b) { return cles[size_t(a)] < cles[size_t(b)]; });
+    std::sort(ordre.begin(), ordre.end(),
+              [&](int32_t a, int32_t b) { return cles[size_t(a)] < cles[size_t(b)]; });
     std::vector<int32_t> rangs(textes.size());
     int32_t r = 0;
     for (size_t k = 0; k < ordre.size(); ++k) {

@@ -124,7 +124,8 @@ public:
             QString texte = QLatin1String(sql[t]);
             QVariantList valeurs;
             if (t == Cru && proprietaire) {
-                texte += QStringLiteral(" WHERE Cru_Id IN (SELECT Solde.Cru_Id FROM Solde WHERE Solde.Cli_Id = ?)");
+                texte += QStringLiteral(
+                    " WHERE Cru_Id IN (SELECT Solde.Cru_Id FROM Solde WHERE Solde.Cli_Id = ?)");
                 valeurs << *proprietaire;
             }
             gCnx->Each(texte, valeurs, [&](const adodb::Row& r) {
@@ -206,15 +207,19 @@ private:
         switch (t) {
         case Pays:
         case Ter:
-        case App: return m_cv.Nom(v);
-        case Mil: return m_cv.Texte(v, 4);
-        case Art: return m_cv.Apos(v, 16);
+        case App:
+            return m_cv.Nom(v);
+        case Mil:
+            return m_cv.Texte(v, 4);
+        case Art:
+            return m_cv.Apos(v, 16);
         case Cla:
             // The stock reports show no classification for the placeholder ".".
             if (vb::Trim(v) == u".")
                 return QString();
             return m_cv.Apos(v, 32);
-        default: return m_cv.Apos(v, 32);
+        default:
+            return m_cv.Apos(v, 32);
         }
     }
     // The rows of a table: ids, names and ranks side by side, and where each id is.

@@ -159,7 +159,6 @@ QString OrderBy(const QStringList& colonnes)
     return c.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + c.join(QStringLiteral(", "));
 }
 
-
 void OuvreBase()
 {
     if (gBaseOuverte == 0)

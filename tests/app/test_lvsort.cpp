@@ -149,15 +149,16 @@ TEST_F(LVSortTest, TiesKeepTheirOrderFromAnyStartingOrder)
     struct Rangee {
         QString nom, valeur;
     };
-    const std::vector<Rangee> croissant{{"Ausone", "3"},   {"médoc", "1"},  {"MÉDOC  ", "1"}, {"Médoc", "2"},
+    const std::vector<Rangee> croissant{{"Ausone", "3"},  {"médoc", "1"},   {"MÉDOC  ", "1"}, {"Médoc", "2"},
                                         {"Pomerol", "2"}, {"pomerol", "3"}, {"Tavel", "1"}};
     const std::vector<Rangee> decroissant(croissant.rbegin(), croissant.rend());
     const std::vector<Rangee> melange{croissant[3], croissant[0], croissant[6], croissant[1],
-                                croissant[5], croissant[2], croissant[4]};
+                                      croissant[5], croissant[2], croissant[4]};
     // What a stable sort of the rows as they stand gives.
     auto attendu = [](std::vector<std::pair<QString, QString>> lignes, bool descendant) {
         std::stable_sort(lignes.begin(), lignes.end(), [descendant](const auto& a, const auto& b) {
-            return descendant ? adodb::jetCompare(b.first, a.first) < 0 : adodb::jetCompare(a.first, b.first) < 0;
+            return descendant ? adodb::jetCompare(b.first, a.first) < 0
+                              : adodb::jetCompare(a.first, b.first) < 0;
         });
         QStringList l;
         for (const auto& [cle, etiquette] : lignes)
@@ -179,9 +180,10 @@ TEST_F(LVSortTest, TiesKeepTheirOrderFromAnyStartingOrder)
         return l;
     };
     for (const std::vector<Rangee>* depart : {&croissant, &decroissant, &melange}) {
-        SCOPED_TRACE(testing::Message() << "start " << (depart == &croissant     ? "ascending"
-                                                        : depart == &decroissant ? "descending"
-                                                                                 : "mixed"));
+        SCOPED_TRACE(testing::Message() << "start "
+                                        << (depart == &croissant     ? "ascending"
+                                            : depart == &decroissant ? "descending"
+                                                                     : "mixed"));
         QStringList noms, valeurs;
         for (const Rangee& r : *depart)
             noms << r.nom, valeurs << r.valeur;

@@ -421,13 +421,15 @@ TEST_F(CaveOccupee, EveryWindowOpenedFromTheMainWindowOffersToRetryThenOpens)
 // any other error, and whatever a modal window it runs reports, is shown as before.
 TEST_F(SansCave, OnlyTheOpeningItselfHandsABusyCellarBack)
 {
-    vb::Error occupee(vb::ErrDbUnspecified, QStringLiteral("database is locked"), QStringLiteral("adodb.Recordset"));
+    vb::Error occupee(vb::ErrDbUnspecified, QStringLiteral("database is locked"),
+                      QStringLiteral("adodb.Recordset"));
     occupee.lastDllError = SQLITE_BUSY;
-    vb::Error autre(vb::ErrDbUnspecified, QStringLiteral("disk I/O error"), QStringLiteral("adodb.Recordset"));
+    vb::Error autre(vb::ErrDbUnspecified, QStringLiteral("disk I/O error"),
+                    QStringLiteral("adodb.Recordset"));
     autre.lastDllError = SQLITE_IOERR;
     auto rapporte = [](const vb::Error& e) {
-        Rapport_Erreur(e, QStringLiteral("Test"), QStringLiteral("Form_Load"), {}, {}, QStringLiteral("TrtErr"),
-                       0, {});
+        Rapport_Erreur(e, QStringLiteral("Test"), QStringLiteral("Form_Load"), {}, {},
+                       QStringLiteral("TrtErr"), 0, {});
     };
     ui::ModalScript s;
     s.window(QStringLiteral("Fvadu20"), {});  // no opening under way

@@ -147,7 +147,6 @@ TEST_F(BaseTest, ADataFilesOwnSettingTableIsNeitherReadNorWritten)
     EXPECT_EQ(testsupport::EmpreinteDonnees(fichier), donnees);
 }
 
-
 // Commits of a connection, counted by its commit hook.
 struct Commits {
     int n = 0;
@@ -179,8 +178,9 @@ TEST_F(BaseTest, SettingsWrittenInALotCommitOnceAndReadBackTheSame)
     // A key spelt otherwise is written with the new spelling.
     Setting_Save(gSetting, "FVADU5TRI0", "3");
     EXPECT_EQ(changes(), avant + 1);
-    EXPECT_EQ(gCnx->Scalar("SELECT SetCle FROM main.Setting WHERE SetCle = 'Fvadu5Tri0'").toString().trimmed(),
-              "FVADU5TRI0");
+    EXPECT_EQ(
+        gCnx->Scalar("SELECT SetCle FROM main.Setting WHERE SetCle = 'Fvadu5Tri0'").toString().trimmed(),
+        "FVADU5TRI0");
     commits.n = 0;
 
     {
@@ -194,7 +194,9 @@ TEST_F(BaseTest, SettingsWrittenInALotCommitOnceAndReadBackTheSame)
         // Another program sees none of it yet.
         adodb::Connection autre;
         autre.Open(gRepAppli + kFrontale);
-        EXPECT_EQ(autre.Scalar("SELECT count(*) FROM Setting WHERE SetCle IN ('LV11', 'LV12', 'Fvad5Emp')").toInt(), 0);
+        EXPECT_EQ(
+            autre.Scalar("SELECT count(*) FROM Setting WHERE SetCle IN ('LV11', 'LV12', 'Fvad5Emp')").toInt(),
+            0);
     }
     EXPECT_FALSE(gCnx->InTransaction());
     EXPECT_EQ(commits.n, 1);

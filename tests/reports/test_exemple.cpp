@@ -52,7 +52,8 @@ TEST_F(Exemple, ClairesStockAndHerEntriesOf2024)
     EXPECT_EQ(Setting_Get(gSetting, "Fvadu5Tri0", "?"), "9");
     EXPECT_EQ(f->ListView1->topLevelItemCount(), 33);
     EXPECT_EQ(gTotalBout, 118);
-    EXPECT_TRUE(f->texteStatut().startsWith("Total: Containers: 118, Value: ")) << f->texteStatut().toStdString();
+    EXPECT_TRUE(f->texteStatut().startsWith("Total: Containers: 118, Value: "))
+        << f->texteStatut().toStdString();
     f->Unload();
     delete f;
     f = nullptr;

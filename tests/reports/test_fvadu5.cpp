@@ -231,7 +231,7 @@ TEST_F(Fenetre, LayoutIsStoredAndReopened)
 TEST_F(Fenetre, ColumnWidthsKeepAcrossOpenings)
 {
     Stock({});
-    const char* const cles[] = {"LV11", "LV12", "LV13", "LV14", "LV15", "LV16",
+    const char* const cles[] = {"LV11", "LV12", "LV13", "LV14",  "LV15", "LV16",
                                 "LV17", "LV18", "LV19", "LV110", "LV111"};
     auto largeurs = [&] {
         QStringList l;

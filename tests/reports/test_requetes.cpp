@@ -160,8 +160,8 @@ TEST_F(Requetes, LayoutsOrderAsTheDatabaseOrdersNames)
 // expanding letters: every layout orders them as the database does.
 TEST_F(Requetes, ManyNamesOrderAsTheDatabaseOrdersThem)
 {
-    const char* const syllabes[] = {"é", "E", "e", "É", "ss", "ß", "œ", "OE", "a", "À", " ", "0", "9", "10",
-                                    "-", "'", "Ñ", "n", "Z", "z"};
+    const char* const syllabes[] = {"é", "E", "e", "É",  "ss", "ß", "œ", "OE", "a", "À",
+                                    " ", "0", "9", "10", "-",  "'", "Ñ", "n",  "Z", "z"};
     std::mt19937 alea(7);
     QStringList noms;
     for (int i = 0; i < 150; ++i) {

@@ -25,7 +25,11 @@ double Nombre(const QString& t)
 
 int Fvadu4::Indice(QLineEdit* champ) const
 {
-    return champ == Apres ? kApres : champ == Avant ? kAvant : champ == Apo1 ? kApo1 : champ == Apo2 ? kApo2 : kGarde;
+    return champ == Apres   ? kApres
+           : champ == Avant ? kAvant
+           : champ == Apo1  ? kApo1
+           : champ == Apo2  ? kApo2
+                            : kGarde;
 }
 
 QString& Fvadu4::Memo(QLineEdit* champ)

@@ -63,8 +63,8 @@ bool NomPrisSansCasse(const QString& chemin)
 
 QString TitreProprietaire(const Rec_Client& c)
 {
-    return vb::Trim(Lire_Lang(QStringLiteral("Fvadu10378lab"))) + DeuxPoints() + u' ' +
-           c.Nom.trimmed() + u' ' + c.Prénom.trimmed() + u' ' + c.Adr1.trimmed();
+    return vb::Trim(Lire_Lang(QStringLiteral("Fvadu10378lab"))) + DeuxPoints() + u' ' + c.Nom.trimmed() +
+           u' ' + c.Prénom.trimmed() + u' ' + c.Adr1.trimmed();
 }
 
 bool NomNouvelleBase(QString& chemin, QString& titre)

@@ -685,7 +685,8 @@ void Fvadu1::Execute(const Commande& c)
     if (c.methode) {
         // Of the window's own commands, the new rack and the options open windows on the cellar.
         const bool fenetre = c.methode == &Fvadu1::MFNRg_Click || c.methode == &Fvadu1::MFPOpt_Click;
-        Garde(QLatin1String(c.nom), [this, &c] { (this->*c.methode)(); }, fenetre);
+        Garde(
+            QLatin1String(c.nom), [this, &c] { (this->*c.methode)(); }, fenetre);
         return;
     }
     const Ouvreur* ouvreur = Fvadu1_Ouvreur(QLatin1String(c.cible));

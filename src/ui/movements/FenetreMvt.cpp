@@ -369,7 +369,8 @@ QPoint FenetreMvt::PlacementInitial(const QSize& ecranTw, int largeur, int haute
 void FenetreMvt::PlaceAuDepart(int largeur, int hauteur)
 {
     ui::SetWindowSizeTw(this, largeur, hauteur);
-    const QPoint p = PlacementInitial(QSize(ui::ScreenWidthTwips(), ui::ScreenHeightTwips()), largeur, hauteur);
+    const QPoint p =
+        PlacementInitial(QSize(ui::ScreenWidthTwips(), ui::ScreenHeightTwips()), largeur, hauteur);
     ui::MoveWindowTw(this, p.x(), p.y());
 }
 

@@ -307,13 +307,13 @@ void Fvadu2::Form_Load()
     Fermer->setText(L("0090btn"));
     ChargeImage(ImageInterne(QSize(760, 530)));
 
-    InfoBulles({
-        {LPays, "1483tip"}, {LTer, "1004tip"},    {LApp, "0094tip"},  {LTit, "0096tip"},  {LArt, "0108tip"},
-        {LCru, "0098tip"},  {LFou, "0734tip"},    {AdrFouTxt, "0736tip"}, {Comment, "0908tip"},
-        {LCou, "0092tip"},  {LCnt, "0102tip"},    {LMil, "0100tip"},  {Qté, "0106tip"},   {PUA, "0104tip"},
-        {LDev, "0500tip"},  {Empl, "0412tip"},    {LC, "1130tip"},    {LCla, "0250tip"},  {Achat, "0473tip"},
-        {Apres, "0110tip"}, {Avant, "0110tip"},   {Garde, "2186tip"}, {Notes, "0910tip"}, {Etiq, "0912tip"},
-        {Enre, "0914tip"},  {Fermer, "0906tip"}});
+    InfoBulles({{LPays, "1483tip"},   {LTer, "1004tip"},  {LApp, "0094tip"},  {LTit, "0096tip"},
+                {LArt, "0108tip"},    {LCru, "0098tip"},  {LFou, "0734tip"},  {AdrFouTxt, "0736tip"},
+                {Comment, "0908tip"}, {LCou, "0092tip"},  {LCnt, "0102tip"},  {LMil, "0100tip"},
+                {Qté, "0106tip"},     {PUA, "0104tip"},   {LDev, "0500tip"},  {Empl, "0412tip"},
+                {LC, "1130tip"},      {LCla, "0250tip"},  {Achat, "0473tip"}, {Apres, "0110tip"},
+                {Avant, "0110tip"},   {Garde, "2186tip"}, {Notes, "0910tip"}, {Etiq, "0912tip"},
+                {Enre, "0914tip"},    {Fermer, "0906tip"}});
     if (gInfoBulles) {
         Apo1->setToolTip(Lire_Lang(QStringLiteral("Fvadu92188tip")));
         Apo2->setToolTip(Lire_Lang(QStringLiteral("Fvadu92190tip")));

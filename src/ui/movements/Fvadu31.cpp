@@ -139,9 +139,9 @@ QString Fvadu31::TexteMouvement(double date, int32_t quantite, bool entree)
     const QString section = strFormTrt;
     const QString genre = L(cle).toLower();
     strFormTrt = section;
-    return consult::DateCourte(date) +
-           u' ' + vb::Format(static_cast<qint64>(quantite), QStringLiteral("####")) + u' ' + genre +
-           vb::Space(20) + (entree ? u'E' : u'S');
+    return consult::DateCourte(date) + u' ' +
+           vb::Format(static_cast<qint64>(quantite), QStringLiteral("####")) + u' ' + genre + vb::Space(20) +
+           (entree ? u'E' : u'S');
 }
 
 QString Fvadu31::TexteVin(const QString& titre, const QString& article, const QString& nom)
@@ -169,9 +169,15 @@ void Fvadu31::Form_Load()
         l->setText(L(cle));
     Valider->setText(L("0150btn"));
     Fermer->setText(L("0090btn"));
-    InfoBulles({
-        {LPays, "0502tip"}, {LTer, "0920tip"}, {LCat, "0154tip"}, {LApp, "0156tip"}, {LCru, "0816tip"},
-        {LCnt, "0896tip"},  {LMil, "0894tip"}, {LMvt, "0928tip"}, {Fermer, "0906tip"}});
+    InfoBulles({{LPays, "0502tip"},
+                {LTer, "0920tip"},
+                {LCat, "0154tip"},
+                {LApp, "0156tip"},
+                {LCru, "0816tip"},
+                {LCnt, "0896tip"},
+                {LMil, "0894tip"},
+                {LMvt, "0928tip"},
+                {Fermer, "0906tip"}});
     FormName->setVisible(gModeDev);
     Valider->setEnabled(false);
     ui::SetWindowSizeTw(this, kLargeur, kHauteur);

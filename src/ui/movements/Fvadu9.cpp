@@ -244,11 +244,25 @@ void Fvadu9::Form_Load()
     Label12->setText(gTitreCli);
     Label12->adjustSize();
     Label13->setText(SigneDevise(vb::UCase(gDeviseCli.DevCod.trimmed())).prepend(u' '));
-    InfoBulles({
-        {Empl, "0112tip"}, {LPays, "0502tip"}, {LTer, "0920tip"}, {LCou, "0154tip"}, {LApp, "0156tip"},
-        {LTit, "0096tip"}, {LArt, "0504tip"},  {LCru, "0816tip"}, {LCnt, "0102tip"}, {LMil, "0894tip"},
-        {PUA, "0104tip"},  {Qté, "0106tip"},   {Achat, "0124tip"}, {Apres, "0110tip"}, {Avant, "0110tip"},
-        {Garde, "2186tip"}, {Notes, "0910tip"}, {Enre, "0914tip"}, {Fermer, "0906tip"}});
+    InfoBulles({{Empl, "0112tip"},
+                {LPays, "0502tip"},
+                {LTer, "0920tip"},
+                {LCou, "0154tip"},
+                {LApp, "0156tip"},
+                {LTit, "0096tip"},
+                {LArt, "0504tip"},
+                {LCru, "0816tip"},
+                {LCnt, "0102tip"},
+                {LMil, "0894tip"},
+                {PUA, "0104tip"},
+                {Qté, "0106tip"},
+                {Achat, "0124tip"},
+                {Apres, "0110tip"},
+                {Avant, "0110tip"},
+                {Garde, "2186tip"},
+                {Notes, "0910tip"},
+                {Enre, "0914tip"},
+                {Fermer, "0906tip"}});
     ChargeImage(Fvadu2::ImageInterne(QSize(760, 480)));
     FormName->setVisible(gModeDev);
     Enre->setEnabled(false);

@@ -72,7 +72,7 @@ private:
     bool ChoisitCasesDesCasiers();
     ChampsDates Dates();
     mvt::FichierCases m_fichier;
-    bool m_emplTexte = false;  // Empl holds the line's storage text, not its racks
+    bool m_emplTexte = false;    // Empl holds the line's storage text, not its racks
     bool m_choixAnnule = false;  // a cell picker was cancelled
 };
 

@@ -15,8 +15,9 @@ class Fvadu3 : public FenetreListes {
 public:
     explicit Fvadu3(QWidget* parent = nullptr);
 
-    QLabel *Label12 = nullptr, *Etiquette3 = nullptr, *Etiquette4 = nullptr, *Etiquette6 = nullptr, *Label1 = nullptr, *Label2 = nullptr, *Label6 = nullptr,
-           *Label7 = nullptr, *Label8 = nullptr, *Label9 = nullptr, *Label10 = nullptr, *Label11 = nullptr;
+    QLabel *Label12 = nullptr, *Etiquette3 = nullptr, *Etiquette4 = nullptr, *Etiquette6 = nullptr,
+           *Label1 = nullptr, *Label2 = nullptr, *Label6 = nullptr, *Label7 = nullptr, *Label8 = nullptr,
+           *Label9 = nullptr, *Label10 = nullptr, *Label11 = nullptr;
     QComboBox *LTit = nullptr, *NArt = nullptr;
     QLineEdit *NLib = nullptr, *LAbr = nullptr, *Comm1 = nullptr;
     QCheckBox* Check1 = nullptr;

@@ -277,7 +277,6 @@ void Fvadu32::Valider_Click()
     Recommence();
 }
 
-
 Fvadu32* Fvadu32::Ouvre(QWidget* appelant)
 {
     if (appelant)

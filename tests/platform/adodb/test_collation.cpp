@@ -74,9 +74,10 @@ TEST(Collation, PairsInBothDirections)
 // beyond Latin and beyond the 16-bit plane.
 TEST(Collation, SortKeysOrderAsTheComparison)
 {
-    const QStringList lettres = {u"a"_s, u"A"_s, u"b"_s, u"é"_s, u"E"_s, u"e"_s, u"É"_s, u"ß"_s, u"s"_s,
-                                 u"S"_s, u"œ"_s, u"o"_s, u"Œ"_s, u" "_s, u"0"_s, u"9"_s, u"1"_s, u"'"_s,
-                                 u"-"_s, u"\u0301"_s, u"Ω"_s, u"ω"_s, u"\U0001F377"_s, u"ñ"_s, u"N"_s};
+    const QStringList lettres = {u"a"_s, u"A"_s,          u"b"_s, u"é"_s, u"E"_s, u"e"_s,      u"É"_s,
+                                 u"ß"_s, u"s"_s,          u"S"_s, u"œ"_s, u"o"_s, u"Œ"_s,      u" "_s,
+                                 u"0"_s, u"9"_s,          u"1"_s, u"'"_s, u"-"_s, u"\u0301"_s, u"Ω"_s,
+                                 u"ω"_s, u"\U0001F377"_s, u"ñ"_s, u"N"_s};
     std::mt19937 alea(55);
     QStringList textes = {QString(), u" "_s, u"   "_s};
     for (int i = 0; i < 400; ++i) {

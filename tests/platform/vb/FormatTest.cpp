@@ -128,8 +128,8 @@ TEST(FormatDate, Pictures)
 // next day.
 TEST(FormatDate, NumericPicturesAsTheGeneralRoad)
 {
-    const char* const pictures[] = {"dd/mm/yyyy", "mm/dd/yyyy", "mm/yyyy", "yyyymmdd", "yyyymm", "d/m/yy",
-                                    "DD.MM.YYYY", "yyyy-mm-dd", "m-d-yyyy", "dd mm, yy"};
+    const char* const pictures[] = {"dd/mm/yyyy", "mm/dd/yyyy", "mm/yyyy",    "yyyymmdd", "yyyymm",
+                                    "d/m/yy",     "DD.MM.YYYY", "yyyy-mm-dd", "m-d-yyyy", "dd mm, yy"};
     std::vector<double> dates = {-700000.5, -1.25, -1, 0, 0.5, 1, 59, 60, 61, 2958465.99};
     for (int annee : {100, 999, 1899, 1900, 1999, 2000, 2024, 2100, 9999})
         for (int mois : {1, 2, 3, 12})
@@ -140,8 +140,7 @@ TEST(FormatDate, NumericPicturesAsTheGeneralRoad)
     for (const char* p : pictures) {
         const QString picture = QString::fromLatin1(p);
         for (double v : dates)
-            EXPECT_EQ(vb::FormatDate(v, picture), vb::FormatDate(v, picture + "\"\""))
-                << p << " " << v;
+            EXPECT_EQ(vb::FormatDate(v, picture), vb::FormatDate(v, picture + "\"\"")) << p << " " << v;
     }
     EXPECT_EQ(vb::FormatDate(vb::DateSerial(2024, 3, 5), "dd/mm/yyyy"), "05/03/2024");
     EXPECT_EQ(vb::FormatDate(vb::DateSerial(987, 11, 25), "d/m/yyyy"), "25/11/0987");

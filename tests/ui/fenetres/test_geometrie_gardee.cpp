@@ -23,7 +23,12 @@ constexpr int kCadre = 16;
 
 std::string Texte(const QRect& r)
 {
-    return QStringLiteral("%1x%2 at %3,%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y()).toStdString();
+    return QStringLiteral("%1x%2 at %3,%4")
+        .arg(r.width())
+        .arg(r.height())
+        .arg(r.x())
+        .arg(r.y())
+        .toStdString();
 }
 
 class GeometrieGardee : public fenetres::Programme {
@@ -51,8 +56,9 @@ protected:
 TEST_F(GeometrieGardee, EveryWindowOpensAtItsDesignSizeAndPlaceOverHostileValues)
 {
     Langue("English");
-    const QString valeurs[] = {QStringLiteral("1e10"), QStringLiteral("-1e10"),      QStringLiteral("abc"),
-                               QStringLiteral("NaN"),  QStringLiteral("2147483647"), QStringLiteral("-2147483648")};
+    const QString valeurs[] = {QStringLiteral("1e10"),       QStringLiteral("-1e10"),
+                               QStringLiteral("abc"),        QStringLiteral("NaN"),
+                               QStringLiteral("2147483647"), QStringLiteral("-2147483648")};
     int gardees = 0;
     for (const fenetres::Fenetre& w : fenetres::Toutes()) {
         // The fixture's main window is the owner of the others (its own table is test_geometrie).
@@ -99,9 +105,8 @@ TEST_F(GeometrieGardee, EveryWindowOpensAtItsDesignSizeAndPlaceOverHostileValues
             // A report sizes itself to its columns, whose widths round through twips: a pixel either way.
             const bool taille = std::abs(vue.width() - premiere.width()) <= 1 &&
                                 std::abs(vue.height() - premiere.height()) <= 1;
-            EXPECT_TRUE(taille &&
-                        (pres(vue.topLeft(), premiere.topLeft()) ||
-                         (proprietaire.isValid() && pres(vue.center(), proprietaire.center()))))
+            EXPECT_TRUE(taille && (pres(vue.topLeft(), premiere.topLeft()) ||
+                                   (proprietaire.isValid() && pres(vue.center(), proprietaire.center()))))
                 << Texte(vue) << " instead of " << Texte(premiere);
         }
         Oublie(cles);

@@ -86,9 +86,11 @@ TEST_F(SortieTest, ToolTipsComeFromEachWindowsOwnTextsWhenWanted)
     gInfoBulles = true;
     Fvadu9& s = Ouvre9();
     Fvadu2& e = Ouvre();
-    const std::pair<QWidget*, QString> attendus[] = {
-        {s.LPays, texte("Fvadu90502tip")}, {s.Enre, texte("Fvadu90914tip")}, {e.LPays, texte("Fvadu21483tip")},
-        {e.LFou, texte("Fvadu20734tip")},  {e.Apo1, texte("Fvadu92188tip")}};
+    const std::pair<QWidget*, QString> attendus[] = {{s.LPays, texte("Fvadu90502tip")},
+                                                     {s.Enre, texte("Fvadu90914tip")},
+                                                     {e.LPays, texte("Fvadu21483tip")},
+                                                     {e.LFou, texte("Fvadu20734tip")},
+                                                     {e.Apo1, texte("Fvadu92188tip")}};
     for (const auto& [w, t] : attendus) {
         EXPECT_FALSE(t.isEmpty());
         EXPECT_EQ(w->toolTip(), t) << w->objectName().toStdString();

@@ -514,7 +514,8 @@ TEST_F(RefTest, RenamingASupplierKeepsItsId)
 TEST_F(RefTest, BothSupplierWindowsShowTheStoredCard)
 {
     const QStringList stocke =
-        Valeur("SELECT trim(FouAdr) || '|' || trim(FouCPo) || '|' || trim(FouVil) || '|' || trim(FouTel) || '|' || "
+        Valeur("SELECT trim(FouAdr) || '|' || trim(FouCPo) || '|' || trim(FouVil) || '|' || trim(FouTel) || "
+               "'|' || "
                "trim(FouFax) || '|' || trim(FouObs) || '|' || trim(TFoLib) FROM Fournisseur "
                "JOIN TypFou ON TypFou.TFo_Id = Fournisseur.TFo_Id WHERE FouNom = 'Les Caves du Port'")
             .toString()
@@ -523,7 +524,8 @@ TEST_F(RefTest, BothSupplierWindowsShowTheStoredCard)
     ASSERT_FALSE(stocke[0].isEmpty());
     ASSERT_FALSE(stocke[6].isEmpty());
     auto carte = [](auto& f) {
-        return QStringList{f.Adr->text(), f.CPo->text(), f.Vil->text(), f.Tel->text(), f.Fax->text(), f.Obs->text()};
+        return QStringList{f.Adr->text(), f.CPo->text(), f.Vil->text(),
+                           f.Tel->text(), f.Fax->text(), f.Obs->text()};
     };
 
     Fvadu71 modif(QStringLiteral("Les Caves du Port"));
