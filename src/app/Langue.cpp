@@ -199,7 +199,7 @@ QString CodeLangue()
 
 QString DeuxPoints()
 {
-    return CodeLangue() == QLatin1String("fr") ? QStringLiteral(" :") : QStringLiteral(":");
+    return gLangue == QLatin1String("French") ? QStringLiteral(" :") : QStringLiteral(":");
 }
 
 QString NomLangue(int16_t id)

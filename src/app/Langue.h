@@ -19,7 +19,7 @@ QString NomLangue(int16_t id);
 int IndiceLangueRes();
 // Two-letter code of the chosen language ("en" by default).
 QString CodeLangue();
-// The colon after a label, as the chosen language writes it (" :" in French, ":" elsewhere).
+// The colon after a label, as the language of the texts writes it (" :" in French, ":" elsewhere).
 QString DeuxPoints();
 
 // A text of kind "boo": "True" (any case) or a non-zero number.

@@ -136,13 +136,15 @@ TEST(LireRes, LanguageIndexAndCode)
     } cas[] = {{"French", 1, "fr"},     {"Spanish", 2, "es"},    {"English", 3, "en"}, {"German", 4, "de"},
                {"Portuguese", 5, "pt"}, {"Italian", 6, "it"},    {"Dutch", 7, "nl"},   {"Catalan", 8, "ca"},
                {"Polish", 3, "en"},     {"", 3, "en"}};
+    const QString avant = gLangue;
     for (const auto& c : cas) {
-        gLangueChoix = c.langue;
+        gLangueChoix = gLangue = c.langue;
         EXPECT_EQ(IndiceLangueRes(), c.indice) << c.langue;
         EXPECT_EQ(CodeLangue(), c.code) << c.langue;
         // A label's colon: French sets it off with a space, the others do not.
         EXPECT_EQ(DeuxPoints(), QLatin1String(c.indice == 1 ? " :" : ":")) << c.langue;
     }
+    gLangue = avant;
 }
 
 TEST(NomLangue, Table)

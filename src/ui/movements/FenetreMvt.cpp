@@ -346,8 +346,10 @@ QPushButton* FenetreMvt::Bouton(const char* nom, int x, int y, int w)
 void FenetreMvt::TextesEntete(QLabel* titre, QLabel* notice)
 {
     auto texte = [this](const char* cle) { return Lire_Lang(nom() + QLatin1String(cle)); };
-    notice->setText(texte("0010lab") + u' ' + QString::number(QDate::currentDate().year()) + u' ' +
-                    texte("0011lab"));
+    // A text that goes on with a colon after the year takes the language's own.
+    QString suite = texte("0011lab");
+    suite = suite.startsWith(u':') ? DeuxPoints() + suite.mid(1) : u' ' + suite;
+    notice->setText(texte("0010lab") + u' ' + QString::number(QDate::currentDate().year()) + suite);
     titre->setText(gTitreAppli);
 }
 

@@ -63,6 +63,27 @@ TEST_F(EntreeTest, BlankLoadAndFirstGeometry)
     EXPECT_EQ(g.LDev->currentText(), QStringLiteral("GBP"));
 }
 
+// The notice under the title, and the labels, take the colon as each language writes it.
+TEST_F(EntreeTest, ColonsAsEachLanguageWritesThem)
+{
+    const QString annee = QString::number(QDate::currentDate().year());
+    const struct {
+        const char* langue;
+        QString notice;
+        QString pays;
+    } cas[] = {{"French", annee + QStringLiteral(" : chaque bouteille compte."), QStringLiteral("Pays :")},
+               {"Spanish", annee + QStringLiteral(": cada botella cuenta."), QStringLiteral("País:")},
+               {"English", annee + QStringLiteral(" season: every bottle counts."), QStringLiteral("Country:")}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.langue);
+        gLangue = QString::fromLatin1(c.langue);
+        gFicLang = folder->file(gLangue + QStringLiteral(".lang"));
+        Fvadu2& f = Ouvre();
+        EXPECT_TRUE(f.Etiquette10->text().endsWith(c.notice)) << f.Etiquette10->text().toStdString();
+        EXPECT_EQ(f.Label8->text(), c.pays);
+    }
+}
+
 TEST_F(EntreeTest, PreselectedStockLine)
 {
     gNivPile = 1;
