@@ -1,0 +1,149 @@
+#pragma once
+// A run of the import on a database: its fixture and the files it reads.
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFileInfo>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include "DbSupport.h"
+#include "TestSupport.h"
+#include "app/Langue.h"
+#include "app/Selection.h"
+#include "db/Connexion.h"
+#include "db/Sauvegarde.h"
+#include "db/Setting.h"
+#include "db/TableSet.h"
+#include "app/MVadu1.h"
+#include "db/access/Art.h"
+#include "db/access/ClaVin.h"
+#include "db/access/Client.h"
+#include "db/access/Cru.h"
+#include "db/access/Devise.h"
+#include "db/access/Entree.h"
+#include "db/access/Fournisseur.h"
+#include "db/access/Mill.h"
+#include "db/access/Pays.h"
+#include "db/access/Solde.h"
+#include "db/access/Sortie.h"
+#include "db/access/Titre.h"
+#include "import/ImpExp.h"
+#include "import/Import.h"
+#include "import/LecteurCsv.h"
+#include "import/LibErr.h"
+#include "platform/adodb/Connection.h"
+
+namespace importtest {
+
+class ImportBaseTest : public testsupport::BaseTest {
+protected:
+    void SetUp() override
+    {
+        BaseTest::SetUp();
+        adodb::Connection c;
+        c.Open(fichier);
+        c.Execute(QStringLiteral("INSERT INTO Devise (DevLib, DevCod, Taux, Decim, DatEff, Dev_Id, DevMaj) "
+                                 "VALUES ('Euro','EUR',1,-1,'0',1,'x'), ('Dollar','USD',2,-1,'0',2,'x'), "
+                                 "('Franc','CHF',1.5,-1,'0',3,'x')"));
+        c.Execute(QStringLiteral("INSERT INTO Client (Nom, Prénom, Adr1, Monnaie, Cli_Id, CliMaj) VALUES "
+                                 "('Dupont','Jean',' ',1,1,'x'), ('Muller','Eva',' ',3,2,'x')"));
+        c.Close();
+        Setting_Open();
+        gCliId = 1;
+        gClient.Cli_Id = 1;
+        Client_FindById(gClient);
+        gDeviseCli.Dev_Id = 1;
+        Devise_FindById(gDeviseCli);
+    }
+    void TearDown() override
+    {
+        Solde_Close();
+        Entree_Close();
+        Sortie_Close();
+        BaseTest::TearDown();
+    }
+
+    QString Csv(const QString& contenu) { return CsvOctets(contenu.toUtf8()); }
+    QString CsvOctets(const QByteArray& octets)
+    {
+        const QString chemin = folder->file(QStringLiteral("vins.csv"));
+        QFile f(chemin);
+        f.open(QIODevice::WriteOnly);
+        f.write(octets);
+        return chemin;
+    }
+    // Columns: country, region, appellation, supplier, wine, colour, container,
+    // vintage, classification, price, out, stock, in.
+    static ParametresImport Parametres(const QString& fichier, bool titres = true)
+    {
+        ParametresImport p;
+        p.fichier = fichier;
+        p.titres = titres;
+        p.nbColonnes = 13;
+        const int champs[] = {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 13, 14, 15};
+        for (int i = 0; i < 13; ++i)
+            p.appariement.colonne[champs[i]] = i;
+        p.cliId = 1;
+        p.devId = 1;
+        return p;
+    }
+    // The import window on a file, its columns paired as Parametres pairs them.
+    static void Ouvre(ImpExp& f, const QString& fichier)
+    {
+        f.Load();
+        f.btnImport->click();
+        f.txtCSV->setText(fichier);
+        f.btnAct->click();
+        f.appariement = Parametres(fichier).appariement;
+    }
+    // Chooses the entry of an owner's or currency's choice starting so.
+    static void Choisit(QWidget* w, const char* debut)
+    {
+        auto* c = static_cast<ChoixImport*>(w);
+        c->cbb->setCurrentIndex(c->cbb->findText(QString::fromUtf8(debut), Qt::MatchStartsWith));
+        c->btnVal->click();
+    }
+    // The log's first note: its title and the file's name.
+    static QString Titre()
+    {
+        return Lire_Lang(QStringLiteral("Import2332mes"),
+                         {{"|1", Lire_Lang(QStringLiteral("Import2016tit"))}, {"|2", "vins.csv"}});
+    }
+    static QString Journal(const ResultatImport& r)
+    {
+        QFile f(r.journal);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    // Columns: country, region, appellation, supplier, wine, colour, container,
+    // vintage, classification, price, out, stock, in.
+    ResultatImport Importe(const QString& lignes, int cli = 1, int dev = 1, bool titres = true)
+    {
+        ParametresImport p = Parametres(Csv(lignes), titres);
+        p.cliId = cli;
+        p.devId = dev;
+        return ImporterFichier(p);
+    }
+    static QString Ligne(const char* vin, const char* app = "Pauillac", const char* region = "Bordeaux",
+                         int entree = 6, int sortie = 2, long long stock = 4, const char* prix = "12,50")
+    {
+        return QStringLiteral("France;%1;%2;Cave Martin;%3;Rouge;Bouteille;2015;Grand cru;%4;%5;%6;%7\n")
+            .arg(QString::fromUtf8(region), QString::fromUtf8(app), QString::fromUtf8(vin), QString::fromUtf8(prix))
+            .arg(sortie)
+            .arg(stock)
+            .arg(entree);
+    }
+    static const QString kTitres;
+};
+
+}  // namespace importtest

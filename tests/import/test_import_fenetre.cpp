@@ -1,0 +1,617 @@
+// The import window: pairing of fields, the questions of a run, its choices,
+// stopping and resuming.
+#include "ImportBase.h"
+
+using namespace importtest;
+
+namespace {
+
+TEST_F(ImportBaseTest, AFieldWithoutColumnIsAskedOnceForEveryLine)
+{
+    ParametresImport p;
+    p.fichier = Csv(QStringLiteral("Latour;6\nMargaux;3\n"));
+    p.titres = false;
+    p.nbColonnes = 2;
+    p.appariement.colonne[5] = 0;
+    p.appariement.colonne[14] = 1;
+    p.cliId = 1;
+    p.devId = 1;
+    QStringList demandes;
+    DialoguesImport d;
+    d.demande = [&demandes](const QString& libelle, QString& valeur) {
+        demandes << libelle;
+        valeur = QStringLiteral("Valeur");
+        return true;
+    };
+    const ResultatImport r = ImporterFichier(p, d);
+    EXPECT_EQ(demandes.size(), 6);  // country, region, supplier, colour, container, classification
+    EXPECT_EQ(r.traites, 2);
+    EXPECT_EQ(SqlValeur("SELECT count(*) FROM Solde").toInt(), 2);
+
+    // Abandoning there starts nothing.
+    d.demande = [](const QString&, QString&) { return false; };
+    const ResultatImport r2 = ImporterFichier(p, d);
+    EXPECT_FALSE(r2.lance);
+    EXPECT_EQ(SqlValeur("SELECT count(*) FROM Solde").toInt(), 2);
+}
+
+// The correction window shows the line in hand; asked before the first line,
+// it shows none and its Abandon cancels the import.
+TEST_F(ImportBaseTest, CorrectionWindowWithOrWithoutALine)
+{
+    const QString couleur = Lire_Lang(QStringLiteral("Import0058lst"));
+    struct Cas {
+        QString ligne;
+        const char* suite;
+        const char* abandon;
+    };
+    for (const Cas& c : {Cas{QStringLiteral("France;Latour;;6"), "Import2090lab", "Import0322btn"},
+                         Cas{QString(), "Import2168lab", "Import2170btn"}}) {
+        gLigneImport = c.ligne;
+        ui::ModalScript script;
+        script.window(QStringLiteral("LibErr"), [&](QWidget* w) {
+            auto* f = static_cast<LibErr*>(w);
+            EXPECT_EQ(f->lblEnr->isVisibleTo(f), !c.ligne.isEmpty());
+            EXPECT_EQ(f->lblEnr->text(), c.ligne);
+            EXPECT_TRUE(f->Label1->text().contains(couleur));
+            EXPECT_TRUE(f->Label1->text().endsWith(Lire_Lang(QString::fromLatin1(c.suite))));
+            EXPECT_EQ(f->btnAbd->text(), Lire_Lang(QString::fromLatin1(c.abandon)));
+            f->txtLib->setText(QStringLiteral("  Rouge "));
+            f->btnEnr->click();
+        });
+        QString valeur;
+        EXPECT_TRUE(LibErr::Demande(couleur, valeur));
+        EXPECT_EQ(valeur, QStringLiteral("Rouge"));
+        EXPECT_TRUE(script.done());
+    }
+    gLigneImport.clear();
+}
+
+TEST_F(ImportBaseTest, WindowPairsFieldsWithColumns)
+{
+    const QString chemin = Csv(kTitres + Ligne("Latour"));
+    ImpExp f;
+    f.Load();
+    ASSERT_EQ(f.lstNom->count(), 17);
+    for (int n = 1; n <= 17; ++n)
+        EXPECT_EQ(f.lstNom->item(n - 1)->text(), QStringLiteral("%1 ").arg(n, 2, 10, QChar(u'0')) +
+                                                     Lire_Lang(QString::fromLatin1(kLibellesImport[n])));
+    EXPECT_TRUE(f.chkTitres->isChecked());
+    EXPECT_FALSE(f.btnAct->isEnabled());
+    f.btnImport->click();
+    f.txtCSV->setText(chemin);
+    f.btnAct->click();
+    ASSERT_EQ(f.lstData->count(), 13);
+    EXPECT_EQ(f.lstData->item(4)->text(), QStringLiteral("vin"));
+
+    f.lstNom->setCurrentRow(4);
+    f.lstData->setCurrentRow(4);
+    f.btnIn->click();
+    ASSERT_EQ(f.lstRes->count(), 1);
+    EXPECT_EQ(f.lstRes->item(0)->text(), QStringLiteral("05 ") + Lire_Lang(QStringLiteral("Import0064lst")) +
+                                             QStringLiteral(" = vin"));
+    EXPECT_EQ(f.appariement.colonne[5], 4);
+    EXPECT_EQ(f.lstNom->count(), 16);
+    f.lstRes->setCurrentRow(0);
+    f.btnOut->click();
+    EXPECT_EQ(f.lstNom->item(4)->text().left(2), QStringLiteral("05"));
+    EXPECT_EQ(f.appariement.colonne[5], -1);
+
+    // A new sample clears every pairing; unticked, the first line is the sample.
+    for (int n : {1, 5, 17}) {
+        f.lstNom->setCurrentRow(f.lstNom->count() - 1);
+        f.lstData->setCurrentRow(n % 13);
+        f.btnIn->click();
+    }
+    ASSERT_EQ(f.lstRes->count(), 3);
+    f.chkTitres->setChecked(false);
+    EXPECT_TRUE(f.btnAct->isEnabled());
+    f.btnAct->click();
+    EXPECT_EQ(f.lstRes->count(), 0);
+    EXPECT_EQ(f.lstNom->count(), 17);
+    for (int n = 1; n <= 17; ++n)
+        EXPECT_EQ(f.appariement.colonne[n], -1);
+    f.chkTitres->setChecked(true);
+
+    // F1 shows the import's help page.
+    int aide = 0;
+    FormBase::AfficheAide = [&aide](int id) { aide = id; };
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QCoreApplication::sendEvent(&f, &f1);
+    FormBase::AfficheAide = nullptr;
+    EXPECT_EQ(aide, 1002);
+
+    // No column chosen: a message, no pairing.
+    f.lstNom->setCurrentRow(0);
+    f.lstData->setCurrentRow(-1);
+    {
+        ui::ModalScript script;
+        script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2004mes")));
+        f.btnIn->click();
+    }
+    EXPECT_EQ(f.lstRes->count(), 0);
+
+    // No file or a missing one: the message, the window stays.
+    for (const QString& nom : {QString(), folder->file(QStringLiteral("absent.csv"))}) {
+        f.txtCSV->setText(nom);
+        f.btnAct->setEnabled(true);
+        ui::ModalScript script;
+        script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2002mes")));
+        f.btnAct->click();
+        EXPECT_TRUE(script.done());
+        EXPECT_TRUE(f.estCharge());
+        EXPECT_EQ(f.lstData->count(), 0);
+    }
+    f.Unload();
+    // The window reopens where it was left.
+    ImpExp g;
+    EXPECT_EQ(testsupport::ChargeALaPlaceGardee(g, "Export"), QPoint(10, 20));
+    g.Unload();
+}
+
+// A line abandoned at its first question is asked nothing more, logged and
+// counted once; closing the correction window abandons the line.
+TEST_F(ImportBaseTest, AnAbandonedLineIsAskedOnceAndLoggedOnce)
+{
+    ParametresImport p = Parametres(
+        Csv(QStringLiteral(";Bordeaux;Pauillac;Cave;Latour;;Bouteille;2015;Cru;9;0;4;4\n"
+                           "France;Bordeaux;Pauillac;Cave;Margaux;Rouge;Bouteille;2015;Cru;9;0;4;4\n")),
+        false);
+    QStringList demandes;
+    DialoguesImport d;
+    d.demande = [&demandes](const QString& libelle, QString&) {
+        demandes << libelle;
+        return false;
+    };
+    const ResultatImport r = ImporterFichier(p, d);
+    EXPECT_EQ(demandes, QStringList{Lire_Lang(QStringLiteral("Import1992lst"))});
+    EXPECT_EQ(r.rejets, 1);
+    EXPECT_EQ(r.traites, 1);
+    EXPECT_EQ(Journal(r).count(QStringLiteral("Latour")), 1);
+    EXPECT_EQ(SqlValeur("SELECT group_concat(trim(CruLib), ',') FROM Cru").toString(),
+              QStringLiteral("Margaux"));
+
+    // The window's close box is an abandon.
+    gLigneImport = QStringLiteral(";Bordeaux");
+    ui::ModalScript script;
+    script.window(QStringLiteral("LibErr"), [](QWidget* w) {
+        static_cast<LibErr*>(w)->txtLib->setText(QStringLiteral("France"));
+        w->close();
+    });
+    QString valeur;
+    EXPECT_FALSE(LibErr::Demande(Lire_Lang(QStringLiteral("Import1992lst")), valeur));
+    EXPECT_TRUE(script.done());
+    gLigneImport.clear();
+}
+
+// The run from the window: with two owners the owner's choice, then the
+// currency's, which refuses a rate of zero; the closing message names the log.
+// Closing either choice starts nothing; while the run goes on the window
+// does not close.
+TEST_F(ImportBaseTest, WindowRunsTheImportThroughTheOwnerAndCurrencyChoices)
+{
+    Sql("INSERT INTO Devise (DevLib, DevCod, Taux, Decim, DatEff, Dev_Id, DevMaj) VALUES "
+        "('Nulle','ZZZ',0,-1,'0',4,'x')");
+    const QString chemin = Csv(kTitres + Ligne("Latour") + QStringLiteral("a;b\n"));
+    ImpExp f;
+    Ouvre(f, chemin);
+
+    // Closing the owner's choice (Escape) or the currency's starts nothing.
+    for (const char* ferme : {"ChoixCli", "ChoixDev"}) {
+        ui::ModalScript script;
+        script.window(QStringLiteral("ChoixCli"), [&](QWidget* w) {
+            if (QLatin1String(ferme) == QLatin1String("ChoixCli")) {
+                QKeyEvent echap(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QCoreApplication::sendEvent(w, &echap);
+            } else {
+                Choisit(w, "Eva");
+            }
+        });
+        if (QLatin1String(ferme) == QLatin1String("ChoixDev"))
+            script.window(QStringLiteral("ChoixDev"), [](QWidget* w) { w->close(); });
+        f.btnValider->click();
+        EXPECT_TRUE(script.done()) << ferme;
+        EXPECT_TRUE(f.btnValider->isEnabled());
+        EXPECT_EQ(SqlValeur("SELECT count(*) FROM Solde").toInt(), 0);
+        EXPECT_FALSE(QFile::exists(folder->file(Lire_Lang(QStringLiteral("Import2014fic")))));
+    }
+
+    ui::ModalScript script;
+    script.window(QStringLiteral("ChoixCli"), [&](QWidget* w) { Choisit(w, "Eva"); });
+    script.window(QStringLiteral("ChoixDev"), [&](QWidget* w) {
+        // A rate of zero is refused, the window stays for another choice.
+        ui::ModalScript refus;
+        refus.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2152mes")));
+        Choisit(w, "ZZZ");
+        EXPECT_TRUE(refus.done());
+        EXPECT_TRUE(static_cast<ChoixImport*>(w)->estCharge());
+        Choisit(w, "USD");
+    });
+    script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2018mes")), [&f](const ui::ModalCall&) {
+        EXPECT_FALSE(f.Unload());  // not while the run goes on
+        EXPECT_FALSE(f.btnFermer->isEnabled());
+    });
+    script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2030mes")), [this](const ui::ModalCall& m) {
+        EXPECT_TRUE(m.text.contains(Lire_Lang(QStringLiteral("Import2032mes")) + QStringLiteral(" 1")));
+        EXPECT_TRUE(m.text.contains(folder->file(Lire_Lang(QStringLiteral("Import2014fic")))));
+    });
+    f.btnValider->click();
+    EXPECT_TRUE(script.done());
+    EXPECT_TRUE(f.estCharge());
+    EXPECT_FALSE(f.btnValider->isEnabled());
+    EXPECT_TRUE(f.btnFermer->isEnabled());
+    EXPECT_EQ(f.lblNbL->text().trimmed(), QStringLiteral("3"));
+    EXPECT_EQ(f.lblNbT->text().trimmed(), QStringLiteral("1"));
+    EXPECT_EQ(SqlValeur("SELECT Cli_Id || '|' || PrixUE FROM Solde").toString(), QStringLiteral("2|6.25"));
+
+    // A file gone since its sample was read: the message, the window stays.
+    QFile::remove(chemin);
+    f.btnImport->click();
+    {
+        ui::ModalScript absent;
+        absent.window(QStringLiteral("ChoixCli"), [&](QWidget* w) { Choisit(w, "Jean"); });
+        absent.window(QStringLiteral("ChoixDev"), [&](QWidget* w) { Choisit(w, "EUR"); });
+        absent.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2002mes")));
+        f.btnValider->click();
+        EXPECT_TRUE(absent.done());
+    }
+    EXPECT_TRUE(f.estCharge());
+    EXPECT_TRUE(f.btnValider->isEnabled());
+    f.Unload();
+}
+
+// The file dialog says which way the file goes; the owner's and currency's
+// choices are titled in words.
+TEST_F(ImportBaseTest, DialogsAndChoicesAreTitledInWords)
+{
+    Titre_Appli();
+    ImpExp f;
+    f.Load();
+    struct Cas {
+        QPushButton* sens;
+        const char* cle;
+    } cas[] = {{f.btnImport, "Import2006tit"}, {f.btnExport, "Import2118tit"}};
+    for (const Cas& c : cas) {
+        c.sens->click();
+        ui::ModalScript script;
+        if (c.sens == f.btnImport)
+            script.openFile(QString());
+        else
+            script.saveFile(QString());
+        f.btnCSVXML->click();
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].text, TitreDialogue(Lire_Lang(QString::fromLatin1(c.cle))));
+    }
+    f.Unload();
+    for (const auto genre : {ChoixImport::Proprietaire, ChoixImport::Monnaie}) {
+        ChoixImport choix(genre);
+        choix.Load();
+        EXPECT_EQ(choix.windowTitle(), TitreDialogue(Lire_Lang(genre == ChoixImport::Proprietaire
+                                                                   ? QStringLiteral("Import2098tit")
+                                                                   : QStringLiteral("Import2092tit"))));
+        choix.Unload();
+    }
+}
+
+// A second run asks its questions for every line as the first did: without
+// the line in hand of the run before, its Abandon cancelling the import.
+TEST_F(ImportBaseTest, EveryRunAsksItsUpFrontQuestionsWithoutALine)
+{
+    ParametresImport p = Parametres(Csv(kTitres + Ligne("Latour")));
+    p.appariement.colonne[6] = -1;  // the colour, asked once for every line
+    for (int run = 1; run <= 2; ++run) {
+        ui::ModalScript script;
+        script.window(QStringLiteral("LibErr"), [](QWidget* w) {
+            auto* f = static_cast<LibErr*>(w);
+            EXPECT_FALSE(f->lblEnr->isVisibleTo(f));
+            EXPECT_EQ(f->btnAbd->text(), Lire_Lang(QStringLiteral("Import2170btn")));
+            f->txtLib->setText(QStringLiteral("Rouge"));
+            f->btnEnr->click();
+        });
+        const ResultatImport r = ImporterFichier(p);
+        EXPECT_TRUE(script.done()) << run;
+        EXPECT_EQ(r.traites, 1) << run;
+    }
+}
+
+// At a refused line the user may go on being told, have the next ones refused
+// without a word, or stop the run there. A stopped run resumes at its line,
+// offered by the window, and every line is stored once.
+TEST_F(ImportBaseTest, ARefusedLineOffersToRefuseTheNextSilentlyOrToStop)
+{
+    const QString faux = QStringLiteral("a;b\n");
+    // Lines: 1 titles, 2 Alpha, 3 wrong, 4 Beta, 5 and 6 wrong, 7 Gamma.
+    const QString contenu = kTitres + Ligne("Alpha") + faux + Ligne("Beta") + faux + faux + Ligne("Gamma");
+    const QString offre = Lire_Lang(QStringLiteral("Import2300mes"));
+    {
+        ui::ModalScript script;
+        script.message(ui::vbNo, offre);
+        const ResultatImport r = Importe(contenu);
+        EXPECT_TRUE(script.done());
+        EXPECT_EQ(r.rejets, 3);
+        EXPECT_EQ(r.reprise, 0);
+        EXPECT_EQ(Journal(r).count(QStringLiteral("#-- ")), 4);
+    }
+    const ParametresImport p = Parametres(Csv(contenu));
+    {
+        ui::ModalScript script;
+        script.message(ui::vbYes, Lire_Lang(QStringLiteral("Import2024mes")) + QStringLiteral(" 3"));
+        script.message(ui::vbCancel, Lire_Lang(QStringLiteral("Import2024mes")) + QStringLiteral(" 5"));
+        const ResultatImport r = ImporterFichier(p);
+        EXPECT_TRUE(script.done());
+        EXPECT_EQ(r.reprise, 5);
+        EXPECT_EQ(r.stockees, 2);
+        EXPECT_EQ(r.rejets, 1);
+        // Titles note, the refused line, where the run stopped.
+        EXPECT_EQ(Journal(r).count(QStringLiteral("#-- ")), 3);
+        EXPECT_TRUE(Journal(r).contains(Lire_Lang(QStringLiteral("Import2392mes"), {{"|1", "5"}})));
+        int stockees = 0;
+        EXPECT_EQ(RepriseImport(p.fichier, &stockees), 5);
+        EXPECT_EQ(stockees, 2);
+    }
+    // The window offers to resume there.
+    ImpExp f;
+    Ouvre(f, p.fichier);
+    {
+        ui::ModalScript script;
+        script.message(ui::vbYes, Lire_Lang(QStringLiteral("Import2320mes"), {{"|1", "5"}, {"|2", "2"}}));
+        script.window(QStringLiteral("ChoixCli"), [](QWidget* w) { Choisit(w, "Jean"); });
+        script.window(QStringLiteral("ChoixDev"), [](QWidget* w) { Choisit(w, "EUR"); });
+        script.message(ui::vbNo, Lire_Lang(QStringLiteral("Import2024mes")) + QStringLiteral(" 5"));
+        script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2030mes")), [](const ui::ModalCall& m) {
+            EXPECT_TRUE(m.text.contains(Lire_Lang(QStringLiteral("Import2032mes")) + QStringLiteral(" 2")));
+        });
+        f.btnValider->click();
+        EXPECT_TRUE(script.done());
+    }
+    f.Unload();
+    EXPECT_EQ(RepriseImport(p.fichier), 0);
+    // Each wine twice: once by the first run, once by the stopped run and its resumption.
+    EXPECT_EQ(
+        SqlValeur("SELECT group_concat(trim(CruLib) || ':' || QtéCnt, ',') FROM (SELECT * FROM Solde S JOIN "
+                  "Cru C ON C.Cru_Id = S.Cru_Id ORDER BY CruLib)")
+            .toString(),
+        QStringLiteral("Alpha:8,Beta:8,Gamma:8"));
+}
+
+// On a full disk the import stops, says how far it went with the cellar's
+// name, logs the lines refused before; run again, it resumes where it stopped
+// and every line is stored once.
+TEST_F(ImportBaseTest, AFullDiskStopsTheImportWhichResumesWhereItStopped)
+{
+    testsupport::DisquePlein disque(folder->file(QStringLiteral("plein")), -1, "16m");
+    if (!disque.monte())
+        GTEST_SKIP() << "no small file system can be mounted here";
+    DB_Close();
+    const QString cave = folder->file(QStringLiteral("plein/cave.mdb"));
+    ASSERT_TRUE(QFile::copy(fichier, cave));
+    fichier = gFicPath = gFicOuvert = cave;
+    Setting_Open();
+    // Lines 2 to 6 stored and committed (the refusal's message commits), then
+    // more lines than the disk holds.
+    constexpr int kVins = 3000;
+    QString contenu = kTitres;
+    for (int i = 0; i < kVins; ++i) {
+        if (i == 5)
+            contenu += QStringLiteral("a;b\n");
+        contenu += Ligne(qPrintable(QStringLiteral("Vin %1").arg(i)));
+    }
+    const QString csv = Csv(contenu);
+    disque.remplit(400 * 1024);
+
+    ImpExp f;
+    Ouvre(f, csv);
+    auto choix = [](ui::ModalScript& script) {
+        script.window(QStringLiteral("ChoixCli"), [](QWidget* w) { Choisit(w, "Jean"); });
+        script.window(QStringLiteral("ChoixDev"), [](QWidget* w) { Choisit(w, "EUR"); });
+    };
+    {
+        ui::ModalScript script;
+        choix(script);
+        script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2018mes")));
+        script.message(ui::vbOK, QString(), [&](const ui::ModalCall& m) {
+            EXPECT_TRUE(m.text.startsWith(
+                Lire_Lang(QStringLiteral("Import2330mes"), {{"|1", "5"}, {"|2", "8"}, {"|3", cave}})))
+                << m.text.toStdString();
+            EXPECT_TRUE(m.text.contains(Lire_Lang(QStringLiteral("Import2032mes")) + QStringLiteral(" 1")));
+        });
+        f.btnValider->click();
+        EXPECT_TRUE(script.done());
+    }
+    EXPECT_EQ(SqlValeur("SELECT count(*) FROM Solde").toInt(), 5);
+    EXPECT_EQ(disque.restes().filter(QStringLiteral("cave")),
+              (QStringList{QStringLiteral(".cave.mdb.lock"), QStringLiteral("cave.mdb")}));
+    QFile log(QFileInfo(csv).absolutePath() + u'/' + Lire_Lang(QStringLiteral("Import2014fic")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString journal = QString::fromUtf8(log.readAll());
+    EXPECT_EQ(journal.count(QStringLiteral("#-- ")), 3);
+    EXPECT_TRUE(journal.contains(Lire_Lang(QStringLiteral("Import2392mes"), {{"|1", "8"}})));
+
+    // Room again: the window offers to resume at line 8.
+    disque.remplit(-1);
+    f.btnImport->click();
+    {
+        ui::ModalScript script;
+        script.message(ui::vbYes, Lire_Lang(QStringLiteral("Import2320mes"), {{"|1", "8"}, {"|2", "5"}}));
+        choix(script);
+        script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2030mes")));
+        f.btnValider->click();
+        EXPECT_TRUE(script.done());
+    }
+    f.Unload();
+    DB_Close();
+    EXPECT_EQ(SqlValeur("SELECT count(*) || ' ' || count(DISTINCT Cru_Id) || ' ' || sum(QtéCnt) FROM Solde")
+                  .toString(),
+              QStringLiteral("%1 %1 %2").arg(kVins).arg(4 * kVins));
+    EXPECT_EQ(SqlValeur("SELECT count(*) FROM Entree").toInt(), kVins);
+}
+
+// A reject log that no folder can take is reported with the full disk and
+// the file's name, and leaves no file behind.
+TEST_F(ImportBaseTest, AFullDiskRefusingTheLogIsReportedByName)
+{
+    const QString plein = folder->file(QStringLiteral("plein"));
+    testsupport::DisquePlein disque(plein, -1);
+    if (!disque.monte())
+        GTEST_SKIP() << "no small file system can be mounted here";
+    const QByteArray tmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(plein));
+    const QString travail = TempPath();
+    const QString csv = plein + QStringLiteral("/vins.csv");
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write((kTitres + Ligne("Latour") + QStringLiteral("a;b\n")).toUtf8());
+    f.close();
+    disque.remplit(0);
+    ui::ModalScript script;
+    script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2018mes")));
+    const ResultatImport r = ImporterFichier(Parametres(csv));
+    EXPECT_TRUE(script.done());
+    qputenv("TMPDIR", tmp);
+    EXPECT_TRUE(r.journal.isEmpty());
+    const QString nom = Lire_Lang(QStringLiteral("Import2014fic"));
+    EXPECT_TRUE(
+        r.erreurJournal.contains(DescriptionErreurFichier(61) + QStringLiteral(": ") + plein + u'/' + nom))
+        << r.erreurJournal.toStdString();
+    EXPECT_TRUE(
+        r.erreurJournal.contains(DescriptionErreurFichier(61) + QStringLiteral(": ") + travail + nom));
+    EXPECT_EQ(disque.restes(), QStringList{QStringLiteral("vins.csv")});
+    EXPECT_TRUE(QDir(travail).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_EQ(r.traites, 1);
+}
+
+// The window names the separator found and reads the file again with the one
+// the user picks; the run uses the same.
+TEST_F(ImportBaseTest, TheWindowShowsTheSeparatorFoundAndTakesTheOneChosen)
+{
+    QString contenu = QStringLiteral("pays\tregion\tapp\tfou\tvin\tcoul\tcont\tmil\tcla\tPrice (EUR; incl. VAT)\ts\tst\te\n");
+    for (const char* vin : {"Latour", "Margaux"})
+        contenu += QString(Ligne(vin)).replace(u';', u'\t');
+    const QString chemin = Csv(contenu);
+    ImpExp f;
+    Ouvre(f, chemin);
+    EXPECT_EQ(f.lstData->count(), 13);
+    EXPECT_EQ(f.cbbSep->itemText(0), Lire_Lang(QStringLiteral("Import2372lst"),
+                                               {{"|1", Lire_Lang(QStringLiteral("Import2364lst"))}}));
+    f.cbbSep->setCurrentIndex(2);  // semicolon
+    emit f.cbbSep->activated(2);
+    EXPECT_EQ(f.lstData->count(), 2);
+    EXPECT_EQ(f.Separateur, ';');
+
+    ParametresImport p = Parametres(chemin);
+    const ResultatImport r = ImporterFichier(p);
+    EXPECT_EQ(r.rejets, 0);
+    EXPECT_EQ(r.stockees, 2);
+    EXPECT_EQ(SqlValeur("SELECT sum(QtéCnt) FROM Solde").toInt(), 8);
+}
+
+// Lines of an export with an empty mandatory field.
+QString SansClassement(int n, int premier = 1)
+{
+    QString s;
+    for (int i = premier; i < premier + n; ++i)
+        s += QStringLiteral("France;Bordeaux;Pauillac;Cave Martin;Vin %1;Rouge;Bouteille;2015;;12,50;0;6;6\n").arg(i);
+    return s;
+}
+
+// An empty field answered once for every line is asked no more; each line
+// gets the value, and the run keeps its pace.
+TEST_F(ImportBaseTest, AnEmptyFieldAnsweredForEveryLineIsAskedOnce)
+{
+    const int kLignes = 5000;
+    ParametresImport p = Parametres(Csv(kTitres + SansClassement(kLignes)));
+    ui::ModalScript script;
+    script.window(QStringLiteral("LibErr"), [](QWidget* w) {
+        auto* f = static_cast<LibErr*>(w);
+        EXPECT_TRUE(f->chkTout->isVisibleTo(f));
+        EXPECT_TRUE(f->lblEnr->text().contains(QStringLiteral("Vin 1;")));
+        f->txtLib->setText(QStringLiteral("Cru bourgeois"));
+        f->chkTout->setChecked(true);
+        f->btnEnr->click();
+    });
+    const ResultatImport r = ImporterFichier(p);
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(r.stockees, kLignes);
+    EXPECT_EQ(r.rejets, 0);
+    EXPECT_EQ(SqlValeur("SELECT count(*) FROM Classement").toInt(), 1);
+    EXPECT_EQ(SqlValeur("SELECT count(DISTINCT Cla_Id) FROM ClaVin").toInt(), 1);
+    EXPECT_EQ(SqlValeur("SELECT count(*) FROM ClaVin").toInt(), kLignes);
+}
+
+// The question can stop the run at its line: the lines before it are stored,
+// the log says where it stopped, and the window offers to resume there.
+TEST_F(ImportBaseTest, TheQuestionStopsTheRunAtItsLine)
+{
+    {
+        ParametresImport p = Parametres(Csv(kTitres + SansClassement(150)));
+        DialoguesImport d;
+        int appels = 0;
+        d.question = [&](const QString&) {
+            ReponseImport r;
+            r.genre = ++appels < 99 ? ReponseImport::Valeur : ReponseImport::Arret;  // line 100: stop
+            r.valeur = QStringLiteral("Cru");
+            return r;
+        };
+        const ResultatImport r = ImporterFichier(p, d);
+        EXPECT_EQ(appels, 99);
+        EXPECT_EQ(r.reprise, 100);
+        EXPECT_EQ(r.stockees, 98);
+        EXPECT_EQ(SqlValeur("SELECT count(*) FROM Solde").toInt(), 98);
+        EXPECT_TRUE(Journal(r).contains(Lire_Lang(QStringLiteral("Import2392mes"), {{"|1", "100"}})));
+        EXPECT_EQ(RepriseImport(p.fichier), 100);
+    }
+    // The window's own button stops it too.
+    Sql(QStringLiteral("DELETE FROM Solde"));
+    ParametresImport p = Parametres(Csv(kTitres + SansClassement(3, 200)));
+    ui::ModalScript script;
+    script.window(QStringLiteral("LibErr"), [](QWidget* w) {
+        auto* f = static_cast<LibErr*>(w);
+        f->txtLib->setText(QStringLiteral("Cru"));
+        f->btnEnr->click();
+    });
+    script.window(QStringLiteral("LibErr"), [](QWidget* w) { static_cast<LibErr*>(w)->btnArret->click(); });
+    const ResultatImport r = ImporterFichier(p);
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(r.reprise, 3);
+    EXPECT_EQ(r.stockees, 1);
+}
+
+// The closing message counts the lines stored and merged, and names a log
+// only when there is one.
+TEST_F(ImportBaseTest, TheClosingMessageCountsStoredAndMergedLines)
+{
+    struct Cas {
+        const char* nom;
+        QString lignes;
+        QString stockees, fusionnees;
+        bool journal;
+    } cas[] = {
+        {"clean", Ligne("Latour") + Ligne("Latour") + Ligne("Margaux"), "3", "1", false},
+        {"one refused", Ligne("Latour") + QStringLiteral("a;b\n"), "1", "0", true},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const QString csv = Csv(kTitres + c.lignes);
+        QFile::remove(QFileInfo(csv).absolutePath() + u'/' + Lire_Lang(QStringLiteral("Import2014fic")));
+        ImpExp f;
+        Ouvre(f, csv);
+        ui::ModalScript script;
+        script.window(QStringLiteral("ChoixCli"), [](QWidget* w) { Choisit(w, "Jean"); });
+        script.window(QStringLiteral("ChoixDev"), [](QWidget* w) { Choisit(w, "EUR"); });
+        if (c.journal)
+            script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2018mes")));
+        script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2030mes")), [&](const ui::ModalCall& m) {
+            EXPECT_TRUE(m.text.contains(Lire_Lang(QStringLiteral("Import2386mes"),
+                                                  {{"|1", c.stockees}, {"|2", c.fusionnees}})))
+                << m.text.toStdString();
+            const QString log = Lire_Lang(QStringLiteral("Import2164mes"), {{"|1", QString()}});
+            EXPECT_EQ(m.text.contains(log), c.journal) << m.text.toStdString();
+        });
+        f.btnValider->click();
+        EXPECT_TRUE(script.done());
+        Sql(QStringLiteral("DELETE FROM Solde"));
+    }
+}
+
+}  // namespace

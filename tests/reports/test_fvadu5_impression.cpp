@@ -1,0 +1,540 @@
+// The report window's printouts.
+#include "Fvadu5Fenetre.h"
+
+using namespace etat;
+
+namespace {
+
+class Impression : public Fenetre {
+protected:
+    void TearDown() override
+    {
+        print::SetPrinter(nullptr);
+        Fenetre::TearDown();
+    }
+    // Two hundred stock lines stored at "Rang 001" to "Rang 200", in layout 1
+    // (vintages 1801 to 2000, Sol_Id 1 to 200).
+    void DeuxCentsLignes()
+    {
+        for (int i = 1; i <= 200; ++i) {
+            // A vintage a line: one stock line each.
+            cnx.Execute("INSERT INTO Mill (MilLib, Mil_Id, MilMaj) VALUES (?, ?, 'x')",
+                        {QString::number(1800 + i), 100 + i});
+            Stock({.mil = 100 + i, .empl = QStringLiteral("Rang %1").arg(i, 3, 10, QChar(u'0')).toUtf8().constData()});
+        }
+        EtatCave::Ouvre();
+        Setting_Save(gSetting, "Fvadu5Tri0", "0");
+    }
+    print::RecordingPrinter* Enregistreur(const QSizeF& page = QSizeF(11906, 16838))
+    {
+        auto p = std::make_unique<print::RecordingPrinter>(page);
+        auto* r = p.get();
+        print::SetPrinter(std::move(p));
+        return r;
+    }
+};
+
+TEST_F(Impression, RowsRulesAndHeader)
+{
+    Stock({.prix = 12.5});
+    Stock({.cru = kOrme, .mil = k2018, .qte = 0, .prix = 0});
+    EtatCave::Ouvre();
+    Setting_Save(gSetting, "Fvadu5Tri0", "0");
+    print::RecordingPrinter* r = Enregistreur();
+    Ouvre("0");
+    cnx.Execute("UPDATE Solde SET QtéCnt = 0 WHERE Cru_Id = ?", {kOrme});
+    for (int disposition : {0, 1}) {
+        f->MEtat_Click(int16_t(disposition));
+        BteAvert b(f);
+        b.Load();
+        ASSERT_TRUE(b.ImprimerEtat());
+        const Rec_MiseEnPage& m = gMiseEnPage;
+        const int fin = disposition == 0 ? m.Gauche + m.LargCnt + m.LargMil + m.LargCat + m.LargApp + m.LargCru
+                                         : int(m.PosEmpl) - m.LargCru;
+        // The rule after the last level column (the scaled widths are
+        // rounded one by one: a twip apart at most).
+        EXPECT_NEAR(b.reglesNiveaux()[disposition == 0 ? 4 : 5], fin, 1) << disposition;
+        if (disposition == 0) {
+            EXPECT_NEAR(fin - m.Gauche, 8580 * m.Echelle, 3);
+        }
+        const print::RecordedDocument& d = r->documents().back();
+        const QStringList t = d.texts();
+        EXPECT_TRUE(gTitreEtat.contains(QString("(layout %1)").arg(disposition + 1))) << gTitreEtat.toStdString();
+        EXPECT_TRUE(gTitreEtat.endsWith("Claire Martin   EUR"));
+        EXPECT_TRUE(t.contains("12.50"));
+        EXPECT_TRUE(t.contains("Cave"));
+        bool bande = false;
+        for (const print::Drawn& x : d.items)
+            bande |= x.kind == print::Drawn::Box && x.filled && x.color == print::RGB(192, 192, 192) &&
+                     x.x == m.Gauche && x.x2 == m.DroiteImpr && x.y2 - x.y == 360;
+        EXPECT_TRUE(bande);
+        EXPECT_EQ(d.pages, 1);
+    }
+}
+
+// A report sorted by a column header comes out in that order on paper, in
+// CSV and in XML, as the spreadsheet export reads it from the list.
+TEST_F(Impression, EveryOutputFollowsTheOrderShown)
+{
+    Stock({.cru = kVignes});
+    Stock({.cru = kOrme, .mil = k2018});
+    Stock({.cru = kLatour, .qte = 2});
+    EtatCave::Ouvre();
+    Setting_Save(gSetting, "Fvadu5Tri0", "0");
+    print::RecordingPrinter* r = Enregistreur();
+    Ouvre("0");
+    f->ListView1_ColumnClick(4);
+    f->ListView1_ColumnClick(4);  // the wines from Z to A
+    QStringList montre;
+    for (int i = 0; i < f->ListView1->topLevelItemCount(); ++i)
+        montre << f->ListView1->topLevelItem(i)->text(4).replace(QChar(0xA0), u' ');
+    ASSERT_EQ(montre.size(), 3);
+    ASSERT_NE(montre.first(), QStringLiteral("D'Orme"));
+    // Where each wine comes in a text, in the order of the list.
+    auto ordre = [&montre](const QString& texte) {
+        QList<qsizetype> places;
+        for (const QString& vin : montre)
+            places << texte.indexOf(vin.split(QRegularExpression(QStringLiteral("[ ']"))).last());
+        return places;
+    };
+    auto croissant = [](const QList<qsizetype>& places) {
+        for (qsizetype i = 0; i < places.size(); ++i)
+            if (places[i] < 0 || (i > 0 && places[i] <= places[i - 1]))
+                return false;
+        return true;
+    };
+    const QString csv = QString::fromUtf8(f->LignesExport(";", ".")).replace(QChar(0xA0), u' ');
+    EXPECT_TRUE(croissant(ordre(csv))) << csv.toStdString();
+    const QString xml = QString::fromLatin1(TexteXml(*f, QString())).replace(QChar(0xA0), u' ');
+    EXPECT_TRUE(croissant(ordre(xml))) << xml.toStdString();
+    BteAvert b(f);
+    b.Load();
+    ASSERT_TRUE(b.ImprimerEtat());
+    const QString imprime = r->documents().back().texts().join(u'\n').replace(QChar(0xA0), u' ');
+    EXPECT_TRUE(croissant(ordre(imprime))) << imprime.toStdString();
+}
+
+// In every language: a long header stops short of the page number, each
+// fixed column's title stays between its rules, and a location is printed
+// whole within its column, smaller when it must.
+TEST_F(Impression, HeaderTitlesAndLocationKeepToTheirPlaces)
+{
+    Stock({.qte = 12, .prix = 12.5, .empl = "Cellar, shelf 3"});
+    cnx.Execute("UPDATE Client SET Nom = 'de la Tour-Saint-Aubin-sur-Mer', Prénom = 'Marie-Claire-Eugenie' "
+                "WHERE Cli_Id = 1");
+    EtatCave::Ouvre();
+    Setting_Save(gSetting, "Fvadu5Tri0", "0");
+    print::RecordingPrinter* r = Enregistreur();
+    // The width of a text as the printer drew it.
+    auto largeur = [](const print::Drawn& x) {
+        print::RecordingPrinter mesure;
+        mesure.SetFontName(x.fontName);
+        mesure.SetFontSize(x.fontSize);
+        mesure.SetFontBold(x.bold);
+        return mesure.TextWidth(x.text);
+    };
+    for (const char* langue : {"French", "English", "Spanish"}) {
+        SCOPED_TRACE(langue);
+        gFicLang = folder->file(QString::fromLatin1(langue) + QStringLiteral(".lang"));
+        Ouvre("0");
+        {
+            BteAvert b(f);
+            b.Load();
+            ASSERT_TRUE(b.ImprimerEtat());
+        }
+        f->Unload();
+        delete f;
+        f = nullptr;
+        const Rec_MiseEnPage& m = gMiseEnPage;
+        const print::RecordedDocument& d = r->documents().back();
+        const QString page = Lire_Lang(QStringLiteral("BteAvert0402tit"));
+        const print::Drawn *entete = nullptr, *numero = nullptr, *empl = nullptr, *quantite = nullptr;
+        std::vector<const print::Drawn*> titres;
+        for (const print::Drawn& x : d.items) {
+            if (x.kind != print::Drawn::Text)
+                continue;
+            if (x.text.startsWith(page))
+                numero = &x;
+            else if (!entete && x.text.contains(QStringLiteral("Marie")))
+                entete = &x;
+            else if (x.text.startsWith(QStringLiteral("Cellar")))
+                empl = &x;
+            else if (x.text == QStringLiteral("12"))
+                quantite = &x;
+            else if (numero && !empl && x.x >= m.PosEmpl)
+                titres.push_back(&x);
+        }
+        ASSERT_TRUE(entete && numero && empl && quantite);
+        EXPECT_LT(entete->x + largeur(*entete), numero->x);
+        EXPECT_EQ(empl->text, QStringLiteral("Cellar, shelf 3"));
+        // Within its own column when smaller print allows.
+        EXPECT_LT(empl->x + largeur(*empl), m.PosQte);
+        ASSERT_EQ(titres.size(), 3u);
+        const std::pair<int, int> colonnes[] = {
+            {m.PosEmpl, m.PosEmpl + m.LargEmpl}, {m.PosQte, m.PosQte + m.LargQte}, {m.PosPrix, m.DroiteImpr}};
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_GT(titres[i]->x, colonnes[i].first) << titres[i]->text.toStdString();
+            EXPECT_LT(titres[i]->x + largeur(*titres[i]), colonnes[i].second)
+                << titres[i]->text.toStdString();
+        }
+    }
+}
+
+// The cells of a row: a blank vintage ".", a blank quantity 0, a price typed
+// with a comma; the date level of the entries takes no column.
+TEST_F(Impression, CellsAndTheDateLevel)
+{
+    cnx.Execute("INSERT INTO Mill (MilLib, Mil_Id, MilMaj) VALUES ('.', 3, 'x')");
+    Stock({.mil = 3, .prix = 12.5});
+    EtatCave::Ouvre();
+    Setting_Save(gSetting, "Fvadu5Tri0", "0");
+    print::RecordingPrinter* r = Enregistreur();
+    Ouvre("0");
+    ASSERT_EQ(gNbLignesEtat, 1);
+    gLignesEtat(1).PrixUn = "12,5";
+    gLignesEtat(1).QtéCnt = "0";
+    {
+        BteAvert b(f);
+        b.Load();
+        ASSERT_TRUE(b.ImprimerEtat());
+    }
+    const print::RecordedDocument& d = r->documents().back();
+    const Rec_MiseEnPage& m = gMiseEnPage;
+    const double yLigne = m.Haut + 1020;  // the first row
+    QStringList ligne;
+    for (const print::Drawn& x : d.items)
+        if (x.kind == print::Drawn::Text && std::abs(x.y - yLigne) < 1)
+            ligne << x.text;
+    // Container, vintage, colour, appellation, wine, location, quantity, price.
+    EXPECT_EQ(ligne, (QStringList{"Bouteille", " ", "Rouge", QString::fromUtf8("Médoc"), "Latour", "Cave", " ",
+                                  "12.50"}));
+    f->Unload();
+    delete f;
+    f = nullptr;
+
+    // Entries ordered by date: the date level first, with no column.
+    const etat::Ligne l{.mil = 3};
+    Mouvement(true, l, 42000);
+    Setting_Save(gSetting, "intTriDate", "1");
+    Setting_Save(gSetting, "Fvadu5Tri1", "0");
+    gDateDebut = 41000;
+    gDateFin = 43000;
+    Ouvre("1");
+    ASSERT_EQ(gNiveau1, "Date");
+    BteAvert b(f);
+    b.Load();
+    ASSERT_TRUE(b.ImprimerEtat());
+    EXPECT_EQ(b.reglesNiveaux()[0], m.Gauche);
+    EXPECT_EQ(b.reglesNiveaux()[1], m.Gauche + m.LargCnt);
+    for (const QString& t : r->documents().back().texts())
+        EXPECT_FALSE(t.contains("27/12/2014")) << t.toStdString();  // the day 42000
+}
+
+// Page breaks: every row printed once, the heading on every page, the last
+// row never opening a page of its own.
+TEST_F(Impression, LongReportBreaksPages)
+{
+    DeuxCentsLignes();
+    print::RecordingPrinter* r = Enregistreur();
+    Ouvre("0");
+    ASSERT_EQ(gNbLignesEtat, 200);
+    auto rangs = [](const QStringList& textes) {
+        QStringList l;
+        for (const QString& t : textes)
+            if (t.startsWith("Rang "))
+                l << t;
+        return l;
+    };
+    auto imprime = [&] {
+        BteAvert b(f);
+        b.Load();
+        EXPECT_TRUE(b.ImprimerEtat());
+        return r->documents().back();
+    };
+    const print::RecordedDocument d = imprime();
+    ASSERT_GE(d.pages, 3);
+    const int parPage = int(rangs(d.texts(1)).size());
+    QStringList tous;
+    for (int page = 1; page <= d.pages; ++page) {
+        const QStringList t = d.texts(page);
+        if (page < d.pages) {
+            EXPECT_EQ(rangs(t).size(), parPage) << page;
+        }
+        EXPECT_TRUE(t.join(u'|').contains(QRegularExpression(QString("Page +%1(\\||$)").arg(page)))) << page;
+        EXPECT_TRUE(t.contains("Location")) << page;
+        tous << rangs(t);
+    }
+    EXPECT_EQ(tous.size(), 200);
+    EXPECT_EQ(QSet<QString>(tous.begin(), tous.end()).size(), 200);
+    // No row below the bottom limit.
+    for (const print::Drawn& x : d.items)
+        if (x.kind == print::Drawn::Text && x.text.startsWith("Rang ")) {
+            EXPECT_LE(x.y + 200, gMiseEnPage.BasImpr) << x.text.toStdString();
+        }
+
+    // One row more than two pages hold opens a third; exactly two pages of
+    // rows make two pages.
+    for (int n : {2 * parPage + 1, 2 * parPage}) {
+        SCOPED_TRACE(n);
+        f->Unload();
+        delete f;
+        f = nullptr;
+        cnx.Execute("DELETE FROM Solde WHERE Sol_Id > ?", {n});
+        Ouvre("0");
+        ASSERT_EQ(gNbLignesEtat, n);
+        const print::RecordedDocument e = imprime();
+        EXPECT_EQ(e.pages, n == 2 * parPage ? 2 : 3);
+        EXPECT_EQ(rangs(e.texts(e.pages)).size(), n == 2 * parPage ? parPage : 1);
+    }
+}
+
+// The same report to a PDF file, read back as text.
+TEST_F(Impression, LongReportAsPdf)
+{
+    DeuxCentsLignes();
+    const QString pdf = folder->file("etat.pdf");
+    auto p = std::make_unique<print::PdfPrinter>(pdf);
+    p->SetPaperSize(print::vbPRPSA4);
+    print::SetPrinter(std::move(p));
+    Ouvre("0");
+    {
+        BteAvert b(f);
+        b.Load();
+        ASSERT_TRUE(b.ImprimerEtat());
+    }
+    QProcess texte;
+    texte.start("pdftotext", {"-layout", pdf, "-"});
+    ASSERT_TRUE(texte.waitForFinished(20000));
+    const QStringList pages = QString::fromUtf8(texte.readAllStandardOutput()).split(u'\f', Qt::SkipEmptyParts);
+    // Rows of a page on the recorder, for the same page.
+    auto r = std::make_unique<print::RecordingPrinter>();
+    print::RecordingPrinter* enr = r.get();
+    print::SetPrinter(std::move(r));
+    {
+        BteAvert b(f);
+        b.Load();
+        ASSERT_TRUE(b.ImprimerEtat());
+    }
+    ASSERT_EQ(pages.size(), enr->documents().back().pages);
+    QStringList tous;
+    const QRegularExpression rang("Rang \\d{3}");
+    for (int i = 0; i < pages.size(); ++i) {
+        EXPECT_TRUE(pages[i].contains(QRegularExpression(QString("Page +%1\\b").arg(i + 1)))) << i;
+        EXPECT_TRUE(pages[i].contains("Claire Martin")) << i;
+        EXPECT_TRUE(pages[i].contains("Location")) << i;
+        for (auto it = rang.globalMatch(pages[i]); it.hasNext();)
+            tous << it.next().captured();
+    }
+    tous.sort();
+    EXPECT_EQ(tous.size(), 200);
+    EXPECT_EQ(tous.first(), "Rang 001");
+    EXPECT_EQ(tous.last(), "Rang 200");
+    EXPECT_EQ(tous.removeDuplicates(), 0);
+}
+
+TEST_F(Impression, CancelAndFailure)
+{
+    Stock({});
+    Ouvre("0");
+    print::RecordingPrinter* r = Enregistreur();
+    {
+        BteAvert b(f);
+        b.Load();
+        bool annule = false;
+        QTimer::singleShot(0, &b, [&] {
+            annule = true;
+            b.Annul_Click();
+        });
+        const bool fait = b.ImprimerEtat();
+        EXPECT_TRUE(annule);
+        EXPECT_FALSE(fait);
+        ASSERT_FALSE(r->documents().empty());
+        EXPECT_TRUE(r->documents().back().killed);
+    }
+    // A printer failing half-way: reported, the job dropped, the program goes on.
+    auto panne = std::make_unique<ImprimanteEnPanne>(3);
+    auto* p = panne.get();
+    print::SetPrinter(std::move(panne));
+    p->SetDuplex(print::vbPRDPSimplex);
+    ui::ModalScript script;
+    script.window("Fvadu20", [](QWidget* w) { w->hide(); });
+    BteAvert b(f);
+    b.Load();
+    b.R_V->setChecked(true);
+    EXPECT_FALSE(b.ImprimerEtat());
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(p->abandons, 1);
+    EXPECT_EQ(p->Duplex(), print::vbPRDPSimplex);
+}
+
+// Two-sided printing asks 2 on a wide page and 3 on a high one, and gives the
+// printer its setting back; a wide page exchanges the margins.
+TEST_F(Impression, DuplexAndOrientation)
+{
+    Stock({});
+    Ouvre("0");
+    struct Cas {
+        QSizeF page;
+        int duplex;
+    };
+    for (const Cas& c : {Cas{QSizeF(16838, 11906), print::vbPRDPLongEdge}, Cas{QSizeF(11906, 16838), print::vbPRDPShortEdge}}) {
+        SCOPED_TRACE(c.duplex);
+        print::RecordingPrinter* r = Enregistreur(c.page);
+        r->SetDuplex(print::vbPRDPSimplex);
+        BteAvert b(f);
+        b.Load();
+        const Rec_MiseEnPage avant = gMiseEnPage;
+        b.R_V->setChecked(true);
+        int duplexPendant = 0;
+        QTimer::singleShot(0, &b, [&] {
+            QTimer::singleShot(0, &b, [&] { duplexPendant = print::CurrentPrinter().Duplex(); });
+        });
+        ASSERT_TRUE(b.ImprimerEtat());
+        EXPECT_EQ(duplexPendant, c.duplex);
+        EXPECT_EQ(r->Duplex(), print::vbPRDPSimplex);
+        const bool large = c.page.width() > c.page.height();
+        EXPECT_EQ(gMiseEnPage.Gauche, large ? avant.Haut : avant.Gauche);
+        EXPECT_EQ(gMiseEnPage.Bas, large ? avant.Droite : avant.Bas);
+    }
+}
+
+// The header of the printout: the subtitle, the filter's words, the layout
+// number (none for the reports by criteria, merged or not), today, the mode's
+// title (none for the wines to take out), the owner and the currency.
+TEST_F(Impression, HeaderPieces)
+{
+    vb::setToday(QDate(2024, 6, 15));
+    const int id = Stock({.qte = 2, .avant = 202312});
+    Cellules(id, Casier("Alpha"), 3);
+    EtatCave::Ouvre();
+    Enregistreur();
+    struct Cas {
+        const char* mode;
+        const char* filtre;
+        int refFin;
+        QStringList presents;
+        QStringList absents;
+    };
+    const Cas cas[] = {
+        {"0", "2", 202405, {"' to drink before 05/2024 (layout 3)      15/06/2024    Stock of the cellar   Claire Martin   EUR"}, {}},
+        {"9", "0", 0, {"' (layout 3)      15/06/2024   Claire Martin"}, {"Wines to take out"}},
+        {"5", "0", 0, {"15/06/2024    Stock by criteria"}, {"(layout"}},
+        {"C", "0", 0, {"15/06/2024    Stock by criteria"}, {"(layout"}},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.mode);
+        gFiltreBoire = c.filtre;
+        gRefFin = c.refFin;
+        if (EstModeCriteres(c.mode)) {
+            gModeEtat = c.mode;
+            gCliId = kClaire;
+            for (int i = 0; i < 7; ++i)
+                gCriteres[i] = vb::Fixed(QStringList{"Country", "Region", "Colour", "Appellation", "Wine", "Vintage",
+                                                     "Container"}[i], 14) + ": ";
+            gNbCriteres = 7;
+            qqEtat_Sp();
+            Ouvrir();
+        } else {
+            Setting_Save(gSetting, QStringLiteral("Fvadu5Tri") + c.mode, "2");
+            Ouvre(c.mode);
+        }
+        const int16_t nbCriteres = gNbCriteres;
+        ui::ModalScript script;
+        script.window("BteAvert", [](QWidget* w) { static_cast<BteAvert*>(w)->Continuer_Click(); });
+        f->MImp->trigger();
+        EXPECT_TRUE(script.done());
+        for (const QString& t : c.presents)
+            EXPECT_TRUE(gTitreEtat.contains(t)) << gTitreEtat.toStdString() << " / " << t.toStdString();
+        for (const QString& t : c.absents)
+            EXPECT_FALSE(gTitreEtat.contains(t)) << gTitreEtat.toStdString() << " / " << t.toStdString();
+        if (EstModeCriteres(c.mode)) {
+            EXPECT_EQ(gCodeImpr, 11);
+            EXPECT_EQ(gNbCriteres, nbCriteres);
+        } else {
+            EXPECT_EQ(gNbCriteres, 5);
+        }
+        f->Unload();
+        delete f;
+        f = nullptr;
+    }
+    gFiltreBoire = "0";
+    vb::setToday(QDate());
+}
+
+// A place too long for its column runs on, but stops short of the quantity:
+// in the smallest print, then cut with an ellipsis.
+TEST_F(Impression, LongPlaceStopsBeforeTheQuantity)
+{
+    const QString longue = "Cellar, bottom shelf of the north wall";
+    Stock({.qte = 12, .empl = "Cellar, bottom shelf of the north wall"});
+    EtatCave::Ouvre();
+    print::RecordingPrinter* r = Enregistreur();
+    Ouvre("0");
+    {
+        BteAvert b(f);
+        b.Load();
+        ASSERT_TRUE(b.ImprimerEtat());
+    }
+    const print::Drawn* place = nullptr;
+    const print::Drawn* quantite = nullptr;
+    for (const print::Drawn& x : r->documents().back().items) {
+        if (x.kind == print::Drawn::Text && x.text.startsWith("Cellar"))
+            place = &x;
+        if (x.kind == print::Drawn::Text && x.text == "12")
+            quantite = &x;
+    }
+    ASSERT_TRUE(place && quantite);
+    ASSERT_TRUE(place->text.endsWith(QChar(0x2026)));
+    EXPECT_TRUE(longue.startsWith(place->text.chopped(1)));
+    EXPECT_LT(place->text.size(), longue.size());
+    EXPECT_EQ(place->fontSize, 6);
+    r->SetFontName(place->fontName);
+    r->SetFontSize(place->fontSize);
+    EXPECT_LT(place->x + r->TextWidth(place->text), quantite->x);
+    EXPECT_GT(place->x + r->TextWidth(place->text), gMiseEnPage.PosQte);  // it ran on
+}
+
+// A row without a wine name prints none; a printable width so small that no
+// header size fits prints at 4 points; no printer: an error report, no page.
+TEST_F(Impression, BlankNameTinyPageAndNoPrinter)
+{
+    Stock({.cru = kLatour});
+    Stock({.cru = kOrme, .mil = k2018});
+    EtatCave::Ouvre();
+    Setting_Save(gSetting, "Fvadu5Tri0", "0");
+    print::RecordingPrinter* r = Enregistreur();
+    Ouvre("0");
+    gLignesEtat(2).CruLib.clear();
+    {
+        BteAvert b(f);
+        b.Load();
+        ASSERT_TRUE(b.ImprimerEtat());
+    }
+    EXPECT_EQ(r->documents().back().texts().count("Latour"), 1);
+
+    Setting_Save(gSetting, "PrinterWidth", "60");
+    {
+        BteAvert b(f);
+        b.Load();
+        ASSERT_TRUE(b.ImprimerEtat());
+    }
+    double plusPetite = 100;
+    for (const print::Drawn& x : r->documents().back().items)
+        if (x.kind == print::Drawn::Text)
+            plusPetite = std::min(plusPetite, x.fontSize);
+    EXPECT_EQ(plusPetite, 4);
+
+    print::SetPrinter(std::make_unique<print::SystemPrinter>("No such printer"));
+    ui::ModalScript script;
+    script.window("Fvadu20", [](QWidget* w) { w->hide(); });
+    BteAvert b(f);
+    b.Load();
+    EXPECT_FALSE(b.ImprimerEtat());
+    EXPECT_TRUE(script.done());
+    // The print command offers the printer choice first, as every printout does.
+    script.message(ui::vbOK, Lire_Lang("Mvadu10058mes")).window("PrintDialog", [](QWidget* w) { w->hide(); });
+    f->MImp->trigger();
+    EXPECT_TRUE(script.done());
+}
+
+}  // namespace
