@@ -1,0 +1,443 @@
+// Attribute-change window on the sample cellar: entries, exits and stock
+// lines moved to the line of the new value, with their rack cells.
+#include "ChangementTest.h"
+
+namespace {
+
+using namespace changement;
+
+TEST_F(ChangementTest, AnEntryMovesToAnotherVintageWithItsRackCells)
+{
+    FvaduF f;
+    f.Load();
+    f.Opt_Maj[ModMillesime]->click();
+    Descend(f, "Vaillon-Gautheron", "2022");
+    ASSERT_EQ(f.LMvt->count(), 1);
+    EXPECT_EQ(f.LMvt->currentRow(), 0);
+    ASSERT_TRUE(f.LNMil->isEnabled());
+    EXPECT_EQ(f.LNMil->findText(QStringLiteral("2022")), -1);
+    Choisit(f.LNMil, QStringLiteral("2021"));
+    ASSERT_FALSE(f.Valider->isHidden());
+    f.Valider->click();
+    const QString lignes =
+        QStringLiteral("SELECT group_concat(m.MilLib || ':' || s.QtéCnt || ':' || s.PrixUn) FROM Solde s "
+                       "JOIN Mill m ON m.Mil_Id = s.Mil_Id JOIN Cru c ON c.Cru_Id = s.Cru_Id WHERE c.CruLib "
+                       "= 'Vaillon-Gautheron'");
+    EXPECT_EQ(Valeur(lignes).toString(), QStringLiteral("2021:6:27.0"));
+    EXPECT_EQ(
+        Valeur("SELECT count(*) FROM RDt r JOIN Solde s ON s.Sol_Id = r.Sol_Id JOIN Mill m ON m.Mil_Id = "
+               "s.Mil_Id "
+               "JOIN Cru c ON c.Cru_Id = s.Cru_Id WHERE c.CruLib = 'Vaillon-Gautheron' AND m.MilLib = '2021'")
+            .toInt(),
+        6);
+    EXPECT_EQ(Valeur("SELECT m.MilLib FROM Entree e JOIN Mill m ON m.Mil_Id = e.Mil_Id JOIN Cru c ON "
+                     "c.Cru_Id = e.Cru_Id "
+                     "WHERE c.CruLib = 'Vaillon-Gautheron'")
+                  .toString(),
+              QStringLiteral("2021"));
+    f.Unload();
+}
+
+TEST_F(ChangementTest, ExitsMoveOnlyToALineHoldingThem)
+{
+    const QString lignes = QStringLiteral(
+        "SELECT group_concat(m.MilLib || ':' || s.QtéCnt) FROM (SELECT * FROM Solde ORDER BY Mil_Id) s "
+        "JOIN Mill m ON m.Mil_Id = s.Mil_Id JOIN Cru c ON c.Cru_Id = s.Cru_Id "
+        "WHERE c.CruLib = 'Moulin de Peyrac' AND s.Cli_Id = ?");
+    const QString avant = Valeur(lignes, {gClient.Cli_Id}).toString();
+    EXPECT_EQ(avant, QStringLiteral("2019:3,2020:7"));
+    FvaduF f;
+    f.Load();
+    f.Opt_Maj[ModMillesime]->click();
+    Descend(f, "Moulin de Peyrac", "2019");
+    ASSERT_EQ(f.LMvt->count(), 4);
+    auto ligne = [&](const char* qte, QChar genre) {
+        for (int i = 0; i < f.LMvt->count(); ++i) {
+            const QString t = f.LMvt->item(i)->text();
+            if (t.endsWith(genre) && t.split(u' ', Qt::SkipEmptyParts).value(1) == QLatin1String(qte))
+                return i;
+        }
+        return -1;
+    };
+    {
+        // The entry of 12 on a line of 3 cannot move.
+        ui::ModalScript script;
+        script.message(ui::vbOK, Lire_Lang(QStringLiteral("FvaduF0538mes")));
+        f.LMvt->setCurrentRow(ligne("12", u'E'));
+        EXPECT_TRUE(script.done());
+        EXPECT_EQ(f.LMvt->currentRow(), -1);
+    }
+    {
+        // Three bottles out to a vintage without a line.
+        f.LMvt->setCurrentRow(ligne("3", u'S'));
+        ui::ModalScript script;
+        script.message(ui::vbOK, Lire_Lang(QStringLiteral("FvaduF0538mes")));
+        Choisit(f.LNMil, QStringLiteral("2018"));
+        EXPECT_TRUE(script.done());
+        EXPECT_TRUE(f.Valider->isHidden());
+    }
+    EXPECT_EQ(Valeur(lignes, {gClient.Cli_Id}).toString(), avant);
+    f.LMvt->setCurrentRow(ligne("2", u'S'));
+    Choisit(f.LNMil, QStringLiteral("2020"));
+    ASSERT_FALSE(f.Valider->isHidden());
+    // Another user leaves one bottle on the target line meanwhile: refused,
+    // told once the transaction is given up.
+    const QString moins = QStringLiteral("UPDATE Solde SET QtéCnt = QtéCnt + ? WHERE Cli_Id = ? AND Mil_Id = "
+                                         "(SELECT Mil_Id FROM Mill WHERE MilLib = '2020') AND Cru_Id = "
+                                         "(SELECT Cru_Id FROM Cru WHERE CruLib = 'Moulin de Peyrac')");
+    auto change = [&moins](int n) {
+        adodb::Connection autre;
+        autre.Open(gFicPath);
+        autre.Execute(moins, {n, gClient.Cli_Id});
+    };
+    change(-6);
+    Solde_Close();
+    {
+        ui::ModalScript script;
+        script.message(ui::vbOK, Lire_Lang(QStringLiteral("FvaduF0538mes")));
+        f.Valider->click();
+        EXPECT_TRUE(script.done());
+    }
+    EXPECT_EQ(Valeur(lignes, {gClient.Cli_Id}).toString(), QStringLiteral("2019:3,2020:1"));
+    EXPECT_TRUE(f.estCharge());
+    f.Unload();
+    change(6);
+    Solde_Close();
+    FvaduF g;
+    g.Load();
+    g.Opt_Maj[ModMillesime]->click();
+    Descend(g, "Moulin de Peyrac", "2019");
+    for (int i = 0; i < g.LMvt->count(); ++i) {
+        const QString t = g.LMvt->item(i)->text();
+        if (t.endsWith(u'S') && t.split(u' ', Qt::SkipEmptyParts).value(1) == QLatin1String("2"))
+            g.LMvt->setCurrentRow(i);
+    }
+    Choisit(g.LNMil, QStringLiteral("2020"));
+    g.Valider->click();
+    EXPECT_EQ(Valeur(lignes, {gClient.Cli_Id}).toString(), QStringLiteral("2019:5,2020:5"));
+    g.Unload();
+}
+
+// Claire's Valdecuervos 2016 in bottles (one entry of 6, cells G1-G6), with a
+// movement added, its line set to a quantity and, beside it, a half-bottle line.
+struct CasMouvement {
+    int kind;
+    bool entree;
+    int qte;
+    int ligne;
+    int autre;  // the half-bottle line; -1: none
+    const char* nouveau;
+    int attenduLigne;  // -1: refused, nothing written
+    int attenduAutre;
+};
+
+class MouvementTest : public ChangementTest, public testing::WithParamInterface<CasMouvement> {};
+
+TEST_P(MouvementTest, TheMovementPassesToTheLineOfTheNewValue)
+{
+    const CasMouvement& c = GetParam();
+    Rec_Solde s;
+    s.Sol_Id =
+        Valeur(
+            "SELECT s.Sol_Id FROM Solde s JOIN Cru c ON c.Cru_Id = s.Cru_Id WHERE c.CruLib = 'Valdecuervos' "
+            "AND s.Cli_Id = ?",
+            {gClient.Cli_Id})
+            .toInt();
+    Solde_FindById(s);
+    ASSERT_EQ(s.QtéCnt, 6);
+    Rec_Entree e;
+    e.MvE_Id =
+        Valeur("SELECT MvE_Id FROM Entree WHERE Cru_Id = ? AND Cli_Id = ?", {s.Cru_Id, s.Cli_Id}).toInt();
+    Entree_FindById(e);
+    if (c.entree) {
+        Rec_Entree m = e;
+        m.MvE_Id = 0;
+        m.QtéCnt = c.qte;
+        Entree_AddNew(m);
+    } else {
+        Rec_Sortie m;
+        CopieCle(s, m);
+        m.Date = e.Date + 30;
+        m.QtéCnt = c.qte;
+        m.PrixUn = m.PrixUE = e.PrixUn;
+        m.DevOri = e.DevOri;
+        Sortie_AddNew(m);
+    }
+    s.QtéCnt = c.ligne;
+    Solde_Update(s);
+    const int32_t demi = Valeur("SELECT Cnt_Id FROM Cont WHERE CntLib = 'Half bottle'").toInt();
+    if (c.autre >= 0) {
+        Rec_Solde h = s;
+        h.Sol_Id = 0;
+        h.Cnt_Id = demi;
+        h.QtéCnt = c.autre;
+        Solde_AddNew(h);
+        Rec_Entree m = e;
+        m.MvE_Id = 0;
+        m.Cnt_Id = demi;
+        m.QtéCnt = c.autre;
+        Entree_AddNew(m);
+    }
+    if (c.kind == ModCru) {
+        // A second Rioja, without stock.
+        AjouteVin("Viña Alta", "Rioja", ".", "");
+    }
+    const QString avant = testsupport::ContenuDonnees();
+    const QString lignes = QStringLiteral(
+        "SELECT group_concat(n.CntLib || ':' || s.QtéCnt, ',') FROM (SELECT * FROM Solde ORDER BY "
+        "Cnt_Id) s JOIN Cont n ON n.Cnt_Id = s.Cnt_Id JOIN Cru c ON c.Cru_Id = s.Cru_Id WHERE "
+        "c.CruLib = 'Valdecuervos' AND s.Cli_Id = ?");
+
+    FvaduF f;
+    f.Load();
+    f.Opt_Maj[c.kind]->click();
+    Descend(f, "Valdecuervos", "2016", c.autre >= 0 ? "Bottle" : nullptr);
+    int rang = -1;
+    for (int i = 0; i < f.LMvt->count(); ++i) {
+        const QString t = f.LMvt->item(i)->text();
+        if (t.endsWith(c.entree ? u'E' : u'S') && t.split(u' ', Qt::SkipEmptyParts).value(1).toInt() == c.qte)
+            rang = i;
+    }
+    ASSERT_GE(rang, 0);
+    f.LMvt->setCurrentRow(rang);
+    QComboBox* nouveau = c.kind == ModCru ? f.LNCru : f.LNCnt;
+    ASSERT_TRUE(nouveau->isEnabled());
+    if (c.attenduLigne < 0) {
+        ui::ModalScript script;
+        script.message(ui::vbOK, Lire_Lang(QStringLiteral("FvaduF0538mes")));
+        Choisit(nouveau, QString::fromUtf8(c.nouveau));
+        EXPECT_TRUE(script.done());
+        EXPECT_TRUE(f.Valider->isHidden());
+        EXPECT_EQ(nouveau->currentIndex(), -1);
+        EXPECT_EQ(testsupport::ContenuDonnees(), avant);
+        f.Unload();
+        return;
+    }
+    Choisit(nouveau, QString::fromUtf8(c.nouveau));
+    ASSERT_FALSE(f.Valider->isHidden());
+    f.Valider->click();
+    EXPECT_EQ(Valeur(lignes, {gClient.Cli_Id}).toString(),
+              QStringLiteral("Bottle:%1,Half bottle:%2").arg(c.attenduLigne).arg(c.attenduAutre));
+    // The rack cells stay with the bottle line.
+    EXPECT_EQ(Valeur("SELECT count(*) FROM RDt WHERE Sol_Id = ?", {s.Sol_Id}).toInt(), 6);
+    EXPECT_EQ(Valeur(QStringLiteral("SELECT count(*) FROM %1 WHERE Cru_Id = ? AND Cnt_Id = ? AND QtéCnt = ?")
+                         .arg(c.entree ? QStringLiteral("Entree") : QStringLiteral("Sortie")),
+                     {s.Cru_Id, demi, c.qte})
+                  .toInt(),
+              1 + (c.entree && c.qte == c.autre ? 1 : 0));
+    f.Unload();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, MouvementTest,
+                         testing::Values(
+                             // Entries of 6 and 4 on a line of 10; the 4 to a container holding 3.
+                             CasMouvement{ModContenant, true, 4, 10, 3, "Half bottle", 6, 7},
+                             // An exit of 2 from a line of 8 to a line of 5.
+                             CasMouvement{ModContenant, false, 2, 8, 5, "Half bottle", 10, 3},
+                             // An exit of 3 to a container or a wine without a line, or to a line of 2.
+                             CasMouvement{ModContenant, false, 3, 6, -1, "Magnum", -1, 0},
+                             CasMouvement{ModContenant, false, 3, 6, 2, "Half bottle", -1, 0},
+                             CasMouvement{ModCru, false, 3, 6, -1, "Viña Alta", -1, 0}));
+
+TEST_F(ChangementTest, AWineTheOwnerDoesNotHoldMovesOnlyWhenNothingNamesIt)
+{
+    AjouteVin("Clos Neuf", "Pauillac", "Chateau", "");
+    struct Cas {
+        const char* vin;  // not in Claire's stock
+        const char* nouvelle;
+        bool deplace;  // else refused, nothing written
+    } cas[] = {
+        {"Lamothe-Berlan", "Margaux", false},  // Robert's wine
+        {"Clos Neuf", "Margaux", true},        // nobody's
+    };
+    for (const Cas& c : cas) {
+        const QString avant = testsupport::ContenuDonnees();
+        FvaduF f;
+        f.Load();
+        f.Opt_Maj[ModAppellation]->click();
+        Descend(f, c.vin, nullptr);
+        Choisit(f.LNApp, QString::fromUtf8(c.nouvelle));
+        ui::ModalScript script;
+        if (!c.deplace)
+            script.message(ui::vbOK, Lire_Lang(QStringLiteral("FvaduF2174mes")));
+        f.Valider->click();
+        EXPECT_TRUE(script.done()) << c.vin;
+        if (c.deplace)
+            EXPECT_EQ(
+                Valeur("SELECT a.AppLib FROM Cru c JOIN App a ON a.App_Id = c.App_Id WHERE c.CruLib = ?",
+                       {QString::fromUtf8(c.vin)})
+                    .toString(),
+                QString::fromUtf8(c.nouvelle));
+        else
+            EXPECT_EQ(testsupport::ContenuDonnees(), avant) << c.vin;
+        f.Unload();
+    }
+}
+
+TEST_F(ChangementTest, AMovedLineJoinsTheNamesakesLineWithItsRackCells)
+{
+    AjouteVin("Haut-Pradelles", "Margaux", "Chateau", "");
+    const int32_t homonyme =
+        Valeur(
+            "SELECT c.Cru_Id FROM Cru c JOIN App a ON a.App_Id = c.App_Id WHERE c.CruLib = 'Haut-Pradelles' "
+            "AND a.AppLib = 'Margaux'")
+            .toInt();
+    // Claire already holds 2 bottles of it, same colour, vintage and container.
+    Rec_Solde s;
+    s.Sol_Id = LigneDe("Haut-Pradelles");
+    Solde_FindById(s);
+    ASSERT_EQ(s.QtéCnt, 5);
+    const int32_t ancienne = s.Sol_Id;
+    Rec_Entree e;
+    e.MvE_Id =
+        Valeur("SELECT MvE_Id FROM Entree WHERE Cru_Id = ? AND Cli_Id = ?", {s.Cru_Id, s.Cli_Id}).toInt();
+    Entree_FindById(e);
+    Rec_Solde h = s;
+    h.Sol_Id = 0;
+    h.App_Id = Valeur("SELECT App_Id FROM Cru WHERE Cru_Id = ?", {homonyme}).toInt();
+    h.Cru_Id = homonyme;
+    h.QtéCnt = 2;
+    Solde_AddNew(h);
+    e.MvE_Id = 0;
+    e.App_Id = h.App_Id;
+    e.Cru_Id = homonyme;
+    e.QtéCnt = 2;
+    Entree_AddNew(e);
+
+    FvaduF f;
+    f.Load();
+    f.Opt_Maj[ModAppellation]->click();
+    Choisit(f.LPays, QStringLiteral("France"));
+    Choisit(f.LTer, QStringLiteral("Bordeaux"));
+    Choisit(f.LApp, QStringLiteral("Pauillac"));
+    f.LCru->setCurrentIndex(f.SLCru.indexOf(QStringLiteral("Haut-Pradelles")));
+    Choisit(f.LNApp, QStringLiteral("Margaux"));
+    f.Valider->click();
+    EXPECT_EQ(
+        Valeur("SELECT group_concat(Sol_Id || ':' || QtéCnt) FROM Solde WHERE Cru_Id = ? OR Sol_Id = ?",
+               {homonyme, ancienne})
+            .toString(),
+        QStringLiteral("%1:7").arg(Valeur("SELECT Sol_Id FROM Solde WHERE Cru_Id = ?", {homonyme}).toInt()));
+    EXPECT_EQ(Valeur("SELECT count(*) FROM RDt r JOIN Solde s ON s.Sol_Id = r.Sol_Id WHERE s.Cru_Id = ?",
+                     {homonyme})
+                  .toInt(),
+              5);
+    EXPECT_EQ(Valeur("SELECT sum(QtéCnt) FROM Entree WHERE Cru_Id = ?", {homonyme}).toInt(), 8);
+    f.Unload();
+}
+
+// The 2019 "Moulin de Peyrac" entry of 12 on its line of 3: the kinds that
+// move it to another line refuse it, the supplier and the price take it.
+TEST_F(ChangementTest, AnEntryLargerThanItsLineMovesOnlyInThePlainKinds)
+{
+    struct Cas {
+        int kind;
+        bool refuse;
+    } cas[] = {{ModMillesime, true},  {ModContenant, true},    {ModCru, true},
+               {ModCategorie, true},  {ModFournisseur, false}, {ModPrix, false}};
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.kind);
+        FvaduF f;
+        f.Load();
+        f.Opt_Maj[c.kind]->click();
+        Descend(f, "Moulin de Peyrac", "2019");
+        int rang = -1;
+        for (int i = 0; i < f.LMvt->count(); ++i) {
+            const QString t = f.LMvt->item(i)->text();
+            if (t.endsWith(u'E') && t.split(u' ', Qt::SkipEmptyParts).value(1) == QLatin1String("12"))
+                rang = i;
+        }
+        ASSERT_GE(rang, 0);
+        ui::ModalScript script;
+        if (c.refuse)
+            script.message(ui::vbOK, Lire_Lang(QStringLiteral("FvaduF0538mes")));
+        f.LMvt->setCurrentRow(rang);
+        EXPECT_TRUE(script.done());
+        EXPECT_EQ(f.LMvt->currentRow(), c.refuse ? -1 : rang);
+        EXPECT_EQ(gMvtId != 0, !c.refuse);
+        f.Unload();
+    }
+}
+
+// The colour of Claire's only chablis entry: a line of the new colour takes
+// its 6 bottles, its rack cells and its classification; the old line goes.
+TEST_F(ChangementTest, TheColourOfAnEntryMovesItsLine)
+{
+    const QString cru = QStringLiteral(" JOIN Cru c ON c.Cru_Id = x.Cru_Id JOIN Categ k ON k.Cat_Id = x.Cat_Id "
+                                       "WHERE c.CruLib = 'Vaillon-Gautheron'");
+    const QString ligne =
+        QStringLiteral("SELECT group_concat(k.CatLib || ':' || x.QtéCnt || ':' || x.PrixUn || ':' || x.Empl) "
+                       "FROM Solde x") +
+        cru;
+    const QString avant = Valeur(ligne).toString();
+    ASSERT_TRUE(avant.startsWith(QStringLiteral("White:6:")));
+    FvaduF f;
+    f.Load();
+    f.Opt_Maj[ModCategorie]->click();
+    Descend(f, "Vaillon-Gautheron", "2022");
+    ASSERT_EQ(f.LMvt->count(), 1);
+    EXPECT_EQ(f.LMvt->currentRow(), 0);
+    EXPECT_EQ(f.LNCat->findText(QStringLiteral("White")), -1);
+    Choisit(f.LNCat, QStringLiteral("Rosé"));
+    ASSERT_FALSE(f.Valider->isHidden());
+    f.Valider->click();
+    // The new line keeps the old one's prices and place.
+    EXPECT_EQ(Valeur(ligne).toString(), QStringLiteral("Rosé") + avant.mid(5));
+    for (const char* table : {"Entree", "ClaVin"})
+        EXPECT_EQ(Valeur(QStringLiteral("SELECT group_concat(k.CatLib) FROM %1 x").arg(QLatin1String(table)) + cru)
+                      .toString(),
+                  QStringLiteral("Rosé"))
+            << table;
+    EXPECT_EQ(Valeur(QStringLiteral("SELECT count(*) FROM RDt r JOIN Solde x ON x.Sol_Id = r.Sol_Id") + cru).toInt(),
+              6);
+    f.Unload();
+}
+
+// Claire's only chablis 2022 entry moves to 2021, where a tasting sheet of
+// hers already stands: the 2022 sheet goes with its line, and stays while the
+// line does (another entry keeps it).
+TEST_F(ChangementTest, ATastingSheetOfTheOldVintageGoesOnlyWithItsLine)
+{
+    for (const bool resteLigne : {false, true}) {
+        SCOPED_TRACE(resteLigne);
+        TearDown();
+        SetUp();
+        Rec_Solde s;
+        s.Sol_Id = LigneDe("Vaillon-Gautheron");
+        Solde_FindById(s);
+        const int32_t mil2021 = Valeur("SELECT Mil_Id FROM Mill WHERE MilLib = '2021'").toInt();
+        const int32_t modele = Valeur("SELECT min(Deg_Id) FROM Deg WHERE Cli_Id = ?", {gClient.Cli_Id}).toInt();
+        for (const int32_t mil : {s.Mil_Id, mil2021})
+            CopieLigne(QStringLiteral("Deg"), modele, {s.Pay_Id, s.Ter_Id, s.Cat_Id, s.App_Id, s.Cru_Id, mil});
+        if (resteLigne) {
+            Rec_Entree e;
+            e.MvE_Id = Valeur("SELECT MvE_Id FROM Entree WHERE Cru_Id = ? AND Cli_Id = ?", {s.Cru_Id, s.Cli_Id})
+                           .toInt();
+            Entree_FindById(e);
+            e.MvE_Id = 0;
+            e.QtéCnt = 2;
+            Entree_AddNew(e);
+            s.QtéCnt += 2;
+            Solde_Update(s);
+        }
+        auto fiches = [&](int32_t mil) {
+            return Valeur("SELECT count(*) FROM Deg WHERE Cru_Id = ? AND Mil_Id = ?", {s.Cru_Id, mil}).toInt();
+        };
+        FvaduF f;
+        f.Load();
+        f.Opt_Maj[ModMillesime]->click();
+        Descend(f, "Vaillon-Gautheron", "2022");
+        for (int i = 0; i < f.LMvt->count(); ++i)
+            if (f.LMvt->item(i)->text().split(u' ', Qt::SkipEmptyParts).value(1) == QLatin1String("6"))
+                f.LMvt->setCurrentRow(i);
+        Choisit(f.LNMil, QStringLiteral("2021"));
+        ASSERT_FALSE(f.Valider->isHidden());
+        f.Valider->click();
+        EXPECT_EQ(Valeur("SELECT count(*) FROM Solde WHERE Sol_Id = ?", {s.Sol_Id}).toInt(), resteLigne ? 1 : 0);
+        EXPECT_EQ(fiches(s.Mil_Id), resteLigne ? 1 : 0);
+        EXPECT_EQ(fiches(mil2021), 1);
+        f.Unload();
+    }
+}
+
+}  // namespace
