@@ -129,6 +129,13 @@ int16_t Clamp16(double v)
     return static_cast<int16_t>(std::clamp<double>(std::nearbyint(v), -32768, 32767));
 }
 
+// A column's stored width (twips): a value that is no whole number from 0 to
+// 32767 gives the default.
+int LargeurGardee(const char* cle, int defaut)
+{
+    return Setting_LitEntier(gSetting, QLatin1String(cle), defaut, 0, INT16_MAX).value_or(defaut);
+}
+
 QStringList NiveauxDisposition(int index)
 {
     const QString cnt = gTitCnt, mil = gTitMil, pays = gTitPays, ter = gTitTer, cat = gTitCat, app = gTitApp,
@@ -686,8 +693,8 @@ void Fvadu5::SauveLargeursLV1()
             } else {
                 // A column as wide as its stored width shows it keeps that
                 // width: the way through pixels would narrow it at each closing.
-                const double lue = vb::Val(Setting_Get(gSetting, QLatin1String(k.cle), valeur));
-                if (vb::twipsToPx(Clamp16(m_facteur * lue)) == px)
+                // A stored value that is no width matches none: it is written over.
+                if (vb::twipsToPx(Clamp16(m_facteur * LargeurGardee(k.cle, -1))) == px)
                     break;
             }
             Setting_Save(gSetting, QLatin1String(k.cle), valeur);
@@ -725,8 +732,7 @@ void Fvadu5::ImpLV1Ent()
     int p = 0;
     double largeurs[13] = {};
     auto lit = [&](int genre, int espace) {
-        largeurs[genre] =
-            vb::Val(Setting_Get(gSetting, QLatin1String(kLargeurs[genre].cle), QString::number(kLargeurs[genre].defaut)));
+        largeurs[genre] = LargeurGardee(kLargeurs[genre].cle, kLargeurs[genre].defaut);
         total += largeurs[genre];
         p += espace;
     };

@@ -166,6 +166,15 @@ TEST_F(Fenetre, ColumnWidthsKeepAcrossOpenings)
     for (int i = 0; i < 4; ++i)
         ouvreFerme([] {});
     EXPECT_EQ(largeurs(), premieres);
+    // A stored width that is no width: the column opens at its design width
+    // (2355 twips, give or take the way through pixels), neither hidden nor
+    // across the screen, and the value is written over.
+    for (const char* hostile : {"abc", "1e10", "-5", "99999"}) {
+        Setting_Save(gSetting, "LV13", hostile);
+        ouvreFerme([] {});
+        EXPECT_NEAR(vb::Val(Setting("LV13")), 2355, 30) << hostile;
+    }
+    Setting_Save(gSetting, "LV13", QString::number(cru));
     // The wine's column widened by the user.
     ouvreFerme([&] {
         for (int c = 0; c < f->ListView1->columnCount(); ++c)
