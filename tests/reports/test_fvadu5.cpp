@@ -195,9 +195,10 @@ TEST_F(Fenetre, WidthFactorHasAFloor)
     EXPECT_FLOAT_EQ(f->facteurLargeur(), 0.25f);
     EXPECT_EQ(f->ListView1->header()->sectionSize(0), vb::twipsToPx(5000));
 
-    // Widths that read as 0: factor 1, columns of width 0.
+    // Widths of 0 (a width that is no number: ColumnWidthsKeepAcrossOpenings):
+    // factor 1, columns of width 0.
     for (const char* k : {"LV11", "LV12", "LV13", "LV14", "LV15", "LV16", "LV17", "LV18", "LV19", "LV110", "LV111"})
-        Setting_Save(gSetting, QLatin1String(k), "x");
+        Setting_Save(gSetting, QLatin1String(k), "0");
     f->RafraichirEtat();
     EXPECT_EQ(f->facteurLargeur(), 1.0);
     EXPECT_EQ(f->ListView1->header()->sectionSize(0), 0);
