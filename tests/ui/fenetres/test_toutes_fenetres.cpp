@@ -1,6 +1,7 @@
 // Every window of the program, opened through its opener in French, English
 // and Spanish: Escape presses its cancel or close button, F1 asks for its own
-// help page, no two of its commands share an access key, every caption and
+// help page, no two of its commands that show together (now or once the
+// window shows more) share an access key, every caption and
 // column title fits its control and no label reads its text as rich text.
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -20,6 +21,7 @@
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
+#include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTabWidget>
@@ -120,37 +122,74 @@ bool Montre(const QWidget* w, const QWidget* fenetre)
     return w->window() == fenetre && w->isVisibleTo(fenetre);
 }
 
-// Access keys sharing a letter within one set of commands.
-void AccesUniques(const QList<std::pair<QString, QString>>& commandes, const QString& ou)
+// A command with an access key, and the pages it lies on: two commands on
+// different pages of one tab or stack, or of panels laid at one place that
+// the window shows in turn, never show together.
+struct Commande {
+    QString nom;
+    QString texte;
+    QList<std::pair<const QWidget*, const QWidget*>> pages = {};
+};
+
+QList<std::pair<const QWidget*, const QWidget*>> Pages(const QWidget* w, const QWidget* fenetre)
 {
-    QMap<QChar, QString> vues;
-    for (const auto& [nom, texte] : commandes) {
-        const QChar m = Mnemonique(texte);
+    QList<std::pair<const QWidget*, const QWidget*>> l;
+    for (const QWidget* p = w->parentWidget(); p && p != fenetre; p = p->parentWidget()) {
+        const QWidget* parent = p->parentWidget();
+        bool page = qobject_cast<const QStackedWidget*>(parent) != nullptr;
+        for (const QObject* o : parent->children())
+            if (o != p && o->isWidgetType() && static_cast<const QWidget*>(o)->geometry() == p->geometry())
+                page = true;
+        if (page)
+            l.append(std::make_pair(parent, p));
+    }
+    return l;
+}
+
+bool Ensemble(const Commande& a, const Commande& b)
+{
+    for (const auto& [pile, page] : a.pages)
+        for (const auto& [autrePile, autrePage] : b.pages)
+            if (pile == autrePile && page != autrePage)
+                return false;
+    return true;
+}
+
+// Access keys sharing a letter among commands shown together.
+void AccesUniques(const QList<Commande>& commandes, const QString& ou)
+{
+    for (qsizetype i = 0; i < commandes.size(); ++i) {
+        const QChar m = Mnemonique(commandes[i].texte);
         if (m.isNull())
             continue;
-        EXPECT_FALSE(vues.contains(m))
-            << ou.toStdString() << ": \"" << Affiche(texte).toStdString() << "\" and \""
-            << vues.value(m).toStdString() << "\" share Alt+" << QString(m).toStdString();
-        vues.insert(m, Affiche(texte));
+        for (qsizetype j = 0; j < i; ++j)
+            if (Mnemonique(commandes[j].texte) == m && Ensemble(commandes[i], commandes[j]))
+                ADD_FAILURE() << ou.toStdString() << ": \"" << Affiche(commandes[i].texte).toStdString()
+                              << "\" and \"" << Affiche(commandes[j].texte).toStdString() << "\" share Alt+"
+                              << QString(m).toStdString();
     }
 }
 
+// The window's commands: those shown and those it shows at other times (a
+// button that appears once a wine is chosen), in the texts of the language.
 void VerifieAcces(QWidget* f)
 {
-    QList<std::pair<QString, QString>> commandes;
+    QList<Commande> commandes;
+    auto ajoute = [&](const QWidget* w, const QString& texte) {
+        if (w->window() == f)
+            commandes.append({w->objectName(), texte, Pages(w, f)});
+    };
     for (QAbstractButton* b : f->findChildren<QAbstractButton*>())
-        if (Montre(b, f))
-            commandes.append({b->objectName(), b->text()});
+        ajoute(b, b->text());
     for (QLabel* l : f->findChildren<QLabel*>())
-        if (Montre(l, f) && l->buddy())
-            commandes.append({l->objectName(), l->text()});
+        if (l->buddy())
+            ajoute(l, l->text());
     for (QGroupBox* g : f->findChildren<QGroupBox*>())
-        if (Montre(g, f) && g->isCheckable())
-            commandes.append({g->objectName(), g->title()});
+        if (g->isCheckable())
+            ajoute(g, g->title());
     for (QTabWidget* t : f->findChildren<QTabWidget*>())
-        if (Montre(t, f))
-            for (int i = 0; i < t->count(); ++i)
-                commandes.append({t->objectName(), t->tabText(i)});
+        for (int i = 0; i < t->count(); ++i)
+            ajoute(t, t->tabText(i));
     for (QMenuBar* m : f->findChildren<QMenuBar*>())
         for (QAction* a : m->actions())
             if (a->isVisible())
@@ -158,7 +197,7 @@ void VerifieAcces(QWidget* f)
     AccesUniques(commandes, f->objectName());
     // A menu's items shown in one report mode and hidden in another count alike.
     for (QMenu* m : f->findChildren<QMenu*>()) {
-        QList<std::pair<QString, QString>> items;
+        QList<Commande> items;
         for (QAction* a : m->actions())
             if (!a->isSeparator())
                 items.append({a->objectName(), a->text()});
