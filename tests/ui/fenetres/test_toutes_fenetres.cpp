@@ -7,6 +7,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
+#include <QtCore/QHash>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QAbstractButton>
@@ -30,6 +31,7 @@
 #include <QtWidgets/QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -614,6 +616,101 @@ TEST_F(ToutesFenetres, AltLettersNeverChangeAListAndEscapeLeavesTypedLists)
             }
     }
     EXPECT_GT(listes, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The contrast of two colours (1 for the same, 21 for black on white).
+double Contraste(const QColor& a, const QColor& b)
+{
+    auto lum = [](const QColor& c) {
+        auto canal = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * canal(c.redF()) + 0.7152 * canal(c.greenF()) + 0.0722 * canal(c.blueF());
+    };
+    const double la = lum(a), lb = lum(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The colour most of a region of a picture shows: what lies behind a text.
+QColor Dominante(const QImage& image, const QRect& r)
+{
+    QHash<QRgb, int> compte;
+    const QRect dans = r.intersected(image.rect());
+    for (int y = dans.top(); y <= dans.bottom(); ++y)
+        for (int x = dans.left(); x <= dans.right(); ++x)
+            ++compte[image.pixel(x, y) & 0xF0F0F0];
+    QRgb meilleure = 0;
+    int n = -1;
+    for (auto it = compte.cbegin(); it != compte.cend(); ++it)
+        if (it.value() > n) {
+            n = it.value();
+            meilleure = it.key();
+        }
+    return QColor(meilleure);
+}
+
+// Under a dark desktop theme, every window stays readable: no label's text
+// is of the colour drawn behind it, and no field's typed text of its field's.
+TEST_F(ToutesFenetres, ReadableUnderADarkTheme)
+{
+    QPalette sombre;
+    for (auto [role, couleur] : {std::pair{QPalette::Window, QColor(53, 53, 53)},
+                                 {QPalette::WindowText, QColor(Qt::white)},
+                                 {QPalette::Base, QColor(35, 35, 35)},
+                                 {QPalette::AlternateBase, QColor(53, 53, 53)},
+                                 {QPalette::Text, QColor(Qt::white)},
+                                 {QPalette::Button, QColor(53, 53, 53)},
+                                 {QPalette::ButtonText, QColor(Qt::white)},
+                                 {QPalette::ToolTipBase, QColor(25, 25, 25)},
+                                 {QPalette::ToolTipText, QColor(Qt::white)},
+                                 {QPalette::Highlight, QColor(42, 130, 218)},
+                                 {QPalette::HighlightedText, QColor(Qt::black)}})
+        sombre.setColor(role, couleur);
+    const QPalette avant = QApplication::palette();
+    QApplication::setPalette(sombre);
+    // The entry window over the picture the sample's owner chose: a light one.
+    const QString image = folder->file(QStringLiteral("fond-clair.png"));
+    {
+        QImage clair(64, 64, QImage::Format_RGB32);
+        clair.fill(QColor(255, 250, 235));
+        ASSERT_TRUE(clair.save(image));
+    }
+    for (const char* code : {"2", "9"})
+        Setting_Save(gSetting, QStringLiteral("BmpVad") + QLatin1String(code), image);
+    Langue("French");
+    const QString photos = QString::fromLocal8Bit(qgetenv("VADU_SHOTS"));
+    for (const fenetres::Fenetre& w : fenetres::Toutes()) {
+        SCOPED_TRACE(w.nom);
+        Ouvre(w, [&](QWidget* f) {
+            f->show();
+            QApplication::processEvents();
+            const QImage vue = f->grab().toImage();
+            if (!photos.isEmpty())
+                vue.save(QDir(photos).filePath(QLatin1String(w.nom) + QStringLiteral("-sombre.png")));
+            for (QLabel* l : f->findChildren<QLabel*>()) {
+                if (!Montre(l, f) || !l->isEnabled() || Affiche(l->text()).trimmed().isEmpty() ||
+                    !l->pixmap().isNull())
+                    continue;
+                const QRect r(l->mapTo(f, QPoint(0, 0)), l->size());
+                const QColor texte = l->palette().color(l->foregroundRole());
+                const QColor fond = Dominante(vue, r);
+                EXPECT_GE(Contraste(texte, fond), 2.0)
+                    << l->objectName().toStdString() << " \"" << Affiche(l->text()).toStdString() << "\" in "
+                    << texte.name().toStdString() << " on " << fond.name().toStdString();
+            }
+            // A disabled field is faint by design.
+            for (QLineEdit* e : f->findChildren<QLineEdit*>()) {
+                if (!Montre(e, f) || !e->isEnabled())
+                    continue;
+                const QPalette p = e->palette();
+                EXPECT_GE(Contraste(p.color(QPalette::Text), p.color(QPalette::Base)), 2.0)
+                    << e->objectName().toStdString() << " (or its list)";
+            }
+        });
+    }
+    QApplication::setPalette(avant);
 }
 
 }  // namespace
