@@ -230,7 +230,7 @@ QLabel* FEtiquette::Encadre(const char* n, int g, int t, int w, int h)
     auto* l = ui::NouveauControle<QLabel>(Frame1, n, g, t, w, h);
     l->setFrameShape(QFrame::Box);
     l->setAutoFillBackground(true);
-    l->setStyleSheet(QStringLiteral("QLabel { background-color: white; }"));
+    l->setStyleSheet(QStringLiteral("QLabel { background-color: white; color: black; }"));
     return l;
 }
 

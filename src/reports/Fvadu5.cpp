@@ -208,6 +208,20 @@ bool Fvadu5::eventFilter(QObject* o, QEvent* e)
             ListView1_MouseUp(m->button(), m->position().toPoint());
         return FormBase::eventFilter(o, e);
     }
+    // The menu key and Shift+F10 open the row menu on the current row; the
+    // context menu the platform makes of the same key is then spent.
+    if (o == ListView1 && e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        const Qt::KeyboardModifiers etat = k->modifiers() & ~Qt::KeypadModifier;
+        if ((k->key() == Qt::Key_Menu && etat == Qt::NoModifier) ||
+            (k->key() == Qt::Key_F10 && etat == Qt::ShiftModifier)) {
+            ListView1_MenuClavier();
+            return true;
+        }
+    }
+    if (o == ListView1 && e->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent*>(e)->reason() == QContextMenuEvent::Keyboard)
+        return true;
     // Typed characters never reach the list: no search by typing.
     if (o == ListView1 && e->type() == QEvent::KeyPress && !static_cast<QKeyEvent*>(e)->text().isEmpty() &&
         static_cast<QKeyEvent*>(e)->text()[0].isPrint())

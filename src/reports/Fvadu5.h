@@ -100,6 +100,8 @@ public:
     void ListView1_MouseMove(const QPoint& p);
     void ListView1_MouseDown(Qt::MouseButton bouton, const QPoint& p);
     void ListView1_MouseUp(Qt::MouseButton bouton, const QPoint& p);
+    // The row menu on the current row, from the keyboard.
+    void ListView1_MenuClavier();
     void FSelcol_Click();
     void MPVad_Click();
     // 1-based row of the list last found under the pointer, 0 before any.

@@ -178,6 +178,18 @@ void Fvadu5::ListView1_MouseDown(Qt::MouseButton bouton, const QPoint& p)
     ui::ShowModal(PopMnu);
 }
 
+void Fvadu5::ListView1_MenuClavier()
+{
+    QTreeWidgetItem* ligne = ListView1->currentItem();
+    if (!ligne)
+        ligne = ListView1->topLevelItem(0);
+    if (!ligne)
+        return;
+    ListView1->scrollToItem(ligne);
+    const QRect r = ListView1->visualItemRect(ligne);
+    ListView1_MouseDown(Qt::RightButton, QPoint(r.left() + 1, r.center().y()));
+}
+
 void Fvadu5::ListView1_MouseUp(Qt::MouseButton bouton, const QPoint& p)
 {
     SuiviSouris(p);

@@ -161,7 +161,8 @@ void FenetreDegust::ChargeFenetre()
     }
     FormName->setVisible(gModeDev);
     ui::SetWindowSizeTw(this, kLargeur, kHauteur);
-    setWindowTitle(gTitreAppli + QStringLiteral(" '") + gBaseLib.toLower() + QStringLiteral("'   ") +
+    // The window's name first: the sheet is told apart from the other windows.
+    setWindowTitle(Label1->text() + QStringLiteral(" - ") + gTitreAppli + QStringLiteral(" '") + gBaseLib.toLower() + QStringLiteral("'   ") +
                    gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed());
 
     Protege("Form_Load", [this] { Remplit(LPays, [](ui::ListSink& l) { ListePay(l); }); });

@@ -156,6 +156,58 @@ TEST_F(PickerTest, EntryPickerChoosesFreeCells)
     EXPECT_TRUE(lc.isEmpty());
 }
 
+// The picker with the keyboard alone: the arrow keys walk the present cells
+// (never an absent one), Space chooses the focus cell, Backspace gives it
+// back, Enter still confirms; the focus cell is drawn only while the picture
+// holds the focus.
+TEST_F(PickerTest, KeyboardChoosesCellsWithArrowsSpaceAndBackspace)
+{
+    gSolde.Sol_Id = LigneVin("Moulin de Peyrac", "2020");
+    Solde_FindById(gSolde);
+    ASSERT_TRUE(Charge(QStringLiteral("Main rack")));
+    QStringList lc;
+    FvaduZ f(lc, 2, 0, 1);
+    f.Load();
+    f.show();
+    QApplication::processEvents();
+    ASSERT_EQ(f.focusWidget(), f.Picture1);
+    CasierVue* v = f.Picture1;
+    const QImage avecFocus = v->grab().toImage();
+    const auto libres = Libres();
+    ASSERT_GE(libres.size(), 2u);
+    // To a cell by arrow keys: down the rows, then along the row.
+    auto va = [v](std::pair<int, int> cible) {
+        for (int n = 0; n < 64 && v->ligneFocus() != cible.first; ++n)
+            QTest::keyClick(v, v->ligneFocus() < cible.first ? Qt::Key_Down : Qt::Key_Up);
+        for (int n = 0; n < 64 && v->caseFocus() != cible.second; ++n)
+            QTest::keyClick(v, v->caseFocus() < cible.second ? Qt::Key_Right : Qt::Key_Left);
+        ASSERT_EQ(std::pair(v->ligneFocus(), v->caseFocus()), cible);
+    };
+    for (int n = 0; n < 200; ++n) {
+        const int32_t c = gRngLignes[size_t(v->ligneFocus())].Cases[size_t(v->caseFocus())].Couleur;
+        ASSERT_NE(c, 0) << "the focus went onto an absent cell";
+        QTest::keyClick(v, n % 3 == 2 ? Qt::Key_Down : Qt::Key_Right);
+    }
+    va(libres[0]);
+    QTest::keyClick(v, Qt::Key_Space);
+    va(libres[1]);
+    QTest::keyClick(v, Qt::Key_Space);
+    EXPECT_EQ(f.reste(), 0);
+    EXPECT_TRUE(f.Valider->isEnabled());
+    QTest::keyClick(v, Qt::Key_Backspace);
+    EXPECT_EQ(f.reste(), 1);
+    EXPECT_FALSE(f.Valider->isEnabled());
+    QTest::keyClick(v, Qt::Key_Space);
+    const QString premiere = PositionCase(gRngLignes[size_t(libres[0].first)], libres[0].second);
+    const QString seconde = PositionCase(gRngLignes[size_t(libres[1].first)], libres[1].second);
+    QTest::keyClick(v, Qt::Key_Return);
+    EXPECT_FALSE(f.estCharge());
+    EXPECT_EQ(lc, (QStringList{premiere, seconde}));
+    // The focus ring: what the picture shows with the focus differs from it without.
+    v->clearFocus();
+    EXPECT_NE(v->grab().toImage(), avecFocus);
+}
+
 TEST_F(PickerTest, UnusableLayoutClosesThePicker)
 {
     // A header alone at stage 3: no rows to show.

@@ -225,6 +225,45 @@ TEST_F(PlanTest, DraggingMovesABottle)
     g.Unload();
 }
 
+// A move with the keyboard alone: Space takes the bottle of the focus cell,
+// the arrows carry it, Space puts it down; Escape puts a bottle back where it
+// was (the window stays open), then closes the window.
+TEST_F(PlanTest, KeysMoveABottle)
+{
+    const int solA2 = Valeur("SELECT Sol_Id FROM RDt WHERE trim(Lig) = 'A' AND trim(Col) = '2'").toInt();
+    ASSERT_EQ(Occupant("A", "1"), 0);
+    ASSERT_TRUE(Charge(QStringLiteral("Main rack")));
+    FvaduZ1 f;
+    f.Load();
+    f.show();
+    QApplication::processEvents();
+    CasierVue* v = f.Picture1;
+    QTest::keyClick(&f, Qt::Key_Tab);
+    for (int n = 0; n < 5 && QApplication::focusWidget() != v; ++n)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), v) << "Tab reaches the picture";
+    ASSERT_EQ(std::pair(v->ligneFocus(), v->caseFocus()), std::pair(0, 0));
+    QTest::keyClick(v, Qt::Key_Right);
+    QTest::keyClick(v, Qt::Key_Space);
+    EXPECT_TRUE(f.enGlissement());
+    QTest::keyClick(v, Qt::Key_Left);
+    QTest::keyClick(v, Qt::Key_Space);
+    EXPECT_FALSE(f.enGlissement());
+    EXPECT_EQ(Occupant("A", "2"), 0);
+    EXPECT_EQ(Valeur("SELECT Sol_Id FROM RDt WHERE trim(Lig) = 'A' AND trim(Col) = '1'").toInt(), solA2);
+    // Taken, carried, put back.
+    QTest::keyClick(v, Qt::Key_Return);
+    EXPECT_TRUE(f.enGlissement());
+    QTest::keyClick(v, Qt::Key_Right);
+    QTest::keyClick(v, Qt::Key_Escape);
+    EXPECT_FALSE(f.enGlissement());
+    EXPECT_TRUE(f.estCharge());
+    EXPECT_EQ(Occupant("A", "1"), 1);
+    EXPECT_EQ(Occupant("A", "2"), 0);
+    QTest::keyClick(v, Qt::Key_Escape);
+    EXPECT_FALSE(f.estCharge());
+}
+
 // A drag the engine refuses to save: told once (in the program's words, not
 // as a cell that cannot take the bottle), nothing moved, nothing noted.
 TEST_F(PlanTest, ARefusedMoveMovesNothing)

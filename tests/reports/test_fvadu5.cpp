@@ -593,6 +593,36 @@ TEST_F(Lignes, StockRowCommands)
     EXPECT_EQ(gCruId, kLatour);
 }
 
+// The menu key and Shift+F10 open the row menu on the row the arrow keys
+// reached, as a right click on it does; the platform's context menu of the
+// same key opens nothing more.
+TEST_F(Lignes, TheMenuKeyOpensTheRowMenuOnTheCurrentRow)
+{
+    Stock({.qte = 6});
+    const int second = Stock({.mil = k2018, .qte = 3});
+    Ouvre("0");
+    f->show();
+    ASSERT_EQ(f->ListView1->topLevelItemCount(), 2);
+    f->ListView1->setFocus();
+    f->ListView1->setCurrentItem(f->ListView1->topLevelItem(0));
+    QKeyEvent bas(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(f->ListView1, &bas);
+    ASSERT_EQ(f->ListView1->currentItem(), f->ListView1->topLevelItem(1));
+    const std::pair<int, Qt::KeyboardModifier> touches[] = {{Qt::Key_Menu, Qt::NoModifier},
+                                                            {Qt::Key_F10, Qt::ShiftModifier}};
+    for (const auto& [touche, etat] : touches) {
+        ui::ModalScript script;
+        gOuverts.clear();
+        script.window("PopMnu", [&](QWidget*) { f->MPEti->trigger(); });
+        QKeyEvent menu(QEvent::KeyPress, touche, etat);
+        QApplication::sendEvent(f->ListView1, &menu);
+        QContextMenuEvent contexte(QContextMenuEvent::Keyboard, QPoint(2, 2));
+        QApplication::sendEvent(f->ListView1, &contexte);
+        EXPECT_TRUE(script.done());
+        EXPECT_EQ(gOuverts, QStringList{"FvaduH:" + QString::number(second)});
+    }
+}
+
 TEST_F(Lignes, MovementRowCommands)
 {
     const etat::Ligne l{};

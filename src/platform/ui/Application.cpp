@@ -1,5 +1,6 @@
 #include "platform/ui/Application.h"
 
+#include <QtWidgets/QWidget>
 #include <cstdio>
 
 #include "platform/ui/Fin.h"
@@ -20,6 +21,33 @@ struct UnknownError : std::exception {
     const char* what() const noexcept override { return "unknown error"; }
 };
 
+// A window the program shows takes the keyboard. With a window manager,
+// asking for it lets the manager decide; with none, Qt sets the X input focus
+// itself, without which no key would ever reach the program. Menus, drop-downs
+// and tips take their keys otherwise, and a window shown behind an open
+// modal one leaves the keyboard to it.
+void TakeKeyboard(QObject* receiver, QEvent* event)
+{
+    if (event->type() != QEvent::Show || !receiver->isWidgetType())
+        return;
+    auto* w = static_cast<QWidget*>(receiver);
+    if (!w->isWindow() || !w->isVisible() || w->testAttribute(Qt::WA_ShowWithoutActivating))
+        return;
+    switch (w->windowType()) {
+    case Qt::Popup:
+    case Qt::ToolTip:
+    case Qt::SplashScreen:
+    case Qt::Desktop:
+        return;
+    default:
+        break;
+    }
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!w->isModal() && modal && modal != w && !modal->isAncestorOf(w))
+        return;
+    w->activateWindow();
+}
+
 }  // namespace
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
@@ -27,7 +55,9 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
 bool Application::notify(QObject* receiver, QEvent* event)
 {
     try {
-        return QApplication::notify(receiver, event);
+        const bool done = QApplication::notify(receiver, event);
+        TakeKeyboard(receiver, event);
+        return done;
     } catch (const ProgramEnded&) {
         throw;  // a test's way of ending the program
     } catch (const std::exception& e) {

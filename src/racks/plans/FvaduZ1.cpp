@@ -105,6 +105,7 @@ FvaduZ1::FvaduZ1(ListePositions* liste, QWidget* parent)
 {
     setHelpContextID(1240);
     Picture1->setReferenceColonne(QStringLiteral("AInt"));
+    Picture1->setGlisser(true);
     Picture1->setSurCouleur([this](int r, int c) {
         return m_liste && ContientPosition(gRngLignes, m_liste->Positions(), r, c) ? couleur::Bleu : 0;
     });

@@ -50,8 +50,10 @@ FvaduZ2::FvaduZ2(const QString& courant, const QString& nouveau, QWidget* parent
     Label7->resize(Label2->size());
     Label6 = new QLabel(this);
     Label6->setObjectName(QStringLiteral("Label6"));
-    for (CasierVue* v : {Picture1, Picture2})
+    for (CasierVue* v : {Picture1, Picture2}) {
         v->setDessinAutorise(false);
+        v->setGlisser(true);
+    }
     connect(Annul, &QPushButton::clicked, this, [this] { Unload(); });
     connect(Valider, &QPushButton::clicked, this, &FvaduZ2::Valider_Click);
     connect(Picture2, &CasierVue::sourisPressee, this, &FvaduZ2::Picture2_MouseDown);
@@ -125,6 +127,8 @@ void FvaduZ2::Form_Load()
             lignes << TexteCasier(cle(k));
         AffMessage(lignes.join(QStringLiteral("\r\n")));
         UneImage = true;
+        // One picture: Space marks a cell, as a click does.
+        Picture1->setGlisser(false);
         Cadre2->hide();
         Label5->hide();
         Label6->hide();

@@ -1,5 +1,7 @@
 #include "racks/view/CasierVue.h"
 
+#include <QtCore/QPointer>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <cmath>
@@ -17,6 +19,9 @@ namespace {
 constexpr double kTwipsParPixel = 15.0;
 constexpr int kRayon = 150;
 constexpr int kRayonInterieur = 60;
+
+// The picture a bottle was taken from with the keyboard, while it is held.
+QPointer<CasierVue> g_tenue;
 
 struct MotCouleur {
     const char* cle;
@@ -223,9 +228,8 @@ CasierVue::CasierVue(Rec_RngEntete& entete, std::vector<Rec_RngLigne>& lignes, Q
 {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
-    // Holding the focus, the picture leaves Enter to the window's default
-    // button and Escape to its cancel button.
-    setFocusPolicy(Qt::ClickFocus);
+    // Reached by Tab too: its cells are worked with the keyboard.
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void CasierVue::CalculeTaille()
@@ -423,6 +427,15 @@ void CasierVue::paintEvent(QPaintEvent*)
     m_enDessin = true;
     dessine(p, true);
     m_enDessin = false;
+    // The focus cell: a ring in the colours of the selection, over any disc.
+    if (hasFocus() && presente(m_focusLigne, m_focusCase)) {
+        const QPoint c = CentreCase(m_focusLigne, m_focusCase);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(palette().color(QPalette::HighlightedText), 75));
+        p.drawEllipse(c, kRayon + 30, kRayon + 30);
+        p.setPen(QPen(palette().color(QPalette::Highlight), 45));
+        p.drawEllipse(c, kRayon + 30, kRayon + 30);
+    }
 }
 
 QPoint CasierVue::PixelDe(QPoint tw) const
@@ -498,4 +511,156 @@ void CasierVue::mouseMoveEvent(QMouseEvent* e)
 void CasierVue::mouseReleaseEvent(QMouseEvent* e)
 {
     emit sourisRelachee(e->button(), TwipsDe(e->position().toPoint()));
+}
+
+bool CasierVue::presente(int ligne, int indexCase) const
+{
+    if (ligne < 0 || ligne >= int(m_lignes.size()) || indexCase < 0 ||
+        indexCase >= int(m_lignes[size_t(ligne)].Cases.size()))
+        return false;
+    const int32_t c = m_lignes[size_t(ligne)].Cases[size_t(indexCase)].Couleur;
+    switch (m_mode) {
+    case Mode::Assistant2:
+        return true;
+    case Mode::Apercu:
+        return CaseAssistantPresente(c);
+    case Mode::Casier:
+        break;
+    }
+    return c != 0;
+}
+
+void CasierVue::setCaseFocus(int ligne, int indexCase)
+{
+    m_focusLigne = ligne;
+    m_focusCase = indexCase;
+    recaleFocus();
+    update();
+}
+
+void CasierVue::recaleFocus()
+{
+    if (presente(m_focusLigne, m_focusCase))
+        return;
+    for (int l = 0; l < int(m_lignes.size()); ++l)
+        for (int c = 0; c < int(m_lignes[size_t(l)].Cases.size()); ++c)
+            if (presente(l, c)) {
+                m_focusLigne = l;
+                m_focusCase = c;
+                return;
+            }
+    m_focusLigne = m_focusCase = -1;
+}
+
+void CasierVue::deplaceFocus(int dLigne, int dCase)
+{
+    recaleFocus();
+    if (m_focusLigne < 0)
+        return;
+    // Straight on, skipping absent cells; across a row, the nearest cell of
+    // the next row that has one.
+    if (dCase != 0) {
+        for (int c = m_focusCase + dCase; c >= 0 && c < int(m_lignes[size_t(m_focusLigne)].Cases.size());
+             c += dCase)
+            if (presente(m_focusLigne, c)) {
+                m_focusCase = c;
+                return;
+            }
+        return;
+    }
+    for (int l = m_focusLigne + dLigne; l >= 0 && l < int(m_lignes.size()); l += dLigne) {
+        const int n = int(m_lignes[size_t(l)].Cases.size());
+        for (int ecart = 0; ecart < n; ++ecart)
+            for (int c : {m_focusCase - ecart, m_focusCase + ecart})
+                if (presente(l, c)) {
+                    m_focusLigne = l;
+                    m_focusCase = c;
+                    return;
+                }
+    }
+}
+
+void CasierVue::keyPressEvent(QKeyEvent* e)
+{
+    const Qt::KeyboardModifiers etat = e->modifiers() & ~Qt::KeypadModifier;
+    recaleFocus();
+    if (etat != Qt::NoModifier || m_focusLigne < 0) {
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    const QPoint centre = CentreCase(m_focusLigne, m_focusCase);
+    auto montre = [this, &centre] {
+        Trouver_Case(centre.x(), centre.y());
+        emit sourisDeplacee(g_tenue ? Qt::LeftButton : Qt::NoButton, centre);
+    };
+    switch (e->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        const int d = e->key() == Qt::Key_Left || e->key() == Qt::Key_Up ? -1 : 1;
+        const bool horizontal = e->key() == Qt::Key_Left || e->key() == Qt::Key_Right;
+        deplaceFocus(horizontal ? 0 : d, horizontal ? d : 0);
+        const QPoint vers = CentreCase(m_focusLigne, m_focusCase);
+        Trouver_Case(vers.x(), vers.y());
+        emit sourisDeplacee(g_tenue ? Qt::LeftButton : Qt::NoButton, vers);
+        update();
+        return;
+    }
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!m_glisser)
+            break;
+        [[fallthrough]];
+    case Qt::Key_Space:
+        montre();
+        if (!m_glisser) {
+            emit sourisPressee(Qt::LeftButton, centre);
+            emit sourisRelachee(Qt::LeftButton, centre);
+        } else if (g_tenue) {
+            // Put down here, whichever picture it was taken from.
+            g_tenue = nullptr;
+            emit sourisRelachee(Qt::LeftButton, centre);
+        } else {
+            g_tenue = this;
+            emit sourisPressee(Qt::LeftButton, centre);
+        }
+        update();
+        return;
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+        if (m_glisser)
+            break;
+        montre();
+        emit sourisPressee(Qt::RightButton, centre);
+        emit sourisRelachee(Qt::RightButton, centre);
+        update();
+        return;
+    case Qt::Key_Escape:
+        if (!g_tenue)
+            break;
+        // Put back: let go away from any cell.
+        {
+            CasierVue* source = g_tenue;
+            g_tenue = nullptr;
+            emit source->sourisRelachee(Qt::LeftButton, QPoint(-kMargeGauche * 4, -kMargeHaut * 4));
+        }
+        return;
+    default:
+        break;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void CasierVue::focusInEvent(QFocusEvent* e)
+{
+    recaleFocus();
+    QWidget::focusInEvent(e);
+    update();
+}
+
+void CasierVue::focusOutEvent(QFocusEvent* e)
+{
+    QWidget::focusOutEvent(e);
+    update();
 }

@@ -100,6 +100,16 @@ public:
     void setApercuVert(bool b) { m_apercuVert = b; }
     void setTexteLibre(const QString& t) { m_texteLibre = t; }
     void setInfo(const InfoCases* info) { m_info = info; }
+    // The plans move bottles by dragging: from the keyboard, Space or Enter
+    // takes the bottle of the focus cell and puts it down on another (in
+    // this picture or another one of the window), Escape puts it back.
+    // Otherwise Space clicks the focus cell and Backspace or Delete gives it
+    // back (a right click), Enter and Escape staying the window's.
+    void setGlisser(bool b) { m_glisser = b; }
+    // The cell the keyboard is on (the first present one until moved).
+    int ligneFocus() const { return m_focusLigne; }
+    int caseFocus() const { return m_focusCase; }
+    void setCaseFocus(int ligne, int indexCase);
     // Refuses redrawing while false (the plans during their load).
     void setDessinAutorise(bool b) { m_dessinAutorise = b; }
 
@@ -146,8 +156,17 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
 
 private:
+    // Whether a cell is drawn (and so can be pointed at).
+    bool presente(int ligne, int indexCase) const;
+    // The focus cell on a present one (the first when it is not).
+    void recaleFocus();
+    // The nearest present cell from the focus cell in a direction.
+    void deplaceFocus(int dLigne, int dCase);
     // Draws the picture in twips; labels when avecTextes (screen only).
     int dessine(QPainter& p, bool avecTextes);
     bool estCouleurCase(int32_t c) const;
@@ -170,4 +189,7 @@ private:
     QString m_infoBulle;
     int m_ligne = 0;
     int m_case = 0;
+    bool m_glisser = false;
+    int m_focusLigne = -1;
+    int m_focusCase = -1;
 };

@@ -7,10 +7,11 @@ Lien::Lien(QWidget* parent, const QString& nom) : QLabel(parent)
     setObjectName(nom);
     setCursor(Qt::PointingHandCursor);
     setMouseTracking(true);
-    // Blue while it works; a disabled link stays greyed.
+    // Blue while it works (a light blue on a dark theme); a disabled link stays greyed.
     QPalette p = palette();
-    p.setColor(QPalette::Active, QPalette::WindowText, Qt::blue);
-    p.setColor(QPalette::Inactive, QPalette::WindowText, Qt::blue);
+    const QColor bleu = p.color(QPalette::Window).lightness() < 128 ? QColor(0x8a, 0xb4, 0xf8) : QColor(Qt::blue);
+    p.setColor(QPalette::Active, QPalette::WindowText, bleu);
+    p.setColor(QPalette::Inactive, QPalette::WindowText, bleu);
     setPalette(p);
 }
 

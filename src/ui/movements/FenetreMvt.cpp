@@ -1,5 +1,7 @@
 #include "ui/movements/FenetreMvt.h"
 
+#include <QtWidgets/QStyle>
+
 #include <QtCore/QDate>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
@@ -84,6 +86,9 @@ QString FenetreMvt::TexteImage(const char* cle) const
 
 void FenetreMvt::CreeImage()
 {
+    // The window shows a light picture and cream fields: its texts and
+    // fields take the light colours whatever the desktop's theme.
+    setPalette(style()->standardPalette());
     Im1 = new QLabel(this);
     Im1->setObjectName(QStringLiteral("Im1"));
     Im1->setScaledContents(true);

@@ -93,7 +93,7 @@ FvaduO::FvaduO(QWidget* parent)
         l = ui::NouveauControle<QLabel>(this, n, g, 2760, w, 300);
         l->setFrameShape(QFrame::Box);
         l->setAutoFillBackground(true);
-        l->setStyleSheet(QStringLiteral("background-color: white;"));
+        l->setStyleSheet(QStringLiteral("background-color: white; color: black;"));
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     };
     total(Label7, "Label7", 6720, 1560);
@@ -255,7 +255,7 @@ FvaduO1::FvaduO1(QWidget* parent)
         l->setFrameShape(QFrame::Box);
         l->setAlignment(Qt::AlignCenter);
         l->setWordWrap(true);
-        l->setStyleSheet(QStringLiteral("background-color: white;"));
+        l->setStyleSheet(QStringLiteral("background-color: white; color: black;"));
     };
     boite(Label2, "Label2", 2640, 240, 1800, 330);
     boite(Label3, "Label3", 120, 780, 6360, 1080);

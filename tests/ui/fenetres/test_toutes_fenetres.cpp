@@ -1,11 +1,13 @@
 // Every window of the program, opened through its opener in French, English
 // and Spanish: Escape presses its cancel or close button, F1 asks for its own
-// help page, no two of its commands share an access key, every caption and
+// help page, no two of its commands that show together (now or once the
+// window shows more) share an access key, every caption and
 // column title fits its control and no label reads its text as rich text.
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
+#include <QtCore/QHash>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QAbstractButton>
@@ -20,6 +22,7 @@
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
+#include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTabWidget>
@@ -28,6 +31,7 @@
 #include <QtWidgets/QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -120,37 +124,74 @@ bool Montre(const QWidget* w, const QWidget* fenetre)
     return w->window() == fenetre && w->isVisibleTo(fenetre);
 }
 
-// Access keys sharing a letter within one set of commands.
-void AccesUniques(const QList<std::pair<QString, QString>>& commandes, const QString& ou)
+// A command with an access key, and the pages it lies on: two commands on
+// different pages of one tab or stack, or of panels laid at one place that
+// the window shows in turn, never show together.
+struct Commande {
+    QString nom;
+    QString texte;
+    QList<std::pair<const QWidget*, const QWidget*>> pages = {};
+};
+
+QList<std::pair<const QWidget*, const QWidget*>> Pages(const QWidget* w, const QWidget* fenetre)
 {
-    QMap<QChar, QString> vues;
-    for (const auto& [nom, texte] : commandes) {
-        const QChar m = Mnemonique(texte);
+    QList<std::pair<const QWidget*, const QWidget*>> l;
+    for (const QWidget* p = w->parentWidget(); p && p != fenetre; p = p->parentWidget()) {
+        const QWidget* parent = p->parentWidget();
+        bool page = qobject_cast<const QStackedWidget*>(parent) != nullptr;
+        for (const QObject* o : parent->children())
+            if (o != p && o->isWidgetType() && static_cast<const QWidget*>(o)->geometry() == p->geometry())
+                page = true;
+        if (page)
+            l.append(std::make_pair(parent, p));
+    }
+    return l;
+}
+
+bool Ensemble(const Commande& a, const Commande& b)
+{
+    for (const auto& [pile, page] : a.pages)
+        for (const auto& [autrePile, autrePage] : b.pages)
+            if (pile == autrePile && page != autrePage)
+                return false;
+    return true;
+}
+
+// Access keys sharing a letter among commands shown together.
+void AccesUniques(const QList<Commande>& commandes, const QString& ou)
+{
+    for (qsizetype i = 0; i < commandes.size(); ++i) {
+        const QChar m = Mnemonique(commandes[i].texte);
         if (m.isNull())
             continue;
-        EXPECT_FALSE(vues.contains(m))
-            << ou.toStdString() << ": \"" << Affiche(texte).toStdString() << "\" and \""
-            << vues.value(m).toStdString() << "\" share Alt+" << QString(m).toStdString();
-        vues.insert(m, Affiche(texte));
+        for (qsizetype j = 0; j < i; ++j)
+            if (Mnemonique(commandes[j].texte) == m && Ensemble(commandes[i], commandes[j]))
+                ADD_FAILURE() << ou.toStdString() << ": \"" << Affiche(commandes[i].texte).toStdString()
+                              << "\" and \"" << Affiche(commandes[j].texte).toStdString() << "\" share Alt+"
+                              << QString(m).toStdString();
     }
 }
 
+// The window's commands: those shown and those it shows at other times (a
+// button that appears once a wine is chosen), in the texts of the language.
 void VerifieAcces(QWidget* f)
 {
-    QList<std::pair<QString, QString>> commandes;
+    QList<Commande> commandes;
+    auto ajoute = [&](const QWidget* w, const QString& texte) {
+        if (w->window() == f)
+            commandes.append({w->objectName(), texte, Pages(w, f)});
+    };
     for (QAbstractButton* b : f->findChildren<QAbstractButton*>())
-        if (Montre(b, f))
-            commandes.append({b->objectName(), b->text()});
+        ajoute(b, b->text());
     for (QLabel* l : f->findChildren<QLabel*>())
-        if (Montre(l, f) && l->buddy())
-            commandes.append({l->objectName(), l->text()});
+        if (l->buddy())
+            ajoute(l, l->text());
     for (QGroupBox* g : f->findChildren<QGroupBox*>())
-        if (Montre(g, f) && g->isCheckable())
-            commandes.append({g->objectName(), g->title()});
+        if (g->isCheckable())
+            ajoute(g, g->title());
     for (QTabWidget* t : f->findChildren<QTabWidget*>())
-        if (Montre(t, f))
-            for (int i = 0; i < t->count(); ++i)
-                commandes.append({t->objectName(), t->tabText(i)});
+        for (int i = 0; i < t->count(); ++i)
+            ajoute(t, t->tabText(i));
     for (QMenuBar* m : f->findChildren<QMenuBar*>())
         for (QAction* a : m->actions())
             if (a->isVisible())
@@ -158,7 +199,7 @@ void VerifieAcces(QWidget* f)
     AccesUniques(commandes, f->objectName());
     // A menu's items shown in one report mode and hidden in another count alike.
     for (QMenu* m : f->findChildren<QMenu*>()) {
-        QList<std::pair<QString, QString>> items;
+        QList<Commande> items;
         for (QAction* a : m->actions())
             if (!a->isSeparator())
                 items.append({a->objectName(), a->text()});
@@ -575,6 +616,101 @@ TEST_F(ToutesFenetres, AltLettersNeverChangeAListAndEscapeLeavesTypedLists)
             }
     }
     EXPECT_GT(listes, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The contrast of two colours (1 for the same, 21 for black on white).
+double Contraste(const QColor& a, const QColor& b)
+{
+    auto lum = [](const QColor& c) {
+        auto canal = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * canal(c.redF()) + 0.7152 * canal(c.greenF()) + 0.0722 * canal(c.blueF());
+    };
+    const double la = lum(a), lb = lum(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The colour most of a region of a picture shows: what lies behind a text.
+QColor Dominante(const QImage& image, const QRect& r)
+{
+    QHash<QRgb, int> compte;
+    const QRect dans = r.intersected(image.rect());
+    for (int y = dans.top(); y <= dans.bottom(); ++y)
+        for (int x = dans.left(); x <= dans.right(); ++x)
+            ++compte[image.pixel(x, y) & 0xF0F0F0];
+    QRgb meilleure = 0;
+    int n = -1;
+    for (auto it = compte.cbegin(); it != compte.cend(); ++it)
+        if (it.value() > n) {
+            n = it.value();
+            meilleure = it.key();
+        }
+    return QColor(meilleure);
+}
+
+// Under a dark desktop theme, every window stays readable: no label's text
+// is of the colour drawn behind it, and no field's typed text of its field's.
+TEST_F(ToutesFenetres, ReadableUnderADarkTheme)
+{
+    QPalette sombre;
+    for (auto [role, couleur] : {std::pair{QPalette::Window, QColor(53, 53, 53)},
+                                 {QPalette::WindowText, QColor(Qt::white)},
+                                 {QPalette::Base, QColor(35, 35, 35)},
+                                 {QPalette::AlternateBase, QColor(53, 53, 53)},
+                                 {QPalette::Text, QColor(Qt::white)},
+                                 {QPalette::Button, QColor(53, 53, 53)},
+                                 {QPalette::ButtonText, QColor(Qt::white)},
+                                 {QPalette::ToolTipBase, QColor(25, 25, 25)},
+                                 {QPalette::ToolTipText, QColor(Qt::white)},
+                                 {QPalette::Highlight, QColor(42, 130, 218)},
+                                 {QPalette::HighlightedText, QColor(Qt::black)}})
+        sombre.setColor(role, couleur);
+    const QPalette avant = QApplication::palette();
+    QApplication::setPalette(sombre);
+    // The entry window over the picture the sample's owner chose: a light one.
+    const QString image = folder->file(QStringLiteral("fond-clair.png"));
+    {
+        QImage clair(64, 64, QImage::Format_RGB32);
+        clair.fill(QColor(255, 250, 235));
+        ASSERT_TRUE(clair.save(image));
+    }
+    for (const char* code : {"2", "9"})
+        Setting_Save(gSetting, QStringLiteral("BmpVad") + QLatin1String(code), image);
+    Langue("French");
+    const QString photos = QString::fromLocal8Bit(qgetenv("VADU_SHOTS"));
+    for (const fenetres::Fenetre& w : fenetres::Toutes()) {
+        SCOPED_TRACE(w.nom);
+        Ouvre(w, [&](QWidget* f) {
+            f->show();
+            QApplication::processEvents();
+            const QImage vue = f->grab().toImage();
+            if (!photos.isEmpty())
+                vue.save(QDir(photos).filePath(QLatin1String(w.nom) + QStringLiteral("-sombre.png")));
+            for (QLabel* l : f->findChildren<QLabel*>()) {
+                if (!Montre(l, f) || !l->isEnabled() || Affiche(l->text()).trimmed().isEmpty() ||
+                    !l->pixmap().isNull())
+                    continue;
+                const QRect r(l->mapTo(f, QPoint(0, 0)), l->size());
+                const QColor texte = l->palette().color(l->foregroundRole());
+                const QColor fond = Dominante(vue, r);
+                EXPECT_GE(Contraste(texte, fond), 2.0)
+                    << l->objectName().toStdString() << " \"" << Affiche(l->text()).toStdString() << "\" in "
+                    << texte.name().toStdString() << " on " << fond.name().toStdString();
+            }
+            // A disabled field is faint by design.
+            for (QLineEdit* e : f->findChildren<QLineEdit*>()) {
+                if (!Montre(e, f) || !e->isEnabled())
+                    continue;
+                const QPalette p = e->palette();
+                EXPECT_GE(Contraste(p.color(QPalette::Text), p.color(QPalette::Base)), 2.0)
+                    << e->objectName().toStdString() << " (or its list)";
+            }
+        });
+    }
+    QApplication::setPalette(avant);
 }
 
 }  // namespace

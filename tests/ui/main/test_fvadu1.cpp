@@ -25,6 +25,7 @@
 #include "ui/main/Commandes.h"
 #include "ui/main/Fvadu1.h"
 #include "ui/main/Menu.h"
+#include "ui/main/Raccourcis.h"
 
 using testsupport::BaseTest;
 using testsupport::FrameTest;
@@ -267,6 +268,29 @@ TEST_F(Fvadu1Test, ShortcutsFollowTheLanguageAndTheOpenGroup)
     principale->MnuLIt1[2]->setEnabled(false);
     touche(cible, Qt::Key_V);
     EXPECT_EQ(ouvertures, 2);
+}
+
+// The file group's letters, each leading to its own command, the import's included.
+TEST(Raccourcis, EveryFileCommandHasItsOwnLetterTheImportToo)
+{
+    const std::vector<const char*> cibles = {"MFCpte", "MFNou",  "MFOuv",  "MFDec",   "MFEtiq",
+                                             "MFNRg",  "MFSauv", "MFQuit", "MFImpExp"};
+    const std::pair<const char*, const char*> lettres[] = {
+        {"French", "CNODERSQI"}, {"Spanish", "DNAIEMGRP"}, {"English", "WNOPLTSEI"}};
+    for (const auto& [langue, suite] : lettres) {
+        SCOPED_TRACE(langue);
+        QStringList vues;
+        for (size_t i = 0; i < cibles.size(); ++i) {
+            const QString cible = CibleRaccourci(1, QLatin1String(langue), suite[i]);
+            EXPECT_EQ(cible.toStdString(), cibles[i]) << suite[i];
+            vues << cible;
+        }
+        // The group's own letter closes it and leads nowhere else.
+        for (int l = 'A'; l <= 'Z'; ++l) {
+            const QString cible = CibleRaccourci(1, QLatin1String(langue), l);
+            EXPECT_TRUE(cible.isEmpty() || cible == QLatin1String("MnuI1") || vues.contains(cible));
+        }
+    }
 }
 
 TEST_F(Fvadu1Test, ShortcutsTakenWhenCtrlIsLetGoBeforeTheLetter)

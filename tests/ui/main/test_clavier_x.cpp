@@ -1,0 +1,177 @@
+// The program itself under a real X server with no window manager (and with
+// one, when installed), driven by key presses alone through the X server:
+// each window it shows must hold the X input focus, or no key would reach it.
+// Needs Xvfb and xdotool; skipped without them.
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/adodb/Connection.h"
+
+namespace {
+
+void CopieDossier(const QDir& de, const QString& vers)
+{
+    QDir().mkpath(vers);
+    for (const QFileInfo& f : de.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (f.isDir())
+            CopieDossier(QDir(f.filePath()), vers + u'/' + f.fileName());
+        else
+            QFile::copy(f.filePath(), vers + u'/' + f.fileName());
+    }
+}
+
+// Waits for a state of the program, a few seconds at most; tells whether it came.
+bool Attend(const std::function<bool()>& etat)
+{
+    for (int i = 0; i < 150; ++i) {
+        if (etat())
+            return true;
+        QThread::msleep(100);
+    }
+    return etat();
+}
+
+class ClavierX : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            GTEST_SKIP() << "needs Xvfb and xdotool";
+        const QString gestionnaire = QLatin1String(GetParam());
+        if (!gestionnaire.isEmpty() && QStandardPaths::findExecutable(gestionnaire).isEmpty())
+            GTEST_SKIP() << "needs " << GetParam();
+        ASSERT_TRUE(dossier.isValid());
+        // A display of its own: Xvfb writes the number it took.
+        xvfb.setProgram(QStringLiteral("Xvfb"));
+        xvfb.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                           QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                           QStringLiteral("tcp")});
+        xvfb.start();
+        ASSERT_TRUE(xvfb.waitForStarted());
+        ASSERT_TRUE(Attend([this] {
+            xvfb.waitForReadyRead(100);
+            numero += QString::fromLatin1(xvfb.readAllStandardOutput());
+            return numero.contains(u'\n');
+        }));
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), u':' + numero.trimmed());
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        if (!gestionnaire.isEmpty()) {
+            wm.setProcessEnvironment(env);
+            wm.start(gestionnaire, {});
+            ASSERT_TRUE(wm.waitForStarted());
+        }
+        // The program's folder: a copy of the built one, and settings of its own.
+        const QDir construit = QFileInfo(QStringLiteral(VADU_EXE)).dir();
+        const QString maison = dossier.filePath(QStringLiteral("maison"));
+        QDir().mkpath(maison);
+        for (const QString& f : construit.entryList(
+                 {QStringLiteral("*.lang"), QStringLiteral("*.mdb"), QStringLiteral("Syst.Mda"),
+                  QStringLiteral("system.mdw"), QStringLiteral("CHATEAU.JPG")},
+                 QDir::Files))
+            QFile::copy(construit.filePath(f), maison + u'/' + f);
+        CopieDossier(QDir(construit.filePath(QStringLiteral("help"))), maison + QStringLiteral("/help"));
+        cave = maison + QStringLiteral("/vadutest.mdb");
+        QDir().mkpath(dossier.filePath(QStringLiteral("config/Vadu8")));
+        QFile ini(dossier.filePath(QStringLiteral("config/Vadu8/Vadu8.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Settings]\nLanguage=French\n");
+        ini.close();
+        env.insert(QStringLiteral("VADU_HOME"), maison);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dossier.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dossier.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("TMPDIR"), dossier.path());
+        vadu.setProcessEnvironment(env);
+        vadu.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        vadu.start(QStringLiteral(VADU_EXE), {});
+        ASSERT_TRUE(vadu.waitForStarted());
+    }
+    void TearDown() override
+    {
+        for (QProcess* p : {&vadu, &wm, &xvfb})
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished();
+            }
+    }
+    // xdotool with the display of the test.
+    QString Xdotool(const QStringList& args)
+    {
+        QProcess x;
+        x.setProcessEnvironment(env);
+        x.start(QStringLiteral("xdotool"), args);
+        x.waitForFinished();
+        return QString::fromUtf8(x.readAllStandardOutput()).trimmed();
+    }
+    // The title of the window holding the X input focus.
+    QString Focus() { return Xdotool({QStringLiteral("getwindowfocus"), QStringLiteral("getwindowname")}); }
+    // Keys pressed one after the other, as a user types them.
+    void Touches(const QStringList& touches)
+    {
+        QStringList a{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("120")};
+        Xdotool(a + touches);
+    }
+    // Waits until the window whose title holds texte has the keyboard.
+    bool FocusSur(const QString& texte)
+    {
+        return Attend([&] { return Focus().contains(texte); });
+    }
+    QVariant Valeur(const QString& sql, const QVariantList& valeurs = {})
+    {
+        adodb::Connection c;
+        c.Open(cave);
+        return c.Scalar(sql, valeurs);
+    }
+    QTemporaryDir dossier;
+    QProcess xvfb, wm, vadu;
+    QString numero;
+    QProcessEnvironment env;
+    QString cave;
+};
+
+// Windows open, take the keyboard, are worked and closed by keys alone: the
+// main window at start, the entry window (Alt+E, Escape), the tasting sheet
+// (Ctrl+S then Ctrl+F), a wine chosen by typing its names, a mark changed
+// and saved (the data file holds it), Escape back to the main window.
+TEST_P(ClavierX, KeysAloneReachEveryWindowShown)
+{
+    const QString principale = QStringLiteral("Claire Durand");
+    ASSERT_TRUE(FocusSur(principale)) << "the main window has no keyboard: " << Focus().toStdString();
+    Touches({QStringLiteral("alt+e")});
+    ASSERT_TRUE(FocusSur(QStringLiteral("Entrées de bouteilles"))) << Focus().toStdString();
+    Touches({QStringLiteral("Escape")});
+    ASSERT_TRUE(Attend([&] { return Focus().startsWith(QStringLiteral("Vadu")); })) << Focus().toStdString();
+
+    const auto marque = [this] {
+        return Valeur(QStringLiteral("SELECT d.Check01 FROM Deg d JOIN Cru c ON c.Cru_Id = d.Cru_Id JOIN Mill m "
+                                     "ON m.Mil_Id = d.Mil_Id WHERE c.CruLib = ? AND m.MilLib = ?"),
+                      {QStringLiteral("Haut-Pradelles"), QStringLiteral("2016")});
+    };
+    const QVariant avant = marque();
+    ASSERT_TRUE(avant.isValid());
+    Touches({QStringLiteral("ctrl+s"), QStringLiteral("ctrl+f")});
+    ASSERT_TRUE(FocusSur(QStringLiteral("Notes de Dégustation"))) << Focus().toStdString();
+    // The wine by its first letters, list after list; the vintage last.
+    Touches({QStringLiteral("F"), QStringLiteral("Tab"), QStringLiteral("B"), QStringLiteral("Tab"),
+             QStringLiteral("P"), QStringLiteral("Tab"), QStringLiteral("H"), QStringLiteral("Tab"),
+             QStringLiteral("Tab"), QStringLiteral("2")});
+    // The first mark of the grid: Tab onto it, Space ticks it, Alt+E saves.
+    Touches({QStringLiteral("Tab"), QStringLiteral("space"), QStringLiteral("alt+e")});
+    EXPECT_TRUE(Attend([&] { return marque() != avant; })) << "the sheet was not saved";
+    Touches({QStringLiteral("Escape")});
+    EXPECT_TRUE(FocusSur(principale)) << Focus().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Gestionnaires, ClavierX, ::testing::Values("", "openbox"),
+                         [](const auto& i) { return std::string(*i.param ? i.param : "none"); });
+
+}  // namespace
