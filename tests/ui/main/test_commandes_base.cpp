@@ -299,7 +299,7 @@ TEST_F(CommandesBaseTest, ACancelledOrFailedNewComesBackUnderTheSameUser)
 
 // The options command: the login switched on asks who is there until a known
 // user gives his password, and his rights drive the commands; switched off,
-// every right comes back. Tool tips and the help context follow.
+// he keeps them: the option gives no right. Tool tips and the help context follow.
 TEST_F(CommandesBaseTest, OptionsAskWhoIsThereOnceTheLoginComesOn)
 {
     Connexions connexions(folder->file("system.mdw"));
@@ -313,7 +313,7 @@ TEST_F(CommandesBaseTest, OptionsAskWhoIsThereOnceTheLoginComesOn)
     const Cas cas[] = {
         {true, false, 4, "ECR"},  // asked until marie proves who she is
         {true, true, 4, "ECR"},   // already known: not asked again
-        {false, true, 4, "ALL"},
+        {false, true, 4, "ECR"},
     };
     Cas courant{};
     Fvadu1_Branche("FvaduE", [&] {
