@@ -85,7 +85,8 @@ private:
         const struct group* g = ::getgrgid(st.st_gid);
         const QString groupe = g ? QString::fromLocal8Bit(g->gr_name) : QString::number(st.st_gid);
         return vb::Error(70,
-                         TexteProgramme(kTexteGroupePerdu, {{QStringLiteral("|1"), cible}, {QStringLiteral("|2"), groupe}}),
+                         TexteProgramme(kTexteGroupePerdu,
+                                        {{QStringLiteral("|1"), cible}, {QStringLiteral("|2"), groupe}}),
                          QStringLiteral("vadu"));
     }
 };
@@ -135,8 +136,8 @@ enum class Modele {
     Nouveau,    // a new file's, under the umask
 };
 
-void CopieBaseSelon(const QString& source, const QString& cible, const std::function<void(qint64, qint64)>& bloc,
-                    Modele modele);
+void CopieBaseSelon(const QString& source, const QString& cible,
+                    const std::function<void(qint64, qint64)>& bloc, Modele modele);
 
 // The safety copy, through the lock the compaction holds when it has one; it
 // belongs to the file's group as the file does.
@@ -368,8 +369,8 @@ void CopieBase(const QString& source, const QString& cible, const std::function<
 
 namespace {
 
-void CopieBaseSelon(const QString& source, const QString& cibleDonnee, const std::function<void(qint64, qint64)>& bloc,
-                    Modele modele)
+void CopieBaseSelon(const QString& source, const QString& cibleDonnee,
+                    const std::function<void(qint64, qint64)>& bloc, Modele modele)
 {
     if (!QFileInfo(source).isFile())
         throw ErreurFichier(53, source);
@@ -389,7 +390,8 @@ void CopieBaseSelon(const QString& source, const QString& cibleDonnee, const std
         proprietaire = source;
     else if (remplacee)
         proprietaire = cible;
-    Ecriture sortie(cible, modele == Modele::Nouveau ? ModeNouveauFichier() : ModeDe(remplacee ? cible : source),
+    Ecriture sortie(cible,
+                    modele == Modele::Nouveau ? ModeNouveauFichier() : ModeDe(remplacee ? cible : source),
                     proprietaire);
     sqlite3* copie = nullptr;
     auto echec = [&](int rc, sqlite3* db) {

@@ -105,7 +105,8 @@ TEST_F(Membre, Agit)
 
 bool Outil(const char* nom)
 {
-    return !QStandardPaths::findExecutable(QLatin1String(nom), {"/usr/sbin", "/usr/bin", "/sbin", "/bin"}).isEmpty();
+    return !QStandardPaths::findExecutable(QLatin1String(nom), {"/usr/sbin", "/usr/bin", "/sbin", "/bin"})
+                .isEmpty();
 }
 
 // Runs a command; its output when it fails.
@@ -217,8 +218,9 @@ protected:
             env << "VADU_REFUS=1";
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start("runuser", QStringList{"-u", membre, "--", "env"} + env +
-                               QStringList{QCoreApplication::applicationFilePath(), "--gtest_filter=Membre.Agit"});
+        p.start("runuser",
+                QStringList{"-u", membre, "--", "env"} + env +
+                    QStringList{QCoreApplication::applicationFilePath(), "--gtest_filter=Membre.Agit"});
         const bool fini = p.waitForFinished(120000);
         const QString sortie = QString::fromLocal8Bit(p.readAll());
         if (fini && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 &&
@@ -267,8 +269,9 @@ TEST_F(Partage, EachMemberCompactsBacksUpRestoresThenEveryMemberOpensAndSaves)
         EXPECT_EQ(c.Scalar("SELECT count(*) FROM Pays WHERE PayLib LIKE 'Pays de %'").toInt(), 2);
         c.Close();
         // Nothing but the cellar and its copies left behind.
-        EXPECT_EQ(Fichiers(dossier), QStringList({"cave-" + membres[0] + ".MBk", "cave-" + membres[1] + ".MBk",
-                                                  "cave.mdb", "cave.mdb.bak"}));
+        EXPECT_EQ(Fichiers(dossier),
+                  QStringList({"cave-" + membres[0] + ".MBk", "cave-" + membres[1] + ".MBk", "cave.mdb",
+                               "cave.mdb.bak"}));
     }
 }
 

@@ -599,7 +599,8 @@ TEST_F(CompactageTest, CompactionAndBackupFollowLinks)
     // Nothing left behind in either folder.
     for (const QString& d : {folder->path(), folder->file("reel")})
         for (const QString& f : QDir(d).entryList(QDir::Files | QDir::Hidden | QDir::System))
-            EXPECT_FALSE(f.endsWith(".lock") || f.startsWith("Temp.mdb") || f.contains(".vadu-")) << f.toStdString();
+            EXPECT_FALSE(f.endsWith(".lock") || f.startsWith("Temp.mdb") || f.contains(".vadu-"))
+                << f.toStdString();
 
     // A backup to a link writes the file it names.
     QDir(folder->path()).mkdir("copies");

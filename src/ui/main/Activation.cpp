@@ -176,7 +176,7 @@ EtatsFvadu1 EtatsActivation(const DonneesActivation& d, EtatsFvadu1 e)
     if (interdite("Solde") || (interdite("Entree") && interdite("Sortie")))
         e.item[2][2] = false;
     const std::pair<std::pair<int, int>, const char*> tableDe[] = {
-        {{2, 4}, "Met"}, {{2, 5}, "CruMet"}, {{2, 6}, "Deg"}, {{1, 4}, "Etiquet"},
+        {{2, 4}, "Met"}, {{2, 5}, "CruMet"}, {{2, 6}, "Deg"},   {{1, 4}, "Etiquet"},
         {{1, 5}, "Rng"}, {{1, 5}, "RDt"},    {{5, 6}, "Devise"}};
     for (const auto& [item, table] : tableDe)
         if (interdite(table))

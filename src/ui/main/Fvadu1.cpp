@@ -347,8 +347,8 @@ void Fvadu1::Aff_Fvadu1_Init()
     d.plan = gPlan;
     d.ouverte = gBaseOuverte != 0;
     if (d.ouverte)
-        for (const char* table : {"Entree", "Sortie", "Solde", "Met", "CruMet", "Deg", "Etiquet", "Rng", "RDt",
-                                  "Devise"})
+        for (const char* table :
+             {"Entree", "Sortie", "Solde", "Met", "CruMet", "Deg", "Etiquet", "Rng", "RDt", "Devise"})
             if (!DroitEcriture(QLatin1String(table)))
                 d.tablesInterdites << QLatin1String(table);
     ComptesTables& nb = d.nb;

@@ -2,6 +2,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPlainTextEdit>
@@ -336,6 +337,44 @@ TEST_F(CommandesBaseTest, OptionsAskWhoIsThereOnceTheLoginComesOn)
     EXPECT_EQ(gUtilisateur, "marie");
     EXPECT_TRUE(refus.done());
     Fvadu1_Branche("FvaduE", {});
+}
+
+// A new cellar is offered in the user's documents folder (as xdg-user-dir
+// names it) while the cellar in use lies in the program's own folder, and
+// beside the cellar in use otherwise.
+TEST_F(CommandesBaseTest, ANewCellarIsOfferedInTheDocumentsFolder)
+{
+    QTemporaryDir maison;
+    const QByteArray home = qgetenv("HOME");
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(maison.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(maison.filePath(".config")));
+    QDir(maison.path()).mkpath(".config");
+    QDir(maison.path()).mkpath("Mes documents");
+    QFile dirs(maison.filePath(".config/user-dirs.dirs"));
+    ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_DOCUMENTS_DIR=\"$HOME/Mes documents\"\n");
+    dirs.close();
+    const QString documents = maison.filePath("Mes documents");
+    QDir(folder->path()).mkdir("caves");
+    const std::pair<QString, QString> cas[] = {
+        {fichier, documents},
+        {"", documents},
+        {folder->file("caves/cave.mdb"), folder->file("caves")},
+    };
+    for (const auto& [cave, dossier] : cas)
+        EXPECT_EQ(DossierNouvelleCave(cave), dossier) << cave.toStdString();
+    // The command's dialog opens there.
+    ui::ModalScript script;
+    script.saveFile("");
+    principale->MFNou_Click();
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(script.shown()[0].defaultText, documents + "/*.Mdb");
+    qputenv("HOME", home);
+    if (config.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", config);
 }
 
 }  // namespace

@@ -294,6 +294,24 @@ protected:
         }
     }
 
+    // Every route offers what the user may do; a write he may not make leaves
+    // the file as it was, one he may goes through.
+    void VerifieAcces(bool ecrit, const std::string& qui, const QString& cave)
+    {
+        const QByteArray empreinte = testsupport::fileHash(cave);
+        VerifieRoutes(ecrit, qui);
+        if (!ecrit) {
+            VerifieEcrituresRefusees(kTexteDroitLecture);
+            EXPECT_EQ(testsupport::fileHash(cave), empreinte);
+            return;
+        }
+        // The same routine writes for whoever may.
+        const int32_t ligne = Ligne("Haut-Pradelles", "2016");
+        const int avant = Valeur("SELECT QtéCnd FROM Solde WHERE Sol_Id = ?", {ligne}).toInt();
+        consult::Solde_MajColonne(ligne, QStringLiteral("QtéCnd"), avant + 1);
+        EXPECT_EQ(Valeur("SELECT QtéCnd FROM Solde WHERE Sol_Id = ?", {ligne}).toInt(), avant + 1);
+    }
+
     Fvadu1* principale = nullptr;
     std::unique_ptr<ui::ModalScript> m_garde;
     int m_delaiVersion = 0;
@@ -308,17 +326,7 @@ TEST_F(Droits, EachUserIsOfferedWhatHisRightsAllowAndTheConnectionRefusesTheRest
         EXPECT_EQ(gDroits, u.niveau);
         EXPECT_EQ(EcritureCave(), u.ecrit);
         EXPECT_TRUE(TexteUtilisateur().endsWith(QLatin1String(u.acces))) << TexteUtilisateur().toStdString();
-        const QByteArray empreinte = testsupport::fileHash(cave);
-        VerifieRoutes(u.ecrit, u.nom);
-        if (!u.ecrit) {
-            VerifieEcrituresRefusees(kTexteDroitLecture);
-            EXPECT_EQ(testsupport::fileHash(cave), empreinte);
-        } else {
-            // The same routine writes for whoever may.
-            consult::Solde_MajColonne(Ligne("Haut-Pradelles", "2016"), QStringLiteral("QtéCnd"), 7);
-            EXPECT_EQ(Valeur("SELECT QtéCnd FROM Solde WHERE Sol_Id = ?", {Ligne("Haut-Pradelles", "2016")}).toInt(),
-                      7);
-        }
+        VerifieAcces(u.ecrit, u.nom, cave);
     }
 }
 
@@ -406,9 +414,9 @@ TEST_F(Droits, LoginDialogSpeaksTheUsersLanguage)
 TEST_F(Droits, TheWorkgroupDecidesTheRightsWhateverTheLoginOption)
 {
     struct Cas {
-        bool login;        // the option of the user's settings
-        bool admin;        // the built-in account has a password
-        const char* nom;   // who answers the login; "" when none may be asked
+        bool login;       // the option of the user's settings
+        bool admin;       // the built-in account has a password
+        const char* nom;  // who answers the login; "" when none may be asked
         const char* niveau;
         bool ecrit;
     };
@@ -450,16 +458,7 @@ TEST_F(Droits, TheWorkgroupDecidesTheRightsWhateverTheLoginOption)
         EXPECT_EQ(gUtilisateur, nom);
         EXPECT_EQ(gDroits, c.niveau);
         EXPECT_EQ(EcritureCave(), c.ecrit);
-        const QByteArray empreinte = testsupport::fileHash(cave);
-        VerifieRoutes(c.ecrit, c.nom);
-        if (!c.ecrit) {
-            VerifieEcrituresRefusees(kTexteDroitLecture);
-            EXPECT_EQ(testsupport::fileHash(cave), empreinte);
-        } else {
-            const int32_t ligne = Ligne("Haut-Pradelles", "2016");
-            consult::Solde_MajColonne(ligne, QStringLiteral("QtéCnd"), 5);
-            EXPECT_EQ(Valeur("SELECT QtéCnd FROM Solde WHERE Sol_Id = ?", {ligne}).toInt(), 5);
-        }
+        VerifieAcces(c.ecrit, c.nom, cave);
     }
 }
 
@@ -469,7 +468,8 @@ TEST_F(Droits, TheWorkgroupDecidesTheRightsWhateverTheLoginOption)
 TEST_F(Droits, ACommandWhoseTableTheRightsForbidIsNotOffered)
 {
     const QString cave = gFicPath;
-    gSecurite->SetPermissions("Cavistes", "Sortie", adodb::adPermObjTable, adodb::adAccessSet, kDroitsLecture);
+    gSecurite->SetPermissions("Cavistes", "Sortie", adodb::adPermObjTable, adodb::adAccessSet,
+                              kDroitsLecture);
     OuvreComme(QStringLiteral("paul"), cave);
     ASSERT_EQ(gDroits, "ECR");
     EXPECT_TRUE(Offerte("MSEnt"));
