@@ -49,6 +49,16 @@ QString DossierDe(const QString& chemin)
     return chemin.left(i + 1);
 }
 
+// The workgroup file beside the data file, else the program folder's. Beside
+// the file itself where a link names it: a link of the user's, in a folder of
+// his, does not bring a workgroup file of his own.
+QString FichierSecurite()
+{
+    const QString reel = QFileInfo(gFicOuvert).canonicalFilePath();
+    const QString aCote = DossierDe(reel.isEmpty() ? gFicOuvert : reel) + kSecurite;
+    return FichierExiste(aCote) ? aCote : RepDonnees() + kSecurite;
+}
+
 // Restores the text section on every way out.
 struct SectionTexte {
     QString sauvee = strFormTrt;
@@ -282,9 +292,7 @@ void zzInitvadu()
         ui::EndProgram();
     }
     // The workgroup file beside the data file, else the program folder's.
-    gFicSyst = DossierDe(gFicOuvert) + kSecurite;
-    if (!FichierExiste(gFicSyst))
-        gFicSyst = RepDonnees() + kSecurite;
+    gFicSyst = FichierSecurite();
 
     // First access to the data file and the workgroup file: failures go to the caller.
     gCnxDirecte = std::make_unique<adodb::Connection>();
@@ -395,9 +403,7 @@ void zzInitvadu()
 
 void Ouvrir_CnxDirecte()
 {
-    gFicSyst = gFicOuvert.left(gFicOuvert.size() - gNomBase.size()) + kSecurite;
-    if (!FichierExiste(gFicSyst))
-        gFicSyst = RepDonnees() + kSecurite;
+    gFicSyst = FichierSecurite();
     gCnxDirecte = std::make_unique<adodb::Connection>();
     gCnxDirecte->Open(gFicPath);
     gCatalog.SetActiveConnection(gCnxDirecte.get());

@@ -384,7 +384,7 @@ void CopieBaseSelon(const QString& source, const QString& cibleDonnee,
     // The connection holds the lock file from here on.
     MarqueSauvegarde marque(source);
     const bool remplacee = modele == Modele::Remplacee && QFileInfo::exists(cible);
-    const bool aCote = QFileInfo(cible).absolutePath() == QFileInfo(source).absolutePath();
+    const bool aCote = QFileInfo(cible).absolutePath() == QFileInfo(CheminReel(source)).absolutePath();
     QString proprietaire;
     if (modele == Modele::Source || (modele == Modele::Remplacee && aCote && !remplacee))
         proprietaire = source;
