@@ -152,7 +152,8 @@ int DemarreAussi(const QStringList& arguments, QString* erreur = nullptr)
     p.start(QStringLiteral(VADU_PROGRAMME), arguments);
     QElapsedTimer horloge;
     horloge.start();
-    while (!p.waitForFinished(20) && horloge.elapsed() < 60000)
+    // Its end may be seen by the events run here, after which waiting says nothing.
+    while (p.state() != QProcess::NotRunning && !p.waitForFinished(20) && horloge.elapsed() < 60000)
         QApplication::processEvents();
     if (erreur)
         *erreur = QString::fromLocal8Bit(p.readAllStandardError());
