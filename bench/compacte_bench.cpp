@@ -74,8 +74,6 @@ int main(int argc, char** argv)
     const QString notre = dossier.filePath(QStringLiteral("ours.mdb"));
     const QString brut = dossier.filePath(QStringLiteral("raw.mdb"));
     const QString brutNonSur = dossier.filePath(QStringLiteral("raw-unsynced.mdb"));
-    const QString travail = dossier.filePath(QStringLiteral("work"));
-    QDir().mkpath(travail);
     for (const QString& copie : {notre, brut, brutNonSur})
         if (!QFile::copy(fichier, copie))
             Echec("copy of FILE");
@@ -90,7 +88,7 @@ int main(int argc, char** argv)
     try {
         for (int i = 0; i < 3; ++i) {
             notreMs = std::min(notreMs, mesure::bestMs(1, [&] {
-                                   if (!CompacteDB(notre, travail, false))
+                                   if (!CompacteDB(notre, false))
                                        Echec("CompacteDB");
                                }));
             brutMs = std::min(brutMs, mesure::bestMs(1, [&] {

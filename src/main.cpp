@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "app/FormBase.h"
+#include "app/LigneCommande.h"
 #include "app/MVadu1.h"
 #include "app/Messages.h"
 #include "platform/ui/Application.h"
@@ -81,6 +82,9 @@ void InstalleFinDeSession()
 
 int main(int argc, char** argv)
 {
+    // --help, --version and a line it cannot read are answered without a window.
+    if (const int statut = TraiteLigneCommande(argc, argv); statut >= 0)
+        return statut;
     ui::Application app(argc, argv);
     ui::Application::setQuitOnLastWindowClosed(true);
     // The menu entry and icon of the installed program.
@@ -94,7 +98,7 @@ int main(int argc, char** argv)
     try {
         gFicDemande = FichierDemande(ui::Application::arguments());
         if (!Main())
-            return 0;
+            return gCodeSortie;
         if (g_finDemandee) {
             // The end came during the start: the loop would not see it.
             FermePrincipale();

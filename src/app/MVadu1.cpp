@@ -13,6 +13,7 @@
 #include "app/Fintro.h"
 #include "app/FormBase.h"
 #include "app/Langue.h"
+#include "app/LigneCommande.h"
 #include "app/Messages.h"
 #include "db/Connexion.h"
 #include "db/Ouverture.h"
@@ -27,6 +28,7 @@
 
 #include <QtCore/QHash>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,6 +38,7 @@ int16_t gNivPile = 0;
 
 QString gRepAppli;
 QString gFicDemande;
+int gCodeSortie = 0;
 QString gLangueChoix;
 QString gLangue;
 QString strFormTrt;
@@ -277,16 +280,13 @@ QString PrepareDossierDonnees(const QString& programme, const QString& donnees)
 
 QString FichierDemande(const QStringList& arguments)
 {
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& a = arguments[i];
-        if (a.isEmpty() || a.startsWith(u'-'))
-            continue;
-        // A desktop may hand over a file: URL.
-        const QUrl url(a);
-        const QString chemin = url.isLocalFile() ? url.toLocalFile() : a;
-        return QFileInfo(chemin).absoluteFilePath();
-    }
-    return {};
+    const QString a = LitLigneCommande(arguments).fichiers.value(0);
+    if (a.isEmpty())
+        return {};
+    // A desktop may hand over a file: URL.
+    const QUrl url(a);
+    const QString chemin = url.isLocalFile() ? url.toLocalFile() : a;
+    return QFileInfo(chemin).absoluteFilePath();
 }
 
 QString SiteWeb()
@@ -352,17 +352,30 @@ bool Main()
     gNivPile = 0;
     gNbLignesEtat = 0;
 
-    // 2. A second start hands over to the running instance and ends.
+    // 2. A second start hands over to the running instance and ends: the file
+    // it names opens there, or the running one says why it cannot.
     // One instance per program folder, as the run time counts instances per program file.
     const QString cleInstance = QStringLiteral("vadu8-") + QString::number(qHash(DossierProgramme()), 16);
-    if (ui::AnotherInstanceRunning(cleInstance, [] {
-            if (FormBase* f = FormBase::Forme(QStringLiteral("Fvadu1")); f && f->isVisible()) {
+    QString refus;
+    if (ui::AnotherInstanceRunning(cleInstance, gFicDemande, &refus, [](const QString& fichier) {
+            auto* f = qobject_cast<Fvadu1*>(FormBase::Forme(QStringLiteral("Fvadu1")));
+            if (f && f->isVisible()) {
                 f->setWindowState((f->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
                 f->raise();
                 f->activateWindow();
             }
-        }))
+            if (fichier.isEmpty())
+                return QString();
+            return f ? f->OuvreDemande(fichier)
+                     : TexteProgramme(kTexteOuvertureDemandeeOccupee, {{QStringLiteral("|1"), fichier}});
+        })) {
+        gFicDemande.clear();
+        if (!refus.isEmpty()) {
+            std::fprintf(stderr, "vadu: %s\n", qPrintable(refus));
+            gCodeSortie = 1;
+        }
         return false;
+    }
 
         // 3. Development build.
 #ifdef VADU_MODE_DEV

@@ -47,8 +47,10 @@ inline constexpr int kVersionMineure = VADU_VERSION_MINOR;
 inline constexpr int kRevision = VADU_VERSION_REVISION;
 
 // The start routine; returns false when this process must end at once
-// (another instance runs and was brought to the front).
+// (another instance runs and was handed the file asked for), with the status
+// gCodeSortie (1 when the running instance could not take the file).
 bool Main();
+extern int gCodeSortie;
 
 void Titre_Appli();
 // The program title, one blank and texte (the title's own trailing blank
@@ -90,5 +92,5 @@ QString RepDonnees();
 // database yet) its sample. "" when done, else the reason.
 QString PrepareDossierDonnees(const QString& programme, const QString& donnees);
 // The cellar named by the command line (the first argument that is no
-// option), made absolute; "" when none.
+// option, or any after "--"), made absolute; "" when none.
 QString FichierDemande(const QStringList& arguments);

@@ -92,11 +92,11 @@ void Rapport_Erreur(const std::exception& err, const QString& module, const QStr
 
 // The program's sentences live in the language file; reading them leaves the
 // caller's text section as it was.
-QString TexteProgramme(int numeroCle)
+QString TexteProgramme(int numeroCle, std::initializer_list<Paire> paires)
 {
     const QString section = strFormTrt;
-    const QString texte =
-        Lire_Lang(QStringLiteral("MVadu1") + QStringLiteral("%1mes").arg(numeroCle, 4, 10, QLatin1Char('0')));
+    const QString texte = Lire_Lang(
+        QStringLiteral("MVadu1") + QStringLiteral("%1mes").arg(numeroCle, 4, 10, QLatin1Char('0')), paires);
     strFormTrt = section;
     return texte;
 }
@@ -154,7 +154,9 @@ int CleErreurBase(const vb::Error& err)
         return ecriture ? 9140 : kTexteLectureSeule;
     case SQLITE_AUTH:
         // Refused by the rights bound to the connection, or a backup looked at.
-        return EstFichierDonnees(gNomBase) ? kTexteDroitLecture : kTexteSauvegardeLecture;
+        if (!EstFichierDonnees(gNomBase))
+            return kTexteSauvegardeLecture;
+        return gDroits == QLatin1String("ECR") ? kTexteDroitTable : kTexteDroitLecture;
     case SQLITE_FULL:
         return ecriture ? 9132 : 9061;
     case SQLITE_IOERR:

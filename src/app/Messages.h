@@ -3,6 +3,8 @@
 #include <QtCore/QString>
 #include <cstdint>
 #include <exception>
+#include <initializer_list>
+#include <utility>
 
 namespace vb {
 struct Error;
@@ -58,12 +60,19 @@ inline constexpr int kTexteInattendu = 9138;
 // A write refused by the user's rights; a write to a backup opened to be looked at.
 inline constexpr int kTexteDroitLecture = 9160;
 inline constexpr int kTexteSauvegardeLecture = 9161;
+// A write refused by the rights of a user who may write other tables.
+inline constexpr int kTexteDroitTable = 9630;
+// A file that would lose its group (|1 the file, |2 the group); a file that the
+// running program cannot open now (|1).
+inline constexpr int kTexteGroupePerdu = 9631;
+inline constexpr int kTexteOuvertureDemandeeOccupee = 9632;
 // A save refused while a backup of the cellar runs.
 inline constexpr int kTexteSauvegardeEnCours = 9175;
 // What a command saved before its printout failed stays saved.
 inline constexpr int kTexteEnregistreAvantImpression = 9141;
-// The sentence of a key number, the caller's text section kept.
-QString TexteProgramme(int numeroCle);
+// The sentence of a key number, its placeholders replaced ("|1", value), the
+// caller's text section kept.
+QString TexteProgramme(int numeroCle, std::initializer_list<std::pair<QString, QString>> paires = {});
 // Tells the user that a file could not be written, naming it and the reason
 // of a run-time file error number ("Disk full" for 61).
 void AffEchecEcriture(const QString& chemin, long numero);

@@ -49,6 +49,16 @@ QString DossierDe(const QString& chemin)
     return chemin.left(i + 1);
 }
 
+// The workgroup file beside the data file, else the program folder's. Beside
+// the file itself where a link names it: a link of the user's, in a folder of
+// his, does not bring a workgroup file of his own.
+QString FichierSecurite()
+{
+    const QString reel = QFileInfo(gFicOuvert).canonicalFilePath();
+    const QString aCote = DossierDe(reel.isEmpty() ? gFicOuvert : reel) + kSecurite;
+    return FichierExiste(aCote) ? aCote : RepDonnees() + kSecurite;
+}
+
 // Restores the text section on every way out.
 struct SectionTexte {
     QString sauvee = strFormTrt;
@@ -132,33 +142,18 @@ bool EcritureCave()
     return (gDroits == QLatin1String("ALL") || gDroits == QLatin1String("ECR")) && EstFichierDonnees(gFicOuvert);
 }
 
-void LieDroitsConnexion()
-{
-    if (!gCnx || !gCnx->IsOpen())
-        return;
-    const QString donnees = QString::fromLatin1(adodb::kLinkSchema);
-    if (gDroits == QLatin1String("ALL") && EstFichierDonnees(gFicOuvert)) {
-        gCnx->SetWriteGuard(nullptr);
-        return;
-    }
-    if (!EcritureCave()) {
-        gCnx->SetWriteGuard([donnees](adodb::WriteKind, const QString& schema, const QString&) {
-            return schema.compare(donnees, Qt::CaseInsensitive) != 0;
-        });
-        return;
-    }
-    // "ECR": the rights of the user and of its groups, table by table, read once.
-    QHash<QString, adodb::Rights> droits;
+namespace {
+
+// What the main connection lets the user write in the data file.
+struct DroitsLies {
+    enum class Mode { Tout, Rien, ParTable } mode = Mode::Tout;
+    QHash<QString, adodb::Rights> droits;  // by folded table name
     adodb::Rights defaut = adodb::adRightNone;
-    if (gSecurite && gSecurite->IsOpen() && gSecurite->UserExists(gUtilisateur)) {
-        for (const db::TableDef& t : db::tableDefs())
-            droits.insert(t.name.toCaseFolded(), gSecurite->EffectiveRights(gUtilisateur, t.name));
-        defaut = droits.value(QStringLiteral("client"));
-    }
-    gCnx->SetWriteGuard([donnees, droits, defaut](adodb::WriteKind kind, const QString& schema,
-                                                  const QString& table) {
-        if (schema.compare(donnees, Qt::CaseInsensitive) != 0)
-            return true;
+
+    bool permis(adodb::WriteKind kind, const QString& table) const
+    {
+        if (mode != Mode::ParTable)
+            return mode == Mode::Tout;
         // A table given no right at all (one the window has not written yet) follows "Client".
         adodb::Rights r = droits.value(table.toCaseFolded());
         if (r == adodb::adRightNone)
@@ -176,12 +171,90 @@ void LieDroitsConnexion()
             return (r & (adodb::adRightWriteDesign | adodb::adRightCreate | adodb::adRightDrop)) != 0;
         }
         return false;
+    }
+};
+
+DroitsLies gDroitsLies;
+
+// A table of the data file, wherever its name is found.
+bool TableDeDonnees(const QString& table)
+{
+    for (const db::TableDef& t : db::tableDefs())
+        if (!t.frontTable && t.name.compare(table, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+void LieDroitsConnexion()
+{
+    DroitsLies lies;
+    if (gDroits == QLatin1String("ALL") && EstFichierDonnees(gFicOuvert)) {
+        lies.mode = DroitsLies::Mode::Tout;
+    } else if (!EcritureCave()) {
+        lies.mode = DroitsLies::Mode::Rien;
+    } else {
+        // "ECR": the rights of the user and of its groups, table by table, read once.
+        lies.mode = DroitsLies::Mode::ParTable;
+        if (gSecurite && gSecurite->IsOpen() && gSecurite->UserExists(gUtilisateur)) {
+            for (const db::TableDef& t : db::tableDefs())
+                lies.droits.insert(t.name.toCaseFolded(), gSecurite->EffectiveRights(gUtilisateur, t.name));
+            lies.defaut = lies.droits.value(QStringLiteral("client"));
+        }
+    }
+    gDroitsLies = lies;
+    if (!gCnx || !gCnx->IsOpen())
+        return;
+    if (lies.mode == DroitsLies::Mode::Tout) {
+        gCnx->SetWriteGuard(nullptr);
+        return;
+    }
+    const QString donnees = QString::fromLatin1(adodb::kLinkSchema);
+    gCnx->SetWriteGuard([donnees, lies](adodb::WriteKind kind, const QString& schema, const QString& table) {
+        // The front database holds the user's own settings. A table of the data
+        // file found there (a front database that is the data file itself, or a
+        // copy of it) is written under the same rights as the data file.
+        if (schema.compare(donnees, Qt::CaseInsensitive) != 0 && !TableDeDonnees(table))
+            return true;
+        return lies.permis(kind, table);
     });
+}
+
+bool DroitEcriture(const QString& table)
+{
+    return EcritureCave() && gDroitsLies.permis(adodb::WriteKind::Insert, table) &&
+           gDroitsLies.permis(adodb::WriteKind::Update, table);
+}
+
+void AuthentifieConnexion(const adodb::Workgroup& securite, bool loginDemande)
+{
+    if (!gUtilisateur.isEmpty()) {
+        try {
+            securite.Authenticate(gUtilisateur, gMotPasse);
+            return;
+        } catch (const vb::Error& e) {
+            // The name of an earlier login that this workgroup file refuses
+            // counts for nobody here: the built-in account is tried next.
+            if (e.number != vb::ErrDbAuthentication || loginDemande)
+                throw;
+            gUtilisateur.clear();
+            gMotPasse.clear();
+        }
+    }
+    if (loginDemande)
+        throw vb::Error(vb::ErrDbAuthentication, QStringLiteral("Not a valid account name or password."),
+                        QStringLiteral("AuthentifieConnexion"));
+    securite.Authenticate(kAdmin, QString());
 }
 
 void SetUserRights()
 {
-    if (!EstCheminReseau(gFicOuvert) && !gLogin) {
+    // Nobody named at a login: the connection was opened under the built-in
+    // account without a password, which only a workgroup file that secures
+    // nothing accepts. Whoever was named gets the rights of his groups, whatever
+    // the Login option or the path.
+    if (gUtilisateur.isEmpty()) {
         gDroits = QStringLiteral("ALL");
         LieDroitsConnexion();
         return;
@@ -219,9 +292,7 @@ void zzInitvadu()
         ui::EndProgram();
     }
     // The workgroup file beside the data file, else the program folder's.
-    gFicSyst = DossierDe(gFicOuvert) + kSecurite;
-    if (!FichierExiste(gFicSyst))
-        gFicSyst = RepDonnees() + kSecurite;
+    gFicSyst = FichierSecurite();
 
     // First access to the data file and the workgroup file: failures go to the caller.
     gCnxDirecte = std::make_unique<adodb::Connection>();
@@ -262,8 +333,7 @@ void zzInitvadu()
                 tableErreur = QStringLiteral("Setting");
                 severe = -1;
                 etape = QStringLiteral("Open Mda");
-                const bool login = LoginRequis() || loginForce;
-                securite->Authenticate(login ? gUtilisateur : kAdmin, login ? gMotPasse : QString());
+                AuthentifieConnexion(*securite, LoginRequis() || loginForce);
                 gCnx = std::make_unique<adodb::Connection>();
                 gCnx->Open(RepDonnees() + kFrontale);
                 Evenements();
@@ -333,9 +403,7 @@ void zzInitvadu()
 
 void Ouvrir_CnxDirecte()
 {
-    gFicSyst = gFicOuvert.left(gFicOuvert.size() - gNomBase.size()) + kSecurite;
-    if (!FichierExiste(gFicSyst))
-        gFicSyst = RepDonnees() + kSecurite;
+    gFicSyst = FichierSecurite();
     gCnxDirecte = std::make_unique<adodb::Connection>();
     gCnxDirecte->Open(gFicPath);
     gCatalog.SetActiveConnection(gCnxDirecte.get());

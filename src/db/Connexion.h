@@ -33,8 +33,15 @@ void Ouvrir_CnxDirecte();
 // Group "Admins" of a workgroup file holds full rights on every table of the
 // schema where it holds none yet (files made before it held any gain them).
 void DroitsAdmins(adodb::Workgroup& securite);
-// Sets gDroits from the user's groups' rights on "Client".
+// Sets gDroits: "ALL" while nobody was named at a login (the connection's
+// account is then the built-in one without a password), else from the named
+// user's groups' rights on "Client".
 void SetUserRights();
+// Proves to the workgroup file who opens the connection: gUtilisateur when
+// someone was named at a login (required when loginDemande), else the built-in
+// account without a password. A name of an earlier login that the file refuses
+// is forgotten when no login is asked for. Raises the authentication error.
+void AuthentifieConnexion(const adodb::Workgroup& securite, bool loginDemande);
 // The level of the best of those rights.
 QString NiveauDroits(const std::vector<adodb::Rights>& droitsGroupes);
 // A data file the program writes: its name ends in "mdb". Any other (a
@@ -48,6 +55,9 @@ bool EcritureCave();
 // workgroup's rights table by table for "ECR", everything for "ALL". The
 // front database stays writable (the user's own settings).
 void LieDroitsConnexion();
+// Rows of that table of the open cellar may be added and changed under the
+// rights bound to the connection.
+bool DroitEcriture(const QString& table);
 
 // The message for a file the program cannot find (resource text, then "Mdbvadu0190mes").
 void MessageFichierManquant(const QString& fichier);

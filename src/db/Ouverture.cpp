@@ -67,8 +67,7 @@ void ConnecteFrontale()
     auto securite = std::make_unique<adodb::Workgroup>();
     securite->Open(gFicSyst);
     DroitsAdmins(*securite);
-    const bool login = LoginRequis();
-    securite->Authenticate(login ? gUtilisateur : QStringLiteral("admin"), login ? gMotPasse : QString());
+    AuthentifieConnexion(*securite, LoginRequis());
     gCnx = std::make_unique<adodb::Connection>();
     gCnx->Open(RepDonnees() + kFrontale);
     gCatalog.SetActiveConnection(gCnx.get());

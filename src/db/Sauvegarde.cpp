@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <grp.h>
 #include <cstring>
 #include <optional>
 #include <sqlite3.h>
@@ -60,28 +61,40 @@ vb::Error ErreurErrno(int e, const QString& chemin)
                          QString::fromLocal8Bit(std::strerror(e)));
 }
 
-void SyncChemin(const QString& chemin)
-{
-    const int fd = ::open(Natif(chemin).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 // A file written beside its target under a temporary name and put in its
 // place once complete and on disk; its errors in the user's words.
+// With a model file, it takes that file's owner where it may, else its group:
+// a file shared by a group stays the group's. When neither can be kept it is
+// refused before anything is written.
 class Ecriture : public vb::SafeFile {
 public:
-    Ecriture(const QString& cible, mode_t mode) : vb::SafeFile(cible, int(mode), ErreurErrno) {}
+    Ecriture(const QString& cible, mode_t mode, const QString& modele = {})
+        : vb::SafeFile(cible, int(mode), ErreurErrno)
+    {
+        if (!modele.isEmpty() && !takeOwnershipOf(modele))
+            throw ErreurGroupe(cible, modele);
+    }
     void ecrit(const char* donnees, qint64 n) { write(donnees, n); }
     void termine() { commit(); }
+
+private:
+    static vb::Error ErreurGroupe(const QString& cible, const QString& modele)
+    {
+        struct stat st {};
+        ::stat(Natif(modele).constData(), &st);
+        const struct group* g = ::getgrgid(st.st_gid);
+        const QString groupe = g ? QString::fromLocal8Bit(g->gr_name) : QString::number(st.st_gid);
+        return vb::Error(70,
+                         TexteProgramme(kTexteGroupePerdu,
+                                        {{QStringLiteral("|1"), cible}, {QStringLiteral("|2"), groupe}}),
+                         QStringLiteral("vadu"));
+    }
 };
 
 // Writes the bytes of the database open on cnx, which holds a lock that keeps
 // writers out. The bytes are read through the engine's own file handle: opening
 // and closing another handle on the file would drop the process's locks on it.
-void CopieOctets(adodb::Connection& cnx, const QString& cible, mode_t mode,
+void CopieOctets(adodb::Connection& cnx, const QString& cible, mode_t mode, const QString& modele,
                  const std::function<void(qint64, qint64)>& bloc)
 {
     sqlite3_file* f = nullptr;
@@ -92,7 +105,7 @@ void CopieOctets(adodb::Connection& cnx, const QString& cible, mode_t mode,
     if (f->pMethods->xFileSize(f, &taille) != SQLITE_OK)
         throw ErreurFichier(57, cnx.File());
 
-    Ecriture sortie(cible, mode);
+    Ecriture sortie(cible, mode, modele);
     QByteArray tampon(kBloc, '\0');
     qint64 fait = 0;
     while (fait < taille) {
@@ -116,15 +129,26 @@ mode_t ModeDe(const QString& chemin)
     return ModeNouveauFichier();
 }
 
-// The safety copy, through the lock the compaction holds when it has one.
+// Whose owner, group and mode a copy of a database takes.
+enum class Modele {
+    Remplacee,  // the file it replaces; a new one the source's mode, and its group beside it
+    Source,     // the source's, always (its safety copy)
+    Nouveau,    // a new file's, under the umask
+};
+
+void CopieBaseSelon(const QString& source, const QString& cible,
+                    const std::function<void(qint64, qint64)>& bloc, Modele modele);
+
+// The safety copy, through the lock the compaction holds when it has one; it
+// belongs to the file's group as the file does.
 bool CopieSecurite(const QString& chemin, adodb::Connection* verrou, bool message)
 {
     const QString copie = chemin + QStringLiteral(".bak");
     try {
         if (verrou)
-            CopieOctets(*verrou, copie, ModeDe(chemin), {});
+            CopieOctets(*verrou, copie, ModeDe(chemin), chemin, {});
         else
-            CopieBase(chemin, copie);
+            CopieBaseSelon(chemin, copie, {}, Modele::Source);
     } catch (const std::exception& e) {
         if (verrou)
             verrou->Close();  // nobody waits on the lock while the report is read
@@ -136,31 +160,6 @@ bool CopieSecurite(const QString& chemin, adodb::Connection* verrou, bool messag
         AffMessage(QStringLiteral("Database Backup Successful!\r\n\r\n") + copie + QStringLiteral("\r\n"),
                    ui::vbInformation, gTitreAppli);
     return true;
-}
-
-// Puts the compacted file in the place of the original in one step; from
-// another file system, through a complete copy beside the original.
-void RemplaceFichier(const QString& source, const QString& cible, mode_t mode)
-{
-    if (::rename(Natif(source).constData(), Natif(cible).constData()) == 0) {
-        SyncChemin(QFileInfo(cible).absolutePath());
-        return;
-    }
-    if (errno != EXDEV)
-        throw ErreurErrno(errno, cible);
-    QFile entree(source);
-    if (!entree.open(QIODevice::ReadOnly))
-        throw ErreurFichier(75, source, entree.errorString());
-    Ecriture sortie(cible, mode);
-    while (!entree.atEnd()) {
-        const QByteArray b = entree.read(1 << 20);
-        if (b.isEmpty())
-            throw ErreurFichier(57, source, entree.errorString());
-        sortie.ecrit(b.constData(), b.size());
-    }
-    sortie.termine();
-    entree.close();
-    QFile::remove(source);
 }
 
 // Whether the permission bits let the file be written. Checked by hand: the
@@ -362,8 +361,16 @@ bool SauvegardeEnCours(const QString& cave)
     return tenu;
 }
 
-void CopieBase(const QString& source, const QString& cibleDonnee, const std::function<void(qint64, qint64)>& bloc,
+void CopieBase(const QString& source, const QString& cible, const std::function<void(qint64, qint64)>& bloc,
                bool nouveau)
+{
+    CopieBaseSelon(source, cible, bloc, nouveau ? Modele::Nouveau : Modele::Remplacee);
+}
+
+namespace {
+
+void CopieBaseSelon(const QString& source, const QString& cibleDonnee,
+                    const std::function<void(qint64, qint64)>& bloc, Modele modele)
 {
     if (!QFileInfo(source).isFile())
         throw ErreurFichier(53, source);
@@ -376,7 +383,16 @@ void CopieBase(const QString& source, const QString& cibleDonnee, const std::fun
     cnx.Open(source);
     // The connection holds the lock file from here on.
     MarqueSauvegarde marque(source);
-    Ecriture sortie(cible, nouveau ? ModeNouveauFichier() : ModeDe(source));
+    const bool remplacee = modele == Modele::Remplacee && QFileInfo::exists(cible);
+    const bool aCote = QFileInfo(cible).absolutePath() == QFileInfo(CheminReel(source)).absolutePath();
+    QString proprietaire;
+    if (modele == Modele::Source || (modele == Modele::Remplacee && aCote && !remplacee))
+        proprietaire = source;
+    else if (remplacee)
+        proprietaire = cible;
+    Ecriture sortie(cible,
+                    modele == Modele::Nouveau ? ModeNouveauFichier() : ModeDe(remplacee ? cible : source),
+                    proprietaire);
     sqlite3* copie = nullptr;
     auto echec = [&](int rc, sqlite3* db) {
         const QString detail = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
@@ -440,6 +456,8 @@ void CopieBase(const QString& source, const QString& cibleDonnee, const std::fun
     sortie.termine();
 }
 
+}  // namespace
+
 QString FiltreDialogue(const QString& liste, int indice)
 {
     const QStringList parties = liste.split(u'|');
@@ -457,20 +475,14 @@ bool DB_Backup(const QString& chemin, bool message)
     return CopieSecurite(chemin, nullptr, message);
 }
 
-bool CompacteDB(const QString& cheminDonne, const QString& dossierTravail, bool message)
+bool CompacteDB(const QString& cheminDonne, bool message)
 {
     // Through a link, the file it names is compacted and replaced in its own folder.
     const QString chemin = CheminReel(cheminDonne);
     SectionTexte section;
-    QString dossier = dossierTravail;
-    if (!dossier.endsWith(u'/'))
-        dossier += u'/';
-    const QString temp = dossier + QStringLiteral("Temp.mdb");
     QString etape;
     std::optional<UsageExclusif> usage;
-    std::optional<UsageExclusif> usageTemp;
     adodb::Connection verrou;
-    bool tempEnCours = false;
     auto enUsage = [](const QString& f) {
         return vb::Error(vb::ErrDbUnspecified, TexteProgramme(kTexteEnUsage) + QStringLiteral(": ") + f,
                          QStringLiteral("vadu"));
@@ -498,48 +510,26 @@ bool CompacteDB(const QString& cheminDonne, const QString& dossierTravail, bool 
         if (!CopieSecurite(chemin, verrou.IsOpen() ? &verrou : nullptr, false))
             return false;
 
-        etape = QStringLiteral("Delete Temp");
-        // Another compaction through the same work folder.
-        usageTemp.emplace(temp);
-        if (!usageTemp->tenu)
-            throw enUsage(temp);
-        if (QFileInfo::exists(temp) && !QFile::remove(temp)) {
-            verrou.Close();
-            Rapport_Erreur(ErreurFichier(70, temp), QStringLiteral("mdbvadu"), QStringLiteral("CompacteDB"),
-                           temp, QString(), QStringLiteral("KILTMP_ERR"), 0, etape);
-            return false;
-        }
-
+        // The compacted file is made beside the file, with its owner, group and
+        // mode, and takes its place in one step; a file of the user's own folder
+        // would leave a shared cellar to his group alone.
         etape = QStringLiteral("Compactage");
-        tempEnCours = true;
+        Ecriture compacte(chemin, ModeDe(chemin), chemin);
         try {
             adodb::Connection copie;
             copie.Open(chemin + QStringLiteral(".bak"));
-            copie.Execute(QStringLiteral("VACUUM INTO ?"), {temp});
+            copie.Execute(QStringLiteral("VACUUM INTO ?"), {compacte.temporaryPath()});
         } catch (const vb::Error& e) {
             if (e.number == vb::ErrDiskFull)
-                throw ErreurFichier(vb::ErrDiskFull, temp, e.description);
+                throw ErreurFichier(vb::ErrDiskFull, chemin, e.description);
             throw;
         }
-        SyncChemin(temp);
 
         etape = QStringLiteral("Renomme Temp");
-        // The compacted file takes the place of the original with its owner and mode.
-        struct stat st {};
-        if (::stat(Natif(chemin).constData(), &st) == 0) {
-            if (::chown(Natif(temp).constData(), st.st_uid, st.st_gid) != 0) {
-                // Another group than ours: the group stays ours.
-            }
-            ::chmod(Natif(temp).constData(), st.st_mode & 07777);
-        }
-        RemplaceFichier(temp, chemin, ModeDe(chemin));
-        tempEnCours = false;
+        compacte.termine();
         verrou.Close();
     } catch (const std::exception& e) {
         verrou.Close();
-        // A compacted file that did not take the place of the original is of no use.
-        if (tempEnCours)
-            QFile::remove(temp);
         Rapport_Erreur(e, QStringLiteral("mdbvadu"), QStringLiteral("CompacteDB"), chemin, QString(),
                        QStringLiteral("PROC_ERR"), 0, etape);
         return false;
@@ -559,9 +549,8 @@ bool Compactage()
     }
     gSourisAvant = pointeur;
     ui::SetMousePointer(11);
-    const QString travail = QDir(RepDonnees()).absolutePath();
-    bool ok = CompacteDB(gFicOuvert, travail, true);
-    ok = CompacteDB(RepDonnees() + kFrontale, travail, true) && ok;
+    bool ok = CompacteDB(gFicOuvert, true);
+    ok = CompacteDB(RepDonnees() + kFrontale, true) && ok;
     try {
         zzInitvadu();
     } catch (const std::exception& e) {

@@ -7,14 +7,16 @@
 #include <functional>
 #include <sys/types.h>
 
-// Copies the file to its path + ".bak" (an earlier copy is replaced). A failure
-// is reported; false then.
+// Copies the file to its path + ".bak" (an earlier copy is replaced), with the
+// file's owner or group and mode. A failure is reported; false then.
 bool DB_Backup(const QString& chemin, bool message);
-// Compacts the database file in place through "Temp.mdb" of the work folder,
-// after its safety copy; the file must not be open in the program. A link is
-// followed: the file it names is replaced in its own folder. Every
-// failure is reported; false then, the file as it was.
-bool CompacteDB(const QString& chemin, const QString& dossierTravail, bool message);
+// Compacts the database file in place, after its safety copy; the file must
+// not be open in the program. The compacted file is made beside it and keeps
+// its owner where the user may give it, else its group, and its mode: a file
+// that would leave its group is refused before anything is written. A link is
+// followed: the file it names is replaced in its own folder. Every failure is
+// reported; false then, the file as it was.
+bool CompacteDB(const QString& chemin, bool message);
 
 // The compaction command: closes the database, compacts the data file and the
 // front database through the program folder, and connects again. False when
@@ -39,8 +41,11 @@ bool MemeFichier(const QString& a, const QString& b);
 int Progression(qint64 total, qint64 ecrit);
 // Copies a database file through the engine's online backup, a few pages at
 // a time, others saving between the steps (a change by another program starts
-// the copy over); the target appears only once complete, with the source's
-// mode, or as any new file under the umask when `nouveau`; a target that is the
+// the copy over); the target appears only once complete. A target it replaces
+// keeps its mode, and its owner where the user may give it, else its group; a
+// new target takes the source's mode, and its group when it lies beside it;
+// one that cannot keep that group is refused before anything is written. With
+// `nouveau` the target is any new file under the umask. A target that is the
 // source is refused, a target that is a link writes the file it names.
 // `bloc(copied, total)` is called after every step. Raises vb::Error.
 void CopieBase(const QString& source, const QString& cible,

@@ -173,6 +173,11 @@ void Fvadu5::ListView1_MouseDown(Qt::MouseButton bouton, const QPoint& p)
     if (!EcritureCave())
         for (QAction* a : {MPEnt, MPSor, MPRng, MPPrix, MPCh->menuAction(), MPEti})
             a->setEnabled(false);
+    // Nor a movement whose tables the workgroup's rights forbid.
+    if (!DroitEcriture(QStringLiteral("Solde")) || !DroitEcriture(QStringLiteral("Entree")))
+        MPEnt->setEnabled(false);
+    if (!DroitEcriture(QStringLiteral("Solde")) || !DroitEcriture(QStringLiteral("Sortie")))
+        MPSor->setEnabled(false);
     PopMnu->setDefaultAction(m == u"7" ? MPRng : m == u"6" ? nullptr : MPSor);
     PopMnu->move(ListView1->viewport()->mapToGlobal(p) + QPoint(0, vb::twipsToPx(90)));
     ui::ShowModal(PopMnu);

@@ -159,7 +159,8 @@ TEST_F(FrameTest, StartShowsTheMainWindowAndClosingWritesTheRegistry)
     EXPECT_FALSE(gCoupon);
 
     // A second start hands over and ends.
-    EXPECT_TRUE(ui::AnotherInstanceRunning("vadu8-" + QString::number(qHash(DossierProgramme()), 16), {}));
+    EXPECT_TRUE(ui::AnotherInstanceRunning("vadu8-" + QString::number(qHash(DossierProgramme()), 16), {},
+                                           nullptr, {}));
 
     // No cellar opened: the next start keeps the last one that did.
     settings::Save("FicPath", folder->file("derniere.mdb"));

@@ -93,6 +93,16 @@ TEST_F(BaseTest, WorkgroupFileOfTheDataFolderServesFirst)
     wg.Close();
     zzInitvadu();
     EXPECT_EQ(gFicSyst, folder->file("donnees/system.mdw"));
+    DB_Close();
+
+    // Reached through a link in a folder of the user's, beside a workgroup file
+    // of his: the one beside the file itself serves.
+    QDir(folder->path()).mkdir("moi");
+    ASSERT_TRUE(QFile::link(autre, folder->file("moi/cave.mdb")));
+    PrepareFichiersProgramme(folder->file("moi"));
+    gFicPath = gFicOuvert = folder->file("moi/cave.mdb");
+    zzInitvadu();
+    EXPECT_EQ(gFicSyst, folder->file("donnees/system.mdw"));
 }
 
 struct Identite {
@@ -242,6 +252,35 @@ TEST_F(BaseTest, TheConnectionAppliesTheRightsTableByTable)
     EXPECT_EQ(testsupport::errorOf([] { gCnx->Execute("DELETE FROM Sortie"); }), vb::ErrDbPermission);
     EXPECT_EQ(testsupport::errorOf([] { gCnx->Execute("UPDATE Sortie SET QtéCnt = QtéCnt"); }),
               vb::ErrDbPermission);
+    gLogin = false;
+}
+
+// A front database of the user's that holds the cellar's tables itself (here
+// it is the cellar, through a link) is written under the cellar's rights: a
+// reader changes nothing there either.
+TEST_F(BaseTest, AFrontDatabaseHoldingTheCellarsTablesRaisesNoRight)
+{
+    Sql("INSERT INTO Pays (PayLib, PayLAb, PayMaj) VALUES ('France', 'FR', '2026')");
+    {
+        adodb::Workgroup wg;
+        wg.Open(folder->file("system.mdw"));
+        wg.CreateUser("lea", "pw");
+        wg.CreateGroup("Lecteurs");
+        wg.RemoveMember("lea", "Users");
+        wg.AddMember("lea", "Lecteurs");
+        wg.SetPermissions("Lecteurs", "Client", adodb::adPermObjTable, adodb::adAccessSet, kDroitsLecture);
+    }
+    ASSERT_TRUE(QFile::remove(folder->file("Syst.Mda")));
+    ASSERT_TRUE(QFile::link(fichier, folder->file("Syst.Mda")));
+    gLogin = true;
+    gUtilisateur = "lea";
+    gMotPasse = "pw";
+    zzInitvadu();
+    ASSERT_EQ(gDroits, "LEC");
+    for (const char* sql : {"DELETE FROM Pays", "UPDATE main.Pays SET PayLib = 'Italie'",
+                            "INSERT INTO main.Pays (PayLib, PayLAb, PayMaj) VALUES ('Italie', 'IT', '2026')"})
+        EXPECT_EQ(testsupport::errorOf([sql] { gCnx->Execute(sql); }), vb::ErrDbPermission) << sql;
+    EXPECT_EQ(SqlValeur("SELECT group_concat(PayLib) FROM Pays").toString(), "France");
     gLogin = false;
 }
 

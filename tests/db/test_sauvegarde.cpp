@@ -57,11 +57,14 @@ void Leste(const QString& chemin)
 
 class CompactageTest : public BaseTest {
 protected:
-    QString dossier() const { return QDir(folder->path()).absolutePath(); }  // without its "/"
-    QString temp() const { return folder->file("Temp.mdb"); }
+    // Files being written, or left by a copy that did not end, in the program folder.
+    QStringList Temporaires() const
+    {
+        return QDir(folder->path()).entryList({"*.vadu-*", "Temp.mdb"}, QDir::Files | QDir::Hidden);
+    }
 };
 
-TEST_F(CompactageTest, CompactsThroughTempAfterAnExactCopy)
+TEST_F(CompactageTest, CompactsBesideTheFileAfterAnExactCopy)
 {
     struct Cas {
         QString chemin;
@@ -72,16 +75,15 @@ TEST_F(CompactageTest, CompactsThroughTempAfterAnExactCopy)
         SCOPED_TRACE(c.chemin.toStdString());
         Gonfle(c.chemin);
         const QByteArray avant = Contenu(c.chemin);
-        folder->write("Temp.mdb", "left by an earlier run");
         strFormTrt = "Lang";
         ui::ModalScript script;
         if (c.message)
             script.message(ui::vbOK, c.chemin + ": the database was compacted.");
 
-        ASSERT_TRUE(CompacteDB(c.chemin, dossier(), c.message));
+        ASSERT_TRUE(CompacteDB(c.chemin, c.message));
         EXPECT_EQ(Contenu(c.chemin + ".bak"), avant);
         EXPECT_LT(QFileInfo(c.chemin).size(), avant.size());
-        EXPECT_FALSE(QFileInfo::exists(temp()));
+        EXPECT_EQ(Temporaires(), QStringList());
         EXPECT_EQ(strFormTrt, "Lang");
         adodb::Connection cnx;
         cnx.Open(c.chemin);
@@ -97,12 +99,12 @@ TEST_F(CompactageTest, AMissingFileIsReportedByTheCopyAndNothingIsMade)
 {
     ui::ModalScript script;
     script.window("Fvadu20", {});
-    EXPECT_FALSE(CompacteDB(folder->file("absent.mdb"), dossier(), true));
+    EXPECT_FALSE(CompacteDB(folder->file("absent.mdb"), true));
     EXPECT_EQ(gErreur.Number, 53);
     EXPECT_EQ(gErreur.Procedure, "DB_Backup");
     EXPECT_EQ(gErreur.Label, "PROC_ERR_DBBK");
     EXPECT_EQ(gErreur.Comment, "Copy");
-    EXPECT_FALSE(QFileInfo::exists(temp()));
+    EXPECT_EQ(Temporaires(), QStringList());
     EXPECT_FALSE(QFileInfo::exists(folder->file("absent.mdb.bak")));
 }
 
@@ -118,7 +120,7 @@ TEST_F(CompactageTest, RefusesAFileInUse)
         autre.Execute("INSERT INTO Note VALUES (1)");
         ui::ModalScript script;
         script.window("Fvadu20", {});
-        EXPECT_FALSE(CompacteDB(fichier, dossier(), false));
+        EXPECT_FALSE(CompacteDB(fichier, false));
         EXPECT_EQ(gErreur.Procedure, "CompacteDB");
         EXPECT_EQ(gErreur.Label, "PROC_ERR");
         autre.CommitTrans();
@@ -130,7 +132,7 @@ TEST_F(CompactageTest, RefusesAFileInUse)
     const QByteArray avant = Contenu(fichier);
     ui::ModalScript script;
     script.window("Fvadu20", {});
-    EXPECT_FALSE(CompacteDB(fichier, dossier(), false));
+    EXPECT_FALSE(CompacteDB(fichier, false));
     EXPECT_EQ(Contenu(fichier), avant);
     EXPECT_EQ(gCnx->Scalar("SELECT count(*) FROM Note").toInt(), 1);
 }
@@ -177,8 +179,6 @@ TEST_F(CompactageTest, TheCommandAndABackupLeaveNothingElseBehind)
         return l.join(u'\n').toStdString();
     };
     QStringList attendus = QString::fromStdString(contenus()).split(u'\n');
-    // What a compaction killed before its end left in the work folder goes too.
-    folder->write("Temp.mdb", "left by a killed compaction");
     {
         ui::ModalScript script;
         script.message(ui::vbOK, cave + ": ");
@@ -348,14 +348,14 @@ TEST_F(CompactageTest, RefusedWhileAnotherInstanceHasTheCellarOpen)
     {
         ui::ModalScript script;
         script.window("Fvadu20", {});
-        EXPECT_FALSE(CompacteDB(fichier, dossier(), false));
+        EXPECT_FALSE(CompacteDB(fichier, false));
     }
     EXPECT_EQ(gErreur.Label, "PROC_ERR");
     EXPECT_EQ(gErreur.Description, "The cellar is in use by another user or another copy of the program; try "
                                    "again once it is closed there: " +
                                        fichier);
     EXPECT_EQ(Contenu(fichier), avant);
-    EXPECT_FALSE(QFileInfo::exists(temp()));
+    EXPECT_EQ(Temporaires(), QStringList());
 
     CopieBase(fichier, folder->file("pendant.MBk"));
     {
@@ -369,7 +369,7 @@ TEST_F(CompactageTest, RefusedWhileAnotherInstanceHasTheCellarOpen)
     ASSERT_TRUE(autre.waitForFinished(20000));
     EXPECT_EQ(autre.exitCode(), 0) << autre.readAllStandardOutput().constData();
     // Once it is gone, the compaction goes through and keeps its write.
-    EXPECT_TRUE(CompacteDB(fichier, dossier(), false));
+    EXPECT_TRUE(CompacteDB(fichier, false));
     EXPECT_LT(QFileInfo(fichier).size(), avant.size());
     EXPECT_EQ(SqlValeur("SELECT count(*) FROM Note").toInt(), 2);
     EXPECT_FALSE(QFileInfo::exists(adodb::LockFileOf(fichier)));
@@ -383,7 +383,7 @@ TEST_F(CompactageTest, AWriteProtectedCellarIsNotCompacted)
     const QByteArray avant = Contenu(fichier);
     ui::ModalScript script;
     script.window("Fvadu20", {});
-    EXPECT_FALSE(CompacteDB(fichier, dossier(), false));
+    EXPECT_FALSE(CompacteDB(fichier, false));
     EXPECT_EQ(gErreur.Number, 70);
     EXPECT_EQ(gErreur.Description, "The cellar file is read only: changes cannot be saved: " + fichier);
     EXPECT_EQ(Contenu(fichier), avant);
@@ -405,7 +405,8 @@ TEST_F(BaseTest, ACopyIsNeverWrittenOverItsSource)
     EXPECT_EQ(Contenu(fichier), avant);
 }
 
-// Copies keep their source's mode, compaction keeps the file's; new files follow the umask.
+// New copies take their source's mode, a copy over a file and a compaction keep
+// the file's; new files follow the umask.
 TEST_F(CompactageTest, ModesOfCopiesAndNewFiles)
 {
     auto mode = [](const QString& f) {
@@ -420,9 +421,13 @@ TEST_F(CompactageTest, ModesOfCopiesAndNewFiles)
             ::chmod(QFile::encodeName(fichier).constData(), source);
             CopieBase(fichier, folder->file("copie.MBk"));
             EXPECT_EQ(mode(folder->file("copie.MBk")), source);
+            // A copy over a file keeps that file's mode.
+            ::chmod(QFile::encodeName(folder->file("copie.MBk")).constData(), 0640);
+            CopieBase(fichier, folder->file("copie.MBk"));
+            EXPECT_EQ(mode(folder->file("copie.MBk")), mode_t(0640));
             ASSERT_TRUE(DB_Backup(fichier, false));
             EXPECT_EQ(mode(fichier + ".bak"), source);
-            ASSERT_TRUE(CompacteDB(fichier, dossier(), false));
+            ASSERT_TRUE(CompacteDB(fichier, false));
             EXPECT_EQ(mode(fichier), source);
             QFile::remove(folder->file("copie.MBk"));
         }
@@ -456,15 +461,6 @@ TEST_F(CompactageTest, AFullDiskIsReportedWithTheFileAndLeavesNothing)
         EXPECT_EQ(e.number, 61);
         EXPECT_EQ(e.description, "Disk full: " + plein + "/copie.mdb");
     }
-    {
-        ui::ModalScript script;
-        script.window("Fvadu20", {});
-        EXPECT_FALSE(CompacteDB(fichier, plein, false));
-    }
-    // The compaction through a full work folder.
-    EXPECT_EQ(gErreur.Number, 61);
-    EXPECT_EQ(gErreur.Description, "Disk full: " + plein + "/Temp.mdb");
-    EXPECT_EQ(gErreur.Comment, "Compactage");
     EXPECT_EQ(Contenu(fichier), avant);
     EXPECT_EQ(disque.restes(), QStringList{});
 
@@ -477,13 +473,12 @@ TEST_F(CompactageTest, AFullDiskIsReportedWithTheFileAndLeavesNothing)
     {
         ui::ModalScript script;
         script.window("Fvadu20", {});
-        EXPECT_FALSE(CompacteDB(cave, dossier(), false));
+        EXPECT_FALSE(CompacteDB(cave, false));
     }
     EXPECT_EQ(gErreur.Number, 61);
     EXPECT_EQ(gErreur.Description, "Disk full: " + cave + ".bak");
     EXPECT_EQ(Contenu(cave), cavePleine);
     EXPECT_EQ(disque.restes(), QStringList{"cave.mdb"});
-    EXPECT_FALSE(QFileInfo::exists(temp()));
 }
 
 // Engine texts reach the user as the program's sentences; the engine's words stay in the details.
@@ -595,7 +590,7 @@ TEST_F(CompactageTest, CompactionAndBackupFollowLinks)
     Gonfle(reel);
     const QByteArray avant = testsupport::EmpreinteDonnees(reel);
     const qint64 taille = QFileInfo(reel).size();
-    ASSERT_TRUE(CompacteDB(fichier, dossier(), false));
+    ASSERT_TRUE(CompacteDB(fichier, false));
     EXPECT_TRUE(QFileInfo(fichier).isSymLink());
     EXPECT_EQ(QFileInfo(fichier).symLinkTarget(), reel);
     EXPECT_LT(QFileInfo(reel).size(), taille);
@@ -604,7 +599,8 @@ TEST_F(CompactageTest, CompactionAndBackupFollowLinks)
     // Nothing left behind in either folder.
     for (const QString& d : {folder->path(), folder->file("reel")})
         for (const QString& f : QDir(d).entryList(QDir::Files | QDir::Hidden | QDir::System))
-            EXPECT_FALSE(f.endsWith(".lock") || f.startsWith("Temp.mdb")) << f.toStdString();
+            EXPECT_FALSE(f.endsWith(".lock") || f.startsWith("Temp.mdb") || f.contains(".vadu-"))
+                << f.toStdString();
 
     // A backup to a link writes the file it names.
     QDir(folder->path()).mkdir("copies");

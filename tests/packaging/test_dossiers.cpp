@@ -1,18 +1,24 @@
 // Where the user's files live: the data folder filled from the program
-// folder's templates, a cellar named on the command line, and the picture of
-// the main window the package's metadata shows.
+// folder's templates, a cellar named on the command line (also to the program
+// running already), the command line itself, and the picture of the main
+// window the package's metadata shows.
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QApplication>
 #include <gtest/gtest.h>
+#include <cstring>
 
 #include "DbSupport.h"
 #include "TestSupport.h"
 #include "app/Fintro.h"
 #include "app/FormBase.h"
 #include "app/Images.h"
+#include "app/LigneCommande.h"
 #include "app/MVadu1.h"
 #include "db/Connexion.h"
 #include "db/Exemple.h"
@@ -87,6 +93,9 @@ TEST(FichierDemande, TheFirstArgumentThatIsNoOption)
         {{"vadu", "/caves/Ma cave.mdb"}, "/caves/Ma cave.mdb"},
         {{"vadu", "cave.mdb"}, ici + "/cave.mdb"},
         {{"vadu", "--reverse", "", "/a/b.mbk", "/c.mdb"}, "/a/b.mbk"},
+        // The value of a Qt option is no file; after "--" a name may begin with a dash.
+        {{"vadu", "-style", "fusion", "-platform=offscreen", "cave.mdb"}, ici + "/cave.mdb"},
+        {{"vadu", "--", "-cave.mdb"}, ici + "/-cave.mdb"},
         {{"vadu", "file:///caves/Ma%20cave%20%C3%A9t%C3%A9.mdb"}, "/caves/Ma cave été.mdb"},
     };
     for (const auto& [arguments, attendu] : cas)
@@ -129,6 +138,139 @@ TEST_F(FrameTest, ACellarNamedOnTheCommandLineOpensInsteadOfTheLastOne)
     FermeBaseSansErreur();
     EXPECT_EQ(settings::Get("FicPath"), autre);
     EXPECT_TRUE(aucun.done());
+}
+
+// The program started again as a user starts it, in a process of its own,
+// while this one runs; the test's program folder and settings. Events of this
+// process run meanwhile, so that it answers. The status, -1 when it did not end.
+int DemarreAussi(const QStringList& arguments, QString* erreur = nullptr)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(VADU_PROGRAMME), arguments);
+    QElapsedTimer horloge;
+    horloge.start();
+    // Its end may be seen by the events run here, after which waiting says nothing.
+    while (p.state() != QProcess::NotRunning && !p.waitForFinished(20) && horloge.elapsed() < 60000)
+        QApplication::processEvents();
+    if (erreur)
+        *erreur = QString::fromLocal8Bit(p.readAllStandardError());
+    return p.state() == QProcess::NotRunning && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+// Events run until the condition holds (10 s at most).
+bool Attend(const std::function<bool()>& condition)
+{
+    QElapsedTimer horloge;
+    horloge.start();
+    while (!condition() && horloge.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condition();
+}
+
+// A second start naming a file while the program runs: the running program
+// opens it, after the backup offer its data changes call for; while one of its
+// windows is in use it says why it cannot, and the second start says so too and
+// ends with status 1. Without a file, a second start brings it to the front.
+TEST_F(FrameTest, ASecondStartHandsItsFileToTheRunningProgram)
+{
+    Fintro::intervalles() = {5, 10, 10};
+    settings::Save("Language", "English");
+    PrepareProgramme(*folder);
+    const QString exemple = folder->file(kBaseExemple);
+    const QString autre = folder->file("Cave de Léa.mdb");
+    ASSERT_TRUE(QFile::copy(exemple, autre));
+    settings::Save("FicPath", exemple);
+    ui::ModalScript script;
+    ASSERT_TRUE(Main());
+    auto* principale = static_cast<Fvadu1*>(FormBase::Forme("Fvadu1"));
+    ASSERT_NE(principale, nullptr);
+    ASSERT_EQ(gFicOuvert, exemple);
+
+    gModifBase = "1";
+    script.window("FvaduCQ", [](QWidget* w) { w->findChild<QPushButton*>("Abandonner")->click(); });
+    QString erreur;
+    EXPECT_EQ(DemarreAussi({autre}, &erreur), 0) << erreur.toStdString();
+    EXPECT_TRUE(Attend([&] { return gFicOuvert == autre && gBaseOuverte != 0; }));
+    EXPECT_TRUE(script.done());
+    EXPECT_TRUE(principale->windowTitle().contains("'cave de léa.mdb'"))
+        << principale->windowTitle().toStdString();
+    EXPECT_EQ(settings::Get("FicPath"), autre);
+
+    // A window in use: nothing is closed under it.
+    FormBase fiche("Fvadu41", "4");
+    fiche.Load();
+    fiche.show();
+    const QString refus = "The file " + exemple + " cannot be opened now";
+    script.message(ui::vbOK, refus);
+    EXPECT_EQ(DemarreAussi({exemple}, &erreur), 1);
+    EXPECT_TRUE(erreur.contains("vadu: " + refus)) << erreur.toStdString();
+    EXPECT_TRUE(Attend([&] { return script.done(); }));
+    EXPECT_EQ(gFicOuvert, autre);
+    fiche.Unload();
+
+    EXPECT_EQ(DemarreAussi({}, &erreur), 0) << erreur.toStdString();
+    QApplication::processEvents();
+    EXPECT_EQ(gFicOuvert, autre);
+
+    gModifBase = "0";
+    principale->MCde_Click(7);
+    QApplication::processEvents();
+    ui::ReleaseInstance();
+    FermeBaseSansErreur();
+}
+
+// The command line as the manual gives it, answered without a window (no
+// display at all here): help and version on standard output, a line the
+// program cannot read on standard error with status 2.
+TEST(LigneCommande, HelpVersionAndMistakesAreAnsweredWithoutAWindow)
+{
+    struct Cas {
+        QStringList arguments;
+        int statut;
+        const char* sortie;  // the start of standard output
+        const char* erreur;  // the start of standard error
+    };
+    const Cas cas[] = {
+        {{"--help"}, 0, "Usage: vadu [OPTION]... [FILE]\n", ""},
+        {{"-h"}, 0, "Usage: vadu", ""},
+        {{"cave.mdb", "--help"}, 0, "Usage: vadu", ""},
+        {{"--version"}, 0, "vadu " VADU_VERSION "\n", ""},
+        {{"--copy", "a", "b"},
+         2,
+         "",
+         "vadu: unknown option '--copy'\nTry 'vadu --help' for more information.\n"},
+        {{"a.mdb", "b.mdb"}, 2, "", "vadu: one file at most"},
+        {{"-style"}, 2, "", "vadu: option '-style' needs a value"},
+    };
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(v);
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(VADU_PROGRAMME), c.arguments);
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), c.statut);
+        const QString sortie = QString::fromLocal8Bit(p.readAllStandardOutput());
+        const QString erreur = QString::fromLocal8Bit(p.readAllStandardError());
+        EXPECT_EQ(sortie.left(qsizetype(std::strlen(c.sortie))), QString(c.sortie));
+        EXPECT_EQ(sortie.isEmpty(), !*c.sortie);
+        EXPECT_EQ(erreur.left(qsizetype(std::strlen(c.erreur))), QString(c.erreur));
+        EXPECT_EQ(erreur.isEmpty(), !*c.erreur);
+    }
+    // The help names every option the manual lists.
+    QFile manuel(QStringLiteral(VADU_SOURCE) + "/packaging/vadu.1");
+    ASSERT_TRUE(manuel.open(QIODevice::ReadOnly));
+    const QString page = QString::fromUtf8(manuel.readAll());
+    for (const char* option : {"--help", "--version"}) {
+        EXPECT_TRUE(TexteAide().contains(option)) << option;
+        EXPECT_TRUE(page.contains(QString(option).replace("-", "\\-"))) << option;
+    }
 }
 
 }  // namespace

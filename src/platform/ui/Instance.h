@@ -5,10 +5,13 @@
 
 namespace ui {
 
-// True when another process already holds the key: it has been asked to come
-// to the front. Otherwise this process holds the key from now on and calls
-// onActivate whenever a later start asks for it.
-bool AnotherInstanceRunning(const QString& key, std::function<void()> onActivate);
+// True when another process already holds the key: it has been handed
+// `request` (a file to open; empty: only come to the front) and `answer` holds
+// what it said back ("" when it took the request, or said nothing in time).
+// Otherwise this process holds the key from now on and calls onRequest with
+// each later start's request, sending back what it returns.
+bool AnotherInstanceRunning(const QString& key, const QString& request, QString* answer,
+                            std::function<QString(const QString& request)> onRequest);
 // Gives the key up (tests, end of the program).
 void ReleaseInstance();
 

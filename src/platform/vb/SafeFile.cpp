@@ -105,8 +105,27 @@ SafeFile::SafeFile(const QString& target, int mode, Failure failure)
     m_temp = pattern;
     // Locked while written: a later start removes only the temporaries nobody writes.
     ::flock(m_fd, LOCK_EX);
-    if (::fchmod(m_fd, mode_t(mode)) != 0)
+    m_mode = mode_t(mode);
+    if (::fchmod(m_fd, m_mode) != 0)
         fail(errno);
+}
+
+bool SafeFile::takeOwnershipOf(const QString& model)
+{
+    struct stat st {};
+    if (::stat(native(model).constData(), &st) != 0)
+        fail(errno);
+    // Only the administrator gives a file away; a member of the group gives it that group.
+    if (::fchown(m_fd, st.st_uid, st.st_gid) != 0 && ::fchown(m_fd, uid_t(-1), st.st_gid) != 0) {
+        // A file system without owners (FAT) gives every file its mount's group.
+        struct stat own {};
+        if (::fstat(m_fd, &own) != 0 || own.st_gid != st.st_gid)
+            return false;
+    }
+    // A change of owner clears the set-id bits; the bits asked for stay.
+    if (::fchmod(m_fd, m_mode) != 0)
+        fail(errno);
+    return true;
 }
 
 SafeFile::~SafeFile()

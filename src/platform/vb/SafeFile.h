@@ -40,6 +40,12 @@ public:
 
     void write(const char* data, qint64 size);
     void write(const QByteArray& bytes) { write(bytes.constData(), bytes.size()); }
+    // Gives the file being written the owner and group of the existing file
+    // `model` where the process may: its owner too when it may give one (the
+    // administrator), else its group alone; the permission bits stay those
+    // given at construction. False, nothing written to the target, when the
+    // group cannot be given (the process is no member of it).
+    bool takeOwnershipOf(const QString& model);
     // Puts the file on disk and in the target's place.
     void commit();
 
@@ -52,6 +58,7 @@ private:
     QString m_target;
     QByteArray m_temp;
     int m_fd = -1;
+    mode_t m_mode = 0;
     Failure m_failure;
 };
 

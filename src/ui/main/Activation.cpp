@@ -161,6 +161,27 @@ EtatsFvadu1 EtatsActivation(const DonneesActivation& d, EtatsFvadu1 e)
     if (ecriture && jet && compte && !stock)
         e.bouton[0] = true;
 
+    // A command whose tables the workgroup's rights forbid is not offered.
+    auto interdite = [&d](const char* table) {
+        return d.tablesInterdites.contains(QLatin1String(table), Qt::CaseInsensitive);
+    };
+    if (interdite("Entree") || interdite("Solde")) {
+        e.item[2][0] = e.item[1][8] = false;
+        e.bouton[0] = false;
+    }
+    if (interdite("Sortie") || interdite("Solde")) {
+        e.item[2][1] = false;
+        e.bouton[1] = false;
+    }
+    if (interdite("Solde") || (interdite("Entree") && interdite("Sortie")))
+        e.item[2][2] = false;
+    const std::pair<std::pair<int, int>, const char*> tableDe[] = {
+        {{2, 4}, "Met"}, {{2, 5}, "CruMet"}, {{2, 6}, "Deg"},   {{1, 4}, "Etiquet"},
+        {{1, 5}, "Rng"}, {{1, 5}, "RDt"},    {{5, 6}, "Devise"}};
+    for (const auto& [item, table] : tableDe)
+        if (interdite(table))
+            e.item[item.first][item.second] = false;
+
     if (!d.ouverte) {
         static const std::pair<int, int> sansCave[] = {{1, 1}, {1, 2}, {1, 3}, {1, 7}, {5, 8}, {6, 0},
                                                        {6, 1}, {7, 0}, {7, 1}, {7, 2}, {7, 3}, {7, 4}};

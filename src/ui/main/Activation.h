@@ -2,6 +2,7 @@
 // Which commands of the main window are enabled, from the user's rights, the
 // open database and what its tables hold.
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <array>
 #include <cstdint>
 
@@ -33,6 +34,9 @@ struct DonneesActivation {
     bool plan = false;    // gPlan
     bool ouverte = true;  // a cellar is open (gBaseOuverte)
     ComptesTables nb;
+    // Tables of the cellar whose rows the user may not add or change, though
+    // his level writes (the workgroup's rights, table by table).
+    QStringList tablesInterdites;
 };
 
 // The states after one enabling pass; a control that no rule names keeps its

@@ -50,5 +50,9 @@ QString TitreProprietaire(const Rec_Client& c);
 // ".Mdb" added to a name without a dot; true when it is a ".mdb" that does not
 // exist, in any case of its letters.
 bool NomNouvelleBase(QString& chemin, QString& titre);
+// Where a new cellar is offered: the folder of the cellar in use, or, when that
+// is the user's data folder of the program (hidden) or none is, his documents
+// folder (xdg-user-dir DOCUMENTS), else his home.
+QString DossierNouvelleCave(const QString& ficPath);
 // The current-user message: user name and access level.
 QString TexteUtilisateur();

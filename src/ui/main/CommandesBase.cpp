@@ -2,6 +2,9 @@
 // user, change of user, compaction.
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QLabel>
 
@@ -23,6 +26,7 @@
 #include "db/access/Client.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Modal.h"
+#include "platform/ui/ModalDepth.h"
 #include "platform/vb/Vb.h"
 #include "ui/main/Commandes.h"
 #include "ui/main/Aide.h"
@@ -60,6 +64,16 @@ bool NomPrisSansCasse(const QString& chemin)
 }
 
 }  // namespace
+
+QString DossierNouvelleCave(const QString& ficPath)
+{
+    // The folder of the cellar in use, unless it is the program's own hidden one.
+    const QString courant = ficPath.isEmpty() ? QString() : QFileInfo(ficPath).absolutePath();
+    if (!courant.isEmpty() && QDir(courant) != QDir(RepDonnees()))
+        return courant;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
 
 QString TitreProprietaire(const Rec_Client& c)
 {
@@ -110,7 +124,7 @@ void Fvadu1::MFNou_Click()
 
     QString chemin;
     QString titre;
-    const QString dossier = ficPath.isEmpty() ? RepDonnees() : QFileInfo(ficPath).absolutePath();
+    const QString dossier = DossierNouvelleCave(ficPath);
     for (;;) {
         const QString choisi =
             ui::GetSaveFileName(TitreDialogue(Lire_Lang(QStringLiteral("Fvadu10326tit"))),
@@ -202,18 +216,50 @@ void Fvadu1::MFOuv_Click()
     } catch (...) {
     }
     const QString dossier = gFicPath.isEmpty() ? RepDonnees() : QFileInfo(gFicPath).absolutePath();
-    for (;;) {
-        const QString choisi =
-            ui::GetOpenFileName(TitreDialogue(Lire_Lang(QStringLiteral("Fvadu10324tit"))),
-                                dossier + QStringLiteral("/*.Mdb"),
-                                FiltreDialogue(Lire_Lang(QStringLiteral("Fvadu10398mes")), 1));
-        if (choisi.isEmpty())
-            break;
-        if (EstModele(NomFichier(choisi)))
-            continue;
+    QString choisi;
+    do {
+        choisi = ui::GetOpenFileName(TitreDialogue(Lire_Lang(QStringLiteral("Fvadu10324tit"))),
+                                     dossier + QStringLiteral("/*.Mdb"),
+                                     FiltreDialogue(Lire_Lang(QStringLiteral("Fvadu10398mes")), 1));
+    } while (!choisi.isEmpty() && EstModele(NomFichier(choisi)));
+    OuvreChoisi(choisi);
+}
+
+QString Fvadu1::OuvreDemande(const QString& chemin)
+{
+    // Not under a window, a question or a long run of the program: the work
+    // under way there would be cut off.
+    bool occupe =
+        ui::ModalDepth() > 0 || QApplication::activeModalWidget() || !isVisible() || ui::MousePointer() == 11;
+    for (FormBase* f : FormBase::Formes())
+        if (f != this && f->isVisible())
+            occupe = true;
+    if (occupe) {
+        const QString texte =
+            TexteProgramme(kTexteOuvertureDemandeeOccupee, {{QStringLiteral("|1"), chemin}});
+        QTimer::singleShot(0, this, [texte] { AffMessage(texte, ui::vbExclamation); });
+        return texte;
+    }
+    // The file open already: it only comes to the front.
+    if (gBaseOuverte != 0 && MemeFichier(chemin, gFicOuvert))
+        return {};
+    QTimer::singleShot(0, this, [this, chemin] {
+        if (!OffreSauvegarde())
+            return;
+        try {
+            DB_Close();
+        } catch (...) {
+        }
+        OuvreChoisi(EstModele(NomFichier(chemin)) ? QString() : chemin);
+    });
+    return {};
+}
+
+void Fvadu1::OuvreChoisi(const QString& choisi)
+{
+    if (!choisi.isEmpty()) {
         gNomBase = NomFichier(choisi);
         gFicPath = choisi;
-        break;
     }
     const QString ancienChemin = settings::Get(QStringLiteral("FicPath"), QString());
     gCliId = 0;

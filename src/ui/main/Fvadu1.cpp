@@ -346,6 +346,11 @@ void Fvadu1::Aff_Fvadu1_Init()
     d.nomBase = gNomBase;
     d.plan = gPlan;
     d.ouverte = gBaseOuverte != 0;
+    if (d.ouverte)
+        for (const char* table :
+             {"Entree", "Sortie", "Solde", "Met", "CruMet", "Deg", "Etiquet", "Rng", "RDt", "Devise"})
+            if (!DroitEcriture(QLatin1String(table)))
+                d.tablesInterdites << QLatin1String(table);
     ComptesTables& nb = d.nb;
     nb.Client = gEtatClient.Nb;
     nb.Solde = gEtatSolde.Nb;
@@ -892,9 +897,9 @@ void Fvadu1::MFPOpt_Click()
     const Ouvreur ouvre = *ouvreur;
     MemoPosition();
     ouvre();
-    if (!gLogin) {
-        gDroits = QStringLiteral("ALL");
-    } else if (gDroits == u"ALL" && gBaseOuverte != 0 && gSecurite && gSecurite->IsOpen()) {
+    // The Login option off changes nothing now: whoever was named at a login
+    // keeps the rights of his groups.
+    if (gLogin && gDroits == u"ALL" && gBaseOuverte != 0 && gSecurite && gSecurite->IsOpen()) {
         // The rights go to whoever proves who he is: a wrong password asks again.
         // Cancel keeps the session as it is; without an open database, or after
         // Cancel, the next opening asks.

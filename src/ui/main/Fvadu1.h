@@ -123,6 +123,11 @@ public:
     void MAHlp_Click();
     // The backup offered before another database: false when the user cancels.
     bool OffreSauvegarde();
+    // A file asked for by another start of the program: opened as the open
+    // command opens the file chosen, once the current event is over. The
+    // sentence of why not when a window or a question of the program is in
+    // use (also shown here), "" when the opening goes ahead.
+    QString OuvreDemande(const QString& chemin);
     void Image45_DblClick();
 
 protected:
@@ -144,6 +149,8 @@ private:
     void DispositionInitiale();
     void AjusteColonne();
     void ReappliqueGeometrie();
+    // The open command once the file is chosen ("": the former one opens again).
+    void OuvreChoisi(const QString& choisi);
     void Execute(const Commande& c);
     // Runs a command: an error is reported (a busy cellar offers to try again)
     // and the program goes on; false when the command failed. A command that

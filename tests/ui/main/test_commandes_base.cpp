@@ -2,6 +2,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPlainTextEdit>
@@ -299,7 +300,7 @@ TEST_F(CommandesBaseTest, ACancelledOrFailedNewComesBackUnderTheSameUser)
 
 // The options command: the login switched on asks who is there until a known
 // user gives his password, and his rights drive the commands; switched off,
-// every right comes back. Tool tips and the help context follow.
+// he keeps them: the option gives no right. Tool tips and the help context follow.
 TEST_F(CommandesBaseTest, OptionsAskWhoIsThereOnceTheLoginComesOn)
 {
     Connexions connexions(folder->file("system.mdw"));
@@ -313,7 +314,7 @@ TEST_F(CommandesBaseTest, OptionsAskWhoIsThereOnceTheLoginComesOn)
     const Cas cas[] = {
         {true, false, 4, "ECR"},  // asked until marie proves who she is
         {true, true, 4, "ECR"},   // already known: not asked again
-        {false, true, 4, "ALL"},
+        {false, true, 4, "ECR"},
     };
     Cas courant{};
     Fvadu1_Branche("FvaduE", [&] {
@@ -336,6 +337,44 @@ TEST_F(CommandesBaseTest, OptionsAskWhoIsThereOnceTheLoginComesOn)
     EXPECT_EQ(gUtilisateur, "marie");
     EXPECT_TRUE(refus.done());
     Fvadu1_Branche("FvaduE", {});
+}
+
+// A new cellar is offered in the user's documents folder (as xdg-user-dir
+// names it) while the cellar in use lies in the program's own folder, and
+// beside the cellar in use otherwise.
+TEST_F(CommandesBaseTest, ANewCellarIsOfferedInTheDocumentsFolder)
+{
+    QTemporaryDir maison;
+    const QByteArray home = qgetenv("HOME");
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(maison.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(maison.filePath(".config")));
+    QDir(maison.path()).mkpath(".config");
+    QDir(maison.path()).mkpath("Mes documents");
+    QFile dirs(maison.filePath(".config/user-dirs.dirs"));
+    ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_DOCUMENTS_DIR=\"$HOME/Mes documents\"\n");
+    dirs.close();
+    const QString documents = maison.filePath("Mes documents");
+    QDir(folder->path()).mkdir("caves");
+    const std::pair<QString, QString> cas[] = {
+        {fichier, documents},
+        {"", documents},
+        {folder->file("caves/cave.mdb"), folder->file("caves")},
+    };
+    for (const auto& [cave, dossier] : cas)
+        EXPECT_EQ(DossierNouvelleCave(cave), dossier) << cave.toStdString();
+    // The command's dialog opens there.
+    ui::ModalScript script;
+    script.saveFile("");
+    principale->MFNou_Click();
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(script.shown()[0].defaultText, documents + "/*.Mdb");
+    qputenv("HOME", home);
+    if (config.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", config);
 }
 
 }  // namespace

@@ -128,6 +128,15 @@ protected:
     // in the main window as it comes up.
     void OuvreComme(const QString& utilisateur, const QString& chemin)
     {
+        Rouvre(chemin, [&] {
+            gLogin = !utilisateur.isEmpty();
+            gUtilisateur = utilisateur;
+            gMotPasse = utilisateur == u"admin" ? QString() : QStringLiteral("pw");
+        });
+    }
+    // The file opened again, the identity set by `identite` first.
+    void Rouvre(const QString& chemin, const std::function<void()>& identite)
+    {
         FermeFenetres();
         if (principale) {
             gFinProg = true;
@@ -138,9 +147,7 @@ protected:
             gFinProg = false;
         }
         DB_Close();
-        gLogin = !utilisateur.isEmpty();
-        gUtilisateur = utilisateur;
-        gMotPasse = utilisateur == u"admin" ? QString() : QStringLiteral("pw");
+        identite();
         gFicPath = chemin;
         gCliId = 0;
         Ouvrir_Base();
@@ -287,6 +294,24 @@ protected:
         }
     }
 
+    // Every route offers what the user may do; a write he may not make leaves
+    // the file as it was, one he may goes through.
+    void VerifieAcces(bool ecrit, const std::string& qui, const QString& cave)
+    {
+        const QByteArray empreinte = testsupport::fileHash(cave);
+        VerifieRoutes(ecrit, qui);
+        if (!ecrit) {
+            VerifieEcrituresRefusees(kTexteDroitLecture);
+            EXPECT_EQ(testsupport::fileHash(cave), empreinte);
+            return;
+        }
+        // The same routine writes for whoever may.
+        const int32_t ligne = Ligne("Haut-Pradelles", "2016");
+        const int avant = Valeur("SELECT QtéCnd FROM Solde WHERE Sol_Id = ?", {ligne}).toInt();
+        consult::Solde_MajColonne(ligne, QStringLiteral("QtéCnd"), avant + 1);
+        EXPECT_EQ(Valeur("SELECT QtéCnd FROM Solde WHERE Sol_Id = ?", {ligne}).toInt(), avant + 1);
+    }
+
     Fvadu1* principale = nullptr;
     std::unique_ptr<ui::ModalScript> m_garde;
     int m_delaiVersion = 0;
@@ -301,17 +326,7 @@ TEST_F(Droits, EachUserIsOfferedWhatHisRightsAllowAndTheConnectionRefusesTheRest
         EXPECT_EQ(gDroits, u.niveau);
         EXPECT_EQ(EcritureCave(), u.ecrit);
         EXPECT_TRUE(TexteUtilisateur().endsWith(QLatin1String(u.acces))) << TexteUtilisateur().toStdString();
-        const QByteArray empreinte = testsupport::fileHash(cave);
-        VerifieRoutes(u.ecrit, u.nom);
-        if (!u.ecrit) {
-            VerifieEcrituresRefusees(kTexteDroitLecture);
-            EXPECT_EQ(testsupport::fileHash(cave), empreinte);
-        } else {
-            // The same routine writes for whoever may.
-            consult::Solde_MajColonne(Ligne("Haut-Pradelles", "2016"), QStringLiteral("QtéCnd"), 7);
-            EXPECT_EQ(Valeur("SELECT QtéCnd FROM Solde WHERE Sol_Id = ?", {Ligne("Haut-Pradelles", "2016")}).toInt(),
-                      7);
-        }
+        VerifieAcces(u.ecrit, u.nom, cave);
     }
 }
 
@@ -389,6 +404,107 @@ TEST_F(Droits, LoginDialogSpeaksTheUsersLanguage)
         EXPECT_EQ(u.Fermer->text(), QString::fromUtf8(c.annuler));
         u.Form_Unload();
     }
+}
+
+// The rights follow who was named at a login, whatever the Login option of the
+// user's own settings: where the built-in account has a password, the login is
+// asked with the option off too, and the user named gets his groups' rights;
+// only a workgroup file whose built-in account has none lets nobody in, with
+// every right. What a user may not write leaves the file as it was.
+TEST_F(Droits, TheWorkgroupDecidesTheRightsWhateverTheLoginOption)
+{
+    struct Cas {
+        bool login;       // the option of the user's settings
+        bool admin;       // the built-in account has a password
+        const char* nom;  // who answers the login; "" when none may be asked
+        const char* niveau;
+        bool ecrit;
+    };
+    const Cas cas[] = {
+        {false, false, "", "ALL", true},    {false, true, "lea", "LEC", false},
+        {false, true, "paul", "ECR", true}, {false, true, "admin", "ADM", false},
+        {true, true, "lea", "LEC", false},  {true, false, "lea", "LEC", false},
+        {true, true, "paul", "ECR", true},  {true, false, "admin", "ADM", false},
+    };
+    const QString cave = gFicPath;
+    static QString nom;
+    static QString motPasse;
+    static int demandes = 0;
+    gDemandeLogin = [] {
+        ++demandes;
+        gUtilisateur = nom;
+        gMotPasse = motPasse;
+        return !nom.isEmpty();
+    };
+    bool adminProtege = false;
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(std::string(c.login ? "Login on" : "Login off") + (c.admin ? ", admin's password" : "") +
+                     ", " + c.nom);
+        if (c.admin != adminProtege) {
+            adodb::Workgroup wg;
+            wg.Open(gFicSyst);
+            wg.ChangePassword("admin", adminProtege ? "secret" : "", c.admin ? "secret" : "");
+            adminProtege = c.admin;
+        }
+        nom = QString::fromUtf8(c.nom);
+        motPasse = nom != u"admin" ? QStringLiteral("pw") : c.admin ? QStringLiteral("secret") : QString();
+        demandes = 0;
+        Rouvre(cave, [&] {
+            gLogin = c.login;
+            gUtilisateur.clear();
+            gMotPasse.clear();
+        });
+        EXPECT_EQ(demandes, nom.isEmpty() ? 0 : 1);
+        EXPECT_EQ(gUtilisateur, nom);
+        EXPECT_EQ(gDroits, c.niveau);
+        EXPECT_EQ(EcritureCave(), c.ecrit);
+        VerifieAcces(c.ecrit, c.nom, cave);
+    }
+}
+
+// A user who may write the cellar but not its exits is not offered what would
+// save one, and an exit saved past the windows is refused with a sentence that
+// says so; the file stays as it was.
+TEST_F(Droits, ACommandWhoseTableTheRightsForbidIsNotOffered)
+{
+    const QString cave = gFicPath;
+    gSecurite->SetPermissions("Cavistes", "Sortie", adodb::adPermObjTable, adodb::adAccessSet,
+                              kDroitsLecture);
+    OuvreComme(QStringLiteral("paul"), cave);
+    ASSERT_EQ(gDroits, "ECR");
+    EXPECT_TRUE(Offerte("MSEnt"));
+    EXPECT_TRUE(principale->MCde[0]->isEnabled());
+    EXPECT_FALSE(Offerte("MSSor"));
+    EXPECT_FALSE(principale->MCde[1]->isEnabled());
+    EXPECT_TRUE(Offerte("MFDeg"));
+
+    // The report row popup offers an entry, not an exit.
+    Fvadu5* r = Rapport();
+    ASSERT_NE(r, nullptr);
+    const int rangee = Rangee(r, Ligne("Haut-Pradelles", "2016"));
+    ASSERT_GE(rangee, 0);
+    const QPoint p = r->ListView1->visualItemRect(r->ListView1->topLevelItem(rangee)).center();
+    r->ListView1_MouseMove(p);
+    {
+        ui::ModalScript popup;
+        popup.window("PopMnu", [&](QWidget*) {
+            EXPECT_TRUE(r->MPEnt->isEnabled());
+            EXPECT_FALSE(r->MPSor->isEnabled());
+        });
+        r->ListView1_MouseDown(Qt::RightButton, p);
+        EXPECT_TRUE(popup.done());
+    }
+    FermeFenetres();
+
+    const QByteArray empreinte = testsupport::fileHash(cave);
+    try {
+        gCnx->Execute(QStringLiteral("DELETE FROM Sortie"));
+        ADD_FAILURE() << "an exit was deleted";
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(e.number, vb::ErrDbPermission);
+        EXPECT_EQ(TexteErreurUtilisateur(e), TexteProgramme(kTexteDroitTable));
+    }
+    EXPECT_EQ(testsupport::fileHash(cave), empreinte);
 }
 
 }  // namespace

@@ -1,0 +1,23 @@
+#pragma once
+// The command line, read before any window opens: the options the manual
+// lists, the standard options of Qt programs, and one file at most.
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+struct LigneCommande {
+    enum class Action { Demarre, Aide, Version, Erreur };
+    Action action = Action::Demarre;
+    QString fichier;       // as given; "" when none
+    QStringList fichiers;  // every file named, in order
+    QString erreur;        // what is wrong with the line (Erreur)
+};
+
+// arguments[0] is the program. "--" ends the options: what follows is a file.
+LigneCommande LitLigneCommande(const QStringList& arguments);
+// What --help and --version print.
+QString TexteAide();
+QString TexteVersion();
+// Answers --help and --version on standard output (status 0) and a line it
+// cannot read on standard error (status 2), without a window; -1: the start
+// goes on.
+int TraiteLigneCommande(int argc, char** argv);

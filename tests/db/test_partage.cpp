@@ -1,0 +1,293 @@
+// A cellar shared by the members of a group in a folder of theirs: whatever one
+// of them does to it (a compaction, a backup beside it, a restore over it), it
+// stays the group's, and every member opens it and saves in it afterwards. A
+// user who could only take it from its group is refused before anything is
+// written. Throwaway Linux users and group, made as the administrator (the
+// tests skip otherwise); each member acts in a process of his own.
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QWidget>
+#include <gtest/gtest.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "DbSupport.h"
+#include "app/MVadu1.h"
+#include "app/Messages.h"
+#include "db/Connexion.h"
+#include "db/Sauvegarde.h"
+#include "db/TableSet.h"
+#include "db/access/Pays.h"
+#include "platform/adodb/Connection.h"
+#include "platform/vb/Error.h"
+
+using testsupport::BaseTest;
+
+namespace {
+
+// What a member does, in his own process, run by the tests below: the steps
+// named by VADU_ETAPES on the cellar named by VADU_PARTAGE, each a success
+// unless VADU_REFUS is set, when each must be refused with the sentence of a
+// file that would leave its group.
+class Membre : public BaseTest {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariable("VADU_PARTAGE").isEmpty())
+            GTEST_SKIP() << "run by the shared-cellar tests";
+        BaseTest::SetUp();
+    }
+};
+
+TEST_F(Membre, Agit)
+{
+    const QString cave = qEnvironmentVariable("VADU_PARTAGE");
+    const QString nom = QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name);
+    const QString copie = QFileInfo(cave).absolutePath() + "/cave-" + nom + ".MBk";
+    const bool refus = !qEnvironmentVariable("VADU_REFUS").isEmpty();
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(cave).constData(), &st), 0);
+    const QString groupe = QString::fromLocal8Bit(::getgrgid(st.st_gid)->gr_name);
+    gFicPath = gFicOuvert = cave;
+    for (const QString& etape : qEnvironmentVariable("VADU_ETAPES").split(u',')) {
+        SCOPED_TRACE(etape.toStdString());
+        if (etape == u"compacte") {
+            Ouvrir_Tables();
+            ui::ModalScript script;
+            if (refus)
+                script.window("Fvadu20", [&](QWidget* w) {
+                    EXPECT_EQ(gErreur.Description,
+                              TexteProgramme(kTexteGroupePerdu, {{"|1", cave + ".bak"}, {"|2", groupe}}));
+                    w->close();
+                });
+            else
+                script.message(ui::vbOK, cave + ": ");
+            script.message(ui::vbOK, folder->file(kFrontale) + ": ");
+            EXPECT_EQ(Compactage(), !refus);
+            EXPECT_TRUE(script.done());
+            DB_Close();
+        } else if (etape == u"sauvegarde" || etape == u"restaure") {
+            // The backup window's copy: beside the cellar, then that copy over it.
+            const QString source = etape == u"sauvegarde" ? cave : copie;
+            const QString cible = etape == u"sauvegarde" ? copie : cave;
+            if (refus && etape == u"restaure") {
+                ASSERT_TRUE(QFile::copy(cave, copie));
+            }
+            long numero = 0;
+            try {
+                CopieBase(source, cible);
+            } catch (const vb::Error& e) {
+                numero = e.number;
+                EXPECT_EQ(e.description, TexteProgramme(kTexteGroupePerdu, {{"|1", cible}, {"|2", groupe}}));
+            }
+            EXPECT_EQ(numero, refus ? 70 : 0);
+            if (refus && etape == u"restaure")
+                QFile::remove(copie);
+        } else if (etape == u"enregistre") {
+            Ouvrir_Tables();
+            Rec_Pays p;
+            p.PayLib = "Pays de " + nom;
+            Pays_AddNew(p);
+            EXPECT_GT(p.Pay_Id, 0);
+            DB_Close();
+        } else {
+            ADD_FAILURE() << "unknown step";
+        }
+    }
+}
+
+bool Outil(const char* nom)
+{
+    return !QStandardPaths::findExecutable(QLatin1String(nom), {"/usr/sbin", "/usr/bin", "/sbin", "/bin"})
+                .isEmpty();
+}
+
+// Runs a command; its output when it fails.
+QString Lance(const QString& programme, const QStringList& arguments)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(programme, arguments);
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return programme + ' ' + arguments.join(' ') + ":\n" + QString::fromLocal8Bit(p.readAll());
+    return {};
+}
+
+struct Etat {
+    uid_t uid = 0;
+    gid_t gid = 0;
+    mode_t mode = 0;
+    bool operator==(const Etat&) const = default;
+};
+
+Etat EtatDe(const QString& f)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(f).constData(), &st) != 0)
+        return {};
+    return {st.st_uid, st.st_gid, st.st_mode & 07777};
+}
+
+std::ostream& operator<<(std::ostream& o, const Etat& e)
+{
+    return o << e.uid << ':' << e.gid << ' ' << std::oct << e.mode << std::dec;
+}
+
+class Partage : public BaseTest {
+protected:
+    void SetUp() override
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "throwaway users are made by the administrator only";
+        for (const char* outil : {"useradd", "userdel", "groupadd", "groupdel", "runuser"})
+            if (!Outil(outil))
+                GTEST_SKIP() << outil << " is not installed";
+        BaseTest::SetUp();
+        m_base = true;
+        const QString suffixe = QString::number(::getpid());
+        groupe = "vcave" + suffixe;
+        if (const QString e = Lance("groupadd", {groupe}); !e.isEmpty())
+            GTEST_SKIP() << "groupadd cannot make a throwaway group: " << e.toStdString();
+        m_groupeFait = true;
+        for (const char* n : {"vadua", "vadub"}) {
+            const QString u = n + suffixe;
+            const QString e = Lance("useradd", {"--no-create-home", "--home-dir", "/nonexistent", "--shell",
+                                                "/usr/sbin/nologin", "--user-group", "-G", groupe, u});
+            ASSERT_TRUE(e.isEmpty()) << e.toStdString();
+            membres << u;
+        }
+        ASSERT_TRUE(m_racine.isValid());
+        // The indexes an opening adds are made once: a refused step then writes nothing.
+        Ouvrir_Tables();
+        DB_Close();
+        ::chmod(QFile::encodeName(m_racine.path()).constData(), 0755);
+    }
+    void TearDown() override
+    {
+        for (const QString& u : std::as_const(membres))
+            Lance("userdel", {u});
+        if (m_groupeFait)
+            Lance("groupdel", {groupe});
+        if (m_base)
+            BaseTest::TearDown();
+    }
+    gid_t Gid(const QString& g) const
+    {
+        const struct group* gr = ::getgrnam(QFile::encodeName(g).constData());
+        return gr ? gr->gr_gid : gid_t(-1);
+    }
+    uid_t Uid(const QString& u) const
+    {
+        const struct passwd* pw = ::getpwnam(QFile::encodeName(u).constData());
+        return pw ? pw->pw_uid : uid_t(-1);
+    }
+    // A folder of the test, owned by the administrator, with that group and mode.
+    QString Dossier(const QString& nom, const QString& grp, mode_t mode)
+    {
+        const QString d = m_racine.filePath(nom);
+        QDir().mkpath(d);
+        EXPECT_EQ(::chown(QFile::encodeName(d).constData(), 0, Gid(grp)), 0);
+        EXPECT_EQ(::chmod(QFile::encodeName(d).constData(), mode), 0);
+        return d;
+    }
+    // A copy of the test's cellar in that folder, with that owner, group and mode.
+    QString Cave(const QString& dossier, const QString& proprietaire, const QString& grp, mode_t mode)
+    {
+        const QString c = dossier + "/cave.mdb";
+        EXPECT_TRUE(QFile::copy(fichier, c));
+        EXPECT_EQ(::chown(QFile::encodeName(c).constData(), Uid(proprietaire), Gid(grp)), 0);
+        EXPECT_EQ(::chmod(QFile::encodeName(c).constData(), mode), 0);
+        return c;
+    }
+    // The member's steps, in a process of his own; its output unless they all went as expected.
+    QString Agit(const QString& membre, const QString& cave, const QString& etapes, bool refus = false)
+    {
+        const QString maison = m_racine.filePath("maison-" + membre);
+        QDir().mkpath(maison);
+        ::chown(QFile::encodeName(maison).constData(), Uid(membre), Gid(membre));
+        QStringList env = {"HOME=" + maison, "TMPDIR=" + maison, "XDG_RUNTIME_DIR=" + maison,
+                           "VADU_PARTAGE=" + cave, "VADU_ETAPES=" + etapes};
+        if (refus)
+            env << "VADU_REFUS=1";
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start("runuser",
+                QStringList{"-u", membre, "--", "env"} + env +
+                    QStringList{QCoreApplication::applicationFilePath(), "--gtest_filter=Membre.Agit"});
+        const bool fini = p.waitForFinished(120000);
+        const QString sortie = QString::fromLocal8Bit(p.readAll());
+        if (fini && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 &&
+            sortie.contains("[       OK ] Membre.Agit"))
+            return {};
+        return sortie.isEmpty() ? QStringLiteral("no output") : sortie;
+    }
+    QStringList Fichiers(const QString& dossier) const
+    {
+        return QDir(dossier).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    }
+
+    QString groupe;
+    QStringList membres;
+
+private:
+    QTemporaryDir m_racine{QStringLiteral("/tmp/vadu-partage-XXXXXX")};
+    bool m_groupeFait = false;
+    bool m_base = false;
+};
+
+TEST_F(Partage, EachMemberCompactsBacksUpRestoresThenEveryMemberOpensAndSaves)
+{
+    // A group folder with the setgid bit, as the README asks, and one without.
+    for (const mode_t modeDossier : {mode_t(02770), mode_t(0770)}) {
+        SCOPED_TRACE(modeDossier == 02770 ? "setgid folder" : "plain group folder");
+        const QString dossier = Dossier(modeDossier == 02770 ? "setgid" : "simple", groupe, modeDossier);
+        const QString cave = Cave(dossier, membres[1], groupe, 0660);
+        for (const QString& membre : std::as_const(membres)) {
+            SCOPED_TRACE(membre.toStdString());
+            const QString e = Agit(membre, cave, "compacte,sauvegarde,restaure");
+            ASSERT_TRUE(e.isEmpty()) << e.toStdString();
+            // The group's and its mode, whoever owns it now; its copies too.
+            for (const QString& f : {cave, cave + ".bak", dossier + "/cave-" + membre + ".MBk"}) {
+                const Etat etat = EtatDe(f);
+                EXPECT_EQ(etat.gid, Gid(groupe)) << f.toStdString();
+                EXPECT_EQ(etat.mode, mode_t(0660)) << f.toStdString();
+            }
+        }
+        for (const QString& membre : std::as_const(membres)) {
+            const QString e = Agit(membre, cave, "enregistre");
+            EXPECT_TRUE(e.isEmpty()) << membre.toStdString() << ": " << e.toStdString();
+        }
+        adodb::Connection c;
+        c.Open(cave);
+        EXPECT_EQ(c.Scalar("SELECT count(*) FROM Pays WHERE PayLib LIKE 'Pays de %'").toInt(), 2);
+        c.Close();
+        // Nothing but the cellar and its copies left behind.
+        EXPECT_EQ(Fichiers(dossier),
+                  QStringList({"cave-" + membres[0] + ".MBk", "cave-" + membres[1] + ".MBk", "cave.mdb",
+                               "cave.mdb.bak"}));
+    }
+}
+
+// A cellar of another group that every user may write: neither its owner nor
+// its group can be kept, so nothing is written, neither it nor a copy beside it.
+TEST_F(Partage, AFileThatWouldLeaveItsGroupIsLeftAsItWas)
+{
+    const QString dossier = Dossier("ouvert", "root", 0777);
+    const QString cave = Cave(dossier, membres[1], membres[1], 0666);
+    const QByteArray empreinte = testsupport::fileHash(cave);
+    const Etat avant = EtatDe(cave);
+    const QString e = Agit(membres[0], cave, "compacte,sauvegarde,restaure", true);
+    EXPECT_TRUE(e.isEmpty()) << e.toStdString();
+    EXPECT_EQ(testsupport::fileHash(cave), empreinte);
+    EXPECT_EQ(EtatDe(cave), avant);
+    EXPECT_EQ(Fichiers(dossier), QStringList({"cave.mdb"}));
+}
+
+}  // namespace
