@@ -1,5 +1,6 @@
 #include "platform/ui/Application.h"
 
+#include <clocale>
 #include <cstdio>
 
 #include "platform/ui/Fin.h"
@@ -22,7 +23,12 @@ struct UnknownError : std::exception {
 
 }  // namespace
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+Application::Application(int& argc, char** argv) : QApplication(argc, argv)
+{
+    // Qt took the desktop's locale for the C library: its numbers (in the
+    // libraries that write files) keep a point; Qt's own formats stay the desktop's.
+    std::setlocale(LC_NUMERIC, "C");
+}
 
 bool Application::notify(QObject* receiver, QEvent* event)
 {
