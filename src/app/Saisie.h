@@ -16,6 +16,12 @@ void SaisieDate(QLineEdit* boite, int16_t genre);
 void SelectionneAuFocus(std::initializer_list<QLineEdit*> boites);
 // "yyyymm" with a month from 1 to 12.
 bool MoisValide(const QString& texte);
+// Exactly n decimal digits (of any script) read by the number reader; false otherwise.
+bool ChiffresSaisis(const QString& texte, int n, int32_t& valeur);
+// A year typed: empty (0) or four digits, blanks around it ignored.
+bool AnneeSaisie(const QString& texte, int32_t& annee);
+// A month typed "mm/yyyy" as yyyymm, the month from 1 to 12; false (0) otherwise.
+bool MoisAnneeSaisi(const QString& texte, int32_t& yyyymm);
 // The first comma turned into a point.
 QString VirguleEnPoint(const QString& texte);
 // The plural of a label in the language in effect.

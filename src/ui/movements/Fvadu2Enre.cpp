@@ -123,14 +123,17 @@ void Fvadu2::EcrireEntree(double prixUn, double prixUE, const QString& devOri, b
         gSolde.PrixUE = prixUE;
         gSolde.DevOri = devOri;
     }
-    const QString a1 = vb::Trim(Apo1->text()), a2 = vb::Trim(Apo2->text());
-    gSolde.MntOri = (a1.isEmpty() && a2.isEmpty()) ? 0 : vb::Val(a1) + vb::Val(a2) / 10000;
+    int32_t a1 = 0, a2 = 0, garde = 0;
+    AnneeSaisie(Apo1->text(), a1);
+    AnneeSaisie(Apo2->text(), a2);
+    AnneeSaisie(Garde->text(), garde);
+    gSolde.MntOri = a1 + a2 / 10000.0;
     // An entry that names no place keeps the line's own.
     if (!trouve || !vb::Trim(Empl->currentText()).isEmpty())
         gSolde.Empl = Empl->currentText();
     gSolde.Apres = apres;
     gSolde.Avant = avant;
-    gSolde.QtéCnd = vb::Trim(Garde->text()).isEmpty() ? 0 : static_cast<int32_t>(vb::Val(Garde->text()));
+    gSolde.QtéCnd = garde;
     if (!trouve) {
         etape = QStringLiteral("Save Solde");
         Ecriture(etape);

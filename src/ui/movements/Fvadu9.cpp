@@ -815,10 +815,14 @@ void Fvadu9::EcrireSortie(int32_t quantite, double prix, QString& etape, bool& c
     mvt::MoisSaisi(Avant->text(), avant);
     // The exit keeps its own price; the bottles left keep theirs.
     gSolde.QtéCnt -= quantite;
-    gSolde.MntOri = vb::Val(Apo1->text()) + vb::Val(Apo2->text()) / 10000;
+    int32_t a1 = 0, a2 = 0, garde = 0;
+    AnneeSaisie(Apo1->text(), a1);
+    AnneeSaisie(Apo2->text(), a2);
+    AnneeSaisie(Garde->text(), garde);
+    gSolde.MntOri = a1 + a2 / 10000.0;
     gSolde.Apres = apres;
     gSolde.Avant = avant;
-    gSolde.QtéCnd = vb::Trim(Garde->text()).isEmpty() ? 0 : static_cast<int32_t>(vb::Val(Garde->text()));
+    gSolde.QtéCnd = garde;
     if (mvt::gAvantEcriture)
         mvt::gAvantEcriture(etape);
     Solde_Update(gSolde);
