@@ -265,7 +265,7 @@ void Fvadu2::Enregistrer_Entree()
     Devise_MoveFirst(gDevise);
     while (gEtatDevise.Fin == 0 && gDevise.DevCod.trimmed() != code)
         Devise_MoveNext(gDevise);
-    if (gEtatDevise.Fin != 0 || gDevise.Taux == 0 || gDeviseCli.Taux == 0) {
+    if (gEtatDevise.Fin != 0 || !TauxUtilisable(gDevise.Taux) || !TauxUtilisable(gDeviseCli.Taux)) {
         AffMessage(L("1994mes"), 48, QString());
         LDev->setFocus();
         return;

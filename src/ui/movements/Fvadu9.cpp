@@ -878,7 +878,7 @@ void Fvadu9::Enregistrer_Sortie()
         if (r == ui::vbYes && !ChoisitCasesDesCasiers())
             return;
     }
-    if (gDeviseCli.Taux == 0) {
+    if (!TauxUtilisable(gDeviseCli.Taux)) {
         AffMessage(TexteEntree("1994mes"), 48, QString());
         return;
     }

@@ -195,7 +195,10 @@ void FvaduJ::CDev_Click()
     Enreg->setEnabled(true);
     gDevise = r;
     LDev->setText(gDevise.DevLib.trimmed());
-    Taux->setText(vb::Format(gDevise.Taux, QStringLiteral("####0.00####")));
+    // The stored rate is what a save keeps unless another one is typed.
+    m_taux = gDevise.Taux;
+    m_tauxAffiche = TauxAffiche(gDevise.Taux);
+    Taux->setText(m_tauxAffiche);
     Label4->setText(QStringLiteral("1 Euro = ") + Taux->text() + u' ' + CDev->currentText());
     Check1->setChecked(gDevise.Decim);
     m_remplissage = true;
@@ -236,14 +239,15 @@ void FvaduJ::Enreg_Click()
         return refuse("FvaduJ0260mes", CDev);
     if (vb::Trim(LDev->text()).isEmpty())
         return refuse("FvaduJ0414mes", LDev);
+    const bool tauxInchange = m_choix >= 0 && Taux->text() == m_tauxAffiche;
     const NombreLu lu = LitNombre(Taux->text(), kFormeTaux, MarqueUtilisateur());
-    if (!lu.ok()) {
+    if (!tauxInchange && !lu.ok()) {
         AffMessage(MessageNombre(texte("FvaduJ0416mes"), lu, Taux->text()), 48);
         Taux->selectAll();
         Taux->setFocus();
         return;
     }
-    const double taux = lu.valeur;
+    const double taux = tauxInchange ? m_taux : lu.valeur;
     if (vb::Trim(DVal->text()).isEmpty())
         return refuse("FvaduJ0684mes", DVal);
     const QString date = DateEffet(DVal->text(), gFmtDate);
@@ -294,6 +298,11 @@ void FvaduJ::Enreg_Click()
         AffMessage(TexteErreurUtilisateur(e), 48);
         CDev->setFocus();
     }
+}
+
+QString TauxAffiche(double taux)
+{
+    return vb::Format(taux, QStringLiteral("####0.00###############"));
 }
 
 FvaduJ* FvaduJ::Ouvre(QWidget* appelant)

@@ -176,4 +176,33 @@ TEST_F(FauteTest, ARecordThatIsNotTheChoiceShownIsRefused)
               "France|Bordeaux|Pauillac|Haut-Pradelles|Red|Bottle|2016|2|40.0");
 }
 
+// A price typed in a currency whose stored rate is 0 or below is refused with
+// the currency's message; a rate of 11 decimals converts with all of them.
+TEST_F(FauteTest, PricesInACurrencyAtRatesOfZeroBelowZeroAndElevenDecimals)
+{
+    Sql("INSERT INTO Devise (DevLib, DevCod, Taux, Decim, DatEff, DevMaj) VALUES ('Test units', 'XTS', 0, -1, "
+        "'00000000', 'x')");
+    for (const double taux : {0.0, -160.5, 0.00012345678}) {
+        SCOPED_TRACE(taux);
+        Sql("UPDATE Devise SET Taux = ? WHERE DevCod = 'XTS'", {taux});
+        Devise_Close();
+        w.reset();
+        Fvadu2& f = Ouvre();
+        ChoisitHautPradelles();
+        f.Qté->setText(QStringLiteral("1"));
+        f.PUA->setText(QStringLiteral("100"));
+        f.LDev->setCurrentIndex(f.LDev->findText(QStringLiteral("XTS")));
+        const long long entrees = N("SELECT count(*) FROM Entree");
+        ui::ModalScript s;
+        s.message(ui::vbOK, taux > 0 ? Lire_Lang(QStringLiteral("Fvadu20666mes")) : Lire_Lang(QStringLiteral("Fvadu21994mes")));
+        f.Enre->click();
+        EXPECT_TRUE(s.done());
+        EXPECT_EQ(N("SELECT count(*) FROM Entree"), entrees + (taux > 0 ? 1 : 0));
+        if (taux > 0) {
+            EXPECT_DOUBLE_EQ(SqlValeur("SELECT PrixUE FROM Entree ORDER BY MvE_Id DESC LIMIT 1").toDouble(),
+                             vb::RoundAway(100 / taux, 2));
+        }
+    }
+}
+
 }  // namespace
