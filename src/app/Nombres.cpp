@@ -289,6 +289,11 @@ QString MessageNombre(const QString& messageChamp, const NombreLu& lu, const QSt
            Lire_Lang(QStringLiteral("MVadu12000mes"), {{QStringLiteral("|1"), texte.trimmed()}});
 }
 
+QString MessagePrix(const QString& cle)
+{
+    return Lire_Lang(cle, {{QStringLiteral("|1"), vb::Format(kFormePrix.max, QStringLiteral("###,##0.00"))}});
+}
+
 bool DeviseNomme(const QString& devise, const QString& code)
 {
     const QString c = code.trimmed().toUpper();

@@ -57,6 +57,9 @@ MarqueDecimale MarqueUtilisateur();
 // The field's own message, with what was wrong when the number was ambiguous
 // or had too many decimals.
 QString MessageNombre(const QString& messageChamp, const NombreLu& lu, const QString& texte);
+// The refusal of a typed price (a message key holding |1): its upper bound
+// written in the marks the user types with.
+QString MessagePrix(const QString& cle);
 
 // A currency written with an imported price names this code, or one of these
 // codes ("$"); false when it names none that the program knows.

@@ -326,7 +326,8 @@ void AnneesApogee(double mntOri, QString& apo1, QString& apo2)
 
 QString PrixAffiche(double prix, bool decimales)
 {
-    return VirguleEnPoint(vb::Format(prix, decimales ? QStringLiteral("#######0.00") : QStringLiteral("#########0")));
+    // In the user's marks, as the reports show it and as the price box reads it back.
+    return vb::Format(prix, decimales ? QStringLiteral("#######0.00") : QStringLiteral("#########0"));
 }
 
 namespace {

@@ -71,4 +71,38 @@ TEST_F(ChiffresTest, YearsInOtherDigitsAreStoredForTheirValue)
     EXPECT_EQ(Ligne(sol).section(u'|', 0, 1).toStdString(), "2039|2030.204");
 }
 
+// The unit price is shown in the user's marks, the refusal of a price names
+// its bound in them, and a price ending in its decimal mark is that number.
+TEST_F(ChiffresTest, PricesInTheMarksOfTheDesktop)
+{
+    const int32_t sol = LigneHP();
+    const struct {
+        char16_t decimale, milliers;
+        const char *prix, *borne, *fin;
+    } cas[] = {{u'.', u',', "62.00", "999,999.99", "5."},
+               {u',', u'.', "62,00", "999.999,99", "5,"},
+               {u',', u'\u202F', "62,00", "999\u202F999,99", "5,"}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.prix);
+        vb::setSeparators(QChar(c.decimale), QChar(c.milliers));
+        Sql("UPDATE Solde SET PrixUn = 62 WHERE Sol_Id = ?", {sol});
+        Solde_Close();
+        w.reset();
+        Fvadu2& f = Ouvre(sol);
+        EXPECT_EQ(f.PUA->text(), QString::fromUtf8(c.prix));
+        f.Qté->setText(QStringLiteral("1"));
+        f.PUA->setText(QStringLiteral("1000000"));
+        {
+            ui::ModalScript s;
+            s.message(ui::vbOK, QString::fromUtf8(c.borne));
+            f.Enre->click();
+            EXPECT_TRUE(s.done());
+        }
+        f.PUA->setText(QString::fromUtf8(c.fin));
+        f.Enre->click();
+        EXPECT_EQ(SqlValeur("SELECT PrixUn FROM Entree ORDER BY MvE_Id DESC LIMIT 1").toDouble(), 5);
+    }
+    vb::setSeparators(u'.', u',');
+}
+
 }  // namespace
