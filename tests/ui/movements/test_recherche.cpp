@@ -19,6 +19,17 @@ protected:
         s9.reset();
         EntreeTest::TearDown();
     }
+    // The exit window from the main window, active, the keyboard's.
+    Fvadu9& Ouvre9()
+    {
+        gSolIdSel = 0;
+        s9 = std::make_unique<Fvadu9>();
+        s9->Load();
+        s9->show();
+        QApplication::setActiveWindow(s9.get());
+        QApplication::processEvents();
+        return *s9;
+    }
     std::unique_ptr<Fvadu9> s9;
 };
 
@@ -39,13 +50,7 @@ TEST_F(RechercheTest, ATypedSearchStaysInItsListUntilTheListIsLeft)
     Sql(copie.arg(QStringLiteral("s.Cat_Id"), QStringLiteral("(SELECT Cnt_Id FROM Cont WHERE CntLib = 'Magnum')")));
     Cru_Close();
     Solde_Close();
-    gSolIdSel = 0;
-    s9 = std::make_unique<Fvadu9>();
-    Fvadu9& s = *s9;
-    s.Load();
-    s.show();
-    QApplication::setActiveWindow(&s);
-    QApplication::processEvents();
+    Fvadu9& s = Ouvre9();
 
     // Each list typed in, then left by Tab (Enter for the vintage).
     struct Pas {
@@ -108,12 +113,7 @@ TEST_F(RechercheTest, ATypedSearchStaysInItsListUntilTheListIsLeft)
 // choice shown first: the 2020 quantity is not taken from the 2019 line.
 TEST_F(RechercheTest, ASaveReachedFromTheListTakesTheChoiceShown)
 {
-    gSolIdSel = 0;
-    s9 = std::make_unique<Fvadu9>();
-    Fvadu9& s = *s9;
-    s.Load();
-    s.show();
-    QApplication::setActiveWindow(&s);
+    Fvadu9& s = Ouvre9();
     Choisit(s.LPays, "France");
     Choisit(s.LTer, "Bordeaux");
     s.LApp->setFocus();

@@ -46,6 +46,14 @@ protected:
         vb::setSeparators(u'.', u',');
     }
     bool failure = false;
+    // The accounts window on the account of that name.
+    static FvaduG* OuvreCompte(const char* nom)
+    {
+        FvaduG* f = FvaduG::Ouvre(nullptr);
+        f->LCli->setCurrentIndex(f->LCli->findText(QString::fromLatin1(nom), Qt::MatchStartsWith));
+        f->LCli_Click();
+        return f;
+    }
     QVariant Valeur(const QString& sql)
     {
         adodb::Connection c;
@@ -637,12 +645,7 @@ TEST_F(RefTest, AnAccountMovesAtTheRateOfTheRowChosen)
     const QVariantList ligne = c.Query(QStringLiteral("SELECT Sol_Id, PrixUE FROM Solde WHERE Cli_Id = 1 AND "
                                                       "PrixUE > 0 ORDER BY Sol_Id LIMIT 1"))
                                    .at(0);
-    auto compte = [] {
-        FvaduG* f = FvaduG::Ouvre(nullptr);
-        f->LCli->setCurrentIndex(f->LCli->findText(QStringLiteral("Durand"), Qt::MatchStartsWith));
-        f->LCli_Click();
-        return f;
-    };
+    auto compte = [] { return OuvreCompte("Durand"); };
     compte()->ValCli_Click();
     FvaduG* f = compte();
     f->LMon->setCurrentIndex(f->LMon->findText(QStringLiteral("Swiss franc 2026")));
@@ -687,12 +690,7 @@ TEST_F(RefTest, AccountCurrencyChangeConvertsTheOwnersPricesInOneTransaction)
                  u'\n';
         return t;
     };
-    auto compte = [](const char* nom) {
-        FvaduG* f = FvaduG::Ouvre(nullptr);
-        f->LCli->setCurrentIndex(f->LCli->findText(QString::fromLatin1(nom), Qt::MatchStartsWith));
-        f->LCli_Click();
-        return f;
-    };
+    auto compte = &OuvreCompte;
     auto change = [this, &compte](const char* nom, const char* devise, bool oui) {
         if (gClient.Cli_Id != gCliId || !gClient.Nom.str().startsWith(QLatin1String(nom)))
             compte(nom)->ValCli_Click();  // made current first
@@ -792,12 +790,7 @@ TEST_F(RefTest, AccountCurrencyChangeAtRatesOfZeroBelowZeroAndElevenDecimals)
     };
     const QString monnaie =
         QStringLiteral("SELECT D.DevCod FROM Client C JOIN Devise D ON D.Dev_Id = C.Monnaie WHERE C.Cli_Id = 1");
-    auto compte = [] {
-        FvaduG* f = FvaduG::Ouvre(nullptr);
-        f->LCli->setCurrentIndex(f->LCli->findText(QStringLiteral("Durand"), Qt::MatchStartsWith));
-        f->LCli_Click();
-        return f;
-    };
+    auto compte = [] { return OuvreCompte("Durand"); };
     compte()->ValCli_Click();
     const QString claire = prix();
     const struct {
