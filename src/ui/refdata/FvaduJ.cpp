@@ -71,11 +71,14 @@ FvaduJ::FvaduJ(QWidget* parent)
     etiquette(Label2, "Label2", 690);
     boite(LDev, "LDev", 690, 3960);
     etiquette(Label3, "Label3", 1140);
-    boite(Taux, "Taux", 1140, 1320);
+    // Wide enough for a rate with every decimal it has.
+    boite(Taux, "Taux", 1140, 1800);
     SelectionneAuFocus({Taux});
     Label4 = new QLabel(this);
     Label4->setObjectName(QStringLiteral("Label4"));
-    SetGeometryTw(Label4, 3600, 1140, 2520, 330);
+    Label4->setWordWrap(true);
+    Label4->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    SetGeometryTw(Label4, 4080, 1170, 2160, 450);
     Check1 = new QCheckBox(this);
     Check1->setObjectName(QStringLiteral("Check1"));
     SetGeometryTw(Check1, 2160, 1590, 3960, 330);
