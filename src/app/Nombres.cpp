@@ -100,10 +100,20 @@ MarqueDecimale MarqueUtilisateur()
     return {m == u',' ? QChar(u',') : QChar(u'.'), false};
 }
 
+QString ChiffresAscii(const QString& texte)
+{
+    QString t = texte;
+    for (QChar& c : t)
+        if (c.unicode() > 0x7F && c.category() == QChar::Number_DecimalDigit)
+            c = QChar(u'0' + c.digitValue());
+    return t;
+}
+
 NombreLu LitNombre(const QString& texte, const FormeNombre& forme, MarqueDecimale attendue)
 {
     NombreLu r;
-    QString s = texte.trimmed();
+    // Typed, digits of every script count for their value (a desktop or an input method gives them).
+    QString s = forme.tousChiffres ? ChiffresAscii(texte.trimmed()) : texte.trimmed();
     if (s.isEmpty()) {
         r.vide = true;
         r.etat = forme.videVautZero && !forme.positif ? NombreLu::Bon : NombreLu::Vide;
@@ -175,6 +185,17 @@ NombreLu LitNombre(const QString& texte, const FormeNombre& forme, MarqueDecimal
         marques.push_back(m);
         groupes.emplace_back();
     }
+    // A decimal mark at the end with no decimals after it ("5." or "5,"): the number
+    // before it, whose other marks can only be thousands marks.
+    char finale = 0;
+    if (!marques.empty() && groupes.back().empty() && !groupes[groupes.size() - 2].empty() &&
+        (marques.back() == '.' || marques.back() == ',') && exposant.empty()) {
+        finale = marques.back();
+        marques.pop_back();
+        groupes.pop_back();
+        if (std::find(marques.begin(), marques.end(), finale) != marques.end())
+            return r;
+    }
     const size_t n = marques.size();
     for (size_t k = 1; k < groupes.size(); ++k)
         if (groupes[k].empty())
@@ -186,7 +207,9 @@ NombreLu LitNombre(const QString& texte, const FormeNombre& forme, MarqueDecimal
     int decimale = -1;
     const auto points = std::count(marques.begin(), marques.end(), '.');
     const auto virgules = std::count(marques.begin(), marques.end(), ',');
-    if (points > 0 && virgules > 0) {
+    if (finale != 0) {
+        // Its decimal mark was the last one.
+    } else if (points > 0 && virgules > 0) {
         const char d = marques.back();
         if ((d == '.' ? points : virgules) != 1)
             return r;
@@ -225,7 +248,9 @@ NombreLu LitNombre(const QString& texte, const FormeNombre& forme, MarqueDecimal
     std::string entier, fraction;
     for (size_t k = 0; k <= milliers; ++k)
         entier += groupes[k];
-    if (decimale >= 0) {
+    if (finale != 0) {
+        r.decimale = QChar(finale);
+    } else if (decimale >= 0) {
         fraction = groupes[size_t(decimale) + 1];
         r.decimale = QChar(marques[size_t(decimale)]);
     } else if (milliers > 0 && (marques[0] == '.' || marques[0] == ','))
@@ -262,6 +287,11 @@ QString MessageNombre(const QString& messageChamp, const NombreLu& lu, const QSt
         return messageChamp;
     return messageChamp + QStringLiteral("\n\n") +
            Lire_Lang(QStringLiteral("MVadu12000mes"), {{QStringLiteral("|1"), texte.trimmed()}});
+}
+
+QString MessagePrix(const QString& cle)
+{
+    return Lire_Lang(cle, {{QStringLiteral("|1"), vb::Format(kFormePrix.max, QStringLiteral("###,##0.00"))}});
 }
 
 bool DeviseNomme(const QString& devise, const QString& code)

@@ -13,13 +13,16 @@ struct FormeNombre {
     bool videVautZero = true;   // an empty field reads as 0; otherwise it is refused
     bool positif = false;       // 0 itself is refused
     bool devise = false;        // a currency sign or code may stand before or after
+    bool tousChiffres = false;  // digits of other scripts read for their value (typed by the user)
 };
 
 // Typed fields.
-inline constexpr FormeNombre kFormeQuantite{1, 99999, 0, false, false, false};
-inline constexpr FormeNombre kFormePrix{0, 999999.99, 2, true, false, false};
-inline constexpr FormeNombre kFormeVolume{0, 1000, 3, false, true, false};
-inline constexpr FormeNombre kFormeTaux{0, 1000000, -1, false, true, false};
+inline constexpr FormeNombre kFormeQuantite{1, 99999, 0, false, false, false, true};
+inline constexpr FormeNombre kFormePrix{0, 999999.99, 2, true, false, false, true};
+inline constexpr FormeNombre kFormeVolume{0, 1000, 3, false, true, false, true};
+inline constexpr FormeNombre kFormeTaux{0, 1000000, -1, false, true, false, true};
+// A year, a month or a day typed as digits.
+inline constexpr FormeNombre kFormeChiffres{0, 99999999, 0, false, false, false, true};
 // A count of bottles that may be none (an import's quantities, the collars of a line).
 inline constexpr FormeNombre kFormeQuantiteOuZero{0, 99999, 0, true, false, false};
 // An imported price may carry its currency and more decimals (rounded when stored).
@@ -45,12 +48,18 @@ struct NombreLu {
 
 NombreLu LitNombre(const QString& texte, const FormeNombre& forme, MarqueDecimale attendue = {});
 
+// The decimal digits of other scripts (Arabic-Indic, fullwidth...) as their ASCII digits.
+QString ChiffresAscii(const QString& texte);
+
 // The user's decimal mark: that of the system's number format.
 MarqueDecimale MarqueUtilisateur();
 
 // The field's own message, with what was wrong when the number was ambiguous
 // or had too many decimals.
 QString MessageNombre(const QString& messageChamp, const NombreLu& lu, const QString& texte);
+// The refusal of a typed price (a message key holding |1): its upper bound
+// written in the marks the user types with.
+QString MessagePrix(const QString& cle);
 
 // A currency written with an imported price names this code, or one of these
 // codes ("$"); false when it names none that the program knows.

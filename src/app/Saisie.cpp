@@ -8,6 +8,7 @@
 #include "app/Langue.h"
 #include "app/MVadu1.h"
 #include "app/Messages.h"
+#include "app/Nombres.h"
 
 void SaisieDate(QLineEdit* boite, int16_t genre)
 {
@@ -110,6 +111,36 @@ bool MoisValide(const QString& texte)
     return mois >= 1 && mois <= 12;
 }
 
+bool ChiffresSaisis(const QString& texte, int n, int32_t& valeur)
+{
+    valeur = 0;
+    if (texte.size() != n || !std::all_of(texte.cbegin(), texte.cend(), [](QChar c) { return c.isDigit(); }))
+        return false;
+    const NombreLu lu = LitNombre(texte, kFormeChiffres);
+    if (!lu.ok())
+        return false;
+    valeur = static_cast<int32_t>(lu.valeur);
+    return true;
+}
+
+bool AnneeSaisie(const QString& texte, int32_t& annee)
+{
+    const QString t = texte.trimmed();
+    annee = 0;
+    return t.isEmpty() || ChiffresSaisis(t, 4, annee);
+}
+
+bool MoisAnneeSaisi(const QString& texte, int32_t& yyyymm)
+{
+    yyyymm = 0;
+    int32_t mois = 0, annee = 0;
+    if (texte.size() != 7 || texte[2] != u'/' || !ChiffresSaisis(texte.left(2), 2, mois) ||
+        !ChiffresSaisis(texte.mid(3), 4, annee) || mois < 1 || mois > 12)
+        return false;
+    yyyymm = annee * 100 + mois;
+    return true;
+}
+
 QString VirguleEnPoint(const QString& texte)
 {
     const qsizetype i = texte.indexOf(u',');
@@ -159,7 +190,8 @@ bool MillesimeValide(const QString& texte)
 QString ApogeeRefusee(const QString& premiere, const QString& derniere)
 {
     const QString a = premiere.trimmed(), b = derniere.trimmed();
-    if (a.isEmpty() || b.isEmpty() || a.toInt() <= b.toInt())
+    int32_t un = 0, deux = 0;
+    if (a.isEmpty() || b.isEmpty() || !AnneeSaisie(a, un) || !AnneeSaisie(b, deux) || un <= deux)
         return {};
     return Lire_Lang(QStringLiteral("MVadu12004mes"), {{QStringLiteral("|1"), a}, {QStringLiteral("|2"), b}});
 }

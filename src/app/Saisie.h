@@ -1,6 +1,7 @@
 #pragma once
 // Typing aids and text conversions shared by the windows and the data layer.
 #include <QtCore/QString>
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 
@@ -16,6 +17,12 @@ void SaisieDate(QLineEdit* boite, int16_t genre);
 void SelectionneAuFocus(std::initializer_list<QLineEdit*> boites);
 // "yyyymm" with a month from 1 to 12.
 bool MoisValide(const QString& texte);
+// Exactly n decimal digits (of any script) read by the number reader; false otherwise.
+bool ChiffresSaisis(const QString& texte, int n, int32_t& valeur);
+// A year typed: empty (0) or four digits, blanks around it ignored.
+bool AnneeSaisie(const QString& texte, int32_t& annee);
+// A month typed "mm/yyyy" as yyyymm, the month from 1 to 12; false (0) otherwise.
+bool MoisAnneeSaisi(const QString& texte, int32_t& yyyymm);
 // The first comma turned into a point.
 QString VirguleEnPoint(const QString& texte);
 // The plural of a label in the language in effect.
@@ -41,11 +48,18 @@ QString NomCoupe(const QString& texte, int largeur);
 bool MillesimeValide(const QString& texte);
 QString ApogeeRefusee(const QString& premiere, const QString& derniere);
 
+// A currency rate prices can be converted with: above 0 (a rate of 0 or below
+// comes only from a file made elsewhere).
+inline bool TauxUtilisable(double taux)
+{
+    return taux > 0 && taux < HUGE_VAL;
+}
+
 // The unit price of a movement in the reference currency, by the currency's rate.
 template <class Mouvement, class Devise> void ConvDevise(Mouvement& mvt, const Devise& devise)
 {
     mvt.DevOri = devise.DevCod;
-    if (devise.Taux == 0)
+    if (!TauxUtilisable(devise.Taux))
         throw vb::Error(11, QStringLiteral("Division by zero"), QStringLiteral("ConvDevise"));
     mvt.PrixUE = ArrondiDeuxDecimales(mvt.PrixUn / devise.Taux);
 }

@@ -20,6 +20,7 @@
 #include "db/Setting.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Shell.h"
+#include "platform/vb/NumericLocale.h"
 #include "platform/vb/SafeFile.h"
 #include "platform/vb/Vb.h"
 #include "reports/EtatsGlobaux.h"
@@ -250,6 +251,8 @@ QByteArray FeuilleStyle(int largeurEcranPx)
 
 bool ClasseurXlsx(const QTreeWidget* lv, const QString& chemin, QString& erreur)
 {
+    // The library prints its numbers with the C library: a point, whatever the desktop.
+    const vb::CNumericLocale point;
     // The visible columns come before the hidden ones ("--Xtra...").
     int n = lv->columnCount();
     for (int c = 0; c < lv->columnCount(); ++c)

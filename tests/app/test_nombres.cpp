@@ -51,14 +51,21 @@ const Cas kCas[] = {
     {"12.34.56", N, N, N, 0},
     {"1.234.56,7", N, N, N, 0},
     {"1,,5", N, N, N, 0},
-    {"12,", N, N, N, 0},
+    {"12,", B, B, B, 12},        // a decimal mark with nothing after it
+    {"5.", B, B, B, 5},
+    {"1,234.", B, B, B, 1234},   // the last mark decimal: the first a thousands mark
+    {"1.234,", B, B, B, 1234},
+    {"12.34.", N, N, N, 0},
+    {",", N, N, N, 0},
     {"1 234.567,8", N, N, N, 0},
     {"12abc", N, N, N, 0},
     {"abc", N, N, N, 0},
     {"twelve", N, N, N, 0},
     {"6 btl", N, N, N, 0},
     {"12,5 %", N, N, N, 0},
-    {"\u0661\u0662", N, N, N, 0},  // digits of another script
+    {"\u0661\u0662", B, B, N, 12},  // digits of another script typed: Arabic-Indic,
+    {"\uFF12\uFF10\uFF13\uFF11", B, B, N, 2031},  // fullwidth
+    {"\u0968\u0966,\u0665", D, B, N, 20.5},  // Devanagari and Arabic-Indic mixed
     {"-5", H, H, H, -5},
     {"\u22125", H, H, H, -5},
     {"+5", B, B, B, 5},

@@ -1,6 +1,7 @@
 #include "platform/ui/Application.h"
 
 #include <QtWidgets/QWidget>
+#include <clocale>
 #include <cstdio>
 
 #include "platform/ui/Fin.h"
@@ -50,7 +51,12 @@ void TakeKeyboard(QObject* receiver, QEvent* event)
 
 }  // namespace
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+Application::Application(int& argc, char** argv) : QApplication(argc, argv)
+{
+    // Qt took the desktop's locale for the C library: its numbers (in the
+    // libraries that write files) keep a point; Qt's own formats stay the desktop's.
+    std::setlocale(LC_NUMERIC, "C");
+}
 
 bool Application::notify(QObject* receiver, QEvent* event)
 {

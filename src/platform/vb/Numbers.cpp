@@ -1,4 +1,5 @@
 #include "platform/vb/Vb.h"
+#include "platform/vb/NumericLocale.h"
 #include "platform/vb/VbInternal.h"
 
 #include <cerrno>
@@ -123,6 +124,7 @@ double Val(const QString& text)
     const char* fin = num.c_str() + num.size();
     const auto lu = std::from_chars(debut, fin, r);
     if (lu.ec != std::errc() || lu.ptr != fin) {
+        const CNumericLocale point;
         errno = 0;
         r = std::strtod(num.c_str(), nullptr);
     }

@@ -9,19 +9,12 @@
 #include "app/Langue.h"
 #include "app/MVadu1.h"
 #include "app/Messages.h"
+#include "app/Nombres.h"
 #include "app/Saisie.h"
 #include "db/access/Solde.h"
 #include "platform/ui/Modal.h"
 #include "platform/vb/Vb.h"
 #include "ui/consult/Consultation.h"
-
-namespace {
-// A text read as its leading number.
-double Nombre(const QString& t)
-{
-    return vb::Val(t.trimmed());
-}
-}  // namespace
 
 int Fvadu4::Indice(QLineEdit* champ) const
 {
@@ -97,9 +90,9 @@ void Fvadu4::Champ_LostFocus(QLineEdit* champ)
         const QString t = champ->text();
         if (t.trimmed().isEmpty() || t == QLatin1String("__/____"))
             return;
-        pris = t.mid(3, 4) + t.left(2);
+        pris = ChiffresAscii(t.mid(3, 4) + t.left(2));
     } else
-        pris = champ->text().trimmed();
+        pris = ChiffresAscii(champ->text().trimmed());
     QString& memo = Memo(champ);
     if (pris == memo)
         return;
@@ -111,15 +104,16 @@ void Fvadu4::Champ_LostFocus(QLineEdit* champ)
             champ->setText(memo);
         m_gardeChange = false;
     };
-    // Only complete months and four-digit years (peaks within 1900-3000) are stored.
+    // Only complete months and four-digit years (peaks within 1900-3000) are stored,
+    // read by the number reader whatever digits were typed.
     bool valide = true;
+    int32_t valeur = 0;
     if (mois)
-        valide = !champ->text().contains(u'_') && pris.size() == 6 && vb::IsNumeric(pris) && MoisValide(pris);
+        valide = MoisAnneeSaisi(champ->text(), valeur);
     else if (!pris.isEmpty()) {
-        valide =
-            pris.size() == 4 && std::all_of(pris.begin(), pris.end(), [](QChar c) { return c.isDigit(); });
+        valide = AnneeSaisie(pris, valeur);
         if (valide && champ != Garde)
-            valide = pris >= QLatin1String("1900") && pris <= QLatin1String("3000");
+            valide = valeur >= 1900 && valeur <= 3000;
     }
     m_question = true;
     if (!valide) {
@@ -131,7 +125,7 @@ void Fvadu4::Champ_LostFocus(QLineEdit* champ)
     // Against the other end as stored: a window that cannot be is refused.
     QString refus;
     if (mois) {
-        const int32_t v = pris.toInt();
+        const int32_t v = valeur;
         const int32_t autre = Memo(champ == Apres ? Avant : Apres).toInt();
         refus = champ == Apres ? FenetreBoireRefusee(v, autre) : FenetreBoireRefusee(autre, v);
     } else if (champ == Apo1 || champ == Apo2) {
@@ -156,15 +150,17 @@ void Fvadu4::Champ_LostFocus(QLineEdit* champ)
             Rec_Solde autre;
             Rec_Solde& ligne = gSolde.Sol_Id == solId ? gSolde : autre;
             if (mois) {
-                const double v = vb::Val(pris);
                 consult::Solde_MajColonne(
-                    solId, champ == Apres ? QStringLiteral("Apres") : QStringLiteral("Avant"), v);
-                (champ == Apres ? ligne.Apres : ligne.Avant) = static_cast<int32_t>(v);
+                    solId, champ == Apres ? QStringLiteral("Apres") : QStringLiteral("Avant"), valeur);
+                (champ == Apres ? ligne.Apres : ligne.Avant) = valeur;
             } else if (champ == Garde) {
-                ligne.QtéCnd = vb::CLng(Nombre(pris));
+                ligne.QtéCnd = valeur;
                 consult::Solde_MajColonne(solId, QStringLiteral("QtéCnd"), ligne.QtéCnd);
             } else {
-                ligne.MntOri = Nombre(Apo1->text()) + Nombre(Apo2->text()) / 10000.0;
+                int32_t a1 = 0, a2 = 0;
+                AnneeSaisie(Apo1->text(), a1);
+                AnneeSaisie(Apo2->text(), a2);
+                ligne.MntOri = a1 + a2 / 10000.0;
                 consult::Solde_MajColonne(solId, QStringLiteral("MntOri"), ligne.MntOri);
             }
             memo = pris;

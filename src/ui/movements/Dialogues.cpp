@@ -413,7 +413,7 @@ void FvaduB1::Enregistrer_Prix()
     const NombreLu lu = LitNombre(t, kFormePrix, MarqueUtilisateur());
     const double x = lu.valeur;
     if (!lu.ok()) {
-        AffMessage(MessageNombre(Lire_Lang(QStringLiteral("FvaduB11270mes")), lu, t), 48, QString());
+        AffMessage(MessageNombre(MessagePrix(QStringLiteral("FvaduB11270mes")), lu, t), 48, QString());
         Text1->selectAll();
         Text1->setFocus();
         return;

@@ -302,7 +302,7 @@ bool FenetreMvt::PrixValide(QLineEdit* boite, double& prix)
     if (lu.ok())
         return true;
     const QString section = strFormTrt;
-    AffMessage(MessageNombre(Lire_Lang(QStringLiteral("Fvadu21996mes")), lu, boite->text()), 48, QString());
+    AffMessage(MessageNombre(MessagePrix(QStringLiteral("Fvadu21996mes")), lu, boite->text()), 48, QString());
     strFormTrt = section;
     boite->selectAll();
     boite->setFocus();

@@ -446,9 +446,31 @@ void Fvadu2::Init_Listes(int16_t niveau)
             ListeRngCli(s);
     });
     mvt::Remplit(LC, [] {});
+    // The wine list of the appellation still chosen, for a wine typed again.
+    if (niveau == 3 && LApp->currentIndex() >= 0 && gApp.App_Id != 0)
+        mvt::RemplitDe(LCru, ListeCruAppTer);
     VinChoisi = false;
     PlacementFait = false;
+    // The lists above the level keep their choice, and the selection its ids.
+    const int32_t pay = gPayId, ter = gTerId, app = gAppId, cru = gCruId, tit = gTitId, art = gArtId,
+                  fou = gFouId, cat = gCatId, cnt = gCntId;
     Selection_Clear();
+    if (niveau >= 1)
+        gPayId = pay;
+    if (niveau >= 2)
+        gTerId = ter;
+    if (niveau >= 3)
+        gAppId = app;
+    if (niveau >= 4) {
+        gCruId = cru;
+        gTitId = tit;
+        gArtId = art;
+        gFouId = fou;
+    }
+    if (niveau >= 5)
+        gCatId = cat;
+    if (niveau >= 6)
+        gCntId = cnt;
     Empl->setEnabled(false);
     LC->setEnabled(false);
     DateDuJour(Dates());

@@ -117,6 +117,9 @@ private:
     void EcrireEntree(double prixUn, double prixUE, const QString& devOri, bool majCru, QString& table,
                       QString& etape, bool& caseOccupee);
     void Effacement();
+    // The ids saved are those of the entries the lists show; false (told, the
+    // list focused) when a list's choice is not the record behind it.
+    bool ChoixAffiches();
 
     mvt::FichierCases m_fichier;
     int32_t m_solIdSel = 0;

@@ -29,6 +29,7 @@
 #include "db/access/Cru.h"
 #include "db/access/Devise.h"
 #include "db/access/Entree.h"
+#include "db/access/Fournisseur.h"
 #include "db/access/Mill.h"
 #include "db/access/Pays.h"
 #include "db/access/RDt.h"
@@ -122,14 +123,17 @@ void Fvadu2::EcrireEntree(double prixUn, double prixUE, const QString& devOri, b
         gSolde.PrixUE = prixUE;
         gSolde.DevOri = devOri;
     }
-    const QString a1 = vb::Trim(Apo1->text()), a2 = vb::Trim(Apo2->text());
-    gSolde.MntOri = (a1.isEmpty() && a2.isEmpty()) ? 0 : vb::Val(a1) + vb::Val(a2) / 10000;
+    int32_t a1 = 0, a2 = 0, garde = 0;
+    AnneeSaisie(Apo1->text(), a1);
+    AnneeSaisie(Apo2->text(), a2);
+    AnneeSaisie(Garde->text(), garde);
+    gSolde.MntOri = a1 + a2 / 10000.0;
     // An entry that names no place keeps the line's own.
     if (!trouve || !vb::Trim(Empl->currentText()).isEmpty())
         gSolde.Empl = Empl->currentText();
     gSolde.Apres = apres;
     gSolde.Avant = avant;
-    gSolde.QtéCnd = vb::Trim(Garde->text()).isEmpty() ? 0 : static_cast<int32_t>(vb::Val(Garde->text()));
+    gSolde.QtéCnd = garde;
     if (!trouve) {
         etape = QStringLiteral("Save Solde");
         Ecriture(etape);
@@ -177,11 +181,76 @@ void Fvadu2::EcrireEntree(double prixUn, double prixUE, const QString& devOri, b
     tr.Commit();
 }
 
+bool Fvadu2::ChoixAffiches()
+{
+    // Each entry shown looked up as its list's Click does, under the parent shown.
+    auto montre = [](const QComboBox* l) { return vb::Trim(mvt::TexteChoisi(l)); };
+    Rec_Pays pays;
+    pays.PayLib = montre(LPays);
+    Pays_FindByLib(pays);
+    Rec_Terroir region;
+    region.TerLib = montre(LTer);
+    region.Pay_Id = pays.Pay_Id;
+    Terroir_FindByLibPay(region);
+    Rec_App app;
+    app.AppLib = montre(LApp);
+    app.Pay_Id = pays.Pay_Id;
+    app.Ter_Id = region.Ter_Id;
+    App_FindByLibTer(app);
+    Rec_Cru vin;
+    vin.CruLib = montre(LCru);
+    vin.App_Id = app.App_Id;
+    Cru_FindByLibApp(vin);
+    Rec_Fournisseur fournisseur;
+    fournisseur.FouNom = montre(LFou);
+    Fournisseur_FindByNom(fournisseur);
+    Rec_Categ couleur;
+    couleur.CatLib = montre(LCou);
+    Categ_FindByLib(couleur);
+    Rec_Cont contenant;
+    contenant.CntLib = montre(LCnt);
+    Cont_FindByLib(contenant);
+    Rec_Mill millesime;
+    millesime.MilLib = montre(LMil);
+    Mill_FindByLib(millesime);
+
+    struct Choix {
+        QComboBox* liste;
+        const char* legende;
+        int32_t lu;        // the row of the entry shown
+        int32_t courant;   // the row the window holds, which the stock line takes
+        int32_t& selection;
+    };
+    const Choix choix[] = {
+        {LPays, "1992lab", pays.Pay_Id, gPays.Pay_Id, gPayId},
+        {LTer, "0786lab", region.Ter_Id, gTerroir.Ter_Id, gTerId},
+        {LApp, "0060lab", app.App_Id, gApp.App_Id, gAppId},
+        {LCru, "0064lab", vin.Cru_Id, gCru.Cru_Id, gCruId},
+        {LFou, "0730lab", fournisseur.Fou_Id, gFournisseur.Fou_Id, gFouId},
+        {LCou, "0058lab", couleur.Cat_Id, gCateg.Cat_Id, gCatId},
+        {LCnt, "0068lab", contenant.Cnt_Id, gCont.Cnt_Id, gCntId},
+        {LMil, "0070lab", millesime.Mil_Id, gMill.Mil_Id, gMilId},
+    };
+    for (const Choix& c : choix) {
+        if (c.lu == 0 || c.lu != c.courant) {
+            AffMessage(Lire_Lang(QStringLiteral("Fvadu22240mes"), {{QStringLiteral("|1"), L(c.legende)}}), 48,
+                       QString());
+            c.liste->setFocus();
+            return false;
+        }
+    }
+    for (const Choix& c : choix)
+        c.selection = c.lu;
+    return true;
+}
+
 void Fvadu2::Enregistrer_Entree()
 {
     // A. Checks: nothing is written before all have passed.
     Controle_Saisie(Controles(), true);
     if (gSaisieInvalide != 0)
+        return;
+    if (!ChoixAffiches())
         return;
     int32_t quantite = 0;
     mvt::QuantiteValide(Qté->text(), quantite);
@@ -196,7 +265,7 @@ void Fvadu2::Enregistrer_Entree()
     Devise_MoveFirst(gDevise);
     while (gEtatDevise.Fin == 0 && gDevise.DevCod.trimmed() != code)
         Devise_MoveNext(gDevise);
-    if (gEtatDevise.Fin != 0 || gDevise.Taux == 0 || gDeviseCli.Taux == 0) {
+    if (gEtatDevise.Fin != 0 || !TauxUtilisable(gDevise.Taux) || !TauxUtilisable(gDeviseCli.Taux)) {
         AffMessage(L("1994mes"), 48, QString());
         LDev->setFocus();
         return;

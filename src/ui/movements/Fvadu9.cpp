@@ -2,6 +2,7 @@
 
 #include <QtCore/QDate>
 #include <QtCore/QFile>
+#include <QtCore/QScopedValueRollback>
 #include <QtCore/QTimer>
 #include <QtGui/QFocusEvent>
 #include <QtGui/QResizeEvent>
@@ -13,6 +14,7 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 #include <cmath>
+#include <utility>
 
 #include "app/EtatRapport.h"
 #include "app/Langue.h"
@@ -167,13 +169,13 @@ void Fvadu9::creeControles()
     Im1->lower();
     for (QComboBox* l : {LPays, LTer, LApp, LCru, LCou, LCnt, LMil})
         connect(l, &QComboBox::currentIndexChanged, this, [this, l] {
-            if (l == LPays) LPays_Click();
-            else if (l == LTer) LTer_Click();
-            else if (l == LApp) LApp_Click();
-            else if (l == LCru) LCru_Click();
-            else if (l == LCou) LCou_Click();
-            else if (l == LCnt) LCnt_Click();
-            else LMil_Click();
+            if (m_listeAuClavier == l) {
+                m_choixTape = l;
+                return;
+            }
+            if (m_choixTape == l)
+                m_choixTape = nullptr;
+            ListeClick(l);
         });
     ui::ConnectClick(Empl, this, [this] { Empl_Click(); });
     connect(Qté, &QLineEdit::textChanged, this, &Fvadu9::Activer_Enregistrer);
@@ -199,8 +201,59 @@ void Fvadu9::creeControles()
     });
 }
 
+void Fvadu9::ListeClick(QComboBox* l)
+{
+    if (l == LPays) LPays_Click();
+    else if (l == LTer) LTer_Click();
+    else if (l == LApp) LApp_Click();
+    else if (l == LCru) LCru_Click();
+    else if (l == LCou) LCou_Click();
+    else if (l == LCnt) LCnt_Click();
+    else if (l == LMil) LMil_Click();
+}
+
+void Fvadu9::ChoixTape(bool enter)
+{
+    QComboBox* l = std::exchange(m_choixTape, nullptr);
+    if (!l)
+        return;
+    {
+        const QScopedValueRollback<bool> garde(m_focusLaisse, !enter);
+        ListeClick(l);
+    }
+    if (enter && l->hasFocus())
+        focusNextChild();
+}
+
+void Fvadu9::Focus(QWidget* w)
+{
+    if (!m_focusLaisse)
+        w->setFocus();
+}
+
 bool Fvadu9::eventFilter(QObject* o, QEvent* e)
 {
+    auto* liste = qobject_cast<QComboBox*>(o);
+    if (liste && liste != Empl && m_listeAuClavier != liste) {
+        if (e->type() == QEvent::KeyPress && !(liste->view() && liste->view()->isVisible())) {
+            const int touche = static_cast<QKeyEvent*>(e)->key();
+            if ((touche == Qt::Key_Return || touche == Qt::Key_Enter) && m_choixTape == liste) {
+                ChoixTape(true);
+                return true;
+            }
+            if (touche != Qt::Key_Return && touche != Qt::Key_Enter && touche != Qt::Key_Tab &&
+                touche != Qt::Key_Backtab && touche != Qt::Key_Escape) {
+                // The list's own search and arrows choose while the key is handled.
+                const QScopedValueRollback<QComboBox*> garde(m_listeAuClavier, liste);
+                QCoreApplication::sendEvent(liste, e);
+                return true;
+            }
+        } else if (e->type() == QEvent::FocusOut && m_choixTape == liste &&
+                   static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason &&
+                   static_cast<QFocusEvent*>(e)->reason() != Qt::ActiveWindowFocusReason) {
+            ChoixTape(false);
+        }
+    }
     const bool autreFenetre = (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) &&
                               static_cast<QFocusEvent*>(e)->reason() == Qt::ActiveWindowFocusReason;
     if (o == Qté && !autreFenetre && isVisible()) {
@@ -481,7 +534,7 @@ void Fvadu9::LCou_Click()
     if (LCnt->count() == 1)
         LCnt->setCurrentIndex(0);
     else if (LCnt->isEnabled())
-        LCnt->setFocus();
+        Focus(LCnt);
 }
 
 void Fvadu9::LCnt_Click()
@@ -496,7 +549,7 @@ void Fvadu9::LCnt_Click()
     if (LMil->count() == 1)
         LMil->setCurrentIndex(0);
     else
-        LMil->setFocus();
+        Focus(LMil);
 }
 
 void Fvadu9::RemplitDates(bool controle)
@@ -550,7 +603,7 @@ void Fvadu9::LMil_Click()
     btnCns->show();
     RemplitDates(true);
     Aff_Classement();
-    Qté->setFocus();
+    Focus(Qté);
 }
 
 void Fvadu9::AffSolde()
@@ -711,11 +764,14 @@ void Fvadu9::Empl_Click()
 
 void Fvadu9::btnCns_Click()
 {
+    // A command reached by its access key leaves the list without a leave.
+    ChoixTape(false);
     OuvreFicheLigne();
 }
 
 void Fvadu9::Notes_Click()
 {
+    ChoixTape(false);
     OuvreNotes(Controles());
 }
 
@@ -759,10 +815,14 @@ void Fvadu9::EcrireSortie(int32_t quantite, double prix, QString& etape, bool& c
     mvt::MoisSaisi(Avant->text(), avant);
     // The exit keeps its own price; the bottles left keep theirs.
     gSolde.QtéCnt -= quantite;
-    gSolde.MntOri = vb::Val(Apo1->text()) + vb::Val(Apo2->text()) / 10000;
+    int32_t a1 = 0, a2 = 0, garde = 0;
+    AnneeSaisie(Apo1->text(), a1);
+    AnneeSaisie(Apo2->text(), a2);
+    AnneeSaisie(Garde->text(), garde);
+    gSolde.MntOri = a1 + a2 / 10000.0;
     gSolde.Apres = apres;
     gSolde.Avant = avant;
-    gSolde.QtéCnd = vb::Trim(Garde->text()).isEmpty() ? 0 : static_cast<int32_t>(vb::Val(Garde->text()));
+    gSolde.QtéCnd = garde;
     if (mvt::gAvantEcriture)
         mvt::gAvantEcriture(etape);
     Solde_Update(gSolde);
@@ -785,6 +845,7 @@ void Fvadu9::EcrireSortie(int32_t quantite, double prix, QString& etape, bool& c
 
 void Fvadu9::Enregistrer_Sortie()
 {
+    ChoixTape(false);
     Solde_Clear();
     Solde_FindCurrent(gSolde);
     Controle_Saisie(Controles(), true);
@@ -817,7 +878,7 @@ void Fvadu9::Enregistrer_Sortie()
         if (r == ui::vbYes && !ChoisitCasesDesCasiers())
             return;
     }
-    if (gDeviseCli.Taux == 0) {
+    if (!TauxUtilisable(gDeviseCli.Taux)) {
         AffMessage(TexteEntree("1994mes"), 48, QString());
         return;
     }

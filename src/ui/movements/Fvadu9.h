@@ -63,6 +63,13 @@ protected:
 
 private:
     void creeControles();
+    // The Click of one of the seven lists.
+    void ListeClick(QComboBox* l);
+    // A choice typed into a list (its search, its arrows) waits until the user
+    // leaves the list or presses Enter; then its Click runs, moving the focus
+    // on only after Enter.
+    void ChoixTape(bool enter);
+    void Focus(QWidget* w);
     void VideSous(QComboBox* l, bool optionnels);
     void Suivante(QComboBox* l);
     void RemplitDates(bool controle);
@@ -74,6 +81,9 @@ private:
     mvt::FichierCases m_fichier;
     bool m_emplTexte = false;    // Empl holds the line's storage text, not its racks
     bool m_choixAnnule = false;  // a cell picker was cancelled
+    QComboBox* m_listeAuClavier = nullptr;  // the list handling a key press
+    QComboBox* m_choixTape = nullptr;       // the list whose typed choice waits
+    bool m_focusLaisse = false;             // the Click running leaves the focus where it is
 };
 
 // Opens the exit window on a stock line (0 for none); the caller has hidden itself.

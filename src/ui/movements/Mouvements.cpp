@@ -274,13 +274,9 @@ bool DateMouvementValide(const QString& texte, const QString& fmtDate, double& d
     const QString t = texte.trimmed();
     if (t.size() != 10)
         return false;
-    auto nombre = [](const QString& s, int& n) {
-        bool ok = false;
-        n = s.toInt(&ok);
-        return ok;
-    };
-    int a = 0, b = 0, annee = 0;
-    if (!nombre(t.mid(0, 2), a) || !nombre(t.mid(3, 2), b) || !nombre(t.mid(6, 4), annee))
+    int32_t a = 0, b = 0, annee = 0;
+    if (!ChiffresSaisis(t.mid(0, 2), 2, a) || !ChiffresSaisis(t.mid(3, 2), 2, b) ||
+        !ChiffresSaisis(t.mid(6, 4), 4, annee))
         return false;
     const int jour = fmtDate == QLatin1String("E") ? a : b;
     const int mois = fmtDate == QLatin1String("E") ? b : a;
@@ -300,27 +296,13 @@ bool MoisSaisi(const QString& texte, int32_t& yyyymm)
     if (valeur == QLatin1String("______") || t.isEmpty())
         return true;
     // Four digits of year and two of month, nothing else.
-    if (t.size() != 7 || t[2] != u'/')
-        return false;
-    for (QChar c : valeur)
-        if (!c.isDigit())
-            return false;
-    if (!MoisValide(valeur))
-        return false;
-    yyyymm = valeur.toInt();
-    return true;
+    return MoisAnneeSaisi(t, yyyymm);
 }
 
 bool AnneeValide(const QString& texte)
 {
-    if (texte.isEmpty())
-        return true;
-    if (texte.size() != 4)
-        return false;
-    for (QChar c : texte)
-        if (!c.isDigit())
-            return false;
-    return true;
+    int32_t annee = 0;
+    return AnneeSaisie(texte, annee);
 }
 
 QString MoisAffiche(int32_t yyyymm)
@@ -344,7 +326,8 @@ void AnneesApogee(double mntOri, QString& apo1, QString& apo2)
 
 QString PrixAffiche(double prix, bool decimales)
 {
-    return VirguleEnPoint(vb::Format(prix, decimales ? QStringLiteral("#######0.00") : QStringLiteral("#########0")));
+    // In the user's marks, as the reports show it and as the price box reads it back.
+    return vb::Format(prix, decimales ? QStringLiteral("#######0.00") : QStringLiteral("#########0"));
 }
 
 namespace {

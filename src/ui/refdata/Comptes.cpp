@@ -60,6 +60,10 @@ double PrixConverti(double prixUE, const Rec_Devise& devise)
 
 void Convertir_Compte(int32_t cliId, const Rec_Devise& devise, QString& etape)
 {
+    // No price is made 0 or negative by a rate that cannot be.
+    if (!TauxUtilisable(devise.Taux))
+        throw vb::Error(vb::ErrInvalidCall, QStringLiteral("Rate %1 of %2").arg(devise.Taux).arg(devise.DevCod.str()),
+                        QStringLiteral("Convertir_Compte"));
     etape = QStringLiteral("Changement Devise Solde");
     ConvertitTable("Solde", "Sol_Id", "SolMaj", cliId, devise, gEtatSolde);
     etape = QStringLiteral("Changement Devise Entrées");

@@ -385,10 +385,20 @@ void FvaduG::CreCli_Click()
     }
     // Asked before anything is written: no question while the cellar is held.
     const bool convertir = devise.DevCod.str().toUpper() != Label7->text().toUpper() && gEtatSolde.Nb >= 1;
+    if (convertir && !TauxUtilisable(devise.Taux)) {
+        // Such a rate would make every price 0 or negative: nothing is written.
+        AffMessage(Lire_Lang(QStringLiteral("FVaduG2002mes"), {{QStringLiteral("|1"), devise.DevCod.str()},
+                                                               {QStringLiteral("|2"), devise.DevLib.str().trimmed()},
+                                                               {QStringLiteral("|3"), TauxAffiche(devise.Taux)}}),
+                   ui::vbExclamation);
+        gClient = avant;
+        LMon->setFocus();
+        return;
+    }
     if (convertir) {
         const QString date = DateEffetAffichee(devise.DatEff.str(), gFmtDate);
         const QString taux = Lire_Lang(QStringLiteral("FVaduG2000mes"),
-                                       {{QStringLiteral("|1"), vb::Format(devise.Taux, QStringLiteral("####0.00####"))},
+                                       {{QStringLiteral("|1"), TauxAffiche(devise.Taux)},
                                         {QStringLiteral("|2"), devise.DevCod.str()},
                                         {QStringLiteral("|3"), devise.DevLib.str().trimmed()},
                                         {QStringLiteral("|4"), date}});

@@ -71,11 +71,14 @@ FvaduJ::FvaduJ(QWidget* parent)
     etiquette(Label2, "Label2", 690);
     boite(LDev, "LDev", 690, 3960);
     etiquette(Label3, "Label3", 1140);
-    boite(Taux, "Taux", 1140, 1320);
+    // Wide enough for a rate with every decimal it has.
+    boite(Taux, "Taux", 1140, 1800);
     SelectionneAuFocus({Taux});
     Label4 = new QLabel(this);
     Label4->setObjectName(QStringLiteral("Label4"));
-    SetGeometryTw(Label4, 3600, 1140, 2520, 330);
+    Label4->setWordWrap(true);
+    Label4->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    SetGeometryTw(Label4, 4080, 1170, 2160, 450);
     Check1 = new QCheckBox(this);
     Check1->setObjectName(QStringLiteral("Check1"));
     SetGeometryTw(Check1, 2160, 1590, 3960, 330);
@@ -195,7 +198,10 @@ void FvaduJ::CDev_Click()
     Enreg->setEnabled(true);
     gDevise = r;
     LDev->setText(gDevise.DevLib.trimmed());
-    Taux->setText(vb::Format(gDevise.Taux, QStringLiteral("####0.00####")));
+    // The stored rate is what a save keeps unless another one is typed.
+    m_taux = gDevise.Taux;
+    m_tauxAffiche = TauxAffiche(gDevise.Taux);
+    Taux->setText(m_tauxAffiche);
     Label4->setText(QStringLiteral("1 Euro = ") + Taux->text() + u' ' + CDev->currentText());
     Check1->setChecked(gDevise.Decim);
     m_remplissage = true;
@@ -236,14 +242,15 @@ void FvaduJ::Enreg_Click()
         return refuse("FvaduJ0260mes", CDev);
     if (vb::Trim(LDev->text()).isEmpty())
         return refuse("FvaduJ0414mes", LDev);
+    const bool tauxInchange = m_choix >= 0 && Taux->text() == m_tauxAffiche;
     const NombreLu lu = LitNombre(Taux->text(), kFormeTaux, MarqueUtilisateur());
-    if (!lu.ok()) {
+    if (!tauxInchange && !lu.ok()) {
         AffMessage(MessageNombre(texte("FvaduJ0416mes"), lu, Taux->text()), 48);
         Taux->selectAll();
         Taux->setFocus();
         return;
     }
-    const double taux = lu.valeur;
+    const double taux = tauxInchange ? m_taux : lu.valeur;
     if (vb::Trim(DVal->text()).isEmpty())
         return refuse("FvaduJ0684mes", DVal);
     const QString date = DateEffet(DVal->text(), gFmtDate);
@@ -294,6 +301,11 @@ void FvaduJ::Enreg_Click()
         AffMessage(TexteErreurUtilisateur(e), 48);
         CDev->setFocus();
     }
+}
+
+QString TauxAffiche(double taux)
+{
+    return vb::Format(taux, QStringLiteral("####0.00###############"));
 }
 
 FvaduJ* FvaduJ::Ouvre(QWidget* appelant)

@@ -39,6 +39,8 @@ protected:
 private:
     int m_choix = -1;
     int32_t m_devId = 0;  // the currency shown, 0 for a new one
+    double m_taux = 0;       // its rate as stored
+    QString m_tauxAffiche;   // and as the box showed it
     bool m_remplissage = false;
     bool m_saisie = false;
 };
@@ -48,3 +50,5 @@ private:
 QString DateEffet(const QString& texte, const QString& ordre);
 // "yyyymmdd" as the box shows it, in the user's date order.
 QString DateEffetAffichee(const QString& yyyymmdd, const QString& ordre);
+// A rate as the windows show it: two decimals at least, and every decimal it has.
+QString TauxAffiche(double taux);

@@ -169,6 +169,40 @@ TEST_F(ConsultTest, StockSheetOpensOnTheLineAndEditsTheDrinkingWindow)
     f.Unload();
 }
 
+// Years and months typed in the digits of another script are saved for their
+// value; a year they do not make is refused, the field restored.
+TEST_F(ConsultTest, StockSheetReadsDigitsOfEveryScript)
+{
+    const int32_t sol = Ligne("Haut-Pradelles", "2016");
+    Selectionne(sol);
+    Fvadu4 f(true);
+    f.Load();
+    const struct {
+        QLineEdit* champ;
+        const char* texte;
+        const char* colonne;
+        const char* stocke;  // nullptr: refused
+    } cas[] = {{f.Garde, "٢٠٣٩", "QtéCnd", "2039"},
+               {f.Apo1, "２０３１", "MntOri", "2031.2036"},
+               {f.Apres, "٠٤/٢٠٢٧", "Apres", "202704"},
+               {f.Garde, "٢٠٣", "QtéCnd", nullptr}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.texte);
+        const QString sql = QStringLiteral("SELECT %1 FROM Solde WHERE Sol_Id = ?").arg(QString::fromUtf8(c.colonne));
+        const QString avant = Valeur(sql, {sol}).toString();
+        ui::ModalScript script;
+        script.message(c.stocke ? ui::vbYes : ui::vbOK);
+        c.champ->setText(QString::fromUtf8(c.texte));
+        f.Champ_LostFocus(c.champ);
+        EXPECT_TRUE(script.done());
+        EXPECT_EQ(Valeur(sql, {sol}).toString().toStdString(), c.stocke ? c.stocke : avant.toStdString());
+        if (!c.stocke) {
+            EXPECT_EQ(c.champ->text(), avant);  // the year stored
+        }
+    }
+    f.Unload();
+}
+
 // The sheet writes the line it shows, whatever another window did meanwhile
 // with the selection and the current stock record.
 TEST_F(ConsultTest, StockSheetWritesTheLineItShows)

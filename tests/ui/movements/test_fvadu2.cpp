@@ -6,6 +6,7 @@
 #include <QtWidgets/QPushButton>
 
 #include "ImprimanteEnPanne.h"
+#include "app/Nombres.h"
 #include "EntreeTest.h"
 #include "app/EtatRapport.h"
 #include "app/Messages.h"
@@ -342,7 +343,7 @@ TEST_F(EntreeTest, RefusedInputWritesNothing)
         c.boite->setText(c.texte);
         {
             ui::ModalScript s;
-            s.message(ui::vbOK, Lire_Lang(c.cle));
+            s.message(ui::vbOK, MessagePrix(c.cle));
             f.Enregistrer_Entree();
             EXPECT_TRUE(s.done()) << c.texte.toStdString();
         }

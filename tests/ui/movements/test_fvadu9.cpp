@@ -11,6 +11,7 @@
 #include <QtWidgets/QPushButton>
 
 #include "EntreeTest.h"
+#include "app/Nombres.h"
 #include "app/OuvreFenetres.h"
 #include "db/Setting.h"
 #include "db/access/Solde.h"
@@ -259,7 +260,7 @@ TEST_F(SortieTest, OpenedOnALineAndRefusedInput)
         d.mSaisieBloquee = false;
         {
             ui::ModalScript s;
-            s.message(ui::vbOK, Lire_Lang(c.cle));
+            s.message(ui::vbOK, MessagePrix(c.cle));
             d.Enregistrer_Sortie();
         }
         d.mSaisieBloquee = true;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/FormBase.h"
+#include "app/Nombres.h"
 #include "platform/vb/Vb.h"
 #include "racks/pickers/Ticket.h"
 #include "ui/movements/Dialogues.h"
@@ -130,9 +131,10 @@ TEST(Mouvements, PricesTypedAndShown)
             EXPECT_DOUBLE_EQ(v, b.valeur) << b.texte;
         }
     }
+    // Shown in the user's marks, as the reports show prices.
     vb::setSeparators(u',', u' ');
-    EXPECT_EQ(mvt::PrixAffiche(62, true), QStringLiteral("62.00"));
-    EXPECT_EQ(mvt::PrixAffiche(0, true), QStringLiteral("0.00"));
+    EXPECT_EQ(mvt::PrixAffiche(62, true), QStringLiteral("62,00"));
+    EXPECT_EQ(mvt::PrixAffiche(0, true), QStringLiteral("0,00"));
     EXPECT_EQ(mvt::PrixAffiche(1250, false), QStringLiteral("1250"));
     vb::setSeparators(u'.', u',');
 }

@@ -5,6 +5,7 @@
 #include <QtWidgets/QPushButton>
 
 #include "EntreeTest.h"
+#include "app/Nombres.h"
 #include "db/Setting.h"
 #include "db/access/App.h"
 #include "db/access/Art.h"
@@ -251,7 +252,7 @@ TEST_F(EntreeTest, NewPriceAndStoragePlaceDialogs)
         if (c.refuse) {
             const double avant = SqlValeur("SELECT PrixUn FROM Solde WHERE Sol_Id = ?", {ligne}).toDouble();
             ui::ModalScript s;
-            s.message(ui::vbOK, Lire_Lang("FvaduB11270mes"));
+            s.message(ui::vbOK, MessagePrix("FvaduB11270mes"));
             d.Enregistrer_Prix();
             EXPECT_TRUE(s.done()) << c.texte;
             EXPECT_DOUBLE_EQ(SqlValeur("SELECT PrixUn FROM Solde WHERE Sol_Id = ?", {ligne}).toDouble(), avant);
@@ -580,7 +581,7 @@ TEST_F(EntreeTest, PriceAndPlaceDialogsWriteNothingWhenThey)
             Sql("DELETE FROM Solde WHERE Sol_Id = ?", {ligne});
         if (*c.message) {
             ui::ModalScript s;
-            s.message(ui::vbOK, Lire_Lang(QString::fromLatin1(c.message)));
+            s.message(ui::vbOK, MessagePrix(QString::fromLatin1(c.message)));
             d.Enre->click();
             EXPECT_TRUE(s.done()) << c.message;
         } else {

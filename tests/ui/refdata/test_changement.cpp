@@ -1,6 +1,7 @@
 // Attribute-change window on the sample cellar: its opening state, the
 // lists each kind offers and locks, and the choices it asks for.
 #include "ChangementTest.h"
+#include "app/Nombres.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ TEST_F(ChangementTest, PriceOfTheOnlyEntryReachesEntryAndStockLine)
         f.NPUn->setText(QString::fromLatin1(faux));
         EXPECT_FALSE(f.Valider->isHidden());
         ui::ModalScript script;
-        script.message(ui::vbOK, Lire_Lang(QStringLiteral("FvaduB11270mes")));
+        script.message(ui::vbOK, MessagePrix(QStringLiteral("FvaduB11270mes")));
         f.Valider->click();
         EXPECT_TRUE(script.done()) << faux;
     }

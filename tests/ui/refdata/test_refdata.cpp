@@ -46,6 +46,14 @@ protected:
         vb::setSeparators(u'.', u',');
     }
     bool failure = false;
+    // The accounts window on the account of that name.
+    static FvaduG* OuvreCompte(const char* nom)
+    {
+        FvaduG* f = FvaduG::Ouvre(nullptr);
+        f->LCli->setCurrentIndex(f->LCli->findText(QString::fromLatin1(nom), Qt::MatchStartsWith));
+        f->LCli_Click();
+        return f;
+    }
     QVariant Valeur(const QString& sql)
     {
         adodb::Connection c;
@@ -637,12 +645,7 @@ TEST_F(RefTest, AnAccountMovesAtTheRateOfTheRowChosen)
     const QVariantList ligne = c.Query(QStringLiteral("SELECT Sol_Id, PrixUE FROM Solde WHERE Cli_Id = 1 AND "
                                                       "PrixUE > 0 ORDER BY Sol_Id LIMIT 1"))
                                    .at(0);
-    auto compte = [] {
-        FvaduG* f = FvaduG::Ouvre(nullptr);
-        f->LCli->setCurrentIndex(f->LCli->findText(QStringLiteral("Durand"), Qt::MatchStartsWith));
-        f->LCli_Click();
-        return f;
-    };
+    auto compte = [] { return OuvreCompte("Durand"); };
     compte()->ValCli_Click();
     FvaduG* f = compte();
     f->LMon->setCurrentIndex(f->LMon->findText(QStringLiteral("Swiss franc 2026")));
@@ -687,12 +690,7 @@ TEST_F(RefTest, AccountCurrencyChangeConvertsTheOwnersPricesInOneTransaction)
                  u'\n';
         return t;
     };
-    auto compte = [](const char* nom) {
-        FvaduG* f = FvaduG::Ouvre(nullptr);
-        f->LCli->setCurrentIndex(f->LCli->findText(QString::fromLatin1(nom), Qt::MatchStartsWith));
-        f->LCli_Click();
-        return f;
-    };
+    auto compte = &OuvreCompte;
     auto change = [this, &compte](const char* nom, const char* devise, bool oui) {
         if (gClient.Cli_Id != gCliId || !gClient.Nom.str().startsWith(QLatin1String(nom)))
             compte(nom)->ValCli_Click();  // made current first
@@ -770,6 +768,111 @@ TEST_F(RefTest, AccountCurrencyChangeConvertsTheOwnersPricesInOneTransaction)
                 EXPECT_DOUBLE_EQ(r.at(1).toDouble(), PrixConverti(r.at(0).toDouble(), d)) << table;
         EXPECT_EQ(prix(e.autre), autre);
     }
+}
+
+// An account moves to a currency whose stored rate cannot convert (0 or
+// below, from a file made elsewhere): refused, naming the rate, every price
+// and the account as they were. A rate of 11 decimals converts with all of them.
+TEST_F(RefTest, AccountCurrencyChangeAtRatesOfZeroBelowZeroAndElevenDecimals)
+{
+    adodb::Connection c;
+    c.Open(gFicPath);
+    c.Execute(QStringLiteral("INSERT INTO Devise (DevLib, DevCod, Taux, Decim, DatEff, DevMaj) "
+                             "VALUES ('Test units', 'XTS', 0, -1, '00000000', 'x')"));
+    auto prix = [&c] {
+        QString t;
+        for (const char* table : {"Entree", "Sortie", "Solde"})
+            t += c.Scalar(QStringLiteral("SELECT group_concat(PrixUE || '>' || PrixUn, '|') FROM "
+                                         "(SELECT PrixUE, PrixUn FROM %1 WHERE Cli_Id = 1 ORDER BY 1, 2)")
+                              .arg(table))
+                     .toString();
+        return t;
+    };
+    const QString monnaie =
+        QStringLiteral("SELECT D.DevCod FROM Client C JOIN Devise D ON D.Dev_Id = C.Monnaie WHERE C.Cli_Id = 1");
+    auto compte = [] { return OuvreCompte("Durand"); };
+    compte()->ValCli_Click();
+    const QString claire = prix();
+    const struct {
+        double taux;
+        const char* affiche;  // as the message or the question names it
+        bool converti;
+    } cas[] = {{0, "0.00", false}, {-160.5, "-160.50", false}, {0.00012345678, "0.00012345678", true}};
+    for (const auto& t : cas) {
+        SCOPED_TRACE(t.affiche);
+        c.Execute(QStringLiteral("UPDATE Devise SET Taux = ? WHERE DevCod = 'XTS'"), {t.taux});
+        FvaduG* f = compte();
+        f->LMon->setCurrentIndex(f->LMon->findText(QStringLiteral("Test units")));
+        ASSERT_GE(f->LMon->currentIndex(), 0);
+        f->LMon_Click();
+        {
+            ui::ModalScript script;
+            if (t.converti)
+                script.message(ui::vbYes, QStringLiteral("= %1 XTS").arg(QLatin1String(t.affiche)));
+            else
+                script.message(ui::vbOK, Lire_Lang(QStringLiteral("FVaduG2002mes"), {{"|1", "XTS"},
+                                                                                      {"|2", "Test units"},
+                                                                                      {"|3", t.affiche}}));
+            f->CreCli_Click();
+            EXPECT_TRUE(script.done());
+        }
+        f->close();
+        if (!t.converti) {
+            EXPECT_EQ(prix(), claire);
+            EXPECT_EQ(c.Scalar(monnaie).toString(), QStringLiteral("EUR"));
+            continue;
+        }
+        EXPECT_EQ(c.Scalar(monnaie).toString(), QStringLiteral("XTS"));
+        for (const char* table : {"Entree", "Sortie", "Solde"})
+            for (const QVariantList& r :
+                 c.Query(QStringLiteral("SELECT PrixUE, PrixUn FROM %1 WHERE Cli_Id = 1").arg(table)))
+                EXPECT_DOUBLE_EQ(r.at(1).toDouble(), vb::RoundAway(r.at(0).toDouble() * t.taux, 2)) << table;
+    }
+}
+
+// A rate is shown with every decimal it has, and a row saved again without a
+// new rate typed keeps the rate stored; a rate typed replaces it.
+TEST_F(RefTest, ARateKeepsItsDecimalsWhenItsRowIsSavedAgain)
+{
+    adodb::Connection c;
+    c.Open(gFicPath);
+    const struct {
+        double taux;
+        const char* affiche;
+    } cas[] = {{0.00012345678, "0.00012345678"}, {1.0 / 3, "0.333333333333333"}, {17250.5, "17250.50"}};
+    for (const auto& t : cas) {
+        SCOPED_TRACE(t.affiche);
+        c.Execute(QStringLiteral("DELETE FROM Devise WHERE DevCod = 'XTS'"));
+        c.Execute(QStringLiteral("INSERT INTO Devise (DevLib, DevCod, Taux, Decim, DatEff, DevMaj) "
+                                 "VALUES ('Test units', 'XTS', ?, -1, '00000000', 'x')"),
+                  {t.taux});
+        FvaduJ f;
+        f.Load();
+        const int i = f.CDev->findText(QStringLiteral("XTS"));
+        ASSERT_GE(i, 0);
+        f.CDev->setCurrentIndex(i);
+        emit f.CDev->activated(i);
+        EXPECT_EQ(f.Taux->text().toStdString(), t.affiche);
+        f.LDev->setText(QStringLiteral("Test units renamed"));
+        f.Enreg->click();
+        EXPECT_EQ(c.Scalar(QStringLiteral("SELECT Taux FROM Devise WHERE DevCod = 'XTS'")).toDouble(), t.taux);
+        EXPECT_EQ(c.Scalar(QStringLiteral("SELECT trim(DevLib) FROM Devise WHERE DevCod = 'XTS'")).toString(),
+                  QStringLiteral("Test units renamed"));
+        f.Unload();
+    }
+    // Typed, on a comma desktop, the rate is the one typed.
+    vb::setSeparators(u',', u' ');
+    FvaduJ f;
+    f.Load();
+    const int i = f.CDev->findText(QStringLiteral("XTS"));
+    f.CDev->setCurrentIndex(i);
+    emit f.CDev->activated(i);
+    EXPECT_EQ(f.Taux->text(), QStringLiteral("17250,50"));
+    f.Taux->setText(QStringLiteral("0,00012345678"));
+    f.Enreg->click();
+    EXPECT_EQ(c.Scalar(QStringLiteral("SELECT Taux FROM Devise WHERE DevCod = 'XTS'")).toDouble(), 0.00012345678);
+    f.Unload();
+    vb::setSeparators(u'.', u',');
 }
 
 }  // namespace
