@@ -61,6 +61,15 @@ protected:
                       {QString::fromLatin1(lig), QString::fromLatin1(col)})
             .toInt();
     }
+    // The plan of Main rack, whose A1 is free and A2 holds a bottle in the sample.
+    void OuvrePlanA1LibreA2Pleine(FvaduZ1& f)
+    {
+        ASSERT_EQ(Occupant("A", "1"), 0);
+        ASSERT_EQ(Occupant("A", "2"), 1);
+        ASSERT_TRUE(Charge(QStringLiteral("Main rack")));
+        f.Load();
+        f.resize(f.size());
+    }
     // Drags with the mouse from one cell to another.
     static void Glisse(FvaduZ1& f, QPoint de, QPoint vers)
     {
@@ -228,19 +237,13 @@ TEST_F(PlanTest, DraggingMovesABottle)
     g.Unload();
 }
 
-// A drag the engine refuses to save: told once (in the program's words, not
-// as a cell that cannot take the bottle), nothing moved, nothing noted.
 // Another copy of the program takes cell A1 out of the rack while this plan
 // is open: dropping a bottle there is refused, the user told, the plan drawn
 // again as the rack is stored; the next drop moves the bottle.
 TEST_F(PlanTest, ADropOnARackChangedElsewhereIsRefusedAndThePlanRedrawn)
 {
-    ASSERT_EQ(Occupant("A", "1"), 0);
-    ASSERT_EQ(Occupant("A", "2"), 1);
-    ASSERT_TRUE(Charge(QStringLiteral("Main rack")));
     FvaduZ1 f;
-    f.Load();
-    f.resize(f.size());
+    ASSERT_NO_FATAL_FAILURE(OuvrePlanA1LibreA2Pleine(f));
     ASSERT_EQ(f.Label4->text(), QStringLiteral("58 / 94 places"));
     ASSERT_NO_FATAL_FAILURE(racktest::AutreCopieRetireCase(gFicPath, gRng.Rng_Id, 0, 0));
     for (int essai = 0; essai < 2; ++essai) {
@@ -271,14 +274,12 @@ TEST_F(PlanTest, ADropOnARackChangedElsewhereIsRefusedAndThePlanRedrawn)
     f.Unload();
 }
 
+// A drag the engine refuses to save: told once (in the program's words, not
+// as a cell that cannot take the bottle), nothing moved, nothing noted.
 TEST_F(PlanTest, ARefusedMoveMovesNothing)
 {
-    ASSERT_EQ(Occupant("A", "1"), 0);
-    ASSERT_EQ(Occupant("A", "2"), 1);
-    ASSERT_TRUE(Charge(QStringLiteral("Main rack")));
     FvaduZ1 f;
-    f.Load();
-    f.resize(f.size());
+    ASSERT_NO_FATAL_FAILURE(OuvrePlanA1LibreA2Pleine(f));
     testsupport::VerifieEcrituresRefusees(
         gFicPath, [](ui::ModalScript&) {},
         [&f] { Glisse(f, f.Picture1->CentreCase(0, 1), f.Picture1->CentreCase(0, 0)); },
