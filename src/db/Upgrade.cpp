@@ -65,12 +65,13 @@ void UpgradeRDtCase()
             return;
     // Every placement of a cell after its first, with what names it.
     const auto doubles = famille::Requete(
-        QStringLiteral("SELECT d.RDt_Id, trim(g.Nom), trim(d.Lig), trim(d.Col), trim(a.AppLib), trim(c.CruLib), "
-                       "trim(m.MilLib) FROM RDt d LEFT JOIN Rng g ON g.Rng_Id = d.Rng_Id "
-                       "LEFT JOIN Solde s ON s.Sol_Id = d.Sol_Id LEFT JOIN App a ON a.App_Id = s.App_Id "
-                       "LEFT JOIN Cru c ON c.Cru_Id = s.Cru_Id LEFT JOIN Mill m ON m.Mil_Id = s.Mil_Id "
-                       "WHERE EXISTS (SELECT 1 FROM RDt e WHERE e.Rng_Id = d.Rng_Id AND e.Lig = d.Lig "
-                       "AND e.Col = d.Col AND e.RDt_Id < d.RDt_Id) ORDER BY g.Nom, d.Lig, d.Col, d.RDt_Id;"),
+        QStringLiteral(
+            "SELECT d.RDt_Id, trim(g.Nom), trim(d.Lig), trim(d.Col), trim(a.AppLib), trim(c.CruLib), "
+            "trim(m.MilLib) FROM RDt d LEFT JOIN Rng g ON g.Rng_Id = d.Rng_Id "
+            "LEFT JOIN Solde s ON s.Sol_Id = d.Sol_Id LEFT JOIN App a ON a.App_Id = s.App_Id "
+            "LEFT JOIN Cru c ON c.Cru_Id = s.Cru_Id LEFT JOIN Mill m ON m.Mil_Id = s.Mil_Id "
+            "WHERE EXISTS (SELECT 1 FROM RDt e WHERE e.Rng_Id = d.Rng_Id AND e.Lig = d.Lig "
+            "AND e.Col = d.Col AND e.RDt_Id < d.RDt_Id) ORDER BY g.Nom, d.Lig, d.Col, d.RDt_Id;"),
         {});
     try {
         Transaction t;
@@ -97,24 +98,26 @@ void UpgradeRDtCase()
         QString casier = d.value(1).toString();
         RestoreApos(casier);
         lignes << Lire_Lang(QStringLiteral("MVadu11644mes"), {{QStringLiteral("|1"), casier},
-                                                             {QStringLiteral("|2"), d.value(2).toString()},
-                                                             {QStringLiteral("|3"), d.value(3).toString()},
-                                                             {QStringLiteral("|4"), vin.simplified()}});
+                                                              {QStringLiteral("|2"), d.value(2).toString()},
+                                                              {QStringLiteral("|3"), d.value(3).toString()},
+                                                              {QStringLiteral("|4"), vin.simplified()}});
     }
     const QString donnees = gCnx->AttachedFile(QString::fromLatin1(adodb::kLinkSchema));
     const QFileInfo cave(donnees.isEmpty() ? gFicPath : donnees);
     const QByteArray contenu = "\xEF\xBB\xBF" + lignes.join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
     QString liste;
-    for (const QString& chemin : {cave.absolutePath() + u'/' + cave.completeBaseName() + QStringLiteral("-placements.txt"),
-                                  TempPath() + cave.completeBaseName() + QStringLiteral("-placements.txt")})
+    for (const QString& chemin :
+         {cave.absolutePath() + u'/' + cave.completeBaseName() + QStringLiteral("-placements.txt"),
+          TempPath() + cave.completeBaseName() + QStringLiteral("-placements.txt")})
         if (EcritFichierEntier(chemin, contenu).isEmpty()) {
             liste = chemin;
             break;
         }
-    QString message = Lire_Lang(QStringLiteral("MVadu11640mes"),
-                                {{QStringLiteral("|1"), QString::number(doubles.size())}});
-    message += u'\n' + (liste.isEmpty() ? lignes.mid(1).join(u'\n')
-                                         : Lire_Lang(QStringLiteral("MVadu11646mes"), {{QStringLiteral("|1"), liste}}));
+    QString message =
+        Lire_Lang(QStringLiteral("MVadu11640mes"), {{QStringLiteral("|1"), QString::number(doubles.size())}});
+    message += u'\n' + (liste.isEmpty()
+                            ? lignes.mid(1).join(u'\n')
+                            : Lire_Lang(QStringLiteral("MVadu11646mes"), {{QStringLiteral("|1"), liste}}));
     AffMessage(message, ui::vbExclamation);
 }
 

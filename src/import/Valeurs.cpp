@@ -345,7 +345,8 @@ double VolumeDuNom(const QString& nom)
 {
     // A number and a unit of volume standing on their own ("750ml", "1,5 L").
     static const QRegularExpression volume(
-        QStringLiteral("(?<![\\w.,])(\\d+(?:[.,]\\d+)?)\\s*(ml|cl|dl|l|lt|ltr|litres?|liters?|litros?)(?!\\w)"),
+        QStringLiteral(
+            "(?<![\\w.,])(\\d+(?:[.,]\\d+)?)\\s*(ml|cl|dl|l|lt|ltr|litres?|liters?|litros?)(?!\\w)"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     double trouve = 0;
     for (auto it = volume.globalMatch(nom); it.hasNext();) {
@@ -354,7 +355,10 @@ double VolumeDuNom(const QString& nom)
         if (!lu.ok())
             return 0;
         const QString unite = m.captured(2).toLower();
-        const double litres = lu.valeur / (unite == u"ml" ? 1000 : unite == u"cl" ? 100 : unite == u"dl" ? 10 : 1);
+        const double litres = lu.valeur / (unite == u"ml"   ? 1000
+                                           : unite == u"cl" ? 100
+                                           : unite == u"dl" ? 10
+                                                            : 1);
         // Two volumes in one name: neither is taken.
         if (trouve != 0 && std::abs(trouve - litres) > 1e-9)
             return 0;

@@ -289,7 +289,8 @@ TEST_F(SchemaTest, DeletingACountryCascadesDownToTheRackCells)
         add(u"Sortie"_s, wine);
         add(u"Cmnt"_s, wine);
         // A cell of its own: a cell holds one bottle.
-        add(u"RDt"_s, {{u"Lig"_s, country.left(1)}, {u"Col"_s, u"1"_s}, {u"Sol_Id"_s, sol}, {u"Rng_Id"_s, rng}});
+        add(u"RDt"_s,
+            {{u"Lig"_s, country.left(1)}, {u"Col"_s, u"1"_s}, {u"Sol_Id"_s, sol}, {u"Rng_Id"_s, rng}});
     }
     // A reference that matches no parent row is refused.
     EXPECT_EQ(errorOf([&] {

@@ -99,7 +99,8 @@ TEST_F(BaseTest, PlacementsSharingACellAreUnplacedAndTheCellsMadeUnique)
     EXPECT_TRUE(AIndexCase(gFicPath));
     adodb::Connection c;
     c.Open(gFicPath);
-    EXPECT_EQ(c.Scalar("SELECT count(*) FROM RDt WHERE Lig = 'A' AND Col = '2' AND Rng_Id = ?", {rng}).toInt(), 1);
+    EXPECT_EQ(
+        c.Scalar("SELECT count(*) FROM RDt WHERE Lig = 'A' AND Col = '2' AND Rng_Id = ?", {rng}).toInt(), 1);
     EXPECT_EQ(c.Scalar("SELECT RDt_Id FROM RDt WHERE Lig = 'A' AND Col = '2' AND Rng_Id = ?", {rng}).toInt(),
               premier);
     QFile liste(folder->file("vadutest-placements.txt"));
@@ -107,8 +108,9 @@ TEST_F(BaseTest, PlacementsSharingACellAreUnplacedAndTheCellsMadeUnique)
     const QString texte = QString::fromUtf8(liste.readAll());
     EXPECT_EQ(texte.count(QStringLiteral("Main rack, A, 2: ")), 1) << texte.toStdString();
     EXPECT_EQ(texte.count(QStringLiteral("Main rack, a, 2: ")), 1) << texte.toStdString();
-    EXPECT_THROW(c.Execute("INSERT INTO RDt (Lig, Col, Sol_Id, Rng_Id, RDtMaj) VALUES ('A ', '2', 1, ?, 'x')", {rng}),
-                 vb::Error);
+    EXPECT_THROW(
+        c.Execute("INSERT INTO RDt (Lig, Col, Sol_Id, Rng_Id, RDtMaj) VALUES ('A ', '2', 1, ?, 'x')", {rng}),
+        vb::Error);
     // Opened again: nothing more to mend, nothing said.
     DB_Close();
     ui::ModalScript rien;

@@ -532,10 +532,10 @@ TEST_F(ImportBaseTest, NamesCutAlikeAreNotMerged)
     EXPECT_EQ(r.stockees, 1);
     EXPECT_EQ(r.rejets, 1);
     EXPECT_EQ(SqlValeur("SELECT count(*) FROM Solde").toInt(), 1);
-    EXPECT_TRUE(Journal(r).contains(Lire_Lang(
-        QStringLiteral("Import2390mes"), {{"|1", Lire_Lang(QString::fromLatin1(kLibellesImport[5]))},
-                                          {"|2", QString::fromUtf8(a)},
-                                          {"|3", U_Lcase(QString::fromUtf8(a)).left(32).trimmed()}})));
+    EXPECT_TRUE(Journal(r).contains(Lire_Lang(QStringLiteral("Import2390mes"),
+                                              {{"|1", Lire_Lang(QString::fromLatin1(kLibellesImport[5]))},
+                                               {"|2", QString::fromUtf8(a)},
+                                               {"|3", U_Lcase(QString::fromUtf8(a)).left(32).trimmed()}})));
 }
 
 // The title and the article come off a wine's name before it is cut: the
@@ -575,12 +575,12 @@ TEST_F(ImportBaseTest, NamesLoseOnlyWhatTheirColumnCannotHold)
     }
     // A supplier is capitalised before the cut: the log names it as stored.
     const char* fournisseur = "cave ET DOMAINE DES VIGNERONS DU SUD EST";
-    const ResultatImport s = Importe(kTitres + Ligne("Latour").replace(QStringLiteral("Cave Martin"),
-                                                                        QString::fromUtf8(fournisseur)));
-    EXPECT_TRUE(Journal(s).contains(Lire_Lang(
-        QStringLiteral("Import2390mes"), {{"|1", Lire_Lang(QString::fromLatin1(kLibellesImport[4]))},
-                                          {"|2", QString::fromUtf8(fournisseur)},
-                                          {"|3", QStringLiteral("Cave et Domaine des Vignerons du")}})))
+    const ResultatImport s = Importe(
+        kTitres + Ligne("Latour").replace(QStringLiteral("Cave Martin"), QString::fromUtf8(fournisseur)));
+    EXPECT_TRUE(Journal(s).contains(Lire_Lang(QStringLiteral("Import2390mes"),
+                                              {{"|1", Lire_Lang(QString::fromLatin1(kLibellesImport[4]))},
+                                               {"|2", QString::fromUtf8(fournisseur)},
+                                               {"|3", QStringLiteral("Cave et Domaine des Vignerons du")}})))
         << Journal(s).toStdString();
 }
 
@@ -627,8 +627,7 @@ TEST_F(ImportBaseTest, AFileWithoutStockColumnAsksTheQuantityOnce)
         const ResultatImport r = ImporterFichier(p, d);
         EXPECT_TRUE(script.done());
         // Asked before the first line, once: supplier, container, classification, then the quantity.
-        EXPECT_EQ(demandes.count(Lire_Lang(QString::fromLatin1(kLibellesImport[14]))),
-                  arrete ? 1 : 2);
+        EXPECT_EQ(demandes.count(Lire_Lang(QString::fromLatin1(kLibellesImport[14]))), arrete ? 1 : 2);
         EXPECT_EQ(r.lance, !arrete);
         if (arrete) {
             EXPECT_EQ(SqlValeur("SELECT count(*) FROM Solde").toInt(), 0);
@@ -653,13 +652,16 @@ TEST_F(ImportBaseTest, ContainersNamedByTheirVolumeHaveIt)
         EXPECT_DOUBLE_EQ(VolumeDuNom(QString::fromUtf8(c.nom)), c.litres) << c.nom;
     QString lignes = kTitres;
     for (const char* nom : {"750ml", "1.5L", "Bouteille", "750ml"})
-        lignes += Ligne("Latour").replace(QStringLiteral(";Bouteille;"), u';' + QString::fromUtf8(nom) + u';');
+        lignes +=
+            Ligne("Latour").replace(QStringLiteral(";Bouteille;"), u';' + QString::fromUtf8(nom) + u';');
     const ResultatImport r = Importe(lignes);
     EXPECT_EQ(r.stockees, 4);
-    EXPECT_EQ(SqlValeur("SELECT group_concat(trim(CntLib) || '=' || printf('%g', CntVol), ',') FROM (SELECT * FROM Cont "
-                        "ORDER BY Cnt_Id)")
-                  .toString(),
-              QStringLiteral("750ml=0.75,1.5L=1.5,Bouteille=0"));
+    EXPECT_EQ(
+        SqlValeur(
+            "SELECT group_concat(trim(CntLib) || '=' || printf('%g', CntVol), ',') FROM (SELECT * FROM Cont "
+            "ORDER BY Cnt_Id)")
+            .toString(),
+        QStringLiteral("750ml=0.75,1.5L=1.5,Bouteille=0"));
     const QString journal = Journal(r);
     EXPECT_EQ(journal.count(Lire_Lang(QStringLiteral("Import2398mes"), {{"|1", "750ml"}, {"|2", "0.75"}})), 1)
         << journal.toStdString();

@@ -619,10 +619,10 @@ TEST_F(ImportBaseTest, TheClosingMessageCountsStoredAndMergedLines)
 // bottles again.
 TEST_F(ImportBaseTest, TheSameFileImportedAgainIsAskedFirst)
 {
-    const QString csv =
-        Csv(kTitres + Ligne("Latour", "Pauillac", "Bordeaux", 9, 0, 9) + Ligne("Margaux", "Margaux", "Bordeaux", 12, 0, 12));
-    const QString jour = QDate::currentDate().toString(gFmtDate == QLatin1String("U") ? QStringLiteral("MM/dd/yyyy")
-                                                                                      : QStringLiteral("dd/MM/yyyy"));
+    const QString csv = Csv(kTitres + Ligne("Latour", "Pauillac", "Bordeaux", 9, 0, 9) +
+                            Ligne("Margaux", "Margaux", "Bordeaux", 12, 0, 12));
+    const QString jour = QDate::currentDate().toString(
+        gFmtDate == QLatin1String("U") ? QStringLiteral("MM/dd/yyyy") : QStringLiteral("dd/MM/yyyy"));
     // The date and time of the first run, and its two lines.
     const QStringList deja =
         Lire_Lang(QStringLiteral("Import2394mes"), {{"|1", QStringLiteral("@")}, {"|2", "2"}}).split(u'@');
@@ -631,7 +631,8 @@ TEST_F(ImportBaseTest, TheSameFileImportedAgainIsAskedFirst)
         int reponse;  // to the question; 0: none asked
         const char* stock;
         int entrees;
-    } cas[] = {{"first", 0, "9,12", 2}, {"again, No", ui::vbNo, "9,12", 2}, {"again, Yes", ui::vbYes, "18,24", 4}};
+    } cas[] = {
+        {"first", 0, "9,12", 2}, {"again, No", ui::vbNo, "9,12", 2}, {"again, Yes", ui::vbYes, "18,24", 4}};
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.quoi);
         ImpExp f;
@@ -649,9 +650,10 @@ TEST_F(ImportBaseTest, TheSameFileImportedAgainIsAskedFirst)
         }
         f.btnValider->click();
         EXPECT_TRUE(script.done());
-        EXPECT_EQ(SqlValeur("SELECT group_concat(QtéCnt, ',') FROM (SELECT QtéCnt FROM Solde ORDER BY Sol_Id)")
-                      .toString(),
-                  QString::fromLatin1(c.stock));
+        EXPECT_EQ(
+            SqlValeur("SELECT group_concat(QtéCnt, ',') FROM (SELECT QtéCnt FROM Solde ORDER BY Sol_Id)")
+                .toString(),
+            QString::fromLatin1(c.stock));
         EXPECT_EQ(SqlValeur("SELECT count(*) FROM Entree").toInt(), c.entrees);
     }
 }

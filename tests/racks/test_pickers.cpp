@@ -325,7 +325,8 @@ TEST_F(PickerTest, PickersRefuseACellTheRackNoLongerHas)
         // Chosen on the rack as it is, the cells go.
         const auto libresMaintenant = Libres();
         for (size_t i = 0, n = 0; n < (entree ? 1u : 2u); ++i) {
-            const QString p = PositionCase(gRngLignes[size_t(libresMaintenant[i].first)], libresMaintenant[i].second);
+            const QString p =
+                PositionCase(gRngLignes[size_t(libresMaintenant[i].first)], libresMaintenant[i].second);
             if (choisies.contains(p))
                 continue;
             Clic(*f, Qt::LeftButton, libresMaintenant[i].first, libresMaintenant[i].second);
@@ -339,8 +340,9 @@ TEST_F(PickerTest, PickersRefuseACellTheRackNoLongerHas)
         } else {
             EXPECT_EQ(NbRDt(), 60);
         }
-        EXPECT_EQ(Valeur("SELECT count(*) FROM RDt WHERE trim(Lig) || ', ' || trim(Col) = ?", {retiree}).toInt(),
-                  0);
+        EXPECT_EQ(
+            Valeur("SELECT count(*) FROM RDt WHERE trim(Lig) || ', ' || trim(Col) = ?", {retiree}).toInt(),
+            0);
         // The next turn starts from the sample's rack again.
         CaveTest::TearDown();
         CaveTest::SetUp();

@@ -269,7 +269,8 @@ TEST_F(PlanTest, ADropOnARackChangedElsewhereIsRefusedAndThePlanRedrawn)
     const QString cible = PositionCase(gRngLignes[size_t(r)], c);
     Glisse(f, f.Picture1->CentreCase(0, 1), f.Picture1->CentreCase(r, c));
     EXPECT_EQ(Occupant("A", "2"), 0);
-    EXPECT_EQ(Valeur("SELECT count(*) FROM RDt WHERE trim(Lig) || ', ' || trim(Col) = ?", {cible}).toInt(), 1);
+    EXPECT_EQ(Valeur("SELECT count(*) FROM RDt WHERE trim(Lig) || ', ' || trim(Col) = ?", {cible}).toInt(),
+              1);
     EXPECT_EQ(gJournal.size(), 2u);
     f.Unload();
 }

@@ -313,8 +313,9 @@ void Solde_QuantiteDeCle(Rec_Solde& r)
     if (!id.isValid())
         return;
     r.Sol_Id = id.toInt();
-    const auto lignes = gCnx->Query(
-        QStringLiteral("SELECT QtéCnt, PrixUn, PrixUE, DevOri, Empl FROM Solde WHERE Sol_Id = ?"), {r.Sol_Id});
+    const auto lignes =
+        gCnx->Query(QStringLiteral("SELECT QtéCnt, PrixUn, PrixUE, DevOri, Empl FROM Solde WHERE Sol_Id = ?"),
+                    {r.Sol_Id});
     if (lignes.empty())
         return;
     const QVariantList& l = lignes.front();

@@ -267,7 +267,10 @@ private:
     void FinNote(int note);
     // The notes waiting for the end of their paragraph, then (at the end) the endnotes.
     void EcritNotes(bool finales);
-    bool DansLeTexte() const { return m_pile.size() >= 2 && m_pile[m_pile.size() - 2].dest == Destination::Texte; }
+    bool DansLeTexte() const
+    {
+        return m_pile.size() >= 2 && m_pile[m_pile.size() - 2].dest == Destination::Texte;
+    }
     QTextCharFormat Format() const;
     QTextBlockFormat FormatBloc() const;
     void Vide();
@@ -309,10 +312,9 @@ private:
 // Endnotes are marked in small roman numerals, as word processors number them.
 QString Romain(int n)
 {
-    static const std::pair<int, const char*> chiffres[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"},
-                                                           {100, "c"},  {90, "xc"},  {50, "l"},  {40, "xl"},
-                                                           {10, "x"},   {9, "ix"},   {5, "v"},   {4, "iv"},
-                                                           {1, "i"}};
+    static const std::pair<int, const char*> chiffres[] = {
+        {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
+        {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
     QString r;
     for (const auto& [valeur, lettres] : chiffres)
         for (; n >= valeur; n -= valeur)

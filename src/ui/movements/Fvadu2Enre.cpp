@@ -258,7 +258,8 @@ void Fvadu2::Enregistrer_Entree()
     const bool ecrit = EcritAvecReprise(
         [&] {
             gClaVin.Cla_Id = claTrouve;
-            EcrireEntree(prixUn, prixUE, devOri, majCru, rapport.table, rapport.etape, caseOccupee, caseAbsente);
+            EcrireEntree(prixUn, prixUE, devOri, majCru, rapport.table, rapport.etape, caseOccupee,
+                         caseAbsente);
         },
         [] {
             Entree_Close();

@@ -390,7 +390,8 @@ TEST(Rtf, NotesKeepTheirTextAndWhatIsLeftOutIsCounted)
         QStringLiteral("Sauce au vin[1] puis réduire de moitié."),
         QStringLiteral("[1] Un vin de Bourgogne, pas trop vieux."),
         QStringLiteral("Ajouter le beurre[2] et servir[i]."),
-        QStringLiteral("[2] Doux, bien froid.") + QChar(QChar::LineSeparator) + QStringLiteral("Ou de la crème."),
+        QStringLiteral("[2] Doux, bien froid.") + QChar(QChar::LineSeparator) +
+            QStringLiteral("Ou de la crème."),
         QStringLiteral("Bon appétit."),
         QStringLiteral("[i] Ou tiède."),
     };
@@ -437,8 +438,10 @@ TEST(Rtf, NotesFromLibreOfficeKeepTheirText)
     l.removeAll(QString());
     for (QString& p : l)
         p = Blancs(p);
-    EXPECT_TRUE(l.contains(QStringLiteral("Sauce au vin[1] puis réduire de moitié."))) << l.join(u'|').toStdString();
-    EXPECT_TRUE(l.contains(QStringLiteral("[1] Un vin de Bourgogne, pas trop vieux."))) << l.join(u'|').toStdString();
+    EXPECT_TRUE(l.contains(QStringLiteral("Sauce au vin[1] puis réduire de moitié.")))
+        << l.join(u'|').toStdString();
+    EXPECT_TRUE(l.contains(QStringLiteral("[1] Un vin de Bourgogne, pas trop vieux.")))
+        << l.join(u'|').toStdString();
     EXPECT_TRUE(l.contains(QStringLiteral("Servir chaud[i]."))) << l.join(u'|').toStdString();
     EXPECT_EQ(l.value(l.size() - 1), QStringLiteral("[i] Ou tiède.")) << l.join(u'|').toStdString();
 }
