@@ -362,7 +362,8 @@ ControleCave ControleLaCave(const QString& chemin, bool complet)
                 r.indexManquants.push_back({objet->second, nom, cols, unique, primaire && !pkConnu});
             };
             for (const db::IndexDef& i : t.indexes)
-                ajouteIndex(i.name, i.columns, true, i.primaryKey);
+                if (!i.madeByUpgrade)
+                    ajouteIndex(i.name, i.columns, true, i.primaryKey);
             // A key's own index, made with it when no index of the table leads with its column.
             for (const db::KeyDef& k : db::keyDefs()) {
                 if (k.table != t.name)

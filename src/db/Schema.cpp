@@ -58,6 +58,11 @@ IndexDef unique(const char* name, std::initializer_list<const char*> cols)
 {
     return {QString::fromUtf8(name), false, names(cols)};
 }
+IndexDef upgraded(IndexDef index)
+{
+    index.madeByUpgrade = true;
+    return index;
+}
 
 // The six columns that identify a wine and vintage, always in this order.
 void wineKey(std::vector<ColumnDef>& cols)
@@ -189,7 +194,9 @@ std::vector<TableDef> build()
     t.push_back(
         table("RDt", "RDt", CreeTabRDt,
               {txt("Lig", 4), txt("Col", 4), lng("Sol_Id"), lng("Rng_Id"), rowId("RDt_Id"), stamp("RDt")},
-              {unique("IdRDt", {"RDt_Id"}), primary("RDtId", {"Lig", "Col", "RDt_Id"})}));
+              {unique("IdRDt", {"RDt_Id"}), primary("RDtId", {"Lig", "Col", "RDt_Id"}),
+               // One bottle to a cell, whoever writes.
+               upgraded(unique("CaseRDt", {"Lig", "Col", "Rng_Id"}))}));
     {
         std::vector<ColumnDef> c{rowId("Sol_Id"), lng("Cli_Id")};
         wineKey(c);

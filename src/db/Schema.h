@@ -28,6 +28,9 @@ struct IndexDef {
     QString name;
     bool primaryKey = false;  // every index of the schema is unique
     QStringList columns;
+    // Made in older files by their upgrade as the tables open, once the rows
+    // that would break it are mended; not by the opening's check.
+    bool madeByUpgrade = false;
 };
 
 struct TableDef {

@@ -190,6 +190,7 @@ void Ouvrir_Tables()
     Titre_Open();
     Rng_Open();
     UpgradeRDtLig();
+    UpgradeRDtCase();
     RDt_Open();
     // The rack-content query (every placed bottle with its wine's name) is
     // read when a rack window first needs it: each of its users opens it.

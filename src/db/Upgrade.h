@@ -8,3 +8,10 @@ void UpgradeCruEffChk();
 // in place of the older ones ("[" …). A file that cannot be written keeps
 // them: the rack windows read both.
 void UpgradeRDtLig();
+
+// The cells of the racks take one bottle each, whoever writes: an older file
+// gains the unique index on the rack and cell. Placements sharing a cell
+// with an earlier one are unplaced first (the earliest stays), listed in a
+// file beside the cellar and told. A file that cannot be written keeps its
+// rows: the windows check every cell before they write.
+void UpgradeRDtCase();

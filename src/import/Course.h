@@ -155,6 +155,10 @@ QString Libelle(int n);
 void Note(const QString& texteNote);
 void Refuser(const QString& raison);
 QString Demande(int n);
+// The import field of the bottles in stock.
+inline constexpr int kChampStock = 14;
+// A quantity as the file writes it; false, the line refused with the reason, otherwise.
+bool Quantite(int n, const QString& v, int32_t& q);
 
 // Storing a line (Stockage.cpp).
 void EnregistrerLigne();

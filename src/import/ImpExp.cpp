@@ -1,6 +1,7 @@
 #include "import/ImpExp.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDateTime>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -308,6 +309,21 @@ void ImpExp::btnValider_Click()
         if (choix == ui::vbCancel)
             return;
         reprise = choix == ui::vbYes ? ligne : 0;
+    }
+    // This very file imported already into this cellar: its bottles would count twice.
+    QDateTime quand;
+    int avant = 0;
+    if (reprise == 0 && ModeImport && ImportFait(txtCSV->text(), quand, avant)) {
+        const QString date =
+            quand.toString(gFmtDate == QLatin1String("U") ? QStringLiteral("MM/dd/yyyy hh:mm")
+                                                          : QStringLiteral("dd/MM/yyyy hh:mm"));
+        const QString question =
+            Lire_Lang(QStringLiteral("Import2394mes"),
+                      {{QStringLiteral("|1"), date}, {QStringLiteral("|2"), QString::number(avant)}}) +
+            u'\n' + texte("Import2396mes");
+        if (ui::MsgBox(question, ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2,
+                       texte("Import2006tit")) != ui::vbYes)
+            return;
     }
     int nbProprietaires = 0;
     Rec_Client c;

@@ -1,5 +1,6 @@
 #include "import/Import.h"
 
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -198,6 +199,33 @@ QString CleFichier(const QString& fichier)
     return QFileInfo(gFicOuvert).absoluteFilePath() + u'|' + QFileInfo(fichier).absoluteFilePath();
 }
 
+// Each run that went to its end, by cellar and by the file's content (the
+// same file, whatever its name now): when, and the lines stored.
+const QString kCleFaits = QStringLiteral("ImportsFaits");
+constexpr qsizetype kFaitsGardes = 200;
+
+QString CleContenu(const QString& fichier)
+{
+    QFile f(fichier);
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    if (!f.open(QIODevice::ReadOnly) || !h.addData(&f))
+        return {};
+    return QFileInfo(gFicOuvert).absoluteFilePath() + u'|' + QString::fromLatin1(h.result().toHex());
+}
+
+void NoteImportFait(const QString& cle, int stockees)
+{
+    if (cle.isEmpty())
+        return;
+    QStringList faits = settings::Get(kCleFaits).split(u'\n', Qt::SkipEmptyParts);
+    faits.removeIf([&cle](const QString& f) { return f.startsWith(cle + u'|'); });
+    faits.prepend(cle + u'|' + QDateTime::currentDateTime().toString(Qt::ISODate) + u'|' +
+                  QString::number(stockees));
+    while (faits.size() > kFaitsGardes)
+        faits.removeLast();
+    settings::Save(kCleFaits, faits.join(u'\n'));
+}
+
 void NoteReprise(const QString& fichier, int ligne, int stockees)
 {
     const QString valeur =
@@ -208,6 +236,22 @@ void NoteReprise(const QString& fichier, int ligne, int stockees)
 }  // namespace import_run
 
 using namespace import_run;
+
+bool ImportFait(const QString& fichier, QDateTime& quand, int& stockees)
+{
+    const QString cle = CleContenu(fichier);
+    if (cle.isEmpty())
+        return false;
+    for (const QString& f : settings::Get(kCleFaits).split(u'\n', Qt::SkipEmptyParts)) {
+        if (!f.startsWith(cle + u'|'))
+            continue;
+        const QStringList champs = f.mid(cle.size() + 1).split(u'|');
+        quand = QDateTime::fromString(champs.value(0), Qt::ISODate);
+        stockees = champs.value(1).toInt();
+        return quand.isValid();
+    }
+    return false;
+}
 
 int RepriseImport(const QString& fichier, int* stockees)
 {
@@ -256,6 +300,8 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
         return r;
     }
     LecteurCsv lecteur(source, p.separateur);
+    // The file as it is read now, for the note of the run.
+    const QString cleContenu = CleContenu(p.fichier);
     // A run resumed after a stop goes on counting the lines stored.
     int stockeesAvant = 0;
     if (p.reprise > 1 && RepriseImport(p.fichier, &stockeesAvant) != p.reprise)
@@ -270,15 +316,26 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
     gNbRejets = 0;
     gLigneImport.clear();
 
-    // Fields without a column that would be asked on every line are asked once.
+    // Fields without a column that would be asked on every line are asked
+    // once; so is the stock of every line, which a file may not give.
     for (int n = 1; n <= kNbChampsImport; ++n) {
-        if (!Obligatoire(n) || p.appariement.colonne[n] >= 0)
+        if (!(Obligatoire(n) || n == kChampStock) || p.appariement.colonne[n] >= 0)
             continue;
-        const QString v = Demande(n);
-        if (v.isEmpty()) {
-            // Abandoned by the user: nothing to tell.
-            gLigneRejetee = false;
-            return r;
+        QString v;
+        for (;;) {
+            v = Demande(n);
+            if (v.isEmpty()) {
+                // Abandoned by the user: nothing to tell.
+                gLigneRejetee = false;
+                g_course.raison.clear();
+                return r;
+            }
+            int32_t q = 0;
+            if (n != kChampStock || Quantite(n, vb::Trim(v), q))
+                break;
+            // Not a number of bottles: said, and asked again.
+            ui::MsgBox(g_course.raison, ui::vbExclamation, texte("Import2006tit"));
+            g_course.raison.clear();
         }
         g_course.fixe[n] = v;
     }
@@ -473,5 +530,7 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
     r.fusionnees = c.fusionnees;
     r.journal = EcritJournal(p.fichier, lecteur, titres, c.rejets, c.notes, r.reprise, r.erreurJournal);
     NoteReprise(p.fichier, r.reprise, r.stockees);
+    if (r.reprise == 0 && r.stockees > 0)
+        NoteImportFait(cleContenu, r.stockees);
     return r;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 
+class QDateTime;
 class QSaveFile;
 
 // Help page of the import windows (the file commands' page, which tells of the import).
@@ -31,6 +32,10 @@ struct Appariement {
     // The first import field fed by a column, 0 when none.
     int champDe(int col) const;
 };
+
+// The volume in litres that a container's name states ("750ml", "1,5 L",
+// "Magnum 150cl"); 0 when it states none, or two.
+double VolumeDuNom(const QString& nom);
 
 // Words of more than three characters capitalised, shorter ones in lower case.
 QString U_Lcase(const QString& texte);
@@ -95,6 +100,9 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
 // Where the last stopped run on this file into the open cellar stopped, and
 // the lines it stored; 0 when there is none to resume.
 int RepriseImport(const QString& fichier, int* stockees = nullptr);
+// A run of a file of this very content went to its end into the open cellar:
+// when, and the lines it stored (with the runs it resumed).
+bool ImportFait(const QString& fichier, QDateTime& quand, int& stockees);
 
 // For the tests: the assignment and storing of one line in the run's state.
 void AffecterChamp(const QString& texte, int colonne);

@@ -70,6 +70,10 @@ template <class Rec> void Rien(Rec&) {}
 
 void EnregistrerLigne()
 {
+    // A line without a price is still written in the run's currency.
+    for (vb::TexteFixe* devise : {&gEntree.DevOri, &gSortie.DevOri, &gSolde.DevOri})
+        if (devise->estVide())
+            *devise = gDevise.DevCod.str();
     if (gTitre.TitLib.estVide())
         gTitre.TitLib = QStringLiteral(".");
     gArtId = TrouveOuAjoute<Rec_Art>(gArt, &Rec_Art::ArtLib, &Rec_Art::Art_Id, gEtatArt, Art_FindByLib,
@@ -84,9 +88,20 @@ void EnregistrerLigne()
     gCatId = TrouveOuAjoute<Rec_Categ>(
         gCateg, &Rec_Categ::CatLib, &Rec_Categ::Cat_Id, gEtatCateg, Categ_FindByLib, Categ_AddNew,
         [](Rec_Categ& c) { c.CatLAb = c.CatLib.str().left(8); }, "Import2046mes", "Import2048mes");
+    // A new container whose name states its volume has it.
+    bool contenantNeuf = false;
     gCntId = TrouveOuAjoute<Rec_Cont>(
         gCont, &Rec_Cont::CntLib, &Rec_Cont::Cnt_Id, gEtatCont, Cont_FindByLib, Cont_AddNew,
-        [](Rec_Cont& c) { c.CntLAb = c.CntLib.str().left(8); }, "Import2050mes", "Import2052mes");
+        [](Rec_Cont& c) {
+            c.CntLAb = c.CntLib.str().left(8);
+            if (c.Cnt_Id == 0)
+                c.CntVol = float(VolumeDuNom(c.CntLib.str()));
+        },
+        "Import2050mes", "Import2052mes", 0, false, &contenantNeuf);
+    if (contenantNeuf && gCont.CntVol > 0)
+        Note(Lire_Lang(QStringLiteral("Import2398mes"),
+                       {{QStringLiteral("|1"), gCont.CntLib.trimmed()},
+                        {QStringLiteral("|2"), QString::number(double(gCont.CntVol), 'g', 6)}}));
     gMilId = TrouveOuAjoute<Rec_Mill>(gMill, &Rec_Mill::MilLib, &Rec_Mill::Mil_Id, gEtatMill, Mill_FindByLib,
                                       Mill_AddNew, Rien<Rec_Mill>, "Import2054mes", "Import2056mes");
     gClaId = TrouveOuAjoute<Rec_Classement>(
@@ -222,10 +237,15 @@ void EnregistrerLigne()
                 Lire_Lang(QStringLiteral("Import2156mes"), {{QStringLiteral("|1"), QString::number(total)}}));
         gSolde.QtéCnt = static_cast<int32_t>(total);
         g_course.fusion = true;
-        gSolde.PrixUn = garde.PrixUn;
-        gSolde.PrixUE = garde.PrixUE;
-        gSolde.DevOri = garde.DevOri;
-        gSolde.Empl = garde.Empl;
+        // What the file does not give (no price, no place) stays as stored.
+        const Appariement& a = g_course.appariement;
+        if (a.colonne[11] >= 0 || a.colonne[12] >= 0 || gSolde.DevOri.estVide()) {
+            gSolde.PrixUn = garde.PrixUn;
+            gSolde.PrixUE = garde.PrixUE;
+            gSolde.DevOri = garde.DevOri;
+        }
+        if (a.colonne[9] >= 0)
+            gSolde.Empl = garde.Empl;
         Solde_EcritQuantite(gSolde);
     }
 }

@@ -2,6 +2,7 @@
 // records, cut to its column, asked for when a mandatory one is empty.
 #include "import/Import.h"
 
+#include <QtCore/QRegularExpression>
 #include <algorithm>
 #include <cmath>
 
@@ -117,25 +118,28 @@ void Refuser(const char* cle, int n, const QString& valeur = {})
 }
 
 // A name of field n at its column's width: a longer one is cut and the cut
-// noted in the log; two names of a list that the cut makes one refuse the
-// later line, naming the earlier (the user can shorten them).
-QString CoupeNom(int n, const QString& brut, int largeur, bool liste = true)
+// noted in the log, naming the name as the file wrote it (ecrit, when the
+// name stored is made from it) and the name stored; two names of a list that
+// the cut makes one refuse the later line, naming the earlier (the user can
+// shorten them).
+QString CoupeNom(int n, const QString& brut, int largeur, bool liste = true, const QString& ecrit = {})
 {
     const QString v = vb::Trim(brut);
     const QString garde = Coupe(v, largeur);
     if (garde.size() == v.size())
         return garde;
+    const QString nom = ecrit.isEmpty() ? v : vb::Trim(ecrit);
     Course& c = g_course;
     if (liste) {
         auto& vus = c.coupes[n];
         const QString cle = garde.trimmed().toCaseFolded();
         const auto it = vus.constFind(cle);
         if (it == vus.cend()) {
-            vus.insert(cle, {v, c.numLigne});
-        } else if (it->first.compare(v, Qt::CaseInsensitive) != 0) {
+            vus.insert(cle, {nom, c.numLigne});
+        } else if (it->first.compare(nom, Qt::CaseInsensitive) != 0) {
             Refuser(Lire_Lang(QStringLiteral("Import2388mes"),
                               {{QStringLiteral("|1"), Libelle(n)},
-                               {QStringLiteral("|2"), v},
+                               {QStringLiteral("|2"), nom},
                                {QStringLiteral("|3"), it->first},
                                {QStringLiteral("|4"), QString::number(it->second)},
                                {QStringLiteral("|5"), QString::number(largeur)}}));
@@ -143,7 +147,7 @@ QString CoupeNom(int n, const QString& brut, int largeur, bool liste = true)
         }
     }
     Note(Lire_Lang(QStringLiteral("Import2390mes"), {{QStringLiteral("|1"), Libelle(n)},
-                                                     {QStringLiteral("|2"), v},
+                                                     {QStringLiteral("|2"), nom},
                                                      {QStringLiteral("|3"), garde.trimmed()}}));
     return garde;
 }
@@ -266,7 +270,10 @@ bool Texte(int n, QString& v)
 void NomDeVin(QString v)
 {
     v.replace(u'\'', u' ');
-    v = U_Lcase(CoupeNom(5, v, 32));
+    // The title and the article come off the whole name; what remains is cut
+    // only when it is still too long.
+    const QString ecrit = vb::Trim(v);
+    v = U_Lcase(ecrit);
     const QStringList mots = v.split(u' ');
     auto mot = [&mots](int i) { return i < mots.size() ? mots[i] : QString(); };
     static const QStringList titres{QStringLiteral("Chateau"), QStringLiteral("Clos"),
@@ -308,7 +315,7 @@ void NomDeVin(QString v)
     } else {
         const int n = article(0, art);
         if (n == 0) {
-            gCru.CruLib = v;
+            gCru.CruLib = CoupeNom(5, v, 32, true, ecrit);
             return;
         }
         gArt.ArtLib = art;
@@ -319,7 +326,7 @@ void NomDeVin(QString v)
             debut += n2;
         }
     }
-    gCru.CruLib = vb::Trim(mots.mid(debut).join(u' '));
+    gCru.CruLib = CoupeNom(5, mots.mid(debut).join(u' '), 32, true, ecrit);
 }
 
 // Rounded once, as the entry window stores them; in the owner's currency the
@@ -333,6 +340,33 @@ void Prix(double montant, double& prixUE, double& prixUn)
 }
 
 }  // namespace import_run
+
+double VolumeDuNom(const QString& nom)
+{
+    // A number and a unit of volume standing on their own ("750ml", "1,5 L").
+    static const QRegularExpression volume(
+        QStringLiteral(
+            "(?<![\\w.,])(\\d+(?:[.,]\\d+)?)\\s*(ml|cl|dl|l|lt|ltr|litres?|liters?|litros?)(?!\\w)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    double trouve = 0;
+    for (auto it = volume.globalMatch(nom); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const NombreLu lu = LitNombre(m.captured(1), FormeNombre{0, 1000000, -1, false, true, false});
+        if (!lu.ok())
+            return 0;
+        const QString unite = m.captured(2).toLower();
+        const double litres = lu.valeur / (unite == u"ml"   ? 1000
+                                           : unite == u"cl" ? 100
+                                           : unite == u"dl" ? 10
+                                                            : 1);
+        // Two volumes in one name: neither is taken.
+        if (trouve != 0 && std::abs(trouve - litres) > 1e-9)
+            return 0;
+        trouve = litres;
+    }
+    const double arrondi = std::round(trouve * 1000) / 1000;
+    return arrondi > 0 && arrondi <= kFormeVolume.max ? arrondi : 0;
+}
 
 void AffecteValeur(int n, QString v)
 {
@@ -359,7 +393,8 @@ void AffecteValeur(int n, QString v)
         Met(gApp.AppLib, v.isEmpty() ? gTerroir.TerLib.str() : CoupeNom(n, v, 32));
         break;
     case 4:
-        Met(gFournisseur.FouNom, U_Lcase(CoupeNom(n, v, 32)));
+        // Capitalised before the cut: the log names the name stored.
+        Met(gFournisseur.FouNom, CoupeNom(n, U_Lcase(v), 32, true, v));
         break;
     case 5:
         NomDeVin(v);

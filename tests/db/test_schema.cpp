@@ -62,7 +62,8 @@ const char* const kLayout[] = {
     "*MvSId(MvS_Id)",
     "Pays: PayLib T32, PayLAb T8, Pay_Id A, PayMaj T16 | IdPay(Pay_Id) *PayId(PayLib)",
     "Rng: Nom T32, Tab X, Cli_Id L, Rng_Id A, RngMaj T16 | IdRng(Rng_Id) *RngId(Nom)",
-    "RDt: Lig T4, Col T4, Sol_Id L, Rng_Id L, RDt_Id A, RDtMaj T16 | IdRDt(RDt_Id) *RDtId(Lig,Col,RDt_Id)",
+    "RDt: Lig T4, Col T4, Sol_Id L, Rng_Id L, RDt_Id A, RDtMaj T16 | IdRDt(RDt_Id) *RDtId(Lig,Col,RDt_Id) "
+    "CaseRDt(Lig,Col,Rng_Id)",
     "Solde: Sol_Id A, Cli_Id L, Pay_Id L, Ter_Id L, Cat_Id L, App_Id L, Cru_Id L, Mil_Id L, Cnt_Id L, Cnd_Id "
     "L, "
     "QtéCnd L, QtéCnt L, PrixUn D, PrixUE D, Avant L, Apres L, Empl T64, DevOri T3, MntOri D, SolMaj T16 | "
@@ -287,7 +288,9 @@ TEST_F(SchemaTest, DeletingACountryCascadesDownToTheRackCells)
         add(u"Entree"_s, wine);
         add(u"Sortie"_s, wine);
         add(u"Cmnt"_s, wine);
-        add(u"RDt"_s, {{u"Lig"_s, u"A"_s}, {u"Col"_s, u"1"_s}, {u"Sol_Id"_s, sol}, {u"Rng_Id"_s, rng}});
+        // A cell of its own: a cell holds one bottle.
+        add(u"RDt"_s,
+            {{u"Lig"_s, country.left(1)}, {u"Col"_s, u"1"_s}, {u"Sol_Id"_s, sol}, {u"Rng_Id"_s, rng}});
     }
     // A reference that matches no parent row is refused.
     EXPECT_EQ(errorOf([&] {

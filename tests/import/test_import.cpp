@@ -532,10 +532,140 @@ TEST_F(ImportBaseTest, NamesCutAlikeAreNotMerged)
     EXPECT_EQ(r.stockees, 1);
     EXPECT_EQ(r.rejets, 1);
     EXPECT_EQ(SqlValeur("SELECT count(*) FROM Solde").toInt(), 1);
-    EXPECT_TRUE(Journal(r).contains(Lire_Lang(
-        QStringLiteral("Import2390mes"), {{"|1", Lire_Lang(QString::fromLatin1(kLibellesImport[5]))},
-                                          {"|2", QString::fromUtf8(a)},
-                                          {"|3", QString::fromUtf8(a).left(32).trimmed()}})));
+    EXPECT_TRUE(Journal(r).contains(Lire_Lang(QStringLiteral("Import2390mes"),
+                                              {{"|1", Lire_Lang(QString::fromLatin1(kLibellesImport[5]))},
+                                               {"|2", QString::fromUtf8(a)},
+                                               {"|3", U_Lcase(QString::fromUtf8(a)).left(32).trimmed()}})));
+}
+
+// The title and the article come off a wine's name before it is cut: the
+// name keeps the letters it has room for, and the log names the name stored.
+TEST_F(ImportBaseTest, NamesLoseOnlyWhatTheirColumnCannotHold)
+{
+    struct Cas {
+        const char* ecrit;
+        const char *titre, *article, *stocke;
+    } cas[] = {
+        {"Domaine de la Romanée-Conti La Tâche", "Domaine", "de la", "Romanée-conti la Tâche"},
+        {"Château les Vignes Anciennes des Coteaux du Sud Est", "Château", "les",
+         "Vignes Anciennes des Coteaux du "},
+        {"Hautes Vignes des Coteaux du Sud Est et du Nord", "", "", "Hautes Vignes des Coteaux du sud"},
+    };
+    QString lignes = kTitres;
+    for (const Cas& c : cas)
+        lignes += Ligne(c.ecrit);
+    const ResultatImport r = Importe(lignes);
+    EXPECT_EQ(r.stockees, 3);
+    const QString journal = Journal(r);
+    for (const Cas& c : cas) {
+        const QString stocke = QString::fromUtf8(c.stocke).trimmed();
+        EXPECT_EQ(SqlValeur("SELECT trim(T.TitLib) || '|' || trim(A.ArtLib) FROM Cru C JOIN Titre T ON "
+                            "T.Tit_Id = C.Tit_Id JOIN Art A ON A.Art_Id = C.Art_Id WHERE trim(C.CruLib) = ?",
+                            {stocke})
+                      .toString(),
+                  (*c.titre ? QString::fromUtf8(c.titre) : QStringLiteral(".")) + u'|' +
+                      QString::fromUtf8(c.article))
+            << c.ecrit;
+        const QString note = Lire_Lang(QStringLiteral("Import2390mes"),
+                                       {{"|1", Lire_Lang(QString::fromLatin1(kLibellesImport[5]))},
+                                        {"|2", QString::fromUtf8(c.ecrit)},
+                                        {"|3", stocke}});
+        // Only a name still too long once its title and article are off is cut.
+        EXPECT_EQ(journal.contains(note), QString::fromUtf8(c.ecrit).size() > 40) << c.ecrit;
+    }
+    // A supplier is capitalised before the cut: the log names it as stored.
+    const char* fournisseur = "cave ET DOMAINE DES VIGNERONS DU SUD EST";
+    const ResultatImport s = Importe(
+        kTitres + Ligne("Latour").replace(QStringLiteral("Cave Martin"), QString::fromUtf8(fournisseur)));
+    EXPECT_TRUE(Journal(s).contains(Lire_Lang(QStringLiteral("Import2390mes"),
+                                              {{"|1", Lire_Lang(QString::fromLatin1(kLibellesImport[4]))},
+                                               {"|2", QString::fromUtf8(fournisseur)},
+                                               {"|3", QStringLiteral("Cave et Domaine des Vignerons du")}})))
+        << Journal(s).toStdString();
+}
+
+// A file without a column of bottles in stock (as some cellar programs
+// export): the quantity is asked once for every line, or the import stopped;
+// no line is stored without its currency.
+TEST_F(ImportBaseTest, AFileWithoutStockColumnAsksTheQuantityOnce)
+{
+    // Wine, vintage, colour, country, region: no quantity, no price.
+    const QString csv = Csv(QStringLiteral("Wine;Vintage;Type;Country;Region\n"
+                                           "Latour;2015;Red;France;Bordeaux\n"
+                                           "Margaux;2016;Red;France;Bordeaux\n"));
+    ParametresImport p;
+    p.fichier = csv;
+    p.nbColonnes = 5;
+    const int champs[] = {5, 8, 6, 1, 2};
+    for (int i = 0; i < 5; ++i)
+        p.appariement.colonne[champs[i]] = i;
+    p.cliId = 1;
+    p.devId = 2;
+    for (const bool arrete : {true, false}) {
+        SCOPED_TRACE(arrete ? "stopped" : "answered");
+        QStringList demandes;
+        DialoguesImport d;
+        QStringList quantites{QStringLiteral("deux"), QStringLiteral("2")};
+        d.question = [&](const QString& libelle) {
+            demandes << libelle;
+            ReponseImport r;
+            r.genre = ReponseImport::Valeur;
+            if (libelle == Lire_Lang(QString::fromLatin1(kLibellesImport[14]))) {
+                if (arrete) {
+                    r.genre = ReponseImport::Arret;
+                    return r;
+                }
+                r.valeur = quantites.takeFirst();
+            } else {
+                r.valeur = QStringLiteral("Divers");
+            }
+            return r;
+        };
+        ui::ModalScript script;
+        if (!arrete)
+            script.message(ui::vbOK, QStringLiteral("deux"));
+        const ResultatImport r = ImporterFichier(p, d);
+        EXPECT_TRUE(script.done());
+        // Asked before the first line, once: supplier, container, classification, then the quantity.
+        EXPECT_EQ(demandes.count(Lire_Lang(QString::fromLatin1(kLibellesImport[14]))), arrete ? 1 : 2);
+        EXPECT_EQ(r.lance, !arrete);
+        if (arrete) {
+            EXPECT_EQ(SqlValeur("SELECT count(*) FROM Solde").toInt(), 0);
+            continue;
+        }
+        EXPECT_EQ(r.stockees, 2);
+        EXPECT_EQ(SqlValeur("SELECT group_concat(QtéCnt || ':' || trim(DevOri), ',') FROM Solde").toString(),
+                  QStringLiteral("2:USD,2:USD"));
+    }
+}
+
+// A new container whose name states its volume has that volume, said in the log.
+TEST_F(ImportBaseTest, ContainersNamedByTheirVolumeHaveIt)
+{
+    struct Cas {
+        const char* nom;
+        double litres;
+    } cas[] = {{"750ml", 0.75}, {"1.5L", 1.5},   {"375 ml", 0.375}, {"Magnum 150cl", 1.5},
+               {"0,5 l", 0.5},  {"3 Litres", 3}, {"Bouteille", 0},  {"75cl or 1.5l", 0},
+               {"L2", 0},       {"Box", 0}};
+    for (const Cas& c : cas)
+        EXPECT_DOUBLE_EQ(VolumeDuNom(QString::fromUtf8(c.nom)), c.litres) << c.nom;
+    QString lignes = kTitres;
+    for (const char* nom : {"750ml", "1.5L", "Bouteille", "750ml"})
+        lignes +=
+            Ligne("Latour").replace(QStringLiteral(";Bouteille;"), u';' + QString::fromUtf8(nom) + u';');
+    const ResultatImport r = Importe(lignes);
+    EXPECT_EQ(r.stockees, 4);
+    EXPECT_EQ(
+        SqlValeur(
+            "SELECT group_concat(trim(CntLib) || '=' || printf('%g', CntVol), ',') FROM (SELECT * FROM Cont "
+            "ORDER BY Cnt_Id)")
+            .toString(),
+        QStringLiteral("750ml=0.75,1.5L=1.5,Bouteille=0"));
+    const QString journal = Journal(r);
+    EXPECT_EQ(journal.count(Lire_Lang(QStringLiteral("Import2398mes"), {{"|1", "750ml"}, {"|2", "0.75"}})), 1)
+        << journal.toStdString();
+    EXPECT_EQ(journal.count(Lire_Lang(QStringLiteral("Import2398mes"), {{"|1", "1.5L"}, {"|2", "1.5"}})), 1);
 }
 
 }  // namespace

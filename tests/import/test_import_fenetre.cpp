@@ -614,4 +614,48 @@ TEST_F(ImportBaseTest, TheClosingMessageCountsStoredAndMergedLines)
     }
 }
 
+// The same file a second time into the same cellar: asked first, naming when
+// it was imported and the lines stored then; No adds nothing, Yes adds the
+// bottles again.
+TEST_F(ImportBaseTest, TheSameFileImportedAgainIsAskedFirst)
+{
+    const QString csv = Csv(kTitres + Ligne("Latour", "Pauillac", "Bordeaux", 9, 0, 9) +
+                            Ligne("Margaux", "Margaux", "Bordeaux", 12, 0, 12));
+    const QString jour = QDate::currentDate().toString(
+        gFmtDate == QLatin1String("U") ? QStringLiteral("MM/dd/yyyy") : QStringLiteral("dd/MM/yyyy"));
+    // The date and time of the first run, and its two lines.
+    const QStringList deja =
+        Lire_Lang(QStringLiteral("Import2394mes"), {{"|1", QStringLiteral("@")}, {"|2", "2"}}).split(u'@');
+    struct Cas {
+        const char* quoi;
+        int reponse;  // to the question; 0: none asked
+        const char* stock;
+        int entrees;
+    } cas[] = {
+        {"first", 0, "9,12", 2}, {"again, No", ui::vbNo, "9,12", 2}, {"again, Yes", ui::vbYes, "18,24", 4}};
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.quoi);
+        ImpExp f;
+        Ouvre(f, csv);
+        ui::ModalScript script;
+        if (c.reponse != 0)
+            script.message(c.reponse, deja[0], [&](const ui::ModalCall& m) {
+                EXPECT_TRUE(m.text.startsWith(deja[0] + jour)) << m.text.toStdString();
+                EXPECT_TRUE(m.text.contains(deja[1])) << m.text.toStdString();
+            });
+        if (c.reponse != ui::vbNo) {
+            script.window(QStringLiteral("ChoixCli"), [](QWidget* w) { Choisit(w, "Jean"); });
+            script.window(QStringLiteral("ChoixDev"), [](QWidget* w) { Choisit(w, "EUR"); });
+            script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2030mes")));
+        }
+        f.btnValider->click();
+        EXPECT_TRUE(script.done());
+        EXPECT_EQ(
+            SqlValeur("SELECT group_concat(QtéCnt, ',') FROM (SELECT QtéCnt FROM Solde ORDER BY Sol_Id)")
+                .toString(),
+            QString::fromLatin1(c.stock));
+        EXPECT_EQ(SqlValeur("SELECT count(*) FROM Entree").toInt(), c.entrees);
+    }
+}
+
 }  // namespace

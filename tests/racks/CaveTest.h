@@ -52,6 +52,22 @@ inline void Glisse(CasierVue* de, QPoint twDe, CasierVue* vers, QPoint twVers)
     QTest::mouseRelease(de, Qt::LeftButton, Qt::NoModifier, b);
 }
 
+// What another copy of the program does when its rack wizard takes the cell
+// (ligne, indexCase) out of a stored rack: the rack's row takes the new layout
+// through a connection of its own.
+inline void AutreCopieRetireCase(const QString& fichier, int32_t rngId, int ligne, int indexCase)
+{
+    adodb::Connection c;
+    c.Open(fichier);
+    const QByteArray tab = c.Scalar("SELECT Tab FROM Rng WHERE Rng_Id = ?", {rngId}).toByteArray();
+    Rec_RngEntete e;
+    std::vector<Rec_RngLigne> lignes;
+    ASSERT_EQ(Lire_Rangement(LecteurRangement::Fenetre, tab, e, lignes), EtatRangement::Ok);
+    lignes[size_t(ligne)].Cases[size_t(indexCase)].Couleur = 0;
+    Finaliser_Rangement(e, lignes);
+    c.Execute("UPDATE Rng SET Tab = ? WHERE Rng_Id = ?", {Rangement_Octets(e, lignes, true), rngId});
+}
+
 class CaveTest : public testsupport::BaseTest {
 protected:
     void SetUp() override

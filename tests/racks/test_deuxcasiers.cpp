@@ -221,7 +221,7 @@ TEST_F(DeuxCasiersTest, MovesBetweenAndWithinTheRacks)
         Glisse(d, d->CentreCase(1, 1), d, d->CentreCase(1, 2));
         EXPECT_TRUE(s.done());
     }
-    // A cell filled behind the window's back.
+    // A cell filled behind the window's back: told, and both racks drawn again.
     {
         adodb::Connection c;
         c.Open(gFicPath);
@@ -229,9 +229,11 @@ TEST_F(DeuxCasiersTest, MovesBetweenAndWithinTheRacks)
             "INSERT INTO RDt (Lig, Col, Sol_Id, Rng_Id, RDtMaj) VALUES (?, '1', ?, ?, '0000000000000000')",
             {f.LignesNouv[1].Lib.trimmed(), solA2, gRngTmp.Rng_Id});
         ui::ModalScript s;
-        s.message(ui::vbOK, QStringLiteral("cannot be moved"));
+        s.message(ui::vbOK, QStringLiteral("changed meanwhile"));
         Glisse(g, g->CentreCase(0, 1), d, d->CentreCase(1, 0));
         EXPECT_TRUE(s.done());
+        // Drawn again as stored: the cell shows its bottle.
+        EXPECT_EQ(f.InfoCasesNouv.at(1, 0).Sol_Id, solA2);
     }
     // A bottle taken away behind the window's back.
     {
@@ -240,9 +242,10 @@ TEST_F(DeuxCasiersTest, MovesBetweenAndWithinTheRacks)
         c.Execute("UPDATE RDt SET Col = '99' WHERE Rng_Id = ? AND trim(Lig) = 'A' AND trim(Col) = '3'",
                   {gRng.Rng_Id});
         ui::ModalScript s;
-        s.message(ui::vbOK, QStringLiteral("cannot be moved"));
+        s.message(ui::vbOK, QStringLiteral("changed meanwhile"));
         Glisse(g, g->CentreCase(0, 2), d, d->CentreCase(2, 2));
         EXPECT_TRUE(s.done());
+        EXPECT_EQ(gRngLignes[0].Cases[2].Couleur, couleur::Vert);
         c.Execute("UPDATE RDt SET Col = '3' WHERE Rng_Id = ? AND trim(Col) = '99'", {gRng.Rng_Id});
     }
     EXPECT_EQ(NbDans("Main rack"), 58);

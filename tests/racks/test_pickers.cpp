@@ -20,6 +20,7 @@
 #include "racks/pickers/FvaduZ4.h"
 #include "racks/pickers/FvaduZ5.h"
 #include "racks/pickers/Ticket.h"
+#include "racks/layout/Rangement.h"
 #include "racks/plans/FvaduZ1.h"
 #include "racks/view/CasierVue.h"
 #include "racks/wizard/FvaduX.h"
@@ -326,6 +327,78 @@ TEST_F(PickerTest, PlacingWritesNothingWhenACellWasTakenMeanwhile)
     EXPECT_TRUE(QFile::exists(CheminRngmnt()));
     EXPECT_EQ(f.LC.size(), 2);
     f.Unload();
+}
+
+// Another copy takes a cell chosen here out of the rack before Valider: the
+// picker tells the user and draws the rack again as stored, the cell given
+// back; nothing is placed there and the changed layout is not put back.
+TEST_F(PickerTest, PickersRefuseACellTheRackNoLongerHas)
+{
+    const auto pasStockee = [](const QString& position) {
+        const int virgule = position.indexOf(u',');
+        return !CasePresenteStockee(gRng.Rng_Id, position.left(virgule), position.mid(virgule + 2));
+    };
+    for (const bool entree : {true, false}) {
+        SCOPED_TRACE(entree ? "entry picker" : "placing");
+        gSolde.Sol_Id = LigneVin("Moulin de Peyrac", "2020");
+        Solde_FindById(gSolde);
+        gResteARanger = 2;
+        ASSERT_TRUE(Charge(QStringLiteral("Main rack")));
+        QStringList lc;
+        std::unique_ptr<FenetreCasier> f;
+        if (entree)
+            f = std::make_unique<FvaduZ>(lc, 2, 0, 1);
+        else
+            f = std::make_unique<FvaduZ3>();
+        f->Load();
+        const auto libres = Libres();
+        Clic(*f, Qt::LeftButton, libres[0].first, libres[0].second);
+        Clic(*f, Qt::LeftButton, libres[1].first, libres[1].second);
+        const QString retiree = PositionCase(gRngLignes[size_t(libres[0].first)], libres[0].second);
+        ASSERT_NO_FATAL_FAILURE(
+            racktest::AutreCopieRetireCase(gFicPath, gRng.Rng_Id, libres[0].first, libres[0].second));
+        {
+            ui::ModalScript s;
+            s.message(ui::vbOK, QStringLiteral("changed meanwhile"));
+            f->Valider->click();
+            EXPECT_TRUE(s.done());
+        }
+        EXPECT_TRUE(f->estCharge());
+        EXPECT_EQ(NbRDt(), 58);
+        EXPECT_EQ(gRngLignes[size_t(libres[0].first)].Cases[size_t(libres[0].second)].Couleur, 0);
+        const QStringList choisies = entree ? lc : static_cast<FvaduZ3&>(*f).LC;
+        EXPECT_FALSE(choisies.contains(retiree));
+        // The entry keeps its cell still free; the placing picks again.
+        EXPECT_EQ(choisies.size(), entree ? 1 : 0);
+        EXPECT_EQ(entree ? static_cast<FvaduZ&>(*f).reste() : static_cast<FvaduZ3&>(*f).reste(),
+                  entree ? 1 : 2);
+        EXPECT_FALSE(f->Valider->isEnabled());
+        EXPECT_TRUE(pasStockee(retiree));
+        // Chosen on the rack as it is, the cells go.
+        const auto libresMaintenant = Libres();
+        for (size_t i = 0, n = 0; n < (entree ? 1u : 2u); ++i) {
+            const QString p =
+                PositionCase(gRngLignes[size_t(libresMaintenant[i].first)], libresMaintenant[i].second);
+            if (choisies.contains(p))
+                continue;
+            Clic(*f, Qt::LeftButton, libresMaintenant[i].first, libresMaintenant[i].second);
+            ++n;
+        }
+        f->Valider->click();
+        EXPECT_FALSE(f->estCharge());
+        EXPECT_TRUE(pasStockee(retiree));
+        if (entree) {
+            EXPECT_EQ(lc.size(), 2);
+        } else {
+            EXPECT_EQ(NbRDt(), 60);
+        }
+        EXPECT_EQ(
+            Valeur("SELECT count(*) FROM RDt WHERE trim(Lig) || ', ' || trim(Col) = ?", {retiree}).toInt(),
+            0);
+        // The next turn starts from the sample's rack again.
+        CaveTest::TearDown();
+        CaveTest::SetUp();
+    }
 }
 
 // Placing under refused writes: told once, nothing written, the cells still

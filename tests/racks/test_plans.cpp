@@ -61,6 +61,15 @@ protected:
                       {QString::fromLatin1(lig), QString::fromLatin1(col)})
             .toInt();
     }
+    // The plan of Main rack, whose A1 is free and A2 holds a bottle in the sample.
+    void OuvrePlanA1LibreA2Pleine(FvaduZ1& f)
+    {
+        ASSERT_EQ(Occupant("A", "1"), 0);
+        ASSERT_EQ(Occupant("A", "2"), 1);
+        ASSERT_TRUE(Charge(QStringLiteral("Main rack")));
+        f.Load();
+        f.resize(f.size());
+    }
     // Drags with the mouse from one cell to another.
     static void Glisse(FvaduZ1& f, QPoint de, QPoint vers)
     {
@@ -187,7 +196,7 @@ TEST_F(PlanTest, DraggingMovesABottle)
     EXPECT_EQ(gInfoCases.at(0, 0).NomVin, vinA2);
     EXPECT_TRUE(gInfoCases.at(0, 1).NomVin.isEmpty());
 
-    // A drag from a free cell, or onto a cell filled behind the window's back: 1202, nothing changes.
+    // A drag from a free cell: 1202, nothing changes.
     {
         ui::ModalScript s;
         s.message(ui::vbOK, QStringLiteral("cannot be moved"));
@@ -203,15 +212,18 @@ TEST_F(PlanTest, DraggingMovesABottle)
             "INSERT INTO RDt (Lig, Col, Sol_Id, Rng_Id, RDtMaj) VALUES ('C', '1', ?, ?, '0000000000000000')",
             {solA2, gRng.Rng_Id});
     }
+    // Onto a cell filled behind the window's back: told, nothing moved, the plan drawn again.
     {
         ui::ModalScript s;
-        s.message(ui::vbOK, QStringLiteral("cannot be moved"));
+        s.message(ui::vbOK, QStringLiteral("changed meanwhile"));
         Glisse(f, f.Picture1->CentreCase(0, 0), f.Picture1->CentreCase(libreR, libreC));
         EXPECT_TRUE(s.done());
     }
     EXPECT_EQ(NbRDt(), 59);
     EXPECT_EQ(Occupant("A", "1"), 1);
     EXPECT_EQ(gJournal.size(), 2u);
+    EXPECT_NE(gRngLignes[libreR].Cases[libreC].Couleur, couleur::Vert);
+    EXPECT_EQ(f.Label4->text(), QStringLiteral("59 / 94 places"));
     f.Unload();
 
     // Read-only: no drag starts.
@@ -264,16 +276,50 @@ TEST_F(PlanTest, KeysMoveABottle)
     EXPECT_FALSE(f.estCharge());
 }
 
+// Another copy of the program takes cell A1 out of the rack while this plan
+// is open: dropping a bottle there is refused, the user told, the plan drawn
+// again as the rack is stored; the next drop moves the bottle.
+TEST_F(PlanTest, ADropOnARackChangedElsewhereIsRefusedAndThePlanRedrawn)
+{
+    FvaduZ1 f;
+    ASSERT_NO_FATAL_FAILURE(OuvrePlanA1LibreA2Pleine(f));
+    ASSERT_EQ(f.Label4->text(), QStringLiteral("58 / 94 places"));
+    ASSERT_NO_FATAL_FAILURE(racktest::AutreCopieRetireCase(gFicPath, gRng.Rng_Id, 0, 0));
+    for (int essai = 0; essai < 2; ++essai) {
+        ui::ModalScript s;
+        if (essai == 0)
+            s.message(ui::vbOK, QStringLiteral("changed meanwhile"));
+        // Drawn again, A1 is no cell any more: the second drop falls off the cells.
+        Glisse(f, f.Picture1->CentreCase(0, 1), f.Picture1->CentreCase(0, 0));
+        EXPECT_TRUE(s.done()) << essai;
+        EXPECT_EQ(Occupant("A", "1"), 0);
+        EXPECT_EQ(Occupant("A", "2"), 1);
+        EXPECT_EQ(gJournal.size(), 1u);
+    }
+    EXPECT_EQ(gRngLignes[0].Cases[0].Couleur, 0);
+    const QPoint a1 = f.Picture1->CentreCase(0, 0);
+    EXPECT_FALSE(f.Picture1->Trouver_Case(a1.x(), a1.y()));
+    EXPECT_EQ(f.Label4->text(), QStringLiteral("58 / 93 places"));
+    // A free cell of the rack as it is now takes the bottle.
+    int r = 0, c = 0;
+    while (gRngLignes[size_t(r)].Cases[size_t(c)].Couleur != couleur::Vert)
+        if (++c == 12)
+            c = 0, ++r;
+    const QString cible = PositionCase(gRngLignes[size_t(r)], c);
+    Glisse(f, f.Picture1->CentreCase(0, 1), f.Picture1->CentreCase(r, c));
+    EXPECT_EQ(Occupant("A", "2"), 0);
+    EXPECT_EQ(Valeur("SELECT count(*) FROM RDt WHERE trim(Lig) || ', ' || trim(Col) = ?", {cible}).toInt(),
+              1);
+    EXPECT_EQ(gJournal.size(), 2u);
+    f.Unload();
+}
+
 // A drag the engine refuses to save: told once (in the program's words, not
 // as a cell that cannot take the bottle), nothing moved, nothing noted.
 TEST_F(PlanTest, ARefusedMoveMovesNothing)
 {
-    ASSERT_EQ(Occupant("A", "1"), 0);
-    ASSERT_EQ(Occupant("A", "2"), 1);
-    ASSERT_TRUE(Charge(QStringLiteral("Main rack")));
     FvaduZ1 f;
-    f.Load();
-    f.resize(f.size());
+    ASSERT_NO_FATAL_FAILURE(OuvrePlanA1LibreA2Pleine(f));
     testsupport::VerifieEcrituresRefusees(
         gFicPath, [](ui::ModalScript&) {},
         [&f] { Glisse(f, f.Picture1->CentreCase(0, 1), f.Picture1->CentreCase(0, 0)); },

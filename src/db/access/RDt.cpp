@@ -407,12 +407,19 @@ void RDt_Reecrit(const std::vector<Rec_RDt>& deplacees, const std::vector<int32_
 {
     RDt_Open();
     SetMajStamp();
-    for (const Rec_RDt& r : deplacees)
-        gCnx->Execute(QStringLiteral("UPDATE RDt SET Lig = ?, Col = ?, RDtMaj = ? WHERE RDt_Id = ?;"),
-                      {r.Lig.trimmed(), r.Col.trimmed(), gMajDate + gMajHeure, r.RDt_Id});
+    // A cell holds one bottle at every step: the rows that go first, then each
+    // moved row through a label of its own that no row holds (private-use
+    // characters), so that no move meets a cell another one leaves later.
     long long n = 0;
     for (int32_t id : supprimees)
         n += gCnx->Execute(QStringLiteral("DELETE FROM RDt WHERE RDt_Id = ?;"), {id});
+    for (size_t i = 0; i < deplacees.size(); ++i)
+        gCnx->Execute(QStringLiteral("UPDATE RDt SET Lig = ? WHERE RDt_Id = ?;"),
+                      {QString(QChar(char16_t(0xE000 + (i >> 12)))) + QChar(char16_t(0xE000 + (i & 0xFFF))),
+                       deplacees[i].RDt_Id});
+    for (const Rec_RDt& r : deplacees)
+        gCnx->Execute(QStringLiteral("UPDATE RDt SET Lig = ?, Col = ?, RDtMaj = ? WHERE RDt_Id = ?;"),
+                      {r.Lig.trimmed(), r.Col.trimmed(), gMajDate + gMajHeure, r.RDt_Id});
     // The family's copy read again once, not once per row.
     NoteEcriture(gEtatRDt);
     gEtatRDt.Rs->ClearFilter();

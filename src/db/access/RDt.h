@@ -71,8 +71,8 @@ void MajEmplRDt(Rec_RDt& r);
 
 // Every placement row of a rack (Lig, Col, Sol_Id, Rng_Id, RDt_Id), by id.
 std::vector<Rec_RDt> RDt_DuCasier(int32_t rngId);
-// In one pass: each row of deplacees (by its RDt_Id) takes the record's Lig
-// and Col, and the rows of the ids supprimees go.
+// Each row of deplacees (by its RDt_Id) takes the record's Lig and Col, and the
+// rows of the ids supprimees go; no cell holds two rows at any step.
 void RDt_Reecrit(const std::vector<Rec_RDt>& deplacees, const std::vector<int32_t>& supprimees);
 
 // Letters of the row of rank k (from 1) of a lettered rack: "A" … "Z", then

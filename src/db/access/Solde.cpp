@@ -313,7 +313,17 @@ void Solde_QuantiteDeCle(Rec_Solde& r)
     if (!id.isValid())
         return;
     r.Sol_Id = id.toInt();
-    r.QtéCnt = gCnx->Scalar(QStringLiteral("SELECT QtéCnt FROM Solde WHERE Sol_Id = ?"), {r.Sol_Id}).toInt();
+    const auto lignes =
+        gCnx->Query(QStringLiteral("SELECT QtéCnt, PrixUn, PrixUE, DevOri, Empl FROM Solde WHERE Sol_Id = ?"),
+                    {r.Sol_Id});
+    if (lignes.empty())
+        return;
+    const QVariantList& l = lignes.front();
+    r.QtéCnt = l.value(0).toInt();
+    r.PrixUn = l.value(1).toDouble();
+    r.PrixUE = l.value(2).toDouble();
+    r.DevOri = vb::Trim(l.value(3).toString());
+    r.Empl = vb::Trim(l.value(4).toString());
     gEtatSolde.Fin = 0;
     gEtatSolde.Signet = QVariant(qlonglong(r.Sol_Id));
 }

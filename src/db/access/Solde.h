@@ -60,7 +60,8 @@ void Solde_AddNew(Rec_Solde& r);
 // the record keeps its fields and gets its id. For the runs that add many rows.
 void Solde_Insere(Rec_Solde& r);
 // The first stock line of the record's key (owner, wine, vintage and
-// container) read straight from the table: Sol_Id and QtéCnt set, Fin 0; Fin
+// container) read straight from the table: Sol_Id, QtéCnt, the prices, the
+// currency and the place (as stored) set, Fin 0; Fin
 // -1 when there is none. The recordset is not moved. For the runs that add to
 // many lines.
 void Solde_QuantiteDeCle(Rec_Solde& r);

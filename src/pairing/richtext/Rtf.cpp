@@ -218,7 +218,14 @@ struct Paragraphe {
     bool tableau = false;   // a paragraph of a table's cell
 };
 
-enum class Destination { Texte, Ignoree, Polices, Couleurs };
+enum class Destination { Texte, Ignoree, Polices, Couleurs, Note };
+
+// A footnote or an endnote being read, or read and waiting for its place.
+struct NoteLue {
+    bool finale = false;  // an endnote
+    QString marque;
+    QString texte;
+};
 
 struct Groupe {
     Caracteres car;
@@ -230,6 +237,7 @@ struct Groupe {
     bool dansForme = false;  // inside a drawing
     // A drawing's group: the pictures counted when it opened (-1: none opened here).
     int imagesAvantForme = -1;
+    int note = -1;  // the note whose text this group holds
 };
 
 // Groups nested deeper than this share the properties of the deepest one.
@@ -255,6 +263,14 @@ private:
     int PageCourante() const;
     void FinParagraphe();
     void FinRangee();
+    // A note's group ends: its mark goes into the text, the note waits for its place.
+    void FinNote(int note);
+    // The notes waiting for the end of their paragraph, then (at the end) the endnotes.
+    void EcritNotes(bool finales);
+    bool DansLeTexte() const
+    {
+        return m_pile.size() >= 2 && m_pile[m_pile.size() - 2].dest == Destination::Texte;
+    }
     QTextCharFormat Format() const;
     QTextBlockFormat FormatBloc() const;
     void Vide();
@@ -287,7 +303,24 @@ private:
     // a cell's paragraphs or a nested table's rows.
     QString m_separateur;
     Omissions m_omis;
+    std::vector<NoteLue> m_notes;
+    std::vector<int> m_notesEnAttente;  // footnotes of the paragraph in hand
+    std::vector<int> m_notesFinales;
+    int m_nbNotes = 0, m_nbFinales = 0;
 };
+
+// Endnotes are marked in small roman numerals, as word processors number them.
+QString Romain(int n)
+{
+    static const std::pair<int, const char*> chiffres[] = {
+        {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
+        {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
+    QString r;
+    for (const auto& [valeur, lettres] : chiffres)
+        for (; n >= valeur; n -= valeur)
+            r += QLatin1String(lettres);
+    return r;
+}
 
 Groupe& Haut(std::vector<Groupe>& pile)
 {
@@ -315,6 +348,9 @@ Omissions Lecteur::Lit()
             if (m_auDela > 0) {
                 --m_auDela;
             } else if (m_pile.size() > 1) {
+                const bool finNote = Haut(m_pile).dest == Destination::Note &&
+                                     m_pile[m_pile.size() - 2].dest != Destination::Note;
+                const int note = Haut(m_pile).note;
                 // The document's group ends: its last paragraph keeps the properties it had.
                 if (m_pile.size() == 2)
                     m_curseur.setBlockFormat(FormatBloc());
@@ -326,6 +362,8 @@ Omissions Lecteur::Lit()
                 if (avant >= 0 && m_omis.images == avant)
                     ++m_omis.objets;
                 m_pile.pop_back();
+                if (finNote)
+                    FinNote(note);
             }
             ++i;
         } else if (c == '\\') {
@@ -394,7 +432,40 @@ Omissions Lecteur::Lit()
     // Unbalanced braces: the file's end closes the document.
     if (m_pile.size() > 1)
         m_curseur.setBlockFormat(FormatBloc());
+    EcritNotes(false);
+    EcritNotes(true);
     return m_omis;
+}
+
+void Lecteur::FinNote(int note)
+{
+    if (note < 0 || size_t(note) >= m_notes.size())
+        return;
+    NoteLue& n = m_notes[size_t(note)];
+    n.marque = u'[' + (n.finale ? Romain(++m_nbFinales) : QString::number(++m_nbNotes)) + u']';
+    n.texte = n.texte.trimmed();
+    // The mark where the note was, in the text around it.
+    if (Haut(m_pile).dest == Destination::Texte) {
+        Separe();
+        m_tampon += n.marque;
+        Vide();
+    }
+    (n.finale ? m_notesFinales : m_notesEnAttente).push_back(note);
+}
+
+void Lecteur::EcritNotes(bool finales)
+{
+    std::vector<int>& notes = finales ? m_notesFinales : m_notesEnAttente;
+    for (int i : notes) {
+        const NoteLue& n = m_notes[size_t(i)];
+        // Each note a paragraph of its own; the endnotes take the empty one a last \par leaves.
+        if (!(finales && m_curseur.block().text().isEmpty() && !m_curseur.block().next().isValid()))
+            m_curseur.insertBlock(QTextBlockFormat(), QTextCharFormat());
+        else
+            m_curseur.setBlockFormat(QTextBlockFormat());
+        m_curseur.insertText(n.marque + u' ' + n.texte, QTextCharFormat());
+    }
+    notes.clear();
 }
 
 void Lecteur::Vide()
@@ -424,6 +495,12 @@ void Lecteur::Vide()
     }
     if (dest == Destination::Ignoree)
         return;
+    if (dest == Destination::Note) {
+        const int note = Haut(m_pile).note;
+        if (note >= 0 && size_t(note) < m_notes.size())
+            m_notes[size_t(note)].texte += t;
+        return;
+    }
     m_curseur.insertText(t, Format());
 }
 
@@ -480,6 +557,13 @@ void Lecteur::DecodeOctets()
 
 void Lecteur::FinParagraphe()
 {
+    if (Haut(m_pile).dest == Destination::Note) {
+        // A note's paragraphs stay together, a line each.
+        Vide();
+        m_tampon += QChar(QChar::LineSeparator);
+        Vide();
+        return;
+    }
     if (Haut(m_pile).dest != Destination::Texte)
         return;
     if (Haut(m_pile).par.tableau) {
@@ -491,6 +575,9 @@ void Lecteur::FinParagraphe()
     Vide();
     m_separateur.clear();
     m_curseur.setBlockFormat(FormatBloc());
+    if (!m_notesEnAttente.empty()) {
+        EcritNotes(false);
+    }
     m_curseur.insertBlock(FormatBloc(), Format());
 }
 
@@ -505,6 +592,7 @@ void Lecteur::FinRangee()
     p.tableau = true;  // the row's line is laid out as the table's, whatever its last paragraph said
     m_curseur.setBlockFormat(FormatBloc());
     p.tableau = tableau;
+    EcritNotes(false);
     m_curseur.insertBlock(FormatBloc(), Format());
 }
 
@@ -599,9 +687,10 @@ void Lecteur::MotCle(const QByteArray& mot, std::optional<int> param)
                                             "footer",
                                             "headerl",
                                             "headerr",
+                                            "headerf",
                                             "footerl",
                                             "footerr",
-                                            "footnote",
+                                            "footerf",
                                             "listtable",
                                             "listoverridetable",
                                             "rsidtbl",
@@ -764,7 +853,20 @@ void Lecteur::MotCle(const QByteArray& mot, std::optional<int> param)
 void Lecteur::MotCleStructure(const QByteArray& mot)
 {
     Groupe& g = Haut(m_pile);
-    if (mot == "nestrow") {
+    static const QByteArrayList entetes = {"header",  "headerl", "headerr", "headerf",
+                                           "footer",  "footerl", "footerr", "footerf"};
+    if (mot == "footnote" && DansLeTexte()) {
+        // A footnote (an endnote with \ftnalt) of the text: kept, its text read apart.
+        g.dest = Destination::Note;
+        g.note = int(m_notes.size());
+        m_notes.emplace_back();
+    } else if (mot == "ftnalt" && g.dest == Destination::Note && g.note >= 0) {
+        m_notes[size_t(g.note)].finale = true;
+    } else if (entetes.contains(mot) && DansLeTexte()) {
+        ++m_omis.entetes;
+    } else if (mot == "annotation" && DansLeTexte()) {
+        ++m_omis.commentaires;
+    } else if (mot == "nestrow") {
         // Read inside the nested row's skipped properties: its cells stay apart from the next row's.
         m_separateur = QStringLiteral(" ");
     } else if (mot == "nonshppict" || mot == "shprslt") {

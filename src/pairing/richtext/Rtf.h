@@ -20,12 +20,17 @@ inline constexpr double kTwipsParPixel = 15.0;
 // the alignment, left indent and tab stops of each paragraph.
 QByteArray DocumentVersRtf(const QTextDocument& doc);
 
-// What a reading could not keep: pictures, and objects (embedded or linked
-// documents, drawings), which a document holds but the editor cannot show.
+// What a reading could not keep: pictures, objects (embedded or linked
+// documents, drawings), headers and footers, and comments, which a document
+// holds but the editor cannot show. Footnotes and endnotes are kept: their
+// mark ("[1]", "[i]") stays in the text, a footnote's text follows its
+// paragraph and an endnote's ends the document, after the same mark.
 struct Omissions {
     int images = 0;
     int objets = 0;
-    bool vide() const { return images == 0 && objets == 0; }
+    int entetes = 0;
+    int commentaires = 0;
+    bool vide() const { return images == 0 && objets == 0 && entetes == 0 && commentaires == 0; }
 };
 
 // Replaces the document's content with the text read from bytes: RTF when

@@ -399,7 +399,9 @@ QString Denombre(const richtext::Omissions& omis)
         const char* un;
         const char* plusieurs;
     } sortes[] = {{omis.images, "MSEdit1464lab", "MSEdit1466lab"},
-                  {omis.objets, "MSEdit1468lab", "MSEdit1470lab"}};
+                  {omis.objets, "MSEdit1468lab", "MSEdit1470lab"},
+                  {omis.entetes, "MSEdit1472lab", "MSEdit1474lab"},
+                  {omis.commentaires, "MSEdit1476lab", "MSEdit1478lab"}};
     for (const auto& s : sortes)
         if (s.n > 0)
             parts << Lire_Lang(QLatin1String(s.n == 1 ? s.un : s.plusieurs),

@@ -368,3 +368,42 @@ bool ContientPosition(const std::vector<Rec_RngLigne>& lignes, const QStringList
     }
     return false;
 }
+
+bool CasePresente(const std::vector<Rec_RngLigne>& lignes, const QString& lig, const QString& col)
+{
+    int r = 0, c = 0;
+    return TrouvePosition(lignes, lig + QStringLiteral(", ") + col, r, c) &&
+           !lignes[size_t(r)].Lib.trimmed().isEmpty() && lignes[size_t(r)].Cases[size_t(c)].Couleur != 0;
+}
+
+bool Rangement_Stocke(int32_t rngId, std::vector<Rec_RngLigne>& lignes)
+{
+    QString nom;
+    QByteArray tab;
+    Rec_RngEntete e;
+    return Rng_LitTab(rngId, nom, tab) &&
+           Lire_Rangement(LecteurRangement::Fenetre, tab, e, lignes) == EtatRangement::Ok;
+}
+
+bool CasePresenteStockee(int32_t rngId, const QString& lig, const QString& col)
+{
+    std::vector<Rec_RngLigne> lignes;
+    return Rangement_Stocke(rngId, lignes) && CasePresente(lignes, lig, col);
+}
+
+bool MemeGrille(const std::vector<Rec_RngLigne>& a, const std::vector<Rec_RngLigne>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t r = 0; r < a.size(); ++r) {
+        if (a[r].Lib.trimmed() != b[r].Lib.trimmed() || a[r].Cases.size() != b[r].Cases.size())
+            return false;
+        for (size_t c = 0; c < a[r].Cases.size(); ++c) {
+            const Rec_RngCase& x = a[r].Cases[c];
+            const Rec_RngCase& y = b[r].Cases[c];
+            if (x.NumCol != y.NumCol || (x.Couleur != 0) != (y.Couleur != 0))
+                return false;
+        }
+    }
+    return true;
+}

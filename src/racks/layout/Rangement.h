@@ -86,6 +86,18 @@ bool TrouvePosition(const std::vector<Rec_RngLigne>& lignes, const QString& posi
 bool ContientPosition(const std::vector<Rec_RngLigne>& lignes, const QStringList& positions, int ligne,
                       int indexCase);
 
+// Whether the cell of a row label and a column number (from 1) is a present
+// cell of the layout.
+bool CasePresente(const std::vector<Rec_RngLigne>& lignes, const QString& lig, const QString& col);
+// The layout a rack's row holds now, read as the rack windows read it; false
+// when the rack is gone or its layout cannot be read.
+bool Rangement_Stocke(int32_t rngId, std::vector<Rec_RngLigne>& lignes);
+// Whether a cell is a present cell of the layout its rack holds now.
+bool CasePresenteStockee(int32_t rngId, const QString& lig, const QString& col);
+// Two layouts name the same cells: the same rows and labels, the same columns
+// and the same cells present. What is drawn in them (the wines) is not compared.
+bool MemeGrille(const std::vector<Rec_RngLigne>& a, const std::vector<Rec_RngLigne>& b);
+
 // Path of the layout the rack windows stage, of this running program only,
 // in the private work folder.
 QString CheminRngmnt();

@@ -15,6 +15,7 @@
 #include "db/access/Solde.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Twips.h"
+#include "platform/vb/SafeFile.h"
 #include "platform/vb/Vb.h"
 #include "racks/Commun.h"
 #include "racks/layout/Rangement.h"
@@ -241,12 +242,62 @@ void FenetreCasier::MajCompte(int reste, const char* cleFin)
 
 void FenetreCasier::ReEnregistreCasier()
 {
+    QString nomStocke;
+    QByteArray stocke;
+    QFile f(gFicRngmnt);
+    if (!Rng_LitTab(gRng.Rng_Id, nomStocke, stocke) || !f.open(QIODevice::ReadOnly) || f.readAll() != stocke)
+        return;
+    f.close();
     // The find empties the path when it finds nothing.
     const QString fichier = gFicRngmnt;
     Rng_FindByNom(gRng, false);
     gFicRngmnt = fichier;
     if (gEtatRng.Fin == 0)
         Rng_Update(gRng);
+}
+
+bool FenetreCasier::CasierInchange() const
+{
+    std::vector<Rec_RngLigne> stockees;
+    return Rangement_Stocke(gRng.Rng_Id, stockees) && MemeGrille(gRngLignes, stockees);
+}
+
+bool FenetreCasier::CasierChangeAilleurs()
+{
+    AffMessage(TexteCasier(cle("1212mes")));
+    return RelitCasier();
+}
+
+bool FenetreCasier::RelitCasier()
+{
+    QString nomStocke;
+    QByteArray tab;
+    Rec_RngEntete e;
+    std::vector<Rec_RngLigne> lignes;
+    if (!Rng_LitTab(gRng.Rng_Id, nomStocke, tab) ||
+        Lire_Rangement(LecteurRangement::Fenetre, tab, e, lignes) != EtatRangement::Ok) {
+        // The rack is gone, or no longer finished.
+        MessageRangementIllisible(nom());
+        m_illisible = true;
+        Unload();
+        return false;
+    }
+    gRngEntete = e;
+    gRngLignes = std::move(lignes);
+    gRng.Nom = nomStocke;
+    // The staged file follows, so that what is stored back is this layout.
+    try {
+        if (!gFicRngmnt.isEmpty())
+            vb::WriteWholeFile(gFicRngmnt, tab);
+    } catch (const std::exception&) {
+        // Not staged: the rack is then not stored back (ReEnregistreCasier compares).
+    }
+    Label1->setText(TexteCasier(cle("0078lab")) + DeuxPoints() + u' ' + gRngEntete.Nom.trimmed());
+    Picture1->CalculeTaille();
+    ChargeOccupation();
+    Picture1->Dessiner_Casier();
+    CentreImage();
+    return true;
 }
 
 QString FenetreCasier::TexteCompte(int n, const char* cleFin) const

@@ -65,8 +65,20 @@ protected:
                   const RegleChoix& regle);
     // Count label after a press: empty and Valider enabled at 0.
     void MajCompte(int reste, const char* cleFin);
-    // Stores the rack gRng again (its layout from the staged file).
+    // Stores the rack gRng again (its layout from the staged file), unless
+    // its stored layout is no longer the staged one: a layout changed
+    // elsewhere meanwhile is never put back.
     static void ReEnregistreCasier();
+    // The layout shown is the one the rack's row holds now (read inside the
+    // caller's transaction when it writes): the same cells, present or not.
+    bool CasierInchange() const;
+    // The rack was changed elsewhere since the window read it: the user is
+    // told and the window draws it again as stored. False when it can no
+    // longer be read (told; the window closes).
+    bool CasierChangeAilleurs();
+    // The stored layout and its occupation read again and drawn; a window
+    // whose choices lie on the cells takes them up again after the base's.
+    virtual bool RelitCasier();
 
     FenetreCasier(const QString& nom, const QString& codePile, QWidget* parent);
     // Texts, the layout, its occupation and the window's size; false (message

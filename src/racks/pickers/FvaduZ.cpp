@@ -65,8 +65,34 @@ void FvaduZ::Picture1_MouseDown(Qt::MouseButton bouton, QPoint tw)
 
 void FvaduZ::Valider_Click()
 {
+    // The cells go to the entry on the rack as it is stored.
+    if (!CasierInchange()) {
+        CasierChangeAilleurs();
+        return;
+    }
     ReEnregistreCasier();
     Unload();
+}
+
+bool FvaduZ::RelitCasier()
+{
+    if (!FenetreCasier::RelitCasier()) {
+        m_lc.clear();
+        return false;
+    }
+    // The cells chosen that are no longer free, or no longer there, are given back.
+    const qsizetype avant = m_lc.size();
+    m_lc.removeIf([](const QString& p) {
+        int r = 0, c = 0;
+        return !TrouvePosition(gRngLignes, p, r, c) || gRngLignes[size_t(r)].Lib.trimmed().isEmpty() ||
+               gRngLignes[size_t(r)].Cases[size_t(c)].Couleur != couleur::Vert;
+    });
+    m_reste += int(avant - m_lc.size());
+    Marquer();
+    Picture1->Dessiner_Casier();
+    Label4->setText(TexteCompte(m_reste, "1196lab"));
+    Valider->setEnabled(m_nbCasiers > 1 || m_reste == 0);
+    return true;
 }
 
 void FvaduZ::Annul_Click()

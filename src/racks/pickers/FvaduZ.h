@@ -24,6 +24,7 @@ public:
 
 protected:
     void Form_Load() override;
+    bool RelitCasier() override;
 
 private:
     void Marquer();

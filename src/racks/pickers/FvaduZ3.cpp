@@ -54,9 +54,15 @@ void FvaduZ3::Picture1_MouseDown(Qt::MouseButton bouton, QPoint tw)
 void FvaduZ3::Valider_Click()
 {
     const QString fichier = gFicRngmnt;
+    bool change = false;
     try {
         // Every cell is checked before anything is written; all or nothing.
         Transaction t;
+        // Picked on the rack as drawn: the rack stored now must be that one.
+        if (!CasierInchange()) {
+            change = true;
+            throw AbandonTransaction{};
+        }
         for (const QString& position : LC) {
             const Rec_RDt r = CelluleDe(position, gRng.Rng_Id);
             if (CompteCellule(gRng.Rng_Id, r.Lig.str(), r.Col.str()) != 0)
@@ -70,7 +76,10 @@ void FvaduZ3::Valider_Click()
         ReEnregistreCasier();
         t.Commit();
     } catch (const AbandonTransaction&) {
-        AffMessage(TexteCasier(QStringLiteral("FvaduZ31144mes")));
+        if (change)
+            CasierChangeAilleurs();
+        else
+            AffMessage(TexteCasier(QStringLiteral("FvaduZ31144mes")));
         return;
     } catch (const std::exception& e) {
         gFicRngmnt = fichier;
@@ -88,6 +97,18 @@ void FvaduZ3::Valider_Click()
                               gTitreAppli) == ui::vbYes)
         Imprimer_Placements(LC);
     Unload();
+}
+
+bool FvaduZ3::RelitCasier()
+{
+    if (!FenetreCasier::RelitCasier())
+        return false;
+    // The cells are picked again on the rack as it is.
+    LC.clear();
+    m_reste = gResteARanger;
+    Label4->setText(m_reste == 0 ? QString() : TexteCompte(m_reste, "1196lab"));
+    Valider->setEnabled(false);
+    return true;
 }
 
 void FvaduZ3::Place(QWidget* parent)

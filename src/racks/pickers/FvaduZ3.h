@@ -22,6 +22,7 @@ public:
 
 protected:
     void Form_Load() override;
+    bool RelitCasier() override;
 
 private:
     int m_reste = 0;

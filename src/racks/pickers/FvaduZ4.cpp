@@ -5,7 +5,9 @@
 
 #include "app/Aides.h"
 #include "app/Messages.h"
+#include "db/access/RDt.h"
 #include "db/access/Rng.h"
+#include "platform/ui/ListSink.h"
 #include "platform/ui/Modal.h"
 #include "racks/Commun.h"
 #include "racks/layout/Rangement.h"
@@ -65,9 +67,31 @@ void FvaduZ4::Picture1_MouseDown(Qt::MouseButton bouton, QPoint tw)
 
 void FvaduZ4::Valider_Click()
 {
+    // The cells go to the exit on the rack as it is stored.
+    if (!CasierInchange()) {
+        CasierChangeAilleurs();
+        return;
+    }
     m_valide = true;
     m_lc = List2;
     Unload();
+}
+
+bool FvaduZ4::RelitCasier()
+{
+    if (!FenetreCasier::RelitCasier())
+        return false;
+    // The line's cells here as they are now; the choice starts again.
+    ui::StringListSink cellules;
+    ListeRDtSolRng(cellules);
+    m_lc = cellules.texts;
+    List2.clear();
+    m_nbCasesSorties = m_nbOuverture;
+    m_reste = m_quantite - m_nbCasesSorties;
+    Picture1->Dessiner_Casier();
+    Label4->setText(TexteCompte(m_reste, "1204lab"));
+    Valider->setEnabled(m_nbCasiers > 1);
+    return true;
 }
 
 void FvaduZ4::Form_Unload()

@@ -28,6 +28,7 @@ public:
 protected:
     void Form_Load() override;
     void Form_Unload() override;
+    bool RelitCasier() override;
 
 private:
     QStringList& m_lc;

@@ -11,6 +11,7 @@
 #include "db/access/RDt.h"
 #include "db/access/Rng.h"
 #include "db/access/Solde.h"
+#include "platform/ui/ListSink.h"
 #include "platform/ui/Modal.h"
 #include "platform/vb/Error.h"
 #include "racks/Commun.h"
@@ -35,7 +36,13 @@ void FvaduZ5::Form_Load()
 {
     if (!ChargeCasier(TexteCasier(QStringLiteral("FvaduZ51628tit"))))
         return;
+    Marquer();
+}
+
+void FvaduZ5::Marquer()
+{
     // The line's cells among the occupied ones turn blue.
+    m_nbCases = 0;
     for (const QString& p : m_lc) {
         int r = 0, c = 0;
         if (!TrouvePosition(gRngLignes, p, r, c))
@@ -75,9 +82,15 @@ void FvaduZ5::Picture1_MouseDown(Qt::MouseButton bouton, QPoint tw)
 void FvaduZ5::Valider_Click()
 {
     const QString fichier = gFicRngmnt;
+    bool change = false;
     try {
         // Every picked cell must still hold its row; then all go at once.
         Transaction t;
+        // Picked on the rack as drawn: the rack stored now must be that one.
+        if (!CasierInchange()) {
+            change = true;
+            throw AbandonTransaction{};
+        }
         std::vector<Rec_RDt> lignes;
         for (const QString& position : List2) {
             Rec_RDt r = CelluleDe(position, gRng.Rng_Id);
@@ -101,7 +114,10 @@ void FvaduZ5::Valider_Click()
         }
         t.Commit();
     } catch (const AbandonTransaction&) {
-        AffMessage(TexteCasier(QStringLiteral("FvaduZ51134mes")));
+        if (change)
+            CasierChangeAilleurs();
+        else
+            AffMessage(TexteCasier(QStringLiteral("FvaduZ51134mes")));
         return;
     } catch (const std::exception& e) {
         gFicRngmnt = fichier;
@@ -114,6 +130,22 @@ void FvaduZ5::Valider_Click()
     gResteARanger = -m_reste;
     gRafraichirEtat = true;
     Unload();
+}
+
+bool FvaduZ5::RelitCasier()
+{
+    if (!FenetreCasier::RelitCasier())
+        return false;
+    // The line's cells here as they are now; the choice starts again.
+    const int32_t garde = gSolde.Sol_Id;
+    gSolde.Sol_Id = gSolId;
+    ui::StringListSink cellules;
+    ListeRDtSolRng(cellules);
+    gSolde.Sol_Id = garde;
+    m_lc = cellules.texts;
+    List2.clear();
+    Marquer();
+    return true;
 }
 
 void FvaduZ5::Retire(const QStringList& lc, QWidget* parent)

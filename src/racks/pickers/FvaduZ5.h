@@ -21,8 +21,11 @@ public:
 
 protected:
     void Form_Load() override;
+    bool RelitCasier() override;
 
 private:
+    // The line's cells among the occupied ones drawn blue, the count and Valider set.
+    void Marquer();
     QStringList m_lc;
     int m_reste = 0;
     int m_ouverture = 0;

@@ -10,6 +10,7 @@
 #include "db/access/Solde.h"
 #include "platform/ui/Modal.h"
 #include "racks/Commun.h"
+#include "racks/layout/Rangement.h"
 #include "racks/view/CasierVue.h"
 
 bool PeutDeplacer()
@@ -53,8 +54,16 @@ int32_t Deplacer_Placement(const CaseCasier& de, const CaseCasier& vers, int32_t
                            Rec_RDt* nouvelle)
 {
     const bool memeCase = de.Rng_Id == vers.Rng_Id && de.Lig == vers.Lig && de.Col == vers.Col;
+    // What a window showed and the file no longer holds is a change made elsewhere.
+    const int32_t refus = de.lignes || vers.lignes ? kCasierChange : kDeplacementRefuse;
     try {
         Transaction t;
+        std::vector<Rec_RngLigne> stockees;
+        for (const CaseCasier* k : {&de, &vers})
+            if (k->lignes && (!Rangement_Stocke(k->Rng_Id, stockees) || !MemeGrille(*k->lignes, stockees)))
+                return kCasierChange;
+        if (!Rangement_Stocke(vers.Rng_Id, stockees) || !CasePresente(stockees, vers.Lig, vers.Col))
+            return refus;
         Rec_RDt cible;
         cible.Lig = vers.Lig;
         cible.Col = vers.Col;
@@ -62,15 +71,17 @@ int32_t Deplacer_Placement(const CaseCasier& de, const CaseCasier& vers, int32_t
         if (!memeCase) {
             RDt_FindByCell(cible);
             if (gEtatRDt.Fin == 0)
-                return 0;
+                return refus;
         }
         Rec_RDt source;
         source.Lig = de.Lig;
         source.Col = de.Col;
         source.Rng_Id = de.Rng_Id;
         RDt_FindByCell(source);
-        if (gEtatRDt.Fin != 0 || (solId != 0 && source.Sol_Id != solId))
-            return 0;
+        if (gEtatRDt.Fin != 0)
+            return solId != 0 ? refus : kDeplacementRefuse;
+        if (solId != 0 && source.Sol_Id != solId)
+            return refus;
         const int32_t sol = source.Sol_Id;
         RDt_Delete();
         Rec_RDt n;
@@ -83,7 +94,7 @@ int32_t Deplacer_Placement(const CaseCasier& de, const CaseCasier& vers, int32_t
             gSolde.Sol_Id = sol;
             Solde_FindById(gSolde);
             if (gEtatSolde.Fin != 0)
-                return 0;
+                return kDeplacementRefuse;
             gSolde.Empl = nomEmpl;
             Solde_Update(gSolde);
             gEtatSolde.Rs->Requery();
@@ -95,7 +106,7 @@ int32_t Deplacer_Placement(const CaseCasier& de, const CaseCasier& vers, int32_t
     } catch (const std::exception& e) {
         // The guard has rolled back: nothing moved, told as it is.
         AffMessage(TexteErreurUtilisateur(e), ui::vbExclamation);
-        return -1;
+        return kDeplacementEchec;
     }
 }
 

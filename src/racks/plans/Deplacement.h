@@ -7,6 +7,8 @@
 #include <QtGui/QCursor>
 #include <vector>
 
+#include "racks/RngEntete.h"
+
 class CasierVue;
 struct Rec_RDt;
 
@@ -25,15 +27,25 @@ struct CaseCasier {
     int32_t Rng_Id = 0;
     QString Lig;
     QString Col;
+    // The rack's rows as the window shows them: a move is refused when the
+    // stored layout is no longer this one. nullptr: not compared.
+    const std::vector<Rec_RngLigne>* lignes = nullptr;
 };
 
-// In one transaction: the source cell holds a placement (of the stock line
-// solId when not 0) and the target cell none, as the database holds them now;
-// the placement is deleted and one of the same stock line added at the target.
-// With nomEmpl, the line's location text becomes nomEmpl in the same
-// transaction. Returns the stock line moved, 0 when refused (a cell taken or
-// emptied meanwhile), -1 when the database failed (told here; rolled back).
-// nouvelle receives the added placement.
+// What Deplacer_Placement gives besides the stock line moved.
+inline constexpr int32_t kDeplacementRefuse = 0;  // nothing to move, or no free cell to take it
+inline constexpr int32_t kDeplacementEchec = -1;  // the database failed (told, rolled back)
+inline constexpr int32_t kCasierChange = -2;      // the racks shown are no longer as stored
+
+// In one transaction, as the database holds them now: the target is a present
+// cell of its rack's stored layout and holds no placement, and the source holds
+// one (of the stock line solId when not 0); the placement is deleted and one of
+// the same stock line added at the target. With nomEmpl, the line's location
+// text becomes nomEmpl in the same transaction. Returns the stock line moved.
+// Given the layouts a window shows (lignes) and the line it shows in the
+// source, any difference from the stored racks (another layout, the target
+// taken or gone, the bottle gone or another one there) gives kCasierChange, so
+// that the window draws the racks again. nouvelle receives the added placement.
 int32_t Deplacer_Placement(const CaseCasier& de, const CaseCasier& vers, int32_t solId, const QString& nomEmpl,
                            Rec_RDt* nouvelle = nullptr);
 

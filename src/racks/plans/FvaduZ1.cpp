@@ -5,6 +5,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
+#include <set>
 
 #include "app/MVadu1.h"
 #include "app/Messages.h"
@@ -192,22 +193,29 @@ bool FvaduZ1::Deplacer_Bouteille(int ligneCible, int caseCible)
     const Rec_RngLigne& de = gRngLignes[size_t(m_ligneDe)];
     const Rec_RngLigne& vers = gRngLignes[size_t(ligneCible)];
     const CaseCasier source{gRng.Rng_Id, de.Lib.trimmed(),
-                            QString::number(de.Cases[size_t(m_caseDe)].NumCol + 1)};
+                            QString::number(de.Cases[size_t(m_caseDe)].NumCol + 1), &gRngLignes};
     // Row 0 may carry a column mark: the column is the cell's index.
-    const CaseCasier cible{gRng.Rng_Id, vers.Lib.trimmed(), QString::number(caseCible + 1)};
-    int32_t solId = 0;
-    try {
-        gRDt = Rec_RDt{};
-        gRDt.Lig = source.Lig;
-        gRDt.Col = source.Col;
-        Solde_FindByCell();
-        if (gEtatSolde.Fin == 0)
-            solId = Deplacer_Placement(source, cible, gSolde.Sol_Id, QString());
-    } catch (const std::exception&) {
-        solId = 0;
+    const CaseCasier cible{gRng.Rng_Id, vers.Lib.trimmed(), QString::number(caseCible + 1), &gRngLignes};
+    // The bottle the plan shows there is the one moved, or none.
+    const int32_t montree = gInfoCases.at(m_ligneDe, m_caseDe).Sol_Id;
+    int32_t solId = kDeplacementRefuse;
+    if (montree != 0) {
+        try {
+            gRDt = Rec_RDt{};
+            gRDt.Lig = source.Lig;
+            gRDt.Col = source.Col;
+            Solde_FindByCell();
+            solId = Deplacer_Placement(source, cible, montree, QString());
+        } catch (const std::exception&) {
+            solId = kDeplacementRefuse;
+        }
+    }
+    if (solId == kCasierChange) {
+        CasierChangeAilleurs();
+        return false;
     }
     if (solId <= 0) {
-        if (solId == 0)
+        if (solId == kDeplacementRefuse)
             AffMessage(TexteCasier(QStringLiteral("FvaduZ11202mes")));
         return false;
     }
@@ -218,6 +226,32 @@ bool FvaduZ1::Deplacer_Bouteille(int ligneCible, int caseCible)
     gInfoCases.at(m_ligneDe, m_caseDe) = Rec_InfoCase{};
     ChargeOccupation();
     Picture1->Dessiner_Casier();
+    MajCompte();
+    return true;
+}
+
+bool FvaduZ1::RelitCasier()
+{
+    // The opener's list follows its stock lines to where they are now.
+    std::set<int32_t> lignes;
+    if (m_liste)
+        for (const QString& p : m_liste->Positions()) {
+            int r = 0, c = 0;
+            if (TrouvePosition(gRngLignes, p, r, c) && r < gInfoCases.nbLig() && c < gInfoCases.nbCol() &&
+                gInfoCases.at(r, c).Sol_Id != 0)
+                lignes.insert(gInfoCases.at(r, c).Sol_Id);
+        }
+    if (!FenetreCasier::RelitCasier())
+        return false;
+    if (m_liste && !lignes.empty()) {
+        QStringList positions;
+        for (size_t r = 0; r < gRngLignes.size(); ++r)
+            for (size_t c = 0; c < gRngLignes[r].Cases.size(); ++c)
+                if (gRngLignes[r].Cases[c].Couleur != 0 && lignes.count(gInfoCases.at(int(r), int(c)).Sol_Id))
+                    positions << PositionCase(gRngLignes[r], int(c));
+        m_liste->SetPositions(positions);
+        Picture1->Dessiner_Casier();
+    }
     MajCompte();
     return true;
 }

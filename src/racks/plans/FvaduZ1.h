@@ -55,6 +55,7 @@ protected:
     void Form_Load() override;
     bool Form_QueryUnload() override;
     void ChargeOccupation() override;
+    bool RelitCasier() override;
 
 private:
     void Rafraichir_Listes(int ligneDe, int caseDe, int ligneVers, int caseVers);

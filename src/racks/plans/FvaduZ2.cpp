@@ -342,16 +342,26 @@ bool FvaduZ2::DragDrop(CasierVue* vue, int ligne, int indexCase)
     Cote& de = m_coteDepart == Picture1 ? gauche : droite;
     Cote& vers = vue == Picture1 ? gauche : droite;
     const CaseCasier source{de.rng.Rng_Id, de.lignes[size_t(m_ligDepart)].Lib.trimmed(),
-                            QString::number(m_colDepart + 1)};
+                            QString::number(m_colDepart + 1), &de.lignes};
     const CaseCasier cible{vers.rng.Rng_Id, vers.lignes[size_t(ligne)].Lib.trimmed(),
-                           QString::number(indexCase + 1)};
+                           QString::number(indexCase + 1), &vers.lignes};
     Rec_RDt nouvelle;
-    // A drop on the left picture gives the line the left rack's name at once.
-    const int32_t solId =
-        Deplacer_Placement(source, cible, 0, vue == Picture1 ? gRng.Nom.trimmed() : QString(), &nouvelle);
     const auto echec = [this] { AffMessage(TexteCasier(cle("1202mes"))); };
+    // The bottle the picture shows there is the one moved: a free cell moves nothing.
+    const int32_t montree = de.info.at(m_ligDepart, m_colDepart).Sol_Id;
+    if (montree == 0) {
+        echec();
+        return false;
+    }
+    // A drop on the left picture gives the line the left rack's name at once.
+    const int32_t solId = Deplacer_Placement(source, cible, montree,
+                                             vue == Picture1 ? gRng.Nom.trimmed() : QString(), &nouvelle);
+    if (solId == kCasierChange) {
+        CasierChangeAilleurs();
+        return false;
+    }
     if (solId <= 0) {
-        if (solId == 0)
+        if (solId == kDeplacementRefuse)
             echec();
         return false;
     }
@@ -373,6 +383,44 @@ bool FvaduZ2::DragDrop(CasierVue* vue, int ligne, int indexCase)
     return true;
 }
 
+bool FvaduZ2::RelitCasier()
+{
+    struct Cote {
+        Rec_Rng& rng;
+        Rec_RngEntete& entete;
+        std::vector<Rec_RngLigne>& lignes;
+        InfoCases& info;
+        CasierVue* vue;
+    };
+    for (const Cote& c : {Cote{gRng, gRngEntete, gRngLignes, gInfoCases, Picture1},
+                          Cote{gRngTmp, EnteteNouv, LignesNouv, InfoCasesNouv, Picture2}}) {
+        QString nomStocke;
+        QByteArray tab;
+        Rec_RngEntete e;
+        std::vector<Rec_RngLigne> lignes;
+        if (!Rng_LitTab(c.rng.Rng_Id, nomStocke, tab) ||
+            Lire_Rangement(LecteurRangement::Fenetre, tab, e, lignes) != EtatRangement::Ok) {
+            MessageRangementIllisible(nom());
+            m_illisible = true;
+            Unload();
+            return false;
+        }
+        c.entete = e;
+        c.lignes = std::move(lignes);
+        c.rng.Nom = nomStocke;
+        c.vue->CalculeTaille();
+        Charger_Occupation(c.rng, c.lignes, c.info, QStringLiteral("FvaduZ"), true);
+    }
+    Label1->setText(gRng.Nom.trimmed() + QStringLiteral(" <--> ") + gRngTmp.Nom.trimmed());
+    List2.clear();
+    List3.clear();
+    CompteOccupes();
+    Place();
+    Dessiner_Casier_Courant();
+    Dessiner_Casier();
+    return true;
+}
+
 void FvaduZ2::Valider_Click()
 {
     if (List2.isEmpty()) {
@@ -380,8 +428,14 @@ void FvaduZ2::Valider_Click()
         return;
     }
     // Every marked bottle goes, or none; told once the transaction is given up.
+    bool change = false;
     try {
         Transaction t;
+        // Marked on the rack as drawn: the rack stored now must be that one.
+        if (!CasierInchange()) {
+            change = true;
+            throw AbandonTransaction{};
+        }
         for (const QString& position : List2) {
             Rec_RDt r;
             r.Lig = position.section(u',', 0, 0).trimmed();
@@ -394,7 +448,10 @@ void FvaduZ2::Valider_Click()
         }
         t.Commit();
     } catch (const AbandonTransaction&) {
-        AffMessage(TexteCasier(cle("1134mes")));
+        if (change)
+            CasierChangeAilleurs();
+        else
+            AffMessage(TexteCasier(cle("1134mes")));
         return;
     } catch (const std::exception& e) {
         Rapport_Erreur(e, nom(), QStringLiteral("Valider_Click"), {}, QStringLiteral("RDt"), {}, 0, {});

@@ -57,6 +57,8 @@ protected:
     void Form_Load() override;
     bool Form_QueryUnload() override;
     void resizeEvent(QResizeEvent* e) override;
+    // Both racks read again as stored, the marks of the one-picture mode given up.
+    bool RelitCasier() override;
 
 private:
     // Reads the staged layout of the rack named nom into e and lignes; false

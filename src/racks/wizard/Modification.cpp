@@ -85,7 +85,10 @@ void Casier_EnregistreModification(const CasierStocke& avant, const QString& nom
     Rec_Rng r;
     r.Rng_Id = avant.Rng_Id;
     Rng_FindById(r, false);
-    if (gEtatRng.Fin != 0)
+    // The placements as they are now: another copy may have moved or added
+    // bottles since the question was asked.
+    CasierStocke maintenant;
+    if (gEtatRng.Fin != 0 || !Casier_LitStocke(avant.Rng_Id, maintenant))
         throw AbandonTransaction{};
     r.Nom = nom;
     gFicRngmnt = fichier;
@@ -95,7 +98,7 @@ void Casier_EnregistreModification(const CasierStocke& avant, const QString& nom
     std::vector<Rec_RDt> deplacees;
     std::vector<int32_t> supprimees;
     std::set<int32_t> lignesRetirees;
-    for (const PlacementStocke& p : avant.placements) {
+    for (const PlacementStocke& p : maintenant.placements) {
         if (p.ligne < 0)
             continue;
         const QString position = NouvellePosition(p, nouvelles);

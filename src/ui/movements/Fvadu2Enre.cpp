@@ -66,7 +66,7 @@ void Ecriture(const QString& etape)
 // ---- save -------------------------------------------------------------------
 
 void Fvadu2::EcrireEntree(double prixUn, double prixUE, const QString& devOri, bool majCru, QString& table,
-                          QString& etape, bool& caseOccupee)
+                          QString& etape, bool& caseOccupee, bool& caseAbsente)
 {
     int32_t quantite = 0;
     mvt::QuantiteValide(Qté->text(), quantite);
@@ -169,6 +169,11 @@ void Fvadu2::EcrireEntree(double prixUn, double prixUE, const QString& devOri, b
             if (CaseOccupee(c)) {
                 caseOccupee = true;
                 return;  // the guard rolls back
+            }
+            // A cell the rack no longer has (changed elsewhere since it was chosen).
+            if (!CasePresenteStockee(gRDt.Rng_Id, gRDt.Lig.trimmed(), gRDt.Col.trimmed())) {
+                caseAbsente = true;
+                return;
             }
             gRDt.Sol_Id = gSolde.Sol_Id;
             etape = QStringLiteral("Save RDt");
@@ -318,11 +323,12 @@ void Fvadu2::Enregistrer_Entree()
     const int32_t claTrouve = gClaVin.Cla_Id;
     RapportEcriture rapport{QStringLiteral("FVadu2"), QStringLiteral("Fvadu2"), {}, {},
                             QStringLiteral("Transaction_Error"), false};
-    bool caseOccupee = false;
+    bool caseOccupee = false, caseAbsente = false;
     const bool ecrit = EcritAvecReprise(
         [&] {
             gClaVin.Cla_Id = claTrouve;
-            EcrireEntree(prixUn, prixUE, devOri, majCru, rapport.table, rapport.etape, caseOccupee);
+            EcrireEntree(prixUn, prixUE, devOri, majCru, rapport.table, rapport.etape, caseOccupee,
+                         caseAbsente);
         },
         [] {
             Entree_Close();
@@ -330,9 +336,9 @@ void Fvadu2::Enregistrer_Entree()
             ClaVin_Close();
         },
         rapport);
-    const bool enregistre = ecrit && !caseOccupee;
-    if (caseOccupee) {
-        AffMessage(L("1144mes"), 64, QString());
+    const bool enregistre = ecrit && !caseOccupee && !caseAbsente;
+    if (caseOccupee || caseAbsente) {
+        AffMessage(L(caseOccupee ? "1144mes" : "1146mes"), 64, QString());
         Empl->setFocus();
         return;
     }

@@ -318,6 +318,14 @@ TEST_F(MsEditorTest, TheNoticeSaysWhatALoadLeftOut)
              e.msOpen();
          },
          "2 pictures"},
+        {"a file opened with a header and a comment",
+         [&] {
+             folder->write(QStringLiteral("notes.rtf"),
+                           "{\\rtf1{\\header entete\\par}texte{\\*\\annotation avis}{\\footnote note}\\par}");
+             script->openFile(folder->file(QStringLiteral("notes.rtf")));
+             e.msOpen();
+         },
+         "1 header or footer, 1 comment"},
         {"New", [&] { e.Bouton(QStringLiteral("New"))->trigger(); }, ""},
         {"the rich text set by the host", [&] { e.SetTextRTF("{\\rtf1 " + objet + objet + objet + "}"); },
          "3 objects"},

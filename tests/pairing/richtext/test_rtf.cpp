@@ -1,4 +1,5 @@
 #include <QtCore/QBuffer>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
@@ -365,6 +366,86 @@ TEST(Rtf, ARecipeFromLibreOfficeOpensSavesAndReadsBack)
 
 // A stored recipe holding characters Windows-1252 lacks goes through a
 // Windows-1252 file as RTF escapes, and reads back whole.
+// The paragraphs of a document as they hold their text (line separators kept).
+QStringList Paragraphes(const QTextDocument& d)
+{
+    QStringList l;
+    for (QTextBlock b = d.begin(); b.isValid(); b = b.next())
+        l << b.text();
+    return l;
+}
+
+// Footnotes and endnotes, as word processors write them (a note inside the
+// group of its superscript mark, or after it; an endnote marked \ftnalt): each
+// keeps its mark in the text and its text, a footnote's after its paragraph,
+// an endnote's at the end; saved and read again, they stay. Headers, footers
+// and comments are counted as left out.
+TEST(Rtf, NotesKeepTheirTextAndWhatIsLeftOutIsCounted)
+{
+    QFile f(QStringLiteral(VADU_RTF_NOTES));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QTextDocument d;
+    const richtext::Omissions omis = RtfVersDocument(f.readAll(), d);
+    const QStringList attendus{
+        QStringLiteral("Sauce au vin[1] puis réduire de moitié."),
+        QStringLiteral("[1] Un vin de Bourgogne, pas trop vieux."),
+        QStringLiteral("Ajouter le beurre[2] et servir[i]."),
+        QStringLiteral("[2] Doux, bien froid.") + QChar(QChar::LineSeparator) +
+            QStringLiteral("Ou de la crème."),
+        QStringLiteral("Bon appétit."),
+        QStringLiteral("[i] Ou tiède."),
+    };
+    EXPECT_EQ(Paragraphes(d), attendus);
+    EXPECT_EQ(omis.entetes, 2);
+    EXPECT_EQ(omis.commentaires, 1);
+    EXPECT_EQ(omis.images + omis.objets, 0);
+    QTextDocument relu;
+    EXPECT_TRUE(RtfVersDocument(DocumentVersRtf(d), relu).vide());
+    EXPECT_EQ(Paragraphes(relu), attendus);
+}
+
+// A note written in LibreOffice Writer, saved by it as RTF: opened with its text.
+TEST(Rtf, NotesFromLibreOfficeKeepTheirText)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed: no file of its own to read";
+    QTemporaryDir dossier;
+    const QString source = dossier.filePath(QStringLiteral("sauce.html"));
+    {
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        // The notes as Writer's own HTML gives them, which it reads back as notes.
+        f.write(QStringLiteral(
+                    "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Sauce</title></head><body>"
+                    "<p>Sauce au vin<a class=\"sdfootnoteanc\" name=\"sdfootnote1anc\" "
+                    "href=\"#sdfootnote1sym\"><sup>1</sup></a> puis réduire de moitié.</p>"
+                    "<p>Servir chaud<a class=\"sdendnoteanc\" name=\"sdendnote1anc\" "
+                    "href=\"#sdendnote1sym\"><sup>i</sup></a>.</p>"
+                    "<div id=\"sdfootnote1\"><p><a class=\"sdfootnotesym\" name=\"sdfootnote1sym\" "
+                    "href=\"#sdfootnote1anc\">1</a>Un vin de Bourgogne, pas trop vieux.</p></div>"
+                    "<div id=\"sdendnote1\"><p><a class=\"sdendnotesym\" name=\"sdendnote1sym\" "
+                    "href=\"#sdendnote1anc\">i</a>Ou tiède.</p></div></body></html>")
+                    .toUtf8());
+    }
+    const QString rtf =
+        LibreOffice(source, QStringLiteral("rtf"), {QStringLiteral("--infilter=HTML (StarWriter)")});
+    ASSERT_FALSE(rtf.isEmpty()) << "LibreOffice wrote no RTF";
+    QFile f(rtf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QTextDocument d;
+    RtfVersDocument(f.readAll(), d);
+    QStringList l = Paragraphes(d);
+    l.removeAll(QString());
+    for (QString& p : l)
+        p = Blancs(p);
+    EXPECT_TRUE(l.contains(QStringLiteral("Sauce au vin[1] puis réduire de moitié.")))
+        << l.join(u'|').toStdString();
+    EXPECT_TRUE(l.contains(QStringLiteral("[1] Un vin de Bourgogne, pas trop vieux.")))
+        << l.join(u'|').toStdString();
+    EXPECT_TRUE(l.contains(QStringLiteral("Servir chaud[i]."))) << l.join(u'|').toStdString();
+    EXPECT_EQ(l.value(l.size() - 1), QStringLiteral("[i] Ou tiède.")) << l.join(u'|').toStdString();
+}
+
 TEST(Rtf, RtfHeldAsCharactersGoesThroughWindows1252Whole)
 {
     const QString rtf = QString::fromUtf8("{\\rtf1\\ansi Łódź {\\b żurek} é 🍷}");

@@ -720,11 +720,11 @@ TEST_F(SortieTest, CellsBelongToTheWineBeingSaved)
     EXPECT_TRUE(d.FichierTravail().CasesChoisies().empty());
     EXPECT_EQ(gNbCasesSortie, 0);
 
-    // A cell that holds another wine's bottle is refused like an empty one.
-    Sql("INSERT INTO RDt (Lig, Col, Sol_Id, Rng_Id, RDtMaj) SELECT 'H', '1', ?, Rng_Id, 'x' FROM Rng WHERE Nom = "
+    // A cell that holds another wine's bottle is refused like an empty one (C1, free in the sample).
+    Sql("INSERT INTO RDt (Lig, Col, Sol_Id, Rng_Id, RDtMaj) SELECT 'C', '1', ?, Rng_Id, 'x' FROM Rng WHERE Nom = "
         "'Main rack'",
         {LigneMoulin("2020")});
-    d.FichierTravail().Ajoute({QStringLiteral("Main rack"), QStringLiteral("H, 1")});
+    d.FichierTravail().Ajoute({QStringLiteral("Main rack"), QStringLiteral("C, 1")});
     gNbCasesSortie = 1;
     d.Qté->setText(QStringLiteral("1"));
     const QList<long long> avant = Etat(ligne);
