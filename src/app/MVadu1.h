@@ -49,6 +49,12 @@ inline constexpr int kRevision = VADU_VERSION_REVISION;
 // The start routine; returns false when this process must end at once
 // (another instance runs and was brought to the front).
 bool Main();
+// The end of the desktop session (SIGTERM, SIGHUP) ends the program with
+// FinDeSession, from wherever it is (a message, a dialog, the login).
+void InstalleFinDeSession();
+// The Quit path without questions: no backup is offered; the main window
+// saves its place and closes the cellar; the instance key is given up.
+void FinDeSession();
 
 void Titre_Appli();
 // The program title, one blank and texte (the title's own trailing blank

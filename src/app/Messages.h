@@ -58,6 +58,8 @@ inline constexpr int kTexteInattendu = 9138;
 // A write refused by the user's rights; a write to a backup opened to be looked at.
 inline constexpr int kTexteDroitLecture = 9160;
 inline constexpr int kTexteSauvegardeLecture = 9161;
+// A write refused to a cellar found damaged after its opening.
+inline constexpr int kTexteCaveEndommagee = 9612;
 // A save refused while a backup of the cellar runs.
 inline constexpr int kTexteSauvegardeEnCours = 9175;
 // What a command saved before its printout failed stays saved.

@@ -11,6 +11,7 @@
 #include "app/MVadu1.h"
 #include "app/Messages.h"
 #include "db/FvaduU.h"
+#include "db/Ouverture.h"
 #include "db/Schema.h"
 #include "db/TableSet.h"
 #include "platform/ui/Fin.h"
@@ -129,7 +130,8 @@ bool EstFichierDonnees(const QString& nom)
 
 bool EcritureCave()
 {
-    return (gDroits == QLatin1String("ALL") || gDroits == QLatin1String("ECR")) && EstFichierDonnees(gFicOuvert);
+    return (gDroits == QLatin1String("ALL") || gDroits == QLatin1String("ECR")) && EstFichierDonnees(gFicOuvert) &&
+           !CaveEndommagee();
 }
 
 void LieDroitsConnexion()
@@ -218,9 +220,10 @@ void zzInitvadu()
         MessageFichierManquant(kFrontale);
         ui::EndProgram();
     }
-    // The workgroup file beside the data file, else the program folder's.
+    // The workgroup file beside the data file, else the program folder's;
+    // anything of that name there is no reason to go without it.
     gFicSyst = DossierDe(gFicOuvert) + kSecurite;
-    if (!FichierExiste(gFicSyst))
+    if (!QFileInfo::exists(gFicSyst) && !QFileInfo(gFicSyst).isSymLink())
         gFicSyst = RepDonnees() + kSecurite;
 
     // First access to the data file and the workgroup file: failures go to the caller.
@@ -334,7 +337,7 @@ void zzInitvadu()
 void Ouvrir_CnxDirecte()
 {
     gFicSyst = gFicOuvert.left(gFicOuvert.size() - gNomBase.size()) + kSecurite;
-    if (!FichierExiste(gFicSyst))
+    if (!QFileInfo::exists(gFicSyst) && !QFileInfo(gFicSyst).isSymLink())
         gFicSyst = RepDonnees() + kSecurite;
     gCnxDirecte = std::make_unique<adodb::Connection>();
     gCnxDirecte->Open(gFicPath);

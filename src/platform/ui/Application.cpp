@@ -16,6 +16,8 @@ std::function<void(const std::exception&)>& uncaughtHandler()
     return h;
 }
 
+int g_handlers = 0;
+
 struct UnknownError : std::exception {
     const char* what() const noexcept override { return "unknown error"; }
 };
@@ -24,8 +26,17 @@ struct UnknownError : std::exception {
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
 
+int HandlerDepth()
+{
+    return g_handlers;
+}
+
 bool Application::notify(QObject* receiver, QEvent* event)
 {
+    struct Profondeur {
+        Profondeur() { ++g_handlers; }
+        ~Profondeur() { --g_handlers; }
+    } profondeur;
     try {
         return QApplication::notify(receiver, event);
     } catch (const ProgramEnded&) {
