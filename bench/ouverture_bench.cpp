@@ -26,6 +26,7 @@
 #include <sqlite3.h>
 
 #include "Mesure.h"
+#include "Programme.h"
 #include "app/Fintro.h"
 #include "app/FormBase.h"
 #include "app/MVadu1.h"
@@ -65,14 +66,7 @@ void PrepareDossier(const QString& dossier, const QString& reglages)
 {
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, reglages);
     qputenv("VADU_HOME", QFile::encodeName(dossier));
-    QDirIterator it(QStringLiteral(VADU_SOURCE_DATA), QDir::Files, QDirIterator::Subdirectories);
-    const QDir source(QStringLiteral(VADU_SOURCE_DATA));
-    while (it.hasNext()) {
-        it.next();
-        const QString nom = source.relativeFilePath(it.filePath());
-        QDir(dossier).mkpath(QFileInfo(nom).path());
-        QFile::copy(it.filePath(), QDir(dossier).filePath(nom));
-    }
+    mesure::CopieDossier(QStringLiteral(VADU_SOURCE_DATA), dossier);
     PrepareFichiersProgramme(dossier);
     gRepAppli = dossier + u'/';
     gFicLang = gRepAppli + QStringLiteral("English.lang");

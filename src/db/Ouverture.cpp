@@ -229,7 +229,12 @@ const QString kCaveLue = QStringLiteral("CaveLue");
 // and stops it when the program ends.
 class ProgressionControle {
 public:
-    explicit ProgressionControle(const QString& chemin) : m_chemin(chemin) { m_chrono.start(); }
+    // The text is read first: nothing of the language file is asked while the check runs.
+    explicit ProgressionControle(const QString& chemin)
+        : m_texte(TexteCave("9609mes", QDir::toNativeSeparators(chemin)))
+    {
+        m_chrono.start();
+    }
     ~ProgressionControle() { delete m_fenetre; }
     ProgressionControle(const ProgressionControle&) = delete;
     ProgressionControle& operator=(const ProgressionControle&) = delete;
@@ -247,7 +252,7 @@ public:
             m_fenetre->setAttribute(Qt::WA_ShowWithoutActivating);
             m_fenetre->setWindowTitle(vb::Trim(gTitreAppli));
             auto* disposition = new QVBoxLayout(m_fenetre);
-            auto* texte = new QLabel(TexteCave("9609mes", QDir::toNativeSeparators(m_chemin)), m_fenetre);
+            auto* texte = new QLabel(m_texte, m_fenetre);
             texte->setTextFormat(Qt::PlainText);
             disposition->addWidget(texte);
             m_barre = new QProgressBar(m_fenetre);
@@ -263,7 +268,7 @@ public:
     }
 
 private:
-    QString m_chemin;
+    QString m_texte;
     QElapsedTimer m_chrono;
     qint64 m_dernier = 0;
     QWidget* m_fenetre = nullptr;
@@ -442,7 +447,7 @@ bool SecuriteUtilisable(const QString& cave, QString& cle, QString& fichier, QSt
         raison = TexteCave("9615mes", {});
         break;
     case adodb::WorkgroupFault::Damaged:
-        raison = TexteCave("9616mes", detail);
+        raison = TexteCave("9616mes", detail.isEmpty() ? TexteCave("9602mes", {}) : detail);
         break;
     }
     cle = QStringLiteral("MVadu19613mes");

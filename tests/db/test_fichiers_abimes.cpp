@@ -7,7 +7,6 @@
 #include <functional>
 #include <sqlite3.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -55,18 +54,12 @@ void Modifie(const QString& chemin, const QString& sql)
 // a power loss or kill -9 leaves on the disk.
 void MeurtApres(const QString& chemin, const QString& sql)
 {
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
+    testsupport::DansUnProcessus({}, [&] {
         sqlite3* db = nullptr;
         sqlite3_open(QFile::encodeName(chemin).constData(), &db);
         adodb::registerCollation(db);
-        const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
-        ::_exit(rc == SQLITE_OK ? 0 : 1);
-    }
-    int statut = 0;
-    ASSERT_EQ(::waitpid(pid, &statut, 0), pid);
-    ASSERT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0);
+        return sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    });
 }
 
 QVariant Valeur(const QString& chemin, const QString& sql)
@@ -325,6 +318,8 @@ TEST_F(FichiersAbimesTest, DamagedCopiesAreRefusedInTheProgramsWordsNeverInTheEn
         }
         const bool ouverte = gBaseOuverte != 0;
         DB_Close();
+        for (const ui::ModalCall& m : montres)
+            EXPECT_NE(m.kind, ui::ModalKind::Window) << cas << ": " << m.text.toStdString();
         if (ouverte)
             continue;
         ++refusees;
@@ -423,27 +418,18 @@ TEST_F(FichiersAbimesTest, MissingAndUnreadableCellarsAreToldByTheirCause)
             break;
     }
     ::chmod(QFile::encodeName(gFicLang).constData(), 0644);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-            ::_exit(3);
-        int code = 1;
-        try {
+    testsupport::DansUnProcessus(
+        [] {
+            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                ::_exit(4);
+        },
+        [this] {
             ui::ModalScript script;
             script.message(ui::vbOK, "The cellar " + fichier + " cannot be read: you have no permission to read it");
             gFicPath = fichier;
             Ouvrir_Base();
-            code = gBaseOuverte == 0 && script.done() && inattendus.isEmpty() ? 0 : 2;
-        } catch (...) {
-            code = 4;
-        }
-        ::_exit(code);
-    }
-    int statut = 0;
-    ASSERT_EQ(::waitpid(pid, &statut, 0), pid);
-    ASSERT_TRUE(WIFEXITED(statut));
-    EXPECT_EQ(WEXITSTATUS(statut), 0);
+            return gBaseOuverte == 0 && script.done() && inattendus.isEmpty();
+        });
 }
 
 }  // namespace

@@ -15,19 +15,30 @@ namespace {
 
 const QString kSource = QStringLiteral("adodb.Connection");
 
-// Opens file with flags and reads its schema, which is where the engine
-// meets a save cut short; the engine's code, its words in why.
-int Lit(const QString& file, int flags, QString* why)
+// A raw connection to file, set up as the checks read files; nullptr with
+// the engine's code in rc when it cannot be opened.
+sqlite3* Ouvre(const QString& file, int flags, int& rc)
 {
     prepareEngine();
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc == SQLITE_OK) {
-        sqlite3_extended_result_codes(db, 1);
-        sqlite3_busy_timeout(db, BusyTimeout());
-        sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+    rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return nullptr;
     }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, BusyTimeout());
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    return db;
+}
+
+// Runs sql on file opened with flags; the engine's code, its words in why.
+int Execute(const QString& file, int flags, const char* sql, QString* why)
+{
+    int rc = SQLITE_OK;
+    sqlite3* db = Ouvre(file, flags, rc);
+    if (db)
+        rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         rc = db ? sqlite3_extended_errcode(db) : rc;
         if (why)
@@ -35,6 +46,13 @@ int Lit(const QString& file, int flags, QString* why)
     }
     sqlite3_close_v2(db);
     return rc;
+}
+
+[[noreturn]] void Leve(const QString& file, const QString& why, int code)
+{
+    vb::Error e(vb::ErrDbUnspecified, QStringLiteral("Cannot open '%1': %2").arg(file, why), kSource);
+    e.lastDllError = code;
+    throw e;
 }
 
 }  // namespace
@@ -63,7 +81,9 @@ bool HasInterruptedSave(const QString& file)
     const QFileInfo journal(file + QStringLiteral("-journal"));
     if (!journal.isFile() || journal.size() == 0)
         return false;
-    return Lit(file, SQLITE_OPEN_READONLY, nullptr) == SQLITE_READONLY_ROLLBACK;
+    // Reading the schema is where the engine meets it.
+    return Execute(file, SQLITE_OPEN_READONLY, "SELECT count(*) FROM sqlite_schema", nullptr) ==
+           SQLITE_READONLY_ROLLBACK;
 }
 
 Recovery RecoverInterruptedSave(const QString& file, QString* why)
@@ -71,36 +91,19 @@ Recovery RecoverInterruptedSave(const QString& file, QString* why)
     if (!HasInterruptedSave(file))
         return Recovery::None;
     // A connection that may write reads the file: the engine puts the pages back.
-    return Lit(file, SQLITE_OPEN_READWRITE, why) == SQLITE_OK ? Recovery::Undone : Recovery::NotPermitted;
+    return Execute(file, SQLITE_OPEN_READWRITE, "SELECT count(*) FROM sqlite_schema", why) == SQLITE_OK
+               ? Recovery::Undone
+               : Recovery::NotPermitted;
 }
 
 void ToRollbackMode(const QString& file)
 {
-    prepareEngine();
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
-    if (rc == SQLITE_OK) {
-        sqlite3_extended_result_codes(db, 1);
-        sqlite3_busy_timeout(db, BusyTimeout());
-        sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-        // The log is written into the file, then the file's header says so.
-        rc = sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
-    }
-    const int code = rc == SQLITE_OK ? rc : (db ? sqlite3_extended_errcode(db) : rc);
-    const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
-    sqlite3_close_v2(db);
-    if (code != SQLITE_OK) {
-        vb::Error e(vb::ErrDbUnspecified, QStringLiteral("Cannot open '%1': %2").arg(file, msg), kSource);
-        e.lastDllError = code;
-        throw e;
-    }
-    if (ModeOfFile(file) != FileMode::Rollback) {
-        vb::Error e(vb::ErrDbUnspecified,
-                    QStringLiteral("Cannot open '%1': another connection keeps its log open").arg(file), kSource);
-        e.lastDllError = SQLITE_BUSY;
-        throw e;
-    }
+    // The log is written into the file, then the file's header says so.
+    QString why;
+    if (const int rc = Execute(file, SQLITE_OPEN_READWRITE, "PRAGMA journal_mode=DELETE", &why); rc != SQLITE_OK)
+        Leve(file, why, rc);
+    if (ModeOfFile(file) != FileMode::Rollback)
+        Leve(file, QStringLiteral("another connection keeps its log open"), SQLITE_BUSY);
 }
 
 bool IsDamageError(const vb::Error& e)

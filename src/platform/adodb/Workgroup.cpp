@@ -1,4 +1,5 @@
 #include "platform/adodb/Workgroup.h"
+#include "platform/adodb/Connection.h"
 #include "platform/adodb/SqliteValue.h"
 
 #include <QtCore/QFile>
@@ -338,15 +339,16 @@ WorkgroupFault CheckWorkgroupFile(const QString& file, QString* detail)
 {
     if (!QFileInfo(file).isFile())
         return WorkgroupFault::NotAFile;
-    {
-        QFile f(file);
-        if (!f.open(QIODevice::ReadOnly))
-            return WorkgroupFault::Unreadable;
-        const QByteArray entete = f.read(100);
-        if (!entete.startsWith(QByteArrayView("SQLite format 3\0", 16)))
-            return WorkgroupFault::NotWorkgroup;
-        if (entete.size() < 100)
-            return WorkgroupFault::Damaged;
+    if (QFile f(file); !f.open(QIODevice::ReadOnly))
+        return WorkgroupFault::Unreadable;
+    switch (ModeOfFile(file)) {
+    case FileMode::NotDatabase:
+        return WorkgroupFault::NotWorkgroup;
+    case FileMode::Damaged:
+        return WorkgroupFault::Damaged;
+    case FileMode::Rollback:
+    case FileMode::WriteAhead:
+        break;
     }
     prepareEngine();
     sqlite3* db = nullptr;
