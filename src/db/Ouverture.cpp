@@ -307,6 +307,9 @@ bool CaveDeConfiance(const QString& chemin, QString& cle, QString& detail,
             c = ControleLaCave(chemin, true, suivi);
         }
     } catch (const vb::Error& e) {
+        // Another program writing the file meanwhile is no damage: said as such by the caller.
+        if (EstCaveOccupee(e))
+            throw;
         c.verdict = ControleCave::Verdict::Endommagee;
         c.detail = TexteCave("0982mes", e.description);
     }
@@ -503,6 +506,8 @@ ConstatPages LitPages(adodb::FileInspector& f, const std::vector<ControleCave::N
             r.arretDemande = f.StoppedBy() == adodb::FileInspector::Stop::Asked;
             return r;
         }
+        if (EstCaveOccupee(e))
+            throw;
         return constat(ControleCave::Verdict::Endommagee, "0982mes", e.description);
     }
     return r;
@@ -636,6 +641,8 @@ ControleCave ControleLaCave(const QString& chemin, bool complet, const std::func
             r.arretDemande = f.StoppedBy() == adodb::FileInspector::Stop::Asked;
             return r;
         }
+        if (EstCaveOccupee(e))
+            throw;
         return endommagee(TexteCave("0982mes", e.description));
     }
     if (!complet)
@@ -741,14 +748,24 @@ void LanceControleDiffere(const QString& chemin, const std::vector<ControleCave:
     const quint64 generation = d->generation;
     d->fil = std::thread([p, nombres, generation] {
         ConstatPages c;
-        try {
-            adodb::FileInspector f(p->chemin);
-            f.SetProgress([p](double) { return !p->arret.load(); });
-            c = LitPages(f, nombres);
-        } catch (const vb::Error& e) {
-            c.verdict = ControleCave::Verdict::Endommagee;
-            c.cle = "0982mes";
-            c.un = e.description;
+        for (;;) {
+            try {
+                adodb::FileInspector f(p->chemin);
+                f.SetProgress([p](double) { return !p->arret.load(); });
+                c = LitPages(f, nombres);
+            } catch (const vb::Error& e) {
+                // Another program writing the file: read again once it is done.
+                if (EstCaveOccupee(e) && !p->arret.load()) {
+                    for (int i = 0; i < 10 && !p->arret.load(); ++i)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    continue;
+                }
+                c = {};
+                c.verdict = ControleCave::Verdict::Endommagee;
+                c.cle = "0982mes";
+                c.un = e.description;
+            }
+            break;
         }
         if (p->arret.load()) {
             c.verdict = ControleCave::Verdict::Inachevee;

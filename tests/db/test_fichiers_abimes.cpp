@@ -27,7 +27,7 @@ using testsupport::BaseTest;
 namespace {
 
 // A connection straight on a file, as another program makes one.
-sqlite3* Ouvre(const QString& chemin)
+sqlite3* OuvreBrut(const QString& chemin)
 {
     sqlite3* db = nullptr;
     EXPECT_EQ(sqlite3_open(QFile::encodeName(chemin).constData(), &db), SQLITE_OK);
@@ -35,7 +35,7 @@ sqlite3* Ouvre(const QString& chemin)
     return db;
 }
 
-void Sql(sqlite3* db, const QString& sql)
+void SqlBrut(sqlite3* db, const QString& sql)
 {
     char* err = nullptr;
     EXPECT_EQ(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err), SQLITE_OK)
@@ -45,8 +45,8 @@ void Sql(sqlite3* db, const QString& sql)
 
 void Modifie(const QString& chemin, const QString& sql)
 {
-    sqlite3* db = Ouvre(chemin);
-    Sql(db, sql);
+    sqlite3* db = OuvreBrut(chemin);
+    SqlBrut(db, sql);
     sqlite3_close(db);
 }
 
@@ -91,7 +91,7 @@ void Coupe(const QString& chemin, qint64 taille)
 // A leaf page of an index, as the engine lists the pages of a file.
 qint64 PageDeFeuille(const QString& chemin, const char* index)
 {
-    sqlite3* db = Ouvre(chemin);
+    sqlite3* db = OuvreBrut(chemin);
     sqlite3_stmt* s = nullptr;
     sqlite3_prepare_v2(db, "SELECT pageno FROM dbstat WHERE name = ? AND pagetype = 'leaf' LIMIT 1", -1, &s,
                        nullptr);
@@ -387,6 +387,29 @@ TEST_F(FichiersAbimesTest, ASoundCellarUnchangedSinceItsLastOpeningIsWrittenOnce
     EXPECT_TRUE(EcritureCave());
     DB_Close();
     EXPECT_EQ(Valeur(fichier, "SELECT TitMaj FROM Titre WHERE rowid = 1").toString(), "lu");
+}
+
+TEST_F(FichiersAbimesTest, ACellarAnotherProgramIsWritingIsSaidInUseNeverDamaged)
+{
+    sqlite3* autre = OuvreBrut(fichier);
+    SqlBrut(autre, "BEGIN EXCLUSIVE; UPDATE Titre SET TitMaj = TitMaj");
+    const QByteArray avant = testsupport::fileHash(fichier);
+    const int attente = adodb::BusyTimeout();
+    adodb::SetBusyTimeout(100);
+    {
+        ui::ModalScript script;
+        script.window("Fvadu20", [](QWidget*) {
+            EXPECT_TRUE(gErreur.Description.contains("in use by another user")) << gErreur.Description.toStdString();
+        });
+        gFicPath = fichier;
+        Ouvrir_Base();
+        EXPECT_TRUE(script.done());
+    }
+    adodb::SetBusyTimeout(attente);
+    EXPECT_EQ(gBaseOuverte, 0);
+    EXPECT_EQ(testsupport::fileHash(fichier), avant);
+    SqlBrut(autre, "ROLLBACK");
+    sqlite3_close(autre);
 }
 
 TEST_F(FichiersAbimesTest, AStoppedCheckIsNeverCalledDamage)
