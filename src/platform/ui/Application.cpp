@@ -16,7 +16,8 @@ std::function<void(const std::exception&)>& uncaughtHandler()
     return h;
 }
 
-int g_handlers = 0;
+// Per thread: other threads (D-Bus, the network) run event loops of their own.
+thread_local int g_handlers = 0;
 
 struct UnknownError : std::exception {
     const char* what() const noexcept override { return "unknown error"; }
