@@ -2,7 +2,10 @@
 // How a benchmark starts: the cellar named on its command line, a program
 // folder of its own, the cellar opened as the program opens it (or straight,
 // as the file makers work), and the owner it measures loaded.
+#include <QtCore/QDir>
+#include <QtCore/QDirIterator>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QString>
 #include <cstdio>
 #include <memory>
@@ -40,6 +43,19 @@ inline int ProprietairePrincipal(const QString& fichier)
     adodb::Connection c;
     c.Open(fichier);
     return ProprietairePrincipal(c);
+}
+
+// The files of a folder (the program's data/), copied with its subfolders.
+inline void CopieDossier(const QString& source, const QString& cible)
+{
+    QDirIterator it(source, QDir::Files, QDirIterator::Subdirectories);
+    const QDir depart(source);
+    while (it.hasNext()) {
+        it.next();
+        const QString nom = depart.relativeFilePath(it.filePath());
+        QDir(cible).mkpath(QFileInfo(nom).path());
+        QFile::copy(it.filePath(), QDir(cible).filePath(nom));
+    }
 }
 
 // A program folder: its front database and workgroup file made there.

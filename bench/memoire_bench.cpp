@@ -225,14 +225,7 @@ int main(int argc, char** argv)
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, reglages);
     qputenv("VADU_HOME", QFile::encodeName(dossier));
     if (dossierFait.isEmpty()) {
-        QDirIterator it(QStringLiteral(VADU_SOURCE_DATA), QDir::Files, QDirIterator::Subdirectories);
-        const QDir source(QStringLiteral(VADU_SOURCE_DATA));
-        while (it.hasNext()) {
-            it.next();
-            const QString nom = source.relativeFilePath(it.filePath());
-            QDir(dossier).mkpath(QFileInfo(nom).path());
-            QFile::copy(it.filePath(), QDir(dossier).filePath(nom));
-        }
+        mesure::CopieDossier(QStringLiteral(VADU_SOURCE_DATA), dossier);
         QFile::copy(fourni, cave);
         QFile::setPermissions(cave, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         if (owner == 0)

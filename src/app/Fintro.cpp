@@ -227,7 +227,8 @@ void MontreIntro()
         intro.Form_Load();
         intro.show();
         QEventLoop boucle;
-        while (intro.isVisible())
+        // The end of the session does not wait for the splash's last tick.
+        while (intro.isVisible() && !ui::EndRequested())
             boucle.processEvents(QEventLoop::WaitForMoreEvents);
     } catch (const ui::ProgramEnded&) {
         throw;

@@ -20,6 +20,7 @@
 #include "db/Sauvegarde.h"
 #include "db/Setting.h"
 #include "platform/settings/Settings.h"
+#include "platform/ui/Fin.h"
 #include "platform/ui/Instance.h"
 #include "platform/ui/Translations.h"
 #include "platform/vb/Vb.h"
@@ -458,6 +459,9 @@ bool Main()
 
     // 13. The splash window opens the database named by "FicPath".
     MontreIntro();
+    // The session ended meanwhile: no main window to show, the caller quits.
+    if (ui::EndRequested())
+        return true;
 
     // 14. Option flags.
     auto option = [](const char* cle, const char* defaut) {
@@ -489,6 +493,20 @@ bool Main()
         principale->show();
     }
     return true;
+}
+
+void InstalleFinDeSession()
+{
+    ui::InstallSessionEnd(FinDeSession);
+}
+
+void FinDeSession()
+{
+    gModifBase = QStringLiteral("0");
+    if (FormBase* principale = FormBase::Forme(QStringLiteral("Fvadu1")))
+        principale->close();
+    FermeBaseSansErreur();
+    ui::ReleaseInstance();
 }
 
 QPixmap ImageFond(QString& chemin)

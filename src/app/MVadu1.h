@@ -51,6 +51,12 @@ inline constexpr int kRevision = VADU_VERSION_REVISION;
 // gCodeSortie (1 when the running instance could not take the file).
 bool Main();
 extern int gCodeSortie;
+// The end of the desktop session (SIGTERM, SIGHUP) ends the program with
+// FinDeSession, from wherever it is (a message, a dialog, the login).
+void InstalleFinDeSession();
+// The Quit path without questions: no backup is offered; the main window
+// saves its place and closes the cellar; the instance key is given up.
+void FinDeSession();
 
 void Titre_Appli();
 // The program title, one blank and texte (the title's own trailing blank

@@ -8,6 +8,7 @@
 #include "app/Langue.h"
 #include "app/MVadu1.h"
 #include "db/Connexion.h"
+#include "db/Ouverture.h"
 #include "db/Sauvegarde.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/ModalDepth.h"
@@ -153,7 +154,9 @@ int CleErreurBase(const vb::Error& err)
     case SQLITE_PERM:
         return ecriture ? 9140 : kTexteLectureSeule;
     case SQLITE_AUTH:
-        // Refused by the rights bound to the connection, or a backup looked at.
+        // Refused by the rights bound to the connection, a backup looked at, or a damaged cellar.
+        if (CaveEndommagee())
+            return kTexteCaveEndommagee;
         if (!EstFichierDonnees(gNomBase))
             return kTexteSauvegardeLecture;
         return gDroits == QLatin1String("ECR") ? kTexteDroitTable : kTexteDroitLecture;

@@ -66,6 +66,8 @@ inline constexpr int kTexteDroitTable = 9630;
 // running program cannot open now (|1).
 inline constexpr int kTexteGroupePerdu = 9631;
 inline constexpr int kTexteOuvertureDemandeeOccupee = 9632;
+// A write refused to a cellar found damaged after its opening.
+inline constexpr int kTexteCaveEndommagee = 9612;
 // A save refused while a backup of the cellar runs.
 inline constexpr int kTexteSauvegardeEnCours = 9175;
 // What a command saved before its printout failed stays saved.

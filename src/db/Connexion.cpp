@@ -11,6 +11,7 @@
 #include "app/MVadu1.h"
 #include "app/Messages.h"
 #include "db/FvaduU.h"
+#include "db/Ouverture.h"
 #include "db/Schema.h"
 #include "db/TableSet.h"
 #include "platform/ui/Fin.h"
@@ -56,7 +57,10 @@ QString FichierSecurite()
 {
     const QString reel = QFileInfo(gFicOuvert).canonicalFilePath();
     const QString aCote = DossierDe(reel.isEmpty() ? gFicOuvert : reel) + kSecurite;
-    return FichierExiste(aCote) ? aCote : RepDonnees() + kSecurite;
+    // Anything of that name beside the cellar is its workgroup file: a folder or a
+    // damaged file there is refused, never passed over for the program folder's.
+    const QFileInfo fi(aCote);
+    return fi.exists() || fi.isSymLink() ? aCote : RepDonnees() + kSecurite;
 }
 
 // Restores the text section on every way out.
@@ -139,7 +143,8 @@ bool EstFichierDonnees(const QString& nom)
 
 bool EcritureCave()
 {
-    return (gDroits == QLatin1String("ALL") || gDroits == QLatin1String("ECR")) && EstFichierDonnees(gFicOuvert);
+    return (gDroits == QLatin1String("ALL") || gDroits == QLatin1String("ECR")) && EstFichierDonnees(gFicOuvert) &&
+           !CaveEndommagee();
 }
 
 namespace {

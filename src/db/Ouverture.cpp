@@ -4,7 +4,18 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QTimer>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QVBoxLayout>
+#include <atomic>
+#include <cerrno>
+#include <future>
 #include <optional>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "app/Langue.h"
@@ -32,6 +43,7 @@
 #include "platform/ui/Fin.h"
 #include "platform/ui/Modal.h"
 #include "platform/vb/Error.h"
+#include "ui/main/Commandes.h"
 #include "ui/refdata/FvaduK.h"
 
 QString gTitreCli;
@@ -212,28 +224,112 @@ QString Empreinte(const QString& chemin)
 // The last file found sound when read whole (registry key).
 const QString kCaveLue = QStringLiteral("CaveLue");
 
+// Shows how far the check of a cellar went once it has run half a second,
+// and stops it when the program ends.
+class ProgressionControle {
+public:
+    // The text is read first: nothing of the language file is asked while the check runs.
+    explicit ProgressionControle(const QString& chemin)
+        : m_texte(TexteCave("9609mes", QDir::toNativeSeparators(chemin)))
+    {
+        m_chrono.start();
+    }
+    ~ProgressionControle() { delete m_fenetre; }
+    ProgressionControle(const ProgressionControle&) = delete;
+    ProgressionControle& operator=(const ProgressionControle&) = delete;
+
+    bool operator()(double part)
+    {
+        if (ui::EndRequested())
+            return false;
+        const qint64 t = m_chrono.elapsed();
+        if (t < 500 || t - m_dernier < 50)
+            return true;
+        m_dernier = t;
+        if (!m_fenetre) {
+            m_fenetre = new QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+            m_fenetre->setAttribute(Qt::WA_ShowWithoutActivating);
+            m_fenetre->setWindowTitle(vb::Trim(gTitreAppli));
+            auto* disposition = new QVBoxLayout(m_fenetre);
+            auto* texte = new QLabel(m_texte, m_fenetre);
+            texte->setTextFormat(Qt::PlainText);
+            disposition->addWidget(texte);
+            m_barre = new QProgressBar(m_fenetre);
+            m_barre->setRange(0, 100);
+            m_barre->setMinimumWidth(360);
+            disposition->addWidget(m_barre);
+            m_fenetre->show();
+        }
+        m_barre->setValue(int(part * 100));
+        // The window drawn and the end of the session heard; the user's input waits.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        return !ui::EndRequested();
+    }
+
+private:
+    QString m_texte;
+    QElapsedTimer m_chrono;
+    qint64 m_dernier = 0;
+    QWidget* m_fenetre = nullptr;
+    QProgressBar* m_barre = nullptr;
+};
+
+// The answer to a question of the opening, the hourglass set aside meanwhile.
+int Question(const QString& texte)
+{
+    const int pointeur = ui::MousePointer();
+    ui::SetMousePointer(0);
+    const int reponse = AffMessage(texte, ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2);
+    ui::SetMousePointer(pointeur);
+    return reponse;
+}
+
 // The check of a cellar before its tables are read, with the user's answer for
 // foreign triggers; false with the key and detail of the message to show (no
-// key: the user was told already).
-bool CaveDeConfiance(const QString& chemin, QString& cle, QString& detail)
+// key: the user was told already, or nothing is to be told). A cellar
+// unchanged since it was read whole gets the number columns of its tables in
+// differe: its pages are read after its opening.
+bool CaveDeConfiance(const QString& chemin, QString& cle, QString& detail,
+                     std::optional<std::vector<ControleCave::Nombres>>& differe)
 {
     ControleCave c;
     const QString empreinte = Empreinte(chemin);
-    const bool complet = empreinte.isEmpty() || settings::Get(kCaveLue) != empreinte;
+    bool complet = empreinte.isEmpty() || settings::Get(kCaveLue) != empreinte;
+    ProgressionControle progression(chemin);
+    const auto suivi = [&progression](double part) { return progression(part); };
     try {
-        c = ControleLaCave(chemin, complet);
+        c = ControleLaCave(chemin, complet, suivi);
+        // Something is to be added or repaired: nothing is written before the pages are read.
+        if (!complet && c.verdict == ControleCave::Verdict::Saine &&
+            (c.incomplet || !c.indexManquants.empty() || !c.declencheurs.isEmpty())) {
+            complet = true;
+            c = ControleLaCave(chemin, true, suivi);
+        }
     } catch (const vb::Error& e) {
+        // Another program writing the file meanwhile is no damage: said as such by the caller.
+        if (EstCaveOccupee(e))
+            throw;
         c.verdict = ControleCave::Verdict::Endommagee;
         c.detail = TexteCave("0982mes", e.description);
     }
     cle.clear();
     detail = c.detail;
-    if (c.verdict == ControleCave::Verdict::Etrangere) {
+    switch (c.verdict) {
+    case ControleCave::Verdict::Saine:
+        break;
+    case ControleCave::Verdict::Etrangere:
         cle = QStringLiteral("MVadu10970mes");
         return false;
-    }
-    if (c.verdict == ControleCave::Verdict::Endommagee) {
+    case ControleCave::Verdict::Regles:
+        cle = QStringLiteral("MVadu19607mes");
+        return false;
+    case ControleCave::Verdict::Endommagee:
         cle = QStringLiteral("MVadu10968mes");
+        return false;
+    case ControleCave::Verdict::Inachevee:
+        // Stopped by the end of the program: nothing to tell; else never called damage.
+        if (!c.arretDemande)
+            cle = QStringLiteral("MVadu19608mes");
         return false;
     }
     const bool lectureSeule = EnLectureSeule(chemin);
@@ -243,14 +339,10 @@ bool CaveDeConfiance(const QString& chemin, QString& cle, QString& detail)
             detail = c.declencheurs.join(QStringLiteral(", "));
             return false;
         }
-        const int pointeur = ui::MousePointer();
-        ui::SetMousePointer(0);
-        const int reponse = AffMessage(
+        const int reponse = Question(
             Lire_Lang(QStringLiteral("MVadu10972mes"), {{QStringLiteral("|1"), chemin},
                                                         {QStringLiteral("|2"), c.declencheurs.join(QStringLiteral(", "))},
-                                                        {QStringLiteral("|3"), chemin + QStringLiteral(".bak")}}),
-            ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2);
-        ui::SetMousePointer(pointeur);
+                                                        {QStringLiteral("|3"), chemin + QStringLiteral(".bak")}}));
         if (reponse != ui::vbYes || !RetireDeclencheurs(chemin, c.declencheurs))
             return false;
     }
@@ -264,15 +356,174 @@ bool CaveDeConfiance(const QString& chemin, QString& cle, QString& detail)
     // Read whole and found sound as it stands: not read whole again while it stays so.
     if (complet && c.declencheurs.isEmpty() && c.indexManquants.empty() && !empreinte.isEmpty())
         settings::Save(kCaveLue, empreinte);
+    if (!complet)
+        differe = c.nombres;
     return true;
+}
+
+// Why a named file cannot be reached: 0 when it can, else the system's error.
+int ErreurAcces(const QString& chemin)
+{
+    const QByteArray nom = QFile::encodeName(chemin);
+    struct stat st {};
+    if (::stat(nom.constData(), &st) != 0)
+        return errno;
+    return ::access(nom.constData(), R_OK) == 0 ? 0 : errno;
+}
+
+// The file as the checks read it: a database of the engine, no save cut
+// short waiting in it, the tables of a cellar, in the mode every connection
+// uses. False with the key and detail of the message to show (no key: the
+// user answered No). annulee: a save cut short was undone.
+bool FichierPret(const QString& chemin, QString& cle, QString& detail, bool& annulee)
+{
+    switch (adodb::ModeOfFile(chemin)) {
+    case adodb::FileMode::NotDatabase:
+        cle = QStringLiteral("MVadu10964mes");
+        return false;
+    case adodb::FileMode::Damaged:
+        cle = QStringLiteral("MVadu10968mes");
+        detail = TexteCave("9602mes", {});
+        return false;
+    case adodb::FileMode::Rollback:
+    case adodb::FileMode::WriteAhead:
+        break;
+    }
+    // A save cut short: the file holds half of it until the engine puts the rest back.
+    if (adodb::HasInterruptedSave(chemin)) {
+        QString pourquoi;
+        if (EnLectureSeule(chemin) ||
+            adodb::RecoverInterruptedSave(chemin, &pourquoi) != adodb::Recovery::Undone) {
+            cle = QStringLiteral("MVadu19604mes");
+            detail = pourquoi.isEmpty() ? QString() : QStringLiteral(" (") + pourquoi + u')';
+            return false;
+        }
+        annulee = true;
+    }
+    try {
+        if (!EstUneCave(chemin)) {
+            cle = QStringLiteral("MVadu10964mes");
+            return false;
+        }
+    } catch (const vb::Error& e) {
+        if (!adodb::IsDamageError(e))
+            throw;
+        cle = QStringLiteral("MVadu10968mes");
+        detail = TexteCave("0982mes", e.description);
+        return false;
+    }
+    if (adodb::ModeOfFile(chemin) == adodb::FileMode::WriteAhead) {
+        // A sound state of another program: turned into the program's mode with the user's consent.
+        if (EnLectureSeule(chemin)) {
+            cle = QStringLiteral("MVadu19606mes");
+            return false;
+        }
+        if (Question(TexteCave("9605mes", chemin, chemin + QStringLiteral(".bak"))) != ui::vbYes ||
+            !DB_Backup(chemin, false))
+            return false;
+        adodb::ToRollbackMode(chemin);
+    }
+    return true;
+}
+
+// The workgroup file beside a cellar keeps its users and rights: one that
+// cannot serve never lets the cellar open unsecured. False with the key of
+// the message to show, the workgroup file and why it cannot serve.
+bool SecuriteUtilisable(const QString& cave, QString& cle, QString& fichier, QString& raison)
+{
+    fichier = QFileInfo(cave).absolutePath() + u'/' + kSecurite;
+    const QFileInfo fi(fichier);
+    if (!fi.exists() && !fi.isSymLink())
+        return true;  // none: the program folder's serves
+    QString detail;
+    switch (adodb::CheckWorkgroupFile(fichier, &detail)) {
+    case adodb::WorkgroupFault::None:
+        return true;
+    case adodb::WorkgroupFault::NotAFile:
+        raison = TexteCave("9614mes", {});
+        break;
+    case adodb::WorkgroupFault::Unreadable:
+        raison = TexteCave("9617mes", {});
+        break;
+    case adodb::WorkgroupFault::NotWorkgroup:
+        raison = TexteCave("9615mes", {});
+        break;
+    case adodb::WorkgroupFault::Damaged:
+        raison = TexteCave("9616mes", detail.isEmpty() ? TexteCave("9602mes", {}) : detail);
+        break;
+    }
+    cle = QStringLiteral("MVadu19613mes");
+    return false;
 }
 
 }  // namespace
 
-ControleCave ControleLaCave(const QString& chemin, bool complet)
+namespace {
+
+// Reads every page of a cellar: its structure, then its number columns. No
+// text of the language file is read here: it runs on a thread of its own too.
+ConstatPages LitPages(adodb::FileInspector& f, const std::vector<ControleCave::Nombres>& nombres)
+{
+    ConstatPages r;
+    auto constat = [&r](ControleCave::Verdict v, const char* cle, const QString& un = {}, const QString& deux = {}) {
+        r.verdict = v;
+        r.cle = cle;
+        r.un = un;
+        r.deux = deux;
+        return r;
+    };
+    try {
+        const QString structure = f.CheckStructure();
+        if (!structure.isEmpty())
+            return constat(ControleCave::Verdict::Endommagee, "0982mes", structure);
+        // A number column holding a text or nothing would be read as 0 and written over.
+        for (const ControleCave::Nombres& n : nombres) {
+            QStringList types;
+            QStringList faux;
+            for (const QString& c : n.colonnes) {
+                types << QStringLiteral("typeof(%1)").arg(Ident(c));
+                faux << QStringLiteral("typeof(%1) NOT IN ('integer', 'real')").arg(Ident(c));
+            }
+            const auto lignes =
+                f.Query(QStringLiteral("SELECT rowid, %1 FROM %2 WHERE %3 LIMIT 1")
+                            .arg(types.join(u','), Ident(n.table), faux.join(QStringLiteral(" OR "))));
+            if (lignes.empty())
+                continue;
+            const QVariantList& l = lignes.front();
+            for (int i = 0; i < n.colonnes.size(); ++i) {
+                const QString type = l.value(i + 1).toString();
+                if (type != QLatin1String("integer") && type != QLatin1String("real"))
+                    return constat(ControleCave::Verdict::Endommagee, "0980mes", n.table + u'.' + n.colonnes[i],
+                                   l.value(0).toString());
+            }
+        }
+    } catch (const vb::Error& e) {
+        // Stopped (the end of the program, or more work than a sound file of
+        // this size takes), or pages that cannot be read.
+        if (f.StoppedBy() != adodb::FileInspector::Stop::None) {
+            r.verdict = ControleCave::Verdict::Inachevee;
+            r.arretDemande = f.StoppedBy() == adodb::FileInspector::Stop::Asked;
+            return r;
+        }
+        if (EstCaveOccupee(e))
+            throw;
+        return constat(ControleCave::Verdict::Endommagee, "0982mes", e.description);
+    }
+    return r;
+}
+
+}  // namespace
+
+QString TexteConstat(const ConstatPages& c)
+{
+    return c.cle ? TexteCave(c.cle, c.un, c.deux) : QString();
+}
+
+ControleCave ControleLaCave(const QString& chemin, bool complet, const std::function<bool(double)>& progression)
 {
     ControleCave r;
     adodb::FileInspector f(chemin);
+    f.SetProgress(progression);
     auto endommagee = [&r](const QString& detail) {
         r.verdict = ControleCave::Verdict::Endommagee;
         r.detail = detail;
@@ -300,24 +551,24 @@ ControleCave ControleLaCave(const QString& chemin, bool complet)
         }
         const bool meta = objets.value(QString::fromLatin1(adodb::kMetaTable).toLower()).first ==
                           QLatin1String("table");
-        struct Nombres {
-            QString table;
-            QStringList colonnes;
-        };
-        std::vector<Nombres> nombres;
+        std::vector<adodb::ForeignKeySpec> cles;
+        for (const db::KeyDef& k : db::keyDefs())
+            cles.push_back(k.catalogue());
         for (const db::TableDef& t : db::tableDefs()) {
             if (t.frontTable)
                 continue;
             const auto objet = objets.constFind(t.name.toLower());
             // A missing table is made or reported as the tables open.
-            if (objet == objets.cend())
+            if (objet == objets.cend()) {
+                r.incomplet = true;
                 continue;
+            }
             if (objet->first != QLatin1String("table"))
                 return endommagee(TexteCave("0974mes", t.name));
             const auto colonnes =
                 f.Query(QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?)"),
                         {objet->second});
-            Nombres n{objet->second, {}};
+            ControleCave::Nombres n{objet->second, {}};
             for (const db::ColumnDef& c : t.columns) {
                 const QVariantList* trouvee = nullptr;
                 for (const QVariantList& col : colonnes)
@@ -325,8 +576,10 @@ ControleCave ControleLaCave(const QString& chemin, bool complet)
                         trouvee = &col;
                 const QString nom = t.name + u'.' + c.name;
                 if (!trouvee) {
-                    if (AjouteeALOuverture(t.name, c.name))
+                    if (AjouteeALOuverture(t.name, c.name)) {
+                        r.incomplet = true;
                         continue;
+                    }
                     return endommagee(TexteCave("0976mes", nom));
                 }
                 adodb::ColumnSpec lue;
@@ -346,8 +599,14 @@ ControleCave ControleLaCave(const QString& chemin, bool complet)
                     col.value(3).isNull() && col.value(4).toInt() == 0)
                     return endommagee(TexteCave("0986mes", t.name + u'.' + col.value(0).toString()));
             }
+            // Rules, keys and indexes of another program refuse or change what a save writes.
+            if (const QString regle = f.ForeignDesign(t.catalogue(), cles); !regle.isEmpty()) {
+                r.verdict = ControleCave::Verdict::Regles;
+                r.detail = regle;
+                return r;
+            }
             if (!n.colonnes.isEmpty())
-                nombres.push_back(std::move(n));
+                r.nombres.push_back(std::move(n));
 
             auto ajouteIndex = [&](const QString& nom, const QStringList& cols, bool unique, bool primaire) {
                 if (objets.contains(nom.toLower()))
@@ -375,50 +634,190 @@ ControleCave ControleLaCave(const QString& chemin, bool complet)
                     ajouteIndex(k.name, {k.column}, false, false);
             }
         }
-
-        if (!complet)
-            return r;
-        const auto controle = f.Query(QStringLiteral("PRAGMA quick_check(1)"));
-        const QString verdict = controle.empty() ? QString() : controle.front().value(0).toString();
-        if (verdict != QLatin1String("ok"))
-            return endommagee(TexteCave("0982mes", verdict));
-
-        // A number column holding a text or nothing would be read as 0 and written over.
-        for (const Nombres& n : nombres) {
-            QStringList types;
-            QStringList faux;
-            for (const QString& c : n.colonnes) {
-                types << QStringLiteral("typeof(%1)").arg(Ident(c));
-                faux << QStringLiteral("typeof(%1) NOT IN ('integer', 'real')").arg(Ident(c));
-            }
-            const auto lignes =
-                f.Query(QStringLiteral("SELECT rowid, %1 FROM %2 WHERE %3 LIMIT 1")
-                            .arg(types.join(u','), Ident(n.table), faux.join(QStringLiteral(" OR "))));
-            if (lignes.empty())
-                continue;
-            const QVariantList& l = lignes.front();
-            for (int i = 0; i < n.colonnes.size(); ++i) {
-                const QString type = l.value(i + 1).toString();
-                if (type != QLatin1String("integer") && type != QLatin1String("real"))
-                    return endommagee(
-                        TexteCave("0980mes", n.table + u'.' + n.colonnes[i], l.value(0).toString()));
-            }
-        }
     } catch (const vb::Error& e) {
-        // A file whose schema or pages cannot be read, or too much work to read them.
+        // A file whose schema cannot be read, or too much work to read it.
+        if (f.StoppedBy() != adodb::FileInspector::Stop::None) {
+            r.verdict = ControleCave::Verdict::Inachevee;
+            r.arretDemande = f.StoppedBy() == adodb::FileInspector::Stop::Asked;
+            return r;
+        }
+        if (EstCaveOccupee(e))
+            throw;
         return endommagee(TexteCave("0982mes", e.description));
     }
+    if (!complet)
+        return r;
+    const ConstatPages pages = LitPages(f, r.nombres);
+    r.verdict = pages.verdict;
+    r.arretDemande = pages.arretDemande;
+    r.detail = TexteConstat(pages);
     return r;
+}
+
+namespace {
+
+// The reading of the pages of a cellar opened before it, on a thread and a
+// connection of its own.
+struct ControleDiffere {
+    QString chemin;
+    quint64 generation = 0;
+    std::atomic<bool> arret{false};
+    std::promise<ConstatPages> promesse;
+    std::shared_future<ConstatPages> constat;
+    std::thread fil;
+    bool dit = false;
+    ~ControleDiffere()
+    {
+        arret = true;
+        if (fil.joinable())
+            fil.join();
+    }
+};
+std::unique_ptr<ControleDiffere> g_differe;
+quint64 g_generations = 0;
+bool g_endommagee = false;
+// An opening under way: its outcome is told after it, never in its midst.
+bool g_ouvertureEnCours = false;
+
+bool Passee(const ConstatPages& c)
+{
+    return c.verdict == ControleCave::Verdict::Saine;
+}
+
+// Asked by the engine before it prepares a write to the cellar: waits for the
+// reading of its pages, and lets the write go only when they are sound.
+bool LiberationEcritures()
+{
+    if (!g_differe)
+        return !g_endommagee;
+    if (g_differe->constat.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        const int pointeur = ui::MousePointer();
+        ui::SetMousePointer(11);
+        g_differe->constat.wait();
+        ui::SetMousePointer(pointeur);
+    }
+    return Passee(g_differe->constat.get());
+}
+
+// The outcome of the reading, told once, in the event loop.
+void DitControleDiffere(quint64 generation)
+{
+    if (!g_differe || g_differe->generation != generation || g_differe->dit)
+        return;
+    if (g_ouvertureEnCours) {
+        QTimer::singleShot(50, QCoreApplication::instance(), [generation] { DitControleDiffere(generation); });
+        return;
+    }
+    g_differe->dit = true;
+    const ConstatPages c = g_differe->constat.get();
+    if (g_differe->fil.joinable())
+        g_differe->fil.join();
+    const QString chemin = g_differe->chemin;
+    if (Passee(c)) {
+        if (gCnx && gCnx->IsOpen())
+            gCnx->HoldWrites(QString::fromLatin1(adodb::kLinkSchema), nullptr);
+        g_differe.reset();
+        return;
+    }
+    if (c.arretDemande)
+        return;
+    // Read only from now on; the next opening reads it whole, and refuses it.
+    g_endommagee = true;
+    settings::Save(kCaveLue, QString());
+    gRafMenu = true;
+    const QString section = strFormTrt;
+    if (c.verdict == ControleCave::Verdict::Inachevee)
+        AffMessage(TexteCave("9611mes", chemin), ui::vbExclamation);
+    else
+        AffMessage(TexteCave("9610mes", chemin, TexteConstat(c)), ui::vbExclamation);
+    strFormTrt = section;
+}
+
+}  // namespace
+
+void LanceControleDiffere(const QString& chemin, const std::vector<ControleCave::Nombres>& nombres)
+{
+    ArreteControleDiffere();
+    auto d = std::make_unique<ControleDiffere>();
+    d->chemin = chemin;
+    d->generation = ++g_generations;
+    d->constat = d->promesse.get_future().share();
+    if (gCnx && gCnx->IsOpen())
+        gCnx->HoldWrites(QString::fromLatin1(adodb::kLinkSchema), LiberationEcritures);
+    ControleDiffere* p = d.get();
+    const quint64 generation = d->generation;
+    d->fil = std::thread([p, nombres, generation] {
+        ConstatPages c;
+        for (;;) {
+            try {
+                adodb::FileInspector f(p->chemin);
+                f.SetProgress([p](double) { return !p->arret.load(); });
+                c = LitPages(f, nombres);
+            } catch (const vb::Error& e) {
+                // Another program writing the file: read again once it is done.
+                if (EstCaveOccupee(e) && !p->arret.load()) {
+                    for (int i = 0; i < 10 && !p->arret.load(); ++i)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    continue;
+                }
+                c = {};
+                c.verdict = ControleCave::Verdict::Endommagee;
+                c.cle = "0982mes";
+                c.un = e.description;
+            }
+            break;
+        }
+        if (p->arret.load()) {
+            c.verdict = ControleCave::Verdict::Inachevee;
+            c.arretDemande = true;
+        }
+        p->promesse.set_value(c);
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, [generation] { DitControleDiffere(generation); }, Qt::QueuedConnection);
+    });
+    g_differe = std::move(d);
+}
+
+void AttendControleDiffere()
+{
+    if (!g_differe)
+        return;
+    g_differe->constat.wait();
+    DitControleDiffere(g_differe->generation);
+}
+
+void ArreteControleDiffere()
+{
+    if (g_differe) {
+        g_differe->arret = true;
+        if (g_differe->fil.joinable())
+            g_differe->fil.join();
+        g_differe.reset();
+    }
+    g_endommagee = false;
+}
+
+bool CaveEndommagee()
+{
+    return g_endommagee;
 }
 
 void Ouvrir_Base()
 {
+    struct EnCours {
+        bool avant = g_ouvertureEnCours;
+        EnCours() { g_ouvertureEnCours = true; }
+        ~EnCours() { g_ouvertureEnCours = avant; }
+    } enCours;
     const QString section = strFormTrt;
     strFormTrt = QStringLiteral("Mvadu1");
     // What to tell the user once the hourglass is gone.
     enum class Avis { Aucun, Manquant, Refuse, LectureSeule, Sauvegarde } avis = Avis::Aucun;
     QString cleAvis;
     QString detailAvis;
+    QString troisiemeAvis;
+    bool annulee = false;  // a save cut short was undone
+    std::optional<std::vector<ControleCave::Nombres>> differe;
     const QString demande = gFicPath;
     {
         Sablier sablier;
@@ -427,6 +826,10 @@ void Ouvrir_Base()
             // No file chosen: the sample of the program folder, when there is one.
             gFicPath = FichierExiste(exemple) ? exemple : QString();
         } else if (gFicPath.toLower() == exemple.toLower() && !FichierExiste(gFicPath)) {
+            gFicPath.clear();
+        } else if (const int acces = ErreurAcces(gFicPath); acces == EACCES || acces == EPERM) {
+            avis = Avis::Refuse;
+            cleAvis = QStringLiteral("MVadu19601mes");
             gFicPath.clear();
         } else if (!QFileInfo::exists(gFicPath)) {
             avis = Avis::Manquant;
@@ -442,14 +845,17 @@ void Ouvrir_Base()
         }
         QString etape = QStringLiteral("Ouverture et Lectures initiales");
         try {
-            if (!gFicPath.isEmpty() && !EstUneCave(gFicPath)) {
-                // Refused before anything touches it: the file stays as it is.
-                avis = Avis::Refuse;
-                cleAvis = QStringLiteral("MVadu10964mes");
+            // Refused before anything reads its tables: the file stays as it is.
+            if (!gFicPath.isEmpty() && !FichierPret(gFicPath, cleAvis, detailAvis, annulee)) {
+                avis = cleAvis.isEmpty() ? Avis::Aucun : Avis::Refuse;
                 gFicPath.clear();
             }
-            if (!gFicPath.isEmpty() && !CaveDeConfiance(gFicPath, cleAvis, detailAvis)) {
+            if (!gFicPath.isEmpty() && !CaveDeConfiance(gFicPath, cleAvis, detailAvis, differe)) {
                 avis = cleAvis.isEmpty() ? Avis::Aucun : Avis::Refuse;
+                gFicPath.clear();
+            }
+            if (!gFicPath.isEmpty() && !SecuriteUtilisable(gFicPath, cleAvis, detailAvis, troisiemeAvis)) {
+                avis = Avis::Refuse;
                 gFicPath.clear();
             }
             if (!gFicPath.isEmpty()) {
@@ -459,6 +865,8 @@ void Ouvrir_Base()
                     avis = Avis::LectureSeule;
                 gFicOuvert = gFicPath;
                 Ouvrir_Tables();
+                if (differe)
+                    LanceControleDiffere(gFicPath, *differe);
                 etape = QStringLiteral("Lecture Cru");
                 Cru_MoveFirst(gCru);
                 gClient.Monnaie = 0;
@@ -491,20 +899,31 @@ void Ouvrir_Base()
                 Devise_FindById(gDeviseCli);
             }
         } catch (const std::exception& e) {
-            Rapport_Erreur(e, QStringLiteral("Vadu1"), QStringLiteral("Ouvrir_Base"), gFicPath,
-                           DossierProgrammeSansBarre(), QStringLiteral("TrtErr"), 0, etape);
+            // Pages the checks passed and the engine then finds damaged: the program's sentence too.
+            if (const auto* v = dynamic_cast<const vb::Error*>(&e); v && adodb::IsDamageError(*v)) {
+                avis = Avis::Refuse;
+                cleAvis = QStringLiteral("MVadu10968mes");
+                detailAvis = TexteCave("0982mes", v->description);
+            } else {
+                Rapport_Erreur(e, QStringLiteral("Vadu1"), QStringLiteral("Ouvrir_Base"), gFicPath,
+                               DossierProgrammeSansBarre(), QStringLiteral("TrtErr"), 0, etape);
+                avis = Avis::Aucun;
+            }
             // Nothing half-open stays behind for later readers.
             FermeBaseSansErreur();
             gFicPath.clear();
-            avis = Avis::Aucun;
         }
     }
+    if (annulee)
+        AffMessage(TexteCave("9603mes", demande), ui::vbInformation);
     switch (avis) {
     case Avis::Manquant:
-        MessageFichierManquant(demande);
+        AffMessage(TexteCave("9600mes", demande), ui::vbExclamation);
         break;
     case Avis::Refuse:
-        AffMessage(Lire_Lang(cleAvis, {{QStringLiteral("|1"), demande}, {QStringLiteral("|2"), detailAvis}}),
+        AffMessage(Lire_Lang(cleAvis, {{QStringLiteral("|1"), demande},
+                                       {QStringLiteral("|2"), detailAvis},
+                                       {QStringLiteral("|3"), troisiemeAvis}}),
                    ui::vbExclamation);
         break;
     case Avis::LectureSeule:
@@ -539,18 +958,11 @@ void FermeBaseSansErreur()
 
 bool EstUneCave(const QString& chemin)
 {
-    // The header of a database in the rollback journal every cellar uses: a file
-    // in another journal mode belongs to another program, and reading it could
-    // leave work files beside it.
-    {
-        QFile f(chemin);
-        if (!f.open(QIODevice::ReadOnly))
-            return false;
-        const QByteArray entete = f.read(20);
-        if (entete.size() < 20 || !entete.startsWith(QByteArrayLiteral("SQLite format 3\0")) ||
-            entete.at(18) != 1 || entete.at(19) != 1)
-            return false;
-    }
+    // A database of the engine, in the journal every cellar uses or in the
+    // write-ahead log of another program (turned into the former at opening).
+    const adodb::FileMode mode = adodb::ModeOfFile(chemin);
+    if (mode != adodb::FileMode::Rollback && mode != adodb::FileMode::WriteAhead)
+        return false;
     const std::optional<QStringList> tables = adodb::TablesOfFile(chemin);
     if (!tables)
         return false;

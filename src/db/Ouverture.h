@@ -2,6 +2,7 @@
 // Opening a data file, creating a new one, and the default data of a new file.
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <functional>
 #include <vector>
 
 // The owner caption of the windows; empty with no owner.
@@ -20,9 +21,15 @@ void FermeBaseSansErreur();
 bool EstUneCave(const QString& chemin);
 // What the check of a cellar found before its tables are read.
 struct ControleCave {
-    enum class Verdict { Saine, Endommagee, Etrangere } verdict = Verdict::Saine;
-    // The program's sentence of what makes it damaged; the foreign views' names.
+    // Etrangere: views of another program; Regles: rules, keys or indexes of
+    // another program; Inachevee: stopped before its end (more work than a
+    // sound file of its size takes, or the end of the program).
+    enum class Verdict { Saine, Endommagee, Etrangere, Regles, Inachevee } verdict = Verdict::Saine;
+    // The program's sentence of what makes it damaged; the foreign views' names;
+    // the foreign rule.
     QString detail;
+    // Stopped because the program ends: nothing to tell.
+    bool arretDemande = false;
     // Triggers stored in the file: the program makes none.
     QStringList declencheurs;
     // Indexes of the program that the file lacks.
@@ -33,14 +40,48 @@ struct ControleCave {
         bool primaire = false;
     };
     std::vector<Index> indexManquants;
+    // A table or column that the opening adds is missing.
+    bool incomplet = false;
+    // The number columns of each table, as the file names them.
+    struct Nombres {
+        QString table;
+        QStringList colonnes;
+    };
+    std::vector<Nombres> nombres;
 };
 // Reads the schema of a cellar without changing it and without running
 // anything stored in it, in bounded time and memory: each table of the
-// program it holds is a table with its columns and types, the file passes
-// quick_check, numbers hold numbers, and no view is there. Raises when the
-// file cannot be read at all. Without `complet`, the reading of every page
-// (quick_check, numbers) is left out: for a file unchanged since it passed.
-ControleCave ControleLaCave(const QString& chemin, bool complet = true);
+// program it holds is a table with its columns and types, made as the
+// program makes it (no rule, key, collation or index of another program),
+// the file passes the engine's check of its pages, numbers hold numbers, and
+// no view is there. Raises when the file cannot be read at all. Without
+// `complet`, the reading of every page is left out: for a file unchanged
+// since it passed. progression is told the share of the work done and stops
+// it by answering false.
+ControleCave ControleLaCave(const QString& chemin, bool complet = true,
+                            const std::function<bool(double)>& progression = {});
+// What the reading of every page found, without a text of the language file
+// (made on another thread too); TexteConstat gives its sentence.
+struct ConstatPages {
+    ControleCave::Verdict verdict = ControleCave::Verdict::Saine;
+    const char* cle = nullptr;  // the key of the sentence in section MVadu1
+    QString un, deux;
+    bool arretDemande = false;
+};
+QString TexteConstat(const ConstatPages& c);
+
+// A cellar found unchanged since it was read whole opens at once; the
+// reading of its pages runs meanwhile on a connection of its own, and the
+// writes to it wait for that reading's end. Found damaged then, it stays open
+// to be read only and the user is told. Started by Ouvrir_Base.
+void LanceControleDiffere(const QString& chemin, const std::vector<ControleCave::Nombres>& nombres);
+// Waits for that reading and tells its outcome (the tests; its outcome is
+// told by the event loop otherwise).
+void AttendControleDiffere();
+// The cellar closes: the reading stops, its outcome dropped.
+void ArreteControleDiffere();
+// The open cellar was found damaged after its opening: nothing is written to it.
+bool CaveEndommagee();
 // Changes to the file cannot be saved: it is write-protected, or it or its
 // folder is not writable by this user.
 bool EnLectureSeule(const QString& chemin);

@@ -7,6 +7,7 @@
 #include "app/MVadu1.h"
 #include "app/Selection.h"
 #include "db/Connexion.h"
+#include "db/Ouverture.h"
 #include "db/Setting.h"
 #include "db/Upgrade.h"
 #include "db/access/App.h"
@@ -236,6 +237,8 @@ void Fermer_Tables()
 
 void DB_Close()
 {
+    // The reading of the pages of the cellar that closes stops with it.
+    ArreteControleDiffere();
     if (gBaseOuverte == 0)
         return;
     Fermer_Tables();

@@ -6,7 +6,6 @@
 #include <functional>
 #include <sqlite3.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
 
@@ -282,31 +281,22 @@ TEST_F(ConfianceTest, ARecursiveViewInPlaceOfATableIsRefusedUnderAMemoryCap)
                      "(SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT i AS TitLib, i AS Tit_Id, i AS TitMaj FROM n");
     // In a child process whose address space may grow by 100 MB at most: a
     // view run by the opening would use that up and end it with a failure.
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        QFile statut(QStringLiteral("/proc/self/statm"));
-        statut.open(QIODevice::ReadOnly);
-        const rlim_t pages = statut.readAll().split(' ').value(0).toULongLong();
-        const rlim_t borne = pages * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(100) << 20);
-        const rlimit limite{borne, borne};
-        ::setrlimit(RLIMIT_AS, &limite);
-        int code = 1;
-        try {
+    testsupport::DansUnProcessus(
+        [] {
+            QFile statut(QStringLiteral("/proc/self/statm"));
+            statut.open(QIODevice::ReadOnly);
+            const rlim_t pages = statut.readAll().split(' ').value(0).toULongLong();
+            const rlim_t borne = pages * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(100) << 20);
+            const rlimit limite{borne, borne};
+            ::setrlimit(RLIMIT_AS, &limite);
+        },
+        [this] {
             ui::ModalScript script;
             script.message(ui::vbOK, "holds views that this program did not make (Titre)");
             gFicPath = fichier;
             Ouvrir_Base();
-            code = gBaseOuverte == 0 && script.done() ? 0 : 2;
-        } catch (...) {
-            code = 3;
-        }
-        ::_exit(code);
-    }
-    int statut = 0;
-    ASSERT_EQ(::waitpid(pid, &statut, 0), pid);
-    ASSERT_TRUE(WIFEXITED(statut));
-    EXPECT_EQ(WEXITSTATUS(statut), 0);
+            return gBaseOuverte == 0 && script.done();
+        });
 }
 
 }  // namespace

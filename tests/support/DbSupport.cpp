@@ -24,6 +24,8 @@
 
 #include <QtCore/QCryptographicHash>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -144,6 +146,27 @@ const std::vector<int>& CodesRefus()
 QString NomRefus(int code)
 {
     return QString::fromUtf8(sqlite3_errstr(code));
+}
+
+void DansUnProcessus(const std::function<void()>& prepare, const std::function<bool()>& enfant)
+{
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        int code = 1;
+        try {
+            if (prepare)
+                prepare();
+            code = enfant() ? 0 : 2;
+        } catch (...) {
+            code = 3;
+        }
+        ::_exit(code);
+    }
+    int statut = 0;
+    ASSERT_EQ(::waitpid(pid, &statut, 0), pid);
+    ASSERT_TRUE(WIFEXITED(statut));
+    EXPECT_EQ(WEXITSTATUS(statut), 0);
 }
 
 QByteArray EmpreinteDonnees(const QString& fichier)

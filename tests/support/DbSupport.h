@@ -81,6 +81,10 @@ QByteArray EmpreinteDonnees(const QString& fichier);
 int VerifieEcrituresRefusees(const QString& fichier, const std::function<void(ui::ModalScript&)>& questions,
                              const std::function<void()>& sauve, const std::function<void()>& garde);
 
+// Runs enfant in a child process, prepare first in it (limits, another
+// user): the test fails unless enfant answers true there.
+void DansUnProcessus(const std::function<void()>& prepare, const std::function<bool()>& enfant);
+
 // A program folder with "Syst.Mda" and "system.mdw", a data file "cave.mdb"
 // in it, the program-wide paths pointing there; the database is closed and
 // the state reset at the end.

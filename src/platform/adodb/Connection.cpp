@@ -6,6 +6,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
 #include <QtCore/QThread>
+#include <QtCore/QUrl>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -204,10 +205,19 @@ QString authText(const char* s)
     return s ? QString::fromUtf8(s) : QString();
 }
 
+// What a connection asks of every write it prepares: the guard (the user's
+// rights), and a schema whose writes wait for a release first.
+struct Ecritures {
+    WriteGuard guard;
+    QString retenu;
+    std::function<bool()> liberation;
+    bool actifs() const { return guard || liberation; }
+};
+
 // The engine asks this for every action of a statement it prepares.
 int authorize(void* data, int action, const char* a1, const char* a2, const char* a3, const char*)
 {
-    const WriteGuard& guard = *static_cast<const WriteGuard*>(data);
+    const Ecritures& e = *static_cast<const Ecritures*>(data);
     WriteKind kind;
     QString schema;
     QString table;
@@ -254,13 +264,17 @@ int authorize(void* data, int action, const char* a1, const char* a2, const char
         schema = QStringLiteral("main");
     if (schema == QLatin1String("temp"))
         return SQLITE_OK;
-    return guard(kind, schema, table) ? SQLITE_OK : SQLITE_DENY;
+    if (e.liberation && schema.compare(e.retenu, Qt::CaseInsensitive) == 0 && !e.liberation())
+        return SQLITE_DENY;
+    if (e.guard && !e.guard(kind, schema, table))
+        return SQLITE_DENY;
+    return SQLITE_OK;
 }
 
 int refuseWrites(void*, int action, const char*, const char*, const char* a3, const char*)
 {
-    static const WriteGuard none = [](WriteKind, const QString&, const QString&) { return false; };
-    return authorize(const_cast<WriteGuard*>(&none), action, nullptr, nullptr, a3, nullptr);
+    static const Ecritures none{[](WriteKind, const QString&, const QString&) { return false; }, {}, {}};
+    return authorize(const_cast<Ecritures*>(&none), action, nullptr, nullptr, a3, nullptr);
 }
 
 }  // namespace
@@ -350,7 +364,17 @@ struct Connection::Impl {
     QHash<QString, QString> locked;
     bool trace = false;
     bool began = false;  // BeginTrans called and not ended
-    WriteGuard guard;
+    Ecritures ecritures;
+
+    // Every write prepared from now on is asked, and statements prepared
+    // before are prepared again (setting the authorizer expires them).
+    void installeEcritures()
+    {
+        if (ecritures.actifs())
+            sqlite3_set_authorizer(db, authorize, &ecritures);
+        else
+            sqlite3_set_authorizer(db, nullptr, nullptr);
+    }
     quint64 serial = 0;
 
     void newSerial()
@@ -553,7 +577,7 @@ void Connection::Close()
         return;
     d->clearCache();
     // A statement held elsewhere and prepared again later finds no guard to ask: it writes nothing.
-    if (d->guard)
+    if (d->ecritures.actifs())
         sqlite3_set_authorizer(d->db, refuseWrites, nullptr);
     // v2: statements still held elsewhere (recordsets) keep the handle alive until finalized.
     sqlite3_close_v2(d->db);
@@ -564,7 +588,7 @@ void Connection::Close()
     d->file.clear();
     d->began = false;
     d->serial = 0;
-    d->guard = nullptr;
+    d->ecritures = {};
 }
 
 bool Connection::IsOpen() const
@@ -804,29 +828,40 @@ sqlite3* Connection::Handle() const
 void Connection::SetWriteGuard(WriteGuard guard)
 {
     d->requireOpen();
-    d->guard = std::move(guard);
-    // Setting the authorizer also expires every prepared statement.
-    if (d->guard)
-        sqlite3_set_authorizer(d->db, authorize, &d->guard);
-    else
-        sqlite3_set_authorizer(d->db, nullptr, nullptr);
+    d->ecritures.guard = std::move(guard);
+    d->installeEcritures();
 }
 
 bool Connection::HasWriteGuard() const
 {
-    return d->db && d->guard;
+    return d->db && d->ecritures.guard;
+}
+
+void Connection::HoldWrites(const QString& schema, std::function<bool()> release)
+{
+    d->requireOpen();
+    d->ecritures.retenu = schema;
+    d->ecritures.liberation = std::move(release);
+    d->installeEcritures();
 }
 
 std::optional<QStringList> TablesOfFile(const QString& file)
 {
     sqlite3* db = nullptr;
     // Read only, so that nothing (not even a journal mode) is written to a file
-    // that may belong to another program.
+    // that may belong to another program. A file in write-ahead mode is read
+    // as unchanging: no work file of the log is made beside it.
     prepareEngine();
-    int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const bool journal = ModeOfFile(file) == FileMode::WriteAhead;
+    const QByteArray nom =
+        journal ? "file:" + QUrl::toPercentEncoding(QFileInfo(file).absoluteFilePath(), "/") + "?immutable=1"
+                : QFile::encodeName(file);
+    int rc = sqlite3_open_v2(nom.constData(), &db, SQLITE_OPEN_READONLY | (journal ? SQLITE_OPEN_URI : 0),
+                             nullptr);
     QStringList tables;
     sqlite3_stmt* s = nullptr;
     if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, gBusyTimeoutMs);
         rc = sqlite3_prepare_v2(db, "SELECT name FROM sqlite_schema WHERE type = 'table'", -1, &s, nullptr);
     }
@@ -843,7 +878,7 @@ std::optional<QStringList> TablesOfFile(const QString& file)
     if ((code & 0xff) == SQLITE_NOTADB)
         return std::nullopt;
     if (code != SQLITE_OK)
-        raise(errorNumber(code, msg), QStringLiteral("Cannot read '%1': %2").arg(file, msg));
+        raise(errorNumber(code, msg), QStringLiteral("Cannot read '%1': %2").arg(file, msg), code);
     return tables;
 }
 
@@ -852,19 +887,36 @@ namespace {
 // Memory of an inspecting connection: a small page cache, no value longer than this.
 constexpr int kInspectCacheKiB = 2048;
 constexpr int kInspectLength = 1 << 20;
-
-int stopAfterBound(void* count)
-{
-    // Called every 1,000 steps.
-    auto* n = static_cast<qint64*>(count);
-    *n += 1000;
-    return *n > FileInspector::kStepBound ? 1 : 0;
-}
+// Steps a sound cellar takes to be read whole, per byte of it (its pages
+// checked, its numbers read), for the share told to the progress.
+constexpr double kExpectedStepsPerByte = 0.5;
+// The progress is told every this many thousand steps.
+constexpr qint64 kProgressEvery = 64;
 
 }  // namespace
 
+// Called by the engine every 1,000 steps of a statement.
+int inspectorProgress(void* data)
+{
+    auto* f = static_cast<FileInspector*>(data);
+    f->m_steps += 1000;
+    if (f->m_steps > f->m_bound) {
+        f->m_stop = FileInspector::Stop::Bound;
+        return 1;
+    }
+    if (f->m_progress && (f->m_steps / 1000) % kProgressEvery == 1 &&
+        !f->m_progress(std::min(0.99, double(f->m_steps) / f->m_expected))) {
+        f->m_stop = FileInspector::Stop::Asked;
+        return 1;
+    }
+    return 0;
+}
+
 FileInspector::FileInspector(const QString& file) : m_file(file)
 {
+    const qint64 taille = QFileInfo(file).size();
+    m_bound = std::max(kStepBound, taille * kStepsPerByte);
+    m_expected = std::max(1.0, double(taille) * kExpectedStepsPerByte);
     prepareEngine();
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
@@ -908,6 +960,7 @@ std::vector<QVariantList> FileInspector::Query(const QString& sql, const QVarian
 {
     if (!m_db)
         raise(vb::ErrDbUnspecified, QStringLiteral("'%1' is not a database.").arg(m_file));
+    m_stop = Stop::None;
     sqlite3_stmt* s = nullptr;
     const QByteArray utf8 = sql.toUtf8();
     int rc = sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &s, nullptr);
@@ -915,8 +968,7 @@ std::vector<QVariantList> FileInspector::Query(const QString& sql, const QVarian
     for (int i = 0; rc == SQLITE_OK && i < params.size(); ++i)
         rc = bindValue(s, i + 1, params[i], &textes[size_t(i)]);
     std::vector<QVariantList> rows;
-    qint64 steps = 0;
-    sqlite3_progress_handler(m_db, 1000, stopAfterBound, &steps);
+    sqlite3_progress_handler(m_db, 1000, inspectorProgress, this);
     if (rc == SQLITE_OK) {
         const int n = sqlite3_column_count(s);
         while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
@@ -936,6 +988,13 @@ std::vector<QVariantList> FileInspector::Query(const QString& sql, const QVarian
     if (code != SQLITE_OK)
         raise(errorNumber(code, msg), QStringLiteral("Cannot read '%1': %2").arg(m_file, msg), code);
     return rows;
+}
+
+QString FileInspector::CheckStructure()
+{
+    const auto lignes = Query(QStringLiteral("PRAGMA quick_check(1)"));
+    const QString verdict = lignes.empty() ? QString() : lignes.front().value(0).toString();
+    return verdict == QLatin1String("ok") ? QString() : verdict;
 }
 
 }  // namespace adodb

@@ -11,8 +11,14 @@
 #include <optional>
 #include <vector>
 
+#include "platform/adodb/Catalog.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
+
+namespace vb {
+struct Error;
+}
 
 namespace adodb {
 
@@ -115,20 +121,26 @@ public:
     // temporary schema and transactions are never refused.
     void SetWriteGuard(WriteGuard guard);
     bool HasWriteGuard() const;
+    // Writes to one schema ("main", an attached alias) wait for release before
+    // they are prepared: it says whether they may go on (false refuses them as
+    // the guard does). Holding is apart from the guard; nullptr lifts it.
+    void HoldWrites(const QString& schema, std::function<bool()> release);
 
 private:
     struct Impl;
     Impl* d;
 };
 
-// Names of the tables of a database file, read without writing anything to it.
-// nullopt when the file is not a database; other failures raise vb::Error.
+// Names of the tables of a database file, read without writing anything to it
+// (a file in write-ahead mode as its main file holds them). nullopt when the
+// file is not a database; other failures raise vb::Error.
 std::optional<QStringList> TablesOfFile(const QString& file);
 
 // A database file opened read only to be checked before use: nothing is
 // written to it, no lock file is made beside it, code stored in its schema
-// never runs (queries name tables only, trusted_schema is off), and every
-// statement gives up with an error after a bounded amount of work and memory.
+// never runs (queries name tables only, trusted_schema is off), and its
+// statements together give up with an error after an amount of work that
+// grows with the file (no sound file meets it) and a bounded memory.
 class FileInspector {
 public:
     // IsDatabase() is false when the file is no database; other failures raise vb::Error.
@@ -138,14 +150,64 @@ public:
     FileInspector& operator=(const FileInspector&) = delete;
 
     bool IsDatabase() const { return m_db != nullptr; }
-    // Every row of a query; raises vb::Error on failure or when its work bound is met.
+    // Every row of a query; raises vb::Error on failure or when the work bound is met.
     std::vector<QVariantList> Query(const QString& sql, const QVariantList& params = {});
-    // Steps of the engine a statement may take (about 10 ns each).
+    // The pages of the file read and found to hold together: "" when they do,
+    // else what the engine found first.
+    QString CheckStructure();
+    // What a table holds that the catalog does not make for spec and the keys
+    // of the schema: a rule (CHECK, UNIQUE, a key or an action of its own), a
+    // generated column, a collation, a unique, partial or expression index it
+    // did not make, table options. "" when nothing; the rule's own text else.
+    // The table must exist.
+    QString ForeignDesign(const TableSpec& spec, const std::vector<ForeignKeySpec>& keys);
+
+    // Told of the work done, as a share of what a sound file of this size
+    // takes (0 to 1), every few thousand steps; false stops the work (the
+    // statement under way raises).
+    using Progress = std::function<bool(double share)>;
+    void SetProgress(Progress progress) { m_progress = std::move(progress); }
+    // Why the last statement gave up before its end, when it did.
+    enum class Stop { None, Bound, Asked };
+    Stop StoppedBy() const { return m_stop; }
+    // Steps of the engine the statements of one file may take (about 10 ns
+    // each): at least kStepBound, and kStepsPerByte for every byte of it.
     static constexpr qint64 kStepBound = 400'000'000;
+    static constexpr qint64 kStepsPerByte = 40;
 
 private:
+    friend int inspectorProgress(void*);
     sqlite3* m_db = nullptr;
     QString m_file;
+    qint64 m_steps = 0;
+    qint64 m_bound = kStepBound;
+    double m_expected = 1;
+    Progress m_progress;
+    Stop m_stop = Stop::None;
 };
+
+// How a file keeps its changes, read from its header: not a database (no
+// header of the engine), the rollback journal of every connection, the
+// write-ahead log of other programs, or a header of the engine that is cut
+// or holds no mode it knows (a damaged file).
+enum class FileMode { NotDatabase, Rollback, WriteAhead, Damaged };
+FileMode ModeOfFile(const QString& file);
+
+// A save cut short (the program killed, the power lost) leaves beside the
+// file the pages it was replacing; the engine puts them back, and the file as
+// it was before that save, as soon as a connection that may write reads it.
+// Such a save waits beside file: a reader that may not write it stops there.
+// Read only; false when the file cannot be read at all.
+bool HasInterruptedSave(const QString& file);
+enum class Recovery { None, Undone, NotPermitted };
+// Puts the file back as it was before a save cut short, if one waits, and
+// writes nothing more; why, in the engine's words, when it may not (no right
+// to write the file or its folder).
+Recovery RecoverInterruptedSave(const QString& file, QString* why = nullptr);
+// Turns a file kept in write-ahead mode into the rollback mode of every
+// connection, its log written into it. Raises vb::Error.
+void ToRollbackMode(const QString& file);
+// The error says that the engine found a file damaged or no database.
+bool IsDamageError(const vb::Error& e);
 
 }  // namespace adodb

@@ -1,4 +1,5 @@
 #include "platform/adodb/Workgroup.h"
+#include "platform/adodb/Connection.h"
 #include "platform/adodb/SqliteValue.h"
 
 #include <QtCore/QFile>
@@ -333,6 +334,55 @@ struct Workgroup::Impl {
                   QStringLiteral("The workgroup file \"%1\" was made by a newer version.").arg(file));
     }
 };
+
+WorkgroupFault CheckWorkgroupFile(const QString& file, QString* detail)
+{
+    if (!QFileInfo(file).isFile())
+        return WorkgroupFault::NotAFile;
+    if (QFile f(file); !f.open(QIODevice::ReadOnly))
+        return WorkgroupFault::Unreadable;
+    switch (ModeOfFile(file)) {
+    case FileMode::NotDatabase:
+        return WorkgroupFault::NotWorkgroup;
+    case FileMode::Damaged:
+        return WorkgroupFault::Damaged;
+    case FileMode::Rollback:
+    case FileMode::WriteAhead:
+        break;
+    }
+    prepareEngine();
+    sqlite3* db = nullptr;
+    WorkgroupFault faute = WorkgroupFault::None;
+    auto lit = [&db](const char* sql, QString& valeur) {
+        valeur.clear();
+        sqlite3_stmt* s = nullptr;
+        int rc = sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+        if (rc == SQLITE_OK && (rc = sqlite3_step(s)) == SQLITE_ROW)
+            valeur = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+        sqlite3_finalize(s);
+        return rc == SQLITE_ROW || rc == SQLITE_DONE;
+    };
+    QString valeur;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK ||
+        !lit("PRAGMA application_id", valeur)) {
+        faute = WorkgroupFault::Damaged;
+    } else if (valeur.toInt() != kApplicationId) {
+        faute = WorkgroupFault::NotWorkgroup;
+    } else if (!lit("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name IN "
+                    "('Account', 'Membership', 'Permission')",
+                    valeur)) {
+        faute = WorkgroupFault::Damaged;
+    } else if (valeur.toInt() != 3) {
+        faute = WorkgroupFault::NotWorkgroup;
+    } else if (!lit("PRAGMA quick_check(1)", valeur) || valeur != QLatin1String("ok")) {
+        faute = WorkgroupFault::Damaged;
+    }
+    if (faute == WorkgroupFault::Damaged && detail)
+        *detail = valeur.isEmpty() || valeur == QLatin1String("ok") ? QString::fromUtf8(sqlite3_errmsg(db)) : valeur;
+    sqlite3_close_v2(db);
+    return faute;
+}
 
 Workgroup::Workgroup() : d(new Impl) {}
 

@@ -49,6 +49,13 @@ inline constexpr const char* kAdminUser = "admin";
 inline constexpr const char* kAdminsGroup = "Admins";
 inline constexpr const char* kUsersGroup = "Users";
 
+// What keeps a file from serving as a workgroup file, read without changing
+// it: not a file (a folder, a pipe, a device, a broken link), no right to
+// read it, not a workgroup file, or damaged pages.
+enum class WorkgroupFault { None, NotAFile, Unreadable, NotWorkgroup, Damaged };
+// detail: what the engine found, for a damaged file.
+WorkgroupFault CheckWorkgroupFile(const QString& file, QString* detail = nullptr);
+
 class Workgroup {
 public:
     Workgroup();

@@ -18,6 +18,9 @@ std::function<void(const std::exception&)>& uncaughtHandler()
     return h;
 }
 
+// Per thread: other threads (D-Bus, the network) run event loops of their own.
+thread_local int g_handlers = 0;
+
 struct UnknownError : std::exception {
     const char* what() const noexcept override { return "unknown error"; }
 };
@@ -58,8 +61,17 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     std::setlocale(LC_NUMERIC, "C");
 }
 
+int HandlerDepth()
+{
+    return g_handlers;
+}
+
 bool Application::notify(QObject* receiver, QEvent* event)
 {
+    struct Profondeur {
+        Profondeur() { ++g_handlers; }
+        ~Profondeur() { --g_handlers; }
+    } profondeur;
     try {
         const bool done = QApplication::notify(receiver, event);
         TakeKeyboard(receiver, event);

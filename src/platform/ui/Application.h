@@ -14,6 +14,11 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
+// How many events are being handled, one inside another: 1 in a handler
+// called straight from an event loop, more where a handler runs an event
+// loop of its own (a modal, a long run letting events through).
+int HandlerDepth();
+
 // Reports an error that escaped an event handler; the default writes it to
 // standard error. Anything that is no std::exception comes as a std::exception
 // of its own.

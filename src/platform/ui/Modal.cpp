@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "platform/ui/Fin.h"
 #include "platform/ui/PlainText.h"
 #include "platform/vb/Vb.h"
 
@@ -234,6 +235,9 @@ int MsgBox(const QString& text, int style, const QString& title)
     call.style = style;
     const int buttons = style & 7;
     const int cancelLike = buttons == vbYesNo ? vbNo : (buttons == vbOKOnly ? vbOK : vbCancel);
+    // The session ends: nobody is there to answer.
+    if (EndRequested())
+        return cancelLike;
     checkGuard(ModalKind::Message, text);
     if (g_script) {
         auto a = ScriptAccess::take(call);
@@ -306,6 +310,8 @@ QString InputBox(const QString& prompt, const QString& title, const QString& def
     call.text = prompt;
     call.title = title;
     call.defaultText = defaultText;
+    if (EndRequested())
+        return {};
     checkGuard(ModalKind::Input, prompt);
     if (g_script) {
         auto a = ScriptAccess::take(call);
@@ -323,6 +329,8 @@ namespace {
 std::optional<QString> Scripted(ModalKind kind, const QString& title, const QString& dir,
                                 const QString& filter)
 {
+    if (EndRequested())
+        return QString();
     checkGuard(kind, title);
     if (!g_script)
         return std::nullopt;
@@ -384,6 +392,10 @@ void ShowModal(QWidget* w)
     call.kind = ModalKind::Window;
     call.text = w->objectName();
     call.window = w;
+    if (EndRequested()) {
+        w->hide();
+        return;
+    }
     checkGuard(ModalKind::Window, call.text);
     if (g_script) {
         auto a = ScriptAccess::take(call);

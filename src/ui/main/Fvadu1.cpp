@@ -338,7 +338,8 @@ void Fvadu1::Aff_Fvadu1_Init()
     FermeGroupes(99);
 
     DonneesActivation d;
-    d.droits = gDroits;
+    // A cellar found damaged after its opening is read only.
+    d.droits = CaveEndommagee() ? QStringLiteral("LEC") : gDroits;
     d.ficPath = gFicPath;
     d.reseau = !gFicPath.isEmpty() && EstCheminReseau(gFicPath);
     d.utilisateur = gUtilisateur;
