@@ -616,7 +616,7 @@ TEST_F(Lignes, TheMenuKeyOpensTheRowMenuOnTheCurrentRow)
         script.window("PopMnu", [&](QWidget*) { f->MPEti->trigger(); });
         QKeyEvent menu(QEvent::KeyPress, touche, etat);
         QApplication::sendEvent(f->ListView1, &menu);
-        QContextMenuEvent contexte(QContextMenuEvent::Keyboard, QPoint(2, 2));
+        QContextMenuEvent contexte(QContextMenuEvent::Keyboard, QPoint(2, 2), f->ListView1->mapToGlobal(QPoint(2, 2)));
         QApplication::sendEvent(f->ListView1, &contexte);
         EXPECT_TRUE(script.done());
         EXPECT_EQ(gOuverts, QStringList{"FvaduH:" + QString::number(second)});

@@ -124,7 +124,7 @@ double Val(const QString& text)
     const char* fin = num.c_str() + num.size();
     const auto lu = std::from_chars(debut, fin, r);
     if (lu.ec != std::errc() || lu.ptr != fin) {
-        const CNumericLocale point;
+        const CNumericLocale enC;
         errno = 0;
         r = std::strtod(num.c_str(), nullptr);
     }

@@ -92,9 +92,9 @@ TEST_F(SortieTest, ToolTipsComeFromEachWindowsOwnTextsWhenWanted)
                                                      {e.LPays, texte("Fvadu21483tip")},
                                                      {e.LFou, texte("Fvadu20734tip")},
                                                      {e.Apo1, texte("Fvadu92188tip")}};
-    for (const auto& [w, t] : attendus) {
+    for (const auto& [controle, t] : attendus) {
         EXPECT_FALSE(t.isEmpty());
-        EXPECT_EQ(w->toolTip(), t) << w->objectName().toStdString();
+        EXPECT_EQ(controle->toolTip(), t) << controle->objectName().toStdString();
     }
     gInfoBulles = false;
     s9.reset();
