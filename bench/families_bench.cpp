@@ -21,7 +21,7 @@
 #include <tuple>
 #include <vector>
 
-#include "app/Selection.h"
+#include "base/Selection.h"
 #include "db/Connexion.h"
 #include "db/TableSet.h"
 #include "db/access/Client.h"

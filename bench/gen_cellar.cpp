@@ -16,8 +16,8 @@
 #include <cstring>
 #include <vector>
 
-#include "app/MVadu1.h"
-#include "app/Selection.h"
+#include "base/MVadu1.h"
+#include "base/Selection.h"
 #include "db/Connexion.h"
 #include "db/Schema.h"
 #include "db/TableSet.h"

@@ -19,10 +19,10 @@
 
 #include "Mesure.h"
 #include "Programme.h"
-#include "app/MVadu1.h"
-#include "app/Selection.h"
+#include "base/MVadu1.h"
+#include "base/Selection.h"
 #include "db/Connexion.h"
-#include "db/Setting.h"
+#include "db/access/Setting.h"
 #include "db/TableSet.h"
 #include "db/access/Client.h"
 #include "db/access/Devise.h"

@@ -10,7 +10,7 @@
 #include "Brut.h"
 #include "Mesure.h"
 #include "Programme.h"
-#include "app/MVadu1.h"
+#include "base/MVadu1.h"
 #include "db/Connexion.h"
 #include "db/TableSet.h"
 #include "db/access/RDt.h"

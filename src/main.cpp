@@ -1,8 +1,8 @@
 #include <QtGui/QIcon>
 
-#include "app/LigneCommande.h"
-#include "app/MVadu1.h"
-#include "app/Messages.h"
+#include "base/LigneCommande.h"
+#include "base/MVadu1.h"
+#include "base/Messages.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Fin.h"
 

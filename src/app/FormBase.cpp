@@ -14,8 +14,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/MVadu1.h"
-#include "db/Setting.h"
+#include "base/MVadu1.h"
+#include "db/access/Setting.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/PlainText.h"
 #include "platform/ui/Twips.h"

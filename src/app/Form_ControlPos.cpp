@@ -3,7 +3,7 @@
 #include <QtCore/QEvent>
 #include <cmath>
 
-#include "app/MVadu1.h"
+#include "base/MVadu1.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Vb.h"
 

@@ -5,9 +5,9 @@
 #include <QtWidgets/QPushButton>
 
 #include "app/Images.h"
-#include "app/Langue.h"
-#include "app/MVadu1.h"
-#include "db/Setting.h"
+#include "base/Langue.h"
+#include "base/MVadu1.h"
+#include "db/access/Setting.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Twips.h"
 

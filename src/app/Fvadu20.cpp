@@ -9,9 +9,9 @@
 #include <QtWidgets/QStyle>
 
 #include "app/FormBase.h"
-#include "app/Langue.h"
-#include "app/MVadu1.h"
-#include "app/Messages.h"
+#include "base/Langue.h"
+#include "base/MVadu1.h"
+#include "base/Messages.h"
 #include "app/MiseEnPage.h"
 #include "platform/print/Printer.h"
 #include "platform/ui/Modal.h"

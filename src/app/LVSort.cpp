@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/MVadu1.h"
+#include "base/MVadu1.h"
 #include "platform/adodb/Collation.h"
 #include "platform/vb/Vb.h"
 

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/Langue.h"
-#include "app/MVadu1.h"
-#include "app/Messages.h"
-#include "db/Setting.h"
+#include "base/Langue.h"
+#include "base/MVadu1.h"
+#include "base/Messages.h"
+#include "db/access/Setting.h"
 #include "platform/print/PaintPrinter.h"
 #include "platform/print/PrintDialog.h"
 #include "platform/ui/Modal.h"

@@ -5,8 +5,8 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QWidget>
 
-#include "app/Ouvreurs.h"
-#include "app/Selection.h"
+#include "base/Ouvreurs.h"
+#include "base/Selection.h"
 
 namespace {
 // The window that asked for the one being opened, while its opener runs.

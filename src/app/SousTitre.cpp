@@ -1,8 +1,8 @@
 #include "app/SousTitre.h"
 
-#include "app/EtatRapport.h"
-#include "app/Langue.h"
-#include "app/MVadu1.h"
+#include "base/EtatRapport.h"
+#include "base/Langue.h"
+#include "base/MVadu1.h"
 #include "platform/vb/Vb.h"
 
 namespace {

@@ -7,11 +7,11 @@
 #include <optional>
 #include <sys/vfs.h>
 
-#include "app/Langue.h"
-#include "app/MVadu1.h"
-#include "app/Messages.h"
-#include "db/FvaduU.h"
-#include "db/Ouverture.h"
+#include "base/Langue.h"
+#include "base/MVadu1.h"
+#include "base/Messages.h"
+#include "ui/database/FvaduU.h"
+#include "db/cellar/Ouverture.h"
 #include "db/Schema.h"
 #include "db/TableSet.h"
 #include "platform/ui/Fin.h"

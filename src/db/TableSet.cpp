@@ -4,12 +4,12 @@
 #include <limits>
 #include <sqlite3.h>
 
-#include "app/MVadu1.h"
-#include "app/Selection.h"
+#include "base/MVadu1.h"
+#include "base/Selection.h"
 #include "db/Connexion.h"
-#include "db/Ouverture.h"
-#include "db/Setting.h"
-#include "db/Upgrade.h"
+#include "db/cellar/Ouverture.h"
+#include "db/access/Setting.h"
+#include "db/cellar/Upgrade.h"
 #include "db/access/App.h"
 #include "db/access/Art.h"
 #include "db/access/Categ.h"

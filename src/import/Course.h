@@ -17,9 +17,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "app/Langue.h"
-#include "app/Messages.h"
-#include "app/Nombres.h"
+#include "base/Langue.h"
+#include "base/Messages.h"
+#include "base/Nombres.h"
 #include "db/Connexion.h"
 #include "db/TableSet.h"
 #include "db/access/App.h"

@@ -9,9 +9,9 @@
 #include <cmath>
 #include <limits>
 
-#include "app/MVadu1.h"
-#include "app/Saisie.h"
-#include "app/Selection.h"
+#include "base/MVadu1.h"
+#include "base/Saisie.h"
+#include "base/Selection.h"
 #include "db/Sauvegarde.h"
 #include "db/access/ClaVin.h"
 #include "db/access/Client.h"

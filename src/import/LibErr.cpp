@@ -7,8 +7,8 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
-#include "app/Langue.h"
-#include "app/MVadu1.h"
+#include "base/Langue.h"
+#include "base/MVadu1.h"
 #include "db/access/Client.h"
 #include "db/access/Devise.h"
 #include "import/Import.h"

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/MVadu1.h"
-#include "app/Saisie.h"
-#include "app/Selection.h"
+#include "base/MVadu1.h"
+#include "base/Saisie.h"
+#include "base/Selection.h"
 #include "db/access/ClaVin.h"
 #include "db/access/Client.h"
 #include "db/access/Devise.h"

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/MVadu1.h"
-#include "app/Saisie.h"
+#include "base/MVadu1.h"
+#include "base/Saisie.h"
 #include "db/access/ClaVin.h"
 #include "db/access/Client.h"
 #include "db/access/Devise.h"

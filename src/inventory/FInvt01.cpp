@@ -10,13 +10,13 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 
-#include "app/EtatRapport.h"
-#include "app/Langue.h"
-#include "app/MVadu1.h"
+#include "base/EtatRapport.h"
+#include "base/Langue.h"
+#include "base/MVadu1.h"
 #include "app/MiseEnPage.h"
-#include "app/Messages.h"
-#include "app/Selection.h"
-#include "db/Setting.h"
+#include "base/Messages.h"
+#include "base/Selection.h"
+#include "db/access/Setting.h"
 #include "db/access/App.h"
 #include "db/access/Categ.h"
 #include "db/access/Client.h"

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "app/Langue.h"
+#include "base/Langue.h"
 #include "app/MiseEnPage.h"
 #include "app/SousTitre.h"
-#include "db/Setting.h"
+#include "db/access/Setting.h"
 #include "db/TableSet.h"
 #include "db/access/ListeNoms.h"
 #include "db/access/Requete.h"

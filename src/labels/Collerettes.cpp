@@ -4,10 +4,10 @@
 #include <cmath>
 #include <limits>
 
-#include "app/Langue.h"
-#include "app/Nombres.h"
+#include "base/Langue.h"
+#include "base/Nombres.h"
 #include "app/MiseEnPage.h"
-#include "app/Messages.h"
+#include "base/Messages.h"
 #include "db/access/App.h"
 #include "db/access/Art.h"
 #include "db/access/Categ.h"

@@ -8,10 +8,10 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableWidget>
 
-#include "app/Langue.h"
-#include "app/Nombres.h"
-#include "app/MVadu1.h"
-#include "app/Messages.h"
+#include "base/Langue.h"
+#include "base/Nombres.h"
+#include "base/MVadu1.h"
+#include "base/Messages.h"
 #include "app/MiseEnPage.h"
 #include "app/SousTitre.h"
 #include "db/access/App.h"

@@ -8,11 +8,11 @@
 #include <QtWidgets/QPushButton>
 
 #include "db/Connexion.h"
-#include "app/EtatRapport.h"
-#include "app/Langue.h"
-#include "app/MVadu1.h"
-#include "app/Messages.h"
-#include "app/Selection.h"
+#include "base/EtatRapport.h"
+#include "base/Langue.h"
+#include "base/MVadu1.h"
+#include "base/Messages.h"
+#include "base/Selection.h"
 #include "db/access/Client.h"
 #include "db/access/TypMet.h"
 #include "platform/adodb/Recordset.h"

@@ -6,10 +6,10 @@
 #include <QtWidgets/QPushButton>
 
 #include "db/Connexion.h"
-#include "app/Langue.h"
-#include "app/MVadu1.h"
-#include "app/Messages.h"
-#include "app/Selection.h"
+#include "base/Langue.h"
+#include "base/MVadu1.h"
+#include "base/Messages.h"
+#include "base/Selection.h"
 #include "db/access/Met.h"
 #include "db/access/TypMet.h"
 #include "pairing/Recette.h"

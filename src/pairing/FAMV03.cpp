@@ -4,9 +4,9 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTextEdit>
 
-#include "app/Langue.h"
-#include "app/MVadu1.h"
-#include "app/Messages.h"
+#include "base/Langue.h"
+#include "base/MVadu1.h"
+#include "base/Messages.h"
 #include "db/LongFields.h"
 #include "db/TableSet.h"
 #include "db/access/Met.h"

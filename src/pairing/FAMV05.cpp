@@ -5,9 +5,9 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTextEdit>
 
-#include "app/Langue.h"
-#include "app/MVadu1.h"
-#include "db/Setting.h"
+#include "base/Langue.h"
+#include "base/MVadu1.h"
+#include "db/access/Setting.h"
 #include "pairing/EnTeteRecette.h"
 #include "pairing/FAMV03.h"
 #include "pairing/richtext/Rtf.h"

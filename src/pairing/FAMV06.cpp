@@ -2,7 +2,7 @@
 
 #include <QtWidgets/QLabel>
 
-#include "app/Selection.h"
+#include "base/Selection.h"
 
 FAMV06::FAMV06(QWidget* parent) : AccordsVins(QStringLiteral("FAMV06"), 6225, true, parent)
 {

@@ -1,7 +1,7 @@
 #include "pairing/FenetreAccord.h"
 
-#include "app/EtatRapport.h"
-#include "app/MVadu1.h"
+#include "base/EtatRapport.h"
+#include "base/MVadu1.h"
 #include "db/access/Client.h"
 #include "platform/ui/Twips.h"
 

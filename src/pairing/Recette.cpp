@@ -4,8 +4,8 @@
 #include <QtWidgets/QLabel>
 #include <algorithm>
 
-#include "app/Langue.h"
-#include "app/Messages.h"
+#include "base/Langue.h"
+#include "base/Messages.h"
 #include "db/LongFields.h"
 #include "db/Sauvegarde.h"
 #include "db/access/Met.h"

@@ -2,10 +2,10 @@
 
 #include <QtGui/QPainter>
 
-#include "app/EtatRapport.h"
-#include "app/Langue.h"
-#include "app/MVadu1.h"
-#include "app/Messages.h"
+#include "base/EtatRapport.h"
+#include "base/Langue.h"
+#include "base/MVadu1.h"
+#include "base/Messages.h"
 #include "db/access/Client.h"
 #include "racks/layout/Rangement.h"
 #include "racks/view/CasierVue.h"

@@ -1,8 +1,8 @@
 #include "reports/EtatsGlobaux.h"
 
-#include "app/Langue.h"
-#include "app/MVadu1.h"
-#include "app/Messages.h"
+#include "base/Langue.h"
+#include "base/MVadu1.h"
+#include "base/Messages.h"
 #include "db/access/Devise.h"
 #include "platform/vb/Vb.h"
 

@@ -4,7 +4,7 @@
 #include <QtCore/QString>
 #include <cstdint>
 
-#include "app/Selection.h"
+#include "base/Selection.h"
 #include "app/SousTitre.h"
 
 // Layout number (1 to 12) last run in the report window, 0 for none.

@@ -11,13 +11,13 @@
 #include <memory>
 #include <xlsxwriter.h>
 
-#include "app/EtatRapport.h"
-#include "app/Langue.h"
-#include "app/MVadu1.h"
-#include "app/Messages.h"
-#include "app/Saisie.h"
+#include "base/EtatRapport.h"
+#include "base/Langue.h"
+#include "base/MVadu1.h"
+#include "base/Messages.h"
+#include "base/Saisie.h"
 #include "db/Sauvegarde.h"
-#include "db/Setting.h"
+#include "db/access/Setting.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Shell.h"
 #include "platform/vb/NumericLocale.h"

@@ -1,7 +1,7 @@
 #include "reports/ExportLignes.h"
 
 #include "app/FormBase.h"
-#include "app/Saisie.h"
+#include "base/Saisie.h"
 #include "reports/Fvadu5.h"
 
 EnregistreurExport::EnregistreurExport(const QString& carSepar, const QString& decSepar, bool texte)

@@ -10,14 +10,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/EtatRapport.h"
-#include "app/Langue.h"
-#include "app/MVadu1.h"
-#include "app/Messages.h"
+#include "base/EtatRapport.h"
+#include "base/Langue.h"
+#include "base/MVadu1.h"
+#include "base/Messages.h"
 #include "app/MiseEnPage.h"
 #include "app/SousTitre.h"
-#include "db/Ouverture.h"
-#include "db/Setting.h"
+#include "db/cellar/Ouverture.h"
+#include "db/access/Setting.h"
 #include "db/access/Client.h"
 #include "db/access/Devise.h"
 #include "db/access/Recap.h"

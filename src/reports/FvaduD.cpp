@@ -6,12 +6,12 @@
 #include <QtWidgets/QPushButton>
 #include <cmath>
 
-#include "app/EtatRapport.h"
-#include "app/Langue.h"
-#include "app/MVadu1.h"
-#include "app/Messages.h"
+#include "base/EtatRapport.h"
+#include "base/Langue.h"
+#include "base/MVadu1.h"
+#include "base/Messages.h"
 #include "app/MiseEnPage.h"
-#include "db/Setting.h"
+#include "db/access/Setting.h"
 #include "db/access/Client.h"
 #include "platform/print/Printer.h"
 #include "platform/ui/Modal.h"

@@ -11,8 +11,8 @@
 #include <optional>
 #include <vector>
 
-#include "app/EtatRapport.h"
-#include "app/Saisie.h"
+#include "base/EtatRapport.h"
+#include "base/Saisie.h"
 #include "db/Connexion.h"
 #include "db/TableSet.h"
 #include "platform/adodb/Connection.h"

@@ -13,12 +13,12 @@
 #include <numeric>
 #include <sqlite3.h>
 
-#include "app/EtatRapport.h"
-#include "app/Langue.h"
-#include "app/MVadu1.h"
-#include "app/Messages.h"
-#include "app/Saisie.h"
-#include "app/Selection.h"
+#include "base/EtatRapport.h"
+#include "base/Langue.h"
+#include "base/MVadu1.h"
+#include "base/Messages.h"
+#include "base/Saisie.h"
+#include "base/Selection.h"
 #include "db/Connexion.h"
 #include "db/TableSet.h"
 #include "db/access/App.h"

@@ -1,6 +1,6 @@
 #include "tasting/Degust.h"
 
-#include "app/Selection.h"
+#include "base/Selection.h"
 #include "db/access/ListeNoms.h"
 #include "platform/ui/ListSink.h"
 

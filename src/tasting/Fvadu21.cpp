@@ -8,10 +8,10 @@
 #include <QtWidgets/QPushButton>
 
 #include "db/Connexion.h"
-#include "app/Langue.h"
-#include "app/MVadu1.h"
-#include "app/Messages.h"
-#include "app/Selection.h"
+#include "base/Langue.h"
+#include "base/MVadu1.h"
+#include "base/Messages.h"
+#include "base/Selection.h"
 #include "db/access/Deg.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Twips.h"

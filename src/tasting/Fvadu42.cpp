@@ -6,8 +6,8 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 
-#include "app/EtatRapport.h"
-#include "app/Selection.h"
+#include "base/EtatRapport.h"
+#include "base/Selection.h"
 #include "db/access/App.h"
 #include "db/access/Categ.h"
 #include "db/access/Cru.h"

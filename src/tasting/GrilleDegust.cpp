@@ -7,7 +7,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QRadioButton>
 
-#include "app/Langue.h"
+#include "base/Langue.h"
 #include "db/access/Deg.h"
 #include "platform/ui/Twips.h"
 

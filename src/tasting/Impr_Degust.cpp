@@ -6,10 +6,10 @@
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
 
-#include "app/Langue.h"
-#include "app/MVadu1.h"
+#include "base/Langue.h"
+#include "base/MVadu1.h"
 #include "app/MiseEnPage.h"
-#include "app/Messages.h"
+#include "base/Messages.h"
 #include "platform/print/Printer.h"
 #include "platform/vb/Error.h"
 #include "tasting/Degust.h"

@@ -7,11 +7,11 @@
 #include <cstdio>
 
 #include "app/Images.h"
-#include "app/Langue.h"
-#include "app/MVadu1.h"
+#include "base/Langue.h"
+#include "base/MVadu1.h"
 #include "db/Connexion.h"
-#include "db/Exemple.h"
-#include "db/Ouverture.h"
+#include "db/cellar/Exemple.h"
+#include "db/cellar/Ouverture.h"
 #include "pairing/richtext/Rtf.h"
 #include "platform/profile/Profile.h"
 #include "platform/vb/Error.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Form_ControlPos.h"
-#include "app/MVadu1.h"
+#include "base/MVadu1.h"
 #include "platform/ui/Twips.h"
 
 using namespace controlpos;

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/LVSort.h"
-#include "app/MVadu1.h"
+#include "base/MVadu1.h"
 #include "platform/adodb/Collation.h"
 #include "platform/vb/Vb.h"
 

@@ -8,7 +8,7 @@
 #include "TestSupport.h"
 #include "app/MiseEnPage.h"
 #include "db/Connexion.h"
-#include "db/Setting.h"
+#include "db/access/Setting.h"
 #include "db/TableSet.h"
 #include "platform/print/PaintPrinter.h"
 #include "platform/print/PrintDialog.h"

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "DbSupport.h"
-#include "app/MVadu1.h"
+#include "base/MVadu1.h"
 #include "db/Connexion.h"
-#include "db/FvaduT.h"
-#include "db/Setting.h"
+#include "ui/database/FvaduT.h"
+#include "db/access/Setting.h"
 #include "db/TableSet.h"
 #include "platform/adodb/Catalog.h"
 #include "platform/adodb/Workgroup.h"

@@ -19,8 +19,8 @@
 #include <unistd.h>
 
 #include "DbSupport.h"
-#include "app/MVadu1.h"
-#include "app/Messages.h"
+#include "base/MVadu1.h"
+#include "base/Messages.h"
 #include "db/Connexion.h"
 #include "db/Sauvegarde.h"
 #include "db/TableSet.h"

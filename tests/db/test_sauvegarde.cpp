@@ -13,9 +13,9 @@
 #include <unistd.h>
 
 #include "DbSupport.h"
-#include "app/MVadu1.h"
-#include "app/Langue.h"
-#include "app/Messages.h"
+#include "base/MVadu1.h"
+#include "base/Langue.h"
+#include "base/Messages.h"
 #include "db/Connexion.h"
 #include "db/Sauvegarde.h"
 #include "db/TableSet.h"

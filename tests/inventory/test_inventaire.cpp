@@ -11,12 +11,12 @@
 #include <set>
 
 #include "DbSupport.h"
-#include "app/Langue.h"
-#include "app/MVadu1.h"
+#include "base/Langue.h"
+#include "base/MVadu1.h"
 #include "app/MiseEnPage.h"
-#include "app/Selection.h"
+#include "base/Selection.h"
 #include "db/Connexion.h"
-#include "db/Setting.h"
+#include "db/access/Setting.h"
 #include "db/TableSet.h"
 #include "db/access/Client.h"
 #include "inventory/FInvt01.h"

@@ -4,9 +4,9 @@
 #include <QtWidgets/QTreeWidget>
 
 #include "DbSupport.h"
-#include "app/Langue.h"
-#include "app/MVadu1.h"
-#include "app/Selection.h"
+#include "base/Langue.h"
+#include "base/MVadu1.h"
+#include "base/Selection.h"
 #include "db/Connexion.h"
 #include "db/access/Client.h"
 #include "pairing/FAMV04.h"

@@ -3,9 +3,9 @@
 #include <QtWidgets/QPushButton>
 
 #include "DbSupport.h"
-#include "app/Langue.h"
-#include "app/MVadu1.h"
-#include "app/Selection.h"
+#include "base/Langue.h"
+#include "base/MVadu1.h"
+#include "base/Selection.h"
 #include "db/Connexion.h"
 #include "db/access/TypMet.h"
 #include "pairing/FAMV01.h"

@@ -9,9 +9,9 @@
 #include <QtWidgets/QTextEdit>
 
 #include "DbSupport.h"
-#include "app/Langue.h"
-#include "app/MVadu1.h"
-#include "app/Messages.h"
+#include "base/Langue.h"
+#include "base/MVadu1.h"
+#include "base/Messages.h"
 #include "db/Connexion.h"
 #include "db/access/Met.h"
 #include "db/access/TypMet.h"

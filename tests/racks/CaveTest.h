@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "DbSupport.h"
-#include "app/MVadu1.h"
+#include "base/MVadu1.h"
 #include "db/Connexion.h"
-#include "db/Exemple.h"
-#include "db/Ouverture.h"
+#include "db/cellar/Exemple.h"
+#include "db/cellar/Ouverture.h"
 #include "db/access/Client.h"
 #include "db/access/RDt.h"
 #include "db/access/Rng.h"

@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "DbSupport.h"
-#include "app/Langue.h"
-#include "app/MVadu1.h"
+#include "base/Langue.h"
+#include "base/MVadu1.h"
 #include "db/Connexion.h"
-#include "db/Exemple.h"
-#include "db/Ouverture.h"
+#include "db/cellar/Exemple.h"
+#include "db/cellar/Ouverture.h"
 #include "db/access/Rng.h"
 #include "racks/layout/Rangement.h"
 #include "racks/view/CasierVue.h"

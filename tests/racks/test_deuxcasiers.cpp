@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "CaveTest.h"
-#include "db/Setting.h"
+#include "db/access/Setting.h"
 #include "db/access/Solde.h"
 #include "platform/print/PaintPrinter.h"
 #include "platform/ui/Twips.h"

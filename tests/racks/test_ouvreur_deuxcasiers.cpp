@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "DbSupport.h"
-#include "app/MVadu1.h"
+#include "base/MVadu1.h"
 #include "app/OuvreFenetres.h"
 #include "db/Connexion.h"
-#include "db/Exemple.h"
-#include "db/Ouverture.h"
+#include "db/cellar/Exemple.h"
+#include "db/cellar/Ouverture.h"
 #include "platform/ui/Modal.h"
 #include "racks/plans/FvaduZ2.h"
 #include "ui/main/Commandes.h"

@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "CaveTest.h"
-#include "app/Langue.h"
+#include "base/Langue.h"
 #include "app/MiseEnPage.h"
-#include "app/Selection.h"
+#include "base/Selection.h"
 #include "db/access/Solde.h"
 #include "platform/print/PaintPrinter.h"
 #include "platform/print/RecordingPrinter.h"

@@ -10,8 +10,8 @@
 
 #include "CaveTest.h"
 #include "app/MiseEnPage.h"
-#include "db/Setting.h"
-#include "db/Upgrade.h"
+#include "db/access/Setting.h"
+#include "db/cellar/Upgrade.h"
 #include "db/access/Solde.h"
 #include "platform/print/PaintPrinter.h"
 #include "platform/print/RecordingPrinter.h"

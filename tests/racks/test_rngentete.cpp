@@ -3,7 +3,7 @@
 #include <QtCore/QtEndian>
 #include <gtest/gtest.h>
 
-#include "racks/RngEntete.h"
+#include "racks/layout/RngEntete.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "CaveTest.h"
-#include "db/Setting.h"
+#include "db/access/Setting.h"
 #include "racks/plans/FvaduZ1.h"
 #include "racks/view/CadreCasier.h"
 #include "racks/view/CasierVue.h"

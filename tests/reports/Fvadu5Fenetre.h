@@ -11,8 +11,8 @@
 #include <QtWidgets/QTreeWidget>
 
 #include "EtatCave.h"
-#include "app/Ouvreurs.h"
-#include "app/Saisie.h"
+#include "base/Ouvreurs.h"
+#include "base/Saisie.h"
 #include "db/access/Cru.h"
 #include "db/access/Rng.h"
 #include "db/access/Recap.h"

@@ -4,8 +4,8 @@
 #include <map>
 
 #include "TestSupport.h"
-#include "app/EtatRapport.h"
-#include "app/MVadu1.h"
+#include "base/EtatRapport.h"
+#include "base/MVadu1.h"
 #include "platform/vb/Vb.h"
 #include "reports/EtatsGlobaux.h"
 #include "reports/Fvadu5.h"

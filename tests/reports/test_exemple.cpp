@@ -13,8 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "EtatCave.h"
-#include "db/Exemple.h"
-#include "db/Ouverture.h"
+#include "db/cellar/Exemple.h"
+#include "db/cellar/Ouverture.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Shell.h"
 #include "reports/Fvadu5.h"

@@ -3,7 +3,7 @@
 #include <QtWidgets/QStyle>
 
 #include "EtatCave.h"
-#include "db/Ouverture.h"
+#include "db/cellar/Ouverture.h"
 #include "db/access/Recap.h"
 #include "platform/print/RecordingPrinter.h"
 #include "platform/ui/Modal.h"

@@ -4,7 +4,7 @@
 #include <map>
 #include <random>
 #include "EtatCave.h"
-#include "app/Messages.h"
+#include "base/Messages.h"
 #include "platform/adodb/Collation.h"
 #include "db/access/App.h"
 #include "db/access/Cru.h"

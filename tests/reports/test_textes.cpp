@@ -14,7 +14,7 @@
 
 #include "EtatCave.h"
 #include "app/FormBase.h"
-#include "app/Ouvreurs.h"
+#include "base/Ouvreurs.h"
 #include "platform/print/RecordingPrinter.h"
 #include "platform/profile/Profile.h"
 #include "reports/BteAvert.h"

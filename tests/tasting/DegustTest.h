@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "DbSupport.h"
-#include "app/EtatRapport.h"
-#include "app/MVadu1.h"
-#include "app/Selection.h"
+#include "base/EtatRapport.h"
+#include "base/MVadu1.h"
+#include "base/Selection.h"
 #include "db/Connexion.h"
 #include "db/TableSet.h"
 #include "db/access/Client.h"

@@ -5,8 +5,8 @@
 #include <QtWidgets/QPushButton>
 
 #include "DegustTest.h"
-#include "app/Langue.h"
-#include "db/Setting.h"
+#include "base/Langue.h"
+#include "db/access/Setting.h"
 #include "tasting/Fvadu21.h"
 #include "tasting/GrilleDegust.h"
 

@@ -3,7 +3,7 @@
 #include <QtWidgets/QLabel>
 
 #include "DegustTest.h"
-#include "app/Langue.h"
+#include "base/Langue.h"
 #include "tasting/GrilleDegust.h"
 
 namespace degusttest {

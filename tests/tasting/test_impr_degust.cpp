@@ -5,7 +5,7 @@
 #include <QtWidgets/QPushButton>
 
 #include "DegustTest.h"
-#include "app/Langue.h"
+#include "base/Langue.h"
 #include "platform/print/PaintPrinter.h"
 #include "tasting/Fvadu21.h"
 #include "tasting/Fvadu42.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The appellations: each belongs to one region of one country.
-#include "db/access/Etat.h"
+#include "db/Etat.h"
 #include "platform/vb/TexteFixe.h"
 
 namespace ui {

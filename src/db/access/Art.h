@@ -1,6 +1,6 @@
 #pragma once
 // The articles written between the title and a wine's name; the blank one stands for none.
-#include "db/access/Etat.h"
+#include "db/Etat.h"
 #include "platform/vb/TexteFixe.h"
 
 namespace ui {

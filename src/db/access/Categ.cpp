@@ -1,7 +1,7 @@
 #include "db/access/Categ.h"
 
-#include "app/MVadu1.h"
-#include "app/Selection.h"
+#include "base/MVadu1.h"
+#include "base/Selection.h"
 #include "db/access/App.h"
 #include "db/access/Client.h"
 #include "db/access/Cru.h"

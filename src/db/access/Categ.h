@@ -1,6 +1,6 @@
 #pragma once
 // The colours of wine (a category in the table's own words).
-#include "db/access/Etat.h"
+#include "db/Etat.h"
 #include "platform/vb/TexteFixe.h"
 
 namespace ui {

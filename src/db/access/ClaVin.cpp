@@ -1,7 +1,7 @@
 #include "db/access/ClaVin.h"
 
-#include "app/MVadu1.h"
-#include "app/Selection.h"
+#include "base/MVadu1.h"
+#include "base/Selection.h"
 #include "db/Connexion.h"
 #include "db/Schema.h"
 #include "db/access/Classement.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The classification of each wine and vintage (one row per wine identity).
-#include "db/access/Etat.h"
+#include "db/Etat.h"
 #include "platform/vb/TexteFixe.h"
 
 struct Rec_ClaVin {

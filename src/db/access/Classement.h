@@ -1,7 +1,7 @@
 #pragma once
 // The classifications a wine can be given. An older file without the table
 // gets it, with the one classification "Divers", on the first open.
-#include "db/access/Etat.h"
+#include "db/Etat.h"
 #include "platform/vb/TexteFixe.h"
 
 namespace ui {

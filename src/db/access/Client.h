@@ -1,6 +1,6 @@
 #pragma once
 // The owners (accounts).
-#include "db/access/Etat.h"
+#include "db/Etat.h"
 #include "platform/vb/TexteFixe.h"
 
 struct Rec_Client {

@@ -1,7 +1,7 @@
 #include "db/access/Cmnt.h"
 
-#include "app/MVadu1.h"
-#include "app/Selection.h"
+#include "base/MVadu1.h"
+#include "base/Selection.h"
 #include "db/access/Famille.h"
 
 Rec_EtatTable gEtatCmnt;

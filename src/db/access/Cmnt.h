@@ -2,7 +2,7 @@
 // The free comment of a wine and vintage; its text travels in gComLib, not in the record.
 #include <QtCore/QString>
 
-#include "db/access/Etat.h"
+#include "db/Etat.h"
 #include "platform/vb/TexteFixe.h"
 
 struct Rec_Cmnt {

@@ -1,6 +1,6 @@
 #pragma once
 // The packagings: only opened with the table set, for their count.
-#include "db/access/Etat.h"
+#include "db/Etat.h"
 
 extern Rec_EtatTable gEtatCond;
 

@@ -1,6 +1,6 @@
 #include "db/access/Cont.h"
 
-#include "app/MVadu1.h"
+#include "base/MVadu1.h"
 #include "db/TableSet.h"
 #include "db/access/Categ.h"
 #include "db/access/Client.h"

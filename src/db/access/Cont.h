@@ -1,6 +1,6 @@
 #pragma once
 // The containers (bottle formats).
-#include "db/access/Etat.h"
+#include "db/Etat.h"
 #include "platform/vb/TexteFixe.h"
 
 namespace ui {

@@ -1,6 +1,6 @@
 #include "db/access/Cru.h"
 
-#include "app/MVadu1.h"
+#include "base/MVadu1.h"
 #include "db/access/App.h"
 #include "db/access/Art.h"
 #include "db/access/Client.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The wines: a name within a country, a region and an appellation, with the
 // title and article written before it.
-#include "db/access/Etat.h"
+#include "db/Etat.h"
 #include "platform/vb/TexteFixe.h"
 
 namespace ui {

@@ -1,6 +1,6 @@
 #pragma once
 // The pairings of an owner's wines with dishes.
-#include "db/access/Etat.h"
+#include "db/Etat.h"
 #include "platform/vb/TexteFixe.h"
 
 struct Rec_CruMet {

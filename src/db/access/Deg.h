@@ -2,7 +2,7 @@
 // The tasting sheets: 64 marks per owner and wine identity.
 #include <array>
 
-#include "db/access/Etat.h"
+#include "db/Etat.h"
 #include "platform/vb/TexteFixe.h"
 
 struct Rec_Deg {

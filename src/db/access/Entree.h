@@ -3,7 +3,7 @@
 // of the owner current when it was opened, in the order they were recorded.
 #include <QtCore/QStringList>
 
-#include "db/access/Etat.h"
+#include "db/Etat.h"
 #include "platform/vb/TexteFixe.h"
 
 // An exit (Rec_Sortie) has the same layout.

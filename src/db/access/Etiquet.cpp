@@ -4,10 +4,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/Langue.h"
-#include "app/MVadu1.h"
-#include "app/Messages.h"
-#include "app/Selection.h"
+#include "base/Langue.h"
+#include "base/MVadu1.h"
+#include "base/Messages.h"
+#include "base/Selection.h"
 #include "db/Connexion.h"
 #include "db/LongFields.h"
 #include "db/TableSet.h"

@@ -3,7 +3,7 @@
 // "pic.tmp" of the temporary folder, named by gFicEtiquette.
 #include <QtCore/QString>
 
-#include "db/access/Etat.h"
+#include "db/Etat.h"
 #include "platform/vb/TexteFixe.h"
 
 struct Rec_Etiquet {

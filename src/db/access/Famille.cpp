@@ -3,8 +3,8 @@
 #include <QtCore/QHash>
 #include <cmath>
 
-#include "app/Langue.h"
-#include "app/MVadu1.h"
+#include "base/Langue.h"
+#include "base/MVadu1.h"
 #include "db/Connexion.h"
 #include "db/TableSet.h"
 #include "db/access/Entree.h"

@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "db/access/Etat.h"
+#include "db/Etat.h"
 #include "platform/vb/TexteFixe.h"
 
 // How a record field is stored.

@@ -1,7 +1,7 @@
 #pragma once
 // The dishes of the food-and-wine pairing. An older file without the table
 // gets it, empty, on the first open.
-#include "db/access/Etat.h"
+#include "db/Etat.h"
 #include "platform/vb/TexteFixe.h"
 
 namespace ui {

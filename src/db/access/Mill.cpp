@@ -1,6 +1,6 @@
 #include "db/access/Mill.h"
 
-#include "app/MVadu1.h"
+#include "base/MVadu1.h"
 #include "db/TableSet.h"
 #include "db/access/App.h"
 #include "db/access/Categ.h"

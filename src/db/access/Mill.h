@@ -1,7 +1,7 @@
 #pragma once
 // The vintages: labels of at most four characters, stored as typed; "." is
 // the vintage of a wine without one.
-#include "db/access/Etat.h"
+#include "db/Etat.h"
 #include "platform/vb/TexteFixe.h"
 
 namespace ui {

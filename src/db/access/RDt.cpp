@@ -1,7 +1,7 @@
 #include "db/access/RDt.h"
 
-#include "app/MVadu1.h"
-#include "app/Selection.h"
+#include "base/MVadu1.h"
+#include "base/Selection.h"
 #include "db/Connexion.h"
 #include "db/TableSet.h"
 #include "db/access/Requete.h"

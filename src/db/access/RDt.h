@@ -5,7 +5,7 @@
 #include <QtCore/QStringList>
 #include <vector>
 
-#include "db/access/Etat.h"
+#include "db/Etat.h"
 #include "db/access/Rng.h"
 #include "platform/vb/TexteFixe.h"
 

@@ -1,6 +1,6 @@
 #include "db/access/Recap.h"
 
-#include "app/Saisie.h"
+#include "base/Saisie.h"
 #include "db/TableSet.h"
 #include "db/access/Requete.h"
 #include "platform/vb/Vb.h"

@@ -4,7 +4,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 
-#include "db/access/Etat.h"
+#include "db/Etat.h"
 #include "platform/vb/TexteFixe.h"
 
 namespace ui {

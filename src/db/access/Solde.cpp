@@ -3,9 +3,9 @@
 #include <QtCore/QStringList>
 #include <cmath>
 
-#include "app/EtatRapport.h"
-#include "app/MVadu1.h"
-#include "app/Selection.h"
+#include "base/EtatRapport.h"
+#include "base/MVadu1.h"
+#include "base/Selection.h"
 #include "db/Connexion.h"
 #include "db/access/App.h"
 #include "db/access/Categ.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The stock lines: the balance of one wine of one owner in one container.
 // The family holds only the lines of the owner current when it was opened.
-#include "db/access/Etat.h"
+#include "db/Etat.h"
 #include "platform/vb/TexteFixe.h"
 
 namespace ui {

@@ -2,7 +2,7 @@
 
 #include <QtCore/QStringList>
 
-#include "app/MVadu1.h"
+#include "base/MVadu1.h"
 #include "db/Connexion.h"
 #include "db/Schema.h"
 #include "db/access/Client.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The titles written before a wine's name; "." stands for none.
-#include "db/access/Etat.h"
+#include "db/Etat.h"
 #include "platform/vb/TexteFixe.h"
 
 namespace ui {

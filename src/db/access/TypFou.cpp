@@ -1,6 +1,6 @@
 #include "db/access/TypFou.h"
 
-#include "app/MVadu1.h"
+#include "base/MVadu1.h"
 #include "db/Connexion.h"
 #include "db/Schema.h"
 #include "db/TableSet.h"

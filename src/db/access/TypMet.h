@@ -1,7 +1,7 @@
 #pragma once
 // The dish types. An older file without the table gets it, empty, on the
 // first open. The table set's closing closes the recordset itself.
-#include "db/access/Etat.h"
+#include "db/Etat.h"
 #include "platform/vb/TexteFixe.h"
 
 namespace ui {

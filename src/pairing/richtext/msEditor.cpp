@@ -12,10 +12,10 @@
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QVBoxLayout>
 
-#include "app/Langue.h"
-#include "app/MVadu1.h"
+#include "base/Langue.h"
+#include "base/MVadu1.h"
 #include "db/Sauvegarde.h"
-#include "db/Setting.h"
+#include "db/access/Setting.h"
 #include "pairing/richtext/Rtf.h"
 #include "platform/print/Printer.h"
 #include "platform/ui/Modal.h"

@@ -7,8 +7,8 @@
 #include <QtCore/QStringDecoder>
 #include <QtCore/QtEndian>
 
-#include "app/MVadu1.h"
-#include "app/Messages.h"
+#include "base/MVadu1.h"
+#include "base/Messages.h"
 #include "db/access/RDt.h"
 #include "db/access/Rng.h"
 #include "platform/vb/SafeFile.h"

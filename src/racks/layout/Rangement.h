@@ -5,7 +5,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
-#include "racks/RngEntete.h"
+#include "racks/layout/RngEntete.h"
 
 // Cell colours of a layout (0x00BBGGRR).
 inline constexpr int32_t kCaseVerte = 0x00FF00;

@@ -5,8 +5,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
-#include "app/Langue.h"
-#include "app/MVadu1.h"
+#include "base/Langue.h"
+#include "base/MVadu1.h"
 #include "db/access/Rng.h"
 #include "platform/ui/Twips.h"
 #include "racks/Commun.h"

@@ -5,10 +5,10 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
-#include "app/Langue.h"
-#include "app/MVadu1.h"
-#include "app/Saisie.h"
-#include "app/Messages.h"
+#include "base/Langue.h"
+#include "base/MVadu1.h"
+#include "base/Saisie.h"
+#include "base/Messages.h"
 #include "db/access/Cont.h"
 #include "db/access/RDt.h"
 #include "db/access/Rng.h"

@@ -6,8 +6,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
-#include "app/Aides.h"
-#include "app/MVadu1.h"
+#include "base/Aides.h"
+#include "base/MVadu1.h"
 #include "db/access/RDt.h"
 #include "db/access/Rng.h"
 #include "db/access/Solde.h"

@@ -3,9 +3,9 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
-#include "app/Aides.h"
-#include "app/Messages.h"
-#include "app/MVadu1.h"
+#include "base/Aides.h"
+#include "base/Messages.h"
+#include "base/MVadu1.h"
 #include "db/access/Rng.h"
 #include "platform/ui/Modal.h"
 #include "racks/Commun.h"

@@ -4,9 +4,9 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
-#include "app/Aides.h"
-#include "app/MVadu1.h"
-#include "app/Messages.h"
+#include "base/Aides.h"
+#include "base/MVadu1.h"
+#include "base/Messages.h"
 #include "db/TableSet.h"
 #include "db/access/RDt.h"
 #include "db/access/Rng.h"

@@ -3,8 +3,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
-#include "app/Aides.h"
-#include "app/Messages.h"
+#include "base/Aides.h"
+#include "base/Messages.h"
 #include "db/access/RDt.h"
 #include "db/access/Rng.h"
 #include "platform/ui/ListSink.h"

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "app/MVadu1.h"
+#include "base/MVadu1.h"
 #include "app/MiseEnPage.h"
-#include "app/Saisie.h"
+#include "base/Saisie.h"
 #include "db/access/App.h"
 #include "db/access/Art.h"
 #include "db/access/Categ.h"

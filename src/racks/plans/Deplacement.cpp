@@ -2,8 +2,8 @@
 
 #include <QtGui/QPainter>
 
-#include "app/MVadu1.h"
-#include "app/Messages.h"
+#include "base/MVadu1.h"
+#include "base/Messages.h"
 #include "db/Connexion.h"
 #include "db/TableSet.h"
 #include "db/access/RDt.h"

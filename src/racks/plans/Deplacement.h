@@ -7,7 +7,7 @@
 #include <QtGui/QCursor>
 #include <vector>
 
-#include "racks/RngEntete.h"
+#include "racks/layout/RngEntete.h"
 
 class CasierVue;
 struct Rec_RDt;

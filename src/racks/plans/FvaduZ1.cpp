@@ -7,10 +7,10 @@
 #include <QtWidgets/QPushButton>
 #include <set>
 
-#include "app/MVadu1.h"
-#include "app/Messages.h"
+#include "base/MVadu1.h"
+#include "base/Messages.h"
 #include "db/Connexion.h"
-#include "db/Setting.h"
+#include "db/access/Setting.h"
 #include "db/TableSet.h"
 #include "db/access/RDt.h"
 #include "db/access/Rng.h"

@@ -6,10 +6,10 @@
 #include <QtWidgets/QPushButton>
 #include <cmath>
 
-#include "app/Langue.h"
-#include "app/MVadu1.h"
+#include "base/Langue.h"
+#include "base/MVadu1.h"
 #include "db/Connexion.h"
-#include "app/Messages.h"
+#include "base/Messages.h"
 #include "db/TableSet.h"
 #include "db/access/RDt.h"
 #include "db/access/Rng.h"

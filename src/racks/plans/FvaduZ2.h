@@ -5,7 +5,7 @@
 #include <QtCore/QStringList>
 #include <functional>
 
-#include "racks/RngEntete.h"
+#include "racks/layout/RngEntete.h"
 #include "racks/pickers/FenetreCasier.h"
 #include "racks/plans/Deplacement.h"
 #include "racks/view/CasierVue.h"

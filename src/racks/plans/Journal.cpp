@@ -4,7 +4,7 @@
 #include <QtCore/QSet>
 #include <algorithm>
 
-#include "app/MVadu1.h"
+#include "base/MVadu1.h"
 #include "db/access/Solde.h"
 #include "app/MiseEnPage.h"
 #include "platform/print/Printer.h"

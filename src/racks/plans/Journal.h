@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/vb/TexteFixe.h"
-#include "racks/RngEntete.h"
+#include "racks/layout/RngEntete.h"
 
 struct Rec_Mouvement {
     vb::TexteFixe RngDe{32};

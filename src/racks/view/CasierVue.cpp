@@ -6,7 +6,7 @@
 #include <QtGui/QPainter>
 #include <cmath>
 
-#include "app/Langue.h"
+#include "base/Langue.h"
 #include "db/Connexion.h"
 #include "db/access/RDt.h"
 #include "db/access/Rng.h"

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "racks/RngEntete.h"
+#include "racks/layout/RngEntete.h"
 
 struct Rec_Rng;
 

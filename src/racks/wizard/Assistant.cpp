@@ -2,8 +2,8 @@
 
 #include <QtCore/QFile>
 
-#include "app/Langue.h"
-#include "app/MVadu1.h"
+#include "base/Langue.h"
+#include "base/MVadu1.h"
 #include "db/access/Rng.h"
 #include "platform/ui/Modal.h"
 #include "racks/layout/Rangement.h"

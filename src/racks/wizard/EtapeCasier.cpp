@@ -3,9 +3,9 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
-#include "app/Aides.h"
-#include "app/Langue.h"
-#include "app/MVadu1.h"
+#include "base/Aides.h"
+#include "base/Langue.h"
+#include "base/MVadu1.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/Vb.h"
 #include "racks/Commun.h"

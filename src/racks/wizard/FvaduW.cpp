@@ -9,10 +9,10 @@
 #include <QtWidgets/QRadioButton>
 #include <cmath>
 
-#include "app/Aides.h"
-#include "app/Nombres.h"
-#include "app/MVadu1.h"
-#include "app/Messages.h"
+#include "base/Aides.h"
+#include "base/Nombres.h"
+#include "base/MVadu1.h"
+#include "base/Messages.h"
 #include "db/access/Rng.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Twips.h"

@@ -3,9 +3,9 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
-#include "app/Langue.h"
-#include "app/MVadu1.h"
-#include "app/Messages.h"
+#include "base/Langue.h"
+#include "base/MVadu1.h"
+#include "base/Messages.h"
 #include "platform/ui/Modal.h"
 #include "racks/Commun.h"
 #include "racks/layout/Rangement.h"

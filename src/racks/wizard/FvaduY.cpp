@@ -4,9 +4,9 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
-#include "app/Langue.h"
-#include "app/MVadu1.h"
-#include "app/Messages.h"
+#include "base/Langue.h"
+#include "base/MVadu1.h"
+#include "base/Messages.h"
 #include "db/TableSet.h"
 #include "db/access/Client.h"
 #include "db/access/RDt.h"

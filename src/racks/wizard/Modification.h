@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "db/access/RDt.h"
-#include "racks/RngEntete.h"
+#include "racks/layout/RngEntete.h"
 
 // A placement of a stored rack and its cell in the rack's stored layout
 // (ligne -1 when its row label and column name no cell there).

@@ -2,13 +2,13 @@
 
 #include <QtWidgets/QComboBox>
 
-#include "app/EtatRapport.h"
+#include "base/EtatRapport.h"
 #include "app/FormBase.h"
-#include "app/MVadu1.h"
-#include "app/Selection.h"
+#include "base/MVadu1.h"
+#include "base/Selection.h"
 #include "db/TableSet.h"
 #include "db/Connexion.h"
-#include "db/Setting.h"
+#include "db/access/Setting.h"
 #include "platform/ui/Twips.h"
 #include "db/access/Client.h"
 #include "db/access/Cmnt.h"

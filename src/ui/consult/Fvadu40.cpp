@@ -9,15 +9,15 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 
-#include "app/Langue.h"
-#include "app/EtatRapport.h"
-#include "app/MVadu1.h"
-#include "app/Messages.h"
+#include "base/Langue.h"
+#include "base/EtatRapport.h"
+#include "base/MVadu1.h"
+#include "base/Messages.h"
 #include "app/MiseEnPage.h"
 #include "app/OuvreFenetres.h"
-#include "app/Saisie.h"
-#include "app/Selection.h"
-#include "db/Setting.h"
+#include "base/Saisie.h"
+#include "base/Selection.h"
+#include "db/access/Setting.h"
 #include "db/access/App.h"
 #include "db/access/Art.h"
 #include "db/access/Categ.h"

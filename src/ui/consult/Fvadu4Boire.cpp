@@ -6,11 +6,11 @@
 #include <QtWidgets/QPushButton>
 #include <algorithm>
 
-#include "app/Langue.h"
-#include "app/MVadu1.h"
-#include "app/Messages.h"
-#include "app/Nombres.h"
-#include "app/Saisie.h"
+#include "base/Langue.h"
+#include "base/MVadu1.h"
+#include "base/Messages.h"
+#include "base/Nombres.h"
+#include "base/Saisie.h"
 #include "db/access/Solde.h"
 #include "platform/ui/Modal.h"
 #include "platform/vb/Vb.h"

@@ -9,12 +9,12 @@
 #include <QtWidgets/QTextBrowser>
 #include <QtWidgets/QVBoxLayout>
 
-#include "app/Aides.h"
+#include "base/Aides.h"
 #include "app/FormBase.h"
-#include "app/Langue.h"
-#include "app/MVadu1.h"
-#include "app/Messages.h"
-#include "db/Setting.h"
+#include "base/Langue.h"
+#include "base/MVadu1.h"
+#include "base/Messages.h"
+#include "db/access/Setting.h"
 #include "platform/ui/Shell.h"
 #include "platform/ui/Twips.h"
 #include "ui/main/Commandes.h"

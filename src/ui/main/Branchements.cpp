@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "app/OuvreFenetres.h"
-#include "app/Ouvreurs.h"
+#include "base/Ouvreurs.h"
 #include "db/access/Rng.h"
 #include "import/ImpExp.h"
 #include "inventory/FInvt01.h"

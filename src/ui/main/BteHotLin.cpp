@@ -6,8 +6,8 @@
 
 #include "app/Fintro.h"
 #include "app/Images.h"
-#include "app/Langue.h"
-#include "app/MVadu1.h"
+#include "base/Langue.h"
+#include "base/MVadu1.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Shell.h"
 #include "platform/ui/Twips.h"

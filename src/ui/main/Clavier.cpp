@@ -3,7 +3,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
-#include "app/MVadu1.h"
+#include "base/MVadu1.h"
 #include "ui/main/Fvadu1.h"
 #include "ui/main/Raccourcis.h"
 

@@ -1,6 +1,6 @@
 #include "ui/main/Commandes.h"
 
-#include "app/Ouvreurs.h"
+#include "base/Ouvreurs.h"
 
 #include <map>
 

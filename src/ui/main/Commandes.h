@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "app/Selection.h"
+#include "base/Selection.h"
 
 // Recompute the main window's commands at its next activation.
 extern bool gRafMenu;
@@ -23,7 +23,7 @@ extern QString gModeLib;
 // Opens a window of another part of the program (or runs a command that
 // belongs there): the main window's command table names it, and the command
 // stops after its test while nothing is wired under that name.
-#include "app/Ouvreurs.h"
+#include "base/Ouvreurs.h"
 // Wires (or, with an empty opener, unwires) a name.
 void Fvadu1_Branche(const QString& nom, Ouvreur ouvreur);
 // The opener wired under a name; nullptr when none.

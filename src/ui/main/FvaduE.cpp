@@ -9,10 +9,10 @@
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QTabBar>
 
-#include "app/EtatRapport.h"
-#include "app/Langue.h"
-#include "app/MVadu1.h"
-#include "db/Setting.h"
+#include "base/EtatRapport.h"
+#include "base/Langue.h"
+#include "base/MVadu1.h"
+#include "db/access/Setting.h"
 #include "db/access/Client.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Modal.h"

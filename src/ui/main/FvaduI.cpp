@@ -3,8 +3,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
-#include "app/Langue.h"
-#include "app/MVadu1.h"
+#include "base/Langue.h"
+#include "base/MVadu1.h"
 #include "platform/ui/Shell.h"
 #include "platform/ui/Twips.h"
 #include "ui/main/Lien.h"

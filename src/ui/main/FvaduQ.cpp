@@ -7,9 +7,9 @@
 #include <QtWidgets/QPushButton>
 
 #include "app/Images.h"
-#include "app/Langue.h"
-#include "app/MVadu1.h"
-#include "app/Messages.h"
+#include "base/Langue.h"
+#include "base/MVadu1.h"
+#include "base/Messages.h"
 #include "platform/net/Net.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Shell.h"

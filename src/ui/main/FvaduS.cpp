@@ -3,8 +3,8 @@
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QPushButton>
 
-#include "app/Langue.h"
-#include "app/MVadu1.h"
+#include "base/Langue.h"
+#include "base/MVadu1.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Shell.h"
 #include "platform/ui/Twips.h"

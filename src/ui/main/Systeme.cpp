@@ -8,7 +8,7 @@
 #include <QtWidgets/QLabel>
 
 #include "app/Images.h"
-#include "app/MVadu1.h"
+#include "base/MVadu1.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/Vb.h"
 

@@ -1,9 +1,9 @@
 // Storage tickets of an entry: one per bottle, three to a page.
 #include <cmath>
 
-#include "app/Langue.h"
+#include "base/Langue.h"
 #include "app/MiseEnPage.h"
-#include "app/Messages.h"
+#include "base/Messages.h"
 #include "db/access/App.h"
 #include "db/access/Art.h"
 #include "db/access/Categ.h"

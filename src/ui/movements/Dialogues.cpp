@@ -6,14 +6,14 @@
 #include <QtWidgets/QPushButton>
 #include <cmath>
 
-#include "app/EtatRapport.h"
-#include "app/Langue.h"
-#include "app/Nombres.h"
-#include "app/MVadu1.h"
-#include "app/Messages.h"
-#include "app/Saisie.h"
-#include "app/Selection.h"
-#include "db/Setting.h"
+#include "base/EtatRapport.h"
+#include "base/Langue.h"
+#include "base/Nombres.h"
+#include "base/MVadu1.h"
+#include "base/Messages.h"
+#include "base/Saisie.h"
+#include "base/Selection.h"
+#include "db/access/Setting.h"
 #include "db/access/App.h"
 #include "db/access/Art.h"
 #include "db/access/Categ.h"

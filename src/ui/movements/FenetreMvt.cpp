@@ -17,14 +17,14 @@
 #include <cmath>
 #include <memory>
 
-#include "app/EtatRapport.h"
-#include "app/Langue.h"
-#include "app/Nombres.h"
-#include "app/MVadu1.h"
-#include "app/Messages.h"
+#include "base/EtatRapport.h"
+#include "base/Langue.h"
+#include "base/Nombres.h"
+#include "base/MVadu1.h"
+#include "base/Messages.h"
 #include "app/OuvreFenetres.h"
-#include "app/Saisie.h"
-#include "db/Setting.h"
+#include "base/Saisie.h"
+#include "db/access/Setting.h"
 #include "db/TableSet.h"
 #include "db/access/Solde.h"
 #include "platform/print/Printer.h"

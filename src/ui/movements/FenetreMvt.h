@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "app/FormBase.h"
-#include "app/Selection.h"
+#include "base/Selection.h"
 
 class QAction;
 class QComboBox;

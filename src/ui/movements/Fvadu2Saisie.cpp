@@ -4,11 +4,11 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 
-#include "app/Langue.h"
-#include "app/MVadu1.h"
-#include "app/Messages.h"
-#include "app/Saisie.h"
-#include "app/Selection.h"
+#include "base/Langue.h"
+#include "base/MVadu1.h"
+#include "base/Messages.h"
+#include "base/Saisie.h"
+#include "base/Selection.h"
 #include "db/TableSet.h"
 #include "db/access/App.h"
 #include "db/access/Art.h"

@@ -7,12 +7,12 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 
-#include "app/Langue.h"
-#include "app/MVadu1.h"
-#include "app/Messages.h"
-#include "app/Selection.h"
+#include "base/Langue.h"
+#include "base/MVadu1.h"
+#include "base/Messages.h"
+#include "base/Selection.h"
 #include "app/SousTitre.h"
-#include "db/Setting.h"
+#include "db/access/Setting.h"
 #include "db/TableSet.h"
 #include "db/access/App.h"
 #include "db/access/Art.h"

@@ -16,14 +16,14 @@
 #include <cmath>
 #include <utility>
 
-#include "app/EtatRapport.h"
-#include "app/Langue.h"
-#include "app/MVadu1.h"
-#include "app/Messages.h"
-#include "app/Saisie.h"
-#include "app/Selection.h"
-#include "db/Ouverture.h"
-#include "db/Setting.h"
+#include "base/EtatRapport.h"
+#include "base/Langue.h"
+#include "base/MVadu1.h"
+#include "base/Messages.h"
+#include "base/Saisie.h"
+#include "base/Selection.h"
+#include "db/cellar/Ouverture.h"
+#include "db/access/Setting.h"
 #include "db/TableSet.h"
 #include "db/access/App.h"
 #include "db/access/Art.h"

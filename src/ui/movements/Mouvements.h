@@ -9,8 +9,8 @@
 #include <functional>
 #include <vector>
 
-#include "app/Selection.h"
-#include "racks/RngEntete.h"
+#include "base/Selection.h"
+#include "racks/layout/RngEntete.h"
 #include "reports/EtatsGlobaux.h"
 #include "ui/main/Commandes.h"
 #include "ui/consult/Consultation.h"

@@ -2,8 +2,8 @@
 
 #include <QtCore/QHash>
 
-#include "app/MVadu1.h"
-#include "app/Saisie.h"
+#include "base/MVadu1.h"
+#include "base/Saisie.h"
 #include "db/Connexion.h"
 #include "db/TableSet.h"
 #include "db/access/Client.h"

@@ -4,8 +4,8 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 
-#include "app/Langue.h"
-#include "app/MVadu1.h"
+#include "base/Langue.h"
+#include "base/MVadu1.h"
 #include "platform/ui/Twips.h"
 
 FenetreListes::~FenetreListes()

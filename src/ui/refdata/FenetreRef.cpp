@@ -5,9 +5,9 @@
 #include <QtWidgets/QListWidget>
 #include <algorithm>
 
-#include "app/EtatRapport.h"
-#include "app/Langue.h"
-#include "app/MVadu1.h"
+#include "base/EtatRapport.h"
+#include "base/Langue.h"
+#include "base/MVadu1.h"
 #include "db/access/Client.h"
 #include "db/access/Fournisseur.h"
 #include "db/access/TypFou.h"

@@ -10,11 +10,11 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 
-#include "app/EtatRapport.h"
-#include "app/Langue.h"
-#include "app/Saisie.h"
-#include "app/MVadu1.h"
-#include "app/Messages.h"
+#include "base/EtatRapport.h"
+#include "base/Langue.h"
+#include "base/Saisie.h"
+#include "base/MVadu1.h"
+#include "base/Messages.h"
 #include "app/OuvreFenetres.h"
 #include "db/LongFields.h"
 #include "db/access/App.h"

@@ -5,11 +5,11 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
-#include "app/EtatRapport.h"
-#include "app/Langue.h"
-#include "app/Saisie.h"
-#include "app/MVadu1.h"
-#include "app/Messages.h"
+#include "base/EtatRapport.h"
+#include "base/Langue.h"
+#include "base/Saisie.h"
+#include "base/MVadu1.h"
+#include "base/Messages.h"
 #include "db/access/Client.h"
 #include "db/access/Fournisseur.h"
 #include "db/access/TypFou.h"

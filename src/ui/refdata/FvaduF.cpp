@@ -9,14 +9,14 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 
-#include "app/EtatRapport.h"
-#include "app/Langue.h"
-#include "app/Nombres.h"
-#include "app/MVadu1.h"
+#include "base/EtatRapport.h"
+#include "base/Langue.h"
+#include "base/Nombres.h"
+#include "base/MVadu1.h"
 #include "app/OuvreFenetres.h"
-#include "app/Messages.h"
-#include "app/Saisie.h"
-#include "app/Selection.h"
+#include "base/Messages.h"
+#include "base/Saisie.h"
+#include "base/Selection.h"
 #include "db/Connexion.h"
 #include "reports/EtatsGlobaux.h"
 #include "db/TableSet.h"

@@ -9,7 +9,7 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
-#include "app/Saisie.h"
+#include "base/Saisie.h"
 #include "platform/ui/ComboClick.h"
 #include "platform/ui/Twips.h"
 #include "ui/refdata/ListesRef.h"

@@ -11,15 +11,15 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 
-#include "app/EtatRapport.h"
+#include "base/EtatRapport.h"
 #include "app/Images.h"
-#include "app/Langue.h"
-#include "app/Saisie.h"
-#include "app/MVadu1.h"
-#include "app/Messages.h"
-#include "app/Selection.h"
-#include "db/Ouverture.h"
-#include "db/Setting.h"
+#include "base/Langue.h"
+#include "base/Saisie.h"
+#include "base/MVadu1.h"
+#include "base/Messages.h"
+#include "base/Selection.h"
+#include "db/cellar/Ouverture.h"
+#include "db/access/Setting.h"
 #include "db/TableSet.h"
 #include "db/access/Client.h"
 #include "db/access/Solde.h"

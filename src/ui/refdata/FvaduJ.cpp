@@ -8,12 +8,12 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
-#include "app/EtatRapport.h"
-#include "app/Langue.h"
-#include "app/Nombres.h"
-#include "app/MVadu1.h"
-#include "app/Messages.h"
-#include "app/Saisie.h"
+#include "base/EtatRapport.h"
+#include "base/Langue.h"
+#include "base/Nombres.h"
+#include "base/MVadu1.h"
+#include "base/Messages.h"
+#include "base/Saisie.h"
 #include "db/access/Client.h"
 #include "db/access/Devise.h"
 #include "platform/ui/Modal.h"

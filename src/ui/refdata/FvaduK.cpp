@@ -3,10 +3,10 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
-#include "app/EtatRapport.h"
-#include "app/Langue.h"
-#include "app/MVadu1.h"
-#include "db/Setting.h"
+#include "base/EtatRapport.h"
+#include "base/Langue.h"
+#include "base/MVadu1.h"
+#include "db/access/Setting.h"
 #include "db/access/Devise.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Twips.h"

@@ -7,10 +7,10 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeWidget>
 
-#include "app/EtatRapport.h"
-#include "app/Langue.h"
-#include "app/MVadu1.h"
-#include "app/Saisie.h"
+#include "base/EtatRapport.h"
+#include "base/Langue.h"
+#include "base/MVadu1.h"
+#include "base/Saisie.h"
 #include "db/access/App.h"
 #include "db/access/Art.h"
 #include "db/access/Categ.h"

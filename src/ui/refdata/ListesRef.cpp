@@ -1,8 +1,8 @@
 #include "ui/refdata/ListesRef.h"
 
-#include "app/Langue.h"
-#include "app/EtatRapport.h"
-#include "app/MVadu1.h"
+#include "base/Langue.h"
+#include "base/EtatRapport.h"
+#include "base/MVadu1.h"
 #include "db/Connexion.h"
 #include "db/Schema.h"
 #include "db/access/App.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "DbSupport.h"
-#include "app/Selection.h"
+#include "base/Selection.h"
 #include "db/access/Client.h"
 #include "db/access/Entree.h"
 #include "db/access/Solde.h"

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "CaveTest.h"
-#include "app/MVadu1.h"
+#include "base/MVadu1.h"
 #include "db/Schema.h"
 #include "db/access/ClaVin.h"
 #include "db/access/Classement.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/MVadu1.h"
+#include "base/MVadu1.h"
 #include "db/access/App.h"
 #include "db/access/Client.h"
 #include "db/access/Pays.h"

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "DbSupport.h"
-#include "app/MVadu1.h"
-#include "app/Selection.h"
+#include "base/MVadu1.h"
+#include "base/Selection.h"
 #include "db/access/App.h"
 #include "db/access/Categ.h"
 #include "db/access/Classement.h"

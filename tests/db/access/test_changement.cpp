@@ -9,7 +9,7 @@
 #include "db/access/Mill.h"
 #include "db/access/Pays.h"
 #include "db/access/Terroir.h"
-#include "app/Langue.h"
+#include "base/Langue.h"
 #include "platform/vb/Error.h"
 
 namespace cave {

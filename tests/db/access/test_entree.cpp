@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CaveTest.h"
-#include "app/MVadu1.h"
+#include "base/MVadu1.h"
 #include "db/Connexion.h"
 #include "platform/adodb/Connection.h"
 

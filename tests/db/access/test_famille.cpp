@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "DbSupport.h"
-#include "app/MVadu1.h"
+#include "base/MVadu1.h"
 #include "db/Connexion.h"
 #include "db/TableSet.h"
 #include "db/access/Client.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/MVadu1.h"
+#include "base/MVadu1.h"
 #include "db/access/Pays.h"
 #include "db/access/Terroir.h"
 #include "platform/ui/ListSink.h"

@@ -3,8 +3,8 @@
 #include <functional>
 
 #include "CaveTest.h"
-#include "app/EtatRapport.h"
-#include "app/MVadu1.h"
+#include "base/EtatRapport.h"
+#include "base/MVadu1.h"
 #include "db/access/App.h"
 #include "db/access/Categ.h"
 #include "db/access/Cont.h"

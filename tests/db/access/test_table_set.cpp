@@ -6,7 +6,7 @@
 #include <map>
 
 #include "DbSupport.h"
-#include "app/Selection.h"
+#include "base/Selection.h"
 #include "db/Connexion.h"
 #include "db/Schema.h"
 #include "db/TableSet.h"

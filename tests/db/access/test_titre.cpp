@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/MVadu1.h"
+#include "base/MVadu1.h"
 #include "db/access/Art.h"
 #include "db/access/Titre.h"
 #include "platform/ui/ListSink.h"

@@ -12,10 +12,10 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 
-#include "app/EtatRapport.h"
-#include "app/MVadu1.h"
-#include "app/Selection.h"
-#include "db/Ouverture.h"
+#include "base/EtatRapport.h"
+#include "base/MVadu1.h"
+#include "base/Selection.h"
+#include "db/cellar/Ouverture.h"
 #include "db/access/Deg.h"
 #include "platform/print/PaintPrinter.h"
 #include "db/access/Met.h"

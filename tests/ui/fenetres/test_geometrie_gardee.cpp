@@ -12,7 +12,7 @@
 #include "FenetresProgramme.h"
 #include "app/FormBase.h"
 #include "db/Connexion.h"
-#include "db/Setting.h"
+#include "db/access/Setting.h"
 #include "platform/ui/Modal.h"
 #include "ui/main/Fvadu1.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // The list row of a stock line in the report window, -1 when none.
-#include "app/EtatRapport.h"
+#include "base/EtatRapport.h"
 #include "reports/Fvadu5.h"
 
 #include <QtWidgets/QTreeWidget>

@@ -20,10 +20,10 @@
 
 #include "DbSupport.h"
 #include "app/Fintro.h"
-#include "app/Langue.h"
-#include "app/MVadu1.h"
+#include "base/Langue.h"
+#include "base/MVadu1.h"
 #include "db/Connexion.h"
-#include "db/Setting.h"
+#include "db/access/Setting.h"
 #include "platform/net/Net.h"
 #include "platform/vb/Error.h"
 #include "platform/settings/Settings.h"

@@ -11,10 +11,10 @@
 
 #include "DbSupport.h"
 #include "app/FormBase.h"
-#include "app/MVadu1.h"
+#include "base/MVadu1.h"
 #include "db/Connexion.h"
-#include "db/Ouverture.h"
-#include "db/Setting.h"
+#include "db/cellar/Ouverture.h"
+#include "db/access/Setting.h"
 #include "db/access/Solde.h"
 #include "labels/FvaduH.h"
 #include "platform/ui/Modal.h"

@@ -11,12 +11,12 @@
 #include "app/FormBase.h"
 #include "app/Fvadu11.h"
 #include "app/FvaduP.h"
-#include "app/Langue.h"
-#include "app/MVadu1.h"
+#include "base/Langue.h"
+#include "base/MVadu1.h"
 #include "db/Connexion.h"
-#include "db/Setting.h"
+#include "db/access/Setting.h"
 #include "db/TableSet.h"
-#include "app/Selection.h"
+#include "base/Selection.h"
 #include "db/access/Client.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Instance.h"
@@ -181,7 +181,7 @@ TEST_F(Demarrage, AnEmptyLanguageFileIsToldOnce)
 
 }  // namespace
 
-#include "db/FvaduCQ.h"
+#include "ui/database/FvaduCQ.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include <functional>
 
 #include "DbSupport.h"
-#include "app/Langue.h"
-#include "app/MVadu1.h"
+#include "base/Langue.h"
+#include "base/MVadu1.h"
 #include "app/OuvreFenetres.h"
-#include "app/Selection.h"
+#include "base/Selection.h"
 #include "db/Connexion.h"
-#include "db/Ouverture.h"
+#include "db/cellar/Ouverture.h"
 #include "db/access/Solde.h"
 #include "pairing/FAMV04.h"
 #include "platform/adodb/Connection.h"

@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "DbSupport.h"
-#include "app/MVadu1.h"
+#include "base/MVadu1.h"
 #include "db/Connexion.h"
 #include "db/access/Solde.h"
 #include "labels/FvaduH.h"

@@ -10,12 +10,12 @@
 #include <memory>
 
 #include "DbSupport.h"
-#include "app/Langue.h"
-#include "app/MVadu1.h"
-#include "app/Selection.h"
+#include "base/Langue.h"
+#include "base/MVadu1.h"
+#include "base/Selection.h"
 #include "db/Connexion.h"
-#include "db/Exemple.h"
-#include "db/Ouverture.h"
+#include "db/cellar/Exemple.h"
+#include "db/cellar/Ouverture.h"
 #include "db/TableSet.h"
 #include "db/access/Client.h"
 #include "db/access/Devise.h"

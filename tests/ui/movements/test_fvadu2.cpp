@@ -6,11 +6,11 @@
 #include <QtWidgets/QPushButton>
 
 #include "ImprimanteEnPanne.h"
-#include "app/Nombres.h"
+#include "base/Nombres.h"
 #include "EntreeTest.h"
-#include "app/EtatRapport.h"
-#include "app/Messages.h"
-#include "db/Setting.h"
+#include "base/EtatRapport.h"
+#include "base/Messages.h"
+#include "db/access/Setting.h"
 #include "db/TableSet.h"
 #include "db/access/Entree.h"
 #include "db/access/Solde.h"

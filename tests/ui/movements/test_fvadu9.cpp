@@ -11,9 +11,9 @@
 #include <QtWidgets/QPushButton>
 
 #include "EntreeTest.h"
-#include "app/Nombres.h"
+#include "base/Nombres.h"
 #include "app/OuvreFenetres.h"
-#include "db/Setting.h"
+#include "db/access/Setting.h"
 #include "db/access/Solde.h"
 #include "platform/ui/Fin.h"
 #include "platform/vb/Vb.h"

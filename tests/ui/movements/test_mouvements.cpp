@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/FormBase.h"
-#include "app/Nombres.h"
+#include "base/Nombres.h"
 #include "platform/vb/Vb.h"
 #include "racks/pickers/Ticket.h"
 #include "ui/movements/Dialogues.h"

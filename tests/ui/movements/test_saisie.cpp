@@ -5,8 +5,8 @@
 #include <QtWidgets/QPushButton>
 
 #include "EntreeTest.h"
-#include "app/Nombres.h"
-#include "db/Setting.h"
+#include "base/Nombres.h"
+#include "db/access/Setting.h"
 #include "db/access/App.h"
 #include "db/access/Art.h"
 #include "db/access/Cru.h"

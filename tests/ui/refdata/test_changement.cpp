@@ -1,7 +1,7 @@
 // Attribute-change window on the sample cellar: its opening state, the
 // lists each kind offers and locks, and the choices it asks for.
 #include "ChangementTest.h"
-#include "app/Nombres.h"
+#include "base/Nombres.h"
 
 namespace {
 

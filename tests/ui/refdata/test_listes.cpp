@@ -11,12 +11,12 @@
 #include <gtest/gtest.h>
 
 #include "CaveExemple.h"
-#include "app/Langue.h"
-#include "app/MVadu1.h"
+#include "base/Langue.h"
+#include "base/MVadu1.h"
 #include "app/OuvreFenetres.h"
 #include "db/Connexion.h"
-#include "db/Exemple.h"
-#include "db/Ouverture.h"
+#include "db/cellar/Exemple.h"
+#include "db/cellar/Ouverture.h"
 #include "db/Schema.h"
 #include "db/access/Client.h"
 #include "db/access/Cru.h"

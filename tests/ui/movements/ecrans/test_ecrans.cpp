@@ -7,7 +7,7 @@
 #include <QtWidgets/QApplication>
 
 #include "../EntreeTest.h"
-#include "app/Langue.h"
+#include "base/Langue.h"
 #include "platform/print/PaintPrinter.h"
 #include "ui/main/Commandes.h"
 #include "db/access/Solde.h"

@@ -1,0 +1,38 @@
+#include "base/EtatRapport.h"
+
+#include "platform/vb/Error.h"
+
+QString gBaseLib;
+int32_t gIndice = 0;
+
+double gDateDebut = 0;
+double gDateFin = 0;
+QString gCritereCourant;
+QString gTitPays, gTitTer, gTitCla, gTitCat, gTitApp, gTitCru, gTitMil, gTitCnt, gTitFou, gTitDat;
+QString gNiveau1, gNiveau2, gNiveau3, gNiveau4, gNiveau5, gNiveau6, gNiveau7, gNiveau8, gNiveau9;
+LignesEtat gLignesEtat;
+Rec_Etat gLigneCourante;
+
+void LignesEtat::ReDim(int32_t n)
+{
+    m_lignes.clear();
+    m_lignes.resize(static_cast<size_t>(std::max(0, n)));
+}
+
+void LignesEtat::ReDimPreserve(int32_t n)
+{
+    m_lignes.resize(static_cast<size_t>(std::max(0, n)));
+}
+
+Rec_Etat& LignesEtat::operator()(int32_t i)
+{
+    return const_cast<Rec_Etat&>(static_cast<const LignesEtat&>(*this)(i));
+}
+
+const Rec_Etat& LignesEtat::operator()(int32_t i) const
+{
+    if (i < 1 || i > UBound())
+        throw vb::Error(vb::ErrSubscript, QStringLiteral("Subscript out of range"),
+                        QStringLiteral("gLignesEtat"));
+    return m_lignes[static_cast<size_t>(i - 1)];
+}

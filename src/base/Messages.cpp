@@ -1,0 +1,255 @@
+#include "base/Messages.h"
+
+#include <QtCore/QFileInfo>
+
+#include <sqlite3.h>
+
+#include "app/Fvadu20.h"
+#include "base/Langue.h"
+#include "base/MVadu1.h"
+#include "db/Connexion.h"
+#include "db/cellar/Ouverture.h"
+#include "db/Sauvegarde.h"
+#include "platform/ui/Modal.h"
+#include "platform/ui/ModalDepth.h"
+#include "platform/vb/Error.h"
+#include "platform/vb/SafeFile.h"
+
+Rec_Erreur gErreur;
+QString gMsgTexte;
+int16_t gMsgBoutons = 0;
+QString gMsgTitre;
+int16_t gSourisAvant = 0;
+
+int16_t AffMessage(const QString& texte, int32_t boutons, const QString& titre)
+{
+    ui::Beep();
+    gMsgTexte = texte;
+    gMsgBoutons = boutons == 0 ? int16_t(64) : static_cast<int16_t>(boutons);
+    gMsgTitre = titre.isEmpty() ? gTitreAppli : titre;
+    return static_cast<int16_t>(ui::MsgBox(gMsgTexte, gMsgBoutons, gMsgTitre));
+}
+
+namespace {
+
+// Keys of the sentences for a file that cannot be opened and for one that is
+// no database; the file errors use 9000 + their number.
+constexpr int kCleAbsent = 9114;
+constexpr int kCleFichierInvalide = 9126;
+// A row changed or deleted by another user; a printer that failed.
+constexpr int kCleLigneChangee = 9135;
+constexpr int kCleImprimante = 9139;
+// The modal depth of the window opening under way; -1 when none.
+int g_niveauOuverture = -1;
+// The row of a bookmark or an update is gone (the data layer's number).
+constexpr long kErrLigneSupprimee = -2147217885;
+constexpr long kErrImprimante = 482;
+
+void Rapporte(const QString& module, const QString& procedure, const QString& fichier, const QString& table,
+              const QString& label, int16_t severe, const QString& commentaire)
+{
+    gErreur.Module = module;
+    gErreur.Procedure = procedure;
+    gErreur.File = fichier;
+    gErreur.Table = table;
+    gErreur.Label = label;
+    gErreur.Severe = severe;
+    gErreur.Comment = commentaire;
+    Fvadu20 fenetre;
+    fenetre.Form_Load();
+    ui::ShowModal(&fenetre);
+}
+
+}  // namespace
+
+void Rapport_Erreur(const vb::Error& err, const QString& module, const QString& procedure,
+                    const QString& fichier, const QString& table, const QString& label, int16_t severe,
+                    const QString& commentaire)
+{
+    ui::SetMousePointer(gSourisAvant);
+    if (g_niveauOuverture == ui::ModalDepth() && EstCaveOccupee(err))
+        throw err;
+    const vb::Error montre = ErreurPourUtilisateur(err, fichier);
+    gErreur.Number = static_cast<int32_t>(montre.number);
+    gErreur.Description = montre.description;
+    gErreur.Source = montre.source;
+    gErreur.HelpContext = QString::number(err.helpContext);
+    gErreur.HelpFile = err.helpFile;
+    gErreur.LastDllError = QString::number(err.lastDllError);
+    Rapporte(module, procedure, fichier, table, label, severe, commentaire);
+}
+
+void Rapport_Erreur(const std::exception& err, const QString& module, const QString& procedure,
+                    const QString& fichier, const QString& table, const QString& label, int16_t severe,
+                    const QString& commentaire)
+{
+    if (auto* e = dynamic_cast<const vb::Error*>(&err)) {
+        Rapport_Erreur(*e, module, procedure, fichier, table, label, severe, commentaire);
+        return;
+    }
+    Rapport_Erreur(vb::Error(-1, QString::fromLocal8Bit(err.what()), QStringLiteral("vadu")), module,
+                   procedure, fichier, table, label, severe, commentaire);
+}
+
+// The program's sentences live in the language file; reading them leaves the
+// caller's text section as it was.
+QString TexteProgramme(int numeroCle, std::initializer_list<Paire> paires)
+{
+    const QString section = strFormTrt;
+    const QString texte = Lire_Lang(
+        QStringLiteral("MVadu1") + QStringLiteral("%1mes").arg(numeroCle, 4, 10, QLatin1Char('0')), paires);
+    strFormTrt = section;
+    return texte;
+}
+
+QString TexteErreur(long numero)
+{
+    switch (numero) {
+    case 52:
+    case 53:
+    case 57:
+    case 61:
+    case 70:
+    case 71:
+    case 75:
+    case 76:
+        return TexteProgramme(9000 + static_cast<int>(numero));
+    default:
+        return {};
+    }
+}
+
+void AffEchecEcriture(const QString& chemin, long numero)
+{
+    const QString raison = TexteErreur(numero);
+    AffMessage(Lire_Lang(QStringLiteral("Fvadu52316mes"),
+                         {{QStringLiteral("|1"), chemin},
+                          {QStringLiteral("|2"), raison.isEmpty() ? TexteErreur(75) : raison}}),
+               ui::vbExclamation);
+}
+
+namespace {
+
+// The key of the program's sentence for an error of the data layer; 0 when
+// it has none (the layer's own texts are the program's already).
+int CleErreurBase(const vb::Error& err)
+{
+    if (!err.source.startsWith(QLatin1String("adodb.")))
+        return 0;
+    if (err.number == kErrLigneSupprimee || err.number == vb::ErrDbConcurrency)
+        return kCleLigneChangee;
+    if (err.lastDllError == 0)
+        return 0;
+    const bool ecriture = err.write;
+    switch (err.lastDllError & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        if (!ecriture)
+            return kTexteEnUsage;
+        return SauvegardeEnCours(gFicOuvert) ? kTexteSauvegardeEnCours : 9130;
+    case SQLITE_READONLY:
+        if (err.lastDllError == SQLITE_READONLY_DBMOVED)
+            return 9131;
+        return ecriture ? 9140 : kTexteLectureSeule;
+    case SQLITE_PERM:
+        return ecriture ? 9140 : kTexteLectureSeule;
+    case SQLITE_AUTH:
+        // Refused by the rights bound to the connection, a backup looked at, or a damaged cellar.
+        if (CaveEndommagee())
+            return kTexteCaveEndommagee;
+        if (!EstFichierDonnees(gNomBase))
+            return kTexteSauvegardeLecture;
+        return gDroits == QLatin1String("ECR") ? kTexteDroitTable : kTexteDroitLecture;
+    case SQLITE_FULL:
+        return ecriture ? 9132 : 9061;
+    case SQLITE_IOERR:
+        return ecriture ? 9133 : 9057;
+    case SQLITE_CONSTRAINT:
+        return 9134;
+    case SQLITE_CANTOPEN:
+        return kCleAbsent;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return kCleFichierInvalide;
+    default:
+        return 0;
+    }
+}
+
+}  // namespace
+
+vb::Error ErreurPourUtilisateur(const vb::Error& err, const QString& fichier)
+{
+    // A file that could not be written: the run time's words in the user's language, and its path.
+    if (err.source == QLatin1String(vb::kFileErrorSource)) {
+        vb::Error montre = err;
+        const QString texte = TexteErreur(err.number);
+        const qsizetype chemin = err.description.indexOf(QLatin1String(": "));
+        if (!texte.isEmpty() && chemin >= 0)
+            montre.description = texte + err.description.mid(chemin);
+        return montre;
+    }
+    int cle = CleErreurBase(err);
+    if (cle == 0 && err.number == kErrImprimante)
+        cle = kCleImprimante;
+    if (cle == 0)
+        return err;
+    vb::Error montre = err;
+    montre.description = TexteProgramme(cle);
+    // A sentence of its own ends with its period: the file goes on the next line.
+    if (!fichier.isEmpty())
+        montre.description +=
+            (montre.description.endsWith(u'.') ? QStringLiteral("\r\n") : QStringLiteral(": ")) + fichier;
+    montre.source = err.source + QStringLiteral(": ") + err.description;
+    return montre;
+}
+
+QString TexteErreurUtilisateur(const std::exception& e)
+{
+    if (auto* err = dynamic_cast<const vb::Error*>(&e)) {
+        const QString texte = ErreurPourUtilisateur(*err).description;
+        // A file error of the run time has its sentence too; a file's error keeps its path.
+        if (texte == err->description && err->source != QLatin1String(vb::kFileErrorSource) &&
+            !TexteErreur(err->number).isEmpty())
+            return TexteErreur(err->number);
+        return texte;
+    }
+    return TexteProgramme(kTexteInattendu);
+}
+
+bool EstCaveOccupee(const std::exception& e)
+{
+    auto* err = dynamic_cast<const vb::Error*>(&e);
+    if (!err || !err->source.startsWith(QLatin1String("adodb.")))
+        return false;
+    const long code = err->lastDllError & 0xFF;
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
+
+OuvertureGardee::OuvertureGardee() : m_avant(g_niveauOuverture)
+{
+    g_niveauOuverture = ui::ModalDepth();
+}
+
+OuvertureGardee::~OuvertureGardee()
+{
+    g_niveauOuverture = m_avant;
+}
+
+void RapportInattendu(const std::exception& e, const QString& module, const QString& procedure)
+{
+    try {
+        Rapport_Erreur(e, module, procedure, QString(), QString(), QStringLiteral("TrtErr"), 0,
+                       TexteProgramme(kTexteInattendu));
+    } catch (...) {
+        // The report itself failed (no language file, no screen): the program goes on all the same.
+    }
+}
+
+bool FichierExiste(const QString& chemin)
+{
+    // A name is a name: no wildcards, and a leading dot hides nothing here.
+    if (chemin.isEmpty())
+        return false;
+    return QFileInfo(chemin).isFile();
+}

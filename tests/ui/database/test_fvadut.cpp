@@ -1,0 +1,326 @@
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QTabBar>
+#include <gtest/gtest.h>
+
+#include "DbSupport.h"
+#include "base/MVadu1.h"
+#include "db/Connexion.h"
+#include "ui/database/FvaduT.h"
+#include "ui/database/FvaduV.h"
+#include "db/TableSet.h"
+#include "platform/adodb/Workgroup.h"
+#include "platform/vb/Error.h"
+
+namespace {
+
+QStringList Entrees(const QComboBox* c)
+{
+    QStringList l;
+    for (int i = 0; i < c->count(); ++i)
+        l << c->itemText(i);
+    return l;
+}
+
+QStringList Entrees(const QListWidget* c)
+{
+    QStringList l;
+    for (int i = 0; i < c->count(); ++i)
+        l << c->item(i)->text();
+    return l;
+}
+
+// The new user or group dialog, answered with a name and a password.
+std::function<void(QWidget*)> Repond(const QString& nom, const QString& motPasse = {})
+{
+    return [=](QWidget* w) {
+        auto* v = static_cast<FvaduV*>(w);
+        v->Text1->setText(nom);
+        v->Text2->setText(motPasse);
+        v->Text3->setText(motPasse);
+        v->OK_Click();
+    };
+}
+
+void Choisit(QComboBox* c, const QString& nom)
+{
+    const int i = c->findText(nom);
+    ASSERT_GE(i, 0) << nom.toStdString();
+    c->setCurrentIndex(i);
+}
+
+class UtilisateursTest : public testsupport::BaseTest {
+protected:
+    void SetUp() override
+    {
+        BaseTest::SetUp();
+        Ouvrir_Tables();
+    }
+    void TearDown() override
+    {
+        gLogin = false;
+        BaseTest::TearDown();
+    }
+};
+
+TEST_F(UtilisateursTest, ListsTheAccountsAndGuardsTheBuiltInOnes)
+{
+    for (const char* nom : {"zoe", "Creator", "Bob", "Engine"})
+        gSecurite->CreateUser(nom, "x");
+    gSecurite->CreateGroup("Caviste");
+    FvaduT f;
+    f.Load();
+    EXPECT_EQ(Entrees(f.LUsr), QStringList({"admin", "Bob", "zoe"}));
+    EXPECT_EQ(Entrees(f.List1), gSecurite->Groups());
+    EXPECT_EQ(Entrees(f.LGrp), QStringList({"Admins", "Caviste", "Users"}));
+    EXPECT_EQ(f.page(), 1);
+    EXPECT_FALSE(f.Fram1[0]->isHidden());
+    EXPECT_TRUE(f.Fram1[1]->isHidden());
+    EXPECT_FALSE(f.Apply->isEnabled());
+    // The first user is chosen, with its groups.
+    EXPECT_EQ(f.Label6->text(), "admin");
+    EXPECT_EQ(Entrees(f.List2), QStringList({"Admins", "Users"}));
+    EXPECT_FALSE(f.SUsr->isEnabled());
+    Choisit(f.LUsr, "Bob");
+    EXPECT_TRUE(f.SUsr->isEnabled());
+    EXPECT_FALSE(f.SGrp->isEnabled());
+    Choisit(f.LGrp, "Caviste");
+    EXPECT_TRUE(f.SGrp->isEnabled());
+    Choisit(f.LGrp, "Users");
+    EXPECT_FALSE(f.SGrp->isEnabled());
+
+    const QStringList tables = TablesDroits();
+    EXPECT_TRUE(tables.contains("Client"));
+    EXPECT_TRUE(tables.contains("Setting"));
+    EXPECT_GE(tables.size(), 28);
+    for (const QString& t : tables)
+        EXPECT_FALSE(t.startsWith("MSys"));
+}
+
+TEST_F(UtilisateursTest, AGroupMadeOrDeletedIsOfferedToTheUsersAtOnce)
+{
+    gSecurite->CreateUser("marie", "x");
+    gSecurite->CreateGroup("Vieux");
+    gSecurite->AddMember("marie", "Vieux");
+    FvaduT f;
+    f.Load();
+    f.Tab1->setCurrentIndex(1);
+    {
+        ui::ModalScript script;
+        script.window("FvaduV", [](QWidget* w) {
+            EXPECT_EQ(w->windowTitle(), "New group");
+            Repond("Lecteurs")(w);
+        });
+        f.NGrp->click();
+    }
+    Choisit(f.LGrp, "Vieux");
+    f.SGrp->click();
+    f.Tab1->setCurrentIndex(0);
+    Choisit(f.LUsr, "marie");
+    EXPECT_EQ(Entrees(f.List1), QStringList({"Admins", "Users", "Lecteurs"}));
+    EXPECT_EQ(Entrees(f.List2), QStringList({"Users"}));
+    // The new group joins a user at once.
+    f.List1->setCurrentRow(2);
+    f.Inscr->click();
+    f.Apply->click();
+    EXPECT_EQ(gSecurite->GroupsOf("marie"), QStringList({"Users", "Lecteurs"}));
+    f.Ann_Click();
+}
+
+TEST_F(UtilisateursTest, ApplyWritesTheLevelOnEveryTable)
+{
+    struct Cas {
+        int option;
+        qint32 lu;  // read back on each table
+        const char* niveau;
+    };
+    const Cas cas[] = {{1, kDroitsLectureLus, "LEC"}, {2, kDroitsEcriture, "ECR"}, {3, kDroitsAdmin, "ADM"}};
+    for (const Cas& c : cas) {
+        const QString groupe = QString("Groupe%1").arg(c.option);
+        FvaduT f;
+        f.Load();
+        f.Tab1->setCurrentIndex(1);
+        ui::ModalScript script;
+        script.window("FvaduV", Repond(groupe));
+        f.NGrp->click();
+        EXPECT_EQ(f.LGrp->currentText(), groupe);
+        EXPECT_TRUE(f.Option3->isChecked());  // no right yet
+        QRadioButton* options[] = {f.Option1, f.Option2, f.Option3};
+        options[c.option - 1]->click();
+        f.OK_Click();
+        EXPECT_FALSE(f.estCharge());
+
+        for (const QString& table : TablesDroits())
+            EXPECT_EQ(gSecurite->GetPermissions(groupe, table), table == "Setting" ? kDroitsEcriture : c.lu)
+                << table.toStdString();
+
+        // Chosen again, the group shows its level; a member gets it when logging in.
+        FvaduT g;
+        g.Load();
+        g.Tab1->setCurrentIndex(1);
+        Choisit(g.LGrp, groupe);
+        EXPECT_TRUE(QList<QRadioButton*>({g.Option1, g.Option2, g.Option3})[c.option - 1]->isChecked());
+        g.Ann_Click();
+        const QString membre = QString("membre%1").arg(c.option);
+        gSecurite->CreateUser(membre, "");
+        gSecurite->RemoveMember(membre, "Users");
+        gSecurite->AddMember(membre, groupe);
+        gLogin = true;
+        gUtilisateur = membre;
+        SetUserRights();
+        EXPECT_EQ(gDroits, c.niveau);
+    }
+}
+
+TEST_F(UtilisateursTest, NewUsersAndMemberships)
+{
+    gSecurite->CreateGroup("Passager");
+    FvaduT f;
+    f.Load();
+    {
+        ui::ModalScript script;
+        script.window("FvaduV", Repond("marie", "secret"));
+        f.NUsr->click();
+    }
+    ASSERT_TRUE(gSecurite->UserExists("marie"));
+    EXPECT_NO_THROW(gSecurite->Authenticate("marie", "secret"));
+    EXPECT_EQ(f.LUsr->currentText(), "marie");
+    EXPECT_EQ(Entrees(f.List2), QStringList{"Users"});
+    for (const QString& table : TablesDroits())
+        EXPECT_EQ(gSecurite->GetPermissions("marie", table), adodb::adRightNone);
+
+    f.List1->setCurrentRow(f.List1->row(f.List1->findItems("Admins", Qt::MatchExactly).first()));
+    f.Inscr_Click();
+    f.Inscr_Click();  // already listed: nothing more
+    f.List2->setCurrentRow(0);
+    f.DesInscr_Click();
+    EXPECT_EQ(Entrees(f.List2), QStringList{"Admins"});
+    EXPECT_TRUE(f.Apply->isEnabled());
+    f.Apply_Click();
+    EXPECT_EQ(gSecurite->GroupsOf("marie"), QStringList{"Admins"});
+    EXPECT_FALSE(f.Apply->isEnabled());
+
+    // A group deleted meanwhile: the membership cannot be written and the user is told.
+    gSecurite->DeleteGroup("Passager");
+    f.List1->setCurrentRow(f.List1->row(f.List1->findItems("Passager", Qt::MatchExactly).first()));
+    f.Inscr_Click();
+    {
+        ui::ModalScript script;
+        script.message(ui::vbOK, "memberships of marie could not be written");
+        f.Apply_Click();
+    }
+    EXPECT_TRUE(f.Apply->isEnabled());
+    EXPECT_EQ(Entrees(f.List2), QStringList{"Admins"});  // what the file holds
+
+    f.SUsr->click();
+    EXPECT_FALSE(gSecurite->UserExists("marie"));
+    EXPECT_EQ(f.LUsr->findText("marie"), -1);
+    EXPECT_EQ(f.LUsr->currentIndex(), -1);
+    EXPECT_FALSE(f.SUsr->isEnabled());
+}
+
+TEST_F(UtilisateursTest, PasswordChangeIsTypedTwice)
+{
+    gSecurite->CreateUser("paul", "ancien");
+    FvaduT f;
+    f.Load();
+    Choisit(f.LUsr, "paul");
+    f.Tab1->setCurrentIndex(2);
+    EXPECT_EQ(f.Label6->text(), "paul");
+    struct Cas {
+        const char *ancien, *nouveau, *confirmation, *message;
+    };
+    const Cas refus[] = {{"ancien", "nouveau", "Nouveau", "new password and its confirmation differ"},
+                         {"faux", "nouveau", "nouveau", "old password is not correct"}};
+    for (const Cas& c : refus) {
+        f.PswdA->setText(c.ancien);
+        f.PswdN->setText(c.nouveau);
+        f.PswdC->setText(c.confirmation);
+        ui::ModalScript script;
+        script.message(ui::vbOK, c.message);
+        f.OK_Click();
+        EXPECT_TRUE(f.estCharge());
+        EXPECT_NO_THROW(gSecurite->Authenticate("paul", "ancien"));
+    }
+    f.PswdA->setText("ancien");
+    f.PswdN->setText("nouveau");
+    f.PswdC->setText("nouveau");
+    f.OK_Click();
+    EXPECT_FALSE(f.estCharge());
+
+    // The file itself holds the change: a login with the new password works.
+    DB_Close();
+    gSecurite.reset();
+    adodb::Workgroup wg;
+    wg.Open(folder->file("system.mdw"));
+    EXPECT_NO_THROW(wg.Authenticate("paul", "nouveau"));
+    try {
+        wg.Authenticate("paul", "ancien");
+        ADD_FAILURE() << "the old password still works";
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(e.number, vb::ErrDbAuthentication);
+    }
+    gLogin = true;
+    gUtilisateur = "paul";
+    gMotPasse = "nouveau";
+    zzInitvadu();
+    EXPECT_EQ(gBaseOuverte, -1);
+}
+
+TEST_F(UtilisateursTest, NewNameDialogChecksItsInput)
+{
+    struct Cas {
+        const char* groupe;
+        const char *nom, *motPasse, *confirmation;
+        const char* message;  // empty: accepted
+        int focus;            // box that gets the focus after the message
+        const char *nomRendu, *motPasseRendu;
+    };
+    const Cas cas[] = {
+        {"", "   ", "", "", "Please type a name.", 1, "", ""},
+        {"", "bob", "", "pw", "Please type the password.", 2, "", ""},
+        {"", "bob", "pw", " ", "again to confirm", 3, "", ""},
+        {"", "bob", "Secret", "secret", "confirmation differ", 2, "", ""},
+        {"", " bob ", " pw ", "pw", "", 0, "bob", "pw"},
+        {"", "bob", "", "", "", 0, "bob", ""},
+        {"Group", "Cavistes", "", "", "", 0, "Cavistes", ""},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        gGroupe = c.groupe;
+        FvaduV v;
+        v.Load();
+        EXPECT_EQ(v.windowTitle(), gGroupe == "Group" ? "New group" : "New user");
+        EXPECT_EQ(v.Text2->isHidden(), gGroupe == "Group");
+        v.Text1->setText(c.nom);
+        v.Text2->setText(c.motPasse);
+        v.Text3->setText(c.confirmation);
+        ui::ModalScript script;
+        if (*c.message)
+            script.message(ui::vbOK, c.message);
+        v.OK_Click();
+        EXPECT_EQ(v.estCharge(), *c.message != 0);
+        EXPECT_EQ(gNouvNom, c.nomRendu);
+        EXPECT_EQ(gNouvMotPasse, c.motPasseRendu);
+        if (*c.message) {
+            QLineEdit* boites[] = {v.Text1, v.Text2, v.Text3};
+            EXPECT_EQ(v.focusWidget(), boites[c.focus - 1]);
+        }
+        if (QString(c.message).contains("differ")) {
+            EXPECT_EQ(v.Text3->text(), "");
+        }
+    }
+    // Cancelled after a success: nothing to create.
+    gGroupe.clear();
+    ui::ModalScript script;
+    script.window("FvaduV", [](QWidget* w) { static_cast<FvaduV*>(w)->Ann_Click(); });
+    FvaduV::Affiche(nullptr);
+    EXPECT_EQ(gNouvNom, "");
+}
+
+}  // namespace

@@ -1,0 +1,664 @@
+// Nothing but Quit ends the program: the main window's commands with no cellar
+// open, an error that reaches the event loop, a cellar held by another program.
+#include <QtCore/QDirIterator>
+#include <QtCore/QEvent>
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <set>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include "CaveExemple.h"
+#include "app/Fintro.h"
+#include "app/FormBase.h"
+#include "base/Langue.h"
+#include "base/MVadu1.h"
+#include "base/Messages.h"
+#include "db/Connexion.h"
+#include "db/cellar/Ouverture.h"
+#include "db/TableSet.h"
+#include "import/ImpExp.h"
+#include "import/LibErr.h"
+#include "platform/adodb/Connection.h"
+#include "platform/settings/Settings.h"
+#include "platform/ui/Application.h"
+#include "platform/vb/Error.h"
+#include "ui/main/Aide.h"
+#include "ui/main/Commandes.h"
+#include "ui/main/Fvadu1.h"
+#include "ui/main/Menu.h"
+#include "ui/main/Raccourcis.h"
+#include "ui/main/TableCommandes.h"
+#include "ui/refdata/Fvadu3.h"
+#include "pairing/FAMV03.h"
+#include "pairing/richtext/msEditor.h"
+
+namespace {
+
+// Closes whatever a command left open beside the main window.
+void FermeAutres(Fvadu1& principale)
+{
+    // As the user closes them: each window goes away its own way.
+    for (FormBase* f : FormBase::Formes())
+        if (f != &principale)
+            f->close();
+    if (FenetreAide* aide = FenetreAide::Instance())
+        aide->close();
+    QApplication::processEvents();
+    if (!principale.isVisible())
+        principale.show();
+}
+
+// The modals an enabled command shows with no cellar open, each answered by a cancel.
+void ScriptSansCave(const QString& nom, ui::ModalScript& s)
+{
+    auto cache = [](QWidget* w) { w->hide(); };
+    if (nom == u"MFNou")
+        s.saveFile({});
+    else if (nom == u"MFDec")
+        s.openFile({});
+    else if (nom == u"MFPLng")
+        s.window("FvaduP", cache);
+    else if (nom == u"MFCIm")
+        s.window("PrintDialog", cache);
+    else if (nom == u"MAhl")
+        s.window("BteHotLin", cache);
+    else if (nom == u"MAdwnl")
+        s.window("FvaduS", cache);
+}
+
+class SansCave : public CaveExemple {
+protected:
+    void SetUp() override
+    {
+        CaveExemple::SetUp();
+        gLangue = gLangueChoix = QStringLiteral("English");
+        gDroits = QStringLiteral("ALL");
+        gPlan = gRappels = true;
+        gModifBase = QStringLiteral("0");
+        gRapSauv = QStringLiteral("OUI");
+        InstalleAide();
+        settings::Save(QStringLiteral("FicPath"), gFicPath);
+        cave = gFicPath;
+    }
+    void TearDown() override
+    {
+        gModifBase = QStringLiteral("0");
+        if (principale && principale->estCharge())
+            principale->Unload();
+        principale.reset();
+        gPlan = gRappels = false;
+        CaveExemple::TearDown();
+    }
+    void Charge()
+    {
+        principale = std::make_unique<Fvadu1>();
+        principale->Load();
+        principale->show();
+    }
+    // Every command, button and shortcut: only those that need no cellar run.
+    void VerifieSansCave()
+    {
+        EXPECT_EQ(gBaseOuverte, 0);
+        EXPECT_EQ(principale->windowTitle(), gTitreAppli);
+        const std::set<QString> permises = {"MFNou", "MFOuv", "MFDec", "MFQuit", "MMMaJ",    "MFPLng",
+                                            "MFCIm", "MAHlp", "MAhl",  "MAdwnl", "MPageWeb", "MAApr"};
+        for (const Commande& c : Commandes()) {
+            const QString nom = QLatin1String(c.nom);
+            const bool actif =
+                principale->MnuLIt[c.groupe][c.item]->isEnabled() && principale->MnuI[c.groupe]->isEnabled();
+            EXPECT_EQ(actif, permises.count(nom) == 1) << c.nom;
+            if (nom == u"MFQuit" || nom == u"MFOuv")
+                continue;
+            ui::ModalScript s;
+            if (actif)
+                ScriptSansCave(nom, s);
+            EXPECT_NO_THROW(principale->Commande_Click(nom)) << c.nom;
+            EXPECT_TRUE(s.done()) << c.nom;
+            FermeAutres(*principale);
+            EXPECT_TRUE(principale->estCharge()) << c.nom;
+            EXPECT_EQ(gBaseOuverte, 0) << c.nom;
+        }
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_FALSE(principale->MCde[i]->isEnabled()) << i;
+            ui::ModalScript s;
+            EXPECT_NO_THROW(principale->MCde_Click(i));
+        }
+        EXPECT_TRUE(principale->MCde[6]->isEnabled());
+        EXPECT_TRUE(principale->MCde[7]->isEnabled());
+        // Ctrl + every letter while no group is open.
+        for (int touche = Qt::Key_A; touche <= Qt::Key_Z; ++touche) {
+            const QString cible = CibleRaccourci(0, gLangue, touche);
+            if (cible == u"MFOuv" || cible == u"MFQuit")
+                continue;
+            ui::ModalScript s;
+            EXPECT_NO_THROW(principale->Form_KeyUp(touche, Qt::ControlModifier)) << cible.toStdString();
+            principale->FermeGroupes(99);
+            FermeAutres(*principale);
+        }
+        EXPECT_EQ(gNivPile, 0);
+    }
+    // Quit: no reminder, no error, and the next start opens the user's cellar.
+    void VerifieQuitter(const QString& prochaine)
+    {
+        {
+            ui::ModalScript s;
+            principale->MFQuit_Click();
+        }
+        EXPECT_FALSE(principale->estCharge());
+        EXPECT_EQ(settings::Get(QStringLiteral("FicPath"), QString()), prochaine);
+    }
+    std::unique_ptr<Fvadu1> principale;
+    QString cave;
+};
+
+TEST_F(SansCave, AfterAFailedOpeningOnlyWhatNeedsNoCellarRuns)
+{
+    Charge();
+    ASSERT_TRUE(principale->MnuLIt[3][0]->isEnabled());
+    folder->write("x.mdb", "not a cellar\n");
+    {
+        ui::ModalScript s;
+        s.openFile(folder->file("x.mdb")).message(ui::vbOK, "is not a cellar");
+        principale->MFOuv_Click();
+    }
+    VerifieSansCave();
+    VerifieQuitter(cave);
+}
+
+// The cellar opened after a failed opening gets back every command it had,
+// and the stock report button opens the report.
+TEST_F(SansCave, TheCellarOpenedNextGetsBackEveryCommand)
+{
+    Charge();
+    auto etats = [this] {
+        std::vector<bool> v;
+        for (int g = 1; g <= 7; ++g) {
+            v.push_back(principale->MnuI[g]->isEnabled());
+            for (QWidget* item : principale->MnuLIt[g])
+                v.push_back(item->isEnabled());
+        }
+        for (int i = 0; i < 8; ++i)
+            v.push_back(principale->MCde[i]->isEnabled());
+        return v;
+    };
+    const std::vector<bool> avant = etats();
+    folder->write("x.mdb", "not a cellar\n");
+    {
+        ui::ModalScript s;
+        s.openFile(folder->file("x.mdb")).message(ui::vbOK, "is not a cellar");
+        principale->MFOuv_Click();
+    }
+    ASSERT_EQ(gBaseOuverte, 0);
+    {
+        ui::ModalScript s;
+        s.openFile(cave);
+        principale->MFOuv_Click();
+        EXPECT_TRUE(s.done());
+    }
+    ASSERT_NE(gBaseOuverte, 0);
+    EXPECT_EQ(etats(), avant);
+    principale->MCde_Click(2);
+    EXPECT_NE(FormBase::Forme(QStringLiteral("Fvadu5")), nullptr);
+    FermeAutres(*principale);
+}
+
+TEST_F(SansCave, AStartWhoseCellarIsMissingOpensNone)
+{
+    DB_Close();
+    const QString absente = folder->file("absente.mdb");
+    settings::Save(QStringLiteral("FicPath"), absente);
+    QFile::remove(folder->file(kBaseExemple));
+    gFicPath = absente;
+    {
+        ui::ModalScript s;
+        s.message(ui::vbOK, "absente.mdb");
+        Ouvrir_Base();
+    }
+    Charge();
+    VerifieSansCave();
+    VerifieQuitter(absente);
+}
+
+// A command whose window fails to open for another reason: the error window,
+// in the program's words, then the main window back with its commands.
+TEST_F(SansCave, ACommandThatFailsIsReportedAndTheMainWindowComesBack)
+{
+    Charge();
+    const Ouvreur reel = *Fvadu1_Ouvreur(QStringLiteral("FvaduJ"));
+    Fvadu1_Branche(QStringLiteral("FvaduJ"), [] {
+        throw vb::Error(vb::ErrDbUnspecified, QStringLiteral("database or disk is full"),
+                        QStringLiteral("adodb.Recordset"));
+    });
+    {
+        ui::ModalScript s;
+        s.window(QStringLiteral("Fvadu20"),
+                 [](QWidget*) { EXPECT_EQ(gErreur.Comment, TexteProgramme(kTexteInattendu)); });
+        EXPECT_NO_THROW(principale->Commande_Click(QStringLiteral("MFDev")));
+        EXPECT_TRUE(s.done());
+    }
+    Fvadu1_Branche(QStringLiteral("FvaduJ"), reel);
+    EXPECT_TRUE(principale->isVisible());
+    EXPECT_EQ(gNivPile, 0);
+    EXPECT_EQ(FormBase::Formes().size(), 1);
+}
+
+// A widget whose handler raises, as a command could.
+class Fautive : public QWidget {
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::User)
+            throw vb::Error(vb::ErrDbUnspecified, QStringLiteral("database is locked"),
+                            QStringLiteral("adodb.Recordset"));
+        return QWidget::event(e);
+    }
+};
+
+TEST(GardeEvenements, AnErrorOfAHandlerIsReportedAndTheEventLoopGoesOn)
+{
+    std::vector<QString> rapports;
+    ui::SetUncaughtHandler(
+        [&rapports](const std::exception& e) { rapports.push_back(QString::fromUtf8(e.what())); });
+    Fautive w;
+    QEvent e(QEvent::User);
+    EXPECT_NO_THROW(QApplication::sendEvent(&w, &e));
+    QApplication::postEvent(&w, new QEvent(QEvent::User));
+    EXPECT_NO_THROW(QApplication::processEvents());
+    EXPECT_EQ(rapports, (std::vector<QString>{"database is locked", "database is locked"}));
+    ui::SetUncaughtHandler([](const std::exception& err) {
+        ADD_FAILURE() << "error escaped to the event loop: " << err.what();
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// Another program holds the cellar's write lock longer than the busy wait.
+class CaveOccupee : public SansCave {
+protected:
+    void SetUp() override
+    {
+        SansCave::SetUp();
+        attente = adodb::BusyTimeout();
+        adodb::SetBusyTimeout(50);
+        // The cellar opened again, to wait no longer than that.
+        DB_Close();
+        Ouvrir_Base();
+        ASSERT_EQ(gBaseOuverte, -1);
+        Charge();
+    }
+    void TearDown() override
+    {
+        Libere();
+        adodb::SetBusyTimeout(attente);
+        SansCave::TearDown();
+    }
+    void Bloque()
+    {
+        autre = std::make_unique<adodb::Connection>();
+        autre->Open(cave);
+        autre->Execute(QStringLiteral("BEGIN EXCLUSIVE"));
+    }
+    void Libere()
+    {
+        if (autre) {
+            autre->Execute(QStringLiteral("ROLLBACK"));
+            autre.reset();
+        }
+    }
+    std::unique_ptr<adodb::Connection> autre;
+    int attente = 0;
+};
+
+// Every window the main window opens, opened and closed once before: on a
+// cellar another program holds, the question to try again (Cancel leaves the
+// main window as it was, Retry once the cellar is free opens the window), or
+// the window itself when it reads nothing yet; never the error window.
+TEST_F(CaveOccupee, EveryWindowOpenedFromTheMainWindowOffersToRetryThenOpens)
+{
+    const QString occupee = TexteProgramme(kTexteOuvertureOccupee);
+    // Commands of the file itself (new, open, quit, compaction) and windows that read no cellar
+    // (the printer's calibration keeps its settings in the program folder) are not in the table.
+    const std::set<QString> autres = {"MFNou",    "MFOuv",    "MFQuit",   "MFDec", "MFPLng", "MFCIm",
+                                      "MMChUser", "MMUser",   "MMCompDB", "MFRIm", "MAHlp",  "MAhl",
+                                      "MAdwnl",   "MPageWeb", "MAApr",    "MMMaJ"};
+    // Every modal is let through unanswered (a question gets its cancel, a window is closed);
+    // each one shown is kept.
+    std::vector<QString> modales;
+    ui::setFailureHandler([&modales](const QString& m) { modales.push_back(m); });
+    auto ouverte = [&modales] {
+        if (FormBase::Formes().size() > 1)
+            return true;
+        for (const QString& m : modales)
+            if (m.contains(QLatin1String("window \"")))
+                return true;
+        return false;
+    };
+    auto rapports = [&modales] {
+        int n = 0;
+        for (const QString& m : modales)
+            n += m.contains(QLatin1String("\"Fvadu20\"")) ? 1 : 0;
+        return n;
+    };
+    int questions = 0;
+    int essais = 0;
+    for (const Commande& c : Commandes()) {
+        const QString nom = QLatin1String(c.nom);
+        if (autres.count(nom) || !principale->MnuLIt[c.groupe][c.item]->isEnabled())
+            continue;
+        SCOPED_TRACE(c.nom);
+        ++essais;
+        // Once on a free cellar.
+        modales.clear();
+        {
+            ui::ModalScript s;
+            EXPECT_NO_THROW(principale->Commande_Click(nom));
+        }
+        EXPECT_TRUE(ouverte());
+        EXPECT_EQ(rapports(), 0);
+        FermeAutres(*principale);
+        ASSERT_EQ(FormBase::Formes().size(), 1);
+
+        // The cellar held: the question, answered Cancel, and nothing else.
+        Bloque();
+        modales.clear();
+        bool question = false;
+        {
+            ui::ModalScript s;
+            EXPECT_NO_THROW(principale->Commande_Click(nom));
+            question = !s.shown().empty() && s.shown().front().kind == ui::ModalKind::Message;
+            if (question) {
+                EXPECT_EQ(s.shown().front().text, occupee);
+                EXPECT_EQ(s.shown().size(), 1u);
+            }
+        }
+        EXPECT_EQ(rapports(), 0);
+        if (question) {
+            ++questions;
+            EXPECT_EQ(FormBase::Formes().size(), 1);
+            EXPECT_EQ(gNivPile, 0);
+            EXPECT_TRUE(principale->isVisible());
+            EXPECT_TRUE(principale->isEnabled());
+        } else {
+            EXPECT_TRUE(ouverte());
+        }
+        FermeAutres(*principale);
+
+        // Retry once the cellar is free: the window opens.
+        if (question) {
+            modales.clear();
+            {
+                ui::ModalScript s;
+                s.message(ui::vbRetry, occupee, [this](const ui::ModalCall&) { Libere(); });
+                EXPECT_NO_THROW(principale->Commande_Click(nom));
+                EXPECT_TRUE(s.done());
+            }
+            EXPECT_TRUE(ouverte());
+            EXPECT_EQ(rapports(), 0);
+        }
+        Libere();
+        EXPECT_NO_THROW(FermeAutres(*principale));
+        EXPECT_TRUE(principale->isVisible());
+        EXPECT_EQ(gNivPile, 0);
+    }
+    ui::setFailureHandler([](const QString& m) { ADD_FAILURE() << "modal: " << m.toStdString(); });
+    EXPECT_GT(essais, 20);
+    EXPECT_GT(questions, 15);
+}
+
+// While a window opens, a busy cellar it reports goes back to the opening;
+// any other error, and whatever a modal window it runs reports, is shown as before.
+TEST_F(SansCave, OnlyTheOpeningItselfHandsABusyCellarBack)
+{
+    vb::Error occupee(vb::ErrDbUnspecified, QStringLiteral("database is locked"),
+                      QStringLiteral("adodb.Recordset"));
+    occupee.lastDllError = SQLITE_BUSY;
+    vb::Error autre(vb::ErrDbUnspecified, QStringLiteral("disk I/O error"),
+                    QStringLiteral("adodb.Recordset"));
+    autre.lastDllError = SQLITE_IOERR;
+    auto rapporte = [](const vb::Error& e) {
+        Rapport_Erreur(e, QStringLiteral("Test"), QStringLiteral("Form_Load"), {}, {},
+                       QStringLiteral("TrtErr"), 0, {});
+    };
+    ui::ModalScript s;
+    s.window(QStringLiteral("Fvadu20"), {});  // no opening under way
+    s.window(QStringLiteral("Fvadu20"), {});  // another error while opening
+    s.window(QStringLiteral("Modale"), [&](QWidget*) { rapporte(occupee); });
+    s.window(QStringLiteral("Fvadu20"), {});  // the handler of the modal window
+    rapporte(occupee);
+    {
+        OuvertureGardee ouverture;
+        EXPECT_THROW(rapporte(occupee), vb::Error);
+        rapporte(autre);
+        QWidget modale;
+        modale.setObjectName(QStringLiteral("Modale"));
+        ui::ShowModal(&modale);
+        EXPECT_THROW(rapporte(occupee), vb::Error);
+    }
+    EXPECT_TRUE(s.done());
+}
+
+TEST_F(CaveOccupee, RetryOpensTheWindowOnceTheCellarIsFree)
+{
+    Bloque();
+    {
+        ui::ModalScript s;
+        s.message(ui::vbRetry, TexteProgramme(kTexteOuvertureOccupee),
+                  [this](const ui::ModalCall&) { Libere(); });
+        principale->Commande_Click(QStringLiteral("MSEnt"));
+    }
+    FormBase* entree = FormBase::Forme(QStringLiteral("Fvadu2"));
+    ASSERT_NE(entree, nullptr);
+    EXPECT_TRUE(entree->isVisible());
+    EXPECT_FALSE(principale->isVisible());
+    entree->Unload();
+    EXPECT_TRUE(principale->isVisible());
+}
+
+// An import that tells of a refused line holds no lock while the user reads
+// it; another program taking the cellar meanwhile stops the run there, with
+// what was stored kept and the place to resume, not an abort.
+TEST_F(CaveOccupee, AnImportStopsWhereAnotherProgramTookTheCellar)
+{
+    const QString csv = folder->file(QStringLiteral("vins.csv"));
+    {
+        QFile f(csv);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("France;Loire;Chinon;Cave Loire;Vin Alpha;Rouge;Bouteille;2018;Cru;10;0;2;2\n"
+                "France;Loire;Chinon;Cave Loire;Beta #2;Rouge;Bouteille;2018;Cru;10;0;2;2\n"
+                "France;Loire;Chinon;Cave Loire;Vin Gamma;Rouge;Bouteille;2018;Cru;10;0;2;2\n");
+    }
+    auto choisit = [](QWidget* w) {
+        auto* c = static_cast<ChoixImport*>(w);
+        c->cbb->setCurrentIndex(0);
+        c->btnVal->click();
+    };
+    ui::ModalScript s;
+    s.window(QStringLiteral("ImpExp"), [&](QWidget* w) {
+        auto* f = static_cast<ImpExp*>(w);
+        f->btnImport->click();
+        f->chkTitres->setChecked(false);
+        f->txtCSV->setText(csv);
+        f->btnAct->click();
+        const int champs[] = {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 13, 14, 15};
+        for (int i = 0; i < 13; ++i)
+            f->appariement.colonne[champs[i]] = i;
+        f->btnValider->click();
+        f->Unload();
+    });
+    s.window(QStringLiteral("ChoixCli"), choisit);
+    s.window(QStringLiteral("ChoixDev"), choisit);
+    s.message(ui::vbYes, QStringLiteral("Beta #2"), [this](const ui::ModalCall&) { Bloque(); });
+    s.message(ui::vbOK, QString(), [&](const ui::ModalCall& m) {
+        EXPECT_TRUE(m.text.startsWith(
+            Lire_Lang(QStringLiteral("Import2334mes"), {{"|1", "1"}, {"|2", "3"}, {"|3", gFicOuvert}})))
+            << m.text.toStdString();
+        Libere();
+    });
+    EXPECT_NO_THROW(principale->Commande_Click(QStringLiteral("MFImpExp")));
+    EXPECT_TRUE(s.done());
+    EXPECT_TRUE(principale->isVisible());
+    adodb::Connection lecture;
+    lecture.Open(cave);
+    EXPECT_EQ(
+        lecture.Scalar(QStringLiteral("SELECT group_concat(trim(CruLib)) FROM Cru WHERE CruLib LIKE 'Vin %'"))
+            .toString(),
+        QStringLiteral("vin Alpha"));
+}
+
+}  // namespace
+
+namespace {
+
+// Sets the permissions of a folder's files and folders, below it included.
+void Permissions(const QString& dossier, QFileDevice::Permissions fichiers, QFileDevice::Permissions dossiers)
+{
+    QDirIterator it(dossier, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        QFile::setPermissions(it.filePath(), it.fileInfo().isDir() ? dossiers : fichiers);
+    }
+    QFile::setPermissions(dossier, dossiers);
+}
+
+constexpr QFileDevice::Permissions kTous =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+    QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther |
+    QFileDevice::ExeOther;
+constexpr QFileDevice::Permissions kLecture =
+    QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+constexpr QFileDevice::Permissions kParcours =
+    kLecture | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+
+// An installed program: its folder read only for the user, the cellar in a
+// folder of the user's. Run as root, the test takes another user's identity
+// for its body, as file permissions do not hold for root.
+class DossierLectureSeule : public testsupport::FrameTest {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        ASSERT_TRUE(donnees.isValid() && travail.isValid());
+        gRepAppli = folder->path();
+        PrepareFichiersProgramme(gRepAppli);
+        cave = donnees.filePath(QStringLiteral("cave.mdb"));
+        CreeBaseExemple(folder->file("vadutest.txt"), cave);
+        Permissions(donnees.path(), kTous, kTous);
+        Permissions(travail.path(), kTous, kTous);
+        Permissions(folder->path(), kLecture, kParcours);
+        // The folders above them are the test's own: another user may go through.
+        for (QString d = QFileInfo(donnees.path()).absolutePath();
+             d != u"/" && d.startsWith(QDir::tempPath()); d = QFileInfo(d).absolutePath()) {
+            parcourus.emplace_back(d, QFile::permissions(d));
+            QFile::setPermissions(d, QFile::permissions(d) | QFileDevice::ExeGroup | QFileDevice::ExeOther);
+        }
+        tmpdir = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(travail.path()));
+        if (::geteuid() == 0) {
+            ASSERT_EQ(::setresuid(65534, 65534, 0), 0);
+            utilisateurChange = true;
+        }
+        ASSERT_FALSE(QFileInfo(folder->path()).isWritable());
+        gFicPath = cave;
+        gLangue = gLangueChoix = QStringLiteral("English");
+        gFicLang = folder->file("English.lang");
+        gLogin = false;
+        gDroits = QStringLiteral("ALL");
+        gModifBase = QStringLiteral("0");
+        InstalleAide();
+        {
+            ui::ModalScript s;
+            Ouvrir_Base();
+        }
+        ASSERT_EQ(gBaseOuverte, -1);
+        principale = std::make_unique<Fvadu1>();
+        principale->Load();
+        principale->show();
+    }
+    void TearDown() override
+    {
+        gModifBase = QStringLiteral("0");
+        if (principale && principale->estCharge())
+            principale->Unload();
+        principale.reset();
+        DB_Close();
+        if (utilisateurChange)
+            ::setresuid(0, 0, 0);
+        qputenv("TMPDIR", tmpdir);
+        for (const auto& [d, p] : parcourus)
+            QFile::setPermissions(d, p);
+        Permissions(folder->path(), kTous, kTous);
+        gFicPath.clear();
+        FrameTest::TearDown();
+    }
+    QTemporaryDir donnees, travail;
+    QString cave;
+    QByteArray tmpdir;
+    std::vector<std::pair<QString, QFileDevice::Permissions>> parcourus;
+    bool utilisateurChange = false;
+    std::unique_ptr<Fvadu1> principale;
+};
+
+TEST_F(DossierLectureSeule, EveryWindowOpensAndARecipeToo)
+{
+    // Commands of the file itself and the help open no window over the cellar.
+    const std::set<QString> autres = {"MFNou",    "MFOuv",  "MFQuit",   "MFDec", "MFPLng", "MFCIm",
+                                      "MMChUser", "MMUser", "MMCompDB", "MAHlp", "MAhl",   "MAdwnl",
+                                      "MPageWeb", "MAApr",  "MMMaJ",    "MFSauv"};
+    int ouvertes = 0;
+    for (const Commande& c : Commandes()) {
+        const QString nom = QLatin1String(c.nom);
+        if (autres.count(nom) || !principale->MnuLIt[c.groupe][c.item]->isEnabled())
+            continue;
+        ++ouvertes;
+        std::vector<QString> inattendus;
+        ui::setFailureHandler([&inattendus](const QString& m) { inattendus.push_back(m); });
+        {
+            ui::ModalScript s;
+            gErreur = {};
+            EXPECT_NO_THROW(principale->Commande_Click(nom)) << c.nom;
+            ui::setFailureHandler([](const QString& m) { ADD_FAILURE() << "modal: " << m.toStdString(); });
+            // What a window may say (an empty report, no printer), never that something failed.
+            for (const ui::ModalCall& m : s.shown())
+                EXPECT_FALSE(m.text == u"Fvadu20" || m.text.contains(QStringLiteral("not saved")) ||
+                             m.text.contains(QStringLiteral("read only")) ||
+                             m.text.contains(QStringLiteral("could not")))
+                    << c.nom << ": " << m.text.toStdString() << " " << gErreur.Description.toStdString();
+        }
+        EXPECT_NO_THROW(FermeAutres(*principale));
+        EXPECT_TRUE(principale->isVisible()) << c.nom;
+    }
+    EXPECT_GT(ouvertes, 20);
+
+    // A recipe opens from the list editor: its work file goes to the work folder.
+    Fvadu1_Ouvreur(QString());
+    Fvadu3 f;
+    f.Load();
+    f.Lst1->setCurrentRow(int(GenreListe::Recette) - 1);
+    ASSERT_GT(f.Lst2->count(), 0);
+    {
+        ui::ModalScript s;
+        s.window(QStringLiteral("FAMV03"), [](QWidget* w) {
+            EXPECT_FALSE(static_cast<FAMV03*>(w)->msEditor1->Text().isEmpty());
+            w->hide();
+        });
+        f.Lst2->setCurrentRow(0);
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_TRUE(gFicRecette.startsWith(TempPath())) << gFicRecette.toStdString();
+    f.Unload();
+}
+
+}  // namespace
