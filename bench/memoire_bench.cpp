@@ -55,6 +55,7 @@
 #include "reports/FvaduA.h"
 #include "reports/Requetes.h"
 #include "ui/main/Fvadu1.h"
+#include "ui/main/Demarrage.h"
 
 namespace {
 

@@ -36,6 +36,7 @@
 #include "platform/adodb/Collation.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Modal.h"
+#include "ui/main/Demarrage.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "base/Messages.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Fin.h"
+#include "ui/main/Demarrage.h"
 
 int main(int argc, char** argv)
 {

@@ -7,6 +7,7 @@
 
 #include "base/Ouvreurs.h"
 #include "base/Selection.h"
+#include "db/access/SelectionGardee.h"
 
 namespace {
 // The window that asked for the one being opened, while its opener runs.

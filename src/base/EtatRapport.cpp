@@ -12,6 +12,8 @@ QString gTitPays, gTitTer, gTitCla, gTitCat, gTitApp, gTitCru, gTitMil, gTitCnt,
 QString gNiveau1, gNiveau2, gNiveau3, gNiveau4, gNiveau5, gNiveau6, gNiveau7, gNiveau8, gNiveau9;
 LignesEtat gLignesEtat;
 Rec_Etat gLigneCourante;
+bool gRafraichirEtat = false;
+int32_t gResteARanger = 0;
 
 void LignesEtat::ReDim(int32_t n)
 {

@@ -61,3 +61,7 @@ extern QString gTitPays, gTitTer, gTitCla, gTitCat, gTitApp, gTitCru, gTitMil, g
 extern QString gNiveau1, gNiveau2, gNiveau3, gNiveau4, gNiveau5, gNiveau6, gNiveau7, gNiveau8, gNiveau9;
 extern LignesEtat gLignesEtat;
 extern Rec_Etat gLigneCourante;  // working row of the list fill, the export and the printing
+// A window opened from the report window saved a change: the report runs again.
+extern bool gRafraichirEtat;
+// Bottles of the stock line not yet in a rack, handed to the placing windows.
+extern int32_t gResteARanger;

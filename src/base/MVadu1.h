@@ -27,7 +27,6 @@ extern QString gBmpPath;
 extern int32_t gNbLignesEtat;
 extern QString gModeEtat;
 extern QString gFiltreBoire;
-extern QString gModifBase;
 extern QString gFmtExp;
 extern QString gFicPath;
 extern QString gNomBase;
@@ -46,24 +45,14 @@ inline constexpr int kVersionMajeure = VADU_VERSION_MAJOR;
 inline constexpr int kVersionMineure = VADU_VERSION_MINOR;
 inline constexpr int kRevision = VADU_VERSION_REVISION;
 
-// The start routine; returns false when this process must end at once
-// (another instance runs and was handed the file asked for), with the status
-// gCodeSortie (1 when the running instance could not take the file).
-bool Main();
+// The status the program ends with when the start routine says so (1 when
+// the running instance could not take the file asked for).
 extern int gCodeSortie;
-// The end of the desktop session (SIGTERM, SIGHUP) ends the program with
-// FinDeSession, from wherever it is (a message, a dialog, the login).
-void InstalleFinDeSession();
-// The Quit path without questions: no backup is offered; the main window
-// saves its place and closes the cellar; the instance key is given up.
-void FinDeSession();
 
 void Titre_Appli();
 // The program title, one blank and texte (the title's own trailing blank
 // is not doubled): the caption of a dialog.
 QString TitreDialogue(const QString& texte);
-// Unloads every loaded window but the main window.
-void FermeFenetres();
 // The user's temporary folder for work files, ending in "/"; "" when unavailable.
 QString TempPath();
 void Echange(int16_t& a, int16_t& b);

@@ -1,7 +1,6 @@
 #pragma once
 // The current selection: ids of the wine being worked on (0: nothing chosen).
 #include <cstdint>
-#include <memory>
 
 extern int32_t gCliId;
 // The row a window hands to the next one it opens (a stock line, an entry
@@ -34,17 +33,3 @@ extern int32_t gTerIdNouv;
 
 // Every id to 0 except the owner, the packaging and the new supplier.
 void Selection_Clear();
-
-// The selection as a window shows it: the ids above and the current records
-// of its wine, stock line, owner, classification, supplier, tasting sheet,
-// label and comment. A window that opens another keeps it, and puts it back
-// when it comes back, whatever the other window chose or cleared.
-class SelectionGardee {
-public:
-    SelectionGardee();  // the values now
-    void Retablit() const;
-
-private:
-    struct Valeurs;
-    std::shared_ptr<const Valeurs> m_valeurs;
-};

@@ -10,7 +10,6 @@
 #include "base/Langue.h"
 #include "base/MVadu1.h"
 #include "base/Messages.h"
-#include "ui/database/FvaduU.h"
 #include "db/cellar/Ouverture.h"
 #include "db/Schema.h"
 #include "db/TableSet.h"
@@ -28,7 +27,12 @@ QString gFicSyst;
 QString gFicOuvert;
 QString gDroits = QStringLiteral("ALL");
 
-bool (*gDemandeLogin)() = DemandeLogin;
+bool (*gDemandeLogin)() = nullptr;
+
+void AvisLoginRefuse()
+{
+    AffMessage(Lire_Lang(QStringLiteral("FvaduU1150mes")), ui::vbExclamation);
+}
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/FichiersProgramme.h"
 #include "platform/adodb/Catalog.h"
 #include "platform/adodb/Connection.h"
 #include "platform/adodb/Workgroup.h"
@@ -66,9 +67,6 @@ bool EstCheminReseau(const QString& chemin);
 // The login applies: a network path or the Login option.
 bool LoginRequis();
 
-// Names of the program folder's files.
-inline const QString kFrontale = QStringLiteral("Syst.Mda");
-inline const QString kSecurite = QStringLiteral("system.mdw");
 
 // Makes the front database (linked tables of every table of a data file) and
 // the workgroup file of a program folder, when they are missing.
@@ -76,5 +74,8 @@ void PrepareFichiersProgramme(const QString& dossier);
 // Makes a data file with every table and key of the schema.
 void CreeFichierDonnees(const QString& chemin);
 
-// Shows the login dialog; false when the user cancels. Replaceable (tests).
+// Shows the login dialog; false when the user cancels. Set by the start
+// routine (the dialog belongs to a library above this one); replaceable (tests).
 extern bool (*gDemandeLogin)();
+// Tells the user that a user name and password were refused.
+void AvisLoginRefuse();

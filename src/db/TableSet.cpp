@@ -42,6 +42,7 @@
 #include "platform/vb/TexteFixe.h"
 #include "platform/vb/Vb.h"
 
+QString gModifBase;
 QString gMajDate;
 QString gMajHeure;
 

@@ -7,6 +7,9 @@ namespace vb {
 class TexteFixe;
 }
 
+// "1" once the open cellar was written to: the quit offers a backup.
+extern QString gModifBase;
+
 // Date and time of the last stamp: "yyyymmdd" and "hh:mm:ss".
 extern QString gMajDate;
 extern QString gMajHeure;

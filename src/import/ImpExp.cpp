@@ -11,6 +11,7 @@
 
 #include "base/Langue.h"
 #include "base/MVadu1.h"
+#include "db/TableSet.h"
 #include "base/Messages.h"
 #include "db/Connexion.h"
 #include "db/access/Setting.h"

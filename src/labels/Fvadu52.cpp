@@ -29,7 +29,8 @@
 #include "platform/ui/Twips.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Vb.h"
-#include "ui/main/Commandes.h"
+#include "base/EtatCommandes.h"
+#include "base/Selection.h"
 
 using ui::SetGeometryTw;
 

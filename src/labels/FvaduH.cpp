@@ -24,7 +24,7 @@
 #include "platform/ui/ListSink.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/Error.h"
-#include "ui/main/Commandes.h"
+#include "base/EtatCommandes.h"
 
 namespace {
 void Evenements()

@@ -4,6 +4,7 @@
 #include <QtCore/QString>
 #include <cstdint>
 
+#include "base/EtatRapport.h"
 #include "base/Selection.h"
 #include "app/SousTitre.h"
 
@@ -21,8 +22,6 @@ extern bool gExportEnCours;
 extern int32_t gTotalBout;
 extern double gTotalValeur;
 extern int32_t gNbSansPrix;
-// A window opened from the report window saved a change: the report runs again.
-extern bool gRafraichirEtat;
 // Movement kind of a movement report: 7 entries, 8 exits.
 extern int16_t gTypeMvt;
 // Period as whole day numbers, or the to-drink reference (yyyymm or yyyy).
@@ -44,8 +43,6 @@ extern double gDateDebutEtat;
 extern double gDateFinEtat;
 // Change kind preset for the change window, -1 for none.
 extern int16_t gTypeModif;
-// Bottles of the stock line not yet in a rack, handed to the placing windows.
-extern int32_t gResteARanger;
 // On when each report row stands for one stock line.
 extern bool gLignesDetail;
 

@@ -49,6 +49,7 @@
 #include "platform/ui/Modal.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/Vb.h"
+#include "racks/plans/FvaduZ1.h"
 #include "reports/EtatsGlobaux.h"
 #include "reports/Export.h"
 #include "reports/BteAvert.h"
@@ -171,6 +172,11 @@ Fvadu5::Fvadu5(QWidget* parent) : FormBase(QStringLiteral("Fvadu5"), QStringLite
     // The form's default font: the columns are sized for it.
     setFont(ui::Police(QStringLiteral("MS Sans Serif"), 8.25));
     creeControles();
+    // The rack plan opened from here shows and moves the positions of the list.
+    FvaduZ1::PositionsTexte = [](FormBase* f) {
+        auto* etat = qobject_cast<Fvadu5*>(f);
+        return etat ? &etat->LC.texts : nullptr;
+    };
 }
 
 Fvadu5::~Fvadu5()

@@ -10,6 +10,7 @@
 #include "db/Connexion.h"
 #include "base/Langue.h"
 #include "base/MVadu1.h"
+#include "db/TableSet.h"
 #include "base/Messages.h"
 #include "base/Selection.h"
 #include "db/access/Deg.h"

@@ -20,6 +20,7 @@
 #include "app/Images.h"
 #include "base/LigneCommande.h"
 #include "base/MVadu1.h"
+#include "db/TableSet.h"
 #include "db/Connexion.h"
 #include "db/cellar/Exemple.h"
 #include "db/cellar/Ouverture.h"
@@ -27,6 +28,7 @@
 #include "platform/ui/Instance.h"
 #include "platform/ui/Modal.h"
 #include "ui/main/Fvadu1.h"
+#include "ui/main/Demarrage.h"
 
 using testsupport::fileHash;
 using testsupport::FrameTest;

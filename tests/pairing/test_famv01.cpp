@@ -5,6 +5,7 @@
 #include "DbSupport.h"
 #include "base/Langue.h"
 #include "base/MVadu1.h"
+#include "db/TableSet.h"
 #include "base/Selection.h"
 #include "db/Connexion.h"
 #include "db/access/TypMet.h"

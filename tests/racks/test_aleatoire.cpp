@@ -11,6 +11,7 @@
 #include <set>
 
 #include "CaveTest.h"
+#include "base/Selection.h"
 #include "db/access/Solde.h"
 #include "platform/print/RecordingPrinter.h"
 #include "racks/Commun.h"

@@ -9,6 +9,7 @@
 #include "db/access/Setting.h"
 #include "tasting/Fvadu21.h"
 #include "tasting/GrilleDegust.h"
+#include "db/TableSet.h"
 
 namespace degusttest {
 namespace {

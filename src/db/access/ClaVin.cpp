@@ -1,6 +1,6 @@
 #include "db/access/ClaVin.h"
 
-#include "base/MVadu1.h"
+#include "db/TableSet.h"
 #include "base/Selection.h"
 #include "db/Connexion.h"
 #include "db/Schema.h"

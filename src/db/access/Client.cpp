@@ -1,6 +1,6 @@
 #include "db/access/Client.h"
 
-#include "base/MVadu1.h"
+#include "db/TableSet.h"
 #include "db/access/Famille.h"
 
 Rec_EtatTable gEtatClient;

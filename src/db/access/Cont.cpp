@@ -1,6 +1,5 @@
 #include "db/access/Cont.h"
 
-#include "base/MVadu1.h"
 #include "db/TableSet.h"
 #include "db/access/Categ.h"
 #include "db/access/Client.h"

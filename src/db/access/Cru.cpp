@@ -1,6 +1,6 @@
 #include "db/access/Cru.h"
 
-#include "base/MVadu1.h"
+#include "db/TableSet.h"
 #include "db/access/App.h"
 #include "db/access/Art.h"
 #include "db/access/Client.h"

@@ -1,6 +1,6 @@
 #include "db/access/CruMet.h"
 
-#include "base/MVadu1.h"
+#include "db/TableSet.h"
 #include "db/Connexion.h"
 #include "db/Schema.h"
 #include "db/access/Client.h"

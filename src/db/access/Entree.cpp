@@ -1,6 +1,6 @@
 #include "db/access/Entree.h"
 
-#include "base/MVadu1.h"
+#include "db/TableSet.h"
 #include "db/Connexion.h"
 #include "db/access/Client.h"
 #include "db/access/Famille.h"

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "base/Langue.h"
-#include "base/MVadu1.h"
 #include "db/Connexion.h"
 #include "db/TableSet.h"
 #include "db/access/Entree.h"

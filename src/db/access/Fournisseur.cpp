@@ -1,6 +1,5 @@
 #include "db/access/Fournisseur.h"
 
-#include "base/MVadu1.h"
 #include "db/TableSet.h"
 #include "db/access/Famille.h"
 #include "db/access/ListeNoms.h"

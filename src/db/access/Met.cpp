@@ -1,6 +1,5 @@
 #include "db/access/Met.h"
 
-#include "base/MVadu1.h"
 #include "db/Connexion.h"
 #include "db/Schema.h"
 #include "db/TableSet.h"

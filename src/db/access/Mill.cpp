@@ -1,6 +1,5 @@
 #include "db/access/Mill.h"
 
-#include "base/MVadu1.h"
 #include "db/TableSet.h"
 #include "db/access/App.h"
 #include "db/access/Categ.h"

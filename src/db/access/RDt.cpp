@@ -1,6 +1,5 @@
 #include "db/access/RDt.h"
 
-#include "base/MVadu1.h"
 #include "base/Selection.h"
 #include "db/Connexion.h"
 #include "db/TableSet.h"
@@ -454,4 +453,23 @@ QString LigneActuelle(const QString& lib)
         return lib;
     const qsizetype i = LignesAnciennes().indexOf(t);
     return i < 0 ? lib : LettresLigne(27 + int(i % 6), i >= 6);
+}
+
+int RDt_CompteCellule(int32_t rngId, const QString& lig, const QString& col, int32_t* solId)
+{
+    const QString t =
+        gCnx->Scalar(QStringLiteral("SELECT count(*) || ' ' || coalesce(min(Sol_Id), 0) FROM RDt "
+                                    "WHERE Rng_Id = ? AND Lig = ? AND Col = ?"),
+                     {rngId, lig.trimmed(), col.trimmed()})
+            .toString();
+    if (solId)
+        *solId = t.section(u' ', 1, 1).toInt();
+    return t.section(u' ', 0, 0).toInt();
+}
+
+QVariant RDt_SignatureCasier(int32_t rngId)
+{
+    // Ids only grow: a move or a removal changes the sum as an addition does.
+    return gCnx->Scalar(QStringLiteral("SELECT count(*) || ' ' || total(RDt_Id) FROM RDt WHERE Rng_Id = ?"),
+                        {rngId});
 }

@@ -3,6 +3,7 @@
 // what the racks hold.
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtCore/QVariant>
 #include <vector>
 
 #include "db/Etat.h"
@@ -76,6 +77,11 @@ std::vector<Rec_RDt> RDt_DuCasier(int32_t rngId);
 void RDt_Reecrit(const std::vector<Rec_RDt>& deplacees, const std::vector<int32_t>& supprimees);
 
 // Letters of the row of rank k (from 1) of a lettered rack: "A" … "Z", then
+// Placement rows of a cell as the database holds them now (whoever wrote
+// them): their number, and the stock line of the first.
+int RDt_CompteCellule(int32_t rngId, const QString& lig, const QString& col, int32_t* solId = nullptr);
+// What the rack's placement rows are now, to know when they changed.
+QVariant RDt_SignatureCasier(int32_t rngId);
 // "AA", "AB" …; in small letters alike.
 QString LettresLigne(int k, bool minuscules);
 // A row label as older versions wrote it past "Z" (the codes after "Z" or

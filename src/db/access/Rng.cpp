@@ -1,6 +1,6 @@
 #include "db/access/Rng.h"
 
-#include "base/MVadu1.h"
+#include "db/TableSet.h"
 #include "db/LongFields.h"
 #include "db/access/Client.h"
 #include "db/access/Requete.h"

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "base/EtatRapport.h"
-#include "base/MVadu1.h"
 #include "base/Selection.h"
 #include "db/Connexion.h"
+#include "db/TableSet.h"
 #include "db/access/App.h"
 #include "db/access/Categ.h"
 #include "db/access/Client.h"
@@ -16,9 +16,11 @@
 #include "db/access/Famille.h"
 #include "db/access/Mill.h"
 #include "db/access/Pays.h"
+#include "db/access/Requete.h"
 #include "db/access/Terroir.h"
 #include "platform/adodb/Connection.h"
 #include "platform/ui/ListSink.h"
+#include "platform/vb/Vb.h"
 
 Rec_EtatSolde gEtatSolde;
 Rec_Solde gSolde;
@@ -369,4 +371,19 @@ void Solde_Clear()
     s.DevOri.efface();
     s.Empl.efface();
     s.SolMaj = QStringLiteral("0000000000000000");
+}
+
+void Solde_MajColonne(int32_t solId, const QString& colonne, double valeur)
+{
+    static const QStringList colonnes{QStringLiteral("Apres"), QStringLiteral("Avant"),
+                                      QStringLiteral("MntOri"), QStringLiteral("QtéCnd")};
+    if (solId <= 0 || !colonnes.contains(colonne))
+        return;
+    SetMajStamp();
+    famille::Requete(QStringLiteral("UPDATE Solde SET %1 = ?, SolMaj = ? WHERE Sol_Id = ?").arg(colonne),
+                     {colonne == QLatin1String("MntOri") ? QVariant(valeur) : QVariant(vb::CLng(valeur)),
+                      gMajDate + gMajHeure, solId});
+    gModifBase = QStringLiteral("1");
+    if (gEtatSolde.Rs && gEtatSolde.Ouvert)
+        gEtatSolde.Rs->Requery();
 }

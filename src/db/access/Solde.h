@@ -69,6 +69,10 @@ void Solde_QuantiteDeCle(Rec_Solde& r);
 // (Sol_Id) straight on the connection, with the update stamp.
 void Solde_EcritQuantite(Rec_Solde& r);
 void Solde_Update(Rec_Solde& r);
+// Writes one drinking-window column of the stock line solId (nothing else),
+// with its stamp; marks the data as changed. column: "Apres", "Avant",
+// "MntOri" or "QtéCnd".
+void Solde_MajColonne(int32_t solId, const QString& colonne, double valeur);
 // Every stock line whose storage place reads ancien (a renamed rack) reads nouveau.
 void Solde_RenommeEmpl(const QString& ancien, const QString& nouveau);
 void Solde_Delete(Rec_Solde& r);

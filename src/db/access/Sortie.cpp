@@ -2,11 +2,12 @@
 
 #include <QtCore/QStringList>
 
-#include "base/MVadu1.h"
+#include "db/TableSet.h"
 #include "db/Connexion.h"
 #include "db/Schema.h"
 #include "db/access/Client.h"
 #include "db/access/Famille.h"
+#include "db/access/Requete.h"
 #include "platform/adodb/Catalog.h"
 #include "platform/adodb/Connection.h"
 
@@ -227,4 +228,21 @@ void Sortie_Clear()
     s.Dat1.efface();
     s.Dat2.efface();
     s.MvSMaj = QStringLiteral("0000000000000000");
+}
+
+std::vector<MouvementVin> Mouvements_DuVin(int32_t cli, int32_t cnt, int32_t cru, int32_t mil, int32_t cat)
+{
+    std::vector<MouvementVin> r;
+    const QVariantList cle{cli, cnt, cru, mil, cat};
+    for (const bool entree : {true, false}) {
+        const QString sql = entree ? QStringLiteral("SELECT MvE_Id, Date, QtéCnt FROM Entree WHERE Cli_Id = ? AND "
+                                                    "Cnt_Id = ? AND Cru_Id = ? AND Mil_Id = ? AND Cat_Id = ? "
+                                                    "ORDER BY MvE_Id")
+                                   : QStringLiteral("SELECT MvS_Id, Date, QtéCnt FROM Sortie WHERE Cli_Id = ? AND "
+                                                    "Cnt_Id = ? AND Cru_Id = ? AND Mil_Id = ? AND Cat_Id = ? "
+                                                    "ORDER BY MvS_Id");
+        for (const QVariantList& l : famille::Requete(sql, cle))
+            r.push_back({entree, l[0].toInt(), l[1].toDouble(), l[2].toInt()});
+    }
+    return r;
 }

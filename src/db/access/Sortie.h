@@ -1,6 +1,8 @@
 #pragma once
 // The exits of bottles from the cellar. The family holds only the exits of
 // the owner current when it was opened.
+#include <vector>
+
 #include "db/access/Entree.h"
 
 // The layout of an entry; the table has no supplier column.
@@ -49,3 +51,14 @@ void Sortie_Delete();
 void Sortie_LoadBuffer(Rec_Sortie& r);
 // Resets gSortie for a new exit.
 void Sortie_Clear();
+
+// One movement of a wine as its list shows it.
+struct MouvementVin {
+    bool entree = true;
+    int32_t id = 0;
+    double date = 0;
+    int32_t quantite = 0;
+};
+// The owner cli's entries in id order, then its exits in id order, of one
+// wine (container, wine, vintage, colour).
+std::vector<MouvementVin> Mouvements_DuVin(int32_t cli, int32_t cnt, int32_t cru, int32_t mil, int32_t cat);

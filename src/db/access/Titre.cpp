@@ -1,6 +1,6 @@
 #include "db/access/Titre.h"
 
-#include "base/MVadu1.h"
+#include "db/TableSet.h"
 #include "db/access/Famille.h"
 #include "db/access/ListeNoms.h"
 

@@ -20,6 +20,7 @@
 
 #include "base/Langue.h"
 #include "base/MVadu1.h"
+#include "base/Ouvreurs.h"
 #include "base/Messages.h"
 #include "base/Saisie.h"
 #include "base/Selection.h"
@@ -43,8 +44,7 @@
 #include "platform/ui/Fin.h"
 #include "platform/ui/Modal.h"
 #include "platform/vb/Error.h"
-#include "ui/main/Commandes.h"
-#include "ui/refdata/FvaduK.h"
+#include "base/EtatCommandes.h"
 
 QString gTitreCli;
 
@@ -983,6 +983,20 @@ bool EnLectureSeule(const QString& chemin)
            ::access(QFile::encodeName(fi.absolutePath()).constData(), W_OK) != 0;
 }
 
+namespace {
+// The reference currency of a new cellar (gDevise.DevCod), chosen in its
+// window, opened by name; false, the code as it was, when none was chosen.
+bool DemandeDeviseReference()
+{
+    const QString avant = gDevise.DevCod.str();
+    gDevise.DevCod = QString();
+    if (Ouvreur_Ouvre(QStringLiteral("FvaduK")) && !gDevise.DevCod.str().trimmed().isEmpty())
+        return true;
+    gDevise.DevCod = avant;
+    return false;
+}
+}  // namespace
+
 bool CreeBase()
 {
     const CaveAvant avant;
@@ -999,7 +1013,7 @@ bool CreeBase()
     }
     // Asked first: closing the window cancels the creation before anything is made.
     const QString section = strFormTrt;
-    const bool choisie = ChoixDeviseReference();
+    const bool choisie = DemandeDeviseReference();
     strFormTrt = section;
     if (!choisie) {
         avant.RemetNoms();
@@ -1075,7 +1089,7 @@ bool CreeBaseModele()
 bool InitDonneesBase()
 {
     const QString section = strFormTrt;
-    const bool choisie = ChoixDeviseReference();
+    const bool choisie = DemandeDeviseReference();
     strFormTrt = section;
     if (choisie)
         AjouteDonneesParDefaut();

@@ -5,6 +5,8 @@
 #include <functional>
 #include <vector>
 
+#include "base/FichiersProgramme.h"
+
 // The owner caption of the windows; empty with no owner.
 extern QString gTitreCli;
 
@@ -103,6 +105,3 @@ void AjouteDonneesParDefaut();
 // The template data file of a language (its default rows in the euro), as
 // the new-file command copies it.
 void CreeModeleLangue(const QString& fichierLangue, const QString& cible);
-
-// Name of the sample data file of the program folder.
-inline const QString kBaseExemple = QStringLiteral("vadutest.mdb");

@@ -65,7 +65,7 @@ void FvaduZ3::Valider_Click()
         }
         for (const QString& position : LC) {
             const Rec_RDt r = CelluleDe(position, gRng.Rng_Id);
-            if (CompteCellule(gRng.Rng_Id, r.Lig.str(), r.Col.str()) != 0)
+            if (RDt_CompteCellule(gRng.Rng_Id, r.Lig.str(), r.Col.str()) != 0)
                 throw AbandonTransaction{};
         }
         for (const QString& position : LC) {

@@ -5,7 +5,7 @@
 
 #include "racks/pickers/FenetreCasier.h"
 
-#include "reports/EtatsGlobaux.h"
+#include "base/EtatRapport.h"
 
 class FvaduZ3 : public FenetreCasier {
     Q_OBJECT

@@ -95,7 +95,7 @@ void FvaduZ5::Valider_Click()
         for (const QString& position : List2) {
             Rec_RDt r = CelluleDe(position, gRng.Rng_Id);
             RDt_FindByCell(r);
-            if (gEtatRDt.Fin != 0 || CompteCellule(gRng.Rng_Id, r.Lig.str(), r.Col.str()) == 0)
+            if (gEtatRDt.Fin != 0 || RDt_CompteCellule(gRng.Rng_Id, r.Lig.str(), r.Col.str()) == 0)
                 throw AbandonTransaction{};
             lignes.push_back(r);
         }

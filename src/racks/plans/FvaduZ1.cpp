@@ -21,7 +21,6 @@
 #include "racks/plans/Deplacement.h"
 #include "racks/plans/Journal.h"
 #include "racks/view/CasierVue.h"
-#include "reports/Fvadu5.h"
 
 namespace {
 
@@ -71,6 +70,8 @@ private:
 
 }  // namespace
 
+std::function<QStringList*(FormBase*)> FvaduZ1::PositionsTexte;
+
 std::unique_ptr<ListePositions> FvaduZ1::ListeOuvreur()
 {
     if (gNivPile < 0 || gNivPile >= kPileTaille)
@@ -86,8 +87,8 @@ std::unique_ptr<ListePositions> FvaduZ1::ListeOuvreur()
             ouvreur = f;
     if (!ouvreur)
         return nullptr;
-    if (auto* etat = qobject_cast<Fvadu5*>(ouvreur))
-        return std::make_unique<ListePositionsTexte>(etat->LC.texts);
+    if (QStringList* texte = PositionsTexte ? PositionsTexte(ouvreur) : nullptr)
+        return std::make_unique<ListePositionsTexte>(*texte);
     if (auto* l = ouvreur->findChild<QComboBox*>(QStringLiteral("LC")))
         return std::make_unique<ListePositionsCombo>(l);
     if (auto* l = ouvreur->findChild<QListWidget*>(QStringLiteral("LC")))

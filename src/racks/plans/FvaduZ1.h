@@ -2,6 +2,7 @@
 // Plan of one rack: its bottles by the colour of their wine, the cells of the
 // line consulted by the opener in blue, and bottles moved by dragging them.
 #include <QtCore/QStringList>
+#include <functional>
 #include <memory>
 
 #include "racks/pickers/FenetreCasier.h"
@@ -39,6 +40,9 @@ public:
     // stack: a wine sheet ("4", "41"), the report window ("5") or the cellar
     // book ("M"); none for any other opener.
     static std::unique_ptr<ListePositions> ListeOuvreur();
+    // The position texts of a window of a library above this one (the
+    // report window): that window says where they are; nullptr otherwise.
+    static std::function<QStringList*(FormBase*)> PositionsTexte;
     // Shows the plan of gRng with the list of the window on top of the stack.
     static void AfficheDepuisPile(QWidget* parent = nullptr);
 

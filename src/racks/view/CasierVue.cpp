@@ -113,25 +113,6 @@ int32_t CouleurCategorie(const QString& catLib, const QString& section)
     return couleur::Gris;
 }
 
-int CompteCellule(int32_t rngId, const QString& lig, const QString& col, int32_t* solId)
-{
-    const QString t =
-        gCnx->Scalar(QStringLiteral("SELECT count(*) || ' ' || coalesce(min(Sol_Id), 0) FROM RDt "
-                                    "WHERE Rng_Id = ? AND Lig = ? AND Col = ?"),
-                     {rngId, lig.trimmed(), col.trimmed()})
-            .toString();
-    if (solId)
-        *solId = t.section(u' ', 1, 1).toInt();
-    return t.section(u' ', 0, 0).toInt();
-}
-
-QVariant SignatureCasier(int32_t rngId)
-{
-    // Ids only grow: a move or a removal changes the sum as an addition does.
-    return gCnx->Scalar(QStringLiteral("SELECT count(*) || ' ' || total(RDt_Id) FROM RDt WHERE Rng_Id = ?"),
-                        {rngId});
-}
-
 void Charger_Occupation(const Rec_Rng& rng, std::vector<Rec_RngLigne>& lignes, InfoCases& info,
                         const QString& section, bool avecSolId)
 {
@@ -176,7 +157,7 @@ void Charger_Occupation(const Rec_Rng& rng, std::vector<Rec_RngLigne>& lignes, I
     // The long-lived query sees rows written since it opened (by this
     // program or another) only after a requery: done when the rack's rows changed.
     static QVariant vu;
-    const QVariant signature = SignatureCasier(rng.Rng_Id);
+    const QVariant signature = RDt_SignatureCasier(rng.Rng_Id);
     if (signature != vu) {
         if (dejaOuvert)
             gEtatRngVin.Rs->Requery();

@@ -55,11 +55,6 @@ extern InfoCases gInfoCases;
 // Colour of a wine category label (its 32 characters): the words of the
 // language section (red, white, rosé), else grey.
 int32_t CouleurCategorie(const QString& catLib, const QString& section = QStringLiteral("FvaduZ"));
-// Placement rows of a cell as the database holds them now (whoever wrote
-// them): their number, and the stock line of the first.
-int CompteCellule(int32_t rngId, const QString& lig, const QString& col, int32_t* solId = nullptr);
-// What the rack's placement rows are now, to know when they changed.
-QVariant SignatureCasier(int32_t rngId);
 // Colours the occupied cells of rack rng in lignes and fills info.
 void Charger_Occupation(const Rec_Rng& rng, std::vector<Rec_RngLigne>& lignes, InfoCases& info,
                         const QString& section = QStringLiteral("FvaduZ"), bool avecSolId = false);

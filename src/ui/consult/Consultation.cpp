@@ -13,7 +13,6 @@
 #include "db/access/Client.h"
 #include "db/access/Cmnt.h"
 #include "db/access/Devise.h"
-#include "db/access/Requete.h"
 #include "db/access/Solde.h"
 #include "platform/vb/Vb.h"
 
@@ -63,21 +62,6 @@ QString DateCourte(double jour)
 {
     return vb::FormatDate(jour, gFmtDate == QLatin1String("E") ? QStringLiteral("dd/mm/yyyy")
                                                                : QStringLiteral("mm/dd/yyyy"));
-}
-
-void Solde_MajColonne(int32_t solId, const QString& colonne, double valeur)
-{
-    static const QStringList colonnes{QStringLiteral("Apres"), QStringLiteral("Avant"),
-                                      QStringLiteral("MntOri"), QStringLiteral("QtéCnd")};
-    if (solId <= 0 || !colonnes.contains(colonne))
-        return;
-    SetMajStamp();
-    famille::Requete(QStringLiteral("UPDATE Solde SET %1 = ?, SolMaj = ? WHERE Sol_Id = ?").arg(colonne),
-                     {colonne == QLatin1String("MntOri") ? QVariant(valeur) : QVariant(vb::CLng(valeur)),
-                      gMajDate + gMajHeure, solId});
-    gModifBase = QStringLiteral("1");
-    if (gEtatSolde.Rs && gEtatSolde.Ouvert)
-        gEtatSolde.Rs->Requery();
 }
 
 bool CleNotes::complete() const

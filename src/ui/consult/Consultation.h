@@ -35,11 +35,6 @@ QString SigneDevise(bool* symbole = nullptr);
 // "dd/mm/yyyy" or "mm/dd/yyyy" by the date order in effect.
 QString DateCourte(double jour);
 
-// Writes one drinking-window column of the stock line solId (nothing else),
-// with its stamp; marks the data as changed. column: "Apres", "Avant",
-// "MntOri" or "QtéCnd".
-void Solde_MajColonne(int32_t solId, const QString& colonne, double valeur);
-
 // The wine and vintage whose notes a window shows.
 struct CleNotes {
     int32_t ids[6] = {};  // country, region, colour, appellation, wine, vintage

@@ -150,18 +150,18 @@ void Fvadu4::Champ_LostFocus(QLineEdit* champ)
             Rec_Solde autre;
             Rec_Solde& ligne = gSolde.Sol_Id == solId ? gSolde : autre;
             if (mois) {
-                consult::Solde_MajColonne(
+                Solde_MajColonne(
                     solId, champ == Apres ? QStringLiteral("Apres") : QStringLiteral("Avant"), valeur);
                 (champ == Apres ? ligne.Apres : ligne.Avant) = valeur;
             } else if (champ == Garde) {
                 ligne.QtéCnd = valeur;
-                consult::Solde_MajColonne(solId, QStringLiteral("QtéCnd"), ligne.QtéCnd);
+                Solde_MajColonne(solId, QStringLiteral("QtéCnd"), ligne.QtéCnd);
             } else {
                 int32_t a1 = 0, a2 = 0;
                 AnneeSaisie(Apo1->text(), a1);
                 AnneeSaisie(Apo2->text(), a2);
                 ligne.MntOri = a1 + a2 / 10000.0;
-                consult::Solde_MajColonne(solId, QStringLiteral("MntOri"), ligne.MntOri);
+                Solde_MajColonne(solId, QStringLiteral("MntOri"), ligne.MntOri);
             }
             memo = pris;
         } catch (const std::exception& e) {

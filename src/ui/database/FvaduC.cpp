@@ -14,6 +14,7 @@
 #include "app/Fintro.h"
 #include "base/Langue.h"
 #include "base/MVadu1.h"
+#include "db/TableSet.h"
 #include "base/Messages.h"
 #include "db/Connexion.h"
 #include "db/Sauvegarde.h"

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "app/FormBase.h"
+#include "db/TableSet.h"
 
 class QCheckBox;
 class QLabel;

@@ -9,6 +9,7 @@
 
 #include "base/Langue.h"
 #include "base/MVadu1.h"
+#include "db/TableSet.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/Vb.h"

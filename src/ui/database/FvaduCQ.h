@@ -3,6 +3,7 @@
 // file is opened or made: the backup window with an explanation and the choice
 // to go on without a copy (gModifBase "0").
 #include "ui/database/FvaduC.h"
+#include "db/TableSet.h"
 
 class FvaduCQ : public FvaduC {
     Q_OBJECT

@@ -155,11 +155,6 @@ bool DemandeLogin()
     return dialogue.valide();
 }
 
-void AvisLoginRefuse()
-{
-    AffMessage(Lire_Lang(QStringLiteral("FvaduU1150mes")), ui::vbExclamation);
-}
-
 bool IdentifieUtilisateur(const adodb::Workgroup& securite)
 {
     const QString utilisateur = gUtilisateur;

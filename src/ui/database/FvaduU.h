@@ -45,8 +45,6 @@ private:
 
 // Shows the dialog modally; false when the user cancelled.
 bool DemandeLogin();
-// Tells the user that a user name and password were refused.
-void AvisLoginRefuse();
 namespace adodb {
 class Workgroup;
 }

@@ -46,6 +46,7 @@
 #include "ui/refdata/FvaduF.h"
 #include "ui/refdata/FvaduG.h"
 #include "ui/refdata/FvaduJ.h"
+#include "ui/refdata/FvaduK.h"
 #include "ui/refdata/FvaduO.h"
 
 namespace {
@@ -77,6 +78,8 @@ void Fvadu1_BrancheTout()
         {"FvaduS", [] { FvaduS::Affiche(); }},
         {"FvaduI", [] { FvaduI::Affiche(); }},
         {"FvaduQ", [] { FvaduQ::Affiche(); }},
+        // The reference currency of a new cellar (gDevise.DevCod).
+        {"FvaduK", [] { ChoixDeviseReference(); }},
         {"FInvt01", [] { FInvt01::Affiche(nullptr); }},
         {"ImpExp", [] { ImpExp::Affiche(nullptr); }},
         {"FvaduG", [] { FvaduG::Ouvre(nullptr); }},

@@ -4,13 +4,6 @@
 
 #include <map>
 
-bool gRafMenu = false;
-bool gNouvBase = false;
-QString gRafMenuCar = QStringLiteral("0");
-bool gFinProg = false;
-bool gPrixValeur = false;
-QString gModeLib;
-
 QString gLangueAide;
 std::function<void()> gChargeAide = [] {};
 std::function<void()> gVerifieAide = [] {};

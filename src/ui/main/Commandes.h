@@ -5,20 +5,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "base/EtatCommandes.h"
 #include "base/Selection.h"
-
-// Recompute the main window's commands at its next activation.
-extern bool gRafMenu;
-// A new file is being given its first account.
-extern bool gNouvBase;
-extern QString gRafMenuCar;  // "1": the same request
-// The main window is closing.
-extern bool gFinProg;
-// Stock line handed to the next window; 0: none.
-// Price column of the report window: false unit price, true value of the bottles.
-extern bool gPrixValeur;
-// "M": the list-entry window works in modify mode.
-extern QString gModeLib;
 
 // Opens a window of another part of the program (or runs a command that
 // belongs there): the main window's command table names it, and the command

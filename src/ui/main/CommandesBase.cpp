@@ -32,6 +32,8 @@
 #include "ui/main/Aide.h"
 #include "ui/main/Fvadu1.h"
 
+// Wires every window of the program, once.
+void Fvadu1_Branchements();
 
 namespace {
 
@@ -153,6 +155,8 @@ void Fvadu1::MFNou_Click()
             cree = CreeBaseModele();
         } else {
             gNouvBase = false;
+            // The reference currency is asked in its window, opened by name.
+            Fvadu1_Branchements();
             cree = CreeBase();
         }
     }

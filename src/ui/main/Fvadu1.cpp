@@ -60,6 +60,7 @@
 #include "ui/main/Menu.h"
 #include "ui/main/Raccourcis.h"
 #include "ui/main/TableCommandes.h"
+#include "ui/main/Demarrage.h"
 
 namespace {
 const char* const kCleBouton[8] = {"Fvadu10376btn", "Fvadu10476btn", "Fvadu10242btn", "Fvadu10244btn",

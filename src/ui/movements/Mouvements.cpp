@@ -22,12 +22,12 @@
 #include "db/access/Cru.h"
 #include "db/access/Entree.h"
 #include "db/access/ListeNoms.h"
-#include "db/access/Requete.h"
 #include "db/access/Mill.h"
 #include "db/access/Pays.h"
 #include "db/access/RDt.h"
 #include "db/access/Rng.h"
 #include "db/access/Solde.h"
+#include "db/access/Sortie.h"
 #include "db/access/Terroir.h"
 #include "db/access/Titre.h"
 #include "platform/ui/Fin.h"
@@ -231,19 +231,7 @@ void RelitLignes()
 
 std::vector<MouvementListe> MouvementsDuVin(int32_t cli, int32_t cnt, int32_t cru, int32_t mil, int32_t cat)
 {
-    std::vector<MouvementListe> r;
-    const QVariantList cle{cli, cnt, cru, mil, cat};
-    for (const bool entree : {true, false}) {
-        const QString sql = entree ? QStringLiteral("SELECT MvE_Id, Date, QtéCnt FROM Entree WHERE Cli_Id = ? AND "
-                                                    "Cnt_Id = ? AND Cru_Id = ? AND Mil_Id = ? AND Cat_Id = ? "
-                                                    "ORDER BY MvE_Id")
-                                   : QStringLiteral("SELECT MvS_Id, Date, QtéCnt FROM Sortie WHERE Cli_Id = ? AND "
-                                                    "Cnt_Id = ? AND Cru_Id = ? AND Mil_Id = ? AND Cat_Id = ? "
-                                                    "ORDER BY MvS_Id");
-        for (const QVariantList& l : famille::Requete(sql, cle))
-            r.push_back({entree, l[0].toInt(), l[1].toDouble(), l[2].toInt()});
-    }
-    return r;
+    return Mouvements_DuVin(cli, cnt, cru, mil, cat);
 }
 
 bool Entier32(double valeur, int32_t& resultat)

@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "base/Selection.h"
+#include "db/access/Sortie.h"
 #include "racks/layout/RngEntete.h"
 #include "reports/EtatsGlobaux.h"
-#include "ui/main/Commandes.h"
+#include "base/EtatCommandes.h"
 #include "ui/consult/Consultation.h"
 #include "ui/refdata/Fvadu7.h"
 
@@ -107,12 +108,7 @@ extern std::function<void(const QString& etape)> gAvantEcriture;
 void RelitLignes();
 
 // An entry or exit of a wine, as the deletion window lists it.
-struct MouvementListe {
-    bool entree = true;
-    int32_t id = 0;
-    double date = 0;
-    int32_t quantite = 0;
-};
+using MouvementListe = MouvementVin;
 // The owner's entries in id order, then its exits in id order, of one wine,
 // vintage, colour and container.
 std::vector<MouvementListe> MouvementsDuVin(int32_t cli, int32_t cnt, int32_t cru, int32_t mil, int32_t cat);

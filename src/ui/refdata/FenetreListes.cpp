@@ -6,6 +6,7 @@
 
 #include "base/Langue.h"
 #include "base/MVadu1.h"
+#include "db/TableSet.h"
 #include "platform/ui/Twips.h"
 
 FenetreListes::~FenetreListes()

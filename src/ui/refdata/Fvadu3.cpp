@@ -38,7 +38,8 @@
 #include "platform/ui/Modal.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/Vb.h"
-#include "ui/main/Commandes.h"
+#include "base/EtatCommandes.h"
+#include "base/Selection.h"
 #include "ui/refdata/Fvadu7.h"
 
 using ui::SetGeometryTw;

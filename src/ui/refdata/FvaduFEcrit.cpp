@@ -48,8 +48,8 @@
 #include "platform/ui/Modal.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/Vb.h"
-#include "ui/main/Commandes.h"
-#include "ui/refdata/Changement.h"
+#include "base/EtatCommandes.h"
+#include "db/access/Changement.h"
 #include "ui/refdata/ListesRef.h"
 
 void FvaduF::Valider_Click()

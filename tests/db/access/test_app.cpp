@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/MVadu1.h"
+#include "db/TableSet.h"
 #include "db/access/App.h"
 #include "db/access/Client.h"
 #include "db/access/Pays.h"

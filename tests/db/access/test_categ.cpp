@@ -1,6 +1,7 @@
 #include "test_categ_cave.h"
 
 #include "db/Connexion.h"
+#include "db/TableSet.h"
 
 namespace {
 

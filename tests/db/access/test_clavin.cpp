@@ -1,4 +1,5 @@
 #include "RngCave.h"
+#include "db/TableSet.h"
 
 namespace cave {
 namespace {

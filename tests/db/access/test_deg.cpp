@@ -4,6 +4,7 @@
 #include "db/access/Cru.h"
 #include "db/access/Mill.h"
 #include "db/access/Terroir.h"
+#include "db/TableSet.h"
 
 namespace cave {
 namespace {

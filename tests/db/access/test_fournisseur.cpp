@@ -1,4 +1,5 @@
 #include "test_categ_cave.h"
+#include "db/TableSet.h"
 
 namespace {
 

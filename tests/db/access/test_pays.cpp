@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/MVadu1.h"
+#include "db/TableSet.h"
 #include "db/access/Pays.h"
 #include "db/access/Terroir.h"
 #include "platform/ui/ListSink.h"

@@ -1,6 +1,7 @@
 #include "RngCave.h"
 #include "platform/ui/ListSink.h"
 #include "platform/vb/Error.h"
+#include "db/TableSet.h"
 
 namespace cave {
 namespace {

@@ -5,6 +5,7 @@
 #include "CaveTest.h"
 #include "base/EtatRapport.h"
 #include "base/MVadu1.h"
+#include "db/TableSet.h"
 #include "db/access/App.h"
 #include "db/access/Categ.h"
 #include "db/access/Cont.h"
@@ -301,3 +302,32 @@ TEST_F(SoldeTest, DeleteByIdAndClear)
 }
 
 }  // namespace
+
+TEST_F(SoldeTest, MajColonneWritesOneDrinkingWindowColumnOnly)
+{
+    const int id = Ligne(kDupont, {}, 1, 2015.202);
+    Solde_Open();
+    auto ligne = [this, id] {
+        return SqlValeur("SELECT Avant || '|' || Apres || '|' || QtéCnd || '|' || MntOri || '|' || QtéCnt || '|' || "
+                         "SolMaj FROM Solde WHERE Sol_Id = ?",
+                         {id})
+            .toString();
+    };
+    // Another column, or no line: nothing is written, nothing is marked changed.
+    gModifBase = "0";
+    Solde_MajColonne(id, "QtéCnt", 99);
+    Solde_MajColonne(id, "Avant = 1, QtéCnt", 99);
+    Solde_MajColonne(0, "Avant", 2030);
+    EXPECT_EQ(ligne(), "0|0|0|2015.202|6|x");
+    EXPECT_EQ(gModifBase, "0");
+
+    // Years and quantities are whole; the drinking window's own value keeps its decimals.
+    Solde_MajColonne(id, "Avant", 2020.6);
+    Solde_MajColonne(id, "Apres", 2030);
+    Solde_MajColonne(id, "QtéCnd", 3);
+    Solde_MajColonne(id, "MntOri", 2016.5);
+    const QStringList champs = ligne().split('|');
+    EXPECT_EQ(champs.mid(0, 5), QStringList({"2021", "2030", "3", "2016.5", "6"}));
+    EXPECT_EQ(champs[5].size(), 16) << "stamped";
+    EXPECT_EQ(gModifBase, "1");
+}

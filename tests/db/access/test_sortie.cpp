@@ -2,6 +2,7 @@
 
 #include "CaveTest.h"
 #include "base/MVadu1.h"
+#include "db/TableSet.h"
 #include "db/Connexion.h"
 #include "platform/vb/Vb.h"
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/MVadu1.h"
+#include "db/TableSet.h"
 #include "db/access/Art.h"
 #include "db/access/Titre.h"
 #include "platform/ui/ListSink.h"

@@ -7,6 +7,7 @@
 #include "base/MVadu1.h"
 #include "base/Langue.h"
 #include "base/Messages.h"
+#include "base/Ouvreurs.h"
 #include "base/Selection.h"
 #include "db/Connexion.h"
 #include "db/cellar/Ouverture.h"
@@ -193,9 +194,16 @@ TEST_F(OuvertureTest, FailureIsReportedWithThePathAndTheProgramFolder)
     EXPECT_EQ(gEtatClient.Ouvert, 0);
 }
 
+// The reference-currency window, opened by name as the program wires it.
+void BrancheDevise()
+{
+    Ouvreur_Enregistre("FvaduK", [] { ChoixDeviseReference(); });
+}
+
 // Answers the reference-currency window.
 void Repond(ui::ModalScript& script, const char* bouton)
 {
+    BrancheDevise();
     script.window("FvaduK", [bouton](QWidget* w) {
         EXPECT_TRUE(w->windowTitle().contains("Reference currency"));
         w->findChild<QPushButton*>(bouton)->click();
@@ -288,6 +296,7 @@ TEST_F(OuvertureTest, ACancelledOrFailedCreationKeepsTheFormerCellarOpen)
     // The currency window closed by its close box: nothing is made.
     {
         ui::ModalScript script;
+        BrancheDevise();
         script.window("FvaduK", [](QWidget* w) { w->close(); });
         gFicPath = neuve;
         EXPECT_FALSE(CreeBase());

@@ -1,6 +1,7 @@
 // Consultation windows on the sample cellar: movements laid out, the stock
 // sheet, notes and labels.
 #include "ConsultTest.h"
+#include "db/TableSet.h"
 
 namespace {
 

@@ -27,6 +27,7 @@
 #include "base/EtatRapport.h"
 #include "base/Langue.h"
 #include "base/MVadu1.h"
+#include "db/TableSet.h"
 #include "app/OuvreFenetres.h"
 #include "base/Selection.h"
 #include "db/Connexion.h"

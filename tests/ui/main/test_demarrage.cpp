@@ -13,6 +13,7 @@
 #include "app/Images.h"
 #include "base/Langue.h"
 #include "base/MVadu1.h"
+#include "db/TableSet.h"
 #include "base/Messages.h"
 #include "db/Connexion.h"
 #include "db/cellar/Exemple.h"
@@ -23,6 +24,7 @@
 #include "platform/ui/Instance.h"
 #include "platform/vb/Vb.h"
 #include "ui/main/Fvadu1.h"
+#include "ui/main/Demarrage.h"
 
 using testsupport::FrameTest;
 

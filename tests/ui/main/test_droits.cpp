@@ -43,6 +43,7 @@
 #include "ui/main/Menu.h"
 #include "ui/main/TableCommandes.h"
 #include "RangeeRapport.h"
+#include "ui/main/Demarrage.h"
 
 namespace {
 
@@ -273,7 +274,7 @@ protected:
     {
         const int32_t ligne = Ligne("Haut-Pradelles", "2016");
         const std::function<void()> ecritures[] = {
-            [&] { consult::Solde_MajColonne(ligne, QStringLiteral("QtéCnd"), 7); },
+            [&] { Solde_MajColonne(ligne, QStringLiteral("QtéCnd"), 7); },
             [&] {
                 gSolde.Sol_Id = ligne;
                 Solde_FindById(gSolde);
@@ -308,7 +309,7 @@ protected:
         // The same routine writes for whoever may.
         const int32_t ligne = Ligne("Haut-Pradelles", "2016");
         const int avant = Valeur("SELECT QtéCnd FROM Solde WHERE Sol_Id = ?", {ligne}).toInt();
-        consult::Solde_MajColonne(ligne, QStringLiteral("QtéCnd"), avant + 1);
+        Solde_MajColonne(ligne, QStringLiteral("QtéCnd"), avant + 1);
         EXPECT_EQ(Valeur("SELECT QtéCnd FROM Solde WHERE Sol_Id = ?", {ligne}).toInt(), avant + 1);
     }
 

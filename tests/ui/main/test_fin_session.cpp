@@ -25,6 +25,7 @@
 #include "platform/ui/Fin.h"
 #include "platform/ui/Modal.h"
 #include "ui/main/Fvadu1.h"
+#include "ui/main/Demarrage.h"
 
 using testsupport::FrameTest;
 

@@ -14,6 +14,7 @@
 #include "base/EtatRapport.h"
 #include "app/Images.h"
 #include "base/MVadu1.h"
+#include "db/TableSet.h"
 #include "db/Connexion.h"
 #include "db/access/Setting.h"
 #include "db/cellar/Ouverture.h"

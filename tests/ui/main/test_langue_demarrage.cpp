@@ -21,6 +21,7 @@
 #include "platform/settings/Settings.h"
 #include "platform/ui/Instance.h"
 #include "ui/main/Fvadu1.h"
+#include "ui/main/Demarrage.h"
 
 using testsupport::BaseTest;
 

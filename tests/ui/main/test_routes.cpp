@@ -2,6 +2,7 @@
 // sample cellar: each window opens on the line its caller shows and gives the
 // caller back, showing the same line, however it is closed.
 #include "RoutesTest.h"
+#include "db/TableSet.h"
 
 namespace {
 

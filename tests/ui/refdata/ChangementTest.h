@@ -32,7 +32,7 @@
 #include "platform/ui/Modal.h"
 #include "platform/vb/Vb.h"
 #include "ui/main/Commandes.h"
-#include "ui/refdata/Changement.h"
+#include "db/access/Changement.h"
 #include "ui/refdata/FvaduF.h"
 
 namespace changement {

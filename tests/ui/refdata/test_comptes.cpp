@@ -11,6 +11,7 @@
 #include "DbSupport.h"
 #include "base/Langue.h"
 #include "base/MVadu1.h"
+#include "db/TableSet.h"
 #include "db/Connexion.h"
 #include "db/cellar/Ouverture.h"
 #include "db/access/Setting.h"

@@ -13,6 +13,7 @@
 #include "CaveExemple.h"
 #include "base/Langue.h"
 #include "base/MVadu1.h"
+#include "db/TableSet.h"
 #include "app/OuvreFenetres.h"
 #include "db/Connexion.h"
 #include "db/cellar/Exemple.h"
@@ -30,7 +31,7 @@
 #include "platform/vb/Vb.h"
 #include "racks/wizard/Assistant.h"
 #include "ui/main/Commandes.h"
-#include "ui/refdata/Changement.h"
+#include "db/access/Changement.h"
 #include "ui/refdata/Fvadu3.h"
 #include "ui/refdata/Fvadu32.h"
 

@@ -607,7 +607,7 @@ TEST_F(RefTest, APurchaseAmountUsesTheWholeUnitPrice)
 
 #include "db/access/Entree.h"
 #include "ui/main/Commandes.h"
-#include "ui/refdata/Comptes.h"
+#include "db/access/Comptes.h"
 #include "ui/refdata/FvaduG.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/refdata/Changement.h"
+#include "db/access/Changement.h"
 
 #include <QtCore/QStringList>
 

@@ -1,8 +1,7 @@
-#include "ui/refdata/Comptes.h"
+#include "db/access/Comptes.h"
 
 #include <QtCore/QHash>
 
-#include "base/MVadu1.h"
 #include "base/Saisie.h"
 #include "db/Connexion.h"
 #include "db/TableSet.h"

@@ -1,0 +1,8 @@
+#include "base/EtatCommandes.h"
+
+bool gRafMenu = false;
+bool gNouvBase = false;
+QString gRafMenuCar = QStringLiteral("0");
+bool gFinProg = false;
+bool gPrixValeur = false;
+QString gModeLib;

@@ -1,0 +1,8 @@
+#pragma once
+// Names of the program folder's files.
+#include <QtCore/QString>
+
+inline const QString kFrontale = QStringLiteral("Syst.Mda");
+inline const QString kSecurite = QStringLiteral("system.mdw");
+// The sample data file.
+inline const QString kBaseExemple = QStringLiteral("vadutest.mdb");
