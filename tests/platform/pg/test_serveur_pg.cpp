@@ -19,7 +19,7 @@ std::string Valeur(const QString& connexion, const char* sql)
     } else {
         PGresult* r = PQexec(c, sql);
         v = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0 ? PQgetvalue(r, 0, 0)
-                                                                     : PQresultErrorMessage(r);
+                                                                   : PQresultErrorMessage(r);
         PQclear(r);
     }
     PQfinish(c);
