@@ -28,13 +28,20 @@ bool isAsciiUpper(char32_t c)
     return c >= 'A' && c <= 'Z';
 }
 
-// Every code point a text can hold, those a cellar uses most first.
+// Every code point a text can hold once, those a cellar's names use most
+// first: lower-case letters by frequency, blank, accented letters, digits.
 template <class F> void eachCodePoint(F f)
 {
-    for (char32_t c = 0x20; c < 0x7F; ++c)
+    static const QString frequent =
+        QString::fromUtf8("eastirnoulcdmphgbvfyzkwxjq 'éèàêâôçîûëïüöùäÿœæ-.,&/()0123456789ÉÈÀÊÂÔÇÎÛËÏÜÖÙÄŒÆ");
+    std::vector<bool> seen(0x250, false);
+    for (const char32_t c : frequent.toUcs4()) {
+        seen[c] = true;
         f(c, true);
-    for (char32_t c = 0xA0; c < 0x250; ++c)
-        f(c, true);
+    }
+    for (char32_t c = 0x20; c < 0x250; ++c)
+        if (!seen[c] && (c < 0x7F || c >= 0xA0))
+            f(c, true);
     for (char32_t c = 1; c < 0x20; ++c)
         f(c, false);
     for (char32_t c = 0x7F; c < 0xA0; ++c)
@@ -44,10 +51,10 @@ template <class F> void eachCodePoint(F f)
             f(c, false);
 }
 
-// Written where a quote, dollar or backslash would need care: never as itself.
+// Written where a dollar or backslash would need care: never as itself.
 bool plainIdentity(char32_t c)
 {
-    return c != '\'' && c != '\\' && c != '$';
+    return c != '\\' && c != '$';
 }
 
 QString text(char32_t c)
@@ -103,18 +110,23 @@ QString literal(const QString& s)
     return u'\'' + q + u'\'';
 }
 
+// A text of ASCII only (as many bytes as characters) needs lower() alone.
 QString body(const KeyMap& m)
 {
     QString e = QStringLiteral("rtrim($1, ' ')");
     for (const auto& [letter, units] : m.expanded)
         e = QStringLiteral("replace(%1, %2, %3)").arg(e, literal(letter), literal(units));
-    return QStringLiteral("SELECT translate(lower(%1 COLLATE \"C\"), %2, %3)")
+    return QStringLiteral(
+               "SELECT CASE WHEN octet_length($1) = char_length($1) THEN lower(rtrim($1, ' ') COLLATE "
+               "\"C\") ELSE translate(lower(%1 COLLATE \"C\"), %2, %3) END")
         .arg(e, literal(m.from + m.dropped), literal(m.to));
 }
 
+// Not STRICT: the server inlines the body into the calling query only then (a
+// CASE is not strict), ten times faster than a call; NULL still gives NULL.
 QString function(const char* name, const QString& sqlBody)
 {
-    return QStringLiteral("CREATE OR REPLACE FUNCTION %1(text) RETURNS text LANGUAGE sql IMMUTABLE STRICT "
+    return QStringLiteral("CREATE OR REPLACE FUNCTION %1(text) RETURNS text LANGUAGE sql IMMUTABLE "
                           "PARALLEL SAFE AS $vadu$%2$vadu$")
         .arg(QLatin1String(name), sqlBody);
 }
