@@ -163,3 +163,44 @@ TEST_F(SchemaPg, MadeWholeOrNotAtAll)
     CreateSchema(cnx, tables(), keys());
     EXPECT_EQ(Tables(cnx).size(), qsizetype(tables().size()));
 }
+
+TEST_F(SchemaPg, UpgradesGoInWholeOrNotAtAll)
+{
+    CreateSchema(cnx, tables(), keys());
+    cnx.ExecuteScript(QStringLiteral("INSERT INTO pays (paylib, paylab, paymaj) VALUES ('France', 'X', 'x'), "
+                                     "('Italie', 'x ', 'x')"));
+    const adodb::ColumnSpec note{QStringLiteral("PayNote"), adodb::adVarWChar, 8};
+    const adodb::IndexSpec parLabel{QStringLiteral("PayLabel"), {QStringLiteral("PayLAb")}, false, true};
+    const auto aUneNote = [this] {
+        for (const adodb::ColumnSpec& c : Columns(cnx, QStringLiteral("Pays")))
+            if (c.name == QLatin1String("paynote"))
+                return true;
+        return false;
+    };
+    // Both countries have the label "x": the key is refused, the column with it.
+    cnx.Begin();
+    AddColumn(cnx, QStringLiteral("Pays"), note);
+    EXPECT_THROW(AddIndex(cnx, QStringLiteral("Pays"), parLabel), Error);
+    cnx.Rollback();
+    EXPECT_FALSE(aUneNote());
+
+    cnx.Execute(QStringLiteral("UPDATE pays SET paylab = 'IT' WHERE paylib = 'Italie'"));
+    cnx.Begin();
+    AddColumn(cnx, QStringLiteral("Pays"), note);
+    AddIndex(cnx, QStringLiteral("Pays"), parLabel);
+    AddColumn(cnx, QStringLiteral("Titre"), {QStringLiteral("Pay_Id"), adodb::adInteger, 0, true});
+    AddKey(cnx, {QStringLiteral("Pay_Tit"), QStringLiteral("Titre"), QStringLiteral("Pay_Id"),
+                 QStringLiteral("Pays"), QStringLiteral("Pay_Id")});
+    SetSchemaVersion(cnx, kSchemaVersion + 1);
+    cnx.Commit();
+    EXPECT_TRUE(aUneNote());
+    EXPECT_EQ(SchemaVersion(cnx), kSchemaVersion + 1);
+    EXPECT_EQ(cnx.Scalar(QStringLiteral("SELECT paynote FROM pays WHERE paylib = 'France'")).toString(),
+              QString(8, u' '));
+    EXPECT_EQ(
+        refus(QStringLiteral("INSERT INTO pays (paylib, paylab, paymaj) VALUES ('Espagne', 'x ', 'x')")),
+        ErrorKind::Constraint);
+    EXPECT_EQ(refus(QStringLiteral("INSERT INTO titre (titlib, titmaj, pay_id) VALUES ('T', 'x', 999)")),
+              ErrorKind::Constraint);
+    EXPECT_EQ(Keys(cnx, QStringLiteral("Titre")).size(), 1u);
+}

@@ -117,6 +117,26 @@ bool isIdentityIndex(const IndexSpec& ix, const ColumnSpec* id)
     return id && ix.columns.size() == 1 && ix.columns.front().compare(id->name, Qt::CaseInsensitive) == 0;
 }
 
+QStringList indexStatements(const TableSpec& t, const IndexSpec& ix)
+{
+    QStringList s;
+    if (!isIdentityIndex(ix, identityOf(t))) {
+        QStringList terms;
+        for (const QString& c : ix.columns) {
+            const ColumnSpec* col = columnOf(t, c);
+            if (!col)
+                refuse(QStringLiteral("Index '%1': table '%2' has no column '%3'.").arg(ix.name, t.name, c));
+            terms << (isText(col->type) ? EqualKeyOf(q(c)) : q(c));
+        }
+        s << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                 .arg(ix.unique || ix.primaryKey ? QLatin1String("UNIQUE ") : QLatin1String(), q(ix.name),
+                      q(t.name), terms.join(QLatin1String(", ")));
+    }
+    if (ix.primaryKey)
+        s << QStringLiteral("COMMENT ON INDEX %1 IS '%2'").arg(q(ix.name), QLatin1String(kPrimaryMark));
+    return s;
+}
+
 QStringList tableStatements(const TableSpec& t)
 {
     const ColumnSpec* id = identityOf(t);
@@ -133,23 +153,8 @@ QStringList tableStatements(const TableSpec& t)
         cols << QStringLiteral("CONSTRAINT %1 PRIMARY KEY (%2)").arg(q(name), q(id->name));
     }
     QStringList s{QStringLiteral("CREATE TABLE %1 (%2)").arg(q(t.name), cols.join(QLatin1String(", ")))};
-    for (const IndexSpec& ix : t.indexes) {
-        if (!isIdentityIndex(ix, id)) {
-            QStringList terms;
-            for (const QString& c : ix.columns) {
-                const ColumnSpec* col = columnOf(t, c);
-                if (!col)
-                    refuse(
-                        QStringLiteral("Index '%1': table '%2' has no column '%3'.").arg(ix.name, t.name, c));
-                terms << (isText(col->type) ? EqualKeyOf(q(c)) : q(c));
-            }
-            s << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                     .arg(ix.unique || ix.primaryKey ? QLatin1String("UNIQUE ") : QLatin1String(), q(ix.name),
-                          q(t.name), terms.join(QLatin1String(", ")));
-        }
-        if (ix.primaryKey)
-            s << QStringLiteral("COMMENT ON INDEX %1 IS '%2'").arg(q(ix.name), QLatin1String(kPrimaryMark));
-    }
+    for (const IndexSpec& ix : t.indexes)
+        s << indexStatements(t, ix);
     return s;
 }
 
@@ -212,6 +217,35 @@ template <class F> void inTransaction(Connection& cnx, F work)
     }
 }
 
+// A table as the server has it, in the catalog's terms.
+TableSpec stored(Connection& cnx, const QString& table)
+{
+    TableSpec t;
+    t.name = ServerName(table);
+    t.columns = Columns(cnx, table);
+    t.indexes = Indexes(cnx, table);
+    if (t.columns.empty())
+        throw Error(ErrorKind::NotFound, QStringLiteral("42P01"),
+                    QStringLiteral("Cannot find table '%1'.").arg(table));
+    return t;
+}
+
+// The value a required column added to a table takes in the rows already
+// there, as in a data file.
+QString defaultFor(const ColumnSpec& col)
+{
+    switch (col.type) {
+    case adVarWChar:
+        return u'\'' + QString(col.size > 0 ? col.size : 255, u' ') + u'\'';
+    case adLongVarWChar:
+        return QStringLiteral("' '");
+    case adLongVarBinary:
+        return QStringLiteral("'\\x'::bytea");
+    default:
+        return QStringLiteral("0");
+    }
+}
+
 QString unquoted(QString s)
 {
     if (s.size() >= 2 && s.startsWith(u'"') && s.endsWith(u'"'))
@@ -249,6 +283,37 @@ void CreateSchema(Connection& cnx, const std::vector<TableSpec>& tables,
                 .arg(QLatin1String(kVersionTable))
                 .arg(kSchemaVersion));
     });
+}
+
+void AddColumn(Connection& cnx, const QString& table, const ColumnSpec& column)
+{
+    if (column.autoIncrement)
+        refuse(QStringLiteral("An AutoIncrement column cannot be added to table '%1'.").arg(table));
+    QString decl = declaration(column);
+    if (!column.nullable)
+        decl += QLatin1String(" DEFAULT ") + defaultFor(column);
+    cnx.ExecuteScript(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(q(table), decl));
+}
+
+void AddIndex(Connection& cnx, const QString& table, const IndexSpec& index)
+{
+    inTransaction(cnx, [&] {
+        for (const QString& s : indexStatements(stored(cnx, table), index))
+            cnx.ExecuteScript(s);
+    });
+}
+
+void AddKey(Connection& cnx, const ForeignKeySpec& key)
+{
+    inTransaction(cnx, [&] {
+        for (const QString& s : keyStatements(key, {stored(cnx, key.table)}))
+            cnx.ExecuteScript(s);
+    });
+}
+
+void SetSchemaVersion(Connection& cnx, int version)
+{
+    cnx.Execute(QStringLiteral("UPDATE %1 SET version = $1").arg(QLatin1String(kVersionTable)), {version});
 }
 
 void SetIdentitiesPastLargest(Connection& cnx)

@@ -36,6 +36,15 @@ QString ServerName(const QString& name);
 void CreateSchema(Connection& cnx, const std::vector<TableSpec>& tables,
                   const std::vector<ForeignKeySpec>& keys);
 
+// Upgrades of a schema made earlier, each whole or not at all (several in one
+// transaction when the caller has one open). A required column added takes in
+// the rows already there the value a data file gives them (blanks to the
+// width, 0); an index made over rows it would refuse is refused.
+void AddColumn(Connection& cnx, const QString& table, const ColumnSpec& column);
+void AddIndex(Connection& cnx, const QString& table, const IndexSpec& index);
+void AddKey(Connection& cnx, const ForeignKeySpec& key);
+void SetSchemaVersion(Connection& cnx, int version);
+
 // Moves each row id's next value past the largest id of its table (after rows
 // were written with their ids); never back.
 void SetIdentitiesPastLargest(Connection& cnx);
