@@ -4,39 +4,24 @@
 
 #include <QtCore/QCoreApplication>
 
-#include "ServeurPg.h"
+#include "BasePg.h"
 #include "platform/adodb/pg/Connection.h"
 
 using namespace adodb::pg;
-using testsupport::ServeurPg;
 
 namespace {
 
-class ConnexionPg : public ::testing::Test {
+class ConnexionPg : public BasePg {
 protected:
     void SetUp() override
     {
-        VADU_EXIGE_POSTGRESQL();
-        base = ServeurPg::Commun().nouvelleBase(QStringLiteral("cnx"));
-        ASSERT_FALSE(base.isEmpty()) << ServeurPg::Commun().raison().toStdString();
-        a.Open(base);
+        BasePg::SetUp();
+        if (!pret())
+            return;
         b.Open(base);
-        a.ExecuteScript(QStringLiteral("CREATE TABLE stock (id integer PRIMARY KEY, qte integer NOT NULL);"
-                                       "INSERT INTO stock VALUES (1, 4)"));
+        cnx.ExecuteScript(QStringLiteral("CREATE TABLE stock (id integer PRIMARY KEY, qte integer NOT NULL);"
+                                         "INSERT INTO stock VALUES (1, 4)"));
     }
-    // The kind of the error f raises; a failure when it raises none.
-    template <class F> ErrorKind kindOf(F f)
-    {
-        try {
-            f();
-        } catch (const Error& e) {
-            return e.kind;
-        }
-        ADD_FAILURE() << "no error";
-        return ErrorKind::Other;
-    }
-    QString base;
-    Connection a;
     Connection b;
 };
 
@@ -79,15 +64,16 @@ TEST(ErreursPg, KindOfEachState)
 
 TEST_F(ConnexionPg, ValuesComeBackAsTheyWent)
 {
-    a.ExecuteScript(QStringLiteral("CREATE TABLE v (i integer, s smallint, g bigint, d double precision, "
-                                   "r real, n numeric(19,4), t text, o bytea)"));
+    cnx.ExecuteScript(QStringLiteral("CREATE TABLE v (i integer, s smallint, g bigint, d double precision, "
+                                     "r real, n numeric(19,4), t text, o bytea)"));
     QByteArray octets("\0\x01\xff\x80'\\", 6);
     const QString texte = QStringLiteral("Château d'Yquem \u00e9\u0301 \U0001F377");
     const QString insere = QStringLiteral("INSERT INTO v VALUES ($1, $2, $3, $4, $5, $6, $7, $8)");
-    a.Execute(insere, {-7, true, Q_INT64_C(-9000000000), 0.1 + 0.2, 1.5, 12345.6789, texte, octets});
-    a.Execute(insere, {QVariant(), false, QVariant(), QVariant(), QVariant(), -0.5, QString(), QByteArray()});
-    EXPECT_EQ(a.PreparedCount(), 1);
-    const Result r = a.Execute(QStringLiteral("SELECT * FROM v ORDER BY i NULLS LAST"));
+    cnx.Execute(insere, {-7, true, Q_INT64_C(-9000000000), 0.1 + 0.2, 1.5, 12345.6789, texte, octets});
+    cnx.Execute(insere,
+                {QVariant(), false, QVariant(), QVariant(), QVariant(), -0.5, QString(), QByteArray()});
+    EXPECT_EQ(cnx.PreparedCount(), 1);
+    const Result r = cnx.Execute(QStringLiteral("SELECT * FROM v ORDER BY i NULLS LAST"));
     ASSERT_EQ(r.rows.size(), 2u);
     EXPECT_EQ(r.columns, QStringList({"i", "s", "g", "d", "r", "n", "t", "o"}));
     const QVariantList& l = r.rows[0];
@@ -110,24 +96,24 @@ TEST_F(ConnexionPg, ValuesComeBackAsTheyWent)
 
 TEST_F(ConnexionPg, ATransactionAStatementFailedInCommitsNothing)
 {
-    a.Begin();
-    a.Execute(QStringLiteral("UPDATE stock SET qte = 5 WHERE id = 1"));
-    EXPECT_EQ(kindOf([&] { a.Execute(QStringLiteral("INSERT INTO stock VALUES (1, 0)")); }),
+    cnx.Begin();
+    cnx.Execute(QStringLiteral("UPDATE stock SET qte = 5 WHERE id = 1"));
+    EXPECT_EQ(kindOf([&] { cnx.Execute(QStringLiteral("INSERT INTO stock VALUES (1, 0)")); }),
               ErrorKind::Constraint);
-    EXPECT_THROW(a.Commit(), Error);
-    EXPECT_FALSE(a.InTransaction());
+    EXPECT_THROW(cnx.Commit(), Error);
+    EXPECT_FALSE(cnx.InTransaction());
     EXPECT_EQ(b.Scalar(QStringLiteral("SELECT qte FROM stock")).toInt(), 4);
 }
 
 TEST_F(ConnexionPg, TwoSavesOfOneQuantityOneRefused)
 {
     // Each reads 4 and writes one more: the second must not write 5 over 5.
-    a.Begin();
+    cnx.Begin();
     b.Begin();
-    const int qa = a.Scalar(QStringLiteral("SELECT qte FROM stock WHERE id = 1")).toInt();
+    const int qa = cnx.Scalar(QStringLiteral("SELECT qte FROM stock WHERE id = 1")).toInt();
     const int qb = b.Scalar(QStringLiteral("SELECT qte FROM stock WHERE id = 1")).toInt();
-    a.Execute(QStringLiteral("UPDATE stock SET qte = $1 WHERE id = 1"), {qa + 1});
-    a.Commit();
+    cnx.Execute(QStringLiteral("UPDATE stock SET qte = $1 WHERE id = 1"), {qa + 1});
+    cnx.Commit();
     EXPECT_EQ(kindOf([&] { b.Execute(QStringLiteral("UPDATE stock SET qte = $1 WHERE id = 1"), {qb + 1}); }),
               ErrorKind::SerializationFailure);
     b.Rollback();
@@ -136,16 +122,16 @@ TEST_F(ConnexionPg, TwoSavesOfOneQuantityOneRefused)
 
 TEST_F(ConnexionPg, ALockHeldTooLongIsBusyAndAKilledServerIsLost)
 {
-    a.Begin();
-    a.Execute(QStringLiteral("UPDATE stock SET qte = 0 WHERE id = 1"));
+    cnx.Begin();
+    cnx.Execute(QStringLiteral("UPDATE stock SET qte = 0 WHERE id = 1"));
     b.ExecuteScript(QStringLiteral("SET lock_timeout = 50"));
     EXPECT_EQ(kindOf([&] { b.Execute(QStringLiteral("UPDATE stock SET qte = 1 WHERE id = 1")); }),
               ErrorKind::Busy);
     // Readers are not held up by the lock.
     EXPECT_EQ(b.Scalar(QStringLiteral("SELECT qte FROM stock")).toInt(), 4);
     b.Execute(QStringLiteral("SELECT pg_terminate_backend($1)"),
-              {a.Scalar(QStringLiteral("SELECT pg_backend_pid()"))});
-    EXPECT_EQ(kindOf([&] { a.Execute(QStringLiteral("UPDATE stock SET qte = 2 WHERE id = 1")); }),
+              {cnx.Scalar(QStringLiteral("SELECT pg_backend_pid()"))});
+    EXPECT_EQ(kindOf([&] { cnx.Execute(QStringLiteral("UPDATE stock SET qte = 2 WHERE id = 1")); }),
               ErrorKind::ConnectionLost);
     EXPECT_EQ(b.Scalar(QStringLiteral("SELECT qte FROM stock")).toInt(), 4);
 }
@@ -154,10 +140,18 @@ TEST_F(ConnexionPg, WhatARoleMayNotDoIsDenied)
 {
     // Roles belong to the whole server: one of this process's own.
     const QString role = QStringLiteral("lecteur_%1").arg(QCoreApplication::applicationPid());
-    a.ExecuteScript(QStringLiteral("CREATE ROLE %1 LOGIN").arg(role));
+    cnx.ExecuteScript(QStringLiteral("CREATE ROLE %1 LOGIN").arg(role));
     Connection lecteur;
     lecteur.Open(base + QStringLiteral(" user=") + role);
     EXPECT_EQ(kindOf([&] { lecteur.Execute(QStringLiteral("SELECT qte FROM stock")); }), ErrorKind::Denied);
     lecteur.Close();
-    a.ExecuteScript(QStringLiteral("DROP ROLE %1").arg(role));
+    cnx.ExecuteScript(QStringLiteral("DROP ROLE %1").arg(role));
+}
+
+TEST_F(ConnexionPg, AKeptStatementFollowsATableThatGainedAColumn)
+{
+    const QString tout = QStringLiteral("SELECT * FROM stock");
+    EXPECT_EQ(cnx.Execute(tout).columns.size(), 2);
+    b.ExecuteScript(QStringLiteral("ALTER TABLE stock ADD COLUMN empl text"));
+    EXPECT_EQ(cnx.Execute(tout).columns, QStringList({"id", "qte", "empl"}));
 }

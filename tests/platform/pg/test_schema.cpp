@@ -5,7 +5,7 @@
 #include <QtCore/QTemporaryDir>
 #include <algorithm>
 
-#include "ServeurPg.h"
+#include "BasePg.h"
 #include "db/Connexion.h"
 #include "db/Schema.h"
 #include "platform/adodb/Connection.h"
@@ -13,7 +13,6 @@
 #include "platform/adodb/pg/Schema.h"
 
 using namespace adodb::pg;
-using testsupport::ServeurPg;
 
 namespace {
 
@@ -63,27 +62,13 @@ QString design(const QString& table, const std::vector<adodb::ColumnSpec>& cols,
     return s;
 }
 
-class SchemaPg : public ::testing::Test {
+class SchemaPg : public BasePg {
 protected:
-    void SetUp() override
-    {
-        VADU_EXIGE_POSTGRESQL();
-        const QString base = ServeurPg::Commun().nouvelleBase(QStringLiteral("schema"));
-        ASSERT_FALSE(base.isEmpty()) << ServeurPg::Commun().raison().toStdString();
-        cnx.Open(base);
-    }
-    // The kind of the error a statement raises; Other when it raises none.
+    // The kind of the error a statement raises.
     ErrorKind refus(const QString& sql, const QVariantList& valeurs = {})
     {
-        try {
-            cnx.Execute(sql, valeurs);
-        } catch (const Error& e) {
-            return e.kind;
-        }
-        ADD_FAILURE() << "accepted: " << sql.toStdString();
-        return ErrorKind::Other;
+        return kindOf([&] { cnx.Execute(sql, valeurs); });
     }
-    Connection cnx;
 };
 
 }  // namespace

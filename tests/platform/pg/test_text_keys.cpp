@@ -1,13 +1,12 @@
 // The server's text equality and order against the program's own comparison.
 #include <gtest/gtest.h>
 
-#include "ServeurPg.h"
+#include "BasePg.h"
 #include "platform/adodb/Collation.h"
 #include "platform/adodb/pg/Connection.h"
 #include "platform/adodb/pg/TextKeys.h"
 
 using namespace adodb::pg;
-using testsupport::ServeurPg;
 
 namespace {
 
@@ -102,17 +101,14 @@ int signe(int v)
     return v < 0 ? -1 : v > 0 ? 1 : 0;
 }
 
-class ClesTexte : public ::testing::Test {
+class ClesTexte : public BasePg {
 protected:
     void SetUp() override
     {
-        VADU_EXIGE_POSTGRESQL();
-        const QString base = ServeurPg::Commun().nouvelleBase(QStringLiteral("cles"));
-        ASSERT_FALSE(base.isEmpty()) << ServeurPg::Commun().raison().toStdString();
-        cnx.Open(base);
-        InstallTextKeys(cnx);
+        BasePg::SetUp();
+        if (pret())
+            InstallTextKeys(cnx);
     }
-    Connection cnx;
 };
 
 }  // namespace

@@ -178,58 +178,47 @@ int Connection::ServerVersion() const
     return m_conn ? PQserverVersion(m_conn) : 0;
 }
 
-void Connection::raise(const void* result, const QString& sql) const
+pg_conn* Connection::live() const
 {
-    const PGresult* r = static_cast<const PGresult*>(result);
+    if (!m_conn)
+        throw Error(ErrorKind::ConnectionLost, QString(), QStringLiteral("The connection is closed."));
+    return m_conn;
+}
+
+// The result of a statement that went through; the server's error raised otherwise.
+void* Connection::checked(void* result, const QString& sql) const
+{
+    PGresult* r = static_cast<PGresult*>(result);
+    const ExecStatusType s = PQresultStatus(r);
+    if (r && (s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK || s == PGRES_EMPTY_QUERY))
+        return r;
     const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
-    QString m = message(r ? PQresultErrorMessage(r) : PQerrorMessage(m_conn));
+    QString m = message(r ? PQresultErrorMessage(r) : "");
     if (m.isEmpty())
         m = message(PQerrorMessage(m_conn));
     ErrorKind kind = KindOfSqlState(state);
-    if (!m_conn || PQstatus(m_conn) != CONNECTION_OK)
+    if (PQstatus(m_conn) != CONNECTION_OK)
         kind = ErrorKind::ConnectionLost;
     Error e(kind, QString::fromLatin1(state ? state : ""), m);
-    e.write = sql.startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive) ||
-              sql.startsWith(QLatin1String("UPDATE"), Qt::CaseInsensitive) ||
-              sql.startsWith(QLatin1String("DELETE"), Qt::CaseInsensitive) ||
-              sql.startsWith(QLatin1String("COMMIT"), Qt::CaseInsensitive);
+    for (const char* w : {"INSERT", "UPDATE", "DELETE", "COMMIT"})
+        e.write = e.write || sql.startsWith(QLatin1String(w), Qt::CaseInsensitive);
+    PQclear(r);
     throw e;
 }
 
 void Connection::ExecuteScript(const QString& sql)
 {
-    if (!m_conn)
-        throw Error(ErrorKind::ConnectionLost, QString(), QStringLiteral("The connection is closed."));
-    PGresult* r = PQexec(m_conn, sql.toUtf8().constData());
-    const ExecStatusType s = PQresultStatus(r);
-    if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK && s != PGRES_EMPTY_QUERY) {
-        try {
-            raise(r, sql);
-        } catch (...) {
-            PQclear(r);
-            throw;
-        }
-    }
-    PQclear(r);
+    PQclear(static_cast<PGresult*>(checked(PQexec(live(), sql.toUtf8().constData()), sql)));
 }
 
 Result Connection::Execute(const QString& sql, const QVariantList& values)
 {
-    if (!m_conn)
-        throw Error(ErrorKind::ConnectionLost, QString(), QStringLiteral("The connection is closed."));
+    pg_conn* c = live();
     auto it = m_prepared.constFind(sql);
     if (it == m_prepared.constEnd()) {
-        const QByteArray name = "vadu" + QByteArray::number(m_prepared.size() + 1);
-        PGresult* r = PQprepare(m_conn, name.constData(), sql.toUtf8().constData(), 0, nullptr);
-        if (PQresultStatus(r) != PGRES_COMMAND_OK) {
-            try {
-                raise(r, sql);
-            } catch (...) {
-                PQclear(r);
-                throw;
-            }
-        }
-        PQclear(r);
+        const QByteArray name = "vadu" + QByteArray::number(++m_named);
+        PQclear(static_cast<PGresult*>(
+            checked(PQprepare(c, name.constData(), sql.toUtf8().constData(), 0, nullptr), sql)));
         it = m_prepared.insert(sql, name);
     }
     std::vector<Param> params;
@@ -244,28 +233,38 @@ Result Connection::Execute(const QString& sql, const QVariantList& values)
         lengths.push_back(int(p.data.size()));
         formats.push_back(p.binary ? 1 : 0);
     }
-    PGresult* r = PQexecPrepared(m_conn, it.value().constData(), int(params.size()), data.data(),
-                                 lengths.data(), formats.data(), 1);
-    const ExecStatusType s = PQresultStatus(r);
-    if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) {
+    PGresult* r = PQexecPrepared(c, it.value().constData(), int(params.size()), data.data(), lengths.data(),
+                                 formats.data(), 1);
+    const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+    if (state && std::strcmp(state, "0A000") == 0 && PQtransactionStatus(c) == PQTRANS_IDLE && !m_retrying) {
+        // The table changed shape since the statement was kept (an upgrade
+        // added a column): prepared again, outside a transaction only, as
+        // the failure ended the caller's.
+        PQclear(r);
+        PQclear(PQexec(c, ("DEALLOCATE " + it.value()).constData()));
+        m_prepared.erase(it);
+        m_retrying = true;
         try {
-            raise(r, sql);
+            Result again = Execute(sql, values);
+            m_retrying = false;
+            return again;
         } catch (...) {
-            PQclear(r);
+            m_retrying = false;
             throw;
         }
     }
+    checked(r, sql);
     Result out;
     const int cols = PQnfields(r);
-    for (int c = 0; c < cols; ++c)
-        out.columns << QString::fromUtf8(PQfname(r, c));
+    for (int i = 0; i < cols; ++i)
+        out.columns << QString::fromUtf8(PQfname(r, i));
     const int rows = PQntuples(r);
     out.rows.reserve(size_t(rows));
     for (int i = 0; i < rows; ++i) {
         QVariantList row;
         row.reserve(cols);
-        for (int c = 0; c < cols; ++c)
-            row << value(r, i, c);
+        for (int j = 0; j < cols; ++j)
+            row << value(r, i, j);
         out.rows.push_back(std::move(row));
     }
     const char* affected = PQcmdTuples(r);
@@ -292,10 +291,8 @@ void Connection::Begin()
 
 void Connection::Commit()
 {
-    if (!m_conn)
-        throw Error(ErrorKind::ConnectionLost, QString(), QStringLiteral("The connection is closed."));
     // A transaction a statement failed in is rolled back by COMMIT, without an error.
-    const bool failed = PQtransactionStatus(m_conn) == PQTRANS_INERROR;
+    const bool failed = PQtransactionStatus(live()) == PQTRANS_INERROR;
     ExecuteScript(QStringLiteral("COMMIT"));
     if (failed)
         throw Error(ErrorKind::Other, QStringLiteral("25P02"),
@@ -310,6 +307,26 @@ void Connection::Rollback()
 bool Connection::InTransaction() const
 {
     return m_conn && PQtransactionStatus(m_conn) != PQTRANS_IDLE;
+}
+
+void RunInTransaction(Connection& cnx, const std::function<void()>& work)
+{
+    const bool own = !cnx.InTransaction();
+    if (own)
+        cnx.Begin();
+    try {
+        work();
+        if (own)
+            cnx.Commit();
+    } catch (...) {
+        if (own && cnx.IsOpen()) {
+            try {
+                cnx.Rollback();
+            } catch (...) {
+            }
+        }
+        throw;
+    }
 }
 
 }  // namespace adodb::pg

@@ -6,6 +6,7 @@
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 #include <QtCore/QVariantList>
+#include <functional>
 #include <vector>
 
 #include "platform/adodb/pg/Errors.h"
@@ -55,9 +56,16 @@ public:
     int PreparedCount() const { return int(m_prepared.size()); }
 
 private:
-    [[noreturn]] void raise(const void* result, const QString& sql) const;
+    pg_conn* live() const;
+    void* checked(void* result, const QString& sql) const;
     pg_conn* m_conn = nullptr;
+    bool m_retrying = false;
+    int m_named = 0;                        // statements named so far: names are never reused
     QHash<QString, QByteArray> m_prepared;  // statement text -> its name on the server
 };
+
+// Runs work inside the connection's open transaction, or in one of its own,
+// committed at the end and rolled back when work raises.
+void RunInTransaction(Connection& cnx, const std::function<void()>& work);
 
 }  // namespace adodb::pg

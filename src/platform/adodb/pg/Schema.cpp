@@ -196,27 +196,6 @@ void makeDomain(Connection& cnx, const char* name, const char* base)
             QStringLiteral("CREATE DOMAIN %1 AS %2").arg(QLatin1String(name), QLatin1String(base)));
 }
 
-// Runs work in the caller's transaction, or in one of its own.
-template <class F> void inTransaction(Connection& cnx, F work)
-{
-    const bool own = !cnx.InTransaction();
-    if (own)
-        cnx.Begin();
-    try {
-        work();
-        if (own)
-            cnx.Commit();
-    } catch (...) {
-        if (own && cnx.IsOpen()) {
-            try {
-                cnx.Rollback();
-            } catch (...) {
-            }
-        }
-        throw;
-    }
-}
-
 // A table as the server has it, in the catalog's terms.
 TableSpec stored(Connection& cnx, const QString& table)
 {
@@ -267,7 +246,7 @@ QString ServerName(const QString& name)
 void CreateSchema(Connection& cnx, const std::vector<TableSpec>& tables,
                   const std::vector<ForeignKeySpec>& keys)
 {
-    inTransaction(cnx, [&] {
+    RunInTransaction(cnx, [&] {
         InstallTextKeys(cnx);
         makeDomain(cnx, kBooleanDomain, "smallint");
         makeDomain(cnx, kByteDomain, "smallint");
@@ -297,7 +276,7 @@ void AddColumn(Connection& cnx, const QString& table, const ColumnSpec& column)
 
 void AddIndex(Connection& cnx, const QString& table, const IndexSpec& index)
 {
-    inTransaction(cnx, [&] {
+    RunInTransaction(cnx, [&] {
         for (const QString& s : indexStatements(stored(cnx, table), index))
             cnx.ExecuteScript(s);
     });
@@ -305,7 +284,7 @@ void AddIndex(Connection& cnx, const QString& table, const IndexSpec& index)
 
 void AddKey(Connection& cnx, const ForeignKeySpec& key)
 {
-    inTransaction(cnx, [&] {
+    RunInTransaction(cnx, [&] {
         for (const QString& s : keyStatements(key, {stored(cnx, key.table)}))
             cnx.ExecuteScript(s);
     });
@@ -318,7 +297,7 @@ void SetSchemaVersion(Connection& cnx, int version)
 
 void SetIdentitiesPastLargest(Connection& cnx)
 {
-    inTransaction(cnx, [&] {
+    RunInTransaction(cnx, [&] {
         const Result ids = cnx.Execute(QStringLiteral(
             "SELECT quote_ident(c.relname), quote_ident(a.attname), "
             "pg_get_serial_sequence(quote_ident(c.relname), a.attname) "

@@ -166,35 +166,21 @@ QString TextKeyFunctions()
 
 void InstallTextKeys(Connection& cnx)
 {
-    const bool own = !cnx.InTransaction();
-    if (own)
-        cnx.Begin();
-    try {
+    RunInTransaction(cnx, [&cnx] {
         bool replaced = install(cnx, kEqualKey, bodies().equal);
         replaced = install(cnx, kOrderKey, bodies().order) || replaced;
-        if (replaced) {
-            // An index keeps the keys it was built with: build it again with the new ones.
-            const Result r = cnx.Execute(
-                QStringLiteral(
-                    "SELECT DISTINCT d.objid::regclass::text FROM pg_depend d JOIN pg_class c ON c.oid = "
-                    "d.objid "
-                    "WHERE d.classid = 'pg_class'::regclass AND c.relkind = 'i' "
-                    "AND d.refclassid = 'pg_proc'::regclass AND d.refobjid IN ($1::regproc, $2::regproc)"),
-                {QString::fromLatin1(kEqualKey), QString::fromLatin1(kOrderKey)});
-            for (const QVariantList& row : r.rows)
-                cnx.ExecuteScript(QStringLiteral("REINDEX INDEX %1").arg(row.front().toString()));
-        }
-        if (own)
-            cnx.Commit();
-    } catch (...) {
-        if (own && cnx.IsOpen()) {
-            try {
-                cnx.Rollback();
-            } catch (...) {
-            }
-        }
-        throw;
-    }
+        if (!replaced)
+            return;
+        // An index keeps the keys it was built with: build it again with the new ones.
+        const Result r = cnx.Execute(
+            QStringLiteral(
+                "SELECT DISTINCT d.objid::regclass::text FROM pg_depend d JOIN pg_class c ON c.oid = "
+                "d.objid WHERE d.classid = 'pg_class'::regclass AND c.relkind = 'i' "
+                "AND d.refclassid = 'pg_proc'::regclass AND d.refobjid IN ($1::regproc, $2::regproc)"),
+            {QString::fromLatin1(kEqualKey), QString::fromLatin1(kOrderKey)});
+        for (const QVariantList& row : r.rows)
+            cnx.ExecuteScript(QStringLiteral("REINDEX INDEX %1").arg(row.front().toString()));
+    });
 }
 
 QString EqualKeyOf(const QString& expr)
