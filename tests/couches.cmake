@@ -5,7 +5,7 @@
 # Fails on an include that goes up, on a folder missing from the order, and
 # on an exception below that no include needs any more.
 set(ordre
-  platform/vb platform/settings platform/profile platform/ui platform/net platform/adodb platform/print
+  platform/vb platform/settings platform/profile platform/ui platform/net platform/adodb platform/adodb/pg platform/print
   base db db/access db/cellar app ui/database pairing/richtext racks reports ui/consult inventory import
   tasting pairing labels ui/refdata ui/movements ui/main)
 # The includes that still go up, "from>to": the error report and the table set

@@ -114,6 +114,36 @@ struct Utf8Source {
     }
 };
 
+// One code point's case- and accent-folded units: the first returned (-1 for
+// none: a combining accent), a second one in second (0 for none: "ß" has one).
+inline int32_t primaryOf(const FoldTables& t, char32_t c, int32_t& second)
+{
+    if (c < kTableEnd) {
+        const uint32_t b = t.base[c];
+        second = int32_t(b >> 16);
+        return int32_t(b & 0xFFFF);
+    }
+    second = 0;
+    if (isCombiningMark(c))
+        return -1;
+    const char32_t f = QChar::toCaseFolded(c);
+    if (f < kTableEnd) {  // a letter outside the table folding into it ("ẞ")
+        const uint32_t b = t.base[f];
+        second = int32_t(b >> 16);
+        return int32_t(b & 0xFFFF);
+    }
+    return int32_t(f);
+}
+
+// One code point case-folded, accents kept.
+inline int32_t secondaryOf(const FoldTables& t, char32_t c)
+{
+    if (c < kTableEnd)
+        return t.lower[c];
+    const char32_t f = QChar::toCaseFolded(c);
+    return f < kTableEnd ? t.lower[f] : int32_t(f);
+}
+
 // Case- and accent-folded units; an expanding letter ("ß") yields two.
 template <class Src> struct PrimaryFold {
     Src src;
@@ -129,20 +159,9 @@ template <class Src> struct PrimaryFold {
             const int32_t c = src.next();
             if (c < 0)
                 return -1;
-            if (char32_t(c) < kTableEnd) {
-                const uint32_t b = t.base[c];
-                pending = int32_t(b >> 16);
-                return int32_t(b & 0xFFFF);
-            }
-            if (isCombiningMark(char32_t(c)))
-                continue;
-            const char32_t f = QChar::toCaseFolded(char32_t(c));
-            if (f < kTableEnd) {  // a letter outside the table folding into it ("ẞ")
-                const uint32_t b = t.base[f];
-                pending = int32_t(b >> 16);
-                return int32_t(b & 0xFFFF);
-            }
-            return int32_t(f);
+            const int32_t u = primaryOf(t, char32_t(c), pending);
+            if (u >= 0)
+                return u;
         }
     }
 };
@@ -153,12 +172,7 @@ template <class Src> struct SecondaryFold {
     int32_t next(const FoldTables& t)
     {
         const int32_t c = src.next();
-        if (c < 0)
-            return -1;
-        if (char32_t(c) < kTableEnd)
-            return t.lower[c];
-        const char32_t f = QChar::toCaseFolded(char32_t(c));
-        return f < kTableEnd ? t.lower[f] : int32_t(f);
+        return c < 0 ? -1 : secondaryOf(t, char32_t(c));
     }
 };
 
@@ -243,6 +257,22 @@ int jetCompareUtf8(const char* a, int na, const char* b, int nb)
 {
     return compareUnits<unsigned char, Utf8Source>(reinterpret_cast<const unsigned char*>(a), na,
                                                    reinterpret_cast<const unsigned char*>(b), nb);
+}
+
+int jetFoldPrimary(char32_t c, char32_t out[2])
+{
+    int32_t second = 0;
+    const int32_t first = primaryOf(tables(), c, second);
+    if (first < 0)
+        return 0;
+    out[0] = char32_t(first);
+    out[1] = char32_t(second);
+    return second ? 2 : 1;
+}
+
+char32_t jetFoldSecondary(char32_t c)
+{
+    return char32_t(secondaryOf(tables(), c));
 }
 
 int registerCollation(sqlite3* db)

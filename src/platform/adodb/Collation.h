@@ -24,6 +24,13 @@ std::u32string jetSortKey(QStringView text);
 // Same comparison on UTF-8 bytes (what SQLite hands the collation).
 int jetCompareUtf8(const char* a, int na, const char* b, int nb);
 
+// The comparison is made of one fold per code point, at two levels; another
+// engine builds the same order from them. Case- and accent-folded: the units
+// written to out, 0 (a combining accent), 1 or 2 ("ß" gives "ss").
+int jetFoldPrimary(char32_t c, char32_t out[2]);
+// Case-folded, accents kept: always one unit.
+char32_t jetFoldSecondary(char32_t c);
+
 // Registers the collation under kCollation on a connection; returns the SQLite result code.
 int registerCollation(sqlite3* db);
 

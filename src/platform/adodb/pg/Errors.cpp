@@ -1,0 +1,63 @@
+#include "platform/adodb/pg/Errors.h"
+
+#include <cstring>
+
+namespace adodb::pg {
+
+ErrorKind KindOfSqlState(const char* s)
+{
+    if (!s || std::strlen(s) != 5)
+        return ErrorKind::Other;
+    const auto is = [s](const char* state) { return std::strcmp(s, state) == 0; };
+    const auto cls = [s](const char* c) { return s[0] == c[0] && s[1] == c[1]; };
+    // Lost or refused before the statement ran: the server is gone or going.
+    if (cls("08") || is("57P01") || is("57P02") || is("57P03"))
+        return ErrorKind::ConnectionLost;
+    if (is("40001") || is("40P01"))
+        return ErrorKind::SerializationFailure;
+    // A lock not had within lock_timeout, or no connection slot free.
+    if (is("55P03") || is("55006") || is("53300"))
+        return ErrorKind::Busy;
+    // A text longer than its column is a refused value, as a failed check is.
+    if (cls("23") || is("22001"))
+        return ErrorKind::Constraint;
+    if (is("42501") || cls("28"))
+        return ErrorKind::Denied;
+    if (is("25006"))
+        return ErrorKind::ReadOnly;
+    if (is("53100"))
+        return ErrorKind::DiskFull;
+    if (is("58030"))
+        return ErrorKind::IO;
+    if (is("42P01") || is("42703") || is("42883") || is("3D000") || is("3F000"))
+        return ErrorKind::NotFound;
+    if (is("XX001") || is("XX002"))
+        return ErrorKind::Damaged;
+    return ErrorKind::Other;
+}
+
+long ErrorNumberOf(ErrorKind kind, const char* s)
+{
+    switch (kind) {
+    case ErrorKind::Constraint:
+        return vb::ErrDbIntegrity;
+    case ErrorKind::Denied:
+        return s && s[0] == '2' && s[1] == '8' ? vb::ErrDbAuthentication : vb::ErrDbPermission;
+    case ErrorKind::DiskFull:
+        return vb::ErrDiskFull;
+    case ErrorKind::NotFound:
+        return s && std::strcmp(s, "42P01") == 0 ? vb::ErrDbNoTable : vb::ErrDbUnspecified;
+    case ErrorKind::Other:
+        return s && s[0] == '4' && s[1] == '2' ? vb::ErrDbSyntax : vb::ErrDbUnspecified;
+    default:
+        return vb::ErrDbUnspecified;
+    }
+}
+
+Error::Error(ErrorKind k, const QString& state, const QString& message)
+    : vb::Error(ErrorNumberOf(k, state.toLatin1().constData()), message, QStringLiteral("adodb.pg")), kind(k),
+      sqlState(state)
+{
+}
+
+}  // namespace adodb::pg

@@ -1,0 +1,35 @@
+#pragma once
+// What a server's error means to the program, from its SQLSTATE.
+#include <QtCore/QString>
+
+#include "platform/vb/Error.h"
+
+namespace adodb::pg {
+
+enum class ErrorKind {
+    Other,
+    Busy,
+    ReadOnly,
+    Denied,
+    DiskFull,
+    IO,
+    Constraint,
+    NotFound,
+    Damaged,
+    ConnectionLost,
+    SerializationFailure,
+};
+
+// The kind of a five-character SQLSTATE; Other for an unknown or empty one.
+ErrorKind KindOfSqlState(const char* sqlState);
+// The error number the program's layers raise for it.
+long ErrorNumberOf(ErrorKind kind, const char* sqlState);
+
+// A server's error, with its kind and state kept for the retry and the message.
+struct Error : vb::Error {
+    ErrorKind kind = ErrorKind::Other;
+    QString sqlState;
+    Error(ErrorKind k, const QString& state, const QString& message);
+};
+
+}  // namespace adodb::pg

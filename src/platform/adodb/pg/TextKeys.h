@@ -1,0 +1,29 @@
+#pragma once
+// The program's text equality and order on the server: two immutable SQL
+// functions made from the program's own folds (Collation.h), so the server
+// sorts and compares as the program does whatever the database's locale.
+//   equal:  kEqualKey(a) = kEqualKey(b)  (case and trailing blanks ignored,
+//           accents count); the unique keys on texts are indexes on it;
+//   order:  kOrderKey(x) COLLATE "C", then kEqualKey(x) COLLATE "C".
+#include <QtCore/QString>
+
+namespace adodb::pg {
+
+class Connection;
+
+inline constexpr const char* kEqualKey = "vadu_eq_key";
+inline constexpr const char* kOrderKey = "vadu_order_key";
+
+// The CREATE OR REPLACE FUNCTION statements of both functions.
+QString TextKeyFunctions();
+
+// Makes both functions on the connection's database, in one transaction (the
+// caller's when one is open). Functions made by a program whose folds differ
+// are replaced and the indexes built on them rebuilt.
+void InstallTextKeys(Connection& cnx);
+
+// SQL for an expression: its equality key, and its ORDER BY terms.
+QString EqualKeyOf(const QString& expr);
+QString OrderTermsOf(const QString& expr, bool descending = false);
+
+}  // namespace adodb::pg

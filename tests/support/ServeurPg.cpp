@@ -1,0 +1,112 @@
+#include "ServeurPg.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
+#include <libpq-fe.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace testsupport {
+
+namespace {
+
+QString Script() { return QStringLiteral(VADU_PG_JETABLE); }
+
+// Runs one statement on a connection string; the server's message on failure.
+QString Execute(const QString& connexion, const QString& sql)
+{
+    PGconn* c = PQconnectdb(connexion.toUtf8().constData());
+    QString erreur;
+    if (PQstatus(c) != CONNECTION_OK) {
+        erreur = QString::fromUtf8(PQerrorMessage(c)).trimmed();
+    } else {
+        PGresult* r = PQexec(c, sql.toUtf8().constData());
+        if (PQresultStatus(r) != PGRES_COMMAND_OK && PQresultStatus(r) != PGRES_TUPLES_OK)
+            erreur = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+        PQclear(r);
+    }
+    PQfinish(c);
+    return erreur;
+}
+
+}  // namespace
+
+ServeurPg& ServeurPg::Commun()
+{
+    static ServeurPg serveur;
+    return serveur;
+}
+
+ServeurPg::ServeurPg()
+{
+    const QByteArray fichier = qgetenv("VADU_PG_CONNINFO_FILE");
+    if (!fichier.isEmpty() && QFile::exists(QString::fromLocal8Bit(fichier))) {
+        QFile f(QString::fromLocal8Bit(fichier));
+        if (f.open(QIODevice::ReadOnly)) {
+            const QString ligne = QString::fromUtf8(f.readAll()).trimmed();
+            if (ligne.startsWith(u"SKIPPED"))
+                m_raison = ligne;
+            else
+                m_connexion = ligne;
+        }
+    } else {
+        QProcess p;
+        p.start(QStringLiteral("bash"), {Script(), QStringLiteral("start"), QString::number(getpid())});
+        p.waitForFinished(180000);
+        const QString sortie = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+        const QString erreurs = QString::fromUtf8(p.readAllStandardError()).trimmed();
+        if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 && !sortie.isEmpty()) {
+            m_connexion = sortie;
+            m_lanceIci = true;
+        } else if (p.exitCode() == 77) {
+            m_raison = erreurs;
+        } else {
+            m_raison = QStringLiteral("the throwaway PostgreSQL server did not start: ") + erreurs;
+        }
+    }
+    if (m_connexion.isEmpty())
+        return;
+    const QString erreur = Execute(m_connexion, QStringLiteral("SELECT 1"));
+    if (!erreur.isEmpty()) {
+        m_raison = QStringLiteral("the throwaway PostgreSQL server does not answer: ") + erreur;
+        m_connexion.clear();
+    }
+}
+
+ServeurPg::~ServeurPg()
+{
+    // At exit the application is gone: no QProcess.
+    if (m_lanceIci) {
+        const QString commande = QStringLiteral("bash '%1' stop '%2'").arg(Script(), m_connexion);
+        if (std::system(commande.toLocal8Bit().constData()) != 0)
+            std::fprintf(stderr, "the throwaway PostgreSQL server did not stop cleanly\n");
+    }
+}
+
+QString ServeurPg::connexion(const QString& base) const
+{
+    QString c = m_connexion;
+    c.replace(QRegularExpression(QStringLiteral("dbname=\\S+")), QStringLiteral("dbname=") + base);
+    return c;
+}
+
+QString ServeurPg::nouvelleBase(const QString& prefixe)
+{
+    if (!pret())
+        return {};
+    QString nom = QStringLiteral("%1_%2_%3").arg(prefixe.toLower()).arg(getpid()).arg(++m_bases);
+    nom.replace(QRegularExpression(QStringLiteral("[^a-z0-9_]")), QStringLiteral("_"));
+    const QString erreur = Execute(
+        m_connexion, QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LOCALE 'C.UTF-8'").arg(nom));
+    if (!erreur.isEmpty()) {
+        m_raison = erreur;
+        return {};
+    }
+    return connexion(nom);
+}
+
+}  // namespace testsupport

@@ -1,0 +1,44 @@
+#pragma once
+// The throwaway PostgreSQL server of a test run (tests/support/pg-jetable.sh).
+// Under ctest one cluster serves the whole run (the fixture pg_serveur started it
+// and named its connection in VADU_PG_CONNINFO_FILE); a test program run by hand
+// starts its own at first use and stops it when it ends.
+#include <QtCore/QString>
+
+namespace testsupport {
+
+class ServeurPg {
+public:
+    // The run's server, started at first use.
+    static ServeurPg& Commun();
+
+    // False when no server could be had; raison() says why (a test skips then).
+    bool pret() const { return !m_connexion.isEmpty(); }
+    QString raison() const { return m_raison; }
+
+    // libpq's connection string of a database of the server.
+    QString connexion(const QString& base = QStringLiteral("postgres")) const;
+    // A new empty database (UTF-8, the server's C order), unique to this
+    // process; its connection string. Empty, with raison() set, on failure.
+    QString nouvelleBase(const QString& prefixe);
+
+    ~ServeurPg();
+    ServeurPg(const ServeurPg&) = delete;
+    ServeurPg& operator=(const ServeurPg&) = delete;
+
+private:
+    ServeurPg();
+    QString m_connexion;  // to the database "postgres"
+    QString m_raison;
+    bool m_lanceIci = false;
+    int m_bases = 0;
+};
+
+// Skips the running test when the run has no PostgreSQL server.
+#define VADU_EXIGE_POSTGRESQL()                                                  \
+    do {                                                                       \
+        if (!::testsupport::ServeurPg::Commun().pret())                        \
+            GTEST_SKIP() << ::testsupport::ServeurPg::Commun().raison().toStdString(); \
+    } while (0)
+
+}  // namespace testsupport
