@@ -1,5 +1,7 @@
 #include "app/FormBase.h"
 
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QPointer>
 #include <QtGui/QAction>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QGuiApplication>
@@ -58,6 +60,21 @@ public:
             }
             return false;
         }
+        // A space typed amid a search is part of the name sought ("Moulin de
+        // Peyrac"), not the key that opens the drop-down.
+        if (o == liste && !liste->isEditable() && k->modifiers() == Qt::NoModifier) {
+            if (k->key() == Qt::Key_Space && m_recherche == liste && m_tape.isValid() &&
+                m_tape.elapsed() < QApplication::keyboardInputInterval()) {
+                QKeyEvent espace(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, k->text());
+                QApplication::sendEvent(liste, &espace);
+                m_tape.start();
+                return true;
+            }
+            if (!k->text().isEmpty() && k->text().front().isLetterOrNumber()) {
+                m_recherche = liste;
+                m_tape.start();
+            }
+        }
         // The text box had it first and left it: the list would keep it.
         if (k->key() != Qt::Key_Escape || o != liste || !liste->isEditable() ||
             (k->modifiers() & ~Qt::KeypadModifier) || (liste->view() && liste->view()->isVisible()))
@@ -66,6 +83,11 @@ public:
         QApplication::sendEvent(liste->window(), &copie);
         return true;
     }
+
+private:
+    // The list a search is being typed in, and since its last letter.
+    QPointer<QComboBox> m_recherche;
+    QElapsedTimer m_tape;
 };
 
 void InstalleClavierListes()
