@@ -567,7 +567,8 @@ void FormBase::changeEvent(QEvent* e)
     static bool nomme = false;
     if (e->type() == QEvent::WindowTitleChange && !nomme) {
         const QString t = windowTitle();
-        const QString n = profile::GetPrivateProfileString(QStringLiteral("Titres"), nom(), QString(), gFicLang);
+        const QString n =
+            profile::GetPrivateProfileString(QStringLiteral("Titres"), nom(), QString(), gFicLang);
         if (!n.isEmpty() && !t.contains(n, Qt::CaseInsensitive)) {
             const QScopedValueRollback<bool> garde(nomme, true);
             setWindowTitle(t.trimmed().isEmpty() ? n : n + QStringLiteral(" - ") + t.trimmed());

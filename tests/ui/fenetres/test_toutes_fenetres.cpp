@@ -292,7 +292,8 @@ protected:
             // Its title names it: more than the program, the cellar and the owner.
             if (f != principale.get()) {
                 QString reste = f->windowTitle();
-                for (const QString& nom : {gTitreAppli, gBaseLib, gClient.Prénom.trimmed(), gClient.Nom.trimmed()})
+                for (const QString& nom :
+                     {gTitreAppli, gBaseLib, gClient.Prénom.trimmed(), gClient.Nom.trimmed()})
                     if (!nom.isEmpty())
                         reste.remove(nom, Qt::CaseInsensitive);
                 reste.remove(QRegularExpression(QStringLiteral("[\\W\\d_]+")));
