@@ -75,6 +75,12 @@ protected:
         print::SetPrinter(std::make_unique<print::PdfPrinter>(pdf));
         QApplication::setActiveWindow(principale.get());
         QApplication::processEvents();
+        intervalle = QApplication::keyboardInputInterval();
+    }
+    void TearDown() override
+    {
+        QApplication::setKeyboardInputInterval(intervalle);
+        fenetres::Programme::TearDown();
     }
 
     // Where the keyboard is: an open menu or drop-down, else the focused control.
@@ -109,7 +115,20 @@ protected:
         QTest::keyClick(Clavier(), Qt::Key(cle), etat);
         QApplication::processEvents();
     }
+    // A word typed as a typist does: after a pause (a list's search starts
+    // afresh), its letters close together (the list searches them as one
+    // name). On a busy machine the test's letters may come further apart than
+    // a typist's: the interval a list allows is stretched within a word.
     void Tape(const QString& texte)
+    {
+        QApplication::setKeyboardInputInterval(1);
+        QTest::qWait(5);
+        TapeLettres(texte.left(1));
+        QApplication::setKeyboardInputInterval(10000);
+        TapeLettres(texte.mid(1));
+        QApplication::setKeyboardInputInterval(intervalle);
+    }
+    void TapeLettres(const QString& texte)
     {
         for (const QChar c : texte) {
             if (Perdu(qPrintable(texte)))
@@ -242,6 +261,21 @@ protected:
         Tape(QLatin1String(prix));
     }
 
+    // An exit in the exit window: the wine, its quantity, saved by its access key.
+    void Sortie(Fvadu9* s, const Vin& v, const char* quantite)
+    {
+        Choisit(s->LPays, v.pays);
+        Choisit(s->LTer, v.region);
+        Choisit(s->LApp, v.appellation);
+        Choisit(s->LCru, v.nom);
+        Choisit(s->LCou, v.couleur);
+        Choisit(s->LCnt, v.contenant);
+        Choisit(s->LMil, v.millesime);
+        TabVers(s->Qté);
+        Tape(QLatin1String(quantite));
+        Acces(s->Enre);
+    }
+
     // A picker's cells by the keyboard: Tab onto the picture, then for each
     // cell the arrows from where the focus is and Space.
     void Cases(FenetreCasier* p, const QList<std::pair<int, int>>& cases)
@@ -263,6 +297,7 @@ protected:
 
     QString pdf;
     bool perdu = false;
+    int intervalle = 0;
 };
 
 TEST_P(Journee, ADayOfCellarWorkByKeysAlone)
@@ -338,32 +373,14 @@ TEST_P(Journee, ADayOfCellarWorkByKeysAlone)
             Cases(p, {{0, 1}});
             Acces(p->Valider);
         });
-        Choisit(s->LPays, kPauillac.pays);
-        Choisit(s->LTer, kPauillac.region);
-        Choisit(s->LApp, kPauillac.appellation);
-        Choisit(s->LCru, kPauillac.nom);
-        Choisit(s->LCou, kPauillac.couleur);
-        Choisit(s->LCnt, kPauillac.contenant);
-        Choisit(s->LMil, kPauillac.millesime);
-        TabVers(s->Qté);
-        Tape(QStringLiteral("1"));
-        Acces(s->Enre);
+        Sortie(s, kPauillac, "1");
         EXPECT_TRUE(m.done());
     }
     EXPECT_EQ(Stock("Haut-Pradelles", "2016"), pauillac + 5);
     EXPECT_EQ(Case("A", "2"), QString());
     {
         ui::ModalScript m;
-        Choisit(s->LPays, kBordeaux.pays);
-        Choisit(s->LTer, kBordeaux.region);
-        Choisit(s->LApp, kBordeaux.appellation);
-        Choisit(s->LCru, kBordeaux.nom);
-        Choisit(s->LCou, kBordeaux.couleur);
-        Choisit(s->LCnt, kBordeaux.contenant);
-        Choisit(s->LMil, kBordeaux.millesime);
-        TabVers(s->Qté);
-        Tape(QStringLiteral("2"));
-        Acces(s->Enre);
+        Sortie(s, kBordeaux, "2");
     }
     EXPECT_EQ(Stock("Moulin de Peyrac", "2019"), bordeaux + 10);
     EXPECT_EQ(N("Sortie"), sorties + 2);
