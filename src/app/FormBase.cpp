@@ -1,5 +1,8 @@
 #include "app/FormBase.h"
 
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QPointer>
+#include <QtCore/QScopedValueRollback>
 #include <QtGui/QAction>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QGuiApplication>
@@ -16,6 +19,7 @@
 
 #include "base/MVadu1.h"
 #include "db/access/Setting.h"
+#include "platform/profile/Profile.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/PlainText.h"
 #include "platform/ui/Twips.h"
@@ -58,6 +62,21 @@ public:
             }
             return false;
         }
+        // A space typed amid a search is part of the name sought ("Moulin de
+        // Peyrac"), not the key that opens the drop-down.
+        if (o == liste && !liste->isEditable() && k->modifiers() == Qt::NoModifier) {
+            if (k->key() == Qt::Key_Space && m_recherche == liste && m_tape.isValid() &&
+                m_tape.elapsed() < QApplication::keyboardInputInterval()) {
+                QKeyEvent espace(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, k->text());
+                QApplication::sendEvent(liste, &espace);
+                m_tape.start();
+                return true;
+            }
+            if (!k->text().isEmpty() && k->text().front().isLetterOrNumber()) {
+                m_recherche = liste;
+                m_tape.start();
+            }
+        }
         // The text box had it first and left it: the list would keep it.
         if (k->key() != Qt::Key_Escape || o != liste || !liste->isEditable() ||
             (k->modifiers() & ~Qt::KeypadModifier) || (liste->view() && liste->view()->isVisible()))
@@ -66,6 +85,11 @@ public:
         QApplication::sendEvent(liste->window(), &copie);
         return true;
     }
+
+private:
+    // The list a search is being typed in, and since its last letter.
+    QPointer<QComboBox> m_recherche;
+    QElapsedTimer m_tape;
 };
 
 void InstalleClavierListes()
@@ -538,6 +562,19 @@ void FormBase::Redimensionnable(int largeurBase, int hauteurBase, bool centreHor
 void FormBase::changeEvent(QEvent* e)
 {
     QWidget::changeEvent(e);
+    // A title that says only the program, the cellar and the owner leads with
+    // the window's name, so that the task list and the desktop tell windows apart.
+    static bool nomme = false;
+    if (e->type() == QEvent::WindowTitleChange && !nomme) {
+        const QString t = windowTitle();
+        const QString n =
+            profile::GetPrivateProfileString(QStringLiteral("Titres"), nom(), QString(), gFicLang);
+        if (!n.isEmpty() && !t.contains(n, Qt::CaseInsensitive)) {
+            const QScopedValueRollback<bool> garde(nomme, true);
+            setWindowTitle(t.trimmed().isEmpty() ? n : n + QStringLiteral(" - ") + t.trimmed());
+        }
+        return;
+    }
     if (e->type() != QEvent::WindowStateChange || m_largeurBase <= 0 || m_enRedim)
         return;
     if (windowState() & Qt::WindowMaximized) {

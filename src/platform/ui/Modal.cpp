@@ -29,16 +29,27 @@ int g_beeps = 0;
 int g_pointer = 0;
 int g_depth = 0;
 
+// The window the last modal gave the keyboard back to.
+QPointer<QWidget>& lastReturn()
+{
+    static QPointer<QWidget> w;
+    return w;
+}
+
 // Gives the keyboard back to the window that opened a modal one, with the
 // focus on the control that had it: a desktop without a window manager, or
 // a dialog closed by a cancel, leaves no window of the program active.
 // Every modal holds one while it is open: it also counts the modals open.
 class FocusReturn {
 public:
-    FocusReturn()
-        : m_window(QApplication::activeWindow()),
-          m_focus(m_window ? m_window->focusWidget() : nullptr)
+    FocusReturn() : m_window(QApplication::activeWindow())
     {
+        // A modal opened right after another one closed, before the system has
+        // told the program which window is active: the keyboard goes back where
+        // the first one gave it.
+        if (!m_window || !m_window->isVisible())
+            m_window = lastReturn();
+        m_focus = m_window ? m_window->focusWidget() : nullptr;
         ++g_depth;
     }
     ~FocusReturn()
@@ -46,10 +57,13 @@ public:
         --g_depth;
         if (!m_window || !m_window->isVisible())
             return;
+        // Asked again when Qt counts the opener active already: with no window
+        // manager, the X input focus went with the modal, and only this gives it back.
         QWidget* active = QApplication::activeWindow();
-        if (active && active->isVisible())
+        if (active && active != m_window && active->isVisible())
             return;
         m_window->activateWindow();
+        lastReturn() = m_window;
         if (m_focus && m_focus->isVisible() && m_focus->isEnabled() && m_focus->window() == m_window)
             m_focus->setFocus(Qt::ActiveWindowFocusReason);
     }

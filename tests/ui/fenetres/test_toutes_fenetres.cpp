@@ -8,6 +8,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
 #include <QtCore/QHash>
+#include <QtCore/QRegularExpression>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QAbstractButton>
@@ -40,6 +41,7 @@
 #include "FenetresProgramme.h"
 #include "base/Aides.h"
 #include "app/FormBase.h"
+#include "base/EtatRapport.h"
 #include "base/MVadu1.h"
 #include "db/Connexion.h"
 #include "db/access/Setting.h"
@@ -287,6 +289,16 @@ protected:
             QApplication::processEvents();
             VerifieAcces(f);
             VerifieLargeurs(f);
+            // Its title names it: more than the program, the cellar and the owner.
+            if (f != principale.get()) {
+                QString reste = f->windowTitle();
+                for (const QString& nom :
+                     {gTitreAppli, gBaseLib, gClient.Prénom.trimmed(), gClient.Nom.trimmed()})
+                    if (!nom.isEmpty())
+                        reste.remove(nom, Qt::CaseInsensitive);
+                reste.remove(QRegularExpression(QStringLiteral("[\\W\\d_]+")));
+                EXPECT_FALSE(reste.isEmpty()) << "title \"" << f->windowTitle().toStdString() << "\"";
+            }
             // Data shown in labels is never read as rich text.
             for (const QLabel* l : f->findChildren<QLabel*>())
                 EXPECT_EQ(l->textFormat(), Qt::PlainText) << l->objectName().toStdString();

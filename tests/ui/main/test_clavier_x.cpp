@@ -171,6 +171,88 @@ TEST_P(ClavierX, KeysAloneReachEveryWindowShown)
     EXPECT_TRUE(FocusSur(principale)) << Focus().toStdString();
 }
 
+// A purchase and an exit typed in their windows and saved by their access
+// key, the program's questions answered by keys, each save read back from the
+// data file; Escape leads back to the main window each time.
+TEST_P(ClavierX, APurchaseAndAnExitByKeysAlone)
+{
+    const QString principale = QStringLiteral("Claire Durand");
+    ASSERT_TRUE(FocusSur(principale)) << Focus().toStdString();
+    const auto stock = [this](const char* vin, const char* millesime) {
+        return Valeur(QStringLiteral(
+                          "SELECT sum(s.QtéCnt) FROM Solde s JOIN Cru c ON c.Cru_Id = s.Cru_Id JOIN Mill "
+                          "m ON m.Mil_Id = s.Mil_Id JOIN Client k ON k.Cli_Id = s.Cli_Id WHERE "
+                          "k.Prénom = 'Claire' AND c.CruLib = ? AND m.MilLib = ?"),
+                      {QString::fromUtf8(vin), QString::fromUtf8(millesime)})
+            .toLongLong();
+    };
+    // Names typed whole ("" is Tab to the next field).
+    const auto saisit = [this](std::initializer_list<const char*> champs) {
+        for (const char* t : champs) {
+            if (*t)
+                Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"),
+                         QString::fromUtf8(t)});
+            else
+                Touches({QStringLiteral("Tab")});
+        }
+    };
+    // A box of the program (its title names no owner) holds the keyboard.
+    const auto boite = [&] {
+        return Attend([&] { return !Focus().isEmpty() && !Focus().contains(principale); });
+    };
+
+    const long long pauillac = stock("Haut-Pradelles", "2016");
+    Touches({QStringLiteral("alt+e")});
+    ASSERT_TRUE(FocusSur(QStringLiteral("Entrées de bouteilles"))) << Focus().toStdString();
+    saisit({"France",
+            "",
+            "Bordeaux",
+            "",
+            "Pauillac",
+            "",
+            "",
+            "",
+            "Haut-Pradelles",
+            "",
+            "Les Caves du Port",
+            "",
+            "",
+            "Red",
+            "",
+            "Bottle",
+            "",
+            "2016",
+            "",
+            "6",
+            "",
+            "62"});
+    Touches({QStringLiteral("alt+e")});
+    // Not placed in a rack now (No), then the confirmation of the save (Enter).
+    ASSERT_TRUE(boite()) << Focus().toStdString();
+    Touches({QStringLiteral("n")});
+    EXPECT_TRUE(Attend([&] { return stock("Haut-Pradelles", "2016") == pauillac + 6; }))
+        << "the purchase is saved";
+    ASSERT_TRUE(boite()) << Focus().toStdString();
+    Touches({QStringLiteral("Return")});
+    ASSERT_TRUE(FocusSur(QStringLiteral("Entrées de bouteilles"))) << Focus().toStdString();
+    Touches({QStringLiteral("Escape")});
+    ASSERT_TRUE(FocusSur(principale)) << Focus().toStdString();
+
+    const long long bordeaux = stock("Moulin de Peyrac", "2019");
+    Touches({QStringLiteral("alt+s")});
+    ASSERT_TRUE(FocusSur(QStringLiteral("Sorties de bouteilles"))) << Focus().toStdString();
+    // One wine, colour and container under the appellation: chosen already.
+    saisit({"France", "", "Bordeaux", "", "Bordeaux supérieur", "", "", "", "", "2019", "", "2"});
+    Touches({QStringLiteral("alt+e")});
+    EXPECT_TRUE(Attend([&] { return stock("Moulin de Peyrac", "2019") == bordeaux - 2; }))
+        << "the exit is saved";
+    ASSERT_TRUE(boite()) << Focus().toStdString();
+    Touches({QStringLiteral("Return")});
+    ASSERT_TRUE(FocusSur(QStringLiteral("Sorties de bouteilles"))) << Focus().toStdString();
+    Touches({QStringLiteral("Escape")});
+    EXPECT_TRUE(FocusSur(principale)) << Focus().toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Gestionnaires, ClavierX, ::testing::Values("", "openbox"),
                          [](const auto& i) { return std::string(*i.param ? i.param : "none"); });
 
