@@ -2,7 +2,6 @@
 
 #include <QtCore/QDateTime>
 #include <limits>
-#include <sqlite3.h>
 
 #include "app/MVadu1.h"
 #include "app/Selection.h"
@@ -10,6 +9,7 @@
 #include "db/Ouverture.h"
 #include "db/Setting.h"
 #include "db/Upgrade.h"
+#include "platform/adodb/Engine.h"
 #include "db/access/App.h"
 #include "db/access/Art.h"
 #include "db/access/Categ.h"
@@ -153,7 +153,7 @@ void Ouvrir_Tables()
     } catch (const vb::Error& e) {
         // The front database of an installed program may be read only and
         // lack the table: the settings then keep their defaults.
-        if ((e.lastDllError & 0xFF) != SQLITE_READONLY)
+        if (adodb::FaultOf(e) != adodb::Fault::ReadOnly)
             throw;
     }
     gCliId = Setting_LitEntier(gSetting, QStringLiteral("Owner"), 1, 0, std::numeric_limits<int32_t>::max())

@@ -11,7 +11,6 @@
 #include <functional>
 #include <limits>
 #include <numeric>
-#include <sqlite3.h>
 
 #include "app/EtatRapport.h"
 #include "app/Langue.h"
@@ -353,8 +352,8 @@ void Garde(Chargement&& c, const QString& cle, quint64 marque)
 // (their memory serves the list); the rows read are kept instead.
 void RendPages()
 {
-    if (gCnx && gCnx->IsOpen() && gCnx->Handle())
-        sqlite3_db_release_memory(gCnx->Handle());
+    if (gCnx && gCnx->IsOpen())
+        gCnx->ReleaseMemory();
 }
 
 // A reading that failed: no row.
