@@ -685,8 +685,8 @@ class Compte {
 public:
     explicit Compte(adodb::Connection& c) : m_db(c.Handle())
     {
-        sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, [](unsigned, void* n, void*, void*) {
-            ++*static_cast<int*>(n);
+        sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, [](unsigned, void* compte, void*, void*) {
+            ++*static_cast<int*>(compte);
             return 0;
         }, &n);
     }
