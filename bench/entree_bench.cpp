@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Brut.h"
+#include "Instructions.h"
 #include "Mesure.h"
 #include "Programme.h"
 #include "base/MVadu1.h"
@@ -192,6 +193,7 @@ void Enregistrement(const QString& fichier, int32_t ligne, int runs)
 
     // The two sides in turn, so that both meet the same load of the disk.
     double notreMs = 1e300, brutMs = 1e300;
+    mesure::Instructions instructions;
     for (int i = 0; i < runs; ++i) {
         gSolIdSel = ligne;
         Fvadu2 w;
@@ -214,7 +216,9 @@ void Enregistrement(const QString& fichier, int32_t ligne, int runs)
             std::fprintf(stderr, "entree_bench: the 2 cells were not placed\n");
             std::exit(3);
         }
+        mesure::CompteInstructions compte(gCnx->Handle());
         notreMs = std::min(notreMs, bestMs(1, [&] { w.Enregistrer_Entree(); }));
+        instructions = compte.compte();
         brutMs = std::min(brutMs, bestMs(1, [&] { brutUn(cel); }));
     }
     const long long cases = Compte(*gCnx, QStringLiteral("SELECT count(*) FROM RDt WHERE Sol_Id = ?"), {ligne});
@@ -226,6 +230,7 @@ void Enregistrement(const QString& fichier, int32_t ligne, int runs)
         std::exit(3);
     }
     mesure::report("window", QStringLiteral("save of 2 bottles in 2 cells"), notreMs, brutMs);
+    mesure::reportInstructions(QStringLiteral("save of 2 bottles in 2 cells"), instructions);
 }
 
 // The deletion window's list of the movements of the owner's stock line that
@@ -351,6 +356,7 @@ void Sorties(const QString& fichier, int runs)
         fin.lit();
     };
     double notreMs = 1e300, brutMs = 1e300;
+    mesure::Instructions instructions;
     for (int i = 0; i < runs; ++i) {
         gSolIdSel = ligne;
         gNbCasesSortie = 0;
@@ -372,7 +378,9 @@ void Sorties(const QString& fichier, int runs)
             std::fprintf(stderr, "entree_bench: the cell of the exit was not chosen\n");
             std::exit(3);
         }
+        mesure::CompteInstructions compte(gCnx->Handle());
         notreMs = std::min(notreMs, bestMs(1, [&] { w.Enregistrer_Sortie(); }));
+        instructions = compte.compte();
         brutMs = std::min(brutMs, bestMs(1, [&] { brutUn(cellule); }));
         w.Unload();
     }
@@ -387,6 +395,7 @@ void Sorties(const QString& fichier, int runs)
         std::exit(3);
     }
     mesure::report("window", QStringLiteral("exit of 1 bottle from 1 cell"), notreMs, brutMs);
+    mesure::reportInstructions(QStringLiteral("exit of 1 bottle from 1 cell"), instructions);
 }
 
 }  // namespace

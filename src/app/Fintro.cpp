@@ -6,7 +6,6 @@
 #include <QtCore/QTimer>
 #include <QtGui/QPainter>
 #include <QtWidgets/QLabel>
-#include <sqlite3.h>
 
 #include "app/Fvadu11.h"
 #include "app/Images.h"
@@ -17,6 +16,7 @@
 #include "db/Connexion.h"
 #include "db/cellar/Ouverture.h"
 #include "db/access/Setting.h"
+#include "platform/adodb/Connection.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Fin.h"
 #include "platform/ui/Modal.h"
@@ -41,10 +41,8 @@ QString Decode(std::initializer_list<unsigned char> code)
 
 QString VersionADO()
 {
-    // The layer needs VACUUM INTO and the backup API of SQLite 3.27 or later.
-    if (sqlite3_libversion_number() < 3027000)
-        return QStringLiteral("Not installed");
-    return QString::fromLatin1(sqlite3_libversion());
+    const QString version = adodb::FileEngineVersion();
+    return version.isEmpty() ? QStringLiteral("Not installed") : version;
 }
 
 Fintro::Intervalles& Fintro::intervalles()

@@ -2,14 +2,13 @@
 
 #include <QtCore/QFileInfo>
 
-#include <sqlite3.h>
-
 #include "app/Fvadu20.h"
 #include "base/Langue.h"
 #include "base/MVadu1.h"
 #include "db/Connexion.h"
 #include "db/cellar/Ouverture.h"
 #include "db/Sauvegarde.h"
+#include "platform/adodb/Engine.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/ModalDepth.h"
 #include "platform/vb/Error.h"
@@ -138,38 +137,32 @@ int CleErreurBase(const vb::Error& err)
         return 0;
     if (err.number == kErrLigneSupprimee || err.number == vb::ErrDbConcurrency)
         return kCleLigneChangee;
-    if (err.lastDllError == 0)
-        return 0;
     const bool ecriture = err.write;
-    switch (err.lastDllError & 0xFF) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
+    switch (adodb::FaultOf(err)) {
+    case adodb::Fault::Busy:
         if (!ecriture)
             return kTexteEnUsage;
         return SauvegardeEnCours(gFicOuvert) ? kTexteSauvegardeEnCours : 9130;
-    case SQLITE_READONLY:
-        if (err.lastDllError == SQLITE_READONLY_DBMOVED)
-            return 9131;
+    case adodb::Fault::Moved:
+        return 9131;
+    case adodb::Fault::ReadOnly:
         return ecriture ? 9140 : kTexteLectureSeule;
-    case SQLITE_PERM:
-        return ecriture ? 9140 : kTexteLectureSeule;
-    case SQLITE_AUTH:
+    case adodb::Fault::Denied:
         // Refused by the rights bound to the connection, a backup looked at, or a damaged cellar.
         if (CaveEndommagee())
             return kTexteCaveEndommagee;
         if (!EstFichierDonnees(gNomBase))
             return kTexteSauvegardeLecture;
         return gDroits == QLatin1String("ECR") ? kTexteDroitTable : kTexteDroitLecture;
-    case SQLITE_FULL:
+    case adodb::Fault::DiskFull:
         return ecriture ? 9132 : 9061;
-    case SQLITE_IOERR:
+    case adodb::Fault::Io:
         return ecriture ? 9133 : 9057;
-    case SQLITE_CONSTRAINT:
+    case adodb::Fault::Constraint:
         return 9134;
-    case SQLITE_CANTOPEN:
+    case adodb::Fault::NotFound:
         return kCleAbsent;
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
+    case adodb::Fault::Damaged:
         return kCleFichierInvalide;
     default:
         return 0;
@@ -222,8 +215,7 @@ bool EstCaveOccupee(const std::exception& e)
     auto* err = dynamic_cast<const vb::Error*>(&e);
     if (!err || !err->source.startsWith(QLatin1String("adodb.")))
         return false;
-    const long code = err->lastDllError & 0xFF;
-    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+    return adodb::FaultOf(*err) == adodb::Fault::Busy;
 }
 
 OuvertureGardee::OuvertureGardee() : m_avant(g_niveauOuverture)

@@ -10,7 +10,6 @@
 #include <grp.h>
 #include <cstring>
 #include <optional>
-#include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -97,12 +96,8 @@ private:
 void CopieOctets(adodb::Connection& cnx, const QString& cible, mode_t mode, const QString& modele,
                  const std::function<void(qint64, qint64)>& bloc)
 {
-    sqlite3_file* f = nullptr;
-    if (sqlite3_file_control(cnx.Handle(), "main", SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK || !f ||
-        !f->pMethods)
-        throw ErreurFichier(57, cnx.File());
-    sqlite3_int64 taille = 0;
-    if (f->pMethods->xFileSize(f, &taille) != SQLITE_OK)
+    const qint64 taille = cnx.FileSize();
+    if (taille < 0)
         throw ErreurFichier(57, cnx.File());
 
     Ecriture sortie(cible, mode, modele);
@@ -110,7 +105,7 @@ void CopieOctets(adodb::Connection& cnx, const QString& cible, mode_t mode, cons
     qint64 fait = 0;
     while (fait < taille) {
         const int n = static_cast<int>(std::min<qint64>(kBloc, taille - fait));
-        if (f->pMethods->xRead(f, tampon.data(), n, fait) != SQLITE_OK)
+        if (!cnx.ReadFile(fait, tampon.data(), n))
             throw ErreurFichier(57, cnx.File());
         sortie.ecrit(tampon.constData(), n);
         fait += n;
@@ -297,9 +292,6 @@ int Progression(qint64 total, qint64 ecrit)
 
 namespace {
 
-// Pages copied per step of a backup: others' saves wait at most one step.
-constexpr int kPagesParPas = 256;
-
 // The byte of a cellar's lock file that its running backups hold (read locks,
 // so that backups side by side all hold it).
 constexpr off_t kOctetSauvegarde = 0;
@@ -393,64 +385,19 @@ void CopieBaseSelon(const QString& source, const QString& cibleDonnee,
     Ecriture sortie(cible,
                     modele == Modele::Nouveau ? ModeNouveauFichier() : ModeDe(remplacee ? cible : source),
                     proprietaire);
-    sqlite3* copie = nullptr;
-    auto echec = [&](int rc, sqlite3* db) {
-        const QString detail = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
-        if ((rc & 0xFF) == SQLITE_FULL)
-            return ErreurFichier(61, cible, detail);
-        if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED)
-            return vb::Error(vb::ErrDbUnspecified, QStringLiteral("database is locked: %1").arg(source),
-                             QStringLiteral("vadu"));
-        return ErreurFichier(57, db == copie ? cible : source, detail);
-    };
-    int rc = sqlite3_open_v2(Natif(sortie.temporaryPath()).constData(), &copie, SQLITE_OPEN_READWRITE, nullptr);
-    if (rc != SQLITE_OK) {
-        const vb::Error e = echec(rc, copie);
-        sqlite3_close(copie);
-        throw e;
-    }
-    // A file of its own until complete, synced then: no journal, no sync meanwhile.
-    sqlite3_exec(copie, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
-    // The online backup: the source is read a step at a time, between which
-    // others write as usual; a change by another connection starts it over.
-    sqlite3_backup* b = sqlite3_backup_init(copie, "main", cnx.Handle(), "main");
-    if (!b) {
-        const vb::Error e = echec(sqlite3_errcode(copie), copie);
-        sqlite3_close(copie);
-        throw e;
-    }
-    int attente = 0;
-    for (;;) {
-        rc = sqlite3_backup_step(b, kPagesParPas);
-        if (rc == SQLITE_DONE)
-            break;
-        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-            // A writer holds the file: wait for it as a save would.
-            if (attente >= adodb::BusyTimeout())
-                break;
-            sqlite3_sleep(20);
-            attente += 20;
-            continue;
+    try {
+        cnx.BackupTo(sortie.temporaryPath(), bloc);
+    } catch (const vb::Error& e) {
+        switch (adodb::FaultOf(e)) {
+        case adodb::Fault::DiskFull:
+            throw ErreurFichier(61, cible, e.description);
+        case adodb::Fault::Busy:
+            throw vb::Error(vb::ErrDbUnspecified, QStringLiteral("database is locked: %1").arg(source),
+                            QStringLiteral("vadu"));
+        default:
+            throw ErreurFichier(57, e.write ? cible : source, e.description);
         }
-        if (rc != SQLITE_OK)
-            break;
-        attente = 0;
-        const qint64 pages = sqlite3_backup_pagecount(b);
-        const qint64 taille = pages * cnx.Scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
-        if (bloc && pages > 0)
-            bloc(taille - taille * sqlite3_backup_remaining(b) / pages, taille);
     }
-    const int fin = sqlite3_backup_finish(b);
-    if (rc == SQLITE_DONE && fin != SQLITE_OK)
-        rc = fin;
-    if (rc != SQLITE_DONE) {
-        const vb::Error e = echec(rc, (rc & 0xFF) == SQLITE_FULL || (rc & 0xFF) == SQLITE_IOERR ? copie : nullptr);
-        sqlite3_close(copie);
-        throw e;
-    }
-    rc = sqlite3_close(copie);
-    if (rc != SQLITE_OK)
-        throw echec(rc, nullptr);
     marque.libere();
     cnx.Close();
     sortie.termine();

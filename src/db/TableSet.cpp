@@ -2,7 +2,6 @@
 
 #include <QtCore/QDateTime>
 #include <limits>
-#include <sqlite3.h>
 
 #include "base/MVadu1.h"
 #include "base/Selection.h"
@@ -10,6 +9,7 @@
 #include "db/cellar/Ouverture.h"
 #include "db/access/Setting.h"
 #include "db/cellar/Upgrade.h"
+#include "platform/adodb/Engine.h"
 #include "db/access/App.h"
 #include "db/access/Art.h"
 #include "db/access/Categ.h"
@@ -154,7 +154,7 @@ void Ouvrir_Tables()
     } catch (const vb::Error& e) {
         // The front database of an installed program may be read only and
         // lack the table: the settings then keep their defaults.
-        if ((e.lastDllError & 0xFF) != SQLITE_READONLY)
+        if (adodb::FaultOf(e) != adodb::Fault::ReadOnly)
             throw;
     }
     gCliId = Setting_LitEntier(gSetting, QStringLiteral("Owner"), 1, 0, std::numeric_limits<int32_t>::max())

@@ -11,7 +11,6 @@
 #include <functional>
 #include <limits>
 #include <numeric>
-#include <sqlite3.h>
 
 #include "base/EtatRapport.h"
 #include "base/Langue.h"
@@ -353,8 +352,8 @@ void Garde(Chargement&& c, const QString& cle, quint64 marque)
 // (their memory serves the list); the rows read are kept instead.
 void RendPages()
 {
-    if (gCnx && gCnx->IsOpen() && gCnx->Handle())
-        sqlite3_db_release_memory(gCnx->Handle());
+    if (gCnx && gCnx->IsOpen())
+        gCnx->ReleaseMemory();
 }
 
 // A reading that failed: no row.
@@ -529,10 +528,10 @@ void ChargeStock(const TexteRequete& q, int16_t layout, bool rangements, const Q
     NomsRangements(Dernier());
 }
 
-// Whole part of the peak window's years: the first and the second year.
-const QString kPicDebut = QStringLiteral("CAST(Solde.MntOri AS INTEGER)");
-const QString kPicFin =
-    QStringLiteral("CAST((Solde.MntOri - CAST(Solde.MntOri AS INTEGER)) * 10000 + 0.1 AS INTEGER)");
+// The peak window's years, kept as first.second (2015.2020): the whole part
+// truncated, the four decimals rounded (a real holds them only nearly).
+const QString kPicDebut = QStringLiteral("trunc(Solde.MntOri)");
+const QString kPicFin = QStringLiteral("round((Solde.MntOri - trunc(Solde.MntOri)) * 10000)");
 
 // Condition of the to-drink filter, its values appended to params.
 QString ConditionFiltre(const QString& filtre, QVariantList& params)

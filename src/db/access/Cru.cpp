@@ -1,5 +1,6 @@
 #include "db/access/Cru.h"
 
+#include "db/Connexion.h"
 #include "db/TableSet.h"
 #include "db/access/App.h"
 #include "db/access/Art.h"
@@ -9,6 +10,7 @@
 #include "db/access/Requete.h"
 #include "db/access/Terroir.h"
 #include "db/access/Titre.h"
+#include "platform/adodb/Connection.h"
 #include "platform/ui/ListSink.h"
 
 Rec_EtatTable gEtatCru;
@@ -96,10 +98,16 @@ void Cru_TrouveLibApp(Rec_Cru& r)
     // the name's index alone: asked with the other columns, the planner scans
     // the appellation's wines), then the row of that id. The first in the
     // name's index is the first in the recordset's order by name.
-    static const QString sql =
-        QStringLiteral("SELECT %1 FROM Cru WHERE rowid = (SELECT rowid FROM Cru WHERE \"CruLib\" = ?1 "
-                       "COLLATE %2 AND \"App_Id\" = ?2 LIMIT 1)")
-            .arg(famille::ColonnesLues(champs()), QLatin1String(adodb::kCollation));
+    // Made again for another engine's dialect.
+    static const adodb::Dialect* dialecte = nullptr;
+    static QString sql;
+    const adodb::Dialect& d = gCnx->Sql();
+    if (dialecte != &d) {
+        sql = QStringLiteral("SELECT %1 FROM Cru WHERE %2 = (SELECT %2 FROM Cru WHERE CruLib = %3%4 AND App_Id = %5 "
+                             "LIMIT 1)")
+                  .arg(famille::ColonnesLues(champs()), d.rowId, d.parameter(1), d.textCompare, d.parameter(2));
+        dialecte = &d;
+    }
     famille::TrouvePremier(gEtatCru, sql, {r.CruLib.str(), r.App_Id}, r, champs());
 }
 

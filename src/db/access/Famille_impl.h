@@ -120,12 +120,14 @@ template <class Rec> void LoadBuffer(Rec_EtatTable& e, Rec& r, const Champs<Rec>
     }
 }
 
-// The record's columns as a select list, in the order of its fields.
+// The record's columns as a select list, in the order of its fields. Names
+// are written as the schema declares them, unquoted, as every query writes
+// them: an engine that folds unquoted names folds them all alike.
 template <class Rec> QString ColonnesLues(const Champs<Rec>& champs)
 {
     QStringList colonnes;
     for (const Champ<Rec>& c : champs)
-        colonnes << u'"' + NomColonne(c.colonne) + u'"';
+        colonnes << NomColonne(c.colonne);
     return colonnes.join(u',');
 }
 
@@ -219,10 +221,10 @@ void Insere(Rec_EtatTable& e, const char* table, Rec& r, const Champs<Rec>& cham
         QStringList colonnes;
         for (const Champ<Rec>& c : champs)
             if (detail::Ecrite(c.stockage))
-                colonnes << u'"' + NomColonne(c.colonne) + u'"';
+                colonnes << NomColonne(c.colonne);
         for (const auto& [colonne, valeur] : autres)
-            colonnes << u'"' + NomColonne(colonne) + u'"';
-        sql = QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (?%3)")
+            colonnes << NomColonne(colonne);
+        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (?%3)")
                   .arg(QString::fromUtf8(table), colonnes.join(u','),
                        QStringLiteral(",?").repeated(colonnes.size() - 1));
     }

@@ -113,8 +113,8 @@ int ListeFouSol(ui::ListSink& liste)
     // owner's entries of the same wine list their suppliers but choose none.
     const auto lignes = famille::Requete(
         QStringLiteral("SELECT Fournisseur.FouNom, Fournisseur.FouCPo, Fournisseur.FouVil,"
-                       " max(iif(Entree.Cli_Id = Solde.Cli_Id, Entree.Date, NULL)),"
-                       " max(iif(Entree.Cli_Id = Solde.Cli_Id, Entree.MvE_Id, NULL)) FROM Fournisseur"
+                       " max(CASE WHEN Entree.Cli_Id = Solde.Cli_Id THEN Entree.Date END),"
+                       " max(CASE WHEN Entree.Cli_Id = Solde.Cli_Id THEN Entree.MvE_Id END) FROM Fournisseur"
                        " INNER JOIN Entree ON Fournisseur.Fou_Id = Entree.Fou_Id"
                        " INNER JOIN Solde ON Entree.Cnt_Id = Solde.Cnt_Id AND Entree.Mil_Id = Solde.Mil_Id"
                        " AND Entree.Cru_Id = Solde.Cru_Id"

@@ -38,9 +38,9 @@ const Champs<Rec_RDt>& champs()
 const QString kSourceRngVin = QStringLiteral(
     "SELECT RDt.Lig AS Lig, RDt.Col AS Col, RDt.Rng_Id AS Rng_Id, Categ.CatLib AS CatLib, "
     "trim(App.AppLib) || ' ' || "
-    "iif(trim(Titre.TitLib) IN ('', '.'), '', trim(Titre.TitLib) || ' ') || "
-    "iif(trim(Art.ArtLib) = '', '', trim(Art.ArtLib) || ' ') || "
-    "trim(Cru.CruLib) || iif(trim(Mill.MilLib) = '.', '', ' ' || trim(Mill.MilLib)) || ', ' || "
+    "CASE WHEN trim(Titre.TitLib) IN ('', '.') THEN '' ELSE trim(Titre.TitLib) || ' ' END || "
+    "CASE WHEN trim(Art.ArtLib) = '' THEN '' ELSE trim(Art.ArtLib) || ' ' END || "
+    "trim(Cru.CruLib) || CASE WHEN trim(Mill.MilLib) = '.' THEN '' ELSE ' ' || trim(Mill.MilLib) END || ', ' || "
     "trim(Categ.CatLib) || ', ' || trim(Cont.CntLib) AS NomVin, "
     "Solde.Sol_Id AS Sol_Id "
     "FROM RDt "

@@ -1,7 +1,5 @@
 #include "platform/adodb/Catalog.h"
 
-#include <sqlite3.h>
-
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
 #include <algorithm>
@@ -868,7 +866,7 @@ void Catalog::RelinkAll(const QString& dataSource)
     } catch (const vb::Error& e) {
         // A front database that cannot be written (an installed program's
         // folder) keeps the former paths: the attachment serves this session.
-        if ((e.lastDllError & 0xFF) != SQLITE_READONLY)
+        if (FaultOf(e) != Fault::ReadOnly)
             throw;
     }
 }

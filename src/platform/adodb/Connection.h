@@ -1,8 +1,8 @@
 #pragma once
-// A connection to one SQLite file, with the habits the program expects of its
-// database engine: the text collation on every connection, foreign keys on,
-// a rollback journal (so a transaction is atomic across attached files), a
-// busy time-out, and errors raised as vb::Error.
+// A connection to one cellar, through its engine (Engine.h), with the habits
+// the program expects of it: the text collation on every connection, foreign
+// keys on, a transaction atomic across attached files, a busy time-out, and
+// errors raised as vb::Error.
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "platform/adodb/Catalog.h"
+#include "platform/adodb/Engine.h"
 
 struct sqlite3;
-struct sqlite3_stmt;
 
 namespace vb {
 struct Error;
@@ -34,8 +34,8 @@ public:
 
 private:
     friend class Connection;
-    explicit Row(sqlite3_stmt* s) : m_s(s) {}
-    sqlite3_stmt* m_s;
+    explicit Row(Statement* s) : m_s(s) {}
+    Statement* m_s;
 };
 
 // Every connection holds a shared advisory lock on each file it has open
@@ -58,12 +58,6 @@ void SetBusyTimeout(int ms);
 // Name of the collation registered on every connection; every text column uses it.
 inline constexpr const char* kCollation = "JETTEXT";
 
-// What a statement would change in a table.
-enum class WriteKind { Insert, Update, Delete, Design };
-// Says whether a write may reach a table of a schema ("main", an attached alias);
-// a design change of a schema names no table.
-using WriteGuard = std::function<bool(WriteKind kind, const QString& schema, const QString& table)>;
-
 class Connection {
 public:
     Connection();
@@ -76,6 +70,11 @@ public:
     void Close();
     bool IsOpen() const;
     QString File() const;
+    // The engine's name and version ("SQLite", "3.40.1").
+    QString EngineName() const;
+    QString EngineVersion() const;
+    // What the engine's SQL says differently.
+    const Dialect& Sql() const;
 
     // Attaches another file under alias (the data file behind the front database).
     void Attach(const QString& file, const QString& alias);
@@ -111,12 +110,26 @@ public:
     // process (0 when closed): change marks compare under an equal serial only.
     quint64 Serial() const;
 
-    // Changes of this connection's writes, for the recordsets' stale-row check.
+    // The engine of the open connection, for the layer's own parts (recordsets, catalog).
+    Engine& Driver() const;
+    // The SQLite engine's handle (nullptr on another engine or when closed):
+    // for tests and benchmarks that compare with the raw engine, never for the program.
     sqlite3* Handle() const;
 
+    // Gives back the memory the engine keeps for its caches.
+    void ReleaseMemory();
+    // Copies the open database into file, made complete (others may write
+    // meanwhile), told the bytes done and their total. A failure raises
+    // vb::Error: FaultOf says why, its write flag that the copy failed.
+    void BackupTo(const QString& file, const std::function<void(qint64 done, qint64 total)>& progress);
+    // The bytes of the main file as the engine reads them, while the
+    // connection's lock keeps writers out: -1 / false when they cannot be read.
+    qint64 FileSize();
+    bool ReadFile(qint64 at, char* into, int n);
+
     // Every write this connection prepares is put to the guard first; one it
-    // refuses fails before it reaches a file, with vb::ErrDbPermission (engine
-    // code SQLITE_AUTH). An empty guard lets every write through. Statements
+    // refuses fails before it reaches a file, with vb::ErrDbPermission
+    // (Fault::Denied). An empty guard lets every write through. Statements
     // already prepared are checked again before their next step. Reads, the
     // temporary schema and transactions are never refused.
     void SetWriteGuard(WriteGuard guard);
@@ -130,6 +143,10 @@ private:
     struct Impl;
     Impl* d;
 };
+
+// The version of the engine of cellar files on this machine; "" when it
+// lacks what the layer needs.
+QString FileEngineVersion();
 
 // Names of the tables of a database file, read without writing anything to it
 // (a file in write-ahead mode as its main file holds them). nullopt when the

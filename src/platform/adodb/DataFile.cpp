@@ -1,11 +1,16 @@
-// What the opening of a data file needs of the engine before any connection
-// of the program reads it: the mode its changes are kept in, a save cut short
-// put back, a write-ahead file turned into the mode every connection uses.
+// What the opening of a data file needs of the SQLite engine before any
+// connection of the program reads it: the mode its changes are kept in, a save
+// cut short put back, a write-ahead file turned into the mode every connection
+// uses; the tables of a file, and its inspection before it is opened.
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QUrl>
+#include <algorithm>
 #include <sqlite3.h>
 
+#include "platform/adodb/Collation.h"
 #include "platform/adodb/Connection.h"
+#include "platform/adodb/SqliteEngine.h"
 #include "platform/adodb/SqliteValue.h"
 #include "platform/vb/Error.h"
 
@@ -13,7 +18,7 @@ namespace adodb {
 
 namespace {
 
-const QString kSource = QStringLiteral("adodb.Connection");
+const char* const kSource = "adodb.Connection";
 
 // A raw connection to file, set up as the checks read files; nullptr with
 // the engine's code in rc when it cannot be opened.
@@ -50,9 +55,7 @@ int Execute(const QString& file, int flags, const char* sql, QString* why)
 
 [[noreturn]] void Leve(const QString& file, const QString& why, int code)
 {
-    vb::Error e(vb::ErrDbUnspecified, QStringLiteral("Cannot open '%1': %2").arg(file, why), kSource);
-    e.lastDllError = code;
-    throw e;
+    throw LayerError(vb::ErrDbUnspecified, QStringLiteral("Cannot open '%1': %2").arg(file, why), kSource, code);
 }
 
 }  // namespace
@@ -110,8 +113,160 @@ bool IsDamageError(const vb::Error& e)
 {
     if (!e.source.startsWith(QLatin1String("adodb.")))
         return false;
-    const long code = e.lastDllError & 0xFF;
-    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB || code == SQLITE_FORMAT;
+    return FaultOf(e) == Fault::Damaged || (e.lastDllError & 0xFF) == SQLITE_FORMAT;
 }
+
+std::optional<QStringList> TablesOfFile(const QString& file)
+{
+    sqlite3* db = nullptr;
+    // Read only, so that nothing (not even a journal mode) is written to a file
+    // that may belong to another program. A file in write-ahead mode is read
+    // as unchanging: no work file of the log is made beside it.
+    prepareEngine();
+    const bool journal = ModeOfFile(file) == FileMode::WriteAhead;
+    const QByteArray nom =
+        journal ? "file:" + QUrl::toPercentEncoding(QFileInfo(file).absoluteFilePath(), "/") + "?immutable=1"
+                : QFile::encodeName(file);
+    int rc = sqlite3_open_v2(nom.constData(), &db, SQLITE_OPEN_READONLY | (journal ? SQLITE_OPEN_URI : 0),
+                             nullptr);
+    QStringList tables;
+    sqlite3_stmt* s = nullptr;
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, BusyTimeout());
+        rc = sqlite3_prepare_v2(db, "SELECT name FROM sqlite_schema WHERE type = 'table'", -1, &s, nullptr);
+    }
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+            tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+        if (rc == SQLITE_DONE)
+            rc = SQLITE_OK;
+    }
+    const int code = rc == SQLITE_OK ? rc : (db ? sqlite3_extended_errcode(db) : rc);
+    const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    sqlite3_finalize(s);
+    sqlite3_close_v2(db);
+    if ((code & 0xff) == SQLITE_NOTADB)
+        return std::nullopt;
+    if (code != SQLITE_OK)
+        throw LayerError(SqliteErrorNumber(code, msg), QStringLiteral("Cannot read '%1': %2").arg(file, msg), kSource, code);
+    return tables;
+}
+
+namespace {
+
+// Memory of an inspecting connection: a small page cache, no value longer than this.
+constexpr int kInspectCacheKiB = 2048;
+constexpr int kInspectLength = 1 << 20;
+// Steps a sound cellar takes to be read whole, per byte of it (its pages
+// checked, its numbers read), for the share told to the progress.
+constexpr double kExpectedStepsPerByte = 0.5;
+// The progress is told every this many thousand steps.
+constexpr qint64 kProgressEvery = 64;
+
+}  // namespace
+
+// Called by the engine every 1,000 steps of a statement.
+int inspectorProgress(void* data)
+{
+    auto* f = static_cast<FileInspector*>(data);
+    f->m_steps += 1000;
+    if (f->m_steps > f->m_bound) {
+        f->m_stop = FileInspector::Stop::Bound;
+        return 1;
+    }
+    if (f->m_progress && (f->m_steps / 1000) % kProgressEvery == 1 &&
+        !f->m_progress(std::min(0.99, double(f->m_steps) / f->m_expected))) {
+        f->m_stop = FileInspector::Stop::Asked;
+        return 1;
+    }
+    return 0;
+}
+
+FileInspector::FileInspector(const QString& file) : m_file(file)
+{
+    const qint64 taille = QFileInfo(file).size();
+    m_bound = std::max(kStepBound, taille * kStepsPerByte);
+    m_expected = std::max(1.0, double(taille) * kExpectedStepsPerByte);
+    prepareEngine();
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, BusyTimeout());
+        sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kInspectLength);
+        sqlite3_limit(db, SQLITE_LIMIT_SQL_LENGTH, kInspectLength);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        rc = registerCollation(db);
+    }
+    char* err = nullptr;
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db,
+                          QStringLiteral("PRAGMA cache_size=-%1; SELECT count(*) FROM sqlite_schema;")
+                              .arg(kInspectCacheKiB)
+                              .toUtf8()
+                              .constData(),
+                          nullptr, nullptr, &err);
+    sqlite3_free(err);
+    if (rc == SQLITE_OK) {
+        m_db = db;
+        return;
+    }
+    const int code = db ? sqlite3_extended_errcode(db) : rc;
+    const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    sqlite3_close_v2(db);
+    if ((code & 0xff) == SQLITE_NOTADB)
+        return;
+    throw LayerError(SqliteErrorNumber(code, msg), QStringLiteral("Cannot read '%1': %2").arg(file, msg), kSource, code);
+}
+
+FileInspector::~FileInspector()
+{
+    sqlite3_close_v2(m_db);
+}
+
+std::vector<QVariantList> FileInspector::Query(const QString& sql, const QVariantList& params)
+{
+    if (!m_db)
+        throw LayerError(vb::ErrDbUnspecified, QStringLiteral("'%1' is not a database.").arg(m_file), kSource);
+    m_stop = Stop::None;
+    sqlite3_stmt* s = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    int rc = sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &s, nullptr);
+    std::vector<QByteArray> textes(size_t(params.size()));
+    for (int i = 0; rc == SQLITE_OK && i < params.size(); ++i)
+        rc = bindValue(s, i + 1, params[i], &textes[size_t(i)]);
+    std::vector<QVariantList> rows;
+    sqlite3_progress_handler(m_db, 1000, inspectorProgress, this);
+    if (rc == SQLITE_OK) {
+        const int n = sqlite3_column_count(s);
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            QVariantList row;
+            row.reserve(n);
+            for (int i = 0; i < n; ++i)
+                row.append(readColumn(s, i));
+            rows.push_back(std::move(row));
+        }
+        if (rc == SQLITE_DONE)
+            rc = SQLITE_OK;
+    }
+    sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+    const int code = rc == SQLITE_OK ? rc : sqlite3_extended_errcode(m_db);
+    const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
+    sqlite3_finalize(s);
+    if (code != SQLITE_OK)
+        throw LayerError(SqliteErrorNumber(code, msg), QStringLiteral("Cannot read '%1': %2").arg(m_file, msg), kSource, code);
+    return rows;
+}
+
+QString FileInspector::CheckStructure()
+{
+    const auto lignes = Query(QStringLiteral("PRAGMA quick_check(1)"));
+    const QString verdict = lignes.empty() ? QString() : lignes.front().value(0).toString();
+    return verdict == QLatin1String("ok") ? QString() : verdict;
+}
+
 
 }  // namespace adodb

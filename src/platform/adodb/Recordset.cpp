@@ -17,7 +17,7 @@ void Recordset::Impl::close()
     resetEdit();
     clearStatements();
     wanted.clear();
-    db = nullptr;
+    eng = nullptr;
     cnx = nullptr;
     open = keyset = false;
     source.clear();
@@ -71,14 +71,14 @@ QVariant Field::Value() const
         if (!cell)
             d.rowGone();
         switch (cell->type) {
-        case SQLITE_INTEGER:
+        case ValueType::Integer:
             if (col.type == adInteger || col.type == adSmallInt || col.type == adUnsignedTinyInt) {
                 if (cell->u.i >= std::numeric_limits<int>::min() &&
                     cell->u.i <= std::numeric_limits<int>::max())
                     return QVariant(int(cell->u.i));
             }
             break;
-        case SQLITE_TEXT:
+        case ValueType::Text:
             if (col.isText)
                 return QVariant(QString::fromUtf8(d.page.arena.data() + cell->u.off, cell->len));
             break;
@@ -93,7 +93,7 @@ QVariant Field::Value() const
 bool Field::IntegerValue(int& value) const
 {
     const Cell* cell = m_rs->d->shortCell(m_index);
-    if (!cell || !isIntegerColumn(m_rs->d->cols[size_t(m_index)]) || cell->type != SQLITE_INTEGER ||
+    if (!cell || !isIntegerColumn(m_rs->d->cols[size_t(m_index)]) || cell->type != ValueType::Integer ||
         cell->u.i < std::numeric_limits<int>::min() || cell->u.i > std::numeric_limits<int>::max())
         return false;
     value = int(cell->u.i);
@@ -103,7 +103,7 @@ bool Field::IntegerValue(int& value) const
 bool Field::TextValue(QString& value) const
 {
     const Cell* cell = m_rs->d->shortCell(m_index);
-    if (!cell || !m_rs->d->cols[size_t(m_index)].isText || cell->type != SQLITE_TEXT)
+    if (!cell || !m_rs->d->cols[size_t(m_index)].isText || cell->type != ValueType::Text)
         return false;
     value = QString::fromUtf8(m_rs->d->page.arena.data() + cell->u.off, cell->len);
     return true;
@@ -158,7 +158,7 @@ void Recordset::Open(const QString& source, Connection& connection)
         raise(ErrObjectOpen, QStringLiteral("Operation is not allowed when the object is open."));
     if (!connection.IsOpen())
         raise(vb::ErrDbUnspecified, QStringLiteral("The connection is closed."));
-    d->db = connection.Handle();
+    d->eng = &connection.Driver();
     d->cnx = &connection;
     d->trace = traceEnabled();
     d->source = source;
@@ -484,14 +484,14 @@ void Recordset::Delete()
     const quint64 before = d->changes();
     const QString sql =
         QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(d->qtable) + d->unchangedClause(2);
-    sqlite3_stmt* s = d->prepare(sql);
+    Statement* s = d->prepare(sql);
     {
         Use use{s};
         d->bind(s, 1, QVariant(qlonglong(id)));
         for (size_t i = 0; i < orig.size(); ++i)
             d->bind(s, int(i) + 2, orig[i]);
         d->step(s);
-        if (sqlite3_changes64(d->db) == 0)
+        if (d->eng->Changes() == 0)
             d->stale();
     }
     if (d->keysStale) {

@@ -6,7 +6,6 @@
 // Internal to the recordset's parts (Recordset*.cpp).
 #include <QtCore/QString>
 #include <QtCore/QVariant>
-#include <sqlite3.h>
 
 #include "platform/adodb/RecordsetSql.h"
 #include "platform/adodb/Types.h"
@@ -17,7 +16,7 @@ namespace cursor {
 // A stored value of a cached row; texts point into the page's arena, so
 // reading ahead costs no allocation per value.
 struct Cell {
-    int type = SQLITE_NULL;
+    ValueType type = ValueType::Null;
     int len = 0;
     union {
         qint64 i;

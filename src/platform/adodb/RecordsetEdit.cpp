@@ -29,14 +29,14 @@ bool Recordset::Impl::rowOriginals(qint64 id, std::vector<QVariant>& out)
     }
     if (std::all_of(have.begin(), have.end(), [](char h) { return h != 0; }))
         return true;
-    sqlite3_stmt* s = prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1").arg(shortList, qtable));
+    Statement* s = prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1").arg(shortList, qtable));
     Use use{s};
     bind(s, 1, QVariant(qlonglong(id)));
-    if (step(s) != SQLITE_ROW)
+    if (!step(s))
         return false;
     for (size_t i = 0; i < shortCols.size(); ++i)
         if (!have[i])
-            out[i] = readColumn(s, int(i));
+            out[i] = s->Value(int(i));
     return true;
 }
 
@@ -137,7 +137,7 @@ void Recordset::Impl::stale() const
 }
 
 // Insert and update statements by the set of columns they write.
-sqlite3_stmt* Recordset::Impl::writeStatement(char kind, const std::vector<int>& set)
+Statement* Recordset::Impl::writeStatement(char kind, const std::vector<int>& set)
 {
     std::vector<char> mask(cols.size(), 0);
     for (int c : set)
@@ -150,13 +150,13 @@ sqlite3_stmt* Recordset::Impl::writeStatement(char kind, const std::vector<int>&
     return lastWrite;
 }
 
-sqlite3_stmt* Recordset::Impl::writeStatementFor(char kind, const std::vector<int>& set,
+Statement* Recordset::Impl::writeStatementFor(char kind, const std::vector<int>& set,
                                                  const std::vector<char>& mask)
 {
     QByteArray key(1, kind);
     key.append(mask.data(), qsizetype(mask.size()));
     if (Stmt* st = writes.value(key))
-        return st->s;
+        return st->s.get();
     QString sql;
     if (kind == 'I') {
         if (set.empty()) {
@@ -188,7 +188,7 @@ sqlite3_stmt* Recordset::Impl::writeStatementFor(char kind, const std::vector<in
     auto* holder = new Stmt;
     prepareInto(*holder, sql);
     writes.insert(key, holder);
-    return holder->s;
+    return holder->s.get();
 }
 
 // The row just added, from the values written, as the engine stores them:
@@ -250,7 +250,7 @@ bool Recordset::Impl::keepAdded(qint64 id, const std::vector<QByteArray>& utf8)
         const int c = shortCols[i];
         Cell& cell = page.cells[i];
         if (c == rowidCol) {
-            cell.type = SQLITE_INTEGER;
+            cell.type = ValueType::Integer;
             cell.u.i = id;
             continue;
         }
@@ -262,10 +262,10 @@ bool Recordset::Impl::keepAdded(qint64 id, const std::vector<QByteArray>& utf8)
         case QMetaType::LongLong: {
             const qlonglong n = *static_cast<const qlonglong*>(v.constData());
             if (aff == 'R') {
-                cell.type = SQLITE_FLOAT;
+                cell.type = ValueType::Real;
                 cell.u.d = double(n);
             } else {
-                cell.type = SQLITE_INTEGER;
+                cell.type = ValueType::Integer;
                 cell.u.i = n;
             }
             break;
@@ -275,17 +275,17 @@ bool Recordset::Impl::keepAdded(qint64 id, const std::vector<QByteArray>& utf8)
             // Stored as an integer when it is one (within the engine's exact range).
             if ((aff == 'I' || aff == 'N') &&
                 (d == 0.0 || (d == std::floor(d) && d >= -exact && d < exact))) {
-                cell.type = SQLITE_INTEGER;
+                cell.type = ValueType::Integer;
                 cell.u.i = qint64(d);
                 break;
             }
-            cell.type = SQLITE_FLOAT;
+            cell.type = ValueType::Real;
             cell.u.d = d;
             break;
         }
         case QMetaType::QString: {
             const QByteArray& t = utf8[size_t(c)];
-            cell.type = SQLITE_TEXT;
+            cell.type = ValueType::Text;
             cell.len = int(t.size());
             cell.u.off = qint64(arena.size());
             arena.insert(arena.end(), t.cbegin(), t.cend());
@@ -293,7 +293,7 @@ bool Recordset::Impl::keepAdded(qint64 id, const std::vector<QByteArray>& utf8)
         }
         default: {
             const QByteArray b = v.toByteArray();
-            cell.type = SQLITE_BLOB;
+            cell.type = ValueType::Blob;
             cell.len = int(b.size());
             cell.u.off = qint64(arena.size());
             arena.insert(arena.end(), b.cbegin(), b.cend());
@@ -318,12 +318,12 @@ void Recordset::Impl::writeEdit()
         const bool unread = filtered ? viewStale : keysStale;
         std::vector<QByteArray>& utf8 = written;  // texts written, by column
         utf8.resize(cols.size());
-        sqlite3_stmt* s = writeStatement('I', set);
+        Statement* s = writeStatement('I', set);
         Use use{s};
         for (size_t i = 0; i < set.size(); ++i)
             bindKept(s, int(i) + 1, editVals[size_t(set[i])], utf8[size_t(set[i])]);
         step(s);
-        const qint64 id = sqlite3_last_insert_rowid(db);
+        const qint64 id = eng->LastInsertId();
         if (keysStale) {
             staleCount = -1;
             addedUnread.push_back(id);
@@ -366,7 +366,7 @@ void Recordset::Impl::writeEdit()
         if (!differ.empty())
             set = std::move(differ);
         std::vector<QByteArray> utf8(set.size() + orig.size());
-        sqlite3_stmt* s = writeStatement('U', set);
+        Statement* s = writeStatement('U', set);
         Use use{s};
         const int idParam = int(set.size()) + 1;
         for (size_t i = 0; i < set.size(); ++i)
@@ -375,7 +375,7 @@ void Recordset::Impl::writeEdit()
         for (size_t i = 0; i < orig.size(); ++i)
             bindKept(s, idParam + 1 + int(i), orig[i], utf8[set.size() + i]);
         step(s);
-        if (sqlite3_changes64(db) == 0)
+        if (eng->Changes() == 0)
             stale();
         ownWrite(before, editId, false);
     }

@@ -11,7 +11,6 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QHash>
 #include <QtCore/QVariant>
-#include <sqlite3.h>
 #include <vector>
 
 #include "platform/adodb/Recordset.h"
@@ -22,7 +21,7 @@ namespace cursor {
 
 struct PendingEdit {
     QHash<QByteArray, Stmt*> writes;
-    sqlite3_stmt* lastWrite = nullptr;  // the last write's statement, for loops of alike writes
+    Statement* lastWrite = nullptr;  // the last write's statement, for loops of alike writes
     char lastWriteKind = 0;
     std::vector<char> lastWriteMask;
     std::vector<QByteArray> written;  // texts of the last insert as bound, kept from one to the next

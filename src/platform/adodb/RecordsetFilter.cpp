@@ -88,36 +88,17 @@ bool Recordset::Impl::namesOneRow(const std::vector<int>& valued)
 void Recordset::Impl::readUniqueKeys()
 {
     uniques.clear();
-    std::vector<QString> names;
-    {
-        sqlite3_stmt* s = prepare(
-            QStringLiteral("PRAGMA %1.index_list(%2)").arg(quoteIdent(tableSchema), quoteIdent(tableBare)));
-        Use use{s};
-        while (step(s) == SQLITE_ROW)
-            if (sqlite3_column_int(s, 2) != 0 && sqlite3_column_int(s, 4) == 0)  // unique, not partial
-                names.push_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 1))));
-    }
-    for (const QString& name : names) {
-        sqlite3_stmt* s = prepare(
-            QStringLiteral("PRAGMA %1.index_xinfo(%2)").arg(quoteIdent(tableSchema), quoteIdent(name)));
-        Use use{s};
-        std::vector<int> key;
-        bool usable = true;
-        while (step(s) == SQLITE_ROW) {
-            if (sqlite3_column_int(s, 5) == 0)
-                continue;  // the row id the index entries end with
-            const int cid = sqlite3_column_int(s, 1);
-            if (cid < 0 || size_t(cid) >= cols.size()) {
-                usable = false;  // an expression
-                continue;
-            }
-            const char* coll = reinterpret_cast<const char*>(sqlite3_column_text(s, 4));
-            if (cols[size_t(cid)].isText && (!coll || qstricmp(coll, kCollation) != 0))
-                usable = false;  // unique under another comparison than the terms'
-            key.push_back(cid);
-        }
-        if (usable && !key.empty())
-            uniques.push_back(std::move(key));
+    std::vector<StoredColumn> stored;
+    stored.reserve(cols.size());
+    for (const Column& c : cols)
+        stored.push_back({c.name, {}, false});
+    for (StoredUnique& key : eng->UniqueKeys(tableSchema, tableBare, stored)) {
+        // Unique under another comparison than the terms' does not name one row.
+        bool usable = !key.expression && !key.columns.empty();
+        for (size_t i = 0; usable && i < key.columns.size(); ++i)
+            usable = !cols[size_t(key.columns[i])].isText || key.collated[i];
+        if (usable)
+            uniques.push_back(std::move(key.columns));
     }
 }
 
@@ -130,13 +111,13 @@ std::vector<qint64> Recordset::Impl::rowIds(std::shared_ptr<Stmt>& st, const QSt
         prepareInto(*made, sql);
         st = std::move(made);
     }
-    sqlite3_stmt* s = st->s;
+    Statement* s = st->s.get();
     Use use{s};
     for (size_t i = 0; i < values.size(); ++i)
         bind(s, int(i) + 1, values[i]);
     std::vector<qint64> ids;
-    while (step(s) == SQLITE_ROW)
-        ids.push_back(sqlite3_column_int64(s, 0));
+    while (step(s))
+        ids.push_back(s->Integer(0));
     return ids;
 }
 
@@ -296,10 +277,10 @@ void Recordset::Impl::sortKeys()
         std::sort(present.begin(), present.end());
         std::vector<qint64> ordered;
         ordered.reserve(keys.size());
-        sqlite3_stmt* s = prepare(sql);
+        Statement* s = prepare(sql);
         Use use{s};
-        while (step(s) == SQLITE_ROW) {
-            const qint64 id = sqlite3_column_int64(s, 0);
+        while (step(s)) {
+            const qint64 id = s->Integer(0);
             if (std::binary_search(present.begin(), present.end(), id))
                 ordered.push_back(id);
         }

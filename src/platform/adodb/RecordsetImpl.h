@@ -18,7 +18,6 @@
 #include <cstdio>
 #include <limits>
 #include <memory>
-#include <sqlite3.h>
 #include <utility>
 #include <vector>
 
@@ -31,6 +30,7 @@
 #include "platform/adodb/RecordsetPage.h"
 #include "platform/adodb/RecordsetSql.h"
 #include "platform/adodb/SqliteValue.h"
+#include "platform/adodb/Engine.h"
 
 namespace adodb {
 
@@ -40,7 +40,7 @@ struct Recordset::Impl : cursor::Keyset,
                          cursor::PendingEdit,
                          cursor::LongFields {
     Recordset* q;
-    sqlite3* db = nullptr;
+    Engine* eng = nullptr;
     Connection* cnx = nullptr;
     bool open = false;
     quint64 serial = 0;  // of the opening, 0 when closed
@@ -127,65 +127,34 @@ struct Recordset::Impl : cursor::Keyset,
         id = ids[size_t(pos)];
         return true;
     }
-    quint64 changes() const { return quint64(sqlite3_total_changes64(db)); }
+    quint64 changes() const { return eng->TotalChanges(); }
 
-    sqlite3_stmt* prepare(const QString& sql)
+    Statement* prepare(const QString& sql)
     {
         if (Stmt* s = stmts.value(sql))
-            return s->s;
-        const QByteArray utf8 = sql.toUtf8();
-        sqlite3_stmt* s = nullptr;
-        const int rc = sqlite3_prepare_v3(db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT,
-                                          &s, nullptr);
-        if (rc != SQLITE_OK) {
-            sqlite3_finalize(s);
-            raiseEngine(db, rc);
-        }
+            return s->s.get();
+        std::unique_ptr<Statement> made = eng->Prepare(sql, kRecordsetSource);
         if (stmts.size() >= kStatementCache)
             clearStatements();
         auto* holder = new Stmt;
-        holder->s = s;
+        holder->s = std::move(made);
         stmts.insert(sql, holder);
-        return s;
+        return holder->s.get();
     }
 
-    void prepareInto(Stmt& st, const QString& sql)
-    {
-        const QByteArray utf8 = sql.toUtf8();
-        const int rc = sqlite3_prepare_v3(db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT,
-                                          &st.s, nullptr);
-        if (rc != SQLITE_OK)
-            raiseEngine(db, rc);
-    }
+    void prepareInto(Stmt& st, const QString& sql) { st.s = eng->Prepare(sql, kRecordsetSource); }
 
-    void bind(sqlite3_stmt* s, int n, const QVariant& v)
-    {
-        const int rc = bindValue(s, n, v);
-        if (rc != SQLITE_OK)
-            raiseEngine(db, rc);
-    }
+    void bind(Statement* s, int n, const QVariant& v) { s->Bind(n, v); }
 
     // As bind, a text bound from its UTF-8 bytes kept in keep, which must
     // outlive the statement's use (the engine does not copy them).
-    void bindKept(sqlite3_stmt* s, int n, const QVariant& v, QByteArray& keep)
-    {
-        const int rc = bindValue(s, n, v, &keep);
-        if (rc != SQLITE_OK)
-            raiseEngine(db, rc);
-    }
+    void bindKept(Statement* s, int n, const QVariant& v, QByteArray& keep) { s->Bind(n, v, &keep); }
 
-    int step(sqlite3_stmt* s)
+    bool step(Statement* s)
     {
-        if (trace) {
-            if (char* sql = sqlite3_expanded_sql(s)) {
-                std::fprintf(stderr, "SQL: %s\n", sql);
-                sqlite3_free(sql);
-            }
-        }
-        const int rc = sqlite3_step(s);
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-            raiseEngine(db, rc, s);
-        return rc;
+        if (trace)
+            std::fprintf(stderr, "SQL: %s\n", s->Traced().toUtf8().constData());
+        return s->Step();
     }
 
     int column(const QString& name) const
@@ -226,7 +195,6 @@ struct Recordset::Impl : cursor::Keyset,
     // ---- opening and the keyset (RecordsetKeyset.cpp) ----------------------
 
     void addColumn(Column c);
-    QString findSchema(const SourceShape& shape, QString& tableName);
     bool openKeyset(const SourceShape& shape);
     void ensureKeys()
     {
@@ -256,9 +224,9 @@ struct Recordset::Impl : cursor::Keyset,
     void dropPage();
     long findRow(qint64 id);
     Cell* rowCellsAt(size_t row) { return &page.cells[row * size_t(page.width)]; }
-    void storeRow(sqlite3_stmt* s, size_t row);
+    void storeRow(Statement* s, size_t row);
     static int listSize(size_t n);
-    sqlite3_stmt* pageStatement(char kind, int listCount = 0);
+    Statement* pageStatement(char kind, int listCount = 0);
     void loadPage(qint64 id, bool wasStale, bool widened);
     void readListed(const std::vector<qint64>& ids);
     const Cell* cellOf(qint64 id, int slot);
@@ -287,8 +255,8 @@ struct Recordset::Impl : cursor::Keyset,
     void setStored(int c, QVariant&& stored);
     QString unchangedClause(int firstParam) const;
     [[noreturn]] void stale() const;
-    sqlite3_stmt* writeStatement(char kind, const std::vector<int>& set);
-    sqlite3_stmt* writeStatementFor(char kind, const std::vector<int>& set, const std::vector<char>& mask);
+    Statement* writeStatement(char kind, const std::vector<int>& set);
+    Statement* writeStatementFor(char kind, const std::vector<int>& set, const std::vector<char>& mask);
     bool keepAdded(qint64 id, const std::vector<QByteArray>& utf8);
     void writeEdit();
     void cancelEdit();

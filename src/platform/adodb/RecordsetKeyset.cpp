@@ -17,83 +17,35 @@ void Recordset::Impl::addColumn(Column c)
     cols.push_back(std::move(c));
 }
 
-// Schema holding the table, in the order SQLite resolves an unqualified name.
-QString Recordset::Impl::findSchema(const SourceShape& shape, QString& tableName)
-{
-    QStringList schemas;
-    if (!shape.schema.isEmpty()) {
-        schemas << shape.schema;
-    } else {
-        sqlite3_stmt* s = prepare(QStringLiteral("PRAGMA database_list"));
-        Use use{s};
-        QStringList attached;
-        while (step(s) == SQLITE_ROW) {
-            const QString n = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)));
-            if (n != QLatin1String("temp"))
-                attached << n;
-        }
-        schemas << QStringLiteral("temp") << attached;
-    }
-    for (const QString& schema : std::as_const(schemas)) {
-        sqlite3_stmt* s = prepare(QStringLiteral("SELECT name FROM %1.sqlite_schema WHERE type = 'table' "
-                                                 "AND name = ?1 COLLATE NOCASE")
-                                      .arg(quoteIdent(schema)));
-        Use use{s};
-        bind(s, 1, shape.table);
-        if (step(s) == SQLITE_ROW) {
-            tableName = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
-            return schema;
-        }
-    }
-    return QString();
-}
-
 bool Recordset::Impl::openKeyset(const SourceShape& shape)
 {
-    QString tableName;
-    const QString schema = findSchema(shape, tableName);
-    if (schema.isEmpty())
+    StoredTable table;
+    if (!eng->FindTable(shape.schema, shape.table, table))
         return false;  // a view or an unknown name: the snapshot reports it
-    qtable = quoteIdent(schema) + u'.' + quoteIdent(tableName);
-    tableSchema = schema;
-    tableBare = tableName;
+    qtable = quoteIdent(table.schema) + u'.' + quoteIdent(table.name);
+    tableSchema = table.schema;
+    tableBare = table.name;
     uniquesRead = false;
     uniques.clear();
-    {
-        sqlite3_stmt* s = prepare(
-            QStringLiteral("PRAGMA %1.table_info(%2)").arg(quoteIdent(schema), quoteIdent(tableName)));
-        Use use{s};
-        int keyCols = 0;
-        rowidCol = -1;
-        while (step(s) == SQLITE_ROW) {
-            Column c;
-            c.name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)));
-            c.ident = quoteIdent(c.name);
-            const QString declared =
-                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 2)));
-            typeFromDecl(declared, c);
-            c.affinity = affinityOf(declared);
-            if (sqlite3_column_int(s, 5) > 0) {
-                ++keyCols;
-                if (declared.trimmed().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
-                    rowidCol = int(cols.size());
-            }
-            addColumn(std::move(c));
+    int keyCols = 0;
+    rowidCol = -1;
+    for (const StoredColumn& stored : table.columns) {
+        Column c;
+        c.name = stored.name;
+        c.ident = quoteIdent(c.name);
+        typeFromDecl(stored.declared, c);
+        c.affinity = affinityOf(stored.declared);
+        if (stored.key) {
+            ++keyCols;
+            if (stored.declared.trimmed().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
+                rowidCol = int(cols.size());
         }
-        if (keyCols != 1)
-            rowidCol = -1;
+        addColumn(std::move(c));
     }
+    if (keyCols != 1)
+        rowidCol = -1;
     // A trigger may change a row as it is written: such rows are read back.
-    keepsAdded = true;
-    for (const QString& where : {quoteIdent(schema), QStringLiteral("temp")}) {
-        sqlite3_stmt* s = prepare(QStringLiteral("SELECT 1 FROM %1.sqlite_schema WHERE type = 'trigger' "
-                                                 "AND tbl_name = ?1 COLLATE NOCASE")
-                                      .arg(where));
-        Use use{s};
-        bind(s, 1, tableName);
-        if (step(s) == SQLITE_ROW)
-            keepsAdded = false;
-    }
+    keepsAdded = !table.triggers;
     static const QRegularExpression orderBy(QStringLiteral("\\bORDER\\s+BY\\b|\\bLIMIT\\b"),
                                             QRegularExpression::CaseInsensitiveOption);
     keysSql = QStringLiteral("SELECT rowid FROM ") + shape.tableAsWritten;
@@ -108,17 +60,12 @@ bool Recordset::Impl::openKeyset(const SourceShape& shape)
     orderSql = QStringLiteral("ORDER BY ") +
                (orderSql.isEmpty() ? QStringLiteral("+rowid") : unindexedOrder(orderSql.remove(keywords)));
     // A table without row ids cannot be a keyset.
-    {
-        const QByteArray utf8 = keysSql.toUtf8();
-        sqlite3_stmt* probe = nullptr;
-        const int rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &probe, nullptr);
-        sqlite3_finalize(probe);
-        if (rc != SQLITE_OK) {
-            const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
-            if (msg.contains(QLatin1String("rowid")))
-                return false;
-            raiseEngine(db, rc);
-        }
+    try {
+        prepare(keysSql);
+    } catch (const vb::Error& e) {
+        if (e.description.contains(QLatin1String("rowid")))
+            return false;
+        throw;
     }
     QStringList list;
     for (size_t i = 0; i < cols.size(); ++i) {
@@ -209,10 +156,10 @@ long Recordset::Impl::staleRowCount()
             ensureKeys();
             return long(keys.size());
         }
-        sqlite3_stmt* s = prepare(QStringLiteral("SELECT count(*) FROM ") + fromSql + sourceWhere({}));
+        Statement* s = prepare(QStringLiteral("SELECT count(*) FROM ") + fromSql + sourceWhere({}));
         Use use{s};
         step(s);
-        staleCount = long(sqlite3_column_int64(s, 0));
+        staleCount = long(s->Integer(0));
     }
     return staleCount;
 }
@@ -223,11 +170,11 @@ bool Recordset::Impl::pinInSource(qint64 id)
 {
     if (!countsWithoutKeys() || !directFilter)
         return false;
-    sqlite3_stmt* s =
+    Statement* s =
         prepare(QStringLiteral("SELECT 1 FROM ") + fromSql + sourceWhere(QStringLiteral("rowid = ?1")));
     Use use{s};
     bind(s, 1, QVariant(qlonglong(id)));
-    if (step(s) != SQLITE_ROW)
+    if (!step(s))
         return false;
     pos = 0;
     onDeleted = false;
@@ -240,19 +187,19 @@ bool Recordset::Impl::staleEmpty()
 {
     if (staleCount >= 0 || !directFilter)
         return staleRowCount() == 0;
-    sqlite3_stmt* s =
+    Statement* s =
         prepare(QStringLiteral("SELECT 1 FROM ") + fromSql + sourceWhere({}) + QStringLiteral(" LIMIT 1"));
     Use use{s};
-    return step(s) != SQLITE_ROW;
+    return !step(s);
 }
 
 void Recordset::Impl::readKeys()
 {
     std::vector<qint64> ids;
-    sqlite3_stmt* s = prepare(keysSql);
+    Statement* s = prepare(keysSql);
     Use use{s};
-    while (step(s) == SQLITE_ROW)
-        ids.push_back(sqlite3_column_int64(s, 0));
+    while (step(s))
+        ids.push_back(s->Integer(0));
     keys = std::move(ids);
     keysChanged();
 }
@@ -326,24 +273,24 @@ void Recordset::Impl::keyRemoved(long k)
 
 void Recordset::Impl::openSnapshot(const QString& sql)
 {
-    sqlite3_stmt* s = prepare(sql);
+    Statement* s = prepare(sql);
     Use use{s};
-    const int n = sqlite3_column_count(s);
+    const int n = s->ColumnCount();
     for (int i = 0; i < n; ++i) {
         Column c;
-        c.name = QString::fromUtf8(sqlite3_column_name(s, i));
+        c.name = s->ColumnName(i);
         c.ident = quoteIdent(c.name);
         c.slot = i;
-        if (const char* decl = sqlite3_column_decltype(s, i))
-            typeFromDecl(QString::fromUtf8(decl), c);
+        if (const QString decl = s->DeclaredType(i); !decl.isNull())
+            typeFromDecl(decl, c);
         else
             c.type = -1;  // decided by the first value
         addColumn(std::move(c));
     }
     qint64 rows = 0;
-    while (step(s) == SQLITE_ROW) {
+    while (step(s)) {
         for (int i = 0; i < n; ++i)
-            cells.push_back(readColumn(s, i));
+            cells.push_back(s->Value(i));
         ++rows;
     }
     for (int i = 0; i < n; ++i) {

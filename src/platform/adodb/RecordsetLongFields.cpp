@@ -13,15 +13,15 @@ QVariant Recordset::Impl::longValue(int c, qint64 id)
     const quint64 tag = changes();
     if (slot.id == id && slot.tag == tag)
         return slot.v;
-    sqlite3_stmt* s =
+    Statement* s =
         prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1").arg(cols[size_t(c)].ident, qtable));
     Use use{s};
     bind(s, 1, QVariant(qlonglong(id)));
-    if (step(s) != SQLITE_ROW)
+    if (!step(s))
         raise(ErrRowDeleted, QStringLiteral("The row was deleted by another user or connection."));
     slot.id = id;
     slot.tag = tag;
-    slot.v = readColumn(s, 0);
+    slot.v = s->Value(0);
     return slot.v;
 }
 
@@ -56,13 +56,13 @@ long Recordset::Impl::actualSize(int c)
         const LongSlot& slot = longs[size_t(c)];
         if (slot.id == id && slot.tag == changes())
             return valueSize(slot.v, col);
-        sqlite3_stmt* s =
+        Statement* s =
             prepare(QStringLiteral("SELECT length(%1) FROM %2 WHERE rowid = ?1").arg(col.ident, qtable));
         Use use{s};
         bind(s, 1, QVariant(qlonglong(id)));
-        if (step(s) != SQLITE_ROW)
+        if (!step(s))
             raise(ErrRowDeleted, QStringLiteral("The row was deleted by another user or connection."));
-        return long(sqlite3_column_int64(s, 0));
+        return long(s->Integer(0));
     }
     return valueSize(shortValue(id, col.slot), col);
 }

@@ -45,28 +45,27 @@ long Recordset::Impl::findRow(qint64 id)
     return page.isRange && id >= page.lo && id <= page.hi ? -2 : -1;
 }
 
-void Recordset::Impl::storeRow(sqlite3_stmt* s, size_t row)
+void Recordset::Impl::storeRow(Statement* s, size_t row)
 {
     const size_t n = size_t(page.width);
     Cell* out = rowCellsAt(row);
     for (size_t i = 0; i < n; ++i) {
         const int col = int(i) + 1;
         Cell& c = out[i];
-        c.type = sqlite3_column_type(s, col);
+        c.type = s->Type(col);
         switch (c.type) {
-        case SQLITE_INTEGER:
-            c.u.i = sqlite3_column_int64(s, col);
+        case ValueType::Integer:
+            c.u.i = s->Integer(col);
             break;
-        case SQLITE_FLOAT:
-            c.u.d = sqlite3_column_double(s, col);
+        case ValueType::Real:
+            c.u.d = s->Real(col);
             break;
-        case SQLITE_TEXT:
-        case SQLITE_BLOB: {
-            const char* p = c.type == SQLITE_TEXT ? reinterpret_cast<const char*>(sqlite3_column_text(s, col))
-                                                  : static_cast<const char*>(sqlite3_column_blob(s, col));
-            c.len = sqlite3_column_bytes(s, col);
+        case ValueType::Text:
+        case ValueType::Blob: {
+            const QByteArrayView b = s->Bytes(col);
+            c.len = int(b.size());
             c.u.off = qint64(page.arena.size());
-            page.arena.insert(page.arena.end(), p, p + c.len);
+            page.arena.insert(page.arena.end(), b.data(), b.data() + b.size());
             break;
         }
         default:
@@ -76,7 +75,7 @@ void Recordset::Impl::storeRow(sqlite3_stmt* s, size_t row)
     page.state[row] = Read;
 }
 
-// Page reads of the wanted columns: by a range of ids ('R'), by a range
+// Page reads of the page's columns: by a range of ids ('R'), by a range
 // of ids under the source's own condition ('W': the rows the walk skips
 // stay in the engine), or a list of up to listSize ids ('L'; unused
 // places are bound to Null).
@@ -88,16 +87,16 @@ int Recordset::Impl::listSize(size_t n)
     return kListPage;
 }
 
-sqlite3_stmt* Recordset::Impl::pageStatement(char kind, int listCount)
+Statement* Recordset::Impl::pageStatement(char kind, int listCount)
 {
     QByteArray key(1, kind);
     key.append(char(listCount == kListPage ? 0 : listCount));
-    key.append(wanted.data(), qsizetype(wanted.size()));
+    key.append(page.cols.data(), qsizetype(page.cols.size()));
     if (Stmt* st = pageStmts.value(key))
-        return st->s;
+        return st->s.get();
     QStringList list;
     for (size_t i = 0; i < shortCols.size(); ++i)
-        if (wanted[i])
+        if (page.cols[i])
             list << cols[size_t(shortCols[i])].ident;
     const QString what =
         list.isEmpty() ? QStringLiteral("rowid") : QStringLiteral("rowid, ") + list.join(u',');
@@ -123,7 +122,7 @@ sqlite3_stmt* Recordset::Impl::pageStatement(char kind, int listCount)
     auto* holder = new Stmt;
     prepareInto(*holder, sql);
     pageStmts.insert(key, holder);
-    return holder->s;
+    return holder->s.get();
 }
 
 // Reads the row of id, with the rows in view after it when it is the
@@ -152,11 +151,6 @@ void Recordset::Impl::loadPage(qint64 id, bool wasStale, bool widened)
         if (std::uncaught_exceptions() > enCours)
             dropPage();
     });
-    page.slotPos.assign(shortCols.size(), -1);
-    page.width = 0;
-    for (size_t i = 0; i < shortCols.size(); ++i)
-        if (wanted[i])
-            page.slotPos[i] = page.width++;
     std::vector<qint64> slice;
     if (current) {
         const std::vector<qint64>& ids = active();
@@ -164,6 +158,17 @@ void Recordset::Impl::loadPage(qint64 id, bool wasStale, bool widened)
     } else {
         slice.assign(1, id);
     }
+    // One row (a row found, not walked) is read whole: its fields are asked
+    // one after another, each would read it again.
+    if (slice.size() == 1)
+        page.cols.assign(shortCols.size(), 1);
+    else
+        page.cols = wanted;
+    page.slotPos.assign(shortCols.size(), -1);
+    page.width = 0;
+    for (size_t i = 0; i < shortCols.size(); ++i)
+        if (page.cols[i])
+            page.slotPos[i] = page.width++;
     std::vector<qint64> sorted = slice;
     std::sort(sorted.begin(), sorted.end());
     const qint64 n = qint64(sorted.size());
@@ -189,13 +194,13 @@ void Recordset::Impl::loadPage(qint64 id, bool wasStale, bool widened)
         // In id order the rows of the span that are not in view are left
         // out; the source's condition leaves most of them in the engine.
         const bool narrowed = inOrder && directFilter && !whereSql.isEmpty();
-        sqlite3_stmt* s = pageStatement(narrowed ? 'W' : 'R');
+        Statement* s = pageStatement(narrowed ? 'W' : 'R');
         Use use{s};
         bind(s, 1, QVariant(qlonglong(page.lo)));
         bind(s, 2, QVariant(qlonglong(page.hi)));
         size_t at = 0;
-        while (step(s) == SQLITE_ROW) {
-            const qint64 rid = sqlite3_column_int64(s, 0);
+        while (step(s)) {
+            const qint64 rid = s->Integer(0);
             if (inOrder) {
                 while (at < sorted.size() && sorted[at] < rid)
                     ++at;
@@ -248,16 +253,16 @@ void Recordset::Impl::readListed(const std::vector<qint64>& ids)
     for (size_t from = 0; from < ids.size(); from += size_t(kListPage)) {
         const size_t n = std::min(ids.size() - from, size_t(kListPage));
         const int places = listSize(n);
-        sqlite3_stmt* s = pageStatement('L', places);
+        Statement* s = pageStatement('L', places);
         Use use{s};
         for (int i = 0; i < places; ++i) {
-            const int rc = size_t(i) < n ? sqlite3_bind_int64(s, i + 1, ids[from + size_t(i)])
-                                         : sqlite3_bind_null(s, i + 1);
-            if (rc != SQLITE_OK)
-                raiseEngine(db, rc);
+            if (size_t(i) < n)
+                s->BindInteger(i + 1, ids[from + size_t(i)]);
+            else
+                s->BindNull(i + 1);
         }
-        while (step(s) == SQLITE_ROW) {
-            const qint64 rid = sqlite3_column_int64(s, 0);
+        while (step(s)) {
+            const qint64 rid = s->Integer(0);
             const auto it = std::lower_bound(page.ids.begin(), page.ids.end(), rid);
             if (it != page.ids.end() && *it == rid)
                 storeRow(s, size_t(it - page.ids.begin()));
@@ -284,13 +289,13 @@ const Cell* Recordset::Impl::cellOf(qint64 id, int slot)
 QVariant Recordset::Impl::cellValue(const Cell& c) const
 {
     switch (c.type) {
-    case SQLITE_INTEGER:
+    case ValueType::Integer:
         return QVariant(qlonglong(c.u.i));
-    case SQLITE_FLOAT:
+    case ValueType::Real:
         return QVariant(c.u.d);
-    case SQLITE_TEXT:
+    case ValueType::Text:
         return QVariant(QString::fromUtf8(page.arena.data() + c.u.off, c.len));
-    case SQLITE_BLOB:
+    case ValueType::Blob:
         return QVariant(QByteArray(page.arena.data() + c.u.off, c.len));
     default:
         return QVariant();

@@ -39,6 +39,7 @@ struct RowPage {
         int width = 0;             // cells per row
         std::vector<Cell> cells;
         std::vector<char> arena;  // kept allocated from page to page
+        std::vector<char> cols;   // the short columns it holds
     } page;
     int pageRows = kFirstPage;
     long lastRow = -1;  // page row found last

@@ -20,33 +20,6 @@ void raise(long number, const QString& description)
     throw vb::Error(number, description, kSource);
 }
 
-void raiseEngine(sqlite3* db, int code, sqlite3_stmt* s)
-{
-    const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
-    long number = vb::ErrDbUnspecified;
-    switch (code & 0xFF) {
-    case SQLITE_CONSTRAINT:
-    case SQLITE_TOOBIG:
-    case SQLITE_MISMATCH:
-        number = vb::ErrDbIntegrity;
-        break;
-    case SQLITE_ERROR:
-        number = msg.startsWith(QLatin1String("no such table")) ? vb::ErrDbNoTable : vb::ErrDbSyntax;
-        break;
-    case SQLITE_AUTH:
-        // Refused by the connection's write guard.
-        number = vb::ErrDbPermission;
-        break;
-    default:
-        break;
-    }
-    // The engine's code stays with the error: the program words it for the user.
-    vb::Error e(number, msg, kSource);
-    e.lastDllError = code;
-    e.write = (code & 0xFF) == SQLITE_AUTH || (s && !sqlite3_stmt_readonly(s));
-    throw e;
-}
-
 void noCurrentRecord()
 {
     raise(vb::ErrNoCurrentRecord,

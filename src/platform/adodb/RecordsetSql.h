@@ -5,7 +5,9 @@
 // the recordset is a keyset that writes or a read-only snapshot.
 // Internal to the recordset's parts (Recordset*.cpp).
 #include <QtCore/QString>
-#include <sqlite3.h>
+#include <memory>
+
+#include "platform/adodb/Engine.h"
 
 namespace adodb {
 namespace cursor {
@@ -21,28 +23,19 @@ constexpr int kListPage = 256;       // rows by a list of ids (bound values)
 constexpr qint64 kRangeSpan = 8192;  // most rows a range read may hold
 constexpr int kStatementCache = 64;  // filter, find and write statements kept
 
+// The source of the recordset's errors.
+inline constexpr const char* kRecordsetSource = "adodb.Recordset";
 [[noreturn]] void raise(long number, const QString& description);
-// s: the statement that failed, when there is one (it tells a write from a read).
-[[noreturn]] void raiseEngine(sqlite3* db, int code, sqlite3_stmt* s = nullptr);
 [[noreturn]] void noCurrentRecord();
 bool traceEnabled();
 QString quoteIdent(const QString& name);
 // "[Name]" or "\"Name\"" as written in a source, to the bare name.
 QString unquote(QString name);
 
-// Finalizes its statement; statements are always reset after use, so that no
-// read stays open and blocks another connection's write.
+// A statement kept by the recordset (Use resets it after each use, so that
+// no read stays open and blocks another connection's write).
 struct Stmt {
-    sqlite3_stmt* s = nullptr;
-    Stmt() = default;
-    Stmt(const Stmt&) = delete;
-    Stmt& operator=(const Stmt&) = delete;
-    ~Stmt() { sqlite3_finalize(s); }
-};
-
-struct Use {
-    sqlite3_stmt* s;
-    ~Use() { sqlite3_reset(s); }
+    std::unique_ptr<Statement> s;
 };
 
 struct SourceShape {

@@ -90,29 +90,29 @@ Rights withImpliedRights(Rights r)
     return (r & adRightRead) ? (r | adRightReadDesign) : r;
 }
 
-class Statement {
+class Requete {
 public:
-    Statement(sqlite3* db, const char* sql) : m_db(db)
+    Requete(sqlite3* db, const char* sql) : m_db(db)
     {
         if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK)
             raiseEngine(db);
     }
-    ~Statement() { sqlite3_finalize(m_stmt); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
+    ~Requete() { sqlite3_finalize(m_stmt); }
+    Requete(const Requete&) = delete;
+    Requete& operator=(const Requete&) = delete;
 
-    Statement& bind(int i, long long v)
+    Requete& bind(int i, long long v)
     {
         check(sqlite3_bind_int64(m_stmt, i, v));
         return *this;
     }
-    Statement& bind(int i, const QString& v)
+    Requete& bind(int i, const QString& v)
     {
         const QByteArray utf8 = v.toUtf8();
         check(sqlite3_bind_text(m_stmt, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
         return *this;
     }
-    Statement& bind(int i, const QByteArray& v)
+    Requete& bind(int i, const QByteArray& v)
     {
         check(sqlite3_bind_blob(m_stmt, i, v.constData(), int(v.size()), SQLITE_TRANSIENT));
         return *this;
@@ -218,7 +218,7 @@ struct Workgroup::Impl {
     // Id of the account, 0 when there is none of that kind.
     long long find(const QString& name, Kind kind) const
     {
-        Statement q(handle(), "SELECT Id, IsGroup FROM Account WHERE Folded = ?");
+        Requete q(handle(), "SELECT Id, IsGroup FROM Account WHERE Folded = ?");
         q.bind(1, fold(name));
         if (!q.step())
             return 0;
@@ -245,7 +245,7 @@ struct Workgroup::Impl {
         if (find(name, Kind::Any))
             raise(vb::ErrDbIntegrity,
                   QStringLiteral("The name \"%1\" is already used by a user or group.").arg(name));
-        Statement ins(db, "INSERT INTO Account(Name, Folded, IsGroup, Salt, Hash, Iterations) "
+        Requete ins(db, "INSERT INTO Account(Name, Folded, IsGroup, Salt, Hash, Iterations) "
                           "VALUES(?, ?, ?, ?, ?, ?)");
         ins.bind(1, name).bind(2, fold(name)).bind(3, isGroup ? 1 : 0);
         if (password) {
@@ -258,7 +258,7 @@ struct Workgroup::Impl {
 
     void addMember(long long user, long long group)
     {
-        Statement(db, "INSERT OR IGNORE INTO Membership(UserId, GroupId) VALUES(?, ?)")
+        Requete(db, "INSERT OR IGNORE INTO Membership(UserId, GroupId) VALUES(?, ?)")
             .bind(1, user)
             .bind(2, group)
             .run();
@@ -266,7 +266,7 @@ struct Workgroup::Impl {
 
     QStringList names(const char* sql, long long id = 0) const
     {
-        Statement q(handle(), sql);
+        Requete q(handle(), sql);
         if (id)
             q.bind(1, id);
         QStringList out;
@@ -278,7 +278,7 @@ struct Workgroup::Impl {
     // Raises the authentication error unless the password is the user's.
     void checkPassword(const QString& user, const QString& password) const
     {
-        Statement q(handle(), "SELECT Salt, Hash, Iterations FROM Account WHERE Folded = ? AND IsGroup = 0");
+        Requete q(handle(), "SELECT Salt, Hash, Iterations FROM Account WHERE Folded = ? AND IsGroup = 0");
         q.bind(1, fold(user));
         bool ok = false;
         if (q.step()) {
@@ -299,7 +299,7 @@ struct Workgroup::Impl {
         // Another program may have made the file since we found it missing.
         long long tables = 0;
         {
-            Statement q(db, "SELECT count(*) FROM sqlite_schema");
+            Requete q(db, "SELECT count(*) FROM sqlite_schema");
             if (q.step())
                 tables = q.integer(0);
         }
@@ -325,10 +325,10 @@ struct Workgroup::Impl {
 
     void checkFormat()
     {
-        Statement q(db, "PRAGMA application_id");
+        Requete q(db, "PRAGMA application_id");
         if (!q.step() || q.integer(0) != kApplicationId)
             raise(vb::ErrDbUnspecified, QStringLiteral("\"%1\" is not a workgroup file.").arg(file));
-        Statement v(db, "PRAGMA user_version");
+        Requete v(db, "PRAGMA user_version");
         if (!v.step() || v.integer(0) > kSchemaVersion)
             raise(vb::ErrDbUnspecified,
                   QStringLiteral("The workgroup file \"%1\" was made by a newer version.").arg(file));
@@ -501,7 +501,7 @@ void Workgroup::DeleteUser(const QString& name)
     const long long id = d->require(name, Kind::User);
     if (isBuiltIn(name))
         raise(vb::ErrDbPermission, QStringLiteral("The user \"%1\" cannot be deleted.").arg(name));
-    Statement(d->db, "DELETE FROM Account WHERE Id = ?").bind(1, id).run();
+    Requete(d->db, "DELETE FROM Account WHERE Id = ?").bind(1, id).run();
 }
 
 void Workgroup::DeleteGroup(const QString& name)
@@ -509,7 +509,7 @@ void Workgroup::DeleteGroup(const QString& name)
     const long long id = d->require(name, Kind::Group);
     if (isBuiltIn(name))
         raise(vb::ErrDbPermission, QStringLiteral("The group \"%1\" cannot be deleted.").arg(name));
-    Statement(d->db, "DELETE FROM Account WHERE Id = ?").bind(1, id).run();
+    Requete(d->db, "DELETE FROM Account WHERE Id = ?").bind(1, id).run();
 }
 
 void Workgroup::AddMember(const QString& user, const QString& group)
@@ -519,7 +519,7 @@ void Workgroup::AddMember(const QString& user, const QString& group)
 
 void Workgroup::RemoveMember(const QString& user, const QString& group)
 {
-    Statement(d->db, "DELETE FROM Membership WHERE UserId = ? AND GroupId = ?")
+    Requete(d->db, "DELETE FROM Membership WHERE UserId = ? AND GroupId = ?")
         .bind(1, d->require(user, Kind::User))
         .bind(2, d->require(group, Kind::Group))
         .run();
@@ -544,7 +544,7 @@ void Workgroup::ChangePassword(const QString& user, const QString& oldPassword, 
     Transaction t(d->handle());
     d->checkPassword(user, oldPassword);
     const QByteArray salt = newSalt();
-    Statement(d->db, "UPDATE Account SET Salt = ?, Hash = ?, Iterations = ? WHERE Id = ?")
+    Requete(d->db, "UPDATE Account SET Salt = ?, Hash = ?, Iterations = ? WHERE Id = ?")
         .bind(1, salt)
         .bind(2, deriveKey(newPassword, salt, kIterations))
         .bind(3, kIterations)
@@ -555,7 +555,7 @@ void Workgroup::ChangePassword(const QString& user, const QString& oldPassword, 
 
 Rights Workgroup::GetPermissions(const QString& account, const QString& object, ObjectType type) const
 {
-    Statement q(d->handle(), "SELECT Rights FROM Permission WHERE AccountId = ? "
+    Requete q(d->handle(), "SELECT Rights FROM Permission WHERE AccountId = ? "
                              "AND ObjectType = ? AND Object = ?");
     q.bind(1, d->require(account, Kind::Any)).bind(2, type).bind(3, fold(object));
     return q.step() ? Rights(q.integer(0)) : adRightNone;
@@ -582,7 +582,7 @@ void Workgroup::SetPermissions(const QString& account, const QString& object, Ob
         raise(vb::ErrInvalidCall, QStringLiteral("Unknown access action %1.").arg(int(action)));
     }
     now = withImpliedRights(now);
-    Statement(d->db, "INSERT INTO Permission(AccountId, ObjectType, Object, "
+    Requete(d->db, "INSERT INTO Permission(AccountId, ObjectType, Object, "
                      "Rights) VALUES(?, ?, ?, ?) "
                      "ON CONFLICT(AccountId, ObjectType, Object) DO UPDATE SET "
                      "Rights = excluded.Rights")
@@ -599,7 +599,7 @@ void Workgroup::GrantAdminsFullRights(const QStringList& objects)
     const long long admins = d->require(QString::fromLatin1(kAdminsGroup), Kind::Group);
     QStringList missing;
     for (const QString& object : objects) {
-        Statement q(d->db, "SELECT 1 FROM Permission WHERE AccountId = ? AND ObjectType = ? AND Object = ?");
+        Requete q(d->db, "SELECT 1 FROM Permission WHERE AccountId = ? AND ObjectType = ? AND Object = ?");
         q.bind(1, admins).bind(2, adPermObjTable).bind(3, fold(object));
         if (!q.step())
             missing << object;
@@ -609,7 +609,7 @@ void Workgroup::GrantAdminsFullRights(const QStringList& objects)
         return;
     Transaction t(d->db);
     for (const QString& object : missing)
-        Statement(d->db, "INSERT OR IGNORE INTO Permission(AccountId, ObjectType, Object, Rights) "
+        Requete(d->db, "INSERT OR IGNORE INTO Permission(AccountId, ObjectType, Object, Rights) "
                          "VALUES(?, ?, ?, ?)")
             .bind(1, admins)
             .bind(2, adPermObjTable)
@@ -622,7 +622,7 @@ void Workgroup::GrantAdminsFullRights(const QStringList& objects)
 Rights Workgroup::EffectiveRights(const QString& user, const QString& object, ObjectType type) const
 {
     const long long id = d->require(user, Kind::User);
-    Statement q(d->db, "SELECT Rights FROM Permission WHERE ObjectType = ?2 AND Object = ?3 AND "
+    Requete q(d->db, "SELECT Rights FROM Permission WHERE ObjectType = ?2 AND Object = ?3 AND "
                        "(AccountId = ?1 OR AccountId IN (SELECT GroupId FROM Membership WHERE "
                        "UserId = ?1))");
     q.bind(1, id).bind(2, type).bind(3, fold(object));

@@ -15,6 +15,8 @@ struct Error : std::exception {
     long lastDllError = 0;
     // Raised by a statement that changes data (an add, update, delete or commit).
     bool write = false;
+    // What the data layer found wrong (adodb::Fault), 0 when it is not its error.
+    int fault = 0;
 
     Error() = default;
     Error(long num, const QString& desc, const QString& src = {})

@@ -15,6 +15,8 @@
 
 #include "platform/adodb/Collation.h"
 #include "platform/adodb/Connection.h"
+#include "platform/adodb/Engine.h"
+#include "platform/adodb/Recordset.h"
 #include "platform/vb/Error.h"
 
 using namespace Qt::StringLiterals;
@@ -378,4 +380,114 @@ TEST_F(ConnectionTest, WriteGuardRefusesBeforeTheFileIsTouched)
     cnx.SetWriteGuard(nullptr);
     EXPECT_EQ(cnx.Execute(u"INSERT INTO data.Pays (Nom) VALUES ('Italie')"_s), 1);
     EXPECT_NE(testsupport::fileHash(data), before);
+}
+
+// The engine's failures reach the program as faults every engine shares,
+// from the connection's statements and from the recordset's alike.
+TEST_F(ConnectionTest, EngineFailuresCarryTheirFault)
+{
+    cnx.Attach(data, u"data"_s);
+    const auto faultOf = [](const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const vb::Error& e) {
+            return adodb::FaultOf(e);
+        }
+        return adodb::Fault::None;
+    };
+    EXPECT_EQ(faultOf([&] { cnx.Execute(u"INSERT INTO Pays (Nom) VALUES ('FRANCE')"_s); }),
+              adodb::Fault::Constraint);
+    {
+        adodb::Recordset rs;
+        rs.Open(u"Pays"_s, cnx);
+        rs.AddNew();
+        rs.Fields(u"Nom"_s).SetValue(u"france "_s);
+        try {
+            rs.Update();
+            ADD_FAILURE();
+        } catch (const vb::Error& e) {
+            EXPECT_EQ(adodb::FaultOf(e), adodb::Fault::Constraint);
+            EXPECT_EQ(e.source, u"adodb.Recordset"_s);
+            EXPECT_TRUE(e.write);
+        }
+    }
+    // Another connection holds the write lock past the busy time-out.
+    {
+        const int avant = adodb::BusyTimeout();
+        adodb::SetBusyTimeout(50);
+        adodb::Connection autre;
+        autre.Open(data);
+        autre.BeginTrans();
+        adodb::Connection c;
+        c.Open(data);
+        EXPECT_EQ(faultOf([&] { c.BeginTrans(); }), adodb::Fault::Busy);
+        autre.RollbackTrans();
+        adodb::SetBusyTimeout(avant);
+    }
+    cnx.Execute(u"PRAGMA query_only = 1"_s);
+    EXPECT_EQ(faultOf([&] { cnx.Execute(u"DELETE FROM Pays"_s); }), adodb::Fault::ReadOnly);
+    cnx.Execute(u"PRAGMA query_only = 0"_s);
+    cnx.SetWriteGuard([](adodb::WriteKind, const QString&, const QString&) { return false; });
+    EXPECT_EQ(faultOf([&] { cnx.Execute(u"DELETE FROM Pays"_s); }), adodb::Fault::Denied);
+    cnx.SetWriteGuard({});
+    cnx.Execute(u"CREATE TABLE Gros (x BLOB)"_s);
+    cnx.Scalar(u"PRAGMA max_page_count="_s + QString::number(cnx.Scalar(u"PRAGMA page_count"_s).toInt()));
+    EXPECT_EQ(faultOf([&] { cnx.Execute(u"INSERT INTO Gros VALUES (zeroblob(100000))"_s); }),
+              adodb::Fault::DiskFull);
+    adodb::Connection c;
+    EXPECT_EQ(faultOf([&] { c.Open(dir.filePath(u"nowhere/cave.mdb"_s), true); }), adodb::Fault::NotFound);
+    QFile junk(dir.filePath(u"junk.mdb"_s));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    EXPECT_EQ(faultOf([&] { c.Open(junk.fileName()); }), adodb::Fault::Damaged);
+    // An error that is not the layer's has none.
+    EXPECT_EQ(adodb::FaultOf(vb::Error(61, u"Disk full"_s, u"vadu"_s)), adodb::Fault::None);
+}
+
+// A backup copies the open database whole, saying how far it has gone; the
+// raw bytes of the file read through the connection are the file's.
+TEST_F(ConnectionTest, BackupAndRawBytesGoThroughTheConnection)
+{
+    adodb::Connection c;
+    c.Open(data);
+    c.Execute(u"CREATE TABLE Gros (x BLOB)"_s);
+    c.BeginTrans();
+    for (int i = 0; i < 400; ++i)
+        c.Execute(u"INSERT INTO Gros VALUES (zeroblob(8000))"_s);
+    c.CommitTrans();
+    const QString copie = dir.filePath(u"copie.mdb"_s);
+    QFile(copie).open(QIODevice::WriteOnly);
+    qint64 fait = 0, total = 0;
+    int appels = 0;
+    c.BackupTo(copie, [&](qint64 f, qint64 t) {
+        EXPECT_GE(f, fait);
+        fait = f;
+        total = t;
+        ++appels;
+    });
+    EXPECT_GT(appels, 0);
+    EXPECT_LE(fait, total);
+    EXPECT_EQ(total, QFileInfo(data).size());
+    {
+        adodb::Connection lue;
+        lue.Open(copie);
+        EXPECT_EQ(lue.Scalar(u"SELECT count(*) FROM Gros"_s).toInt(), 400);
+        EXPECT_EQ(lue.Scalar(u"SELECT Nom FROM Pays"_s).toString(), u"France"_s);
+    }
+    const qint64 taille = c.FileSize();
+    ASSERT_EQ(taille, QFileInfo(data).size());
+    QByteArray octets(int(taille), '\0');
+    ASSERT_TRUE(c.ReadFile(0, octets.data(), int(taille)));
+    QFile f(data);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(octets, f.readAll());
+    EXPECT_FALSE(c.ReadFile(taille, octets.data(), 16));
+    // A copy that cannot be made says so, as the copy's failure.
+    try {
+        c.BackupTo(dir.filePath(u"nowhere/copie.mdb"_s), {});
+        ADD_FAILURE();
+    } catch (const vb::Error& e) {
+        EXPECT_TRUE(e.write);
+    }
 }

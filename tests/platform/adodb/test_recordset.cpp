@@ -4,6 +4,7 @@
 
 #include <QtCore/QTemporaryDir>
 #include <functional>
+#include <sqlite3.h>
 
 #include "platform/adodb/Connection.h"
 #include "platform/adodb/Recordset.h"
@@ -676,3 +677,72 @@ TEST_F(RecordsetTest, OtherQueriesGiveReadOnlySnapshots)
 }
 
 }  // namespace
+
+namespace {
+
+// The statements a connection runs while it is counted.
+class Compte {
+public:
+    explicit Compte(adodb::Connection& c) : m_db(c.Handle())
+    {
+        sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, [](unsigned, void* compte, void*, void*) {
+            ++*static_cast<int*>(compte);
+            return 0;
+        }, &n);
+    }
+    ~Compte() { sqlite3_trace_v2(m_db, 0, nullptr, nullptr); }
+    int n = 0;
+
+private:
+    sqlite3* m_db;
+};
+
+}  // namespace
+
+// A row found (not walked) is read whole at once: its fields, asked one after
+// another, read nothing more. A walk still reads the fields it is asked for.
+TEST_F(RecordsetTest, AFoundRowIsReadInOneStatement)
+{
+    addPays(u"France"_s, u"FR"_s);
+    addPays(u"Italie"_s, u"IT"_s);
+    Recordset rs;
+    rs.Open(u"Pays"_s, cnx);
+    rs.SetFilter({{u"PayLib"_s, u"ITALIE"_s}});
+    Compte compte(cnx);
+    EXPECT_EQ(rs.Fields(u"PayLib"_s).Value().toString(), u"Italie"_s);
+    EXPECT_EQ(rs.Fields(u"PayLAb"_s).Value().toString(), u"IT"_s);
+    EXPECT_EQ(rs.Fields(u"PayMaj"_s).Value().toString(), u"0000000000000000"_s);
+    EXPECT_EQ(rs.Fields(u"Pay_Id"_s).Value().toInt(), 2);
+    EXPECT_EQ(compte.n, 1);
+    rs.ClearFilter();
+    EXPECT_EQ(walk(rs, u"PayLAb"_s), QStringList({u"FR"_s, u"IT"_s}));
+}
+
+// Inside a transaction a table opened again is known without asking the
+// engine; a change of its design in the transaction is seen.
+TEST_F(RecordsetTest, TablesOpenedInATransactionAreLookedUpOnce)
+{
+    addPays(u"France"_s);
+    cnx.BeginTrans();
+    {
+        Recordset rs;
+        rs.Open(u"Pays"_s, cnx);
+    }
+    {
+        Compte compte(cnx);
+        Recordset rs;
+        rs.Open(u"Pays"_s, cnx);
+        EXPECT_EQ(compte.n, 0);
+        EXPECT_EQ(rs.RecordCount(), 1);
+    }
+    cnx.Execute(u"ALTER TABLE Pays ADD COLUMN PayNote VARCHAR(10)"_s);
+    {
+        Recordset rs;
+        rs.Open(u"Pays"_s, cnx);
+        EXPECT_TRUE(rs.HasField(u"PayNote"_s));
+    }
+    cnx.RollbackTrans();
+    Recordset rs;
+    rs.Open(u"Pays"_s, cnx);
+    EXPECT_FALSE(rs.HasField(u"PayNote"_s));
+}

@@ -1,0 +1,208 @@
+#pragma once
+// The seam between the data layer and a database engine. Connection,
+// Recordset, Field and Catalog speak to one Engine per connection and to the
+// Statements it prepares; nothing above the layer sees which engine it is.
+//
+// What an engine provides:
+// - statements prepared once per connection and kept (prepare, bind, step,
+//   columns), with values as the layer stores them (SqliteValue.h);
+// - transactions, the id the last insert gave, the rows a write changed, a
+//   change mark that moves with any change to what the connection reads;
+// - its failures raised as vb::Error, each with one of the Faults below;
+// - what SQL differs between engines (Dialect), and the design of a table.
+// An engine that serves a cellar on a server fits the same shape: statements
+// prepared per connection, results read column by column, the id returned by
+// the insert itself, a serialization failure reported as such (the caller
+// runs the whole save again).
+#include <QtCore/QByteArrayView>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QVariant>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace vb {
+struct Error;
+}
+
+namespace adodb {
+
+// Why the engine refused, in words both engines share.
+enum class Fault : int {
+    None = 0,
+    Busy,           // another user holds what the statement needs
+    ReadOnly,       // the file or the connection may not be written
+    Denied,         // the user's rights refuse it
+    DiskFull,       // no room left to write
+    Io,             // the disk could not be read or written
+    Constraint,     // a key, a rule or a width of the schema
+    NotFound,       // the file or the cellar is not there
+    Damaged,        // the file is damaged or no database
+    ConnectionLost, // the engine can no longer be reached
+    Serialization,  // another transaction changed what this one read: run it again
+    Moved,          // the open file was moved, replaced or deleted
+};
+
+// The fault of an error raised by the data layer; Fault::None for others.
+Fault FaultOf(const vb::Error& e);
+
+enum class ValueType : int { Null, Integer, Real, Text, Blob };
+
+// A prepared statement of one connection. Parameters and columns count from
+// 1 and 0 as the engines do. Failures are raised as vb::Error under the
+// source given to Engine::Prepare.
+class Statement {
+public:
+    virtual ~Statement() = default;
+    virtual int ParameterCount() const = 0;
+    // With keep, a text's UTF-8 bytes are written there and bound in place:
+    // keep must outlive the binding.
+    virtual void Bind(int n, const QVariant& v, QByteArray* keep = nullptr) = 0;
+    virtual void BindInteger(int n, qint64 v) = 0;
+    virtual void BindNull(int n) = 0;
+    // true: a row is there to read; false: the statement is done.
+    virtual bool Step() = 0;
+    // Back to its start, its values kept; Reset(true) clears them too.
+    virtual void Reset(bool clearValues = false) = 0;
+    // Stepped and not yet reset.
+    virtual bool Busy() const = 0;
+    // Changes nothing (a write's failure leaves something unsaved).
+    virtual bool ReadOnly() const = 0;
+    virtual int ColumnCount() const = 0;
+    virtual QString ColumnName(int i) const = 0;
+    // The column's declared type; a null text when it is an expression.
+    virtual QString DeclaredType(int i) const = 0;
+    virtual ValueType Type(int i) const = 0;
+    virtual qint64 Integer(int i) const = 0;
+    virtual double Real(int i) const = 0;
+    // A text's UTF-8 bytes, a binary value's bytes; valid until the next step.
+    virtual QByteArrayView Bytes(int i) const = 0;
+    QString Text(int i) const
+    {
+        const QByteArrayView b = Bytes(i);
+        return QString::fromUtf8(b.data(), b.size());
+    }
+    // The value as the layer reads it (SqliteValue.h's convention).
+    QVariant Value(int i) const;
+    // The statement with its values written in, for the trace.
+    virtual QString Traced() const = 0;
+};
+
+// RAII: resets its statement, so that no read stays open and blocks another
+// connection's write.
+struct Use {
+    Statement* s;
+    ~Use() { s->Reset(); }
+};
+
+// What SQL says differently on each engine.
+struct Dialect {
+    // The n-th bound value (from 1).
+    QString (*parameter)(int n);
+    // Makes a text comparison or order follow the program's collation.
+    QString textCompare;
+    // a "is the same as" b, Null equal to Null.
+    QString nullSafeEqual;
+    // The name of a row's id in every table the program makes.
+    QString rowId;
+    // In front of an ORDER BY term: keeps the engine from choosing an index
+    // for the order over one that finds the rows ("" when it needs none).
+    QString orderOnly;
+    // After a table's name: read it without its indexes.
+    QString noIndex;
+};
+
+// A column of a table, as the engine stores it.
+struct StoredColumn {
+    QString name;
+    QString declared;
+    bool key = false;  // part of the primary key
+};
+
+// A table found by name: where it is, how its name is stored, its columns.
+struct StoredTable {
+    QString schema;
+    QString name;
+    std::vector<StoredColumn> columns;
+    bool triggers = false;  // a trigger may change a row as it is written
+};
+
+// A unique index: its columns (by their place in the table), whether each
+// compares with the program's collation, and whether it holds an expression.
+struct StoredUnique {
+    std::vector<int> columns;
+    std::vector<bool> collated;
+    bool expression = false;
+};
+
+// What a statement would change in a table.
+enum class WriteKind { Insert, Update, Delete, Design };
+// Says whether a write may reach a table of a schema ("main", an attached alias);
+// a design change of a schema names no table.
+using WriteGuard = std::function<bool(WriteKind kind, const QString& schema, const QString& table)>;
+
+class Engine {
+public:
+    virtual ~Engine() = default;
+
+    virtual QString Name() const = 0;
+    virtual QString Version() const = 0;
+    virtual const Dialect& Sql() const = 0;
+
+    // Opens the file (create: makes it), settings not made yet; then Start
+    // makes them and reads the file a first time.
+    virtual void Open(const QString& file, bool create) = 0;
+    virtual void Start() = 0;
+    virtual void Close() = 0;
+    virtual bool IsOpen() const = 0;
+    virtual void Attach(const QString& file, const QString& alias) = 0;
+    virtual void Detach(const QString& alias) = 0;
+    virtual QString AttachedFile(const QString& alias) const = 0;
+    // The schemas a plain name is looked for in, in order.
+    virtual QStringList Schemas() = 0;
+
+    // source: the vb::Error source of the statement's failures.
+    virtual std::unique_ptr<Statement> Prepare(const QString& sql, const char* source) = 0;
+
+    // Takes the write lock at once, or reads when the files may not be written.
+    virtual void Begin() = 0;
+    virtual void Commit() = 0;
+    virtual void Rollback() = 0;
+    virtual bool InTransaction() const = 0;
+
+    virtual qint64 LastInsertId() const = 0;
+    // Rows the last write changed.
+    virtual qint64 Changes() const = 0;
+    // Rows every write of the connection changed, a number that only grows.
+    virtual quint64 TotalChanges() const = 0;
+    virtual quint64 ChangeMark() = 0;
+
+    // The table of a name in schema ("" for the schemas in order), found
+    // without regard to case; false when there is none.
+    virtual bool FindTable(const QString& schema, const QString& name, StoredTable& out) = 0;
+    virtual std::vector<StoredUnique> UniqueKeys(const QString& schema, const QString& table,
+                                                 const std::vector<StoredColumn>& columns) = 0;
+
+    // Every write prepared from now on is put to the guard; an empty one lets all through.
+    virtual void SetWriteGuard(WriteGuard guard) = 0;
+
+    // Gives back the memory the engine keeps for its caches.
+    virtual void ReleaseMemory() = 0;
+    // Copies the database into file (made and complete on success), others
+    // writing meanwhile; told bytes done and total. A failure's fault says
+    // why; its write flag that the copy (not the database) failed.
+    virtual void BackupTo(const QString& file, const std::function<void(qint64, qint64)>& progress) = 0;
+    // The bytes of the main file, through the engine's own handle (a lock of
+    // the engine keeps writers out); -1 / false when they cannot be read.
+    virtual qint64 FileSize() = 0;
+    virtual bool ReadFile(qint64 at, char* into, int n) = 0;
+
+    // The engine's own handle, for tests and benchmarks beside the raw engine.
+    virtual void* NativeHandle() const = 0;
+};
+
+// The engine of cellar files on this machine.
+std::unique_ptr<Engine> MakeSqliteEngine();
+
+}  // namespace adodb

@@ -1,0 +1,816 @@
+// The SQLite engine: cellar files on this machine, one connection's handle,
+// its statements, its errors and the settings every connection makes.
+#include "platform/adodb/SqliteEngine.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QHash>
+#include <cerrno>
+#include <cmath>
+#include <sqlite3.h>
+
+#include "platform/adodb/Collation.h"
+#include "platform/adodb/Connection.h"
+#include "platform/adodb/SqliteValue.h"
+
+namespace adodb {
+
+namespace {
+
+const char* const kConnection = "adodb.Connection";
+
+// Page cache per attached file, in KiB (negative for SQLite): a cellar's tables and indexes fit.
+constexpr int kCacheKiB = 32768;
+// Small-allocation slots per connection: 1,000 of 1,200 bytes.
+constexpr int kLookasideSlotSize = 1200;
+constexpr int kLookasideSlots = 1000;
+// Pages the online backup copies at a time: others' saves wait at most one step.
+constexpr int kBackupPages = 256;
+
+QString quoteIdent(const QString& name)
+{
+    QString q = name;
+    q.replace(u'"', QLatin1String("\"\""));
+    return u'"' + q + u'"';
+}
+
+QString authText(const char* s)
+{
+    return s ? QString::fromUtf8(s) : QString();
+}
+
+QString textOf(sqlite3_stmt* s, int i)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, i)),
+                             sqlite3_column_bytes(s, i));
+}
+
+// The engine asks this for every action of a statement it prepares.
+int authorize(void* data, int action, const char* a1, const char* a2, const char* a3, const char*)
+{
+    const WriteGuard* guard = static_cast<const WriteGuard*>(data);
+    WriteKind kind;
+    QString schema;
+    QString table;
+    switch (action) {
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+        table = authText(a1);
+        schema = authText(a3);
+        kind = action == SQLITE_INSERT ? WriteKind::Insert
+               : action == SQLITE_UPDATE ? WriteKind::Update
+                                         : WriteKind::Delete;
+        // The engine's own tables: the schema changes with a design statement, whose
+        // own action is asked next; sequences and statistics follow the writes they serve.
+        if (table.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
+            return SQLITE_OK;
+        break;
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_VIEW:
+        kind = WriteKind::Design;
+        table = authText(a1);
+        schema = authText(a3);
+        break;
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_DROP_INDEX:
+    case SQLITE_DROP_TRIGGER:
+        // Named by the table they belong to.
+        kind = WriteKind::Design;
+        table = authText(a2);
+        schema = authText(a3);
+        break;
+    case SQLITE_ALTER_TABLE:
+        kind = WriteKind::Design;
+        schema = authText(a1);
+        table = authText(a2);
+        break;
+    default:
+        return SQLITE_OK;
+    }
+    if (schema.isEmpty())
+        schema = QStringLiteral("main");
+    if (schema == QLatin1String("temp"))
+        return SQLITE_OK;
+    return (*guard)(kind, schema, table) ? SQLITE_OK : SQLITE_DENY;
+}
+
+const WriteGuard& refuseAll()
+{
+    static const WriteGuard none = [](WriteKind, const QString&, const QString&) { return false; };
+    return none;
+}
+
+// trunc(x) where the engine was built without its mathematical functions:
+// the program's SQL truncates with it, as other engines do.
+void truncate(sqlite3_context* c, int, sqlite3_value** v)
+{
+    switch (sqlite3_value_numeric_type(v[0])) {
+    case SQLITE_INTEGER:
+        sqlite3_result_int64(c, sqlite3_value_int64(v[0]));
+        break;
+    case SQLITE_FLOAT:
+        sqlite3_result_double(c, std::trunc(sqlite3_value_double(v[0])));
+        break;
+    default:
+        sqlite3_result_null(c);
+        break;
+    }
+}
+
+QString parameterMarker(int n)
+{
+    return QStringLiteral("?%1").arg(n);
+}
+
+class SqliteStatement final : public Statement {
+public:
+    // design: counts each run of a statement that changes the schema.
+    SqliteStatement(sqlite3* db, sqlite3_stmt* s, const char* source, std::shared_ptr<quint64> design = {})
+        : m_db(db), m_s(s), m_source(source), m_design(std::move(design))
+    {
+    }
+    ~SqliteStatement() override { sqlite3_finalize(m_s); }
+
+    int ParameterCount() const override { return sqlite3_bind_parameter_count(m_s); }
+    void Bind(int n, const QVariant& v, QByteArray* keep) override { check(bindValue(m_s, n, v, keep)); }
+    void BindInteger(int n, qint64 v) override { check(sqlite3_bind_int64(m_s, n, v)); }
+    void BindNull(int n) override { check(sqlite3_bind_null(m_s, n)); }
+    bool Step() override
+    {
+        if (m_design)
+            ++*m_design;
+        const int rc = sqlite3_step(m_s);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        throw SqliteError(m_db, rc, m_source, m_s);
+    }
+    void Reset(bool clearValues) override
+    {
+        sqlite3_reset(m_s);
+        if (clearValues)
+            sqlite3_clear_bindings(m_s);
+    }
+    bool Busy() const override { return sqlite3_stmt_busy(m_s) != 0; }
+    bool ReadOnly() const override { return sqlite3_stmt_readonly(m_s) != 0; }
+    int ColumnCount() const override { return sqlite3_column_count(m_s); }
+    QString ColumnName(int i) const override { return QString::fromUtf8(sqlite3_column_name(m_s, i)); }
+    QString DeclaredType(int i) const override
+    {
+        const char* d = sqlite3_column_decltype(m_s, i);
+        return d ? QString::fromUtf8(d) : QString();
+    }
+    ValueType Type(int i) const override
+    {
+        switch (sqlite3_column_type(m_s, i)) {
+        case SQLITE_INTEGER:
+            return ValueType::Integer;
+        case SQLITE_FLOAT:
+            return ValueType::Real;
+        case SQLITE_TEXT:
+            return ValueType::Text;
+        case SQLITE_BLOB:
+            return ValueType::Blob;
+        default:
+            return ValueType::Null;
+        }
+    }
+    qint64 Integer(int i) const override { return sqlite3_column_int64(m_s, i); }
+    double Real(int i) const override { return sqlite3_column_double(m_s, i); }
+    QByteArrayView Bytes(int i) const override
+    {
+        // The text form first: a blob's pointer stays, a number is made a text.
+        const char* p = sqlite3_column_type(m_s, i) == SQLITE_BLOB
+                            ? static_cast<const char*>(sqlite3_column_blob(m_s, i))
+                            : reinterpret_cast<const char*>(sqlite3_column_text(m_s, i));
+        return QByteArrayView(p, sqlite3_column_bytes(m_s, i));
+    }
+    QString Traced() const override
+    {
+        char* sql = sqlite3_expanded_sql(m_s);
+        const QString t = sql ? QString::fromUtf8(sql) : QString::fromUtf8(sqlite3_sql(m_s));
+        sqlite3_free(sql);
+        return t;
+    }
+
+private:
+    void check(int rc)
+    {
+        if (rc != SQLITE_OK) {
+            sqlite3_reset(m_s);
+            throw SqliteError(m_db, rc, m_source);
+        }
+    }
+    sqlite3* m_db;
+    sqlite3_stmt* m_s;
+    const char* m_source;
+    std::shared_ptr<quint64> m_design;
+};
+
+// A statement that changes the schema: its first word.
+bool isDesign(sqlite3_stmt* s)
+{
+    if (sqlite3_stmt_readonly(s))
+        return false;
+    const QByteArray mot = QByteArray(sqlite3_sql(s)).trimmed().left(6).toUpper();
+    return mot.startsWith("CREATE") || mot.startsWith("DROP") || mot.startsWith("ALTER");
+}
+
+class SqliteEngine final : public Engine {
+public:
+    ~SqliteEngine() override { Close(); }
+
+    QString Name() const override { return QStringLiteral("SQLite"); }
+    QString Version() const override { return QString::fromLatin1(sqlite3_libversion()); }
+    const Dialect& Sql() const override
+    {
+        static const Dialect d{parameterMarker,
+                               QStringLiteral(" COLLATE ") + QLatin1String(kCollation),
+                               QStringLiteral("IS"),
+                               QStringLiteral("rowid"),
+                               QStringLiteral("+"),
+                               QStringLiteral(" NOT INDEXED")};
+        return d;
+    }
+
+    void Open(const QString& file, bool create) override
+    {
+        Close();
+        int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+        if (create)
+            flags |= SQLITE_OPEN_CREATE;
+        prepareEngine();
+        sqlite3* db = nullptr;
+        const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, flags, nullptr);
+        if (rc != SQLITE_OK) {
+            const QString msg =
+                db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+            sqlite3_close_v2(db);
+            throw LayerError(vb::ErrDbUnspecified, QStringLiteral("Cannot open '%1': %2").arg(file, msg),
+                             kConnection, rc);
+        }
+        m_db = db;
+    }
+
+    void Start() override
+    {
+        sqlite3_extended_result_codes(m_db, 1);
+        // The statements a connection keeps prepared take the engine's default
+        // small-allocation slots; a long run of writes then goes to the heap for
+        // each record it builds. Set before any statement, as the engine requires.
+        sqlite3_db_config(m_db, SQLITE_DBCONFIG_LOOKASIDE, nullptr, kLookasideSlotSize, kLookasideSlots);
+        sqlite3_busy_timeout(m_db, BusyTimeout());
+        int rc = registerCollation(m_db);
+        if (rc == SQLITE_OK && !sqlite3_compileoption_used("ENABLE_MATH_FUNCTIONS"))
+            rc = sqlite3_create_function_v2(m_db, "trunc", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                            nullptr, truncate, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            throw SqliteError(m_db, rc, kConnection);
+        // The journal pragma reads the file: a file that is not a database fails here.
+        // Functions named by a file's schema (its views, triggers, defaults,
+        // indexes) run only when harmless: a file is input, not code.
+        exec(QStringLiteral("PRAGMA trusted_schema=OFF; PRAGMA journal_mode=DELETE; PRAGMA foreign_keys=ON; "
+                            "PRAGMA cache_size=-%1;")
+                 .arg(kCacheKiB)
+                 .toUtf8()
+                 .constData());
+        exec("SELECT count(*) FROM sqlite_schema;");
+    }
+
+    void Close() override
+    {
+        if (!m_db)
+            return;
+        dropOwn();
+        // A statement held elsewhere and prepared again later finds no guard to ask: it writes nothing.
+        if (m_guard)
+            sqlite3_set_authorizer(m_db, authorize, const_cast<WriteGuard*>(&refuseAll()));
+        // v2: statements still held elsewhere (recordsets) keep the handle alive until finalized.
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        m_guard = {};
+    }
+
+    bool IsOpen() const override { return m_db != nullptr; }
+
+    void Attach(const QString& file, const QString& alias) override
+    {
+        dropOwn();
+        {
+            SqliteStatement s(m_db, prepareRaw(QStringLiteral("ATTACH DATABASE ? AS ") + quoteIdent(alias)),
+                              kConnection);
+            s.Bind(1, file, nullptr);
+            s.Step();
+        }
+        try {
+            exec(QStringLiteral("PRAGMA %1.journal_mode=DELETE; PRAGMA %1.cache_size=-%2; "
+                                "SELECT count(*) FROM %1.sqlite_schema;")
+                     .arg(quoteIdent(alias))
+                     .arg(kCacheKiB)
+                     .toUtf8()
+                     .constData());
+        } catch (const vb::Error& e) {
+            Detach(alias);
+            throw LayerError(vb::ErrDbUnspecified,
+                             QStringLiteral("Cannot open '%1': %2").arg(file, e.description), kConnection,
+                             int(e.lastDllError));
+        }
+    }
+
+    void Detach(const QString& alias) override
+    {
+        dropOwn();
+        exec((QStringLiteral("DETACH DATABASE ") + quoteIdent(alias)).toUtf8().constData());
+    }
+
+    QString AttachedFile(const QString& alias) const override
+    {
+        if (!m_db)
+            return {};
+        const char* f = sqlite3_db_filename(m_db, alias.toUtf8().constData());
+        return f ? QFile::decodeName(f) : QString();
+    }
+
+    QStringList Schemas() override
+    {
+        QStringList schemas;
+        sqlite3_stmt* s = own(QStringLiteral("PRAGMA database_list"));
+        OwnUse use{s};
+        while (stepOwn(s))
+            if (const QString n = textOf(s, 1); n != QLatin1String("temp"))
+                schemas << n;
+        return schemas;
+    }
+
+    std::unique_ptr<Statement> Prepare(const QString& sql, const char* source) override
+    {
+        const QByteArray utf8 = sql.toUtf8();
+        sqlite3_stmt* s = nullptr;
+        const char* tail = nullptr;
+        const int rc =
+            sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &s, &tail);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(s);
+            throw SqliteError(m_db, rc, source);
+        }
+        if (!s)
+            throw LayerError(vb::ErrDbSyntax, QStringLiteral("Empty statement."), source);
+        for (; tail && *tail; ++tail) {
+            if (*tail != ' ' && *tail != '\t' && *tail != '\r' && *tail != '\n' && *tail != ';') {
+                sqlite3_finalize(s);
+                throw LayerError(vb::ErrDbSyntax, QStringLiteral("Characters found after end of SQL statement."),
+                                 source);
+            }
+        }
+        return std::make_unique<SqliteStatement>(m_db, s, source,
+                                                 isDesign(s) ? m_design : std::shared_ptr<quint64>());
+    }
+
+    void Begin() override
+    {
+        // The write lock is taken now, waiting for another writer as long as the
+        // busy time-out allows: a transaction that read first would be refused at
+        // its first write, without waiting. Files opened read only are read in it.
+        m_tables.clear();
+        try {
+            exec("BEGIN IMMEDIATE");
+        } catch (const vb::Error& e) {
+            if ((e.lastDllError & 0xFF) != SQLITE_READONLY)
+                throw;
+            exec("BEGIN");
+        }
+    }
+    void Commit() override
+    {
+        m_tables.clear();
+        exec("COMMIT", true);
+    }
+    void Rollback() override
+    {
+        m_tables.clear();
+        exec("ROLLBACK");
+    }
+    bool InTransaction() const override { return m_db && sqlite3_get_autocommit(m_db) == 0; }
+
+    qint64 LastInsertId() const override { return m_db ? sqlite3_last_insert_rowid(m_db) : 0; }
+    qint64 Changes() const override { return sqlite3_changes64(m_db); }
+    quint64 TotalChanges() const override { return quint64(sqlite3_total_changes64(m_db)); }
+
+    quint64 ChangeMark() override
+    {
+        // Both parts only grow: their sum moves with any change.
+        quint64 mark = TotalChanges();
+        for (const QString& schema : Schemas()) {
+            sqlite3_stmt* s = own(QStringLiteral("PRAGMA %1.data_version").arg(quoteIdent(schema)));
+            OwnUse use{s};
+            if (stepOwn(s))
+                mark += quint64(sqlite3_column_int64(s, 0));
+        }
+        return mark;
+    }
+
+    bool FindTable(const QString& schema, const QString& name, StoredTable& out) override
+    {
+        // Inside a transaction no other connection changes a schema (its
+        // lock keeps them out): what was found is found again without a statement.
+        const bool garde = InTransaction();
+        if (!garde)
+            m_tables.clear();
+        const QString cle = schema.toLower() + u'\x1f' + name.toLower();
+        if (garde && m_tablesDesign == *m_design) {
+            if (const auto it = m_tables.constFind(cle); it != m_tables.cend()) {
+                out = *it;
+                return true;
+            }
+        }
+        if (!lookUp(schema, name, out))
+            return false;
+        if (garde) {
+            if (m_tablesDesign != *m_design)
+                m_tables.clear();
+            m_tablesDesign = *m_design;
+            m_tables.insert(cle, out);
+        }
+        return true;
+    }
+
+    bool lookUp(const QString& schema, const QString& name, StoredTable& out)
+    {
+        QStringList schemas;
+        if (!schema.isEmpty())
+            schemas << schema;
+        else
+            schemas << QStringLiteral("temp") << Schemas();
+        out = {};
+        for (const QString& where : std::as_const(schemas)) {
+            sqlite3_stmt* s = own(QStringLiteral("SELECT name FROM %1.sqlite_schema WHERE type = 'table' "
+                                                 "AND name = ?1 COLLATE NOCASE")
+                                      .arg(quoteIdent(where)));
+            OwnUse use{s};
+            bindOwn(s, 1, name);
+            if (stepOwn(s)) {
+                out.schema = where;
+                out.name = textOf(s, 0);
+                break;
+            }
+        }
+        if (out.schema.isEmpty())
+            return false;
+        {
+            sqlite3_stmt* s =
+                own(QStringLiteral("PRAGMA %1.table_info(%2)").arg(quoteIdent(out.schema), quoteIdent(out.name)));
+            OwnUse use{s};
+            while (stepOwn(s))
+                out.columns.push_back({textOf(s, 1), textOf(s, 2), sqlite3_column_int(s, 5) > 0});
+        }
+        for (const QString& where : {quoteIdent(out.schema), QStringLiteral("temp")}) {
+            sqlite3_stmt* s = own(QStringLiteral("SELECT 1 FROM %1.sqlite_schema WHERE type = 'trigger' "
+                                                 "AND tbl_name = ?1 COLLATE NOCASE")
+                                      .arg(where));
+            OwnUse use{s};
+            bindOwn(s, 1, out.name);
+            if (stepOwn(s))
+                out.triggers = true;
+        }
+        return true;
+    }
+
+    std::vector<StoredUnique> UniqueKeys(const QString& schema, const QString& table,
+                                         const std::vector<StoredColumn>& columns) override
+    {
+        std::vector<QString> names;
+        {
+            sqlite3_stmt* s =
+                own(QStringLiteral("PRAGMA %1.index_list(%2)").arg(quoteIdent(schema), quoteIdent(table)));
+            OwnUse use{s};
+            while (stepOwn(s))
+                if (sqlite3_column_int(s, 2) != 0 && sqlite3_column_int(s, 4) == 0)  // unique, not partial
+                    names.push_back(textOf(s, 1));
+        }
+        std::vector<StoredUnique> keys;
+        for (const QString& name : names) {
+            sqlite3_stmt* s =
+                own(QStringLiteral("PRAGMA %1.index_xinfo(%2)").arg(quoteIdent(schema), quoteIdent(name)));
+            OwnUse use{s};
+            StoredUnique key;
+            while (stepOwn(s)) {
+                if (sqlite3_column_int(s, 5) == 0)
+                    continue;  // the row id the index entries end with
+                const int cid = sqlite3_column_int(s, 1);
+                if (cid < 0 || size_t(cid) >= columns.size()) {
+                    key.expression = true;
+                    continue;
+                }
+                const char* coll = reinterpret_cast<const char*>(sqlite3_column_text(s, 4));
+                key.columns.push_back(cid);
+                key.collated.push_back(coll && qstricmp(coll, kCollation) == 0);
+            }
+            keys.push_back(std::move(key));
+        }
+        return keys;
+    }
+
+    void SetWriteGuard(WriteGuard guard) override
+    {
+        m_guard = std::move(guard);
+        // Statements prepared before are prepared again (setting the authorizer expires them).
+        if (m_guard)
+            sqlite3_set_authorizer(m_db, authorize, &m_guard);
+        else
+            sqlite3_set_authorizer(m_db, nullptr, nullptr);
+    }
+
+    void ReleaseMemory() override
+    {
+        if (m_db)
+            sqlite3_db_release_memory(m_db);
+    }
+
+    void BackupTo(const QString& file, const std::function<void(qint64, qint64)>& progress) override
+    {
+        sqlite3* copie = nullptr;
+        // write: the copy failed, not the database.
+        auto echec = [&](int rc, sqlite3* db, bool write) {
+            vb::Error e = LayerError(vb::ErrDbUnspecified,
+                                     QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)), kConnection,
+                                     rc, write);
+            sqlite3_close(copie);
+            return e;
+        };
+        int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &copie, SQLITE_OPEN_READWRITE, nullptr);
+        if (rc != SQLITE_OK)
+            throw echec(rc, copie, true);
+        // A file of its own until complete, synced then: no journal, no sync meanwhile.
+        sqlite3_exec(copie, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+        // The online backup: the source is read a step at a time, between which
+        // others write as usual; a change by another connection starts it over.
+        sqlite3_backup* b = sqlite3_backup_init(copie, "main", m_db, "main");
+        if (!b)
+            throw echec(sqlite3_errcode(copie), copie, true);
+        qint64 pageSize = 0;
+        {
+            sqlite3_stmt* s = own(QStringLiteral("PRAGMA page_size"));
+            OwnUse use{s};
+            if (stepOwn(s))
+                pageSize = sqlite3_column_int64(s, 0);
+        }
+        int attente = 0;
+        for (;;) {
+            rc = sqlite3_backup_step(b, kBackupPages);
+            if (rc == SQLITE_DONE)
+                break;
+            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+                // A writer holds the file: wait for it as a save would.
+                if (attente >= BusyTimeout())
+                    break;
+                sqlite3_sleep(20);
+                attente += 20;
+                continue;
+            }
+            if (rc != SQLITE_OK)
+                break;
+            attente = 0;
+            const qint64 pages = sqlite3_backup_pagecount(b);
+            const qint64 taille = pages * pageSize;
+            if (progress && pages > 0)
+                progress(taille - taille * sqlite3_backup_remaining(b) / pages, taille);
+        }
+        const int fin = sqlite3_backup_finish(b);
+        if (rc == SQLITE_DONE && fin != SQLITE_OK)
+            rc = fin;
+        if (rc != SQLITE_DONE) {
+            const bool copy = (rc & 0xFF) == SQLITE_FULL || (rc & 0xFF) == SQLITE_IOERR;
+            throw echec(rc, copy ? copie : nullptr, copy);
+        }
+        rc = sqlite3_close(copie);
+        copie = nullptr;
+        if (rc != SQLITE_OK)
+            throw echec(rc, nullptr, false);
+    }
+
+    qint64 FileSize() override
+    {
+        sqlite3_file* f = mainFile();
+        sqlite3_int64 taille = 0;
+        if (!f || f->pMethods->xFileSize(f, &taille) != SQLITE_OK)
+            return -1;
+        return taille;
+    }
+
+    bool ReadFile(qint64 at, char* into, int n) override
+    {
+        sqlite3_file* f = mainFile();
+        return f && f->pMethods->xRead(f, into, n, at) == SQLITE_OK;
+    }
+
+    void* NativeHandle() const override { return m_db; }
+
+private:
+    // Statements of the engine's own lookups, kept until the schemas change.
+    struct OwnUse {
+        sqlite3_stmt* s;
+        ~OwnUse()
+        {
+            sqlite3_reset(s);
+            sqlite3_clear_bindings(s);
+        }
+    };
+
+    sqlite3_stmt* prepareRaw(const QString& sql)
+    {
+        const QByteArray utf8 = sql.toUtf8();
+        sqlite3_stmt* s = nullptr;
+        const int rc =
+            sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(s);
+            throw SqliteError(m_db, rc, kConnection);
+        }
+        return s;
+    }
+
+    sqlite3_stmt* own(const QString& sql)
+    {
+        if (sqlite3_stmt* s = m_own.value(sql))
+            return s;
+        if (m_own.size() >= 64)
+            dropOwn();
+        sqlite3_stmt* s = prepareRaw(sql);
+        m_own.insert(sql, s);
+        return s;
+    }
+
+    void dropOwn()
+    {
+        m_tables.clear();
+        for (sqlite3_stmt* s : std::as_const(m_own))
+            sqlite3_finalize(s);
+        m_own.clear();
+    }
+
+    bool stepOwn(sqlite3_stmt* s)
+    {
+        const int rc = sqlite3_step(s);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        throw SqliteError(m_db, rc, kConnection, s);
+    }
+
+    void bindOwn(sqlite3_stmt* s, int n, const QString& text)
+    {
+        const int rc = bindText(s, n, text);
+        if (rc != SQLITE_OK)
+            throw SqliteError(m_db, rc, kConnection);
+    }
+
+    sqlite3_file* mainFile()
+    {
+        sqlite3_file* f = nullptr;
+        if (!m_db || sqlite3_file_control(m_db, "main", SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK || !f ||
+            !f->pMethods)
+            return nullptr;
+        return f;
+    }
+
+    // write: the statement changes data (its failure leaves something unsaved).
+    void exec(const char* sql, bool write = false)
+    {
+        char* err = nullptr;
+        const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &err);
+        if (rc != SQLITE_OK) {
+            const QString msg = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errstr(rc));
+            sqlite3_free(err);
+            throw LayerError(SqliteErrorNumber(rc, msg), msg, kConnection, rc, write);
+        }
+    }
+
+    sqlite3* m_db = nullptr;
+    WriteGuard m_guard;
+    QHash<QString, sqlite3_stmt*> m_own;
+    // Runs of statements that changed a schema, and the tables found in the
+    // transaction under way since the last of them.
+    std::shared_ptr<quint64> m_design = std::make_shared<quint64>(0);
+    QHash<QString, StoredTable> m_tables;
+    quint64 m_tablesDesign = 0;
+};
+
+}  // namespace
+
+Fault SqliteFault(int code)
+{
+    switch (code & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return Fault::Busy;
+    case SQLITE_READONLY:
+        return code == SQLITE_READONLY_DBMOVED ? Fault::Moved : Fault::ReadOnly;
+    case SQLITE_PERM:
+        return Fault::ReadOnly;
+    case SQLITE_AUTH:
+        return Fault::Denied;
+    case SQLITE_FULL:
+        return Fault::DiskFull;
+    case SQLITE_IOERR:
+        return Fault::Io;
+    case SQLITE_CONSTRAINT:
+        return Fault::Constraint;
+    case SQLITE_CANTOPEN:
+        return Fault::NotFound;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return Fault::Damaged;
+    default:
+        return Fault::None;
+    }
+}
+
+long SqliteErrorNumber(int code, const QString& message)
+{
+    switch (code & 0xFF) {
+    case SQLITE_FULL:
+        return vb::ErrDiskFull;
+    case SQLITE_CONSTRAINT:
+    case SQLITE_TOOBIG:
+    case SQLITE_MISMATCH:
+        return vb::ErrDbIntegrity;
+    case SQLITE_AUTH:
+        return vb::ErrDbPermission;
+    case SQLITE_ERROR:
+        if (message.startsWith(QLatin1String("no such table")))
+            return vb::ErrDbNoTable;
+        return vb::ErrDbSyntax;
+    default:
+        return vb::ErrDbUnspecified;
+    }
+}
+
+vb::Error LayerError(long number, const QString& description, const char* source, int code, bool write)
+{
+    vb::Error e(number, description, QString::fromLatin1(source));
+    // The engine's code stays with the error, and what it means.
+    e.lastDllError = code;
+    e.fault = code ? int(SqliteFault(code)) : 0;
+    e.write = write;
+    return e;
+}
+
+vb::Error SqliteError(sqlite3* db, int code, const char* source, sqlite3_stmt* s)
+{
+    const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(code));
+    // A write or a sync that found no room left is a full disk, whichever step met it.
+    if ((code & 0xFF) == SQLITE_IOERR && db &&
+        (sqlite3_system_errno(db) == ENOSPC || sqlite3_system_errno(db) == EDQUOT))
+        code = SQLITE_FULL;
+    // Only writes are refused by the guard.
+    const bool write = (code & 0xFF) == SQLITE_AUTH || (s && !sqlite3_stmt_readonly(s));
+    return LayerError(SqliteErrorNumber(code, msg), msg, source, code, write);
+}
+
+QString FileEngineVersion()
+{
+    // The layer needs VACUUM INTO and the backup API of SQLite 3.27 or later.
+    if (sqlite3_libversion_number() < 3027000)
+        return {};
+    return QString::fromLatin1(sqlite3_libversion());
+}
+
+std::unique_ptr<Engine> MakeSqliteEngine()
+{
+    return std::make_unique<SqliteEngine>();
+}
+
+Fault FaultOf(const vb::Error& e)
+{
+    if (e.fault)
+        return Fault(e.fault);
+    // An error worded with the file engine's code alone.
+    if (e.lastDllError && e.source.startsWith(QLatin1String("adodb.")))
+        return SqliteFault(int(e.lastDllError));
+    return Fault::None;
+}
+
+QVariant Statement::Value(int i) const
+{
+    switch (Type(i)) {
+    case ValueType::Integer:
+        return QVariant(qlonglong(Integer(i)));
+    case ValueType::Real:
+        return QVariant(Real(i));
+    case ValueType::Text:
+        return QVariant(Text(i));
+    case ValueType::Blob: {
+        const QByteArrayView b = Bytes(i);
+        return QVariant(QByteArray(b.data(), b.size()));
+    }
+    default:
+        return QVariant();
+    }
+}
+
+}  // namespace adodb
