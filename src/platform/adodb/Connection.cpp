@@ -31,6 +31,7 @@ const QString kSource = QStringLiteral("adodb.Connection");
 constexpr int kCacheLimit = 256;
 // How long a connection waits for another one's lock before giving up.
 int gBusyTimeoutMs = 5000;
+bool gSyncedWrites = true;
 // Page cache per attached file, in KiB (negative for SQLite): a cellar's tables and indexes fit.
 constexpr int kCacheKiB = 32768;
 // Small-allocation slots per connection: 1,000 of 1,200 bytes.
@@ -287,6 +288,16 @@ void SetBusyTimeout(int ms)
 int BusyTimeout()
 {
     return gBusyTimeoutMs;
+}
+
+void SetSyncedWrites(bool on)
+{
+    gSyncedWrites = on;
+}
+
+bool SyncedWrites()
+{
+    return gSyncedWrites;
 }
 
 QString LockFileOf(const QString& file)
@@ -558,8 +569,9 @@ void Connection::Open(const QString& file, bool create)
         // Functions named by a file's schema (its views, triggers, defaults,
         // indexes) run only when harmless: a file is input, not code.
         d->exec(QStringLiteral("PRAGMA trusted_schema=OFF; PRAGMA journal_mode=DELETE; PRAGMA foreign_keys=ON; "
-                               "PRAGMA cache_size=-%1;")
+                               "PRAGMA cache_size=-%1;%2")
                     .arg(kCacheKiB)
+                    .arg(gSyncedWrites ? QLatin1String() : QLatin1String(" PRAGMA synchronous=OFF;"))
                     .toUtf8()
                     .constData());
         d->exec("SELECT count(*) FROM sqlite_schema;");
@@ -620,10 +632,11 @@ void Connection::Attach(const QString& file, const QString& alias)
     d->clearCache();
     d->newSerial();
     try {
-        d->exec(QStringLiteral("PRAGMA %1.journal_mode=DELETE; PRAGMA %1.cache_size=-%2; "
+        d->exec(QStringLiteral("PRAGMA %1.journal_mode=DELETE; PRAGMA %1.cache_size=-%2; %3"
                                "SELECT count(*) FROM %1.sqlite_schema;")
                     .arg(quoteIdent(alias))
                     .arg(kCacheKiB)
+                    .arg(gSyncedWrites ? QString() : QStringLiteral("PRAGMA %1.synchronous=OFF; ").arg(quoteIdent(alias)))
                     .toUtf8()
                     .constData());
     } catch (const vb::Error& e) {
