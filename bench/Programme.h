@@ -8,6 +8,8 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QString>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <sqlite3.h>
 
@@ -22,11 +24,24 @@
 
 namespace mesure {
 
+// Asked for the usage: "-h" or "--help" among the arguments. The program
+// then tells it and ends before it makes or opens anything.
+inline void AideDemandee(int argc, char** argv, const char* usage)
+{
+    for (int i = 1; i < argc; ++i)
+        if (!std::strcmp(argv[i], "-h") || !std::strcmp(argv[i], "--help")) {
+            std::printf("usage: %s\n", usage);
+            std::exit(0);
+        }
+}
+
 // The cellar file named first on the command line; empty, the usage told
-// ("usage: " usage), when none is named or, with existante, it does not exist.
+// ("usage: " usage), when none is named (an option in its place is no file)
+// or, with existante, it does not exist. -h or --help: the usage, and the end.
 inline QString Cave(int argc, char** argv, const char* usage, bool existante = true)
 {
-    if (argc < 2 || (existante && !QFile::exists(QString::fromLocal8Bit(argv[1])))) {
+    AideDemandee(argc, argv, usage);
+    if (argc < 2 || argv[1][0] == '-' || (existante && !QFile::exists(QString::fromLocal8Bit(argv[1])))) {
         std::fprintf(stderr, "usage: %s\n", usage);
         return {};
     }

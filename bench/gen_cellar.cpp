@@ -12,8 +12,12 @@
 #include <QtCore/QHash>
 #include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "base/MVadu1.h"
@@ -45,6 +49,7 @@
 #include "db/access/TypMet.h"
 #include "platform/adodb/Connection.h"
 #include "platform/vb/Error.h"
+#include "Programme.h"
 
 namespace {
 
@@ -139,10 +144,24 @@ template <class Rec> void fillMovement(Rec& r, const Line& l, const Movement& m)
     r.Dat2 = m.date.toString(QStringLiteral("yyyyMM"));
 }
 
+constexpr const char* kUsage = "gen_cellar FILE [--wines N] [--entries N] [--exits N]";
+
 int usage()
 {
-    std::fprintf(stderr, "usage: gen_cellar FILE [--wines N] [--entries N] [--exits N]\n");
+    std::fprintf(stderr, "usage: %s\n", kUsage);
     return 2;
+}
+
+// A count: digits only, within an int.
+bool lisNombre(const char* texte, int& n)
+{
+    char* fin = nullptr;
+    errno = 0;
+    const long v = std::strtol(texte, &fin, 10);
+    if (fin == texte || *fin || errno || v < 0 || v > std::numeric_limits<int>::max() || !std::isdigit(*texte))
+        return false;
+    n = int(v);
+    return true;
 }
 
 }  // namespace
@@ -150,19 +169,16 @@ int usage()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc < 2)
-        return usage();
-    const QString file = QString::fromLocal8Bit(argv[1]);
+    const QString file = mesure::Cave(argc, argv, kUsage, false);
+    if (file.isEmpty())
+        return 2;
     int nWines = 2000, nEntries = 100000, nExits = 100000;
     for (int i = 2; i < argc; ++i) {
         int* target = !std::strcmp(argv[i], "--wines")     ? &nWines
                       : !std::strcmp(argv[i], "--entries") ? &nEntries
                       : !std::strcmp(argv[i], "--exits")   ? &nExits
                                                            : nullptr;
-        if (!target || i + 1 >= argc)
-            return usage();
-        *target = std::atoi(argv[++i]);
-        if (*target < 0)
+        if (!target || i + 1 >= argc || !lisNombre(argv[++i], *target))
             return usage();
     }
     nWines = std::max(nWines, 1);

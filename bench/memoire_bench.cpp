@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <sqlite3.h>
 
 #include "Brut.h"
@@ -46,6 +47,7 @@
 #include "db/TableSet.h"
 #include "platform/adodb/Connection.h"
 #include "platform/settings/Settings.h"
+#include "platform/ui/Instance.h"
 #include "platform/ui/Modal.h"
 #include "platform/vb/Vb.h"
 #include "reports/EtatsGlobaux.h"
@@ -217,11 +219,15 @@ int main(int argc, char** argv)
             reglagesFaits = QString::fromLocal8Bit(argv[++i]);
     }
     auto partie = [&seule](const char* nom) { return seule.isEmpty() || seule == QLatin1String(nom); };
-    // A program folder of its own: the files of data/, the settings beside them.
-    QTemporaryDir dossierTemp;
-    QTemporaryDir reglagesTemp;
-    const QString dossier = dossierFait.isEmpty() ? dossierTemp.path() : dossierFait;
-    const QString reglages = reglagesFaits.isEmpty() ? reglagesTemp.path() : reglagesFaits;
+    // A program folder of its own: the files of data/, the settings beside
+    // them; the later session uses the first one's.
+    std::optional<QTemporaryDir> dossierTemp, reglagesTemp;
+    if (dossierFait.isEmpty())
+        dossierTemp.emplace();
+    if (reglagesFaits.isEmpty())
+        reglagesTemp.emplace();
+    const QString dossier = dossierTemp ? dossierTemp->path() : dossierFait;
+    const QString reglages = reglagesTemp ? reglagesTemp->path() : reglagesFaits;
     const QString cave = QDir(dossier).filePath(QStringLiteral("cave.mdb"));
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, reglages);
     qputenv("VADU_HOME", QFile::encodeName(dossier));
@@ -337,5 +343,13 @@ int main(int argc, char** argv)
         FermeRapport();
         Ferme(c);
     }
-    std::_Exit(0);  // the figures are taken: no closing dialogue
+    // The figures are taken: no closing dialogue, but nothing left behind
+    // (the program folder holds a whole copy of the cellar).
+    std::fflush(stdout);
+    ui::ReleaseInstance();
+    if (dossierTemp)
+        dossierTemp->remove();
+    if (reglagesTemp)
+        reglagesTemp->remove();
+    std::_Exit(0);
 }

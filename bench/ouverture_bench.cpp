@@ -123,6 +123,7 @@ int main(int argc, char** argv)
     if (argc == 6 && std::strcmp(argv[1], "--main") == 0)
         return Demarrage(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
                          QString::fromLocal8Bit(argv[4]), std::strcmp(argv[5], "changed") == 0);
+    mesure::AideDemandee(argc, argv, "ouverture_bench FILE [FILE...]");
     if (argc < 2) {
         std::fprintf(stderr, "usage: ouverture_bench FILE [FILE...]\n");
         return 2;

@@ -27,6 +27,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# The throwaway users may not enter the build folder (a clone in a private
+# folder): what they load from it is copied where they can read it.
+cp -r "$plugins" "$work/plugins"
+chmod -R a+rX "$work/plugins"
+plugins="$work/plugins"
+
 stage="$work/stage"
 DESTDIR="$stage" cmake --install "$build" --prefix /usr >/dev/null
 share="$stage/usr/share"

@@ -1,5 +1,6 @@
 #include "DbSupport.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
@@ -54,6 +55,28 @@ void CopieBaseExemple(const ProgramFolder& dossier, const QString& chemin)
     ASSERT_TRUE(QFile::copy(modele, chemin));
     QFile::setPermissions(chemin, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
+
+namespace {
+
+// The front database and the workgroup file a program makes at its first
+// start, made once per test program and copied into each test's folder.
+void CopieFichiersProgramme(const QString& dossier)
+{
+    static QTemporaryDir modeles;
+    static const bool faits = [] {
+        PrepareFichiersProgramme(modeles.path());
+        return true;
+    }();
+    (void)faits;
+    for (const QString& nom : {kFrontale, kSecurite}) {
+        const QString cible = dossier + nom;
+        QFile::remove(cible);
+        ASSERT_TRUE(QFile::copy(QDir(modeles.path()).filePath(nom), cible));
+        QFile::setPermissions(cible, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+}
+
+}  // namespace
 
 QString ContenuDonnees()
 {
@@ -250,8 +273,10 @@ int VerifieEcrituresRefusees(const QString& fichier, const std::function<void(ui
 void BaseTest::SetUp()
 {
     FrameTest::SetUp();
+    // Commits need not reach the disk: the files are thrown away.
+    adodb::SetSyncedWrites(false);
     gRepAppli = folder->path();
-    PrepareFichiersProgramme(gRepAppli);
+    CopieFichiersProgramme(gRepAppli);
     fichier = folder->file(QStringLiteral("cave.mdb"));
     NouveauFichierDonnees(fichier);
     gFicPath = gFicOuvert = fichier;

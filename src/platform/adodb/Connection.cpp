@@ -28,6 +28,7 @@ const char* const kSourceName = "adodb.Connection";
 constexpr int kCacheLimit = 256;
 // How long a connection waits for another one's lock before giving up.
 int gBusyTimeoutMs = 5000;
+bool gSyncedWrites = true;
 
 bool traceEnabled()
 {
@@ -181,6 +182,16 @@ void SetBusyTimeout(int ms)
 int BusyTimeout()
 {
     return gBusyTimeoutMs;
+}
+
+void SetSyncedWrites(bool on)
+{
+    gSyncedWrites = on;
+}
+
+bool SyncedWrites()
+{
+    return gSyncedWrites;
 }
 
 QString LockFileOf(const QString& file)

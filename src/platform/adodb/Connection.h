@@ -55,6 +55,13 @@ QString LockFileOf(const QString& file);
 int BusyTimeout();
 void SetBusyTimeout(int ms);
 
+// Whether a commit waits until the disk holds it (on: what the program always
+// does). Only the test programs turn it off, for speed: their files are
+// thrown away, and a crashed process loses nothing either way, only a crashed
+// machine would. Connections opened later use it.
+bool SyncedWrites();
+void SetSyncedWrites(bool on);
+
 // Name of the collation registered on every connection; every text column uses it.
 inline constexpr const char* kCollation = "JETTEXT";
 

@@ -274,8 +274,9 @@ public:
         // Functions named by a file's schema (its views, triggers, defaults,
         // indexes) run only when harmless: a file is input, not code.
         exec(QStringLiteral("PRAGMA trusted_schema=OFF; PRAGMA journal_mode=DELETE; PRAGMA foreign_keys=ON; "
-                            "PRAGMA cache_size=-%1;")
+                            "PRAGMA cache_size=-%1;%2")
                  .arg(kCacheKiB)
+                 .arg(SyncedWrites() ? QLatin1String() : QLatin1String(" PRAGMA synchronous=OFF;"))
                  .toUtf8()
                  .constData());
         exec("SELECT count(*) FROM sqlite_schema;");
@@ -307,10 +308,12 @@ public:
             s.Step();
         }
         try {
-            exec(QStringLiteral("PRAGMA %1.journal_mode=DELETE; PRAGMA %1.cache_size=-%2; "
+            exec(QStringLiteral("PRAGMA %1.journal_mode=DELETE; PRAGMA %1.cache_size=-%2; %3"
                                 "SELECT count(*) FROM %1.sqlite_schema;")
                      .arg(quoteIdent(alias))
                      .arg(kCacheKiB)
+                     .arg(SyncedWrites() ? QString()
+                                         : QStringLiteral("PRAGMA %1.synchronous=OFF; ").arg(quoteIdent(alias)))
                      .toUtf8()
                      .constData());
         } catch (const vb::Error& e) {

@@ -414,6 +414,8 @@ void Workgroup::Open(const QString& file, bool create)
     try {
         sqlite3_busy_timeout(db, 5000);
         exec(db, "PRAGMA foreign_keys = ON");
+        if (!SyncedWrites())
+            exec(db, "PRAGMA synchronous = OFF");
         if (exists)
             d->checkFormat();
         else
