@@ -2,18 +2,13 @@
 // The tasting sheets: 64 marks per owner and wine identity.
 #include <array>
 
+#include "db/access/CleVin.h"
 #include "db/access/Etat.h"
 #include "platform/vb/TexteFixe.h"
 
-struct Rec_Deg {
+struct Rec_Deg : CleVin {
     int32_t Deg_Id = 0;
     int32_t Cli_Id = 0;
-    int32_t Pay_Id = 0;
-    int32_t Ter_Id = 0;
-    int32_t Cat_Id = 0;
-    int32_t App_Id = 0;
-    int32_t Cru_Id = 0;
-    int32_t Mil_Id = 0;
     // Check[0] is the column Check01, Check[63] is Check64.
     std::array<bool, 64> Check{};
     vb::TexteFixe DegMaj{16};
