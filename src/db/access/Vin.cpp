@@ -1,6 +1,9 @@
 #include "db/access/Vin.h"
 
-NomsVin Vin_Noms(const CleVin& cle, unsigned parts)
+namespace {
+
+// The wine row is read unless the caller holds it already (dejaLu).
+NomsVin Lit(const CleVin& cle, const Rec_Cru* dejaLu, unsigned parts)
 {
     // A record read only for the id of the level above it is read all the same.
     const bool pays = parts & VinPays;
@@ -8,7 +11,9 @@ NomsVin Vin_Noms(const CleVin& cle, unsigned parts)
     const bool app = (parts & VinApp) || (terroir && (parts & VinTerroirDeLApp));
     const bool cru = (parts & (VinCru | VinTitre | VinArt)) || (app && (parts & VinAppDuCru));
     NomsVin n;
-    if (cru) {
+    if (dejaLu) {
+        n.cru = *dejaLu;
+    } else if (cru) {
         n.cru.Cru_Id = cle.Cru_Id;
         Cru_FindById(n.cru);
     }
@@ -43,23 +48,50 @@ NomsVin Vin_Noms(const CleVin& cle, unsigned parts)
     return n;
 }
 
+void Charge(const NomsVin& n, unsigned parts)
+{
+    auto prend = [parts](unsigned part, auto& courant, const auto& lu) {
+        if (parts & part)
+            courant = lu;
+    };
+    prend(VinPays, gPays, n.pays);
+    prend(VinTerroir, gTerroir, n.terroir);
+    prend(VinCateg, gCateg, n.categ);
+    prend(VinApp, gApp, n.app);
+    prend(VinCru, gCru, n.cru);
+    prend(VinTitre, gTitre, n.titre);
+    prend(VinArt, gArt, n.art);
+    prend(VinMill, gMill, n.mill);
+}
+
+CleVin CleDuCru(const Rec_Cru& cru)
+{
+    CleVin c;
+    c.Pay_Id = cru.Pay_Id;
+    c.Ter_Id = cru.Ter_Id;
+    c.App_Id = cru.App_Id;
+    c.Cru_Id = cru.Cru_Id;
+    return c;
+}
+
+}  // namespace
+
+NomsVin Vin_Noms(const CleVin& cle, unsigned parts)
+{
+    return Lit(cle, nullptr, parts);
+}
+
 void Vin_Charge(const CleVin& cle, unsigned parts)
 {
-    const NomsVin n = Vin_Noms(cle, parts);
-    if (parts & VinPays)
-        gPays = n.pays;
-    if (parts & VinTerroir)
-        gTerroir = n.terroir;
-    if (parts & VinCateg)
-        gCateg = n.categ;
-    if (parts & VinApp)
-        gApp = n.app;
-    if (parts & VinCru)
-        gCru = n.cru;
-    if (parts & VinTitre)
-        gTitre = n.titre;
-    if (parts & VinArt)
-        gArt = n.art;
-    if (parts & VinMill)
-        gMill = n.mill;
+    Charge(Lit(cle, nullptr, parts), parts);
+}
+
+NomsVin Vin_NomsDuCru(const Rec_Cru& cru, unsigned parts)
+{
+    return Lit(CleDuCru(cru), &cru, parts);
+}
+
+void Vin_ChargeDuCru(const Rec_Cru& cru, unsigned parts)
+{
+    Charge(Vin_NomsDuCru(cru, parts), parts);
 }

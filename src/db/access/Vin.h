@@ -48,3 +48,8 @@ NomsVin Vin_Noms(const CleVin& cle, unsigned parts = VinTout);
 // gCru, gTitre, gArt, gMill) of the parts asked, for the code and the list
 // fillers that read them next; the others are left as they are.
 void Vin_Charge(const CleVin& cle, unsigned parts = VinTout);
+// The same from a wine row already read (gCru, a row of a walk over the
+// wines): the wine is not read again, and the country, region and appellation
+// are the row's. For a walk over the wines, whose family must stay where it is.
+NomsVin Vin_NomsDuCru(const Rec_Cru& cru, unsigned parts);
+void Vin_ChargeDuCru(const Rec_Cru& cru, unsigned parts);

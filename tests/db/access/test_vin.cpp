@@ -123,4 +123,24 @@ TEST_F(NomsDuVin, IdsNoLongerThereAndPartsNotAsked)
     EXPECT_EQ(Textes(n), "|||||||2017");
 }
 
+TEST_F(NomsDuVin, FromAWineRowAWalkOverTheWinesGoesOn)
+{
+    // Every wine named from its own row: the walk is not moved by the reads.
+    int vins = 0;
+    QString castelv;
+    Rec_Cru c;
+    for (Cru_MoveFirst(c); gEtatCru.Fin == 0; Cru_MoveNext(c)) {
+        ++vins;
+        gCru = Rec_Cru();
+        Vin_ChargeDuCru(c, VinTitre | VinArt | VinApp | VinTerroir | VinPays);
+        EXPECT_EQ(gCru.Cru_Id, 0);  // not asked
+        if (c.CruLAb.trimmed() == QLatin1String("CASTELV"))
+            castelv = QStringList{gPays.PayLib.trimmed(), gTerroir.TerLib.trimmed(), gApp.AppLib.trimmed(),
+                                  gTitre.TitLib.trimmed(), gArt.ArtLib.trimmed()}
+                          .join(u'|');
+    }
+    EXPECT_EQ(vins, Valeur(QStringLiteral("SELECT count(*) FROM Cru")).toInt());
+    EXPECT_EQ(castelv, QStringLiteral("Italy|Tuscany|Brunello di Montalcino|Tenuta|"));
+}
+
 }  // namespace
