@@ -45,6 +45,7 @@
 #include "platform/ui/Twips.h"
 #include "platform/vb/Vb.h"
 #include "ui/consult/Consultation.h"
+#include "db/access/Vin.h"
 
 using ui::SetGeometryTw;
 
@@ -491,12 +492,9 @@ void Fvadu4::LCru_Click()
     Cru_FindByLibApp(gCru);
     gCruId = gCru.Cru_Id;
     gMilId = gCntId = 0;
-    gTitre.Tit_Id = gCru.Tit_Id;
-    Titre_FindById(gTitre);
+    Vin_ChargeDuCru(gCru, VinTitre | VinArt);
     Etiquette8->setText(vb::RTrim(gTitre.TitLib.str()) == QLatin1String(".") ? QString()
                                                                              : gTitre.TitLib.str());
-    gArt.Art_Id = gCru.Art_Id;
-    Art_FindById(gArt);
     Etiquette9->setText(gArt.ArtLib.trimmed());
     Comm1->setText(gCru.CruCom.str());
     const Rec_Cru cru = gCru;

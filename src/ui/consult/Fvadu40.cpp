@@ -38,6 +38,7 @@
 #include "platform/ui/Twips.h"
 #include "platform/vb/Vb.h"
 #include "ui/consult/Consultation.h"
+#include "db/access/Vin.h"
 
 using ui::SetGeometryTw;
 
@@ -594,20 +595,7 @@ void Fvadu40::Imprimer_Histo()
     try {
         gClient.Cli_Id = mSel.Cli_Id;
         Client_FindById(gClient);
-        gPays.Pay_Id = mSel.Pay_Id;
-        Pays_FindById(gPays);
-        gTerroir.Ter_Id = mSel.Ter_Id;
-        Terroir_FindById(gTerroir);
-        gCateg.Cat_Id = mSel.Cat_Id;
-        Categ_FindById(gCateg);
-        gApp.App_Id = mSel.App_Id;
-        App_FindById(gApp);
-        gCru.Cru_Id = mSel.Cru_Id;
-        Cru_FindById(gCru);
-        gTitre.Tit_Id = gCru.Tit_Id;
-        Titre_FindById(gTitre);
-        gArt.Art_Id = gCru.Art_Id;
-        Art_FindById(gArt);
+        Vin_Charge(mSel, VinPays | VinTerroir | VinCateg | VinApp | VinNom);
         QString vin = texte("Fvadu400530lab") + DeuxPoints() + u' ' + gPays.PayLib.trimmed() + u' ' +
                       gTerroir.TerLib.trimmed() + u' ';
         if (gTitre.TitLib.trimmed() != QLatin1String("."))
