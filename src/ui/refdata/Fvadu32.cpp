@@ -30,6 +30,7 @@
 #include "platform/ui/Twips.h"
 #include "platform/vb/Vb.h"
 #include "ui/main/Commandes.h"
+#include "db/access/Vin.h"
 
 using ui::SetGeometryTw;
 
@@ -171,10 +172,9 @@ void Fvadu32::Lst2_Click()
         return;
     using G = GenreListe;
     if (m_genre == G::Terroir) {
-        gTerroir.Ter_Id = id;
-        Terroir_FindById(gTerroir);
-        gPays.Pay_Id = gTerroir.Pay_Id;
-        Pays_FindById(gPays);
+        CleVin region;
+        region.Ter_Id = id;
+        Vin_Charge(region, VinTerroir | VinPays | VinPaysDuTerroir);
         Label2->setText(gPays.PayLib.str());
         return;
     }
@@ -182,10 +182,9 @@ void Fvadu32::Lst2_Click()
         gApp.App_Id = id;
         App_FindById(gApp);
     } else if (m_genre == G::Cru) {
-        gCru.Cru_Id = id;
-        Cru_FindById(gCru);
-        gApp.App_Id = gCru.App_Id;
-        App_FindById(gApp);
+        CleVin vin;
+        vin.Cru_Id = id;
+        Vin_Charge(vin, VinCru | VinApp | VinAppDuCru);
         Label4->setText(gApp.AppLib.str());
     } else {
         return;

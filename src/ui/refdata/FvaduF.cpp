@@ -52,6 +52,7 @@
 #include "ui/main/Commandes.h"
 #include "ui/refdata/Changement.h"
 #include "ui/refdata/ListesRef.h"
+#include "db/access/Vin.h"
 
 using ui::SetGeometryTw;
 
@@ -418,10 +419,7 @@ void FvaduF::LApp_Click()
         for (Cru_MoveFirst(c); gEtatCru.Fin == 0; Cru_MoveNext(c)) {
             if (c.App_Id != mAppId)
                 continue;
-            gTitre.Tit_Id = c.Tit_Id;
-            Titre_FindById(gTitre);
-            gArt.Art_Id = c.Art_Id;
-            Art_FindById(gArt);
+            Vin_ChargeDuCru(c, VinTitre | VinArt);
             QString nom = Cru_NomAffiche(gTitre.TitLib.trimmed(), gArt.ArtLib.trimmed(), c.CruLib.trimmed());
             // Without a title the article opens the name.
             if (gTitre.TitLib.trimmed() == QLatin1String(".") && !gArt.ArtLib.estVide())
