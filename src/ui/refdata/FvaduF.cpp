@@ -201,18 +201,16 @@ void FvaduF::Preselection()
         select(c, cherche(c, libelle));
         ::Verrouille(c);
     };
-    gPaysNouv.Pay_Id = gSoldeTmp.Pay_Id;
-    Pays_FindById(gPaysNouv);
+    // Each level becomes current just before its list is set, as its handler expects.
+    const NomsVin noms = Vin_Noms(gSoldeTmp, VinPays | VinTerroir | VinApp | VinCru | VinCateg | VinMill);
+    gPaysNouv = noms.pays;
     rejoue(LPays, gPaysNouv.PayLib);
-    gTerroirNouv.Ter_Id = gSoldeTmp.Ter_Id;
-    Terroir_FindById(gTerroirNouv);
+    gTerroirNouv = noms.terroir;
     rejoue(LTer, gTerroirNouv.TerLib);
     if (k != ModPays) {
-        gAppNouv.App_Id = gSoldeTmp.App_Id;
-        App_FindById(gAppNouv);
+        gAppNouv = noms.app;
         rejoue(LApp, gAppNouv.AppLib);
-        gCruNouv.Cru_Id = gSoldeTmp.Cru_Id;
-        Cru_FindById(gCruNouv);
+        gCruNouv = noms.cru;
         select(LCru, SLCru.indexOf(gCruNouv.CruLib.trimmed()));
         ::Verrouille(LCru);
         const bool cleCourte = k == ModAppellation || k == ModTerroir;
@@ -221,14 +219,12 @@ void FvaduF::Preselection()
             Cont_FindById(gContNouv);
             rejoue(LCnt, gContNouv.CntLib);
         }
-        gCategNouv.Cat_Id = gSoldeTmp.Cat_Id;
-        Categ_FindById(gCategNouv);
+        gCategNouv = noms.categ;
         if (LCat->currentIndex() < 0 || vb::Trim(LCat->currentText()) != gCategNouv.CatLib.trimmed())
             select(LCat, cherche(LCat, gCategNouv.CatLib));
         ::Verrouille(LCat);
         if (!cleCourte) {
-            gMillNouv.Mil_Id = gSoldeTmp.Mil_Id;
-            Mill_FindById(gMillNouv);
+            gMillNouv = noms.mill;
             if (LMil->currentIndex() < 0)
                 select(LMil, cherche(LMil, gMillNouv.MilLib));
             ::Verrouille(LMil);
