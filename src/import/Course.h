@@ -26,6 +26,7 @@
 #include "db/access/Art.h"
 #include "db/access/Categ.h"
 #include "db/access/Classement.h"
+#include "db/access/CleVin.h"
 #include "db/access/Cont.h"
 #include "db/access/Cru.h"
 #include "db/access/Fournisseur.h"
@@ -131,14 +132,23 @@ using CleNom = std::pair<QString, int32_t>;  // name as held, parent id
 // (The records held apart: a table that grows moves its entries, not the records.)
 template <class Rec> using Memo = QHash<CleNom, std::shared_ptr<const Rec>>;
 // The wine and vintage of a classification: its six ids.
-using CleVin = std::array<int32_t, 6>;
 struct HacheVin {
-    size_t operator()(const CleVin& c) const noexcept { return qHashRange(c.begin(), c.end()); }
+    size_t operator()(const CleVin& c) const noexcept
+    {
+        return qHashMulti(0, c.Pay_Id, c.Ter_Id, c.Cat_Id, c.App_Id, c.Cru_Id, c.Mil_Id);
+    }
+};
+struct MemeVin {
+    bool operator()(const CleVin& a, const CleVin& b) const noexcept
+    {
+        return a.Pay_Id == b.Pay_Id && a.Ter_Id == b.Ter_Id && a.Cat_Id == b.Cat_Id && a.App_Id == b.App_Id &&
+               a.Cru_Id == b.Cru_Id && a.Mil_Id == b.Mil_Id;
+    }
 };
 using Memoire_t =
     std::tuple<Memo<Rec_Art>, Memo<Rec_Titre>, Memo<Rec_Fournisseur>, Memo<Rec_Categ>, Memo<Rec_Cont>,
                Memo<Rec_Mill>, Memo<Rec_Classement>, Memo<Rec_Pays>, Memo<Rec_Terroir>, Memo<Rec_App>,
-               Memo<Rec_Cru>, std::unordered_set<CleVin, HacheVin>>;
+               Memo<Rec_Cru>, std::unordered_set<CleVin, HacheVin, MemeVin>>;
 extern Memoire_t g_memoire;
 template <class Rec> Memo<Rec>& Memoire()
 {

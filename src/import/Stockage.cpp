@@ -148,27 +148,16 @@ void EnregistrerLigne()
         },
         "Import2074mes", "Import2076mes", gAppId, false, &cruNeuf);
 
-    // The classification of the wine and vintage; one classified otherwise keeps its own.
-    auto cleVin = [](auto& r) {
-        r.Pay_Id = gPayId;
-        r.Ter_Id = gTerId;
-        r.Cat_Id = gCatId;
-        r.App_Id = gAppId;
-        r.Cru_Id = gCruId;
-        r.Mil_Id = gMilId;
-    };
     // One classification per wine and vintage: found by the six ids alone, one
     // classified otherwise keeps its own.
-    auto& classes = std::get<std::unordered_set<CleVin, HacheVin>>(g_memoire);
+    auto& classes = std::get<std::unordered_set<CleVin, HacheVin, MemeVin>>(g_memoire);
     const CleVin cle{gPayId, gTerId, gCatId, gAppId, gCruId, gMilId};
     if (!classes.count(cle)) {
-        gClaVin = {};
-        cleVin(gClaVin);
+        gClaVin = {cle};
         if (!cruNeuf)
             ClaVin_FindByKey(gClaVin);
         if (cruNeuf || gEtatClaVin.Fin != 0) {
-            gClaVin = {};
-            cleVin(gClaVin);
+            gClaVin = {cle};
             gClaVin.Cla_Id = gClaId;
             ClaVin_Insere(gClaVin);
             if (gEtatClaVin.Fin != 0)
@@ -186,9 +175,9 @@ void EnregistrerLigne()
         c.dat2 = jour.toString(QStringLiteral("yyyyMM"));
         c.seconde = s;
     }
-    auto mouvement = [&c, &cleVin](auto& m) {
+    auto mouvement = [&c, &cle](auto& m) {
         m.Cli_Id = gClient.Cli_Id;
-        cleVin(m);
+        static_cast<CleVin&>(m) = cle;
         m.Cnt_Id = gCntId;
         m.Date = c.aujourdhui;
         m.Dat1 = c.dat1;
@@ -211,9 +200,9 @@ void EnregistrerLigne()
     }
 
     const Rec_Solde garde = gSolde;
-    auto cleSolde = [&cleVin](Rec_Solde& s) {
+    auto cleSolde = [&cle](Rec_Solde& s) {
         s.Cli_Id = gClient.Cli_Id;
-        cleVin(s);
+        static_cast<CleVin&>(s) = cle;
         s.Cnt_Id = gCntId;
     };
     cleSolde(gSolde);

@@ -20,6 +20,7 @@
 #include "platform/ui/Modal.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Vb.h"
+#include "db/access/Vin.h"
 
 namespace {
 
@@ -99,22 +100,7 @@ void ChargeEntreeCollerette(int32_t mveId)
 {
     gEntree.MvE_Id = mveId;
     Entree_FindById(gEntree);
-    gCateg.Cat_Id = gEntree.Cat_Id;
-    Categ_FindById(gCateg);
-    gApp.App_Id = gEntree.App_Id;
-    App_FindById(gApp);
-    gTerroir.Ter_Id = gApp.Ter_Id;
-    Terroir_FindById(gTerroir);
-    gPays.Pay_Id = gTerroir.Pay_Id;
-    Pays_FindById(gPays);
-    gMill.Mil_Id = gEntree.Mil_Id;
-    Mill_FindById(gMill);
-    gCru.Cru_Id = gEntree.Cru_Id;
-    Cru_FindById(gCru);
-    gTitre.Tit_Id = gCru.Tit_Id;
-    Titre_FindById(gTitre);
-    gArt.Art_Id = gCru.Art_Id;
-    Art_FindById(gArt);
+    Vin_Charge(gEntree, VinTout | VinTerroirDeLApp | VinPaysDuTerroir);
 }
 
 QString DescriptionCollerette()

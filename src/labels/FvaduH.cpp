@@ -25,6 +25,7 @@
 #include "platform/ui/Twips.h"
 #include "platform/vb/Error.h"
 #include "base/EtatCommandes.h"
+#include "db/access/Vin.h"
 
 namespace {
 void Evenements()
@@ -129,16 +130,7 @@ void FvaduH::Form_Load()
         Solde_FindById(gSolde);
         gClient.Cli_Id = gSolde.Cli_Id;
         Client_FindById(gClient);
-        gPays.Pay_Id = gSolde.Pay_Id;
-        Pays_FindById(gPays);
-        gTerroir.Ter_Id = gSolde.Ter_Id;
-        Terroir_FindById(gTerroir);
-        gCateg.Cat_Id = gSolde.Cat_Id;
-        Categ_FindById(gCateg);
-        gApp.App_Id = gSolde.App_Id;
-        App_FindById(gApp);
-        gMill.Mil_Id = gSolde.Mil_Id;
-        Mill_FindById(gMill);
+        Vin_Charge(gSolde, VinPays | VinTerroir | VinCateg | VinApp | VinMill);
         const QString colour = gCateg.CatLib.trimmed();
         const QString millesime = gMill.MilLib.trimmed();
         Evenements();
@@ -242,15 +234,12 @@ void FvaduH::LCru_Click()
     Parcourir->setEnabled(false);
     if (LMil->currentIndex() >= 0)
         Parcourir->setEnabled(true);
-    gCru.Cru_Id = m_idsCru[i].toInt();
-    Cru_FindById(gCru);
+    CleVin vin;
+    vin.Cru_Id = m_idsCru[i].toInt();
+    Vin_Charge(vin, VinNom);
     gCruId = gCru.Cru_Id;
-    gTitre.Tit_Id = gCru.Tit_Id;
-    Titre_FindById(gTitre);
     Label9->setText(gTitre.TitLib.trimmed() == QLatin1String(".") ? QString()
                                                                   : gTitre.TitLib.trimmed() + u' ');
-    gArt.Art_Id = gCru.Art_Id;
-    Art_FindById(gArt);
     Label11->setText(gArt.ArtLib.trimmed() + u' ');
     if (LMil->count() == 1)
         Choisit(LMil, 0);

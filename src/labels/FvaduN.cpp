@@ -21,6 +21,7 @@
 #include "db/access/Titre.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/Error.h"
+#include "db/access/Vin.h"
 
 
 FvaduN::FvaduN(QWidget* parent) : FEtiquette(QStringLiteral("FvaduN"), QStringLiteral("N"), parent)
@@ -69,25 +70,17 @@ void FvaduN::Form_Load()
             gMilId = gSolde.Mil_Id;
         }
         auto montre = [](QLabel* l, const QString& t) { l->setText(t + u' '); };
-        Pays_FindById(gPays);
+        // The region is the appellation's.
+        Vin_Charge(CleVin{gPays.Pay_Id, 0, gCateg.Cat_Id, gApp.App_Id, gCru.Cru_Id, gMill.Mil_Id},
+                   VinTout | VinTerroirDeLApp);
         montre(Pays, gPays.PayLib.trimmed());
-        Categ_FindById(gCateg);
         montre(Lcat, gCateg.CatLib.trimmed());
-        App_FindById(gApp);
         montre(LApp, gApp.AppLib.trimmed());
-        gTerroir.Ter_Id = gApp.Ter_Id;
-        Terroir_FindById(gTerroir);
         montre(Terroir, gTerroir.TerLib.trimmed());
-        Cru_FindById(gCru);
         montre(LCru, gCru.CruLib.trimmed());
-        gTitre.Tit_Id = gCru.Tit_Id;
-        Titre_FindById(gTitre);
         Label9->setText(gTitre.TitLib.trimmed() == QLatin1String(".") ? QString()
                                                                       : gTitre.TitLib.trimmed() + u' ');
-        gArt.Art_Id = gCru.Art_Id;
-        Art_FindById(gArt);
         montre(Label11, gArt.ArtLib.trimmed());
-        Mill_FindById(gMill);
         LMil->setText(gMill.MilLib.trimmed() == QLatin1String(".") ? QString() : gMill.MilLib.str() + u' ');
     } catch (const vb::Error& e) {
         Rapport_Erreur(e, nom(), QStringLiteral("Form_Load"), QString(), QString(), QStringLiteral("TrtErr"),

@@ -27,6 +27,7 @@
 #include "platform/ui/ListSink.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/Vb.h"
+#include "db/access/Vin.h"
 
 namespace {
 
@@ -305,11 +306,8 @@ void AccordsVins::LCru_Click()
     gCru.App_Id = gApp.App_Id;
     Cru_FindByLibApp(gCru);
     gCruId = gCru.Cru_Id;
-    gArt.Art_Id = gCru.Art_Id;
-    Art_FindById(gArt);
+    Vin_ChargeDuCru(gCru, VinArt | VinTitre);
     Label11->setText(SansPoint(gArt.ArtLib));
-    gTitre.Tit_Id = gCru.Tit_Id;
-    Titre_FindById(gTitre);
     Label10->setText(SansPoint(gTitre.TitLib));
     gTitId = gCru.Tit_Id;
     Remplit(LCat, [](ui::ListSink& l) { ListeCatCruCli2(l); });
@@ -567,21 +565,13 @@ void AccordsVins::LstV1_Click()
         if (!m_consultation || !TabMets.empty())
             LMetsVin_Click();
     } else if (ModeLV1 == 2 && !TabVins.empty() && ligne) {
-        gCru.Cru_Id = ligne->text(4).toInt();
         gMill.MilLib = ligne->text(3).trimmed();
         gCateg.CatLib = ligne->text(0).trimmed();
-        Cru_FindById(gCru);
-        gApp.App_Id = gCru.App_Id;
-        App_FindById(gApp);
-        gTerroir.Ter_Id = gApp.Ter_Id;
-        Terroir_FindById(gTerroir);
-        gPays.Pay_Id = gTerroir.Pay_Id;
-        Pays_FindById(gPays);
+        // The wine alone: its appellation, region and country are the rows'.
+        CleVin vin;
+        vin.Cru_Id = ligne->text(4).toInt();
+        Vin_Charge(vin, VinPays | VinTerroir | VinApp | VinNom | VinAppDuCru | VinTerroirDeLApp | VinPaysDuTerroir);
         Categ_FindByLib(gCateg);
-        gTitre.Tit_Id = gCru.Tit_Id;
-        Titre_FindById(gTitre);
-        gArt.Art_Id = gCru.Art_Id;
-        Art_FindById(gArt);
         Mill_FindByLib(gMill);
         const Rec_Pays pays = gPays;
         const Rec_Terroir terroir = gTerroir;

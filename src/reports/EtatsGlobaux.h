@@ -7,6 +7,7 @@
 #include "base/EtatRapport.h"
 #include "base/Selection.h"
 #include "app/SousTitre.h"
+#include "db/access/CleVin.h"
 
 // Layout number (1 to 12) last run in the report window, 0 for none.
 extern int16_t gChoixEtat;
@@ -47,13 +48,7 @@ extern int16_t gTypeModif;
 extern bool gLignesDetail;
 
 // Ids of the wine of the row last clicked in the report list.
-struct Rec_IdsVin {
-    int32_t Pay_Id = 0;
-    int32_t Ter_Id = 0;
-    int32_t Cat_Id = 0;
-    int32_t App_Id = 0;
-    int32_t Cru_Id = 0;
-    int32_t Mil_Id = 0;
+struct Rec_IdsVin : CleVin {
     int32_t Cnt_Id = 0;
 };
 extern Rec_IdsVin gIdsVin;

@@ -58,6 +58,7 @@
 #include "reports/FvaduD.h"
 #include "reports/ExportLignes.h"
 #include "reports/Requetes.h"
+#include "db/access/Vin.h"
 
 namespace fvadu5 {
 
@@ -973,23 +974,10 @@ void CumulLignes()
 
 void LireIdsVin()
 {
-    gPays.Pay_Id = gIdsVin.Pay_Id;
-    Pays_FindById(gPays);
-    gTerroir.Ter_Id = gIdsVin.Ter_Id;
-    Terroir_FindById(gTerroir);
-    gCateg.Cat_Id = gIdsVin.Cat_Id;
-    Categ_FindById(gCateg);
-    gApp.App_Id = gIdsVin.App_Id;
-    App_FindById(gApp);
-    gCru.Cru_Id = gIdsVin.Cru_Id;
-    Cru_FindById(gCru);
+    Vin_Charge(gIdsVin, VinPays | VinTerroir | VinCateg | VinApp | VinNom);
     gMill.Mil_Id = gIdsVin.Mil_Id;
     gCont.Cnt_Id = gIdsVin.Cnt_Id;
     Cont_FindById(gCont);
-    gTitre.Tit_Id = gCru.Tit_Id;
-    Titre_FindById(gTitre);
-    gArt.Art_Id = gCru.Art_Id;
-    Art_FindById(gArt);
 }
 
 void OuvrirFvadu5(QWidget* parent)

@@ -54,6 +54,7 @@
 #include "reports/FvaduD.h"
 #include "reports/ExportLignes.h"
 #include "reports/Requetes.h"
+#include "db/access/Vin.h"
 
 void Fvadu5::creeControles()
 {
@@ -220,14 +221,7 @@ void Fvadu5::creeControles()
     connect(MPNot, &QAction::triggered, this, [this, ligne] {
         Commande("FvaduB", [ligne] {
             ligne();
-            gCru.Cru_Id = gSolde.Cru_Id;
-            Cru_FindById(gCru);
-            gTitre.Tit_Id = gCru.Tit_Id;
-            Titre_FindById(gTitre);
-            gArt.Art_Id = gCru.Art_Id;
-            Art_FindById(gArt);
-            gMill.Mil_Id = gSolde.Mil_Id;
-            Mill_FindById(gMill);
+            Vin_Charge(gSolde, VinNom | VinMill);
         });
     });
     connect(MPVad, &QAction::triggered, this, &Fvadu5::MPVad_Click);

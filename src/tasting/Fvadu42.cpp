@@ -18,6 +18,7 @@
 #include "platform/ui/Modal.h"
 #include "platform/ui/Twips.h"
 #include "tasting/GrilleDegust.h"
+#include "db/access/Vin.h"
 
 Fvadu42::Fvadu42(QWidget* parent)
     : FenetreDegust(QStringLiteral("Fvadu42"), QStringLiteral("42"), false, parent)
@@ -72,32 +73,28 @@ void Fvadu42::Preselection()
             }
         return false;
     };
-    gPays.Pay_Id = fiche.Pay_Id;
-    Pays_FindById(gPays);
+    // Each level becomes current just before its list is set, as its handler expects.
+    const NomsVin noms = Vin_Noms(fiche, VinPays | VinTerroir | VinApp | VinCru | VinCateg | VinMill);
+    gPays = noms.pays;
     if (!choisitTexte(LPays, gPays.PayLib.trimmed()))
         return;
-    gTerroir.Ter_Id = fiche.Ter_Id;
-    Terroir_FindById(gTerroir);
+    gTerroir = noms.terroir;
     if (!choisitTexte(LTer, gTerroir.TerLib.trimmed()))
         return;
-    gApp.App_Id = fiche.App_Id;
-    App_FindById(gApp);
+    gApp = noms.app;
     if (!choisitTexte(LApp, gApp.AppLib.trimmed()))
         return;
-    gCru.Cru_Id = fiche.Cru_Id;
-    Cru_FindById(gCru);
+    gCru = noms.cru;
     for (gIndice = 0; gIndice < List1->count(); ++gIndice)
         if (List1->item(gIndice)->text().toInt() == gCru.Cru_Id)
             break;
     if (gIndice >= List1->count())
         return;
     Choisit(LCru, gIndice);
-    gCateg.Cat_Id = fiche.Cat_Id;
-    Categ_FindById(gCateg);
+    gCateg = noms.categ;
     if (!choisitTexte(LCou, gCateg.CatLib.trimmed()))
         return;
-    gMill.Mil_Id = fiche.Mil_Id;
-    Mill_FindById(gMill);
+    gMill = noms.mill;
     choisitTexte(LMil, gMill.MilLib.trimmed());
 }
 

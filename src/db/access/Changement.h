@@ -4,10 +4,7 @@
 #include <QtCore/QVariant>
 #include <cstdint>
 
-// A wine's identity: country, region, colour, appellation, wine, vintage.
-struct CleVin {
-    int32_t Pay_Id = 0, Ter_Id = 0, Cat_Id = 0, App_Id = 0, Cru_Id = 0, Mil_Id = 0;
-};
+#include "db/access/CleVin.h"
 
 // The classification links of a wine key, taken once before a walk that writes.
 QList<int32_t> ClaVin_Ids(const CleVin& cle);

@@ -1,15 +1,10 @@
 #pragma once
 // The classification of each wine and vintage (one row per wine identity).
 #include "db/Etat.h"
+#include "db/access/CleVin.h"
 #include "platform/vb/TexteFixe.h"
 
-struct Rec_ClaVin {
-    int32_t Pay_Id = 0;
-    int32_t Ter_Id = 0;
-    int32_t Cat_Id = 0;
-    int32_t App_Id = 0;
-    int32_t Cru_Id = 0;
-    int32_t Mil_Id = 0;
+struct Rec_ClaVin : CleVin {
     int32_t Cla_Id = 0;
     int32_t CVn_Id = 0;
     vb::TexteFixe CVnMaj{16};

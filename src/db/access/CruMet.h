@@ -1,15 +1,10 @@
 #pragma once
 // The pairings of an owner's wines with dishes.
 #include "db/Etat.h"
+#include "db/access/CleVin.h"
 #include "platform/vb/TexteFixe.h"
 
-struct Rec_CruMet {
-    int32_t Pay_Id = 0;
-    int32_t Ter_Id = 0;
-    int32_t Cat_Id = 0;
-    int32_t App_Id = 0;
-    int32_t Cru_Id = 0;
-    int32_t Mil_Id = 0;
+struct Rec_CruMet : CleVin {
     int32_t Met_Id = 0;
     int32_t TMt_Id = 0;
     int32_t CMt_Id = 0;

@@ -3,17 +3,12 @@
 #include <array>
 
 #include "db/Etat.h"
+#include "db/access/CleVin.h"
 #include "platform/vb/TexteFixe.h"
 
-struct Rec_Deg {
+struct Rec_Deg : CleVin {
     int32_t Deg_Id = 0;
     int32_t Cli_Id = 0;
-    int32_t Pay_Id = 0;
-    int32_t Ter_Id = 0;
-    int32_t Cat_Id = 0;
-    int32_t App_Id = 0;
-    int32_t Cru_Id = 0;
-    int32_t Mil_Id = 0;
     // Check[0] is the column Check01, Check[63] is Check64.
     std::array<bool, 64> Check{};
     vb::TexteFixe DegMaj{16};

@@ -4,18 +4,13 @@
 #include <QtCore/QStringList>
 
 #include "db/Etat.h"
+#include "db/access/CleVin.h"
 #include "platform/vb/TexteFixe.h"
 
 // An exit (Rec_Sortie) has the same layout.
-struct Rec_Entree {
+struct Rec_Entree : CleVin {
     int32_t MvE_Id = 0;
     int32_t Cli_Id = 0;
-    int32_t Pay_Id = 0;
-    int32_t Ter_Id = 0;
-    int32_t Cat_Id = 0;
-    int32_t App_Id = 0;
-    int32_t Cru_Id = 0;
-    int32_t Mil_Id = 0;
     int32_t Cnt_Id = 0;
     int32_t Cnd_Id = 0;
     double Date = 0;  // OLE day number

@@ -4,16 +4,11 @@
 #include <QtCore/QString>
 
 #include "db/Etat.h"
+#include "db/access/CleVin.h"
 #include "platform/vb/TexteFixe.h"
 
-struct Rec_Etiquet {
+struct Rec_Etiquet : CleVin {
     int32_t Eti_Id = 0;
-    int32_t Pay_Id = 0;
-    int32_t Ter_Id = 0;
-    int32_t Cat_Id = 0;
-    int32_t App_Id = 0;
-    int32_t Cru_Id = 0;
-    int32_t Mil_Id = 0;
     vb::TexteFixe EtiMaj{16};
 };
 

@@ -6,18 +6,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "db/access/CleVin.h"
 #include "platform/ui/ListSink.h"
 
-// A selection of its own (a window's copy of the current selection ids).
-struct Rec_Selection {
+// A selection of its own (a window's copy of the current selection ids);
+// Mil_Id -1: every vintage.
+struct Rec_Selection : CleVin {
     int32_t Cli_Id = 0;
-    int32_t Pay_Id = 0;
-    int32_t Ter_Id = 0;
     int32_t Cla_Id = 0;
-    int32_t Cat_Id = 0;
-    int32_t App_Id = 0;
-    int32_t Cru_Id = 0;
-    int32_t Mil_Id = 0;  // -1: every vintage
     int32_t Mvt_Id = 0;
     int32_t Sol_Id = 0;
     int32_t Tit_Id = 0;

@@ -2,21 +2,16 @@
 // The stock lines: the balance of one wine of one owner in one container.
 // The family holds only the lines of the owner current when it was opened.
 #include "db/Etat.h"
+#include "db/access/CleVin.h"
 #include "platform/vb/TexteFixe.h"
 
 namespace ui {
 class ListSink;
 }
 
-struct Rec_Solde {
+struct Rec_Solde : CleVin {
     int32_t Sol_Id = 0;
     int32_t Cli_Id = 0;
-    int32_t Pay_Id = 0;
-    int32_t Ter_Id = 0;
-    int32_t Cat_Id = 0;
-    int32_t App_Id = 0;
-    int32_t Cru_Id = 0;
-    int32_t Mil_Id = 0;
     int32_t Cnt_Id = 0;
     int32_t Cnd_Id = 0;
     int32_t QtéCnd = 0;  // keeping year

@@ -6,15 +6,9 @@
 #include "db/access/Entree.h"
 
 // The layout of an entry; the table has no supplier column.
-struct Rec_Sortie {
+struct Rec_Sortie : CleVin {
     int32_t MvS_Id = 0;
     int32_t Cli_Id = 0;
-    int32_t Pay_Id = 0;
-    int32_t Ter_Id = 0;
-    int32_t Cat_Id = 0;
-    int32_t App_Id = 0;
-    int32_t Cru_Id = 0;
-    int32_t Mil_Id = 0;
     int32_t Cnt_Id = 0;
     int32_t Cnd_Id = 0;
     double Date = 0;

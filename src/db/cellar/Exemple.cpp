@@ -50,6 +50,7 @@
 #include "platform/adodb/Connection.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Vb.h"
+#include "db/access/Vin.h"
 
 namespace {
 
@@ -1124,12 +1125,7 @@ void Constructeur::Label(const QStringList& c)
     r.App_Id = vin.App_Id;
     r.Cru_Id = vin.Cru_Id;
     r.Mil_Id = Millesime(c[2]);
-    gCru.Cru_Id = vin.Cru_Id;
-    Cru_FindById(gCru);
-    gTitre.Tit_Id = gCru.Tit_Id;
-    Titre_FindById(gTitre);
-    gApp.App_Id = vin.App_Id;
-    App_FindById(gApp);
+    Vin_Charge(r, VinCru | VinTitre | VinApp);
     const QString titre = gTitre.TitLib.trimmed() == QLatin1String(".") ? QString() : gTitre.TitLib.trimmed() + u' ';
     // A name of its own: several builds or programs may make a sample at once.
     QTemporaryFile temp(TempPath() + QStringLiteral("exemple-etiquette-XXXXXX.png"));

@@ -17,6 +17,7 @@
 #include "platform/ui/Modal.h"
 #include "platform/vb/Vb.h"
 #include "racks/Commun.h"
+#include "db/access/Vin.h"
 
 QString LigneVinTicket(const QString& titre, const QString& article, const QString& cru,
                        const QString& millesime)
@@ -40,18 +41,7 @@ namespace {
 
 void chargeVin()
 {
-    gCateg.Cat_Id = gSolde.Cat_Id;
-    Categ_FindById(gCateg);
-    gApp.App_Id = gSolde.App_Id;
-    App_FindById(gApp);
-    gCru.Cru_Id = gSolde.Cru_Id;
-    Cru_FindById(gCru);
-    gTitre.Tit_Id = gCru.Tit_Id;
-    Titre_FindById(gTitre);
-    gArt.Art_Id = gCru.Art_Id;
-    Art_FindById(gArt);
-    gMill.Mil_Id = gSolde.Mil_Id;
-    Mill_FindById(gMill);
+    Vin_Charge(gSolde, VinCateg | VinApp | VinNom | VinMill);
 }
 
 }  // namespace

@@ -45,6 +45,7 @@
 #include "platform/ui/Twips.h"
 #include "platform/vb/Vb.h"
 #include "ui/consult/Consultation.h"
+#include "db/access/Vin.h"
 
 using ui::SetGeometryTw;
 
@@ -363,30 +364,26 @@ void Fvadu4::Preselection()
         if (i >= 0)
             consult::Choisit(l, i);
     };
-    gPays.Pay_Id = ligne.Pay_Id;
-    Pays_FindById(gPays);
+    // Each level becomes current just before its list is set, as its handler expects.
+    const NomsVin noms = Vin_Noms(ligne, VinPays | VinTerroir | VinApp | VinCru | VinCateg | VinMill);
+    gPays = noms.pays;
     niveau(LPays, gPays.PayLib.trimmed());
     gPayId = ligne.Pay_Id;
-    gTerroir.Ter_Id = ligne.Ter_Id;
-    Terroir_FindById(gTerroir);
+    gTerroir = noms.terroir;
     niveau(LTer, gTerroir.TerLib.trimmed());
     gTerId = ligne.Ter_Id;
-    gApp.App_Id = ligne.App_Id;
-    App_FindById(gApp);
+    gApp = noms.app;
     niveau(LApp, gApp.AppLib.trimmed());
     gAppId = ligne.App_Id;
     Check1->setChecked(false);
-    gCru.Cru_Id = ligne.Cru_Id;
-    Cru_FindById(gCru);
+    gCru = noms.cru;
     niveau(LCru, gCru.CruLib.trimmed());
     gCruId = ligne.Cru_Id;
     consult::Remplit(LCat, [](ui::ListSink& s) { ListeCatCru(s); });
-    gCateg.Cat_Id = ligne.Cat_Id;
-    Categ_FindById(gCateg);
+    gCateg = noms.categ;
     niveau(LCat, gCateg.CatLib.trimmed());
     gCatId = ligne.Cat_Id;
-    gMill.Mil_Id = ligne.Mil_Id;
-    Mill_FindById(gMill);
+    gMill = noms.mill;
     niveau(LMil, gMill.MilLib.trimmed());
     gMilId = ligne.Mil_Id;
     gCont.Cnt_Id = ligne.Cnt_Id;
@@ -491,12 +488,9 @@ void Fvadu4::LCru_Click()
     Cru_FindByLibApp(gCru);
     gCruId = gCru.Cru_Id;
     gMilId = gCntId = 0;
-    gTitre.Tit_Id = gCru.Tit_Id;
-    Titre_FindById(gTitre);
+    Vin_ChargeDuCru(gCru, VinTitre | VinArt);
     Etiquette8->setText(vb::RTrim(gTitre.TitLib.str()) == QLatin1String(".") ? QString()
                                                                              : gTitre.TitLib.str());
-    gArt.Art_Id = gCru.Art_Id;
-    Art_FindById(gArt);
     Etiquette9->setText(gArt.ArtLib.trimmed());
     Comm1->setText(gCru.CruCom.str());
     const Rec_Cru cru = gCru;

@@ -38,6 +38,7 @@
 #include "platform/ui/Twips.h"
 #include "platform/vb/Vb.h"
 #include "ui/consult/Consultation.h"
+#include "db/access/Vin.h"
 
 using ui::SetGeometryTw;
 
@@ -225,23 +226,19 @@ void Fvadu40::Preselection()
         else if (l->count() == 1)
             consult::Choisit(l, 0);
     };
-    gPays.Pay_Id = ligne.Pay_Id;
-    Pays_FindById(gPays);
+    // Each level becomes current just before its list is set, as its handler expects.
+    const NomsVin noms = Vin_Noms(ligne);
+    gPays = noms.pays;
     choisit(LPays, gPays.PayLib.trimmed());
-    gTerroir.Ter_Id = ligne.Ter_Id;
-    Terroir_FindById(gTerroir);
+    gTerroir = noms.terroir;
     choisit(LTer, gTerroir.TerLib.trimmed());
-    gApp.App_Id = ligne.App_Id;
+    gApp = noms.app;
     mSel.App_Id = ligne.App_Id;
-    App_FindById(gApp);
     choisit(LApp, gApp.AppLib.trimmed());
-    gCru.Cru_Id = ligne.Cru_Id;
+    gCru = noms.cru;
+    gTitre = noms.titre;
+    gArt = noms.art;
     mSel.Cru_Id = ligne.Cru_Id;
-    Cru_FindById(gCru);
-    gTitre.Tit_Id = gCru.Tit_Id;
-    Titre_FindById(gTitre);
-    gArt.Art_Id = gCru.Art_Id;
-    Art_FindById(gArt);
     mSel.Tit_Id = gTitre.Tit_Id;
     mSel.Art_Id = gArt.Art_Id;
     QString nomVin;
@@ -251,13 +248,11 @@ void Fvadu40::Preselection()
         nomVin += gArt.ArtLib.trimmed() + u' ';
     nomVin += gCru.CruLib.trimmed();
     choisit(LCru, nomVin.trimmed());
-    gCateg.Cat_Id = ligne.Cat_Id;
+    gCateg = noms.categ;
     mSel.Cat_Id = ligne.Cat_Id;
-    Categ_FindById(gCateg);
     choisit(LCat, gCateg.CatLib.trimmed());
-    gMill.Mil_Id = ligne.Mil_Id;
+    gMill = noms.mill;
     mSel.Mil_Id = ligne.Mil_Id;
-    Mill_FindById(gMill);
     choisit(LMil, gMill.MilLib.trimmed());
     for (QComboBox* c : {LPays, LTer, LApp, LCru, LCat, LMil})
         c->setEnabled(false);
@@ -594,20 +589,7 @@ void Fvadu40::Imprimer_Histo()
     try {
         gClient.Cli_Id = mSel.Cli_Id;
         Client_FindById(gClient);
-        gPays.Pay_Id = mSel.Pay_Id;
-        Pays_FindById(gPays);
-        gTerroir.Ter_Id = mSel.Ter_Id;
-        Terroir_FindById(gTerroir);
-        gCateg.Cat_Id = mSel.Cat_Id;
-        Categ_FindById(gCateg);
-        gApp.App_Id = mSel.App_Id;
-        App_FindById(gApp);
-        gCru.Cru_Id = mSel.Cru_Id;
-        Cru_FindById(gCru);
-        gTitre.Tit_Id = gCru.Tit_Id;
-        Titre_FindById(gTitre);
-        gArt.Art_Id = gCru.Art_Id;
-        Art_FindById(gArt);
+        Vin_Charge(mSel, VinPays | VinTerroir | VinCateg | VinApp | VinNom);
         QString vin = texte("Fvadu400530lab") + DeuxPoints() + u' ' + gPays.PayLib.trimmed() + u' ' +
                       gTerroir.TerLib.trimmed() + u' ';
         if (gTitre.TitLib.trimmed() != QLatin1String("."))

@@ -25,6 +25,7 @@
 #include "platform/ui/Twips.h"
 #include "platform/vb/Vb.h"
 #include "ui/consult/Consultation.h"
+#include "db/access/Vin.h"
 
 using ui::SetGeometryTw;
 
@@ -128,20 +129,9 @@ void FvaduB::Charger_VinCourant()
     } else {
         gSolde.Sol_Id = gSolId;
         Solde_FindById(gSolde);
-        gCru.Cru_Id = gSolde.Cru_Id;
-        Cru_FindById(gCru);
-        gMill.Mil_Id = gSolde.Mil_Id;
-        Mill_FindById(gMill);
+        Vin_Charge(gSolde, VinNom | VinMill | VinApp | VinCateg);
         gCont.Cnt_Id = gSolde.Cnt_Id;
         Cont_FindById(gCont);
-        gApp.App_Id = gSolde.App_Id;
-        App_FindById(gApp);
-        gCateg.Cat_Id = gSolde.Cat_Id;
-        Categ_FindById(gCateg);
-        gTitre.Tit_Id = gCru.Tit_Id;
-        Titre_FindById(gTitre);
-        gArt.Art_Id = gCru.Art_Id;
-        Art_FindById(gArt);
         gCntId = gSolde.Cnt_Id;
         gMilId = gSolde.Mil_Id;
         m_cle = {{gSolde.Pay_Id, gSolde.Ter_Id, gSolde.Cat_Id, gSolde.App_Id, gSolde.Cru_Id, gSolde.Mil_Id}};

@@ -45,6 +45,7 @@
 #include "platform/ui/Twips.h"
 #include "platform/vb/Vb.h"
 #include "ui/consult/Consultation.h"
+#include "db/access/Vin.h"
 
 using ui::SetGeometryTw;
 
@@ -180,8 +181,7 @@ void FvaduM::Form_Load()
     QStringList nomVin;
     if (gTitre.TitLib.trimmed() != QLatin1String("."))
         nomVin << gTitre.TitLib.trimmed();
-    gArt.Art_Id = gCru.Art_Id;
-    Art_FindById(gArt);
+    Vin_ChargeDuCru(gCru, VinArt);
     nomVin << gArt.ArtLib.trimmed() << gCru.CruLib.trimmed();
     nomVin.removeAll(QString());
     QString nom = nomVin.join(u' ') + u' ';
@@ -284,17 +284,8 @@ void FvaduM::Charger_VinCourant()
         gPays.Pay_Id = gPayId;
         gTerroir.Ter_Id = gTerId;
     }
-    Cru_FindById(gCru);
-    Mill_FindById(gMill);
+    Vin_Charge(CleVin{gPays.Pay_Id, gTerroir.Ter_Id, gCateg.Cat_Id, gApp.App_Id, gCru.Cru_Id, gMill.Mil_Id});
     Cont_FindById(gCont);
-    App_FindById(gApp);
-    Categ_FindById(gCateg);
-    Pays_FindById(gPays);
-    Terroir_FindById(gTerroir);
-    gTitre.Tit_Id = gCru.Tit_Id;
-    Titre_FindById(gTitre);
-    gArt.Art_Id = gCru.Art_Id;
-    Art_FindById(gArt);
     m_cle = {{gPays.Pay_Id, gTerroir.Ter_Id, gCateg.Cat_Id, gApp.App_Id, gCru.Cru_Id, gMill.Mil_Id}};
     if (!m_cle.Charge())
         return;

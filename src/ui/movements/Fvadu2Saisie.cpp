@@ -26,6 +26,7 @@
 #include "ui/movements/Dialogues.h"
 #include "ui/movements/Fvadu2.h"
 #include "ui/refdata/Fvadu7.h"
+#include "db/access/Vin.h"
 
 namespace {
 
@@ -282,12 +283,10 @@ void Fvadu2::LCru_LostFocus()
         gCruNouv.CruLib = t;
         Cru_FindByLib(gCruNouv);
         if (gEtatCru.Fin == 0 && gCruNouv.Ter_Id != gTerroir.Ter_Id) {
-            gPaysNouv.Pay_Id = gCruNouv.Pay_Id;
-            Pays_FindById(gPaysNouv);
-            gTerroirNouv.Ter_Id = gCruNouv.Ter_Id;
-            Terroir_FindById(gTerroirNouv);
-            gAppNouv.App_Id = gCruNouv.App_Id;
-            App_FindById(gAppNouv);
+            const NomsVin ailleurs = Vin_NomsDuCru(gCruNouv, VinPays | VinTerroir | VinApp);
+            gPaysNouv = ailleurs.pays;
+            gTerroirNouv = ailleurs.terroir;
+            gAppNouv = ailleurs.app;
             RefusAutreParent(LCru, L("2208mes") + gTerroirNouv.TerLib.trimmed() + QStringLiteral("'\r\n") +
                                        vb::Space(14) + L("2210mes") + gAppNouv.AppLib.trimmed() +
                                        QStringLiteral("'\r\n") + vb::Space(20) + L("2212mes") +

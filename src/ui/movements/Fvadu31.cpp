@@ -40,6 +40,7 @@
 #include "reports/EtatsGlobaux.h"
 #include "ui/movements/Dialogues.h"
 #include "ui/movements/Mouvements.h"
+#include "db/access/Vin.h"
 
 namespace {
 
@@ -291,10 +292,7 @@ void Fvadu31::LApp_Click()
     for (Cru_MoveFirst(gCru); gEtatCru.Fin == 0; Cru_MoveNext(gCru)) {
         if (gCru.App_Id != gApp.App_Id)
             continue;
-        gTitre.Tit_Id = gCru.Tit_Id;
-        Titre_FindById(gTitre);
-        gArt.Art_Id = gCru.Art_Id;
-        Art_FindById(gArt);
+        Vin_ChargeDuCru(gCru, VinTitre | VinArt);
         LCru->addItem(TexteVin(gTitre.TitLib, gArt.ArtLib, gCru.CruLib.str()));
         SCru->addItem(vb::Format(static_cast<qint64>(gCru.Cru_Id), QStringLiteral("00000000")));
     }

@@ -52,6 +52,7 @@
 #include "racks/pickers/FvaduZ4.h"
 #include "ui/movements/Dialogues.h"
 #include "ui/movements/Fvadu2.h"
+#include "db/access/Vin.h"
 
 int32_t gNbCasesSortie = 0;
 
@@ -512,11 +513,8 @@ void Fvadu9::LCru_Click()
     gCruId = gCru.Cru_Id;
     gTitId = gCru.Tit_Id;
     VideSous(LCru, true);
-    gArt.Art_Id = gCru.Art_Id;
-    Art_FindById(gArt);
+    Vin_ChargeDuCru(gCru, VinArt | VinTitre);
     LArt->setText(gArt.ArtLib.trimmed());
-    gTitre.Tit_Id = gCru.Tit_Id;
-    Titre_FindById(gTitre);
     LTit->setText(gTitre.TitLib.str());
     mvt::RemplitDe(LCou, ListeCatCruCli2);
     Suivante(LCou);

@@ -33,6 +33,7 @@
 #include "platform/ui/Fin.h"
 #include "platform/ui/ListSink.h"
 #include "platform/vb/Vb.h"
+#include "db/access/Vin.h"
 
 int16_t gSaisieInvalide = 0;
 int16_t gTypeCourant = 0;
@@ -41,25 +42,10 @@ QString gLibSaisie, gCodeAbrege, gLibContenant, gVolContenant;
 
 void ChargeVinLigne(const Rec_Solde& ligne)
 {
-    gPays.Pay_Id = ligne.Pay_Id;
-    Pays_FindById(gPays);
-    gApp.App_Id = ligne.App_Id;
-    App_FindById(gApp);
     // The appellation's region, whatever the line's own region id.
-    gTerroir.Ter_Id = gApp.Ter_Id;
-    Terroir_FindById(gTerroir);
-    gCru.Cru_Id = ligne.Cru_Id;
-    Cru_FindById(gCru);
-    gTitre.Tit_Id = gCru.Tit_Id;
-    Titre_FindById(gTitre);
-    gArt.Art_Id = gCru.Art_Id;
-    Art_FindById(gArt);
-    gCateg.Cat_Id = ligne.Cat_Id;
-    Categ_FindById(gCateg);
+    Vin_Charge(ligne, VinTout | VinTerroirDeLApp);
     gCont.Cnt_Id = ligne.Cnt_Id;
     Cont_FindById(gCont);
-    gMill.Mil_Id = ligne.Mil_Id;
-    Mill_FindById(gMill);
 }
 
 void CleEntreeCourante(int32_t cli)

@@ -41,6 +41,7 @@
 #include "base/EtatCommandes.h"
 #include "base/Selection.h"
 #include "ui/refdata/Fvadu7.h"
+#include "db/access/Vin.h"
 
 using ui::SetGeometryTw;
 
@@ -233,6 +234,7 @@ void Fvadu3::Lst2_Click()
         return;
     m_libChoisi = vb::Trim(Lst2->item(ligne)->text());
     using G = GenreListe;
+    CleVin cle;
     switch (m_genre) {
     case G::Pays:
         gPays.Pay_Id = id;
@@ -240,11 +242,9 @@ void Fvadu3::Lst2_Click()
         LAbr->setText(gPays.PayLAb.str());
         break;
     case G::Terroir:
-        gTerroir.Ter_Id = id;
-        Terroir_FindById(gTerroir);
+        cle.Ter_Id = id;
+        Vin_Charge(cle, VinTerroir | VinPays | VinPaysDuTerroir);
         LAbr->setText(gTerroir.TerLab.str());
-        gPays.Pay_Id = gTerroir.Pay_Id;
-        Pays_FindById(gPays);
         Label7->setText(gPays.PayLib.str());
         break;
     case G::Categ:
@@ -264,25 +264,17 @@ void Fvadu3::Lst2_Click()
         Label11->setText(gTerroir.TerLib.str());
         break;
     case G::Cru:
-        gCru.Cru_Id = id;
-        Cru_FindById(gCru);
+        // The wine's own country, region and appellation.
+        cle.Cru_Id = id;
+        Vin_Charge(cle, VinNom);
+        Vin_ChargeDuCru(gCru, VinPays | VinTerroir | VinApp);
         Check1->setChecked(gCru.Eff_Chk);
-        gArt.Art_Id = gCru.Art_Id;
-        Art_FindById(gArt);
         ChoisitTexte(NArt, gArt.ArtLib.trimmed());
-        gTitre.Tit_Id = gCru.Tit_Id;
-        Titre_FindById(gTitre);
         ChoisitTexte(LTit, gTitre.TitLib.trimmed());
         Comm1->setText(gCru.CruCom.trimmed());
         LAbr->setText(gCru.CruLAb.trimmed());
-        gPays.Pay_Id = gCru.Pay_Id;
-        Pays_FindById(gPays);
         Label7->setText(gPays.PayLib.str());
-        gTerroir.Ter_Id = gCru.Ter_Id;
-        Terroir_FindById(gTerroir);
         Label11->setText(gTerroir.TerLib.str());
-        gApp.App_Id = gCru.App_Id;
-        App_FindById(gApp);
         Label9->setText(gApp.AppLib.str());
         break;
     case G::Cont:

@@ -31,6 +31,7 @@
 #include "platform/vb/Vb.h"
 #include "base/EtatCommandes.h"
 #include "base/Selection.h"
+#include "db/access/Vin.h"
 
 using ui::SetGeometryTw;
 
@@ -172,10 +173,9 @@ void Fvadu32::Lst2_Click()
         return;
     using G = GenreListe;
     if (m_genre == G::Terroir) {
-        gTerroir.Ter_Id = id;
-        Terroir_FindById(gTerroir);
-        gPays.Pay_Id = gTerroir.Pay_Id;
-        Pays_FindById(gPays);
+        CleVin region;
+        region.Ter_Id = id;
+        Vin_Charge(region, VinTerroir | VinPays | VinPaysDuTerroir);
         Label2->setText(gPays.PayLib.str());
         return;
     }
@@ -183,10 +183,9 @@ void Fvadu32::Lst2_Click()
         gApp.App_Id = id;
         App_FindById(gApp);
     } else if (m_genre == G::Cru) {
-        gCru.Cru_Id = id;
-        Cru_FindById(gCru);
-        gApp.App_Id = gCru.App_Id;
-        App_FindById(gApp);
+        CleVin vin;
+        vin.Cru_Id = id;
+        Vin_Charge(vin, VinCru | VinApp | VinAppDuCru);
         Label4->setText(gApp.AppLib.str());
     } else {
         return;

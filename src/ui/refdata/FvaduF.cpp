@@ -52,6 +52,7 @@
 #include "base/EtatCommandes.h"
 #include "db/access/Changement.h"
 #include "ui/refdata/ListesRef.h"
+#include "db/access/Vin.h"
 
 using ui::SetGeometryTw;
 
@@ -200,18 +201,16 @@ void FvaduF::Preselection()
         select(c, cherche(c, libelle));
         ::Verrouille(c);
     };
-    gPaysNouv.Pay_Id = gSoldeTmp.Pay_Id;
-    Pays_FindById(gPaysNouv);
+    // Each level becomes current just before its list is set, as its handler expects.
+    const NomsVin noms = Vin_Noms(gSoldeTmp, VinPays | VinTerroir | VinApp | VinCru | VinCateg | VinMill);
+    gPaysNouv = noms.pays;
     rejoue(LPays, gPaysNouv.PayLib);
-    gTerroirNouv.Ter_Id = gSoldeTmp.Ter_Id;
-    Terroir_FindById(gTerroirNouv);
+    gTerroirNouv = noms.terroir;
     rejoue(LTer, gTerroirNouv.TerLib);
     if (k != ModPays) {
-        gAppNouv.App_Id = gSoldeTmp.App_Id;
-        App_FindById(gAppNouv);
+        gAppNouv = noms.app;
         rejoue(LApp, gAppNouv.AppLib);
-        gCruNouv.Cru_Id = gSoldeTmp.Cru_Id;
-        Cru_FindById(gCruNouv);
+        gCruNouv = noms.cru;
         select(LCru, SLCru.indexOf(gCruNouv.CruLib.trimmed()));
         ::Verrouille(LCru);
         const bool cleCourte = k == ModAppellation || k == ModTerroir;
@@ -220,14 +219,12 @@ void FvaduF::Preselection()
             Cont_FindById(gContNouv);
             rejoue(LCnt, gContNouv.CntLib);
         }
-        gCategNouv.Cat_Id = gSoldeTmp.Cat_Id;
-        Categ_FindById(gCategNouv);
+        gCategNouv = noms.categ;
         if (LCat->currentIndex() < 0 || vb::Trim(LCat->currentText()) != gCategNouv.CatLib.trimmed())
             select(LCat, cherche(LCat, gCategNouv.CatLib));
         ::Verrouille(LCat);
         if (!cleCourte) {
-            gMillNouv.Mil_Id = gSoldeTmp.Mil_Id;
-            Mill_FindById(gMillNouv);
+            gMillNouv = noms.mill;
             if (LMil->currentIndex() < 0)
                 select(LMil, cherche(LMil, gMillNouv.MilLib));
             ::Verrouille(LMil);
@@ -418,10 +415,7 @@ void FvaduF::LApp_Click()
         for (Cru_MoveFirst(c); gEtatCru.Fin == 0; Cru_MoveNext(c)) {
             if (c.App_Id != mAppId)
                 continue;
-            gTitre.Tit_Id = c.Tit_Id;
-            Titre_FindById(gTitre);
-            gArt.Art_Id = c.Art_Id;
-            Art_FindById(gArt);
+            Vin_ChargeDuCru(c, VinTitre | VinArt);
             QString nom = Cru_NomAffiche(gTitre.TitLib.trimmed(), gArt.ArtLib.trimmed(), c.CruLib.trimmed());
             // Without a title the article opens the name.
             if (gTitre.TitLib.trimmed() == QLatin1String(".") && !gArt.ArtLib.estVide())

@@ -29,6 +29,7 @@
 #include "platform/ui/Twips.h"
 #include "platform/vb/Vb.h"
 #include "ui/refdata/FenetreRef.h"
+#include "db/access/Vin.h"
 
 using refdata::Legende;
 using refdata::texte;
@@ -287,26 +288,16 @@ void FvaduO1::Form_Load()
     if (e.QtéCnt > 1)
         contenant = Pluriel(contenant);
     QString t = vb::Format(static_cast<qint64>(e.QtéCnt), QStringLiteral("#####0")) + u' ' + contenant + u' ';
-    gCru.Cru_Id = e.Cru_Id;
-    Cru_FindById(gCru);
-    gTitre.Tit_Id = gCru.Tit_Id;
-    Titre_FindById(gTitre);
+    // The appellation is the wine's.
+    Vin_Charge(e, VinNom | VinApp | VinAppDuCru | VinCateg | VinMill);
     const QString titre = gTitre.TitLib.trimmed();
     if (!titre.isEmpty() && titre != QLatin1String("."))
         t += titre + u' ';
-    gArt.Art_Id = gCru.Art_Id;
-    Art_FindById(gArt);
     if (!gArt.ArtLib.trimmed().isEmpty())
         t += gArt.ArtLib.trimmed() + u' ';
     t += gCru.CruLib.trimmed() + QStringLiteral("\n");
-    gApp.App_Id = gCru.App_Id;
-    App_FindById(gApp);
     t += gApp.AppLib.trimmed() + u' ';
-    gCateg.Cat_Id = e.Cat_Id;
-    Categ_FindById(gCateg);
     t += gCateg.CatLib.trimmed() + u' ';
-    gMill.Mil_Id = e.Mil_Id;
-    Mill_FindById(gMill);
     if (gMill.MilLib.trimmed() != QLatin1String("."))
         t += gMill.MilLib.str() + u' ';
     t += texte("FvaduO10492lab") + DeuxPoints() + u' ';

@@ -158,6 +158,22 @@ TEST_F(EntreeTest, KnownNamesUnderTheirOwnParent)
     }
     EXPECT_TRUE(f.LTer->currentText().isEmpty());
 
+    // So is a wine of another region, told with the region, appellation and
+    // country it has there.
+    Choisit(f.LTer, "Bordeaux");
+    Choisit(f.LApp, "Pauillac");
+    f.LCru->setCurrentIndex(-1);
+    f.LCru->setEditText(QStringLiteral("Castelvecchio di Sant'Angelo"));
+    {
+        ui::ModalScript s;
+        s.message(ui::vbOK, QStringLiteral("Tuscany"), [](const ui::ModalCall& c) {
+            EXPECT_TRUE(c.text.contains(QStringLiteral("'Brunello di Montalcino'"))) << c.text.toStdString();
+            EXPECT_TRUE(c.text.contains(QStringLiteral("'Italy'"))) << c.text.toStdString();
+        });
+        f.LCru_LostFocus();
+    }
+    EXPECT_TRUE(f.LCru->currentText().isEmpty());
+
     // An article typed but not picked is selected and reaches the wine at the save.
     Choisit(f.LTer, "Bordeaux");
     Choisit(f.LApp, "Pauillac");
