@@ -146,7 +146,12 @@ std::vector<Fenetre> table()
         {"FvaduC", commande("MFSauv"), true, 1042, true},
         {"FvaduCQ", [](QWidget*) { FvaduCQ::Affiche(); }, true, 1042, true},
         {"FvaduT", commande("MMUID"), false, 1062, true},
-        {"FvaduV", [](QWidget*) { FvaduV::Affiche(nullptr); }, true, 0, true},
+        {"FvaduV",
+         [](QWidget*) {
+             gGroupe.clear();  // a new user, whatever was asked before
+             FvaduV::Affiche(nullptr);
+         },
+         true, 0, true},
         // Main window's boxes.
         {"FvaduE", commande("FvaduE"), true, 1012, true},
         {"BteAprop", commande("BteAprop"), false, 1007, true},
