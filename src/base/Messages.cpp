@@ -35,8 +35,7 @@ namespace {
 // no database; the file errors use 9000 + their number.
 constexpr int kCleAbsent = 9114;
 constexpr int kCleFichierInvalide = 9126;
-// A row changed or deleted by another user; a printer that failed.
-constexpr int kCleLigneChangee = 9135;
+// A printer that failed.
 constexpr int kCleImprimante = 9139;
 // The modal depth of the window opening under way; -1 when none.
 int g_niveauOuverture = -1;
@@ -136,7 +135,7 @@ int CleErreurBase(const vb::Error& err)
     if (!err.source.startsWith(QLatin1String("adodb.")))
         return 0;
     if (err.number == kErrLigneSupprimee || err.number == vb::ErrDbConcurrency)
-        return kCleLigneChangee;
+        return kTexteLigneChangee;
     const bool ecriture = err.write;
     switch (adodb::FaultOf(err)) {
     case adodb::Fault::Busy:

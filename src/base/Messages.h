@@ -57,6 +57,8 @@ inline constexpr int kTexteLectureSeule = 9108;
 inline constexpr int kTexteAucuneCave = 9136;
 inline constexpr int kTexteOuvertureOccupee = 9137;
 inline constexpr int kTexteInattendu = 9138;
+// A row changed or removed by another user or copy since it was read: not saved.
+inline constexpr int kTexteLigneChangee = 9135;
 // A write refused by the user's rights; a write to a backup opened to be looked at.
 inline constexpr int kTexteDroitLecture = 9160;
 inline constexpr int kTexteSauvegardeLecture = 9161;

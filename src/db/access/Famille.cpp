@@ -302,7 +302,7 @@ QString TexteEcrit(vb::TexteFixe& t, Stockage stockage)
 
 namespace {
 // Runs a write straight on the connection, refused as a write of the recordset is.
-void Execute(const QString& sql, const QVariantList& valeurs)
+long long Execute(const QString& sql, const QVariantList& valeurs)
 {
     for (const QVariant& v : valeurs)
         if (v.typeId() == QMetaType::Double && !std::isfinite(v.toDouble()))
@@ -311,7 +311,7 @@ void Execute(const QString& sql, const QVariantList& valeurs)
                 QStringLiteral("Data type mismatch: '%1' does not fit the field.").arg(v.toString()),
                 QStringLiteral("adodb.Recordset"));
     try {
-        gCnx->Execute(sql, valeurs);
+        return gCnx->Execute(sql, valeurs);
     } catch (vb::Error& x) {
         // A full disk met by a row is that row's refusal (the engine's code
         // tells it), as the recordset reports it; the commit's stops a run.
@@ -330,10 +330,12 @@ void Ecrite(Rec_EtatTable& e)
 }
 }  // namespace
 
-void Modifie(Rec_EtatTable& e, const QString& sql, const QVariantList& valeurs)
+long long Modifie(Rec_EtatTable& e, const QString& sql, const QVariantList& valeurs)
 {
-    Execute(sql, valeurs);
-    Ecrite(e);
+    const long long n = Execute(sql, valeurs);
+    if (n > 0)
+        Ecrite(e);
+    return n;
 }
 
 bool PremiereLigne(const QString& sql, const QVariantList& valeurs,

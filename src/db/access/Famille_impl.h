@@ -24,8 +24,9 @@ ColonnesOuvertes& Colonnes(adodb::Recordset& rs, const void* champs, size_t n,
 // empty, or the update stamp); the record keeps the trimmed text.
 QString TexteEcrit(vb::TexteFixe& t, Stockage stockage);
 // Runs a write of the family's rows straight on the connection, refused as a
-// write of the recordset is; the recordset reads the table again when next used.
-void Modifie(Rec_EtatTable& e, const QString& sql, const QVariantList& valeurs);
+// write of the recordset is: the rows changed. When there are any, the
+// recordset reads the table again when next used and the data are marked changed.
+long long Modifie(Rec_EtatTable& e, const QString& sql, const QVariantList& valeurs);
 // Runs the insert of a row on the family's connection: its row id.
 qint64 InsereLigne(Rec_EtatTable& e, const QString& sql, const QVariantList& valeurs);
 // The first row of a query on the family's connection handed to ligne; false when none.

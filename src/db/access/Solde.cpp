@@ -16,7 +16,6 @@
 #include "db/access/Famille.h"
 #include "db/access/Mill.h"
 #include "db/access/Pays.h"
-#include "db/access/Requete.h"
 #include "db/access/Terroir.h"
 #include "platform/adodb/Connection.h"
 #include "platform/ui/ListSink.h"
@@ -373,17 +372,52 @@ void Solde_Clear()
     s.SolMaj = QStringLiteral("0000000000000000");
 }
 
-void Solde_MajColonne(int32_t solId, const QString& colonne, double valeur)
+bool Solde_MajColonne(Rec_Solde& lue, const QString& colonne, double valeur)
 {
-    static const QStringList colonnes{QStringLiteral("Apres"), QStringLiteral("Avant"),
-                                      QStringLiteral("MntOri"), QStringLiteral("QtéCnd")};
-    if (solId <= 0 || !colonnes.contains(colonne))
-        return;
-    SetMajStamp();
-    famille::Requete(QStringLiteral("UPDATE Solde SET %1 = ?, SolMaj = ? WHERE Sol_Id = ?").arg(colonne),
-                     {colonne == QLatin1String("MntOri") ? QVariant(valeur) : QVariant(vb::CLng(valeur)),
-                      gMajDate + gMajHeure, solId});
-    gModifBase = QStringLiteral("1");
-    if (gEtatSolde.Rs && gEtatSolde.Ouvert)
-        gEtatSolde.Rs->Requery();
+    // The write expects the column and the other end of its pair still stored
+    // as read, so that no window ends inverted whoever wrote meanwhile. Peaks
+    // compare within half their last digit (the second year / 10000).
+    const bool apogee = colonne == QLatin1String("MntOri");
+    int32_t Rec_Solde::*entier = nullptr;
+    QString attendu;
+    QVariantList valeurs;
+    if (colonne == QLatin1String("Apres") || colonne == QLatin1String("Avant")) {
+        entier = colonne == QLatin1String("Apres") ? &Rec_Solde::Apres : &Rec_Solde::Avant;
+        attendu = QStringLiteral("COALESCE(Apres, 0) = ? AND COALESCE(Avant, 0) = ?");
+        valeurs = {lue.Apres, lue.Avant};
+    } else if (colonne == QStringLiteral("QtéCnd")) {
+        entier = &Rec_Solde::QtéCnd;
+        attendu = QStringLiteral("COALESCE(QtéCnd, 0) = ?");
+        valeurs = {lue.QtéCnd};
+    } else if (apogee) {
+        attendu = QStringLiteral("ABS(COALESCE(MntOri, 0) - ?) < 0.00005");
+        valeurs = {lue.MntOri};
+    }
+    if (lue.Sol_Id <= 0 || attendu.isEmpty())
+        return false;
+    Solde_Open();
+    const QVariant ecrite = apogee ? QVariant(valeur) : QVariant(vb::CLng(valeur));
+    valeurs = QVariantList{ecrite, MajStamp(), lue.Sol_Id} + valeurs;
+    if (famille::detail::Modifie(gEtatSolde,
+                                 QStringLiteral("UPDATE Solde SET %1 = ?, SolMaj = ? WHERE Sol_Id = ? AND %2")
+                                     .arg(colonne, attendu),
+                                 valeurs) > 0) {
+        if (apogee)
+            lue.MntOri = valeur;
+        else
+            lue.*entier = ecrite.toInt();
+        return true;
+    }
+    const bool reste = famille::detail::PremiereLigne(
+        QStringLiteral("SELECT Apres, Avant, MntOri, QtéCnd, QtéCnt FROM Solde WHERE Sol_Id = ?"),
+        {lue.Sol_Id}, [&lue](const adodb::Row& l) {
+            lue.Apres = l.Value(0).toInt();
+            lue.Avant = l.Value(1).toInt();
+            lue.MntOri = l.Value(2).toDouble();
+            lue.QtéCnd = l.Value(3).toInt();
+            lue.QtéCnt = l.Value(4).toInt();
+        });
+    if (!reste)
+        lue.Sol_Id = 0;
+    return false;
 }

@@ -64,10 +64,14 @@ void Solde_QuantiteDeCle(Rec_Solde& r);
 // (Sol_Id) straight on the connection, with the update stamp.
 void Solde_EcritQuantite(Rec_Solde& r);
 void Solde_Update(Rec_Solde& r);
-// Writes one drinking-window column of the stock line solId (nothing else),
-// with its stamp; marks the data as changed. column: "Apres", "Avant",
-// "MntOri" or "QtéCnd".
-void Solde_MajColonne(int32_t solId, const QString& colonne, double valeur);
+// Writes one drinking-window column ("Apres", "Avant", "MntOri" or "QtéCnd")
+// of the stock line lue.Sol_Id (nothing else), with its stamp, as long as the
+// column and the other end of its pair (Apres with Avant; MntOri holds both
+// peak years) are still stored as lue holds them: true, lue and the data mark
+// follow. When another writer changed them or removed the line, nothing is
+// written and false is returned, lue holding the drinking window and quantity
+// as stored now (Sol_Id 0 when the line is gone).
+bool Solde_MajColonne(Rec_Solde& lue, const QString& colonne, double valeur);
 // Every stock line whose storage place reads ancien (a renamed rack) reads nouveau.
 void Solde_RenommeEmpl(const QString& ancien, const QString& nouveau);
 void Solde_Delete(Rec_Solde& r);

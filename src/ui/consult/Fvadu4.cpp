@@ -408,7 +408,7 @@ void Fvadu4::ChoixHaut()
 // No stock line on show: nothing the sheet writes or opens stays reachable.
 void Fvadu4::PasDeLigne()
 {
-    m_solAffiche = 0;
+    m_lue = Rec_Solde();
     gSolId = 0;
     if (!m_41)
         gSolIdSel = 0;
@@ -592,7 +592,7 @@ void Fvadu4::Aff_Stock()
             gSolId = 0;
         }
     } else {
-        m_solAffiche = gSolde.Sol_Id;
+        m_lue = gSolde;
         gSolIdSel = gSolde.Sol_Id;
         gSoldeAffiche = gSolde.QtéCnt;
         m_prix = static_cast<float>(gSolde.PrixUn);
@@ -632,25 +632,31 @@ void Fvadu4::Aff_Stock()
     Etiquette14->setText(vb::Format(static_cast<double>(m_prix), gDeviseCli.Decim
                                                                      ? QStringLiteral("#####0.00")
                                                                      : QStringLiteral("#######0")));
-    if (!trouve)
-        return;
+    if (trouve)
+        Aff_Boire();
+}
+
+void Fvadu4::Aff_Boire()
+{
+    const Rec_Solde& l = m_lue;
+    VideBoire();
     m_gardeChange = true;
-    if (gSolde.Apres != 0) {
-        m_memo[kApres] = vb::Format(static_cast<qint64>(gSolde.Apres), QStringLiteral("######"));
+    if (l.Apres != 0) {
+        m_memo[kApres] = vb::Format(static_cast<qint64>(l.Apres), QStringLiteral("######"));
         Apres->setText(m_memo[kApres].mid(4, 2) + u'/' + m_memo[kApres].left(4));
     }
-    if (gSolde.Avant != 0) {
-        m_memo[kAvant] = vb::Format(static_cast<qint64>(gSolde.Avant), QStringLiteral("######"));
+    if (l.Avant != 0) {
+        m_memo[kAvant] = vb::Format(static_cast<qint64>(l.Avant), QStringLiteral("######"));
         Avant->setText(m_memo[kAvant].mid(4, 2) + u'/' + m_memo[kAvant].left(4));
     }
-    if (gSolde.QtéCnd != 0) {
-        m_memo[kGarde] = vb::Format(static_cast<qint64>(gSolde.QtéCnd), QStringLiteral("####"));
+    if (l.QtéCnd != 0) {
+        m_memo[kGarde] = vb::Format(static_cast<qint64>(l.QtéCnd), QStringLiteral("####"));
         Garde->setText(m_memo[kGarde]);
     }
-    if (gSolde.MntOri != 0) {
-        const double entier = vb::Fix(gSolde.MntOri);
+    if (l.MntOri != 0) {
+        const double entier = vb::Fix(l.MntOri);
         m_memo[kApo1] = QString::number(static_cast<qint64>(entier));
-        m_memo[kApo2] = vb::Format((gSolde.MntOri - entier) * 10000, QStringLiteral("####"));
+        m_memo[kApo2] = vb::Format((l.MntOri - entier) * 10000, QStringLiteral("####"));
         Apo1->setText(m_memo[kApo1]);
         Apo2->setText(m_memo[kApo2]);
     }
@@ -697,10 +703,8 @@ bool Fvadu4::Deg_Existe()
     return gEtatDeg.Fin == 0;
 }
 
-void Fvadu4::Effacer_Conso()
+void Fvadu4::VideBoire()
 {
-    Etiquette10->clear();
-    Etiquette14->clear();
     m_gardeChange = true;
     Apres->setText(QStringLiteral("__/____"));
     Avant->setText(QStringLiteral("__/____"));
@@ -710,6 +714,13 @@ void Fvadu4::Effacer_Conso()
     m_gardeChange = false;
     for (QString& m : m_memo)
         m.clear();
+}
+
+void Fvadu4::Effacer_Conso()
+{
+    Etiquette10->clear();
+    Etiquette14->clear();
+    VideBoire();
     VideEmplacement();
     PasDeLigne();
 }

@@ -7,6 +7,7 @@
 #include <QtCore/QString>
 
 #include "app/FormBase.h"
+#include "db/access/Solde.h"
 
 class QCheckBox;
 class QComboBox;
@@ -96,11 +97,14 @@ private:
     bool& Garde_(QLineEdit* champ);
     QWidget* Suivant(QLineEdit* champ);
     void VideEmplacement();
+    // The drinking-window fields empty; then showing the line as m_lue holds it.
+    void VideBoire();
+    void Aff_Boire();
     void ChoixHaut();
     void PasDeLigne();
 
     bool m_41;
-    int32_t m_solAffiche = 0;    // the stock line on show, 0 while none
+    Rec_Solde m_lue;             // the stock line on show as read, Sol_Id 0 while none
     bool m_gardeChange = false;  // the window writes the drinking-window fields
     bool m_question = false;     // a leave question is open
     // The drinking-window fields, in the order of m_memo and m_reentree.

@@ -81,7 +81,7 @@ void Fvadu4::Champ_LostFocus(QLineEdit* champ)
     if (m_question || m_gardeChange || !champ->isEnabled() || champ->isReadOnly())
         return;
     // The line on show, whatever other windows did with the selection meanwhile.
-    const int32_t solId = m_solAffiche;
+    const int32_t solId = m_lue.Sol_Id;
     if (solId <= 0)
         return;
     const bool mois = champ == Apres || champ == Avant;
@@ -146,24 +146,39 @@ void Fvadu4::Champ_LostFocus(QLineEdit* champ)
                                36, gTitreAppli);
     if (rep == ui::vbYes) {
         try {
-            // The current record follows only when it still holds this line.
-            Rec_Solde autre;
-            Rec_Solde& ligne = gSolde.Sol_Id == solId ? gSolde : autre;
-            if (mois) {
-                Solde_MajColonne(
-                    solId, champ == Apres ? QStringLiteral("Apres") : QStringLiteral("Avant"), valeur);
-                (champ == Apres ? ligne.Apres : ligne.Avant) = valeur;
-            } else if (champ == Garde) {
-                ligne.QtéCnd = valeur;
-                Solde_MajColonne(solId, QStringLiteral("QtéCnd"), ligne.QtéCnd);
-            } else {
+            // The peaks share one column: the other year as shown goes with the one typed.
+            int32_t Rec_Solde::*entier = champ == Apres   ? &Rec_Solde::Apres
+                                         : champ == Avant ? &Rec_Solde::Avant
+                                         : champ == Garde ? &Rec_Solde::QtéCnd
+                                                          : nullptr;
+            double ecrite = valeur;
+            if (!entier) {
                 int32_t a1 = 0, a2 = 0;
                 AnneeSaisie(Apo1->text(), a1);
                 AnneeSaisie(Apo2->text(), a2);
-                ligne.MntOri = a1 + a2 / 10000.0;
-                Solde_MajColonne(solId, QStringLiteral("MntOri"), ligne.MntOri);
+                ecrite = a1 + a2 / 10000.0;
             }
-            memo = pris;
+            const QString colonne = champ == Apres   ? QStringLiteral("Apres")
+                                    : champ == Avant ? QStringLiteral("Avant")
+                                    : champ == Garde ? QStringLiteral("QtéCnd")
+                                                     : QStringLiteral("MntOri");
+            if (Solde_MajColonne(m_lue, colonne, ecrite)) {
+                // The current record follows only when it still holds this line.
+                if (gSolde.Sol_Id == solId) {
+                    if (entier)
+                        gSolde.*entier = m_lue.*entier;
+                    else
+                        gSolde.MntOri = m_lue.MntOri;
+                }
+                memo = pris;
+            } else {
+                // Changed or removed elsewhere since it was read: nothing saved, what is stored shown.
+                AffMessage(TexteProgramme(kTexteLigneChangee), 48);
+                if (m_lue.Sol_Id == 0)
+                    Effacer_Conso();
+                else
+                    Aff_Boire();
+            }
         } catch (const std::exception& e) {
             // Not saved: the value typed stays, asked for again when the field is left again.
             Rapport_Erreur(e, nom(), QStringLiteral("Champ_LostFocus"), gFicPath, QStringLiteral("Solde"),

@@ -313,21 +313,90 @@ TEST_F(SoldeTest, MajColonneWritesOneDrinkingWindowColumnOnly)
                          {id})
             .toString();
     };
+    Rec_Solde lue;
+    lue.Sol_Id = id;
+    Solde_FindById(lue);
     // Another column, or no line: nothing is written, nothing is marked changed.
     gModifBase = "0";
-    Solde_MajColonne(id, "QtéCnt", 99);
-    Solde_MajColonne(id, "Avant = 1, QtéCnt", 99);
-    Solde_MajColonne(0, "Avant", 2030);
+    EXPECT_FALSE(Solde_MajColonne(lue, "QtéCnt", 99));
+    EXPECT_FALSE(Solde_MajColonne(lue, "Avant = 1, QtéCnt", 99));
+    Rec_Solde aucune;
+    EXPECT_FALSE(Solde_MajColonne(aucune, "Avant", 2030));
     EXPECT_EQ(ligne(), "0|0|0|2015.202|6|x");
     EXPECT_EQ(gModifBase, "0");
 
-    // Years and quantities are whole; the drinking window's own value keeps its decimals.
-    Solde_MajColonne(id, "Avant", 2020.6);
-    Solde_MajColonne(id, "Apres", 2030);
-    Solde_MajColonne(id, "QtéCnd", 3);
-    Solde_MajColonne(id, "MntOri", 2016.5);
+    // Years and quantities are whole; the drinking window's own value keeps its
+    // decimals. The record read follows, so that one write comes after another.
+    EXPECT_TRUE(Solde_MajColonne(lue, "Avant", 2020.6));
+    EXPECT_TRUE(Solde_MajColonne(lue, "Apres", 2030));
+    EXPECT_TRUE(Solde_MajColonne(lue, "QtéCnd", 3));
+    EXPECT_TRUE(Solde_MajColonne(lue, "MntOri", 2016.5));
     const QStringList champs = ligne().split('|');
     EXPECT_EQ(champs.mid(0, 5), QStringList({"2021", "2030", "3", "2016.5", "6"}));
     EXPECT_EQ(champs[5].size(), 16) << "stamped";
     EXPECT_EQ(gModifBase, "1");
+    EXPECT_EQ(QString("%1|%2|%3|%4").arg(lue.Avant).arg(lue.Apres).arg(lue.QtéCnd).arg(lue.MntOri),
+              "2021|2030|3|2016.5");
+}
+
+// Another copy of the program writes between the read of a line and the
+// write of one of its drinking-window columns: the write goes through only
+// when the column and the other end of its pair are still as read.
+TEST_F(SoldeTest, MajColonneWritesOnlyOverWhatItRead)
+{
+    const struct {
+        const char* nom;
+        const char* ailleurs;  // the other copy's write (?: the line)
+        const char* colonne;
+        double valeur;
+        bool ecrite;
+    } cas[] = {
+        {"other end of the window", "UPDATE Solde SET Avant = 202512 WHERE Sol_Id = ?", "Apres", 202703,
+         false},
+        {"start of the window", "UPDATE Solde SET Apres = 202906 WHERE Sol_Id = ?", "Avant", 202812, false},
+        {"the column itself", "UPDATE Solde SET Avant = 203001 WHERE Sol_Id = ?", "Avant", 203501, false},
+        {"the other peak year", "UPDATE Solde SET MntOri = 2026.2027 WHERE Sol_Id = ?", "MntOri", 2028.2030,
+         false},
+        {"the keeping year", "UPDATE Solde SET QtéCnd = 2031 WHERE Sol_Id = ?", "QtéCnd", 2040, false},
+        {"the line removed", "DELETE FROM Solde WHERE Sol_Id = ?", "Apres", 202703, false},
+        {"other columns only", "UPDATE Solde SET QtéCnt = 2, QtéCnd = 2031, SolMaj = 'y' WHERE Sol_Id = ?",
+         "Apres", 202703, true},
+    };
+    const QString fenetre =
+        "SELECT Apres || '|' || Avant || '|' || MntOri || '|' || QtéCnd FROM Solde WHERE Sol_Id = ?";
+    int cnd = 0;
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const int id = Ligne(kDupont, {}, ++cnd, 2026.2030);
+        Sql("UPDATE Solde SET Apres = 202601, Avant = 203012, QtéCnd = 2035 WHERE Sol_Id = ?", {id});
+        Solde_Open();
+        Rec_Solde lue;
+        lue.Sol_Id = id;
+        Solde_FindById(lue);
+        ASSERT_EQ(lue.Avant, 203012);
+        Sql(QString::fromUtf8(c.ailleurs), {id});
+        const QString stocke = SqlValeur(fenetre, {id}).toString();
+        gModifBase = "0";
+
+        EXPECT_EQ(Solde_MajColonne(lue, QString::fromUtf8(c.colonne), c.valeur), c.ecrite);
+        if (c.ecrite) {
+            EXPECT_EQ(SqlValeur("SELECT Apres FROM Solde WHERE Sol_Id = ?", {id}).toInt(), 202703);
+            EXPECT_EQ(gModifBase, "1");
+            continue;
+        }
+        // Nothing written, not marked; the record read holds what is stored now.
+        EXPECT_EQ(SqlValeur(fenetre, {id}).toString(), stocke);
+        EXPECT_EQ(gModifBase, "0");
+        if (stocke.isEmpty()) {
+            EXPECT_EQ(lue.Sol_Id, 0);
+            continue;
+        }
+        EXPECT_EQ(lue.Sol_Id, id);
+        EXPECT_EQ(QString("%1|%2|%3|%4")
+                      .arg(lue.Apres)
+                      .arg(lue.Avant)
+                      .arg(QString::number(lue.MntOri, 'g', 15))
+                      .arg(lue.QtéCnd),
+                  stocke);
+    }
 }

@@ -1,6 +1,7 @@
 // Consultation windows on the sample cellar: movements laid out, the stock
 // sheet, notes and labels.
 #include "ConsultTest.h"
+#include "base/Messages.h"
 #include "db/TableSet.h"
 
 namespace {
@@ -167,6 +168,75 @@ TEST_F(ConsultTest, StockSheetOpensOnTheLineAndEditsTheDrinkingWindow)
     for (QLabel* l : {f.Classement, f.Comm1, f.Etiquette8})
         EXPECT_TRUE(l->text().isEmpty()) << l->objectName().toStdString();
     EXPECT_FALSE(f.Histo->isEnabled());
+    f.Unload();
+}
+
+// Another copy of the program changes the line between the sheet's reading
+// and its save: nothing is saved over it, the user is told and sees what is
+// stored, against which what he types next is checked.
+TEST_F(ConsultTest, StockSheetSavesNothingOverALineChangedElsewhere)
+{
+    const int32_t sol = Ligne("Haut-Pradelles", "2016");
+    Selectionne(sol);
+    Fvadu4 f(true);
+    f.Load();
+    ASSERT_EQ(f.Avant->text(), QStringLiteral("12/2040"));
+    const QString fenetre =
+        "SELECT Apres || '|' || Avant || '|' || MntOri || '|' || QtéCnd FROM Solde WHERE Sol_Id = ?";
+    auto ecran = [&f] {
+        QStringList t;
+        for (QLineEdit* b : {f.Apres, f.Avant, f.Apo1, f.Apo2, f.Garde})
+            t << b->text();
+        return t.join(u'|');
+    };
+    // The other copy of the program.
+    auto ailleurs = [sol](const char* sql) {
+        adodb::Connection c;
+        c.Open(gFicPath);
+        c.Execute(QString::fromUtf8(sql), {sol});
+    };
+    auto refuse = [&](QLineEdit* champ, const char* texte) {
+        ui::ModalScript script;
+        script.message(ui::vbYes).message(ui::vbOK, TexteProgramme(kTexteLigneChangee));
+        champ->setText(QString::fromLatin1(texte));
+        f.Champ_LostFocus(champ);
+        EXPECT_TRUE(script.done()) << texte;
+    };
+
+    // The end of the window brought before the start typed: the pair would be inverted.
+    ailleurs("UPDATE Solde SET Avant = 202612 WHERE Sol_Id = ?");
+    refuse(f.Apres, "03/2027");
+    EXPECT_EQ(Valeur(fenetre, {sol}).toString(), QStringLiteral("202601|202612|2030.2036|2030"));
+    EXPECT_EQ(ecran(), QStringLiteral("01/2026|12/2026|2030|2036|2030"));
+    {
+        ui::ModalScript script;
+        script.message(ui::vbOK, Lire_Lang("MVadu12002mes", {{"|1", "03/2027"}, {"|2", "12/2026"}}));
+        f.Apres->setText(QStringLiteral("03/2027"));
+        f.Champ_LostFocus(f.Apres);
+        EXPECT_TRUE(script.done());
+    }
+    {
+        ui::ModalScript script;
+        script.message(ui::vbYes);
+        f.Apres->setText(QStringLiteral("06/2026"));
+        f.Champ_LostFocus(f.Apres);
+        EXPECT_TRUE(script.done());
+    }
+    EXPECT_EQ(Valeur(fenetre, {sol}).toString(), QStringLiteral("202606|202612|2030.2036|2030"));
+
+    // The peak years changed elsewhere.
+    ailleurs("UPDATE Solde SET MntOri = 2031.2033 WHERE Sol_Id = ?");
+    refuse(f.Apo2, "2038");
+    EXPECT_EQ(Valeur(fenetre, {sol}).toString(), QStringLiteral("202606|202612|2031.2033|2030"));
+    EXPECT_EQ(ecran(), QStringLiteral("06/2026|12/2026|2031|2033|2030"));
+
+    // The line removed: nothing of it is left to change.
+    ailleurs("DELETE FROM Solde WHERE Sol_Id = ?");
+    refuse(f.Garde, "2045");
+    EXPECT_EQ(Valeur("SELECT count(*) FROM Solde WHERE Sol_Id = ?", {sol}).toInt(), 0);
+    EXPECT_EQ(ecran(), QStringLiteral("__/____|__/____|||"));
+    for (QLineEdit* b : {f.Apres, f.Avant, f.Apo1, f.Apo2, f.Garde})
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
     f.Unload();
 }
 

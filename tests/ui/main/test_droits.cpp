@@ -274,7 +274,12 @@ protected:
     {
         const int32_t ligne = Ligne("Haut-Pradelles", "2016");
         const std::function<void()> ecritures[] = {
-            [&] { Solde_MajColonne(ligne, QStringLiteral("QtéCnd"), 7); },
+            [&] {
+                Rec_Solde lue;
+                lue.Sol_Id = ligne;
+                Solde_FindById(lue);
+                Solde_MajColonne(lue, QStringLiteral("QtéCnd"), 7);
+            },
             [&] {
                 gSolde.Sol_Id = ligne;
                 Solde_FindById(gSolde);
@@ -309,7 +314,10 @@ protected:
         // The same routine writes for whoever may.
         const int32_t ligne = Ligne("Haut-Pradelles", "2016");
         const int avant = Valeur("SELECT QtéCnd FROM Solde WHERE Sol_Id = ?", {ligne}).toInt();
-        Solde_MajColonne(ligne, QStringLiteral("QtéCnd"), avant + 1);
+        Rec_Solde lue;
+        lue.Sol_Id = ligne;
+        Solde_FindById(lue);
+        EXPECT_TRUE(Solde_MajColonne(lue, QStringLiteral("QtéCnd"), avant + 1));
         EXPECT_EQ(Valeur("SELECT QtéCnd FROM Solde WHERE Sol_Id = ?", {ligne}).toInt(), avant + 1);
     }
 
