@@ -179,12 +179,12 @@ public:
     // The pages of the file read and found to hold together: "" when they do,
     // else what the engine found first.
     QString CheckStructure();
-    // What a table holds that the catalog does not make for spec and the keys
+    // What a table holds that the catalog does not make for its definition and the keys
     // of the schema: a rule (CHECK, UNIQUE, a key or an action of its own), a
     // generated column, a collation, a unique, partial or expression index it
     // did not make, table options. "" when nothing; the rule's own text else.
     // The table must exist.
-    QString ForeignDesign(const TableSpec& spec, const std::vector<ForeignKeySpec>& keys);
+    QString ForeignDesign(const TableSpec& def, const std::vector<ForeignKeySpec>& keys);
 
     // Told of the work done, as a share of what a sound file of this size
     // takes (0 to 1), every few thousand steps; false stops the work (the

@@ -146,9 +146,9 @@ bool EstControleLongueur(const std::vector<Jeton>& j, size_t debut, size_t fin, 
     return col.type == adLongVarWChar && fin - i == 2 && EstSigne(j, i, ">") && nombre(i + 1, a) && a == 0;
 }
 
-const ColumnSpec* ColonneDe(const TableSpec& spec, const QString& nom)
+const ColumnSpec* ColonneDe(const TableSpec& def, const QString& nom)
 {
-    for (const ColumnSpec& c : spec.columns)
+    for (const ColumnSpec& c : def.columns)
         if (c.name.compare(nom, Qt::CaseInsensitive) == 0)
             return &c;
     return nullptr;
@@ -204,7 +204,7 @@ bool ColonneDuCatalogue(const std::vector<Jeton>& j, size_t i, size_t fin, const
 
 // FOREIGN KEY (c) REFERENCES t (r) with its actions, from i to fin: one of
 // the keys of the schema on this table, its actions as the catalog makes them.
-bool CleDuCatalogue(const std::vector<Jeton>& j, size_t i, size_t fin, const TableSpec& spec,
+bool CleDuCatalogue(const std::vector<Jeton>& j, size_t i, size_t fin, const TableSpec& def,
                     const std::vector<ForeignKeySpec>& cles)
 {
     if (!Est(j, i, "foreign") || !Est(j, i + 1, "key") || !EstSigne(j, i + 2, "(") || !EstNom(j, i + 3) ||
@@ -213,7 +213,7 @@ bool CleDuCatalogue(const std::vector<Jeton>& j, size_t i, size_t fin, const Tab
         return false;
     const ForeignKeySpec* cle = nullptr;
     for (const ForeignKeySpec& k : cles)
-        if (k.table.compare(spec.name, Qt::CaseInsensitive) == 0 && MemeNom(j[i + 3], k.column) &&
+        if (k.table.compare(def.name, Qt::CaseInsensitive) == 0 && MemeNom(j[i + 3], k.column) &&
             MemeNom(j[i + 6], k.relatedTable) && MemeNom(j[i + 8], k.relatedColumn))
             cle = &k;
     if (!cle)
@@ -250,11 +250,11 @@ QString Extrait(const QString& sql, const std::vector<Jeton>& j, size_t debut, s
 
 }  // namespace
 
-QString FileInspector::ForeignDesign(const TableSpec& spec, const std::vector<ForeignKeySpec>& keys)
+QString FileInspector::ForeignDesign(const TableSpec& def, const std::vector<ForeignKeySpec>& keys)
 {
     const auto lignes = Query(QStringLiteral("SELECT name, sql FROM sqlite_schema WHERE type = 'table' AND name = ? "
                                              "COLLATE NOCASE"),
-                              {spec.name});
+                              {def.name});
     if (lignes.empty())
         return {};
     const QString table = lignes.front().value(0).toString();
@@ -290,8 +290,8 @@ QString FileInspector::ForeignDesign(const TableSpec& spec, const std::vector<Fo
                 k += 2;
                 regleDeTable = true;
             }
-            const bool duCatalogue = regleDeTable ? CleDuCatalogue(j, k, fin, spec, keys)
-                                                  : ColonneDuCatalogue(j, k + 1, fin, ColonneDe(spec, j[k].valeur));
+            const bool duCatalogue = regleDeTable ? CleDuCatalogue(j, k, fin, def, keys)
+                                                  : ColonneDuCatalogue(j, k + 1, fin, ColonneDe(def, j[k].valeur));
             if (!duCatalogue)
                 return table + QStringLiteral(": ") + Extrait(sql, j, debut, fin);
         }
@@ -308,7 +308,7 @@ QString FileInspector::ForeignDesign(const TableSpec& spec, const std::vector<Fo
         const bool unique = ix.value(1).toInt() != 0;
         const bool partiel = ix.value(3).toInt() != 0;
         const IndexSpec* attendu = nullptr;
-        for (const IndexSpec& s : spec.indexes)
+        for (const IndexSpec& s : def.indexes)
             if (s.name.compare(nom, Qt::CaseInsensitive) == 0)
                 attendu = &s;
         QStringList colonnes;
@@ -321,7 +321,7 @@ QString FileInspector::ForeignDesign(const TableSpec& spec, const std::vector<Fo
                 continue;
             }
             colonnes << c.value(1).toString();
-            const ColumnSpec* col = ColonneDe(spec, c.value(1).toString());
+            const ColumnSpec* col = ColonneDe(def, c.value(1).toString());
             const bool texte = col && EstTexte(col->type);
             const QString coll = c.value(2).toString();
             if (col && coll.compare(texte ? QLatin1String(kCollation) : QLatin1String("BINARY"),
