@@ -30,6 +30,7 @@
 #include "db/access/Cru.h"
 #include "db/access/CruMet.h"
 #include "db/access/Deg.h"
+#include "db/access/Presence.h"
 #include "db/access/Devise.h"
 #include "db/access/Entree.h"
 #include "db/access/Etiquet.h"
@@ -42,7 +43,6 @@
 #include "db/access/Sortie.h"
 #include "db/access/Terroir.h"
 #include "db/access/Titre.h"
-#include "platform/adodb/Connection.h"
 #include "platform/ui/ComboClick.h"
 #include "platform/ui/ListSink.h"
 #include "platform/ui/Modal.h"
@@ -376,7 +376,7 @@ bool FvaduF::DeplaceMouvement(int k, bool entree)
             // else the line chosen).
             const int32_t ligne = m_surLigne && gSolIdSel != 0 ? gSoldeTmp.Sol_Id : ancienne.Sol_Id;
             const bool ligneRestee =
-                gCnx->Scalar(QStringLiteral("SELECT 1 FROM Solde WHERE Sol_Id = ?"), {ligne}).isValid();
+                ValeurPresente(QStringLiteral("Solde"), QStringLiteral("Sol_Id"), ligne);
             ReporteFichesVin(gClient.Cli_Id, cle,
                              k == ModMillesime ? "Mil_Id"
                              : k == ModCru     ? "Cru_Id"

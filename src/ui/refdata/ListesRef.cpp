@@ -3,7 +3,6 @@
 #include "base/Langue.h"
 #include "base/EtatRapport.h"
 #include "base/MVadu1.h"
-#include "db/Connexion.h"
 #include "db/Schema.h"
 #include "db/access/App.h"
 #include "db/access/Art.h"
@@ -16,12 +15,12 @@
 #include "db/access/Met.h"
 #include "db/access/Mill.h"
 #include "db/access/Pays.h"
+#include "db/access/Presence.h"
 #include "db/access/Rng.h"
 #include "db/access/Terroir.h"
 #include "db/access/Titre.h"
 #include "db/access/TypFou.h"
 #include "db/access/TypMet.h"
-#include "platform/adodb/Connection.h"
 
 #include <QtCore/QEvent>
 #include <QtWidgets/QListWidget>
@@ -172,10 +171,7 @@ bool EntreeUtilisee(GenreListe g, int32_t id)
     for (const db::ReferenceDef& k : db::referencesTo(table)) {
         if (k.table == QLatin1String("ClaVin") && g != GenreListe::Classement)
             continue;
-        // Names come from the schema, never from the user.
-        const QString sql = QStringLiteral("SELECT 1 FROM ") + k.table + QStringLiteral(" WHERE ") + k.column +
-                            QStringLiteral(" = ? LIMIT 1");
-        if (gCnx->Scalar(sql, {id}).isValid())
+        if (ValeurPresente(k.table, k.column, id))
             return true;
     }
     return false;
@@ -236,21 +232,7 @@ void Choisit(QListWidget* liste, int ligne)
 
 bool LibelleDejaPris(GenreListe g, int32_t id, const QString& libelle)
 {
-    const db::TableDef* t = db::tableDef(TableGenre(g));
-    if (!t)
-        return false;
-    const QString cle = t->idColumn();
-    for (const db::IndexDef& ix : t->indexes) {
-        if (ix.columns.isEmpty() || ix.columns.contains(cle))
-            continue;
-        QString sql = QStringLiteral("SELECT 1 FROM %1 a, %1 b WHERE b.%2 = ? AND a.%2 <> ? AND a.%3 IN (?, ?)")
-                          .arg(t->name, cle, ix.columns.first());
-        for (int i = 1; i < ix.columns.size(); ++i)
-            sql += QStringLiteral(" AND a.%1 = b.%1").arg(ix.columns[i]);
-        if (gCnx->Scalar(sql + QStringLiteral(" LIMIT 1"), {id, id, libelle, QString(libelle).replace(u'\'', u'#')}).isValid())
-            return true;
-    }
-    return false;
+    return Libelle_DejaPris(TableGenre(g), id, libelle);
 }
 
 QString TitreFenetreListe()
