@@ -9,6 +9,7 @@
 #include <QtWidgets/QScrollBar>
 #include <optional>
 
+#include "base/AdresseCave.h"
 #include "base/EtatRapport.h"
 #include "app/Fintro.h"
 #include "app/FvaduP.h"
@@ -390,7 +391,7 @@ void Fvadu1::Aff_Fvadu1_Init()
         const Commande* c = Commande_ParNom(QLatin1String(kCommandeBouton[i]));
         MCde[i]->setEnabled(e.bouton[i] && c && e.item[c->groupe][c->item] && e.entete[c->groupe]);
     }
-    gBaseLib = gNomBase;
+    gBaseLib = LibelleCave(gNomBase);
     for (int g = 1; g <= 7; ++g)
         MnuIFleche[g]->setPixmap(MnuI[g]->isEnabled() ? Image1->pixmap() : QPixmap());
 
@@ -416,7 +417,7 @@ void Fvadu1::Aff_Fvadu1_Init()
 
 void Fvadu1::ChargeTextesMenu()
 {
-    gBaseLib = gNomBase;
+    gBaseLib = LibelleCave(gNomBase);
     for (int g = 1; g <= 7; ++g)
         MnuL[g]->setText(Lire_Lang(QLatin1String(kGroupes[g].cleLegende)));
     for (const Commande& c : Commandes())
