@@ -21,7 +21,7 @@ using ui::SetGeometryTw;
 
 namespace {
 constexpr int kLargeur = 8400;
-constexpr int kHauteur = 7020;
+constexpr int kHauteur = 7320;
 constexpr int kAide = 1221;
 // The encryption modes offered, strongest first, with the key of their caption.
 const std::pair<const char*, const char*> kModes[] = {
@@ -133,12 +133,12 @@ void FvaduSrv::creeControles()
     Adresse->setReadOnly(true);
     Resultat = new QLabel(this);
     Resultat->setObjectName(QStringLiteral("Resultat"));
-    SetGeometryTw(Resultat, 240, haut, 7920, 900);
+    SetGeometryTw(Resultat, 240, haut, 7920, 1200);
     Resultat->setWordWrap(true);
     Resultat->setTextFormat(Qt::PlainText);
     Resultat->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Resultat->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    haut += 1020;
+    haut += 1320;
 
     Tester = new QPushButton(this);
     Tester->setObjectName(QStringLiteral("Tester"));
