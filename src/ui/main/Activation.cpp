@@ -152,9 +152,12 @@ EtatsFvadu1 EtatsActivation(const DonneesActivation& d, EtatsFvadu1 e)
         e.item[2][2] = false;
     }
 
-    // Compacting rewrites the file: not a backup's.
-    if (!jet)
+    // Compacting rewrites the file: not a backup's. The backup and the
+    // compaction of a cellar on a server are not the file's: not offered.
+    if (!jet || EstAdresseServeur(d.nomBase))
         e.item[5][7] = false;
+    if (EstAdresseServeur(d.nomBase))
+        e.item[1][6] = false;
 
     // The import is reachable wherever entries may be written; an empty
     // cellar starts with a purchase.

@@ -106,7 +106,8 @@ bool NomNouvelleBase(QString& chemin, QString& titre)
 
 bool Fvadu1::OffreSauvegarde()
 {
-    if (gModifBase != u"1")
+    // The backup of a cellar file; a server keeps its own.
+    if (gModifBase != u"1" || EstAdresseServeur(gFicOuvert))
         return true;
     gModifBase = QStringLiteral("Q");
     FvaduCQ::Affiche();

@@ -927,7 +927,8 @@ bool Fvadu1::Form_QueryUnload()
 {
     gFinProg = true;
     // Data changed since the last copy: a backup is offered, and may cancel the close.
-    if (gModifBase == u"1" && gRapSauv == u"OUI" && gBaseOuverte != 0) {
+    // A cellar on a server is no file to back up.
+    if (gModifBase == u"1" && gRapSauv == u"OUI" && gBaseOuverte != 0 && !EstAdresseServeur(gFicOuvert)) {
         gModifBase = QStringLiteral("Q");
         FvaduCQ::Affiche();
         if (gModifBase.compare(QLatin1String("a"), Qt::CaseInsensitive) == 0) {

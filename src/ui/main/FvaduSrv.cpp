@@ -17,8 +17,6 @@
 #include "platform/ui/Twips.h"
 #include "platform/vb/Error.h"
 
-using ui::SetGeometryTw;
-
 namespace {
 constexpr int kLargeur = 8400;
 constexpr int kHauteur = 7320;
@@ -83,15 +81,12 @@ FvaduSrv::FvaduSrv(QWidget* parent) : FormBase(QStringLiteral("FvaduSrv"), QStri
 
 void FvaduSrv::creeControles()
 {
+    using ui::NouveauControle;
     int haut = 240;
     auto ligne = [this, &haut](QLabel*& etiquette, QLineEdit*& boite, const char* nomEtiquette,
                                const char* nomBoite, int largeur = 5520) {
-        etiquette = new QLabel(this);
-        etiquette->setObjectName(QLatin1String(nomEtiquette));
-        SetGeometryTw(etiquette, 240, haut + 45, 2400, 285);
-        boite = new QLineEdit(this);
-        boite->setObjectName(QLatin1String(nomBoite));
-        SetGeometryTw(boite, 2640, haut, largeur, 345);
+        etiquette = NouveauControle<QLabel>(this, nomEtiquette, 240, haut + 45, 2400, 285);
+        boite = NouveauControle<QLineEdit>(this, nomBoite, 2640, haut, largeur, 345);
         etiquette->setBuddy(boite);
         haut += 450;
     };
@@ -102,53 +97,32 @@ void FvaduSrv::creeControles()
     ligne(LUtil, Utilisateur, "LUtil", "Utilisateur");
     ligne(LMdp, MotDePasse, "LMdp", "MotDePasse");
     MotDePasse->setEchoMode(QLineEdit::Password);
-    Retenir = new QCheckBox(this);
-    Retenir->setObjectName(QStringLiteral("Retenir"));
-    SetGeometryTw(Retenir, 2640, haut, 5520, 300);
+    Retenir = NouveauControle<QCheckBox>(this, "Retenir", 2640, haut, 5520, 300);
     haut += 450;
 
-    CadreTls = new QGroupBox(this);
-    CadreTls->setObjectName(QStringLiteral("CadreTls"));
-    SetGeometryTw(CadreTls, 120, haut, 8160, 1380);
-    LSsl = new QLabel(CadreTls);
-    LSsl->setObjectName(QStringLiteral("LSsl"));
-    SetGeometryTw(LSsl, 120, 405, 2400, 285);
-    Ssl = new QComboBox(CadreTls);
-    Ssl->setObjectName(QStringLiteral("Ssl"));
-    SetGeometryTw(Ssl, 2520, 360, 5520, 345);
+    CadreTls = NouveauControle<QGroupBox>(this, "CadreTls", 120, haut, 8160, 1380);
+    LSsl = NouveauControle<QLabel>(CadreTls, "LSsl", 120, 405, 2400, 285);
+    Ssl = NouveauControle<QComboBox>(CadreTls, "Ssl", 2520, 360, 5520, 345);
     LSsl->setBuddy(Ssl);
-    LCa = new QLabel(CadreTls);
-    LCa->setObjectName(QStringLiteral("LCa"));
-    SetGeometryTw(LCa, 120, 885, 2400, 285);
-    Ca = new QLineEdit(CadreTls);
-    Ca->setObjectName(QStringLiteral("Ca"));
-    SetGeometryTw(Ca, 2520, 840, 5040, 345);
+    LCa = NouveauControle<QLabel>(CadreTls, "LCa", 120, 885, 2400, 285);
+    Ca = NouveauControle<QLineEdit>(CadreTls, "Ca", 2520, 840, 5040, 345);
     LCa->setBuddy(Ca);
-    ChoixCa = new QPushButton(QStringLiteral("..."), CadreTls);
-    ChoixCa->setObjectName(QStringLiteral("ChoixCa"));
-    SetGeometryTw(ChoixCa, 7620, 840, 420, 345);
+    ChoixCa = NouveauControle<QPushButton>(CadreTls, "ChoixCa", 7620, 840, 420, 345);
+    ChoixCa->setText(QStringLiteral("..."));
     haut += 1500;
 
     ligne(LAdresse, Adresse, "LAdresse", "Adresse");
     Adresse->setReadOnly(true);
-    Resultat = new QLabel(this);
-    Resultat->setObjectName(QStringLiteral("Resultat"));
-    SetGeometryTw(Resultat, 240, haut, 7920, 1200);
+    Resultat = NouveauControle<QLabel>(this, "Resultat", 240, haut, 7920, 1200);
     Resultat->setWordWrap(true);
     Resultat->setTextFormat(Qt::PlainText);
     Resultat->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Resultat->setTextInteractionFlags(Qt::TextSelectableByMouse);
     haut += 1320;
 
-    Tester = new QPushButton(this);
-    Tester->setObjectName(QStringLiteral("Tester"));
-    SetGeometryTw(Tester, 240, haut, 1800, 435);
-    OK = new QPushButton(this);
-    OK->setObjectName(QStringLiteral("OK"));
-    SetGeometryTw(OK, 4560, haut, 1680, 435);
-    Annuler = new QPushButton(this);
-    Annuler->setObjectName(QStringLiteral("Annuler"));
-    SetGeometryTw(Annuler, 6480, haut, 1680, 435);
+    Tester = NouveauControle<QPushButton>(this, "Tester", 240, haut, 1800, 435);
+    OK = NouveauControle<QPushButton>(this, "OK", 4560, haut, 1680, 435);
+    Annuler = NouveauControle<QPushButton>(this, "Annuler", 6480, haut, 1680, 435);
     setBoutonDefaut(OK);
     setBoutonAnnuler(Annuler);
     OK->setDefault(true);
@@ -353,7 +327,9 @@ void FvaduSrv::OK_Click()
     QWidget* champ = nullptr;
     const auto a = AdresseSaisie(&refus, &champ);
     if (!a) {
-        AffMessage(refus, ui::vbExclamation);
+        // Said where the test's outcome shows, the field to fill given the keyboard.
+        ui::Beep();
+        Resultat->setText(refus);
         if (champ)
             champ->setFocus();
         return;

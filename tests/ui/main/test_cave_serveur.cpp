@@ -24,6 +24,7 @@
 #include "db/TableSet.h"
 #include "platform/adodb/pg/Login.h"
 #include "platform/settings/Settings.h"
+#include "ui/main/Activation.h"
 #include "ui/main/Commandes.h"
 #include "ui/main/Fvadu1.h"
 #include "ui/main/FvaduSrv.h"
@@ -120,6 +121,25 @@ TEST(AdresseCave, ThisMachineOrAnother)
         EXPECT_EQ(mode(h), "verify-full") << h;
 }
 
+// A cellar on a server is written as a file is; its backup and compaction are not a file's.
+TEST(AdresseCave, TheMenuOfAServerCellar)
+{
+    DonneesActivation d;
+    d.droits = "ALL";
+    d.cliId = 1;
+    d.nb.Client = d.nb.Solde = 1;
+    for (const char* cave : {"postgresql://lea@h/cave", "cave.mdb"}) {
+        SCOPED_TRACE(cave);
+        d.ficPath = d.nomBase = QString::fromLatin1(cave);
+        const bool fichier = !EstAdresseServeur(d.nomBase);
+        const EtatsFvadu1 e = EtatsActivation(d, EtatsFvadu1::Tous());
+        EXPECT_TRUE(e.item[2][0] && e.item[2][1] && e.bouton[0]);  // entries and exits
+        EXPECT_TRUE(e.item[1][2] && e.item[1][9]);                 // either kind of cellar opens
+        EXPECT_EQ(e.item[1][6], fichier);                          // backup
+        EXPECT_EQ(e.item[5][7], fichier);                          // compaction
+    }
+}
+
 class CaveServeurTest : public BaseTest {
 protected:
     void SetUp() override
@@ -213,6 +233,13 @@ TEST_F(CaveServeurTest, FieldsGiveTheAddressAndTheEncryptionFollowsTheHost)
             f->Tester->click();
             EXPECT_EQ(f->Resultat->text(), Texte("0330mes"));
             EXPECT_EQ(f->focusWidget(), f->Port);
+            // Enter with a field missing: said in the window, which stays.
+            Saisit(f->Port, "");
+            Saisit(f->Base, "");
+            testsupport::Touche(f->Port, Qt::Key_Return);
+            EXPECT_TRUE(f->isVisible());
+            EXPECT_EQ(f->Resultat->text(), Texte("0310mes"));
+            EXPECT_EQ(f->focusWidget(), f->Base);
             testsupport::Touche(f->Port, Qt::Key_Escape);
             EXPECT_FALSE(f->isVisible());
         },

@@ -117,7 +117,12 @@ LoginCheck CheckLogin(const QString& conninfo, const QString& password, int time
         PQfinish(c);
         return r;
     }
-    r.message = QString::fromUtf8(PQerrorMessage(c)).trimmed();
+    // libpq's text on one line, without the server's place in its own code.
+    QStringList lignes;
+    for (const QString& l : QString::fromUtf8(PQerrorMessage(c)).split(u'\n', Qt::SkipEmptyParts))
+        if (!l.trimmed().startsWith(QLatin1String("LOCATION:")))
+            lignes << l.trimmed();
+    r.message = lignes.join(u' ');
     // "FATAL:  3D000: ...": a SQLSTATE always holds a digit, the word before it none.
     static const QRegularExpression etat(QStringLiteral(":\\s+([0-9A-Z]*[0-9][0-9A-Z]*):\\s"));
     for (auto it = etat.globalMatch(r.message); it.hasNext();) {
