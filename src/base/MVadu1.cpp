@@ -10,6 +10,7 @@
 #include <QtGui/QImageReader>
 #include <QtWidgets/QLabel>
 
+#include "base/AdresseCave.h"
 #include "base/FichiersProgramme.h"
 #include "base/Langue.h"
 #include "base/LigneCommande.h"
@@ -257,6 +258,9 @@ QString FichierDemande(const QStringList& arguments)
     const QString a = LitLigneCommande(arguments).fichiers.value(0);
     if (a.isEmpty())
         return {};
+    // A cellar on a server is named by its address, not a path.
+    if (EstAdresseServeur(a))
+        return NormaliseCave(a);
     // A desktop may hand over a file: URL.
     const QUrl url(a);
     const QString chemin = url.isLocalFile() ? url.toLocalFile() : a;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <sys/vfs.h>
 
+#include "base/AdresseCave.h"
 #include "base/Langue.h"
 #include "base/MVadu1.h"
 #include "base/Messages.h"
@@ -142,7 +143,7 @@ void DroitsAdmins(adodb::Workgroup& securite)
 
 bool EstFichierDonnees(const QString& nom)
 {
-    return nom.right(3).compare(QLatin1String("mdb"), Qt::CaseInsensitive) == 0;
+    return nom.right(3).compare(QLatin1String("mdb"), Qt::CaseInsensitive) == 0 || EstAdresseServeur(nom);
 }
 
 bool EcritureCave()
@@ -291,8 +292,11 @@ void zzInitvadu()
         return;
     SectionTexte section;
 
-    gNomBase = gFicOuvert.mid(std::max(gFicOuvert.lastIndexOf(u'/'), gFicOuvert.lastIndexOf(u'\\')) + 1);
-    if (!FichierExiste(gFicPath)) {
+    const bool serveur = EstAdresseServeur(gFicPath);
+    gNomBase = serveur ? gFicOuvert
+                       : gFicOuvert.mid(std::max(gFicOuvert.lastIndexOf(u'/'), gFicOuvert.lastIndexOf(u'\\')) + 1);
+    // A cellar on a server: the connection's opening says whether it is there.
+    if (!serveur && !FichierExiste(gFicPath)) {
         MessageFichierManquant(gFicPath);
         return;
     }

@@ -18,6 +18,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "base/AdresseCave.h"
 #include "base/Langue.h"
 #include "base/MVadu1.h"
 #include "base/Ouvreurs.h"
@@ -822,7 +823,10 @@ void Ouvrir_Base()
     {
         Sablier sablier;
         const QString exemple = RepDonnees() + kBaseExemple;
-        if (vb::Trim(gFicPath).isEmpty()) {
+        const bool serveur = EstAdresseServeur(gFicPath);
+        if (serveur) {
+            // No file to look at: the server checks what it holds.
+        } else if (vb::Trim(gFicPath).isEmpty()) {
             // No file chosen: the sample of the program folder, when there is one.
             gFicPath = FichierExiste(exemple) ? exemple : QString();
         } else if (gFicPath.toLower() == exemple.toLower() && !FichierExiste(gFicPath)) {
@@ -846,22 +850,22 @@ void Ouvrir_Base()
         QString etape = QStringLiteral("Ouverture et Lectures initiales");
         try {
             // Refused before anything reads its tables: the file stays as it is.
-            if (!gFicPath.isEmpty() && !FichierPret(gFicPath, cleAvis, detailAvis, annulee)) {
+            if (!serveur && !gFicPath.isEmpty() && !FichierPret(gFicPath, cleAvis, detailAvis, annulee)) {
                 avis = cleAvis.isEmpty() ? Avis::Aucun : Avis::Refuse;
                 gFicPath.clear();
             }
-            if (!gFicPath.isEmpty() && !CaveDeConfiance(gFicPath, cleAvis, detailAvis, differe)) {
+            if (!serveur && !gFicPath.isEmpty() && !CaveDeConfiance(gFicPath, cleAvis, detailAvis, differe)) {
                 avis = cleAvis.isEmpty() ? Avis::Aucun : Avis::Refuse;
                 gFicPath.clear();
             }
-            if (!gFicPath.isEmpty() && !SecuriteUtilisable(gFicPath, cleAvis, detailAvis, troisiemeAvis)) {
+            if (!serveur && !gFicPath.isEmpty() && !SecuriteUtilisable(gFicPath, cleAvis, detailAvis, troisiemeAvis)) {
                 avis = Avis::Refuse;
                 gFicPath.clear();
             }
             if (!gFicPath.isEmpty()) {
                 if (!EstFichierDonnees(gFicPath))
                     avis = Avis::Sauvegarde;
-                else if (EnLectureSeule(gFicPath))
+                else if (!serveur && EnLectureSeule(gFicPath))
                     avis = Avis::LectureSeule;
                 gFicOuvert = gFicPath;
                 Ouvrir_Tables();

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <utility>
 
+#include "base/AdresseCave.h"
 #include "platform/adodb/Workgroup.h"
 
 EtatsFvadu1 EtatsFvadu1::Tous()
@@ -34,7 +35,7 @@ EtatsFvadu1 EtatsActivation(const DonneesActivation& d, EtatsFvadu1 e)
     const bool reference = nb.Categ > 0 || nb.App > 0 || nb.Cru > 0 || nb.Titre > 0 || nb.Art > 0 ||
                            nb.Cont > 0 || nb.Cond > 0 || nb.Mill > 0 || nb.Fournisseur > 0 ||
                            nb.TypFou > 0 || nb.Terroir > 0 || nb.Classement > 0;
-    const bool jet = d.nomBase.right(3).toUpper() == QLatin1String("MDB");
+    const bool jet = d.nomBase.right(3).toUpper() == QLatin1String("MDB") || EstAdresseServeur(d.nomBase);
     // A file that is not a data file (a backup) is only looked at, whatever the rights.
     const bool ecriture = (d.droits == QLatin1String("ALL") || d.droits == QLatin1String("ECR")) && jet;
 
@@ -151,9 +152,12 @@ EtatsFvadu1 EtatsActivation(const DonneesActivation& d, EtatsFvadu1 e)
         e.item[2][2] = false;
     }
 
-    // Compacting rewrites the file: not a backup's.
-    if (!jet)
+    // Compacting rewrites the file: not a backup's. The backup and the
+    // compaction of a cellar on a server are not the file's: not offered.
+    if (!jet || EstAdresseServeur(d.nomBase))
         e.item[5][7] = false;
+    if (EstAdresseServeur(d.nomBase))
+        e.item[1][6] = false;
 
     // The import is reachable wherever entries may be written; an empty
     // cellar starts with a purchase.
@@ -194,5 +198,7 @@ EtatsFvadu1 EtatsActivation(const DonneesActivation& d, EtatsFvadu1 e)
         boutons(0, 5, false);
         e.bouton[6] = e.bouton[7] = true;
     }
+    // A cellar on a server opens when a cellar file may.
+    e.item[1][9] = e.item[1][2];
     return e;
 }

@@ -66,6 +66,7 @@ void Fvadu1_BrancheTout()
     const std::pair<const char*, Ouvreur> fenetres[] = {
         {"MFNou", principale(&Fvadu1::MFNou_Click)},
         {"MFOuv", principale(&Fvadu1::MFOuv_Click)},
+        {"MFOuvSrv", principale(&Fvadu1::MFOuvSrv_Click)},
         {"MFSauv", principale(&Fvadu1::MFSauv_Click)},
         {"MMUID", principale(&Fvadu1::MMUID_Click)},
         {"MMUser", principale(&Fvadu1::MMUser_Click)},

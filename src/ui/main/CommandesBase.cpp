@@ -8,6 +8,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QLabel>
 
+#include "base/AdresseCave.h"
 #include "base/EtatRapport.h"
 #include "app/Fintro.h"
 #include "base/Selection.h"
@@ -31,6 +32,7 @@
 #include "ui/main/Commandes.h"
 #include "ui/main/Aide.h"
 #include "ui/main/Fvadu1.h"
+#include "ui/main/FvaduSrv.h"
 
 // Wires every window of the program, once.
 void Fvadu1_Branchements();
@@ -47,9 +49,16 @@ bool EstModele(const QString& nom)
     return false;
 }
 
+// The name a cellar goes by: a file's name, or a server's whole address.
 QString NomFichier(const QString& chemin)
 {
-    return QFileInfo(chemin).fileName();
+    return EstAdresseServeur(chemin) ? NormaliseCave(chemin) : QFileInfo(chemin).fileName();
+}
+
+// The folder of a cellar file; "" for a cellar on a server.
+QString DossierCave(const QString& chemin)
+{
+    return chemin.isEmpty() || EstAdresseServeur(chemin) ? QString() : QFileInfo(chemin).absolutePath();
 }
 
 // An entry of the folder with that name whatever its case: the cellar would
@@ -70,7 +79,7 @@ bool NomPrisSansCasse(const QString& chemin)
 QString DossierNouvelleCave(const QString& ficPath)
 {
     // The folder of the cellar in use, unless it is the program's own hidden one.
-    const QString courant = ficPath.isEmpty() ? QString() : QFileInfo(ficPath).absolutePath();
+    const QString courant = DossierCave(ficPath);
     if (!courant.isEmpty() && QDir(courant) != QDir(RepDonnees()))
         return courant;
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -97,7 +106,8 @@ bool NomNouvelleBase(QString& chemin, QString& titre)
 
 bool Fvadu1::OffreSauvegarde()
 {
-    if (gModifBase != u"1")
+    // The backup of a cellar file; a server keeps its own.
+    if (gModifBase != u"1" || EstAdresseServeur(gFicOuvert))
         return true;
     gModifBase = QStringLiteral("Q");
     FvaduCQ::Affiche();
@@ -219,7 +229,7 @@ void Fvadu1::MFOuv_Click()
         DB_Close();
     } catch (...) {
     }
-    const QString dossier = gFicPath.isEmpty() ? RepDonnees() : QFileInfo(gFicPath).absolutePath();
+    const QString dossier = DossierCave(gFicPath).isEmpty() ? RepDonnees() : DossierCave(gFicPath);
     QString choisi;
     do {
         choisi = ui::GetOpenFileName(TitreDialogue(Lire_Lang(QStringLiteral("Fvadu10324tit"))),
@@ -227,6 +237,20 @@ void Fvadu1::MFOuv_Click()
                                      FiltreDialogue(Lire_Lang(QStringLiteral("Fvadu10398mes")), 1));
     } while (!choisi.isEmpty() && EstModele(NomFichier(choisi)));
     OuvreChoisi(choisi);
+}
+
+void Fvadu1::MFOuvSrv_Click()
+{
+    // Asked before anything closes: Cancel leaves the cellar in use as it is.
+    const QString dernier = settings::Get(QStringLiteral("FicPath"), QString());
+    const QString adresse = FvaduSrv::Demande(EstAdresseServeur(gFicPath) ? gFicPath : dernier);
+    if (adresse.isEmpty() || !OffreSauvegarde())
+        return;
+    try {
+        DB_Close();
+    } catch (...) {
+    }
+    OuvreChoisi(adresse);
 }
 
 QString Fvadu1::OuvreDemande(const QString& chemin)
@@ -245,7 +269,9 @@ QString Fvadu1::OuvreDemande(const QString& chemin)
         return texte;
     }
     // The file open already: it only comes to the front.
-    if (gBaseOuverte != 0 && MemeFichier(chemin, gFicOuvert))
+    const bool meme = EstAdresseServeur(chemin) ? NormaliseCave(chemin) == NormaliseCave(gFicOuvert)
+                                                : MemeFichier(chemin, gFicOuvert);
+    if (gBaseOuverte != 0 && meme)
         return {};
     QTimer::singleShot(0, this, [this, chemin] {
         if (!OffreSauvegarde())
@@ -263,7 +289,7 @@ void Fvadu1::OuvreChoisi(const QString& choisi)
 {
     if (!choisi.isEmpty()) {
         gNomBase = NomFichier(choisi);
-        gFicPath = choisi;
+        gFicPath = NormaliseCave(choisi);
     }
     const QString ancienChemin = settings::Get(QStringLiteral("FicPath"), QString());
     gCliId = 0;

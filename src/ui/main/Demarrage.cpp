@@ -8,6 +8,7 @@
 
 #include "app/Fintro.h"
 #include "app/FormBase.h"
+#include "base/AdresseCave.h"
 #include "base/Langue.h"
 #include "base/MVadu1.h"
 #include "db/TableSet.h"
@@ -193,7 +194,9 @@ bool Main()
 
     // What a killed copy or compaction left behind, before any file is opened.
     NettoieTemporaires(RepDonnees());
-    if (const QString fic = settings::Get(QStringLiteral("FicPath"), QString()); !fic.isEmpty()) {
+    // A cellar on a server leaves nothing in a folder of this machine.
+    if (const QString fic = settings::Get(QStringLiteral("FicPath"), QString());
+        !fic.isEmpty() && !EstAdresseServeur(fic)) {
         const QString dossier = QFileInfo(fic).absolutePath();
         if (QDir(dossier) != QDir(RepDonnees()))
             NettoieTemporaires(dossier);

@@ -9,6 +9,7 @@
 #include <QtWidgets/QScrollBar>
 #include <optional>
 
+#include "base/AdresseCave.h"
 #include "base/EtatRapport.h"
 #include "app/Fintro.h"
 #include "app/FvaduP.h"
@@ -390,7 +391,7 @@ void Fvadu1::Aff_Fvadu1_Init()
         const Commande* c = Commande_ParNom(QLatin1String(kCommandeBouton[i]));
         MCde[i]->setEnabled(e.bouton[i] && c && e.item[c->groupe][c->item] && e.entete[c->groupe]);
     }
-    gBaseLib = gNomBase;
+    gBaseLib = LibelleCave(gNomBase);
     for (int g = 1; g <= 7; ++g)
         MnuIFleche[g]->setPixmap(MnuI[g]->isEnabled() ? Image1->pixmap() : QPixmap());
 
@@ -416,7 +417,7 @@ void Fvadu1::Aff_Fvadu1_Init()
 
 void Fvadu1::ChargeTextesMenu()
 {
-    gBaseLib = gNomBase;
+    gBaseLib = LibelleCave(gNomBase);
     for (int g = 1; g <= 7; ++g)
         MnuL[g]->setText(Lire_Lang(QLatin1String(kGroupes[g].cleLegende)));
     for (const Commande& c : Commandes())
@@ -926,7 +927,8 @@ bool Fvadu1::Form_QueryUnload()
 {
     gFinProg = true;
     // Data changed since the last copy: a backup is offered, and may cancel the close.
-    if (gModifBase == u"1" && gRapSauv == u"OUI" && gBaseOuverte != 0) {
+    // A cellar on a server is no file to back up.
+    if (gModifBase == u"1" && gRapSauv == u"OUI" && gBaseOuverte != 0 && !EstAdresseServeur(gFicOuvert)) {
         gModifBase = QStringLiteral("Q");
         FvaduCQ::Affiche();
         if (gModifBase.compare(QLatin1String("a"), Qt::CaseInsensitive) == 0) {

@@ -115,6 +115,8 @@ public:
     // Database commands.
     void MFNou_Click();
     void MFOuv_Click();
+    // A cellar on a server, asked for in its window.
+    void MFOuvSrv_Click();
     void MFSauv_Click();
     void MMUID_Click();
     void MMUser_Click();

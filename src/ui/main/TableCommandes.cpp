@@ -17,6 +17,7 @@ const Commande kCommandes[] = {
     {"MFSauv", 1, 6, "Fvadu10008mnu", 0, 0, Place::Reste, "MFSauv", false, nullptr, 0, false, nullptr, 1002, false, false},
     {"MFQuit", 1, 7, "Fvadu10014mnu", 0, 0, Place::Reste, nullptr, false, &Fvadu1::MFQuit_Click, 0, false, nullptr, 1002, false, false},
     {"MFImpExp", 1, 8, "Fvadu11998mnu", 0, SolIdSel0, Place::GardeCache, "ImpExp", true, nullptr, 0, false, nullptr, 1002, false, false},
+    {"MFOuvSrv", 1, 9, "FvaduSrv0001mnu", 0, 0, Place::Reste, "MFOuvSrv", false, nullptr, 0, false, nullptr, 1221, false, false},
     {"MSEnt", 2, 0, "Fvadu10038mnu", 0, SolIdSel0, Place::GardeCache, "Fvadu2", false, nullptr, 0, false, nullptr, 0, true, false},
     {"MSSor", 2, 1, "Fvadu10040mnu", 0, SolIdSel0, Place::GardeCache, "Fvadu9", false, nullptr, 0, false, nullptr, 0, true, false},
     {"MSSup", 2, 2, "Fvadu10246mnu", 0, 0, Place::GardeCache, "Fvadu31", false, nullptr, 0, false, nullptr, 0, true, false},
@@ -62,9 +63,9 @@ const Commande kCommandes[] = {
     {"MAApr", 7, 4, "Fvadu10048mnu", 0, 0, Place::GardeCache, "BteAprop", false, nullptr, 0, false, nullptr, 1007, false, false},
 };
 
-const Rangee kRangees1[] = {{0, 0, false, 0},   {1, 24, false, 0}, {2, 48, false, 0},
-                            {8, 72, true, 0},   {3, 96, false, 0}, {4, 120, false, 0},
-                            {5, 144, true, 0},  {6, 166, true, 0}, {7, 188, true, 0}};
+const Rangee kRangees1[] = {{0, 0, false, 0},   {1, 24, false, 0},  {2, 48, false, 0},
+                            {9, 72, false, 0},  {8, 96, true, 0},   {3, 120, false, 0},
+                            {4, 144, false, 0}, {5, 168, true, 0},  {6, 190, true, 0}, {7, 212, true, 0}};
 const Rangee kRangees2[] = {{0, 0, false, 0},  {1, 24, false, 0},  {2, 50, false, 0}, {3, 76, false, 0},
                             {4, 100, false, 0}, {5, 124, false, 0}, {6, 148, false, 0}};
 const Rangee kRangees3[] = {{0, 0, true, 0},    {1, 22, true, 0},   {2, 44, true, 0},  {3, 66, true, 0},
@@ -79,7 +80,7 @@ const Rangee kRangees6[] = {{0, 0, false, 0}, {1, 24, false, 0}, {2, 48, false, 
 const Rangee kRangees7[] = {{0, 0, false, 0},  {1, 24, false, 0}, {2, 48, false, 0},
                             {3, 72, false, 0}, {4, 96, false, 0}};
 
-const int16_t kSeparateurs1[] = {24, 71, 95, 166};
+const int16_t kSeparateurs1[] = {24, 95, 119, 190};
 const int16_t kSeparateurs2[] = {47, 74};
 const int16_t kSeparateurs3[] = {158, 253};
 const int16_t kSeparateurs5[] = {72, 168};
@@ -88,7 +89,7 @@ const int16_t kSeparateurs5[] = {72, 168};
 
 const Groupe kGroupes[8] = {
     {0, 0, 1001, nullptr, nullptr},
-    {9, 215, 1002, "Fvadu10000mnu", "Fvadu10010tip"},
+    {10, 239, 1002, "Fvadu10000mnu", "Fvadu10010tip"},
     {7, 176, 1005, "Fvadu10036mnu", "Fvadu10026tip"},
     {12, 282, 1003, "Fvadu10016mnu", "Fvadu10536tip"},
     {6, 144, 1008, "Fvadu10024mnu", "Fvadu10654tip"},

@@ -144,6 +144,7 @@ std::vector<Fenetre> table()
         // Database.
         {"FvaduU", [](QWidget*) { DemandeLogin(); }, true, 1066, true},
         {"FvaduC", commande("MFSauv"), true, 1042, true},
+        {"FvaduSrv", commande("MFOuvSrv"), true, 1221, true},
         {"FvaduCQ", [](QWidget*) { FvaduCQ::Affiche(); }, true, 1042, true},
         {"FvaduT", commande("MMUID"), false, 1062, true},
         {"FvaduV",

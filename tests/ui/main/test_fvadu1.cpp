@@ -135,12 +135,12 @@ TEST_F(Fvadu1Test, AccordionOpensAndClosesGroupsInPixels)
     }
 
     clique(principale->MnuI1);
-    EXPECT_EQ(principale->MnuP10->height(), 240);
+    EXPECT_EQ(principale->MnuP10->height(), 264);
     EXPECT_EQ(principale->MnuPItems[1]->y(), 26);
-    EXPECT_EQ(principale->MnuPItems[1]->height(), 215);
+    EXPECT_EQ(principale->MnuPItems[1]->height(), 239);
     EXPECT_TRUE(principale->GroupeOuvert[1]);
     EXPECT_EQ(principale->HelpContextID(), 1002);
-    EXPECT_EQ(hauts(), (std::vector<int>{12, 49 + 219, 309, 350, 391, 432, 473}));
+    EXPECT_EQ(hauts(), (std::vector<int>{12, 49 + 243, 333, 374, 415, 456, 497}));
 
     clique(principale->MnuI1);
     EXPECT_EQ(hauts(), (std::vector<int>{12, 53, 94, 135, 176, 217, 258}));
@@ -271,13 +271,13 @@ TEST_F(Fvadu1Test, ShortcutsFollowTheLanguageAndTheOpenGroup)
     EXPECT_EQ(ouvertures, 2);
 }
 
-// The file group's letters, each leading to its own command, the import's included.
-TEST(Raccourcis, EveryFileCommandHasItsOwnLetterTheImportToo)
+// The file group's letters, each leading to its own command, the import's and the server's included.
+TEST(Raccourcis, EveryFileCommandHasItsOwnLetterTheImportAndTheServerToo)
 {
-    const std::vector<const char*> cibles = {"MFCpte", "MFNou",  "MFOuv",  "MFDec",   "MFEtiq",
-                                             "MFNRg",  "MFSauv", "MFQuit", "MFImpExp"};
+    const std::vector<const char*> cibles = {"MFCpte", "MFNou",  "MFOuv",  "MFDec",    "MFEtiq",
+                                             "MFNRg",  "MFSauv", "MFQuit", "MFImpExp", "MFOuvSrv"};
     const std::pair<const char*, const char*> lettres[] = {
-        {"French", "CNODERSQI"}, {"Spanish", "DNAIEMGRP"}, {"English", "WNOPLTSEI"}};
+        {"French", "CNODERSQIV"}, {"Spanish", "DNAIEMGRPV"}, {"English", "WNOPLTSEIV"}};
     for (const auto& [langue, suite] : lettres) {
         SCOPED_TRACE(langue);
         QStringList vues;

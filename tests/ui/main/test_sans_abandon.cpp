@@ -74,6 +74,8 @@ void ScriptSansCave(const QString& nom, ui::ModalScript& s)
         s.window("BteHotLin", cache);
     else if (nom == u"MAdwnl")
         s.window("FvaduS", cache);
+    else if (nom == u"MFOuvSrv")
+        s.window("FvaduSrv", cache);
 }
 
 class SansCave : public CaveExemple {
@@ -110,8 +112,9 @@ protected:
     {
         EXPECT_EQ(gBaseOuverte, 0);
         EXPECT_EQ(principale->windowTitle(), gTitreAppli);
-        const std::set<QString> permises = {"MFNou", "MFOuv", "MFDec", "MFQuit", "MMMaJ",    "MFPLng",
-                                            "MFCIm", "MAHlp", "MAhl",  "MAdwnl", "MPageWeb", "MAApr"};
+        const std::set<QString> permises = {"MFNou",  "MFOuv",    "MFOuvSrv", "MFDec", "MFQuit",
+                                            "MMMaJ",  "MFPLng",   "MFCIm",    "MAHlp", "MAhl",
+                                            "MAdwnl", "MPageWeb", "MAApr"};
         for (const Commande& c : Commandes()) {
             const QString nom = QLatin1String(c.nom);
             const bool actif =

@@ -1,0 +1,177 @@
+#include "platform/adodb/pg/Login.h"
+
+#include <libpq-fe.h>
+#include <poll.h>
+
+#include <cerrno>
+
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QHash>
+#include <QtCore/QMutex>
+#include <QtCore/QRegularExpression>
+
+namespace adodb::pg {
+
+namespace {
+
+QMutex g_verrou;
+QHash<QString, QString>& motsDePasse()
+{
+    static QHash<QString, QString> h;
+    return h;
+}
+
+bool EstAdresse(const QString& conninfo)
+{
+    return conninfo.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
+           conninfo.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+}
+
+// The value of one of the connection's settings as libpq resolved it.
+QString Option(PGconn* c, const char* cle)
+{
+    QString v;
+    if (PQconninfoOption* o = PQconninfo(c)) {
+        for (PQconninfoOption* i = o; i->keyword; ++i)
+            if (qstrcmp(i->keyword, cle) == 0 && i->val)
+                v = QString::fromUtf8(i->val);
+        PQconninfoFree(o);
+    }
+    return v;
+}
+
+// A connection attempt given up at the deadline; its status then CONNECTION_BAD.
+PGconn* Connecte(const QString& conninfo, const QString& password, const char* sslmode, QDeadlineTimer fin,
+                 bool* delai)
+{
+    const QByteArray info = conninfo.toUtf8();
+    const QByteArray mdp = password.toUtf8();
+    const char* cles[] = {"dbname", "password", "sslmode", nullptr};
+    const char* valeurs[] = {info.constData(), mdp.isEmpty() ? nullptr : mdp.constData(), sslmode, nullptr};
+    PGconn* c = PQconnectStartParams(cles, valeurs, 1);
+    if (!c || PQstatus(c) == CONNECTION_BAD)
+        return c;
+    // The server's refusal then carries its SQLSTATE, whatever language it speaks.
+    PQsetErrorVerbosity(c, PQERRORS_VERBOSE);
+    PostgresPollingStatusType etat = PGRES_POLLING_WRITING;
+    while (etat != PGRES_POLLING_OK && etat != PGRES_POLLING_FAILED) {
+        const qint64 reste = fin.remainingTime();
+        if (reste == 0) {
+            *delai = true;
+            break;
+        }
+        pollfd p{PQsocket(c), short(etat == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        if (p.fd < 0)
+            break;
+        const int n = ::poll(&p, 1, int(qMin<qint64>(reste, 250)));
+        if (n < 0 && errno != EINTR)
+            break;
+        if (n > 0)
+            etat = PQconnectPoll(c);
+    }
+    return c;
+}
+
+}  // namespace
+
+void SetSessionPassword(const QString& address, const QString& password)
+{
+    const QMutexLocker l(&g_verrou);
+    if (password.isEmpty())
+        motsDePasse().remove(address);
+    else
+        motsDePasse().insert(address, password);
+}
+
+QString SessionPassword(const QString& address)
+{
+    const QMutexLocker l(&g_verrou);
+    return motsDePasse().value(address);
+}
+
+QString WithPassword(const QString& conninfo, const QString& password)
+{
+    if (password.isEmpty())
+        return conninfo;
+    if (EstAdresse(conninfo)) {
+        const QString valeur = QString::fromLatin1(password.toUtf8().toPercentEncoding());
+        return conninfo + (conninfo.contains(u'?') ? u'&' : u'?') + QStringLiteral("password=") + valeur;
+    }
+    QString v = password;
+    v.replace(u'\\', QLatin1String("\\\\")).replace(u'\'', QLatin1String("\\'"));
+    return conninfo + QStringLiteral(" password='") + v + u'\'';
+}
+
+LoginCheck CheckLogin(const QString& conninfo, const QString& password, int timeoutSeconds)
+{
+    LoginCheck r;
+    const QDeadlineTimer fin(qint64(timeoutSeconds) * 1000);
+    bool delai = false;
+    PGconn* c = Connecte(conninfo, password, nullptr, fin, &delai);
+    if (!c) {
+        r.failure = LoginFailure::Other;
+        return r;
+    }
+    if (!delai && PQstatus(c) == CONNECTION_OK) {
+        r.serverVersion = PQserverVersion(c);
+        PQfinish(c);
+        return r;
+    }
+    // libpq's text on one line, without the server's place in its own code.
+    QStringList lignes;
+    for (const QString& l : QString::fromUtf8(PQerrorMessage(c)).split(u'\n', Qt::SkipEmptyParts))
+        if (!l.trimmed().startsWith(QLatin1String("LOCATION:")))
+            lignes << l.trimmed();
+    r.message = lignes.join(u' ');
+    // "FATAL:  3D000: ...": a SQLSTATE always holds a digit, the word before it none.
+    static const QRegularExpression etat(QStringLiteral(":\\s+([0-9A-Z]*[0-9][0-9A-Z]*):\\s"));
+    for (auto it = etat.globalMatch(r.message); it.hasNext();) {
+        const QString s = it.next().captured(1);
+        if (s.size() == 5) {
+            r.sqlState = s;
+            break;
+        }
+    }
+    const QString sslmode = Option(c, "sslmode");
+    const QString hote = Option(c, "host");
+    const bool besoinMotDePasse = PQconnectionNeedsPassword(c) != 0;
+    PQfinish(c);
+
+    if (r.sqlState == QLatin1String("28P01"))
+        r.failure = LoginFailure::WrongPassword;
+    else if (r.sqlState == QLatin1String("28000"))
+        r.failure = LoginFailure::Refused;
+    else if (r.sqlState == QLatin1String("3D000"))
+        r.failure = LoginFailure::NoDatabase;
+    else if (r.sqlState == QLatin1String("57P03") || r.sqlState == QLatin1String("53300"))
+        r.failure = LoginFailure::Busy;
+    else if (!r.sqlState.isEmpty())
+        r.failure = LoginFailure::Other;
+    else if (besoinMotDePasse)
+        r.failure = password.isEmpty() ? LoginFailure::PasswordNeeded : LoginFailure::WrongPassword;
+    if (r.failure != LoginFailure::None)
+        return r;
+
+    // No answer of the server: either none is there, or the TLS asked for
+    // failed (a certificate not trusted, or no TLS on the server), which a
+    // try without TLS tells apart. A socket folder never uses TLS.
+    const bool tlsExige = sslmode == QLatin1String("require") || sslmode == QLatin1String("verify-ca") ||
+                          sslmode == QLatin1String("verify-full");
+    if (tlsExige && !hote.startsWith(u'/') && !delai) {
+        bool delai2 = false;
+        PGconn* sans = Connecte(conninfo, password, "disable", fin, &delai2);
+        const bool repond = sans && !delai2 &&
+                            (PQstatus(sans) == CONNECTION_OK || PQconnectionNeedsPassword(sans) ||
+                             etat.match(QString::fromUtf8(PQerrorMessage(sans))).hasMatch());
+        if (sans)
+            PQfinish(sans);
+        if (repond) {
+            r.failure = LoginFailure::TlsRefused;
+            return r;
+        }
+    }
+    r.failure = LoginFailure::Unreachable;
+    return r;
+}
+
+}  // namespace adodb::pg

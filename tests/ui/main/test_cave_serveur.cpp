@@ -1,0 +1,387 @@
+// A cellar on a server: its address, the window that asks for it, the try of
+// the login against the run's server, and the address taken by the command
+// line and handed over by a second start.
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QSettings>
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "DbSupport.h"
+#include "ServeurPg.h"
+#include "base/AdresseCave.h"
+#include "base/Langue.h"
+#include "base/MVadu1.h"
+#include "db/Connexion.h"
+#include "db/TableSet.h"
+#include "platform/adodb/pg/Login.h"
+#include "platform/settings/Settings.h"
+#include "ui/main/Activation.h"
+#include "ui/main/Commandes.h"
+#include "ui/main/Fvadu1.h"
+#include "ui/main/FvaduSrv.h"
+
+using testsupport::BaseTest;
+
+namespace {
+
+struct Cas {
+    const char* texte;
+    const char* ecrite;  // nullptr: not a well-written address
+    AdresseServeur parties;
+};
+
+TEST(AdresseCave, ReadWrittenAndReadAgain)
+{
+    const Cas cas[] = {
+        {"postgresql://lea@cave.example.org:5433/cave?sslmode=verify-full&sslrootcert=/home/lea/ca.crt",
+         "postgresql://lea@cave.example.org:5433/cave?sslmode=verify-full&sslrootcert=/home/lea/ca.crt",
+         {"lea", "cave.example.org", "", 5433, "cave", "verify-full", "/home/lea/ca.crt", {}}},
+        // The other scheme, any case; a password in the address is dropped.
+        {"POSTGRES://lea:secret@cave.example.org/cave",
+         "postgresql://lea@cave.example.org/cave",
+         {"lea", "cave.example.org", "", 0, "cave", "", "", {}}},
+        // A socket folder, and its port, go in the parameters.
+        {"postgresql://lea@/cave?host=/tmp/vadu%20pg/sock&port=5433&connect_timeout=4",
+         "postgresql://lea@/cave?host=/tmp/vadu%20pg/sock&port=5433&connect_timeout=4",
+         {"lea", "", "/tmp/vadu pg/sock", 5433, "cave", "", "", {{"connect_timeout", "4"}}}},
+        {"postgresql://%2Frun%2Fpostgresql/cave",
+         "postgresql:///cave?host=/run/postgresql",
+         {"", "", "/run/postgresql", 0, "cave", "", "", {}}},
+        // IPv6 between brackets, a zone's % encoded.
+        {"postgresql://lea@[::1]:5432/cave",
+         "postgresql://lea@[::1]:5432/cave",
+         {"lea", "::1", "", 5432, "cave", "", "", {}}},
+        {"postgresql://lea@[fe80::1%25eth0]/cave",
+         "postgresql://lea@[fe80::1%25eth0]/cave",
+         {"lea", "fe80::1%eth0", "", 0, "cave", "", "", {}}},
+        // Every part percent-encoded, UTF-8 included.
+        {"postgresql://l%C3%A9a%40maison@cave.example.org/ma%20cave%2F2",
+         nullptr,
+         {"léa@maison", "cave.example.org", "", 0, "ma cave/2", "", "", {}}},
+        {"postgresql://lea@h:99999/cave", nullptr, {}},
+        {"postgresql://lea@h:54a/cave", nullptr, {}},
+        {"postgresql://lea@h/cave%zz", nullptr, {}},
+        {"postgresql://lea@h/cave%00", nullptr, {}},
+        {"postgresql://lea@h1,h2/cave", nullptr, {}},
+        {"postgresql://lea@[::1/cave", nullptr, {}},
+        {"postgresql://lea@h/cave?sslmode", nullptr, {}},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.texte);
+        const QString texte = QString::fromUtf8(c.texte);
+        EXPECT_TRUE(EstAdresseServeur(texte));
+        const auto lue = LitAdresseServeur(texte);
+        const bool bonne = c.ecrite || !c.parties.base.isEmpty();
+        ASSERT_EQ(lue.has_value(), bonne);
+        if (!lue)
+            continue;
+        EXPECT_EQ(*lue, c.parties);
+        const QString ecrite = EcritAdresseServeur(*lue);
+        if (c.ecrite) {
+            EXPECT_EQ(ecrite.toStdString(), c.ecrite);
+        }
+        EXPECT_FALSE(ecrite.contains(QLatin1String("secret")));
+        EXPECT_EQ(LitAdresseServeur(ecrite), lue) << ecrite.toStdString();
+        EXPECT_EQ(NormaliseCave(ecrite), ecrite);
+    }
+    // Parts written from the window's fields come back the same.
+    const AdresseServeur a{"a b:c", "h", "", 0, "c/d?e", "verify-full", "/p/a b&c.crt", {}};
+    EXPECT_EQ(EcritAdresseServeur(a).toStdString(),
+              "postgresql://a%20b%3Ac@h/c%2Fd%3Fe?sslmode=verify-full&sslrootcert=/p/a%20b%26c.crt");
+    EXPECT_EQ(LitAdresseServeur(EcritAdresseServeur(a)), a);
+
+    // Files stay files, whatever their names.
+    for (const char* f : {"postgresql-notes.mdb", "/home/lea/postgresql/cave.mdb", "postgresql:cave.mdb",
+                          "./postgresql://cave.mdb", "file:///home/lea/cave.mdb"}) {
+        EXPECT_FALSE(EstAdresseServeur(QString::fromLatin1(f))) << f;
+        EXPECT_EQ(NormaliseCave(QString::fromLatin1(f)), QString::fromLatin1(f));
+    }
+}
+
+TEST(AdresseCave, ThisMachineOrAnother)
+{
+    auto mode = [](const char* hote) {
+        AdresseServeur a;
+        (hote[0] == '/' ? a.dossierSocket : a.hote) = QString::fromLatin1(hote);
+        return SslModeParDefaut(a).toStdString();
+    };
+    for (const char* h :
+         {"", "localhost", "LocalHost", "127.0.0.1", "127.1.2.3", "::1", "0:0:0:0:0:0:0:1", "/run/pg"})
+        EXPECT_EQ(mode(h), "prefer") << h;
+    for (const char* h : {"cave.example.org", "10.0.0.1", "127.0.0.1.example.org", "::10", "fe80::1", "1::1"})
+        EXPECT_EQ(mode(h), "verify-full") << h;
+}
+
+// A cellar on a server is written as a file is; its backup and compaction are not a file's.
+TEST(AdresseCave, TheMenuOfAServerCellar)
+{
+    DonneesActivation d;
+    d.droits = "ALL";
+    d.cliId = 1;
+    d.nb.Client = d.nb.Solde = 1;
+    for (const char* cave : {"postgresql://lea@h/cave", "cave.mdb"}) {
+        SCOPED_TRACE(cave);
+        d.ficPath = d.nomBase = QString::fromLatin1(cave);
+        const bool fichier = !EstAdresseServeur(d.nomBase);
+        const EtatsFvadu1 e = EtatsActivation(d, EtatsFvadu1::Tous());
+        EXPECT_TRUE(e.item[2][0] && e.item[2][1] && e.bouton[0]);  // entries and exits
+        EXPECT_TRUE(e.item[1][2] && e.item[1][9]);                 // either kind of cellar opens
+        EXPECT_EQ(e.item[1][6], fichier);                          // backup
+        EXPECT_EQ(e.item[5][7], fichier);                          // compaction
+    }
+}
+
+class CaveServeurTest : public BaseTest {
+protected:
+    void SetUp() override
+    {
+        BaseTest::SetUp();
+        zzInitvadu();
+        principale = std::make_unique<Fvadu1>();
+        principale->Load();
+        principale->show();
+        settings::Save("FicPath", fichier);
+        gModifBase = "0";
+        // The user's home, where the password file goes.
+        qputenv("HOME", maison.path().toLocal8Bit());
+        qunsetenv("PGPASSFILE");
+    }
+    void TearDown() override
+    {
+        if (principale->estCharge())
+            principale->Unload();
+        principale.reset();
+        qputenv("HOME", home);
+        BaseTest::TearDown();
+    }
+    // The window as its command opens it, handed to remplit; `apres`: the modals that follow it.
+    void Fenetre(const std::function<void(FvaduSrv*)>& remplit, ui::ModalScript& s,
+                 const std::function<void(ui::ModalScript&)>& apres = {})
+    {
+        s.window("FvaduSrv", [remplit](QWidget* w) {
+            // Shown, as the keys reach only a window on the screen.
+            w->show();
+            remplit(qobject_cast<FvaduSrv*>(w));
+        });
+        if (apres)
+            apres(s);
+        principale->Commande_Click("MFOuvSrv");
+    }
+    static QString Texte(const char* cle)
+    {
+        return Lire_Lang(QStringLiteral("FvaduSrv") + QLatin1String(cle));
+    }
+    // The sentence of a key up to its first placeholder.
+    static QString Debut(const char* cle) { return Texte(cle).section(QStringLiteral("|"), 0, 0); }
+    static QString Ini()
+    {
+        QFile f(QSettings(QSettings::IniFormat, QSettings::UserScope, "Vadu8", "Vadu8").fileName());
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    QTemporaryDir maison;
+    QByteArray home = qgetenv("HOME");
+    std::unique_ptr<Fvadu1> principale;
+};
+
+void Saisit(QLineEdit* e, const QString& texte)
+{
+    e->setText(texte);
+    emit e->textEdited(texte);
+}
+
+TEST_F(CaveServeurTest, FieldsGiveTheAddressAndTheEncryptionFollowsTheHost)
+{
+    ui::ModalScript s;
+    Fenetre(
+        [](FvaduSrv* f) {
+            auto mode = [f] { return f->Ssl->currentData().toString().toStdString(); };
+            Saisit(f->Hote, "cave.example.org");
+            EXPECT_EQ(mode(), "verify-full");
+            EXPECT_TRUE(f->Ca->isEnabled());
+            Saisit(f->Hote, "localhost");
+            EXPECT_EQ(mode(), "prefer");
+            EXPECT_FALSE(f->Ca->isEnabled());
+            // A socket folder: nothing to encrypt.
+            Saisit(f->Hote, "/run/postgresql");
+            EXPECT_FALSE(f->Ssl->isEnabled());
+            Saisit(f->Hote, "cave.example.org");
+            Saisit(f->Port, "5433");
+            Saisit(f->Base, "ma cave");
+            Saisit(f->Utilisateur, "léa");
+            Saisit(f->Ca, "/home/léa/ca.crt");
+            f->MotDePasse->setText("s3cr:t");
+            EXPECT_EQ(
+                f->Adresse->text().toStdString(),
+                "postgresql://l%C3%A9a@cave.example.org:5433/ma%20cave?sslmode=verify-full&sslrootcert=/home/"
+                "l%C3%A9a/ca.crt");
+            // The user's own choice stays when the host changes.
+            testsupport::ChoixUtilisateur(f->Ssl, f->Ssl->findData("require"));
+            Saisit(f->Hote, "127.0.0.1");
+            EXPECT_EQ(mode(), "require");
+            EXPECT_FALSE(f->Adresse->text().contains("sslrootcert"));
+            // A port that is no port is refused, in the window's words.
+            Saisit(f->Port, "5433x");
+            f->Tester->click();
+            EXPECT_EQ(f->Resultat->text(), Texte("0330mes"));
+            EXPECT_EQ(f->focusWidget(), f->Port);
+            // Enter with a field missing: said in the window, which stays.
+            Saisit(f->Port, "");
+            Saisit(f->Base, "");
+            testsupport::Touche(f->Port, Qt::Key_Return);
+            EXPECT_TRUE(f->isVisible());
+            EXPECT_EQ(f->Resultat->text(), Texte("0310mes"));
+            EXPECT_EQ(f->focusWidget(), f->Base);
+            testsupport::Touche(f->Port, Qt::Key_Escape);
+            EXPECT_FALSE(f->isVisible());
+        },
+        s);
+    EXPECT_TRUE(s.done());
+    // Cancel: the cellar in use stays open, nothing kept.
+    EXPECT_NE(gBaseOuverte, 0);
+    EXPECT_FALSE(QFile::exists(maison.filePath(".pgpass")));
+}
+
+TEST_F(CaveServeurTest, OkKeepsThePasswordOutOfTheAddressAndTheSettingsAndInPgpassOnlyWhenAsked)
+{
+    const QString adresse = "postgresql://l%C3%A9a@/cave?host=/nonexistent-vadu/sock&port=5433";
+    for (const bool retenir : {false, true}) {
+        SCOPED_TRACE(retenir);
+        ui::ModalScript s;
+        Fenetre(
+            [retenir](FvaduSrv* f) {
+                Saisit(f->Hote, "/nonexistent-vadu/sock");
+                Saisit(f->Port, "5433");
+                Saisit(f->Base, "cave");
+                Saisit(f->Utilisateur, "léa");
+                f->MotDePasse->setText("pa:ss\\wörd");
+                f->Retenir->setChecked(retenir);
+                testsupport::Touche(f->MotDePasse, Qt::Key_Return);
+                EXPECT_FALSE(f->isVisible());
+            },
+            s,
+            // The opening goes to the data layer, which cannot open it yet: reported.
+            [](ui::ModalScript& suite) { suite.window("Fvadu20", [](QWidget* w) { w->close(); }); });
+        EXPECT_TRUE(s.done());
+        EXPECT_EQ(adodb::pg::SessionPassword(adresse), "pa:ss\\wörd");
+        EXPECT_FALSE(Ini().contains("wörd"));
+        EXPECT_FALSE(Ini().contains("pa:ss"));
+        EXPECT_EQ(settings::Get("FicPath", QString()), fichier);
+        QFile pgpass(maison.filePath(".pgpass"));
+        ASSERT_EQ(pgpass.exists(), retenir);
+        if (retenir) {
+            ASSERT_TRUE(pgpass.open(QIODevice::ReadOnly));
+            EXPECT_EQ(QString::fromUtf8(pgpass.readAll()),
+                      "/nonexistent-vadu/sock:5433:cave:léa:pa\\:ss\\\\wörd\n");
+            struct stat st {};
+            ASSERT_EQ(::stat(QFile::encodeName(pgpass.fileName()).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0600u);
+        }
+        adodb::pg::SetSessionPassword(adresse, {});
+    }
+}
+
+TEST(AdresseCave, PgpassKeepsTheOtherLinesAndReplacesItsOwn)
+{
+    QTemporaryDir d;
+    const QString f = d.filePath("pgpass");
+    qputenv("PGPASSFILE", QFile::encodeName(f));
+    QFile ancien(f);
+    ASSERT_TRUE(ancien.open(QIODevice::WriteOnly));
+    ancien.write("# mine\nautre:5432:cave:lea:x\ncave.example.org:5432:cave:lea:old\n");
+    ancien.close();
+    ancien.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+    RetientMotDePasse(*LitAdresseServeur("postgresql://lea@cave.example.org/cave"), "new");
+    qunsetenv("PGPASSFILE");
+    ASSERT_TRUE(ancien.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ancien.readAll(), "# mine\nautre:5432:cave:lea:x\ncave.example.org:5432:cave:lea:new\n");
+    EXPECT_EQ(ancien.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+}
+
+// The run's server: host=FOLDER port=N user=U dbname=D.
+struct Serveur {
+    QString dossier, port, utilisateur, base;
+};
+Serveur LitConninfo(const QString& c)
+{
+    auto valeur = [&c](const char* cle) {
+        return QRegularExpression(QLatin1String(cle) + QStringLiteral("=(\\S+)")).match(c).captured(1);
+    };
+    return {valeur("host"), valeur("port"), valeur("user"), valeur("dbname")};
+}
+
+TEST_F(CaveServeurTest, TestSaysInTheProgramsWordsWhetherTheLoginWorks)
+{
+    VADU_EXIGE_POSTGRESQL();
+    const Serveur srv = LitConninfo(testsupport::ServeurPg::Commun().nouvelleBase("srv"));
+    ASSERT_FALSE(srv.base.isEmpty());
+    ui::ModalScript s;
+    Fenetre(
+        [&srv](FvaduSrv* f) {
+            auto essai = [f](const char* hote, const QString& port, const QString& base,
+                             const char* mode = nullptr) {
+                Saisit(f->Hote, QString::fromLatin1(hote));
+                Saisit(f->Port, port);
+                Saisit(f->Base, base);
+                if (mode)
+                    testsupport::ChoixUtilisateur(f->Ssl, f->Ssl->findData(QLatin1String(mode)));
+                f->Tester->click();
+                return f->Resultat->text();
+            };
+            Saisit(f->Utilisateur, srv.utilisateur);
+            EXPECT_TRUE(essai(qPrintable(srv.dossier), srv.port, srv.base).startsWith(Debut("0400lab")));
+            // The program's sentence first, then what the server said.
+            const QString absente = essai(qPrintable(srv.dossier), srv.port, "absente");
+            EXPECT_TRUE(absente.startsWith(Debut("0450lab"))) << absente.toStdString();
+            EXPECT_TRUE(absente.contains(Debut("0490lab"))) << absente.toStdString();
+            EXPECT_TRUE(absente.contains("absente"));
+            // Over TCP: encryption the server does not offer, then a port where nobody listens.
+            EXPECT_TRUE(essai("127.0.0.1", srv.port, srv.base).startsWith(Debut("0400lab")));
+            const QString tls = essai("127.0.0.1", srv.port, srv.base, "require");
+            EXPECT_TRUE(tls.startsWith(Debut("0420lab"))) << tls.toStdString();
+            const QString personne = essai("127.0.0.1", "1", srv.base, "prefer");
+            EXPECT_TRUE(personne.startsWith(Debut("0410lab"))) << personne.toStdString();
+            const QString aucun = essai("/nonexistent-vadu/sock", srv.port, srv.base);
+            EXPECT_TRUE(aucun.startsWith(Debut("0410lab"))) << aucun.toStdString();
+            f->Annuler->click();
+        },
+        s);
+    EXPECT_TRUE(s.done());
+}
+
+TEST_F(CaveServeurTest, CommandLineAndSecondStartKeepTheAddress)
+{
+    const QString adresse = "postgresql://lea@/cave?host=/nonexistent-vadu/sock&port=5433";
+    EXPECT_EQ(FichierDemande({"vadu", "POSTGRES://lea@/cave?host=%2Fnonexistent-vadu%2Fsock&port=5433"}),
+              adresse);
+    EXPECT_EQ(FichierDemande({"vadu", "--", "postgresql-notes.mdb"}),
+              QDir::current().absoluteFilePath("postgresql-notes.mdb"));
+
+    // Handed over by a second start: opened as the open command opens it,
+    // the address reaching the data layer whole.
+    QString rapporte;
+    ui::ModalScript s;
+    s.window("Fvadu20", [&rapporte](QWidget* w) {
+        for (auto* l : w->findChildren<QLabel*>())
+            rapporte += l->text() + u'\n';
+        for (auto* e : w->findChildren<QLineEdit*>())
+            rapporte += e->text() + u'\n';
+        w->close();
+    });
+    EXPECT_EQ(principale->OuvreDemande(adresse), QString());
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_TRUE(s.done());
+    EXPECT_TRUE(rapporte.contains(adresse)) << rapporte.toStdString();
+    EXPECT_FALSE(rapporte.contains(QDir::currentPath() + "/postgresql:"));
+}
+
+}  // namespace
