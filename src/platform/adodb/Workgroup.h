@@ -78,7 +78,8 @@ public:
     virtual void RemoveMember(const QString& user, const QString& group) = 0;
     virtual QStringList GroupsOf(const QString& user) const = 0;
     virtual QStringList UsersOf(const QString& group) const = 0;
-    virtual void ChangePassword(const QString& user, const QString& oldPassword, const QString& newPassword) = 0;
+    virtual void ChangePassword(const QString& user, const QString& oldPassword,
+                                const QString& newPassword) = 0;
     virtual Rights GetPermissions(const QString& account, const QString& object, ObjectType type) const = 0;
     virtual void SetPermissions(const QString& account, const QString& object, ObjectType type,
                                 AccessAction action, Rights rights) = 0;

@@ -5,6 +5,7 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QThread>
 #include <algorithm>
 
 #include "ServeurPg.h"
@@ -18,9 +19,9 @@
 using namespace adodb;
 using PgCnx = adodb::pg::Connection;
 using adodb::pg::CreateSchema;
-using adodb::pg::InstallRoles;
-using adodb::pg::ErrorKind;
 using adodb::pg::Error;
+using adodb::pg::ErrorKind;
+using adodb::pg::InstallRoles;
 using adodb::pg::RoleName;
 using adodb::pg::RolePrefix;
 using adodb::pg::Roles;
@@ -88,7 +89,8 @@ struct Cellar {
         const QString owner = db + QStringLiteral("_owner");
         PgCnx su;
         su.Open(conninfo);
-        su.ExecuteScript(QStringLiteral("CREATE ROLE %1 LOGIN CREATEROLE; ALTER DATABASE %2 OWNER TO %1").arg(owner, db));
+        su.ExecuteScript(
+            QStringLiteral("CREATE ROLE %1 LOGIN CREATEROLE; ALTER DATABASE %2 OWNER TO %1").arg(owner, db));
         PgCnx own;
         own.Open(asRole(conninfo, owner));
         std::vector<TableSpec> tables;
@@ -145,7 +147,8 @@ TEST(RoleNames, FitTheServerAndNeverMeetAnotherCellars)
     EXPECT_EQ(RolePrefix(QStringLiteral("cave")), QStringLiteral("cave."));
     EXPECT_EQ(RoleName(QStringLiteral("cave."), QStringLiteral("MARIE  ")), QStringLiteral("cave.marie"));
     // A dot in the database's name, or a long one: a digest, which no plain prefix starts like.
-    const QStringList odd = {QStringLiteral("a.b"), QString(40, u'c'), QStringLiteral("ç") + QString(20, u'é')};
+    const QStringList odd = {QStringLiteral("a.b"), QString(40, u'c'),
+                             QStringLiteral("ç") + QString(20, u'é')};
     for (const QString& db : odd) {
         const QString p = RolePrefix(db);
         EXPECT_TRUE(p.startsWith(u'.') && p.endsWith(u'.')) << p.toStdString();
@@ -174,10 +177,13 @@ TEST_F(RolesPg, TheAdministratorsGrantsAreWhatTheServerEnforces)
     admin.CreateUser(QStringLiteral("Marie"), QStringLiteral("Pâquerette 9"));
     admin.CreateGroup(QStringLiteral("Cavistes"));
     admin.AddMember(QStringLiteral("Marie"), QStringLiteral("Cavistes"));
-    admin.SetPermissions(QStringLiteral("Cavistes"), QStringLiteral("Pays"), adPermObjTable, adAccessSet, kReadSet);
-    admin.SetPermissions(QStringLiteral("Cavistes"), QStringLiteral("Art"), adPermObjTable, adAccessSet, kWrite);
+    admin.SetPermissions(QStringLiteral("Cavistes"), QStringLiteral("Pays"), adPermObjTable, adAccessSet,
+                         kReadSet);
+    admin.SetPermissions(QStringLiteral("Cavistes"), QStringLiteral("Art"), adPermObjTable, adAccessSet,
+                         kWrite);
     // The front database's own table is none of the server's: nothing to grant, nothing refused.
-    admin.SetPermissions(QStringLiteral("Cavistes"), QStringLiteral("Setting"), adPermObjTable, adAccessSet, kWrite);
+    admin.SetPermissions(QStringLiteral("Cavistes"), QStringLiteral("Setting"), adPermObjTable, adAccessSet,
+                         kWrite);
 
     EXPECT_EQ(admin.Users(), (QStringList{"admin", "Marie"}));
     EXPECT_EQ(admin.Groups(), (QStringList{"Admins", "Users", "Cavistes"}));
@@ -195,7 +201,8 @@ TEST_F(RolesPg, TheAdministratorsGrantsAreWhatTheServerEnforces)
     PgCnx marie;
     marie.Open(cellar->as(QStringLiteral("Marie")));
     EXPECT_EQ(marie.Scalar(QStringLiteral("SELECT count(*) FROM pays")).toInt(), 0);
-    marie.Execute(QStringLiteral("INSERT INTO art(artlib, artmaj) VALUES ($1, 0)"), {QStringLiteral("Bordeaux")});
+    marie.Execute(QStringLiteral("INSERT INTO art(artlib, artmaj) VALUES ($1, 0)"),
+                  {QStringLiteral("Bordeaux")});
     marie.Execute(QStringLiteral("UPDATE art SET artlib = $1"), {QStringLiteral("Bourgogne")});
     EXPECT_EQ(marie.Scalar(QStringLiteral("SELECT artlib FROM art")).toString(), QStringLiteral("Bourgogne"));
     EXPECT_EQ(kindOf([&] { marie.Execute(QStringLiteral("INSERT INTO pays(paylib) VALUES ('France')")); }),
@@ -260,15 +267,18 @@ TEST_F(RolesPg, OthersCannotRunTheFunctionsNorReachBeyondTheCellar)
     EXPECT_EQ(numberOf([&] { wg.AddMember(QStringLiteral("Marie"), QStringLiteral("Admins")); }),
               vb::ErrDbPermission);
     EXPECT_EQ(numberOf([&] {
-                  wg.SetPermissions(QStringLiteral("Marie"), QStringLiteral("Pays"), adPermObjTable, adAccessSet,
-                                    adRightFull);
+                  wg.SetPermissions(QStringLiteral("Marie"), QStringLiteral("Pays"), adPermObjTable,
+                                    adAccessSet, adRightFull);
               }),
               vb::ErrDbPermission);
     for (const char* sql : {"SELECT vadu_roles.set_admin($1, true)", "SELECT vadu_roles.drop_account($1)"})
-        EXPECT_EQ(kindOf([&] { marie.Execute(QString::fromLatin1(sql), {marieRole}); }), ErrorKind::Denied) << sql;
+        EXPECT_EQ(kindOf([&] { marie.Execute(QString::fromLatin1(sql), {marieRole}); }), ErrorKind::Denied)
+            << sql;
     EXPECT_EQ(kindOf([&] { marie.ExecuteScript(QStringLiteral("CREATE ROLE intrus")); }), ErrorKind::Denied);
-    EXPECT_EQ(kindOf([&] { marie.ExecuteScript(QStringLiteral("INSERT INTO vadu_roles.account(role, name, is_group) "
-                                                              "VALUES ('x', 'x', false)")); }),
+    EXPECT_EQ(kindOf([&] {
+                  marie.ExecuteScript(QStringLiteral("INSERT INTO vadu_roles.account(role, name, is_group) "
+                                                     "VALUES ('x', 'x', false)"));
+              }),
               ErrorKind::Denied);
 
     // An administrator names only his cellar's roles, and gives no clear password.
@@ -284,10 +294,10 @@ TEST_F(RolesPg, OthersCannotRunTheFunctionsNorReachBeyondTheCellar)
               ErrorKind::Other);
     EXPECT_EQ(call("SELECT vadu_roles.set_rights($1, $2, $3::text[])", {marieRole, "pays", "{TRIGGER}"}),
               ErrorKind::Other);
-    EXPECT_FALSE(adminCnx
-                     .Scalar(QStringLiteral("SELECT vadu_roles.set_rights($1, 'account', '{SELECT}')"),
-                             {marieRole})
-                     .toBool());
+    EXPECT_FALSE(
+        adminCnx
+            .Scalar(QStringLiteral("SELECT vadu_roles.set_rights($1, 'account', '{SELECT}')"), {marieRole})
+            .toBool());
 }
 
 TEST_F(RolesPg, NamesAndPasswordsWithQuotesAndSpacesAreTakenAsTheyAre)
@@ -307,9 +317,9 @@ TEST_F(RolesPg, NamesAndPasswordsWithQuotesAndSpacesAreTakenAsTheyAre)
 
     PgCnx jean;
     jean.Open(cellar->as(user));
-    jean.Execute(QStringLiteral("INSERT INTO pays(paylib, paylab, paymaj) VALUES ($1, $1, 0)"), {user.left(8)});
-    EXPECT_EQ(jean.Scalar(QStringLiteral("SELECT current_user")).toString(),
-              RoleName(cellar->prefix, user));
+    jean.Execute(QStringLiteral("INSERT INTO pays(paylib, paylab, paymaj) VALUES ($1, $1, 0)"),
+                 {user.left(8)});
+    EXPECT_EQ(jean.Scalar(QStringLiteral("SELECT current_user")).toString(), RoleName(cellar->prefix, user));
 
     // The server keeps the password as its own hash, never as typed.
     PgCnx su;
@@ -341,17 +351,117 @@ TEST_F(RolesPg, TwoCellarsOnOneServerKeepTheirAccountsApart)
     EXPECT_EQ(admin.Users(), (QStringList{"admin", "Marie"}));
     EXPECT_FALSE(admin.UserExists(QStringLiteral("Luc")));
     EXPECT_EQ(numberOf([&] { admin.DeleteUser(QStringLiteral("Luc")); }), vb::ErrDbUnspecified);
-    EXPECT_EQ(numberOf([&] { admin.Authenticate(QStringLiteral("Luc"), QString()); }), vb::ErrDbAuthentication);
+    EXPECT_EQ(numberOf([&] { admin.Authenticate(QStringLiteral("Luc"), QString()); }),
+              vb::ErrDbAuthentication);
     admin.DeleteUser(QStringLiteral("Marie"));
     EXPECT_TRUE(otherAdmin.UserExists(QStringLiteral("Marie")));
     // The other cellar's users do not even connect to this one.
     PgCnx luc;
-    EXPECT_EQ(kindOf([&] { luc.Open(asRole(cellar->conninfo, RoleName(other.prefix, QStringLiteral("Luc")))); }),
-              ErrorKind::ConnectionLost);
+    EXPECT_EQ(
+        kindOf([&] { luc.Open(asRole(cellar->conninfo, RoleName(other.prefix, QStringLiteral("Luc")))); }),
+        ErrorKind::ConnectionLost);
     // Its administrators reach none of this cellar's roles through their own functions.
     EXPECT_EQ(kindOf([&] {
                   otherAdminCnx.Execute(QStringLiteral("SELECT vadu_roles.drop_account($1)"),
                                         {RoleName(cellar->prefix, QStringLiteral("admin"))});
               }),
               ErrorKind::Denied);
+}
+
+namespace {
+
+// The run's server checks passwords for one database while it lives: lines
+// of its own put first in the server's client rules, taken out at the end.
+class PasswordsChecked {
+public:
+    PasswordsChecked(const QString& superuser, const QString& database) : m_superuser(superuser)
+    {
+        PgCnx su;
+        su.Open(superuser);
+        m_file.setFileName(su.Scalar(QStringLiteral("SHOW hba_file")).toString());
+        if (!m_file.open(QIODevice::ReadWrite))
+            return;
+        m_saved = m_file.readAll();
+        write(QStringLiteral("local %1 all scram-sha-256\nhost %1 all 127.0.0.1/32 scram-sha-256\n")
+                  .arg(database)
+                  .toUtf8() +
+              m_saved);
+        su.Execute(QStringLiteral("SELECT pg_reload_conf()"));
+        m_on = true;
+    }
+    ~PasswordsChecked()
+    {
+        if (!m_on)
+            return;
+        write(m_saved);
+        PgCnx su;
+        su.Open(m_superuser);
+        su.Execute(QStringLiteral("SELECT pg_reload_conf()"));
+    }
+    bool on() const { return m_on; }
+
+private:
+    void write(const QByteArray& bytes)
+    {
+        m_file.seek(0);
+        m_file.resize(0);
+        m_file.write(bytes);
+        m_file.flush();
+    }
+    QString m_superuser;
+    QFile m_file;
+    QByteArray m_saved;
+    bool m_on = false;
+};
+
+}  // namespace
+
+TEST_F(RolesPg, TheServerChecksThePasswords)
+{
+    admin.CreateUser(QStringLiteral("Marie"), QStringLiteral("Pâquerette 9"));
+    PasswordsChecked checked(ServeurPg::Commun().connexion(), databaseOf(cellar->conninfo));
+    if (!checked.on())
+        GTEST_SKIP() << "the server's client rules cannot be written here";
+    // The server reads its rules again a moment after being asked.
+    for (int i = 0;
+         i < 100 && numberOf([&] { admin.Authenticate(QStringLiteral("Marie"), QStringLiteral("x")); }) == 0;
+         ++i)
+        QThread::msleep(50);
+
+    const struct {
+        const char* user;
+        const char* password;
+        long error;
+    } cases[] = {
+        {"Marie", "Pâquerette 9", 0},
+        {"MARIE ", "Pâquerette 9", 0},
+        {"Marie", "pâquerette 9", vb::ErrDbAuthentication},
+        {"Marie", "", vb::ErrDbAuthentication},
+        {"admin", "Sésame 1", 0},
+        {"Admins", "", vb::ErrDbAuthentication},
+        {"Paul", "Pâquerette 9", vb::ErrDbAuthentication},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(
+            numberOf([&] { admin.Authenticate(QString::fromUtf8(c.user), QString::fromUtf8(c.password)); }),
+            c.error)
+            << c.user << " / " << c.password;
+
+    // An administrator changes it knowing the old one; then the user changes his own.
+    EXPECT_EQ(numberOf([&] {
+                  admin.ChangePassword(QStringLiteral("Marie"), QStringLiteral("faux"),
+                                       QStringLiteral("Rose 2"));
+              }),
+              vb::ErrDbAuthentication);
+    admin.ChangePassword(QStringLiteral("Marie"), QStringLiteral("Pâquerette 9"), QStringLiteral("Rose 2"));
+    EXPECT_EQ(numberOf([&] { admin.Authenticate(QStringLiteral("Marie"), QStringLiteral("Pâquerette 9")); }),
+              vb::ErrDbAuthentication);
+    PgCnx marie;
+    marie.Open(cellar->as(QStringLiteral("Marie")) + QStringLiteral(" password='Rose 2'"));
+    Workgroup herself;
+    herself.Use(std::make_unique<Roles>(marie));
+    herself.ChangePassword(QStringLiteral("Marie"), QStringLiteral("Rose 2"), QStringLiteral("Lilas 3"));
+    EXPECT_EQ(numberOf([&] { admin.Authenticate(QStringLiteral("Marie"), QStringLiteral("Lilas 3")); }), 0);
+    EXPECT_EQ(numberOf([&] { admin.Authenticate(QStringLiteral("Marie"), QStringLiteral("Rose 2")); }),
+              vb::ErrDbAuthentication);
 }

@@ -24,9 +24,9 @@ constexpr int kPlainPrefixBytes = 31;
 
 // The program's levels, as the users-and-groups window sets them.
 constexpr Rights kReadLevel = adRightRead | adRightReadDesign | adRightReadPermissions;
-constexpr Rights kWriteLevel = adRightRead | adRightUpdate | adRightDelete | adRightInsert | adRightReadPermissions |
-                               adRightWritePermissions | adRightWriteOwner | adRightCreate | adRightWriteDesign |
-                               adRightReadDesign | adRightDrop;
+constexpr Rights kWriteLevel = adRightRead | adRightUpdate | adRightDelete | adRightInsert |
+                               adRightReadPermissions | adRightWritePermissions | adRightWriteOwner |
+                               adRightCreate | adRightWriteDesign | adRightReadDesign | adRightDrop;
 constexpr Rights kAdminLevel = adRightReadPermissions | adRightWritePermissions | adRightWriteOwner;
 constexpr Rights kDataRights = adRightRead | adRightInsert | adRightUpdate | adRightDelete;
 
@@ -45,7 +45,8 @@ const QString kAdminMark = QStringLiteral("vadu_roles.create_account(text,text,b
 
 QString digest(const QByteArray& bytes, int hexDigits)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().left(hexDigits));
+    return QString::fromLatin1(
+        QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().left(hexDigits));
 }
 
 // The longest start of text within that many UTF-8 bytes, cut between characters.
@@ -112,7 +113,8 @@ Rights rightsOf(const QString& privileges, bool admin)
 {
     const QStringList list = privileges.split(u',', Qt::SkipEmptyParts);
     const QSet<QString> p(list.begin(), list.end());
-    if (std::all_of(kFullPrivileges.begin(), kFullPrivileges.end(), [&p](const QString& x) { return p.contains(x); }))
+    if (std::all_of(kFullPrivileges.begin(), kFullPrivileges.end(),
+                    [&p](const QString& x) { return p.contains(x); }))
         return adRightFull;
     Rights r = adRightNone;
     const bool s = p.contains(QStringLiteral("SELECT"));
@@ -362,20 +364,22 @@ void InstallRoles(Connection& cnx, const QString& firstAdmin, const QString& pas
     if (FoldedAccountName(firstAdmin).trimmed().isEmpty())
         raise(vb::ErrInvalidCall, QStringLiteral("A user or group needs a name."));
     RunInTransaction(cnx, [&] {
-        const Result who = cnx.Execute(QStringLiteral(
-            "SELECT r.rolsuper OR r.rolcreaterole, pg_get_userbyid(d.datdba) = current_user, current_database(), "
-            "current_schema() FROM pg_roles r, pg_database d "
-            "WHERE r.rolname = current_user AND d.datname = current_database()"));
+        const Result who =
+            cnx.Execute(QStringLiteral("SELECT r.rolsuper OR r.rolcreaterole, pg_get_userbyid(d.datdba) = "
+                                       "current_user, current_database(), "
+                                       "current_schema() FROM pg_roles r, pg_database d "
+                                       "WHERE r.rolname = current_user AND d.datname = current_database()"));
         if (who.rows.empty() || !who.rows[0][0].toBool() || !who.rows[0][1].toBool())
             raise(vb::ErrDbPermission, QStringLiteral("The accounts of a cellar are made by the owner of its "
                                                       "database, who may create roles."));
         const QString prefix = RolePrefix(who.rows[0][2].toString());
         cnx.ExecuteScript(QString::fromUtf8(kScript));
         if (!cnx.Scalar(QStringLiteral("SELECT count(*) FROM vadu_roles.cellar")).toLongLong()) {
-            cnx.Execute(QStringLiteral("INSERT INTO vadu_roles.cellar(prefix, data_schema, admins_role, users_role) "
-                                       "VALUES ($1, $2, $3, $4)"),
-                        {prefix, who.rows[0][3].toString(), RoleName(prefix, QString::fromLatin1(kAdminsGroup)),
-                         RoleName(prefix, QString::fromLatin1(kUsersGroup))});
+            cnx.Execute(
+                QStringLiteral("INSERT INTO vadu_roles.cellar(prefix, data_schema, admins_role, users_role) "
+                               "VALUES ($1, $2, $3, $4)"),
+                {prefix, who.rows[0][3].toString(), RoleName(prefix, QString::fromLatin1(kAdminsGroup)),
+                 RoleName(prefix, QString::fromLatin1(kUsersGroup))});
         }
         Roles roles(cnx);
         for (const char* group : {kAdminsGroup, kUsersGroup}) {
@@ -393,10 +397,11 @@ void InstallRoles(Connection& cnx, const QString& firstAdmin, const QString& pas
             roles.AddMember(firstAdmin, QString::fromLatin1(kAdminsGroup));
         }
         // Every user of the cellar reads which version its tables are at.
-        cnx.ExecuteScript(QStringLiteral("DO $d$ BEGIN IF to_regclass(format('%I.%I', current_schema(), '%1')) "
-                                         "IS NOT NULL THEN EXECUTE format('GRANT SELECT ON %I.%I TO PUBLIC', "
-                                         "current_schema(), '%1'); END IF; END $d$")
-                              .arg(QLatin1String(kVersionTable)));
+        cnx.ExecuteScript(
+            QStringLiteral("DO $d$ BEGIN IF to_regclass(format('%I.%I', current_schema(), '%1')) "
+                           "IS NOT NULL THEN EXECUTE format('GRANT SELECT ON %I.%I TO PUBLIC', "
+                           "current_schema(), '%1'); END IF; END $d$")
+                .arg(QLatin1String(kVersionTable)));
         roles.GrantAdminsFullRights(Tables(cnx));
     });
 }
@@ -438,9 +443,10 @@ bool Roles::exists(const QString& name, Kind kind) const
 {
     const QVariant g = kind == Kind::Any ? QVariant() : flag(kind == Kind::Group);
     return m_cnx
-        .Scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM vadu_roles.account a JOIN pg_roles r ON r.rolname = "
-                               "a.role WHERE a.role = $1 AND ($2::boolean IS NULL OR a.is_group = $2::boolean))"),
-                {RoleOf(name), g})
+        .Scalar(
+            QStringLiteral("SELECT EXISTS (SELECT 1 FROM vadu_roles.account a JOIN pg_roles r ON r.rolname = "
+                           "a.role WHERE a.role = $1 AND ($2::boolean IS NULL OR a.is_group = $2::boolean))"),
+            {RoleOf(name), g})
         .toBool();
 }
 
@@ -457,7 +463,8 @@ QString Roles::require(const QString& name, Kind kind) const
 QStringList Roles::names(const QString& sql, const QString& role) const
 {
     QStringList out;
-    for (const QVariantList& row : m_cnx.Execute(sql, role.isNull() ? QVariantList() : QVariantList{role}).rows)
+    for (const QVariantList& row :
+         m_cnx.Execute(sql, role.isNull() ? QVariantList() : QVariantList{role}).rows)
         out << row.value(0).toString();
     return out;
 }
@@ -488,9 +495,9 @@ void Roles::Authenticate(const QString& user, const QString& password) const
     values.push_back(role.constData());
     keys.push_back("password");
     values.push_back(secret.constData());
-    // No password file stands in for the one given.
+    // No password file stands in for the one given (an empty one included).
     keys.push_back("passfile");
-    values.push_back("/dev/null");
+    values.push_back("/nonexistent/vadu/pgpass");
     keys.push_back(nullptr);
     values.push_back(nullptr);
     PGconn* trial = PQconnectdbParams(keys.data(), values.data(), 0);
@@ -503,14 +510,16 @@ void Roles::Authenticate(const QString& user, const QString& password) const
 
 QStringList Roles::Users() const
 {
-    return names(QStringLiteral("SELECT a.name FROM vadu_roles.account a JOIN pg_roles r ON r.rolname = a.role "
-                                "WHERE NOT a.is_group ORDER BY a.id"));
+    return names(
+        QStringLiteral("SELECT a.name FROM vadu_roles.account a JOIN pg_roles r ON r.rolname = a.role "
+                       "WHERE NOT a.is_group ORDER BY a.id"));
 }
 
 QStringList Roles::Groups() const
 {
-    return names(QStringLiteral("SELECT a.name FROM vadu_roles.account a JOIN pg_roles r ON r.rolname = a.role "
-                                "WHERE a.is_group ORDER BY a.id"));
+    return names(
+        QStringLiteral("SELECT a.name FROM vadu_roles.account a JOIN pg_roles r ON r.rolname = a.role "
+                       "WHERE a.is_group ORDER BY a.id"));
 }
 
 bool Roles::UserExists(const QString& name) const
@@ -528,7 +537,8 @@ void Roles::CreateUser(const QString& name, const QString& password)
     if (FoldedAccountName(name).trimmed().isEmpty())
         raise(vb::ErrInvalidCall, QStringLiteral("A user or group needs a name."));
     if (exists(name, Kind::Any))
-        raise(vb::ErrDbIntegrity, QStringLiteral("The name \"%1\" is already used by a user or group.").arg(name));
+        raise(vb::ErrDbIntegrity,
+              QStringLiteral("The name \"%1\" is already used by a user or group.").arg(name));
     const QString role = RoleOf(name);
     m_cnx.Execute(QStringLiteral("SELECT vadu_roles.create_account($1, $2, false, $3)"),
                   {role, name, verifierOf(m_cnx, role, password)});
@@ -539,8 +549,10 @@ void Roles::CreateGroup(const QString& name)
     if (FoldedAccountName(name).trimmed().isEmpty())
         raise(vb::ErrInvalidCall, QStringLiteral("A user or group needs a name."));
     if (exists(name, Kind::Any))
-        raise(vb::ErrDbIntegrity, QStringLiteral("The name \"%1\" is already used by a user or group.").arg(name));
-    m_cnx.Execute(QStringLiteral("SELECT vadu_roles.create_account($1, $2, true, NULL)"), {RoleOf(name), name});
+        raise(vb::ErrDbIntegrity,
+              QStringLiteral("The name \"%1\" is already used by a user or group.").arg(name));
+    m_cnx.Execute(QStringLiteral("SELECT vadu_roles.create_account($1, $2, true, NULL)"),
+                  {RoleOf(name), name});
 }
 
 void Roles::DeleteUser(const QString& name)
@@ -573,18 +585,20 @@ void Roles::RemoveMember(const QString& user, const QString& group)
 
 QStringList Roles::GroupsOf(const QString& user) const
 {
-    return names(QStringLiteral("SELECT g.name FROM vadu_roles.account g JOIN pg_roles gr ON gr.rolname = g.role "
-                                "JOIN pg_auth_members m ON m.roleid = gr.oid JOIN pg_roles ur ON ur.oid = m.member "
-                                "WHERE ur.rolname = $1 AND g.is_group ORDER BY g.id"),
-                 require(user, Kind::User));
+    return names(
+        QStringLiteral("SELECT g.name FROM vadu_roles.account g JOIN pg_roles gr ON gr.rolname = g.role "
+                       "JOIN pg_auth_members m ON m.roleid = gr.oid JOIN pg_roles ur ON ur.oid = m.member "
+                       "WHERE ur.rolname = $1 AND g.is_group ORDER BY g.id"),
+        require(user, Kind::User));
 }
 
 QStringList Roles::UsersOf(const QString& group) const
 {
-    return names(QStringLiteral("SELECT u.name FROM vadu_roles.account u JOIN pg_roles ur ON ur.rolname = u.role "
-                                "JOIN pg_auth_members m ON m.member = ur.oid JOIN pg_roles gr ON gr.oid = m.roleid "
-                                "WHERE gr.rolname = $1 AND NOT u.is_group ORDER BY u.id"),
-                 require(group, Kind::Group));
+    return names(
+        QStringLiteral("SELECT u.name FROM vadu_roles.account u JOIN pg_roles ur ON ur.rolname = u.role "
+                       "JOIN pg_auth_members m ON m.member = ur.oid JOIN pg_roles gr ON gr.oid = m.roleid "
+                       "WHERE gr.rolname = $1 AND NOT u.is_group ORDER BY u.id"),
+        require(group, Kind::Group));
 }
 
 void Roles::ChangePassword(const QString& user, const QString& oldPassword, const QString& newPassword)
@@ -634,17 +648,18 @@ void Roles::setRights(const QString& role, const QString& table, Rights now, boo
     });
 }
 
-void Roles::SetPermissions(const QString& account, const QString& object, ObjectType type, AccessAction action,
-                           Rights rights)
+void Roles::SetPermissions(const QString& account, const QString& object, ObjectType type,
+                           AccessAction action, Rights rights)
 {
     const Rights held = GetPermissions(account, object, type);
     const Rights now = ApplyAccessAction(held, action, rights);
-    const bool heldAdmin = m_cnx
-                               .Scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_proc p CROSS JOIN LATERAL "
-                                                      "aclexplode(p.proacl) a JOIN pg_roles r ON r.oid = a.grantee "
-                                                      "WHERE p.oid = $2::regprocedure AND r.rolname = $1)"),
-                                       {RoleOf(account), kAdminMark})
-                               .toBool();
+    const bool heldAdmin =
+        m_cnx
+            .Scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_proc p CROSS JOIN LATERAL "
+                                   "aclexplode(p.proacl) a JOIN pg_roles r ON r.oid = a.grantee "
+                                   "WHERE p.oid = $2::regprocedure AND r.rolname = $1)"),
+                    {RoleOf(account), kAdminMark})
+            .toBool();
     setRights(RoleOf(account), ServerName(object), now, heldAdmin, now == adRightNone);
 }
 
@@ -655,10 +670,11 @@ void Roles::GrantAdminsFullRights(const QStringList& objects)
         tables << ServerName(o);
     // Read first: a cellar whose administrators hold them all is not written.
     const Result missing = m_cnx.Execute(
-        QStringLiteral("SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-                       "WHERE n.nspname = $1 AND c.relkind IN ('r', 'p') AND c.relname = ANY($2::text[]) "
-                       "AND NOT EXISTS (SELECT 1 FROM aclexplode(c.relacl) a JOIN pg_roles r ON r.oid = a.grantee "
-                       "WHERE r.rolname = $3) ORDER BY c.relname"),
+        QStringLiteral(
+            "SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+            "WHERE n.nspname = $1 AND c.relkind IN ('r', 'p') AND c.relname = ANY($2::text[]) "
+            "AND NOT EXISTS (SELECT 1 FROM aclexplode(c.relacl) a JOIN pg_roles r ON r.oid = a.grantee "
+            "WHERE r.rolname = $3) ORDER BY c.relname"),
         {m_schema, textArray(tables), m_admins});
     if (missing.rows.empty())
         return;
