@@ -276,7 +276,7 @@ public:
             raise(vb::ErrDbIntegrity,
                   QStringLiteral("The name \"%1\" is already used by a user or group.").arg(name));
         Requete ins(db, "INSERT INTO Account(Name, Folded, IsGroup, Salt, Hash, Iterations) "
-                          "VALUES(?, ?, ?, ?, ?, ?)");
+                        "VALUES(?, ?, ?, ?, ?, ?)");
         ins.bind(1, name).bind(2, fold(name)).bind(3, isGroup ? 1 : 0);
         if (password) {
             const QByteArray salt = newSalt();
@@ -536,15 +536,15 @@ void FileStore::RemoveMember(const QString& user, const QString& group)
 QStringList FileStore::GroupsOf(const QString& user) const
 {
     return names("SELECT a.Name FROM Membership m JOIN Account a ON a.Id = m.GroupId "
-                    "WHERE m.UserId = ? ORDER BY a.Id",
-                    require(user, Kind::User));
+                 "WHERE m.UserId = ? ORDER BY a.Id",
+                 require(user, Kind::User));
 }
 
 QStringList FileStore::UsersOf(const QString& group) const
 {
     return names("SELECT a.Name FROM Membership m JOIN Account a ON a.Id = m.UserId "
-                    "WHERE m.GroupId = ? ORDER BY a.Id",
-                    require(group, Kind::Group));
+                 "WHERE m.GroupId = ? ORDER BY a.Id",
+                 require(group, Kind::Group));
 }
 
 void FileStore::ChangePassword(const QString& user, const QString& oldPassword, const QString& newPassword)
@@ -564,7 +564,7 @@ void FileStore::ChangePassword(const QString& user, const QString& oldPassword, 
 Rights FileStore::GetPermissions(const QString& account, const QString& object, ObjectType type) const
 {
     Requete q(handle(), "SELECT Rights FROM Permission WHERE AccountId = ? "
-                             "AND ObjectType = ? AND Object = ?");
+                        "AND ObjectType = ? AND Object = ?");
     q.bind(1, require(account, Kind::Any)).bind(2, type).bind(3, fold(object));
     return q.step() ? Rights(q.integer(0)) : adRightNone;
 }
@@ -575,9 +575,9 @@ void FileStore::SetPermissions(const QString& account, const QString& object, Ob
     Transaction t(handle());
     const Rights now = ApplyAccessAction(GetPermissions(account, object, type), action, rights);
     Requete(db, "INSERT INTO Permission(AccountId, ObjectType, Object, "
-                     "Rights) VALUES(?, ?, ?, ?) "
-                     "ON CONFLICT(AccountId, ObjectType, Object) DO UPDATE SET "
-                     "Rights = excluded.Rights")
+                "Rights) VALUES(?, ?, ?, ?) "
+                "ON CONFLICT(AccountId, ObjectType, Object) DO UPDATE SET "
+                "Rights = excluded.Rights")
         .bind(1, require(account, Kind::Any))
         .bind(2, type)
         .bind(3, fold(object))
@@ -602,7 +602,7 @@ void FileStore::GrantAdminsFullRights(const QStringList& objects)
     Transaction t(db);
     for (const QString& object : missing)
         Requete(db, "INSERT OR IGNORE INTO Permission(AccountId, ObjectType, Object, Rights) "
-                         "VALUES(?, ?, ?, ?)")
+                    "VALUES(?, ?, ?, ?)")
             .bind(1, admins)
             .bind(2, adPermObjTable)
             .bind(3, fold(object))
@@ -615,8 +615,8 @@ Rights FileStore::EffectiveRights(const QString& user, const QString& object, Ob
 {
     const long long id = require(user, Kind::User);
     Requete q(db, "SELECT Rights FROM Permission WHERE ObjectType = ?2 AND Object = ?3 AND "
-                       "(AccountId = ?1 OR AccountId IN (SELECT GroupId FROM Membership WHERE "
-                       "UserId = ?1))");
+                  "(AccountId = ?1 OR AccountId IN (SELECT GroupId FROM Membership WHERE "
+                  "UserId = ?1))");
     q.bind(1, id).bind(2, type).bind(3, fold(object));
     Rights all = adRightNone;
     while (q.step())

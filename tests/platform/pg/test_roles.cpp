@@ -294,10 +294,25 @@ TEST_F(RolesPg, OthersCannotRunTheFunctionsNorReachBeyondTheCellar)
               ErrorKind::Other);
     EXPECT_EQ(call("SELECT vadu_roles.set_rights($1, $2, $3::text[])", {marieRole, "pays", "{TRIGGER}"}),
               ErrorKind::Other);
-    EXPECT_FALSE(
-        adminCnx
-            .Scalar(QStringLiteral("SELECT vadu_roles.set_rights($1, 'account', '{SELECT}')"), {marieRole})
-            .toBool());
+    // The accounts' own tables and the version table are none of the rights' tables.
+    for (const char* table : {"account", "vadu_schema"})
+        EXPECT_FALSE(adminCnx
+                         .Scalar(QStringLiteral("SELECT vadu_roles.set_rights($1, $2, '{INSERT}')"),
+                                 {marieRole, QString::fromLatin1(table)})
+                         .toBool())
+            << table;
+
+    // Only the cellar's owner installs them; installed again, the accounts and their rights stay.
+    EXPECT_EQ(numberOf([&] { InstallRoles(marie, QStringLiteral("Marie"), QString()); }),
+              vb::ErrDbPermission);
+    PgCnx own;
+    own.Open(asRole(cellar->conninfo, owner));
+    InstallRoles(own, QStringLiteral("admin"), QStringLiteral("autre"));
+    EXPECT_EQ(wg.Users(), (QStringList{"admin", "Marie"}));
+    EXPECT_EQ(
+        kindOf([&] { marie.Execute(QStringLiteral("SELECT vadu_roles.set_admin($1, true)"), {marieRole}); }),
+        ErrorKind::Denied);
+    admin.CreateGroup(QStringLiteral("Après"));
 }
 
 TEST_F(RolesPg, NamesAndPasswordsWithQuotesAndSpacesAreTakenAsTheyAre)

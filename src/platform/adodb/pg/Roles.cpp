@@ -234,8 +234,9 @@ BEGIN
     DELETE FROM account WHERE role = p_role;
 END $f$;
 
+-- A membership already held, or one not held taken away, is no news to tell.
 CREATE OR REPLACE FUNCTION vadu_roles.set_member(p_user text, p_group text, p_add boolean) RETURNS void
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = vadu_roles, pg_temp AS $f$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = vadu_roles, pg_temp SET client_min_messages = error AS $f$
 BEGIN
     PERFORM known(p_user, false);
     PERFORM known(p_group, true);
@@ -246,7 +247,8 @@ BEGIN
     END IF;
 END $f$;
 
--- False when the cellar has no such table: nothing done.
+-- False when the cellar has no such table (its own tables, such as the version's,
+-- are none of the accounts'): nothing done.
 CREATE OR REPLACE FUNCTION vadu_roles.set_rights(p_role text, p_table text, p_privileges text[]) RETURNS boolean
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = vadu_roles, pg_temp AS $f$
 DECLARE
@@ -260,7 +262,8 @@ BEGIN
         RAISE EXCEPTION 'Not rights on a table: %.', p_privileges USING ERRCODE = '22023';
     END IF;
     SELECT pg_get_userbyid(t.relowner) INTO table_owner FROM pg_class t JOIN pg_namespace n ON n.oid = t.relnamespace
-     WHERE n.nspname = c.data_schema AND t.relname = p_table AND t.relkind IN ('r', 'p');
+     WHERE n.nspname = c.data_schema AND t.relname = p_table AND t.relkind IN ('r', 'p')
+       AND t.relname NOT LIKE 'vadu\_%';
     IF table_owner IS NULL THEN
         RETURN false;
     END IF;
@@ -373,6 +376,8 @@ void InstallRoles(Connection& cnx, const QString& firstAdmin, const QString& pas
             raise(vb::ErrDbPermission, QStringLiteral("The accounts of a cellar are made by the owner of its "
                                                       "database, who may create roles."));
         const QString prefix = RolePrefix(who.rows[0][2].toString());
+        // Installed again, what is there already is kept without a word.
+        cnx.ExecuteScript(QStringLiteral("SET LOCAL client_min_messages = warning"));
         cnx.ExecuteScript(QString::fromUtf8(kScript));
         if (!cnx.Scalar(QStringLiteral("SELECT count(*) FROM vadu_roles.cellar")).toLongLong()) {
             cnx.Execute(
