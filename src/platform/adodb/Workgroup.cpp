@@ -40,13 +40,9 @@ constexpr long long kMaxIterations = 10000000;
     raise(vb::ErrDbUnspecified, QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
-// Names are equal when they differ only in case or in trailing blanks.
 QString fold(const QString& name)
 {
-    qsizetype n = name.size();
-    while (n > 0 && name.at(n - 1) == u' ')
-        --n;
-    return name.left(n).toCaseFolded();
+    return FoldedAccountName(name);
 }
 
 // PBKDF2 with HMAC-SHA256, one block of 32 bytes.
@@ -83,11 +79,6 @@ bool sameBytes(const QByteArray& a, const QByteArray& b)
     for (qsizetype i = 0; i < a.size(); ++i)
         diff |= static_cast<unsigned char>(a[i] ^ b[i]);
     return diff == 0;
-}
-
-Rights withImpliedRights(Rights r)
-{
-    return (r & adRightRead) ? (r | adRightReadDesign) : r;
 }
 
 class Requete {
@@ -204,7 +195,46 @@ enum class Kind { User, Group, Any };
 
 }  // namespace
 
-struct Workgroup::Impl {
+QString FoldedAccountName(const QString& name)
+{
+    qsizetype n = name.size();
+    while (n > 0 && name.at(n - 1) == u' ')
+        --n;
+    return name.left(n).toCaseFolded();
+}
+
+bool IsBuiltInAccount(const QString& name)
+{
+    const QString f = fold(name);
+    return f == fold(QString::fromLatin1(kAdminUser)) || f == fold(QString::fromLatin1(kAdminsGroup)) ||
+           f == fold(QString::fromLatin1(kUsersGroup));
+}
+
+Rights ApplyAccessAction(Rights held, AccessAction action, Rights rights)
+{
+    Rights now = held;
+    switch (action) {
+    case adAccessGrant:
+        now = held | rights;
+        break;
+    case adAccessSet:
+        now = rights;
+        break;
+    case adAccessDeny:
+    case adAccessRevoke:
+        now = (rights & adRightFull) ? adRightNone : Rights(held & ~rights);
+        break;
+    default:
+        raise(vb::ErrInvalidCall, QStringLiteral("Unknown access action %1.").arg(int(action)));
+    }
+    // Read data always comes with read design.
+    return (now & adRightRead) ? (now | adRightReadDesign) : now;
+}
+
+namespace {
+
+class FileStore final : public WorkgroupStore {
+public:
     sqlite3* db = nullptr;
     QString file;
 
@@ -246,7 +276,7 @@ struct Workgroup::Impl {
             raise(vb::ErrDbIntegrity,
                   QStringLiteral("The name \"%1\" is already used by a user or group.").arg(name));
         Requete ins(db, "INSERT INTO Account(Name, Folded, IsGroup, Salt, Hash, Iterations) "
-                          "VALUES(?, ?, ?, ?, ?, ?)");
+                        "VALUES(?, ?, ?, ?, ?, ?)");
         ins.bind(1, name).bind(2, fold(name)).bind(3, isGroup ? 1 : 0);
         if (password) {
             const QByteArray salt = newSalt();
@@ -333,7 +363,36 @@ struct Workgroup::Impl {
             raise(vb::ErrDbUnspecified,
                   QStringLiteral("The workgroup file \"%1\" was made by a newer version.").arg(file));
     }
+
+    ~FileStore() override { sqlite3_close_v2(db); }
+    void open(const QString& path, bool make);
+
+    QString Where() const override { return file; }
+    void Authenticate(const QString& user, const QString& password) const override
+    {
+        checkPassword(user, password);
+    }
+    QStringList Users() const override;
+    QStringList Groups() const override;
+    bool UserExists(const QString& name) const override { return find(name, Kind::User) != 0; }
+    bool GroupExists(const QString& name) const override { return find(name, Kind::Group) != 0; }
+    void CreateUser(const QString& name, const QString& password) override;
+    void CreateGroup(const QString& name) override;
+    void DeleteUser(const QString& name) override;
+    void DeleteGroup(const QString& name) override;
+    void AddMember(const QString& user, const QString& group) override;
+    void RemoveMember(const QString& user, const QString& group) override;
+    QStringList GroupsOf(const QString& user) const override;
+    QStringList UsersOf(const QString& group) const override;
+    void ChangePassword(const QString& user, const QString& oldPassword, const QString& newPassword) override;
+    Rights GetPermissions(const QString& account, const QString& object, ObjectType type) const override;
+    void SetPermissions(const QString& account, const QString& object, ObjectType type, AccessAction action,
+                        Rights rights) override;
+    void GrantAdminsFullRights(const QStringList& objects) override;
+    Rights EffectiveRights(const QString& user, const QString& object, ObjectType type) const override;
 };
+
+}  // namespace
 
 WorkgroupFault CheckWorkgroupFile(const QString& file, QString* detail)
 {
@@ -384,211 +443,142 @@ WorkgroupFault CheckWorkgroupFile(const QString& file, QString* detail)
     return faute;
 }
 
-Workgroup::Workgroup() : d(new Impl) {}
-
-Workgroup::~Workgroup()
+void FileStore::open(const QString& path, bool make)
 {
-    Close();
-    delete d;
-}
-
-void Workgroup::Open(const QString& file, bool create)
-{
-    Close();
-    const bool exists = QFileInfo::exists(file);
-    if (!exists && !create)
-        raise(vb::ErrDbUnspecified, QStringLiteral("The workgroup file \"%1\" is missing.").arg(file));
+    const bool exists = QFileInfo::exists(path);
+    if (!exists && !make)
+        raise(vb::ErrDbUnspecified, QStringLiteral("The workgroup file \"%1\" is missing.").arg(path));
     int flags = SQLITE_OPEN_READWRITE;
     if (!exists)
         flags |= SQLITE_OPEN_CREATE;
-    sqlite3* db = nullptr;
+    sqlite3* opened = nullptr;
     prepareEngine();
-    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, flags, nullptr) != SQLITE_OK) {
-        const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
-        sqlite3_close(db);
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &opened, flags, nullptr) != SQLITE_OK) {
+        const QString message = opened ? QString::fromUtf8(sqlite3_errmsg(opened)) : QString();
+        sqlite3_close(opened);
         raise(vb::ErrDbUnspecified,
-              QStringLiteral("Cannot open the workgroup file \"%1\": %2").arg(file, message));
+              QStringLiteral("Cannot open the workgroup file \"%1\": %2").arg(path, message));
     }
-    d->db = db;
-    d->file = file;
+    db = opened;
+    file = path;
     try {
         sqlite3_busy_timeout(db, 5000);
         exec(db, "PRAGMA foreign_keys = ON");
         if (!SyncedWrites())
             exec(db, "PRAGMA synchronous = OFF");
         if (exists)
-            d->checkFormat();
+            checkFormat();
         else
-            d->create();
+            create();
     } catch (...) {
-        Close();
+        sqlite3_close_v2(db);
+        db = nullptr;
         if (!exists && QFileInfo(file).size() == 0)
             QFile::remove(file);  // no half-made file left behind
         throw;
     }
 }
 
-void Workgroup::Close()
+QStringList FileStore::Users() const
 {
-    if (d->db) {
-        sqlite3_close_v2(d->db);
-        d->db = nullptr;
-    }
-    d->file.clear();
+    return names("SELECT Name FROM Account WHERE IsGroup = 0 ORDER BY Id");
 }
 
-bool Workgroup::IsOpen() const
+QStringList FileStore::Groups() const
 {
-    return d->db != nullptr;
+    return names("SELECT Name FROM Account WHERE IsGroup = 1 ORDER BY Id");
 }
 
-QString Workgroup::File() const
+void FileStore::CreateUser(const QString& name, const QString& password)
 {
-    return d->file;
-}
-
-void Workgroup::Authenticate(const QString& user, const QString& password) const
-{
-    d->checkPassword(user, password);
-}
-
-QStringList Workgroup::Users() const
-{
-    return d->names("SELECT Name FROM Account WHERE IsGroup = 0 ORDER BY Id");
-}
-
-QStringList Workgroup::Groups() const
-{
-    return d->names("SELECT Name FROM Account WHERE IsGroup = 1 ORDER BY Id");
-}
-
-bool Workgroup::UserExists(const QString& name) const
-{
-    return d->find(name, Kind::User) != 0;
-}
-
-bool Workgroup::GroupExists(const QString& name) const
-{
-    return d->find(name, Kind::Group) != 0;
-}
-
-void Workgroup::CreateUser(const QString& name, const QString& password)
-{
-    Transaction t(d->handle());
-    const long long user = d->insertAccount(name, false, &password);
-    d->addMember(user, d->require(QString::fromLatin1(kUsersGroup), Kind::Group));
+    Transaction t(handle());
+    const long long user = insertAccount(name, false, &password);
+    addMember(user, require(QString::fromLatin1(kUsersGroup), Kind::Group));
     t.commit();
 }
 
-void Workgroup::CreateGroup(const QString& name)
+void FileStore::CreateGroup(const QString& name)
 {
-    Transaction t(d->handle());
-    d->insertAccount(name, true, nullptr);
+    Transaction t(handle());
+    insertAccount(name, true, nullptr);
     t.commit();
 }
 
-namespace {
-
-bool isBuiltIn(const QString& name)
+void FileStore::DeleteUser(const QString& name)
 {
-    const QString f = fold(name);
-    return f == fold(QString::fromLatin1(kAdminUser)) || f == fold(QString::fromLatin1(kAdminsGroup)) ||
-           f == fold(QString::fromLatin1(kUsersGroup));
-}
-
-}  // namespace
-
-void Workgroup::DeleteUser(const QString& name)
-{
-    const long long id = d->require(name, Kind::User);
-    if (isBuiltIn(name))
+    const long long id = require(name, Kind::User);
+    if (IsBuiltInAccount(name))
         raise(vb::ErrDbPermission, QStringLiteral("The user \"%1\" cannot be deleted.").arg(name));
-    Requete(d->db, "DELETE FROM Account WHERE Id = ?").bind(1, id).run();
+    Requete(db, "DELETE FROM Account WHERE Id = ?").bind(1, id).run();
 }
 
-void Workgroup::DeleteGroup(const QString& name)
+void FileStore::DeleteGroup(const QString& name)
 {
-    const long long id = d->require(name, Kind::Group);
-    if (isBuiltIn(name))
+    const long long id = require(name, Kind::Group);
+    if (IsBuiltInAccount(name))
         raise(vb::ErrDbPermission, QStringLiteral("The group \"%1\" cannot be deleted.").arg(name));
-    Requete(d->db, "DELETE FROM Account WHERE Id = ?").bind(1, id).run();
+    Requete(db, "DELETE FROM Account WHERE Id = ?").bind(1, id).run();
 }
 
-void Workgroup::AddMember(const QString& user, const QString& group)
+void FileStore::AddMember(const QString& user, const QString& group)
 {
-    d->addMember(d->require(user, Kind::User), d->require(group, Kind::Group));
+    addMember(require(user, Kind::User), require(group, Kind::Group));
 }
 
-void Workgroup::RemoveMember(const QString& user, const QString& group)
+void FileStore::RemoveMember(const QString& user, const QString& group)
 {
-    Requete(d->db, "DELETE FROM Membership WHERE UserId = ? AND GroupId = ?")
-        .bind(1, d->require(user, Kind::User))
-        .bind(2, d->require(group, Kind::Group))
+    Requete(db, "DELETE FROM Membership WHERE UserId = ? AND GroupId = ?")
+        .bind(1, require(user, Kind::User))
+        .bind(2, require(group, Kind::Group))
         .run();
 }
 
-QStringList Workgroup::GroupsOf(const QString& user) const
+QStringList FileStore::GroupsOf(const QString& user) const
 {
-    return d->names("SELECT a.Name FROM Membership m JOIN Account a ON a.Id = m.GroupId "
-                    "WHERE m.UserId = ? ORDER BY a.Id",
-                    d->require(user, Kind::User));
+    return names("SELECT a.Name FROM Membership m JOIN Account a ON a.Id = m.GroupId "
+                 "WHERE m.UserId = ? ORDER BY a.Id",
+                 require(user, Kind::User));
 }
 
-QStringList Workgroup::UsersOf(const QString& group) const
+QStringList FileStore::UsersOf(const QString& group) const
 {
-    return d->names("SELECT a.Name FROM Membership m JOIN Account a ON a.Id = m.UserId "
-                    "WHERE m.GroupId = ? ORDER BY a.Id",
-                    d->require(group, Kind::Group));
+    return names("SELECT a.Name FROM Membership m JOIN Account a ON a.Id = m.UserId "
+                 "WHERE m.GroupId = ? ORDER BY a.Id",
+                 require(group, Kind::Group));
 }
 
-void Workgroup::ChangePassword(const QString& user, const QString& oldPassword, const QString& newPassword)
+void FileStore::ChangePassword(const QString& user, const QString& oldPassword, const QString& newPassword)
 {
-    Transaction t(d->handle());
-    d->checkPassword(user, oldPassword);
+    Transaction t(handle());
+    checkPassword(user, oldPassword);
     const QByteArray salt = newSalt();
-    Requete(d->db, "UPDATE Account SET Salt = ?, Hash = ?, Iterations = ? WHERE Id = ?")
+    Requete(db, "UPDATE Account SET Salt = ?, Hash = ?, Iterations = ? WHERE Id = ?")
         .bind(1, salt)
         .bind(2, deriveKey(newPassword, salt, kIterations))
         .bind(3, kIterations)
-        .bind(4, d->require(user, Kind::User))
+        .bind(4, require(user, Kind::User))
         .run();
     t.commit();
 }
 
-Rights Workgroup::GetPermissions(const QString& account, const QString& object, ObjectType type) const
+Rights FileStore::GetPermissions(const QString& account, const QString& object, ObjectType type) const
 {
-    Requete q(d->handle(), "SELECT Rights FROM Permission WHERE AccountId = ? "
-                             "AND ObjectType = ? AND Object = ?");
-    q.bind(1, d->require(account, Kind::Any)).bind(2, type).bind(3, fold(object));
+    Requete q(handle(), "SELECT Rights FROM Permission WHERE AccountId = ? "
+                        "AND ObjectType = ? AND Object = ?");
+    q.bind(1, require(account, Kind::Any)).bind(2, type).bind(3, fold(object));
     return q.step() ? Rights(q.integer(0)) : adRightNone;
 }
 
-void Workgroup::SetPermissions(const QString& account, const QString& object, ObjectType type,
+void FileStore::SetPermissions(const QString& account, const QString& object, ObjectType type,
                                AccessAction action, Rights rights)
 {
-    Transaction t(d->handle());
-    const Rights held = GetPermissions(account, object, type);
-    Rights now = held;
-    switch (action) {
-    case adAccessGrant:
-        now = held | rights;
-        break;
-    case adAccessSet:
-        now = rights;
-        break;
-    case adAccessDeny:
-    case adAccessRevoke:
-        now = (rights & adRightFull) ? adRightNone : Rights(held & ~rights);
-        break;
-    default:
-        raise(vb::ErrInvalidCall, QStringLiteral("Unknown access action %1.").arg(int(action)));
-    }
-    now = withImpliedRights(now);
-    Requete(d->db, "INSERT INTO Permission(AccountId, ObjectType, Object, "
-                     "Rights) VALUES(?, ?, ?, ?) "
-                     "ON CONFLICT(AccountId, ObjectType, Object) DO UPDATE SET "
-                     "Rights = excluded.Rights")
-        .bind(1, d->require(account, Kind::Any))
+    Transaction t(handle());
+    const Rights now = ApplyAccessAction(GetPermissions(account, object, type), action, rights);
+    Requete(db, "INSERT INTO Permission(AccountId, ObjectType, Object, "
+                "Rights) VALUES(?, ?, ?, ?) "
+                "ON CONFLICT(AccountId, ObjectType, Object) DO UPDATE SET "
+                "Rights = excluded.Rights")
+        .bind(1, require(account, Kind::Any))
         .bind(2, type)
         .bind(3, fold(object))
         .bind(4, now)
@@ -596,12 +586,12 @@ void Workgroup::SetPermissions(const QString& account, const QString& object, Ob
     t.commit();
 }
 
-void Workgroup::GrantAdminsFullRights(const QStringList& objects)
+void FileStore::GrantAdminsFullRights(const QStringList& objects)
 {
-    const long long admins = d->require(QString::fromLatin1(kAdminsGroup), Kind::Group);
+    const long long admins = require(QString::fromLatin1(kAdminsGroup), Kind::Group);
     QStringList missing;
     for (const QString& object : objects) {
-        Requete q(d->db, "SELECT 1 FROM Permission WHERE AccountId = ? AND ObjectType = ? AND Object = ?");
+        Requete q(db, "SELECT 1 FROM Permission WHERE AccountId = ? AND ObjectType = ? AND Object = ?");
         q.bind(1, admins).bind(2, adPermObjTable).bind(3, fold(object));
         if (!q.step())
             missing << object;
@@ -609,10 +599,10 @@ void Workgroup::GrantAdminsFullRights(const QStringList& objects)
     // Nothing to write: a file that holds them all is not touched.
     if (missing.isEmpty())
         return;
-    Transaction t(d->db);
+    Transaction t(db);
     for (const QString& object : missing)
-        Requete(d->db, "INSERT OR IGNORE INTO Permission(AccountId, ObjectType, Object, Rights) "
-                         "VALUES(?, ?, ?, ?)")
+        Requete(db, "INSERT OR IGNORE INTO Permission(AccountId, ObjectType, Object, Rights) "
+                    "VALUES(?, ?, ?, ?)")
             .bind(1, admins)
             .bind(2, adPermObjTable)
             .bind(3, fold(object))
@@ -621,17 +611,147 @@ void Workgroup::GrantAdminsFullRights(const QStringList& objects)
     t.commit();
 }
 
-Rights Workgroup::EffectiveRights(const QString& user, const QString& object, ObjectType type) const
+Rights FileStore::EffectiveRights(const QString& user, const QString& object, ObjectType type) const
 {
-    const long long id = d->require(user, Kind::User);
-    Requete q(d->db, "SELECT Rights FROM Permission WHERE ObjectType = ?2 AND Object = ?3 AND "
-                       "(AccountId = ?1 OR AccountId IN (SELECT GroupId FROM Membership WHERE "
-                       "UserId = ?1))");
+    const long long id = require(user, Kind::User);
+    Requete q(db, "SELECT Rights FROM Permission WHERE ObjectType = ?2 AND Object = ?3 AND "
+                  "(AccountId = ?1 OR AccountId IN (SELECT GroupId FROM Membership WHERE "
+                  "UserId = ?1))");
     q.bind(1, id).bind(2, type).bind(3, fold(object));
     Rights all = adRightNone;
     while (q.step())
         all |= Rights(q.integer(0));
     return all;
+}
+
+Workgroup::Workgroup() = default;
+
+Workgroup::~Workgroup() = default;
+
+void Workgroup::Open(const QString& file, bool create)
+{
+    Close();
+    auto s = std::make_unique<FileStore>();
+    s->open(file, create);
+    m_store = std::move(s);
+}
+
+void Workgroup::Use(std::unique_ptr<WorkgroupStore> store)
+{
+    m_store = std::move(store);
+}
+
+void Workgroup::Close()
+{
+    m_store.reset();
+}
+
+bool Workgroup::IsOpen() const
+{
+    return m_store != nullptr;
+}
+
+QString Workgroup::File() const
+{
+    return m_store ? m_store->Where() : QString();
+}
+
+WorkgroupStore& Workgroup::store() const
+{
+    if (!m_store)
+        raise(vb::ErrDbUnspecified, QStringLiteral("The workgroup file is not open."));
+    return *m_store;
+}
+
+void Workgroup::Authenticate(const QString& user, const QString& password) const
+{
+    store().Authenticate(user, password);
+}
+
+QStringList Workgroup::Users() const
+{
+    return store().Users();
+}
+
+QStringList Workgroup::Groups() const
+{
+    return store().Groups();
+}
+
+bool Workgroup::UserExists(const QString& name) const
+{
+    return store().UserExists(name);
+}
+
+bool Workgroup::GroupExists(const QString& name) const
+{
+    return store().GroupExists(name);
+}
+
+void Workgroup::CreateUser(const QString& name, const QString& password)
+{
+    store().CreateUser(name, password);
+}
+
+void Workgroup::CreateGroup(const QString& name)
+{
+    store().CreateGroup(name);
+}
+
+void Workgroup::DeleteUser(const QString& name)
+{
+    store().DeleteUser(name);
+}
+
+void Workgroup::DeleteGroup(const QString& name)
+{
+    store().DeleteGroup(name);
+}
+
+void Workgroup::AddMember(const QString& user, const QString& group)
+{
+    store().AddMember(user, group);
+}
+
+void Workgroup::RemoveMember(const QString& user, const QString& group)
+{
+    store().RemoveMember(user, group);
+}
+
+QStringList Workgroup::GroupsOf(const QString& user) const
+{
+    return store().GroupsOf(user);
+}
+
+QStringList Workgroup::UsersOf(const QString& group) const
+{
+    return store().UsersOf(group);
+}
+
+void Workgroup::ChangePassword(const QString& user, const QString& oldPassword, const QString& newPassword)
+{
+    store().ChangePassword(user, oldPassword, newPassword);
+}
+
+Rights Workgroup::GetPermissions(const QString& account, const QString& object, ObjectType type) const
+{
+    return store().GetPermissions(account, object, type);
+}
+
+void Workgroup::SetPermissions(const QString& account, const QString& object, ObjectType type,
+                               AccessAction action, Rights rights)
+{
+    store().SetPermissions(account, object, type, action, rights);
+}
+
+void Workgroup::GrantAdminsFullRights(const QStringList& objects)
+{
+    store().GrantAdminsFullRights(objects);
+}
+
+Rights Workgroup::EffectiveRights(const QString& user, const QString& object, ObjectType type) const
+{
+    return store().EffectiveRights(user, object, type);
 }
 
 }  // namespace adodb

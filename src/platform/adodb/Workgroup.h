@@ -1,14 +1,14 @@
 #pragma once
-// The workgroup file: users, groups, memberships, per-object rights and
-// passwords, kept in an SQLite file of its own ("system.mdw" beside a data
-// file). Users and groups share one name space, and names are compared
-// without regard to case. Passwords are kept as salted PBKDF2 hashes only.
-// Rounds stored outside a sane range count as a wrong password.
+// The workgroup: users, groups, memberships, per-object rights and
+// passwords. A data file's are kept in an SQLite file of their own
+// ("system.mdw" beside it); a server cellar's by the server (a WorkgroupStore
+// of platform/adodb/pg). Users and groups share one name space, and names are
+// compared without regard to case. The file keeps passwords as salted PBKDF2
+// hashes only; rounds stored outside a sane range count as a wrong password.
 // Failures are raised as vb::Error.
 #include <QtCore/QString>
 #include <QtCore/QStringList>
-
-struct sqlite3;
+#include <memory>
 
 namespace adodb {
 
@@ -56,6 +56,48 @@ enum class WorkgroupFault { None, NotAFile, Unreadable, NotWorkgroup, Damaged };
 // detail: what the engine found, for a damaged file.
 WorkgroupFault CheckWorkgroupFile(const QString& file, QString* detail = nullptr);
 
+// What a workgroup keeps its accounts in: a file of its own (Workgroup::Open),
+// or the server of a cellar (its roles and privileges). Both answer as the
+// file does: names compared without regard to case, failures raised as
+// vb::Error with the numbers the program tests for.
+class WorkgroupStore {
+public:
+    virtual ~WorkgroupStore() = default;
+    // The file, or the cellar's address.
+    virtual QString Where() const = 0;
+    virtual void Authenticate(const QString& user, const QString& password) const = 0;
+    virtual QStringList Users() const = 0;
+    virtual QStringList Groups() const = 0;
+    virtual bool UserExists(const QString& name) const = 0;
+    virtual bool GroupExists(const QString& name) const = 0;
+    virtual void CreateUser(const QString& name, const QString& password) = 0;
+    virtual void CreateGroup(const QString& name) = 0;
+    virtual void DeleteUser(const QString& name) = 0;
+    virtual void DeleteGroup(const QString& name) = 0;
+    virtual void AddMember(const QString& user, const QString& group) = 0;
+    virtual void RemoveMember(const QString& user, const QString& group) = 0;
+    virtual QStringList GroupsOf(const QString& user) const = 0;
+    virtual QStringList UsersOf(const QString& group) const = 0;
+    virtual void ChangePassword(const QString& user, const QString& oldPassword,
+                                const QString& newPassword) = 0;
+    virtual Rights GetPermissions(const QString& account, const QString& object, ObjectType type) const = 0;
+    virtual void SetPermissions(const QString& account, const QString& object, ObjectType type,
+                                AccessAction action, Rights rights) = 0;
+    virtual void GrantAdminsFullRights(const QStringList& objects) = 0;
+    virtual Rights EffectiveRights(const QString& user, const QString& object, ObjectType type) const = 0;
+};
+
+// The rights an account holds after an action on those it held; read data
+// always comes with read design. Raises for an unknown action.
+Rights ApplyAccessAction(Rights held, AccessAction action, Rights rights);
+
+// Names of accounts are equal when they differ only in case or in trailing blanks:
+// the form they are compared in.
+QString FoldedAccountName(const QString& name);
+
+// True for the accounts every workgroup holds from its creation.
+bool IsBuiltInAccount(const QString& name);
+
 class Workgroup {
 public:
     Workgroup();
@@ -66,8 +108,11 @@ public:
     // Opens an existing workgroup file. create = true makes a missing file, holding user
     // "admin" with an empty password, member of groups "Admins" and "Users".
     void Open(const QString& file, bool create = false);
+    // Serves the accounts of another store (a server cellar's) in place of a file.
+    void Use(std::unique_ptr<WorkgroupStore> store);
     void Close();
     bool IsOpen() const;
+    // The file, or the address of the store in use.
     QString File() const;
 
     // Raises vb::ErrDbAuthentication for an unknown user or a wrong password.
@@ -109,8 +154,8 @@ public:
                            ObjectType type = adPermObjTable) const;
 
 private:
-    struct Impl;
-    Impl* d;
+    WorkgroupStore& store() const;
+    std::unique_ptr<WorkgroupStore> m_store;
 };
 
 }  // namespace adodb

@@ -1,0 +1,482 @@
+// A cellar's accounts kept by the server: roles, memberships and GRANTs made
+// by its administrators through the cellar's own functions, refused to the
+// others, enforced by the server, read back as the program's levels.
+#include <gtest/gtest.h>
+
+#include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QThread>
+#include <algorithm>
+
+#include "ServeurPg.h"
+#include "db/Connexion.h"
+#include "db/Schema.h"
+#include "platform/adodb/Workgroup.h"
+#include "platform/adodb/pg/Connection.h"
+#include "platform/adodb/pg/Roles.h"
+#include "platform/adodb/pg/Schema.h"
+
+using namespace adodb;
+using PgCnx = adodb::pg::Connection;
+using adodb::pg::CreateSchema;
+using adodb::pg::Error;
+using adodb::pg::ErrorKind;
+using adodb::pg::InstallRoles;
+using adodb::pg::RoleName;
+using adodb::pg::RolePrefix;
+using adodb::pg::Roles;
+using testsupport::ServeurPg;
+
+namespace {
+
+// The masks the users-and-groups window sets, and what they read back as.
+constexpr Rights kReadSet = Rights(0x80020000u);
+constexpr Rights kRead = Rights(0x80020400u);
+constexpr Rights kWrite = Rights(0xC00FCD00u);
+constexpr Rights kAdmin = Rights(0x000E0000u);
+
+QString databaseOf(const QString& conninfo)
+{
+    return QRegularExpression(QStringLiteral("dbname=(\\S+)")).match(conninfo).captured(1);
+}
+
+// The connection string of a database as another role (any name, quoted as libpq reads it).
+QString asRole(const QString& conninfo, const QString& role)
+{
+    QString quoted = role;
+    quoted.replace(u'\\', QLatin1String("\\\\")).replace(u'\'', QLatin1String("\\'"));
+    QString c = conninfo;
+    c.replace(QRegularExpression(QStringLiteral("user=\\S+")), QStringLiteral("user='%1'").arg(quoted));
+    return c;
+}
+
+// The kind of the server's error f raises; a failure when it raises none.
+template <class F> ErrorKind kindOf(F f)
+{
+    try {
+        f();
+    } catch (const Error& e) {
+        return e.kind;
+    }
+    ADD_FAILURE() << "no error";
+    return ErrorKind::Other;
+}
+
+// The number of the error f raises, 0 when none.
+template <class F> long numberOf(F f)
+{
+    try {
+        f();
+    } catch (const vb::Error& e) {
+        return e.number;
+    }
+    return 0;
+}
+
+// A cellar on the server: a database owned by a role of its own that may
+// create roles, the program's tables made by it, then its accounts, the first
+// administrator "admin".
+struct Cellar {
+    QString conninfo;  // as the server's superuser
+    QString prefix;
+
+    explicit Cellar(const char* label)
+    {
+        conninfo = ServeurPg::Commun().nouvelleBase(QString::fromLatin1(label));
+        if (conninfo.isEmpty())
+            return;
+        const QString db = databaseOf(conninfo);
+        const QString owner = db + QStringLiteral("_owner");
+        PgCnx su;
+        su.Open(conninfo);
+        su.ExecuteScript(
+            QStringLiteral("CREATE ROLE %1 LOGIN CREATEROLE; ALTER DATABASE %2 OWNER TO %1").arg(owner, db));
+        PgCnx own;
+        own.Open(asRole(conninfo, owner));
+        std::vector<TableSpec> tables;
+        for (const db::TableDef& t : db::tableDefs())
+            if (!t.frontTable)
+                tables.push_back(t.catalogue());
+        std::vector<ForeignKeySpec> keys;
+        for (const db::KeyDef& k : db::keyDefs())
+            keys.push_back(k.catalogue());
+        CreateSchema(own, tables, keys);
+        InstallRoles(own, QStringLiteral("admin"), QStringLiteral("Sésame 1"));
+        prefix = RolePrefix(db);
+    }
+    QString as(const QString& account) const { return asRole(conninfo, RoleName(prefix, account)); }
+};
+
+// The level the program gives a user: from its groups' rights on "Client".
+QString levelOf(const Workgroup& wg, const QString& user)
+{
+    std::vector<Rights> rights;
+    for (const QString& g : wg.GroupsOf(user))
+        rights.push_back(wg.GetPermissions(g, QStringLiteral("Client")));
+    return NiveauDroits(rights);
+}
+
+// The window's way of giving a group a level: on every table, every right taken, then the level's.
+void giveLevel(Workgroup& wg, const QString& group, Rights level, const QStringList& tables)
+{
+    for (const QString& t : tables) {
+        wg.SetPermissions(group, t, adPermObjTable, adAccessRevoke, adRightFull);
+        wg.SetPermissions(group, t, adPermObjTable, adAccessSet, level);
+    }
+}
+
+class RolesPg : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        VADU_EXIGE_POSTGRESQL();
+        cellar = std::make_unique<Cellar>("roles");
+        ASSERT_FALSE(cellar->prefix.isEmpty()) << ServeurPg::Commun().raison().toStdString();
+        adminCnx.Open(cellar->as(QStringLiteral("admin")));
+        admin.Use(std::make_unique<Roles>(adminCnx));
+    }
+    std::unique_ptr<Cellar> cellar;
+    PgCnx adminCnx;
+    Workgroup admin;
+};
+
+}  // namespace
+
+TEST(RoleNames, FitTheServerAndNeverMeetAnotherCellars)
+{
+    EXPECT_EQ(RolePrefix(QStringLiteral("cave")), QStringLiteral("cave."));
+    EXPECT_EQ(RoleName(QStringLiteral("cave."), QStringLiteral("MARIE  ")), QStringLiteral("cave.marie"));
+    // A dot in the database's name, or a long one: a digest, which no plain prefix starts like.
+    const QStringList odd = {QStringLiteral("a.b"), QString(40, u'c'),
+                             QStringLiteral("ç") + QString(20, u'é')};
+    for (const QString& db : odd) {
+        const QString p = RolePrefix(db);
+        EXPECT_TRUE(p.startsWith(u'.') && p.endsWith(u'.')) << p.toStdString();
+        EXPECT_LE(p.toUtf8().size(), 31);
+    }
+    EXPECT_NE(RolePrefix(QStringLiteral("a.b")), RolePrefix(QStringLiteral("a.c")));
+    // "a" and "a.b" hold no name in common: the plain prefix ends at the first dot.
+    EXPECT_FALSE(RolePrefix(QStringLiteral("a.b")).startsWith(RolePrefix(QStringLiteral("a"))));
+    // Long accented names stay within 63 bytes, cut between letters, and stay apart.
+    const QString p = RolePrefix(QString(30, u'x'));
+    const QString longA = QString(40, QChar(0x00E9)) + QStringLiteral("A");
+    const QString longB = QString(40, QChar(0x00E9)) + QStringLiteral("B");
+    for (const QString& n : {longA, longB}) {
+        const QString r = RoleName(p, n);
+        EXPECT_LE(r.toUtf8().size(), 63);
+        EXPECT_TRUE(r.startsWith(p));
+        EXPECT_EQ(QString::fromUtf8(r.toUtf8()), r);
+    }
+    EXPECT_NE(RoleName(p, longA), RoleName(p, longB));
+    EXPECT_EQ(RoleName(p, longA), RoleName(p, longA.toUpper() + QStringLiteral("   ")));
+}
+
+TEST_F(RolesPg, TheAdministratorsGrantsAreWhatTheServerEnforces)
+{
+    const QStringList tables = {QStringLiteral("Client"), QStringLiteral("Pays"), QStringLiteral("Art")};
+    admin.CreateUser(QStringLiteral("Marie"), QStringLiteral("Pâquerette 9"));
+    admin.CreateGroup(QStringLiteral("Cavistes"));
+    admin.AddMember(QStringLiteral("Marie"), QStringLiteral("Cavistes"));
+    admin.SetPermissions(QStringLiteral("Cavistes"), QStringLiteral("Pays"), adPermObjTable, adAccessSet,
+                         kReadSet);
+    admin.SetPermissions(QStringLiteral("Cavistes"), QStringLiteral("Art"), adPermObjTable, adAccessSet,
+                         kWrite);
+    // The front database's own table is none of the server's: nothing to grant, nothing refused.
+    admin.SetPermissions(QStringLiteral("Cavistes"), QStringLiteral("Setting"), adPermObjTable, adAccessSet,
+                         kWrite);
+
+    EXPECT_EQ(admin.Users(), (QStringList{"admin", "Marie"}));
+    EXPECT_EQ(admin.Groups(), (QStringList{"Admins", "Users", "Cavistes"}));
+    EXPECT_EQ(admin.GroupsOf(QStringLiteral("MARIE")), (QStringList{"Users", "Cavistes"}));
+    EXPECT_EQ(admin.UsersOf(QStringLiteral("cavistes")), QStringList{"Marie"});
+    EXPECT_EQ(admin.GetPermissions(QStringLiteral("Cavistes"), QStringLiteral("Pays")), kRead);
+    EXPECT_EQ(admin.GetPermissions(QStringLiteral("Cavistes"), QStringLiteral("Art")), kWrite);
+    EXPECT_EQ(admin.GetPermissions(QStringLiteral("Cavistes"), QStringLiteral("Client")), adRightNone);
+    EXPECT_EQ(admin.GetPermissions(QStringLiteral("Admins"), QStringLiteral("Client")), adRightFull);
+    EXPECT_EQ(admin.EffectiveRights(QStringLiteral("Marie"), QStringLiteral("Art")), kWrite);
+    EXPECT_EQ(admin.EffectiveRights(QStringLiteral("Marie"), QStringLiteral("Pays")), kRead);
+    EXPECT_EQ(admin.EffectiveRights(QStringLiteral("Marie"), QStringLiteral("Client")), adRightNone);
+
+    // Marie, connected as herself: reads both, writes the second, refused on the first.
+    PgCnx marie;
+    marie.Open(cellar->as(QStringLiteral("Marie")));
+    EXPECT_EQ(marie.Scalar(QStringLiteral("SELECT count(*) FROM pays")).toInt(), 0);
+    marie.Execute(QStringLiteral("INSERT INTO art(artlib, artmaj) VALUES ($1, 0)"),
+                  {QStringLiteral("Bordeaux")});
+    marie.Execute(QStringLiteral("UPDATE art SET artlib = $1"), {QStringLiteral("Bourgogne")});
+    EXPECT_EQ(marie.Scalar(QStringLiteral("SELECT artlib FROM art")).toString(), QStringLiteral("Bourgogne"));
+    EXPECT_EQ(kindOf([&] { marie.Execute(QStringLiteral("INSERT INTO pays(paylib) VALUES ('France')")); }),
+              ErrorKind::Denied);
+    EXPECT_EQ(numberOf([&] { marie.Execute(QStringLiteral("DELETE FROM pays")); }), vb::ErrDbPermission);
+    EXPECT_EQ(kindOf([&] { marie.Execute(QStringLiteral("SELECT * FROM client")); }), ErrorKind::Denied);
+
+    // The levels the program shows come from the same privileges.
+    EXPECT_EQ(levelOf(admin, QStringLiteral("admin")), QStringLiteral("ADM"));
+    giveLevel(admin, QStringLiteral("Cavistes"), kReadSet, tables);
+    EXPECT_EQ(levelOf(admin, QStringLiteral("Marie")), QStringLiteral("LEC"));
+    giveLevel(admin, QStringLiteral("Cavistes"), kWrite, tables);
+    EXPECT_EQ(levelOf(admin, QStringLiteral("Marie")), QStringLiteral("ECR"));
+    // Given on the server, they hold from the next statement.
+    marie.Execute(QStringLiteral("INSERT INTO pays(paylib, paylab, paymaj) VALUES ('Italie', 'It', 0)"));
+}
+
+TEST_F(RolesPg, AnAdministrationLevelGivesTheFunctionsAndTakingAllTakesThem)
+{
+    const QStringList tables = {QStringLiteral("Client"), QStringLiteral("Pays")};
+    admin.CreateGroup(QStringLiteral("Gestion"));
+    admin.CreateUser(QStringLiteral("Paul"));
+    admin.AddMember(QStringLiteral("Paul"), QStringLiteral("Gestion"));
+    PgCnx paulCnx;
+    paulCnx.Open(cellar->as(QStringLiteral("Paul")));
+    Workgroup paul;
+    paul.Use(std::make_unique<Roles>(paulCnx));
+
+    EXPECT_EQ(numberOf([&] { paul.CreateUser(QStringLiteral("Zoé")); }), vb::ErrDbPermission);
+    giveLevel(admin, QStringLiteral("Gestion"), kAdmin, tables);
+    EXPECT_EQ(admin.GetPermissions(QStringLiteral("Gestion"), QStringLiteral("Client")), kAdmin);
+    EXPECT_EQ(levelOf(admin, QStringLiteral("Paul")), QStringLiteral("ADM"));
+    // He reads, writes nothing, and manages the accounts.
+    EXPECT_EQ(paulCnx.Scalar(QStringLiteral("SELECT count(*) FROM client")).toInt(), 0);
+    EXPECT_EQ(kindOf([&] { paulCnx.Execute(QStringLiteral("DELETE FROM pays")); }), ErrorKind::Denied);
+    paul.CreateUser(QStringLiteral("Zoé"));
+    EXPECT_TRUE(admin.UserExists(QStringLiteral("ZOÉ")));
+
+    giveLevel(admin, QStringLiteral("Gestion"), kReadSet, tables);
+    EXPECT_EQ(admin.GetPermissions(QStringLiteral("Gestion"), QStringLiteral("Client")), kRead);
+    EXPECT_EQ(levelOf(admin, QStringLiteral("Paul")), QStringLiteral("LEC"));
+    EXPECT_EQ(numberOf([&] { paul.DeleteUser(QStringLiteral("Zoé")); }), vb::ErrDbPermission);
+    admin.DeleteUser(QStringLiteral("Zoé"));
+    EXPECT_FALSE(admin.UserExists(QStringLiteral("Zoé")));
+    // The administrators' group keeps the functions, whatever rights it is given.
+    giveLevel(admin, QStringLiteral("Admins"), kReadSet, tables);
+    admin.CreateGroup(QStringLiteral("Encore"));
+    EXPECT_EQ(numberOf([&] { admin.DeleteGroup(QStringLiteral("Users")); }), vb::ErrDbPermission);
+}
+
+TEST_F(RolesPg, OthersCannotRunTheFunctionsNorReachBeyondTheCellar)
+{
+    admin.CreateUser(QStringLiteral("Marie"));
+    PgCnx marie;
+    marie.Open(cellar->as(QStringLiteral("Marie")));
+    const QString marieRole = RoleName(cellar->prefix, QStringLiteral("Marie"));
+    Workgroup wg;
+    wg.Use(std::make_unique<Roles>(marie));
+    // She reads the accounts, changes none of them.
+    EXPECT_EQ(wg.Users(), (QStringList{"admin", "Marie"}));
+    EXPECT_EQ(numberOf([&] { wg.CreateGroup(QStringLiteral("Nous")); }), vb::ErrDbPermission);
+    EXPECT_EQ(numberOf([&] { wg.AddMember(QStringLiteral("Marie"), QStringLiteral("Admins")); }),
+              vb::ErrDbPermission);
+    EXPECT_EQ(numberOf([&] {
+                  wg.SetPermissions(QStringLiteral("Marie"), QStringLiteral("Pays"), adPermObjTable,
+                                    adAccessSet, adRightFull);
+              }),
+              vb::ErrDbPermission);
+    for (const char* sql : {"SELECT vadu_roles.set_admin($1, true)", "SELECT vadu_roles.drop_account($1)"})
+        EXPECT_EQ(kindOf([&] { marie.Execute(QString::fromLatin1(sql), {marieRole}); }), ErrorKind::Denied)
+            << sql;
+    EXPECT_EQ(kindOf([&] { marie.ExecuteScript(QStringLiteral("CREATE ROLE intrus")); }), ErrorKind::Denied);
+    EXPECT_EQ(kindOf([&] {
+                  marie.ExecuteScript(QStringLiteral("INSERT INTO vadu_roles.account(role, name, is_group) "
+                                                     "VALUES ('x', 'x', false)"));
+              }),
+              ErrorKind::Denied);
+
+    // An administrator names only his cellar's roles, and gives no clear password.
+    const QString owner = databaseOf(cellar->conninfo) + QStringLiteral("_owner");
+    const auto call = [&](const char* sql, const QVariantList& values) {
+        return kindOf([&] { adminCnx.Execute(QString::fromLatin1(sql), values); });
+    };
+    EXPECT_EQ(call("SELECT vadu_roles.create_account($1, $2, false, NULL)", {QStringLiteral("intrus"), "x"}),
+              ErrorKind::Denied);
+    EXPECT_EQ(call("SELECT vadu_roles.set_member($1, $2, true)", {marieRole, owner}), ErrorKind::Denied);
+    EXPECT_EQ(call("SELECT vadu_roles.drop_account($1)", {owner}), ErrorKind::Denied);
+    EXPECT_EQ(call("SELECT vadu_roles.set_password($1, $2)", {marieRole, QStringLiteral("clair")}),
+              ErrorKind::Other);
+    EXPECT_EQ(call("SELECT vadu_roles.set_rights($1, $2, $3::text[])", {marieRole, "pays", "{TRIGGER}"}),
+              ErrorKind::Other);
+    // The accounts' own tables and the version table are none of the rights' tables.
+    for (const char* table : {"account", "vadu_schema"})
+        EXPECT_FALSE(adminCnx
+                         .Scalar(QStringLiteral("SELECT vadu_roles.set_rights($1, $2, '{INSERT}')"),
+                                 {marieRole, QString::fromLatin1(table)})
+                         .toBool())
+            << table;
+
+    // Only the cellar's owner installs them; installed again, the accounts and their rights stay.
+    EXPECT_EQ(numberOf([&] { InstallRoles(marie, QStringLiteral("Marie"), QString()); }),
+              vb::ErrDbPermission);
+    PgCnx own;
+    own.Open(asRole(cellar->conninfo, owner));
+    InstallRoles(own, QStringLiteral("admin"), QStringLiteral("autre"));
+    EXPECT_EQ(wg.Users(), (QStringList{"admin", "Marie"}));
+    EXPECT_EQ(
+        kindOf([&] { marie.Execute(QStringLiteral("SELECT vadu_roles.set_admin($1, true)"), {marieRole}); }),
+        ErrorKind::Denied);
+    admin.CreateGroup(QStringLiteral("Après"));
+}
+
+TEST_F(RolesPg, NamesAndPasswordsWithQuotesAndSpacesAreTakenAsTheyAre)
+{
+    const QString user = QStringLiteral("Jean \"le Grand\" O'Neil; DROP ROLE admin --");
+    const QString group = QStringLiteral("Les \"amis\" d'Édouard ");
+    const QString password = QStringLiteral("p'a\"ss \\ wörd");
+    admin.CreateUser(user, password);
+    admin.CreateGroup(group);
+    admin.AddMember(user, group);
+    admin.SetPermissions(group, QStringLiteral("Pays"), adPermObjTable, adAccessSet, kWrite);
+    EXPECT_TRUE(admin.UserExists(QStringLiteral("admin")));
+    EXPECT_EQ(admin.Users().last(), user);
+    EXPECT_EQ(admin.Groups().last(), group);
+    EXPECT_EQ(admin.GroupsOf(user).last(), group);
+    EXPECT_EQ(admin.EffectiveRights(user, QStringLiteral("Pays")), kWrite);
+
+    PgCnx jean;
+    jean.Open(cellar->as(user));
+    jean.Execute(QStringLiteral("INSERT INTO pays(paylib, paylab, paymaj) VALUES ($1, $1, 0)"),
+                 {user.left(8)});
+    EXPECT_EQ(jean.Scalar(QStringLiteral("SELECT current_user")).toString(), RoleName(cellar->prefix, user));
+
+    // The server keeps the password as its own hash, never as typed.
+    PgCnx su;
+    su.Open(cellar->conninfo);
+    const QString stored = su.Scalar(QStringLiteral("SELECT rolpassword FROM pg_authid WHERE rolname = $1"),
+                                     {RoleName(cellar->prefix, user)})
+                               .toString();
+    EXPECT_TRUE(stored.startsWith(QLatin1String("SCRAM-SHA-256$"))) << stored.toStdString();
+    EXPECT_FALSE(stored.contains(QLatin1String("ss")));
+    admin.DeleteUser(user);
+    admin.DeleteGroup(group);
+    EXPECT_FALSE(su.Scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = $1)"),
+                           {RoleName(cellar->prefix, user)})
+                     .toBool());
+}
+
+TEST_F(RolesPg, TwoCellarsOnOneServerKeepTheirAccountsApart)
+{
+    Cellar other("autre");
+    ASSERT_FALSE(other.prefix.isEmpty());
+    PgCnx otherAdminCnx;
+    otherAdminCnx.Open(other.as(QStringLiteral("admin")));
+    Workgroup otherAdmin;
+    otherAdmin.Use(std::make_unique<Roles>(otherAdminCnx));
+
+    admin.CreateUser(QStringLiteral("Marie"));
+    otherAdmin.CreateUser(QStringLiteral("Marie"));
+    otherAdmin.CreateUser(QStringLiteral("Luc"));
+    EXPECT_EQ(admin.Users(), (QStringList{"admin", "Marie"}));
+    EXPECT_FALSE(admin.UserExists(QStringLiteral("Luc")));
+    EXPECT_EQ(numberOf([&] { admin.DeleteUser(QStringLiteral("Luc")); }), vb::ErrDbUnspecified);
+    EXPECT_EQ(numberOf([&] { admin.Authenticate(QStringLiteral("Luc"), QString()); }),
+              vb::ErrDbAuthentication);
+    admin.DeleteUser(QStringLiteral("Marie"));
+    EXPECT_TRUE(otherAdmin.UserExists(QStringLiteral("Marie")));
+    // The other cellar's users do not even connect to this one.
+    PgCnx luc;
+    EXPECT_EQ(
+        kindOf([&] { luc.Open(asRole(cellar->conninfo, RoleName(other.prefix, QStringLiteral("Luc")))); }),
+        ErrorKind::ConnectionLost);
+    // Its administrators reach none of this cellar's roles through their own functions.
+    EXPECT_EQ(kindOf([&] {
+                  otherAdminCnx.Execute(QStringLiteral("SELECT vadu_roles.drop_account($1)"),
+                                        {RoleName(cellar->prefix, QStringLiteral("admin"))});
+              }),
+              ErrorKind::Denied);
+}
+
+namespace {
+
+// The run's server checks passwords for one database while it lives: lines
+// of its own put first in the server's client rules, taken out at the end.
+class PasswordsChecked {
+public:
+    PasswordsChecked(const QString& superuser, const QString& database) : m_superuser(superuser)
+    {
+        PgCnx su;
+        su.Open(superuser);
+        m_file.setFileName(su.Scalar(QStringLiteral("SHOW hba_file")).toString());
+        if (!m_file.open(QIODevice::ReadWrite))
+            return;
+        m_saved = m_file.readAll();
+        write(QStringLiteral("local %1 all scram-sha-256\nhost %1 all 127.0.0.1/32 scram-sha-256\n")
+                  .arg(database)
+                  .toUtf8() +
+              m_saved);
+        su.Execute(QStringLiteral("SELECT pg_reload_conf()"));
+        m_on = true;
+    }
+    ~PasswordsChecked()
+    {
+        if (!m_on)
+            return;
+        write(m_saved);
+        PgCnx su;
+        su.Open(m_superuser);
+        su.Execute(QStringLiteral("SELECT pg_reload_conf()"));
+    }
+    bool on() const { return m_on; }
+
+private:
+    void write(const QByteArray& bytes)
+    {
+        m_file.seek(0);
+        m_file.resize(0);
+        m_file.write(bytes);
+        m_file.flush();
+    }
+    QString m_superuser;
+    QFile m_file;
+    QByteArray m_saved;
+    bool m_on = false;
+};
+
+}  // namespace
+
+TEST_F(RolesPg, TheServerChecksThePasswords)
+{
+    admin.CreateUser(QStringLiteral("Marie"), QStringLiteral("Pâquerette 9"));
+    PasswordsChecked checked(ServeurPg::Commun().connexion(), databaseOf(cellar->conninfo));
+    if (!checked.on())
+        GTEST_SKIP() << "the server's client rules cannot be written here";
+    // The server reads its rules again a moment after being asked.
+    for (int i = 0;
+         i < 100 && numberOf([&] { admin.Authenticate(QStringLiteral("Marie"), QStringLiteral("x")); }) == 0;
+         ++i)
+        QThread::msleep(50);
+
+    const struct {
+        const char* user;
+        const char* password;
+        long error;
+    } cases[] = {
+        {"Marie", "Pâquerette 9", 0},
+        {"MARIE ", "Pâquerette 9", 0},
+        {"Marie", "pâquerette 9", vb::ErrDbAuthentication},
+        {"Marie", "", vb::ErrDbAuthentication},
+        {"admin", "Sésame 1", 0},
+        {"Admins", "", vb::ErrDbAuthentication},
+        {"Paul", "Pâquerette 9", vb::ErrDbAuthentication},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(
+            numberOf([&] { admin.Authenticate(QString::fromUtf8(c.user), QString::fromUtf8(c.password)); }),
+            c.error)
+            << c.user << " / " << c.password;
+
+    // An administrator changes it knowing the old one; then the user changes his own.
+    EXPECT_EQ(numberOf([&] {
+                  admin.ChangePassword(QStringLiteral("Marie"), QStringLiteral("faux"),
+                                       QStringLiteral("Rose 2"));
+              }),
+              vb::ErrDbAuthentication);
+    admin.ChangePassword(QStringLiteral("Marie"), QStringLiteral("Pâquerette 9"), QStringLiteral("Rose 2"));
+    EXPECT_EQ(numberOf([&] { admin.Authenticate(QStringLiteral("Marie"), QStringLiteral("Pâquerette 9")); }),
+              vb::ErrDbAuthentication);
+    PgCnx marie;
+    marie.Open(cellar->as(QStringLiteral("Marie")) + QStringLiteral(" password='Rose 2'"));
+    Workgroup herself;
+    herself.Use(std::make_unique<Roles>(marie));
+    herself.ChangePassword(QStringLiteral("Marie"), QStringLiteral("Rose 2"), QStringLiteral("Lilas 3"));
+    EXPECT_EQ(numberOf([&] { admin.Authenticate(QStringLiteral("Marie"), QStringLiteral("Lilas 3")); }), 0);
+    EXPECT_EQ(numberOf([&] { admin.Authenticate(QStringLiteral("Marie"), QStringLiteral("Rose 2")); }),
+              vb::ErrDbAuthentication);
+}
