@@ -102,8 +102,6 @@ struct Use {
 struct Dialect {
     // The n-th bound value (from 1).
     QString (*parameter)(int n);
-    // a = b under the program's collation (case and trailing blanks ignored).
-    QString (*textEqual)(const QString& a, const QString& b);
     // a "is the same as" b, Null equal to Null.
     QString nullSafeEqual;
     // The name of a row's id in every table the program makes; "" when the
@@ -115,6 +113,8 @@ struct Dialect {
     QString orderOnly;
     // After a table's name: read it without its indexes.
     QString noIndex;
+    // a = b under the program's collation (case and trailing blanks ignored).
+    QString (*textEqual)(const QString& a, const QString& b);
     // An ORDER BY term (or terms) ordering term under the program's collation.
     QString (*textOrder)(const QString& term, bool descending);
     // a = b byte for byte; Null-safe not implied.

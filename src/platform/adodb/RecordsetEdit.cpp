@@ -327,8 +327,9 @@ void Recordset::Impl::writeEdit()
         Use use{s};
         for (size_t i = 0; i < set.size(); ++i)
             bindKept(s, int(i) + 1, editVals[size_t(set[i])], utf8[size_t(set[i])]);
-        step(s);
-        const qint64 id = eng->LastInsertId();
+        // The key the insert returned, where the dialect asks for it.
+        const bool returned = step(s) && !dia->returning.isEmpty();
+        const qint64 id = returned ? s->Integer(0) : eng->LastInsertId();
         if (keysStale) {
             staleCount = -1;
             addedUnread.push_back(id);

@@ -262,11 +262,11 @@ public:
     const Dialect& Sql() const override
     {
         static const Dialect d{.parameter = parameterMarker,
-                               .textEqual = collatedEqual,
                                .nullSafeEqual = QStringLiteral("IS"),
                                .rowId = QStringLiteral("rowid"),
                                .orderOnly = QStringLiteral("+"),
                                .noIndex = QStringLiteral(" NOT INDEXED"),
+                               .textEqual = collatedEqual,
                                .textOrder = collatedOrder,
                                .binaryEqual = bytesEqual,
                                .returning = QString(),

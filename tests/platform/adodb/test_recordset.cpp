@@ -773,11 +773,11 @@ QString sameBytes(const QString& a, const QString& b)
     return u"CAST(%1 AS BLOB) = CAST(%2 AS BLOB)"_s.arg(a, b);
 }
 const adodb::Dialect kServer{.parameter = dollar,
-                             .textEqual = equalKeys,
                              .nullSafeEqual = u"IS NOT DISTINCT FROM"_s,
                              .rowId = QString(),
                              .orderOnly = QString(),
                              .noIndex = QString(),
+                             .textEqual = equalKeys,
                              .textOrder = orderKeys,
                              .binaryEqual = sameBytes,
                              .returning = u" RETURNING %1"_s,
