@@ -103,9 +103,10 @@ void Cru_TrouveLibApp(Rec_Cru& r)
     static QString sql;
     const adodb::Dialect& d = gCnx->Sql();
     if (dialecte != &d) {
-        sql = QStringLiteral("SELECT %1 FROM Cru WHERE %2 = (SELECT %2 FROM Cru WHERE CruLib = %3%4 AND App_Id = %5 "
-                             "LIMIT 1)")
-                  .arg(famille::ColonnesLues(champs()), d.rowId, d.parameter(1), d.textCompare, d.parameter(2));
+        const QString id = d.rowId.isEmpty() ? QStringLiteral("Cru_Id") : d.rowId;
+        sql = QStringLiteral("SELECT %1 FROM Cru WHERE %2 = (SELECT %2 FROM Cru WHERE %3 AND App_Id = %4 LIMIT 1)")
+                  .arg(famille::ColonnesLues(champs()), id, d.textEqual(QStringLiteral("CruLib"), d.parameter(1)),
+                       d.parameter(2));
         dialecte = &d;
     }
     famille::TrouvePremier(gEtatCru, sql, {r.CruLib.str(), r.App_Id}, r, champs());

@@ -56,7 +56,9 @@ class Statement {
 public:
     virtual ~Statement() = default;
     virtual int ParameterCount() const = 0;
-    // With keep, a text's UTF-8 bytes are written there and bound in place:
+    // On an engine whose dialect binds arrays, v may be a list of ids
+    // (QList<qint64>, or a QVariantList of integers) bound as one array; the
+    // SQLite engine never gets one. With keep, a text's UTF-8 bytes are written there and bound in place:
     // keep must outlive the binding.
     virtual void Bind(int n, const QVariant& v, QByteArray* keep = nullptr) = 0;
     virtual void BindInteger(int n, qint64 v) = 0;
@@ -100,17 +102,28 @@ struct Use {
 struct Dialect {
     // The n-th bound value (from 1).
     QString (*parameter)(int n);
-    // Makes a text comparison or order follow the program's collation.
-    QString textCompare;
     // a "is the same as" b, Null equal to Null.
     QString nullSafeEqual;
-    // The name of a row's id in every table the program makes.
+    // The name of a row's id in every table the program makes; "" when the
+    // table's integer primary key is the row's key (a table without one can
+    // only be read).
     QString rowId;
     // In front of an ORDER BY term: keeps the engine from choosing an index
     // for the order over one that finds the rows ("" when it needs none).
     QString orderOnly;
     // After a table's name: read it without its indexes.
     QString noIndex;
+    // a = b under the program's collation (case and trailing blanks ignored).
+    QString (*textEqual)(const QString& a, const QString& b);
+    // An ORDER BY term (or terms) ordering term under the program's collation.
+    QString (*textOrder)(const QString& term, bool descending);
+    // a = b byte for byte; Null-safe not implied.
+    QString (*binaryEqual)(const QString& a, const QString& b);
+    // "" or " RETURNING %1" (%1 the key column) after an INSERT, whose row
+    // then gives the new id that LastInsertId returns.
+    QString returning;
+    // A list of ids is bound as one array parameter ("key = ANY($1)").
+    bool arrays;
 };
 
 // A column of a table, as the engine stores it.
@@ -204,5 +217,10 @@ public:
 
 // The engine of cellar files on this machine.
 std::unique_ptr<Engine> MakeSqliteEngine();
+
+// For tests of the SQL the layer writes for another engine: the SQLite engines
+// report dialect (nullptr: their own) and prepare what adapt makes of each
+// statement's text, told the statement's source (nullptr: the text as it is).
+void SetDialectForTests(const Dialect* dialect, QString (*adapt)(const QString& sql, const char* source));
 
 }  // namespace adodb

@@ -18,10 +18,12 @@ void Recordset::Impl::close()
     clearStatements();
     wanted.clear();
     eng = nullptr;
+    dia = nullptr;
     cnx = nullptr;
     open = keyset = false;
     source.clear();
     qtable.clear();
+    rowKey.clear();
     keysSql.clear();
     fromSql.clear();
     whereSql.clear();
@@ -159,6 +161,7 @@ void Recordset::Open(const QString& source, Connection& connection)
     if (!connection.IsOpen())
         raise(vb::ErrDbUnspecified, QStringLiteral("The connection is closed."));
     d->eng = &connection.Driver();
+    d->dia = &d->eng->Sql();
     d->cnx = &connection;
     d->trace = traceEnabled();
     d->source = source;
@@ -172,8 +175,9 @@ void Recordset::Open(const QString& source, Connection& connection)
             d->fields.clear();
             d->nameHits = {};
             d->shortCols.clear();
+            // A source that could not be keyed keeps its condition and order.
             QString sql = source.trimmed();
-            if (shape.keyset)
+            if (shape.keyset && !sql.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
                 sql = QStringLiteral("SELECT * FROM ") + shape.tableAsWritten;
             d->openSnapshot(sql);
         }
@@ -483,7 +487,7 @@ void Recordset::Delete()
         d->stale();
     const quint64 before = d->changes();
     const QString sql =
-        QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(d->qtable) + d->unchangedClause(2);
+        QStringLiteral("DELETE FROM %1 WHERE %2").arg(d->qtable, d->keyIs(1)) + d->unchangedClause(2);
     Statement* s = d->prepare(sql);
     {
         Use use{s};

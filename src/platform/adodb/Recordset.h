@@ -7,7 +7,9 @@
 // current row's fields by id when they are asked for. Writes (AddNew, Update, Delete) go to
 // the database at once, on the recordset's connection (inside its transaction
 // when one is open), and show in the recordset without a Requery. Any other
-// query (joins, DISTINCT, a column list) gives a read-only snapshot of its rows.
+// query (joins, DISTINCT, a column list), or a table the engine cannot key (no
+// row id of its own, no integer primary key), gives a read-only snapshot of
+// its rows.
 //
 // Filters and finds are typed equality terms, never SQL text: texts compare
 // with the database's collation (case and trailing blanks do not count).

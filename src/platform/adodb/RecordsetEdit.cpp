@@ -29,7 +29,7 @@ bool Recordset::Impl::rowOriginals(qint64 id, std::vector<QVariant>& out)
     }
     if (std::all_of(have.begin(), have.end(), [](char h) { return h != 0; }))
         return true;
-    Statement* s = prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1").arg(shortList, qtable));
+    Statement* s = prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(shortList, qtable, keyIs(1)));
     Use use{s};
     bind(s, 1, QVariant(qlonglong(id)));
     if (!step(s))
@@ -116,16 +116,20 @@ void Recordset::Impl::setStored(int c, QVariant&& stored)
     chunkRow = std::numeric_limits<qint64>::min();
 }
 
-// Optimistic check: every value read from the row must still be there.
+// Optimistic check: every value read from the row must still be there,
+// texts byte for byte (the collation would take a change of case for none).
 QString Recordset::Impl::unchangedClause(int firstParam) const
 {
     QString w;
     int p = firstParam;
     for (int c : shortCols) {
         const Column& col = cols[size_t(c)];
-        w += QStringLiteral(" AND %1 IS ?%2").arg(col.ident).arg(p++);
+        const QString value = param(p++);
         if (col.isText || col.type == kVariant)
-            w += QStringLiteral(" COLLATE BINARY");
+            w += QStringLiteral(" AND ((%1 IS NULL AND %2 IS NULL) OR %3)")
+                     .arg(col.ident, value, dia->binaryEqual(col.ident, value));
+        else
+            w += QStringLiteral(" AND %1 %2 %3").arg(col.ident, dia->nullSafeEqual, value);
     }
     return w;
 }
@@ -165,19 +169,20 @@ Statement* Recordset::Impl::writeStatementFor(char kind, const std::vector<int>&
             QStringList names, params;
             for (size_t i = 0; i < set.size(); ++i) {
                 names << cols[size_t(set[i])].ident;
-                params << QStringLiteral("?%1").arg(i + 1);
+                params << param(int(i) + 1);
             }
             sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                       .arg(qtable, names.join(u','), params.join(u','));
         }
+        if (!dia->returning.isEmpty())
+            sql += dia->returning.arg(rowKey);
     } else {
         QStringList assign;
         for (size_t i = 0; i < set.size(); ++i)
-            assign << QStringLiteral("%1 = ?%2").arg(cols[size_t(set[i])].ident).arg(i + 1);
+            assign << QStringLiteral("%1 = %2").arg(cols[size_t(set[i])].ident, param(int(i) + 1));
         const int idParam = int(set.size()) + 1;
-        sql =
-            QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3").arg(qtable, assign.join(u',')).arg(idParam) +
-            unchangedClause(idParam + 1);
+        sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(qtable, assign.join(u','), keyIs(idParam)) +
+              unchangedClause(idParam + 1);
     }
     if (writes.size() >= kStatementCache) {
         for (Stmt* st : std::as_const(writes))
@@ -322,8 +327,9 @@ void Recordset::Impl::writeEdit()
         Use use{s};
         for (size_t i = 0; i < set.size(); ++i)
             bindKept(s, int(i) + 1, editVals[size_t(set[i])], utf8[size_t(set[i])]);
-        step(s);
-        const qint64 id = eng->LastInsertId();
+        // The key the insert returned, where the dialect asks for it.
+        const bool returned = step(s) && !dia->returning.isEmpty();
+        const qint64 id = returned ? s->Integer(0) : eng->LastInsertId();
         if (keysStale) {
             staleCount = -1;
             addedUnread.push_back(id);

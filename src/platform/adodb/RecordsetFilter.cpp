@@ -55,10 +55,8 @@ Recordset::Impl::ShapeSql& Recordset::Impl::termsWhere(const Criteria& terms, st
             continue;
         }
         valued.push_back(columns[i]);
-        QString term = QStringLiteral("%1 = ?%2").arg(col.ident).arg(++n);
-        if (col.isText)
-            term += QStringLiteral(" COLLATE ") + QLatin1String(kCollation);
-        where << term;
+        const QString value = param(++n);
+        where << (col.isText ? dia->textEqual(col.ident, value) : col.ident + QStringLiteral(" = ") + value);
     }
     if (whereTexts.size() >= kStatementCache)
         whereTexts.clear();
@@ -128,7 +126,7 @@ std::vector<qint64> Recordset::Impl::matching(const Criteria& terms)
     ShapeSql& sql = termsWhere(terms, values);
     return rowIds(sql.matching,
                   sql.matching ? QString()
-                               : QStringLiteral("SELECT rowid FROM %1 WHERE %2").arg(qtable, sql.where),
+                               : QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(rowKey, qtable, sql.where),
                   values);
 }
 
@@ -159,11 +157,12 @@ std::vector<qint64> Recordset::Impl::matchingInOrder(const Criteria& terms)
     // Made again after a new sort (which forgets the shapes); one row needs no order.
     QString text;
     if (!sql.inOrder) {
-        text = QStringLiteral("SELECT rowid FROM ") + fromSql + sourceWhere(sql.where);
+        text = QStringLiteral("SELECT ") + rowKey + QStringLiteral(" FROM ") + fromSql + sourceWhere(sql.where);
         if (!sql.single)
             text += u' ' + (sort.empty() ? orderSql
                                          : QStringLiteral("ORDER BY ") +
-                                               unindexedOrder(sortOrder() + QStringLiteral(", rowid")));
+                                               unindexedOrder(sortOrder() + QStringLiteral(", ") + rowKey,
+                                                              dia->orderOnly));
     }
     return rowIds(sql.inOrder, text, values);
 }
@@ -246,12 +245,10 @@ QString Recordset::Impl::sortOrder() const
     QStringList order;
     for (const SortKey& k : sort) {
         const Column& col = cols[size_t(requireColumn(k.column))];
-        QString term = col.ident;
         if (col.isText)
-            term += QStringLiteral(" COLLATE ") + QLatin1String(kCollation);
-        if (k.descending)
-            term += QStringLiteral(" DESC");
-        order << term;
+            order << dia->textOrder(col.ident, k.descending);
+        else
+            order << (k.descending ? col.ident + QStringLiteral(" DESC") : col.ident);
     }
     return order.join(u',');
 }
@@ -272,7 +269,7 @@ void Recordset::Impl::sortKeys()
         if (sort.empty())
             sql = keysSql;
         else
-            sql = QStringLiteral("SELECT rowid FROM %1 ORDER BY %2, rowid").arg(qtable, sortOrder());
+            sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY %3, %1").arg(rowKey, qtable, sortOrder());
         std::vector<qint64> present = keys;
         std::sort(present.begin(), present.end());
         std::vector<qint64> ordered;

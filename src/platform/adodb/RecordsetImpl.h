@@ -41,6 +41,7 @@ struct Recordset::Impl : cursor::Keyset,
                          cursor::LongFields {
     Recordset* q;
     Engine* eng = nullptr;
+    const Dialect* dia = nullptr;  // the engine's SQL, every statement written through it
     Connection* cnx = nullptr;
     bool open = false;
     quint64 serial = 0;  // of the opening, 0 when closed
@@ -60,6 +61,7 @@ struct Recordset::Impl : cursor::Keyset,
     std::vector<int> shortCols;                // columns read with the row, in slot order
     QString shortList;
     int rowidCol = -1;        // the column that is the row id, if any
+    QString rowKey;           // the row id in SQL: the engine's own, or the integer key column
     bool keepsAdded = false;  // an added row is known from its written values
 
     QHash<QString, Stmt*> stmts;
@@ -144,6 +146,11 @@ struct Recordset::Impl : cursor::Keyset,
 
     void prepareInto(Stmt& st, const QString& sql) { st.s = eng->Prepare(sql, kRecordsetSource); }
 
+    // The n-th bound value's marker (from 1).
+    QString param(int n) const { return dia->parameter(n); }
+    // "<row id> = <marker n>".
+    QString keyIs(int n) const { return rowKey + QStringLiteral(" = ") + param(n); }
+
     void bind(Statement* s, int n, const QVariant& v) { s->Bind(n, v); }
 
     // As bind, a text bound from its UTF-8 bytes kept in keep, which must
@@ -208,6 +215,7 @@ struct Recordset::Impl : cursor::Keyset,
             refreshView();
     }
     void refreshView();
+    QString collatedOrder(const QString& list) const;
     QString sourceWhere(const QString& more) const;
     long staleRowCount();
     bool pinInSource(qint64 id);

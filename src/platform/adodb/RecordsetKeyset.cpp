@@ -37,33 +37,51 @@ bool Recordset::Impl::openKeyset(const SourceShape& shape)
         c.affinity = affinityOf(stored.declared);
         if (stored.key) {
             ++keyCols;
-            if (stored.declared.trimmed().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
+            // The engine's own row id is an alias of an INTEGER key only; else
+            // any integer key is the row's.
+            if (dia->rowId.isEmpty()
+                    ? c.affinity == 'I'
+                    : stored.declared.trimmed().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
                 rowidCol = int(cols.size());
         }
         addColumn(std::move(c));
     }
     if (keyCols != 1)
         rowidCol = -1;
+    if (!dia->rowId.isEmpty())
+        rowKey = dia->rowId;
+    else if (rowidCol >= 0)
+        rowKey = cols[size_t(rowidCol)].ident;
+    else
+        return false;  // nothing keys its rows: read only
     // A trigger may change a row as it is written: such rows are read back.
     keepsAdded = !table.triggers;
     static const QRegularExpression orderBy(QStringLiteral("\\bORDER\\s+BY\\b|\\bLIMIT\\b"),
                                             QRegularExpression::CaseInsensitiveOption);
-    keysSql = QStringLiteral("SELECT rowid FROM ") + shape.tableAsWritten;
+    keysSql = QStringLiteral("SELECT ") + rowKey + QStringLiteral(" FROM ") + shape.tableAsWritten;
     if (!shape.tail.isEmpty())
         keysSql += u' ' + shape.tail;
     if (!orderBy.match(shape.tail).hasMatch())
-        keysSql += QStringLiteral(" ORDER BY rowid");
+        keysSql += QStringLiteral(" ORDER BY ") + rowKey;
     fromSql = shape.tableAsWritten;
     directFilter = splitTail(shape.tail, whereSql, orderSql);
     static const QRegularExpression keywords(QStringLiteral("^ORDER\\s+BY\\s+"),
                                              QRegularExpression::CaseInsensitiveOption);
+    orderSql.remove(keywords);
+    if (directFilter && !orderSql.isEmpty()) {
+        // Texts of the source's order sort by the program's collation, as the engine writes it.
+        orderSql = collatedOrder(orderSql);
+        keysSql = QStringLiteral("SELECT ") + rowKey + QStringLiteral(" FROM ") + fromSql +
+                  (whereSql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + whereSql) +
+                  QStringLiteral(" ORDER BY ") + orderSql;
+    }
     orderSql = QStringLiteral("ORDER BY ") +
-               (orderSql.isEmpty() ? QStringLiteral("+rowid") : unindexedOrder(orderSql.remove(keywords)));
-    // A table without row ids cannot be a keyset.
+               (orderSql.isEmpty() ? dia->orderOnly + rowKey : unindexedOrder(orderSql, dia->orderOnly));
+    // A table without the engine's row ids cannot be a keyset.
     try {
         prepare(keysSql);
     } catch (const vb::Error& e) {
-        if (e.description.contains(QLatin1String("rowid")))
+        if (!dia->rowId.isEmpty() && e.description.contains(dia->rowId))
             return false;
         throw;
     }
@@ -139,6 +157,25 @@ void Recordset::Impl::refreshView()
     }
 }
 
+// An ORDER BY list with its terms naming a text column of the table in the
+// dialect's collated order.
+QString Recordset::Impl::collatedOrder(const QString& list) const
+{
+    QStringList terms = orderTerms(list);
+    for (QString& t : terms) {
+        QString name, expression;
+        bool descending = false;
+        if (!columnTerm(t, name, expression, descending))
+            continue;
+        const auto c = std::find_if(cols.begin(), cols.end(), [&](const Column& col) {
+            return col.name.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (c != cols.end() && c->isText)
+            t = dia->textOrder(expression, descending);
+    }
+    return terms.join(QLatin1String(", "));
+}
+
 // " WHERE" with the source's own condition, if any, and more, if any.
 QString Recordset::Impl::sourceWhere(const QString& more) const
 {
@@ -170,8 +207,7 @@ bool Recordset::Impl::pinInSource(qint64 id)
 {
     if (!countsWithoutKeys() || !directFilter)
         return false;
-    Statement* s =
-        prepare(QStringLiteral("SELECT 1 FROM ") + fromSql + sourceWhere(QStringLiteral("rowid = ?1")));
+    Statement* s = prepare(QStringLiteral("SELECT 1 FROM ") + fromSql + sourceWhere(keyIs(1)));
     Use use{s};
     bind(s, 1, QVariant(qlonglong(id)));
     if (!step(s))

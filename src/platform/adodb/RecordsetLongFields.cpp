@@ -13,8 +13,7 @@ QVariant Recordset::Impl::longValue(int c, qint64 id)
     const quint64 tag = changes();
     if (slot.id == id && slot.tag == tag)
         return slot.v;
-    Statement* s =
-        prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1").arg(cols[size_t(c)].ident, qtable));
+    Statement* s = prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(cols[size_t(c)].ident, qtable, keyIs(1)));
     Use use{s};
     bind(s, 1, QVariant(qlonglong(id)));
     if (!step(s))
@@ -57,7 +56,7 @@ long Recordset::Impl::actualSize(int c)
         if (slot.id == id && slot.tag == changes())
             return valueSize(slot.v, col);
         Statement* s =
-            prepare(QStringLiteral("SELECT length(%1) FROM %2 WHERE rowid = ?1").arg(col.ident, qtable));
+            prepare(QStringLiteral("SELECT length(%1) FROM %2 WHERE %3").arg(col.ident, qtable, keyIs(1)));
         Use use{s};
         bind(s, 1, QVariant(qlonglong(id)));
         if (!step(s))

@@ -98,21 +98,23 @@ Statement* Recordset::Impl::pageStatement(char kind, int listCount)
     for (size_t i = 0; i < shortCols.size(); ++i)
         if (page.cols[i])
             list << cols[size_t(shortCols[i])].ident;
-    const QString what =
-        list.isEmpty() ? QStringLiteral("rowid") : QStringLiteral("rowid, ") + list.join(u',');
+    const QString what = list.isEmpty() ? rowKey : rowKey + QStringLiteral(", ") + list.join(u',');
+    const QString between = QStringLiteral("%1 BETWEEN %2 AND %3").arg(rowKey, param(1), param(2));
     QString sql;
     if (kind == 'R') {
-        sql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid BETWEEN ?1 AND ?2").arg(what, qtable);
+        sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(what, qtable, between);
     } else if (kind == 'W') {
         // By the range of ids alone: an index on the condition's columns
         // would visit every row of the condition for each page.
-        sql = QStringLiteral("SELECT %1 FROM %2 NOT INDEXED WHERE rowid BETWEEN ?1 AND ?2 AND (%3)")
-                  .arg(what, fromSql, whereSql);
+        sql = QStringLiteral("SELECT %1 FROM %2%3 WHERE %4 AND (%5)")
+                  .arg(what, fromSql, dia->noIndex, between, whereSql);
+    } else if (dia->arrays) {
+        sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ANY(%4)").arg(what, qtable, rowKey, param(1));
     } else {
         QStringList params;
         for (int i = 1; i <= listCount; ++i)
-            params << QStringLiteral("?%1").arg(i);
-        sql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid IN (%3)").arg(what, qtable, params.join(u','));
+            params << param(i);
+        sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%4)").arg(what, qtable, rowKey, params.join(u','));
     }
     if (pageStmts.size() >= kStatementCache) {
         for (Stmt* st : std::as_const(pageStmts))
@@ -252,14 +254,20 @@ void Recordset::Impl::readListed(const std::vector<qint64>& ids)
 {
     for (size_t from = 0; from < ids.size(); from += size_t(kListPage)) {
         const size_t n = std::min(ids.size() - from, size_t(kListPage));
-        const int places = listSize(n);
+        // One array of the ids, or a list of places of a few sizes (unused ones Null).
+        const int places = dia->arrays ? 1 : listSize(n);
         Statement* s = pageStatement('L', places);
         Use use{s};
-        for (int i = 0; i < places; ++i) {
-            if (size_t(i) < n)
-                s->BindInteger(i + 1, ids[from + size_t(i)]);
-            else
-                s->BindNull(i + 1);
+        if (dia->arrays) {
+            s->Bind(1, QVariant::fromValue(QList<qint64>(ids.begin() + qsizetype(from),
+                                                         ids.begin() + qsizetype(from + n))));
+        } else {
+            for (int i = 0; i < places; ++i) {
+                if (size_t(i) < n)
+                    s->BindInteger(i + 1, ids[from + size_t(i)]);
+                else
+                    s->BindNull(i + 1);
+            }
         }
         while (step(s)) {
             const qint64 rid = s->Integer(0);

@@ -54,7 +54,7 @@ SourceShape parseSource(const QString& source)
     while (src.endsWith(u';'))
         src.chop(1);
     src = src.trimmed();
-    static const QString name = QStringLiteral("(?:\\[[^\\]]+\\]|\"(?:[^\"]|\"\")+\"|[\\w$]+)");
+    static const QString name = QLatin1String(kName);
     static const QRegularExpression bare(QStringLiteral("^(%1)(?:\\.(%1))?$").arg(name),
                                          QRegularExpression::UseUnicodePropertiesOption);
     static const QRegularExpression select(
@@ -143,7 +143,7 @@ bool splitTail(const QString& tail, QString& where, QString& order)
     return true;
 }
 
-QString unindexedOrder(const QString& list)
+QStringList orderTerms(const QString& list)
 {
     QStringList terms;
     int depth = 0;
@@ -158,11 +158,35 @@ QString unindexedOrder(const QString& list)
         } else if (c == u')') {
             --depth;
         } else if (c == u',' && depth == 0) {
-            terms << u'+' + list.mid(from, i - from).trimmed();
+            terms << list.mid(from, i - from).trimmed();
             from = i + 1;
         }
     }
+    return terms;
+}
+
+QString unindexedOrder(const QString& list, const QString& orderOnly)
+{
+    if (orderOnly.isEmpty())
+        return list;
+    QStringList terms = orderTerms(list);
+    for (QString& t : terms)
+        t.prepend(orderOnly);
     return terms.join(QLatin1String(", "));
+}
+
+bool columnTerm(const QString& term, QString& column, QString& expression, bool& descending)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^((?:%1\\.)?(%1))(?:\\s+(ASC|DESC))?$").arg(QLatin1String(kName)),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    const QRegularExpressionMatch m = re.match(term);
+    if (!m.hasMatch())
+        return false;
+    expression = m.captured(1);
+    column = unquote(m.captured(2));
+    descending = m.captured(3).compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
+    return true;
 }
 
 }  // namespace cursor

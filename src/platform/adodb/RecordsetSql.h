@@ -5,6 +5,7 @@
 // the recordset is a keyset that writes or a read-only snapshot.
 // Internal to the recordset's parts (Recordset*.cpp).
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <memory>
 
 #include "platform/adodb/Engine.h"
@@ -50,10 +51,18 @@ SourceShape parseSource(const QString& source);
 // The WHERE and ORDER BY parts of a source's tail, at the top level (not in
 // brackets, quotes or parentheses); false when it holds anything else.
 bool splitTail(const QString& tail, QString& where, QString& order);
-// The terms of an ORDER BY list (without its keywords), each as "+term": the
-// order stays (collations too), but the engine no longer prefers an index
-// giving that order over the one that finds a filter's few rows.
-QString unindexedOrder(const QString& list);
+// The terms of an ORDER BY list (without its keywords), each behind
+// orderOnly (the dialect's): the order stays (collations too), but the engine
+// no longer prefers an index giving that order over the one that finds a
+// filter's few rows.
+QString unindexedOrder(const QString& list, const QString& orderOnly);
+// The terms of an ORDER BY list, at the top level.
+QStringList orderTerms(const QString& list);
+// A name as a source may write it: [Name], "Name" or Name.
+inline constexpr const char* kName = "(?:\\[[^\\]]+\\]|\"(?:[^\"]|\"\")+\"|[\\w$]+)";
+// An ORDER BY term that is a column, qualified or not, with its direction:
+// the column's bare name, the term without its direction.
+bool columnTerm(const QString& term, QString& column, QString& expression, bool& descending);
 
 }  // namespace cursor
 using namespace cursor;

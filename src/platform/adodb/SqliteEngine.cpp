@@ -125,6 +125,25 @@ QString parameterMarker(int n)
     return QStringLiteral("?%1").arg(n);
 }
 
+QString collatedEqual(const QString& a, const QString& b)
+{
+    return QStringLiteral("%1 = %2 COLLATE %3").arg(a, b, QLatin1String(kCollation));
+}
+
+QString collatedOrder(const QString& term, bool descending)
+{
+    return QStringLiteral("%1 COLLATE %2%3")
+        .arg(term, QLatin1String(kCollation), QLatin1String(descending ? " DESC" : ""));
+}
+
+QString bytesEqual(const QString& a, const QString& b)
+{
+    return QStringLiteral("%1 = %2 COLLATE BINARY").arg(a, b);
+}
+
+const Dialect* gTestDialect = nullptr;
+QString (*gTestAdapt)(const QString&, const char*) = nullptr;
+
 class SqliteStatement final : public Statement {
 public:
     // design: counts each run of a statement that changes the schema.
@@ -135,7 +154,21 @@ public:
     ~SqliteStatement() override { sqlite3_finalize(m_s); }
 
     int ParameterCount() const override { return sqlite3_bind_parameter_count(m_s); }
-    void Bind(int n, const QVariant& v, QByteArray* keep) override { check(bindValue(m_s, n, v, keep)); }
+    void Bind(int n, const QVariant& v, QByteArray* keep) override
+    {
+        // A list of ids comes only under a test's dialect that binds arrays:
+        // bound as a JSON array, which json_each reads.
+        if (v.typeId() >= QMetaType::User && v.typeId() == qMetaTypeId<QList<qint64>>()) {
+            QByteArrayList ids;
+            for (const qint64 id : v.value<QList<qint64>>())
+                ids << QByteArray::number(id);
+            const QByteArray json = '[' + ids.join(',') + ']';
+            check(sqlite3_bind_text64(m_s, n, json.constData(), sqlite3_uint64(json.size()), SQLITE_TRANSIENT,
+                                      SQLITE_UTF8));
+            return;
+        }
+        check(bindValue(m_s, n, v, keep));
+    }
     void BindInteger(int n, qint64 v) override { check(sqlite3_bind_int64(m_s, n, v)); }
     void BindNull(int n) override { check(sqlite3_bind_null(m_s, n)); }
     bool Step() override
@@ -228,13 +261,17 @@ public:
     QString Version() const override { return QString::fromLatin1(sqlite3_libversion()); }
     const Dialect& Sql() const override
     {
-        static const Dialect d{parameterMarker,
-                               QStringLiteral(" COLLATE ") + QLatin1String(kCollation),
-                               QStringLiteral("IS"),
-                               QStringLiteral("rowid"),
-                               QStringLiteral("+"),
-                               QStringLiteral(" NOT INDEXED")};
-        return d;
+        static const Dialect d{.parameter = parameterMarker,
+                               .nullSafeEqual = QStringLiteral("IS"),
+                               .rowId = QStringLiteral("rowid"),
+                               .orderOnly = QStringLiteral("+"),
+                               .noIndex = QStringLiteral(" NOT INDEXED"),
+                               .textEqual = collatedEqual,
+                               .textOrder = collatedOrder,
+                               .binaryEqual = bytesEqual,
+                               .returning = QString(),
+                               .arrays = false};
+        return gTestDialect ? *gTestDialect : d;
     }
 
     void Open(const QString& file, bool create) override
@@ -351,7 +388,7 @@ public:
 
     std::unique_ptr<Statement> Prepare(const QString& sql, const char* source) override
     {
-        const QByteArray utf8 = sql.toUtf8();
+        const QByteArray utf8 = (gTestAdapt ? gTestAdapt(sql, source) : sql).toUtf8();
         sqlite3_stmt* s = nullptr;
         const char* tail = nullptr;
         const int rc =
@@ -786,6 +823,12 @@ QString FileEngineVersion()
 std::unique_ptr<Engine> MakeSqliteEngine()
 {
     return std::make_unique<SqliteEngine>();
+}
+
+void SetDialectForTests(const Dialect* dialect, QString (*adapt)(const QString& sql, const char* source))
+{
+    gTestDialect = dialect;
+    gTestAdapt = adapt;
 }
 
 Fault FaultOf(const vb::Error& e)

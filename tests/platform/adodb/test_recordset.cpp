@@ -2,10 +2,14 @@
 
 #include "TestSupport.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
+#include <algorithm>
 #include <functional>
 #include <sqlite3.h>
+#include <string>
 
+#include "platform/adodb/Collation.h"
 #include "platform/adodb/Connection.h"
 #include "platform/adodb/Recordset.h"
 #include "platform/vb/Error.h"
@@ -745,4 +749,165 @@ TEST_F(RecordsetTest, TablesOpenedInATransactionAreLookedUpOnce)
     Recordset rs;
     rs.Open(u"Pays"_s, cnx);
     EXPECT_FALSE(rs.HasField(u"PayNote"_s));
+}
+
+namespace {
+
+// An engine that keys rows by their integer key, with its own markers, text
+// functions, arrays and RETURNING: the SQLite engine reporting such a dialect,
+// the recordset's statements kept, their arrays read by json_each.
+QString dollar(int n)
+{
+    return u"$%1"_s.arg(n);
+}
+QString equalKeys(const QString& a, const QString& b)
+{
+    return u"vadu_eq_key(%1) = vadu_eq_key(%2)"_s.arg(a, b);
+}
+QString orderKeys(const QString& term, bool descending)
+{
+    return u"vadu_order_key(%1)%2, vadu_eq_key(%1)%2"_s.arg(term, descending ? u" DESC"_s : QString());
+}
+QString sameBytes(const QString& a, const QString& b)
+{
+    return u"CAST(%1 AS BLOB) = CAST(%2 AS BLOB)"_s.arg(a, b);
+}
+const adodb::Dialect kServer{.parameter = dollar,
+                             .nullSafeEqual = u"IS NOT DISTINCT FROM"_s,
+                             .rowId = QString(),
+                             .orderOnly = QString(),
+                             .noIndex = QString(),
+                             .textEqual = equalKeys,
+                             .textOrder = orderKeys,
+                             .binaryEqual = sameBytes,
+                             .returning = u" RETURNING %1"_s,
+                             .arrays = true};
+
+QStringList& prepared()
+{
+    static QStringList texts;
+    return texts;
+}
+// The recordset's statements kept (not the engine's own lookups).
+QString keepAndRun(const QString& sql, const char* source)
+{
+    if (qstrcmp(source, "adodb.Recordset") == 0)
+        prepared() << sql;
+    static const QRegularExpression any(u"= ANY\\((\\$\\d+)\\)"_s);
+    return QString(sql).replace(any, u"IN (SELECT value FROM json_each(\\1))"_s);
+}
+
+// The program's equality and order keys: trailing blanks dropped, case folded
+// (and accents for the order), compared byte for byte.
+void foldedKey(sqlite3_context* c, sqlite3_value** v, bool primary)
+{
+    if (sqlite3_value_type(v[0]) == SQLITE_NULL) {
+        sqlite3_result_null(c);
+        return;
+    }
+    QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v[0])));
+    while (text.endsWith(u' '))
+        text.chop(1);
+    std::u32string key;
+    for (const char32_t cp : text.toUcs4()) {
+        char32_t out[2];
+        if (primary)
+            key.append(out, size_t(adodb::jetFoldPrimary(cp, out)));
+        else
+            key.push_back(adodb::jetFoldSecondary(cp));
+    }
+    sqlite3_result_text(c, QString::fromUcs4(key.data(), qsizetype(key.size())).toUtf8().constData(), -1,
+                        SQLITE_TRANSIENT);
+}
+
+class ServerDialectTest : public RecordsetTest {
+protected:
+    void SetUp() override
+    {
+        RecordsetTest::SetUp();
+        cnx.Execute(u"CREATE TABLE data.Note (Not_Id INTEGER PRIMARY KEY, Txt VARCHAR(10), Qte INTEGER, "
+                    "Memo LONGTEXT)"_s);
+        cnx.Execute(u"CREATE TABLE data.Libre (Lib VARCHAR(10))"_s);
+        const auto eq = [](sqlite3_context* c, int, sqlite3_value** v) { foldedKey(c, v, false); };
+        const auto order = [](sqlite3_context* c, int, sqlite3_value** v) { foldedKey(c, v, true); };
+        sqlite3_create_function(cnx.Handle(), "vadu_eq_key", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                eq, nullptr, nullptr);
+        sqlite3_create_function(cnx.Handle(), "vadu_order_key", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                order, nullptr, nullptr);
+        prepared().clear();
+        adodb::SetDialectForTests(&kServer, keepAndRun);
+    }
+    void TearDown() override { adodb::SetDialectForTests(nullptr, nullptr); }
+};
+
+}  // namespace
+
+// The recordset writes its SQL through the engine's dialect alone: rows keyed
+// by the integer key, pages read by one array, the collation and the byte
+// comparison of the optimistic check as the dialect says, the new id returned
+// by the insert; a table without such a key is read only, its source kept.
+TEST_F(ServerDialectTest, TheRecordsetSpeaksTheEnginesDialect)
+{
+    for (const QString& p : {u"Italie"_s, u"Espagne"_s, u"Équateur"_s, u"allemagne"_s})
+        addPays(p);
+    Recordset rs;
+    rs.Open(u"SELECT * FROM Pays"_s, cnx);
+    EXPECT_FALSE(rs.IsReadOnly());
+    rs.SetSort({{u"PayLib"_s}});
+    EXPECT_EQ(walk(rs, u"PayLib"_s), (QStringList{u"allemagne"_s, u"Équateur"_s, u"Espagne"_s, u"Italie"_s}));
+    rs.SetFilter({{u"PayLib"_s, u"ITALIE  "_s}});
+    ASSERT_EQ(rs.RecordCount(), 1);
+    EXPECT_EQ(rs.Fields(u"PayLAb"_s).Value().toString(), u"X"_s);
+    Recordset byName;
+    byName.Open(u"SELECT * FROM Pays ORDER BY Pays.PayLib DESC"_s, cnx);
+    EXPECT_EQ(walk(byName, u"PayLib"_s), (QStringList{u"Italie"_s, u"Espagne"_s, u"Équateur"_s, u"allemagne"_s}));
+    EXPECT_TRUE(prepared().contains(u"SELECT \"Pay_Id\" FROM Pays ORDER BY vadu_order_key(Pays.PayLib) DESC, "
+                                    "vadu_eq_key(Pays.PayLib) DESC"_s));
+
+    // A change of case elsewhere refuses the write; read again, it is written.
+    adodb::Connection other;
+    other.Open(data);
+    other.Execute(u"UPDATE Pays SET PayLib = 'ITALIE' WHERE Pay_Id = 1"_s);
+    rs.Fields(u"PayLAb"_s) = u"IT"_s;
+    EXPECT_EQ(errorOf([&] { rs.Update(); }), vb::ErrDbConcurrency);
+    rs.CancelUpdate();
+    rs.Requery();
+    rs.Fields(u"PayLAb"_s) = u"IT"_s;
+    rs.Update();
+    EXPECT_EQ(other.Scalar(u"SELECT PayLAb FROM Pays WHERE Pay_Id = 1"_s).toString(), u"IT"_s);
+
+    // Nulls pass the check; the new row's id comes back from the insert.
+    Recordset notes;
+    notes.Open(u"Note"_s, cnx);
+    notes.AddNew();
+    notes.Fields(u"Memo"_s) = u"long"_s;
+    notes.Update();
+    EXPECT_EQ(notes.Bookmark().toInt(), 1);
+    notes.AddNew();
+    notes.Fields(u"Txt"_s) = u"b"_s;
+    notes.Update();
+    EXPECT_EQ(notes.Fields(u"Not_Id"_s).Value().toInt(), 2);
+    notes.MoveFirst();
+    notes.Fields(u"Qte"_s) = 3;
+    notes.Update();
+    EXPECT_EQ(notes.Fields(u"Memo"_s).Value().toString(), u"long"_s);
+    notes.MoveNext();
+    notes.Delete();
+    EXPECT_EQ(other.Query(u"SELECT Not_Id, Qte FROM Note"_s), (std::vector<QVariantList>{{1, 3}}));
+
+    cnx.Execute(u"INSERT INTO Libre (Lib) VALUES ('a'), ('b')"_s);
+    Recordset libre;
+    libre.Open(u"SELECT * FROM Libre WHERE Lib <> 'b'"_s, cnx);
+    EXPECT_TRUE(libre.IsReadOnly());
+    EXPECT_EQ(walk(libre, u"Lib"_s), QStringList{u"a"_s});
+    EXPECT_EQ(errorOf([&] { libre.AddNew(); }), adodb::ErrNotUpdatable);
+
+    static const QRegularExpression engineOwn(u"rowid|\\?\\d|COLLATE|NOT INDEXED|\\+\\s*\""_s,
+                                              QRegularExpression::CaseInsensitiveOption);
+    for (const QString& sql : prepared())
+        EXPECT_FALSE(engineOwn.match(sql).hasMatch()) << sql.toStdString();
+    EXPECT_TRUE(std::any_of(prepared().begin(), prepared().end(), [](const QString& sql) {
+        return sql.endsWith(u" FROM \"data\".\"Pays\" WHERE \"Pay_Id\" = ANY($1)"_s);
+    })) << prepared().join(u'\n').toStdString();
+    EXPECT_TRUE(prepared().contains(u"INSERT INTO \"data\".\"Note\" (\"Txt\") VALUES ($1) RETURNING \"Not_Id\""_s));
 }
