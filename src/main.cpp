@@ -1,14 +1,23 @@
+#include <QtCore/QFile>
 #include <QtGui/QIcon>
 
 #include "base/LigneCommande.h"
 #include "base/MVadu1.h"
 #include "base/Messages.h"
+#include "db/cellar/Copie.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Fin.h"
 #include "ui/main/Demarrage.h"
 
 int main(int argc, char** argv)
 {
+    // A cellar moved between a file and a server, without a window.
+    if (argc > 1 && QByteArrayView(argv[1]) == "--copy") {
+        QStringList arguments;
+        for (int i = 0; i < argc; ++i)
+            arguments << QFile::decodeName(argv[i]);
+        return CopieEnLigneDeCommande(arguments);
+    }
     // --help, --version and a line it cannot read are answered without a window.
     if (const int statut = TraiteLigneCommande(argc, argv); statut >= 0)
         return statut;

@@ -25,9 +25,11 @@ echo "Package: $(basename "$deb")"
 depends="$(dpkg-deb -f "$deb" Depends)"
 echo "Depends: $depends"
 for d in libqt6widgets6 libqt6printsupport6 libqt6network6 libsqlite3-0 libxlsxwriter libc6 libstdc++6 \
-         fonts-liberation2 fonts-dejavu-core; do
+         libpq5 fonts-liberation2 fonts-dejavu-core; do
   grep -q "$d" <<<"$depends" || fail "Depends lacks $d"
 done
+# The client library of server cellars only: the server is no computer's need.
+! grep -Eq '(^|[ ,])postgresql' <<<"$depends" || fail "Depends names the server"
 [ "$(dpkg-deb -f "$deb" Package)" = vadu ] || fail "package name"
 
 # Contents: what the install rules put, stripped, nothing of the build.

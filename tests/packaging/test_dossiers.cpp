@@ -240,10 +240,10 @@ TEST(LigneCommande, HelpVersionAndMistakesAreAnsweredWithoutAWindow)
         {{"-h"}, 0, "Usage: vadu", ""},
         {{"cave.mdb", "--help"}, 0, "Usage: vadu", ""},
         {{"--version"}, 0, "vadu " VADU_VERSION "\n", ""},
-        {{"--copy", "a", "b"},
+        {{"--move", "a", "b"},
          2,
          "",
-         "vadu: unknown option '--copy'\nTry 'vadu --help' for more information.\n"},
+         "vadu: unknown option '--move'\nTry 'vadu --help' for more information.\n"},
         {{"a.mdb", "b.mdb"}, 2, "", "vadu: one file at most"},
         {{"-style"}, 2, "", "vadu: option '-style' needs a value"},
     };

@@ -1,0 +1,20 @@
+#pragma once
+// The program's advisory lock on a cellar database, under a key of its own
+// (advisory locks belong to one database): held exclusively by a step that
+// must be alone on the cellar (a copy into it), shared by one that only
+// needs no such step meanwhile (a copy out of it). Held by the session until
+// given back or the connection ends.
+
+namespace adodb::pg {
+
+class Connection;
+
+inline constexpr int kLockSpace = 0x56616475;  // the program's own key space
+inline constexpr int kCellarLock = 1;
+
+// Takes the lock without waiting: false when another session holds it in a
+// way that excludes this one.
+bool TryLockCellar(Connection& cnx, bool exclusive);
+void UnlockCellar(Connection& cnx, bool exclusive);
+
+}  // namespace adodb::pg

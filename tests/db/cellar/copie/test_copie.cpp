@@ -1,0 +1,288 @@
+// A cellar copied between a file and a PostgreSQL server, both ways: every
+// row and value kept, a taken target refused, a cut copy leaving nothing.
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
+#include <map>
+
+#include "DbSupport.h"
+#include "ServeurPg.h"
+#include "db/Schema.h"
+#include "db/cellar/Copie.h"
+#include "db/cellar/Ouverture.h"
+#include "platform/adodb/Connection.h"
+#include "platform/adodb/pg/CellarLock.h"
+#include "platform/adodb/pg/Connection.h"
+#include "platform/adodb/pg/Schema.h"
+
+namespace {
+
+using Issue = ResultatCopie::Issue;
+
+// Every row of every table of a cellar file, each value with its kind, by table.
+std::map<QString, QStringList> Contenu(const QString& fichier)
+{
+    adodb::Connection c;
+    c.Open(fichier);
+    std::map<QString, QStringList> tables;
+    for (const db::TableDef& t : db::tableDefs()) {
+        if (t.frontTable)
+            continue;
+        QStringList& lignes = tables[t.name];
+        for (const QVariantList& ligne :
+             c.Query(QStringLiteral("SELECT * FROM \"%1\" ORDER BY \"%2\"").arg(t.name, t.idColumn()))) {
+            QStringList valeurs;
+            for (const QVariant& v : ligne) {
+                if (!v.isValid() || v.isNull())
+                    valeurs << QStringLiteral("null");
+                else if (v.typeId() == QMetaType::Double)
+                    valeurs << QStringLiteral("real ") + QString::number(v.toDouble(), 'g', 17);
+                else if (v.typeId() == QMetaType::QByteArray)
+                    valeurs << QStringLiteral("bytes ") + QString::fromLatin1(v.toByteArray().toHex());
+                else if (v.typeId() == QMetaType::QString)
+                    valeurs << QStringLiteral("text [") + v.toString() + u']';
+                else
+                    valeurs << QStringLiteral("int ") + QString::number(v.toLongLong());
+            }
+            lignes << valeurs.join(QStringLiteral(" | "));
+        }
+    }
+    return tables;
+}
+
+QStringList FichiersDe(const QString& dossier)
+{
+    return QDir(dossier).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// The program's address of a database of the run's server (a socket folder).
+QString Adresse(const QString& conninfo)
+{
+    const auto champ = [&](const char* nom) {
+        return QRegularExpression(QStringLiteral("\\b%1=(\\S+)").arg(QLatin1String(nom)))
+            .match(conninfo)
+            .captured(1);
+    };
+    return QStringLiteral("postgresql://%1@/%2?host=%3&port=%4")
+        .arg(champ("user"), champ("dbname"), champ("host"), champ("port"));
+}
+
+class Copie : public testsupport::BaseTest {
+protected:
+    void SetUp() override
+    {
+        BaseTest::SetUp();
+        VADU_EXIGE_POSTGRESQL();
+        exemple = folder->file(QStringLiteral("exemple.mdb"));
+        testsupport::CopieBaseExemple(*folder, exemple);
+        base = Adresse(testsupport::ServeurPg::Commun().nouvelleBase(QStringLiteral("copie")));
+        ASSERT_FALSE(base.endsWith(QStringLiteral("port=")))
+            << testsupport::ServeurPg::Commun().raison().toStdString();
+        serveur.Open(base);
+    }
+
+    // Values the engines write each in their own way, in rows of the sample.
+    void ValeursDifficiles()
+    {
+        adodb::Connection c;
+        c.Open(exemple);
+        QByteArray octets;
+        for (int i = 0; i < 512; ++i)
+            octets += char(i);
+        const auto premier = [&](const QString& table, const QString& id) {
+            return c.Scalar(QStringLiteral("SELECT min(%2) FROM %1").arg(table, id));
+        };
+        const auto change = [&](const QString& sql, const QVariantList& valeurs = {}) {
+            EXPECT_EQ(c.Execute(sql, valeurs), 1) << sql.toStdString();
+        };
+        change(QStringLiteral("UPDATE Cru SET CruLib = ?, Eff_Chk = -1 WHERE Cru_Id = ?"),
+               {QStringLiteral("Château  Œil-de-Perdrix \\ \t x  "), premier("Cru", "Cru_Id")});
+        change(QStringLiteral("UPDATE Devise SET Taux = ? WHERE Dev_Id = ?"),
+               {0.1 + 0.2, premier("Devise", "Dev_Id")});
+        change(QStringLiteral("UPDATE Entree SET Date = ?, PrixUn = ?, MntOri = ? WHERE MvE_Id = ?"),
+               {45123.541666666664, 1e-300, 1.0 / 3.0, premier("Entree", "MvE_Id")});
+        change(QStringLiteral("UPDATE Etiquet SET EtiImg = ? WHERE Eti_Id = ?"),
+               {octets, premier("Etiquet", "Eti_Id")});
+        change(QStringLiteral(
+            "UPDATE Etiquet SET EtiImg = NULL WHERE Eti_Id = (SELECT max(Eti_Id) FROM Etiquet)"));
+        change(QStringLiteral("UPDATE Met SET MetRec = ? WHERE Met_Id = ?"),
+               {QStringLiteral("Ligne 1\r\nLigne\t2 \\N \"cité\" ’€\n\n  "), premier("Met", "Met_Id")});
+    }
+
+    QStringList TablesServeur() { return adodb::pg::Tables(serveur); }
+
+    QString exemple;
+    QString base;
+    adodb::pg::Connection serveur;
+};
+
+TEST_F(Copie, FileToServerToFileKeepsEveryRowAndValue)
+{
+    ValeursDifficiles();
+    const auto avant = Contenu(exemple);
+    const ResultatCopie aller = CopieCave(exemple, base);
+    ASSERT_EQ(aller.issue, Issue::Faite) << aller.detail.toStdString();
+    qint64 lignes = 0;
+    for (const auto& [table, l] : avant)
+        lignes += l.size();
+    EXPECT_EQ(aller.lignes, lignes);
+    EXPECT_EQ(adodb::pg::SchemaVersion(serveur), adodb::pg::kSchemaVersion);
+
+    // New rows on the server take ids past those copied.
+    const qint64 plusGrand = serveur.Scalar(QStringLiteral("SELECT max(mve_id) FROM entree")).toLongLong();
+    EXPECT_GT(serveur.Scalar(QStringLiteral("SELECT nextval(pg_get_serial_sequence('entree', 'mve_id'))"))
+                  .toLongLong(),
+              plusGrand);
+
+    const QString retour = folder->file(QStringLiteral("retour.mdb"));
+    const ResultatCopie r = CopieCave(base, retour);
+    ASSERT_EQ(r.issue, Issue::Faite) << r.detail.toStdString();
+    EXPECT_EQ(r.lignes, lignes);
+    const auto apres = Contenu(retour);
+    for (const auto& [table, l] : avant)
+        EXPECT_EQ(apres.at(table), l) << table.toStdString();
+    // A cellar the program opens as its own.
+    const ControleCave controle = ControleLaCave(retour);
+    EXPECT_EQ(controle.verdict, ControleCave::Verdict::Saine) << controle.detail.toStdString();
+    EXPECT_FALSE(controle.incomplet);
+    EXPECT_TRUE(controle.indexManquants.empty());
+    // Nothing left beside it but the cellar.
+    EXPECT_EQ(FichiersDe(folder->path()).filter(QStringLiteral("retour")),
+              QStringList{QStringLiteral("retour.mdb")});
+}
+
+TEST_F(Copie, ATakenTargetIsRefusedAndKeptAsItWas)
+{
+    // A file of that name.
+    const QString pris = folder->file(QStringLiteral("pris.mdb"));
+    folder->write(QStringLiteral("pris.mdb"), "not to be lost");
+    const QStringList fichiers = FichiersDe(folder->path());
+    CopieCave(exemple, base);
+    ResultatCopie r = CopieCave(base, pris);
+    EXPECT_EQ(r.issue, Issue::CibleExiste);
+    QFile f(pris);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("not to be lost"));
+    EXPECT_EQ(FichiersDe(folder->path()), fichiers);
+
+    // A database holding one table of a cellar, and a database holding a whole one.
+    const QString autre = Adresse(testsupport::ServeurPg::Commun().nouvelleBase(QStringLiteral("copie")));
+    adodb::pg::Connection c;
+    c.Open(autre);
+    c.ExecuteScript(QStringLiteral("CREATE TABLE pays (x integer); INSERT INTO pays VALUES (7)"));
+    r = CopieCave(exemple, autre);
+    EXPECT_EQ(r.issue, Issue::CibleExiste);
+    EXPECT_EQ(adodb::pg::Tables(c), QStringList{QStringLiteral("pays")});
+    EXPECT_EQ(adodb::pg::SchemaVersion(c), 0);
+
+    const QVariant entrees = serveur.Scalar(QStringLiteral("SELECT count(*) FROM entree"));
+    r = CopieCave(folder->file(QStringLiteral("pris.mdb")), base);
+    EXPECT_EQ(r.issue, Issue::PasUneCave);
+    r = CopieCave(exemple, base);
+    EXPECT_EQ(r.issue, Issue::CibleExiste);
+    EXPECT_EQ(serveur.Scalar(QStringLiteral("SELECT count(*) FROM entree")), entrees);
+}
+
+TEST_F(Copie, ACellarInUseIsNotCopied)
+{
+    {
+        // The file opened by a connection of the program.
+        adodb::Connection ouverte;
+        ouverte.Open(exemple);
+        EXPECT_EQ(CopieCave(exemple, base).issue, Issue::EnUsage);
+    }
+    EXPECT_TRUE(TablesServeur().isEmpty());
+    {
+        // The database held alone by another step.
+        ASSERT_TRUE(adodb::pg::TryLockCellar(serveur, true));
+        EXPECT_EQ(CopieCave(exemple, base).issue, Issue::EnUsage);
+        adodb::pg::UnlockCellar(serveur, true);
+    }
+    EXPECT_TRUE(TablesServeur().isEmpty());
+    EXPECT_EQ(CopieCave(exemple, base).issue, Issue::Faite);
+}
+
+// The copy's connection to the server ended by the server once a table is copied.
+ProgressionCopie CoupeApres(const QString& base, const QString& tableCoupee)
+{
+    return [base, tableCoupee](const QString& table, qint64, bool fin) {
+        if (!fin || table != tableCoupee)
+            return;
+        adodb::pg::Connection c;
+        c.Open(base);
+        c.Execute(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                 "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
+    };
+}
+
+TEST_F(Copie, ACopyCutShortLeavesNothing)
+{
+    // Into the server: the connection ended, or a row the server refuses (a
+    // text holding a character its texts cannot).
+    const ResultatCopie coupee = CopieCave(exemple, base, CoupeApres(base, QStringLiteral("Pays")));
+    EXPECT_EQ(coupee.issue, Issue::Echec);
+    serveur.Open(base);
+    EXPECT_TRUE(TablesServeur().isEmpty());
+    {
+        adodb::Connection c;
+        c.Open(exemple);
+        c.Execute(QStringLiteral("UPDATE Met SET MetLib = ? WHERE Met_Id = (SELECT max(Met_Id) FROM Met)"),
+                  {QStringLiteral("Pot-au-feu") + QChar(0) + QStringLiteral("x")});
+    }
+    const ResultatCopie refusee = CopieCave(exemple, base);
+    EXPECT_EQ(refusee.issue, Issue::Echec);
+    EXPECT_TRUE(refusee.detail.contains(QStringLiteral("0x00"))) << refusee.detail.toStdString();
+    EXPECT_TRUE(TablesServeur().isEmpty());
+    {
+        adodb::Connection c;
+        c.Open(exemple);
+        c.Execute(QStringLiteral(
+            "UPDATE Met SET MetLib = 'Pot-au-feu' WHERE Met_Id = (SELECT max(Met_Id) FROM Met)"));
+    }
+
+    // Out of the server: no file under the target's name, no temporary.
+    ASSERT_EQ(CopieCave(exemple, base).issue, Issue::Faite);
+    const QStringList fichiers = FichiersDe(folder->path());
+    const QString cible = folder->file(QStringLiteral("coupee.mdb"));
+    EXPECT_EQ(CopieCave(base, cible, CoupeApres(base, QStringLiteral("Pays"))).issue, Issue::Echec);
+    EXPECT_EQ(FichiersDe(folder->path()), fichiers);
+}
+
+// The program started to copy, without a window: its status, what it prints, the file it writes.
+TEST_F(Copie, TheCommandLineCopiesBothWays)
+{
+    const auto lance = [](const QStringList& arguments, QString* sortie = nullptr,
+                          QString* erreur = nullptr) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(VADU_PROGRAMME), QStringList{QStringLiteral("--copy")} + arguments);
+        if (!p.waitForFinished(120000))
+            return -1;
+        if (sortie)
+            *sortie = QString::fromLocal8Bit(p.readAllStandardOutput());
+        if (erreur)
+            *erreur = QString::fromLocal8Bit(p.readAllStandardError());
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    };
+    QString sortie;
+    QString erreur;
+    EXPECT_EQ(lance({exemple, base}, &sortie, &erreur), 0) << erreur.toStdString();
+    EXPECT_TRUE(sortie.contains(QStringLiteral("  Entree: "))) << sortie.toStdString();
+    EXPECT_TRUE(sortie.trimmed().section(u'\n', -1).startsWith(QStringLiteral("Copied 27 tables")))
+        << sortie.toStdString();
+
+    const QString retour = folder->file(QStringLiteral("retour.mdb"));
+    EXPECT_EQ(lance({base, retour}, &sortie, &erreur), 0) << erreur.toStdString();
+    EXPECT_EQ(Contenu(retour), Contenu(exemple));
+
+    // Refused: the file is there; nothing written, said on the error output.
+    EXPECT_EQ(lance({base, retour}, &sortie, &erreur), 1);
+    EXPECT_TRUE(erreur.contains(QStringLiteral("already exists"))) << erreur.toStdString();
+    EXPECT_EQ(lance({exemple}), 2);
+}
+
+}  // namespace
