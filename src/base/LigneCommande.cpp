@@ -111,6 +111,8 @@ QString TexteAide()
                           "\n"
                           "  -h, --help        print this help and exit\n"
                           "  -v, --version     print the version and exit\n"
+                          "  --copy FROM TO    copy a cellar (a file or a server address) into a new\n"
+                          "                    one, every row kept, without a window, and exit\n"
                           "  --                end of the options: what follows is the file\n"
                           "\n"
                           "The standard options of Qt programs are accepted too, such as\n"

@@ -269,7 +269,7 @@ TEST(LigneCommande, HelpVersionAndMistakesAreAnsweredWithoutAWindow)
     QFile manuel(QStringLiteral(VADU_SOURCE) + "/packaging/vadu.1");
     ASSERT_TRUE(manuel.open(QIODevice::ReadOnly));
     const QString page = QString::fromUtf8(manuel.readAll());
-    for (const char* option : {"--help", "--version"}) {
+    for (const char* option : {"--help", "--version", "--copy"}) {
         EXPECT_TRUE(TexteAide().contains(option)) << option;
         EXPECT_TRUE(page.contains(QString(option).replace("-", "\\-"))) << option;
     }
