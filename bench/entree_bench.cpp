@@ -6,7 +6,8 @@
 // the movement list of the deletion window and an exit of one bottle from one
 // cell through the exit window, each beside raw SQLite.
 //
-//   QT_QPA_PLATFORM=offscreen entree_bench FILE     (FILE made by gen_cellar)
+//   QT_QPA_PLATFORM=offscreen entree_bench FILE [--statements]     (FILE made by gen_cellar)
+// --statements: each save's statements are printed after its count.
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
@@ -14,6 +15,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <cstdio>
+#include <cstring>
 #include <sqlite3.h>
 #include <vector>
 
@@ -58,6 +60,8 @@ using mesure::bestMs;
 using mesure::sink;
 
 sqlite3* gDb = nullptr;
+// The statements of the saves printed, not only counted.
+bool gTextes = false;
 
 struct Raw : mesure::Instruction {
     explicit Raw(const char* sql) : Instruction(gDb, sql) {}
@@ -216,7 +220,7 @@ void Enregistrement(const QString& fichier, int32_t ligne, int runs)
             std::fprintf(stderr, "entree_bench: the 2 cells were not placed\n");
             std::exit(3);
         }
-        mesure::CompteInstructions compte(gCnx->Handle());
+        mesure::CompteInstructions compte(gCnx->Handle(), gTextes);
         notreMs = std::min(notreMs, bestMs(1, [&] { w.Enregistrer_Entree(); }));
         instructions = compte.compte();
         brutMs = std::min(brutMs, bestMs(1, [&] { brutUn(cel); }));
@@ -378,7 +382,7 @@ void Sorties(const QString& fichier, int runs)
             std::fprintf(stderr, "entree_bench: the cell of the exit was not chosen\n");
             std::exit(3);
         }
-        mesure::CompteInstructions compte(gCnx->Handle());
+        mesure::CompteInstructions compte(gCnx->Handle(), gTextes);
         notreMs = std::min(notreMs, bestMs(1, [&] { w.Enregistrer_Sortie(); }));
         instructions = compte.compte();
         brutMs = std::min(brutMs, bestMs(1, [&] { brutUn(cellule); }));
@@ -403,9 +407,17 @@ void Sorties(const QString& fichier, int runs)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const QString cave = mesure::Cave(argc, argv, "entree_bench FILE   (FILE made by gen_cellar)");
+    const char* usage = "entree_bench FILE [--statements]   (FILE made by gen_cellar)";
+    const QString cave = mesure::Cave(argc, argv, usage);
     if (cave.isEmpty())
         return 2;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--statements") != 0) {
+            std::fprintf(stderr, "usage: %s\n", usage);
+            return 2;
+        }
+        gTextes = true;
+    }
     const int runs = 5;
     try {
         gDb = mesure::OuvreFichier(cave);
