@@ -4,9 +4,11 @@
 // placed in 2 cells through the window, beside raw SQLite doing the same finds,
 // writes and row-id reads in one transaction, each side on its own copy. Last,
 // the movement list of the deletion window and an exit of one bottle from one
-// cell through the exit window, each beside raw SQLite.
+// cell through the exit window, each beside raw SQLite; and the statements of
+// a stock sheet's save of one value of a line.
 //
-//   QT_QPA_PLATFORM=offscreen entree_bench FILE     (FILE made by gen_cellar)
+//   QT_QPA_PLATFORM=offscreen entree_bench FILE [--statements]     (FILE made by gen_cellar)
+// --statements: each save's statements are printed after its count.
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
@@ -14,6 +16,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <cstdio>
+#include <cstring>
 #include <sqlite3.h>
 #include <vector>
 
@@ -47,6 +50,7 @@
 #include "platform/adodb/Connection.h"
 #include "platform/ui/Modal.h"
 #include "platform/vb/Error.h"
+#include "ui/consult/Fvadu4.h"
 #include "ui/movements/Fvadu2.h"
 #include "ui/movements/Fvadu31.h"
 #include "ui/movements/Fvadu9.h"
@@ -58,6 +62,8 @@ using mesure::bestMs;
 using mesure::sink;
 
 sqlite3* gDb = nullptr;
+// The statements of the saves printed, not only counted.
+bool gTextes = false;
 
 struct Raw : mesure::Instruction {
     explicit Raw(const char* sql) : Instruction(gDb, sql) {}
@@ -216,7 +222,7 @@ void Enregistrement(const QString& fichier, int32_t ligne, int runs)
             std::fprintf(stderr, "entree_bench: the 2 cells were not placed\n");
             std::exit(3);
         }
-        mesure::CompteInstructions compte(gCnx->Handle());
+        mesure::CompteInstructions compte(gCnx->Handle(), gTextes);
         notreMs = std::min(notreMs, bestMs(1, [&] { w.Enregistrer_Entree(); }));
         instructions = compte.compte();
         brutMs = std::min(brutMs, bestMs(1, [&] { brutUn(cel); }));
@@ -378,7 +384,7 @@ void Sorties(const QString& fichier, int runs)
             std::fprintf(stderr, "entree_bench: the cell of the exit was not chosen\n");
             std::exit(3);
         }
-        mesure::CompteInstructions compte(gCnx->Handle());
+        mesure::CompteInstructions compte(gCnx->Handle(), gTextes);
         notreMs = std::min(notreMs, bestMs(1, [&] { w.Enregistrer_Sortie(); }));
         instructions = compte.compte();
         brutMs = std::min(brutMs, bestMs(1, [&] { brutUn(cellule); }));
@@ -398,14 +404,62 @@ void Sorties(const QString& fichier, int runs)
     mesure::reportInstructions(QStringLiteral("exit of 1 bottle from 1 cell"), instructions);
 }
 
+// The stock sheet of the first owner's first line: its keeping year typed
+// (the save asks first), on a copy of fichier. Its statements are counted.
+void Fiche(const QString& fichier, int runs)
+{
+    QTemporaryDir dossier;
+    const QString notre = dossier.filePath(QStringLiteral("ours.mdb"));
+    QFile::copy(fichier, notre);
+    mesure::OuvreProgramme(dossier.path(), notre, 1);
+    ui::setFailureHandler([](const QString& m) {
+        std::fprintf(stderr, "entree_bench: unexpected %s\n", qPrintable(m));
+        std::exit(3);
+    });
+    ui::ModalScript aucun;
+    const int32_t ligne =
+        gCnx->Scalar(QStringLiteral("SELECT Sol_Id FROM Solde WHERE Cli_Id = 1 ORDER BY Sol_Id LIMIT 1")).toInt();
+    gSolIdSel = gSolde.Sol_Id = ligne;
+    Solde_FindById(gSolde);
+    Fvadu4 f(true);
+    f.Load();
+    double ms = 1e300;
+    mesure::Instructions instructions;
+    for (int i = 0; i < runs; ++i) {
+        const QString annee = QString::number(2031 + i);
+        ui::ModalScript oui;
+        oui.message(ui::vbYes);
+        mesure::CompteInstructions compte(gCnx->Handle(), gTextes);
+        ms = std::min(ms, bestMs(1, [&] { f.Garde->setText(annee); }));
+        instructions = compte.compte();
+        if (!oui.done() || Compte(*gCnx, QStringLiteral("SELECT QtéCnd FROM Solde WHERE Sol_Id = ?"), {ligne}) !=
+                               2031 + i) {
+            std::fprintf(stderr, "entree_bench: the stock sheet did not save\n");
+            std::exit(3);
+        }
+    }
+    f.Unload();
+    DB_Close();
+    std::printf("%-52s window %9.2f ms\n", "stock sheet save of one value", ms);
+    mesure::reportInstructions(QStringLiteral("stock sheet save of one value"), instructions);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const QString cave = mesure::Cave(argc, argv, "entree_bench FILE   (FILE made by gen_cellar)");
+    const char* usage = "entree_bench FILE [--statements]   (FILE made by gen_cellar)";
+    const QString cave = mesure::Cave(argc, argv, usage);
     if (cave.isEmpty())
         return 2;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--statements") != 0) {
+            std::fprintf(stderr, "usage: %s\n", usage);
+            return 2;
+        }
+        gTextes = true;
+    }
     const int runs = 5;
     try {
         gDb = mesure::OuvreFichier(cave);
@@ -588,6 +642,7 @@ int main(int argc, char** argv)
         DB_Close();
         Enregistrement(cave, choix.front(), 2 * runs);
         Sorties(cave, 2 * runs);
+        Fiche(cave, 2 * runs);
     } catch (const vb::Error& e) {
         std::fprintf(stderr, "entree_bench: %s (%ld)\n", qPrintable(e.description), e.number);
         return 1;

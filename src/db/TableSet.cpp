@@ -283,18 +283,25 @@ void Trans_Commit()
     EcritesEnTransaction().clear();
 }
 
+void Recompte(Rec_EtatTable& e)
+{
+    if (e.Ouvert == 0 || !e.Rs || !e.Rs->IsOpen())
+        return;
+    if (e.Rs->Mode() != adodb::EditMode::None)
+        e.Rs->CancelUpdate();
+    e.Rs->ClearFilter();
+    e.Rs->Requery();
+    e.Nb = static_cast<int32_t>(e.Rs->RecordCount());
+    e.Fin = e.Nb <= 0 ? -1 : 0;
+}
+
 namespace {
 // The rows counted by the writes are gone: count the families again.
 void RecompteEcrites()
 {
     for (Rec_EtatTable* e : EcritesEnTransaction()) {
         try {
-            if (e->Ouvert != 0 && e->Rs) {
-                e->Rs->ClearFilter();
-                e->Rs->Requery();
-                e->Nb = static_cast<int32_t>(e->Rs->RecordCount());
-                e->Fin = e->Nb <= 0 ? -1 : 0;
-            }
+            Recompte(*e);
         } catch (...) {
         }
     }

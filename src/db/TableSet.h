@@ -32,6 +32,10 @@ void DB_Close();
 struct Rec_EtatTable;
 // A family wrote a row: inside a transaction, its count is read again after a rollback.
 void NoteEcriture(Rec_EtatTable& e);
+// An open family forgets the rows it read (a pending edit cancelled, the
+// filter cleared): its next finds and walks read them as the file holds them
+// now, and its count is read again. Nothing when it is closed.
+void Recompte(Rec_EtatTable& e);
 
 // Not nested. A rollback ignores its errors.
 void Trans_Begin();

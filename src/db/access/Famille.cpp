@@ -112,7 +112,7 @@ void PositionneSignet(Rec_EtatTable& e)
     }
 }
 
-void Ecrit(Rec_EtatTable& e)
+void Ecrit(Rec_EtatTable& e, const std::function<void()>& ecrite)
 {
     try {
         e.Rs->Update();
@@ -126,6 +126,8 @@ void Ecrit(Rec_EtatTable& e)
     }
     NoteEcriture(e);
     ++e.Nb;
+    if (ecrite)
+        ecrite();
     e.Rs->Requery();
 }
 

@@ -50,8 +50,9 @@ void Find(Rec_EtatTable& e, const QString& source, const adodb::Criteria& termes
 // row (a later find that failed, a rename since the find).
 void PositionneSignet(Rec_EtatTable& e);
 // Writes the pending row, counts an added one and re-reads the table (its rows
-// are read again when a walk needs them).
-void Ecrit(Rec_EtatTable& e);
+// are read again when a walk needs them). ecrite runs first on the row
+// written, still current.
+void Ecrit(Rec_EtatTable& e, const std::function<void()>& ecrite = nullptr);
 // Deletes the row of Signet, clears the filter, counts it and re-reads the table.
 void Delete(Rec_EtatTable& e);
 // The same for the row of id (column: the table's id column); relit: the table is re-read.

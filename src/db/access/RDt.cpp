@@ -106,6 +106,15 @@ void RDt_MoveNext(Rec_RDt& r)
     RDt_LoadBuffer(r);
 }
 
+namespace {
+adodb::Criteria Cellule(const Rec_RDt& r)
+{
+    return {{QStringLiteral("Lig"), r.Lig.trimmed()},
+            {QStringLiteral("Col"), r.Col.trimmed()},
+            {QStringLiteral("Rng_Id"), r.Rng_Id}};
+}
+}  // namespace
+
 void RDt_FindByCell(Rec_RDt& r)
 {
     RDt_Open();
@@ -114,9 +123,7 @@ void RDt_FindByCell(Rec_RDt& r)
     // keys are read again and the filter reads its rows from the table
     // (neither the keys nor the hand-kept count know another connection's rows).
     rs.Requery();
-    rs.SetFilter({{QStringLiteral("Lig"), r.Lig.trimmed()},
-                  {QStringLiteral("Col"), r.Col.trimmed()},
-                  {QStringLiteral("Rng_Id"), r.Rng_Id}});
+    rs.SetFilter(Cellule(r));
     if (rs.RecordCount() > 0 && !rs.Eof()) {
         gEtatRDt.Fin = 0;
         gEtatRDt.Signet = rs.Bookmark();
@@ -129,10 +136,17 @@ void RDt_FindByCell(Rec_RDt& r)
 void RDt_AddNew(Rec_RDt& r)
 {
     RDt_Open();
-    gEtatRDt.Rs->AddNew();
+    adodb::Recordset& rs = *gEtatRDt.Rs;
+    rs.AddNew();
     EcritCellule(r);
-    famille::Ecrit(gEtatRDt);
-    RDt_FindByCell(r);
+    // The row added is loaded from what was written, and stays current under
+    // its cell's filter, as the find by cell leaves it; nothing read again.
+    famille::Ecrit(gEtatRDt, [&r, &rs] {
+        gEtatRDt.Fin = 0;
+        gEtatRDt.Signet = rs.Bookmark();
+        RDt_LoadBuffer(r);
+    });
+    rs.SetFilter(Cellule(r), gEtatRDt.Signet);
     gModifBase = QStringLiteral("1");
 }
 

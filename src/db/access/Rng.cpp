@@ -1,6 +1,7 @@
 #include "db/access/Rng.h"
 
 #include "db/TableSet.h"
+#include "db/Connexion.h"
 #include "db/LongFields.h"
 #include "db/access/Client.h"
 #include "db/access/Requete.h"
@@ -99,6 +100,38 @@ void Rng_FindByNom(Rec_Rng& r, bool avecPlan)
 {
     famille::Find(gEtatRng, kSource, {{QStringLiteral("Nom"), r.Nom.str()}});
     Rng_LoadBuffer(r, avecPlan);
+}
+
+void Rng_TrouveNom(Rec_Rng& r)
+{
+    Rng_Open();
+    // Made again for another engine's dialect.
+    static const adodb::Dialect* dialecte = nullptr;
+    static QString sql;
+    const adodb::Dialect& d = gCnx->Sql();
+    if (dialecte != &d) {
+        sql = QStringLiteral("SELECT Nom, Rng_Id, Cli_Id, RngMaj, CASE WHEN Tab IS NULL THEN 1 ELSE 0 END "
+                             "FROM Rng WHERE Nom = %1%2 LIMIT 1")
+                  .arg(d.parameter(1), d.textCompare);
+        dialecte = &d;
+    }
+    gEtatRng.Fin = -1;
+    const bool trouve = famille::detail::PremiereLigne(sql, {r.Nom.str()}, [&r](const adodb::Row& l) {
+        r.Nom = l.Text(0);
+        r.Rng_Id = int32_t(l.Int(1));
+        r.Cli_Id = int32_t(l.Int(2));
+        r.RngMaj = l.Text(3);
+        // A rack without layout counts as no rack.
+        if (l.Int(4) == 0)
+            gEtatRng.Fin = 0;
+    });
+    if (!trouve) {
+        Rng_LoadBuffer(r, false);
+        return;
+    }
+    gEtatRng.Signet = QVariant(qlonglong(r.Rng_Id));
+    if (gEtatRng.Fin != 0)
+        gFicRngmnt.clear();
 }
 
 void Rng_AddNew(Rec_Rng& r)

@@ -33,6 +33,9 @@ void Rng_MoveFirst(Rec_Rng& r, bool avecPlan);
 void Rng_MoveNext(Rec_Rng& r, bool avecPlan);
 void Rng_FindById(Rec_Rng& r, bool avecPlan);
 void Rng_FindByNom(Rec_Rng& r, bool avecPlan);
+// As Rng_FindByNom without the layout, in one statement, the recordset left
+// where it is: a rack looked up for its id.
+void Rng_TrouveNom(Rec_Rng& r);
 // Stores the content of gFicRngmnt as the new rack's layout.
 void Rng_AddNew(Rec_Rng& r);
 // Rewrites the name and layout of the current row; the owner is kept.

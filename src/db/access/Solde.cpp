@@ -170,6 +170,13 @@ void Solde_Close()
     famille::Close(gEtatSolde, true);
 }
 
+void Solde_Relit()
+{
+    if (gEtatSolde.Ouvert != 0 && Source.proprio != gCliId)
+        Solde_Close();
+    Recompte(gEtatSolde);
+}
+
 void Solde_LoadBuffer(Rec_Solde& r)
 {
     famille::LoadBuffer(gEtatSolde, r, champs());

@@ -38,6 +38,9 @@ extern Rec_Solde gSoldeNouv;
 
 void Solde_Open();
 void Solde_Close();
+// The open family reads its lines and their count again as the file holds
+// them now (Recompte); opened again when the current owner is another.
+void Solde_Relit();
 void Solde_MoveFirst(Rec_Solde& r);
 void Solde_MoveNext(Rec_Solde& r);
 void Solde_FindCurrent(Rec_Solde& r);

@@ -192,10 +192,11 @@ void Sortie_FindByKey(Rec_Sortie& r)
 void Sortie_AddNew(Rec_Sortie& r)
 {
     Sortie_Open();
-    // Reloaded by its new id, not as the first exit of its key.
+    // Loaded from what was written; left as the find by its new id leaves it,
+    // not as the first exit of its key.
     const bool tenue = famille::Ajoute(gEtatSortie, r, champs(), Sortie_LoadBuffer, Source.proprio, "MntOri");
     if (tenue)
-        Sortie_FindById(r);
+        gEtatSortie.Rs->SetFilter({famille::T("MvS_Id", r.MvS_Id)}, gEtatSortie.Signet);
     gModifBase = QStringLiteral("1");
 }
 

@@ -180,8 +180,8 @@ void Fvadu2::EcrireEntree(double prixUn, double prixUE, const QString& devOri, b
             Ecriture(etape);
             RDt_AddNew(gRDt);
         }
-        if (gEtatRngVin.Ouvert != 0)
-            gEtatRngVin.Rs->Requery();
+        // The rack-content query is read again when next used.
+        RngVin_Close();
     }
     tr.Commit();
 }

@@ -14,6 +14,7 @@
 #include "base/Messages.h"
 #include "base/Nombres.h"
 #include "base/Saisie.h"
+#include "db/TableSet.h"
 #include "db/access/App.h"
 #include "db/access/Art.h"
 #include "db/access/Categ.h"
@@ -119,7 +120,7 @@ void CelluleLigCol(const QString& cellule, QString& lig, QString& col)
 bool CaseOccupee(const mvt::Rec_CaseMvt& c)
 {
     gRng.Nom = vb::Trim(c.NomRng);
-    Rng_FindByNom(gRng, false);
+    Rng_TrouveNom(gRng);
     QString lig, col;
     CelluleLigCol(c.Cellule, lig, col);
     gRDt.Lig = lig;
@@ -210,9 +211,9 @@ std::function<void(const QString&)> gAvantEcriture;
 
 void RelitLignes()
 {
-    Solde_Close();
-    ClaVin_Close();
-    RDt_Close();
+    Solde_Relit();
+    Recompte(gEtatClaVin);
+    Recompte(gEtatRDt);
 }
 
 std::vector<MouvementListe> MouvementsDuVin(int32_t cli, int32_t cnt, int32_t cru, int32_t mil, int32_t cat)

@@ -104,7 +104,9 @@ extern std::function<void(const QString& etape)> gAvantEcriture;
 
 // Drops what the stock-line, classification and cell tables hold in memory,
 // so that the next finds read the rows as the file has them (other users'
-// writes included): called once a save holds the write lock.
+// writes included): called once a save holds the write lock. The open
+// families stay open (their tables are not looked up again); their counts
+// are read again.
 void RelitLignes();
 
 // An entry or exit of a wine, as the deletion window lists it.

@@ -6,6 +6,7 @@
 #include <QtWidgets/QPushButton>
 
 #include "ImprimanteEnPanne.h"
+#include "Instructions.h"
 #include "base/Nombres.h"
 #include "EntreeTest.h"
 #include "base/EtatRapport.h"
@@ -750,6 +751,35 @@ TEST_F(EntreeTest, TicketsOfferedOnlyWhenEveryBottleIsPlaced)
     EXPECT_EQ(p->abandons, 1);
     EXPECT_EQ(f.LCru->currentIndex(), -1);
     print::SetPrinter(nullptr);
+}
+
+// Each statement of a save will be a round trip to a server: a purchase of 2
+// bottles placed in 2 cells sends no more than these inside its transaction,
+// commit included (the entry, the line read and written, the wine's class
+// read and written, each cell's rack, cell and layout checked and the cell
+// written, the counts of the families read again). The first save also reads
+// the cell table's unique keys.
+TEST_F(EntreeTest, APlacedPurchaseSendsFewStatements)
+{
+    gPlan = true;
+    Fvadu2& f = Ouvre();
+    const int32_t ligne = LigneHP();
+    const long long stock = N("SELECT QtéCnt FROM Solde WHERE Sol_Id = ?", {ligne});
+    for (const long plafond : {25L, 21L}) {
+        ChoisitHautPradelles();
+        f.Qté->setText(QStringLiteral("2"));
+        {
+            ui::ModalScript s;
+            s.window(QStringLiteral("FvaduZ"), [](QWidget* z) { Prend(Libres(2))(z); });
+            Choisit(f.Empl, "Main rack");
+        }
+        ASSERT_TRUE(f.PlacementFait);
+        mesure::CompteInstructions compte(gCnx->Handle(), true);
+        f.Enregistrer_Entree();
+        EXPECT_LE(compte.compte().enTransaction, plafond) << compte.compte().textes.join(u'\n').toStdString();
+    }
+    EXPECT_EQ(N("SELECT QtéCnt FROM Solde WHERE Sol_Id = ?", {ligne}), stock + 4);
+    EXPECT_EQ(CasesLigne(ligne, "Main rack").size(), N("SELECT count(*) FROM RDt WHERE Sol_Id = ?", {ligne}));
 }
 
 }  // namespace
