@@ -437,12 +437,6 @@ ResultatCopie Refuse(Issue issue, const QString& detail)
 
 }  // namespace
 
-bool EstAdresseServeur(const QString& lieu)
-{
-    return lieu.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
-           lieu.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
-}
-
 QString LieuAffiche(const QString& lieu)
 {
     if (!EstAdresseServeur(lieu))

@@ -8,14 +8,12 @@
 #include <QtCore/QStringList>
 #include <functional>
 
+#include "base/AdresseCave.h"
+
 namespace adodb::pg {
 class Connection;
 }
 
-// A server's address, libpq's URI: "postgresql://user@host:port/db", a
-// socket folder as "postgresql://user@/db?host=DIR&port=N". Anything else
-// names a file.
-bool EstAdresseServeur(const QString& lieu);
 // A file's path or a server's address as it may be shown (no password).
 QString LieuAffiche(const QString& lieu);
 
