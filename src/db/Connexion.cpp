@@ -10,7 +10,6 @@
 #include "base/Langue.h"
 #include "base/MVadu1.h"
 #include "base/Messages.h"
-#include "db/cellar/Ouverture.h"
 #include "db/Schema.h"
 #include "db/TableSet.h"
 #include "platform/ui/Fin.h"
@@ -143,6 +142,20 @@ void DroitsAdmins(adodb::Workgroup& securite)
 bool EstFichierDonnees(const QString& nom)
 {
     return nom.right(3).compare(QLatin1String("mdb"), Qt::CaseInsensitive) == 0;
+}
+
+namespace {
+bool g_endommagee = false;
+}  // namespace
+
+bool CaveEndommagee()
+{
+    return g_endommagee;
+}
+
+void MarqueCaveEndommagee(bool endommagee)
+{
+    g_endommagee = endommagee;
 }
 
 bool EcritureCave()
