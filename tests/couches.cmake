@@ -10,7 +10,7 @@ set(ordre
   tasting pairing labels ui/refdata ui/movements ui/main)
 # The includes that still go up, "from>to": the error report still needs the
 # cellar it reports on and its window.
-set(exceptions base>db base>db/cellar base>app)
+set(exceptions base>db base>app)
 
 if(NOT SRC)
   message(FATAL_ERROR "SRC: the src folder")
