@@ -8,9 +8,9 @@ set(ordre
   platform/vb platform/settings platform/profile platform/ui platform/net platform/adodb platform/adodb/pg platform/print
   base db db/access db/cellar app ui/database pairing/richtext racks reports ui/consult inventory import
   tasting pairing labels ui/refdata ui/movements ui/main)
-# The includes that still go up, "from>to": the error report and the table set
-# still need the cellar they report on and the families they open.
-set(exceptions base>db base>db/cellar base>app db>db/access db>db/cellar)
+# The includes that still go up, "from>to": the error report still needs the
+# cellar it reports on and its window.
+set(exceptions base>db base>app)
 
 if(NOT SRC)
   message(FATAL_ERROR "SRC: the src folder")

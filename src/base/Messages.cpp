@@ -6,7 +6,6 @@
 #include "base/Langue.h"
 #include "base/MVadu1.h"
 #include "db/Connexion.h"
-#include "db/cellar/Ouverture.h"
 #include "db/Sauvegarde.h"
 #include "platform/adodb/Engine.h"
 #include "platform/ui/Modal.h"

@@ -11,7 +11,6 @@
 #include "base/Langue.h"
 #include "base/MVadu1.h"
 #include "base/Messages.h"
-#include "db/cellar/Ouverture.h"
 #include "db/Schema.h"
 #include "db/TableSet.h"
 #include "platform/ui/Fin.h"
@@ -144,6 +143,20 @@ void DroitsAdmins(adodb::Workgroup& securite)
 bool EstFichierDonnees(const QString& nom)
 {
     return nom.right(3).compare(QLatin1String("mdb"), Qt::CaseInsensitive) == 0 || EstAdresseServeur(nom);
+}
+
+namespace {
+bool g_endommagee = false;
+}  // namespace
+
+bool CaveEndommagee()
+{
+    return g_endommagee;
+}
+
+void MarqueCaveEndommagee(bool endommagee)
+{
+    g_endommagee = endommagee;
 }
 
 bool EcritureCave()

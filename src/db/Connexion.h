@@ -48,8 +48,12 @@ QString NiveauDroits(const std::vector<adodb::Rights>& droitsGroupes);
 // A data file the program writes: its name ends in "mdb". Any other (a
 // backup ".mbk") is opened to be looked at only.
 bool EstFichierDonnees(const QString& nom);
+// The open cellar was found damaged after its opening (by the reading of its
+// pages): nothing is written to it until another opening.
+bool CaveEndommagee();
+void MarqueCaveEndommagee(bool endommagee);
 // The open cellar may be changed: the access level allows it and the file is
-// a data file.
+// a data file, not found damaged.
 bool EcritureCave();
 // Binds to the main connection what the current user may write in the data
 // file: nothing for a read-only or administration level or a backup, the

@@ -3,10 +3,19 @@
 #include <QtCore/QVariant>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/adodb/Recordset.h"
 
 struct Rec_EtatTable {
+    // Each state is listed while it exists: the table set closes and forgets
+    // them all without naming the families.
+    Rec_EtatTable();
+    ~Rec_EtatTable();
+    Rec_EtatTable(const Rec_EtatTable&) = delete;
+    Rec_EtatTable& operator=(const Rec_EtatTable&) = delete;
+    static const std::vector<Rec_EtatTable*>& Tous();
+
     std::unique_ptr<adodb::Recordset> Rs;
     int16_t Ouvert = 0;  // -1 while Rs is open
     int16_t Fin = 0;     // -1 when the family has no current row
@@ -20,6 +29,8 @@ struct Rec_EtatTable {
             Rs = std::make_unique<adodb::Recordset>();
         return *Rs;
     }
+    // Closes the recordset; annule: an edit under way is given up first.
+    void ferme(bool annule = false);
     // Releases the recordset without closing it explicitly (a new connection).
     void reinitialise()
     {

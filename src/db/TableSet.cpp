@@ -1,46 +1,14 @@
 #include "db/TableSet.h"
 
 #include <QtCore/QDateTime>
-#include <limits>
+#include <algorithm>
+#include <exception>
+#include <vector>
 
 #include "base/MVadu1.h"
-#include "base/Selection.h"
 #include "db/Connexion.h"
-#include "db/cellar/Ouverture.h"
-#include "db/access/Setting.h"
-#include "db/cellar/Upgrade.h"
-#include "platform/adodb/Engine.h"
-#include "db/access/App.h"
-#include "db/access/Art.h"
-#include "db/access/Categ.h"
-#include "db/access/ClaVin.h"
-#include "db/access/Classement.h"
-#include "db/access/Client.h"
-#include "db/access/Cmnt.h"
-#include "db/access/Cond.h"
-#include "db/access/Cont.h"
-#include "db/access/Cru.h"
-#include "db/access/CruMet.h"
-#include "db/access/Deg.h"
-#include "db/access/Devise.h"
-#include "db/access/Entree.h"
-#include "db/access/Etiquet.h"
-#include "db/access/Famille.h"
-#include "db/access/Fournisseur.h"
-#include "db/access/Met.h"
-#include "db/access/Mill.h"
-#include "db/access/Pays.h"
-#include "db/access/RDt.h"
-#include "db/access/Rng.h"
-#include "db/access/Solde.h"
-#include "db/access/Sortie.h"
-#include "db/access/Terroir.h"
-#include "db/access/Titre.h"
-#include "db/access/TypFou.h"
-#include "db/access/TypMet.h"
-#include "platform/vb/Error.h"
+#include "db/Etat.h"
 #include "platform/vb/TexteFixe.h"
-#include "platform/vb/Vb.h"
 
 QString gModifBase;
 QString gMajDate;
@@ -110,136 +78,78 @@ void RestoreApos(vb::TexteFixe& texte)
     texte = t;
 }
 
+namespace {
+std::vector<Rec_EtatTable*>& Etats()
+{
+    static std::vector<Rec_EtatTable*> v;
+    return v;
+}
+}  // namespace
+
+Rec_EtatTable::Rec_EtatTable()
+{
+    Etats().push_back(this);
+}
+
+Rec_EtatTable::~Rec_EtatTable()
+{
+    auto& v = Etats();
+    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+}
+
+const std::vector<Rec_EtatTable*>& Rec_EtatTable::Tous()
+{
+    return Etats();
+}
+
+void Rec_EtatTable::ferme(bool annule)
+{
+    if (Ouvert != 0 && Rs) {
+        if (annule) {
+            try {
+                if (Rs->Mode() != adodb::EditMode::None)
+                    Rs->CancelUpdate();
+            } catch (...) {
+            }
+        }
+        Rs->Close();
+        Rs.reset();
+    }
+    Ouvert = 0;
+}
+
 void ReinitialiseEtats()
 {
     // Every state, the rack queries included: no recordset may outlive the
     // connection it was opened on.
-    for (Rec_EtatTable* e : {&gEtatApp,
-                             &gEtatArt,
-                             &gEtatCateg,
-                             &gEtatClassement,
-                             &gEtatClient,
-                             &gEtatCruMet,
-                             &gEtatCmnt,
-                             &gEtatCond,
-                             &gEtatCont,
-                             &gEtatCru,
-                             &gEtatDeg,
-                             &gEtatDevise,
-                             &gEtatEntree,
-                             &gEtatFournisseur,
-                             &gEtatEtiquet,
-                             &gEtatMet,
-                             &gEtatMill,
-                             &gEtatSetting,
-                             static_cast<Rec_EtatTable*>(&gEtatSolde),
-                             &gEtatSortie,
-                             &gEtatTerroir,
-                             &gEtatTitre,
-                             &gEtatTypFou,
-                             &gEtatTypMet,
-                             &gEtatClaVin,
-                             &gEtatPays,
-                             &gEtatRng,
-                             &gEtatRDt,
-                             &gEtatRngVin,
-                             &gEtatRngSol})
+    for (Rec_EtatTable* e : Etats())
         e->reinitialise();
-}
-
-void Ouvrir_Tables()
-{
-    try {
-        Setting_Open();
-    } catch (const vb::Error& e) {
-        // The front database of an installed program may be read only and
-        // lack the table: the settings then keep their defaults.
-        if (adodb::FaultOf(e) != adodb::Fault::ReadOnly)
-            throw;
-    }
-    gCliId = Setting_LitEntier(gSetting, QStringLiteral("Owner"), 1, 0, std::numeric_limits<int32_t>::max())
-                 .value_or(1);
-    TypFou_Open();
-    Fournisseur_Open();
-    TypMet_Open();
-    Pays_Open();
-    Terroir_Open();
-    App_Open();
-    Cru_Open();
-    Classement_Open();
-    ClaVin_Open();
-    Art_Open();
-    Categ_Open();
-    Client_Open();
-    gClient.Cli_Id = gCliId;
-    if (gCliId == 0)
-        gClient.Cli_Id = gCliId = 1;
-    Client_FindById(gClient);
-    if (gEtatClient.Nb == 0)
-        gCliId = 0;
-    Cmnt_Open();
-    Cond_Open();
-    Cont_Open();
-    Deg_Open();
-    Devise_Open();
-    gDeviseCli.Dev_Id = gClient.Monnaie;
-    Devise_FindById(gDeviseCli);
-    Entree_Open();
-    Etiquet_Open();
-    Mill_Open();
-    Solde_Open();
-    Sortie_Open();
-    Titre_Open();
-    Rng_Open();
-    UpgradeRDtLig();
-    UpgradeRDtCase();
-    RDt_Open();
-    // The rack-content query (every placed bottle with its wine's name) is
-    // read when a rack window first needs it: each of its users opens it.
-    Met_Open();
-    CruMet_Open();
-    UpgradeCruEffChk();
 }
 
 void Fermer_Tables()
 {
-    App_Close();
-    Art_Close();
-    Categ_Close();
-    Classement_Close();
-    Client_Close();
-    CruMet_Close();
-    Cmnt_Close();
-    Cond_Close();
-    Cont_Close();
-    Cru_Close();
-    ClaVin_Close();
-    Deg_Close();
-    Devise_Close();
-    Entree_Close();
-    Etiquet_Close();
-    Fournisseur_Close();
-    Met_Close();
-    Mill_Close();
-    Pays_Close();
-    RDt_Close();
-    Rng_Close();
-    RngVin_Close();
-    Setting_Close();
-    Solde_Close();
-    Sortie_Close();
-    Terroir_Close();
-    Titre_Close();
-    TypFou_Close();
-    famille::Close(gEtatTypMet);
-    // Not part of the set, but never left on a closed connection.
-    RngSol_Close();
+    // Every family, an edit under way given up: the cellar closes. One that
+    // fails to close leaves the others closed all the same.
+    std::exception_ptr echec;
+    for (Rec_EtatTable* e : Etats()) {
+        try {
+            e->ferme(true);
+        } catch (...) {
+            if (!echec)
+                echec = std::current_exception();
+        }
+    }
+    if (echec)
+        std::rethrow_exception(echec);
 }
+
+void (*gArretLectureCave)() = nullptr;
 
 void DB_Close()
 {
     // The reading of the pages of the cellar that closes stops with it.
-    ArreteControleDiffere();
+    if (gArretLectureCave)
+        gArretLectureCave();
     if (gBaseOuverte == 0)
         return;
     Fermer_Tables();

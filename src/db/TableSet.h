@@ -23,11 +23,16 @@ void RestoreApos(QString& texte);
 void Apos2Hash(vb::TexteFixe& texte);
 void RestoreApos(vb::TexteFixe& texte);
 
-void Ouvrir_Tables();
-// Forgets the recordsets of an earlier connection.
+// The families' states (every Rec_EtatTable that exists): forgets the
+// recordsets of an earlier connection; closes them all.
 void ReinitialiseEtats();
 void Fermer_Tables();
+// Closes the families and the connection (the table set is opened by the
+// cellar's opening, Ouvrir_Tables).
 void DB_Close();
+// Stops what reads the open cellar besides its connection (the reading of its
+// pages); set by the opening that starts it, called by DB_Close.
+extern void (*gArretLectureCave)();
 
 struct Rec_EtatTable;
 // A family wrote a row: inside a transaction, its count is read again after a rollback.

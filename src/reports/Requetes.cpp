@@ -20,6 +20,7 @@
 #include "base/Selection.h"
 #include "db/Connexion.h"
 #include "db/TableSet.h"
+#include "db/cellar/Ouverture.h"
 #include "db/access/App.h"
 #include "db/access/Client.h"
 #include "db/access/Cru.h"

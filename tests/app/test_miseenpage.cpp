@@ -10,6 +10,7 @@
 #include "db/Connexion.h"
 #include "db/access/Setting.h"
 #include "db/TableSet.h"
+#include "db/cellar/Ouverture.h"
 #include "platform/print/PaintPrinter.h"
 #include "platform/print/PrintDialog.h"
 #include "platform/print/RecordingPrinter.h"

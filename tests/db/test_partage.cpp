@@ -24,6 +24,7 @@
 #include "db/Connexion.h"
 #include "db/Sauvegarde.h"
 #include "db/TableSet.h"
+#include "db/cellar/Ouverture.h"
 #include "db/access/Pays.h"
 #include "platform/adodb/Connection.h"
 #include "platform/vb/Error.h"

@@ -19,6 +19,7 @@
 #include "db/Connexion.h"
 #include "db/Sauvegarde.h"
 #include "db/TableSet.h"
+#include "db/cellar/Ouverture.h"
 #include "platform/adodb/Connection.h"
 #include "platform/adodb/Workgroup.h"
 #include "platform/vb/Error.h"

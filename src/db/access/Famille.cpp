@@ -28,18 +28,7 @@ void Open(Rec_EtatTable& e, const QString& source)
 
 void Close(Rec_EtatTable& e, bool annule)
 {
-    if (e.Ouvert != 0 && e.Rs) {
-        if (annule) {
-            try {
-                if (e.Rs->Mode() != adodb::EditMode::None)
-                    e.Rs->CancelUpdate();
-            } catch (...) {
-            }
-        }
-        e.Rs->Close();
-        e.Rs.reset();
-    }
-    e.Ouvert = 0;
+    e.ferme(annule);
 }
 
 namespace {

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cerrno>
 #include <future>
+#include <limits>
 #include <optional>
 #include <sys/stat.h>
 #include <thread>
@@ -30,17 +31,35 @@
 #include "db/Schema.h"
 #include "db/access/Setting.h"
 #include "db/TableSet.h"
+#include "db/access/App.h"
 #include "db/access/Art.h"
+#include "db/access/Categ.h"
+#include "db/access/ClaVin.h"
+#include "db/access/Classement.h"
 #include "db/access/Client.h"
+#include "db/access/Cmnt.h"
+#include "db/access/Cond.h"
 #include "db/access/Cont.h"
 #include "db/access/Cru.h"
+#include "db/access/CruMet.h"
+#include "db/access/Deg.h"
 #include "db/access/Devise.h"
 #include "db/access/Entree.h"
+#include "db/access/Etiquet.h"
+#include "db/access/Fournisseur.h"
+#include "db/access/Met.h"
 #include "db/access/Mill.h"
+#include "db/access/Pays.h"
+#include "db/access/RDt.h"
+#include "db/access/Rng.h"
 #include "db/access/Solde.h"
 #include "db/access/Sortie.h"
+#include "db/access/Terroir.h"
 #include "db/access/Titre.h"
 #include "db/access/TypFou.h"
+#include "db/access/TypMet.h"
+#include "db/cellar/Upgrade.h"
+#include "platform/adodb/Engine.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Fin.h"
 #include "platform/ui/Modal.h"
@@ -676,7 +695,6 @@ struct ControleDiffere {
 };
 std::unique_ptr<ControleDiffere> g_differe;
 quint64 g_generations = 0;
-bool g_endommagee = false;
 // An opening under way: its outcome is told after it, never in its midst.
 bool g_ouvertureEnCours = false;
 
@@ -690,7 +708,7 @@ bool Passee(const ConstatPages& c)
 bool LiberationEcritures()
 {
     if (!g_differe)
-        return !g_endommagee;
+        return !CaveEndommagee();
     if (g_differe->constat.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
         const int pointeur = ui::MousePointer();
         ui::SetMousePointer(11);
@@ -723,7 +741,7 @@ void DitControleDiffere(quint64 generation)
     if (c.arretDemande)
         return;
     // Read only from now on; the next opening reads it whole, and refuses it.
-    g_endommagee = true;
+    MarqueCaveEndommagee(true);
     settings::Save(kCaveLue, QString());
     gRafMenu = true;
     const QString section = strFormTrt;
@@ -739,6 +757,7 @@ void DitControleDiffere(quint64 generation)
 void LanceControleDiffere(const QString& chemin, const std::vector<ControleCave::Nombres>& nombres)
 {
     ArreteControleDiffere();
+    gArretLectureCave = ArreteControleDiffere;
     auto d = std::make_unique<ControleDiffere>();
     d->chemin = chemin;
     d->generation = ++g_generations;
@@ -795,12 +814,61 @@ void ArreteControleDiffere()
             g_differe->fil.join();
         g_differe.reset();
     }
-    g_endommagee = false;
+    MarqueCaveEndommagee(false);
 }
 
-bool CaveEndommagee()
+void Ouvrir_Tables()
 {
-    return g_endommagee;
+    try {
+        Setting_Open();
+    } catch (const vb::Error& e) {
+        // The front database of an installed program may be read only and
+        // lack the table: the settings then keep their defaults.
+        if (adodb::FaultOf(e) != adodb::Fault::ReadOnly)
+            throw;
+    }
+    gCliId = Setting_LitEntier(gSetting, QStringLiteral("Owner"), 1, 0, std::numeric_limits<int32_t>::max())
+                 .value_or(1);
+    TypFou_Open();
+    Fournisseur_Open();
+    TypMet_Open();
+    Pays_Open();
+    Terroir_Open();
+    App_Open();
+    Cru_Open();
+    Classement_Open();
+    ClaVin_Open();
+    Art_Open();
+    Categ_Open();
+    Client_Open();
+    gClient.Cli_Id = gCliId;
+    if (gCliId == 0)
+        gClient.Cli_Id = gCliId = 1;
+    Client_FindById(gClient);
+    if (gEtatClient.Nb == 0)
+        gCliId = 0;
+    Cmnt_Open();
+    Cond_Open();
+    Cont_Open();
+    Deg_Open();
+    Devise_Open();
+    gDeviseCli.Dev_Id = gClient.Monnaie;
+    Devise_FindById(gDeviseCli);
+    Entree_Open();
+    Etiquet_Open();
+    Mill_Open();
+    Solde_Open();
+    Sortie_Open();
+    Titre_Open();
+    Rng_Open();
+    UpgradeRDtLig();
+    UpgradeRDtCase();
+    RDt_Open();
+    // The rack-content query (every placed bottle with its wine's name) is
+    // read when a rack window first needs it: each of its users opens it.
+    Met_Open();
+    CruMet_Open();
+    UpgradeCruEffChk();
 }
 
 void Ouvrir_Base()

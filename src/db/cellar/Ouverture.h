@@ -16,6 +16,9 @@ extern QString gTitreCli;
 // opened with a word that changes cannot be saved. On any failure nothing stays
 // open. It reports its failures itself and never raises.
 void Ouvrir_Base();
+// Opens every family of the table set on the open cellar, upgrading what
+// older files lack, and reads the owner and his currency.
+void Ouvrir_Tables();
 // Closes the database, also when its closing fails: nothing stays open.
 void FermeBaseSansErreur();
 // The file holds the core tables of a cellar (owners, countries, wines, stock
@@ -82,8 +85,6 @@ void LanceControleDiffere(const QString& chemin, const std::vector<ControleCave:
 void AttendControleDiffere();
 // The cellar closes: the reading stops, its outcome dropped.
 void ArreteControleDiffere();
-// The open cellar was found damaged after its opening: nothing is written to it.
-bool CaveEndommagee();
 // Changes to the file cannot be saved: it is write-protected, or it or its
 // folder is not writable by this user.
 bool EnLectureSeule(const QString& chemin);

@@ -14,6 +14,7 @@
 #include "app/SousTitre.h"
 #include "db/access/Setting.h"
 #include "db/TableSet.h"
+#include "db/cellar/Ouverture.h"
 #include "db/access/App.h"
 #include "db/access/Art.h"
 #include "db/access/Categ.h"

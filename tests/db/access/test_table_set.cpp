@@ -10,6 +10,7 @@
 #include "db/Connexion.h"
 #include "db/Schema.h"
 #include "db/TableSet.h"
+#include "db/cellar/Ouverture.h"
 #include "db/access/App.h"
 #include "db/access/Art.h"
 #include "db/access/Categ.h"

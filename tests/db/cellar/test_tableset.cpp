@@ -7,6 +7,7 @@
 #include "db/Connexion.h"
 #include "db/access/Setting.h"
 #include "db/TableSet.h"
+#include "db/cellar/Ouverture.h"
 #include "db/access/Client.h"
 #include "db/access/Devise.h"
 

@@ -22,6 +22,7 @@
 #include "db/Sauvegarde.h"
 #include "db/access/Setting.h"
 #include "db/TableSet.h"
+#include "db/cellar/Ouverture.h"
 #include "db/access/Client.h"
 #include "platform/ui/Twips.h"
 

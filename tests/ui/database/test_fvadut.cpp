@@ -14,6 +14,7 @@
 #include "ui/database/FvaduT.h"
 #include "ui/database/FvaduV.h"
 #include "db/TableSet.h"
+#include "db/cellar/Ouverture.h"
 #include "platform/adodb/Workgroup.h"
 #include "platform/vb/Error.h"
 

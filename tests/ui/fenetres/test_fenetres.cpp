@@ -32,6 +32,7 @@
 #include "ui/database/FvaduV.h"
 #include "db/access/Setting.h"
 #include "db/TableSet.h"
+#include "db/cellar/Ouverture.h"
 #include "db/access/Devise.h"
 #include "platform/print/PaintPrinter.h"
 #include "platform/print/PrintDialog.h"
