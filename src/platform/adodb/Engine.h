@@ -28,6 +28,10 @@ struct Error;
 
 namespace adodb {
 
+namespace pg {
+class Connection;
+}
+
 // Why the engine refused, in words both engines share.
 enum class Fault : int {
     None = 0,
@@ -111,6 +115,16 @@ struct Dialect {
     QString orderOnly;
     // After a table's name: read it without its indexes.
     QString noIndex;
+    // a = b under the program's collation.
+    QString (*textEqual)(const QString& a, const QString& b);
+    // An ORDER BY term under it.
+    QString (*textOrder)(const QString& term, bool descending);
+    // a = b byte for byte (texts); Null-safe not implied.
+    QString (*binaryEqual)(const QString& a, const QString& b);
+    // "" or " RETURNING %1" (%1 the key column) after an INSERT.
+    QString returning;
+    // A list of ids is bound as one array parameter (= ANY($1)).
+    bool arrays;
 };
 
 // A column of a table, as the engine stores it.
@@ -204,5 +218,12 @@ public:
 
 // The engine of cellar files on this machine.
 std::unique_ptr<Engine> MakeSqliteEngine();
+// The engine of cellars on a PostgreSQL server (Open takes a postgresql:// address).
+std::unique_ptr<Engine> MakePgEngine();
+// The address names a cellar on a server rather than a file.
+bool IsServerAddress(const QString& address);
+// The server connection behind a PostgreSQL engine (for the catalog's schema
+// work); nullptr for another engine.
+pg::Connection* ServerConnectionOf(Engine& engine);
 
 }  // namespace adodb

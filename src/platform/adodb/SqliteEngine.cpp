@@ -233,7 +233,20 @@ public:
                                QStringLiteral("IS"),
                                QStringLiteral("rowid"),
                                QStringLiteral("+"),
-                               QStringLiteral(" NOT INDEXED")};
+                               QStringLiteral(" NOT INDEXED"),
+                               [](const QString& a, const QString& b) {
+                                   return a + QLatin1String(" = ") + b + QLatin1String(" COLLATE ") +
+                                          QLatin1String(kCollation);
+                               },
+                               [](const QString& term, bool descending) {
+                                   return term + QLatin1String(" COLLATE ") + QLatin1String(kCollation) +
+                                          QLatin1String(descending ? " DESC" : "");
+                               },
+                               [](const QString& a, const QString& b) {
+                                   return a + QLatin1String(" = ") + b + QLatin1String(" COLLATE BINARY");
+                               },
+                               QString(),
+                               false};
         return d;
     }
 
