@@ -8,6 +8,7 @@
 
 #include "BasePg.h"
 #include "TestSupport.h"
+#include "platform/adodb/Catalog.h"
 #include "platform/adodb/Connection.h"
 #include "platform/vb/Error.h"
 
@@ -223,4 +224,57 @@ TEST_F(MoteurPg, TheWriteGuardRefusesBeforeTheServerIsTouched)
     EXPECT_EQ(a.Scalar(u"SELECT sum(qte) FROM stock"_s).toInt(), 4);
     a.SetWriteGuard({});
     EXPECT_EQ(a.Execute(u"UPDATE stock SET qte = 0"_s), 1);
+}
+
+// What the recordset learns of a table from the engine: its stored name and
+// columns with their kinds, the integer key, the unique keys and how their
+// texts compare; the kind of a query's column read from its table.
+TEST_F(MoteurPg, ATableIsFoundWithItsColumnsAndKeys)
+{
+    adodb::Catalog cat;
+    cat.SetActiveConnection(&a);
+    adodb::ColumnSpec lib{u"PayLib"_s, adodb::adVarWChar, 8};
+    adodb::ColumnSpec id{u"Pay_Id"_s, adodb::adInteger};
+    id.autoIncrement = true;
+    adodb::ColumnSpec actif{u"Actif"_s, adodb::adBoolean};
+    adodb::ColumnSpec note{u"Note"_s, adodb::adLongVarWChar, 0, true};
+    cat.AppendTable({u"Pays"_s,
+                     {lib, id, actif, note},
+                     {{u"IdPay"_s, {u"Pay_Id"_s}, false, true}, {u"PayId"_s, {u"PayLib"_s}, true, true},
+                      {u"PayDeux"_s, {u"Actif"_s, u"PayLib"_s}, false, true}}});
+    adodb::Engine& e = a.Driver();
+    adodb::StoredTable t;
+    ASSERT_TRUE(e.FindTable(QString(), u"PAYS"_s, t));
+    EXPECT_EQ(t.name, u"pays"_s);
+    EXPECT_FALSE(t.triggers);
+    ASSERT_EQ(t.columns.size(), 4u);
+    const char* const declares[] = {"VARCHAR(8)", "INTEGER", "BOOLEAN", "LONGTEXT"};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(t.columns[i].declared, QString::fromLatin1(declares[i]));
+        EXPECT_EQ(t.columns[i].key, i == 1) << i;
+    }
+    EXPECT_FALSE(e.FindTable(QString(), u"Nulle"_s, t));
+
+    const auto cles = e.UniqueKeys(t.schema, t.name, t.columns);
+    ASSERT_EQ(cles.size(), 3u);
+    EXPECT_EQ(cles[0].columns, std::vector<int>{1});
+    EXPECT_EQ(cles[1].columns, std::vector<int>{0});
+    EXPECT_EQ(cles[1].collated, std::vector<bool>{true});
+    EXPECT_EQ(cles[2].columns, (std::vector<int>{2, 0}));
+    EXPECT_EQ(cles[2].collated, (std::vector<bool>{false, true}));
+    EXPECT_FALSE(cles[2].expression);
+
+    // New ids without RETURNING written; the kinds of a query's columns.
+    a.Execute(u"INSERT INTO Pays (PayLib, Actif) VALUES (?, ?)"_s, {u"France"_s, true});
+    EXPECT_EQ(a.LastInsertId(), 1);
+    a.Execute(u"INSERT INTO Pays (PayLib, Actif) VALUES (?, ?), (?, ?)"_s, {u"Italie"_s, false, u"Chili"_s, false});
+    EXPECT_EQ(a.LastInsertId(), 3);
+    auto s = e.Prepare(u"SELECT PayLib, Actif, Pay_Id + 1 FROM Pays WHERE Pay_Id = $1"_s, "test");
+    EXPECT_EQ(s->DeclaredType(0), u"VARCHAR(8)"_s);
+    EXPECT_EQ(s->DeclaredType(1), u"BOOLEAN"_s);
+    EXPECT_TRUE(s->DeclaredType(2).isNull());
+    // The column's collation: the program's plain comparisons ignore case.
+    EXPECT_EQ(a.Scalar(u"SELECT Pay_Id FROM Pays WHERE PayLib = ?"_s, {u"ITALIE"_s}).toInt(), 2);
+    EXPECT_EQ(a.Scalar(u"SELECT string_agg(PayLib, ',' ORDER BY PayLib COLLATE JETTEXT) FROM Pays"_s),
+              QVariant(u"Chili,France,Italie"_s));
 }
