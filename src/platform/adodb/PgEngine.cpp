@@ -14,6 +14,7 @@
 #include "platform/adodb/pg/Connection.h"
 #include "platform/adodb/pg/Schema.h"
 #include "platform/adodb/pg/TextKeys.h"
+#include "platform/adodb/pg/Wire.h"
 #include "platform/vb/Error.h"
 
 namespace adodb {
@@ -22,24 +23,7 @@ namespace {
 
 const char* const kSource = "adodb.Connection";
 
-// Type numbers of the server's built-in types (pg_type.oid).
-enum : Oid {
-    kBool = 16,
-    kBytea = 17,
-    kChar = 18,
-    kName = 19,
-    kInt8 = 20,
-    kInt2 = 21,
-    kInt4 = 23,
-    kText = 25,
-    kOid = 26,
-    kFloat4 = 700,
-    kFloat8 = 701,
-    kUnknown = 705,
-    kBpChar = 1042,
-    kVarChar = 1043,
-    kNumeric = 1700,
-};
+using namespace pg::wire;
 
 bool isInteger(Oid t)
 {
@@ -62,28 +46,6 @@ bool readsInBinary(Oid t)
     return isInteger(t) || isReal(t) || isText(t) || t == kBool || t == kBytea;
 }
 
-template <class T> T bigEndian(const char* p)
-{
-    uint64_t v = 0;
-    for (size_t i = 0; i < sizeof(T); ++i)
-        v = (v << 8) | uint8_t(p[i]);
-    if constexpr (sizeof(T) == 8) {
-        T out;
-        std::memcpy(&out, &v, 8);
-        return out;
-    } else if constexpr (sizeof(T) == 4) {
-        const uint32_t w = uint32_t(v);
-        T out;
-        std::memcpy(&out, &w, 4);
-        return out;
-    } else {
-        const uint16_t w = uint16_t(v);
-        T out;
-        std::memcpy(&out, &w, 2);
-        return out;
-    }
-}
-
 [[noreturn]] void refuse(const QString& description)
 {
     vb::Error e(vb::ErrDbUnspecified, description, QString::fromLatin1(kSource));
@@ -100,80 +62,63 @@ QString serverSql(const QString& sql)
     out.reserve(sql.size() + 8);
     int largest = 0;
     const int n = int(sql.size());
+    // Past a quoted text or name that starts at i (a doubled quote stays inside).
+    const auto pastQuoted = [&](int i) {
+        const QChar q = sql[i++];
+        while (i < n && (sql[i] != q || (i + 1 < n && sql[i + 1] == q)))
+            i += sql[i] == q ? 2 : 1;
+        return std::min(i + 1, n);
+    };
+    // Past the digits from i, their number in *number.
+    const auto pastDigits = [&](int i, int* number) {
+        *number = 0;
+        while (i < n && sql[i].isDigit())
+            *number = *number * 10 + sql[i++].digitValue();
+        return i;
+    };
+    const auto word = [&](int i) { return i >= 0 && (sql[i].isLetterOrNumber() || sql[i] == u'_'); };
     for (int i = 0; i < n;) {
         const QChar c = sql[i];
+        const QChar next = i + 1 < n ? sql[i + 1] : QChar();
+        int end = i + 1;
+        int number = 0;
         if (c == u'\'') {
-            const int start = i++;
-            while (i < n) {
-                if (sql[i] == u'\'') {
-                    if (i + 1 < n && sql[i + 1] == u'\'') {
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                ++i;
-            }
-            out += QStringView(sql).mid(start, i - start);
+            end = pastQuoted(i);
         } else if (c == u'"') {
-            const int start = i++;
-            while (i < n) {
-                if (sql[i] == u'"') {
-                    if (i + 1 < n && sql[i + 1] == u'"') {
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                ++i;
-            }
-            out += pg::ServerName(sql.mid(start, i - start));
-        } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
-            const int start = i;
-            while (i < n && sql[i] != u'\n')
-                ++i;
-            out += QStringView(sql).mid(start, i - start);
-        } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
-            const int end = int(sql.indexOf(QLatin1String("*/"), i + 2));
-            const int stop = end < 0 ? n : end + 2;
-            out += QStringView(sql).mid(i, stop - i);
-            i = stop;
-        } else if (c == u'$' && (i == 0 || !(sql[i - 1].isLetterOrNumber() || sql[i - 1] == u'_'))) {
-            // $n stays; $tag$ ... $tag$ is a text.
+            end = pastQuoted(i);
+            out += pg::ServerName(sql.mid(i, end - i));
+            i = end;
+            continue;
+        } else if (c == u'-' && next == u'-') {
+            end = int(sql.indexOf(u'\n', i));
+            end = end < 0 ? n : end;
+        } else if (c == u'/' && next == u'*') {
+            end = int(sql.indexOf(QLatin1String("*/"), i + 2));
+            end = end < 0 ? n : end + 2;
+        } else if (c == u'$' && !word(i - 1)) {
+            // $n stays (and counts); $tag$ ... $tag$ is a text.
             int j = i + 1;
-            while (j < n && (sql[j].isLetterOrNumber() || sql[j] == u'_'))
+            while (j < n && word(j))
                 ++j;
             if (j < n && sql[j] == u'$') {
                 const QString tag = sql.mid(i, j - i + 1);
-                const int end = int(sql.indexOf(tag, j + 1));
-                const int stop = end < 0 ? n : end + int(tag.size());
-                out += QStringView(sql).mid(i, stop - i);
-                i = stop;
+                end = int(sql.indexOf(tag, j + 1));
+                end = end < 0 ? n : end + int(tag.size());
             } else {
-                int k = i + 1;
-                int number = 0;
-                while (k < n && sql[k].isDigit())
-                    number = number * 10 + sql[k++].digitValue();
+                end = pastDigits(i + 1, &number);
                 largest = std::max(largest, number);
-                out += QStringView(sql).mid(i, k - i);
-                i = k;
             }
         } else if (c == u'?') {
-            int k = i + 1;
-            int number = 0;
-            while (k < n && sql[k].isDigit())
-                number = number * 10 + sql[k++].digitValue();
-            if (k == i + 1)
+            end = pastDigits(i + 1, &number);
+            if (end == i + 1)
                 number = largest + 1;
             largest = std::max(largest, number);
             out += u'$' + QString::number(number);
-            i = k;
-        } else {
-            out += c;
-            ++i;
+            i = end;
+            continue;
         }
+        out += QStringView(sql).mid(i, end - i);
+        i = end;
     }
     return out;
 }

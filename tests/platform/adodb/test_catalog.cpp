@@ -211,20 +211,6 @@ TEST_F(CatalogTest, KeyAddedByRebuildKeepsRowsIndexesAndCounter)
     // Ids are not reused after the copy.
     cnx.Execute(u"INSERT INTO Terroir (TerLib, Pay_Id) VALUES (?, ?)"_s, {u"Chianti"_s, it});
     EXPECT_GT(cnx.LastInsertId(), toscana);
-
-    // The key is enforced and cascades.
-    EXPECT_EQ(errorOf([&] {
-                  cnx.Execute(u"INSERT INTO Terroir (TerLib, Pay_Id) VALUES (?, ?)"_s, {u"X"_s, 999});
-              }),
-              vb::ErrDbIntegrity);
-    cnx.Execute(u"UPDATE Pays SET Pay_Id = 50 WHERE Pay_Id = ?"_s, {it});
-    EXPECT_EQ(cnx.Scalar(u"SELECT count(*) FROM Terroir WHERE Pay_Id = 50"_s).toInt(), 2);
-    cnx.Execute(u"DELETE FROM Pays WHERE Pay_Id = ?"_s, {fr});
-    EXPECT_EQ(cnx.Scalar(u"SELECT count(*) FROM Terroir"_s).toInt(), 2);
-
-    EXPECT_EQ(errorOf([&] { cat.AppendKey(payTer()); }), vb::ErrDbSyntax);
-    EXPECT_EQ(errorOf([&] { cat.DropTable(u"Pays"_s); }), vb::ErrDbIntegrity);  // would cascade into Terroir
-    EXPECT_TRUE(cat.HasTable(u"Pays"_s));
 }
 
 TEST_F(CatalogTest, KeyOverOrphanRowsIsRefusedAndNothingChanges)

@@ -108,7 +108,7 @@ TEST_F(MoteurPg, ValuesOfEveryKindComeBackAsTheyWent)
                EXPECT_EQ(r.Double(8), 36526.0);
            });
     // Markers in quotes and comments are text; ?N names a value again.
-    EXPECT_EQ(a.Scalar(u"SELECT '?' || t /* ? */ FROM v WHERE i = ?1 AND s = ?2 AND i = ?1"_s, {-7, -1}),
+    EXPECT_EQ(a.Scalar(u"SELECT '?' || t /* ? */ FROM v WHERE i = ?1 AND s = ?2 -- ?3\n AND i = ?1 AND $$?$$ = '?'"_s, {-7, -1}),
               QVariant(u"?"_s + texte));
     EXPECT_EQ(a.Scalar(u"SELECT \"T\" FROM \"V\" WHERE \"I\" = ?"_s, {2}), QVariant(u""_s));
     EXPECT_FALSE(a.Scalar(u"SELECT t FROM v WHERE i = ?"_s, {99}).isValid());

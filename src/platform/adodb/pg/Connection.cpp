@@ -1,4 +1,5 @@
 #include "platform/adodb/pg/Connection.h"
+#include "platform/adodb/pg/Wire.h"
 
 #include "platform/vb/Vb.h"
 
@@ -10,43 +11,9 @@
 
 namespace adodb::pg {
 
+using namespace wire;
+
 namespace {
-
-// Type numbers of the server's built-in types (pg_type.oid): fixed since long.
-enum : Oid {
-    kBool = 16,
-    kBytea = 17,
-    kChar = 18,
-    kName = 19,
-    kInt8 = 20,
-    kInt2 = 21,
-    kInt4 = 23,
-    kText = 25,
-    kOid = 26,
-    kFloat4 = 700,
-    kFloat8 = 701,
-    kBpChar = 1042,
-    kVarChar = 1043,
-    kNumeric = 1700,
-};
-
-template <class T> T bigEndian(const char* p, int n)
-{
-    uint64_t v = 0;
-    for (int i = 0; i < n; ++i)
-        v = (v << 8) | uint8_t(p[i]);
-    T out;
-    if constexpr (sizeof(T) == 8) {
-        std::memcpy(&out, &v, 8);
-    } else if constexpr (sizeof(T) == 4) {
-        const uint32_t w = uint32_t(v);
-        std::memcpy(&out, &w, 4);
-    } else {
-        const uint16_t w = uint16_t(v);
-        std::memcpy(&out, &w, 2);
-    }
-    return out;
-}
 
 QVariant value(const PGresult* r, int row, int col)
 {
@@ -58,17 +25,17 @@ QVariant value(const PGresult* r, int row, int col)
     case kBool:
         return bool(n > 0 && p[0]);
     case kInt2:
-        return int(bigEndian<int16_t>(p, 2));
+        return int(bigEndian<int16_t>(p));
     case kInt4:
-        return int(bigEndian<int32_t>(p, 4));
+        return int(bigEndian<int32_t>(p));
     case kInt8:
-        return qlonglong(bigEndian<int64_t>(p, 8));
+        return qlonglong(bigEndian<int64_t>(p));
     case kOid:
-        return uint(bigEndian<uint32_t>(p, 4));
+        return uint(bigEndian<uint32_t>(p));
     case kFloat4:
-        return double(bigEndian<float>(p, 4));
+        return double(bigEndian<float>(p));
     case kFloat8:
-        return bigEndian<double>(p, 8);
+        return bigEndian<double>(p);
     case kNumeric:
         return NumericValue(p, n);
     case kText:
@@ -115,15 +82,15 @@ double NumericValue(const char* p, int n)
 {
     if (n < 8)
         return 0;
-    const int ndigits = bigEndian<int16_t>(p, 2);
-    const int weight = bigEndian<int16_t>(p + 2, 2);
-    const uint16_t sign = bigEndian<uint16_t>(p + 4, 2);
+    const int ndigits = bigEndian<int16_t>(p);
+    const int weight = bigEndian<int16_t>(p + 2);
+    const uint16_t sign = bigEndian<uint16_t>(p + 4);
     if (sign == 0xC000)
         return std::nan("");
     QByteArray s = sign == 0x4000 ? "-" : "";
     QByteArray digits;
     for (int i = 0; i < ndigits && 8 + 2 * i + 1 < n; ++i)
-        digits += QByteArray::number(bigEndian<int16_t>(p + 8 + 2 * i, 2)).rightJustified(4, '0');
+        digits += QByteArray::number(bigEndian<int16_t>(p + 8 + 2 * i)).rightJustified(4, '0');
     s += (digits.isEmpty() ? QByteArray("0") : digits) + "e" + QByteArray::number(4 * (weight + 1 - ndigits));
     return s.toDouble();
 }
