@@ -334,7 +334,11 @@ public:
     }
     void Start() override
     {
-        m_schema = m_cnx.Scalar(QStringLiteral("SELECT current_schema()")).toString();
+        raised([this] {
+            // Another user's lock is waited for as long as a file's would be, then busy.
+            m_cnx.ExecuteScript(QStringLiteral("SET lock_timeout = %1").arg(BusyTimeout()));
+            m_schema = m_cnx.Scalar(QStringLiteral("SELECT current_schema()")).toString();
+        });
     }
     void Close() override
     {

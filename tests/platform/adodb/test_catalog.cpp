@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ServeurPg.h"
+#include "Specs.h"
 #include "TestSupport.h"
 
 #include <QtCore/QFile>
@@ -17,26 +18,8 @@ namespace {
 
 using testsupport::errorOf;
 
-ColumnSpec col(const QString& name, DataType type, int size = 0, bool nullable = false, bool autoInc = false)
-{
-    ColumnSpec c;
-    c.name = name;
-    c.type = type;
-    c.size = size;
-    c.nullable = nullable;
-    c.autoIncrement = autoInc;
-    return c;
-}
-
-IndexSpec idx(const QString& name, const QStringList& cols, bool primary)
-{
-    IndexSpec i;
-    i.name = name;
-    i.columns = cols;
-    i.primaryKey = primary;
-    i.unique = true;
-    return i;
-}
+using specs::col;
+using specs::idx;
 
 // Parent "Pays" and child "Terroir", row id in the middle of the columns as in the program's tables.
 TableSpec pays()

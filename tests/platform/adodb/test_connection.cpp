@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ServeurPg.h"
+#include "Specs.h"
 #include "TestSupport.h"
 
 #include <QtCore/QDir>
@@ -31,8 +32,6 @@ using adodb::adLongVarWChar;
 using adodb::adVarWChar;
 using adodb::Catalog;
 using adodb::ColumnSpec;
-using adodb::DataType;
-using adodb::IndexSpec;
 
 namespace {
 
@@ -82,17 +81,6 @@ TEST_F(ConnectionTest, Pragmas)
 
 namespace {
 
-ColumnSpec colonne(const QString& name, DataType type, int size = 0, bool nullable = true)
-{
-    ColumnSpec c;
-    c.name = name;
-    c.type = type;
-    c.size = size;
-    c.nullable = nullable;
-    c.allowZeroLength = true;
-    return c;
-}
-
 // The same cases on a cellar file and on a cellar on the server, their tables
 // made by the catalog from one description.
 class ConnectionBothEngines : public ::testing::TestWithParam<const char*> {
@@ -110,16 +98,18 @@ protected:
         cnx.Open(cave, true);
         Catalog cat;
         cat.SetActiveConnection(&cnx);
-        ColumnSpec id = colonne(u"Id"_s, adInteger, 0, false);
-        id.autoIncrement = true;
-        const IndexSpec cle{u"SettingK"_s, {u"k"_s}, true, true};
-        cat.AppendTable(
-            {u"Setting"_s, {colonne(u"k"_s, adVarWChar, 32, false), colonne(u"v"_s, adVarWChar, 64)}, {cle}});
+        using specs::col;
+        ColumnSpec texte = col(u"t"_s, adLongVarWChar, 0, true);
+        texte.allowZeroLength = true;
+        cat.AppendTable({u"Setting"_s,
+                         {col(u"k"_s, adVarWChar, 32), col(u"v"_s, adVarWChar, 64, true)},
+                         {specs::idx(u"SettingK"_s, {u"k"_s}, true)}});
         cat.AppendTable({u"V"_s,
-                         {id, colonne(u"a"_s, adVarWChar, 64), colonne(u"b"_s, adBoolean),
-                          colonne(u"c"_s, adDouble), colonne(u"d"_s, adDate), colonne(u"e"_s, adLongVarBinary)},
+                         {col(u"Id"_s, adInteger, 0, false, true), col(u"a"_s, adVarWChar, 64, true),
+                          col(u"b"_s, adBoolean, 0, true), col(u"c"_s, adDouble, 0, true),
+                          col(u"d"_s, adDate, 0, true), col(u"e"_s, adLongVarBinary, 0, true)},
                          {}});
-        cat.AppendTable({u"T"_s, {colonne(u"n"_s, adInteger), colonne(u"t"_s, adLongVarWChar)}, {}});
+        cat.AppendTable({u"T"_s, {col(u"n"_s, adInteger, 0, true), texte}, {}});
     }
     QTemporaryDir dir;
     QString cave;

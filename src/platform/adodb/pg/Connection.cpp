@@ -15,6 +15,9 @@ using namespace wire;
 
 namespace {
 
+// Statements kept prepared on one connection before they are let go.
+constexpr qsizetype kKeptStatements = 2000;
+
 QVariant value(const PGresult* r, int row, int col)
 {
     if (PQgetisnull(r, row, col))
@@ -225,6 +228,12 @@ const Prepared& Connection::Prepare(const QString& sql)
     auto it = m_prepared.find(sql);
     if (it != m_prepared.end())
         return *it;
+    if (m_prepared.size() >= kKeptStatements) {
+        // Texts made anew for each use (lists of values) would be kept for
+        // ever: the server forgets them all, and they are prepared again.
+        PQclear(PQexec(c, "DEALLOCATE ALL"));
+        m_prepared.clear();
+    }
     Prepared p;
     p.name = "vadu" + QByteArray::number(++m_named);
     p.design = isDesign(sql);
