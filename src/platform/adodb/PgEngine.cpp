@@ -178,7 +178,8 @@ public:
     int ParameterCount() const override { return int(m_described.parameters.size()); }
     void Bind(int n, const QVariant& v, QByteArray*) override
     {
-        param(n) = valueFor(v, m_described.parameters[size_t(n - 1)]);
+        pg::Param& p = param(n);
+        p = valueFor(v, m_described.parameters[size_t(n - 1)]);
     }
     void BindInteger(int n, qint64 v) override
     {
@@ -478,7 +479,6 @@ public:
         if (hasId)
             m_lastId = id;
     }
-    QString Schema() const { return m_schema; }
     // The declared type of a table's column by their numbers; null when unknown.
     QString DeclaredOf(Oid table, int number)
     {
