@@ -10,7 +10,8 @@ set(ordre
   tasting pairing labels ui/refdata ui/movements ui/main)
 # The includes that still go up, "from>to": the error report and the table set
 # still need the cellar they report on and the families they open.
-set(exceptions base>db base>db/cellar base>app db>db/access db>db/cellar)
+# platform/adodb/pg is built into platform_adodb: the engine and the catalog use it.
+set(exceptions base>db base>db/cellar base>app db>db/access db>db/cellar platform/adodb>platform/adodb/pg)
 
 if(NOT SRC)
   message(FATAL_ERROR "SRC: the src folder")
