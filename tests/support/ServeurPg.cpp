@@ -109,4 +109,22 @@ QString ServeurPg::nouvelleBase(const QString& prefixe)
     return connexion(nom);
 }
 
+QString AdresseCave(const QString& connexion)
+{
+    QString hote, port, utilisateur, base;
+    for (const QString& paire : connexion.split(u' ', Qt::SkipEmptyParts)) {
+        const QString cle = paire.section(u'=', 0, 0);
+        const QString valeur = paire.section(u'=', 1);
+        if (cle == u"host")
+            hote = valeur;
+        else if (cle == u"port")
+            port = valeur;
+        else if (cle == u"user")
+            utilisateur = valeur;
+        else if (cle == u"dbname")
+            base = valeur;
+    }
+    return QStringLiteral("postgresql://%1@/%2?host=%3&port=%4").arg(utilisateur, base, hote, port);
+}
+
 }  // namespace testsupport

@@ -34,6 +34,10 @@ private:
     int m_bases = 0;
 };
 
+// A connection string of the server ("host=... port=... user=... dbname=...")
+// as the address a cellar on it is opened by (postgresql://user@/db?host=...).
+QString AdresseCave(const QString& connexion);
+
 // Skips the running test when the run has no PostgreSQL server.
 #define VADU_EXIGE_POSTGRESQL()                                                  \
     do {                                                                       \

@@ -111,8 +111,8 @@ void Rng_TrouveNom(Rec_Rng& r)
     const adodb::Dialect& d = gCnx->Sql();
     if (dialecte != &d) {
         sql = QStringLiteral("SELECT Nom, Rng_Id, Cli_Id, RngMaj, CASE WHEN Tab IS NULL THEN 1 ELSE 0 END "
-                             "FROM Rng WHERE Nom = %1%2 LIMIT 1")
-                  .arg(d.parameter(1), d.textCompare);
+                             "FROM Rng WHERE %1 LIMIT 1")
+                  .arg(d.textEqual(QStringLiteral("Nom"), d.parameter(1)));
         dialecte = &d;
     }
     gEtatRng.Fin = -1;

@@ -6,6 +6,8 @@
 
 #include "platform/adodb/Collation.h"
 #include "platform/adodb/Connection.h"
+#include "platform/adodb/pg/Connection.h"
+#include "platform/adodb/pg/Schema.h"
 #include "platform/vb/Error.h"
 
 // Layout choices:
@@ -19,6 +21,8 @@
 //   otherwise scan the whole child table for every parent row.
 // - Links of a front database are rows of kind 'LINK' in its metadata table; the data
 //   file is attached under kLinkSchema.
+// - A cellar on a server is made and read through pg/Schema.h, from the same
+//   descriptions; it has no links.
 
 namespace adodb {
 
@@ -120,54 +124,18 @@ QString declaration(const ColumnSpec& col)
                   QStringLiteral("Column '%1': only a Long column can be AutoIncrement.").arg(col.name));
         return n + QLatin1String(" INTEGER PRIMARY KEY AUTOINCREMENT");
     }
-    QString type;
-    QString check;
-    bool text = false;
-    switch (col.type) {
-    case adSmallInt:
-        type = QStringLiteral("SMALLINT");
-        break;
-    case adInteger:
-        type = QStringLiteral("INTEGER");
-        break;
-    case adSingle:
-        type = QStringLiteral("REAL");
-        break;
-    case adDouble:
-        type = QStringLiteral("DOUBLE");
-        break;
-    case adCurrency:
-        type = QStringLiteral("CURRENCY");
-        break;
-    case adDate:
-        type = QStringLiteral("DATETIME");
-        break;
-    case adBoolean:
-        type = QStringLiteral("BOOLEAN");
-        break;
-    case adUnsignedTinyInt:
-        type = QStringLiteral("TINYINT");
-        break;
-    case adLongVarBinary:
-        type = QStringLiteral("BLOB");
-        break;
-    case adVarWChar: {
-        const int width = col.size > 0 ? col.size : 255;
-        type = QStringLiteral("VARCHAR(%1)").arg(width);
-        check = col.allowZeroLength ? QStringLiteral("length(%1) <= %2").arg(n).arg(width)
-                                    : QStringLiteral("length(%1) BETWEEN 1 AND %2").arg(n).arg(width);
-        text = true;
-        break;
-    }
-    case adLongVarWChar:
-        type = QStringLiteral("LONGTEXT");
-        if (!col.allowZeroLength)
-            check = QStringLiteral("length(%1) > 0").arg(n);
-        text = true;
-        break;
-    default:
+    const QString type = DeclaredTypeOf(col);
+    if (type.isEmpty())
         raise(vb::ErrDbSyntax,
               QStringLiteral("Column '%1': unknown type %2.").arg(col.name).arg(int(col.type)));
+    QString check;
+    const bool text = col.type == adVarWChar || col.type == adLongVarWChar;
+    if (col.type == adVarWChar) {
+        const int width = col.size > 0 ? col.size : 255;
+        check = col.allowZeroLength ? QStringLiteral("length(%1) <= %2").arg(n).arg(width)
+                                    : QStringLiteral("length(%1) BETWEEN 1 AND %2").arg(n).arg(width);
+    } else if (col.type == adLongVarWChar && !col.allowZeroLength) {
+        check = QStringLiteral("length(%1) > 0").arg(n);
     }
     QString d = n + u' ' + type;
     if (!col.nullable)
@@ -177,21 +145,6 @@ QString declaration(const ColumnSpec& col)
     if (!check.isEmpty())
         d += QLatin1String(" CHECK (") + check + u')';
     return d;
-}
-
-// Value an added required column takes in the rows already there.
-QString defaultFor(const ColumnSpec& col)
-{
-    switch (col.type) {
-    case adVarWChar:
-        return u'\'' + QString(col.size > 0 ? col.size : 255, u' ') + u'\'';
-    case adLongVarWChar:
-        return QStringLiteral("' '");
-    case adLongVarBinary:
-        return QStringLiteral("X''");
-    default:
-        return QStringLiteral("0");
-    }
 }
 
 void typeOf(const QString& declared, ColumnSpec& col)
@@ -371,6 +324,30 @@ Connection& bound(Connection* c)
     return *c;
 }
 
+// The server's connection of a cellar on a server; nullptr for a file.
+pg::Connection* server(Connection& c)
+{
+    return ServerConnectionOf(c.Driver());
+}
+
+bool serverHas(pg::Connection& s, const QString& table)
+{
+    const QStringList tables = pg::Tables(s);
+    return std::any_of(tables.cbegin(), tables.cend(), [&](const QString& t) { return sameName(t, table); });
+}
+
+void serverTableOrRaise(pg::Connection& s, const QString& table)
+{
+    if (!serverHas(s, table))
+        raise(vb::ErrDbNoTable, QStringLiteral("Cannot find table '%1'.").arg(table));
+}
+
+bool serverHasColumn(pg::Connection& s, const QString& table, const QString& column)
+{
+    const auto cols = pg::Columns(s, table);
+    return std::any_of(cols.cbegin(), cols.cend(), [&](const ColumnSpec& c) { return sameName(c.name, column); });
+}
+
 bool isLink(Connection& c, const QString& table)
 {
     return hasMeta(c, QStringLiteral("main")) &&
@@ -546,6 +523,18 @@ void rebuildWithKey(Connection& c, const QString& schema, const QString& table, 
 void Catalog::AppendTable(const TableSpec& table)
 {
     Connection& c = bound(m_cnx);
+    if (pg::Connection* srv = server(c)) {
+        if (table.name.isEmpty() || table.columns.empty())
+            raise(vb::ErrDbSyntax, QStringLiteral("A table needs a name and columns."));
+        if (serverHas(*srv, table.name))
+            raise(vb::ErrDbSyntax, QStringLiteral("Table '%1' already exists.").arg(table.name));
+        if (std::count_if(table.columns.cbegin(), table.columns.cend(),
+                          [](const ColumnSpec& col) { return col.autoIncrement; }) > 1)
+            raise(vb::ErrDbSyntax,
+                  QStringLiteral("Table '%1' has more than one AutoIncrement column.").arg(table.name));
+        pg::CreateTable(*srv, table);
+        return;
+    }
     if (table.name.isEmpty() || table.columns.empty())
         raise(vb::ErrDbSyntax, QStringLiteral("A table needs a name and columns."));
     if (!storedTable(c, m_schema, table.name).isEmpty() || isSystemName(table.name))
@@ -570,6 +559,17 @@ void Catalog::AppendTable(const TableSpec& table)
 void Catalog::AppendIndex(const QString& table, const IndexSpec& index)
 {
     Connection& c = bound(m_cnx);
+    if (pg::Connection* srv = server(c)) {
+        serverTableOrRaise(*srv, table);
+        if (index.name.isEmpty() || index.columns.isEmpty())
+            raise(vb::ErrDbSyntax, QStringLiteral("An index of '%1' has no name or no column.").arg(table));
+        const auto indexes = pg::Indexes(*srv, table);
+        if (index.primaryKey &&
+            std::any_of(indexes.cbegin(), indexes.cend(), [](const IndexSpec& i) { return i.primaryKey; }))
+            raise(vb::ErrDbIntegrity, QStringLiteral("Table '%1' already has a primary key.").arg(table));
+        pg::AddIndex(*srv, table, index);
+        return;
+    }
     const auto [schema, name] = resolveOrRaise(c, m_schema, table);
     Savepoint sp(c);
     createIndex(c, schema, name, index);
@@ -579,6 +579,18 @@ void Catalog::AppendIndex(const QString& table, const IndexSpec& index)
 void Catalog::AppendKey(const ForeignKeySpec& key)
 {
     Connection& c = bound(m_cnx);
+    if (pg::Connection* srv = server(c)) {
+        serverTableOrRaise(*srv, key.table);
+        serverTableOrRaise(*srv, key.relatedTable);
+        if (key.name.isEmpty())
+            raise(vb::ErrDbSyntax, QStringLiteral("A key needs a name."));
+        for (const ForeignKeySpec& k : pg::Keys(*srv, key.table))
+            if (sameName(k.name, key.name))
+                raise(vb::ErrDbSyntax,
+                      QStringLiteral("Key '%1' already exists on table '%2'.").arg(key.name, key.table));
+        pg::AddKey(*srv, key);
+        return;
+    }
     const auto [schema, child] = resolveOrRaise(c, m_schema, key.table);
     const QString parent = storedTable(c, schema, key.relatedTable);
     if (parent.isEmpty())
@@ -621,6 +633,18 @@ void Catalog::AppendKey(const ForeignKeySpec& key)
 void Catalog::DropTable(const QString& table)
 {
     Connection& c = bound(m_cnx);
+    if (pg::Connection* srv = server(c)) {
+        serverTableOrRaise(*srv, table);
+        // Refused while another table refers to it, as in a data file.
+        for (const QString& other : pg::Tables(*srv))
+            if (!sameName(other, table))
+                for (const ForeignKeySpec& k : pg::Keys(*srv, other))
+                    if (sameName(k.relatedTable, table))
+                        raise(vb::ErrDbIntegrity,
+                              QStringLiteral("Table '%1' is part of a relationship (key '%2').").arg(table, k.name));
+        srv->ExecuteScript(QStringLiteral("DROP TABLE %1").arg(q(pg::ServerName(table))));
+        return;
+    }
     const QString local = storedTable(c, m_schema, table);
     if (local.isEmpty() && sameName(m_schema, QStringLiteral("main")) && isLink(c, table)) {
         c.Execute(QStringLiteral("DELETE FROM main.%1 WHERE Kind = 'LINK' AND Name = ?").arg(q(meta())),
@@ -650,6 +674,14 @@ void Catalog::DropTable(const QString& table)
 void Catalog::AppendColumn(const QString& table, const ColumnSpec& column)
 {
     Connection& c = bound(m_cnx);
+    if (pg::Connection* srv = server(c)) {
+        serverTableOrRaise(*srv, table);
+        if (serverHasColumn(*srv, table, column.name))
+            raise(vb::ErrDbSyntax,
+                  QStringLiteral("Column '%1' already exists in table '%2'.").arg(column.name, table));
+        pg::AddColumn(*srv, table, column);
+        return;
+    }
     const auto [schema, name] = resolveOrRaise(c, m_schema, table);
     if (column.autoIncrement)
         raise(vb::ErrDbSyntax,
@@ -659,13 +691,27 @@ void Catalog::AppendColumn(const QString& table, const ColumnSpec& column)
               QStringLiteral("Column '%1' already exists in table '%2'.").arg(column.name, name));
     QString decl = declaration(column);
     if (!column.nullable)  // rows already there need a value
-        decl += QLatin1String(" DEFAULT ") + defaultFor(column);
+        decl += QLatin1String(" DEFAULT ") + AddedColumnDefault(column, QLatin1String("X''"));
     c.Execute(QStringLiteral("ALTER TABLE %1.%2 ADD COLUMN %3").arg(q(schema), q(name), decl));
 }
 
 void Catalog::DropColumn(const QString& table, const QString& column)
 {
     Connection& c = bound(m_cnx);
+    if (pg::Connection* srv = server(c)) {
+        serverTableOrRaise(*srv, table);
+        if (!serverHasColumn(*srv, table, column))
+            raise(vb::ErrDbSyntax, QStringLiteral("Cannot find column '%1' in table '%2'.").arg(column, table));
+        // An indexed column stays, as in a data file (the server would drop its index with it).
+        for (const IndexSpec& ix : pg::Indexes(*srv, table))
+            for (const QString& col : ix.columns)
+                if (sameName(col, column))
+                    raise(vb::ErrDbSyntax,
+                          QStringLiteral("Column '%1' is used by index '%2'.").arg(column, ix.name));
+        srv->ExecuteScript(
+            QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(q(pg::ServerName(table)), q(pg::ServerName(column))));
+        return;
+    }
     const auto [schema, name] = resolveOrRaise(c, m_schema, table);
     if (!hasColumn(c, schema, name, column))
         raise(vb::ErrDbSyntax, QStringLiteral("Cannot find column '%1' in table '%2'.").arg(column, name));
@@ -675,6 +721,8 @@ void Catalog::DropColumn(const QString& table, const QString& column)
 bool Catalog::HasTable(const QString& table) const
 {
     Connection& c = bound(m_cnx);
+    if (pg::Connection* srv = server(c))
+        return serverHas(*srv, table);
     if (isSystemName(table))
         return false;
     if (!storedTable(c, m_schema, table).isEmpty())
@@ -685,6 +733,12 @@ bool Catalog::HasTable(const QString& table) const
 QStringList Catalog::Tables() const
 {
     Connection& c = bound(m_cnx);
+    if (pg::Connection* srv = server(c)) {
+        QStringList names = pg::Tables(*srv);
+        std::sort(names.begin(), names.end(),
+                  [](const QString& a, const QString& b) { return jetCompare(a, b) < 0; });
+        return names;
+    }
     QStringList names;
     for (const auto& r :
          c.Query(QStringLiteral("SELECT name FROM %1.sqlite_schema WHERE type = 'table' ORDER BY rowid")
@@ -704,6 +758,8 @@ QStringList Catalog::Tables() const
 std::vector<ColumnSpec> Catalog::Columns(const QString& table) const
 {
     Connection& c = bound(m_cnx);
+    if (pg::Connection* srv = server(c))
+        return pg::Columns(*srv, table);
     const auto [schema, name] = resolve(c, m_schema, table);
     std::vector<ColumnSpec> cols;
     if (schema.isEmpty())
@@ -730,6 +786,8 @@ std::vector<ColumnSpec> Catalog::Columns(const QString& table) const
 std::vector<IndexSpec> Catalog::Indexes(const QString& table) const
 {
     Connection& c = bound(m_cnx);
+    if (pg::Connection* srv = server(c))
+        return pg::Indexes(*srv, table);
     const auto [schema, name] = resolve(c, m_schema, table);
     std::vector<IndexSpec> list;
     if (schema.isEmpty())
@@ -763,6 +821,8 @@ std::vector<IndexSpec> Catalog::Indexes(const QString& table) const
 std::vector<ForeignKeySpec> Catalog::Keys(const QString& table) const
 {
     Connection& c = bound(m_cnx);
+    if (pg::Connection* srv = server(c))
+        return pg::Keys(*srv, table);
     const auto [schema, name] = resolve(c, m_schema, table);
     std::vector<ForeignKeySpec> list;
     if (schema.isEmpty())
@@ -786,6 +846,50 @@ void TypeOfDeclared(const QString& declared, ColumnSpec& col)
     typeOf(declared, col);
 }
 
+QString DeclaredTypeOf(const ColumnSpec& col)
+{
+    switch (col.type) {
+    case adSmallInt:
+        return QStringLiteral("SMALLINT");
+    case adInteger:
+        return QStringLiteral("INTEGER");
+    case adSingle:
+        return QStringLiteral("REAL");
+    case adDouble:
+        return QStringLiteral("DOUBLE");
+    case adCurrency:
+        return QStringLiteral("CURRENCY");
+    case adDate:
+        return QStringLiteral("DATETIME");
+    case adBoolean:
+        return QStringLiteral("BOOLEAN");
+    case adUnsignedTinyInt:
+        return QStringLiteral("TINYINT");
+    case adLongVarBinary:
+        return QStringLiteral("BLOB");
+    case adVarWChar:
+        return QStringLiteral("VARCHAR(%1)").arg(col.size > 0 ? col.size : 255);
+    case adLongVarWChar:
+        return QStringLiteral("LONGTEXT");
+    default:
+        return {};
+    }
+}
+
+QString AddedColumnDefault(const ColumnSpec& col, QLatin1String emptyBytes)
+{
+    switch (col.type) {
+    case adVarWChar:
+        return u'\'' + QString(col.size > 0 ? col.size : 255, u' ') + u'\'';
+    case adLongVarWChar:
+        return QStringLiteral("' '");
+    case adLongVarBinary:
+        return emptyBytes;
+    default:
+        return QStringLiteral("0");
+    }
+}
+
 int Catalog::ColumnType(const QString& table, const QString& column) const
 {
     for (const ColumnSpec& col : Columns(table))
@@ -797,6 +901,8 @@ int Catalog::ColumnType(const QString& table, const QString& column) const
 QString Catalog::TableType(const QString& table) const
 {
     Connection& c = bound(m_cnx);
+    if (pg::Connection* srv = server(c))
+        return serverHas(*srv, table) ? QStringLiteral("TABLE") : QString();
     if (isSystemName(table))
         return {};
     if (!storedTable(c, m_schema, table).isEmpty())
@@ -809,6 +915,8 @@ QString Catalog::TableType(const QString& table) const
 void Catalog::AppendLink(const QString& table, const QString& dataSource)
 {
     Connection& c = bound(m_cnx);
+    if (server(c))
+        raise(vb::ErrDbUnspecified, QStringLiteral("A cellar on a server has no linked tables."));
     if (table.isEmpty() || isSystemName(table) || !storedTable(c, QStringLiteral("main"), table).isEmpty())
         raise(vb::ErrDbSyntax, QStringLiteral("Table '%1' already exists.").arg(table));
     ensureMeta(c, QStringLiteral("main"));
@@ -821,6 +929,8 @@ void Catalog::AppendLink(const QString& table, const QString& dataSource)
 QStringList Catalog::Links() const
 {
     Connection& c = bound(m_cnx);
+    if (server(c))
+        return {};
     QStringList names;
     if (!hasMeta(c, QStringLiteral("main")))
         return names;
@@ -833,6 +943,8 @@ QStringList Catalog::Links() const
 QString Catalog::LinkDataSource(const QString& table) const
 {
     Connection& c = bound(m_cnx);
+    if (server(c))
+        return {};
     if (!hasMeta(c, QStringLiteral("main")))
         return {};
     return c

@@ -51,6 +51,13 @@ struct TableSpec {
 // The type and width a column declared so has in the catalog (a declaration it
 // does not know is a text of 255).
 void TypeOfDeclared(const QString& declared, ColumnSpec& col);
+// The declaration of a column's type and width as a data file writes it
+// ("VARCHAR(8)", "BOOLEAN"...): what the layer reads a column's kind from.
+QString DeclaredTypeOf(const ColumnSpec& col);
+// The value, as an SQL literal, a required column added to a table takes in
+// the rows already there (blanks to the width, a blank, no bytes, 0);
+// emptyBytes is the engine's literal of an empty binary value.
+QString AddedColumnDefault(const ColumnSpec& col, QLatin1String emptyBytes);
 
 class Catalog {
 public:

@@ -243,6 +243,7 @@ void ReleaseExclusive(const QString& file)
 
 struct Connection::Impl {
     std::unique_ptr<Engine> engine = MakeSqliteEngine();
+    bool server = false;  // the engine is the server's, not the file engine
     QString file;
     // A prepared statement and the UTF-8 texts bound to it.
     struct Prepare {
@@ -384,11 +385,18 @@ Connection::~Connection()
 void Connection::Open(const QString& file, bool create)
 {
     Close();
-    if (!create && !QFileInfo::exists(file))
+    // A cellar on a server is the server's to keep: no file, no lock file beside it.
+    const bool server = IsServerAddress(file);
+    if (server != d->server) {
+        d->engine = server ? MakePgEngine() : MakeSqliteEngine();
+        d->server = server;
+    }
+    if (!server && !create && !QFileInfo::exists(file))
         raise(vb::ErrDbUnspecified, QStringLiteral("Could not find file '%1'.").arg(file));
     d->engine->Open(file, create);
     try {
-        d->locked.insert(QStringLiteral("main"), partage(file));
+        if (!server)
+            d->locked.insert(QStringLiteral("main"), partage(file));
     } catch (...) {
         d->engine->Close();
         throw;
@@ -402,7 +410,10 @@ void Connection::Open(const QString& file, bool create)
     } catch (const vb::Error& e) {
         Close();
         vb::Error f(e.number == vb::ErrDbSyntax ? vb::ErrDbUnspecified : e.number,
-                    QStringLiteral("Cannot open '%1': %2").arg(file, e.description), kSource);
+                    (server ? QStringLiteral("Cannot open the cellar on the server: %2")
+                            : QStringLiteral("Cannot open '%1': %2"))
+                        .arg(file, e.description),
+                    kSource);
         f.lastDllError = e.lastDllError;
         f.fault = e.fault;
         throw f;
@@ -453,6 +464,8 @@ const Dialect& Connection::Sql() const
 void Connection::Attach(const QString& file, const QString& alias)
 {
     d->requireOpen();
+    if (d->server)
+        d->engine->Attach(file, alias);  // refused: a server cellar links no file
     if (!QFileInfo::exists(file))
         raise(vb::ErrDbUnspecified, QStringLiteral("Could not find file '%1'.").arg(file));
     // Statements name schemas that come and go.
@@ -634,7 +647,7 @@ Engine& Connection::Driver() const
 
 sqlite3* Connection::Handle() const
 {
-    return d->open ? static_cast<sqlite3*>(d->engine->NativeHandle()) : nullptr;
+    return d->open && !d->server ? static_cast<sqlite3*>(d->engine->NativeHandle()) : nullptr;
 }
 
 void Connection::ReleaseMemory()

@@ -28,6 +28,10 @@ struct Error;
 
 namespace adodb {
 
+namespace pg {
+class Connection;
+}
+
 // Why the engine refused, in words both engines share.
 enum class Fault : int {
     None = 0,
@@ -217,6 +221,13 @@ public:
 
 // The engine of cellar files on this machine.
 std::unique_ptr<Engine> MakeSqliteEngine();
+// The engine of cellars on a PostgreSQL server (Open takes a postgresql:// address).
+std::unique_ptr<Engine> MakePgEngine();
+// The address names a cellar on a server rather than a file.
+bool IsServerAddress(const QString& address);
+// The server connection behind a PostgreSQL engine (for the catalog's schema
+// work); nullptr for another engine.
+pg::Connection* ServerConnectionOf(Engine& engine);
 
 // For tests of the SQL the layer writes for another engine: the SQLite engines
 // report dialect (nullptr: their own) and prepare what adapt makes of each

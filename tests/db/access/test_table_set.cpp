@@ -69,7 +69,7 @@ protected:
         c.Open(fichier);
         adodb::Catalog cat;
         cat.SetActiveConnection(&c);
-        specs.clear();
+        definitions.clear();
         for (const db::TableDef& t : db::tableDefs()) {
             if (t.frontTable || f.absentes.contains(t.name))
                 continue;
@@ -90,17 +90,17 @@ protected:
                     if (col.name == "EtiImg")
                         col = {"EtiImg", adodb::adVarWChar, 255, true, false, true};
             cat.AppendTable(s);
-            specs[s.name] = s;
+            definitions[s.name] = s;
         }
         for (const db::KeyDef& k : db::keyDefs())
-            if (specs.count(k.table) && specs.count(k.relatedTable))
+            if (definitions.count(k.table) && definitions.count(k.relatedTable))
                 cat.AppendKey(k.catalogue());
     }
 
     // A row of the older table: columns not given take blanks of their width, 0, or Null where allowed.
     void Ligne(const QString& table, std::initializer_list<std::pair<const char*, QVariant>> valeurs)
     {
-        const adodb::TableSpec& s = specs.at(table);
+        const adodb::TableSpec& s = definitions.at(table);
         QStringList cols, marques;
         QVariantList params;
         for (const adodb::ColumnSpec& col : s.columns) {
@@ -258,7 +258,7 @@ protected:
         }
     }
 
-    std::map<QString, adodb::TableSpec> specs;
+    std::map<QString, adodb::TableSpec> definitions;
 };
 
 TEST_F(FichierAncienTest, EveryFamilyCountsItsTableOnceTheOlderFileIsOpened)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "ServeurPg.h"
+#include "Definitions.h"
 #include "TestSupport.h"
 
 #include <QtCore/QFile>
@@ -16,26 +18,8 @@ namespace {
 
 using testsupport::errorOf;
 
-ColumnSpec col(const QString& name, DataType type, int size = 0, bool nullable = false, bool autoInc = false)
-{
-    ColumnSpec c;
-    c.name = name;
-    c.type = type;
-    c.size = size;
-    c.nullable = nullable;
-    c.autoIncrement = autoInc;
-    return c;
-}
-
-IndexSpec idx(const QString& name, const QStringList& cols, bool primary)
-{
-    IndexSpec i;
-    i.name = name;
-    i.columns = cols;
-    i.primaryKey = primary;
-    i.unique = true;
-    return i;
-}
+using definitions::col;
+using definitions::idx;
 
 // Parent "Pays" and child "Terroir", row id in the middle of the columns as in the program's tables.
 TableSpec pays()
@@ -66,11 +50,17 @@ ForeignKeySpec payTer()
     return k;
 }
 
-class CatalogTest : public ::testing::Test {
+bool memeNom(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// Two tables made by the catalog on a cellar (a server keeps names in lower case).
+class CatalogBase : public ::testing::Test {
 protected:
-    void SetUp() override
+    void ouvre(const QString& cave)
     {
-        cnx.Open(dir.filePath(u"cave.mdb"_s), true);
+        cnx.Open(cave, true);
         cat.SetActiveConnection(&cnx);
         cat.AppendTable(pays());
         cat.AppendTable(terroir());
@@ -85,15 +75,39 @@ protected:
     Catalog cat;
 };
 
+class CatalogTest : public CatalogBase {
+protected:
+    void SetUp() override { ouvre(dir.filePath(u"cave.mdb"_s)); }
+};
+
+// On a cellar file and on a cellar on the server.
+class CatalogBothEngines : public CatalogBase, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam() != std::string("PostgreSQL")) {
+            ouvre(dir.filePath(u"cave.mdb"_s));
+            return;
+        }
+        VADU_EXIGE_POSTGRESQL();
+        const QString base = testsupport::ServeurPg::Commun().nouvelleBase(u"catalogue"_s);
+        ASSERT_FALSE(base.isEmpty()) << testsupport::ServeurPg::Commun().raison().toStdString();
+        ouvre(testsupport::AdresseCave(base));
+    }
+};
+
 }  // namespace
 
-TEST_F(CatalogTest, ColumnsAndIndexesReadBackAsDeclared)
+INSTANTIATE_TEST_SUITE_P(Engines, CatalogBothEngines, ::testing::Values("SQLite", "PostgreSQL"),
+                         [](const auto& moteur) { return std::string(moteur.param); });
+
+TEST_P(CatalogBothEngines, ColumnsAndIndexesReadBackAsDeclared)
 {
     const auto cols = cat.Columns(u"pays"_s);
     ASSERT_EQ(cols.size(), 7u);
     const auto expected = pays().columns;
     for (size_t i = 0; i < cols.size(); ++i) {
-        EXPECT_EQ(cols[i].name, expected[i].name);
+        EXPECT_TRUE(memeNom(cols[i].name, expected[i].name)) << cols[i].name.toStdString();
         EXPECT_EQ(cols[i].type, expected[i].type) << cols[i].name.toStdString();
         EXPECT_EQ(cols[i].size, expected[i].size) << cols[i].name.toStdString();
         EXPECT_EQ(cols[i].nullable, expected[i].nullable) << cols[i].name.toStdString();
@@ -104,18 +118,24 @@ TEST_F(CatalogTest, ColumnsAndIndexesReadBackAsDeclared)
     EXPECT_EQ(cat.ColumnType(u"Nowhere"_s, u"Taux"_s), 0);
     const auto ix = cat.Indexes(u"Pays"_s);
     ASSERT_EQ(ix.size(), 2u);
-    EXPECT_EQ(ix[0].name, u"IdPay"_s);
+    EXPECT_TRUE(memeNom(ix[0].name, u"IdPay"_s));
     EXPECT_FALSE(ix[0].primaryKey);
-    EXPECT_EQ(ix[1].name, u"PayId"_s);
+    EXPECT_TRUE(memeNom(ix[1].name, u"PayId"_s));
     EXPECT_TRUE(ix[1].primaryKey && ix[1].unique);
-    EXPECT_EQ(ix[1].columns, QStringList{u"PayLib"_s});
-    EXPECT_EQ(cat.Tables(), (QStringList{u"Pays"_s, u"Terroir"_s}));
+    ASSERT_EQ(ix[1].columns.size(), 1);
+    EXPECT_TRUE(memeNom(ix[1].columns[0], u"PayLib"_s));
+    const QStringList tables = cat.Tables();
+    ASSERT_EQ(tables.size(), 2);
+    EXPECT_TRUE(memeNom(tables[0], u"Pays"_s) && memeNom(tables[1], u"Terroir"_s));
+    EXPECT_TRUE(cat.HasTable(u"PAYS"_s));
+    EXPECT_EQ(cat.TableType(u"Terroir"_s), u"TABLE"_s);
+    EXPECT_FALSE(cat.HasTable(u"Nowhere"_s));
     EXPECT_EQ(errorOf([&] { cat.AppendTable(pays()); }), vb::ErrDbSyntax);
     EXPECT_EQ(errorOf([&] { cat.AppendIndex(u"Pays"_s, idx(u"Other"_s, {u"Taux"_s}, true)); }),
               vb::ErrDbIntegrity);
 }
 
-TEST_F(CatalogTest, EngineRefusesWhatJetRefuses)
+TEST_P(CatalogBothEngines, EngineRefusesWhatJetRefuses)
 {
     const long long id = insertPays(u"France"_s);
     EXPECT_EQ(cnx.Scalar(u"SELECT Actif FROM Pays WHERE Pay_Id = ?"_s, {id}).toInt(), -1);
@@ -174,20 +194,6 @@ TEST_F(CatalogTest, KeyAddedByRebuildKeepsRowsIndexesAndCounter)
     // Ids are not reused after the copy.
     cnx.Execute(u"INSERT INTO Terroir (TerLib, Pay_Id) VALUES (?, ?)"_s, {u"Chianti"_s, it});
     EXPECT_GT(cnx.LastInsertId(), toscana);
-
-    // The key is enforced and cascades.
-    EXPECT_EQ(errorOf([&] {
-                  cnx.Execute(u"INSERT INTO Terroir (TerLib, Pay_Id) VALUES (?, ?)"_s, {u"X"_s, 999});
-              }),
-              vb::ErrDbIntegrity);
-    cnx.Execute(u"UPDATE Pays SET Pay_Id = 50 WHERE Pay_Id = ?"_s, {it});
-    EXPECT_EQ(cnx.Scalar(u"SELECT count(*) FROM Terroir WHERE Pay_Id = 50"_s).toInt(), 2);
-    cnx.Execute(u"DELETE FROM Pays WHERE Pay_Id = ?"_s, {fr});
-    EXPECT_EQ(cnx.Scalar(u"SELECT count(*) FROM Terroir"_s).toInt(), 2);
-
-    EXPECT_EQ(errorOf([&] { cat.AppendKey(payTer()); }), vb::ErrDbSyntax);
-    EXPECT_EQ(errorOf([&] { cat.DropTable(u"Pays"_s); }), vb::ErrDbIntegrity);  // would cascade into Terroir
-    EXPECT_TRUE(cat.HasTable(u"Pays"_s));
 }
 
 TEST_F(CatalogTest, KeyOverOrphanRowsIsRefusedAndNothingChanges)
@@ -203,7 +209,7 @@ TEST_F(CatalogTest, KeyOverOrphanRowsIsRefusedAndNothingChanges)
     cnx.RollbackTrans();
 }
 
-TEST_F(CatalogTest, ColumnsAddedAndDropped)
+TEST_P(CatalogBothEngines, ColumnsAddedAndDropped)
 {
     insertPays(u"France"_s);
     cat.AppendColumn(u"Pays"_s, col(u"Eff_Chk"_s, adBoolean));
@@ -215,6 +221,37 @@ TEST_F(CatalogTest, ColumnsAddedAndDropped)
     cat.DropColumn(u"Pays"_s, u"Code"_s);
     EXPECT_EQ(cat.ColumnType(u"Pays"_s, u"Code"_s), 0);
     EXPECT_NE(errorOf([&] { cat.DropColumn(u"Pays"_s, u"PayLib"_s); }), 0);  // indexed
+}
+
+TEST_P(CatalogBothEngines, AKeyIsRefusedOverOrphansThenEnforcedAndCascades)
+{
+    const long long fr = insertPays(u"France"_s);
+    const long long it = insertPays(u"Italie"_s);
+    cnx.Execute(u"INSERT INTO Terroir (TerLib, Pay_Id) VALUES (?, ?)"_s, {u"Nowhere"_s, 999});
+    EXPECT_EQ(errorOf([&] { cat.AppendKey(payTer()); }), vb::ErrDbIntegrity);
+    EXPECT_TRUE(cat.Keys(u"Terroir"_s).empty());
+    cnx.Execute(u"DELETE FROM Terroir"_s);
+    cnx.Execute(u"INSERT INTO Terroir (TerLib, Pay_Id) VALUES (?, ?)"_s, {u"Bordeaux"_s, fr});
+    cnx.Execute(u"INSERT INTO Terroir (TerLib, Pay_Id) VALUES (?, ?)"_s, {u"Toscana"_s, it});
+    cat.AppendKey(payTer());
+    const auto keys = cat.Keys(u"Terroir"_s);
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_TRUE(memeNom(keys[0].name, u"Pay_Ter"_s));
+    EXPECT_TRUE(memeNom(keys[0].relatedTable, u"Pays"_s));
+    EXPECT_TRUE(keys[0].cascadeUpdate && keys[0].cascadeDelete);
+    EXPECT_EQ(cat.Indexes(u"Terroir"_s).size(), 2u);  // the key's own index is not listed
+    EXPECT_EQ(errorOf([&] {
+                  cnx.Execute(u"INSERT INTO Terroir (TerLib, Pay_Id) VALUES (?, ?)"_s, {u"X"_s, 999});
+              }),
+              vb::ErrDbIntegrity);
+    cnx.Execute(u"UPDATE Pays SET Pay_Id = 50 WHERE Pay_Id = ?"_s, {it});
+    EXPECT_EQ(cnx.Scalar(u"SELECT count(*) FROM Terroir WHERE Pay_Id = 50"_s).toInt(), 1);
+    cnx.Execute(u"DELETE FROM Pays WHERE Pay_Id = ?"_s, {fr});
+    EXPECT_EQ(cnx.Scalar(u"SELECT count(*) FROM Terroir"_s).toInt(), 1);
+    EXPECT_EQ(errorOf([&] { cat.AppendKey(payTer()); }), vb::ErrDbSyntax);
+    EXPECT_EQ(errorOf([&] { cat.DropTable(u"Pays"_s); }), vb::ErrDbIntegrity);
+    cat.DropTable(u"Terroir"_s);
+    EXPECT_FALSE(cat.HasTable(u"Terroir"_s));
 }
 
 TEST(CatalogLinks, FrontDatabaseReachesTheDataFileThroughItsLinks)

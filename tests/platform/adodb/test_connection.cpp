@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "ServeurPg.h"
+#include "Definitions.h"
 #include "TestSupport.h"
 
 #include <QtCore/QDir>
@@ -13,6 +15,7 @@
 #include <sqlite3.h>
 #include <thread>
 
+#include "platform/adodb/Catalog.h"
 #include "platform/adodb/Collation.h"
 #include "platform/adodb/Connection.h"
 #include "platform/adodb/Engine.h"
@@ -20,6 +23,15 @@
 #include "platform/vb/Error.h"
 
 using namespace Qt::StringLiterals;
+using adodb::adBoolean;
+using adodb::adDate;
+using adodb::adDouble;
+using adodb::adInteger;
+using adodb::adLongVarBinary;
+using adodb::adLongVarWChar;
+using adodb::adVarWChar;
+using adodb::Catalog;
+using adodb::ColumnSpec;
 
 namespace {
 
@@ -61,13 +73,58 @@ TEST_F(ConnectionTest, OpenRefusesWhatIsNotADatabase)
     EXPECT_FALSE(QFile::exists(dir.filePath(u"missing.mdb"_s)));
 }
 
-TEST_F(ConnectionTest, PragmasAndBoundValues)
+TEST_F(ConnectionTest, Pragmas)
 {
     EXPECT_EQ(cnx.Scalar(u"PRAGMA foreign_keys"_s).toInt(), 1);
     EXPECT_EQ(cnx.Scalar(u"PRAGMA journal_mode"_s).toString(), u"delete"_s);
-    cnx.Execute(u"CREATE TABLE V (a, b, c, d, e)"_s);
+}
+
+namespace {
+
+// The same cases on a cellar file and on a cellar on the server, their tables
+// made by the catalog from one description.
+class ConnectionBothEngines : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == std::string("PostgreSQL")) {
+            VADU_EXIGE_POSTGRESQL();
+            const QString base = testsupport::ServeurPg::Commun().nouvelleBase(u"cnx"_s);
+            ASSERT_FALSE(base.isEmpty()) << testsupport::ServeurPg::Commun().raison().toStdString();
+            cave = testsupport::AdresseCave(base);
+        } else {
+            cave = dir.filePath(u"cave.mdb"_s);
+        }
+        cnx.Open(cave, true);
+        Catalog cat;
+        cat.SetActiveConnection(&cnx);
+        using definitions::col;
+        ColumnSpec texte = col(u"t"_s, adLongVarWChar, 0, true);
+        texte.allowZeroLength = true;
+        cat.AppendTable({u"Setting"_s,
+                         {col(u"k"_s, adVarWChar, 32), col(u"v"_s, adVarWChar, 64, true)},
+                         {definitions::idx(u"SettingK"_s, {u"k"_s}, true)}});
+        cat.AppendTable({u"V"_s,
+                         {col(u"Id"_s, adInteger, 0, false, true), col(u"a"_s, adVarWChar, 64, true),
+                          col(u"b"_s, adBoolean, 0, true), col(u"c"_s, adDouble, 0, true),
+                          col(u"d"_s, adDate, 0, true), col(u"e"_s, adLongVarBinary, 0, true)},
+                         {}});
+        cat.AppendTable({u"T"_s, {col(u"n"_s, adInteger, 0, true), texte}, {}});
+    }
+    QTemporaryDir dir;
+    QString cave;
+    adodb::Connection cnx;
+};
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Engines, ConnectionBothEngines, ::testing::Values("SQLite", "PostgreSQL"),
+                         [](const auto& moteur) { return std::string(moteur.param); });
+
+TEST_P(ConnectionBothEngines, BoundValuesComeBackAsTheyWent)
+{
     const QString tricky = u"l'Étoile\"; DROP TABLE V; --"_s;
-    EXPECT_EQ(cnx.Execute(u"INSERT INTO V VALUES (?, ?, ?, ?, ?)"_s,
+    EXPECT_EQ(cnx.Execute(u"INSERT INTO V (a, b, c, d, e) VALUES (?, ?, ?, ?, ?)"_s,
                           {tricky, true, 2.5, QVariant(), QByteArray("\0\1", 2)}),
               1);
     const auto rows = cnx.Query(u"SELECT a, b, c, d, e FROM V"_s);
@@ -78,26 +135,24 @@ TEST_F(ConnectionTest, PragmasAndBoundValues)
     EXPECT_TRUE(rows[0][3].isNull());
     EXPECT_EQ(rows[0][4].toByteArray(), QByteArray("\0\1", 2));
     EXPECT_FALSE(cnx.Scalar(u"SELECT a FROM V WHERE a = ?"_s, {u"none"_s}).isValid());
-    cnx.Execute(u"INSERT INTO V (a) VALUES (?)"_s, {QDate(2000, 1, 1)});
-    EXPECT_DOUBLE_EQ(cnx.Scalar(u"SELECT a FROM V WHERE rowid = ?"_s, {cnx.LastInsertId()}).toDouble(),
-                     36526.0);
+    cnx.Execute(u"INSERT INTO V (d) VALUES (?)"_s, {QDate(2000, 1, 1)});
+    EXPECT_DOUBLE_EQ(cnx.Scalar(u"SELECT d FROM V WHERE Id = ?"_s, {cnx.LastInsertId()}).toDouble(), 36526.0);
 }
 
 // Texts are bound from buffers the statement keeps: each value is its own,
 // whatever came before it, and a statement run again from inside its own loop
 // is refused without changing the values of the run in progress.
-TEST_F(ConnectionTest, TextsBoundInPlaceKeepTheirOwnValues)
+TEST_P(ConnectionBothEngines, TextsBoundInPlaceKeepTheirOwnValues)
 {
-    cnx.Execute(u"CREATE TABLE T (n INTEGER, t TEXT)"_s);
     const QString longue(5000, u'é');
     const QStringList textes{u"Château Latour"_s, u"Ré"_s, QString(), u""_s, longue, u"x"_s};
     for (int i = 0; i < textes.size(); ++i)
         cnx.Execute(u"INSERT INTO T VALUES (?, ?)"_s, {i, textes[i]});
     for (int i = 0; i < textes.size(); ++i) {
-        const auto r = cnx.Query(u"SELECT t, typeof(t) FROM T WHERE n = ?"_s, {i});
+        const auto r = cnx.Query(u"SELECT t, CASE WHEN t IS NULL THEN 1 ELSE 0 END FROM T WHERE n = ?"_s, {i});
         ASSERT_EQ(r.size(), 1u);
         EXPECT_EQ(r[0][0].toString(), textes[i]) << i;
-        EXPECT_EQ(r[0][1].toString(), u"text"_s) << i;  // an empty text is no Null
+        EXPECT_EQ(r[0][1].toInt(), 0) << i;  // an empty text is no Null
     }
 
     const QString sql = u"SELECT n FROM T WHERE t >= ? ORDER BY n"_s;
@@ -109,23 +164,29 @@ TEST_F(ConnectionTest, TextsBoundInPlaceKeepTheirOwnValues)
     EXPECT_EQ(vus, (QList<qint64>{0, 1, 4, 5}));
 }
 
-TEST_F(ConnectionTest, ErrorsCarryTheirNumbers)
+TEST_P(ConnectionBothEngines, ErrorsCarryTheirNumbersAndFaults)
 {
     EXPECT_EQ(errorOf([&] { cnx.Execute(u"SELECT * FROM Nowhere"_s); }), vb::ErrDbNoTable);
     EXPECT_EQ(errorOf([&] { cnx.Execute(u"SELEC 1"_s); }), vb::ErrDbSyntax);
     EXPECT_EQ(errorOf([&] { cnx.Execute(u"SELECT ?"_s); }), vb::ErrDbSyntax);  // value missing
     cnx.Execute(u"INSERT INTO Setting VALUES (?, ?)"_s, {u"a"_s, u"1"_s});
-    EXPECT_EQ(errorOf([&] {
-                  cnx.Execute(u"INSERT INTO Setting VALUES (?, ?)"_s, {u"A "_s, u"2"_s});
-              }),
-              vb::ErrDbIntegrity);
+    try {
+        cnx.Execute(u"INSERT INTO Setting VALUES (?, ?)"_s, {u"A "_s, u"2"_s});
+        ADD_FAILURE();
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(e.number, vb::ErrDbIntegrity);
+        EXPECT_EQ(adodb::FaultOf(e), adodb::Fault::Constraint);
+        EXPECT_TRUE(e.write);
+    }
     // A failed statement leaves the cached statement usable.
     EXPECT_EQ(cnx.Execute(u"INSERT INTO Setting VALUES (?, ?)"_s, {u"b"_s, u"2"_s}), 1);
     EXPECT_EQ(errorOf([&] { cnx.CommitTrans(); }), vb::ErrDbUnspecified);
     cnx.BeginTrans();
     EXPECT_EQ(errorOf([&] { cnx.BeginTrans(); }), vb::ErrDbUnspecified);
+    cnx.Execute(u"UPDATE Setting SET v = ?"_s, {u"3"_s});
     cnx.RollbackTrans();
     EXPECT_FALSE(cnx.InTransaction());
+    EXPECT_EQ(cnx.Scalar(u"SELECT count(*) FROM Setting WHERE v = ?"_s, {u"3"_s}).toInt(), 0);
 }
 
 TEST_F(ConnectionTest, RollbackSpansFrontAndAttachedFile)

@@ -145,6 +145,64 @@ TEST_F(ClesTexte, ServerOrdersAndComparesAsTheProgram)
     }
 }
 
+// Where the columns' collation departs from the program's comparison: trailing
+// blanks count, a letter equals its spelling with a combining accent, and
+// letters beyond the Latin ones (and a few rare Latin ones) are placed apart.
+bool horsCollation(const QString& m)
+{
+    if (m != m.trimmed() && !m.trimmed().isEmpty())
+        return true;
+    for (const char32_t c : m.toUcs4())
+        if ((c >= 0x300 && c < 0x370) || c > 0x17F || c == U'Þ' || c == U'þ' || c == U'Ĳ' || c == U'ĳ' ||
+            c == U'ſ')
+            return true;
+    return m == u" ";
+}
+
+TEST_F(ClesTexte, TheColumnsCollationAgreesSaveForNamedCases)
+{
+    cnx.ExecuteScript(QStringLiteral("CREATE TABLE mots (n integer, m text COLLATE %1)")
+                          .arg(QLatin1String(kCollationName)));
+    std::vector<QString> mots;
+    for (const char* m : kMots) {
+        mots.push_back(QString::fromUtf8(m));
+        cnx.Execute(QStringLiteral("INSERT INTO mots VALUES ($1, $2)"), {int(mots.size()) - 1, mots.back()});
+    }
+    const Result r = cnx.Execute(QStringLiteral("SELECT n, dense_rank() OVER (ORDER BY m) FROM mots"));
+    std::vector<int> rang(mots.size());
+    for (const QVariantList& l : r.rows)
+        rang[size_t(l[0].toInt())] = l[1].toInt();
+    int comparees = 0;
+    for (size_t i = 0; i < mots.size(); ++i)
+        for (size_t j = 0; j < mots.size(); ++j) {
+            if (horsCollation(mots[i]) || horsCollation(mots[j]))
+                continue;
+            ++comparees;
+            EXPECT_EQ(signe(rang[i] - rang[j]), signe(adodb::jetCompare(mots[i], mots[j])))
+                << '"' << mots[i].toStdString() << "\" against \"" << mots[j].toStdString() << '"';
+        }
+    EXPECT_GT(comparees, 2000);
+    // The named cases themselves, as the server has them.
+    const auto egal = [this](const char* a, const char* b) {
+        return cnx.Scalar(QStringLiteral("SELECT $1::text COLLATE %1 = $2::text").arg(QLatin1String(kCollationName)),
+                          {QString::fromUtf8(a), QString::fromUtf8(b)})
+            .toBool();
+    };
+    EXPECT_FALSE(egal("Margaux  ", "MARGAUX"));
+    EXPECT_TRUE(egal("Me\u0301doc", "Médoc"));
+    EXPECT_TRUE(egal("Ĳssel", "ijssel"));
+    EXPECT_FALSE(egal("ſ", "s"));
+    // Both keys still work on such a column: unique keys and the layer's finds stay exact.
+    EXPECT_EQ(cnx.Scalar(QStringLiteral("SELECT count(*) FROM mots WHERE %1 = %2")
+                             .arg(EqualKeyOf(QStringLiteral("m")), EqualKeyOf(QStringLiteral("$1"))),
+                         {QStringLiteral("MARGAUX")})
+                  .toInt(),
+              4);
+    EXPECT_EQ(cnx.Execute(QStringLiteral("SELECT m FROM mots ORDER BY %1").arg(OrderTermsOf(QStringLiteral("m"))))
+                  .rows.size(),
+              mots.size());
+}
+
 TEST_F(ClesTexte, UniqueKeyRefusesTheSameNameInAnotherCase)
 {
     cnx.ExecuteScript(

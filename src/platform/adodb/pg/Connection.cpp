@@ -1,4 +1,7 @@
 #include "platform/adodb/pg/Connection.h"
+#include "platform/adodb/pg/Wire.h"
+
+#include "platform/vb/Vb.h"
 
 #include <libpq-fe.h>
 
@@ -8,61 +11,12 @@
 
 namespace adodb::pg {
 
+using namespace wire;
+
 namespace {
 
-// Type numbers of the server's built-in types (pg_type.oid): fixed since long.
-enum : Oid {
-    kBool = 16,
-    kBytea = 17,
-    kChar = 18,
-    kName = 19,
-    kInt8 = 20,
-    kInt2 = 21,
-    kInt4 = 23,
-    kText = 25,
-    kOid = 26,
-    kFloat4 = 700,
-    kFloat8 = 701,
-    kBpChar = 1042,
-    kVarChar = 1043,
-    kNumeric = 1700,
-};
-
-template <class T> T bigEndian(const char* p, int n)
-{
-    uint64_t v = 0;
-    for (int i = 0; i < n; ++i)
-        v = (v << 8) | uint8_t(p[i]);
-    T out;
-    if constexpr (sizeof(T) == 8) {
-        std::memcpy(&out, &v, 8);
-    } else if constexpr (sizeof(T) == 4) {
-        const uint32_t w = uint32_t(v);
-        std::memcpy(&out, &w, 4);
-    } else {
-        const uint16_t w = uint16_t(v);
-        std::memcpy(&out, &w, 2);
-    }
-    return out;
-}
-
-// numeric in binary: digit count, weight, sign, scale, then base-10000 digits.
-QVariant numericValue(const char* p, int n)
-{
-    if (n < 8)
-        return {};
-    const int ndigits = bigEndian<int16_t>(p, 2);
-    const int weight = bigEndian<int16_t>(p + 2, 2);
-    const uint16_t sign = bigEndian<uint16_t>(p + 4, 2);
-    if (sign == 0xC000)
-        return std::nan("");
-    QByteArray s = sign == 0x4000 ? "-" : "";
-    QByteArray digits;
-    for (int i = 0; i < ndigits && 8 + 2 * i + 1 < n; ++i)
-        digits += QByteArray::number(bigEndian<int16_t>(p + 8 + 2 * i, 2)).rightJustified(4, '0');
-    s += (digits.isEmpty() ? QByteArray("0") : digits) + "e" + QByteArray::number(4 * (weight + 1 - ndigits));
-    return s.toDouble();
-}
+// Statements kept prepared on one connection before they are let go.
+constexpr qsizetype kKeptStatements = 2000;
 
 QVariant value(const PGresult* r, int row, int col)
 {
@@ -74,19 +28,19 @@ QVariant value(const PGresult* r, int row, int col)
     case kBool:
         return bool(n > 0 && p[0]);
     case kInt2:
-        return int(bigEndian<int16_t>(p, 2));
+        return int(bigEndian<int16_t>(p));
     case kInt4:
-        return int(bigEndian<int32_t>(p, 4));
+        return int(bigEndian<int32_t>(p));
     case kInt8:
-        return qlonglong(bigEndian<int64_t>(p, 8));
+        return qlonglong(bigEndian<int64_t>(p));
     case kOid:
-        return uint(bigEndian<uint32_t>(p, 4));
+        return uint(bigEndian<uint32_t>(p));
     case kFloat4:
-        return double(bigEndian<float>(p, 4));
+        return double(bigEndian<float>(p));
     case kFloat8:
-        return bigEndian<double>(p, 8);
+        return bigEndian<double>(p);
     case kNumeric:
-        return numericValue(p, n);
+        return NumericValue(p, n);
     case kText:
     case kVarChar:
     case kBpChar:
@@ -98,14 +52,53 @@ QVariant value(const PGresult* r, int row, int col)
     }
 }
 
-// A value as the server reads it: text in the C locale, bytes as they are.
-struct Param {
-    QByteArray data;
-    bool null = false;
-    bool binary = false;
-};
+QString message(const char* m)
+{
+    return QString::fromUtf8(m).trimmed();
+}
 
-Param param(const QVariant& v)
+// A statement that may change the schema: all but the plain reads, writes and
+// transaction words.
+bool isDesign(const QString& sql)
+{
+    static const char* const plain[] = {"SELECT", "INSERT", "UPDATE", "DELETE", "WITH", "VALUES", "BEGIN",
+                                        "COMMIT", "ROLLBACK", "SAVEPOINT", "RELEASE", "SET", "SHOW"};
+    const QString s = sql.trimmed();
+    for (const char* w : plain)
+        if (s.startsWith(QLatin1String(w), Qt::CaseInsensitive))
+            return false;
+    return true;
+}
+
+bool isWrite(const QString& sql)
+{
+    for (const char* w : {"INSERT", "UPDATE", "DELETE", "COMMIT"})
+        if (sql.startsWith(QLatin1String(w), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+// numeric in binary: digit count, weight, sign, scale, then base-10000 digits.
+double NumericValue(const char* p, int n)
+{
+    if (n < 8)
+        return 0;
+    const int ndigits = bigEndian<int16_t>(p);
+    const int weight = bigEndian<int16_t>(p + 2);
+    const uint16_t sign = bigEndian<uint16_t>(p + 4);
+    if (sign == 0xC000)
+        return std::nan("");
+    QByteArray s = sign == 0x4000 ? "-" : "";
+    QByteArray digits;
+    for (int i = 0; i < ndigits && 8 + 2 * i + 1 < n; ++i)
+        digits += QByteArray::number(bigEndian<int16_t>(p + 8 + 2 * i)).rightJustified(4, '0');
+    s += (digits.isEmpty() ? QByteArray("0") : digits) + "e" + QByteArray::number(4 * (weight + 1 - ndigits));
+    return s.toDouble();
+}
+
+Param ParamOf(const QVariant& v)
 {
     Param p;
     if (!v.isValid() || v.isNull()) {
@@ -119,6 +112,22 @@ Param param(const QVariant& v)
         break;
     case QMetaType::Bool:
         p.data = v.toBool() ? "-1" : "0";  // the program's Booleans
+        break;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        p.data = QByteArray::number(v.toLongLong());
+        break;
+    case QMetaType::QDate:
+        p.data = QByteArray::number(vb::toOle(v.toDate()), 'g', 17);
+        break;
+    case QMetaType::QDateTime:
+        p.data = QByteArray::number(vb::toOle(v.toDateTime()), 'g', 17);
         break;
     case QMetaType::Double:
     case QMetaType::Float: {
@@ -137,13 +146,6 @@ Param param(const QVariant& v)
     return p;
 }
 
-QString message(const char* m)
-{
-    return QString::fromUtf8(m).trimmed();
-}
-
-}  // namespace
-
 Connection::~Connection()
 {
     Close();
@@ -156,9 +158,19 @@ void Connection::Open(const QString& conninfo)
     if (PQstatus(c) != CONNECTION_OK) {
         const QString m = message(PQerrorMessage(c));
         PQfinish(c);
+        // libpq gives the server's refusal in words only (English unless the
+        // server speaks another language): a missing database and a refused
+        // user are told from a server that cannot be reached.
+        const auto says = [&m](const char* w) { return m.contains(QLatin1String(w), Qt::CaseInsensitive); };
+        if (says("database \"") && says("does not exist"))
+            throw Error(ErrorKind::NotFound, QStringLiteral("3D000"), m);
+        if (says("authentication failed") || (says("role \"") && says("does not exist")))
+            throw Error(ErrorKind::Denied, QStringLiteral("28000"), m);
         throw Error(ErrorKind::ConnectionLost, QStringLiteral("08001"), m);
     }
     PQsetClientEncoding(c, "UTF8");
+    // The server's notices (an object already there, skipped) are not the user's business.
+    PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
     m_conn = c;
     m_prepared.clear();
     // A lock held by another user is waited for a while, then reported busy.
@@ -185,10 +197,8 @@ pg_conn* Connection::live() const
     return m_conn;
 }
 
-// The result of a statement that went through; the server's error raised otherwise.
-void* Connection::checked(void* result, const QString& sql) const
+pg_result* Connection::Checked(pg_result* r, bool write) const
 {
-    PGresult* r = static_cast<PGresult*>(result);
     const ExecStatusType s = PQresultStatus(r);
     if (r && (s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK || s == PGRES_EMPTY_QUERY))
         return r;
@@ -200,52 +210,74 @@ void* Connection::checked(void* result, const QString& sql) const
     if (PQstatus(m_conn) != CONNECTION_OK)
         kind = ErrorKind::ConnectionLost;
     Error e(kind, QString::fromLatin1(state ? state : ""), m);
-    for (const char* w : {"INSERT", "UPDATE", "DELETE", "COMMIT"})
-        e.write = e.write || sql.startsWith(QLatin1String(w), Qt::CaseInsensitive);
+    e.write = write;
     PQclear(r);
     throw e;
 }
 
 void Connection::ExecuteScript(const QString& sql)
 {
-    PQclear(static_cast<PGresult*>(checked(PQexec(live(), sql.toUtf8().constData()), sql)));
+    if (isDesign(sql))
+        ++m_designs;
+    PQclear(Checked(PQexec(live(), sql.toUtf8().constData()), isWrite(sql)));
 }
 
-Result Connection::Execute(const QString& sql, const QVariantList& values)
+const Prepared& Connection::Prepare(const QString& sql)
 {
     pg_conn* c = live();
-    auto it = m_prepared.constFind(sql);
-    if (it == m_prepared.constEnd()) {
-        const QByteArray name = "vadu" + QByteArray::number(++m_named);
-        PQclear(static_cast<PGresult*>(
-            checked(PQprepare(c, name.constData(), sql.toUtf8().constData(), 0, nullptr), sql)));
-        it = m_prepared.insert(sql, name);
+    auto it = m_prepared.find(sql);
+    if (it != m_prepared.end())
+        return *it;
+    if (m_prepared.size() >= kKeptStatements) {
+        // Texts made anew for each use (lists of values) would be kept for
+        // ever: the server forgets them all, and they are prepared again.
+        PQclear(PQexec(c, "DEALLOCATE ALL"));
+        m_prepared.clear();
     }
-    std::vector<Param> params;
-    params.reserve(size_t(values.size()));
-    for (const QVariant& v : values)
-        params.push_back(param(v));
+    Prepared p;
+    p.name = "vadu" + QByteArray::number(++m_named);
+    p.design = isDesign(sql);
+    PQclear(Checked(PQprepare(c, p.name.constData(), sql.toUtf8().constData(), 0, nullptr), false));
+    PGresult* d = Checked(PQdescribePrepared(c, p.name.constData()), false);
+    for (int i = 0; i < PQnparams(d); ++i)
+        p.parameters.push_back(PQparamtype(d, i));
+    for (int i = 0; i < PQnfields(d); ++i)
+        p.columns.push_back({QString::fromUtf8(PQfname(d, i)), PQftype(d, i), PQftable(d, i), PQftablecol(d, i)});
+    PQclear(d);
+    return *m_prepared.insert(sql, std::move(p));
+}
+
+pg_result* Connection::Run(const QString& sql, const std::vector<Param>& values, bool binary)
+{
+    pg_conn* c = live();
+    const Prepared& prepared = Prepare(sql);
+    const QByteArray name = prepared.name;
+    if (prepared.design)
+        ++m_designs;
     std::vector<const char*> data;
     std::vector<int> lengths;
     std::vector<int> formats;
-    for (const Param& p : params) {
+    data.reserve(values.size());
+    lengths.reserve(values.size());
+    formats.reserve(values.size());
+    for (const Param& p : values) {
         data.push_back(p.null ? nullptr : p.data.constData());
         lengths.push_back(int(p.data.size()));
         formats.push_back(p.binary ? 1 : 0);
     }
-    PGresult* r = PQexecPrepared(c, it.value().constData(), int(params.size()), data.data(), lengths.data(),
-                                 formats.data(), 1);
+    PGresult* r = PQexecPrepared(c, name.constData(), int(values.size()), data.data(), lengths.data(),
+                                 formats.data(), binary ? 1 : 0);
     const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
     if (state && std::strcmp(state, "0A000") == 0 && PQtransactionStatus(c) == PQTRANS_IDLE && !m_retrying) {
         // The table changed shape since the statement was kept (an upgrade
         // added a column): prepared again, outside a transaction only, as
         // the failure ended the caller's.
         PQclear(r);
-        PQclear(PQexec(c, ("DEALLOCATE " + it.value()).constData()));
-        m_prepared.erase(it);
+        PQclear(PQexec(c, ("DEALLOCATE " + name).constData()));
+        m_prepared.remove(sql);
         m_retrying = true;
         try {
-            Result again = Execute(sql, values);
+            PGresult* again = Run(sql, values, binary);
             m_retrying = false;
             return again;
         } catch (...) {
@@ -253,7 +285,16 @@ Result Connection::Execute(const QString& sql, const QVariantList& values)
             throw;
         }
     }
-    checked(r, sql);
+    return Checked(r, isWrite(sql));
+}
+
+Result Connection::Execute(const QString& sql, const QVariantList& values)
+{
+    std::vector<Param> params;
+    params.reserve(size_t(values.size()));
+    for (const QVariant& v : values)
+        params.push_back(ParamOf(v));
+    PGresult* r = Run(sql, params);
     Result out;
     const int cols = PQnfields(r);
     for (int i = 0; i < cols; ++i)

@@ -12,6 +12,7 @@
 #include "platform/adodb/pg/Errors.h"
 
 struct pg_conn;
+struct pg_result;
 
 namespace adodb::pg {
 
@@ -20,6 +21,34 @@ struct Result {
     std::vector<QVariantList> rows;
     qint64 affected = 0;  // rows an INSERT, UPDATE or DELETE changed
 };
+
+// A statement prepared on the server: its name there, the types of its
+// values and of its columns (type numbers of pg_type).
+struct Prepared {
+    QByteArray name;
+    std::vector<unsigned> parameters;
+    struct Column {
+        QString name;
+        unsigned type = 0;
+        unsigned table = 0;  // the column's table, 0 for an expression
+        int number = 0;      // its number in that table
+    };
+    std::vector<Column> columns;
+    bool design = false;  // may change the schema
+};
+
+// A value as it is sent: Null, or its bytes in the server's text form (in the
+// C locale), or as they are (binary) for bytes.
+struct Param {
+    QByteArray data;
+    bool null = false;
+    bool binary = false;
+};
+// The program's values (SqliteValue.h's convention: Booleans -1 / 0, dates
+// as OLE day numbers, Null an invalid QVariant).
+Param ParamOf(const QVariant& v);
+// A numeric column's binary value as a double.
+double NumericValue(const char* p, int n);
 
 class Connection {
 public:
@@ -54,14 +83,27 @@ public:
 
     // Statements prepared on this connection so far.
     int PreparedCount() const { return int(m_prepared.size()); }
+    // Runs of statements that may change the schema (a number that only
+    // grows): what was read of the schema under an equal number still holds
+    // for this connection's own changes.
+    quint64 DesignRuns() const { return m_designs; }
+
+    // The statement of a text, prepared once and kept.
+    const Prepared& Prepare(const QString& sql);
+    // Runs it with its values; results in binary form unless binary is
+    // false. The result is the caller's to clear; a failure is raised.
+    pg_result* Run(const QString& sql, const std::vector<Param>& values, bool binary = true);
+    // A result that went through, else the server's error raised (the
+    // result cleared); write marks a statement that changes data.
+    pg_result* Checked(pg_result* result, bool write) const;
 
 private:
     pg_conn* live() const;
-    void* checked(void* result, const QString& sql) const;
     pg_conn* m_conn = nullptr;
     bool m_retrying = false;
-    int m_named = 0;                        // statements named so far: names are never reused
-    QHash<QString, QByteArray> m_prepared;  // statement text -> its name on the server
+    int m_named = 0;  // statements named so far: names are never reused
+    quint64 m_designs = 0;
+    QHash<QString, Prepared> m_prepared;  // by statement text
 };
 
 // Runs work inside the connection's open transaction, or in one of its own,

@@ -54,10 +54,41 @@ long ErrorNumberOf(ErrorKind kind, const char* s)
     }
 }
 
+Fault FaultOfKind(ErrorKind kind)
+{
+    switch (kind) {
+    case ErrorKind::Busy:
+        return Fault::Busy;
+    case ErrorKind::ReadOnly:
+        return Fault::ReadOnly;
+    case ErrorKind::Denied:
+        return Fault::Denied;
+    case ErrorKind::DiskFull:
+        return Fault::DiskFull;
+    case ErrorKind::IO:
+        return Fault::Io;
+    case ErrorKind::Constraint:
+        return Fault::Constraint;
+    case ErrorKind::NotFound:
+        return Fault::NotFound;
+    case ErrorKind::Damaged:
+        return Fault::Damaged;
+    case ErrorKind::ConnectionLost:
+        return Fault::ConnectionLost;
+    case ErrorKind::SerializationFailure:
+        return Fault::Serialization;
+    default:
+        return Fault::None;
+    }
+}
+
 Error::Error(ErrorKind k, const QString& state, const QString& message)
     : vb::Error(ErrorNumberOf(k, state.toLatin1().constData()), message, QStringLiteral("adodb.pg")), kind(k),
       sqlState(state)
 {
+    // A table or a column not there is a fault of the statement, not of the cellar.
+    const bool cellarMissing = state == QLatin1String("3D000") || state == QLatin1String("3F000");
+    fault = k == ErrorKind::NotFound && !cellarMissing ? 0 : int(FaultOfKind(k));
 }
 
 }  // namespace adodb::pg

@@ -2,6 +2,7 @@
 // What a server's error means to the program, from its SQLSTATE.
 #include <QtCore/QString>
 
+#include "platform/adodb/Engine.h"
 #include "platform/vb/Error.h"
 
 namespace adodb::pg {
@@ -24,8 +25,11 @@ enum class ErrorKind {
 ErrorKind KindOfSqlState(const char* sqlState);
 // The error number the program's layers raise for it.
 long ErrorNumberOf(ErrorKind kind, const char* sqlState);
+// The fault the data layer's engines share for it.
+Fault FaultOfKind(ErrorKind kind);
 
-// A server's error, with its kind and state kept for the retry and the message.
+// A server's error, with its kind and state kept for the retry and the
+// message, and its fault (FaultOf) as every engine's errors carry one.
 struct Error : vb::Error {
     ErrorKind kind = ErrorKind::Other;
     QString sqlState;

@@ -75,13 +75,13 @@ QString declaration(const ColumnSpec& col)
         // text rather than varchar(n): varchar cuts blanks past the width where
         // a data file refuses the text.
         const int width = col.size > 0 ? col.size : 255;
-        type = QStringLiteral("text");
+        type = QStringLiteral("text COLLATE ") + QLatin1String(kCollationName);
         check = col.allowZeroLength ? QStringLiteral("char_length(%1) <= %2").arg(n).arg(width)
                                     : QStringLiteral("char_length(%1) BETWEEN 1 AND %2").arg(n).arg(width);
         break;
     }
     case adLongVarWChar:
-        type = QStringLiteral("text");
+        type = QStringLiteral("text COLLATE ") + QLatin1String(kCollationName);
         if (!col.allowZeroLength)
             check = QStringLiteral("char_length(%1) >= 1").arg(n);
         break;
@@ -209,22 +209,6 @@ TableSpec stored(Connection& cnx, const QString& table)
     return t;
 }
 
-// The value a required column added to a table takes in the rows already
-// there, as in a data file.
-QString defaultFor(const ColumnSpec& col)
-{
-    switch (col.type) {
-    case adVarWChar:
-        return u'\'' + QString(col.size > 0 ? col.size : 255, u' ') + u'\'';
-    case adLongVarWChar:
-        return QStringLiteral("' '");
-    case adLongVarBinary:
-        return QStringLiteral("'\\x'::bytea");
-    default:
-        return QStringLiteral("0");
-    }
-}
-
 QString unquoted(QString s)
 {
     if (s.size() >= 2 && s.startsWith(u'"') && s.endsWith(u'"'))
@@ -243,14 +227,33 @@ QString ServerName(const QString& name)
     return s;
 }
 
+namespace {
+
+// What the tables' declarations use: the text keys and collation, the domains.
+void makeTypes(Connection& cnx)
+{
+    InstallTextKeys(cnx);
+    makeDomain(cnx, kBooleanDomain, "smallint");
+    makeDomain(cnx, kByteDomain, "smallint");
+    makeDomain(cnx, kDateDomain, "double precision");
+}
+
+}  // namespace
+
+void CreateTable(Connection& cnx, const TableSpec& table)
+{
+    RunInTransaction(cnx, [&] {
+        makeTypes(cnx);
+        for (const QString& s : tableStatements(table))
+            cnx.ExecuteScript(s);
+    });
+}
+
 void CreateSchema(Connection& cnx, const std::vector<TableSpec>& tables,
                   const std::vector<ForeignKeySpec>& keys)
 {
     RunInTransaction(cnx, [&] {
-        InstallTextKeys(cnx);
-        makeDomain(cnx, kBooleanDomain, "smallint");
-        makeDomain(cnx, kByteDomain, "smallint");
-        makeDomain(cnx, kDateDomain, "double precision");
+        makeTypes(cnx);
         for (const TableSpec& t : tables)
             for (const QString& s : tableStatements(t))
                 cnx.ExecuteScript(s);
@@ -270,7 +273,7 @@ void AddColumn(Connection& cnx, const QString& table, const ColumnSpec& column)
         refuse(QStringLiteral("An AutoIncrement column cannot be added to table '%1'.").arg(table));
     QString decl = declaration(column);
     if (!column.nullable)
-        decl += QLatin1String(" DEFAULT ") + defaultFor(column);
+        decl += QLatin1String(" DEFAULT ") + AddedColumnDefault(column, QLatin1String("'\\x'::bytea"));
     cnx.ExecuteScript(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(q(table), decl));
 }
 
@@ -341,20 +344,27 @@ QStringList Tables(Connection& cnx)
     return l;
 }
 
-std::vector<ColumnSpec> Columns(Connection& cnx, const QString& table)
+namespace {
+
+// The columns of the table a condition on a.attrelid names ($1), and each one's number.
+std::vector<ColumnSpec> columnsWhere(Connection& cnx, const QString& table, const QVariant& value,
+                                     std::vector<int>* numbers)
 {
     const Result r = cnx.Execute(
         QStringLiteral(
             "SELECT a.attname, t.typname, a.attnotnull, a.attidentity <> '', "
             "(SELECT string_agg(pg_get_constraintdef(k.oid), ' ') FROM pg_constraint k "
-            " WHERE k.conrelid = a.attrelid AND k.contype = 'c' AND k.conkey = ARRAY[a.attnum]) "
+            " WHERE k.conrelid = a.attrelid AND k.contype = 'c' AND k.conkey = ARRAY[a.attnum]), a.attnum "
             "FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid "
-            "WHERE a.attrelid = to_regclass(quote_ident($1)) AND a.attnum > 0 AND NOT a.attisdropped "
-            "ORDER BY a.attnum"),
-        {ServerName(table)});
+            "WHERE a.attrelid = %1 AND a.attnum > 0 AND NOT a.attisdropped "
+            "ORDER BY a.attnum")
+            .arg(table),
+        {value});
     static const QRegularExpression most(QStringLiteral("<= (\\d+)"));
     std::vector<ColumnSpec> cols;
     for (const QVariantList& row : r.rows) {
+        if (numbers)
+            numbers->push_back(row[5].toInt());
         ColumnSpec c;
         c.name = row[0].toString();
         const QString type = row[1].toString();
@@ -390,6 +400,18 @@ std::vector<ColumnSpec> Columns(Connection& cnx, const QString& table)
         cols.push_back(c);
     }
     return cols;
+}
+
+}  // namespace
+
+std::vector<ColumnSpec> Columns(Connection& cnx, const QString& table)
+{
+    return columnsWhere(cnx, QStringLiteral("to_regclass(quote_ident($1))"), ServerName(table), nullptr);
+}
+
+std::vector<ColumnSpec> ColumnsOf(Connection& cnx, unsigned table, std::vector<int>* numbers)
+{
+    return columnsWhere(cnx, QStringLiteral("$1::oid"), QString::number(table), numbers);
 }
 
 std::vector<IndexSpec> Indexes(Connection& cnx, const QString& table)

@@ -111,14 +111,16 @@ QString literal(const QString& s)
 }
 
 // A text of ASCII only (as many bytes as characters) needs lower() alone.
+// The argument is taken in the "C" collation: a column's own (kCollationName)
+// does not allow the searches replace() makes.
 QString body(const KeyMap& m)
 {
-    QString e = QStringLiteral("rtrim($1, ' ')");
+    QString e = QStringLiteral("rtrim($1 COLLATE \"C\", ' ')");
     for (const auto& [letter, units] : m.expanded)
         e = QStringLiteral("replace(%1, %2, %3)").arg(e, literal(letter), literal(units));
     return QStringLiteral(
-               "SELECT CASE WHEN octet_length($1) = char_length($1) THEN lower(rtrim($1, ' ') COLLATE "
-               "\"C\") ELSE translate(lower(%1 COLLATE \"C\"), %2, %3) END")
+               "SELECT CASE WHEN octet_length($1) = char_length($1) THEN lower(rtrim($1 COLLATE \"C\", ' ')) "
+               "ELSE translate(lower(%1), %2, %3) END")
         .arg(e, literal(m.from + m.dropped), literal(m.to));
 }
 
@@ -164,9 +166,17 @@ QString TextKeyFunctions()
            u';';
 }
 
+QString CollationStatement()
+{
+    return QStringLiteral("CREATE COLLATION IF NOT EXISTS %1 (provider = icu, locale = 'und-u-ks-level2', "
+                          "deterministic = false)")
+        .arg(QLatin1String(kCollationName));
+}
+
 void InstallTextKeys(Connection& cnx)
 {
     RunInTransaction(cnx, [&cnx] {
+        cnx.ExecuteScript(CollationStatement());
         bool replaced = install(cnx, kEqualKey, bodies().equal);
         replaced = install(cnx, kOrderKey, bodies().order) || replaced;
         if (!replaced)

@@ -14,11 +14,23 @@ class Connection;
 inline constexpr const char* kEqualKey = "vadu_eq_key";
 inline constexpr const char* kOrderKey = "vadu_order_key";
 
+// The collation every text column is declared with: the server's own
+// comparison ignoring case, accents counting (ICU, strength 2), so that the
+// program's plain comparisons and ORDER BY of texts come out as in a data
+// file. Its name is the one the program writes after COLLATE. It differs from
+// the program's comparison in a few cases (trailing blanks count, a letter
+// and its combining-accent spelling are equal, letters beyond the Latin ones
+// sort in the Unicode order of the server): unique keys therefore stay on
+// kEqualKey, and the layer's own finds and sorts use both keys.
+inline constexpr const char* kCollationName = "jettext";
+// The CREATE COLLATION statement of it (made when missing).
+QString CollationStatement();
+
 // The CREATE OR REPLACE FUNCTION statements of both functions.
 QString TextKeyFunctions();
 
-// Makes both functions on the connection's database, in one transaction (the
-// caller's when one is open). Functions made by a program whose folds differ
+// Makes the collation and both functions on the connection's database, in one
+// transaction (the caller's when one is open). Functions made by a program whose folds differ
 // are replaced and the indexes built on them rebuilt.
 void InstallTextKeys(Connection& cnx);
 

@@ -1,0 +1,774 @@
+// The PostgreSQL engine: a cellar on a server, through one libpq connection
+// (pg/Connection.h), its statements prepared once and kept by their text,
+// results read in binary form, errors with the faults the engines share.
+#include <libpq-fe.h>
+
+#include <QtCore/QHash>
+#include <QtCore/QRegularExpression>
+#include <cmath>
+#include <cstring>
+
+#include "platform/adodb/Catalog.h"
+#include "platform/adodb/Connection.h"
+#include "platform/adodb/Engine.h"
+#include "platform/adodb/pg/Connection.h"
+#include "platform/adodb/pg/Schema.h"
+#include "platform/adodb/pg/TextKeys.h"
+#include "platform/adodb/pg/Wire.h"
+#include "platform/vb/Error.h"
+
+namespace adodb {
+
+namespace {
+
+const char* const kSource = "adodb.Connection";
+
+using namespace pg::wire;
+
+bool isInteger(Oid t)
+{
+    return t == kInt2 || t == kInt4 || t == kInt8 || t == kOid;
+}
+
+bool isReal(Oid t)
+{
+    return t == kFloat4 || t == kFloat8 || t == kNumeric;
+}
+
+bool isText(Oid t)
+{
+    return t == kText || t == kVarChar || t == kBpChar || t == kName || t == kChar || t == kUnknown;
+}
+
+// Types read in binary form; a statement giving any other is read in text form.
+bool readsInBinary(Oid t)
+{
+    return isInteger(t) || isReal(t) || isText(t) || t == kBool || t == kBytea;
+}
+
+[[noreturn]] void refuse(const QString& description)
+{
+    vb::Error e(vb::ErrDbUnspecified, description, QString::fromLatin1(kSource));
+    throw e;
+}
+
+// The program's SQL in the server's words: `?` and `?N` markers become `$n`
+// (a plain `?` takes the number after the largest so far, as the file engine
+// counts), quoted names the server's lower-case ones; quotes, comments and
+// dollar-quoted texts are left as written.
+QString serverSql(const QString& sql)
+{
+    QString out;
+    out.reserve(sql.size() + 8);
+    int largest = 0;
+    const int n = int(sql.size());
+    // Past a quoted text or name that starts at i (a doubled quote stays inside).
+    const auto pastQuoted = [&](int i) {
+        const QChar q = sql[i++];
+        while (i < n && (sql[i] != q || (i + 1 < n && sql[i + 1] == q)))
+            i += sql[i] == q ? 2 : 1;
+        return std::min(i + 1, n);
+    };
+    // Past the digits from i, their number in *number.
+    const auto pastDigits = [&](int i, int* number) {
+        *number = 0;
+        while (i < n && sql[i].isDigit())
+            *number = *number * 10 + sql[i++].digitValue();
+        return i;
+    };
+    const auto word = [&](int i) { return i >= 0 && (sql[i].isLetterOrNumber() || sql[i] == u'_'); };
+    for (int i = 0; i < n;) {
+        const QChar c = sql[i];
+        const QChar next = i + 1 < n ? sql[i + 1] : QChar();
+        int end = i + 1;
+        int number = 0;
+        if (c == u'\'') {
+            end = pastQuoted(i);
+        } else if (c == u'"') {
+            end = pastQuoted(i);
+            out += pg::ServerName(sql.mid(i, end - i));
+            i = end;
+            continue;
+        } else if (c == u'-' && next == u'-') {
+            end = int(sql.indexOf(u'\n', i));
+            end = end < 0 ? n : end;
+        } else if (c == u'/' && next == u'*') {
+            end = int(sql.indexOf(QLatin1String("*/"), i + 2));
+            end = end < 0 ? n : end + 2;
+        } else if (c == u'$' && !word(i - 1)) {
+            // $n stays (and counts); $tag$ ... $tag$ is a text.
+            int j = i + 1;
+            while (j < n && word(j))
+                ++j;
+            if (j < n && sql[j] == u'$') {
+                const QString tag = sql.mid(i, j - i + 1);
+                end = int(sql.indexOf(tag, j + 1));
+                end = end < 0 ? n : end + int(tag.size());
+            } else {
+                end = pastDigits(i + 1, &number);
+                largest = std::max(largest, number);
+            }
+        } else if (c == u'?') {
+            end = pastDigits(i + 1, &number);
+            if (end == i + 1)
+                number = largest + 1;
+            largest = std::max(largest, number);
+            out += u'$' + QString::number(number);
+            i = end;
+            continue;
+        }
+        out += QStringView(sql).mid(i, end - i);
+        i = end;
+    }
+    return out;
+}
+
+// The first word of a statement, in capitals.
+QString firstWord(const QString& sql)
+{
+    static const QRegularExpression word(QStringLiteral("^\\s*(\\w+)"));
+    return word.match(sql).captured(1).toUpper();
+}
+
+// The table a write names after its first words ("INSERT INTO", "UPDATE",
+// "DELETE FROM", "CREATE TABLE"...), without quotes or schema.
+QString writtenTable(const QString& sql)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*(?:INSERT\\s+INTO|UPDATE|DELETE\\s+FROM|(?:CREATE|ALTER|DROP)\\s+TABLE"
+                       "(?:\\s+IF\\s+(?:NOT\\s+)?EXISTS)?|CREATE\\s+(?:UNIQUE\\s+)?INDEX\\s+\\S+\\s+ON)\\s+"
+                       "(?:\\w+\\.)?\"?([^\\s\"(]+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return re.match(sql).captured(1);
+}
+
+bool isDesignWord(const QString& w)
+{
+    return w == QLatin1String("CREATE") || w == QLatin1String("ALTER") || w == QLatin1String("DROP") ||
+           w == QLatin1String("COMMENT") || w == QLatin1String("GRANT") || w == QLatin1String("REVOKE");
+}
+
+QString parameterMarker(int n)
+{
+    return QStringLiteral("$%1").arg(n);
+}
+
+QString textEqual(const QString& a, const QString& b)
+{
+    return pg::EqualKeyOf(a) + QLatin1String(" = ") + pg::EqualKeyOf(b);
+}
+
+QString textOrder(const QString& term, bool descending)
+{
+    return pg::OrderTermsOf(term, descending);
+}
+
+QString binaryEqual(const QString& a, const QString& b)
+{
+    return QStringLiteral("(%1) COLLATE \"C\" = (%2)").arg(a, b);
+}
+
+class PgEngine;
+
+class PgStatement final : public Statement {
+public:
+    PgStatement(PgEngine& engine, const QString& sql, const char* source, bool returnsId);
+    ~PgStatement() override { clear(); }
+
+    int ParameterCount() const override { return int(m_described.parameters.size()); }
+    void Bind(int n, const QVariant& v, QByteArray*) override
+    {
+        pg::Param& p = param(n);
+        p = valueFor(v, m_described.parameters[size_t(n - 1)]);
+    }
+    void BindInteger(int n, qint64 v) override
+    {
+        pg::Param& p = param(n);
+        p = {};
+        p.data = QByteArray::number(v);
+    }
+    void BindNull(int n) override
+    {
+        pg::Param& p = param(n);
+        p = {};
+        p.null = true;
+    }
+    bool Step() override;
+    void Reset(bool clearValues) override
+    {
+        clear();
+        if (clearValues)
+            for (pg::Param& p : m_values)
+                p = pg::Param{QByteArray(), true, false};
+    }
+    bool Busy() const override { return m_run; }
+    bool ReadOnly() const override { return m_readOnly; }
+    int ColumnCount() const override
+    {
+        return m_result ? PQnfields(m_result) : int(m_described.columns.size());
+    }
+    QString ColumnName(int i) const override
+    {
+        return m_result ? QString::fromUtf8(PQfname(m_result, i)) : m_described.columns[size_t(i)].name;
+    }
+    QString DeclaredType(int i) const override;
+    ValueType Type(int i) const override
+    {
+        if (null(i))
+            return ValueType::Null;
+        const Oid t = type(i);
+        if (isInteger(t) || t == kBool)
+            return ValueType::Integer;
+        if (isReal(t))
+            return ValueType::Real;
+        if (t == kBytea)
+            return ValueType::Blob;
+        return ValueType::Text;
+    }
+    qint64 Integer(int i) const override;
+    double Real(int i) const override;
+    QByteArrayView Bytes(int i) const override;
+    QString Traced() const override
+    {
+        QString t = m_sql;
+        for (int i = int(m_values.size()); i >= 1; --i) {
+            const pg::Param& p = m_values[size_t(i - 1)];
+            const QString v = p.null     ? QStringLiteral("NULL")
+                              : p.binary ? QStringLiteral("<%1 bytes>").arg(p.data.size())
+                                         : u'\'' + QString::fromUtf8(p.data) + u'\'';
+            t.replace(u'$' + QString::number(i), v);
+        }
+        return t;
+    }
+
+private:
+    pg::Param& param(int n)
+    {
+        if (n < 1 || size_t(n) > m_values.size())
+            throw vb::Error(vb::ErrDbSyntax, QStringLiteral("No value %1 in this statement.").arg(n),
+                            QString::fromLatin1(m_source));
+        return m_values[size_t(n - 1)];
+    }
+    static pg::Param valueFor(const QVariant& v, Oid type)
+    {
+        pg::Param p = pg::ParamOf(v);
+        if (p.null)
+            return p;
+        // A number with a fraction for an integer: rounded half to even, as
+        // the program's own conversions do (the server would refuse the text).
+        if (isInteger(type) && (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)) {
+            const double d = v.toDouble();
+            if (std::isfinite(d))
+                p.data = QByteArray::number(qint64(std::nearbyint(d)));
+        } else if (type == kBytea && !p.binary) {
+            p.binary = true;  // a text for bytes: its UTF-8 bytes
+        }
+        return p;
+    }
+    void clear()
+    {
+        if (m_result)
+            PQclear(m_result);
+        m_result = nullptr;
+        m_run = false;
+        m_row = -1;
+        m_scratch.clear();
+    }
+    bool null(int i) const { return !m_result || m_row < 0 || PQgetisnull(m_result, m_row, i); }
+    Oid type(int i) const { return m_result ? PQftype(m_result, i) : 0; }
+    const char* raw(int i) const { return PQgetvalue(m_result, m_row, i); }
+    int length(int i) const { return PQgetlength(m_result, m_row, i); }
+
+    PgEngine& m_engine;
+    QString m_sql;
+    const char* m_source;
+    pg::Prepared m_described;
+    std::vector<pg::Param> m_values;
+    bool m_binary = true;
+    bool m_readOnly = false;
+    bool m_design = false;
+    bool m_returnsId = false;  // the RETURNING the engine added: the id, not rows
+    WriteKind m_kind = WriteKind::Update;
+    QString m_table;
+    PGresult* m_result = nullptr;
+    bool m_run = false;
+    int m_row = -1;
+    mutable QHash<int, QByteArray> m_scratch;  // a column's value in text form
+};
+
+class PgEngine final : public Engine {
+public:
+    ~PgEngine() override { Close(); }
+
+    QString Name() const override { return QStringLiteral("PostgreSQL"); }
+    QString Version() const override
+    {
+        const char* v = m_cnx.Handle() ? PQparameterStatus(m_cnx.Handle(), "server_version") : nullptr;
+        return v ? QString::fromLatin1(v).section(u' ', 0, 0) : QString();
+    }
+    const Dialect& Sql() const override
+    {
+        static const Dialect d{.parameter = parameterMarker,
+                               .nullSafeEqual = QStringLiteral("IS NOT DISTINCT FROM"),
+                               .rowId = QString(),
+                               .orderOnly = QString(),
+                               .noIndex = QString(),
+                               .textEqual = textEqual,
+                               .textOrder = textOrder,
+                               .binaryEqual = binaryEqual,
+                               .returning = QStringLiteral(" RETURNING %1"),
+                               .arrays = true};
+        return d;
+    }
+
+    void Open(const QString& address, bool) override
+    {
+        Close();
+        try {
+            m_cnx.Open(address);
+        } catch (pg::Error& e) {
+            e.source = QString::fromLatin1(kSource);
+            e.description = QStringLiteral("Cannot open '%1': %2").arg(Redacted(address), e.description);
+            throw;
+        }
+    }
+    void Start() override
+    {
+        raised([this] {
+            // Another user's lock is waited for as long as a file's would be, then busy.
+            m_cnx.ExecuteScript(QStringLiteral("SET lock_timeout = %1").arg(BusyTimeout()));
+            m_schema = m_cnx.Scalar(QStringLiteral("SELECT current_schema()")).toString();
+        });
+    }
+    void Close() override
+    {
+        m_cnx.Close();
+        m_tables.clear();
+        m_byNumber.clear();
+        m_guard = {};
+    }
+    bool IsOpen() const override { return m_cnx.IsOpen(); }
+
+    void Attach(const QString&, const QString&) override
+    {
+        refuse(QStringLiteral("A cellar on a server links no other file: the settings stay in the local "
+                              "front database."));
+    }
+    void Detach(const QString& alias) override { Attach({}, alias); }
+    QString AttachedFile(const QString&) const override { return {}; }
+    QStringList Schemas() override { return {m_schema}; }
+
+    std::unique_ptr<Statement> Prepare(const QString& sql, const char* source) override
+    {
+        QString text = serverSql(sql);
+        bool returnsId = false;
+        if (firstWord(text) == QLatin1String("INSERT") &&
+            !text.contains(QLatin1String("RETURNING"), Qt::CaseInsensitive)) {
+            const QString key = keyOf(writtenTable(text));
+            if (!key.isEmpty()) {
+                text += QStringLiteral(" RETURNING ") + key;
+                returnsId = true;
+            }
+        }
+        return std::make_unique<PgStatement>(*this, text, source, returnsId);
+    }
+
+    void Begin() override { raised([this] { m_cnx.Begin(); }); }
+    void Commit() override { raised([this] { m_cnx.Commit(); }, true); }
+    void Rollback() override
+    {
+        // A change of the schema undone: what was read since is forgotten.
+        m_tables.clear();
+        m_byNumber.clear();
+        raised([this] { m_cnx.Rollback(); });
+    }
+    bool InTransaction() const override { return m_cnx.InTransaction(); }
+
+    qint64 LastInsertId() const override { return m_lastId; }
+    qint64 Changes() const override { return m_changes; }
+    quint64 TotalChanges() const override { return m_total; }
+    // The server's write-ahead insert position moves with every commit on it (this
+    // cellar's or another's: a move without a change only costs a read);
+    // this connection's own writes are counted as well, seen before commit.
+    quint64 ChangeMark() override
+    {
+        const QVariant lsn =
+            raised([this] { return m_cnx.Scalar(QStringLiteral("SELECT (pg_current_wal_insert_lsn() - '0/0')::bigint")); });
+        return quint64(lsn.toLongLong()) + m_total;
+    }
+
+    bool FindTable(const QString& schema, const QString& name, StoredTable& out) override
+    {
+        if (!schema.isEmpty() && schema.compare(m_schema, Qt::CaseInsensitive) != 0 &&
+            schema.compare(QLatin1String("main"), Qt::CaseInsensitive) != 0)
+            return false;
+        const Table* t = table(name);
+        if (!t)
+            return false;
+        out = t->stored;
+        return true;
+    }
+
+    std::vector<StoredUnique> UniqueKeys(const QString&, const QString& table,
+                                         const std::vector<StoredColumn>& columns) override
+    {
+        const pg::Result r = raised([&] {
+            return m_cnx.Execute(
+                QStringLiteral(
+                    "SELECT x.indexrelid, x.indnkeyatts, "
+                    "(SELECT string_agg(pg_get_indexdef(x.indexrelid, k, true), E'\\n' ORDER BY k) "
+                    " FROM generate_series(1, x.indnkeyatts) k), "
+                    "(SELECT string_agg(coalesce(c.collname, ''), E'\\n' ORDER BY k) FROM generate_series(1, "
+                    "x.indnkeyatts) k LEFT JOIN pg_collation c ON c.oid = x.indcollation[k - 1]) "
+                    "FROM pg_index x JOIN pg_class t ON t.oid = x.indrelid "
+                    "JOIN pg_namespace n ON n.oid = t.relnamespace "
+                    "WHERE n.nspname = current_schema() AND t.relname = $1 AND x.indisunique "
+                    "AND x.indpred IS NULL ORDER BY x.indexrelid"),
+                {pg::ServerName(table)});
+        });
+        const QString key = QLatin1String(pg::kEqualKey) + u'(';
+        std::vector<StoredUnique> keys;
+        for (const QVariantList& row : r.rows) {
+            StoredUnique u;
+            const QStringList terms = row[2].toString().split(u'\n');
+            const QStringList collations = row[3].toString().split(u'\n');
+            for (int k = 0; k < terms.size(); ++k) {
+                QString term = terms[k];
+                bool collated = k < collations.size() && collations[k] == QLatin1String(pg::kCollationName);
+                if (term.startsWith(key) && term.endsWith(u')')) {
+                    term = term.mid(key.size(), term.size() - key.size() - 1);
+                    collated = true;
+                }
+                if (term.startsWith(u'"') && term.endsWith(u'"'))
+                    term = term.mid(1, term.size() - 2);
+                int place = -1;
+                for (size_t c = 0; c < columns.size(); ++c)
+                    if (columns[c].name.compare(term, Qt::CaseInsensitive) == 0)
+                        place = int(c);
+                if (place < 0) {
+                    u.expression = true;
+                    continue;
+                }
+                u.columns.push_back(place);
+                u.collated.push_back(collated);
+            }
+            keys.push_back(std::move(u));
+        }
+        return keys;
+    }
+
+    void SetWriteGuard(WriteGuard guard) override { m_guard = std::move(guard); }
+    void ReleaseMemory() override {}
+
+    void BackupTo(const QString&, const std::function<void(qint64, qint64)>&) override
+    {
+        refuse(QStringLiteral("A cellar on a server is not copied to a file by this connection."));
+    }
+    qint64 FileSize() override { return -1; }
+    bool ReadFile(qint64, char*, int) override { return false; }
+    void* NativeHandle() const override { return m_cnx.Handle(); }
+
+    // For the statements.
+    pg::Connection& Cnx() { return m_cnx; }
+    const WriteGuard& Guard() const { return m_guard; }
+    void Wrote(qint64 rows, qint64 id, bool hasId)
+    {
+        m_changes = rows;
+        m_total += quint64(std::max<qint64>(rows, 0));
+        if (hasId)
+            m_lastId = id;
+    }
+    // The declared type of a table's column by their numbers; null when unknown.
+    QString DeclaredOf(Oid table, int number)
+    {
+        if (!table)
+            return {};
+        forgetChangedDesign();
+        auto it = m_byNumber.find(table);
+        if (it == m_byNumber.end()) {
+            std::vector<int> numbers;
+            const std::vector<ColumnSpec> cols = raised([&] { return pg::ColumnsOf(m_cnx, table, &numbers); });
+            QHash<int, QString> declared;
+            for (size_t i = 0; i < cols.size(); ++i)
+                declared.insert(numbers[i], DeclaredTypeOf(cols[i]));
+            it = m_byNumber.insert(table, declared);
+        }
+        return it->value(number);
+    }
+
+    template <class F> auto raised(F f, bool write = false) -> decltype(f())
+    {
+        try {
+            return f();
+        } catch (pg::Error& e) {
+            e.source = QString::fromLatin1(kSource);
+            e.write = e.write || write;
+            throw;
+        }
+    }
+
+    // An address without its password, for messages.
+    static QString Redacted(const QString& address)
+    {
+        static const QRegularExpression password(QStringLiteral("(//[^:@/]*):[^@/]*@"));
+        QString a = address;
+        return a.replace(password, QStringLiteral("\\1@"));
+    }
+
+private:
+    struct Table {
+        StoredTable stored;
+        QString key;  // the integer primary key column, "" when none
+    };
+
+    // What was read of the schema, forgotten when this connection may have changed it.
+    void forgetChangedDesign()
+    {
+        if (m_cnx.DesignRuns() == m_designRuns)
+            return;
+        m_designRuns = m_cnx.DesignRuns();
+        m_tables.clear();
+        m_byNumber.clear();
+    }
+
+    const Table* table(const QString& name)
+    {
+        forgetChangedDesign();
+        const QString k = name.toLower();
+        if (const auto it = m_tables.constFind(k); it != m_tables.cend())
+            return &*it;
+        const pg::Result r = raised([&] {
+            return m_cnx.Execute(
+                QStringLiteral("SELECT c.oid, c.relname, EXISTS (SELECT 1 FROM pg_trigger g WHERE g.tgrelid = "
+                               "c.oid AND NOT g.tgisinternal), "
+                               "(SELECT string_agg(a::text, ',') FROM pg_index x, unnest(x.indkey) a "
+                               " WHERE x.indrelid = c.oid AND x.indisprimary) "
+                               "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                               "WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p') "
+                               "AND lower(c.relname) = lower($1)"),
+                {name});
+        });
+        if (r.rows.empty())
+            return nullptr;
+        const QVariantList& row = r.rows.front();
+        Table t;
+        t.stored.schema = m_schema;
+        t.stored.name = row[1].toString();
+        t.stored.triggers = row[2].toBool();
+        QList<int> keyNumbers;
+        for (const QString& a : row[3].toString().split(u',', Qt::SkipEmptyParts))
+            keyNumbers << a.toInt();
+        std::vector<int> numbers;
+        const std::vector<ColumnSpec> cols =
+            raised([&] { return pg::ColumnsOf(m_cnx, row[0].toUInt(), &numbers); });
+        for (size_t i = 0; i < cols.size(); ++i) {
+            const bool key = keyNumbers.contains(numbers[i]);
+            const QString declared = DeclaredTypeOf(cols[i]);
+            t.stored.columns.push_back({cols[i].name, declared, key});
+            if (key && keyNumbers.size() == 1 && cols[i].type == adInteger)
+                t.key = cols[i].name;
+        }
+        return &*m_tables.insert(k, t);
+    }
+
+    QString keyOf(const QString& table)
+    {
+        if (table.isEmpty())
+            return {};
+        const Table* t = this->table(table);
+        return t ? t->key : QString();
+    }
+
+    pg::Connection m_cnx;
+    QString m_schema;
+    WriteGuard m_guard;
+    qint64 m_lastId = 0;
+    qint64 m_changes = 0;
+    quint64 m_total = 0;
+    QHash<QString, Table> m_tables;
+    QHash<Oid, QHash<int, QString>> m_byNumber;
+    quint64 m_designRuns = 0;
+};
+
+PgStatement::PgStatement(PgEngine& engine, const QString& sql, const char* source, bool returnsId)
+    : m_engine(engine), m_sql(sql), m_source(source), m_returnsId(returnsId)
+{
+    try {
+        m_described = engine.Cnx().Prepare(sql);
+    } catch (pg::Error& e) {
+        e.source = QString::fromLatin1(source);
+        throw;
+    }
+    m_values.assign(m_described.parameters.size(), pg::Param{QByteArray(), true, false});
+    for (const pg::Prepared::Column& c : m_described.columns)
+        m_binary = m_binary && readsInBinary(c.type);
+    const QString word = firstWord(sql);
+    m_design = isDesignWord(word);
+    m_readOnly = word == QLatin1String("SELECT") || word == QLatin1String("VALUES") ||
+                 word == QLatin1String("SHOW") || word == QLatin1String("EXPLAIN") ||
+                 (word == QLatin1String("WITH") &&
+                  !QRegularExpression(QStringLiteral("\\b(INSERT|UPDATE|DELETE)\\b"),
+                                      QRegularExpression::CaseInsensitiveOption)
+                       .match(sql)
+                       .hasMatch());
+    m_kind = m_design                             ? WriteKind::Design
+             : word == QLatin1String("INSERT") ? WriteKind::Insert
+             : word == QLatin1String("DELETE") ? WriteKind::Delete
+                                                : WriteKind::Update;
+    m_table = writtenTable(sql);
+}
+
+bool PgStatement::Step()
+{
+    if (!m_run) {
+        const bool writes = !m_readOnly && firstWord(m_sql) != QLatin1String("SET") &&
+                            firstWord(m_sql) != QLatin1String("SAVEPOINT") &&
+                            firstWord(m_sql) != QLatin1String("RELEASE") &&
+                            firstWord(m_sql) != QLatin1String("ROLLBACK");
+        if (writes && m_engine.Guard() && !m_engine.Guard()(m_kind, QStringLiteral("main"), m_table)) {
+            vb::Error e(vb::ErrDbPermission, QStringLiteral("The user may not change '%1'.").arg(m_table),
+                        QString::fromLatin1(m_source));
+            e.fault = int(Fault::Denied);
+            e.write = true;
+            throw e;
+        }
+        try {
+            m_result = m_engine.Cnx().Run(m_sql, m_values, m_binary);
+        } catch (pg::Error& e) {
+            e.source = QString::fromLatin1(m_source);
+            e.write = e.write || !m_readOnly;
+            throw;
+        }
+        m_run = true;
+        m_row = -1;
+        if (!m_readOnly) {
+            const char* n = PQcmdTuples(m_result);
+            const qint64 rows = n && *n ? QByteArray(n).toLongLong() : 0;
+            const int got = PQntuples(m_result);
+            const bool hasId = m_returnsId && got > 0;
+            qint64 id = 0;
+            if (hasId) {
+                m_row = got - 1;
+                id = Integer(0);
+                m_row = -1;
+            }
+            m_engine.Wrote(rows, id, hasId);
+            if (m_returnsId)
+                return false;
+        }
+    }
+    if (m_row + 1 >= PQntuples(m_result))
+        return false;
+    ++m_row;
+    m_scratch.clear();
+    return true;
+}
+
+QString PgStatement::DeclaredType(int i) const
+{
+    if (size_t(i) >= m_described.columns.size())
+        return {};
+    const pg::Prepared::Column& c = m_described.columns[size_t(i)];
+    return m_engine.DeclaredOf(c.table, c.number);
+}
+
+qint64 PgStatement::Integer(int i) const
+{
+    if (null(i))
+        return 0;
+    const Oid t = type(i);
+    if (!m_binary) {
+        const QByteArray v(raw(i), length(i));
+        if (t == kBool)
+            return v == "t" ? 1 : 0;
+        if (isReal(t))
+            return qint64(v.toDouble());
+        return v.toLongLong();
+    }
+    switch (t) {
+    case kInt2:
+        return bigEndian<int16_t>(raw(i));
+    case kInt4:
+        return bigEndian<int32_t>(raw(i));
+    case kInt8:
+        return bigEndian<int64_t>(raw(i));
+    case kOid:
+        return bigEndian<uint32_t>(raw(i));
+    case kBool:
+        return raw(i)[0] ? 1 : 0;
+    case kFloat4:
+    case kFloat8:
+    case kNumeric:
+        return qint64(Real(i));
+    default: {
+        bool ok = false;
+        const qint64 v = QByteArray(raw(i), length(i)).trimmed().toLongLong(&ok);
+        return ok ? v : qint64(QByteArray(raw(i), length(i)).trimmed().toDouble());
+    }
+    }
+}
+
+double PgStatement::Real(int i) const
+{
+    if (null(i))
+        return 0;
+    const Oid t = type(i);
+    if (!m_binary)
+        return t == kBool ? Integer(i) : QByteArray(raw(i), length(i)).toDouble();
+    switch (t) {
+    case kFloat4:
+        return bigEndian<float>(raw(i));
+    case kFloat8:
+        return bigEndian<double>(raw(i));
+    case kNumeric:
+        return pg::NumericValue(raw(i), length(i));
+    case kInt2:
+    case kInt4:
+    case kInt8:
+    case kOid:
+    case kBool:
+        return double(Integer(i));
+    default:
+        return QByteArray(raw(i), length(i)).trimmed().toDouble();
+    }
+}
+
+QByteArrayView PgStatement::Bytes(int i) const
+{
+    if (null(i))
+        return {};
+    const Oid t = type(i);
+    if (t == kBytea && !m_binary) {
+        QByteArray& s = m_scratch[i];
+        const QByteArray v(raw(i), length(i));
+        s = v.startsWith("\\x") ? QByteArray::fromHex(v.mid(2)) : v;
+        return s;
+    }
+    if (!m_binary || isText(t) || t == kBytea || !readsInBinary(t))
+        return QByteArrayView(raw(i), length(i));
+    // A number in text form, as the file engine gives one.
+    QByteArray& s = m_scratch[i];
+    s = isReal(t) ? QByteArray::number(Real(i), 'g', 15) : QByteArray::number(Integer(i));
+    return s;
+}
+
+}  // namespace
+
+bool IsServerAddress(const QString& address)
+{
+    return address.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
+           address.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+}
+
+std::unique_ptr<Engine> MakePgEngine()
+{
+    return std::make_unique<PgEngine>();
+}
+
+pg::Connection* ServerConnectionOf(Engine& engine)
+{
+    auto* e = dynamic_cast<PgEngine*>(&engine);
+    return e ? &e->Cnx() : nullptr;
+}
+
+}  // namespace adodb
