@@ -11,6 +11,7 @@
 #include "platform/adodb/Catalog.h"
 #include "platform/adodb/Connection.h"
 #include "platform/adodb/Engine.h"
+#include "platform/adodb/pg/Login.h"
 #include "platform/adodb/pg/Connection.h"
 #include "platform/adodb/pg/Schema.h"
 #include "platform/adodb/pg/TextKeys.h"
@@ -325,7 +326,9 @@ public:
     {
         Close();
         try {
-            m_cnx.Open(address);
+            // A password typed for this session goes to libpq only, never into the address.
+            const QString motDePasse = pg::SessionPassword(address);
+            m_cnx.Open(motDePasse.isEmpty() ? address : pg::WithPassword(address, motDePasse));
         } catch (pg::Error& e) {
             e.source = QString::fromLatin1(kSource);
             e.description = QStringLiteral("Cannot open '%1': %2").arg(Redacted(address), e.description);
