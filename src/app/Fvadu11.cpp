@@ -12,8 +12,8 @@
 #include "platform/ui/Twips.h"
 
 namespace {
-constexpr int kHauteur = 3840;
-constexpr int kLargeur = 10425;
+constexpr int kHauteurFvadu11 = 3840;
+constexpr int kLargeurFvadu11 = 10425;
 }  // namespace
 
 Fvadu11::Fvadu11(QWidget* parent) : FormBase(QStringLiteral("Fvadu11"), QString(), parent)
@@ -59,14 +59,14 @@ void Fvadu11::Form_Load()
     ElargitSelonTexte(Check1);
     btnFermer->setText(Lire_Lang(QStringLiteral("Fvadu110602btn")));
     FormName->setVisible(gModeDev);
-    ui::SetWindowSizeTw(this, kLargeur, kHauteur);
+    ui::SetWindowSizeTw(this, kLargeurFvadu11, kHauteurFvadu11);
     m_ControlPos.Init(this);
     for (QWidget* w :
          {static_cast<QWidget*>(Check1), static_cast<QWidget*>(Label1), static_cast<QWidget*>(Image1),
           static_cast<QWidget*>(btnFermer), static_cast<QWidget*>(FormName)})
         m_ControlPos.AddProp(w);
-    Redimensionnable(kLargeur, kHauteur);
-    ChargeGeometrie(kHauteur, kLargeur, "Height", "Width");
+    Redimensionnable(kLargeurFvadu11, kHauteurFvadu11);
+    ChargeGeometrie(kHauteurFvadu11, kLargeurFvadu11, "Height", "Width");
 }
 
 void Fvadu11::btnFermer_Click()

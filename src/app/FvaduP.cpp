@@ -16,8 +16,8 @@
 #include "platform/vb/Vb.h"
 
 namespace {
-constexpr int kHauteur = 4230;
-constexpr int kLargeur = 6705;
+constexpr int kHauteurFvaduP = 4230;
+constexpr int kLargeurFvaduP = 6705;
 }  // namespace
 
 FvaduP::FvaduP(QWidget* parent) : FormBase(QStringLiteral("FvaduP"), QString(), parent)
@@ -73,15 +73,15 @@ void FvaduP::Form_Load()
         Valider->setToolTip(Lire_Lang(QStringLiteral("FvaduP1624tip")));
         Fermer->setToolTip(Lire_Lang(QStringLiteral("FvaduP0906tip")));
     }
-    ui::SetWindowSizeTw(this, kLargeur, kHauteur);
+    ui::SetWindowSizeTw(this, kLargeurFvaduP, kHauteurFvaduP);
     FormName->setVisible(gModeDev);
     m_ControlPos.Init(this);
     for (QWidget* w :
          {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label2), static_cast<QWidget*>(FormName),
           static_cast<QWidget*>(List1), static_cast<QWidget*>(Fermer), static_cast<QWidget*>(Valider)})
         m_ControlPos.AddProp(w);
-    Redimensionnable(kLargeur, kHauteur);
-    ChargeGeometrie(kHauteur, kLargeur);
+    Redimensionnable(kLargeurFvaduP, kHauteurFvaduP);
+    ChargeGeometrie(kHauteurFvaduP, kLargeurFvaduP);
     // The language files, shown by their name; the file itself is kept with
     // each entry (its extension may have any letter case).
     QDir d(gRepAppli);

@@ -27,8 +27,8 @@ using ui::SetGeometryTw;
 
 namespace {
 
-constexpr int kLargeur = 10950;
-constexpr int kHauteur = 7155;
+constexpr int kLargeurImpExp = 10950;
+constexpr int kHauteurImpExp = 7155;
 
 QString texte(const char* cle)
 {
@@ -156,7 +156,7 @@ void ImpExp::Form_Load()
     AffNbTraites(0);
     activeTout(false);
 
-    ui::SetWindowSizeTw(this, kLargeur, kHauteur);
+    ui::SetWindowSizeTw(this, kLargeurImpExp, kHauteurImpExp);
     m_ControlPos.Init(this);
     for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         m_ControlPos.AddProp(w);
@@ -164,15 +164,17 @@ void ImpExp::Form_Load()
     if (Setting_Get(gSetting, QStringLiteral("ExportTop"), QString()).isEmpty() ||
         Setting_Get(gSetting, QStringLiteral("ExportLeft"), QString()).isEmpty()) {
         const int ecranH = ui::ScreenHeightTwips();
-        const int h = Setting_LitEntier(gSetting, QStringLiteral("ExportH"), kHauteur, 0, ecranH).value_or(kHauteur);
-        const int w = Setting_LitEntier(gSetting, QStringLiteral("ExportW"), kLargeur, 0, ui::ScreenWidthTwips())
-                          .value_or(kLargeur);
-        ui::SetWindowSizeTw(this, std::max(w, kLargeur), std::max(h, kHauteur));
+        const int h = Setting_LitEntier(gSetting, QStringLiteral("ExportH"), kHauteurImpExp, 0, ecranH)
+                          .value_or(kHauteurImpExp);
+        const int w =
+            Setting_LitEntier(gSetting, QStringLiteral("ExportW"), kLargeurImpExp, 0, ui::ScreenWidthTwips())
+                .value_or(kLargeurImpExp);
+        ui::SetWindowSizeTw(this, std::max(w, kLargeurImpExp), std::max(h, kHauteurImpExp));
     } else {
         PlaceGardee(this, QStringLiteral("ExportTop"), QStringLiteral("ExportLeft"), QStringLiteral("ExportH"),
-                    QStringLiteral("ExportW"), kHauteur, kLargeur);
+                    QStringLiteral("ExportW"), kHauteurImpExp, kLargeurImpExp);
     }
-    Redimensionnable(kLargeur, kHauteur);
+    Redimensionnable(kLargeurImpExp, kHauteurImpExp);
 }
 
 bool ImpExp::Form_QueryUnload()

@@ -35,8 +35,8 @@ using ui::SetGeometryTw;
 
 namespace {
 
-constexpr int kLargeur = 11850;
-constexpr int kHauteur = 7770;
+constexpr int kLargeurFInvt01 = 11850;
+constexpr int kHauteurFInvt01 = 7770;
 
 QString texte(const char* cle)
 {
@@ -300,7 +300,7 @@ void FInvt01::Form_Load()
         bulle({Impr}, texte("FInvt011074tip"));
         bulle({Fermer}, texte("FInvt010906tip"));
     }
-    ui::SetWindowSizeTw(this, kLargeur, kHauteur);
+    ui::SetWindowSizeTw(this, kLargeurFInvt01, kHauteurFInvt01);
     placeHaut(Check[11], hautTw(Check[12]));
     FormName->setVisible(gModeDev);
     m_ControlPos.Init(this);
@@ -361,9 +361,9 @@ void FInvt01::Form_Load()
         fixeCoche(10, active("InvDet"));
     Label2->setEnabled(Check[10]->isEnabled());
 
-    Redimensionnable(kLargeur, kHauteur);
+    Redimensionnable(kLargeurFInvt01, kHauteurFInvt01);
     setWindowState(Qt::WindowNoState);
-    ChargeGeometrie(kHauteur, kLargeur);
+    ChargeGeometrie(kHauteurFInvt01, kLargeurFInvt01);
 }
 
 // ---- rules of the controls -------------------------------------------------

@@ -39,8 +39,8 @@ std::function<void(const QString&)> gOuvreAdresse = [](const QString& adresse) {
 
 namespace {
 
-constexpr int kLargeur = 9780;
-constexpr int kHauteur = 6195;
+constexpr int kLargeurEtiquette = 9780;
+constexpr int kHauteurEtiquette = 6195;
 
 QString Mot(const QString& mot)
 {
@@ -272,7 +272,7 @@ void FEtiquette::TextesPanneau()
 
 void FEtiquette::EnregistreControles()
 {
-    ui::SetWindowSizeTw(this, kLargeur, kHauteur);
+    ui::SetWindowSizeTw(this, kLargeurEtiquette, kHauteurEtiquette);
     m_ControlPos.Init(this);
     for (QWidget* w : findChildren<QWidget*>()) {
         // The window's own controls and those of its two frames.
@@ -282,9 +282,9 @@ void FEtiquette::EnregistreControles()
             continue;  // placed from its zone by each fitting
         m_ControlPos.AddProp(w);
     }
-    Redimensionnable(kLargeur, kHauteur);
+    Redimensionnable(kLargeurEtiquette, kHauteurEtiquette);
     setWindowState(Qt::WindowNoState);
-    ChargeGeometrie(kHauteur, kLargeur);
+    ChargeGeometrie(kHauteurEtiquette, kLargeurEtiquette);
     Ajuste();
 }
 

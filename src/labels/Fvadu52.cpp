@@ -36,8 +36,8 @@ using ui::SetGeometryTw;
 
 
 namespace {
-constexpr int kLargeur = 10350;
-constexpr int kHauteur = 4305;
+constexpr int kLargeurFvadu52 = 10350;
+constexpr int kHauteurFvadu52 = 4305;
 constexpr int kRoleMarque = Qt::UserRole + 1;
 QPointer<Fvadu52> g_instance;
 
@@ -134,7 +134,7 @@ void Fvadu52::Form_Load()
     if (gInfoBulles)
         Rajout->setToolTip(texte("Fvadu521046tip"));
     FormName->setVisible(gModeDev);
-    ui::SetWindowSizeTw(this, kLargeur, kHauteur);
+    ui::SetWindowSizeTw(this, kLargeurFvadu52, kHauteurFvadu52);
     Flex1->setRowCount(0);
     Flex1->setColumnCount(3);
     Flex1->setHorizontalHeaderLabels(
@@ -146,9 +146,9 @@ void Fvadu52::Form_Load()
     for (QWidget* w : std::initializer_list<QWidget*>{Flex1, FormName, Picture1, Picture2, Rajout, SelTout,
                                                       DSelTout, Impr, Abandon})
         m_ControlPos.AddProp(w);
-    Redimensionnable(kLargeur, kHauteur);
+    Redimensionnable(kLargeurFvadu52, kHauteurFvadu52);
     setWindowState(Qt::WindowNoState);
-    ChargeGeometrie(kHauteur, kLargeur);
+    ChargeGeometrie(kHauteurFvadu52, kLargeurFvadu52);
 }
 
 void Fvadu52::Form_Activate()

@@ -27,8 +27,8 @@ using ui::SetGeometryTw;
 
 namespace {
 
-constexpr int kLargeur = 5985;
-constexpr int kHauteur = 3480;
+constexpr int kLargeurBteAvert = 5985;
+constexpr int kHauteurBteAvert = 3480;
 
 enum Genre { GPays, GTer, GCat, GApp, GCru, GMil, GCnt, GAucun };
 
@@ -119,9 +119,10 @@ void BteAvert::Form_Load()
     Annul->setText(Lire_Lang(QStringLiteral("0302btn")));
     setWindowTitle(gTitreAppli.trimmed());
     // The buttons whole below the title bar (they end 2985 twips down).
-    ui::SetWindowSizeTw(this, kLargeur, kHauteur);
+    ui::SetWindowSizeTw(this, kLargeurBteAvert, kHauteurBteAvert);
     setFixedSize(size());
-    ui::MoveWindowTw(this, (ui::ScreenWidthTwips() - kLargeur) / 2, (ui::ScreenHeightTwips() - kHauteur) / 2);
+    ui::MoveWindowTw(this, (ui::ScreenWidthTwips() - kLargeurBteAvert) / 2,
+                     (ui::ScreenHeightTwips() - kHauteurBteAvert) / 2);
     m_page = 0;
     // Without a usable printer the error is reported once and nothing prints.
     m_sansImprimante = false;

@@ -30,8 +30,8 @@
 using ui::SetGeometryTw;
 
 namespace {
-constexpr int kLargeur = 12120;
-constexpr int kHauteur = 7050;
+constexpr int kLargeurFvadu50 = 12120;
+constexpr int kHauteurFvadu50 = 7050;
 
 QString AGauche(const QString& t, int n)
 {
@@ -149,13 +149,13 @@ void Fvadu50::Form_Load()
         }
         AjustePolice(l.liste);
     }
-    ui::SetWindowSizeTw(this, kLargeur, kHauteur);
+    ui::SetWindowSizeTw(this, kLargeurFvadu50, kHauteurFvadu50);
     m_ControlPos.Init(this);
     for (QWidget* w : std::initializer_list<QWidget*>{Label1, Frame1, Frame2, Frame3, List1, List2, List3, Label3,
                                                       Label4, Label5, Label6, Label7, Label8, Label2, Impr, Fermer})
         m_ControlPos.AddProp(w);
-    Redimensionnable(kLargeur, kHauteur);
-    ChargeGeometrie(kHauteur, kLargeur);
+    Redimensionnable(kLargeurFvadu50, kHauteurFvadu50);
+    ChargeGeometrie(kHauteurFvadu50, kLargeurFvadu50);
 
     Label2->setText(vb::Format(qint64(gNbSansPrix), QStringLiteral("###,##0")) + u' ' +
                     (gNbSansPrix >= 2 ? Lire_Lang(QStringLiteral("0640lab")) : Lire_Lang(QStringLiteral("1578lab"))) +

@@ -33,8 +33,8 @@
 using ui::SetGeometryTw;
 
 namespace {
-constexpr int kLargeur = 9090;
-constexpr int kHauteur = 6915;
+constexpr int kLargeurFvadu6 = 9090;
+constexpr int kHauteurFvadu6 = 6915;
 // The eight criteria in list order: country, region, colour, appellation, wine, vintage, container, class.
 enum { CPays, CTer, CCat, CApp, CCru, CMil, CCnt, CCla, NbCriteres };
 const char* const kCles[NbCriteres] = {"1992lst", "0786lst", "0058lst", "0060lst",
@@ -153,13 +153,13 @@ void Fvadu6::Form_Load()
     for (const char* cle : kCles)
         m_noms << Lire_Lang(QLatin1String(cle));
 
-    ui::SetWindowSizeTw(this, kLargeur, kHauteur);
+    ui::SetWindowSizeTw(this, kLargeurFvadu6, kHauteurFvadu6);
     m_ControlPos.Init(this);
     for (QWidget* w : std::initializer_list<QWidget*>{Label1, Crit1, Frame3D2, List1, ValSel, Reinit, OK, Fermer})
         m_ControlPos.AddProp(w);
-    Redimensionnable(kLargeur, kHauteur);
+    Redimensionnable(kLargeurFvadu6, kHauteurFvadu6);
     PlaceGardee(this, QStringLiteral("Fvad6Top"), QStringLiteral("Fvad6Left"), QStringLiteral("Fvadu6H"),
-                QStringLiteral("Fvadu6W"), kHauteur, kLargeur);
+                QStringLiteral("Fvadu6W"), kHauteurFvadu6, kLargeurFvadu6);
 
     for (QString& c : gCriteres)
         c.clear();

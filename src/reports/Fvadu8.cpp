@@ -25,9 +25,9 @@
 using ui::SetGeometryTw;
 
 namespace {
-constexpr int kLargeur = 9285;
-constexpr int kHauteur = 4170;
-const QString kMasque = QStringLiteral("__/__/____");
+constexpr int kLargeurFvadu8 = 9285;
+constexpr int kHauteurFvadu8 = 4170;
+const QString kMasqueFvadu8 = QStringLiteral("__/__/____");
 
 void SuiteParDefaut(bool rapport)
 {
@@ -61,7 +61,7 @@ void Fvadu8::creeControles()
     auto boite = [this](const char* nom, int l, int w, bool& saisie) {
         auto* b = ui::NouveauControle<QLineEdit>(this, nom, l, 1890, w, 360);
         b->setFont(ui::Police(QStringLiteral("Tahoma"), 9.75));
-        b->setText(kMasque);
+        b->setText(kMasqueFvadu8);
         b->installEventFilter(this);
         connect(b, &QLineEdit::textChanged, this, [this, b, &saisie] {
             if (m_chargement || saisie)
@@ -110,18 +110,18 @@ void Fvadu8::Form_Load()
         OK->setToolTip(Lire_Lang(QStringLiteral("0162tip")));
         Fermer->setToolTip(Lire_Lang(QStringLiteral("0906tip")));
     }
-    ui::SetWindowSizeTw(this, kLargeur, kHauteur);
+    ui::SetWindowSizeTw(this, kLargeurFvadu8, kHauteurFvadu8);
     m_chargement = true;
     DTau->setText(vb::FormatDate(vb::Date(), gFmtDate == u"E" ? QStringLiteral("dd/mm/yyyy")
                                                                  : QStringLiteral("mm/dd/yyyy")));
-    DTdu->setText(kMasque);
+    DTdu->setText(kMasqueFvadu8);
     m_chargement = false;
     m_ControlPos.Init(this);
     for (QWidget* w : std::initializer_list<QWidget*>{Label2, Option1, Option2, DTdu, Label1, Label4, DTau, Label7,
                                                       OK, Fermer})
         m_ControlPos.AddProp(w);
-    Redimensionnable(kLargeur, kHauteur);
-    ChargeGeometrie(kHauteur, kLargeur);
+    Redimensionnable(kLargeurFvadu8, kHauteurFvadu8);
+    ChargeGeometrie(kHauteurFvadu8, kLargeurFvadu8);
     Option1->setChecked(true);
     Option1_Click();
     setHelpContextID(1003);

@@ -23,9 +23,9 @@
 using ui::SetGeometryTw;
 
 namespace {
-constexpr int kLargeur = 5985;
-constexpr int kHauteur = 4920;
-const QString kMasque = QStringLiteral("__/____");
+constexpr int kLargeurFvaduA = 5985;
+constexpr int kHauteurFvaduA = 4920;
+const QString kMasqueFvaduA = QStringLiteral("__/____");
 void SuiteParDefaut()
 {
     OuvrirFvadu5();
@@ -115,7 +115,7 @@ void FvaduA::RazOptions()
 {
     m_chargement = true;
     Dat1->hide();
-    Dat1->setText(kMasque);
+    Dat1->setText(kMasqueFvaduA);
     // Typing starts at the first character, as the mask's typing aid expects.
     Dat1->setCursorPosition(0);
     m_chargement = false;
@@ -156,13 +156,13 @@ void FvaduA::Form_Load()
     setWindowTitle(Lire_Lang(QStringLiteral("0274tit")) + QStringLiteral("   ") + gClient.Prénom.trimmed() + u' ' +
                    gClient.Nom.trimmed());
 
-    ui::SetWindowSizeTw(this, kLargeur, kHauteur);
+    ui::SetWindowSizeTw(this, kLargeurFvaduA, kHauteurFvaduA);
     m_ControlPos.Init(this);
     for (QWidget* w : std::initializer_list<QWidget*>{Label7, Option1, Option2, Option3, Option4, Option5, Option6,
                                                       Option7, Option10, Dat1, Frame3D1, Valider, Annuler})
         m_ControlPos.AddProp(w);
-    Redimensionnable(kLargeur, kHauteur);
-    ChargeGeometrie(kHauteur, kLargeur);
+    Redimensionnable(kLargeurFvaduA, kHauteurFvaduA);
+    ChargeGeometrie(kHauteurFvaduA, kLargeurFvaduA);
 }
 
 void FvaduA::Form_Activate()

@@ -21,8 +21,8 @@
 using ui::SetGeometryTw;
 
 namespace {
-constexpr int kLargeur = 9030;
-constexpr int kHauteur = 4215;
+constexpr int kLargeurFvaduD = 9030;
+constexpr int kHauteurFvaduD = 4215;
 
 void MessageImprimante(const std::exception& e)
 {
@@ -99,13 +99,13 @@ void FvaduD::Form_Load()
         for (QComboBox* l : {Lst1, Lst2, Lst3, Lst4})
             l->setToolTip(Lire_Lang(QStringLiteral("1018tip")));
     }
-    ui::SetWindowSizeTw(this, kLargeur, kHauteur);
+    ui::SetWindowSizeTw(this, kLargeurFvaduD, kHauteurFvaduD);
     m_ControlPos.Init(this);
     for (QWidget* w : std::initializer_list<QWidget*>{Fermer, Impr, Label1, Label2, Label3, Label4, Label5, Label6,
                                                       Label7, Lst1, Lst2, Lst3, Lst4, OK})
         m_ControlPos.AddProp(w);
-    Redimensionnable(kLargeur, kHauteur);
-    ChargeGeometrie(kHauteur, kLargeur);
+    Redimensionnable(kLargeurFvaduD, kHauteurFvaduD);
+    ChargeGeometrie(kHauteurFvaduD, kLargeurFvaduD);
 
     // Each list takes back its own letter (the keys keep their historical pairing).
     const std::pair<QComboBox*, const char*> lettres[] = {

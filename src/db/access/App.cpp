@@ -13,9 +13,9 @@ Rec_App gAppNouv;
 
 namespace {
 
-const QString kSource = QStringLiteral("SELECT * FROM App ORDER BY App.AppLib;");
+const QString kSourceApp = QStringLiteral("SELECT * FROM App ORDER BY App.AppLib;");
 
-const Champs<Rec_App>& champs()
+const Champs<Rec_App>& champsApp()
 {
     static const Champs<Rec_App> c = {
         {"App_Id", &Rec_App::App_Id, Stockage::RowId},
@@ -39,7 +39,7 @@ void PaysParDefaut(Rec_App& r)
 
 void App_Open()
 {
-    famille::Open(gEtatApp, kSource);
+    famille::Open(gEtatApp, kSourceApp);
 }
 void App_Close()
 {
@@ -48,48 +48,48 @@ void App_Close()
 
 void App_LoadBuffer(Rec_App& r)
 {
-    famille::LoadBuffer(gEtatApp, r, champs());
+    famille::LoadBuffer(gEtatApp, r, champsApp());
 }
 
 void App_MoveFirst(Rec_App& r)
 {
-    famille::MoveFirst(gEtatApp, kSource);
+    famille::MoveFirst(gEtatApp, kSourceApp);
     App_LoadBuffer(r);
 }
 
 void App_MoveNext(Rec_App& r)
 {
-    famille::MoveNext(gEtatApp, kSource);
+    famille::MoveNext(gEtatApp, kSourceApp);
     App_LoadBuffer(r);
 }
 
 void App_FindById(Rec_App& r)
 {
-    famille::Find(gEtatApp, kSource, {{QStringLiteral("App_Id"), r.App_Id}});
+    famille::Find(gEtatApp, kSourceApp, {{QStringLiteral("App_Id"), r.App_Id}});
     App_LoadBuffer(r);
 }
 
 void App_FindByLib(Rec_App& r)
 {
     Apos2Hash(r.AppLib);
-    famille::Find(gEtatApp, kSource, {{QStringLiteral("AppLib"), r.AppLib.str()}});
+    famille::Find(gEtatApp, kSourceApp, {{QStringLiteral("AppLib"), r.AppLib.str()}});
     App_LoadBuffer(r);
 }
 
 void App_FindByLibTer(Rec_App& r)
 {
     Apos2Hash(r.AppLib);
-    famille::Find(gEtatApp, kSource,
+    famille::Find(gEtatApp, kSourceApp,
                   {{QStringLiteral("AppLib"), r.AppLib.str()}, {QStringLiteral("Ter_Id"), r.Ter_Id}}, false);
     App_LoadBuffer(r);
 }
 
 void App_AddNew(Rec_App& r)
 {
-    famille::Open(gEtatApp, kSource);
+    famille::Open(gEtatApp, kSourceApp);
     gEtatApp.Rs->AddNew();
     PaysParDefaut(r);
-    famille::EcritChamps(gEtatApp, r, champs());
+    famille::EcritChamps(gEtatApp, r, champsApp());
     gEtatApp.Rs->Update();
     const int32_t nouveau = famille::Entier(*gEtatApp.Rs, "App_Id");
     NoteEcriture(gEtatApp);
@@ -107,7 +107,7 @@ void App_Update(Rec_App& r)
 {
     famille::PositionneSignet(gEtatApp);
     PaysParDefaut(r);
-    famille::EcritChamps(gEtatApp, r, champs());
+    famille::EcritChamps(gEtatApp, r, champsApp());
     gEtatApp.Rs->Update();
     NoteEcriture(gEtatApp);
     gModifBase = QStringLiteral("1");

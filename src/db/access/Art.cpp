@@ -9,9 +9,9 @@ Rec_Art gArt;
 
 namespace {
 
-const QString kSource = QStringLiteral("SELECT * FROM Art ORDER BY Art.ArtLib;");
+const QString kSourceArt = QStringLiteral("SELECT * FROM Art ORDER BY Art.ArtLib;");
 
-const Champs<Rec_Art>& champs()
+const Champs<Rec_Art>& champsArt()
 {
     static const Champs<Rec_Art> c = {
         {"Art_Id", &Rec_Art::Art_Id, Stockage::RowId},
@@ -25,7 +25,7 @@ const Champs<Rec_Art>& champs()
 
 void Art_Open()
 {
-    famille::Open(gEtatArt, kSource);
+    famille::Open(gEtatArt, kSourceArt);
 }
 void Art_Close()
 {
@@ -34,39 +34,39 @@ void Art_Close()
 
 void Art_LoadBuffer(Rec_Art& r)
 {
-    famille::LoadBuffer(gEtatArt, r, champs());
+    famille::LoadBuffer(gEtatArt, r, champsArt());
 }
 
 void Art_MoveFirst(Rec_Art& r)
 {
-    famille::MoveFirst(gEtatArt, kSource);
+    famille::MoveFirst(gEtatArt, kSourceArt);
     Art_LoadBuffer(r);
 }
 
 void Art_MoveNext(Rec_Art& r)
 {
-    famille::MoveNext(gEtatArt, kSource);
+    famille::MoveNext(gEtatArt, kSourceArt);
     Art_LoadBuffer(r);
 }
 
 void Art_FindById(Rec_Art& r)
 {
-    famille::Find(gEtatArt, kSource, {{QStringLiteral("Art_Id"), r.Art_Id}});
+    famille::Find(gEtatArt, kSourceArt, {{QStringLiteral("Art_Id"), r.Art_Id}});
     Art_LoadBuffer(r);
 }
 
 void Art_FindByLib(Rec_Art& r)
 {
     Apos2Hash(r.ArtLib);
-    famille::Find(gEtatArt, kSource, {{QStringLiteral("ArtLib"), r.ArtLib.str()}});
+    famille::Find(gEtatArt, kSourceArt, {{QStringLiteral("ArtLib"), r.ArtLib.str()}});
     Art_LoadBuffer(r);
 }
 
 void Art_AddNew(Rec_Art& r)
 {
-    famille::Open(gEtatArt, kSource);
+    famille::Open(gEtatArt, kSourceArt);
     gEtatArt.Rs->AddNew();
-    famille::EcritChamps(gEtatArt, r, champs());
+    famille::EcritChamps(gEtatArt, r, champsArt());
     famille::Ecrit(gEtatArt);
     Art_FindByLib(r);
     gModifBase = QStringLiteral("1");
@@ -75,7 +75,7 @@ void Art_AddNew(Rec_Art& r)
 void Art_Update(Rec_Art& r)
 {
     famille::PositionneSignet(gEtatArt);
-    famille::EcritChamps(gEtatArt, r, champs());
+    famille::EcritChamps(gEtatArt, r, champsArt());
     gEtatArt.Rs->Update();
     NoteEcriture(gEtatArt);
     gEtatArt.Rs->Requery();

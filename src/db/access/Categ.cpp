@@ -18,9 +18,9 @@ Rec_Categ gCategNouv;
 
 namespace {
 
-const QString kSource = QStringLiteral("SELECT * FROM Categ ORDER BY Categ.CatLib;");
+const QString kSourceCateg = QStringLiteral("SELECT * FROM Categ ORDER BY Categ.CatLib;");
 
-const Champs<Rec_Categ>& champs()
+const Champs<Rec_Categ>& champsCateg()
 {
     static const Champs<Rec_Categ> c = {
         {"Cat_Id", &Rec_Categ::Cat_Id, Stockage::RowId},
@@ -47,7 +47,7 @@ const QString kJointureStock =
 
 void Categ_Open()
 {
-    famille::Open(gEtatCateg, kSource);
+    famille::Open(gEtatCateg, kSourceCateg);
 }
 void Categ_Close()
 {
@@ -56,41 +56,41 @@ void Categ_Close()
 
 void Categ_LoadBuffer(Rec_Categ& r)
 {
-    famille::LoadBuffer(gEtatCateg, r, champs());
+    famille::LoadBuffer(gEtatCateg, r, champsCateg());
 }
 
 void Categ_MoveFirst(Rec_Categ& r)
 {
-    famille::MoveFirst(gEtatCateg, kSource);
+    famille::MoveFirst(gEtatCateg, kSourceCateg);
     Categ_LoadBuffer(r);
 }
 
 void Categ_MoveNext(Rec_Categ& r)
 {
-    famille::MoveNext(gEtatCateg, kSource);
+    famille::MoveNext(gEtatCateg, kSourceCateg);
     Categ_LoadBuffer(r);
 }
 
 void Categ_FindById(Rec_Categ& r)
 {
-    famille::Find(gEtatCateg, kSource, {{QStringLiteral("Cat_Id"), r.Cat_Id}});
+    famille::Find(gEtatCateg, kSourceCateg, {{QStringLiteral("Cat_Id"), r.Cat_Id}});
     Categ_LoadBuffer(r);
 }
 
 void Categ_FindByLib(Rec_Categ& r)
 {
-    famille::Open(gEtatCateg, kSource);
+    famille::Open(gEtatCateg, kSourceCateg);
     if (gEtatCateg.Nb > 0)
         Apos2Hash(r.CatLib);
-    famille::Find(gEtatCateg, kSource, {{QStringLiteral("CatLib"), r.CatLib.str()}});
+    famille::Find(gEtatCateg, kSourceCateg, {{QStringLiteral("CatLib"), r.CatLib.str()}});
     Categ_LoadBuffer(r);
 }
 
 void Categ_AddNew(Rec_Categ& r)
 {
-    famille::Open(gEtatCateg, kSource);
+    famille::Open(gEtatCateg, kSourceCateg);
     gEtatCateg.Rs->AddNew();
-    famille::EcritChamps(gEtatCateg, r, champs());
+    famille::EcritChamps(gEtatCateg, r, champsCateg());
     famille::Ecrit(gEtatCateg);
     Categ_FindByLib(r);
     gModifBase = QStringLiteral("1");
@@ -99,7 +99,7 @@ void Categ_AddNew(Rec_Categ& r)
 void Categ_Update(Rec_Categ& r)
 {
     famille::PositionneSignet(gEtatCateg);
-    famille::EcritChamps(gEtatCateg, r, champs());
+    famille::EcritChamps(gEtatCateg, r, champsCateg());
     gEtatCateg.Rs->Update();
     NoteEcriture(gEtatCateg);
     gEtatCateg.Rs->Requery();

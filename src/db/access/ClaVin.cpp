@@ -21,9 +21,9 @@ Rec_ClaVin gClaVinNouv;
 
 namespace {
 
-const QString kSource = QStringLiteral("SELECT * FROM ClaVin ORDER BY CVn_Id;");
+const QString kSourceClaVin = QStringLiteral("SELECT * FROM ClaVin ORDER BY CVn_Id;");
 
-const Champs<Rec_ClaVin>& champs()
+const Champs<Rec_ClaVin>& champsClaVin()
 {
     static const Champs<Rec_ClaVin> c = {
         {"Pay_Id", &Rec_ClaVin::Pay_Id},
@@ -102,7 +102,7 @@ void ClaVin_Open()
     // Only a table really missing is made: any other failure of the open goes to the caller.
     if (!TableExiste(QStringLiteral("ClaVin")))
         CreeClaVin();
-    famille::Open(gEtatClaVin, kSource);
+    famille::Open(gEtatClaVin, kSourceClaVin);
 }
 
 void ClaVin_Close()
@@ -112,13 +112,13 @@ void ClaVin_Close()
 
 void ClaVin_LoadBuffer(Rec_ClaVin& r)
 {
-    famille::LoadBuffer(gEtatClaVin, r, champs());
+    famille::LoadBuffer(gEtatClaVin, r, champsClaVin());
 }
 
 void ClaVin_MoveFirst(Rec_ClaVin& r)
 {
     ClaVin_Open();
-    famille::MoveFirst(gEtatClaVin, kSource);
+    famille::MoveFirst(gEtatClaVin, kSourceClaVin);
     ClaVin_LoadBuffer(r);
 }
 
@@ -158,7 +158,7 @@ void ClaVin_MoveNext(Rec_ClaVin& r)
 void ClaVin_FindById(Rec_ClaVin& r)
 {
     ClaVin_Open();
-    famille::Find(gEtatClaVin, kSource, {{QStringLiteral("CVn_Id"), r.CVn_Id}});
+    famille::Find(gEtatClaVin, kSourceClaVin, {{QStringLiteral("CVn_Id"), r.CVn_Id}});
     ClaVin_LoadBuffer(r);
 }
 
@@ -175,7 +175,7 @@ void SurId(const Rec_ClaVin& r)
 void ClaVin_FindByKey(Rec_ClaVin& r)
 {
     ClaVin_Open();
-    famille::Find(gEtatClaVin, kSource, Cle(r));
+    famille::Find(gEtatClaVin, kSourceClaVin, Cle(r));
     ClaVin_LoadBuffer(r);
     SurId(r);
 }
@@ -185,7 +185,7 @@ void ClaVin_FindByKeyCla(Rec_ClaVin& r)
     ClaVin_Open();
     adodb::Criteria termes = Cle(r);
     termes.push_back({QStringLiteral("Cla_Id"), r.Cla_Id});
-    famille::Find(gEtatClaVin, kSource, termes);
+    famille::Find(gEtatClaVin, kSourceClaVin, termes);
     ClaVin_LoadBuffer(r);
     SurId(r);
 }
@@ -194,7 +194,7 @@ void ClaVin_AddNew(Rec_ClaVin& r)
 {
     ClaVin_Open();
     gEtatClaVin.Rs->AddNew();
-    famille::EcritChamps(gEtatClaVin, r, champs());
+    famille::EcritChamps(gEtatClaVin, r, champsClaVin());
     adodb::Recordset& rs = *gEtatClaVin.Rs;
     rs.Update();
     NoteEcriture(gEtatClaVin);
@@ -211,7 +211,7 @@ void ClaVin_AddNew(Rec_ClaVin& r)
 void ClaVin_Insere(Rec_ClaVin& r)
 {
     ClaVin_Open();
-    famille::Insere(gEtatClaVin, "ClaVin", r, champs());
+    famille::Insere(gEtatClaVin, "ClaVin", r, champsClaVin());
     ++gEtatClaVin.Nb;
 }
 
@@ -219,7 +219,7 @@ void ClaVin_Update(Rec_ClaVin& r)
 {
     ClaVin_Open();
     famille::PositionneSignet(gEtatClaVin);
-    famille::EcritChamps(gEtatClaVin, r, champs());
+    famille::EcritChamps(gEtatClaVin, r, champsClaVin());
     gEtatClaVin.Rs->Update();
     NoteEcriture(gEtatClaVin);
     gModifBase = QStringLiteral("1");

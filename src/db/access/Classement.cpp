@@ -12,9 +12,9 @@ Rec_Classement gClassement;
 
 namespace {
 
-const QString kSource = QStringLiteral("SELECT * FROM Classement ORDER BY ClaLib;");
+const QString kSourceClassement = QStringLiteral("SELECT * FROM Classement ORDER BY ClaLib;");
 
-const Champs<Rec_Classement>& champs()
+const Champs<Rec_Classement>& champsClassement()
 {
     static const Champs<Rec_Classement> c = {
         {"ClaLib", &Rec_Classement::ClaLib, Stockage::Apos},
@@ -42,7 +42,7 @@ void Classement_Open()
         Classement_AddNew(gClassement);
         Classement_Close();
     }
-    famille::Open(gEtatClassement, kSource);
+    famille::Open(gEtatClassement, kSourceClassement);
 }
 
 void Classement_Close()
@@ -52,27 +52,27 @@ void Classement_Close()
 
 void Classement_LoadBuffer(Rec_Classement& r)
 {
-    famille::LoadBuffer(gEtatClassement, r, champs());
+    famille::LoadBuffer(gEtatClassement, r, champsClassement());
 }
 
 void Classement_MoveFirst(Rec_Classement& r)
 {
     Classement_Open();
-    famille::MoveFirst(gEtatClassement, kSource);
+    famille::MoveFirst(gEtatClassement, kSourceClassement);
     Classement_LoadBuffer(r);
 }
 
 void Classement_MoveNext(Rec_Classement& r)
 {
     Classement_Open();
-    famille::MoveNext(gEtatClassement, kSource);
+    famille::MoveNext(gEtatClassement, kSourceClassement);
     Classement_LoadBuffer(r);
 }
 
 void Classement_FindById(Rec_Classement& r)
 {
     Classement_Open();
-    famille::Find(gEtatClassement, kSource, {{QStringLiteral("Cla_Id"), r.Cla_Id}});
+    famille::Find(gEtatClassement, kSourceClassement, {{QStringLiteral("Cla_Id"), r.Cla_Id}});
     Classement_LoadBuffer(r);
 }
 
@@ -81,7 +81,7 @@ void Classement_FindByLib(Rec_Classement& r)
     Classement_Open();
     if (gEtatClassement.Nb > 0)
         Apos2Hash(r.ClaLib);
-    famille::Find(gEtatClassement, kSource, {{QStringLiteral("ClaLib"), r.ClaLib.str()}});
+    famille::Find(gEtatClassement, kSourceClassement, {{QStringLiteral("ClaLib"), r.ClaLib.str()}});
     Classement_LoadBuffer(r);
 }
 
@@ -89,7 +89,7 @@ void Classement_AddNew(Rec_Classement& r)
 {
     Classement_Open();
     gEtatClassement.Rs->AddNew();
-    famille::EcritChamps(gEtatClassement, r, champs());
+    famille::EcritChamps(gEtatClassement, r, champsClassement());
     famille::Ecrit(gEtatClassement);
     Classement_FindByLib(r);
     gModifBase = QStringLiteral("1");
@@ -98,7 +98,7 @@ void Classement_AddNew(Rec_Classement& r)
 void Classement_Update(Rec_Classement& r)
 {
     famille::PositionneSignet(gEtatClassement);
-    famille::EcritChamps(gEtatClassement, r, champs());
+    famille::EcritChamps(gEtatClassement, r, champsClassement());
     gEtatClassement.Rs->Update();
     NoteEcriture(gEtatClassement);
     gEtatClassement.Rs->Requery();

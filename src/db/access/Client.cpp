@@ -8,9 +8,9 @@ Rec_Client gClient;
 
 namespace {
 
-const QString kSource = QStringLiteral("SELECT * FROM Client ORDER BY Client.Nom, Client.Prénom;");
+const QString kSourceClient = QStringLiteral("SELECT * FROM Client ORDER BY Client.Nom, Client.Prénom;");
 
-const Champs<Rec_Client>& champs()
+const Champs<Rec_Client>& champsClient()
 {
     static const Champs<Rec_Client> c = {
         {"Cli_Id", &Rec_Client::Cli_Id, Stockage::RowId},
@@ -27,7 +27,7 @@ const Champs<Rec_Client>& champs()
 
 void Client_Open()
 {
-    famille::Open(gEtatClient, kSource);
+    famille::Open(gEtatClient, kSourceClient);
 }
 void Client_Close()
 {
@@ -36,42 +36,42 @@ void Client_Close()
 
 void Client_LoadBuffer(Rec_Client& r)
 {
-    famille::LoadBuffer(gEtatClient, r, champs());
+    famille::LoadBuffer(gEtatClient, r, champsClient());
 }
 
 void Client_MoveFirst(Rec_Client& r)
 {
-    famille::MoveFirst(gEtatClient, kSource);
+    famille::MoveFirst(gEtatClient, kSourceClient);
     Client_LoadBuffer(r);
 }
 
 void Client_MoveNext(Rec_Client& r)
 {
-    famille::MoveNext(gEtatClient, kSource);
+    famille::MoveNext(gEtatClient, kSourceClient);
     Client_LoadBuffer(r);
 }
 
 void Client_FindById(Rec_Client& r)
 {
-    famille::Find(gEtatClient, kSource, {{QStringLiteral("Cli_Id"), r.Cli_Id}});
+    famille::Find(gEtatClient, kSourceClient, {{QStringLiteral("Cli_Id"), r.Cli_Id}});
     Client_LoadBuffer(r);
 }
 
 void Client_FindByNomPrenom(Rec_Client& r)
 {
-    famille::Open(gEtatClient, kSource);
+    famille::Open(gEtatClient, kSourceClient);
     if (gEtatClient.Nb > 0)
         Apos2Hash(r.Nom);
-    famille::Find(gEtatClient, kSource,
+    famille::Find(gEtatClient, kSourceClient,
                   {{QStringLiteral("Nom"), r.Nom.str()}, {QStringLiteral("Prénom"), r.Prénom.str()}});
     Client_LoadBuffer(r);
 }
 
 void Client_AddNew(Rec_Client& r)
 {
-    famille::Open(gEtatClient, kSource);
+    famille::Open(gEtatClient, kSourceClient);
     gEtatClient.Rs->AddNew();
-    famille::EcritChamps(gEtatClient, r, champs());
+    famille::EcritChamps(gEtatClient, r, champsClient());
     famille::Ecrit(gEtatClient);
     Client_FindByNomPrenom(r);
     gModifBase = QStringLiteral("1");
@@ -80,7 +80,7 @@ void Client_AddNew(Rec_Client& r)
 void Client_Update(Rec_Client& r)
 {
     famille::PositionneSignet(gEtatClient);
-    famille::EcritChamps(gEtatClient, r, champs());
+    famille::EcritChamps(gEtatClient, r, champsClient());
     gEtatClient.Rs->Update();
     NoteEcriture(gEtatClient);
     gEtatClient.Rs->Requery();

@@ -15,11 +15,11 @@ QString gCmntTexte;
 
 namespace {
 
-const QString kSource = QStringLiteral("SELECT * FROM Cmnt;");
+const QString kSourceCmnt = QStringLiteral("SELECT * FROM Cmnt;");
 const QString kComLib = QStringLiteral("ComLib");
 constexpr int kMorceau = 128;
 
-const Champs<Rec_Cmnt>& champs()
+const Champs<Rec_Cmnt>& champsCmnt()
 {
     static const Champs<Rec_Cmnt> c = {
         {"Com_Id", &Rec_Cmnt::Com_Id, Stockage::RowId},
@@ -53,7 +53,7 @@ void EcritStamp()
 
 void Cmnt_Open()
 {
-    famille::Open(gEtatCmnt, kSource);
+    famille::Open(gEtatCmnt, kSourceCmnt);
 }
 void Cmnt_Close()
 {
@@ -62,7 +62,7 @@ void Cmnt_Close()
 
 void Cmnt_LoadBuffer(Rec_Cmnt& r)
 {
-    famille::LoadBuffer(gEtatCmnt, r, champs());
+    famille::LoadBuffer(gEtatCmnt, r, champsCmnt());
     gComLib.clear();
     if (gEtatCmnt.Fin != 0)
         return;
@@ -80,13 +80,13 @@ void Cmnt_LoadBuffer(Rec_Cmnt& r)
 
 void Cmnt_FindById(Rec_Cmnt& r)
 {
-    famille::Find(gEtatCmnt, kSource, {{QStringLiteral("Com_Id"), r.Com_Id}});
+    famille::Find(gEtatCmnt, kSourceCmnt, {{QStringLiteral("Com_Id"), r.Com_Id}});
     Cmnt_LoadBuffer(r);
 }
 
 void Cmnt_FindByKey(Rec_Cmnt& r)
 {
-    famille::Find(gEtatCmnt, kSource,
+    famille::Find(gEtatCmnt, kSourceCmnt,
                   {{QStringLiteral("Pay_Id"), r.Pay_Id},
                    {QStringLiteral("Ter_Id"), r.Ter_Id},
                    {QStringLiteral("Cat_Id"), r.Cat_Id},
@@ -100,7 +100,7 @@ void Cmnt_AddNew(Rec_Cmnt& r, const QString& texte)
 {
     Cmnt_Open();
     gEtatCmnt.Rs->AddNew();
-    famille::EcritChamps(gEtatCmnt, r, champs());
+    famille::EcritChamps(gEtatCmnt, r, champsCmnt());
     EcritTexte(texte);
     famille::Ecrit(gEtatCmnt);
     Cmnt_FindByKey(r);
@@ -125,7 +125,7 @@ void Cmnt_Update(Rec_Cmnt& r)
     // A change of the wine's identity: the comment follows it, its text kept.
     Cmnt_Open();
     famille::PositionneSignet(gEtatCmnt);
-    famille::EcritChamps(gEtatCmnt, r, champs());
+    famille::EcritChamps(gEtatCmnt, r, champsCmnt());
     gEtatCmnt.Rs->Update();
     NoteEcriture(gEtatCmnt);
     Cmnt_FindById(r);

@@ -6,12 +6,12 @@ Rec_EtatTable gEtatCond;
 
 namespace {
 // Packagings in no order: only their count is read.
-const QString kSource = QStringLiteral("SELECT * FROM Cond;");
+const QString kSourceCond = QStringLiteral("SELECT * FROM Cond;");
 }  // namespace
 
 void Cond_Open()
 {
-    famille::Open(gEtatCond, kSource);
+    famille::Open(gEtatCond, kSourceCond);
 }
 void Cond_Close()
 {

@@ -14,9 +14,9 @@ Rec_Cont gContNouv;
 
 namespace {
 
-const QString kSource = QStringLiteral("SELECT * FROM Cont ORDER BY Cont.CntLib;");
+const QString kSourceCont = QStringLiteral("SELECT * FROM Cont ORDER BY Cont.CntLib;");
 
-const Champs<Rec_Cont>& champs()
+const Champs<Rec_Cont>& champsCont()
 {
     static const Champs<Rec_Cont> c = {
         {"Cnt_Id", &Rec_Cont::Cnt_Id, Stockage::RowId},
@@ -32,7 +32,7 @@ const Champs<Rec_Cont>& champs()
 
 void Cont_Open()
 {
-    famille::Open(gEtatCont, kSource);
+    famille::Open(gEtatCont, kSourceCont);
 }
 void Cont_Close()
 {
@@ -41,41 +41,41 @@ void Cont_Close()
 
 void Cont_LoadBuffer(Rec_Cont& r)
 {
-    famille::LoadBuffer(gEtatCont, r, champs());
+    famille::LoadBuffer(gEtatCont, r, champsCont());
 }
 
 void Cont_MoveFirst(Rec_Cont& r)
 {
-    famille::MoveFirst(gEtatCont, kSource);
+    famille::MoveFirst(gEtatCont, kSourceCont);
     Cont_LoadBuffer(r);
 }
 
 void Cont_MoveNext(Rec_Cont& r)
 {
-    famille::MoveNext(gEtatCont, kSource);
+    famille::MoveNext(gEtatCont, kSourceCont);
     Cont_LoadBuffer(r);
 }
 
 void Cont_FindById(Rec_Cont& r)
 {
-    famille::Find(gEtatCont, kSource, {{QStringLiteral("Cnt_Id"), r.Cnt_Id}});
+    famille::Find(gEtatCont, kSourceCont, {{QStringLiteral("Cnt_Id"), r.Cnt_Id}});
     Cont_LoadBuffer(r);
 }
 
 void Cont_FindByLib(Rec_Cont& r)
 {
-    famille::Open(gEtatCont, kSource);
+    famille::Open(gEtatCont, kSourceCont);
     if (gEtatCont.Nb > 0)
         Apos2Hash(r.CntLib);
-    famille::Find(gEtatCont, kSource, {{QStringLiteral("CntLib"), r.CntLib.str()}});
+    famille::Find(gEtatCont, kSourceCont, {{QStringLiteral("CntLib"), r.CntLib.str()}});
     Cont_LoadBuffer(r);
 }
 
 void Cont_AddNew(Rec_Cont& r)
 {
-    famille::Open(gEtatCont, kSource);
+    famille::Open(gEtatCont, kSourceCont);
     gEtatCont.Rs->AddNew();
-    famille::EcritChamps(gEtatCont, r, champs());
+    famille::EcritChamps(gEtatCont, r, champsCont());
     famille::Ecrit(gEtatCont);
     Cont_FindByLib(r);
     gModifBase = QStringLiteral("1");
@@ -84,7 +84,7 @@ void Cont_AddNew(Rec_Cont& r)
 void Cont_Update(Rec_Cont& r)
 {
     famille::PositionneSignet(gEtatCont);
-    famille::EcritChamps(gEtatCont, r, champs());
+    famille::EcritChamps(gEtatCont, r, champsCont());
     gEtatCont.Rs->Update();
     NoteEcriture(gEtatCont);
     gModifBase = QStringLiteral("1");

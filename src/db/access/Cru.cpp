@@ -19,9 +19,9 @@ Rec_Cru gCruNouv;
 
 namespace {
 
-const QString kSource = QStringLiteral("SELECT * FROM Cru ORDER BY Cru.CruLib;");
+const QString kSourceCru = QStringLiteral("SELECT * FROM Cru ORDER BY Cru.CruLib;");
 
-const Champs<Rec_Cru>& champs()
+const Champs<Rec_Cru>& champsCru()
 {
     static const Champs<Rec_Cru> c = {
         {"Cru_Id", &Rec_Cru::Cru_Id, Stockage::RowId},
@@ -51,7 +51,7 @@ void RetireFiltre()
 
 void Cru_Open()
 {
-    famille::Open(gEtatCru, kSource);
+    famille::Open(gEtatCru, kSourceCru);
 }
 void Cru_Close()
 {
@@ -60,24 +60,24 @@ void Cru_Close()
 
 void Cru_LoadBuffer(Rec_Cru& r)
 {
-    famille::LoadBuffer(gEtatCru, r, champs());
+    famille::LoadBuffer(gEtatCru, r, champsCru());
 }
 
 void Cru_MoveFirst(Rec_Cru& r)
 {
-    famille::MoveFirst(gEtatCru, kSource);
+    famille::MoveFirst(gEtatCru, kSourceCru);
     Cru_LoadBuffer(r);
 }
 
 void Cru_MoveNext(Rec_Cru& r)
 {
-    famille::MoveNext(gEtatCru, kSource);
+    famille::MoveNext(gEtatCru, kSourceCru);
     Cru_LoadBuffer(r);
 }
 
 void Cru_FindById(Rec_Cru& r)
 {
-    famille::Find(gEtatCru, kSource, {{QStringLiteral("Cru_Id"), r.Cru_Id}}, false);
+    famille::Find(gEtatCru, kSourceCru, {{QStringLiteral("Cru_Id"), r.Cru_Id}}, false);
     Cru_LoadBuffer(r);
     RetireFiltre();
 }
@@ -85,7 +85,7 @@ void Cru_FindById(Rec_Cru& r)
 void Cru_FindByLibApp(Rec_Cru& r)
 {
     Apos2Hash(r.CruLib);
-    famille::Find(gEtatCru, kSource,
+    famille::Find(gEtatCru, kSourceCru,
                   {{QStringLiteral("CruLib"), r.CruLib.str()}, {QStringLiteral("App_Id"), r.App_Id}});
     Cru_LoadBuffer(r);
 }
@@ -104,25 +104,26 @@ void Cru_TrouveLibApp(Rec_Cru& r)
     const adodb::Dialect& d = gCnx->Sql();
     if (dialecte != &d) {
         const QString id = d.rowId.isEmpty() ? QStringLiteral("Cru_Id") : d.rowId;
-        sql = QStringLiteral("SELECT %1 FROM Cru WHERE %2 = (SELECT %2 FROM Cru WHERE %3 AND App_Id = %4 LIMIT 1)")
-                  .arg(famille::ColonnesLues(champs()), id, d.textEqual(QStringLiteral("CruLib"), d.parameter(1)),
-                       d.parameter(2));
+        sql = QStringLiteral(
+                  "SELECT %1 FROM Cru WHERE %2 = (SELECT %2 FROM Cru WHERE %3 AND App_Id = %4 LIMIT 1)")
+                  .arg(famille::ColonnesLues(champsCru()), id,
+                       d.textEqual(QStringLiteral("CruLib"), d.parameter(1)), d.parameter(2));
         dialecte = &d;
     }
-    famille::TrouvePremier(gEtatCru, sql, {r.CruLib.str(), r.App_Id}, r, champs());
+    famille::TrouvePremier(gEtatCru, sql, {r.CruLib.str(), r.App_Id}, r, champsCru());
 }
 
 void Cru_FindByLib(Rec_Cru& r)
 {
     Apos2Hash(r.CruLib);
-    famille::Find(gEtatCru, kSource, {{QStringLiteral("CruLib"), r.CruLib.str()}});
+    famille::Find(gEtatCru, kSourceCru, {{QStringLiteral("CruLib"), r.CruLib.str()}});
     Cru_LoadBuffer(r);
 }
 
 void Cru_FindByLibPayTerApp(Rec_Cru& r)
 {
     Apos2Hash(r.CruLib);
-    famille::Find(gEtatCru, kSource,
+    famille::Find(gEtatCru, kSourceCru,
                   {{QStringLiteral("CruLib"), r.CruLib.str()},
                    {QStringLiteral("Pay_Id"), r.Pay_Id},
                    {QStringLiteral("Ter_Id"), r.Ter_Id},
@@ -134,9 +135,9 @@ void Cru_FindByLibPayTerApp(Rec_Cru& r)
 
 void Cru_AddNew(Rec_Cru& r)
 {
-    famille::Open(gEtatCru, kSource);
+    famille::Open(gEtatCru, kSourceCru);
     gEtatCru.Rs->AddNew();
-    famille::EcritChamps(gEtatCru, r, champs());
+    famille::EcritChamps(gEtatCru, r, champsCru());
     gEtatCru.Rs->Update();
     // The record from the row just added (known without a read), then the
     // key's filter on that row: the same name in the same appellation may be
@@ -157,15 +158,15 @@ void Cru_AddNew(Rec_Cru& r)
 
 void Cru_Insere(Rec_Cru& r)
 {
-    famille::Open(gEtatCru, kSource);
-    famille::Insere(gEtatCru, "Cru", r, champs());
+    famille::Open(gEtatCru, kSourceCru);
+    famille::Insere(gEtatCru, "Cru", r, champsCru());
     ++gEtatCru.Nb;
 }
 
 void Cru_Update(Rec_Cru& r)
 {
     famille::PositionneSignet(gEtatCru);
-    famille::EcritChamps(gEtatCru, r, champs());
+    famille::EcritChamps(gEtatCru, r, champsCru());
     gEtatCru.Rs->Update();
     NoteEcriture(gEtatCru);
     gModifBase = QStringLiteral("1");

@@ -15,10 +15,10 @@ Rec_CruMet gCruMetNouv;
 
 namespace {
 
-const QString kSource = QStringLiteral("SELECT * FROM CruMet ORDER BY CMt_Id;");
+const QString kSourceCruMet = QStringLiteral("SELECT * FROM CruMet ORDER BY CMt_Id;");
 const QString kTable = QStringLiteral("CruMet");
 
-const Champs<Rec_CruMet>& champs()
+const Champs<Rec_CruMet>& champsCruMet()
 {
     static const Champs<Rec_CruMet> c = {
         {"Pay_Id", &Rec_CruMet::Pay_Id},
@@ -75,7 +75,7 @@ void CruMet_Open()
     if (gBaseOuverte == 0)
         zzInitvadu();
     const bool ajoutee = gCnx && gCnx->IsOpen() && MetAJour();
-    famille::Open(gEtatCruMet, kSource);
+    famille::Open(gEtatCruMet, kSourceCruMet);
     if (!ajoutee && gEtatCruMet.Nb > 0)
         CruMet_MoveFirst(gCruMet);
 }
@@ -87,34 +87,34 @@ void CruMet_Close()
 
 void CruMet_LoadBuffer(Rec_CruMet& r)
 {
-    famille::LoadBuffer(gEtatCruMet, r, champs());
+    famille::LoadBuffer(gEtatCruMet, r, champsCruMet());
 }
 
 void CruMet_MoveFirst(Rec_CruMet& r)
 {
     CruMet_Open();
-    famille::MoveFirst(gEtatCruMet, kSource);
+    famille::MoveFirst(gEtatCruMet, kSourceCruMet);
     CruMet_LoadBuffer(r);
 }
 
 void CruMet_MoveNext(Rec_CruMet& r)
 {
     CruMet_Open();
-    famille::MoveNext(gEtatCruMet, kSource);
+    famille::MoveNext(gEtatCruMet, kSourceCruMet);
     CruMet_LoadBuffer(r);
 }
 
 void CruMet_FindById(Rec_CruMet& r)
 {
     CruMet_Open();
-    famille::Find(gEtatCruMet, kSource, {{QStringLiteral("CMt_Id"), r.CMt_Id}});
+    famille::Find(gEtatCruMet, kSourceCruMet, {{QStringLiteral("CMt_Id"), r.CMt_Id}});
     CruMet_LoadBuffer(r);
 }
 
 void CruMet_FindByKey(Rec_CruMet& r)
 {
     CruMet_Open();
-    famille::Find(gEtatCruMet, kSource,
+    famille::Find(gEtatCruMet, kSourceCruMet,
                   {{QStringLiteral("Cat_Id"), r.Cat_Id},
                    {QStringLiteral("App_Id"), r.App_Id},
                    {QStringLiteral("Cru_Id"), r.Cru_Id},
@@ -135,7 +135,7 @@ void CruMet_AddNew(Rec_CruMet& r)
     if (r.Mil_Id == 0)
         r.Mil_Id = 1;
     gEtatCruMet.Rs->AddNew();
-    famille::EcritChamps(gEtatCruMet, r, champs());
+    famille::EcritChamps(gEtatCruMet, r, champsCruMet());
     famille::Ecrit(gEtatCruMet);
     CruMet_FindByKey(r);
     gModifBase = QStringLiteral("1");
@@ -145,7 +145,7 @@ void CruMet_Update(Rec_CruMet& r)
 {
     CruMet_Open();
     famille::PositionneSignet(gEtatCruMet);
-    famille::EcritChamps(gEtatCruMet, r, champs());
+    famille::EcritChamps(gEtatCruMet, r, champsCruMet());
     gEtatCruMet.Rs->Update();
     NoteEcriture(gEtatCruMet);
     gModifBase = QStringLiteral("1");

@@ -19,9 +19,9 @@ Rec_Deg gDegNouv;
 
 namespace {
 
-const QString kSource = QStringLiteral("SELECT * FROM Deg;");
+const QString kSourceDeg = QStringLiteral("SELECT * FROM Deg;");
 
-const Champs<Rec_Deg>& champs()
+const Champs<Rec_Deg>& champsDeg()
 {
     static const Champs<Rec_Deg> c = {
         {"Deg_Id", &Rec_Deg::Deg_Id, Stockage::RowId},
@@ -51,7 +51,7 @@ const std::array<QString, 64>& colonnesMarques()
 
 void EcritFiche(Rec_Deg& r)
 {
-    famille::EcritChamps(gEtatDeg, r, champs());
+    famille::EcritChamps(gEtatDeg, r, champsDeg());
     adodb::Recordset& rs = *gEtatDeg.Rs;
     for (size_t i = 0; i < 64; ++i)
         rs.Fields(colonnesMarques()[i]) = bool(r.Check[i]);
@@ -68,7 +68,7 @@ adodb::Criteria Cle(int32_t cli, int32_t pay, int32_t ter, int32_t cat, int32_t 
 
 void Deg_Open()
 {
-    famille::Open(gEtatDeg, kSource);
+    famille::Open(gEtatDeg, kSourceDeg);
 }
 void Deg_Close()
 {
@@ -77,7 +77,7 @@ void Deg_Close()
 
 void Deg_LoadBuffer(Rec_Deg& r)
 {
-    famille::LoadBuffer(gEtatDeg, r, champs());
+    famille::LoadBuffer(gEtatDeg, r, champsDeg());
     if (gEtatDeg.Fin != 0) {
         r.Check.fill(false);
         return;
@@ -91,19 +91,19 @@ void Deg_LoadBuffer(Rec_Deg& r)
 
 void Deg_FindById(Rec_Deg& r)
 {
-    famille::Find(gEtatDeg, kSource, {{QStringLiteral("Deg_Id"), r.Deg_Id}});
+    famille::Find(gEtatDeg, kSourceDeg, {{QStringLiteral("Deg_Id"), r.Deg_Id}});
     Deg_LoadBuffer(r);
 }
 
 void Deg_FindByKey(Rec_Deg& r)
 {
-    famille::Find(gEtatDeg, kSource, Cle(gCliId, gPayId, gTerId, gCatId, gAppId, gCruId, gMilId));
+    famille::Find(gEtatDeg, kSourceDeg, Cle(gCliId, gPayId, gTerId, gCatId, gAppId, gCruId, gMilId));
     Deg_LoadBuffer(r);
 }
 
 void Deg_FindByKeyNoPays(Rec_Deg& r)
 {
-    famille::Find(gEtatDeg, kSource,
+    famille::Find(gEtatDeg, kSourceDeg,
                   {{QStringLiteral("Cli_Id"), gClient.Cli_Id},
                    {QStringLiteral("Ter_Id"), gTerroir.Ter_Id},
                    {QStringLiteral("Cat_Id"), gCateg.Cat_Id},

@@ -10,9 +10,9 @@ Rec_Devise gDeviseCli;
 namespace {
 
 // Rows in the order of their ids.
-const QString kSource = QStringLiteral("SELECT * FROM Devise;");
+const QString kSourceDevise = QStringLiteral("SELECT * FROM Devise;");
 
-const Champs<Rec_Devise>& champs()
+const Champs<Rec_Devise>& champsDevise()
 {
     static const Champs<Rec_Devise> c = {
         {"Dev_Id", &Rec_Devise::Dev_Id, Stockage::RowId},
@@ -30,7 +30,7 @@ const Champs<Rec_Devise>& champs()
 
 void Devise_Open()
 {
-    famille::Open(gEtatDevise, kSource);
+    famille::Open(gEtatDevise, kSourceDevise);
 }
 void Devise_Close()
 {
@@ -39,7 +39,7 @@ void Devise_Close()
 
 void Devise_LoadBuffer(Rec_Devise& r)
 {
-    famille::LoadBuffer(gEtatDevise, r, champs());
+    famille::LoadBuffer(gEtatDevise, r, champsDevise());
     // A date of effect never written reads as "0".
     if (gEtatDevise.Fin == 0 && gEtatDevise.Rs->Fields(QStringLiteral("DatEff")).IsNull())
         r.DatEff = QStringLiteral("0");
@@ -47,33 +47,33 @@ void Devise_LoadBuffer(Rec_Devise& r)
 
 void Devise_MoveFirst(Rec_Devise& r)
 {
-    famille::MoveFirst(gEtatDevise, kSource);
+    famille::MoveFirst(gEtatDevise, kSourceDevise);
     Devise_LoadBuffer(r);
 }
 
 void Devise_MoveNext(Rec_Devise& r)
 {
-    famille::MoveNext(gEtatDevise, kSource);
+    famille::MoveNext(gEtatDevise, kSourceDevise);
     Devise_LoadBuffer(r);
 }
 
 void Devise_FindById(Rec_Devise& r)
 {
-    famille::Find(gEtatDevise, kSource, {{QStringLiteral("Dev_Id"), r.Dev_Id}});
+    famille::Find(gEtatDevise, kSourceDevise, {{QStringLiteral("Dev_Id"), r.Dev_Id}});
     Devise_LoadBuffer(r);
 }
 
 void Devise_FindByCod(Rec_Devise& r)
 {
-    famille::Find(gEtatDevise, kSource, {{QStringLiteral("DevCod"), r.DevCod.str()}});
+    famille::Find(gEtatDevise, kSourceDevise, {{QStringLiteral("DevCod"), r.DevCod.str()}});
     Devise_LoadBuffer(r);
 }
 
 void Devise_AddNew(Rec_Devise& r)
 {
-    famille::Open(gEtatDevise, kSource);
+    famille::Open(gEtatDevise, kSourceDevise);
     gEtatDevise.Rs->AddNew();
-    famille::EcritChamps(gEtatDevise, r, champs());
+    famille::EcritChamps(gEtatDevise, r, champsDevise());
     gEtatDevise.Rs->Update();
     // Reload the row just inserted, not another row of the same code.
     r.Dev_Id = famille::Entier(*gEtatDevise.Rs, "Dev_Id");
@@ -87,7 +87,7 @@ void Devise_AddNew(Rec_Devise& r)
 void Devise_Update(Rec_Devise& r)
 {
     famille::PositionneSignet(gEtatDevise);
-    famille::EcritChamps(gEtatDevise, r, champs());
+    famille::EcritChamps(gEtatDevise, r, champsDevise());
     gEtatDevise.Rs->Update();
     NoteEcriture(gEtatDevise);
     gEtatDevise.Rs->Requery();

@@ -18,7 +18,7 @@ namespace {
 // The owner whose entries the open recordset holds.
 famille::SourceProprietaire Source("Entree", "MvE_Id");
 
-const Champs<Rec_Entree>& champs()
+const Champs<Rec_Entree>& champsEntree()
 {
     static const Champs<Rec_Entree> c = {
         {"MvE_Id", &Rec_Entree::MvE_Id, Stockage::RowId},
@@ -90,7 +90,7 @@ void Entree_Close()
 
 void Entree_LoadBuffer(Rec_Entree& r)
 {
-    famille::LoadBuffer(gEtatEntree, r, champs());
+    famille::LoadBuffer(gEtatEntree, r, champsEntree());
 }
 
 void Entree_MoveFirst(Rec_Entree& r)
@@ -143,7 +143,8 @@ void Entree_FindByCru(Rec_Entree& r)
 void Entree_AddNew(Rec_Entree& r)
 {
     Entree_Open();
-    const bool tenue = famille::Ajoute(gEtatEntree, r, champs(), Entree_LoadBuffer, Source.proprio, "MntOri");
+    const bool tenue =
+        famille::Ajoute(gEtatEntree, r, champsEntree(), Entree_LoadBuffer, Source.proprio, "MntOri");
     adodb::Recordset& rs = *gEtatEntree.Rs;
     // The new entry is the most recent (the last) of its key: the key's filter
     // stays, on it, its rows read when first needed.
@@ -155,14 +156,14 @@ void Entree_AddNew(Rec_Entree& r)
 void Entree_Insere(Rec_Entree& r)
 {
     Entree_Open();
-    famille::Insere(gEtatEntree, "Entree", r, champs(), {{"MntOri", 0.0}});
+    famille::Insere(gEtatEntree, "Entree", r, champsEntree(), {{"MntOri", 0.0}});
     if (r.Cli_Id == Source.proprio)
         ++gEtatEntree.Nb;
 }
 
 void Entree_Update(Rec_Entree& r)
 {
-    famille::MetAJour(gEtatEntree, r, champs());
+    famille::MetAJour(gEtatEntree, r, champsEntree());
 }
 
 void Entree_Delete()

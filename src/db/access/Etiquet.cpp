@@ -26,7 +26,7 @@ QString gEtiChemin;
 
 namespace {
 
-const QString kSource = QStringLiteral("SELECT * FROM Etiquet;");
+const QString kSourceEtiquet = QStringLiteral("SELECT * FROM Etiquet;");
 const QString kEtiImg = QStringLiteral("EtiImg");
 constexpr int32_t kSeuil = 1048576;
 
@@ -34,7 +34,7 @@ constexpr int32_t kSeuil = 1048576;
 // conversion open the table without starting it again.
 bool gConversion = false;
 
-const Champs<Rec_Etiquet>& champs()
+const Champs<Rec_Etiquet>& champsEtiquet()
 {
     static const Champs<Rec_Etiquet> c = {
         {"Eti_Id", &Rec_Etiquet::Eti_Id, Stockage::RowId},
@@ -54,7 +54,7 @@ void EcritEtiquette(Rec_Etiquet& r, bool imageRequise)
 {
     adodb::Recordset& rs = *gEtatEtiquet.Rs;
     try {
-        famille::EcritChamps(gEtatEtiquet, r, champs());
+        famille::EcritChamps(gEtatEtiquet, r, champsEtiquet());
         if (imageRequise || !gFicEtiquette.isEmpty())
             Field_LoadFromFile(gFicEtiquette, rs.Fields(kEtiImg), kSeuil);
     } catch (...) {
@@ -95,7 +95,7 @@ void Etiquet_Open()
         if (type != 0 && type != adodb::adLongVarBinary)
             UpgradeEtiImg();
     }
-    famille::Open(gEtatEtiquet, kSource);
+    famille::Open(gEtatEtiquet, kSourceEtiquet);
 }
 
 void Etiquet_Close()
@@ -106,12 +106,12 @@ void Etiquet_Close()
 void Etiquet_LoadBuffer(Rec_Etiquet& r)
 {
     if (gEtatEtiquet.Fin != 0) {
-        famille::LoadBuffer(gEtatEtiquet, r, champs());
+        famille::LoadBuffer(gEtatEtiquet, r, champsEtiquet());
         gFicEtiquette.clear();
         QFile::remove(FicEtiquetteTravail());
         return;
     }
-    famille::LoadBuffer(gEtatEtiquet, r, champs());
+    famille::LoadBuffer(gEtatEtiquet, r, champsEtiquet());
     adodb::Field& image = gEtatEtiquet.Rs->Fields(kEtiImg);
     if (image.IsNull()) {
         // A label without picture counts as no label; its ids stay loaded.
@@ -127,14 +127,14 @@ void Etiquet_LoadBuffer(Rec_Etiquet& r)
 void Etiquet_MoveFirstPath(int32_t& id)
 {
     Etiquet_Open();
-    famille::MoveFirst(gEtatEtiquet, kSource);
+    famille::MoveFirst(gEtatEtiquet, kSourceEtiquet);
     Chemin(id);
 }
 
 void Etiquet_MoveNextPath(int32_t& id)
 {
     Etiquet_Open();
-    famille::MoveNext(gEtatEtiquet, kSource);
+    famille::MoveNext(gEtatEtiquet, kSourceEtiquet);
     Chemin(id);
 }
 
@@ -167,14 +167,14 @@ void Etiquet_FindNearestMil(Rec_Etiquet& r)
 void Etiquet_FindById(Rec_Etiquet& r)
 {
     Etiquet_Open();
-    famille::Find(gEtatEtiquet, kSource, {{QStringLiteral("Eti_Id"), r.Eti_Id}});
+    famille::Find(gEtatEtiquet, kSourceEtiquet, {{QStringLiteral("Eti_Id"), r.Eti_Id}});
     Etiquet_LoadBuffer(r);
 }
 
 void Etiquet_FindByKey(Rec_Etiquet& r)
 {
     Etiquet_Open();
-    famille::Find(gEtatEtiquet, kSource,
+    famille::Find(gEtatEtiquet, kSourceEtiquet,
                   {{QStringLiteral("Pay_Id"), r.Pay_Id},
                    {QStringLiteral("Ter_Id"), r.Ter_Id},
                    {QStringLiteral("App_Id"), r.App_Id},

@@ -13,9 +13,9 @@ Rec_Fournisseur gFournisseur;
 
 namespace {
 
-const QString kSource = QStringLiteral("SELECT * FROM Fournisseur ORDER BY Fournisseur.FouNom;");
+const QString kSourceFournisseur = QStringLiteral("SELECT * FROM Fournisseur ORDER BY Fournisseur.FouNom;");
 
-const Champs<Rec_Fournisseur>& champs()
+const Champs<Rec_Fournisseur>& champsFournisseur()
 {
     static const Champs<Rec_Fournisseur> c = {
         {"Fou_Id", &Rec_Fournisseur::Fou_Id, Stockage::RowId},
@@ -36,7 +36,7 @@ const Champs<Rec_Fournisseur>& champs()
 
 void Fournisseur_Open()
 {
-    famille::Open(gEtatFournisseur, kSource);
+    famille::Open(gEtatFournisseur, kSourceFournisseur);
 }
 void Fournisseur_Close()
 {
@@ -45,41 +45,41 @@ void Fournisseur_Close()
 
 void Fournisseur_LoadBuffer(Rec_Fournisseur& r)
 {
-    famille::LoadBuffer(gEtatFournisseur, r, champs());
+    famille::LoadBuffer(gEtatFournisseur, r, champsFournisseur());
 }
 
 void Fournisseur_MoveFirst(Rec_Fournisseur& r)
 {
-    famille::MoveFirst(gEtatFournisseur, kSource);
+    famille::MoveFirst(gEtatFournisseur, kSourceFournisseur);
     Fournisseur_LoadBuffer(r);
 }
 
 void Fournisseur_MoveNext(Rec_Fournisseur& r)
 {
-    famille::MoveNext(gEtatFournisseur, kSource);
+    famille::MoveNext(gEtatFournisseur, kSourceFournisseur);
     Fournisseur_LoadBuffer(r);
 }
 
 void Fournisseur_FindById(Rec_Fournisseur& r)
 {
-    famille::Find(gEtatFournisseur, kSource, {{QStringLiteral("Fou_Id"), r.Fou_Id}});
+    famille::Find(gEtatFournisseur, kSourceFournisseur, {{QStringLiteral("Fou_Id"), r.Fou_Id}});
     Fournisseur_LoadBuffer(r);
 }
 
 void Fournisseur_FindByNom(Rec_Fournisseur& r)
 {
-    famille::Open(gEtatFournisseur, kSource);
+    famille::Open(gEtatFournisseur, kSourceFournisseur);
     if (gEtatFournisseur.Nb > 0)
         Apos2Hash(r.FouNom);
-    famille::Find(gEtatFournisseur, kSource, {{QStringLiteral("FouNom"), r.FouNom.str()}});
+    famille::Find(gEtatFournisseur, kSourceFournisseur, {{QStringLiteral("FouNom"), r.FouNom.str()}});
     Fournisseur_LoadBuffer(r);
 }
 
 void Fournisseur_AddNew(Rec_Fournisseur& r)
 {
-    famille::Open(gEtatFournisseur, kSource);
+    famille::Open(gEtatFournisseur, kSourceFournisseur);
     gEtatFournisseur.Rs->AddNew();
-    famille::EcritChamps(gEtatFournisseur, r, champs());
+    famille::EcritChamps(gEtatFournisseur, r, champsFournisseur());
     famille::Ecrit(gEtatFournisseur);
     Fournisseur_FindByNom(r);
     gModifBase = QStringLiteral("1");
@@ -87,9 +87,9 @@ void Fournisseur_AddNew(Rec_Fournisseur& r)
 
 void Fournisseur_Update(Rec_Fournisseur& r)
 {
-    famille::Open(gEtatFournisseur, kSource);
+    famille::Open(gEtatFournisseur, kSourceFournisseur);
     famille::PositionneSignet(gEtatFournisseur);
-    famille::EcritChamps(gEtatFournisseur, r, champs());
+    famille::EcritChamps(gEtatFournisseur, r, champsFournisseur());
     gEtatFournisseur.Rs->Update();
     NoteEcriture(gEtatFournisseur);
     gEtatFournisseur.Rs->Requery();

@@ -13,10 +13,10 @@ Rec_Met gMet;
 
 namespace {
 
-const QString kSource = QStringLiteral("SELECT * FROM Met ORDER BY Met.MetLib;");
+const QString kSourceMet = QStringLiteral("SELECT * FROM Met ORDER BY Met.MetLib;");
 
 // The name is read and written by hand: its field is wider than its column.
-const Champs<Rec_Met>& champs()
+const Champs<Rec_Met>& champsMet()
 {
     static const Champs<Rec_Met> c = {
         {"TMt_Id", &Rec_Met::TMt_Id},
@@ -41,7 +41,7 @@ void EcritMet(Rec_Met& r)
     r.MetLib = nom;
     Apos2Hash(nom);
     gEtatMet.Rs->Fields(QStringLiteral("MetLib")) = famille::TexteStocke(nom, LargeurNom());
-    famille::EcritChamps(gEtatMet, r, champs());
+    famille::EcritChamps(gEtatMet, r, champsMet());
 }
 
 }  // namespace
@@ -56,7 +56,7 @@ void Met_Open()
     // failure of the open reaches the caller.
     if (gCnx && gCnx->IsOpen() && !TableExiste(QStringLiteral("Met")))
         CreeTabMet();
-    famille::Open(gEtatMet, kSource);
+    famille::Open(gEtatMet, kSourceMet);
 }
 
 void Met_Close()
@@ -76,7 +76,7 @@ void Met_Close()
 
 void Met_LoadBuffer(Rec_Met& r)
 {
-    famille::LoadBuffer(gEtatMet, r, champs());
+    famille::LoadBuffer(gEtatMet, r, champsMet());
     if (gEtatMet.Fin != 0) {
         r.MetLib.efface();
         r.MetRec.clear();
@@ -90,21 +90,21 @@ void Met_LoadBuffer(Rec_Met& r)
 void Met_MoveFirst(Rec_Met& r)
 {
     Met_Open();
-    famille::MoveFirst(gEtatMet, kSource);
+    famille::MoveFirst(gEtatMet, kSourceMet);
     Met_LoadBuffer(r);
 }
 
 void Met_MoveNext(Rec_Met& r)
 {
     Met_Open();
-    famille::MoveNext(gEtatMet, kSource);
+    famille::MoveNext(gEtatMet, kSourceMet);
     Met_LoadBuffer(r);
 }
 
 void Met_FindById(Rec_Met& r)
 {
     Met_Open();
-    famille::Find(gEtatMet, kSource, {{QStringLiteral("Met_Id"), r.Met_Id}});
+    famille::Find(gEtatMet, kSourceMet, {{QStringLiteral("Met_Id"), r.Met_Id}});
     Met_LoadBuffer(r);
 }
 
@@ -113,7 +113,7 @@ void Met_FindByLib(Rec_Met& r)
     Met_Open();
     if (gEtatMet.Nb > 0)
         Apos2Hash(r.MetLib);
-    famille::Find(gEtatMet, kSource, {{QStringLiteral("MetLib"), r.MetLib.str()}});
+    famille::Find(gEtatMet, kSourceMet, {{QStringLiteral("MetLib"), r.MetLib.str()}});
     Met_LoadBuffer(r);
 }
 

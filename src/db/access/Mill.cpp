@@ -20,10 +20,10 @@ Rec_Mill gMillTmp;
 
 namespace {
 
-const QString kSource = QStringLiteral("SELECT * FROM Mill ORDER BY Mill.MilLib;");
+const QString kSourceMill = QStringLiteral("SELECT * FROM Mill ORDER BY Mill.MilLib;");
 
 // Vintage labels are stored and read as typed, apostrophes included.
-const Champs<Rec_Mill>& champs()
+const Champs<Rec_Mill>& champsMill()
 {
     static const Champs<Rec_Mill> c = {
         {"Mil_Id", &Rec_Mill::Mil_Id, Stockage::RowId},
@@ -43,7 +43,7 @@ void Labels(ui::ListSink& liste, const QString& sql, const QVariantList& valeurs
 
 void Mill_Open()
 {
-    famille::Open(gEtatMill, kSource);
+    famille::Open(gEtatMill, kSourceMill);
 }
 void Mill_Close()
 {
@@ -52,38 +52,38 @@ void Mill_Close()
 
 void Mill_LoadBuffer(Rec_Mill& r)
 {
-    famille::LoadBuffer(gEtatMill, r, champs());
+    famille::LoadBuffer(gEtatMill, r, champsMill());
 }
 
 void Mill_MoveFirst(Rec_Mill& r)
 {
-    famille::MoveFirst(gEtatMill, kSource);
+    famille::MoveFirst(gEtatMill, kSourceMill);
     Mill_LoadBuffer(r);
 }
 
 void Mill_MoveNext(Rec_Mill& r)
 {
-    famille::MoveNext(gEtatMill, kSource);
+    famille::MoveNext(gEtatMill, kSourceMill);
     Mill_LoadBuffer(r);
 }
 
 void Mill_FindById(Rec_Mill& r)
 {
-    famille::Find(gEtatMill, kSource, {{QStringLiteral("Mil_Id"), r.Mil_Id}});
+    famille::Find(gEtatMill, kSourceMill, {{QStringLiteral("Mil_Id"), r.Mil_Id}});
     Mill_LoadBuffer(r);
 }
 
 void Mill_FindByLib(Rec_Mill& r)
 {
-    famille::Find(gEtatMill, kSource, {{QStringLiteral("MilLib"), r.MilLib.str()}});
+    famille::Find(gEtatMill, kSourceMill, {{QStringLiteral("MilLib"), r.MilLib.str()}});
     Mill_LoadBuffer(r);
 }
 
 void Mill_AddNew(Rec_Mill& r)
 {
-    famille::Open(gEtatMill, kSource);
+    famille::Open(gEtatMill, kSourceMill);
     gEtatMill.Rs->AddNew();
-    famille::EcritChamps(gEtatMill, r, champs());
+    famille::EcritChamps(gEtatMill, r, champsMill());
     famille::Ecrit(gEtatMill);
     Mill_FindByLib(r);
     gModifBase = QStringLiteral("1");
@@ -92,7 +92,7 @@ void Mill_AddNew(Rec_Mill& r)
 void Mill_Update(Rec_Mill& r)
 {
     famille::PositionneSignet(gEtatMill);
-    famille::EcritChamps(gEtatMill, r, champs());
+    famille::EcritChamps(gEtatMill, r, champsMill());
     gEtatMill.Rs->Update();
     NoteEcriture(gEtatMill);
     gEtatMill.Rs->Requery();

@@ -10,9 +10,9 @@ Rec_Pays gPaysNouv;
 
 namespace {
 
-const QString kSource = QStringLiteral("SELECT * FROM Pays ORDER BY PayLib;");
+const QString kSourcePays = QStringLiteral("SELECT * FROM Pays ORDER BY PayLib;");
 
-const Champs<Rec_Pays>& champs()
+const Champs<Rec_Pays>& champsPays()
 {
     static const Champs<Rec_Pays> c = {
         {"Pay_Id", &Rec_Pays::Pay_Id, Stockage::RowId},
@@ -27,7 +27,7 @@ const Champs<Rec_Pays>& champs()
 
 void Pays_Open()
 {
-    famille::Open(gEtatPays, kSource);
+    famille::Open(gEtatPays, kSourcePays);
 }
 void Pays_Close()
 {
@@ -36,39 +36,39 @@ void Pays_Close()
 
 void Pays_LoadBuffer(Rec_Pays& r)
 {
-    famille::LoadBuffer(gEtatPays, r, champs());
+    famille::LoadBuffer(gEtatPays, r, champsPays());
 }
 
 void Pays_MoveFirst(Rec_Pays& r)
 {
-    famille::MoveFirst(gEtatPays, kSource);
+    famille::MoveFirst(gEtatPays, kSourcePays);
     Pays_LoadBuffer(r);
 }
 
 void Pays_MoveNext(Rec_Pays& r)
 {
-    famille::MoveNext(gEtatPays, kSource);
+    famille::MoveNext(gEtatPays, kSourcePays);
     Pays_LoadBuffer(r);
 }
 
 void Pays_FindById(Rec_Pays& r)
 {
-    famille::Find(gEtatPays, kSource, {{QStringLiteral("Pay_Id"), r.Pay_Id}});
+    famille::Find(gEtatPays, kSourcePays, {{QStringLiteral("Pay_Id"), r.Pay_Id}});
     Pays_LoadBuffer(r);
 }
 
 void Pays_FindByLib(Rec_Pays& r)
 {
     Apos2Hash(r.PayLib);
-    famille::Find(gEtatPays, kSource, {{QStringLiteral("PayLib"), r.PayLib.str()}}, false);
+    famille::Find(gEtatPays, kSourcePays, {{QStringLiteral("PayLib"), r.PayLib.str()}}, false);
     Pays_LoadBuffer(r);
 }
 
 void Pays_AddNew(Rec_Pays& r)
 {
-    famille::Open(gEtatPays, kSource);
+    famille::Open(gEtatPays, kSourcePays);
     gEtatPays.Rs->AddNew();
-    famille::EcritChamps(gEtatPays, r, champs());
+    famille::EcritChamps(gEtatPays, r, champsPays());
     famille::Ecrit(gEtatPays);
     Pays_FindByLib(r);
     gModifBase = QStringLiteral("1");
@@ -77,7 +77,7 @@ void Pays_AddNew(Rec_Pays& r)
 void Pays_Update(Rec_Pays& r)
 {
     famille::PositionneSignet(gEtatPays);
-    famille::EcritChamps(gEtatPays, r, champs());
+    famille::EcritChamps(gEtatPays, r, champsPays());
     gEtatPays.Rs->Update();
     NoteEcriture(gEtatPays);
     gEtatPays.Rs->Requery();

@@ -18,9 +18,9 @@ QString gNomVin;
 
 namespace {
 
-const QString kSource = QStringLiteral("SELECT * FROM RDt ORDER BY Lig, Col, RDt_Id;");
+const QString kSourceRDt = QStringLiteral("SELECT * FROM RDt ORDER BY Lig, Col, RDt_Id;");
 
-const Champs<Rec_RDt>& champs()
+const Champs<Rec_RDt>& champsRDt()
 {
     static const Champs<Rec_RDt> c = {
         {"Lig", &Rec_RDt::Lig},
@@ -66,7 +66,7 @@ const QString kSourceRngSol =
 
 void EcritCellule(Rec_RDt& r)
 {
-    famille::EcritChamps(gEtatRDt, r, champs());
+    famille::EcritChamps(gEtatRDt, r, champsRDt());
 }
 
 }  // namespace
@@ -75,7 +75,7 @@ void EcritCellule(Rec_RDt& r)
 
 void RDt_Open()
 {
-    famille::Open(gEtatRDt, kSource);
+    famille::Open(gEtatRDt, kSourceRDt);
 }
 
 void RDt_Close()
@@ -91,18 +91,18 @@ void RDt_Close()
 void RDt_LoadBuffer(Rec_RDt& r)
 {
     // CatLib belongs to the rack-content query: left as it is.
-    famille::LoadBuffer(gEtatRDt, r, champs());
+    famille::LoadBuffer(gEtatRDt, r, champsRDt());
 }
 
 void RDt_MoveFirst(Rec_RDt& r)
 {
-    famille::MoveFirst(gEtatRDt, kSource);
+    famille::MoveFirst(gEtatRDt, kSourceRDt);
     RDt_LoadBuffer(r);
 }
 
 void RDt_MoveNext(Rec_RDt& r)
 {
-    famille::MoveNext(gEtatRDt, kSource);
+    famille::MoveNext(gEtatRDt, kSourceRDt);
     RDt_LoadBuffer(r);
 }
 

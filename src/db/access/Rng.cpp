@@ -19,7 +19,7 @@ QString gFicRngmnt;
 
 namespace {
 
-const QString kSource = QStringLiteral("SELECT * FROM Rng ORDER BY Nom;");
+const QString kSourceRng = QStringLiteral("SELECT * FROM Rng ORDER BY Nom;");
 const QString kTab = QStringLiteral("Tab");
 constexpr int32_t kSeuil = 1048576;
 
@@ -46,7 +46,7 @@ void EcritRack(Rec_Rng& r)
 
 void Rng_Open()
 {
-    famille::Open(gEtatRng, kSource);
+    famille::Open(gEtatRng, kSourceRng);
 }
 void Rng_Close()
 {
@@ -80,25 +80,25 @@ void Rng_LoadBuffer(Rec_Rng& r, bool avecPlan)
 
 void Rng_MoveFirst(Rec_Rng& r, bool avecPlan)
 {
-    famille::MoveFirst(gEtatRng, kSource);
+    famille::MoveFirst(gEtatRng, kSourceRng);
     Rng_LoadBuffer(r, avecPlan);
 }
 
 void Rng_MoveNext(Rec_Rng& r, bool avecPlan)
 {
-    famille::MoveNext(gEtatRng, kSource);
+    famille::MoveNext(gEtatRng, kSourceRng);
     Rng_LoadBuffer(r, avecPlan);
 }
 
 void Rng_FindById(Rec_Rng& r, bool avecPlan)
 {
-    famille::Find(gEtatRng, kSource, {{QStringLiteral("Rng_Id"), r.Rng_Id}});
+    famille::Find(gEtatRng, kSourceRng, {{QStringLiteral("Rng_Id"), r.Rng_Id}});
     Rng_LoadBuffer(r, avecPlan);
 }
 
 void Rng_FindByNom(Rec_Rng& r, bool avecPlan)
 {
-    famille::Find(gEtatRng, kSource, {{QStringLiteral("Nom"), r.Nom.str()}});
+    famille::Find(gEtatRng, kSourceRng, {{QStringLiteral("Nom"), r.Nom.str()}});
     Rng_LoadBuffer(r, avecPlan);
 }
 

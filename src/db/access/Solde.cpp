@@ -35,7 +35,7 @@ namespace {
 // Owner whose lines the open recordset holds.
 famille::SourceProprietaire Source("Solde", "Solde.Sol_Id");
 
-const Champs<Rec_Solde>& champs()
+const Champs<Rec_Solde>& champsSolde()
 {
     static const Champs<Rec_Solde> c = {
         {"Sol_Id", &Rec_Solde::Sol_Id, Stockage::RowId},
@@ -179,7 +179,7 @@ void Solde_Relit()
 
 void Solde_LoadBuffer(Rec_Solde& r)
 {
-    famille::LoadBuffer(gEtatSolde, r, champs());
+    famille::LoadBuffer(gEtatSolde, r, champsSolde());
     r.MntOri = FenetreNormalisee(r.MntOri);
 }
 
@@ -295,14 +295,14 @@ void ListeMilSol(Rec_Solde& r, ui::ListSink& liste)
 void Solde_AddNew(Rec_Solde& r)
 {
     Solde_Open();
-    famille::Ajoute(gEtatSolde, r, champs(), Solde_LoadBuffer, Source.proprio);
+    famille::Ajoute(gEtatSolde, r, champsSolde(), Solde_LoadBuffer, Source.proprio);
     gModifBase = QStringLiteral("1");
 }
 
 void Solde_Insere(Rec_Solde& r)
 {
     Solde_Open();
-    famille::Insere(gEtatSolde, "Solde", r, champs());
+    famille::Insere(gEtatSolde, "Solde", r, champsSolde());
     if (r.Cli_Id == Source.proprio)
         ++gEtatSolde.Nb;
 }
@@ -359,7 +359,7 @@ void Solde_RenommeEmpl(const QString& ancien, const QString& nouveau)
 
 void Solde_Update(Rec_Solde& r)
 {
-    famille::MetAJour(gEtatSolde, r, champs());
+    famille::MetAJour(gEtatSolde, r, champsSolde());
 }
 
 void Solde_Delete(Rec_Solde& r)

@@ -49,7 +49,7 @@ template <class Rec> Champs<Rec> Colonnes(int32_t Rec::*id, vb::TexteFixe Rec::*
     };
 }
 
-const Champs<Rec_Sortie>& champs()
+const Champs<Rec_Sortie>& champsSortie()
 {
     static const Champs<Rec_Sortie> c = Colonnes<Rec_Sortie>(&Rec_Sortie::MvS_Id, &Rec_Sortie::MvSMaj);
     return c;
@@ -153,7 +153,7 @@ void Sortie_Close()
 
 void Sortie_LoadBuffer(Rec_Sortie& r)
 {
-    famille::LoadBuffer(gEtatSortie, r, champs());
+    famille::LoadBuffer(gEtatSortie, r, champsSortie());
 }
 
 void Sortie_MoveFirst(Rec_Sortie& r)
@@ -172,7 +172,7 @@ void Sortie_MoveNext(Rec_Sortie& r)
 
 void Sortie_FindById(Rec_Sortie& r)
 {
-    FindById(r, r.MvS_Id, champs());
+    FindById(r, r.MvS_Id, champsSortie());
 }
 
 void Sortie_FindById(Rec_Entree& r)
@@ -194,7 +194,8 @@ void Sortie_AddNew(Rec_Sortie& r)
     Sortie_Open();
     // Loaded from what was written; left as the find by its new id leaves it,
     // not as the first exit of its key.
-    const bool tenue = famille::Ajoute(gEtatSortie, r, champs(), Sortie_LoadBuffer, Source.proprio, "MntOri");
+    const bool tenue =
+        famille::Ajoute(gEtatSortie, r, champsSortie(), Sortie_LoadBuffer, Source.proprio, "MntOri");
     if (tenue)
         gEtatSortie.Rs->SetFilter({famille::T("MvS_Id", r.MvS_Id)}, gEtatSortie.Signet);
     gModifBase = QStringLiteral("1");
@@ -203,14 +204,14 @@ void Sortie_AddNew(Rec_Sortie& r)
 void Sortie_Insere(Rec_Sortie& r)
 {
     Sortie_Open();
-    famille::Insere(gEtatSortie, "Sortie", r, champs(), {{"MntOri", 0.0}});
+    famille::Insere(gEtatSortie, "Sortie", r, champsSortie(), {{"MntOri", 0.0}});
     if (r.Cli_Id == Source.proprio)
         ++gEtatSortie.Nb;
 }
 
 void Sortie_Update(Rec_Sortie& r)
 {
-    famille::MetAJour(gEtatSortie, r, champs());
+    famille::MetAJour(gEtatSortie, r, champsSortie());
 }
 
 void Sortie_Delete()

@@ -11,9 +11,9 @@ Rec_Terroir gTerroirNouv;
 
 namespace {
 
-const QString kSource = QStringLiteral("SELECT * FROM Terroir ORDER BY TerLib;");
+const QString kSourceTerroir = QStringLiteral("SELECT * FROM Terroir ORDER BY TerLib;");
 
-const Champs<Rec_Terroir>& champs()
+const Champs<Rec_Terroir>& champsTerroir()
 {
     static const Champs<Rec_Terroir> c = {
         {"TerLib", &Rec_Terroir::TerLib, Stockage::Apos},
@@ -29,7 +29,7 @@ const Champs<Rec_Terroir>& champs()
 
 void Terroir_Open()
 {
-    famille::Open(gEtatTerroir, kSource);
+    famille::Open(gEtatTerroir, kSourceTerroir);
 }
 void Terroir_Close()
 {
@@ -38,31 +38,31 @@ void Terroir_Close()
 
 void Terroir_LoadBuffer(Rec_Terroir& r)
 {
-    famille::LoadBuffer(gEtatTerroir, r, champs());
+    famille::LoadBuffer(gEtatTerroir, r, champsTerroir());
 }
 
 void Terroir_MoveFirst(Rec_Terroir& r)
 {
-    famille::MoveFirst(gEtatTerroir, kSource);
+    famille::MoveFirst(gEtatTerroir, kSourceTerroir);
     Terroir_LoadBuffer(r);
 }
 
 void Terroir_MoveNext(Rec_Terroir& r)
 {
-    famille::MoveNext(gEtatTerroir, kSource);
+    famille::MoveNext(gEtatTerroir, kSourceTerroir);
     Terroir_LoadBuffer(r);
 }
 
 void Terroir_FindById(Rec_Terroir& r)
 {
-    famille::Find(gEtatTerroir, kSource, {{QStringLiteral("Ter_Id"), r.Ter_Id}});
+    famille::Find(gEtatTerroir, kSourceTerroir, {{QStringLiteral("Ter_Id"), r.Ter_Id}});
     Terroir_LoadBuffer(r);
 }
 
 void Terroir_FindByLibPay(Rec_Terroir& r)
 {
     Apos2Hash(r.TerLib);
-    famille::Find(gEtatTerroir, kSource,
+    famille::Find(gEtatTerroir, kSourceTerroir,
                   {{QStringLiteral("TerLib"), r.TerLib.str()}, {QStringLiteral("Pay_Id"), r.Pay_Id}});
     Terroir_LoadBuffer(r);
 }
@@ -70,15 +70,15 @@ void Terroir_FindByLibPay(Rec_Terroir& r)
 void Terroir_FindByLib(Rec_Terroir& r)
 {
     Apos2Hash(r.TerLib);
-    famille::Find(gEtatTerroir, kSource, {{QStringLiteral("TerLib"), r.TerLib.str()}});
+    famille::Find(gEtatTerroir, kSourceTerroir, {{QStringLiteral("TerLib"), r.TerLib.str()}});
     Terroir_LoadBuffer(r);
 }
 
 void Terroir_AddNew(Rec_Terroir& r)
 {
-    famille::Open(gEtatTerroir, kSource);
+    famille::Open(gEtatTerroir, kSourceTerroir);
     gEtatTerroir.Rs->AddNew();
-    famille::EcritChamps(gEtatTerroir, r, champs());
+    famille::EcritChamps(gEtatTerroir, r, champsTerroir());
     famille::Ecrit(gEtatTerroir);
     Terroir_FindByLibPay(r);
     gModifBase = QStringLiteral("1");
@@ -87,7 +87,7 @@ void Terroir_AddNew(Rec_Terroir& r)
 void Terroir_Update(Rec_Terroir& r)
 {
     famille::PositionneSignet(gEtatTerroir);
-    famille::EcritChamps(gEtatTerroir, r, champs());
+    famille::EcritChamps(gEtatTerroir, r, champsTerroir());
     gEtatTerroir.Rs->Update();
     NoteEcriture(gEtatTerroir);
     gModifBase = QStringLiteral("1");

@@ -9,9 +9,9 @@ Rec_Titre gTitre;
 
 namespace {
 
-const QString kSource = QStringLiteral("SELECT * FROM Titre ORDER BY Titre.TitLib;");
+const QString kSourceTitre = QStringLiteral("SELECT * FROM Titre ORDER BY Titre.TitLib;");
 
-const Champs<Rec_Titre>& champs()
+const Champs<Rec_Titre>& champsTitre()
 {
     static const Champs<Rec_Titre> c = {
         {"Tit_Id", &Rec_Titre::Tit_Id, Stockage::RowId},
@@ -25,7 +25,7 @@ const Champs<Rec_Titre>& champs()
 
 void Titre_Open()
 {
-    famille::Open(gEtatTitre, kSource);
+    famille::Open(gEtatTitre, kSourceTitre);
 }
 void Titre_Close()
 {
@@ -34,39 +34,39 @@ void Titre_Close()
 
 void Titre_LoadBuffer(Rec_Titre& r)
 {
-    famille::LoadBuffer(gEtatTitre, r, champs());
+    famille::LoadBuffer(gEtatTitre, r, champsTitre());
 }
 
 void Titre_MoveFirst(Rec_Titre& r)
 {
-    famille::MoveFirst(gEtatTitre, kSource);
+    famille::MoveFirst(gEtatTitre, kSourceTitre);
     Titre_LoadBuffer(r);
 }
 
 void Titre_MoveNext(Rec_Titre& r)
 {
-    famille::MoveNext(gEtatTitre, kSource);
+    famille::MoveNext(gEtatTitre, kSourceTitre);
     Titre_LoadBuffer(r);
 }
 
 void Titre_FindById(Rec_Titre& r)
 {
-    famille::Find(gEtatTitre, kSource, {{QStringLiteral("Tit_Id"), r.Tit_Id}});
+    famille::Find(gEtatTitre, kSourceTitre, {{QStringLiteral("Tit_Id"), r.Tit_Id}});
     Titre_LoadBuffer(r);
 }
 
 void Titre_FindByLib(Rec_Titre& r)
 {
     Apos2Hash(r.TitLib);
-    famille::Find(gEtatTitre, kSource, {{QStringLiteral("TitLib"), r.TitLib.str()}});
+    famille::Find(gEtatTitre, kSourceTitre, {{QStringLiteral("TitLib"), r.TitLib.str()}});
     Titre_LoadBuffer(r);
 }
 
 void Titre_AddNew(Rec_Titre& r)
 {
-    famille::Open(gEtatTitre, kSource);
+    famille::Open(gEtatTitre, kSourceTitre);
     gEtatTitre.Rs->AddNew();
-    famille::EcritChamps(gEtatTitre, r, champs());
+    famille::EcritChamps(gEtatTitre, r, champsTitre());
     famille::Ecrit(gEtatTitre);
     Titre_FindByLib(r);
     gModifBase = QStringLiteral("1");
@@ -75,7 +75,7 @@ void Titre_AddNew(Rec_Titre& r)
 void Titre_Update(Rec_Titre& r)
 {
     famille::PositionneSignet(gEtatTitre);
-    famille::EcritChamps(gEtatTitre, r, champs());
+    famille::EcritChamps(gEtatTitre, r, champsTitre());
     gEtatTitre.Rs->Update();
     NoteEcriture(gEtatTitre);
     gEtatTitre.Rs->Requery();

@@ -12,9 +12,9 @@ Rec_TypFou gTypFou;
 
 namespace {
 
-const QString kSource = QStringLiteral("SELECT * FROM TypFou ORDER BY TypFou.TFoLib;");
+const QString kSourceTypFou = QStringLiteral("SELECT * FROM TypFou ORDER BY TypFou.TFoLib;");
 
-const Champs<Rec_TypFou>& champs()
+const Champs<Rec_TypFou>& champsTypFou()
 {
     static const Champs<Rec_TypFou> c = {
         {"TFo_Id", &Rec_TypFou::TFo_Id, Stockage::RowId},
@@ -40,7 +40,7 @@ void TypFou_Open()
         TypFou_AddNew(gTypFou);
         TypFou_Close();
     }
-    famille::Open(gEtatTypFou, kSource);
+    famille::Open(gEtatTypFou, kSourceTypFou);
 }
 
 void TypFou_Close()
@@ -50,27 +50,27 @@ void TypFou_Close()
 
 void TypFou_LoadBuffer(Rec_TypFou& r)
 {
-    famille::LoadBuffer(gEtatTypFou, r, champs());
+    famille::LoadBuffer(gEtatTypFou, r, champsTypFou());
 }
 
 void TypFou_MoveFirst(Rec_TypFou& r)
 {
     TypFou_Open();
-    famille::MoveFirst(gEtatTypFou, kSource);
+    famille::MoveFirst(gEtatTypFou, kSourceTypFou);
     TypFou_LoadBuffer(r);
 }
 
 void TypFou_MoveNext(Rec_TypFou& r)
 {
     TypFou_Open();
-    famille::MoveNext(gEtatTypFou, kSource);
+    famille::MoveNext(gEtatTypFou, kSourceTypFou);
     TypFou_LoadBuffer(r);
 }
 
 void TypFou_FindById(Rec_TypFou& r)
 {
     TypFou_Open();
-    famille::Find(gEtatTypFou, kSource, {{QStringLiteral("TFo_Id"), r.TFo_Id}});
+    famille::Find(gEtatTypFou, kSourceTypFou, {{QStringLiteral("TFo_Id"), r.TFo_Id}});
     TypFou_LoadBuffer(r);
 }
 
@@ -79,7 +79,7 @@ void TypFou_FindByLib(Rec_TypFou& r)
     TypFou_Open();
     if (gEtatTypFou.Nb > 0)
         Apos2Hash(r.TFoLib);
-    famille::Find(gEtatTypFou, kSource, {{QStringLiteral("TFoLib"), r.TFoLib.str()}});
+    famille::Find(gEtatTypFou, kSourceTypFou, {{QStringLiteral("TFoLib"), r.TFoLib.str()}});
     TypFou_LoadBuffer(r);
 }
 
@@ -87,7 +87,7 @@ void TypFou_AddNew(Rec_TypFou& r)
 {
     TypFou_Open();
     gEtatTypFou.Rs->AddNew();
-    famille::EcritChamps(gEtatTypFou, r, champs());
+    famille::EcritChamps(gEtatTypFou, r, champsTypFou());
     famille::Ecrit(gEtatTypFou);
     TypFou_FindByLib(r);
     gModifBase = QStringLiteral("1");
@@ -96,7 +96,7 @@ void TypFou_AddNew(Rec_TypFou& r)
 void TypFou_Update(Rec_TypFou& r)
 {
     famille::PositionneSignet(gEtatTypFou);
-    famille::EcritChamps(gEtatTypFou, r, champs());
+    famille::EcritChamps(gEtatTypFou, r, champsTypFou());
     gEtatTypFou.Rs->Update();
     NoteEcriture(gEtatTypFou);
     gEtatTypFou.Rs->Requery();

@@ -13,9 +13,9 @@ Rec_TypMet gTypMet;
 
 namespace {
 
-const QString kSource = QStringLiteral("SELECT * FROM TypMet ORDER BY TypMet.TMtLib;");
+const QString kSourceTypMet = QStringLiteral("SELECT * FROM TypMet ORDER BY TypMet.TMtLib;");
 
-const Champs<Rec_TypMet>& champs()
+const Champs<Rec_TypMet>& champsTypMet()
 {
     static const Champs<Rec_TypMet> c = {
         {"TMt_Id", &Rec_TypMet::TMt_Id, Stockage::RowId},
@@ -37,32 +37,32 @@ void TypMet_Open()
     // failure of the open reaches the caller.
     if (gCnx && gCnx->IsOpen() && !TableExiste(QStringLiteral("TypMet")))
         CreeTabTypMet();
-    famille::Open(gEtatTypMet, kSource);
+    famille::Open(gEtatTypMet, kSourceTypMet);
 }
 
 void TypMet_LoadBuffer(Rec_TypMet& r)
 {
-    famille::LoadBuffer(gEtatTypMet, r, champs());
+    famille::LoadBuffer(gEtatTypMet, r, champsTypMet());
 }
 
 void TypMet_MoveFirst(Rec_TypMet& r)
 {
     TypMet_Open();
-    famille::MoveFirst(gEtatTypMet, kSource);
+    famille::MoveFirst(gEtatTypMet, kSourceTypMet);
     TypMet_LoadBuffer(r);
 }
 
 void TypMet_MoveNext(Rec_TypMet& r)
 {
     TypMet_Open();
-    famille::MoveNext(gEtatTypMet, kSource);
+    famille::MoveNext(gEtatTypMet, kSourceTypMet);
     TypMet_LoadBuffer(r);
 }
 
 void TypMet_FindById(Rec_TypMet& r)
 {
     TypMet_Open();
-    famille::Find(gEtatTypMet, kSource, {{QStringLiteral("TMt_Id"), r.TMt_Id}});
+    famille::Find(gEtatTypMet, kSourceTypMet, {{QStringLiteral("TMt_Id"), r.TMt_Id}});
     TypMet_LoadBuffer(r);
 }
 
@@ -71,7 +71,7 @@ void TypMet_FindByLib(Rec_TypMet& r)
     TypMet_Open();
     if (gEtatTypMet.Nb > 0)
         Apos2Hash(r.TMtLib);
-    famille::Find(gEtatTypMet, kSource, {{QStringLiteral("TMtLib"), r.TMtLib.str()}});
+    famille::Find(gEtatTypMet, kSourceTypMet, {{QStringLiteral("TMtLib"), r.TMtLib.str()}});
     TypMet_LoadBuffer(r);
 }
 
@@ -79,7 +79,7 @@ void TypMet_AddNew(Rec_TypMet& r)
 {
     TypMet_Open();
     gEtatTypMet.Rs->AddNew();
-    famille::EcritChamps(gEtatTypMet, r, champs());
+    famille::EcritChamps(gEtatTypMet, r, champsTypMet());
     famille::Ecrit(gEtatTypMet);
     TypMet_FindByLib(r);
     gModifBase = QStringLiteral("1");
@@ -88,7 +88,7 @@ void TypMet_AddNew(Rec_TypMet& r)
 void TypMet_Update(Rec_TypMet& r)
 {
     famille::PositionneSignet(gEtatTypMet);
-    famille::EcritChamps(gEtatTypMet, r, champs());
+    famille::EcritChamps(gEtatTypMet, r, champsTypMet());
     gEtatTypMet.Rs->Update();
     NoteEcriture(gEtatTypMet);
     gEtatTypMet.Rs->Requery();

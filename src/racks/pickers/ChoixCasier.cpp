@@ -15,8 +15,8 @@
 using ui::SetGeometryTw;
 
 namespace {
-constexpr int kLargeur = 7830;
-constexpr int kHauteur = 3450;
+constexpr int kLargeurChoixCasier = 7830;
+constexpr int kHauteurChoixCasier = 3450;
 }  // namespace
 
 ChoixCasier::ChoixCasier(const QString& nom, const QString& codePile, QWidget* parent)
@@ -54,14 +54,14 @@ void ChoixCasier::ChargeFenetre(const char* cleTitre)
     Label1->setText(TexteCasier(nom() + QLatin1String(cleTitre)));
     Label2->setText(TexteCasier(nom() + QStringLiteral("0078lab")) + DeuxPoints());
     Fermer->setText(TexteCasier(nom() + QStringLiteral("0090btn")));
-    ui::SetWindowSizeTw(this, kLargeur, kHauteur);
+    ui::SetWindowSizeTw(this, kLargeurChoixCasier, kHauteurChoixCasier);
     m_ControlPos.Init(this);
     for (QWidget* w : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label2),
                        static_cast<QWidget*>(Rangmnt), static_cast<QWidget*>(Fermer)})
         m_ControlPos.AddProp(w);
-    Redimensionnable(kLargeur, kHauteur);
+    Redimensionnable(kLargeurChoixCasier, kHauteurChoixCasier);
     setWindowState(Qt::WindowNoState);
-    ChargeGeometrie(kHauteur, kLargeur);
+    ChargeGeometrie(kHauteurChoixCasier, kLargeurChoixCasier);
 }
 
 void ChoixCasier::Fermer_Click()

@@ -24,8 +24,8 @@
 using ui::SetGeometryTw;
 
 namespace {
-constexpr int kLargeur = 10275;
-constexpr int kHauteur = 4080;
+constexpr int kLargeurFvaduW = 10275;
+constexpr int kHauteurFvaduW = 4080;
 
 QString texte(const char* cle)
 {
@@ -173,13 +173,13 @@ void FvaduW::Form_Load()
     Check2->setEnabled(!Option4->isChecked());
     Check1_Click();
 
-    ui::SetWindowSizeTw(this, kLargeur, kHauteur);
+    ui::SetWindowSizeTw(this, kLargeurFvaduW, kHauteurFvaduW);
     m_ControlPos.Init(this);
     for (QWidget* w : findChildren<QWidget*>())
         m_ControlPos.AddProp(w);
-    Redimensionnable(kLargeur, kHauteur);
+    Redimensionnable(kLargeurFvaduW, kHauteurFvaduW);
     setWindowState(Qt::WindowNoState);
-    ChargeGeometrie(kHauteur, kLargeur);
+    ChargeGeometrie(kHauteurFvaduW, kLargeurFvaduW);
 }
 
 bool FvaduW::Form_QueryUnload()

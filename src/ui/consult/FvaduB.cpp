@@ -34,7 +34,7 @@ QString texte(const char* cle)
 {
     return Lire_Lang(QString::fromLatin1(cle));
 }
-constexpr int kAide = 1043;
+constexpr int kAideFvaduB = 1043;
 }  // namespace
 
 FvaduB::FvaduB(QWidget* parent) : FormBase(QStringLiteral("FvaduB"), QStringLiteral("B"), parent)
@@ -42,7 +42,7 @@ FvaduB::FvaduB(QWidget* parent) : FormBase(QStringLiteral("FvaduB"), QStringLite
     // Its place is kept under "NotesTop" and "NotesLeft".
     m_clePosition = QStringLiteral("Notes");
     setFont(ui::Police(QStringLiteral("Tahoma"), 9.75));
-    setHelpContextID(kAide);
+    setHelpContextID(kAideFvaduB);
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAlignment(Qt::AlignCenter);
@@ -173,7 +173,7 @@ void FvaduB::Enregistrer_Notes()
 
 void FvaduB::Form_Activate()
 {
-    setHelpContextID(kAide);
+    setHelpContextID(kAideFvaduB);
     RetablitPlace();
 }
 

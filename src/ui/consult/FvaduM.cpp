@@ -54,7 +54,7 @@ QString texte(const char* cle)
 {
     return Lire_Lang(QString::fromLatin1(cle));
 }
-constexpr int kAide = 1100;
+constexpr int kAideFvaduM = 1100;
 }  // namespace
 
 QString consult::MotContenant(const QString& libelle, long long bouteilles)
@@ -75,7 +75,7 @@ QString consult::MotContenant(const QString& libelle, long long bouteilles)
 FvaduM::FvaduM(QWidget* parent) : FormBase(QStringLiteral("FvaduM"), QStringLiteral("M"), parent)
 {
     setFont(ui::Police(QStringLiteral("Tahoma"), 9.75));
-    setHelpContextID(kAide);
+    setHelpContextID(kAideFvaduM);
     auto etiquette = [this](QLabel*& l, const char* n, int g, int t, int w, int h) {
         l = ui::NouveauControle<QLabel>(this, n, g, t, w, h);
     };
@@ -467,7 +467,7 @@ bool FvaduM::eventFilter(QObject* o, QEvent* e)
 
 void FvaduM::Form_Activate()
 {
-    setHelpContextID(kAide);
+    setHelpContextID(kAideFvaduM);
     RetablitPlace();
 }
 

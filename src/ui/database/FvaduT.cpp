@@ -28,8 +28,8 @@ using ui::SetGeometryTw;
 
 namespace {
 
-constexpr int kLargeur = 7050;
-constexpr int kHauteur = 5370;
+constexpr int kLargeurFvaduT = 7050;
+constexpr int kHauteurFvaduT = 5370;
 const QString kSetting = QStringLiteral("Setting");
 const QString kClient = QStringLiteral("Client");
 
@@ -265,7 +265,7 @@ void FvaduT::Form_Load()
         b->clear();
     }
 
-    ui::SetWindowSizeTw(this, kLargeur, kHauteur);
+    ui::SetWindowSizeTw(this, kLargeurFvaduT, kHauteurFvaduT);
     FormName->setVisible(gModeDev);
     m_ControlPos.Init(this);
     for (QWidget* w : std::initializer_list<QWidget*>{
@@ -274,9 +274,9 @@ void FvaduT::Form_Load()
              Apply,  Label4,   LGrp,     NGrp,     SGrp,     Option1,  Option2,  Option3, Label5,
              Label6, Label7,   Label8,   Label9,   FormName, Picture1, PswdA,    PswdN,   PswdC})
         m_ControlPos.AddProp(w);
-    Redimensionnable(kLargeur, kHauteur);
+    Redimensionnable(kLargeurFvaduT, kHauteurFvaduT);
     setWindowState(Qt::WindowNoState);
-    ChargeGeometrie(kHauteur, kLargeur);
+    ChargeGeometrie(kHauteurFvaduT, kLargeurFvaduT);
 
     Protege("Form_Load", [this] {
         {

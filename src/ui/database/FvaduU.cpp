@@ -18,7 +18,7 @@
 #include "platform/ui/Twips.h"
 
 namespace {
-constexpr int kAide = 1066;
+constexpr int kAideFvaduU = 1066;
 
 // A key drawn for the title.
 QPixmap Cle(int taille)
@@ -100,7 +100,7 @@ void FvaduU::creeControles()
 
 void FvaduU::keyPressEvent(QKeyEvent* e)
 {
-    if (!FormBase::ToucheFenetre(this, e, kAide, Fermer, OK))
+    if (!FormBase::ToucheFenetre(this, e, kAideFvaduU, Fermer, OK))
         QDialog::keyPressEvent(e);
 }
 

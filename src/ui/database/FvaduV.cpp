@@ -20,8 +20,8 @@ QString gNouvNom;
 QString gNouvMotPasse;
 
 namespace {
-constexpr int kLargeur = 6915;
-constexpr int kHauteur = 3300;
+constexpr int kLargeurFvaduV = 6915;
+constexpr int kHauteurFvaduV = 3300;
 
 class StyleDiese : public QProxyStyle {
 public:
@@ -95,15 +95,15 @@ void FvaduV::Form_Load()
     gNouvNom.clear();
     gNouvMotPasse.clear();
 
-    ui::SetWindowSizeTw(this, kLargeur, kHauteur);
+    ui::SetWindowSizeTw(this, kLargeurFvaduV, kHauteurFvaduV);
     FormName->setVisible(gModeDev);
     m_ControlPos.Init(this);
     for (QWidget* w :
          std::initializer_list<QWidget*>{Label1, Label2, Label3, OK, Ann, Text1, Text2, Text3, FormName})
         m_ControlPos.AddProp(w);
-    Redimensionnable(kLargeur, kHauteur);
+    Redimensionnable(kLargeurFvaduV, kHauteurFvaduV);
     setWindowState(Qt::WindowNoState);
-    ChargeGeometrie(kHauteur, kLargeur);
+    ChargeGeometrie(kHauteurFvaduV, kLargeurFvaduV);
 
     const bool utilisateur = gGroupe != QLatin1String("Group");
     setWindowTitle(Lire_Lang(utilisateur ? QStringLiteral("FvaduV1144tit") : QStringLiteral("FvaduV1146tit")));

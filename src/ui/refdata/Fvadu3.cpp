@@ -46,9 +46,9 @@
 using ui::SetGeometryTw;
 
 namespace {
-constexpr int kLargeur = 11940;
-constexpr int kHauteur = 5700;
-constexpr int kHelp = 1016;
+constexpr int kLargeurFvadu3 = 11940;
+constexpr int kHauteurFvadu3 = 5700;
+constexpr int kHelpFvadu3 = 1016;
 
 void Requery(Rec_EtatTable& e)
 {
@@ -68,7 +68,7 @@ void ChoisitTexte(QComboBox* c, const QString& libelle)
 }  // namespace
 
 Fvadu3::Fvadu3(QWidget* parent)
-    : FenetreListes(QStringLiteral("Fvadu3"), QStringLiteral("3"), parent, kLargeur, kHauteur)
+    : FenetreListes(QStringLiteral("Fvadu3"), QStringLiteral("3"), parent, kLargeurFvadu3, kHauteurFvadu3)
 {
     setFont(ui::Police(QStringLiteral("Tahoma"), 9.75));
     auto label = [this](QLabel*& l, const char* n, int x, int y, int w, int h, bool droite = false) {
@@ -159,7 +159,7 @@ void Fvadu3::Form_Load()
     }
     Label2->setEnabled(gAbrege);
     LAbr->setEnabled(gAbrege);
-    setHelpContextID(kHelp);
+    setHelpContextID(kHelpFvadu3);
     CacheChamps();
     {
         ui::ComboSink titres(LTit), articles(NArt);

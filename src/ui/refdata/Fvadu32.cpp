@@ -36,9 +36,9 @@
 using ui::SetGeometryTw;
 
 namespace {
-constexpr int kLargeur = 9930;
-constexpr int kHauteur = 4125;
-constexpr int kHelp = 1027;
+constexpr int kLargeurFvadu32 = 9930;
+constexpr int kHauteurFvadu32 = 4125;
+constexpr int kHelpFvadu32 = 1027;
 
 // Finds the entry by id, checks and deletes; reset: the record cleared after.
 template <class Rec, class IdPtr>
@@ -82,7 +82,7 @@ std::pair<const char*, const char*> ClesRefus(GenreListe g)
 }
 
 Fvadu32::Fvadu32(QWidget* parent)
-    : FenetreListes(QStringLiteral("Fvadu32"), QStringLiteral("3"), parent, kLargeur, kHauteur)
+    : FenetreListes(QStringLiteral("Fvadu32"), QStringLiteral("3"), parent, kLargeurFvadu32, kHauteurFvadu32)
 {
     m_cleTop = "T";
     m_cleLeft = "L";
@@ -129,7 +129,7 @@ void Fvadu32::Form_Load()
     Label3->setText(texte("0060lab") + DeuxPoints());
     Label5->setText(texte("0786lab") + DeuxPoints());
     Label7->setText(texte("0114tit"));
-    setHelpContextID(kHelp);
+    setHelpContextID(kHelpFvadu32);
     DimensionneListes(Label7);
     CacheContexte();
     ListeGenres();

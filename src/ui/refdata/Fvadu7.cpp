@@ -25,11 +25,12 @@ using ui::SetGeometryTw;
 QString gFouEnregistre = QStringLiteral("9");
 
 namespace {
-constexpr int kLargeur = 9705;
-constexpr int kHauteur = 4680;
+constexpr int kLargeurFvadu7 = 9705;
+constexpr int kHauteurFvadu7 = 4680;
 }  // namespace
 
-Fvadu7::Fvadu7(const QString& nom, QWidget* parent) : FenetreRef(nom, QString(), parent, kLargeur, kHauteur)
+Fvadu7::Fvadu7(const QString& nom, QWidget* parent)
+    : FenetreRef(nom, QString(), parent, kLargeurFvadu7, kHauteurFvadu7)
 {
     setFont(ui::Police(QStringLiteral("Tahoma"), 9.75));
     auto etiquette = [this](QLabel*& l, const char* n, int t) { l = Etiquette(n, 120, t, 2160, 330); };

@@ -59,7 +59,7 @@ using ui::SetGeometryTw;
 int16_t gTypeEnCours = 0;
 
 namespace {
-constexpr int kAide = 1021;
+constexpr int kAideFvaduF = 1021;
 
 QString texte(const char* cle)
 {
@@ -147,7 +147,7 @@ void FvaduF::Form_Load()
         Fermer->setToolTip(texte("0906tip"));
     }
     FormName->setVisible(gModeDev);
-    setHelpContextID(kAide);
+    setHelpContextID(kAideFvaduF);
     Dimensionne({TNRng, Label20});
     Valider->hide();
     mPayId = mTerId = mAppId = mCruId = mCntId = mCatId = mMilId = 0;

@@ -17,12 +17,13 @@
 using ui::SetGeometryTw;
 
 namespace {
-constexpr int kLargeur = 11010;
-constexpr int kHauteur = 9435;
+constexpr int kLargeurFvaduFControles = 11010;
+constexpr int kHauteurFvaduFControles = 9435;
 }  // namespace
 
 FvaduF::FvaduF(QWidget* parent)
-    : FenetreRef(QStringLiteral("FvaduF"), QStringLiteral("F"), parent, kLargeur, kHauteur)
+    : FenetreRef(QStringLiteral("FvaduF"), QStringLiteral("F"), parent, kLargeurFvaduFControles,
+                 kHauteurFvaduFControles)
 {
     setFont(ui::Police(QStringLiteral("Tahoma"), 9));
     auto cadre = [this](QGroupBox*& g, const char* n, int x, int y, int w, int h) {

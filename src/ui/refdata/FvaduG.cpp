@@ -38,9 +38,9 @@ using refdata::texte;
 using ui::SetGeometryTw;
 
 namespace {
-constexpr int kLargeur = 9480;
-constexpr int kHauteur = 4050;
-constexpr int kAide = 1018;
+constexpr int kLargeurFvaduG = 9480;
+constexpr int kHauteurFvaduG = 4050;
+constexpr int kAideFvaduG = 1018;
 
 QString Affichage(const Rec_Client& c)
 {
@@ -55,13 +55,13 @@ bool CompteParDefaut(const Rec_Client& c)
 }  // namespace
 
 FvaduG::FvaduG(QWidget* parent)
-    : FenetreRef(QStringLiteral("FvaduG"), QStringLiteral("G"), parent, kLargeur, kHauteur)
+    : FenetreRef(QStringLiteral("FvaduG"), QStringLiteral("G"), parent, kLargeurFvaduG, kHauteurFvaduG)
 {
     setFont(ui::Police(QStringLiteral("Tahoma"), 9.75));
     Im1 = new QLabel(this);
     Im1->setObjectName(QStringLiteral("Im1"));
     Im1->setScaledContents(true);
-    SetGeometryTw(Im1, 0, 0, kLargeur - ui::kCadreLargeurTw, kHauteur - ui::kCadreHauteurTw);
+    SetGeometryTw(Im1, 0, 0, kLargeurFvaduG - ui::kCadreLargeurTw, kHauteurFvaduG - ui::kCadreHauteurTw);
     Im1->installEventFilter(this);
     auto etiquette = [this](QLabel*& l, const char* n, int g, int t, int w) {
         l = Etiquette(n, g, t, w, 330);
@@ -163,7 +163,7 @@ void FvaduG::Form_Load()
         m_couleur = 0;
     Couleur_Titres();
     FormName->setVisible(gModeDev);
-    setHelpContextID(kAide);
+    setHelpContextID(kAideFvaduG);
     Dimensionne();
     Remplir_Devises();
     Remplir_Comptes();

@@ -26,8 +26,8 @@ using refdata::texte;
 using ui::SetGeometryTw;
 
 namespace {
-constexpr int kLargeur = 6390;
-constexpr int kHauteur = 3960;
+constexpr int kLargeurFvaduJ = 6390;
+constexpr int kHauteurFvaduJ = 3960;
 }  // namespace
 
 QString DateEffet(const QString& t, const QString& ordre)
@@ -53,7 +53,7 @@ QString DateEffetAffichee(const QString& d, const QString& ordre)
 }
 
 FvaduJ::FvaduJ(QWidget* parent)
-    : FenetreRef(QStringLiteral("FvaduJ"), QStringLiteral("J"), parent, kLargeur, kHauteur)
+    : FenetreRef(QStringLiteral("FvaduJ"), QStringLiteral("J"), parent, kLargeurFvaduJ, kHauteurFvaduJ)
 {
     setFont(ui::Police(QStringLiteral("Tahoma"), 9.75));
     auto etiquette = [this](QLabel*& l, const char* n, int t) { l = Etiquette(n, 120, t, 1920, 330); };

@@ -36,11 +36,11 @@ using refdata::texte;
 using ui::SetGeometryTw;
 
 namespace {
-constexpr int kLargeur = 10680;
-constexpr int kHauteur = 3795;
+constexpr int kLargeurFvaduO = 10680;
+constexpr int kHauteurFvaduO = 3795;
 constexpr int kLargeur1 = 6780;
 constexpr int kHauteur1 = 3015;
-constexpr int kAide = 1020;
+constexpr int kAideFvaduO = 1020;
 
 QString DateAffichee(double jour)
 {
@@ -58,7 +58,7 @@ QString CodeDevise()
 }  // namespace
 
 FvaduO::FvaduO(QWidget* parent)
-    : FenetreRef(QStringLiteral("FvaduO"), QStringLiteral("O"), parent, kLargeur, kHauteur)
+    : FenetreRef(QStringLiteral("FvaduO"), QStringLiteral("O"), parent, kLargeurFvaduO, kHauteurFvaduO)
 {
     setFont(ui::Police(QStringLiteral("Tahoma"), 8.25));
     auto etiquette = [this](QLabel*& l, const char* n, int t) { l = Etiquette(n, 60, t, 1200, 300); };
@@ -130,7 +130,7 @@ void FvaduO::Form_Load()
         ListView1->setToolTip(texte("FvaduO1064tip"));
         Annul->setToolTip(texte("FvaduO0906tip"));
     }
-    setHelpContextID(kAide);
+    setHelpContextID(kAideFvaduO);
     Dimensionne();
     {
         const QSignalBlocker bloque(LFou);
@@ -277,7 +277,7 @@ void FvaduO1::Form_Load()
     Label1->setText(texte("FvaduO10766lab"));
     if (gInfoBulles)
         Fermer->setToolTip(texte("FvaduO10906tip"));
-    setHelpContextID(kAide);
+    setHelpContextID(kAideFvaduO);
     Dimensionne();
 
     const Rec_Entree& e = gEntree;
