@@ -9,9 +9,9 @@ set(ordre
   base db db/access db/cellar app ui/database pairing/richtext racks reports ui/consult inventory import
   tasting pairing labels ui/refdata ui/movements ui/main)
 # The includes that still go up, "from>to": the error report still needs the
-# cellar it reports on and its window; platform/adodb/pg is built into
+# cellar it reports on; platform/adodb/pg is built into
 # platform_adodb, whose engine and catalog use it.
-set(exceptions base>db base>app platform/adodb>platform/adodb/pg)
+set(exceptions base>db platform/adodb>platform/adodb/pg)
 
 if(NOT SRC)
   message(FATAL_ERROR "SRC: the src folder")

@@ -12,6 +12,7 @@
 #include "base/Langue.h"
 #include "base/MVadu1.h"
 #include "base/Messages.h"
+#include "base/Rappels.h"
 #include "app/MiseEnPage.h"
 #include "platform/print/Printer.h"
 #include "platform/ui/Modal.h"
@@ -128,8 +129,8 @@ void Fvadu20::Form_Load()
     strFormTrt = QStringLiteral("Fvadu20");
     m_charge = true;
     const bool severe = gErreur.Severe != 0;
-    setWindowTitle(
-        TitreDialogue(Lire_Lang(severe ? QStringLiteral("Fvadu200240tit") : QStringLiteral("Fvadu200562tit"))));
+    setWindowTitle(TitreDialogue(
+        Lire_Lang(severe ? QStringLiteral("Fvadu200240tit") : QStringLiteral("Fvadu200562tit"))));
     imgError->setVisible(severe);
     ImgErrEx->setVisible(!severe);
     Label1->setText(
@@ -259,3 +260,18 @@ void Fvadu20::closeEvent(QCloseEvent* e)
     Form_Unload();
     QDialog::closeEvent(e);
 }
+
+namespace {
+// The error report of base shows this window.
+void MontreRapport()
+{
+    Fvadu20 fenetre;
+    fenetre.Form_Load();
+    ui::ShowModal(&fenetre);
+}
+[[maybe_unused]] const bool g_rapportBranche = (rappels::InstalleMontreRapport(&MontreRapport), true);
+}  // namespace
+
+// Named on the link line of whatever links app (its CMakeLists.txt): the
+// program gets this file, and the window above, though nothing calls them.
+extern "C" void vadu_fenetre_erreur() {}

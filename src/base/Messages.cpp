@@ -2,9 +2,9 @@
 
 #include <QtCore/QFileInfo>
 
-#include "app/Fvadu20.h"
 #include "base/Langue.h"
 #include "base/MVadu1.h"
+#include "base/Rappels.h"
 #include "db/Connexion.h"
 #include "db/Sauvegarde.h"
 #include "platform/adodb/Engine.h"
@@ -52,9 +52,7 @@ void Rapporte(const QString& module, const QString& procedure, const QString& fi
     gErreur.Label = label;
     gErreur.Severe = severe;
     gErreur.Comment = commentaire;
-    Fvadu20 fenetre;
-    fenetre.Form_Load();
-    ui::ShowModal(&fenetre);
+    rappels::Montre();
 }
 
 }  // namespace
