@@ -8,10 +8,9 @@ set(ordre
   platform/vb platform/settings platform/profile platform/ui platform/net platform/adodb platform/adodb/pg platform/print
   base db db/access db/cellar app ui/database pairing/richtext racks reports ui/consult inventory import
   tasting pairing labels ui/refdata ui/movements ui/main)
-# The includes that still go up, "from>to": the error report still needs the
-# cellar it reports on; platform/adodb/pg is built into
+# The includes that still go up, "from>to": platform/adodb/pg is built into
 # platform_adodb, whose engine and catalog use it.
-set(exceptions base>db platform/adodb>platform/adodb/pg)
+set(exceptions platform/adodb>platform/adodb/pg)
 
 if(NOT SRC)
   message(FATAL_ERROR "SRC: the src folder")

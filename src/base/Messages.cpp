@@ -5,8 +5,6 @@
 #include "base/Langue.h"
 #include "base/MVadu1.h"
 #include "base/Rappels.h"
-#include "db/Connexion.h"
-#include "db/Sauvegarde.h"
 #include "platform/adodb/Engine.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/ModalDepth.h"
@@ -138,18 +136,18 @@ int CleErreurBase(const vb::Error& err)
     case adodb::Fault::Busy:
         if (!ecriture)
             return kTexteEnUsage;
-        return SauvegardeEnCours(gFicOuvert) ? kTexteSauvegardeEnCours : 9130;
+        return rappels::SauvegardeEnCours() ? kTexteSauvegardeEnCours : 9130;
     case adodb::Fault::Moved:
         return 9131;
     case adodb::Fault::ReadOnly:
         return ecriture ? 9140 : kTexteLectureSeule;
     case adodb::Fault::Denied:
         // Refused by the rights bound to the connection, a backup looked at, or a damaged cellar.
-        if (CaveEndommagee())
+        if (rappels::CaveEndommagee())
             return kTexteCaveEndommagee;
-        if (!EstFichierDonnees(gNomBase))
+        if (rappels::SauvegardeRegardee())
             return kTexteSauvegardeLecture;
-        return gDroits == QLatin1String("ECR") ? kTexteDroitTable : kTexteDroitLecture;
+        return rappels::DroitsParTable() ? kTexteDroitTable : kTexteDroitLecture;
     case adodb::Fault::DiskFull:
         return ecriture ? 9132 : 9061;
     case adodb::Fault::Io:
