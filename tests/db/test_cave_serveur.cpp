@@ -37,12 +37,13 @@ protected:
     }
     int SettingsSurServeur()
     {
-        return SqlValeur(QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_name = 'setting'"))
+        return SqlValeur(QStringLiteral(
+                             "SELECT count(*) FROM information_schema.tables WHERE table_name = 'setting'"))
             .toInt();
     }
 };
 
-TEST_F(CaveServeur, DISABLED_OpensFromTheServerWithTheSettingsInTheLocalFrontDatabase)
+TEST_F(CaveServeur, OpensFromTheServerWithTheSettingsInTheLocalFrontDatabase)
 {
     ui::ModalScript aucunMessage;
     if (!OuvreExempleServeur())
@@ -62,7 +63,8 @@ TEST_F(CaveServeur, DISABLED_OpensFromTheServerWithTheSettingsInTheLocalFrontDat
     gCru.Cru_Id = cru;
     Cru_FindById(gCru);
     EXPECT_EQ(gEtatCru.Fin, 0);
-    EXPECT_EQ(gCru.CruLib.str(), SqlValeur("SELECT CruLib FROM Cru WHERE Cru_Id = ?", {cru}).toString());
+    EXPECT_EQ(gCru.CruLib.str().trimmed(),
+              SqlValeur("SELECT CruLib FROM Cru WHERE Cru_Id = ?", {cru}).toString());
     Solde_MoveFirst(gSolde);
     EXPECT_EQ(gEtatSolde.Fin, 0);
     EXPECT_GT(gEtatSolde.Nb, 0);
@@ -100,7 +102,7 @@ TEST_F(CaveServeur, DISABLED_OpensFromTheServerWithTheSettingsInTheLocalFrontDat
     EXPECT_EQ(SettingsSurServeur(), 0);
 }
 
-TEST_F(CaveServeur, DISABLED_ASettingWrittenDuringASaveOutlivesItsRollback)
+TEST_F(CaveServeur, ASettingWrittenDuringASaveOutlivesItsRollback)
 {
     ui::ModalScript aucunMessage;
     if (!OuvreExempleServeur())
