@@ -87,7 +87,9 @@ QString serverSql(const QString& sql)
             end = pastQuoted(i);
         } else if (c == u'"') {
             end = pastQuoted(i);
-            out += pg::ServerName(sql.mid(i, end - i));
+            // A collation keeps its name as written ("C"); the program's names are the server's.
+            const bool collation = QStringView(out).trimmed().endsWith(QLatin1String("COLLATE"), Qt::CaseInsensitive);
+            out += collation ? sql.mid(i, end - i) : pg::ServerName(sql.mid(i, end - i));
             i = end;
             continue;
         } else if (c == u'-' && next == u'-') {
@@ -252,6 +254,19 @@ private:
     }
     static pg::Param valueFor(const QVariant& v, Oid type)
     {
+        // A list of ids is bound as one array, in the server's text form.
+        if (v.metaType() == QMetaType::fromType<QList<qint64>>() || v.typeId() == QMetaType::QVariantList) {
+            QByteArrayList ids;
+            if (v.typeId() == QMetaType::QVariantList)
+                for (const QVariant& id : v.toList())
+                    ids << QByteArray::number(id.toLongLong());
+            else
+                for (const qint64 id : v.value<QList<qint64>>())
+                    ids << QByteArray::number(id);
+            pg::Param p;
+            p.data = '{' + ids.join(',') + '}';
+            return p;
+        }
         pg::Param p = pg::ParamOf(v);
         if (p.null)
             return p;
