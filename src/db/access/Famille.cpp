@@ -165,7 +165,10 @@ void IndexCle(const QString& table, const QString& nom, const QStringList& colon
     if (!gCnx || !gCnx->IsOpen())
         return;
     if (EstAdresseServeur(gFicPath)) {
-        // A server's catalog: one schema, the table's.
+        // A server's catalog: one schema, the table's. Not inside a save: a
+        // failed statement there would end its transaction.
+        if (gCnx->InTransaction())
+            return;
         try {
             for (const adodb::IndexSpec& i : gCatalog.Indexes(table))
                 if (i.name.compare(nom, Qt::CaseInsensitive) == 0)

@@ -106,13 +106,15 @@ Param ParamOf(const QVariant& v)
         return p;
     }
     // A list of ids: an array in the server's text form.
-    if (v.metaType() == QMetaType::fromType<QList<qint64>>()) {
-        QByteArray a = "{";
-        for (const qint64 id : v.value<QList<qint64>>())
-            a += QByteArray::number(id) + ',';
-        if (a.size() > 1)
-            a.chop(1);
-        p.data = a + '}';
+    if (v.metaType() == QMetaType::fromType<QList<qint64>>() || v.typeId() == QMetaType::QVariantList) {
+        QByteArrayList ids;
+        if (v.typeId() == QMetaType::QVariantList)
+            for (const QVariant& id : v.toList())
+                ids << QByteArray::number(id.toLongLong());
+        else
+            for (const qint64 id : v.value<QList<qint64>>())
+                ids << QByteArray::number(id);
+        p.data = '{' + ids.join(',') + '}';
         return p;
     }
     switch (v.typeId()) {

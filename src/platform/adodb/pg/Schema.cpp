@@ -264,6 +264,10 @@ void CreateSchema(Connection& cnx, const std::vector<TableSpec>& tables,
             QStringLiteral("CREATE TABLE %1 (version integer NOT NULL); INSERT INTO %1 VALUES (%2)")
                 .arg(QLatin1String(kVersionTable))
                 .arg(kSchemaVersion));
+        cnx.ExecuteScript(QStringLiteral("CREATE TABLE %1 (jeton uuid PRIMARY KEY, "
+                                         "quand timestamptz NOT NULL DEFAULT now()); "
+                                         "GRANT SELECT, INSERT, DELETE ON %1 TO PUBLIC")
+                              .arg(QLatin1String(kSaveTokenTable)));
     });
 }
 
@@ -336,8 +340,8 @@ QStringList Tables(Connection& cnx)
     const Result r = cnx.Execute(
         QStringLiteral("SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
                        "WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p') AND c.relname <> $1 "
-                       "ORDER BY c.relname"),
-        {QString::fromLatin1(kVersionTable)});
+                       "AND c.relname <> $2 ORDER BY c.relname"),
+        {QString::fromLatin1(kVersionTable), QString::fromLatin1(kSaveTokenTable)});
     QStringList l;
     for (const QVariantList& row : r.rows)
         l << row.front().toString();

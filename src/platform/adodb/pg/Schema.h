@@ -26,6 +26,10 @@ class Connection;
 
 inline constexpr int kSchemaVersion = 1;
 inline constexpr const char* kVersionTable = "vadu_schema";
+// The tokens of saves (a unique id each, written in the save's transaction):
+// a save whose COMMIT got no answer is found recorded or not by its token.
+// Every user of the cellar writes and reads them.
+inline constexpr const char* kSaveTokenTable = "vadu_jeton";
 // The comment that marks the index the program takes as a table's primary key.
 inline constexpr const char* kPrimaryMark = "primary key";
 
@@ -57,7 +61,7 @@ void SetIdentitiesPastLargest(Connection& cnx);
 // The version a database's schema was made at; 0 when it has none.
 int SchemaVersion(Connection& cnx);
 
-// The schema as made, by server names (the version table left out).
+// The schema as made, by server names (the version and token tables left out).
 QStringList Tables(Connection& cnx);
 std::vector<ColumnSpec> Columns(Connection& cnx, const QString& table);
 // The columns of a table by its number (pg_class.oid), and each one's number in it.
