@@ -310,7 +310,8 @@ void BaseTest::SetUp()
     if (CaveSurServeur() && ServeurPg::Commun().pret()) {
         baseServeur = NouvelleBaseServeur();
         ASSERT_FALSE(baseServeur.isEmpty()) << ServeurPg::Commun().raison().toStdString();
-        fichier = AdresseCave(baseServeur);
+        fichier = adresse = AdresseCave(baseServeur);
+        surServeur = true;  // the sample too goes to the server
     } else {
         NouveauFichierDonnees(fichier);
     }
@@ -335,9 +336,29 @@ void BaseTest::OuvreExemple(const std::function<void(adodb::Connection&)>& prepa
         c.Open(folder->file(kBaseExemple));
         prepare(c);
     }
-    gFicPath.clear();  // no file chosen: the sample opens
+    if (surServeur) {
+        VADU_EXIGE_POSTGRESQL();
+        ServeurPg& serveur = ServeurPg::Commun();
+        const QString base = serveur.nouvelleBase(QStringLiteral("cave"));
+        ASSERT_FALSE(base.isEmpty()) << serveur.raison().toStdString();
+        adresse = AdresseCave(base);
+        const ResultatCopie copie = CopieCave(folder->file(kBaseExemple), adresse);
+        ASSERT_EQ(copie.issue, ResultatCopie::Issue::Faite)
+            << TexteResultatCopie(copie, folder->file(kBaseExemple), adresse).toStdString();
+        gFicPath = adresse;  // a cellar chosen by its address
+    } else {
+        gFicPath.clear();  // no file chosen: the sample opens
+    }
+    gErreur = {};
     Ouvrir_Base();
-    ASSERT_EQ(gBaseOuverte, -1);
+    ASSERT_EQ(gBaseOuverte, -1) << gErreur.Description.toStdString();
+}
+
+bool BaseTest::OuvreExempleServeur(const std::function<void(adodb::Connection&)>& prepare)
+{
+    surServeur = true;
+    OuvreExemple(prepare);
+    return !IsSkipped() && !HasFailure();
 }
 
 void BaseTest::ProprietaireCourant(const QString& prenom)
@@ -381,14 +402,14 @@ void BaseTest::TearDown()
 void BaseTest::Sql(const QString& sql, const QVariantList& params)
 {
     adodb::Connection c;
-    c.Open(fichier);
+    c.Open(surServeur ? adresse : fichier);
     c.Execute(sql, params);
 }
 
 QVariant BaseTest::SqlValeur(const QString& sql, const QVariantList& params)
 {
     adodb::Connection c;
-    c.Open(fichier);
+    c.Open(surServeur ? adresse : fichier);
     return c.Scalar(sql, params);
 }
 

@@ -55,10 +55,19 @@ bool readsInBinary(Oid t)
 
 // The program's SQL in the server's words: `?` and `?N` markers become `$n`
 // (a plain `?` takes the number after the largest so far, as the file engine
-// counts), quoted names the server's lower-case ones; quotes, comments and
-// dollar-quoted texts are left as written.
+// counts), quoted names the server's lower-case ones (not a collation's);
+// quotes, comments and dollar-quoted texts are left as written.
 QString serverSql(const QString& sql)
 {
+    // Whether the text so far ends with the word COLLATE (and blanks).
+    const auto afterCollate = [](const QString& text) {
+        qsizetype e = text.size();
+        while (e > 0 && text[e - 1].isSpace())
+            --e;
+        const qsizetype b = e - 7;
+        return b >= 0 && QStringView(text).mid(b, 7).compare(u"COLLATE", Qt::CaseInsensitive) == 0 &&
+               (b == 0 || !(text[b - 1].isLetterOrNumber() || text[b - 1] == u'_'));
+    };
     QString out;
     out.reserve(sql.size() + 8);
     int largest = 0;
@@ -87,10 +96,8 @@ QString serverSql(const QString& sql)
             end = pastQuoted(i);
         } else if (c == u'"') {
             end = pastQuoted(i);
-            // A collation's name is the server's own ("C"), not one of the program's names.
-            static const QRegularExpression collate(QStringLiteral("\\bCOLLATE\\s*$"),
-                                                    QRegularExpression::CaseInsensitiveOption);
-            if (!collate.match(QStringView(out).right(16)).hasMatch()) {
+            // A collation's name is the server's as written ("C" is not "c").
+            if (!afterCollate(out)) {
                 out += pg::ServerName(sql.mid(i, end - i));
                 i = end;
                 continue;
@@ -257,22 +264,6 @@ private:
     }
     static pg::Param valueFor(const QVariant& v, Oid type)
     {
-        // A list of ids, bound as one array in the server's text form: {1,2,3}.
-        if (v.metaType() == QMetaType::fromType<QList<qint64>>() || v.typeId() == QMetaType::QVariantList) {
-            QByteArray a = "{";
-            const auto add = [&a](qint64 id) {
-                if (a.size() > 1)
-                    a += ',';
-                a += QByteArray::number(id);
-            };
-            if (v.typeId() == QMetaType::QVariantList)
-                for (const QVariant& id : v.toList())
-                    add(id.toLongLong());
-            else
-                for (qint64 id : v.value<QList<qint64>>())
-                    add(id);
-            return pg::Param{a + '}', false, false};
-        }
         pg::Param p = pg::ParamOf(v);
         if (p.null)
             return p;
