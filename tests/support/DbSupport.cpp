@@ -45,6 +45,33 @@ void NouveauFichierDonnees(const QString& chemin)
     QFile::setPermissions(chemin, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
+bool CaveSurServeur()
+{
+    static const bool serveur = qgetenv("VADU_TEST_SERVEUR") == "1";
+    return serveur;
+}
+
+QString NouvelleBaseServeur()
+{
+    ServeurPg& serveur = ServeurPg::Commun();
+    // The empty cellar copied once to the server, each test's made from it.
+    static const QString modele = [&serveur]() -> QString {
+        QTemporaryDir dossier;
+        const QString f = dossier.filePath(QStringLiteral("modele.mdb"));
+        NouveauFichierDonnees(f);
+        const QString base = serveur.nouvelleBase(QStringLiteral("modele"));
+        if (base.isEmpty())
+            return {};
+        const ResultatCopie r = CopieCave(f, AdresseCave(base));
+        if (r.issue != ResultatCopie::Issue::Faite) {
+            ADD_FAILURE() << TexteResultatCopie(r, f, AdresseCave(base)).toStdString();
+            return {};
+        }
+        return NomBase(base);
+    }();
+    return modele.isEmpty() ? QString() : serveur.nouvelleBase(QStringLiteral("cave"), modele);
+}
+
 void CopieBaseExemple(const ProgramFolder& dossier, const QString& chemin)
 {
     static QTemporaryDir modeles;
@@ -280,7 +307,14 @@ void BaseTest::SetUp()
     gRepAppli = folder->path();
     CopieFichiersProgramme(gRepAppli);
     fichier = folder->file(QStringLiteral("cave.mdb"));
-    NouveauFichierDonnees(fichier);
+    if (CaveSurServeur() && ServeurPg::Commun().pret()) {
+        baseServeur = NouvelleBaseServeur();
+        ASSERT_FALSE(baseServeur.isEmpty()) << ServeurPg::Commun().raison().toStdString();
+        fichier = adresse = AdresseCave(baseServeur);
+        surServeur = true;  // the sample too goes to the server
+    } else {
+        NouveauFichierDonnees(fichier);
+    }
     gFicPath = gFicOuvert = fichier;
     gFicLang = folder->file(QStringLiteral("English.lang"));
     gLangueChoix = QStringLiteral("English");
@@ -290,6 +324,8 @@ void BaseTest::SetUp()
     gMotPasse.clear();
     gModifBase = QStringLiteral("0");
     gRapportCleManquante = true;
+    if (CaveSurServeur())
+        VADU_EXIGE_POSTGRESQL();
 }
 
 void BaseTest::OuvreExemple(const std::function<void(adodb::Connection&)>& prepare)
@@ -358,6 +394,8 @@ void BaseTest::TearDown()
     gFicOuvert.clear();
     gCliId = 0;
     gRapportCleManquante = false;
+    if (!baseServeur.isEmpty())
+        ServeurPg::Commun().supprimeBase(baseServeur);
     FrameTest::TearDown();
 }
 

@@ -20,6 +20,22 @@ namespace testsupport {
 // Copies a data file holding every table and key (made once per test run).
 void NouveauFichierDonnees(const QString& chemin);
 
+// The run's switch (VADU_TEST_SERVEUR=1, the second ctest entry of a test
+// program): the fixtures put their cellar on the run's PostgreSQL server.
+bool CaveSurServeur();
+// A new database of the run's server holding every table and key, empty;
+// its connection string (empty when the run has no server).
+QString NouvelleBaseServeur();
+
+// In a test or a fixture's SetUp: on the server run, the test is about cellar
+// files alone (lock files, damaged files, a full disk, backups) and skipped,
+// saying why.
+#define VADU_FICHIER_SEUL(pourquoi)                                              \
+    do {                                                                       \
+        if (::testsupport::CaveSurServeur())                                   \
+            GTEST_SKIP() << "about cellar files alone: " << (pourquoi);         \
+    } while (0)
+
 // Files an opening must refuse, left in the folder: "vide.mdb" (empty),
 // "bruit.mdb" (bytes that are no database) and "autre.mdb" (another program's
 // database in its own journal mode, holding one table of a cellar's names).
@@ -92,7 +108,8 @@ class BaseTest : public FrameTest {
 protected:
     void SetUp() override;
     void TearDown() override;
-    QString fichier;  // the data file
+    QString fichier;  // the data file, or the server database's address on the server run
+    QString baseServeur;  // that database's connection string
     // Makes the sample cellar in the program folder and opens it, as a start
     // with no file chosen does; prepare runs on the sample's file first.
     void OuvreExemple(const std::function<void(adodb::Connection&)>& prepare = {});

@@ -301,6 +301,7 @@ private:
     bool m_readOnly = false;
     bool m_design = false;
     bool m_returnsId = false;  // the RETURNING the engine added: the id, not rows
+    bool m_guarded = false;    // a write the connection's write guard decides on
     WriteKind m_kind = WriteKind::Update;
     QString m_table;
     PGresult* m_result = nullptr;
@@ -351,7 +352,9 @@ public:
     {
         raised([this] {
             // Another user's lock is waited for as long as a file's would be, then busy.
-            m_cnx.ExecuteScript(QStringLiteral("SET lock_timeout = %1").arg(BusyTimeout()));
+            // No compilation of a plan: it costs the program's short queries
+            // more (up to seconds) than it saves them.
+            m_cnx.ExecuteScript(QStringLiteral("SET lock_timeout = %1; SET jit = off").arg(BusyTimeout()));
             m_schema = m_cnx.Scalar(QStringLiteral("SELECT current_schema()")).toString();
         });
     }
@@ -631,16 +634,14 @@ PgStatement::PgStatement(PgEngine& engine, const QString& sql, const char* sourc
              : word == QLatin1String("DELETE") ? WriteKind::Delete
                                                 : WriteKind::Update;
     m_table = writtenTable(sql);
+    m_guarded = !m_readOnly && word != QLatin1String("SET") && word != QLatin1String("SAVEPOINT") &&
+                word != QLatin1String("RELEASE") && word != QLatin1String("ROLLBACK");
 }
 
 bool PgStatement::Step()
 {
     if (!m_run) {
-        const bool writes = !m_readOnly && firstWord(m_sql) != QLatin1String("SET") &&
-                            firstWord(m_sql) != QLatin1String("SAVEPOINT") &&
-                            firstWord(m_sql) != QLatin1String("RELEASE") &&
-                            firstWord(m_sql) != QLatin1String("ROLLBACK");
-        if (writes && m_engine.Guard() && !m_engine.Guard()(m_kind, QStringLiteral("main"), m_table)) {
+        if (m_guarded && m_engine.Guard() && !m_engine.Guard()(m_kind, QStringLiteral("main"), m_table)) {
             vb::Error e(vb::ErrDbPermission, QStringLiteral("The user may not change '%1'.").arg(m_table),
                         QString::fromLatin1(m_source));
             e.fault = int(Fault::Denied);
