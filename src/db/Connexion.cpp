@@ -20,6 +20,12 @@
 
 std::unique_ptr<adodb::Connection> gCnx;
 std::unique_ptr<adodb::Connection> gCnxDirecte;
+std::unique_ptr<adodb::Connection> gCnxFrontale;
+
+adodb::Connection* CnxFrontale()
+{
+    return gCnxFrontale && gCnxFrontale->IsOpen() ? gCnxFrontale.get() : gCnx.get();
+}
 adodb::Catalog gCatalog;
 std::unique_ptr<adodb::Workgroup> gSecurite;
 int16_t gBaseOuverte = 0;
@@ -59,6 +65,9 @@ QString DossierDe(const QString& chemin)
 // his, does not bring a workgroup file of his own.
 QString FichierSecurite()
 {
+    // A cellar on a server keeps the users of this machine for now.
+    if (EstAdresseServeur(gFicOuvert))
+        return RepDonnees() + kSecurite;
     const QString reel = QFileInfo(gFicOuvert).canonicalFilePath();
     const QString aCote = DossierDe(reel.isEmpty() ? gFicOuvert : reel) + kSecurite;
     // Anything of that name beside the cellar is its workgroup file: a folder or a
@@ -73,6 +82,23 @@ struct SectionTexte {
     SectionTexte() { strFormTrt = QStringLiteral("Mdbvadu"); }
     ~SectionTexte() { strFormTrt = sauvee; }
 };
+
+// The main connection: on a server cellar the server's, the front database
+// beside it on a connection of its own; else the front database, the data file
+// linked behind it.
+void OuvreConnexions(bool serveur)
+{
+    gCnxFrontale.reset();
+    gCnx = std::make_unique<adodb::Connection>();
+    if (!serveur) {
+        gCnx->Open(RepDonnees() + kFrontale);
+        return;
+    }
+    auto frontale = std::make_unique<adodb::Connection>();
+    frontale->Open(RepDonnees() + kFrontale);
+    gCnx->Open(gFicPath);
+    gCnxFrontale = std::move(frontale);
+}
 
 void Evenements()
 {
@@ -360,11 +386,11 @@ void zzInitvadu()
                 severe = -1;
                 etape = QStringLiteral("Open Mda");
                 AuthentifieConnexion(*securite, LoginRequis() || loginForce);
-                gCnx = std::make_unique<adodb::Connection>();
-                gCnx->Open(RepDonnees() + kFrontale);
+                OuvreConnexions(serveur);
                 Evenements();
                 gCatalog.SetActiveConnection(gCnx.get());
-                suivante = Etape::Liens;
+                // A server cellar is reached straight: no linked tables.
+                suivante = serveur ? Etape::Droits : Etape::Liens;
                 break;
             }
             case Etape::Liens:

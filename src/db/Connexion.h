@@ -14,6 +14,12 @@
 
 extern std::unique_ptr<adodb::Connection> gCnx;
 extern std::unique_ptr<adodb::Connection> gCnxDirecte;
+// A cellar on a server: gCnx is the server's connection and the front database
+// (the user's settings) has this connection of its own, opened and closed with
+// the cellar. None for a cellar file: gCnx is on the front database itself.
+extern std::unique_ptr<adodb::Connection> gCnxFrontale;
+// The connection of the front database: gCnxFrontale when open, else gCnx.
+adodb::Connection* CnxFrontale();
 extern adodb::Catalog gCatalog;
 // The workgroup file of the connection: users, groups and their rights.
 extern std::unique_ptr<adodb::Workgroup> gSecurite;

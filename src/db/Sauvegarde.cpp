@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/AdresseCave.h"
 #include "base/Langue.h"
 #include "base/MVadu1.h"
 #include "base/Messages.h"
@@ -186,7 +187,7 @@ bool OuvertDansLeProgramme(const QString& chemin)
 {
     if (!gCnx || !gCnx->IsOpen())
         return false;
-    return MemeFichier(gCnx->File(), chemin) ||
+    return MemeFichier(gCnx->File(), chemin) || MemeFichier(CnxFrontale()->File(), chemin) ||
            MemeFichier(gCnx->AttachedFile(QString::fromLatin1(adodb::kLinkSchema)), chemin);
 }
 
@@ -496,7 +497,8 @@ bool Compactage()
     }
     gSourisAvant = pointeur;
     ui::SetMousePointer(11);
-    bool ok = CompacteDB(gFicOuvert, true);
+    // A cellar on a server is the server's to compact: the user's front database only.
+    bool ok = EstAdresseServeur(gFicOuvert) || CompacteDB(gFicOuvert, true);
     ok = CompacteDB(RepDonnees() + kFrontale, true) && ok;
     try {
         zzInitvadu();

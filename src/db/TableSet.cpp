@@ -153,6 +153,7 @@ void DB_Close()
     if (gBaseOuverte == 0)
         return;
     Fermer_Tables();
+    gCnxFrontale.reset();
     if (gCnx)
         gCnx->Close();
     gCnx.reset();

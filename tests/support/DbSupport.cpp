@@ -10,6 +10,7 @@
 #include "base/Messages.h"
 #include "base/Selection.h"
 #include "db/Connexion.h"
+#include "db/cellar/Copie.h"
 #include "db/cellar/Exemple.h"
 #include "db/cellar/Ouverture.h"
 #include "db/Schema.h"
@@ -22,6 +23,7 @@
 #include "db/access/Sortie.h"
 #include "platform/adodb/Connection.h"
 #include "platform/vb/Vb.h"
+#include "ServeurPg.h"
 
 #include <QtCore/QCryptographicHash>
 #include <sqlite3.h>
@@ -298,9 +300,29 @@ void BaseTest::OuvreExemple(const std::function<void(adodb::Connection&)>& prepa
         c.Open(folder->file(kBaseExemple));
         prepare(c);
     }
-    gFicPath.clear();  // no file chosen: the sample opens
+    if (surServeur) {
+        VADU_EXIGE_POSTGRESQL();
+        ServeurPg& serveur = ServeurPg::Commun();
+        const QString base = serveur.nouvelleBase(QStringLiteral("cave"));
+        ASSERT_FALSE(base.isEmpty()) << serveur.raison().toStdString();
+        adresse = AdresseCave(base);
+        const ResultatCopie copie = CopieCave(folder->file(kBaseExemple), adresse);
+        ASSERT_EQ(copie.issue, ResultatCopie::Issue::Faite)
+            << TexteResultatCopie(copie, folder->file(kBaseExemple), adresse).toStdString();
+        gFicPath = adresse;  // a cellar chosen by its address
+    } else {
+        gFicPath.clear();  // no file chosen: the sample opens
+    }
+    gErreur = {};
     Ouvrir_Base();
-    ASSERT_EQ(gBaseOuverte, -1);
+    ASSERT_EQ(gBaseOuverte, -1) << gErreur.Description.toStdString();
+}
+
+bool BaseTest::OuvreExempleServeur(const std::function<void(adodb::Connection&)>& prepare)
+{
+    surServeur = true;
+    OuvreExemple(prepare);
+    return !IsSkipped() && !HasFailure();
 }
 
 void BaseTest::ProprietaireCourant(const QString& prenom)
@@ -342,14 +364,14 @@ void BaseTest::TearDown()
 void BaseTest::Sql(const QString& sql, const QVariantList& params)
 {
     adodb::Connection c;
-    c.Open(fichier);
+    c.Open(surServeur ? adresse : fichier);
     c.Execute(sql, params);
 }
 
 QVariant BaseTest::SqlValeur(const QString& sql, const QVariantList& params)
 {
     adodb::Connection c;
-    c.Open(fichier);
+    c.Open(surServeur ? adresse : fichier);
     return c.Scalar(sql, params);
 }
 

@@ -96,6 +96,16 @@ protected:
     // Makes the sample cellar in the program folder and opens it, as a start
     // with no file chosen does; prepare runs on the sample's file first.
     void OuvreExemple(const std::function<void(adodb::Connection&)>& prepare = {});
+    // Set before OuvreExemple (or OuvreExempleDe): the sample, prepared as a
+    // file, is copied onto a new database of the run's PostgreSQL server and
+    // opened from its address (in adresse), as a chosen cellar opens; Sql and
+    // SqlValeur then reach that database. The test is skipped when the run
+    // has no server: check IsSkipped() after the opening.
+    bool surServeur = false;
+    QString adresse;
+    // OuvreExemple on the server; false when the test goes no further
+    // (skipped, or the opening failed).
+    bool OuvreExempleServeur(const std::function<void(adodb::Connection&)>& prepare = {});
     // The owner of that first name becomes the current one, with his currency;
     // the stock, entry and exit families are read again for him.
     void ProprietaireCourant(const QString& prenom);
@@ -103,7 +113,8 @@ protected:
     // bottles in racks, with day-first dates and "." decimals, the owner of
     // that first name current.
     void OuvreExempleDe(const QString& prenom, const std::function<void(adodb::Connection&)>& prepare = {});
-    // Runs SQL straight on the data file (a second connection).
+    // Runs SQL straight on the data file, or the server's database when
+    // surServeur (a second connection).
     void Sql(const QString& sql, const QVariantList& params = {});
     QVariant SqlValeur(const QString& sql, const QVariantList& params = {});
 };

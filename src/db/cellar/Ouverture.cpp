@@ -100,6 +100,7 @@ void ConnecteFrontale()
     securite->Open(gFicSyst);
     DroitsAdmins(*securite);
     AuthentifieConnexion(*securite, LoginRequis());
+    gCnxFrontale.reset();
     gCnx = std::make_unique<adodb::Connection>();
     gCnx->Open(RepDonnees() + kFrontale);
     gCatalog.SetActiveConnection(gCnx.get());
@@ -1019,8 +1020,9 @@ void FermeBaseSansErreur()
         DB_Close();
     } catch (...) {
     }
-    if (gBaseOuverte != 0 || gCnx) {
+    if (gBaseOuverte != 0 || gCnx || gCnxFrontale) {
         ReinitialiseEtats();
+        gCnxFrontale.reset();
         gCnx.reset();
         gCatalog.SetActiveConnection(nullptr);
         gSecurite.reset();

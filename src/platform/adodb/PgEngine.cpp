@@ -56,10 +56,19 @@ bool readsInBinary(Oid t)
 
 // The program's SQL in the server's words: `?` and `?N` markers become `$n`
 // (a plain `?` takes the number after the largest so far, as the file engine
-// counts), quoted names the server's lower-case ones; quotes, comments and
-// dollar-quoted texts are left as written.
+// counts), quoted names the server's lower-case ones (not a collation's);
+// quotes, comments and dollar-quoted texts are left as written.
 QString serverSql(const QString& sql)
 {
+    // Whether the text so far ends with the word COLLATE (and blanks).
+    const auto afterCollate = [](const QString& text) {
+        qsizetype e = text.size();
+        while (e > 0 && text[e - 1].isSpace())
+            --e;
+        const qsizetype b = e - 7;
+        return b >= 0 && QStringView(text).mid(b, 7).compare(u"COLLATE", Qt::CaseInsensitive) == 0 &&
+               (b == 0 || !(text[b - 1].isLetterOrNumber() || text[b - 1] == u'_'));
+    };
     QString out;
     out.reserve(sql.size() + 8);
     int largest = 0;
@@ -88,9 +97,12 @@ QString serverSql(const QString& sql)
             end = pastQuoted(i);
         } else if (c == u'"') {
             end = pastQuoted(i);
-            out += pg::ServerName(sql.mid(i, end - i));
-            i = end;
-            continue;
+            // A collation's name is the server's as written ("C" is not "c").
+            if (!afterCollate(out)) {
+                out += pg::ServerName(sql.mid(i, end - i));
+                i = end;
+                continue;
+            }
         } else if (c == u'-' && next == u'-') {
             end = int(sql.indexOf(u'\n', i));
             end = end < 0 ? n : end;

@@ -105,6 +105,16 @@ Param ParamOf(const QVariant& v)
         p.null = true;
         return p;
     }
+    // A list of ids: an array in the server's text form.
+    if (v.metaType() == QMetaType::fromType<QList<qint64>>()) {
+        QByteArray a = "{";
+        for (const qint64 id : v.value<QList<qint64>>())
+            a += QByteArray::number(id) + ',';
+        if (a.size() > 1)
+            a.chop(1);
+        p.data = a + '}';
+        return p;
+    }
     switch (v.typeId()) {
     case QMetaType::QByteArray:
         p.data = v.toByteArray();
