@@ -69,4 +69,49 @@ TEST_F(AvisEtat, ToldOnceTheModalOpenMeanwhileHasClosed)
     EXPECT_TRUE(avis()->isVisible());
 }
 
+// The sample cellar on the server, the report open on it.
+class AvisServeur : public testsupport::BaseTest {
+protected:
+    void TearDown() override
+    {
+        if (f) {
+            f->Unload();
+            delete f;
+        }
+        GlobauxALaFin();
+        BaseTest::TearDown();
+    }
+    Fvadu5* f = nullptr;
+};
+
+TEST_F(AvisServeur, AnotherUsersSaveIsToldAndReadOnlyWhenAsked)
+{
+    surServeur = true;
+    OuvreExempleDe(QStringLiteral("Claire"));
+    if (IsSkipped() || HasFailure())
+        return;
+    GlobauxAuDepart();
+    f = new Fvadu5;
+    f->Load();
+    f->show();
+    f->Form_Activate();
+    auto* avis = f->findChild<AvisChangements*>();
+    ASSERT_NE(avis, nullptr);
+    const QString avant = f->texteStatut();
+
+    // Another user's save reaches the window through the server.
+    Sql(QStringLiteral("UPDATE Solde SET QtéCnt = QtéCnt + 12 WHERE Sol_Id = (SELECT min(Sol_Id) FROM Solde "
+                       "WHERE Cli_Id = ? AND QtéCnt > 0)"),
+        {gCliId});
+    const QDeadlineTimer limite(30000);
+    while (!avis->isVisible() && !limite.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    ASSERT_TRUE(avis->isVisible());
+    EXPECT_EQ(f->texteStatut(), avant);
+
+    avis->Rafraichir->click();
+    EXPECT_FALSE(avis->isVisible());
+    EXPECT_NE(f->texteStatut(), avant) << avant.toStdString();
+}
+
 }  // namespace
