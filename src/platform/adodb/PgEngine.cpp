@@ -5,6 +5,7 @@
 
 #include <QtCore/QHash>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSocketNotifier>
 #include <cmath>
 #include <cstring>
 
@@ -357,9 +358,11 @@ public:
             m_cnx.ExecuteScript(QStringLiteral("SET lock_timeout = %1; SET jit = off").arg(BusyTimeout()));
             m_schema = m_cnx.Scalar(QStringLiteral("SELECT current_schema()")).toString();
         });
+        listen();
     }
     void Close() override
     {
+        stopListening();
         m_cnx.Close();
         m_tables.clear();
         m_byNumber.clear();
@@ -392,13 +395,18 @@ public:
     }
 
     void Begin() override { raised([this] { m_cnx.Begin(); }); }
-    void Commit() override { raised([this] { m_cnx.Commit(); }, true); }
+    void Commit() override
+    {
+        raised([this] { m_cnx.Commit(); }, true);
+        Collect();
+    }
     void Rollback() override
     {
         // A change of the schema undone: what was read since is forgotten.
         m_tables.clear();
         m_byNumber.clear();
         raised([this] { m_cnx.Rollback(); });
+        Collect();
     }
     bool InTransaction() const override { return m_cnx.InTransaction(); }
 
@@ -486,6 +494,59 @@ public:
     bool ReadFile(qint64, char*, int) override { return false; }
     void* NativeHandle() const override { return m_cnx.Handle(); }
 
+    // Other users' changes. The server tells every session listening on the
+    // cellar's channel, this one included, when a change commits (never
+    // while this session is inside a transaction); libpq keeps what it read
+    // meanwhile, so each statement's end collects too, not only the socket.
+    void SetChangeListener(ChangeListener listener) override
+    {
+        m_listener = std::move(listener);
+        if (!m_listener) {
+            if (m_listening && m_cnx.IsOpen() && !m_cnx.InTransaction()) {
+                try {
+                    m_cnx.ExecuteScript(QStringLiteral("UNLISTEN *"));
+                } catch (const vb::Error&) {
+                }
+            }
+            stopListening();
+        } else if (m_cnx.IsOpen()) {
+            listen();
+        }
+    }
+    // Takes in what libpq has read of the notices, then hands them over.
+    void Collect()
+    {
+        pg_conn* c = m_cnx.Handle();
+        if (!m_listening || !c)
+            return;
+        const int own = PQbackendPID(c);
+        while (PGnotify* n = PQnotifies(c)) {
+            const QString said = QString::fromUtf8(n->extra);
+            const qsizetype dot = said.lastIndexOf(u'.');
+            if (n->be_pid != own && std::strcmp(n->relname, pg::kChangeChannel) == 0 && dot > 0 &&
+                QStringView(said).left(dot) == m_schema) {
+                const QString table = said.mid(dot + 1);
+                if (!m_heard.contains(table))
+                    m_heard << table;
+            }
+            PQfreemem(n);
+        }
+        if (m_heard.isEmpty() || m_queued || m_cnx.InTransaction())
+            return;
+        // From the event loop: the listener may use this connection.
+        m_queued = true;
+        QMetaObject::invokeMethod(
+            m_notifier.get(),
+            [this] {
+                m_queued = false;
+                if (m_cnx.InTransaction() || !m_listener)
+                    return;  // kept until the transaction ends
+                const ChangeListener listener = m_listener;
+                listener(std::exchange(m_heard, {}));
+            },
+            Qt::QueuedConnection);
+    }
+
     // For the statements.
     pg::Connection& Cnx() { return m_cnx; }
     const WriteGuard& Guard() const { return m_guard; }
@@ -534,6 +595,32 @@ public:
     }
 
 private:
+    void listen()
+    {
+        if (!m_listener || m_listening)
+            return;
+        try {
+            m_cnx.ExecuteScript(QStringLiteral("LISTEN ") + QLatin1String(pg::kChangeChannel));
+        } catch (const vb::Error&) {
+            return;  // a failed transaction: listened to at the next opening
+        }
+        m_listening = true;
+        m_notifier = std::make_unique<QSocketNotifier>(PQsocket(m_cnx.Handle()), QSocketNotifier::Read);
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] {
+            // A connection lost leaves its socket readable for ever.
+            if (!PQconsumeInput(m_cnx.Handle()))
+                m_notifier->setEnabled(false);
+            Collect();
+        });
+    }
+    void stopListening()
+    {
+        m_notifier.reset();  // before its socket closes; a delivery queued goes with it
+        m_listening = false;
+        m_queued = false;
+        m_heard.clear();
+    }
+
     struct Table {
         StoredTable stored;
         QString key;  // the integer primary key column, "" when none
@@ -558,13 +645,13 @@ private:
         const pg::Result r = raised([&] {
             return m_cnx.Execute(
                 QStringLiteral("SELECT c.oid, c.relname, EXISTS (SELECT 1 FROM pg_trigger g WHERE g.tgrelid = "
-                               "c.oid AND NOT g.tgisinternal), "
+                               "c.oid AND NOT g.tgisinternal AND g.tgname <> $2), "
                                "(SELECT string_agg(a::text, ',') FROM pg_index x, unnest(x.indkey) a "
                                " WHERE x.indrelid = c.oid AND x.indisprimary) "
                                "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
                                "WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p') "
                                "AND lower(c.relname) = lower($1)"),
-                {name});
+                {name, QString::fromLatin1(pg::kChangeTrigger)});
         });
         if (r.rows.empty())
             return nullptr;
@@ -606,6 +693,11 @@ private:
     QHash<QString, Table> m_tables;
     QHash<Oid, QHash<int, QString>> m_byNumber;
     quint64 m_designRuns = 0;
+    ChangeListener m_listener;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    bool m_listening = false;
+    bool m_queued = false;
+    QStringList m_heard;  // tables changed by others, not told yet
 };
 
 PgStatement::PgStatement(PgEngine& engine, const QString& sql, const char* source, bool returnsId)
@@ -655,6 +747,7 @@ bool PgStatement::Step()
             e.write = e.write || !m_readOnly;
             throw;
         }
+        m_engine.Collect();
         m_run = true;
         m_row = -1;
         if (!m_readOnly) {
