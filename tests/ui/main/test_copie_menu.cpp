@@ -179,6 +179,34 @@ TEST_F(CopieMenuTest, ACopyToAServerAsksItsAdministratorShowsItsProgressAndLeave
     EXPECT_EQ(gCnx->Scalar(QStringLiteral("SELECT count(*) FROM Entree")).toLongLong(), entrees);
 }
 
+TEST_F(CopieMenuTest, AServerCellarIsCopiedToTheNewFileTheSaveDialogGives)
+{
+    OptionsCopie ouverteIci;
+    ouverteIci.sourceOuverteIci = true;
+    ASSERT_EQ(CopieCave(gFicOuvert, base, {}, ouverteIci).issue, ResultatCopie::Issue::Faite);
+    const qint64 entrees = SurLaCave(QStringLiteral("SELECT count(*) FROM Entree")).toLongLong();
+    // The command reads the server cellar the program has open.
+    const QString ouverte = gFicOuvert;
+    gFicOuvert = base;
+    const QString cible = folder->file(QStringLiteral("depuis-le-serveur"));
+    ui::ModalScript s;
+    s.saveFile(ouverte);  // taken: asked again
+    s.message(ui::vbOK);
+    s.saveFile(cible);
+    s.window(QStringLiteral("FvaduCop"), [](QWidget* w) {
+        auto* f = qobject_cast<FvaduCop*>(w);
+        EXPECT_FALSE(f->CadreAdmin->isVisibleTo(f));  // no accounts in a file
+        f->Copier->click();
+    });
+    s.message(ui::vbOK, Lire_Lang(QStringLiteral("Copie0100mes")).section(u'|', 0, 0));
+    principale->MFCopFic_Click();
+    gFicOuvert = ouverte;
+    EXPECT_TRUE(s.done());
+    adodb::Connection copie;
+    copie.Open(cible + QStringLiteral(".Mdb"));
+    EXPECT_EQ(copie.Scalar(QStringLiteral("SELECT count(*) FROM Entree")).toLongLong(), entrees);
+}
+
 TEST_F(CopieMenuTest, NotOfferedToAUserWhoIsNoAdministrator)
 {
     gDroits = QStringLiteral("ECR");
