@@ -21,7 +21,6 @@
 #include "base/Messages.h"
 #include "db/Connexion.h"
 #include "db/TableSet.h"
-#include "db/cellar/Copie.h"
 #include "platform/adodb/Connection.h"
 #include "platform/adodb/pg/Connection.h"
 #include "platform/adodb/pg/Login.h"
@@ -372,26 +371,20 @@ bool SauvegardeEnCours(const QString& cave)
     return tenu;
 }
 
+SauvegardeServeurFn& SauvegardeServeur()
+{
+    static SauvegardeServeurFn f;
+    return f;
+}
+
 void CopieBase(const QString& source, const QString& cible, const std::function<void(qint64, qint64)>& bloc,
                bool nouveau)
 {
     if (EstAdresseServeur(source)) {
         // A cellar file copied from the server, in the target's place once whole.
-        OptionsCopie options;
-        options.remplace = true;
-        const int total = TablesDUneCave();
-        int faites = 0;
-        const QString fichier = CheminReel(cible);
-        const ResultatCopie r = CopieCave(
-            source, fichier,
-            [&](const QString&, qint64, bool fin) {
-                if (fin && bloc)
-                    bloc(++faites, total);
-            },
-            options);
-        if (r.issue != ResultatCopie::Issue::Faite)
-            throw vb::Error(75, TexteResultatCopie(r, source, fichier, TexteCopieProgramme),
-                            QStringLiteral("vadu"));
+        if (!SauvegardeServeur())
+            throw ErreurFichier(75, cible, QStringLiteral("no copy of server cellars in this program"));
+        SauvegardeServeur()(source, CheminReel(cible), bloc);
         return;
     }
     CopieBaseSelon(source, cible, bloc, nouveau ? Modele::Nouveau : Modele::Remplacee);
@@ -527,7 +520,7 @@ bool CompacteDB(const QString& cheminDonne, bool message)
 
 bool CompacteCaveServeur(const QString& adresse, bool message)
 {
-    const QString lieu = LieuAffiche(adresse);
+    const QString lieu = NormaliseCave(adresse);
     try {
         adodb::pg::Connection cnx;
         const QString motDePasse = adodb::pg::SessionPassword(adresse);

@@ -57,6 +57,11 @@ int Progression(qint64 total, qint64 ecrit);
 // cellar's rows (a backup), in the target's place once whole.
 void CopieBase(const QString& source, const QString& cible,
                const std::function<void(qint64, qint64)>& bloc = {}, bool nouveau = false);
+// The backup of a server cellar as a cellar file (source address, target
+// file, progress), made by the copy of cellars, which sets it.
+using SauvegardeServeurFn =
+    std::function<void(const QString&, const QString&, const std::function<void(qint64, qint64)>&)>;
+SauvegardeServeurFn& SauvegardeServeur();
 // Whether a backup of the cellar runs now, in this process or another: the
 // copy holds a lock of its own on a byte of the cellar's lock file, which goes
 // with the copy or with its process, and leaves no file behind.

@@ -17,6 +17,7 @@
 
 #include "base/Langue.h"
 #include "db/Connexion.h"
+#include "db/Sauvegarde.h"
 #include "db/Schema.h"
 #include "db/cellar/Ouverture.h"
 #include "platform/adodb/Connection.h"
@@ -536,6 +537,30 @@ QString LieuAffiche(const QString& lieu)
     s.replace(parametre, QStringLiteral("\\1..."));
     return s;
 }
+
+namespace {
+// Backups of server cellars go through the copy.
+const bool kSauvegardeServeur = [] {
+    SauvegardeServeur() = [](const QString& source, const QString& fichier,
+                             const std::function<void(qint64, qint64)>& bloc) {
+        OptionsCopie options;
+        options.remplace = true;
+        const int total = TablesDUneCave();
+        int faites = 0;
+        const ResultatCopie r = CopieCave(
+            source, fichier,
+            [&](const QString&, qint64, bool fin) {
+                if (fin && bloc)
+                    bloc(++faites, total);
+            },
+            options);
+        if (r.issue != ResultatCopie::Issue::Faite)
+            throw vb::Error(75, TexteResultatCopie(r, source, fichier, TexteCopieProgramme),
+                            QStringLiteral("vadu"));
+    };
+    return true;
+}();
+}  // namespace
 
 int TablesDUneCave()
 {
