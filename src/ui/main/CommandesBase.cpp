@@ -82,8 +82,7 @@ QString DossierNouvelleCave(const QString& ficPath)
     const QString courant = DossierCave(ficPath);
     if (!courant.isEmpty() && QDir(courant) != QDir(RepDonnees()))
         return courant;
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+    return DossierDocuments();
 }
 
 QString TitreProprietaire(const Rec_Client& c)
@@ -104,10 +103,29 @@ bool NomNouvelleBase(QString& chemin, QString& titre)
            chemin.right(4).toLower() == QLatin1String(".mdb");
 }
 
+QString DemandeNouvelleCave(const QString& titreDialogue, const QString& depart, QString* titre)
+{
+    for (;;) {
+        const QString choisi =
+            ui::GetSaveFileName(TitreDialogue(titreDialogue), depart,
+                                FiltreDialogue(Lire_Lang(QStringLiteral("Fvadu10400mes")), 1));
+        if (choisi.isEmpty())
+            return {};
+        QString chemin = choisi;
+        QString nom = NomFichier(choisi);
+        if (NomNouvelleBase(chemin, nom)) {
+            if (titre)
+                *titre = nom;
+            return chemin;
+        }
+        ui::Beep();
+        AffMessage(Lire_Lang(QStringLiteral("Fvadu11994mes"), {{QStringLiteral("|1"), chemin}}), 48);
+    }
+}
+
 bool Fvadu1::OffreSauvegarde()
 {
-    // The backup of a cellar file; a server keeps its own.
-    if (gModifBase != u"1" || EstAdresseServeur(gFicOuvert))
+    if (gModifBase != u"1")
         return true;
     gModifBase = QStringLiteral("Q");
     FvaduCQ::Affiche();
@@ -134,25 +152,10 @@ void Fvadu1::MFNou_Click()
     } catch (...) {
     }
 
-    QString chemin;
     QString titre;
-    const QString dossier = DossierNouvelleCave(ficPath);
-    for (;;) {
-        const QString choisi =
-            ui::GetSaveFileName(TitreDialogue(Lire_Lang(QStringLiteral("Fvadu10326tit"))),
-                                dossier + QStringLiteral("/*.Mdb"),
-                                FiltreDialogue(Lire_Lang(QStringLiteral("Fvadu10400mes")), 1));
-        if (choisi.isEmpty()) {
-            chemin.clear();
-            break;
-        }
-        chemin = choisi;
-        titre = NomFichier(choisi);
-        if (NomNouvelleBase(chemin, titre))
-            break;
-        ui::Beep();
-        AffMessage(Lire_Lang(QStringLiteral("Fvadu11994mes"), {{QStringLiteral("|1"), chemin}}), 48);
-    }
+    const QString chemin =
+        DemandeNouvelleCave(Lire_Lang(QStringLiteral("Fvadu10326tit")),
+                            DossierNouvelleCave(ficPath) + QStringLiteral("/*.Mdb"), &titre);
 
     bool cree = false;
     if (!chemin.isEmpty()) {

@@ -117,6 +117,9 @@ public:
     void MFOuv_Click();
     // A cellar on a server, asked for in its window.
     void MFOuvSrv_Click();
+    // The open cellar copied to a server, or from a server to a new file (administrators).
+    void MFCopSrv_Click();
+    void MFCopFic_Click();
     void MFSauv_Click();
     void MMUID_Click();
     void MMUser_Click();

@@ -121,7 +121,7 @@ TEST(AdresseCave, ThisMachineOrAnother)
         EXPECT_EQ(mode(h), "verify-full") << h;
 }
 
-// A cellar on a server is written as a file is; its backup and compaction are not a file's.
+// A cellar on a server is written, backed up and compacted as a file is.
 TEST(AdresseCave, TheMenuOfAServerCellar)
 {
     DonneesActivation d;
@@ -131,12 +131,11 @@ TEST(AdresseCave, TheMenuOfAServerCellar)
     for (const char* cave : {"postgresql://lea@h/cave", "cave.mdb"}) {
         SCOPED_TRACE(cave);
         d.ficPath = d.nomBase = QString::fromLatin1(cave);
-        const bool fichier = !EstAdresseServeur(d.nomBase);
         const EtatsFvadu1 e = EtatsActivation(d, EtatsFvadu1::Tous());
         EXPECT_TRUE(e.item[2][0] && e.item[2][1] && e.bouton[0]);  // entries and exits
         EXPECT_TRUE(e.item[1][2] && e.item[1][9]);                 // either kind of cellar opens
-        EXPECT_EQ(e.item[1][6], fichier);                          // backup
-        EXPECT_EQ(e.item[5][7], fichier);                          // compaction
+        EXPECT_TRUE(e.item[1][6]);                                 // backup
+        EXPECT_TRUE(e.item[5][7]);                                 // compaction
     }
 }
 
