@@ -268,8 +268,8 @@ TEST_F(CaveServeurTest, OkKeepsThePasswordOutOfTheAddressAndTheSettingsAndInPgpa
                 EXPECT_FALSE(f->isVisible());
             },
             s,
-            // The opening goes to the data layer, which cannot open it yet: reported.
-            [](ui::ModalScript& suite) { suite.window("Fvadu20", [](QWidget* w) { w->close(); }); });
+            // No server there: said in the program's words.
+            [](ui::ModalScript& suite) { suite.message(ui::vbOK, Debut("0410lab")); });
         EXPECT_TRUE(s.done());
         EXPECT_EQ(adodb::pg::SessionPassword(adresse), "pa:ss\\wörd");
         EXPECT_FALSE(Ini().contains("wörd"));
@@ -366,21 +366,15 @@ TEST_F(CaveServeurTest, CommandLineAndSecondStartKeepTheAddress)
               QDir::current().absoluteFilePath("postgresql-notes.mdb"));
 
     // Handed over by a second start: opened as the open command opens it,
-    // the address reaching the data layer whole.
+    // the address reaching the data layer whole (its socket folder and port named).
     QString rapporte;
     ui::ModalScript s;
-    s.window("Fvadu20", [&rapporte](QWidget* w) {
-        for (auto* l : w->findChildren<QLabel*>())
-            rapporte += l->text() + u'\n';
-        for (auto* e : w->findChildren<QLineEdit*>())
-            rapporte += e->text() + u'\n';
-        w->close();
-    });
+    s.message(ui::vbOK, Debut("0410lab"), [&rapporte](const ui::ModalCall& m) { rapporte = m.text; });
     EXPECT_EQ(principale->OuvreDemande(adresse), QString());
     QApplication::processEvents();
     QApplication::processEvents();
     EXPECT_TRUE(s.done());
-    EXPECT_TRUE(rapporte.contains(adresse)) << rapporte.toStdString();
+    EXPECT_TRUE(rapporte.contains("/nonexistent-vadu/sock (5433)")) << rapporte.toStdString();
     EXPECT_FALSE(rapporte.contains(QDir::currentPath() + "/postgresql:"));
 }
 
