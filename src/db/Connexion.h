@@ -11,6 +11,8 @@
 #include "platform/adodb/Catalog.h"
 #include "platform/adodb/Connection.h"
 #include "platform/adodb/Workgroup.h"
+#include "platform/adodb/pg/Login.h"
+#include "platform/vb/Error.h"
 
 extern std::unique_ptr<adodb::Connection> gCnx;
 extern std::unique_ptr<adodb::Connection> gCnxDirecte;
@@ -32,7 +34,16 @@ extern QString gFicOuvert;
 extern QString gDroits;
 
 // Connects when no database is open; with no cellar chosen it does nothing.
+// A server cellar that cannot be reached or logged into raises RefusServeur.
 void zzInitvadu();
+// A server cellar that did not let the program in: the description is the
+// program's sentence for the user, what the server said as its detail.
+struct RefusServeur : vb::Error {
+    using vb::Error::Error;
+};
+// Why a login to the server at `adresse` failed, in the program's words, then
+// what the server said; "" when it went through.
+QString TexteEchecServeur(const QString& adresse, const adodb::pg::LoginCheck& essai);
 // What a reader or writer raises while no cellar is open: the program's sentence.
 [[noreturn]] void ErreurAucuneCave();
 // Connection straight to the data file, gCatalog bound to it.

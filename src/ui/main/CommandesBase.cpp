@@ -74,6 +74,12 @@ bool NomPrisSansCasse(const QString& chemin)
     return false;
 }
 
+// One cellar under two names: a server's address as written, a file as the system finds it.
+bool MemeCave(const QString& a, const QString& b)
+{
+    return EstAdresseServeur(a) ? NormaliseCave(a) == NormaliseCave(b) : MemeFichier(a, b);
+}
+
 }  // namespace
 
 QString DossierNouvelleCave(const QString& ficPath)
@@ -228,6 +234,7 @@ void Fvadu1::MFOuv_Click()
 {
     if (!OffreSauvegarde())
         return;
+    const QString avant = CaveOuverte();
     try {
         DB_Close();
     } catch (...) {
@@ -239,7 +246,7 @@ void Fvadu1::MFOuv_Click()
                                      dossier + QStringLiteral("/*.Mdb"),
                                      FiltreDialogue(Lire_Lang(QStringLiteral("Fvadu10398mes")), 1));
     } while (!choisi.isEmpty() && EstModele(NomFichier(choisi)));
-    OuvreChoisi(choisi);
+    OuvreChoisi(choisi, avant);
 }
 
 void Fvadu1::MFOuvSrv_Click()
@@ -249,11 +256,12 @@ void Fvadu1::MFOuvSrv_Click()
     const QString adresse = FvaduSrv::Demande(EstAdresseServeur(gFicPath) ? gFicPath : dernier);
     if (adresse.isEmpty() || !OffreSauvegarde())
         return;
+    const QString avant = CaveOuverte();
     try {
         DB_Close();
     } catch (...) {
     }
-    OuvreChoisi(adresse);
+    OuvreChoisi(adresse, avant);
 }
 
 QString Fvadu1::OuvreDemande(const QString& chemin)
@@ -272,31 +280,44 @@ QString Fvadu1::OuvreDemande(const QString& chemin)
         return texte;
     }
     // The file open already: it only comes to the front.
-    const bool meme = EstAdresseServeur(chemin) ? NormaliseCave(chemin) == NormaliseCave(gFicOuvert)
-                                                : MemeFichier(chemin, gFicOuvert);
-    if (gBaseOuverte != 0 && meme)
+    if (gBaseOuverte != 0 && MemeCave(chemin, gFicOuvert))
         return {};
     QTimer::singleShot(0, this, [this, chemin] {
         if (!OffreSauvegarde())
             return;
+        const QString avant = CaveOuverte();
         try {
             DB_Close();
         } catch (...) {
         }
-        OuvreChoisi(EstModele(NomFichier(chemin)) ? QString() : chemin);
+        OuvreChoisi(EstModele(NomFichier(chemin)) ? QString() : chemin, avant);
     });
     return {};
 }
 
-void Fvadu1::OuvreChoisi(const QString& choisi)
+QString Fvadu1::CaveOuverte()
+{
+    return gBaseOuverte != 0 ? gFicOuvert : QString();
+}
+
+void Fvadu1::OuvreChoisi(const QString& choisi, const QString& avant)
 {
     if (!choisi.isEmpty()) {
         gNomBase = NomFichier(choisi);
         gFicPath = NormaliseCave(choisi);
     }
+    const QString demande = gFicPath;
     const QString ancienChemin = settings::Get(QStringLiteral("FicPath"), QString());
     gCliId = 0;
     Ouvrir_Base();
+    // Refused (its message said why): the cellar open before comes back, the
+    // user is not left without one.
+    if (gBaseOuverte == 0 && !avant.isEmpty() && !MemeCave(avant, demande)) {
+        gNomBase = NomFichier(avant);
+        gFicPath = avant;
+        gCliId = 0;
+        Ouvrir_Base();
+    }
     if (gBaseOuverte != 0) {
         settings::Save(QStringLiteral("FicPath"), gFicPath);
         try {
