@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "DbSupport.h"
+#include "EntreeTest.h"
 #include "base/Langue.h"
 #include "base/MVadu1.h"
 #include "base/Messages.h"
@@ -27,17 +28,7 @@
 
 namespace {
 
-// What the movement windows need set before they open (as the tests of files set it).
-void PrepareSaisie()
-{
-    gFmtDate = QStringLiteral("E");
-    gLangue = QStringLiteral("English");
-    gPlan = gCoupon = gMesCnf = gAbrege = gInfoBulles = false;
-    gNivPile = 0;
-    gPile[0] = QStringLiteral("1");
-    gSolIdSel = 0;
-    gNbCasesPlacees = 0;
-}
+using entree::PrepareSaisie;
 
 void Choisit(QComboBox* l, const QString& t)
 {
