@@ -24,6 +24,7 @@
 #include "Instructions.h"
 #include "Mesure.h"
 #include "Programme.h"
+#include "Saisie.h"
 #include "base/MVadu1.h"
 #include "base/Selection.h"
 #include "db/Connexion.h"
@@ -201,29 +202,10 @@ void Enregistrement(const QString& fichier, int32_t ligne, int runs)
     double notreMs = 1e300, brutMs = 1e300;
     mesure::Instructions instructions;
     for (int i = 0; i < runs; ++i) {
-        gSolIdSel = ligne;
-        Fvadu2 w;
-        w.Load();
-        w.Qté->setText(QStringLiteral("2"));
         const QStringList cel = cellules(i);
-        // The picker: the two cells clicked, then Valider.
-        ui::ModalScript choix;
-        choix.window(QStringLiteral("FvaduZ"), [cel](QWidget* p) {
-            auto* z = static_cast<FenetreCasier*>(p);
-            for (const QString& position : cel) {
-                int r = 0, n = 0;
-                if (TrouvePosition(gRngLignes, position, r, n))
-                    z->Picture1_MouseDown(Qt::LeftButton, z->Picture1->CentreCase(r, n));
-            }
-            z->Valider->click();
-        });
-        w.Empl->setCurrentIndex(w.Empl->findText(QStringLiteral("Bench")));
-        if (!w.PlacementFait) {
-            std::fprintf(stderr, "entree_bench: the 2 cells were not placed\n");
-            std::exit(3);
-        }
+        const std::unique_ptr<Fvadu2> w = mesure::EntreePlacee(ligne, cel, "entree_bench");
         mesure::CompteInstructions compte(gCnx->Handle(), gTextes);
-        notreMs = std::min(notreMs, bestMs(1, [&] { w.Enregistrer_Entree(); }));
+        notreMs = std::min(notreMs, bestMs(1, [&] { w->Enregistrer_Entree(); }));
         instructions = compte.compte();
         brutMs = std::min(brutMs, bestMs(1, [&] { brutUn(cel); }));
     }

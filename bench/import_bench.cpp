@@ -5,6 +5,9 @@
 //
 //   import_bench FILE [--lines N] [--ours]   (FILE made by gen_cellar; default 10,000 lines;
 //                                             --ours: the import alone, for a profiler)
+//   import_bench FILE --server [CONNINFO] [--lines N]
+// --server: the import into a copy of FILE on a PostgreSQL server (CONNINFO, libpq's
+// connection string, or a throwaway cluster) beside the import into a file copy, by turns.
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -19,6 +22,7 @@
 
 #include "Mesure.h"
 #include "Programme.h"
+#include "Serveur.h"
 #include "base/MVadu1.h"
 #include "base/Selection.h"
 #include "db/Connexion.h"
@@ -192,6 +196,70 @@ private:
     std::set<std::array<long long, 6>> m_classes;
 };
 
+// The counts of what an import writes, in a cellar (a file or a server's).
+QString Bilan(const QString& cave)
+{
+    adodb::Connection v;
+    v.Open(cave);
+    return v
+        .Scalar(QStringLiteral("SELECT (SELECT count(*) FROM Cru) || ' ' || (SELECT count(*) FROM ClaVin) || ' ' || "
+                               "(SELECT count(*) FROM Entree) || ' ' || (SELECT count(*) FROM Solde) || ' ' || "
+                               "(SELECT sum(QtéCnt) FROM Solde)"))
+        .toString();
+}
+
+// Says when two cellars differ in what the imports wrote.
+void MemesLignes(const QString& a, const QString& b)
+{
+    const QString ba = Bilan(a), bb = Bilan(b);
+    if (ba != bb)
+        std::printf("the two sides differ: wines, classifications, entries, stock lines, bottles %s against %s\n",
+                    ba.toUtf8().constData(), bb.toUtf8().constData());
+}
+
+// The import into a copy of the cellar file and into a copy of it on a
+// PostgreSQL server, by turns, each round on fresh copies: best of three.
+int ImportServeur(const QString& source, const QString& conninfo, const ParametresImport& p, int n)
+{
+    mesure::ServeurBench serveur(conninfo);
+    if (!serveur.pret()) {
+        std::fprintf(stderr, "no PostgreSQL server: %s\n", qPrintable(serveur.raison()));
+        return 2;
+    }
+    QTemporaryDir dossier;
+    const QString modele = QStringLiteral("vadu_import_%1").arg(getpid());
+    serveur.copie(source, modele);
+    double fichier = 1e300, base = 1e300;
+    for (int manche = 0; manche < 3; ++manche) {
+        const QString nous = dossier.filePath(QStringLiteral("nous%1.mdb").arg(manche));
+        if (!QFile::copy(source, nous)) {
+            std::fprintf(stderr, "cannot copy %s\n", qPrintable(source));
+            return 1;
+        }
+        const QString nom = QStringLiteral("%1_%2").arg(modele).arg(manche);
+        const QString adresse = serveur.nouvelleBase(nom, modele);
+        for (const QString& lieu : {nous, adresse}) {
+            mesure::OuvreProgramme(dossier.path(), lieu, 1);
+            QElapsedTimer t;
+            t.start();
+            const ResultatImport r = ImporterFichier(p);
+            const double ms = t.nsecsElapsed() / 1e6;
+            DB_Close();
+            if (!r.lance || r.rejets)
+                std::printf("%s: %d stored, %d refused %s\n", qPrintable(LieuAffiche(lieu)), r.traites, r.rejets,
+                            qPrintable(r.erreur));
+            double& meilleur = lieu == nous ? fichier : base;
+            meilleur = std::min(meilleur, ms);
+        }
+        if (manche == 0)
+            MemesLignes(nous, adresse);
+        QFile::remove(nous);
+        serveur.supprime(nom);
+    }
+    mesure::reportServeur(QStringLiteral("%1 lines imported").arg(n), fichier, base);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -199,12 +267,15 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QString source = mesure::Cave(argc, argv, "import_bench FILE [--lines N] [--ours | --raw]", false);
+    const QString source = mesure::Cave(
+        argc, argv, "import_bench FILE [--lines N] [--ours | --raw | --server [CONNINFO]]", false);
     if (source.isEmpty())
         return 2;
     int n = 10000;
     bool nousSeul = false;  // the import alone, for a profiler
     bool brutSeul = false;  // the raw side alone
+    bool serveur = false;   // the file beside a server, not beside raw SQLite
+    QString conninfo;
     for (int i = 2; i < argc; ++i) {
         if (QByteArray(argv[i]) == "--lines" && i + 1 < argc)
             n = QByteArray(argv[i + 1]).toInt();
@@ -212,6 +283,11 @@ int main(int argc, char** argv)
             nousSeul = true;
         if (QByteArray(argv[i]) == "--raw")
             brutSeul = true;
+        if (QByteArray(argv[i]) == "--server") {
+            serveur = true;
+            if (i + 1 < argc && argv[i + 1][0] != '-')
+                conninfo = QString::fromLocal8Bit(argv[++i]);
+        }
     }
     QTemporaryDir dossier;
     try {
@@ -254,6 +330,8 @@ int main(int argc, char** argv)
             p.appariement.colonne[numeros[i]] = i;
         p.cliId = 1;
         p.devId = 1;
+        if (serveur)
+            return ImportServeur(source, conninfo, p, n);
         // The best of a few rounds, each on fresh copies: the machine may be busy.
         ResultatImport r;
         double ours = 1e300, raw = 1e300;
@@ -291,22 +369,8 @@ int main(int argc, char** argv)
             raw = std::min(raw, t.nsecsElapsed() / 1e6);
             c.Close();
             // Both sides wrote the same rows.
-            if (manche == 0 && !brutSeul) {
-                const QString bilan = QStringLiteral(
-                    "SELECT (SELECT count(*) FROM Cru) || ' ' || (SELECT count(*) FROM ClaVin) || ' ' || "
-                    "(SELECT count(*) FROM Entree) || ' ' || (SELECT count(*) FROM Solde) || ' ' || "
-                    "(SELECT sum(QtéCnt) FROM Solde)");
-                QString bilans[2];
-                for (int k = 0; k < 2; ++k) {
-                    adodb::Connection v;
-                    v.Open(k == 0 ? nous : brut);
-                    bilans[k] = v.Scalar(bilan).toString();
-                }
-                if (bilans[0] != bilans[1])
-                    std::printf("the two sides differ: wines, classifications, entries, stock lines, bottles "
-                                "%s against %s\n",
-                                bilans[0].toUtf8().constData(), bilans[1].toUtf8().constData());
-            }
+            if (manche == 0 && !brutSeul)
+                MemesLignes(nous, brut);
             QFile::remove(nous);
             QFile::remove(brut);
         }

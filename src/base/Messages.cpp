@@ -158,6 +158,10 @@ int CleErreurBase(const vb::Error& err)
         return kCleAbsent;
     case adodb::Fault::Damaged:
         return kCleFichierInvalide;
+    case adodb::Fault::ConnectionLost:
+        return ecriture ? kTexteConnexionPerdue : kTexteConnexionPerdueLecture;
+    case adodb::Fault::Serialization:
+        return kTexteConflitEcriture;
     default:
         return 0;
     }

@@ -72,6 +72,17 @@ inline constexpr int kTexteOuvertureDemandeeOccupee = 9632;
 inline constexpr int kTexteCaveEndommagee = 9612;
 // A save refused while a backup of the cellar runs.
 inline constexpr int kTexteSauvegardeEnCours = 9175;
+// A cellar on a server: the connection lost during a write (nothing of it
+// recorded) and during a read; a save that lost against another user's
+// (nothing recorded); what was typed is kept, try again?; a save cut at its
+// COMMIT while the server cannot be reached (checked before it is written
+// again); a save cut at its COMMIT that was recorded all the same.
+inline constexpr int kTexteConnexionPerdue = 9650;
+inline constexpr int kTexteConnexionPerdueLecture = 9651;
+inline constexpr int kTexteConflitEcriture = 9652;
+inline constexpr int kTexteSaisieGardee = 9653;
+inline constexpr int kTexteSauvegardeIncertaine = 9654;
+inline constexpr int kTexteEnregistreMalgrePerte = 9655;
 // What a command saved before its printout failed stays saved.
 inline constexpr int kTexteEnregistreAvantImpression = 9141;
 // The sentence of a key number, its placeholders replaced ("|1", value), the

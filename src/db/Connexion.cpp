@@ -20,6 +20,12 @@
 
 std::unique_ptr<adodb::Connection> gCnx;
 std::unique_ptr<adodb::Connection> gCnxDirecte;
+std::unique_ptr<adodb::Connection> gCnxFrontale;
+
+adodb::Connection* CnxFrontale()
+{
+    return gCnxFrontale && gCnxFrontale->IsOpen() ? gCnxFrontale.get() : gCnx.get();
+}
 adodb::Catalog gCatalog;
 std::unique_ptr<adodb::Workgroup> gSecurite;
 int16_t gBaseOuverte = 0;
@@ -48,6 +54,37 @@ namespace {
 // The built-in account of the workgroup file, used when nobody logs in.
 const QString kAdmin = QStringLiteral("admin");
 
+QString TexteSrv(const char* cle, std::initializer_list<Paire> paires = {})
+{
+    return Lire_Lang(QStringLiteral("FvaduSrv") + QLatin1String(cle), paires);
+}
+
+// Where the server is, as the sentences name it.
+QString Lieu(const AdresseServeur& a)
+{
+    if (!a.dossierSocket.isEmpty())
+        return a.port > 0 ? a.dossierSocket + QStringLiteral(" (") + QString::number(a.port) + u')'
+                          : a.dossierSocket;
+    const QString hote = a.hote.contains(u':') ? u'[' + a.hote + u']' : a.hote;
+    return a.port > 0 ? hote + u':' + QString::number(a.port) : hote;
+}
+
+// The server's connection of a server cellar; refused in the program's words.
+void OuvreServeur(adodb::Connection& cnx, const QString& adresse)
+{
+    try {
+        cnx.Open(adresse);
+    } catch (const vb::Error& e) {
+        // Asked again to tell why: the engine's error holds libpq's text only.
+        adodb::pg::LoginCheck essai = adodb::pg::CheckLogin(adresse, adodb::pg::SessionPassword(adresse));
+        if (essai.failure == adodb::pg::LoginFailure::None) {
+            essai.failure = adodb::pg::LoginFailure::Other;
+            essai.message = e.description;
+        }
+        throw RefusServeur(e.number, TexteEchecServeur(adresse, essai), e.source);
+    }
+}
+
 QString DossierDe(const QString& chemin)
 {
     const qsizetype i = std::max(chemin.lastIndexOf(u'/'), chemin.lastIndexOf(u'\\'));
@@ -59,6 +96,9 @@ QString DossierDe(const QString& chemin)
 // his, does not bring a workgroup file of his own.
 QString FichierSecurite()
 {
+    // A cellar on a server keeps the users of this machine for now.
+    if (EstAdresseServeur(gFicOuvert))
+        return RepDonnees() + kSecurite;
     const QString reel = QFileInfo(gFicOuvert).canonicalFilePath();
     const QString aCote = DossierDe(reel.isEmpty() ? gFicOuvert : reel) + kSecurite;
     // Anything of that name beside the cellar is its workgroup file: a folder or a
@@ -73,6 +113,23 @@ struct SectionTexte {
     SectionTexte() { strFormTrt = QStringLiteral("Mdbvadu"); }
     ~SectionTexte() { strFormTrt = sauvee; }
 };
+
+// The main connection: on a server cellar the server's, the front database
+// beside it on a connection of its own; else the front database, the data file
+// linked behind it.
+void OuvreConnexions(bool serveur)
+{
+    gCnxFrontale.reset();
+    gCnx = std::make_unique<adodb::Connection>();
+    if (!serveur) {
+        gCnx->Open(RepDonnees() + kFrontale);
+        return;
+    }
+    auto frontale = std::make_unique<adodb::Connection>();
+    frontale->Open(RepDonnees() + kFrontale);
+    gCnx->Open(gFicPath);
+    gCnxFrontale = std::move(frontale);
+}
 
 void Evenements()
 {
@@ -297,6 +354,45 @@ void SetUserRights()
     throw vb::Error(vb::ErrDbUnspecified, TexteProgramme(kTexteAucuneCave), QStringLiteral("vadu"));
 }
 
+QString TexteEchecServeur(const QString& adresse, const adodb::pg::LoginCheck& essai)
+{
+    using adodb::pg::LoginFailure;
+    const AdresseServeur a = LitAdresseServeur(adresse).value_or(AdresseServeur{});
+    const Paire lieu{QStringLiteral("|1"), Lieu(a)};
+    QString texte;
+    switch (essai.failure) {
+    case LoginFailure::None:
+        return {};
+    case LoginFailure::Unreachable:
+        texte = TexteSrv("0410lab", {lieu});
+        break;
+    case LoginFailure::TlsRefused:
+        texte = TexteSrv("0420lab", {lieu});
+        break;
+    case LoginFailure::PasswordNeeded:
+        texte = TexteSrv("0430lab", {{QStringLiteral("|1"), a.utilisateur}});
+        break;
+    case LoginFailure::WrongPassword:
+        texte = TexteSrv("0440lab", {{QStringLiteral("|1"), a.utilisateur}});
+        break;
+    case LoginFailure::NoDatabase:
+        texte = TexteSrv("0450lab", {lieu, {QStringLiteral("|2"), a.base}});
+        break;
+    case LoginFailure::Refused:
+        texte = TexteSrv("0460lab", {{QStringLiteral("|1"), a.utilisateur}});
+        break;
+    case LoginFailure::Busy:
+        texte = TexteSrv("0470lab", {lieu});
+        break;
+    case LoginFailure::Other:
+        texte = TexteSrv("0480lab", {lieu});
+        break;
+    }
+    if (!essai.message.isEmpty())
+        texte += u'\n' + TexteSrv("0490lab", {{QStringLiteral("|1"), essai.message}});
+    return texte;
+}
+
 void zzInitvadu()
 {
     // No cellar chosen (a failed opening closed the former one): nothing to say
@@ -322,7 +418,10 @@ void zzInitvadu()
 
     // First access to the data file and the workgroup file: failures go to the caller.
     gCnxDirecte = std::make_unique<adodb::Connection>();
-    gCnxDirecte->Open(gFicPath);
+    if (serveur)
+        OuvreServeur(*gCnxDirecte, gFicPath);
+    else
+        gCnxDirecte->Open(gFicPath);
     auto securite = std::make_unique<adodb::Workgroup>();
     securite->Open(gFicSyst);
     DroitsAdmins(*securite);
@@ -360,11 +459,11 @@ void zzInitvadu()
                 severe = -1;
                 etape = QStringLiteral("Open Mda");
                 AuthentifieConnexion(*securite, LoginRequis() || loginForce);
-                gCnx = std::make_unique<adodb::Connection>();
-                gCnx->Open(RepDonnees() + kFrontale);
+                OuvreConnexions(serveur);
                 Evenements();
                 gCatalog.SetActiveConnection(gCnx.get());
-                suivante = Etape::Liens;
+                // A server cellar is reached straight: no linked tables.
+                suivante = serveur ? Etape::Droits : Etape::Liens;
                 break;
             }
             case Etape::Liens:

@@ -11,9 +11,17 @@
 #include "platform/adodb/Catalog.h"
 #include "platform/adodb/Connection.h"
 #include "platform/adodb/Workgroup.h"
+#include "platform/adodb/pg/Login.h"
+#include "platform/vb/Error.h"
 
 extern std::unique_ptr<adodb::Connection> gCnx;
 extern std::unique_ptr<adodb::Connection> gCnxDirecte;
+// A cellar on a server: gCnx is the server's connection and the front database
+// (the user's settings) has this connection of its own, opened and closed with
+// the cellar. None for a cellar file: gCnx is on the front database itself.
+extern std::unique_ptr<adodb::Connection> gCnxFrontale;
+// The connection of the front database: gCnxFrontale when open, else gCnx.
+adodb::Connection* CnxFrontale();
 extern adodb::Catalog gCatalog;
 // The workgroup file of the connection: users, groups and their rights.
 extern std::unique_ptr<adodb::Workgroup> gSecurite;
@@ -26,7 +34,16 @@ extern QString gFicOuvert;
 extern QString gDroits;
 
 // Connects when no database is open; with no cellar chosen it does nothing.
+// A server cellar that cannot be reached or logged into raises RefusServeur.
 void zzInitvadu();
+// A server cellar that did not let the program in: the description is the
+// program's sentence for the user, what the server said as its detail.
+struct RefusServeur : vb::Error {
+    using vb::Error::Error;
+};
+// Why a login to the server at `adresse` failed, in the program's words, then
+// what the server said; "" when it went through.
+QString TexteEchecServeur(const QString& adresse, const adodb::pg::LoginCheck& essai);
 // What a reader or writer raises while no cellar is open: the program's sentence.
 [[noreturn]] void ErreurAucuneCave();
 // Connection straight to the data file, gCatalog bound to it.

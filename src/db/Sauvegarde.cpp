@@ -3,6 +3,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QStringList>
 #include <algorithm>
 #include <cerrno>
@@ -14,12 +15,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/AdresseCave.h"
 #include "base/Langue.h"
 #include "base/MVadu1.h"
 #include "base/Messages.h"
 #include "db/Connexion.h"
 #include "db/TableSet.h"
 #include "platform/adodb/Connection.h"
+#include "platform/adodb/pg/Connection.h"
+#include "platform/adodb/pg/Login.h"
+#include "platform/adodb/pg/Schema.h"
 #include "platform/ui/Modal.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/SafeFile.h"
@@ -186,7 +191,7 @@ bool OuvertDansLeProgramme(const QString& chemin)
 {
     if (!gCnx || !gCnx->IsOpen())
         return false;
-    return MemeFichier(gCnx->File(), chemin) ||
+    return MemeFichier(gCnx->File(), chemin) || MemeFichier(CnxFrontale()->File(), chemin) ||
            MemeFichier(gCnx->AttachedFile(QString::fromLatin1(adodb::kLinkSchema)), chemin);
 }
 
@@ -215,8 +220,21 @@ mode_t ModeNouveauFichier()
     return 0666 & ~masque;
 }
 
+QString DossierDocuments()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
 QString CibleSauvegardeDefaut(const QString& ficPath, const QString& baseLib)
 {
+    // A server cellar's backup is a file of the user's, named after its database.
+    if (EstAdresseServeur(ficPath)) {
+        const auto a = LitAdresseServeur(ficPath);
+        const QString base =
+            a && !a->base.isEmpty() ? QString(a->base).replace(u'/', u'_') : QStringLiteral("cave");
+        return DossierDocuments() + u'/' + base + QStringLiteral(".mbk");
+    }
     const QFileInfo source(ficPath);
     QString cible =
         source.absolutePath() + u'/' + vb::Left(baseLib, baseLib.size() - 3) + QStringLiteral("mbk");
@@ -353,9 +371,22 @@ bool SauvegardeEnCours(const QString& cave)
     return tenu;
 }
 
+SauvegardeServeurFn& SauvegardeServeur()
+{
+    static SauvegardeServeurFn f;
+    return f;
+}
+
 void CopieBase(const QString& source, const QString& cible, const std::function<void(qint64, qint64)>& bloc,
                bool nouveau)
 {
+    if (EstAdresseServeur(source)) {
+        // A cellar file copied from the server, in the target's place once whole.
+        if (!SauvegardeServeur())
+            throw ErreurFichier(75, cible, QStringLiteral("no copy of server cellars in this program"));
+        SauvegardeServeur()(source, CheminReel(cible), bloc);
+        return;
+    }
     CopieBaseSelon(source, cible, bloc, nouveau ? Modele::Nouveau : Modele::Remplacee);
 }
 
@@ -487,6 +518,36 @@ bool CompacteDB(const QString& cheminDonne, bool message)
     return true;
 }
 
+bool CompacteCaveServeur(const QString& adresse, bool message)
+{
+    const QString lieu = NormaliseCave(adresse);
+    try {
+        adodb::pg::Connection cnx;
+        const QString motDePasse = adodb::pg::SessionPassword(adresse);
+        cnx.Open(motDePasse.isEmpty() ? adresse : adodb::pg::WithPassword(adresse, motDePasse));
+        // The server would skip, with a mere warning, the tables of another owner.
+        if (!cnx.Scalar(QStringLiteral("SELECT r.rolsuper OR pg_has_role(current_user, d.datdba, 'USAGE') "
+                                       "FROM pg_roles r, pg_database d "
+                                       "WHERE r.rolname = current_user AND d.datname = current_database()"))
+                 .toBool()) {
+            AffMessage(Lire_Lang(QStringLiteral("Copie0300mes"), {{QStringLiteral("|1"), lieu}}),
+                       ui::vbInformation, gTitreAppli);
+            return false;
+        }
+        for (const QString& table : adodb::pg::Tables(cnx))
+            cnx.ExecuteScript(QStringLiteral("VACUUM (ANALYZE) \"%1\"")
+                                  .arg(QString(table).replace(u'"', QLatin1String("\"\""))));
+    } catch (const std::exception& e) {
+        Rapport_Erreur(e, QStringLiteral("mdbvadu"), QStringLiteral("CompacteDB"), lieu, QString(),
+                       QStringLiteral("PROC_ERR"), 0, QStringLiteral("Compactage"));
+        return false;
+    }
+    if (message)
+        ui::MsgBox(lieu + DeuxPoints() + u' ' + Lire_Lang(QStringLiteral("Mdbvadu0686mes")),
+                   ui::vbInformation, gTitreAppli);
+    return true;
+}
+
 bool Compactage()
 {
     const int16_t pointeur = static_cast<int16_t>(ui::MousePointer());
@@ -496,7 +557,8 @@ bool Compactage()
     }
     gSourisAvant = pointeur;
     ui::SetMousePointer(11);
-    bool ok = CompacteDB(gFicOuvert, true);
+    bool ok =
+        EstAdresseServeur(gFicOuvert) ? CompacteCaveServeur(gFicOuvert, true) : CompacteDB(gFicOuvert, true);
     ok = CompacteDB(RepDonnees() + kFrontale, true) && ok;
     try {
         zzInitvadu();

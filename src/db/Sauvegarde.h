@@ -18,6 +18,11 @@ bool DB_Backup(const QString& chemin, bool message);
 // reported; false then, the file as it was.
 bool CompacteDB(const QString& chemin, bool message);
 
+// The maintenance of a cellar on a server: its tables vacuumed and analysed
+// by the server, for the owner of its database (others are told the server
+// does it by itself). Failures reported; false then, or when not allowed.
+bool CompacteCaveServeur(const QString& adresse, bool message);
+
 // The compaction command: closes the database, compacts the data file and the
 // front database through the program folder, and connects again. False when
 // a step failed (each failure reported).
@@ -48,15 +53,25 @@ int Progression(qint64 total, qint64 ecrit);
 // `nouveau` the target is any new file under the umask. A target that is the
 // source is refused, a target that is a link writes the file it names.
 // `bloc(copied, total)` is called after every step. Raises vb::Error.
+// From a server address, the copy is a cellar file made from the server
+// cellar's rows (a backup), in the target's place once whole.
 void CopieBase(const QString& source, const QString& cible,
                const std::function<void(qint64, qint64)>& bloc = {}, bool nouveau = false);
+// The backup of a server cellar as a cellar file (source address, target
+// file, progress), made by the copy of cellars, which sets it.
+using SauvegardeServeurFn =
+    std::function<void(const QString&, const QString&, const std::function<void(qint64, qint64)>&)>;
+SauvegardeServeurFn& SauvegardeServeur();
 // Whether a backup of the cellar runs now, in this process or another: the
 // copy holds a lock of its own on a byte of the cellar's lock file, which goes
 // with the copy or with its process, and leaves no file behind.
 bool SauvegardeEnCours(const QString& cave);
 // The permission bits of a new file under the process's umask.
 mode_t ModeNouveauFichier();
-// The proposed backup of a data file: its folder, its name ending in "mbk".
+// The user's documents folder (xdg-user-dir DOCUMENTS), else his home.
+QString DossierDocuments();
+// The proposed backup of a data file: its folder, its name ending in "mbk";
+// of a server cellar, the documents folder and its database's name.
 QString CibleSauvegardeDefaut(const QString& ficPath, const QString& baseLib);
 // A path that names no folder from the root (and no drive): "cave.mbk", "x/y".
 bool CheminRelatif(const QString& chemin);

@@ -1,6 +1,7 @@
 #include "db/TableSet.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QUuid>
 #include <algorithm>
 #include <exception>
 #include <vector>
@@ -8,6 +9,8 @@
 #include "base/MVadu1.h"
 #include "db/Connexion.h"
 #include "db/Etat.h"
+#include "platform/adodb/Engine.h"
+#include "platform/vb/Error.h"
 #include "platform/vb/TexteFixe.h"
 
 QString gModifBase;
@@ -153,6 +156,7 @@ void DB_Close()
     if (gBaseOuverte == 0)
         return;
     Fermer_Tables();
+    gCnxFrontale.reset();
     if (gCnx)
         gCnx->Close();
     gCnx.reset();
@@ -187,9 +191,142 @@ void Trans_Begin()
     gCnx->BeginTrans();
 }
 
+namespace {
+// The token of the save under way; the token of a save whose fate was left unknown.
+JetonSauvegarde* g_jeton = nullptr;
+QString g_jetonEnSuspens;
+
+bool CaveServeur()
+{
+    return gCnx && gCnx->IsOpen() && adodb::IsServerAddress(gCnx->File());
+}
+
+// The server keeps the table under its lower-case name (made with the cellar's tables).
+const QString kTableJetons = QStringLiteral("vadu_jeton");
+
+void OublieJeton(const QString& id)
+{
+    try {
+        gCnx->Execute(QStringLiteral("DELETE FROM %1 WHERE jeton = ?").arg(kTableJetons), {id});
+    } catch (const std::exception&) {
+        // A token left behind only takes a row: it names no save to come.
+    }
+}
+}  // namespace
+
+void (*gAutourCommit)(bool apres) = nullptr;
+
 void Trans_Commit()
 {
-    gCnx->CommitTrans();
+    JetonSauvegarde* jeton = CaveServeur() ? g_jeton : nullptr;
+    if (jeton)
+        gCnx->Execute(QStringLiteral("INSERT INTO %1 (jeton) VALUES (?)").arg(kTableJetons), {jeton->m_id});
+    try {
+        if (gAutourCommit)
+            gAutourCommit(false);
+        gCnx->CommitTrans();
+        if (gAutourCommit)
+            gAutourCommit(true);
+    } catch (const std::exception& e) {
+        // Only an answer lost with the connection leaves the save's fate unknown.
+        if (jeton)
+            jeton->m_incertain = ConnexionPerdue(e);
+        throw;
+    }
+    EcritesEnTransaction().clear();
+    if (jeton) {
+        jeton->m_incertain = false;
+        OublieJeton(jeton->m_id);
+    }
+}
+
+bool ConnexionPerdue(const std::exception& e)
+{
+    auto* err = dynamic_cast<const vb::Error*>(&e);
+    return err && adodb::FaultOf(*err) == adodb::Fault::ConnectionLost;
+}
+
+bool ConflitEcriture(const std::exception& e)
+{
+    auto* err = dynamic_cast<const vb::Error*>(&e);
+    return err && adodb::FaultOf(*err) == adodb::Fault::Serialization;
+}
+
+JetonSauvegarde::JetonSauvegarde()
+{
+    if (!g_jetonEnSuspens.isEmpty()) {
+        m_id = g_jetonEnSuspens;
+        m_incertain = true;
+        g_jetonEnSuspens.clear();
+    } else {
+        m_id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    }
+    g_jeton = this;
+}
+
+JetonSauvegarde::~JetonSauvegarde()
+{
+    if (g_jeton == this)
+        g_jeton = nullptr;
+    if (m_incertain)
+        g_jetonEnSuspens = m_id;
+}
+
+bool JetonSauvegarde::Enregistre()
+{
+    if (!CaveServeur()) {
+        m_incertain = false;
+        return false;
+    }
+    const bool present =
+        gCnx->Scalar(QStringLiteral("SELECT 1 FROM %1 WHERE jeton = ?").arg(kTableJetons), {m_id}).isValid();
+    m_incertain = false;
+    if (present)
+        OublieJeton(m_id);
+    return present;
+}
+
+void ReconnecteCave()
+{
+    // The address of a connection that an earlier attempt left closed.
+    static QString s_adresse, s_adresseDirecte;
+    if (!gCnx)
+        ErreurAucuneCave();
+    if (gCnx->IsOpen())
+        s_adresse = gCnx->File();
+    if (gCnxDirecte && gCnxDirecte->IsOpen())
+        s_adresseDirecte = gCnxDirecte->File();
+    if (s_adresse.isEmpty())
+        ErreurAucuneCave();
+    // A cellar file has no connection to lose: its connection stays as it is.
+    if (!adodb::IsServerAddress(s_adresse))
+        return;
+    // The families keep their recordsets until the new connection is there:
+    // used meanwhile, they say that the connection is lost.
+    std::vector<std::pair<Rec_EtatTable*, QString>> ouvertes;
+    for (Rec_EtatTable* e : Etats())
+        if (e->Ouvert != 0 && e->Rs && e->Rs->IsOpen() && e->Rs->ActiveConnection() == gCnx.get())
+            ouvertes.emplace_back(e, e->Rs->Source());
+    // Tried on a connection of its own first: while the server cannot be
+    // reached, the lost one stays as it is (what uses it is told it is lost).
+    {
+        adodb::Connection essai;
+        essai.Open(s_adresse);
+    }
+    gCnx->Open(s_adresse);
+    // The direct connection to the cellar, when it is the server's too.
+    if (gCnxDirecte && adodb::IsServerAddress(s_adresseDirecte))
+        gCnxDirecte->Open(s_adresseDirecte);
+    gCatalog.SetActiveConnection(gCnx.get());
+    LieDroitsConnexion();
+    for (auto& [e, source] : ouvertes) {
+        e->Rs->Close();
+        e->Ouvert = 0;
+        e->Rs->Open(source, *gCnx);
+        e->Nb = static_cast<int32_t>(e->Rs->RecordCount());
+        e->Fin = e->Nb <= 0 ? -1 : 0;
+        e->Ouvert = -1;
+    }
     EcritesEnTransaction().clear();
 }
 

@@ -2,6 +2,7 @@
 // The table set of the open database, the transaction of the main connection
 // and the conventions of stored texts.
 #include <QtCore/QString>
+#include <exception>
 
 namespace vb {
 class TexteFixe;
@@ -46,6 +47,50 @@ void Recompte(Rec_EtatTable& e);
 void Trans_Begin();
 void Trans_Commit();
 void Trans_Rollback();
+
+// ---- saves on a cellar shared on a server ------------------------------------
+
+// The connection to the cellar's server was lost (the server stopped or ended
+// it, the network went): the transaction under way is gone, and with it
+// everything it wrote, unless the loss came with its COMMIT (JetonSauvegarde).
+bool ConnexionPerdue(const std::exception& e);
+// Another user's save changed what this one read: the whole save is to be run again.
+bool ConflitEcriture(const std::exception& e);
+
+// Opens the connection to the open cellar again after it was lost: the same
+// address, the user's rights bound again, and the families that were open
+// opened anew on it (their rows read again). Raises while the server cannot
+// be reached; the families then stay as they were, and a later call tries again.
+void ReconnecteCave();
+
+// The token of one save the user asked for, kept over the runs of that save:
+// on a server cellar Trans_Commit writes its unique id with the save's rows,
+// so that a save whose COMMIT got no answer is known recorded or not once
+// connected again, and a run again never records it twice (the token's key
+// refuses a second one). Not nested. A save whose fate is still unknown when
+// its token goes (the server could not be reached) hands the token to the
+// next save, which finds out first.
+class JetonSauvegarde {
+public:
+    JetonSauvegarde();
+    ~JetonSauvegarde();
+    JetonSauvegarde(const JetonSauvegarde&) = delete;
+    JetonSauvegarde& operator=(const JetonSauvegarde&) = delete;
+    // The connection was lost with the last COMMIT under this token: whether
+    // it went through is not known yet.
+    bool Incertain() const { return m_incertain; }
+    // On a live connection (ReconnecteCave first): true when the save was
+    // recorded. Its fate is known then, either way.
+    bool Enregistre();
+
+private:
+    friend void Trans_Commit();
+    QString m_id;
+    bool m_incertain = false;
+};
+// Tests: called just before a save's COMMIT (apres false) and just after it
+// (true); may end the connection there, or raise as a lost answer would.
+extern void (*gAutourCommit)(bool apres);
 
 // Thrown inside a transaction's scope to give it up: the message is shown by
 // the catch, once the transaction is rolled back (no message while the

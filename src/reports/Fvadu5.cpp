@@ -20,6 +20,7 @@
 #include <optional>
 
 #include "base/EtatRapport.h"
+#include "app/AvisChangements.h"
 #include "app/MiseEnPage.h"
 #include "app/OuvreFenetres.h"
 #include "base/Ouvreurs.h"
@@ -401,6 +402,17 @@ void Fvadu5::Form_Load()
                 m_tri->Sort(true, 1, 5);
         }
     }
+
+    // The stock and movement lists read again, when the user asks, what another user changed.
+    if (ModeParmi("0126789"))
+        new AvisChangements(this,
+                            QStringLiteral("Solde Entree Sortie Client App Art Categ Cru Mill Cont Pays Terroir "
+                                           "Classement ClaVin Fournisseur Rng RDt Titre Devise")
+                                .split(u' '),
+                            [this] {
+                                gRafraichirEtat = true;
+                                Form_Activate();
+                            });
 
     setHelpContextID(m_aide);
     if (premiere)

@@ -56,10 +56,21 @@ const QString kJointureStock = QStringLiteral(
     " INNER JOIN Titre ON Titre.Tit_Id = Cru.Tit_Id"
     " INNER JOIN Mill ON Mill.Mil_Id = Solde.Mil_Id"
     " INNER JOIN Cont ON Cont.Cnt_Id = Solde.Cnt_Id");
-const QString kJointureClassement = QStringLiteral(
-    " INNER JOIN ClaVin ON +ClaVin.App_Id = App.App_Id AND +ClaVin.Cat_Id = Categ.Cat_Id"
-    " AND ClaVin.Cru_Id = Cru.Cru_Id AND +ClaVin.Mil_Id = Mill.Mil_Id AND +ClaVin.Pay_Id = Pays.Pay_Id"
-    " INNER JOIN Classement ON Classement.Cla_Id = ClaVin.Cla_Id");
+// In front of a join term: keeps the engine off an index of that column ("+"
+// on a file; the server's planner needs no such hint).
+QString SansIndex()
+{
+    return gCnx ? gCnx->Sql().orderOnly : QStringLiteral("+");
+}
+
+QString JointureClassement()
+{
+    return QStringLiteral(" INNER JOIN ClaVin ON %1ClaVin.App_Id = App.App_Id AND %1ClaVin.Cat_Id = Categ.Cat_Id"
+                          " AND ClaVin.Cru_Id = Cru.Cru_Id AND %1ClaVin.Mil_Id = Mill.Mil_Id"
+                          " AND %1ClaVin.Pay_Id = Pays.Pay_Id"
+                          " INNER JOIN Classement ON Classement.Cla_Id = ClaVin.Cla_Id")
+        .arg(SansIndex());
+}
 
 // Joins of a movement (table t) to the stock line of the same owner, wine,
 // vintage and container, then (JointureMouvement) to its descriptions. The
@@ -69,10 +80,10 @@ QString JointureSoldeMouvement(const QString& t)
 {
     return QStringLiteral(" FROM %1"
                           " INNER JOIN Client ON Client.Cli_Id = %1.Cli_Id"
-                          " INNER JOIN Solde ON +Solde.Cli_Id = %1.Cli_Id AND +Solde.Pay_Id = %1.Pay_Id"
-                          " AND +Solde.Cat_Id = %1.Cat_Id AND +Solde.App_Id = %1.App_Id AND Solde.Cru_Id = %1.Cru_Id"
-                          " AND +Solde.Mil_Id = %1.Mil_Id AND +Solde.Cnt_Id = %1.Cnt_Id")
-        .arg(t);
+                          " INNER JOIN Solde ON %2Solde.Cli_Id = %1.Cli_Id AND %2Solde.Pay_Id = %1.Pay_Id"
+                          " AND %2Solde.Cat_Id = %1.Cat_Id AND %2Solde.App_Id = %1.App_Id AND Solde.Cru_Id = %1.Cru_Id"
+                          " AND %2Solde.Mil_Id = %1.Mil_Id AND %2Solde.Cnt_Id = %1.Cnt_Id")
+        .arg(t, SansIndex());
 }
 
 QString JointureMouvement(const QString& t, bool fournisseur)
@@ -106,12 +117,16 @@ enum ColStock { SPay, SCat, SApp, SCru, SMil, SCnt, SEmpl, SQte, SPrix, SSol, SC
 // The joins of the ids: a line's reference rows (every one of which must
 // exist, of the line's country) are joined by the report, which reads them
 // whole anyway (Noms below); its classification through its wine here.
-const QString kJointureStockIds = QStringLiteral(
-    " FROM Solde"
-    " INNER JOIN Client ON Client.Cli_Id = Solde.Cli_Id"
-    " INNER JOIN ClaVin ON ClaVin.Cru_Id = Solde.Cru_Id AND +ClaVin.App_Id = Solde.App_Id"
-    " AND +ClaVin.Cat_Id = Solde.Cat_Id AND +ClaVin.Mil_Id = Solde.Mil_Id AND +ClaVin.Pay_Id = Solde.Pay_Id"
-    " INNER JOIN Classement ON Classement.Cla_Id = ClaVin.Cla_Id");
+QString JointureStockIds()
+{
+    return QStringLiteral(" FROM Solde"
+                          " INNER JOIN Client ON Client.Cli_Id = Solde.Cli_Id"
+                          " INNER JOIN ClaVin ON ClaVin.Cru_Id = Solde.Cru_Id AND %1ClaVin.App_Id = Solde.App_Id"
+                          " AND %1ClaVin.Cat_Id = Solde.Cat_Id AND %1ClaVin.Mil_Id = Solde.Mil_Id"
+                          " AND %1ClaVin.Pay_Id = Solde.Pay_Id"
+                          " INNER JOIN Classement ON Classement.Cla_Id = ClaVin.Cla_Id")
+        .arg(SansIndex());
+}
 
 // The sort columns of the twelve layouts; an index outside 0 to 11 sorts by nothing.
 QString TriDisposition(int layout)
@@ -439,8 +454,9 @@ std::vector<std::pair<int32_t, QString>> Rangements(int32_t cli)
         QStringLiteral("SELECT DISTINCT Solde.Sol_Id, Rng.Nom FROM Client"
                        " INNER JOIN Rng ON Client.Cli_Id = Rng.Cli_Id"
                        " INNER JOIN RDt ON Rng.Rng_Id = RDt.Rng_Id"
-                       " INNER JOIN Solde ON Solde.Sol_Id = RDt.Sol_Id AND +Solde.Cli_Id = Client.Cli_Id"
-                       " WHERE Solde.QtéCnt > 0 AND Client.Cli_Id = ? ORDER BY Rng.Nom"),
+                       " INNER JOIN Solde ON Solde.Sol_Id = RDt.Sol_Id AND %1Solde.Cli_Id = Client.Cli_Id"
+                       " WHERE Solde.QtéCnt > 0 AND Client.Cli_Id = ? ORDER BY Rng.Nom")
+            .arg(SansIndex()),
         {cli});
     std::vector<std::pair<int32_t, QString>> r;
     r.reserve(paires.size());
@@ -581,7 +597,7 @@ QString ConditionPeriode(const QString& table, double debut, double fin, QVarian
 TexteRequete TexteStock(int16_t layout, bool ids)
 {
     const QString colonnes = ids ? kIdsStock : kColonnesStock;
-    const QString jointures = ids ? kJointureStockIds : kJointureStock + kJointureClassement;
+    const QString jointures = ids ? JointureStockIds() : kJointureStock + JointureClassement();
     const bool trie = !ids;
     const int32_t cli = gClient.Cli_Id;
     TexteRequete r;
@@ -628,7 +644,7 @@ void qqEtat_Std(int16_t layout)
 void qqEtat_PU0(int16_t layout)
 {
     const TexteRequete q{
-        kIdsStock + kJointureStockIds +
+        kIdsStock + JointureStockIds() +
             QStringLiteral(" WHERE Solde.QtéCnt > 0 AND Solde.PrixUn = 0 AND Client.Cli_Id = ?"),
         {gClient.Cli_Id}};
     const QString mode = gModeEtat;
@@ -811,9 +827,9 @@ TexteRequete TexteCriteres(bool ids)
                    : ids    ? QStringLiteral("Fournisseur.Fou_Id, Fournisseur.Fou_Id")
                             : QStringLiteral("Fournisseur.FouNom, Fournisseur.Fou_Id"));
     if (stock) {
-        sql += kJointureStock + kJointureClassement + QStringLiteral(" WHERE (Solde.QtéCnt > 0)");
+        sql += kJointureStock + JointureClassement() + QStringLiteral(" WHERE (Solde.QtéCnt > 0)");
     } else {
-        sql += JointureMouvement(t, entrees) + kJointureClassement;
+        sql += JointureMouvement(t, entrees) + JointureClassement();
         sql += ConditionPeriode(t, gRefDebut, gRefFin, params);
     }
     auto condition = [&](int32_t id, const char* texte, const QVariant& valeur) {

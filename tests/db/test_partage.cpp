@@ -145,6 +145,7 @@ class Partage : public BaseTest {
 protected:
     void SetUp() override
     {
+        VADU_FICHIER_SEUL("a cellar file shared through the rights of its folder");
         if (::geteuid() != 0)
             GTEST_SKIP() << "throwaway users are made by the administrator only";
         for (const char* outil : {"useradd", "userdel", "groupadd", "groupdel", "runuser"})

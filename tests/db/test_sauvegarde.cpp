@@ -56,7 +56,18 @@ void Leste(const QString& chemin)
     c.Execute("CREATE TABLE Note (n INTEGER)");
 }
 
-class CompactageTest : public BaseTest {
+// Compaction, backups, safety copies and the engine's conditions are about
+// the cellar file.
+class Fichier : public BaseTest {
+protected:
+    void SetUp() override
+    {
+        BaseTest::SetUp();
+        VADU_FICHIER_SEUL("compaction, backups and safety copies copy the cellar file");
+    }
+};
+
+class CompactageTest : public Fichier {
 protected:
     // Files being written, or left by a copy that did not end, in the program folder.
     QStringList Temporaires() const
@@ -258,7 +269,7 @@ TEST_F(CompactageTest, ASecuredCellarComesBackUnderTheSameUser)
     EXPECT_EQ(gCnx->Scalar("PRAGMA integrity_check").toString(), "ok");
 }
 
-TEST_F(BaseTest, SafetyCopyHoldsTheDataAndIsNamedInItsMessage)
+TEST_F(Fichier, SafetyCopyHoldsTheDataAndIsNamedInItsMessage)
 {
     folder->write("cave.mdb.bak", "an older copy");
     ui::ModalScript script;
@@ -271,7 +282,7 @@ TEST_F(BaseTest, SafetyCopyHoldsTheDataAndIsNamedInItsMessage)
     EXPECT_EQ(testsupport::EmpreinteDonnees(fichier + ".bak"), testsupport::EmpreinteDonnees(fichier));
 }
 
-TEST_F(BaseTest, FileTestsAndProgress)
+TEST_F(Fichier, FileTestsAndProgress)
 {
     QDir(folder->path()).mkdir("dossier");
     struct Cas {
@@ -391,7 +402,7 @@ TEST_F(CompactageTest, AWriteProtectedCellarIsNotCompacted)
     EXPECT_FALSE(QFileInfo::exists(fichier + ".bak"));
 }
 
-TEST_F(BaseTest, ACopyIsNeverWrittenOverItsSource)
+TEST_F(Fichier, ACopyIsNeverWrittenOverItsSource)
 {
     const QByteArray avant = Contenu(fichier);
     QFile::link(fichier, folder->file("lien.mdb"));
@@ -483,7 +494,7 @@ TEST_F(CompactageTest, AFullDiskIsReportedWithTheFileAndLeavesNothing)
 }
 
 // Engine texts reach the user as the program's sentences; the engine's words stay in the details.
-TEST_F(BaseTest, EngineConditionsAreToldInTheUsersWords)
+TEST_F(Fichier, EngineConditionsAreToldInTheUsersWords)
 {
     struct Cas {
         int code;
@@ -562,7 +573,7 @@ TEST_F(BaseTest, EngineConditionsAreToldInTheUsersWords)
     EXPECT_EQ(gErreur.Source, "adodb.Connection: attempt to write a readonly database");
 }
 
-TEST_F(BaseTest, StaleTemporariesAreCleared)
+TEST_F(Fichier, StaleTemporariesAreCleared)
 {
     folder->write(".cave.mdb.vadu-Ab12Cd", "left by a killed copy");
     folder->write("Temp.mdb", "left by a killed compaction");

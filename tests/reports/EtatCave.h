@@ -169,8 +169,8 @@ protected:
     // A rack of the owner; its id.
     int Casier(const char* nom, int cli = kClaire)
     {
-        cnx.Execute("INSERT INTO Rng (Nom, Tab, Cli_Id, RngMaj) VALUES (?, X'00', ?, 'x')",
-                    {QString::fromUtf8(nom), cli});
+        cnx.Execute("INSERT INTO Rng (Nom, Tab, Cli_Id, RngMaj) VALUES (?, ?, ?, 'x')",
+                    {QString::fromUtf8(nom), QByteArray(1, '\0'), cli});
         return cnx.Scalar("SELECT max(Rng_Id) FROM Rng").toInt();
     }
 

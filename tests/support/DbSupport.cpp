@@ -10,6 +10,7 @@
 #include "base/Messages.h"
 #include "base/Selection.h"
 #include "db/Connexion.h"
+#include "db/cellar/Copie.h"
 #include "db/cellar/Exemple.h"
 #include "db/cellar/Ouverture.h"
 #include "db/Schema.h"
@@ -22,6 +23,7 @@
 #include "db/access/Sortie.h"
 #include "platform/adodb/Connection.h"
 #include "platform/vb/Vb.h"
+#include "ServeurPg.h"
 
 #include <QtCore/QCryptographicHash>
 #include <sqlite3.h>
@@ -41,6 +43,33 @@ void NouveauFichierDonnees(const QString& chemin)
     QFile::remove(chemin);
     ASSERT_TRUE(QFile::copy(modele, chemin));
     QFile::setPermissions(chemin, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+bool CaveSurServeur()
+{
+    static const bool serveur = qgetenv("VADU_TEST_SERVEUR") == "1";
+    return serveur;
+}
+
+QString NouvelleBaseServeur()
+{
+    ServeurPg& serveur = ServeurPg::Commun();
+    // The empty cellar copied once to the server, each test's made from it.
+    static const QString modele = [&serveur]() -> QString {
+        QTemporaryDir dossier;
+        const QString f = dossier.filePath(QStringLiteral("modele.mdb"));
+        NouveauFichierDonnees(f);
+        const QString base = serveur.nouvelleBase(QStringLiteral("modele"));
+        if (base.isEmpty())
+            return {};
+        const ResultatCopie r = CopieCave(f, AdresseCave(base));
+        if (r.issue != ResultatCopie::Issue::Faite) {
+            ADD_FAILURE() << TexteResultatCopie(r, f, AdresseCave(base)).toStdString();
+            return {};
+        }
+        return NomBase(base);
+    }();
+    return modele.isEmpty() ? QString() : serveur.nouvelleBase(QStringLiteral("cave"), modele);
 }
 
 void CopieBaseExemple(const ProgramFolder& dossier, const QString& chemin)
@@ -278,7 +307,14 @@ void BaseTest::SetUp()
     gRepAppli = folder->path();
     CopieFichiersProgramme(gRepAppli);
     fichier = folder->file(QStringLiteral("cave.mdb"));
-    NouveauFichierDonnees(fichier);
+    if (CaveSurServeur() && ServeurPg::Commun().pret()) {
+        baseServeur = NouvelleBaseServeur();
+        ASSERT_FALSE(baseServeur.isEmpty()) << ServeurPg::Commun().raison().toStdString();
+        fichier = adresse = AdresseCave(baseServeur);
+        surServeur = true;  // the sample too goes to the server
+    } else {
+        NouveauFichierDonnees(fichier);
+    }
     gFicPath = gFicOuvert = fichier;
     gFicLang = folder->file(QStringLiteral("English.lang"));
     gLangueChoix = QStringLiteral("English");
@@ -288,6 +324,8 @@ void BaseTest::SetUp()
     gMotPasse.clear();
     gModifBase = QStringLiteral("0");
     gRapportCleManquante = true;
+    if (CaveSurServeur())
+        VADU_EXIGE_POSTGRESQL();
 }
 
 void BaseTest::OuvreExemple(const std::function<void(adodb::Connection&)>& prepare)
@@ -298,9 +336,29 @@ void BaseTest::OuvreExemple(const std::function<void(adodb::Connection&)>& prepa
         c.Open(folder->file(kBaseExemple));
         prepare(c);
     }
-    gFicPath.clear();  // no file chosen: the sample opens
+    if (surServeur) {
+        VADU_EXIGE_POSTGRESQL();
+        ServeurPg& serveur = ServeurPg::Commun();
+        const QString base = serveur.nouvelleBase(QStringLiteral("cave"));
+        ASSERT_FALSE(base.isEmpty()) << serveur.raison().toStdString();
+        adresse = AdresseCave(base);
+        const ResultatCopie copie = CopieCave(folder->file(kBaseExemple), adresse);
+        ASSERT_EQ(copie.issue, ResultatCopie::Issue::Faite)
+            << TexteResultatCopie(copie, folder->file(kBaseExemple), adresse).toStdString();
+        gFicPath = adresse;  // a cellar chosen by its address
+    } else {
+        gFicPath.clear();  // no file chosen: the sample opens
+    }
+    gErreur = {};
     Ouvrir_Base();
-    ASSERT_EQ(gBaseOuverte, -1);
+    ASSERT_EQ(gBaseOuverte, -1) << gErreur.Description.toStdString();
+}
+
+bool BaseTest::OuvreExempleServeur(const std::function<void(adodb::Connection&)>& prepare)
+{
+    surServeur = true;
+    OuvreExemple(prepare);
+    return !IsSkipped() && !HasFailure();
 }
 
 void BaseTest::ProprietaireCourant(const QString& prenom)
@@ -336,20 +394,22 @@ void BaseTest::TearDown()
     gFicOuvert.clear();
     gCliId = 0;
     gRapportCleManquante = false;
+    if (!baseServeur.isEmpty())
+        ServeurPg::Commun().supprimeBase(baseServeur);
     FrameTest::TearDown();
 }
 
 void BaseTest::Sql(const QString& sql, const QVariantList& params)
 {
     adodb::Connection c;
-    c.Open(fichier);
+    c.Open(surServeur ? adresse : fichier);
     c.Execute(sql, params);
 }
 
 QVariant BaseTest::SqlValeur(const QString& sql, const QVariantList& params)
 {
     adodb::Connection c;
-    c.Open(fichier);
+    c.Open(surServeur ? adresse : fichier);
     return c.Scalar(sql, params);
 }
 

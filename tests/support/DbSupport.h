@@ -20,6 +20,22 @@ namespace testsupport {
 // Copies a data file holding every table and key (made once per test run).
 void NouveauFichierDonnees(const QString& chemin);
 
+// The run's switch (VADU_TEST_SERVEUR=1, the second ctest entry of a test
+// program): the fixtures put their cellar on the run's PostgreSQL server.
+bool CaveSurServeur();
+// A new database of the run's server holding every table and key, empty;
+// its connection string (empty when the run has no server).
+QString NouvelleBaseServeur();
+
+// In a test or a fixture's SetUp: on the server run, the test is about cellar
+// files alone (lock files, damaged files, a full disk, backups) and skipped,
+// saying why.
+#define VADU_FICHIER_SEUL(pourquoi)                                              \
+    do {                                                                       \
+        if (::testsupport::CaveSurServeur())                                   \
+            GTEST_SKIP() << "about cellar files alone: " << (pourquoi);         \
+    } while (0)
+
 // Files an opening must refuse, left in the folder: "vide.mdb" (empty),
 // "bruit.mdb" (bytes that are no database) and "autre.mdb" (another program's
 // database in its own journal mode, holding one table of a cellar's names).
@@ -92,10 +108,21 @@ class BaseTest : public FrameTest {
 protected:
     void SetUp() override;
     void TearDown() override;
-    QString fichier;  // the data file
+    QString fichier;  // the data file, or the server database's address on the server run
+    QString baseServeur;  // that database's connection string
     // Makes the sample cellar in the program folder and opens it, as a start
     // with no file chosen does; prepare runs on the sample's file first.
     void OuvreExemple(const std::function<void(adodb::Connection&)>& prepare = {});
+    // Set before OuvreExemple (or OuvreExempleDe): the sample, prepared as a
+    // file, is copied onto a new database of the run's PostgreSQL server and
+    // opened from its address (in adresse), as a chosen cellar opens; Sql and
+    // SqlValeur then reach that database. The test is skipped when the run
+    // has no server: check IsSkipped() after the opening.
+    bool surServeur = false;
+    QString adresse;
+    // OuvreExemple on the server; false when the test goes no further
+    // (skipped, or the opening failed).
+    bool OuvreExempleServeur(const std::function<void(adodb::Connection&)>& prepare = {});
     // The owner of that first name becomes the current one, with his currency;
     // the stock, entry and exit families are read again for him.
     void ProprietaireCourant(const QString& prenom);
@@ -103,7 +130,8 @@ protected:
     // bottles in racks, with day-first dates and "." decimals, the owner of
     // that first name current.
     void OuvreExempleDe(const QString& prenom, const std::function<void(adodb::Connection&)>& prepare = {});
-    // Runs SQL straight on the data file (a second connection).
+    // Runs SQL straight on the data file, or the server's database when
+    // surServeur (a second connection).
     void Sql(const QString& sql, const QVariantList& params = {});
     QVariant SqlValeur(const QString& sql, const QVariantList& params = {});
 };

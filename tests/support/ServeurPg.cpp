@@ -94,19 +94,35 @@ QString ServeurPg::connexion(const QString& base) const
     return c;
 }
 
-QString ServeurPg::nouvelleBase(const QString& prefixe)
+QString ServeurPg::nouvelleBase(const QString& prefixe, const QString& modele)
 {
     if (!pret())
         return {};
     QString nom = QStringLiteral("%1_%2_%3").arg(prefixe.toLower()).arg(getpid()).arg(++m_bases);
     nom.replace(QRegularExpression(QStringLiteral("[^a-z0-9_]")), QStringLiteral("_"));
     const QString erreur = Execute(
-        m_connexion, QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LOCALE 'C.UTF-8'").arg(nom));
+        m_connexion,
+        modele.isEmpty()
+            ? QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LOCALE 'C.UTF-8'").arg(nom)
+            : QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(nom, modele));
     if (!erreur.isEmpty()) {
         m_raison = erreur;
         return {};
     }
     return connexion(nom);
+}
+
+void ServeurPg::supprimeBase(const QString& connexion)
+{
+    const QString nom = NomBase(connexion);
+    if (pret() && !nom.isEmpty() && nom != u"postgres")
+        Execute(m_connexion, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(nom));
+}
+
+QString NomBase(const QString& connexion)
+{
+    static const QRegularExpression base(QStringLiteral("dbname=(\\S+)"));
+    return base.match(connexion).captured(1);
 }
 
 QString AdresseCave(const QString& connexion)

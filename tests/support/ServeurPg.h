@@ -19,8 +19,11 @@ public:
     // libpq's connection string of a database of the server.
     QString connexion(const QString& base = QStringLiteral("postgres")) const;
     // A new empty database (UTF-8, the server's C order), unique to this
-    // process; its connection string. Empty, with raison() set, on failure.
-    QString nouvelleBase(const QString& prefixe);
+    // process, or a copy of the database modele (no one connected to it);
+    // its connection string. Empty, with raison() set, on failure.
+    QString nouvelleBase(const QString& prefixe, const QString& modele = {});
+    // Drops the database of a connection string, whoever is connected to it.
+    void supprimeBase(const QString& connexion);
 
     ~ServeurPg();
     ServeurPg(const ServeurPg&) = delete;
@@ -33,6 +36,9 @@ private:
     bool m_lanceIci = false;
     int m_bases = 0;
 };
+
+// The database a connection string names.
+QString NomBase(const QString& connexion);
 
 // A connection string of the server ("host=... port=... user=... dbname=...")
 // as the address a cellar on it is opened by (postgresql://user@/db?host=...).

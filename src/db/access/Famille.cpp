@@ -3,7 +3,9 @@
 #include <QtCore/QHash>
 #include <cmath>
 
+#include "base/AdresseCave.h"
 #include "base/Langue.h"
+#include "base/MVadu1.h"
 #include "db/Connexion.h"
 #include "db/TableSet.h"
 #include "db/access/Entree.h"
@@ -162,6 +164,21 @@ void IndexCle(const QString& table, const QString& nom, const QStringList& colon
 {
     if (!gCnx || !gCnx->IsOpen())
         return;
+    if (EstAdresseServeur(gFicPath)) {
+        // A server's catalog: one schema, the table's. Not inside a save: a
+        // failed statement there would end its transaction.
+        if (gCnx->InTransaction())
+            return;
+        try {
+            for (const adodb::IndexSpec& i : gCatalog.Indexes(table))
+                if (i.name.compare(nom, Qt::CaseInsensitive) == 0)
+                    return;
+            gCatalog.AppendIndex(table, adodb::IndexSpec{nom, colonnes});
+        } catch (const vb::Error&) {
+            // Found without it, only slower.
+        }
+        return;
+    }
     auto nomSql = [](QString n) { return u'"' + n.replace(u'"', QLatin1String("\"\"")) + u'"'; };
     // The first database holding the table, as the engine resolves its name.
     QString base;

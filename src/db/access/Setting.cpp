@@ -25,10 +25,11 @@ bool tLotOuvert = false;
 // (the write lock is taken when something is written, as before).
 void OuvreLot()
 {
-    if (tLot == 0 || tLotOuvert || !gCnx || gCnx->InTransaction())
+    adodb::Connection* cnx = CnxFrontale();
+    if (tLot == 0 || tLotOuvert || !cnx || cnx->InTransaction())
         return;
     try {
-        gCnx->BeginTrans();
+        cnx->BeginTrans();
         tLotOuvert = true;
     } catch (const std::exception&) {
         // Each write then commits on its own.
@@ -48,17 +49,18 @@ void Setting_Open()
         return;
     if (gBaseOuverte == 0)
         zzInitvadu();
-    if (!gCnx || !gCnx->IsOpen())
+    adodb::Connection* cnx = CnxFrontale();
+    if (!cnx || !cnx->IsOpen())
         ErreurAucuneCave();
     try {
-        gEtatSetting.rs().Open(kSource, *gCnx);
+        gEtatSetting.rs().Open(kSource, *cnx);
     } catch (const vb::Error&) {
         // Only a missing table is made here; any other failure goes to the caller.
         adodb::Catalog front;
-        front.SetActiveConnection(gCnx.get());
+        front.SetActiveConnection(cnx);
         if (!front.HasTable(QStringLiteral("Setting"))) {
             adodb::Catalog sauve = gCatalog;
-            gCatalog.SetActiveConnection(gCnx.get());
+            gCatalog.SetActiveConnection(cnx);
             try {
                 CreeTabSetting();
             } catch (...) {
@@ -69,7 +71,7 @@ void Setting_Open()
             gCatalog = sauve;
         }
         // Made here, or meanwhile by another program starting on the same folder.
-        gEtatSetting.rs().Open(kSource, *gCnx);
+        gEtatSetting.rs().Open(kSource, *cnx);
     }
     gEtatSetting.Nb = static_cast<int32_t>(gEtatSetting.Rs->RecordCount());
     gEtatSetting.Fin = gEtatSetting.Nb <= 0 ? -1 : 0;
@@ -257,15 +259,16 @@ Setting_Lot::~Setting_Lot()
     if (--tLot > 0 || !tLotOuvert)
         return;
     tLotOuvert = false;
-    if (!gCnx || !gCnx->InTransaction())
+    adodb::Connection* cnx = CnxFrontale();
+    if (!cnx || !cnx->InTransaction())
         return;
     try {
-        gCnx->CommitTrans();
+        cnx->CommitTrans();
     } catch (const std::exception&) {
         // Not written: a missing key is stored again when next read.
         try {
-            if (gCnx->InTransaction())
-                gCnx->RollbackTrans();
+            if (cnx->InTransaction())
+                cnx->RollbackTrans();
         } catch (...) {
         }
         Abandonne();

@@ -1,6 +1,7 @@
 #pragma once
 // Key/value settings of the program (options, window geometry), in the table
-// Setting of the front database.
+// Setting of the user's front database (CnxFrontale: local also for a cellar
+// on a server).
 #include <QtCore/QString>
 #include <cstdint>
 #include <optional>

@@ -11,19 +11,23 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <pwd.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include "base/Langue.h"
 #include "db/Connexion.h"
+#include "db/Sauvegarde.h"
 #include "db/Schema.h"
 #include "db/cellar/Ouverture.h"
 #include "platform/adodb/Connection.h"
 #include "platform/adodb/pg/CellarLock.h"
 #include "platform/adodb/pg/Connection.h"
 #include "platform/adodb/pg/CopyIn.h"
+#include "platform/adodb/pg/Login.h"
+#include "platform/adodb/pg/Roles.h"
 #include "platform/adodb/pg/Schema.h"
 #include "platform/vb/SafeFile.h"
-
-std::function<void(adodb::pg::Connection&, const QString&)> gDroitsCopieServeur;
 
 namespace {
 
@@ -92,13 +96,15 @@ QStringList ColonnesServeur(const db::TableDef& t)
     return l;
 }
 
-// The refusal of a server that cannot be reached or is in use; other errors travel on.
-Refus RefusServeur(const adodb::pg::Error& e)
+// The refusal of a server that cannot be reached, is in use or refuses the
+// login what it asked (refusee); other errors travel on.
+Refus RefusServeur(const adodb::pg::Error& e, Issue refusee)
 {
     if (e.kind == adodb::pg::ErrorKind::Busy)
         return {Issue::EnUsage, e.description};
-    if (e.kind == adodb::pg::ErrorKind::ConnectionLost || e.kind == adodb::pg::ErrorKind::Denied ||
-        e.kind == adodb::pg::ErrorKind::NotFound)
+    if (e.kind == adodb::pg::ErrorKind::Denied)
+        return {refusee, e.description};
+    if (e.kind == adodb::pg::ErrorKind::ConnectionLost || e.kind == adodb::pg::ErrorKind::NotFound)
         return {Issue::Connexion, e.description};
     return {Issue::Echec, e.description};
 }
@@ -106,9 +112,11 @@ Refus RefusServeur(const adodb::pg::Error& e)
 void Connecte(adodb::pg::Connection& cnx, const QString& adresse)
 {
     try {
-        cnx.Open(adresse);
+        // A password typed for the session goes to libpq alone.
+        const QString motDePasse = adodb::pg::SessionPassword(adresse);
+        cnx.Open(motDePasse.isEmpty() ? adresse : adodb::pg::WithPassword(adresse, motDePasse));
     } catch (const adodb::pg::Error& e) {
-        throw RefusServeur(e);
+        throw RefusServeur(e, Issue::Connexion);
     }
 }
 
@@ -135,9 +143,14 @@ public:
 
 class SourceFichier : public Source {
 public:
-    explicit SourceFichier(const QString& chemin) : m_chemin(chemin) {}
+    SourceFichier(const QString& chemin, bool ouverteIci) : m_chemin(chemin), m_ouverteIci(ouverteIci) {}
     ~SourceFichier() override
     {
+        try {
+            if (m_cnx.InTransaction())
+                m_cnx.RollbackTrans();
+        } catch (...) {
+        }
         m_cnx.Close();
         if (m_tenu)
             adodb::ReleaseExclusive(m_chemin);
@@ -147,6 +160,13 @@ public:
     {
         if (!QFileInfo(m_chemin).isFile())
             throw Refus{Issue::SourceAbsente, {}};
+        if (m_ouverteIci) {
+            // Checked when the program opened it. Read in one transaction: as
+            // of one moment, others' saves waiting meanwhile.
+            m_cnx.Open(m_chemin);
+            m_cnx.BeginTrans();
+            return;
+        }
         // Nobody writes it while it moves: what they wrote would stay behind.
         m_tenu = adodb::AcquireExclusive(m_chemin);
         if (!m_tenu)
@@ -197,6 +217,7 @@ public:
 
 private:
     QString m_chemin;
+    bool m_ouverteIci;
     bool m_tenu = false;
     adodb::Connection m_cnx;
 };
@@ -224,7 +245,7 @@ public:
             // Every table as of one moment, whatever others save meanwhile.
             m_cnx.ExecuteScript(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
         } catch (const adodb::pg::Error& e) {
-            throw RefusServeur(e);
+            throw RefusServeur(e, Issue::LectureRefusee);
         }
     }
 
@@ -282,7 +303,7 @@ void SyncDossier(const QString& fichier)
 
 class CibleFichier : public Cible {
 public:
-    explicit CibleFichier(const QString& chemin) : m_chemin(chemin) {}
+    CibleFichier(const QString& chemin, bool remplace) : m_chemin(chemin), m_remplace(remplace) {}
     ~CibleFichier() override
     {
         m_instruction.clear();
@@ -298,7 +319,7 @@ public:
     void Ouvre() override
     {
         const QFileInfo fi(m_chemin);
-        if (fi.exists() || fi.isSymLink())
+        if (fi.isSymLink() || (fi.exists() && (!m_remplace || !fi.isFile())))
             throw Refus{Issue::CibleExiste, {}};
         try {
             m_fichier = std::make_unique<vb::SafeFile>(m_chemin);
@@ -330,6 +351,14 @@ public:
     {
         m_cnx.CommitTrans();
         m_cnx.Close();
+        if (m_remplace) {
+            try {
+                m_fichier->commit();
+            } catch (const vb::Error& e) {
+                throw Refus{Issue::Echec, e.description};
+            }
+            return;
+        }
         const int erreur = PrendLaPlace(m_fichier->temporaryPath(), m_chemin);
         if (erreur == EEXIST)
             throw Refus{Issue::CibleExiste, {}};
@@ -340,14 +369,30 @@ public:
 
 private:
     QString m_chemin;
+    bool m_remplace;
     std::unique_ptr<vb::SafeFile> m_fichier;
     adodb::Connection m_cnx;
     QString m_instruction;
 };
 
+// The user a server address logs in as: its own, else libpq's (the system's).
+QString UtilisateurDe(const QString& adresse)
+{
+    const auto a = LitAdresseServeur(adresse);
+    if (a && !a->utilisateur.isEmpty())
+        return a->utilisateur;
+    const struct passwd* p = ::getpwuid(::geteuid());
+    return p ? QString::fromLocal8Bit(p->pw_name) : QString();
+}
+
 class CibleServeur : public Cible {
 public:
-    explicit CibleServeur(const QString& adresse) : m_adresse(adresse) {}
+    CibleServeur(const QString& adresse, const OptionsCopie& options)
+        : m_adresse(adresse), m_administrateur(options.administrateur), m_motDePasse(options.motDePasse)
+    {
+        if (m_administrateur.trimmed().isEmpty())
+            m_administrateur = UtilisateurDe(adresse);
+    }
     ~CibleServeur() override
     {
         m_copie.reset();
@@ -380,7 +425,7 @@ public:
             // The keys once the rows are in: checked then in one pass per key.
             adodb::pg::CreateSchema(m_cnx, tables, {});
         } catch (const adodb::pg::Error& e) {
-            throw RefusServeur(e);
+            throw RefusServeur(e, Issue::CreationRefusee);
         }
     }
 
@@ -396,35 +441,37 @@ public:
         m_copie.reset();
     }
 
-    void Termine(const QString& source) override
+    void Termine(const QString&) override
     {
         for (const db::KeyDef& k : db::keyDefs())
             adodb::pg::AddKey(m_cnx, k.catalogue());
         adodb::pg::SetIdentitiesPastLargest(m_cnx);
-        if (gDroitsCopieServeur)
-            gDroitsCopieServeur(m_cnx, source);
+        // The cellar's accounts: only its roles may then connect to it.
+        adodb::pg::InstallRoles(m_cnx, m_administrateur, m_motDePasse);
         m_cnx.Commit();
         adodb::pg::UnlockCellar(m_cnx, true);
     }
 
 private:
     QString m_adresse;
+    QString m_administrateur;
+    QString m_motDePasse;
     adodb::pg::Connection m_cnx;
     std::unique_ptr<adodb::pg::CopyIn> m_copie;
 };
 
-std::unique_ptr<Source> SourceDe(const QString& lieu)
+std::unique_ptr<Source> SourceDe(const QString& lieu, const OptionsCopie& options)
 {
     if (EstAdresseServeur(lieu))
         return std::make_unique<SourceServeur>(lieu);
-    return std::make_unique<SourceFichier>(lieu);
+    return std::make_unique<SourceFichier>(lieu, options.sourceOuverteIci);
 }
 
-std::unique_ptr<Cible> CibleDe(const QString& lieu)
+std::unique_ptr<Cible> CibleDe(const QString& lieu, const OptionsCopie& options)
 {
     if (EstAdresseServeur(lieu))
-        return std::make_unique<CibleServeur>(lieu);
-    return std::make_unique<CibleFichier>(lieu);
+        return std::make_unique<CibleServeur>(lieu, options);
+    return std::make_unique<CibleFichier>(lieu, options.remplace);
 }
 
 ResultatCopie Refuse(Issue issue, const QString& detail)
@@ -435,12 +482,52 @@ ResultatCopie Refuse(Issue issue, const QString& detail)
     return r;
 }
 
+// The English texts of the copy's section.
+const std::pair<const char*, const char*> kTextes[] = {
+    {"0100mes", "Copied |1 tables, |2 rows from |3 to |4."},
+    {"0110mes", "File not found: |1"},
+    {"0111mes", "|1 holds no cellar"},
+    {"0120mes", "|1 is not a cellar of this program, or it is damaged"},
+    {"0130mes", "|1 must first be opened once in the program, which brings it up to date"},
+    {"0140mes", "|1 already holds tables of a cellar; copy into an empty database"},
+    {"0141mes", "|1 already exists; choose a new file name"},
+    {"0150mes", "the cellar is in use by another user or another copy of the program; try again once it is "
+                "closed there"},
+    {"0160mes", "the server could not be reached or refused the login"},
+    {"0170mes", "the server does not let this login read every table of the cellar; copy it as one of its "
+                "administrators"},
+    {"0180mes", "the server does not let this login make a cellar there; the copy to a server is made by "
+                "the owner of the database, who may create roles"},
+    {"0190mes", "the copy failed"},
+    {"0200mes", "|1 was not copied: |2. Nothing was written to |3."},
+};
+
+QString TexteAnglais(const QString& cle)
+{
+    for (const auto& [c, texte] : kTextes)
+        if (cle == QLatin1String(c))
+            return QString::fromUtf8(texte);
+    return {};
+}
+
+QString Remplace(QString texte, const QStringList& valeurs)
+{
+    // From the last: "|1" must not take the start of "|10".
+    for (qsizetype i = valeurs.size(); i > 0; --i)
+        texte.replace(u'|' + QString::number(i), valeurs[i - 1]);
+    return texte;
+}
+
 }  // namespace
 
 QString LieuAffiche(const QString& lieu)
 {
     if (!EstAdresseServeur(lieu))
         return lieu;
+    // An address is shown as the program writes it, which drops a password.
+    if (LitAdresseServeur(lieu))
+        return NormaliseCave(lieu);
+    // One it cannot read: what stands where a password would is hidden.
     QString s = lieu;
     static const QRegularExpression motDePasse(QStringLiteral("^([a-z]+://[^:/@?]*):[^@/?]*@"),
                                                QRegularExpression::CaseInsensitiveOption);
@@ -451,24 +538,61 @@ QString LieuAffiche(const QString& lieu)
     return s;
 }
 
-ResultatCopie CopieCave(const QString& de, const QString& vers, const ProgressionCopie& progression)
+namespace {
+// Backups of server cellars go through the copy.
+const bool kSauvegardeServeur = [] {
+    SauvegardeServeur() = [](const QString& source, const QString& fichier,
+                             const std::function<void(qint64, qint64)>& bloc) {
+        OptionsCopie options;
+        options.remplace = true;
+        const int total = TablesDUneCave();
+        int faites = 0;
+        const ResultatCopie r = CopieCave(
+            source, fichier,
+            [&](const QString&, qint64, bool fin) {
+                if (fin && bloc)
+                    bloc(++faites, total);
+            },
+            options);
+        if (r.issue != ResultatCopie::Issue::Faite)
+            throw vb::Error(75, TexteResultatCopie(r, source, fichier, TexteCopieProgramme),
+                            QStringLiteral("vadu"));
+    };
+    return true;
+}();
+}  // namespace
+
+int TablesDUneCave()
+{
+    return int(TablesDansLOrdre().size());
+}
+
+ResultatCopie CopieCave(const QString& de, const QString& vers, const ProgressionCopie& progression,
+                        const OptionsCopie& options)
 {
     ResultatCopie r;
-    if (de == vers)
+    if (de == vers || NormaliseCave(de) == NormaliseCave(vers))
         return Refuse(Issue::CibleExiste, {});
+    // Which side a refused right belongs to.
+    bool dansLaCible = false;
     try {
-        std::unique_ptr<Source> source = SourceDe(de);
-        std::unique_ptr<Cible> cible = CibleDe(vers);
+        std::unique_ptr<Source> source = SourceDe(de, options);
+        std::unique_ptr<Cible> cible = CibleDe(vers, options);
         source->Ouvre();
+        dansLaCible = true;
         cible->Ouvre();
         for (const db::TableDef* t : TablesDansLOrdre()) {
             qint64 lignes = 0;
             cible->Debut(*t);
+            dansLaCible = false;
             source->Lignes(*t, [&](const QVariantList& v) {
+                dansLaCible = true;
                 cible->Ligne(v);
+                dansLaCible = false;
                 if (++lignes % kPas == 0 && progression)
                     progression(t->name, lignes, false);
             });
+            dansLaCible = true;
             cible->Fin();
             if (progression)
                 progression(t->name, lignes, true);
@@ -478,88 +602,195 @@ ResultatCopie CopieCave(const QString& de, const QString& vers, const Progressio
         cible->Termine(de);
     } catch (const Refus& refus) {
         return Refuse(refus.issue, refus.detail);
-    } catch (const adodb::pg::Error& e) {
-        return Refuse(e.kind == adodb::pg::ErrorKind::Busy ? Issue::EnUsage : Issue::Echec, e.description);
     } catch (const vb::Error& e) {
-        return Refuse(adodb::FaultOf(e) == adodb::Fault::Busy ? Issue::EnUsage : Issue::Echec, e.description);
+        const auto* pg = dynamic_cast<const adodb::pg::Error*>(&e);
+        if (e.number == vb::ErrDbPermission)
+            return Refuse(dansLaCible ? Issue::CreationRefusee : Issue::LectureRefusee, e.description);
+        const bool occupee =
+            pg ? pg->kind == adodb::pg::ErrorKind::Busy : adodb::FaultOf(e) == adodb::Fault::Busy;
+        return Refuse(occupee ? Issue::EnUsage : Issue::Echec, e.description);
     } catch (const std::exception& e) {
         return Refuse(Issue::Echec, QString::fromUtf8(e.what()));
     }
     return r;
 }
 
-QString TexteResultatCopie(const ResultatCopie& r, const QString& de, const QString& vers)
+QString TexteCopieProgramme(const QString& cle)
 {
+    // Without its language file, the program still says it in English.
+    const QString texte = Lire_Lang(QStringLiteral("Copie") + cle);
+    return texte.isEmpty() ? TexteAnglais(cle) : texte;
+}
+
+QString TexteResultatCopie(const ResultatCopie& r, const QString& de, const QString& vers,
+                           const TextesCopie& textes)
+{
+    const auto t = [&](const char* cle, const QStringList& valeurs = {}) {
+        const QString k = QLatin1String(cle);
+        return Remplace(textes ? textes(k) : TexteAnglais(k), valeurs);
+    };
     const QString source = LieuAffiche(de);
     const QString cible = LieuAffiche(vers);
     QString texte;
     switch (r.issue) {
     case Issue::Faite:
-        return QStringLiteral("Copied %1 tables, %2 rows from %3 to %4.")
-            .arg(r.tables)
-            .arg(r.lignes)
-            .arg(source, cible);
+        return t("0100mes", {QString::number(r.tables), QString::number(r.lignes), source, cible});
     case Issue::SourceAbsente:
-        texte = EstAdresseServeur(de) ? QStringLiteral("%1 holds no cellar").arg(source)
-                                      : QStringLiteral("File not found: %1").arg(source);
+        texte = t(EstAdresseServeur(de) ? "0111mes" : "0110mes", {source});
         break;
     case Issue::PasUneCave:
-        texte = QStringLiteral("%1 is not a cellar of this program, or it is damaged").arg(source);
+        texte = t("0120mes", {source});
         break;
     case Issue::AOuvrirDabord:
-        texte = QStringLiteral("%1 must first be opened once in the program, which brings it up to date")
-                    .arg(source);
+        texte = t("0130mes", {source});
         break;
     case Issue::CibleExiste:
-        texte = EstAdresseServeur(vers)
-                    ? QStringLiteral("%1 already holds tables of a cellar; copy into an empty database")
-                          .arg(cible)
-                    : QStringLiteral("%1 already exists; choose a new file name").arg(cible);
+        texte = t(EstAdresseServeur(vers) ? "0140mes" : "0141mes", {cible});
         break;
     case Issue::EnUsage:
-        texte =
-            QStringLiteral("the cellar is in use by another user or another copy of the program; try again "
-                           "once it is closed there");
+        texte = t("0150mes");
         break;
     case Issue::Connexion:
-        texte = QStringLiteral("the server could not be reached or refused the login");
+        texte = t("0160mes");
+        break;
+    case Issue::LectureRefusee:
+        texte = t("0170mes");
+        break;
+    case Issue::CreationRefusee:
+        texte = t("0180mes");
         break;
     case Issue::Echec:
-        texte = QStringLiteral("the copy failed");
+        texte = t("0190mes");
         break;
     }
     if (!r.detail.isEmpty())
         texte += QStringLiteral(" (") + r.detail.simplified() + u')';
-    return QStringLiteral("%1 was not copied: %2. Nothing was written to %3.").arg(source, texte, cible);
+    return t("0200mes", {source, texte, cible});
 }
+
+namespace {
+
+void Ecrit(FILE* f, const QString& texte)
+{
+    const QByteArray octets = texte.toLocal8Bit();
+    std::fwrite(octets.constData(), 1, size_t(octets.size()), f);
+    std::fflush(f);
+}
+
+// A line of standard input, without its end; nullopt at its end.
+std::optional<QString> LitLigne()
+{
+    std::string ligne;
+    int c;
+    bool lu = false;
+    while ((c = std::fgetc(stdin)) != EOF) {
+        lu = true;
+        if (c == '\n')
+            break;
+        ligne += char(c);
+    }
+    if (!lu)
+        return std::nullopt;
+    if (!ligne.empty() && ligne.back() == '\r')
+        ligne.pop_back();
+    return QString::fromLocal8Bit(ligne.data(), qsizetype(ligne.size()));
+}
+
+// The first administrator's password: typed twice on the terminal without
+// echo, or the first line of standard input (a script's pipe). Never an
+// argument: the process list would show it.
+std::optional<QString> MotDePasseAdministrateur(const QString& nom)
+{
+    if (!::isatty(STDIN_FILENO))
+        return LitLigne();
+    const auto saisie = [](const QString& invite) -> std::optional<QString> {
+        Ecrit(stderr, invite);
+        termios avant{};
+        const bool terminal = ::tcgetattr(STDIN_FILENO, &avant) == 0;
+        if (terminal) {
+            termios sansEcho = avant;
+            sansEcho.c_lflag &= ~tcflag_t(ECHO);
+            sansEcho.c_lflag |= ECHONL;
+            ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &sansEcho);
+        }
+        const std::optional<QString> lu = LitLigne();
+        if (terminal)
+            ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &avant);
+        return lu;
+    };
+    const auto premier =
+        saisie(QStringLiteral("Password of %1, the cellar's first administrator: ").arg(nom));
+    if (!premier || premier->isEmpty())
+        return premier;
+    const auto second = saisie(QStringLiteral("The same password again: "));
+    if (second != premier) {
+        Ecrit(stderr, QStringLiteral("vadu: the two passwords differ.\n"));
+        return std::nullopt;
+    }
+    return premier;
+}
+
+}  // namespace
 
 int CopieEnLigneDeCommande(const QStringList& arguments)
 {
-    const QStringList lieux = arguments.mid(2);
-    if (lieux.size() != 2 || lieux[0].isEmpty() || lieux[1].isEmpty()) {
-        std::fprintf(stderr, "vadu: --copy takes a cellar to copy and where to copy it: vadu --copy FROM TO\n"
-                             "FROM and TO are each a cellar file or a postgresql:// address.\n");
+    QStringList lieux;
+    OptionsCopie options;
+    bool administrateur = false;
+    for (qsizetype i = 2; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        if (a == QLatin1String("--admin") && i + 1 < arguments.size()) {
+            options.administrateur = arguments[++i];
+            administrateur = true;
+        } else if (a.startsWith(QLatin1String("--admin="))) {
+            options.administrateur = a.mid(8);
+            administrateur = true;
+        } else {
+            lieux << a;
+        }
+    }
+    if (lieux.size() != 2 || lieux[0].isEmpty() || lieux[1].isEmpty() ||
+        (administrateur && options.administrateur.trimmed().isEmpty())) {
+        Ecrit(stderr,
+              QStringLiteral("vadu: --copy takes a cellar to copy and where to copy it: vadu --copy FROM TO "
+                             "[--admin NAME]\nFROM and TO are each a cellar file or a postgresql:// address; "
+                             "NAME is the first administrator of a cellar copied to a server.\n"));
         return 2;
     }
     const QString& de = lieux[0];
     const QString& vers = lieux[1];
-    const auto ecrit = [](FILE* f, const QString& texte) {
-        const QByteArray octets = (texte + u'\n').toLocal8Bit();
-        std::fwrite(octets.constData(), 1, size_t(octets.size()), f);
-        std::fflush(f);
-    };
-    ecrit(stdout, QStringLiteral("Copying %1 to %2").arg(LieuAffiche(de), LieuAffiche(vers)));
+    if (EstAdresseServeur(vers)) {
+        if (!administrateur)
+            options.administrateur = UtilisateurDe(vers);
+        const std::optional<QString> motDePasse = MotDePasseAdministrateur(options.administrateur);
+        if (!motDePasse || motDePasse->isEmpty()) {
+            Ecrit(stderr, QStringLiteral("vadu: %1 was not copied: the first administrator, %2, needs a "
+                                         "password. Nothing was written to %3.\n")
+                              .arg(LieuAffiche(de), options.administrateur, LieuAffiche(vers)));
+            return 1;
+        }
+        options.motDePasse = *motDePasse;
+    }
+    Ecrit(stdout, QStringLiteral("Copying %1 to %2\n").arg(LieuAffiche(de), LieuAffiche(vers)));
     QElapsedTimer horloge;
     horloge.start();
-    const ResultatCopie r = CopieCave(de, vers, [&](const QString& table, qint64 lignes, bool fin) {
-        if (fin)
-            ecrit(stdout, QStringLiteral("  %1: %2 rows").arg(table).arg(lignes));
-    });
+    const ResultatCopie r = CopieCave(
+        de, vers,
+        [&](const QString& table, qint64 lignes, bool fin) {
+            if (fin)
+                Ecrit(stdout, QStringLiteral("  %1: %2 rows\n").arg(table).arg(lignes));
+        },
+        options);
     if (r.issue != Issue::Faite) {
-        ecrit(stderr, QStringLiteral("vadu: ") + TexteResultatCopie(r, de, vers));
+        Ecrit(stderr, QStringLiteral("vadu: ") + TexteResultatCopie(r, de, vers) + u'\n');
         return 1;
     }
-    ecrit(stdout, TexteResultatCopie(r, de, vers).chopped(1) +
-                      QStringLiteral(" in %1 s.").arg(double(horloge.elapsed()) / 1000.0, 0, 'f', 1));
+    QString fin = TexteResultatCopie(r, de, vers).chopped(1) +
+                  QStringLiteral(" in %1 s.").arg(double(horloge.elapsed()) / 1000.0, 0, 'f', 1);
+    if (const auto a = LitAdresseServeur(vers))
+        fin += QStringLiteral(" Its first administrator, %1, logs in to the server as %2.")
+                   .arg(options.administrateur,
+                        adodb::pg::RoleName(adodb::pg::RolePrefix(a->base), options.administrateur));
+    Ecrit(stdout, fin + u'\n');
     return 0;
 }

@@ -10,23 +10,21 @@
 
 #include "base/AdresseCave.h"
 
-namespace adodb::pg {
-class Connection;
-}
-
 // A file's path or a server's address as it may be shown (no password).
 QString LieuAffiche(const QString& lieu);
 
 struct ResultatCopie {
     enum class Issue {
         Faite,
-        SourceAbsente,  // no such file, or no cellar on that database
-        PasUneCave,     // not a cellar of the program, damaged, or holding what it does not make
-        AOuvrirDabord,  // an older design or a save cut short: the program must open it once first
-        CibleExiste,    // the target file exists, or the database holds the program's tables
-        EnUsage,        // another user or copy of the program has the cellar in use
-        Connexion,      // the server cannot be reached or refused the login
-        Echec,          // anything else, in the engine's or the system's words
+        SourceAbsente,    // no such file, or no cellar on that database
+        PasUneCave,       // not a cellar of the program, damaged, or holding what it does not make
+        AOuvrirDabord,    // an older design or a save cut short: the program must open it once first
+        CibleExiste,      // the target file exists, or the database holds the program's tables
+        EnUsage,          // another user or copy of the program has the cellar in use
+        Connexion,        // the server cannot be reached or refused the login
+        LectureRefusee,   // the server lets this login not read every table of the cellar
+        CreationRefusee,  // the server lets this login not make the cellar's tables and accounts
+        Echec,            // anything else, in the engine's or the system's words
     };
     Issue issue = Issue::Faite;
     QString detail;
@@ -38,22 +36,44 @@ struct ResultatCopie {
 // more at its end (fin).
 using ProgressionCopie = std::function<void(const QString& table, qint64 lignes, bool fin)>;
 
+struct OptionsCopie {
+    // The first administrator of a cellar copied onto a server, made with the
+    // cellar's accounts ("": the user of the target's address).
+    QString administrateur;
+    QString motDePasse;
+    // The source is the cellar file this program has open: read as of one
+    // moment, others kept from saving meanwhile, without its sole use.
+    bool sourceOuverteIci = false;
+    // A file target that exists is replaced, once the copy is whole (a backup).
+    bool remplace = false;
+};
+
 // Copies the cellar at `de` to `vers` (files or server addresses). The source
 // is held meanwhile: a file for the sole use of this copy, a server cellar
 // against any step that needs it alone; a server target is held alone and
-// written in one transaction, a file target made beside under a temporary
-// name and given its name once complete, never over an existing file.
-ResultatCopie CopieCave(const QString& de, const QString& vers, const ProgressionCopie& progression = {});
+// written in one transaction with the cellar's accounts (its groups and its
+// first administrator), a file target made beside under a temporary name and
+// given its name once complete, never over an existing file but with
+// `remplace`. A server's password given for the session is used.
+ResultatCopie CopieCave(const QString& de, const QString& vers, const ProgressionCopie& progression = {},
+                        const OptionsCopie& options = {});
 
-// Makes the roles and rights of a cellar copied onto a server, inside the
-// copy's transaction once every row is in (source: where it came from). None
-// by default: the server's rights code sets it.
-extern std::function<void(adodb::pg::Connection& serveur, const QString& source)> gDroitsCopieServeur;
+// The tables a copy goes through: the progress tells the end of each.
+int TablesDUneCave();
 
-// What a copy came to, in one English sentence.
-QString TexteResultatCopie(const ResultatCopie& r, const QString& de, const QString& vers);
+// The text of a key of the copy's section ("0100mes"), its placeholders |1...
+// left in; the English texts when none is given.
+using TextesCopie = std::function<QString(const QString& cle)>;
+// The copy's texts in the language of the program.
+QString TexteCopieProgramme(const QString& cle);
+// What a copy came to, in one sentence.
+QString TexteResultatCopie(const ResultatCopie& r, const QString& de, const QString& vers,
+                           const TextesCopie& textes = {});
 
-// "vadu --copy FROM TO": arguments[0] is the program, [1] "--copy". Prints
-// the progress and a line of result on standard output, a failure on
-// standard error; the exit status (0 done, 1 not done, 2 a line it cannot read).
+// "vadu --copy FROM TO [--admin NAME]": arguments[0] is the program, [1]
+// "--copy". A copy to a server asks the first administrator's password on the
+// terminal without echo (twice), or reads it from the first line of standard
+// input when that is no terminal. Prints the progress and a line of result on
+// standard output, a failure on standard error; the exit status (0 done, 1 not
+// done, 2 a line it cannot read).
 int CopieEnLigneDeCommande(const QStringList& arguments);

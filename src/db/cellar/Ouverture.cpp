@@ -100,6 +100,7 @@ void ConnecteFrontale()
     securite->Open(gFicSyst);
     DroitsAdmins(*securite);
     AuthentifieConnexion(*securite, LoginRequis());
+    gCnxFrontale.reset();
     gCnx = std::make_unique<adodb::Connection>();
     gCnx->Open(RepDonnees() + kFrontale);
     gCatalog.SetActiveConnection(gCnx.get());
@@ -881,7 +882,7 @@ void Ouvrir_Base()
     const QString section = strFormTrt;
     strFormTrt = QStringLiteral("Mvadu1");
     // What to tell the user once the hourglass is gone.
-    enum class Avis { Aucun, Manquant, Refuse, LectureSeule, Sauvegarde } avis = Avis::Aucun;
+    enum class Avis { Aucun, Manquant, Refuse, LectureSeule, Sauvegarde, Serveur } avis = Avis::Aucun;
     QString cleAvis;
     QString detailAvis;
     QString troisiemeAvis;
@@ -972,7 +973,11 @@ void Ouvrir_Base()
             }
         } catch (const std::exception& e) {
             // Pages the checks passed and the engine then finds damaged: the program's sentence too.
-            if (const auto* v = dynamic_cast<const vb::Error*>(&e); v && adodb::IsDamageError(*v)) {
+            if (const auto* r = dynamic_cast<const RefusServeur*>(&e)) {
+                // A server that did not let the program in: said as the server window's test says it.
+                avis = Avis::Serveur;
+                detailAvis = r->description;
+            } else if (const auto* v = dynamic_cast<const vb::Error*>(&e); v && adodb::IsDamageError(*v)) {
                 avis = Avis::Refuse;
                 cleAvis = QStringLiteral("MVadu10968mes");
                 detailAvis = TexteCave("0982mes", v->description);
@@ -1005,6 +1010,9 @@ void Ouvrir_Base()
     case Avis::Sauvegarde:
         AffMessage(Lire_Lang(QStringLiteral("MVadu19162mes"), {{QStringLiteral("|1"), gFicPath}}), 64);
         break;
+    case Avis::Serveur:
+        AffMessage(detailAvis, ui::vbExclamation);
+        break;
     case Avis::Aucun:
         break;
     }
@@ -1019,8 +1027,9 @@ void FermeBaseSansErreur()
         DB_Close();
     } catch (...) {
     }
-    if (gBaseOuverte != 0 || gCnx) {
+    if (gBaseOuverte != 0 || gCnx || gCnxFrontale) {
         ReinitialiseEtats();
+        gCnxFrontale.reset();
         gCnx.reset();
         gCatalog.SetActiveConnection(nullptr);
         gSecurite.reset();

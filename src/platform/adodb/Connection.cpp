@@ -275,6 +275,7 @@ struct Connection::Impl {
     bool began = false;  // BeginTrans called and not ended
     bool open = false;
     Ecritures ecritures;
+    Engine::ChangeListener auditeur;  // given to each engine the connection takes
 
     // Every write prepared from now on is asked, and statements prepared
     // before are prepared again.
@@ -390,6 +391,7 @@ void Connection::Open(const QString& file, bool create)
     if (server != d->server) {
         d->engine = server ? MakePgEngine() : MakeSqliteEngine();
         d->server = server;
+        d->engine->SetChangeListener(d->auditeur);
     }
     if (!server && !create && !QFileInfo::exists(file))
         raise(vb::ErrDbUnspecified, QStringLiteral("Could not find file '%1'.").arg(file));
@@ -690,6 +692,12 @@ void Connection::HoldWrites(const QString& schema, std::function<bool()> release
     d->ecritures.retenu = schema;
     d->ecritures.liberation = std::move(release);
     d->installeEcritures();
+}
+
+void Connection::SetChangeListener(Engine::ChangeListener listener)
+{
+    d->auditeur = std::move(listener);
+    d->engine->SetChangeListener(d->auditeur);
 }
 
 }  // namespace adodb

@@ -146,6 +146,10 @@ public:
     // the guard does). Holding is apart from the guard; nullptr lifts it.
     void HoldWrites(const QString& schema, std::function<bool()> release);
 
+    // Told, from the event loop, the tables other users changed in the cellar
+    // (Engine::SetChangeListener); kept across openings, nullptr stops it.
+    void SetChangeListener(Engine::ChangeListener listener);
+
 private:
     struct Impl;
     Impl* d;

@@ -217,6 +217,13 @@ public:
 
     // The engine's own handle, for tests and benchmarks beside the raw engine.
     virtual void* NativeHandle() const = 0;
+
+    // Told, from the event loop, the tables (by their stored names) that
+    // other users' committed changes touched; never inside a transaction of
+    // this connection (kept until it ends). Holds until replaced, across
+    // openings; an empty one stops it. Cellar files tell nothing (for now).
+    using ChangeListener = std::function<void(const QStringList& tables)>;
+    virtual void SetChangeListener(ChangeListener) {}
 };
 
 // The engine of cellar files on this machine.

@@ -5,6 +5,7 @@
 
 #include <QtCore/QHash>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSocketNotifier>
 #include <cmath>
 #include <cstring>
 
@@ -55,10 +56,19 @@ bool readsInBinary(Oid t)
 
 // The program's SQL in the server's words: `?` and `?N` markers become `$n`
 // (a plain `?` takes the number after the largest so far, as the file engine
-// counts), quoted names the server's lower-case ones; quotes, comments and
-// dollar-quoted texts are left as written.
+// counts), quoted names the server's lower-case ones (not a collation's);
+// quotes, comments and dollar-quoted texts are left as written.
 QString serverSql(const QString& sql)
 {
+    // Whether the text so far ends with the word COLLATE (and blanks).
+    const auto afterCollate = [](const QString& text) {
+        qsizetype e = text.size();
+        while (e > 0 && text[e - 1].isSpace())
+            --e;
+        const qsizetype b = e - 7;
+        return b >= 0 && QStringView(text).mid(b, 7).compare(u"COLLATE", Qt::CaseInsensitive) == 0 &&
+               (b == 0 || !(text[b - 1].isLetterOrNumber() || text[b - 1] == u'_'));
+    };
     QString out;
     out.reserve(sql.size() + 8);
     int largest = 0;
@@ -87,9 +97,12 @@ QString serverSql(const QString& sql)
             end = pastQuoted(i);
         } else if (c == u'"') {
             end = pastQuoted(i);
-            out += pg::ServerName(sql.mid(i, end - i));
-            i = end;
-            continue;
+            // A collation's name is the server's as written ("C" is not "c").
+            if (!afterCollate(out)) {
+                out += pg::ServerName(sql.mid(i, end - i));
+                i = end;
+                continue;
+            }
         } else if (c == u'-' && next == u'-') {
             end = int(sql.indexOf(u'\n', i));
             end = end < 0 ? n : end;
@@ -289,6 +302,7 @@ private:
     bool m_readOnly = false;
     bool m_design = false;
     bool m_returnsId = false;  // the RETURNING the engine added: the id, not rows
+    bool m_guarded = false;    // a write the connection's write guard decides on
     WriteKind m_kind = WriteKind::Update;
     QString m_table;
     PGresult* m_result = nullptr;
@@ -339,12 +353,16 @@ public:
     {
         raised([this] {
             // Another user's lock is waited for as long as a file's would be, then busy.
-            m_cnx.ExecuteScript(QStringLiteral("SET lock_timeout = %1").arg(BusyTimeout()));
+            // No compilation of a plan: it costs the program's short queries
+            // more (up to seconds) than it saves them.
+            m_cnx.ExecuteScript(QStringLiteral("SET lock_timeout = %1; SET jit = off").arg(BusyTimeout()));
             m_schema = m_cnx.Scalar(QStringLiteral("SELECT current_schema()")).toString();
         });
+        listen();
     }
     void Close() override
     {
+        stopListening();
         m_cnx.Close();
         m_tables.clear();
         m_byNumber.clear();
@@ -377,13 +395,18 @@ public:
     }
 
     void Begin() override { raised([this] { m_cnx.Begin(); }); }
-    void Commit() override { raised([this] { m_cnx.Commit(); }, true); }
+    void Commit() override
+    {
+        raised([this] { m_cnx.Commit(); }, true);
+        Collect();
+    }
     void Rollback() override
     {
         // A change of the schema undone: what was read since is forgotten.
         m_tables.clear();
         m_byNumber.clear();
         raised([this] { m_cnx.Rollback(); });
+        Collect();
     }
     bool InTransaction() const override { return m_cnx.InTransaction(); }
 
@@ -471,6 +494,59 @@ public:
     bool ReadFile(qint64, char*, int) override { return false; }
     void* NativeHandle() const override { return m_cnx.Handle(); }
 
+    // Other users' changes. The server tells every session listening on the
+    // cellar's channel, this one included, when a change commits (never
+    // while this session is inside a transaction); libpq keeps what it read
+    // meanwhile, so each statement's end collects too, not only the socket.
+    void SetChangeListener(ChangeListener listener) override
+    {
+        m_listener = std::move(listener);
+        if (!m_listener) {
+            if (m_listening && m_cnx.IsOpen() && !m_cnx.InTransaction()) {
+                try {
+                    m_cnx.ExecuteScript(QStringLiteral("UNLISTEN *"));
+                } catch (const vb::Error&) {
+                }
+            }
+            stopListening();
+        } else if (m_cnx.IsOpen()) {
+            listen();
+        }
+    }
+    // Takes in what libpq has read of the notices, then hands them over.
+    void Collect()
+    {
+        pg_conn* c = m_cnx.Handle();
+        if (!m_listening || !c)
+            return;
+        const int own = PQbackendPID(c);
+        while (PGnotify* n = PQnotifies(c)) {
+            const QString said = QString::fromUtf8(n->extra);
+            const qsizetype dot = said.lastIndexOf(u'.');
+            if (n->be_pid != own && std::strcmp(n->relname, pg::kChangeChannel) == 0 && dot > 0 &&
+                QStringView(said).left(dot) == m_schema) {
+                const QString table = said.mid(dot + 1);
+                if (!m_heard.contains(table))
+                    m_heard << table;
+            }
+            PQfreemem(n);
+        }
+        if (m_heard.isEmpty() || m_queued || m_cnx.InTransaction())
+            return;
+        // From the event loop: the listener may use this connection.
+        m_queued = true;
+        QMetaObject::invokeMethod(
+            m_notifier.get(),
+            [this] {
+                m_queued = false;
+                if (m_cnx.InTransaction() || !m_listener)
+                    return;  // kept until the transaction ends
+                const ChangeListener listener = m_listener;
+                listener(std::exchange(m_heard, {}));
+            },
+            Qt::QueuedConnection);
+    }
+
     // For the statements.
     pg::Connection& Cnx() { return m_cnx; }
     const WriteGuard& Guard() const { return m_guard; }
@@ -519,6 +595,32 @@ public:
     }
 
 private:
+    void listen()
+    {
+        if (!m_listener || m_listening)
+            return;
+        try {
+            m_cnx.ExecuteScript(QStringLiteral("LISTEN ") + QLatin1String(pg::kChangeChannel));
+        } catch (const vb::Error&) {
+            return;  // a failed transaction: listened to at the next opening
+        }
+        m_listening = true;
+        m_notifier = std::make_unique<QSocketNotifier>(PQsocket(m_cnx.Handle()), QSocketNotifier::Read);
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] {
+            // A connection lost leaves its socket readable for ever.
+            if (!PQconsumeInput(m_cnx.Handle()))
+                m_notifier->setEnabled(false);
+            Collect();
+        });
+    }
+    void stopListening()
+    {
+        m_notifier.reset();  // before its socket closes; a delivery queued goes with it
+        m_listening = false;
+        m_queued = false;
+        m_heard.clear();
+    }
+
     struct Table {
         StoredTable stored;
         QString key;  // the integer primary key column, "" when none
@@ -543,13 +645,13 @@ private:
         const pg::Result r = raised([&] {
             return m_cnx.Execute(
                 QStringLiteral("SELECT c.oid, c.relname, EXISTS (SELECT 1 FROM pg_trigger g WHERE g.tgrelid = "
-                               "c.oid AND NOT g.tgisinternal), "
+                               "c.oid AND NOT g.tgisinternal AND g.tgname <> $2), "
                                "(SELECT string_agg(a::text, ',') FROM pg_index x, unnest(x.indkey) a "
                                " WHERE x.indrelid = c.oid AND x.indisprimary) "
                                "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
                                "WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p') "
                                "AND lower(c.relname) = lower($1)"),
-                {name});
+                {name, QString::fromLatin1(pg::kChangeTrigger)});
         });
         if (r.rows.empty())
             return nullptr;
@@ -591,6 +693,11 @@ private:
     QHash<QString, Table> m_tables;
     QHash<Oid, QHash<int, QString>> m_byNumber;
     quint64 m_designRuns = 0;
+    ChangeListener m_listener;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    bool m_listening = false;
+    bool m_queued = false;
+    QStringList m_heard;  // tables changed by others, not told yet
 };
 
 PgStatement::PgStatement(PgEngine& engine, const QString& sql, const char* source, bool returnsId)
@@ -619,16 +726,14 @@ PgStatement::PgStatement(PgEngine& engine, const QString& sql, const char* sourc
              : word == QLatin1String("DELETE") ? WriteKind::Delete
                                                 : WriteKind::Update;
     m_table = writtenTable(sql);
+    m_guarded = !m_readOnly && word != QLatin1String("SET") && word != QLatin1String("SAVEPOINT") &&
+                word != QLatin1String("RELEASE") && word != QLatin1String("ROLLBACK");
 }
 
 bool PgStatement::Step()
 {
     if (!m_run) {
-        const bool writes = !m_readOnly && firstWord(m_sql) != QLatin1String("SET") &&
-                            firstWord(m_sql) != QLatin1String("SAVEPOINT") &&
-                            firstWord(m_sql) != QLatin1String("RELEASE") &&
-                            firstWord(m_sql) != QLatin1String("ROLLBACK");
-        if (writes && m_engine.Guard() && !m_engine.Guard()(m_kind, QStringLiteral("main"), m_table)) {
+        if (m_guarded && m_engine.Guard() && !m_engine.Guard()(m_kind, QStringLiteral("main"), m_table)) {
             vb::Error e(vb::ErrDbPermission, QStringLiteral("The user may not change '%1'.").arg(m_table),
                         QString::fromLatin1(m_source));
             e.fault = int(Fault::Denied);
@@ -642,6 +747,7 @@ bool PgStatement::Step()
             e.write = e.write || !m_readOnly;
             throw;
         }
+        m_engine.Collect();
         m_run = true;
         m_row = -1;
         if (!m_readOnly) {

@@ -125,8 +125,10 @@ QString Recordset::Impl::unchangedClause(int firstParam) const
     for (int c : shortCols) {
         const Column& col = cols[size_t(c)];
         const QString value = param(p++);
+        // The comparison first: an engine that types a value by its first use
+        // (the server) takes it for the column's.
         if (col.isText || col.type == kVariant)
-            w += QStringLiteral(" AND ((%1 IS NULL AND %2 IS NULL) OR %3)")
+            w += QStringLiteral(" AND (%3 OR (%1 IS NULL AND %2 IS NULL))")
                      .arg(col.ident, value, dia->binaryEqual(col.ident, value));
         else
             w += QStringLiteral(" AND %1 %2 %3").arg(col.ident, dia->nullSafeEqual, value);

@@ -13,6 +13,7 @@
 #include "base/EtatRapport.h"
 #include "base/MVadu1.h"
 #include "base/Messages.h"
+#include "app/AvisChangements.h"
 #include "app/MiseEnPage.h"
 #include "app/OuvreFenetres.h"
 #include "base/Saisie.h"
@@ -205,6 +206,9 @@ void Fvadu40::Form_Load()
     if (m_solIdSel != 0)
         Preselection();
     Maj_BoutonLivre();
+    // The history read again, when the user asks, after another user's movements.
+    new AvisChangements(this, {QStringLiteral("Entree"), QStringLiteral("Sortie"), QStringLiteral("Solde")},
+                        [this] { Remplir_Histo(); });
 }
 
 void Fvadu40::Preselection()

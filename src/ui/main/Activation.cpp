@@ -152,12 +152,10 @@ EtatsFvadu1 EtatsActivation(const DonneesActivation& d, EtatsFvadu1 e)
         e.item[2][2] = false;
     }
 
-    // Compacting rewrites the file: not a backup's. The backup and the
-    // compaction of a cellar on a server are not the file's: not offered.
-    if (!jet || EstAdresseServeur(d.nomBase))
+    // Compacting rewrites the file: not a backup's. A server cellar's is the
+    // server's maintenance; its backup a cellar file copied from it.
+    if (!jet)
         e.item[5][7] = false;
-    if (EstAdresseServeur(d.nomBase))
-        e.item[1][6] = false;
 
     // The import is reachable wherever entries may be written; an empty
     // cellar starts with a purchase.
@@ -200,5 +198,10 @@ EtatsFvadu1 EtatsActivation(const DonneesActivation& d, EtatsFvadu1 e)
     }
     // A cellar on a server opens when a cellar file may.
     e.item[1][9] = e.item[1][2];
+    // The open cellar is copied to a server (a backup too: that restores it),
+    // and a server's to a file, by its administrators.
+    const bool administrateur = d.droits == QLatin1String("ALL") || d.droits == QLatin1String("ADM");
+    e.item[1][10] = d.ouverte && chemin && administrateur;
+    e.item[1][11] = e.item[1][10] && EstAdresseServeur(d.ficPath);
     return e;
 }

@@ -67,6 +67,8 @@ void Fvadu1_BrancheTout()
         {"MFNou", principale(&Fvadu1::MFNou_Click)},
         {"MFOuv", principale(&Fvadu1::MFOuv_Click)},
         {"MFOuvSrv", principale(&Fvadu1::MFOuvSrv_Click)},
+        {"MFCopSrv", principale(&Fvadu1::MFCopSrv_Click)},
+        {"MFCopFic", principale(&Fvadu1::MFCopFic_Click)},
         {"MFSauv", principale(&Fvadu1::MFSauv_Click)},
         {"MMUID", principale(&Fvadu1::MMUID_Click)},
         {"MMUser", principale(&Fvadu1::MMUser_Click)},

@@ -42,5 +42,9 @@ bool NomNouvelleBase(QString& chemin, QString& titre);
 // is the user's data folder of the program (hidden) or none is, his documents
 // folder (xdg-user-dir DOCUMENTS), else his home.
 QString DossierNouvelleCave(const QString& ficPath);
+// A new cellar file asked in the save dialog (its title, the path it starts
+// from) until the name is one NomNouvelleBase takes; "" on cancel. Its title
+// ("cave.Mdb") in `titre`.
+QString DemandeNouvelleCave(const QString& titreDialogue, const QString& depart, QString* titre = nullptr);
 // The current-user message: user name and access level.
 QString TexteUtilisateur();

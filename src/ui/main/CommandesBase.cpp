@@ -74,6 +74,12 @@ bool NomPrisSansCasse(const QString& chemin)
     return false;
 }
 
+// One cellar under two names: a server's address as written, a file as the system finds it.
+bool MemeCave(const QString& a, const QString& b)
+{
+    return EstAdresseServeur(a) ? NormaliseCave(a) == NormaliseCave(b) : MemeFichier(a, b);
+}
+
 }  // namespace
 
 QString DossierNouvelleCave(const QString& ficPath)
@@ -82,8 +88,7 @@ QString DossierNouvelleCave(const QString& ficPath)
     const QString courant = DossierCave(ficPath);
     if (!courant.isEmpty() && QDir(courant) != QDir(RepDonnees()))
         return courant;
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+    return DossierDocuments();
 }
 
 QString TitreProprietaire(const Rec_Client& c)
@@ -104,10 +109,29 @@ bool NomNouvelleBase(QString& chemin, QString& titre)
            chemin.right(4).toLower() == QLatin1String(".mdb");
 }
 
+QString DemandeNouvelleCave(const QString& titreDialogue, const QString& depart, QString* titre)
+{
+    for (;;) {
+        const QString choisi =
+            ui::GetSaveFileName(TitreDialogue(titreDialogue), depart,
+                                FiltreDialogue(Lire_Lang(QStringLiteral("Fvadu10400mes")), 1));
+        if (choisi.isEmpty())
+            return {};
+        QString chemin = choisi;
+        QString nom = NomFichier(choisi);
+        if (NomNouvelleBase(chemin, nom)) {
+            if (titre)
+                *titre = nom;
+            return chemin;
+        }
+        ui::Beep();
+        AffMessage(Lire_Lang(QStringLiteral("Fvadu11994mes"), {{QStringLiteral("|1"), chemin}}), 48);
+    }
+}
+
 bool Fvadu1::OffreSauvegarde()
 {
-    // The backup of a cellar file; a server keeps its own.
-    if (gModifBase != u"1" || EstAdresseServeur(gFicOuvert))
+    if (gModifBase != u"1")
         return true;
     gModifBase = QStringLiteral("Q");
     FvaduCQ::Affiche();
@@ -134,25 +158,10 @@ void Fvadu1::MFNou_Click()
     } catch (...) {
     }
 
-    QString chemin;
     QString titre;
-    const QString dossier = DossierNouvelleCave(ficPath);
-    for (;;) {
-        const QString choisi =
-            ui::GetSaveFileName(TitreDialogue(Lire_Lang(QStringLiteral("Fvadu10326tit"))),
-                                dossier + QStringLiteral("/*.Mdb"),
-                                FiltreDialogue(Lire_Lang(QStringLiteral("Fvadu10400mes")), 1));
-        if (choisi.isEmpty()) {
-            chemin.clear();
-            break;
-        }
-        chemin = choisi;
-        titre = NomFichier(choisi);
-        if (NomNouvelleBase(chemin, titre))
-            break;
-        ui::Beep();
-        AffMessage(Lire_Lang(QStringLiteral("Fvadu11994mes"), {{QStringLiteral("|1"), chemin}}), 48);
-    }
+    const QString chemin =
+        DemandeNouvelleCave(Lire_Lang(QStringLiteral("Fvadu10326tit")),
+                            DossierNouvelleCave(ficPath) + QStringLiteral("/*.Mdb"), &titre);
 
     bool cree = false;
     if (!chemin.isEmpty()) {
@@ -225,6 +234,7 @@ void Fvadu1::MFOuv_Click()
 {
     if (!OffreSauvegarde())
         return;
+    const QString avant = CaveOuverte();
     try {
         DB_Close();
     } catch (...) {
@@ -236,7 +246,7 @@ void Fvadu1::MFOuv_Click()
                                      dossier + QStringLiteral("/*.Mdb"),
                                      FiltreDialogue(Lire_Lang(QStringLiteral("Fvadu10398mes")), 1));
     } while (!choisi.isEmpty() && EstModele(NomFichier(choisi)));
-    OuvreChoisi(choisi);
+    OuvreChoisi(choisi, avant);
 }
 
 void Fvadu1::MFOuvSrv_Click()
@@ -246,11 +256,12 @@ void Fvadu1::MFOuvSrv_Click()
     const QString adresse = FvaduSrv::Demande(EstAdresseServeur(gFicPath) ? gFicPath : dernier);
     if (adresse.isEmpty() || !OffreSauvegarde())
         return;
+    const QString avant = CaveOuverte();
     try {
         DB_Close();
     } catch (...) {
     }
-    OuvreChoisi(adresse);
+    OuvreChoisi(adresse, avant);
 }
 
 QString Fvadu1::OuvreDemande(const QString& chemin)
@@ -269,31 +280,44 @@ QString Fvadu1::OuvreDemande(const QString& chemin)
         return texte;
     }
     // The file open already: it only comes to the front.
-    const bool meme = EstAdresseServeur(chemin) ? NormaliseCave(chemin) == NormaliseCave(gFicOuvert)
-                                                : MemeFichier(chemin, gFicOuvert);
-    if (gBaseOuverte != 0 && meme)
+    if (gBaseOuverte != 0 && MemeCave(chemin, gFicOuvert))
         return {};
     QTimer::singleShot(0, this, [this, chemin] {
         if (!OffreSauvegarde())
             return;
+        const QString avant = CaveOuverte();
         try {
             DB_Close();
         } catch (...) {
         }
-        OuvreChoisi(EstModele(NomFichier(chemin)) ? QString() : chemin);
+        OuvreChoisi(EstModele(NomFichier(chemin)) ? QString() : chemin, avant);
     });
     return {};
 }
 
-void Fvadu1::OuvreChoisi(const QString& choisi)
+QString Fvadu1::CaveOuverte()
+{
+    return gBaseOuverte != 0 ? gFicOuvert : QString();
+}
+
+void Fvadu1::OuvreChoisi(const QString& choisi, const QString& avant)
 {
     if (!choisi.isEmpty()) {
         gNomBase = NomFichier(choisi);
         gFicPath = NormaliseCave(choisi);
     }
+    const QString demande = gFicPath;
     const QString ancienChemin = settings::Get(QStringLiteral("FicPath"), QString());
     gCliId = 0;
     Ouvrir_Base();
+    // Refused (its message said why): the cellar open before comes back, the
+    // user is not left without one.
+    if (gBaseOuverte == 0 && !avant.isEmpty() && !MemeCave(avant, demande)) {
+        gNomBase = NomFichier(avant);
+        gFicPath = avant;
+        gCliId = 0;
+        Ouvrir_Base();
+    }
     if (gBaseOuverte != 0) {
         settings::Save(QStringLiteral("FicPath"), gFicPath);
         try {

@@ -928,7 +928,7 @@ bool Fvadu1::Form_QueryUnload()
     gFinProg = true;
     // Data changed since the last copy: a backup is offered, and may cancel the close.
     // A cellar on a server is no file to back up.
-    if (gModifBase == u"1" && gRapSauv == u"OUI" && gBaseOuverte != 0 && !EstAdresseServeur(gFicOuvert)) {
+    if (gModifBase == u"1" && gRapSauv == u"OUI" && gBaseOuverte != 0) {
         gModifBase = QStringLiteral("Q");
         FvaduCQ::Affiche();
         if (gModifBase.compare(QLatin1String("a"), Qt::CaseInsensitive) == 0) {

@@ -117,6 +117,9 @@ public:
     void MFOuv_Click();
     // A cellar on a server, asked for in its window.
     void MFOuvSrv_Click();
+    // The open cellar copied to a server, or from a server to a new file (administrators).
+    void MFCopSrv_Click();
+    void MFCopFic_Click();
     void MFSauv_Click();
     void MMUID_Click();
     void MMUser_Click();
@@ -151,8 +154,12 @@ private:
     void DispositionInitiale();
     void AjusteColonne();
     void ReappliqueGeometrie();
-    // The open command once the file is chosen ("": the former one opens again).
-    void OuvreChoisi(const QString& choisi);
+    // The open command once the cellar is chosen ("": the former one opens
+    // again); `avant`, the cellar open before the caller closed it, comes back
+    // when the chosen one does not open.
+    void OuvreChoisi(const QString& choisi, const QString& avant = QString());
+    // The cellar open now, "" when none.
+    static QString CaveOuverte();
     void Execute(const Commande& c);
     // Runs a command: an error is reported (a busy cellar offers to try again)
     // and the program goes on; false when the command failed. A command that

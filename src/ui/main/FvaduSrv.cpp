@@ -11,6 +11,7 @@
 #include "base/MVadu1.h"
 #include "base/Messages.h"
 #include "base/Nombres.h"
+#include "db/Connexion.h"
 #include "platform/adodb/pg/Connection.h"
 #include "platform/adodb/pg/Login.h"
 #include "platform/ui/Modal.h"
@@ -31,43 +32,6 @@ constexpr FormeNombre kFormePort{1, 65535, 0, true, false, false, true};
 QString T(const char* cle, std::initializer_list<Paire> paires = {})
 {
     return Lire_Lang(QStringLiteral("FvaduSrv") + QLatin1String(cle), paires);
-}
-
-// Where the server is, as the sentences name it.
-QString Lieu(const AdresseServeur& a)
-{
-    if (!a.dossierSocket.isEmpty())
-        return a.port > 0 ? a.dossierSocket + QStringLiteral(" (") + QString::number(a.port) + u')'
-                          : a.dossierSocket;
-    const QString hote = a.hote.contains(u':') ? u'[' + a.hote + u']' : a.hote;
-    return a.port > 0 ? hote + u':' + QString::number(a.port) : hote;
-}
-
-QString PhraseEchec(adodb::pg::LoginFailure f, const AdresseServeur& a)
-{
-    using adodb::pg::LoginFailure;
-    const Paire lieu{QStringLiteral("|1"), Lieu(a)};
-    switch (f) {
-    case LoginFailure::None:
-        return {};
-    case LoginFailure::Unreachable:
-        return T("0410lab", {lieu});
-    case LoginFailure::TlsRefused:
-        return T("0420lab", {lieu});
-    case LoginFailure::PasswordNeeded:
-        return T("0430lab", {{QStringLiteral("|1"), a.utilisateur}});
-    case LoginFailure::WrongPassword:
-        return T("0440lab", {{QStringLiteral("|1"), a.utilisateur}});
-    case LoginFailure::NoDatabase:
-        return T("0450lab", {lieu, {QStringLiteral("|2"), a.base}});
-    case LoginFailure::Refused:
-        return T("0460lab", {{QStringLiteral("|1"), a.utilisateur}});
-    case LoginFailure::Busy:
-        return T("0470lab", {lieu});
-    case LoginFailure::Other:
-        break;
-    }
-    return T("0480lab", {lieu});
 }
 
 }  // namespace
@@ -315,10 +279,7 @@ void FvaduSrv::Tester_Click()
                           {QStringLiteral("|3"), a->base}}));
         return;
     }
-    QString texte = PhraseEchec(essai.failure, *a);
-    if (!essai.message.isEmpty())
-        texte += u'\n' + T("0490lab", {{QStringLiteral("|1"), essai.message}});
-    Resultat->setText(texte);
+    Resultat->setText(TexteEchecServeur(adresse, essai));
 }
 
 void FvaduSrv::OK_Click()

@@ -190,6 +190,7 @@ const IconeDef kIcones[] = {
     {"MFEtiq", Motif::Etiquette, 0x6a1b9a}, {"MFNRg", Motif::Casier, 0x795548},
     {"MFSauv", Motif::Disquette, 0x283593}, {"MFQuit", Motif::Porte, 0xb71c1c},
     {"MFImpExp", Motif::Echange, 0x00695c}, {"MFOuvSrv", Motif::Globe, 0xc49000},
+    {"MFCopSrv", Motif::Echange, 0x1565c0}, {"MFCopFic", Motif::Disquette, 0x1565c0},
     {"MSEnt", Motif::Entree, 0x2e7d32},
     {"MSSor", Motif::Sortie, 0xc62828},     {"MSSup", Motif::Croix, 0xb71c1c},
     {"MTypMet", Motif::Liste, 0xef6c00},    {"MMets", Motif::Assiette, 0xef6c00},

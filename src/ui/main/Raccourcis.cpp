@@ -23,7 +23,8 @@ const Raccourci kGroupe1[] = {
     {"MnuI1", "F", "F", "AF"}, {"MFCpte", "C", "D", "W"}, {"MFNou", "N", "N", "N"},
     {"MFOuv", "O", "A", "O"},  {"MFDec", "D", "I", "P"},  {"MFEtiq", "E", "E", "L"},
     {"MFNRg", "R", "M", "T"},  {"MFSauv", "S", "G", "S"}, {"MFQuit", "Q", "R", "E"},
-    {"MFImpExp", "I", "P", "I"}, {"MFOuvSrv", "V", "V", "V"},
+    {"MFImpExp", "I", "P", "I"}, {"MFOuvSrv", "V", "V", "V"}, {"MFCopSrv", "P", "C", "C"},
+    {"MFCopFic", "H", "H", "Y"},
 };
 const Raccourci kGroupe2[] = {
     {"MnuI2", "S", "D", "D"},   {"MSEnt", "E", "E", "W"}, {"MSSor", "O", "S", "X"},

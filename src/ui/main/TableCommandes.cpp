@@ -18,6 +18,8 @@ const Commande kCommandes[] = {
     {"MFQuit", 1, 7, "Fvadu10014mnu", 0, 0, Place::Reste, nullptr, false, &Fvadu1::MFQuit_Click, 0, false, nullptr, 1002, false, false},
     {"MFImpExp", 1, 8, "Fvadu11998mnu", 0, SolIdSel0, Place::GardeCache, "ImpExp", true, nullptr, 0, false, nullptr, 1002, false, false},
     {"MFOuvSrv", 1, 9, "FvaduSrv0001mnu", 0, 0, Place::Reste, "MFOuvSrv", false, nullptr, 0, false, nullptr, 1221, false, false},
+    {"MFCopSrv", 1, 10, "FvaduCop0001mnu", 0, 0, Place::Reste, "MFCopSrv", false, nullptr, 0, false, nullptr, 1221, false, false},
+    {"MFCopFic", 1, 11, "FvaduCop0002mnu", 0, 0, Place::Reste, "MFCopFic", false, nullptr, 0, false, nullptr, 1221, false, false},
     {"MSEnt", 2, 0, "Fvadu10038mnu", 0, SolIdSel0, Place::GardeCache, "Fvadu2", false, nullptr, 0, false, nullptr, 0, true, false},
     {"MSSor", 2, 1, "Fvadu10040mnu", 0, SolIdSel0, Place::GardeCache, "Fvadu9", false, nullptr, 0, false, nullptr, 0, true, false},
     {"MSSup", 2, 2, "Fvadu10246mnu", 0, 0, Place::GardeCache, "Fvadu31", false, nullptr, 0, false, nullptr, 0, true, false},
@@ -63,9 +65,9 @@ const Commande kCommandes[] = {
     {"MAApr", 7, 4, "Fvadu10048mnu", 0, 0, Place::GardeCache, "BteAprop", false, nullptr, 0, false, nullptr, 1007, false, false},
 };
 
-const Rangee kRangees1[] = {{0, 0, false, 0},   {1, 24, false, 0},  {2, 48, false, 0},
-                            {9, 72, false, 0},  {8, 96, true, 0},   {3, 120, false, 0},
-                            {4, 144, false, 0}, {5, 168, true, 0},  {6, 190, true, 0}, {7, 212, true, 0}};
+const Rangee kRangees1[] = {{0, 0, false, 0},   {1, 24, false, 0},  {2, 48, false, 0},  {9, 72, false, 0},
+                            {8, 96, true, 0},   {3, 120, false, 0}, {4, 144, false, 0}, {5, 168, true, 0},
+                            {6, 190, true, 0},  {10, 212, true, 0}, {11, 234, true, 0}, {7, 256, true, 0}};
 const Rangee kRangees2[] = {{0, 0, false, 0},  {1, 24, false, 0},  {2, 50, false, 0}, {3, 76, false, 0},
                             {4, 100, false, 0}, {5, 124, false, 0}, {6, 148, false, 0}};
 const Rangee kRangees3[] = {{0, 0, true, 0},    {1, 22, true, 0},   {2, 44, true, 0},  {3, 66, true, 0},
@@ -80,7 +82,7 @@ const Rangee kRangees6[] = {{0, 0, false, 0}, {1, 24, false, 0}, {2, 48, false, 
 const Rangee kRangees7[] = {{0, 0, false, 0},  {1, 24, false, 0}, {2, 48, false, 0},
                             {3, 72, false, 0}, {4, 96, false, 0}};
 
-const int16_t kSeparateurs1[] = {24, 95, 119, 190};
+const int16_t kSeparateurs1[] = {24, 95, 119, 190, 256};
 const int16_t kSeparateurs2[] = {47, 74};
 const int16_t kSeparateurs3[] = {158, 253};
 const int16_t kSeparateurs5[] = {72, 168};
@@ -89,7 +91,7 @@ const int16_t kSeparateurs5[] = {72, 168};
 
 const Groupe kGroupes[8] = {
     {0, 0, 1001, nullptr, nullptr},
-    {10, 239, 1002, "Fvadu10000mnu", "Fvadu10010tip"},
+    {12, 283, 1002, "Fvadu10000mnu", "Fvadu10010tip"},
     {7, 176, 1005, "Fvadu10036mnu", "Fvadu10026tip"},
     {12, 282, 1003, "Fvadu10016mnu", "Fvadu10536tip"},
     {6, 144, 1008, "Fvadu10024mnu", "Fvadu10654tip"},

@@ -13,6 +13,7 @@
 #include "base/Messages.h"
 #include "base/Saisie.h"
 #include "base/Selection.h"
+#include "db/TableSet.h"
 #include "db/access/Setting.h"
 #include "db/access/App.h"
 #include "db/access/Art.h"
@@ -402,6 +403,22 @@ void FvaduB1::Text1_Change()
     Enre->setEnabled(!vb::Trim(Text1->text()).isEmpty() && !(mvt::PrixSaisi(Text1->text(), x) && x == 0));
 }
 
+namespace {
+// A change of the line that failed is told; a lost connection is opened again
+// for the next try (the change sets a value: trying it again does no harm).
+void Echec(const vb::Error& e)
+{
+    AffMessage(TexteErreurUtilisateur(e), 16, QString());
+    if (ConnexionPerdue(e)) {
+        try {
+            ReconnecteCave();
+        } catch (const std::exception&) {
+            // Still out of reach: the next try says so again.
+        }
+    }
+}
+}  // namespace
+
 void FvaduB1::Enregistrer_Prix()
 {
     const QString t = vb::Trim(Text1->text());
@@ -440,7 +457,7 @@ void FvaduB1::Enregistrer_Prix()
         Solde_Update(gSolde);
         gEtatSolde.Rs->Requery();
     } catch (const vb::Error& e) {
-        AffMessage(TexteErreurUtilisateur(e), 16, QString());
+        Echec(e);
         return;
     }
     gRafraichirEtat = true;
@@ -496,7 +513,7 @@ void FvaduW3::Enregistrer_Empl()
     try {
         Solde_Update(ligne);
     } catch (const vb::Error& e) {
-        AffMessage(TexteErreurUtilisateur(e), 16, QString());
+        Echec(e);
         return;
     }
     gSolde = ligne;

@@ -115,7 +115,7 @@ private:
     void RazSortieApp();
     void RefusAutreParent(QComboBox* l, const QString& message);
     void EcrireEntree(double prixUn, double prixUE, const QString& devOri, bool majCru, QString& table,
-                      QString& etape, bool& caseOccupee, bool& caseAbsente);
+                      QString& etape, bool& caseOccupee, bool& caseAbsente, mvt::Rec_CaseMvt& caseRefusee);
     void Effacement();
     // The ids saved are those of the entries the lists show; false (told, the
     // list focused) when a list's choice is not the record behind it.

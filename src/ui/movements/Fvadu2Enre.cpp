@@ -66,7 +66,7 @@ void Ecriture(const QString& etape)
 // ---- save -------------------------------------------------------------------
 
 void Fvadu2::EcrireEntree(double prixUn, double prixUE, const QString& devOri, bool majCru, QString& table,
-                          QString& etape, bool& caseOccupee, bool& caseAbsente)
+                          QString& etape, bool& caseOccupee, bool& caseAbsente, mvt::Rec_CaseMvt& caseRefusee)
 {
     int32_t quantite = 0;
     mvt::QuantiteValide(Qté->text(), quantite);
@@ -167,7 +167,9 @@ void Fvadu2::EcrireEntree(double prixUn, double prixUE, const QString& devOri, b
     if (gPlan) {
         for (const mvt::Rec_CaseMvt& c : m_fichier.CasesChoisies()) {
             if (CaseOccupee(c)) {
+                // Another user placed a bottle there since it was chosen.
                 caseOccupee = true;
+                caseRefusee = c;
                 return;  // the guard rolls back
             }
             // A cell the rack no longer has (changed elsewhere since it was chosen).
@@ -324,11 +326,13 @@ void Fvadu2::Enregistrer_Entree()
     RapportEcriture rapport{QStringLiteral("FVadu2"), QStringLiteral("Fvadu2"), {}, {},
                             QStringLiteral("Transaction_Error"), false};
     bool caseOccupee = false, caseAbsente = false;
+    mvt::Rec_CaseMvt caseRefusee;
     const bool ecrit = EcritAvecReprise(
         [&] {
             gClaVin.Cla_Id = claTrouve;
+            caseOccupee = caseAbsente = false;
             EcrireEntree(prixUn, prixUE, devOri, majCru, rapport.table, rapport.etape, caseOccupee,
-                         caseAbsente);
+                         caseAbsente, caseRefusee);
         },
         [] {
             Entree_Close();
@@ -338,7 +342,7 @@ void Fvadu2::Enregistrer_Entree()
         rapport);
     const bool enregistre = ecrit && !caseOccupee && !caseAbsente;
     if (caseOccupee || caseAbsente) {
-        AffMessage(L(caseOccupee ? "1144mes" : "1146mes"), 64, QString());
+        AffMessage(caseOccupee ? MessageCase("Fvadu21148mes", caseRefusee) : L("1146mes"), 64, QString());
         Empl->setFocus();
         return;
     }

@@ -500,76 +500,85 @@ void Fvadu31::Supprimer_Mouvement()
     if (entree && !CasesALiberer(liberees))
         return;
     Rec_Solde ligne;
-    QString etape = QStringLiteral("Solde");
     const char* refus = nullptr;
-    try {
-        Transaction tr;
-        // The movement and the line are read again under the write lock.
-        mvt::RelitLignes();
-        Entree_Close();
-        Sortie_Close();
-        Solde_FindCurrent(gSolde);
-        if (entree) {
-            gEntree.MvE_Id = gMvtId;
-            Entree_FindById(gEntree);
-        } else {
-            gSortie.MvS_Id = gMvtId;
-            Sortie_FindById(gSortie);
-        }
-        const int32_t quantite = entree ? gEntree.QtéCnt : gSortie.QtéCnt;
-        if (gEtatSolde.Fin != 0 || (entree && quantite > gSolde.QtéCnt)) {
-            // No line to give the bottles back to, or fewer bottles than the entry: nothing is written.
-            refus = entree ? "0538mes" : "0542mes";
-        } else if (entree) {
-            gSolde.QtéCnt -= quantite;
-            if (mvt::gAvantEcriture)
-                mvt::gAvantEcriture(etape);
-            if (gSolde.QtéCnt == 0) {
-                Solde_Delete(gSolde);
-            } else {
-                Solde_Update(gSolde);
-                gEtatSolde.Rs->Requery();
-            }
-            etape = QStringLiteral("Delete Entrée");
-            if (mvt::gAvantEcriture)
-                mvt::gAvantEcriture(etape);
-            gEntree.MvE_Id = gMvtId;
-            Entree_FindById(gEntree);
-            Entree_Delete();
-            etape = QStringLiteral("Delete RDt");
-            for (const mvt::Rec_CaseMvt& c : liberees) {
-                // A cell that another window emptied or filled meanwhile: nothing is deleted.
-                if (!CaseOccupee(c) || gRDt.Sol_Id != gSolde.Sol_Id) {
-                    refus = "0554mes";
-                    break;
-                }
-                if (mvt::gAvantEcriture)
-                    mvt::gAvantEcriture(etape);
-                RDt_Delete();
-            }
-        } else {
-            gSolde.QtéCnt += quantite;
-            if (mvt::gAvantEcriture)
-                mvt::gAvantEcriture(etape);
-            Solde_Update(gSolde);
-            gEtatSolde.Rs->Requery();
-            etape = QStringLiteral("Delete Sortie");
-            if (mvt::gAvantEcriture)
-                mvt::gAvantEcriture(etape);
-            gSortie.MvS_Id = gMvtId;
-            Sortie_FindById(gSortie);
-            Sortie_Delete();
-        }
-        ligne = gSolde;
-        if (!refus)
-            tr.Commit();
-    } catch (const std::exception& e) {
-        Rapport_Erreur(e, QStringLiteral("FVadu31"), QStringLiteral("Valider_Click"), QString(), QString(),
-                       QStringLiteral("Transaction_erreur"), 0, etape);
-        // The families read their rows again: nothing of the failed deletion stays in their cache.
+    RapportEcriture rapport{QStringLiteral("FVadu31"), QStringLiteral("Fvadu31"),          {},
+                            QStringLiteral("Solde"),   QStringLiteral("Transaction_erreur"), false,
+                            QStringLiteral("Valider_Click")};
+    QString& etape = rapport.etape;
+    // The families read their rows again: nothing of a failed run stays in their cache.
+    const auto relire = [] {
         Solde_Close();
         Entree_Close();
         Sortie_Close();
+    };
+    const bool ecrit = EcritAvecReprise(
+        [&] {
+            refus = nullptr;
+            etape = QStringLiteral("Solde");
+            Transaction tr;
+            // The movement and the line are read again under the write lock.
+            mvt::RelitLignes();
+            Entree_Close();
+            Sortie_Close();
+            Solde_FindCurrent(gSolde);
+            if (entree) {
+                gEntree.MvE_Id = gMvtId;
+                Entree_FindById(gEntree);
+            } else {
+                gSortie.MvS_Id = gMvtId;
+                Sortie_FindById(gSortie);
+            }
+            const int32_t quantite = entree ? gEntree.QtéCnt : gSortie.QtéCnt;
+            if (gEtatSolde.Fin != 0 || (entree && quantite > gSolde.QtéCnt)) {
+                // No line to give the bottles back to, or fewer bottles than the entry: nothing is written.
+                refus = entree ? "0538mes" : "0542mes";
+            } else if (entree) {
+                gSolde.QtéCnt -= quantite;
+                if (mvt::gAvantEcriture)
+                    mvt::gAvantEcriture(etape);
+                if (gSolde.QtéCnt == 0) {
+                    Solde_Delete(gSolde);
+                } else {
+                    Solde_Update(gSolde);
+                    gEtatSolde.Rs->Requery();
+                }
+                etape = QStringLiteral("Delete Entrée");
+                if (mvt::gAvantEcriture)
+                    mvt::gAvantEcriture(etape);
+                gEntree.MvE_Id = gMvtId;
+                Entree_FindById(gEntree);
+                Entree_Delete();
+                etape = QStringLiteral("Delete RDt");
+                for (const mvt::Rec_CaseMvt& c : liberees) {
+                    // A cell that another window emptied or filled meanwhile: nothing is deleted.
+                    if (!CaseOccupee(c) || gRDt.Sol_Id != gSolde.Sol_Id) {
+                        refus = "0554mes";
+                        break;
+                    }
+                    if (mvt::gAvantEcriture)
+                        mvt::gAvantEcriture(etape);
+                    RDt_Delete();
+                }
+            } else {
+                gSolde.QtéCnt += quantite;
+                if (mvt::gAvantEcriture)
+                    mvt::gAvantEcriture(etape);
+                Solde_Update(gSolde);
+                gEtatSolde.Rs->Requery();
+                etape = QStringLiteral("Delete Sortie");
+                if (mvt::gAvantEcriture)
+                    mvt::gAvantEcriture(etape);
+                gSortie.MvS_Id = gMvtId;
+                Sortie_FindById(gSortie);
+                Sortie_Delete();
+            }
+            ligne = gSolde;
+            if (!refus)
+                tr.Commit();
+        },
+        relire, rapport);
+    if (!ecrit) {
+        relire();
         return;
     }
     if (refus) {

@@ -775,7 +775,8 @@ void Fvadu9::Notes_Click()
 
 // ---- save -------------------------------------------------------------------
 
-void Fvadu9::EcrireSortie(int32_t quantite, double prix, QString& etape, bool& caseAbsente, bool& insuffisant)
+void Fvadu9::EcrireSortie(int32_t quantite, double prix, QString& etape, bool& caseAbsente, bool& insuffisant,
+                          mvt::Rec_CaseMvt& caseRefusee)
 {
     Transaction tr;
     // The line and its cells are read again under the write lock: the balance
@@ -831,6 +832,7 @@ void Fvadu9::EcrireSortie(int32_t quantite, double prix, QString& etape, bool& c
             // A cell that is empty, or holds another wine, is refused alike.
             if (!CaseOccupee(c) || gRDt.Sol_Id != gSolde.Sol_Id) {
                 caseAbsente = true;
+                caseRefusee = c;
                 return;
             }
             if (mvt::gAvantEcriture)
@@ -883,10 +885,11 @@ void Fvadu9::Enregistrer_Sortie()
     RapportEcriture rapport{QStringLiteral("FVadu9"), QStringLiteral("Fvadu9"), {}, QStringLiteral("Sortie"),
                             QStringLiteral("Transaction_Erreur"), true};
     bool caseAbsente = false, insuffisant = false;
+    mvt::Rec_CaseMvt caseRefusee;
     const bool ecrit = EcritAvecReprise(
         [&] {
             caseAbsente = insuffisant = false;
-            EcrireSortie(quantite, prix, rapport.etape, caseAbsente, insuffisant);
+            EcrireSortie(quantite, prix, rapport.etape, caseAbsente, insuffisant, caseRefusee);
         },
         [] {
             Sortie_Close();
@@ -894,7 +897,7 @@ void Fvadu9::Enregistrer_Sortie()
         },
         rapport);
     if (caseAbsente) {
-        AffMessage(L("1134mes"), 64, QString());
+        AffMessage(MessageCase("Fvadu91136mes", caseRefusee), 64, QString());
         Empl->setFocus();
         return;
     }

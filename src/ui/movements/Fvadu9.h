@@ -73,7 +73,8 @@ private:
     void VideSous(QComboBox* l, bool optionnels);
     void Suivante(QComboBox* l);
     void RemplitDates(bool controle);
-    void EcrireSortie(int32_t quantite, double prix, QString& etape, bool& caseAbsente, bool& insuffisant);
+    void EcrireSortie(int32_t quantite, double prix, QString& etape, bool& caseAbsente, bool& insuffisant,
+                      mvt::Rec_CaseMvt& caseRefusee);
     void CasesOubliees();
     // Opens the picker of each rack in turn; false when one was cancelled.
     bool ChoisitCasesDesCasiers();

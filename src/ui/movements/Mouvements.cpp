@@ -33,6 +33,7 @@
 #include "db/access/Titre.h"
 #include "platform/ui/Fin.h"
 #include "platform/ui/ListSink.h"
+#include "platform/ui/Modal.h"
 #include "platform/vb/Vb.h"
 #include "db/access/Vin.h"
 
@@ -72,17 +73,70 @@ void CleClaVinCourante()
     gClaVin.Mil_Id = gMill.Mil_Id;
 }
 
+namespace {
+// The question after a save that recorded nothing: what was typed is kept, try again?
+bool Reessayer(int cle)
+{
+    return ui::MsgBox(TexteProgramme(cle) + QStringLiteral("\r\n") + TexteProgramme(kTexteSaisieGardee),
+                      ui::vbRetryCancel | ui::vbExclamation, gTitreAppli) == ui::vbRetry;
+}
+}  // namespace
+
 bool EcritAvecReprise(const std::function<void()>& ecrire, const std::function<void()>& relire,
                       RapportEcriture& r)
 {
     auto texte = [&r](const char* cle) { return Lire_Lang(r.section + QLatin1String(cle)); };
-    for (int essai = 0;; ++essai) {
+    // One token for the save the user asked for, over all its runs: it is never recorded twice.
+    JetonSauvegarde jeton;
+    bool reprise = true;   // the run again without asking, not used yet
+    bool connecte = true;  // false: lost, and not opened again yet
+    for (;;) {
         try {
+            if (!connecte || jeton.Incertain()) {
+                ReconnecteCave();
+                connecte = true;
+            }
+            // A run cut at its COMMIT may have gone through: the token says so before anything is written.
+            if (jeton.Incertain()) {
+                if (jeton.Enregistre()) {
+                    AffMessage(TexteProgramme(kTexteEnregistreMalgrePerte), 64, QString());
+                    return true;
+                }
+                relire();
+            }
             ecrire();
             return true;
         } catch (const vb::Error& e) {
-            const bool reessai = e.number == vb::ErrDbUnspecified || e.number == vb::ErrDbConcurrency;
-            if (reessai && essai == 0) {
+            if (ConnexionPerdue(e)) {
+                // Connected again at once where the server answers; the user retries when it does.
+                connecte = false;
+                try {
+                    ReconnecteCave();
+                    connecte = true;
+                    if (jeton.Incertain() && jeton.Enregistre()) {
+                        AffMessage(TexteProgramme(kTexteEnregistreMalgrePerte), 64, QString());
+                        return true;
+                    }
+                } catch (const std::exception&) {
+                }
+                relire();
+                if (!Reessayer(jeton.Incertain() ? kTexteSauvegardeIncertaine : kTexteConnexionPerdue))
+                    return false;
+                reprise = true;
+                continue;
+            }
+            // Another user's save won, the cellar was busy, or a row changed: once more from the input.
+            const bool conflit = ConflitEcriture(e);
+            const bool reessai = conflit || e.number == vb::ErrDbUnspecified || e.number == vb::ErrDbConcurrency;
+            if (reessai && reprise) {
+                reprise = false;
+                relire();
+                continue;
+            }
+            if (conflit) {
+                if (!Reessayer(kTexteConflitEcriture))
+                    return false;
+                reprise = true;
                 relire();
                 continue;
             }
@@ -93,20 +147,26 @@ bool EcritAvecReprise(const std::function<void()>& ecrire, const std::function<v
             if (reessai) {
                 const QString commentaire = gLogin ? texte("1120mes") + QStringLiteral("\r\n") + r.etape
                                                    : QStringLiteral("System error ") + r.etape;
-                Rapport_Erreur(e, r.module, QStringLiteral("Enre_Click"), gFicPath, r.table,
+                Rapport_Erreur(e, r.module, r.procedure, gFicPath, r.table,
                                QStringLiteral("Transaction_Error"), 0, commentaire);
                 return false;
             }
             // A graver failure (a constraint, a full disk) is reported as such; the
             // window stays open with the user's input.
-            Rapport_Erreur(e, r.module, QStringLiteral("Enre_Click"), gFicPath, r.table, r.labelGrave, -1,
+            Rapport_Erreur(e, r.module, r.procedure, gFicPath, r.table, r.labelGrave, -1,
                            r.prefixeGrave ? QStringLiteral("System error ") + r.etape : r.etape);
             return false;
         } catch (const std::exception& e) {
-            Rapport_Erreur(e, r.module, QStringLiteral("Enre_Click"), gFicPath, r.table, r.labelGrave, -1, r.etape);
+            Rapport_Erreur(e, r.module, r.procedure, gFicPath, r.table, r.labelGrave, -1, r.etape);
             return false;
         }
     }
+}
+
+QString MessageCase(const char* cle, const mvt::Rec_CaseMvt& c)
+{
+    return Lire_Lang(QString::fromLatin1(cle),
+                     {{QStringLiteral("|1"), vb::Trim(c.Cellule)}, {QStringLiteral("|2"), vb::Trim(c.NomRng)}});
 }
 
 void CelluleLigCol(const QString& cellule, QString& lig, QString& col)

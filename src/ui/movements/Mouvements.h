@@ -73,14 +73,25 @@ struct RapportEcriture {
     QString etape;              // step text, as the writes go
     QString labelGrave;         // label of a grave error
     bool prefixeGrave = false;  // "System error " before the step text of such an error
+    QString procedure = QStringLiteral("Enre_Click");  // the routine the reports name
 };
-// Runs ecrire (which opens and commits its own transaction). A busy engine or
-// a row changed since read: relire, then ecrire once more from the window's
-// input; the second time it is reported and false returned (nothing stored).
+// Runs ecrire (which opens and commits its own transaction). A busy engine, a
+// row changed since read or another user's save that won: relire, then ecrire
+// once more from the window's input; the second time a lost race is told and
+// may be tried again (Retry), the others reported, and false returned
+// (nothing stored). A lost connection: connected again, told that nothing was
+// recorded, Retry offered; a run cut at its COMMIT is known recorded or not
+// by the save's token first, and never recorded twice (true when it was).
 // Permission denied is told, any other error reported as grave; false then
 // too: the program goes on.
 bool EcritAvecReprise(const std::function<void()>& ecrire, const std::function<void()>& relire,
                       RapportEcriture& r);
+
+namespace mvt {
+struct Rec_CaseMvt;
+}
+// The sentence of key cle naming a cell chosen ("|1", as "A, 12") and its rack ("|2").
+QString MessageCase(const char* cle, const mvt::Rec_CaseMvt& c);
 
 // A cell text ("A, 12") cut at its first comma: row label and column, trimmed.
 void CelluleLigCol(const QString& cellule, QString& lig, QString& col);

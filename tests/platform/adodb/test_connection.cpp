@@ -139,6 +139,35 @@ TEST_P(ConnectionBothEngines, BoundValuesComeBackAsTheyWent)
     EXPECT_DOUBLE_EQ(cnx.Scalar(u"SELECT d FROM V WHERE Id = ?"_s, {cnx.LastInsertId()}).toDouble(), 36526.0);
 }
 
+// A recordset in the program's text order over rows whose ids are scattered
+// in that order: the order's terms and the pages read by lists of ids reach
+// the engine as it reads them.
+TEST_P(ConnectionBothEngines, ARecordsetWalksScatteredRowsInTheProgramsOrder)
+{
+    const QStringList noms = {u"zèbre"_s, u"Abeille"_s, u"ÉCUREUIL"_s, u"cerf"_s, u"Daim"_s, u"buse"_s};
+    cnx.BeginTrans();
+    for (int tour = 0; tour < 40; ++tour) {
+        for (const QString& n : noms)
+            cnx.Execute(u"INSERT INTO V (a) VALUES (?)"_s, {n + QString::number(tour / 10)});
+        // Rows outside the source between them.
+        cnx.Execute(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+                    "INSERT INTO V (b) SELECT -1 FROM n"_s);
+    }
+    cnx.CommitTrans();
+    adodb::Recordset rs;
+    rs.Open(u"SELECT * FROM V WHERE b IS NULL ORDER BY a"_s, cnx);
+    QStringList lus;
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
+        lus << rs.Fields(u"a"_s).Value().toString();
+    QStringList attendus;
+    for (const QString& n : noms)
+        for (int tour = 0; tour < 40; ++tour)
+            attendus << n + QString::number(tour / 10);
+    std::stable_sort(attendus.begin(), attendus.end(),
+                     [](const QString& a, const QString& b) { return adodb::jetCompare(a, b) < 0; });
+    EXPECT_EQ(lus, attendus);
+}
+
 // Texts are bound from buffers the statement keeps: each value is its own,
 // whatever came before it, and a statement run again from inside its own loop
 // is refused without changing the values of the run in progress.

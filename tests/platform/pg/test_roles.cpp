@@ -343,7 +343,7 @@ TEST_F(RolesPg, NamesAndPasswordsWithQuotesAndSpacesAreTakenAsTheyAre)
                                      {RoleName(cellar->prefix, user)})
                                .toString();
     EXPECT_TRUE(stored.startsWith(QLatin1String("SCRAM-SHA-256$"))) << stored.toStdString();
-    EXPECT_FALSE(stored.contains(QLatin1String("ss")));
+    EXPECT_FALSE(stored.contains(password));
     admin.DeleteUser(user);
     admin.DeleteGroup(group);
     EXPECT_FALSE(su.Scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = $1)"),

@@ -12,6 +12,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -121,7 +122,7 @@ TEST(AdresseCave, ThisMachineOrAnother)
         EXPECT_EQ(mode(h), "verify-full") << h;
 }
 
-// A cellar on a server is written as a file is; its backup and compaction are not a file's.
+// A cellar on a server is written, backed up and compacted as a file is.
 TEST(AdresseCave, TheMenuOfAServerCellar)
 {
     DonneesActivation d;
@@ -131,12 +132,11 @@ TEST(AdresseCave, TheMenuOfAServerCellar)
     for (const char* cave : {"postgresql://lea@h/cave", "cave.mdb"}) {
         SCOPED_TRACE(cave);
         d.ficPath = d.nomBase = QString::fromLatin1(cave);
-        const bool fichier = !EstAdresseServeur(d.nomBase);
         const EtatsFvadu1 e = EtatsActivation(d, EtatsFvadu1::Tous());
         EXPECT_TRUE(e.item[2][0] && e.item[2][1] && e.bouton[0]);  // entries and exits
         EXPECT_TRUE(e.item[1][2] && e.item[1][9]);                 // either kind of cellar opens
-        EXPECT_EQ(e.item[1][6], fichier);                          // backup
-        EXPECT_EQ(e.item[5][7], fichier);                          // compaction
+        EXPECT_TRUE(e.item[1][6]);                                 // backup
+        EXPECT_TRUE(e.item[5][7]);                                 // compaction
     }
 }
 
@@ -268,8 +268,8 @@ TEST_F(CaveServeurTest, OkKeepsThePasswordOutOfTheAddressAndTheSettingsAndInPgpa
                 EXPECT_FALSE(f->isVisible());
             },
             s,
-            // The opening goes to the data layer, which cannot open it yet: reported.
-            [](ui::ModalScript& suite) { suite.window("Fvadu20", [](QWidget* w) { w->close(); }); });
+            // No server there: said in the program's words.
+            [](ui::ModalScript& suite) { suite.message(ui::vbOK, Debut("0410lab")); });
         EXPECT_TRUE(s.done());
         EXPECT_EQ(adodb::pg::SessionPassword(adresse), "pa:ss\\wörd");
         EXPECT_FALSE(Ini().contains("wörd"));
@@ -366,22 +366,86 @@ TEST_F(CaveServeurTest, CommandLineAndSecondStartKeepTheAddress)
               QDir::current().absoluteFilePath("postgresql-notes.mdb"));
 
     // Handed over by a second start: opened as the open command opens it,
-    // the address reaching the data layer whole.
+    // the address reaching the data layer whole (its socket folder and port named).
     QString rapporte;
     ui::ModalScript s;
-    s.window("Fvadu20", [&rapporte](QWidget* w) {
-        for (auto* l : w->findChildren<QLabel*>())
-            rapporte += l->text() + u'\n';
-        for (auto* e : w->findChildren<QLineEdit*>())
-            rapporte += e->text() + u'\n';
-        w->close();
-    });
+    s.message(ui::vbOK, Debut("0410lab"), [&rapporte](const ui::ModalCall& m) { rapporte = m.text; });
     EXPECT_EQ(principale->OuvreDemande(adresse), QString());
     QApplication::processEvents();
     QApplication::processEvents();
     EXPECT_TRUE(s.done());
-    EXPECT_TRUE(rapporte.contains(adresse)) << rapporte.toStdString();
+    EXPECT_TRUE(rapporte.contains("/nonexistent-vadu/sock (5433)")) << rapporte.toStdString();
     EXPECT_FALSE(rapporte.contains(QDir::currentPath() + "/postgresql:"));
+}
+
+// A refused opening is told in the program's words and the cellar open
+// before stays open, whichever way in: the File menu's window, a second
+// start's hand-over, and the open command's file dialog for a file that is no cellar.
+TEST_F(CaveServeurTest, ARefusedOpeningSaysWhyAndKeepsTheCellarOpenBefore)
+{
+    const QString personne = "postgresql://lea@/cave?host=/nonexistent-vadu/sock&port=5433";
+    QString absente;
+    if (testsupport::ServeurPg::Commun().pret()) {
+        auto a = LitAdresseServeur(
+            testsupport::AdresseCave(testsupport::ServeurPg::Commun().nouvelleBase("ouvsrv")));
+        ASSERT_TRUE(a);
+        a->base = "absente";
+        absente = EcritAdresseServeur(*a);
+    }
+    QFile pasUneCave(folder->file("x.mdb"));
+    ASSERT_TRUE(pasUneCave.open(QIODevice::WriteOnly));
+    pasUneCave.write("not a cellar\n");
+    pasUneCave.close();
+
+    struct Cas {
+        std::string quoi;
+        QString cave;
+        QString phrase;  // the start of the message shown
+        // The answers before that message, and the opening.
+        std::function<void(ui::ModalScript&, const QString&)> avant;
+        std::function<void()> ouvre;
+    };
+    auto fenetre = [](ui::ModalScript& s, const QString& cave) {
+        s.window("FvaduSrv", [cave](QWidget* w) {
+            auto* f = qobject_cast<FvaduSrv*>(w);
+            f->Remplit(cave);
+            f->OK->click();
+        });
+    };
+    auto menu = [this] { principale->Commande_Click("MFOuvSrv"); };
+    const Cas cas[] = {
+        {"no server", personne, Debut("0410lab"), fenetre, menu},
+        {"no such database", absente, Debut("0450lab"), fenetre, menu},
+        {"handed over", personne, Debut("0410lab"), {},
+         [this, personne] {
+             EXPECT_EQ(principale->OuvreDemande(personne), QString());
+             QApplication::processEvents();
+             QApplication::processEvents();
+         }},
+        {"not a cellar file", folder->file("x.mdb"), QString(),
+         [](ui::ModalScript& s, const QString& cave) { s.openFile(cave); },
+         [this] { principale->MFOuv_Click(); }},
+    };
+    for (const Cas& c : cas) {
+        if (c.cave.isEmpty())
+            continue;  // no server in this run
+        ui::ModalScript s;
+        if (c.avant)
+            c.avant(s, c.cave);
+        QString dit;
+        s.message(ui::vbOK, c.phrase, [&dit](const ui::ModalCall& m) { dit = m.text; });
+        c.ouvre();
+        EXPECT_TRUE(s.done()) << c.quoi;
+        if (!c.phrase.isEmpty()) {
+            EXPECT_TRUE(dit.startsWith(c.phrase)) << c.quoi << ": " << dit.toStdString();
+            EXPECT_TRUE(dit.contains(Debut("0490lab"))) << c.quoi;  // then what the server said
+        }
+        EXPECT_EQ(gBaseOuverte, -1) << c.quoi;
+        EXPECT_EQ(gFicOuvert, fichier) << c.quoi;
+        EXPECT_EQ(gFicPath, fichier) << c.quoi;
+        EXPECT_EQ(settings::Get("FicPath", QString()), fichier) << c.quoi;
+        EXPECT_TRUE(principale->MnuLIt1[0]->isEnabled()) << c.quoi;  // a command that needs a cellar
+    }
 }
 
 }  // namespace

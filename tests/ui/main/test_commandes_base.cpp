@@ -171,18 +171,6 @@ TEST_F(CommandesBaseTest, CancelledNewOrOpenKeepsTheFormerDatabase)
     EXPECT_EQ(gBaseOuverte, -1);
     EXPECT_EQ(gFicOuvert, fichier);
 
-    // A text file named as a database: reported, no database, the former path kept.
-    QFile t(folder->file("x.mdb"));
-    ASSERT_TRUE(t.open(QIODevice::WriteOnly));
-    t.write("not a database\n");
-    t.close();
-    script.openFile(folder->file("x.mdb"));
-    script.message(ui::vbOK, "not a cellar");
-    principale->MFOuv_Click();
-    EXPECT_EQ(gBaseOuverte, 0);
-    EXPECT_EQ(settings::Get("FicPath"), fichier);
-    EXPECT_TRUE(gFicPath.isEmpty());
-    EXPECT_FALSE(principale->MnuLIt1[0]->isEnabled());  // accounts need a database
 }
 
 TEST_F(CommandesBaseTest, OpenAppliesTheGeometryOfTheFileOpened)

@@ -135,12 +135,12 @@ TEST_F(Fvadu1Test, AccordionOpensAndClosesGroupsInPixels)
     }
 
     clique(principale->MnuI1);
-    EXPECT_EQ(principale->MnuP10->height(), 264);
+    EXPECT_EQ(principale->MnuP10->height(), 308);
     EXPECT_EQ(principale->MnuPItems[1]->y(), 26);
-    EXPECT_EQ(principale->MnuPItems[1]->height(), 239);
+    EXPECT_EQ(principale->MnuPItems[1]->height(), 283);
     EXPECT_TRUE(principale->GroupeOuvert[1]);
     EXPECT_EQ(principale->HelpContextID(), 1002);
-    EXPECT_EQ(hauts(), (std::vector<int>{12, 49 + 243, 333, 374, 415, 456, 497}));
+    EXPECT_EQ(hauts(), (std::vector<int>{12, 49 + 287, 377, 418, 459, 500, 541}));
 
     clique(principale->MnuI1);
     EXPECT_EQ(hauts(), (std::vector<int>{12, 53, 94, 135, 176, 217, 258}));
@@ -271,13 +271,14 @@ TEST_F(Fvadu1Test, ShortcutsFollowTheLanguageAndTheOpenGroup)
     EXPECT_EQ(ouvertures, 2);
 }
 
-// The file group's letters, each leading to its own command, the import's and the server's included.
+// The file group's letters, each leading to its own command, the server's and the copies' included.
 TEST(Raccourcis, EveryFileCommandHasItsOwnLetterTheImportAndTheServerToo)
 {
-    const std::vector<const char*> cibles = {"MFCpte", "MFNou",  "MFOuv",  "MFDec",    "MFEtiq",
-                                             "MFNRg",  "MFSauv", "MFQuit", "MFImpExp", "MFOuvSrv"};
+    const std::vector<const char*> cibles = {"MFCpte",   "MFNou",    "MFOuv",    "MFDec",
+                                             "MFEtiq",   "MFNRg",    "MFSauv",   "MFQuit",
+                                             "MFImpExp", "MFOuvSrv", "MFCopSrv", "MFCopFic"};
     const std::pair<const char*, const char*> lettres[] = {
-        {"French", "CNODERSQIV"}, {"Spanish", "DNAIEMGRPV"}, {"English", "WNOPLTSEIV"}};
+        {"French", "CNODERSQIVPH"}, {"Spanish", "DNAIEMGRPVCH"}, {"English", "WNOPLTSEIVCY"}};
     for (const auto& [langue, suite] : lettres) {
         SCOPED_TRACE(langue);
         QStringList vues;

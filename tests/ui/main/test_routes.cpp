@@ -308,7 +308,7 @@ TEST_F(Routes, NewOrFailedCellarShowsNoFormerOwner)
     EXPECT_TRUE(gClient.Nom.trimmed().isEmpty());
     EXPECT_FALSE(principale->MnuLIt[2][0]->isEnabled()) << "entries without an account";
 
-    // A file that is no cellar: nothing open, no former name.
+    // A file that is no cellar: the cellar open before comes back, still with no owner.
     folder->write("x.mdb", "not a database\n");
     {
         ui::ModalScript script;
@@ -317,8 +317,9 @@ TEST_F(Routes, NewOrFailedCellarShowsNoFormerOwner)
         principale->MFOuv_Click();
         EXPECT_TRUE(script.done());
     }
-    EXPECT_EQ(gBaseOuverte, 0);
-    EXPECT_EQ(principale->windowTitle().toStdString(), gTitreAppli.toStdString());
+    EXPECT_EQ(gBaseOuverte, -1);
+    EXPECT_TRUE(principale->windowTitle().contains(QStringLiteral("neuve.mdb")));
+    EXPECT_FALSE(principale->windowTitle().contains(QStringLiteral("Claire")));
 }
 
 // A purchase typed in the entry window, its stock line consulted on the way,

@@ -169,6 +169,8 @@ TEST_F(SansCave, AfterAFailedOpeningOnlyWhatNeedsNoCellarRuns)
     Charge();
     ASSERT_TRUE(principale->MnuLIt[3][0]->isEnabled());
     folder->write("x.mdb", "not a cellar\n");
+    // None open before (a failed opening gives back the one open before).
+    DB_Close();
     {
         ui::ModalScript s;
         s.openFile(folder->file("x.mdb")).message(ui::vbOK, "is not a cellar");
@@ -196,6 +198,8 @@ TEST_F(SansCave, TheCellarOpenedNextGetsBackEveryCommand)
     };
     const std::vector<bool> avant = etats();
     folder->write("x.mdb", "not a cellar\n");
+    // None open before (a failed opening gives back the one open before).
+    DB_Close();
     {
         ui::ModalScript s;
         s.openFile(folder->file("x.mdb")).message(ui::vbOK, "is not a cellar");

@@ -26,6 +26,19 @@
 
 namespace entree {
 
+// What the movement windows need set before they open.
+inline void PrepareSaisie()
+{
+    gFmtDate = QStringLiteral("E");
+    gLangue = QStringLiteral("English");
+    gPlan = gCoupon = gMesCnf = gAbrege = gInfoBulles = false;
+    gNivPile = 0;
+    gPile[0] = QStringLiteral("1");
+    gSolIdSel = 0;
+    gNbCasesPlacees = 0;
+    gRafMenuCar.clear();
+}
+
 class EntreeTest : public testsupport::BaseTest {
 protected:
     void SetUp() override
@@ -33,14 +46,7 @@ protected:
         BaseTest::SetUp();
         testsupport::CopieBaseExemple(*folder, fichier);
         gFicPath = fichier;
-        gFmtDate = QStringLiteral("E");
-        gLangue = QStringLiteral("English");
-        gPlan = gCoupon = gMesCnf = gAbrege = gInfoBulles = false;
-        gNivPile = 0;
-        gPile[0] = QStringLiteral("1");
-        gSolIdSel = 0;
-        gNbCasesPlacees = 0;
-        gRafMenuCar.clear();
+        PrepareSaisie();
         m_garde = std::make_unique<ui::ModalScript>();
         Ouvrir_Base();
         ASSERT_EQ(gBaseOuverte, -1);

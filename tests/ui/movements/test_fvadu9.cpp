@@ -198,7 +198,7 @@ TEST_F(SortieTest, CellsEmptiedWithTheExitOrNothing)
     Sql("DELETE FROM RDt WHERE Sol_Id = ? AND trim(Lig) = ? AND trim(Col) = ?", {ligne, lc[0], lc[1]});
     {
         ui::ModalScript s;
-        s.message(ui::vbOK, Lire_Lang("Fvadu91134mes"));
+        s.message(ui::vbOK, Lire_Lang("Fvadu91136mes", {{"|1", restent[1]}, {"|2", "Main rack"}}));
         d.Enregistrer_Sortie();
     }
     EXPECT_EQ(N("SELECT count(*) FROM Sortie"), sorties);
@@ -730,7 +730,7 @@ TEST_F(SortieTest, CellsBelongToTheWineBeingSaved)
     const QList<long long> avant = Etat(ligne);
     {
         ui::ModalScript s;
-        s.message(ui::vbOK, Lire_Lang("Fvadu91134mes"));
+        s.message(ui::vbOK, Lire_Lang("Fvadu91136mes", {{"|1", "C, 1"}, {"|2", "Main rack"}}));
         d.Enregistrer_Sortie();
     }
     EXPECT_EQ(Etat(ligne), avant);

@@ -147,7 +147,8 @@ TEST_F(RangementTest, SaveWritesOneCellPerBottleOrNothing)
         {lc[0], lc[1], ligne});
     {
         ui::ModalScript s;
-        s.message(ui::vbOK, Lire_Lang("Fvadu21144mes"));
+        // The cell is named.
+        s.message(ui::vbOK, Lire_Lang("Fvadu21148mes", {{"|1", prises[1]}, {"|2", "Main rack"}}));
         f.Enregistrer_Entree();
     }
     EXPECT_EQ(N("SELECT count(*) FROM Entree"), entrees);

@@ -105,6 +105,18 @@ Param ParamOf(const QVariant& v)
         p.null = true;
         return p;
     }
+    // A list of ids: an array in the server's text form.
+    if (v.metaType() == QMetaType::fromType<QList<qint64>>() || v.typeId() == QMetaType::QVariantList) {
+        QByteArrayList ids;
+        if (v.typeId() == QMetaType::QVariantList)
+            for (const QVariant& id : v.toList())
+                ids << QByteArray::number(id.toLongLong());
+        else
+            for (const qint64 id : v.value<QList<qint64>>())
+                ids << QByteArray::number(id);
+        p.data = '{' + ids.join(',') + '}';
+        return p;
+    }
     switch (v.typeId()) {
     case QMetaType::QByteArray:
         p.data = v.toByteArray();

@@ -240,13 +240,65 @@ void makeTypes(Connection& cnx)
 
 }  // namespace
 
+namespace {
+
+const char* const kChangeFunction = "vadu_notify_change";
+
+// The trigger of one table, unless it has it.
+void noticeTable(Connection& cnx, const QString& table)
+{
+    const QVariant there = cnx.Scalar(
+        QStringLiteral("SELECT 1 FROM pg_trigger WHERE tgrelid = to_regclass(quote_ident($1)) AND tgname = $2"),
+        {ServerName(table), QString::fromLatin1(kChangeTrigger)});
+    if (!there.isValid())
+        cnx.ExecuteScript(QStringLiteral("CREATE TRIGGER %1 AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON %2 "
+                                         "FOR EACH STATEMENT EXECUTE FUNCTION %3()")
+                              .arg(QLatin1String(kChangeTrigger), q(table), QLatin1String(kChangeFunction)));
+}
+
+void makeChangeFunction(Connection& cnx)
+{
+    // The server sends a notice once per transaction and payload, on commit only.
+    cnx.ExecuteScript(QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $f$ "
+                                     "BEGIN PERFORM pg_notify('%2', TG_TABLE_SCHEMA || '.' || TG_TABLE_NAME); "
+                                     "RETURN NULL; END $f$")
+                          .arg(QLatin1String(kChangeFunction), QLatin1String(kChangeChannel)));
+}
+
+}  // namespace
+
 void CreateTable(Connection& cnx, const TableSpec& table)
 {
     RunInTransaction(cnx, [&] {
         makeTypes(cnx);
         for (const QString& s : tableStatements(table))
             cnx.ExecuteScript(s);
+        makeChangeFunction(cnx);
+        noticeTable(cnx, table.name);
     });
+}
+
+void InstallChangeNotices(Connection& cnx)
+{
+    RunInTransaction(cnx, [&] {
+        makeChangeFunction(cnx);
+        for (const QString& t : Tables(cnx))
+            noticeTable(cnx, t);
+    });
+}
+
+int UpgradeSchema(Connection& cnx)
+{
+    int was = 0;
+    RunInTransaction(cnx, [&] {
+        was = SchemaVersion(cnx);
+        if (was == 0 || was >= kSchemaVersion)
+            return;
+        if (was < 2)
+            InstallChangeNotices(cnx);
+        SetSchemaVersion(cnx, kSchemaVersion);
+    });
+    return was;
 }
 
 void CreateSchema(Connection& cnx, const std::vector<TableSpec>& tables,
@@ -260,10 +312,15 @@ void CreateSchema(Connection& cnx, const std::vector<TableSpec>& tables,
         for (const ForeignKeySpec& k : keys)
             for (const QString& s : keyStatements(k, tables))
                 cnx.ExecuteScript(s);
+        InstallChangeNotices(cnx);
         cnx.ExecuteScript(
             QStringLiteral("CREATE TABLE %1 (version integer NOT NULL); INSERT INTO %1 VALUES (%2)")
                 .arg(QLatin1String(kVersionTable))
                 .arg(kSchemaVersion));
+        cnx.ExecuteScript(QStringLiteral("CREATE TABLE %1 (jeton uuid PRIMARY KEY, "
+                                         "quand timestamptz NOT NULL DEFAULT now()); "
+                                         "GRANT SELECT, INSERT, DELETE ON %1 TO PUBLIC")
+                              .arg(QLatin1String(kSaveTokenTable)));
     });
 }
 
@@ -336,8 +393,8 @@ QStringList Tables(Connection& cnx)
     const Result r = cnx.Execute(
         QStringLiteral("SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
                        "WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p') AND c.relname <> $1 "
-                       "ORDER BY c.relname"),
-        {QString::fromLatin1(kVersionTable)});
+                       "AND c.relname <> $2 ORDER BY c.relname"),
+        {QString::fromLatin1(kVersionTable), QString::fromLatin1(kSaveTokenTable)});
     QStringList l;
     for (const QVariantList& row : r.rows)
         l << row.front().toString();

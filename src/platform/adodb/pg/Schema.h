@@ -24,8 +24,13 @@ namespace adodb::pg {
 
 class Connection;
 
-inline constexpr int kSchemaVersion = 1;
+// 2: every data table tells of its changes (InstallChangeNotices).
+inline constexpr int kSchemaVersion = 2;
 inline constexpr const char* kVersionTable = "vadu_schema";
+// The tokens of saves (a unique id each, written in the save's transaction):
+// a save whose COMMIT got no answer is found recorded or not by its token.
+// Every user of the cellar writes and reads them.
+inline constexpr const char* kSaveTokenTable = "vadu_jeton";
 // The comment that marks the index the program takes as a table's primary key.
 inline constexpr const char* kPrimaryMark = "primary key";
 
@@ -50,6 +55,21 @@ void AddIndex(Connection& cnx, const QString& table, const IndexSpec& index);
 void AddKey(Connection& cnx, const ForeignKeySpec& key);
 void SetSchemaVersion(Connection& cnx, int version);
 
+// Every data table tells the cellar's listeners, when a transaction that
+// changed it commits, which table it was: a statement-level trigger
+// (kChangeTrigger) runs one function that notifies kChangeChannel with
+// "schema.table" (the server's names). The sessions told include the one
+// that made the change: a listener tells its own apart by the notifying
+// backend's pid. Made for the tables that lack it; whole or not at all.
+inline constexpr const char* kChangeChannel = "vadu_changes";
+inline constexpr const char* kChangeTrigger = "vadu_changed";
+void InstallChangeNotices(Connection& cnx);
+
+// Brings a schema made at an earlier version to kSchemaVersion, whole or not
+// at all; one made at a later version is left as it is. The caller holds the
+// cellar alone (CellarLock.h). Returns the version it was at.
+int UpgradeSchema(Connection& cnx);
+
 // Moves each row id's next value past the largest id of its table (after rows
 // were written with their ids); never back.
 void SetIdentitiesPastLargest(Connection& cnx);
@@ -57,7 +77,7 @@ void SetIdentitiesPastLargest(Connection& cnx);
 // The version a database's schema was made at; 0 when it has none.
 int SchemaVersion(Connection& cnx);
 
-// The schema as made, by server names (the version table left out).
+// The schema as made, by server names (the version and token tables left out).
 QStringList Tables(Connection& cnx);
 std::vector<ColumnSpec> Columns(Connection& cnx, const QString& table);
 // The columns of a table by its number (pg_class.oid), and each one's number in it.

@@ -9,13 +9,17 @@
 
 #include "DbSupport.h"
 #include "ServeurPg.h"
+#include "db/Sauvegarde.h"
 #include "db/Schema.h"
 #include "db/cellar/Copie.h"
 #include "db/cellar/Ouverture.h"
 #include "platform/adodb/Connection.h"
 #include "platform/adodb/pg/CellarLock.h"
 #include "platform/adodb/pg/Connection.h"
+#include "platform/adodb/pg/Roles.h"
 #include "platform/adodb/pg/Schema.h"
+#include "platform/ui/Modal.h"
+#include "platform/vb/Error.h"
 
 namespace {
 
@@ -67,6 +71,30 @@ QString Adresse(const QString& conninfo)
     };
     return QStringLiteral("postgresql://%1@/%2?host=%3&port=%4")
         .arg(champ("user"), champ("dbname"), champ("host"), champ("port"));
+}
+
+// The same database as another role.
+QString En(const QString& adresse, const QString& role)
+{
+    auto a = LitAdresseServeur(adresse);
+    a->utilisateur = role;
+    return EcritAdresseServeur(*a);
+}
+
+TEST(LieuAffiche, AnAddressShowsAsTheProgramWritesItWithoutItsPassword)
+{
+    const std::pair<const char*, const char*> cas[] = {
+        {"/home/lea/cave.mdb", "/home/lea/cave.mdb"},
+        {"POSTGRES://lea:secret@cave.example.org:5433/cave", "postgresql://lea@cave.example.org:5433/cave"},
+        {"postgresql://lea@h/cave?password=secret&sslmode=require",
+         "postgresql://lea@h/cave?sslmode=require"},
+        {"postgresql://lea@/cave?host=/run/pg&port=5433", "postgresql://lea@/cave?host=/run/pg&port=5433"},
+        // Addresses it cannot read: where the password stands is hidden still.
+        {"postgresql://lea:secret@h:99999/cave", "postgresql://lea@h:99999/cave"},
+        {"postgresql://lea@h1,h2/cave?password=secret", "postgresql://lea@h1,h2/cave?password=..."},
+    };
+    for (const auto& [lieu, affiche] : cas)
+        EXPECT_EQ(LieuAffiche(QString::fromUtf8(lieu)).toStdString(), affiche);
 }
 
 class Copie : public testsupport::BaseTest {
@@ -151,6 +179,125 @@ TEST_F(Copie, FileToServerToFileKeepsEveryRowAndValue)
     // Nothing left beside it but the cellar.
     EXPECT_EQ(FichiersDe(folder->path()).filter(QStringLiteral("retour")),
               QStringList{QStringLiteral("retour.mdb")});
+}
+
+TEST_F(Copie, TheCopyMakesTheCellarsAccountsWithItsFirstAdministrator)
+{
+    OptionsCopie options;
+    options.administrateur = QStringLiteral("Léa");
+    options.motDePasse = QStringLiteral("Sésame 1");
+    ASSERT_EQ(CopieCave(exemple, base, {}, options).issue, Issue::Faite);
+    const QString prefixe = adodb::pg::RolePrefix(LitAdresseServeur(base)->base);
+
+    // The administrator logs in as his role, writes, and makes a user.
+    adodb::pg::Connection lea;
+    lea.Open(En(base, adodb::pg::RoleName(prefixe, QStringLiteral("Léa"))));
+    EXPECT_EQ(lea.Execute(QStringLiteral("UPDATE pays SET paylab = paylab WHERE pay_id = "
+                                         "(SELECT min(pay_id) FROM pays)"))
+                  .affected,
+              1);
+    adodb::pg::Roles roles(lea);
+    EXPECT_TRUE(roles.GroupsOf(QStringLiteral("Léa")).contains(QStringLiteral("Admins")));
+    roles.CreateUser(QStringLiteral("Paul"), QStringLiteral("x"));
+
+    // A plain user may neither make accounts nor read the cellar to copy it.
+    adodb::pg::Connection paul;
+    const QString commePaul = En(base, roles.RoleOf(QStringLiteral("Paul")));
+    paul.Open(commePaul);
+    adodb::pg::Roles siennes(paul);
+    try {
+        siennes.CreateUser(QStringLiteral("Eve"), QStringLiteral("y"));
+        ADD_FAILURE() << "a plain user made an account";
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(e.number, vb::ErrDbPermission);
+    }
+    const QString sienne = folder->file(QStringLiteral("paul.mdb"));
+    const ResultatCopie r = CopieCave(commePaul, sienne);
+    EXPECT_EQ(r.issue, Issue::LectureRefusee);
+    EXPECT_TRUE(TexteResultatCopie(r, commePaul, sienne).contains(QStringLiteral("read every table")));
+    EXPECT_FALSE(QFile::exists(sienne));
+}
+
+TEST_F(Copie, ACopyTheServerRefusesForWantOfRightsSaysSoAndLeavesNothing)
+{
+    const QString db = LitAdresseServeur(base)->base;
+    // A login of the server that owns nothing, and the owner who may not create roles.
+    serveur.ExecuteScript(QStringLiteral("CREATE ROLE \"%1_nobody\" LOGIN; CREATE ROLE \"%1_owner\" LOGIN; "
+                                         "ALTER DATABASE \"%1\" OWNER TO \"%1_owner\"")
+                              .arg(db));
+    for (const char* qui : {"_nobody", "_owner"}) {
+        SCOPED_TRACE(qui);
+        const QString adresse = En(base, db + QLatin1String(qui));
+        const ResultatCopie r = CopieCave(exemple, adresse);
+        EXPECT_EQ(r.issue, Issue::CreationRefusee) << r.detail.toStdString();
+        EXPECT_TRUE(TexteResultatCopie(r, exemple, adresse).contains(QStringLiteral("who may create roles")));
+        EXPECT_TRUE(TablesServeur().isEmpty());
+    }
+}
+
+TEST_F(Copie, AServerCellarsBackupIsACellarFileWithTheSameRows)
+{
+    ASSERT_EQ(CopieCave(exemple, base).issue, Issue::Faite);
+    const auto avant = Contenu(exemple);
+    // Offered among the user's documents, named after the database.
+    const QString db = LitAdresseServeur(base)->base;
+    EXPECT_EQ(CibleSauvegardeDefaut(base, db), DossierDocuments() + u'/' + db + QStringLiteral(".mbk"));
+
+    // The backup of a server cellar replaces the former one once whole.
+    const QString mbk = folder->file(QStringLiteral("cave.mbk"));
+    folder->write(QStringLiteral("cave.mbk"), "former backup");
+    QList<qint64> etapes;
+    CopieBase(base, mbk, [&](qint64 fait, qint64 total) {
+        etapes << fait;
+        EXPECT_EQ(total, TablesDUneCave());
+    });
+    EXPECT_EQ(etapes.size(), TablesDUneCave());
+    EXPECT_EQ(Contenu(mbk), avant);
+    EXPECT_EQ(ControleLaCave(mbk).verdict, ControleCave::Verdict::Saine);
+    EXPECT_EQ(FichiersDe(folder->path()).filter(QStringLiteral("mbk")),
+              QStringList{QStringLiteral("cave.mbk")});
+
+    // From a database without a cellar: refused in the copy's words, the former file kept.
+    const QString vide = Adresse(testsupport::ServeurPg::Commun().nouvelleBase(QStringLiteral("copie")));
+    try {
+        CopieBase(vide, mbk);
+        ADD_FAILURE() << "no error";
+    } catch (const vb::Error& e) {
+        EXPECT_TRUE(e.description.contains(LieuAffiche(vide))) << e.description.toStdString();
+    }
+    EXPECT_EQ(Contenu(mbk), avant);
+}
+
+TEST_F(Copie, CompactingAServerCellarIsTheServersVacuumForTheOwnerOfItsDatabase)
+{
+    OptionsCopie options;
+    options.administrateur = QStringLiteral("Léa");
+    ASSERT_EQ(CopieCave(exemple, base, {}, options).issue, Issue::Faite);
+    const auto analysee = [&] {
+        adodb::pg::Connection c;
+        c.Open(base);
+        return c
+            .Scalar(QStringLiteral("SELECT last_vacuum IS NOT NULL AND last_analyze IS NOT NULL "
+                                   "FROM pg_stat_user_tables WHERE relname = 'entree'"))
+            .toBool();
+    };
+    // An administrator of the cellar does not own its database: told, nothing done.
+    const QString lea = En(base, adodb::pg::RoleName(adodb::pg::RolePrefix(LitAdresseServeur(base)->base),
+                                                     QStringLiteral("Léa")));
+    {
+        ui::ModalScript s;
+        s.message(ui::vbOK, LieuAffiche(lea));
+        EXPECT_FALSE(CompacteCaveServeur(lea, true));
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_FALSE(analysee());
+    {
+        ui::ModalScript s;
+        s.message(ui::vbOK, LieuAffiche(base));
+        EXPECT_TRUE(CompacteCaveServeur(base, true));
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_TRUE(analysee());
 }
 
 TEST_F(Copie, ATakenTargetIsRefusedAndKeptAsItWas)
@@ -253,13 +400,15 @@ TEST_F(Copie, ACopyCutShortLeavesNothing)
 // The program started to copy, without a window: its status, what it prints, the file it writes.
 TEST_F(Copie, TheCommandLineCopiesBothWays)
 {
-    const auto lance = [](const QStringList& arguments, QString* sortie = nullptr,
-                          QString* erreur = nullptr) {
+    const auto lance = [](const QStringList& arguments, QString* sortie = nullptr, QString* erreur = nullptr,
+                          const QByteArray& entree = {}) {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(VADU_PROGRAMME), QStringList{QStringLiteral("--copy")} + arguments);
+        p.write(entree);
+        p.closeWriteChannel();
         if (!p.waitForFinished(120000))
             return -1;
         if (sortie)
@@ -270,10 +419,24 @@ TEST_F(Copie, TheCommandLineCopiesBothWays)
     };
     QString sortie;
     QString erreur;
-    EXPECT_EQ(lance({exemple, base}, &sortie, &erreur), 0) << erreur.toStdString();
+    // To a server, the first administrator's password is read, never taken from the arguments.
+    EXPECT_EQ(lance({exemple, base, QStringLiteral("--admin")}, &sortie, &erreur), 2);
+    EXPECT_EQ(lance({exemple, base, QStringLiteral("--admin=Léa")}, &sortie, &erreur), 1);
+    EXPECT_TRUE(erreur.contains(QStringLiteral("needs a password"))) << erreur.toStdString();
+    EXPECT_TRUE(TablesServeur().isEmpty());
+    EXPECT_EQ(lance({QStringLiteral("--admin"), QStringLiteral("Léa"), exemple, base}, &sortie, &erreur,
+                    "S\xc3\xa9same 1\n"),
+              0)
+        << erreur.toStdString();
     EXPECT_TRUE(sortie.contains(QStringLiteral("  Entree: "))) << sortie.toStdString();
-    EXPECT_TRUE(sortie.trimmed().section(u'\n', -1).startsWith(QStringLiteral("Copied 27 tables")))
-        << sortie.toStdString();
+    const QString fin = sortie.trimmed().section(u'\n', -1);
+    EXPECT_TRUE(fin.startsWith(QStringLiteral("Copied 27 tables"))) << sortie.toStdString();
+    const QString role =
+        adodb::pg::RoleName(adodb::pg::RolePrefix(LitAdresseServeur(base)->base), QStringLiteral("Léa"));
+    EXPECT_TRUE(fin.endsWith(QStringLiteral("logs in to the server as %1.").arg(role))) << fin.toStdString();
+    EXPECT_EQ(
+        serveur.Scalar(QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolname = $1"), {role}).toInt(),
+        1);
 
     const QString retour = folder->file(QStringLiteral("retour.mdb"));
     EXPECT_EQ(lance({base, retour}, &sortie, &erreur), 0) << erreur.toStdString();

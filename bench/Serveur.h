@@ -1,0 +1,219 @@
+#pragma once
+// The PostgreSQL side of the figures: a server (a running one named by its
+// libpq connection string, or a throwaway cluster started here and stopped at
+// the end, as the tests start theirs), databases holding copies of a cellar
+// file, the open cellar's connection swapped for another's between figures,
+// and the statements and round trips a routine sends to the server.
+#include <QtCore/QProcess>
+#include <QtCore/QString>
+#include <cstdio>
+#include <libpq-fe.h>
+#include <memory>
+#include <unistd.h>
+#include <utility>
+
+#include "base/AdresseCave.h"
+#include "db/Connexion.h"
+#include "db/TableSet.h"
+#include "db/cellar/Copie.h"
+#include "platform/adodb/Connection.h"
+#include "platform/adodb/Engine.h"
+#include "platform/adodb/pg/Connection.h"
+#include "platform/vb/Error.h"
+
+namespace mesure {
+
+class ServeurBench {
+public:
+    // conninfo: "host=... port=... user=..." of a server whose user may make
+    // databases; empty: a throwaway cluster.
+    explicit ServeurBench(const QString& conninfo) : m_conninfo(conninfo)
+    {
+        if (m_conninfo.isEmpty()) {
+            QProcess p;
+            p.start(QStringLiteral("bash"), {QStringLiteral(VADU_PG_JETABLE), QStringLiteral("start"),
+                                             QString::number(getpid())});
+            p.waitForFinished(180000);
+            m_conninfo = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+            if (p.exitCode() != 0 || m_conninfo.isEmpty()) {
+                m_raison = QString::fromUtf8(p.readAllStandardError()).trimmed();
+                m_conninfo.clear();
+                return;
+            }
+            m_jetable = true;
+        }
+        try {
+            m_admin.Open(conninfo_(QStringLiteral("postgres")));
+        } catch (const vb::Error& e) {
+            m_raison = e.description;
+        }
+    }
+    ~ServeurBench()
+    {
+        for (const QString& b : std::as_const(m_bases))
+            supprime(b);
+        m_admin.Close();
+        if (m_jetable)
+            QProcess::execute(QStringLiteral("bash"), {QStringLiteral(VADU_PG_JETABLE), QStringLiteral("stop"),
+                                                        m_conninfo});
+    }
+    ServeurBench(const ServeurBench&) = delete;
+    ServeurBench& operator=(const ServeurBench&) = delete;
+
+    bool pret() const { return m_admin.IsOpen(); }
+    QString raison() const { return m_raison; }
+    QString version() const
+    {
+        const int v = m_admin.ServerVersion();
+        return QStringLiteral("%1.%2").arg(v / 10000).arg(v % 10000);
+    }
+
+    // A new database (from a template, or empty) and the cellar address of it.
+    QString nouvelleBase(const QString& nom, const QString& modele = {})
+    {
+        m_admin.ExecuteScript(
+            modele.isEmpty()
+                ? QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LOCALE 'C.UTF-8'").arg(nom)
+                : QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY").arg(nom, modele));
+        m_bases << nom;
+        return adresse(nom);
+    }
+    // A cellar file copied to a new database by the program's copy; its address.
+    QString copie(const QString& fichier, const QString& nom)
+    {
+        const QString a = nouvelleBase(nom);
+        const ResultatCopie r = CopieCave(fichier, a);
+        if (r.issue != ResultatCopie::Issue::Faite) {
+            std::fprintf(stderr, "the copy to the server failed: %s\n", qPrintable(r.detail));
+            std::exit(2);
+        }
+        // The planner's statistics, as the server's own maintenance gathers
+        // them within a minute or so of the copy.
+        adodb::pg::Connection c;
+        c.Open(conninfo_(nom));
+        c.ExecuteScript(QStringLiteral("ANALYZE"));
+        return a;
+    }
+    void supprime(const QString& nom)
+    {
+        if (m_bases.removeAll(nom) && m_admin.IsOpen())
+            m_admin.ExecuteScript(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(nom));
+    }
+    QString adresse(const QString& nom) const
+    {
+        AdresseServeur a;
+        const QString hote = valeur(QStringLiteral("host"));
+        (hote.startsWith(u'/') ? a.dossierSocket : a.hote) = hote;
+        a.port = valeur(QStringLiteral("port")).toInt();
+        a.utilisateur = valeur(QStringLiteral("user"));
+        a.base = nom;
+        return EcritAdresseServeur(a);
+    }
+
+private:
+    QString valeur(const QString& cle) const
+    {
+        for (const QString& paire : m_conninfo.split(u' ', Qt::SkipEmptyParts))
+            if (paire.section(u'=', 0, 0) == cle)
+                return paire.section(u'=', 1);
+        return {};
+    }
+    QString conninfo_(const QString& base) const
+    {
+        QString c;
+        for (const QString& paire : m_conninfo.split(u' ', Qt::SkipEmptyParts))
+            if (paire.section(u'=', 0, 0) != u"dbname")
+                c += paire + u' ';
+        return c + QStringLiteral("dbname=") + base;
+    }
+    QString m_conninfo;
+    QString m_raison;
+    bool m_jetable = false;
+    QStringList m_bases;
+    adodb::pg::Connection m_admin;
+};
+
+// "what    file <a> ms   server <b> ms   ratio <b / a>": the same routine on
+// the cellar's file and on its copy on the server.
+inline void reportServeur(const QString& what, double fichier, double serveur)
+{
+    std::printf("%-52s file %9.2f ms   server %9.2f ms   ratio %5.2f\n", what.toUtf8().constData(), fichier,
+                serveur, fichier > 0 ? serveur / fichier : 0.0);
+}
+
+// The open cellar's connection (gCnx) and another one swapped, each family
+// closed first: the figures of two cellars by turns, each connection keeping
+// its prepared statements.
+inline void Bascule(std::unique_ptr<adodb::Connection>& autre)
+{
+    Fermer_Tables();
+    ReinitialiseEtats();
+    std::swap(gCnx, autre);
+    gCatalog.SetActiveConnection(gCnx.get());
+    gBaseOuverte = gCnx ? -1 : 0;
+}
+
+// What a routine sends to the server, read from libpq's trace of the
+// connection: statements run (each run counts once, however many rows it
+// gives) and round trips (each a wait for the server's answer), all of them
+// and those inside its transaction (from BEGIN's end to COMMIT, included).
+class CompteAllers {
+public:
+    explicit CompteAllers(adodb::Connection& c)
+        : m_conn(static_cast<PGconn*>(c.Driver().NativeHandle())), m_f(open_memstream(&m_texte, &m_taille))
+    {
+        PQtrace(m_conn, m_f);
+        PQsetTraceFlags(m_conn, PQTRACE_SUPPRESS_TIMESTAMPS);
+    }
+    ~CompteAllers()
+    {
+        PQuntrace(m_conn);
+        std::fclose(m_f);
+        std::free(m_texte);
+    }
+    CompteAllers(const CompteAllers&) = delete;
+    CompteAllers& operator=(const CompteAllers&) = delete;
+
+    struct Compte {
+        long instructions = 0, allers = 0, instructionsTransaction = 0, allersTransaction = 0;
+    };
+    Compte compte()
+    {
+        std::fflush(m_f);
+        Compte n;
+        bool dedans = false;
+        for (const QByteArray& l : QByteArray(m_texte, qsizetype(m_taille)).split('\n')) {
+            const QList<QByteArray> champs = l.split('\t');
+            if (champs.value(0) != "F")
+                continue;
+            const QByteArray& quoi = champs.value(2);
+            const bool query = quoi == "Query";
+            QByteArray texte = champs.value(3).trimmed().toUpper();
+            if (texte.startsWith('"'))
+                texte.remove(0, 1);
+            if (query && texte.startsWith("COMMIT"))
+                dedans = true;  // the commit counts as the transaction's
+            if (query || quoi == "Execute") {
+                ++n.instructions;
+                n.instructionsTransaction += dedans;
+            }
+            if (query || quoi == "Sync") {
+                ++n.allers;
+                n.allersTransaction += dedans;
+            }
+            if (query && texte.startsWith("BEGIN"))
+                dedans = true;
+            if (query && (texte.startsWith("COMMIT") || texte.startsWith("ROLLBACK")))
+                dedans = false;
+        }
+        return n;
+    }
+
+private:
+    PGconn* m_conn;
+    char* m_texte = nullptr;
+    size_t m_taille = 0;
+    FILE* m_f;
+};
+
+}  // namespace mesure

@@ -1,0 +1,41 @@
+#pragma once
+// The notice a window that shows the cellar's rows puts above them when
+// another user changed a table it reads: a line of text and a button that
+// reads the rows again. Nothing is read again until the user asks; the notice
+// goes when he does, or with its window.
+#include <QtCore/QStringList>
+#include <QtWidgets/QFrame>
+#include <functional>
+
+class QLabel;
+class QPushButton;
+
+class AvisChangements : public QFrame {
+    Q_OBJECT
+public:
+    // tables: those the window's rows come from (names in any case);
+    // rafraichir: reads them again. Placed at the top of fenetre (in its
+    // layout when it has one), hidden until a change is told.
+    AvisChangements(QWidget* fenetre, const QStringList& tables, std::function<void()> rafraichir);
+    ~AvisChangements() override;
+
+    QLabel* Texte = nullptr;
+    QPushButton* Rafraichir = nullptr;
+
+    // The notice hidden, then the window's rows read again.
+    void Rafraichir_Click();
+
+    // Tables changed by another user, as the cellar's connection tells them:
+    // every notice of a window reading one of them is shown. Kept while a
+    // modal is open, told once it closes.
+    static void Changees(const QStringList& tables);
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void place();
+    QStringList m_tables;
+    std::function<void()> m_rafraichir;
+    bool m_superpose = false;  // over the window's controls (it has no layout)
+};

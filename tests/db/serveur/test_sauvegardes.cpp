@@ -1,0 +1,259 @@
+// Saves on a cellar shared on a server: two users on one row, one stock
+// quantity or one rack cell (the second refused or run again, nothing lost),
+// and a connection lost during a save or at its COMMIT (nothing half-written;
+// the save's token tells whether a cut COMMIT went through).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+#include "DbSupport.h"
+#include "ServeurPg.h"
+#include "base/MVadu1.h"
+#include "base/Selection.h"
+#include "db/Connexion.h"
+#include "db/TableSet.h"
+#include "db/access/Client.h"
+#include "db/access/Solde.h"
+#include "db/cellar/Copie.h"
+#include "platform/adodb/Connection.h"
+#include "platform/vb/Error.h"
+
+namespace {
+
+// The sample cellar copied to a database of its own on the run's server, the
+// program's connection open on it, and a second user's connection.
+class CaveServeur : public testsupport::BaseTest {
+public:
+    void SetUp() override
+    {
+        BaseTest::SetUp();
+        VADU_EXIGE_POSTGRESQL();
+        const QString exemple = folder->file(QStringLiteral("exemple.mdb"));
+        testsupport::CopieBaseExemple(*folder, exemple);
+        adresse = testsupport::AdresseCave(testsupport::ServeurPg::Commun().nouvelleBase(QStringLiteral("sauve")));
+        const ResultatCopie copie = CopieCave(exemple, adresse);
+        ASSERT_EQ(copie.issue, ResultatCopie::Issue::Faite) << copie.detail.toStdString();
+        gFicPath = gFicOuvert = adresse;
+        gCnx = std::make_unique<adodb::Connection>();
+        gCnx->Open(adresse);
+        gCatalog.SetActiveConnection(gCnx.get());
+        gBaseOuverte = -1;
+        gDroits = QStringLiteral("ALL");
+        autre.Open(adresse);
+        // A line of the first owner, whose rows the families hold.
+        gClient.Cli_Id = gCliId = 1;
+        ligne = autre.Scalar(QStringLiteral("SELECT min(Sol_Id) FROM Solde WHERE QtéCnt > 0 AND Cli_Id = 1")).toInt();
+        ASSERT_NE(ligne, 0);
+    }
+    void TearDown() override
+    {
+        gAutourCommit = nullptr;
+        BaseTest::TearDown();
+    }
+
+    long long Stock() { return autre.Scalar(QStringLiteral("SELECT QtéCnt FROM Solde WHERE Sol_Id = ?"), {ligne}).toLongLong(); }
+    long long Compte(const char* table)
+    {
+        return autre.Scalar(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))).toLongLong();
+    }
+    // The program's connection ended by the server, as an administrator or a restart ends it.
+    void CoupeConnexion()
+    {
+        const QVariant pid = gCnx->Scalar(QStringLiteral("SELECT pg_backend_pid()"));
+        ASSERT_TRUE(autre.Scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid}).toBool());
+    }
+    // The error a transaction of work raised on cnx (rolled back then), none when it committed.
+    static std::optional<vb::Error> Essaie(adodb::Connection& cnx, const std::function<void()>& travail)
+    {
+        try {
+            cnx.BeginTrans();
+            travail();
+            cnx.CommitTrans();
+            return std::nullopt;
+        } catch (const vb::Error& e) {
+            try {
+                cnx.RollbackTrans();
+            } catch (const vb::Error&) {
+            }
+            return e;
+        }
+    }
+
+    QString adresse;
+    adodb::Connection autre;
+    int ligne = 0;
+};
+
+// Read, then written from what was read (as the families write): another user's
+// write in between makes the second refused, never lost; run again, both count.
+TEST_F(CaveServeur, TwoUsersWritingOneStockQuantityFromWhatTheyRead)
+{
+    const long long avant = Stock();
+    const QString lit = QStringLiteral("SELECT QtéCnt FROM Solde WHERE Sol_Id = ?");
+    const QString ecrit = QStringLiteral("UPDATE Solde SET QtéCnt = ? WHERE Sol_Id = ?");
+    auto ajouteUn = [&](adodb::Connection& c, const std::function<void()>& entre) {
+        const long long lu = c.Scalar(lit, {ligne}).toLongLong();
+        if (entre)
+            entre();
+        c.Execute(ecrit, {lu + 1, ligne});
+    };
+    const auto echec = Essaie(*gCnx, [&] {
+        ajouteUn(*gCnx, [&] { EXPECT_FALSE(Essaie(autre, [&] { ajouteUn(autre, nullptr); })); });
+    });
+    ASSERT_TRUE(echec);
+    EXPECT_TRUE(ConflitEcriture(*echec)) << echec->description.toStdString();
+    EXPECT_EQ(Stock(), avant + 1);
+    // The save run again from the top reads the other user's write.
+    EXPECT_FALSE(Essaie(*gCnx, [&] { ajouteUn(*gCnx, nullptr); }));
+    EXPECT_EQ(Stock(), avant + 2);
+}
+
+// The family's optimistic update: a row changed since it was read is refused,
+// in a transaction (the race) as outside one.
+TEST_F(CaveServeur, AFamilyUpdateOfARowChangedMeanwhileIsRefused)
+{
+    for (const bool transaction : {false, true}) {
+        SCOPED_TRACE(transaction ? "in a transaction" : "alone");
+        const long long avant = Stock();
+        std::optional<vb::Error> echec;
+        try {
+            if (transaction)
+                Trans_Begin();
+            gSolde.Sol_Id = ligne;
+            Solde_FindById(gSolde);
+            ASSERT_EQ(gSolde.QtéCnt, avant);
+            autre.Execute(QStringLiteral("UPDATE Solde SET QtéCnt = QtéCnt + 10 WHERE Sol_Id = ?"), {ligne});
+            gSolde.QtéCnt += 1;
+            Solde_Update(gSolde);
+            if (transaction)
+                Trans_Commit();
+        } catch (const vb::Error& e) {
+            echec = e;
+            if (transaction)
+                Trans_Rollback();
+        }
+        ASSERT_TRUE(echec);
+        EXPECT_TRUE(echec->number == vb::ErrDbConcurrency || ConflitEcriture(*echec))
+            << echec->description.toStdString();
+        EXPECT_EQ(Stock(), avant + 10);
+        Solde_Close();
+    }
+}
+
+// Two users who both found one rack cell free: the second is refused, and
+// run again finds the cell taken.
+TEST_F(CaveServeur, TwoUsersPlacingABottleInOneCell)
+{
+    const QVariant casier = autre.Scalar(QStringLiteral("SELECT min(Rng_Id) FROM Rng"));
+    const QString libre = QStringLiteral("SELECT count(*) FROM RDt WHERE Rng_Id = ? AND Lig = 'Z' AND Col = '99'");
+    const QString place = QStringLiteral(
+        "INSERT INTO RDt (Lig, Col, Sol_Id, Rng_Id, RDtMaj) VALUES ('Z', '99', ?, ?, '2026121400:00:00')");
+    auto placeSiLibre = [&](adodb::Connection& c, const std::function<void()>& entre) {
+        if (c.Scalar(libre, {casier}).toLongLong() != 0)
+            return false;
+        if (entre)
+            entre();
+        c.Execute(place, {ligne, casier});
+        return true;
+    };
+    const auto echec = Essaie(*gCnx, [&] {
+        placeSiLibre(*gCnx, [&] { EXPECT_FALSE(Essaie(autre, [&] { EXPECT_TRUE(placeSiLibre(autre, nullptr)); })); });
+    });
+    ASSERT_TRUE(echec);
+    EXPECT_TRUE(ConflitEcriture(*echec) || adodb::FaultOf(*echec) == adodb::Fault::Constraint)
+        << echec->description.toStdString();
+    bool placee = true;
+    EXPECT_FALSE(Essaie(*gCnx, [&] { placee = placeSiLibre(*gCnx, nullptr); }));
+    EXPECT_FALSE(placee);
+    EXPECT_EQ(autre.Scalar(libre, {casier}).toLongLong(), 1);
+}
+
+// A connection ended in the middle of a save: nothing of it stays, the
+// program connects again and its families read the cellar anew.
+TEST_F(CaveServeur, AConnectionLostMidSaveLeavesNothingAndIsOpenedAgain)
+{
+    Solde_Open();
+    const int32_t lignes = gEtatSolde.Nb;
+    const long long avant = Stock(), sorties = Compte("Sortie");
+    try {
+        Transaction t;
+        gSolde.Sol_Id = ligne;
+        Solde_FindById(gSolde);
+        gSolde.QtéCnt -= 1;
+        Solde_Update(gSolde);
+        CoupeConnexion();
+        gCnx->Execute(QStringLiteral("INSERT INTO Sortie (Cli_Id, QtéCnt) VALUES (1, 1)"));
+        t.Commit();
+        FAIL() << "the lost connection went unnoticed";
+    } catch (const vb::Error& e) {
+        EXPECT_TRUE(ConnexionPerdue(e)) << e.description.toStdString();
+    }
+    EXPECT_EQ(Stock(), avant);
+    EXPECT_EQ(Compte("Sortie"), sorties);
+
+    ReconnecteCave();
+    EXPECT_EQ(gEtatSolde.Ouvert, -1);
+    EXPECT_EQ(gEtatSolde.Nb, lignes);
+    // The save goes through on the new connection.
+    {
+        Transaction t;
+        gSolde.Sol_Id = ligne;
+        Solde_FindById(gSolde);
+        gSolde.QtéCnt -= 1;
+        Solde_Update(gSolde);
+        t.Commit();
+    }
+    EXPECT_EQ(Stock(), avant - 1);
+    EXPECT_EQ(Compte("vadu_jeton"), 0);
+}
+
+// The connection lost with the COMMIT: before it reached the server (nothing
+// recorded) or with its answer only (recorded). Connected again, the save's
+// token tells which, also to the next save when the first could not ask.
+TEST_F(CaveServeur, ASaveCutAtItsCommitIsToldByItsToken)
+{
+    for (const bool apres : {false, true}) {
+        SCOPED_TRACE(apres ? "answer lost" : "lost before");
+        const long long avant = Stock();
+        static CaveServeur* test;
+        test = this;
+        static bool coupeApres;
+        coupeApres = apres;
+        gAutourCommit = [](bool quand) {
+            if (quand != coupeApres)
+                return;
+            gAutourCommit = nullptr;
+            test->CoupeConnexion();
+            if (quand) {
+                vb::Error perdue(vb::ErrDbUnspecified, QStringLiteral("server closed the connection"),
+                                 QStringLiteral("adodb.Connection"));
+                perdue.fault = int(adodb::Fault::ConnectionLost);
+                throw perdue;
+            }
+        };
+        {
+            JetonSauvegarde jeton;
+            EXPECT_FALSE(jeton.Incertain());
+            try {
+                Transaction t;
+                gCnx->Execute(QStringLiteral("UPDATE Solde SET QtéCnt = QtéCnt + 1 WHERE Sol_Id = ?"), {ligne});
+                t.Commit();
+                FAIL() << "the lost connection went unnoticed";
+            } catch (const vb::Error& e) {
+                EXPECT_TRUE(ConnexionPerdue(e)) << e.description.toStdString();
+            }
+            EXPECT_TRUE(jeton.Incertain());
+            EXPECT_EQ(Stock(), apres ? avant + 1 : avant);
+            // Not asked: the next save carries the question.
+        }
+        JetonSauvegarde suivant;
+        ASSERT_TRUE(suivant.Incertain());
+        ReconnecteCave();
+        EXPECT_EQ(suivant.Enregistre(), apres);
+        EXPECT_FALSE(suivant.Incertain());
+        EXPECT_EQ(Compte("vadu_jeton"), 0);
+    }
+}
+
+}  // namespace
