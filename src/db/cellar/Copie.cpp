@@ -98,7 +98,7 @@ QStringList ColonnesServeur(const db::TableDef& t)
 
 // The refusal of a server that cannot be reached, is in use or refuses the
 // login what it asked (refusee); other errors travel on.
-Refus RefusServeur(const adodb::pg::Error& e, Issue refusee)
+Refus RefusDeServeur(const adodb::pg::Error& e, Issue refusee)
 {
     if (e.kind == adodb::pg::ErrorKind::Busy)
         return {Issue::EnUsage, e.description};
@@ -116,7 +116,7 @@ void Connecte(adodb::pg::Connection& cnx, const QString& adresse)
         const QString motDePasse = adodb::pg::SessionPassword(adresse);
         cnx.Open(motDePasse.isEmpty() ? adresse : adodb::pg::WithPassword(adresse, motDePasse));
     } catch (const adodb::pg::Error& e) {
-        throw RefusServeur(e, Issue::Connexion);
+        throw RefusDeServeur(e, Issue::Connexion);
     }
 }
 
@@ -245,7 +245,7 @@ public:
             // Every table as of one moment, whatever others save meanwhile.
             m_cnx.ExecuteScript(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
         } catch (const adodb::pg::Error& e) {
-            throw RefusServeur(e, Issue::LectureRefusee);
+            throw RefusDeServeur(e, Issue::LectureRefusee);
         }
     }
 
@@ -425,7 +425,7 @@ public:
             // The keys once the rows are in: checked then in one pass per key.
             adodb::pg::CreateSchema(m_cnx, tables, {});
         } catch (const adodb::pg::Error& e) {
-            throw RefusServeur(e, Issue::CreationRefusee);
+            throw RefusDeServeur(e, Issue::CreationRefusee);
         }
     }
 

@@ -23,6 +23,7 @@
 #include "platform/settings/Settings.h"
 #include "platform/ui/Instance.h"
 #include "platform/vb/Vb.h"
+#include "ui/main/Commandes.h"
 #include "ui/main/Fvadu1.h"
 #include "ui/main/Demarrage.h"
 
@@ -140,7 +141,18 @@ TEST_F(FrameTest, FermeFenetresUnloadsAllButTheMainWindow)
     principale.Unload();
 }
 
-TEST_F(FrameTest, StartShowsTheMainWindowAndClosingWritesTheRegistry)
+// The start installs the help hooks; later tests expect them to do nothing.
+class DemarrageTest : public FrameTest {
+protected:
+    void TearDown() override
+    {
+        gChargeAide = [] {};
+        gVerifieAide = [] {};
+        FrameTest::TearDown();
+    }
+};
+
+TEST_F(DemarrageTest, StartShowsTheMainWindowAndClosingWritesTheRegistry)
 {
     Fintro::intervalles() = {5, 10, 10};
     settings::Save("Language", "Français");
@@ -191,7 +203,7 @@ void Demarre(const QString& cas, const std::function<void(Fvadu1*)>& verifie)
     FermeBaseSansErreur();
 }
 
-TEST_F(FrameTest, StartUpsNeverAbortAndSayWhatWentWrong)
+TEST_F(DemarrageTest, StartUpsNeverAbortAndSayWhatWentWrong)
 {
     Fintro::intervalles() = {5, 10, 10};
     settings::Save("Language", "English");

@@ -94,6 +94,9 @@ protected:
     }
     void TearDown() override
     {
+        // The help hooks go back to doing nothing: later tests script no help window.
+        gChargeAide = [] {};
+        gVerifieAide = [] {};
         gModifBase = QStringLiteral("0");
         if (principale && principale->estCharge())
             principale->Unload();
@@ -596,6 +599,9 @@ protected:
     }
     void TearDown() override
     {
+        // The help hooks go back to doing nothing: later tests script no help window.
+        gChargeAide = [] {};
+        gVerifieAide = [] {};
         gModifBase = QStringLiteral("0");
         if (principale && principale->estCharge())
             principale->Unload();
