@@ -4,9 +4,13 @@
 // save of 2 bottles in 2 cells through the entry window, its statements and
 // round trips counted.
 //
-//   serveur_bench FILE [--server CONNINFO] [--only report|save]   (FILE made by gen_cellar)
+//   serveur_bench FILE [--server CONNINFO] [--only report|save|tcp] [--delay MS] [--statements]
+//                                                         (FILE made by gen_cellar)
 // Without --server, a throwaway cluster is started (and stopped at the end)
-// with its socket in a folder of /tmp, as the tests start theirs.
+// with its socket in a folder of /tmp, as the tests start theirs. tcp: the
+// save over 127.0.0.1's TCP port (the server must listen there), straight and
+// through a relay of our own holding each chunk MS each way (default 1).
+// --statements: the statements of the last save, by text.
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -17,6 +21,7 @@
 #include "Instructions.h"
 #include "Mesure.h"
 #include "Programme.h"
+#include "Relais.h"
 #include "Saisie.h"
 #include "Serveur.h"
 #include "base/EtatRapport.h"
@@ -92,14 +97,16 @@ void Rapports(std::unique_ptr<adodb::Connection>& autre, int cli, int runs)
 }
 
 // The saves of 2 bottles in 2 cells of the rack "Bench" through the entry
-// window, on the cellar at lieu opened as the program opens it; the best and
-// the first, and the statements of the last.
+// window, on the cellar at lieu opened as the program opens it, in the cells
+// of row rangee from the (2 debut + 1)th; the best and the first, and the
+// statements of the last.
 struct Sauves {
     double premiere = 0, meilleure = 1e300;
     mesure::Instructions instructions;
-    mesure::CompteAllers::Compte allers;
+    mesure::CompteAllers::Compte allers, allersPremiere;
 };
-Sauves Enregistrements(const QString& dossier, const QString& lieu, int32_t ligne, int runs, int debut)
+Sauves Enregistrements(const QString& dossier, const QString& lieu, int32_t ligne, int runs, QChar rangee,
+                       int debut)
 {
     Sauves r;
     mesure::OuvreProgramme(dossier, lieu, 1);
@@ -109,14 +116,16 @@ Sauves Enregistrements(const QString& dossier, const QString& lieu, int32_t lign
     for (int i = 0; i < runs; ++i) {
         const std::unique_ptr<Fvadu2> w =
             mesure::EntreePlacee(ligne,
-                                 {QStringLiteral("A, %1").arg(2 * (debut + i) + 1),
-                                  QStringLiteral("A, %1").arg(2 * (debut + i) + 2)},
+                                 {QStringLiteral("%1, %2").arg(rangee).arg(2 * (debut + i) + 1),
+                                  QStringLiteral("%1, %2").arg(rangee).arg(2 * (debut + i) + 2)},
                                  "serveur_bench");
         double ms = 0;
         if (serveur) {
             mesure::CompteAllers compte(*gCnx);
             ms = bestMs(1, [&] { w->Enregistrer_Entree(); });
             r.allers = compte.compte();
+            if (i == 0)
+                r.allersPremiere = r.allers;
         } else {
             mesure::CompteInstructions compte(gCnx->Handle());
             ms = bestMs(1, [&] { w->Enregistrer_Entree(); });
@@ -130,8 +139,29 @@ Sauves Enregistrements(const QString& dossier, const QString& lieu, int32_t lign
     return r;
 }
 
-void Sauvegarde(const QString& dossier, const QString& fichier, const QString& adresse, int runs)
+// One place the saves are measured on: the file, or the server's copy
+// reached some way; each in row rangee of the rack.
+struct Cote {
+    QString quoi;  // "" for the file
+    QString lieu;
+    QChar rangee;
+    Sauves s;
+};
+
+// The bottles and cells of the stock line at a place.
+QString Bilan(const QString& lieu, int32_t ligne)
 {
+    adodb::Connection c;
+    c.Open(lieu);
+    return c.Scalar(QStringLiteral("SELECT QtéCnt FROM Solde WHERE Sol_Id = ?"), {ligne}).toString() + u' ' +
+           c.Scalar(QStringLiteral("SELECT count(*) FROM RDt WHERE Sol_Id = ?"), {ligne}).toString();
+}
+
+// The saves on each place by turns (the file first), each place's first
+// save of a session and best; the server's statements and round trips.
+void Sauvegarde(const QString& dossier, std::vector<Cote>& cotes, int runs, bool textes)
+{
+    const QString& fichier = cotes.front().lieu;
     int32_t ligne = 0;
     {
         adodb::Connection c;
@@ -142,34 +172,58 @@ void Sauvegarde(const QString& dossier, const QString& fichier, const QString& a
         std::fprintf(stderr, "serveur_bench: unexpected %s\n", qPrintable(m));
         std::exit(3);
     });
-    // By turns, each side's first save (its statements prepared) and best.
-    Sauves f, s;
-    for (int tour = 0; tour < 2; ++tour) {
-        const Sauves a = Enregistrements(dossier, fichier, ligne, runs, tour * runs);
-        const Sauves b = Enregistrements(dossier, adresse, ligne, runs, tour * runs);
-        if (tour == 0) {
-            f = a;
-            s = b;
+    // What each place holds before: the server's places share one database.
+    QMap<QString, int> saves;
+    QMap<QString, QString> avant;
+    const auto base = [](const Cote& c) { return c.quoi.isEmpty() ? c.lieu : QStringLiteral("server"); };
+    for (const Cote& c : cotes)
+        if (!avant.contains(base(c)))
+            avant.insert(base(c), Bilan(c.lieu, ligne));
+    for (int tour = 0; tour < 2; ++tour)
+        for (Cote& c : cotes) {
+            const Sauves a = Enregistrements(dossier, c.lieu, ligne, runs, c.rangee, tour * runs);
+            saves[base(c)] += runs;
+            if (tour == 0) {
+                c.s = a;
+            }
+            c.s.meilleure = std::min(c.s.meilleure, a.meilleure);
         }
-        f.meilleure = std::min(f.meilleure, a.meilleure);
-        s.meilleure = std::min(s.meilleure, b.meilleure);
+    for (const Cote& c : cotes) {
+        const QStringList a = avant.value(base(c)).split(u' '), b = Bilan(c.lieu, ligne).split(u' ');
+        const int n = 2 * saves.value(base(c));
+        if (b.value(0).toInt() != a.value(0).toInt() + n || b.value(1).toInt() != a.value(1).toInt() + n)
+            std::printf("%s: bottles and cells %s, %s before, after %d bottles saved\n",
+                        qPrintable(c.quoi.isEmpty() ? QStringLiteral("the file") : c.quoi),
+                        qPrintable(b.join(u' ')), qPrintable(a.join(u' ')), n);
     }
-    QString bilans[2];
-    for (int k = 0; k < 2; ++k) {
-        adodb::Connection c;
-        c.Open(k == 0 ? fichier : adresse);
-        bilans[k] = c.Scalar(QStringLiteral("SELECT QtéCnt FROM Solde WHERE Sol_Id = ?"), {ligne}).toString() +
-                    u' ' + c.Scalar(QStringLiteral("SELECT count(*) FROM RDt WHERE Sol_Id = ?"), {ligne}).toString();
+    const Cote& f = cotes.front();
+    std::printf("  statements of the file's save: %ld (%ld in its transaction)\n", f.s.instructions.total,
+                f.s.instructions.enTransaction);
+    for (size_t k = 1; k < cotes.size(); ++k) {
+        const Cote& c = cotes[k];
+        mesure::reportServeur(QStringLiteral("save, %1, first of a session").arg(c.quoi), f.s.premiere,
+                              c.s.premiere);
+        mesure::reportServeur(QStringLiteral("save, %1, best").arg(c.quoi), f.s.meilleure, c.s.meilleure);
+        for (const auto* a : {&c.s.allersPremiere, &c.s.allers})
+            std::printf("  %s: statements %ld (%ld in its transaction), round trips %ld (%ld), %ld prepared\n",
+                        a == &c.s.allers ? "the last" : "the first", a->instructions, a->instructionsTransaction,
+                        a->allers, a->allersTransaction, a->preparations);
     }
-    if (bilans[0] != bilans[1])
-        std::printf("the two sides differ: bottles and cells %s against %s\n", qPrintable(bilans[0]),
-                    qPrintable(bilans[1]));
-    mesure::reportServeur(QStringLiteral("save of 2 bottles in 2 cells, first of a session"), f.premiere, s.premiere);
-    mesure::reportServeur(QStringLiteral("save of 2 bottles in 2 cells, best"), f.meilleure, s.meilleure);
-    std::printf("  statements: file %ld (%ld in its transaction); server %ld (%ld in its transaction), "
-                "round trips %ld (%ld)\n",
-                f.instructions.total, f.instructions.enTransaction, s.allers.instructions,
-                s.allers.instructionsTransaction, s.allers.allers, s.allers.allersTransaction);
+    if (textes && cotes.size() > 1)
+        mesure::reportTextes(cotes.back().s.allers, 1000);
+}
+
+// The time of a round trip (SELECT 1, the mean of 200) on a connection to a server address.
+double AllerRetour(const QString& lieu)
+{
+    adodb::Connection c;
+    c.Open(lieu);
+    c.Scalar(QStringLiteral("SELECT 1"));
+    return bestMs(1, [&] {
+               for (int i = 0; i < 200; ++i)
+                   sink(c.Scalar(QStringLiteral("SELECT 1")).toInt());
+           }) /
+           200;
 }
 
 }  // namespace
@@ -179,17 +233,30 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const char* usage = "serveur_bench FILE [--server CONNINFO] [--only report|save]   (FILE made by gen_cellar)";
+    const char* usage = "serveur_bench FILE [--server CONNINFO] [--only report|save|tcp] [--delay MS] "
+                        "[--statements]   (FILE made by gen_cellar)";
     const QString cave = mesure::Cave(argc, argv, usage);
     if (cave.isEmpty())
         return 2;
     QString conninfo, seule;
+    double retard = 1;    // ms, each way, through the relay
+    bool textes = false;  // the statements of the last save, by text
     for (int i = 2; i < argc; ++i) {
+        bool ok = true;
         if (!std::strcmp(argv[i], "--server") && i + 1 < argc) {
             conninfo = QString::fromLocal8Bit(argv[++i]);
         } else if (!std::strcmp(argv[i], "--only") && i + 1 < argc) {
             seule = QString::fromLocal8Bit(argv[++i]);
+            ok = QStringList{QStringLiteral("report"), QStringLiteral("save"), QStringLiteral("tcp")}.contains(seule);
+        } else if (!std::strcmp(argv[i], "--statements")) {
+            textes = true;
+        } else if (!std::strcmp(argv[i], "--delay") && i + 1 < argc) {
+            retard = QByteArray(argv[++i]).toDouble(&ok);
+            ok = ok && retard >= 0 && retard <= 1000;
         } else {
+            ok = false;
+        }
+        if (!ok) {
             std::fprintf(stderr, "usage: %s\n", usage);
             return 2;
         }
@@ -218,7 +285,8 @@ int main(int argc, char** argv)
         }
         QElapsedTimer t;
         t.start();
-        const QString adresse = serveur.copie(fichier, QStringLiteral("vadu_bench_%1").arg(getpid()));
+        const QString nom = QStringLiteral("vadu_bench_%1").arg(getpid());
+        const QString adresse = serveur.copie(fichier, nom);
         std::printf("PostgreSQL %s; %s copied to the server in %.0f ms\n", qPrintable(serveur.version()),
                     qPrintable(QFileInfo(cave).fileName()), t.nsecsElapsed() / 1e6);
 
@@ -230,8 +298,31 @@ int main(int argc, char** argv)
             Rapports(autre, cli, runs);
             DB_Close();
         }
-        if (partie("save"))
-            Sauvegarde(dossier.path(), fichier, adresse, runs);
+        if (partie("save") || partie("tcp")) {
+            // The file, then the server on its socket, on 127.0.0.1's TCP port,
+            // and through a relay on 127.0.0.1 that holds each chunk each way.
+            std::vector<Cote> cotes{{QString(), fichier, u'A', {}}};
+            if (partie("save"))
+                cotes.push_back({QStringLiteral("local socket"), adresse, u'A', {}});
+            std::unique_ptr<mesure::Relais> relais;
+            if (partie("tcp")) {
+                relais = std::make_unique<mesure::Relais>(
+                    serveur.port(), std::chrono::microseconds(qRound64(retard * 1000)));
+                if (!relais->port()) {
+                    std::fprintf(stderr, "the relay cannot listen on 127.0.0.1\n");
+                    return 1;
+                }
+                cotes.push_back({QStringLiteral("TCP"), serveur.adresseTcp(nom, serveur.port()), u'B', {}});
+                cotes.push_back({QStringLiteral("TCP, %1 ms each way").arg(retard),
+                                 serveur.adresseTcp(nom, relais->port()), u'C', {}});
+            }
+            Sauvegarde(dossier.path(), cotes, runs, textes);
+            if (relais)
+                std::printf("a round trip (SELECT 1, mean of 200): local socket %.3f ms, TCP %.3f ms, "
+                            "through the relay %.3f ms\n",
+                            AllerRetour(adresse), AllerRetour(cotes[cotes.size() - 2].lieu),
+                            AllerRetour(cotes.back().lieu));
+        }
     } catch (const vb::Error& e) {
         std::fprintf(stderr, "%s (%s)\n", qPrintable(e.description), qPrintable(e.source));
         return 1;
