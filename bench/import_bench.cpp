@@ -289,8 +289,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QString source = mesure::Cave(
-        argc, argv, "import_bench FILE [--lines N] [--ours | --raw | --server [CONNINFO] [--statements]]", false);
+    const char* usage = "import_bench FILE [--lines N] [--ours | --raw | --server [CONNINFO] [--statements]]";
+    const QString source = mesure::Cave(argc, argv, usage, false);
     if (source.isEmpty())
         return 2;
     int n = 10000;
@@ -300,18 +300,27 @@ int main(int argc, char** argv)
     bool textes = false;    // every statement the server ran, not the most run
     QString conninfo;
     for (int i = 2; i < argc; ++i) {
-        if (QByteArray(argv[i]) == "--lines" && i + 1 < argc)
-            n = QByteArray(argv[i + 1]).toInt();
-        if (QByteArray(argv[i]) == "--ours")
+        const QByteArray a(argv[i]);
+        bool ok = true;
+        if (a == "--lines" && i + 1 < argc) {
+            n = QByteArray(argv[++i]).toInt(&ok);
+            ok = ok && n > 0;
+        } else if (a == "--ours") {
             nousSeul = true;
-        if (QByteArray(argv[i]) == "--raw")
+        } else if (a == "--raw") {
             brutSeul = true;
-        if (QByteArray(argv[i]) == "--statements")
+        } else if (a == "--statements") {
             textes = true;
-        if (QByteArray(argv[i]) == "--server") {
+        } else if (a == "--server") {
             serveur = true;
             if (i + 1 < argc && argv[i + 1][0] != '-')
                 conninfo = QString::fromLocal8Bit(argv[++i]);
+        } else {
+            ok = false;
+        }
+        if (!ok || (serveur && (nousSeul || brutSeul)) || (textes && !serveur)) {
+            std::fprintf(stderr, "usage: %s\n", usage);
+            return 2;
         }
     }
     QTemporaryDir dossier;

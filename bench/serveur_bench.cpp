@@ -4,13 +4,14 @@
 // save of 2 bottles in 2 cells through the entry window, its statements and
 // round trips counted.
 //
-//   serveur_bench FILE [--server CONNINFO] [--only report|save|tcp] [--delay MS] [--statements]
-//                                                         (FILE made by gen_cellar)
+//   serveur_bench FILE [--server CONNINFO] [--only report|save|tcp] [--delay MS] [--runs N]
+//                 [--statements]                          (FILE made by gen_cellar)
 // Without --server, a throwaway cluster is started (and stopped at the end)
 // with its socket in a folder of /tmp, as the tests start theirs. tcp: the
 // save over 127.0.0.1's TCP port (the server must listen there), straight and
 // through a relay of our own holding each chunk MS each way (default 1).
-// --statements: the statements of the last save, by text.
+// --runs: of each figure on each turn (default 5, at most 10); --statements: the
+// statements of the last save, by text.
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -234,13 +235,14 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const char* usage = "serveur_bench FILE [--server CONNINFO] [--only report|save|tcp] [--delay MS] "
-                        "[--statements]   (FILE made by gen_cellar)";
+                        "[--runs N] [--statements]   (FILE made by gen_cellar)";
     const QString cave = mesure::Cave(argc, argv, usage);
     if (cave.isEmpty())
         return 2;
     QString conninfo, seule;
     double retard = 1;    // ms, each way, through the relay
     bool textes = false;  // the statements of the last save, by text
+    int runs = 5;         // of each figure, each turn
     for (int i = 2; i < argc; ++i) {
         bool ok = true;
         if (!std::strcmp(argv[i], "--server") && i + 1 < argc) {
@@ -248,6 +250,9 @@ int main(int argc, char** argv)
         } else if (!std::strcmp(argv[i], "--only") && i + 1 < argc) {
             seule = QString::fromLocal8Bit(argv[++i]);
             ok = QStringList{QStringLiteral("report"), QStringLiteral("save"), QStringLiteral("tcp")}.contains(seule);
+        } else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) {
+            runs = QByteArray(argv[++i]).toInt(&ok);
+            ok = ok && runs > 0 && runs <= 10;  // 2 cells a save, 40 in a row
         } else if (!std::strcmp(argv[i], "--statements")) {
             textes = true;
         } else if (!std::strcmp(argv[i], "--delay") && i + 1 < argc) {
@@ -262,7 +267,6 @@ int main(int argc, char** argv)
         }
     }
     const auto partie = [&seule](const char* nom) { return seule.isEmpty() || seule == QLatin1String(nom); };
-    const int runs = 5;
     QTemporaryDir dossier;
     gFicLang = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../English.lang"));
     vb::setSeparators(u'.', u',');
