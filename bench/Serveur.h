@@ -263,8 +263,7 @@ private:
 
 // Where a routine's time went: the CPU time of this program's thread and of
 // the server process behind its connection, and the time each waited for a
-// CPU (/proc/PID/schedstat: nanoseconds on a CPU, then in its queue); the rest
-// of the wall-clock time is the wire and the wake-ups.
+// CPU (/proc/PID/schedstat: nanoseconds on a CPU, then in its queue).
 class TempsCpu {
 public:
     struct Temps {
@@ -300,13 +299,13 @@ private:
     Temps m_debut;
 };
 
-// "  CPU: program a ms (b ms waiting for one), server c ms (d ms), the rest e ms".
-inline void reportTemps(const TempsCpu::Temps& t, double ms)
+// "  CPU: the program a ms (b ms waiting for one), the server c ms (d ms)". The
+// server's figures include what it does after each answer (its statistics),
+// while the program goes on: the four may add up to more than the time taken.
+inline void reportTemps(const TempsCpu::Temps& t)
 {
-    std::printf("  CPU: the program %.1f ms (%.1f ms waiting for one), the server %.1f ms (%.1f ms), "
-                "the rest %.1f ms\n",
-                t.programme, t.programmeFile, t.serveur, t.serveurFile,
-                ms - t.programme - t.programmeFile - t.serveur - t.serveurFile);
+    std::printf("  CPU: the program %.1f ms (%.1f ms waiting for one), the server %.1f ms (%.1f ms)\n",
+                t.programme, t.programmeFile, t.serveur, t.serveurFile);
 }
 
 // The statements most run, with their runs (at most n of them, their texts cut).

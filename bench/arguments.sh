@@ -61,6 +61,7 @@ serveur_bench|
 serveur_bench|--only report
 serveur_bench|$c --only
 serveur_bench|$c --only everything
+serveur_bench|$c --only save,everything
 serveur_bench|$c --delay
 serveur_bench|$c --delay soon
 serveur_bench|$c --delay -1

@@ -264,7 +264,7 @@ int ImportServeur(const QString& source, const QString& conninfo, const Parametr
         serveur.supprime(nom);
     }
     mesure::reportServeur(QStringLiteral("%1 lines imported").arg(n), fichier, base);
-    mesure::reportTemps(temps, base);
+    mesure::reportTemps(temps);
     // One more round on the server, untimed, its statements counted.
     const QString nom = modele + QStringLiteral("_compte");
     mesure::OuvreProgramme(dossier.path(), serveur.nouvelleBase(nom, modele), 1);

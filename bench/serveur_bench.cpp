@@ -4,10 +4,11 @@
 // save of 2 bottles in 2 cells through the entry window, its statements and
 // round trips counted.
 //
-//   serveur_bench FILE [--server CONNINFO] [--only report|save|tcp] [--delay MS] [--runs N]
+//   serveur_bench FILE [--server CONNINFO] [--only report,save,tcp] [--delay MS] [--runs N]
 //                 [--statements]                          (FILE made by gen_cellar)
 // Without --server, a throwaway cluster is started (and stopped at the end)
-// with its socket in a folder of /tmp, as the tests start theirs. tcp: the
+// with its socket in a folder of /tmp, as the tests start theirs. --only: the
+// parts named (all by default). tcp: the
 // save over 127.0.0.1's TCP port (the server must listen there), straight and
 // through a relay of our own holding each chunk MS each way (default 1).
 // --runs: of each figure on each turn (default 5, at most 10); --statements: the
@@ -234,12 +235,13 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const char* usage = "serveur_bench FILE [--server CONNINFO] [--only report|save|tcp] [--delay MS] "
+    const char* usage = "serveur_bench FILE [--server CONNINFO] [--only report,save,tcp] [--delay MS] "
                         "[--runs N] [--statements]   (FILE made by gen_cellar)";
     const QString cave = mesure::Cave(argc, argv, usage);
     if (cave.isEmpty())
         return 2;
-    QString conninfo, seule;
+    QString conninfo;
+    QStringList seules;
     double retard = 1;    // ms, each way, through the relay
     bool textes = false;  // the statements of the last save, by text
     int runs = 5;         // of each figure, each turn
@@ -248,8 +250,9 @@ int main(int argc, char** argv)
         if (!std::strcmp(argv[i], "--server") && i + 1 < argc) {
             conninfo = QString::fromLocal8Bit(argv[++i]);
         } else if (!std::strcmp(argv[i], "--only") && i + 1 < argc) {
-            seule = QString::fromLocal8Bit(argv[++i]);
-            ok = QStringList{QStringLiteral("report"), QStringLiteral("save"), QStringLiteral("tcp")}.contains(seule);
+            seules = QString::fromLocal8Bit(argv[++i]).split(u',');
+            for (const QString& p : std::as_const(seules))
+                ok = ok && QStringList{QStringLiteral("report"), QStringLiteral("save"), QStringLiteral("tcp")}.contains(p);
         } else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) {
             runs = QByteArray(argv[++i]).toInt(&ok);
             ok = ok && runs > 0 && runs <= 10;  // 2 cells a save, 40 in a row
@@ -266,7 +269,9 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    const auto partie = [&seule](const char* nom) { return seule.isEmpty() || seule == QLatin1String(nom); };
+    const auto partie = [&seules](const char* nom) {
+        return seules.isEmpty() || seules.contains(QLatin1String(nom));
+    };
     QTemporaryDir dossier;
     gFicLang = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../English.lang"));
     vb::setSeparators(u'.', u',');
