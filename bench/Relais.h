@@ -129,7 +129,8 @@ private:
                     while (!file[k].empty() && file[k].front().first <= Horloge::now()) {
                         const QByteArray& o = file[k].front().second;
                         for (qsizetype fait = 0; fait < o.size();) {
-                            const ssize_t n = ::write(cote[k], o.constData() + fait, size_t(o.size() - fait));
+                            const ssize_t n =
+                                ::send(cote[k], o.constData() + fait, size_t(o.size() - fait), MSG_NOSIGNAL);
                             if (n <= 0)
                                 return;
                             fait += n;
