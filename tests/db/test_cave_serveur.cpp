@@ -50,8 +50,8 @@ TEST_F(CaveServeur, OpensFromTheServerWithTheSettingsInTheLocalFrontDatabase)
         return;
     EXPECT_EQ(gFicOuvert, adresse);
     EXPECT_EQ(gDroits, "ALL");
-    // The users of this machine: the program folder's workgroup file.
-    EXPECT_EQ(gFicSyst, folder->file(kSecurite));
+    // The cellar's accounts are the server's.
+    EXPECT_EQ(gFicSyst, adresse);
     // Reached straight: nothing attached, the front database's links left as they were.
     EXPECT_TRUE(gCnx->AttachedFile(QString::fromLatin1(adodb::kLinkSchema)).isEmpty());
     ASSERT_TRUE(gCnxFrontale);

@@ -1011,7 +1011,9 @@ void Ouvrir_Base()
         AffMessage(Lire_Lang(QStringLiteral("MVadu19162mes"), {{QStringLiteral("|1"), gFicPath}}), 64);
         break;
     case Avis::Serveur:
-        AffMessage(detailAvis, ui::vbExclamation);
+        // Nothing to tell when the user cancelled the login.
+        if (!detailAvis.isEmpty())
+            AffMessage(detailAvis, ui::vbExclamation);
         break;
     case Avis::Aucun:
         break;

@@ -411,6 +411,48 @@ void InstallRoles(Connection& cnx, const QString& firstAdmin, const QString& pas
     });
 }
 
+Rights SessionRights::On(const QString& table) const
+{
+    return tables.value(ServerName(table), adRightNone);
+}
+
+SessionRights RightsOfSession(Connection& cnx)
+{
+    SessionRights s;
+    const Result who = cnx.Execute(
+        QStringLiteral("SELECT to_regclass('vadu_roles.cellar') IS NOT NULL, "
+                       "r.rolsuper OR pg_has_role(current_user, d.datdba, 'USAGE'), current_schema(), "
+                       "coalesce(has_function_privilege(to_regprocedure($1), 'EXECUTE'), false) "
+                       "FROM pg_roles r, pg_database d "
+                       "WHERE r.rolname = current_user AND d.datname = current_database()"),
+        {kAdminMark});
+    if (who.rows.empty())
+        return s;
+    s.owner = who.rows[0][1].toBool();
+    s.admin = who.rows[0][3].toBool();
+    QString schema = who.rows[0][2].toString();
+    if (who.rows[0][0].toBool()) {
+        const Result cellar = cnx.Execute(QStringLiteral("SELECT data_schema FROM vadu_roles.cellar"));
+        s.accounts = !cellar.rows.empty();
+        if (s.accounts)
+            schema = cellar.rows[0][0].toString();
+    }
+    const Result tables = cnx.Execute(
+        QStringLiteral("SELECT c.relname, concat_ws(',', "
+                       "CASE WHEN has_table_privilege(c.oid, 'SELECT') THEN 'SELECT' END, "
+                       "CASE WHEN has_table_privilege(c.oid, 'INSERT') THEN 'INSERT' END, "
+                       "CASE WHEN has_table_privilege(c.oid, 'UPDATE') THEN 'UPDATE' END, "
+                       "CASE WHEN has_table_privilege(c.oid, 'DELETE') THEN 'DELETE' END, "
+                       "CASE WHEN has_table_privilege(c.oid, 'TRUNCATE') THEN 'TRUNCATE' END, "
+                       "CASE WHEN has_table_privilege(c.oid, 'REFERENCES') THEN 'REFERENCES' END) "
+                       "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                       "WHERE n.nspname = $1 AND c.relkind IN ('r', 'p') AND c.relname NOT LIKE 'vadu\\_%'"),
+        {schema});
+    for (const QVariantList& row : tables.rows)
+        s.tables.insert(row.value(0).toString(), rightsOf(row.value(1).toString(), s.admin));
+    return s;
+}
+
 Roles::Roles(Connection& cnx) : m_cnx(cnx)
 {
     const Result r = m_cnx.Execute(
