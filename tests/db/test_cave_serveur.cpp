@@ -27,6 +27,7 @@
 #include "platform/adodb/pg/Login.h"
 #include "platform/adodb/pg/Roles.h"
 #include "platform/adodb/pg/Schema.h"
+#include "platform/adodb/pg/TextKeys.h"
 #include "platform/ui/Modal.h"
 
 using testsupport::BaseTest;
@@ -152,12 +153,14 @@ protected:
         proprietaire.Open(adresse);
         return true;
     }
-    // As a cellar made before its tables told their changes.
+    // As a cellar made before its tables told their changes and had their order indexes.
     void RendAncienne()
     {
         for (const QString& t : adodb::pg::Tables(proprietaire))
             proprietaire.ExecuteScript(
                 QStringLiteral("DROP TRIGGER %1 ON %2").arg(QLatin1String(adodb::pg::kChangeTrigger), t));
+        for (const QVariantList& i : IndexDOrdre().rows)
+            proprietaire.ExecuteScript(QStringLiteral("DROP INDEX %1").arg(i.front().toString()));
         adodb::pg::SetSchemaVersion(proprietaire, 1);
     }
     int Declencheurs()
@@ -166,6 +169,12 @@ protected:
             .Scalar(QStringLiteral("SELECT count(*) FROM pg_trigger WHERE tgname = $1"),
                     {QString::fromLatin1(adodb::pg::kChangeTrigger)})
             .toInt();
+    }
+    adodb::pg::Result IndexDOrdre()
+    {
+        return proprietaire.Execute(QStringLiteral("SELECT c.relname FROM pg_class c WHERE c.relkind = 'i' "
+                                                   "AND obj_description(c.oid, 'pg_class') = $1 ORDER BY 1"),
+                                    {QString::fromLatin1(adodb::pg::kOrderMark)});
     }
     // Opens the cellar at that address as a user chooses it; whether it opened.
     bool Ouvre(const QString& lieu)
@@ -191,8 +200,11 @@ TEST_F(VersionServeur, AnOlderCellarIsBroughtUpToDateAsItOpensAndTellsItsChanges
     if (!Prepare())
         return;
     const int tables = int(adodb::pg::Tables(proprietaire).size());
+    const auto ordre = IndexDOrdre().rows;
+    ASSERT_FALSE(ordre.empty());
     RendAncienne();
     ASSERT_EQ(Declencheurs(), 0);
+    ASSERT_TRUE(IndexDOrdre().rows.empty());
     // Copied out, it would leave its design behind: the opening brings it up to date first.
     EXPECT_EQ(CopieCave(adresse, folder->file(QStringLiteral("ancienne.mdb"))).issue,
               ResultatCopie::Issue::AOuvrirDabord);
@@ -201,6 +213,7 @@ TEST_F(VersionServeur, AnOlderCellarIsBroughtUpToDateAsItOpensAndTellsItsChanges
     ASSERT_TRUE(Ouvre(adresse));
     EXPECT_EQ(adodb::pg::SchemaVersion(proprietaire), adodb::pg::kSchemaVersion);
     EXPECT_EQ(Declencheurs(), tables);
+    EXPECT_EQ(IndexDOrdre().rows, ordre);
 
     // Another user's save is heard again.
     QStringList entendus;
@@ -294,6 +307,36 @@ TEST_F(VersionServeur, TwoOpeningsAtOnceUpgradeOnce)
     EXPECT_TRUE(ouverte);
     EXPECT_EQ(adodb::pg::SchemaVersion(proprietaire), adodb::pg::kSchemaVersion);
     EXPECT_EQ(Declencheurs(), tables);
+}
+
+TEST_F(VersionServeur, TablesReadInTheProgramsTextOrderAreReadFromTheirOrderIndex)
+{
+    if (!Prepare())
+        return;
+    // The wines (by name), the placements (by row and column): their ids in
+    // the order the families ask for, without sorting, keys taken from the index.
+    proprietaire.ExecuteScript(QStringLiteral("VACUUM ANALYZE cru, rdt"));
+    proprietaire.ExecuteScript(QStringLiteral("SET enable_sort = off"));
+    const std::tuple<const char*, const char*, QStringList> cas[] = {
+        {"cru", "cru_id", {QStringLiteral("crulib")}},
+        {"rdt", "rdt_id", {QStringLiteral("lig"), QStringLiteral("col")}},
+    };
+    for (const auto& [table, id, textes] : cas) {
+        QStringList termes;
+        for (const QString& t : textes)
+            termes << adodb::pg::OrderTermsOf(t);
+        const adodb::pg::Result plan = proprietaire.Execute(
+            QStringLiteral("EXPLAIN SELECT %1 FROM %2 ORDER BY %3")
+                .arg(QLatin1String(id), QLatin1String(table), termes.join(u',')));
+        QStringList lignes;
+        for (const QVariantList& l : plan.rows)
+            lignes << l.front().toString();
+        const QString texte = lignes.join(u'\n');
+        EXPECT_TRUE(lignes.front().contains(QLatin1String("Index Only Scan using ") +
+                                            QLatin1String(adodb::pg::kOrderIndexPrefix) + QLatin1String(table)))
+            << texte.toStdString();
+        EXPECT_FALSE(texte.contains(QLatin1String("Sort"))) << texte.toStdString();
+    }
 }
 
 TEST_F(VersionServeur, ACopyToTheServerLeavesThePlannerItsStatistics)
