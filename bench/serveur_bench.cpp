@@ -2,9 +2,10 @@
 // the same cellar in a file, in the same run, by turns: the stock report and
 // the entries list (each with its own SQL alone on each engine), and an entry
 // save of 2 bottles in 2 cells through the entry window, its statements and
-// round trips counted.
+// round trips counted; and the program's text order on the server, by the
+// columns its families and lists sort on.
 //
-//   serveur_bench FILE [--server CONNINFO] [--only report,save,tcp] [--delay MS] [--runs N]
+//   serveur_bench FILE [--server CONNINFO] [--only report,save,tcp,order] [--delay MS] [--runs N]
 //                 [--statements]                          (FILE made by gen_cellar)
 // Without --server, a throwaway cluster is started (and stopped at the end)
 // with its socket in a folder of /tmp, as the tests start theirs. --only: the
@@ -30,8 +31,10 @@
 #include "base/MVadu1.h"
 #include "base/Selection.h"
 #include "db/access/Client.h"
+#include "db/access/Cru.h"
 #include "db/access/Devise.h"
 #include "platform/adodb/Engine.h"
+#include "platform/adodb/pg/TextKeys.h"
 #include "reports/Requetes.h"
 
 namespace {
@@ -228,6 +231,69 @@ double AllerRetour(const QString& lieu)
            200;
 }
 
+// One round of the figures below.
+void OrdreUneFois(adodb::pg::Connection& c, std::unique_ptr<adodb::Connection>& autre, int runs)
+{
+    struct Colonne {
+        const char* table;
+        const char* texte;
+        const char* id;
+    };
+    const Colonne colonnes[] = {{"cru", "crulib", "cru_id"},       {"app", "applib", "app_id"},
+                                {"fournisseur", "founom", "fou_id"}, {"terroir", "terlib", "ter_id"},
+                                {"solde", "empl", "sol_id"}};
+    for (const Colonne& k : colonnes) {
+        const QString table = QLatin1String(k.table), texte = QLatin1String(k.texte), id = QLatin1String(k.id);
+        const qint64 lignes = c.Scalar(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toLongLong();
+        const auto temps = [&](const QString& sql) {
+            return bestMs(runs, [&] { sink(qint64(c.Execute(sql).rows.size())); });
+        };
+        const double cles = temps(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                                      .arg(id, table, adodb::pg::OrderTermsOf(texte)));
+        const double octets =
+            temps(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3 COLLATE \"C\"").arg(id, table, texte));
+        const double seules = temps(QStringLiteral("SELECT count(%1(%3)) + count(%2(%3)) FROM %4")
+                                        .arg(QLatin1String(adodb::pg::kOrderKey),
+                                             QLatin1String(adodb::pg::kEqualKey), texte, table));
+        const double lecture = temps(QStringLiteral("SELECT count(%1) FROM %2").arg(texte, table));
+        std::printf("%s.%s (%lld rows): ids by the keys %.2f ms, by the bytes %.2f ms; "
+                    "both keys of every row %.2f ms, the column read %.2f ms\n",
+                    k.table, k.texte, lignes, cles, octets, seules, lecture);
+    }
+    double famille[2] = {1e300, 1e300};
+    for (int tour = 0; tour < 2 * runs; ++tour) {
+        mesure::Bascule(autre);
+        const int cote = EstAdresseServeur(gCnx->File()) ? 1 : 0;
+        famille[cote] = std::min(famille[cote], bestMs(1, [&] {
+                                     Cru_Close();
+                                     Cru_Open();
+                                     Cru_MoveFirst(gCru);
+                                 }));
+    }
+    mesure::reportServeur(QStringLiteral("wines' family opened, first wine read"), famille[0], famille[1]);
+}
+
+
+// The program's text order on the server, on the cellar's copy (c) and by
+// turns with its file: the ids of a table's rows by a text column, as the
+// engine writes ORDER BY on a text (both keys), beside the same ids by the
+// text's bytes, and the keys alone worked out for every row; then the wines'
+// family opened (its rows' ids by name) on each side. Right after the copy,
+// then once the server's maintenance has marked the tables' pages seen by
+// everyone (VACUUM): the ordered ids are then read from the order indexes alone.
+void Ordre(std::unique_ptr<adodb::Connection>& autre, const QString& adresse, int runs)
+{
+    adodb::pg::Connection c;
+    c.Open(adresse);
+    const char* const moments[] = {"right after the copy", "after VACUUM"};
+    for (int i = 0; i < 2; ++i) {
+        if (i == 1)
+            c.ExecuteScript(QStringLiteral("VACUUM cru, app, fournisseur, terroir, solde"));
+        std::printf("%s:\n", moments[i]);
+        OrdreUneFois(c, autre, runs);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -235,7 +301,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const char* usage = "serveur_bench FILE [--server CONNINFO] [--only report,save,tcp] [--delay MS] "
+    const char* usage = "serveur_bench FILE [--server CONNINFO] [--only report,save,tcp,order] [--delay MS] "
                         "[--runs N] [--statements]   (FILE made by gen_cellar)";
     const QString cave = mesure::Cave(argc, argv, usage);
     if (cave.isEmpty())
@@ -252,7 +318,9 @@ int main(int argc, char** argv)
         } else if (!std::strcmp(argv[i], "--only") && i + 1 < argc) {
             seules = QString::fromLocal8Bit(argv[++i]).split(u',');
             for (const QString& p : std::as_const(seules))
-                ok = ok && QStringList{QStringLiteral("report"), QStringLiteral("save"), QStringLiteral("tcp")}.contains(p);
+                ok = ok && QStringList{QStringLiteral("report"), QStringLiteral("save"), QStringLiteral("tcp"),
+                                         QStringLiteral("order")}
+                                   .contains(p);
         } else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) {
             runs = QByteArray(argv[++i]).toInt(&ok);
             ok = ok && runs > 0 && runs <= 10;  // 2 cells a save, 40 in a row
@@ -305,6 +373,13 @@ int main(int argc, char** argv)
             auto autre = std::make_unique<adodb::Connection>();
             autre->Open(adresse);
             Rapports(autre, cli, runs);
+            DB_Close();
+        }
+        if (partie("order")) {
+            mesure::OuvreFichier(fichier);
+            auto autre = std::make_unique<adodb::Connection>();
+            autre->Open(adresse);
+            Ordre(autre, adresse, runs);
             DB_Close();
         }
         if (partie("save") || partie("tcp")) {

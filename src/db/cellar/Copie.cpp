@@ -237,6 +237,9 @@ public:
             const int version = adodb::pg::SchemaVersion(m_cnx);
             if (version == 0)
                 throw Refus{Issue::SourceAbsente, {}};
+            // An older design is brought up to date by the program's opening.
+            if (version < adodb::pg::kSchemaVersion)
+                throw Refus{Issue::AOuvrirDabord, {}};
             if (version != adodb::pg::kSchemaVersion)
                 throw Refus{Issue::PasUneCave,
                             QStringLiteral("its schema is at version %1, this program's at %2")
@@ -449,6 +452,16 @@ public:
         // The cellar's accounts: only its roles may then connect to it.
         adodb::pg::InstallRoles(m_cnx, m_administrateur, m_motDePasse);
         m_cnx.Commit();
+        // The planner's statistics at once: the server's own maintenance gathers
+        // them a while later, and until then the first reports are planned blind.
+        // The copy is whole already: a failure here costs only that.
+        try {
+            QStringList tables;
+            for (const db::TableDef* t : TablesDansLOrdre())
+                tables << Cite(adodb::pg::ServerName(t->name));
+            m_cnx.ExecuteScript(QStringLiteral("ANALYZE ") + tables.join(QStringLiteral(", ")));
+        } catch (const vb::Error&) {
+        }
         adodb::pg::UnlockCellar(m_cnx, true);
     }
 
