@@ -3,7 +3,9 @@
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QPushButton>
@@ -12,6 +14,8 @@
 #include "base/Langue.h"
 #include "base/MVadu1.h"
 #include "db/Connexion.h"
+#include "db/Etat.h"
+#include "db/TableSet.h"
 #include "platform/ui/ModalDepth.h"
 
 namespace {
@@ -53,12 +57,19 @@ AvisChangements::AvisChangements(QWidget* fenetre, const QStringList& tables, st
     ligne->setContentsMargins(8, 3, 3, 3);
     Texte = new QLabel(texte("0010lab"), this);
     Texte->setObjectName(QStringLiteral("Texte"));
+    Texte->setTextFormat(Qt::PlainText);
+    // A narrow window takes the sentence on two lines rather than cut it.
+    Texte->setWordWrap(true);
     Rafraichir = new QPushButton(texte("0020btn"), this);
     Rafraichir->setObjectName(QStringLiteral("Rafraichir"));
     Rafraichir->setAutoDefault(false);
     ligne->addWidget(Texte, 1);
     ligne->addWidget(Rafraichir);
     connect(Rafraichir, &QPushButton::clicked, this, &AvisChangements::Rafraichir_Click);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* avant, QWidget* maintenant) {
+        if (maintenant == Rafraichir && avant && avant != Rafraichir && parentWidget()->isAncestorOf(avant))
+            m_retour = avant;
+    });
     hide();
     if (auto* l = qobject_cast<QBoxLayout*>(fenetre->layout())) {
         l->insertWidget(0, this);
@@ -86,7 +97,8 @@ void AvisChangements::place()
     for (const QMenuBar* m : fenetre->findChildren<QMenuBar*>(Qt::FindDirectChildrenOnly))
         if (m->isVisible())
             haut = std::max(haut, m->geometry().bottom() + 1);
-    setGeometry(0, haut, fenetre->width(), sizeHint().height());
+    const int largeur = fenetre->width();
+    setGeometry(0, haut, largeur, hasHeightForWidth() ? heightForWidth(largeur) : sizeHint().height());
     raise();
 }
 
@@ -99,9 +111,50 @@ bool AvisChangements::eventFilter(QObject* o, QEvent* e)
 
 void AvisChangements::Rafraichir_Click()
 {
+    const bool depuisLeBouton = Rafraichir->hasFocus();
+    const QPointer<QWidget> retour = std::exchange(m_retour, nullptr);
     hide();
+    // The families forget the rows they read: the window reads them as they are now.
+    for (Rec_EtatTable* e : Rec_EtatTable::Tous()) {
+        try {
+            Recompte(*e);
+        } catch (const std::exception&) {
+            // A family that cannot be read again says so when the window reads it.
+        }
+    }
     if (m_rafraichir)
         m_rafraichir();
+    // The focus never stays with the hidden button: back where the user was.
+    if (!depuisLeBouton)
+        return;
+    QWidget* fenetre = parentWidget();
+    if (retour && retour->isVisible() && retour->isEnabled() && retour->window() == fenetre->window())
+        retour->setFocus(Qt::OtherFocusReason);
+    else if (!fenetre->focusWidget() || !fenetre->focusWidget()->isVisible())
+        for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+            if (!isAncestorOf(w) && w->window() == fenetre->window() && w->isVisible() && w->isEnabled() &&
+                (w->focusPolicy() & Qt::TabFocus)) {
+                w->setFocus(Qt::TabFocusReason);
+                break;
+            }
+}
+
+void AvisChangements::RelitCascade(const QList<QComboBox*>& listes, const std::function<void()>& remplirPremiere)
+{
+    QStringList choix;
+    for (const QComboBox* l : listes)
+        choix << (l->currentIndex() >= 0 ? l->currentText() : QString());
+    remplirPremiere();
+    for (qsizetype i = 0; i < listes.size(); ++i) {
+        if (choix[i].isNull())
+            return;
+        const int n = listes[i]->findText(choix[i]);
+        if (n < 0)
+            return;
+        // Chosen already: its handler, which empties the lists below, chose it alone in its list.
+        if (listes[i]->currentIndex() != n)
+            listes[i]->setCurrentIndex(n);
+    }
 }
 
 void AvisChangements::Changees(const QStringList& tables)

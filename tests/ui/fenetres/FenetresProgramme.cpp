@@ -45,6 +45,7 @@
 #include "ui/main/Fvadu1.h"
 #include "ui/main/Fvadu10.h"
 #include "ui/main/FvaduQ.h"
+#include "ui/main/FvaduSrv.h"
 #include "ui/movements/Dialogues.h"
 #include "ui/refdata/Fvadu7.h"
 #include "ui/refdata/FvaduF.h"
@@ -145,6 +146,15 @@ std::vector<Fenetre> table()
         {"FvaduU", [](QWidget*) { DemandeLogin(); }, true, 1066, true},
         {"FvaduC", commande("MFSauv"), true, 1042, true},
         {"FvaduSrv", commande("MFOuvSrv"), true, 1221, true},
+        // The copy to a server, its address given first.
+        {"FvaduCop", commande("MFCopSrv"), true, 1221, true,
+         [](ui::ModalScript& s) {
+             s.window(QStringLiteral("FvaduSrv"), [](QWidget* w) {
+                 auto* f = qobject_cast<FvaduSrv*>(w);
+                 f->Remplit(QStringLiteral("postgresql://lea@localhost:5432/cave"));
+                 f->OK->click();
+             });
+         }},
         {"FvaduCQ", [](QWidget*) { FvaduCQ::Affiche(); }, true, 1042, true},
         {"FvaduT", commande("MMUID"), false, 1062, true},
         {"FvaduV",
