@@ -376,6 +376,7 @@ void Programme::SetUp()
     net::SetReadHandler([](const QString&, int) { return QStringLiteral("Version 1.00.0001\nnew\n"); });
     print::SetPrinter(std::make_unique<print::RecordingPrinter>());
     FormBase::AfficheAide = [this](int c) { demandes << c; };
+    zoneEcran = FormBase::ZoneEcran;
     FormBase::ZoneEcran = [](const QWidget*) { return QRect(0, 0, 1280, 1024); };
     principale = std::make_unique<Fvadu1>();
     principale->Load();
@@ -386,7 +387,8 @@ void Programme::SetUp()
 void Programme::TearDown()
 {
     FormBase::AfficheAide = {};
-    FormBase::ZoneEcran = [](const QWidget*) { return QRect(0, 0, 1280, 1024); };
+    // The screens of the tests that follow, as they were.
+    FormBase::ZoneEcran = zoneEcran;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w != principale.get() && w->isVisible())
             w->close();
