@@ -162,29 +162,37 @@ void AvisChangements::Changees(const QStringList& tables)
     for (const QString& t : tables)
         if (!enAttente().contains(t, Qt::CaseInsensitive))
             enAttente() << t;
-    static bool relance = false;
-    if (ui::ModalDepth() > 0) {
-        // Told once the modal has closed: looked at again a moment later.
-        if (!relance) {
-            relance = true;
-            QTimer::singleShot(250, [] {
-                relance = false;
-                Changees({});
-            });
-        }
-        return;
-    }
-    const QStringList changees = std::exchange(enAttente(), {});
+    // While a modal is open, only the notice of that modal window is shown;
+    // those under it are told once it has closed.
+    const QWidget* modale = ui::ModalDepth() > 0 ? QApplication::activeModalWidget() : nullptr;
+    bool differe = false;
     for (const QPointer<AvisChangements>& a : std::as_const(avis())) {
         if (!a || !a->isHidden())
             continue;
-        for (const QString& t : a->m_tables) {
-            if (changees.contains(t, Qt::CaseInsensitive)) {
-                if (a->m_superpose)
-                    a->place();
-                a->show();
-                break;
-            }
+        bool lue = false;
+        for (const QString& t : a->m_tables)
+            lue = lue || enAttente().contains(t, Qt::CaseInsensitive);
+        if (!lue)
+            continue;
+        if (ui::ModalDepth() > 0 && a->window() != modale) {
+            differe = true;
+            continue;
         }
+        if (a->m_superpose)
+            a->place();
+        a->show();
+    }
+    if (!differe) {
+        enAttente().clear();
+        return;
+    }
+    // Looked at again a moment later.
+    static bool relance = false;
+    if (!relance) {
+        relance = true;
+        QTimer::singleShot(250, [] {
+            relance = false;
+            Changees({});
+        });
     }
 }

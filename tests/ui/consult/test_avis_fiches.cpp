@@ -1,6 +1,8 @@
 // The stock sheet and the cellar book say when another user changed what
 // they show, and read it again only when asked, keeping what the user chose
 // and typed.
+#include <QtCore/QDeadlineTimer>
+
 #include "ConsultTest.h"
 #include "app/AvisChangements.h"
 
@@ -94,6 +96,46 @@ TEST_F(ConsultTest, CellarBookReadsTheLineAgainWhenAskedAndKeepsNotesNotYetSaved
     EXPECT_EQ(f.Txt->toPlainText(), QStringLiteral("Bu avec Paul, parfait."));
     EXPECT_TRUE(f.Enre->isEnabled());
     f.Unload();
+}
+
+// Opened over the history, the cellar book is the modal on top: its own
+// notice shows at once, while the windows beneath wait for it to close.
+TEST_F(ConsultTest, TheModalCellarBookIsToldAtOnceTheWindowsBeneathOnceItCloses)
+{
+    const int32_t sol = Ligne("Pins Parasols", "2022", "Rosé");
+    ++gNivPile;
+    gPile[gNivPile] = QStringLiteral("5");
+    gSolIdSel = sol;
+    Fvadu40 histoire;
+    histoire.Load();
+    histoire.show();
+    auto* dessous = histoire.findChild<AvisChangements*>();
+    ASSERT_NE(dessous, nullptr);
+    gSolId = sol;
+    bool vue = false;
+    {
+        ui::ModalScript script;
+        script.window(QStringLiteral("FvaduM"), [&](QWidget* w) {
+            vue = true;
+            w->setWindowModality(Qt::ApplicationModal);
+            w->show();
+            AvisChangements::Changees({QStringLiteral("Sortie")});
+            auto* avis = w->findChild<AvisChangements*>();
+            ASSERT_NE(avis, nullptr);
+            EXPECT_TRUE(avis->isVisible());
+            EXPECT_FALSE(dessous->isVisible());
+            w->hide();
+        });
+        FvaduM::Ouvre(&histoire, true);
+        EXPECT_TRUE(script.done());
+    }
+    EXPECT_TRUE(vue);
+    const QDeadlineTimer limite(30000);
+    while (!dessous->isVisible() && !limite.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_TRUE(dessous->isVisible());
+    histoire.Unload();
+    --gNivPile;
 }
 
 }  // namespace
