@@ -41,6 +41,15 @@ QString texte(const char* cle)
     return t;
 }
 
+// The cellar's connection tells its changes to the notices (on a server; a
+// file tells none). Asked again whenever a window with a notice comes to
+// the front: a cellar closed and opened again has a new connection.
+void ecouteLaCave()
+{
+    if (gCnx && gCnx->IsOpen())
+        gCnx->SetChangeListener(&AvisChangements::Changees);
+}
+
 }  // namespace
 
 AvisChangements::AvisChangements(QWidget* fenetre, const QStringList& tables, std::function<void()> rafraichir)
@@ -71,17 +80,13 @@ AvisChangements::AvisChangements(QWidget* fenetre, const QStringList& tables, st
             m_retour = avant;
     });
     hide();
-    if (auto* l = qobject_cast<QBoxLayout*>(fenetre->layout())) {
+    if (auto* l = qobject_cast<QBoxLayout*>(fenetre->layout()))
         l->insertWidget(0, this);
-    } else {
+    else
         m_superpose = true;
-        fenetre->installEventFilter(this);
-    }
+    fenetre->installEventFilter(this);
     avis() << this;
-    // The cellar's connection tells its changes from now on (on a server; a
-    // file tells none).
-    if (gCnx && gCnx->IsOpen())
-        gCnx->SetChangeListener(&AvisChangements::Changees);
+    ecouteLaCave();
 }
 
 AvisChangements::~AvisChangements()
@@ -104,8 +109,10 @@ void AvisChangements::place()
 
 bool AvisChangements::eventFilter(QObject* o, QEvent* e)
 {
-    if (o == parentWidget() && e->type() == QEvent::Resize && !isHidden())
+    if (o == parentWidget() && e->type() == QEvent::Resize && m_superpose && !isHidden())
         place();
+    else if (o == parentWidget() && e->type() == QEvent::WindowActivate)
+        ecouteLaCave();
     return QFrame::eventFilter(o, e);
 }
 
