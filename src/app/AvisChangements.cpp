@@ -2,6 +2,7 @@
 
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
@@ -15,6 +16,7 @@
 #include "base/MVadu1.h"
 #include "db/Connexion.h"
 #include "db/Etat.h"
+#include "platform/adodb/Recordset.h"
 #include "db/TableSet.h"
 #include "platform/ui/ModalDepth.h"
 
@@ -121,8 +123,16 @@ void AvisChangements::Rafraichir_Click()
     const bool depuisLeBouton = Rafraichir->hasFocus();
     const QPointer<QWidget> retour = std::exchange(m_retour, nullptr);
     hide();
-    // The families forget the rows they read: the window reads them as they are now.
+    // The families of the tables the window reads forget the rows they read:
+    // the window reads them as they are now.
+    QStringList motifs;
+    for (const QString& t : std::as_const(m_tables))
+        motifs << QRegularExpression::escape(t);
+    const QRegularExpression lue(QStringLiteral("\\b(%1)\\b").arg(motifs.join(u'|')),
+                                 QRegularExpression::CaseInsensitiveOption);
     for (Rec_EtatTable* e : Rec_EtatTable::Tous()) {
+        if (motifs.isEmpty() || e->Ouvert == 0 || !e->Rs || !lue.match(e->Rs->Source()).hasMatch())
+            continue;
         try {
             Recompte(*e);
         } catch (const std::exception&) {

@@ -190,12 +190,13 @@ void FvaduM::Relire()
 {
     const QString tape = Txt->toPlainText();
     const bool nonEnregistre = Enre->isEnabled();
+    // The line on show, whatever the windows beneath handed over since.
     const int32_t appelant = gSolId;
     if (m_solLu != 0)
         gSolId = m_solLu;
     Charger_VinCourant();
-    gSolId = appelant;
     Charger_Fiche();
+    gSolId = appelant;
     if (nonEnregistre) {
         Txt->setPlainText(tape);
         Txt_Change();
