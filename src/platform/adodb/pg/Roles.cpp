@@ -362,6 +362,22 @@ QString RoleName(const QString& prefix, const QString& account)
     return prefix + withinBytes(name, room - int(tail.size())) + tail;
 }
 
+RolesOfPrefix ExistingRoles(Connection& cnx, const QString& prefix)
+{
+    RolesOfPrefix roles;
+    const Result r = cnx.Execute(
+        QStringLiteral("SELECT r.rolname, r.rolname = current_user OR r.rolsuper OR EXISTS (SELECT 1 FROM "
+                       "pg_shdepend d WHERE d.refclassid = 'pg_authid'::regclass AND d.refobjid = r.oid) "
+                       "FROM pg_roles r WHERE starts_with(r.rolname, $1) ORDER BY 1"),
+        {prefix});
+    for (const QVariantList& l : r.rows) {
+        roles.all << l[0].toString();
+        if (l[1].toBool())
+            roles.inUse << l[0].toString();
+    }
+    return roles;
+}
+
 void InstallRoles(Connection& cnx, const QString& firstAdmin, const QString& password)
 {
     if (FoldedAccountName(firstAdmin).trimmed().isEmpty())
@@ -380,6 +396,14 @@ void InstallRoles(Connection& cnx, const QString& firstAdmin, const QString& pas
         cnx.ExecuteScript(QStringLiteral("SET LOCAL client_min_messages = warning"));
         cnx.ExecuteScript(QString::fromUtf8(kScript));
         if (!cnx.Scalar(QStringLiteral("SELECT count(*) FROM vadu_roles.cellar")).toLongLong()) {
+            const RolesOfPrefix restants = ExistingRoles(cnx, prefix);
+            if (!restants.inUse.isEmpty())
+                raise(vb::ErrDbPermission,
+                      QStringLiteral("Roles named as this cellar's are in use elsewhere on the server: %1.")
+                          .arg(restants.inUse.join(QStringLiteral(", "))));
+            for (const QString& role : restants.all)
+                cnx.ExecuteScript(
+                    cnx.Scalar(QStringLiteral("SELECT format('DROP ROLE %I', $1::text)"), {role}).toString());
             cnx.Execute(
                 QStringLiteral("INSERT INTO vadu_roles.cellar(prefix, data_schema, admins_role, users_role) "
                                "VALUES ($1, $2, $3, $4)"),

@@ -34,13 +34,24 @@ QString RolePrefix(const QString& database);
 // server's 63 bytes (a long name is cut and given a digest of itself).
 QString RoleName(const QString& prefix, const QString& account);
 
+// The roles on the server named as a cellar's of that prefix, and of them
+// those that hold objects or rights in some database: the others are left by
+// an earlier database of the same name, gone with its cellar.
+struct RolesOfPrefix {
+    QStringList all;
+    QStringList inUse;
+};
+RolesOfPrefix ExistingRoles(Connection& cnx, const QString& prefix);
+
 // Makes the accounts' schema, its functions and the cellar's first accounts
 // on the database the connection is open on: groups "Admins" (full rights on
 // every table of the cellar, and the functions) and "Users", and the first
 // administrator with his password. Run as the cellar's owner: the role that
 // owns the database and its tables, with the right to create roles. Only the
 // cellar's roles may then connect to its database. Run again, it renews the
-// functions and keeps the accounts.
+// functions and keeps the accounts. Installed first on a database, the roles
+// an earlier database of that name left are made anew; one still in use
+// elsewhere is refused (vb::ErrDbPermission).
 void InstallRoles(Connection& cnx, const QString& firstAdmin, const QString& password);
 
 // What the user a connection is logged in as may do in the cellar it is open
