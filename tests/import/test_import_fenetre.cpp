@@ -6,7 +6,9 @@ using namespace importtest;
 
 namespace {
 
-TEST_F(ImportBaseTest, AFieldWithoutColumnIsAskedOnceForEveryLine)
+class ImpExpTest : public ImportBaseTest {};
+
+TEST_F(ImpExpTest, AFieldWithoutColumnIsAskedOnceForEveryLine)
 {
     ParametresImport p;
     p.fichier = Csv(QStringLiteral("Latour;6\nMargaux;3\n"));
@@ -35,9 +37,11 @@ TEST_F(ImportBaseTest, AFieldWithoutColumnIsAskedOnceForEveryLine)
     EXPECT_EQ(SqlValeur("SELECT count(*) FROM Solde").toInt(), 2);
 }
 
+class LibErrTest : public ImportBaseTest {};
+
 // The correction window shows the line in hand; asked before the first line,
 // it shows none and its Abandon cancels the import.
-TEST_F(ImportBaseTest, CorrectionWindowWithOrWithoutALine)
+TEST_F(LibErrTest, CorrectionWindowWithOrWithoutALine)
 {
     const QString couleur = Lire_Lang(QStringLiteral("Import0058lst"));
     struct Cas {
@@ -67,7 +71,7 @@ TEST_F(ImportBaseTest, CorrectionWindowWithOrWithoutALine)
     gLigneImport.clear();
 }
 
-TEST_F(ImportBaseTest, WindowPairsFieldsWithColumns)
+TEST_F(ImpExpTest, WindowPairsFieldsWithColumns)
 {
     const QString chemin = Csv(kTitres + Ligne("Latour"));
     ImpExp f;
@@ -151,7 +155,7 @@ TEST_F(ImportBaseTest, WindowPairsFieldsWithColumns)
 
 // A line abandoned at its first question is asked nothing more, logged and
 // counted once; closing the correction window abandons the line.
-TEST_F(ImportBaseTest, AnAbandonedLineIsAskedOnceAndLoggedOnce)
+TEST_F(LibErrTest, AnAbandonedLineIsAskedOnceAndLoggedOnce)
 {
     ParametresImport p = Parametres(
         Csv(QStringLiteral(";Bordeaux;Pauillac;Cave;Latour;;Bouteille;2015;Cru;9;0;4;4\n"
@@ -184,11 +188,13 @@ TEST_F(ImportBaseTest, AnAbandonedLineIsAskedOnceAndLoggedOnce)
     gLigneImport.clear();
 }
 
+class ChoixCliTest : public ImportBaseTest {};
+
 // The run from the window: with two owners the owner's choice, then the
 // currency's, which refuses a rate of zero; the closing message names the log.
 // Closing either choice starts nothing; while the run goes on the window
 // does not close.
-TEST_F(ImportBaseTest, WindowRunsTheImportThroughTheOwnerAndCurrencyChoices)
+TEST_F(ChoixCliTest, WindowRunsTheImportThroughTheOwnerAndCurrencyChoices)
 {
     Sql("INSERT INTO Devise (DevLib, DevCod, Taux, Decim, DatEff, Dev_Id, DevMaj) VALUES "
         "('Nulle','ZZZ',0,-1,'0',4,'x')");
@@ -262,7 +268,7 @@ TEST_F(ImportBaseTest, WindowRunsTheImportThroughTheOwnerAndCurrencyChoices)
 
 // The file dialog says which way the file goes; the owner's and currency's
 // choices are titled in words.
-TEST_F(ImportBaseTest, DialogsAndChoicesAreTitledInWords)
+TEST_F(ImpExpTest, DialogsAndChoicesAreTitledInWords)
 {
     Titre_Appli();
     ImpExp f;
@@ -295,7 +301,7 @@ TEST_F(ImportBaseTest, DialogsAndChoicesAreTitledInWords)
 
 // A second run asks its questions for every line as the first did: without
 // the line in hand of the run before, its Abandon cancelling the import.
-TEST_F(ImportBaseTest, EveryRunAsksItsUpFrontQuestionsWithoutALine)
+TEST_F(LibErrTest, EveryRunAsksItsUpFrontQuestionsWithoutALine)
 {
     ParametresImport p = Parametres(Csv(kTitres + Ligne("Latour")));
     p.appariement.colonne[6] = -1;  // the colour, asked once for every line
@@ -317,7 +323,7 @@ TEST_F(ImportBaseTest, EveryRunAsksItsUpFrontQuestionsWithoutALine)
 // At a refused line the user may go on being told, have the next ones refused
 // without a word, or stop the run there. A stopped run resumes at its line,
 // offered by the window, and every line is stored once.
-TEST_F(ImportBaseTest, ARefusedLineOffersToRefuseTheNextSilentlyOrToStop)
+TEST_F(ImpExpTest, ARefusedLineOffersToRefuseTheNextSilentlyOrToStop)
 {
     const QString faux = QStringLiteral("a;b\n");
     // Lines: 1 titles, 2 Alpha, 3 wrong, 4 Beta, 5 and 6 wrong, 7 Gamma.
@@ -377,7 +383,7 @@ TEST_F(ImportBaseTest, ARefusedLineOffersToRefuseTheNextSilentlyOrToStop)
 // On a full disk the import stops, says how far it went with the cellar's
 // name, logs the lines refused before; run again, it resumes where it stopped
 // and every line is stored once.
-TEST_F(ImportBaseTest, AFullDiskStopsTheImportWhichResumesWhereItStopped)
+TEST_F(ImpExpTest, AFullDiskStopsTheImportWhichResumesWhereItStopped)
 {
     testsupport::DisquePlein disque(folder->file(QStringLiteral("plein")), -1, "16m");
     if (!disque.monte())
@@ -448,7 +454,7 @@ TEST_F(ImportBaseTest, AFullDiskStopsTheImportWhichResumesWhereItStopped)
 
 // A reject log that no folder can take is reported with the full disk and
 // the file's name, and leaves no file behind.
-TEST_F(ImportBaseTest, AFullDiskRefusingTheLogIsReportedByName)
+TEST_F(ImpExpTest, AFullDiskRefusingTheLogIsReportedByName)
 {
     const QString plein = folder->file(QStringLiteral("plein"));
     testsupport::DisquePlein disque(plein, -1);
@@ -482,7 +488,7 @@ TEST_F(ImportBaseTest, AFullDiskRefusingTheLogIsReportedByName)
 
 // The window names the separator found and reads the file again with the one
 // the user picks; the run uses the same.
-TEST_F(ImportBaseTest, TheWindowShowsTheSeparatorFoundAndTakesTheOneChosen)
+TEST_F(ImpExpTest, TheWindowShowsTheSeparatorFoundAndTakesTheOneChosen)
 {
     QString contenu = QStringLiteral("pays\tregion\tapp\tfou\tvin\tcoul\tcont\tmil\tcla\tPrice (EUR; incl. VAT)\ts\tst\te\n");
     for (const char* vin : {"Latour", "Margaux"})
@@ -516,7 +522,7 @@ QString SansClassement(int n, int premier = 1)
 
 // An empty field answered once for every line is asked no more; each line
 // gets the value, and the run keeps its pace.
-TEST_F(ImportBaseTest, AnEmptyFieldAnsweredForEveryLineIsAskedOnce)
+TEST_F(LibErrTest, AnEmptyFieldAnsweredForEveryLineIsAskedOnce)
 {
     const int kLignes = 5000;
     ParametresImport p = Parametres(Csv(kTitres + SansClassement(kLignes)));
@@ -541,7 +547,7 @@ TEST_F(ImportBaseTest, AnEmptyFieldAnsweredForEveryLineIsAskedOnce)
 
 // The question can stop the run at its line: the lines before it are stored,
 // the log says where it stopped, and the window offers to resume there.
-TEST_F(ImportBaseTest, TheQuestionStopsTheRunAtItsLine)
+TEST_F(LibErrTest, TheQuestionStopsTheRunAtItsLine)
 {
     {
         ParametresImport p = Parametres(Csv(kTitres + SansClassement(150)));
@@ -579,7 +585,7 @@ TEST_F(ImportBaseTest, TheQuestionStopsTheRunAtItsLine)
 
 // The closing message counts the lines stored and merged, and names a log
 // only when there is one.
-TEST_F(ImportBaseTest, TheClosingMessageCountsStoredAndMergedLines)
+TEST_F(ImpExpTest, TheClosingMessageCountsStoredAndMergedLines)
 {
     struct Cas {
         const char* nom;
@@ -617,7 +623,7 @@ TEST_F(ImportBaseTest, TheClosingMessageCountsStoredAndMergedLines)
 // The same file a second time into the same cellar: asked first, naming when
 // it was imported and the lines stored then; No adds nothing, Yes adds the
 // bottles again.
-TEST_F(ImportBaseTest, TheSameFileImportedAgainIsAskedFirst)
+TEST_F(ImpExpTest, TheSameFileImportedAgainIsAskedFirst)
 {
     const QString csv = Csv(kTitres + Ligne("Latour", "Pauillac", "Bordeaux", 9, 0, 9) +
                             Ligne("Margaux", "Margaux", "Bordeaux", 12, 0, 12));

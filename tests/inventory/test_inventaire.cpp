@@ -473,7 +473,9 @@ TEST_F(InventaireTest, HeadingsStayWithinTheirColumnRules)
     }
 }
 
-TEST_F(InventaireTest, HeadingsFollowTheOrderAndTheChosenColumns)
+class FInvt01TestInventaire : public InventaireTest {};
+
+TEST_F(FInvt01TestInventaire, HeadingsFollowTheOrderAndTheChosenColumns)
 {
     Ligne(1, 1, 1, 1, 0, 1);
     auto titres = [](const char* cles) {
@@ -500,7 +502,7 @@ TEST_F(InventaireTest, HeadingsFollowTheOrderAndTheChosenColumns)
               titres("1992tit 0786tit 0058tit 0060tit 0064tit 0362tit 0068tit 0184tit 0360tit 1558tit 0494tit"));
 }
 
-TEST_F(InventaireTest, CellsPrintRowCommaColumn)
+TEST_F(FInvt01TestInventaire, CellsPrintRowCommaColumn)
 {
     const int a = Ligne(1, 1, 1, 1, 0, 4);
     const int r = Casier(1, QStringLiteral("A"));
@@ -545,7 +547,9 @@ protected:
     }
 };
 
-TEST_F(FenetreInvTest, PageBreakSettingOpensTheBoxes)
+class FInvt01Test : public FenetreInvTest {};
+
+TEST_F(FInvt01Test, PageBreakSettingOpensTheBoxes)
 {
     struct Cas {
         const char* pre;
@@ -560,7 +564,7 @@ TEST_F(FenetreInvTest, PageBreakSettingOpensTheBoxes)
     }
 }
 
-TEST_F(FenetreInvTest, WithoutRacksTheRackChoicesAreOff)
+TEST_F(FInvt01Test, WithoutRacksTheRackChoicesAreOff)
 {
     Setting_Save(gSetting, QStringLiteral("InvCla"), QStringLiteral("2"));
     Setting_Save(gSetting, QStringLiteral("InvRng"), QStringLiteral("1"));
@@ -574,7 +578,7 @@ TEST_F(FenetreInvTest, WithoutRacksTheRackChoicesAreOff)
     f->Unload();
 }
 
-TEST_F(FenetreInvTest, ChoicesSurviveClosingAndReopening)
+TEST_F(FInvt01Test, ChoicesSurviveClosingAndReopening)
 {
     {
         auto f = ouvre();
@@ -598,7 +602,7 @@ TEST_F(FenetreInvTest, ChoicesSurviveClosingAndReopening)
 
 // In the rack order the box "A page per rack" is offered ticked and can be
 // unticked: racks then follow one another on a page.
-TEST_F(FenetreInvTest, APagePerRackIsTheUsersChoice)
+TEST_F(FInvt01Test, APagePerRackIsTheUsersChoice)
 {
     Case(Casier(1, QStringLiteral("A")), Ligne(1, 1, 1, 1, 0, 1), "A", "1");
     Case(Casier(1, QStringLiteral("B")), Ligne(1, 5, 1, 1, 0, 1), "A", "1");
@@ -616,7 +620,7 @@ TEST_F(FenetreInvTest, APagePerRackIsTheUsersChoice)
     f->Unload();
 }
 
-TEST_F(FenetreInvTest, FilterPanelChainsTheListsAndNarrowsThePrint)
+TEST_F(FInvt01Test, FilterPanelChainsTheListsAndNarrowsThePrint)
 {
     Ligne(1, 1, 1, 1, 0, 6);
     Ligne(1, 6, 1, 1, 0, 2);
@@ -651,7 +655,7 @@ TEST_F(FenetreInvTest, FilterPanelChainsTheListsAndNarrowsThePrint)
     f->Unload();
 }
 
-TEST_F(FenetreInvTest, EmptySheetShowsAMessageAndPrintsNothing)
+TEST_F(FInvt01Test, EmptySheetShowsAMessageAndPrintsNothing)
 {
     auto f = ouvre();
     ui::ModalScript script;
@@ -664,7 +668,7 @@ TEST_F(FenetreInvTest, EmptySheetShowsAMessageAndPrintsNothing)
     f->Unload();
 }
 
-TEST_F(FenetreInvTest, CancelDuringARunDropsTheDocumentAndClosesTheWindow)
+TEST_F(FInvt01Test, CancelDuringARunDropsTheDocumentAndClosesTheWindow)
 {
     for (int cnd = 0; cnd < 5; ++cnd)
         Ligne(1, 1, 1, 1, cnd, 1, 10 + cnd);

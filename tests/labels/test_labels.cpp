@@ -254,7 +254,9 @@ TEST(LabelPreview, KeepsWidthAndProportionsAboveTheCaption)
     EXPECT_EQ(PlaceApercu(boite, 286, QSize(100, 1000)), QRect(420, 0, 211, 286));
 }
 
-TEST_F(LabelTest, NearestVintageIsShown)
+class FvaduNTest : public LabelTest {};
+
+TEST_F(FvaduNTest, NearestVintageIsShown)
 {
     struct Cas {
         std::vector<std::pair<bool, const char*>> stockes;  // (other colour, vintage)
@@ -279,7 +281,7 @@ TEST_F(LabelTest, NearestVintageIsShown)
     }
 }
 
-TEST_F(LabelTest, SampleCellarHasDrawnLabels)
+TEST_F(FvaduNTest, SampleCellarHasDrawnLabels)
 {
     for (const auto& [mil, montre] :
          std::vector<std::pair<const char*, const char*>>{{"2017", "2017"}, {"2015", "2012"}, {"2010", ""}}) {
@@ -309,7 +311,9 @@ TEST_F(LabelTest, SampleCellarHasDrawnLabels)
     f->close();
 }
 
-TEST_F(LabelTest, FromAStockLineTheListsStandOnItsWine)
+class FvaduHTest : public LabelTest {};
+
+TEST_F(FvaduHTest, FromAStockLineTheListsStandOnItsWine)
 {
     gSolIdSel = SqlValeur("SELECT Sol_Id FROM Solde WHERE Cru_Id = ?", {cru}).toInt();
     FvaduH* h = FvaduH::Ouvre(nullptr);
@@ -326,7 +330,7 @@ TEST_F(LabelTest, FromAStockLineTheListsStandOnItsWine)
     h->close();
 }
 
-TEST_F(LabelTest, AStoredLabelThatCannotBeDrawnCanBeDeleted)
+TEST_F(FvaduNTest, AStoredLabelThatCannotBeDrawnCanBeDeleted)
 {
     SansEtiquettes();
     Stocke(rouge, "2003", QByteArray("not a picture"));
@@ -385,7 +389,7 @@ TEST_F(LabelTest, SavesNeverOverwriteAnotherVintageAndDeleteShowsTheEarlierOne)
 
 // A label the engine refuses to store or delete: told once, nothing changed,
 // the picture chosen still ready to be saved.
-TEST_F(LabelTest, RefusedWritesChangeNoLabel)
+TEST_F(FvaduNTest, RefusedWritesChangeNoLabel)
 {
     SansEtiquettes();
     Stocke(rouge, "2003", Png(60, 30, Qt::blue));
@@ -475,7 +479,7 @@ TEST(LabelPicture, StoredToFitALabel)
 
 // Through the window: the photo chosen is stored made to fit and the file
 // on disk is left as it was.
-TEST_F(LabelTest, APhonesPhotoIsStoredToFitAndItsFileLeftAsItWas)
+TEST_F(FvaduNTest, APhonesPhotoIsStoredToFitAndItsFileLeftAsItWas)
 {
     SansEtiquettes();
     const QByteArray photo = ImageFichier(6000, 4000, "JPEG");
@@ -540,7 +544,7 @@ TEST_F(LabelTest, ReplacingTheLabelShownAsksFirst)
     }
 }
 
-TEST_F(LabelTest, UnreadablePicturesAndIncompleteWinesAreRefused)
+TEST_F(FvaduHTest, UnreadablePicturesAndIncompleteWinesAreRefused)
 {
     SansEtiquettes();
     FvaduN* f = OuvreN(rouge, "2005");
@@ -681,7 +685,9 @@ protected:
     }
 };
 
-TEST_F(CollarTest, LinesAreAddedOnceMarkedAndEdited)
+class Fvadu52Test : public CollarTest {};
+
+TEST_F(Fvadu52Test, LinesAreAddedOnceMarkedAndEdited)
 {
     const int32_t cdp = Entree("Mas des Garrigues");
     const int32_t champ = Entree("Delorme-Aubry Brut Réserve");
@@ -724,7 +730,7 @@ TEST_F(CollarTest, LinesAreAddedOnceMarkedAndEdited)
     EXPECT_FALSE(gSelCollerettes);
 }
 
-TEST_F(CollarTest, MarkedLinesPrintOnThePage)
+TEST_F(Fvadu52Test, MarkedLinesPrintOnThePage)
 {
     auto recorder = std::make_unique<print::RecordingPrinter>();
     print::RecordingPrinter* rec = recorder.get();
@@ -826,7 +832,7 @@ TEST_F(CollarTest, MarkedLinesPrintOnThePage)
     f->close();
 }
 
-TEST_F(CollarTest, NothingMarkedOrAFailingPrinterPrintsNothing)
+TEST_F(Fvadu52Test, NothingMarkedOrAFailingPrinterPrintsNothing)
 {
     const int32_t cdp = Entree("Mas des Garrigues");
     {

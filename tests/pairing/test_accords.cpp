@@ -97,7 +97,9 @@ protected:
     std::unique_ptr<ui::ModalScript> script;
 };
 
-TEST_F(AccordsTest, PairingsAreAddedOnceAndDeletedExactly)
+class FAMV04Test : public AccordsTest {};
+
+TEST_F(FAMV04Test, PairingsAreAddedOnceAndDeletedExactly)
 {
     Accord(2, 1, 2, 1);  // another owner's pairing of the same wine and dish
     FAMV04 w;
@@ -168,7 +170,7 @@ TEST_F(AccordsTest, PairingsAreAddedOnceAndDeletedExactly)
 
 // A row clicked in either list stays highlighted once the window follows it,
 // and it is the pairing a delete removes.
-TEST_F(AccordsTest, TheRowHighlightedIsThePairingDeleted)
+TEST_F(FAMV04Test, TheRowHighlightedIsThePairingDeleted)
 {
     const struct {
         const char* liste;
@@ -214,7 +216,7 @@ TEST_F(AccordsTest, TheRowHighlightedIsThePairingDeleted)
 }
 
 // A pairing the engine refuses: told once, nothing stored, the choice kept.
-TEST_F(AccordsTest, ARefusedPairingStoresNothing)
+TEST_F(FAMV04Test, ARefusedPairingStoresNothing)
 {
     FAMV04 w;
     w.Load();
@@ -237,7 +239,7 @@ TEST_F(AccordsTest, ARefusedPairingStoresNothing)
 // Another copy of the program adds or deletes pairings while the window is
 // open: the buttons and Add go by the file as it is now, an existing
 // pairing gets the window's own message, never the engine's error.
-TEST_F(AccordsTest, PairingsOfAnotherCopyAreSeenAsTheFileHoldsThem)
+TEST_F(FAMV04Test, PairingsOfAnotherCopyAreSeenAsTheFileHoldsThem)
 {
     const QString dejaLa = Lire_Lang(QStringLiteral("FAMV041482mes"));
     FAMV04 w;
@@ -287,7 +289,7 @@ TEST_F(AccordsTest, PairingsOfAnotherCopyAreSeenAsTheFileHoldsThem)
     w.Fermer->click();
 }
 
-TEST_F(AccordsTest, ColumnsFollowTheListWidth)
+TEST_F(FAMV04Test, ColumnsFollowTheListWidth)
 {
     EXPECT_EQ(AccordsVins::LargeursColonnes(1, 6135), (std::vector<int>{1925, 3850, 0}));
     EXPECT_EQ(AccordsVins::LargeursColonnes(2, 6135), (std::vector<int>{928, 1160, 3132, 580, 0}));
@@ -301,7 +303,9 @@ TEST_F(AccordsTest, ColumnsFollowTheListWidth)
     w.Unload();
 }
 
-TEST_F(AccordsTest, ConsultationListsTheOwnersPairingsOnce)
+class FAMV06Test : public AccordsTest {};
+
+TEST_F(FAMV06Test, ConsultationListsTheOwnersPairingsOnce)
 {
     Accord(1, 1, 2, 1);
     Accord(1, 1, 3, 1);

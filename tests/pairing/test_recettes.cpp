@@ -69,7 +69,9 @@ protected:
     std::unique_ptr<ui::ModalScript> script;
 };
 
-TEST_F(RecettesTest, DishesWindowOpensExistingRecipesAndAddsNewDishesOnce)
+class FAMV03Test : public RecettesTest {};
+
+TEST_F(FAMV03Test, DishesWindowOpensExistingRecipesAndAddsNewDishesOnce)
 {
     FAMV02 w;
     w.Load();
@@ -128,7 +130,7 @@ TEST_F(RecettesTest, DishesWindowOpensExistingRecipesAndAddsNewDishesOnce)
     w.Unload();
 }
 
-TEST_F(RecettesTest, ValidationStoresTheRecipeAtOnceAbandonLeavesIt)
+TEST_F(FAMV03Test, ValidationStoresTheRecipeAtOnceAbandonLeavesIt)
 {
     SurLaSole();
     const QString avant = Recette("Sole meunière");
@@ -166,7 +168,7 @@ TEST_F(RecettesTest, ValidationStoresTheRecipeAtOnceAbandonLeavesIt)
 
 // A recipe stored with characters Windows-1252 lacks, in RTF or in plain
 // text, shows whole in the editor, and validating keeps every one of them.
-TEST_F(RecettesTest, RecipesBeyondWindows1252ShowAndStayWhole)
+TEST_F(FAMV03Test, RecipesBeyondWindows1252ShowAndStayWhole)
 {
     SurLaSole();
     const struct {
@@ -193,8 +195,10 @@ TEST_F(RecettesTest, RecipesBeyondWindows1252ShowAndStayWhole)
     }
 }
 
+class FAMV02Test : public RecettesTest {};
+
 // A new dish the engine refuses: told once, nothing stored, its name kept.
-TEST_F(RecettesTest, ARefusedDishStoresNothing)
+TEST_F(FAMV02Test, ARefusedDishStoresNothing)
 {
     FAMV02 w;
     w.Load();
@@ -210,7 +214,7 @@ TEST_F(RecettesTest, ARefusedDishStoresNothing)
 // A save the engine refuses keeps the editor open with the typed text, and
 // stores nothing; the next Valider stores it. The user reads the program's
 // sentence for the cellar's condition: no error number, no work file.
-TEST_F(RecettesTest, ARefusedSaveKeepsTheEditorAndTheText)
+TEST_F(FAMV03Test, ARefusedSaveKeepsTheEditorAndTheText)
 {
     SurLaSole();
     const QString avant = Recette("Sole meunière");
@@ -249,7 +253,7 @@ TEST_F(RecettesTest, ARefusedSaveKeepsTheEditorAndTheText)
 
 // A work file that cannot be written: the message names it and why; the
 // editor stays open and nothing is stored. Abandoning then has nothing to tell.
-TEST_F(RecettesTest, AWorkFileThatCannotBeWrittenIsNamed)
+TEST_F(FAMV03Test, AWorkFileThatCannotBeWrittenIsNamed)
 {
     SurLaSole();
     const QString avant = Recette("Sole meunière");
@@ -277,7 +281,7 @@ TEST_F(RecettesTest, AWorkFileThatCannotBeWrittenIsNamed)
 // A recipe written elsewhere with a table and a picture: the editor shows
 // the table's rows as lines of cells and says the picture is left out;
 // abandoning keeps the recipe as stored, validating stores what is shown.
-TEST_F(RecettesTest, ARecipeWithATableAndAPictureSaysWhatIsLeftOut)
+TEST_F(FAMV03Test, ARecipeWithATableAndAPictureSaysWhatIsLeftOut)
 {
     const QString stocke = QStringLiteral(
         "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green255\\blue0;}"
@@ -328,7 +332,9 @@ TEST_F(RecettesTest, ARecipeWithATableAndAPictureSaysWhatIsLeftOut)
     }
 }
 
-TEST_F(RecettesTest, ViewerShowsTheRecipeLocked)
+class FAMV05Test : public RecettesTest {};
+
+TEST_F(FAMV05Test, ViewerShowsTheRecipeLocked)
 {
     SurLaSole();
     bool vu = false;

@@ -483,9 +483,11 @@ TEST_F(AleatoireTest, PrintedMovesCanBeFollowed)
     EXPECT_GT(mainsLibres, 0);
 }
 
+class FvaduZ1TestAleatoire : public AleatoireTest {};
+
 // Three moves that condense into a cycle-free chain printed in journal
 // order would send a bottle to a taken cell: A2 to A3 waits for A3 to go to C2.
-TEST_F(AleatoireTest, ATargetIsFreedBeforeItsTicket)
+TEST_F(FvaduZ1TestAleatoire, ATargetIsFreedBeforeItsTicket)
 {
     const int32_t un = Valeur("SELECT Sol_Id FROM Solde ORDER BY Sol_Id LIMIT 1").toInt();
     const int32_t deux = Valeur("SELECT Sol_Id FROM Solde ORDER BY Sol_Id LIMIT 1 OFFSET 1").toInt();

@@ -90,9 +90,11 @@ TEST_F(AssistantTest, MakesARackWithoutItsSecondRow)
     EXPECT_EQ(gRngEntete.Etat, 3);
 }
 
+class FvaduYTest : public AssistantTest {};
+
 // The rack's save refused: told once, nothing stored, the last step still open
 // with its rack; Terminer again stores it.
-TEST_F(AssistantTest, ARefusedSaveKeepsTheLastStep)
+TEST_F(FvaduYTest, ARefusedSaveKeepsTheLastStep)
 {
     ui::ModalScript s;
     s.window("FvaduW", etape1("Cave A", "4", "5"))
@@ -112,7 +114,9 @@ TEST_F(AssistantTest, ARefusedSaveKeepsTheLastStep)
     EXPECT_EQ(Valeur("SELECT length(Tab) FROM Rng WHERE Nom = 'Cave A'").toInt(), 280);
 }
 
-TEST_F(AssistantTest, LeftWizardResumesOrPrefills)
+class FvaduWTest : public AssistantTest {};
+
+TEST_F(FvaduWTest, LeftWizardResumesOrPrefills)
 {
     {
         // Left at step 3: the next new rack offers to resume step 2 with its cells.
@@ -159,7 +163,7 @@ TEST_F(AssistantTest, LeftWizardResumesOrPrefills)
     }
 }
 
-TEST_F(AssistantTest, StepOneRefusesBadInput)
+TEST_F(FvaduWTest, StepOneRefusesBadInput)
 {
     struct Cas {
         const char* nom;
@@ -319,7 +323,7 @@ TEST_F(AssistantTest, ChangingAStoredRackKeepsItsBottles)
 
 // Rows renumbered by a change: every bottle follows its place in the grid,
 // whatever its row is called now.
-TEST_F(AssistantTest, ABottleFollowsItsPlaceWhenRowsAreRenamed)
+TEST_F(FvaduYTest, ABottleFollowsItsPlaceWhenRowsAreRenamed)
 {
     const QVariant idAvant = Valeur("SELECT Rng_Id FROM Rng WHERE Nom = 'Main rack'");
     const int dansB = Valeur("SELECT count(*) FROM RDt WHERE trim(Lig) = 'B'").toInt();
@@ -358,7 +362,7 @@ TEST_F(AssistantTest, ABottleFollowsItsPlaceWhenRowsAreRenamed)
 }
 
 // A change renamed onto another rack's name is refused at the end too.
-TEST_F(AssistantTest, AChangeNeverTakesAnotherRacksName)
+TEST_F(FvaduYTest, AChangeNeverTakesAnotherRacksName)
 {
     Charge(QStringLiteral("Main rack"));
     gRngModif = true;
@@ -385,7 +389,9 @@ TEST_F(AssistantTest, AChangeNeverTakesAnotherRacksName)
     gRngModif = false;
 }
 
-TEST_F(AssistantTest, StepTwoClicks)
+class FvaduXTest : public AssistantTest {};
+
+TEST_F(FvaduXTest, StepTwoClicks)
 {
     gRngEntete.Nom = "Cave";
     gRngEntete.NbLig = 3;
@@ -485,7 +491,7 @@ TEST_F(AssistantTest, AnUnfinishedRackOutlivesTheRackWindows)
 
 // An unfinished rack whose name a stored rack has taken meanwhile never
 // replaces that rack: the user is sent back to change the name.
-TEST_F(AssistantTest, AResumedRackNeverReplacesAStoredOne)
+TEST_F(FvaduYTest, AResumedRackNeverReplacesAStoredOne)
 {
     const QVariant idAvant = Valeur("SELECT Rng_Id FROM Rng WHERE Nom = 'Main rack'");
     ASSERT_TRUE(Charge(QStringLiteral("Main rack")));
@@ -507,7 +513,7 @@ TEST_F(AssistantTest, AResumedRackNeverReplacesAStoredOne)
     EXPECT_TRUE(QFile::exists(CheminAssistant()));
 }
 
-TEST_F(AssistantTest, StepOneNamesOfOtherRacks)
+TEST_F(FvaduWTest, StepOneNamesOfOtherRacks)
 {
     // Another owner's rack.
     {
@@ -556,7 +562,7 @@ TEST_F(AssistantTest, StepOneNamesOfOtherRacks)
     }
 }
 
-TEST_F(AssistantTest, StoragePlaceTypedInTheEntryWindow)
+TEST_F(FvaduWTest, StoragePlaceTypedInTheEntryWindow)
 {
     // Step 1 shows the typed name and no rows; the rack is made only when the
     // wizard reaches its end.
@@ -600,7 +606,7 @@ TEST_F(AssistantTest, StoragePlaceTypedInTheEntryWindow)
 // On a full disk the layout work file stays as it was: the wizard says which
 // file could not be written and why and stays on its step; the layout of a
 // stored rack is not staged over it either.
-TEST_F(AssistantTest, AFullDiskKeepsTheWorkFileAndSaysSo)
+TEST_F(FvaduXTest, AFullDiskKeepsTheWorkFileAndSaysSo)
 {
     const QString plein = folder->file("plein");
     testsupport::DisquePlein disque(plein, 1 << 20);

@@ -58,7 +58,9 @@ protected:
 
 }  // namespace
 
-TEST_F(DeuxCasiersTest, TwoPicturesWhenTheScreenHoldsBoth)
+class FvaduZ2Test : public DeuxCasiersTest {};
+
+TEST_F(FvaduZ2Test, TwoPicturesWhenTheScreenHoldsBoth)
 {
     // A saved size below the smallest one is raised.
     Setting_Save(gSetting, QStringLiteral("FvaduZ2W"), QStringLiteral("5000"));
@@ -88,7 +90,7 @@ TEST_F(DeuxCasiersTest, TwoPicturesWhenTheScreenHoldsBoth)
     EXPECT_FALSE(Setting_Get(gSetting, QStringLiteral("FvaduZ2W"), QString()).isEmpty());
 }
 
-TEST_F(DeuxCasiersTest, OnePictureWhenTheScreenIsNarrower)
+TEST_F(FvaduZ2Test, OnePictureWhenTheScreenIsNarrower)
 {
     FvaduZ2::LargeurEcran = [] { return 10859; };
     ui::ModalScript s;
@@ -171,7 +173,7 @@ TEST_F(DeuxCasiersTest, OnePictureWhenTheScreenIsNarrower)
     EXPECT_TRUE(s.shown().size() == 3u);
 }
 
-TEST_F(DeuxCasiersTest, MovesBetweenAndWithinTheRacks)
+TEST_F(FvaduZ2Test, MovesBetweenAndWithinTheRacks)
 {
     const int solA2 = Compte("SELECT RDt.Sol_Id FROM RDt JOIN Rng ON Rng.Rng_Id = RDt.Rng_Id "
                              "WHERE Rng.Nom = 'Main rack' AND trim(Lig) = 'A' AND trim(Col) = '2'");
@@ -260,7 +262,7 @@ TEST_F(DeuxCasiersTest, MovesBetweenAndWithinTheRacks)
     EXPECT_FALSE(Journal_AMouvements(gJournal));
 }
 
-TEST_F(DeuxCasiersTest, ReadOnlyUserOnlyLooks)
+TEST_F(FvaduZ2Test, ReadOnlyUserOnlyLooks)
 {
     gDroits = QStringLiteral("LEC");
     FvaduZ2 f(QStringLiteral("Main rack"), QStringLiteral("Small rack"));
@@ -278,7 +280,7 @@ TEST_F(DeuxCasiersTest, ReadOnlyUserOnlyLooks)
     u.Unload();
 }
 
-TEST_F(DeuxCasiersTest, UnfinishedRackClosesTheWindow)
+TEST_F(FvaduZ2Test, UnfinishedRackClosesTheWindow)
 {
     AjouteCasier(QStringLiteral("Draft rack"), 2, 2, 1);
     ui::ModalScript s;
@@ -294,7 +296,7 @@ TEST_F(DeuxCasiersTest, UnfinishedRackClosesTheWindow)
         EXPECT_FALSE(Setting_Existe(QLatin1String(cle))) << cle;
 }
 
-TEST_F(DeuxCasiersTest, PrintedMovesOnTwoLines)
+TEST_F(FvaduZ2Test, PrintedMovesOnTwoLines)
 {
     gCoupon = true;
     gFmtDate = QStringLiteral("E");
@@ -352,7 +354,7 @@ TEST_F(DeuxCasiersTest, PrintedMovesOnTwoLines)
     EXPECT_LT(texte.indexOf(QStringLiteral("Main rack")), texte.indexOf(QStringLiteral("Small rack")));
 }
 
-TEST_F(DeuxCasiersTest, CellFindReadsTheDatabase)
+TEST_F(FvaduZ2Test, CellFindReadsTheDatabase)
 {
     ASSERT_TRUE(Charge(QStringLiteral("Small rack")));
     const QString lig = gRngLignes[0].Lib.trimmed();
@@ -378,7 +380,7 @@ TEST_F(DeuxCasiersTest, CellFindReadsTheDatabase)
     EXPECT_NE(gEtatRDt.Fin, 0);
 }
 
-TEST_F(DeuxCasiersTest, MarkTakenBackGivesTheCellItsOwnColour)
+TEST_F(FvaduZ2Test, MarkTakenBackGivesTheCellItsOwnColour)
 {
     // A staggered head-to-tail rack holding a bottle in A1: its inner disc is
     // the darker shade, and a mark taken back restores the cell's own colour.

@@ -18,8 +18,10 @@ namespace {
 class OuvreurDeuxCasiers : public testsupport::BaseTest {};
 }  // namespace
 
+class FvaduZ2TestOuvreurDeuxCasiers : public OuvreurDeuxCasiers {};
+
 // The attribute-change window opens the two-rack window by name with its two racks.
-TEST_F(OuvreurDeuxCasiers, AttributeChangeOpensTheTwoRacks)
+TEST_F(FvaduZ2TestOuvreurDeuxCasiers, AttributeChangeOpensTheTwoRacks)
 {
     CreeBaseExemple(folder->file("vadutest.txt"), folder->file(kBaseExemple));
     gFicPath = folder->file(kBaseExemple);

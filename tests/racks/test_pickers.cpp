@@ -93,7 +93,9 @@ protected:
 
 }  // namespace
 
-TEST_F(PickerTest, EntryPickerChoosesFreeCells)
+class FvaduZTest : public PickerTest {};
+
+TEST_F(FvaduZTest, EntryPickerChoosesFreeCells)
 {
     gSolde.Sol_Id = LigneVin("Moulin de Peyrac", "2020");
     Solde_FindById(gSolde);
@@ -161,7 +163,7 @@ TEST_F(PickerTest, EntryPickerChoosesFreeCells)
 // (never an absent one), Space chooses the focus cell, Backspace gives it
 // back, Enter still confirms; the focus cell is drawn only while the picture
 // holds the focus.
-TEST_F(PickerTest, KeyboardChoosesCellsWithArrowsSpaceAndBackspace)
+TEST_F(FvaduZTest, KeyboardChoosesCellsWithArrowsSpaceAndBackspace)
 {
     gSolde.Sol_Id = LigneVin("Moulin de Peyrac", "2020");
     Solde_FindById(gSolde);
@@ -241,7 +243,9 @@ TEST_F(PickerTest, UnusableLayoutClosesThePicker)
     EXPECT_EQ(sorties, 3);
 }
 
-TEST_F(PickerTest, PlacingAStockLineThroughTheChooser)
+class FvaduZ3Test : public PickerTest {};
+
+TEST_F(FvaduZ3Test, PlacingAStockLineThroughTheChooser)
 {
     const int32_t sol = LigneVin("Moulin de Peyrac", "2020");
     ASSERT_NE(sol, 0);
@@ -302,7 +306,7 @@ TEST_F(PickerTest, PlacingAStockLineThroughTheChooser)
     delete w;
 }
 
-TEST_F(PickerTest, PlacingWritesNothingWhenACellWasTakenMeanwhile)
+TEST_F(FvaduZ3Test, PlacingWritesNothingWhenACellWasTakenMeanwhile)
 {
     FvaduZ3 f;
     ASSERT_NO_FATAL_FAILURE(PlaceDeuxCases(f));
@@ -403,7 +407,7 @@ TEST_F(PickerTest, PickersRefuseACellTheRackNoLongerHas)
 
 // Placing under refused writes: told once, nothing written, the cells still
 // chosen, what remains to place unchanged.
-TEST_F(PickerTest, RefusedWritesPlaceNothing)
+TEST_F(FvaduZ3Test, RefusedWritesPlaceNothing)
 {
     FvaduZ3 f;
     ASSERT_NO_FATAL_FAILURE(PlaceDeuxCases(f));
@@ -418,8 +422,10 @@ TEST_F(PickerTest, RefusedWritesPlaceNothing)
     EXPECT_EQ(NbRDt(), 60);
 }
 
+class FvaduZ5Test : public PickerTest {};
+
 // Taking out under refused writes: the same, the cells still marked.
-TEST_F(PickerTest, RefusedWritesTakeOutNothing)
+TEST_F(FvaduZ5Test, RefusedWritesTakeOutNothing)
 {
     const QStringList cases = LigneAvecCases(5);
     gModeEtat = QStringLiteral("9");
@@ -439,7 +445,7 @@ TEST_F(PickerTest, RefusedWritesTakeOutNothing)
     EXPECT_EQ(NbRDt(), 56);
 }
 
-TEST_F(PickerTest, RemovalTakesOutWhatIsAsked)
+TEST_F(FvaduZ5Test, RemovalTakesOutWhatIsAsked)
 {
     const QStringList cases = LigneAvecCases(5);
     ASSERT_EQ(cases.size(), 5);
@@ -472,7 +478,7 @@ TEST_F(PickerTest, RemovalTakesOutWhatIsAsked)
     EXPECT_EQ(restantes.texts, QStringList({cases[0], cases[2], cases[4]}));
 }
 
-TEST_F(PickerTest, RemovalOfAVanishedCellDeletesNothing)
+TEST_F(FvaduZ5Test, RemovalOfAVanishedCellDeletesNothing)
 {
     const QStringList cases = LigneAvecCases(5);
     gModeEtat = QStringLiteral("0");
@@ -499,7 +505,9 @@ TEST_F(PickerTest, RemovalOfAVanishedCellDeletesNothing)
     f.Unload();
 }
 
-TEST_F(PickerTest, ExitPickerHandsBackTheCellsChosen)
+class FvaduZ4Test : public PickerTest {};
+
+TEST_F(FvaduZ4Test, ExitPickerHandsBackTheCellsChosen)
 {
     const QStringList cases = LigneAvecCases(5);
     ASSERT_TRUE(Charge(QStringLiteral("Main rack")));

@@ -135,7 +135,9 @@ TEST(Journal, OrderingEndsOnMovesThatDoNotFitTogether)
     EXPECT_EQ(l, QStringList({"A1>B1", "B1>C1", "C1>B1"}));
 }
 
-TEST_F(PlanTest, PlanCountsAndMarksTheOpenersCells)
+class FvaduZ1Test : public PlanTest {};
+
+TEST_F(FvaduZ1Test, PlanCountsAndMarksTheOpenersCells)
 {
     QStringList lc{QStringLiteral("B, 3")};
     ListePositionsTexte liste(lc);
@@ -168,7 +170,7 @@ TEST_F(PlanTest, PlanCountsAndMarksTheOpenersCells)
         EXPECT_TRUE(Setting_Existe(QLatin1String(cle))) << cle;
 }
 
-TEST_F(PlanTest, DraggingMovesABottle)
+TEST_F(FvaduZ1Test, DraggingMovesABottle)
 {
     ASSERT_EQ(Occupant("A", "1"), 0);
     ASSERT_EQ(Occupant("A", "2"), 1);
@@ -240,7 +242,7 @@ TEST_F(PlanTest, DraggingMovesABottle)
 // A move with the keyboard alone: Space takes the bottle of the focus cell,
 // the arrows carry it, Space puts it down; Escape puts a bottle back where it
 // was (the window stays open), then closes the window.
-TEST_F(PlanTest, KeysMoveABottle)
+TEST_F(FvaduZ1Test, KeysMoveABottle)
 {
     const int solA2 = Valeur("SELECT Sol_Id FROM RDt WHERE trim(Lig) = 'A' AND trim(Col) = '2'").toInt();
     ASSERT_EQ(Occupant("A", "1"), 0);
@@ -279,7 +281,7 @@ TEST_F(PlanTest, KeysMoveABottle)
 // Another copy of the program takes cell A1 out of the rack while this plan
 // is open: dropping a bottle there is refused, the user told, the plan drawn
 // again as the rack is stored; the next drop moves the bottle.
-TEST_F(PlanTest, ADropOnARackChangedElsewhereIsRefusedAndThePlanRedrawn)
+TEST_F(FvaduZ1Test, ADropOnARackChangedElsewhereIsRefusedAndThePlanRedrawn)
 {
     FvaduZ1 f;
     ASSERT_NO_FATAL_FAILURE(OuvrePlanA1LibreA2Pleine(f));
@@ -316,7 +318,7 @@ TEST_F(PlanTest, ADropOnARackChangedElsewhereIsRefusedAndThePlanRedrawn)
 
 // A drag the engine refuses to save: told once (in the program's words, not
 // as a cell that cannot take the bottle), nothing moved, nothing noted.
-TEST_F(PlanTest, ARefusedMoveMovesNothing)
+TEST_F(FvaduZ1Test, ARefusedMoveMovesNothing)
 {
     FvaduZ1 f;
     ASSERT_NO_FATAL_FAILURE(OuvrePlanA1LibreA2Pleine(f));
@@ -335,7 +337,7 @@ TEST_F(PlanTest, ARefusedMoveMovesNothing)
     f.Unload();
 }
 
-TEST_F(PlanTest, ClosingOffersTheListOfMoves)
+TEST_F(FvaduZ1Test, ClosingOffersTheListOfMoves)
 {
     gCoupon = true;
     ASSERT_TRUE(Charge(QStringLiteral("Main rack")));
@@ -408,7 +410,7 @@ TEST_F(PlanTest, ClosingOffersTheListOfMoves)
     EXPECT_GE(texte.count(QStringLiteral("Main rack")), 4);
 }
 
-TEST_F(PlanTest, DropOnItsOwnCellIsAMoveThatCondensingEmpties)
+TEST_F(FvaduZ1Test, DropOnItsOwnCellIsAMoveThatCondensingEmpties)
 {
     const int solA2 = Valeur("SELECT Sol_Id FROM RDt WHERE trim(Lig) = 'A' AND trim(Col) = '2'").toInt();
     const int idAvant = Valeur("SELECT RDt_Id FROM RDt WHERE trim(Lig) = 'A' AND trim(Col) = '2'").toInt();
@@ -461,7 +463,7 @@ public:
 
 }  // namespace
 
-TEST_F(PlanTest, PlanReadsAndRewritesTheOpenersList)
+TEST_F(FvaduZ1Test, PlanReadsAndRewritesTheOpenersList)
 {
     struct Cas {
         const char* code;
@@ -491,7 +493,7 @@ TEST_F(PlanTest, PlanReadsAndRewritesTheOpenersList)
     }
 }
 
-TEST_F(PlanTest, ChooserOpensThePlansOfTheOwnersRacks)
+TEST_F(FvaduZ1Test, ChooserOpensThePlansOfTheOwnersRacks)
 {
     const int16_t niveau = gNivPile;
     FvaduW1* w = FvaduW1::Ouvre();
@@ -662,7 +664,7 @@ TEST(Plans, PluralOfThePlacesWord)
 // Rows past "Z" read AA, AB …; a rack an older version stored with the codes
 // after "Z" (or "z") shows its rows and bottles under the new labels, before
 // the database is upgraded (a read-only file) and after.
-TEST_F(PlanTest, RowsPastZReadTwoLetters)
+TEST_F(FvaduZ1Test, RowsPastZReadTwoLetters)
 {
     const int sol = Valeur("SELECT Sol_Id FROM Solde ORDER BY Sol_Id LIMIT 1").toInt();
     struct Cas {

@@ -2,6 +2,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QHash>
 #include <QtCore/QTemporaryDir>
 
 #include "app/FormBase.h"
@@ -41,8 +42,7 @@ void NouveauFichierDonnees(const QString& chemin)
         return m;
     }();
     QFile::remove(chemin);
-    ASSERT_TRUE(QFile::copy(modele, chemin));
-    QFile::setPermissions(chemin, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ASSERT_TRUE(CopieJetable(modele, chemin));
 }
 
 bool CaveSurServeur()
@@ -74,15 +74,24 @@ QString NouvelleBaseServeur()
 
 void CopieBaseExemple(const ProgramFolder& dossier, const QString& chemin)
 {
+    // Built once per script in the test program's temporary folder; a test
+    // whose folder holds another script gets a sample of its own.
     static QTemporaryDir modeles;
-    static const QString modele = [&dossier] {
-        const QString m = modeles.filePath(QStringLiteral("vadutest.mdb"));
-        CreeBaseExemple(dossier.file(QStringLiteral("vadutest.txt")), m);
-        return m;
-    }();
+    static QHash<QByteArray, QString> faits;
+    const QString script = dossier.file(QStringLiteral("vadutest.txt"));
+    QFile f(script);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << script.toStdString();
+    const QByteArray cle = QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex().left(16);
+    f.close();
+    if (!faits.contains(cle)) {
+        const QString m = modeles.filePath(QStringLiteral("vadutest-%1.mdb").arg(QLatin1String(cle)));
+        CreeBaseExemple(script, m);
+        faits.insert(cle, m);
+    }
+    // As a build would: the open cellar closed before its file is replaced.
+    DB_Close();
     QFile::remove(chemin);
-    ASSERT_TRUE(QFile::copy(modele, chemin));
-    QFile::setPermissions(chemin, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ASSERT_TRUE(CopieJetable(faits.value(cle), chemin));
 }
 
 namespace {
@@ -100,8 +109,7 @@ void CopieFichiersProgramme(const QString& dossier)
     for (const QString& nom : {kFrontale, kSecurite}) {
         const QString cible = dossier + nom;
         QFile::remove(cible);
-        ASSERT_TRUE(QFile::copy(QDir(modeles.path()).filePath(nom), cible));
-        QFile::setPermissions(cible, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        ASSERT_TRUE(CopieJetable(QDir(modeles.path()).filePath(nom), cible));
     }
 }
 
@@ -330,7 +338,9 @@ void BaseTest::SetUp()
 
 void BaseTest::OuvreExemple(const std::function<void(adodb::Connection&)>& prepare)
 {
-    CreeBaseExemple(folder->file(QStringLiteral("vadutest.txt")), folder->file(kBaseExemple));
+    CopieBaseExemple(*folder, folder->file(kBaseExemple));
+    if (HasFatalFailure())
+        return;
     if (prepare) {
         adodb::Connection c;
         c.Open(folder->file(kBaseExemple));

@@ -41,8 +41,10 @@ QString NouvelleBaseServeur();
 // database in its own journal mode, holding one table of a cellar's names).
 void EcritFichiersEtrangers(const ProgramFolder& dossier);
 
-// Copies the sample cellar, built once per run from the script of the
-// program folder, to chemin (writable).
+// Copies the sample cellar to chemin (writable), any open cellar closed
+// first. The sample is built once per test program for each script it meets
+// (the program folder's vadutest.txt, by its content): a test that edits the
+// script gets its own, one that writes to its copy leaves the others' alone.
 void CopieBaseExemple(const ProgramFolder& dossier, const QString& chemin);
 
 // The rows of every table of the data file gFicPath, read through a

@@ -11,6 +11,8 @@
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
+#include <filesystem>
+#include <system_error>
 #include <unistd.h>
 
 #include "platform/vb/Error.h"
@@ -33,7 +35,8 @@ DisquePlein::DisquePlein(const QString& dossier, qint64 libre, const char* taill
     if (::geteuid() != 0 ||
         QProcess::execute(QStringLiteral("mount"),
                           {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                           QStringLiteral("size=") + QLatin1String(taille), QStringLiteral("tmpfs"), dossier}) != 0)
+                           QStringLiteral("size=") + QLatin1String(taille), QStringLiteral("tmpfs"),
+                           dossier}) != 0)
         return;
     m_monte = true;
     remplit(libre);
@@ -101,18 +104,58 @@ QString dataDir()
     return env.isEmpty() ? QStringLiteral(VADU_SOURCE_DATA) : QString::fromLocal8Bit(env);
 }
 
+bool CopieJetable(const QString& de, const QString& vers)
+{
+    std::error_code e;
+    std::filesystem::copy_file(QFile::encodeName(de).toStdString(), QFile::encodeName(vers).toStdString(),
+                               std::filesystem::copy_options::overwrite_existing, e);
+    return !e && QFile::setPermissions(vers, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+namespace {
+
+// The folders of data/ (the help pages), copied once per test program into
+// its temporary folder: the program only reads them. Readable by every user,
+// as an installed program's are: some tests run as another user.
+QString DossiersDonneesPartages()
+{
+    static QTemporaryDir partage;
+    static const bool copie = [] {
+        constexpr auto lecture = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                 QFileDevice::ReadOther;
+        QFile::setPermissions(partage.path(), lecture | QFileDevice::ExeOwner | QFileDevice::ExeGroup |
+                                                  QFileDevice::ExeOther);
+        QDirIterator it(dataDir(), QDir::Files, QDirIterator::Subdirectories);
+        const QDir source(dataDir());
+        while (it.hasNext()) {
+            it.next();
+            const QString nom = source.relativeFilePath(it.filePath());
+            if (!nom.contains(u'/'))
+                continue;
+            QDir(partage.path()).mkpath(QFileInfo(nom).path());
+            if (!CopieJetable(it.filePath(), partage.filePath(nom)) ||
+                !QFile::setPermissions(partage.filePath(nom), lecture))
+                return false;
+        }
+        return true;
+    }();
+    EXPECT_TRUE(copie) << "data/ could not be copied to " << partage.path().toStdString();
+    return partage.path();
+}
+
+}  // namespace
+
 ProgramFolder::ProgramFolder()
 {
-    // The files of data/ with the help pages in their folders.
-    QDirIterator it(dataDir(), QDir::Files, QDirIterator::Subdirectories);
+    // The files of data/ copied, each test may change them; its folders (the
+    // help pages) linked to the program's one copy.
+    const QString partage = DossiersDonneesPartages();
     const QDir source(dataDir());
-    while (it.hasNext()) {
-        it.next();
-        const QString nom = source.relativeFilePath(it.filePath());
-        if (nom.contains(u'/'))
-            QDir(m_dir.path()).mkpath(QFileInfo(nom).path());
-        QFile::copy(it.filePath(), m_dir.filePath(nom));
-        QFile::setPermissions(m_dir.filePath(nom), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    for (const QFileInfo& fi : source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString cible = m_dir.filePath(fi.fileName());
+        const bool fait = fi.isDir() ? QFile::link(QDir(partage).filePath(fi.fileName()), cible)
+                                     : CopieJetable(fi.filePath(), cible);
+        EXPECT_TRUE(fait) << cible.toStdString();
     }
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings.path());
     qputenv("VADU_HOME", m_dir.path().toLocal8Bit());

@@ -32,8 +32,13 @@ void ChoixUtilisateur(QComboBox* liste, int i);
 // The data/ folder of the source tree (language files, pictures).
 QString dataDir();
 
-// A temporary program folder holding a copy of data/; the settings store is
-// redirected to a folder of its own for the test's life.
+// Copies a file a test throws away, writable by its owner: unlike QFile::copy,
+// no wait for the disk. False when it could not.
+bool CopieJetable(const QString& de, const QString& vers);
+
+// A temporary program folder holding a copy of data/'s files and, linked, its
+// folders (the help pages: one copy per test program, never written); the
+// settings store is redirected to a folder of its own for the test's life.
 class ProgramFolder {
 public:
     ProgramFolder();

@@ -56,7 +56,9 @@ protected:
     static QString Lang(int n) { return Lire_Lang(QStringLiteral("FVadu21%1lab").arg(n)); }
 };
 
-TEST_F(ImprDegustTest, BlankWindowPrintsTheFixedPlacesAndTheBlankSheetForm)
+class Fvadu21TestImprDegust : public ImprDegustTest {};
+
+TEST_F(Fvadu21TestImprDegust, BlankWindowPrintsTheFixedPlacesAndTheBlankSheetForm)
 {
     Fvadu21 w;
     w.Load();
@@ -138,7 +140,7 @@ TEST_F(ImprDegustTest, BlankWindowPrintsTheFixedPlacesAndTheBlankSheetForm)
     w.Unload();
 }
 
-TEST_F(ImprDegustTest, ColourChosenPrintsTheWindowsRowsWithoutPlaceholders)
+TEST_F(Fvadu21TestImprDegust, ColourChosenPrintsTheWindowsRowsWithoutPlaceholders)
 {
     // A colour of no family: row 2 and row 9 keep their placeholder captions.
     Sql("UPDATE Solde SET Cat_Id = ?", {kBlue});
@@ -165,7 +167,7 @@ TEST_F(ImprDegustTest, ColourChosenPrintsTheWindowsRowsWithoutPlaceholders)
     w.Unload();
 }
 
-TEST_F(ImprDegustTest, FailingPrinterGivesAMessageAndDropsTheDocument)
+TEST_F(Fvadu21TestImprDegust, FailingPrinterGivesAMessageAndDropsTheDocument)
 {
     print::SetPrinter(std::make_unique<print::SystemPrinter>(QStringLiteral("No such printer")));
     Fvadu21 w;
@@ -180,7 +182,7 @@ TEST_F(ImprDegustTest, FailingPrinterGivesAMessageAndDropsTheDocument)
     w.Unload();
 }
 
-TEST_F(ImprDegustTest, PdfOfASampleSheetReadsBack)
+TEST_F(Fvadu21TestImprDegust, PdfOfASampleSheetReadsBack)
 {
     const QString outil = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     if (outil.isEmpty())

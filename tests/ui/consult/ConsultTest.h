@@ -87,4 +87,9 @@ protected:
     }
 };
 
+// The suites named after the window they test: --gtest_filter='<window>Test*'.
+class Fvadu40Test : public ConsultTest {};
+class Fvadu4Test : public ConsultTest {};
+class FvaduMTest : public ConsultTest {};
+
 }  // namespace consultation

@@ -7,7 +7,7 @@ namespace {
 
 using namespace consultation;
 
-TEST_F(ConsultTest, HistoryToldOfAnotherUsersMovementsAndReadAgainWhenAsked)
+TEST_F(Fvadu40Test, HistoryToldOfAnotherUsersMovementsAndReadAgainWhenAsked)
 {
     ++gNivPile;
     gPile[gNivPile] = QStringLiteral("5");

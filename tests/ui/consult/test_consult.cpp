@@ -54,7 +54,7 @@ TEST_F(ConsultTest, FillsLayMovementsOut)
     EXPECT_EQ(t.texts[0].mid(20, 1), QStringLiteral("E"));
 }
 
-TEST_F(ConsultTest, StockSheetOpensOnTheLineAndEditsTheDrinkingWindow)
+TEST_F(Fvadu4Test, StockSheetOpensOnTheLineAndEditsTheDrinkingWindow)
 {
     const int32_t sol = Ligne("Haut-Pradelles", "2016");
     Selectionne(sol);
@@ -174,7 +174,7 @@ TEST_F(ConsultTest, StockSheetOpensOnTheLineAndEditsTheDrinkingWindow)
 // Another copy of the program changes the line between the sheet's reading
 // and its save: nothing is saved over it, the user is told and sees what is
 // stored, against which what he types next is checked.
-TEST_F(ConsultTest, StockSheetSavesNothingOverALineChangedElsewhere)
+TEST_F(Fvadu4Test, StockSheetSavesNothingOverALineChangedElsewhere)
 {
     const int32_t sol = Ligne("Haut-Pradelles", "2016");
     Selectionne(sol);
@@ -242,7 +242,7 @@ TEST_F(ConsultTest, StockSheetSavesNothingOverALineChangedElsewhere)
 
 // Years and months typed in the digits of another script are saved for their
 // value; a year they do not make is refused, the field restored.
-TEST_F(ConsultTest, StockSheetReadsDigitsOfEveryScript)
+TEST_F(Fvadu4Test, StockSheetReadsDigitsOfEveryScript)
 {
     const int32_t sol = Ligne("Haut-Pradelles", "2016");
     Selectionne(sol);
@@ -276,7 +276,7 @@ TEST_F(ConsultTest, StockSheetReadsDigitsOfEveryScript)
 
 // The sheet writes the line it shows, whatever another window did meanwhile
 // with the selection and the current stock record.
-TEST_F(ConsultTest, StockSheetWritesTheLineItShows)
+TEST_F(Fvadu4Test, StockSheetWritesTheLineItShows)
 {
     const int32_t sol = Ligne("Haut-Pradelles", "2016");
     Selectionne(sol);
@@ -340,7 +340,7 @@ TEST_F(ConsultTest, RefusedWritesOfTheSheetsKeepWhatWasTyped)
     g.Unload();
 }
 
-TEST_F(ConsultTest, StockSheetEmptyWithSeveralCountriesAndGeometryCorrected)
+TEST_F(Fvadu4Test, StockSheetEmptyWithSeveralCountriesAndGeometryCorrected)
 {
     Setting_Save(gSetting, QStringLiteral("Fvadu4W"), QStringLiteral("9000"));
     Setting_Save(gSetting, QStringLiteral("Fvad4Top"), QStringLiteral("-300"));
@@ -384,7 +384,7 @@ TEST_F(ConsultTest, StockSheetEmptyWithSeveralCountriesAndGeometryCorrected)
 
 // Racks off: the storage text of a line goes with a change of country,
 // region or appellation; the notice says the drinking window can be changed.
-TEST_F(ConsultTest, StockSheetStorageTextAndNotice)
+TEST_F(Fvadu4Test, StockSheetStorageTextAndNotice)
 {
     gPlan = false;
     gSolIdSel = 0;
@@ -425,7 +425,9 @@ TEST_F(ConsultTest, StockSheetStorageTextAndNotice)
     }
 }
 
-TEST_F(ConsultTest, NotesAreStoredOnlyForTheirWine)
+class FvaduBTest : public ConsultTest {};
+
+TEST_F(FvaduBTest, NotesAreStoredOnlyForTheirWine)
 {
     gSolId = Ligne("Haut-Pradelles", "2016");
     FvaduB f;
@@ -466,7 +468,7 @@ TEST_F(ConsultTest, NotesAreStoredOnlyForTheirWine)
     g.Unload();
 }
 
-TEST_F(ConsultTest, LabelOfTheNearestEarlierVintage)
+TEST_F(Fvadu4Test, LabelOfTheNearestEarlierVintage)
 {
     const int32_t sol = Ligne("Haut-Pradelles", "2016");
     gSolIdSel = sol;

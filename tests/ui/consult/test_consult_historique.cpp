@@ -47,7 +47,7 @@ TEST_F(ConsultTest, NotesAndHistoryReopenWhereTheyWereLeft)
                                                   QGuiApplication::primaryScreen()->availableGeometry()));
 }
 
-TEST_F(ConsultTest, HistoryGroupsByMonthAndContainer)
+TEST_F(Fvadu40Test, HistoryGroupsByMonthAndContainer)
 {
     HistoireSurLigne h(Ligne("Pins Parasols", "2022", "Rosé"));
     Fvadu40& f = h.f;
@@ -91,7 +91,7 @@ TEST_F(ConsultTest, HistoryGroupsByMonthAndContainer)
 
 // The lines form columns on screen and between the printed rules in every
 // language; the closing line is filed under today, a blank row before it.
-TEST_F(ConsultTest, HistoryColumnsInEveryLanguage)
+TEST_F(Fvadu40Test, HistoryColumnsInEveryLanguage)
 {
     const QString aujourdhui = QDate::currentDate().toString(QStringLiteral("yyyyMM"));
     for (const char* langue : {"French", "English", "Spanish"}) {
@@ -146,7 +146,7 @@ TEST_F(ConsultTest, HistoryColumnsInEveryLanguage)
     }
 }
 
-TEST_F(ConsultTest, HistoryOfRobertsChampagneAndTheBookButton)
+TEST_F(Fvadu40Test, HistoryOfRobertsChampagneAndTheBookButton)
 {
     ProprietaireCourant(QStringLiteral("Robert"));
     const int32_t sol =
@@ -188,7 +188,9 @@ TEST_F(ConsultTest, HistoryOfRobertsChampagneAndTheBookButton)
     EXPECT_FALSE(h.f.LdCCmd->isEnabled());
 }
 
-TEST_F(ConsultTest, HistoryPrintout)
+class FvaduRTest : public ConsultTest {};
+
+TEST_F(FvaduRTest, HistoryPrintout)
 {
     auto* rec = new print::RecordingPrinter;
     print::SetPrinter(std::unique_ptr<print::Printer>(rec));
@@ -251,7 +253,7 @@ TEST_F(ConsultTest, HistoryPrintout)
     EXPECT_EQ(longue.pages, 3);
 }
 
-TEST_F(ConsultTest, PrintoutsToPdf)
+TEST_F(FvaduMTest, PrintoutsToPdf)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty() ||
         QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())

@@ -7,7 +7,7 @@ using namespace consultation;
 
 // The cellar book's rows are the movements as stored, whatever the price's
 // width: bottles, price and value to the cent.
-TEST_F(ConsultTest, CellarBookRowsAreTheMovementsForEveryPrice)
+TEST_F(FvaduMTest, CellarBookRowsAreTheMovementsForEveryPrice)
 {
     gSolId = Ligne("Haut-Pradelles", "2016");
     EnregistreOuvreur(QStringLiteral("FvaduZ1"), [](QWidget*) {});
@@ -35,7 +35,7 @@ TEST_F(ConsultTest, CellarBookRowsAreTheMovementsForEveryPrice)
     RetireOuvreur(QStringLiteral("FvaduZ1"));
 }
 
-TEST_F(ConsultTest, CellarBookShowsTheLine)
+TEST_F(FvaduMTest, CellarBookShowsTheLine)
 {
     gLangue = QStringLiteral("English");
     gSolId = Ligne("Haut-Pradelles", "2016");
@@ -97,7 +97,7 @@ TEST_F(ConsultTest, CellarBookShowsTheLine)
     g.Unload();
 }
 
-TEST_F(ConsultTest, CellarBookPrintout)
+TEST_F(FvaduMTest, CellarBookPrintout)
 {
     auto* rec = new print::RecordingPrinter;
     print::SetPrinter(std::unique_ptr<print::Printer>(rec));
@@ -168,7 +168,7 @@ TEST_F(ConsultTest, CellarBookPrintout)
 }
 
 // The titles of the movement table stay within their columns, currency code included.
-TEST_F(ConsultTest, CellarBookTableTitlesInTheirColumns)
+TEST_F(FvaduMTest, CellarBookTableTitlesInTheirColumns)
 {
     gSolId = Ligne("Haut-Pradelles", "2016");
     for (const char* langue : {"French", "English", "Spanish"}) {
@@ -201,7 +201,7 @@ TEST_F(ConsultTest, CellarBookTableTitlesInTheirColumns)
     }
 }
 
-TEST_F(ConsultTest, CellarBookPrintoutOfExitsOnlyAndOfNoMovement)
+TEST_F(FvaduMTest, CellarBookPrintoutOfExitsOnlyAndOfNoMovement)
 {
     auto* rec = new print::RecordingPrinter;
     print::SetPrinter(std::unique_ptr<print::Printer>(rec));
@@ -233,7 +233,7 @@ TEST_F(ConsultTest, CellarBookPrintoutOfExitsOnlyAndOfNoMovement)
     f.Unload();
 }
 
-TEST_F(ConsultTest, ClosingTheTwinReturnsToItsCaller)
+TEST_F(Fvadu4Test, ClosingTheTwinReturnsToItsCaller)
 {
     const int32_t sol = Ligne("Haut-Pradelles", "2016");
     for (const char* appelant : {"5", "2", "9"}) {
@@ -251,7 +251,7 @@ TEST_F(ConsultTest, ClosingTheTwinReturnsToItsCaller)
     }
 }
 
-TEST_F(ConsultTest, CellarBookWithoutLineTakesTheChosenWine)
+TEST_F(FvaduMTest, CellarBookWithoutLineTakesTheChosenWine)
 {
     // The records another window left must not decide what is shown.
     const int32_t sol = Ligne("Haut-Pradelles", "2016");
@@ -276,7 +276,7 @@ TEST_F(ConsultTest, CellarBookWithoutLineTakesTheChosenWine)
     f.Unload();
 }
 
-TEST_F(ConsultTest, CellarBookPrintoutWrapsNotesAndSurvivesAFailingPrinter)
+TEST_F(FvaduMTest, CellarBookPrintoutWrapsNotesAndSurvivesAFailingPrinter)
 {
     auto* rec = new print::RecordingPrinter;
     print::SetPrinter(std::unique_ptr<print::Printer>(rec));

@@ -58,7 +58,9 @@ protected:
     }
 };
 
-TEST_F(SauvegardeTest, LoadProposesATarget)
+class FvaduCTest : public SauvegardeTest {};
+
+TEST_F(FvaduCTest, LoadProposesATarget)
 {
     struct Cas {
         QString baseLib, backup, cible;
@@ -92,7 +94,7 @@ TEST_F(SauvegardeTest, LoadProposesATarget)
     EXPECT_EQ(q.Etiq2->text(), "The data of this cellar changed since the last backup.");
 }
 
-TEST_F(SauvegardeTest, SaveCopiesTheDataFile)
+TEST_F(FvaduCTest, SaveCopiesTheDataFile)
 {
     const QString cible = folder->file("copie.MBk");
     FvaduC f;
@@ -133,7 +135,7 @@ TEST_F(SauvegardeTest, SaveCopiesTheDataFile)
     }
 }
 
-TEST_F(SauvegardeTest, RefusedTargetsKeepTheWindowAndTheState)
+TEST_F(FvaduCTest, RefusedTargetsKeepTheWindowAndTheState)
 {
     QDir(folder->path()).mkdir("dossier");
     QFile::link(fichier, folder->file("lien.mdb"));
@@ -184,7 +186,7 @@ TEST_F(SauvegardeTest, RefusedTargetsKeepTheWindowAndTheState)
     EXPECT_TRUE(q.estCharge());
 }
 
-TEST_F(SauvegardeTest, AFailedCopyIsReportedAndKeepsTheState)
+TEST_F(FvaduCTest, AFailedCopyIsReportedAndKeepsTheState)
 {
     folder->write("pas-une-base.mdb", QByteArray(20000, 'x'));
     gFicPath = folder->file("pas-une-base.mdb");
@@ -208,7 +210,7 @@ TEST_F(SauvegardeTest, AFailedCopyIsReportedAndKeepsTheState)
     }
 }
 
-TEST_F(SauvegardeTest, WaysOutGiveTheBackupState)
+TEST_F(FvaduCTest, WaysOutGiveTheBackupState)
 {
     struct Cas {
         bool offre;  // FvaduCQ rather than FvaduC
@@ -243,7 +245,7 @@ TEST_F(SauvegardeTest, WaysOutGiveTheBackupState)
 }
 
 // Enter is the default button, also in the target box; Escape is Cancel.
-TEST_F(SauvegardeTest, EnterSavesAndEscapeCancels)
+TEST_F(FvaduCTest, EnterSavesAndEscapeCancels)
 {
     const QString cible = folder->file("clavier.MBk");
     struct Cas {
@@ -277,7 +279,9 @@ TEST_F(SauvegardeTest, EnterSavesAndEscapeCancels)
     }
 }
 
-TEST_F(SauvegardeTest, GeometryIsKeptUnderItsOwnKeys)
+class FvaduCQTest : public SauvegardeTest {};
+
+TEST_F(FvaduCQTest, GeometryIsKeptUnderItsOwnKeys)
 {
     Setting_Save(gSetting, "FvaduCqLeft", "-200");
     Setting_Save(gSetting, "FvaduCqWidth", "5000");

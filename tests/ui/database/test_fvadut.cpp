@@ -69,7 +69,9 @@ protected:
     }
 };
 
-TEST_F(UtilisateursTest, ListsTheAccountsAndGuardsTheBuiltInOnes)
+class FvaduTTest : public UtilisateursTest {};
+
+TEST_F(FvaduTTest, ListsTheAccountsAndGuardsTheBuiltInOnes)
 {
     for (const char* nom : {"zoe", "Creator", "Bob", "Engine"})
         gSecurite->CreateUser(nom, "x");
@@ -103,7 +105,7 @@ TEST_F(UtilisateursTest, ListsTheAccountsAndGuardsTheBuiltInOnes)
         EXPECT_FALSE(t.startsWith("MSys"));
 }
 
-TEST_F(UtilisateursTest, AGroupMadeOrDeletedIsOfferedToTheUsersAtOnce)
+TEST_F(FvaduTTest, AGroupMadeOrDeletedIsOfferedToTheUsersAtOnce)
 {
     gSecurite->CreateUser("marie", "x");
     gSecurite->CreateGroup("Vieux");
@@ -133,7 +135,7 @@ TEST_F(UtilisateursTest, AGroupMadeOrDeletedIsOfferedToTheUsersAtOnce)
     f.Ann_Click();
 }
 
-TEST_F(UtilisateursTest, ApplyWritesTheLevelOnEveryTable)
+TEST_F(FvaduTTest, ApplyWritesTheLevelOnEveryTable)
 {
     struct Cas {
         int option;
@@ -178,7 +180,7 @@ TEST_F(UtilisateursTest, ApplyWritesTheLevelOnEveryTable)
     }
 }
 
-TEST_F(UtilisateursTest, NewUsersAndMemberships)
+TEST_F(FvaduTTest, NewUsersAndMemberships)
 {
     gSecurite->CreateGroup("Passager");
     FvaduT f;
@@ -225,7 +227,7 @@ TEST_F(UtilisateursTest, NewUsersAndMemberships)
     EXPECT_FALSE(f.SUsr->isEnabled());
 }
 
-TEST_F(UtilisateursTest, PasswordChangeIsTypedTwice)
+TEST_F(FvaduTTest, PasswordChangeIsTypedTwice)
 {
     gSecurite->CreateUser("paul", "ancien");
     FvaduT f;
@@ -273,7 +275,9 @@ TEST_F(UtilisateursTest, PasswordChangeIsTypedTwice)
     EXPECT_EQ(gBaseOuverte, -1);
 }
 
-TEST_F(UtilisateursTest, NewNameDialogChecksItsInput)
+class FvaduVTest : public UtilisateursTest {};
+
+TEST_F(FvaduVTest, NewNameDialogChecksItsInput)
 {
     struct Cas {
         const char* groupe;

@@ -198,7 +198,9 @@ void Saisit(QLineEdit* e, const QString& texte)
     emit e->textEdited(texte);
 }
 
-TEST_F(CaveServeurTest, FieldsGiveTheAddressAndTheEncryptionFollowsTheHost)
+class FvaduSrvTest : public CaveServeurTest {};
+
+TEST_F(FvaduSrvTest, FieldsGiveTheAddressAndTheEncryptionFollowsTheHost)
 {
     ui::ModalScript s;
     Fenetre(
@@ -250,7 +252,7 @@ TEST_F(CaveServeurTest, FieldsGiveTheAddressAndTheEncryptionFollowsTheHost)
     EXPECT_FALSE(QFile::exists(maison.filePath(".pgpass")));
 }
 
-TEST_F(CaveServeurTest, OkKeepsThePasswordOutOfTheAddressAndTheSettingsAndInPgpassOnlyWhenAsked)
+TEST_F(FvaduSrvTest, OkKeepsThePasswordOutOfTheAddressAndTheSettingsAndInPgpassOnlyWhenAsked)
 {
     const QString adresse = "postgresql://l%C3%A9a@/cave?host=/nonexistent-vadu/sock&port=5433";
     for (const bool retenir : {false, true}) {
@@ -318,7 +320,7 @@ Serveur LitConninfo(const QString& c)
     return {valeur("host"), valeur("port"), valeur("user"), valeur("dbname")};
 }
 
-TEST_F(CaveServeurTest, TestSaysInTheProgramsWordsWhetherTheLoginWorks)
+TEST_F(FvaduSrvTest, TestSaysInTheProgramsWordsWhetherTheLoginWorks)
 {
     VADU_EXIGE_POSTGRESQL();
     const Serveur srv = LitConninfo(testsupport::ServeurPg::Commun().nouvelleBase("srv"));
@@ -381,7 +383,7 @@ TEST_F(CaveServeurTest, CommandLineAndSecondStartKeepTheAddress)
 // A refused opening is told in the program's words and the cellar open
 // before stays open, whichever way in: the File menu's window, a second
 // start's hand-over, and the open command's file dialog for a file that is no cellar.
-TEST_F(CaveServeurTest, ARefusedOpeningSaysWhyAndKeepsTheCellarOpenBefore)
+TEST_F(FvaduSrvTest, ARefusedOpeningSaysWhyAndKeepsTheCellarOpenBefore)
 {
     const QString personne = "postgresql://lea@/cave?host=/nonexistent-vadu/sock&port=5433";
     QString absente;

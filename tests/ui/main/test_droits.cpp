@@ -397,7 +397,9 @@ TEST_F(Droits, ChangeOfUserTellsARefusalAndCancelKeepsTheCurrentUser)
     EXPECT_TRUE(m_garde->done());
 }
 
-TEST_F(Droits, LoginDialogSpeaksTheUsersLanguage)
+class FvaduUTest : public Droits {};
+
+TEST_F(FvaduUTest, LoginDialogSpeaksTheUsersLanguage)
 {
     struct Cas {
         const char* fichier;

@@ -90,7 +90,9 @@ protected:
     }
 };
 
-TEST_F(InfoTest, OptionsOkStoresEveryOptionAndCloseOnlyTheGeometry)
+class FvaduETest : public InfoTest {};
+
+TEST_F(FvaduETest, OptionsOkStoresEveryOptionAndCloseOnlyTheGeometry)
 {
     Setting_Save(gSetting, "FmtExp", "0");
     Setting_Save(gSetting, "QHelp", "1");
@@ -146,7 +148,7 @@ TEST_F(InfoTest, OptionsOkStoresEveryOptionAndCloseOnlyTheGeometry)
 
 // Every control reaches its own key, both ways; Fermer leaves every option as
 // it was, however the controls were changed.
-TEST_F(InfoTest, OptionsEachControlReachesItsKey)
+TEST_F(FvaduETest, OptionsEachControlReachesItsKey)
 {
     auto options = [] {
         return gCnx->Scalar(
@@ -255,7 +257,9 @@ TEST_F(InfoTest, AboutGrowsToItsSizeAndContactMailsTheMaker)
     EXPECT_EQ(shell.ouvertes, QStringList{"MailTo:" + AdresseContact()});
 }
 
-TEST_F(InfoTest, VersionCheckComparesThreeNumbers)
+class FvaduQTest : public InfoTest {};
+
+TEST_F(FvaduQTest, VersionCheckComparesThreeNumbers)
 {
     gVersionCourante = {1, 2, 3};
     FvaduQ::Delai = 0;
@@ -317,7 +321,7 @@ TEST_F(InfoTest, VersionCheckComparesThreeNumbers)
 // The real reader on a folder of the site's files: a newer version opens the
 // list read from the same folder; a missing version file is the failure; a
 // window closed while its request runs says nothing.
-TEST_F(InfoTest, VersionCheckReadsTheSiteFolder)
+TEST_F(FvaduQTest, VersionCheckReadsTheSiteFolder)
 {
     gVersionCourante = {1, 2, 3};
     FvaduQ::Delai = 0;
@@ -369,7 +373,9 @@ TEST_F(InfoTest, VersionCheckReadsTheSiteFolder)
     net::SetReadHandler({});
 }
 
-TEST_F(InfoTest, ListOfChangesIsCutBeforeTheInstalledMark)
+class FvaduQ1Test : public InfoTest {};
+
+TEST_F(FvaduQ1Test, ListOfChangesIsCutBeforeTheInstalledMark)
 {
     gVersionCourante = {1, 2, 3};
     struct Cas {
@@ -391,7 +397,9 @@ TEST_F(InfoTest, ListOfChangesIsCutBeforeTheInstalledMark)
     }
 }
 
-TEST_F(InfoTest, WebBoxShowsAndOpensItsAddressEvenWithoutTips)
+class FvaduITest : public InfoTest {};
+
+TEST_F(FvaduITest, WebBoxShowsAndOpensItsAddressEvenWithoutTips)
 {
     gInfoBulles = false;
     Shell shell;
@@ -413,7 +421,9 @@ TEST_F(InfoTest, WebBoxShowsAndOpensItsAddressEvenWithoutTips)
     f.Fermer->click();
 }
 
-TEST_F(InfoTest, MissingHelpIsOfferedAndF1ShowsTheContextPage)
+class Fvadu10Test : public InfoTest {};
+
+TEST_F(Fvadu10Test, MissingHelpIsOfferedAndF1ShowsTheContextPage)
 {
     Shell shell;
     ChargeAide();

@@ -562,7 +562,9 @@ TEST_F(Fvadu1Test, PictureCommandRefusesWhatItCannotShow)
     EXPECT_TRUE(rien.shown().empty());
 }
 
-TEST_F(BaseTest, MainWindowGeometryIsRestoredAndSaved)
+class Fvadu1TestBase : public BaseTest {};
+
+TEST_F(Fvadu1TestBase, MainWindowGeometryIsRestoredAndSaved)
 {
     gFicLang = folder->file("English.lang");
     zzInitvadu();

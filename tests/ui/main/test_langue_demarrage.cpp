@@ -27,7 +27,9 @@ using testsupport::BaseTest;
 
 namespace {
 
-TEST_F(BaseTest, ChooserListsTheLanguageFilesAndSwitchesTheMainWindow)
+class FvaduPTest : public BaseTest {};
+
+TEST_F(FvaduPTest, ChooserListsTheLanguageFilesAndSwitchesTheMainWindow)
 {
     folder->write("Dutch.Lang", "[Lang]\n0194lab=Dutch\n0410boo=True\n"
                                 "[FvaduP]\n0650mes=Vertaald\n0652mes=door\n0688mes=iemand\n0718tit=Taal\n");
@@ -186,7 +188,9 @@ TEST_F(Demarrage, AnEmptyLanguageFileIsToldOnce)
 
 namespace {
 
-TEST_F(BaseTest, ClosingOffersABackupThatCanCancelTheClose)
+class FvaduCQTest : public BaseTest {};
+
+TEST_F(FvaduCQTest, ClosingOffersABackupThatCanCancelTheClose)
 {
     gFicLang = folder->file("English.lang");
     zzInitvadu();

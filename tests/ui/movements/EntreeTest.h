@@ -146,3 +146,6 @@ protected:
 };
 
 }  // namespace entree
+
+// The suites named after the window they test: --gtest_filter='<window>Test*'.
+class Fvadu2Test : public entree::EntreeTest {};

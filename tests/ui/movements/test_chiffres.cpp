@@ -71,9 +71,11 @@ TEST_F(ChiffresTest, YearsInOtherDigitsAreStoredForTheirValue)
     EXPECT_EQ(Ligne(sol).section(u'|', 0, 1).toStdString(), "2039|2030.204");
 }
 
+class Fvadu2TestChiffres : public ChiffresTest {};
+
 // The unit price is shown in the user's marks, the refusal of a price names
 // its bound in them, and a price ending in its decimal mark is that number.
-TEST_F(ChiffresTest, PricesInTheMarksOfTheDesktop)
+TEST_F(Fvadu2TestChiffres, PricesInTheMarksOfTheDesktop)
 {
     const int32_t sol = LigneHP();
     const struct {

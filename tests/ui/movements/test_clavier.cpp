@@ -173,7 +173,9 @@ TEST_F(ClavierTest, DialogsF1EnterAndEscape)
 
 namespace {
 
-TEST_F(ClavierTest, EnterAndEscapeFromAListThatTakesTypedText)
+class Fvadu2TestClavier : public ClavierTest {};
+
+TEST_F(Fvadu2TestClavier, EnterAndEscapeFromAListThatTakesTypedText)
 {
     Fvadu2& f = Ouvre();
     ChoisitHautPradelles();

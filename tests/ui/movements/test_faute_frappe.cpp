@@ -59,9 +59,11 @@ protected:
     }
 };
 
+class Fvadu2TestFaute : public FauteTest {};
+
 // The purchase of the report: each field typed, each slip refused at the
 // question "create it?" and typed again.
-TEST_F(FauteTest, ASlipRefusedThenCorrectedStoresWhatIsShown)
+TEST_F(Fvadu2TestFaute, ASlipRefusedThenCorrectedStoresWhatIsShown)
 {
     gPlan = true;
     struct Champ {
@@ -138,7 +140,7 @@ TEST_F(FauteTest, ASlipRefusedThenCorrectedStoresWhatIsShown)
 // A record behind a list that no longer is the entry shown (the selection ids
 // of the window going astray): the save says which field and writes nothing;
 // the input stays, and the save goes through once the entry is chosen again.
-TEST_F(FauteTest, ARecordThatIsNotTheChoiceShownIsRefused)
+TEST_F(Fvadu2TestFaute, ARecordThatIsNotTheChoiceShownIsRefused)
 {
     Fvadu2& f = Ouvre();
     ChoisitHautPradelles();
@@ -178,7 +180,7 @@ TEST_F(FauteTest, ARecordThatIsNotTheChoiceShownIsRefused)
 
 // A price typed in a currency whose stored rate is 0 or below is refused with
 // the currency's message; a rate of 11 decimals converts with all of them.
-TEST_F(FauteTest, PricesInACurrencyAtRatesOfZeroBelowZeroAndElevenDecimals)
+TEST_F(Fvadu2TestFaute, PricesInACurrencyAtRatesOfZeroBelowZeroAndElevenDecimals)
 {
     Sql("INSERT INTO Devise (DevLib, DevCod, Taux, Decim, DatEff, DevMaj) VALUES ('Test units', 'XTS', 0, -1, "
         "'00000000', 'x')");

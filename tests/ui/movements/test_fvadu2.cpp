@@ -35,7 +35,7 @@ QString Aujourdhui()
     return QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
 }
 
-TEST_F(EntreeTest, BlankLoadAndFirstGeometry)
+TEST_F(Fvadu2Test, BlankLoadAndFirstGeometry)
 {
     Fvadu2& f = Ouvre();
     EXPECT_GT(f.LPays->count(), 5);
@@ -66,7 +66,7 @@ TEST_F(EntreeTest, BlankLoadAndFirstGeometry)
 }
 
 // The notice under the title, and the labels, take the colon as each language writes it.
-TEST_F(EntreeTest, ColonsAsEachLanguageWritesThem)
+TEST_F(Fvadu2Test, ColonsAsEachLanguageWritesThem)
 {
     const QString annee = QString::number(QDate::currentDate().year());
     const struct {
@@ -86,7 +86,7 @@ TEST_F(EntreeTest, ColonsAsEachLanguageWritesThem)
     }
 }
 
-TEST_F(EntreeTest, PreselectedStockLine)
+TEST_F(Fvadu2Test, PreselectedStockLine)
 {
     gNivPile = 1;
     gPile[1] = QStringLiteral("5");
@@ -119,7 +119,7 @@ TEST_F(EntreeTest, PreselectedStockLine)
     EXPECT_EQ(gNivPile, 1);
 }
 
-TEST_F(EntreeTest, CascadeResetsAndShowsTheLine)
+TEST_F(Fvadu2Test, CascadeResetsAndShowsTheLine)
 {
     Fvadu2& f = Ouvre();
     ChoisitHautPradelles();
@@ -157,7 +157,7 @@ TEST_F(EntreeTest, CascadeResetsAndShowsTheLine)
     EXPECT_EQ(gTerId, 0);
 }
 
-TEST_F(EntreeTest, InputCheckStopsAtTheFirstGap)
+TEST_F(Fvadu2Test, InputCheckStopsAtTheFirstGap)
 {
     Fvadu2& f = Ouvre();
     {
@@ -213,7 +213,7 @@ TEST_F(EntreeTest, InputCheckStopsAtTheFirstGap)
     EXPECT_TRUE(notes.isEnabled());
 }
 
-TEST_F(EntreeTest, SaveAddsToTheLineAndClears)
+TEST_F(Fvadu2Test, SaveAddsToTheLineAndClears)
 {
     Fvadu2& f = Ouvre();
     ChoisitHautPradelles();
@@ -261,7 +261,7 @@ TEST_F(EntreeTest, SaveAddsToTheLineAndClears)
     EXPECT_TRUE(f.FichierTravail().Lit().empty());
 }
 
-TEST_F(EntreeTest, AnEntryNamingNoPlaceKeepsTheLinesOwn)
+TEST_F(Fvadu2Test, AnEntryNamingNoPlaceKeepsTheLinesOwn)
 {
     // Haut-Pradelles: its place "Main rack", its bottles in A2-A6.
     const int32_t ligne = LigneHP();
@@ -288,7 +288,7 @@ TEST_F(EntreeTest, AnEntryNamingNoPlaceKeepsTheLinesOwn)
 
 // Racks in use, a place typed that is no rack: kept as the line's place when
 // the user does not make it a rack, and not asked about again.
-TEST_F(EntreeTest, APlaceThatIsNoRackIsKeptWhenNotMadeOne)
+TEST_F(Fvadu2Test, APlaceThatIsNoRackIsKeptWhenNotMadeOne)
 {
     gPlan = true;
     Fvadu2& f = Ouvre();
@@ -317,7 +317,7 @@ TEST_F(EntreeTest, APlaceThatIsNoRackIsKeptWhenNotMadeOne)
               QStringLiteral("Fridge"));
 }
 
-TEST_F(EntreeTest, RefusedInputWritesNothing)
+TEST_F(Fvadu2Test, RefusedInputWritesNothing)
 {
     Fvadu2& f = Ouvre();
     ChoisitHautPradelles();
@@ -373,7 +373,7 @@ TEST_F(EntreeTest, RefusedInputWritesNothing)
 
 // What the user typed is what is stored: a thousands mark counts, a gift
 // records its own price and leaves the bottles already there at theirs.
-TEST_F(EntreeTest, PricesAsTypedAndGiftsKeepTheLinePrice)
+TEST_F(Fvadu2Test, PricesAsTypedAndGiftsKeepTheLinePrice)
 {
     Fvadu2& f = Ouvre();
     const int32_t ligne = LigneHP();
@@ -405,7 +405,7 @@ TEST_F(EntreeTest, PricesAsTypedAndGiftsKeepTheLinePrice)
 
 // A number box entered by Tab or a click has its whole content selected, so
 // typing replaces it; whatever the move wrote into it first.
-TEST_F(EntreeTest, NumberBoxesSelectTheirContentWhenEntered)
+TEST_F(Fvadu2Test, NumberBoxesSelectTheirContentWhenEntered)
 {
     Fvadu2& f = Ouvre();
     f.activateWindow();
@@ -429,7 +429,7 @@ TEST_F(EntreeTest, NumberBoxesSelectTheirContentWhenEntered)
     }
 }
 
-TEST_F(EntreeTest, ForeignCurrencyConvertedBeforeTheTransaction)
+TEST_F(Fvadu2Test, ForeignCurrencyConvertedBeforeTheTransaction)
 {
     Sql("UPDATE Devise SET Taux = 1.25 WHERE DevCod = 'USD'");
     Fvadu2& f = Ouvre();
@@ -467,7 +467,7 @@ TEST_F(EntreeTest, ForeignCurrencyConvertedBeforeTheTransaction)
     EXPECT_EQ(N("SELECT count(*) FROM Entree"), entrees);
 }
 
-TEST_F(EntreeTest, BusyWritesAreTriedOnce)
+TEST_F(Fvadu2Test, BusyWritesAreTriedOnce)
 {
     Fvadu2& f = Ouvre();
     const int32_t ligne = LigneHP();
@@ -519,7 +519,7 @@ namespace {
 
 using testsupport::ImprimanteEnPanne;
 
-TEST_F(EntreeTest, BlankLoadPutsTheFocusInTheCountry)
+TEST_F(Fvadu2Test, BlankLoadPutsTheFocusInTheCountry)
 {
     Fvadu2& f = Ouvre();
     f.activateWindow();
@@ -550,7 +550,7 @@ TEST_F(EntreeTest, BlankLoadPutsTheFocusInTheCountry)
     }
 }
 
-TEST_F(EntreeTest, DatesAndYearsReachTheLine)
+TEST_F(Fvadu2Test, DatesAndYearsReachTheLine)
 {
     Fvadu2& f = Ouvre();
     const int32_t ligne = LigneHP();
@@ -588,7 +588,7 @@ TEST_F(EntreeTest, DatesAndYearsReachTheLine)
 
 // Each write of the save failing once is tried again and stored once; failing
 // twice stores nothing at all. Two bottles placed through the real picker.
-TEST_F(EntreeTest, AWriteFailingOnceOrTwice)
+TEST_F(Fvadu2Test, AWriteFailingOnceOrTwice)
 {
     gPlan = true;
     const struct {
@@ -661,7 +661,7 @@ TEST_F(EntreeTest, AWriteFailingOnceOrTwice)
         }
 }
 
-TEST_F(EntreeTest, RolledBackFirstPurchaseLeavesNoStock)
+TEST_F(Fvadu2Test, RolledBackFirstPurchaseLeavesNoStock)
 {
     for (const char* t : {"RDt", "Sortie", "Entree", "ClaVin", "Solde"})
         Sql(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
@@ -686,7 +686,7 @@ TEST_F(EntreeTest, RolledBackFirstPurchaseLeavesNoStock)
     EXPECT_EQ(gEtatEntree.Nb, 0);
 }
 
-TEST_F(EntreeTest, TicketsOfferedOnlyWhenEveryBottleIsPlaced)
+TEST_F(Fvadu2Test, TicketsOfferedOnlyWhenEveryBottleIsPlaced)
 {
     gPlan = gCoupon = true;
     auto enreg = std::make_unique<print::RecordingPrinter>();
@@ -759,7 +759,7 @@ TEST_F(EntreeTest, TicketsOfferedOnlyWhenEveryBottleIsPlaced)
 // read and written, each cell's rack, cell and layout checked and the cell
 // written, the counts of the families read again). The first save also reads
 // the cell table's unique keys.
-TEST_F(EntreeTest, APlacedPurchaseSendsFewStatements)
+TEST_F(Fvadu2Test, APlacedPurchaseSendsFewStatements)
 {
     gPlan = true;
     Fvadu2& f = Ouvre();
@@ -788,7 +788,7 @@ namespace {
 
 // A write the engine refuses (a constraint, a locked file, a full disk at any
 // write of the save): told once, nothing stored, the window and its input kept.
-TEST_F(EntreeTest, RefusedWritesStoreNothingAndKeepTheInput)
+TEST_F(Fvadu2Test, RefusedWritesStoreNothingAndKeepTheInput)
 {
     gPlan = true;
     Fvadu2& f = Ouvre();
@@ -814,7 +814,7 @@ TEST_F(EntreeTest, RefusedWritesStoreNothingAndKeepTheInput)
     EXPECT_EQ(f.LCru->currentIndex(), -1);
 }
 
-TEST_F(EntreeTest, AnotherUsersChangeMeanwhileCounts)
+TEST_F(Fvadu2Test, AnotherUsersChangeMeanwhileCounts)
 {
     Fvadu2& f = Ouvre();
     const int32_t ligne = LigneHP();

@@ -66,7 +66,9 @@ protected:
     std::unique_ptr<Fvadu31> f;
 };
 
-TEST_F(SuppressionTest, ItemsAndWineNames)
+class Fvadu31Test : public SuppressionTest {};
+
+TEST_F(Fvadu31Test, ItemsAndWineNames)
 {
     gFmtDate = QStringLiteral("E");
     EXPECT_EQ(Fvadu31::TexteMouvement(vb::DateSerial(2014, 3, 5), 1, true),
@@ -82,7 +84,7 @@ TEST_F(SuppressionTest, ItemsAndWineNames)
         EXPECT_EQ(Fvadu31::TexteVin(c.titre, c.article, c.nom), QString::fromUtf8(c.texte));
 }
 
-TEST_F(SuppressionTest, ExitGivesItsBottlesBack)
+TEST_F(Fvadu31Test, ExitGivesItsBottlesBack)
 {
     Fvadu31& d = Ouvre31();
     Choisit31("Bordeaux supérieur", "Chateau Moulin de Peyrac", "2019");
@@ -115,7 +117,7 @@ TEST_F(SuppressionTest, ExitGivesItsBottlesBack)
     d.Supprimer_Mouvement();
 }
 
-TEST_F(SuppressionTest, EntryTakesItsBottlesOff)
+TEST_F(Fvadu31Test, EntryTakesItsBottlesOff)
 {
     const int32_t ligne = LigneHP();
     Sql("UPDATE Solde SET QtéCnt = 11 WHERE Sol_Id = ?", {ligne});
@@ -145,7 +147,7 @@ TEST_F(SuppressionTest, EntryTakesItsBottlesOff)
     EXPECT_TRUE(gRafMenu);
 }
 
-TEST_F(SuppressionTest, ADeletionIsConfirmedNamingTheMovement)
+TEST_F(Fvadu31Test, ADeletionIsConfirmedNamingTheMovement)
 {
     const int32_t ligne = LigneMoulin();
     Fvadu31& d = Ouvre31();
@@ -180,7 +182,7 @@ TEST_F(SuppressionTest, ADeletionIsConfirmedNamingTheMovement)
     EXPECT_EQ(Solde(ligne), 5);
 }
 
-TEST_F(SuppressionTest, AnExitUndoneOffersToPlaceItsBottles)
+TEST_F(Fvadu31Test, AnExitUndoneOffersToPlaceItsBottles)
 {
     gPlan = true;
     // Haut-Pradelles: five bottles in A2-A6; its exit of one from A1 undone
@@ -227,7 +229,7 @@ TEST_F(SuppressionTest, AnExitUndoneOffersToPlaceItsBottles)
     EXPECT_EQ(FormBase::Forme(QStringLiteral("FvaduW2")), nullptr);
 }
 
-TEST_F(SuppressionTest, AnEntryUndoneFreesTheCellsItWouldLeaveOver)
+TEST_F(Fvadu31Test, AnEntryUndoneFreesTheCellsItWouldLeaveOver)
 {
     // Ten bottles, five of them in A2-A6: without the entry of six, four
     // bottles remain for five cells.
@@ -270,7 +272,7 @@ TEST_F(SuppressionTest, AnEntryUndoneFreesTheCellsItWouldLeaveOver)
 
 // A write the engine refuses, at any write of the deletion: told once,
 // nothing deleted, the movement still chosen.
-TEST_F(SuppressionTest, RefusedWritesDeleteNothing)
+TEST_F(Fvadu31Test, RefusedWritesDeleteNothing)
 {
     const int32_t ligne = LigneHP();
     Sql("UPDATE Solde SET QtéCnt = 6 WHERE Sol_Id = ?", {ligne});
@@ -288,7 +290,7 @@ TEST_F(SuppressionTest, RefusedWritesDeleteNothing)
     EXPECT_EQ(N("SELECT count(*) FROM Solde WHERE Sol_Id = ?", {ligne}), 0);
 }
 
-TEST_F(SuppressionTest, LastBottlesTakeTheLineAndItsCells)
+TEST_F(Fvadu31Test, LastBottlesTakeTheLineAndItsCells)
 {
     const int32_t ligne = LigneHP();
     Sql("UPDATE Solde SET QtéCnt = 6 WHERE Sol_Id = ?", {ligne});
@@ -306,7 +308,7 @@ TEST_F(SuppressionTest, LastBottlesTakeTheLineAndItsCells)
 
 namespace {
 
-TEST_F(SuppressionTest, AFailureAtEitherWriteChangesNothing)
+TEST_F(Fvadu31Test, AFailureAtEitherWriteChangesNothing)
 {
     const int32_t hp = LigneHP();
     const struct {
@@ -351,7 +353,7 @@ TEST_F(SuppressionTest, AFailureAtEitherWriteChangesNothing)
     }
 }
 
-TEST_F(SuppressionTest, ExitsOnAnEmptyLineAndOnALineGone)
+TEST_F(Fvadu31Test, ExitsOnAnEmptyLineAndOnALineGone)
 {
     const int32_t ligne = static_cast<int32_t>(
         N("SELECT s.Sol_Id FROM Solde s JOIN Cru c ON c.Cru_Id = s.Cru_Id JOIN Mill m ON m.Mil_Id = s.Mil_Id "
@@ -383,7 +385,7 @@ TEST_F(SuppressionTest, ExitsOnAnEmptyLineAndOnALineGone)
     EXPECT_EQ(N("SELECT count(*) FROM Solde WHERE Sol_Id = ?", {ligne}), 0);
 }
 
-TEST_F(SuppressionTest, OneColourOfAWineListsItsOwnMovements)
+TEST_F(Fvadu31Test, OneColourOfAWineListsItsOwnMovements)
 {
     // The same wine and vintage in white: a line with one entry and one exit of its own.
     const QString cle = QStringLiteral("Cli_Id, Pay_Id, Ter_Id, App_Id, Cru_Id, Mil_Id, Cnt_Id");

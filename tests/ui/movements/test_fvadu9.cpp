@@ -103,7 +103,9 @@ TEST_F(SortieTest, ToolTipsComeFromEachWindowsOwnTextsWhenWanted)
     EXPECT_TRUE(Ouvre().LFou->toolTip().isEmpty());
 }
 
-TEST_F(SortieTest, SingleItemsRunDownToTheLine)
+class Fvadu9Test : public SortieTest {};
+
+TEST_F(Fvadu9Test, SingleItemsRunDownToTheLine)
 {
     Fvadu9& d = Ouvre9();
     EXPECT_EQ(d.Achat->text(), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
@@ -130,7 +132,7 @@ TEST_F(SortieTest, SingleItemsRunDownToTheLine)
     EXPECT_FALSE(d.Enre->isEnabled());
 }
 
-TEST_F(SortieTest, SaveLowersTheLine)
+TEST_F(Fvadu9Test, SaveLowersTheLine)
 {
     const int32_t ligne = LigneHP();
     Fvadu9& d = Ouvre9();
@@ -149,7 +151,7 @@ TEST_F(SortieTest, SaveLowersTheLine)
     EXPECT_TRUE(d.FichierTravail().Lit().empty());
 }
 
-TEST_F(SortieTest, CellsEmptiedWithTheExitOrNothing)
+TEST_F(Fvadu9Test, CellsEmptiedWithTheExitOrNothing)
 {
     gPlan = true;
     const int32_t ligne = LigneHP();
@@ -225,7 +227,7 @@ TEST_F(SortieTest, CellsEmptiedWithTheExitOrNothing)
     EXPECT_EQ(N("SELECT count(*) FROM Sortie"), sorties);
 }
 
-TEST_F(SortieTest, OpenedOnALineAndRefusedInput)
+TEST_F(Fvadu9Test, OpenedOnALineAndRefusedInput)
 {
     const int32_t ligne = LigneHP();
     Fvadu9& d = Ouvre9(ligne);
@@ -280,7 +282,7 @@ TEST_F(SortieTest, OpenedOnALineAndRefusedInput)
               QStringLiteral("20000229"));
 }
 
-TEST_F(SortieTest, BusyOnceStillSavesOnce)
+TEST_F(Fvadu9Test, BusyOnceStillSavesOnce)
 {
     const int32_t ligne = LigneHP();
     Fvadu9& d = Ouvre9();
@@ -354,7 +356,7 @@ TEST_F(SortieTest, PictureMenuOfEachWindow)
               [this]() -> FenetreMvt& { return Ouvre9(); });
 }
 
-TEST_F(SortieTest, NotesAndSheetOpenInItsPlace)
+TEST_F(Fvadu9Test, NotesAndSheetOpenInItsPlace)
 {
     const int32_t ligne = LigneHP();
     Fvadu9& d = Ouvre9(ligne);
@@ -382,7 +384,7 @@ TEST_F(SortieTest, NotesAndSheetOpenInItsPlace)
 
 namespace {
 
-TEST_F(SortieTest, StockLineShownWithItsRacksAndYears)
+TEST_F(Fvadu9Test, StockLineShownWithItsRacksAndYears)
 {
     const int32_t ligne = LigneHP();
     Sql("UPDATE Solde SET QtéCnt = 12, Apres = 201503, Avant = 202012, QtéCnd = 0, MntOri = 2015.202 WHERE Sol_Id = ?",
@@ -437,7 +439,7 @@ TEST_F(SortieTest, StockLineShownWithItsRacksAndYears)
     EXPECT_EQ(d.Apo2->text(), QStringLiteral("2310"));
 }
 
-TEST_F(SortieTest, ExitPricesByTheOwnersRate)
+TEST_F(Fvadu9Test, ExitPricesByTheOwnersRate)
 {
     const int32_t ligne = LigneHP();
     // The line's packaging stays whatever the exit.
@@ -480,7 +482,7 @@ TEST_F(SortieTest, ExitPricesByTheOwnersRate)
     EXPECT_EQ(Solde(ligne), 2);
 }
 
-TEST_F(SortieTest, RefusedQuantitiesAndDates)
+TEST_F(Fvadu9Test, RefusedQuantitiesAndDates)
 {
     const int32_t ligne = LigneHP();
     Fvadu9& d = Ouvre9(ligne);
@@ -506,7 +508,7 @@ TEST_F(SortieTest, RefusedQuantitiesAndDates)
     EXPECT_EQ(Etat(ligne), avant);
 }
 
-TEST_F(SortieTest, CellsQuestionAnsweredNoYesOrPickerCancelled)
+TEST_F(Fvadu9Test, CellsQuestionAnsweredNoYesOrPickerCancelled)
 {
     gPlan = true;
     const int32_t ligne = LigneHP();
@@ -568,7 +570,7 @@ TEST_F(SortieTest, CellsQuestionAnsweredNoYesOrPickerCancelled)
 
 // A write the engine refuses (a constraint, a locked file, a full disk at any
 // write of the save): told once, nothing stored, the window and its input kept.
-TEST_F(SortieTest, RefusedWritesStoreNothingAndKeepTheInput)
+TEST_F(Fvadu9Test, RefusedWritesStoreNothingAndKeepTheInput)
 {
     gPlan = true;
     const int32_t ligne = LigneHP();
@@ -596,7 +598,7 @@ TEST_F(SortieTest, RefusedWritesStoreNothingAndKeepTheInput)
 
 // Each write of the exit failing once is tried again; twice, or with another
 // error, nothing of the exit is stored.
-TEST_F(SortieTest, AWriteFailingAtEachStep)
+TEST_F(Fvadu9Test, AWriteFailingAtEachStep)
 {
     gPlan = true;
     const int32_t ligne = LigneHP();
@@ -661,7 +663,7 @@ TEST_F(SortieTest, AWriteFailingAtEachStep)
     mvt::gAvantEcriture = nullptr;
 }
 
-TEST_F(SortieTest, ADateTypedSurvivesTheWindowsActivation)
+TEST_F(Fvadu9Test, ADateTypedSurvivesTheWindowsActivation)
 {
     // Opened on a line in racks, a quantity typed and no cell chosen: the activation
     // shows the line again, its first rack chosen by code without a picker.
@@ -680,7 +682,7 @@ TEST_F(SortieTest, ADateTypedSurvivesTheWindowsActivation)
     EXPECT_EQ(d.Solde->text(), QStringLiteral("5"));
 }
 
-TEST_F(SortieTest, TheBalanceIsRefreshedAgainAfterAnEmptyLine)
+TEST_F(Fvadu9Test, TheBalanceIsRefreshedAgainAfterAnEmptyLine)
 {
     Sql("UPDATE Solde SET QtéCnt = 0 WHERE Sol_Id = ?", {LigneMoulin("2019")});
     Solde_Close();
@@ -699,7 +701,7 @@ TEST_F(SortieTest, TheBalanceIsRefreshedAgainAfterAnEmptyLine)
     EXPECT_EQ(d.Solde->text(), QStringLiteral("5"));
 }
 
-TEST_F(SortieTest, CellsBelongToTheWineBeingSaved)
+TEST_F(Fvadu9Test, CellsBelongToTheWineBeingSaved)
 {
     gPlan = true;
     const int32_t ligne = LigneHP();
@@ -748,7 +750,7 @@ TEST_F(SortieTest, CellsBelongToTheWineBeingSaved)
     EXPECT_FALSE(CasesLigne(ligne, "Main rack").contains(cases[1]));
 }
 
-TEST_F(SortieTest, ABalanceLoweredMeanwhileRefusesTheExit)
+TEST_F(Fvadu9Test, ABalanceLoweredMeanwhileRefusesTheExit)
 {
     const int32_t ligne = LigneHP();
     Fvadu9& d = Ouvre9(ligne);
@@ -772,7 +774,7 @@ TEST_F(SortieTest, ABalanceLoweredMeanwhileRefusesTheExit)
 namespace {
 
 // Mas des Garrigues 2017: six bottles in D1-D6.
-TEST_F(SortieTest, NeverMoreCellsFreedThanBottlesTakenOut)
+TEST_F(Fvadu9Test, NeverMoreCellsFreedThanBottlesTakenOut)
 {
     gPlan = true;
     const int32_t ligne = static_cast<int32_t>(N("SELECT s.Sol_Id FROM Solde s JOIN Cru c ON c.Cru_Id = "
@@ -839,7 +841,7 @@ TEST_F(SortieTest, NeverMoreCellsFreedThanBottlesTakenOut)
     EXPECT_EQ(CasesLigne(ligne, "Main rack"), restent);
 }
 
-TEST_F(SortieTest, NoStockMessageBeforeAWineIsChosen)
+TEST_F(Fvadu9Test, NoStockMessageBeforeAWineIsChosen)
 {
     Fvadu9& d = Ouvre9();
     d.show();
@@ -853,7 +855,7 @@ TEST_F(SortieTest, NoStockMessageBeforeAWineIsChosen)
     EXPECT_TRUE(d.Solde->text().isEmpty());
 }
 
-TEST_F(SortieTest, ALineInNoRackShowsItsPlaceAndAsksNoCells)
+TEST_F(Fvadu9Test, ALineInNoRackShowsItsPlaceAndAsksNoCells)
 {
     gPlan = true;
     const int32_t ligne = LigneMoulin("2020");
@@ -868,7 +870,7 @@ TEST_F(SortieTest, ALineInNoRackShowsItsPlaceAndAsksNoCells)
     EXPECT_EQ(Solde(ligne), 6);
 }
 
-TEST_F(SortieTest, TheRackShownPickedAgainOpensItsPicker)
+TEST_F(Fvadu9Test, TheRackShownPickedAgainOpensItsPicker)
 {
     gPlan = true;
     const int32_t ligne = LigneHP();

@@ -37,7 +37,9 @@ protected:
     }
 };
 
-TEST_F(RangementTest, CellsChosenRackByRack)
+class FvaduZTest : public RangementTest {};
+
+TEST_F(FvaduZTest, CellsChosenRackByRack)
 {
     Fvadu2& f = Ouvre();
     ASSERT_EQ(f.Empl->count(), 2);
@@ -106,7 +108,7 @@ TEST_F(RangementTest, CellsChosenRackByRack)
     EXPECT_EQ(f.LC->count(), 0);
 }
 
-TEST_F(RangementTest, SaveWritesOneCellPerBottleOrNothing)
+TEST_F(FvaduZTest, SaveWritesOneCellPerBottleOrNothing)
 {
     Fvadu2& f = Ouvre();
     const int32_t ligne = LigneHP();
@@ -167,7 +169,9 @@ TEST_F(RangementTest, SaveWritesOneCellPerBottleOrNothing)
     EXPECT_EQ(N("SELECT count(*) FROM Entree"), entrees);
 }
 
-TEST_F(RangementTest, UnknownRackGoesThroughTheWizard)
+class FvaduWTest : public RangementTest {};
+
+TEST_F(FvaduWTest, UnknownRackGoesThroughTheWizard)
 {
     Fvadu2& f = Ouvre();
     ChoisitHautPradelles();
@@ -233,7 +237,9 @@ TEST_F(RangementTest, UnknownRackGoesThroughTheWizard)
     EXPECT_EQ(f.Empl->currentText(), QString(64, u'x'));
 }
 
-TEST_F(RangementTest, TicketsThreeToAPage)
+class Fvadu2TestRangement : public RangementTest {};
+
+TEST_F(Fvadu2TestRangement, TicketsThreeToAPage)
 {
     auto enreg = std::make_unique<print::RecordingPrinter>();
     print::RecordingPrinter* imp = enreg.get();

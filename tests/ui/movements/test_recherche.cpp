@@ -33,7 +33,9 @@ protected:
     std::unique_ptr<Fvadu9> s9;
 };
 
-TEST_F(RechercheTest, ATypedSearchStaysInItsListUntilTheListIsLeft)
+class Fvadu9TestRecherche : public RechercheTest {};
+
+TEST_F(Fvadu9TestRecherche, ATypedSearchStaysInItsListUntilTheListIsLeft)
 {
     // Claire's Moulin de Peyrac also in white and in magnum, and another wine
     // of its appellation whose name comes first: each list has a choice.
@@ -111,7 +113,7 @@ TEST_F(RechercheTest, ATypedSearchStaysInItsListUntilTheListIsLeft)
 // A single chain below the appellation: typing only chooses the appellation.
 // A save reached while a typed choice waits (by its access key) takes the
 // choice shown first: the 2020 quantity is not taken from the 2019 line.
-TEST_F(RechercheTest, ASaveReachedFromTheListTakesTheChoiceShown)
+TEST_F(Fvadu9TestRecherche, ASaveReachedFromTheListTakesTheChoiceShown)
 {
     Fvadu9& s = Ouvre9();
     Choisit(s.LPays, "France");

@@ -46,7 +46,7 @@ void Repond(ui::ModalScript& s, const char* nom, const QString& texte)
     });
 }
 
-TEST_F(EntreeTest, NewVintagesAndContainers)
+TEST_F(Fvadu2Test, NewVintagesAndContainers)
 {
     Fvadu2& f = Ouvre();
     ChoisitHautPradelles();
@@ -133,7 +133,7 @@ TEST_F(EntreeTest, NewVintagesAndContainers)
     EXPECT_EQ(gSolIdSel, 0);
 }
 
-TEST_F(EntreeTest, KnownNamesUnderTheirOwnParent)
+TEST_F(Fvadu2Test, KnownNamesUnderTheirOwnParent)
 {
     // A region named like one of another country, which comes first in the table.
     Sql("INSERT INTO Terroir (TerLib, TerLab, Pay_Id, Ter_Id, TerMaj) VALUES ('Twin', ' ', "
@@ -194,7 +194,7 @@ TEST_F(EntreeTest, KnownNamesUnderTheirOwnParent)
               QStringLiteral("la"));
 }
 
-TEST_F(EntreeTest, NewWine)
+TEST_F(Fvadu2Test, NewWine)
 {
     Fvadu2& f = Ouvre();
     Choisit(f.LPays, "France");
@@ -293,7 +293,9 @@ TEST_F(EntreeTest, NewPriceAndStoragePlaceDialogs)
     EXPECT_EQ(vb::Trim(SqlValeur("SELECT Empl FROM Solde WHERE Sol_Id = ?", {ligne}).toString()), QString(64, u'y'));
 }
 
-TEST_F(EntreeTest, NewSupplierThroughItsWindow)
+class Fvadu7Test : public EntreeTest {};
+
+TEST_F(Fvadu7Test, NewSupplierThroughItsWindow)
 {
     Fvadu2& f = Ouvre();
     f.LFou->setEditText(QStringLiteral("Cave Neuve"));
@@ -330,7 +332,7 @@ namespace {
 
 // The question of a new name ends with "create it" in the gender of its list,
 // in each language: the ending key chosen per list and language, and its text.
-TEST_F(EntreeTest, NewNameQuestionsEndInTheGenderOfTheirList)
+TEST_F(Fvadu2Test, NewNameQuestionsEndInTheGenderOfTheirList)
 {
     enum { F, S, E };
     const struct {
@@ -383,7 +385,7 @@ TEST_F(EntreeTest, NewNameQuestionsEndInTheGenderOfTheirList)
     }
 }
 
-TEST_F(EntreeTest, NamesOfTheCurrentParentWithATwinElsewhere)
+TEST_F(Fvadu2Test, NamesOfTheCurrentParentWithATwinElsewhere)
 {
     // Twins in Italy, written before those of Bordeaux: the first rows of their name.
     Sql("INSERT INTO App (AppLib, AppLab, Pay_Id, Ter_Id, App_Id, AppMaj) SELECT 'Twin', ' ', Pay_Id, Ter_Id, 900, 'x' "
@@ -416,7 +418,7 @@ TEST_F(EntreeTest, NamesOfTheCurrentParentWithATwinElsewhere)
     EXPECT_EQ(gCruId, 901);
 }
 
-TEST_F(EntreeTest, NewNamesStayWhenTheWindowClosesUnsaved)
+TEST_F(Fvadu2Test, NewNamesStayWhenTheWindowClosesUnsaved)
 {
     gAbrege = true;
     Fvadu2& f = Ouvre();
@@ -440,7 +442,7 @@ TEST_F(EntreeTest, NewNamesStayWhenTheWindowClosesUnsaved)
     EXPECT_EQ(N("SELECT count(*) FROM Pays WHERE PayLib = ? AND PayLab = 'ATLANTID'", {nom.left(32)}), 1);
 }
 
-TEST_F(EntreeTest, AnInsertThatFailsLeavesNoNameInItsList)
+TEST_F(Fvadu2Test, AnInsertThatFailsLeavesNoNameInItsList)
 {
     Fvadu2& f = Ouvre();
     const struct {
@@ -466,7 +468,7 @@ TEST_F(EntreeTest, AnInsertThatFailsLeavesNoNameInItsList)
     }
 }
 
-TEST_F(EntreeTest, NewWineCaptionsAndItsArticle)
+TEST_F(Fvadu2Test, NewWineCaptionsAndItsArticle)
 {
     gAbrege = true;
     Fvadu2& f = Ouvre();
@@ -523,7 +525,7 @@ TEST_F(EntreeTest, NewWineCaptionsAndItsArticle)
     EXPECT_EQ(g.LCru->currentText(), QStringLiteral("Delta"));
 }
 
-TEST_F(EntreeTest, AVintageWithoutALineShowsNothing)
+TEST_F(Fvadu2Test, AVintageWithoutALineShowsNothing)
 {
     Fvadu2& f = Ouvre();
     ChoisitHautPradelles();
@@ -542,7 +544,9 @@ TEST_F(EntreeTest, AVintageWithoutALineShowsNothing)
     EXPECT_TRUE(f.btnCns->isHidden());
 }
 
-TEST_F(EntreeTest, ShortCodeTakesEightCharactersAndEditingKeys)
+class FvaduLTest : public EntreeTest {};
+
+TEST_F(FvaduLTest, ShortCodeTakesEightCharactersAndEditingKeys)
 {
     gLibSaisie = QStringLiteral("Code");
     FvaduL d;
@@ -644,7 +648,7 @@ TEST_F(EntreeTest, PriceAndPlaceDialogsWriteNothingWhenThey)
 
 namespace {
 
-TEST_F(EntreeTest, TwoNewNamesAnsweredNoNeverAlternate)
+TEST_F(Fvadu2Test, TwoNewNamesAnsweredNoNeverAlternate)
 {
     Fvadu2& f = Ouvre();
     f.activateWindow();
@@ -671,7 +675,7 @@ TEST_F(EntreeTest, TwoNewNamesAnsweredNoNeverAlternate)
 
 namespace {
 
-TEST_F(EntreeTest, BackFromTheNewNameDialogsTheFocusStays)
+TEST_F(Fvadu2Test, BackFromTheNewNameDialogsTheFocusStays)
 {
     Fvadu2& f = Ouvre();
     f.activateWindow();
@@ -701,7 +705,9 @@ TEST_F(EntreeTest, BackFromTheNewNameDialogsTheFocusStays)
 
 namespace {
 
-TEST_F(EntreeTest, VolumeDialogKeepsItsStateAndPlace)
+class FvaduL1Test : public EntreeTest {};
+
+TEST_F(FvaduL1Test, VolumeDialogKeepsItsStateAndPlace)
 {
     // Left minimised at a place off the screen's top: it opens there, in its normal state.
     Setting_Save(gSetting, QStringLiteral("FvaduL1S"), QStringLiteral("1"));

@@ -120,4 +120,7 @@ protected:
     }
 };
 
+// The suites named after the window they test: --gtest_filter='<window>Test*'.
+class FvaduFTest : public ChangementTest {};
+
 }  // namespace changement

@@ -7,7 +7,7 @@ namespace {
 
 using namespace changement;
 
-TEST_F(ChangementTest, OpensOnTheFirstKindWithNothingChosen)
+TEST_F(FvaduFTest, OpensOnTheFirstKindWithNothingChosen)
 {
     FvaduF f;
     f.Load();
@@ -27,7 +27,7 @@ TEST_F(ChangementTest, OpensOnTheFirstKindWithNothingChosen)
 
 // Opened from the main window, a stock line left in gSolIdSel by another
 // window is not taken over.
-TEST_F(ChangementTest, TheMainWindowHandsNoStockLine)
+TEST_F(FvaduFTest, TheMainWindowHandsNoStockLine)
 {
     gSolIdSel = LigneDe("Ravenot");
     gTypeModif = ModPrix;
@@ -45,7 +45,7 @@ TEST_F(ChangementTest, TheMainWindowHandsNoStockLine)
     EXPECT_TRUE(script.done());
 }
 
-TEST_F(ChangementTest, PriceOfTheOnlyEntryReachesEntryAndStockLine)
+TEST_F(FvaduFTest, PriceOfTheOnlyEntryReachesEntryAndStockLine)
 {
     FvaduF f;
     f.Load();
@@ -81,7 +81,7 @@ TEST_F(ChangementTest, PriceOfTheOnlyEntryReachesEntryAndStockLine)
     f.Unload();
 }
 
-TEST_F(ChangementTest, StoragePlaceIsStoredTrimmed)
+TEST_F(FvaduFTest, StoragePlaceIsStoredTrimmed)
 {
     FvaduF f;
     f.Load();
@@ -98,7 +98,7 @@ TEST_F(ChangementTest, StoragePlaceIsStoredTrimmed)
     f.Unload();
 }
 
-TEST_F(ChangementTest, MissingStockLineOrNewValueIsRefused)
+TEST_F(FvaduFTest, MissingStockLineOrNewValueIsRefused)
 {
     FvaduF f;
     f.Load();
@@ -142,7 +142,7 @@ TEST_F(ChangementTest, MissingStockLineOrNewValueIsRefused)
     f.Unload();
 }
 
-TEST_F(ChangementTest, AReportRowPresetsTheLineAndLocksIt)
+TEST_F(FvaduFTest, AReportRowPresetsTheLineAndLocksIt)
 {
     const auto f = SurLigne(LigneDe("Ravenot"), ModPrix);
     for (int i = 0; i < 11; ++i)
@@ -172,7 +172,7 @@ TEST_F(ChangementTest, AReportRowPresetsTheLineAndLocksIt)
 
 // Choosing a movement hides Valider; the new value picked again, even the one
 // already shown, brings it back. A change of kind forgets the line chosen.
-TEST_F(ChangementTest, ValiderWaitsForANewValueOnWhatIsShown)
+TEST_F(FvaduFTest, ValiderWaitsForANewValueOnWhatIsShown)
 {
     FvaduF f;
     f.Load();
@@ -212,7 +212,7 @@ QStringList Entrees(const QComboBox* c)
     return l;
 }
 
-TEST_F(ChangementTest, WinesAreListedByTitleArticleAndName)
+TEST_F(FvaduFTest, WinesAreListedByTitleArticleAndName)
 {
     AjouteVin("Vignes Hautes", "Margaux", ".", "les");
     struct Cas {
@@ -237,7 +237,7 @@ TEST_F(ChangementTest, WinesAreListedByTitleArticleAndName)
     f.Unload();
 }
 
-TEST_F(ChangementTest, AReportRowOnTheCountryKindLocksCountryAndRegionOnly)
+TEST_F(FvaduFTest, AReportRowOnTheCountryKindLocksCountryAndRegionOnly)
 {
     const auto f = SurLigne(LigneDe("Várhegy Aszú 5 puttonyos"), ModPays);
     for (int i = 0; i < 11; ++i)
@@ -280,7 +280,9 @@ protected:
     QStringList ouverts;
 };
 
-TEST_F(CasiersTest, TheOtherRackOpensTheTwoRackWindowOnBothRacks)
+class FvaduFTestCasiers : public CasiersTest {};
+
+TEST_F(FvaduFTestCasiers, TheOtherRackOpensTheTwoRackWindowOnBothRacks)
 {
     FvaduF f;
     f.Load();
@@ -299,7 +301,7 @@ TEST_F(CasiersTest, TheOtherRackOpensTheTwoRackWindowOnBothRacks)
     f.Unload();
 }
 
-TEST_F(CasiersTest, AReportRowOffersTheRacksHoldingItsLine)
+TEST_F(FvaduFTestCasiers, AReportRowOffersTheRacksHoldingItsLine)
 {
     const int32_t ligne = LigneDe("Haut-Pradelles");
     struct Cas {
@@ -327,7 +329,7 @@ TEST_F(CasiersTest, AReportRowOffersTheRacksHoldingItsLine)
     }
 }
 
-TEST_F(ChangementTest, EachKindEnablesItsListsAndItsNewValueOnly)
+TEST_F(FvaduFTest, EachKindEnablesItsListsAndItsNewValueOnly)
 {
     const char* const huit = "LPays LTer LApp LCru LCnt LCat LMil LMvt";
     struct Cas {
@@ -373,7 +375,7 @@ TEST_F(ChangementTest, EachKindEnablesItsListsAndItsNewValueOnly)
 
 // Valider with a part missing: the first check that fails answers, its list
 // shows no choice, and nothing is written.
-TEST_F(ChangementTest, EachMissingChoiceIsToldBeforeAnythingIsWritten)
+TEST_F(FvaduFTest, EachMissingChoiceIsToldBeforeAnythingIsWritten)
 {
     struct Cas {
         int kind;

@@ -6,7 +6,7 @@ namespace {
 
 using namespace changement;
 
-TEST_F(ChangementTest, ARegionMovesToAnotherCountryInEveryRow)
+TEST_F(FvaduFTest, ARegionMovesToAnotherCountryInEveryRow)
 {
     // Robert's tasting sheet, a pairing and a comment of the Tokaj wine.
     const auto cle = Valeur("SELECT Pay_Id || ',' || Ter_Id || ',' || Cat_Id || ',' || App_Id || ',' || Cru_Id || "
@@ -61,7 +61,7 @@ TEST_F(ChangementTest, ARegionMovesToAnotherCountryInEveryRow)
     f.Unload();
 }
 
-TEST_F(ChangementTest, AnAppellationMovesToAnotherRegionOfItsCountry)
+TEST_F(FvaduFTest, AnAppellationMovesToAnotherRegionOfItsCountry)
 {
     FvaduF f;
     f.Load();
@@ -87,7 +87,7 @@ TEST_F(ChangementTest, AnAppellationMovesToAnotherRegionOfItsCountry)
     f.Unload();
 }
 
-TEST_F(ChangementTest, ARegionIsNotMovedOntoANamesake)
+TEST_F(FvaduFTest, ARegionIsNotMovedOntoANamesake)
 {
     Rec_Terroir tokaj;
     tokaj.TerLib = QStringLiteral("Tokaj");
@@ -121,7 +121,9 @@ struct CasAppellation {
 
 class AppellationTest : public ChangementTest, public testing::WithParamInterface<CasAppellation> {};
 
-TEST_P(AppellationTest, TheWineAndItsRowsMoveToTheNewAppellation)
+class FvaduFTestAppellation : public AppellationTest {};
+
+TEST_P(FvaduFTestAppellation, TheWineAndItsRowsMoveToTheNewAppellation)
 {
     const CasAppellation& c = GetParam();
     const QString vin = QString::fromUtf8(c.vin), ancienne = QString::fromUtf8(c.ancienne),
@@ -229,7 +231,7 @@ TEST_P(AppellationTest, TheWineAndItsRowsMoveToTheNewAppellation)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cas, AppellationTest,
+    Cas, FvaduFTestAppellation,
     testing::Values(
         // Only Claire's rows name it: the wine itself moves, with its records and rack cells.
         CasAppellation{"Haut-Pradelles", "Pauillac", "Margaux", nullptr, false, 0, true},
@@ -240,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A report row hands the 2019 line: the 2020 line keeps the wine.
         CasAppellation{"Moulin de Peyrac", "Bordeaux supérieur", "Pauillac", "2019", false, 1, false}));
 
-TEST_F(ChangementTest, AFailedTransactionalChangeLeavesEveryRowAsItWas)
+TEST_F(FvaduFTest, AFailedTransactionalChangeLeavesEveryRowAsItWas)
 {
     struct Cas {
         int kind;

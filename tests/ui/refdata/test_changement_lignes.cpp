@@ -6,7 +6,7 @@ namespace {
 
 using namespace changement;
 
-TEST_F(ChangementTest, AnEntryMovesToAnotherVintageWithItsRackCells)
+TEST_F(FvaduFTest, AnEntryMovesToAnotherVintageWithItsRackCells)
 {
     FvaduF f;
     f.Load();
@@ -38,7 +38,7 @@ TEST_F(ChangementTest, AnEntryMovesToAnotherVintageWithItsRackCells)
     f.Unload();
 }
 
-TEST_F(ChangementTest, ExitsMoveOnlyToALineHoldingThem)
+TEST_F(FvaduFTest, ExitsMoveOnlyToALineHoldingThem)
 {
     const QString lignes = QStringLiteral(
         "SELECT group_concat(m.MilLib || ':' || s.QtéCnt) FROM (SELECT * FROM Solde ORDER BY Mil_Id) s "
@@ -133,7 +133,9 @@ struct CasMouvement {
 
 class MouvementTest : public ChangementTest, public testing::WithParamInterface<CasMouvement> {};
 
-TEST_P(MouvementTest, TheMovementPassesToTheLineOfTheNewValue)
+class FvaduFTestMouvement : public MouvementTest {};
+
+TEST_P(FvaduFTestMouvement, TheMovementPassesToTheLineOfTheNewValue)
 {
     const CasMouvement& c = GetParam();
     Rec_Solde s;
@@ -228,7 +230,7 @@ TEST_P(MouvementTest, TheMovementPassesToTheLineOfTheNewValue)
     f.Unload();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cas, MouvementTest,
+INSTANTIATE_TEST_SUITE_P(Cas, FvaduFTestMouvement,
                          testing::Values(
                              // Entries of 6 and 4 on a line of 10; the 4 to a container holding 3.
                              CasMouvement{ModContenant, true, 4, 10, 3, "Half bottle", 6, 7},
@@ -239,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(Cas, MouvementTest,
                              CasMouvement{ModContenant, false, 3, 6, 2, "Half bottle", -1, 0},
                              CasMouvement{ModCru, false, 3, 6, -1, "Viña Alta", -1, 0}));
 
-TEST_F(ChangementTest, AWineTheOwnerDoesNotHoldMovesOnlyWhenNothingNamesIt)
+TEST_F(FvaduFTest, AWineTheOwnerDoesNotHoldMovesOnlyWhenNothingNamesIt)
 {
     AjouteVin("Clos Neuf", "Pauillac", "Chateau", "");
     struct Cas {
@@ -274,7 +276,7 @@ TEST_F(ChangementTest, AWineTheOwnerDoesNotHoldMovesOnlyWhenNothingNamesIt)
     }
 }
 
-TEST_F(ChangementTest, AMovedLineJoinsTheNamesakesLineWithItsRackCells)
+TEST_F(FvaduFTest, AMovedLineJoinsTheNamesakesLineWithItsRackCells)
 {
     AjouteVin("Haut-Pradelles", "Margaux", "Chateau", "");
     const int32_t homonyme =
@@ -328,7 +330,7 @@ TEST_F(ChangementTest, AMovedLineJoinsTheNamesakesLineWithItsRackCells)
 
 // The 2019 "Moulin de Peyrac" entry of 12 on its line of 3: the kinds that
 // move it to another line refuse it, the supplier and the price take it.
-TEST_F(ChangementTest, AnEntryLargerThanItsLineMovesOnlyInThePlainKinds)
+TEST_F(FvaduFTest, AnEntryLargerThanItsLineMovesOnlyInThePlainKinds)
 {
     struct Cas {
         int kind;
@@ -361,7 +363,7 @@ TEST_F(ChangementTest, AnEntryLargerThanItsLineMovesOnlyInThePlainKinds)
 
 // The colour of Claire's only chablis entry: a line of the new colour takes
 // its 6 bottles, its rack cells and its classification; the old line goes.
-TEST_F(ChangementTest, TheColourOfAnEntryMovesItsLine)
+TEST_F(FvaduFTest, TheColourOfAnEntryMovesItsLine)
 {
     const QString cru = QStringLiteral(" JOIN Cru c ON c.Cru_Id = x.Cru_Id JOIN Categ k ON k.Cat_Id = x.Cat_Id "
                                        "WHERE c.CruLib = 'Vaillon-Gautheron'");
@@ -396,7 +398,7 @@ TEST_F(ChangementTest, TheColourOfAnEntryMovesItsLine)
 // Claire's only chablis 2022 entry moves to 2021, where a tasting sheet of
 // hers already stands: the 2022 sheet goes with its line, and stays while the
 // line does (another entry keeps it).
-TEST_F(ChangementTest, ATastingSheetOfTheOldVintageGoesOnlyWithItsLine)
+TEST_F(FvaduFTest, ATastingSheetOfTheOldVintageGoesOnlyWithItsLine)
 {
     for (const bool resteLigne : {false, true}) {
         SCOPED_TRACE(resteLigne);

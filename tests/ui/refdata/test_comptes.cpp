@@ -143,9 +143,11 @@ TEST_F(NouveauFichierTest, FirstSaveNamesTheOwnerOfANewFile)
 
 class ComptesTest : public CaveExemple {};
 
+class FvaduGTestComptes : public ComptesTest {};
+
 // Names already taken in another case are refused, on creation and on a
 // rename of the current owner's account; nothing is written.
-TEST_F(ComptesTest, NamesTakenInAnyCaseAreRefused)
+TEST_F(FvaduGTestComptes, NamesTakenInAnyCaseAreRefused)
 {
     const QString comptes = "SELECT group_concat(Nom || '/' || Prénom || '/' || Adr1, '|') FROM Client";
     const QString avant = Valeur(comptes).toString();
@@ -179,7 +181,7 @@ TEST_F(ComptesTest, NamesTakenInAnyCaseAreRefused)
 
 // Once a change is saved the list chooses no account: the names typed then make
 // a new account and leave the one saved as it is.
-TEST_F(ComptesTest, AfterASaveNamesTypedMakeANewAccount)
+TEST_F(FvaduGTestComptes, AfterASaveNamesTypedMakeANewAccount)
 {
     const QString comptes = "SELECT group_concat(Nom || '/' || Prénom || '/' || Adr1, '|') FROM "
                             "(SELECT * FROM Client ORDER BY Cli_Id)";
@@ -202,7 +204,7 @@ TEST_F(ComptesTest, AfterASaveNamesTypedMakeANewAccount)
 }
 
 // The default account is never listed, and the accounts sorting after it are.
-TEST_F(ComptesTest, TheDefaultAccountIsSkippedAndTheListGoesOn)
+TEST_F(FvaduGTestComptes, TheDefaultAccountIsSkippedAndTheListGoesOn)
 {
     gCnx->Execute("INSERT INTO Client (Nom, Prénom, Adr1, Monnaie, CliMaj) VALUES "
                   "('Moi', 'x', 'y', 1, '2024010112:00:00'), ('Zola', 'Emile', 'Paris', 1, '2024010112:00:00')");

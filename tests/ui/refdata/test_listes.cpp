@@ -77,7 +77,9 @@ protected:
     }
 };
 
-TEST_F(ListesTest, KindsFollowTheRackOptionAndTheirOrder)
+class Fvadu3Test : public ListesTest {};
+
+TEST_F(Fvadu3Test, KindsFollowTheRackOptionAndTheirOrder)
 {
     for (bool plan : {false, true}) {
         gPlan = plan;
@@ -100,7 +102,7 @@ TEST_F(ListesTest, KindsFollowTheRackOptionAndTheirOrder)
     f.Unload();
 }
 
-TEST_F(ListesTest, RenamesReachTheirTables)
+TEST_F(Fvadu3Test, RenamesReachTheirTables)
 {
     struct Cas {
         GenreListe genre;
@@ -196,7 +198,7 @@ TEST_F(ListesTest, RenamesReachTheirTables)
     f.Unload();
 }
 
-TEST_F(ListesTest, WineChangesAreTestedBeforeTheyAreStored)
+TEST_F(Fvadu3Test, WineChangesAreTestedBeforeTheyAreStored)
 {
     Fvadu3 f;
     f.Load();
@@ -230,7 +232,7 @@ TEST_F(ListesTest, WineChangesAreTestedBeforeTheyAreStored)
 
 // A wine renamed as another of its appellation, with the same title, article
 // and comment, is refused; nothing is written.
-TEST_F(ListesTest, AWineIsNotRenamedAsItsTwin)
+TEST_F(Fvadu3Test, AWineIsNotRenamedAsItsTwin)
 {
     Rec_Cru v;
     v.CruLib = QStringLiteral("Clos Neuf");
@@ -259,7 +261,7 @@ TEST_F(ListesTest, AWineIsNotRenamedAsItsTwin)
 
 // A supplier opens its dialog on that supplier; a rack opens the change of
 // that rack.
-TEST_F(ListesTest, SuppliersAndRacksOpenTheirOwnWindows)
+TEST_F(Fvadu3Test, SuppliersAndRacksOpenTheirOwnWindows)
 {
     Fvadu3 f;
     f.Load();
@@ -287,7 +289,7 @@ TEST_F(ListesTest, SuppliersAndRacksOpenTheirOwnWindows)
     f.Unload();
 }
 
-TEST_F(ListesTest, RecipeFileHoldsTheDishRecipeByteForByte)
+TEST_F(Fvadu3Test, RecipeFileHoldsTheDishRecipeByteForByte)
 {
     Rec_TypMet t;
     t.TMtLib = QStringLiteral("Viandes");
@@ -345,7 +347,9 @@ TEST_F(ListesTest, RefusedWritesChangeNothing)
     d.Unload();
 }
 
-TEST_F(ListesTest, DeletionRefusesEntriesStillInUse)
+class Fvadu32Test : public ListesTest {};
+
+TEST_F(Fvadu32Test, DeletionRefusesEntriesStillInUse)
 {
     // A second Minho, in Spain, that nothing uses.
     Rec_Terroir minho;
@@ -437,7 +441,7 @@ TEST_F(ListesTest, DeletionRefusesEntriesStillInUse)
 // (a colour named only by a comment among them) is refused; once only a
 // classification link names it, it goes with that link and leaves no
 // reference behind, whether a key guards the column or not.
-TEST_F(ListesTest, DeletionLooksAtEveryTableThatHoldsTheEntry)
+TEST_F(Fvadu32Test, DeletionLooksAtEveryTableThatHoldsTheEntry)
 {
     struct Cas {
         GenreListe genre;
@@ -549,7 +553,7 @@ TEST_F(ListesTest, TheFocusChoosesNoEntry)
     f.Unload();
 }
 
-TEST_F(ListesTest, AnEntryGoneMeanwhileDeletesNothingAndRefillsTheList)
+TEST_F(Fvadu32Test, AnEntryGoneMeanwhileDeletesNothingAndRefillsTheList)
 {
     Rec_Titre titre;
     titre.TitLib = QStringLiteral("Clos");

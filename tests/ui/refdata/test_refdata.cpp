@@ -62,7 +62,9 @@ protected:
     }
 };
 
-TEST_F(RefTest, CurrencyRowsAreAddedOnceAndChecked)
+class FvaduJTest : public RefTest {};
+
+TEST_F(FvaduJTest, CurrencyRowsAreAddedOnceAndChecked)
 {
     FvaduJ f;
     f.Load();
@@ -121,7 +123,7 @@ TEST_F(RefTest, CurrencyRowsAreAddedOnceAndChecked)
 // A code typed on the keyboard that names an existing currency stays typed,
 // whether the box is left with Tab or Enter saves from it: the save adds a
 // row of that code and date, and the existing row keeps its rate and date.
-TEST_F(RefTest, ATypedExistingCodeNeverOverwritesItsRow)
+TEST_F(FvaduJTest, ATypedExistingCodeNeverOverwritesItsRow)
 {
     const QString chf =
         QStringLiteral("SELECT group_concat(Taux || ' ' || DatEff || ' ' || DevLib, '|') FROM Devise "
@@ -173,7 +175,7 @@ TEST_F(RefTest, ATypedExistingCodeNeverOverwritesItsRow)
 
 // A code holding an apostrophe is stored as typed and its row found again by
 // its id; chosen from the list, a save rewrites that row.
-TEST_F(RefTest, ACodeWithAnApostropheIsStoredAndFoundAgain)
+TEST_F(FvaduJTest, ACodeWithAnApostropheIsStoredAndFoundAgain)
 {
     FvaduJ f;
     f.Load();
@@ -204,7 +206,9 @@ TEST_F(RefTest, ACodeWithAnApostropheIsStoredAndFoundAgain)
     g.Unload();
 }
 
-TEST_F(RefTest, NewSupplierWithANewTypeIsStoredTrimmed)
+class Fvadu7Test : public RefTest {};
+
+TEST_F(Fvadu7Test, NewSupplierWithANewTypeIsStoredTrimmed)
 {
     Fvadu7 f;
     f.Load();
@@ -437,7 +441,7 @@ TEST_F(RefTest, RefusedWritesOfTheReferenceWindowsStoreNothing)
     {
         Fvadu7 f;
         f.Load();
-        f.LTyp->setCurrentIndex(0);
+        testsupport::ChoixUtilisateur(f.LTyp, 0);
         f.Nom->setText(QStringLiteral("Chai Neuf"));
         testsupport::VerifieEcrituresRefusees(
             gFicPath, [](ui::ModalScript&) {}, [&f] { f.OK->click(); },
@@ -482,7 +486,9 @@ TEST_F(RefTest, RefusedWritesOfTheReferenceWindowsStoreNothing)
     }
 }
 
-TEST_F(RefTest, RenamingASupplierKeepsItsId)
+class Fvadu71Test : public RefTest {};
+
+TEST_F(Fvadu71Test, RenamingASupplierKeepsItsId)
 {
     const int id = Valeur("SELECT Fou_Id FROM Fournisseur WHERE FouNom = 'Les Caves du Port'").toInt();
     Fvadu71 f(QStringLiteral("Les Caves du Port"));
@@ -549,7 +555,9 @@ TEST_F(RefTest, BothSupplierWindowsShowTheStoredCard)
     f->close();
 }
 
-TEST_F(RefTest, PurchasesOfASupplierNewestFirstWithTotals)
+class FvaduOTest : public RefTest {};
+
+TEST_F(FvaduOTest, PurchasesOfASupplierNewestFirstWithTotals)
 {
     const int id = Valeur("SELECT Fou_Id FROM Fournisseur WHERE FouNom = 'Les Caves du Port'").toInt();
     FvaduO* f = FvaduO::Ouvre(nullptr, id);
@@ -576,7 +584,7 @@ TEST_F(RefTest, PurchasesOfASupplierNewestFirstWithTotals)
 }
 
 // A unit price wider than its field in a purchase line still counts whole.
-TEST_F(RefTest, APurchaseAmountUsesTheWholeUnitPrice)
+TEST_F(FvaduOTest, APurchaseAmountUsesTheWholeUnitPrice)
 {
     const int id = Valeur("SELECT Fou_Id FROM Fournisseur WHERE FouNom = 'Les Caves du Port'").toInt();
     const int cli = Valeur("SELECT Cli_Id FROM Client WHERE Prénom = 'Claire'").toInt();
@@ -634,9 +642,11 @@ TEST(ConversionTest, PricesFollowTheRateAndTheDecimalsOfTheNewCurrency)
     }
 }
 
+class FvaduGTest : public RefTest {};
+
 // Of two rows of one currency, the one chosen converts the prices, and the
 // question names its rate and its date.
-TEST_F(RefTest, AnAccountMovesAtTheRateOfTheRowChosen)
+TEST_F(FvaduGTest, AnAccountMovesAtTheRateOfTheRowChosen)
 {
     adodb::Connection c;
     c.Open(gFicPath);
@@ -672,7 +682,7 @@ TEST_F(RefTest, AnAccountMovesAtTheRateOfTheRowChosen)
 
 // An owner's account moves to another currency: its prices follow, the
 // other owner's stay, and a failure part-way leaves everything as it was.
-TEST_F(RefTest, AccountCurrencyChangeConvertsTheOwnersPricesInOneTransaction)
+TEST_F(FvaduGTest, AccountCurrencyChangeConvertsTheOwnersPricesInOneTransaction)
 {
     adodb::Connection c;
     c.Open(gFicPath);
@@ -773,7 +783,7 @@ TEST_F(RefTest, AccountCurrencyChangeConvertsTheOwnersPricesInOneTransaction)
 // An account moves to a currency whose stored rate cannot convert (0 or
 // below, from a file made elsewhere): refused, naming the rate, every price
 // and the account as they were. A rate of 11 decimals converts with all of them.
-TEST_F(RefTest, AccountCurrencyChangeAtRatesOfZeroBelowZeroAndElevenDecimals)
+TEST_F(FvaduGTest, AccountCurrencyChangeAtRatesOfZeroBelowZeroAndElevenDecimals)
 {
     adodb::Connection c;
     c.Open(gFicPath);
@@ -832,7 +842,7 @@ TEST_F(RefTest, AccountCurrencyChangeAtRatesOfZeroBelowZeroAndElevenDecimals)
 
 // A rate is shown with every decimal it has, and a row saved again without a
 // new rate typed keeps the rate stored; a rate typed replaces it.
-TEST_F(RefTest, ARateKeepsItsDecimalsWhenItsRowIsSavedAgain)
+TEST_F(FvaduJTest, ARateKeepsItsDecimalsWhenItsRowIsSavedAgain)
 {
     adodb::Connection c;
     c.Open(gFicPath);
