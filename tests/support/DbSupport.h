@@ -82,8 +82,8 @@ const std::vector<int>& CodesRefus();
 // A readable name of such a code.
 QString NomRefus(int code);
 
-// Every row of every table of a data file, read through a connection of its
-// own: two equal prints, the same data.
+// Every row of every table of a data file, or of a server cellar given by its
+// address, read through a connection of its own: two equal prints, the same data.
 QByteArray EmpreinteDonnees(const QString& fichier);
 
 // A save under refused writes. First the first write refused with each code
