@@ -24,6 +24,8 @@
 #include "base/AdresseCave.h"
 #include "platform/adodb/Catalog.h"
 #include "platform/adodb/Connection.h"
+#include "platform/adodb/pg/Connection.h"
+#include "platform/adodb/pg/Schema.h"
 #include "platform/vb/Vb.h"
 #include "ServeurPg.h"
 
@@ -422,9 +424,22 @@ void BaseTest::TearDown()
 
 void BaseTest::Sql(const QString& sql, const QVariantList& params)
 {
-    adodb::Connection c;
-    c.Open(surServeur ? adresse : fichier);
-    c.Execute(sql, params);
+    {
+        adodb::Connection c;
+        c.Open(surServeur ? adresse : fichier);
+        c.Execute(sql, params);
+    }
+    if (sql.trimmed().startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive))
+        IdentitesApresLesIds();
+}
+
+void BaseTest::IdentitesApresLesIds()
+{
+    if (!surServeur)
+        return;
+    adodb::pg::Connection c;
+    c.Open(adresse);
+    adodb::pg::SetIdentitiesPastLargest(c);
 }
 
 QVariant BaseTest::SqlValeur(const QString& sql, const QVariantList& params)

@@ -133,6 +133,9 @@ protected:
     // Runs SQL straight on the data file, or the server's database when
     // surServeur (a second connection).
     void Sql(const QString& sql, const QVariantList& params = {});
+    // Rows written with their ids move a data file's next id past them; on the
+    // server the fixtures that write ids call this after (Sql does).
+    void IdentitesApresLesIds();
     QVariant SqlValeur(const QString& sql, const QVariantList& params = {});
 };
 
