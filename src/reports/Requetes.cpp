@@ -165,6 +165,17 @@ std::vector<int> TrisDisposition(int layout, int date)
     return tris;
 }
 
+// The layout's sort in the engine's terms: its names in the program's text
+// order, also on a server (whose own collation counts trailing blanks).
+QString TriDispositionSql(int layout)
+{
+    QStringList termes = TriDisposition(layout).split(QStringLiteral(", "), Qt::SkipEmptyParts);
+    if (gCnx && gCnx->IsOpen())
+        for (QString& t : termes)
+            t = gCnx->Sql().textOrder(t, false);
+    return termes.join(QStringLiteral(", "));
+}
+
 QString OrderBy(const QStringList& colonnes)
 {
     QStringList c;
@@ -622,7 +633,7 @@ TexteRequete TexteStock(int16_t layout, bool ids)
         params << cli;
     }
     if (trie)
-        sql += OrderBy({TriDisposition(layout)});
+        sql += OrderBy({TriDispositionSql(layout)});
     return r;
 }
 
@@ -691,7 +702,7 @@ TexteRequete TexteMouvements(int16_t layout, bool ids, bool trie)
             date = t + QStringLiteral(".Dat2");
     }
     if (trie)
-        sql += OrderBy({date, TriDisposition(layout)});
+        sql += OrderBy({date, TriDispositionSql(layout)});
     return r;
 }
 

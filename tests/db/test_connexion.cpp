@@ -20,7 +20,8 @@ TEST_F(BaseTest, ConnectsThroughTheFrontDatabaseAndRepointsItsLinks)
 {
     zzInitvadu();
     ASSERT_EQ(gBaseOuverte, -1);
-    EXPECT_EQ(gNomBase, "cave.mdb");
+    // A server cellar is named by its address.
+    EXPECT_EQ(gNomBase, surServeur ? fichier : "cave.mdb");
     EXPECT_EQ(gFicSyst, folder->file("system.mdw"));
     EXPECT_EQ(gDroits, "ALL");
     EXPECT_EQ(gCnxDirecte, nullptr);
@@ -28,13 +29,14 @@ TEST_F(BaseTest, ConnectsThroughTheFrontDatabaseAndRepointsItsLinks)
     // The data file's tables answer through the main connection.
     EXPECT_EQ(gCnx->Scalar("SELECT count(*) FROM Pays").toInt(), 0);
 
-    // The links as the front database keeps them.
+    // The links as the front database keeps them; a server cellar is reached
+    // straight, the front database links nothing to it.
     adodb::Connection front;
     front.Open(folder->file("Syst.Mda"));
     adodb::Catalog cat;
     cat.SetActiveConnection(&front);
-    EXPECT_EQ(cat.LinkDataSource("Pays"), fichier);
-    EXPECT_EQ(cat.LinkDataSource("Solde"), fichier);
+    EXPECT_EQ(cat.LinkDataSource("Pays"), surServeur ? QString() : fichier);
+    EXPECT_EQ(cat.LinkDataSource("Solde"), surServeur ? QString() : fichier);
 
     // A second call does nothing, not even the file checks.
     QFile::remove(fichier + ".x");
@@ -80,6 +82,7 @@ TEST_F(BaseTest, MissingFilesGiveTheResourceMessage)
 
 TEST_F(BaseTest, WorkgroupFileOfTheDataFolderServesFirst)
 {
+    VADU_FICHIER_SEUL("the workgroup file found beside the data file");
     QDir(folder->path()).mkdir("donnees");
     const QString autre = folder->file("donnees/cave.mdb");
     ASSERT_TRUE(QFile::copy(fichier, autre));
@@ -232,9 +235,11 @@ TEST_F(BaseTest, TheConnectionAppliesTheRightsTableByTable)
     gSecurite->CreateUser("jean", "pw");
     gSecurite->CreateGroup("Cavistes");
     gSecurite->AddMember("jean", "Cavistes");
+    // A server's catalog names its tables in lower case; rights hold whatever the case.
     for (const QString& table : TablesDroits())
         gSecurite->SetPermissions("Cavistes", table, adodb::adPermObjTable, adodb::adAccessSet,
-                                  table == u"Sortie" ? kDroitsLecture : kDroitsEcriture);
+                                  table.compare(u"Sortie", Qt::CaseInsensitive) == 0 ? kDroitsLecture
+                                                                                     : kDroitsEcriture);
     // A table the window has not written follows the rights on "Client".
     gSecurite->SetPermissions("Cavistes", "Pays", adodb::adPermObjTable, adodb::adAccessRevoke, adodb::adRightFull);
     DB_Close();
@@ -260,6 +265,7 @@ TEST_F(BaseTest, TheConnectionAppliesTheRightsTableByTable)
 // reader changes nothing there either.
 TEST_F(BaseTest, AFrontDatabaseHoldingTheCellarsTablesRaisesNoRight)
 {
+    VADU_FICHIER_SEUL("a front database that is the data file itself");
     Sql("INSERT INTO Pays (PayLib, PayLAb, PayMaj) VALUES ('France', 'FR', '2026')");
     {
         adodb::Workgroup wg;

@@ -198,6 +198,7 @@ TEST_F(Requetes, ManyNamesOrderAsTheDatabaseOrdersThem)
 // lines as the query of the names finds.
 TEST_F(Requetes, LinesWithoutTheirRowsAreInNoReport)
 {
+    VADU_FICHIER_SEUL("rows an older data file holds without their keys; a server enforces them");
     const int bonne = Stock({});
     cnx.Execute("PRAGMA foreign_keys = OFF");  // rows an older file may hold
     cnx.Execute("INSERT INTO Cru (CruLib, CruLab, CruCom, Cru_Id, Pay_Id, Ter_Id, App_Id, Tit_Id, Art_Id, "

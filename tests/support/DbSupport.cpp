@@ -22,7 +22,11 @@
 #include "db/access/Entree.h"
 #include "db/access/Solde.h"
 #include "db/access/Sortie.h"
+#include "base/AdresseCave.h"
+#include "platform/adodb/Catalog.h"
 #include "platform/adodb/Connection.h"
+#include "platform/adodb/pg/Connection.h"
+#include "platform/adodb/pg/Schema.h"
 #include "platform/vb/Vb.h"
 #include "ServeurPg.h"
 
@@ -234,6 +238,25 @@ QByteArray EmpreinteDonnees(const QString& fichier)
     adodb::Connection c;
     c.Open(fichier);
     QCryptographicHash h(QCryptographicHash::Sha256);
+    if (EstAdresseServeur(fichier)) {
+        // A server keeps no row order of its own: the rows of each table sorted.
+        adodb::Catalog catalogue;
+        catalogue.SetActiveConnection(&c);
+        for (const QString& table : catalogue.Tables()) {
+            h.addData(table.toUtf8());
+            QStringList lignes;
+            for (const QVariantList& ligne : c.Query(QStringLiteral("SELECT * FROM %1").arg(table))) {
+                QString l;
+                for (const QVariant& v : ligne)
+                    l += (v.isNull() ? QStringLiteral("<null>") : v.toString()) + u'\x1f';
+                lignes << l;
+            }
+            lignes.sort();
+            for (const QString& l : std::as_const(lignes))
+                h.addData(l.toUtf8());
+        }
+        return h.result();
+    }
     const auto tables = c.Query(QStringLiteral(
         "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite%' ORDER BY name"));
     for (const QVariantList& t : tables) {
@@ -411,9 +434,22 @@ void BaseTest::TearDown()
 
 void BaseTest::Sql(const QString& sql, const QVariantList& params)
 {
-    adodb::Connection c;
-    c.Open(surServeur ? adresse : fichier);
-    c.Execute(sql, params);
+    {
+        adodb::Connection c;
+        c.Open(surServeur ? adresse : fichier);
+        c.Execute(sql, params);
+    }
+    if (sql.trimmed().startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive))
+        IdentitesApresLesIds();
+}
+
+void BaseTest::IdentitesApresLesIds()
+{
+    if (!surServeur)
+        return;
+    adodb::pg::Connection c;
+    c.Open(adresse);
+    adodb::pg::SetIdentitiesPastLargest(c);
 }
 
 QVariant BaseTest::SqlValeur(const QString& sql, const QVariantList& params)

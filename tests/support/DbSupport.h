@@ -84,8 +84,8 @@ const std::vector<int>& CodesRefus();
 // A readable name of such a code.
 QString NomRefus(int code);
 
-// Every row of every table of a data file, read through a connection of its
-// own: two equal prints, the same data.
+// Every row of every table of a data file, or of a server cellar given by its
+// address, read through a connection of its own: two equal prints, the same data.
 QByteArray EmpreinteDonnees(const QString& fichier);
 
 // A save under refused writes. First the first write refused with each code
@@ -135,6 +135,9 @@ protected:
     // Runs SQL straight on the data file, or the server's database when
     // surServeur (a second connection).
     void Sql(const QString& sql, const QVariantList& params = {});
+    // Rows written with their ids move a data file's next id past them; on the
+    // server the fixtures that write ids call this after (Sql does).
+    void IdentitesApresLesIds();
     QVariant SqlValeur(const QString& sql, const QVariantList& params = {});
 };
 

@@ -284,9 +284,17 @@ void RngVin_MoveNext(Rec_RDt& r)
 
 void Solde_FindByCell()
 {
+    if (!gCnx || !gCnx->IsOpen())
+        ErreurAucuneCave();
+    // The names at their full width: compared as the program compares texts
+    // (trailing blanks ignored), which a server's plain "=" does not do.
+    const adodb::Dialect& d = gCnx->Sql();
     const auto lignes = famille::Requete(
         QStringLiteral("SELECT RDt.Sol_Id FROM Rng INNER JOIN RDt ON Rng.Rng_Id = RDt.Rng_Id "
-                       "WHERE Rng.Cli_Id = ? AND Rng.Nom = ? AND RDt.Lig = ? AND RDt.Col = ?;"),
+                       "WHERE Rng.Cli_Id = %1 AND %2 AND %3 AND %4")
+            .arg(d.parameter(1), d.textEqual(QStringLiteral("Rng.Nom"), d.parameter(2)),
+                 d.textEqual(QStringLiteral("RDt.Lig"), d.parameter(3)),
+                 d.textEqual(QStringLiteral("RDt.Col"), d.parameter(4))),
         {gCliId, gRng.Nom.str(), gRDt.Lig.str(), gRDt.Col.str()});
     if (lignes.empty()) {
         // An empty cell: no line, and gSolde as it was.

@@ -190,10 +190,13 @@ public:
     ~PgStatement() override { clear(); }
 
     int ParameterCount() const override { return int(m_described.parameters.size()); }
-    void Bind(int n, const QVariant& v, QByteArray*) override
+    void Bind(int n, const QVariant& v, QByteArray* keep) override
     {
         pg::Param& p = param(n);
         p = valueFor(v, m_described.parameters[size_t(n - 1)]);
+        // The recordset keeps a row it added from these bytes, unread.
+        if (keep && v.typeId() == QMetaType::QString)
+            *keep = v.toString().toUtf8();
     }
     void BindInteger(int n, qint64 v) override
     {

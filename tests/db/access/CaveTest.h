@@ -77,6 +77,7 @@ protected:
         for (const char* sql : lignes)
             c.Execute(QString::fromUtf8(sql));
         c.CommitTrans();
+        IdentitesApresLesIds();
         Proprietaire(kDupont);
     }
 

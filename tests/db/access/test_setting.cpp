@@ -13,9 +13,11 @@ using testsupport::BaseTest;
 
 namespace {
 
+// Settings live in the front database: the main connection on a data file,
+// a connection of their own beside a server cellar.
 int Lignes(const QString& cle)
 {
-    return gCnx->Scalar("SELECT count(*) FROM main.Setting WHERE SetCle = ?", {cle}).toInt();
+    return CnxFrontale()->Scalar("SELECT count(*) FROM main.Setting WHERE SetCle = ?", {cle}).toInt();
 }
 
 TEST_F(BaseTest, GetStoresItsDefaultOnceThenReadsTheStoredValue)
@@ -29,7 +31,7 @@ TEST_F(BaseTest, GetStoresItsDefaultOnceThenReadsTheStoredValue)
     EXPECT_EQ(Setting_Get(gSetting, "PLAN  ", "0"), "1");  // keys ignore case and trailing blanks
     EXPECT_EQ(Lignes("Plan"), 1);
     // The table lives in the front database.
-    EXPECT_EQ(gCnx->Scalar("SELECT count(*) FROM main.sqlite_schema WHERE name = 'Setting'").toInt(), 1);
+    EXPECT_EQ(CnxFrontale()->Scalar("SELECT count(*) FROM main.sqlite_schema WHERE name = 'Setting'").toInt(), 1);
 }
 
 TEST_F(BaseTest, SaveWritesOneRowPerKeyAndEmptyValuesAsBlanks)
@@ -43,7 +45,7 @@ TEST_F(BaseTest, SaveWritesOneRowPerKeyAndEmptyValuesAsBlanks)
     EXPECT_EQ(Setting_Get(gSetting, "FvaduKTop", "0"), "1500");
 
     Setting_Save(gSetting, "BmpPath", "");
-    EXPECT_EQ(gCnx->Scalar("SELECT SetLib FROM main.Setting WHERE SetCle = 'BmpPath'").toString(),
+    EXPECT_EQ(CnxFrontale()->Scalar("SELECT SetLib FROM main.Setting WHERE SetCle = 'BmpPath'").toString(),
               QString(255, ' '));
     EXPECT_EQ(Setting_Get(gSetting, "BmpPath", "x.jpg"), "");  // empty, not the default
 
@@ -85,10 +87,10 @@ TEST_F(BaseTest, AKeyAddedMeanwhileByAnotherProgramIsReadNotAddedTwice)
     Setting_Save(gSetting, "Coupon", "0");
     EXPECT_EQ(Setting_Get(gSetting, "Coupon", "1"), "0");
     // A table that cannot be written: the default serves and nothing escapes.
-    gCnx->Execute("CREATE TRIGGER refuse BEFORE INSERT ON main.Setting BEGIN SELECT RAISE(ABORT, 'no'); END");
+    CnxFrontale()->Execute("CREATE TRIGGER refuse BEFORE INSERT ON main.Setting BEGIN SELECT RAISE(ABORT, 'no'); END");
     EXPECT_EQ(Setting_Get(gSetting, "Rappels", "x"), "x");
     EXPECT_EQ(Lignes("Rappels"), 0);
-    gCnx->Execute("CREATE TRIGGER refuseMaj BEFORE UPDATE ON main.Setting BEGIN SELECT RAISE(ABORT, 'no'); END");
+    CnxFrontale()->Execute("CREATE TRIGGER refuseMaj BEFORE UPDATE ON main.Setting BEGIN SELECT RAISE(ABORT, 'no'); END");
     Setting_Save(gSetting, "Coupon", "1");
     EXPECT_EQ(Setting_Get(gSetting, "Coupon", "1"), "0");
 }
@@ -96,7 +98,7 @@ TEST_F(BaseTest, AKeyAddedMeanwhileByAnotherProgramIsReadNotAddedTwice)
 TEST_F(BaseTest, MissingSettingTableIsMade)
 {
     zzInitvadu();
-    gCnx->Execute("DROP TABLE IF EXISTS main.Setting");
+    CnxFrontale()->Execute("DROP TABLE IF EXISTS main.Setting");
     Setting_Close();
     EXPECT_EQ(Setting_Get(gSetting, "MLang", "1"), "1");
     EXPECT_EQ(Lignes("MLang"), 1);
@@ -130,8 +132,10 @@ TEST_F(BaseTest, ADataFilesOwnSettingTableIsNeitherReadNorWritten)
         adodb::Connection c;
         c.Open(fichier);
         c.Execute("CREATE TABLE Setting (SetCle TEXT, SetLib TEXT, Set_Id INTEGER PRIMARY KEY, SetMaj TEXT)");
+        int id = 0;
         for (const char* cle : {"Owner", "Fvadu1W", "Fvadu1H", "Fvadu1Top", "Fvadu1Left", "Plan"})
-            c.Execute("INSERT INTO Setting (SetCle, SetLib, SetMaj) VALUES (?, '1e10', 'x')", {cle});
+            c.Execute("INSERT INTO Setting (SetCle, SetLib, Set_Id, SetMaj) VALUES (?, '1e10', ?, 'x')",
+                      {cle, ++id});
     }
     const QByteArray donnees = testsupport::EmpreinteDonnees(fichier);
     gFicPath = fichier;
@@ -160,15 +164,15 @@ struct Commits {
             },
             this);
     }
-    ~Commits() { sqlite3_commit_hook(gCnx->Handle(), nullptr, nullptr); }
+    ~Commits() { sqlite3_commit_hook(CnxFrontale()->Handle(), nullptr, nullptr); }
 };
 
 TEST_F(BaseTest, SettingsWrittenInALotCommitOnceAndReadBackTheSame)
 {
     zzInitvadu();
     Setting_Save(gSetting, "Fvadu5Tri0", "3");
-    Commits commits(gCnx->Handle());
-    const auto changes = [] { return sqlite3_total_changes(gCnx->Handle()); };
+    Commits commits(CnxFrontale()->Handle());
+    const auto changes = [] { return sqlite3_total_changes(CnxFrontale()->Handle()); };
 
     // The same value again: nothing written.
     int avant = changes();
@@ -179,7 +183,7 @@ TEST_F(BaseTest, SettingsWrittenInALotCommitOnceAndReadBackTheSame)
     Setting_Save(gSetting, "FVADU5TRI0", "3");
     EXPECT_EQ(changes(), avant + 1);
     EXPECT_EQ(
-        gCnx->Scalar("SELECT SetCle FROM main.Setting WHERE SetCle = 'Fvadu5Tri0'").toString().trimmed(),
+        CnxFrontale()->Scalar("SELECT SetCle FROM main.Setting WHERE SetCle = 'Fvadu5Tri0'").toString().trimmed(),
         "FVADU5TRI0");
     commits.n = 0;
 
@@ -190,7 +194,7 @@ TEST_F(BaseTest, SettingsWrittenInALotCommitOnceAndReadBackTheSame)
         EXPECT_EQ(Setting_Get(gSetting, "LV12", "1830"), "1830");
         Setting_Save(gSetting, "Fvadu5Tri0", "7");
         Setting_Save(gSetting, "Fvad5Emp", "0");
-        EXPECT_TRUE(gCnx->InTransaction());
+        EXPECT_TRUE(CnxFrontale()->InTransaction());
         // Another program sees none of it yet.
         adodb::Connection autre;
         autre.Open(gRepAppli + kFrontale);
@@ -198,7 +202,7 @@ TEST_F(BaseTest, SettingsWrittenInALotCommitOnceAndReadBackTheSame)
             autre.Scalar("SELECT count(*) FROM Setting WHERE SetCle IN ('LV11', 'LV12', 'Fvad5Emp')").toInt(),
             0);
     }
-    EXPECT_FALSE(gCnx->InTransaction());
+    EXPECT_FALSE(CnxFrontale()->InTransaction());
     EXPECT_EQ(commits.n, 1);
     EXPECT_EQ(Setting_Get(gSetting, "LV11", "0"), "945");
     EXPECT_EQ(Setting_Get(gSetting, "LV12", "0"), "1830");
@@ -213,7 +217,7 @@ TEST_F(BaseTest, SettingsWrittenInALotCommitOnceAndReadBackTheSame)
         Setting_Lot lot;
         EXPECT_EQ(Setting_Get(gSetting, "LV11", "1"), "945");
         Setting_Save(gSetting, "Fvad5Emp", "0");
-        EXPECT_FALSE(gCnx->InTransaction());
+        EXPECT_FALSE(CnxFrontale()->InTransaction());
     }
     EXPECT_EQ(commits.n, 0);
     EXPECT_EQ(changes(), avant);
