@@ -484,6 +484,7 @@ int RDt_CompteCellule(int32_t rngId, const QString& lig, const QString& col, int
 QVariant RDt_SignatureCasier(int32_t rngId)
 {
     // Ids only grow: a move or a removal changes the sum as an addition does.
-    return gCnx->Scalar(QStringLiteral("SELECT count(*) || ' ' || total(RDt_Id) FROM RDt WHERE Rng_Id = ?"),
-                        {rngId});
+    return gCnx->Scalar(
+        QStringLiteral("SELECT count(*) || ' ' || coalesce(sum(RDt_Id), 0) FROM RDt WHERE Rng_Id = ?"),
+        {rngId});
 }

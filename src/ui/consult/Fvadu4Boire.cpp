@@ -6,11 +6,13 @@
 #include <QtWidgets/QPushButton>
 #include <algorithm>
 
+#include "app/EcritureReprise.h"
 #include "base/Langue.h"
 #include "base/MVadu1.h"
 #include "base/Messages.h"
 #include "base/Nombres.h"
 #include "base/Saisie.h"
+#include "db/TableSet.h"
 #include "db/access/Solde.h"
 #include "platform/ui/Modal.h"
 #include "platform/vb/Vb.h"
@@ -162,7 +164,20 @@ void Fvadu4::Champ_LostFocus(QLineEdit* champ)
                                     : champ == Avant ? QStringLiteral("Avant")
                                     : champ == Garde ? QStringLiteral("QtéCnd")
                                                      : QStringLiteral("MntOri");
-            if (Solde_MajColonne(m_lue, colonne, ecrite)) {
+            // One transaction, so that a save cut at its COMMIT is known recorded or not,
+            // each run from the line as read.
+            const Rec_Solde lue = m_lue;
+            bool faite = false;
+            const bool ecrit = EcritAvecReprise([&] {
+                Transaction t;
+                m_lue = lue;
+                faite = Solde_MajColonne(m_lue, colonne, ecrite);
+                t.Commit();
+            });
+            if (!ecrit) {
+                // Nothing saved, the value typed kept: asked for again when the field is left again.
+                m_lue = lue;
+            } else if (faite) {
                 // The current record follows only when it still holds this line.
                 if (gSolde.Sol_Id == solId) {
                     if (entier)
