@@ -4,7 +4,6 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
-#include "app/EcritureReprise.h"
 #include "base/Aides.h"
 #include "base/MVadu1.h"
 #include "base/Messages.h"
@@ -57,35 +56,23 @@ void FvaduZ3::Valider_Click()
     const QString fichier = gFicRngmnt;
     bool change = false;
     try {
-        // Run again from the picks when another user's save won; a lost connection is
-        // told, connected again and offered again.
-        const bool ecrit = EcritAvecReprise([&] {
-            gFicRngmnt = fichier;
-            change = false;
-            // Every cell is checked before anything is written; all or nothing.
-            Transaction t;
-            // Picked on the rack as drawn: the rack stored now must be that one.
-            if (!CasierInchange()) {
-                change = true;
-                throw AbandonTransaction{};
-            }
-            for (const QString& position : LC) {
-                const Rec_RDt r = CelluleDe(position, gRng.Rng_Id);
-                if (RDt_CompteCellule(gRng.Rng_Id, r.Lig.str(), r.Col.str()) != 0)
-                    throw AbandonTransaction{};
-            }
-            for (const QString& position : LC) {
-                Rec_RDt r = CelluleDe(position, gRng.Rng_Id);
-                r.Sol_Id = gSolde.Sol_Id;
-                RDt_AddNew(r);
-            }
-            ReEnregistreCasier();
-            t.Commit();
-        });
-        if (!ecrit) {
-            gFicRngmnt = fichier;
+        if (!EcritSurCasier(
+                [&] {
+                    // Every cell is checked before anything is written; all or nothing.
+                    for (const QString& position : LC) {
+                        const Rec_RDt r = CelluleDe(position, gRng.Rng_Id);
+                        if (RDt_CompteCellule(gRng.Rng_Id, r.Lig.str(), r.Col.str()) != 0)
+                            throw AbandonTransaction{};
+                    }
+                    for (const QString& position : LC) {
+                        Rec_RDt r = CelluleDe(position, gRng.Rng_Id);
+                        r.Sol_Id = gSolde.Sol_Id;
+                        RDt_AddNew(r);
+                    }
+                    ReEnregistreCasier();
+                },
+                change))
             return;
-        }
     } catch (const AbandonTransaction&) {
         if (change)
             CasierChangeAilleurs();

@@ -6,7 +6,6 @@
 #include <QtWidgets/QPushButton>
 #include <cmath>
 
-#include "app/EcritureReprise.h"
 #include "base/Langue.h"
 #include "base/MVadu1.h"
 #include "db/Connexion.h"
@@ -433,27 +432,20 @@ void FvaduZ2::Valider_Click()
     try {
         // Run again when another user's save won; a lost connection is told,
         // connected again and offered again.
-        const bool ecrit = EcritAvecReprise([&] {
-            change = false;
-            Transaction t;
-            // Marked on the rack as drawn: the rack stored now must be that one.
-            if (!CasierInchange()) {
-                change = true;
-                throw AbandonTransaction{};
-            }
-            for (const QString& position : List2) {
-                Rec_RDt r;
-                r.Lig = position.section(u',', 0, 0).trimmed();
-                r.Col = position.section(u',', 1).trimmed();
-                r.Rng_Id = gRng.Rng_Id;
-                RDt_FindByCell(r);
-                if (gEtatRDt.Fin != 0)
-                    throw AbandonTransaction{};
-                RDt_Delete();
-            }
-            t.Commit();
-        });
-        if (!ecrit)
+        if (!EcritSurCasier(
+                [&] {
+                    for (const QString& position : List2) {
+                        Rec_RDt r;
+                        r.Lig = position.section(u',', 0, 0).trimmed();
+                        r.Col = position.section(u',', 1).trimmed();
+                        r.Rng_Id = gRng.Rng_Id;
+                        RDt_FindByCell(r);
+                        if (gEtatRDt.Fin != 0)
+                            throw AbandonTransaction{};
+                        RDt_Delete();
+                    }
+                },
+                change))
             return;
     } catch (const AbandonTransaction&) {
         if (change)
