@@ -121,3 +121,12 @@ bool EcritAvecReprise(const std::function<void()>& ecrire)
     return EcritAvecReprise(
         ecrire, [] {}, r);
 }
+
+bool EcritEnTransaction(const std::function<void()>& ecrire)
+{
+    return EcritAvecReprise([&ecrire] {
+        Transaction t;
+        ecrire();
+        t.Commit();
+    });
+}

@@ -34,3 +34,6 @@ bool EcritAvecReprise(const std::function<void()>& ecrire, const std::function<v
 // The same for a save that reports its other errors itself (they are raised
 // to it) and keeps nothing in memory to read again.
 bool EcritAvecReprise(const std::function<void()>& ecrire);
+// The same, each run of ecrire inside a transaction of its own, committed
+// when ecrire returns.
+bool EcritEnTransaction(const std::function<void()>& ecrire);

@@ -59,6 +59,7 @@ int32_t Deplacer_Placement(const CaseCasier& de, const CaseCasier& vers, int32_t
     const int32_t refus = de.lignes || vers.lignes ? kCasierChange : kDeplacementRefuse;
     // Run again when another user's save won; a lost connection is told,
     // connected again and offered again.
+    int32_t resultat = kDeplacementEchec;
     const auto deplace = [&]() -> int32_t {
         Transaction t;
         std::vector<Rec_RngLigne> stockees;
@@ -102,13 +103,14 @@ int32_t Deplacer_Placement(const CaseCasier& de, const CaseCasier& vers, int32_t
             Solde_Update(gSolde);
             gEtatSolde.Rs->Requery();
         }
-        t.Commit();
+        // Known before the COMMIT: a commit whose answer was lost may still have gone through.
+        resultat = sol;
         if (nouvelle)
             *nouvelle = n;
+        t.Commit();
         return sol;
     };
     try {
-        int32_t resultat = kDeplacementEchec;
         if (!EcritAvecReprise([&] { resultat = deplace(); }))
             return kDeplacementEchec;
         return resultat;

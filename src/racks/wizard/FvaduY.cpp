@@ -108,8 +108,6 @@ void FvaduY::Terminer_Click()
         const bool ecrit = EcritAvecReprise([&] {
             if (modification) {
                 Casier_EnregistreModification(avant, nom, gRngLignes, fichier);
-                gRng.Rng_Id = avant.Rng_Id;
-                gRng.Nom = nom;
             } else {
                 Transaction t;
                 gRng.Nom = gRngEntete.Nom.str();
@@ -123,6 +121,10 @@ void FvaduY::Terminer_Click()
             // Not saved: the rack as drawn stays in the wizard and its work file.
             gFicRngmnt = fichier;
             return;
+        }
+        if (modification) {
+            gRng.Rng_Id = avant.Rng_Id;
+            gRng.Nom = nom;
         }
     } catch (const std::exception& e) {
         // Not saved: the rack as drawn stays in the wizard and its work file.

@@ -12,7 +12,6 @@
 #include "base/Messages.h"
 #include "base/Nombres.h"
 #include "base/Saisie.h"
-#include "db/TableSet.h"
 #include "db/access/Solde.h"
 #include "platform/ui/Modal.h"
 #include "platform/vb/Vb.h"
@@ -168,11 +167,9 @@ void Fvadu4::Champ_LostFocus(QLineEdit* champ)
             // each run from the line as read.
             const Rec_Solde lue = m_lue;
             bool faite = false;
-            const bool ecrit = EcritAvecReprise([&] {
-                Transaction t;
+            const bool ecrit = EcritEnTransaction([&] {
                 m_lue = lue;
                 faite = Solde_MajColonne(m_lue, colonne, ecrite);
-                t.Commit();
             });
             if (!ecrit) {
                 // Nothing saved, the value typed kept: asked for again when the field is left again.

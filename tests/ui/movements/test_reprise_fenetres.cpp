@@ -6,6 +6,7 @@
 #include <QtCore/QFile>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "db/Connexion.h"
 #include "db/TableSet.h"
 #include "db/access/RDt.h"
+#include "db/access/Titre.h"
 #include "db/access/Rng.h"
 #include "db/access/Solde.h"
 #include "platform/adodb/Connection.h"
@@ -30,7 +32,10 @@
 #include "racks/pickers/FvaduZ5.h"
 #include "racks/plans/Deplacement.h"
 #include "racks/view/CasierVue.h"
+#include "reports/EtatsGlobaux.h"
 #include "ui/consult/Fvadu4.h"
+#include "ui/refdata/Fvadu32.h"
+#include "ui/refdata/FvaduF.h"
 
 namespace {
 
@@ -112,10 +117,20 @@ public:  // the hook cuts the connection
                  {k.Rng_Id, k.Lig, k.Col});
     }
 
+    // Claire's entries of Ravenot at the price prix.
+    long long AuPrix()
+    {
+        return N(QStringLiteral("SELECT count(*) FROM Entree e JOIN Cru c ON c.Cru_Id = e.Cru_Id WHERE "
+                                "c.CruLib = 'Ravenot' AND e.Cli_Id = ? AND e.PrixUn = ?"),
+                 {gCliId, prix});
+    }
+
     adodb::Connection autre;
     std::unique_ptr<QWidget> fenetre;
     int32_t ligne = 0;
     CaseCasier de, vers;
+    int titres = 0;
+    int prix = 100;
 };
 
 RepriseFenetres* g_test = nullptr;
@@ -232,6 +247,47 @@ TEST_F(RepriseFenetres, EverySavePathIsRunAgainAndNeverRecordsTwice)
          [this] { Deplacer_Placement(de, vers, 0, QString(), nullptr); },
          [this] { return DansCase(vers) - DansCase(de); },
          2},
+        // The change window setting the price of an entry of a stock line.
+        {"changing a price",
+         [this] {
+             gSolIdSel =
+                 int32_t(N(QStringLiteral("SELECT s.Sol_Id FROM Solde s JOIN Cru c ON c.Cru_Id = s.Cru_Id "
+                                          "WHERE c.CruLib = 'Ravenot' AND s.Cli_Id = ?"),
+                           {gCliId}));
+             gTypeModif = int16_t(ModPrix);
+             ++prix;
+             fenetre.reset(FvaduF::OuvreSurLigne(nullptr));
+             auto* f = static_cast<FvaduF*>(fenetre.get());
+             ASSERT_EQ(f->LMvt->currentRow(), 0);
+         },
+         {},
+         [this] {
+             auto* f = static_cast<FvaduF*>(fenetre.get());
+             f->NPUn->setText(QString::number(prix));
+             f->Valider->click();
+         },
+         [this] { return AuPrix(); },
+         1},
+        // The deletion of a title that nothing uses.
+        {"deleting an entry",
+         [this] {
+             const QString nom = QStringLiteral("Clos %1").arg(++titres);
+             Rec_Titre titre;
+             titre.TitLib = nom;
+             Titre_AddNew(titre);
+             auto* f = new Fvadu32;
+             fenetre.reset(f);
+             f->Load();
+             f->Lst1->setCurrentRow(int(GenreListe::Titre) - 1);
+             for (int i = 0; i < f->Lst2->count(); ++i)
+                 if (vb::Trim(f->Lst2->item(i)->text()) == nom)
+                     f->Lst2->setCurrentRow(i);
+             ASSERT_GE(f->Lst2->currentRow(), 0);
+         },
+         {},
+         [this] { static_cast<Fvadu32*>(fenetre.get())->Valider->click(); },
+         [this] { return N(QStringLiteral("SELECT count(*) FROM Titre")); },
+         -1},
     };
     const struct {
         Faute faute;
