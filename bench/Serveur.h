@@ -4,13 +4,17 @@
 // the end, as the tests start theirs), databases holding copies of a cellar
 // file, the open cellar's connection swapped for another's between figures,
 // and the statements and round trips a routine sends to the server.
+#include <QtCore/QFile>
+#include <QtCore/QHash>
 #include <QtCore/QProcess>
 #include <QtCore/QString>
+#include <algorithm>
 #include <cstdio>
 #include <libpq-fe.h>
 #include <memory>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 #include "base/AdresseCave.h"
 #include "db/Connexion.h"
@@ -110,6 +114,20 @@ public:
         return EcritAdresseServeur(a);
     }
 
+    // The server's port (its TCP port on 127.0.0.1 as well).
+    int port() const { return valeur(QStringLiteral("port")).toInt(); }
+    // The address of a database through 127.0.0.1's TCP port port (a relay's), without TLS.
+    QString adresseTcp(const QString& nom, int port) const
+    {
+        AdresseServeur a;
+        a.hote = QStringLiteral("127.0.0.1");
+        a.port = port;
+        a.utilisateur = valeur(QStringLiteral("user"));
+        a.base = nom;
+        a.sslmode = QStringLiteral("disable");
+        return EcritAdresseServeur(a);
+    }
+
 private:
     QString valeur(const QString& cle) const
     {
@@ -162,6 +180,11 @@ public:
     explicit CompteAllers(adodb::Connection& c)
         : m_conn(static_cast<PGconn*>(c.Driver().NativeHandle())), m_f(open_memstream(&m_texte, &m_taille))
     {
+        // The statements the connection prepared before, known by their names.
+        PGresult* r = PQexec(m_conn, "SELECT name, statement FROM pg_prepared_statements");
+        for (int i = 0; PQresultStatus(r) == PGRES_TUPLES_OK && i < PQntuples(r); ++i)
+            m_connus.insert(PQgetvalue(r, i, 0), PQgetvalue(r, i, 1));
+        PQclear(r);
         PQtrace(m_conn, m_f);
         PQsetTraceFlags(m_conn, PQTRACE_SUPPRESS_TIMESTAMPS);
     }
@@ -176,19 +199,37 @@ public:
 
     struct Compte {
         long instructions = 0, allers = 0, instructionsTransaction = 0, allersTransaction = 0;
+        long preparations = 0;  // statements prepared (each a Parse and a Describe)
+        // The runs of each statement text, most run first.
+        std::vector<std::pair<long, QByteArray>> parTexte;
     };
     Compte compte()
     {
         std::fflush(m_f);
         Compte n;
         bool dedans = false;
+        QHash<QByteArray, QByteArray> textes = m_connus;  // a prepared statement's name -> its text
+        QHash<QByteArray, long> runs;
         for (const QByteArray& l : QByteArray(m_texte, qsizetype(m_taille)).split('\n')) {
             const QList<QByteArray> champs = l.split('\t');
             if (champs.value(0) != "F")
                 continue;
             const QByteArray& quoi = champs.value(2);
             const bool query = quoi == "Query";
-            QByteArray texte = champs.value(3).trimmed().toUpper();
+            // Parse: "name" "text" n; Bind: "portal" "name" ...
+            const QByteArray brut = champs.value(3).trimmed();
+            if (quoi == "Parse") {
+                ++n.preparations;
+                const qsizetype a = brut.indexOf("\" \""), b = brut.lastIndexOf("\" ");
+                if (a > 0 && b > a)
+                    textes.insert(brut.mid(1, a - 1), brut.mid(a + 3, b - a - 3));
+            } else if (quoi == "Bind") {
+                const qsizetype a = brut.indexOf("\" \"") + 3, b = brut.indexOf('"', a);
+                ++runs[textes.value(brut.mid(a, b - a))];
+            } else if (query) {
+                ++runs[brut.mid(1, brut.size() - 2)];
+            }
+            QByteArray texte = brut.toUpper();
             if (texte.startsWith('"'))
                 texte.remove(0, 1);
             if (query && texte.startsWith("COMMIT"))
@@ -206,14 +247,72 @@ public:
             if (query && (texte.startsWith("COMMIT") || texte.startsWith("ROLLBACK")))
                 dedans = false;
         }
+        for (auto it = runs.cbegin(); it != runs.cend(); ++it)
+            n.parTexte.emplace_back(it.value(), it.key());
+        std::sort(n.parTexte.begin(), n.parTexte.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
         return n;
     }
 
 private:
     PGconn* m_conn;
+    QHash<QByteArray, QByteArray> m_connus;
     char* m_texte = nullptr;
     size_t m_taille = 0;
     FILE* m_f;
 };
+
+// Where a routine's time went: the CPU time of this program's thread and of
+// the server process behind its connection, and the time each waited for a
+// CPU (/proc/PID/schedstat: nanoseconds on a CPU, then in its queue).
+class TempsCpu {
+public:
+    struct Temps {
+        double programme = 0, programmeFile = 0, serveur = 0, serveurFile = 0;
+    };
+    explicit TempsCpu(adodb::Connection& c)
+        : m_pid(PQbackendPID(static_cast<PGconn*>(c.Driver().NativeHandle()))), m_debut(lit())
+    {
+    }
+    Temps ecoule() const
+    {
+        const Temps f = lit();
+        return {f.programme - m_debut.programme, f.programmeFile - m_debut.programmeFile,
+                f.serveur - m_debut.serveur, f.serveurFile - m_debut.serveurFile};
+    }
+
+private:
+    static std::pair<double, double> schedstat(const QString& chemin)
+    {
+        QFile f(chemin);
+        if (!f.open(QIODevice::ReadOnly))
+            return {0, 0};
+        const QList<QByteArray> v = f.readAll().split(' ');
+        return {v.value(0).toDouble() / 1e6, v.value(1).toDouble() / 1e6};
+    }
+    Temps lit() const
+    {
+        const auto [p, pf] = schedstat(QStringLiteral("/proc/thread-self/schedstat"));
+        const auto [s, sf] = schedstat(QStringLiteral("/proc/%1/schedstat").arg(m_pid));
+        return {p, pf, s, sf};
+    }
+    int m_pid;
+    Temps m_debut;
+};
+
+// "  CPU: the program a ms (b ms waiting for one), the server c ms (d ms)". The
+// server's figures include what it does after each answer (its statistics),
+// while the program goes on: the four may add up to more than the time taken.
+inline void reportTemps(const TempsCpu::Temps& t)
+{
+    std::printf("  CPU: the program %.1f ms (%.1f ms waiting for one), the server %.1f ms (%.1f ms)\n",
+                t.programme, t.programmeFile, t.serveur, t.serveurFile);
+}
+
+// The statements most run, with their runs (at most n of them, their texts cut).
+inline void reportTextes(const CompteAllers::Compte& c, size_t n)
+{
+    for (size_t i = 0; i < c.parTexte.size() && i < n; ++i)
+        std::printf("  %7ld  %s\n", c.parTexte[i].first, c.parTexte[i].second.left(150).constData());
+}
 
 }  // namespace mesure

@@ -43,6 +43,39 @@ done
 
 # A whole run leaves nothing in the temporary folder.
 "$bench/gen_cellar" "$work/c.mdb" --wines 20 --entries 100 --exits 50 >/dev/null
+
+# The server benchmarks' wrong arguments: the usage, exit code 2, before any
+# server is started or anything made.
+c="$work/c.mdb"
+while IFS='|' read -r t args; do
+  set +e
+  # shellcheck disable=SC2086
+  out="$("$bench/$t" $args 2>&1)"
+  rc=$?
+  set -e
+  [ "$rc" -eq 2 ] || fail "$t $args: exit code $rc"
+  [[ "$out" == usage:* ]] || fail "$t $args: no usage: $out"
+  empty "$t $args"
+done <<EOF
+serveur_bench|
+serveur_bench|--only report
+serveur_bench|$c --only
+serveur_bench|$c --only everything
+serveur_bench|$c --only save,everything
+serveur_bench|$c --delay
+serveur_bench|$c --delay soon
+serveur_bench|$c --delay -1
+serveur_bench|$c --runs 0
+serveur_bench|$c --runs 11
+serveur_bench|$c --bogus
+import_bench|
+import_bench|$c --lines
+import_bench|$c --lines ten
+import_bench|$c --lines 0
+import_bench|$c --bogus
+import_bench|$c --ours --server
+import_bench|$c --statements
+EOF
 "$bench/memoire_bench" "$work/c.mdb" >"$work/memoire.log" 2>&1 || { cat "$work/memoire.log" >&2; fail "memoire_bench"; }
 empty "memoire_bench"
 echo OK

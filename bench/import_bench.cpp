@@ -5,9 +5,11 @@
 //
 //   import_bench FILE [--lines N] [--ours]   (FILE made by gen_cellar; default 10,000 lines;
 //                                             --ours: the import alone, for a profiler)
-//   import_bench FILE --server [CONNINFO] [--lines N]
+//   import_bench FILE --server [CONNINFO] [--lines N] [--statements]
 // --server: the import into a copy of FILE on a PostgreSQL server (CONNINFO, libpq's
-// connection string, or a throwaway cluster) beside the import into a file copy, by turns.
+// connection string, or a throwaway cluster) beside the import into a file copy, by turns,
+// then the statements of one more import on the server (--statements: every text, not
+// the 8 most run).
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -219,7 +221,8 @@ void MemesLignes(const QString& a, const QString& b)
 
 // The import into a copy of the cellar file and into a copy of it on a
 // PostgreSQL server, by turns, each round on fresh copies: best of three.
-int ImportServeur(const QString& source, const QString& conninfo, const ParametresImport& p, int n)
+int ImportServeur(const QString& source, const QString& conninfo, const ParametresImport& p, int n,
+                  bool statements)
 {
     mesure::ServeurBench serveur(conninfo);
     if (!serveur.pret()) {
@@ -230,6 +233,7 @@ int ImportServeur(const QString& source, const QString& conninfo, const Parametr
     const QString modele = QStringLiteral("vadu_import_%1").arg(getpid());
     serveur.copie(source, modele);
     double fichier = 1e300, base = 1e300;
+    mesure::TempsCpu::Temps temps;
     for (int manche = 0; manche < 3; ++manche) {
         const QString nous = dossier.filePath(QStringLiteral("nous%1.mdb").arg(manche));
         if (!QFile::copy(source, nous)) {
@@ -240,10 +244,13 @@ int ImportServeur(const QString& source, const QString& conninfo, const Parametr
         const QString adresse = serveur.nouvelleBase(nom, modele);
         for (const QString& lieu : {nous, adresse}) {
             mesure::OuvreProgramme(dossier.path(), lieu, 1);
+            const mesure::TempsCpu cpu(*gCnx);
             QElapsedTimer t;
             t.start();
             const ResultatImport r = ImporterFichier(p);
             const double ms = t.nsecsElapsed() / 1e6;
+            if (lieu == adresse && ms < base)
+                temps = cpu.ecoule();
             DB_Close();
             if (!r.lance || r.rejets)
                 std::printf("%s: %d stored, %d refused %s\n", qPrintable(LieuAffiche(lieu)), r.traites, r.rejets,
@@ -257,6 +264,21 @@ int ImportServeur(const QString& source, const QString& conninfo, const Parametr
         serveur.supprime(nom);
     }
     mesure::reportServeur(QStringLiteral("%1 lines imported").arg(n), fichier, base);
+    mesure::reportTemps(temps);
+    // One more round on the server, untimed, its statements counted.
+    const QString nom = modele + QStringLiteral("_compte");
+    mesure::OuvreProgramme(dossier.path(), serveur.nouvelleBase(nom, modele), 1);
+    mesure::CompteAllers::Compte c;
+    {
+        mesure::CompteAllers compte(*gCnx);
+        ImporterFichier(p);
+        c = compte.compte();
+    }
+    DB_Close();
+    serveur.supprime(nom);
+    std::printf("  statements %ld (%.1f a line), round trips %ld, statements prepared %ld\n", c.instructions,
+                double(c.instructions) / n, c.allers, c.preparations);
+    mesure::reportTextes(c, statements ? 1000 : 8);
     return 0;
 }
 
@@ -267,26 +289,38 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QString source = mesure::Cave(
-        argc, argv, "import_bench FILE [--lines N] [--ours | --raw | --server [CONNINFO]]", false);
+    const char* usage = "import_bench FILE [--lines N] [--ours | --raw | --server [CONNINFO] [--statements]]";
+    const QString source = mesure::Cave(argc, argv, usage, false);
     if (source.isEmpty())
         return 2;
     int n = 10000;
     bool nousSeul = false;  // the import alone, for a profiler
     bool brutSeul = false;  // the raw side alone
     bool serveur = false;   // the file beside a server, not beside raw SQLite
+    bool textes = false;    // every statement the server ran, not the most run
     QString conninfo;
     for (int i = 2; i < argc; ++i) {
-        if (QByteArray(argv[i]) == "--lines" && i + 1 < argc)
-            n = QByteArray(argv[i + 1]).toInt();
-        if (QByteArray(argv[i]) == "--ours")
+        const QByteArray a(argv[i]);
+        bool ok = true;
+        if (a == "--lines" && i + 1 < argc) {
+            n = QByteArray(argv[++i]).toInt(&ok);
+            ok = ok && n > 0;
+        } else if (a == "--ours") {
             nousSeul = true;
-        if (QByteArray(argv[i]) == "--raw")
+        } else if (a == "--raw") {
             brutSeul = true;
-        if (QByteArray(argv[i]) == "--server") {
+        } else if (a == "--statements") {
+            textes = true;
+        } else if (a == "--server") {
             serveur = true;
             if (i + 1 < argc && argv[i + 1][0] != '-')
                 conninfo = QString::fromLocal8Bit(argv[++i]);
+        } else {
+            ok = false;
+        }
+        if (!ok || (serveur && (nousSeul || brutSeul)) || (textes && !serveur)) {
+            std::fprintf(stderr, "usage: %s\n", usage);
+            return 2;
         }
     }
     QTemporaryDir dossier;
@@ -331,7 +365,7 @@ int main(int argc, char** argv)
         p.cliId = 1;
         p.devId = 1;
         if (serveur)
-            return ImportServeur(source, conninfo, p, n);
+            return ImportServeur(source, conninfo, p, n, textes);
         // The best of a few rounds, each on fresh copies: the machine may be busy.
         ResultatImport r;
         double ours = 1e300, raw = 1e300;

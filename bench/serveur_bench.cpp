@@ -2,11 +2,18 @@
 // the same cellar in a file, in the same run, by turns: the stock report and
 // the entries list (each with its own SQL alone on each engine), and an entry
 // save of 2 bottles in 2 cells through the entry window, its statements and
-// round trips counted.
+// round trips counted; and the program's text order on the server, by the
+// columns its families and lists sort on.
 //
-//   serveur_bench FILE [--server CONNINFO] [--only report|save]   (FILE made by gen_cellar)
+//   serveur_bench FILE [--server CONNINFO] [--only report,save,tcp,order] [--delay MS] [--runs N]
+//                 [--statements]                          (FILE made by gen_cellar)
 // Without --server, a throwaway cluster is started (and stopped at the end)
-// with its socket in a folder of /tmp, as the tests start theirs.
+// with its socket in a folder of /tmp, as the tests start theirs. --only: the
+// parts named (all by default). tcp: the
+// save over 127.0.0.1's TCP port (the server must listen there), straight and
+// through a relay of our own holding each chunk MS each way (default 1).
+// --runs: of each figure on each turn (default 5, at most 10); --statements: the
+// statements of the last save, by text.
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -17,14 +24,17 @@
 #include "Instructions.h"
 #include "Mesure.h"
 #include "Programme.h"
+#include "Relais.h"
 #include "Saisie.h"
 #include "Serveur.h"
 #include "base/EtatRapport.h"
 #include "base/MVadu1.h"
 #include "base/Selection.h"
 #include "db/access/Client.h"
+#include "db/access/Cru.h"
 #include "db/access/Devise.h"
 #include "platform/adodb/Engine.h"
+#include "platform/adodb/pg/TextKeys.h"
 #include "reports/Requetes.h"
 
 namespace {
@@ -92,14 +102,16 @@ void Rapports(std::unique_ptr<adodb::Connection>& autre, int cli, int runs)
 }
 
 // The saves of 2 bottles in 2 cells of the rack "Bench" through the entry
-// window, on the cellar at lieu opened as the program opens it; the best and
-// the first, and the statements of the last.
+// window, on the cellar at lieu opened as the program opens it, in the cells
+// of row rangee from the (2 debut + 1)th; the best and the first, and the
+// statements of the last.
 struct Sauves {
     double premiere = 0, meilleure = 1e300;
     mesure::Instructions instructions;
-    mesure::CompteAllers::Compte allers;
+    mesure::CompteAllers::Compte allers, allersPremiere;
 };
-Sauves Enregistrements(const QString& dossier, const QString& lieu, int32_t ligne, int runs, int debut)
+Sauves Enregistrements(const QString& dossier, const QString& lieu, int32_t ligne, int runs, QChar rangee,
+                       int debut)
 {
     Sauves r;
     mesure::OuvreProgramme(dossier, lieu, 1);
@@ -109,14 +121,16 @@ Sauves Enregistrements(const QString& dossier, const QString& lieu, int32_t lign
     for (int i = 0; i < runs; ++i) {
         const std::unique_ptr<Fvadu2> w =
             mesure::EntreePlacee(ligne,
-                                 {QStringLiteral("A, %1").arg(2 * (debut + i) + 1),
-                                  QStringLiteral("A, %1").arg(2 * (debut + i) + 2)},
+                                 {QStringLiteral("%1, %2").arg(rangee).arg(2 * (debut + i) + 1),
+                                  QStringLiteral("%1, %2").arg(rangee).arg(2 * (debut + i) + 2)},
                                  "serveur_bench");
         double ms = 0;
         if (serveur) {
             mesure::CompteAllers compte(*gCnx);
             ms = bestMs(1, [&] { w->Enregistrer_Entree(); });
             r.allers = compte.compte();
+            if (i == 0)
+                r.allersPremiere = r.allers;
         } else {
             mesure::CompteInstructions compte(gCnx->Handle());
             ms = bestMs(1, [&] { w->Enregistrer_Entree(); });
@@ -130,8 +144,29 @@ Sauves Enregistrements(const QString& dossier, const QString& lieu, int32_t lign
     return r;
 }
 
-void Sauvegarde(const QString& dossier, const QString& fichier, const QString& adresse, int runs)
+// One place the saves are measured on: the file, or the server's copy
+// reached some way; each in row rangee of the rack.
+struct Cote {
+    QString quoi;  // "" for the file
+    QString lieu;
+    QChar rangee;
+    Sauves s;
+};
+
+// The bottles and cells of the stock line at a place.
+QString Bilan(const QString& lieu, int32_t ligne)
 {
+    adodb::Connection c;
+    c.Open(lieu);
+    return c.Scalar(QStringLiteral("SELECT QtéCnt FROM Solde WHERE Sol_Id = ?"), {ligne}).toString() + u' ' +
+           c.Scalar(QStringLiteral("SELECT count(*) FROM RDt WHERE Sol_Id = ?"), {ligne}).toString();
+}
+
+// The saves on each place by turns (the file first), each place's first
+// save of a session and best; the server's statements and round trips.
+void Sauvegarde(const QString& dossier, std::vector<Cote>& cotes, int runs, bool textes)
+{
+    const QString& fichier = cotes.front().lieu;
     int32_t ligne = 0;
     {
         adodb::Connection c;
@@ -142,34 +177,121 @@ void Sauvegarde(const QString& dossier, const QString& fichier, const QString& a
         std::fprintf(stderr, "serveur_bench: unexpected %s\n", qPrintable(m));
         std::exit(3);
     });
-    // By turns, each side's first save (its statements prepared) and best.
-    Sauves f, s;
-    for (int tour = 0; tour < 2; ++tour) {
-        const Sauves a = Enregistrements(dossier, fichier, ligne, runs, tour * runs);
-        const Sauves b = Enregistrements(dossier, adresse, ligne, runs, tour * runs);
-        if (tour == 0) {
-            f = a;
-            s = b;
+    // What each place holds before: the server's places share one database.
+    QMap<QString, int> saves;
+    QMap<QString, QString> avant;
+    const auto base = [](const Cote& c) { return c.quoi.isEmpty() ? c.lieu : QStringLiteral("server"); };
+    for (const Cote& c : cotes)
+        if (!avant.contains(base(c)))
+            avant.insert(base(c), Bilan(c.lieu, ligne));
+    for (int tour = 0; tour < 2; ++tour)
+        for (Cote& c : cotes) {
+            const Sauves a = Enregistrements(dossier, c.lieu, ligne, runs, c.rangee, tour * runs);
+            saves[base(c)] += runs;
+            if (tour == 0) {
+                c.s = a;
+            }
+            c.s.meilleure = std::min(c.s.meilleure, a.meilleure);
         }
-        f.meilleure = std::min(f.meilleure, a.meilleure);
-        s.meilleure = std::min(s.meilleure, b.meilleure);
+    for (const Cote& c : cotes) {
+        const QStringList a = avant.value(base(c)).split(u' '), b = Bilan(c.lieu, ligne).split(u' ');
+        const int n = 2 * saves.value(base(c));
+        if (b.value(0).toInt() != a.value(0).toInt() + n || b.value(1).toInt() != a.value(1).toInt() + n)
+            std::printf("%s: bottles and cells %s, %s before, after %d bottles saved\n",
+                        qPrintable(c.quoi.isEmpty() ? QStringLiteral("the file") : c.quoi),
+                        qPrintable(b.join(u' ')), qPrintable(a.join(u' ')), n);
     }
-    QString bilans[2];
-    for (int k = 0; k < 2; ++k) {
-        adodb::Connection c;
-        c.Open(k == 0 ? fichier : adresse);
-        bilans[k] = c.Scalar(QStringLiteral("SELECT QtéCnt FROM Solde WHERE Sol_Id = ?"), {ligne}).toString() +
-                    u' ' + c.Scalar(QStringLiteral("SELECT count(*) FROM RDt WHERE Sol_Id = ?"), {ligne}).toString();
+    const Cote& f = cotes.front();
+    std::printf("  statements of the file's save: %ld (%ld in its transaction)\n", f.s.instructions.total,
+                f.s.instructions.enTransaction);
+    for (size_t k = 1; k < cotes.size(); ++k) {
+        const Cote& c = cotes[k];
+        mesure::reportServeur(QStringLiteral("save, %1, first of a session").arg(c.quoi), f.s.premiere,
+                              c.s.premiere);
+        mesure::reportServeur(QStringLiteral("save, %1, best").arg(c.quoi), f.s.meilleure, c.s.meilleure);
+        for (const auto* a : {&c.s.allersPremiere, &c.s.allers})
+            std::printf("  %s: statements %ld (%ld in its transaction), round trips %ld (%ld), %ld prepared\n",
+                        a == &c.s.allers ? "the last" : "the first", a->instructions, a->instructionsTransaction,
+                        a->allers, a->allersTransaction, a->preparations);
     }
-    if (bilans[0] != bilans[1])
-        std::printf("the two sides differ: bottles and cells %s against %s\n", qPrintable(bilans[0]),
-                    qPrintable(bilans[1]));
-    mesure::reportServeur(QStringLiteral("save of 2 bottles in 2 cells, first of a session"), f.premiere, s.premiere);
-    mesure::reportServeur(QStringLiteral("save of 2 bottles in 2 cells, best"), f.meilleure, s.meilleure);
-    std::printf("  statements: file %ld (%ld in its transaction); server %ld (%ld in its transaction), "
-                "round trips %ld (%ld)\n",
-                f.instructions.total, f.instructions.enTransaction, s.allers.instructions,
-                s.allers.instructionsTransaction, s.allers.allers, s.allers.allersTransaction);
+    if (textes && cotes.size() > 1)
+        mesure::reportTextes(cotes.back().s.allers, 1000);
+}
+
+// The time of a round trip (SELECT 1, the mean of 200) on a connection to a server address.
+double AllerRetour(const QString& lieu)
+{
+    adodb::Connection c;
+    c.Open(lieu);
+    c.Scalar(QStringLiteral("SELECT 1"));
+    return bestMs(1, [&] {
+               for (int i = 0; i < 200; ++i)
+                   sink(c.Scalar(QStringLiteral("SELECT 1")).toInt());
+           }) /
+           200;
+}
+
+// One round of the figures below.
+void OrdreUneFois(adodb::pg::Connection& c, std::unique_ptr<adodb::Connection>& autre, int runs)
+{
+    struct Colonne {
+        const char* table;
+        const char* texte;
+        const char* id;
+    };
+    const Colonne colonnes[] = {{"cru", "crulib", "cru_id"},       {"app", "applib", "app_id"},
+                                {"fournisseur", "founom", "fou_id"}, {"terroir", "terlib", "ter_id"},
+                                {"solde", "empl", "sol_id"}};
+    for (const Colonne& k : colonnes) {
+        const QString table = QLatin1String(k.table), texte = QLatin1String(k.texte), id = QLatin1String(k.id);
+        const qint64 lignes = c.Scalar(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toLongLong();
+        const auto temps = [&](const QString& sql) {
+            return bestMs(runs, [&] { sink(qint64(c.Execute(sql).rows.size())); });
+        };
+        const double cles = temps(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                                      .arg(id, table, adodb::pg::OrderTermsOf(texte)));
+        const double octets =
+            temps(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3 COLLATE \"C\"").arg(id, table, texte));
+        const double seules = temps(QStringLiteral("SELECT count(%1(%3)) + count(%2(%3)) FROM %4")
+                                        .arg(QLatin1String(adodb::pg::kOrderKey),
+                                             QLatin1String(adodb::pg::kEqualKey), texte, table));
+        const double lecture = temps(QStringLiteral("SELECT count(%1) FROM %2").arg(texte, table));
+        std::printf("%s.%s (%lld rows): ids by the keys %.2f ms, by the bytes %.2f ms; "
+                    "both keys of every row %.2f ms, the column read %.2f ms\n",
+                    k.table, k.texte, lignes, cles, octets, seules, lecture);
+    }
+    double famille[2] = {1e300, 1e300};
+    for (int tour = 0; tour < 2 * runs; ++tour) {
+        mesure::Bascule(autre);
+        const int cote = EstAdresseServeur(gCnx->File()) ? 1 : 0;
+        famille[cote] = std::min(famille[cote], bestMs(1, [&] {
+                                     Cru_Close();
+                                     Cru_Open();
+                                     Cru_MoveFirst(gCru);
+                                 }));
+    }
+    mesure::reportServeur(QStringLiteral("wines' family opened, first wine read"), famille[0], famille[1]);
+}
+
+
+// The program's text order on the server, on the cellar's copy (c) and by
+// turns with its file: the ids of a table's rows by a text column, as the
+// engine writes ORDER BY on a text (both keys), beside the same ids by the
+// text's bytes, and the keys alone worked out for every row; then the wines'
+// family opened (its rows' ids by name) on each side. Right after the copy,
+// then once the server's maintenance has marked the tables' pages seen by
+// everyone (VACUUM): the ordered ids are then read from the order indexes alone.
+void Ordre(std::unique_ptr<adodb::Connection>& autre, const QString& adresse, int runs)
+{
+    adodb::pg::Connection c;
+    c.Open(adresse);
+    const char* const moments[] = {"right after the copy", "after VACUUM"};
+    for (int i = 0; i < 2; ++i) {
+        if (i == 1)
+            c.ExecuteScript(QStringLiteral("VACUUM cru, app, fournisseur, terroir, solde"));
+        std::printf("%s:\n", moments[i]);
+        OrdreUneFois(c, autre, runs);
+    }
 }
 
 }  // namespace
@@ -179,23 +301,45 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const char* usage = "serveur_bench FILE [--server CONNINFO] [--only report|save]   (FILE made by gen_cellar)";
+    const char* usage = "serveur_bench FILE [--server CONNINFO] [--only report,save,tcp,order] [--delay MS] "
+                        "[--runs N] [--statements]   (FILE made by gen_cellar)";
     const QString cave = mesure::Cave(argc, argv, usage);
     if (cave.isEmpty())
         return 2;
-    QString conninfo, seule;
+    QString conninfo;
+    QStringList seules;
+    double retard = 1;    // ms, each way, through the relay
+    bool textes = false;  // the statements of the last save, by text
+    int runs = 5;         // of each figure, each turn
     for (int i = 2; i < argc; ++i) {
+        bool ok = true;
         if (!std::strcmp(argv[i], "--server") && i + 1 < argc) {
             conninfo = QString::fromLocal8Bit(argv[++i]);
         } else if (!std::strcmp(argv[i], "--only") && i + 1 < argc) {
-            seule = QString::fromLocal8Bit(argv[++i]);
+            seules = QString::fromLocal8Bit(argv[++i]).split(u',');
+            for (const QString& p : std::as_const(seules))
+                ok = ok && QStringList{QStringLiteral("report"), QStringLiteral("save"), QStringLiteral("tcp"),
+                                         QStringLiteral("order")}
+                                   .contains(p);
+        } else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) {
+            runs = QByteArray(argv[++i]).toInt(&ok);
+            ok = ok && runs > 0 && runs <= 10;  // 2 cells a save, 40 in a row
+        } else if (!std::strcmp(argv[i], "--statements")) {
+            textes = true;
+        } else if (!std::strcmp(argv[i], "--delay") && i + 1 < argc) {
+            retard = QByteArray(argv[++i]).toDouble(&ok);
+            ok = ok && retard >= 0 && retard <= 1000;
         } else {
+            ok = false;
+        }
+        if (!ok) {
             std::fprintf(stderr, "usage: %s\n", usage);
             return 2;
         }
     }
-    const auto partie = [&seule](const char* nom) { return seule.isEmpty() || seule == QLatin1String(nom); };
-    const int runs = 5;
+    const auto partie = [&seules](const char* nom) {
+        return seules.isEmpty() || seules.contains(QLatin1String(nom));
+    };
     QTemporaryDir dossier;
     gFicLang = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../English.lang"));
     vb::setSeparators(u'.', u',');
@@ -218,7 +362,8 @@ int main(int argc, char** argv)
         }
         QElapsedTimer t;
         t.start();
-        const QString adresse = serveur.copie(fichier, QStringLiteral("vadu_bench_%1").arg(getpid()));
+        const QString nom = QStringLiteral("vadu_bench_%1").arg(getpid());
+        const QString adresse = serveur.copie(fichier, nom);
         std::printf("PostgreSQL %s; %s copied to the server in %.0f ms\n", qPrintable(serveur.version()),
                     qPrintable(QFileInfo(cave).fileName()), t.nsecsElapsed() / 1e6);
 
@@ -230,8 +375,38 @@ int main(int argc, char** argv)
             Rapports(autre, cli, runs);
             DB_Close();
         }
-        if (partie("save"))
-            Sauvegarde(dossier.path(), fichier, adresse, runs);
+        if (partie("order")) {
+            mesure::OuvreFichier(fichier);
+            auto autre = std::make_unique<adodb::Connection>();
+            autre->Open(adresse);
+            Ordre(autre, adresse, runs);
+            DB_Close();
+        }
+        if (partie("save") || partie("tcp")) {
+            // The file, then the server on its socket, on 127.0.0.1's TCP port,
+            // and through a relay on 127.0.0.1 that holds each chunk each way.
+            std::vector<Cote> cotes{{QString(), fichier, u'A', {}}};
+            if (partie("save"))
+                cotes.push_back({QStringLiteral("local socket"), adresse, u'A', {}});
+            std::unique_ptr<mesure::Relais> relais;
+            if (partie("tcp")) {
+                relais = std::make_unique<mesure::Relais>(
+                    serveur.port(), std::chrono::microseconds(qRound64(retard * 1000)));
+                if (!relais->port()) {
+                    std::fprintf(stderr, "the relay cannot listen on 127.0.0.1\n");
+                    return 1;
+                }
+                cotes.push_back({QStringLiteral("TCP"), serveur.adresseTcp(nom, serveur.port()), u'B', {}});
+                cotes.push_back({QStringLiteral("TCP, %1 ms each way").arg(retard),
+                                 serveur.adresseTcp(nom, relais->port()), u'C', {}});
+            }
+            Sauvegarde(dossier.path(), cotes, runs, textes);
+            if (relais)
+                std::printf("a round trip (SELECT 1, mean of 200): local socket %.3f ms, TCP %.3f ms, "
+                            "through the relay %.3f ms\n",
+                            AllerRetour(adresse), AllerRetour(cotes[cotes.size() - 2].lieu),
+                            AllerRetour(cotes.back().lieu));
+        }
     } catch (const vb::Error& e) {
         std::fprintf(stderr, "%s (%s)\n", qPrintable(e.description), qPrintable(e.source));
         return 1;

@@ -2,8 +2,11 @@
 
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QPushButton>
@@ -12,6 +15,9 @@
 #include "base/Langue.h"
 #include "base/MVadu1.h"
 #include "db/Connexion.h"
+#include "db/Etat.h"
+#include "platform/adodb/Recordset.h"
+#include "db/TableSet.h"
 #include "platform/ui/ModalDepth.h"
 
 namespace {
@@ -37,6 +43,15 @@ QString texte(const char* cle)
     return t;
 }
 
+// The cellar's connection tells its changes to the notices (on a server; a
+// file tells none). Asked again whenever a window with a notice comes to
+// the front: a cellar closed and opened again has a new connection.
+void ecouteLaCave()
+{
+    if (gCnx && gCnx->IsOpen())
+        gCnx->SetChangeListener(&AvisChangements::Changees);
+}
+
 }  // namespace
 
 AvisChangements::AvisChangements(QWidget* fenetre, const QStringList& tables, std::function<void()> rafraichir)
@@ -53,24 +68,27 @@ AvisChangements::AvisChangements(QWidget* fenetre, const QStringList& tables, st
     ligne->setContentsMargins(8, 3, 3, 3);
     Texte = new QLabel(texte("0010lab"), this);
     Texte->setObjectName(QStringLiteral("Texte"));
+    Texte->setTextFormat(Qt::PlainText);
+    // A narrow window takes the sentence on two lines rather than cut it.
+    Texte->setWordWrap(true);
     Rafraichir = new QPushButton(texte("0020btn"), this);
     Rafraichir->setObjectName(QStringLiteral("Rafraichir"));
     Rafraichir->setAutoDefault(false);
     ligne->addWidget(Texte, 1);
     ligne->addWidget(Rafraichir);
     connect(Rafraichir, &QPushButton::clicked, this, &AvisChangements::Rafraichir_Click);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* avant, QWidget* maintenant) {
+        if (maintenant == Rafraichir && avant && avant != Rafraichir && parentWidget()->isAncestorOf(avant))
+            m_retour = avant;
+    });
     hide();
-    if (auto* l = qobject_cast<QBoxLayout*>(fenetre->layout())) {
+    if (auto* l = qobject_cast<QBoxLayout*>(fenetre->layout()))
         l->insertWidget(0, this);
-    } else {
+    else
         m_superpose = true;
-        fenetre->installEventFilter(this);
-    }
+    fenetre->installEventFilter(this);
     avis() << this;
-    // The cellar's connection tells its changes from now on (on a server; a
-    // file tells none).
-    if (gCnx && gCnx->IsOpen())
-        gCnx->SetChangeListener(&AvisChangements::Changees);
+    ecouteLaCave();
 }
 
 AvisChangements::~AvisChangements()
@@ -86,22 +104,74 @@ void AvisChangements::place()
     for (const QMenuBar* m : fenetre->findChildren<QMenuBar*>(Qt::FindDirectChildrenOnly))
         if (m->isVisible())
             haut = std::max(haut, m->geometry().bottom() + 1);
-    setGeometry(0, haut, fenetre->width(), sizeHint().height());
+    const int largeur = fenetre->width();
+    setGeometry(0, haut, largeur, hasHeightForWidth() ? heightForWidth(largeur) : sizeHint().height());
     raise();
 }
 
 bool AvisChangements::eventFilter(QObject* o, QEvent* e)
 {
-    if (o == parentWidget() && e->type() == QEvent::Resize && !isHidden())
+    if (o == parentWidget() && e->type() == QEvent::Resize && m_superpose && !isHidden())
         place();
+    else if (o == parentWidget() && e->type() == QEvent::WindowActivate)
+        ecouteLaCave();
     return QFrame::eventFilter(o, e);
 }
 
 void AvisChangements::Rafraichir_Click()
 {
+    const bool depuisLeBouton = Rafraichir->hasFocus();
+    const QPointer<QWidget> retour = std::exchange(m_retour, nullptr);
     hide();
+    // The families of the tables the window reads forget the rows they read:
+    // the window reads them as they are now.
+    QStringList motifs;
+    for (const QString& t : std::as_const(m_tables))
+        motifs << QRegularExpression::escape(t);
+    const QRegularExpression lue(QStringLiteral("\\b(%1)\\b").arg(motifs.join(u'|')),
+                                 QRegularExpression::CaseInsensitiveOption);
+    for (Rec_EtatTable* e : Rec_EtatTable::Tous()) {
+        if (motifs.isEmpty() || e->Ouvert == 0 || !e->Rs || !lue.match(e->Rs->Source()).hasMatch())
+            continue;
+        try {
+            Recompte(*e);
+        } catch (const std::exception&) {
+            // A family that cannot be read again says so when the window reads it.
+        }
+    }
     if (m_rafraichir)
         m_rafraichir();
+    // The focus never stays with the hidden button: back where the user was.
+    if (!depuisLeBouton)
+        return;
+    QWidget* fenetre = parentWidget();
+    if (retour && retour->isVisible() && retour->isEnabled() && retour->window() == fenetre->window())
+        retour->setFocus(Qt::OtherFocusReason);
+    else if (!fenetre->focusWidget() || !fenetre->focusWidget()->isVisible())
+        for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+            if (!isAncestorOf(w) && w->window() == fenetre->window() && w->isVisible() && w->isEnabled() &&
+                (w->focusPolicy() & Qt::TabFocus)) {
+                w->setFocus(Qt::TabFocusReason);
+                break;
+            }
+}
+
+void AvisChangements::RelitCascade(const QList<QComboBox*>& listes, const std::function<void()>& remplirPremiere)
+{
+    QStringList choix;
+    for (const QComboBox* l : listes)
+        choix << (l->currentIndex() >= 0 ? l->currentText() : QString());
+    remplirPremiere();
+    for (qsizetype i = 0; i < listes.size(); ++i) {
+        if (choix[i].isNull())
+            return;
+        const int n = listes[i]->findText(choix[i]);
+        if (n < 0)
+            return;
+        // Chosen already: its handler, which empties the lists below, chose it alone in its list.
+        if (listes[i]->currentIndex() != n)
+            listes[i]->setCurrentIndex(n);
+    }
 }
 
 void AvisChangements::Changees(const QStringList& tables)
@@ -109,29 +179,37 @@ void AvisChangements::Changees(const QStringList& tables)
     for (const QString& t : tables)
         if (!enAttente().contains(t, Qt::CaseInsensitive))
             enAttente() << t;
-    static bool relance = false;
-    if (ui::ModalDepth() > 0) {
-        // Told once the modal has closed: looked at again a moment later.
-        if (!relance) {
-            relance = true;
-            QTimer::singleShot(250, [] {
-                relance = false;
-                Changees({});
-            });
-        }
-        return;
-    }
-    const QStringList changees = std::exchange(enAttente(), {});
+    // While a modal is open, only the notice of that modal window is shown;
+    // those under it are told once it has closed.
+    const QWidget* modale = ui::ModalDepth() > 0 ? QApplication::activeModalWidget() : nullptr;
+    bool differe = false;
     for (const QPointer<AvisChangements>& a : std::as_const(avis())) {
         if (!a || !a->isHidden())
             continue;
-        for (const QString& t : a->m_tables) {
-            if (changees.contains(t, Qt::CaseInsensitive)) {
-                if (a->m_superpose)
-                    a->place();
-                a->show();
-                break;
-            }
+        bool lue = false;
+        for (const QString& t : a->m_tables)
+            lue = lue || enAttente().contains(t, Qt::CaseInsensitive);
+        if (!lue)
+            continue;
+        if (ui::ModalDepth() > 0 && a->window() != modale) {
+            differe = true;
+            continue;
         }
+        if (a->m_superpose)
+            a->place();
+        a->show();
+    }
+    if (!differe) {
+        enAttente().clear();
+        return;
+    }
+    // Looked at again a moment later.
+    static bool relance = false;
+    if (!relance) {
+        relance = true;
+        QTimer::singleShot(250, [] {
+            relance = false;
+            Changees({});
+        });
     }
 }

@@ -3,10 +3,12 @@
 // another user changed a table it reads: a line of text and a button that
 // reads the rows again. Nothing is read again until the user asks; the notice
 // goes when he does, or with its window.
+#include <QtCore/QPointer>
 #include <QtCore/QStringList>
 #include <QtWidgets/QFrame>
 #include <functional>
 
+class QComboBox;
 class QLabel;
 class QPushButton;
 
@@ -30,6 +32,11 @@ public:
     // modal is open, told once it closes.
     static void Changees(const QStringList& tables);
 
+    // Reads a cascade of lists again: remplirPremiere fills the first anew
+    // (the lists below emptied), then each list's former choice is chosen
+    // again, its handler filling the next, down to the first one gone.
+    static void RelitCascade(const QList<QComboBox*>& listes, const std::function<void()>& remplirPremiere);
+
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
@@ -38,4 +45,6 @@ private:
     QStringList m_tables;
     std::function<void()> m_rafraichir;
     bool m_superpose = false;  // over the window's controls (it has no layout)
+    // Where the user was before he went to the button: he goes back there.
+    QPointer<QWidget> m_retour;
 };

@@ -13,6 +13,8 @@
 #include "base/Messages.h"
 #include "db/Schema.h"
 #include "db/TableSet.h"
+#include "platform/adodb/pg/Connection.h"
+#include "platform/adodb/pg/Roles.h"
 #include "platform/ui/Fin.h"
 #include "platform/ui/Modal.h"
 #include "platform/vb/Vb.h"
@@ -34,6 +36,7 @@ QString gFicOuvert;
 QString gDroits = QStringLiteral("ALL");
 
 bool (*gDemandeLogin)() = nullptr;
+bool gRetientMotDePasse = false;
 
 void AvisLoginRefuse()
 {
@@ -69,20 +72,25 @@ QString Lieu(const AdresseServeur& a)
     return a.port > 0 ? hote + u':' + QString::number(a.port) : hote;
 }
 
-// The server's connection of a server cellar; refused in the program's words.
-void OuvreServeur(adodb::Connection& cnx, const QString& adresse)
+// Why a connection to the server at adresse failed: asked again of the
+// server, the engine's error holding libpq's text only.
+adodb::pg::LoginCheck EchecServeur(const QString& adresse, const vb::Error& e)
 {
-    try {
-        cnx.Open(adresse);
-    } catch (const vb::Error& e) {
-        // Asked again to tell why: the engine's error holds libpq's text only.
-        adodb::pg::LoginCheck essai = adodb::pg::CheckLogin(adresse, adodb::pg::SessionPassword(adresse));
-        if (essai.failure == adodb::pg::LoginFailure::None) {
-            essai.failure = adodb::pg::LoginFailure::Other;
-            essai.message = e.description;
-        }
-        throw RefusServeur(e.number, TexteEchecServeur(adresse, essai), e.source);
+    adodb::pg::LoginCheck essai = adodb::pg::CheckLogin(adresse, adodb::pg::SessionPassword(adresse));
+    if (essai.failure == adodb::pg::LoginFailure::None) {
+        essai.failure = adodb::pg::LoginFailure::Other;
+        essai.message = e.description;
     }
+    return essai;
+}
+
+// The server refused that user or that password (or lets that role not into
+// the database): another login may be let in.
+bool LoginRefuseParServeur(const adodb::pg::LoginCheck& essai)
+{
+    using adodb::pg::LoginFailure;
+    return essai.failure == LoginFailure::WrongPassword || essai.failure == LoginFailure::PasswordNeeded ||
+           essai.failure == LoginFailure::Refused || essai.sqlState == QLatin1String("42501");
 }
 
 QString DossierDe(const QString& chemin)
@@ -96,9 +104,9 @@ QString DossierDe(const QString& chemin)
 // his, does not bring a workgroup file of his own.
 QString FichierSecurite()
 {
-    // A cellar on a server keeps the users of this machine for now.
+    // A cellar on a server keeps its accounts on the server.
     if (EstAdresseServeur(gFicOuvert))
-        return RepDonnees() + kSecurite;
+        return gFicOuvert;
     const QString reel = QFileInfo(gFicOuvert).canonicalFilePath();
     const QString aCote = DossierDe(reel.isEmpty() ? gFicOuvert : reel) + kSecurite;
     // Anything of that name beside the cellar is its workgroup file: a folder or a
@@ -114,22 +122,163 @@ struct SectionTexte {
     ~SectionTexte() { strFormTrt = sauvee; }
 };
 
-// The main connection: on a server cellar the server's, the front database
-// beside it on a connection of its own; else the front database, the data file
-// linked behind it.
-void OuvreConnexions(bool serveur)
+// The main connection on the front database, the data file linked behind it.
+void OuvreConnexions()
 {
     gCnxFrontale.reset();
     gCnx = std::make_unique<adodb::Connection>();
-    if (!serveur) {
-        gCnx->Open(RepDonnees() + kFrontale);
-        return;
-    }
+    gCnx->Open(RepDonnees() + kFrontale);
+}
+
+// A server cellar's: the server's connection is the main one, the front
+// database beside it on a connection of its own.
+void OuvreConnexionsServeur(std::unique_ptr<adodb::Connection> serveur)
+{
     auto frontale = std::make_unique<adodb::Connection>();
     frontale->Open(RepDonnees() + kFrontale);
-    gCnx->Open(gFicPath);
+    gCnx = std::move(serveur);
     gCnxFrontale = std::move(frontale);
 }
+
+// The server connection under an adodb connection open on a server.
+adodb::pg::Connection& ConnexionPg(adodb::Connection& cnx)
+{
+    adodb::pg::Connection* c = adodb::ServerConnectionOf(cnx.Driver());
+    if (!c)
+        throw vb::Error(vb::ErrDbUnspecified, QStringLiteral("Not a connection to a server."),
+                        QStringLiteral("vadu"));
+    return *c;
+}
+
+// The name proposed by the login of a server cellar.
+QString g_nomLoginPropose;
+
+// The address as the role of a login: its user replaced.
+QString AdresseDuRole(const QString& adresse, const QString& role)
+{
+    AdresseServeur a = LitAdresseServeur(adresse).value_or(AdresseServeur{});
+    a.utilisateur = role;
+    return EcritAdresseServeur(a);
+}
+
+// The account an address names: its user, the prefix of the cellar's roles taken off.
+QString CompteDeLAdresse(const QString& adresse, const QString& prefixe)
+{
+    const QString u = LitAdresseServeur(adresse).value_or(AdresseServeur{}).utilisateur;
+    return u.startsWith(prefixe) && u.size() > prefixe.size() ? u.mid(prefixe.size()) : u;
+}
+
+// The password of a login just taken by the server, kept in libpq's file
+// when the user asked for it; a failure to write it is told, the cellar opens.
+void RetientMotDePasseLogin(const QString& adresseRole)
+{
+    const bool demande = gRetientMotDePasse;
+    gRetientMotDePasse = false;
+    const auto a = LitAdresseServeur(adresseRole);
+    if (!demande || !a || gMotPasse.isEmpty())
+        return;
+    try {
+        RetientMotDePasse(*a, gMotPasse);
+    } catch (const vb::Error& e) {
+        AffMessage(TexteSrv("0340mes", {{QStringLiteral("|1"), FichierMotsDePasse()},
+                                        {QStringLiteral("|2"), e.description}}),
+                   ui::vbExclamation);
+    }
+}
+
+// Opens gCnx (and the front connection) on the server cellar gFicPath; true
+// when the cellar keeps accounts, which then serve. See zzInitvadu.
+bool ConnecteServeur()
+{
+    const QString adresse = gFicPath;
+    enum class Acces { Comptes, SansComptes, Proprietaire } acces = Acces::Comptes;
+    // First as the address says: whether the cellar keeps accounts, and whether that user owns it.
+    {
+        auto essai = std::make_unique<adodb::Connection>();
+        try {
+            essai->Open(adresse);
+        } catch (const vb::Error& e) {
+            const adodb::pg::LoginCheck echec = EchecServeur(adresse, e);
+            if (!LoginRefuseParServeur(echec))
+                throw RefusServeur(e.number, TexteEchecServeur(adresse, echec), e.source);
+            // The address's user is not let in: the login says who opens it.
+            essai.reset();
+        }
+        if (essai) {
+            const adodb::pg::SessionRights s = adodb::pg::RightsOfSession(ConnexionPg(*essai));
+            acces = !s.accounts ? Acces::SansComptes : s.owner ? Acces::Proprietaire : Acces::Comptes;
+            if (acces == Acces::SansComptes || (acces == Acces::Proprietaire && gUtilisateur.isEmpty())) {
+                // Nobody of the cellar's: whoever was named at an earlier login is not who opens it.
+                gUtilisateur.clear();
+                gMotPasse.clear();
+                OuvreConnexionsServeur(std::move(essai));
+                return acces == Acces::Proprietaire;
+            }
+        }
+    }
+
+    const QString prefixe =
+        adodb::pg::RolePrefix(LitAdresseServeur(adresse).value_or(AdresseServeur{}).base);
+    g_nomLoginPropose = CompteDeLAdresse(adresse, prefixe);
+    // The name of a login of this session is tried first, without a word when refused.
+    bool silencieux = !gUtilisateur.isEmpty();
+    for (;;) {
+        if (!silencieux) {
+            gUtilisateur.clear();
+            gRetientMotDePasse = false;
+            if (!gDemandeLogin || !gDemandeLogin())
+                throw RefusServeur(vb::ErrDbAuthentication, QString(), QStringLiteral("zzInitvadu"));
+            if (vb::Trim(gUtilisateur).isEmpty())
+                continue;
+            g_nomLoginPropose = gUtilisateur;
+        }
+        const QString adresseRole = AdresseDuRole(adresse, adodb::pg::RoleName(prefixe, gUtilisateur));
+        // For this session only; "" leaves libpq its password file.
+        adodb::pg::SetSessionPassword(adresseRole, gMotPasse);
+        QString refus;
+        auto cnx = std::make_unique<adodb::Connection>();
+        try {
+            cnx->Open(adresseRole);
+        } catch (const vb::Error& e) {
+            const adodb::pg::LoginCheck echec = EchecServeur(adresseRole, e);
+            if (!LoginRefuseParServeur(echec)) {
+                adodb::pg::SetSessionPassword(adresseRole, QString());
+                throw RefusServeur(e.number, TexteEchecServeur(adresseRole, echec), e.source);
+            }
+            cnx.reset();
+        }
+        if (cnx) {
+            // A user given no group yet may read nothing of the cellar: told so, another may log in.
+            const adodb::pg::SessionRights s = adodb::pg::RightsOfSession(ConnexionPg(*cnx));
+            if (s.On(QStringLiteral("Client")) != adodb::adRightNone) {
+                OuvreConnexionsServeur(std::move(cnx));
+                RetientMotDePasseLogin(adresseRole);
+                return true;
+            }
+            refus = Lire_Lang(QStringLiteral("FvaduU1210mes"), {{QStringLiteral("|1"), gUtilisateur}});
+            cnx.reset();
+        }
+        adodb::pg::SetSessionPassword(adresseRole, QString());
+        if (silencieux && acces == Acces::Proprietaire) {
+            gUtilisateur.clear();
+            gMotPasse.clear();
+            auto proprietaire = std::make_unique<adodb::Connection>();
+            proprietaire->Open(adresse);
+            OuvreConnexionsServeur(std::move(proprietaire));
+            return true;
+        }
+        if (!silencieux) {
+            if (refus.isEmpty())
+                AvisLoginRefuse();
+            else
+                AffMessage(refus, ui::vbExclamation);
+        }
+        silencieux = false;
+    }
+}
+
+// The rights the server gives the main connection of a server cellar, read by SetUserRights.
+std::optional<adodb::pg::SessionRights> g_droitsServeur;
 
 void Evenements()
 {
@@ -277,7 +426,11 @@ void LieDroitsConnexion()
     } else {
         // "ECR": the rights of the user and of its groups, table by table, read once.
         lies.mode = DroitsLies::Mode::ParTable;
-        if (gSecurite && gSecurite->IsOpen() && gSecurite->UserExists(gUtilisateur)) {
+        if (g_droitsServeur) {
+            for (const db::TableDef& t : db::tableDefs())
+                lies.droits.insert(t.name.toCaseFolded(), g_droitsServeur->On(t.name));
+            lies.defaut = lies.droits.value(QStringLiteral("client"));
+        } else if (gSecurite && gSecurite->IsOpen() && gSecurite->UserExists(gUtilisateur)) {
             for (const db::TableDef& t : db::tableDefs())
                 lies.droits.insert(t.name.toCaseFolded(), gSecurite->EffectiveRights(gUtilisateur, t.name));
             lies.defaut = lies.droits.value(QStringLiteral("client"));
@@ -328,8 +481,33 @@ void AuthentifieConnexion(const adodb::Workgroup& securite, bool loginDemande)
     securite.Authenticate(kAdmin, QString());
 }
 
+namespace {
+
+// The level of the rights the server gives on a server cellar.
+QString NiveauServeur(const adodb::pg::SessionRights& s)
+{
+    const adodb::Rights client = s.On(QStringLiteral("Client"));
+    if (!s.accounts || s.owner) {
+        // No account of the cellar's: what the server lets him do, all or only reading.
+        constexpr adodb::Rights donnees =
+            adodb::adRightRead | adodb::adRightInsert | adodb::adRightUpdate | adodb::adRightDelete;
+        return (client & adodb::adRightFull) || (client & donnees) == donnees ? QStringLiteral("ALL")
+                                                                                 : QStringLiteral("LEC");
+    }
+    return NiveauDroits({client});
+}
+
+}  // namespace
+
 void SetUserRights()
 {
+    g_droitsServeur.reset();
+    if (gCnx && gCnx->IsOpen() && adodb::IsServerAddress(gCnx->File())) {
+        g_droitsServeur = adodb::pg::RightsOfSession(ConnexionPg(*gCnx));
+        gDroits = NiveauServeur(*g_droitsServeur);
+        LieDroitsConnexion();
+        return;
+    }
     // Nobody named at a login: the connection was opened under the built-in
     // account without a password, which only a workgroup file that secures
     // nothing accepts. Whoever was named gets the rights of his groups, whatever
@@ -416,12 +594,29 @@ void zzInitvadu()
     // The workgroup file beside the data file, else the program folder's.
     gFicSyst = FichierSecurite();
 
+    if (serveur) {
+        // The server checks who logs in and keeps the accounts: failures go to the caller.
+        const bool comptes = ConnecteServeur();
+        gCatalog.SetActiveConnection(gCnx.get());
+        if (comptes) {
+            auto roles = std::make_unique<adodb::pg::Connection>();
+            roles->Open(adodb::pg::WithPassword(gCnx->File(), adodb::pg::SessionPassword(gCnx->File())));
+            auto securite = std::make_unique<adodb::Workgroup>();
+            securite->Use(std::make_unique<adodb::pg::Roles>(std::move(roles)));
+            gSecurite = std::move(securite);
+        } else {
+            gSecurite.reset();
+        }
+        SetUserRights();
+        ReinitialiseEtats();
+        gBaseOuverte = -1;
+        Evenements();
+        return;
+    }
+
     // First access to the data file and the workgroup file: failures go to the caller.
     gCnxDirecte = std::make_unique<adodb::Connection>();
-    if (serveur)
-        OuvreServeur(*gCnxDirecte, gFicPath);
-    else
-        gCnxDirecte->Open(gFicPath);
+    gCnxDirecte->Open(gFicPath);
     auto securite = std::make_unique<adodb::Workgroup>();
     securite->Open(gFicSyst);
     DroitsAdmins(*securite);
@@ -459,11 +654,10 @@ void zzInitvadu()
                 severe = -1;
                 etape = QStringLiteral("Open Mda");
                 AuthentifieConnexion(*securite, LoginRequis() || loginForce);
-                OuvreConnexions(serveur);
+                OuvreConnexions();
                 Evenements();
                 gCatalog.SetActiveConnection(gCnx.get());
-                // A server cellar is reached straight: no linked tables.
-                suivante = serveur ? Etape::Droits : Etape::Liens;
+                suivante = Etape::Liens;
                 break;
             }
             case Etape::Liens:
@@ -588,4 +782,16 @@ void PrepareFichiersProgramme(const QString& dossier)
         DroitsAdmins(wg);
         wg.Close();
     }
+}
+
+QString NomLoginPropose()
+{
+    return g_nomLoginPropose;
+}
+
+void ChangeMotDePasseSession(const QString& motDePasse)
+{
+    gMotPasse = motDePasse;
+    if (gCnx && gCnx->IsOpen() && adodb::IsServerAddress(gCnx->File()))
+        adodb::pg::SetSessionPassword(gCnx->File(), motDePasse);
 }

@@ -35,6 +35,11 @@ extern QString gDroits;
 
 // Connects when no database is open; with no cellar chosen it does nothing.
 // A server cellar that cannot be reached or logged into raises RefusServeur.
+// A server cellar keeping accounts is opened as the role of the user named
+// at the login (RoleName), with his password, asked until the server takes
+// them; a login cancelled raises RefusServeur without a sentence. A cellar
+// without accounts, or an address naming the database's owner (or a
+// superuser), opens as the address's user, without a login.
 void zzInitvadu();
 // A server cellar that did not let the program in: the description is the
 // program's sentence for the user, what the server said as its detail.
@@ -53,7 +58,9 @@ void Ouvrir_CnxDirecte();
 void DroitsAdmins(adodb::Workgroup& securite);
 // Sets gDroits: "ALL" while nobody was named at a login (the connection's
 // account is then the built-in one without a password), else from the named
-// user's groups' rights on "Client".
+// user's groups' rights on "Client". On a server cellar, from the privileges
+// the server gives the connection's role on "Client": "ALL" for a cellar
+// without accounts or its owner who may write it all, else as for a file.
 void SetUserRights();
 // Proves to the workgroup file who opens the connection: gUtilisateur when
 // someone was named at a login (required when loginDemande), else the built-in
@@ -98,5 +105,14 @@ void CreeFichierDonnees(const QString& chemin);
 // Shows the login dialog; false when the user cancels. Set by the start
 // routine (the dialog belongs to a library above this one); replaceable (tests).
 extern bool (*gDemandeLogin)();
+// Set by the login dialog of a server cellar when the user asks that the
+// password be kept in libpq's password file; cleared by the opening.
+extern bool gRetientMotDePasse;
+// The name the login of a server cellar proposes: the one typed last in this
+// opening, else the account the cellar's address names.
+QString NomLoginPropose();
+// The password of the session's login changed on the server: the cellar's
+// connections (a reconnection too) use the new one.
+void ChangeMotDePasseSession(const QString& motDePasse);
 // Tells the user that a user name and password were refused.
 void AvisLoginRefuse();

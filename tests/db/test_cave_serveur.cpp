@@ -2,8 +2,16 @@
 // its tables on the server, the user's settings in the local front database.
 #include <gtest/gtest.h>
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
+#include <thread>
+
 #include "DbSupport.h"
+#include "ServeurPg.h"
+#include "base/AdresseCave.h"
+#include "base/Langue.h"
 #include "base/MVadu1.h"
+#include "base/Messages.h"
 #include "base/Selection.h"
 #include "db/Connexion.h"
 #include "db/TableSet.h"
@@ -11,8 +19,15 @@
 #include "db/access/Entree.h"
 #include "db/access/Setting.h"
 #include "db/access/Solde.h"
+#include "db/cellar/Copie.h"
 #include "db/cellar/Ouverture.h"
 #include "platform/adodb/Catalog.h"
+#include "platform/adodb/pg/CellarLock.h"
+#include "platform/adodb/pg/Connection.h"
+#include "platform/adodb/pg/Login.h"
+#include "platform/adodb/pg/Roles.h"
+#include "platform/adodb/pg/Schema.h"
+#include "platform/adodb/pg/TextKeys.h"
 #include "platform/ui/Modal.h"
 
 using testsupport::BaseTest;
@@ -50,8 +65,8 @@ TEST_F(CaveServeur, OpensFromTheServerWithTheSettingsInTheLocalFrontDatabase)
         return;
     EXPECT_EQ(gFicOuvert, adresse);
     EXPECT_EQ(gDroits, "ALL");
-    // The users of this machine: the program folder's workgroup file.
-    EXPECT_EQ(gFicSyst, folder->file(kSecurite));
+    // The cellar's accounts are the server's.
+    EXPECT_EQ(gFicSyst, adresse);
     // Reached straight: nothing attached, the front database's links left as they were.
     EXPECT_TRUE(gCnx->AttachedFile(QString::fromLatin1(adodb::kLinkSchema)).isEmpty());
     ASSERT_TRUE(gCnxFrontale);
@@ -120,6 +135,228 @@ TEST_F(CaveServeur, ASettingWrittenDuringASaveOutlivesItsRollback)
     }
     EXPECT_EQ(SqlValeur("SELECT count(*) FROM Entree").toInt(), entrees);
     EXPECT_EQ(Setting_Get(gSetting, "PendantSauve", "non"), "oui");
+}
+
+// The design of a server cellar as its opening finds it: brought up to date
+// when older, refused when newer or when the user may not upgrade it.
+class VersionServeur : public CaveServeur {
+protected:
+    // The sample on the server, closed again, and a connection as its owner.
+    bool Prepare()
+    {
+        {
+            ui::ModalScript aucunMessage;
+            if (!OuvreExempleServeur())
+                return false;
+        }
+        DB_Close();
+        proprietaire.Open(adresse);
+        return true;
+    }
+    // As a cellar made before its tables told their changes and had their order indexes.
+    void RendAncienne()
+    {
+        for (const QString& t : adodb::pg::Tables(proprietaire))
+            proprietaire.ExecuteScript(
+                QStringLiteral("DROP TRIGGER %1 ON %2").arg(QLatin1String(adodb::pg::kChangeTrigger), t));
+        for (const QVariantList& i : IndexDOrdre().rows)
+            proprietaire.ExecuteScript(QStringLiteral("DROP INDEX %1").arg(i.front().toString()));
+        adodb::pg::SetSchemaVersion(proprietaire, 1);
+    }
+    int Declencheurs()
+    {
+        return proprietaire
+            .Scalar(QStringLiteral("SELECT count(*) FROM pg_trigger WHERE tgname = $1"),
+                    {QString::fromLatin1(adodb::pg::kChangeTrigger)})
+            .toInt();
+    }
+    adodb::pg::Result IndexDOrdre()
+    {
+        return proprietaire.Execute(QStringLiteral("SELECT c.relname FROM pg_class c WHERE c.relkind = 'i' "
+                                                   "AND obj_description(c.oid, 'pg_class') = $1 ORDER BY 1"),
+                                    {QString::fromLatin1(adodb::pg::kOrderMark)});
+    }
+    // Opens the cellar at that address as a user chooses it; whether it opened.
+    bool Ouvre(const QString& lieu)
+    {
+        gFicPath = lieu;
+        gErreur = {};
+        Ouvrir_Base();
+        EXPECT_TRUE(gErreur.Description.isEmpty()) << gErreur.Description.toStdString();
+        return gBaseOuverte == -1;
+    }
+    // The same database as another role.
+    static QString En(const QString& lieu, const QString& role)
+    {
+        auto a = LitAdresseServeur(lieu);
+        a->utilisateur = role;
+        return EcritAdresseServeur(*a);
+    }
+    adodb::pg::Connection proprietaire;
+};
+
+TEST_F(VersionServeur, AnOlderCellarIsBroughtUpToDateAsItOpensAndTellsItsChangesAgain)
+{
+    if (!Prepare())
+        return;
+    const int tables = int(adodb::pg::Tables(proprietaire).size());
+    const auto ordre = IndexDOrdre().rows;
+    ASSERT_FALSE(ordre.empty());
+    RendAncienne();
+    ASSERT_EQ(Declencheurs(), 0);
+    ASSERT_TRUE(IndexDOrdre().rows.empty());
+    // Copied out, it would leave its design behind: the opening brings it up to date first.
+    EXPECT_EQ(CopieCave(adresse, folder->file(QStringLiteral("ancienne.mdb"))).issue,
+              ResultatCopie::Issue::AOuvrirDabord);
+
+    ui::ModalScript aucunMessage;
+    ASSERT_TRUE(Ouvre(adresse));
+    EXPECT_EQ(adodb::pg::SchemaVersion(proprietaire), adodb::pg::kSchemaVersion);
+    EXPECT_EQ(Declencheurs(), tables);
+    EXPECT_EQ(IndexDOrdre().rows, ordre);
+
+    // Another user's save is heard again.
+    QStringList entendus;
+    gCnx->SetChangeListener([&entendus](const QStringList& t) { entendus << t; });
+    proprietaire.Execute(QStringLiteral("INSERT INTO titre (titlib, titmaj) VALUES ('Grand vin', 'x')"));
+    const QDeadlineTimer limite(30000);
+    while (!entendus.contains(QStringLiteral("titre")) && !limite.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_TRUE(entendus.contains(QStringLiteral("titre"))) << entendus.join(u' ').toStdString();
+    gCnx->SetChangeListener(nullptr);
+}
+
+TEST_F(VersionServeur, ACellarThatCannotBeUpgradedOrReadIsRefusedWithItsSentenceAndLeftAsItWas)
+{
+    if (!Prepare())
+        return;
+    RendAncienne();
+    // A plain user of the cellar, who may not change its design.
+    adodb::pg::Roles roles(proprietaire);
+    roles.CreateUser(QStringLiteral("Paul"), QStringLiteral("x"));
+    const QString paul = En(adresse, roles.RoleOf(QStringLiteral("Paul")));
+    adodb::pg::SetSessionPassword(paul, QStringLiteral("x"));
+    // Another opening that holds the cellar alone longer than the wait.
+    adodb::pg::Connection autre;
+    const QString vide = testsupport::AdresseCave(testsupport::ServeurPg::Commun().nouvelleBase(QStringLiteral("vide")));
+
+    struct Cas {
+        const char* quoi;
+        std::function<void()> prepare;
+        QString lieu;
+        int version;  // the design's version, before and after
+        QString cle;
+        QString detail;
+    };
+    const Cas cas[] = {
+        {"a plain user of an older cellar", {}, paul, 1, QStringLiteral("MVadu19681mes"), {}},
+        {"an older cellar held alone elsewhere",
+         [&] {
+             autre.Open(adresse);
+             adodb::pg::LockCellar(autre, true);
+         },
+         adresse, 1, QStringLiteral("MVadu1%1mes").arg(kTexteEnUsage), {}},
+        {"a newer cellar",
+         [&] {
+             autre.Close();
+             adodb::pg::SetSchemaVersion(proprietaire, adodb::pg::kSchemaVersion + 1);
+         },
+         adresse, adodb::pg::kSchemaVersion + 1, QStringLiteral("MVadu19680mes"),
+         QString::number(adodb::pg::kSchemaVersion + 1)},
+        {"a database without a cellar", {}, vide, adodb::pg::kSchemaVersion + 1, QStringLiteral("MVadu19682mes"), {}},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.quoi);
+        if (c.prepare)
+            c.prepare();
+        const QString phrase = Lire_Lang(c.cle, {{QStringLiteral("|2"), LieuAffiche(c.lieu)},
+                                                 {QStringLiteral("|3"), c.detail}});
+        ASSERT_FALSE(phrase.isEmpty());
+        ui::ModalScript s;
+        s.message(ui::vbOK, phrase);
+        EXPECT_FALSE(Ouvre(c.lieu));
+        EXPECT_TRUE(s.done());
+        EXPECT_EQ(adodb::pg::SchemaVersion(proprietaire), c.version);
+        EXPECT_EQ(Declencheurs(), 0);
+    }
+    adodb::pg::SetSessionPassword(paul, {});
+}
+
+TEST_F(VersionServeur, TwoOpeningsAtOnceUpgradeOnce)
+{
+    if (!Prepare())
+        return;
+    const int tables = int(adodb::pg::Tables(proprietaire).size());
+    RendAncienne();
+    // Another copy of the program in the midst of its upgrade: the cellar held
+    // alone, the design changed but not yet committed.
+    adodb::pg::Connection autre;
+    autre.Open(adresse);
+    adodb::pg::LockCellar(autre, true);
+    autre.Begin();
+    EXPECT_EQ(adodb::pg::UpgradeSchema(autre), 1);
+    std::thread fin([&autre] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        autre.Commit();
+        adodb::pg::UnlockCellar(autre, true);
+    });
+
+    ui::ModalScript aucunMessage;
+    const bool ouverte = Ouvre(adresse);
+    fin.join();
+    EXPECT_TRUE(ouverte);
+    EXPECT_EQ(adodb::pg::SchemaVersion(proprietaire), adodb::pg::kSchemaVersion);
+    EXPECT_EQ(Declencheurs(), tables);
+}
+
+TEST_F(VersionServeur, TablesReadInTheProgramsTextOrderAreReadFromTheirOrderIndex)
+{
+    if (!Prepare())
+        return;
+    // The wines (by name), the placements (by row and column): their ids in
+    // the order the families ask for, without sorting, keys taken from the index.
+    proprietaire.ExecuteScript(QStringLiteral("VACUUM ANALYZE cru, rdt"));
+    proprietaire.ExecuteScript(QStringLiteral("SET enable_sort = off"));
+    const std::tuple<const char*, const char*, QStringList> cas[] = {
+        {"cru", "cru_id", {QStringLiteral("crulib")}},
+        {"rdt", "rdt_id", {QStringLiteral("lig"), QStringLiteral("col")}},
+    };
+    for (const auto& [table, id, textes] : cas) {
+        QStringList termes;
+        for (const QString& t : textes)
+            termes << adodb::pg::OrderTermsOf(t);
+        const adodb::pg::Result plan = proprietaire.Execute(
+            QStringLiteral("EXPLAIN SELECT %1 FROM %2 ORDER BY %3")
+                .arg(QLatin1String(id), QLatin1String(table), termes.join(u',')));
+        QStringList lignes;
+        for (const QVariantList& l : plan.rows)
+            lignes << l.front().toString();
+        const QString texte = lignes.join(u'\n');
+        EXPECT_TRUE(lignes.front().contains(QLatin1String("Index Only Scan using ") +
+                                            QLatin1String(adodb::pg::kOrderIndexPrefix) + QLatin1String(table)))
+            << texte.toStdString();
+        EXPECT_FALSE(texte.contains(QLatin1String("Sort"))) << texte.toStdString();
+    }
+}
+
+TEST_F(VersionServeur, ACopyToTheServerLeavesThePlannerItsStatistics)
+{
+    if (!Prepare())
+        return;
+    int pleines = 0;
+    for (const QString& t : adodb::pg::Tables(proprietaire)) {
+        if (proprietaire.Scalar(QStringLiteral("SELECT count(*) FROM %1").arg(t)).toInt() == 0)
+            continue;
+        ++pleines;
+        EXPECT_GT(proprietaire
+                      .Scalar(QStringLiteral("SELECT count(*) FROM pg_stats WHERE schemaname = current_schema() "
+                                             "AND tablename = $1"),
+                              {t})
+                      .toInt(),
+                  0)
+            << t.toStdString();
+    }
+    EXPECT_GT(pleines, 5);
 }
 
 }  // namespace

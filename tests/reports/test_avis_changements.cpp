@@ -7,6 +7,8 @@
 
 #include "Fvadu5Fenetre.h"
 #include "app/AvisChangements.h"
+#include "db/TableSet.h"
+#include "db/cellar/Ouverture.h"
 
 using namespace etat;
 
@@ -112,6 +114,20 @@ TEST_F(AvisServeur, AnotherUsersSaveIsToldAndReadOnlyWhenAsked)
     avis->Rafraichir->click();
     EXPECT_FALSE(avis->isVisible());
     EXPECT_NE(f->texteStatut(), avant) << avant.toStdString();
+
+    // The cellar closed and opened again, as undoing an entry does: still
+    // told, once the window is in front again.
+    DB_Close();
+    Ouvrir_Tables();
+    QEvent activation(QEvent::WindowActivate);
+    QApplication::sendEvent(f, &activation);
+    Sql(QStringLiteral("UPDATE Solde SET QtéCnt = QtéCnt + 1 WHERE Sol_Id = (SELECT min(Sol_Id) FROM Solde "
+                       "WHERE Cli_Id = ? AND QtéCnt > 0)"),
+        {gCliId});
+    const QDeadlineTimer encore(30000);
+    while (!avis->isVisible() && !encore.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_TRUE(avis->isVisible());
 }
 
 }  // namespace

@@ -485,6 +485,5 @@ QVariant RDt_SignatureCasier(int32_t rngId)
 {
     // Ids only grow: a move or a removal changes the sum as an addition does.
     return gCnx->Scalar(
-        QStringLiteral("SELECT count(*) || ' ' || coalesce(sum(RDt_Id), 0) FROM RDt WHERE Rng_Id = ?"),
-        {rngId});
+        QStringLiteral("SELECT count(*) || ' ' || coalesce(sum(RDt_Id), 0) FROM RDt WHERE Rng_Id = ?"), {rngId});
 }

@@ -120,6 +120,24 @@ void Connecte(adodb::pg::Connection& cnx, const QString& adresse)
     }
 }
 
+// A database a cellar may be copied into: none of the program's tables, and
+// no role named as its cellar's still in use (those an earlier database of
+// that name left are made anew with the accounts). Raises Refus.
+void VerifieBaseCible(adodb::pg::Connection& cnx)
+{
+    QStringList deLaCave;
+    const QStringList presentes = adodb::pg::Tables(cnx);
+    for (const db::TableDef* t : TablesDansLOrdre())
+        if (presentes.contains(adodb::pg::ServerName(t->name)))
+            deLaCave << adodb::pg::ServerName(t->name);
+    if (!deLaCave.isEmpty() || adodb::pg::SchemaVersion(cnx) != 0)
+        throw Refus{Issue::CibleExiste, deLaCave.join(QStringLiteral(", "))};
+    const QString base = cnx.Scalar(QStringLiteral("SELECT current_database()")).toString();
+    const QStringList pris = adodb::pg::ExistingRoles(cnx, adodb::pg::RolePrefix(base)).inUse;
+    if (!pris.isEmpty())
+        throw Refus{Issue::ComptesPris, pris.join(QStringLiteral(", "))};
+}
+
 class Source {
 public:
     virtual ~Source() = default;
@@ -237,6 +255,9 @@ public:
             const int version = adodb::pg::SchemaVersion(m_cnx);
             if (version == 0)
                 throw Refus{Issue::SourceAbsente, {}};
+            // An older design is brought up to date by the program's opening.
+            if (version < adodb::pg::kSchemaVersion)
+                throw Refus{Issue::AOuvrirDabord, {}};
             if (version != adodb::pg::kSchemaVersion)
                 throw Refus{Issue::PasUneCave,
                             QStringLiteral("its schema is at version %1, this program's at %2")
@@ -412,13 +433,7 @@ public:
                 throw Refus{Issue::EnUsage, {}};
             m_cnx.Begin();
             // Checked in the transaction that writes: two copies cannot both find it empty.
-            QStringList deLaCave;
-            const QStringList presentes = adodb::pg::Tables(m_cnx);
-            for (const db::TableDef* t : TablesDansLOrdre())
-                if (presentes.contains(adodb::pg::ServerName(t->name)))
-                    deLaCave << adodb::pg::ServerName(t->name);
-            if (!deLaCave.isEmpty() || adodb::pg::SchemaVersion(m_cnx) != 0)
-                throw Refus{Issue::CibleExiste, deLaCave.join(QStringLiteral(", "))};
+            VerifieBaseCible(m_cnx);
             std::vector<adodb::TableSpec> tables;
             for (const db::TableDef* t : TablesDansLOrdre())
                 tables.push_back(t->catalogue());
@@ -449,6 +464,16 @@ public:
         // The cellar's accounts: only its roles may then connect to it.
         adodb::pg::InstallRoles(m_cnx, m_administrateur, m_motDePasse);
         m_cnx.Commit();
+        // The planner's statistics at once: the server's own maintenance gathers
+        // them a while later, and until then the first reports are planned blind.
+        // The copy is whole already: a failure here costs only that.
+        try {
+            QStringList tables;
+            for (const db::TableDef* t : TablesDansLOrdre())
+                tables << Cite(adodb::pg::ServerName(t->name));
+            m_cnx.ExecuteScript(QStringLiteral("ANALYZE ") + tables.join(QStringLiteral(", ")));
+        } catch (const vb::Error&) {
+        }
         adodb::pg::UnlockCellar(m_cnx, true);
     }
 
@@ -491,6 +516,8 @@ const std::pair<const char*, const char*> kTextes[] = {
     {"0130mes", "|1 must first be opened once in the program, which brings it up to date"},
     {"0140mes", "|1 already holds tables of a cellar; copy into an empty database"},
     {"0141mes", "|1 already exists; choose a new file name"},
+    {"0145mes", "the server already has accounts named as this cellar's, in use elsewhere; copy into a database "
+                "of another name, or have the server's administrator remove those accounts"},
     {"0150mes", "the cellar is in use by another user or another copy of the program; try again once it is "
                 "closed there"},
     {"0160mes", "the server could not be reached or refused the login"},
@@ -561,6 +588,44 @@ const bool kSauvegardeServeur = [] {
     return true;
 }();
 }  // namespace
+
+ResultatCopie VerifieCopie(const QString& de, const QString& vers, const OptionsCopie& options)
+{
+    if (de == vers || NormaliseCave(de) == NormaliseCave(vers))
+        return Refuse(Issue::CibleExiste, {});
+    try {
+        if (EstAdresseServeur(de)) {
+            adodb::pg::Connection cnx;
+            Connecte(cnx, de);
+            try {
+                if (adodb::pg::SchemaVersion(cnx) == 0)
+                    return Refuse(Issue::SourceAbsente, {});
+            } catch (const adodb::pg::Error& e) {
+                throw RefusDeServeur(e, Issue::LectureRefusee);
+            }
+        } else if (!QFileInfo(de).isFile()) {
+            return Refuse(Issue::SourceAbsente, {});
+        }
+        if (EstAdresseServeur(vers)) {
+            adodb::pg::Connection cnx;
+            Connecte(cnx, vers);
+            try {
+                VerifieBaseCible(cnx);
+            } catch (const adodb::pg::Error& e) {
+                throw RefusDeServeur(e, Issue::CreationRefusee);
+            }
+        } else {
+            const QFileInfo fi(vers);
+            if (fi.isSymLink() || (fi.exists() && (!options.remplace || !fi.isFile())))
+                return Refuse(Issue::CibleExiste, {});
+        }
+    } catch (const Refus& refus) {
+        return Refuse(refus.issue, refus.detail);
+    } catch (const vb::Error& e) {
+        return Refuse(Issue::Echec, e.description);
+    }
+    return {};
+}
 
 int TablesDUneCave()
 {
@@ -646,6 +711,9 @@ QString TexteResultatCopie(const ResultatCopie& r, const QString& de, const QStr
         break;
     case Issue::CibleExiste:
         texte = t(EstAdresseServeur(vers) ? "0140mes" : "0141mes", {cible});
+        break;
+    case Issue::ComptesPris:
+        texte = t("0145mes");
         break;
     case Issue::EnUsage:
         texte = t("0150mes");
@@ -759,6 +827,11 @@ int CopieEnLigneDeCommande(const QStringList& arguments)
     }
     const QString& de = lieux[0];
     const QString& vers = lieux[1];
+    // What would refuse the copy is said before any password is asked.
+    if (const ResultatCopie r = VerifieCopie(de, vers, options); r.issue != Issue::Faite) {
+        Ecrit(stderr, QStringLiteral("vadu: ") + TexteResultatCopie(r, de, vers) + u'\n');
+        return 1;
+    }
     if (EstAdresseServeur(vers)) {
         if (!administrateur)
             options.administrateur = UtilisateurDe(vers);

@@ -20,6 +20,7 @@ struct ResultatCopie {
         PasUneCave,       // not a cellar of the program, damaged, or holding what it does not make
         AOuvrirDabord,    // an older design or a save cut short: the program must open it once first
         CibleExiste,      // the target file exists, or the database holds the program's tables
+        ComptesPris,      // roles named as the target cellar's are in use elsewhere on its server
         EnUsage,          // another user or copy of the program has the cellar in use
         Connexion,        // the server cannot be reached or refused the login
         LectureRefusee,   // the server lets this login not read every table of the cellar
@@ -57,6 +58,12 @@ struct OptionsCopie {
 // `remplace`. A server's password given for the session is used.
 ResultatCopie CopieCave(const QString& de, const QString& vers, const ProgressionCopie& progression = {},
                         const OptionsCopie& options = {});
+
+// What a copy checks before it reads or writes anything, holding nothing:
+// the source there (a file, a database holding a cellar), the target free
+// (no such file, a database without a cellar nor accounts in use named as
+// its cellar's). Faite when the copy may be tried.
+ResultatCopie VerifieCopie(const QString& de, const QString& vers, const OptionsCopie& options = {});
 
 // The tables a copy goes through: the progress tells the end of each.
 int TablesDUneCave();

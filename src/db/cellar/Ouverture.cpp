@@ -58,8 +58,13 @@
 #include "db/access/Titre.h"
 #include "db/access/TypFou.h"
 #include "db/access/TypMet.h"
+#include "db/cellar/Copie.h"
 #include "db/cellar/Upgrade.h"
 #include "platform/adodb/Engine.h"
+#include "platform/adodb/pg/CellarLock.h"
+#include "platform/adodb/pg/Connection.h"
+#include "platform/adodb/pg/Login.h"
+#include "platform/adodb/pg/Schema.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Fin.h"
 #include "platform/ui/Modal.h"
@@ -379,6 +384,53 @@ bool CaveDeConfiance(const QString& chemin, QString& cle, QString& detail,
         settings::Save(kCaveLue, empreinte);
     if (!complet)
         differe = c.nombres;
+    return true;
+}
+
+// The design of a server cellar, checked before its tables are read: one of
+// this program's version opens; an older one is brought up to date first, in
+// one transaction, the cellar held alone meanwhile (an upgrade under way
+// elsewhere is waited for, then found done). False with the key and details of
+// the sentence to show: a database without a cellar, a newer design, a user
+// the server does not let upgrade it (nothing changed), a cellar held longer
+// than the wait. A server that cannot be reached passes: the opening says why.
+bool SchemaServeurAJour(const QString& adresse, QString& cle, QString& lieu, QString& version)
+{
+    adodb::pg::Connection cnx;
+    try {
+        const QString motDePasse = adodb::pg::SessionPassword(adresse);
+        cnx.Open(motDePasse.isEmpty() ? adresse : adodb::pg::WithPassword(adresse, motDePasse));
+    } catch (const vb::Error&) {
+        return true;
+    }
+    lieu = LieuAffiche(adresse);
+    try {
+        const int lue = adodb::pg::SchemaVersion(cnx);
+        if (lue == adodb::pg::kSchemaVersion)
+            return true;
+        if (lue == 0) {
+            // A copy into it still under way holds it alone: in use, not empty.
+            cle = adodb::pg::TryLockCellar(cnx, false) ? QStringLiteral("MVadu19682mes")
+                                                       : QStringLiteral("MVadu1%1mes").arg(kTexteEnUsage);
+            return false;
+        }
+        if (lue > adodb::pg::kSchemaVersion) {
+            cle = QStringLiteral("MVadu19680mes");
+            version = QString::number(lue);
+            return false;
+        }
+        adodb::pg::LockCellar(cnx, true);
+        adodb::pg::UpgradeSchema(cnx);
+        adodb::pg::UnlockCellar(cnx, true);
+    } catch (const adodb::pg::Error& e) {
+        if (e.kind == adodb::pg::ErrorKind::Busy)
+            cle = QStringLiteral("MVadu1%1mes").arg(kTexteEnUsage);
+        else if (e.kind == adodb::pg::ErrorKind::Denied)
+            cle = QStringLiteral("MVadu19681mes");
+        else
+            throw;
+        return false;
+    }
     return true;
 }
 
@@ -931,6 +983,10 @@ void Ouvrir_Base()
                 avis = Avis::Refuse;
                 gFicPath.clear();
             }
+            if (serveur && !gFicPath.isEmpty() && !SchemaServeurAJour(gFicPath, cleAvis, detailAvis, troisiemeAvis)) {
+                avis = Avis::Refuse;
+                gFicPath.clear();
+            }
             if (!gFicPath.isEmpty()) {
                 if (!EstFichierDonnees(gFicPath))
                     avis = Avis::Sauvegarde;
@@ -1011,7 +1067,9 @@ void Ouvrir_Base()
         AffMessage(Lire_Lang(QStringLiteral("MVadu19162mes"), {{QStringLiteral("|1"), gFicPath}}), 64);
         break;
     case Avis::Serveur:
-        AffMessage(detailAvis, ui::vbExclamation);
+        // Nothing to tell when the user cancelled the login.
+        if (!detailAvis.isEmpty())
+            AffMessage(detailAvis, ui::vbExclamation);
         break;
     case Avis::Aucun:
         break;

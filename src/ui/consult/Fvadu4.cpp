@@ -16,6 +16,7 @@
 #include "base/EtatRapport.h"
 #include "base/MVadu1.h"
 #include "base/Messages.h"
+#include "app/AvisChangements.h"
 #include "app/OuvreFenetres.h"
 #include "base/Saisie.h"
 #include "base/Selection.h"
@@ -341,6 +342,27 @@ void Fvadu4::Form_Load()
         gEtiIdSel = 0;
         Preselection();
     }
+    if (!findChild<AvisChangements*>())
+        new AvisChangements(this,
+                        QStringLiteral("Solde Entree Pays Terroir App Cru Categ Mill Cont Titre Art Fournisseur "
+                                       "Rng RDt Classement ClaVin Deg Etiquet")
+                            .split(u' '),
+                        [this] { Relire(); });
+}
+
+void Fvadu4::Relire()
+{
+    AvisChangements::RelitCascade({LPays, LTer, LApp, LCru, LCat, LMil, LCnt}, [this] {
+        ChoixHaut();
+        Check1->setChecked(false);
+        consult::Vide({LTer, LApp, LCru, LCat, LMil, LCnt, LFou});
+        Effacer_Stock();
+        const QSignalBlocker b(LPays);
+        ui::ComboSink s(LPays);
+        s.Clear();
+        ListePay(s);
+        LPays->setCurrentIndex(-1);
+    });
 }
 
 void Fvadu4::Preselection()

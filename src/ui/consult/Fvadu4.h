@@ -68,6 +68,10 @@ public:
     void Afficher_Image(const QString& chemin);
     bool Deg_Existe();
 
+    // The lists read again, each choice kept while it is still there: after
+    // another user's changes, when the user asks.
+    void Relire();
+
     // The leave handling of a drinking-window field (its LostFocus).
     void Champ_LostFocus(QLineEdit* champ);
 

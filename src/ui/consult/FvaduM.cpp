@@ -15,6 +15,7 @@
 #include "base/Langue.h"
 #include "base/MVadu1.h"
 #include "base/Messages.h"
+#include "app/AvisChangements.h"
 #include "app/MiseEnPage.h"
 #include "app/OuvreFenetres.h"
 #include "base/Saisie.h"
@@ -176,7 +177,34 @@ void FvaduM::Form_Load()
     Redimensionnable(kLargeur, kHauteur);
     setWindowState(Qt::WindowNoState);
     ChargeGeometrie(kHauteur, kLargeur);
+    Charger_Fiche();
+    if (!findChild<AvisChangements*>())
+        new AvisChangements(this,
+                            QStringLiteral("Solde Entree Sortie Cmnt Pays Terroir App Cru Categ Mill Cont Titre Art "
+                                           "Rng RDt Classement ClaVin Etiquet")
+                                .split(u' '),
+                            [this] { Relire(); });
+}
 
+void FvaduM::Relire()
+{
+    const QString tape = Txt->toPlainText();
+    const bool nonEnregistre = Enre->isEnabled();
+    // The line on show, whatever the windows beneath handed over since.
+    const int32_t appelant = gSolId;
+    if (m_solLu != 0)
+        gSolId = m_solLu;
+    Charger_VinCourant();
+    Charger_Fiche();
+    gSolId = appelant;
+    if (nonEnregistre) {
+        Txt->setPlainText(tape);
+        Txt_Change();
+    }
+}
+
+void FvaduM::Charger_Fiche()
+{
     // The wine.
     QStringList nomVin;
     if (gTitre.TitLib.trimmed() != QLatin1String("."))
@@ -252,6 +280,7 @@ void FvaduM::Form_Load()
     if (List1.isEmpty())
         PlVad->setEnabled(false);
     Charger_Etiquette();
+    m_solLu = gSolde.Sol_Id;
     m_chargee = true;
 }
 

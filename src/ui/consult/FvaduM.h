@@ -46,6 +46,9 @@ public:
     void PlVad_Click();
     void Imprimante_Click();
     void Imprimer_Fiche();
+    // The sheet read again after another user's changes, when the user asks;
+    // notes typed and not saved stay as typed.
+    void Relire();
 
     static constexpr int kLargeur = 13980;
     static constexpr int kHauteur = 9720;
@@ -58,6 +61,9 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    // The wine, its line and its movements as the records hold them.
+    void Charger_Fiche();
+    int32_t m_solLu = 0;  // the stock line on show
     std::vector<MouvementDetail> m_detail;  // movements of the line, in date order
     consult::CleNotes m_cle;
     bool m_chargee = false;

@@ -18,6 +18,7 @@
 #include "db/Connexion.h"
 #include "ui/database/FvaduV.h"
 #include "db/access/Setting.h"
+#include "platform/adodb/Engine.h"
 #include "platform/adodb/Workgroup.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Twips.h"
@@ -217,11 +218,27 @@ void FvaduT::creeControles()
     connect(Ann, &QPushButton::clicked, this, &FvaduT::Ann_Click);
 }
 
+namespace {
+// A change of the accounts that the server refused (a user who is no administrator of the cellar).
+bool RefuseParServeur(const vb::Error& e)
+{
+    return adodb::FaultOf(e) == adodb::Fault::Denied;
+}
+}  // namespace
+
 template <class F> bool FvaduT::Protege(const char* procedure, F&& travail)
 {
     try {
         travail();
         return true;
+    } catch (const vb::Error& e) {
+        if (RefuseParServeur(e)) {
+            AffMessage(Lire_Lang(QStringLiteral("FvaduT1150mes")), ui::vbExclamation);
+            return false;
+        }
+        Rapport_Erreur(e, QStringLiteral("FvaduT"), QLatin1String(procedure), QString(), QString(),
+                       QStringLiteral("TrtErr"), 0, QString());
+        return false;
     } catch (const std::exception& e) {
         Rapport_Erreur(e, QStringLiteral("FvaduT"), QLatin1String(procedure), QString(), QString(),
                        QStringLiteral("TrtErr"), 0, QString());
@@ -500,7 +517,8 @@ bool FvaduT::AppliqueMembres()
             else
                 Securite().RemoveMember(nom, groupe);
         } catch (const vb::Error& e) {
-            echecs << groupe + QStringLiteral(": ") + e.description;
+            echecs << groupe + QStringLiteral(": ") +
+                          (RefuseParServeur(e) ? Lire_Lang(QStringLiteral("FvaduT1150mes")) : e.description);
         }
     };
     for (const QString& groupe : avant)
@@ -570,7 +588,7 @@ bool FvaduT::AppliqueMotPasse()
         return false;
     // The next connection of this run logs in with the new password.
     if (m_utilisateur.compare(gUtilisateur, Qt::CaseInsensitive) == 0)
-        gMotPasse = PswdN->text();
+        ChangeMotDePasseSession(PswdN->text());
     PswdA->clear();
     PswdN->clear();
     PswdC->clear();

@@ -2,12 +2,14 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QPainter>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
 #include "app/FormBase.h"
+#include "base/AdresseCave.h"
 #include "base/Langue.h"
 #include "base/MVadu1.h"
 #include "base/Messages.h"
@@ -81,6 +83,10 @@ void FvaduU::creeControles()
     txtPassword->setObjectName(QStringLiteral("txtPassword"));
     txtPassword->setEchoMode(QLineEdit::Password);
     ui::SetGeometryTw(txtPassword, 1800, 1410, 2460, 330);
+    Retenir = new QCheckBox(this);
+    Retenir->setObjectName(QStringLiteral("Retenir"));
+    ui::SetGeometryTw(Retenir, 240, 1890, 4100, 300);
+    Retenir->hide();
     OK = new QPushButton(QStringLiteral("OK"), this);
     OK->setObjectName(QStringLiteral("OK"));
     OK->setDefault(true);
@@ -118,6 +124,25 @@ void FvaduU::Form_Load()
     OK->setText(Lire_Lang(QStringLiteral("FvaduU0150btn")));
     Fermer->setText(Lire_Lang(QStringLiteral("FvaduU0302btn")));
     FormName->setVisible(gModeDev);
+    // A cellar on a server: its account proposed, the window says which cellar, and
+    // the password may be kept on this computer (a row more for the box).
+    if (EstAdresseServeur(gFicOuvert)) {
+        setWindowTitle(windowTitle() + QStringLiteral(" - ") + LibelleCave(gFicOuvert));
+        Retenir->setText(Lire_Lang(QStringLiteral("FvaduU1200lab")));
+        Retenir->setChecked(false);
+        Retenir->show();
+        txtUserName->setText(NomLoginPropose());
+        ui::SetGeometryTw(Frame1, 60, 60, 4440, 2880);
+        ui::SetGeometryTw(OK, 1800, 2340, 1140, 390);
+        ui::SetGeometryTw(Fermer, 3120, 2340, 1140, 390);
+        ui::SetGeometryTw(FormName, 3300, 3000, 975, 225);
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        ui::SetWindowSizeTw(this, 4650, 3460);
+        setFixedSize(size());
+        if (!txtUserName->text().isEmpty())
+            txtPassword->setFocus();
+    }
     ui::MoveWindowTw(this, (ui::ScreenWidthTwips() - ui::WindowWidthTw(this)) / 2,
                      (ui::ScreenHeightTwips() - ui::WindowHeightTw(this)) / 2);
 }
@@ -126,6 +151,7 @@ void FvaduU::OK_Click()
 {
     gUtilisateur = txtUserName->text();
     gMotPasse = txtPassword->text();
+    gRetientMotDePasse = Retenir->isVisible() && Retenir->isChecked();
     m_valide = true;
     hide();
     Form_Unload();

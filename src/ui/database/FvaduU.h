@@ -1,7 +1,10 @@
 #pragma once
-// The login dialog: user name and password of a secured data file.
+// The login dialog: user name and password of a secured data file, or of an
+// account of a cellar on a server (the name proposed, the password kept on
+// this computer when asked).
 #include <QtWidgets/QDialog>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -15,6 +18,8 @@ public:
 
     QLineEdit* txtUserName = nullptr;
     QLineEdit* txtPassword = nullptr;
+    // On a server cellar: the password kept in libpq's password file once the server took it.
+    QCheckBox* Retenir = nullptr;
     QLabel* lblLabels[2] = {};
     QLabel* lblTitle = nullptr;
     QPushButton* OK = nullptr;

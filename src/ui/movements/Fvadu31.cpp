@@ -11,6 +11,7 @@
 #include "base/MVadu1.h"
 #include "base/Messages.h"
 #include "base/Selection.h"
+#include "app/AvisChangements.h"
 #include "app/SousTitre.h"
 #include "db/access/Setting.h"
 #include "db/TableSet.h"
@@ -193,6 +194,16 @@ void Fvadu31::Form_Load()
     ChargeGeometrie(kHauteur, kLargeur);
     RetientPlace();
     Init_Listes();
+    if (!findChild<AvisChangements*>())
+        new AvisChangements(this,
+                            QStringLiteral("Entree Sortie Solde Pays Terroir App Cru Categ Mill Cont Titre Art")
+                                .split(u' '),
+                            [this] { Relire(); });
+}
+
+void Fvadu31::Relire()
+{
+    AvisChangements::RelitCascade({LPays, LTer, LApp, LCru, LCat, LMil, LCnt, LMvt}, [this] { Init_Listes(); });
 }
 
 void Fvadu31::Form_Activate()

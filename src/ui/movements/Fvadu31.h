@@ -34,6 +34,9 @@ public:
     void LMil_Click();
     void LCnt_Click();
     void LMvt_Click();
+    // The lists read again after another user's movements, each choice kept
+    // while it is still there.
+    void Relire();
 
     static constexpr int kLargeur = 9735, kHauteur = 5160;
     // An item of the movement list: date, quantity, kind text, 20 blanks and the kind letter.

@@ -3,11 +3,11 @@
 // others, enforced by the server, read back as the program's levels.
 #include <gtest/gtest.h>
 
-#include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QThread>
 #include <algorithm>
 
+#include "MotsDePasseServeur.h"
 #include "ServeurPg.h"
 #include "db/Connexion.h"
 #include "db/Schema.h"
@@ -383,53 +383,7 @@ TEST_F(RolesPg, TwoCellarsOnOneServerKeepTheirAccountsApart)
               ErrorKind::Denied);
 }
 
-namespace {
-
-// The run's server checks passwords for one database while it lives: lines
-// of its own put first in the server's client rules, taken out at the end.
-class PasswordsChecked {
-public:
-    PasswordsChecked(const QString& superuser, const QString& database) : m_superuser(superuser)
-    {
-        PgCnx su;
-        su.Open(superuser);
-        m_file.setFileName(su.Scalar(QStringLiteral("SHOW hba_file")).toString());
-        if (!m_file.open(QIODevice::ReadWrite))
-            return;
-        m_saved = m_file.readAll();
-        write(QStringLiteral("local %1 all scram-sha-256\nhost %1 all 127.0.0.1/32 scram-sha-256\n")
-                  .arg(database)
-                  .toUtf8() +
-              m_saved);
-        su.Execute(QStringLiteral("SELECT pg_reload_conf()"));
-        m_on = true;
-    }
-    ~PasswordsChecked()
-    {
-        if (!m_on)
-            return;
-        write(m_saved);
-        PgCnx su;
-        su.Open(m_superuser);
-        su.Execute(QStringLiteral("SELECT pg_reload_conf()"));
-    }
-    bool on() const { return m_on; }
-
-private:
-    void write(const QByteArray& bytes)
-    {
-        m_file.seek(0);
-        m_file.resize(0);
-        m_file.write(bytes);
-        m_file.flush();
-    }
-    QString m_superuser;
-    QFile m_file;
-    QByteArray m_saved;
-    bool m_on = false;
-};
-
-}  // namespace
+using testsupport::PasswordsChecked;
 
 TEST_F(RolesPg, TheServerChecksThePasswords)
 {

@@ -45,6 +45,7 @@
 #include "ui/main/Fvadu1.h"
 #include "ui/main/Fvadu10.h"
 #include "ui/main/FvaduQ.h"
+#include "ui/main/FvaduSrv.h"
 #include "ui/movements/Dialogues.h"
 #include "ui/refdata/Fvadu7.h"
 #include "ui/refdata/FvaduF.h"
@@ -145,6 +146,15 @@ std::vector<Fenetre> table()
         {"FvaduU", [](QWidget*) { DemandeLogin(); }, true, 1066, true},
         {"FvaduC", commande("MFSauv"), true, 1042, true},
         {"FvaduSrv", commande("MFOuvSrv"), true, 1221, true},
+        // The copy to a server, its address given first.
+        {"FvaduCop", commande("MFCopSrv"), true, 1221, true,
+         [](ui::ModalScript& s) {
+             s.window(QStringLiteral("FvaduSrv"), [](QWidget* w) {
+                 auto* f = qobject_cast<FvaduSrv*>(w);
+                 f->Remplit(QStringLiteral("postgresql://lea@localhost:5432/cave"));
+                 f->OK->click();
+             });
+         }},
         {"FvaduCQ", [](QWidget*) { FvaduCQ::Affiche(); }, true, 1042, true},
         {"FvaduT", commande("MMUID"), false, 1062, true},
         {"FvaduV",
@@ -366,6 +376,7 @@ void Programme::SetUp()
     net::SetReadHandler([](const QString&, int) { return QStringLiteral("Version 1.00.0001\nnew\n"); });
     print::SetPrinter(std::make_unique<print::RecordingPrinter>());
     FormBase::AfficheAide = [this](int c) { demandes << c; };
+    zoneEcran = FormBase::ZoneEcran;
     FormBase::ZoneEcran = [](const QWidget*) { return QRect(0, 0, 1280, 1024); };
     principale = std::make_unique<Fvadu1>();
     principale->Load();
@@ -376,7 +387,8 @@ void Programme::SetUp()
 void Programme::TearDown()
 {
     FormBase::AfficheAide = {};
-    FormBase::ZoneEcran = [](const QWidget*) { return QRect(0, 0, 1280, 1024); };
+    // The screens of the tests that follow, as they were.
+    FormBase::ZoneEcran = zoneEcran;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w != principale.get() && w->isVisible())
             w->close();

@@ -1,6 +1,7 @@
 #pragma once
 // The windows of the program, each with its opener, over the sample cellar:
 // what tests of every window walk through.
+#include <QtCore/QRect>
 #include <QtCore/QString>
 #include <functional>
 #include <memory>
@@ -48,6 +49,7 @@ protected:
     std::unique_ptr<Fvadu1> principale;
     // The help contexts F1 asked for.
     QList<int> demandes;
+    std::function<QRect(const QWidget*)> zoneEcran;
 };
 
 }  // namespace fenetres

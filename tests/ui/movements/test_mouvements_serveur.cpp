@@ -10,6 +10,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <memory>
 
 #include "DbSupport.h"
@@ -289,6 +290,51 @@ TEST_F(MouvementsServeur, TwoUsersPlacingBottlesInOneCell)
         N(QStringLiteral("SELECT count(*) FROM RDt WHERE Rng_Id = ? AND trim(Lig) = ? AND trim(Col) = ?"),
           {casier, lig, col}),
         1);
+}
+
+// Bottles placed in a rack through the cell picker on a server cellar: the
+// cells are recorded with the entry, and the next pick shows them taken.
+TEST_F(MouvementsServeur, BottlesPlacedThroughThePicker)
+{
+    gPlan = true;
+    Fvadu2& f = Ouvre();
+    // The picker's first free cells, clicked, then Valider; those it showed free.
+    const auto prend = [](QStringList& libres) {
+        return [&libres](QWidget* p) {
+            auto* z = static_cast<FenetreCasier*>(p);
+            libres.clear();
+            for (size_t r = 0; r < gRngLignes.size(); ++r)
+                for (size_t c = 0; c < gRngLignes[r].Cases.size(); ++c)
+                    if (gRngLignes[r].Cases[c].Couleur == couleur::Vert && libres.size() < 2) {
+                        libres << PositionCase(gRngLignes[r], int(c));
+                        z->Picture1_MouseDown(Qt::LeftButton, z->Picture1->CentreCase(int(r), int(c)));
+                    }
+            z->Valider->click();
+        };
+    };
+    QStringList premieres, suivantes;
+    for (QStringList* prises : {&premieres, &suivantes}) {
+        ChoisitHautPradelles(f);
+        f.Qté->setText(QStringLiteral("2"));
+        {
+            ui::ModalScript s;
+            s.window(QStringLiteral("FvaduZ"), prend(*prises));
+            Choisit(f.Empl, QStringLiteral("Main rack"));
+            EXPECT_TRUE(s.done());
+        }
+        ASSERT_TRUE(f.PlacementFait);
+        ASSERT_EQ(prises->size(), 2);
+        f.Enregistrer_Entree();
+    }
+    EXPECT_TRUE(std::none_of(suivantes.begin(), suivantes.end(),
+                             [&premieres](const QString& c) { return premieres.contains(c); }));
+    const QString cases =
+        SqlValeur(QStringLiteral("SELECT string_agg(trim(d.Lig) || ', ' || trim(d.Col), '|' ORDER BY d.RDt_Id) "
+                                 "FROM RDt d JOIN Rng g ON g.Rng_Id = d.Rng_Id "
+                                 "WHERE d.Sol_Id = ? AND g.Nom = 'Main rack'"),
+                  {ligne})
+            .toString();
+    EXPECT_TRUE(cases.endsWith((premieres + suivantes).join(u'|'))) << cases.toStdString();
 }
 
 // One copy of the program in a process of its own, run by the test below on

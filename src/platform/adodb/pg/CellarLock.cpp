@@ -13,6 +13,13 @@ bool TryLockCellar(Connection& cnx, bool exclusive)
         .toBool();
 }
 
+void LockCellar(Connection& cnx, bool exclusive)
+{
+    cnx.Execute(exclusive ? QStringLiteral("SELECT pg_advisory_lock($1::integer, $2::integer)")
+                          : QStringLiteral("SELECT pg_advisory_lock_shared($1::integer, $2::integer)"),
+                {kLockSpace, kCellarLock});
+}
+
 void UnlockCellar(Connection& cnx, bool exclusive)
 {
     cnx.Execute(exclusive ? QStringLiteral("SELECT pg_advisory_unlock($1::integer, $2::integer)")

@@ -1,9 +1,9 @@
 #pragma once
 // The program's advisory lock on a cellar database, under a key of its own
 // (advisory locks belong to one database): held exclusively by a step that
-// must be alone on the cellar (a copy into it), shared by one that only
-// needs no such step meanwhile (a copy out of it). Held by the session until
-// given back or the connection ends.
+// must be alone on the cellar (a copy into it, the upgrade of its schema),
+// shared by one that only needs no such step meanwhile (a copy out of it).
+// Held by the session until given back or the connection ends.
 
 namespace adodb::pg {
 
@@ -15,6 +15,12 @@ inline constexpr int kCellarLock = 1;
 // Takes the lock without waiting: false when another session holds it in a
 // way that excludes this one.
 bool TryLockCellar(Connection& cnx, bool exclusive);
+// Takes it, waiting as long as the connection waits for a lock (its
+// lock_timeout): a step that holds it briefly (an upgrade at an opening) is
+// waited for; one held longer raises the server's busy error. Taken outside
+// any transaction, so that the transaction that follows reads what the
+// previous holder committed.
+void LockCellar(Connection& cnx, bool exclusive);
 void UnlockCellar(Connection& cnx, bool exclusive);
 
 }  // namespace adodb::pg

@@ -362,6 +362,22 @@ QString RoleName(const QString& prefix, const QString& account)
     return prefix + withinBytes(name, room - int(tail.size())) + tail;
 }
 
+RolesOfPrefix ExistingRoles(Connection& cnx, const QString& prefix)
+{
+    RolesOfPrefix roles;
+    const Result r = cnx.Execute(
+        QStringLiteral("SELECT r.rolname, r.rolname = current_user OR r.rolsuper OR EXISTS (SELECT 1 FROM "
+                       "pg_shdepend d WHERE d.refclassid = 'pg_authid'::regclass AND d.refobjid = r.oid) "
+                       "FROM pg_roles r WHERE starts_with(r.rolname, $1) ORDER BY 1"),
+        {prefix});
+    for (const QVariantList& l : r.rows) {
+        roles.all << l[0].toString();
+        if (l[1].toBool())
+            roles.inUse << l[0].toString();
+    }
+    return roles;
+}
+
 void InstallRoles(Connection& cnx, const QString& firstAdmin, const QString& password)
 {
     if (FoldedAccountName(firstAdmin).trimmed().isEmpty())
@@ -380,6 +396,14 @@ void InstallRoles(Connection& cnx, const QString& firstAdmin, const QString& pas
         cnx.ExecuteScript(QStringLiteral("SET LOCAL client_min_messages = warning"));
         cnx.ExecuteScript(QString::fromUtf8(kScript));
         if (!cnx.Scalar(QStringLiteral("SELECT count(*) FROM vadu_roles.cellar")).toLongLong()) {
+            const RolesOfPrefix restants = ExistingRoles(cnx, prefix);
+            if (!restants.inUse.isEmpty())
+                raise(vb::ErrDbPermission,
+                      QStringLiteral("Roles named as this cellar's are in use elsewhere on the server: %1.")
+                          .arg(restants.inUse.join(QStringLiteral(", "))));
+            for (const QString& role : restants.all)
+                cnx.ExecuteScript(
+                    cnx.Scalar(QStringLiteral("SELECT format('DROP ROLE %I', $1::text)"), {role}).toString());
             cnx.Execute(
                 QStringLiteral("INSERT INTO vadu_roles.cellar(prefix, data_schema, admins_role, users_role) "
                                "VALUES ($1, $2, $3, $4)"),
@@ -409,6 +433,48 @@ void InstallRoles(Connection& cnx, const QString& firstAdmin, const QString& pas
                 .arg(QLatin1String(kVersionTable)));
         roles.GrantAdminsFullRights(Tables(cnx));
     });
+}
+
+Rights SessionRights::On(const QString& table) const
+{
+    return tables.value(ServerName(table), adRightNone);
+}
+
+SessionRights RightsOfSession(Connection& cnx)
+{
+    SessionRights s;
+    const Result who = cnx.Execute(
+        QStringLiteral("SELECT to_regclass('vadu_roles.cellar') IS NOT NULL, "
+                       "r.rolsuper OR pg_has_role(current_user, d.datdba, 'USAGE'), current_schema(), "
+                       "coalesce(has_function_privilege(to_regprocedure($1), 'EXECUTE'), false) "
+                       "FROM pg_roles r, pg_database d "
+                       "WHERE r.rolname = current_user AND d.datname = current_database()"),
+        {kAdminMark});
+    if (who.rows.empty())
+        return s;
+    s.owner = who.rows[0][1].toBool();
+    s.admin = who.rows[0][3].toBool();
+    QString schema = who.rows[0][2].toString();
+    if (who.rows[0][0].toBool()) {
+        const Result cellar = cnx.Execute(QStringLiteral("SELECT data_schema FROM vadu_roles.cellar"));
+        s.accounts = !cellar.rows.empty();
+        if (s.accounts)
+            schema = cellar.rows[0][0].toString();
+    }
+    const Result tables = cnx.Execute(
+        QStringLiteral("SELECT c.relname, concat_ws(',', "
+                       "CASE WHEN has_table_privilege(c.oid, 'SELECT') THEN 'SELECT' END, "
+                       "CASE WHEN has_table_privilege(c.oid, 'INSERT') THEN 'INSERT' END, "
+                       "CASE WHEN has_table_privilege(c.oid, 'UPDATE') THEN 'UPDATE' END, "
+                       "CASE WHEN has_table_privilege(c.oid, 'DELETE') THEN 'DELETE' END, "
+                       "CASE WHEN has_table_privilege(c.oid, 'TRUNCATE') THEN 'TRUNCATE' END, "
+                       "CASE WHEN has_table_privilege(c.oid, 'REFERENCES') THEN 'REFERENCES' END) "
+                       "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                       "WHERE n.nspname = $1 AND c.relkind IN ('r', 'p') AND c.relname NOT LIKE 'vadu\\_%'"),
+        {schema});
+    for (const QVariantList& row : tables.rows)
+        s.tables.insert(row.value(0).toString(), rightsOf(row.value(1).toString(), s.admin));
+    return s;
 }
 
 Roles::Roles(Connection& cnx) : m_cnx(cnx)

@@ -14,6 +14,7 @@
 // The program's levels read back from the privileges: read only (SELECT),
 // read and write (SELECT, INSERT, UPDATE, DELETE), administration (the right
 // to run the functions, with SELECT), full (every privilege but TRIGGER).
+#include <QtCore/QHash>
 #include <memory>
 
 #include "platform/adodb/Workgroup.h"
@@ -33,14 +34,42 @@ QString RolePrefix(const QString& database);
 // server's 63 bytes (a long name is cut and given a digest of itself).
 QString RoleName(const QString& prefix, const QString& account);
 
+// The roles on the server named as a cellar's of that prefix, and of them
+// those that hold objects or rights in some database: the others are left by
+// an earlier database of the same name, gone with its cellar.
+struct RolesOfPrefix {
+    QStringList all;
+    QStringList inUse;
+};
+RolesOfPrefix ExistingRoles(Connection& cnx, const QString& prefix);
+
 // Makes the accounts' schema, its functions and the cellar's first accounts
 // on the database the connection is open on: groups "Admins" (full rights on
 // every table of the cellar, and the functions) and "Users", and the first
 // administrator with his password. Run as the cellar's owner: the role that
 // owns the database and its tables, with the right to create roles. Only the
 // cellar's roles may then connect to its database. Run again, it renews the
-// functions and keeps the accounts.
+// functions and keeps the accounts. Installed first on a database, the roles
+// an earlier database of that name left are made anew; one still in use
+// elsewhere is refused (vb::ErrDbPermission).
 void InstallRoles(Connection& cnx, const QString& firstAdmin, const QString& password);
+
+// What the user a connection is logged in as may do in the cellar it is open
+// on, as the server reports it (the user's own privileges and his groups').
+struct SessionRights {
+    // The cellar keeps accounts of its own (InstallRoles made them).
+    bool accounts = false;
+    // The database's owner or a superuser: the server lets him do anything,
+    // whatever the accounts say.
+    bool owner = false;
+    // May run the accounts' functions.
+    bool admin = false;
+    // The program's level on each table of the cellar, by its server name.
+    QHash<QString, Rights> tables;
+    // The level on a table named as the program names it; none for another.
+    Rights On(const QString& table) const;
+};
+SessionRights RightsOfSession(Connection& cnx);
 
 // The workgroup of a cellar whose roles are installed, on a connection of
 // any of its users; what the user may not do, the server refuses

@@ -137,6 +137,45 @@ QStringList indexStatements(const TableSpec& t, const IndexSpec& ix)
     return s;
 }
 
+// The index a table's rows are read by in the program's text order: both
+// order keys of the leading texts of its primary index (else of its first
+// unique one), the order the families read the table in, the texts and the
+// row id carried along, so that the ordered ids come from the index alone
+// (the server works the keys out once per row written, not per row read).
+// None for a table without such an index.
+QStringList orderIndexStatements(const TableSpec& t)
+{
+    const ColumnSpec* id = identityOf(t);
+    if (!id)
+        return {};
+    std::vector<const IndexSpec*> candidates;
+    for (const IndexSpec& ix : t.indexes)
+        if (ix.primaryKey)
+            candidates.insert(candidates.begin(), &ix);
+        else if (ix.unique)
+            candidates.push_back(&ix);
+    for (const IndexSpec* ix : candidates) {
+        QStringList keys;
+        QStringList carried;
+        for (const QString& c : ix->columns) {
+            const ColumnSpec* col = columnOf(t, c);
+            if (!col || !isText(col->type))
+                break;
+            for (const QString& k : OrderKeysOf(q(c)))
+                keys << u'(' + k + u')';
+            carried << q(c);
+        }
+        if (keys.isEmpty())
+            continue;
+        carried << q(id->name);
+        const QString name = q(QLatin1String(kOrderIndexPrefix) + t.name);
+        return {QStringLiteral("CREATE INDEX %1 ON %2 (%3) INCLUDE (%4)")
+                    .arg(name, q(t.name), keys.join(QLatin1String(", ")), carried.join(QLatin1String(", "))),
+                QStringLiteral("COMMENT ON INDEX %1 IS '%2'").arg(name, QLatin1String(kOrderMark))};
+    }
+    return {};
+}
+
 QStringList tableStatements(const TableSpec& t)
 {
     const ColumnSpec* id = identityOf(t);
@@ -155,6 +194,7 @@ QStringList tableStatements(const TableSpec& t)
     QStringList s{QStringLiteral("CREATE TABLE %1 (%2)").arg(q(t.name), cols.join(QLatin1String(", ")))};
     for (const IndexSpec& ix : t.indexes)
         s << indexStatements(t, ix);
+    s << orderIndexStatements(t);
     return s;
 }
 
@@ -278,6 +318,19 @@ void CreateTable(Connection& cnx, const TableSpec& table)
     });
 }
 
+void InstallOrderIndexes(Connection& cnx)
+{
+    RunInTransaction(cnx, [&] {
+        for (const QString& t : Tables(cnx)) {
+            const QVariant there = cnx.Scalar(QStringLiteral("SELECT to_regclass(quote_ident($1)) IS NOT NULL"),
+                                              {ServerName(QLatin1String(kOrderIndexPrefix) + t)});
+            if (!there.toBool())
+                for (const QString& st : orderIndexStatements(stored(cnx, t)))
+                    cnx.ExecuteScript(st);
+        }
+    });
+}
+
 void InstallChangeNotices(Connection& cnx)
 {
     RunInTransaction(cnx, [&] {
@@ -296,6 +349,8 @@ int UpgradeSchema(Connection& cnx)
             return;
         if (was < 2)
             InstallChangeNotices(cnx);
+        if (was < 3)
+            InstallOrderIndexes(cnx);
         SetSchemaVersion(cnx, kSchemaVersion);
     });
     return was;
@@ -482,8 +537,9 @@ std::vector<IndexSpec> Indexes(Connection& cnx, const QString& table)
             "FROM pg_index x JOIN pg_class i ON i.oid = x.indexrelid "
             "WHERE x.indrelid = to_regclass(quote_ident($1)) AND NOT EXISTS (SELECT 1 FROM "
             "pg_constraint k WHERE k.conrelid = x.indrelid AND k.contype = 'f' AND k.conname = i.relname) "
+            "AND obj_description(i.oid, 'pg_class') IS DISTINCT FROM $3 "
             "ORDER BY i.oid"),
-        {ServerName(table), QString::fromLatin1(kPrimaryMark)});
+        {ServerName(table), QString::fromLatin1(kPrimaryMark), QString::fromLatin1(kOrderMark)});
     const QString key = QLatin1String(kEqualKey) + u'(';
     std::vector<IndexSpec> list;
     for (const QVariantList& row : r.rows) {

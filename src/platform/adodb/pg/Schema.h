@@ -25,7 +25,9 @@ namespace adodb::pg {
 class Connection;
 
 // 2: every data table tells of its changes (InstallChangeNotices).
-inline constexpr int kSchemaVersion = 2;
+// 3: the tables the program reads in its text order have their order index
+// (InstallOrderIndexes).
+inline constexpr int kSchemaVersion = 3;
 inline constexpr const char* kVersionTable = "vadu_schema";
 // The tokens of saves (a unique id each, written in the save's transaction):
 // a save whose COMMIT got no answer is found recorded or not by its token.
@@ -33,6 +35,13 @@ inline constexpr const char* kVersionTable = "vadu_schema";
 inline constexpr const char* kSaveTokenTable = "vadu_jeton";
 // The comment that marks the index the program takes as a table's primary key.
 inline constexpr const char* kPrimaryMark = "primary key";
+// The index a table's rows are sorted by in the program's text order (both
+// keys of the texts its primary index, else its first unique one, leads
+// with: the order its families read it in): named with this prefix and the
+// table's name, marked by its comment, and no index of the program's (the
+// schema read back leaves it out).
+inline constexpr const char* kOrderIndexPrefix = "vadu_ordre_";
+inline constexpr const char* kOrderMark = "order";
 
 // A name as the server keeps it unquoted: ASCII letters in lower case.
 QString ServerName(const QString& name);
@@ -64,6 +73,9 @@ void SetSchemaVersion(Connection& cnx, int version);
 inline constexpr const char* kChangeChannel = "vadu_changes";
 inline constexpr const char* kChangeTrigger = "vadu_changed";
 void InstallChangeNotices(Connection& cnx);
+
+// Makes the order index of each table that lacks it; whole or not at all.
+void InstallOrderIndexes(Connection& cnx);
 
 // Brings a schema made at an earlier version to kSchemaVersion, whole or not
 // at all; one made at a later version is left as it is. The caller holds the

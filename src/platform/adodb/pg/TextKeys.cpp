@@ -198,11 +198,20 @@ QString EqualKeyOf(const QString& expr)
     return QStringLiteral("%1(%2)").arg(QLatin1String(kEqualKey), expr);
 }
 
+QStringList OrderKeysOf(const QString& expr)
+{
+    // The argument in "C" makes the keys' own collation "C": no COLLATE around
+    // the call, which would keep the planner from taking them from an index.
+    const QString arg = QStringLiteral("(%1) COLLATE \"C\"").arg(expr);
+    return {QStringLiteral("%1(%2)").arg(QLatin1String(kOrderKey), arg),
+            QStringLiteral("%1(%2)").arg(QLatin1String(kEqualKey), arg)};
+}
+
 QString OrderTermsOf(const QString& expr, bool descending)
 {
     const QLatin1String dir(descending ? " DESC" : "");
-    return QStringLiteral("%1(%2) COLLATE \"C\"%3, %4(%2) COLLATE \"C\"%3")
-        .arg(QLatin1String(kOrderKey), expr, dir, QLatin1String(kEqualKey));
+    const QStringList keys = OrderKeysOf(expr);
+    return keys[0] + dir + QStringLiteral(", ") + keys[1] + dir;
 }
 
 }  // namespace adodb::pg

@@ -4,8 +4,10 @@
 // sorts and compares as the program does whatever the database's locale.
 //   equal:  kEqualKey(a) = kEqualKey(b)  (case and trailing blanks ignored,
 //           accents count); the unique keys on texts are indexes on it;
-//   order:  kOrderKey(x) COLLATE "C", then kEqualKey(x) COLLATE "C".
+//   order:  kOrderKey(x), then kEqualKey(x), x taken in the "C" collation
+//           (so the keys are in it and compare byte for byte).
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 namespace adodb::pg {
 
@@ -37,5 +39,8 @@ void InstallTextKeys(Connection& cnx);
 // SQL for an expression: its equality key, and its ORDER BY terms.
 QString EqualKeyOf(const QString& expr);
 QString OrderTermsOf(const QString& expr, bool descending = false);
+// Both keys the order goes by, as OrderTermsOf writes them (an index on them,
+// written alike, gives the order and the keys without working them out).
+QStringList OrderKeysOf(const QString& expr);
 
 }  // namespace adodb::pg

@@ -235,6 +235,85 @@ TEST_F(Copie, ACopyTheServerRefusesForWantOfRightsSaysSoAndLeavesNothing)
     }
 }
 
+// The database of an address dropped and made anew, empty, under the same name.
+void RefaitBase(const QString& adresse)
+{
+    adodb::pg::Connection c;
+    c.Open(testsupport::ServeurPg::Commun().connexion());
+    const QString nom = LitAdresseServeur(adresse)->base;
+    c.ExecuteScript(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(nom));
+    c.ExecuteScript(
+        QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LOCALE 'C.UTF-8'").arg(nom));
+}
+
+TEST_F(Copie, ACopyIntoADatabaseMadeAnewRenewsTheAccountsTheOldOneLeft)
+{
+    OptionsCopie options;
+    options.administrateur = QStringLiteral("Léa");
+    options.motDePasse = QStringLiteral("Sésame 1");
+    ASSERT_EQ(CopieCave(exemple, base, {}, options).issue, Issue::Faite);
+    const QString prefixe = adodb::pg::RolePrefix(LitAdresseServeur(base)->base);
+    const QString lea = adodb::pg::RoleName(prefixe, QStringLiteral("Léa"));
+    QString paul;
+    {
+        adodb::pg::Connection c;
+        c.Open(En(base, lea));
+        adodb::pg::Roles roles(c);
+        roles.CreateUser(QStringLiteral("Paul"), QStringLiteral("x"));
+        paul = roles.RoleOf(QStringLiteral("Paul"));
+    }
+    const auto hache = [](const QString& role) {
+        adodb::pg::Connection su;
+        su.Open(testsupport::ServeurPg::Commun().connexion());
+        return su.Scalar(QStringLiteral("SELECT rolpassword FROM pg_authid WHERE rolname = $1"), {role}).toString();
+    };
+    const QString avant = hache(lea);
+    ASSERT_FALSE(avant.isEmpty());
+    serveur.Close();
+
+    // The database made anew: its cellar gone, its roles still on the server.
+    RefaitBase(base);
+    EXPECT_EQ(VerifieCopie(exemple, base).issue, Issue::Faite);
+    options.motDePasse = QStringLiteral("Sésame 2");
+    const ResultatCopie r = CopieCave(exemple, base, {}, options);
+    ASSERT_EQ(r.issue, Issue::Faite) << r.detail.toStdString();
+    // The first administrator made again with the password given now; the
+    // accounts of the cellar gone are no more.
+    const QString apres = hache(lea);
+    EXPECT_FALSE(apres.isEmpty());
+    EXPECT_NE(apres, avant);
+    EXPECT_TRUE(hache(paul).isEmpty());
+    {
+        adodb::pg::Connection c;
+        c.Open(En(base, lea));
+        adodb::pg::Roles roles(c);
+        EXPECT_EQ(roles.Users(), QStringList{QStringLiteral("Léa")});
+        EXPECT_TRUE(roles.GroupsOf(QStringLiteral("Léa")).contains(QStringLiteral("Admins")));
+    }
+
+    // A role named as the cellar's that holds a right elsewhere is nobody's leftover: refused, said, nothing written.
+    const QString bob = adodb::pg::RoleName(prefixe, QStringLiteral("Bob"));
+    const QString autre = testsupport::ServeurPg::Commun().nouvelleBase(QStringLiteral("autre"));
+    {
+        adodb::pg::Connection su;
+        su.Open(testsupport::ServeurPg::Commun().connexion());
+        su.ExecuteScript(QStringLiteral("CREATE ROLE \"%1\" LOGIN; GRANT CONNECT ON DATABASE %2 TO \"%1\"")
+                             .arg(bob, testsupport::NomBase(autre)));
+    }
+    RefaitBase(base);
+    for (const ResultatCopie& refus : {VerifieCopie(exemple, base), CopieCave(exemple, base, {}, options)}) {
+        EXPECT_EQ(refus.issue, Issue::ComptesPris);
+        EXPECT_EQ(refus.detail, bob);
+        EXPECT_TRUE(TexteResultatCopie(refus, exemple, base).contains(QStringLiteral("in use elsewhere")));
+    }
+    serveur.Open(base);
+    EXPECT_TRUE(TablesServeur().isEmpty());
+    adodb::pg::Connection su;
+    su.Open(testsupport::ServeurPg::Commun().connexion());
+    EXPECT_TRUE(
+        su.Scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = $1)"), {bob}).toBool());
+}
+
 TEST_F(Copie, AServerCellarsBackupIsACellarFileWithTheSameRows)
 {
     ASSERT_EQ(CopieCave(exemple, base).issue, Issue::Faite);
@@ -446,6 +525,25 @@ TEST_F(Copie, TheCommandLineCopiesBothWays)
     EXPECT_EQ(lance({base, retour}, &sortie, &erreur), 1);
     EXPECT_TRUE(erreur.contains(QStringLiteral("already exists"))) << erreur.toStdString();
     EXPECT_EQ(lance({exemple}), 2);
+
+    // What refuses a copy is said before any password is asked.
+    const struct {
+        QString de;
+        QString vers;
+        const char* dit;
+    } refus[] = {
+        {folder->file(QStringLiteral("absente.mdb")), Adresse(testsupport::ServeurPg::Commun().nouvelleBase(
+                                                          QStringLiteral("copie"))),
+         "File not found"},
+        {exemple, base, "already holds tables of a cellar"},
+    };
+    for (const auto& c : refus) {
+        SCOPED_TRACE(c.dit);
+        EXPECT_EQ(lance({c.de, c.vers, QStringLiteral("--admin=Léa")}, &sortie, &erreur), 1);
+        EXPECT_TRUE(erreur.contains(QLatin1String(c.dit))) << erreur.toStdString();
+        EXPECT_FALSE(erreur.contains(QStringLiteral("Password"))) << erreur.toStdString();
+        EXPECT_FALSE(erreur.contains(QStringLiteral("needs a password"))) << erreur.toStdString();
+    }
 }
 
 }  // namespace

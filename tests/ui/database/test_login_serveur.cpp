@@ -1,0 +1,383 @@
+// A cellar on the run's server that keeps accounts: the login is the
+// server's. The program opens it as the role of the user named at the login,
+// the access level from what the server lets that role do; the accounts
+// window works on the server's roles, for its administrators only.
+#include <QtCore/QThread>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <utility>
+
+#include "DbSupport.h"
+#include "MotsDePasseServeur.h"
+#include "ServeurPg.h"
+#include "base/AdresseCave.h"
+#include "base/MVadu1.h"
+#include "base/Messages.h"
+#include "db/Connexion.h"
+#include "db/Schema.h"
+#include "db/TableSet.h"
+#include "db/access/Entree.h"
+#include "db/cellar/Copie.h"
+#include "db/cellar/Ouverture.h"
+#include "platform/adodb/pg/Connection.h"
+#include "platform/adodb/pg/Login.h"
+#include "platform/adodb/pg/Roles.h"
+#include "platform/ui/Modal.h"
+#include "platform/vb/Error.h"
+#include "ui/database/FvaduT.h"
+#include "ui/database/FvaduU.h"
+#include "ui/database/FvaduV.h"
+
+using testsupport::ServeurPg;
+
+namespace {
+
+const QString kMdpLea = QStringLiteral("Sésame 1");
+const QString kMdpPaul = QStringLiteral("Paul à 2");
+const QString kMdpRose = QStringLiteral("Rose 3");
+
+// The logins the test types, in order; a login asked beyond them is a failure.
+std::deque<std::pair<QString, QString>> g_logins;
+QStringList g_proposes;  // the name proposed at each login asked
+
+bool LoginScripte()
+{
+    g_proposes << NomLoginPropose();
+    if (g_logins.empty()) {
+        ADD_FAILURE() << "a login was asked";
+        return false;
+    }
+    gUtilisateur = g_logins.front().first;
+    gMotPasse = g_logins.front().second;
+    g_logins.pop_front();
+    return true;
+}
+
+// The login window, answered with a name and a password.
+std::function<void(QWidget*)> Tape(const QString& nom, const QString& motPasse)
+{
+    return [=](QWidget* w) {
+        auto* u = static_cast<FvaduU*>(w);
+        u->txtUserName->setText(nom);
+        u->txtPassword->setText(motPasse);
+        u->OK_Click();
+    };
+}
+
+// The sample cellar copied to the run's server with its first administrator
+// Lea, then, made by the server's superuser through the cellar's accounts:
+// Paul in "Cavistes" (read and write) and Rose in "Lecteurs" (read only).
+class LoginServeur : public testsupport::BaseTest {
+protected:
+    void SetUp() override
+    {
+        BaseTest::SetUp();
+        VADU_EXIGE_POSTGRESQL();
+        const QString exemple = folder->file(QStringLiteral("exemple.mdb"));
+        testsupport::CopieBaseExemple(*folder, exemple);
+        base = ServeurPg::Commun().nouvelleBase(QStringLiteral("login"));
+        ASSERT_FALSE(base.isEmpty()) << ServeurPg::Commun().raison().toStdString();
+        adresseSu = testsupport::AdresseCave(base);
+        OptionsCopie options;
+        options.administrateur = QStringLiteral("Lea");
+        options.motDePasse = kMdpLea;
+        const ResultatCopie copie = CopieCave(exemple, adresseSu, {}, options);
+        ASSERT_EQ(copie.issue, ResultatCopie::Issue::Faite) << copie.detail.toStdString();
+        prefixe = adodb::pg::RolePrefix(testsupport::NomBase(base));
+
+        su.Open(base);
+        adodb::Workgroup comptes;
+        comptes.Use(std::make_unique<adodb::pg::Roles>(su));
+        const struct {
+            const char* nom;
+            const QString& motPasse;
+            const char* groupe;
+            qint32 niveau;
+        } gens[] = {{"Paul", kMdpPaul, "Cavistes", kDroitsEcriture}, {"Rose", kMdpRose, "Lecteurs", kDroitsLecture}};
+        for (const auto& g : gens) {
+            comptes.CreateUser(QString::fromUtf8(g.nom), g.motPasse);
+            comptes.CreateGroup(QString::fromUtf8(g.groupe));
+            comptes.AddMember(QString::fromUtf8(g.nom), QString::fromUtf8(g.groupe));
+            for (const db::TableDef& t : db::tableDefs())
+                if (!t.frontTable)
+                    comptes.SetPermissions(QString::fromUtf8(g.groupe), t.name, adodb::adPermObjTable,
+                                           adodb::adAccessSet, g.niveau);
+        }
+        g_logins.clear();
+        g_proposes.clear();
+        gDemandeLogin = &LoginScripte;
+    }
+    void TearDown() override
+    {
+        gDemandeLogin = nullptr;
+        gRetientMotDePasse = false;
+        DB_Close();
+        su.Close();
+        BaseTest::TearDown();
+        if (!base.isEmpty())
+            ServeurPg::Commun().supprimeBase(base);
+    }
+    // The cellar's address as a user of it writes it: his role.
+    QString AdresseDe(const QString& compte) const
+    {
+        AdresseServeur a = *LitAdresseServeur(adresseSu);
+        a.utilisateur = adodb::pg::RoleName(prefixe, compte);
+        return EcritAdresseServeur(a);
+    }
+    // Opens the cellar at that address as a chosen cellar opens, nobody logged in before.
+    void Ouvre(const QString& adr)
+    {
+        DB_Close();
+        gUtilisateur.clear();
+        gMotPasse.clear();
+        gFicPath = adr;
+        gErreur = {};
+        Ouvrir_Base();
+    }
+    QString RoleConnecte() { return gCnx->Scalar(QStringLiteral("SELECT current_user")).toString(); }
+
+    QString base;
+    QString adresseSu;
+    QString prefixe;
+    adodb::pg::Connection su;  // the server's superuser, on the cellar's database
+};
+
+TEST_F(LoginServeur, ALoginAsAnAccountOpensTheCellarAsItsRoleWithItsGroupsLevel)
+{
+    const struct {
+        const char* compte;
+        const QString& motPasse;
+        const char* droits;
+        bool ecriture;
+    } cas[] = {{"Lea", kMdpLea, "ADM", false}, {"Paul", kMdpPaul, "ECR", true}, {"Rose", kMdpRose, "LEC", false}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.compte);
+        const QString compte = QString::fromUtf8(c.compte);
+        g_proposes.clear();
+        g_logins = {{compte, c.motPasse}};
+        ui::ModalScript aucunMessage;
+        Ouvre(AdresseDe(compte));
+        ASSERT_EQ(gBaseOuverte, -1) << gErreur.Description.toStdString();
+        // The login proposes the account of the address, and is asked once.
+        EXPECT_EQ(g_proposes, QStringList{compte.toLower()});
+        EXPECT_EQ(RoleConnecte(), adodb::pg::RoleName(prefixe, compte));
+        EXPECT_EQ(gDroits, QLatin1String(c.droits));
+        EXPECT_EQ(EcritureCave(), c.ecriture);
+        EXPECT_EQ(DroitEcriture(QStringLiteral("Entree")), c.ecriture);
+        // The accounts are the server's; the password is in no address.
+        ASSERT_TRUE(gSecurite && gSecurite->IsOpen());
+        EXPECT_TRUE(gSecurite->UserExists(QStringLiteral("Rose")));
+        EXPECT_EQ(gFicSyst, gFicOuvert);
+        EXPECT_FALSE(gCnx->File().contains(c.motPasse));
+        EXPECT_FALSE(gFicOuvert.contains(c.motPasse));
+    }
+
+    // The cellar's owner (here the server's superuser) opens it as himself, without a login.
+    g_logins.clear();
+    g_proposes.clear();
+    Ouvre(adresseSu);
+    ASSERT_EQ(gBaseOuverte, -1) << gErreur.Description.toStdString();
+    EXPECT_TRUE(g_proposes.isEmpty());
+    EXPECT_EQ(gDroits, "ALL");
+    EXPECT_TRUE(gUtilisateur.isEmpty());
+    // Its accounts serve to change user.
+    ASSERT_TRUE(gSecurite && gSecurite->IsOpen());
+    EXPECT_TRUE(gSecurite->UserExists(QStringLiteral("Paul")));
+}
+
+TEST_F(LoginServeur, AWrongPasswordOrAnUnknownUserIsRefusedAndAskedAgain)
+{
+    const QString paul = AdresseDe(QStringLiteral("Paul"));
+    testsupport::PasswordsChecked verifies(ServeurPg::Commun().connexion(), testsupport::NomBase(base));
+    if (!verifies.on())
+        GTEST_SKIP() << "the server's client rules cannot be written here";
+    // The server reads its rules again a moment after being asked.
+    for (int i = 0; i < 100 && adodb::pg::CheckLogin(paul, QStringLiteral("faux")).failure ==
+                                   adodb::pg::LoginFailure::None;
+         ++i)
+        QThread::msleep(50);
+    ASSERT_EQ(adodb::pg::CheckLogin(paul, QStringLiteral("faux")).failure, adodb::pg::LoginFailure::WrongPassword);
+
+    gDemandeLogin = &DemandeLogin;
+    {
+        ui::ModalScript s;
+        s.window(QStringLiteral("FvaduU"),
+                 [](QWidget* w) {
+                     auto* u = static_cast<FvaduU*>(w);
+                     // The account of the address, the password to type, and the choice to keep it.
+                     EXPECT_EQ(u->txtUserName->text(), "paul");
+                     EXPECT_TRUE(u->txtPassword->text().isEmpty());
+                     EXPECT_TRUE(u->Retenir->isVisibleTo(u));
+                     EXPECT_FALSE(u->Retenir->isChecked());
+                     Tape(QStringLiteral("Paul"), QStringLiteral("paul à 2"))(w);
+                 })
+            .message(ui::vbOK, QStringLiteral("Unknown user or wrong password"))
+            .window(QStringLiteral("FvaduU"),
+                    [](QWidget* w) {
+                        // The name typed last is proposed again.
+                        EXPECT_EQ(static_cast<FvaduU*>(w)->txtUserName->text(), "Paul");
+                        Tape(QStringLiteral("Zoé"), kMdpPaul)(w);
+                    })
+            .message(ui::vbOK, QStringLiteral("Unknown user or wrong password"))
+            .window(QStringLiteral("FvaduU"), Tape(QStringLiteral("PAUL"), kMdpPaul));
+        Ouvre(paul);
+        EXPECT_TRUE(s.done());
+    }
+    ASSERT_EQ(gBaseOuverte, -1) << gErreur.Description.toStdString();
+    EXPECT_EQ(RoleConnecte(), adodb::pg::RoleName(prefixe, QStringLiteral("Paul")));
+    EXPECT_EQ(gDroits, "ECR");
+    // The connection lost and made again logs in with the password of the session.
+    ReconnecteCave();
+    EXPECT_EQ(RoleConnecte(), adodb::pg::RoleName(prefixe, QStringLiteral("Paul")));
+
+    // Cancelled: nothing opens, and nothing is said of it.
+    {
+        ui::ModalScript s;
+        s.window(QStringLiteral("FvaduU"), [](QWidget* w) { static_cast<FvaduU*>(w)->Fermer_Click(); });
+        Ouvre(paul);
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(gBaseOuverte, 0);
+    EXPECT_FALSE(gCnx);
+}
+
+TEST_F(LoginServeur, AnAdministratorMakesAUserInTheAccountsWindowWhoThenLogsIn)
+{
+    ui::ModalScript aucunMessage;
+    g_logins = {{QStringLiteral("Lea"), kMdpLea}};
+    Ouvre(AdresseDe(QStringLiteral("Lea")));
+    ASSERT_EQ(gBaseOuverte, -1) << gErreur.Description.toStdString();
+    {
+        FvaduT f;
+        f.Load();
+        EXPECT_TRUE(f.LUsr->findText(QStringLiteral("Paul")) >= 0);
+        ui::ModalScript s;
+        s.window(QStringLiteral("FvaduV"), [](QWidget* w) {
+            auto* v = static_cast<FvaduV*>(w);
+            v->Text1->setText(QStringLiteral("Marc"));
+            v->Text2->setText(QStringLiteral("Marc 4"));
+            v->Text3->setText(QStringLiteral("Marc 4"));
+            v->OK_Click();
+        });
+        f.NUsr_Click();
+        ASSERT_EQ(f.LUsr->currentText(), "Marc");
+        // A member of "Cavistes" from the first page.
+        const auto trouves = f.List1->findItems(QStringLiteral("Cavistes"), Qt::MatchExactly);
+        ASSERT_EQ(trouves.size(), 1);
+        f.List1->setCurrentItem(trouves.front());
+        f.Inscr_Click();
+        f.Apply_Click();
+        EXPECT_FALSE(f.Apply->isEnabled());
+        f.Unload();
+    }
+    g_logins = {{QStringLiteral("Marc"), QStringLiteral("Marc 4")}};
+    Ouvre(AdresseDe(QStringLiteral("Marc")));
+    ASSERT_EQ(gBaseOuverte, -1) << gErreur.Description.toStdString();
+    EXPECT_EQ(RoleConnecte(), adodb::pg::RoleName(prefixe, QStringLiteral("Marc")));
+    EXPECT_EQ(gDroits, "ECR");
+}
+
+TEST_F(LoginServeur, APlainUsersChangeOfTheAccountsIsRefusedByTheServerWithTheSentence)
+{
+    ui::ModalScript aucunMessage;
+    g_logins = {{QStringLiteral("Paul"), kMdpPaul}};
+    Ouvre(AdresseDe(QStringLiteral("Paul")));
+    ASSERT_EQ(gBaseOuverte, -1) << gErreur.Description.toStdString();
+    FvaduT f;
+    f.Load();
+    {
+        ui::ModalScript s;
+        s.window(QStringLiteral("FvaduV"),
+                 [](QWidget* w) {
+                     auto* v = static_cast<FvaduV*>(w);
+                     v->Text1->setText(QStringLiteral("Intrus"));
+                     v->OK_Click();
+                 })
+            .message(ui::vbOK, QStringLiteral("Only an administrator of this cellar"));
+        f.NUsr_Click();
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_LT(f.LUsr->findText(QStringLiteral("Intrus")), 0);
+    {
+        // Nor may he take himself out of a group.
+        ui::ModalScript s;
+        s.message(ui::vbOK, QStringLiteral("Only an administrator of this cellar"));
+        f.List2->setCurrentRow(f.List2->count() - 1);
+        f.DesInscr_Click();
+        f.Apply_Click();
+        EXPECT_TRUE(s.done());
+    }
+    f.Unload();
+    adodb::Workgroup comptes;
+    comptes.Use(std::make_unique<adodb::pg::Roles>(su));
+    EXPECT_FALSE(comptes.UserExists(QStringLiteral("Intrus")));
+    EXPECT_EQ(comptes.GroupsOf(QStringLiteral("Paul")), (QStringList{"Users", "Cavistes"}));
+}
+
+// Rights taken away while the user has the cellar open: his next save is
+// refused by the server, and told in the program's words.
+TEST_F(LoginServeur, AWriteTheServerRefusesGetsTheProgramsSentence)
+{
+    ui::ModalScript aucunMessage;
+    g_logins = {{QStringLiteral("Paul"), kMdpPaul}};
+    Ouvre(AdresseDe(QStringLiteral("Paul")));
+    ASSERT_EQ(gBaseOuverte, -1) << gErreur.Description.toStdString();
+    ASSERT_TRUE(DroitEcriture(QStringLiteral("Entree")));
+    adodb::Workgroup comptes;
+    comptes.Use(std::make_unique<adodb::pg::Roles>(su));
+    comptes.SetPermissions(QStringLiteral("Cavistes"), QStringLiteral("Entree"), adodb::adPermObjTable,
+                           adodb::adAccessSet, kDroitsLecture);
+    const qint64 entrees = su.Scalar(QStringLiteral("SELECT count(*) FROM entree")).toLongLong();
+    Rec_Entree e;
+    Entree_MoveFirst(e);
+    e.MvE_Id = 0;
+    try {
+        Entree_AddNew(e);
+        FAIL() << "the server let the write through";
+    } catch (const vb::Error& err) {
+        EXPECT_EQ(adodb::FaultOf(err), adodb::Fault::Denied) << err.description.toStdString();
+        EXPECT_EQ(err.number, vb::ErrDbPermission);
+        EXPECT_TRUE(ErreurPourUtilisateur(err).description.startsWith(TexteProgramme(kTexteDroitTable)))
+            << ErreurPourUtilisateur(err).description.toStdString();
+    }
+    EXPECT_EQ(su.Scalar(QStringLiteral("SELECT count(*) FROM entree")).toLongLong(), entrees);
+}
+
+// A cellar copied before it kept accounts (its accounts' schema gone): it
+// opens as the address's user, no login, the level from what the server
+// lets that user do.
+TEST_F(LoginServeur, ACellarWithoutAccountsOpensAsTheAddresssUserWithTheServersRights)
+{
+    ui::ModalScript aucunMessage;
+    const QString lecteur = testsupport::NomBase(base) + QStringLiteral("_lecteur");
+    su.ExecuteScript(QStringLiteral("DROP SCHEMA vadu_roles CASCADE; CREATE ROLE %1 LOGIN; "
+                                    "GRANT CONNECT ON DATABASE %2 TO %1; GRANT USAGE ON SCHEMA public TO %1; "
+                                    "GRANT SELECT ON ALL TABLES IN SCHEMA public TO %1")
+                         .arg(lecteur, testsupport::NomBase(base)));
+    AdresseServeur a = *LitAdresseServeur(adresseSu);
+    a.utilisateur = lecteur;
+    const struct {
+        QString adresse;
+        const char* droits;
+    } cas[] = {{adresseSu, "ALL"}, {EcritAdresseServeur(a), "LEC"}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.adresse.toStdString());
+        gUtilisateur = QStringLiteral("Paul");  // a login of before names nobody here
+        gMotPasse = kMdpPaul;
+        DB_Close();
+        gFicPath = c.adresse;
+        Ouvrir_Base();
+        ASSERT_EQ(gBaseOuverte, -1) << gErreur.Description.toStdString();
+        EXPECT_TRUE(g_proposes.isEmpty());
+        EXPECT_EQ(gDroits, QLatin1String(c.droits));
+        EXPECT_TRUE(gUtilisateur.isEmpty());
+        EXPECT_FALSE(gSecurite);
+    }
+}
+
+}  // namespace
