@@ -13,6 +13,7 @@
 #include <QtWidgets/QPushButton>
 #include <cmath>
 
+#include "app/EcritureReprise.h"
 #include "base/EtatRapport.h"
 #include "base/Langue.h"
 #include "base/MVadu1.h"
@@ -426,17 +427,26 @@ void FEtiquette::Enregistrer_Etiquette()
                 QFile::remove(copie);
                 return;
             }
-            if (r.Eti_Id != 0) {
-                gEtiquet = r;
-                Etiquet_Update(gEtiquet);
-                gEtatEtiquet.Rs->Requery();
-                Etiquet_FindById(gEtiquet);
+            // Run again when another user's save won; a lost connection is told,
+            // connected again and offered again.
+            stocke = EcritEnTransaction([&] {
+                if (r.Eti_Id != 0) {
+                    gEtiquet = r;
+                    Etiquet_Update(gEtiquet);
+                    gEtatEtiquet.Rs->Requery();
+                    Etiquet_FindById(gEtiquet);
+                } else {
+                    gEtiquet = selection;
+                    Etiquet_AddNew(gEtiquet);
+                }
+            });
+            if (stocke) {
+                EtiquetteChangee(gEtiquet.Eti_Id);
             } else {
-                gEtiquet = selection;
-                Etiquet_AddNew(gEtiquet);
+                // Not saved: the picture chosen stays, ready to be saved again.
+                gFicEtiquette = fichier;
+                refuse = true;
             }
-            stocke = true;
-            EtiquetteChangee(gEtiquet.Eti_Id);
         } catch (const std::exception& e) {
             gFicEtiquette = fichier;
             refuse = true;
@@ -468,7 +478,8 @@ void FEtiquette::Supprimer_Etiquette()
         return;
     try {
         if (gEtiquet.Eti_Id != 0) {
-            Etiquet_Delete(gEtiquet);
+            if (!EcritEnTransaction([] { Etiquet_Delete(gEtiquet); }))
+                return;  // not deleted: the label stays as it is shown
             Etiquet_Close();
         }
     } catch (const std::exception& e) {

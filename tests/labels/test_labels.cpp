@@ -19,7 +19,11 @@
 #include "base/Langue.h"
 #include "base/MVadu1.h"
 #include "base/Selection.h"
+#include "base/Messages.h"
 #include "db/Connexion.h"
+#include "db/TableSet.h"
+#include "platform/adodb/Engine.h"
+#include "platform/vb/Error.h"
 #include "db/cellar/Exemple.h"
 #include "db/cellar/Ouverture.h"
 #include "db/access/Setting.h"
@@ -200,6 +204,18 @@ protected:
         return FvaduN::Ouvre(nullptr);
     }
     // A label window on the red wine of that vintage: FvaduN, or FvaduH through its lists.
+    // The only label the 2003 red one, the window on the red 2005 with a new picture chosen.
+    FvaduN* OuvreAvecImageChoisie()
+    {
+        SansEtiquettes();
+        Stocke(rouge, "2003", Png(60, 30, Qt::blue));
+        const QString choisi = Fichier("nouveau.png", Png(30, 30, Qt::green));
+        FvaduN* f = OuvreN(rouge, "2005");
+        ui::ModalScript s;
+        s.openFile(choisi);
+        f->Parcourir->click();
+        return f;
+    }
     FEtiquette* OuvreRouge(bool h, const char* mil)
     {
         if (!h)
@@ -387,19 +403,63 @@ TEST_F(LabelTest, SavesNeverOverwriteAnotherVintageAndDeleteShowsTheEarlierOne)
     }
 }
 
+// A label's save or deletion that lost a race against another user's save is
+// run again once; a lost connection is told, nothing written, and Retry
+// writes it once.
+TEST_F(LabelTest, ALostRaceOrConnectionIsRunAgainOrRetried)
+{
+    static adodb::Fault faute;
+    static int reste;
+    gAutourCommit = [](bool apres) {
+        if (apres || reste <= 0)
+            return;
+        --reste;
+        vb::Error e(vb::ErrDbUnspecified, QStringLiteral("lost"), QStringLiteral("adodb.Connection"));
+        e.fault = int(faute);
+        e.write = true;
+        throw e;
+    };
+    const QString question =
+        TexteProgramme(kTexteConnexionPerdue) + QStringLiteral("\r\n") + TexteProgramme(kTexteSaisieGardee);
+    const struct {
+        adodb::Fault faute;
+        int reponse;  // to the question of a lost connection, 0 for none
+        bool ecrit;
+    } cas[] = {{adodb::Fault::Serialization, 0, true},
+               {adodb::Fault::ConnectionLost, ui::vbCancel, false},
+               {adodb::Fault::ConnectionLost, ui::vbRetry, true}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(std::to_string(int(c.faute)) + " " + std::to_string(c.reponse));
+        FvaduN* f = OuvreAvecImageChoisie();
+        faute = c.faute;
+        for (QPushButton* b : {f->Enre, f->Suppr}) {
+            reste = 1;
+            ui::ModalScript s;
+            if (c.reponse)
+                s.message(c.reponse, question);
+            b->click();
+            EXPECT_TRUE(s.done());
+            if (b == f->Enre) {
+                EXPECT_EQ(Lignes(), c.ecrit ? 2 : 1);
+                if (!c.ecrit) {
+                    // The picture chosen stays, ready to be saved again.
+                    EXPECT_TRUE(f->Enre->isEnabled());
+                    break;
+                }
+            } else {
+                EXPECT_EQ(Lignes(), 1);
+            }
+        }
+        f->close();
+    }
+    gAutourCommit = nullptr;
+}
+
 // A label the engine refuses to store or delete: told once, nothing changed,
 // the picture chosen still ready to be saved.
 TEST_F(FvaduNTest, RefusedWritesChangeNoLabel)
 {
-    SansEtiquettes();
-    Stocke(rouge, "2003", Png(60, 30, Qt::blue));
-    const QString choisi = Fichier("nouveau.png", Png(30, 30, Qt::green));
-    FvaduN* f = OuvreN(rouge, "2005");
-    {
-        ui::ModalScript s;
-        s.openFile(choisi);
-        f->Parcourir->click();
-    }
+    FvaduN* f = OuvreAvecImageChoisie();
     testsupport::VerifieEcrituresRefusees(
         gFicPath, [](ui::ModalScript&) {}, [f] { f->Enre->click(); },
         [this, f] {

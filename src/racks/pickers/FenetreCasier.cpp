@@ -5,10 +5,12 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
+#include "app/EcritureReprise.h"
 #include "base/Langue.h"
 #include "base/MVadu1.h"
 #include "base/Saisie.h"
 #include "base/Messages.h"
+#include "db/TableSet.h"
 #include "db/access/Cont.h"
 #include "db/access/RDt.h"
 #include "db/access/Rng.h"
@@ -260,6 +262,26 @@ bool FenetreCasier::CasierInchange() const
 {
     std::vector<Rec_RngLigne> stockees;
     return Rangement_Stocke(gRng.Rng_Id, stockees) && MemeGrille(gRngLignes, stockees);
+}
+
+bool FenetreCasier::EcritSurCasier(const std::function<void()>& ecrire, bool& change)
+{
+    const QString fichier = gFicRngmnt;
+    const bool ecrit = EcritAvecReprise([&] {
+        gFicRngmnt = fichier;
+        change = false;
+        Transaction t;
+        // Picked on the rack as drawn: the rack stored now must be that one.
+        if (!CasierInchange()) {
+            change = true;
+            throw AbandonTransaction{};
+        }
+        ecrire();
+        t.Commit();
+    });
+    if (!ecrit)
+        gFicRngmnt = fichier;
+    return ecrit;
 }
 
 bool FenetreCasier::CasierChangeAilleurs()

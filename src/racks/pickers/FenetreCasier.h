@@ -2,6 +2,8 @@
 // What the rack pickers share: the title, the rack picture with its
 // occupation, the position under the pointer, the count, the legend and the
 // two buttons; the layout read when the window loads.
+#include <functional>
+
 #include "app/FormBase.h"
 
 class CadreCasier;
@@ -76,6 +78,12 @@ protected:
     // told and the window draws it again as stored. False when it can no
     // longer be read (told; the window closes).
     bool CasierChangeAilleurs();
+    // A save of what was picked on the rack drawn, run again when another
+    // user's save won and offered again after a lost connection: each run one
+    // transaction that first finds the rack stored as drawn (else change is
+    // set and AbandonTransaction raised), then ecrire; the work file as it was
+    // before each run. False when the user gave it up (nothing written).
+    bool EcritSurCasier(const std::function<void()>& ecrire, bool& change);
     // The stored layout and its occupation read again and drawn; a window
     // whose choices lie on the cells takes them up again after the base's.
     virtual bool RelitCasier();

@@ -56,25 +56,23 @@ void FvaduZ3::Valider_Click()
     const QString fichier = gFicRngmnt;
     bool change = false;
     try {
-        // Every cell is checked before anything is written; all or nothing.
-        Transaction t;
-        // Picked on the rack as drawn: the rack stored now must be that one.
-        if (!CasierInchange()) {
-            change = true;
-            throw AbandonTransaction{};
-        }
-        for (const QString& position : LC) {
-            const Rec_RDt r = CelluleDe(position, gRng.Rng_Id);
-            if (RDt_CompteCellule(gRng.Rng_Id, r.Lig.str(), r.Col.str()) != 0)
-                throw AbandonTransaction{};
-        }
-        for (const QString& position : LC) {
-            Rec_RDt r = CelluleDe(position, gRng.Rng_Id);
-            r.Sol_Id = gSolde.Sol_Id;
-            RDt_AddNew(r);
-        }
-        ReEnregistreCasier();
-        t.Commit();
+        if (!EcritSurCasier(
+                [&] {
+                    // Every cell is checked before anything is written; all or nothing.
+                    for (const QString& position : LC) {
+                        const Rec_RDt r = CelluleDe(position, gRng.Rng_Id);
+                        if (RDt_CompteCellule(gRng.Rng_Id, r.Lig.str(), r.Col.str()) != 0)
+                            throw AbandonTransaction{};
+                    }
+                    for (const QString& position : LC) {
+                        Rec_RDt r = CelluleDe(position, gRng.Rng_Id);
+                        r.Sol_Id = gSolde.Sol_Id;
+                        RDt_AddNew(r);
+                    }
+                    ReEnregistreCasier();
+                },
+                change))
+            return;
     } catch (const AbandonTransaction&) {
         if (change)
             CasierChangeAilleurs();

@@ -84,35 +84,34 @@ void FvaduZ5::Valider_Click()
     const QString fichier = gFicRngmnt;
     bool change = false;
     try {
-        // Every picked cell must still hold its row; then all go at once.
-        Transaction t;
-        // Picked on the rack as drawn: the rack stored now must be that one.
-        if (!CasierInchange()) {
-            change = true;
-            throw AbandonTransaction{};
-        }
-        std::vector<Rec_RDt> lignes;
-        for (const QString& position : List2) {
-            Rec_RDt r = CelluleDe(position, gRng.Rng_Id);
-            RDt_FindByCell(r);
-            if (gEtatRDt.Fin != 0 || RDt_CompteCellule(gRng.Rng_Id, r.Lig.str(), r.Col.str()) == 0)
-                throw AbandonTransaction{};
-            lignes.push_back(r);
-        }
-        for (Rec_RDt& r : lignes) {
-            RDt_FindByCell(r);
-            RDt_Delete();
-        }
-        ReEnregistreCasier();
-        if (m_reste == 0) {
-            gSolde.Sol_Id = gSolId;
-            Solde_FindById(gSolde);
-            if (gSolde.Sol_Id != 0 && gSolde.QtéCnt == 0) {
-                gSolde.Empl.efface();
-                Solde_Update(gSolde);
-            }
-        }
-        t.Commit();
+        if (!EcritSurCasier(
+                [&] {
+                    // Every picked cell must still hold its row; then all go at once.
+                    std::vector<Rec_RDt> lignes;
+                    for (const QString& position : List2) {
+                        Rec_RDt r = CelluleDe(position, gRng.Rng_Id);
+                        RDt_FindByCell(r);
+                        if (gEtatRDt.Fin != 0 ||
+                            RDt_CompteCellule(gRng.Rng_Id, r.Lig.str(), r.Col.str()) == 0)
+                            throw AbandonTransaction{};
+                        lignes.push_back(r);
+                    }
+                    for (Rec_RDt& r : lignes) {
+                        RDt_FindByCell(r);
+                        RDt_Delete();
+                    }
+                    ReEnregistreCasier();
+                    if (m_reste == 0) {
+                        gSolde.Sol_Id = gSolId;
+                        Solde_FindById(gSolde);
+                        if (gSolde.Sol_Id != 0 && gSolde.QtéCnt == 0) {
+                            gSolde.Empl.efface();
+                            Solde_Update(gSolde);
+                        }
+                    }
+                },
+                change))
+            return;
     } catch (const AbandonTransaction&) {
         if (change)
             CasierChangeAilleurs();

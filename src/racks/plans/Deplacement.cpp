@@ -2,6 +2,7 @@
 
 #include <QtGui/QPainter>
 
+#include "app/EcritureReprise.h"
 #include "base/MVadu1.h"
 #include "base/Messages.h"
 #include "db/Connexion.h"
@@ -56,7 +57,10 @@ int32_t Deplacer_Placement(const CaseCasier& de, const CaseCasier& vers, int32_t
     const bool memeCase = de.Rng_Id == vers.Rng_Id && de.Lig == vers.Lig && de.Col == vers.Col;
     // What a window showed and the file no longer holds is a change made elsewhere.
     const int32_t refus = de.lignes || vers.lignes ? kCasierChange : kDeplacementRefuse;
-    try {
+    // Run again when another user's save won; a lost connection is told,
+    // connected again and offered again.
+    int32_t resultat = kDeplacementEchec;
+    const auto deplace = [&]() -> int32_t {
         Transaction t;
         std::vector<Rec_RngLigne> stockees;
         for (const CaseCasier* k : {&de, &vers})
@@ -99,10 +103,17 @@ int32_t Deplacer_Placement(const CaseCasier& de, const CaseCasier& vers, int32_t
             Solde_Update(gSolde);
             gEtatSolde.Rs->Requery();
         }
-        t.Commit();
+        // Known before the COMMIT: a commit whose answer was lost may still have gone through.
+        resultat = sol;
         if (nouvelle)
             *nouvelle = n;
+        t.Commit();
         return sol;
+    };
+    try {
+        if (!EcritAvecReprise([&] { resultat = deplace(); }))
+            return kDeplacementEchec;
+        return resultat;
     } catch (const std::exception& e) {
         // The guard has rolled back: nothing moved, told as it is.
         AffMessage(TexteErreurUtilisateur(e), ui::vbExclamation);

@@ -430,23 +430,23 @@ void FvaduZ2::Valider_Click()
     // Every marked bottle goes, or none; told once the transaction is given up.
     bool change = false;
     try {
-        Transaction t;
-        // Marked on the rack as drawn: the rack stored now must be that one.
-        if (!CasierInchange()) {
-            change = true;
-            throw AbandonTransaction{};
-        }
-        for (const QString& position : List2) {
-            Rec_RDt r;
-            r.Lig = position.section(u',', 0, 0).trimmed();
-            r.Col = position.section(u',', 1).trimmed();
-            r.Rng_Id = gRng.Rng_Id;
-            RDt_FindByCell(r);
-            if (gEtatRDt.Fin != 0)
-                throw AbandonTransaction{};
-            RDt_Delete();
-        }
-        t.Commit();
+        // Run again when another user's save won; a lost connection is told,
+        // connected again and offered again.
+        if (!EcritSurCasier(
+                [&] {
+                    for (const QString& position : List2) {
+                        Rec_RDt r;
+                        r.Lig = position.section(u',', 0, 0).trimmed();
+                        r.Col = position.section(u',', 1).trimmed();
+                        r.Rng_Id = gRng.Rng_Id;
+                        RDt_FindByCell(r);
+                        if (gEtatRDt.Fin != 0)
+                            throw AbandonTransaction{};
+                        RDt_Delete();
+                    }
+                },
+                change))
+            return;
     } catch (const AbandonTransaction&) {
         if (change)
             CasierChangeAilleurs();

@@ -4,6 +4,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
+#include "app/EcritureReprise.h"
 #include "base/Langue.h"
 #include "base/MVadu1.h"
 #include "base/Messages.h"
@@ -102,17 +103,28 @@ void FvaduY::Terminer_Click()
             return;
     }
     try {
+        // Run again when another user's save won; a lost connection is told,
+        // connected again and offered again.
+        const bool ecrit = EcritAvecReprise([&] {
+            if (modification) {
+                Casier_EnregistreModification(avant, nom, gRngLignes, fichier);
+            } else {
+                Transaction t;
+                gRng.Nom = gRngEntete.Nom.str();
+                gRng.Cli_Id = gClient.Cli_Id;
+                gFicRngmnt = fichier;
+                Rng_AddNew(gRng);
+                t.Commit();
+            }
+        });
+        if (!ecrit) {
+            // Not saved: the rack as drawn stays in the wizard and its work file.
+            gFicRngmnt = fichier;
+            return;
+        }
         if (modification) {
-            Casier_EnregistreModification(avant, nom, gRngLignes, fichier);
             gRng.Rng_Id = avant.Rng_Id;
             gRng.Nom = nom;
-        } else {
-            Transaction t;
-            gRng.Nom = gRngEntete.Nom.str();
-            gRng.Cli_Id = gClient.Cli_Id;
-            gFicRngmnt = fichier;
-            Rng_AddNew(gRng);
-            t.Commit();
         }
     } catch (const std::exception& e) {
         // Not saved: the rack as drawn stays in the wizard and its work file.

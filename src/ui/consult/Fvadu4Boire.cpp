@@ -6,6 +6,7 @@
 #include <QtWidgets/QPushButton>
 #include <algorithm>
 
+#include "app/EcritureReprise.h"
 #include "base/Langue.h"
 #include "base/MVadu1.h"
 #include "base/Messages.h"
@@ -162,7 +163,18 @@ void Fvadu4::Champ_LostFocus(QLineEdit* champ)
                                     : champ == Avant ? QStringLiteral("Avant")
                                     : champ == Garde ? QStringLiteral("QtéCnd")
                                                      : QStringLiteral("MntOri");
-            if (Solde_MajColonne(m_lue, colonne, ecrite)) {
+            // One transaction, so that a save cut at its COMMIT is known recorded or not,
+            // each run from the line as read.
+            const Rec_Solde lue = m_lue;
+            bool faite = false;
+            const bool ecrit = EcritEnTransaction([&] {
+                m_lue = lue;
+                faite = Solde_MajColonne(m_lue, colonne, ecrite);
+            });
+            if (!ecrit) {
+                // Nothing saved, the value typed kept: asked for again when the field is left again.
+                m_lue = lue;
+            } else if (faite) {
                 // The current record follows only when it still holds this line.
                 if (gSolde.Sol_Id == solId) {
                     if (entier)

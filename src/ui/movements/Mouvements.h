@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "app/EcritureReprise.h"
 #include "base/Selection.h"
 #include "db/access/Sortie.h"
 #include "racks/layout/RngEntete.h"
@@ -65,28 +66,6 @@ template <class Mouvement> void IdsSelection(Mouvement& m)
     m.Cnt_Id = gCntId;
     m.Cnd_Id = gCndId;
 }
-// How a movement save reports the errors of its transaction.
-struct RapportEcriture {
-    QString module;             // "FVadu2", "FVadu9"
-    QString section;            // text section of the window's messages
-    QString table;              // table text of the report, as the writes go
-    QString etape;              // step text, as the writes go
-    QString labelGrave;         // label of a grave error
-    bool prefixeGrave = false;  // "System error " before the step text of such an error
-    QString procedure = QStringLiteral("Enre_Click");  // the routine the reports name
-};
-// Runs ecrire (which opens and commits its own transaction). A busy engine, a
-// row changed since read or another user's save that won: relire, then ecrire
-// once more from the window's input; the second time a lost race is told and
-// may be tried again (Retry), the others reported, and false returned
-// (nothing stored). A lost connection: connected again, told that nothing was
-// recorded, Retry offered; a run cut at its COMMIT is known recorded or not
-// by the save's token first, and never recorded twice (true when it was).
-// Permission denied is told, any other error reported as grave; false then
-// too: the program goes on.
-bool EcritAvecReprise(const std::function<void()>& ecrire, const std::function<void()>& relire,
-                      RapportEcriture& r);
-
 namespace mvt {
 struct Rec_CaseMvt;
 }
@@ -101,7 +80,6 @@ struct Rec_CaseMvt;
 // The rack of a work-file record into gRng and its cell looked up into gRDt;
 // true when a bottle is recorded there (gRDt then holds its row).
 bool CaseOccupee(const mvt::Rec_CaseMvt& c);
-
 
 // Leaves its verdict in gSaisieInvalide; a refusal shows its message and puts
 // the focus on the faulty control.

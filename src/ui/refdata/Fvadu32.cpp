@@ -5,6 +5,7 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 
+#include "app/EcritureReprise.h"
 #include "base/EtatRapport.h"
 #include "base/Langue.h"
 #include "base/MVadu1.h"
@@ -201,7 +202,6 @@ void Fvadu32::Lst2_Click()
 int Fvadu32::Supprime(GenreListe g, int32_t id)
 {
     using G = GenreListe;
-    Transaction t;
     int r = -1;
     switch (g) {
     case G::Pays: r = SupprimeEntree(g, gPays, &Rec_Pays::Pay_Id, id, Pays_FindById, Pays_Delete, Pays_Clear); break;
@@ -234,8 +234,6 @@ int Fvadu32::Supprime(GenreListe g, int32_t id)
         break;
     default: break;
     }
-    if (r == 1)
-        t.Commit();
     return r;
 }
 
@@ -249,7 +247,15 @@ void Fvadu32::Valider_Click()
     if (m_genre != GenreListe::Recette) {
         int r = 0;
         try {
-            r = Supprime(m_genre, id);
+            // Run again when another user's save won; a lost connection is told,
+            // connected again and offered again.
+            if (!EcritAvecReprise([&] {
+                    Transaction t;
+                    r = Supprime(m_genre, id);
+                    if (r == 1)
+                        t.Commit();
+                }))
+                return;
         } catch (const std::exception& e) {
             // Rolled back: nothing deleted, the window as it was.
             Rapport_Erreur(e, QStringLiteral("Fvadu32"), QStringLiteral("Valider_Click"), {}, TableGenre(m_genre),

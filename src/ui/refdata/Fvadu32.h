@@ -25,8 +25,8 @@ protected:
 
 private:
     void CacheContexte();
-    // Deletes the entry id of the kind when nothing uses it, in one
-    // transaction: 1 deleted, 0 in use, -1 gone meanwhile.
+    // Deletes the entry id of the kind when nothing uses it, inside the
+    // caller's transaction: 1 deleted, 0 in use, -1 gone meanwhile.
     int Supprime(GenreListe g, int32_t id);
 };
 

@@ -13,6 +13,7 @@
 #include "base/Langue.h"
 #include "base/Nombres.h"
 #include "base/MVadu1.h"
+#include "app/EcritureReprise.h"
 #include "app/OuvreFenetres.h"
 #include "base/Messages.h"
 #include "base/Saisie.h"
@@ -136,9 +137,11 @@ void FvaduF::Valider_Click()
                                           : LignesDuVin(gClient.Cli_Id, mCruId, mAppId);
         int32_t cible = 0;
         try {
-            Transaction t;
-            cible = ChangeAppellationVin(gClient.Cli_Id, lignes, mCruId, gAppIdNouv);
-            t.Commit();
+            if (!EcritEnTransaction(
+                    [&] { cible = ChangeAppellationVin(gClient.Cli_Id, lignes, mCruId, gAppIdNouv); })) {
+                Relit();
+                return;
+            }
         } catch (const std::exception& e) {
             RapporteTransaction(e, QStringLiteral("Cru"), k);
             return;
@@ -156,12 +159,15 @@ void FvaduF::Valider_Click()
     case ModTerroir:
     case ModPays:
         try {
-            Transaction t;
-            if (k == ModPays)
-                ChangePaysRegion(mTerId, gPayIdNouv);
-            else
-                ChangeRegionAppellation(mAppId, gTerIdNouv);
-            t.Commit();
+            if (!EcritEnTransaction([&] {
+                    if (k == ModPays)
+                        ChangePaysRegion(mTerId, gPayIdNouv);
+                    else
+                        ChangeRegionAppellation(mAppId, gTerIdNouv);
+                })) {
+                Relit();
+                return;
+            }
         } catch (const std::exception& e) {
             RapporteTransaction(e, k == ModPays ? QStringLiteral("Terroir") : QStringLiteral("Appellation"),
                                 k);
@@ -172,9 +178,10 @@ void FvaduF::Valider_Click()
     default:
         // The plain kinds write row by row, all or none.
         try {
-            Transaction t;
-            EcritSimple(k, entree, i, prix);
-            t.Commit();
+            if (!EcritEnTransaction([&] { EcritSimple(k, entree, i, prix); })) {
+                Relit();
+                return;
+            }
         } catch (const std::exception& e) {
             Rapport_Erreur(e, QStringLiteral("FVaduF"), QStringLiteral("Valider_Click"), {}, {},
                            QStringLiteral("TrtErr"), 0, {});
@@ -272,118 +279,132 @@ bool FvaduF::DeplaceMouvement(int k, bool entree)
             break;
         }
     };
-    Rec_Solde ancienne = CleChoisie();
+    const Rec_Solde choisie = CleChoisie();
     const CleVin cle{mPayId, mTerId, mCatId, mAppId, mCruId, mMilId};
     QString table = QStringLiteral("Solde");
     auto trouve = [](Rec_Solde& r) {
         Solde_FindByKey(r);
         return gEtatSolde.Fin == 0;
     };
+    bool trouvee = true;
     try {
-        Transaction t;
-        if (!trouve(ancienne))
-            return false;
-        Rec_Solde nouvelle = ancienne;
-        pose(nouvelle);
-        const bool existe = trouve(nouvelle);
-        if (!entree) {
-            Sortie_FindById(gSortie);
-            const int32_t q = gSortie.QtéCnt;
-            // An exit moves only to a line that exists and holds its quantity.
-            if (!existe || nouvelle.QtéCnt < q)
-                throw AbandonTransaction{};
-            trouve(ancienne);
-            ancienne.QtéCnt += q;
-            Solde_Update(ancienne);
-            trouve(nouvelle);
-            nouvelle.QtéCnt -= q;
-            Solde_Update(nouvelle);
-            table = QStringLiteral("Sortie");
-            Sortie_FindById(gSortie);
-            pose(gSortie);
-            Sortie_Update(gSortie);
-        } else {
-            table = QStringLiteral("Entree");
-            gEntree.MvE_Id = gMvtId;
-            Entree_FindById(gEntree);
-            const int32_t q = gEntree.QtéCnt;
-            if (q > ancienne.QtéCnt)
-                throw AbandonTransaction{};
-            pose(gEntree);
-            Entree_Update(gEntree);
+        // Run again when another user's save won; a lost connection is told, connected
+        // again and offered again; the token keeps a retry from moving the bottles twice.
+        const bool ecrit = EcritAvecReprise([&] {
+            Transaction t;
             table = QStringLiteral("Solde");
-            ancienne.QtéCnt -= q;
-            // Copier_Cle_Solde: is an entry of the old key left?
-            Rec_Entree reste;
-            CopieCle(ancienne, reste);
-            Entree_FindByKey(reste);
-            int32_t aVider = 0;
-            if (gEtatEntree.Fin == 0) {
-                Rec_Solde position = ancienne;
-                trouve(position);
+            Rec_Solde ancienne = choisie;
+            trouvee = trouve(ancienne);
+            if (!trouvee)
+                return;
+            Rec_Solde nouvelle = ancienne;
+            pose(nouvelle);
+            const bool existe = trouve(nouvelle);
+            if (!entree) {
+                Sortie_FindById(gSortie);
+                const int32_t q = gSortie.QtéCnt;
+                // An exit moves only to a line that exists and holds its quantity.
+                if (!existe || nouvelle.QtéCnt < q)
+                    throw AbandonTransaction{};
+                trouve(ancienne);
+                ancienne.QtéCnt += q;
                 Solde_Update(ancienne);
-            } else {
-                aVider = ancienne.Sol_Id;
-            }
-            if (trouve(nouvelle)) {
-                nouvelle.QtéCnt += q;
-                Solde_Update(nouvelle);
-            } else {
-                // A new line keeps the old one's prices, place and drinking window.
-                nouvelle = ancienne;
-                pose(nouvelle);
-                nouvelle.Sol_Id = 0;
-                nouvelle.QtéCnt = q;
-                nouvelle.Cnd_Id = 0;
-                Solde_AddNew(nouvelle);
                 trouve(nouvelle);
-            }
-            gSolde = ancienne;
-            RDt_ChangeSol(aVider, nouvelle.Sol_Id);
-        }
-        if (k != ModContenant) {
-            // The classification links and the records of the wine key follow.
-            table = QStringLiteral("ClaVin");
-            Rec_Solde stock = ancienne;
-            const bool resteStock = k == ModMillesime
-                                        ? (Solde_FindByKeyNoCnt(stock), gEtatSolde.Fin == 0)
-                                        : (Solde_FindByKey(stock), gEtatSolde.Fin == 0 && stock.QtéCnt > 0);
-            for (int32_t id : ClaVin_Ids(cle)) {
-                Rec_ClaVin lien;
-                lien.CVn_Id = id;
-                ClaVin_FindById(lien);
-                if (gEtatClaVin.Fin != 0)
-                    continue;
-                Rec_ClaVin autre = lien;
-                pose(autre);
-                ClaVin_FindByKey(autre);
-                const bool double_ = gEtatClaVin.Fin == 0;
-                ClaVin_FindById(lien);
-                if (!double_ && !resteStock) {
-                    pose(lien);
-                    ClaVin_Update(lien);
-                } else if (!double_) {
-                    Rec_ClaVin copie = lien;
-                    pose(copie);
-                    ClaVin_AddNew(copie);
-                } else if (!resteStock) {
-                    ClaVin_Delete(lien);
+                nouvelle.QtéCnt -= q;
+                Solde_Update(nouvelle);
+                table = QStringLiteral("Sortie");
+                Sortie_FindById(gSortie);
+                pose(gSortie);
+                Sortie_Update(gSortie);
+            } else {
+                table = QStringLiteral("Entree");
+                gEntree.MvE_Id = gMvtId;
+                Entree_FindById(gEntree);
+                const int32_t q = gEntree.QtéCnt;
+                if (q > ancienne.QtéCnt)
+                    throw AbandonTransaction{};
+                pose(gEntree);
+                Entree_Update(gEntree);
+                table = QStringLiteral("Solde");
+                ancienne.QtéCnt -= q;
+                // Copier_Cle_Solde: is an entry of the old key left?
+                Rec_Entree reste;
+                CopieCle(ancienne, reste);
+                Entree_FindByKey(reste);
+                int32_t aVider = 0;
+                if (gEtatEntree.Fin == 0) {
+                    Rec_Solde position = ancienne;
+                    trouve(position);
+                    Solde_Update(ancienne);
+                } else {
+                    aVider = ancienne.Sol_Id;
                 }
+                if (trouve(nouvelle)) {
+                    nouvelle.QtéCnt += q;
+                    Solde_Update(nouvelle);
+                } else {
+                    // A new line keeps the old one's prices, place and drinking window.
+                    nouvelle = ancienne;
+                    pose(nouvelle);
+                    nouvelle.Sol_Id = 0;
+                    nouvelle.QtéCnt = q;
+                    nouvelle.Cnd_Id = 0;
+                    Solde_AddNew(nouvelle);
+                    trouve(nouvelle);
+                }
+                gSolde = ancienne;
+                RDt_ChangeSol(aVider, nouvelle.Sol_Id);
             }
-            table = QStringLiteral("Deg");
-            // Where the new key already has its own records, those of the old
-            // key go only with the line they belonged to (the line handed in,
-            // else the line chosen).
-            const int32_t ligne = m_surLigne && gSolIdSel != 0 ? gSoldeTmp.Sol_Id : ancienne.Sol_Id;
-            const bool ligneRestee =
-                ValeurPresente(QStringLiteral("Solde"), QStringLiteral("Sol_Id"), ligne);
-            ReporteFichesVin(gClient.Cli_Id, cle,
-                             k == ModMillesime ? "Mil_Id"
-                             : k == ModCru     ? "Cru_Id"
-                                               : "Cat_Id",
-                             v, !ligneRestee);
+            if (k != ModContenant) {
+                // The classification links and the records of the wine key follow.
+                table = QStringLiteral("ClaVin");
+                Rec_Solde stock = ancienne;
+                const bool resteStock =
+                    k == ModMillesime ? (Solde_FindByKeyNoCnt(stock), gEtatSolde.Fin == 0)
+                                      : (Solde_FindByKey(stock), gEtatSolde.Fin == 0 && stock.QtéCnt > 0);
+                for (int32_t id : ClaVin_Ids(cle)) {
+                    Rec_ClaVin lien;
+                    lien.CVn_Id = id;
+                    ClaVin_FindById(lien);
+                    if (gEtatClaVin.Fin != 0)
+                        continue;
+                    Rec_ClaVin autre = lien;
+                    pose(autre);
+                    ClaVin_FindByKey(autre);
+                    const bool double_ = gEtatClaVin.Fin == 0;
+                    ClaVin_FindById(lien);
+                    if (!double_ && !resteStock) {
+                        pose(lien);
+                        ClaVin_Update(lien);
+                    } else if (!double_) {
+                        Rec_ClaVin copie = lien;
+                        pose(copie);
+                        ClaVin_AddNew(copie);
+                    } else if (!resteStock) {
+                        ClaVin_Delete(lien);
+                    }
+                }
+                table = QStringLiteral("Deg");
+                // Where the new key already has its own records, those of the old
+                // key go only with the line they belonged to (the line handed in,
+                // else the line chosen).
+                const int32_t ligne = m_surLigne && gSolIdSel != 0 ? gSoldeTmp.Sol_Id : ancienne.Sol_Id;
+                const bool ligneRestee =
+                    ValeurPresente(QStringLiteral("Solde"), QStringLiteral("Sol_Id"), ligne);
+                ReporteFichesVin(gClient.Cli_Id, cle,
+                                 k == ModMillesime ? "Mil_Id"
+                                 : k == ModCru     ? "Cru_Id"
+                                                   : "Cat_Id",
+                                 v, !ligneRestee);
+            }
+            t.Commit();
+        });
+        if (!ecrit) {
+            Relit();
+            return false;
         }
-        t.Commit();
+        if (!trouvee)
+            return false;
     } catch (const AbandonTransaction&) {
         AffMessage(Lire_Lang(QStringLiteral("FvaduF0538mes")), ui::vbCritical, gTitreAppli);
         return false;

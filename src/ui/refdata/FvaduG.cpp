@@ -11,6 +11,7 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 
+#include "app/EcritureReprise.h"
 #include "base/EtatRapport.h"
 #include "app/Images.h"
 #include "base/Langue.h"
@@ -413,20 +414,31 @@ void FvaduG::CreCli_Click()
     QString etape;
     bool sablier = false;
     try {
-        Transaction t;
-        // The walks above moved the family: back on the account's row.
-        Rec_Client ligne;
-        ligne.Cli_Id = compte.Cli_Id;
-        Client_FindById(ligne);
-        Client_Update(compte);
-        gClient = compte;
-        if (convertir) {
-            gSourisAvant = static_cast<int16_t>(ui::MousePointer());
-            ui::SetMousePointer(13);
-            sablier = true;
-            Convertir_Compte(compte.Cli_Id, devise, etape);
+        // Run again when another user's save won; a lost connection is told,
+        // connected again and offered again; the token keeps a retry from
+        // converting the prices twice.
+        const bool ecrit = EcritEnTransaction([&] {
+            // The walks above moved the family: back on the account's row.
+            Rec_Client ligne;
+            ligne.Cli_Id = compte.Cli_Id;
+            Client_FindById(ligne);
+            Client_Update(compte);
+            gClient = compte;
+            if (convertir) {
+                if (!sablier) {
+                    gSourisAvant = static_cast<int16_t>(ui::MousePointer());
+                    ui::SetMousePointer(13);
+                    sablier = true;
+                }
+                Convertir_Compte(compte.Cli_Id, devise, etape);
+            }
+        });
+        if (!ecrit) {
+            gClient = avant;
+            if (sablier)
+                ui::SetMousePointer(gSourisAvant);
+            return;
         }
-        t.Commit();
     } catch (const std::exception& e) {
         gClient = avant;
         if (sablier)

@@ -1,5 +1,6 @@
 // The movement windows on a cellar shared on a server: another user's save
-// that wins (run again once, then told with Retry), a connection lost during a
+// that wins (run again once, then told with Retry), two users placing bottles
+// in one cell (the second told the cell's name), a connection lost during a
 // save and at its COMMIT (nothing half-written, Retry, never recorded twice),
 // and two copies of the program saving on one stock line at once.
 #include <QtCore/QCoreApplication>
@@ -239,6 +240,56 @@ TEST_F(MouvementsServeur, AConnectionLostAtTheCommitNeverRecordsTwice)
         EXPECT_EQ(f.LCru->currentIndex(), -1);
         EXPECT_EQ(N(QStringLiteral("SELECT count(*) FROM vadu_jeton")), 0);
     }
+}
+
+// Two users placing a bottle in one cell: the second's save is refused, named
+// the cell, and nothing of it is written.
+TEST_F(MouvementsServeur, TwoUsersPlacingBottlesInOneCell)
+{
+    gPlan = true;
+    Fvadu2& f = Ouvre();
+    const QVariant casier = SqlValeur(QStringLiteral("SELECT Rng_Id FROM Rng WHERE Nom = 'Main rack'"));
+    ASSERT_TRUE(casier.isValid());
+    // A cell of the rack that holds no bottle.
+    const QString lig =
+        SqlValeur(QStringLiteral("SELECT min(Lig) FROM RDt WHERE Rng_Id = ?"), {casier}).toString().trimmed();
+    QString col;
+    for (int c = 1; c < 100 && col.isEmpty(); ++c)
+        if (N(QStringLiteral("SELECT count(*) FROM RDt WHERE Rng_Id = ? AND trim(Lig) = ? AND trim(Col) = ?"),
+              {casier, lig, QString::number(c)}) == 0)
+            col = QString::number(c);
+    ASSERT_FALSE(col.isEmpty());
+    const QString cellule = lig + QStringLiteral(", ") + col;
+    const long long stock = Stock(), entrees = Entrees();
+    ChoisitHautPradelles(f);
+    f.Qté->setText(QStringLiteral("1"));
+    f.FichierTravail().Ajoute({QStringLiteral("Main rack"), cellule});
+    gNbCasesPlacees = 1;
+    f.PlacementFait = true;
+    // The other user's bottle goes in once this save found the cell free.
+    mvt::gAvantEcriture = [&](const QString& etape) {
+        if (etape == QStringLiteral("Save RDt") &&
+            N(QStringLiteral("SELECT count(*) FROM RDt WHERE Rng_Id = ? AND "
+                             "trim(Lig) = ? AND trim(Col) = ?"),
+              {casier, lig, col}) == 0)
+            autre.Execute(
+                QStringLiteral("INSERT INTO RDt (Lig, Col, Sol_Id, Rng_Id, RDtMaj) VALUES (?, ?, ?, ?, 'x')"),
+                {lig, col, ligne, casier});
+    };
+    {
+        ui::ModalScript s;
+        s.message(ui::vbOK, Lire_Lang(QStringLiteral("Fvadu21148mes"),
+                                      {{QStringLiteral("|1"), cellule},
+                                       {QStringLiteral("|2"), QStringLiteral("Main rack")}}));
+        f.Enregistrer_Entree();
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(Entrees(), entrees);
+    EXPECT_EQ(Stock(), stock);
+    EXPECT_EQ(
+        N(QStringLiteral("SELECT count(*) FROM RDt WHERE Rng_Id = ? AND trim(Lig) = ? AND trim(Col) = ?"),
+          {casier, lig, col}),
+        1);
 }
 
 // Bottles placed in a rack through the cell picker on a server cellar: the
