@@ -22,7 +22,8 @@ TEST_F(BaseTest, ConnectsThroughTheFrontDatabaseAndRepointsItsLinks)
     ASSERT_EQ(gBaseOuverte, -1);
     // A server cellar is named by its address.
     EXPECT_EQ(gNomBase, surServeur ? fichier : "cave.mdb");
-    EXPECT_EQ(gFicSyst, folder->file("system.mdw"));
+    // A server cellar keeps its accounts itself.
+    EXPECT_EQ(gFicSyst, surServeur ? fichier : folder->file("system.mdw"));
     EXPECT_EQ(gDroits, "ALL");
     EXPECT_EQ(gCnxDirecte, nullptr);
     EXPECT_EQ(strFormTrt, "Lang");
@@ -115,6 +116,7 @@ struct Identite {
 
 TEST_F(BaseTest, LoginAsksAgainAfterAWrongPasswordAndSetsTheLevel)
 {
+    VADU_FICHIER_SEUL("the login and rights of a workgroup file; a server cellar's are the server's");
     {
         adodb::Workgroup wg;
         wg.Open(folder->file("system.mdw"));
@@ -156,6 +158,7 @@ TEST_F(BaseTest, LoginAsksAgainAfterAWrongPasswordAndSetsTheLevel)
 
 TEST_F(BaseTest, TheBuiltInAdministratorIsAnAdministrator)
 {
+    VADU_FICHIER_SEUL("the login and rights of a workgroup file; a server cellar's are the server's");
     // A fresh workgroup file, and one made before the Admins group held rights.
     QFile::remove(folder->file("system.mdw"));
     PrepareFichiersProgramme(gRepAppli);
@@ -185,6 +188,7 @@ TEST_F(BaseTest, TheBuiltInAdministratorIsAnAdministrator)
 
 TEST_F(BaseTest, CancelledLoginEndsTheProgram)
 {
+    VADU_FICHIER_SEUL("the login and rights of a workgroup file; a server cellar's are the server's");
     gLogin = true;
     gDemandeLogin = [] { return false; };
     EXPECT_THROW(zzInitvadu(), ui::ProgramEnded);
@@ -230,6 +234,7 @@ namespace {
 // what the connection lets through; nobody logged in writes everywhere.
 TEST_F(BaseTest, TheConnectionAppliesTheRightsTableByTable)
 {
+    VADU_FICHIER_SEUL("the login and rights of a workgroup file; a server cellar's are the server's");
     zzInitvadu();
     EXPECT_FALSE(gCnx->HasWriteGuard());
     gSecurite->CreateUser("jean", "pw");
