@@ -9,6 +9,8 @@
 
 #include "base/Langue.h"
 #include "base/MVadu1.h"
+#include "base/Messages.h"
+#include "platform/ui/Modal.h"
 #include "platform/vb/SafeFile.h"
 
 namespace {
@@ -352,4 +354,17 @@ void RetientMotDePasse(const AdresseServeur& a, const QString& motDePasse)
     vb::SafeFile f(fichier, 0600);
     f.write((lignes.join(u'\n') + u'\n').toUtf8());
     f.commit();
+}
+
+bool RetientMotDePasseOuDit(const AdresseServeur& a, const QString& motDePasse)
+{
+    try {
+        RetientMotDePasse(a, motDePasse);
+        return true;
+    } catch (const vb::Error& e) {
+        AffMessage(Lire_Lang(QStringLiteral("FvaduSrv0340mes"), {{QStringLiteral("|1"), FichierMotsDePasse()},
+                                                                 {QStringLiteral("|2"), e.description}}),
+                   ui::vbExclamation);
+        return false;
+    }
 }

@@ -56,3 +56,5 @@ QString LigneMotDePasse(const AdresseServeur& a, const QString& motDePasse);
 // the same host, port, database and user, the other lines kept; the file
 // written whole and readable by the user alone (0600). Raises vb::Error.
 void RetientMotDePasse(const AdresseServeur& a, const QString& motDePasse);
+// The same, a failure told the user in the program's words: false then.
+bool RetientMotDePasseOuDit(const AdresseServeur& a, const QString& motDePasse);

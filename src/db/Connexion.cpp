@@ -177,13 +177,7 @@ void RetientMotDePasseLogin(const QString& adresseRole)
     const auto a = LitAdresseServeur(adresseRole);
     if (!demande || !a || gMotPasse.isEmpty())
         return;
-    try {
-        RetientMotDePasse(*a, gMotPasse);
-    } catch (const vb::Error& e) {
-        AffMessage(TexteSrv("0340mes", {{QStringLiteral("|1"), FichierMotsDePasse()},
-                                        {QStringLiteral("|2"), e.description}}),
-                   ui::vbExclamation);
-    }
+    RetientMotDePasseOuDit(*a, gMotPasse);
 }
 
 // Opens gCnx (and the front connection) on the server cellar gFicPath; true

@@ -297,16 +297,8 @@ void FvaduSrv::OK_Click()
     }
     const QString adresse = EcritAdresseServeur(*a);
     const QString motDePasse = MotDePasse->text();
-    if (Retenir->isChecked() && !motDePasse.isEmpty()) {
-        try {
-            RetientMotDePasse(*a, motDePasse);
-        } catch (const vb::Error& e) {
-            AffMessage(T("0340mes", {{QStringLiteral("|1"), FichierMotsDePasse()},
-                                     {QStringLiteral("|2"), e.description}}),
-                       ui::vbExclamation);
-            return;
-        }
-    }
+    if (Retenir->isChecked() && !motDePasse.isEmpty() && !RetientMotDePasseOuDit(*a, motDePasse))
+        return;
     // Kept in memory for this session, never in the address nor the settings.
     adodb::pg::SetSessionPassword(adresse, motDePasse);
     m_adresse = adresse;
