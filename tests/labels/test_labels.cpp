@@ -24,7 +24,6 @@
 #include "db/TableSet.h"
 #include "platform/adodb/Engine.h"
 #include "platform/vb/Error.h"
-#include "db/cellar/Exemple.h"
 #include "db/cellar/Ouverture.h"
 #include "db/access/Setting.h"
 #include "db/access/App.h"
@@ -102,7 +101,7 @@ protected:
     void SetUp() override
     {
         BaseTest::SetUp();
-        CreeBaseExemple(folder->file("vadutest.txt"), folder->file(kBaseExemple));
+        testsupport::CopieBaseExemple(*folder, folder->file(kBaseExemple));
         gFicPath.clear();  // no file chosen: the sample opens
         Ouvrir_Base();
         ASSERT_EQ(gBaseOuverte, -1);

@@ -7,7 +7,6 @@
 #include "DbSupport.h"
 #include "base/MVadu1.h"
 #include "db/Connexion.h"
-#include "db/cellar/Exemple.h"
 #include "db/cellar/Ouverture.h"
 #include "db/access/Client.h"
 #include "db/access/RDt.h"
@@ -73,7 +72,7 @@ protected:
     void SetUp() override
     {
         BaseTest::SetUp();
-        CreeBaseExemple(folder->file("vadutest.txt"), folder->file(kBaseExemple));
+        testsupport::CopieBaseExemple(*folder, folder->file(kBaseExemple));
         gFicPath = folder->file(kBaseExemple);
         Ouvrir_Base();
         ASSERT_EQ(gBaseOuverte, -1);

@@ -5,7 +5,6 @@
 #include "base/Langue.h"
 #include "base/MVadu1.h"
 #include "db/Connexion.h"
-#include "db/cellar/Exemple.h"
 #include "db/cellar/Ouverture.h"
 #include "db/access/Rng.h"
 #include "racks/layout/Rangement.h"
@@ -152,7 +151,7 @@ TEST_F(VueTest, ColourWordsMatchOnlyAtTheirLength)
 
 TEST_F(VueTest, SampleCellarOccupation)
 {
-    CreeBaseExemple(folder->file("vadutest.txt"), folder->file(kBaseExemple));
+    testsupport::CopieBaseExemple(*folder, folder->file(kBaseExemple));
     gFicPath = folder->file(kBaseExemple);
     Ouvrir_Base();
     ASSERT_EQ(gBaseOuverte, -1);

@@ -7,7 +7,6 @@
 #include "base/MVadu1.h"
 #include "app/OuvreFenetres.h"
 #include "db/Connexion.h"
-#include "db/cellar/Exemple.h"
 #include "db/cellar/Ouverture.h"
 #include "platform/ui/Modal.h"
 #include "racks/plans/FvaduZ2.h"
@@ -23,7 +22,7 @@ class FvaduZ2TestOuvreurDeuxCasiers : public OuvreurDeuxCasiers {};
 // The attribute-change window opens the two-rack window by name with its two racks.
 TEST_F(FvaduZ2TestOuvreurDeuxCasiers, AttributeChangeOpensTheTwoRacks)
 {
-    CreeBaseExemple(folder->file("vadutest.txt"), folder->file(kBaseExemple));
+    testsupport::CopieBaseExemple(*folder, folder->file(kBaseExemple));
     gFicPath = folder->file(kBaseExemple);
     Ouvrir_Base();
     ASSERT_EQ(gBaseOuverte, -1);

@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include "EtatCave.h"
-#include "db/cellar/Exemple.h"
 #include "db/cellar/Ouverture.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Shell.h"
@@ -27,7 +26,7 @@ protected:
     {
         BaseTest::SetUp();
         etat::GlobauxAuDepart();
-        CreeBaseExemple(folder->file("vadutest.txt"), folder->file(kBaseExemple));
+        testsupport::CopieBaseExemple(*folder, folder->file(kBaseExemple));
         gFicPath.clear();  // no file chosen: the sample opens
         Ouvrir_Base();
         ASSERT_EQ(gBaseOuverte, -1);

@@ -16,7 +16,6 @@
 #include "db/TableSet.h"
 #include "base/Messages.h"
 #include "db/Connexion.h"
-#include "db/cellar/Exemple.h"
 #include "db/cellar/Ouverture.h"
 #include "platform/adodb/Catalog.h"
 #include "platform/adodb/Connection.h"
@@ -210,7 +209,7 @@ TEST_F(DemarrageTest, StartUpsNeverAbortAndSayWhatWentWrong)
     PrepareFichiersProgramme(folder->path());
     gRepAppli = folder->path();
     const QString exemple = folder->file(kBaseExemple);
-    CreeBaseExemple(folder->file("vadutest.txt"), exemple);
+    testsupport::CopieBaseExemple(*folder, exemple);
 
     folder->write("notes.txt", "shopping list");
     testsupport::EcritFichiersEtrangers(*folder);
@@ -284,7 +283,7 @@ TEST_F(FrameTest, TwoStartsAtOnceOnOneProgramFolder)
 {
     PrepareFichiersProgramme(folder->path());
     gRepAppli = folder->path();
-    CreeBaseExemple(folder->file("vadutest.txt"), folder->file(kBaseExemple));
+    testsupport::CopieBaseExemple(*folder, folder->file(kBaseExemple));
     for (int essai = 0; essai < 3; ++essai) {
         // A fresh front database each time: no settings yet, both add the same keys.
         QFile::remove(folder->file(kFrontale));

@@ -19,7 +19,6 @@
 #include "app/Fintro.h"
 #include "base/MVadu1.h"
 #include "db/Connexion.h"
-#include "db/cellar/Exemple.h"
 #include "db/cellar/Ouverture.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Fin.h"
@@ -90,7 +89,7 @@ TEST_F(FrameTest, TheEndOfTheSessionEndsTheProgramFromAnyModal)
 {
     PrepareFichiersProgramme(folder->path());
     const QString exemple = folder->file(kBaseExemple);
-    CreeBaseExemple(folder->file("vadutest.txt"), exemple);
+    testsupport::CopieBaseExemple(*folder, exemple);
     folder->write("notes.txt", "shopping list");
     struct Cas {
         const char* nom;

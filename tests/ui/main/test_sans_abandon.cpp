@@ -564,7 +564,7 @@ protected:
         gRepAppli = folder->path();
         PrepareFichiersProgramme(gRepAppli);
         cave = donnees.filePath(QStringLiteral("cave.mdb"));
-        CreeBaseExemple(folder->file("vadutest.txt"), cave);
+        testsupport::CopieBaseExemple(*folder, cave);
         Permissions(donnees.path(), kTous, kTous);
         Permissions(travail.path(), kTous, kTous);
         Permissions(folder->path(), kLecture, kParcours);
