@@ -30,7 +30,10 @@ protected:
     }
 };
 
-TEST_F(ErreurTest, ReportShowsTheWindowWithItsDetails)
+// The error window's own tests (the message box and the file check are of no window).
+class Fvadu20Test : public ErreurTest {};
+
+TEST_F(Fvadu20Test, ReportShowsTheWindowWithItsDetails)
 {
     vb::Error err(-2147467259, "Disk full", "Engine");
     ui::ModalScript script;
@@ -78,7 +81,7 @@ TEST_F(ErreurTest, ReportShowsTheWindowWithItsDetails)
     EXPECT_EQ(Fvadu20::TexteDetails().split("\r\n"), attendu);
 }
 
-TEST_F(ErreurTest, OrdinaryErrorAndEqualDetailTexts)
+TEST_F(Fvadu20Test, OrdinaryErrorAndEqualDetailTexts)
 {
     folder->write("Same.lang", "[Fvadu20]\n0562tit=Error\n0236btn=Details\n0238btn=Details\n0396lab=|1\n");
     gFicLang = folder->file("Same.lang");
@@ -167,7 +170,7 @@ void ImprimeRapport(std::unique_ptr<print::Printer> imprimante)
                    "TrtErr", 0, "open");
 }
 
-TEST_F(ErreurTest, PrintoutStartsWithTheDateLine)
+TEST_F(Fvadu20Test, PrintoutStartsWithTheDateLine)
 {
     gFmtDate = "E";
     auto enregistreur = std::make_unique<print::RecordingPrinter>();
@@ -185,7 +188,7 @@ TEST_F(ErreurTest, PrintoutStartsWithTheDateLine)
     print::SetPrinter(nullptr);
 }
 
-TEST_F(ErreurTest, PrintoutToPdfHoldsTheDetails)
+TEST_F(Fvadu20Test, PrintoutToPdfHoldsTheDetails)
 {
     const QString pdf = folder->file("erreur.pdf");
     ImprimeRapport(std::make_unique<print::PdfPrinter>(pdf));

@@ -245,7 +245,9 @@ TEST_F(PickerTest, UnusableLayoutClosesThePicker)
 
 class FvaduZ3Test : public PickerTest {};
 
-TEST_F(FvaduZ3Test, PlacingAStockLineThroughTheChooser)
+class FvaduW2Test : public PickerTest {};
+
+TEST_F(FvaduW2Test, PlacingAStockLineThroughTheChooser)
 {
     const int32_t sol = LigneVin("Moulin de Peyrac", "2020");
     ASSERT_NE(sol, 0);

@@ -493,7 +493,9 @@ TEST_F(FvaduZ1Test, PlanReadsAndRewritesTheOpenersList)
     }
 }
 
-TEST_F(FvaduZ1Test, ChooserOpensThePlansOfTheOwnersRacks)
+class FvaduW1Test : public PlanTest {};
+
+TEST_F(FvaduW1Test, ChooserOpensThePlansOfTheOwnersRacks)
 {
     const int16_t niveau = gNivPile;
     FvaduW1* w = FvaduW1::Ouvre();

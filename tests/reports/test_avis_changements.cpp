@@ -14,12 +14,12 @@ using namespace etat;
 
 namespace {
 
-class AvisEtat : public Fenetre {
+class Fvadu5TestAvis : public Fenetre {
 protected:
     AvisChangements* avis() const { return f->findChild<AvisChangements*>(); }
 };
 
-TEST_F(AvisEtat, ShownWhenATableItReadsChangedAndGoneOnceRefreshed)
+TEST_F(Fvadu5TestAvis, ShownWhenATableItReadsChangedAndGoneOnceRefreshed)
 {
     Stock({});
     Ouvre("0");
@@ -55,7 +55,7 @@ TEST_F(AvisEtat, ShownWhenATableItReadsChangedAndGoneOnceRefreshed)
     EXPECT_EQ(f->ListView1->topLevelItemCount(), 3);
 }
 
-TEST_F(AvisEtat, ToldOnceTheModalOpenMeanwhileHasClosed)
+TEST_F(Fvadu5TestAvis, ToldOnceTheModalOpenMeanwhileHasClosed)
 {
     Stock({});
     Ouvre("0");
@@ -72,7 +72,7 @@ TEST_F(AvisEtat, ToldOnceTheModalOpenMeanwhileHasClosed)
 }
 
 // The sample cellar on the server, the report open on it.
-class AvisServeur : public testsupport::BaseTest {
+class Fvadu5TestAvisServeur : public testsupport::BaseTest {
 protected:
     void TearDown() override
     {
@@ -86,7 +86,7 @@ protected:
     Fvadu5* f = nullptr;
 };
 
-TEST_F(AvisServeur, AnotherUsersSaveIsToldAndReadOnlyWhenAsked)
+TEST_F(Fvadu5TestAvisServeur, AnotherUsersSaveIsToldAndReadOnlyWhenAsked)
 {
     surServeur = true;
     OuvreExempleDe(QStringLiteral("Claire"));

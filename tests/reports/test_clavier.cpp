@@ -104,7 +104,9 @@ TEST_F(Clavier, EscapeClosesEnterConfirms)
     }
 }
 
-TEST_F(Clavier, CriteriaWindowReopensWhereItWasLeft)
+class Fvadu6TestClavier : public Clavier {};
+
+TEST_F(Fvadu6TestClavier, CriteriaWindowReopensWhereItWasLeft)
 {
     // Its place is kept under keys of its own.
     Fvadu6 f;

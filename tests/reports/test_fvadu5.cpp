@@ -5,7 +5,9 @@ using namespace etat;
 
 namespace {
 
-TEST_F(Fenetre, FirstOpeningOnEmptySettings)
+class Fvadu5Test : public Fenetre {};
+
+TEST_F(Fvadu5Test, FirstOpeningOnEmptySettings)
 {
     Stock({});
     Ouvre("0");
@@ -24,7 +26,7 @@ TEST_F(Fenetre, FirstOpeningOnEmptySettings)
         << f->windowTitle().toStdString();
 }
 
-TEST_F(Fenetre, TotalsNeverWidenTheWindow)
+TEST_F(Fvadu5Test, TotalsNeverWidenTheWindow)
 {
     // A price of 1e300 makes totals of three hundred digits.
     Stock({.prix = 1e300});
@@ -36,7 +38,7 @@ TEST_F(Fenetre, TotalsNeverWidenTheWindow)
     EXPECT_EQ(f->width(), plancher);
 }
 
-TEST_F(Fenetre, StoredGeometryIsClampedAndSaved)
+TEST_F(Fvadu5Test, StoredGeometryIsClampedAndSaved)
 {
     Stock({});
     EtatCave::Ouvre();
@@ -60,7 +62,7 @@ TEST_F(Fenetre, StoredGeometryIsClampedAndSaved)
     f = nullptr;
 }
 
-TEST_F(Fenetre, MenuStatesOfTheZeroBalances)
+TEST_F(Fvadu5Test, MenuStatesOfTheZeroBalances)
 {
     Stock({.qte = 0});
     Casier("Alpha");
@@ -73,7 +75,7 @@ TEST_F(Fenetre, MenuStatesOfTheZeroBalances)
                                       "Class", "Unit price"}));
 }
 
-TEST_F(Fenetre, ColumnsOfTheModes)
+TEST_F(Fvadu5Test, ColumnsOfTheModes)
 {
     const etat::Ligne l{};
     Stock(l);
@@ -121,7 +123,7 @@ TEST_F(Fenetre, ColumnsOfTheModes)
 }
 
 // The layout chosen is stored and reopens; layout 2 of the stock lists its levels in order.
-TEST_F(Fenetre, LayoutIsStoredAndReopened)
+TEST_F(Fvadu5Test, LayoutIsStoredAndReopened)
 {
     Stock({});
     Ouvre("0");
@@ -141,7 +143,7 @@ TEST_F(Fenetre, LayoutIsStoredAndReopened)
 
 // Columns keep their stored widths from one opening to the next; a column
 // the user widened is stored wider.
-TEST_F(Fenetre, ColumnWidthsKeepAcrossOpenings)
+TEST_F(Fvadu5Test, ColumnWidthsKeepAcrossOpenings)
 {
     Stock({});
     const char* const cles[] = {"LV11", "LV12", "LV13", "LV14",  "LV15", "LV16",
@@ -184,7 +186,7 @@ TEST_F(Fenetre, ColumnWidthsKeepAcrossOpenings)
     EXPECT_GT(vb::Val(Setting("LV13")), cru + 400);
 }
 
-TEST_F(Fenetre, WidthFactorHasAFloor)
+TEST_F(Fvadu5Test, WidthFactorHasAFloor)
 {
     Stock({});
     EtatCave::Ouvre();
@@ -204,7 +206,7 @@ TEST_F(Fenetre, WidthFactorHasAFloor)
     EXPECT_EQ(f->ListView1->header()->sectionSize(0), 0);
 }
 
-TEST_F(Fenetre, FillShowsValuesNamesAndTotals)
+TEST_F(Fvadu5Test, FillShowsValuesNamesAndTotals)
 {
     Stock({.cru = kLatour, .prix = 12.5});
     Stock({.cru = kVignes, .prix = 0, .cla = kSansClasse});
@@ -244,7 +246,7 @@ TEST_F(Fenetre, FillShowsValuesNamesAndTotals)
 
 // The headers follow the levels, then the columns of the mode; a report by
 // criteria titles its last column as a value.
-TEST_F(Fenetre, HeadersFollowTheLevels)
+TEST_F(Fvadu5Test, HeadersFollowTheLevels)
 {
     Stock({});
     Ouvre("0");
@@ -272,7 +274,7 @@ TEST_F(Fenetre, HeadersFollowTheLevels)
 // The value column and the totals: quantity times price where the row holds a
 // unit price, the price itself where it holds a merged value; in the owner's
 // decimals.
-TEST_F(Fenetre, ValuesOfTheModes)
+TEST_F(Fvadu5Test, ValuesOfTheModes)
 {
     const int latour = Stock({.cru = kLatour, .qte = 6, .prix = 12.5});
     Stock({.cru = kLatour, .cnt = kMagnum, .qte = 2, .prix = 3});
@@ -335,7 +337,7 @@ TEST_F(Fenetre, ValuesOfTheModes)
 }
 
 // A row without a wine name shows none, not the row before it's.
-TEST_F(Fenetre, RowWithoutAWineName)
+TEST_F(Fvadu5Test, RowWithoutAWineName)
 {
     Stock({.cru = kLatour});
     Stock({.cru = kOrme, .mil = k2018});
@@ -352,7 +354,7 @@ TEST_F(Fenetre, RowWithoutAWineName)
 
 // A click on a header sorts by its column, a second one reverses; the
 // hidden columns sort nothing.
-TEST_F(Fenetre, HeaderClicksSort)
+TEST_F(Fvadu5Test, HeaderClicksSort)
 {
     Stock({.cru = kVignes});
     Stock({.cru = kOrme, .mil = k2018});
@@ -389,7 +391,7 @@ TEST_F(Fenetre, HeaderClicksSort)
     EXPECT_EQ(colonne(4), avant);
 }
 
-TEST_F(Fenetre, EmptyReportGivesAMessage)
+TEST_F(Fvadu5Test, EmptyReportGivesAMessage)
 {
     ui::ModalScript script;
     script.message(ui::vbOK, "This report has no row.");
@@ -400,7 +402,7 @@ TEST_F(Fenetre, EmptyReportGivesAMessage)
     EXPECT_EQ(f->texteStatut(), QString::fromUtf8("Total: Containers: 0, Value: 0.00 euros"));
 }
 
-TEST_F(Fenetre, ExportRowsKeepTheirTexts)
+TEST_F(Fvadu5Test, ExportRowsKeepTheirTexts)
 {
     Stock({.cru = kLatour, .prix = 12.5, .empl = "Cave, \"rang\" 1.2"});
     Stock({.cru = kOrme, .mil = k2018, .qte = 2, .prix = 0});
@@ -437,7 +439,7 @@ TEST_F(Fenetre, ExportRowsKeepTheirTexts)
     EXPECT_EQ(xml.count("<Lignes>"), f->ListView1->topLevelItemCount());
 }
 
-TEST_F(Fenetre, TogglesSaveAndRelayout)
+TEST_F(Fvadu5Test, TogglesSaveAndRelayout)
 {
     Stock({});
     Ouvre("0");
@@ -458,7 +460,7 @@ TEST_F(Fenetre, TogglesSaveAndRelayout)
     f = nullptr;
 }
 
-TEST_F(Fenetre, OneRelayoutAfterWidthChanges)
+TEST_F(Fvadu5Test, OneRelayoutAfterWidthChanges)
 {
     Stock({});
     gDelaiRelayoutMs = 30;
@@ -478,7 +480,7 @@ TEST_F(Fenetre, OneRelayoutAfterWidthChanges)
     EXPECT_EQ(f->nbRelayouts(), avant + 1);
 }
 
-TEST_F(Fenetre, RefreshAfterAChangeSavedElsewhere)
+TEST_F(Fvadu5Test, RefreshAfterAChangeSavedElsewhere)
 {
     const int id = Stock({});
     Ouvre("0");
@@ -489,7 +491,7 @@ TEST_F(Fenetre, RefreshAfterAChangeSavedElsewhere)
     EXPECT_EQ(gTotalBout, 9);
 }
 
-TEST_F(Fenetre, TitleOfTheFilters)
+TEST_F(Fvadu5Test, TitleOfTheFilters)
 {
     EtatCave::Ouvre();
     gModeEtat = "0";
@@ -529,7 +531,7 @@ QStringList gOuverts;
 const char* const kCibles[] = {"Fvadu2", "Fvadu9",  "FvaduO", "FvaduW2", "FvaduW3", "FvaduB1", "FvaduF",
                                "Fvadu41", "Fvadu40", "FvaduH", "FvaduM",  "FvaduB",  "Fvadu52"};
 
-class Lignes : public Fenetre {
+class Fvadu5TestLignes : public Fenetre {
 protected:
     void SetUp() override
     {
@@ -563,7 +565,7 @@ protected:
     }
 };
 
-TEST_F(Lignes, StockRowCommands)
+TEST_F(Fvadu5TestLignes, StockRowCommands)
 {
     const int id = Stock({.qte = 6});
     const int a = Casier("Alpha"), z = Casier("Zeta");
@@ -596,7 +598,7 @@ TEST_F(Lignes, StockRowCommands)
 // The menu key and Shift+F10 open the row menu on the row the arrow keys
 // reached, as a right click on it does; the platform's context menu of the
 // same key opens nothing more.
-TEST_F(Lignes, TheMenuKeyOpensTheRowMenuOnTheCurrentRow)
+TEST_F(Fvadu5TestLignes, TheMenuKeyOpensTheRowMenuOnTheCurrentRow)
 {
     Stock({.qte = 6});
     const int second = Stock({.mil = k2018, .qte = 3});
@@ -623,7 +625,7 @@ TEST_F(Lignes, TheMenuKeyOpensTheRowMenuOnTheCurrentRow)
     }
 }
 
-TEST_F(Lignes, MovementRowCommands)
+TEST_F(Fvadu5TestLignes, MovementRowCommands)
 {
     const etat::Ligne l{};
     const int id = Stock({.qte = 0});
@@ -659,7 +661,7 @@ TEST_F(Lignes, MovementRowCommands)
 // In every mode each row command hands the id of its kind: the stock line
 // to the history and the entry window, the supplier to the supplier window,
 // the entry to the collars (entries list only; rows by criteria have none).
-TEST_F(Lignes, EachModeHandsTheIdsOfItsRows)
+TEST_F(Fvadu5TestLignes, EachModeHandsTheIdsOfItsRows)
 {
     const etat::Ligne latour{};
     const int s = Stock({.qte = 6, .prix = 10});
@@ -742,7 +744,7 @@ TEST_F(Lignes, EachModeHandsTheIdsOfItsRows)
     }
 }
 
-TEST_F(Lignes, CriteriaRowsAndMissingWindows)
+TEST_F(Fvadu5TestLignes, CriteriaRowsAndMissingWindows)
 {
     const int id = Stock({});
     EtatCave::Ouvre();

@@ -13,7 +13,7 @@ using namespace etat;
 
 namespace {
 
-class Recap : public EtatCave {
+class Fvadu50Test : public EtatCave {
 protected:
     void SetUp() override
     {
@@ -61,7 +61,7 @@ protected:
     Fvadu50* f = nullptr;
 };
 
-TEST_F(Recap, ListsAndLines)
+TEST_F(Fvadu50Test, ListsAndLines)
 {
     Remplit(gRecapCat, {{"Rouge de longue garde", 6, 75}, {"Blanc", 0, 12}, {"Rosé", 2, 0}});
     Remplit(gRecapMil, {{".", 3, 30}, {"2015", 5, 45}});
@@ -114,7 +114,7 @@ TEST_F(Recap, ListsAndLines)
                   f->List3->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
 }
 
-TEST_F(Recap, PrintoutOnLandscapePages)
+TEST_F(Fvadu50Test, PrintoutOnLandscapePages)
 {
     Remplit(gRecapCat, {{"Rouge", 6, 75}, {"Blanc", 2, 20}, {"Rosé", 1, 8}});
     std::vector<std::tuple<const char*, int, double>> mil;
@@ -157,7 +157,7 @@ TEST_F(Recap, PrintoutOnLandscapePages)
 }
 
 // A printer failing half-way: reported, the job dropped, the orientation given back.
-TEST_F(Recap, FailedPrintoutIsReported)
+TEST_F(Fvadu50Test, FailedPrintoutIsReported)
 {
     Remplit(gRecapCat, {{"Rouge", 6, 75}});
     Remplit(gRecapMil, {{"2015", 6, 75}});

@@ -5,7 +5,7 @@ using namespace etat;
 
 namespace {
 
-class Export : public Fenetre {
+class Fvadu5TestExport : public Fenetre {
 protected:
     void SetUp() override
     {
@@ -60,7 +60,7 @@ protected:
     QString dossier;
 };
 
-TEST_F(Export, DelimitedTextWithTheSettingsSeparators)
+TEST_F(Fvadu5TestExport, DelimitedTextWithTheSettingsSeparators)
 {
     Ouvre("0");
     gFmtExp = "1";
@@ -113,7 +113,7 @@ TEST_F(Export, DelimitedTextWithTheSettingsSeparators)
     }
 }
 
-TEST_F(Export, FileNamesAndBadSettings)
+TEST_F(Fvadu5TestExport, FileNamesAndBadSettings)
 {
     Ouvre("0");
     gFmtExp = "1";
@@ -188,7 +188,7 @@ TEST_F(Export, FileNamesAndBadSettings)
 
 // A report of twelve columns keeps every field in its XML: twelve titles and
 // twelve fields a row.
-TEST_F(Export, XmlOfTwelveColumns)
+TEST_F(Fvadu5TestExport, XmlOfTwelveColumns)
 {
     Mouvement(true, {}, 42000);
     gModeEtat = "A";
@@ -224,7 +224,7 @@ TEST_F(Export, XmlOfTwelveColumns)
     EXPECT_EQ(champs, std::vector<int>{12});
 }
 
-TEST_F(Export, XmlWithItsStyleSheet)
+TEST_F(Fvadu5TestExport, XmlWithItsStyleSheet)
 {
     Ouvre("0");
     gFmtExp = "3";
@@ -272,7 +272,7 @@ TEST_F(Export, XmlWithItsStyleSheet)
 }
 
 // The fields of the other modes: title line and rows always of one count.
-TEST_F(Export, DelimitedFieldsOfTheModes)
+TEST_F(Fvadu5TestExport, DelimitedFieldsOfTheModes)
 {
     const etat::Ligne l{};
     Stock({.cru = kOrme, .qte = 0});
@@ -317,7 +317,7 @@ TEST_F(Export, DelimitedFieldsOfTheModes)
     }
 }
 
-TEST_F(Export, WorkbookOpenedByTheDesktop)
+TEST_F(Fvadu5TestExport, WorkbookOpenedByTheDesktop)
 {
     Ouvre("0");
     gFmtExp = "4";
@@ -360,7 +360,7 @@ TEST_F(Export, WorkbookOpenedByTheDesktop)
 
 // Texts stored before their control characters were refused still give a
 // well-formed document: what XML 1.0 forbids is left out, the rest kept.
-TEST_F(Export, XmlLeavesOutWhatXmlForbids)
+TEST_F(Fvadu5TestExport, XmlLeavesOutWhatXmlForbids)
 {
     const QString empl = QString::fromUtf8("Cave\x01 \xF0\x9F\x8D\xB7 \x1f\tB");
     const int sol = Stock({.cru = kVignes});
@@ -378,7 +378,7 @@ TEST_F(Export, XmlLeavesOutWhatXmlForbids)
 // The export's columns are the report's: its visible titles (mode "8", which
 // shows no price, exports none), its rows' texts, and under the "Value" title
 // the values the list shows, summing to its total; under "Unit price" the prices.
-TEST_F(Export, ColumnsOfEveryModeAreTheReportsColumns)
+TEST_F(Fvadu5TestExport, ColumnsOfEveryModeAreTheReportsColumns)
 {
     const etat::Ligne tokaji{.cru = kVignes, .qte = 2, .prix = 36, .empl = "Cave"};
     Stock(tokaji);                                                 // the fixture's line: 6 at 12.5
@@ -429,7 +429,7 @@ TEST_F(Export, ColumnsOfEveryModeAreTheReportsColumns)
 
 // On a full disk every export is refused whole: a message naming the file
 // and saying why, the file that was there before unchanged, nothing left.
-TEST_F(Export, AFullDiskLeavesNoFileAndSaysSo)
+TEST_F(Fvadu5TestExport, AFullDiskLeavesNoFileAndSaysSo)
 {
     const QString plein = dossier + "plein";
     testsupport::DisquePlein disque(plein, 0);

@@ -5,7 +5,7 @@ using namespace etat;
 
 namespace {
 
-class Impression : public Fenetre {
+class BteAvertTest : public Fenetre {
 protected:
     void TearDown() override
     {
@@ -34,7 +34,7 @@ protected:
     }
 };
 
-TEST_F(Impression, RowsRulesAndHeader)
+TEST_F(BteAvertTest, RowsRulesAndHeader)
 {
     Stock({.prix = 12.5});
     Stock({.cru = kOrme, .mil = k2018, .qte = 0, .prix = 0});
@@ -74,7 +74,7 @@ TEST_F(Impression, RowsRulesAndHeader)
 
 // A report sorted by a column header comes out in that order on paper, in
 // CSV and in XML, as the spreadsheet export reads it from the list.
-TEST_F(Impression, EveryOutputFollowsTheOrderShown)
+TEST_F(BteAvertTest, EveryOutputFollowsTheOrderShown)
 {
     Stock({.cru = kVignes});
     Stock({.cru = kOrme, .mil = k2018});
@@ -117,7 +117,7 @@ TEST_F(Impression, EveryOutputFollowsTheOrderShown)
 // In every language: a long header stops short of the page number, each
 // fixed column's title stays between its rules, and a location is printed
 // whole within its column, smaller when it must.
-TEST_F(Impression, HeaderTitlesAndLocationKeepToTheirPlaces)
+TEST_F(BteAvertTest, HeaderTitlesAndLocationKeepToTheirPlaces)
 {
     Stock({.qte = 12, .prix = 12.5, .empl = "Cellar, shelf 3"});
     cnx.Execute("UPDATE Client SET Nom = 'de la Tour-Saint-Aubin-sur-Mer', Prénom = 'Marie-Claire-Eugenie' "
@@ -182,7 +182,7 @@ TEST_F(Impression, HeaderTitlesAndLocationKeepToTheirPlaces)
 
 // The cells of a row: a blank vintage ".", a blank quantity 0, a price typed
 // with a comma; the date level of the entries takes no column.
-TEST_F(Impression, CellsAndTheDateLevel)
+TEST_F(BteAvertTest, CellsAndTheDateLevel)
 {
     cnx.Execute("INSERT INTO Mill (MilLib, Mil_Id, MilMaj) VALUES ('.', 3, 'x')");
     Stock({.mil = 3, .prix = 12.5});
@@ -232,7 +232,7 @@ TEST_F(Impression, CellsAndTheDateLevel)
 
 // Page breaks: every row printed once, the heading on every page, the last
 // row never opening a page of its own.
-TEST_F(Impression, LongReportBreaksPages)
+TEST_F(BteAvertTest, LongReportBreaksPages)
 {
     DeuxCentsLignes();
     print::RecordingPrinter* r = Enregistreur();
@@ -289,7 +289,7 @@ TEST_F(Impression, LongReportBreaksPages)
 }
 
 // The same report to a PDF file, read back as text.
-TEST_F(Impression, LongReportAsPdf)
+TEST_F(BteAvertTest, LongReportAsPdf)
 {
     DeuxCentsLignes();
     const QString pdf = folder->file("etat.pdf");
@@ -332,7 +332,7 @@ TEST_F(Impression, LongReportAsPdf)
     EXPECT_EQ(tous.removeDuplicates(), 0);
 }
 
-TEST_F(Impression, CancelAndFailure)
+TEST_F(BteAvertTest, CancelAndFailure)
 {
     Stock({});
     Ouvre("0");
@@ -369,7 +369,7 @@ TEST_F(Impression, CancelAndFailure)
 
 // Two-sided printing asks 2 on a wide page and 3 on a high one, and gives the
 // printer its setting back; a wide page exchanges the margins.
-TEST_F(Impression, DuplexAndOrientation)
+TEST_F(BteAvertTest, DuplexAndOrientation)
 {
     Stock({});
     Ouvre("0");
@@ -401,7 +401,7 @@ TEST_F(Impression, DuplexAndOrientation)
 // The header of the printout: the subtitle, the filter's words, the layout
 // number (none for the reports by criteria, merged or not), today, the mode's
 // title (none for the wines to take out), the owner and the currency.
-TEST_F(Impression, HeaderPieces)
+TEST_F(BteAvertTest, HeaderPieces)
 {
     vb::setToday(QDate(2024, 6, 15));
     const int id = Stock({.qte = 2, .avant = 202312});
@@ -463,7 +463,7 @@ TEST_F(Impression, HeaderPieces)
 
 // A place too long for its column runs on, but stops short of the quantity:
 // in the smallest print, then cut with an ellipsis.
-TEST_F(Impression, LongPlaceStopsBeforeTheQuantity)
+TEST_F(BteAvertTest, LongPlaceStopsBeforeTheQuantity)
 {
     const QString longue = "Cellar, bottom shelf of the north wall";
     Stock({.qte = 12, .empl = "Cellar, bottom shelf of the north wall"});
@@ -496,7 +496,7 @@ TEST_F(Impression, LongPlaceStopsBeforeTheQuantity)
 
 // A row without a wine name prints none; a printable width so small that no
 // header size fits prints at 4 points; no printer: an error report, no page.
-TEST_F(Impression, BlankNameTinyPageAndNoPrinter)
+TEST_F(BteAvertTest, BlankNameTinyPageAndNoPrinter)
 {
     Stock({.cru = kLatour});
     Stock({.cru = kOrme, .mil = k2018});

@@ -15,7 +15,7 @@ namespace {
 
 int gOuvertures = 0;
 
-class Criteres6 : public EtatCave {
+class Fvadu6Test : public EtatCave {
 protected:
     void SetUp() override
     {
@@ -76,7 +76,7 @@ protected:
     Fvadu6* f = nullptr;
 };
 
-TEST_F(Criteres6, SevenDescriptiveCriteriaMergeRows)
+TEST_F(Fvadu6Test, SevenDescriptiveCriteriaMergeRows)
 {
     Stock({});
     if (gBaseOuverte == 0)
@@ -114,7 +114,7 @@ TEST_F(Criteres6, SevenDescriptiveCriteriaMergeRows)
     EXPECT_EQ(gNbLignesEtat, 1);
 }
 
-TEST_F(Criteres6, ValuesRestrictTheReport)
+TEST_F(Fvadu6Test, ValuesRestrictTheReport)
 {
     const int latour = Stock({});
     Stock({.cru = kClassico});
@@ -149,7 +149,7 @@ TEST_F(Criteres6, ValuesRestrictTheReport)
     EXPECT_EQ(Ids(), std::vector<int>{latour});
 }
 
-TEST_F(Criteres6, MessagesAndTheOrderOfTheChoice)
+TEST_F(Fvadu6Test, MessagesAndTheOrderOfTheChoice)
 {
     Stock({});
     Ouvre6("5");
@@ -199,7 +199,7 @@ TEST_F(Criteres6, MessagesAndTheOrderOfTheChoice)
 
 // Two regions of one name in two countries: each entry of the value list
 // stands for its own row.
-TEST_F(Criteres6, ARegionIsTakenByItsRow)
+TEST_F(Fvadu6Test, ARegionIsTakenByItsRow)
 {
     cnx.Execute("INSERT INTO Terroir (TerLib, TerLab, Pay_Id, Ter_Id, TerMaj) VALUES ('Sud',' ',1,3,'x')");
     cnx.Execute("INSERT INTO Terroir (TerLib, TerLab, Pay_Id, Ter_Id, TerMaj) VALUES ('Sud',' ',2,4,'x')");

@@ -10,7 +10,7 @@ using namespace etat;
 
 namespace {
 
-class Calibrage : public EtatCave {
+class FvaduDTest : public EtatCave {
 protected:
     void SetUp() override
     {
@@ -37,7 +37,7 @@ protected:
     FvaduD* f = nullptr;
 };
 
-TEST_F(Calibrage, LettersGiveTheMargins)
+TEST_F(FvaduDTest, LettersGiveTheMargins)
 {
     Charge();
     for (QComboBox* l : {f->Lst1, f->Lst2, f->Lst3, f->Lst4})
@@ -94,7 +94,7 @@ TEST_F(Calibrage, LettersGiveTheMargins)
     EXPECT_EQ(S("PrinterTop"), "630");
 }
 
-TEST_F(Calibrage, TestPageOfFourRulers)
+TEST_F(FvaduDTest, TestPageOfFourRulers)
 {
     Charge();
     f->ImprimerMire();
@@ -109,7 +109,7 @@ TEST_F(Calibrage, TestPageOfFourRulers)
 }
 
 // No printer: a message, nothing stored, nothing printed.
-TEST_F(Calibrage, NoPrinter)
+TEST_F(FvaduDTest, NoPrinter)
 {
     Charge();
     print::SetPrinter(std::make_unique<print::SystemPrinter>("No such printer"));

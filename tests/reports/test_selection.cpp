@@ -39,7 +39,10 @@ protected:
     Fvadu8* h = nullptr;
 };
 
-TEST_F(Selection, ToDrinkFilterListsItsLines)
+class FvaduATest : public Selection {};
+class Fvadu8Test : public Selection {};
+
+TEST_F(FvaduATest, ToDrinkFilterListsItsLines)
 {
     const int avril = Stock({.avant = 201404, .apres = 201301});
     const int mai = Stock({.cru = kVignes, .avant = 201405, .apres = 201401});
@@ -96,7 +99,7 @@ TEST_F(Selection, ToDrinkFilterListsItsLines)
     EXPECT_TRUE(a->Option9->isChecked());
 }
 
-TEST_F(Selection, ToDrinkMonthMustBeComplete)
+TEST_F(FvaduATest, ToDrinkMonthMustBeComplete)
 {
     Ouvre();
     a = new FvaduA;
@@ -150,7 +153,7 @@ TEST_F(Selection, DatesTypedIntoTheMasks)
     EXPECT_EQ(a->Dat1->text(), "05/2014");
 }
 
-TEST_F(Selection, PeriodDatesMustBeInTheCalendar)
+TEST_F(Fvadu8Test, PeriodDatesMustBeInTheCalendar)
 {
     vb::setToday(QDate(2024, 6, 15));
     Ouvre();
@@ -233,7 +236,7 @@ TEST_F(Selection, PeriodDatesMustBeInTheCalendar)
     gFmtDate = "E";
 }
 
-TEST_F(Selection, WholePeriodStartsAtTheEarliestMovement)
+TEST_F(Fvadu8Test, WholePeriodStartsAtTheEarliestMovement)
 {
     const etat::Ligne l{};
     Stock(l);

@@ -210,7 +210,10 @@ void Repond(ui::ModalScript& script, const char* bouton)
     });
 }
 
-TEST_F(BaseTest, NewFileWithTheDefaultDataInEuros)
+// A new cellar holds the data of the reference currency chosen in its window.
+class FvaduKTest : public BaseTest {};
+
+TEST_F(FvaduKTest, NewFileWithTheDefaultDataInEuros)
 {
     gFicPath = folder->file("neuve.mdb");
     ui::ModalScript script;
@@ -241,7 +244,7 @@ TEST_F(BaseTest, NewFileWithTheDefaultDataInEuros)
     EXPECT_EQ(SqlValeur("SELECT count(*) FROM sqlite_schema WHERE name = 'Setting'").toInt(), 0);
 }
 
-TEST_F(BaseTest, NewFileInDollarsAndAmountsRoundedByTheirPictures)
+TEST_F(FvaduKTest, NewFileInDollarsAndAmountsRoundedByTheirPictures)
 {
     folder->write("Test.lang",
                   "[Mdb2]\n1760lab=Pi\n1762lab=PI\n1764mnt=3.14159\n1766dat=20240101\n1768boo=-1\n"

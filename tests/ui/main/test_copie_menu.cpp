@@ -99,7 +99,10 @@ protected:
     adodb::pg::Connection serveur;
 };
 
-TEST_F(CopieMenuTest, ACopyToAServerAsksItsAdministratorShowsItsProgressAndLeavesTheCellarOpen)
+// The copy's window, reached from the menu.
+class FvaduCopTest : public CopieMenuTest {};
+
+TEST_F(FvaduCopTest, ACopyToAServerAsksItsAdministratorShowsItsProgressAndLeavesTheCellarOpen)
 {
     principale->Aff_Fvadu1_Init();
     ASSERT_TRUE(principale->MnuLIt1[10]->isEnabled());
@@ -179,7 +182,7 @@ TEST_F(CopieMenuTest, ACopyToAServerAsksItsAdministratorShowsItsProgressAndLeave
     EXPECT_EQ(gCnx->Scalar(QStringLiteral("SELECT count(*) FROM Entree")).toLongLong(), entrees);
 }
 
-TEST_F(CopieMenuTest, AServerCellarIsCopiedToTheNewFileTheSaveDialogGives)
+TEST_F(FvaduCopTest, AServerCellarIsCopiedToTheNewFileTheSaveDialogGives)
 {
     OptionsCopie ouverteIci;
     ouverteIci.sourceOuverteIci = true;

@@ -226,7 +226,9 @@ TEST(Systeme, SpeedNameAndProcessor)
     EXPECT_EQ(NomProgramme("Vadu"), "Vadu");
 }
 
-TEST_F(InfoTest, AboutGrowsToItsSizeAndContactMailsTheMaker)
+class BteApropTest : public InfoTest {};
+
+TEST_F(BteApropTest, AboutGrowsToItsSize)
 {
     BteAprop::Pause = 0;
     BteAprop::Affiche();
@@ -243,7 +245,12 @@ TEST_F(InfoTest, AboutGrowsToItsSizeAndContactMailsTheMaker)
     QApplication::processEvents();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QApplication::processEvents();
+}
 
+class BteHotLinTest : public InfoTest {};
+
+TEST_F(BteHotLinTest, ContactMailsTheMaker)
+{
     Shell shell;
     ui::ModalScript script;
     script.window("BteHotLin", [](QWidget* w) {
@@ -466,21 +473,6 @@ TEST_F(Fvadu10Test, MissingHelpIsOfferedAndF1ShowsTheContextPage)
                          Cas{"Spanish", 2}})
         EXPECT_EQ(EntreeAide(c.langue), c.entree) << c.langue;
 
-    // The download window: Label2 the English archive, Label3 the Spanish one.
-    shell.ouvertes.clear();
-    {
-        FvaduS s;
-        s.Load();
-        EXPECT_EQ(s.Label[2]->toolTip(), gLienAide[3]);
-        s.Label[2]->Click();
-        s.Label[3]->Click();
-        s.Label[5]->Click();
-        EXPECT_FALSE(s.Label[5]->isEnabled());
-        EXPECT_NE(s.Label[5]->palette().color(QPalette::Disabled, QPalette::WindowText), QColor(Qt::blue));
-        s.Fermer->click();
-    }
-    EXPECT_EQ(shell.ouvertes, (QStringList{gLienAide[3], gLienAide[2]}));
-
     // F1 with the reports group open: its page, in the language in effect.
     InstalleAide();
     gFicLang = folder->file("French.lang");
@@ -508,6 +500,27 @@ TEST_F(Fvadu10Test, MissingHelpIsOfferedAndF1ShowsTheContextPage)
     gChargeAide = [] {};
     gVerifieAide = [] {};
     FormBase::AfficheAide = nullptr;
+}
+
+class FvaduSTest : public InfoTest {};
+
+// The download window: Label2 the English archive, Label3 the Spanish one.
+TEST_F(FvaduSTest, LabelsOpenTheirArchives)
+{
+    Shell shell;
+    ChargeAide();
+    {
+        FvaduS s;
+        s.Load();
+        EXPECT_EQ(s.Label[2]->toolTip(), gLienAide[3]);
+        s.Label[2]->Click();
+        s.Label[3]->Click();
+        s.Label[5]->Click();
+        EXPECT_FALSE(s.Label[5]->isEnabled());
+        EXPECT_NE(s.Label[5]->palette().color(QPalette::Disabled, QPalette::WindowText), QColor(Qt::blue));
+        s.Fermer->click();
+    }
+    EXPECT_EQ(shell.ouvertes, (QStringList{gLienAide[3], gLienAide[2]}));
 }
 
 // F1 in the windows of the help group and the options shows their own page;

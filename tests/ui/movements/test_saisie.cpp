@@ -237,7 +237,10 @@ TEST_F(Fvadu2Test, NewWine)
     EXPECT_EQ(gCruId, N("SELECT Cru_Id FROM Cru WHERE CruLib = 'Beta'"));
 }
 
-TEST_F(EntreeTest, NewPriceAndStoragePlaceDialogs)
+class FvaduB1Test : public EntreeTest {};
+class FvaduW3Test : public EntreeTest {};
+
+TEST_F(FvaduB1Test, NewPriceDialog)
 {
     const int32_t ligne = LigneHP();
     const struct {
@@ -283,7 +286,11 @@ TEST_F(EntreeTest, NewPriceAndStoragePlaceDialogs)
         EXPECT_EQ(gNivPile, 1);
     }
     gDeviseCli.Taux = 1;
+}
 
+TEST_F(FvaduW3Test, StoragePlaceDialog)
+{
+    const int32_t ligne = LigneHP();
     gSolde.Sol_Id = ligne;
     Solde_FindById(gSolde);
     FvaduW3 w3;
@@ -570,7 +577,7 @@ TEST_F(FvaduLTest, ShortCodeTakesEightCharactersAndEditingKeys)
     EXPECT_EQ(gCodeAbrege, QStringLiteral("BCDEFGZ"));
 }
 
-TEST_F(EntreeTest, PriceAndPlaceDialogsWriteNothingWhenThey)
+TEST_F(FvaduB1Test, WritesNothingWhenGivenUpRefusedOrItsLineIsGone)
 {
     const int32_t ligne = LigneHP();
     gNivPile = 1;
@@ -615,8 +622,11 @@ TEST_F(EntreeTest, PriceAndPlaceDialogsWriteNothingWhenThey)
     }
     gDeviseCli.Taux = 1;
     EXPECT_EQ(N("SELECT count(*) FROM Solde WHERE Sol_Id = ?", {ligne}), 0);
+}
 
-    // The storage place of a line gone meanwhile: told, nothing written.
+// Closed, or its line gone meanwhile: told, nothing written.
+TEST_F(FvaduW3Test, WritesNothingWhenClosedOrItsLineIsGone)
+{
     const int32_t autre = static_cast<int32_t>(N("SELECT min(Sol_Id) FROM Solde"));
     Sql("UPDATE Solde SET Empl = 'Shelf 2   ' WHERE Sol_Id = ?", {autre});
     Solde_Close();

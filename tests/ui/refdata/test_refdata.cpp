@@ -569,7 +569,18 @@ TEST_F(FvaduOTest, PurchasesOfASupplierNewestFirstWithTotals)
     EXPECT_EQ(premier->text(2), QStringLiteral("144.00"));
     EXPECT_EQ(f->Label7->text(), QStringLiteral("51"));
     EXPECT_EQ(f->Label8->text(), QStringLiteral("1581.00  €"));
+    f->close();
+}
 
+class FvaduO1Test : public RefTest {};
+
+// A purchase clicked in the supplier's list: its bottles and wine.
+TEST_F(FvaduO1Test, APurchaseDescribesItsBottlesAndWine)
+{
+    const int id = Valeur("SELECT Fou_Id FROM Fournisseur WHERE FouNom = 'Les Caves du Port'").toInt();
+    FvaduO* f = FvaduO::Ouvre(nullptr, id);
+    ASSERT_EQ(f->ListView1->topLevelItemCount(), 7);
+    QTreeWidgetItem* premier = f->ListView1->topLevelItem(0);
     ui::ModalScript script;
     QString description;
     script.window(QStringLiteral("FvaduO1"), [&description](QWidget* w) {
