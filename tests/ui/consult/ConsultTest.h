@@ -90,6 +90,8 @@ protected:
 // The suites named after the window they test: --gtest_filter='<window>Test*'.
 class Fvadu40Test : public ConsultTest {};
 class Fvadu4Test : public ConsultTest {};
+// The sheet opened on a stock line.
+class Fvadu41Test : public ConsultTest {};
 class FvaduMTest : public ConsultTest {};
 
 }  // namespace consultation

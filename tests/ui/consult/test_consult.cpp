@@ -54,7 +54,7 @@ TEST_F(ConsultTest, FillsLayMovementsOut)
     EXPECT_EQ(t.texts[0].mid(20, 1), QStringLiteral("E"));
 }
 
-TEST_F(Fvadu4Test, StockSheetOpensOnTheLineAndEditsTheDrinkingWindow)
+TEST_F(Fvadu41Test, StockSheetOpensOnTheLineAndEditsTheDrinkingWindow)
 {
     const int32_t sol = Ligne("Haut-Pradelles", "2016");
     Selectionne(sol);
@@ -174,7 +174,7 @@ TEST_F(Fvadu4Test, StockSheetOpensOnTheLineAndEditsTheDrinkingWindow)
 // Another copy of the program changes the line between the sheet's reading
 // and its save: nothing is saved over it, the user is told and sees what is
 // stored, against which what he types next is checked.
-TEST_F(Fvadu4Test, StockSheetSavesNothingOverALineChangedElsewhere)
+TEST_F(Fvadu41Test, StockSheetSavesNothingOverALineChangedElsewhere)
 {
     const int32_t sol = Ligne("Haut-Pradelles", "2016");
     Selectionne(sol);
@@ -242,7 +242,7 @@ TEST_F(Fvadu4Test, StockSheetSavesNothingOverALineChangedElsewhere)
 
 // Years and months typed in the digits of another script are saved for their
 // value; a year they do not make is refused, the field restored.
-TEST_F(Fvadu4Test, StockSheetReadsDigitsOfEveryScript)
+TEST_F(Fvadu41Test, StockSheetReadsDigitsOfEveryScript)
 {
     const int32_t sol = Ligne("Haut-Pradelles", "2016");
     Selectionne(sol);
@@ -276,7 +276,7 @@ TEST_F(Fvadu4Test, StockSheetReadsDigitsOfEveryScript)
 
 // The sheet writes the line it shows, whatever another window did meanwhile
 // with the selection and the current stock record.
-TEST_F(Fvadu4Test, StockSheetWritesTheLineItShows)
+TEST_F(Fvadu41Test, StockSheetWritesTheLineItShows)
 {
     const int32_t sol = Ligne("Haut-Pradelles", "2016");
     Selectionne(sol);

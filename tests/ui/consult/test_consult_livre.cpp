@@ -233,7 +233,7 @@ TEST_F(FvaduMTest, CellarBookPrintoutOfExitsOnlyAndOfNoMovement)
     f.Unload();
 }
 
-TEST_F(Fvadu4Test, ClosingTheTwinReturnsToItsCaller)
+TEST_F(Fvadu41Test, ClosingTheTwinReturnsToItsCaller)
 {
     const int32_t sol = Ligne("Haut-Pradelles", "2016");
     for (const char* appelant : {"5", "2", "9"}) {
