@@ -39,7 +39,7 @@ void PrepareProgramme(const testsupport::ProgramFolder& dossier)
 {
     PrepareFichiersProgramme(dossier.path());
     gRepAppli = dossier.path();
-    CreeBaseExemple(dossier.file("vadutest.txt"), dossier.file(kBaseExemple));
+    testsupport::CopieBaseExemple(dossier, dossier.file(kBaseExemple));
 }
 
 TEST_F(FrameTest, TheDataFolderIsFilledFromTheTemplatesAtTheFirstStartOnly)
