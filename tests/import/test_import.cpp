@@ -81,11 +81,7 @@ TEST_F(ImportBaseTest, ANewLineCreatesItsValuesMovementsAndStock)
               QStringLiteral("Château"));
     EXPECT_EQ(SqlValeur("SELECT QtéCnt FROM Entree").toInt(), 6);
     EXPECT_EQ(SqlValeur("SELECT QtéCnt FROM Sortie").toInt(), 2);
-    EXPECT_EQ(
-        SqlValeur(
-            "SELECT QtéCnt || '|' || PrixUn || '|' || MntOri || '|' || Avant || '|' || Apres FROM Solde")
-            .toString(),
-        QStringLiteral("4|12.5|0.0|0|0"));
+    EXPECT_EQ(Rangees("SELECT QtéCnt, PrixUn, MntOri, Avant, Apres FROM Solde"), QStringLiteral("4|12.5|0|0|0"));
     EXPECT_EQ(SqlValeur("SELECT count(*) FROM ClaVin").toInt(), 1);
     EXPECT_EQ(SqlValeur("SELECT count(*) FROM TypFou").toInt(), 1);
     // Nothing refused, nothing to note: no log.
@@ -106,10 +102,8 @@ TEST_F(ImportBaseTest, SparklingFlagFollowsTheRegionOrAppellationName)
 {
     Importe(kTitres + Ligne("Alpha", "Reims", "Champagne") + Ligne("Beta", " CHAMPAGNE ", "Est") +
             Ligne("Gamma", "Champagne Brut", "Est"));
-    EXPECT_EQ(SqlValeur("SELECT group_concat(trim(CruLib) || (Eff_Chk <> 0), ',') FROM (SELECT * FROM Cru ORDER BY "
-                        "Cru_Id)")
-                  .toString(),
-              QStringLiteral("Alpha1,Beta1,Gamma0"));
+    EXPECT_EQ(Rangees("SELECT trim(CruLib), Eff_Chk FROM Cru ORDER BY Cru_Id"),
+              QStringLiteral("Alpha|-1,Beta|-1,Gamma|0"));
 }
 
 TEST_F(ImportBaseTest, TheLowerOfTwoPackagingTwinsIsUpdated)
@@ -119,8 +113,7 @@ TEST_F(ImportBaseTest, TheLowerOfTwoPackagingTwinsIsUpdated)
         "PrixUn, PrixUE, Avant, Apres, Empl, DevOri, MntOri, SolMaj) SELECT Cli_Id, Pay_Id, Ter_Id, Cat_Id, App_Id, "
         "Cru_Id, Mil_Id, Cnt_Id, 5, 0, 7, 1, 1, 0, 0, ' ', 'EUR', 0, 'x' FROM Solde");
     Importe(kTitres + Ligne("Latour", "Pauillac", "Bordeaux", 0, 0, 3));
-    EXPECT_EQ(SqlValeur("SELECT group_concat(QtéCnt, ',') FROM (SELECT * FROM Solde ORDER BY Sol_Id)").toString(),
-              QStringLiteral("4,7"));
+    EXPECT_EQ(Rangees("SELECT QtéCnt FROM Solde ORDER BY Sol_Id"), QStringLiteral("4,7"));
 }
 
 TEST_F(ImportBaseTest, ARefusedLineLeavesNothingAndIsLoggedOnce)
@@ -161,11 +154,10 @@ TEST_F(ImportBaseTest, LaterLinesFindTheValuesOfEarlierOnesButNotOfARefusedOne)
     EXPECT_TRUE(script.done());
     EXPECT_EQ(r.traites, 3);
     EXPECT_EQ(r.rejets, 1);
-    EXPECT_EQ(
-        SqlValeur("SELECT (SELECT count(*) FROM Pays) || (SELECT count(*) FROM Terroir) || (SELECT count(*) "
-                  "FROM App) || (SELECT count(*) FROM Fournisseur) || (SELECT count(*) FROM Classement)")
-            .toString(),
-        QStringLiteral("11222"));
+    EXPECT_EQ(Rangees("SELECT (SELECT count(*) FROM Pays), (SELECT count(*) FROM Terroir), (SELECT count(*) "
+                      "FROM App), (SELECT count(*) FROM Fournisseur), (SELECT count(*) FROM Classement)",
+                      QString()),
+              QStringLiteral("11222"));
     EXPECT_EQ(
         SqlValeur("SELECT count(*) FROM ClaVin WHERE Cla_Id NOT IN (SELECT Cla_Id FROM Classement)").toInt(),
         0);
@@ -174,13 +166,10 @@ TEST_F(ImportBaseTest, LaterLinesFindTheValuesOfEarlierOnesButNotOfARefusedOne)
                   "WHERE ClaLib = 'PREMIER CRU')")
             .toInt(),
         1);
-    EXPECT_EQ(
-        SqlValeur(
-            "SELECT group_concat(trim(CruLib) || ':' || trim(FouNom), ',') FROM (SELECT * FROM Entree E "
-            "JOIN Cru C ON C.Cru_Id = E.Cru_Id JOIN Fournisseur F ON F.Fou_Id = E.Fou_Id ORDER BY "
-            "MvE_Id)")
-            .toString(),
-        QStringLiteral("Margaux:Cave Neuve,Giscours:Cave Neuve"));
+    EXPECT_EQ(Rangees("SELECT trim(CruLib), trim(FouNom) FROM Entree E JOIN Cru C ON C.Cru_Id = E.Cru_Id "
+                      "JOIN Fournisseur F ON F.Fou_Id = E.Fou_Id ORDER BY MvE_Id",
+                      QStringLiteral(":")),
+              QStringLiteral("Margaux:Cave Neuve,Giscours:Cave Neuve"));
 }
 
 TEST_F(ImportBaseTest, AWrongFieldCountIsReportedAndLogged)
@@ -239,11 +228,8 @@ TEST_F(ImportBaseTest, ARefusedLineLeavesNothingAndTheOthersEverything)
     EXPECT_EQ(messages, 2);
     EXPECT_EQ(r.traites, 4);
     EXPECT_EQ(r.rejets, 2);
-    EXPECT_EQ(SqlValeur("SELECT group_concat(trim(CruLib), ',') FROM (SELECT * FROM Cru ORDER BY Cru_Id)")
-                  .toString(),
-              QStringLiteral("Alpha,Delta"));
-    EXPECT_EQ(SqlValeur("SELECT group_concat(trim(PayLib), ',') FROM Pays").toString(),
-              QStringLiteral("France"));
+    EXPECT_EQ(Rangees("SELECT trim(CruLib) FROM Cru ORDER BY Cru_Id"), QStringLiteral("Alpha,Delta"));
+    EXPECT_EQ(Rangees("SELECT trim(PayLib) FROM Pays"), QStringLiteral("France"));
     EXPECT_EQ(SqlValeur("SELECT count(*) FROM Terroir").toInt(), 1);
     EXPECT_EQ(SqlValeur("SELECT count(*) FROM Entree").toInt(), 2);
     EXPECT_EQ(SqlValeur("SELECT sum(QtéCnt) FROM Solde").toInt(), 4);
@@ -261,6 +247,7 @@ TEST_F(ImportBaseTest, ARefusedLineLeavesNothingAndTheOthersEverything)
 // Nothing of a refused line is stored.
 TEST_F(ImportBaseTest, EngineRefusalsAreToldInTheProgramsWords)
 {
+    VADU_FICHIER_SEUL("the refusals are made by the file engine's triggers");
     for (bool typeFait : {false, true}) {
         for (int code : testsupport::CodesRefus()) {
             SCOPED_TRACE(testsupport::NomRefus(code).toStdString() +
@@ -316,15 +303,12 @@ TEST_F(ImportBaseTest, NewValuesTheirShortLabelsTitlesAndClassifications)
                         "C.Ter_Id = T.Ter_Id AND C.Pay_Id = P.Pay_Id")
                   .toInt(),
               2);
-    EXPECT_EQ(
-        SqlValeur("SELECT group_concat(trim(CruLib) || ':' || trim(CruLAb) || ':' || trim(TitLib), ',') "
-                  "FROM (SELECT * FROM Cru C JOIN Titre T ON T.Tit_Id = C.Tit_Id ORDER BY Cru_Id)")
-            .toString(),
-        QStringLiteral("Richebourg:Richebou:Château,Lump:Lump:."));
+    EXPECT_EQ(Rangees("SELECT trim(CruLib), trim(CruLAb), trim(TitLib) FROM Cru C JOIN Titre T ON T.Tit_Id = "
+                      "C.Tit_Id ORDER BY Cru_Id",
+                      QStringLiteral(":")),
+              QStringLiteral("Richebourg:Richebou:Château,Lump:Lump:."));
     EXPECT_EQ(SqlValeur("SELECT count(*) FROM Titre WHERE trim(TitLib) = ''").toInt(), 0);
-    EXPECT_EQ(SqlValeur("SELECT group_concat(trim(ClaLib), ',') FROM ClaVin V JOIN Classement C ON "
-                        "C.Cla_Id = V.Cla_Id")
-                  .toString(),
+    EXPECT_EQ(Rangees("SELECT trim(ClaLib) FROM ClaVin V JOIN Classement C ON C.Cla_Id = V.Cla_Id"),
               QStringLiteral("Erste Lage,Erste Lage"));
     EXPECT_EQ(SqlValeur("SELECT sum(QtéCnt) FROM Solde").toInt(), 3);
 }
@@ -377,12 +361,10 @@ TEST_F(ImportBaseTest, LinesStoredAgainKeepTheValuesTheUserGave)
     EXPECT_TRUE(script.done());
     EXPECT_EQ(demandes, 1);
     EXPECT_EQ(r.rejets, 1);
-    EXPECT_EQ(
-        SqlValeur("SELECT group_concat(trim(CruLib) || '/' || trim(CatLib) || '/' || S.QtéCnt) FROM Solde S "
-                  "JOIN Categ C ON C.Cat_Id = S.Cat_Id JOIN Cru ON Cru.Cru_Id = S.Cru_Id "
-                  "WHERE trim(CatLib) = 'Orange'")
-            .toString(),
-        QStringLiteral("Latour/Orange/4"));
+    EXPECT_EQ(Rangees("SELECT trim(CruLib), trim(CatLib), S.QtéCnt FROM Solde S JOIN Categ C ON C.Cat_Id = "
+                      "S.Cat_Id JOIN Cru ON Cru.Cru_Id = S.Cru_Id WHERE trim(CatLib) = 'Orange'",
+                      QStringLiteral("/")),
+              QStringLiteral("Latour/Orange/4"));
 }
 
 // A quantity beyond a count's range refuses its line, with the value named.
@@ -394,8 +376,7 @@ TEST_F(ImportBaseTest, AQuantityOutOfRangeRefusesItsLine)
         Importe(kTitres + Ligne("Latour", "Pauillac", "Bordeaux", 6, 0, 3000000000LL) + Ligne("Margaux"));
     EXPECT_TRUE(script.done());
     EXPECT_EQ(r.rejets, 1);
-    EXPECT_EQ(SqlValeur("SELECT group_concat(trim(CruLib), ',') FROM Cru").toString(),
-              QStringLiteral("Margaux"));
+    EXPECT_EQ(Rangees("SELECT trim(CruLib) FROM Cru"), QStringLiteral("Margaux"));
     EXPECT_TRUE(Journal(r).contains(Lire_Lang(
         QStringLiteral("Import2342mes"),
         {{QStringLiteral("|1"), Lire_Lang(QStringLiteral("Import0074lst"))}, {QStringLiteral("|2"), QStringLiteral("3000000000")}})));
@@ -498,12 +479,10 @@ TEST_F(ImportBaseTest, ImpossibleValuesRefuseTheirLineWithTheirReason)
     const ResultatImport r = Importe(contenu);
     EXPECT_TRUE(script.done());
     EXPECT_EQ(r.rejets, int(std::size(cas)));
-    EXPECT_EQ(
-        SqlValeur(
-            "SELECT group_concat(trim(CruLib) || ':' || trim(MilLib) || ':' || QtéCnt, ',') FROM Solde S "
-            "JOIN Cru C ON C.Cru_Id = S.Cru_Id JOIN Mill M ON M.Mil_Id = S.Mil_Id")
-            .toString(),
-        QStringLiteral("Lambda:.:0"));
+    EXPECT_EQ(Rangees("SELECT trim(CruLib), trim(MilLib), QtéCnt FROM Solde S JOIN Cru C ON C.Cru_Id = "
+                      "S.Cru_Id JOIN Mill M ON M.Mil_Id = S.Mil_Id",
+                      QStringLiteral(":")),
+              QStringLiteral("Lambda:.:0"));
     EXPECT_EQ(SqlValeur("SELECT count(*) FROM Entree").toInt(), 1);
     QString log = QStringLiteral("#-- ") + Titre() + u'\n' + kTitres;
     int n = 2;
@@ -634,7 +613,7 @@ TEST_F(ImportBaseTest, AFileWithoutStockColumnAsksTheQuantityOnce)
             continue;
         }
         EXPECT_EQ(r.stockees, 2);
-        EXPECT_EQ(SqlValeur("SELECT group_concat(QtéCnt || ':' || trim(DevOri), ',') FROM Solde").toString(),
+        EXPECT_EQ(Rangees("SELECT QtéCnt, trim(DevOri) FROM Solde", QStringLiteral(":")),
                   QStringLiteral("2:USD,2:USD"));
     }
 }
@@ -656,12 +635,8 @@ TEST_F(ImportBaseTest, ContainersNamedByTheirVolumeHaveIt)
             Ligne("Latour").replace(QStringLiteral(";Bouteille;"), u';' + QString::fromUtf8(nom) + u';');
     const ResultatImport r = Importe(lignes);
     EXPECT_EQ(r.stockees, 4);
-    EXPECT_EQ(
-        SqlValeur(
-            "SELECT group_concat(trim(CntLib) || '=' || printf('%g', CntVol), ',') FROM (SELECT * FROM Cont "
-            "ORDER BY Cnt_Id)")
-            .toString(),
-        QStringLiteral("750ml=0.75,1.5L=1.5,Bouteille=0"));
+    EXPECT_EQ(Rangees("SELECT trim(CntLib), CntVol FROM Cont ORDER BY Cnt_Id", QStringLiteral("=")),
+              QStringLiteral("750ml=0.75,1.5L=1.5,Bouteille=0"));
     const QString journal = Journal(r);
     EXPECT_EQ(journal.count(Lire_Lang(QStringLiteral("Import2398mes"), {{"|1", "750ml"}, {"|2", "0.75"}})), 1)
         << journal.toStdString();
