@@ -1,5 +1,13 @@
 // The import's storing of lines: values, movements and stock, refusals.
+#include <libpq-fe.h>
+
+#include <chrono>
+#include <optional>
+#include <thread>
+
 #include "ImportBase.h"
+#include "ServeurPg.h"
+#include "platform/adodb/Engine.h"
 
 using namespace importtest;
 
@@ -641,6 +649,186 @@ TEST_F(ImportBaseTest, ContainersNamedByTheirVolumeHaveIt)
     EXPECT_EQ(journal.count(Lire_Lang(QStringLiteral("Import2398mes"), {{"|1", "750ml"}, {"|2", "0.75"}})), 1)
         << journal.toStdString();
     EXPECT_EQ(journal.count(Lire_Lang(QStringLiteral("Import2398mes"), {{"|1", "1.5L"}, {"|2", "1.5"}})), 1);
+}
+
+// On a server, the lines since the last commit are lost with their
+// transaction when another user's save wins a race at the commit or when the
+// connection goes: the run stops before the first of them, or after them when
+// the commit's token says it went through, and resumed it stores each line once.
+class ImportServeurTest : public ImportBaseTest {
+protected:
+    void SetUp() override
+    {
+        ImportBaseTest::SetUp();
+        if (!surServeur)
+            GTEST_SKIP() << "about a cellar on a server";
+        autre.Open(adresse);
+    }
+    void TearDown() override
+    {
+        gAutourCommit = nullptr;
+        ImportBaseTest::TearDown();
+    }
+    // The program's connection ended by the server.
+    static void CoupeConnexion()
+    {
+        const QVariant pid = gCnx->Scalar(QStringLiteral("SELECT pg_backend_pid()"));
+        ASSERT_TRUE(courant->autre.Scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid}).toBool());
+    }
+
+public:
+    // New connections to the cellar's database refused by the server, or taken again.
+    void Connexions(bool admises)
+    {
+        adodb::Connection serveur;
+        serveur.Open(testsupport::AdresseCave(testsupport::ServeurPg::Commun().connexion()));
+        serveur.Execute(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS %2")
+                            .arg(testsupport::NomBase(baseServeur), admises ? QStringLiteral("true")
+                                                                            : QStringLiteral("false")));
+    }
+    adodb::Connection autre;  // another user's
+    static inline ImportServeurTest* courant = nullptr;
+};
+
+// Another user holds the stock line a line merges into and commits while the
+// import waits for it (a thread of the test, on a connection of its own).
+class DetenteurDeLigne {
+public:
+    explicit DetenteurDeLigne(const QString& base) : m_cnx(PQconnectdb(base.toUtf8().constData()))
+    {
+        Execute("BEGIN");
+        Execute("UPDATE solde SET qtécnt = qtécnt");
+        m_fil = std::thread([this] {
+            // Committed once the import waits for the row, or after ten seconds.
+            for (int i = 0; i < 1000 && Valeur("SELECT count(*) FROM pg_locks WHERE NOT granted") == 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            Execute("COMMIT");
+        });
+    }
+    ~DetenteurDeLigne()
+    {
+        m_fil.join();
+        PQfinish(m_cnx);
+    }
+
+private:
+    void Execute(const char* sql) { PQclear(PQexec(m_cnx, sql)); }
+    int Valeur(const char* sql)
+    {
+        PGresult* r = PQexec(m_cnx, sql);
+        const int v = PQresultStatus(r) == PGRES_TUPLES_OK ? std::atoi(PQgetvalue(r, 0, 0)) : -1;
+        PQclear(r);
+        return v;
+    }
+    PGconn* m_cnx;
+    std::thread m_fil;
+};
+
+TEST_F(ImportServeurTest, ALostBatchStopsTheRunWhichResumesWithEveryLineOnce)
+{
+    enum Faute { CourseALaLigne, CourseAuCommit, PerteAvantCommit, ReponsePerdue, ServeurInjoignable };
+    const struct {
+        const char* quoi;
+        Faute faute;
+        int reprise;  // as the run tells it
+    } cas[] = {
+        {"another save won the race for the line's stock", CourseALaLigne, 4},
+        {"another save won the race at the commit", CourseAuCommit, 4},
+        {"the connection went before the commit", PerteAvantCommit, 4},
+        {"the commit's answer went with the connection", ReponsePerdue, 4},
+        // Not known then: from the start, until the token is read.
+        {"the commit's answer went with the connection, the server unreachable a while", ServeurInjoignable, 1},
+    };
+    // Lines 2 Alpha, 3 wrong (its message commits Alpha), 4 Latour merged
+    // into its stock line, 5 Gamma. The run stops at line 4.
+    const QString csv =
+        Csv(kTitres + Ligne("Alpha") + QStringLiteral("a;b\n") + Ligne("Latour") + Ligne("Gamma"));
+    const QString latour = folder->file(QStringLiteral("latour.csv"));
+    {
+        QFile f(latour);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write((kTitres + Ligne("Latour")).toUtf8());
+    }
+    courant = this;
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.quoi);
+        ASSERT_EQ(ImporterFichier(Parametres(latour)).stockees, 1);
+        static Faute faute;
+        static int commits;
+        faute = c.faute;
+        commits = 0;
+        // The second commit fails; when its answer is lost, the first, which
+        // comes before the wrong line's message (then not shown).
+        gAutourCommit = [](bool apres) {
+            const bool reponse = faute == ReponsePerdue || faute == ServeurInjoignable;
+            if (faute == CourseALaLigne || apres != reponse || ++commits != (reponse ? 1 : 2))
+                return;
+            gAutourCommit = nullptr;
+            if (faute == CourseAuCommit) {
+                // A save that read what this batch writes and wrote what it read, committed first.
+                adodb::Connection& a = courant->autre;
+                a.BeginTrans();
+                a.Scalar(QStringLiteral("SELECT count(*) FROM Entree"));
+                a.Execute(QStringLiteral("UPDATE Cru SET CruLAb = CruLAb"));
+                a.CommitTrans();
+                return;
+            }
+            CoupeConnexion();
+            if (faute == ServeurInjoignable)
+                courant->Connexions(false);
+            if (apres) {
+                vb::Error perdue(vb::ErrDbUnspecified, QStringLiteral("server closed the connection"),
+                                 QStringLiteral("adodb.Connection"));
+                perdue.fault = int(adodb::Fault::ConnectionLost);
+                throw perdue;
+            }
+        };
+        ResultatImport r;
+        {
+            std::optional<DetenteurDeLigne> detenteur;
+            if (c.faute == CourseALaLigne)
+                detenteur.emplace(baseServeur);
+            ui::ModalScript script;
+            if (c.faute < ReponsePerdue)
+                script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2018mes")));
+            r = ImporterFichier(Parametres(csv));
+            EXPECT_TRUE(script.done());
+        }
+        if (c.faute == ServeurInjoignable)
+            Connexions(true);
+        if (c.faute != CourseALaLigne)
+            EXPECT_EQ(gAutourCommit, nullptr);
+        gAutourCommit = nullptr;
+        EXPECT_EQ(r.reprise, c.reprise);
+        EXPECT_EQ(r.stockees, c.reprise == 4 ? 1 : 0);
+        const bool course = c.faute == CourseALaLigne || c.faute == CourseAuCommit;
+        EXPECT_FALSE((course ? r.occupee : r.interruption).isEmpty());
+        // Line 3, logged also when its message went unshown; none before the run's start.
+        EXPECT_EQ(r.rejets, c.reprise == 4 ? 1 : 0);
+        EXPECT_EQ(Rangees("SELECT trim(CruLib), S.QtéCnt FROM Cru C JOIN Solde S ON S.Cru_Id = C.Cru_Id "
+                          "ORDER BY C.Cru_Id",
+                          QStringLiteral(":")),
+                  QStringLiteral("Latour:4,Alpha:4"));
+        EXPECT_TRUE(Journal(r).contains(
+            Lire_Lang(QStringLiteral("Import2392mes"), {{"|1", QString::number(c.reprise)}})));
+        int stockees = 0;
+        EXPECT_EQ(RepriseImport(csv, &stockees), 4);
+        EXPECT_EQ(stockees, 1);
+
+        // Resumed there, on the connection opened again after a loss.
+        ParametresImport p = Parametres(csv);
+        p.reprise = 4;
+        r = ImporterFichier(p);
+        EXPECT_EQ(r.reprise, 0);
+        EXPECT_EQ(r.stockees, 3);
+        EXPECT_EQ(Rangees("SELECT trim(CruLib), S.QtéCnt, (SELECT count(*) FROM Entree E WHERE E.Cru_Id = "
+                          "C.Cru_Id) FROM Cru C JOIN Solde S ON S.Cru_Id = C.Cru_Id ORDER BY C.Cru_Id",
+                          QStringLiteral(":")),
+                  QStringLiteral("Latour:8:2,Alpha:4:1,Gamma:4:1"));
+        EXPECT_EQ(SqlValeur("SELECT count(*) FROM vadu_jeton").toInt(), 0);
+        for (const char* table : {"Entree", "Sortie", "Solde", "ClaVin", "Cru"})
+            Sql(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+    }
 }
 
 }  // namespace
