@@ -651,6 +651,51 @@ TEST_F(ImportBaseTest, ContainersNamedByTheirVolumeHaveIt)
     EXPECT_EQ(journal.count(Lire_Lang(QStringLiteral("Import2398mes"), {{"|1", "1.5L"}, {"|2", "1.5"}})), 1);
 }
 
+// Rows the program adds after an import take ids past the import's (on a
+// server, from identities the import's rows moved on).
+TEST_F(ImportBaseTest, RowsAddedAfterAnImportTakeNewIds)
+{
+    ASSERT_EQ(Importe(kTitres + Ligne("Latour") + Ligne("Margaux", "Margaux")).stockees, 2);
+    Rec_Pays pays;
+    pays.PayLib = QStringLiteral("Italie");
+    pays.PayLAb = QStringLiteral("Italie");
+    ASSERT_NO_THROW(Pays_AddNew(pays));
+    EXPECT_EQ(pays.Pay_Id, SqlValeur("SELECT max(Pay_Id) FROM Pays").toInt());
+    EXPECT_EQ(SqlValeur("SELECT count(*) FROM Pays").toInt(), 2);
+    // A wine under Latour's title and appellation.
+    auto deLatour = [this](const char* colonne) {
+        return SqlValeur(QStringLiteral("SELECT %1 FROM Cru WHERE trim(CruLib) = 'Latour'").arg(QLatin1String(colonne)))
+            .toInt();
+    };
+    Rec_Cru vin;
+    vin.Tit_Id = deLatour("Tit_Id");
+    vin.Art_Id = deLatour("Art_Id");
+    vin.Pay_Id = deLatour("Pay_Id");
+    vin.Ter_Id = deLatour("Ter_Id");
+    vin.App_Id = deLatour("App_Id");
+    vin.CruLib = QStringLiteral("Lynch-Bages");
+    vin.CruLAb = QStringLiteral("Lynch-Ba");
+    ASSERT_NO_THROW(Cru_Insere(vin));
+    EXPECT_EQ(Rangees("SELECT Cru_Id FROM Cru ORDER BY Cru_Id DESC"),
+              QStringLiteral("%1,%2,%3").arg(vin.Cru_Id).arg(vin.Cru_Id - 1).arg(vin.Cru_Id - 2));
+    // One more entry of Latour.
+    auto entreeLatour = [this](const char* colonne) {
+        return SqlValeur(QStringLiteral("SELECT E.%1 FROM Entree E JOIN Cru C ON C.Cru_Id = E.Cru_Id WHERE "
+                                        "trim(CruLib) = 'Latour'")
+                             .arg(QLatin1String(colonne)))
+            .toInt();
+    };
+    Rec_Entree entree;
+    static_cast<CleVin&>(entree) = {entreeLatour("Pay_Id"), entreeLatour("Ter_Id"), entreeLatour("Cat_Id"),
+                                    entreeLatour("App_Id"), entreeLatour("Cru_Id"), entreeLatour("Mil_Id")};
+    entree.Cli_Id = 1;
+    entree.Cnt_Id = entreeLatour("Cnt_Id");
+    entree.Fou_Id = entreeLatour("Fou_Id");
+    entree.QtéCnt = 1;
+    ASSERT_NO_THROW(Entree_Insere(entree));
+    EXPECT_EQ(SqlValeur("SELECT count(*) FROM Entree").toInt(), 3);
+}
+
 // On a server, the lines since the last commit are lost with their
 // transaction when another user's save wins a race at the commit or when the
 // connection goes: the run stops before the first of them, or after them when
