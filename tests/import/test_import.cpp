@@ -876,4 +876,34 @@ TEST_F(ImportServeurTest, ALostBatchStopsTheRunWhichResumesWithEveryLineOnce)
     }
 }
 
+// The window tells the run stopped by a lost connection in the program's
+// words, and where it resumes; the cellar's connection is open again.
+TEST_F(ImportServeurTest, TheWindowTellsWhyTheRunStoppedAndWhereItResumes)
+{
+    const QString csv = Csv(kTitres + Ligne("Alpha") + Ligne("Beta"));
+    courant = this;
+    gAutourCommit = [](bool apres) {
+        if (apres)
+            return;
+        gAutourCommit = nullptr;
+        CoupeConnexion();
+    };
+    ImpExp f;
+    Ouvre(f, csv);
+    ui::ModalScript script;
+    script.window(QStringLiteral("ChoixCli"), [](QWidget* w) { Choisit(w, "Jean"); });
+    script.window(QStringLiteral("ChoixDev"), [](QWidget* w) { Choisit(w, "EUR"); });
+    script.message(ui::vbOK, QString(), [](const ui::ModalCall& m) {
+        const QString arret =
+            Lire_Lang(QStringLiteral("Import2328mes"), {{"|1", "0"}, {"|2", "1"}, {"|3", gFicOuvert}});
+        // The lost connection said first.
+        EXPECT_GT(m.text.indexOf(arret), 0) << m.text.toStdString();
+    });
+    f.btnValider->click();
+    EXPECT_TRUE(script.done());
+    f.Unload();
+    EXPECT_EQ(gCnx->Scalar(QStringLiteral("SELECT count(*) FROM Cru")).toInt(), 0);
+    EXPECT_EQ(RepriseImport(csv), 1);
+}
+
 }  // namespace
