@@ -264,11 +264,17 @@ JetonSauvegarde::JetonSauvegarde()
     g_jeton = this;
 }
 
+JetonSauvegarde::JetonSauvegarde(AParti, const QString& id)
+    : m_id(id.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : id), m_aParti(true)
+{
+    g_jeton = this;
+}
+
 JetonSauvegarde::~JetonSauvegarde()
 {
     if (g_jeton == this)
         g_jeton = nullptr;
-    if (m_incertain)
+    if (m_incertain && !m_aParti)
         g_jetonEnSuspens = m_id;
 }
 

@@ -73,6 +73,12 @@ void ReconnecteCave();
 class JetonSauvegarde {
 public:
     JetonSauvegarde();
+    // A token of its own, for a save that settles its fate itself (the
+    // import, batch by batch, with the id it keeps for a later run): it
+    // neither takes the token another save left unknown nor hands its own
+    // over. A new id when none is given.
+    struct AParti {};
+    explicit JetonSauvegarde(AParti, const QString& id = {});
     ~JetonSauvegarde();
     JetonSauvegarde(const JetonSauvegarde&) = delete;
     JetonSauvegarde& operator=(const JetonSauvegarde&) = delete;
@@ -82,11 +88,13 @@ public:
     // On a live connection (ReconnecteCave first): true when the save was
     // recorded. Its fate is known then, either way.
     bool Enregistre();
+    const QString& Id() const { return m_id; }
 
 private:
     friend void Trans_Commit();
     QString m_id;
     bool m_incertain = false;
+    bool m_aParti = false;
 };
 // Tests: called just before a save's COMMIT (apres false) and just after it
 // (true); may end the connection there, or raise as a lost answer would.

@@ -80,6 +80,18 @@ struct DisqueComplet {
 struct CaveOccupee {
     QString message;
 };
+// The transaction of the lines stored since the last commit is lost whole:
+// another user's save won a race (conflit), or the connection to the server
+// went. The run stops before the first of them (after them when their
+// commit went through after all).
+struct LotInterrompu {
+    QString message;
+    bool conflit = false;
+    bool perte = false;  // the connection went
+};
+// Raises LotInterrompu for a failure that ends the transaction whatever the
+// line (a lost race, a lost connection); nothing for another.
+void InterromptSiLotPerdu(const std::exception& e);
 
 // The run in progress.
 struct Course {
@@ -198,6 +210,7 @@ template <class F> auto SansVerrou(F f)
         try {
             Trans_Begin();
         } catch (const std::exception& e) {
+            InterromptSiLotPerdu(e);
             throw CaveOccupee{TexteErreurUtilisateur(e)};
         }
     }

@@ -395,10 +395,11 @@ void ImpExp::btnValider_Click()
                                                     {QStringLiteral("|2"), QString::number(r.reprise)},
                                                     {QStringLiteral("|3"), gFicOuvert}});
     };
-    const QString fin = r.reprise == 0             ? texte("Import2030mes")
-                        : !r.occupee.isEmpty()     ? arret("Import2334mes")
-                        : !r.disquePlein.isEmpty() ? arret("Import2330mes")
-                                                   : arret("Import2328mes");
+    const QString fin = r.reprise == 0              ? texte("Import2030mes")
+                        : !r.occupee.isEmpty()      ? arret("Import2334mes")
+                        : !r.disquePlein.isEmpty()  ? arret("Import2330mes")
+                        : !r.interruption.isEmpty() ? r.interruption + u'\n' + arret("Import2328mes")
+                                                    : arret("Import2328mes");
     // What was stored, merged and refused; the log named only when it holds something.
     // A stopped run's message already counts the lines stored.
     QString message = fin + u'\n';

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/AdresseCave.h"
 #include "base/MVadu1.h"
 #include "base/Saisie.h"
 #include "base/Selection.h"
@@ -23,6 +24,7 @@
 #include "import/Course.h"
 #include "import/LecteurCsv.h"
 #include "import/LibErr.h"
+#include "platform/adodb/Engine.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Modal.h"
 #include "platform/vb/Error.h"
@@ -71,23 +73,37 @@ constexpr qint64 kMsEntreValidations = 1000;
 Course g_course;
 Memoire_t g_memoire;
 
-// Commits the lines stored so far; a full disk stops the run.
-void Valide()
+void InterromptSiLotPerdu(const std::exception& e)
+{
+    if (ConflitEcriture(e) || ConnexionPerdue(e))
+        throw LotInterrompu{TexteErreurUtilisateur(e), ConflitEcriture(e), ConnexionPerdue(e)};
+}
+
+// The lines stored since the last commit are committed.
+void LotValide()
 {
     Course& c = g_course;
-    try {
-        Trans_Commit();
-    } catch (const vb::Error& e) {
-        if (e.number == vb::ErrDiskFull)
-            throw DisqueComplet{e.description};
-        throw;
-    }
     c.stockees += int(c.lot.size());
     c.fusionnees +=
         int(std::count_if(c.lot.cbegin(), c.lot.cend(), [](const LigneStockee& l) { return l.fusionnee; }));
     c.lot.clear();
     c.debutLot = c.ligneFinie ? c.numLigne + 1 : c.numLigne;
     c.depuisValidation.restart();
+}
+
+// Commits the lines stored so far. A full disk stops the run; so does any
+// other failure, which takes the lines since the last commit with it.
+void Valide()
+{
+    try {
+        Trans_Commit();
+    } catch (const vb::Error& e) {
+        if (e.number == vb::ErrDiskFull)
+            throw DisqueComplet{e.description};
+        InterromptSiLotPerdu(e);
+        throw LotInterrompu{TexteErreurUtilisateur(e), adodb::FaultOf(e) == adodb::Fault::Busy};
+    }
+    LotValide();
 }
 
 int Message(const QString& t, int style)
@@ -194,9 +210,16 @@ void FermeFamillesProprietaire()
 // the line, the lines stored, the cellar and the file.
 const QString kCleReprise = QStringLiteral("ImportReprise");
 
+// The open cellar in the keys: a file by its full path, a server cellar by
+// its address (a path made of it would change with the current folder).
+QString CleCave()
+{
+    return EstAdresseServeur(gFicOuvert) ? NormaliseCave(gFicOuvert) : QFileInfo(gFicOuvert).absoluteFilePath();
+}
+
 QString CleFichier(const QString& fichier)
 {
-    return QFileInfo(gFicOuvert).absoluteFilePath() + u'|' + QFileInfo(fichier).absoluteFilePath();
+    return CleCave() + u'|' + QFileInfo(fichier).absoluteFilePath();
 }
 
 // Each run that went to its end, by cellar and by the file's content (the
@@ -210,7 +233,7 @@ QString CleContenu(const QString& fichier)
     QCryptographicHash h(QCryptographicHash::Sha256);
     if (!f.open(QIODevice::ReadOnly) || !h.addData(&f))
         return {};
-    return QFileInfo(gFicOuvert).absoluteFilePath() + u'|' + QString::fromLatin1(h.result().toHex());
+    return CleCave() + u'|' + QString::fromLatin1(h.result().toHex());
 }
 
 void NoteImportFait(const QString& cle, int stockees)
@@ -226,13 +249,55 @@ void NoteImportFait(const QString& cle, int stockees)
     settings::Save(kCleFaits, faits.join(u'\n'));
 }
 
-void NoteReprise(const QString& fichier, int ligne, int stockees)
+// The connection went under a run and could not be opened again then: what
+// comes next opens it first (raises while the server cannot be reached).
+bool g_connexionARetablir = false;
+void RetablitConnexion()
+{
+    if (!g_connexionARetablir)
+        return;
+    ReconnecteCave();
+    g_connexionARetablir = false;
+}
+
+// A run stopped when the connection went with the answer to its last commit:
+// the token of that commit, and where the run resumes if it went through.
+const QString kCleJetonReprise = QStringLiteral("ImportRepriseJeton");
+
+void NoteReprise(const QString& fichier, int ligne, int stockees, const JetonSauvegarde& jeton,
+                 int ligneSiFait, int stockeesSiFait)
 {
     const QString valeur =
         ligne > 0 ? QStringLiteral("%1|%2|").arg(ligne).arg(stockees) + CleFichier(fichier) : QString();
-    if (ligne > 0 || RepriseImport(fichier) > 0)
+    if (ligne > 0 || settings::Get(kCleReprise).endsWith(u'|' + CleFichier(fichier)))
         settings::Save(kCleReprise, valeur);
+    const bool incertain = ligne > 0 && jeton.Incertain();
+    if (incertain || !settings::Get(kCleJetonReprise).isEmpty())
+        settings::Save(kCleJetonReprise, incertain ? QStringLiteral("%1|%2|%3|").arg(jeton.Id()).arg(ligneSiFait).arg(
+                                                         stockeesSiFait) + CleFichier(fichier)
+                                                   : QString());
 }
+
+// Once the server answers, the token of a commit left unknown tells where the
+// stopped run on this file resumes: after the lines of that commit when it
+// went through.
+void ResoutJetonReprise(const QString& fichier)
+{
+    const QString v = settings::Get(kCleJetonReprise);
+    const QStringList champs = v.split(u'|');
+    if (champs.size() < 4 || v.section(u'|', 3) != CleFichier(fichier))
+        return;
+    try {
+        RetablitConnexion();
+        JetonSauvegarde jeton(JetonSauvegarde::AParti{}, champs[0]);
+        if (jeton.Enregistre())
+            settings::Save(kCleReprise, champs[1] + u'|' + champs[2] + u'|' + CleFichier(fichier));
+        settings::Save(kCleJetonReprise, QString());
+    } catch (const std::exception&) {
+        // Not reachable yet: the next look asks again.
+    }
+}
+
 }  // namespace import_run
 
 using namespace import_run;
@@ -255,6 +320,7 @@ bool ImportFait(const QString& fichier, QDateTime& quand, int& stockees)
 
 int RepriseImport(const QString& fichier, int* stockees)
 {
+    ResoutJetonReprise(fichier);
     const QString v = settings::Get(kCleReprise);
     const qsizetype a = v.indexOf(u'|'), b = v.indexOf(u'|', a + 1);
     if (a < 0 || b < 0 || v.mid(b + 1) != CleFichier(fichier))
@@ -297,6 +363,13 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
     if (!source.open(QIODevice::ReadOnly)) {
         r.erreur =
             texte("Import2002mes") + u' ' + source.errorString() + QStringLiteral(" (") + p.fichier + u')';
+        return r;
+    }
+    // The connection a stopped run lost is opened again first.
+    try {
+        RetablitConnexion();
+    } catch (const std::exception& e) {
+        r.erreur = TexteErreurUtilisateur(e);
         return r;
     }
     LecteurCsv lecteur(source, p.separateur);
@@ -415,6 +488,32 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
     const int depuis = std::max(1, p.reprise);
     c.debutLot = depuis;
     QByteArray titres;
+    JetonSauvegarde jeton(JetonSauvegarde::AParti{});
+    // Where the run resumes when the answer to its last commit went with the
+    // connection and that commit went through after all.
+    int repriseSiFait = 0, stockeesSiFait = 0;
+    bool toutLu = false;  // the last commit is the run's
+    // The lines since the last commit are given up; the run resumes at the
+    // first of them.
+    auto interrompu = [&](const LotInterrompu& x) {
+        Trans_Rollback();
+        if (x.perte) {
+            repriseSiFait = c.ligneFinie ? c.numLigne + 1 : c.numLigne;
+            stockeesSiFait = stockeesAvant + c.stockees + int(c.lot.size());
+            try {
+                ReconnecteCave();
+                if (jeton.Incertain() && jeton.Enregistre()) {
+                    LotValide();
+                    if (toutLu)
+                        return;  // nothing left to resume
+                }
+            } catch (const std::exception&) {
+                g_connexionARetablir = true;
+            }
+        }
+        (x.conflit ? r.occupee : r.interruption) = x.message;
+        r.reprise = c.debutLot;
+    };
     Trans_Begin();
     c.depuisValidation.start();
     EnregistrementCsv e;
@@ -501,6 +600,7 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
         }
         c.numLigne = lecteur.lignesLues();
         c.ligneFinie = true;
+        toutLu = true;
         Valide();
     } catch (const DisqueComplet& x) {
         // What was not committed is given up; the run resumes there.
@@ -515,6 +615,13 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
         // Everything stored is committed (the question came after a commit).
         Trans_Rollback();
         r.reprise = std::max(a.ligne, c.derniereStockee + 1);
+    } catch (const LotInterrompu& x) {
+        interrompu(x);
+    } catch (const vb::Error& e) {
+        // A transaction begun again after a refused line.
+        if (!ConflitEcriture(e) && !ConnexionPerdue(e))
+            throw;
+        interrompu({TexteErreurUtilisateur(e), ConflitEcriture(e), ConnexionPerdue(e)});
     }
     c.brut = nullptr;
     r.lignes = lecteur.lignesLues();
@@ -529,7 +636,7 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
     r.rejets = gNbRejets;
     r.fusionnees = c.fusionnees;
     r.journal = EcritJournal(p.fichier, lecteur, titres, c.rejets, c.notes, r.reprise, r.erreurJournal);
-    NoteReprise(p.fichier, r.reprise, r.stockees);
+    NoteReprise(p.fichier, r.reprise, r.stockees, jeton, repriseSiFait, stockeesSiFait);
     if (r.reprise == 0 && r.stockees > 0)
         NoteImportFait(cleContenu, r.stockees);
     return r;

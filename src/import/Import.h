@@ -83,7 +83,8 @@ struct ResultatImport {
     // in the reject log, none after it. 0 when the run went to the end.
     int reprise = 0;
     QString disquePlein;
-    QString occupee;        // stopped: another program took the cellar while the user was asked
+    QString occupee;        // stopped: another program took the cellar, or another user's save won a race
+    QString interruption;   // stopped: the connection to the server went, in the program's words
     QString journal;        // the log of refused lines and notes; empty when it holds nothing
     QString erreurJournal;  // or when it could not be written, and then why
 };

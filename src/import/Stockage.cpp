@@ -252,6 +252,8 @@ bool Stocke(QString& refus)
     } catch (const vb::Error& x) {
         if (x.number == vb::ErrDiskFull)
             throw DisqueComplet{x.description};
+        // No fault of the line: the others since the last commit are lost with it.
+        InterromptSiLotPerdu(x);
         refus = TexteErreurUtilisateur(x);
     } catch (const std::exception& x) {
         // The engine's refusal in the program's words.

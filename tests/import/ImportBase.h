@@ -58,6 +58,7 @@ protected:
         c.Execute(QStringLiteral("INSERT INTO Client (Nom, Prénom, Adr1, Monnaie, Cli_Id, CliMaj) VALUES "
                                  "('Dupont','Jean',' ',1,1,'x'), ('Muller','Eva',' ',3,2,'x')"));
         c.Close();
+        IdentitesApresLesIds();
         Setting_Open();
         gCliId = 1;
         gClient.Cli_Id = 1;
@@ -71,6 +72,24 @@ protected:
         Entree_Close();
         Sortie_Close();
         BaseTest::TearDown();
+    }
+
+    // The rows of a query in its order, as one text: a row's values joined by
+    // `entre`, the rows by ','; numbers written alike from either engine
+    // (4, 12.5, 0).
+    QString Rangees(const QString& sql, const QString& entre = QStringLiteral("|"),
+                    const QVariantList& params = {})
+    {
+        adodb::Connection c;
+        c.Open(surServeur ? adresse : fichier);
+        QStringList rangees;
+        for (const QVariantList& rangee : c.Query(sql, params)) {
+            QStringList valeurs;
+            for (const QVariant& v : rangee)
+                valeurs << (v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 15) : v.toString());
+            rangees << valeurs.join(entre);
+        }
+        return rangees.join(u',');
     }
 
     QString Csv(const QString& contenu) { return CsvOctets(contenu.toUtf8()); }

@@ -1,5 +1,13 @@
 // The import's storing of lines: values, movements and stock, refusals.
+#include <libpq-fe.h>
+
+#include <chrono>
+#include <optional>
+#include <thread>
+
 #include "ImportBase.h"
+#include "ServeurPg.h"
+#include "platform/adodb/Engine.h"
 
 using namespace importtest;
 
@@ -81,11 +89,7 @@ TEST_F(ImportBaseTest, ANewLineCreatesItsValuesMovementsAndStock)
               QStringLiteral("Château"));
     EXPECT_EQ(SqlValeur("SELECT QtéCnt FROM Entree").toInt(), 6);
     EXPECT_EQ(SqlValeur("SELECT QtéCnt FROM Sortie").toInt(), 2);
-    EXPECT_EQ(
-        SqlValeur(
-            "SELECT QtéCnt || '|' || PrixUn || '|' || MntOri || '|' || Avant || '|' || Apres FROM Solde")
-            .toString(),
-        QStringLiteral("4|12.5|0.0|0|0"));
+    EXPECT_EQ(Rangees("SELECT QtéCnt, PrixUn, MntOri, Avant, Apres FROM Solde"), QStringLiteral("4|12.5|0|0|0"));
     EXPECT_EQ(SqlValeur("SELECT count(*) FROM ClaVin").toInt(), 1);
     EXPECT_EQ(SqlValeur("SELECT count(*) FROM TypFou").toInt(), 1);
     // Nothing refused, nothing to note: no log.
@@ -106,10 +110,8 @@ TEST_F(ImportBaseTest, SparklingFlagFollowsTheRegionOrAppellationName)
 {
     Importe(kTitres + Ligne("Alpha", "Reims", "Champagne") + Ligne("Beta", " CHAMPAGNE ", "Est") +
             Ligne("Gamma", "Champagne Brut", "Est"));
-    EXPECT_EQ(SqlValeur("SELECT group_concat(trim(CruLib) || (Eff_Chk <> 0), ',') FROM (SELECT * FROM Cru ORDER BY "
-                        "Cru_Id)")
-                  .toString(),
-              QStringLiteral("Alpha1,Beta1,Gamma0"));
+    EXPECT_EQ(Rangees("SELECT trim(CruLib), Eff_Chk FROM Cru ORDER BY Cru_Id"),
+              QStringLiteral("Alpha|-1,Beta|-1,Gamma|0"));
 }
 
 TEST_F(ImportBaseTest, TheLowerOfTwoPackagingTwinsIsUpdated)
@@ -119,8 +121,7 @@ TEST_F(ImportBaseTest, TheLowerOfTwoPackagingTwinsIsUpdated)
         "PrixUn, PrixUE, Avant, Apres, Empl, DevOri, MntOri, SolMaj) SELECT Cli_Id, Pay_Id, Ter_Id, Cat_Id, App_Id, "
         "Cru_Id, Mil_Id, Cnt_Id, 5, 0, 7, 1, 1, 0, 0, ' ', 'EUR', 0, 'x' FROM Solde");
     Importe(kTitres + Ligne("Latour", "Pauillac", "Bordeaux", 0, 0, 3));
-    EXPECT_EQ(SqlValeur("SELECT group_concat(QtéCnt, ',') FROM (SELECT * FROM Solde ORDER BY Sol_Id)").toString(),
-              QStringLiteral("4,7"));
+    EXPECT_EQ(Rangees("SELECT QtéCnt FROM Solde ORDER BY Sol_Id"), QStringLiteral("4,7"));
 }
 
 TEST_F(ImportBaseTest, ARefusedLineLeavesNothingAndIsLoggedOnce)
@@ -161,11 +162,10 @@ TEST_F(ImportBaseTest, LaterLinesFindTheValuesOfEarlierOnesButNotOfARefusedOne)
     EXPECT_TRUE(script.done());
     EXPECT_EQ(r.traites, 3);
     EXPECT_EQ(r.rejets, 1);
-    EXPECT_EQ(
-        SqlValeur("SELECT (SELECT count(*) FROM Pays) || (SELECT count(*) FROM Terroir) || (SELECT count(*) "
-                  "FROM App) || (SELECT count(*) FROM Fournisseur) || (SELECT count(*) FROM Classement)")
-            .toString(),
-        QStringLiteral("11222"));
+    EXPECT_EQ(Rangees("SELECT (SELECT count(*) FROM Pays), (SELECT count(*) FROM Terroir), (SELECT count(*) "
+                      "FROM App), (SELECT count(*) FROM Fournisseur), (SELECT count(*) FROM Classement)",
+                      QString()),
+              QStringLiteral("11222"));
     EXPECT_EQ(
         SqlValeur("SELECT count(*) FROM ClaVin WHERE Cla_Id NOT IN (SELECT Cla_Id FROM Classement)").toInt(),
         0);
@@ -174,13 +174,10 @@ TEST_F(ImportBaseTest, LaterLinesFindTheValuesOfEarlierOnesButNotOfARefusedOne)
                   "WHERE ClaLib = 'PREMIER CRU')")
             .toInt(),
         1);
-    EXPECT_EQ(
-        SqlValeur(
-            "SELECT group_concat(trim(CruLib) || ':' || trim(FouNom), ',') FROM (SELECT * FROM Entree E "
-            "JOIN Cru C ON C.Cru_Id = E.Cru_Id JOIN Fournisseur F ON F.Fou_Id = E.Fou_Id ORDER BY "
-            "MvE_Id)")
-            .toString(),
-        QStringLiteral("Margaux:Cave Neuve,Giscours:Cave Neuve"));
+    EXPECT_EQ(Rangees("SELECT trim(CruLib), trim(FouNom) FROM Entree E JOIN Cru C ON C.Cru_Id = E.Cru_Id "
+                      "JOIN Fournisseur F ON F.Fou_Id = E.Fou_Id ORDER BY MvE_Id",
+                      QStringLiteral(":")),
+              QStringLiteral("Margaux:Cave Neuve,Giscours:Cave Neuve"));
 }
 
 TEST_F(ImportBaseTest, AWrongFieldCountIsReportedAndLogged)
@@ -239,11 +236,8 @@ TEST_F(ImportBaseTest, ARefusedLineLeavesNothingAndTheOthersEverything)
     EXPECT_EQ(messages, 2);
     EXPECT_EQ(r.traites, 4);
     EXPECT_EQ(r.rejets, 2);
-    EXPECT_EQ(SqlValeur("SELECT group_concat(trim(CruLib), ',') FROM (SELECT * FROM Cru ORDER BY Cru_Id)")
-                  .toString(),
-              QStringLiteral("Alpha,Delta"));
-    EXPECT_EQ(SqlValeur("SELECT group_concat(trim(PayLib), ',') FROM Pays").toString(),
-              QStringLiteral("France"));
+    EXPECT_EQ(Rangees("SELECT trim(CruLib) FROM Cru ORDER BY Cru_Id"), QStringLiteral("Alpha,Delta"));
+    EXPECT_EQ(Rangees("SELECT trim(PayLib) FROM Pays"), QStringLiteral("France"));
     EXPECT_EQ(SqlValeur("SELECT count(*) FROM Terroir").toInt(), 1);
     EXPECT_EQ(SqlValeur("SELECT count(*) FROM Entree").toInt(), 2);
     EXPECT_EQ(SqlValeur("SELECT sum(QtéCnt) FROM Solde").toInt(), 4);
@@ -261,6 +255,7 @@ TEST_F(ImportBaseTest, ARefusedLineLeavesNothingAndTheOthersEverything)
 // Nothing of a refused line is stored.
 TEST_F(ImportBaseTest, EngineRefusalsAreToldInTheProgramsWords)
 {
+    VADU_FICHIER_SEUL("the refusals are made by the file engine's triggers");
     for (bool typeFait : {false, true}) {
         for (int code : testsupport::CodesRefus()) {
             SCOPED_TRACE(testsupport::NomRefus(code).toStdString() +
@@ -316,15 +311,12 @@ TEST_F(ImportBaseTest, NewValuesTheirShortLabelsTitlesAndClassifications)
                         "C.Ter_Id = T.Ter_Id AND C.Pay_Id = P.Pay_Id")
                   .toInt(),
               2);
-    EXPECT_EQ(
-        SqlValeur("SELECT group_concat(trim(CruLib) || ':' || trim(CruLAb) || ':' || trim(TitLib), ',') "
-                  "FROM (SELECT * FROM Cru C JOIN Titre T ON T.Tit_Id = C.Tit_Id ORDER BY Cru_Id)")
-            .toString(),
-        QStringLiteral("Richebourg:Richebou:Château,Lump:Lump:."));
+    EXPECT_EQ(Rangees("SELECT trim(CruLib), trim(CruLAb), trim(TitLib) FROM Cru C JOIN Titre T ON T.Tit_Id = "
+                      "C.Tit_Id ORDER BY Cru_Id",
+                      QStringLiteral(":")),
+              QStringLiteral("Richebourg:Richebou:Château,Lump:Lump:."));
     EXPECT_EQ(SqlValeur("SELECT count(*) FROM Titre WHERE trim(TitLib) = ''").toInt(), 0);
-    EXPECT_EQ(SqlValeur("SELECT group_concat(trim(ClaLib), ',') FROM ClaVin V JOIN Classement C ON "
-                        "C.Cla_Id = V.Cla_Id")
-                  .toString(),
+    EXPECT_EQ(Rangees("SELECT trim(ClaLib) FROM ClaVin V JOIN Classement C ON C.Cla_Id = V.Cla_Id"),
               QStringLiteral("Erste Lage,Erste Lage"));
     EXPECT_EQ(SqlValeur("SELECT sum(QtéCnt) FROM Solde").toInt(), 3);
 }
@@ -377,12 +369,10 @@ TEST_F(ImportBaseTest, LinesStoredAgainKeepTheValuesTheUserGave)
     EXPECT_TRUE(script.done());
     EXPECT_EQ(demandes, 1);
     EXPECT_EQ(r.rejets, 1);
-    EXPECT_EQ(
-        SqlValeur("SELECT group_concat(trim(CruLib) || '/' || trim(CatLib) || '/' || S.QtéCnt) FROM Solde S "
-                  "JOIN Categ C ON C.Cat_Id = S.Cat_Id JOIN Cru ON Cru.Cru_Id = S.Cru_Id "
-                  "WHERE trim(CatLib) = 'Orange'")
-            .toString(),
-        QStringLiteral("Latour/Orange/4"));
+    EXPECT_EQ(Rangees("SELECT trim(CruLib), trim(CatLib), S.QtéCnt FROM Solde S JOIN Categ C ON C.Cat_Id = "
+                      "S.Cat_Id JOIN Cru ON Cru.Cru_Id = S.Cru_Id WHERE trim(CatLib) = 'Orange'",
+                      QStringLiteral("/")),
+              QStringLiteral("Latour/Orange/4"));
 }
 
 // A quantity beyond a count's range refuses its line, with the value named.
@@ -394,8 +384,7 @@ TEST_F(ImportBaseTest, AQuantityOutOfRangeRefusesItsLine)
         Importe(kTitres + Ligne("Latour", "Pauillac", "Bordeaux", 6, 0, 3000000000LL) + Ligne("Margaux"));
     EXPECT_TRUE(script.done());
     EXPECT_EQ(r.rejets, 1);
-    EXPECT_EQ(SqlValeur("SELECT group_concat(trim(CruLib), ',') FROM Cru").toString(),
-              QStringLiteral("Margaux"));
+    EXPECT_EQ(Rangees("SELECT trim(CruLib) FROM Cru"), QStringLiteral("Margaux"));
     EXPECT_TRUE(Journal(r).contains(Lire_Lang(
         QStringLiteral("Import2342mes"),
         {{QStringLiteral("|1"), Lire_Lang(QStringLiteral("Import0074lst"))}, {QStringLiteral("|2"), QStringLiteral("3000000000")}})));
@@ -498,12 +487,10 @@ TEST_F(ImportBaseTest, ImpossibleValuesRefuseTheirLineWithTheirReason)
     const ResultatImport r = Importe(contenu);
     EXPECT_TRUE(script.done());
     EXPECT_EQ(r.rejets, int(std::size(cas)));
-    EXPECT_EQ(
-        SqlValeur(
-            "SELECT group_concat(trim(CruLib) || ':' || trim(MilLib) || ':' || QtéCnt, ',') FROM Solde S "
-            "JOIN Cru C ON C.Cru_Id = S.Cru_Id JOIN Mill M ON M.Mil_Id = S.Mil_Id")
-            .toString(),
-        QStringLiteral("Lambda:.:0"));
+    EXPECT_EQ(Rangees("SELECT trim(CruLib), trim(MilLib), QtéCnt FROM Solde S JOIN Cru C ON C.Cru_Id = "
+                      "S.Cru_Id JOIN Mill M ON M.Mil_Id = S.Mil_Id",
+                      QStringLiteral(":")),
+              QStringLiteral("Lambda:.:0"));
     EXPECT_EQ(SqlValeur("SELECT count(*) FROM Entree").toInt(), 1);
     QString log = QStringLiteral("#-- ") + Titre() + u'\n' + kTitres;
     int n = 2;
@@ -634,7 +621,7 @@ TEST_F(ImportBaseTest, AFileWithoutStockColumnAsksTheQuantityOnce)
             continue;
         }
         EXPECT_EQ(r.stockees, 2);
-        EXPECT_EQ(SqlValeur("SELECT group_concat(QtéCnt || ':' || trim(DevOri), ',') FROM Solde").toString(),
+        EXPECT_EQ(Rangees("SELECT QtéCnt, trim(DevOri) FROM Solde", QStringLiteral(":")),
                   QStringLiteral("2:USD,2:USD"));
     }
 }
@@ -656,16 +643,267 @@ TEST_F(ImportBaseTest, ContainersNamedByTheirVolumeHaveIt)
             Ligne("Latour").replace(QStringLiteral(";Bouteille;"), u';' + QString::fromUtf8(nom) + u';');
     const ResultatImport r = Importe(lignes);
     EXPECT_EQ(r.stockees, 4);
-    EXPECT_EQ(
-        SqlValeur(
-            "SELECT group_concat(trim(CntLib) || '=' || printf('%g', CntVol), ',') FROM (SELECT * FROM Cont "
-            "ORDER BY Cnt_Id)")
-            .toString(),
-        QStringLiteral("750ml=0.75,1.5L=1.5,Bouteille=0"));
+    EXPECT_EQ(Rangees("SELECT trim(CntLib), CntVol FROM Cont ORDER BY Cnt_Id", QStringLiteral("=")),
+              QStringLiteral("750ml=0.75,1.5L=1.5,Bouteille=0"));
     const QString journal = Journal(r);
     EXPECT_EQ(journal.count(Lire_Lang(QStringLiteral("Import2398mes"), {{"|1", "750ml"}, {"|2", "0.75"}})), 1)
         << journal.toStdString();
     EXPECT_EQ(journal.count(Lire_Lang(QStringLiteral("Import2398mes"), {{"|1", "1.5L"}, {"|2", "1.5"}})), 1);
+}
+
+// Rows the program adds after an import take ids past the import's (on a
+// server, from identities the import's rows moved on).
+TEST_F(ImportBaseTest, RowsAddedAfterAnImportTakeNewIds)
+{
+    ASSERT_EQ(Importe(kTitres + Ligne("Latour") + Ligne("Margaux", "Margaux")).stockees, 2);
+    Rec_Pays pays;
+    pays.PayLib = QStringLiteral("Italie");
+    pays.PayLAb = QStringLiteral("Italie");
+    ASSERT_NO_THROW(Pays_AddNew(pays));
+    EXPECT_EQ(pays.Pay_Id, SqlValeur("SELECT max(Pay_Id) FROM Pays").toInt());
+    EXPECT_EQ(SqlValeur("SELECT count(*) FROM Pays").toInt(), 2);
+    // A wine under Latour's title and appellation.
+    auto deLatour = [this](const char* colonne) {
+        return SqlValeur(QStringLiteral("SELECT %1 FROM Cru WHERE trim(CruLib) = 'Latour'").arg(QLatin1String(colonne)))
+            .toInt();
+    };
+    Rec_Cru vin;
+    vin.Tit_Id = deLatour("Tit_Id");
+    vin.Art_Id = deLatour("Art_Id");
+    vin.Pay_Id = deLatour("Pay_Id");
+    vin.Ter_Id = deLatour("Ter_Id");
+    vin.App_Id = deLatour("App_Id");
+    vin.CruLib = QStringLiteral("Lynch-Bages");
+    vin.CruLAb = QStringLiteral("Lynch-Ba");
+    ASSERT_NO_THROW(Cru_Insere(vin));
+    EXPECT_EQ(Rangees("SELECT Cru_Id FROM Cru ORDER BY Cru_Id DESC"),
+              QStringLiteral("%1,%2,%3").arg(vin.Cru_Id).arg(vin.Cru_Id - 1).arg(vin.Cru_Id - 2));
+    // One more entry of Latour.
+    auto entreeLatour = [this](const char* colonne) {
+        return SqlValeur(QStringLiteral("SELECT E.%1 FROM Entree E JOIN Cru C ON C.Cru_Id = E.Cru_Id WHERE "
+                                        "trim(CruLib) = 'Latour'")
+                             .arg(QLatin1String(colonne)))
+            .toInt();
+    };
+    Rec_Entree entree;
+    static_cast<CleVin&>(entree) = {entreeLatour("Pay_Id"), entreeLatour("Ter_Id"), entreeLatour("Cat_Id"),
+                                    entreeLatour("App_Id"), entreeLatour("Cru_Id"), entreeLatour("Mil_Id")};
+    entree.Cli_Id = 1;
+    entree.Cnt_Id = entreeLatour("Cnt_Id");
+    entree.Fou_Id = entreeLatour("Fou_Id");
+    entree.QtéCnt = 1;
+    ASSERT_NO_THROW(Entree_Insere(entree));
+    EXPECT_EQ(SqlValeur("SELECT count(*) FROM Entree").toInt(), 3);
+}
+
+// On a server, the lines since the last commit are lost with their
+// transaction when another user's save wins a race at the commit or when the
+// connection goes: the run stops before the first of them, or after them when
+// the commit's token says it went through, and resumed it stores each line once.
+class ImportServeurTest : public ImportBaseTest {
+protected:
+    void SetUp() override
+    {
+        ImportBaseTest::SetUp();
+        if (!surServeur)
+            GTEST_SKIP() << "about a cellar on a server";
+        autre.Open(adresse);
+    }
+    void TearDown() override
+    {
+        gAutourCommit = nullptr;
+        ImportBaseTest::TearDown();
+    }
+    // The program's connection ended by the server.
+    static void CoupeConnexion()
+    {
+        const QVariant pid = gCnx->Scalar(QStringLiteral("SELECT pg_backend_pid()"));
+        ASSERT_TRUE(courant->autre.Scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid}).toBool());
+    }
+
+public:
+    // New connections to the cellar's database refused by the server, or taken again.
+    void Connexions(bool admises)
+    {
+        adodb::Connection serveur;
+        serveur.Open(testsupport::AdresseCave(testsupport::ServeurPg::Commun().connexion()));
+        serveur.Execute(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS %2")
+                            .arg(testsupport::NomBase(baseServeur), admises ? QStringLiteral("true")
+                                                                            : QStringLiteral("false")));
+    }
+    adodb::Connection autre;  // another user's
+    static inline ImportServeurTest* courant = nullptr;
+};
+
+// Another user holds the stock line a line merges into and commits while the
+// import waits for it (a thread of the test, on a connection of its own).
+class DetenteurDeLigne {
+public:
+    explicit DetenteurDeLigne(const QString& base) : m_cnx(PQconnectdb(base.toUtf8().constData()))
+    {
+        Execute("BEGIN");
+        Execute("UPDATE solde SET qtécnt = qtécnt");
+        m_fil = std::thread([this] {
+            // Committed once the import waits for the row, or after ten seconds.
+            for (int i = 0; i < 1000 && Valeur("SELECT count(*) FROM pg_locks WHERE NOT granted") == 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            Execute("COMMIT");
+        });
+    }
+    ~DetenteurDeLigne()
+    {
+        m_fil.join();
+        PQfinish(m_cnx);
+    }
+
+private:
+    void Execute(const char* sql) { PQclear(PQexec(m_cnx, sql)); }
+    int Valeur(const char* sql)
+    {
+        PGresult* r = PQexec(m_cnx, sql);
+        const int v = PQresultStatus(r) == PGRES_TUPLES_OK ? std::atoi(PQgetvalue(r, 0, 0)) : -1;
+        PQclear(r);
+        return v;
+    }
+    PGconn* m_cnx;
+    std::thread m_fil;
+};
+
+TEST_F(ImportServeurTest, ALostBatchStopsTheRunWhichResumesWithEveryLineOnce)
+{
+    enum Faute { CourseALaLigne, CourseAuCommit, PerteAvantCommit, ReponsePerdue, ServeurInjoignable };
+    const struct {
+        const char* quoi;
+        Faute faute;
+        int reprise;  // as the run tells it
+    } cas[] = {
+        {"another save won the race for the line's stock", CourseALaLigne, 4},
+        {"another save won the race at the commit", CourseAuCommit, 4},
+        {"the connection went before the commit", PerteAvantCommit, 4},
+        {"the commit's answer went with the connection", ReponsePerdue, 4},
+        // Not known then: from the start, until the token is read.
+        {"the commit's answer went with the connection, the server unreachable a while", ServeurInjoignable, 1},
+    };
+    // Lines 2 Alpha, 3 wrong (its message commits Alpha), 4 Latour merged
+    // into its stock line, 5 Gamma. The run stops at line 4.
+    const QString csv =
+        Csv(kTitres + Ligne("Alpha") + QStringLiteral("a;b\n") + Ligne("Latour") + Ligne("Gamma"));
+    const QString latour = folder->file(QStringLiteral("latour.csv"));
+    {
+        QFile f(latour);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write((kTitres + Ligne("Latour")).toUtf8());
+    }
+    courant = this;
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.quoi);
+        ASSERT_EQ(ImporterFichier(Parametres(latour)).stockees, 1);
+        static Faute faute;
+        static int commits;
+        faute = c.faute;
+        commits = 0;
+        // The second commit fails; when its answer is lost, the first, which
+        // comes before the wrong line's message (then not shown).
+        gAutourCommit = [](bool apres) {
+            const bool reponse = faute == ReponsePerdue || faute == ServeurInjoignable;
+            if (faute == CourseALaLigne || apres != reponse || ++commits != (reponse ? 1 : 2))
+                return;
+            gAutourCommit = nullptr;
+            if (faute == CourseAuCommit) {
+                // A save that read what this batch writes and wrote what it read, committed first.
+                adodb::Connection& a = courant->autre;
+                a.BeginTrans();
+                a.Scalar(QStringLiteral("SELECT count(*) FROM Entree"));
+                a.Execute(QStringLiteral("UPDATE Cru SET CruLAb = CruLAb"));
+                a.CommitTrans();
+                return;
+            }
+            CoupeConnexion();
+            if (faute == ServeurInjoignable)
+                courant->Connexions(false);
+            if (apres) {
+                vb::Error perdue(vb::ErrDbUnspecified, QStringLiteral("server closed the connection"),
+                                 QStringLiteral("adodb.Connection"));
+                perdue.fault = int(adodb::Fault::ConnectionLost);
+                throw perdue;
+            }
+        };
+        ResultatImport r;
+        {
+            std::optional<DetenteurDeLigne> detenteur;
+            if (c.faute == CourseALaLigne)
+                detenteur.emplace(baseServeur);
+            ui::ModalScript script;
+            if (c.faute < ReponsePerdue)
+                script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2018mes")));
+            r = ImporterFichier(Parametres(csv));
+            EXPECT_TRUE(script.done());
+        }
+        if (c.faute == ServeurInjoignable)
+            Connexions(true);
+        if (c.faute != CourseALaLigne)
+            EXPECT_EQ(gAutourCommit, nullptr);
+        gAutourCommit = nullptr;
+        EXPECT_EQ(r.reprise, c.reprise);
+        EXPECT_EQ(r.stockees, c.reprise == 4 ? 1 : 0);
+        const bool course = c.faute == CourseALaLigne || c.faute == CourseAuCommit;
+        EXPECT_FALSE((course ? r.occupee : r.interruption).isEmpty());
+        // Line 3, logged also when its message went unshown; none before the run's start.
+        EXPECT_EQ(r.rejets, c.reprise == 4 ? 1 : 0);
+        EXPECT_EQ(Rangees("SELECT trim(CruLib), S.QtéCnt FROM Cru C JOIN Solde S ON S.Cru_Id = C.Cru_Id "
+                          "ORDER BY C.Cru_Id",
+                          QStringLiteral(":")),
+                  QStringLiteral("Latour:4,Alpha:4"));
+        EXPECT_TRUE(Journal(r).contains(
+            Lire_Lang(QStringLiteral("Import2392mes"), {{"|1", QString::number(c.reprise)}})));
+        int stockees = 0;
+        EXPECT_EQ(RepriseImport(csv, &stockees), 4);
+        EXPECT_EQ(stockees, 1);
+
+        // Resumed there, on the connection opened again after a loss.
+        ParametresImport p = Parametres(csv);
+        p.reprise = 4;
+        r = ImporterFichier(p);
+        EXPECT_EQ(r.reprise, 0);
+        EXPECT_EQ(r.stockees, 3);
+        EXPECT_EQ(Rangees("SELECT trim(CruLib), S.QtéCnt, (SELECT count(*) FROM Entree E WHERE E.Cru_Id = "
+                          "C.Cru_Id) FROM Cru C JOIN Solde S ON S.Cru_Id = C.Cru_Id ORDER BY C.Cru_Id",
+                          QStringLiteral(":")),
+                  QStringLiteral("Latour:8:2,Alpha:4:1,Gamma:4:1"));
+        EXPECT_EQ(SqlValeur("SELECT count(*) FROM vadu_jeton").toInt(), 0);
+        for (const char* table : {"Entree", "Sortie", "Solde", "ClaVin", "Cru"})
+            Sql(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+    }
+}
+
+// The window tells the run stopped by a lost connection in the program's
+// words, and where it resumes; the cellar's connection is open again.
+TEST_F(ImportServeurTest, TheWindowTellsWhyTheRunStoppedAndWhereItResumes)
+{
+    const QString csv = Csv(kTitres + Ligne("Alpha") + Ligne("Beta"));
+    courant = this;
+    gAutourCommit = [](bool apres) {
+        if (apres)
+            return;
+        gAutourCommit = nullptr;
+        CoupeConnexion();
+    };
+    ImpExp f;
+    Ouvre(f, csv);
+    ui::ModalScript script;
+    script.window(QStringLiteral("ChoixCli"), [](QWidget* w) { Choisit(w, "Jean"); });
+    script.window(QStringLiteral("ChoixDev"), [](QWidget* w) { Choisit(w, "EUR"); });
+    script.message(ui::vbOK, QString(), [](const ui::ModalCall& m) {
+        const QString arret =
+            Lire_Lang(QStringLiteral("Import2328mes"), {{"|1", "0"}, {"|2", "1"}, {"|3", gFicOuvert}});
+        // The lost connection said first.
+        EXPECT_GT(m.text.indexOf(arret), 0) << m.text.toStdString();
+    });
+    f.btnValider->click();
+    EXPECT_TRUE(script.done());
+    f.Unload();
+    EXPECT_EQ(gCnx->Scalar(QStringLiteral("SELECT count(*) FROM Cru")).toInt(), 0);
+    EXPECT_EQ(RepriseImport(csv), 1);
 }
 
 }  // namespace

@@ -172,8 +172,7 @@ TEST_F(LibErrTest, AnAbandonedLineIsAskedOnceAndLoggedOnce)
     EXPECT_EQ(r.rejets, 1);
     EXPECT_EQ(r.traites, 1);
     EXPECT_EQ(Journal(r).count(QStringLiteral("Latour")), 1);
-    EXPECT_EQ(SqlValeur("SELECT group_concat(trim(CruLib), ',') FROM Cru").toString(),
-              QStringLiteral("Margaux"));
+    EXPECT_EQ(Rangees("SELECT trim(CruLib) FROM Cru"), QStringLiteral("Margaux"));
 
     // The window's close box is an abandon.
     gLigneImport = QStringLiteral(";Bordeaux");
@@ -373,11 +372,9 @@ TEST_F(ImpExpTest, ARefusedLineOffersToRefuseTheNextSilentlyOrToStop)
     f.Unload();
     EXPECT_EQ(RepriseImport(p.fichier), 0);
     // Each wine twice: once by the first run, once by the stopped run and its resumption.
-    EXPECT_EQ(
-        SqlValeur("SELECT group_concat(trim(CruLib) || ':' || QtéCnt, ',') FROM (SELECT * FROM Solde S JOIN "
-                  "Cru C ON C.Cru_Id = S.Cru_Id ORDER BY CruLib)")
-            .toString(),
-        QStringLiteral("Alpha:8,Beta:8,Gamma:8"));
+    EXPECT_EQ(Rangees("SELECT trim(CruLib), QtéCnt FROM Solde S JOIN Cru C ON C.Cru_Id = S.Cru_Id ORDER BY CruLib",
+                      QStringLiteral(":")),
+              QStringLiteral("Alpha:8,Beta:8,Gamma:8"));
 }
 
 // On a full disk the import stops, says how far it went with the cellar's
@@ -385,6 +382,7 @@ TEST_F(ImpExpTest, ARefusedLineOffersToRefuseTheNextSilentlyOrToStop)
 // and every line is stored once.
 TEST_F(ImpExpTest, AFullDiskStopsTheImportWhichResumesWhereItStopped)
 {
+    VADU_FICHIER_SEUL("a full disk under the cellar file");
     testsupport::DisquePlein disque(folder->file(QStringLiteral("plein")), -1, "16m");
     if (!disque.monte())
         GTEST_SKIP() << "no small file system can be mounted here";
@@ -656,10 +654,7 @@ TEST_F(ImpExpTest, TheSameFileImportedAgainIsAskedFirst)
         }
         f.btnValider->click();
         EXPECT_TRUE(script.done());
-        EXPECT_EQ(
-            SqlValeur("SELECT group_concat(QtéCnt, ',') FROM (SELECT QtéCnt FROM Solde ORDER BY Sol_Id)")
-                .toString(),
-            QString::fromLatin1(c.stock));
+        EXPECT_EQ(Rangees("SELECT QtéCnt FROM Solde ORDER BY Sol_Id"), QString::fromLatin1(c.stock));
         EXPECT_EQ(SqlValeur("SELECT count(*) FROM Entree").toInt(), c.entrees);
     }
 }

@@ -153,12 +153,10 @@ TEST_F(ImportBaseTest, EveryEncodingAndLineEndStoresTheSameRows)
             ++n;
         }
     }
-    EXPECT_EQ(
-        SqlValeur("SELECT group_concat(trim(PayLib) || '/' || trim(TerLib) || '/' || trim(AppLib) || '/' || "
-                  "trim(CruLib) || '/' || trim(CatLib) || '/' || trim(FouNom) || '/' || trim(ClaLib), '|') "
-                  "FROM Pays, Terroir, App, Cru, Categ, Fournisseur, Classement")
-            .toString(),
-        QStringLiteral("France/Rhône/Côtes du Rhône/Cœur/Rosé, sec/Cave Œnologique/Sélection"));
+    EXPECT_EQ(Rangees("SELECT trim(PayLib), trim(TerLib), trim(AppLib), trim(CruLib), trim(CatLib), trim(FouNom), "
+                      "trim(ClaLib) FROM Pays, Terroir, App, Cru, Categ, Fournisseur, Classement",
+                      QStringLiteral("/")),
+              QStringLiteral("France/Rhône/Côtes du Rhône/Cœur/Rosé, sec/Cave Œnologique/Sélection"));
     EXPECT_EQ(SqlValeur("SELECT sum(QtéCnt) FROM Solde").toInt(), 3 * n);
     EXPECT_EQ(SqlValeur("SELECT count(*) FROM Entree").toInt(), n);
 }
@@ -421,12 +419,9 @@ TEST_F(ImportBaseTest, RealShapedFilesGoInWholeThroughTheWindow)
                                });
                 f.btnValider->click();
                 EXPECT_TRUE(script.done());
-                EXPECT_EQ(SqlValeur("SELECT group_concat(DISTINCT trim(P.PayLib)) FROM Solde S JOIN Pays P "
-                                    "ON P.Pay_Id = S.Pay_Id").toString(),
+                EXPECT_EQ(Rangees("SELECT DISTINCT trim(P.PayLib) FROM Solde S JOIN Pays P ON P.Pay_Id = S.Pay_Id"),
                           QString(pays).replace(u'\'', u'#'));  // apostrophes are stored so
-                EXPECT_EQ(SqlValeur("SELECT group_concat(trim(CruLib), ',') FROM (SELECT CruLib FROM Cru C JOIN Solde "
-                                    "S ON S.Cru_Id = C.Cru_Id ORDER BY CruLib)")
-                              .toString(),
+                EXPECT_EQ(Rangees("SELECT trim(CruLib) FROM Cru C JOIN Solde S ON S.Cru_Id = C.Cru_Id ORDER BY CruLib"),
                           QStringLiteral("Alpha,Beta,Gamma"));
                 EXPECT_EQ(SqlValeur("SELECT sum(QtéCnt * PrixUn) FROM Solde").toDouble(), 3 * 6 * 12.5);
                 f.Unload();
