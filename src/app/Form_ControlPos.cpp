@@ -197,8 +197,9 @@ void Form_ControlPos::Place(const Form_Control& item, const Ecart& e)
     };
     if (auto v = calcule(p.Left, p.MoveLeft, true, false))
         g.moveLeft(*v);
+    // The band is the window's: controls inside a frame keep their place in it.
     if (auto v = calcule(p.Top, p.MoveTop, false, false))
-        g.moveTop(*v + m_BandeHaut);
+        g.moveTop(*v + (c->parentWidget() == m_Form ? m_BandeHaut : 0));
     if (auto v = calcule(p.Width, p.MoveWidth, true, true))
         g.setWidth(*v);
     if (auto v = calcule(p.Height, p.MoveHeight, false, true))
