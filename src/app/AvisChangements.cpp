@@ -4,6 +4,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTimer>
+#include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QComboBox>
@@ -12,6 +13,7 @@
 #include <QtWidgets/QPushButton>
 #include <utility>
 
+#include "app/FormBase.h"
 #include "base/Langue.h"
 #include "base/MVadu1.h"
 #include "db/Connexion.h"
@@ -109,11 +111,68 @@ void AvisChangements::place()
     raise();
 }
 
+void AvisChangements::reserve(int hauteur, bool tailleFenetre)
+{
+    const int ecart = hauteur - m_bande;
+    if (ecart == 0)
+        return;
+    m_bande = hauteur;
+    QWidget* fenetre = parentWidget();
+    // Its resizes reach the notice before the controls are placed again.
+    fenetre->removeEventFilter(this);
+    fenetre->installEventFilter(this);
+    // The controls move down under the notice (up when it goes); those a
+    // resizable window places keep below it.
+    for (QWidget* w : fenetre->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w != this && !w->isWindow() && !qobject_cast<QMenuBar*>(w))
+            w->move(w->x(), w->y() + ecart);
+    if (auto* f = qobject_cast<FormBase*>(fenetre))
+        f->PlacementControles().SetBandeHaut(this, m_bande);
+    // The window grows by the notice's height (shrinks back when it goes), and
+    // is never made smaller than its controls and the notice need.
+    const auto borne = [ecart](int v, int neutre) { return v == neutre ? v : std::max(0, v + ecart); };
+    const int minimum = borne(fenetre->minimumHeight(), 0);
+    const int maximum = borne(fenetre->maximumHeight(), QWIDGETSIZE_MAX);
+    const bool agrandit = tailleFenetre && !(fenetre->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+    if (ecart > 0) {
+        fenetre->setMaximumHeight(maximum);
+        if (agrandit)
+            fenetre->resize(fenetre->width(), fenetre->height() + ecart);
+        fenetre->setMinimumHeight(minimum);
+    } else {
+        fenetre->setMinimumHeight(minimum);
+        if (agrandit)
+            fenetre->resize(fenetre->width(), fenetre->height() + ecart);
+        fenetre->setMaximumHeight(maximum);
+    }
+    // Grown past the bottom of the screen: moved up as far as it can.
+    if (agrandit && ecart > 0 && fenetre->isWindow() && fenetre->isVisible() && fenetre->screen()) {
+        const QRect ecran = fenetre->screen()->availableGeometry();
+        const int deborde = fenetre->frameGeometry().bottom() - ecran.bottom();
+        if (deborde > 0)
+            fenetre->move(fenetre->x(), std::max(ecran.top(), fenetre->y() - deborde));
+    }
+}
+
+bool AvisChangements::event(QEvent* e)
+{
+    // Shown or hidden by the program (not with its window): the room taken or given back.
+    if (m_superpose && e->type() == QEvent::ShowToParent) {
+        place();
+        reserve(height(), true);
+    } else if (m_superpose && e->type() == QEvent::HideToParent) {
+        reserve(0, true);
+    }
+    return QFrame::event(e);
+}
+
 bool AvisChangements::eventFilter(QObject* o, QEvent* e)
 {
-    if (o == parentWidget() && e->type() == QEvent::Resize && m_superpose && !isHidden())
+    if (o == parentWidget() && e->type() == QEvent::Resize && m_superpose && !isHidden()) {
+        // A narrower window may take the sentence on two lines.
         place();
-    else if (o == parentWidget() && e->type() == QEvent::WindowActivate)
+        reserve(height(), false);
+    } else if (o == parentWidget() && e->type() == QEvent::WindowActivate)
         ecouteLaCave();
     return QFrame::eventFilter(o, e);
 }
@@ -195,8 +254,6 @@ void AvisChangements::Changees(const QStringList& tables)
             differe = true;
             continue;
         }
-        if (a->m_superpose)
-            a->place();
         a->show();
     }
     if (!differe) {

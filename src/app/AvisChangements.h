@@ -17,7 +17,9 @@ class AvisChangements : public QFrame {
 public:
     // tables: those the window's rows come from (names in any case);
     // rafraichir: reads them again. Placed at the top of fenetre (in its
-    // layout when it has one), hidden until a change is told.
+    // layout when it has one), hidden until a change is told. In a window
+    // without a layout it takes its own room: while shown, the window's
+    // controls sit below it and the window is that much taller.
     AvisChangements(QWidget* fenetre, const QStringList& tables, std::function<void()> rafraichir);
     ~AvisChangements() override;
 
@@ -39,12 +41,15 @@ public:
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
+    bool event(QEvent* e) override;
 
 private:
     void place();
+    void reserve(int hauteur, bool tailleFenetre);
     QStringList m_tables;
     std::function<void()> m_rafraichir;
-    bool m_superpose = false;  // over the window's controls (it has no layout)
+    bool m_superpose = false;  // placed by hand at the top of a window without a layout
+    int m_bande = 0;           // how far the window's controls are moved down for it
     // Where the user was before he went to the button: he goes back there.
     QPointer<QWidget> m_retour;
 };

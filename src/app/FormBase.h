@@ -101,6 +101,10 @@ public:
     // F1 shows the help page of this context (0: the index); set by the help window.
     static std::function<void(int)> AfficheAide;
 
+    // What places the controls on a resize (a notice at the top of the window
+    // keeps them below it).
+    Form_ControlPos& PlacementControles() { return m_ControlPos; }
+
     // Loaded windows, oldest first.
     static QList<FormBase*> Formes();
     static FormBase* Forme(const QString& nom);

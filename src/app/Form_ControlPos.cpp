@@ -1,6 +1,7 @@
 #include "app/Form_ControlPos.h"
 
 #include <QtCore/QEvent>
+#include <algorithm>
 #include <cmath>
 
 #include "base/MVadu1.h"
@@ -127,6 +128,12 @@ void Form_ControlPos::Add(QWidget* ctl, int MoveLeft, int MoveTop, int MoveWidth
     m_Controles.push_back(std::move(item));
 }
 
+void Form_ControlPos::SetBandeHaut(QWidget* bande, int px)
+{
+    m_Bande = bande;
+    m_BandeHaut = std::max(0, px);
+}
+
 void Form_ControlPos::AddProp(QWidget* ctl)
 {
     Add(ctl, 2, 2, 2, 2, true);
@@ -153,7 +160,7 @@ void Form_ControlPos::m_Form_Resize()
         if (!gRedimActif || !m_Form)
             return;
         const Ecart e = CalculeEcart(m_LargeurDepart, m_HauteurDepart, vb::pxToTwips(m_Form->width()),
-                                     vb::pxToTwips(m_Form->height()));
+                                     vb::pxToTwips(m_Form->height() - m_BandeHaut));
         // By index: placing a control may run code that registers another.
         for (size_t i = 0; i < m_Controles.size(); ++i) {
             const Form_Control item = m_Controles[i];
@@ -173,7 +180,7 @@ void Form_ControlPos::m_Form_Resize()
 void Form_ControlPos::Place(const Form_Control& item, const Ecart& e)
 {
     QWidget* c = item.Control;
-    if (!c)
+    if (!c || c == m_Bande)
         return;
     const Form_Control::Proprietes& p = item.Properties;
     QRect g = c->geometry();
@@ -190,8 +197,9 @@ void Form_ControlPos::Place(const Form_Control& item, const Ecart& e)
     };
     if (auto v = calcule(p.Left, p.MoveLeft, true, false))
         g.moveLeft(*v);
+    // The band is the window's: controls inside a frame keep their place in it.
     if (auto v = calcule(p.Top, p.MoveTop, false, false))
-        g.moveTop(*v);
+        g.moveTop(*v + (c->parentWidget() == m_Form ? m_BandeHaut : 0));
     if (auto v = calcule(p.Width, p.MoveWidth, true, true))
         g.setWidth(*v);
     if (auto v = calcule(p.Height, p.MoveHeight, false, true))

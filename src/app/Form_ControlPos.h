@@ -63,6 +63,14 @@ public:
 
     const std::vector<Form_Control>& Controles() const { return m_Controles; }
 
+    // A band across the top of the window that the controls keep clear of (a
+    // notice shown there, the widget bande): from now on they are placed in
+    // the client area below it, as in a window that much shorter; 0 gives them
+    // the whole window again. The band's widget is never placed as a control.
+    // Nothing moves until the next resize.
+    void SetBandeHaut(QWidget* bande, int px);
+    int BandeHaut() const { return m_BandeHaut; }
+
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
@@ -75,4 +83,6 @@ private:
     int m_LargeurDepart = 0;
     int m_HauteurDepart = 0;
     int m_EtatDernier = 0;
+    QPointer<QWidget> m_Bande;
+    int m_BandeHaut = 0;
 };

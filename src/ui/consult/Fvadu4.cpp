@@ -830,11 +830,13 @@ void Fvadu4::Afficher_Image(const QString& chemin)
     }
     const int largeur = vb::pxToTwips(Im1->width());
     int hauteur = vb::CLng(static_cast<double>(largeur) / image.width() * image.height());
-    const int limite = vb::pxToTwips(Label8->y());
+    // Below the notice of another user's changes when it shows.
+    const int bande = m_ControlPos.BandeHaut();
+    const int limite = vb::pxToTwips(Label8->y() - bande);
     const int haut = qMax(0, (limite - hauteur) / 2);
     if (hauteur > limite)
         hauteur = limite;
-    Im1->setGeometry(Im1->x(), vb::twipsToPx(haut), Im1->width(), vb::twipsToPx(hauteur));
+    Im1->setGeometry(Im1->x(), bande + vb::twipsToPx(haut), Im1->width(), vb::twipsToPx(hauteur));
     Im1->setPixmap(QPixmap::fromImage(image));
     Im1->show();
 }

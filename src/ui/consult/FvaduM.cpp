@@ -413,8 +413,10 @@ void FvaduM::Charger_Etiquette()
     if (image.isNull() || image.width() == 0)
         return;
     int hauteur = Im1->width() * image.height() / image.width();
-    hauteur = qMin(hauteur, ListView1->y());
-    Im1->setGeometry(Im1->x(), 0, Im1->width(), hauteur);
+    // Below the notice of another user's changes when it shows.
+    const int bande = m_ControlPos.BandeHaut();
+    hauteur = qMin(hauteur, ListView1->y() - bande);
+    Im1->setGeometry(Im1->x(), bande, Im1->width(), hauteur);
     Im1->setPixmap(QPixmap::fromImage(image));
     ImageChargee = true;
 }

@@ -181,6 +181,40 @@ TEST_F(Copie, FileToServerToFileKeepsEveryRowAndValue)
               QStringList{QStringLiteral("retour.mdb")});
 }
 
+// A cellar of the benchmarks' generator (wines, stock lines, classifications, racks and their
+// cells, entries and exits, written by the table families) through the server and back.
+TEST_F(Copie, AGeneratedCellarComesBackWithTheSameRows)
+{
+    const QString genere = folder->file(QStringLiteral("genere.mdb"));
+    QProcess gen;
+    gen.start(QStringLiteral(VADU_GEN_CELLAR), {genere, QStringLiteral("--wines"), QStringLiteral("300"),
+                                                QStringLiteral("--entries"), QStringLiteral("2000"),
+                                                QStringLiteral("--exits"), QStringLiteral("1500")});
+    ASSERT_TRUE(gen.waitForFinished(120000));
+    ASSERT_EQ(gen.exitCode(), 0) << gen.readAllStandardError().toStdString();
+    const auto avant = Contenu(genere);
+    for (const char* table : {"Cru", "Solde", "Entree", "Sortie", "Rng", "RDt", "ClaVin", "Cond"})
+        EXPECT_FALSE(avant.at(QLatin1String(table)).isEmpty()) << table;
+
+    ASSERT_EQ(CopieCave(genere, base).issue, Issue::Faite);
+    const QString retour = folder->file(QStringLiteral("genere-retour.mdb"));
+    const ResultatCopie r = CopieCave(base, retour);
+    ASSERT_EQ(r.issue, Issue::Faite) << r.detail.toStdString();
+    const auto apres = Contenu(retour);
+    for (const auto& [table, lignes] : avant) {
+        const QStringList& revenues = apres.at(table);
+        EXPECT_EQ(revenues.size(), lignes.size()) << table.toStdString();
+        // The first row that differs, rather than thousands.
+        for (qsizetype i = 0; i < std::min(lignes.size(), revenues.size()); ++i)
+            if (revenues[i] != lignes[i]) {
+                ADD_FAILURE() << table.toStdString() << " row " << i << ":\n  " << lignes[i].toStdString()
+                              << "\n  " << revenues[i].toStdString();
+                break;
+            }
+    }
+    EXPECT_EQ(ControleLaCave(retour).verdict, ControleCave::Verdict::Saine);
+}
+
 TEST_F(Copie, TheCopyMakesTheCellarsAccountsWithItsFirstAdministrator)
 {
     OptionsCopie options;

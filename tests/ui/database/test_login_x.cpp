@@ -1,0 +1,206 @@
+// The login of a server cellar in the program itself under a real X server,
+// with no window manager and with openbox: drawn from its first show (read
+// from the X server's own screen memory), and worked by keys alone.
+// Needs Xvfb and xdotool; skipped without them.
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QThread>
+#include <QtCore/QtEndian>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "DbSupport.h"
+#include "ServeurPg.h"
+#include "TestSupport.h"
+#include "base/AdresseCave.h"
+#include "db/cellar/Copie.h"
+#include "platform/adodb/pg/Roles.h"
+
+namespace {
+
+bool AttendLogin(const std::function<bool()>& etat)
+{
+    for (int i = 0; i < 200; ++i) {
+        if (etat())
+            return true;
+        QThread::msleep(100);
+    }
+    return etat();
+}
+
+class LoginX : public testsupport::BaseTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override
+    {
+        BaseTest::SetUp();
+        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            GTEST_SKIP() << "needs Xvfb and xdotool";
+        const QString gestionnaire = QLatin1String(GetParam());
+        if (!gestionnaire.isEmpty() && QStandardPaths::findExecutable(gestionnaire).isEmpty())
+            GTEST_SKIP() << "needs " << GetParam();
+        VADU_EXIGE_POSTGRESQL();
+
+        // The sample on the run's server, Lea its first administrator.
+        const QString exemple = folder->file(QStringLiteral("exemple.mdb"));
+        testsupport::CopieBaseExemple(*folder, exemple);
+        const QString base = testsupport::ServeurPg::Commun().nouvelleBase(QStringLiteral("loginx"));
+        ASSERT_FALSE(base.isEmpty()) << testsupport::ServeurPg::Commun().raison().toStdString();
+        OptionsCopie options;
+        options.administrateur = QStringLiteral("Lea");
+        options.motDePasse = QStringLiteral("Sesame 1");
+        const QString adresseSu = testsupport::AdresseCave(base);
+        ASSERT_EQ(CopieCave(exemple, adresseSu, {}, options).issue, ResultatCopie::Issue::Faite);
+        // The address names Lea's role, whose password only the login gives.
+        auto a = LitAdresseServeur(adresseSu);
+        a->utilisateur = adodb::pg::RoleName(adodb::pg::RolePrefix(testsupport::NomBase(base)), options.administrateur);
+        adresse = EcritAdresseServeur(*a);
+
+        // A display of its own, its screen memory in a file.
+        ecran = folder->file(QStringLiteral("ecran"));
+        QDir().mkpath(ecran);
+        xvfb.setProgram(QStringLiteral("Xvfb"));
+        xvfb.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                           QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-fbdir"), ecran,
+                           QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        xvfb.start();
+        ASSERT_TRUE(xvfb.waitForStarted());
+        QString numero;
+        ASSERT_TRUE(AttendLogin([&] {
+            xvfb.waitForReadyRead(100);
+            numero += QString::fromLatin1(xvfb.readAllStandardOutput());
+            return numero.contains(u'\n');
+        }));
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), u':' + numero.trimmed());
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        if (!gestionnaire.isEmpty()) {
+            wm.setProcessEnvironment(env);
+            wm.start(gestionnaire, {});
+            ASSERT_TRUE(wm.waitForStarted());
+        }
+        // Settings of its own: no password file, no instance to hand over to.
+        const QString maison = folder->file(QStringLiteral("maison"));
+        QDir().mkpath(maison + QStringLiteral("/.config/Vadu8"));
+        QDir().mkpath(maison + QStringLiteral("/tmp"));
+        QFile ini(maison + QStringLiteral("/.config/Vadu8/Vadu8.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Settings]\nLanguage=English\n");
+        ini.close();
+        env.insert(QStringLiteral("HOME"), maison);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), maison + QStringLiteral("/.config"));
+        env.insert(QStringLiteral("TMPDIR"), maison + QStringLiteral("/tmp"));
+        env.insert(QStringLiteral("VADU_DATA"), testsupport::dataDir());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.remove(QStringLiteral("PGPASSWORD"));
+        vadu.setProcessEnvironment(env);
+        vadu.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        vadu.start(QStringLiteral(VADU_PROGRAMME), {adresse});
+        ASSERT_TRUE(vadu.waitForStarted());
+    }
+    void TearDown() override
+    {
+        for (QProcess* p : {&vadu, &wm, &xvfb})
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished();
+            }
+        BaseTest::TearDown();
+    }
+    QString Xdotool(const QStringList& args)
+    {
+        QProcess x;
+        x.setProcessEnvironment(env);
+        x.start(QStringLiteral("xdotool"), args);
+        x.waitForFinished();
+        return QString::fromUtf8(x.readAllStandardOutput()).trimmed();
+    }
+    QString Focus() { return Xdotool({QStringLiteral("getwindowfocus"), QStringLiteral("getwindowname")}); }
+    bool FocusSur(const QString& texte)
+    {
+        return AttendLogin([&] { return Focus().contains(texte); });
+    }
+    void Touches(const QStringList& touches)
+    {
+        Xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("120")} + touches);
+    }
+    void Tape(const QString& texte)
+    {
+        Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), texte});
+    }
+    // The share of the window holding the keyboard that the screen shows black.
+    double PartNoire()
+    {
+        const QStringList g = Xdotool({QStringLiteral("getwindowfocus"), QStringLiteral("getwindowgeometry"),
+                                       QStringLiteral("--shell")})
+                                  .split(u'\n');
+        int x = 0, y = 0, l = 0, h = 0;
+        for (const QString& v : g) {
+            const QString valeur = v.section(u'=', 1);
+            if (v.startsWith(QLatin1String("X=")))
+                x = valeur.toInt();
+            else if (v.startsWith(QLatin1String("Y=")))
+                y = valeur.toInt();
+            else if (v.startsWith(QLatin1String("WIDTH=")))
+                l = valeur.toInt();
+            else if (v.startsWith(QLatin1String("HEIGHT=")))
+                h = valeur.toInt();
+        }
+        QFile f(ecran + QStringLiteral("/Xvfb_screen0"));
+        if (l <= 0 || h <= 0 || !f.open(QIODevice::ReadOnly))
+            return 1;
+        const QByteArray xwd = f.readAll();
+        // The screen file's header: its size, then at the 13th field the bytes of a line.
+        const auto champ = [&](int i) { return qFromBigEndian<quint32>(xwd.constData() + 4 * i); };
+        const qsizetype debut = qsizetype(champ(0)) + qsizetype(champ(19)) * 12;
+        const qsizetype ligne = champ(12);
+        qsizetype noirs = 0;
+        for (int j = y; j < y + h; ++j)
+            for (int i = x; i < x + l; ++i) {
+                const qsizetype o = debut + j * ligne + i * 4;
+                if (o + 3 <= xwd.size() && !xwd[o] && !xwd[o + 1] && !xwd[o + 2])
+                    ++noirs;
+            }
+        return double(noirs) / (double(l) * h);
+    }
+    QString adresse;
+    QString ecran;
+    QProcess xvfb, wm, vadu;
+    QProcessEnvironment env;
+};
+
+// Drawn when it takes the keyboard; the name proposed, the password typed,
+// Shift+Tab back to the name, Tab on, Enter opens the cellar.
+TEST_P(LoginX, DrawnFromItsFirstShowAndEnterOpensTheCellar)
+{
+    ASSERT_TRUE(FocusSur(QStringLiteral("Login"))) << Focus().toStdString();
+    EXPECT_LT(PartNoire(), 0.5);
+    Touches({QStringLiteral("shift+Tab"), QStringLiteral("ctrl+a")});
+    Tape(QStringLiteral("Lea"));
+    Touches({QStringLiteral("Tab")});
+    Tape(QStringLiteral("Sesame 1"));
+    Touches({QStringLiteral("Return")});
+    EXPECT_TRUE(FocusSur(QStringLiteral("Claire Durand"))) << Focus().toStdString();
+}
+
+// Escape gives the login up: the program stays, without a cellar, its main window with the keyboard.
+TEST_P(LoginX, EscapeGivesTheLoginUp)
+{
+    ASSERT_TRUE(FocusSur(QStringLiteral("Login"))) << Focus().toStdString();
+    Touches({QStringLiteral("Escape")});
+    EXPECT_TRUE(AttendLogin([&] {
+        const QString f = Focus();
+        return f.startsWith(QStringLiteral("Vadu")) && !f.contains(QStringLiteral("localhost"));
+    })) << Focus().toStdString();
+    EXPECT_EQ(vadu.state(), QProcess::Running);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gestionnaires, LoginX, ::testing::Values("", "openbox"),
+                         [](const ::testing::TestParamInfo<const char*>& i) {
+                             return std::string(*i.param ? i.param : "sans");
+                         });
+
+}  // namespace
