@@ -287,7 +287,9 @@ void FormBase::SauveGeometrie(const char* cleH, const char* cleW)
     Setting_Save(gSetting, pos + QLatin1String(m_cleTop), QString::number(ui::WindowTopTw(this)));
     const QString taille = m_cleTaille.isEmpty() ? nom() : m_cleTaille;
     Setting_Save(gSetting, taille + QLatin1String(cleW), QString::number(ui::WindowWidthTw(this)));
-    Setting_Save(gSetting, taille + QLatin1String(cleH), QString::number(ui::WindowHeightTw(this)));
+    // A notice shown over the window grew it: its own height is kept without it.
+    const int hauteur = ui::WindowHeightTw(this) - vb::pxToTwips(m_ControlPos.BandeHaut());
+    Setting_Save(gSetting, taille + QLatin1String(cleH), QString::number(hauteur));
     Setting_Save(gSetting, pos + QLatin1String(m_cleLeft), QString::number(ui::WindowLeftTw(this)));
     if (gEtatSetting.Ouvert != 0)
         gEtatSetting.Rs->Requery();

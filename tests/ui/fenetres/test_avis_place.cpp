@@ -10,6 +10,8 @@
 
 #include "FenetresProgramme.h"
 #include "app/AvisChangements.h"
+#include "db/access/Setting.h"
+#include "platform/ui/Twips.h"
 
 namespace {
 
@@ -117,6 +119,24 @@ TEST_F(AvisPlace, NoControlLiesUnderTheNoticeAndTheWindowIsAsBeforeOnceItGoes)
             });
             EXPECT_TRUE(vue) << "not opened";
         }
+    }
+}
+
+TEST_F(AvisPlace, AWindowClosedWithTheNoticeKeepsItsOwnHeight)
+{
+    // The cellar book keeps its size when it closes.
+    for (const char* nom : {"FvaduM"}) {
+        int hauteur = 0;
+        Ouvre(fenetres::Une(nom), [&](QWidget* f) {
+            f->show();
+            QApplication::processEvents();
+            hauteur = ui::WindowHeightTw(f);
+            AvisChangements::Changees({QStringLiteral("Solde"), QStringLiteral("Entree")});
+            QApplication::processEvents();
+            ASSERT_TRUE(f->findChild<AvisChangements*>()->isVisible());
+            ASSERT_GT(ui::WindowHeightTw(f), hauteur);
+        });
+        EXPECT_EQ(Setting_Get(gSetting, QString::fromLatin1(nom) + u'H', QString()), QString::number(hauteur));
     }
 }
 
