@@ -125,19 +125,17 @@ TEST_F(AvisPlace, NoControlLiesUnderTheNoticeAndTheWindowIsAsBeforeOnceItGoes)
 TEST_F(AvisPlace, AWindowClosedWithTheNoticeKeepsItsOwnHeight)
 {
     // The cellar book keeps its size when it closes.
-    for (const char* nom : {"FvaduM"}) {
-        int hauteur = 0;
-        Ouvre(fenetres::Une(nom), [&](QWidget* f) {
-            f->show();
-            QApplication::processEvents();
-            hauteur = ui::WindowHeightTw(f);
-            AvisChangements::Changees({QStringLiteral("Solde"), QStringLiteral("Entree")});
-            QApplication::processEvents();
-            ASSERT_TRUE(f->findChild<AvisChangements*>()->isVisible());
-            ASSERT_GT(ui::WindowHeightTw(f), hauteur);
-        });
-        EXPECT_EQ(Setting_Get(gSetting, QString::fromLatin1(nom) + u'H', QString()), QString::number(hauteur));
-    }
+    int hauteur = 0;
+    Ouvre(fenetres::Une("FvaduM"), [&](QWidget* f) {
+        f->show();
+        QApplication::processEvents();
+        hauteur = ui::WindowHeightTw(f);
+        AvisChangements::Changees({QStringLiteral("Solde"), QStringLiteral("Entree")});
+        QApplication::processEvents();
+        ASSERT_TRUE(f->findChild<AvisChangements*>()->isVisible());
+        ASSERT_GT(ui::WindowHeightTw(f), hauteur);
+    });
+    EXPECT_EQ(Setting_Get(gSetting, QStringLiteral("FvaduMH"), QString()), QString::number(hauteur));
 }
 
 }  // namespace
