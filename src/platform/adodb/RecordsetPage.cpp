@@ -106,12 +106,12 @@ Statement* Recordset::Impl::pageStatement(char kind, int listCount)
     const QString byId = QStringLiteral(" ORDER BY ") + rowKey;
     QString sql;
     if (kind == 'R') {
-        sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(what, qtable, between) + byId;
+        sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3%4").arg(what, qtable, between, byId);
     } else if (kind == 'W') {
         // By the range of ids alone: an index on the condition's columns
         // would visit every row of the condition for each page.
-        sql = QStringLiteral("SELECT %1 FROM %2%3 WHERE %4 AND (%5)")
-                  .arg(what, fromSql, dia->noIndex, between, whereSql) + byId;
+        sql = QStringLiteral("SELECT %1 FROM %2%3 WHERE %4 AND (%5)%6")
+                  .arg(what, fromSql, dia->noIndex, between, whereSql, byId);
     } else if (dia->arrays) {
         sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ANY(%4)").arg(what, qtable, rowKey, param(1));
     } else {

@@ -106,7 +106,8 @@ TEST_F(EntreeTest, AddNewUpdateAndClear)
     EXPECT_EQ(r.QtéCnt, 12);
     const int id = r.MvE_Id;
     EXPECT_EQ(SqlValeur("SELECT max(MvE_Id) FROM Entree").toInt(), id);
-    EXPECT_EQ(SqlValeur("SELECT DevOri || '|' || Dat1 || '|' || Dat2 FROM Entree WHERE MvE_Id = ?", {id}).toString(),
+    EXPECT_EQ(SqlValeur("SELECT DevOri || '|' || Dat1 || '|' || Dat2 FROM Entree WHERE MvE_Id = ?", {id})
+                  .toString(),
               "   |        |      ");
     EXPECT_EQ(SqlValeur("SELECT MntOri FROM Entree WHERE MvE_Id = ?", {id}), QVariant(0.0));
     EXPECT_EQ(gModifBase, "1");
@@ -117,7 +118,8 @@ TEST_F(EntreeTest, AddNewUpdateAndClear)
     r.QtéCnt = 11;
     r.Ter_Id = kBourgogne;
     Entree_Update(r);
-    EXPECT_EQ(SqlValeur("SELECT QtéCnt || '|' || Ter_Id FROM Entree WHERE MvE_Id = ?", {id}).toString(), "11|2");
+    EXPECT_EQ(SqlValeur("SELECT QtéCnt || '|' || Ter_Id FROM Entree WHERE MvE_Id = ?", {id}).toString(),
+              "11|2");
     EXPECT_EQ(SqlValeur("SELECT MntOri FROM Entree WHERE MvE_Id = ?", {id}), QVariant(7.0));
     EXPECT_EQ(gEtatEntree.Nb, nb + 1);
 
@@ -164,7 +166,7 @@ TEST_F(EntreeTest, OlderFilesGetTheKeyIndexesWhenTheFamiliesOpen)
     zzInitvadu();
     for (const bool ecriture : {false, true}) {
         SCOPED_TRACE(ecriture ? "writable" : "read only");
-        // A file opened read only; a server cellar's indexes are made as a file's.
+        // Opened read only: a file's case; a server cellar gets its indexes as a file does.
         const bool fichierSeul = !testsupport::CaveSurServeur();
         if (!ecriture && !fichierSeul)
             continue;
