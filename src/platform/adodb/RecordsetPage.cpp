@@ -100,14 +100,18 @@ Statement* Recordset::Impl::pageStatement(char kind, int listCount)
             list << cols[size_t(shortCols[i])].ident;
     const QString what = list.isEmpty() ? rowKey : rowKey + QStringLiteral(", ") + list.join(u',');
     const QString between = QStringLiteral("%1 BETWEEN %2 AND %3").arg(rowKey, param(1), param(2));
+    // A range is read in id order (loadPage merges and looks its rows up by
+    // id): a server returns rows in the order it keeps them, which its
+    // updates change.
+    const QString byId = QStringLiteral(" ORDER BY ") + rowKey;
     QString sql;
     if (kind == 'R') {
-        sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(what, qtable, between);
+        sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3%4").arg(what, qtable, between, byId);
     } else if (kind == 'W') {
         // By the range of ids alone: an index on the condition's columns
         // would visit every row of the condition for each page.
-        sql = QStringLiteral("SELECT %1 FROM %2%3 WHERE %4 AND (%5)")
-                  .arg(what, fromSql, dia->noIndex, between, whereSql);
+        sql = QStringLiteral("SELECT %1 FROM %2%3 WHERE %4 AND (%5)%6")
+                  .arg(what, fromSql, dia->noIndex, between, whereSql, byId);
     } else if (dia->arrays) {
         sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ANY(%4)").arg(what, qtable, rowKey, param(1));
     } else {

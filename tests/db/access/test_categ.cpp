@@ -163,6 +163,7 @@ TEST_F(CategListesTest, ColoursOfTheOwnersStockLines)
 
 TEST_F(ClassementTest, OlderFileGainsClassificationTable)
 {
+    VADU_FICHIER_SEUL("an older file without classifications");
     retire("Classement");
     Classement_Open();
     EXPECT_EQ(gEtatClassement.Ouvert, -1);
@@ -190,6 +191,7 @@ TEST_F(ClassementTest, ClassificationTableThatExistsIsNeverRecreated)
     Classement_Close();
 
     // Present but unreadable: the failure reaches the caller, nothing is dropped or added.
+    VADU_FICHIER_SEUL("an older file's table in another shape");
     retire("Classement");
     Sql("CREATE TABLE Classement (Autre INTEGER)");
     Sql("INSERT INTO Classement VALUES (7)");

@@ -86,7 +86,8 @@ TEST_F(ChangementTest, UpdateAfterAFailedFindRewritesTheRowOfTheEarlierFind)
         {"Etiquet",
          [&] {
              Sql("INSERT INTO Etiquet (Pay_Id, Ter_Id, Cat_Id, App_Id, Cru_Id, Mil_Id, EtiImg, EtiMaj) "
-                 "VALUES (1, 1, 1, 1, 1, 1, x'00', 'x')");
+                 "VALUES (1, 1, 1, 1, 1, 1, ?, 'x')",
+                 {QByteArray(1, '\0')});
              eti = VinDe<Rec_Etiquet>({});
          },
          [&] { Etiquet_FindByKey(eti); },
@@ -214,10 +215,11 @@ TEST_F(ChangementTest, HashInANameIsRefused)
 TEST_F(ChangementTest, WalksAndFindsAfterManyWritesSeeEveryRow)
 {
     auto ids = [&](const QString& sql) {
+        adodb::Connection c;
+        c.Open(fichier);
         QList<int> v;
-        const QVariant t = SqlValeur("SELECT group_concat(i, ',') FROM (" + sql + ")");
-        for (const QString& x : t.toString().split(u',', Qt::SkipEmptyParts))
-            v << x.toInt();
+        for (const QVariantList& ligne : c.Query(sql))
+            v << ligne[0].toInt();
         return v;
     };
     for (quint32 graine : {1u, 7u, 12345u}) {

@@ -34,6 +34,7 @@ protected:
 
 TEST_F(ClaVinTest, AnOlderFileGetsTheTableFilledFromTheOwnersLines)
 {
+    VADU_FICHIER_SEUL("an older file without the wines' classifications");
     struct Cas {
         bool classements;  // the classification table has rows
         bool lignes;       // the owner has stock lines

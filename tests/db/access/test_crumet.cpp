@@ -37,6 +37,7 @@ protected:
 
 TEST_F(CruMetTest, MissingTableIsMadeWithItsKeys)
 {
+    VADU_FICHIER_SEUL("an older file without pairings");
     SansTable("CruMet");
     CruMet_Open();
     EXPECT_EQ(gEtatCruMet.Nb, 0);
@@ -49,6 +50,7 @@ TEST_F(CruMetTest, MissingTableIsMadeWithItsKeys)
 
 TEST_F(CruMetTest, OwnerColumnIsAddedWithTheCurrentOwner)
 {
+    VADU_FICHIER_SEUL("an older file's pairings, without their owners");
     for (bool lignes : {true, false}) {
         SCOPED_TRACE(lignes);
         TearDown();
@@ -78,6 +80,7 @@ TEST_F(CruMetTest, OwnerColumnIsAddedWithTheCurrentOwner)
 
 TEST_F(CruMetTest, UpgradeStaysOnTheMainConnectionAndItsTransaction)
 {
+    VADU_FICHIER_SEUL("an older file's pairings, upgraded inside a transaction");
     TableSansProprietaire();
     Rng_Open();  // the database is open
     Trans_Begin();

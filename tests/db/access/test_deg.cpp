@@ -68,7 +68,8 @@ TEST_F(DegTest, MarksAreStoredOneByOne)
     lu.Check[4] = false;
     lu.Check[31] = true;
     Deg_Update(lu);
-    EXPECT_EQ(SqlValeur("SELECT Check05 || Check32 FROM Deg WHERE Cli_Id = ?", {kDupont}).toString(), "0-1");
+    EXPECT_EQ(SqlValeur("SELECT Check05 FROM Deg WHERE Cli_Id = ?", {kDupont}), QVariant(0));
+    EXPECT_EQ(SqlValeur("SELECT Check32 FROM Deg WHERE Cli_Id = ?", {kDupont}).toInt(), -1);
 }
 
 TEST_F(DegTest, FindWithoutTheCountry)

@@ -4,6 +4,7 @@
 #include "base/MVadu1.h"
 #include "db/TableSet.h"
 #include "db/Connexion.h"
+#include "platform/adodb/Catalog.h"
 #include "platform/adodb/Connection.h"
 
 using namespace cave;
@@ -105,11 +106,10 @@ TEST_F(EntreeTest, AddNewUpdateAndClear)
     EXPECT_EQ(r.QtéCnt, 12);
     const int id = r.MvE_Id;
     EXPECT_EQ(SqlValeur("SELECT max(MvE_Id) FROM Entree").toInt(), id);
-    EXPECT_EQ(
-        SqlValeur("SELECT DevOri || '|' || Dat1 || '|' || Dat2 || '|' || MntOri FROM Entree WHERE MvE_Id = ?",
-                  {id})
-            .toString(),
-        "   |        |      |0.0");
+    EXPECT_EQ(SqlValeur("SELECT DevOri || '|' || Dat1 || '|' || Dat2 FROM Entree WHERE MvE_Id = ?", {id})
+                  .toString(),
+              "   |        |      ");
+    EXPECT_EQ(SqlValeur("SELECT MntOri FROM Entree WHERE MvE_Id = ?", {id}), QVariant(0.0));
     EXPECT_EQ(gModifBase, "1");
 
     // Update keeps the stored MntOri and the count.
@@ -118,9 +118,9 @@ TEST_F(EntreeTest, AddNewUpdateAndClear)
     r.QtéCnt = 11;
     r.Ter_Id = kBourgogne;
     Entree_Update(r);
-    EXPECT_EQ(SqlValeur("SELECT QtéCnt || '|' || Ter_Id || '|' || MntOri FROM Entree WHERE MvE_Id = ?", {id})
-                  .toString(),
-              "11|2|7.0");
+    EXPECT_EQ(SqlValeur("SELECT QtéCnt || '|' || Ter_Id FROM Entree WHERE MvE_Id = ?", {id}).toString(),
+              "11|2");
+    EXPECT_EQ(SqlValeur("SELECT MntOri FROM Entree WHERE MvE_Id = ?", {id}), QVariant(7.0));
     EXPECT_EQ(gEtatEntree.Nb, nb + 1);
 
     // An entry of another owner is stored and reported, not counted.
@@ -150,33 +150,47 @@ TEST_F(EntreeTest, OlderFilesGetTheKeyIndexesWhenTheFamiliesOpen)
     Mouvement("Entree", kDupont, b);
     const int sortie = Mouvement("Sortie", kDupont, a);
     Mouvement("Sortie", kDupont, b);
-    auto colonnes = [this](const char* index) {
-        return SqlValeur("SELECT group_concat(name) FROM (SELECT name FROM pragma_index_info(?) ORDER BY seqno)",
-                         {QString::fromUtf8(index)})
-            .toString();
+    // The indexes of that name on the table, each as its columns in order (a
+    // server's catalog gives its lower-case names).
+    auto index = [this](const char* table, const char* nom) {
+        adodb::Connection c;
+        c.Open(fichier);
+        adodb::Catalog cat;
+        cat.SetActiveConnection(&c);
+        QStringList trouves;
+        for (const adodb::IndexSpec& i : cat.Indexes(QString::fromUtf8(table)))
+            if (i.name.compare(QString::fromUtf8(nom), Qt::CaseInsensitive) == 0)
+                trouves << i.columns.join(u',').toLower();
+        return trouves;
     };
     zzInitvadu();
     for (const bool ecriture : {false, true}) {
         SCOPED_TRACE(ecriture ? "writable" : "read only");
+        // Opened read only: a file's case; a server cellar gets its indexes as a file does.
+        const bool fichierSeul = !testsupport::CaveSurServeur();
+        if (!ecriture && !fichierSeul)
+            continue;
         Entree_Close();
         Sortie_Close();
         Sql("DROP INDEX IF EXISTS CleMvE");
         Sql("DROP INDEX IF EXISTS CleMvS");
-        gCnx->Execute(ecriture ? "PRAGMA query_only = OFF" : "PRAGMA query_only = ON");
+        if (fichierSeul)
+            gCnx->Execute(ecriture ? "PRAGMA query_only = OFF" : "PRAGMA query_only = ON");
         Rec_Entree e = Cle<Rec_Entree>(kDupont, a);
         Entree_FindByKey(e);
         Rec_Sortie s = Cle<Rec_Sortie>(kDupont, a);
         Sortie_FindByKey(s);
         EXPECT_EQ(e.MvE_Id, entree);
         EXPECT_EQ(s.MvS_Id, sortie);
-        const QString attendu = ecriture ? "Cli_Id,Pay_Id,Ter_Id,Cat_Id,App_Id,Cru_Id,Mil_Id,Cnt_Id" : "";
-        EXPECT_EQ(colonnes("CleMvE"), attendu);
-        EXPECT_EQ(colonnes("CleMvS"), attendu);
+        const QStringList attendu =
+            ecriture ? QStringList{"cli_id,pay_id,ter_id,cat_id,app_id,cru_id,mil_id,cnt_id"} : QStringList{};
+        EXPECT_EQ(index("Entree", "CleMvE"), attendu);
+        EXPECT_EQ(index("Sortie", "CleMvS"), attendu);
     }
     // Opened again: the index is there, nothing is made twice.
     Entree_Close();
     Entree_Open();
-    EXPECT_EQ(SqlValeur("SELECT count(*) FROM sqlite_schema WHERE name = 'CleMvE'").toInt(), 1);
+    EXPECT_EQ(index("Entree", "CleMvE").size(), 1);
 }
 
 }  // namespace

@@ -151,6 +151,7 @@ TEST_F(EtiquetTest, LabelWithoutPictureCountsAsNone)
 
 TEST_F(EtiquetTest, OlderFilesGetTheirPicturesFromTheStoredPaths)
 {
+    VADU_FICHIER_SEUL("an older file's labels, their pictures stored as paths");
     TableChemins();
     const QString ici = gRepAppli + "ici.jpg";
     ecrit(ici, "image ici");
@@ -192,6 +193,7 @@ TEST_F(EtiquetTest, OlderFilesGetTheirPicturesFromTheStoredPaths)
 // whole, every label keeps its path, and the next opening converts them all.
 TEST_F(EtiquetTest, AFullDiskDuringTheConversionKeepsEveryPath)
 {
+    VADU_FICHIER_SEUL("a full disk while an older file's pictures are stored");
     TableChemins();
     struct Etiq {
         int id;

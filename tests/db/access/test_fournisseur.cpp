@@ -32,6 +32,7 @@ protected:
 
 TEST_F(TypFouTest, OlderFileGainsSupplierTypes)
 {
+    VADU_FICHIER_SEUL("an older file without supplier types");
     retire("TypFou");
     TypFou_Open();
     EXPECT_EQ(gEtatTypFou.Ouvert, -1);

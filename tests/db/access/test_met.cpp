@@ -6,6 +6,7 @@ using MetTest = famb::Cave;
 
 TEST_F(MetTest, OlderFileGainsEmptyDishTables)
 {
+    VADU_FICHIER_SEUL("an older file without dish tables");
     retire("Met");
     retire("TypMet");
     TypMet_Open();

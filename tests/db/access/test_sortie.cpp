@@ -81,6 +81,7 @@ TEST_F(SortieTest, AddNewReloadsTheExitItInserted)
 
 TEST_F(SortieTest, OlderTableGetsItsDatesForEveryOwner)
 {
+    VADU_FICHIER_SEUL("an older file's exit table, without its day and month texts");
     const int avant = Colonnes();
     AncienneTable();
     ASSERT_EQ(Colonnes(), avant - 2);

@@ -263,6 +263,7 @@ protected:
 
 TEST_F(FichierAncienTest, EveryFamilyCountsItsTableOnceTheOlderFileIsOpened)
 {
+    VADU_FICHIER_SEUL("older files' shapes, made by hand");
     const Forme formes[] = {
         {"oldest", {"Classement", "TypFou", "Met", "TypMet", "ClaVin", "CruMet"}},
         {"pairings without owners", {"Classement", "TypFou", "ClaVin"}},
