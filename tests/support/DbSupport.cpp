@@ -427,16 +427,69 @@ void BaseTest::TearDown()
     gFicOuvert.clear();
     gCliId = 0;
     gRapportCleManquante = false;
+    FermeCnxSql();
     if (!baseServeur.isEmpty())
         ServeurPg::Commun().supprimeBase(baseServeur);
     FrameTest::TearDown();
 }
 
+adodb::Connection& BaseTest::CnxSql()
+{
+    if (m_adresseCnxSql != adresse)
+        FermeCnxSql();
+    if (!m_cnxSql || !m_cnxSql->IsOpen()) {
+        m_cnxSql = std::make_shared<adodb::Connection>();
+        m_cnxSql->Open(adresse);
+        m_adresseCnxSql = adresse;
+    }
+    return *m_cnxSql;
+}
+
+adodb::pg::Connection& BaseTest::CnxIdentites()
+{
+    if (m_adresseCnxSql != adresse)
+        FermeCnxSql();
+    if (!m_cnxIdentites) {
+        m_cnxIdentites = std::make_shared<adodb::pg::Connection>();
+        m_cnxIdentites->Open(adresse);
+        m_adresseCnxSql = adresse;
+    }
+    return *m_cnxIdentites;
+}
+
+void BaseTest::FermeCnxSql()
+{
+    m_cnxSql.reset();
+    m_cnxIdentites.reset();
+    m_adresseCnxSql.clear();
+}
+
+namespace {
+
+// Runs f on a kept server connection; once more on a new one when the test
+// had the server end the kept one.
+template <typename F>
+auto SurCnxGardee(F&& f, const std::function<void()>& oublie) -> decltype(f())
+{
+    try {
+        return f();
+    } catch (const std::exception& e) {
+        if (!ConnexionPerdue(e))
+            throw;
+        oublie();
+        return f();
+    }
+}
+
+}  // namespace
+
 void BaseTest::Sql(const QString& sql, const QVariantList& params)
 {
-    {
+    if (surServeur) {
+        SurCnxGardee([&] { CnxSql().Execute(sql, params); }, [this] { FermeCnxSql(); });
+    } else {
         adodb::Connection c;
-        c.Open(surServeur ? adresse : fichier);
+        c.Open(fichier);
         c.Execute(sql, params);
     }
     if (sql.trimmed().startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive))
@@ -447,15 +500,15 @@ void BaseTest::IdentitesApresLesIds()
 {
     if (!surServeur)
         return;
-    adodb::pg::Connection c;
-    c.Open(adresse);
-    adodb::pg::SetIdentitiesPastLargest(c);
+    SurCnxGardee([&] { adodb::pg::SetIdentitiesPastLargest(CnxIdentites()); }, [this] { FermeCnxSql(); });
 }
 
 QVariant BaseTest::SqlValeur(const QString& sql, const QVariantList& params)
 {
+    if (surServeur)
+        return SurCnxGardee([&] { return CnxSql().Scalar(sql, params); }, [this] { FermeCnxSql(); });
     adodb::Connection c;
-    c.Open(surServeur ? adresse : fichier);
+    c.Open(fichier);
     return c.Scalar(sql, params);
 }
 

@@ -4,6 +4,7 @@
 #include <QtCore/QPoint>
 #include <QtCore/QStringList>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "TestSupport.h"
@@ -11,6 +12,9 @@
 class FormBase;
 namespace adodb {
 class Connection;
+namespace pg {
+class Connection;
+}
 }
 struct sqlite3_context;
 struct sqlite3_value;
@@ -139,6 +143,17 @@ protected:
     // server the fixtures that write ids call this after (Sql does).
     void IdentitesApresLesIds();
     QVariant SqlValeur(const QString& sql, const QVariantList& params = {});
+
+private:
+    // On the server, Sql and SqlValeur keep their connections for the test
+    // (a connection costs a server process): opened again after a test
+    // killed them, closed before the database is dropped.
+    adodb::Connection& CnxSql();
+    adodb::pg::Connection& CnxIdentites();
+    void FermeCnxSql();
+    std::shared_ptr<adodb::Connection> m_cnxSql;
+    std::shared_ptr<adodb::pg::Connection> m_cnxIdentites;
+    QString m_adresseCnxSql;
 };
 
 }  // namespace testsupport
