@@ -13,7 +13,7 @@ namespace controlpos {
 namespace {
 // Round half to even, as the original's conversions do (nearbyint follows the
 // default rounding mode, which is to nearest, ties to even).
-int arrondi(double v)
+int arrondiControlPos(double v)
 {
     return static_cast<int>(std::nearbyint(v));
 }
@@ -22,10 +22,10 @@ int arrondi(double v)
 Ecart CalculeEcart(int largeurDepart, int hauteurDepart, double largeur, double hauteur)
 {
     Ecart e;
-    e.dW = arrondi(largeur - largeurDepart);
-    e.dH = arrondi(hauteur - hauteurDepart);
-    e.dH2 = arrondi(e.dH / 2.0);
-    e.dW3 = arrondi(e.dW / 1.25);
+    e.dW = arrondiControlPos(largeur - largeurDepart);
+    e.dH = arrondiControlPos(hauteur - hauteurDepart);
+    e.dH2 = arrondiControlPos(e.dH / 2.0);
+    e.dW3 = arrondiControlPos(e.dW / 1.25);
     e.rWValide = largeurDepart != 0;
     e.rHValide = hauteurDepart != 0;
     e.rW = e.rWValide ? largeur / largeurDepart : 0;

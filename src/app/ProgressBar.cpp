@@ -63,7 +63,7 @@ const QImage& picBorder()
 }
 
 // Halves to even, as the original's conversions to whole pixels.
-int arrondi(double v)
+int arrondiProgressBar(double v)
 {
     return static_cast<int>(std::nearbyint(v));
 }
@@ -237,7 +237,7 @@ void ProgressBar::Paint()
     const int H = s.height();
     {
         QPainter p(&s);
-        const int L = arrondi(m_Value * m_Unite);
+        const int L = arrondiProgressBar(m_Value * m_Unite);
         p.drawImage(QRect(1, 1, L, H - 2), m_Buffer, QRect(1, 0, 1, kBarLignes));
         p.drawImage(QRect(1, 1, 1, H - 2), m_Buffer, QRect(0, 0, 1, kBarLignes));
         p.drawImage(QRect(L, 1, 1, H - 2), m_Buffer, QRect(0, 0, 1, kBarLignes));

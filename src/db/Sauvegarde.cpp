@@ -34,10 +34,10 @@ namespace {
 
 constexpr qint64 kBloc = 8192;
 
-struct SectionTexte {
+struct SectionTexteSauvegarde {
     QString sauvee = strFormTrt;
-    SectionTexte() { strFormTrt = QStringLiteral("Mdbvadu"); }
-    ~SectionTexte() { strFormTrt = sauvee; }
+    SectionTexteSauvegarde() { strFormTrt = QStringLiteral("Mdbvadu"); }
+    ~SectionTexteSauvegarde() { strFormTrt = sauvee; }
 };
 
 QByteArray Natif(const QString& chemin)
@@ -457,7 +457,7 @@ bool CompacteDB(const QString& cheminDonne, bool message)
 {
     // Through a link, the file it names is compacted and replaced in its own folder.
     const QString chemin = CheminReel(cheminDonne);
-    SectionTexte section;
+    SectionTexteSauvegarde section;
     QString etape;
     std::optional<UsageExclusif> usage;
     adodb::Connection verrou;

@@ -30,19 +30,19 @@ namespace {
 constexpr int kLargeurBteAvert = 5985;
 constexpr int kHauteurBteAvert = 3480;
 
-enum Genre { GPays, GTer, GCat, GApp, GCru, GMil, GCnt, GAucun };
+enum GenreBteAvert { BteGPays, BteGTer, BteGCat, BteGApp, BteGCru, BteGMil, BteGCnt, BteGAucun };
 
 // The printed kind of a level, by the texts of this window's section.
 int GenreImprime(const QString& niveau)
 {
     if (niveau.isEmpty())
-        return GAucun;
+        return BteGAucun;
     static const char* const cles[] = {"BteAvert1992tit", "BteAvert0786tit", "BteAvert0058tit", "BteAvert0060tit",
                                        "BteAvert0064tit", "BteAvert0070tit", "BteAvert0068tit"};
-    for (int g = 0; g < GAucun; ++g)
+    for (int g = 0; g < BteGAucun; ++g)
         if (niveau == Lire_Lang(QLatin1String(cles[g])))
             return g;
-    return GAucun;
+    return BteGAucun;
 }
 
 // The text fitted in the width from x (centred there or from x), the font
@@ -57,11 +57,11 @@ void ImprimeAjuste(print::Printer& p, const QString& texte, double x, double lar
     p.SetFontSize(taille);
 }
 
-int Largeur(int g)
+int LargeurBteAvert(int g)
 {
     const Rec_MiseEnPage& m = gMiseEnPage;
     const int16_t l[] = {m.LargPays, m.LargTer, m.LargCat, m.LargApp, m.LargCru, m.LargMil, m.LargCnt};
-    return g >= 0 && g < GAucun ? l[g] : 0;
+    return g >= 0 && g < BteGAucun ? l[g] : 0;
 }
 
 }  // namespace
@@ -187,10 +187,10 @@ void BteAvert::EnTete()
     for (int i = 0; i < 9; ++i) {
         gCritereCourant = *niveaux[i];
         const int g = GenreImprime(gCritereCourant);
-        if (g != GAucun) {
-            const QString t = g == GMil ? Lire_Lang(QStringLiteral("0362tit")) : gCritereCourant;
-            ImprimeAjuste(p, t, x, Largeur(g), true, print::End::Stay);
-            x += Largeur(g);
+        if (g != BteGAucun) {
+            const QString t = g == BteGMil ? Lire_Lang(QStringLiteral("0362tit")) : gCritereCourant;
+            ImprimeAjuste(p, t, x, LargeurBteAvert(g), true, print::End::Stay);
+            x += LargeurBteAvert(g);
         }
         if (i < 6)
             m_regles[size_t(i)] = x;
@@ -322,25 +322,25 @@ bool BteAvert::ImprimerEtat()
             for (const QString* n : niveaux) {
                 gCritereCourant = *n;
                 const int g = GenreImprime(gCritereCourant);
-                if (g == GAucun)
+                if (g == BteGAucun)
                     continue;
                 QString cellule;
                 switch (g) {
-                case GPays: cellule = vb::Trim(l.PayLib); break;
-                case GTer: cellule = vb::Trim(l.TerLib); break;
-                case GCat: cellule = vb::Trim(l.CatLib); break;
-                case GApp: cellule = vb::Trim(l.AppLib); break;
-                case GCru: cellule = vin; break;
-                case GMil: cellule = vb::Trim(l.MilLib) == u"." ? QStringLiteral(" ") : vb::Fixed(l.MilLib, 4); break;
-                case GCnt: cellule = vb::Trim(l.CntLib); break;
+                case BteGPays: cellule = vb::Trim(l.PayLib); break;
+                case BteGTer: cellule = vb::Trim(l.TerLib); break;
+                case BteGCat: cellule = vb::Trim(l.CatLib); break;
+                case BteGApp: cellule = vb::Trim(l.AppLib); break;
+                case BteGCru: cellule = vin; break;
+                case BteGMil: cellule = vb::Trim(l.MilLib) == u"." ? QStringLiteral(" ") : vb::Fixed(l.MilLib, 4); break;
+                case BteGCnt: cellule = vb::Trim(l.CntLib); break;
                 default: break;
                 }
-                if (g != GMil)
-                    while (!cellule.isEmpty() && p.TextWidth(cellule) >= Largeur(g) - 30)
+                if (g != BteGMil)
+                    while (!cellule.isEmpty() && p.TextWidth(cellule) >= LargeurBteAvert(g) - 30)
                         cellule.chop(1);
                 p.SetCurrentX(x);
                 p.Print(cellule, print::End::Stay);
-                x += Largeur(g);
+                x += LargeurBteAvert(g);
             }
             m_etape = QStringLiteral("Impression Emplacement ImpPrt");
             gSolde.Sol_Id = l.Sol_Id;

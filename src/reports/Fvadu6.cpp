@@ -49,13 +49,13 @@ QString Nom14(const QString& slot)
     return vb::Trim(vb::Left(slot, 14));
 }
 
-void SuiteParDefaut()
+void SuiteParDefautFvadu6()
 {
     OuvrirFvadu5();
 }
 }  // namespace
 
-void (*Fvadu6::gSuite)() = SuiteParDefaut;
+void (*Fvadu6::gSuite)() = SuiteParDefautFvadu6;
 
 Fvadu6::Fvadu6(QWidget* parent) : FenetreEtat(QStringLiteral("Fvadu6"), QStringLiteral("6"), parent)
 {

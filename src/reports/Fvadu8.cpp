@@ -29,7 +29,7 @@ constexpr int kLargeurFvadu8 = 9285;
 constexpr int kHauteurFvadu8 = 4170;
 const QString kMasqueFvadu8 = QStringLiteral("__/__/____");
 
-void SuiteParDefaut(bool rapport)
+void SuiteParDefautFvadu8(bool rapport)
 {
     if (rapport)
         OuvrirFvadu5();
@@ -38,7 +38,7 @@ void SuiteParDefaut(bool rapport)
 }
 }  // namespace
 
-void (*Fvadu8::gSuite)(bool) = SuiteParDefaut;
+void (*Fvadu8::gSuite)(bool) = SuiteParDefautFvadu8;
 
 Fvadu8::Fvadu8(QWidget* parent) : FenetreEtat(QStringLiteral("Fvadu8"), QStringLiteral("8"), parent)
 {

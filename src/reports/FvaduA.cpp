@@ -26,13 +26,13 @@ namespace {
 constexpr int kLargeurFvaduA = 5985;
 constexpr int kHauteurFvaduA = 4920;
 const QString kMasqueFvaduA = QStringLiteral("__/____");
-void SuiteParDefaut()
+void SuiteParDefautFvaduA()
 {
     OuvrirFvadu5();
 }
 }  // namespace
 
-void (*FvaduA::gSuite)() = SuiteParDefaut;
+void (*FvaduA::gSuite)() = SuiteParDefautFvaduA;
 
 FvaduA::FvaduA(QWidget* parent) : FenetreEtat(QStringLiteral("FvaduA"), QStringLiteral("A"), parent)
 {

@@ -252,7 +252,7 @@ bool JointStock(const adodb::Row& l, const Noms& noms, std::array<qint64, TCnt +
 }
 
 // The names of a row's wine, from the ids of its stock line.
-void NomsVin(Rec_Etat& r, const Noms& noms, const std::array<qint64, TCnt + 1>& ids, qint64 art, qint64 tit)
+void NomsVinEtat(Rec_Etat& r, const Noms& noms, const std::array<qint64, TCnt + 1>& ids, qint64 art, qint64 tit)
 {
     r.PayLib = noms.Nom(Noms::Pays, ids[TPays]);
     r.TerLib = noms.Nom(Noms::Ter, ids[TTer]);
@@ -269,7 +269,7 @@ void NomsVin(Rec_Etat& r, const Noms& noms, const std::array<qint64, TCnt + 1>& 
 void RemplitStock(Rec_Etat& r, const adodb::Row& l, Conversions& cv, const Noms& noms,
                   const std::array<qint64, TCnt + 1>& ids, qint64 art, qint64 tit)
 {
-    NomsVin(r, noms, ids, art, tit);
+    NomsVinEtat(r, noms, ids, art, tit);
     r.Empl = cv.Texte(l.Text(SEmpl), 64);
     cv.Prix(r, l.Double(SPrix));
     r.Sol_Id = int32_t(l.Int(SSol));
@@ -755,7 +755,7 @@ void qqEnt_Std(int16_t layout)
                 if (entrees && (l.IsNull(MFou) || !noms.Existe(Noms::Fou, l.Int(MFou))))
                     return;
                 Rec_Etat& r = NouvelleLigne(c);
-                NomsVin(r, noms, ids, art, tit);
+                NomsVinEtat(r, noms, ids, art, tit);
                 if (!entrees)
                     r.Empl = cv.Texte(l.Text(SEmpl), 64);
                 r.QtéCnt = cv.Entier(l.Int(SQte));

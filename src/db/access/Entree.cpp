@@ -16,7 +16,7 @@ Rec_Entree gMvtTmp;
 namespace {
 
 // The owner whose entries the open recordset holds.
-famille::SourceProprietaire Source("Entree", "MvE_Id");
+famille::SourceProprietaire SourceEntree("Entree", "MvE_Id");
 
 const Champs<Rec_Entree>& champsEntree()
 {
@@ -58,7 +58,7 @@ adodb::Criteria Cle(const Rec_Entree& r, bool complete)
 void TrouveCle(Rec_Entree& r, bool complete)
 {
     Entree_Open();
-    famille::Find(gEtatEntree, Source(), Cle(r, complete));
+    famille::Find(gEtatEntree, SourceEntree(), Cle(r, complete));
     if (gEtatEntree.Fin == 0 && gEtatEntree.Rs->RecordCount() > 1)
         Entree_MoveLast(r);
 }
@@ -79,8 +79,8 @@ void Entree_Open()
     if (gBaseOuverte == 0)
         zzInitvadu();
     famille::IndexCle(QStringLiteral("Entree"), QStringLiteral("CleMvE"), ColonnesCleMouvement());
-    Source.proprio = gClient.Cli_Id;
-    famille::Open(gEtatEntree, Source());
+    SourceEntree.proprio = gClient.Cli_Id;
+    famille::Open(gEtatEntree, SourceEntree());
 }
 
 void Entree_Close()
@@ -96,14 +96,14 @@ void Entree_LoadBuffer(Rec_Entree& r)
 void Entree_MoveFirst(Rec_Entree& r)
 {
     Entree_Open();
-    famille::MoveFirst(gEtatEntree, Source());
+    famille::MoveFirst(gEtatEntree, SourceEntree());
     Entree_LoadBuffer(r);
 }
 
 void Entree_MoveNext(Rec_Entree& r)
 {
     Entree_Open();
-    famille::MoveNext(gEtatEntree, Source());
+    famille::MoveNext(gEtatEntree, SourceEntree());
     Entree_LoadBuffer(r);
 }
 
@@ -124,7 +124,7 @@ void Entree_MoveLast(Rec_Entree& r)
 void Entree_FindById(Rec_Entree& r)
 {
     Entree_Open();
-    famille::Find(gEtatEntree, Source(), {T("MvE_Id", r.MvE_Id)});
+    famille::Find(gEtatEntree, SourceEntree(), {T("MvE_Id", r.MvE_Id)});
     Entree_LoadBuffer(r);
 }
 
@@ -144,7 +144,7 @@ void Entree_AddNew(Rec_Entree& r)
 {
     Entree_Open();
     const bool tenue =
-        famille::Ajoute(gEtatEntree, r, champsEntree(), Entree_LoadBuffer, Source.proprio, "MntOri");
+        famille::Ajoute(gEtatEntree, r, champsEntree(), Entree_LoadBuffer, SourceEntree.proprio, "MntOri");
     adodb::Recordset& rs = *gEtatEntree.Rs;
     // The new entry is the most recent (the last) of its key: the key's filter
     // stays, on it, its rows read when first needed.
@@ -157,7 +157,7 @@ void Entree_Insere(Rec_Entree& r)
 {
     Entree_Open();
     famille::Insere(gEtatEntree, "Entree", r, champsEntree(), {{"MntOri", 0.0}});
-    if (r.Cli_Id == Source.proprio)
+    if (r.Cli_Id == SourceEntree.proprio)
         ++gEtatEntree.Nb;
 }
 

@@ -28,7 +28,7 @@ namespace {
 
 const QString kSourceEtiquet = QStringLiteral("SELECT * FROM Etiquet;");
 const QString kEtiImg = QStringLiteral("EtiImg");
-constexpr int32_t kSeuil = 1048576;
+constexpr int32_t kSeuilEtiquet = 1048576;
 
 // Set while an older file's pictures are converted: the walks of the
 // conversion open the table without starting it again.
@@ -56,7 +56,7 @@ void EcritEtiquette(Rec_Etiquet& r, bool imageRequise)
     try {
         famille::EcritChamps(gEtatEtiquet, r, champsEtiquet());
         if (imageRequise || !gFicEtiquette.isEmpty())
-            Field_LoadFromFile(gFicEtiquette, rs.Fields(kEtiImg), kSeuil);
+            Field_LoadFromFile(gFicEtiquette, rs.Fields(kEtiImg), kSeuilEtiquet);
     } catch (...) {
         // Nothing half-made stays pending for the next move to write.
         if (rs.Mode() != adodb::EditMode::None)
@@ -120,7 +120,7 @@ void Etiquet_LoadBuffer(Rec_Etiquet& r)
         return;
     }
     const QString fichier = FicEtiquetteTravail();
-    Field_SaveToFile(image, fichier, -1, kSeuil);
+    Field_SaveToFile(image, fichier, -1, kSeuilEtiquet);
     gFicEtiquette = fichier;
 }
 

@@ -21,7 +21,7 @@ namespace {
 
 const QString kSourceRng = QStringLiteral("SELECT * FROM Rng ORDER BY Nom;");
 const QString kTab = QStringLiteral("Tab");
-constexpr int32_t kSeuil = 1048576;
+constexpr int32_t kSeuilRng = 1048576;
 
 // Name, layout and stamp of the row being added or edited.
 void EcritRack(Rec_Rng& r)
@@ -31,7 +31,7 @@ void EcritRack(Rec_Rng& r)
         const QString nom = r.Nom.trimmed();
         r.Nom = nom;
         rs.Fields(QStringLiteral("Nom")) = famille::TexteStocke(nom, r.Nom.largeur());
-        Field_LoadFromFile(gFicRngmnt, rs.Fields(kTab), kSeuil);
+        Field_LoadFromFile(gFicRngmnt, rs.Fields(kTab), kSeuilRng);
         SetMajStamp();
         rs.Fields(QStringLiteral("RngMaj")) = gMajDate + gMajHeure;
     } catch (...) {
@@ -71,7 +71,7 @@ void Rng_LoadBuffer(Rec_Rng& r, bool avecPlan)
         gFicRngmnt.clear();
         gEtatRng.Fin = -1;
     } else if (avecPlan) {
-        Field_SaveToFile(tab, gFicRngmnt, -1, kSeuil);
+        Field_SaveToFile(tab, gFicRngmnt, -1, kSeuilRng);
     }
     r.Rng_Id = famille::Entier(rs, "Rng_Id");
     r.Cli_Id = famille::Entier(rs, "Cli_Id");

@@ -33,7 +33,7 @@ Rec_Solde gSoldeNouv;
 namespace {
 
 // Owner whose lines the open recordset holds.
-famille::SourceProprietaire Source("Solde", "Solde.Sol_Id");
+famille::SourceProprietaire SourceSolde("Solde", "Solde.Sol_Id");
 
 const Champs<Rec_Solde>& champsSolde()
 {
@@ -80,7 +80,7 @@ adodb::Criteria CleDe(const Rec_Solde& r, bool avecCnt = true)
 void Trouve(Rec_Solde& r, const adodb::Criteria& termes, bool parNb = true)
 {
     Solde_Open();
-    famille::Find(gEtatSolde, Source(), termes, parNb);
+    famille::Find(gEtatSolde, SourceSolde(), termes, parNb);
     Solde_LoadBuffer(r);
     gEtatSolde.Rs->ClearFilter();
 }
@@ -161,8 +161,8 @@ void Solde_Open()
         return;
     if (gBaseOuverte == 0)
         zzInitvadu();
-    Source.proprio = gCliId;
-    famille::Open(gEtatSolde, Source());
+    SourceSolde.proprio = gCliId;
+    famille::Open(gEtatSolde, SourceSolde());
 }
 
 void Solde_Close()
@@ -172,7 +172,7 @@ void Solde_Close()
 
 void Solde_Relit()
 {
-    if (gEtatSolde.Ouvert != 0 && Source.proprio != gCliId)
+    if (gEtatSolde.Ouvert != 0 && SourceSolde.proprio != gCliId)
         Solde_Close();
     Recompte(gEtatSolde);
 }
@@ -186,7 +186,7 @@ void Solde_LoadBuffer(Rec_Solde& r)
 void Solde_MoveFirst(Rec_Solde& r)
 {
     Solde_Open();
-    famille::MoveFirst(gEtatSolde, Source());
+    famille::MoveFirst(gEtatSolde, SourceSolde());
     Solde_LoadBuffer(r);
 }
 
@@ -196,7 +196,7 @@ void Solde_MoveNext(Rec_Solde& r)
     if (gEtatSolde.Nb <= 0 || gEtatSolde.Rs->Eof())
         gEtatSolde.Fin = -1;
     else
-        famille::MoveNext(gEtatSolde, Source());
+        famille::MoveNext(gEtatSolde, SourceSolde());
     Solde_LoadBuffer(r);
 }
 
@@ -295,7 +295,7 @@ void ListeMilSol(Rec_Solde& r, ui::ListSink& liste)
 void Solde_AddNew(Rec_Solde& r)
 {
     Solde_Open();
-    famille::Ajoute(gEtatSolde, r, champsSolde(), Solde_LoadBuffer, Source.proprio);
+    famille::Ajoute(gEtatSolde, r, champsSolde(), Solde_LoadBuffer, SourceSolde.proprio);
     gModifBase = QStringLiteral("1");
 }
 
@@ -303,7 +303,7 @@ void Solde_Insere(Rec_Solde& r)
 {
     Solde_Open();
     famille::Insere(gEtatSolde, "Solde", r, champsSolde());
-    if (r.Cli_Id == Source.proprio)
+    if (r.Cli_Id == SourceSolde.proprio)
         ++gEtatSolde.Nb;
 }
 

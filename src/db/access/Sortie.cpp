@@ -21,7 +21,7 @@ Rec_Sortie gSortie;
 namespace {
 
 // Owner whose exits the open recordset holds.
-famille::SourceProprietaire Source("Sortie");
+famille::SourceProprietaire SourceSortie("Sortie");
 
 // The columns of an exit, into a record of either movement layout.
 template <class Rec> Champs<Rec> Colonnes(int32_t Rec::*id, vb::TexteFixe Rec::*maj)
@@ -128,7 +128,7 @@ void AjouteDatesManquantes()
 template <class Rec> void FindById(Rec& r, int32_t id, const Champs<Rec>& c)
 {
     Sortie_Open();
-    famille::Find(gEtatSortie, Source(), {T("MvS_Id", id)});
+    famille::Find(gEtatSortie, SourceSortie(), {T("MvS_Id", id)});
     famille::LoadBuffer(gEtatSortie, r, c);
 }
 
@@ -142,8 +142,8 @@ void Sortie_Open()
         zzInitvadu();
     AjouteDatesManquantes();
     famille::IndexCle(QStringLiteral("Sortie"), QStringLiteral("CleMvS"), ColonnesCleMouvement());
-    Source.proprio = gClient.Cli_Id;
-    famille::Open(gEtatSortie, Source());
+    SourceSortie.proprio = gClient.Cli_Id;
+    famille::Open(gEtatSortie, SourceSortie());
 }
 
 void Sortie_Close()
@@ -159,14 +159,14 @@ void Sortie_LoadBuffer(Rec_Sortie& r)
 void Sortie_MoveFirst(Rec_Sortie& r)
 {
     Sortie_Open();
-    famille::MoveFirst(gEtatSortie, Source());
+    famille::MoveFirst(gEtatSortie, SourceSortie());
     Sortie_LoadBuffer(r);
 }
 
 void Sortie_MoveNext(Rec_Sortie& r)
 {
     Sortie_Open();
-    famille::MoveNext(gEtatSortie, Source());
+    famille::MoveNext(gEtatSortie, SourceSortie());
     Sortie_LoadBuffer(r);
 }
 
@@ -183,7 +183,7 @@ void Sortie_FindById(Rec_Entree& r)
 void Sortie_FindByKey(Rec_Sortie& r)
 {
     Sortie_Open();
-    famille::Find(gEtatSortie, Source(),
+    famille::Find(gEtatSortie, SourceSortie(),
                   famille::CleMouvement(
                       {r.Cli_Id, r.Pay_Id, r.Ter_Id, r.Cat_Id, r.App_Id, r.Cru_Id, r.Mil_Id, r.Cnt_Id}));
     Sortie_LoadBuffer(r);
@@ -195,7 +195,7 @@ void Sortie_AddNew(Rec_Sortie& r)
     // Loaded from what was written; left as the find by its new id leaves it,
     // not as the first exit of its key.
     const bool tenue =
-        famille::Ajoute(gEtatSortie, r, champsSortie(), Sortie_LoadBuffer, Source.proprio, "MntOri");
+        famille::Ajoute(gEtatSortie, r, champsSortie(), Sortie_LoadBuffer, SourceSortie.proprio, "MntOri");
     if (tenue)
         gEtatSortie.Rs->SetFilter({famille::T("MvS_Id", r.MvS_Id)}, gEtatSortie.Signet);
     gModifBase = QStringLiteral("1");
@@ -205,7 +205,7 @@ void Sortie_Insere(Rec_Sortie& r)
 {
     Sortie_Open();
     famille::Insere(gEtatSortie, "Sortie", r, champsSortie(), {{"MntOri", 0.0}});
-    if (r.Cli_Id == Source.proprio)
+    if (r.Cli_Id == SourceSortie.proprio)
         ++gEtatSortie.Nb;
 }
 

@@ -15,7 +15,7 @@
 namespace ui {
 
 namespace {
-std::function<void()>& handler()
+std::function<void()>& handlerFin()
 {
     static std::function<void()> h;
     return h;
@@ -75,14 +75,14 @@ void EndProgram()
     // The end of the session reached a routine that ends the program: its steps first.
     if (g_fin)
         RunQuitSteps();
-    if (handler())
-        handler()();
+    if (handlerFin())
+        handlerFin()();
     std::exit(0);
 }
 
 void SetEndProgramHandler(std::function<void()> h)
 {
-    handler() = std::move(h);
+    handlerFin() = std::move(h);
 }
 
 void InstallSessionEnd(std::function<void()> quitSteps)

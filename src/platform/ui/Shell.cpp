@@ -11,7 +11,7 @@
 namespace ui {
 
 namespace {
-std::function<bool(const QString&)>& handler()
+std::function<bool(const QString&)>& handlerShell()
 {
     static std::function<bool(const QString&)> h;
     return h;
@@ -35,8 +35,8 @@ std::optional<bool> ProgrammePour(const QString& fichier)
 
 bool ShellOpen(const QString& cible)
 {
-    if (handler())
-        return handler()(cible);
+    if (handlerShell())
+        return handlerShell()(cible);
     if (QFileInfo(cible).isFile() && ProgrammePour(cible) == false)
         return false;
     const QUrl url = QFileInfo::exists(cible) ? QUrl::fromLocalFile(QFileInfo(cible).absoluteFilePath())
@@ -46,7 +46,7 @@ bool ShellOpen(const QString& cible)
 
 void setShellOpenHandler(std::function<bool(const QString&)> h)
 {
-    handler() = std::move(h);
+    handlerShell() = std::move(h);
 }
 
 }  // namespace ui

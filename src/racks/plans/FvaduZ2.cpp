@@ -23,7 +23,7 @@
 namespace {
 constexpr int kLargeurZ2 = 10860;
 constexpr int kHauteurZ2 = 9000;
-constexpr double kTwipsParPixel = 15.0;
+constexpr double kTwipsParPixelFvaduZ2 = 15.0;
 }  // namespace
 
 std::function<int()> FvaduZ2::LargeurEcran = [] {
@@ -116,10 +116,10 @@ void FvaduZ2::Form_Load()
     ChargeGeometrie(kHauteurZ2, kLargeurZ2);
 
     // One picture when the window showing the two would not fit on the screen.
-    const int largeur1 = Picture1->sizeHint().width() * int(kTwipsParPixel);
-    const int largeur2 = Picture2->sizeHint().width() * int(kTwipsParPixel);
+    const int largeur1 = Picture1->sizeHint().width() * int(kTwipsParPixelFvaduZ2);
+    const int largeur2 = Picture2->sizeHint().width() * int(kTwipsParPixelFvaduZ2);
     const int hauteur =
-        std::max(Picture1->sizeHint().height(), Picture2->sizeHint().height()) * int(kTwipsParPixel);
+        std::max(Picture1->sizeHint().height(), Picture2->sizeHint().height()) * int(kTwipsParPixelFvaduZ2);
     const int largeurDeux = std::max(kLargeurZ2, largeur1 + largeur2 + 660);
     if (LargeurEcran() < largeurDeux) {
         QStringList lignes;
@@ -136,7 +136,7 @@ void FvaduZ2::Form_Load()
         Valider->show();
         // As large as the rack asks, where the screen allows, whatever size was saved.
         ui::SetWindowSizeTw(this, std::max(kLargeurZ2, largeur1 + 480),
-                            std::max(kHauteurZ2, Picture1->sizeHint().height() * int(kTwipsParPixel) + 3720));
+                            std::max(kHauteurZ2, Picture1->sizeHint().height() * int(kTwipsParPixelFvaduZ2) + 3720));
     } else {
         // Never so narrow that the pictures overlap, nor wider than they ask.
         m_largeurMin = largeurDeux;

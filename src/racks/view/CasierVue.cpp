@@ -16,7 +16,7 @@ InfoCases gInfoCases;
 
 namespace {
 
-constexpr double kTwipsParPixel = 15.0;
+constexpr double kTwipsParPixelCasierVue = 15.0;
 constexpr int kRayon = 150;
 constexpr int kRayonInterieur = 60;
 
@@ -228,8 +228,8 @@ void CasierVue::CalculeTaille()
 
 QSize CasierVue::sizeHint() const
 {
-    return QSize(int(std::ceil((m_taille.width() + kMargeGauche + 30) / kTwipsParPixel)),
-                 int(std::ceil((m_taille.height() + kMargeHaut + 30) / kTwipsParPixel)));
+    return QSize(int(std::ceil((m_taille.width() + kMargeGauche + 30) / kTwipsParPixelCasierVue)),
+                 int(std::ceil((m_taille.height() + kMargeHaut + 30) / kTwipsParPixelCasierVue)));
 }
 
 QString CasierVue::LibColonne(int c) const
@@ -372,12 +372,12 @@ int CasierVue::Dessiner_Casier()
     m_enDessin = true;
     // The hit image, unsmoothed at 15 twips a pixel, in the exact colours.
     const auto imageTouches = [this] {
-        QImage img(int(std::ceil(m_taille.width() / kTwipsParPixel)) + 1,
-                   int(std::ceil(m_taille.height() / kTwipsParPixel)) + 1, QImage::Format_RGB32);
+        QImage img(int(std::ceil(m_taille.width() / kTwipsParPixelCasierVue)) + 1,
+                   int(std::ceil(m_taille.height() / kTwipsParPixelCasierVue)) + 1, QImage::Format_RGB32);
         img.fill(CouleurBgr(fond()));
         QPainter p(&img);
         p.setRenderHint(QPainter::Antialiasing, false);
-        p.scale(1.0 / kTwipsParPixel, 1.0 / kTwipsParPixel);
+        p.scale(1.0 / kTwipsParPixelCasierVue, 1.0 / kTwipsParPixelCasierVue);
         m_nbPresentes = dessine(p, false);
         return img;
     };
@@ -403,8 +403,8 @@ void CasierVue::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::TextAntialiasing, true);
-    p.translate(kMargeGauche / kTwipsParPixel, kMargeHaut / kTwipsParPixel);
-    p.scale(1.0 / kTwipsParPixel, 1.0 / kTwipsParPixel);
+    p.translate(kMargeGauche / kTwipsParPixelCasierVue, kMargeHaut / kTwipsParPixelCasierVue);
+    p.scale(1.0 / kTwipsParPixelCasierVue, 1.0 / kTwipsParPixelCasierVue);
     m_enDessin = true;
     dessine(p, true);
     m_enDessin = false;
@@ -421,13 +421,13 @@ void CasierVue::paintEvent(QPaintEvent*)
 
 QPoint CasierVue::PixelDe(QPoint tw) const
 {
-    return QPoint(int(std::lround((tw.x() + kMargeGauche) / kTwipsParPixel)),
-                  int(std::lround((tw.y() + kMargeHaut) / kTwipsParPixel)));
+    return QPoint(int(std::lround((tw.x() + kMargeGauche) / kTwipsParPixelCasierVue)),
+                  int(std::lround((tw.y() + kMargeHaut) / kTwipsParPixelCasierVue)));
 }
 
 QPoint CasierVue::TwipsDe(QPoint px) const
 {
-    return QPoint(int(px.x() * kTwipsParPixel) - kMargeGauche, int(px.y() * kTwipsParPixel) - kMargeHaut);
+    return QPoint(int(px.x() * kTwipsParPixelCasierVue) - kMargeGauche, int(px.y() * kTwipsParPixelCasierVue) - kMargeHaut);
 }
 
 QPoint CasierVue::CentreCase(int ligne, int indexCase) const
@@ -438,8 +438,8 @@ QPoint CasierVue::CentreCase(int ligne, int indexCase) const
 
 int32_t CasierVue::CouleurA(int xTw, int yTw) const
 {
-    const int px = int(xTw / kTwipsParPixel);
-    const int py = int(yTw / kTwipsParPixel);
+    const int px = int(xTw / kTwipsParPixelCasierVue);
+    const int py = int(yTw / kTwipsParPixelCasierVue);
     if (m_image.isNull() || xTw < 0 || yTw < 0 || px >= m_image.width() || py >= m_image.height())
         return fond();
     return BgrCouleur(m_image.pixel(px, py));

@@ -27,7 +27,7 @@ namespace {
 constexpr int kLargeurFvaduW = 10275;
 constexpr int kHauteurFvaduW = 4080;
 
-QString texte(const char* cle)
+QString texteFvaduW(const char* cle)
 {
     return TexteCasier(QString::fromLatin1(cle));
 }
@@ -118,27 +118,27 @@ FvaduW::FvaduW(QWidget* parent) : FormBase(QStringLiteral("FvaduW"), QString(), 
 void FvaduW::Form_Load()
 {
     setWindowTitle(LegendeCasier(gTitreAppli));
-    Label1->setText(texte("FvaduW1148lab"));
-    Frame1->setTitle(texte("FvaduW1150lab"));
-    Option1->setText(texte("FvaduW1152lab"));
-    Option3->setText(texte("FvaduW1156lab"));
-    Check1->setText(texte("FvaduW1158lab"));
-    Check3->setText(texte("FvaduW1332lab"));
-    Check4->setText(texte("FvaduW1334lab"));
-    Frame2->setTitle(texte("FvaduW1160lab"));
-    Label2->setText(texte("FvaduW1162lab"));
-    Label3->setText(texte("FvaduW1164lab"));
-    Option4->setText(texte("FvaduW1166lab"));
-    Option5->setText(texte("FvaduW1168lab"));
-    Check2->setText(texte("FvaduW1170lab"));
-    Frame3->setTitle(texte("FvaduW1172lab"));
+    Label1->setText(texteFvaduW("FvaduW1148lab"));
+    Frame1->setTitle(texteFvaduW("FvaduW1150lab"));
+    Option1->setText(texteFvaduW("FvaduW1152lab"));
+    Option3->setText(texteFvaduW("FvaduW1156lab"));
+    Check1->setText(texteFvaduW("FvaduW1158lab"));
+    Check3->setText(texteFvaduW("FvaduW1332lab"));
+    Check4->setText(texteFvaduW("FvaduW1334lab"));
+    Frame2->setTitle(texteFvaduW("FvaduW1160lab"));
+    Label2->setText(texteFvaduW("FvaduW1162lab"));
+    Label3->setText(texteFvaduW("FvaduW1164lab"));
+    Option4->setText(texteFvaduW("FvaduW1166lab"));
+    Option5->setText(texteFvaduW("FvaduW1168lab"));
+    Check2->setText(texteFvaduW("FvaduW1170lab"));
+    Frame3->setTitle(texteFvaduW("FvaduW1172lab"));
     Label4->setText(Label2->text());
     Label5->setText(Label3->text());
     Option6->setText(Option4->text());
     Option7->setText(Option5->text());
-    Precedent->setText(texte("FvaduW1174btn"));
-    Suivant->setText(texte("FvaduW1176btn"));
-    Annul->setText(texte("FvaduW0302btn"));
+    Precedent->setText(texteFvaduW("FvaduW1174btn"));
+    Suivant->setText(texteFvaduW("FvaduW1176btn"));
+    Annul->setText(texteFvaduW("FvaduW0302btn"));
     for (QWidget* w :
          {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Check1), static_cast<QWidget*>(Check3),
           static_cast<QWidget*>(Check4), static_cast<QWidget*>(Check2)})
@@ -204,7 +204,7 @@ void FvaduW::Option1_Click()
 {
     Check1->setChecked(false);
     Check3->setChecked(false);
-    Label2->setText(texte("FvaduW1162lab"));
+    Label2->setText(texteFvaduW("FvaduW1162lab"));
     Label4->setText(Label2->text());
     Check1_Click();
 }
@@ -213,7 +213,7 @@ void FvaduW::Option3_Click()
 {
     Check1->setChecked(true);
     Check3->setChecked(true);
-    Label2->setText(texte("FvaduW0186lab"));
+    Label2->setText(texteFvaduW("FvaduW0186lab"));
     Label4->setText(Label2->text());
     Check1_Click();
 }
@@ -233,21 +233,21 @@ void FvaduW::Suivant_Click()
     const QString nom = vb::Trim(Rngmnt->text());
     if (nom.isEmpty()) {
         ui::Beep();
-        AffMessage(texte("FvaduW1340mes"));
+        AffMessage(texteFvaduW("FvaduW1340mes"));
         Rngmnt->setFocus();
         return;
     }
     const double lig = nombre(NbLig->text());
     if (!(lig >= 1 && lig <= kMaxLignes)) {
         ui::Beep();
-        AffMessage(texte("FvaduW1336mes"));
+        AffMessage(texteFvaduW("FvaduW1336mes"));
         NbLig->setFocus();
         return;
     }
     const double col = nombre(NbCol->text());
     if (!(col >= 1 && col <= kMaxColonnes)) {
         ui::Beep();
-        AffMessage(texte("FvaduW1338mes"));
+        AffMessage(texteFvaduW("FvaduW1338mes"));
         NbCol->setFocus();
         return;
     }
@@ -259,7 +259,7 @@ void FvaduW::Suivant_Click()
         Rng_FindByNom(r, false);
         gFicRngmnt = fichier;
         if (gEtatRng.Fin == 0 && !(gRngModif && r.Rng_Id == gRngModifId)) {
-            AffMessage(texte("FvaduW1210mes"));
+            AffMessage(texteFvaduW("FvaduW1210mes"));
             Rngmnt->setFocus();
             return;
         }
@@ -284,7 +284,7 @@ void FvaduW::Suivant_Click()
         // A name the layout file cannot hold.
         if (r == EcritureRangement::NomRefuse) {
             ui::Beep();
-            AffMessage(texte("FvaduW1342mes"));
+            AffMessage(texteFvaduW("FvaduW1342mes"));
         }
         Rngmnt->setFocus();
         return;

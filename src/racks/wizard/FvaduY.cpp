@@ -22,7 +22,7 @@
 #include "racks/wizard/Modification.h"
 
 namespace {
-QString texte(const char* cle)
+QString texteFvaduY(const char* cle)
 {
     return TexteCasier(QString::fromLatin1(cle));
 }
@@ -55,7 +55,7 @@ void FvaduY::Dessiner_Apercu()
 {
     Finaliser_Rangement(gRngEntete, gRngLignes);
     const int places = Picture1->Dessiner_Casier();
-    Label4->setText(QString::number(places) + u' ' + PlurielCasier(texte("FvaduY0580lab"), true));
+    Label4->setText(QString::number(places) + u' ' + PlurielCasier(texteFvaduY("FvaduY0580lab"), true));
     Label4->adjustSize();
 }
 
@@ -85,7 +85,7 @@ void FvaduY::Terminer_Click()
     Rng_FindByNom(autre, false);
     gFicRngmnt = fichier;
     if (gEtatRng.Fin == 0 && !(gRngModif && autre.Rng_Id == gRngModifId)) {
-        AffMessage(texte(gRngModif ? "FvaduY1210mes" : "FvaduY1132mes"));
+        AffMessage(texteFvaduY(gRngModif ? "FvaduY1210mes" : "FvaduY1132mes"));
         return;
     }
     // A changed rack keeps its row and the bottles of the cells that stay.
@@ -97,7 +97,7 @@ void FvaduY::Terminer_Click()
             return Lire_Lang(QLatin1String(cle), {{QStringLiteral("|1"), QString::number(n)}});
         };
         if (ui::MsgBox(ligne("FvaduY1356mes", qsizetype(avant.placements.size())) + u'\n' +
-                           ligne("FvaduY1358mes", retirees) + u'\n' + texte("FvaduY1360mes"),
+                           ligne("FvaduY1358mes", retirees) + u'\n' + texteFvaduY("FvaduY1360mes"),
                        ui::vbYesNo | (retirees > 0 ? ui::vbExclamation : ui::vbQuestion),
                        gTitreAppli) != ui::vbYes)
             return;

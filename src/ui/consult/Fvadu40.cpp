@@ -44,7 +44,7 @@
 using ui::SetGeometryTw;
 
 namespace {
-QString texte(const char* cle)
+QString texteFvadu40(const char* cle)
 {
     return Lire_Lang(QString::fromLatin1(cle));
 }
@@ -151,31 +151,31 @@ void Fvadu40::Init_Variables()
 void Fvadu40::Form_Load()
 {
     const QString pp = DeuxPoints();
-    Label2->setText(texte("Fvadu400380lab") + pp);
-    Label6->setText(texte("Fvadu401992lab") + pp);
-    Label4->setText(texte("Fvadu400786lab") + pp);
-    Etiquette2->setText(texte("Fvadu400060lab") + pp);
-    Etiquette4->setText(texte("Fvadu400064lab") + pp);
-    Etiquette1->setText(texte("Fvadu400058lab") + pp);
-    Label7->setText(texte("Fvadu400862lab") + pp);
-    Label8->setText(texte("Fvadu401484lab"));
-    LdCCmd->setText(texte("Fvadu400086btn"));
-    Imprimer->setText(texte("Fvadu400544btn"));
-    Fermer->setText(texte("Fvadu400090btn"));
+    Label2->setText(texteFvadu40("Fvadu400380lab") + pp);
+    Label6->setText(texteFvadu40("Fvadu401992lab") + pp);
+    Label4->setText(texteFvadu40("Fvadu400786lab") + pp);
+    Etiquette2->setText(texteFvadu40("Fvadu400060lab") + pp);
+    Etiquette4->setText(texteFvadu40("Fvadu400064lab") + pp);
+    Etiquette1->setText(texteFvadu40("Fvadu400058lab") + pp);
+    Label7->setText(texteFvadu40("Fvadu400862lab") + pp);
+    Label8->setText(texteFvadu40("Fvadu401484lab"));
+    LdCCmd->setText(texteFvadu40("Fvadu400086btn"));
+    Imprimer->setText(texteFvadu40("Fvadu400544btn"));
+    Fermer->setText(texteFvadu40("Fvadu400090btn"));
     Label1->clear();
     Label9->setText(gTitreAppli);
-    Label10->setText(texte("Fvadu400998lab"));
+    Label10->setText(texteFvadu40("Fvadu400998lab"));
     Init_Variables();
     Label3->setText(gClient.Nom.trimmed() + u' ' + gClient.Prénom.trimmed());
     if (gInfoBulles) {
-        Label3->setToolTip(texte("Fvadu400930tip"));
-        LPays->setToolTip(texte("Fvadu400502tip"));
-        LTer->setToolTip(texte("Fvadu400920tip"));
-        LApp->setToolTip(texte("Fvadu400156tip"));
-        LCru->setToolTip(texte("Fvadu400816tip"));
-        LCat->setToolTip(texte("Fvadu400154tip"));
-        LMil->setToolTip(texte("Fvadu400894tip"));
-        Fermer->setToolTip(texte("Fvadu400906tip"));
+        Label3->setToolTip(texteFvadu40("Fvadu400930tip"));
+        LPays->setToolTip(texteFvadu40("Fvadu400502tip"));
+        LTer->setToolTip(texteFvadu40("Fvadu400920tip"));
+        LApp->setToolTip(texteFvadu40("Fvadu400156tip"));
+        LCru->setToolTip(texteFvadu40("Fvadu400816tip"));
+        LCat->setToolTip(texteFvadu40("Fvadu400154tip"));
+        LMil->setToolTip(texteFvadu40("Fvadu400894tip"));
+        Fermer->setToolTip(texteFvadu40("Fvadu400906tip"));
     }
     Imprimer->setEnabled(false);
     ui::SetWindowSizeTw(this, kLargeur, kHauteur);
@@ -343,7 +343,7 @@ void Fvadu40::LCat_Click()
         consult::Choisit(LMil, 0);
     else {
         const QSignalBlocker b(LMil);
-        LMil->insertItem(0, texte("Fvadu401250lab"));
+        LMil->insertItem(0, texteFvadu40("Fvadu401250lab"));
         LMil->setCurrentIndex(-1);
     }
 }
@@ -351,7 +351,7 @@ void Fvadu40::LCat_Click()
 void Fvadu40::LMil_Click()
 {
     const QString t = LMil->currentText().trimmed();
-    if (t != texte("Fvadu401250lab").trimmed()) {
+    if (t != texteFvadu40("Fvadu401250lab").trimmed()) {
         gMill.MilLib = t;
         Mill_FindByLib(gMill);
         mSel.Mil_Id = gMill.Mil_Id;
@@ -367,8 +367,8 @@ void Fvadu40::LMil_Click()
 
 QStringList Fvadu40::MotsDesLignes()
 {
-    return {texte("Fvadu400864tit"), texte("Fvadu400866tit"), texte("Fvadu400868tit"),
-            texte("Fvadu400870tit")};
+    return {texteFvadu40("Fvadu400864tit"), texteFvadu40("Fvadu400866tit"), texteFvadu40("Fvadu400868tit"),
+            texteFvadu40("Fvadu400870tit")};
 }
 
 int Fvadu40::LargeurMot()
@@ -587,14 +587,14 @@ void Fvadu40::Imprimer_Histo()
     }
     if (!ImprimantePrete(this))
         return;
-    Label1->setText(texte("Fvadu400890mes"));
+    Label1->setText(texteFvadu40("Fvadu400890mes"));
     QCoreApplication::processEvents();
     print::Printer& p = print::CurrentPrinter();
     try {
         gClient.Cli_Id = mSel.Cli_Id;
         Client_FindById(gClient);
         Vin_Charge(mSel, VinPays | VinTerroir | VinCateg | VinApp | VinNom);
-        QString vin = texte("Fvadu400530lab") + DeuxPoints() + u' ' + gPays.PayLib.trimmed() + u' ' +
+        QString vin = texteFvadu40("Fvadu400530lab") + DeuxPoints() + u' ' + gPays.PayLib.trimmed() + u' ' +
                       gTerroir.TerLib.trimmed() + u' ';
         if (gTitre.TitLib.trimmed() != QLatin1String("."))
             vin += gTitre.TitLib.trimmed() + u' ';
@@ -604,8 +604,8 @@ void Fvadu40::Imprimer_Histo()
             vin += u' ';
         vin += gCru.CruLib.trimmed() + QStringLiteral("  ") + gApp.AppLib.trimmed() + u' ' +
                gCateg.CatLib.trimmed();
-        const QString titres[] = {texte("Fvadu400881tit"), texte("Fvadu400882tit"), texte("Fvadu400884tit"),
-                                  texte("Fvadu400886tit"), texte("Fvadu400888tit")};
+        const QString titres[] = {texteFvadu40("Fvadu400881tit"), texteFvadu40("Fvadu400882tit"), texteFvadu40("Fvadu400884tit"),
+                                  texteFvadu40("Fvadu400886tit"), texteFvadu40("Fvadu400888tit")};
         // The frame's columns hold the columns of the lines: word, date,
         // quantity, unit, then vintage and supplier (Courier New 10).
         p.SetFontName(QStringLiteral("Courier New"));
@@ -630,7 +630,7 @@ void Fvadu40::Imprimer_Histo()
             p.Print(gTitreAppli);
             p.SetFontSize(16);
             p.SetFontBold(true);
-            const QString titre = texte("Fvadu400876tit");
+            const QString titre = texteFvadu40("Fvadu400876tit");
             p.SetCurrentY(360);
             p.SetCurrentX((11400 - p.TextWidth(titre)) / 2);
             p.Print(titre);
@@ -727,7 +727,7 @@ void Fvadu40::Imprimer_Histo()
                        {});
         return;
     }
-    Label1->setText(texte("Fvadu400874mes"));
+    Label1->setText(texteFvadu40("Fvadu400874mes"));
     QCoreApplication::processEvents();
 }
 
@@ -807,17 +807,17 @@ FvaduR::FvaduR(QWidget* parent) : FormBase(QStringLiteral("FvaduR"), QString(), 
 
 void FvaduR::Form_Load()
 {
-    Label1->setText(texte("FvaduR1484lab"));
-    Frame1->setTitle(texte("FvaduR0892lab"));
-    Option1->setText(texte("FvaduR0530lab"));
-    Option2->setText(texte("FvaduR0218lab"));
-    OK->setText(texte("FvaduR0150btn"));
-    Abandon->setText(texte("FvaduR0322btn"));
+    Label1->setText(texteFvadu40("FvaduR1484lab"));
+    Frame1->setTitle(texteFvadu40("FvaduR0892lab"));
+    Option1->setText(texteFvadu40("FvaduR0530lab"));
+    Option2->setText(texteFvadu40("FvaduR0218lab"));
+    OK->setText(texteFvadu40("FvaduR0150btn"));
+    Abandon->setText(texteFvadu40("FvaduR0322btn"));
     if (gInfoBulles) {
-        Option1->setToolTip(texte("FvaduR1070tip"));
-        Option2->setToolTip(texte("FvaduR1072tip"));
-        OK->setToolTip(texte("FvaduR1074tip"));
-        Abandon->setToolTip(texte("FvaduR0906tip"));
+        Option1->setToolTip(texteFvadu40("FvaduR1070tip"));
+        Option2->setToolTip(texteFvadu40("FvaduR1072tip"));
+        OK->setToolTip(texteFvadu40("FvaduR1074tip"));
+        Abandon->setToolTip(texteFvadu40("FvaduR0906tip"));
     }
     Option1->setChecked(true);
     setWindowTitle(consult::Legende());

@@ -30,7 +30,7 @@
 using ui::SetGeometryTw;
 
 namespace {
-QString texte(const char* cle)
+QString texteFvaduB(const char* cle)
 {
     return Lire_Lang(QString::fromLatin1(cle));
 }
@@ -81,7 +81,7 @@ FvaduB::FvaduB(QWidget* parent) : FormBase(QStringLiteral("FvaduB"), QStringLite
 void FvaduB::Form_Load()
 {
     setWindowTitle(consult::Legende());
-    Label1->setText(texte("FvaduB0814tit"));
+    Label1->setText(texteFvaduB("FvaduB0814tit"));
     Charger_VinCourant();
     // The wine label.
     QString t;
@@ -98,12 +98,12 @@ void FvaduB::Form_Load()
     Label2->setText(t);
     Label2->adjustSize();
     Enre->setVisible(true);
-    Enre->setText(texte(Txt->toPlainText().trimmed().isEmpty() ? "FvaduB0088btn" : "FvaduB0330btn"));
-    Abandon->setText(texte("FvaduB0090btn"));
+    Enre->setText(texteFvaduB(Txt->toPlainText().trimmed().isEmpty() ? "FvaduB0088btn" : "FvaduB0330btn"));
+    Abandon->setText(texteFvaduB("FvaduB0090btn"));
     if (gInfoBulles) {
-        Txt->setToolTip(texte("FvaduB1014tip"));
-        Enre->setToolTip(texte("FvaduB0914tip"));
-        Abandon->setToolTip(texte("FvaduB1002tip"));
+        Txt->setToolTip(texteFvaduB("FvaduB1014tip"));
+        Enre->setToolTip(texteFvaduB("FvaduB0914tip"));
+        Abandon->setToolTip(texteFvaduB("FvaduB1002tip"));
     }
     Enre->setEnabled(false);
     ui::SetWindowSizeTw(this, kLargeur, kHauteur);
@@ -147,10 +147,10 @@ void FvaduB::Txt_Change()
     if (Txt->toPlainText().trimmed() != gComLib.trimmed()) {
         if (EcritureCave() && m_cle.complete())
             Enre->setEnabled(true);
-        Abandon->setText(texte("FvaduB0322btn"));
+        Abandon->setText(texteFvaduB("FvaduB0322btn"));
     } else {
         Enre->setEnabled(false);
-        Abandon->setText(texte("FvaduB0090btn"));
+        Abandon->setText(texteFvaduB("FvaduB0090btn"));
     }
 }
 

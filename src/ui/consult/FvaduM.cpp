@@ -51,7 +51,7 @@
 using ui::SetGeometryTw;
 
 namespace {
-QString texte(const char* cle)
+QString texteFvaduM(const char* cle)
 {
     return Lire_Lang(QString::fromLatin1(cle));
 }
@@ -143,28 +143,28 @@ void FvaduM::Form_Load()
 {
     setWindowTitle(consult::Legende() + QStringLiteral("   ") + gDeviseCli.DevCod.str());
     Charger_VinCourant();
-    Enre->setText(texte(Txt->toPlainText().trimmed().isEmpty() ? "FvaduM0088btn" : "FvaduM0330btn"));
-    Titre1->setText(texte("FvaduM0542tit"));
-    Label1->setText(texte("FvaduM0786lab") + DeuxPoints());
-    Label2->setText(texte("FvaduM0788lab") + DeuxPoints());
-    Label5->setText(texte("FvaduM1992lab") + DeuxPoints());
-    Imprimer->setText(texte("FvaduM0544btn"));
-    Abandon->setText(texte("FvaduM0090btn"));
-    Imprimante->setText(texte("FvaduM0496btn"));
-    Notes->setText(texte("FvaduM0408lab"));
-    PlVad->setText(texte("FvaduM1314btn"));
+    Enre->setText(texteFvaduM(Txt->toPlainText().trimmed().isEmpty() ? "FvaduM0088btn" : "FvaduM0330btn"));
+    Titre1->setText(texteFvaduM("FvaduM0542tit"));
+    Label1->setText(texteFvaduM("FvaduM0786lab") + DeuxPoints());
+    Label2->setText(texteFvaduM("FvaduM0788lab") + DeuxPoints());
+    Label5->setText(texteFvaduM("FvaduM1992lab") + DeuxPoints());
+    Imprimer->setText(texteFvaduM("FvaduM0544btn"));
+    Abandon->setText(texteFvaduM("FvaduM0090btn"));
+    Imprimante->setText(texteFvaduM("FvaduM0496btn"));
+    Notes->setText(texteFvaduM("FvaduM0408lab"));
+    PlVad->setText(texteFvaduM("FvaduM1314btn"));
     PlVad->setEnabled(gPlan && OuvreurExiste(QStringLiteral("FvaduZ1")));
     Enre->setVisible(true);
     Enre->setEnabled(false);
     Txt->setReadOnly(!EcritureCave());
     if (gInfoBulles) {
-        Im1->setToolTip(texte("FvaduM1068tip"));
-        Txt->setToolTip(texte("FvaduM1014tip"));
-        Enre->setToolTip(texte("FvaduM0914tip"));
-        Imprimer->setToolTip(texte("FvaduM1058tip"));
-        Imprimante->setToolTip(texte("FvaduM1060tip"));
-        Abandon->setToolTip(texte("FvaduM0906tip"));
-        PlVad->setToolTip(texte("FvaduM1596tip"));
+        Im1->setToolTip(texteFvaduM("FvaduM1068tip"));
+        Txt->setToolTip(texteFvaduM("FvaduM1014tip"));
+        Enre->setToolTip(texteFvaduM("FvaduM0914tip"));
+        Imprimer->setToolTip(texteFvaduM("FvaduM1058tip"));
+        Imprimante->setToolTip(texteFvaduM("FvaduM1060tip"));
+        Abandon->setToolTip(texteFvaduM("FvaduM0906tip"));
+        PlVad->setToolTip(texteFvaduM("FvaduM1596tip"));
     }
     ui::SetWindowSizeTw(this, kLargeur, kHauteur);
     FormName->setVisible(gModeDev);
@@ -240,30 +240,30 @@ void FvaduM::Charger_Fiche()
     // The line handed in gSolId; without one, the line of the current records.
     if (gSolId == 0)
         Solde_FindCurrent(gSolde);
-    Solde->setText(texte("FvaduM0074lab") + DeuxPoints() + u' ' +
+    Solde->setText(texteFvaduM("FvaduM0074lab") + DeuxPoints() + u' ' +
                    vb::Format(static_cast<qint64>(gSolde.QtéCnt), QStringLiteral("###0")) + u' ' +
-                   consult::MotContenant(gCont.CntLib.str(), gSolde.QtéCnt) + u' ' + texte("FvaduM0724lab") +
+                   consult::MotContenant(gCont.CntLib.str(), gSolde.QtéCnt) + u' ' + texteFvaduM("FvaduM0724lab") +
                    u' ' + consult::DateCourte(vb::Date()));
-    Comment->setText(u' ' + texte("FvaduM0676lab") + DeuxPoints() + u' ' + gCru.CruCom.str());
-    Empl->setText(u' ' + texte("FvaduM0078lab") + DeuxPoints() + u' ' + gSolde.Empl.trimmed());
+    Comment->setText(u' ' + texteFvaduM("FvaduM0676lab") + DeuxPoints() + u' ' + gCru.CruCom.str());
+    Empl->setText(u' ' + texteFvaduM("FvaduM0078lab") + DeuxPoints() + u' ' + gSolde.Empl.trimmed());
     gRng.Nom = gSolde.Empl.trimmed().left(32);
     auto mois = [](int32_t v) {
         const QString t = vb::Format(static_cast<qint64>(v), QStringLiteral("######"));
         return u' ' + t.mid(4, 2) + u'/' + t.left(4);
     };
-    QString boire = texte("FvaduM0404lab");
+    QString boire = texteFvaduM("FvaduM0404lab");
     if (gSolde.Apres != 0)
         boire += mois(gSolde.Apres);
-    boire += QStringLiteral("  ") + texte("FvaduM0406lab");
+    boire += QStringLiteral("  ") + texteFvaduM("FvaduM0406lab");
     if (gSolde.Avant != 0)
         boire += mois(gSolde.Avant);
-    boire += QStringLiteral("  ") + texte("FvaduM0280lab") + DeuxPoints() + u' ';
+    boire += QStringLiteral("  ") + texteFvaduM("FvaduM0280lab") + DeuxPoints() + u' ';
     if (gSolde.MntOri != 0) {
         const double entier = vb::Fix(gSolde.MntOri);
         boire += QString::number(static_cast<qint64>(entier)) + QStringLiteral("  ") +
                  vb::Format((gSolde.MntOri - entier) * 10000, QStringLiteral("####"));
     }
-    boire += QStringLiteral("  ") + texte("FvaduM2198lab") + DeuxPoints() + u' ';
+    boire += QStringLiteral("  ") + texteFvaduM("FvaduM2198lab") + DeuxPoints() + u' ';
     if (gSolde.QtéCnd != 0)
         boire += vb::Format(static_cast<qint64>(gSolde.QtéCnd), QStringLiteral("####"));
     Label7->setText(boire);
@@ -327,9 +327,9 @@ void FvaduM::ImpLV1Ent()
     const int unite = vb::CLng((vb::pxToTwips(width()) - 510) / 7.0);
     ListView1->clear();
     ListView1->setColumnCount(7);
-    ListView1->setHeaderLabels({texte("FvaduM0550tit"), texte("FvaduM0057tit"), texte("FvaduM0153tit"),
-                                texte("FvaduM0490tit"), texte("FvaduM0492tit"),
-                                texte("FvaduM0074tit").toUpper(), texte("FvaduM0726tit")});
+    ListView1->setHeaderLabels({texteFvaduM("FvaduM0550tit"), texteFvaduM("FvaduM0057tit"), texteFvaduM("FvaduM0153tit"),
+                                texteFvaduM("FvaduM0490tit"), texteFvaduM("FvaduM0492tit"),
+                                texteFvaduM("FvaduM0074tit").toUpper(), texteFvaduM("FvaduM0726tit")});
     QFont f = ListView1->font();
     f.setBold(false);
     ListView1->setFont(f);
@@ -426,10 +426,10 @@ void FvaduM::Txt_Change()
     if (Txt->toPlainText().trimmed() != gComLib.trimmed()) {
         if (EcritureCave())
             Enre->setEnabled(true);
-        Abandon->setText(texte("FvaduM0322btn"));
+        Abandon->setText(texteFvaduM("FvaduM0322btn"));
     } else {
         Enre->setEnabled(false);
-        Abandon->setText(texte("FvaduM0090btn"));
+        Abandon->setText(texteFvaduM("FvaduM0090btn"));
     }
 }
 

@@ -33,7 +33,7 @@
 
 namespace {
 
-QString texte(const char* cle)
+QString texteFvaduMImpression(const char* cle)
 {
     return Lire_Lang(QString::fromLatin1(cle));
 }
@@ -94,11 +94,11 @@ struct Fiche {
         const struct {
             QString t;
             double x, l;
-        } titres[] = {{texte("FvaduM0486tit"), double(m.PosFiche1), double(m.LargFiche1)},
-                      {texte("FvaduM0488tit"), double(m.PosFiche2), double(m.LargFiche2)},
-                      {texte("FvaduM0490tit") + u' ' + code, double(m.PosFiche3), double(m.LargFiche3)},
-                      {texte("FvaduM0492tit") + u' ' + code, double(m.PosFiche4), double(m.LargFiche4)},
-                      {texte("FvaduM0494tit"), double(m.PosFiche5), double(m.LargFiche5)}};
+        } titres[] = {{texteFvaduMImpression("FvaduM0486tit"), double(m.PosFiche1), double(m.LargFiche1)},
+                      {texteFvaduMImpression("FvaduM0488tit"), double(m.PosFiche2), double(m.LargFiche2)},
+                      {texteFvaduMImpression("FvaduM0490tit") + u' ' + code, double(m.PosFiche3), double(m.LargFiche3)},
+                      {texteFvaduMImpression("FvaduM0492tit") + u' ' + code, double(m.PosFiche4), double(m.LargFiche4)},
+                      {texteFvaduMImpression("FvaduM0494tit"), double(m.PosFiche5), double(m.LargFiche5)}};
         // Each title within its column, in smaller print when it must.
         for (int i = 0; i < 5; ++i) {
             const QString t = TexteAjuste(p, titres[i].t, titres[i].l - 60);
@@ -136,7 +136,7 @@ struct Fiche {
         ++numPage;
         Taille(1, false);
         p.SetCurrentX(m.DroiteImpr - m.Gauche - 1020);
-        p.Print(texte("FvaduM0402tit") + u' ' +
+        p.Print(texteFvaduMImpression("FvaduM0402tit") + u' ' +
                 vb::Format(static_cast<qint64>(numPage), QStringLiteral("##")));
         p.SetCurrentY(p.CurrentY() + 240);
     }
@@ -186,7 +186,7 @@ void FvaduM::Imprimer_Fiche()
         p.SetCurrentX(0);
         p.SetCurrentY(m.Haut);
         p.Print(QStringLiteral(" "));
-        const QString reference = texte("FvaduM0486tip");
+        const QString reference = texteFvaduMImpression("FvaduM0486tip");
         do {
             if (p.TextWidth(reference) <= m.LargFiche1)
                 break;
@@ -199,7 +199,7 @@ void FvaduM::Imprimer_Fiche()
         p.SetCurrentY(m.Haut);
         f.Taille(1, false);
         p.SetCurrentX(m.DroiteImpr - 1020);
-        p.Print(texte("FvaduM0402tit") + u' ' +
+        p.Print(texteFvaduMImpression("FvaduM0402tit") + u' ' +
                 vb::Format(static_cast<qint64>(f.numPage), QStringLiteral("##")));
         f.Taille(6, true);
         QString nom = NomCourt() + u' ' + Vide(gMill.MilLib.str());
@@ -209,9 +209,9 @@ void FvaduM::Imprimer_Fiche()
         p.SetCurrentY(p.CurrentY() + 240);
         f.Taille(4, false);
         const QString ligneSolde =
-            texte("FvaduM0074lab") + QStringLiteral(": ") +
+            texteFvaduMImpression("FvaduM0074lab") + QStringLiteral(": ") +
             vb::Format(static_cast<qint64>(gSolde.QtéCnt), QStringLiteral("###0;;\\ ")) + u' ' +
-            consult::MotContenant(gCont.CntLib.str(), gSolde.QtéCnt) + u' ' + texte("FvaduM0724lab") + u' ' +
+            consult::MotContenant(gCont.CntLib.str(), gSolde.QtéCnt) + u' ' + texteFvaduMImpression("FvaduM0724lab") + u' ' +
             f.Date(vb::Date());
         p.SetCurrentX(bande - p.TextWidth(ligneSolde) / 2);
         p.Print(ligneSolde);
@@ -219,13 +219,13 @@ void FvaduM::Imprimer_Fiche()
         f.Taille(1, false);
         p.SetCurrentX(x0);
         p.SetCurrentY(p.CurrentY() + 360);
-        p.Print(texte("FvaduM0058lab") + QStringLiteral(": "), print::End::Stay);
+        p.Print(texteFvaduMImpression("FvaduM0058lab") + QStringLiteral(": "), print::End::Stay);
         f.Taille(2, true);
         p.SetCurrentY(p.CurrentY() - 15);
         p.Print(gCateg.CatLib.trimmed());
         f.Taille(1, false);
         p.SetCurrentX(x0);
-        p.Print(texte("FvaduM0060lab") + QStringLiteral(": "), print::End::Stay);
+        p.Print(texteFvaduMImpression("FvaduM0060lab") + QStringLiteral(": "), print::End::Stay);
         f.Taille(2, true);
         p.SetCurrentY(p.CurrentY() - 15);
         p.Print(gApp.AppLib.trimmed());
@@ -237,16 +237,16 @@ void FvaduM::Imprimer_Fiche()
             const QString t = vb::Format(static_cast<qint64>(v), QStringLiteral("######"));
             return u' ' + t.right(2) + u'/' + t.left(4);
         };
-        QString boire = texte("FvaduM0404lab");
+        QString boire = texteFvaduMImpression("FvaduM0404lab");
         if (gSolde.Apres != 0)
             boire += mois(gSolde.Apres);
-        boire += u' ' + texte("FvaduM0406lab");
+        boire += u' ' + texteFvaduMImpression("FvaduM0406lab");
         if (gSolde.Avant != 0)
             boire += mois(gSolde.Avant);
-        boire += QStringLiteral(", ") + texte("FvaduM2198lab") + DeuxPoints() + u' ';
+        boire += QStringLiteral(", ") + texteFvaduMImpression("FvaduM2198lab") + DeuxPoints() + u' ';
         if (gSolde.QtéCnd != 0)
             boire += u' ' + vb::Format(static_cast<qint64>(gSolde.QtéCnd), QStringLiteral("####"));
-        boire += QStringLiteral(", ") + texte("FvaduM0280lab") + DeuxPoints() + u' ';
+        boire += QStringLiteral(", ") + texteFvaduMImpression("FvaduM0280lab") + DeuxPoints() + u' ';
         if (gSolde.MntOri != 0) {
             const double entier = vb::Fix(gSolde.MntOri);
             boire += u' ' + QString::number(static_cast<qint64>(entier)) + QStringLiteral("  ") +
@@ -255,10 +255,10 @@ void FvaduM::Imprimer_Fiche()
         p.Print(boire);
         p.Print();
         p.SetCurrentX(x0);
-        p.Print(texte("FvaduM0104lab") + QStringLiteral(": ") +
+        p.Print(texteFvaduMImpression("FvaduM0104lab") + QStringLiteral(": ") +
                 vb::Format(gSolde.PrixUn, QStringLiteral("####0.00;;\\ ")) + u' ' + gDeviseCli.DevCod.str());
         p.SetCurrentX(x0);
-        p.Print(texte("FvaduM0078lab") + QStringLiteral(": ") + gSolde.Empl.str());
+        p.Print(texteFvaduMImpression("FvaduM0078lab") + QStringLiteral(": ") + gSolde.Empl.str());
         p.Print();
         p.Print();
         if (p.CurrentY() < m.Haut + 3855)
@@ -299,7 +299,7 @@ void FvaduM::Imprimer_Fiche()
                 continue;
             f.SautTableau();
             f.Taille(0, false);
-            f.ADroite(m.PosFiche1, texte(entree ? "FvaduM0478lab" : "FvaduM0480lab") + u' ' + f.Date(date));
+            f.ADroite(m.PosFiche1, texteFvaduMImpression(entree ? "FvaduM0478lab" : "FvaduM0480lab") + u' ' + f.Date(date));
             const QString q = vb::Format(static_cast<qint64>(n), QStringLiteral("######"));
             if (entree) {
                 f.ADroite(m.PosFiche2, q);
@@ -317,7 +317,7 @@ void FvaduM::Imprimer_Fiche()
         p.Print();
         f.SautTableau();
         p.SetCurrentX(m.PosFiche0 + 240);
-        p.Print(texte("FvaduM0482lab"), print::End::Stay);
+        p.Print(texteFvaduMImpression("FvaduM0482lab"), print::End::Stay);
         f.ADroite(m.PosFiche2, vb::Format(static_cast<qint64>(f.entrees), QStringLiteral("######")));
         f.ADroite(m.PosFiche3, vb::Format(static_cast<qint64>(f.sorties), QStringLiteral("######")));
         f.ADroite(m.PosFiche4, vb::Format(static_cast<double>(f.dernierPrix), totalP));
@@ -326,7 +326,7 @@ void FvaduM::Imprimer_Fiche()
         p.Print();
         f.SautTableau();
         const long long solde = f.entrees - f.sorties;
-        f.ADroite(m.PosFiche1, texte("FvaduM0484lab") + u' ' + f.Date(vb::Date()));
+        f.ADroite(m.PosFiche1, texteFvaduMImpression("FvaduM0484lab") + u' ' + f.Date(vb::Date()));
         f.ADroite(m.PosFiche2, vb::Format(static_cast<qint64>(solde), QStringLiteral("######")));
         f.ADroite(m.PosFiche4, vb::Format(gSolde.PrixUn, totalP));
         f.ADroite(m.PosFiche5, vb::Format(static_cast<double>(solde) * gSolde.PrixUn, totalP));
@@ -346,7 +346,7 @@ void FvaduM::Imprimer_Fiche()
         };
         p.Print();
         p.Print();
-        ligne(texte("FvaduM0408lab"), true, true);
+        ligne(texteFvaduMImpression("FvaduM0408lab"), true, true);
         ligne(QString());
         const QString notes =
             gCru.CruCom.trimmed() + QStringLiteral("\r\n") +
@@ -372,7 +372,7 @@ void FvaduM::Imprimer_Fiche()
         for (int i = 0; i < 3; ++i)
             ligne(QString());
         f.etape = QStringLiteral("Emplacements");
-        ligne(texte("FvaduM0078lab") + u':', true, true);
+        ligne(texteFvaduMImpression("FvaduM0078lab") + u':', true, true);
         ligne(QString());
         for (const QString& nomRng : std::as_const(List1)) {
             ligne(nomRng, true);

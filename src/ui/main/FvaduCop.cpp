@@ -18,11 +18,11 @@
 #include "platform/ui/Twips.h"
 
 namespace {
-constexpr int kLargeur = 7560;
-constexpr int kAide = 1221;
+constexpr int kLargeurFvaduCop = 7560;
+constexpr int kAideFvaduCop = 1221;
 constexpr int kSablier = 11;
 
-QString T(const char* cle, std::initializer_list<Paire> paires = {})
+QString TFvaduCop(const char* cle, std::initializer_list<Paire> paires = {})
 {
     return Lire_Lang(QStringLiteral("FvaduCop") + QLatin1String(cle), paires);
 }
@@ -89,16 +89,16 @@ void FvaduCop::creeControles()
 
 void FvaduCop::Form_Load()
 {
-    setHelpContextID(kAide);
-    setWindowTitle(TitreDialogue(T("0010tit")));
-    LSource->setText(T("0020lab"));
-    LCible->setText(T("0030lab"));
-    CadreAdmin->setTitle(T("0040lab"));
-    LAdmin->setText(T("0050lab"));
-    LMdp->setText(T("0060lab"));
-    LMdp2->setText(T("0070lab"));
-    Copier->setText(T("0080btn"));
-    Annuler->setText(T("0090btn"));
+    setHelpContextID(kAideFvaduCop);
+    setWindowTitle(TitreDialogue(TFvaduCop("0010tit")));
+    LSource->setText(TFvaduCop("0020lab"));
+    LCible->setText(TFvaduCop("0030lab"));
+    CadreAdmin->setTitle(TFvaduCop("0040lab"));
+    LAdmin->setText(TFvaduCop("0050lab"));
+    LMdp->setText(TFvaduCop("0060lab"));
+    LMdp2->setText(TFvaduCop("0070lab"));
+    Copier->setText(TFvaduCop("0080btn"));
+    Annuler->setText(TFvaduCop("0090btn"));
     Source->setText(LieuAffiche(m_de));
     Cible->setText(LieuAffiche(m_vers));
     for (QLineEdit* e : {Source, Cible})
@@ -111,13 +111,13 @@ void FvaduCop::Form_Load()
     strFormTrt = QStringLiteral("FvaduCop");
     for (QWidget* w : std::initializer_list<QWidget*>{LSource, LCible, LAdmin, LMdp, LMdp2})
         ElargitSelonTexte(w);
-    ui::SetWindowSizeTw(this, kLargeur, m_hauteur);
+    ui::SetWindowSizeTw(this, kLargeurFvaduCop, m_hauteur);
     m_ControlPos.Init(this);
     for (QWidget* w :
          std::initializer_list<QWidget*>{LSource, Source, LCible, Cible, CadreAdmin, LAdmin, Admin, LMdp,
                                          MotDePasse, LMdp2, Confirme, Progress, Etat, Copier, Annuler})
         m_ControlPos.AddProp(w);
-    Redimensionnable(kLargeur, m_hauteur);
+    Redimensionnable(kLargeurFvaduCop, m_hauteur);
     if (m_serveur)
         (Admin->text().isEmpty() ? Admin : MotDePasse)->setFocus();
     else
@@ -148,7 +148,7 @@ void FvaduCop::Copier_Click()
             champ = Confirme, cle = "0320mes";
         if (champ) {
             ui::Beep();
-            Etat->setText(T(cle));
+            Etat->setText(TFvaduCop(cle));
             champ->setFocus();
             return;
         }
@@ -170,7 +170,7 @@ void FvaduCop::Copier_Click()
             if (fin)
                 ++faites;
             Progress->setValue(Progression(total, faites));
-            Etat->setText(T(
+            Etat->setText(TFvaduCop(
                 "0100lab", {{QStringLiteral("|1"), table}, {QStringLiteral("|2"), QString::number(lignes)}}));
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         },
@@ -190,7 +190,7 @@ void FvaduCop::Copier_Click()
     Progress->setValue(100);
     if (const auto a = m_serveur ? LitAdresseServeur(m_vers) : std::nullopt)
         texte += QStringLiteral("\r\n\r\n") +
-                 T("0110lab", {{QStringLiteral("|1"), options.administrateur},
+                 TFvaduCop("0110lab", {{QStringLiteral("|1"), options.administrateur},
                                {QStringLiteral("|2"), adodb::pg::RoleName(adodb::pg::RolePrefix(a->base),
                                                                           options.administrateur)}});
     m_faite = true;

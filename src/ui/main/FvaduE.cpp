@@ -20,8 +20,8 @@
 #include "ui/main/Commandes.h"
 
 namespace {
-constexpr int kLargeur = 8595;
-constexpr int kHauteur = 5340;
+constexpr int kLargeurFvaduE = 8595;
+constexpr int kHauteurFvaduE = 5340;
 constexpr int kPageL = 8355;
 constexpr int kPageH = 3360;
 constexpr int kLigne = 430;
@@ -224,7 +224,7 @@ void FvaduE::Form_Load()
     Check1->setChecked(gInfoBulles);
     Fermer->setToolTip(gInfoBulles ? texte("FvaduE0906tip") : QString());
     OK->setToolTip(gInfoBulles ? texte("FvaduE0914tip") : QString());
-    ui::SetWindowSizeTw(this, kLargeur, kHauteur);
+    ui::SetWindowSizeTw(this, kLargeurFvaduE, kHauteurFvaduE);
     gLogin = settings::Get(QStringLiteral("Login"), QString()) == u"1";
     Check2->setChecked(gLogin);
     gAbrege = lit("Abrégé", "") == u"1";
@@ -261,8 +261,8 @@ void FvaduE::Form_Load()
     for (QWidget* w : controles)
         if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_")))
             m_ControlPos.AddProp(w);
-    Redimensionnable(kLargeur, kHauteur);
-    ChargeGeometrie(kHauteur, kLargeur, "Height", "Width");
+    Redimensionnable(kLargeurFvaduE, kHauteurFvaduE);
+    ChargeGeometrie(kHauteurFvaduE, kLargeurFvaduE, "Height", "Width");
     m_onglet = 0;
     Tab1_Click(0);
 }

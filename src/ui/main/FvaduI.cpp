@@ -10,8 +10,8 @@
 #include "ui/main/Lien.h"
 
 namespace {
-constexpr int kLargeur = 8805;
-constexpr int kHauteur = 3705;
+constexpr int kLargeurFvaduI = 8805;
+constexpr int kHauteurFvaduI = 3705;
 }  // namespace
 
 FvaduI::FvaduI(QWidget* parent) : FormBase(QStringLiteral("FvaduI"), QStringLiteral("I"), parent)
@@ -59,13 +59,13 @@ void FvaduI::Form_Load()
     strFormTrt = section;
     Fermer->setToolTip(gInfoBulles ? Lire_Lang(QStringLiteral("FvaduI0906tip")) : QString());
     Label2->souligne(true);
-    ui::SetWindowSizeTw(this, kLargeur, kHauteur);
+    ui::SetWindowSizeTw(this, kLargeurFvaduI, kHauteurFvaduI);
     m_ControlPos.Init(this);
     m_ControlPos.AddProp(Label1);
     m_ControlPos.AddProp(Fermer);
     m_ControlPos.AddProp(Label2);
-    Redimensionnable(kLargeur, kHauteur);
-    ChargeGeometrie(kHauteur, kLargeur);
+    Redimensionnable(kLargeurFvaduI, kHauteurFvaduI);
+    ChargeGeometrie(kHauteurFvaduI, kLargeurFvaduI);
 }
 
 void FvaduI::Label2_Click()

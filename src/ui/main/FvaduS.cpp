@@ -12,8 +12,8 @@
 #include "ui/main/Lien.h"
 
 namespace {
-constexpr int kLargeur = 7560;
-constexpr int kHauteur = 4815;
+constexpr int kLargeurFvaduS = 7560;
+constexpr int kHauteurFvaduS = 4815;
 // Label i: its text key and its archive entry.
 const char* const kCle[9] = {nullptr,         "FvaduS0694lab", "FvaduS0696lab", "FvaduS0698lab", "FvaduS0702lab",
                              "FvaduS0790lab", "FvaduS0792lab", "FvaduS0796lab", "FvaduS1066lab"};
@@ -62,15 +62,15 @@ void FvaduS::Form_Load()
         Label[i]->setToolTip(gInfoBulles ? gLienAide[kEntree[i]] : QString());
     }
     Fermer->setToolTip(gInfoBulles ? Lire_Lang(QStringLiteral("FvaduS0906tip")) : QString());
-    ui::SetWindowSizeTw(this, kLargeur, kHauteur);
+    ui::SetWindowSizeTw(this, kLargeurFvaduS, kHauteurFvaduS);
     m_ControlPos.Init(this);
     m_ControlPos.AddProp(Fermer);
     m_ControlPos.AddProp(Frame1);
     m_ControlPos.AddProp(Picture1);
     for (int i = 1; i <= 8; ++i)
         m_ControlPos.AddProp(Label[i]);
-    Redimensionnable(kLargeur, kHauteur);
-    ChargeGeometrie(kHauteur, kLargeur);
+    Redimensionnable(kLargeurFvaduS, kHauteurFvaduS);
+    ChargeGeometrie(kHauteurFvaduS, kLargeurFvaduS);
 }
 
 void FvaduS::Label_Click(int i)

@@ -19,9 +19,9 @@
 #include "platform/vb/Error.h"
 
 namespace {
-constexpr int kLargeur = 8400;
-constexpr int kHauteur = 7320;
-constexpr int kAide = 1221;
+constexpr int kLargeurFvaduSrv = 8400;
+constexpr int kHauteurFvaduSrv = 7320;
+constexpr int kAideFvaduSrv = 1221;
 // The encryption modes offered, strongest first, with the key of their caption.
 const std::pair<const char*, const char*> kModes[] = {
     {"verify-full", "FvaduSrv0201lab"}, {"verify-ca", "FvaduSrv0202lab"}, {"require", "FvaduSrv0203lab"},
@@ -29,7 +29,7 @@ const std::pair<const char*, const char*> kModes[] = {
 };
 constexpr FormeNombre kFormePort{1, 65535, 0, true, false, false, true};
 
-QString T(const char* cle, std::initializer_list<Paire> paires = {})
+QString TFvaduSrv(const char* cle, std::initializer_list<Paire> paires = {})
 {
     return Lire_Lang(QStringLiteral("FvaduSrv") + QLatin1String(cle), paires);
 }
@@ -106,22 +106,22 @@ void FvaduSrv::creeControles()
 
 void FvaduSrv::Form_Load()
 {
-    setHelpContextID(kAide);
-    setWindowTitle(TitreDialogue(T("0010tit")));
-    LHote->setText(T("0020lab"));
-    LPort->setText(T("0030lab"));
-    LBase->setText(T("0040lab"));
-    LUtil->setText(T("0050lab"));
-    LMdp->setText(T("0060lab"));
-    Retenir->setText(T("0070lab"));
-    CadreTls->setTitle(T("0080lab"));
-    LSsl->setText(T("0090lab"));
-    LCa->setText(T("0110lab"));
-    LAdresse->setText(T("0120lab"));
-    Tester->setText(T("0130btn"));
-    OK->setText(T("0140btn"));
-    Annuler->setText(T("0150btn"));
-    ChoixCa->setToolTip(gInfoBulles ? T("0160tip") : QString());
+    setHelpContextID(kAideFvaduSrv);
+    setWindowTitle(TitreDialogue(TFvaduSrv("0010tit")));
+    LHote->setText(TFvaduSrv("0020lab"));
+    LPort->setText(TFvaduSrv("0030lab"));
+    LBase->setText(TFvaduSrv("0040lab"));
+    LUtil->setText(TFvaduSrv("0050lab"));
+    LMdp->setText(TFvaduSrv("0060lab"));
+    Retenir->setText(TFvaduSrv("0070lab"));
+    CadreTls->setTitle(TFvaduSrv("0080lab"));
+    LSsl->setText(TFvaduSrv("0090lab"));
+    LCa->setText(TFvaduSrv("0110lab"));
+    LAdresse->setText(TFvaduSrv("0120lab"));
+    Tester->setText(TFvaduSrv("0130btn"));
+    OK->setText(TFvaduSrv("0140btn"));
+    Annuler->setText(TFvaduSrv("0150btn"));
+    ChoixCa->setToolTip(gInfoBulles ? TFvaduSrv("0160tip") : QString());
     {
         const QSignalBlocker b(Ssl);
         Ssl->clear();
@@ -131,14 +131,14 @@ void FvaduSrv::Form_Load()
     strFormTrt = QStringLiteral("FvaduSrv");
     for (QWidget* w : std::initializer_list<QWidget*>{LHote, LPort, LBase, LUtil, LMdp, LSsl, LCa, LAdresse})
         ElargitSelonTexte(w);
-    ui::SetWindowSizeTw(this, kLargeur, kHauteur);
+    ui::SetWindowSizeTw(this, kLargeurFvaduSrv, kHauteurFvaduSrv);
     m_ControlPos.Init(this);
     for (QWidget* w : std::initializer_list<QWidget*>{
              LHote,   Hote,       LPort,   Port,     LBase,  Base, LUtil,  Utilisateur,
              LMdp,    MotDePasse, Retenir, CadreTls, LSsl,   Ssl,  LCa,    Ca,
              ChoixCa, LAdresse,   Adresse, Resultat, Tester, OK,   Annuler})
         m_ControlPos.AddProp(w);
-    Redimensionnable(kLargeur, kHauteur);
+    Redimensionnable(kLargeurFvaduSrv, kHauteurFvaduSrv);
     Hote_Change();
 }
 
@@ -161,7 +161,7 @@ std::optional<AdresseServeur> FvaduSrv::AdresseSaisie(QString* refus, QWidget** 
 {
     auto non = [&](const char* cle, QWidget* w) -> std::optional<AdresseServeur> {
         if (refus)
-            *refus = T(cle);
+            *refus = TFvaduSrv(cle);
         if (champ)
             *champ = w;
         return std::nullopt;
@@ -235,7 +235,7 @@ void FvaduSrv::Ssl_Click()
 
 void FvaduSrv::ChoixCa_Click()
 {
-    const QString choisi = ui::GetOpenFileName(TitreDialogue(T("0160tip")), Ca->text(), T("0170lab"));
+    const QString choisi = ui::GetOpenFileName(TitreDialogue(TFvaduSrv("0160tip")), Ca->text(), TFvaduSrv("0170lab"));
     if (choisi.isEmpty())
         return;
     Ca->setText(choisi);
@@ -254,7 +254,7 @@ void FvaduSrv::Tester_Click()
         return;
     }
     const QString adresse = EcritAdresseServeur(*a);
-    Resultat->setText(T("0500lab"));
+    Resultat->setText(TFvaduSrv("0500lab"));
     Resultat->repaint();
     const int souris = ui::MousePointer();
     ui::SetMousePointer(11);
@@ -274,7 +274,7 @@ void FvaduSrv::Tester_Click()
     if (essai.failure == adodb::pg::LoginFailure::None) {
         const int v = essai.serverVersion;
         Resultat->setText(
-            T("0400lab", {{QStringLiteral("|1"), QStringLiteral("%1.%2").arg(v / 10000).arg(v % 10000)},
+            TFvaduSrv("0400lab", {{QStringLiteral("|1"), QStringLiteral("%1.%2").arg(v / 10000).arg(v % 10000)},
                           {QStringLiteral("|2"), a->utilisateur},
                           {QStringLiteral("|3"), a->base}}));
         return;

@@ -18,7 +18,7 @@
 
 namespace {
 
-QString L(const char* cle)
+QString LCoupon(const char* cle)
 {
     return Lire_Lang(QStringLiteral("Fvadu2") + QLatin1String(cle));
 }
@@ -67,7 +67,7 @@ void Coupons(print::Printer& imp, const QString& quantite, const QString& dateAc
     imp.SetCurrentY(mp.Haut);
     imp.SetDrawWidth(1);
     imp.Print(QStringLiteral(" "));
-    const QString echantillon = L("0486tip");
+    const QString echantillon = LCoupon("0486tip");
     int base = 11;
     while (base > 6 && imp.TextWidth(echantillon) > 720.0 * mp.Echelle) {
         --base;
@@ -107,19 +107,19 @@ void Coupons(print::Printer& imp, const QString& quantite, const QString& dateAc
         imp.Line(mp.Gauche, haut, mp.Droite, haut);
         imp.SetCurrentY(haut + 60);
         imp.SetCurrentX(mp.Gauche + 60);
-        imp.Print(L("0078tit"), print::End::Stay);
+        imp.Print(LCoupon("0078tit"), print::End::Stay);
         imp.SetCurrentX(imp.CurrentX() + 1200);
         if (k == 0)
             x2 = imp.CurrentX() - 60;
-        imp.Print(L("1518tit"), print::End::Stay);
+        imp.Print(LCoupon("1518tit"), print::End::Stay);
         imp.SetCurrentX(imp.CurrentX() + 180);
         if (k == 0)
             x3 = imp.CurrentX() - 60;
-        imp.Print(L("1520tit"), print::End::Stay);
+        imp.Print(LCoupon("1520tit"), print::End::Stay);
         imp.SetCurrentX(imp.CurrentX() + 180);
         if (k == 0)
             x4 = imp.CurrentX() - 60;
-        imp.Print(L("0494tit"));
+        imp.Print(LCoupon("0494tit"));
         imp.Line(mp.Gauche, imp.CurrentY(), mp.Droite, imp.CurrentY());
         imp.SetCurrentY(imp.CurrentY() + 60);
         // Each ticket takes the next placed bottle, in file order.

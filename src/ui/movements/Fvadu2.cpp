@@ -57,7 +57,7 @@
 
 namespace {
 
-QString L(const char* cle)
+QString LFvadu2(const char* cle)
 {
     return Lire_Lang(QStringLiteral("Fvadu2") + QLatin1String(cle));
 }
@@ -283,7 +283,7 @@ void Fvadu2::Form_Load()
 {
     TextesEntete(Etiquette9, Etiquette10);
     PlaceAuDepart(kLargeurDessin, kHauteurDessin);
-    setWindowTitle(L("0057tit") + QStringLiteral("    '") + gBaseLib.toLower() + QStringLiteral("'   ") +
+    setWindowTitle(LFvadu2("0057tit") + QStringLiteral("    '") + gBaseLib.toLower() + QStringLiteral("'   ") +
                    gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed());
     const std::pair<QLabel*, const char*> legendes[] = {
         {Label8, "1992lab"},      {Etiquette1, "0786lab"}, {Etiquette2, "0060lab"}, {Etiquette3, "0062lab"},
@@ -292,19 +292,19 @@ void Fvadu2::Form_Load()
         {Etiquette7, "0076lab"},  {Label5, "0078lab"},     {Label2, "0084lab"},      {Label1, "2198lab"},
         {Label10, "0280lab"}};
     for (const auto& [l, cle] : legendes)
-        l->setText(Deux(L(cle)));
-    Label14->setText(L("0730lab"));
-    Label16->setText(L("0732lab"));
-    Label3->setText(L("0794lab"));
-    Label6->setText(L("0472lab"));
-    Label4->setText(Deux(L("0080lab") + u' ' + L("0082lab")));
-    Label9->setText(gFmtDate == QLatin1String("E") ? L("0464lab") : L("0358lab"));
+        l->setText(Deux(LFvadu2(cle)));
+    Label14->setText(LFvadu2("0730lab"));
+    Label16->setText(LFvadu2("0732lab"));
+    Label3->setText(LFvadu2("0794lab"));
+    Label6->setText(LFvadu2("0472lab"));
+    Label4->setText(Deux(LFvadu2("0080lab") + u' ' + LFvadu2("0082lab")));
+    Label9->setText(gFmtDate == QLatin1String("E") ? LFvadu2("0464lab") : LFvadu2("0358lab"));
     Label13->setText(gTitreCli);
-    Notes->setText(L("0418btn"));
-    btnCns->setText(L("0336btn"));
-    Etiq->setText(L("0306btn"));
-    Enre->setText(L("0088btn"));
-    Fermer->setText(L("0090btn"));
+    Notes->setText(LFvadu2("0418btn"));
+    btnCns->setText(LFvadu2("0336btn"));
+    Etiq->setText(LFvadu2("0306btn"));
+    Enre->setText(LFvadu2("0088btn"));
+    Fermer->setText(LFvadu2("0090btn"));
     ChargeImage(ImageInterne(QSize(760, 530)));
 
     InfoBulles({{LPays, "1483tip"},   {LTer, "1004tip"},  {LApp, "0094tip"},  {LTit, "0096tip"},

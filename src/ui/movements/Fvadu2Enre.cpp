@@ -50,7 +50,7 @@
 
 namespace {
 
-QString L(const char* cle)
+QString LFvadu2Enre(const char* cle)
 {
     return Lire_Lang(QStringLiteral("Fvadu2") + QLatin1String(cle));
 }
@@ -240,7 +240,7 @@ bool Fvadu2::ChoixAffiches()
     };
     for (const Choix& c : choix) {
         if (c.lu == 0 || c.lu != c.courant) {
-            AffMessage(Lire_Lang(QStringLiteral("Fvadu22240mes"), {{QStringLiteral("|1"), L(c.legende)}}), 48,
+            AffMessage(Lire_Lang(QStringLiteral("Fvadu22240mes"), {{QStringLiteral("|1"), LFvadu2Enre(c.legende)}}), 48,
                        QString());
             c.liste->setFocus();
             return false;
@@ -273,14 +273,14 @@ void Fvadu2::Enregistrer_Entree()
     while (gEtatDevise.Fin == 0 && gDevise.DevCod.trimmed() != code)
         Devise_MoveNext(gDevise);
     if (gEtatDevise.Fin != 0 || !TauxUtilisable(gDevise.Taux) || !TauxUtilisable(gDeviseCli.Taux)) {
-        AffMessage(L("1994mes"), 48, QString());
+        AffMessage(LFvadu2Enre("1994mes"), 48, QString());
         LDev->setFocus();
         return;
     }
 
     Rng_Open();
     if (gPlan && gEtatRng.Nb > 0 && gNbCasesPlacees != quantite) {
-        const int r = ui::MsgBox(L("1318mes"), ui::vbYesNoCancel | ui::vbQuestion, gTitreAppli);
+        const int r = ui::MsgBox(LFvadu2Enre("1318mes"), ui::vbYesNoCancel | ui::vbQuestion, gTitreAppli);
         if (r == ui::vbCancel)
             return;
         if (r == ui::vbNo) {
@@ -291,7 +291,7 @@ void Fvadu2::Enregistrer_Entree()
             else
                 Empl->setCurrentIndex(0);
         } else {
-            AffMessage(L("1320mes"), 48, QString());
+            AffMessage(LFvadu2Enre("1320mes"), 48, QString());
             Empl->setFocus();
             return;
         }
@@ -305,8 +305,8 @@ void Fvadu2::Enregistrer_Entree()
         devOri = gDeviseCli.DevCod.trimmed();
         const double p = prixUE * gDeviseCli.Taux;
         prixUn = vb::RoundAway(p, gDeviseCli.Decim ? 2 : 0);
-        AffMessage(L("0666mes") + u' ' + vb::Format(prixSaisi, QStringLiteral("#####0.00")) + u' ' + code +
-                       QStringLiteral("\r\n") + L("0668mes") + u' ' +
+        AffMessage(LFvadu2Enre("0666mes") + u' ' + vb::Format(prixSaisi, QStringLiteral("#####0.00")) + u' ' + code +
+                       QStringLiteral("\r\n") + LFvadu2Enre("0668mes") + u' ' +
                        vb::Format(prixUn, QStringLiteral("#####0.00")) + u' ' + devOri,
                    64, QString());
     }
@@ -342,7 +342,7 @@ void Fvadu2::Enregistrer_Entree()
         rapport);
     const bool enregistre = ecrit && !caseOccupee && !caseAbsente;
     if (caseOccupee || caseAbsente) {
-        AffMessage(caseOccupee ? MessageCase("Fvadu21148mes", caseRefusee) : L("1146mes"), 64, QString());
+        AffMessage(caseOccupee ? MessageCase("Fvadu21148mes", caseRefusee) : LFvadu2Enre("1146mes"), 64, QString());
         Empl->setFocus();
         return;
     }
@@ -353,9 +353,9 @@ void Fvadu2::Enregistrer_Entree()
     // C. After the commit.
     if (enregistre) {
         if (gMesCnf)
-            AffMessage(L("0158mes"), 64, QString());
+            AffMessage(LFvadu2Enre("0158mes"), 64, QString());
         if (gCoupon && gPlan && PlacementFait &&
-            ui::MsgBox(L("1516mes"), ui::vbYesNo | ui::vbQuestion, gTitreAppli) == ui::vbYes) {
+            ui::MsgBox(LFvadu2Enre("1516mes"), ui::vbYesNo | ui::vbQuestion, gTitreAppli) == ui::vbYes) {
             // A printer fault is told; the purchase is recorded and the window goes on.
             if (ImprimantePrete(this)) {
                 try {
@@ -429,7 +429,7 @@ void Fvadu2::Empl_Click()
         return;
     const QString nom = Empl->itemText(Empl->currentIndex());
     if (!mvt::Cp1252(nom)) {
-        AffMessage(L("1998mes"), 48, QString());
+        AffMessage(LFvadu2Enre("1998mes"), 48, QString());
         return;
     }
     gRng.Nom = nom;
@@ -481,14 +481,14 @@ void Fvadu2::Empl_LostFocus()
     if (!m_placeSansCasier.isEmpty() && vb::Trim(m_placeSansCasier).compare(nom, Qt::CaseInsensitive) == 0)
         return;
     if (!mvt::Cp1252(nom)) {
-        AffMessage(L("1998mes"), 48, QString());
+        AffMessage(LFvadu2Enre("1998mes"), 48, QString());
         Empl->lineEdit()->selectAll();
         Empl->setFocus();
         return;
     }
     ui::Beep();
     const QString question = Lire_Lang(QStringLiteral("Fvadu21124mes"), {{QStringLiteral("|1"), nom}}) +
-                             u' ' + L("0170mes") + QStringLiteral("\r\n") + L("0174mes");
+                             u' ' + LFvadu2Enre("0170mes") + QStringLiteral("\r\n") + LFvadu2Enre("0174mes");
     // Asked again as long as the wizard is left before the rack is stored.
     do {
         if (ui::MsgBox(question, ui::vbYesNo | ui::vbQuestion, gTitreAppli) != ui::vbYes) {

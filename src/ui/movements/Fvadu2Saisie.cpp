@@ -30,7 +30,7 @@
 
 namespace {
 
-QString L(const char* cle)
+QString LFvadu2Saisie(const char* cle)
 {
     return Lire_Lang(QStringLiteral("Fvadu2") + QLatin1String(cle));
 }
@@ -78,7 +78,7 @@ bool Fvadu2::QuestionNouveau(const QString& cleQuestion, const QString& cleFin, 
 {
     ui::Beep();
     gMsgTexte = Lire_Lang(QStringLiteral("Fvadu2") + cleQuestion, {{QStringLiteral("|1"), vb::Trim(nom)}}) +
-                u' ' + L("0170mes") + QStringLiteral("\r\n") + Lire_Lang(QStringLiteral("Fvadu2") + cleFin);
+                u' ' + LFvadu2Saisie("0170mes") + QStringLiteral("\r\n") + Lire_Lang(QStringLiteral("Fvadu2") + cleFin);
     return ui::MsgBox(gMsgTexte, ui::vbYesNo | ui::vbQuestion, gTitreAppli) == ui::vbYes;
 }
 
@@ -88,7 +88,7 @@ bool Fvadu2::CodeAbrege(const QString& nom, bool toujours)
         gCodeAbrege.clear();
         return true;
     }
-    gLibSaisie = L("0594lab") + u' ' + nom;
+    gLibSaisie = LFvadu2Saisie("0594lab") + u' ' + nom;
     m_gardeFocus = true;
     return OuvrirFvaduL();
 }
@@ -170,7 +170,7 @@ void Fvadu2::LTer_LostFocus()
     if (gEtatTerroir.Fin == 0) {
         gPaysNouv.Pay_Id = gTerroirNouv.Pay_Id;
         Pays_FindById(gPaysNouv);
-        RefusAutreParent(LTer, L("2216mes") + gPaysNouv.PayLib.trimmed() + u'\'');
+        RefusAutreParent(LTer, LFvadu2Saisie("2216mes") + gPaysNouv.PayLib.trimmed() + u'\'');
         return;
     }
     if (!QuestionNouveau(QStringLiteral("0798mes"), QLatin1String(Fin(Langue("Spanish"))), t) ||
@@ -234,7 +234,7 @@ void Fvadu2::LApp_LostFocus()
     if (gEtatApp.Fin == 0 && gAppNouv.Ter_Id != gTerroir.Ter_Id) {
         gTerroirNouv.Ter_Id = gAppNouv.Ter_Id;
         Terroir_FindById(gTerroirNouv);
-        RefusAutreParent(LApp, L("2214mes") + gTerroirNouv.TerLib.trimmed() + u'\'');
+        RefusAutreParent(LApp, LFvadu2Saisie("2214mes") + gTerroirNouv.TerLib.trimmed() + u'\'');
         return;
     }
     if (!QuestionNouveau(QStringLiteral("0168mes"), QStringLiteral("0172mes"), t)) {
@@ -287,9 +287,9 @@ void Fvadu2::LCru_LostFocus()
             gPaysNouv = ailleurs.pays;
             gTerroirNouv = ailleurs.terroir;
             gAppNouv = ailleurs.app;
-            RefusAutreParent(LCru, L("2208mes") + gTerroirNouv.TerLib.trimmed() + QStringLiteral("'\r\n") +
-                                       vb::Space(14) + L("2210mes") + gAppNouv.AppLib.trimmed() +
-                                       QStringLiteral("'\r\n") + vb::Space(20) + L("2212mes") +
+            RefusAutreParent(LCru, LFvadu2Saisie("2208mes") + gTerroirNouv.TerLib.trimmed() + QStringLiteral("'\r\n") +
+                                       vb::Space(14) + LFvadu2Saisie("2210mes") + gAppNouv.AppLib.trimmed() +
+                                       QStringLiteral("'\r\n") + vb::Space(20) + LFvadu2Saisie("2212mes") +
                                        gPaysNouv.PayLib.trimmed() + u'\'');
             return;
         }
@@ -301,14 +301,14 @@ void Fvadu2::LCru_LostFocus()
 void Fvadu2::Creer_Cru()
 {
     if (gTitre.Tit_Id == 0) {
-        AffMessage(L("0134mes") + u' ' + L("0680mes"), 16, QString());
+        AffMessage(LFvadu2Saisie("0134mes") + u' ' + LFvadu2Saisie("0680mes"), 16, QString());
         LTit->setFocus();
         return;
     }
     const QString nom = vb::Trim(mvt::Texte(LCru));
     ui::Beep();
-    gMsgTexte = Lire_Lang(QStringLiteral("Fvadu20180mes"), {{QStringLiteral("|1"), nom}}) + u' ' + L("0170mes") +
-                QStringLiteral("\r\n") + L("0174mes");
+    gMsgTexte = Lire_Lang(QStringLiteral("Fvadu20180mes"), {{QStringLiteral("|1"), nom}}) + u' ' + LFvadu2Saisie("0170mes") +
+                QStringLiteral("\r\n") + LFvadu2Saisie("0174mes");
     QString titre = vb::Trim(mvt::Texte(LTit));
     if (titre == QLatin1String("."))
         titre.clear();
@@ -343,7 +343,7 @@ void Fvadu2::Creer_Cru()
     gCru.App_Id = gApp.App_Id;
     gCru.Art_Id = gArt.Art_Id;
     gCru.Tit_Id = gTitre.Tit_Id;
-    gMsgTexte = L("1952mes");
+    gMsgTexte = LFvadu2Saisie("1952mes");
     gCru.Eff_Chk = ui::MsgBox(gMsgTexte, ui::vbYesNo | ui::vbQuestion, gTitreAppli) == ui::vbYes;
     if (!Insere([] { Cru_AddNew(gCru); }))
         return;
@@ -458,7 +458,7 @@ void Fvadu2::LCnt_LostFocus()
         return;
     // A new container always gets a short code, then its volume; giving either up gives it up.
     auto volume = [this, &t] {
-        gLibContenant = L("2170lab") + u' ' + t;
+        gLibContenant = LFvadu2Saisie("2170lab") + u' ' + t;
         m_gardeFocus = true;
         return OuvrirFvaduL1();
     };

@@ -46,7 +46,7 @@
 
 namespace {
 
-QString L(const char* cle)
+QString LFvadu31(const char* cle)
 {
     return Lire_Lang(QStringLiteral("Fvadu31") + QLatin1String(cle));
 }
@@ -140,7 +140,7 @@ QString Fvadu31::TexteMouvement(double date, int32_t quantite, bool entree)
 {
     const char* cle = entree ? (quantite == 1 ? "0524lst" : "0486lst") : (quantite == 1 ? "0526lst" : "0488lst");
     const QString section = strFormTrt;
-    const QString genre = L(cle).toLower();
+    const QString genre = LFvadu31(cle).toLower();
     strFormTrt = section;
     return consult::DateCourte(date) + u' ' +
            vb::Format(static_cast<qint64>(quantite), QStringLiteral("####")) + u' ' + genre + vb::Space(20) +
@@ -163,15 +163,15 @@ void Fvadu31::Form_Load()
 {
     // The window's name, then the selection and the owner.
     const QString selection = vb::Trim(TitreSelection());
-    setWindowTitle(L("0782tit") + QStringLiteral("   ") + (selection.isEmpty() ? QString() : selection + QStringLiteral("   ")) +
+    setWindowTitle(LFvadu31("0782tit") + QStringLiteral("   ") + (selection.isEmpty() ? QString() : selection + QStringLiteral("   ")) +
                    gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed());
     const std::pair<QLabel*, const char*> textes[] = {
         {Label1, "0782tit"}, {Label9, "1992lab"}, {Label8, "0786lab"}, {Label3, "0060lab"}, {Label4, "0064lab"},
         {Label2, "0058lab"}, {Label6, "0070lab"}, {Label5, "0068lab"}, {Label7, "0532lab"}};
     for (const auto& [l, cle] : textes)
-        l->setText(L(cle));
-    Valider->setText(L("0150btn"));
-    Fermer->setText(L("0090btn"));
+        l->setText(LFvadu31(cle));
+    Valider->setText(LFvadu31("0150btn"));
+    Fermer->setText(LFvadu31("0090btn"));
     InfoBulles({{LPays, "0502tip"},
                 {LTer, "0920tip"},
                 {LCat, "0154tip"},
@@ -399,7 +399,7 @@ void Fvadu31::LMvt_Click()
     Cru_FindById(gCru);
     Solde_FindCurrent(gSolde);
     if (entree && quantite > gSolde.QtéCnt) {
-        AffMessage(L("0538mes"), 64, QString());
+        AffMessage(LFvadu31("0538mes"), 64, QString());
         gMvtId = 0;
         const bool b = LMvt->blockSignals(true);
         LMvt->setCurrentIndex(-1);
@@ -419,7 +419,7 @@ bool Fvadu31::Confirme()
     QString vin = LCru->currentText().simplified();
     for (QComboBox* l : {LCat, LMil, LCnt})
         vin += QStringLiteral(", ") + l->currentText().trimmed();
-    return ui::MsgBox(L("0544mes") + QStringLiteral("\r\n\r\n") + mouvement.simplified() +
+    return ui::MsgBox(LFvadu31("0544mes") + QStringLiteral("\r\n\r\n") + mouvement.simplified() +
                           QStringLiteral("\r\n") + vin,
                       ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2, gTitreAppli) == ui::vbYes;
 }
@@ -500,7 +500,7 @@ void Fvadu31::Supprimer_Mouvement()
     for (QComboBox* l : {LMil, LCnt, LCru, LApp, LCat, LTer, LPays})
         complet = complet && l->currentIndex() >= 0;
     if (!complet || LMvt->currentIndex() < 0) {
-        AffMessage(L("0540mes"), 64, QString());
+        AffMessage(LFvadu31("0540mes"), 64, QString());
         return;
     }
     if (!Confirme())
@@ -593,7 +593,7 @@ void Fvadu31::Supprimer_Mouvement()
         return;
     }
     if (refus) {
-        AffMessage(L(refus), 64, QString());
+        AffMessage(LFvadu31(refus), 64, QString());
         return;
     }
     if (entree) {

@@ -58,7 +58,7 @@ int32_t gNbCasesSortie = 0;
 
 namespace {
 
-QString L(const char* cle)
+QString LFvadu9(const char* cle)
 {
     return Lire_Lang(QStringLiteral("Fvadu9") + QLatin1String(cle));
 }
@@ -274,7 +274,7 @@ void Fvadu9::Form_Load()
 {
     TextesEntete(Etiquette9, Etiquette10);
     PlaceAuDepart(kLargeur, kHauteur);
-    setWindowTitle(L("0153tit") + QStringLiteral(" '") + gBaseLib.toLower() + QStringLiteral("'   ") +
+    setWindowTitle(LFvadu9("0153tit") + QStringLiteral(" '") + gBaseLib.toLower() + QStringLiteral("'   ") +
                    gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed());
     const char* cles[] = {"1992lab", "0786lab", "0060lab", "0062lab", "0066lab", "0064lab", "0058lab",
                           "0068lab", "0070lab", "0072lab", "0074lab", "0076lab", "0078lab", "0788lab",
@@ -283,18 +283,18 @@ void Fvadu9::Form_Load()
         QLabel* l = Legendes[i];
         const QString n = l->objectName();
         if (n == QLatin1String("Label9"))
-            l->setText(gFmtDate == QLatin1String("E") ? L("0464lab") : L("0358lab"));
+            l->setText(gFmtDate == QLatin1String("E") ? LFvadu9("0464lab") : LFvadu9("0358lab"));
         else if (n == QLatin1String("Label10"))
-            l->setText(L("0080lab") + u' ' + L("0082lab") + DeuxPoints());
+            l->setText(LFvadu9("0080lab") + u' ' + LFvadu9("0082lab") + DeuxPoints());
         else if (n == QLatin1String("Label6"))
-            l->setText(L("0474lab"));
+            l->setText(LFvadu9("0474lab"));
         else
-            l->setText(L(cles[i]) + DeuxPoints());
+            l->setText(LFvadu9(cles[i]) + DeuxPoints());
     }
-    Notes->setText(L("0418btn"));
-    btnCns->setText(L("0336btn"));
-    Enre->setText(L("0088btn"));
-    Fermer->setText(L("0090btn"));
+    Notes->setText(LFvadu9("0418btn"));
+    btnCns->setText(LFvadu9("0336btn"));
+    Enre->setText(LFvadu9("0088btn"));
+    Fermer->setText(LFvadu9("0090btn"));
     Label12->setText(gTitreCli);
     Label12->adjustSize();
     Label13->setText(SigneDevise(vb::UCase(gDeviseCli.DevCod.trimmed())).prepend(u' '));
@@ -752,7 +752,7 @@ void Fvadu9::Empl_Click()
             Empl->setCurrentIndex(-1);
             Empl->blockSignals(b);
         } else {
-            AffMessage(L("0388mes"), 64, QString());
+            AffMessage(LFvadu9("0388mes"), 64, QString());
         }
     }
     Activer_Enregistrer();
@@ -871,7 +871,7 @@ void Fvadu9::Enregistrer_Sortie()
             return;
     } else if (gPlan && quantite != gNbCasesSortie && RDt_NbCasesSol(gSolde.Sol_Id) > 0) {
         // Asked only for a line that has bottles in a rack.
-        const int r = ui::MsgBox(L("1212mes"), ui::vbYesNoCancel | ui::vbQuestion, gTitreAppli);
+        const int r = ui::MsgBox(LFvadu9("1212mes"), ui::vbYesNoCancel | ui::vbQuestion, gTitreAppli);
         if (r == ui::vbCancel)
             return;
         // A picker cancelled stores nothing: the exit stays as typed.
@@ -910,7 +910,7 @@ void Fvadu9::Enregistrer_Sortie()
     if (!ecrit)
         return;
     if (gMesCnf)
-        AffMessage(L("0158mes"), 64, QString());
+        AffMessage(LFvadu9("0158mes"), 64, QString());
     // Cleared for the next exit.
     Qté->clear();
     PUA->clear();

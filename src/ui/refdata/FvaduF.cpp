@@ -61,7 +61,7 @@ int16_t gTypeEnCours = 0;
 namespace {
 constexpr int kAideFvaduF = 1021;
 
-QString texte(const char* cle)
+QString texteFvaduF(const char* cle)
 {
     return Lire_Lang(QStringLiteral("FvaduF") + QLatin1String(cle));
 }
@@ -114,21 +114,21 @@ void FvaduF::Form_Load()
 {
     setWindowTitle(vb::Trim(gTitreAppli + QStringLiteral(" '") + gBaseLib.toLower() + u'\'') +
                    QStringLiteral("   ") + gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed());
-    Frame1->setTitle(texte("0528lab"));
-    Frame2->setTitle(texte("0530lab"));
-    Frame3->setTitle(texte("0116lab"));
+    Frame1->setTitle(texteFvaduF("0528lab"));
+    Frame2->setTitle(texteFvaduF("0530lab"));
+    Frame3->setTitle(texteFvaduF("0116lab"));
     const char* options[] = {"0070lab", "0068lab", "0064lab", "0060lab", "0058lab", "0772lab",
                              "0491lab", "0788lab", "0786lab", "0078lab", "1992lab"};
     for (int i = 0; i < 11; ++i)
-        Opt_Maj[i]->setText(texte(options[i]));
+        Opt_Maj[i]->setText(texteFvaduF(options[i]));
     const std::pair<QLabel*, const char*> deux[] = {
         {Label24, "1992lab"}, {Label19, "0786lab"}, {Label2, "0060lab"}, {Label3, "0064lab"},
         {Label4, "0068lab"},  {Label1, "0058lab"},  {Label5, "0070lab"}, {Label6, "0532lab"},
         {Label17, "0794lab"}, {Label23, "0078lab"}};
     for (const auto& [l, k] : deux)
-        l->setText(texte(k) + DeuxPoints());
-    Label7->setText(texte("0184lab"));
-    Label14->setText(texte("0730lab"));
+        l->setText(texteFvaduF(k) + DeuxPoints());
+    Label7->setText(texteFvaduF("0184lab"));
+    Label14->setText(texteFvaduF("0730lab"));
     const std::pair<QLabel*, QLabel*> copies[] = {{Label27, Label24}, {Label22, Label19}, {Label11, Label2},
                                                   {Label10, Label3},  {Label9, Label4},   {Label12, Label1},
                                                   {Label8, Label5},   {Label13, Label7},  {Label16, Label14},
@@ -137,14 +137,14 @@ void FvaduF::Form_Load()
         l->setText(source->text());
     Label15->clear();
     Label18->clear();
-    Valider->setText(texte("0150btn"));
-    Fermer->setText(texte("0090btn"));
+    Valider->setText(texteFvaduF("0150btn"));
+    Fermer->setText(texteFvaduF("0090btn"));
     if (gInfoBulles) {
-        Frame1->setToolTip(texte("1034tip"));
-        Frame2->setToolTip(texte("1036tip"));
-        Frame3->setToolTip(texte("1038tip"));
-        Valider->setToolTip(texte("0914tip"));
-        Fermer->setToolTip(texte("0906tip"));
+        Frame1->setToolTip(texteFvaduF("1034tip"));
+        Frame2->setToolTip(texteFvaduF("1036tip"));
+        Frame3->setToolTip(texteFvaduF("1038tip"));
+        Valider->setToolTip(texteFvaduF("0914tip"));
+        Fermer->setToolTip(texteFvaduF("0906tip"));
     }
     FormName->setVisible(gModeDev);
     setHelpContextID(kAideFvaduF);
@@ -613,7 +613,7 @@ void FvaduF::LMil_Click()
                                                                     : QStringLiteral("mm/dd/yyyy"));
             const char* cle =
                 entree ? (qte == 1 ? "0524lst" : "0486lst") : (qte == 1 ? "0526lst" : "0488lst");
-            return d + u' ' + vb::Format(qte, QStringLiteral("####")) + u' ' + texte(cle).toLower() +
+            return d + u' ' + vb::Format(qte, QStringLiteral("####")) + u' ' + texteFvaduF(cle).toLower() +
                    QString(20, u' ') + (entree ? u'E' : u'S');
         };
         auto garde = [&](const auto& m) {
@@ -740,7 +740,7 @@ void FvaduF::LMvt_Click()
         Solde_FindByKey(ligne);
         const int32_t solde = gSolIdSel != 0 ? gSoldeTmp.QtéCnt : ligne.QtéCnt;
         if (gEntree.QtéCnt > solde) {
-            AffMessage(texte("0538mes"), ui::vbCritical, gTitreAppli);
+            AffMessage(texteFvaduF("0538mes"), ui::vbCritical, gTitreAppli);
             gMvtId = 0;
             const QSignalBlocker b(LMvt);
             LMvt->setCurrentRow(-1);
@@ -879,7 +879,7 @@ bool FvaduF::RefusSortie(QComboBox* nouveau)
     Solde_FindByKey(gSoldeNouv);
     if (gEtatSolde.Fin == 0 && gSoldeNouv.QtéCnt >= gSortie.QtéCnt)
         return false;
-    AffMessage(texte("0538mes"), ui::vbCritical, gTitreAppli);
+    AffMessage(texteFvaduF("0538mes"), ui::vbCritical, gTitreAppli);
     if (nouveau == LNMil)
         gMilIdNouv = 0;
     else if (nouveau == LNCnt)
@@ -904,7 +904,7 @@ void FvaduF::TNRng_Change()
 
 void FvaduF::Refus(const char* cle, QWidget* liste)
 {
-    AffMessage(texte("0540mes") + u' ' + texte(cle), ui::vbQuestion, gTitreAppli);
+    AffMessage(texteFvaduF("0540mes") + u' ' + texteFvaduF(cle), ui::vbQuestion, gTitreAppli);
     if (auto* c = qobject_cast<QComboBox*>(liste))
         deselect(c);
     else if (auto* l = qobject_cast<QListWidget*>(liste)) {
