@@ -3,9 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
-#include <cstdio>
-#include <cstdlib>
-#include <libpq-fe.h>
 
 #include "BasePg.h"
 #include "platform/adodb/pg/Connection.h"
@@ -159,34 +156,12 @@ TEST_F(ConnexionPg, AKeptStatementFollowsATableThatGainedAColumn)
     EXPECT_EQ(cnx.Execute(tout).columns, QStringList({"id", "qte", "empl"}));
 }
 
-namespace {
-
-// The round trips (each a wait for the server's answer: a Sync or a plain
-// query) f makes on a connection, from libpq's trace of it.
-template <class F> int allersDe(Connection& c, F f)
-{
-    char* texte = nullptr;
-    size_t taille = 0;
-    FILE* trace = open_memstream(&texte, &taille);
-    PQtrace(c.Handle(), trace);
-    PQsetTraceFlags(c.Handle(), PQTRACE_SUPPRESS_TIMESTAMPS);
-    f();
-    PQuntrace(c.Handle());
-    std::fclose(trace);
-    int n = 0;
-    for (const QByteArray& l : QByteArray(texte, qsizetype(taille)).split('\n'))
-        n += l.startsWith("F\t") && (l.contains("\tSync") || l.contains("\tQuery\t"));
-    std::free(texte);
-    return n;
-}
-
-}  // namespace
-
 TEST_F(ConnexionPg, ANewStatementIsPreparedAndDescribedInOneRoundTrip)
 {
     const QString lire = QStringLiteral("SELECT qte FROM stock WHERE id = $1");
-    EXPECT_EQ(allersDe(cnx, [&] { EXPECT_EQ(cnx.Execute(lire, {1}).rows.at(0).at(0).toInt(), 4); }), 2);
-    EXPECT_EQ(allersDe(cnx, [&] { EXPECT_EQ(cnx.Execute(lire, {1}).rows.at(0).at(0).toInt(), 4); }), 1);
+    const auto lu = [&] { EXPECT_EQ(cnx.Execute(lire, {1}).rows.at(0).at(0).toInt(), 4); };
+    EXPECT_EQ(testsupport::AllersRetour(cnx.Handle(), lu), 2);
+    EXPECT_EQ(testsupport::AllersRetour(cnx.Handle(), lu), 1);
     EXPECT_EQ(cnx.PreparedCount(), 1);
 }
 
