@@ -79,9 +79,9 @@ void App_FindByLib(Rec_App& r)
 void App_FindByLibTer(Rec_App& r)
 {
     Apos2Hash(r.AppLib);
-    famille::Find(gEtatApp, kSourceApp,
-                  {{QStringLiteral("AppLib"), r.AppLib.str()}, {QStringLiteral("Ter_Id"), r.Ter_Id}}, false);
-    App_LoadBuffer(r);
+    famille::FindDirect(gEtatApp, kSourceApp, "App",
+                        {{QStringLiteral("AppLib"), r.AppLib.str()}, {QStringLiteral("Ter_Id"), r.Ter_Id}}, r,
+                        champsApp(), false);
 }
 
 void App_AddNew(Rec_App& r)

@@ -82,8 +82,8 @@ void Categ_FindByLib(Rec_Categ& r)
     famille::Open(gEtatCateg, kSourceCateg);
     if (gEtatCateg.Nb > 0)
         Apos2Hash(r.CatLib);
-    famille::Find(gEtatCateg, kSourceCateg, {{QStringLiteral("CatLib"), r.CatLib.str()}});
-    Categ_LoadBuffer(r);
+    famille::FindDirect(gEtatCateg, kSourceCateg, "Categ", {{QStringLiteral("CatLib"), r.CatLib.str()}}, r,
+                        champsCateg());
 }
 
 void Categ_AddNew(Rec_Categ& r)

@@ -175,8 +175,7 @@ void SurId(const Rec_ClaVin& r)
 void ClaVin_FindByKey(Rec_ClaVin& r)
 {
     ClaVin_Open();
-    famille::Find(gEtatClaVin, kSourceClaVin, Cle(r));
-    ClaVin_LoadBuffer(r);
+    famille::FindDirect(gEtatClaVin, kSourceClaVin, "ClaVin", Cle(r), r, champsClaVin());
     SurId(r);
 }
 
@@ -185,8 +184,7 @@ void ClaVin_FindByKeyCla(Rec_ClaVin& r)
     ClaVin_Open();
     adodb::Criteria termes = Cle(r);
     termes.push_back({QStringLiteral("Cla_Id"), r.Cla_Id});
-    famille::Find(gEtatClaVin, kSourceClaVin, termes);
-    ClaVin_LoadBuffer(r);
+    famille::FindDirect(gEtatClaVin, kSourceClaVin, "ClaVin", termes, r, champsClaVin());
     SurId(r);
 }
 

@@ -67,8 +67,8 @@ void Cont_FindByLib(Rec_Cont& r)
     famille::Open(gEtatCont, kSourceCont);
     if (gEtatCont.Nb > 0)
         Apos2Hash(r.CntLib);
-    famille::Find(gEtatCont, kSourceCont, {{QStringLiteral("CntLib"), r.CntLib.str()}});
-    Cont_LoadBuffer(r);
+    famille::FindDirect(gEtatCont, kSourceCont, "Cont", {{QStringLiteral("CntLib"), r.CntLib.str()}}, r,
+                        champsCont());
 }
 
 void Cont_AddNew(Rec_Cont& r)

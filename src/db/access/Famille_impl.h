@@ -58,6 +58,12 @@ template <class Rec> int32_t Rec::*RowId(const Champs<Rec>& champs)
 }
 // The data changed: gModifBase.
 void NoteModification();
+// "SELECT colonnes FROM table WHERE <the terms>" in the open connection's
+// dialect, texts compared as the recordset compares them, made once for each
+// table, columns and shape of the terms.
+const QString& SelectParTermes(const char* table, const QString& colonnes, const adodb::Criteria& termes);
+// Each row of a query on the family's connection handed to ligne.
+void ChaqueLigne(const QString& sql, const QVariantList& valeurs, const std::function<void(const adodb::Row&)>& ligne);
 }  // namespace detail
 
 // The Field objects of the record's columns in rs, looked up by name once per
@@ -175,6 +181,51 @@ void TrouvePremier(Rec_EtatTable& e, const QString& sql, const QVariantList& val
     if (int32_t Rec::*rowId = detail::RowId(champs))
         e.Signet = QVariant(qlonglong(r.*rowId));
     e.Fin = 0;
+}
+
+template <class Rec>
+void FindDirect(Rec_EtatTable& e, const QString& source, const char* table, const adodb::Criteria& termes,
+                Rec& r, const Champs<Rec>& champs, bool parNb)
+{
+    Open(e, source);
+    if (!detail::RowId(champs)) {
+        Find(e, source, termes, parNb);
+        LoadBuffer(e, r, champs);
+        return;
+    }
+    e.Rs->ClearFilter();
+    if (parNb && e.Nb <= 0) {
+        e.Fin = -1;
+        LoadBuffer(e, r, champs);
+        return;
+    }
+    QVariantList valeurs;
+    for (const adodb::Term& t : termes)
+        if (!t.value.isNull())
+            valeurs << t.value;
+    // Every match read (a key's terms name one), the first by id kept: an
+    // ORDER BY with LIMIT may lead the planner to walk the ids instead of the key.
+    int32_t Rec::*rowId = detail::RowId(champs);
+    bool lue = false;
+    detail::ChaqueLigne(detail::SelectParTermes(table, ColonnesLues(champs), termes), valeurs,
+                        [&](const adodb::Row& ligne) {
+                            Rec autre = r;
+                            ChargeLigne(ligne, autre, champs);
+                            if (!lue || autre.*rowId < r.*rowId)
+                                r = autre;
+                            lue = true;
+                        });
+    if (!lue) {
+        // As Find leaves it: filtered on the terms, none in view.
+        if (parNb || !(e.Rs->Bof() && e.Rs->Eof()))
+            e.Rs->SetFilter(termes);
+        e.Fin = -1;
+        LoadBuffer(e, r, champs);
+        return;
+    }
+    e.Fin = 0;
+    e.Signet = QVariant(qlonglong(r.*rowId));
+    e.Rs->SetFilter(termes, e.Signet);
 }
 
 template <class Rec> void EcritChamps(Rec_EtatTable& e, Rec& r, const Champs<Rec>& champs)

@@ -75,8 +75,8 @@ void Mill_FindById(Rec_Mill& r)
 
 void Mill_FindByLib(Rec_Mill& r)
 {
-    famille::Find(gEtatMill, kSourceMill, {{QStringLiteral("MilLib"), r.MilLib.str()}});
-    Mill_LoadBuffer(r);
+    famille::FindDirect(gEtatMill, kSourceMill, "Mill", {{QStringLiteral("MilLib"), r.MilLib.str()}}, r,
+                        champsMill());
 }
 
 void Mill_AddNew(Rec_Mill& r)

@@ -60,8 +60,8 @@ void Pays_FindById(Rec_Pays& r)
 void Pays_FindByLib(Rec_Pays& r)
 {
     Apos2Hash(r.PayLib);
-    famille::Find(gEtatPays, kSourcePays, {{QStringLiteral("PayLib"), r.PayLib.str()}}, false);
-    Pays_LoadBuffer(r);
+    famille::FindDirect(gEtatPays, kSourcePays, "Pays", {{QStringLiteral("PayLib"), r.PayLib.str()}}, r,
+                        champsPays(), false);
 }
 
 void Pays_AddNew(Rec_Pays& r)
