@@ -79,9 +79,15 @@ void App_FindByLib(Rec_App& r)
 void App_FindByLibTer(Rec_App& r)
 {
     Apos2Hash(r.AppLib);
-    famille::FindDirect(gEtatApp, kSourceApp, "App",
-                        {{QStringLiteral("AppLib"), r.AppLib.str()}, {QStringLiteral("Ter_Id"), r.Ter_Id}}, r,
-                        champsApp(), false);
+    famille::Find(gEtatApp, kSourceApp,
+                  {{QStringLiteral("AppLib"), r.AppLib.str()}, {QStringLiteral("Ter_Id"), r.Ter_Id}}, false);
+    App_LoadBuffer(r);
+}
+
+void App_LitParLibTer(Rec_App& r)
+{
+    Apos2Hash(r.AppLib);
+    famille::LitParTermes("App", {{QStringLiteral("AppLib"), r.AppLib.str()}, {QStringLiteral("Ter_Id"), r.Ter_Id}}, r, champsApp());
 }
 
 void App_AddNew(Rec_App& r)

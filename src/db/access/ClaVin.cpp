@@ -175,7 +175,8 @@ void SurId(const Rec_ClaVin& r)
 void ClaVin_FindByKey(Rec_ClaVin& r)
 {
     ClaVin_Open();
-    famille::FindDirect(gEtatClaVin, kSourceClaVin, "ClaVin", Cle(r), r, champsClaVin());
+    famille::Find(gEtatClaVin, kSourceClaVin, Cle(r));
+    ClaVin_LoadBuffer(r);
     SurId(r);
 }
 
@@ -184,7 +185,8 @@ void ClaVin_FindByKeyCla(Rec_ClaVin& r)
     ClaVin_Open();
     adodb::Criteria termes = Cle(r);
     termes.push_back({QStringLiteral("Cla_Id"), r.Cla_Id});
-    famille::FindDirect(gEtatClaVin, kSourceClaVin, "ClaVin", termes, r, champsClaVin());
+    famille::Find(gEtatClaVin, kSourceClaVin, termes);
+    ClaVin_LoadBuffer(r);
     SurId(r);
 }
 

@@ -85,9 +85,9 @@ void Cru_FindById(Rec_Cru& r)
 void Cru_FindByLibApp(Rec_Cru& r)
 {
     Apos2Hash(r.CruLib);
-    famille::FindDirect(gEtatCru, kSourceCru, "Cru",
-                        {{QStringLiteral("CruLib"), r.CruLib.str()}, {QStringLiteral("App_Id"), r.App_Id}}, r,
-                        champsCru());
+    famille::Find(gEtatCru, kSourceCru,
+                  {{QStringLiteral("CruLib"), r.CruLib.str()}, {QStringLiteral("App_Id"), r.App_Id}});
+    Cru_LoadBuffer(r);
 }
 
 void Cru_TrouveLibApp(Rec_Cru& r)

@@ -81,23 +81,34 @@ inline adodb::Field& Colonne(adodb::Recordset& rs, adodb::Field* f, const char* 
     return f ? *f : rs.Fields(NomColonne(colonne));
 }
 
+// The record's fields emptied: blank texts, zero numbers.
+template <class Rec> void Vide(Rec& r, const Champs<Rec>& champs)
+{
+    for (const Champ<Rec>& c : champs)
+        std::visit(
+            [&](auto membre) {
+                using T = std::remove_reference_t<decltype(r.*membre)>;
+                if constexpr (std::is_same_v<T, vb::TexteFixe>)
+                    (r.*membre).efface();
+                else
+                    r.*membre = T(0);
+            },
+            c.membre);
+}
+
 template <class Rec> void LoadBuffer(Rec_EtatTable& e, Rec& r, const Champs<Rec>& champs)
 {
-    const bool vide = e.Fin != 0;
-    adodb::Recordset* rs = vide ? nullptr : e.Rs.get();
-    const std::vector<adodb::Field*>* f = vide ? nullptr : &Colonnes(*rs, champs);
+    if (e.Fin != 0) {
+        Vide(r, champs);
+        return;
+    }
+    adodb::Recordset* rs = e.Rs.get();
+    const std::vector<adodb::Field*>* f = &Colonnes(*rs, champs);
     for (size_t i = 0; i < champs.size(); ++i) {
         const Champ<Rec>& c = champs[i];
         std::visit(
             [&](auto membre) {
                 using T = std::remove_reference_t<decltype(r.*membre)>;
-                if (vide) {
-                    if constexpr (std::is_same_v<T, vb::TexteFixe>)
-                        (r.*membre).efface();
-                    else
-                        r.*membre = T(0);
-                    return;
-                }
                 const adodb::Field& champ = Colonne(*rs, (*f)[i], c.colonne);
                 if constexpr (std::is_same_v<T, vb::TexteFixe>) {
                     // Texts and integers without a variant where the row allows.
@@ -184,48 +195,31 @@ void TrouvePremier(Rec_EtatTable& e, const QString& sql, const QVariantList& val
 }
 
 template <class Rec>
-void FindDirect(Rec_EtatTable& e, const QString& source, const char* table, const adodb::Criteria& termes,
-                Rec& r, const Champs<Rec>& champs, bool parNb)
+bool LitParTermes(const char* table, const adodb::Criteria& termes, Rec& r, const Champs<Rec>& champs)
 {
-    Open(e, source);
-    if (!detail::RowId(champs)) {
-        Find(e, source, termes, parNb);
-        LoadBuffer(e, r, champs);
-        return;
-    }
-    e.Rs->ClearFilter();
-    if (parNb && e.Nb <= 0) {
-        e.Fin = -1;
-        LoadBuffer(e, r, champs);
-        return;
-    }
+    // Every match read (a key's terms name one), the first by id kept: an
+    // ORDER BY with LIMIT may lead the planner to walk the ids instead of the key.
+    int32_t Rec::*rowId = detail::RowId(champs);
     QVariantList valeurs;
     for (const adodb::Term& t : termes)
         if (!t.value.isNull())
             valeurs << t.value;
-    // Every match read (a key's terms name one), the first by id kept: an
-    // ORDER BY with LIMIT may lead the planner to walk the ids instead of the key.
-    int32_t Rec::*rowId = detail::RowId(champs);
     bool lue = false;
+    Rec premiere = r;
     detail::ChaqueLigne(detail::SelectParTermes(table, ColonnesLues(champs), termes), valeurs,
                         [&](const adodb::Row& ligne) {
                             Rec autre = r;
                             ChargeLigne(ligne, autre, champs);
-                            if (!lue || autre.*rowId < r.*rowId)
-                                r = autre;
+                            if (!lue || (rowId && autre.*rowId < premiere.*rowId))
+                                premiere = autre;
                             lue = true;
                         });
     if (!lue) {
-        // As Find leaves it: filtered on the terms, none in view.
-        if (parNb || !(e.Rs->Bof() && e.Rs->Eof()))
-            e.Rs->SetFilter(termes);
-        e.Fin = -1;
-        LoadBuffer(e, r, champs);
-        return;
+        Vide(r, champs);
+        return false;
     }
-    e.Fin = 0;
-    e.Signet = QVariant(qlonglong(r.*rowId));
-    e.Rs->SetFilter(termes, e.Signet);
+    r = premiere;
+    return true;
 }
 
 template <class Rec> void EcritChamps(Rec_EtatTable& e, Rec& r, const Champs<Rec>& champs)

@@ -75,8 +75,13 @@ void Mill_FindById(Rec_Mill& r)
 
 void Mill_FindByLib(Rec_Mill& r)
 {
-    famille::FindDirect(gEtatMill, kSourceMill, "Mill", {{QStringLiteral("MilLib"), r.MilLib.str()}}, r,
-                        champsMill());
+    famille::Find(gEtatMill, kSourceMill, {{QStringLiteral("MilLib"), r.MilLib.str()}});
+    Mill_LoadBuffer(r);
+}
+
+void Mill_LitParLib(Rec_Mill& r)
+{
+    famille::LitParTermes("Mill", {{QStringLiteral("MilLib"), r.MilLib.str()}}, r, champsMill());
 }
 
 void Mill_AddNew(Rec_Mill& r)

@@ -60,8 +60,14 @@ void Pays_FindById(Rec_Pays& r)
 void Pays_FindByLib(Rec_Pays& r)
 {
     Apos2Hash(r.PayLib);
-    famille::FindDirect(gEtatPays, kSourcePays, "Pays", {{QStringLiteral("PayLib"), r.PayLib.str()}}, r,
-                        champsPays(), false);
+    famille::Find(gEtatPays, kSourcePays, {{QStringLiteral("PayLib"), r.PayLib.str()}}, false);
+    Pays_LoadBuffer(r);
+}
+
+void Pays_LitParLib(Rec_Pays& r)
+{
+    Apos2Hash(r.PayLib);
+    famille::LitParTermes("Pays", {{QStringLiteral("PayLib"), r.PayLib.str()}}, r, champsPays());
 }
 
 void Pays_AddNew(Rec_Pays& r)

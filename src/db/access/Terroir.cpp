@@ -62,9 +62,15 @@ void Terroir_FindById(Rec_Terroir& r)
 void Terroir_FindByLibPay(Rec_Terroir& r)
 {
     Apos2Hash(r.TerLib);
-    famille::FindDirect(gEtatTerroir, kSourceTerroir, "Terroir",
-                        {{QStringLiteral("TerLib"), r.TerLib.str()}, {QStringLiteral("Pay_Id"), r.Pay_Id}}, r,
-                        champsTerroir());
+    famille::Find(gEtatTerroir, kSourceTerroir,
+                  {{QStringLiteral("TerLib"), r.TerLib.str()}, {QStringLiteral("Pay_Id"), r.Pay_Id}});
+    Terroir_LoadBuffer(r);
+}
+
+void Terroir_LitParLibPay(Rec_Terroir& r)
+{
+    Apos2Hash(r.TerLib);
+    famille::LitParTermes("Terroir", {{QStringLiteral("TerLib"), r.TerLib.str()}, {QStringLiteral("Pay_Id"), r.Pay_Id}}, r, champsTerroir());
 }
 
 void Terroir_FindByLib(Rec_Terroir& r)
