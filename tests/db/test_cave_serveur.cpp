@@ -17,6 +17,7 @@
 #include "db/TableSet.h"
 #include "db/access/Cru.h"
 #include "db/access/Entree.h"
+#include "db/access/Pays.h"
 #include "db/access/Setting.h"
 #include "db/access/Solde.h"
 #include "db/cellar/Copie.h"
@@ -135,6 +136,43 @@ TEST_F(CaveServeur, ASettingWrittenDuringASaveOutlivesItsRollback)
     }
     EXPECT_EQ(SqlValeur("SELECT count(*) FROM Entree").toInt(), entrees);
     EXPECT_EQ(Setting_Get(gSetting, "PendantSauve", "non"), "oui");
+}
+
+TEST_F(CaveServeur, ALookUpByANameReadsItsRowInOneRoundTripAndMovesNoFamily)
+{
+    ui::ModalScript aucunMessage;
+    if (!OuvreExempleServeur())
+        return;
+    const int id = SqlValeur("SELECT min(Pay_Id) FROM Pays WHERE PayLib COLLATE \"C\" NOT LIKE '%#%'").toInt();
+    const QString nom = SqlValeur("SELECT PayLib FROM Pays WHERE Pay_Id = ?", {id}).toString();
+    Rec_Pays avant;
+    Pays_MoveFirst(avant);
+    Pays_MoveNext(avant);
+    const QVariant signet = gEtatPays.Signet;
+    auto* connexion = static_cast<pg_conn*>(gCnx->Driver().NativeHandle());
+    Rec_Pays p;
+    for (int fois = 0; fois < 2; ++fois) {
+        // A write of the session since (as a save's): nothing read before is taken as it was.
+        gCnx->Execute("UPDATE Categ SET CatLAb = CatLAb WHERE Cat_Id = (SELECT min(Cat_Id) FROM Categ)");
+        p.PayLib = nom + QStringLiteral("   ");
+        const int allers = testsupport::AllersRetour(connexion, [&] { Pays_LitParLib(p); });
+        if (fois == 1)
+            EXPECT_EQ(allers, 1);  // its statement prepared the first time
+    }
+    EXPECT_EQ(p.Pay_Id, id);
+    EXPECT_EQ(p.PayLib.trimmed(), nom);
+    // The family stays on the row it stood on, unfiltered.
+    EXPECT_EQ(gEtatPays.Fin, 0);
+    EXPECT_EQ(gEtatPays.Signet, signet);
+    EXPECT_TRUE(gEtatPays.Rs->Filter().empty());
+    Rec_Pays courant;
+    Pays_LoadBuffer(courant);
+    EXPECT_EQ(courant.Pay_Id, avant.Pay_Id);
+    // A name no row has: the record emptied.
+    p.PayLib = QStringLiteral("Nulle part");
+    Pays_LitParLib(p);
+    EXPECT_EQ(p.Pay_Id, 0);
+    EXPECT_TRUE(p.PayLib.estVide());
 }
 
 // The design of a server cellar as its opening finds it: brought up to date

@@ -144,3 +144,31 @@ QString AdresseCave(const QString& connexion)
 }
 
 }  // namespace testsupport
+
+namespace testsupport {
+
+int AllersRetour(pg_conn* connexion, const std::function<void()>& work)
+{
+    char* texte = nullptr;
+    size_t taille = 0;
+    FILE* trace = open_memstream(&texte, &taille);
+    PQtrace(connexion, trace);
+    PQsetTraceFlags(connexion, PQTRACE_SUPPRESS_TIMESTAMPS);
+    try {
+        work();
+    } catch (...) {
+        PQuntrace(connexion);
+        std::fclose(trace);
+        std::free(texte);
+        throw;
+    }
+    PQuntrace(connexion);
+    std::fclose(trace);
+    int n = 0;
+    for (const QByteArray& l : QByteArray(texte, qsizetype(taille)).split('\n'))
+        n += l.startsWith("F\t") && (l.contains("\tSync") || l.contains("\tQuery\t"));
+    std::free(texte);
+    return n;
+}
+
+}  // namespace testsupport

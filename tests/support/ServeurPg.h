@@ -4,6 +4,9 @@
 // and named its connection in VADU_PG_CONNINFO_FILE); a test program run by hand
 // starts its own at first use and stops it when it ends.
 #include <QtCore/QString>
+#include <functional>
+
+struct pg_conn;
 
 namespace testsupport {
 
@@ -43,6 +46,10 @@ QString NomBase(const QString& connexion);
 // A connection string of the server ("host=... port=... user=... dbname=...")
 // as the address a cellar on it is opened by (postgresql://user@/db?host=...).
 QString AdresseCave(const QString& connexion);
+
+// The round trips (each a wait for the server's answer: a Sync or a plain
+// query) work makes on a libpq connection, read from libpq's trace of it.
+int AllersRetour(pg_conn* connexion, const std::function<void()>& work);
 
 // Skips the running test when the run has no PostgreSQL server.
 #define VADU_EXIGE_POSTGRESQL()                                                  \

@@ -84,6 +84,12 @@ void App_FindByLibTer(Rec_App& r)
     App_LoadBuffer(r);
 }
 
+void App_LitParLibTer(Rec_App& r)
+{
+    Apos2Hash(r.AppLib);
+    famille::LitParTermes("App", {{QStringLiteral("AppLib"), r.AppLib.str()}, {QStringLiteral("Ter_Id"), r.Ter_Id}}, r, champsApp());
+}
+
 void App_AddNew(Rec_App& r)
 {
     famille::Open(gEtatApp, kSourceApp);

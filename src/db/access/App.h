@@ -29,6 +29,9 @@ void App_FindById(Rec_App& r);
 void App_FindByLib(Rec_App& r);
 // The appellation of that name in the region r.Ter_Id.
 void App_FindByLibTer(Rec_App& r);
+// The row of that find read straight into r in one statement (emptied when
+// none), the family left as it is: a look-up that moves nothing.
+void App_LitParLibTer(Rec_App& r);
 void App_AddNew(Rec_App& r);
 // Does not re-read the table: the callers requery gEtatApp.Rs themselves.
 void App_Update(Rec_App& r);

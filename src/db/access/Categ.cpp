@@ -86,6 +86,12 @@ void Categ_FindByLib(Rec_Categ& r)
     Categ_LoadBuffer(r);
 }
 
+void Categ_LitParLib(Rec_Categ& r)
+{
+    Apos2Hash(r.CatLib);
+    famille::LitParTermes("Categ", {{QStringLiteral("CatLib"), r.CatLib.str()}}, r, champsCateg());
+}
+
 void Categ_AddNew(Rec_Categ& r)
 {
     famille::Open(gEtatCateg, kSourceCateg);

@@ -71,6 +71,12 @@ void Cont_FindByLib(Rec_Cont& r)
     Cont_LoadBuffer(r);
 }
 
+void Cont_LitParLib(Rec_Cont& r)
+{
+    Apos2Hash(r.CntLib);
+    famille::LitParTermes("Cont", {{QStringLiteral("CntLib"), r.CntLib.str()}}, r, champsCont());
+}
+
 void Cont_AddNew(Rec_Cont& r)
 {
     famille::Open(gEtatCont, kSourceCont);

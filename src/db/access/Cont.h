@@ -25,6 +25,9 @@ void Cont_MoveFirst(Rec_Cont& r);
 void Cont_MoveNext(Rec_Cont& r);
 void Cont_FindById(Rec_Cont& r);
 void Cont_FindByLib(Rec_Cont& r);
+// The row of that find read straight into r in one statement (emptied when
+// none), the family left as it is: a look-up that moves nothing.
+void Cont_LitParLib(Rec_Cont& r);
 void Cont_AddNew(Rec_Cont& r);
 // Does not re-read the table: the callers requery gEtatCont.Rs themselves.
 void Cont_Update(Rec_Cont& r);

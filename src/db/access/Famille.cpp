@@ -352,6 +352,36 @@ bool PremiereLigne(const QString& sql, const QVariantList& valeurs,
     return gCnx->First(sql, valeurs, ligne);
 }
 
+const QString& SelectParTermes(const char* table, const QString& colonnes, const adodb::Criteria& termes)
+{
+    const adodb::Dialect& d = gCnx->Sql();
+    // Keyed by the dialect, the table, the columns read and the terms' columns and kinds.
+    QString cle = QString::number(quintptr(&d)) + u'|' + QString::fromUtf8(table) + u'|' + colonnes;
+    for (const adodb::Term& t : termes)
+        cle += u'|' + t.column + (t.value.isNull() ? u'n' : t.value.typeId() == QMetaType::QString ? u't' : u'v');
+    static QHash<QString, QString> faits;
+    auto it = faits.find(cle);
+    if (it != faits.end())
+        return *it;
+    QStringList where;
+    int n = 0;
+    for (const adodb::Term& t : termes) {
+        if (t.value.isNull())
+            where << t.column + QStringLiteral(" IS NULL");
+        else if (t.value.typeId() == QMetaType::QString)
+            where << d.textEqual(t.column, d.parameter(++n));
+        else
+            where << t.column + QStringLiteral(" = ") + d.parameter(++n);
+    }
+    return *faits.insert(cle, QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                                  .arg(colonnes, QString::fromUtf8(table), where.join(QLatin1String(" AND "))));
+}
+
+void ChaqueLigne(const QString& sql, const QVariantList& valeurs, const std::function<void(const adodb::Row&)>& ligne)
+{
+    gCnx->Each(sql, valeurs, ligne);
+}
+
 qint64 InsereLigne(Rec_EtatTable& e, const QString& sql, const QVariantList& valeurs)
 {
     Execute(sql, valeurs);

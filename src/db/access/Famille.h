@@ -46,6 +46,13 @@ void MoveNext(Rec_EtatTable& e, const QString& source);
 // Clears the filter; with rows (by Nb, or by the recordset's own count when
 // parNb is false), filters on the terms: Fin and Signet from the first match.
 void Find(Rec_EtatTable& e, const QString& source, const adodb::Criteria& termes, bool parNb = true);
+// The first row matching the terms (the first by id when several do) read
+// straight from table into the record in one statement, the family's
+// recordset, position and bookmark left as they are: for looking a row up
+// without moving the family (a later update through the family reads its row
+// there). False, the record emptied, when none matches.
+template <class Rec>
+bool LitParTermes(const char* table, const adodb::Criteria& termes, Rec& r, const Champs<Rec>& champs);
 // Positions on Signet when it is set, clearing the filter when it hides that
 // row (a later find that failed, a rename since the find).
 void PositionneSignet(Rec_EtatTable& e);

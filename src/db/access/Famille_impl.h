@@ -58,6 +58,12 @@ template <class Rec> int32_t Rec::*RowId(const Champs<Rec>& champs)
 }
 // The data changed: gModifBase.
 void NoteModification();
+// "SELECT colonnes FROM table WHERE <the terms>" in the open connection's
+// dialect, texts compared as the recordset compares them, made once for each
+// table, columns and shape of the terms.
+const QString& SelectParTermes(const char* table, const QString& colonnes, const adodb::Criteria& termes);
+// Each row of a query on the family's connection handed to ligne.
+void ChaqueLigne(const QString& sql, const QVariantList& valeurs, const std::function<void(const adodb::Row&)>& ligne);
 }  // namespace detail
 
 // The Field objects of the record's columns in rs, looked up by name once per
@@ -75,23 +81,34 @@ inline adodb::Field& Colonne(adodb::Recordset& rs, adodb::Field* f, const char* 
     return f ? *f : rs.Fields(NomColonne(colonne));
 }
 
+// The record's fields emptied: blank texts, zero numbers.
+template <class Rec> void Vide(Rec& r, const Champs<Rec>& champs)
+{
+    for (const Champ<Rec>& c : champs)
+        std::visit(
+            [&](auto membre) {
+                using T = std::remove_reference_t<decltype(r.*membre)>;
+                if constexpr (std::is_same_v<T, vb::TexteFixe>)
+                    (r.*membre).efface();
+                else
+                    r.*membre = T(0);
+            },
+            c.membre);
+}
+
 template <class Rec> void LoadBuffer(Rec_EtatTable& e, Rec& r, const Champs<Rec>& champs)
 {
-    const bool vide = e.Fin != 0;
-    adodb::Recordset* rs = vide ? nullptr : e.Rs.get();
-    const std::vector<adodb::Field*>* f = vide ? nullptr : &Colonnes(*rs, champs);
+    if (e.Fin != 0) {
+        Vide(r, champs);
+        return;
+    }
+    adodb::Recordset* rs = e.Rs.get();
+    const std::vector<adodb::Field*>* f = &Colonnes(*rs, champs);
     for (size_t i = 0; i < champs.size(); ++i) {
         const Champ<Rec>& c = champs[i];
         std::visit(
             [&](auto membre) {
                 using T = std::remove_reference_t<decltype(r.*membre)>;
-                if (vide) {
-                    if constexpr (std::is_same_v<T, vb::TexteFixe>)
-                        (r.*membre).efface();
-                    else
-                        r.*membre = T(0);
-                    return;
-                }
                 const adodb::Field& champ = Colonne(*rs, (*f)[i], c.colonne);
                 if constexpr (std::is_same_v<T, vb::TexteFixe>) {
                     // Texts and integers without a variant where the row allows.
@@ -175,6 +192,34 @@ void TrouvePremier(Rec_EtatTable& e, const QString& sql, const QVariantList& val
     if (int32_t Rec::*rowId = detail::RowId(champs))
         e.Signet = QVariant(qlonglong(r.*rowId));
     e.Fin = 0;
+}
+
+template <class Rec>
+bool LitParTermes(const char* table, const adodb::Criteria& termes, Rec& r, const Champs<Rec>& champs)
+{
+    // Every match read (a key's terms name one), the first by id kept: an
+    // ORDER BY with LIMIT may lead the planner to walk the ids instead of the key.
+    int32_t Rec::*rowId = detail::RowId(champs);
+    QVariantList valeurs;
+    for (const adodb::Term& t : termes)
+        if (!t.value.isNull())
+            valeurs << t.value;
+    bool lue = false;
+    Rec premiere = r;
+    detail::ChaqueLigne(detail::SelectParTermes(table, ColonnesLues(champs), termes), valeurs,
+                        [&](const adodb::Row& ligne) {
+                            Rec autre = r;
+                            ChargeLigne(ligne, autre, champs);
+                            if (!lue || (rowId && autre.*rowId < premiere.*rowId))
+                                premiere = autre;
+                            lue = true;
+                        });
+    if (!lue) {
+        Vide(r, champs);
+        return false;
+    }
+    r = premiere;
+    return true;
 }
 
 template <class Rec> void EcritChamps(Rec_EtatTable& e, Rec& r, const Champs<Rec>& champs)

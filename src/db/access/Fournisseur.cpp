@@ -75,6 +75,12 @@ void Fournisseur_FindByNom(Rec_Fournisseur& r)
     Fournisseur_LoadBuffer(r);
 }
 
+void Fournisseur_LitParNom(Rec_Fournisseur& r)
+{
+    Apos2Hash(r.FouNom);
+    famille::LitParTermes("Fournisseur", {{QStringLiteral("FouNom"), r.FouNom.str()}}, r, champsFournisseur());
+}
+
 void Fournisseur_AddNew(Rec_Fournisseur& r)
 {
     famille::Open(gEtatFournisseur, kSourceFournisseur);

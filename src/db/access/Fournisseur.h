@@ -29,6 +29,9 @@ void Fournisseur_MoveFirst(Rec_Fournisseur& r);
 void Fournisseur_MoveNext(Rec_Fournisseur& r);
 void Fournisseur_FindById(Rec_Fournisseur& r);
 void Fournisseur_FindByNom(Rec_Fournisseur& r);
+// The row of that find read straight into r in one statement (emptied when
+// none), the family left as it is: a look-up that moves nothing.
+void Fournisseur_LitParNom(Rec_Fournisseur& r);
 void Fournisseur_AddNew(Rec_Fournisseur& r);
 // Opens the table when needed; re-reads it after the write.
 void Fournisseur_Update(Rec_Fournisseur& r);

@@ -79,6 +79,11 @@ void Mill_FindByLib(Rec_Mill& r)
     Mill_LoadBuffer(r);
 }
 
+void Mill_LitParLib(Rec_Mill& r)
+{
+    famille::LitParTermes("Mill", {{QStringLiteral("MilLib"), r.MilLib.str()}}, r, champsMill());
+}
+
 void Mill_AddNew(Rec_Mill& r)
 {
     famille::Open(gEtatMill, kSourceMill);

@@ -25,6 +25,9 @@ void Mill_MoveFirst(Rec_Mill& r);
 void Mill_MoveNext(Rec_Mill& r);
 void Mill_FindById(Rec_Mill& r);
 void Mill_FindByLib(Rec_Mill& r);
+// The row of that find read straight into r in one statement (emptied when
+// none), the family left as it is: a look-up that moves nothing.
+void Mill_LitParLib(Rec_Mill& r);
 void Mill_AddNew(Rec_Mill& r);
 // Re-reads the table after the write.
 void Mill_Update(Rec_Mill& r);

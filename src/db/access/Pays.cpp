@@ -64,6 +64,12 @@ void Pays_FindByLib(Rec_Pays& r)
     Pays_LoadBuffer(r);
 }
 
+void Pays_LitParLib(Rec_Pays& r)
+{
+    Apos2Hash(r.PayLib);
+    famille::LitParTermes("Pays", {{QStringLiteral("PayLib"), r.PayLib.str()}}, r, champsPays());
+}
+
 void Pays_AddNew(Rec_Pays& r)
 {
     famille::Open(gEtatPays, kSourcePays);

@@ -24,6 +24,9 @@ void Pays_MoveFirst(Rec_Pays& r);
 void Pays_MoveNext(Rec_Pays& r);
 void Pays_FindById(Rec_Pays& r);
 void Pays_FindByLib(Rec_Pays& r);
+// The row of that find read straight into r in one statement (emptied when
+// none), the family left as it is: a look-up that moves nothing.
+void Pays_LitParLib(Rec_Pays& r);
 void Pays_AddNew(Rec_Pays& r);
 // Re-reads the table after the write.
 void Pays_Update(Rec_Pays& r);

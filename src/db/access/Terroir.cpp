@@ -67,6 +67,12 @@ void Terroir_FindByLibPay(Rec_Terroir& r)
     Terroir_LoadBuffer(r);
 }
 
+void Terroir_LitParLibPay(Rec_Terroir& r)
+{
+    Apos2Hash(r.TerLib);
+    famille::LitParTermes("Terroir", {{QStringLiteral("TerLib"), r.TerLib.str()}, {QStringLiteral("Pay_Id"), r.Pay_Id}}, r, champsTerroir());
+}
+
 void Terroir_FindByLib(Rec_Terroir& r)
 {
     Apos2Hash(r.TerLib);

@@ -26,6 +26,9 @@ void Terroir_MoveNext(Rec_Terroir& r);
 void Terroir_FindById(Rec_Terroir& r);
 // The region of that name in the country r.Pay_Id.
 void Terroir_FindByLibPay(Rec_Terroir& r);
+// The row of that find read straight into r in one statement (emptied when
+// none), the family left as it is: a look-up that moves nothing.
+void Terroir_LitParLibPay(Rec_Terroir& r);
 // The first region of that name, in any country.
 void Terroir_FindByLib(Rec_Terroir& r);
 void Terroir_AddNew(Rec_Terroir& r);

@@ -190,36 +190,37 @@ void Fvadu2::EcrireEntree(double prixUn, double prixUE, const QString& devOri, b
 
 bool Fvadu2::ChoixAffiches()
 {
-    // Each entry shown looked up as its list's Click does, under the parent shown.
+    // Each entry shown looked up as its list's Click does, under the parent
+    // shown: the row read straight, the families left as they are.
     auto montre = [](const QComboBox* l) { return vb::Trim(mvt::TexteChoisi(l)); };
     Rec_Pays pays;
     pays.PayLib = montre(LPays);
-    Pays_FindByLib(pays);
+    Pays_LitParLib(pays);
     Rec_Terroir region;
     region.TerLib = montre(LTer);
     region.Pay_Id = pays.Pay_Id;
-    Terroir_FindByLibPay(region);
+    Terroir_LitParLibPay(region);
     Rec_App app;
     app.AppLib = montre(LApp);
     app.Pay_Id = pays.Pay_Id;
     app.Ter_Id = region.Ter_Id;
-    App_FindByLibTer(app);
+    App_LitParLibTer(app);
     Rec_Cru vin;
     vin.CruLib = montre(LCru);
     vin.App_Id = app.App_Id;
-    Cru_FindByLibApp(vin);
+    Cru_TrouveLibApp(vin);
     Rec_Fournisseur fournisseur;
     fournisseur.FouNom = montre(LFou);
-    Fournisseur_FindByNom(fournisseur);
+    Fournisseur_LitParNom(fournisseur);
     Rec_Categ couleur;
     couleur.CatLib = montre(LCou);
-    Categ_FindByLib(couleur);
+    Categ_LitParLib(couleur);
     Rec_Cont contenant;
     contenant.CntLib = montre(LCnt);
-    Cont_FindByLib(contenant);
+    Cont_LitParLib(contenant);
     Rec_Mill millesime;
     millesime.MilLib = montre(LMil);
-    Mill_FindByLib(millesime);
+    Mill_LitParLib(millesime);
 
     struct Choix {
         QComboBox* liste;

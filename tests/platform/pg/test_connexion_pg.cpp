@@ -155,3 +155,42 @@ TEST_F(ConnexionPg, AKeptStatementFollowsATableThatGainedAColumn)
     b.ExecuteScript(QStringLiteral("ALTER TABLE stock ADD COLUMN empl text"));
     EXPECT_EQ(cnx.Execute(tout).columns, QStringList({"id", "qte", "empl"}));
 }
+
+TEST_F(ConnexionPg, ANewStatementIsPreparedAndDescribedInOneRoundTrip)
+{
+    const QString lire = QStringLiteral("SELECT qte FROM stock WHERE id = $1");
+    const auto lu = [&] { EXPECT_EQ(cnx.Execute(lire, {1}).rows.at(0).at(0).toInt(), 4); };
+    EXPECT_EQ(testsupport::AllersRetour(cnx.Handle(), lu), 2);
+    EXPECT_EQ(testsupport::AllersRetour(cnx.Handle(), lu), 1);
+    EXPECT_EQ(cnx.PreparedCount(), 1);
+}
+
+TEST_F(ConnexionPg, AStatementThatCannotBePreparedSaysWhyAndTheConnectionGoesOn)
+{
+    const struct {
+        const char* sql;
+        ErrorKind kind;
+    } cas[] = {
+        {"SELEC qte FROM stock", ErrorKind::Other},
+        {"SELECT qte FROM nulle_part", ErrorKind::NotFound},
+        {"INSERT INTO stock VALUES ($1, 'x' + 1)", ErrorKind::Other},
+    };
+    for (const auto& c : cas) {
+        const QString sql = QString::fromLatin1(c.sql);
+        // Outside a transaction, then inside one, which it ends: nothing of it is committed.
+        EXPECT_EQ(kindOf([&] { cnx.Execute(sql, {9}); }), c.kind) << c.sql;
+        cnx.Begin();
+        cnx.Execute(QStringLiteral("UPDATE stock SET qte = 5 WHERE id = 1"));
+        EXPECT_EQ(kindOf([&] { cnx.Execute(sql, {9}); }), c.kind) << c.sql;
+        EXPECT_THROW(cnx.Commit(), Error) << c.sql;
+        EXPECT_FALSE(cnx.InTransaction());
+        EXPECT_EQ(cnx.Scalar(QStringLiteral("SELECT qte FROM stock WHERE id = 1")).toInt(), 4) << c.sql;
+    }
+    EXPECT_EQ(cnx.PreparedCount(), 2);  // the update and the read only
+    // A statement prepared by a connection that was lost is prepared again on the next.
+    b.Execute(QStringLiteral("SELECT pg_terminate_backend($1)"), {cnx.Scalar(QStringLiteral("SELECT pg_backend_pid()"))});
+    EXPECT_EQ(kindOf([&] { cnx.Execute(QStringLiteral("SELECT count(*) FROM stock")); }), ErrorKind::ConnectionLost);
+    cnx.Open(base);
+    EXPECT_EQ(cnx.Scalar(QStringLiteral("SELECT qte FROM stock WHERE id = 1")).toInt(), 4);
+    EXPECT_EQ(cnx.Scalar(QStringLiteral("SELECT count(*) FROM stock")).toInt(), 1);
+}

@@ -249,14 +249,55 @@ const Prepared& Connection::Prepare(const QString& sql)
     Prepared p;
     p.name = "vadu" + QByteArray::number(++m_named);
     p.design = isDesign(sql);
-    PQclear(Checked(PQprepare(c, p.name.constData(), sql.toUtf8().constData(), 0, nullptr), false));
-    PGresult* d = Checked(PQdescribePrepared(c, p.name.constData()), false);
+    PGresult* d = prepareAndDescribe(c, p.name, sql.toUtf8());
     for (int i = 0; i < PQnparams(d); ++i)
         p.parameters.push_back(PQparamtype(d, i));
     for (int i = 0; i < PQnfields(d); ++i)
         p.columns.push_back({QString::fromUtf8(PQfname(d, i)), PQftype(d, i), PQftable(d, i), PQftablecol(d, i)});
     PQclear(d);
     return *m_prepared.insert(sql, std::move(p));
+}
+
+// The statement prepared and described in one round trip: both sent with one
+// Sync (libpq's pipeline mode), the description taken once the prepare went
+// through. A failed prepare skips the description; its error is raised, the
+// connection left out of pipeline mode.
+pg_result* Connection::prepareAndDescribe(pg_conn* c, const QByteArray& name, const QByteArray& sql)
+{
+    if (!PQenterPipelineMode(c)) {
+        PQclear(Checked(PQprepare(c, name.constData(), sql.constData(), 0, nullptr), false));
+        return Checked(PQdescribePrepared(c, name.constData()), false);
+    }
+    PGresult* answers[2] = {nullptr, nullptr};  // the prepare's, the description's
+    if (PQsendPrepare(c, name.constData(), sql.constData(), 0, nullptr) &&
+        PQsendDescribePrepared(c, name.constData()) && PQpipelineSync(c)) {
+        // Each answer is followed by a null; the Sync's own closes the exchange.
+        for (PGresult*& answer : answers) {
+            while (PGresult* r = PQgetResult(c)) {
+                if (!answer)
+                    answer = r;
+                else
+                    PQclear(r);
+            }
+            if (!answer)
+                break;  // nothing more comes: the connection failed
+        }
+        if (answers[1]) {
+            while (PGresult* r = PQgetResult(c)) {
+                const bool synced = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+                PQclear(r);
+                if (synced)
+                    break;
+            }
+        }
+    }
+    PQexitPipelineMode(c);
+    if (PQresultStatus(answers[0]) != PGRES_COMMAND_OK) {
+        PQclear(answers[1]);
+        Checked(answers[0], false);  // raises
+    }
+    PQclear(answers[0]);
+    return Checked(answers[1], false);
 }
 
 pg_result* Connection::Run(const QString& sql, const std::vector<Param>& values, bool binary)

@@ -88,7 +88,8 @@ public:
     // for this connection's own changes.
     quint64 DesignRuns() const { return m_designs; }
 
-    // The statement of a text, prepared once and kept.
+    // The statement of a text, prepared once and kept (prepared and described
+    // in one round trip).
     const Prepared& Prepare(const QString& sql);
     // Runs it with its values; results in binary form unless binary is
     // false. The result is the caller's to clear; a failure is raised.
@@ -99,6 +100,7 @@ public:
 
 private:
     pg_conn* live() const;
+    pg_result* prepareAndDescribe(pg_conn* c, const QByteArray& name, const QByteArray& sql);
     pg_conn* m_conn = nullptr;
     bool m_retrying = false;
     int m_named = 0;  // statements named so far: names are never reused
