@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "DbSupport.h"
+#include "EcranX.h"
 #include "ServeurPg.h"
 #include "TestSupport.h"
 #include "base/AdresseCave.h"
@@ -21,27 +22,17 @@
 
 namespace {
 
-bool AttendLogin(const std::function<bool()>& etat)
-{
-    for (int i = 0; i < 200; ++i) {
-        if (etat())
-            return true;
-        QThread::msleep(100);
-    }
-    return etat();
-}
+using testsupport::AttendEtat;
 
-class LoginX : public testsupport::BaseTest, public ::testing::WithParamInterface<const char*> {
+class LoginX : public testsupport::BaseTest, public ::testing::WithParamInterface<const char*>,
+               protected testsupport::EcranX {
 protected:
     void SetUp() override
     {
         BaseTest::SetUp();
-        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
-            QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-            GTEST_SKIP() << "needs Xvfb and xdotool";
         const QString gestionnaire = QLatin1String(GetParam());
-        if (!gestionnaire.isEmpty() && QStandardPaths::findExecutable(gestionnaire).isEmpty())
-            GTEST_SKIP() << "needs " << GetParam();
+        if (const QString manque = Manque(gestionnaire); !manque.isEmpty())
+            GTEST_SKIP() << manque.toStdString();
         VADU_EXIGE_POSTGRESQL();
 
         // The sample on the run's server, Lea its first administrator.
@@ -62,26 +53,7 @@ protected:
         // A display of its own, its screen memory in a file.
         ecran = folder->file(QStringLiteral("ecran"));
         QDir().mkpath(ecran);
-        xvfb.setProgram(QStringLiteral("Xvfb"));
-        xvfb.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                           QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-fbdir"), ecran,
-                           QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        xvfb.start();
-        ASSERT_TRUE(xvfb.waitForStarted());
-        QString numero;
-        ASSERT_TRUE(AttendLogin([&] {
-            xvfb.waitForReadyRead(100);
-            numero += QString::fromLatin1(xvfb.readAllStandardOutput());
-            return numero.contains(u'\n');
-        }));
-        env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), u':' + numero.trimmed());
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        if (!gestionnaire.isEmpty()) {
-            wm.setProcessEnvironment(env);
-            wm.start(gestionnaire, {});
-            ASSERT_TRUE(wm.waitForStarted());
-        }
+        ASSERT_TRUE(Demarre(gestionnaire, ecran));
         // Settings of its own: no password file, no instance to hand over to.
         const QString maison = folder->file(QStringLiteral("maison"));
         QDir().mkpath(maison + QStringLiteral("/.config/Vadu8"));
@@ -103,29 +75,12 @@ protected:
     }
     void TearDown() override
     {
-        for (QProcess* p : {&vadu, &wm, &xvfb})
-            if (p->state() != QProcess::NotRunning) {
-                p->kill();
-                p->waitForFinished();
-            }
+        if (vadu.state() != QProcess::NotRunning) {
+            vadu.kill();
+            vadu.waitForFinished();
+        }
+        Arrete();
         BaseTest::TearDown();
-    }
-    QString Xdotool(const QStringList& args)
-    {
-        QProcess x;
-        x.setProcessEnvironment(env);
-        x.start(QStringLiteral("xdotool"), args);
-        x.waitForFinished();
-        return QString::fromUtf8(x.readAllStandardOutput()).trimmed();
-    }
-    QString Focus() { return Xdotool({QStringLiteral("getwindowfocus"), QStringLiteral("getwindowname")}); }
-    bool FocusSur(const QString& texte)
-    {
-        return AttendLogin([&] { return Focus().contains(texte); });
-    }
-    void Touches(const QStringList& touches)
-    {
-        Xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("120")} + touches);
     }
     void Tape(const QString& texte)
     {
@@ -168,8 +123,7 @@ protected:
     }
     QString adresse;
     QString ecran;
-    QProcess xvfb, wm, vadu;
-    QProcessEnvironment env;
+    QProcess vadu;
 };
 
 // Drawn when it takes the keyboard; the name proposed, the password typed,
@@ -191,7 +145,7 @@ TEST_P(LoginX, EscapeGivesTheLoginUp)
 {
     ASSERT_TRUE(FocusSur(QStringLiteral("Login"))) << Focus().toStdString();
     Touches({QStringLiteral("Escape")});
-    EXPECT_TRUE(AttendLogin([&] {
+    EXPECT_TRUE(AttendEtat([&] {
         const QString f = Focus();
         return f.startsWith(QStringLiteral("Vadu")) && !f.contains(QStringLiteral("localhost"));
     })) << Focus().toStdString();

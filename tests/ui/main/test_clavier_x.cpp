@@ -12,9 +12,12 @@
 
 #include <functional>
 
+#include "EcranX.h"
 #include "platform/adodb/Connection.h"
 
 namespace {
+
+using testsupport::AttendEtat;
 
 void CopieDossier(const QDir& de, const QString& vers)
 {
@@ -27,48 +30,15 @@ void CopieDossier(const QDir& de, const QString& vers)
     }
 }
 
-// Waits for a state of the program, a few seconds at most; tells whether it came.
-bool Attend(const std::function<bool()>& etat)
-{
-    for (int i = 0; i < 150; ++i) {
-        if (etat())
-            return true;
-        QThread::msleep(100);
-    }
-    return etat();
-}
-
-class ClavierX : public ::testing::TestWithParam<const char*> {
+class ClavierX : public ::testing::TestWithParam<const char*>, protected testsupport::EcranX {
 protected:
     void SetUp() override
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
-            QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-            GTEST_SKIP() << "needs Xvfb and xdotool";
         const QString gestionnaire = QLatin1String(GetParam());
-        if (!gestionnaire.isEmpty() && QStandardPaths::findExecutable(gestionnaire).isEmpty())
-            GTEST_SKIP() << "needs " << GetParam();
+        if (const QString manque = Manque(gestionnaire); !manque.isEmpty())
+            GTEST_SKIP() << manque.toStdString();
         ASSERT_TRUE(dossier.isValid());
-        // A display of its own: Xvfb writes the number it took.
-        xvfb.setProgram(QStringLiteral("Xvfb"));
-        xvfb.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                           QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                           QStringLiteral("tcp")});
-        xvfb.start();
-        ASSERT_TRUE(xvfb.waitForStarted());
-        ASSERT_TRUE(Attend([this] {
-            xvfb.waitForReadyRead(100);
-            numero += QString::fromLatin1(xvfb.readAllStandardOutput());
-            return numero.contains(u'\n');
-        }));
-        env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), u':' + numero.trimmed());
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        if (!gestionnaire.isEmpty()) {
-            wm.setProcessEnvironment(env);
-            wm.start(gestionnaire, {});
-            ASSERT_TRUE(wm.waitForStarted());
-        }
+        ASSERT_TRUE(Demarre(gestionnaire));
         // The program's folder: a copy of the built one, and settings of its own.
         const QDir construit = QFileInfo(QStringLiteral(VADU_EXE)).dir();
         const QString maison = dossier.filePath(QStringLiteral("maison"));
@@ -97,33 +67,11 @@ protected:
     }
     void TearDown() override
     {
-        for (QProcess* p : {&vadu, &wm, &xvfb})
-            if (p->state() != QProcess::NotRunning) {
-                p->kill();
-                p->waitForFinished();
-            }
-    }
-    // xdotool with the display of the test.
-    QString Xdotool(const QStringList& args)
-    {
-        QProcess x;
-        x.setProcessEnvironment(env);
-        x.start(QStringLiteral("xdotool"), args);
-        x.waitForFinished();
-        return QString::fromUtf8(x.readAllStandardOutput()).trimmed();
-    }
-    // The title of the window holding the X input focus.
-    QString Focus() { return Xdotool({QStringLiteral("getwindowfocus"), QStringLiteral("getwindowname")}); }
-    // Keys pressed one after the other, as a user types them.
-    void Touches(const QStringList& touches)
-    {
-        QStringList a{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("120")};
-        Xdotool(a + touches);
-    }
-    // Waits until the window whose title holds texte has the keyboard.
-    bool FocusSur(const QString& texte)
-    {
-        return Attend([&] { return Focus().contains(texte); });
+        if (vadu.state() != QProcess::NotRunning) {
+            vadu.kill();
+            vadu.waitForFinished();
+        }
+        Arrete();
     }
     QVariant Valeur(const QString& sql, const QVariantList& valeurs = {})
     {
@@ -132,9 +80,7 @@ protected:
         return c.Scalar(sql, valeurs);
     }
     QTemporaryDir dossier;
-    QProcess xvfb, wm, vadu;
-    QString numero;
-    QProcessEnvironment env;
+    QProcess vadu;
     QString cave;
 };
 
@@ -149,7 +95,7 @@ TEST_P(ClavierX, KeysAloneReachEveryWindowShown)
     Touches({QStringLiteral("alt+e")});
     ASSERT_TRUE(FocusSur(QStringLiteral("Entrées de bouteilles"))) << Focus().toStdString();
     Touches({QStringLiteral("Escape")});
-    ASSERT_TRUE(Attend([&] { return Focus().startsWith(QStringLiteral("Vadu")); })) << Focus().toStdString();
+    ASSERT_TRUE(AttendEtat([&] { return Focus().startsWith(QStringLiteral("Vadu")); })) << Focus().toStdString();
 
     const auto marque = [this] {
         return Valeur(QStringLiteral("SELECT d.Check01 FROM Deg d JOIN Cru c ON c.Cru_Id = d.Cru_Id JOIN Mill m "
@@ -166,7 +112,7 @@ TEST_P(ClavierX, KeysAloneReachEveryWindowShown)
              QStringLiteral("Tab"), QStringLiteral("2")});
     // The first mark of the grid: Tab onto it, Space ticks it, Alt+E saves.
     Touches({QStringLiteral("Tab"), QStringLiteral("space"), QStringLiteral("alt+e")});
-    EXPECT_TRUE(Attend([&] { return marque() != avant; })) << "the sheet was not saved";
+    EXPECT_TRUE(AttendEtat([&] { return marque() != avant; })) << "the sheet was not saved";
     Touches({QStringLiteral("Escape")});
     EXPECT_TRUE(FocusSur(principale)) << Focus().toStdString();
 }
@@ -198,7 +144,7 @@ TEST_P(ClavierX, APurchaseAndAnExitByKeysAlone)
     };
     // A box of the program (its title names no owner) holds the keyboard.
     const auto boite = [&] {
-        return Attend([&] { return !Focus().isEmpty() && !Focus().contains(principale); });
+        return AttendEtat([&] { return !Focus().isEmpty() && !Focus().contains(principale); });
     };
 
     const long long pauillac = stock("Haut-Pradelles", "2016");
@@ -230,7 +176,7 @@ TEST_P(ClavierX, APurchaseAndAnExitByKeysAlone)
     // Not placed in a rack now (No), then the confirmation of the save (Enter).
     ASSERT_TRUE(boite()) << Focus().toStdString();
     Touches({QStringLiteral("n")});
-    EXPECT_TRUE(Attend([&] { return stock("Haut-Pradelles", "2016") == pauillac + 6; }))
+    EXPECT_TRUE(AttendEtat([&] { return stock("Haut-Pradelles", "2016") == pauillac + 6; }))
         << "the purchase is saved";
     ASSERT_TRUE(boite()) << Focus().toStdString();
     Touches({QStringLiteral("Return")});
@@ -244,7 +190,7 @@ TEST_P(ClavierX, APurchaseAndAnExitByKeysAlone)
     // One wine, colour and container under the appellation: chosen already.
     saisit({"France", "", "Bordeaux", "", "Bordeaux supérieur", "", "", "", "", "2019", "", "2"});
     Touches({QStringLiteral("alt+e")});
-    EXPECT_TRUE(Attend([&] { return stock("Moulin de Peyrac", "2019") == bordeaux - 2; }))
+    EXPECT_TRUE(AttendEtat([&] { return stock("Moulin de Peyrac", "2019") == bordeaux - 2; }))
         << "the exit is saved";
     ASSERT_TRUE(boite()) << Focus().toStdString();
     Touches({QStringLiteral("Return")});
