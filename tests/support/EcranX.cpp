@@ -53,9 +53,17 @@ bool EcranX::Demarre(const QString& gestionnaire, const QString& fbdir)
     return true;
 }
 
+bool EcranX::LanceProgramme(const QString& exe, const QStringList& args)
+{
+    programme.setProcessEnvironment(env);
+    programme.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    programme.start(exe, args);
+    return programme.waitForStarted();
+}
+
 void EcranX::Arrete()
 {
-    for (QProcess* p : {&m_wm, &m_xvfb})
+    for (QProcess* p : {&programme, &m_wm, &m_xvfb})
         if (p->state() != QProcess::NotRunning) {
             p->kill();
             p->waitForFinished();

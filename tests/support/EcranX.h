@@ -21,8 +21,13 @@ public:
     // Starts Xvfb (its screen memory in fbdir when given) and the window
     // manager (none when empty); env then names its display. False on failure.
     bool Demarre(const QString& gestionnaire, const QString& fbdir = {});
+    // The program started on that display with env (set the X platform there),
+    // its errors written with the test's. False when it did not start.
+    bool LanceProgramme(const QString& exe, const QStringList& args = {});
+    // The program, the window manager and the display stopped.
     void Arrete();
     QProcessEnvironment env;
+    QProcess programme;
 
     QString Xdotool(const QStringList& args) const;
     // The title of the window holding the X input focus.

@@ -68,17 +68,10 @@ protected:
         env.insert(QStringLiteral("VADU_DATA"), testsupport::dataDir());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.remove(QStringLiteral("PGPASSWORD"));
-        vadu.setProcessEnvironment(env);
-        vadu.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        vadu.start(QStringLiteral(VADU_PROGRAMME), {adresse});
-        ASSERT_TRUE(vadu.waitForStarted());
+        ASSERT_TRUE(LanceProgramme(QStringLiteral(VADU_PROGRAMME), {adresse}));
     }
     void TearDown() override
     {
-        if (vadu.state() != QProcess::NotRunning) {
-            vadu.kill();
-            vadu.waitForFinished();
-        }
         Arrete();
         BaseTest::TearDown();
     }
@@ -123,7 +116,6 @@ protected:
     }
     QString adresse;
     QString ecran;
-    QProcess vadu;
 };
 
 // Drawn when it takes the keyboard; the name proposed, the password typed,
@@ -149,7 +141,7 @@ TEST_P(LoginX, EscapeGivesTheLoginUp)
         const QString f = Focus();
         return f.startsWith(QStringLiteral("Vadu")) && !f.contains(QStringLiteral("localhost"));
     })) << Focus().toStdString();
-    EXPECT_EQ(vadu.state(), QProcess::Running);
+    EXPECT_EQ(programme.state(), QProcess::Running);
 }
 
 INSTANTIATE_TEST_SUITE_P(Gestionnaires, LoginX, ::testing::Values("", "openbox"),

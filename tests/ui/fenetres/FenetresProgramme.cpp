@@ -13,6 +13,7 @@
 #include "app/FvaduP.h"
 #include "base/MVadu1.h"
 #include "base/Messages.h"
+#include "app/AvisChangements.h"
 #include "app/OuvreFenetres.h"
 #include "base/Ouvreurs.h"
 #include "ui/database/FvaduC.h"
@@ -452,6 +453,29 @@ void Programme::Ouvre(const Fenetre& w, const std::function<void(QWidget*)>& con
         }
     QApplication::processEvents();
     principale->show();
+}
+
+void Programme::ChaqueFenetreAvecAvis(const std::function<void(QWidget*, AvisChangements*)>& controle)
+{
+    for (const char* langue : {"French", "Spanish"}) {
+        SCOPED_TRACE(langue);
+        Langue(langue);
+        for (const char* nom : {"Fvadu4", "Fvadu41", "FvaduM", "Fvadu31", "Fvadu40", "Fvadu5"}) {
+            SCOPED_TRACE(nom);
+            bool vue = false;
+            Ouvre(Une(nom), [&](QWidget* f) {
+                vue = true;
+                auto* avis = f->findChild<AvisChangements*>();
+                ASSERT_NE(avis, nullptr);
+                f->show();
+                f->activateWindow();
+                QApplication::setActiveWindow(f);
+                QApplication::processEvents();
+                controle(f, avis);
+            });
+            EXPECT_TRUE(vue) << "not opened";
+        }
+    }
 }
 
 }  // namespace fenetres

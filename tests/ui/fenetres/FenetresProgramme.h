@@ -10,6 +10,7 @@
 #include "DbSupport.h"
 #include "platform/ui/Modal.h"
 
+class AvisChangements;
 class Fvadu1;
 class QWidget;
 
@@ -46,6 +47,10 @@ protected:
     // Opens the window and hands it to controle while it is open (inside the
     // modal runner for a modal one); closes what is left open afterwards.
     void Ouvre(const Fenetre& w, const std::function<void(QWidget*)>& controle);
+    // Each window that says when another user changed the cellar, in French
+    // then Spanish, opened, shown and active: controle gets it and its notice
+    // (not shown yet).
+    void ChaqueFenetreAvecAvis(const std::function<void(QWidget*, AvisChangements*)>& controle);
     std::unique_ptr<Fvadu1> principale;
     // The help contexts F1 asked for.
     QList<int> demandes;

@@ -44,65 +44,49 @@ protected:
 
 TEST_F(AvisFenetres, ShownWholeAndTheAccessKeyRefreshesKeepingTheKeyboardInTheWindow)
 {
-    for (const char* langue : {"French", "Spanish"}) {
-        SCOPED_TRACE(langue);
-        Langue(langue);
-        for (const char* nom : {"Fvadu4", "Fvadu41", "FvaduM", "Fvadu31", "Fvadu40", "Fvadu5"}) {
-            SCOPED_TRACE(nom);
-            bool vue = false;
-            Ouvre(fenetres::Une(nom), [&](QWidget* f) {
-                vue = true;
-                auto* avis = f->findChild<AvisChangements*>();
-                ASSERT_NE(avis, nullptr);
-                f->show();
-                f->activateWindow();
-                QApplication::setActiveWindow(f);
-                QApplication::processEvents();
-                AvisChangements::Changees({QStringLiteral("Solde"), QStringLiteral("Entree")});
-                ASSERT_TRUE(avis->isVisible());
+    ChaqueFenetreAvecAvis([&](QWidget* f, AvisChangements* avis) {
+        AvisChangements::Changees({QStringLiteral("Solde"), QStringLiteral("Entree")});
+        ASSERT_TRUE(avis->isVisible());
 
-                // Within the window, its sentence whole, its key no other command's.
-                EXPECT_LE(avis->geometry().right(), f->width() - 1);
-                EXPECT_LE(avis->Texte->heightForWidth(avis->Texte->width()), avis->Texte->height())
-                    << avis->Texte->text().toStdString();
-                const QChar cle = Lettre(avis->Rafraichir->text());
-                ASSERT_FALSE(cle.isNull());
-                for (QPushButton* b : f->findChildren<QPushButton*>())
-                    if (b != avis->Rafraichir && b->isVisibleTo(f))
-                        EXPECT_NE(Lettre(b->text()), cle) << b->objectName().toStdString();
-                for (QLabel* l : f->findChildren<QLabel*>())
-                    if (l->buddy() && l->isVisibleTo(f))
-                        EXPECT_NE(Lettre(l->text()), cle) << l->objectName().toStdString();
+        // Within the window, its sentence whole, its key no other command's.
+        EXPECT_LE(avis->geometry().right(), f->width() - 1);
+        EXPECT_LE(avis->Texte->heightForWidth(avis->Texte->width()), avis->Texte->height())
+            << avis->Texte->text().toStdString();
+        const QChar cle = Lettre(avis->Rafraichir->text());
+        ASSERT_FALSE(cle.isNull());
+        for (QPushButton* b : f->findChildren<QPushButton*>())
+            if (b != avis->Rafraichir && b->isVisibleTo(f))
+                EXPECT_NE(Lettre(b->text()), cle) << b->objectName().toStdString();
+        for (QLabel* l : f->findChildren<QLabel*>())
+            if (l->buddy() && l->isVisibleTo(f))
+                EXPECT_NE(Lettre(l->text()), cle) << l->objectName().toStdString();
 
-                // The notice goes; the keyboard stays on the window's last control, where the user was.
-                QWidget* depart = nullptr;
-                for (QWidget* w = f->nextInFocusChain(); w && w != f; w = w->nextInFocusChain())
-                    if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
-                        !avis->isAncestorOf(w))
-                        depart = w;  // the last: not where the focus goes by itself
-                ASSERT_NE(depart, nullptr);
-                // By the access key, then by the mouse, which gives the button the focus.
-                for (const bool souris : {false, true}) {
-                    SCOPED_TRACE(souris ? "mouse" : "key");
-                    AvisChangements::Changees({QStringLiteral("Solde"), QStringLiteral("Entree")});
-                    ASSERT_TRUE(avis->isVisible());
-                    depart->setFocus();
-                    if (souris)
-                        QTest::mouseClick(avis->Rafraichir, Qt::LeftButton);
-                    else
-                        QTest::keyClick(depart, cle.toLatin1(), Qt::AltModifier);
-                    for (int n = 0; n < 100 && avis->isVisible(); ++n)
-                        QTest::qWait(10);
-                    EXPECT_FALSE(avis->isVisible());
-                    QWidget* focus = QApplication::focusWidget();
-                    ASSERT_NE(focus, nullptr);
-                    EXPECT_EQ(focus, depart) << focus->objectName().toStdString() << " in place of "
-                                             << depart->objectName().toStdString();
-                }
-            });
-            EXPECT_TRUE(vue) << "not opened";
+        // The notice goes; the keyboard stays on the window's last control, where the user was.
+        QWidget* depart = nullptr;
+        for (QWidget* w = f->nextInFocusChain(); w && w != f; w = w->nextInFocusChain())
+            if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+                !avis->isAncestorOf(w))
+                depart = w;  // the last: not where the focus goes by itself
+        ASSERT_NE(depart, nullptr);
+        // By the access key, then by the mouse, which gives the button the focus.
+        for (const bool souris : {false, true}) {
+            SCOPED_TRACE(souris ? "mouse" : "key");
+            AvisChangements::Changees({QStringLiteral("Solde"), QStringLiteral("Entree")});
+            ASSERT_TRUE(avis->isVisible());
+            depart->setFocus();
+            if (souris)
+                QTest::mouseClick(avis->Rafraichir, Qt::LeftButton);
+            else
+                QTest::keyClick(depart, cle.toLatin1(), Qt::AltModifier);
+            for (int n = 0; n < 100 && avis->isVisible(); ++n)
+                QTest::qWait(10);
+            EXPECT_FALSE(avis->isVisible());
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr);
+            EXPECT_EQ(focus, depart) << focus->objectName().toStdString() << " in place of "
+                                     << depart->objectName().toStdString();
         }
-    }
+    });
 }
 
 TEST_F(AvisFenetres, TheUndoWindowReadsTheMovementsAgainKeepingTheWineChosen)

@@ -77,49 +77,35 @@ class AvisPlace : public fenetres::Programme {};
 
 TEST_F(AvisPlace, NoControlLiesUnderTheNoticeAndTheWindowIsAsBeforeOnceItGoes)
 {
-    for (const char* langue : {"French", "Spanish"}) {
-        SCOPED_TRACE(langue);
-        Langue(langue);
-        for (const char* nom : {"Fvadu4", "Fvadu41", "FvaduM", "Fvadu31", "Fvadu40", "Fvadu5"}) {
-            SCOPED_TRACE(nom);
-            bool vue = false;
-            Ouvre(fenetres::Une(nom), [&](QWidget* f) {
-                vue = true;
-                auto* avis = f->findChild<AvisChangements*>();
-                ASSERT_NE(avis, nullptr);
-                f->show();
-                QApplication::processEvents();
-                const QSize taille = f->size();
-                const auto avant = PlaceDesControles(f, avis);
+    ChaqueFenetreAvecAvis([&](QWidget* f, AvisChangements* avis) {
+        const QSize taille = f->size();
+        const auto avant = PlaceDesControles(f, avis);
 
-                AvisChangements::Changees({QStringLiteral("Solde"), QStringLiteral("Entree")});
-                QApplication::processEvents();
-                ASSERT_TRUE(avis->isVisible());
-                EXPECT_EQ(SousLAvis(f, avis).join(u' ').toStdString(), "");
-                EXPECT_EQ(avis->width(), f->width());
-                if (!f->layout()) {
-                    EXPECT_EQ(f->height(), taille.height() + avis->height());
-                    EXPECT_EQ(Ecarts(PlaceDesControles(f, avis), SousLaBande(f, avis, avant)), "");
-                }
-
-                // Resized by the user, wider then back to its base width.
-                f->resize(f->width() + 120, f->height() + 60);
-                QApplication::processEvents();
-                EXPECT_EQ(SousLAvis(f, avis).join(u' ').toStdString(), "");
-                f->resize(taille.width(), f->height() - 60);
-                QApplication::processEvents();
-                EXPECT_EQ(SousLAvis(f, avis).join(u' ').toStdString(), "");
-
-                // Gone (reading the rows again may move what they fill, as a label's picture).
-                avis->hide();
-                QApplication::processEvents();
-                EXPECT_FALSE(avis->isVisible());
-                EXPECT_EQ(f->size(), taille);
-                EXPECT_EQ(Ecarts(PlaceDesControles(f, avis), avant), "");
-            });
-            EXPECT_TRUE(vue) << "not opened";
+        AvisChangements::Changees({QStringLiteral("Solde"), QStringLiteral("Entree")});
+        QApplication::processEvents();
+        ASSERT_TRUE(avis->isVisible());
+        EXPECT_EQ(SousLAvis(f, avis).join(u' ').toStdString(), "");
+        EXPECT_EQ(avis->width(), f->width());
+        if (!f->layout()) {
+            EXPECT_EQ(f->height(), taille.height() + avis->height());
+            EXPECT_EQ(Ecarts(PlaceDesControles(f, avis), SousLaBande(f, avis, avant)), "");
         }
-    }
+
+        // Resized by the user, wider then back to its base width.
+        f->resize(f->width() + 120, f->height() + 60);
+        QApplication::processEvents();
+        EXPECT_EQ(SousLAvis(f, avis).join(u' ').toStdString(), "");
+        f->resize(taille.width(), f->height() - 60);
+        QApplication::processEvents();
+        EXPECT_EQ(SousLAvis(f, avis).join(u' ').toStdString(), "");
+
+        // Gone (reading the rows again may move what they fill, as a label's picture).
+        avis->hide();
+        QApplication::processEvents();
+        EXPECT_FALSE(avis->isVisible());
+        EXPECT_EQ(f->size(), taille);
+        EXPECT_EQ(Ecarts(PlaceDesControles(f, avis), avant), "");
+    });
 }
 
 TEST_F(AvisPlace, AWindowClosedWithTheNoticeKeepsItsOwnHeight)

@@ -60,17 +60,10 @@ protected:
         env.insert(QStringLiteral("XDG_DATA_HOME"), dossier.filePath(QStringLiteral("data")));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("TMPDIR"), dossier.path());
-        vadu.setProcessEnvironment(env);
-        vadu.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        vadu.start(QStringLiteral(VADU_EXE), {});
-        ASSERT_TRUE(vadu.waitForStarted());
+        ASSERT_TRUE(LanceProgramme(QStringLiteral(VADU_EXE), {}));
     }
     void TearDown() override
     {
-        if (vadu.state() != QProcess::NotRunning) {
-            vadu.kill();
-            vadu.waitForFinished();
-        }
         Arrete();
     }
     QVariant Valeur(const QString& sql, const QVariantList& valeurs = {})
@@ -80,7 +73,6 @@ protected:
         return c.Scalar(sql, valeurs);
     }
     QTemporaryDir dossier;
-    QProcess vadu;
     QString cave;
 };
 
