@@ -4,16 +4,6 @@
 # (or wrapping them in a namespace of the file) lets the file back into the
 # batches.
 set(VADU_UNITY_SEULS
-  src/import/ImpExp.cpp  # file-local names clash
-  src/import/Import.cpp  # file-local names clash
-  src/import/LibErr.cpp  # file-local names clash
-  src/platform/adodb/Catalog.cpp  # file-local names clash
-  src/platform/adodb/Connection.cpp  # file-local names clash
-  src/platform/adodb/DataFile.cpp  # file-local names clash
-  src/platform/adodb/PgEngine.cpp  # file-local names clash
-  src/platform/adodb/Recordset.cpp  # file-local names clash
-  src/platform/adodb/RecordsetSql.cpp  # file-local names clash
-  src/platform/adodb/Workgroup.cpp  # file-local names clash
   tests/db/cellar/test_confiance.cpp  # file-local names clash
   tests/db/cellar/test_fichiers_abimes.cpp  # file-local names clash
   tests/racks/test_ouvreur_deuxcasiers.cpp  # file-local names clash
@@ -23,4 +13,4 @@ set(VADU_UNITY_SEULS
 
 # Targets kept at eight sources a unit: some of their sources share file-local
 # names that larger units would bring together.
-set(VADU_UNITY_PAR_HUIT platform_adodb test_reports test_ui_main)
+set(VADU_UNITY_PAR_HUIT test_reports test_ui_main)

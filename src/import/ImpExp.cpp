@@ -30,14 +30,14 @@ namespace {
 constexpr int kLargeurImpExp = 10950;
 constexpr int kHauteurImpExp = 7155;
 
-QString texte(const char* cle)
+QString texteImpExp(const char* cle)
 {
     return Lire_Lang(QString::fromLatin1(cle));
 }
 
 QString Entree(int n)
 {
-    return QStringLiteral("%1 ").arg(n, 2, 10, QChar(u'0')) + texte(kLibellesImport[n]);
+    return QStringLiteral("%1 ").arg(n, 2, 10, QChar(u'0')) + texteImpExp(kLibellesImport[n]);
 }
 
 }  // namespace
@@ -102,8 +102,8 @@ ImpExp::ImpExp(QWidget* parent) : FormBase(QStringLiteral("ImpExp"), QString(), 
     connect(btnImport, &QPushButton::clicked, this, &ImpExp::btnImport_Click);
     connect(btnExport, &QPushButton::clicked, this, &ImpExp::btnExport_Click);
     connect(btnCSV, &QPushButton::clicked, this, [this] {
-        lblCSVXML->setText(texte("Import2134lab"));
-        btnXML->setText(texte("Import2136lab"));
+        lblCSVXML->setText(texteImpExp("Import2134lab"));
+        btnXML->setText(texteImpExp("Import2136lab"));
     });
     connect(btnCSVXML, &QPushButton::clicked, this, &ImpExp::btnCSVXML_Click);
     connect(txtCSV, &QLineEdit::textChanged, this, [this] { btnAct->setEnabled(true); });
@@ -131,26 +131,26 @@ void ImpExp::Form_Load()
 {
     strFormTrt = QStringLiteral("Import");
     txtMDB->setText(gFicOuvert);
-    setWindowTitle(texte("Import2114tit"));
-    btnImport->setText(texte("Import2120btn"));
-    btnExport->setText(texte("Import2122btn"));
-    lblChoix->setText(texte("Import2124lab"));
-    btnCSV->setText(texte("Import2128btn"));
-    btnXML->setText(texte("Import2130btn"));
-    lblMDB->setText(texte("Import2132lab"));
-    lblCSVXML->setText(texte("Import2134lab"));
-    btnAct->setText(texte("Import2138btn"));
-    chkTitres->setText(texte("Import2166lab"));
-    lblSep->setText(texte("Import2360lab"));
+    setWindowTitle(texteImpExp("Import2114tit"));
+    btnImport->setText(texteImpExp("Import2120btn"));
+    btnExport->setText(texteImpExp("Import2122btn"));
+    lblChoix->setText(texteImpExp("Import2124lab"));
+    btnCSV->setText(texteImpExp("Import2128btn"));
+    btnXML->setText(texteImpExp("Import2130btn"));
+    lblMDB->setText(texteImpExp("Import2132lab"));
+    lblCSVXML->setText(texteImpExp("Import2134lab"));
+    btnAct->setText(texteImpExp("Import2138btn"));
+    chkTitres->setText(texteImpExp("Import2166lab"));
+    lblSep->setText(texteImpExp("Import2360lab"));
     cbbSep->clear();
-    cbbSep->addItem(texte("Import2362lst"));
+    cbbSep->addItem(texteImpExp("Import2362lst"));
     for (const char* cle : {"Import2364lst", "Import2366lst", "Import2368lst", "Import2370lst"})
-        cbbSep->addItem(texte(cle));
+        cbbSep->addItem(texteImpExp(cle));
     cbbSep->setCurrentIndex(0);
-    lblLus->setText(texte("Import2140lab"));
-    lblTrt->setText(texte("Import2142lab"));
-    btnValider->setText(texte("Import0150btn"));
-    btnFermer->setText(texte("Import0090btn"));
+    lblLus->setText(texteImpExp("Import2140lab"));
+    lblTrt->setText(texteImpExp("Import2142lab"));
+    btnValider->setText(texteImpExp("Import0150btn"));
+    btnFermer->setText(texteImpExp("Import0090btn"));
     RemplirChamps();
     AffNbLignes(0);
     AffNbTraites(0);
@@ -215,16 +215,16 @@ void ImpExp::AffNbTraites(int n)
 
 void ImpExp::btnImport_Click()
 {
-    setWindowTitle(texte("Import2116tit"));
-    lblChoix->setText(texte("Import2124lab"));
+    setWindowTitle(texteImpExp("Import2116tit"));
+    lblChoix->setText(texteImpExp("Import2124lab"));
     activeTout(true);
     ModeImport = true;
 }
 
 void ImpExp::btnExport_Click()
 {
-    setWindowTitle(texte("Import2118tit"));
-    lblChoix->setText(texte("Import2126lab"));
+    setWindowTitle(texteImpExp("Import2118tit"));
+    lblChoix->setText(texteImpExp("Import2126lab"));
     activeTout(true);
     ModeImport = false;
 }
@@ -232,9 +232,9 @@ void ImpExp::btnExport_Click()
 void ImpExp::btnCSVXML_Click()
 {
     // The export asks where to write: its dialog says so.
-    const QString titre = TitreDialogue(texte(ModeImport ? "Import2006tit" : "Import2118tit"));
-    const QString choix = ModeImport ? ui::GetOpenFileName(titre, txtCSV->text(), texte("Import2010mes"))
-                                     : ui::GetSaveFileName(titre, txtCSV->text(), texte("Import2010mes"));
+    const QString titre = TitreDialogue(texteImpExp(ModeImport ? "Import2006tit" : "Import2118tit"));
+    const QString choix = ModeImport ? ui::GetOpenFileName(titre, txtCSV->text(), texteImpExp("Import2010mes"))
+                                     : ui::GetSaveFileName(titre, txtCSV->text(), texteImpExp("Import2010mes"));
     if (!choix.isEmpty())
         txtCSV->setText(choix);
 }
@@ -258,8 +258,8 @@ void ImpExp::btnAct_Click()
                                              {{QStringLiteral("|1"),
                                                cbbSep->itemText(int(trouve - std::begin(LecteurCsv::kSeparateurs)) + 1)}}));
         if (!lu) {
-            ui::MsgBox(texte("Import2002mes") + u' ' + erreur + QStringLiteral(" (") + txtCSV->text() + u')',
-                       ui::vbCritical, texte("Import2006tit"));
+            ui::MsgBox(texteImpExp("Import2002mes") + u' ' + erreur + QStringLiteral(" (") + txtCSV->text() + u')',
+                       ui::vbCritical, texteImpExp("Import2006tit"));
             return;
         }
         NbColonnes = static_cast<int>(champs.size());
@@ -277,7 +277,7 @@ void ImpExp::btnIn_Click()
     const int n = nom->text().left(2).toInt();
     const int col = lstData->currentRow();
     if (col < 0) {
-        ui::MsgBox(texte("Import2004mes"), ui::vbCritical, texte("Import2006tit"));
+        ui::MsgBox(texteImpExp("Import2004mes"), ui::vbCritical, texteImpExp("Import2006tit"));
         return;
     }
     lstRes->addItem(nom->text() + QStringLiteral(" = ") + lstData->item(col)->text());
@@ -308,7 +308,7 @@ void ImpExp::btnValider_Click()
                                                      {QStringLiteral("|2"), QString::number(stockees)}}) +
                 u'\n';
         const int choix =
-            ui::MsgBox(question.trimmed(), ui::vbYesNoCancel | ui::vbQuestion, texte("Import2006tit"));
+            ui::MsgBox(question.trimmed(), ui::vbYesNoCancel | ui::vbQuestion, texteImpExp("Import2006tit"));
         if (choix == ui::vbCancel)
             return;
         reprise = choix == ui::vbYes ? ligne : 0;
@@ -323,9 +323,9 @@ void ImpExp::btnValider_Click()
         const QString question =
             Lire_Lang(QStringLiteral("Import2394mes"),
                       {{QStringLiteral("|1"), date}, {QStringLiteral("|2"), QString::number(avant)}}) +
-            u'\n' + texte("Import2396mes");
+            u'\n' + texteImpExp("Import2396mes");
         if (ui::MsgBox(question, ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2,
-                       texte("Import2006tit")) != ui::vbYes)
+                       texteImpExp("Import2006tit")) != ui::vbYes)
             return;
     }
     int nbProprietaires = 0;
@@ -382,7 +382,7 @@ void ImpExp::btnValider_Click()
         w->setEnabled(true);
     if (!r.lance) {
         if (!r.erreur.isEmpty())
-            ui::MsgBox(r.erreur, ui::vbCritical, texte("Import2006tit"));
+            ui::MsgBox(r.erreur, ui::vbCritical, texteImpExp("Import2006tit"));
         if (r.fermer)
             Unload();
         return;
@@ -395,7 +395,7 @@ void ImpExp::btnValider_Click()
                                                     {QStringLiteral("|2"), QString::number(r.reprise)},
                                                     {QStringLiteral("|3"), gFicOuvert}});
     };
-    const QString fin = r.reprise == 0              ? texte("Import2030mes")
+    const QString fin = r.reprise == 0              ? texteImpExp("Import2030mes")
                         : !r.occupee.isEmpty()      ? arret("Import2334mes")
                         : !r.disquePlein.isEmpty()  ? arret("Import2330mes")
                         : !r.interruption.isEmpty() ? r.interruption + u'\n' + arret("Import2328mes")
@@ -407,12 +407,12 @@ void ImpExp::btnValider_Click()
         message += Lire_Lang(QStringLiteral("Import2386mes"), {{QStringLiteral("|1"), QString::number(r.stockees)},
                                                                {QStringLiteral("|2"), QString::number(r.fusionnees)}}) +
                    u'\n';
-    message += texte("Import2032mes") + u' ' + QString::number(r.rejets);
+    message += texteImpExp("Import2032mes") + u' ' + QString::number(r.rejets);
     if (!r.journal.isEmpty())
         message += u'\n' + Lire_Lang(QStringLiteral("Import2164mes"), {{QStringLiteral("|1"), r.journal}});
     else if (!r.erreurJournal.isEmpty())
         message += u'\n' + Lire_Lang(QStringLiteral("Import2172mes"), {{QStringLiteral("|1"), r.erreurJournal}});
-    ui::MsgBox(message, r.reprise == 0 ? ui::vbInformation : ui::vbExclamation, texte("Import2006tit"));
+    ui::MsgBox(message, r.reprise == 0 ? ui::vbInformation : ui::vbExclamation, texteImpExp("Import2006tit"));
 }
 
 void ImpExp::Affiche(QWidget* parent)

@@ -617,11 +617,11 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
         r.reprise = std::max(a.ligne, c.derniereStockee + 1);
     } catch (const LotInterrompu& x) {
         interrompu(x);
-    } catch (const vb::Error& e) {
+    } catch (const vb::Error& erreur) {
         // A transaction begun again after a refused line.
-        if (!ConflitEcriture(e) && !ConnexionPerdue(e))
+        if (!ConflitEcriture(erreur) && !ConnexionPerdue(erreur))
             throw;
-        interrompu({TexteErreurUtilisateur(e), ConflitEcriture(e), ConnexionPerdue(e)});
+        interrompu({TexteErreurUtilisateur(erreur), ConflitEcriture(erreur), ConnexionPerdue(erreur)});
     }
     c.brut = nullptr;
     r.lignes = lecteur.lignesLues();

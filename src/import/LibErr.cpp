@@ -19,7 +19,7 @@
 using ui::SetGeometryTw;
 
 namespace {
-QString texte(const char* cle)
+QString texteLibErr(const char* cle)
 {
     return Lire_Lang(QString::fromLatin1(cle));
 }
@@ -74,24 +74,24 @@ LibErr::LibErr(const QString& libelle, QWidget* parent)
 
 void LibErr::Form_Load()
 {
-    setWindowTitle(texte("Import2006tit"));
-    lblTit->setText(texte("Import2104tit"));
-    lblenCrs->setText(texte("Import2106lab"));
+    setWindowTitle(texteLibErr("Import2006tit"));
+    lblTit->setText(texteLibErr("Import2104tit"));
+    lblenCrs->setText(texteLibErr("Import2106lab"));
     // A long line shows its beginning.
     lblEnr->setText(gLigneImport.size() > 1000 ? gLigneImport.left(1000) + QChar(0x2026) : gLigneImport);
-    btnEnr->setText(texte("Import0088btn"));
+    btnEnr->setText(texteLibErr("Import0088btn"));
     txtLib->clear();
     // Asked before the first line: the answer serves every line, Abandon cancels the import.
     const bool avantLaPremiere = gLigneImport.isEmpty();
     lblenCrs->setVisible(!avantLaPremiere);
     lblEnr->setVisible(!avantLaPremiere);
-    Label1->setText(texte("Import2088lab") + u' ' + m_libelle + u' ' +
-                    texte(avantLaPremiere ? "Import2168lab" : "Import2090lab"));
-    btnAbd->setText(texte(avantLaPremiere ? "Import2170btn" : "Import0322btn"));
+    Label1->setText(texteLibErr("Import2088lab") + u' ' + m_libelle + u' ' +
+                    texteLibErr(avantLaPremiere ? "Import2168lab" : "Import2090lab"));
+    btnAbd->setText(texteLibErr(avantLaPremiere ? "Import2170btn" : "Import0322btn"));
     // On a line: the answer may serve every line with this field empty, or the import stop here.
-    chkTout->setText(texte("Import2380lab"));
+    chkTout->setText(texteLibErr("Import2380lab"));
     chkTout->setChecked(false);
-    btnArret->setText(texte("Import2382btn"));
+    btnArret->setText(texteLibErr("Import2382btn"));
     for (QWidget* w : std::initializer_list<QWidget*>{chkTout, btnArret})
         w->setVisible(!avantLaPremiere);
     const int haut = avantLaPremiere ? 1380 + 450 : 0;  // the line's place and the choices, left out
@@ -181,10 +181,10 @@ void ChoixImport::keyPressEvent(QKeyEvent* e)
 void ChoixImport::Form_Load()
 {
     const bool cli = m_genre == Proprietaire;
-    setWindowTitle(TitreDialogue(texte(cli ? "Import2098tit" : "Import2092tit")));
-    lblTit->setText(texte(cli ? "Import2108tit" : "Import1118tit"));
-    lblChoix->setText(texte(cli ? "Import0378lab" : "Import0558lab"));
-    btnVal->setText(texte("Import0150btn"));
+    setWindowTitle(TitreDialogue(texteLibErr(cli ? "Import2098tit" : "Import2092tit")));
+    lblTit->setText(texteLibErr(cli ? "Import2108tit" : "Import1118tit"));
+    lblChoix->setText(texteLibErr(cli ? "Import0378lab" : "Import0558lab"));
+    btnVal->setText(texteLibErr("Import0150btn"));
     cbb->clear();
     ids.clear();
     if (cli) {
@@ -207,10 +207,10 @@ void ChoixImport::Form_Load()
 void ChoixImport::btnVal_Click()
 {
     const bool cli = m_genre == Proprietaire;
-    const QString titre = texte(cli ? "Import2098tit" : "Import2092tit");
+    const QString titre = texteLibErr(cli ? "Import2098tit" : "Import2092tit");
     const int i = cbb->currentIndex();
     if (i < 0) {
-        ui::MsgBox(texte(cli ? "Import2100mes" : "Import2094mes"), ui::vbCritical, titre);
+        ui::MsgBox(texteLibErr(cli ? "Import2100mes" : "Import2094mes"), ui::vbCritical, titre);
         return;
     }
     const int32_t id = ids[static_cast<size_t>(i)];
@@ -227,12 +227,12 @@ void ChoixImport::btnVal_Click()
         trouve = gEtatDevise.Fin == 0 && d.Dev_Id == id;
         // Prices are divided by the rate.
         if (trouve && d.Taux == 0) {
-            ui::MsgBox(texte("Import2152mes"), ui::vbCritical, titre);
+            ui::MsgBox(texteLibErr("Import2152mes"), ui::vbCritical, titre);
             return;
         }
     }
     if (!trouve) {
-        ui::MsgBox(texte(cli ? "Import2102mes" : "Import2096mes"), ui::vbCritical, titre);
+        ui::MsgBox(texteLibErr(cli ? "Import2102mes" : "Import2096mes"), ui::vbCritical, titre);
         return;
     }
     m_choisi = id;

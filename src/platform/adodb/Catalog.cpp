@@ -28,11 +28,11 @@ namespace adodb {
 
 namespace {
 
-const QString kSource = QStringLiteral("adodb.Catalog");
+const QString kCatalogSource = QStringLiteral("adodb.Catalog");
 
-[[noreturn]] void raise(long number, const QString& description)
+[[noreturn]] void raiseCatalog(long number, const QString& description)
 {
-    throw vb::Error(number, description, kSource);
+    throw vb::Error(number, description, kCatalogSource);
 }
 
 QString q(const QString& id)
@@ -117,16 +117,16 @@ QString declaration(const ColumnSpec& col)
 {
     const QString n = q(col.name);
     if (col.name.isEmpty())
-        raise(vb::ErrDbSyntax, QStringLiteral("A column has no name."));
+        raiseCatalog(vb::ErrDbSyntax, QStringLiteral("A column has no name."));
     if (col.autoIncrement) {
         if (col.type != adInteger)
-            raise(vb::ErrDbSyntax,
+            raiseCatalog(vb::ErrDbSyntax,
                   QStringLiteral("Column '%1': only a Long column can be AutoIncrement.").arg(col.name));
         return n + QLatin1String(" INTEGER PRIMARY KEY AUTOINCREMENT");
     }
     const QString type = DeclaredTypeOf(col);
     if (type.isEmpty())
-        raise(vb::ErrDbSyntax,
+        raiseCatalog(vb::ErrDbSyntax,
               QStringLiteral("Column '%1': unknown type %2.").arg(col.name).arg(int(col.type)));
     QString check;
     const bool text = col.type == adVarWChar || col.type == adLongVarWChar;
@@ -233,7 +233,7 @@ QString requalified(const QString& sql, const QString& schema, const QString& na
 {
     const auto [start, end] = nameToken(sql);
     if (start < 0)
-        raise(vb::ErrDbUnspecified, QStringLiteral("Cannot read the definition: %1").arg(sql));
+        raiseCatalog(vb::ErrDbUnspecified, QStringLiteral("Cannot read the definition: %1").arg(sql));
     return sql.left(start) + q(schema) + u'.' + q(name) + sql.mid(end);
 }
 
@@ -309,7 +309,7 @@ void Catalog::SetActiveConnection(Connection* cnx, const QString& schema)
 void Catalog::Create(const QString& file)
 {
     if (QFileInfo::exists(file))
-        raise(vb::ErrDbUnspecified, QStringLiteral("Database '%1' already exists.").arg(file));
+        raiseCatalog(vb::ErrDbUnspecified, QStringLiteral("Database '%1' already exists.").arg(file));
     Connection c;
     c.Open(file, true);
     c.Close();
@@ -320,7 +320,7 @@ namespace {
 Connection& bound(Connection* c)
 {
     if (!c || !c->IsOpen())
-        raise(vb::ErrDbUnspecified, QStringLiteral("The catalog is not bound to an open connection."));
+        raiseCatalog(vb::ErrDbUnspecified, QStringLiteral("The catalog is not bound to an open connection."));
     return *c;
 }
 
@@ -339,7 +339,7 @@ bool serverHas(pg::Connection& s, const QString& table)
 void serverTableOrRaise(pg::Connection& s, const QString& table)
 {
     if (!serverHas(s, table))
-        raise(vb::ErrDbNoTable, QStringLiteral("Cannot find table '%1'.").arg(table));
+        raiseCatalog(vb::ErrDbNoTable, QStringLiteral("Cannot find table '%1'.").arg(table));
 }
 
 bool serverHasColumn(pg::Connection& s, const QString& table, const QString& column)
@@ -376,7 +376,7 @@ std::pair<QString, QString> resolveOrRaise(Connection& c, const QString& schema,
 {
     auto r = resolve(c, schema, table);
     if (r.first.isEmpty())
-        raise(vb::ErrDbNoTable, QStringLiteral("Cannot find table '%1'.").arg(table));
+        raiseCatalog(vb::ErrDbNoTable, QStringLiteral("Cannot find table '%1'.").arg(table));
     return r;
 }
 
@@ -394,9 +394,9 @@ QString primaryIndexOf(Connection& c, const QString& schema, const QString& tabl
 void createIndex(Connection& c, const QString& schema, const QString& table, const IndexSpec& index)
 {
     if (index.name.isEmpty() || index.columns.isEmpty())
-        raise(vb::ErrDbSyntax, QStringLiteral("An index of '%1' has no name or no column.").arg(table));
+        raiseCatalog(vb::ErrDbSyntax, QStringLiteral("An index of '%1' has no name or no column.").arg(table));
     if (index.primaryKey && !primaryIndexOf(c, schema, table).isEmpty())
-        raise(vb::ErrDbIntegrity, QStringLiteral("Table '%1' already has a primary key.").arg(table));
+        raiseCatalog(vb::ErrDbIntegrity, QStringLiteral("Table '%1' already has a primary key.").arg(table));
     QStringList cols;
     for (const QString& col : index.columns)
         cols << q(col);
@@ -463,7 +463,7 @@ void rebuildWithKey(Connection& c, const QString& schema, const QString& table, 
                     const QString& supportIndex)
 {
     if (c.InTransaction())
-        raise(vb::ErrDbUnspecified, QStringLiteral("A key cannot be added while a transaction is open."));
+        raiseCatalog(vb::ErrDbUnspecified, QStringLiteral("A key cannot be added while a transaction is open."));
     const QString s = q(schema);
     c.Execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
     try {
@@ -486,7 +486,7 @@ void rebuildWithKey(Connection& c, const QString& schema, const QString& table, 
         const QString tmp = QStringLiteral("vadu_rebuild_") + table;
         const int close = int(sql.lastIndexOf(u')'));
         if (close < 0)
-            raise(vb::ErrDbUnspecified, QStringLiteral("Cannot read the definition of '%1'.").arg(table));
+            raiseCatalog(vb::ErrDbUnspecified, QStringLiteral("Cannot read the definition of '%1'.").arg(table));
         const QString newSql =
             requalified(sql.left(close) + QLatin1String(", ") + constraint + sql.mid(close), schema, tmp);
         c.Execute(newSql);
@@ -502,7 +502,7 @@ void rebuildWithKey(Connection& c, const QString& schema, const QString& table, 
                       {seq, table});
         if (c.Scalar(QStringLiteral("SELECT count(*) FROM pragma_foreign_key_check(?, ?)"), {table, schema})
                 .toLongLong() > 0)
-            raise(vb::ErrDbIntegrity,
+            raiseCatalog(vb::ErrDbIntegrity,
                   QStringLiteral("Rows of '%1' refer to rows that do not exist: the key cannot be made.")
                       .arg(table));
         c.Execute(QStringLiteral("COMMIT"));
@@ -525,20 +525,20 @@ void Catalog::AppendTable(const TableSpec& table)
     Connection& c = bound(m_cnx);
     if (pg::Connection* srv = server(c)) {
         if (table.name.isEmpty() || table.columns.empty())
-            raise(vb::ErrDbSyntax, QStringLiteral("A table needs a name and columns."));
+            raiseCatalog(vb::ErrDbSyntax, QStringLiteral("A table needs a name and columns."));
         if (serverHas(*srv, table.name))
-            raise(vb::ErrDbSyntax, QStringLiteral("Table '%1' already exists.").arg(table.name));
+            raiseCatalog(vb::ErrDbSyntax, QStringLiteral("Table '%1' already exists.").arg(table.name));
         if (std::count_if(table.columns.cbegin(), table.columns.cend(),
                           [](const ColumnSpec& col) { return col.autoIncrement; }) > 1)
-            raise(vb::ErrDbSyntax,
+            raiseCatalog(vb::ErrDbSyntax,
                   QStringLiteral("Table '%1' has more than one AutoIncrement column.").arg(table.name));
         pg::CreateTable(*srv, table);
         return;
     }
     if (table.name.isEmpty() || table.columns.empty())
-        raise(vb::ErrDbSyntax, QStringLiteral("A table needs a name and columns."));
+        raiseCatalog(vb::ErrDbSyntax, QStringLiteral("A table needs a name and columns."));
     if (!storedTable(c, m_schema, table.name).isEmpty() || isSystemName(table.name))
-        raise(vb::ErrDbSyntax, QStringLiteral("Table '%1' already exists.").arg(table.name));
+        raiseCatalog(vb::ErrDbSyntax, QStringLiteral("Table '%1' already exists.").arg(table.name));
     QStringList cols;
     int autoCount = 0;
     for (const ColumnSpec& col : table.columns) {
@@ -546,7 +546,7 @@ void Catalog::AppendTable(const TableSpec& table)
         autoCount += col.autoIncrement ? 1 : 0;
     }
     if (autoCount > 1)
-        raise(vb::ErrDbSyntax,
+        raiseCatalog(vb::ErrDbSyntax,
               QStringLiteral("Table '%1' has more than one AutoIncrement column.").arg(table.name));
     Savepoint sp(c);
     c.Execute(QStringLiteral("CREATE TABLE %1.%2 (%3)")
@@ -562,11 +562,11 @@ void Catalog::AppendIndex(const QString& table, const IndexSpec& index)
     if (pg::Connection* srv = server(c)) {
         serverTableOrRaise(*srv, table);
         if (index.name.isEmpty() || index.columns.isEmpty())
-            raise(vb::ErrDbSyntax, QStringLiteral("An index of '%1' has no name or no column.").arg(table));
+            raiseCatalog(vb::ErrDbSyntax, QStringLiteral("An index of '%1' has no name or no column.").arg(table));
         const auto indexes = pg::Indexes(*srv, table);
         if (index.primaryKey &&
             std::any_of(indexes.cbegin(), indexes.cend(), [](const IndexSpec& i) { return i.primaryKey; }))
-            raise(vb::ErrDbIntegrity, QStringLiteral("Table '%1' already has a primary key.").arg(table));
+            raiseCatalog(vb::ErrDbIntegrity, QStringLiteral("Table '%1' already has a primary key.").arg(table));
         pg::AddIndex(*srv, table, index);
         return;
     }
@@ -583,10 +583,10 @@ void Catalog::AppendKey(const ForeignKeySpec& key)
         serverTableOrRaise(*srv, key.table);
         serverTableOrRaise(*srv, key.relatedTable);
         if (key.name.isEmpty())
-            raise(vb::ErrDbSyntax, QStringLiteral("A key needs a name."));
+            raiseCatalog(vb::ErrDbSyntax, QStringLiteral("A key needs a name."));
         for (const ForeignKeySpec& k : pg::Keys(*srv, key.table))
             if (sameName(k.name, key.name))
-                raise(vb::ErrDbSyntax,
+                raiseCatalog(vb::ErrDbSyntax,
                       QStringLiteral("Key '%1' already exists on table '%2'.").arg(key.name, key.table));
         pg::AddKey(*srv, key);
         return;
@@ -594,22 +594,22 @@ void Catalog::AppendKey(const ForeignKeySpec& key)
     const auto [schema, child] = resolveOrRaise(c, m_schema, key.table);
     const QString parent = storedTable(c, schema, key.relatedTable);
     if (parent.isEmpty())
-        raise(vb::ErrDbNoTable, QStringLiteral("Cannot find table '%1'.").arg(key.relatedTable));
+        raiseCatalog(vb::ErrDbNoTable, QStringLiteral("Cannot find table '%1'.").arg(key.relatedTable));
     if (key.name.isEmpty())
-        raise(vb::ErrDbSyntax, QStringLiteral("A key needs a name."));
+        raiseCatalog(vb::ErrDbSyntax, QStringLiteral("A key needs a name."));
     if (!hasColumn(c, schema, child, key.column))
-        raise(vb::ErrDbSyntax,
+        raiseCatalog(vb::ErrDbSyntax,
               QStringLiteral("Cannot find column '%1' in table '%2'.").arg(key.column, child));
     if (!hasColumn(c, schema, parent, key.relatedColumn))
-        raise(vb::ErrDbSyntax,
+        raiseCatalog(vb::ErrDbSyntax,
               QStringLiteral("Cannot find column '%1' in table '%2'.").arg(key.relatedColumn, parent));
     if (!isUniqueColumn(c, schema, parent, key.relatedColumn))
-        raise(vb::ErrDbSyntax,
+        raiseCatalog(vb::ErrDbSyntax,
               QStringLiteral("No unique index found for the referenced field '%1' of table '%2'.")
                   .arg(key.relatedColumn, parent));
     for (const KeyRow& k : keyRows(c, schema, child))
         if (sameName(k.name, key.name))
-            raise(vb::ErrDbSyntax,
+            raiseCatalog(vb::ErrDbSyntax,
                   QStringLiteral("Key '%1' already exists on table '%2'.").arg(key.name, child));
     const bool needIndex = !indexLeadsWith(c, schema, child, key.column);
     if (needIndex &&
@@ -617,7 +617,7 @@ void Catalog::AppendKey(const ForeignKeySpec& key)
              QStringLiteral("SELECT 1 FROM %1.sqlite_schema WHERE name = ? COLLATE NOCASE").arg(q(schema)),
              {key.name})
             .isValid())
-        raise(vb::ErrDbSyntax, QStringLiteral("Name '%1' is already in use.").arg(key.name));
+        raiseCatalog(vb::ErrDbSyntax, QStringLiteral("Name '%1' is already in use.").arg(key.name));
 
     const QString constraint =
         QStringLiteral("CONSTRAINT %1 FOREIGN KEY (%2) REFERENCES %3 (%4) ON UPDATE %5 ON DELETE %6")
@@ -640,7 +640,7 @@ void Catalog::DropTable(const QString& table)
             if (!sameName(other, table))
                 for (const ForeignKeySpec& k : pg::Keys(*srv, other))
                     if (sameName(k.relatedTable, table))
-                        raise(vb::ErrDbIntegrity,
+                        raiseCatalog(vb::ErrDbIntegrity,
                               QStringLiteral("Table '%1' is part of a relationship (key '%2').").arg(table, k.name));
         srv->ExecuteScript(QStringLiteral("DROP TABLE %1").arg(q(pg::ServerName(table))));
         return;
@@ -652,14 +652,14 @@ void Catalog::DropTable(const QString& table)
         return;
     }
     if (local.isEmpty() || isSystemName(local))
-        raise(vb::ErrDbNoTable, QStringLiteral("Cannot find table '%1'.").arg(table));
+        raiseCatalog(vb::ErrDbNoTable, QStringLiteral("Cannot find table '%1'.").arg(table));
     // The engine would empty the table first and so cascade into every child: refuse, as Jet does.
     for (const QString& other : Tables()) {
         if (sameName(other, local) || storedTable(c, m_schema, other).isEmpty())
             continue;
         for (const KeyRow& k : keyRows(c, m_schema, other))
             if (sameName(k.related, local))
-                raise(vb::ErrDbIntegrity,
+                raiseCatalog(vb::ErrDbIntegrity,
                       QStringLiteral("Table '%1' is part of a relationship (key '%2').").arg(local, k.name));
     }
     Savepoint sp(c);
@@ -677,17 +677,17 @@ void Catalog::AppendColumn(const QString& table, const ColumnSpec& column)
     if (pg::Connection* srv = server(c)) {
         serverTableOrRaise(*srv, table);
         if (serverHasColumn(*srv, table, column.name))
-            raise(vb::ErrDbSyntax,
+            raiseCatalog(vb::ErrDbSyntax,
                   QStringLiteral("Column '%1' already exists in table '%2'.").arg(column.name, table));
         pg::AddColumn(*srv, table, column);
         return;
     }
     const auto [schema, name] = resolveOrRaise(c, m_schema, table);
     if (column.autoIncrement)
-        raise(vb::ErrDbSyntax,
+        raiseCatalog(vb::ErrDbSyntax,
               QStringLiteral("An AutoIncrement column cannot be added to table '%1'.").arg(name));
     if (hasColumn(c, schema, name, column.name))
-        raise(vb::ErrDbSyntax,
+        raiseCatalog(vb::ErrDbSyntax,
               QStringLiteral("Column '%1' already exists in table '%2'.").arg(column.name, name));
     QString decl = declaration(column);
     if (!column.nullable)  // rows already there need a value
@@ -701,12 +701,12 @@ void Catalog::DropColumn(const QString& table, const QString& column)
     if (pg::Connection* srv = server(c)) {
         serverTableOrRaise(*srv, table);
         if (!serverHasColumn(*srv, table, column))
-            raise(vb::ErrDbSyntax, QStringLiteral("Cannot find column '%1' in table '%2'.").arg(column, table));
+            raiseCatalog(vb::ErrDbSyntax, QStringLiteral("Cannot find column '%1' in table '%2'.").arg(column, table));
         // An indexed column stays, as in a data file (the server would drop its index with it).
         for (const IndexSpec& ix : pg::Indexes(*srv, table))
             for (const QString& col : ix.columns)
                 if (sameName(col, column))
-                    raise(vb::ErrDbSyntax,
+                    raiseCatalog(vb::ErrDbSyntax,
                           QStringLiteral("Column '%1' is used by index '%2'.").arg(column, ix.name));
         srv->ExecuteScript(
             QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(q(pg::ServerName(table)), q(pg::ServerName(column))));
@@ -714,7 +714,7 @@ void Catalog::DropColumn(const QString& table, const QString& column)
     }
     const auto [schema, name] = resolveOrRaise(c, m_schema, table);
     if (!hasColumn(c, schema, name, column))
-        raise(vb::ErrDbSyntax, QStringLiteral("Cannot find column '%1' in table '%2'.").arg(column, name));
+        raiseCatalog(vb::ErrDbSyntax, QStringLiteral("Cannot find column '%1' in table '%2'.").arg(column, name));
     c.Execute(QStringLiteral("ALTER TABLE %1.%2 DROP COLUMN %3").arg(q(schema), q(name), q(column)));
 }
 
@@ -916,9 +916,9 @@ void Catalog::AppendLink(const QString& table, const QString& dataSource)
 {
     Connection& c = bound(m_cnx);
     if (server(c))
-        raise(vb::ErrDbUnspecified, QStringLiteral("A cellar on a server has no linked tables."));
+        raiseCatalog(vb::ErrDbUnspecified, QStringLiteral("A cellar on a server has no linked tables."));
     if (table.isEmpty() || isSystemName(table) || !storedTable(c, QStringLiteral("main"), table).isEmpty())
-        raise(vb::ErrDbSyntax, QStringLiteral("Table '%1' already exists.").arg(table));
+        raiseCatalog(vb::ErrDbSyntax, QStringLiteral("Table '%1' already exists.").arg(table));
     ensureMeta(c, QStringLiteral("main"));
     c.Execute(QStringLiteral(
                   "INSERT OR REPLACE INTO main.%1 (Kind, Name, TableName, Info) VALUES ('LINK', ?, ?, ?)")

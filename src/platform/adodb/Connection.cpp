@@ -21,7 +21,7 @@ namespace adodb {
 
 namespace {
 
-const QString kSource = QStringLiteral("adodb.Connection");
+const QString kConnectionSource = QStringLiteral("adodb.Connection");
 const char* const kSourceName = "adodb.Connection";
 
 // Prepared statements kept per connection; beyond this many, the cache starts over.
@@ -30,22 +30,16 @@ constexpr int kCacheLimit = 256;
 int gBusyTimeoutMs = 5000;
 bool gSyncedWrites = true;
 
-bool traceEnabled()
-{
-    const char* v = std::getenv("VADU_TRACE_SQL");
-    return v && v[0] == '1';
-}
-
 // The layer's own errors (no engine code).
-[[noreturn]] void raise(long number, const QString& description)
+[[noreturn]] void raiseConnection(long number, const QString& description)
 {
-    throw vb::Error(number, description, kSource);
+    throw vb::Error(number, description, kConnectionSource);
 }
 
 // A busy file of the lock files: said as the engine says it.
 [[noreturn]] void raiseBusy(const QString& description)
 {
-    vb::Error e(vb::ErrDbUnspecified, description, kSource);
+    vb::Error e(vb::ErrDbUnspecified, description, kConnectionSource);
     e.lastDllError = 5;  // the file engine's code for a busy file
     e.fault = int(Fault::Busy);
     throw e;
@@ -156,23 +150,13 @@ void libere(const QString& chemin)
     verrous().erase(it);
 }
 
-
-// What a connection asks of every write it prepares: the guard (the user's
-// rights), and a schema whose writes wait for a release first.
-struct Ecritures {
-    WriteGuard guard;
-    QString retenu;
-    std::function<bool()> liberation;
-    bool actifs() const { return guard || liberation; }
-    bool permet(WriteKind kind, const QString& schema, const QString& table) const
-    {
-        if (liberation && schema.compare(retenu, Qt::CaseInsensitive) == 0 && !liberation())
-            return false;
-        return !guard || guard(kind, schema, table);
-    }
-};
-
 }  // namespace
+
+bool traceEnabled()
+{
+    const char* v = std::getenv("VADU_TRACE_SQL");
+    return v && v[0] == '1';
+}
 
 void SetBusyTimeout(int ms)
 {
@@ -242,6 +226,20 @@ void ReleaseExclusive(const QString& file)
 }
 
 struct Connection::Impl {
+    // What a connection asks of every write it prepares: the guard (the user's
+    // rights), and a schema whose writes wait for a release first.
+    struct Ecritures {
+        WriteGuard guard;
+        QString retenu;
+        std::function<bool()> liberation;
+        bool actifs() const { return guard || liberation; }
+        bool permet(WriteKind kind, const QString& schema, const QString& table) const
+        {
+            if (liberation && schema.compare(retenu, Qt::CaseInsensitive) == 0 && !liberation())
+                return false;
+            return !guard || guard(kind, schema, table);
+        }
+    };
     std::unique_ptr<Engine> engine = MakeSqliteEngine();
     bool server = false;  // the engine is the server's, not the file engine
     QString file;
@@ -307,7 +305,7 @@ struct Connection::Impl {
     void requireOpen() const
     {
         if (!open)
-            raise(vb::ErrDbUnspecified, QStringLiteral("The connection is closed."));
+            raiseConnection(vb::ErrDbUnspecified, QStringLiteral("The connection is closed."));
     }
 
     Prepare* prepare(const QString& sql)
@@ -336,7 +334,7 @@ struct Connection::Impl {
         const int expected = s.ParameterCount();
         if (expected != params.size()) {
             s.Reset();
-            raise(vb::ErrDbSyntax, QStringLiteral("The statement expects %1 values, %2 were given.")
+            raiseConnection(vb::ErrDbSyntax, QStringLiteral("The statement expects %1 values, %2 were given.")
                                        .arg(expected)
                                        .arg(params.size()));
         }
@@ -344,7 +342,7 @@ struct Connection::Impl {
         // stay until its bindings are cleared: a statement still stepping (run
         // again from inside its own loop) keeps its values.
         if (!params.isEmpty() && s.Busy())
-            raise(vb::ErrDbUnspecified, QStringLiteral("A statement being read cannot take new values."));
+            raiseConnection(vb::ErrDbUnspecified, QStringLiteral("A statement being read cannot take new values."));
         if (p.textes.size() < size_t(params.size()))
             p.textes.resize(size_t(params.size()));
         for (int i = 0; i < params.size(); ++i)
@@ -394,7 +392,7 @@ void Connection::Open(const QString& file, bool create)
         d->engine->SetChangeListener(d->auditeur);
     }
     if (!server && !create && !QFileInfo::exists(file))
-        raise(vb::ErrDbUnspecified, QStringLiteral("Could not find file '%1'.").arg(file));
+        raiseConnection(vb::ErrDbUnspecified, QStringLiteral("Could not find file '%1'.").arg(file));
     d->engine->Open(file, create);
     try {
         if (!server)
@@ -415,7 +413,7 @@ void Connection::Open(const QString& file, bool create)
                     (server ? QStringLiteral("Cannot open the cellar on the server: %2")
                             : QStringLiteral("Cannot open '%1': %2"))
                         .arg(file, e.description),
-                    kSource);
+                    kConnectionSource);
         f.lastDllError = e.lastDllError;
         f.fault = e.fault;
         throw f;
@@ -469,7 +467,7 @@ void Connection::Attach(const QString& file, const QString& alias)
     if (d->server)
         d->engine->Attach(file, alias);  // refused: a server cellar links no file
     if (!QFileInfo::exists(file))
-        raise(vb::ErrDbUnspecified, QStringLiteral("Could not find file '%1'.").arg(file));
+        raiseConnection(vb::ErrDbUnspecified, QStringLiteral("Could not find file '%1'.").arg(file));
     // Statements name schemas that come and go.
     d->clearCache();
     const QString verrou = partage(file);
@@ -590,7 +588,7 @@ void Connection::BeginTrans()
 {
     d->requireOpen();
     if (InTransaction())
-        raise(vb::ErrDbUnspecified, QStringLiteral("A transaction is already open on this connection."));
+        raiseConnection(vb::ErrDbUnspecified, QStringLiteral("A transaction is already open on this connection."));
     if (d->trace)
         std::fprintf(stderr, "SQL: BEGIN IMMEDIATE\n");
     d->engine->Begin();
@@ -601,7 +599,7 @@ void Connection::CommitTrans()
 {
     d->requireOpen();
     if (!InTransaction())
-        raise(vb::ErrDbUnspecified, QStringLiteral("No transaction is open."));
+        raiseConnection(vb::ErrDbUnspecified, QStringLiteral("No transaction is open."));
     if (d->trace)
         std::fprintf(stderr, "SQL: COMMIT\n");
     d->engine->Commit();
@@ -617,7 +615,7 @@ void Connection::RollbackTrans()
             d->began = false;
             return;
         }
-        raise(vb::ErrDbUnspecified, QStringLiteral("No transaction is open."));
+        raiseConnection(vb::ErrDbUnspecified, QStringLiteral("No transaction is open."));
     }
     if (d->trace)
         std::fprintf(stderr, "SQL: ROLLBACK\n");

@@ -18,7 +18,7 @@ namespace adodb {
 
 namespace {
 
-const char* const kSource = "adodb.Connection";
+const char* const kDataFileSource = "adodb.Connection";
 
 // A raw connection to file, set up as the checks read files; nullptr with
 // the engine's code in rc when it cannot be opened.
@@ -55,7 +55,7 @@ int Execute(const QString& file, int flags, const char* sql, QString* why)
 
 [[noreturn]] void Leve(const QString& file, const QString& why, int code)
 {
-    throw LayerError(vb::ErrDbUnspecified, QStringLiteral("Cannot open '%1': %2").arg(file, why), kSource, code);
+    throw LayerError(vb::ErrDbUnspecified, QStringLiteral("Cannot open '%1': %2").arg(file, why), kDataFileSource, code);
 }
 
 }  // namespace
@@ -149,7 +149,7 @@ std::optional<QStringList> TablesOfFile(const QString& file)
     if ((code & 0xff) == SQLITE_NOTADB)
         return std::nullopt;
     if (code != SQLITE_OK)
-        throw LayerError(SqliteErrorNumber(code, msg), QStringLiteral("Cannot read '%1': %2").arg(file, msg), kSource, code);
+        throw LayerError(SqliteErrorNumber(code, msg), QStringLiteral("Cannot read '%1': %2").arg(file, msg), kDataFileSource, code);
     return tables;
 }
 
@@ -219,7 +219,7 @@ FileInspector::FileInspector(const QString& file) : m_file(file)
     sqlite3_close_v2(db);
     if ((code & 0xff) == SQLITE_NOTADB)
         return;
-    throw LayerError(SqliteErrorNumber(code, msg), QStringLiteral("Cannot read '%1': %2").arg(file, msg), kSource, code);
+    throw LayerError(SqliteErrorNumber(code, msg), QStringLiteral("Cannot read '%1': %2").arg(file, msg), kDataFileSource, code);
 }
 
 FileInspector::~FileInspector()
@@ -230,7 +230,7 @@ FileInspector::~FileInspector()
 std::vector<QVariantList> FileInspector::Query(const QString& sql, const QVariantList& params)
 {
     if (!m_db)
-        throw LayerError(vb::ErrDbUnspecified, QStringLiteral("'%1' is not a database.").arg(m_file), kSource);
+        throw LayerError(vb::ErrDbUnspecified, QStringLiteral("'%1' is not a database.").arg(m_file), kDataFileSource);
     m_stop = Stop::None;
     sqlite3_stmt* s = nullptr;
     const QByteArray utf8 = sql.toUtf8();
@@ -257,7 +257,7 @@ std::vector<QVariantList> FileInspector::Query(const QString& sql, const QVarian
     const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
     sqlite3_finalize(s);
     if (code != SQLITE_OK)
-        throw LayerError(SqliteErrorNumber(code, msg), QStringLiteral("Cannot read '%1': %2").arg(m_file, msg), kSource, code);
+        throw LayerError(SqliteErrorNumber(code, msg), QStringLiteral("Cannot read '%1': %2").arg(m_file, msg), kDataFileSource, code);
     return rows;
 }
 

@@ -232,6 +232,8 @@ std::unique_ptr<Engine> MakeSqliteEngine();
 std::unique_ptr<Engine> MakePgEngine();
 // The address names a cellar on a server rather than a file.
 bool IsServerAddress(const QString& address);
+// VADU_TRACE_SQL=1: connections and recordsets print the statements they run.
+bool traceEnabled();
 // The server connection behind a PostgreSQL engine (for the catalog's schema
 // work); nullptr for another engine.
 pg::Connection* ServerConnectionOf(Engine& engine);

@@ -23,7 +23,7 @@ namespace adodb {
 
 namespace {
 
-const char* const kSource = "adodb.Connection";
+const char* const kPgSource = "adodb.Connection";
 
 using namespace pg::wire;
 
@@ -50,7 +50,7 @@ bool readsInBinary(Oid t)
 
 [[noreturn]] void refuse(const QString& description)
 {
-    vb::Error e(vb::ErrDbUnspecified, description, QString::fromLatin1(kSource));
+    vb::Error e(vb::ErrDbUnspecified, description, QString::fromLatin1(kPgSource));
     throw e;
 }
 
@@ -162,7 +162,7 @@ bool isDesignWord(const QString& w)
            w == QLatin1String("COMMENT") || w == QLatin1String("GRANT") || w == QLatin1String("REVOKE");
 }
 
-QString parameterMarker(int n)
+QString pgParameterMarker(int n)
 {
     return QStringLiteral("$%1").arg(n);
 }
@@ -326,7 +326,7 @@ public:
     }
     const Dialect& Sql() const override
     {
-        static const Dialect d{.parameter = parameterMarker,
+        static const Dialect d{.parameter = pgParameterMarker,
                                .nullSafeEqual = QStringLiteral("IS NOT DISTINCT FROM"),
                                .rowId = QString(),
                                .orderOnly = QString(),
@@ -347,7 +347,7 @@ public:
             const QString motDePasse = pg::SessionPassword(address);
             m_cnx.Open(motDePasse.isEmpty() ? address : pg::WithPassword(address, motDePasse));
         } catch (pg::Error& e) {
-            e.source = QString::fromLatin1(kSource);
+            e.source = QString::fromLatin1(kPgSource);
             e.description = QStringLiteral("Cannot open '%1': %2").arg(Redacted(address), e.description);
             throw;
         }
@@ -583,7 +583,7 @@ public:
         try {
             return f();
         } catch (pg::Error& e) {
-            e.source = QString::fromLatin1(kSource);
+            e.source = QString::fromLatin1(kPgSource);
             e.write = e.write || write;
             throw;
         }

@@ -26,12 +26,6 @@ void noCurrentRecord()
           QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
 }
 
-bool traceEnabled()
-{
-    const char* v = std::getenv("VADU_TRACE_SQL");
-    return v && v[0] == '1';
-}
-
 QString quoteIdent(const QString& name)
 {
     QString q = name;

@@ -28,7 +28,6 @@ constexpr int kStatementCache = 64;  // filter, find and write statements kept
 inline constexpr const char* kRecordsetSource = "adodb.Recordset";
 [[noreturn]] void raise(long number, const QString& description);
 [[noreturn]] void noCurrentRecord();
-bool traceEnabled();
 QString quoteIdent(const QString& name);
 // "[Name]" or "\"Name\"" as written in a source, to the bare name.
 QString unquote(QString name);

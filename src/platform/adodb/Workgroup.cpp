@@ -16,7 +16,7 @@ namespace adodb {
 
 namespace {
 
-const QString kSource = QStringLiteral("adodb.Workgroup");
+const QString kWorkgroupSource = QStringLiteral("adodb.Workgroup");
 
 // Marks the SQLite file as one of our workgroup files ("VWG1").
 constexpr int kApplicationId = 0x56574731;
@@ -30,14 +30,14 @@ constexpr int kSaltBytes = 16;
 constexpr long long kMinIterations = 10000;
 constexpr long long kMaxIterations = 10000000;
 
-[[noreturn]] void raise(long number, const QString& description)
+[[noreturn]] void raiseWorkgroup(long number, const QString& description)
 {
-    throw vb::Error(number, description, kSource);
+    throw vb::Error(number, description, kWorkgroupSource);
 }
 
 [[noreturn]] void raiseEngine(sqlite3* db)
 {
-    raise(vb::ErrDbUnspecified, QString::fromUtf8(sqlite3_errmsg(db)));
+    raiseWorkgroup(vb::ErrDbUnspecified, QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
 QString fold(const QString& name)
@@ -225,7 +225,7 @@ Rights ApplyAccessAction(Rights held, AccessAction action, Rights rights)
         now = (rights & adRightFull) ? adRightNone : Rights(held & ~rights);
         break;
     default:
-        raise(vb::ErrInvalidCall, QStringLiteral("Unknown access action %1.").arg(int(action)));
+        raiseWorkgroup(vb::ErrInvalidCall, QStringLiteral("Unknown access action %1.").arg(int(action)));
     }
     // Read data always comes with read design.
     return (now & adRightRead) ? (now | adRightReadDesign) : now;
@@ -241,7 +241,7 @@ public:
     sqlite3* handle() const
     {
         if (!db)
-            raise(vb::ErrDbUnspecified, QStringLiteral("The workgroup file is not open."));
+            raiseWorkgroup(vb::ErrDbUnspecified, QStringLiteral("The workgroup file is not open."));
         return db;
     }
 
@@ -265,15 +265,15 @@ public:
         const QString what = kind == Kind::User    ? QStringLiteral("user")
                              : kind == Kind::Group ? QStringLiteral("group")
                                                    : QStringLiteral("user or group");
-        raise(vb::ErrDbUnspecified, QStringLiteral("Unknown %1: \"%2\".").arg(what, name));
+        raiseWorkgroup(vb::ErrDbUnspecified, QStringLiteral("Unknown %1: \"%2\".").arg(what, name));
     }
 
     long long insertAccount(const QString& name, bool isGroup, const QString* password)
     {
         if (fold(name).trimmed().isEmpty())
-            raise(vb::ErrInvalidCall, QStringLiteral("A user or group needs a name."));
+            raiseWorkgroup(vb::ErrInvalidCall, QStringLiteral("A user or group needs a name."));
         if (find(name, Kind::Any))
-            raise(vb::ErrDbIntegrity,
+            raiseWorkgroup(vb::ErrDbIntegrity,
                   QStringLiteral("The name \"%1\" is already used by a user or group.").arg(name));
         Requete ins(db, "INSERT INTO Account(Name, Folded, IsGroup, Salt, Hash, Iterations) "
                         "VALUES(?, ?, ?, ?, ?, ?)");
@@ -320,7 +320,7 @@ public:
             deriveKey(password, QByteArray(kSaltBytes, '\0'), kIterations);
         }
         if (!ok)
-            raise(vb::ErrDbAuthentication, QStringLiteral("Not a valid account name or password."));
+            raiseWorkgroup(vb::ErrDbAuthentication, QStringLiteral("Not a valid account name or password."));
     }
 
     void create()
@@ -357,10 +357,10 @@ public:
     {
         Requete q(db, "PRAGMA application_id");
         if (!q.step() || q.integer(0) != kApplicationId)
-            raise(vb::ErrDbUnspecified, QStringLiteral("\"%1\" is not a workgroup file.").arg(file));
+            raiseWorkgroup(vb::ErrDbUnspecified, QStringLiteral("\"%1\" is not a workgroup file.").arg(file));
         Requete v(db, "PRAGMA user_version");
         if (!v.step() || v.integer(0) > kSchemaVersion)
-            raise(vb::ErrDbUnspecified,
+            raiseWorkgroup(vb::ErrDbUnspecified,
                   QStringLiteral("The workgroup file \"%1\" was made by a newer version.").arg(file));
     }
 
@@ -447,7 +447,7 @@ void FileStore::open(const QString& path, bool make)
 {
     const bool exists = QFileInfo::exists(path);
     if (!exists && !make)
-        raise(vb::ErrDbUnspecified, QStringLiteral("The workgroup file \"%1\" is missing.").arg(path));
+        raiseWorkgroup(vb::ErrDbUnspecified, QStringLiteral("The workgroup file \"%1\" is missing.").arg(path));
     int flags = SQLITE_OPEN_READWRITE;
     if (!exists)
         flags |= SQLITE_OPEN_CREATE;
@@ -456,7 +456,7 @@ void FileStore::open(const QString& path, bool make)
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &opened, flags, nullptr) != SQLITE_OK) {
         const QString message = opened ? QString::fromUtf8(sqlite3_errmsg(opened)) : QString();
         sqlite3_close(opened);
-        raise(vb::ErrDbUnspecified,
+        raiseWorkgroup(vb::ErrDbUnspecified,
               QStringLiteral("Cannot open the workgroup file \"%1\": %2").arg(path, message));
     }
     db = opened;
@@ -508,7 +508,7 @@ void FileStore::DeleteUser(const QString& name)
 {
     const long long id = require(name, Kind::User);
     if (IsBuiltInAccount(name))
-        raise(vb::ErrDbPermission, QStringLiteral("The user \"%1\" cannot be deleted.").arg(name));
+        raiseWorkgroup(vb::ErrDbPermission, QStringLiteral("The user \"%1\" cannot be deleted.").arg(name));
     Requete(db, "DELETE FROM Account WHERE Id = ?").bind(1, id).run();
 }
 
@@ -516,7 +516,7 @@ void FileStore::DeleteGroup(const QString& name)
 {
     const long long id = require(name, Kind::Group);
     if (IsBuiltInAccount(name))
-        raise(vb::ErrDbPermission, QStringLiteral("The group \"%1\" cannot be deleted.").arg(name));
+        raiseWorkgroup(vb::ErrDbPermission, QStringLiteral("The group \"%1\" cannot be deleted.").arg(name));
     Requete(db, "DELETE FROM Account WHERE Id = ?").bind(1, id).run();
 }
 
@@ -659,7 +659,7 @@ QString Workgroup::File() const
 WorkgroupStore& Workgroup::store() const
 {
     if (!m_store)
-        raise(vb::ErrDbUnspecified, QStringLiteral("The workgroup file is not open."));
+        raiseWorkgroup(vb::ErrDbUnspecified, QStringLiteral("The workgroup file is not open."));
     return *m_store;
 }
 
