@@ -135,7 +135,10 @@ TEST_F(PlacementTest, FirstOpeningCentredAndSavedPlaceClamped)
     k.Unload();
 }
 
-TEST_F(PlacementTest, AFirstOpeningKeepsThePlaceItWasGiven)
+// The language notice.
+class Fvadu11Test : public PlacementTest {};
+
+TEST_F(Fvadu11Test, AFirstOpeningKeepsThePlaceItWasGiven)
 {
     // Reading the place stores a default; a program ended without closing the
     // window must find the centred place there, not the unplaced corner.
@@ -150,6 +153,24 @@ TEST_F(PlacementTest, AFirstOpeningKeepsThePlaceItWasGiven)
     Fvadu11 suivante;
     suivante.Load();
     EXPECT_EQ(suivante.pos(), premiere);
+}
+
+TEST_F(Fvadu11Test, EscapeAndEnterCloseItButEnterOnTheCheckBoxDoesNot)
+{
+    for (int touche : {int(Qt::Key_Escape), int(Qt::Key_Enter)}) {
+        Fvadu11 f;
+        f.Load();
+        Touche(f.btnFermer, touche);
+        EXPECT_FALSE(f.estCharge()) << touche;
+    }
+    {
+        // Enter on the check box is not the close button's.
+        Fvadu11 f;
+        f.Load();
+        Touche(f.Check1, Qt::Key_Return);
+        EXPECT_TRUE(f.estCharge());
+        f.Unload();
+    }
 }
 
 TEST_F(PlacementTest, EscapeAndEnterSurviveTheLanguageTexts)
@@ -173,20 +194,6 @@ TEST_F(PlacementTest, EscapeAndEnterSurviveTheLanguageTexts)
         EXPECT_FALSE(f.estCharge());
         EXPECT_EQ(gFicLang, choisi);
         gFicLang = folder->file("French.lang");
-    }
-    for (int touche : {int(Qt::Key_Escape), int(Qt::Key_Enter)}) {
-        Fvadu11 f;
-        f.Load();
-        Touche(f.btnFermer, touche);
-        EXPECT_FALSE(f.estCharge()) << touche;
-    }
-    {
-        // Enter on the check box is not the close button's.
-        Fvadu11 f;
-        f.Load();
-        Touche(f.Check1, Qt::Key_Return);
-        EXPECT_TRUE(f.estCharge());
-        f.Unload();
     }
     struct CasV {
         int touche;
