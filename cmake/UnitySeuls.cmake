@@ -14,13 +14,8 @@ set(VADU_UNITY_SEULS
   src/platform/adodb/Recordset.cpp  # file-local names clash
   src/platform/adodb/RecordsetSql.cpp  # file-local names clash
   src/platform/adodb/Workgroup.cpp  # file-local names clash
-  tests/db/cellar/test_confiance.cpp  # file-local names clash
-  tests/db/cellar/test_fichiers_abimes.cpp  # file-local names clash
-  tests/racks/test_ouvreur_deuxcasiers.cpp  # file-local names clash
-  tests/racks/test_plans.cpp  # file-local names clash
-  tests/ui/fenetres/test_toutes_fenetres.cpp  # file-local names clash
 )
 
 # Targets kept at eight sources a unit: some of their sources share file-local
 # names that larger units would bring together.
-set(VADU_UNITY_PAR_HUIT platform_adodb test_reports test_ui_main)
+set(VADU_UNITY_PAR_HUIT platform_adodb)
