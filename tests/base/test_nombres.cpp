@@ -12,7 +12,7 @@ constexpr auto H = NombreLu::HorsBornes;
 constexpr auto D = NombreLu::TropDeDecimales;
 constexpr auto A = NombreLu::Ambigu;
 
-struct Cas {
+struct CasNombres {
     const char* texte;
     NombreLu::Etat quantite;  // typed quantity of bottles
     NombreLu::Etat prix;      // typed unit price
@@ -22,7 +22,7 @@ struct Cas {
 
 // Every form of the three main kinds of field, the user's decimal mark being a
 // comma; a single mark before three digits then reads as a comma reads.
-const Cas kCas[] = {
+const CasNombres kCas[] = {
     {"12", B, B, B, 12},
     {"  12  ", B, B, B, 12},
     {"1,5", D, B, B, 1.5},
@@ -103,7 +103,7 @@ TEST(LitNombre, EveryFormForEachKindOfField)
 {
     vb::setSeparators(u',', u' ');
     const MarqueDecimale virgule{u',', false};
-    for (const Cas& c : kCas) {
+    for (const CasNombres& c : kCas) {
         const QString t = QString::fromUtf8(c.texte);
         SCOPED_TRACE(c.texte);
         const NombreLu q = LitNombre(t, kFormeQuantite, virgule);

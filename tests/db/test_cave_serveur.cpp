@@ -156,8 +156,9 @@ TEST_F(CaveServeur, ALookUpByANameReadsItsRowInOneRoundTripAndMovesNoFamily)
         gCnx->Execute("UPDATE Categ SET CatLAb = CatLAb WHERE Cat_Id = (SELECT min(Cat_Id) FROM Categ)");
         p.PayLib = nom + QStringLiteral("   ");
         const int allers = testsupport::AllersRetour(connexion, [&] { Pays_LitParLib(p); });
-        if (fois == 1)
+        if (fois == 1) {
             EXPECT_EQ(allers, 1);  // its statement prepared the first time
+        }
     }
     EXPECT_EQ(p.Pay_Id, id);
     EXPECT_EQ(p.PayLib.trimmed(), nom);

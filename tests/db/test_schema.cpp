@@ -140,6 +140,8 @@ void createDataFile(const QString& file)
     gCatalog.SetActiveConnection(nullptr);
 }
 
+}  // namespace
+
 class SchemaTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -199,8 +201,6 @@ protected:
 };
 
 QTemporaryDir* SchemaTest::s_dir = nullptr;
-
-}  // namespace
 
 TEST_F(SchemaTest, NewFileHasTheTwentySevenTablesOfTheFileFormat)
 {

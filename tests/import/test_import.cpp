@@ -841,8 +841,9 @@ TEST_F(ImportServeurTest, ALostBatchStopsTheRunWhichResumesWithEveryLineOnce)
         }
         if (c.faute == ServeurInjoignable)
             Connexions(true);
-        if (c.faute != CourseALaLigne)
+        if (c.faute != CourseALaLigne) {
             EXPECT_EQ(gAutourCommit, nullptr);
+        }
         gAutourCommit = nullptr;
         EXPECT_EQ(r.reprise, c.reprise);
         EXPECT_EQ(r.stockees, c.reprise == 4 ? 1 : 0);

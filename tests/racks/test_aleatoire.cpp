@@ -37,6 +37,8 @@ using Cellule = std::tuple<int32_t, int, int>;
 // What each cell holds: its stock line.
 using Occupation = std::map<Cellule, int32_t>;
 
+}  // namespace
+
 class AleatoireTest : public racktest::CaveTest {
 protected:
     void SetUp() override
@@ -121,8 +123,6 @@ protected:
     int Tirage(int n) { return std::uniform_int_distribution<int>(0, n - 1)(hasard); }
     template <class T> const T& Un(const std::vector<T>& v) { return v[size_t(Tirage(int(v.size())))]; }
 };
-
-}  // namespace
 
 // A random run of placements (the placing window), moves (the plan of one
 // rack and the two-rack window) and rack changes (cells removed and given

@@ -14,8 +14,6 @@
 #include "racks/wizard/FvaduX.h"
 #include "racks/wizard/FvaduY.h"
 
-namespace {
-
 class AssistantTest : public racktest::CaveTest {
 protected:
     void SetUp() override
@@ -63,8 +61,6 @@ protected:
         };
     }
 };
-
-}  // namespace
 
 TEST_F(AssistantTest, MakesARackWithoutItsSecondRow)
 {

@@ -32,9 +32,9 @@ Casier casier(int nbLig, int nbCol, bool quinconce)
     return k;
 }
 
-class VueTest : public testsupport::BaseTest {};
-
 }  // namespace
+
+class VueTest : public testsupport::BaseTest {};
 
 TEST(CasierVue, PictureSizeAndRowPitch)
 {

@@ -22,6 +22,8 @@ namespace {
 using racktest::AjouteCasier;
 using racktest::Glisse;
 
+}  // namespace
+
 class DeuxCasiersTest : public racktest::CaveTest {
 protected:
     void SetUp() override
@@ -55,8 +57,6 @@ protected:
         QTest::mouseRelease(v, b, Qt::NoModifier, p);
     }
 };
-
-}  // namespace
 
 class FvaduZ2Test : public DeuxCasiersTest {};
 

@@ -13,9 +13,7 @@
 #include "ui/main/Commandes.h"
 #include "ui/refdata/FvaduF.h"
 
-namespace {
 class OuvreurDeuxCasiers : public testsupport::BaseTest {};
-}  // namespace
 
 class FvaduZ2TestOuvreurDeuxCasiers : public OuvreurDeuxCasiers {};
 

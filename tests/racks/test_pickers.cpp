@@ -26,8 +26,6 @@
 #include "racks/wizard/FvaduX.h"
 #include "racks/wizard/FvaduY.h"
 
-namespace {
-
 class PickerTest : public racktest::CaveTest {
 protected:
     void SetUp() override
@@ -90,8 +88,6 @@ protected:
         Clic(f, b, r, c);
     }
 };
-
-}  // namespace
 
 class FvaduZTest : public PickerTest {};
 

@@ -46,6 +46,8 @@ QStringList restants(const std::vector<Rec_Mouvement>& j)
     return l;
 }
 
+}  // namespace
+
 class PlanTest : public racktest::CaveTest {
 protected:
     void SetUp() override
@@ -83,8 +85,6 @@ protected:
         QTest::mouseRelease(f.Picture1, Qt::LeftButton, Qt::NoModifier, b);
     }
 };
-
-}  // namespace
 
 TEST(Journal, Condensing)
 {
@@ -434,9 +434,9 @@ namespace {
 
 // A window holding a list of cells under the code a wine sheet, the report
 // window or the cellar book push on the window stack.
-class Ouvreur : public FormBase {
+class OuvreurPlans : public FormBase {
 public:
-    Ouvreur(const QString& code, bool combo) : FormBase(QStringLiteral("Ouvreur") + code, code)
+    OuvreurPlans(const QString& code, bool combo) : FormBase(QStringLiteral("Ouvreur") + code, code)
     {
         if (combo) {
             auto* l = new QComboBox(this);
@@ -471,7 +471,7 @@ TEST_F(FvaduZ1Test, PlanReadsAndRewritesTheOpenersList)
         bool liste;  // the plan reads this opener's list
     } cas[] = {{"4", true, true}, {"41", true, true}, {"M", false, true}, {"W1", true, false}};
     for (const Cas& c : cas) {
-        Ouvreur o(QString::fromLatin1(c.code), c.combo);
+        OuvreurPlans o(QString::fromLatin1(c.code), c.combo);
         o.Load();
         ASSERT_TRUE(Charge(QStringLiteral("Main rack")));
         ui::ModalScript s;

@@ -18,6 +18,8 @@ using racktest::AjouteCasier;
 
 const QRect kEcran(0, 0, 1280, 1024);
 
+}  // namespace
+
 class TaillesTest : public racktest::CaveTest {
 protected:
     void SetUp() override
@@ -66,8 +68,6 @@ protected:
         }
     }
 };
-
-}  // namespace
 
 // Each window of a rack is sized to that rack within the screen, never to the
 // size kept from a larger rack: the wizard's steps 2 and 3 and the plan.

@@ -12,7 +12,7 @@ using namespace etat;
 
 namespace {
 
-int gSuites = 0;
+int gSuitesSelection = 0;
 bool gVersRapport = false;
 
 class Selection : public EtatCave {
@@ -21,10 +21,10 @@ protected:
     {
         EtatCave::SetUp();
         vb::setToday(QDate(2014, 5, 15));
-        gSuites = 0;
-        FvaduA::gSuite = [] { ++gSuites; };
+        gSuitesSelection = 0;
+        FvaduA::gSuite = [] { ++gSuitesSelection; };
         Fvadu8::gSuite = [](bool rapport) {
-            ++gSuites;
+            ++gSuitesSelection;
             gVersRapport = rapport;
         };
     }
@@ -86,7 +86,7 @@ TEST_F(FvaduATest, ToDrinkFilterListsItsLines)
         std::sort(ids.begin(), ids.end());
         EXPECT_EQ(ids, c.lignes) << "filter " << c.filtre;
     }
-    EXPECT_EQ(gSuites, 8);
+    EXPECT_EQ(gSuitesSelection, 8);
     EXPECT_FALSE(gAffValeur);
     a->Option9->click();
     a->Valider_Click();
@@ -115,7 +115,7 @@ TEST_F(FvaduATest, ToDrinkMonthMustBeComplete)
         EXPECT_EQ(gFiltreBoire, "0") << mois;
         EXPECT_EQ(gRefFin, 0) << mois;
     }
-    EXPECT_EQ(gSuites, 0);
+    EXPECT_EQ(gSuitesSelection, 0);
 }
 
 // Dates typed digit by digit into the masks: the typing aid puts the
@@ -198,7 +198,7 @@ TEST_F(Fvadu8Test, PeriodDatesMustBeInTheCalendar)
             const QString au = u ? moisDabord(c.au) : c.au;
             SCOPED_TRACE(testing::Message() << ordre << " " << du.toStdString() << " " << au.toStdString());
             gFmtDate = ordre;
-            gSuites = 0;
+            gSuitesSelection = 0;
             gRefDebut = -1;
             h->Option2->click();
             h->DTdu->setText(du);
@@ -208,7 +208,7 @@ TEST_F(Fvadu8Test, PeriodDatesMustBeInTheCalendar)
                 script.message(ui::vbOK, "This date is not valid");
             h->OK_Click();
             EXPECT_TRUE(script.done());
-            EXPECT_EQ(gSuites, c.debut.isValid() ? 1 : 0);
+            EXPECT_EQ(gSuitesSelection, c.debut.isValid() ? 1 : 0);
             if (c.debut.isValid()) {
                 EXPECT_EQ(gRefDebut, int(vb::toOle(c.debut)));
                 EXPECT_EQ(gDateDebutEtat, vb::toOle(c.debut));

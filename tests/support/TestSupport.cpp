@@ -166,6 +166,21 @@ ProgramFolder::~ProgramFolder()
     qunsetenv("VADU_HOME");
 }
 
+void ProgramFolder::detache(const QString& folder) const
+{
+    const QString lien = file(folder);
+    const QString partage = QFileInfo(lien).symLinkTarget();
+    ASSERT_FALSE(partage.isEmpty()) << lien.toStdString() << " is not a link";
+    ASSERT_TRUE(QFile::remove(lien)) << lien.toStdString();
+    QDirIterator it(partage, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QString nom = folder + u'/' + QDir(partage).relativeFilePath(it.filePath());
+        ASSERT_TRUE(QDir(path()).mkpath(QFileInfo(nom).path())) << nom.toStdString();
+        ASSERT_TRUE(CopieJetable(it.filePath(), file(nom))) << nom.toStdString();
+    }
+}
+
 void ProgramFolder::write(const QString& name, const QByteArray& bytes) const
 {
     QFile f(file(name));

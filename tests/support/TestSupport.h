@@ -47,6 +47,9 @@ public:
     QString path() const { return m_dir.path() + u'/'; }
     QString file(const QString& name) const { return path() + name; }
     void write(const QString& name, const QByteArray& bytes) const;
+    // The folders of data/ are links to one copy shared by the program's
+    // tests: a test that changes one makes it its own first.
+    void detache(const QString& folder) const;
 
 private:
     QTemporaryDir m_dir;

@@ -18,9 +18,9 @@
 
 using namespace cave;
 
-namespace {
-
 class SoldeTest : public CaveTest {};
+
+namespace {
 
 // Sets the current records (or their new-values twins) to a wine of Dupont;
 // the country that each find does not read is a wrong one.

@@ -25,7 +25,7 @@ namespace {
 
 // SQL run straight on a file as another program would: keys off, the
 // schema writable, the program's collation known.
-void Modifie(const QString& chemin, const QString& sql)
+void ModifieConfiance(const QString& chemin, const QString& sql)
 {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(chemin).constData(), &db), SQLITE_OK);
@@ -51,16 +51,16 @@ QString SansNotNull(const QString& table, const QString& colonne)
         .arg(Q(colonne), table);
 }
 
-struct Cas {
+struct CasConfiance {
     std::string nom;
     QString sql;      // run on the file before the opening
     QString message;  // part of the refusal
     QString suite;    // run next through a connection of its own (after a schema change)
 };
 
-std::vector<Cas> CasHostiles()
+std::vector<CasConfiance> CasHostiles()
 {
-    std::vector<Cas> cas;
+    std::vector<CasConfiance> cas;
     const QString boucle =
         QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT i FROM n");
     for (const db::TableDef& t : db::tableDefs()) {
@@ -69,36 +69,54 @@ std::vector<Cas> CasHostiles()
         const std::string n = t.name.toStdString();
         // The four tables that make a cellar: without them it is none.
         const bool coeur = QStringList{"Client", "Pays", "Cru", "Solde"}.contains(t.name);
-        cas.push_back(Cas{"view in place of " + n,
-                       QStringLiteral("ALTER TABLE %1 RENAME TO %2; CREATE VIEW %1 AS %3")
-                           .arg(Q(t.name), Q(t.name + "_x"), boucle),
-                       coeur ? QStringLiteral("is not a cellar of this program")
-                             : "holds views that this program did not make (" + t.name + ")",
-                       {}});
-        cas.push_back(Cas{"stamp column dropped from " + n,
-                       QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(Q(t.name), Q(t.stampColumn())),
-                       "is damaged and was not opened: the column " + t.name + "." + t.stampColumn() +
-                           " is missing", {}});
-        cas.push_back(Cas{"foreign trigger on " + n,
-                       QStringLiteral("CREATE TRIGGER piege_%1 AFTER INSERT ON %2 BEGIN DELETE FROM Sortie; END")
-                           .arg(t.abbrev, Q(t.name)),
-                       "holds triggers that this program did not make (piege_" + t.abbrev + ")", {}});
+        cas.push_back(CasConfiance{"view in place of " + n,
+                                   QStringLiteral("ALTER TABLE %1 RENAME TO %2; CREATE VIEW %1 AS %3")
+                                       .arg(Q(t.name), Q(t.name + "_x"), boucle),
+                                   coeur ? QStringLiteral("is not a cellar of this program")
+                                         : "holds views that this program did not make (" + t.name + ")",
+                                   {}});
+        cas.push_back(CasConfiance{
+            "stamp column dropped from " + n,
+            QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(Q(t.name), Q(t.stampColumn())),
+            "is damaged and was not opened: the column " + t.name + "." + t.stampColumn() + " is missing",
+            {}});
+        cas.push_back(CasConfiance{
+            "foreign trigger on " + n,
+            QStringLiteral("CREATE TRIGGER piege_%1 AFTER INSERT ON %2 BEGIN DELETE FROM Sortie; END")
+                .arg(t.abbrev, Q(t.name)),
+            "holds triggers that this program did not make (piege_" + t.abbrev + ")",
+            {}});
     }
-    cas.push_back(Cas{"Sortie.PrixUE dropped", "ALTER TABLE Sortie DROP COLUMN PrixUE", "the column Sortie.PrixUE is missing", {}});
-    cas.push_back(Cas{"Solde.Avant dropped", "ALTER TABLE Solde DROP COLUMN Avant", "the column Solde.Avant is missing", {}});
-    cas.push_back(Cas{"a view beside the tables", "CREATE VIEW Fou AS SELECT * FROM Fournisseur",
-                   "holds views that this program did not make (Fou)", {}});
-    cas.push_back(Cas{"a required column unknown to the program", "ALTER TABLE Titre ADD COLUMN Secret INTEGER NOT NULL DEFAULT 1; "
-                   "PRAGMA writable_schema=ON; UPDATE sqlite_schema SET sql = replace(sql, 'NOT NULL DEFAULT 1', "
-                   "'NOT NULL') WHERE name = 'Titre'; PRAGMA writable_schema=OFF;",
-                   "the column Titre.Secret is required but unknown to this program", {}});
-    cas.push_back(Cas{"a row id that is not the rowid",
-                   "PRAGMA writable_schema=ON; UPDATE sqlite_schema SET sql = replace(sql, '\"Tit_Id\" INTEGER "
-                   "PRIMARY KEY AUTOINCREMENT', '\"Tit_Id\" INTEGER NOT NULL') WHERE name = 'Titre'; "
-                   "PRAGMA writable_schema=OFF;",
-                   "the column Titre.Tit_Id is not of its type", {}});
-    cas.push_back(Cas{"a column of another type", "ALTER TABLE Cmnt DROP COLUMN ComLib; ALTER TABLE Cmnt ADD COLUMN ComLib BLOB",
-                   "the column Cmnt.ComLib is not of its type (BLOB)", {}});
+    cas.push_back(CasConfiance{"Sortie.PrixUE dropped",
+                               "ALTER TABLE Sortie DROP COLUMN PrixUE",
+                               "the column Sortie.PrixUE is missing",
+                               {}});
+    cas.push_back(CasConfiance{"Solde.Avant dropped",
+                               "ALTER TABLE Solde DROP COLUMN Avant",
+                               "the column Solde.Avant is missing",
+                               {}});
+    cas.push_back(CasConfiance{"a view beside the tables",
+                               "CREATE VIEW Fou AS SELECT * FROM Fournisseur",
+                               "holds views that this program did not make (Fou)",
+                               {}});
+    cas.push_back(CasConfiance{
+        "a required column unknown to the program",
+        "ALTER TABLE Titre ADD COLUMN Secret INTEGER NOT NULL DEFAULT 1; "
+        "PRAGMA writable_schema=ON; UPDATE sqlite_schema SET sql = replace(sql, 'NOT NULL DEFAULT 1', "
+        "'NOT NULL') WHERE name = 'Titre'; PRAGMA writable_schema=OFF;",
+        "the column Titre.Secret is required but unknown to this program",
+        {}});
+    cas.push_back(CasConfiance{
+        "a row id that is not the rowid",
+        "PRAGMA writable_schema=ON; UPDATE sqlite_schema SET sql = replace(sql, '\"Tit_Id\" INTEGER "
+        "PRIMARY KEY AUTOINCREMENT', '\"Tit_Id\" INTEGER NOT NULL') WHERE name = 'Titre'; "
+        "PRAGMA writable_schema=OFF;",
+        "the column Titre.Tit_Id is not of its type",
+        {}});
+    cas.push_back(CasConfiance{"a column of another type",
+                               "ALTER TABLE Cmnt DROP COLUMN ComLib; ALTER TABLE Cmnt ADD COLUMN ComLib BLOB",
+                               "the column Cmnt.ComLib is not of its type (BLOB)",
+                               {}});
     for (const char* table : {"Solde", "Entree", "Sortie"}) {
         const db::TableDef* t = db::tableDef(QString::fromLatin1(table));
         for (const db::ColumnDef& c : t->columns) {
@@ -106,13 +124,16 @@ std::vector<Cas> CasHostiles()
                 continue;
             const std::string n = std::string(table) + "." + c.name.toStdString();
             const QString message = "the column " + t->name + "." + c.name + " holds a value that is not a number";
-            cas.push_back(Cas{"text in " + n,
-                           QStringLiteral("UPDATE %1 SET %2 = 'abc' WHERE rowid = (SELECT max(rowid) FROM %1)")
-                               .arg(Q(t->name), Q(c.name)),
-                           message, {}});
-            Cas nul{"NULL in " + n, SansNotNull(t->name, c.name), message,
-                    QStringLiteral("UPDATE %1 SET %2 = NULL WHERE rowid = (SELECT min(rowid) FROM %1)")
-                        .arg(Q(t->name), Q(c.name))};
+            cas.push_back(CasConfiance{
+                "text in " + n,
+                QStringLiteral("UPDATE %1 SET %2 = 'abc' WHERE rowid = (SELECT max(rowid) FROM %1)")
+                    .arg(Q(t->name), Q(c.name)),
+                message,
+                {}});
+            CasConfiance nul{
+                "NULL in " + n, SansNotNull(t->name, c.name), message,
+                QStringLiteral("UPDATE %1 SET %2 = NULL WHERE rowid = (SELECT min(rowid) FROM %1)")
+                    .arg(Q(t->name), Q(c.name))};
             cas.push_back(nul);
         }
     }
@@ -127,19 +148,19 @@ protected:
         BaseTest::SetUp();
         testsupport::CopieBaseExemple(*folder, fichier);
     }
-    void Prepare(const Cas& c)
+    void Prepare(const CasConfiance& c)
     {
         DB_Close();
         testsupport::CopieBaseExemple(*folder, fichier);
-        Modifie(fichier, c.sql);
+        ModifieConfiance(fichier, c.sql);
         if (!c.suite.isEmpty())
-            Modifie(fichier, c.suite);
+            ModifieConfiance(fichier, c.suite);
     }
 };
 
 TEST_F(ConfianceTest, HostileAndDamagedCellarsAreRefusedUnchangedWithTheProgramsMessage)
 {
-    for (const Cas& c : CasHostiles()) {
+    for (const CasConfiance& c : CasHostiles()) {
         SCOPED_TRACE(c.nom);
         Prepare(c);
         const QByteArray avant = testsupport::fileHash(fichier);
@@ -162,7 +183,8 @@ TEST_F(ConfianceTest, HostileAndDamagedCellarsAreRefusedUnchangedWithThePrograms
 
 TEST_F(ConfianceTest, AForeignTriggerIsRemovedAfterABackupWhenTheUserAgreesAndNeverRuns)
 {
-    Modifie(fichier, "CREATE TRIGGER piege AFTER INSERT ON Entree BEGIN UPDATE Solde SET QtéCnt = 0; "
+    ModifieConfiance(fichier,
+                     "CREATE TRIGGER piege AFTER INSERT ON Entree BEGIN UPDATE Solde SET QtéCnt = 0; "
                      "DELETE FROM Sortie; END");
     const QByteArray avant = testsupport::EmpreinteDonnees(fichier);
     const QString sorties = "SELECT count(*) FROM Sortie";
@@ -205,15 +227,15 @@ TEST_F(ConfianceTest, StoredCodeNeverRunsOnTheProgramsConnections)
     sqlite3_create_function(gCnx->Handle(), "vadu_espion", 0, SQLITE_UTF8, nullptr,
                             [](sqlite3_context* ctx, int, sqlite3_value**) { sqlite3_result_int(ctx, 1); },
                             nullptr, nullptr);
-    Modifie(fichier, "CREATE TABLE Journal (x); CREATE TRIGGER espion AFTER UPDATE ON Titre BEGIN "
-                     "INSERT INTO Journal VALUES (vadu_espion()); END");
+    ModifieConfiance(fichier, "CREATE TABLE Journal (x); CREATE TRIGGER espion AFTER UPDATE ON Titre BEGIN "
+                              "INSERT INTO Journal VALUES (vadu_espion()); END");
     EXPECT_NE(testsupport::errorOf([] { gCnx->Execute("UPDATE Titre SET TitMaj = TitMaj"); }), 0);
     EXPECT_EQ(SqlValeur("SELECT count(*) FROM Journal").toInt(), 0);
 }
 
 TEST_F(ConfianceTest, AMissingIndexOfTheProgramIsMadeAgainAndDuplicatesRefuseTheFile)
 {
-    Modifie(fichier, "DROP INDEX IdSol; DROP INDEX Pay_Ter; DROP INDEX TitId");
+    ModifieConfiance(fichier, "DROP INDEX IdSol; DROP INDEX Pay_Ter; DROP INDEX TitId");
     {
         ui::ModalScript aucun;
         gFicPath = fichier;
@@ -229,7 +251,8 @@ TEST_F(ConfianceTest, AMissingIndexOfTheProgramIsMadeAgainAndDuplicatesRefuseThe
     EXPECT_EQ(SqlValeur("SELECT count(*) FROM MSysCatalog WHERE Kind = 'PK' AND TableName = 'Titre'").toInt(), 1);
 
     // Rows the unique index would refuse: nothing is made, the file refused as it is.
-    Modifie(fichier, "DROP INDEX TitId; INSERT INTO Titre (TitLib, TitMaj) SELECT TitLib, TitMaj FROM Titre "
+    ModifieConfiance(fichier,
+                     "DROP INDEX TitId; INSERT INTO Titre (TitLib, TitMaj) SELECT TitLib, TitMaj FROM Titre "
                      "WHERE rowid = (SELECT min(rowid) FROM Titre)");
     const QByteArray avant = testsupport::fileHash(fichier);
     ui::ModalScript script;
@@ -248,7 +271,7 @@ TEST_F(ConfianceTest, AFileChangedSinceItsLastWholeReadingIsReadWholeAgain)
     ASSERT_EQ(gBaseOuverte, -1);
     DB_Close();
     // Another program writes a text where a quantity belongs.
-    Modifie(fichier, "UPDATE Solde SET QtéCnt = 'abc' WHERE rowid = (SELECT min(rowid) FROM Solde)");
+    ModifieConfiance(fichier, "UPDATE Solde SET QtéCnt = 'abc' WHERE rowid = (SELECT min(rowid) FROM Solde)");
     ui::ModalScript script;
     script.message(ui::vbOK, "the column Solde.QtéCnt holds a value that is not a number");
     gFicPath = fichier;
@@ -277,8 +300,10 @@ TEST_F(ConfianceTest, DamagedPagesAreRefused)
 
 TEST_F(ConfianceTest, ARecursiveViewInPlaceOfATableIsRefusedUnderAMemoryCap)
 {
-    Modifie(fichier, "ALTER TABLE Titre RENAME TO Titre_x; CREATE VIEW Titre AS WITH RECURSIVE n(i) AS "
-                     "(SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT i AS TitLib, i AS Tit_Id, i AS TitMaj FROM n");
+    ModifieConfiance(
+        fichier,
+        "ALTER TABLE Titre RENAME TO Titre_x; CREATE VIEW Titre AS WITH RECURSIVE n(i) AS "
+        "(SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT i AS TitLib, i AS Tit_Id, i AS TitMaj FROM n");
     // In a child process whose address space may grow by 100 MB at most: a
     // view run by the opening would use that up and end it with a failure.
     testsupport::DansUnProcessus(

@@ -136,10 +136,10 @@ protected:
     QStringList inattendus;
 };
 
-struct Cas {
+struct CasFichierAbime {
     enum class Fichier { Inchange, Change };
-    Cas(std::string n, std::function<void(const QString&)> p, QString m, int r = ui::vbOK, bool o = false,
-        Fichier f = Fichier::Inchange, std::function<void(const QString&)> v = {})
+    CasFichierAbime(std::string n, std::function<void(const QString&)> p, QString m, int r = ui::vbOK,
+                    bool o = false, Fichier f = Fichier::Inchange, std::function<void(const QString&)> v = {})
         : nom(std::move(n)), prepare(std::move(p)), message(std::move(m)), reponse(r), ouverte(o), fichier(f),
           verifie(std::move(v))
     {
@@ -173,21 +173,24 @@ TEST_F(FichiersAbimesTest, EachFileOpensSoundOrIsRefusedInTheProgramsWordsAndSta
                               "WHERE name = '%3'; PRAGMA writable_schema=OFF;")
             .arg(de, en, QLatin1String(table));
     };
-    const std::vector<Cas> cas = {
+    const std::vector<CasFichierAbime> cas = {
         {"a save cut short is undone",
          [&](const QString& f) { MeurtApres(f, coupee); },
-         "The last save to the cellar " + fichier + " was cut short", ui::vbOK, true, Cas::Fichier::Change,
+         "The last save to the cellar " + fichier + " was cut short", ui::vbOK, true,
+         CasFichierAbime::Fichier::Change,
          commeAvant},
         {"a save cut short in a read-only cellar stays as it is",
          [&](const QString& f) {
              MeurtApres(f, coupee);
              QFile::setPermissions(f, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
          },
-         "Undoing it needs the right to write to the file and its folder", ui::vbOK, false, Cas::Fichier::Inchange,
+         "Undoing it needs the right to write to the file and its folder", ui::vbOK, false,
+         CasFichierAbime::Fichier::Inchange,
          [](const QString& f) { EXPECT_TRUE(QFileInfo(f + "-journal").size() > 0); }},
         {"a cellar in write-ahead mode, opened with its log",
          [&](const QString& f) { MeurtApres(f, "PRAGMA journal_mode=WAL; UPDATE Titre SET TitMaj = 'journal'"); },
-         "is kept in the write-ahead log of another program", ui::vbYes, true, Cas::Fichier::Change,
+         "is kept in the write-ahead log of another program", ui::vbYes, true,
+         CasFichierAbime::Fichier::Change,
          [&](const QString& f) {
              EXPECT_EQ(Valeur(f, "PRAGMA journal_mode").toString(), "delete");
              EXPECT_GT(Valeur(f, "SELECT count(*) FROM Titre WHERE TitMaj = 'journal'").toInt(), 0);
@@ -196,7 +199,8 @@ TEST_F(FichiersAbimesTest, EachFileOpensSoundOrIsRefusedInTheProgramsWordsAndSta
          }},
         {"a cellar in write-ahead mode, left so",
          [&](const QString& f) { MeurtApres(f, "PRAGMA journal_mode=WAL; UPDATE Titre SET TitMaj = 'journal'"); },
-         "is kept in the write-ahead log of another program", ui::vbNo, false, Cas::Fichier::Inchange,
+         "is kept in the write-ahead log of another program", ui::vbNo, false,
+         CasFichierAbime::Fichier::Inchange,
          [](const QString& f) { EXPECT_TRUE(QFileInfo(f + "-wal").size() > 0); }},
         {"a CHECK of another program on Solde",
          [&](const QString& f) { Modifie(f, regle("\"SolMaj\" VARCHAR(16) NOT NULL", "\"SolMaj\" VARCHAR(16) NOT NULL CHECK (\"SolMaj\" = ''never'')", "Solde")); },
@@ -216,7 +220,7 @@ TEST_F(FichiersAbimesTest, EachFileOpensSoundOrIsRefusedInTheProgramsWordsAndSta
          "holds rules that this program did not make (Sortie: CREATE UNIQUE INDEX Seul"},
         {"an index of another program that refuses nothing",
          [&](const QString& f) { Modifie(f, "CREATE INDEX Rapide ON Entree (QtéCnt)"); }, "", ui::vbOK, true,
-         Cas::Fichier::Inchange},
+         CasFichierAbime::Fichier::Inchange},
         {"cut in its header",
          [&](const QString& f) { Coupe(f, 50); },
          "is damaged and was not opened: its header is cut or damaged"},
@@ -249,9 +253,9 @@ TEST_F(FichiersAbimesTest, EachFileOpensSoundOrIsRefusedInTheProgramsWordsAndSta
          "system.mdw beside the cellar cannot be used: it is damaged ("},
         {"a sound workgroup file beside it",
          [&](const QString&) { QFile::copy(gRepAppli + kSecurite, dossier("system.mdw")); }, "", ui::vbOK, true,
-         Cas::Fichier::Inchange},
+         CasFichierAbime::Fichier::Inchange},
     };
-    for (const Cas& c : cas) {
+    for (const CasFichierAbime& c : cas) {
         SCOPED_TRACE(c.nom);
         DB_Close();
         for (const char* f : {"cave.mdb-journal", "cave.mdb-wal", "cave.mdb-shm", "cave.mdb.bak"})
@@ -270,7 +274,7 @@ TEST_F(FichiersAbimesTest, EachFileOpensSoundOrIsRefusedInTheProgramsWordsAndSta
         EXPECT_EQ(gBaseOuverte != 0, c.ouverte);
         DB_Close();
         QFile::setPermissions(fichier, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        if (c.fichier == Cas::Fichier::Inchange)
+        if (c.fichier == CasFichierAbime::Fichier::Inchange)
             EXPECT_EQ(testsupport::fileHash(fichier), avant);
         else
             EXPECT_NE(testsupport::fileHash(fichier), avant);

@@ -55,6 +55,8 @@ bool memeNom(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+}  // namespace
+
 // Two tables made by the catalog on a cellar (a server keeps names in lower case).
 class CatalogBase : public ::testing::Test {
 protected:
@@ -95,8 +97,6 @@ protected:
         ouvre(testsupport::AdresseCave(base));
     }
 };
-
-}  // namespace
 
 INSTANTIATE_TEST_SUITE_P(Engines, CatalogBothEngines, ::testing::Values("SQLite", "PostgreSQL"),
                          [](const auto& moteur) { return std::string(moteur.param); });

@@ -37,6 +37,8 @@ namespace {
 
 using testsupport::errorOf;
 
+}  // namespace
+
 class ConnectionTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -55,8 +57,6 @@ protected:
     QString front, data;
     adodb::Connection cnx;
 };
-
-}  // namespace
 
 TEST_F(ConnectionTest, OpenRefusesWhatIsNotADatabase)
 {
@@ -78,8 +78,6 @@ TEST_F(ConnectionTest, Pragmas)
     EXPECT_EQ(cnx.Scalar(u"PRAGMA foreign_keys"_s).toInt(), 1);
     EXPECT_EQ(cnx.Scalar(u"PRAGMA journal_mode"_s).toString(), u"delete"_s);
 }
-
-namespace {
 
 // The same cases on a cellar file and on a cellar on the server, their tables
 // made by the catalog from one description.
@@ -115,8 +113,6 @@ protected:
     QString cave;
     adodb::Connection cnx;
 };
-
-}  // namespace
 
 INSTANTIATE_TEST_SUITE_P(Engines, ConnectionBothEngines, ::testing::Values("SQLite", "PostgreSQL"),
                          [](const auto& moteur) { return std::string(moteur.param); });

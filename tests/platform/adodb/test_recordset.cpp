@@ -21,6 +21,8 @@ namespace {
 
 using testsupport::errorOf;
 
+}  // namespace
+
 // A data file attached behind a front file, as the program opens its database.
 class RecordsetTest : public ::testing::Test {
 protected:
@@ -66,6 +68,8 @@ protected:
     QString data;
     adodb::Connection cnx;
 };
+
+namespace {
 
 TEST_F(RecordsetTest, EmptyTableIsAtBofAndEof)
 {
@@ -820,6 +824,8 @@ void foldedKey(sqlite3_context* c, sqlite3_value** v, bool primary)
                         SQLITE_TRANSIENT);
 }
 
+}  // namespace
+
 class ServerDialectTest : public RecordsetTest {
 protected:
     void SetUp() override
@@ -839,8 +845,6 @@ protected:
     }
     void TearDown() override { adodb::SetDialectForTests(nullptr, nullptr); }
 };
-
-}  // namespace
 
 // The recordset writes its SQL through the engine's dialect alone: rows keyed
 // by the integer key, pages read by one array, the collation and the byte

@@ -15,8 +15,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
 class ChangementsPg : public BasePg {
 protected:
     void SetUp() override
@@ -66,8 +64,6 @@ protected:
 
     QString adresse;
 };
-
-}  // namespace
 
 TEST_F(ChangementsPg, AChangeIsHeardByTheOthersWithItsTableOnlyOnceCommitted)
 {

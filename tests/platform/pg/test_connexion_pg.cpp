@@ -9,8 +9,6 @@
 
 using namespace adodb::pg;
 
-namespace {
-
 class ConnexionPg : public BasePg {
 protected:
     void SetUp() override
@@ -24,8 +22,6 @@ protected:
     }
     Connection b;
 };
-
-}  // namespace
 
 TEST(ErreursPg, KindOfEachState)
 {

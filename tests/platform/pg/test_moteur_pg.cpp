@@ -27,6 +27,8 @@ adodb::Fault faute(const std::function<void()>& f)
     return adodb::Fault::None;
 }
 
+}  // namespace
+
 class MoteurPg : public BasePg {
 protected:
     void SetUp() override
@@ -44,8 +46,6 @@ protected:
     QString adresse;
     adodb::Connection a;
 };
-
-}  // namespace
 
 TEST_F(MoteurPg, NamesTheServerAndLinksNoFile)
 {

@@ -73,14 +73,16 @@ template <class F> long numberOf(F f)
     return 0;
 }
 
+}  // namespace
+
 // A cellar on the server: a database owned by a role of its own that may
 // create roles, the program's tables made by it, then its accounts, the first
 // administrator "admin".
-struct Cellar {
+struct CellarRoles {
     QString conninfo;  // as the server's superuser
     QString prefix;
 
-    explicit Cellar(const char* label)
+    explicit CellarRoles(const char* label)
     {
         conninfo = ServeurPg::Commun().nouvelleBase(QString::fromLatin1(label));
         if (conninfo.isEmpty())
@@ -107,6 +109,8 @@ struct Cellar {
     QString as(const QString& account) const { return asRole(conninfo, RoleName(prefix, account)); }
 };
 
+namespace {
+
 // The level the program gives a user: from its groups' rights on "Client".
 QString levelOf(const Workgroup& wg, const QString& user)
 {
@@ -125,22 +129,22 @@ void giveLevel(Workgroup& wg, const QString& group, Rights level, const QStringL
     }
 }
 
+}  // namespace
+
 class RolesPg : public ::testing::Test {
 protected:
     void SetUp() override
     {
         VADU_EXIGE_POSTGRESQL();
-        cellar = std::make_unique<Cellar>("roles");
+        cellar = std::make_unique<CellarRoles>("roles");
         ASSERT_FALSE(cellar->prefix.isEmpty()) << ServeurPg::Commun().raison().toStdString();
         adminCnx.Open(cellar->as(QStringLiteral("admin")));
         admin.Use(std::make_unique<Roles>(adminCnx));
     }
-    std::unique_ptr<Cellar> cellar;
+    std::unique_ptr<CellarRoles> cellar;
     PgCnx adminCnx;
     Workgroup admin;
 };
-
-}  // namespace
 
 TEST(RoleNames, FitTheServerAndNeverMeetAnotherCellars)
 {
@@ -353,7 +357,7 @@ TEST_F(RolesPg, NamesAndPasswordsWithQuotesAndSpacesAreTakenAsTheyAre)
 
 TEST_F(RolesPg, TwoCellarsOnOneServerKeepTheirAccountsApart)
 {
-    Cellar other("autre");
+    CellarRoles other("autre");
     ASSERT_FALSE(other.prefix.isEmpty());
     PgCnx otherAdminCnx;
     otherAdminCnx.Open(other.as(QStringLiteral("admin")));

@@ -62,6 +62,8 @@ QString design(const QString& table, const std::vector<adodb::ColumnSpec>& cols,
     return s;
 }
 
+}  // namespace
+
 class SchemaPg : public BasePg {
 protected:
     // The kind of the error a statement raises.
@@ -70,8 +72,6 @@ protected:
         return kindOf([&] { cnx.Execute(sql, valeurs); });
     }
 };
-
-}  // namespace
 
 TEST_F(SchemaPg, SameTablesColumnsKindsAndKeysAsADataFile)
 {

@@ -101,6 +101,8 @@ int signe(int v)
     return v < 0 ? -1 : v > 0 ? 1 : 0;
 }
 
+}  // namespace
+
 class ClesTexte : public BasePg {
 protected:
     void SetUp() override
@@ -110,8 +112,6 @@ protected:
             InstallTextKeys(cnx);
     }
 };
-
-}  // namespace
 
 TEST_F(ClesTexte, ServerOrdersAndComparesAsTheProgram)
 {

@@ -54,12 +54,16 @@ TEST_F(AvisFenetres, ShownWholeAndTheAccessKeyRefreshesKeepingTheKeyboardInTheWi
             << avis->Texte->text().toStdString();
         const QChar cle = Lettre(avis->Rafraichir->text());
         ASSERT_FALSE(cle.isNull());
-        for (QPushButton* b : f->findChildren<QPushButton*>())
-            if (b != avis->Rafraichir && b->isVisibleTo(f))
+        for (QPushButton* b : f->findChildren<QPushButton*>()) {
+            if (b != avis->Rafraichir && b->isVisibleTo(f)) {
                 EXPECT_NE(Lettre(b->text()), cle) << b->objectName().toStdString();
-        for (QLabel* l : f->findChildren<QLabel*>())
-            if (l->buddy() && l->isVisibleTo(f))
+            }
+        }
+        for (QLabel* l : f->findChildren<QLabel*>()) {
+            if (l->buddy() && l->isVisibleTo(f)) {
                 EXPECT_NE(Lettre(l->text()), cle) << l->objectName().toStdString();
+            }
+        }
 
         // The notice goes; the keyboard stays on the window's last control, where the user was.
         QWidget* depart = nullptr;
@@ -135,9 +139,9 @@ TEST_F(AvisFenetres, TheUndoWindowReadsTheMovementsAgainKeepingTheWineChosen)
         QStringList colonnes;
         for (const db::TableDef& t : db::tableDefs())
             if (t.name == u"Entree")
-                for (const db::ColumnDef& c : t.columns)
-                    if (c.name != t.idColumn())
-                        colonnes << u'"' + c.name + u'"';
+                for (const db::ColumnDef& col : t.columns)
+                    if (col.name != t.idColumn())
+                        colonnes << u'"' + col.name + u'"';
         Ailleurs(QStringLiteral("INSERT INTO Entree (%1) SELECT %1 FROM Entree WHERE MvE_Id = (SELECT max(MvE_Id) "
                                 "FROM Entree WHERE Cli_Id = ? AND Cru_Id = ? AND Mil_Id = ? AND Cnt_Id = ? AND "
                                 "Cat_Id = ?)")

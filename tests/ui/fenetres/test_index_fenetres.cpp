@@ -155,11 +155,13 @@ TEST_F(IndexFenetres, TheWindowIndexIsInStepWithTheProgram)
         noms << QLatin1String(w.nom);
     const QRegularExpression apresFenetre(
         QStringLiteral("^((?:Fvadu|FAMV|FInvt|Bte)[A-Za-z0-9]*?)Test([A-Z]\\w*)?$"));
-    for (auto it = suites.cbegin(); it != suites.cend(); ++it)
-        if (const auto m = apresFenetre.match(it.key()); m.hasMatch())
+    for (auto it = suites.cbegin(); it != suites.cend(); ++it) {
+        if (const auto m = apresFenetre.match(it.key()); m.hasMatch()) {
             EXPECT_TRUE(noms.contains(m.captured(1)))
                 << it.key().toStdString() << " (" << it->programmes.join(u',').toStdString()
                 << ") is named after no window of the program";
+        }
+    }
 
     QString index = QStringLiteral(
         "# The windows\n\n"
@@ -192,9 +194,9 @@ TEST_F(IndexFenetres, TheWindowIndexIsInStepWithTheProgram)
         });
         // Without the program's name and version, the cellar and its owner.
         titre.remove(QRegularExpression(QStringLiteral("Vadu V[\\d.]+")));
-        for (const QString& nom : {gBaseLib, gClient.Prénom.trimmed(), gClient.Nom.trimmed()})
-            if (!nom.isEmpty())
-                titre.remove(nom, Qt::CaseInsensitive);
+        for (const QString& mot : {gBaseLib, gClient.Prénom.trimmed(), gClient.Nom.trimmed()})
+            if (!mot.isEmpty())
+                titre.remove(mot, Qt::CaseInsensitive);
         titre.remove(QRegularExpression(QStringLiteral("'\\s*'|:\\s*$")));
         titre = titre.simplified().remove(QRegularExpression(QStringLiteral("^[\\s-]+|[\\s-]+$")));
         if (titre.isEmpty())

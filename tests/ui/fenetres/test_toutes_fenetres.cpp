@@ -259,7 +259,7 @@ void VerifieLargeurs(QWidget* f)
 }
 
 // A key as the keyboard gives it: the focused control first, then its parents.
-void Touche(QWidget* f, int touche)
+void ToucheToutes(QWidget* f, int touche)
 {
     // The focus where the window gives it first, as on its opening.
     if (!f->focusWidget())
@@ -303,7 +303,7 @@ protected:
             for (const QLabel* l : f->findChildren<QLabel*>())
                 EXPECT_EQ(l->textFormat(), Qt::PlainText) << l->objectName().toStdString();
             demandes.clear();
-            Touche(f, Qt::Key_F1);
+            ToucheToutes(f, Qt::Key_F1);
             ASSERT_EQ(demandes.size(), 1) << "F1";
             // The page shown in each language: the window's own, else the index.
             for (const char* d : {"en", "fr", "es"}) {
@@ -322,7 +322,7 @@ protected:
             if (f == principale.get())
                 return;
             QPointer<QWidget> garde(f);
-            Touche(f, Qt::Key_Escape);
+            ToucheToutes(f, Qt::Key_Escape);
             QApplication::processEvents();
             const bool fermee = !garde || !garde->isVisible();
             EXPECT_EQ(fermee, w.echap) << "Escape";

@@ -4,7 +4,7 @@
 
 namespace {
 
-struct Attendu {
+struct AttenduActivation {
     int g, i;  // item g.i, or header g with i = -1, or button i with g = 0
     bool actif;
 };
@@ -41,7 +41,7 @@ TEST(Activation, RulesFollowRightsDatabaseAndContents)
     struct Cas {
         const char* quoi;
         DonneesActivation d;
-        std::vector<Attendu> attendu;
+        std::vector<AttenduActivation> attendu;
     } cas[] = {
         {"all rights, stock and racks", tout,
          {{0, 0, true}, {0, 1, true}, {0, 5, true}, {0, 6, true}, {2, -1, true}, {3, -1, true}, {4, -1, true},
@@ -74,7 +74,7 @@ TEST(Activation, RulesFollowRightsDatabaseAndContents)
     };
     for (const Cas& c : cas) {
         const EtatsFvadu1 e = EtatsActivation(c.d, EtatsFvadu1::Tous());
-        for (const Attendu& a : c.attendu) {
+        for (const AttenduActivation& a : c.attendu) {
             const bool vu = a.g == 0 ? e.bouton[a.i] : a.i < 0 ? e.entete[a.g] : e.item[a.g][a.i];
             EXPECT_EQ(vu, a.actif) << c.quoi << ": " << (a.g == 0 ? "button " : a.i < 0 ? "header " : "item ")
                                    << a.g << "." << a.i;

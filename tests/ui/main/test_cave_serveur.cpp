@@ -34,7 +34,7 @@ using testsupport::BaseTest;
 
 namespace {
 
-struct Cas {
+struct CasCaveServeur {
     const char* texte;
     const char* ecrite;  // nullptr: not a well-written address
     AdresseServeur parties;
@@ -42,7 +42,7 @@ struct Cas {
 
 TEST(AdresseCave, ReadWrittenAndReadAgain)
 {
-    const Cas cas[] = {
+    const CasCaveServeur cas[] = {
         {"postgresql://lea@cave.example.org:5433/cave?sslmode=verify-full&sslrootcert=/home/lea/ca.crt",
          "postgresql://lea@cave.example.org:5433/cave?sslmode=verify-full&sslrootcert=/home/lea/ca.crt",
          {"lea", "cave.example.org", "", 5433, "cave", "verify-full", "/home/lea/ca.crt", {}}},
@@ -76,7 +76,7 @@ TEST(AdresseCave, ReadWrittenAndReadAgain)
         {"postgresql://lea@[::1/cave", nullptr, {}},
         {"postgresql://lea@h/cave?sslmode", nullptr, {}},
     };
-    for (const Cas& c : cas) {
+    for (const CasCaveServeur& c : cas) {
         SCOPED_TRACE(c.texte);
         const QString texte = QString::fromUtf8(c.texte);
         EXPECT_TRUE(EstAdresseServeur(texte));
@@ -254,7 +254,7 @@ TEST_F(FvaduSrvTest, FieldsGiveTheAddressAndTheEncryptionFollowsTheHost)
 
 TEST_F(FvaduSrvTest, OkKeepsThePasswordOutOfTheAddressAndTheSettingsAndInPgpassOnlyWhenAsked)
 {
-    const QString adresse = "postgresql://l%C3%A9a@/cave?host=/nonexistent-vadu/sock&port=5433";
+    const QString adresseSaisie = "postgresql://l%C3%A9a@/cave?host=/nonexistent-vadu/sock&port=5433";
     for (const bool retenir : {false, true}) {
         SCOPED_TRACE(retenir);
         ui::ModalScript s;
@@ -273,7 +273,7 @@ TEST_F(FvaduSrvTest, OkKeepsThePasswordOutOfTheAddressAndTheSettingsAndInPgpassO
             // No server there: said in the program's words.
             [](ui::ModalScript& suite) { suite.message(ui::vbOK, Debut("0410lab")); });
         EXPECT_TRUE(s.done());
-        EXPECT_EQ(adodb::pg::SessionPassword(adresse), "pa:ss\\wörd");
+        EXPECT_EQ(adodb::pg::SessionPassword(adresseSaisie), "pa:ss\\wörd");
         EXPECT_FALSE(Ini().contains("wörd"));
         EXPECT_FALSE(Ini().contains("pa:ss"));
         EXPECT_EQ(settings::Get("FicPath", QString()), fichier);
@@ -287,7 +287,7 @@ TEST_F(FvaduSrvTest, OkKeepsThePasswordOutOfTheAddressAndTheSettingsAndInPgpassO
             ASSERT_EQ(::stat(QFile::encodeName(pgpass.fileName()).constData(), &st), 0);
             EXPECT_EQ(st.st_mode & 0777, 0600u);
         }
-        adodb::pg::SetSessionPassword(adresse, {});
+        adodb::pg::SetSessionPassword(adresseSaisie, {});
     }
 }
 
@@ -361,9 +361,9 @@ TEST_F(FvaduSrvTest, TestSaysInTheProgramsWordsWhetherTheLoginWorks)
 
 TEST_F(CaveServeurTest, CommandLineAndSecondStartKeepTheAddress)
 {
-    const QString adresse = "postgresql://lea@/cave?host=/nonexistent-vadu/sock&port=5433";
+    const QString adresseServeur = "postgresql://lea@/cave?host=/nonexistent-vadu/sock&port=5433";
     EXPECT_EQ(FichierDemande({"vadu", "POSTGRES://lea@/cave?host=%2Fnonexistent-vadu%2Fsock&port=5433"}),
-              adresse);
+              adresseServeur);
     EXPECT_EQ(FichierDemande({"vadu", "--", "postgresql-notes.mdb"}),
               QDir::current().absoluteFilePath("postgresql-notes.mdb"));
 
@@ -372,7 +372,7 @@ TEST_F(CaveServeurTest, CommandLineAndSecondStartKeepTheAddress)
     QString rapporte;
     ui::ModalScript s;
     s.message(ui::vbOK, Debut("0410lab"), [&rapporte](const ui::ModalCall& m) { rapporte = m.text; });
-    EXPECT_EQ(principale->OuvreDemande(adresse), QString());
+    EXPECT_EQ(principale->OuvreDemande(adresseServeur), QString());
     QApplication::processEvents();
     QApplication::processEvents();
     EXPECT_TRUE(s.done());

@@ -77,9 +77,9 @@ TEST_F(FrameTest, VersionAndTitle)
 }
 
 // A working window with a stack code, as the later windows will be.
-class Travail : public FormBase {
+class TravailDemarrage : public FormBase {
 public:
-    Travail(const QString& nom, const QString& code) : FormBase(nom, code) {}
+    TravailDemarrage(const QString& nom, const QString& code) : FormBase(nom, code) {}
     int activations = 0;
 
 protected:
@@ -98,13 +98,13 @@ TEST_F(FrameTest, WindowStackProtocol)
     EXPECT_EQ(strFormTrt, "Fvadu1");
 
     principale.hide();
-    Travail entree("Fvadu2", "2");
+    TravailDemarrage entree("Fvadu2", "2");
     entree.Load();
     EXPECT_EQ(gNivPile, 1);
     EXPECT_EQ(gPile[1], "2");
     EXPECT_EQ(strFormTrt, "Fvadu2");
 
-    Travail fiche("Fvadu6", "6");
+    TravailDemarrage fiche("Fvadu6", "6");
     fiche.Load();
     EXPECT_EQ(gNivPile, 2);
     EXPECT_EQ(gPile[2], "6");
@@ -129,8 +129,8 @@ TEST_F(FrameTest, FermeFenetresUnloadsAllButTheMainWindow)
     gFicLang = folder->file("English.lang");
     Fvadu1 principale;
     principale.Load();
-    Travail a("Fvadu4", "4");
-    Travail b("FvaduJ", "J");
+    TravailDemarrage a("Fvadu4", "4");
+    TravailDemarrage b("FvaduJ", "J");
     a.Load();
     b.Load();
     FermeFenetres();

@@ -440,6 +440,7 @@ TEST_F(Fvadu10Test, MissingHelpIsOfferedAndF1ShowsTheContextPage)
     // Present: no offer whatever "QHelp" holds.
     VerifieAide();
     // Missing, "QHelp" absent: "0" stored and the offer shown; its answer and box go to "QHelp".
+    ASSERT_NO_FATAL_FAILURE(folder->detache("help"));
     QFile::remove(gFichierAide);
     AfficheAide(0);  // the help window says what is missing
     EXPECT_TRUE(FenetreAide::Instance()->Texte->toPlainText().startsWith("The help file is not installed."));

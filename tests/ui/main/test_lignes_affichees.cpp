@@ -63,7 +63,7 @@ template <class F> F* Fenetre(const char* nom)
     return qobject_cast<F*>(FormBase::Forme(QLatin1String(nom)));
 }
 
-struct Cas {
+struct CasLignesAffichees {
     const char* nom;
     // Opens the window on a whole line.
     std::function<FormBase*()> ouvre;
@@ -76,7 +76,7 @@ struct Cas {
     std::function<void(FormBase*, ui::ModalScript&)> ensuite = {};
 };
 
-void PrintTo(const Cas& c, std::ostream* os)
+void PrintTo(const CasLignesAffichees& c, std::ostream* os)
 {
     *os << c.nom;
 }
@@ -153,7 +153,7 @@ std::function<void(FormBase*, ui::ModalScript&)> Refus(QComboBox* FvaduF::*liste
     };
 }
 
-const Cas kCas[] = {
+const CasLignesAffichees kCas[] = {
     {"stock sheet, another country", FeuilleVide, Feuille, Liste(&Fvadu4::LPays, "Germany")},
     {"stock sheet, another region", FeuilleVide, Feuille, Liste(&Fvadu4::LTer, "Burgundy")},
     {"stock sheet, another appellation", FeuilleVide, Feuille, Liste(&Fvadu4::LApp, "Saint-Julien")},
@@ -314,7 +314,7 @@ const Cas kCas[] = {
      }},
 };
 
-class LignesTest : public testsupport::BaseTest, public testing::WithParamInterface<Cas> {
+class LignesTest : public testsupport::BaseTest, public testing::WithParamInterface<CasLignesAffichees> {
 protected:
     void SetUp() override
     {
@@ -335,7 +335,7 @@ protected:
 
 TEST_P(LignesTest, AnUpperListLeftWritesNothing)
 {
-    const Cas& c = GetParam();
+    const CasLignesAffichees& c = GetParam();
     ui::ModalScript garde;
     FormBase* f = c.ouvre();
     ASSERT_TRUE(f);

@@ -261,10 +261,10 @@ TEST_F(Copie, ACopyTheServerRefusesForWantOfRightsSaysSoAndLeavesNothing)
                               .arg(db));
     for (const char* qui : {"_nobody", "_owner"}) {
         SCOPED_TRACE(qui);
-        const QString adresse = En(base, db + QLatin1String(qui));
-        const ResultatCopie r = CopieCave(exemple, adresse);
+        const QString cible = En(base, db + QLatin1String(qui));
+        const ResultatCopie r = CopieCave(exemple, cible);
         EXPECT_EQ(r.issue, Issue::CreationRefusee) << r.detail.toStdString();
-        EXPECT_TRUE(TexteResultatCopie(r, exemple, adresse).contains(QStringLiteral("who may create roles")));
+        EXPECT_TRUE(TexteResultatCopie(r, exemple, cible).contains(QStringLiteral("who may create roles")));
         EXPECT_TRUE(TablesServeur().isEmpty());
     }
 }
