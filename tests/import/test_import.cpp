@@ -714,12 +714,6 @@ protected:
         gAutourCommit = nullptr;
         ImportBaseTest::TearDown();
     }
-    // The program's connection ended by the server.
-    static void CoupeConnexion()
-    {
-        const QVariant pid = gCnx->Scalar(QStringLiteral("SELECT pg_backend_pid()"));
-        ASSERT_TRUE(courant->autre.Scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid}).toBool());
-    }
 
 public:
     // New connections to the cellar's database refused by the server, or taken again.
@@ -818,14 +812,11 @@ TEST_F(ImportServeurTest, ALostBatchStopsTheRunWhichResumesWithEveryLineOnce)
                 a.CommitTrans();
                 return;
             }
-            CoupeConnexion();
+            testsupport::CoupeConnexionProgramme(courant->autre);
             if (faute == ServeurInjoignable)
                 courant->Connexions(false);
             if (apres) {
-                vb::Error perdue(vb::ErrDbUnspecified, QStringLiteral("server closed the connection"),
-                                 QStringLiteral("adodb.Connection"));
-                perdue.fault = int(adodb::Fault::ConnectionLost);
-                throw perdue;
+                throw testsupport::ErreurConnexionPerdue();
             }
         };
         ResultatImport r;
@@ -887,7 +878,7 @@ TEST_F(ImportServeurTest, TheWindowTellsWhyTheRunStoppedAndWhereItResumes)
         if (apres)
             return;
         gAutourCommit = nullptr;
-        CoupeConnexion();
+        testsupport::CoupeConnexionProgramme(courant->autre);
     };
     ImpExp f;
     Ouvre(f, csv);

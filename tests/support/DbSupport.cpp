@@ -55,6 +55,20 @@ bool CaveSurServeur()
     return serveur;
 }
 
+void CoupeConnexionProgramme(adodb::Connection& autre)
+{
+    const QVariant pid = gCnx->Scalar(QStringLiteral("SELECT pg_backend_pid()"));
+    ASSERT_TRUE(autre.Scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid}).toBool());
+}
+
+vb::Error ErreurConnexionPerdue()
+{
+    vb::Error e(vb::ErrDbUnspecified, QStringLiteral("server closed the connection unexpectedly"),
+                QStringLiteral("adodb.Connection"));
+    e.fault = int(adodb::Fault::ConnectionLost);
+    return e;
+}
+
 QString NouvelleBaseServeur()
 {
     ServeurPg& serveur = ServeurPg::Commun();

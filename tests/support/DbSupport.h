@@ -10,6 +10,9 @@
 #include "TestSupport.h"
 
 class FormBase;
+namespace vb {
+struct Error;
+}
 namespace adodb {
 class Connection;
 namespace pg {
@@ -30,6 +33,12 @@ bool CaveSurServeur();
 // A new database of the run's server holding every table and key, empty;
 // its connection string (empty when the run has no server).
 QString NouvelleBaseServeur();
+
+// The program's connection (gCnx) to a server ended by the server, asked
+// through another connection, as an administrator or a restart ends it.
+void CoupeConnexionProgramme(adodb::Connection& autre);
+// The error a statement raises when the server has closed the connection.
+vb::Error ErreurConnexionPerdue();
 
 // In a test or a fixture's SetUp: on the server run, the test is about cellar
 // files alone (lock files, damaged files, a full disk, backups) and skipped,

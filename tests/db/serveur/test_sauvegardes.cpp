@@ -57,12 +57,6 @@ public:
     {
         return autre.Scalar(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))).toLongLong();
     }
-    // The program's connection ended by the server, as an administrator or a restart ends it.
-    void CoupeConnexion()
-    {
-        const QVariant pid = gCnx->Scalar(QStringLiteral("SELECT pg_backend_pid()"));
-        ASSERT_TRUE(autre.Scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid}).toBool());
-    }
     // The error a transaction of work raised on cnx (rolled back then), none when it committed.
     static std::optional<vb::Error> Essaie(adodb::Connection& cnx, const std::function<void()>& travail)
     {
@@ -182,7 +176,7 @@ TEST_F(CaveServeur, AConnectionLostMidSaveLeavesNothingAndIsOpenedAgain)
         Solde_FindById(gSolde);
         gSolde.QtéCnt -= 1;
         Solde_Update(gSolde);
-        CoupeConnexion();
+        testsupport::CoupeConnexionProgramme(autre);
         gCnx->Execute(QStringLiteral("INSERT INTO Sortie (Cli_Id, QtéCnt) VALUES (1, 1)"));
         t.Commit();
         FAIL() << "the lost connection went unnoticed";
@@ -224,12 +218,9 @@ TEST_F(CaveServeur, ASaveCutAtItsCommitIsToldByItsToken)
             if (quand != coupeApres)
                 return;
             gAutourCommit = nullptr;
-            test->CoupeConnexion();
+            testsupport::CoupeConnexionProgramme(test->autre);
             if (quand) {
-                vb::Error perdue(vb::ErrDbUnspecified, QStringLiteral("server closed the connection"),
-                                 QStringLiteral("adodb.Connection"));
-                perdue.fault = int(adodb::Fault::ConnectionLost);
-                throw perdue;
+                throw testsupport::ErreurConnexionPerdue();
             }
         };
         {

@@ -103,12 +103,6 @@ public:  // the hooks' lambdas cut the connection
     long long N(const QString& sql, const QVariantList& p = {}) { return SqlValeur(sql, p).toLongLong(); }
     long long Stock() { return N(QStringLiteral("SELECT QtéCnt FROM Solde WHERE Sol_Id = ?"), {ligne}); }
     long long Entrees() { return N(QStringLiteral("SELECT count(*) FROM Entree")); }
-    // The program's connection ended by the server.
-    void CoupeConnexion()
-    {
-        const QVariant pid = gCnx->Scalar(QStringLiteral("SELECT pg_backend_pid()"));
-        ASSERT_TRUE(autre.Scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid}).toBool());
-    }
     // Another user adds a bottle to the line and commits, as his own save would.
     void AutreAjoute()
     {
@@ -172,7 +166,7 @@ TEST_F(MouvementsServeur, AConnectionLostMidSaveIsToldAndRetried)
         mvt::gAvantEcriture = [&](const QString& etape) {
             if (etape == QStringLiteral("Update Solde") && coupe) {
                 coupe = false;
-                CoupeConnexion();
+                testsupport::CoupeConnexionProgramme(autre);
             }
         };
         ChoisitHautPradelles(f);
@@ -215,13 +209,9 @@ TEST_F(MouvementsServeur, AConnectionLostAtTheCommitNeverRecordsTwice)
             if (quand != apresCommit)
                 return;
             gAutourCommit = nullptr;
-            test->CoupeConnexion();
+            testsupport::CoupeConnexionProgramme(test->autre);
             if (quand) {
-                vb::Error perdue(vb::ErrDbUnspecified,
-                                 QStringLiteral("server closed the connection unexpectedly"),
-                                 QStringLiteral("adodb.Connection"));
-                perdue.fault = int(adodb::Fault::ConnectionLost);
-                throw perdue;
+                throw testsupport::ErreurConnexionPerdue();
             }
         };
         ChoisitHautPradelles(f);

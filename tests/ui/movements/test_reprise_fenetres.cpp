@@ -64,12 +64,6 @@ public:  // the hook cuts the connection
         BaseTest::TearDown();
     }
     long long N(const QString& sql, const QVariantList& p = {}) { return SqlValeur(sql, p).toLongLong(); }
-    // The program's connection ended by the server.
-    void CoupeConnexion()
-    {
-        const QVariant pid = gCnx->Scalar(QStringLiteral("SELECT pg_backend_pid()"));
-        ASSERT_TRUE(autre.Scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid}).toBool());
-    }
     // The rack staged and read as the rack windows read it.
     static void ChargeCasier()
     {
@@ -145,7 +139,7 @@ void FauteAutourCommit(bool apres)
         return;
     --g_reste;
     if (perte)
-        g_test->CoupeConnexion();
+        testsupport::CoupeConnexionProgramme(g_test->autre);
     if (perte && !apres)
         return;  // the COMMIT itself finds the connection gone
     vb::Error e(vb::ErrDbUnspecified,
