@@ -98,6 +98,21 @@ QStringList TablesDroits()
     return tables;
 }
 
+int NiveauDeDroits(qint32 droits)
+{
+    if (droits == adodb::adRightNone)
+        return 4;
+    if (droits == kDroitsLectureLus)
+        return 1;
+    if (droits == kDroitsEcriture)
+        return 2;
+    // The rights on permissions without any on the data, or every right.
+    constexpr qint32 donnees = adodb::adRightRead | adodb::adRightInsert | adodb::adRightUpdate | adodb::adRightDelete;
+    if ((droits & adodb::adRightFull) || ((droits & kDroitsAdmin) == kDroitsAdmin && !(droits & donnees)))
+        return 3;
+    return 0;
+}
+
 FvaduT::FvaduT(QWidget* parent) : FormBase(QStringLiteral("FvaduT"), QString(), parent)
 {
     setHelpContextID(1062);
@@ -169,9 +184,9 @@ void FvaduT::creeControles()
     SGrp = bouton(Fram1[1], "SGrp", 5340, 345, 1200);
     Picture1 = new QWidget(Fram1[1]);
     Picture1->setObjectName(QStringLiteral("Picture1"));
-    SetGeometryTw(Picture1, 240, 1080, 6300, 1560);
-    QRadioButton** options[3] = {&Option1, &Option2, &Option3};
-    for (int i = 0; i < 3; ++i) {
+    SetGeometryTw(Picture1, 240, 1080, 6300, 2040);
+    QRadioButton** options[4] = {&Option1, &Option2, &Option3, &Option4};
+    for (int i = 0; i < 4; ++i) {
         *options[i] = new QRadioButton(Picture1);
         (*options[i])->setObjectName(QStringLiteral("Option%1").arg(i + 1));
         SetGeometryTw(*options[i], 240, 120 + i * 480, 5760, 285);
@@ -269,6 +284,7 @@ void FvaduT::Form_Load()
     Option1->setText(Lire_Lang(QStringLiteral("FvaduT1086lab")));
     Option2->setText(Lire_Lang(QStringLiteral("FvaduT1088lab")));
     Option3->setText(Lire_Lang(QStringLiteral("FvaduT1090lab")));
+    Option4->setText(Lire_Lang(QStringLiteral("FvaduT1152lab")));
     Label5->setText(Lire_Lang(QStringLiteral("FvaduT1092lab")));
     Label7->setText(Lire_Lang(QStringLiteral("FvaduT1094lab")));
     Label8->setText(Lire_Lang(QStringLiteral("FvaduT1096lab")));
@@ -288,8 +304,8 @@ void FvaduT::Form_Load()
     for (QWidget* w : std::initializer_list<QWidget*>{
              Tab1,   Fram1[0], Fram1[1], Fram1[2], Frame1,   Label1,   LUsr,     NUsr,    SUsr,
              Frame2, Label2,   Label3,   List1,    List2,    Inscr,    DesInscr, OK,      Ann,
-             Apply,  Label4,   LGrp,     NGrp,     SGrp,     Option1,  Option2,  Option3, Label5,
-             Label6, Label7,   Label8,   Label9,   FormName, Picture1, PswdA,    PswdN,   PswdC})
+             Apply,  Label4,   LGrp,     NGrp,     SGrp,     Option1,  Option2,  Option3, Option4,
+             Label5, Label6,   Label7,   Label8,   Label9,   FormName, Picture1, PswdA,   PswdN,   PswdC})
         m_ControlPos.AddProp(w);
     Redimensionnable(kLargeurFvaduT, kHauteurFvaduT);
     setWindowState(Qt::WindowNoState);
@@ -444,16 +460,33 @@ void FvaduT::LGrp_Click()
         return;
     const QString nom = LGrp->currentText();
     SGrp->setEnabled(nom != QLatin1String(adodb::kUsersGroup) && nom != QLatin1String(adodb::kAdminsGroup));
+    m_niveauLu = 0;
     Protege("LGrp_Click", [&] {
-        const adodb::Rights droits = Securite().GetPermissions(nom, kClient, adodb::adPermObjTable);
-        if (droits == kDroitsLectureLus)
-            Option1->setChecked(true);
-        else if (droits == kDroitsEcriture)
-            Option2->setChecked(true);
-        else
-            Option3->setChecked(true);
+        m_niveauLu = NiveauDeDroits(Securite().GetPermissions(nom, kClient, adodb::adPermObjTable));
     });
-    Apply->setEnabled(true);
+    // What the group holds, and nothing to apply until another level is chosen.
+    montreNiveau(m_niveauLu);
+}
+
+int FvaduT::niveauChoisi() const
+{
+    const QRadioButton* options[] = {Option1, Option2, Option3, Option4};
+    for (int i = 0; i < 4; ++i)
+        if (options[i]->isChecked())
+            return i + 1;
+    return 0;
+}
+
+void FvaduT::montreNiveau(int niveau)
+{
+    QRadioButton* options[] = {Option1, Option2, Option3, Option4};
+    // Rights that make no level show no option.
+    for (QRadioButton* o : options)
+        o->setAutoExclusive(false);
+    for (int i = 0; i < 4; ++i)
+        options[i]->setChecked(i + 1 == niveau);
+    for (QRadioButton* o : options)
+        o->setAutoExclusive(true);
 }
 
 void FvaduT::NGrp_Click()
@@ -541,10 +574,19 @@ bool FvaduT::AppliqueDroits()
     if (LGrp->currentIndex() < 0)
         return true;
     const QString groupe = LGrp->currentText();
-    const qint32 masque = Option1->isChecked()   ? kDroitsLecture
-                          : Option2->isChecked() ? kDroitsEcriture
-                                                 : kDroitsAdmin;
-    return Protege("Apply_Click", [&] {
+    const int niveau = niveauChoisi();
+    // The level it holds already: nothing to write.
+    if (niveau == 0 || niveau == m_niveauLu)
+        return true;
+    if (niveau == 3 &&
+        AffMessage(Lire_Lang(QStringLiteral("FvaduT1154mes"), {{QStringLiteral("|1"), groupe}}),
+                   ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2) != ui::vbYes) {
+        montreNiveau(m_niveauLu);
+        return false;
+    }
+    const qint32 masques[] = {kDroitsLecture, kDroitsEcriture, kDroitsAdmin, adodb::adRightNone};
+    const qint32 masque = masques[niveau - 1];
+    const bool ecrit = Protege("Apply_Click", [&] {
         adodb::Workgroup& securite = Securite();
         securite.SetPermissions(groupe, kSetting, adodb::adPermObjTable, adodb::adAccessSet, kDroitsEcriture);
         for (const QString& table : TablesDroits()) {
@@ -555,6 +597,9 @@ bool FvaduT::AppliqueDroits()
             securite.SetPermissions(groupe, table, adodb::adPermObjTable, adodb::adAccessSet, masque);
         }
     });
+    if (ecrit)
+        m_niveauLu = niveau;
+    return ecrit;
 }
 
 bool FvaduT::AppliqueMotPasse()

@@ -24,6 +24,11 @@ inline constexpr qint32 kDroitsAdmin = qint32(0x000E0000u);
 // What a group given kDroitsLecture reads back (read data comes with read design).
 inline constexpr qint32 kDroitsLectureLus = qint32(0x80020400u);
 
+// The level a group's rights on a table read back as: the option that shows
+// it (1 read only, 2 read and write, 3 administrator, 4 no access), or 0 for
+// rights that make none of them.
+int NiveauDeDroits(qint32 droits);
+
 // Tables whose rights the window sets, in catalog order: linked and local
 // tables of gCatalog, system tables left out.
 QStringList TablesDroits();
@@ -56,6 +61,7 @@ public:
     QRadioButton* Option1 = nullptr;
     QRadioButton* Option2 = nullptr;
     QRadioButton* Option3 = nullptr;
+    QRadioButton* Option4 = nullptr;
     QLabel* Label5 = nullptr;
     QLabel* Label6 = nullptr;
     QLabel* Label7 = nullptr;
@@ -107,7 +113,12 @@ private:
     // Runs a handler's work; a failing call is reported and the window stays usable.
     template <class F> bool Protege(const char* procedure, F&& travail);
 
+    // The chosen group's level as the workgroup gave it (NiveauDeDroits).
+    int niveauChoisi() const;
+    void montreNiveau(int niveau);
+
     int m_page = 0;
+    int m_niveauLu = 0;
     QString m_utilisateur;
     bool m_detruire = false;
 };

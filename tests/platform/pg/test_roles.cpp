@@ -7,6 +7,7 @@
 #include <QtCore/QThread>
 #include <algorithm>
 
+#include "CatalogueComptes.h"
 #include "MotsDePasseServeur.h"
 #include "ServeurPg.h"
 #include "db/Connexion.h"
@@ -437,4 +438,147 @@ TEST_F(RolesPg, TheServerChecksThePasswords)
     EXPECT_EQ(numberOf([&] { admin.Authenticate(QStringLiteral("Marie"), QStringLiteral("Lilas 3")); }), 0);
     EXPECT_EQ(numberOf([&] { admin.Authenticate(QStringLiteral("Marie"), QStringLiteral("Rose 2")); }),
               vb::ErrDbAuthentication);
+}
+
+
+// Whatever they may run, the cellar's functions change nothing for a reader, a
+// writer or another cellar's administrator: each is refused as a denial.
+TEST_F(RolesPg, OnlyTheCellarsAdministratorsChangeItsAccountsWhateverTheyMayRun)
+{
+    const QStringList tables = {QStringLiteral("Client"), QStringLiteral("Pays")};
+    admin.CreateGroup(QStringLiteral("Lecteurs"));
+    admin.CreateGroup(QStringLiteral("Cavistes"));
+    giveLevel(admin, QStringLiteral("Lecteurs"), kReadSet, tables);
+    giveLevel(admin, QStringLiteral("Cavistes"), kWrite, tables);
+    admin.CreateUser(QStringLiteral("Marie"));
+    admin.AddMember(QStringLiteral("Marie"), QStringLiteral("Lecteurs"));
+    admin.CreateUser(QStringLiteral("Paul"));
+    admin.AddMember(QStringLiteral("Paul"), QStringLiteral("Cavistes"));
+    CellarRoles other("voisine");
+    ASSERT_FALSE(other.prefix.isEmpty());
+
+    const auto role = [&](const char* account) {
+        return RoleName(cellar->prefix, QString::fromUtf8(account));
+    };
+    const QString otherAdmin = RoleName(other.prefix, QStringLiteral("admin"));
+    // As if an earlier release had given them the right to run every function
+    // (the group every account belongs to, among them), and let the other
+    // cellar's administrator in.
+    PgCnx su;
+    su.Open(cellar->conninfo);
+    su.ExecuteScript(QStringLiteral("GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA vadu_roles TO \"%1\", \"%2\", "
+                                    "\"%3\"; GRANT CONNECT ON DATABASE \"%4\" TO \"%3\"")
+                         .arg(role("Users"), role("Cavistes"), otherAdmin, databaseOf(cellar->conninfo)));
+    const QString before = testsupport::AccountsCatalog(su, cellar->prefix);
+
+    const QString verifier = QStringLiteral("SCRAM-SHA-256$4096:c2FsdA==$c3RvcmVk:c2VydmVy");
+    const struct {
+        const char* sql;
+        QVariantList values;
+    } calls[] = {
+        {"SELECT vadu_roles.create_account($1, 'Intrus', false, NULL)", {role("Intrus")}},
+        {"SELECT vadu_roles.drop_account($1)", {role("admin")}},
+        {"SELECT vadu_roles.set_member($1, $2, true)", {role("Marie"), role("Admins")}},
+        {"SELECT vadu_roles.set_member($1, $2, true)", {role("Paul"), role("Admins")}},
+        {"SELECT vadu_roles.set_member($1, $2, false)", {role("admin"), role("Admins")}},
+        {"SELECT vadu_roles.set_rights($1, 'pays', ARRAY['SELECT','INSERT','UPDATE','DELETE'])",
+         {role("Marie")}},
+        {"SELECT vadu_roles.set_rights($1, 'client', ARRAY['SELECT','INSERT','UPDATE','DELETE'])",
+         {role("Lecteurs")}},
+        {"SELECT vadu_roles.set_admin($1, true)", {role("Users")}},
+        {"SELECT vadu_roles.set_admin($1, true)", {role("Cavistes")}},
+        {"SELECT vadu_roles.set_password($1, $2)", {role("admin"), verifier}},
+        {"SELECT vadu_roles.set_password($1, NULL)", {role("Marie")}},
+    };
+    const struct {
+        const char* who;
+        QString conninfo;
+    } callers[] = {{"reader", cellar->as(QStringLiteral("Marie"))},
+                   {"writer", cellar->as(QStringLiteral("Paul"))},
+                   {"another cellar's administrator", asRole(cellar->conninfo, otherAdmin)}};
+    for (const auto& caller : callers) {
+        PgCnx cnx;
+        cnx.Open(caller.conninfo);
+        EXPECT_FALSE(cnx.Scalar(QStringLiteral("SELECT vadu_roles.is_admin()")).toBool()) << caller.who;
+        for (const auto& c : calls)
+            EXPECT_EQ(numberOf([&] { cnx.Execute(QString::fromLatin1(c.sql), c.values); }),
+                      vb::ErrDbPermission)
+                << caller.who << ": " << c.sql;
+        // Through the program's own workgroup too.
+        Workgroup wg;
+        wg.Use(std::make_unique<Roles>(cnx));
+        EXPECT_EQ(numberOf([&] { wg.AddMember(QStringLiteral("Paul"), QStringLiteral("Admins")); }),
+                  vb::ErrDbPermission)
+            << caller.who;
+        EXPECT_EQ(numberOf([&] {
+                      wg.SetPermissions(QStringLiteral("Users"), QStringLiteral("Client"), adPermObjTable,
+                                        adAccessSet, kAdmin);
+                  }),
+                  vb::ErrDbPermission)
+            << caller.who;
+    }
+    // The other cellar's administrator, in his own cellar, reaches none of this one's roles.
+    PgCnx otherCnx;
+    otherCnx.Open(other.as(QStringLiteral("admin")));
+    for (const auto& c : calls)
+        EXPECT_EQ(numberOf([&] { otherCnx.Execute(QString::fromLatin1(c.sql), c.values); }),
+                  vb::ErrDbPermission)
+            << c.sql;
+    EXPECT_EQ(testsupport::AccountsCatalog(su, cellar->prefix), before);
+
+    // Marie reads and writes nothing more than before; the administrator still changes the accounts.
+    PgCnx marie;
+    marie.Open(cellar->as(QStringLiteral("Marie")));
+    EXPECT_EQ(kindOf([&] {
+                  marie.Execute(
+                      QStringLiteral("INSERT INTO pays(paylib, paylab, paymaj) VALUES ('X', 'X', 0)"));
+              }),
+              ErrorKind::Denied);
+    EXPECT_TRUE(adminCnx.Scalar(QStringLiteral("SELECT vadu_roles.is_admin()")).toBool());
+    admin.AddMember(QStringLiteral("Paul"), QStringLiteral("Lecteurs"));
+    EXPECT_NE(testsupport::AccountsCatalog(su, cellar->prefix), before);
+}
+
+// A cellar whose accounts an earlier release made: the administration was the
+// right to run the functions. Brought up to date, the groups given it keep it,
+// the group of every account loses it, and the cellar keeps a word of that.
+TEST_F(RolesPg, AnEarlierCellarsAdministratorsAreKeptButTheGroupOfEveryAccount)
+{
+    admin.CreateGroup(QStringLiteral("Gestion"));
+    admin.CreateUser(QStringLiteral("Paul"));
+    admin.AddMember(QStringLiteral("Paul"), QStringLiteral("Gestion"));
+    admin.CreateUser(QStringLiteral("Marie"));
+    const QString owner = databaseOf(cellar->conninfo) + QStringLiteral("_owner");
+    PgCnx own;
+    own.Open(asRole(cellar->conninfo, owner));
+    // The earlier shape: no mark on the accounts, the functions' right given to Gestion and Users.
+    own.ExecuteScript(
+        QStringLiteral("ALTER TABLE vadu_roles.account DROP COLUMN admin; DROP TABLE vadu_roles.record; "
+                       "GRANT EXECUTE ON FUNCTION vadu_roles.create_account(text,text,boolean,text), "
+                       "vadu_roles.drop_account(text) TO \"%1\", \"%2\"")
+            .arg(RoleName(cellar->prefix, QStringLiteral("Gestion")),
+                 RoleName(cellar->prefix, QStringLiteral("Users"))));
+    adodb::pg::SetSchemaVersion(own, 3);
+
+    EXPECT_EQ(adodb::pg::UpgradeSchema(own), 3);
+    EXPECT_EQ(adodb::pg::SchemaVersion(own), adodb::pg::kSchemaVersion);
+    EXPECT_EQ(admin.GetPermissions(QStringLiteral("Gestion"), QStringLiteral("Client")), kAdmin);
+    EXPECT_EQ(admin.GetPermissions(QStringLiteral("Users"), QStringLiteral("Client")), adRightNone);
+    EXPECT_EQ(levelOf(admin, QStringLiteral("Marie")), QStringLiteral("LEC"));
+    const QString record =
+        own.Scalar(QStringLiteral("SELECT string_agg(what, ' ') FROM vadu_roles.record")).toString();
+    EXPECT_TRUE(record.contains(QStringLiteral("\"Users\""))) << record.toStdString();
+
+    PgCnx paul;
+    paul.Open(cellar->as(QStringLiteral("Paul")));
+    paul.Execute(QStringLiteral("SELECT vadu_roles.create_account($1, 'Zoé', false, NULL)"),
+                 {RoleName(cellar->prefix, QStringLiteral("Zoé"))});
+    PgCnx marie;
+    marie.Open(cellar->as(QStringLiteral("Marie")));
+    EXPECT_EQ(numberOf([&] {
+                  marie.Execute(QStringLiteral("SELECT vadu_roles.drop_account($1)"),
+                                {RoleName(cellar->prefix, QStringLiteral("Zoé"))});
+              }),
+              vb::ErrDbPermission);
+    EXPECT_TRUE(admin.UserExists(QStringLiteral("Zoé")));
 }

@@ -152,10 +152,16 @@ TEST_F(FvaduTTest, ApplyWritesTheLevelOnEveryTable)
         script.window("FvaduV", Repond(groupe));
         f.NGrp->click();
         EXPECT_EQ(f.LGrp->currentText(), groupe);
-        EXPECT_TRUE(f.Option3->isChecked());  // no right yet
+        EXPECT_TRUE(f.Option4->isChecked());  // no right yet
+        EXPECT_FALSE(f.Apply->isEnabled());
         QRadioButton* options[] = {f.Option1, f.Option2, f.Option3};
         options[c.option - 1]->click();
+        EXPECT_TRUE(f.Apply->isEnabled());
+        // The administrators' level is asked once, naming the group.
+        if (c.option == 3)
+            script.message(ui::vbYes, QString("\"%1\" administrators").arg(groupe));
         f.OK_Click();
+        EXPECT_TRUE(script.done());
         EXPECT_FALSE(f.estCharge());
 
         for (const QString& table : TablesDroits())
@@ -168,6 +174,7 @@ TEST_F(FvaduTTest, ApplyWritesTheLevelOnEveryTable)
         g.Tab1->setCurrentIndex(1);
         Choisit(g.LGrp, groupe);
         EXPECT_TRUE(QList<QRadioButton*>({g.Option1, g.Option2, g.Option3})[c.option - 1]->isChecked());
+        EXPECT_FALSE(g.Apply->isEnabled());
         g.Ann_Click();
         const QString membre = QString("membre%1").arg(c.option);
         gSecurite->CreateUser(membre, "");
@@ -178,6 +185,89 @@ TEST_F(FvaduTTest, ApplyWritesTheLevelOnEveryTable)
         SetUserRights();
         EXPECT_EQ(gDroits, c.niveau);
     }
+}
+
+// Every right each group holds on every table of the walk.
+QStringList DroitsDesGroupes()
+{
+    QStringList l;
+    for (const QString& groupe : gSecurite->Groups())
+        for (const QString& table : TablesDroits())
+            l << QString("%1 %2 %3").arg(groupe, table).arg(gSecurite->GetPermissions(groupe, table));
+    return l;
+}
+
+TEST_F(FvaduTTest, EachGroupShowsItsOwnLevelAndOkWithNothingChangedWritesNothing)
+{
+    gSecurite->CreateGroup("Lecteurs");
+    gSecurite->CreateGroup("Bizarre");
+    for (const QString& table : TablesDroits())
+        gSecurite->SetPermissions("Lecteurs", table, adodb::adPermObjTable, adodb::adAccessSet, kDroitsLecture);
+    // Rights that make no level of the window: read and insert, on "Client".
+    gSecurite->SetPermissions("Bizarre", "Client", adodb::adPermObjTable, adodb::adAccessSet,
+                              adodb::adRightRead | adodb::adRightInsert);
+    const QStringList avant = DroitsDesGroupes();
+    const struct {
+        const char* groupe;
+        int option;  // 0: none shown
+    } cas[] = {{"Users", 4}, {"Admins", 3}, {"Lecteurs", 1}, {"Bizarre", 0}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.groupe);
+        ui::ModalScript aucunMessage;
+        FvaduT f;
+        f.Load();
+        f.Tab1->setCurrentIndex(1);
+        Choisit(f.LGrp, c.groupe);
+        const QRadioButton* options[] = {f.Option1, f.Option2, f.Option3, f.Option4};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(options[i]->isChecked(), i + 1 == c.option) << i + 1;
+        EXPECT_FALSE(f.Apply->isEnabled());
+        f.OK_Click();
+        EXPECT_FALSE(f.estCharge());
+        EXPECT_EQ(DroitsDesGroupes(), avant);
+    }
+    // The level chosen again before Apply: nothing to write either.
+    ui::ModalScript aucunMessage;
+    FvaduT f;
+    f.Load();
+    f.Tab1->setCurrentIndex(1);
+    Choisit(f.LGrp, "Lecteurs");
+    f.Option2->click();
+    f.Option1->click();
+    f.Apply_Click();
+    EXPECT_FALSE(f.Apply->isEnabled());
+    EXPECT_EQ(DroitsDesGroupes(), avant);
+    // "No access" takes every right away.
+    f.Option4->click();
+    f.OK_Click();
+    EXPECT_EQ(NiveauDeDroits(gSecurite->GetPermissions("Lecteurs", "Client")), 4);
+    EXPECT_EQ(gSecurite->GetPermissions("Lecteurs", "Pays"), adodb::adRightNone);
+}
+
+TEST_F(FvaduTTest, NoAdministratorsWithoutAYesNamingTheGroup)
+{
+    const QStringList avant = DroitsDesGroupes();
+    FvaduT f;
+    f.Load();
+    f.Tab1->setCurrentIndex(1);
+    Choisit(f.LGrp, "Users");
+    f.Option3->click();
+    {
+        ui::ModalScript script;
+        script.message(ui::vbNo, "\"Users\" administrators");
+        f.OK_Click();
+        EXPECT_TRUE(script.done());
+    }
+    // Nothing written, the window open, the group's own level shown again.
+    EXPECT_TRUE(f.estCharge());
+    EXPECT_TRUE(f.Option4->isChecked());
+    EXPECT_EQ(DroitsDesGroupes(), avant);
+    {
+        ui::ModalScript aucunMessage;
+        f.OK_Click();
+    }
+    EXPECT_FALSE(f.estCharge());
+    EXPECT_EQ(DroitsDesGroupes(), avant);
 }
 
 TEST_F(FvaduTTest, NewUsersAndMemberships)

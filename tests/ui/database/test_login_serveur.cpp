@@ -2,16 +2,19 @@
 // server's. The program opens it as the role of the user named at the login,
 // the access level from what the server lets that role do; the accounts
 // window works on the server's roles, for its administrators only.
+#include <QtCore/QRegularExpression>
 #include <QtCore/QThread>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QRadioButton>
 #include <gtest/gtest.h>
 
 #include <deque>
 #include <utility>
 
+#include "CatalogueComptes.h"
 #include "DbSupport.h"
 #include "MotsDePasseServeur.h"
 #include "ServeurPg.h"
@@ -280,6 +283,46 @@ TEST_F(LoginServeur, AnAdministratorMakesAUserInTheAccountsWindowWhoThenLogsIn)
     ASSERT_EQ(gBaseOuverte, -1) << gErreur.Description.toStdString();
     EXPECT_EQ(RoleConnecte(), adodb::pg::RoleName(prefixe, QStringLiteral("Marc")));
     EXPECT_EQ(gDroits, "ECR");
+}
+
+// The groups' page shows each group's level as the server holds it; OK on a
+// group left as it was, "Users" among them, gives no one any right.
+TEST_F(LoginServeur, TheGroupsLevelsAreTheServersAndOkOnOneUnchangedWritesNothing)
+{
+    ui::ModalScript aucunMessage;
+    g_logins = {{QStringLiteral("Lea"), kMdpLea}};
+    Ouvre(AdresseDe(QStringLiteral("Lea")));
+    ASSERT_EQ(gBaseOuverte, -1) << gErreur.Description.toStdString();
+    const QString avant = testsupport::AccountsCatalog(su, prefixe);
+    const struct {
+        const char* groupe;
+        int option;
+    } cas[] = {{"Users", 4}, {"Admins", 3}, {"Cavistes", 2}, {"Lecteurs", 1}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.groupe);
+        FvaduT f;
+        f.Load();
+        f.Tab1->setCurrentIndex(1);
+        f.LGrp->setCurrentIndex(f.LGrp->findText(QString::fromUtf8(c.groupe)));
+        const QRadioButton* options[] = {f.Option1, f.Option2, f.Option3, f.Option4};
+        EXPECT_TRUE(options[c.option - 1]->isChecked());
+        EXPECT_FALSE(f.Apply->isEnabled());
+        f.OK_Click();
+        EXPECT_FALSE(f.estCharge());
+    }
+    EXPECT_EQ(testsupport::AccountsCatalog(su, prefixe), avant);
+    // Rose, who reads only, still changes nothing of the accounts herself.
+    adodb::pg::Connection rose;
+    rose.Open(QString(base).replace(QRegularExpression(QStringLiteral("user=\\S+")),
+                           QStringLiteral("user='%1'").arg(adodb::pg::RoleName(prefixe, QStringLiteral("Rose")))));
+    try {
+        rose.Execute(QStringLiteral("SELECT vadu_roles.set_rights($1, 'pays', ARRAY['SELECT','INSERT'])"),
+                     {adodb::pg::RoleName(prefixe, QStringLiteral("Rose"))});
+        ADD_FAILURE() << "the server let her give herself rights";
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(e.number, vb::ErrDbPermission);
+    }
+    EXPECT_EQ(testsupport::AccountsCatalog(su, prefixe), avant);
 }
 
 TEST_F(LoginServeur, APlainUsersChangeOfTheAccountsIsRefusedByTheServerWithTheSentence)

@@ -35,7 +35,7 @@ const QStringList kFullPrivileges = {QStringLiteral("SELECT"),   QStringLiteral(
                                      QStringLiteral("UPDATE"),   QStringLiteral("DELETE"),
                                      QStringLiteral("TRUNCATE"), QStringLiteral("REFERENCES")};
 
-// The function whose right to run marks an administrator.
+// The function whose right to run marked an administrator before the accounts kept it.
 const QString kAdminMark = QStringLiteral("vadu_roles.create_account(text,text,boolean,text)");
 
 [[noreturn]] void raise(long number, const QString& description)
@@ -170,12 +170,42 @@ CREATE TABLE IF NOT EXISTS vadu_roles.account (
     role text NOT NULL UNIQUE,
     name text NOT NULL,
     is_group boolean NOT NULL,
-    builtin boolean NOT NULL DEFAULT false);
+    builtin boolean NOT NULL DEFAULT false,
+    admin boolean NOT NULL DEFAULT false);
+ALTER TABLE vadu_roles.account ADD COLUMN IF NOT EXISTS admin boolean NOT NULL DEFAULT false;
+-- What an upgrade of the accounts took away, kept before it did.
+CREATE TABLE IF NOT EXISTS vadu_roles.record (
+    at timestamptz NOT NULL DEFAULT now(),
+    what text NOT NULL);
+
+-- The administrators of the cellar: the database's owner (a superuser too), and
+-- the members of its administrators' group or of an account given the
+-- administration. Asked of the login (session_user), whatever role it has set.
+CREATE OR REPLACE FUNCTION vadu_roles.is_admin() RETURNS boolean
+LANGUAGE sql STABLE SET search_path = vadu_roles, pg_temp AS $f$
+    SELECT coalesce((SELECT r.rolsuper OR pg_has_role(session_user, d.datdba, 'MEMBER')
+                       FROM pg_roles r, pg_database d
+                      WHERE r.rolname = session_user AND d.datname = current_database()), false)
+        OR EXISTS (SELECT 1 FROM account a JOIN pg_roles ar ON ar.rolname = a.role CROSS JOIN cellar c
+                    WHERE (a.admin OR a.role = c.admins_role) AND pg_has_role(session_user, ar.oid, 'MEMBER'))
+$f$;
+
+-- Every function that changes an account asks it first: the right to run the
+-- function is not enough.
+CREATE OR REPLACE FUNCTION vadu_roles.require_admin() RETURNS void
+LANGUAGE plpgsql STABLE SET search_path = vadu_roles, pg_temp AS $f$
+BEGIN
+    IF NOT is_admin() THEN
+        RAISE EXCEPTION 'Only an administrator of this cellar changes its accounts.' USING ERRCODE = '42501';
+    END IF;
+END $f$;
 
 CREATE OR REPLACE FUNCTION vadu_roles.known(p_role text, p_group boolean) RETURNS void
 LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = vadu_roles, pg_temp AS $f$
 BEGIN
-    IF NOT EXISTS (SELECT 1 FROM account a WHERE a.role = p_role AND (p_group IS NULL OR a.is_group = p_group)) THEN
+    IF NOT EXISTS (SELECT 1 FROM account a CROSS JOIN cellar c
+                    WHERE a.role = p_role AND starts_with(a.role, c.prefix)
+                      AND (p_group IS NULL OR a.is_group = p_group)) THEN
         RAISE EXCEPTION 'The role "%" is no % of this cellar.', p_role,
             CASE WHEN p_group THEN 'group' WHEN NOT p_group THEN 'user' ELSE 'account' END
             USING ERRCODE = '42501';
@@ -195,6 +225,7 @@ RETURNS void LANGUAGE plpgsql SECURITY DEFINER SET search_path = vadu_roles, pg_
 DECLARE
     c cellar;
 BEGIN
+    PERFORM require_admin();
     SELECT * INTO STRICT c FROM cellar;
     IF p_role IS NULL OR NOT starts_with(p_role, c.prefix) OR length(p_role) <= length(c.prefix)
        OR octet_length(p_role) > 63 THEN
@@ -222,6 +253,7 @@ LANGUAGE plpgsql SECURITY DEFINER SET search_path = vadu_roles, pg_temp AS $f$
 DECLARE
     c cellar;
 BEGIN
+    PERFORM require_admin();
     SELECT * INTO STRICT c FROM cellar;
     PERFORM known(p_role, NULL);
     IF (SELECT builtin FROM account WHERE role = p_role) THEN
@@ -238,6 +270,7 @@ END $f$;
 CREATE OR REPLACE FUNCTION vadu_roles.set_member(p_user text, p_group text, p_add boolean) RETURNS void
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = vadu_roles, pg_temp SET client_min_messages = error AS $f$
 BEGIN
+    PERFORM require_admin();
     PERFORM known(p_user, false);
     PERFORM known(p_group, true);
     IF p_add THEN
@@ -255,6 +288,7 @@ DECLARE
     c cellar;
     table_owner text;
 BEGIN
+    PERFORM require_admin();
     SELECT * INTO STRICT c FROM cellar;
     PERFORM known(p_role, NULL);
     IF p_privileges IS NULL
@@ -285,11 +319,13 @@ DECLARE
     c cellar;
     f regprocedure;
 BEGIN
+    PERFORM require_admin();
     SELECT * INTO STRICT c FROM cellar;
     PERFORM known(p_role, NULL);
     IF NOT p_admin AND p_role = c.admins_role THEN
         RAISE EXCEPTION 'The group of the administrators stays one.' USING ERRCODE = '42501';
     END IF;
+    UPDATE account SET admin = p_admin WHERE role = p_role;
     FOREACH f IN ARRAY admin_functions() LOOP
         IF p_admin THEN
             EXECUTE format('GRANT EXECUTE ON FUNCTION %s TO %I', f, p_role);
@@ -302,6 +338,7 @@ END $f$;
 CREATE OR REPLACE FUNCTION vadu_roles.set_password(p_role text, p_verifier text) RETURNS void
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = vadu_roles, pg_temp AS $f$
 BEGIN
+    PERFORM require_admin();
     PERFORM known(p_role, false);
     PERFORM check_verifier(p_verifier);
     IF p_verifier IS NULL THEN
@@ -331,12 +368,11 @@ BEGIN
     END IF;
 END $f$;
 
-REVOKE ALL ON FUNCTION vadu_roles.known(text, boolean), vadu_roles.create_account(text, text, boolean, text),
-    vadu_roles.drop_account(text), vadu_roles.set_member(text, text, boolean),
-    vadu_roles.set_rights(text, text, text[]), vadu_roles.set_admin(text, boolean),
-    vadu_roles.set_password(text, text) FROM PUBLIC;
+REVOKE ALL ON ALL FUNCTIONS IN SCHEMA vadu_roles FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION vadu_roles.is_admin(), vadu_roles.check_verifier(text), vadu_roles.own_password(text)
+    TO PUBLIC;
 GRANT USAGE ON SCHEMA vadu_roles TO PUBLIC;
-GRANT SELECT ON vadu_roles.cellar, vadu_roles.account TO PUBLIC;
+GRANT SELECT ON vadu_roles.cellar, vadu_roles.account, vadu_roles.record TO PUBLIC;
 DO $d$ BEGIN
     EXECUTE format('REVOKE CONNECT ON DATABASE %I FROM PUBLIC', current_database());
 END $d$;
@@ -435,6 +471,47 @@ void InstallRoles(Connection& cnx, const QString& firstAdmin, const QString& pas
     });
 }
 
+void UpgradeRoles(Connection& cnx)
+{
+    if (!cnx.Scalar(QStringLiteral("SELECT to_regclass('vadu_roles.cellar') IS NOT NULL")).toBool())
+        return;
+    RunInTransaction(cnx, [&] {
+        const bool flagged =
+            cnx.Scalar(QStringLiteral(
+                           "SELECT EXISTS (SELECT 1 FROM pg_attribute WHERE attrelid = "
+                           "'vadu_roles.account'::regclass AND attname = 'admin' AND NOT attisdropped)"))
+                .toBool();
+        cnx.ExecuteScript(QStringLiteral("SET LOCAL client_min_messages = warning"));
+        cnx.ExecuteScript(QString::fromUtf8(kScript));
+        if (flagged)
+            return;
+        // Accounts made before: the administration was the right to run the
+        // functions. The group every account belongs to got it only from a
+        // level applied unchanged: taken back, and said so first.
+        const QString held =
+            QStringLiteral(
+                "EXISTS (SELECT 1 FROM pg_roles r, pg_proc p CROSS JOIN LATERAL aclexplode(p.proacl) x "
+                "WHERE r.rolname = a.role AND p.oid = '%1'::regprocedure AND x.grantee = r.oid "
+                "AND x.privilege_type = 'EXECUTE')")
+                .arg(kAdminMark);
+        cnx.ExecuteScript(
+            QStringLiteral("UPDATE vadu_roles.account a SET admin = true FROM vadu_roles.cellar c "
+                           "WHERE a.role = c.admins_role OR (a.role <> c.users_role AND %1)")
+                .arg(held));
+        const Result users = cnx.Execute(
+            QStringLiteral("SELECT a.role, a.name FROM vadu_roles.account a JOIN vadu_roles.cellar c "
+                           "ON a.role = c.users_role WHERE %1")
+                .arg(held));
+        for (const QVariantList& row : users.rows) {
+            cnx.Execute(QStringLiteral("INSERT INTO vadu_roles.record(what) VALUES ($1)"),
+                        {QStringLiteral("The group \"%1\", which every account belongs to, held the "
+                                        "administration of the cellar: taken back.")
+                             .arg(row.value(1).toString())});
+            cnx.Execute(QStringLiteral("SELECT vadu_roles.set_admin($1, false)"), {row.value(0)});
+        }
+    });
+}
+
 Rights SessionRights::On(const QString& table) const
 {
     return tables.value(ServerName(table), adRightNone);
@@ -445,21 +522,21 @@ SessionRights RightsOfSession(Connection& cnx)
     SessionRights s;
     const Result who = cnx.Execute(
         QStringLiteral("SELECT to_regclass('vadu_roles.cellar') IS NOT NULL, "
-                       "r.rolsuper OR pg_has_role(current_user, d.datdba, 'USAGE'), current_schema(), "
-                       "coalesce(has_function_privilege(to_regprocedure($1), 'EXECUTE'), false) "
+                       "r.rolsuper OR pg_has_role(current_user, d.datdba, 'USAGE'), current_schema() "
                        "FROM pg_roles r, pg_database d "
-                       "WHERE r.rolname = current_user AND d.datname = current_database()"),
-        {kAdminMark});
+                       "WHERE r.rolname = current_user AND d.datname = current_database()"));
     if (who.rows.empty())
         return s;
     s.owner = who.rows[0][1].toBool();
-    s.admin = who.rows[0][3].toBool();
     QString schema = who.rows[0][2].toString();
     if (who.rows[0][0].toBool()) {
-        const Result cellar = cnx.Execute(QStringLiteral("SELECT data_schema FROM vadu_roles.cellar"));
+        const Result cellar =
+            cnx.Execute(QStringLiteral("SELECT data_schema, vadu_roles.is_admin() FROM vadu_roles.cellar"));
         s.accounts = !cellar.rows.empty();
-        if (s.accounts)
+        if (s.accounts) {
             schema = cellar.rows[0][0].toString();
+            s.admin = cellar.rows[0][1].toBool();
+        }
     }
     const Result tables = cnx.Execute(
         QStringLiteral("SELECT c.relname, concat_ws(',', "
@@ -690,10 +767,10 @@ Rights Roles::GetPermissions(const QString& account, const QString& object, Obje
             "SELECT (SELECT string_agg(a.privilege_type, ',') FROM pg_class c "
             "JOIN pg_namespace n ON n.oid = c.relnamespace CROSS JOIN LATERAL aclexplode(c.relacl) a "
             "WHERE n.nspname = $2 AND c.relname = $3 AND a.grantee = r.oid), "
-            "EXISTS (SELECT 1 FROM pg_proc p CROSS JOIN LATERAL aclexplode(p.proacl) a "
-            "WHERE p.oid = $4::regprocedure AND a.grantee = r.oid) "
+            "EXISTS (SELECT 1 FROM vadu_roles.account a WHERE a.role = r.rolname AND (a.admin OR a.role = "
+            "$4)) "
             "FROM pg_roles r WHERE r.rolname = $1"),
-        {require(account, Kind::Any), m_schema, ServerName(object), kAdminMark});
+        {require(account, Kind::Any), m_schema, ServerName(object), m_admins});
     if (r.rows.empty())
         return adRightNone;
     return rightsOf(r.rows[0][0].toString(), r.rows[0][1].toBool());
@@ -726,10 +803,9 @@ void Roles::SetPermissions(const QString& account, const QString& object, Object
     const Rights now = ApplyAccessAction(held, action, rights);
     const bool heldAdmin =
         m_cnx
-            .Scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_proc p CROSS JOIN LATERAL "
-                                   "aclexplode(p.proacl) a JOIN pg_roles r ON r.oid = a.grantee "
-                                   "WHERE p.oid = $2::regprocedure AND r.rolname = $1)"),
-                    {RoleOf(account), kAdminMark})
+            .Scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM vadu_roles.account WHERE role = $1 "
+                                   "AND (admin OR role = $2))"),
+                    {RoleOf(account), m_admins})
             .toBool();
     setRights(RoleOf(account), ServerName(object), now, heldAdmin, now == adRightNone);
 }
@@ -767,10 +843,11 @@ Rights Roles::EffectiveRights(const QString& user, const QString& object, Object
             "CASE WHEN has_table_privilege($1, c.oid, 'DELETE') THEN 'DELETE' END, "
             "CASE WHEN has_table_privilege($1, c.oid, 'TRUNCATE') THEN 'TRUNCATE' END, "
             "CASE WHEN has_table_privilege($1, c.oid, 'REFERENCES') THEN 'REFERENCES' END), "
-            "has_function_privilege($1, $4::regprocedure, 'EXECUTE') "
+            "EXISTS (SELECT 1 FROM vadu_roles.account a JOIN pg_roles ar ON ar.rolname = a.role "
+            "WHERE (a.admin OR a.role = $4) AND pg_has_role($1, ar.oid, 'MEMBER')) "
             "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
             "WHERE n.nspname = $2 AND c.relname = $3 AND c.relkind IN ('r', 'p')"),
-        {role, m_schema, ServerName(object), kAdminMark});
+        {role, m_schema, ServerName(object), m_admins});
     if (r.rows.empty())
         return adRightNone;
     return rightsOf(r.rows[0][0].toString(), r.rows[0][1].toBool());

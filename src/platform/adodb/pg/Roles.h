@@ -8,12 +8,13 @@
 // the server whatever program connects. The cellar's administrators hold no
 // role-creating right of their own: they change accounts only through the
 // functions of schema "vadu_roles", which run as the cellar's owner and act
-// on the cellar's own accounts only (InstallRoles makes them). A password
+// on the cellar's own accounts only (InstallRoles makes them); each refuses a
+// caller who is no administrator of the cellar, whatever he may run. A password
 // reaches the server hashed (SCRAM) and is stored as the server checks it.
 //
 // The program's levels read back from the privileges: read only (SELECT),
-// read and write (SELECT, INSERT, UPDATE, DELETE), administration (the right
-// to run the functions, with SELECT), full (every privilege but TRIGGER).
+// read and write (SELECT, INSERT, UPDATE, DELETE), administration (the
+// account marked so, with SELECT), full (every privilege but TRIGGER).
 #include <QtCore/QHash>
 #include <memory>
 
@@ -54,6 +55,11 @@ RolesOfPrefix ExistingRoles(Connection& cnx, const QString& prefix);
 // elsewhere is refused (vb::ErrDbPermission).
 void InstallRoles(Connection& cnx, const QString& firstAdmin, const QString& password);
 
+// Brings the accounts' schema and functions of a cellar made by an earlier
+// release up to date, as its owner, whole or not at all; a cellar without
+// accounts is left as it is.
+void UpgradeRoles(Connection& cnx);
+
 // What the user a connection is logged in as may do in the cellar it is open
 // on, as the server reports it (the user's own privileges and his groups').
 struct SessionRights {
@@ -62,7 +68,7 @@ struct SessionRights {
     // The database's owner or a superuser: the server lets him do anything,
     // whatever the accounts say.
     bool owner = false;
-    // May run the accounts' functions.
+    // An administrator of the cellar: may change its accounts.
     bool admin = false;
     // The program's level on each table of the cellar, by its server name.
     QHash<QString, Rights> tables;

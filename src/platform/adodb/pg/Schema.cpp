@@ -3,6 +3,7 @@
 #include <QtCore/QRegularExpression>
 
 #include "platform/adodb/pg/Connection.h"
+#include "platform/adodb/pg/Roles.h"
 #include "platform/adodb/pg/TextKeys.h"
 #include "platform/vb/Error.h"
 
@@ -351,6 +352,8 @@ int UpgradeSchema(Connection& cnx)
             InstallChangeNotices(cnx);
         if (was < 3)
             InstallOrderIndexes(cnx);
+        if (was < 4)
+            UpgradeRoles(cnx);
         SetSchemaVersion(cnx, kSchemaVersion);
     });
     return was;

@@ -27,7 +27,9 @@ class Connection;
 // 2: every data table tells of its changes (InstallChangeNotices).
 // 3: the tables the program reads in its text order have their order index
 // (InstallOrderIndexes).
-inline constexpr int kSchemaVersion = 3;
+// 4: the accounts' functions check their caller, and the accounts keep which
+// of them hold the administration (UpgradeRoles).
+inline constexpr int kSchemaVersion = 4;
 inline constexpr const char* kVersionTable = "vadu_schema";
 // The tokens of saves (a unique id each, written in the save's transaction):
 // a save whose COMMIT got no answer is found recorded or not by its token.
