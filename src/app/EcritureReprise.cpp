@@ -1,5 +1,8 @@
 #include "app/EcritureReprise.h"
 
+#include <QtCore/QRandomGenerator>
+#include <QtCore/QThread>
+
 #include "base/Langue.h"
 #include "base/MVadu1.h"
 #include "base/Messages.h"
@@ -11,6 +14,11 @@
 #include "platform/vb/Error.h"
 
 namespace {
+// Runs beaten by other users' saves, run again without a word before the user is asked.
+constexpr int kCoursesSansDemander = 4;
+// Runs cut by a lost connection run again at once (the server answering again) before the user is asked.
+constexpr int kPertesSansDemander = 3;
+
 // The question after a save that recorded nothing: what was typed is kept, try again?
 bool RepriseDemandee(int cle)
 {
@@ -25,6 +33,14 @@ bool CleDejaPrise(const vb::Error& e)
 {
     return adodb::FaultOf(e) == adodb::Fault::Constraint && gCnx && adodb::IsServerAddress(gCnx->File());
 }
+
+// A short wait at random before a run beaten by another user's save, longer
+// each time, so that two users beaten by each other part.
+void Patiente(int course)
+{
+    const int plafond = 25 << std::min(course, 4);
+    QThread::msleep(10 + QRandomGenerator::global()->bounded(plafond));
+}
 }  // namespace
 
 bool EcritAvecReprise(const std::function<void()>& ecrire, const std::function<void()>& relire,
@@ -33,16 +49,14 @@ bool EcritAvecReprise(const std::function<void()>& ecrire, const std::function<v
     auto texte = [&r](const char* cle) { return Lire_Lang(r.section + QLatin1String(cle)); };
     // One token for the save the user asked for, over all its runs: it is never recorded twice.
     JetonSauvegarde jeton;
-    bool reprise = true;   // the run again without asking, not used yet
-    bool connecte = true;  // false: lost, and not opened again yet
+    int courses = 0;         // runs beaten by another's save, since the user last said
+    int pertes = 0;          // runs cut by a lost connection, since the user last said
+    bool autreReprise = true;  // a busy engine, a row changed or a key taken: run again once
     for (;;) {
         try {
-            if (!connecte || jeton.Incertain()) {
-                ReconnecteCave();
-                connecte = true;
-            }
             // A run cut at its COMMIT may have gone through: the token says so before anything is written.
             if (jeton.Incertain()) {
+                ReconnecteCave();
                 if (jeton.Enregistre()) {
                     AffMessage(TexteProgramme(kTexteEnregistreMalgrePerte), 64, QString());
                     return true;
@@ -52,37 +66,47 @@ bool EcritAvecReprise(const std::function<void()>& ecrire, const std::function<v
             ecrire();
             return true;
         } catch (const vb::Error& e) {
+            // The user was asked while the server could not be reached, and gave up: what he typed is kept.
+            if (e.told) {
+                relire();
+                return false;
+            }
             if (ConnexionPerdue(e)) {
-                // Connected again at once where the server answers; the user retries when it does.
-                connecte = false;
+                // Nothing of the run is left (its COMMIT aside, which the token tells):
+                // run again once the server answers; the user is asked while it does not.
+                relire();
+                bool joint = false;
                 try {
                     ReconnecteCave();
-                    connecte = true;
-                    if (jeton.Incertain() && jeton.Enregistre()) {
-                        AffMessage(TexteProgramme(kTexteEnregistreMalgrePerte), 64, QString());
-                        return true;
-                    }
+                    joint = true;
+                } catch (const vb::Error& e2) {
+                    if (e2.told)
+                        return false;
                 } catch (const std::exception&) {
                 }
-                relire();
+                if (joint && ++pertes <= kPertesSansDemander)
+                    continue;
                 if (!RepriseDemandee(jeton.Incertain() ? kTexteSauvegardeIncertaine : kTexteConnexionPerdue))
                     return false;
-                reprise = true;
+                pertes = 0;
                 continue;
             }
-            // Another user's save won, the cellar was busy, or a row changed: once more from the input.
-            const bool conflit = ConflitEcriture(e);
-            const bool reessai =
-                conflit || e.number == vb::ErrDbUnspecified || e.number == vb::ErrDbConcurrency;
-            if ((reessai || CleDejaPrise(e)) && reprise) {
-                reprise = false;
+            // Another user's save won: run again from the input, after a short wait, a few times.
+            if (ConflitEcriture(e)) {
                 relire();
-                continue;
-            }
-            if (conflit) {
+                if (++courses <= kCoursesSansDemander) {
+                    Patiente(courses);
+                    continue;
+                }
                 if (!RepriseDemandee(kTexteConflitEcriture))
                     return false;
-                reprise = true;
+                courses = 0;
+                continue;
+            }
+            // The cellar was busy, a row changed, or a key taken meanwhile: once more from the input.
+            const bool reessai = e.number == vb::ErrDbUnspecified || e.number == vb::ErrDbConcurrency;
+            if ((reessai || CleDejaPrise(e)) && autreReprise) {
+                autreReprise = false;
                 relire();
                 continue;
             }

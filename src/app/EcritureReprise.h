@@ -19,16 +19,17 @@ struct RapportEcriture {
     bool remonteAutres = false;
 };
 
-// Runs ecrire (which opens and commits its own transaction). A busy engine, a
-// row changed since read, another user's save that won, or on a server a key
-// another user's save took meanwhile: relire, then ecrire once more from the
-// window's input; the second time a lost race is told and may be tried again
-// (Retry), the others reported, and false returned (nothing stored). A lost
-// connection: connected again, told that nothing was recorded, Retry offered;
-// a run cut at its COMMIT is known recorded or not by the save's token first,
-// and never recorded twice (true when it was). Permission denied is told, any
-// other error reported as grave (or raised, r.remonteAutres); false then too:
-// the program goes on.
+// Runs ecrire (which opens and commits its own transaction). Another user's
+// save that won: relire, then ecrire again from the window's input after a
+// short random wait, a few times; then the user is told and may try again
+// (Retry). A busy engine, a row changed since read, or on a server a key
+// another user's save took meanwhile: once more, then reported. A lost
+// connection: ecrire run again as soon as the server answers (the user is
+// asked, once, while it does not; giving up keeps his input); a run cut at
+// its COMMIT is known recorded or not by the save's token first, and never
+// recorded twice (true when it was). Permission denied is told, any other
+// error reported as grave (or raised, r.remonteAutres); false then too: the
+// program goes on.
 bool EcritAvecReprise(const std::function<void()>& ecrire, const std::function<void()>& relire,
                       RapportEcriture& r);
 // The same for a save that reports its other errors itself (they are raised

@@ -60,6 +60,9 @@ void Rapport_Erreur(const vb::Error& err, const QString& module, const QString& 
                     const QString& commentaire)
 {
     ui::SetMousePointer(gSourisAvant);
+    // The user was asked about it already, and gave up: nothing more to say.
+    if (err.told)
+        return;
     if (g_niveauOuverture == ui::ModalDepth() && EstCaveOccupee(err))
         throw err;
     const vb::Error montre = ErreurPourUtilisateur(err, fichier);

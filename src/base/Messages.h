@@ -36,6 +36,7 @@ extern int16_t gSourisAvant;
 // default) and returns the button pressed.
 int16_t AffMessage(const QString& texte, int32_t boutons = 0, const QString& titre = {});
 
+// An error the user was told of already (vb::Error::told) is not reported.
 void Rapport_Erreur(const vb::Error& err, const QString& module, const QString& procedure,
                     const QString& fichier, const QString& table, const QString& label, int16_t severe,
                     const QString& commentaire);
@@ -83,6 +84,9 @@ inline constexpr int kTexteConflitEcriture = 9652;
 inline constexpr int kTexteSaisieGardee = 9653;
 inline constexpr int kTexteSauvegardeIncertaine = 9654;
 inline constexpr int kTexteEnregistreMalgrePerte = 9655;
+inline constexpr int kTexteEnregistreAvantCoupure = 9656;
+inline constexpr int kTexteServeurInjoignable = 9657;
+inline constexpr int kTexteReessayer = 9658;
 // What a command saved before its printout failed stays saved.
 inline constexpr int kTexteEnregistreAvantImpression = 9141;
 // The sentence of a key number, its placeholders replaced ("|1", value), the

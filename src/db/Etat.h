@@ -7,6 +7,10 @@
 
 #include "platform/adodb/Recordset.h"
 
+// The count of a family opened inside a save on a server: not read then (it
+// would read the whole table), taken for "some rows" until the save ends.
+inline constexpr int32_t kNbNonCompte = int32_t(1) << 30;
+
 struct Rec_EtatTable {
     // Each state is listed while it exists: the table set closes and forgets
     // them all without naming the families.
@@ -19,7 +23,7 @@ struct Rec_EtatTable {
     std::unique_ptr<adodb::Recordset> Rs;
     int16_t Ouvert = 0;  // -1 while Rs is open
     int16_t Fin = 0;     // -1 when the family has no current row
-    int32_t Nb = 0;      // row count kept by the family
+    int32_t Nb = 0;      // row count kept by the family (kNbNonCompte: not counted yet)
     QVariant Signet;     // bookmark of the row last reached
 
     // The recordset, created unopened when the block holds none.

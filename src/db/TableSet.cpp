@@ -2,11 +2,15 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QUuid>
+#include <QtCore/QStringList>
 #include <algorithm>
+#include <optional>
+#include <utility>
 #include <exception>
 #include <vector>
 
 #include "base/MVadu1.h"
+#include "base/Messages.h"
 #include "db/Connexion.h"
 #include "db/Etat.h"
 #include "platform/adodb/Engine.h"
@@ -192,9 +196,18 @@ void Trans_Begin()
 }
 
 namespace {
-// The token of the save under way; the token of a save whose fate was left unknown.
+void CompteDifferes();
+
+// While one lives, a connection lost that cannot be opened again is given up
+// without asking the user (bookkeeping, or a caller that tells him itself).
+bool g_sansDemande = false;
+struct SansDemande {
+    bool avant = std::exchange(g_sansDemande, true);
+    ~SansDemande() { g_sansDemande = avant; }
+};
+// The token of the save under way; the tokens of saves whose fate was left unknown.
 JetonSauvegarde* g_jeton = nullptr;
-QString g_jetonEnSuspens;
+QStringList g_jetonsEnSuspens;
 
 bool CaveServeur()
 {
@@ -238,6 +251,7 @@ void Trans_Commit()
         jeton->m_incertain = false;
         OublieJeton(jeton->m_id);
     }
+    CompteDifferes();
 }
 
 bool ConnexionPerdue(const std::exception& e)
@@ -252,15 +266,8 @@ bool ConflitEcriture(const std::exception& e)
     return err && adodb::FaultOf(*err) == adodb::Fault::Serialization;
 }
 
-JetonSauvegarde::JetonSauvegarde()
+JetonSauvegarde::JetonSauvegarde() : m_id(QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
-    if (!g_jetonEnSuspens.isEmpty()) {
-        m_id = g_jetonEnSuspens;
-        m_incertain = true;
-        g_jetonEnSuspens.clear();
-    } else {
-        m_id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    }
     g_jeton = this;
 }
 
@@ -274,8 +281,27 @@ JetonSauvegarde::~JetonSauvegarde()
 {
     if (g_jeton == this)
         g_jeton = nullptr;
-    if (m_incertain && !m_aParti)
-        g_jetonEnSuspens = m_id;
+    if (m_incertain && !m_aParti && !g_jetonsEnSuspens.contains(m_id))
+        g_jetonsEnSuspens << m_id;
+}
+
+const JetonSauvegarde* JetonEnCours()
+{
+    return g_jeton;
+}
+
+void RegleJetonsEnSuspens()
+{
+    if (g_jetonsEnSuspens.isEmpty() || !CaveServeur())
+        return;
+    bool enregistree = false;
+    while (!g_jetonsEnSuspens.isEmpty()) {
+        JetonSauvegarde jeton(JetonSauvegarde::AParti{}, g_jetonsEnSuspens.first());
+        enregistree = jeton.Enregistre() || enregistree;
+        g_jetonsEnSuspens.removeFirst();
+    }
+    if (enregistree)
+        AffMessage(TexteProgramme(kTexteEnregistreAvantCoupure), 64, QString());
 }
 
 bool JetonSauvegarde::Enregistre()
@@ -292,48 +318,48 @@ bool JetonSauvegarde::Enregistre()
     return present;
 }
 
-void ReconnecteCave()
+
+bool ReconnexionDemandable()
 {
-    // The address of a connection that an earlier attempt left closed.
-    static QString s_adresse, s_adresseDirecte;
-    if (!gCnx)
+    return !g_sansDemande;
+}
+
+void ReconnecteCave(bool demander)
+{
+    if (!gCnx || !gCnx->IsOpen())
         ErreurAucuneCave();
-    if (gCnx->IsOpen())
-        s_adresse = gCnx->File();
-    if (gCnxDirecte && gCnxDirecte->IsOpen())
-        s_adresseDirecte = gCnxDirecte->File();
-    if (s_adresse.isEmpty())
-        ErreurAucuneCave();
-    // A cellar file has no connection to lose: its connection stays as it is.
-    if (!adodb::IsServerAddress(s_adresse))
-        return;
-    // The families keep their recordsets until the new connection is there:
-    // used meanwhile, they say that the connection is lost.
-    std::vector<std::pair<Rec_EtatTable*, QString>> ouvertes;
-    for (Rec_EtatTable* e : Etats())
-        if (e->Ouvert != 0 && e->Rs && e->Rs->IsOpen() && e->Rs->ActiveConnection() == gCnx.get())
-            ouvertes.emplace_back(e, e->Rs->Source());
-    // Tried on a connection of its own first: while the server cannot be
-    // reached, the lost one stays as it is (what uses it is told it is lost).
-    {
-        adodb::Connection essai;
-        essai.Open(s_adresse);
-    }
-    gCnx->Open(s_adresse);
-    // The direct connection to the cellar, when it is the server's too.
-    if (gCnxDirecte && adodb::IsServerAddress(s_adresseDirecte))
-        gCnxDirecte->Open(s_adresseDirecte);
-    gCatalog.SetActiveConnection(gCnx.get());
-    LieDroitsConnexion();
-    for (auto& [e, source] : ouvertes) {
-        e->Rs->Close();
-        e->Ouvert = 0;
-        e->Rs->Open(source, *gCnx);
-        e->Nb = static_cast<int32_t>(e->Rs->RecordCount());
-        e->Fin = e->Nb <= 0 ? -1 : 0;
-        e->Ouvert = -1;
+    // A cellar file has no connection to lose. On a server, the connection's
+    // next use opens it again where it was lost; the families' statements follow it.
+    if (adodb::IsServerAddress(gCnx->File())) {
+        std::optional<SansDemande> sans;
+        if (!demander)
+            sans.emplace();
+        gCnx->Execute(QStringLiteral("SELECT 1"));
     }
     EcritesEnTransaction().clear();
+}
+
+namespace {
+// Families opened inside a transaction on a server: counted once it ends.
+std::vector<Rec_EtatTable*>& ACompter()
+{
+    static std::vector<Rec_EtatTable*> v;
+    return v;
+}
+}  // namespace
+
+int32_t CompteFamille(Rec_EtatTable& e)
+{
+    // A count reads the whole table: inside a serializable transaction on a
+    // server, it would make any row another user adds meanwhile a conflict.
+    // A connection lost is not opened again for a count.
+    if (CaveServeur() && (gCnx->InTransaction() || gCnx->IsLost())) {
+        auto& v = ACompter();
+        if (std::find(v.begin(), v.end(), &e) == v.end())
+            v.push_back(&e);
+        return kNbNonCompte;
+    }
+    return static_cast<int32_t>(e.Rs->RecordCount());
 }
 
 void Recompte(Rec_EtatTable& e)
@@ -344,7 +370,7 @@ void Recompte(Rec_EtatTable& e)
         e.Rs->CancelUpdate();
     e.Rs->ClearFilter();
     e.Rs->Requery();
-    e.Nb = static_cast<int32_t>(e.Rs->RecordCount());
+    e.Nb = CompteFamille(e);
     e.Fin = e.Nb <= 0 ? -1 : 0;
 }
 
@@ -352,10 +378,31 @@ namespace {
 // The rows counted by the writes are gone: count the families again.
 void RecompteEcrites()
 {
+    const SansDemande sans;
     for (Rec_EtatTable* e : EcritesEnTransaction()) {
         try {
             Recompte(*e);
         } catch (...) {
+        }
+    }
+}
+
+// The transaction ended: the families it opened are counted now (once the
+// connection is there again, when it was lost).
+void CompteDifferes()
+{
+    if (gCnx && gCnx->IsLost())
+        return;
+    const SansDemande sans;
+    for (Rec_EtatTable* e : std::exchange(ACompter(), {})) {
+        if (e->Ouvert == 0 || !e->Rs || !e->Rs->IsOpen() || e->Nb < kNbNonCompte / 2)
+            continue;
+        try {
+            e->Nb = static_cast<int32_t>(e->Rs->RecordCount());
+            if (e->Nb <= 0)
+                e->Fin = -1;
+        } catch (...) {
+            // Counted at its next opening.
         }
     }
 }
@@ -370,4 +417,5 @@ void Trans_Rollback()
     }
     RecompteEcrites();
     EcritesEnTransaction().clear();
+    CompteDifferes();
 }

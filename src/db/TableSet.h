@@ -2,6 +2,7 @@
 // The table set of the open database, the transaction of the main connection
 // and the conventions of stored texts.
 #include <QtCore/QString>
+#include <cstdint>
 #include <exception>
 
 namespace vb {
@@ -43,6 +44,10 @@ void NoteEcriture(Rec_EtatTable& e);
 // now, and its count is read again. Nothing when it is closed.
 void Recompte(Rec_EtatTable& e);
 
+// The rows of an open family's recordset, as its Nb keeps them; inside a
+// transaction on a server kNbNonCompte, counted when the transaction ends.
+int32_t CompteFamille(Rec_EtatTable& e);
+
 // Not nested. A rollback ignores its errors.
 void Trans_Begin();
 void Trans_Commit();
@@ -57,19 +62,23 @@ bool ConnexionPerdue(const std::exception& e);
 // Another user's save changed what this one read: the whole save is to be run again.
 bool ConflitEcriture(const std::exception& e);
 
-// Opens the connection to the open cellar again after it was lost: the same
-// address, the user's rights bound again, and the families that were open
-// opened anew on it (their rows read again). Raises while the server cannot
-// be reached; the families then stay as they were, and a later call tries again.
-void ReconnecteCave();
+// Reaches the open cellar's server again after its connection was lost (the
+// same connection opened again, its families' statements with it), asking the
+// user while the server cannot be reached (demander false: not asked, the
+// caller tells him its own way). Raises when it cannot be reached (marked
+// told when the user gave up); a later call tries again.
+void ReconnecteCave(bool demander = true);
+// False while a ReconnecteCave(false) runs.
+bool ReconnexionDemandable();
 
 // The token of one save the user asked for, kept over the runs of that save:
 // on a server cellar Trans_Commit writes its unique id with the save's rows,
 // so that a save whose COMMIT got no answer is known recorded or not once
 // connected again, and a run again never records it twice (the token's key
 // refuses a second one). Not nested. A save whose fate is still unknown when
-// its token goes (the server could not be reached) hands the token to the
-// next save, which finds out first.
+// its token goes (the server could not be reached) leaves it to be settled as
+// soon as the server answers again (RegleJetonsEnSuspens): it never answers
+// for another save.
 class JetonSauvegarde {
 public:
     JetonSauvegarde();
@@ -96,6 +105,12 @@ private:
     bool m_incertain = false;
     bool m_aParti = false;
 };
+// The token of the save under way; nullptr outside a save.
+const JetonSauvegarde* JetonEnCours();
+// The tokens that saves left unknown, settled on the connection opened again:
+// the user is told when one of those saves was recorded after all.
+void RegleJetonsEnSuspens();
+
 // Tests: called just before a save's COMMIT (apres false) and just after it
 // (true); may end the connection there, or raise as a lost answer would.
 extern void (*gAutourCommit)(bool apres);

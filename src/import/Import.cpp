@@ -256,7 +256,7 @@ void RetablitConnexion()
 {
     if (!g_connexionARetablir)
         return;
-    ReconnecteCave();
+    ReconnecteCave(false);
     g_connexionARetablir = false;
 }
 
@@ -501,7 +501,8 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
             repriseSiFait = c.ligneFinie ? c.numLigne + 1 : c.numLigne;
             stockeesSiFait = stockeesAvant + c.stockees + int(c.lot.size());
             try {
-                ReconnecteCave();
+                // The run tells its own stop: the user is not asked besides.
+                ReconnecteCave(false);
                 if (jeton.Incertain() && jeton.Enregistre()) {
                     LotValide();
                     if (toutLu)

@@ -402,10 +402,10 @@ TEST_F(LabelTest, SavesNeverOverwriteAnotherVintageAndDeleteShowsTheEarlierOne)
     }
 }
 
-// A label's save or deletion that lost a race against another user's save is
-// run again once; a lost connection is told, nothing written, and Retry
-// writes it once.
-TEST_F(LabelTest, ALostRaceOrConnectionIsRunAgainOrRetried)
+// A label's save or deletion that lost a race against another user's save,
+// or its connection while the server answers again, is run again without a
+// word and written once.
+TEST_F(LabelTest, ALostRaceOrConnectionIsRunAgainWithoutAWord)
 {
     static adodb::Fault faute;
     static int reste;
@@ -418,36 +418,16 @@ TEST_F(LabelTest, ALostRaceOrConnectionIsRunAgainOrRetried)
         e.write = true;
         throw e;
     };
-    const QString question =
-        TexteProgramme(kTexteConnexionPerdue) + QStringLiteral("\r\n") + TexteProgramme(kTexteSaisieGardee);
-    const struct {
-        adodb::Fault faute;
-        int reponse;  // to the question of a lost connection, 0 for none
-        bool ecrit;
-    } cas[] = {{adodb::Fault::Serialization, 0, true},
-               {adodb::Fault::ConnectionLost, ui::vbCancel, false},
-               {adodb::Fault::ConnectionLost, ui::vbRetry, true}};
-    for (const auto& c : cas) {
-        SCOPED_TRACE(std::to_string(int(c.faute)) + " " + std::to_string(c.reponse));
+    for (const adodb::Fault f0 : {adodb::Fault::Serialization, adodb::Fault::ConnectionLost}) {
+        SCOPED_TRACE(int(f0));
         FvaduN* f = OuvreAvecImageChoisie();
-        faute = c.faute;
+        faute = f0;
         for (QPushButton* b : {f->Enre, f->Suppr}) {
             reste = 1;
-            ui::ModalScript s;
-            if (c.reponse)
-                s.message(c.reponse, question);
+            ui::ModalScript aucuneQuestion;
             b->click();
-            EXPECT_TRUE(s.done());
-            if (b == f->Enre) {
-                EXPECT_EQ(Lignes(), c.ecrit ? 2 : 1);
-                if (!c.ecrit) {
-                    // The picture chosen stays, ready to be saved again.
-                    EXPECT_TRUE(f->Enre->isEnabled());
-                    break;
-                }
-            } else {
-                EXPECT_EQ(Lignes(), 1);
-            }
+            EXPECT_EQ(reste, 0);
+            EXPECT_EQ(Lignes(), b == f->Enre ? 2 : 1);
         }
         f->close();
     }

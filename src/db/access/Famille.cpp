@@ -22,8 +22,19 @@ void Open(Rec_EtatTable& e, const QString& source)
         zzInitvadu();
     if (!gCnx || !gCnx->IsOpen())
         ErreurAucuneCave();
+    // Open with its count, or not at all: a recordset left open by a failed
+    // count would refuse the next opening.
     e.rs().Open(source, *gCnx);
-    e.Nb = static_cast<int32_t>(e.Rs->RecordCount());
+    try {
+        e.Nb = CompteFamille(e);
+    } catch (...) {
+        try {
+            e.Rs->Close();
+        } catch (...) {
+        }
+        e.Rs.reset();
+        throw;
+    }
     e.Fin = e.Nb <= 0 ? -1 : 0;
     e.Ouvert = -1;
 }

@@ -441,6 +441,11 @@ bool Connection::IsOpen() const
     return d->open;
 }
 
+bool Connection::IsLost() const
+{
+    return d->open && d->engine->IsLost();
+}
+
 QString Connection::File() const
 {
     return d->file;

@@ -76,6 +76,8 @@ public:
     void Open(const QString& file, bool create = false);
     void Close();
     bool IsOpen() const;
+    // Open, but its link to the server lost: its next use opens it again.
+    bool IsLost() const;
     QString File() const;
     // The engine's name and version ("SQLite", "3.40.1").
     QString EngineName() const;

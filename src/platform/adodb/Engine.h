@@ -173,6 +173,8 @@ public:
     virtual void Start() = 0;
     virtual void Close() = 0;
     virtual bool IsOpen() const = 0;
+    // Its link lost: opened again at its next use (a server's; a file's never is).
+    virtual bool IsLost() const { return false; }
     virtual void Attach(const QString& file, const QString& alias) = 0;
     virtual void Detach(const QString& alias) = 0;
     virtual QString AttachedFile(const QString& alias) const = 0;
@@ -220,7 +222,8 @@ public:
 
     // Told, from the event loop, the tables (by their stored names) that
     // other users' committed changes touched; never inside a transaction of
-    // this connection (kept until it ends). Holds until replaced, across
+    // this connection (kept until it ends). No table named: the connection
+    // was lost, and anything may have changed. Holds until replaced, across
     // openings; an empty one stops it. Cellar files tell nothing (for now).
     using ChangeListener = std::function<void(const QStringList& tables)>;
     virtual void SetChangeListener(ChangeListener) {}
@@ -230,6 +233,15 @@ public:
 std::unique_ptr<Engine> MakeSqliteEngine();
 // The engine of cellars on a PostgreSQL server (Open takes a postgresql:// address).
 std::unique_ptr<Engine> MakePgEngine();
+// How the connections to a cellar on a server live with a link that fails
+// (set once by the program). A connection lost is opened again at its next use
+// outside a transaction, and a read it cut run again once; no wait on the
+// server is without a bound. wait: runs now and then on the thread waiting
+// for the server (it repaints, and runs no statement). prompt: the server
+// cannot be reached again; true tries again, false gives up (the loss raised
+// marked told). reconnected: a lost connection was opened again.
+void SetServerHooks(std::function<void()> wait, std::function<bool(const vb::Error&)> prompt,
+                    std::function<void()> reconnected);
 // The address names a cellar on a server rather than a file.
 bool IsServerAddress(const QString& address);
 // VADU_TRACE_SQL=1: connections and recordsets print the statements they run.

@@ -342,6 +342,13 @@ public:
     void Open(const QString& address, bool) override
     {
         Close();
+        // A connection lost is opened again at its next use, its session made again.
+        m_cnx.SetReconnect(true);
+        m_cnx.SetOnOpen([this] {
+            if (m_started)
+                startSession();
+        });
+        m_cnx.SetOnLost([this] { lost(); });
         try {
             // A password typed for this session goes to libpq only, never into the address.
             const QString motDePasse = pg::SessionPassword(address);
@@ -354,24 +361,22 @@ public:
     }
     void Start() override
     {
-        raised([this] {
-            // Another user's lock is waited for as long as a file's would be, then busy.
-            // No compilation of a plan: it costs the program's short queries
-            // more (up to seconds) than it saves them.
-            m_cnx.ExecuteScript(QStringLiteral("SET lock_timeout = %1; SET jit = off").arg(BusyTimeout()));
-            m_schema = m_cnx.Scalar(QStringLiteral("SELECT current_schema()")).toString();
-        });
-        listen();
+        startSession();
+        m_started = true;
     }
     void Close() override
     {
+        m_started = false;
         stopListening();
+        m_cnx.SetOnLost({});
+        m_cnx.SetOnOpen({});
         m_cnx.Close();
         m_tables.clear();
         m_byNumber.clear();
         m_guard = {};
     }
     bool IsOpen() const override { return m_cnx.IsOpen(); }
+    bool IsLost() const override { return m_cnx.IsLost(); }
 
     void Attach(const QString&, const QString&) override
     {
@@ -598,6 +603,33 @@ public:
     }
 
 private:
+    // The session's settings and the listening, at the opening and at each one again.
+    void startSession()
+    {
+        raised([this] {
+            // Another user's lock is waited for as long as a file's would be, then busy.
+            // No compilation of a plan: it costs the program's short queries
+            // more (up to seconds) than it saves them.
+            m_cnx.ExecuteScript(QStringLiteral("SET lock_timeout = %1; SET jit = off").arg(BusyTimeout()));
+            m_schema = m_cnx.Scalar(QStringLiteral("SELECT current_schema()")).toString();
+        });
+        listen();
+    }
+    // Lost: no notice comes any more, and what others changed meanwhile is
+    // not known; the listener hears it (no table named) from the event loop.
+    void lost()
+    {
+        stopListening();
+        if (!m_listener)
+            return;
+        QMetaObject::invokeMethod(
+            &m_context,
+            [this] {
+                if (m_listener)
+                    m_listener({});
+            },
+            Qt::QueuedConnection);
+    }
     void listen()
     {
         if (!m_listener || m_listening)
@@ -610,10 +642,9 @@ private:
         m_listening = true;
         m_notifier = std::make_unique<QSocketNotifier>(PQsocket(m_cnx.Handle()), QSocketNotifier::Read);
         QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] {
-            // A connection lost leaves its socket readable for ever.
-            if (!PQconsumeInput(m_cnx.Handle()))
-                m_notifier->setEnabled(false);
-            Collect();
+            // A connection the server ended is known lost at once.
+            if (m_cnx.ConsumeInput())
+                Collect();
         });
     }
     void stopListening()
@@ -697,6 +728,8 @@ private:
     QHash<Oid, QHash<int, QString>> m_byNumber;
     quint64 m_designRuns = 0;
     ChangeListener m_listener;
+    bool m_started = false;  // the session made (Start): made again when opened again
+    QObject m_context;       // what the listener's calls from the event loop belong to
     std::unique_ptr<QSocketNotifier> m_notifier;
     bool m_listening = false;
     bool m_queued = false;
@@ -744,7 +777,8 @@ bool PgStatement::Step()
             throw e;
         }
         try {
-            m_result = m_engine.Cnx().Run(m_sql, m_values, m_binary);
+            // A read cut by a lost connection is run again on the connection opened again.
+            m_result = m_engine.Cnx().Run(m_sql, m_values, m_binary, m_readOnly);
         } catch (pg::Error& e) {
             e.source = QString::fromLatin1(m_source);
             e.write = e.write || !m_readOnly;
@@ -870,6 +904,14 @@ bool IsServerAddress(const QString& address)
 {
     return address.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
            address.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+}
+
+void SetServerHooks(std::function<void()> wait, std::function<bool(const vb::Error&)> prompt,
+                    std::function<void()> reconnected)
+{
+    pg::SetWaitHook(std::move(wait));
+    pg::SetReconnectPrompt(std::move(prompt));
+    pg::SetReconnectedHook(std::move(reconnected));
 }
 
 std::unique_ptr<Engine> MakePgEngine()

@@ -1,5 +1,6 @@
 #include "platform/ui/Application.h"
 
+#include <QtCore/QThread>
 #include <QtWidgets/QWidget>
 #include <clocale>
 #include <cstdio>
@@ -107,6 +108,15 @@ void ReportUncaught(const std::exception& e)
         std::fprintf(stderr, "error while reporting an error: %s\n", e.what());
     }
     --depth;
+}
+
+void RepaintWindows()
+{
+    if (!qApp || QThread::currentThread() != qApp->thread())
+        return;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            w->repaint();
 }
 
 }  // namespace ui

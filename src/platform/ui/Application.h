@@ -26,4 +26,8 @@ void SetUncaughtHandler(std::function<void(const std::exception&)> handler);
 // What notify does with an error: calls the handler, never raises.
 void ReportUncaught(const std::exception& e);
 
+// Paints the program's visible windows now, without handling any event (a
+// long wait on the GUI thread keeps them drawn); nothing on another thread.
+void RepaintWindows();
+
 }  // namespace ui

@@ -17,6 +17,8 @@ struct Error : std::exception {
     bool write = false;
     // What the data layer found wrong (adodb::Fault), 0 when it is not its error.
     int fault = 0;
+    // The user was told of it already (and chose to give up): nothing more to report.
+    bool told = false;
 
     Error() = default;
     Error(long num, const QString& desc, const QString& src = {})

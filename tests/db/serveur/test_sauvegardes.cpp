@@ -10,6 +10,7 @@
 #include "DbSupport.h"
 #include "ServeurPg.h"
 #include "base/MVadu1.h"
+#include "base/Messages.h"
 #include "base/Selection.h"
 #include "db/Connexion.h"
 #include "db/TableSet.h"
@@ -17,6 +18,7 @@
 #include "db/access/Solde.h"
 #include "db/cellar/Copie.h"
 #include "platform/adodb/Connection.h"
+#include "platform/ui/Modal.h"
 #include "platform/vb/Error.h"
 
 namespace {
@@ -204,7 +206,8 @@ TEST_F(CaveServeur, AConnectionLostMidSaveLeavesNothingAndIsOpenedAgain)
 
 // The connection lost with the COMMIT: before it reached the server (nothing
 // recorded) or with its answer only (recorded). Connected again, the save's
-// token tells which, also to the next save when the first could not ask.
+// token tells which; left unknown, it is settled as soon as the server answers
+// again, the user told when it was recorded, and answers for no other save.
 TEST_F(CaveServeur, ASaveCutAtItsCommitIsToldByItsToken)
 {
     for (const bool apres : {false, true}) {
@@ -236,14 +239,21 @@ TEST_F(CaveServeur, ASaveCutAtItsCommitIsToldByItsToken)
             }
             EXPECT_TRUE(jeton.Incertain());
             EXPECT_EQ(Stock(), apres ? avant + 1 : avant);
-            // Not asked: the next save carries the question.
+            // Not asked: left to be settled.
         }
-        JetonSauvegarde suivant;
-        ASSERT_TRUE(suivant.Incertain());
+        {
+            JetonSauvegarde suivant;
+            EXPECT_FALSE(suivant.Incertain());
+            EXPECT_NE(suivant.Id(), QString());
+        }
+        ui::ModalScript s;
+        if (apres)
+            s.message(ui::vbOK, TexteProgramme(kTexteEnregistreAvantCoupure));
         ReconnecteCave();
-        EXPECT_EQ(suivant.Enregistre(), apres);
-        EXPECT_FALSE(suivant.Incertain());
+        EXPECT_TRUE(s.done());
         EXPECT_EQ(Compte("vadu_jeton"), 0);
+        // Settled once: the next opening again says nothing.
+        ReconnecteCave();
     }
 }
 

@@ -1,8 +1,8 @@
 // The movement windows on a cellar shared on a server: another user's save
-// that wins (run again once, then told with Retry), two users placing bottles
-// in one cell (the second told the cell's name), a connection lost during a
-// save and at its COMMIT (nothing half-written, Retry, never recorded twice),
-// and two copies of the program saving on one stock line at once.
+// that wins (run again a few times, then told with Retry), two users placing
+// bottles in one cell (the second told the cell's name), a connection lost
+// during a save and at its COMMIT (nothing half-written, run again, never
+// recorded twice), and two copies of the program saving on one stock line at once.
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
@@ -116,9 +116,9 @@ public:  // the hooks' lambdas cut the connection
     int ligne = 0;
 };
 
-// Another user's save wins the race for the line: run again once without a
-// word; a second time the user is told and may retry or give up, what he typed
-// kept. Every bottle counted once.
+// Another user's save wins the race for the line: run again without a word a
+// few times, after a short wait; then the user is told and may retry or give
+// up, what he typed kept. Every bottle counted once.
 TEST_F(MouvementsServeur, AnotherUsersSaveOnTheLineIsRunAgainThenTold)
 {
     Fvadu2& f = Ouvre();
@@ -126,7 +126,7 @@ TEST_F(MouvementsServeur, AnotherUsersSaveOnTheLineIsRunAgainThenTold)
         int courses;  // saves of the other user that win
         int reponse;  // to the question, when asked
         bool enregistre;
-    } cas[] = {{1, 0, true}, {2, ui::vbRetry, true}, {2, ui::vbCancel, false}};
+    } cas[] = {{1, 0, true}, {4, 0, true}, {5, ui::vbRetry, true}, {5, ui::vbCancel, false}};
     for (const auto& c : cas) {
         SCOPED_TRACE(std::to_string(c.courses) + " " + std::to_string(c.reponse));
         const long long stock = Stock(), entrees = Entrees();
@@ -154,47 +154,35 @@ TEST_F(MouvementsServeur, AnotherUsersSaveOnTheLineIsRunAgainThenTold)
     }
 }
 
-// The connection lost in the middle of the save: told that nothing was
-// recorded, the input kept, connected again; Retry records the entry once.
-TEST_F(MouvementsServeur, AConnectionLostMidSaveIsToldAndRetried)
+// The connection lost in the middle of the save, the server answering: run
+// again on the connection opened again, without a word, recorded once.
+TEST_F(MouvementsServeur, AConnectionLostMidSaveIsRunAgainOnceTheServerAnswers)
 {
     Fvadu2& f = Ouvre();
-    for (const int reponse : {ui::vbRetry, ui::vbCancel}) {
-        SCOPED_TRACE(reponse);
-        const long long stock = Stock(), entrees = Entrees();
-        bool coupe = true;
-        mvt::gAvantEcriture = [&](const QString& etape) {
-            if (etape == QStringLiteral("Update Solde") && coupe) {
-                coupe = false;
-                testsupport::CoupeConnexionProgramme(autre);
-            }
-        };
-        ChoisitHautPradelles(f);
-        f.Qté->setText(QStringLiteral("2"));
-        {
-            ui::ModalScript s;
-            s.message(reponse, Question(kTexteConnexionPerdue));
-            f.Enregistrer_Entree();
-            EXPECT_TRUE(s.done());
+    const long long stock = Stock(), entrees = Entrees();
+    bool coupe = true;
+    mvt::gAvantEcriture = [&](const QString& etape) {
+        if (etape == QStringLiteral("Update Solde") && coupe) {
+            coupe = false;
+            testsupport::CoupeConnexionProgramme(autre);
         }
-        mvt::gAvantEcriture = nullptr;
-        const int n = reponse == ui::vbRetry ? 1 : 0;
-        EXPECT_EQ(Entrees(), entrees + n);
-        EXPECT_EQ(Stock(), stock + 2 * n);
-        if (n == 0) {
-            // Kept for another try, which goes through on the connection opened again.
-            EXPECT_EQ(f.Qté->text(), QStringLiteral("2"));
-            f.Enregistrer_Entree();
-            EXPECT_EQ(Entrees(), entrees + 1);
-            EXPECT_EQ(Stock(), stock + 2);
-        }
-        EXPECT_EQ(f.LCru->currentIndex(), -1);
+    };
+    ChoisitHautPradelles(f);
+    f.Qté->setText(QStringLiteral("2"));
+    {
+        ui::ModalScript aucuneQuestion;
+        f.Enregistrer_Entree();
     }
+    mvt::gAvantEcriture = nullptr;
+    EXPECT_FALSE(coupe);
+    EXPECT_EQ(Entrees(), entrees + 1);
+    EXPECT_EQ(Stock(), stock + 2);
+    EXPECT_EQ(f.LCru->currentIndex(), -1);
 }
 
-// The connection lost with the COMMIT: before the server had it (told,
-// retried, recorded once) or with its answer only (told it was recorded, not
-// written again). The save's token decides.
+// The connection lost with the COMMIT: before the server had it (run again,
+// recorded once) or with its answer only (told it was recorded, not written
+// again). The save's token decides.
 TEST_F(MouvementsServeur, AConnectionLostAtTheCommitNeverRecordsTwice)
 {
     Fvadu2& f = Ouvre();
@@ -218,10 +206,9 @@ TEST_F(MouvementsServeur, AConnectionLostAtTheCommitNeverRecordsTwice)
         f.Qté->setText(QStringLiteral("2"));
         {
             ui::ModalScript s;
+            // Lost before: run again at once, without a word.
             if (apres)
                 s.message(ui::vbOK, TexteProgramme(kTexteEnregistreMalgrePerte));
-            else
-                s.message(ui::vbRetry, Question(kTexteConnexionPerdue));
             f.Enregistrer_Entree();
             EXPECT_TRUE(s.done());
         }

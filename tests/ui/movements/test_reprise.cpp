@@ -1,6 +1,7 @@
-// A save that lost the race against another user's, or its connection: run
-// again once without a word (the race), then the user is told in the
-// program's words and may retry or give up, what he typed kept; recorded once.
+// A save that lost the race against another user's, or its connection while
+// the server answers: run again without a word a few times, then the user is
+// told in the program's words and may retry or give up, what he typed kept;
+// recorded once.
 #include "EntreeTest.h"
 
 #include "base/Messages.h"
@@ -12,7 +13,7 @@ using entree::EntreeTest;
 
 namespace {
 
-TEST_F(EntreeTest, ALostRaceOrConnectionIsToldAndMayBeRetried)
+TEST_F(EntreeTest, ALostRaceOrConnectionIsRunAgainThenToldAndMayBeRetried)
 {
     Fvadu2& f = Ouvre();
     const int32_t ligne = LigneHP();
@@ -24,10 +25,13 @@ TEST_F(EntreeTest, ALostRaceOrConnectionIsToldAndMayBeRetried)
         bool enregistre;
     } cas[] = {
         {adodb::Fault::Serialization, 1, 0, 0, true},
-        {adodb::Fault::Serialization, 2, ui::vbRetry, kTexteConflitEcriture, true},
-        {adodb::Fault::Serialization, 2, ui::vbCancel, kTexteConflitEcriture, false},
-        {adodb::Fault::ConnectionLost, 1, ui::vbRetry, kTexteConnexionPerdue, true},
-        {adodb::Fault::ConnectionLost, 1, ui::vbCancel, kTexteConnexionPerdue, false},
+        {adodb::Fault::Serialization, 4, 0, 0, true},
+        {adodb::Fault::Serialization, 5, ui::vbRetry, kTexteConflitEcriture, true},
+        {adodb::Fault::Serialization, 5, ui::vbCancel, kTexteConflitEcriture, false},
+        {adodb::Fault::ConnectionLost, 1, 0, 0, true},
+        {adodb::Fault::ConnectionLost, 3, 0, 0, true},
+        {adodb::Fault::ConnectionLost, 4, ui::vbRetry, kTexteConnexionPerdue, true},
+        {adodb::Fault::ConnectionLost, 4, ui::vbCancel, kTexteConnexionPerdue, false},
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(std::to_string(int(c.faute)) + " x" + std::to_string(c.echecs) + " " +

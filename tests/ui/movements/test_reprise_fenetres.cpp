@@ -1,8 +1,8 @@
 // The saves of the other windows on a cellar shared on a server, each through
-// the same run as the movements': another user's save that wins (run again
-// once, then told with Retry), a connection lost before the COMMIT (told,
-// connected again, Retry records once) and with the COMMIT's answer (known
-// recorded by the save's token, never recorded twice).
+// the same run as the movements': another user's save that wins (run again a
+// few times, then told with Retry), a connection lost before the COMMIT (run
+// again on the connection opened again, recorded once) and with the COMMIT's
+// answer (known recorded by the save's token, never recorded twice).
 #include <QtCore/QFile>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
@@ -40,7 +40,7 @@
 namespace {
 
 // What the hook around the COMMIT does to the save under way.
-enum class Faute { Course, CourseDeuxFois, PerteAvant, PerteReponse };
+enum class Faute { Course, CourseRepetee, PerteAvant, PerteReponse };
 
 class RepriseFenetres : public testsupport::BaseTest {
 public:  // the hook cuts the connection
@@ -291,9 +291,8 @@ TEST_F(RepriseFenetres, EverySavePathIsRunAgainAndNeverRecordsTwice)
         bool enregistre;
     } cas[] = {
         {Faute::Course, 1, 0, 0, true},
-        {Faute::CourseDeuxFois, 2, ui::vbCancel, kTexteConflitEcriture, false},
-        {Faute::PerteAvant, 1, ui::vbRetry, kTexteConnexionPerdue, true},
-        {Faute::PerteAvant, 1, ui::vbCancel, kTexteConnexionPerdue, false},
+        {Faute::CourseRepetee, 5, ui::vbCancel, kTexteConflitEcriture, false},
+        {Faute::PerteAvant, 1, 0, 0, true},
         {Faute::PerteReponse, 1, ui::vbOK, kTexteEnregistreMalgrePerte, true},
     };
     for (const Chemin& chemin : chemins) {

@@ -5,7 +5,11 @@
 
 #include <libpq-fe.h>
 
+#include <poll.h>
+
 #include <QtCore/QByteArray>
+#include <QtCore/QElapsedTimer>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -158,6 +162,83 @@ Param ParamOf(const QVariant& v)
     return p;
 }
 
+namespace {
+
+// Function-local, so that a hook set while the program's statics are made stays set.
+std::function<void()>& waitHook()
+{
+    static std::function<void()> h;
+    return h;
+}
+std::function<bool(const vb::Error&)>& reconnectPrompt()
+{
+    static std::function<bool(const vb::Error&)> h;
+    return h;
+}
+std::function<void()>& reconnectedHook()
+{
+    static std::function<void()> h;
+    return h;
+}
+bool g_prompting = false;
+thread_local int t_answerMs = kAnswerWaitMs;
+thread_local int t_connectMs = kConnectMs;
+
+// The wait hook runs once a wait lasted this long, then this often.
+constexpr qint64 kHookAfterMs = 200;
+constexpr qint64 kHookEveryMs = 100;
+// A wait polls the socket this long at most between looks at the clock.
+constexpr int kSliceMs = 100;
+
+// What libpq is given before the caller's own settings, which take precedence:
+// a dead link is known within about 15 s.
+const char* const kDefaultKeys[] = {"connect_timeout", "keepalives", "keepalives_idle", "keepalives_interval",
+                                    "keepalives_count", "tcp_user_timeout"};
+const char* const kDefaultValues[] = {"10", "1", "5", "2", "3", "15000"};
+
+// Calls the wait hook when it is due.
+struct Ticker {
+    QElapsedTimer all;
+    qint64 next = kHookAfterMs;
+    Ticker() { all.start(); }
+    void tick()
+    {
+        if (waitHook() && all.elapsed() >= next) {
+            next = all.elapsed() + kHookEveryMs;
+            waitHook()();
+        }
+    }
+};
+
+}  // namespace
+
+void SetWaitHook(std::function<void()> hook)
+{
+    waitHook() = std::move(hook);
+}
+
+WaitBounds::WaitBounds(int answerMs, int connectMs) : m_answer(t_answerMs), m_connect(t_connectMs)
+{
+    t_answerMs = answerMs;
+    t_connectMs = connectMs;
+}
+
+WaitBounds::~WaitBounds()
+{
+    t_answerMs = m_answer;
+    t_connectMs = m_connect;
+}
+
+void SetReconnectPrompt(std::function<bool(const vb::Error&)> prompt)
+{
+    reconnectPrompt() = std::move(prompt);
+}
+
+void SetReconnectedHook(std::function<void()> hook)
+{
+    reconnectedHook() = std::move(hook);
+}
+
 Connection::~Connection()
 {
     Close();
@@ -166,10 +247,49 @@ Connection::~Connection()
 void Connection::Open(const QString& conninfo)
 {
     Close();
-    PGconn* c = PQconnectdb(conninfo.toUtf8().constData());
-    if (PQstatus(c) != CONNECTION_OK) {
-        const QString m = message(PQerrorMessage(c));
-        PQfinish(c);
+    m_conninfo = conninfo;
+    connect(conninfo);
+}
+
+// Made without blocking, within the connection bound; then non-blocking, so
+// that no send waits without a bound either.
+void Connection::connect(const QString& conninfo)
+{
+    const QByteArray info = conninfo.toUtf8();
+    std::vector<const char*> keys(std::begin(kDefaultKeys), std::end(kDefaultKeys));
+    std::vector<const char*> values(std::begin(kDefaultValues), std::end(kDefaultValues));
+    keys.push_back("dbname");
+    values.push_back(info.constData());
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    PGconn* c = PQconnectStartParams(keys.data(), values.data(), 1);
+    QElapsedTimer since;
+    since.start();
+    Ticker ticker;
+    bool late = false;
+    PostgresPollingStatusType state = PGRES_POLLING_WRITING;
+    while (c && PQstatus(c) != CONNECTION_BAD && state != PGRES_POLLING_OK && state != PGRES_POLLING_FAILED) {
+        const qint64 left = t_connectMs - since.elapsed();
+        if (left <= 0) {
+            late = true;
+            break;
+        }
+        pollfd p{PQsocket(c), short(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        if (p.fd < 0)
+            break;
+        const int n = ::poll(&p, 1, int(std::min<qint64>(left, kSliceMs)));
+        if (n < 0 && errno != EINTR)
+            break;
+        if (n > 0)
+            state = PQconnectPoll(c);
+        ticker.tick();
+    }
+    if (!c || PQstatus(c) != CONNECTION_OK || state != PGRES_POLLING_OK) {
+        const QString m = late ? QStringLiteral("The server did not answer within %1 s.").arg(t_connectMs / 1000)
+                          : c  ? message(PQerrorMessage(c))
+                               : QStringLiteral("Out of memory.");
+        if (c)
+            PQfinish(c);
         // libpq gives the server's refusal in words only (English unless the
         // server speaks another language): a missing database and a refused
         // user are told from a server that cannot be reached.
@@ -180,13 +300,18 @@ void Connection::Open(const QString& conninfo)
             throw Error(ErrorKind::Denied, QStringLiteral("28000"), m);
         throw Error(ErrorKind::ConnectionLost, QStringLiteral("08001"), m);
     }
+    PQsetnonblocking(c, 1);
     PQsetClientEncoding(c, "UTF8");
     // The server's notices (an object already there, skipped) are not the user's business.
     PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
     m_conn = c;
+    m_lost = false;
+    m_inTransaction = false;
     m_prepared.clear();
     // A lock held by another user is waited for a while, then reported busy.
     ExecuteScript(QStringLiteral("SET lock_timeout = 5000"));
+    if (m_onOpen)
+        m_onOpen();
 }
 
 void Connection::Close()
@@ -194,6 +319,8 @@ void Connection::Close()
     if (m_conn)
         PQfinish(m_conn);
     m_conn = nullptr;
+    m_lost = false;
+    m_inTransaction = false;
     m_prepared.clear();
 }
 
@@ -202,36 +329,176 @@ int Connection::ServerVersion() const
     return m_conn ? PQserverVersion(m_conn) : 0;
 }
 
-pg_conn* Connection::live() const
+pg_conn* Connection::live()
 {
-    if (!m_conn)
+    if (m_conn)
+        return m_conn;
+    if (!m_lost)
         throw Error(ErrorKind::ConnectionLost, QString(), QStringLiteral("The connection is closed."));
+    if (m_inTransaction)
+        throw Error(ErrorKind::ConnectionLost, QStringLiteral("08006"),
+                    QStringLiteral("The connection to the server was lost, and the transaction under way with it."));
+    reopen();
     return m_conn;
 }
 
-pg_result* Connection::Checked(pg_result* r, bool write) const
+// Opened again on the same conninfo; while it cannot be, the program is asked
+// whether to try again.
+void Connection::reopen()
+{
+    for (;;) {
+        try {
+            connect(m_conninfo);
+            if (reconnectedHook())
+                reconnectedHook()();
+            return;
+        } catch (Error& e) {
+            if (!reconnectPrompt() || g_prompting)
+                throw;
+            bool again = false;
+            g_prompting = true;
+            try {
+                again = reconnectPrompt()(e);
+            } catch (...) {
+                g_prompting = false;
+                throw;
+            }
+            g_prompting = false;
+            if (!again) {
+                e.told = true;
+                throw;
+            }
+        }
+    }
+}
+
+void Connection::drop()
+{
+    if (m_onLost)
+        m_onLost();
+    if (m_conn)
+        PQfinish(m_conn);
+    m_conn = nullptr;
+    m_prepared.clear();
+    // Without reconnection, closed for good.
+    m_lost = m_reconnect;
+    if (!m_lost)
+        m_inTransaction = false;
+}
+
+bool Connection::ConsumeInput()
+{
+    if (!m_conn)
+        return false;
+    if (PQconsumeInput(m_conn) && PQstatus(m_conn) == CONNECTION_OK)
+        return true;
+    drop();
+    return false;
+}
+
+void Connection::lose(const QString& m, const QString& state, bool write)
+{
+    drop();
+    Error e(ErrorKind::ConnectionLost, state.isEmpty() ? QStringLiteral("08006") : state, m);
+    e.write = write;
+    throw e;
+}
+
+pg_result* Connection::checked(pg_result* r, bool write)
 {
     const ExecStatusType s = PQresultStatus(r);
-    if (r && (s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK || s == PGRES_EMPTY_QUERY))
+    if (m_conn && PQstatus(m_conn) == CONNECTION_OK) {
+        const PGTransactionStatusType t = PQtransactionStatus(m_conn);
+        m_inTransaction = t == PQTRANS_INTRANS || t == PQTRANS_INERROR;
+    }
+    if (r && (s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK || s == PGRES_EMPTY_QUERY || s == PGRES_COPY_IN))
         return r;
     const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
     QString m = message(r ? PQresultErrorMessage(r) : "");
-    if (m.isEmpty())
+    if (m.isEmpty() && m_conn)
         m = message(PQerrorMessage(m_conn));
-    ErrorKind kind = KindOfSqlState(state);
-    if (PQstatus(m_conn) != CONNECTION_OK)
-        kind = ErrorKind::ConnectionLost;
-    Error e(kind, QString::fromLatin1(state ? state : ""), m);
-    e.write = write;
+    const QString sqlState = QString::fromLatin1(state ? state : "");
     PQclear(r);
+    if (!m_conn || PQstatus(m_conn) != CONNECTION_OK)
+        lose(m, sqlState, write);
+    Error e(KindOfSqlState(state), sqlState, m);
+    e.write = write;
     throw e;
+}
+
+// Until what was sent is out, and with answer its answer in (or a failure of the link).
+void Connection::await(bool write, bool answer)
+{
+    pg_conn* c = m_conn;
+    QElapsedTimer quiet;
+    quiet.start();
+    Ticker ticker;
+    for (;;) {
+        const int flushed = PQflush(c);
+        if (flushed < 0)
+            lose(message(PQerrorMessage(c)), {}, write);
+        if (flushed == 0 && (!answer || !PQisBusy(c)))
+            return;
+        const qint64 left = t_answerMs - quiet.elapsed();
+        if (left <= 0)
+            lose(QStringLiteral("The server did not answer for %1 s.").arg(t_answerMs / 1000), {}, write);
+        pollfd p{PQsocket(c), short(POLLIN | (flushed ? POLLOUT : 0)), 0};
+        if (p.fd < 0)
+            lose(message(PQerrorMessage(c)), {}, write);
+        const int n = ::poll(&p, 1, int(std::min<qint64>(left, kSliceMs)));
+        if (n < 0 && errno != EINTR)
+            lose(QString::fromLocal8Bit(std::strerror(errno)), {}, write);
+        if (n > 0) {
+            quiet.restart();
+            if (p.revents & (POLLIN | POLLERR | POLLHUP)) {
+                // A connection the server ended: its last words are read as the result.
+                const bool read = PQconsumeInput(c) && PQstatus(c) == CONNECTION_OK;
+                if (!read && answer)
+                    return;
+                if (!read)
+                    lose(message(PQerrorMessage(c)), {}, write);
+            }
+        }
+        ticker.tick();
+    }
+}
+
+// The answer to what was sent: its last result, or the first that failed.
+pg_result* Connection::collect(bool write)
+{
+    PGresult* kept = nullptr;
+    for (;;) {
+        await(write);
+        PGresult* r = PQgetResult(m_conn);
+        if (!r)
+            return kept;
+        const ExecStatusType s = PQresultStatus(r);
+        if (s == PGRES_COPY_IN || s == PGRES_COPY_OUT || s == PGRES_COPY_BOTH) {
+            PQclear(kept);
+            return r;
+        }
+        if (kept && PQresultStatus(kept) == PGRES_FATAL_ERROR) {
+            PQclear(r);
+        } else {
+            PQclear(kept);
+            kept = r;
+        }
+    }
+}
+
+pg_result* Connection::exec(const QByteArray& sql, bool write)
+{
+    pg_conn* c = live();
+    if (!PQsendQuery(c, sql.constData()))
+        return checked(nullptr, write);
+    return checked(collect(write), write);
 }
 
 void Connection::ExecuteScript(const QString& sql)
 {
     if (isDesign(sql))
         ++m_designs;
-    PQclear(Checked(PQexec(live(), sql.toUtf8().constData()), isWrite(sql)));
+    PQclear(exec(sql.toUtf8(), isWrite(sql)));
 }
 
 const Prepared& Connection::Prepare(const QString& sql)
@@ -243,7 +510,7 @@ const Prepared& Connection::Prepare(const QString& sql)
     if (m_prepared.size() >= kKeptStatements) {
         // Texts made anew for each use (lists of values) would be kept for
         // ever: the server forgets them all, and they are prepared again.
-        PQclear(PQexec(c, "DEALLOCATE ALL"));
+        PQclear(exec("DEALLOCATE ALL", false));
         m_prepared.clear();
     }
     Prepared p;
@@ -265,80 +532,106 @@ const Prepared& Connection::Prepare(const QString& sql)
 pg_result* Connection::prepareAndDescribe(pg_conn* c, const QByteArray& name, const QByteArray& sql)
 {
     if (!PQenterPipelineMode(c)) {
-        PQclear(Checked(PQprepare(c, name.constData(), sql.constData(), 0, nullptr), false));
-        return Checked(PQdescribePrepared(c, name.constData()), false);
+        if (!PQsendPrepare(c, name.constData(), sql.constData(), 0, nullptr))
+            checked(nullptr, false);
+        PQclear(checked(collect(false), false));
+        if (!PQsendDescribePrepared(c, name.constData()))
+            checked(nullptr, false);
+        return checked(collect(false), false);
     }
     PGresult* answers[2] = {nullptr, nullptr};  // the prepare's, the description's
-    if (PQsendPrepare(c, name.constData(), sql.constData(), 0, nullptr) &&
-        PQsendDescribePrepared(c, name.constData()) && PQpipelineSync(c)) {
-        // Each answer is followed by a null; the Sync's own closes the exchange.
-        for (PGresult*& answer : answers) {
-            while (PGresult* r = PQgetResult(c)) {
+    const auto next = [&] {
+        await(false);
+        return PQgetResult(c);
+    };
+    try {
+        if (PQsendPrepare(c, name.constData(), sql.constData(), 0, nullptr) &&
+            PQsendDescribePrepared(c, name.constData()) && PQpipelineSync(c)) {
+            // Each answer is followed by a null; the Sync's own closes the exchange.
+            for (PGresult*& answer : answers) {
+                while (PGresult* r = next()) {
+                    if (!answer)
+                        answer = r;
+                    else
+                        PQclear(r);
+                }
                 if (!answer)
-                    answer = r;
-                else
+                    break;  // nothing more comes: the connection failed
+            }
+            if (answers[1]) {
+                while (PGresult* r = next()) {
+                    const bool synced = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
                     PQclear(r);
-            }
-            if (!answer)
-                break;  // nothing more comes: the connection failed
-        }
-        if (answers[1]) {
-            while (PGresult* r = PQgetResult(c)) {
-                const bool synced = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
-                PQclear(r);
-                if (synced)
-                    break;
+                    if (synced)
+                        break;
+                }
             }
         }
+    } catch (...) {
+        PQclear(answers[0]);
+        PQclear(answers[1]);
+        throw;
     }
     PQexitPipelineMode(c);
     if (PQresultStatus(answers[0]) != PGRES_COMMAND_OK) {
         PQclear(answers[1]);
-        Checked(answers[0], false);  // raises
+        checked(answers[0], false);  // raises
     }
     PQclear(answers[0]);
-    return Checked(answers[1], false);
+    return checked(answers[1], false);
 }
 
-pg_result* Connection::Run(const QString& sql, const std::vector<Param>& values, bool binary)
+pg_result* Connection::Run(const QString& sql, const std::vector<Param>& values, bool binary, bool rerun)
 {
-    pg_conn* c = live();
-    const Prepared& prepared = Prepare(sql);
-    const QByteArray name = prepared.name;
-    if (prepared.design)
-        ++m_designs;
-    std::vector<const char*> data;
-    std::vector<int> lengths;
-    std::vector<int> formats;
-    data.reserve(values.size());
-    lengths.reserve(values.size());
-    formats.reserve(values.size());
-    for (const Param& p : values) {
-        data.push_back(p.null ? nullptr : p.data.constData());
-        lengths.push_back(int(p.data.size()));
-        formats.push_back(p.binary ? 1 : 0);
-    }
-    PGresult* r = PQexecPrepared(c, name.constData(), int(values.size()), data.data(), lengths.data(),
-                                 formats.data(), binary ? 1 : 0);
-    const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
-    if (state && std::strcmp(state, "0A000") == 0 && PQtransactionStatus(c) == PQTRANS_IDLE && !m_retrying) {
-        // The table changed shape since the statement was kept (an upgrade
-        // added a column): prepared again, outside a transaction only, as
-        // the failure ended the caller's.
-        PQclear(r);
-        PQclear(PQexec(c, ("DEALLOCATE " + name).constData()));
-        m_prepared.remove(sql);
-        m_retrying = true;
-        try {
-            PGresult* again = Run(sql, values, binary);
-            m_retrying = false;
-            return again;
-        } catch (...) {
-            m_retrying = false;
-            throw;
+    // Whether the loss may be mended by running it again: a read, outside a transaction.
+    const bool again = rerun && m_reconnect && !m_inTransaction;
+    try {
+        pg_conn* c = live();
+        const Prepared& prepared = Prepare(sql);
+        const QByteArray name = prepared.name;
+        if (prepared.design)
+            ++m_designs;
+        std::vector<const char*> data;
+        std::vector<int> lengths;
+        std::vector<int> formats;
+        data.reserve(values.size());
+        lengths.reserve(values.size());
+        formats.reserve(values.size());
+        for (const Param& p : values) {
+            data.push_back(p.null ? nullptr : p.data.constData());
+            lengths.push_back(int(p.data.size()));
+            formats.push_back(p.binary ? 1 : 0);
         }
+        const bool write = isWrite(sql);
+        if (!PQsendQueryPrepared(c, name.constData(), int(values.size()), data.data(), lengths.data(),
+                                 formats.data(), binary ? 1 : 0))
+            return checked(nullptr, write);
+        PGresult* r = collect(write);
+        const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+        if (state && std::strcmp(state, "0A000") == 0 && PQtransactionStatus(c) == PQTRANS_IDLE && !m_retrying) {
+            // The table changed shape since the statement was kept (an upgrade
+            // added a column): prepared again, outside a transaction only, as
+            // the failure ended the caller's.
+            PQclear(r);
+            PQclear(exec("DEALLOCATE " + name, false));
+            m_prepared.remove(sql);
+            m_retrying = true;
+            try {
+                PGresult* once = Run(sql, values, binary);
+                m_retrying = false;
+                return once;
+            } catch (...) {
+                m_retrying = false;
+                throw;
+            }
+        }
+        return checked(r, write);
+    } catch (const Error& e) {
+        if (!again || e.kind != ErrorKind::ConnectionLost || !m_lost || e.told)
+            throw;
     }
-    return Checked(r, isWrite(sql));
+    // Cut by the loss: once more, on the connection opened again.
+    return Run(sql, values, binary, false);
 }
 
 Result Connection::Execute(const QString& sql, const QVariantList& values)
@@ -385,9 +678,21 @@ void Connection::Begin()
 
 void Connection::Commit()
 {
+    if (!m_conn && m_inTransaction) {
+        // Lost before its COMMIT: the server rolled it back.
+        m_inTransaction = false;
+        throw Error(ErrorKind::ConnectionLost, QStringLiteral("08006"),
+                    QStringLiteral("The connection to the server was lost, and the transaction under way with it."));
+    }
     // A transaction a statement failed in is rolled back by COMMIT, without an error.
     const bool failed = PQtransactionStatus(live()) == PQTRANS_INERROR;
-    ExecuteScript(QStringLiteral("COMMIT"));
+    try {
+        ExecuteScript(QStringLiteral("COMMIT"));
+    } catch (const Error&) {
+        // Ended either way: gone through or not, as the caller finds out.
+        m_inTransaction = false;
+        throw;
+    }
     if (failed)
         throw Error(ErrorKind::Other, QStringLiteral("25P02"),
                     QStringLiteral("The transaction was rolled back: one of its statements failed."));
@@ -395,12 +700,68 @@ void Connection::Commit()
 
 void Connection::Rollback()
 {
-    ExecuteScript(QStringLiteral("ROLLBACK"));
+    if (!m_conn) {
+        // Lost: the server has rolled it back already.
+        m_inTransaction = false;
+        if (m_lost)
+            return;
+    }
+    try {
+        ExecuteScript(QStringLiteral("ROLLBACK"));
+    } catch (const Error&) {
+        m_inTransaction = false;
+        throw;
+    }
 }
 
 bool Connection::InTransaction() const
 {
-    return m_conn && PQtransactionStatus(m_conn) != PQTRANS_IDLE;
+    return m_inTransaction;
+}
+
+void Connection::StartCopy(const QString& sql)
+{
+    pg_conn* c = live();
+    if (!PQsendQuery(c, sql.toUtf8().constData()))
+        checked(nullptr, true);
+    PGresult* r = checked(collect(true), true);
+    if (PQresultStatus(r) != PGRES_COPY_IN) {
+        PQclear(r);
+        throw Error(ErrorKind::Other, QString(), QStringLiteral("The server did not start the copy."));
+    }
+    PQclear(r);
+}
+
+void Connection::PutCopyData(const QByteArray& data)
+{
+    pg_conn* c = live();
+    for (;;) {
+        const int put = PQputCopyData(c, data.constData(), int(data.size()));
+        if (put < 0)
+            lose(message(PQerrorMessage(c)), {}, true);
+        if (put == 1)
+            return;
+        await(true, false);  // the buffer full: sent, then queued
+    }
+}
+
+void Connection::EndCopy(const char* error)
+{
+    pg_conn* c = live();
+    for (;;) {
+        const int put = PQputCopyEnd(c, error);
+        if (put < 0)
+            lose(message(PQerrorMessage(c)), {}, true);
+        if (put == 1)
+            break;
+        await(true, false);
+    }
+    PGresult* r = collect(true);
+    if (error) {
+        PQclear(r);
+        return;
+    }
+    PQclear(checked(r, true));
 }
 
 void RunInTransaction(Connection& cnx, const std::function<void()>& work)

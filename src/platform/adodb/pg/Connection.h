@@ -2,6 +2,12 @@
 // One connection to a PostgreSQL database through libpq: statements with bound
 // values, prepared once per connection and kept by their text; results read in
 // binary; server errors raised as pg::Error with their kind.
+//
+// No wait on the server is without a bound: the connection is made within
+// kConnectMs, the system knows a dead link within about 15 s (keepalives,
+// tcp_user_timeout), and an answer that does not come within kAnswerWaitMs of
+// the last bytes read ends the connection as lost. Meanwhile the wait hook
+// runs now and then (the program repaints its windows).
 #include <QtCore/QHash>
 #include <QtCore/QString>
 #include <QtCore/QVariant>
@@ -50,6 +56,35 @@ Param ParamOf(const QVariant& v);
 // A numeric column's binary value as a double.
 double NumericValue(const char* p, int n);
 
+// The bounds of the waits (ms), the keepalives given to libpq (s).
+inline constexpr int kConnectMs = 10000;
+inline constexpr int kAnswerWaitMs = 15000;
+
+// Called about every 100 ms while a wait lasts longer than 200 ms, on the
+// thread that waits; it must run no statement. Set once by the program.
+void SetWaitHook(std::function<void()> hook);
+
+// While one lives, the waits of this thread are bounded by these instead
+// (a long statement, such as a vacuum; tests shorten them).
+class WaitBounds {
+public:
+    explicit WaitBounds(int answerMs, int connectMs = kConnectMs);
+    ~WaitBounds();
+    WaitBounds(const WaitBounds&) = delete;
+    WaitBounds& operator=(const WaitBounds&) = delete;
+
+private:
+    int m_answer, m_connect;
+};
+
+// A connection that reconnects (SetReconnect) and cannot be opened again
+// asks this (the program asks its user) whether to try again: true tries
+// again; false raises the loss, marked told. Not asked while it is asking.
+void SetReconnectPrompt(std::function<bool(const vb::Error&)> prompt);
+// Called after a connection that reconnects was opened again and its
+// session made again (SetOnOpen), before the statement that found it lost.
+void SetReconnectedHook(std::function<void()> hook);
+
 class Connection {
 public:
     Connection() = default;
@@ -57,11 +92,29 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // conninfo: libpq's "key=value ..." or a postgresql:// address.
+    // conninfo: libpq's "key=value ..." or a postgresql:// address; the
+    // bounds and keepalives above unless it sets its own.
     void Open(const QString& conninfo);
     void Close();
-    bool IsOpen() const { return m_conn != nullptr; }
+    // Open, or lost and opened again at its next use (SetReconnect).
+    bool IsOpen() const { return m_conn != nullptr || m_lost; }
+    // Lost, and not opened again yet.
+    bool IsLost() const { return m_lost; }
+    // Null while lost.
     pg_conn* Handle() const { return m_conn; }
+
+    // Once lost, opened again (the same conninfo) at its next use outside a
+    // transaction, and a read cut by the loss run again once. A transaction
+    // the loss cut stays lost: its statements raise the loss until it is
+    // rolled back. Off by default (a lost connection is closed).
+    void SetReconnect(bool on) { m_reconnect = on; }
+    // Run after every opening (the first and each one again): the session's settings.
+    void SetOnOpen(std::function<void()> f) { m_onOpen = std::move(f); }
+    // Run when the connection is found lost, before its socket closes.
+    void SetOnLost(std::function<void()> f) { m_onLost = std::move(f); }
+    // Takes in what the server sent while no statement ran (its notices);
+    // false when that found the connection lost (it is then, as above).
+    bool ConsumeInput();
     int ServerVersion() const;  // as 150004
 
     // Statements without values, several at once (schema scripts).
@@ -92,20 +145,41 @@ public:
     // in one round trip).
     const Prepared& Prepare(const QString& sql);
     // Runs it with its values; results in binary form unless binary is
-    // false. The result is the caller's to clear; a failure is raised.
-    pg_result* Run(const QString& sql, const std::vector<Param>& values, bool binary = true);
-    // A result that went through, else the server's error raised (the
-    // result cleared); write marks a statement that changes data.
-    pg_result* Checked(pg_result* result, bool write) const;
+    // false. The result is the caller's to clear; a failure is raised. A
+    // read (rerun) cut by a lost connection outside a transaction is run
+    // again once on the connection opened again.
+    pg_result* Run(const QString& sql, const std::vector<Param>& values, bool binary = true, bool rerun = false);
+
+    // The copy protocol (CopyIn.h), within the same bounds: the COPY ... FROM
+    // STDIN started, data sent, the end sent (error: the copy abandoned) and
+    // its result checked.
+    void StartCopy(const QString& sql);
+    void PutCopyData(const QByteArray& data);
+    void EndCopy(const char* error = nullptr);
 
 private:
-    pg_conn* live() const;
+    pg_conn* live();
+    void reopen();
+    void connect(const QString& conninfo);
+    void drop();
+    [[noreturn]] void lose(const QString& message, const QString& state, bool write);
+    // A result that went through, else the server's error raised (the
+    // result cleared); write marks a statement that changes data.
+    pg_result* checked(pg_result* result, bool write);
+    void await(bool write, bool answer = true);
+    pg_result* collect(bool write);
+    pg_result* exec(const QByteArray& sql, bool write);
     pg_result* prepareAndDescribe(pg_conn* c, const QByteArray& name, const QByteArray& sql);
     pg_conn* m_conn = nullptr;
+    QString m_conninfo;
+    bool m_reconnect = false;
+    bool m_lost = false;
+    bool m_inTransaction = false;  // as the server last said, kept when lost
     bool m_retrying = false;
     int m_named = 0;  // statements named so far: names are never reused
     quint64 m_designs = 0;
     QHash<QString, Prepared> m_prepared;  // by statement text
+    std::function<void()> m_onOpen, m_onLost;
 };
 
 // Runs work inside the connection's open transaction, or in one of its own,

@@ -1,7 +1,5 @@
 #include "platform/adodb/pg/CopyIn.h"
 
-#include <libpq-fe.h>
-
 #include <cmath>
 
 #include "platform/adodb/pg/Connection.h"
@@ -73,66 +71,28 @@ void appendValue(QByteArray& out, const QVariant& v)
     }
 }
 
-[[noreturn]] void raiseFrom(pg_conn* c, PGresult* r)
-{
-    const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
-    QString m = QString::fromUtf8(r ? PQresultErrorMessage(r) : "").trimmed();
-    if (m.isEmpty())
-        m = QString::fromUtf8(PQerrorMessage(c)).trimmed();
-    ErrorKind kind = KindOfSqlState(state);
-    if (PQstatus(c) != CONNECTION_OK)
-        kind = ErrorKind::ConnectionLost;
-    Error e(kind, QString::fromLatin1(state ? state : ""), m);
-    e.write = true;
-    if (r)
-        PQclear(r);
-    throw e;
-}
-
-// The results the end of a copy left: the first failure raised.
-void drain(pg_conn* c)
-{
-    PGresult* failed = nullptr;
-    while (PGresult* r = PQgetResult(c)) {
-        if (PQresultStatus(r) != PGRES_COMMAND_OK && !failed)
-            failed = r;
-        else
-            PQclear(r);
-    }
-    if (failed || PQstatus(c) != CONNECTION_OK)
-        raiseFrom(c, failed);
-}
-
 }  // namespace
 
 CopyIn::CopyIn(Connection& cnx, const QString& table, const QStringList& columns) : m_cnx(cnx)
 {
-    pg_conn* c = m_cnx.Handle();
-    if (!c)
-        throw Error(ErrorKind::ConnectionLost, QString(), QStringLiteral("The connection is closed."));
     QStringList quoted;
     for (QString n : columns)
         quoted << u'"' + n.replace(u'"', QLatin1String("\"\"")) + u'"';
-    const QString sql = QStringLiteral("COPY \"%1\" (%2) FROM STDIN")
-                            .arg(QString(table).replace(u'"', QLatin1String("\"\"")), quoted.join(u','));
-    PGresult* r = PQexec(c, sql.toUtf8().constData());
-    if (PQresultStatus(r) != PGRES_COPY_IN)
-        raiseFrom(c, r);
-    PQclear(r);
+    m_cnx.StartCopy(QStringLiteral("COPY \"%1\" (%2) FROM STDIN")
+                        .arg(QString(table).replace(u'"', QLatin1String("\"\"")), quoted.join(u',')));
     m_open = true;
     m_buffer.reserve(kBlock + 4096);
 }
 
 CopyIn::~CopyIn()
 {
-    if (!m_open)
+    if (!m_open || !m_cnx.Handle())
         return;
-    pg_conn* c = m_cnx.Handle();
-    if (!c)
-        return;
-    PQputCopyEnd(c, "abandoned");
-    while (PGresult* r = PQgetResult(c))
-        PQclear(r);
+    try {
+        m_cnx.EndCopy("abandoned");
+    } catch (...) {
+        // The link gone: the copy goes with its transaction.
+    }
 }
 
 void CopyIn::Row(const QVariantList& values)
@@ -149,10 +109,13 @@ void CopyIn::Row(const QVariantList& values)
 
 void CopyIn::send()
 {
-    pg_conn* c = m_cnx.Handle();
-    if (!m_buffer.isEmpty() && PQputCopyData(c, m_buffer.constData(), int(m_buffer.size())) != 1) {
-        m_open = false;
-        raiseFrom(c, nullptr);
+    if (!m_buffer.isEmpty()) {
+        try {
+            m_cnx.PutCopyData(m_buffer);
+        } catch (...) {
+            m_open = false;
+            throw;
+        }
     }
     m_buffer.clear();
 }
@@ -160,11 +123,8 @@ void CopyIn::send()
 void CopyIn::Finish()
 {
     send();
-    pg_conn* c = m_cnx.Handle();
     m_open = false;
-    if (PQputCopyEnd(c, nullptr) != 1)
-        raiseFrom(c, nullptr);
-    drain(c);
+    m_cnx.EndCopy();
 }
 
 }  // namespace adodb::pg
