@@ -86,7 +86,11 @@ QString TempPath()
     // Work files of a private cellar must not be readable or replaceable by
     // another user: a folder that is not ours alone gives way to a fresh one.
     static QHash<QString, QString> remplacants;
-    const QString dir = QDir::tempPath() + QStringLiteral("/vadu-") + QString::number(::getuid());
+    // A TMPDIR that names no folder counts as none (Qt then answers "").
+    QString racine = QDir::tempPath();
+    if (!QFileInfo(racine).isDir())
+        racine = QStringLiteral("/tmp");
+    const QString dir = racine + QStringLiteral("/vadu-") + QString::number(::getuid());
     const QByteArray nom = QFile::encodeName(dir);
     if (::mkdir(nom.constData(), 0700) == 0 || errno == EEXIST) {
         if (DossierPrive(nom))

@@ -166,6 +166,13 @@ protected:
             membres << u;
         }
         ASSERT_TRUE(m_racine.isValid());
+        // What the members run, copied where they may run it: the build may
+        // sit in a folder closed to others (a home folder of mode 0700).
+        const QString programme = QCoreApplication::applicationFilePath();
+        m_programme = m_racine.filePath("programme/" + QFileInfo(programme).fileName());
+        m_donnees = m_racine.filePath("programme/data");
+        ASSERT_TRUE(testsupport::CopieLisibleDeTous(programme, m_programme));
+        ASSERT_TRUE(testsupport::CopieLisibleDeTous(testsupport::dataDir(), m_donnees));
         // The indexes an opening adds are made once: a refused step then writes nothing.
         Ouvrir_Tables();
         DB_Close();
@@ -216,13 +223,13 @@ protected:
         ::chown(QFile::encodeName(maison).constData(), Uid(membre), Gid(membre));
         QStringList env = {"HOME=" + maison, "TMPDIR=" + maison, "XDG_RUNTIME_DIR=" + maison,
                            "VADU_PARTAGE=" + cave, "VADU_ETAPES=" + etapes};
+        env << "VADU_DATA=" + m_donnees;
         if (refus)
             env << "VADU_REFUS=1";
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start("runuser",
-                QStringList{"-u", membre, "--", "env"} + env +
-                    QStringList{QCoreApplication::applicationFilePath(), "--gtest_filter=Membre.Agit"});
+        p.start("runuser", QStringList{"-u", membre, "--", "env"} + env +
+                               QStringList{m_programme, "--gtest_filter=Membre.Agit"});
         const bool fini = p.waitForFinished(120000);
         const QString sortie = QString::fromLocal8Bit(p.readAll());
         if (fini && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 &&
@@ -240,6 +247,8 @@ protected:
 
 private:
     QTemporaryDir m_racine{QStringLiteral("/tmp/vadu-partage-XXXXXX")};
+    QString m_programme;  // this test program, and data/, where the members may read and run them
+    QString m_donnees;
     bool m_groupeFait = false;
     bool m_base = false;
 };

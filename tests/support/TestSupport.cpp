@@ -112,6 +112,29 @@ bool CopieJetable(const QString& de, const QString& vers)
     return !e && QFile::setPermissions(vers, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
+bool CopieLisibleDeTous(const QString& de, const QString& vers)
+{
+    constexpr auto lecture =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    constexpr auto entree = lecture | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    const auto copie = [&](const QFileInfo& fi, const QString& cible) {
+        if (fi.isDir())
+            return QDir().mkpath(cible) && QFile::setPermissions(cible, entree);
+        return QDir().mkpath(QFileInfo(cible).path()) && CopieJetable(fi.filePath(), cible) &&
+               QFile::setPermissions(cible, fi.isExecutable() ? entree : lecture);
+    };
+    if (!copie(QFileInfo(de), vers))
+        return false;
+    const QDir source(de);
+    QDirIterator it(de, QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        if (!copie(it.fileInfo(), QDir(vers).filePath(source.relativeFilePath(it.filePath()))))
+            return false;
+    }
+    return true;
+}
+
 namespace {
 
 // The folders of data/ (the help pages), copied once per test program into
@@ -121,22 +144,14 @@ QString DossiersDonneesPartages()
 {
     static QTemporaryDir partage;
     static const bool copie = [] {
-        constexpr auto lecture = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                 QFileDevice::ReadOther;
-        QFile::setPermissions(partage.path(), lecture | QFileDevice::ExeOwner | QFileDevice::ExeGroup |
-                                                  QFileDevice::ExeOther);
-        QDirIterator it(dataDir(), QDir::Files, QDirIterator::Subdirectories);
-        const QDir source(dataDir());
-        while (it.hasNext()) {
-            it.next();
-            const QString nom = source.relativeFilePath(it.filePath());
-            if (!nom.contains(u'/'))
-                continue;
-            QDir(partage.path()).mkpath(QFileInfo(nom).path());
-            if (!CopieJetable(it.filePath(), partage.filePath(nom)) ||
-                !QFile::setPermissions(partage.filePath(nom), lecture))
+        if (!QFile::setPermissions(partage.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                       QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                                       QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                       QFileDevice::ExeOther))
+            return false;
+        for (const QFileInfo& fi : QDir(dataDir()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+            if (!CopieLisibleDeTous(fi.filePath(), partage.filePath(fi.fileName())))
                 return false;
-        }
         return true;
     }();
     EXPECT_TRUE(copie) << "data/ could not be copied to " << partage.path().toStdString();

@@ -36,6 +36,11 @@ QString dataDir();
 // no wait for the disk. False when it could not.
 bool CopieJetable(const QString& de, const QString& vers);
 
+// Copies a file, or a folder's tree, where every user may read it, as an
+// installed program's files are: folders and the files that may be run 0755,
+// the others 0644. False when it could not.
+bool CopieLisibleDeTous(const QString& de, const QString& vers);
+
 // A temporary program folder holding a copy of data/'s files and, linked, its
 // folders (the help pages: one copy per test program, never written); the
 // settings store is redirected to a folder of its own for the test's life.
