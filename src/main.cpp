@@ -1,3 +1,4 @@
+#include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtGui/QIcon>
 
@@ -11,11 +12,14 @@
 
 int main(int argc, char** argv)
 {
-    // A cellar moved between a file and a server, without a window.
+    // A cellar moved between a file and a server, without a window, in the
+    // language of the user's settings.
     if (argc > 1 && QByteArrayView(argv[1]) == "--copy") {
         QStringList arguments;
         for (int i = 0; i < argc; ++i)
             arguments << QFile::decodeName(argv[i]);
+        const QCoreApplication application(argc, argv);
+        PrendLangueDesReglages();
         return CopieEnLigneDeCommande(arguments);
     }
     // --help, --version and a line it cannot read are answered without a window.

@@ -132,6 +132,40 @@ bool FichierLangueUtilisable(const QString& chemin)
     return 2 * n >= plein;
 }
 
+QString FichierDeLangue(const QString& langue)
+{
+    return gRepAppli + langue + QStringLiteral(".lang");
+}
+
+QString LangueDisponible(const QString& langue)
+{
+    // Every text would be blank and reported missing: English, or another
+    // language installed, takes its place.
+    if (FichierLangueUtilisable(FichierDeLangue(langue)))
+        return langue;
+    QStringList autres = QDir(gRepAppli).entryList({QStringLiteral("*.lang")}, QDir::Files, QDir::Name);
+    autres.prepend(QStringLiteral("English.lang"));
+    for (const QString& fichier : std::as_const(autres))
+        if (FichierLangueUtilisable(gRepAppli + fichier))
+            return fichier.chopped(5);
+    return langue;
+}
+
+QString TexteDuTableau(const QString& cle, std::span<const TexteAnglais> anglais)
+{
+    for (const TexteAnglais& t : anglais)
+        if (cle == QLatin1String(t.cle))
+            return QString::fromUtf8(t.texte);
+    return {};
+}
+
+QString TexteOuAnglais(const QString& section, const QString& cle, std::span<const TexteAnglais> anglais)
+{
+    // Read as Lire_Lang reads, but a key missing is no news: English says it.
+    const QString texte = profile::GetPrivateProfileString(section, cle, QString(), gFicLang, 255);
+    return texte.trimmed().isEmpty() ? TexteDuTableau(cle, anglais) : texte;
+}
+
 void SignaleFichierLangue(const QString& chemin)
 {
     static QSet<QString> signales;

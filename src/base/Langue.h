@@ -4,6 +4,7 @@
 #include <QtCore/QStringList>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <utility>
 
 using Paire = std::pair<QString, QString>;
@@ -35,6 +36,26 @@ bool FichierLangueUtilisable(const QString& chemin);
 // table's words, with its path); its missing keys are then not reported one
 // by one.
 void SignaleFichierLangue(const QString& chemin);
+
+// The language file of a language in the program folder (gRepAppli).
+QString FichierDeLangue(const QString& langue);
+// The language of the user's choice, or, when its file in the program folder
+// gives no text (missing or empty), English or another language installed there.
+QString LangueDisponible(const QString& langue);
+
+// A text of what the program says without a window (the command line, the
+// copy), key by key: the English one stands in for a key the language file
+// does not give, or when there is none.
+struct TexteAnglais {
+    const char* cle;  // "0100mes"
+    const char* texte;
+};
+// The English text of a key of the table; "" when it has none.
+QString TexteDuTableau(const QString& cle, std::span<const TexteAnglais> anglais);
+// The text of a key of a section in the language of the texts (gFicLang),
+// its placeholders left in; else, without a word of the key missing, the
+// English text of the table.
+QString TexteOuAnglais(const QString& section, const QString& cle, std::span<const TexteAnglais> anglais);
 
 // Replaces the placeholders in order, never searching inserted text again.
 QString RemplacePaires(QString texte, std::initializer_list<Paire> paires);

@@ -14,10 +14,14 @@ struct LigneCommande {
 
 // arguments[0] is the program. "--" ends the options: what follows is a file.
 LigneCommande LitLigneCommande(const QStringList& arguments);
-// What --help and --version print.
+// What --help and --version print; the help in the language of the texts.
 QString TexteAide();
 QString TexteVersion();
+// What is said without a window takes the language of the user's settings,
+// as the windows do (gRepAppli, gLangue and gFicLang set; nothing written).
+// Needs the application object: the program folder is its executable's.
+void PrendLangueDesReglages();
 // Answers --help and --version on standard output (status 0) and a line it
-// cannot read on standard error (status 2), without a window; -1: the start
-// goes on.
+// cannot read on standard error (status 2), without a window, in the
+// language of the user's settings; -1: the start goes on.
 int TraiteLigneCommande(int argc, char** argv);

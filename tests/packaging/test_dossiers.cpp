@@ -225,33 +225,49 @@ TEST_F(FrameTest, ASecondStartHandsItsFileToTheRunningProgram)
 }
 
 // The command line as the manual gives it, answered without a window (no
-// display at all here): help and version on standard output, a line the
-// program cannot read on standard error with status 2.
+// display at all here) in the language of the user's settings: help and
+// version on standard output, a line the program cannot read on standard
+// error with status 2.
 TEST(LigneCommande, HelpVersionAndMistakesAreAnsweredWithoutAWindow)
 {
     struct Cas {
+        const char* langue;  // of the settings
         QStringList arguments;
         int statut;
         const char* sortie;  // the start of standard output
         const char* erreur;  // the start of standard error
     };
     const Cas cas[] = {
-        {{"--help"}, 0, "Usage: vadu [OPTION]... [FILE]\n", ""},
-        {{"-h"}, 0, "Usage: vadu", ""},
-        {{"cave.mdb", "--help"}, 0, "Usage: vadu", ""},
-        {{"--version"}, 0, "vadu " VADU_VERSION "\n", ""},
-        {{"--move", "a", "b"},
+        {"", {"--help"}, 0, "Usage: vadu [OPTION]... [FILE]\n", ""},
+        {"", {"-h"}, 0, "Usage: vadu", ""},
+        {"", {"cave.mdb", "--help"}, 0, "Usage: vadu", ""},
+        {"", {"--version"}, 0, "vadu " VADU_VERSION "\n", ""},
+        {"",
+         {"--move", "a", "b"},
          2,
          "",
          "vadu: unknown option '--move'\nTry 'vadu --help' for more information.\n"},
-        {{"a.mdb", "b.mdb"}, 2, "", "vadu: one file at most"},
-        {{"-style"}, 2, "", "vadu: option '-style' needs a value"},
+        {"", {"a.mdb", "b.mdb"}, 2, "", "vadu: one file at most"},
+        {"", {"-style"}, 2, "", "vadu: option '-style' needs a value"},
+        {"English", {"--help"}, 0, "Usage: vadu [OPTION]... [FILE]\n", ""},
+        {"French", {"--help"}, 0, "Utilisation : vadu [OPTION]... [FICHIER]\n", ""},
+        {"French",
+         {"--move"},
+         2,
+         "",
+         "vadu: option inconnue '--move'\nEssayez 'vadu --help' pour plus d'informations.\n"},
+        {"French", {"--version"}, 0, "vadu " VADU_VERSION "\n", ""},
+        {"Spanish", {"-h"}, 0, "Uso: vadu [OPCIÓN]... [ARCHIVO]\n", ""},
+        {"Spanish", {"a.mdb", "b.mdb"}, 2, "", "vadu: un archivo como máximo, no 2: a.mdb, b.mdb\n"},
+        {"Spanish", {"-style"}, 2, "", "vadu: la opción '-style' necesita un valor\n"},
     };
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(v);
+    QTemporaryDir maison;
     for (const Cas& c : cas) {
-        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        SCOPED_TRACE((QLatin1String(c.langue) + u' ' + c.arguments.join(' ')).toStdString());
+        QProcessEnvironment env =
+            testsupport::EnvironnementUtilisateur(maison.path(), QLatin1String(c.langue));
+        for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(v);
         QProcess p;
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(VADU_PROGRAMME), c.arguments);
@@ -260,9 +276,9 @@ TEST(LigneCommande, HelpVersionAndMistakesAreAnsweredWithoutAWindow)
         EXPECT_EQ(p.exitCode(), c.statut);
         const QString sortie = QString::fromLocal8Bit(p.readAllStandardOutput());
         const QString erreur = QString::fromLocal8Bit(p.readAllStandardError());
-        EXPECT_EQ(sortie.left(qsizetype(std::strlen(c.sortie))), QString(c.sortie));
+        EXPECT_EQ(sortie.left(QString::fromUtf8(c.sortie).size()), QString::fromUtf8(c.sortie));
         EXPECT_EQ(sortie.isEmpty(), !*c.sortie);
-        EXPECT_EQ(erreur.left(qsizetype(std::strlen(c.erreur))), QString(c.erreur));
+        EXPECT_EQ(erreur.left(QString::fromUtf8(c.erreur).size()), QString::fromUtf8(c.erreur));
         EXPECT_EQ(erreur.isEmpty(), !*c.erreur);
     }
     // The help names every option the manual lists.
@@ -273,6 +289,48 @@ TEST(LigneCommande, HelpVersionAndMistakesAreAnsweredWithoutAWindow)
         EXPECT_TRUE(TexteAide().contains(option)) << option;
         EXPECT_TRUE(page.contains(QString(option).replace("-", "\\-"))) << option;
     }
+}
+
+// The help in each language, folded within a terminal's width, telling what
+// the program does with a server's password; without a language file, the
+// English file's words.
+TEST(LigneCommande, TheHelpSaysInEachLanguageHowAServersLoginIsAsked)
+{
+    const struct {
+        const char* fichier;
+        const char* login;   // a cellar on a server: the login is asked
+        const char* pgpass;  // --copy: a server's password ~/.pgpass lacks is asked
+    } langues[] = {
+        {"English.lang", "The program asks who logs in", "the password of a server address that ~/.pgpass"},
+        {"French.lang", "Le programme demande qui se connecte",
+         "le mot de passe d'une adresse de serveur que"},
+        {"Spanish.lang", "El programa pregunta quién se conecta",
+         "la contraseña de una dirección de servidor que"},
+    };
+    const QString avant = gFicLang;
+    const QString donnees = testsupport::dataDir() + u'/';
+    for (const auto& l : langues) {
+        SCOPED_TRACE(l.fichier);
+        gFicLang = donnees + QLatin1String(l.fichier);
+        const QString aide = TexteAide();
+        for (const QString& ligne : aide.split(u'\n'))
+            EXPECT_LE(ligne.size(), 79) << ligne.toStdString();
+        EXPECT_TRUE(aide.simplified().contains(QString::fromUtf8(l.login))) << aide.toStdString();
+        EXPECT_TRUE(aide.simplified().contains(QString::fromUtf8(l.pgpass))) << aide.toStdString();
+    }
+    // What the command line says: the help and its errors.
+    const auto textes = [] {
+        QStringList t{TexteAide()};
+        for (const QStringList& ligne :
+             {QStringList{"vadu", "--move"}, {"vadu", "a", "b"}, {"vadu", "-style"}})
+            t << LitLigneCommande(ligne).erreur;
+        return t;
+    };
+    gFicLang = donnees + QStringLiteral("English.lang");
+    const QStringList anglais = textes();
+    gFicLang = donnees + QStringLiteral("absent.lang");
+    EXPECT_EQ(textes(), anglais);
+    gFicLang = avant;
 }
 
 }  // namespace

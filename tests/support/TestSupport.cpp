@@ -181,6 +181,22 @@ ProgramFolder::~ProgramFolder()
     qunsetenv("VADU_HOME");
 }
 
+QProcessEnvironment EnvironnementUtilisateur(const QString& dossier, const QString& langue)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* v : {"PGPASSFILE", "LANGUAGE", "LC_MESSAGES"})
+        env.remove(QLatin1String(v));
+    env.insert(QStringLiteral("HOME"), dossier);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dossier + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    QSettings reglages(dossier + QStringLiteral("/.config/Vadu8/Vadu8.ini"), QSettings::IniFormat);
+    if (langue.isEmpty())
+        reglages.remove(QStringLiteral("Settings/Language"));
+    else
+        reglages.setValue(QStringLiteral("Settings/Language"), langue);
+    return env;
+}
+
 void ProgramFolder::detache(const QString& folder) const
 {
     const QString lien = file(folder);

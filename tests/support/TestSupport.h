@@ -1,6 +1,7 @@
 #pragma once
 // Shared test fixtures: a temporary program folder, the settings store in a
 // temporary folder, and modal scripts that fail the test on an unexpected modal.
+#include <QtCore/QProcessEnvironment>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QTemporaryDir>
@@ -81,6 +82,11 @@ private:
     QString m_dossier;
     bool m_monte = false;
 };
+
+// The environment of the program started by a test as a user of his own: a
+// home in `dossier` (no ~/.pgpass), the settings' language `langue` ("": none
+// chosen) and a system language that leaves it English.
+QProcessEnvironment EnvironnementUtilisateur(const QString& dossier, const QString& langue = {});
 
 // Fixture base for tests that touch program-wide state.
 class FrameTest : public ::testing::Test {

@@ -3,6 +3,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QLocale>
 #include <QtCore/QRegularExpression>
 #include <algorithm>
 #include <cerrno>
@@ -406,13 +407,18 @@ QString UtilisateurDe(const QString& adresse)
     return p ? QString::fromLocal8Bit(p->pw_name) : QString();
 }
 
+// The first administrator of a cellar copied to a server address.
+QString AdministrateurDe(const QString& adresse, const OptionsCopie& options)
+{
+    return options.administrateur.trimmed().isEmpty() ? UtilisateurDe(adresse) : options.administrateur;
+}
+
 class CibleServeur : public Cible {
 public:
     CibleServeur(const QString& adresse, const OptionsCopie& options)
-        : m_adresse(adresse), m_administrateur(options.administrateur), m_motDePasse(options.motDePasse)
+        : m_adresse(adresse), m_administrateur(AdministrateurDe(adresse, options)),
+          m_motDePasse(options.motDePasse)
     {
-        if (m_administrateur.trimmed().isEmpty())
-            m_administrateur = UtilisateurDe(adresse);
     }
     ~CibleServeur() override
     {
@@ -439,6 +445,10 @@ public:
                 tables.push_back(t->catalogue());
             // The keys once the rows are in: checked then in one pass per key.
             adodb::pg::CreateSchema(m_cnx, tables, {});
+            // The cellar's accounts before any row: a login without the rights
+            // to make them is refused before the copy begins. Only the
+            // cellar's roles may then connect to it.
+            adodb::pg::InstallRoles(m_cnx, m_administrateur, m_motDePasse);
         } catch (const adodb::pg::Error& e) {
             throw RefusDeServeur(e, Issue::CreationRefusee);
         }
@@ -461,8 +471,6 @@ public:
         for (const db::KeyDef& k : db::keyDefs())
             adodb::pg::AddKey(m_cnx, k.catalogue());
         adodb::pg::SetIdentitiesPastLargest(m_cnx);
-        // The cellar's accounts: only its roles may then connect to it.
-        adodb::pg::InstallRoles(m_cnx, m_administrateur, m_motDePasse);
         m_cnx.Commit();
         // The planner's statistics at once: the server's own maintenance gathers
         // them a while later, and until then the first reports are planned blind.
@@ -508,7 +516,7 @@ ResultatCopie Refuse(Issue issue, const QString& detail)
 }
 
 // The English texts of the copy's section.
-const std::pair<const char*, const char*> kTextes[] = {
+const TexteAnglais kTextes[] = {
     {"0100mes", "Copied |1 tables, |2 rows from |3 to |4."},
     {"0110mes", "File not found: |1"},
     {"0111mes", "|1 holds no cellar"},
@@ -527,15 +535,23 @@ const std::pair<const char*, const char*> kTextes[] = {
                 "the owner of the database, who may create roles"},
     {"0190mes", "the copy failed"},
     {"0200mes", "|1 was not copied: |2. Nothing was written to |3."},
+    // vadu --copy
+    {"0400mes", "Copying |1 to |2"},
+    {"0410mes", "|1: |2 rows"},
+    {"0420mes", "Copied |1 tables, |2 rows from |3 to |4 in |5 s."},
+    {"0430mes", "Its first administrator, |1, logs in to the server as |2."},
+    {"0440mes", "Password of |1 for |2:"},
+    {"0450mes", "the server asks for the password of |1, and none was given: type it when asked, or put the "
+                "line |2 in |3, readable by you alone"},
+    {"0460mes", "PASSWORD"},
+    {"0470mes", "Password of |1, the cellar's first administrator:"},
+    {"0480mes", "The same password again:"},
+    {"0490mes", "The two passwords differ."},
+    {"0500mes", "the first administrator, |1, needs a password"},
+    {"0510mes", "--copy takes a cellar to copy and where to copy it: vadu --copy FROM TO [--admin NAME]"},
+    {"0520mes", "FROM and TO are each a cellar file or a postgresql:// address; NAME is the first "
+                "administrator of a cellar copied to a server."},
 };
-
-QString TexteAnglais(const QString& cle)
-{
-    for (const auto& [c, texte] : kTextes)
-        if (cle == QLatin1String(c))
-            return QString::fromUtf8(texte);
-    return {};
-}
 
 QString Remplace(QString texte, const QStringList& valeurs)
 {
@@ -611,8 +627,17 @@ ResultatCopie VerifieCopie(const QString& de, const QString& vers, const Options
             Connecte(cnx, vers);
             try {
                 VerifieBaseCible(cnx);
+                // The accounts made on trial, and undone: a login without the
+                // rights to make them is refused now.
+                cnx.Begin();
+                adodb::pg::InstallRoles(cnx, AdministrateurDe(vers, options), {});
+                cnx.Rollback();
             } catch (const adodb::pg::Error& e) {
                 throw RefusDeServeur(e, Issue::CreationRefusee);
+            } catch (const vb::Error& e) {
+                if (e.number != vb::ErrDbPermission)
+                    throw;
+                throw Refus{Issue::CreationRefusee, e.description};
             }
         } else {
             const QFileInfo fi(vers);
@@ -682,9 +707,7 @@ ResultatCopie CopieCave(const QString& de, const QString& vers, const Progressio
 
 QString TexteCopieProgramme(const QString& cle)
 {
-    // Without its language file, the program still says it in English.
-    const QString texte = Lire_Lang(QStringLiteral("Copie") + cle);
-    return texte.isEmpty() ? TexteAnglais(cle) : texte;
+    return TexteOuAnglais(QStringLiteral("Copie"), cle, kTextes);
 }
 
 QString TexteResultatCopie(const ResultatCopie& r, const QString& de, const QString& vers,
@@ -692,7 +715,7 @@ QString TexteResultatCopie(const ResultatCopie& r, const QString& de, const QStr
 {
     const auto t = [&](const char* cle, const QStringList& valeurs = {}) {
         const QString k = QLatin1String(cle);
-        return Remplace(textes ? textes(k) : TexteAnglais(k), valeurs);
+        return Remplace(textes ? textes(k) : TexteDuTableau(k, kTextes), valeurs);
     };
     const QString source = LieuAffiche(de);
     const QString cible = LieuAffiche(vers);
@@ -745,6 +768,18 @@ void Ecrit(FILE* f, const QString& texte)
     std::fflush(f);
 }
 
+// A failure, on the error output.
+void Erreur(const QString& texte)
+{
+    Ecrit(stderr, QStringLiteral("vadu: ") + texte + u'\n');
+}
+
+// A text of the copy in the language of the program, its placeholders replaced.
+QString TexteCopie(const char* cle, const QStringList& valeurs = {})
+{
+    return Remplace(TexteCopieProgramme(QLatin1String(cle)), valeurs);
+}
+
 // A line of standard input, without its end; nullopt at its end.
 std::optional<QString> LitLigne()
 {
@@ -764,38 +799,60 @@ std::optional<QString> LitLigne()
     return QString::fromLocal8Bit(ligne.data(), qsizetype(ligne.size()));
 }
 
-// The first administrator's password: typed twice on the terminal without
-// echo, or the first line of standard input (a script's pipe). Never an
+// A password typed on the terminal, not shown: the echo is off before the
+// question is asked, so that nothing typed after it shows.
+std::optional<QString> SaisieCachee(const QString& invite)
+{
+    termios avant{};
+    const bool terminal = ::tcgetattr(STDIN_FILENO, &avant) == 0;
+    if (terminal) {
+        termios sansEcho = avant;
+        sansEcho.c_lflag &= ~tcflag_t(ECHO);
+        sansEcho.c_lflag |= ECHONL;
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &sansEcho);
+    }
+    Ecrit(stderr, invite + u' ');
+    const std::optional<QString> lu = LitLigne();
+    if (terminal)
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &avant);
+    return lu;
+}
+
+// The first administrator's password, typed twice on the terminal. Never an
 // argument: the process list would show it.
 std::optional<QString> MotDePasseAdministrateur(const QString& nom)
 {
-    if (!::isatty(STDIN_FILENO))
-        return LitLigne();
-    const auto saisie = [](const QString& invite) -> std::optional<QString> {
-        Ecrit(stderr, invite);
-        termios avant{};
-        const bool terminal = ::tcgetattr(STDIN_FILENO, &avant) == 0;
-        if (terminal) {
-            termios sansEcho = avant;
-            sansEcho.c_lflag &= ~tcflag_t(ECHO);
-            sansEcho.c_lflag |= ECHONL;
-            ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &sansEcho);
-        }
-        const std::optional<QString> lu = LitLigne();
-        if (terminal)
-            ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &avant);
-        return lu;
-    };
-    const auto premier =
-        saisie(QStringLiteral("Password of %1, the cellar's first administrator: ").arg(nom));
+    const auto premier = SaisieCachee(TexteCopie("0470mes", {nom}));
     if (!premier || premier->isEmpty())
         return premier;
-    const auto second = saisie(QStringLiteral("The same password again: "));
+    const auto second = SaisieCachee(TexteCopie("0480mes"));
     if (second != premier) {
-        Ecrit(stderr, QStringLiteral("vadu: the two passwords differ.\n"));
+        Erreur(TexteCopie("0490mes"));
         return std::nullopt;
     }
     return premier;
+}
+
+// Of the server addresses of a copy, the first whose login wants a password
+// that neither ~/.pgpass nor the session gives, not asked yet; "" when none.
+QString AdresseSansMotDePasse(const QStringList& lieux, const QStringList& demandees)
+{
+    for (const QString& lieu : lieux)
+        if (EstAdresseServeur(lieu) && !demandees.contains(lieu) &&
+            adodb::pg::CheckLogin(lieu, adodb::pg::SessionPassword(lieu)).failure ==
+                adodb::pg::LoginFailure::PasswordNeeded)
+            return lieu;
+    return {};
+}
+
+// Why a copy waits for a server's password: where it may be given.
+QString SansMotDePasseServeur(const QString& adresse)
+{
+    AdresseServeur a = LitAdresseServeur(adresse).value_or(AdresseServeur{});
+    if (a.utilisateur.isEmpty())
+        a.utilisateur = UtilisateurDe(adresse);
+    return TexteCopie("0450mes",
+                      {a.utilisateur, LigneMotDePasse(a, TexteCopie("0460mes")), FichierMotsDePasse()});
 }
 
 }  // namespace
@@ -819,51 +876,83 @@ int CopieEnLigneDeCommande(const QStringList& arguments)
     }
     if (lieux.size() != 2 || lieux[0].isEmpty() || lieux[1].isEmpty() ||
         (administrateur && options.administrateur.trimmed().isEmpty())) {
-        Ecrit(stderr,
-              QStringLiteral("vadu: --copy takes a cellar to copy and where to copy it: vadu --copy FROM TO "
-                             "[--admin NAME]\nFROM and TO are each a cellar file or a postgresql:// address; "
-                             "NAME is the first administrator of a cellar copied to a server.\n"));
+        Erreur(TexteCopie("0510mes") + u'\n' + TexteCopie("0520mes"));
         return 2;
     }
     const QString& de = lieux[0];
     const QString& vers = lieux[1];
-    // What would refuse the copy is said before any password is asked.
-    if (const ResultatCopie r = VerifieCopie(de, vers, options); r.issue != Issue::Faite) {
-        Ecrit(stderr, QStringLiteral("vadu: ") + TexteResultatCopie(r, de, vers) + u'\n');
+    const auto refuse = [&](const QString& pourquoi) {
+        Erreur(TexteCopie("0200mes", {LieuAffiche(de), pourquoi, LieuAffiche(vers)}));
+        return 1;
+    };
+    if (!administrateur && EstAdresseServeur(vers))
+        options.administrateur = UtilisateurDe(vers);
+    // A script gives the passwords on standard input, one a line: the first
+    // administrator's first (a copy to a server), then the servers' as they
+    // are asked.
+    const bool terminal = ::isatty(STDIN_FILENO);
+    std::optional<QString> ligneAdministrateur;
+    if (!terminal && EstAdresseServeur(vers))
+        ligneAdministrateur = LitLigne();
+
+    // What would refuse the copy is said before the first administrator's
+    // password is asked. A server's login wanting a password ~/.pgpass does
+    // not give has it asked once what is checked without it refuses nothing.
+    ResultatCopie verifiee;
+    QStringList demandees;
+    for (;;) {
+        verifiee = VerifieCopie(de, vers, options);
+        if (verifiee.issue != Issue::Connexion)
+            break;
+        const QString adresse = AdresseSansMotDePasse({de, vers}, demandees);
+        if (adresse.isEmpty())
+            break;
+        demandees << adresse;
+        const std::optional<QString> motDePasse =
+            terminal ? SaisieCachee(TexteCopie("0440mes", {UtilisateurDe(adresse), LibelleCave(adresse)}))
+                     : LitLigne();
+        if (!motDePasse || motDePasse->isEmpty())
+            return refuse(SansMotDePasseServeur(adresse));
+        adodb::pg::SetSessionPassword(adresse, *motDePasse);
+    }
+    if (verifiee.issue != Issue::Faite) {
+        Erreur(TexteResultatCopie(verifiee, de, vers, TexteCopieProgramme));
         return 1;
     }
     if (EstAdresseServeur(vers)) {
-        if (!administrateur)
-            options.administrateur = UtilisateurDe(vers);
-        const std::optional<QString> motDePasse = MotDePasseAdministrateur(options.administrateur);
-        if (!motDePasse || motDePasse->isEmpty()) {
-            Ecrit(stderr, QStringLiteral("vadu: %1 was not copied: the first administrator, %2, needs a "
-                                         "password. Nothing was written to %3.\n")
-                              .arg(LieuAffiche(de), options.administrateur, LieuAffiche(vers)));
-            return 1;
-        }
+        const std::optional<QString> motDePasse =
+            terminal ? MotDePasseAdministrateur(options.administrateur) : ligneAdministrateur;
+        if (!motDePasse || motDePasse->isEmpty())
+            return refuse(TexteCopie("0500mes", {options.administrateur}));
         options.motDePasse = *motDePasse;
     }
-    Ecrit(stdout, QStringLiteral("Copying %1 to %2\n").arg(LieuAffiche(de), LieuAffiche(vers)));
+    // The copy is told once it has begun: a copy refused before any row says
+    // the refusal alone.
+    bool commencee = false;
     QElapsedTimer horloge;
     horloge.start();
     const ResultatCopie r = CopieCave(
         de, vers,
         [&](const QString& table, qint64 lignes, bool fin) {
+            if (!commencee)
+                Ecrit(stdout, TexteCopie("0400mes", {LieuAffiche(de), LieuAffiche(vers)}) + u'\n');
+            commencee = true;
             if (fin)
-                Ecrit(stdout, QStringLiteral("  %1: %2 rows\n").arg(table).arg(lignes));
+                Ecrit(stdout,
+                      QStringLiteral("  ") + TexteCopie("0410mes", {table, QString::number(lignes)}) + u'\n');
         },
         options);
     if (r.issue != Issue::Faite) {
-        Ecrit(stderr, QStringLiteral("vadu: ") + TexteResultatCopie(r, de, vers) + u'\n');
+        Erreur(TexteResultatCopie(r, de, vers, TexteCopieProgramme));
         return 1;
     }
-    QString fin = TexteResultatCopie(r, de, vers).chopped(1) +
-                  QStringLiteral(" in %1 s.").arg(double(horloge.elapsed()) / 1000.0, 0, 'f', 1);
+    QString fin = TexteCopie(
+        "0420mes", {QString::number(r.tables), QString::number(r.lignes), LieuAffiche(de), LieuAffiche(vers),
+                    QLocale(CodeLangue()).toString(double(horloge.elapsed()) / 1000.0, 'f', 1)});
     if (const auto a = LitAdresseServeur(vers))
-        fin += QStringLiteral(" Its first administrator, %1, logs in to the server as %2.")
-                   .arg(options.administrateur,
-                        adodb::pg::RoleName(adodb::pg::RolePrefix(a->base), options.administrateur));
+        fin += u' ' + TexteCopie("0430mes",
+                                 {options.administrateur, adodb::pg::RoleName(adodb::pg::RolePrefix(a->base),
+                                                                              options.administrateur)});
     Ecrit(stdout, fin + u'\n');
     return 0;
 }

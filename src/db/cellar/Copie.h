@@ -53,7 +53,7 @@ struct OptionsCopie {
 // is held meanwhile: a file for the sole use of this copy, a server cellar
 // against any step that needs it alone; a server target is held alone and
 // written in one transaction with the cellar's accounts (its groups and its
-// first administrator), a file target made beside under a temporary name and
+// first administrator), made before any row, a file target made beside under a temporary name and
 // given its name once complete, never over an existing file but with
 // `remplace`. A server's password given for the session is used.
 ResultatCopie CopieCave(const QString& de, const QString& vers, const ProgressionCopie& progression = {},
@@ -62,7 +62,8 @@ ResultatCopie CopieCave(const QString& de, const QString& vers, const Progressio
 // What a copy checks before it reads or writes anything, holding nothing:
 // the source there (a file, a database holding a cellar), the target free
 // (no such file, a database without a cellar nor accounts in use named as
-// its cellar's). Faite when the copy may be tried.
+// its cellar's, whose login may make the cellar's accounts: tried, and
+// undone). Faite when the copy may be tried.
 ResultatCopie VerifieCopie(const QString& de, const QString& vers, const OptionsCopie& options = {});
 
 // The tables a copy goes through: the progress tells the end of each.
@@ -78,9 +79,12 @@ QString TexteResultatCopie(const ResultatCopie& r, const QString& de, const QStr
                            const TextesCopie& textes = {});
 
 // "vadu --copy FROM TO [--admin NAME]": arguments[0] is the program, [1]
-// "--copy". A copy to a server asks the first administrator's password on the
-// terminal without echo (twice), or reads it from the first line of standard
-// input when that is no terminal. Prints the progress and a line of result on
-// standard output, a failure on standard error; the exit status (0 done, 1 not
-// done, 2 a line it cannot read).
+// "--copy". Asks on the terminal without echo the password of a server
+// address that ~/.pgpass does not give, once what would refuse the copy is
+// ruled out, then, for a copy to a server, the first administrator's (twice).
+// When standard input is no terminal, its lines give them: the first
+// administrator's first, then the servers' as they are asked (FROM's before
+// TO's). Prints the progress and a line of result on standard output, a
+// failure on standard error, in the language of the texts; the exit status
+// (0 done, 1 not done, 2 a line it cannot read).
 int CopieEnLigneDeCommande(const QStringList& arguments);

@@ -42,30 +42,6 @@ void FermeFenetres()
 
 namespace {
 
-QString FichierDeLangue(const QString& langue)
-{
-    return gRepAppli + langue + QStringLiteral(".lang");
-}
-
-// The language of the user's choice, or, when its file in the program folder
-// gives no text (missing or empty: every text would be blank and reported
-// missing), English or another language installed there.
-QString LangueDisponible(const QString& langue)
-{
-    if (FichierLangueUtilisable(FichierDeLangue(langue)))
-        return langue;
-    QStringList autres = QDir(gRepAppli).entryList({QStringLiteral("*.lang")}, QDir::Files, QDir::Name);
-    autres.prepend(QStringLiteral("English.lang"));
-    for (const QString& fichier : std::as_const(autres))
-        if (FichierLangueUtilisable(gRepAppli + fichier))
-            return fichier.chopped(5);
-    return langue;
-}
-
-}  // namespace
-
-namespace {
-
 // The main window loaded, or nullptr after its failure was reported.
 Fvadu1* ChargePrincipale()
 {
