@@ -93,6 +93,23 @@ bool LoginRefuseParServeur(const adodb::pg::LoginCheck& essai)
            essai.failure == LoginFailure::Refused || essai.sqlState == QLatin1String("42501");
 }
 
+// A connection to the server at adresse. Its failure is told in the
+// program's words (RefusServeur); a login refused while another may be asked
+// (autreLogin) gives none instead.
+std::unique_ptr<adodb::Connection> OuvreServeur(const QString& adresse, bool autreLogin)
+{
+    auto cnx = std::make_unique<adodb::Connection>();
+    try {
+        cnx->Open(adresse);
+    } catch (const vb::Error& e) {
+        const adodb::pg::LoginCheck echec = EchecServeur(adresse, e);
+        if (autreLogin && LoginRefuseParServeur(echec))
+            return nullptr;
+        throw RefusServeur(e.number, TexteEchecServeur(adresse, echec), e.source);
+    }
+    return cnx;
+}
+
 QString DossierDe(const QString& chemin)
 {
     const qsizetype i = std::max(chemin.lastIndexOf(u'/'), chemin.lastIndexOf(u'\\'));
@@ -150,6 +167,15 @@ adodb::pg::Connection& ConnexionPg(adodb::Connection& cnx)
     return *c;
 }
 
+// The main connection's, found at each use: reopened (a lost connection
+// made again), the one it then holds serves.
+adodb::pg::Connection& ConnexionPgPrincipale()
+{
+    if (!gCnx || !gCnx->IsOpen())
+        ErreurAucuneCave();
+    return ConnexionPg(*gCnx);
+}
+
 // The name proposed by the login of a server cellar.
 QString g_nomLoginPropose;
 
@@ -188,16 +214,8 @@ bool ConnecteServeur()
     enum class Acces { Comptes, SansComptes, Proprietaire } acces = Acces::Comptes;
     // First as the address says: whether the cellar keeps accounts, and whether that user owns it.
     {
-        auto essai = std::make_unique<adodb::Connection>();
-        try {
-            essai->Open(adresse);
-        } catch (const vb::Error& e) {
-            const adodb::pg::LoginCheck echec = EchecServeur(adresse, e);
-            if (!LoginRefuseParServeur(echec))
-                throw RefusServeur(e.number, TexteEchecServeur(adresse, echec), e.source);
-            // The address's user is not let in: the login says who opens it.
-            essai.reset();
-        }
+        // The address's user not let in: the login says who opens it.
+        std::unique_ptr<adodb::Connection> essai = OuvreServeur(adresse, true);
         if (essai) {
             const adodb::pg::SessionRights s = adodb::pg::RightsOfSession(ConnexionPg(*essai));
             acces = !s.accounts ? Acces::SansComptes : s.owner ? Acces::Proprietaire : Acces::Comptes;
@@ -230,16 +248,12 @@ bool ConnecteServeur()
         // For this session only; "" leaves libpq its password file.
         adodb::pg::SetSessionPassword(adresseRole, gMotPasse);
         QString refus;
-        auto cnx = std::make_unique<adodb::Connection>();
+        std::unique_ptr<adodb::Connection> cnx;
         try {
-            cnx->Open(adresseRole);
-        } catch (const vb::Error& e) {
-            const adodb::pg::LoginCheck echec = EchecServeur(adresseRole, e);
-            if (!LoginRefuseParServeur(echec)) {
-                adodb::pg::SetSessionPassword(adresseRole, QString());
-                throw RefusServeur(e.number, TexteEchecServeur(adresseRole, echec), e.source);
-            }
-            cnx.reset();
+            cnx = OuvreServeur(adresseRole, true);
+        } catch (const RefusServeur&) {
+            adodb::pg::SetSessionPassword(adresseRole, QString());
+            throw;
         }
         if (cnx) {
             // A user given no group yet may read nothing of the cellar: told so, another may log in.
@@ -256,9 +270,7 @@ bool ConnecteServeur()
         if (silencieux && acces == Acces::Proprietaire) {
             gUtilisateur.clear();
             gMotPasse.clear();
-            auto proprietaire = std::make_unique<adodb::Connection>();
-            proprietaire->Open(adresse);
-            OuvreConnexionsServeur(std::move(proprietaire));
+            OuvreConnexionsServeur(OuvreServeur(adresse, false));
             return true;
         }
         if (!silencieux) {
@@ -553,8 +565,17 @@ QString TexteEchecServeur(const QString& adresse, const adodb::pg::LoginCheck& e
     case LoginFailure::Refused:
         texte = TexteSrv("0460lab", {{QStringLiteral("|1"), a.utilisateur}});
         break;
-    case LoginFailure::Busy:
+    case LoginFailure::HostRules:
+        texte = TexteSrv("0462lab", {lieu, {QStringLiteral("|2"), a.utilisateur}});
+        // Rules that may ask for encryption, on a connection that declined it.
+        if (essai.unencrypted)
+            texte += u' ' + TexteSrv("0464lab");
+        break;
+    case LoginFailure::Starting:
         texte = TexteSrv("0470lab", {lieu});
+        break;
+    case LoginFailure::TooMany:
+        texte = TexteSrv("0472lab", {lieu});
         break;
     case LoginFailure::Other:
         texte = TexteSrv("0480lab", {lieu});
@@ -593,10 +614,9 @@ void zzInitvadu()
         const bool comptes = ConnecteServeur();
         gCatalog.SetActiveConnection(gCnx.get());
         if (comptes) {
-            auto roles = std::make_unique<adodb::pg::Connection>();
-            roles->Open(adodb::pg::WithPassword(gCnx->File(), adodb::pg::SessionPassword(gCnx->File())));
+            // On the main connection, the program's only one to the server.
             auto securite = std::make_unique<adodb::Workgroup>();
-            securite->Use(std::make_unique<adodb::pg::Roles>(std::move(roles)));
+            securite->Use(std::make_unique<adodb::pg::Roles>(&ConnexionPgPrincipale));
             gSecurite = std::move(securite);
         } else {
             gSecurite.reset();

@@ -36,10 +36,12 @@ extern QString gDroits;
 // Connects when no database is open; with no cellar chosen it does nothing.
 // A server cellar that cannot be reached or logged into raises RefusServeur.
 // A server cellar keeping accounts is opened as the role of the user named
-// at the login (RoleName), with his password, asked until the server takes
-// them; a login cancelled raises RefusServeur without a sentence. A cellar
+// at the login (RoleName), with his password, asked again while the server
+// refuses that name or password (any other refusal raises RefusServeur); a
+// login cancelled raises RefusServeur without a sentence. A cellar
 // without accounts, or an address naming the database's owner (or a
-// superuser), opens as the address's user, without a login.
+// superuser), opens as the address's user, without a login. Its accounts
+// (gSecurite) work on the main connection, the only one to the server.
 void zzInitvadu();
 // A server cellar that did not let the program in: the description is the
 // program's sentence for the user, what the server said as its detail.

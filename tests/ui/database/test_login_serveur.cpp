@@ -19,6 +19,7 @@
 #include "MotsDePasseServeur.h"
 #include "ServeurPg.h"
 #include "base/AdresseCave.h"
+#include "base/Langue.h"
 #include "base/MVadu1.h"
 #include "base/Messages.h"
 #include "db/Connexion.h"
@@ -247,6 +248,137 @@ TEST_F(LoginServeur, AWrongPasswordOrAnUnknownUserIsRefusedAndAskedAgain)
     }
     EXPECT_EQ(gBaseOuverte, 0);
     EXPECT_FALSE(gCnx);
+}
+
+// A refusal that no other login would pass (no connection free, the server's
+// host rules) is told once in the program's words, for the address's user as
+// for the one typed at the login, which is not asked again; nothing opens.
+TEST_F(LoginServeur, ARefusalNoLoginPassesIsToldOnceAndTheLoginNotAskedAgain)
+{
+    const QString paul = adodb::pg::RoleName(prefixe, QStringLiteral("Paul"));
+    const QString rose = adodb::pg::RoleName(prefixe, QStringLiteral("Rose"));
+    const QString nomBase = testsupport::NomBase(base);
+    // Over the network, encryption turned off.
+    const auto reseau = [](const QString& cave) {
+        AdresseServeur a = *LitAdresseServeur(cave);
+        a.hote = QStringLiteral("127.0.0.1");
+        a.dossierSocket.clear();
+        a.sslmode = QStringLiteral("disable");
+        return EcritAdresseServeur(a);
+    };
+    // Paul refused by the host rules, on the socket and over the network unencrypted.
+    testsupport::ClientRules regles(
+        ServeurPg::Commun().connexion(),
+        QStringLiteral("local %1 \"%2\" reject\nhostnossl %1 \"%2\" 127.0.0.1/32 reject\n")
+            .arg(nomBase, paul));
+    if (!regles.on())
+        GTEST_SKIP() << "the server's client rules cannot be written here";
+    // The server reads its rules again a moment after being asked.
+    const auto refuse = [&] {
+        return adodb::pg::CheckLogin(AdresseDe(QStringLiteral("Paul")), {}).failure ==
+                   adodb::pg::LoginFailure::HostRules &&
+               adodb::pg::CheckLogin(reseau(AdresseDe(QStringLiteral("Paul"))), {}).failure ==
+                   adodb::pg::LoginFailure::HostRules;
+    };
+    for (int i = 0; i < 100 && !refuse(); ++i)
+        QThread::msleep(50);
+    ASSERT_TRUE(refuse());
+
+    const struct {
+        const char* quoi;
+        QString adresse;
+        std::deque<std::pair<QString, QString>> logins;  // each asked once
+        const char* cle;
+        bool chiffrement;      // followed by the advice to encrypt
+        QString avant, apres;  // run by the superuser around the opening
+    } cas[] = {
+        {"no connection free for the user typed", AdresseDe(QStringLiteral("Zoé")),
+         {{QStringLiteral("Rose"), kMdpRose}}, "0472lab", false,
+         QStringLiteral("ALTER ROLE \"%1\" CONNECTION LIMIT 0").arg(rose),
+         QStringLiteral("ALTER ROLE \"%1\" CONNECTION LIMIT -1").arg(rose)},
+        {"no connection free on the database", AdresseDe(QStringLiteral("Rose")), {}, "0472lab", false,
+         QStringLiteral("ALTER DATABASE \"%1\" CONNECTION LIMIT 0").arg(nomBase),
+         QStringLiteral("ALTER DATABASE \"%1\" CONNECTION LIMIT -1").arg(nomBase)},
+        {"host rules, the user typed, unencrypted", reseau(AdresseDe(QStringLiteral("Zoé"))),
+         {{QStringLiteral("Paul"), kMdpPaul}}, "0462lab", true, {}, {}},
+        {"host rules, the address's user, on the socket", AdresseDe(QStringLiteral("Paul")), {}, "0462lab",
+         false, {}, {}},
+    };
+    const auto texte = [](const char* cle) {
+        return Lire_Lang(QStringLiteral("FvaduSrv") + QLatin1String(cle));
+    };
+    // A sentence after its last placeholder: what tells it from the others.
+    const auto fin = [&texte](const char* cle) {
+        return texte(cle).section(QRegularExpression(QStringLiteral("\\|\\d")), -1);
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.quoi);
+        if (!c.avant.isEmpty())
+            su.ExecuteScript(c.avant);
+        g_logins = c.logins;
+        g_proposes.clear();
+        QString dit;
+        {
+            ui::ModalScript s;
+            s.message(ui::vbOK, fin(c.cle), [&dit](const ui::ModalCall& m) { dit = m.text; });
+            Ouvre(c.adresse);
+            EXPECT_TRUE(s.done());
+        }
+        if (!c.apres.isEmpty())
+            su.ExecuteScript(c.apres);
+        EXPECT_EQ(g_proposes.size(), c.logins.size());
+        EXPECT_EQ(gBaseOuverte, 0);
+        EXPECT_EQ(dit.contains(texte("0464lab")), c.chiffrement) << dit.toStdString();
+        // Then what the server said.
+        EXPECT_TRUE(dit.contains(texte("0490lab").section(u'|', 0, 0))) << dit.toStdString();
+    }
+}
+
+// An open cellar holds one connection to the server, which its accounts use
+// too, also once it was made again.
+TEST_F(LoginServeur, AnOpenCellarHoldsOneConnectionToTheServerWhichItsAccountsUse)
+{
+    ui::ModalScript aucunMessage;
+    // The program's connections to the cellar's database; those the opening
+    // tried end a moment after it.
+    const auto connexions = [this] {
+        return su
+            .Scalar(QStringLiteral("SELECT string_agg(pid::text, ' ' ORDER BY pid) FROM pg_stat_activity "
+                                   "WHERE datname = current_database() AND backend_type = 'client backend' "
+                                   "AND pid <> pg_backend_pid()"))
+            .toString()
+            .toStdString();
+    };
+    const auto seulement = [&](const std::string& pid) {
+        for (int i = 0; i < 100 && connexions() != pid; ++i)
+            QThread::msleep(50);
+        return connexions();
+    };
+    const auto principale = [] {
+        return gCnx->Scalar(QStringLiteral("SELECT pg_backend_pid()")).toString().toStdString();
+    };
+    // An administrator at the login, and the owner without one.
+    const struct {
+        const char* quoi;
+        QString adresse;
+        std::deque<std::pair<QString, QString>> logins;
+    } cas[] = {{"Lea", AdresseDe(QStringLiteral("Lea")), {{QStringLiteral("Lea"), kMdpLea}}},
+               {"the owner", adresseSu, {}}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.quoi);
+        g_logins = c.logins;
+        Ouvre(c.adresse);
+        ASSERT_EQ(gBaseOuverte, -1) << gErreur.Description.toStdString();
+        ASSERT_TRUE(gSecurite && gSecurite->IsOpen());
+        const std::string avant = principale();
+        EXPECT_TRUE(gSecurite->UserExists(QStringLiteral("Rose")));
+        EXPECT_EQ(seulement(avant), avant);
+        ReconnecteCave();
+        const std::string apres = principale();
+        EXPECT_NE(apres, avant);
+        EXPECT_EQ(gSecurite->GroupsOf(QStringLiteral("Paul")), (QStringList{"Users", "Cavistes"}));
+        EXPECT_EQ(seulement(apres), apres);
+    }
 }
 
 TEST_F(LoginServeur, AnAdministratorMakesAUserInTheAccountsWindowWhoThenLogsIn)

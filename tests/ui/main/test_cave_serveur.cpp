@@ -18,6 +18,7 @@
 
 #include "DbSupport.h"
 #include "ServeurPg.h"
+#include "ServeurRefusant.h"
 #include "base/AdresseCave.h"
 #include "base/Langue.h"
 #include "base/MVadu1.h"
@@ -394,6 +395,10 @@ TEST_F(FvaduSrvTest, ARefusedOpeningSaysWhyAndKeepsTheCellarOpenBefore)
         a->base = "absente";
         absente = EcritAdresseServeur(*a);
     }
+    // A server starting, which takes no login yet.
+    testsupport::ServeurRefusant demarre("57P03", "the database system is starting up",
+                                         "ProcessStartupPacket");
+    ASSERT_NE(demarre.port(), 0);
     QFile pasUneCave(folder->file("x.mdb"));
     ASSERT_TRUE(pasUneCave.open(QIODevice::WriteOnly));
     pasUneCave.write("not a cellar\n");
@@ -418,6 +423,9 @@ TEST_F(FvaduSrvTest, ARefusedOpeningSaysWhyAndKeepsTheCellarOpenBefore)
     const Cas cas[] = {
         {"no server", personne, Debut("0410lab"), fenetre, menu},
         {"no such database", absente, Debut("0450lab"), fenetre, menu},
+        {"server starting", demarre.adresse(),
+         Lire_Lang("FvaduSrv0470lab", {{"|1", QStringLiteral("127.0.0.1:%1").arg(demarre.port())}}), fenetre,
+         menu},
         {"handed over", personne, Debut("0410lab"), {},
          [this, personne] {
              EXPECT_EQ(principale->OuvreDemande(personne), QString());

@@ -117,34 +117,47 @@ LoginCheck CheckLogin(const QString& conninfo, const QString& password, int time
         PQfinish(c);
         return r;
     }
-    // libpq's text on one line, without the server's place in its own code.
-    QStringList lignes;
-    for (const QString& l : QString::fromUtf8(PQerrorMessage(c)).split(u'\n', Qt::SkipEmptyParts))
-        if (!l.trimmed().startsWith(QLatin1String("LOCATION:")))
-            lignes << l.trimmed();
-    r.message = lignes.join(u' ');
+    // libpq's text on one line, without the server's place in its own code;
+    // the place kept of the first refusal, which names the check that refused.
     // "FATAL:  3D000: ...": a SQLSTATE always holds a digit, the word before it none.
     static const QRegularExpression etat(QStringLiteral(":\\s+([0-9A-Z]*[0-9][0-9A-Z]*):\\s"));
-    for (auto it = etat.globalMatch(r.message); it.hasNext();) {
-        const QString s = it.next().captured(1);
-        if (s.size() == 5) {
-            r.sqlState = s;
-            break;
+    QStringList lignes;
+    QString fonction;
+    for (const QString& brute : QString::fromUtf8(PQerrorMessage(c)).split(u'\n', Qt::SkipEmptyParts)) {
+        const QString l = brute.trimmed();
+        if (l.startsWith(QLatin1String("LOCATION:"))) {
+            if (!r.sqlState.isEmpty() && fonction.isEmpty())
+                fonction = l.mid(9).section(u',', 0, 0).trimmed();
+            continue;
         }
+        for (auto it = etat.globalMatch(l); r.sqlState.isEmpty() && it.hasNext();) {
+            const QString s = it.next().captured(1);
+            if (s.size() == 5)
+                r.sqlState = s;
+        }
+        lignes << l;
     }
+    r.message = lignes.join(u' ');
     const QString sslmode = Option(c, "sslmode");
     const QString hote = Option(c, "host");
+    r.unencrypted = sslmode == QLatin1String("disable") && !hote.isEmpty() && !hote.startsWith(u'/');
     const bool besoinMotDePasse = PQconnectionNeedsPassword(c) != 0;
     PQfinish(c);
 
+    // The host rules refuse before the user is looked at; their refusal names
+    // the file, whatever language the server speaks.
+    const bool reglesHotes = fonction == QLatin1String("ClientAuthentication") ||
+                             (fonction.isEmpty() && r.message.contains(QLatin1String("pg_hba.conf")));
     if (r.sqlState == QLatin1String("28P01"))
         r.failure = LoginFailure::WrongPassword;
     else if (r.sqlState == QLatin1String("28000"))
-        r.failure = LoginFailure::Refused;
+        r.failure = reglesHotes ? LoginFailure::HostRules : LoginFailure::Refused;
     else if (r.sqlState == QLatin1String("3D000"))
         r.failure = LoginFailure::NoDatabase;
-    else if (r.sqlState == QLatin1String("57P03") || r.sqlState == QLatin1String("53300"))
-        r.failure = LoginFailure::Busy;
+    else if (r.sqlState == QLatin1String("57P03"))
+        r.failure = LoginFailure::Starting;
+    else if (r.sqlState == QLatin1String("53300"))
+        r.failure = LoginFailure::TooMany;
     else if (!r.sqlState.isEmpty())
         r.failure = LoginFailure::Other;
     else if (besoinMotDePasse)

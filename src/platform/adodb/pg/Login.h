@@ -22,8 +22,10 @@ enum class LoginFailure {
     PasswordNeeded,  // the server asks for a password and none was given
     WrongPassword,   // the server refused the user's password
     NoDatabase,      // the server has no database of that name
-    Refused,         // the server lets that user not in from here (its rules, or no such user)
-    Busy,            // the server is starting, stopping, or has no connection free
+    Refused,         // no such user, or one that may not log in
+    HostRules,       // the server's host rules (pg_hba.conf) refuse this connection from here
+    Starting,        // the server is starting, stopping or recovering
+    TooMany,         // no connection free: the server's, the database's or the user's limit reached
     Other,
 };
 
@@ -32,6 +34,8 @@ struct LoginCheck {
     QString sqlState;       // the server's, when it answered
     QString message;        // libpq's own text, for the details
     int serverVersion = 0;  // as 150004, after a login that went through
+    // Over the network with encryption turned off (sslmode=disable).
+    bool unencrypted = false;
 };
 
 // Tries a login (password "" : libpq's password file, then none) and says

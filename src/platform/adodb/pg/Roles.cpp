@@ -554,9 +554,11 @@ SessionRights RightsOfSession(Connection& cnx)
     return s;
 }
 
-Roles::Roles(Connection& cnx) : m_cnx(cnx)
+Roles::Roles(Connection& cnx) : Roles([&cnx]() -> Connection& { return cnx; }) {}
+
+Roles::Roles(std::function<Connection&()> cnx) : m_cnx(std::move(cnx))
 {
-    const Result r = m_cnx.Execute(
+    const Result r = this->cnx().Execute(
         QStringLiteral("SELECT prefix, data_schema, admins_role, users_role FROM vadu_roles.cellar"));
     if (r.rows.empty())
         raise(vb::ErrDbUnspecified, QStringLiteral("The cellar on the server holds no accounts."));
@@ -564,11 +566,6 @@ Roles::Roles(Connection& cnx) : m_cnx(cnx)
     m_schema = r.rows[0][1].toString();
     m_admins = r.rows[0][2].toString();
     m_users = r.rows[0][3].toString();
-}
-
-Roles::Roles(std::unique_ptr<Connection> cnx) : Roles(*cnx)
-{
-    m_own = std::move(cnx);
 }
 
 Roles::~Roles() = default;
@@ -580,7 +577,12 @@ QString Roles::RoleOf(const QString& account) const
 
 QString Roles::Where() const
 {
-    pg_conn* c = m_cnx.Handle();
+    // No connection open: nowhere.
+    pg_conn* c = nullptr;
+    try {
+        c = cnx().Handle();
+    } catch (const vb::Error&) {
+    }
     if (!c)
         return {};
     return QStringLiteral("postgresql://%1:%2/%3")
@@ -590,7 +592,7 @@ QString Roles::Where() const
 bool Roles::exists(const QString& name, Kind kind) const
 {
     const QVariant g = kind == Kind::Any ? QVariant() : flag(kind == Kind::Group);
-    return m_cnx
+    return cnx()
         .Scalar(
             QStringLiteral("SELECT EXISTS (SELECT 1 FROM vadu_roles.account a JOIN pg_roles r ON r.rolname = "
                            "a.role WHERE a.role = $1 AND ($2::boolean IS NULL OR a.is_group = $2::boolean))"),
@@ -612,7 +614,7 @@ QStringList Roles::names(const QString& sql, const QString& role) const
 {
     QStringList out;
     for (const QVariantList& row :
-         m_cnx.Execute(sql, role.isNull() ? QVariantList() : QVariantList{role}).rows)
+         cnx().Execute(sql, role.isNull() ? QVariantList() : QVariantList{role}).rows)
         out << row.value(0).toString();
     return out;
 }
@@ -625,7 +627,7 @@ void Roles::Authenticate(const QString& user, const QString& password) const
     if (!exists(user, Kind::User))
         refuse();
     // The same server and database, as that user with that password.
-    PQconninfoOption* options = PQconninfo(m_cnx.Handle());
+    PQconninfoOption* options = PQconninfo(cnx().Handle());
     if (!options)
         refuse();
     const QByteArray role = RoleOf(user).toUtf8();
@@ -688,8 +690,8 @@ void Roles::CreateUser(const QString& name, const QString& password)
         raise(vb::ErrDbIntegrity,
               QStringLiteral("The name \"%1\" is already used by a user or group.").arg(name));
     const QString role = RoleOf(name);
-    m_cnx.Execute(QStringLiteral("SELECT vadu_roles.create_account($1, $2, false, $3)"),
-                  {role, name, verifierOf(m_cnx, role, password)});
+    cnx().Execute(QStringLiteral("SELECT vadu_roles.create_account($1, $2, false, $3)"),
+                  {role, name, verifierOf(cnx(), role, password)});
 }
 
 void Roles::CreateGroup(const QString& name)
@@ -699,7 +701,7 @@ void Roles::CreateGroup(const QString& name)
     if (exists(name, Kind::Any))
         raise(vb::ErrDbIntegrity,
               QStringLiteral("The name \"%1\" is already used by a user or group.").arg(name));
-    m_cnx.Execute(QStringLiteral("SELECT vadu_roles.create_account($1, $2, true, NULL)"),
+    cnx().Execute(QStringLiteral("SELECT vadu_roles.create_account($1, $2, true, NULL)"),
                   {RoleOf(name), name});
 }
 
@@ -708,7 +710,7 @@ void Roles::DeleteUser(const QString& name)
     const QString role = require(name, Kind::User);
     if (IsBuiltInAccount(name))
         raise(vb::ErrDbPermission, QStringLiteral("The user \"%1\" cannot be deleted.").arg(name));
-    m_cnx.Execute(QStringLiteral("SELECT vadu_roles.drop_account($1)"), {role});
+    cnx().Execute(QStringLiteral("SELECT vadu_roles.drop_account($1)"), {role});
 }
 
 void Roles::DeleteGroup(const QString& name)
@@ -716,18 +718,18 @@ void Roles::DeleteGroup(const QString& name)
     const QString role = require(name, Kind::Group);
     if (IsBuiltInAccount(name))
         raise(vb::ErrDbPermission, QStringLiteral("The group \"%1\" cannot be deleted.").arg(name));
-    m_cnx.Execute(QStringLiteral("SELECT vadu_roles.drop_account($1)"), {role});
+    cnx().Execute(QStringLiteral("SELECT vadu_roles.drop_account($1)"), {role});
 }
 
 void Roles::AddMember(const QString& user, const QString& group)
 {
-    m_cnx.Execute(QStringLiteral("SELECT vadu_roles.set_member($1, $2, true)"),
+    cnx().Execute(QStringLiteral("SELECT vadu_roles.set_member($1, $2, true)"),
                   {require(user, Kind::User), require(group, Kind::Group)});
 }
 
 void Roles::RemoveMember(const QString& user, const QString& group)
 {
-    m_cnx.Execute(QStringLiteral("SELECT vadu_roles.set_member($1, $2, false)"),
+    cnx().Execute(QStringLiteral("SELECT vadu_roles.set_member($1, $2, false)"),
                   {require(user, Kind::User), require(group, Kind::Group)});
 }
 
@@ -753,16 +755,16 @@ void Roles::ChangePassword(const QString& user, const QString& oldPassword, cons
 {
     Authenticate(user, oldPassword);
     const QString role = RoleOf(user);
-    const QVariant verifier = verifierOf(m_cnx, role, newPassword);
-    if (m_cnx.Scalar(QStringLiteral("SELECT current_user = $1"), {role}).toBool())
-        m_cnx.Execute(QStringLiteral("SELECT vadu_roles.own_password($1)"), {verifier});
+    const QVariant verifier = verifierOf(cnx(), role, newPassword);
+    if (cnx().Scalar(QStringLiteral("SELECT current_user = $1"), {role}).toBool())
+        cnx().Execute(QStringLiteral("SELECT vadu_roles.own_password($1)"), {verifier});
     else
-        m_cnx.Execute(QStringLiteral("SELECT vadu_roles.set_password($1, $2)"), {role, verifier});
+        cnx().Execute(QStringLiteral("SELECT vadu_roles.set_password($1, $2)"), {role, verifier});
 }
 
 Rights Roles::GetPermissions(const QString& account, const QString& object, ObjectType) const
 {
-    const Result r = m_cnx.Execute(
+    const Result r = cnx().Execute(
         QStringLiteral(
             "SELECT (SELECT string_agg(a.privilege_type, ',') FROM pg_class c "
             "JOIN pg_namespace n ON n.oid = c.relnamespace CROSS JOIN LATERAL aclexplode(c.relacl) a "
@@ -778,8 +780,8 @@ Rights Roles::GetPermissions(const QString& account, const QString& object, Obje
 
 void Roles::setRights(const QString& role, const QString& table, Rights now, bool heldAdmin, bool takeAll)
 {
-    RunInTransaction(m_cnx, [&] {
-        if (!m_cnx
+    RunInTransaction(cnx(), [&] {
+        if (!cnx()
                  .Scalar(QStringLiteral("SELECT vadu_roles.set_rights($1, $2, $3::text[])"),
                          {role, table, textArray(privilegesOf(now))})
                  .toBool())
@@ -792,7 +794,7 @@ void Roles::setRights(const QString& role, const QString& table, Rights now, boo
         else if (takeAll && role != m_admins)
             admin = false;
         if (admin != heldAdmin)
-            m_cnx.Execute(QStringLiteral("SELECT vadu_roles.set_admin($1, $2)"), {role, flag(admin)});
+            cnx().Execute(QStringLiteral("SELECT vadu_roles.set_admin($1, $2)"), {role, flag(admin)});
     });
 }
 
@@ -802,7 +804,7 @@ void Roles::SetPermissions(const QString& account, const QString& object, Object
     const Rights held = GetPermissions(account, object, type);
     const Rights now = ApplyAccessAction(held, action, rights);
     const bool heldAdmin =
-        m_cnx
+        cnx()
             .Scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM vadu_roles.account WHERE role = $1 "
                                    "AND (admin OR role = $2))"),
                     {RoleOf(account), m_admins})
@@ -816,7 +818,7 @@ void Roles::GrantAdminsFullRights(const QStringList& objects)
     for (const QString& o : objects)
         tables << ServerName(o);
     // Read first: a cellar whose administrators hold them all is not written.
-    const Result missing = m_cnx.Execute(
+    const Result missing = cnx().Execute(
         QStringLiteral(
             "SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
             "WHERE n.nspname = $1 AND c.relkind IN ('r', 'p') AND c.relname = ANY($2::text[]) "
@@ -825,9 +827,9 @@ void Roles::GrantAdminsFullRights(const QStringList& objects)
         {m_schema, textArray(tables), m_admins});
     if (missing.rows.empty())
         return;
-    RunInTransaction(m_cnx, [&] {
+    RunInTransaction(cnx(), [&] {
         for (const QVariantList& row : missing.rows)
-            m_cnx.Execute(QStringLiteral("SELECT vadu_roles.set_rights($1, $2, $3::text[])"),
+            cnx().Execute(QStringLiteral("SELECT vadu_roles.set_rights($1, $2, $3::text[])"),
                           {m_admins, row.value(0).toString(), textArray(kFullPrivileges)});
     });
 }
@@ -835,7 +837,7 @@ void Roles::GrantAdminsFullRights(const QStringList& objects)
 Rights Roles::EffectiveRights(const QString& user, const QString& object, ObjectType) const
 {
     const QString role = require(user, Kind::User);
-    const Result r = m_cnx.Execute(
+    const Result r = cnx().Execute(
         QStringLiteral(
             "SELECT concat_ws(',', CASE WHEN has_table_privilege($1, c.oid, 'SELECT') THEN 'SELECT' END, "
             "CASE WHEN has_table_privilege($1, c.oid, 'INSERT') THEN 'INSERT' END, "

@@ -16,7 +16,7 @@
 // read and write (SELECT, INSERT, UPDATE, DELETE), administration (the
 // account marked so, with SELECT), full (every privilege but TRIGGER).
 #include <QtCore/QHash>
-#include <memory>
+#include <functional>
 
 #include "platform/adodb/Workgroup.h"
 
@@ -84,7 +84,9 @@ class Roles final : public WorkgroupStore {
 public:
     // The connection stays the caller's and must outlive this.
     explicit Roles(Connection& cnx);
-    explicit Roles(std::unique_ptr<Connection> cnx);
+    // The connection found at each use, as a program's main connection that
+    // may be made again: what it raises (none open) goes to the caller.
+    explicit Roles(std::function<Connection&()> cnx);
     ~Roles() override;
 
     // Of the cellar's accounts, what an account's role is.
@@ -121,8 +123,9 @@ private:
     QStringList names(const QString& sql, const QString& role = {}) const;
     void setRights(const QString& role, const QString& table, Rights rights, bool heldAdmin, bool takeAll);
 
-    std::unique_ptr<Connection> m_own;
-    Connection& m_cnx;
+    Connection& cnx() const { return m_cnx(); }
+
+    std::function<Connection&()> m_cnx;
     QString m_prefix;
     QString m_schema;  // where the cellar's tables are
     QString m_admins;
