@@ -30,6 +30,9 @@ QList<QPointer<AvisChangements>>& avis()
     return l;
 }
 
+// What enAttente holds for a lost connection: every table.
+const QString kToutes = QStringLiteral("*");
+
 QStringList& enAttente()
 {
     static QStringList l;
@@ -235,17 +238,25 @@ void AvisChangements::RelitCascade(const QList<QComboBox*>& listes, const std::f
 
 void AvisChangements::Changees(const QStringList& tables)
 {
-    for (const QString& t : tables)
+    // No table named: the connection was lost, and any of them may have changed.
+    const QStringList nommees = tables.isEmpty() ? QStringList{kToutes} : tables;
+    for (const QString& t : nommees)
         if (!enAttente().contains(t, Qt::CaseInsensitive))
             enAttente() << t;
+    Montre();
+}
+
+void AvisChangements::Montre()
+{
+    const bool perte = enAttente().contains(kToutes);
     // While a modal is open, only the notice of that modal window is shown;
     // those under it are told once it has closed.
     const QWidget* modale = ui::ModalDepth() > 0 ? QApplication::activeModalWidget() : nullptr;
     bool differe = false;
     for (const QPointer<AvisChangements>& a : std::as_const(avis())) {
-        if (!a || !a->isHidden())
+        if (!a || (!a->isHidden() && !perte))
             continue;
-        bool lue = false;
+        bool lue = perte;
         for (const QString& t : a->m_tables)
             lue = lue || enAttente().contains(t, Qt::CaseInsensitive);
         if (!lue)
@@ -254,6 +265,7 @@ void AvisChangements::Changees(const QStringList& tables)
             differe = true;
             continue;
         }
+        a->Texte->setText(texte(perte ? "0030lab" : "0010lab"));
         a->show();
     }
     if (!differe) {
@@ -266,7 +278,7 @@ void AvisChangements::Changees(const QStringList& tables)
         relance = true;
         QTimer::singleShot(250, [] {
             relance = false;
-            Changees({});
+            Montre();
         });
     }
 }

@@ -30,7 +30,8 @@ public:
     void Rafraichir_Click();
 
     // Tables changed by another user, as the cellar's connection tells them:
-    // every notice of a window reading one of them is shown. Kept while a
+    // every notice of a window reading one of them is shown. None: the
+    // connection was lost, every notice is shown and says so. Kept while a
     // modal is open, told once it closes.
     static void Changees(const QStringList& tables);
 
@@ -44,6 +45,7 @@ protected:
     bool event(QEvent* e) override;
 
 private:
+    static void Montre();
     void place();
     void reserve(int hauteur, bool tailleFenetre);
     QStringList m_tables;

@@ -392,7 +392,7 @@ void BaseTest::OuvreExemple(const std::function<void(adodb::Connection&)>& prepa
         const ResultatCopie copie = CopieCave(folder->file(kBaseExemple), adresse);
         ASSERT_EQ(copie.issue, ResultatCopie::Issue::Faite)
             << TexteResultatCopie(copie, folder->file(kBaseExemple), adresse).toStdString();
-        gFicPath = adresse;  // a cellar chosen by its address
+        gFicPath = adresseProgramme ? adresseProgramme(base) : adresse;  // a cellar chosen by its address
     } else {
         gFicPath.clear();  // no file chosen: the sample opens
     }

@@ -135,6 +135,10 @@ protected:
     // has no server: check IsSkipped() after the opening.
     bool surServeur = false;
     QString adresse;
+    // Set before OuvreExemple on the server: the address the program opens the
+    // cellar by, made from its database's connection string (through a relay,
+    // say); adresse and the tests' own connections reach the server directly.
+    std::function<QString(const QString& base)> adresseProgramme;
     // OuvreExemple on the server; false when the test goes no further
     // (skipped, or the opening failed).
     bool OuvreExempleServeur(const std::function<void(adodb::Connection&)>& prepare = {});

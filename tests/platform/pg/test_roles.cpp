@@ -379,7 +379,7 @@ TEST_F(RolesPg, TwoCellarsOnOneServerKeepTheirAccountsApart)
     PgCnx luc;
     EXPECT_EQ(
         kindOf([&] { luc.Open(asRole(cellar->conninfo, RoleName(other.prefix, QStringLiteral("Luc")))); }),
-        ErrorKind::ConnectionLost);
+        ErrorKind::Denied);
     // Its administrators reach none of this cellar's roles through their own functions.
     EXPECT_EQ(kindOf([&] {
                   otherAdminCnx.Execute(QStringLiteral("SELECT vadu_roles.drop_account($1)"),

@@ -373,6 +373,8 @@ TEST_F(LoginServeur, AnOpenCellarHoldsOneConnectionToTheServerWhichItsAccountsUs
         const std::string avant = principale();
         EXPECT_TRUE(gSecurite->UserExists(QStringLiteral("Rose")));
         EXPECT_EQ(seulement(avant), avant);
+        // Its connection ended by the server, opened again at its next use.
+        su.Execute(QStringLiteral("SELECT pg_terminate_backend($1)"), {QString::fromStdString(avant).toInt()});
         ReconnecteCave();
         const std::string apres = principale();
         EXPECT_NE(apres, avant);

@@ -9,6 +9,8 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QStringList>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -251,27 +253,26 @@ void Connection::Open(const QString& conninfo)
     connect(conninfo);
 }
 
-// Made without blocking, within the connection bound; then non-blocking, so
-// that no send waits without a bound either.
-void Connection::connect(const QString& conninfo)
+pg_conn* ConnectWithin(std::vector<const char*> keys, std::vector<const char*> values, int ms, bool* late)
 {
-    const QByteArray info = conninfo.toUtf8();
-    std::vector<const char*> keys(std::begin(kDefaultKeys), std::end(kDefaultKeys));
-    std::vector<const char*> values(std::begin(kDefaultValues), std::end(kDefaultValues));
-    keys.push_back("dbname");
-    values.push_back(info.constData());
+    keys.insert(keys.begin(), std::begin(kDefaultKeys), std::end(kDefaultKeys));
+    values.insert(values.begin(), std::begin(kDefaultValues), std::end(kDefaultValues));
     keys.push_back(nullptr);
     values.push_back(nullptr);
+    *late = false;
     PGconn* c = PQconnectStartParams(keys.data(), values.data(), 1);
+    if (!c || PQstatus(c) == CONNECTION_BAD)
+        return c;
+    // The server's refusal then carries its SQLSTATE, whatever language it speaks.
+    PQsetErrorVerbosity(c, PQERRORS_VERBOSE);
     QElapsedTimer since;
     since.start();
     Ticker ticker;
-    bool late = false;
     PostgresPollingStatusType state = PGRES_POLLING_WRITING;
-    while (c && PQstatus(c) != CONNECTION_BAD && state != PGRES_POLLING_OK && state != PGRES_POLLING_FAILED) {
-        const qint64 left = t_connectMs - since.elapsed();
+    while (state != PGRES_POLLING_OK && state != PGRES_POLLING_FAILED) {
+        const qint64 left = ms - since.elapsed();
         if (left <= 0) {
-            late = true;
+            *late = true;
             break;
         }
         pollfd p{PQsocket(c), short(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
@@ -284,20 +285,51 @@ void Connection::connect(const QString& conninfo)
             state = PQconnectPoll(c);
         ticker.tick();
     }
-    if (!c || PQstatus(c) != CONNECTION_OK || state != PGRES_POLLING_OK) {
-        const QString m = late ? QStringLiteral("The server did not answer within %1 s.").arg(t_connectMs / 1000)
-                          : c  ? message(PQerrorMessage(c))
-                               : QStringLiteral("Out of memory.");
+    return c;
+}
+
+ConnectFailure ReadConnectFailure(pg_conn* c)
+{
+    // "FATAL:  3D000: ...": a SQLSTATE always holds a digit, the word before it none.
+    static const QRegularExpression stateRe(QStringLiteral(":\\s+([0-9A-Z]*[0-9][0-9A-Z]*):\\s"));
+    ConnectFailure f;
+    QStringList lines;
+    for (const QString& raw : QString::fromUtf8(PQerrorMessage(c)).split(u'\n', Qt::SkipEmptyParts)) {
+        const QString l = raw.trimmed();
+        if (l.startsWith(QLatin1String("LOCATION:"))) {
+            if (!f.sqlState.isEmpty() && f.function.isEmpty())
+                f.function = l.mid(9).section(u',', 0, 0).trimmed();
+            continue;
+        }
+        for (auto it = stateRe.globalMatch(l); f.sqlState.isEmpty() && it.hasNext();) {
+            const QString state = it.next().captured(1);
+            if (state.size() == 5)
+                f.sqlState = state;
+        }
+        lines << l;
+    }
+    f.message = lines.join(u' ');
+    return f;
+}
+
+// Made within the connection bound; then non-blocking, so that no send waits
+// without a bound either.
+void Connection::connect(const QString& conninfo)
+{
+    const QByteArray info = conninfo.toUtf8();
+    bool late = false;
+    PGconn* c = ConnectWithin({"dbname"}, {info.constData()}, t_connectMs, &late);
+    if (!c || late || PQstatus(c) != CONNECTION_OK) {
+        const ConnectFailure f = c ? ReadConnectFailure(c) : ConnectFailure{};
         if (c)
             PQfinish(c);
-        // libpq gives the server's refusal in words only (English unless the
-        // server speaks another language): a missing database and a refused
-        // user are told from a server that cannot be reached.
-        const auto says = [&m](const char* w) { return m.contains(QLatin1String(w), Qt::CaseInsensitive); };
-        if (says("database \"") && says("does not exist"))
-            throw Error(ErrorKind::NotFound, QStringLiteral("3D000"), m);
-        if (says("authentication failed") || (says("role \"") && says("does not exist")))
-            throw Error(ErrorKind::Denied, QStringLiteral("28000"), m);
+        const QString m = late ? QStringLiteral("The server did not answer within %1 s.").arg(t_connectMs / 1000)
+                          : c  ? f.message
+                               : QStringLiteral("Out of memory.");
+        // The server's refusal by its SQLSTATE (no connection free, starting,
+        // a login or a database refused); no answer at all: not reached.
+        if (!late && !f.sqlState.isEmpty())
+            throw Error(KindOfSqlState(f.sqlState.toLatin1().constData()), f.sqlState, m);
         throw Error(ErrorKind::ConnectionLost, QStringLiteral("08001"), m);
     }
     PQsetnonblocking(c, 1);
@@ -516,7 +548,15 @@ const Prepared& Connection::Prepare(const QString& sql)
     Prepared p;
     p.name = "vadu" + QByteArray::number(++m_named);
     p.design = isDesign(sql);
-    PGresult* d = prepareAndDescribe(c, p.name, sql.toUtf8());
+    PGresult* d = nullptr;
+    try {
+        d = prepareAndDescribe(c, p.name, sql.toUtf8());
+    } catch (const Error& e) {
+        // Preparing changes nothing: cut by a loss, it is done again on the connection opened again.
+        if (e.kind != ErrorKind::ConnectionLost || !m_lost || m_inTransaction || e.told)
+            throw;
+        d = prepareAndDescribe(live(), p.name, sql.toUtf8());
+    }
     for (int i = 0; i < PQnparams(d); ++i)
         p.parameters.push_back(PQparamtype(d, i));
     for (int i = 0; i < PQnfields(d); ++i)

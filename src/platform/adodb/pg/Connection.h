@@ -85,6 +85,23 @@ void SetReconnectPrompt(std::function<bool(const vb::Error&)> prompt);
 // session made again (SetOnOpen), before the statement that found it lost.
 void SetReconnectedHook(std::function<void()> hook);
 
+// A connection made within ms without blocking (libpq's keys and values, the
+// keepalives and bounds above first, which they override), the wait hook run
+// meanwhile, its errors verbose (their SQLSTATE in the text). late: given up
+// at the bound. Null only when memory lacks; the caller finishes it.
+pg_conn* ConnectWithin(std::vector<const char*> keys, std::vector<const char*> values, int ms, bool* late);
+
+// Why a connection was not made, read from libpq's verbose text: the server's
+// SQLSTATE ("" when it did not answer), the text on one line without the
+// server's places in its own code, and the function of the server that
+// refused first ("ClientAuthentication": its host rules).
+struct ConnectFailure {
+    QString sqlState;
+    QString message;
+    QString function;
+};
+ConnectFailure ReadConnectFailure(pg_conn* c);
+
 class Connection {
 public:
     Connection() = default;

@@ -1,14 +1,15 @@
 #include "platform/adodb/pg/Login.h"
 
 #include <libpq-fe.h>
-#include <poll.h>
 
-#include <cerrno>
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QHash>
 #include <QtCore/QMutex>
 #include <QtCore/QRegularExpression>
+#include <vector>
+
+#include "platform/adodb/pg/Connection.h"
 
 namespace adodb::pg {
 
@@ -46,30 +47,17 @@ PGconn* Connecte(const QString& conninfo, const QString& password, const char* s
 {
     const QByteArray info = conninfo.toUtf8();
     const QByteArray mdp = password.toUtf8();
-    const char* cles[] = {"dbname", "password", "sslmode", nullptr};
-    const char* valeurs[] = {info.constData(), mdp.isEmpty() ? nullptr : mdp.constData(), sslmode, nullptr};
-    PGconn* c = PQconnectStartParams(cles, valeurs, 1);
-    if (!c || PQstatus(c) == CONNECTION_BAD)
-        return c;
-    // The server's refusal then carries its SQLSTATE, whatever language it speaks.
-    PQsetErrorVerbosity(c, PQERRORS_VERBOSE);
-    PostgresPollingStatusType etat = PGRES_POLLING_WRITING;
-    while (etat != PGRES_POLLING_OK && etat != PGRES_POLLING_FAILED) {
-        const qint64 reste = fin.remainingTime();
-        if (reste == 0) {
-            *delai = true;
-            break;
-        }
-        pollfd p{PQsocket(c), short(etat == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
-        if (p.fd < 0)
-            break;
-        const int n = ::poll(&p, 1, int(qMin<qint64>(reste, 250)));
-        if (n < 0 && errno != EINTR)
-            break;
-        if (n > 0)
-            etat = PQconnectPoll(c);
+    std::vector<const char*> cles{"dbname"};
+    std::vector<const char*> valeurs{info.constData()};
+    if (!mdp.isEmpty()) {
+        cles.push_back("password");
+        valeurs.push_back(mdp.constData());
     }
-    return c;
+    if (sslmode) {
+        cles.push_back("sslmode");
+        valeurs.push_back(sslmode);
+    }
+    return ConnectWithin(cles, valeurs, int(std::max<qint64>(0, fin.remainingTime())), delai);
 }
 
 }  // namespace
@@ -117,27 +105,11 @@ LoginCheck CheckLogin(const QString& conninfo, const QString& password, int time
         PQfinish(c);
         return r;
     }
-    // libpq's text on one line, without the server's place in its own code;
-    // the place kept of the first refusal, which names the check that refused.
-    // "FATAL:  3D000: ...": a SQLSTATE always holds a digit, the word before it none.
-    static const QRegularExpression etat(QStringLiteral(":\\s+([0-9A-Z]*[0-9][0-9A-Z]*):\\s"));
-    QStringList lignes;
-    QString fonction;
-    for (const QString& brute : QString::fromUtf8(PQerrorMessage(c)).split(u'\n', Qt::SkipEmptyParts)) {
-        const QString l = brute.trimmed();
-        if (l.startsWith(QLatin1String("LOCATION:"))) {
-            if (!r.sqlState.isEmpty() && fonction.isEmpty())
-                fonction = l.mid(9).section(u',', 0, 0).trimmed();
-            continue;
-        }
-        for (auto it = etat.globalMatch(l); r.sqlState.isEmpty() && it.hasNext();) {
-            const QString s = it.next().captured(1);
-            if (s.size() == 5)
-                r.sqlState = s;
-        }
-        lignes << l;
-    }
-    r.message = lignes.join(u' ');
+    // libpq's text on one line; the check of the server that refused first.
+    const ConnectFailure echec = ReadConnectFailure(c);
+    r.sqlState = echec.sqlState;
+    r.message = echec.message;
+    const QString fonction = echec.function;
     const QString sslmode = Option(c, "sslmode");
     const QString hote = Option(c, "host");
     r.unencrypted = sslmode == QLatin1String("disable") && !hote.isEmpty() && !hote.startsWith(u'/');
@@ -175,7 +147,7 @@ LoginCheck CheckLogin(const QString& conninfo, const QString& password, int time
         PGconn* sans = Connecte(conninfo, password, "disable", fin, &delai2);
         const bool repond = sans && !delai2 &&
                             (PQstatus(sans) == CONNECTION_OK || PQconnectionNeedsPassword(sans) ||
-                             etat.match(QString::fromUtf8(PQerrorMessage(sans))).hasMatch());
+                             !ReadConnectFailure(sans).sqlState.isEmpty());
         if (sans)
             PQfinish(sans);
         if (repond) {

@@ -648,12 +648,15 @@ void Roles::Authenticate(const QString& user, const QString& password) const
     // No password file stands in for the one given (an empty one included).
     keys.push_back("passfile");
     values.push_back("/nonexistent/vadu/pgpass");
-    keys.push_back(nullptr);
-    values.push_back(nullptr);
-    PGconn* trial = PQconnectdbParams(keys.data(), values.data(), 0);
+    bool late = false;
+    PGconn* trial = ConnectWithin(keys, values, kConnectMs, &late);
     PQconninfoFree(options);
-    const bool ok = PQstatus(trial) == CONNECTION_OK;
-    PQfinish(trial);
+    const bool ok = trial && !late && PQstatus(trial) == CONNECTION_OK;
+    if (trial)
+        PQfinish(trial);
+    if (late)
+        throw Error(ErrorKind::ConnectionLost, QStringLiteral("08001"),
+                    QStringLiteral("The server did not answer within %1 s.").arg(kConnectMs / 1000));
     if (!ok)
         refuse();
 }
