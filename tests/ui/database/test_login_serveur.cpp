@@ -8,7 +8,9 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
+#include <QtWidgets/QTabBar>
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -457,6 +459,66 @@ TEST_F(LoginServeur, TheGroupsLevelsAreTheServersAndOkOnOneUnchangedWritesNothin
         EXPECT_EQ(e.number, vb::ErrDbPermission);
     }
     EXPECT_EQ(testsupport::AccountsCatalog(su, prefixe), avant);
+}
+
+// The README's steps: the first administrator makes a group, gives it read
+// and write, and a user in it, all in the accounts window; that user logs in
+// and enters bottles.
+TEST_F(LoginServeur, TheFirstAdministratorMakesAWriterWhoEntersBottles)
+{
+    ui::ModalScript aucunMessage;
+    g_logins = {{QStringLiteral("Lea"), kMdpLea}};
+    Ouvre(AdresseDe(QStringLiteral("Lea")));
+    ASSERT_EQ(gBaseOuverte, -1) << gErreur.Description.toStdString();
+    EXPECT_EQ(gDroits, "ADM");
+    {
+        FvaduT f;
+        f.Load();
+        f.Tab1->setCurrentIndex(1);
+        const auto nouveau = [](const char* nom, const char* motPasse) {
+            return [=](QWidget* w) {
+                auto* v = static_cast<FvaduV*>(w);
+                v->Text1->setText(QString::fromUtf8(nom));
+                v->Text2->setText(QString::fromUtf8(motPasse));
+                v->Text3->setText(QString::fromUtf8(motPasse));
+                v->OK_Click();
+            };
+        };
+        {
+            ui::ModalScript s;
+            s.window(QStringLiteral("FvaduV"), nouveau("Cellar hands", ""));
+            f.NGrp->click();
+        }
+        ASSERT_EQ(f.LGrp->currentText(), QStringLiteral("Cellar hands"));
+        EXPECT_TRUE(f.Option4->isChecked());
+        f.Option2->click();
+        f.Apply->click();
+        EXPECT_FALSE(f.Apply->isEnabled());
+        f.Tab1->setCurrentIndex(0);
+        {
+            ui::ModalScript s;
+            s.window(QStringLiteral("FvaduV"), nouveau("Marc", "Marc 4"));
+            f.NUsr->click();
+        }
+        ASSERT_EQ(f.LUsr->currentText(), QStringLiteral("Marc"));
+        const auto trouves = f.List1->findItems(QStringLiteral("Cellar hands"), Qt::MatchExactly);
+        ASSERT_EQ(trouves.size(), 1);
+        f.List1->setCurrentItem(trouves.front());
+        f.Inscr->click();
+        f.OK->click();
+        EXPECT_FALSE(f.estCharge());
+    }
+    g_logins = {{QStringLiteral("Marc"), QStringLiteral("Marc 4")}};
+    Ouvre(AdresseDe(QStringLiteral("Marc")));
+    ASSERT_EQ(gBaseOuverte, -1) << gErreur.Description.toStdString();
+    EXPECT_EQ(gDroits, "ECR");
+    ASSERT_TRUE(DroitEcriture(QStringLiteral("Entree")));
+    const qint64 entrees = su.Scalar(QStringLiteral("SELECT count(*) FROM entree")).toLongLong();
+    Rec_Entree e;
+    Entree_MoveFirst(e);
+    e.MvE_Id = 0;
+    Entree_AddNew(e);
+    EXPECT_EQ(su.Scalar(QStringLiteral("SELECT count(*) FROM entree")).toLongLong(), entrees + 1);
 }
 
 TEST_F(LoginServeur, APlainUsersChangeOfTheAccountsIsRefusedByTheServerWithTheSentence)
