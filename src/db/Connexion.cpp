@@ -761,6 +761,7 @@ void CreeFichierDonnees(const QString& chemin)
         throw;
     }
     gCatalog = sauve;
+    db::NoteVersionDesign(cnx, db::kVersionDesign);
     cnx.Execute(QStringLiteral("PRAGMA synchronous = FULL"));
     cnx.Close();
 }

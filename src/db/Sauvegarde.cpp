@@ -162,6 +162,25 @@ bool CopieSecurite(const QString& chemin, adodb::Connection* verrou, bool messag
     return true;
 }
 
+// The bytes of a file copied as they are, without opening it as a database.
+void CopieTelleQuelle(const QString& source, const QString& cible)
+{
+    QFile f(source);
+    if (!f.open(QIODevice::ReadOnly))
+        throw ErreurErrno(errno ? errno : EACCES, source);
+    Ecriture sortie(cible, ModeDe(source), source);
+    QByteArray tampon(kBloc * 8, '\0');
+    for (;;) {
+        const qint64 n = f.read(tampon.data(), tampon.size());
+        if (n < 0)
+            throw ErreurFichier(57, source);
+        if (n == 0)
+            break;
+        sortie.ecrit(tampon.constData(), n);
+    }
+    sortie.termine();
+}
+
 // Whether the permission bits let the file be written. Checked by hand: the
 // system lets its administrator write any file.
 bool ProtegeEnEcriture(const QString& chemin)
@@ -451,6 +470,29 @@ QString FiltreDialogue(const QString& liste, int indice)
 bool DB_Backup(const QString& chemin, bool message)
 {
     return CopieSecurite(chemin, nullptr, message);
+}
+
+bool CopieSecuriteTelleQuelle(const QString& chemin)
+{
+    const QString copie = chemin + QStringLiteral(".bak");
+    try {
+        // Nobody else of the program's copies writes it meanwhile.
+        UsageExclusif usage(chemin);
+        if (!usage.tenu)
+            throw vb::Error(vb::ErrDbUnspecified, TexteProgramme(kTexteEnUsage) + QStringLiteral(": ") + chemin,
+                            QStringLiteral("vadu"));
+        // Its journal first: a copy whose journal is older than its file would lose writes.
+        const QString journal = chemin + QStringLiteral("-wal");
+        QFile::remove(copie + QStringLiteral("-wal"));
+        if (QFileInfo::exists(journal))
+            CopieTelleQuelle(journal, copie + QStringLiteral("-wal"));
+        CopieTelleQuelle(chemin, copie);
+    } catch (const std::exception& e) {
+        Rapport_Erreur(e, QStringLiteral("mdbvadu"), QStringLiteral("DB_Backup"), chemin, QString(),
+                       QStringLiteral("PROC_ERR_DBBK"), 0, QStringLiteral("Copy"));
+        return false;
+    }
+    return true;
 }
 
 bool CompacteDB(const QString& cheminDonne, bool message)

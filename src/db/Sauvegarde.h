@@ -10,6 +10,10 @@
 // Copies the file to its path + ".bak" (an earlier copy is replaced), with the
 // file's owner or group and mode. A failure is reported; false then.
 bool DB_Backup(const QString& chemin, bool message);
+// The same for a file in another program's write-ahead mode, copied as it is
+// with its journal (path + ".bak-wal"), without opening it as a database
+// (which would turn it into the program's mode first).
+bool CopieSecuriteTelleQuelle(const QString& chemin);
 // Compacts the database file in place, after its safety copy; the file must
 // not be open in the program. The compacted file is made beside it and keeps
 // its owner where the user may give it, else its group, and its mode: a file

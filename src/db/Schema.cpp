@@ -2,6 +2,8 @@
 
 #include "db/Schema.h"
 
+#include "platform/adodb/Connection.h"
+
 namespace db {
 
 namespace {
@@ -318,6 +320,17 @@ adodb::TableSpec TableDef::catalogue() const
         s.indexes.push_back(ix);
     }
     return s;
+}
+
+void NoteVersionDesign(adodb::Connection& cnx, int version)
+{
+    const QString t = QString::fromLatin1(kTableVersion);
+    cnx.Execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (version INTEGER NOT NULL)").arg(t));
+    cnx.Execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (version INTEGER PRIMARY KEY, quand VARCHAR(20) "
+                               "NOT NULL, note TEXT NOT NULL)")
+                    .arg(QLatin1String(kTableMiseAJour)));
+    if (cnx.Execute(QStringLiteral("UPDATE %1 SET version = ?").arg(t), {version}) == 0)
+        cnx.Execute(QStringLiteral("INSERT INTO %1 (version) VALUES (?)").arg(t), {version});
 }
 
 }  // namespace db

@@ -16,6 +16,16 @@
 
 namespace db {
 
+// The version of the design this program makes and reads (db/cellar/Upgrade.h
+// brings older cellars up to it), kept in each cellar's table kTableVersion,
+// each upgrade's record in kTableMiseAJour.
+inline constexpr int kVersionDesign = 9;
+inline constexpr const char* kTableVersion = "vadu_schema";
+inline constexpr const char* kTableMiseAJour = "vadu_upgrade";
+// The two tables made in the cellar the connection is open on when missing,
+// and its design version set.
+void NoteVersionDesign(adodb::Connection& cnx, int version);
+
 struct ColumnDef {
     QString name;
     adodb::DataType type = adodb::adInteger;

@@ -22,6 +22,7 @@
 #include "db/access/Solde.h"
 #include "db/cellar/Copie.h"
 #include "db/cellar/Ouverture.h"
+#include "db/cellar/Upgrade.h"
 #include "platform/adodb/Catalog.h"
 #include "platform/adodb/pg/CellarLock.h"
 #include "platform/adodb/pg/Connection.h"
@@ -200,7 +201,9 @@ protected:
                 QStringLiteral("DROP TRIGGER %1 ON %2").arg(QLatin1String(adodb::pg::kChangeTrigger), t));
         for (const QVariantList& i : IndexDOrdre().rows)
             proprietaire.ExecuteScript(QStringLiteral("DROP INDEX %1").arg(i.front().toString()));
+        // Its numbering of then: 1, no record of its upgrades.
         adodb::pg::SetSchemaVersion(proprietaire, 1);
+        proprietaire.ExecuteScript(QStringLiteral("DROP TABLE %1").arg(QLatin1String(adodb::pg::kUpgradeTable)));
     }
     int Declencheurs()
     {
@@ -329,15 +332,15 @@ TEST_F(VersionServeur, TwoOpeningsAtOnceUpgradeOnce)
     RendAncienne();
     // Another copy of the program in the midst of its upgrade: the cellar held
     // alone, the design changed but not yet committed.
-    adodb::pg::Connection autre;
+    adodb::Connection autre;
     autre.Open(adresse);
-    adodb::pg::LockCellar(autre, true);
-    autre.Begin();
-    EXPECT_EQ(adodb::pg::UpgradeSchema(autre), 1);
-    std::thread fin([&autre] {
+    adodb::pg::Connection& tenue = *adodb::ServerConnectionOf(autre.Driver());
+    adodb::pg::LockCellar(tenue, true);
+    ASSERT_EQ(VersionDesign(autre), 6);
+    std::thread fin([&autre, &tenue] {
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        autre.Commit();
-        adodb::pg::UnlockCellar(autre, true);
+        MetAJourDesign(autre, 6, {});
+        adodb::pg::UnlockCellar(tenue, true);
     });
 
     ui::ModalScript aucunMessage;
@@ -346,6 +349,8 @@ TEST_F(VersionServeur, TwoOpeningsAtOnceUpgradeOnce)
     EXPECT_TRUE(ouverte);
     EXPECT_EQ(adodb::pg::SchemaVersion(proprietaire), adodb::pg::kSchemaVersion);
     EXPECT_EQ(Declencheurs(), tables);
+    // Each step once, by the first.
+    EXPECT_EQ(proprietaire.Scalar(QStringLiteral("SELECT count(*) FROM vadu_upgrade")).toInt(), 3);
 }
 
 TEST_F(VersionServeur, TablesReadInTheProgramsTextOrderAreReadFromTheirOrderIndex)

@@ -11,6 +11,7 @@
 #include "CaveTest.h"
 #include "app/MiseEnPage.h"
 #include "db/access/Setting.h"
+#include "db/Schema.h"
 #include "db/cellar/Upgrade.h"
 #include "db/access/Solde.h"
 #include "platform/print/PaintPrinter.h"
@@ -705,8 +706,9 @@ TEST_F(FvaduZ1Test, RowsPastZReadTwoLetters)
         }
         const QStringList nouvelles = QString::fromLatin1(c.nouvelles).split(u' ');
         for (bool misAJour : {false, true}) {
+            // The step that gives such placements the rows' labels, and those after it.
             if (misAJour)
-                UpgradeRDtLig();
+                ASSERT_TRUE(testsupport::MetAJourDepuis(gFicPath, 4).fait);
             ASSERT_TRUE(Charge(QString::fromLatin1(c.nom)));
             FvaduZ1 f;
             f.Load();

@@ -1,5 +1,7 @@
 #include "DbSupport.h"
 
+#include "db/cellar/Upgrade.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QHash>
@@ -245,6 +247,22 @@ void DansUnProcessus(const std::function<void()>& prepare, const std::function<b
     ASSERT_EQ(::waitpid(pid, &statut, 0), pid);
     ASSERT_TRUE(WIFEXITED(statut));
     EXPECT_EQ(WEXITSTATUS(statut), 0);
+}
+
+::ResultatMiseAJour MetAJourDepuis(const QString& fichier, int depuis, int32_t proprietaire,
+                                 const std::function<void(adodb::Connection&)>& avant)
+{
+    adodb::Connection c;
+    c.Open(fichier);
+    db::NoteVersionDesign(c, depuis);
+    c.Execute(QStringLiteral("DELETE FROM %1 WHERE version > ?").arg(QLatin1String(db::kTableMiseAJour)), {depuis});
+    if (avant)
+        avant(c);
+    ContexteMiseAJour ctx;
+    ctx.proprietaire = proprietaire;
+    ctx.fichier = fichier;
+    ctx.copieSecurite = [] { return true; };
+    return MetAJourDesign(c, depuis, ctx);
 }
 
 QByteArray EmpreinteDonnees(const QString& fichier)

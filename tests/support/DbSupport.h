@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "db/cellar/Upgrade.h"
 
 class FormBase;
 namespace vb {
@@ -115,6 +116,12 @@ int VerifieEcrituresRefusees(const QString& fichier, const std::function<void(ui
 // Runs enfant in a child process, prepare first in it (limits, another
 // user): the test fails unless enfant answers true there.
 void DansUnProcessus(const std::function<void()>& prepare, const std::function<bool()>& enfant);
+
+// Runs the design's upgrade steps after depuis on the file, as its opening
+// would on a file of that version (its records of later steps forgotten), the
+// safety copy taken as made; what the steps have to tell.
+::ResultatMiseAJour MetAJourDepuis(const QString& fichier, int depuis, int32_t proprietaire = 1,
+                                 const std::function<void(adodb::Connection&)>& avant = {});
 
 // A program folder with "Syst.Mda" and "system.mdw", a data file "cave.mdb"
 // in it, the program-wide paths pointing there; the database is closed and

@@ -3,10 +3,8 @@
 #include "db/TableSet.h"
 #include "db/Connexion.h"
 #include "db/Schema.h"
-#include "db/access/Client.h"
 #include "db/access/Famille.h"
 #include "db/access/TableExiste.h"
-#include "platform/adodb/Catalog.h"
 #include "platform/adodb/Connection.h"
 
 Rec_EtatTable gEtatCruMet;
@@ -36,34 +34,21 @@ const Champs<Rec_CruMet>& champsCruMet()
     return c;
 }
 
-// Older files: the table made with its keys when missing; the owner column
-// added when missing (also to an empty table), its rows given the current
-// owner. Everything runs on the main connection, inside its transaction when
-// one is open. True when the column was added.
-bool MetAJour()
+// Older files: the table made with its keys when missing (the design's
+// upgrade gives an older table its owner column). Runs on the main
+// connection, inside its transaction when one is open.
+void CreeSiAbsente()
 {
-    adodb::Catalog catalogue;
-    catalogue.SetActiveConnection(gCnx.get());
-    if (!TableExiste(kTable)) {
-        gCatalog.SetActiveConnection(gCnx.get());
-        CreeTabCruMet();
-        CreeRel_Cat_CMt();
-        CreeRel_App_CMt();
-        CreeRel_Cru_CMet();
-        CreeRel_Mil_CMt();
-        CreeRel_Met_CMt();
-        CreeRel_TMt_CMt();
-        return false;
-    }
-    if (catalogue.ColumnType(kTable, QStringLiteral("Cli_Id")) != 0)
-        return false;
-    adodb::ColumnSpec cli;
-    cli.name = QStringLiteral("Cli_Id");
-    cli.type = adodb::adInteger;
-    cli.nullable = true;
-    catalogue.AppendColumn(kTable, cli);
-    gCnx->Execute(QStringLiteral("UPDATE CruMet SET Cli_Id = ?;"), {gClient.Cli_Id});
-    return true;
+    if (TableExiste(kTable))
+        return;
+    gCatalog.SetActiveConnection(gCnx.get());
+    CreeTabCruMet();
+    CreeRel_Cat_CMt();
+    CreeRel_App_CMt();
+    CreeRel_Cru_CMet();
+    CreeRel_Mil_CMt();
+    CreeRel_Met_CMt();
+    CreeRel_TMt_CMt();
 }
 
 }  // namespace
@@ -74,9 +59,10 @@ void CruMet_Open()
         return;
     if (gBaseOuverte == 0)
         zzInitvadu();
-    const bool ajoutee = gCnx && gCnx->IsOpen() && MetAJour();
+    if (gCnx && gCnx->IsOpen())
+        CreeSiAbsente();
     famille::Open(gEtatCruMet, kSourceCruMet);
-    if (!ajoutee && gEtatCruMet.Nb > 0)
+    if (gEtatCruMet.Nb > 0)
         CruMet_MoveFirst(gCruMet);
 }
 

@@ -22,7 +22,6 @@ Rec_EtatTable gEtatEtiquet;
 Rec_Etiquet gEtiquet;
 Rec_Etiquet gEtiquetNouv;
 QString gFicEtiquette;
-QString gEtiChemin;
 
 namespace {
 
@@ -32,7 +31,6 @@ constexpr int32_t kSeuilEtiquet = 1048576;
 
 // Set while an older file's pictures are converted: the walks of the
 // conversion open the table without starting it again.
-bool gConversion = false;
 
 const Champs<Rec_Etiquet>& champsEtiquet()
 {
@@ -65,16 +63,6 @@ void EcritEtiquette(Rec_Etiquet& r, bool imageRequise)
     }
 }
 
-void Chemin(int32_t& id)
-{
-    if (gEtatEtiquet.Fin != 0)
-        return;
-    adodb::Recordset& rs = *gEtatEtiquet.Rs;
-    id = famille::Entier(rs, "Eti_Id");
-    const QVariant v = rs.Fields(kEtiImg).Value();
-    gEtiChemin = v.isNull() ? QString() : v.toString();
-}
-
 }  // namespace
 
 QString FicEtiquetteTravail()
@@ -88,13 +76,6 @@ void Etiquet_Open()
         return;
     if (gBaseOuverte == 0)
         zzInitvadu();
-    if (!gConversion && gCnx && gCnx->IsOpen()) {
-        adodb::Catalog catalogue;
-        catalogue.SetActiveConnection(gCnx.get());
-        const int type = catalogue.ColumnType(QStringLiteral("Etiquet"), kEtiImg);
-        if (type != 0 && type != adodb::adLongVarBinary)
-            UpgradeEtiImg();
-    }
     famille::Open(gEtatEtiquet, kSourceEtiquet);
 }
 
@@ -122,20 +103,6 @@ void Etiquet_LoadBuffer(Rec_Etiquet& r)
     const QString fichier = FicEtiquetteTravail();
     Field_SaveToFile(image, fichier, -1, kSeuilEtiquet);
     gFicEtiquette = fichier;
-}
-
-void Etiquet_MoveFirstPath(int32_t& id)
-{
-    Etiquet_Open();
-    famille::MoveFirst(gEtatEtiquet, kSourceEtiquet);
-    Chemin(id);
-}
-
-void Etiquet_MoveNextPath(int32_t& id)
-{
-    Etiquet_Open();
-    famille::MoveNext(gEtatEtiquet, kSourceEtiquet);
-    Chemin(id);
 }
 
 void Etiquet_FindNearestMil(Rec_Etiquet& r)
@@ -212,91 +179,3 @@ void Etiquet_Delete(Rec_Etiquet& r)
     famille::DeleteParId(gEtatEtiquet, QStringLiteral("Eti_Id"), r.Eti_Id);
 }
 
-void UpgradeEtiImg()
-{
-    struct Remise {
-        Remise() { gConversion = true; }
-        ~Remise() { gConversion = false; }
-    } remise;
-
-    // The stored paths, kept in memory while the column is rebuilt (ids of any size).
-    std::vector<std::pair<int32_t, QString>> chemins;
-    int32_t id = 0;
-    Etiquet_MoveFirstPath(id);
-    while (gEtatEtiquet.Fin == 0) {
-        chemins.emplace_back(id, vb::Trim(gEtiChemin));
-        Etiquet_MoveNextPath(id);
-    }
-    Etiquet_Close();
-
-    // The picture file of each path, found before anything changes; the user
-    // is told of the labels whose file is missing, which lose their path.
-    std::vector<std::pair<int32_t, QString>> fichiers;
-    QStringList perdues;
-    for (const auto& [etiId, chemin] : chemins) {
-        if (chemin.isEmpty())
-            continue;
-        QString fichier;
-        if (FichierExiste(chemin)) {
-            fichier = chemin;
-        } else {
-            // A picture moved into the program folder under the same name.
-            const qsizetype i = std::max(chemin.lastIndexOf(u'\\'), chemin.lastIndexOf(u'/'));
-            const QString ici = gRepAppli + chemin.mid(i + 1);
-            if (FichierExiste(ici))
-                fichier = ici;
-        }
-        if (!fichier.isEmpty()) {
-            fichiers.emplace_back(etiId, fichier);
-            continue;
-        }
-        const auto vin = famille::Requete(
-            QStringLiteral(
-                "SELECT Cru.CruLib, Mill.MilLib FROM Etiquet LEFT JOIN Cru ON Cru.Cru_Id = "
-                "Etiquet.Cru_Id LEFT JOIN Mill ON Mill.Mil_Id = Etiquet.Mil_Id WHERE Etiquet.Eti_Id = ?"),
-            {etiId});
-        const QVariantList l = vin.empty() ? QVariantList() : vin.front();
-        perdues << QStringLiteral("%1 %2 (%3)")
-                       .arg(famille::NomLu(l.value(0)), famille::NomLu(l.value(1)), chemin)
-                       .simplified();
-    }
-    if (!perdues.isEmpty())
-        AffMessage(Lire_Lang(QStringLiteral("Famille0002mes"),
-                             {{QStringLiteral("|1"), u'\n' + perdues.join(u'\n')}}));
-
-    // The column changes and every picture is stored in one transaction: a
-    // write that fails (a full disk) leaves the paths as they were, for the
-    // next opening to convert again.
-    const bool propre = !gCnx->InTransaction();
-    if (propre)
-        Trans_Begin();
-    try {
-        adodb::Catalog catalogue;
-        catalogue.SetActiveConnection(gCnx.get());
-        catalogue.DropColumn(QStringLiteral("Etiquet"), kEtiImg);
-        adodb::ColumnSpec image;
-        image.name = kEtiImg;
-        image.type = adodb::adLongVarBinary;
-        image.nullable = true;
-        catalogue.AppendColumn(QStringLiteral("Etiquet"), image);
-
-        for (const auto& [etiId, fichier] : fichiers) {
-            gEtiquet.Eti_Id = etiId;
-            Etiquet_FindById(gEtiquet);
-            if (gEtiquet.Eti_Id != etiId)
-                continue;  // gone meanwhile: never write another row
-            gFicEtiquette = fichier;
-            Etiquet_Update(gEtiquet);
-            gEtatEtiquet.Rs->Requery();
-        }
-        gFicEtiquette.clear();
-        if (propre)
-            Trans_Commit();
-    } catch (...) {
-        gFicEtiquette.clear();
-        Etiquet_Close();
-        if (propre)
-            Trans_Rollback();
-        throw;
-    }
-}

@@ -17,19 +17,13 @@ extern Rec_Etiquet gEtiquet;
 extern Rec_Etiquet gEtiquetNouv;
 // Path of the picture file of the current label ("" when none is loaded).
 extern QString gFicEtiquette;
-// Picture path kept by an older file, read by the walks of the conversion.
-extern QString gEtiChemin;
 
 inline const QString kFicEtiquette = QStringLiteral("pic.tmp");
 // The picture work file: "pic.tmp" in TempPath().
 QString FicEtiquetteTravail();
 
-// Converts an older file's picture paths first, then opens the table.
 void Etiquet_Open();
 void Etiquet_Close();
-// Walks of the conversion: the row's id out, its stored path into gEtiChemin.
-void Etiquet_MoveFirstPath(int32_t& id);
-void Etiquet_MoveNextPath(int32_t& id);
 // The label of the selected wine's vintage, or of its nearest earlier vintage.
 void Etiquet_FindNearestMil(Rec_Etiquet& r);
 void Etiquet_FindById(Rec_Etiquet& r);
@@ -41,5 +35,3 @@ void Etiquet_AddNew(Rec_Etiquet& r);
 void Etiquet_Update(Rec_Etiquet& r);
 void Etiquet_Delete(Rec_Etiquet& r);
 void Etiquet_LoadBuffer(Rec_Etiquet& r);
-// One-time conversion of a file whose EtiImg holds picture paths.
-void UpgradeEtiImg();

@@ -63,68 +63,6 @@ const Champs<Rec_Entree>& champsMvt()
 
 using famille::T;
 
-// Adds the day and month texts missing from an older table and fills them
-// from each exit's date, for every owner's exits.
-void AjouteDatesManquantes()
-{
-    adodb::Catalog catalogue;
-    catalogue.SetActiveConnection(gCnx.get());
-    const QString table = QStringLiteral("Sortie");
-    QStringList manquantes;
-    for (const char* nom : {"Dat1", "Dat2"})
-        if (catalogue.ColumnType(table, QString::fromUtf8(nom)) == 0)
-            manquantes << QString::fromUtf8(nom);
-    if (manquantes.isEmpty())
-        return;
-
-    const db::TableDef* def = db::tableDef(table);
-    const bool propre = !gCnx->InTransaction();
-    if (propre)
-        gCnx->BeginTrans();
-    try {
-        for (const QString& nom : manquantes) {
-            const db::ColumnDef* c = def->column(nom);
-            adodb::ColumnSpec col;
-            col.name = c->name;
-            col.type = c->type;
-            col.size = c->size;
-            col.nullable = c->nullable;
-            catalogue.AppendColumn(table, col);
-        }
-        QStringList affectations;
-        for (const QString& nom : manquantes)
-            affectations << nom + QStringLiteral(" = ?");
-        const QString sql = QStringLiteral("UPDATE Sortie SET %1, MvSMaj = ? WHERE Date = ?")
-                                .arg(affectations.join(QStringLiteral(", ")));
-        SetMajStamp();
-        const QString stamp = gMajDate + gMajHeure;
-        long long lignes = 0;
-        // One statement per day: the texts are the run time's formats of the date.
-        for (const QVariantList& jour :
-             gCnx->Query(QStringLiteral("SELECT DISTINCT Date FROM Sortie WHERE Date IS NOT NULL"))) {
-            const double date = jour.value(0).toDouble();
-            QVariantList valeurs;
-            for (const QString& nom : manquantes)
-                valeurs << vb::FormatDate(date, nom == QLatin1String("Dat1") ? QStringLiteral("yyyymmdd")
-                                                                             : QStringLiteral("yyyymm"));
-            valeurs << stamp << jour.value(0);
-            lignes += gCnx->Execute(sql, valeurs);
-        }
-        if (propre)
-            gCnx->CommitTrans();
-        if (lignes > 0)
-            gModifBase = QStringLiteral("1");
-    } catch (...) {
-        if (propre) {
-            try {
-                gCnx->RollbackTrans();
-            } catch (...) {
-            }
-        }
-        throw;
-    }
-}
-
 template <class Rec> void FindById(Rec& r, int32_t id, const Champs<Rec>& c)
 {
     Sortie_Open();
@@ -140,7 +78,6 @@ void Sortie_Open()
         return;
     if (gBaseOuverte == 0)
         zzInitvadu();
-    AjouteDatesManquantes();
     famille::IndexCle(QStringLiteral("Sortie"), QStringLiteral("CleMvS"), ColonnesCleMouvement());
     SourceSortie.proprio = gClient.Cli_Id;
     famille::Open(gEtatSortie, SourceSortie());

@@ -211,7 +211,12 @@ public:
             throw Refus{Issue::PasUneCave, c.detail};
         if (!c.declencheurs.isEmpty())
             throw Refus{Issue::PasUneCave, c.declencheurs.join(QStringLiteral(", "))};
-        if (c.incomplet || !c.indexManquants.empty())
+        if (c.version > db::kVersionDesign)
+            throw Refus{Issue::PasUneCave, QStringLiteral("its design is at version %1, this program's at %2")
+                                               .arg(c.version)
+                                               .arg(db::kVersionDesign)};
+        // An older design is brought up to date by the program's opening.
+        if (c.incomplet || !c.indexManquants.empty() || c.version < db::kVersionDesign)
             throw Refus{Issue::AOuvrirDabord, {}};
         m_cnx.Open(m_chemin);
     }

@@ -176,12 +176,6 @@ QString TexteCave(const char* cle, const QString& un, const QString& deux = {})
                      {{QStringLiteral("|1"), un}, {QStringLiteral("|2"), deux}});
 }
 
-// A column a file may lack: the opening adds it.
-bool AjouteeALOuverture(const QString& table, const QString& colonne)
-{
-    return table == QLatin1String("Cru") && colonne == QLatin1String("Eff_Chk");
-}
-
 // Removes the triggers after the safety copy beside the file; false, the
 // failure reported, when either cannot be done.
 bool RetireDeclencheurs(const QString& chemin, const QStringList& declencheurs)
@@ -229,9 +223,9 @@ QString RefaitIndex(const QString& chemin, const std::vector<ControleCave::Index
     return {};
 }
 
-// What tells a file unchanged since it was read whole: its place, size and
-// time, and the change counters the engine keeps in its header.
-QString Empreinte(const QString& chemin)
+}  // namespace
+
+QString EmpreinteCave(const QString& chemin)
 {
     const QFileInfo fi(chemin);
     QFile f(chemin);
@@ -245,6 +239,13 @@ QString Empreinte(const QString& chemin)
         .arg(fi.size())
         .arg(fi.lastModified().toMSecsSinceEpoch())
         .arg(QString::fromLatin1(entete.mid(24, 4).toHex()), QString::fromLatin1(entete.mid(92, 4).toHex()));
+}
+
+namespace {
+
+QString Empreinte(const QString& chemin)
+{
+    return EmpreinteCave(chemin);
 }
 
 // The last file found sound when read whole (registry key).
@@ -310,12 +311,53 @@ int Question(const QString& texte)
     return reponse;
 }
 
+// The opening refused by a step of it: the key and detail of its sentence.
+struct RefusOuverture {
+    QString cle, detail;
+};
+
+// What an upgrade of the cellar opened leaves to tell once it is open.
+QStringList& AvisApresOuverture()
+{
+    static QStringList l;
+    return l;
+}
+
+// An older file's design brought up to this program's, on a connection of
+// its own to the data file, before its families open; then checked as this
+// program's design. Raises RefusOuverture when it cannot be (nothing changed
+// by the step that failed).
+void MetAJourFichier(const QString& fichier, int32_t proprietaire)
+{
+    ContexteMiseAJour ctx;
+    ctx.proprietaire = proprietaire;
+    ctx.fichier = fichier;
+    ctx.copieSecurite = [&fichier] { return DB_Backup(fichier, false); };
+    ResultatMiseAJour r;
+    {
+        adodb::Connection cnx;
+        cnx.Open(fichier);
+        const int version = VersionDesign(cnx);
+        if (version >= db::kVersionDesign)
+            return;
+        r = MetAJourDesign(cnx, version, ctx);
+    }
+    if (!r.fait)
+        throw RefusOuverture{r.cle, fichier + QStringLiteral(".bak")};
+    // Written to: the quit offers a backup.
+    gModifBase = QStringLiteral("1");
+    AvisApresOuverture() << r.avis;
+    const ControleCave c = ControleLaCave(fichier, false);
+    if (c.verdict != ControleCave::Verdict::Saine || c.version != db::kVersionDesign)
+        throw RefusOuverture{QStringLiteral("MVadu10968mes"), c.detail};
+}
+
 // The check of a cellar before its tables are read, with the user's answer for
-// foreign triggers; false with the key and detail of the message to show (no
+// foreign triggers; false with the key and details of the message to show (no
 // key: the user was told already, or nothing is to be told). A cellar
 // unchanged since it was read whole gets the number columns of its tables in
 // differe: its pages are read after its opening.
-bool CaveDeConfiance(const QString& chemin, QString& cle, QString& detail,
+bool CaveDeConfiance(const QString& chemin, QString& cle, QString& detail, QString& troisieme,
                      std::optional<std::vector<ControleCave::Nombres>>& differe)
 {
     ControleCave c;
@@ -325,9 +367,11 @@ bool CaveDeConfiance(const QString& chemin, QString& cle, QString& detail,
     const auto suivi = [&progression](double part) { return progression(part); };
     try {
         c = ControleLaCave(chemin, complet, suivi);
-        // Something is to be added or repaired: nothing is written before the pages are read.
+        // Something is to be added, repaired or brought up to date: nothing is
+        // written before the pages are read.
         if (!complet && c.verdict == ControleCave::Verdict::Saine &&
-            (c.incomplet || !c.indexManquants.empty() || !c.declencheurs.isEmpty())) {
+            (c.incomplet || !c.indexManquants.empty() || !c.declencheurs.isEmpty() ||
+             c.version < db::kVersionDesign)) {
             complet = true;
             c = ControleLaCave(chemin, true, suivi);
         }
@@ -358,7 +402,19 @@ bool CaveDeConfiance(const QString& chemin, QString& cle, QString& detail,
             cle = QStringLiteral("MVadu19608mes");
         return false;
     }
+    // A design of a newer program is never called damage; an older one is
+    // brought up to date as the tables open, which a file read only forbids.
+    if (c.version > db::kVersionDesign) {
+        cle = QStringLiteral("MVadu19680mes");
+        detail = chemin;
+        troisieme = QString::number(c.version);
+        return false;
+    }
     const bool lectureSeule = EnLectureSeule(chemin);
+    if (c.version < db::kVersionDesign && lectureSeule) {
+        cle = QStringLiteral("MVadu19684mes");
+        return false;
+    }
     if (!c.declencheurs.isEmpty()) {
         if (lectureSeule) {
             cle = QStringLiteral("MVadu10970mes");
@@ -380,7 +436,8 @@ bool CaveDeConfiance(const QString& chemin, QString& cle, QString& detail,
         }
     }
     // Read whole and found sound as it stands: not read whole again while it stays so.
-    if (complet && c.declencheurs.isEmpty() && c.indexManquants.empty() && !empreinte.isEmpty())
+    if (complet && c.declencheurs.isEmpty() && c.indexManquants.empty() && c.version == db::kVersionDesign &&
+        !empreinte.isEmpty())
         settings::Save(kCaveLue, empreinte);
     if (!complet)
         differe = c.nombres;
@@ -396,36 +453,38 @@ bool CaveDeConfiance(const QString& chemin, QString& cle, QString& detail,
 // than the wait. A server that cannot be reached passes: the opening says why.
 bool SchemaServeurAJour(const QString& adresse, QString& cle, QString& lieu, QString& version)
 {
-    adodb::pg::Connection cnx;
+    adodb::Connection cnx;
     try {
-        const QString motDePasse = adodb::pg::SessionPassword(adresse);
-        cnx.Open(motDePasse.isEmpty() ? adresse : adodb::pg::WithPassword(adresse, motDePasse));
+        cnx.Open(adresse);
     } catch (const vb::Error&) {
         return true;
     }
     lieu = LieuAffiche(adresse);
     try {
-        const int lue = adodb::pg::SchemaVersion(cnx);
-        if (lue == adodb::pg::kSchemaVersion)
+        const int lue = VersionDesign(cnx);
+        if (lue == db::kVersionDesign)
             return true;
+        adodb::pg::Connection& pg = *adodb::ServerConnectionOf(cnx.Driver());
         if (lue == 0) {
             // A copy into it still under way holds it alone: in use, not empty.
-            cle = adodb::pg::TryLockCellar(cnx, false) ? QStringLiteral("MVadu19682mes")
-                                                       : QStringLiteral("MVadu1%1mes").arg(kTexteEnUsage);
+            cle = adodb::pg::TryLockCellar(pg, false) ? QStringLiteral("MVadu19682mes")
+                                                      : QStringLiteral("MVadu1%1mes").arg(kTexteEnUsage);
             return false;
         }
-        if (lue > adodb::pg::kSchemaVersion) {
+        if (lue > db::kVersionDesign) {
             cle = QStringLiteral("MVadu19680mes");
             version = QString::number(lue);
             return false;
         }
-        adodb::pg::LockCellar(cnx, true);
-        adodb::pg::UpgradeSchema(cnx);
-        adodb::pg::UnlockCellar(cnx, true);
-    } catch (const adodb::pg::Error& e) {
-        if (e.kind == adodb::pg::ErrorKind::Busy)
+        adodb::pg::LockCellar(pg, true);
+        // Held alone: another program may have brought it up to date meanwhile.
+        const ResultatMiseAJour r = MetAJourDesign(cnx, VersionDesign(cnx), {});
+        adodb::pg::UnlockCellar(pg, true);
+        AvisApresOuverture() << r.avis;
+    } catch (const vb::Error& e) {
+        if (adodb::FaultOf(e) == adodb::Fault::Busy)
             cle = QStringLiteral("MVadu1%1mes").arg(kTexteEnUsage);
-        else if (e.kind == adodb::pg::ErrorKind::Denied)
+        else if (adodb::FaultOf(e) == adodb::Fault::Denied)
             cle = QStringLiteral("MVadu19681mes");
         else
             throw;
@@ -491,8 +550,9 @@ bool FichierPret(const QString& chemin, QString& cle, QString& detail, bool& ann
             cle = QStringLiteral("MVadu19606mes");
             return false;
         }
+        // The copy first, of the file as it is; turned only once the copy is whole.
         if (Question(TexteCave("9605mes", chemin, chemin + QStringLiteral(".bak"))) != ui::vbYes ||
-            !DB_Backup(chemin, false))
+            !CopieSecuriteTelleQuelle(chemin))
             return false;
         adodb::ToRollbackMode(chemin);
     }
@@ -624,6 +684,14 @@ ControleCave ControleLaCave(const QString& chemin, bool complet, const std::func
         }
         const bool meta = objets.value(QString::fromLatin1(adodb::kMetaTable).toLower()).first ==
                           QLatin1String("table");
+        // The design's version, when the file keeps one.
+        if (objets.value(QString::fromLatin1(db::kTableVersion)).first == QLatin1String("table")) {
+            const auto v =
+                f.Query(QStringLiteral("SELECT max(version) FROM %1").arg(Ident(QString::fromLatin1(db::kTableVersion))));
+            r.version = v.empty() ? 0 : v.front().value(0).toInt();
+        }
+        if (r.version > db::kVersionDesign)
+            return r;
         std::vector<adodb::ForeignKeySpec> cles;
         for (const db::KeyDef& k : db::keyDefs())
             cles.push_back(k.catalogue());
@@ -642,6 +710,7 @@ ControleCave ControleLaCave(const QString& chemin, bool complet, const std::func
                 f.Query(QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?)"),
                         {objet->second});
             ControleCave::Nombres n{objet->second, {}};
+            QStringList manquantes;  // columns of the design an older one lacks
             for (const db::ColumnDef& c : t.columns) {
                 const QVariantList* trouvee = nullptr;
                 for (const QVariantList& col : colonnes)
@@ -649,8 +718,8 @@ ControleCave ControleLaCave(const QString& chemin, bool complet, const std::func
                         trouvee = &col;
                 const QString nom = t.name + u'.' + c.name;
                 if (!trouvee) {
-                    if (AjouteeALOuverture(t.name, c.name)) {
-                        r.incomplet = true;
+                    if (EcartPermis(r.version, t.name, c.name, EcartDesign::ColonneManquante)) {
+                        manquantes << c.name;
                         continue;
                     }
                     return endommagee(TexteCave("0976mes", nom));
@@ -661,8 +730,11 @@ ControleCave ControleLaCave(const QString& chemin, bool complet, const std::func
                 const bool largeur = c.type == adodb::adVarWChar && lue.size < c.size;
                 // The row id is the table's rowid: the recordsets find rows by it.
                 const bool ligne = c.autoIncrement && trouvee->value(4).toInt() != 1;
-                if (lue.type != c.type || largeur || ligne)
+                if ((lue.type != c.type || largeur || ligne) &&
+                    !EcartPermis(r.version, t.name, c.name, EcartDesign::AutreType))
                     return endommagee(TexteCave("0978mes", nom, declaree));
+                if (lue.type != c.type)
+                    continue;  // converted by its step
                 if (EstNombre(c.type))
                     n.colonnes << trouvee->value(0).toString();
             }
@@ -673,7 +745,14 @@ ControleCave ControleLaCave(const QString& chemin, bool complet, const std::func
                     return endommagee(TexteCave("0986mes", t.name + u'.' + col.value(0).toString()));
             }
             // Rules, keys and indexes of another program refuse or change what a save writes.
-            if (const QString regle = f.ForeignDesign(t.catalogue(), cles); !regle.isEmpty()) {
+            // An older design lacks the columns a step adds, in its indexes too.
+            adodb::TableSpec forme = t.catalogue();
+            for (const QString& c : std::as_const(manquantes)) {
+                std::erase_if(forme.columns, [&c](const adodb::ColumnSpec& s) { return s.name == c; });
+                for (adodb::IndexSpec& i : forme.indexes)
+                    i.columns.removeAll(c);
+            }
+            if (const QString regle = f.ForeignDesign(forme, cles); !regle.isEmpty()) {
                 r.verdict = ControleCave::Verdict::Regles;
                 r.detail = regle;
                 return r;
@@ -694,7 +773,7 @@ ControleCave ControleLaCave(const QString& chemin, bool complet, const std::func
                 r.indexManquants.push_back({objet->second, nom, cols, unique, primaire && !pkConnu});
             };
             for (const db::IndexDef& i : t.indexes)
-                if (!i.madeByUpgrade)
+                if (!EcartPermis(r.version, t.name, i.name, EcartDesign::IndexManquant))
                     ajouteIndex(i.name, i.columns, true, i.primaryKey);
             // A key's own index, made with it when no index of the table leads with its column.
             for (const db::KeyDef& k : db::keyDefs()) {
@@ -882,6 +961,9 @@ void Ouvrir_Tables()
     }
     gCliId = Setting_LitEntier(gSetting, QStringLiteral("Owner"), 1, 0, std::numeric_limits<int32_t>::max())
                  .value_or(1);
+    // An older file brought up to date before any family reads it.
+    if (!EstAdresseServeur(gFicOuvert))
+        MetAJourFichier(gFicOuvert, gCliId == 0 ? 1 : gCliId);
     TypFou_Open();
     Fournisseur_Open();
     TypMet_Open();
@@ -914,14 +996,11 @@ void Ouvrir_Tables()
     Sortie_Open();
     Titre_Open();
     Rng_Open();
-    UpgradeRDtLig();
-    UpgradeRDtCase();
     RDt_Open();
     // The rack-content query (every placed bottle with its wine's name) is
     // read when a rack window first needs it: each of its users opens it.
     Met_Open();
     CruMet_Open();
-    UpgradeCruEffChk();
 }
 
 void Ouvrir_Base()
@@ -941,6 +1020,7 @@ void Ouvrir_Base()
     bool annulee = false;  // a save cut short was undone
     std::optional<std::vector<ControleCave::Nombres>> differe;
     const QString demande = gFicPath;
+    AvisApresOuverture().clear();
     {
         Sablier sablier;
         const QString exemple = RepDonnees() + kBaseExemple;
@@ -975,7 +1055,7 @@ void Ouvrir_Base()
                 avis = cleAvis.isEmpty() ? Avis::Aucun : Avis::Refuse;
                 gFicPath.clear();
             }
-            if (!serveur && !gFicPath.isEmpty() && !CaveDeConfiance(gFicPath, cleAvis, detailAvis, differe)) {
+            if (!serveur && !gFicPath.isEmpty() && !CaveDeConfiance(gFicPath, cleAvis, detailAvis, troisiemeAvis, differe)) {
                 avis = cleAvis.isEmpty() ? Avis::Aucun : Avis::Refuse;
                 gFicPath.clear();
             }
@@ -1027,6 +1107,13 @@ void Ouvrir_Base()
                 gDeviseCli.Dev_Id = gClient.Monnaie;
                 Devise_FindById(gDeviseCli);
             }
+        } catch (const RefusOuverture& r) {
+            // A step of the opening could not be made: the file as it was.
+            avis = Avis::Refuse;
+            cleAvis = r.cle;
+            detailAvis = r.detail;
+            FermeBaseSansErreur();
+            gFicPath.clear();
         } catch (const std::exception& e) {
             // Pages the checks passed and the engine then finds damaged: the program's sentence too.
             if (const auto* r = dynamic_cast<const RefusServeur*>(&e)) {
@@ -1049,6 +1136,8 @@ void Ouvrir_Base()
     }
     if (annulee)
         AffMessage(TexteCave("9603mes", demande), ui::vbInformation);
+    for (const QString& a : std::exchange(AvisApresOuverture(), {}))
+        AffMessage(a, ui::vbExclamation);
     switch (avis) {
     case Avis::Manquant:
         AffMessage(TexteCave("9600mes", demande), ui::vbExclamation);

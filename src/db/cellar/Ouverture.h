@@ -47,6 +47,9 @@ struct ControleCave {
     std::vector<Index> indexManquants;
     // A table or column that the opening adds is missing.
     bool incomplet = false;
+    // The version of its design (db::kVersionDesign's numbering; 0: made before
+    // versions were kept). What a later step mends is not counted damage.
+    int version = 0;
     // The number columns of each table, as the file names them.
     struct Nombres {
         QString table;
@@ -54,10 +57,16 @@ struct ControleCave {
     };
     std::vector<Nombres> nombres;
 };
+// What tells a file unchanged since it was read whole: its place, size and
+// time, and the change counters the engine keeps in its header ("" when it
+// cannot be read).
+QString EmpreinteCave(const QString& chemin);
+
 // Reads the schema of a cellar without changing it and without running
 // anything stored in it, in bounded time and memory: each table of the
 // program it holds is a table with its columns and types, made as the
-// program makes it (no rule, key, collation or index of another program),
+// program makes it, or as an older design made it that an upgrade step
+// mends (no rule, key, collation or index of another program),
 // the file passes the engine's check of its pages, numbers hold numbers, and
 // no view is there. Raises when the file cannot be read at all. Without
 // `complet`, the reading of every page is left out: for a file unchanged

@@ -108,9 +108,12 @@ void ensureMeta(Connection& c, const QString& schema)
             .arg(q(schema), q(meta()), QLatin1String(kCollation)));
 }
 
+// The engine's own tables, the layer's, and the program's bookkeeping of a
+// cellar (its design version, its upgrades: "vadu_", as on a server).
 bool isSystemName(const QString& name)
 {
-    return name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive) || sameName(name, meta());
+    return name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive) ||
+           name.startsWith(QLatin1String("vadu_"), Qt::CaseInsensitive) || sameName(name, meta());
 }
 
 QString declaration(const ColumnSpec& col)

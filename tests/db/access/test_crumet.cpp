@@ -1,4 +1,5 @@
 #include "RngCave.h"
+#include "db/cellar/Upgrade.h"
 #include "db/Connexion.h"
 #include "db/Schema.h"
 #include "db/TableSet.h"
@@ -63,7 +64,8 @@ TEST_F(CruMetTest, OwnerColumnIsAddedWithTheCurrentOwner)
                     "VALUES (1, 1, 1, 1, 1, 1, ?, 1, 'x')",
                     {met});
         }
-        gClient.Cli_Id = kMartin;
+        // The step that gives the pairings their owner, the settings naming Martin.
+        ASSERT_TRUE(testsupport::MetAJourDepuis(fichier, 1, kMartin).fait);
         CruMet_Open();
         EXPECT_TRUE(Colonne().isValid());
         EXPECT_EQ(SqlValeur("SELECT count(*) FROM CruMet WHERE Cli_Id = ?", {kMartin}).toInt(),
@@ -76,26 +78,6 @@ TEST_F(CruMetTest, OwnerColumnIsAddedWithTheCurrentOwner)
         EXPECT_EQ(SqlValeur("SELECT count(*) FROM CruMet WHERE Cli_Id = ?", {kMartin}).toInt(),
                   lignes ? 2 : 0);
     }
-}
-
-TEST_F(CruMetTest, UpgradeStaysOnTheMainConnectionAndItsTransaction)
-{
-    VADU_FICHIER_SEUL("an older file's pairings, upgraded inside a transaction");
-    TableSansProprietaire();
-    Rng_Open();  // the database is open
-    Trans_Begin();
-    gCnx->Execute("UPDATE Devise SET DevMaj = 'en transaction'");
-    gClient.Cli_Id = kDupont;
-    CruMet_Open();
-    EXPECT_EQ(gCatalog.ActiveConnection(), gCnx.get());
-    EXPECT_EQ(gCnxDirecte, nullptr);
-    Rec_CruMet r = Accord(kDupont, 1);
-    CruMet_AddNew(r);
-    CruMet_Close();
-    Trans_Rollback();
-    // Nothing of it outlives the rollback.
-    EXPECT_FALSE(Colonne().isValid());
-    EXPECT_EQ(SqlValeur("SELECT count(*) FROM CruMet").toInt(), 0);
 }
 
 TEST_F(CruMetTest, PairingsPerOwner)

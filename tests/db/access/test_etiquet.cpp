@@ -1,6 +1,7 @@
 #include <QtCore/QRandomGenerator>
 
 #include "RngCave.h"
+#include "db/cellar/Upgrade.h"
 #include "platform/ui/Modal.h"
 #include "db/Schema.h"
 #include "db/access/Mill.h"
@@ -162,17 +163,14 @@ TEST_F(EtiquetTest, OlderFilesGetTheirPicturesFromTheStoredPaths)
     const int c = Etiquette(m3, QStringLiteral("/nulle/part.jpg"));
     const int d = Etiquette(m4, QVariant());
 
-    {
-        // Told before the conversion: the wine whose file is missing, with its path.
-        ui::ModalScript script;
-        script.message(ui::vbOK, "Latour 2003 (/nulle/part.jpg)", [&](const ui::ModalCall& m) {
-            EXPECT_EQ(SqlValeur("SELECT typeof(EtiImg) FROM Etiquet WHERE Eti_Id = ?", {c}).toString(),
-                      "text");
-            EXPECT_FALSE(m.text.contains("deplacee"));
-        });
-        Etiquet_Open();
-        EXPECT_TRUE(script.done());
-    }
+    // The step of the labels' pictures: the wine whose file is missing told, with its path, and kept in its record.
+    const ResultatMiseAJour r = testsupport::MetAJourDepuis(fichier, 3);
+    ASSERT_TRUE(r.fait);
+    ASSERT_EQ(r.avis.size(), 1);
+    EXPECT_TRUE(r.avis[0].contains("Latour 2003 (/nulle/part.jpg)")) << r.avis[0].toStdString();
+    EXPECT_FALSE(r.avis[0].contains("deplacee"));
+    EXPECT_TRUE(SqlValeur("SELECT note FROM vadu_upgrade WHERE version = 4").toString().contains("/nulle/part.jpg"));
+    Etiquet_Open();
     EXPECT_EQ(gEtatEtiquet.Nb, 4);
     const auto image = [&](int id) { return SqlValeur("SELECT EtiImg FROM Etiquet WHERE Eti_Id = ?", {id}); };
     EXPECT_EQ(image(a).toByteArray(), QByteArray("image ici"));
@@ -182,11 +180,6 @@ TEST_F(EtiquetTest, OlderFilesGetTheirPicturesFromTheStoredPaths)
     EXPECT_EQ(SqlValeur("SELECT type FROM pragma_table_info('Etiquet') WHERE name = 'EtiImg'").toString(),
               SqlValeur("SELECT type FROM pragma_table_info('Rng') WHERE name = 'Tab'").toString());
 
-    // Converted once: opening again changes nothing.
-    Sql("UPDATE Etiquet SET EtiMaj = 'y'");
-    Etiquet_Close();
-    Etiquet_Open();
-    EXPECT_EQ(SqlValeur("SELECT count(*) FROM Etiquet WHERE EtiMaj = 'y'").toInt(), 4);
 }
 
 // A disk that fills while the pictures are stored: the conversion is undone
@@ -209,17 +202,19 @@ TEST_F(EtiquetTest, AFullDiskDuringTheConversionKeepsEveryPath)
         ecrit(chemin, octets);
         etiquettes.push_back({Etiquette(Millesime(QString::number(2001 + i)), chemin), chemin, octets});
     }
-    zzInitvadu();
-    const int pages = gCnx->Scalar(QStringLiteral("PRAGMA data.page_count")).toInt();
-    gCnx->Scalar(QStringLiteral("PRAGMA data.max_page_count = %1").arg(pages + 40));
-    EXPECT_THROW(Etiquet_Open(), std::exception);
-    EXPECT_FALSE(gCnx->InTransaction());
+    EXPECT_THROW(testsupport::MetAJourDepuis(fichier, 3, 1,
+                                             [](adodb::Connection& c) {
+                                                 const int pages = c.Scalar(QStringLiteral("PRAGMA page_count")).toInt();
+                                                 c.Scalar(QStringLiteral("PRAGMA max_page_count = %1").arg(pages + 40));
+                                             }),
+                 std::exception);
     for (const Etiq& e : etiquettes)
         EXPECT_EQ(SqlValeur("SELECT typeof(EtiImg) || ' ' || EtiImg FROM Etiquet WHERE Eti_Id = ?", {e.id})
                       .toString(),
                   QStringLiteral("text ") + e.chemin);
+    EXPECT_EQ(SqlValeur("SELECT max(version) FROM vadu_schema").toInt(), 3);
 
-    gCnx->Scalar(QStringLiteral("PRAGMA data.max_page_count = 1073741823"));
+    ASSERT_TRUE(testsupport::MetAJourDepuis(fichier, 3).fait);
     Etiquet_Open();
     for (const Etiq& e : etiquettes)
         EXPECT_EQ(SqlValeur("SELECT EtiImg FROM Etiquet WHERE Eti_Id = ?", {e.id}).toByteArray(), e.octets);

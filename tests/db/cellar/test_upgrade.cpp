@@ -1,123 +1,425 @@
+// Older cellars, made by code in each shape an earlier release left them,
+// opened by the program: every row kept, the design brought up to this
+// program's, each step recorded once; killed at any step's commit, the next
+// opening ends in the same cellar; what a step takes away is listed and kept
+// in the record first, after a safety copy; a copy that cannot be made, a file
+// read only, a newer design and a damaged page leave the file as it was.
+#include <QtCore/QCoreApplication>
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "DbSupport.h"
 #include "base/MVadu1.h"
+#include "base/Messages.h"
 #include "db/Connexion.h"
+#include "db/Schema.h"
 #include "db/TableSet.h"
-#include "db/access/Cru.h"
 #include "db/cellar/Ouverture.h"
+#include "db/cellar/Upgrade.h"
 #include "platform/adodb/Catalog.h"
 #include "platform/adodb/Connection.h"
+#include "platform/settings/Settings.h"
 #include "platform/ui/Modal.h"
 #include "platform/vb/Error.h"
-
-#include <QtCore/QFile>
 
 using testsupport::BaseTest;
 
 namespace {
 
-// The file as an older version made it: the wine table without Eff_Chk.
-void SansEffChk(const QString& fichier, bool avecVin)
+// The shapes of earlier releases, each what one step of the upgrade mends.
+enum Forme : unsigned {
+    AccordsSansProprietaire = 1,  // the pairings without their owner column
+    VinsSansEffChk = 2,           // the wines without their mark Eff_Chk
+    EtiquettesEnChemins = 4,      // the labels' pictures as paths of files
+    LignesAnciennes = 8,          // placements in rows past Z under the older labels
+    CasesPartagees = 16,          // no unique cells, and two more bottles in one
+    SortiesSansDates = 32,        // the exits without the texts of their day and month
+    ToutesLesFormes = 63,
+};
+
+// The two placements in rows past Z, as an older release labelled them and as
+// they read now.
+const char* const kLignesAnciennes[] = {"[", "]"};
+const char* const kLignesActuelles[] = {"AA", "AC"};
+
+// A copy of the sample made as an earlier release made it, with the shapes
+// asked and no design version. The labels' pictures go to files in dossier,
+// their paths stored; the last label's file is gone. attendue: the same rows
+// in this program's design, as the upgrade is to leave them.
+void RendAncienne(const QString& fichier, unsigned formes, const QString& dossier, bool attendue)
 {
     adodb::Connection c;
     c.Open(fichier);
-    adodb::Catalog cat;
-    cat.SetActiveConnection(&c);
-    cat.DropColumn("Cru", "Eff_Chk");
-    if (avecVin) {
-        c.Execute("INSERT INTO Pays (PayLib, PayLAb, PayMaj) VALUES ('France', 'FR', 'x')");
-        c.Execute("INSERT INTO Terroir (TerLib, TerLab, Pay_Id, TerMaj) VALUES ('Loire', 'L', 1, 'x')");
-        c.Execute(
-            "INSERT INTO App (AppLib, AppLab, Pay_Id, Ter_Id, AppMaj) VALUES ('Chinon', 'C', 1, 1, 'x')");
-        c.Execute("INSERT INTO Titre (TitLib, TitMaj) VALUES ('.', 'x')");
-        c.Execute("INSERT INTO Art (ArtLib, ArtMaj) VALUES (' ', 'x')");
-        c.Execute("INSERT INTO Cru (CruLib, CruLab, CruCom, Pay_Id, Ter_Id, App_Id, Tit_Id, Art_Id, CruMaj) "
-                  "VALUES ('Les Picasses', 'LP', ' ', 1, 1, 1, 1, 1, 'x')");
+    if (!attendue) {
+        c.Execute(QStringLiteral("DROP TABLE %1").arg(QLatin1String(db::kTableVersion)));
+        c.Execute(QStringLiteral("DROP TABLE %1").arg(QLatin1String(db::kTableMiseAJour)));
     }
-}
-
-int TypeEffChk(const QString& fichier)
-{
-    adodb::Connection c;
-    c.Open(fichier);
-    adodb::Catalog cat;
-    cat.SetActiveConnection(&c);
-    return cat.ColumnType("Cru", "Eff_Chk");
-}
-
-TEST_F(BaseTest, WineTableGainsEffChkWithOrWithoutRows)
-{
-    for (bool avecVin : {true, false}) {
-        testsupport::NouveauFichierDonnees(fichier);
-        SansEffChk(fichier, avecVin);
-        ASSERT_EQ(TypeEffChk(fichier), 0);
-        Ouvrir_Tables();
-        EXPECT_EQ(TypeEffChk(fichier), adodb::adBoolean) << avecVin;
-        if (avecVin) {
-            Rec_Cru c;
-            Cru_MoveFirst(c);
-            EXPECT_EQ(c.CruLib.trimmed(), "Les Picasses");
-            EXPECT_FALSE(c.Eff_Chk);
+    if (formes & AccordsSansProprietaire) {
+        if (!attendue) {
+            c.Execute(QStringLiteral("DROP INDEX IdCMt"));
+            c.Execute(QStringLiteral("ALTER TABLE CruMet DROP COLUMN Cli_Id"));
+            c.Execute(QStringLiteral("CREATE UNIQUE INDEX IdCMt ON CruMet (Pay_Id, Ter_Id, Cat_Id, App_Id, "
+                                     "Cru_Id, Mil_Id, Met_Id, TMt_Id)"));
         }
-        DB_Close();
+    }
+    if (formes & VinsSansEffChk) {
+        // The mark an older release did not keep: none after the upgrade.
+        if (attendue)
+            c.Execute(QStringLiteral("UPDATE Cru SET Eff_Chk = 0"));
+        else
+            c.Execute(QStringLiteral("ALTER TABLE Cru DROP COLUMN Eff_Chk"));
+    }
+    if (formes & EtiquettesEnChemins) {
+        const auto etiquettes = c.Query(QStringLiteral("SELECT Eti_Id, EtiImg FROM Etiquet ORDER BY Eti_Id"));
+        ASSERT_GE(etiquettes.size(), 2u);
+        const qint64 disparue = etiquettes.back().value(0).toLongLong();
+        if (attendue) {
+            c.Execute(QStringLiteral("UPDATE Etiquet SET EtiImg = NULL WHERE Eti_Id = ?"), {disparue});
+        } else {
+            c.Execute(QStringLiteral("ALTER TABLE Etiquet DROP COLUMN EtiImg"));
+            c.Execute(QStringLiteral("ALTER TABLE Etiquet ADD COLUMN EtiImg VARCHAR(255)"));
+            for (const QVariantList& e : etiquettes) {
+                const QString chemin = dossier + QStringLiteral("/etiquette%1.jpg").arg(e.value(0).toLongLong());
+                if (e.value(0).toLongLong() != disparue) {
+                    QFile f(chemin);
+                    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                    f.write(e.value(1).toByteArray());
+                }
+                c.Execute(QStringLiteral("UPDATE Etiquet SET EtiImg = ? WHERE Eti_Id = ?"), {chemin, e.value(0)});
+            }
+        }
+    }
+    if (formes & LignesAnciennes) {
+        const QVariantList ligne =
+            c.Query(QStringLiteral("SELECT Sol_Id, Rng_Id FROM RDt ORDER BY RDt_Id LIMIT 1")).front();
+        for (int k = 0; k < 2; ++k)
+            c.Execute(QStringLiteral("INSERT INTO RDt (Lig, Col, Sol_Id, Rng_Id, RDtMaj) VALUES (?, '1', ?, ?, 'x')"),
+                      {QString::fromLatin1(attendue ? kLignesActuelles[k] : kLignesAnciennes[k]), ligne.value(0),
+                       ligne.value(1)});
+    }
+    if ((formes & SortiesSansDates) && !attendue) {
+        c.Execute(QStringLiteral("ALTER TABLE Sortie DROP COLUMN Dat1"));
+        c.Execute(QStringLiteral("ALTER TABLE Sortie DROP COLUMN Dat2"));
+    }
+    if ((formes & CasesPartagees) && !attendue) {
+        c.Execute(QStringLiteral("DROP INDEX CaseRDt"));
+        const QVariantList a2 =
+            c.Query(QStringLiteral("SELECT Sol_Id, Rng_Id FROM RDt WHERE Lig = 'A' AND Col = '2'")).front();
+        for (const char* lig : {"A", "a  "})
+            c.Execute(QStringLiteral("INSERT INTO RDt (Lig, Col, Sol_Id, Rng_Id, RDtMaj) VALUES (?, '2', ?, ?, 'x')"),
+                      {QString::fromLatin1(lig), a2.value(0), a2.value(1)});
     }
 }
 
-bool AIndexCase(const QString& fichier)
+// Every row of every table of the cellar, in the design's columns and row order.
+QString Contenu(const QString& fichier)
 {
     adodb::Connection c;
     c.Open(fichier);
-    adodb::Catalog cat;
-    cat.SetActiveConnection(&c);
-    for (const adodb::IndexSpec& i : cat.Indexes("RDt"))
-        if (i.name == QLatin1String("CaseRDt"))
-            return i.unique;
-    return false;
+    QString texte;
+    for (const db::TableDef& t : db::tableDefs()) {
+        if (t.frontTable)
+            continue;
+        QStringList colonnes;
+        for (const db::ColumnDef& col : t.columns)
+            colonnes << u'"' + col.name + u'"';
+        texte += t.name + u'\n';
+        for (const QVariantList& r : c.Query(QStringLiteral("SELECT %1 FROM \"%2\" ORDER BY \"%3\"")
+                                                 .arg(colonnes.join(u','), t.name, t.idColumn()))) {
+            QStringList valeurs;
+            for (const QVariant& v : r)
+                valeurs << (v.typeId() == QMetaType::QByteArray
+                                ? QString::fromLatin1(
+                                      QCryptographicHash::hash(v.toByteArray(), QCryptographicHash::Sha1).toHex())
+                                : v.toString());
+            texte += valeurs.join(u'|') + u'\n';
+        }
+    }
+    return texte;
 }
 
-// A cellar of an older version: no unique index on the cells, and two more
-// bottles in the cell A2 of Main rack. Its opening keeps the first bottle of
-// the cell, unplaces the two others, lists them beside the cellar and says
-// so; the index is made, and the engine then refuses a second bottle in a cell.
-TEST_F(BaseTest, PlacementsSharingACellAreUnplacedAndTheCellsMadeUnique)
+QByteArray Octets(const QString& fichier)
 {
-    int32_t premier = 0, rng = 0;
-    ui::ModalScript s;
-    s.message(ui::vbOK, QStringLiteral("already held one were found: 2"));
-    OuvreExemple([&](adodb::Connection& c) {
-        c.Execute("DROP INDEX CaseRDt");
-        const auto a2 = c.Query("SELECT RDt_Id, Rng_Id, Sol_Id FROM RDt WHERE Lig = 'A' AND Col = '2'");
-        ASSERT_EQ(a2.size(), 1u);
-        premier = a2[0][0].toInt();
-        rng = a2[0][1].toInt();
-        for (const char* lig : {"A", "a  "})
-            c.Execute("INSERT INTO RDt (Lig, Col, Sol_Id, Rng_Id, RDtMaj) VALUES (?, '2', ?, ?, 'x')",
-                      {QString::fromLatin1(lig), a2[0][2], rng});
-    });
-    EXPECT_TRUE(s.done());
-    EXPECT_TRUE(AIndexCase(gFicPath));
+    QFile f(fichier);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The steps recorded, by their versions.
+QList<int> Enregistrees(const QString& fichier)
+{
     adodb::Connection c;
-    c.Open(gFicPath);
-    EXPECT_EQ(
-        c.Scalar("SELECT count(*) FROM RDt WHERE Lig = 'A' AND Col = '2' AND Rng_Id = ?", {rng}).toInt(), 1);
-    EXPECT_EQ(c.Scalar("SELECT RDt_Id FROM RDt WHERE Lig = 'A' AND Col = '2' AND Rng_Id = ?", {rng}).toInt(),
-              premier);
-    QFile liste(folder->file("vadutest-placements.txt"));
-    ASSERT_TRUE(liste.open(QIODevice::ReadOnly));
-    const QString texte = QString::fromUtf8(liste.readAll());
-    EXPECT_EQ(texte.count(QStringLiteral("Main rack, A, 2: ")), 1) << texte.toStdString();
-    EXPECT_EQ(texte.count(QStringLiteral("Main rack, a, 2: ")), 1) << texte.toStdString();
-    EXPECT_THROW(
-        c.Execute("INSERT INTO RDt (Lig, Col, Sol_Id, Rng_Id, RDtMaj) VALUES ('A ', '2', 1, ?, 'x')", {rng}),
-        vb::Error);
-    // Opened again: nothing more to mend, nothing said.
+    c.Open(fichier);
+    QList<int> l;
+    // None before the first step's commit.
+    if (!c.Scalar(QStringLiteral("SELECT 1 FROM sqlite_schema WHERE name = ?"), {QLatin1String(db::kTableMiseAJour)})
+             .isValid())
+        return l;
+    for (const QVariantList& r : c.Query(QStringLiteral("SELECT version FROM %1 ORDER BY version")
+                                             .arg(QLatin1String(db::kTableMiseAJour))))
+        l << r.value(0).toInt();
+    return l;
+}
+
+QString Note(const QString& fichier, int version)
+{
+    adodb::Connection c;
+    c.Open(fichier);
+    return c.Scalar(QStringLiteral("SELECT note FROM %1 WHERE version = ?").arg(QLatin1String(db::kTableMiseAJour)),
+                    {version})
+        .toString();
+}
+
+QList<int> Toutes()
+{
+    QList<int> l;
+    for (int v = 1; v <= db::kVersionDesign; ++v)
+        l << v;
+    return l;
+}
+
+class CavesAnciennes : public BaseTest {
+protected:
+    void SetUp() override
+    {
+        BaseTest::SetUp();
+        QDir(folder->path()).mkdir(QStringLiteral("caves"));
+        QDir(folder->path()).mkdir(QStringLiteral("images"));
+        images = folder->file(QStringLiteral("images"));
+        ancienne = folder->file(QStringLiteral("caves/cave.mdb"));
+        attendue = folder->file(QStringLiteral("caves/attendue.mdb"));
+    }
+    // The older cellar in the shapes asked, and the cellar the upgrade is to leave.
+    void Prepare(unsigned formes)
+    {
+        for (const QString& f : {ancienne, attendue}) {
+            QFile::remove(f);
+            testsupport::CopieBaseExemple(*folder, f);
+            RendAncienne(f, formes, images, f == attendue);
+        }
+    }
+    // Opens it as a start or the open command does; what was shown.
+    std::vector<ui::ModalCall> Ouvre(const std::function<void(ui::ModalScript&)>& reponses = {})
+    {
+        DB_Close();
+        ui::ModalScript script;
+        if (reponses)
+            reponses(script);
+        gFicPath = ancienne;
+        gErreur = {};
+        Ouvrir_Base();
+        EXPECT_TRUE(script.done());
+        return script.shown();
+    }
+    // The two messages of an upgrade that took something away.
+    static void Avis(ui::ModalScript& s, unsigned formes)
+    {
+        if (formes & EtiquettesEnChemins)
+            s.message(ui::vbOK, QStringLiteral("cannot keep their picture"));
+        if (formes & CasesPartagees)
+            s.message(ui::vbOK, QStringLiteral("already held one were found: 2"));
+    }
+public:  // the cases' preparations reach the files
+    QString images, ancienne, attendue;
+};
+
+// Each shape alone, then all of them: opened, every row there as this
+// program's design keeps it, each step recorded once; opened again, nothing
+// more is done or said.
+TEST_F(CavesAnciennes, EachOlderShapeOpensWithEveryRowAndItsDesignBroughtUpToDate)
+{
+    const unsigned formes[] = {AccordsSansProprietaire, VinsSansEffChk,   EtiquettesEnChemins, LignesAnciennes,
+                               CasesPartagees,          SortiesSansDates, ToutesLesFormes};
+    for (const unsigned f : formes) {
+        SCOPED_TRACE(f);
+        Prepare(f);
+        Ouvre([f](ui::ModalScript& s) { Avis(s, f); });
+        ASSERT_EQ(gBaseOuverte, -1) << gErreur.Description.toStdString();
+        DB_Close();
+        EXPECT_EQ(Contenu(ancienne), Contenu(attendue));
+        const ControleCave c = ControleLaCave(ancienne);
+        EXPECT_EQ(c.verdict, ControleCave::Verdict::Saine) << c.detail.toStdString();
+        EXPECT_EQ(c.version, db::kVersionDesign);
+        EXPECT_EQ(Enregistrees(ancienne), Toutes());
+        // A copy is made only before a step that takes something away.
+        EXPECT_EQ(QFileInfo::exists(ancienne + QStringLiteral(".bak")),
+                  bool(f & (EtiquettesEnChemins | CasesPartagees)));
+        const std::vector<ui::ModalCall> encore = Ouvre();
+        EXPECT_TRUE(encore.empty());
+        EXPECT_EQ(gBaseOuverte, -1);
+        DB_Close();
+        EXPECT_EQ(Enregistrees(ancienne), Toutes());
+        QFile::remove(ancienne + QStringLiteral(".bak"));
+    }
+}
+
+// What a step takes away is listed beside the cellar and kept in its record.
+TEST_F(CavesAnciennes, WhatAStepTakesAwayIsListedAndRecorded)
+{
+    Prepare(EtiquettesEnChemins | CasesPartagees);
+    Ouvre([](ui::ModalScript& s) { Avis(s, EtiquettesEnChemins | CasesPartagees); });
+    ASSERT_EQ(gBaseOuverte, -1) << gErreur.Description.toStdString();
     DB_Close();
-    ui::ModalScript rien;
-    gFicPath.clear();
+    const QString liste = QString::fromUtf8(Octets(folder->file(QStringLiteral("caves/cave-placements.txt"))));
+    EXPECT_EQ(liste.count(QStringLiteral("Main rack, A, 2: ")), 1) << liste.toStdString();
+    EXPECT_EQ(liste.count(QStringLiteral("Main rack, a, 2: ")), 1) << liste.toStdString();
+    const QString cases = Note(ancienne, 6);
+    EXPECT_TRUE(cases.contains(QStringLiteral("Main rack, A, 2: "))) << cases.toStdString();
+    EXPECT_TRUE(Note(ancienne, 4).contains(QStringLiteral(".jpg"))) << Note(ancienne, 4).toStdString();
+    // The engine now refuses a second bottle in a cell.
+    adodb::Connection c;
+    c.Open(ancienne);
+    EXPECT_THROW(c.Execute(QStringLiteral("INSERT INTO RDt (Lig, Col, Sol_Id, Rng_Id, RDtMaj) "
+                                          "SELECT Lig, Col, Sol_Id, Rng_Id, 'x' FROM RDt LIMIT 1")),
+                 vb::Error);
+}
+
+// Not brought up to date: a safety copy that cannot be made, a file read
+// only, a design of a newer program, a damaged page the previous release never
+// saw. Each said in the program's words, the file left byte for byte.
+TEST_F(CavesAnciennes, WhatCannotBeUpgradedIsSaidAndLeftAsItWas)
+{
+    const struct {
+        const char* quoi;
+        std::function<void(CavesAnciennes&)> prepare;
+        QString phrase;  // a part of the sentence
+    } cas[] = {
+        {"a safety copy that cannot be made",
+         [](CavesAnciennes& t) { QDir().mkpath(t.ancienne + QStringLiteral(".bak/occupe")); },
+         QStringLiteral("that copy could not be made")},
+        {"a file read only",
+         [](CavesAnciennes& t) { ::chmod(QFile::encodeName(t.ancienne).constData(), 0444); },
+         QStringLiteral("cannot be done while it is read only")},
+        {"a newer design",
+         [](CavesAnciennes& t) {
+             adodb::Connection c;
+             c.Open(t.ancienne);
+             db::NoteVersionDesign(c, db::kVersionDesign + 1);
+         },
+         QStringLiteral("(its design is version %1)").arg(db::kVersionDesign + 1)},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.quoi);
+        Prepare(ToutesLesFormes);
+        c.prepare(*this);
+        const QByteArray avant = Octets(ancienne);
+        Ouvre([&](ui::ModalScript& s) {
+            // The copy's own failure is reported first, in the error window.
+            if (c.phrase.contains(QLatin1String("copy")))
+                s.window(QStringLiteral("Fvadu20"), {});
+            s.message(ui::vbOK, c.phrase);
+        });
+        EXPECT_EQ(gBaseOuverte, 0);
+        EXPECT_EQ(Octets(ancienne), avant);
+        ::chmod(QFile::encodeName(ancienne).constData(), 0644);
+        QDir(ancienne + QStringLiteral(".bak")).removeRecursively();
+        QFile::remove(ancienne + QStringLiteral(".bak"));
+    }
+}
+
+// A cellar the previous release read whole, then damaged in one page, its size
+// and time put back: its upgrade waits for its pages to be read, which find the
+// damage; nothing is written to it.
+TEST_F(CavesAnciennes, AnUpgradeWritesNothingBeforeThePagesAreRead)
+{
+    Prepare(CasesPartagees);
+    settings::Save(QStringLiteral("CaveLue"), EmpreinteCave(ancienne));
+    {
+        // A page of the stock lines' table, overwritten.
+        adodb::Connection c;
+        c.Open(ancienne);
+        const qint64 page = c.Scalar(QStringLiteral("SELECT rootpage FROM sqlite_schema WHERE name = 'Solde'")).toLongLong();
+        const qint64 taille = c.Scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+        c.Close();
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(ancienne).constData(), &st), 0);
+        QFile f(ancienne);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek((page - 1) * taille);
+        f.write(QByteArray(int(taille), '\xA5'));
+        f.close();
+        const timespec temps[2] = {st.st_atim, st.st_mtim};
+        ::utimensat(AT_FDCWD, QFile::encodeName(ancienne).constData(), temps, 0);
+    }
+    ASSERT_EQ(EmpreinteCave(ancienne), settings::Get(QStringLiteral("CaveLue")));
+    const QByteArray avant = Octets(ancienne);
+    Ouvre([](ui::ModalScript& s) { s.message(ui::vbOK, QStringLiteral("damaged")); });
+    EXPECT_EQ(gBaseOuverte, 0);
+    EXPECT_EQ(Octets(ancienne), avant);
+    EXPECT_FALSE(QFileInfo::exists(ancienne + QStringLiteral(".bak")));
+}
+
+// Killed before or after the commit of any step, the cellar opens as if
+// nothing had happened to it, and ends as the upgrade whole leaves it.
+TEST_F(CavesAnciennes, AKillAtAnyStepsCommitEndsInTheSameCellar)
+{
+    for (int version = 1; version <= db::kVersionDesign; ++version) {
+        for (const bool apres : {false, true}) {
+            SCOPED_TRACE(std::to_string(version) + (apres ? " after" : " before"));
+            Prepare(ToutesLesFormes);
+            QProcess enfant;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("VADU_CAVE_ANCIENNE"), ancienne);
+            env.insert(QStringLiteral("VADU_ETAPE_MORTE"), QStringLiteral("%1 %2").arg(version).arg(int(apres)));
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            enfant.setProcessEnvironment(env);
+            enfant.setProcessChannelMode(QProcess::MergedChannels);
+            enfant.start(QCoreApplication::applicationFilePath(),
+                         {QStringLiteral("--gtest_filter=CavesAnciennesEnfant.MeurtALEtape")});
+            ASSERT_TRUE(enfant.waitForFinished(120000));
+            ASSERT_EQ(enfant.exitStatus(), QProcess::CrashExit) << enfant.readAll().toStdString();
+            // Recorded up to the step killed after its commit, before the one killed before it.
+            const QList<int> faites = Enregistrees(ancienne);
+            EXPECT_EQ(faites.isEmpty() ? 0 : faites.last(), apres ? version : version - 1);
+            Ouvre([&](ui::ModalScript& s) {
+                // What was taken away is told by the opening that finishes its step.
+                if (version < 4 || (version == 4 && !apres))
+                    s.message(ui::vbOK, QStringLiteral("cannot keep their picture"));
+                if (version < 6 || (version == 6 && !apres))
+                    s.message(ui::vbOK, QStringLiteral("already held one were found: 2"));
+            });
+            ASSERT_EQ(gBaseOuverte, -1) << gErreur.Description.toStdString();
+            DB_Close();
+            EXPECT_EQ(Contenu(ancienne), Contenu(attendue));
+            EXPECT_EQ(Enregistrees(ancienne), Toutes());
+            EXPECT_TRUE(Note(ancienne, 6).contains(QStringLiteral("Main rack, A, 2: ")));
+            EXPECT_TRUE(QFileInfo::exists(folder->file(QStringLiteral("caves/cave-placements.txt"))));
+            QFile::remove(folder->file(QStringLiteral("caves/cave-placements.txt")));
+            QFile::remove(ancienne + QStringLiteral(".bak"));
+        }
+    }
+}
+
+// Run by the test above in a process of its own: opens the cellar it names
+// and dies at the step it names, before or after its commit.
+class CavesAnciennesEnfant : public BaseTest {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariable("VADU_CAVE_ANCIENNE").isEmpty())
+            GTEST_SKIP() << "run by the test of kills at the steps";
+        BaseTest::SetUp();
+    }
+};
+
+TEST_F(CavesAnciennesEnfant, MeurtALEtape)
+{
+    const QStringList etape = qEnvironmentVariable("VADU_ETAPE_MORTE").split(u' ');
+    static int version;
+    static bool apres;
+    version = etape.value(0).toInt();
+    apres = etape.value(1) == QLatin1String("1");
+    gAutourEtape = [](int v, bool a) {
+        if (v == version && a == apres)
+            std::raise(SIGKILL);
+    };
+    gFicPath = qEnvironmentVariable("VADU_CAVE_ANCIENNE");
     Ouvrir_Base();
-    EXPECT_EQ(gBaseOuverte, -1);
-    EXPECT_TRUE(rien.shown().empty());
+    ADD_FAILURE() << "not killed";
 }
 
 }  // namespace

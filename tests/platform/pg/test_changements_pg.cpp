@@ -12,6 +12,7 @@
 #include "db/Schema.h"
 #include "platform/adodb/Connection.h"
 #include "platform/adodb/pg/Schema.h"
+#include "db/cellar/Upgrade.h"
 
 using namespace Qt::StringLiterals;
 
@@ -131,11 +132,18 @@ TEST_F(ChangementsPg, AnUpgradedCellarTellsItsChanges)
     // A cellar made before its tables told their changes.
     for (const QString& t : adodb::pg::Tables(cnx))
         cnx.ExecuteScript(u"DROP TRIGGER %1 ON %2"_s.arg(QLatin1String(adodb::pg::kChangeTrigger), t));
+    // Its numbering of then: 1, no record of its upgrades.
     adodb::pg::SetSchemaVersion(cnx, 1);
-
-    EXPECT_EQ(adodb::pg::UpgradeSchema(cnx), 1);
-    EXPECT_EQ(adodb::pg::SchemaVersion(cnx), adodb::pg::kSchemaVersion);
-    EXPECT_EQ(adodb::pg::UpgradeSchema(cnx), adodb::pg::kSchemaVersion);
+    cnx.ExecuteScript(u"DROP TABLE %1"_s.arg(QLatin1String(adodb::pg::kUpgradeTable)));
+    {
+        adodb::Connection c;
+        c.Open(adresse);
+        ASSERT_EQ(VersionDesign(c), 6);
+        EXPECT_TRUE(MetAJourDesign(c, 6, {}).fait);
+        EXPECT_EQ(VersionDesign(c), db::kVersionDesign);
+        // Each step once: nothing left to do.
+        EXPECT_EQ(c.Scalar(u"SELECT count(*) FROM vadu_upgrade"_s).toInt(), 3);
+    }
 
     QStringList entendus;
     adodb::Connection a, b;

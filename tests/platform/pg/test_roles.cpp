@@ -12,6 +12,8 @@
 #include "ServeurPg.h"
 #include "db/Connexion.h"
 #include "db/Schema.h"
+#include "db/cellar/Upgrade.h"
+#include "platform/adodb/Connection.h"
 #include "platform/adodb/Workgroup.h"
 #include "platform/adodb/pg/Connection.h"
 #include "platform/adodb/pg/Roles.h"
@@ -558,10 +560,18 @@ TEST_F(RolesPg, AnEarlierCellarsAdministratorsAreKeptButTheGroupOfEveryAccount)
                        "vadu_roles.drop_account(text) TO \"%1\", \"%2\"")
             .arg(RoleName(cellar->prefix, QStringLiteral("Gestion")),
                  RoleName(cellar->prefix, QStringLiteral("Users"))));
+    // Its numbering of then: 3, no record of its upgrades.
     adodb::pg::SetSchemaVersion(own, 3);
+    own.ExecuteScript(QStringLiteral("DROP TABLE %1").arg(QLatin1String(adodb::pg::kUpgradeTable)));
 
-    EXPECT_EQ(adodb::pg::UpgradeSchema(own), 3);
-    EXPECT_EQ(adodb::pg::SchemaVersion(own), adodb::pg::kSchemaVersion);
+    {
+        adodb::Connection cnx;
+        cnx.Open(testsupport::AdresseCave(
+            QString(cellar->conninfo).replace(QRegularExpression(QStringLiteral("user=\\S+")), QStringLiteral("user=") + owner)));
+        ASSERT_EQ(VersionDesign(cnx), 8);
+        EXPECT_TRUE(MetAJourDesign(cnx, 8, {}).fait);
+        EXPECT_EQ(VersionDesign(cnx), db::kVersionDesign);
+    }
     EXPECT_EQ(admin.GetPermissions(QStringLiteral("Gestion"), QStringLiteral("Client")), kAdmin);
     EXPECT_EQ(admin.GetPermissions(QStringLiteral("Users"), QStringLiteral("Client")), adRightNone);
     EXPECT_EQ(levelOf(admin, QStringLiteral("Marie")), QStringLiteral("LEC"));

@@ -3,7 +3,6 @@
 #include <QtCore/QRegularExpression>
 
 #include "platform/adodb/pg/Connection.h"
-#include "platform/adodb/pg/Roles.h"
 #include "platform/adodb/pg/TextKeys.h"
 #include "platform/vb/Error.h"
 
@@ -341,24 +340,6 @@ void InstallChangeNotices(Connection& cnx)
     });
 }
 
-int UpgradeSchema(Connection& cnx)
-{
-    int was = 0;
-    RunInTransaction(cnx, [&] {
-        was = SchemaVersion(cnx);
-        if (was == 0 || was >= kSchemaVersion)
-            return;
-        if (was < 2)
-            InstallChangeNotices(cnx);
-        if (was < 3)
-            InstallOrderIndexes(cnx);
-        if (was < 4)
-            UpgradeRoles(cnx);
-        SetSchemaVersion(cnx, kSchemaVersion);
-    });
-    return was;
-}
-
 void CreateSchema(Connection& cnx, const std::vector<TableSpec>& tables,
                   const std::vector<ForeignKeySpec>& keys)
 {
@@ -372,9 +353,12 @@ void CreateSchema(Connection& cnx, const std::vector<TableSpec>& tables,
                 cnx.ExecuteScript(s);
         InstallChangeNotices(cnx);
         cnx.ExecuteScript(
-            QStringLiteral("CREATE TABLE %1 (version integer NOT NULL); INSERT INTO %1 VALUES (%2)")
+            QStringLiteral("CREATE TABLE %1 (version integer NOT NULL); INSERT INTO %1 VALUES (%2); "
+                           "CREATE TABLE %3 (version integer PRIMARY KEY, quand varchar(20) NOT NULL, "
+                           "note text NOT NULL)")
                 .arg(QLatin1String(kVersionTable))
-                .arg(kSchemaVersion));
+                .arg(kSchemaVersion)
+                .arg(QLatin1String(kUpgradeTable)));
         cnx.ExecuteScript(QStringLiteral("CREATE TABLE %1 (jeton uuid PRIMARY KEY, "
                                          "quand timestamptz NOT NULL DEFAULT now()); "
                                          "GRANT SELECT, INSERT, DELETE ON %1 TO PUBLIC")
@@ -450,9 +434,8 @@ QStringList Tables(Connection& cnx)
 {
     const Result r = cnx.Execute(
         QStringLiteral("SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-                       "WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p') AND c.relname <> $1 "
-                       "AND c.relname <> $2 ORDER BY c.relname"),
-        {QString::fromLatin1(kVersionTable), QString::fromLatin1(kSaveTokenTable)});
+                       "WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p') "
+                       "AND c.relname NOT LIKE 'vadu\\_%' ORDER BY c.relname"));
     QStringList l;
     for (const QVariantList& row : r.rows)
         l << row.front().toString();

@@ -24,13 +24,13 @@ namespace adodb::pg {
 
 class Connection;
 
-// 2: every data table tells of its changes (InstallChangeNotices).
-// 3: the tables the program reads in its text order have their order index
-// (InstallOrderIndexes).
-// 4: the accounts' functions check their caller, and the accounts keep which
-// of them hold the administration (UpgradeRoles).
-inline constexpr int kSchemaVersion = 4;
+// The version of the cellar's design a schema is made at (the program's, one
+// numbering for files and servers; its steps are the program's), kept in
+// kVersionTable, each upgrade recorded in kUpgradeTable. A schema made before
+// kept a numbering of its own, from 1 to 4, five less.
+inline constexpr int kSchemaVersion = 9;
 inline constexpr const char* kVersionTable = "vadu_schema";
+inline constexpr const char* kUpgradeTable = "vadu_upgrade";
 // The tokens of saves (a unique id each, written in the save's transaction):
 // a save whose COMMIT got no answer is found recorded or not by its token.
 // Every user of the cellar writes and reads them.
@@ -79,10 +79,6 @@ void InstallChangeNotices(Connection& cnx);
 // Makes the order index of each table that lacks it; whole or not at all.
 void InstallOrderIndexes(Connection& cnx);
 
-// Brings a schema made at an earlier version to kSchemaVersion, whole or not
-// at all; one made at a later version is left as it is. The caller holds the
-// cellar alone (CellarLock.h). Returns the version it was at.
-int UpgradeSchema(Connection& cnx);
 
 // Moves each row id's next value past the largest id of its table (after rows
 // were written with their ids); never back.
