@@ -488,6 +488,9 @@ bool CopieSecuriteTelleQuelle(const QString& chemin)
             CopieTelleQuelle(journal, copie + QStringLiteral("-wal"));
         CopieTelleQuelle(chemin, copie);
     } catch (const std::exception& e) {
+        // No journal left without its file.
+        if (!QFileInfo(copie).isFile())
+            QFile::remove(copie + QStringLiteral("-wal"));
         Rapport_Erreur(e, QStringLiteral("mdbvadu"), QStringLiteral("DB_Backup"), chemin, QString(),
                        QStringLiteral("PROC_ERR_DBBK"), 0, QStringLiteral("Copy"));
         return false;

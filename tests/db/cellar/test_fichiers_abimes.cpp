@@ -283,6 +283,26 @@ TEST_F(FichiersAbimesTest, EachFileOpensSoundOrIsRefusedInTheProgramsWordsAndSta
     }
 }
 
+// A cellar in another program's write-ahead mode whose safety copy cannot be
+// made: the failure told, the cellar left in its mode with its log, byte for byte.
+TEST_F(FichiersAbimesTest, AWriteAheadCellarWhoseCopyCannotBeMadeIsLeftAsItWas)
+{
+    MeurtApres(fichier, "PRAGMA journal_mode=WAL; UPDATE Titre SET TitMaj = 'journal'");
+    ASSERT_TRUE(QFileInfo(fichier + "-wal").size() > 0);
+    QDir().mkpath(fichier + ".bak/occupe");
+    const QByteArray avant = testsupport::fileHash(fichier);
+    const QByteArray journal = testsupport::fileHash(fichier + "-wal");
+    Ouvre([](ui::ModalScript& s) {
+        s.message(ui::vbYes, "is kept in the write-ahead log of another program");
+        s.window("Fvadu20", {});
+    });
+    EXPECT_TRUE(inattendus.isEmpty()) << inattendus.join(" / ").toStdString();
+    EXPECT_EQ(gBaseOuverte, 0);
+    EXPECT_EQ(testsupport::fileHash(fichier), avant);
+    EXPECT_EQ(testsupport::fileHash(fichier + "-wal"), journal);
+    EXPECT_FALSE(QFileInfo::exists(fichier + ".bak-wal"));
+}
+
 TEST_F(FichiersAbimesTest, DamagedCopiesAreRefusedInTheProgramsWordsNeverInTheEngines)
 {
     const QByteArray sain = [&] {
