@@ -4,11 +4,12 @@
 # offscreen as users who own nothing under the installed tree. The first user
 # saves a purchase in the sample and opens a file named on the command line;
 # the second starts from the templates. The installed tree stays as it was.
-#   installation.sh BUILD_FOLDER PLUGIN_FOLDER
+#   installation.sh BUILD_FOLDER PLUGIN_FOLDER CHANGELOG
 # Exit code 77: skipped (the reason is printed).
 set -euo pipefail
 build="$(cd "$1" && pwd)"
 plugins="$(cd "$2" && pwd)"
+changelog="$3"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 skip() { echo "SKIPPED: $*"; exit 77; }
@@ -44,7 +45,7 @@ for f in bin/vadu share/vadu/English.lang share/vadu/French.lang share/vadu/Span
          share/vadu/TemplateEN.mdb share/vadu/ModeleFR.mdb share/vadu/PlantillaES.mdb \
          share/applications/vadu.desktop share/metainfo/org.example.vadu.metainfo.xml \
          share/icons/hicolor/scalable/apps/vadu.svg share/man/man1/vadu.1.gz \
-         share/doc/vadu/copyright share/doc/vadu/changelog.Debian.gz; do
+         share/doc/vadu/copyright share/doc/vadu/changelog.gz; do
   [ -f "$stage/usr/$f" ] || fail "not installed: usr/$f"
 done
 for t in 48 128 256; do
@@ -56,8 +57,14 @@ leftovers="$(cd "$share/vadu" && find . -name '*.txt' -o -name '*.stamp' -o -nam
 [ -z "$leftovers" ] || fail "build leftovers installed: $leftovers"
 desktop-file-validate "$share/applications/vadu.desktop" || fail "desktop-file-validate"
 grep -q '^Exec=vadu %f$' "$share/applications/vadu.desktop" || fail "the desktop entry does not pass the file"
-appstreamcli validate --no-net --explain "$share/metainfo/org.example.vadu.metainfo.xml" ||
-  fail "appstreamcli validate"
+metainfo="$share/metainfo/org.example.vadu.metainfo.xml"
+appstreamcli validate --no-net --explain "$metainfo" || fail "appstreamcli validate"
+# Its releases are the changelog's, newest first: the version without a
+# packaging revision, the day of the signature.
+attendues="$(paste -d' ' <(sed -n 's/^vadu (\([^)-]*\).*/\1/p' "$changelog") \
+  <(sed -n 's/^ -- .*>  //p' "$changelog" | while read -r d; do date -d "${d% *}" +%F; done))"
+trouvees="$(sed -n 's/.*<release version="\([^"]*\)" date="\([^"]*\)".*/\1 \2/p' "$metainfo")"
+[ -n "$attendues" ] && [ "$trouvees" = "$attendues" ] || fail "the AppStream releases: $trouvees; the changelog's: $attendues"
 if command -v groff >/dev/null; then
   warnings="$(zcat "$share/man/man1/vadu.1.gz" | LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z 2>&1)"
   [ -z "$warnings" ] || fail "manual page: $warnings"

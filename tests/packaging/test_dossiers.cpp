@@ -27,6 +27,7 @@
 #include "platform/settings/Settings.h"
 #include "platform/ui/Instance.h"
 #include "platform/ui/Modal.h"
+#include "ui/main/BteAprop.h"
 #include "ui/main/Fvadu1.h"
 #include "ui/main/Demarrage.h"
 
@@ -289,6 +290,28 @@ TEST(LigneCommande, HelpVersionAndMistakesAreAnsweredWithoutAWindow)
         EXPECT_TRUE(TexteAide().contains(option)) << option;
         EXPECT_TRUE(page.contains(QString(option).replace("-", "\\-"))) << option;
     }
+}
+
+// The windows name the release the package carries: each title its first two
+// numbers (8.3 and 8.4 told apart), the About box all three.
+class Version : public FrameTest {};
+
+TEST_F(Version, TheTitlesAndTheAboutBoxNameTheRelease)
+{
+    const QStringList v = QStringLiteral(VADU_VERSION).split(u'.');
+    ASSERT_EQ(v.size(), 3);
+    const QString titre = v[0].rightJustified(2, u'0') + u'.' + v[1].rightJustified(2, u'0');
+    gFicLang = folder->file("English.lang");
+    Titre_Appli();
+    EXPECT_EQ(gTitreAppli, "Vadu V" + titre + u' ');
+
+    BteAprop::Pause = 0;
+    BteAprop::Affiche();
+    auto* a = static_cast<BteAprop*>(FormBase::Forme("BteAprop"));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->Eti_Version->text(), "Version " + titre + u'.' + v[2].rightJustified(4, u'0'));
+    a->OK->click();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // The help in each language, folded within a terminal's width, telling what

@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# The releases read from packaging/changelog (packaging/Versions.cmake), and
+# the configure step that refuses a project version which is not the newest
+# release: changelogs of every shape against a version; the repository's own
+# changelog read as dpkg reads it; the project's CMakeLists.txt with its
+# version raised alone.
+#   versions.sh SOURCE_FOLDER
+set -euo pipefail
+source="$(cd "$1" && pwd)"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+work="$(mktemp -d /tmp/vadu-versions.XXXXXX)"
+trap 'rm -rf "$work"' EXIT
+
+# The releases of CHANGELOG for the project's VERSION, "versions|dates", or
+# the error, on one line.
+releases() {
+  cat >"$work/lit.cmake" <<EOF
+include($source/packaging/Versions.cmake)
+vadu_releases(\${CHANGELOG} \${VERSION})
+message("\${VADU_VERSIONS}|\${VADU_DATES}")
+EOF
+  { cmake -DCHANGELOG="$1" -DVERSION="$2" -P "$work/lit.cmake" 2>&1 || true; } | tr -s ' \n' ' ' | sed 's/ $//'
+}
+
+# An entry: VERSION, its date as date -R writes it, then its change lines.
+entree() {
+  local version=$1 date=$2
+  shift 2
+  printf 'vadu (%s) unstable; urgency=medium\n\n' "$version"
+  for c in "$@"; do printf '  * %s\n' "$c"; done
+  printf '\n -- The Vadu developers <developers@vadu.example.org>  %s\n\n' "$date"
+}
+lundi='Mon, 14 Dec 2026 12:00:00 +0000'
+dimanche='Sun, 13 Dec 2026 08:00:00 +0000'
+samedi='Sat, 12 Dec 2026 08:00:00 +0000'
+
+# name|project version|expected: "versions|dates", or a part of the error.
+# Each case's changelog is written by changelog() under its number; a case
+# for which it writes nothing has none.
+cas=(
+  "two releases, the older one packaged with a revision|8.4.0|8.4.0;8.3.120|2026-12-14;2026-12-13"
+  "a day below ten, with or without its zero|1.0.1|1.0.1;1.0.0|2026-12-07;2026-12-07"
+  "the version raised without its entry|8.4.1|The newest release in $work/3 is 8.4.0, the project's version (CMakeLists.txt, project) is 8.4.1: they must be the same"
+  "an entry added, the version not raised|8.4.0|The newest release in $work/4 is 8.4.1"
+  "the newest entry with a packaging revision|8.4.0|The newest release in $work/5 is 8.4.0-1"
+  "the older release on top|8.3.120|release 8.3.120 is listed above 8.4.0, which is not older"
+  "one version twice|8.4.0|release 8.4.0 is listed above 8.4.0, which is not older"
+  "a release dated before the one below it|8.4.0|release 8.4.0 (2026-12-12) is dated before 8.3.120 (2026-12-13)"
+  "an entry without its signature line|8.4.0|$work/9:4: a new entry before the signature line of the one above"
+  "the last entry without its signature line|8.4.0|$work/10: the last entry has no signature line"
+  "an entry without a change|8.4.0|$work/11:4: the entry says no change"
+  "a date not as date -R writes it|8.4.0|$work/12:5: not a signature line"
+  "another package's entry|8.4.0|$work/13:1: not an entry's header"
+  "a change outside an entry|8.4.0|$work/14:1: a change outside an entry"
+  "no entry|8.4.0|$work/15 has no entry"
+  "no changelog|8.4.0|$work/16 is missing"
+)
+changelog() {
+  case $1 in
+    1) entree 8.4.0 "$lundi" "Shared cellars." "Crashes."; entree 8.3.120-1 "$dimanche" "First." ;;
+    2) entree 1.0.1 'Mon, 7 Dec 2026 10:00:00 +0100' "Fix."; entree 1.0.0 'Mon, 07 Dec 2026 09:00:00 +0100' "First." ;;
+    3) entree 8.4.0 "$lundi" "Shared."; entree 8.3.120-1 "$dimanche" "First." ;;
+    4) entree 8.4.1 "$lundi" "Fix."; entree 8.4.0 "$lundi" "Shared." ;;
+    5) entree 8.4.0-1 "$lundi" "Shared."; entree 8.3.120-1 "$dimanche" "First." ;;
+    6) entree 8.3.120 "$dimanche" "First."; entree 8.4.0 "$lundi" "Shared." ;;
+    7) entree 8.4.0 "$lundi" "Again."; entree 8.4.0 "$lundi" "Shared." ;;
+    8) entree 8.4.0 "$samedi" "Shared."; entree 8.3.120 "$dimanche" "First." ;;
+    9) printf 'vadu (8.4.0) unstable; urgency=medium\n\n  * Shared.\n'; entree 8.3.120 "$dimanche" "First." ;;
+    10) entree 8.4.0 "$lundi" "Shared."; printf 'vadu (8.3.120) unstable; urgency=medium\n\n  * First.\n' ;;
+    11) entree 8.4.0 "$lundi" ;;
+    12) entree 8.4.0 '2026-12-14' "Shared." ;;
+    13) entree 8.4.0 "$lundi" "Shared." | sed 's/^vadu /vadux /' ;;
+    14) printf '  * Shared.\n\n'; entree 8.4.0 "$lundi" "Shared." ;;
+    15) printf '\n' ;;
+    16) return 1 ;;
+  esac
+}
+
+echo "== Changelogs read against a project version"
+for i in "${!cas[@]}"; do
+  n=$((i + 1))
+  IFS='|' read -r nom version attendu <<<"${cas[$i]}"
+  changelog $n >"$work/$n" || rm "$work/$n"
+  obtenu="$(releases "$work/$n" "$version")"
+  case "$attendu" in
+    *'|'*) [ "$obtenu" = "$attendu" ] || fail "$nom: read \"$obtenu\", expected \"$attendu\"" ;;
+    *) grep -qF -- "$attendu" <<<"$obtenu" || fail "$nom: \"$obtenu\" does not say \"$attendu\"" ;;
+  esac
+  echo "ok: $nom"
+done
+
+echo "== The repository's changelog, as dpkg reads it"
+projet="$(sed -n 's/^project(vadu VERSION \([0-9.]*\) .*/\1/p' "$source/CMakeLists.txt")"
+[ -n "$projet" ] || fail "no project version in CMakeLists.txt"
+lu="$(releases "$source/packaging/changelog" "$projet")"
+if command -v dpkg-parsechangelog >/dev/null; then
+  dpkg="$(dpkg-parsechangelog -l "$source/packaging/changelog" --all --format rfc822)"
+  versions="$(sed -n 's/^Version: \([^-]*\).*/\1/p' <<<"$dpkg" | paste -sd';')"
+  dates="$(sed -n 's/^Date: //p' <<<"$dpkg" | while read -r d; do date -d "${d% *}" +%F; done | paste -sd';')"
+  [ "$lu" = "$versions|$dates" ] || fail "the build reads \"$lu\", dpkg \"$versions|$dates\""
+  [ "$(dpkg-parsechangelog -l "$source/packaging/changelog" -S Version)" = "$projet" ] ||
+    fail "the newest release is not $projet for dpkg"
+else
+  echo "dpkg-parsechangelog is not installed: not compared"
+fi
+echo "ok: $lu"
+
+echo "== The project's configure step with the version raised alone"
+mkdir -p "$work/projet/packaging"
+cp "$source/packaging/changelog" "$source/packaging/Versions.cmake" "$work/projet/packaging/"
+IFS=. read -r majeur mineur revision <<<"$projet"
+plus="$majeur.$mineur.$((revision + 1))"
+sed "s/^project(vadu VERSION $projet /project(vadu VERSION $plus /" "$source/CMakeLists.txt" >"$work/projet/CMakeLists.txt"
+if cmake -S "$work/projet" -B "$work/projet/build" >"$work/configure.log" 2>&1; then
+  fail "configured with version $plus"
+fi
+tr -s ' \n' ' ' <"$work/configure.log" | grep -qF "is $projet, the project's version (CMakeLists.txt, project) is $plus" ||
+  { cat "$work/configure.log" >&2; fail "the configure step did not say why"; }
+echo "ok: $plus refused"
+echo "OK"
