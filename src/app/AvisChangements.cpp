@@ -19,6 +19,7 @@
 #include "db/Connexion.h"
 #include "db/Etat.h"
 #include "platform/adodb/Recordset.h"
+#include "platform/vb/Error.h"
 #include "db/TableSet.h"
 #include "platform/ui/ModalDepth.h"
 
@@ -201,8 +202,19 @@ void AvisChangements::Rafraichir_Click()
             // A family that cannot be read again says so when the window reads it.
         }
     }
-    if (m_rafraichir)
-        m_rafraichir();
+    if (m_rafraichir) {
+        try {
+            m_rafraichir();
+        } catch (const std::exception& e) {
+            // Not read again: the notice stays for another try. A loss the user
+            // was asked about, and gave up on, is reported nowhere else.
+            show();
+            const auto* err = dynamic_cast<const vb::Error*>(&e);
+            if (err && err->told)
+                return;
+            throw;
+        }
+    }
     // The focus never stays with the hidden button: back where the user was.
     if (!depuisLeBouton)
         return;

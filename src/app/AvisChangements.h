@@ -26,7 +26,8 @@ public:
     QLabel* Texte = nullptr;
     QPushButton* Rafraichir = nullptr;
 
-    // The notice hidden, then the window's rows read again.
+    // The notice hidden, then the window's rows read again; shown again when
+    // they could not be.
     void Rafraichir_Click();
 
     // Tables changed by another user, as the cellar's connection tells them:

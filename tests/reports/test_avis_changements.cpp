@@ -1,14 +1,19 @@
-// The report tells that another user changed what it shows, and reads it
-// again only when asked: by its button or its access key.
+// The report tells that another user changed what it shows, or that the
+// connection to the server was lost, and reads it again only when asked: by
+// its button or its access key.
 #include <QtCore/QDeadlineTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
 #include "Fvadu5Fenetre.h"
+#include "Relais.h"
+#include "ServeurPg.h"
 #include "app/AvisChangements.h"
+#include "base/Messages.h"
 #include "db/TableSet.h"
 #include "db/cellar/Ouverture.h"
+#include "platform/adodb/pg/Connection.h"
 
 using namespace etat;
 
@@ -71,7 +76,7 @@ TEST_F(Fvadu5TestAvis, ToldOnceTheModalOpenMeanwhileHasClosed)
     EXPECT_TRUE(avis()->isVisible());
 }
 
-// The sample cellar on the server, the report open on it.
+// The sample cellar on the server, Claire's, the report open on it.
 class Fvadu5TestAvisServeur : public testsupport::BaseTest {
 protected:
     void TearDown() override
@@ -82,33 +87,64 @@ protected:
         }
         GlobauxALaFin();
         BaseTest::TearDown();
+        relais.reset();
     }
+    // False when the test goes no further (no server, or a failure).
+    bool OuvreRapport()
+    {
+        surServeur = true;
+        OuvreExempleDe(QStringLiteral("Claire"));
+        if (IsSkipped() || HasFailure())
+            return false;
+        GlobauxAuDepart();
+        f = new Fvadu5;
+        f->Load();
+        f->show();
+        f->Form_Activate();
+        avis = f->findChild<AvisChangements*>();
+        EXPECT_NE(avis, nullptr);
+        return avis != nullptr;
+    }
+    // The program reaches the server through a relay (set before OuvreRapport).
+    void PasseParUnRelais()
+    {
+        adresseProgramme = [this](const QString& base) {
+            relais = std::make_unique<testsupport::Relais>(base);
+            EXPECT_TRUE(relais->pret());
+            return relais->adresse(testsupport::NomBase(base));
+        };
+    }
+    // Another user's save adds bottles to one of Claire's lines.
+    void AutreAjoute(int bouteilles)
+    {
+        Sql(QStringLiteral("UPDATE Solde SET QtéCnt = QtéCnt + ? WHERE Sol_Id = (SELECT min(Sol_Id) FROM Solde "
+                           "WHERE Cli_Id = ? AND QtéCnt > 0)"),
+            {bouteilles, gCliId});
+    }
+    // The event loop runs until the notice shows (saying texte, when given); whether it did.
+    bool AvisMontre(const QString& texte = {})
+    {
+        const auto montre = [&] { return avis->isVisible() && (texte.isEmpty() || avis->Texte->text() == texte); };
+        const QDeadlineTimer limite(30000);
+        while (!montre() && !limite.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        return montre();
+    }
+
+    std::unique_ptr<testsupport::Relais> relais;
     Fvadu5* f = nullptr;
+    AvisChangements* avis = nullptr;
 };
 
 TEST_F(Fvadu5TestAvisServeur, AnotherUsersSaveIsToldAndReadOnlyWhenAsked)
 {
-    surServeur = true;
-    OuvreExempleDe(QStringLiteral("Claire"));
-    if (IsSkipped() || HasFailure())
+    if (!OuvreRapport())
         return;
-    GlobauxAuDepart();
-    f = new Fvadu5;
-    f->Load();
-    f->show();
-    f->Form_Activate();
-    auto* avis = f->findChild<AvisChangements*>();
-    ASSERT_NE(avis, nullptr);
     const QString avant = f->texteStatut();
 
     // Another user's save reaches the window through the server.
-    Sql(QStringLiteral("UPDATE Solde SET QtéCnt = QtéCnt + 12 WHERE Sol_Id = (SELECT min(Sol_Id) FROM Solde "
-                       "WHERE Cli_Id = ? AND QtéCnt > 0)"),
-        {gCliId});
-    const QDeadlineTimer limite(30000);
-    while (!avis->isVisible() && !limite.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    ASSERT_TRUE(avis->isVisible());
+    AutreAjoute(12);
+    ASSERT_TRUE(AvisMontre());
     EXPECT_EQ(f->texteStatut(), avant);
 
     avis->Rafraichir->click();
@@ -121,13 +157,63 @@ TEST_F(Fvadu5TestAvisServeur, AnotherUsersSaveIsToldAndReadOnlyWhenAsked)
     Ouvrir_Tables();
     QEvent activation(QEvent::WindowActivate);
     QApplication::sendEvent(f, &activation);
-    Sql(QStringLiteral("UPDATE Solde SET QtéCnt = QtéCnt + 1 WHERE Sol_Id = (SELECT min(Sol_Id) FROM Solde "
-                       "WHERE Cli_Id = ? AND QtéCnt > 0)"),
-        {gCliId});
-    const QDeadlineTimer encore(30000);
-    while (!avis->isVisible() && !encore.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    EXPECT_TRUE(avis->isVisible());
+    AutreAjoute(1);
+    EXPECT_TRUE(AvisMontre());
+}
+
+// The connection cut: the notice says so. Refresh while the server answers
+// reads the rows again without a word; while it cannot be reached the user is
+// asked, and Retry once it answers reads them again. Cancel leaves the rows
+// as they were and the notice there, and Refresh reads them once the link is back.
+TEST_F(Fvadu5TestAvisServeur, ALostConnectionIsToldAndRefreshReadsAgainOnceTheServerAnswers)
+{
+    PasseParUnRelais();
+    if (!OuvreRapport())
+        return;
+    const QString section = strFormTrt;
+    const QString perdue = Lire_Lang(QStringLiteral("AvisChangements0030lab"));
+    strFormTrt = section;
+    const QString question = TexteProgramme(kTexteConnexionPerdueLecture) + QStringLiteral("\r\n") +
+                             TexteProgramme(kTexteServeurInjoignable) + QStringLiteral("\r\n") +
+                             TexteProgramme(kTexteReessayer);
+    const struct {
+        const char* nom;
+        bool refuse;  // the server not reached at the Refresh
+        int reponse;  // to the question then
+    } cas[] = {{"answering", false, 0}, {"retry", true, ui::vbRetry}, {"cancel", true, ui::vbCancel}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const QString avant = f->texteStatut();
+        // Another user's save told meanwhile may show the notice first: the loss's text follows.
+        relais->coupe();
+        ASSERT_TRUE(AvisMontre(perdue)) << avis->Texte->text().toStdString();
+        AutreAjoute(12);
+        if (c.refuse) {
+            ASSERT_TRUE(relais->refuse(true));
+        }
+        {
+            const adodb::pg::WaitBounds bornes(2000, 2000);
+            ui::ModalScript s;
+            if (c.reponse)
+                s.message(c.reponse, question, [&](const ui::ModalCall&) {
+                    if (c.reponse == ui::vbRetry) {
+                        EXPECT_TRUE(relais->refuse(false));
+                    }
+                });
+            avis->Rafraichir->click();
+            EXPECT_TRUE(s.done());
+        }
+        if (c.reponse == ui::vbCancel) {
+            EXPECT_EQ(f->texteStatut(), avant);
+            EXPECT_TRUE(avis->isVisible()) << "nothing left to refresh by";
+            ASSERT_TRUE(relais->refuse(false));
+            QApplication::processEvents();
+            ui::ModalScript aucuneQuestion;
+            avis->Rafraichir->click();
+        }
+        EXPECT_FALSE(avis->isVisible());
+        EXPECT_NE(f->texteStatut(), avant) << avant.toStdString();
+    }
 }
 
 }  // namespace

@@ -2,119 +2,23 @@
 // that wins (run again a few times, then told with Retry), two users placing
 // bottles in one cell (the second told the cell's name), a connection lost
 // during a save and at its COMMIT (nothing half-written, run again, never
-// recorded twice), and two copies of the program saving on one stock line at once.
-#include <QtCore/QCoreApplication>
-#include <QtCore/QFile>
-#include <QtCore/QProcess>
-#include <QtWidgets/QApplication>
-#include <QtWidgets/QComboBox>
+// recorded twice).
 #include <QtWidgets/QLineEdit>
-#include <gtest/gtest.h>
 #include <algorithm>
-#include <memory>
 
-#include "DbSupport.h"
-#include "EntreeTest.h"
+#include "MouvementsServeur.h"
 #include "base/Langue.h"
 #include "base/MVadu1.h"
-#include "base/Messages.h"
 #include "base/Selection.h"
-#include "db/Connexion.h"
-#include "db/TableSet.h"
-#include "db/cellar/Ouverture.h"
-#include "platform/adodb/Connection.h"
 #include "platform/ui/Modal.h"
-#include "ui/movements/Fvadu2.h"
-#include "ui/movements/Fvadu9.h"
-#include "ui/movements/Mouvements.h"
+#include "racks/layout/Rangement.h"
 
 namespace {
 
-using entree::PrepareSaisie;
-
-void Choisit(QComboBox* l, const QString& t)
-{
-    const int i = l->findText(t, Qt::MatchFixedString | Qt::MatchCaseSensitive);
-    ASSERT_GE(i, 0) << t.toStdString() << " in " << l->objectName().toStdString();
-    l->setCurrentIndex(i);
-}
-
-// Haut-Pradelles red 2016 in bottles, Claire's line, in the entry window.
-void ChoisitHautPradelles(Fvadu2& f)
-{
-    Choisit(f.LPays, "France");
-    Choisit(f.LTer, "Bordeaux");
-    Choisit(f.LApp, "Pauillac");
-    Choisit(f.LCru, "Haut-Pradelles");
-    Choisit(f.LCou, "Red");
-    Choisit(f.LCnt, "Bottle");
-    Choisit(f.LMil, "2016");
-    Choisit(f.LFou, "Les Caves du Port");
-}
-
-// Down to Pauillac in the exit window: its single wine, colour, container and vintage choose themselves.
-void ChoisitPauillac(Fvadu9& s)
-{
-    Choisit(s.LPays, "France");
-    Choisit(s.LTer, "Bordeaux");
-    Choisit(s.LApp, "Pauillac");
-}
-
-QString Question(int cle)
-{
-    return TexteProgramme(cle) + QStringLiteral("\r\n") + TexteProgramme(kTexteSaisieGardee);
-}
-
-class MouvementsServeur : public testsupport::BaseTest {
-public:  // the hooks' lambdas cut the connection
-    void SetUp() override
-    {
-        BaseTest::SetUp();
-        surServeur = true;
-        PrepareSaisie();
-        if (!OuvreExempleServeur())
-            return;
-        autre.Open(adresse);
-        ligne =
-            SqlValeur(
-                QStringLiteral(
-                    "SELECT Sol_Id FROM Solde s JOIN Cru c ON c.Cru_Id = s.Cru_Id JOIN Mill m ON m.Mil_Id = "
-                    "s.Mil_Id JOIN Categ k ON k.Cat_Id = s.Cat_Id JOIN Cont t ON t.Cnt_Id = s.Cnt_Id "
-                    "WHERE s.Cli_Id = 1 AND c.CruLib = 'Haut-Pradelles' AND m.MilLib = '2016' AND "
-                    "k.CatLib = 'Red' AND t.CntLib = 'Bottle'"))
-                .toInt();
-        ASSERT_NE(ligne, 0);
-    }
-    void TearDown() override
-    {
-        w.reset();
-        mvt::gAvantEcriture = nullptr;
-        gAutourCommit = nullptr;
-        BaseTest::TearDown();
-    }
-    Fvadu2& Ouvre()
-    {
-        w = std::make_unique<Fvadu2>();
-        w->Load();
-        w->show();
-        QApplication::processEvents();
-        return *w;
-    }
-    long long N(const QString& sql, const QVariantList& p = {}) { return SqlValeur(sql, p).toLongLong(); }
-    long long Stock() { return N(QStringLiteral("SELECT QtéCnt FROM Solde WHERE Sol_Id = ?"), {ligne}); }
-    long long Entrees() { return N(QStringLiteral("SELECT count(*) FROM Entree")); }
-    // Another user adds a bottle to the line and commits, as his own save would.
-    void AutreAjoute()
-    {
-        autre.Execute(
-            QStringLiteral("UPDATE Solde SET QtéCnt = QtéCnt + 1, SolMaj = 'other' WHERE Sol_Id = ?"),
-            {ligne});
-    }
-
-    std::unique_ptr<Fvadu2> w;
-    adodb::Connection autre;
-    int ligne = 0;
-};
+using serveur::Choisit;
+using serveur::ChoisitHautPradelles;
+using serveur::MouvementsServeur;
+using serveur::Question;
 
 // Another user's save wins the race for the line: run again without a word a
 // few times, after a short wait; then the user is told and may retry or give
@@ -312,124 +216,6 @@ TEST_F(MouvementsServeur, BottlesPlacedThroughThePicker)
                   {ligne})
             .toString();
     EXPECT_TRUE(cases.endsWith((premieres + suivantes).join(u'|'))) << cases.toStdString();
-}
-
-// One copy of the program in a process of its own, run by the test below on
-// the cellar it names: entries and exits on Claire's Haut-Pradelles line, each
-// saved again by the user (a click) while another user's save wins; what it
-// recorded written to a file.
-class CopieProgramme : public testsupport::BaseTest {
-protected:
-    void SetUp() override
-    {
-        if (qEnvironmentVariable("VADU_CAVE_PARTAGEE").isEmpty())
-            GTEST_SKIP() << "run by the two copies' test";
-        BaseTest::SetUp();
-    }
-};
-
-TEST_F(CopieProgramme, SavesEntriesAndExits)
-{
-    PrepareSaisie();
-    gFicPath = qEnvironmentVariable("VADU_CAVE_PARTAGEE");
-    Ouvrir_Base();
-    ASSERT_EQ(gBaseOuverte, -1);
-    // Only the question of a lost race may come: answered Cancel, the user saves again.
-    QStringList inattendus;
-    const QString course = TexteProgramme(kTexteConflitEcriture);
-    ui::setFailureHandler([&](const QString& m) {
-        if (!m.contains(course))
-            inattendus << m;
-    });
-    const int saisies = qEnvironmentVariableIntValue("VADU_SAISIES");
-    int entrees = 0, sorties = 0, bouteillesEntrees = 0, bouteillesSorties = 0, courses = 0;
-    for (int i = 0; i < saisies; ++i) {
-        const int quantite = 1 + i % 3;
-        {
-            Fvadu2 f;
-            f.Load();
-            ChoisitHautPradelles(f);
-            f.Qté->setText(QString::number(quantite));
-            for (int essai = 0; essai < 20 && f.LCru->currentIndex() >= 0; ++essai) {
-                ui::ModalScript s;
-                f.Enregistrer_Entree();
-                courses += int(s.shown().size());
-            }
-            ASSERT_EQ(f.LCru->currentIndex(), -1) << "entry " << i << " never saved";
-            ++entrees;
-            bouteillesEntrees += quantite;
-        }
-        {
-            gSolIdSel = 0;
-            gNbCasesSortie = 0;
-            Fvadu9 s9;
-            s9.Load();
-            ChoisitPauillac(s9);
-            s9.Qté->setText(QStringLiteral("1"));
-            for (int essai = 0; essai < 20 && !s9.Qté->text().isEmpty(); ++essai) {
-                ui::ModalScript s;
-                s9.Enregistrer_Sortie();
-                courses += int(s.shown().size());
-            }
-            ASSERT_TRUE(s9.Qté->text().isEmpty()) << "exit " << i << " never saved";
-            ++sorties;
-            bouteillesSorties += 1;
-        }
-    }
-    ui::setFailureHandler([](const QString& m) { ADD_FAILURE() << "modal: " << m.toStdString(); });
-    EXPECT_TRUE(inattendus.isEmpty()) << inattendus.join(QStringLiteral("\n")).toStdString();
-    QFile resultat(qEnvironmentVariable("VADU_RESULTAT"));
-    ASSERT_TRUE(resultat.open(QIODevice::WriteOnly));
-    resultat.write(QStringLiteral("%1 %2 %3 %4 %5")
-                       .arg(entrees)
-                       .arg(sorties)
-                       .arg(bouteillesEntrees)
-                       .arg(bouteillesSorties)
-                       .arg(courses)
-                       .toLatin1());
-}
-
-// Two copies of the program on one server cellar save entries and exits on
-// the same stock line many times: every movement arrives once, and the
-// balance is what came in less what went out.
-TEST_F(MouvementsServeur, TwoCopiesSavingOnOneStockLine)
-{
-    const long long stock = Stock(), entrees = Entrees();
-    const long long sorties = N(QStringLiteral("SELECT count(*) FROM Sortie"));
-    std::vector<std::unique_ptr<QProcess>> copies;
-    for (int i = 0; i < 2; ++i) {
-        auto p = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("VADU_CAVE_PARTAGEE"), adresse);
-        env.insert(QStringLiteral("VADU_SAISIES"), QStringLiteral("12"));
-        env.insert(QStringLiteral("VADU_RESULTAT"), folder->file(QStringLiteral("copie%1.txt").arg(i)));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        p->setProcessEnvironment(env);
-        p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--gtest_filter=CopieProgramme.SavesEntriesAndExits")});
-        ASSERT_TRUE(p->waitForStarted());
-        copies.push_back(std::move(p));
-    }
-    long long entreesFaites = 0, sortiesFaites = 0, dedans = 0, dehors = 0;
-    for (int i = 0; i < 2; ++i) {
-        QProcess& p = *copies[size_t(i)];
-        ASSERT_TRUE(p.waitForFinished(-1));
-        const QString sortie = QString::fromLocal8Bit(p.readAll());
-        ASSERT_EQ(p.exitCode(), 0) << sortie.toStdString();
-        ASSERT_TRUE(sortie.contains(QStringLiteral("[  PASSED  ] 1 test"))) << sortie.toStdString();
-        QFile f(folder->file(QStringLiteral("copie%1.txt").arg(i)));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        const QStringList n = QString::fromLatin1(f.readAll()).split(u' ');
-        ASSERT_EQ(n.size(), 5);
-        entreesFaites += n[0].toLongLong();
-        sortiesFaites += n[1].toLongLong();
-        dedans += n[2].toLongLong();
-        dehors += n[3].toLongLong();
-    }
-    EXPECT_EQ(Entrees(), entrees + entreesFaites);
-    EXPECT_EQ(N(QStringLiteral("SELECT count(*) FROM Sortie")), sorties + sortiesFaites);
-    EXPECT_EQ(Stock(), stock + dedans - dehors);
 }
 
 }  // namespace

@@ -1,0 +1,238 @@
+// The movement windows on a server cellar reached through a relay that fails:
+// a connection ended or cut between two saves and during one, a link that
+// stalls in the middle of a save (the user asked, the windows drawn
+// meanwhile), and a save whose COMMIT's answer is lost while the server
+// cannot be reached, followed by another save.
+#include <QtCore/QEvent>
+#include <QtCore/QObject>
+#include <QtWidgets/QLineEdit>
+
+#include "MouvementsServeur.h"
+#include "../../support/Relais.h"  // bench/ holds another Relais.h
+#include "ServeurPg.h"
+#include "base/Selection.h"
+#include "db/Connexion.h"
+#include "platform/adodb/pg/Connection.h"
+#include "platform/ui/Modal.h"
+#include "ui/movements/Fvadu9.h"
+
+namespace {
+
+using serveur::Choisit;
+using serveur::ChoisitHautPradelles;
+
+// The paint events a widget gets.
+class Peintures : public QObject {
+public:
+    explicit Peintures(QWidget* w) { w->installEventFilter(this); }
+    int n = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++n;
+        return false;
+    }
+};
+
+// The question while the server cannot be reached during a save.
+QString QuestionInjoignable()
+{
+    return TexteProgramme(kTexteConnexionPerdue) + QStringLiteral("\r\n") + TexteProgramme(kTexteServeurInjoignable) +
+           QStringLiteral("\r\n") + TexteProgramme(kTexteSaisieGardee);
+}
+
+class LienServeur : public serveur::MouvementsServeur {
+public:  // the hooks reach the relay
+    void SetUp() override
+    {
+        // The program reaches the server through the relay; the test's own connections do not.
+        adresseProgramme = [this](const QString& base) {
+            relais = std::make_unique<testsupport::Relais>(base);
+            EXPECT_TRUE(relais->pret());
+            return relais->adresse(testsupport::NomBase(base));
+        };
+        MouvementsServeur::SetUp();
+    }
+    void TearDown() override
+    {
+        MouvementsServeur::TearDown();
+        relais.reset();
+    }
+    // Claire's Haut-Pradelles line out of the exit window, one bottle.
+    void SortUneBouteille()
+    {
+        gSolIdSel = 0;
+        gNbCasesSortie = 0;
+        Fvadu9 s;
+        s.Load();
+        s.show();
+        Choisit(s.LPays, "France");
+        Choisit(s.LTer, "Bordeaux");
+        Choisit(s.LApp, "Pauillac");
+        ASSERT_EQ(s.LMil->currentText(), QStringLiteral("2016"));
+        s.Qté->setText(QStringLiteral("1"));
+        s.Enregistrer_Sortie();
+        EXPECT_TRUE(s.Qté->text().isEmpty());
+    }
+
+    std::unique_ptr<testsupport::Relais> relais;
+};
+
+// The program's connection ended by the server or cut on the way, between
+// two saves or in the middle of the second: that save is recorded once
+// without a word, and the next window opens and saves on the connection
+// opened again.
+TEST_F(LienServeur, AConnectionEndedBetweenOrDuringSavesIsOpenedAgainForTheNext)
+{
+    Fvadu2& f = Ouvre();
+    const struct {
+        const char* nom;
+        bool pendant;  // during the save, else before it
+        bool relai;    // cut by the relay, else ended by the server
+    } cas[] = {{"ended between", false, false},
+               {"cut between", false, true},
+               {"ended during", true, false},
+               {"cut during", true, true}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const auto coupe = [&] {
+            if (c.relai)
+                relais->coupe();
+            else
+                testsupport::CoupeConnexionProgramme(autre);
+        };
+        ChoisitHautPradelles(f);
+        f.Qté->setText(QStringLiteral("1"));
+        f.Enregistrer_Entree();
+        ASSERT_EQ(f.LCru->currentIndex(), -1);
+        const long long stock = Stock(), entrees = Entrees(), sorties = Sorties();
+        if (!c.pendant) {
+            coupe();
+            QApplication::processEvents();
+        }
+        bool coupee = !c.pendant;
+        mvt::gAvantEcriture = [&](const QString& etape) {
+            if (etape == QStringLiteral("Update Solde") && !coupee) {
+                coupee = true;
+                coupe();
+            }
+        };
+        ChoisitHautPradelles(f);
+        f.Qté->setText(QStringLiteral("2"));
+        f.Enregistrer_Entree();
+        mvt::gAvantEcriture = nullptr;
+        EXPECT_TRUE(coupee);
+        EXPECT_EQ(f.LCru->currentIndex(), -1);
+        EXPECT_EQ(Entrees(), entrees + 1);
+        EXPECT_EQ(Stock(), stock + 2);
+        SortUneBouteille();
+        EXPECT_EQ(Sorties(), sorties + 1);
+        EXPECT_EQ(Stock(), stock + 1);
+        EXPECT_EQ(Jetons(), 0);
+    }
+}
+
+// The link stalls in the middle of a save: within the bound the user is told
+// that the server cannot be reached, the window drawn meanwhile. Retry once
+// the link is back records the entry once; Cancel records nothing and keeps
+// the input, which is saved once when the user saves it again.
+TEST_F(LienServeur, ASaveOnAStalledLinkIsToldThenRecordedOnce)
+{
+    Fvadu2& f = Ouvre();
+    Peintures peintures(&f);
+    for (const int reponse : {ui::vbRetry, ui::vbCancel}) {
+        SCOPED_TRACE(reponse == ui::vbRetry ? "retry" : "cancel");
+        const long long stock = Stock(), entrees = Entrees();
+        bool bloque = false;
+        mvt::gAvantEcriture = [&](const QString& etape) {
+            if (etape == QStringLiteral("Update Solde") && !bloque) {
+                bloque = true;
+                peintures.n = 0;
+                relais->bloque();
+            }
+        };
+        ChoisitHautPradelles(f);
+        f.Qté->setText(QStringLiteral("2"));
+        {
+            const adodb::pg::WaitBounds bornes(2000, 2000);
+            ui::ModalScript s;
+            s.message(reponse, QuestionInjoignable(), [&](const ui::ModalCall&) {
+                EXPECT_GT(peintures.n, 0) << "the window was not drawn while the save waited";
+                if (reponse == ui::vbRetry)
+                    relais->reprend();
+            });
+            f.Enregistrer_Entree();
+            EXPECT_TRUE(s.done());
+        }
+        mvt::gAvantEcriture = nullptr;
+        EXPECT_TRUE(bloque);
+        if (reponse == ui::vbCancel) {
+            EXPECT_EQ(Entrees(), entrees);
+            EXPECT_EQ(Stock(), stock);
+            EXPECT_EQ(f.LCru->currentText(), QStringLiteral("Haut-Pradelles"));
+            ASSERT_EQ(f.Qté->text(), QStringLiteral("2"));
+            relais->reprend();
+            QApplication::processEvents();
+            f.Enregistrer_Entree();
+        }
+        EXPECT_EQ(f.LCru->currentIndex(), -1);
+        EXPECT_EQ(Entrees(), entrees + 1);
+        EXPECT_EQ(Stock(), stock + 2);
+        EXPECT_EQ(Jetons(), 0);
+    }
+}
+
+// The COMMIT reaches the server but its answer is lost, and the server cannot
+// be reached again: the user is told the save's fate is unknown and gives up.
+// Once the link is back he changes his input and saves: told that the first
+// save was recorded after all, the second is recorded too, its own row.
+TEST_F(LienServeur, ASaveLeftUnknownNeverAnswersForTheNextSave)
+{
+    Fvadu2& f = Ouvre();
+    static LienServeur* test;
+    test = this;
+    gAutourCommit = [](bool apres) {
+        if (apres)
+            return;
+        gAutourCommit = nullptr;
+        test->relais->perdReponses(true);
+        ASSERT_TRUE(test->relais->refuse(true));
+    };
+    const long long stock = Stock(), entrees = Entrees();
+    ChoisitHautPradelles(f);
+    f.Qté->setText(QStringLiteral("2"));
+    f.PUA->setText(QStringLiteral("111"));
+    {
+        const adodb::pg::WaitBounds bornes(2000, 2000);
+        ui::ModalScript s;
+        s.message(ui::vbCancel, serveur::Question(kTexteSauvegardeIncertaine));
+        f.Enregistrer_Entree();
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(gAutourCommit, nullptr);
+    EXPECT_EQ(f.Qté->text(), QStringLiteral("2"));
+    // Recorded on the server all the same.
+    EXPECT_EQ(Entrees(), entrees + 1);
+
+    relais->perdReponses(false);
+    ASSERT_TRUE(relais->refuse(false));
+    QApplication::processEvents();
+    f.Qté->setText(QStringLiteral("3"));
+    f.PUA->setText(QStringLiteral("222"));
+    {
+        ui::ModalScript s;
+        s.message(ui::vbOK, TexteProgramme(kTexteEnregistreAvantCoupure));
+        f.Enregistrer_Entree();
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(f.LCru->currentIndex(), -1);
+    EXPECT_EQ(Entrees(), entrees + 2);
+    EXPECT_EQ(N(QStringLiteral("SELECT count(*) FROM Entree WHERE QtéCnt = 2 AND PrixUn = 111")), 1);
+    EXPECT_EQ(N(QStringLiteral("SELECT count(*) FROM Entree WHERE QtéCnt = 3 AND PrixUn = 222")), 1);
+    EXPECT_EQ(Stock(), stock + 5);
+    EXPECT_EQ(Jetons(), 0);
+}
+
+}  // namespace
