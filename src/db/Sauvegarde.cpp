@@ -579,6 +579,9 @@ bool CompacteCaveServeur(const QString& adresse, bool message)
                        ui::vbInformation, gTitreAppli);
             return false;
         }
+        // A vacuum of a large table outlasts the bound of an answer; the
+        // keepalives still tell a dead link.
+        const adodb::pg::WaitBounds longue(60 * 60 * 1000);
         for (const QString& table : adodb::pg::Tables(cnx))
             cnx.ExecuteScript(QStringLiteral("VACUUM (ANALYZE) \"%1\"")
                                   .arg(QString(table).replace(u'"', QLatin1String("\"\""))));

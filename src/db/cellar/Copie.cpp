@@ -670,6 +670,9 @@ ResultatCopie CopieCave(const QString& de, const QString& vers, const Progressio
         return Refuse(Issue::CibleExiste, {});
     // Which side a refused right belongs to.
     bool dansLaCible = false;
+    // The end of a large table's copy, its indexes and ANALYZE outlast the
+    // bound of one answer; the keepalives still tell a dead link.
+    const adodb::pg::WaitBounds longue(60 * 60 * 1000);
     try {
         std::unique_ptr<Source> source = SourceDe(de, options);
         std::unique_ptr<Cible> cible = CibleDe(vers, options);
