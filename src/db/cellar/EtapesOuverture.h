@@ -1,0 +1,69 @@
+#pragma once
+// The steps of a cellar's opening and what they share; for this library's
+// files only. In the order Ouvrir_Base runs them.
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <optional>
+#include <vector>
+
+#include "db/cellar/Ouverture.h"
+
+namespace adodb {
+class FileInspector;
+}
+
+namespace ouverture {
+
+// Shows the hourglass and puts the pointer back at the end of the scope.
+struct Sablier {
+    Sablier();
+    ~Sablier();
+    Sablier(const Sablier&) = delete;
+    Sablier& operator=(const Sablier&) = delete;
+};
+
+// A name quoted for the engine's statements.
+QString Ident(const QString& nom);
+// A sentence of the opening (section MVadu1) with its values.
+QString TexteCave(const char* cle, const QString& un, const QString& deux = {});
+// The answer to a question of the opening, the hourglass set aside meanwhile.
+int Question(const QString& texte);
+// The opening refused by a step of it: the key and detail of its sentence.
+struct RefusOuverture {
+    QString cle, detail;
+};
+// What an upgrade of the cellar opened leaves to tell once it is open.
+QStringList& AvisApresOuverture();
+// An opening under way: what the reading of the pages finds is told after it.
+bool& OuvertureEnCours();
+// The last file found sound when read whole (settings key).
+inline const QString kCaveLue = QStringLiteral("CaveLue");
+
+// 1. Inspection: why a named file cannot be reached (0 when it can).
+int ErreurAcces(const QString& chemin);
+// 2. The file as the checks read it: a database of the engine, a save cut
+// short undone, the tables of a cellar, in the mode every connection uses.
+// False with the key and detail of the message to show (no key: the user
+// answered No). annulee: a save cut short was undone.
+bool FichierPret(const QString& chemin, QString& cle, QString& detail, bool& annulee);
+// 3. The check of its design and pages, with the user's answer for foreign
+// triggers; false with the key and details of the message (no key: told
+// already, or nothing to tell). A cellar unchanged since it was read whole
+// gets its number columns in differe: its pages are read after its opening.
+bool CaveDeConfiance(const QString& chemin, QString& cle, QString& detail, QString& troisieme,
+                     std::optional<std::vector<ControleCave::Nombres>>& differe);
+// 4. Its workgroup file, when it has one, can serve; false with the key of
+// the message, the workgroup file and why it cannot.
+bool SecuriteUtilisable(const QString& cave, QString& cle, QString& fichier, QString& raison);
+// 4'. A server cellar's design, brought up to date before its tables are read.
+bool SchemaServeurAJour(const QString& adresse, QString& cle, QString& lieu, QString& version);
+// 5. The main connection on the front database, links pointing at the cellar.
+void ConnecteFrontale();
+// 6. An older file's design brought up to date before its families open
+// (Ouvrir_Tables); raises RefusOuverture when it cannot be.
+void MetAJourFichier(const QString& fichier, int32_t proprietaire);
+// 7. The reading of every page of a cellar (also on the background check's
+// thread: no text of the language file is read).
+ConstatPages LitPages(adodb::FileInspector& f, const std::vector<ControleCave::Nombres>& nombres);
+
+}  // namespace ouverture

@@ -1,0 +1,95 @@
+// An older cellar's design brought up to date as it opens.
+#include "db/cellar/Ouverture.h"
+
+#include "base/Messages.h"
+#include "db/Sauvegarde.h"
+#include "db/Schema.h"
+#include "db/TableSet.h"
+#include "db/cellar/Copie.h"
+#include "db/cellar/EtapesOuverture.h"
+#include "db/cellar/Upgrade.h"
+#include "platform/adodb/pg/CellarLock.h"
+
+using namespace ouverture;
+
+namespace ouverture {
+
+// An older file's design brought up to this program's, on a connection of
+// its own to the data file, before its families open; then checked as this
+// program's design. Raises RefusOuverture when it cannot be (nothing changed
+// by the step that failed).
+void MetAJourFichier(const QString& fichier, int32_t proprietaire)
+{
+    ContexteMiseAJour ctx;
+    ctx.proprietaire = proprietaire;
+    ctx.fichier = fichier;
+    ctx.copieSecurite = [&fichier] { return DB_Backup(fichier, false); };
+    ResultatMiseAJour r;
+    {
+        adodb::Connection cnx;
+        cnx.Open(fichier);
+        const int version = VersionDesign(cnx);
+        if (version >= db::kVersionDesign)
+            return;
+        r = MetAJourDesign(cnx, version, ctx);
+    }
+    if (!r.fait)
+        throw RefusOuverture{r.cle, fichier + QStringLiteral(".bak")};
+    // Written to: the quit offers a backup.
+    gModifBase = QStringLiteral("1");
+    AvisApresOuverture() << r.avis;
+    const ControleCave c = ControleLaCave(fichier, false);
+    if (c.verdict != ControleCave::Verdict::Saine || c.version != db::kVersionDesign)
+        throw RefusOuverture{QStringLiteral("MVadu10968mes"), c.detail};
+}
+
+// The design of a server cellar, checked before its tables are read: one of
+// this program's version opens; an older one is brought up to date first, in
+// one transaction, the cellar held alone meanwhile (an upgrade under way
+// elsewhere is waited for, then found done). False with the key and details of
+// the sentence to show: a database without a cellar, a newer design, a user
+// the server does not let upgrade it (nothing changed), a cellar held longer
+// than the wait. A server that cannot be reached passes: the opening says why.
+bool SchemaServeurAJour(const QString& adresse, QString& cle, QString& lieu, QString& version)
+{
+    adodb::Connection cnx;
+    try {
+        cnx.Open(adresse);
+    } catch (const vb::Error&) {
+        return true;
+    }
+    lieu = LieuAffiche(adresse);
+    try {
+        const int lue = VersionDesign(cnx);
+        if (lue == db::kVersionDesign)
+            return true;
+        adodb::pg::Connection& pg = *adodb::ServerConnectionOf(cnx.Driver());
+        if (lue == 0) {
+            // A copy into it still under way holds it alone: in use, not empty.
+            cle = adodb::pg::TryLockCellar(pg, false) ? QStringLiteral("MVadu19682mes")
+                                                      : QStringLiteral("MVadu1%1mes").arg(kTexteEnUsage);
+            return false;
+        }
+        if (lue > db::kVersionDesign) {
+            cle = QStringLiteral("MVadu19680mes");
+            version = QString::number(lue);
+            return false;
+        }
+        adodb::pg::LockCellar(pg, true);
+        // Held alone: another program may have brought it up to date meanwhile.
+        const ResultatMiseAJour r = MetAJourDesign(cnx, VersionDesign(cnx), {});
+        adodb::pg::UnlockCellar(pg, true);
+        AvisApresOuverture() << r.avis;
+    } catch (const vb::Error& e) {
+        if (adodb::FaultOf(e) == adodb::Fault::Busy)
+            cle = QStringLiteral("MVadu1%1mes").arg(kTexteEnUsage);
+        else if (adodb::FaultOf(e) == adodb::Fault::Denied)
+            cle = QStringLiteral("MVadu19681mes");
+        else
+            throw;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace ouverture
