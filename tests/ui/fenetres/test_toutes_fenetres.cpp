@@ -12,6 +12,7 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -21,6 +22,9 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QAbstractSpinBox>
+#include <QtWidgets/QTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QStackedWidget>
@@ -504,11 +508,30 @@ TEST_F(ToutesFenetres, DoubleClickGivesTheBaseSize)
 
 namespace {
 
-// A list's choice as the user sees it.
-QString Choix(const QWidget* liste)
+// What a list, a field or a table shows: a list's choice, a field's text, a
+// table's current cell and whether it is being edited.
+QString Contenu(const QWidget* w)
 {
-    auto* c = static_cast<const QComboBox*>(liste);
-    return QString::number(c->currentIndex()) + u'|' + c->currentText();
+    if (auto* c = qobject_cast<const QComboBox*>(w))
+        return QString::number(c->currentIndex()) + u'|' + c->currentText();
+    if (auto* e = qobject_cast<const QLineEdit*>(w))
+        return e->text();
+    if (auto* b = qobject_cast<const QAbstractSpinBox*>(w))
+        return b->text();
+    if (auto* t = qobject_cast<const QTextEdit*>(w))
+        return t->toPlainText();
+    if (auto* t = qobject_cast<const QPlainTextEdit*>(w))
+        return t->toPlainText();
+    if (auto* v = qobject_cast<const QAbstractItemView*>(w)) {
+        QString r = QString::number(v->currentIndex().row()) + u'|' +
+                    QString::number(v->currentIndex().column()) + u'|' + v->currentIndex().data().toString();
+        // A cell's editor opened by the key.
+        for (const QWidget* editeur : v->viewport()->findChildren<QWidget*>())
+            if (editeur->isVisibleTo(v))
+                r += u'|' + editeur->objectName();
+        return r;
+    }
+    return {};
 }
 
 // Where a list takes its keys: the text box of a list that takes typed text.
@@ -518,6 +541,25 @@ QWidget* Clavier(QWidget* liste)
     if (c && c->lineEdit())
         return c->lineEdit();
     return liste;
+}
+
+// The lists, fields and tables of a window that take typed keys (a list's or
+// a date's own text box is theirs).
+QList<QWidget*> Saisies(QWidget* f)
+{
+    QList<QWidget*> l;
+    for (QWidget* w : f->findChildren<QWidget*>()) {
+        if (w->window() != f || !w->isVisibleTo(f) || !w->isEnabled())
+            continue;
+        const bool propre = qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
+                            qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
+                            qobject_cast<QAbstractItemView*>(w);
+        const bool texte = qobject_cast<QLineEdit*>(w) && !qobject_cast<QComboBox*>(w->parentWidget()) &&
+                           !qobject_cast<QAbstractSpinBox*>(w->parentWidget());
+        if (propre || texte)
+            l << w;
+    }
+    return l;
 }
 
 bool Montree(const QWidget* c, const QWidget* f)
@@ -552,29 +594,26 @@ QSet<QChar> AccesActifs(QWidget* f)
     return l;
 }
 
-// Every drop-down list of every window (the lists whose keyboard search
-// would take a letter): a key held with Alt (an access key no enabled
-// command took) leaves its choice as it was; Escape in a list that takes
-// typed text closes the window, or first the list's open drop-down.
-TEST_F(ToutesFenetres, AltLettersNeverChangeAListAndEscapeLeavesTypedLists)
+// Every list, field and table of every window (where a letter would be typed or
+// searched): a key held with Alt (an access key no enabled command took: its
+// button disabled, or none) leaves its choice or its text as it was; Escape in
+// a list that takes typed text closes the window, or first the list's open
+// drop-down.
+TEST_F(ToutesFenetres, AltLettersNeverChangeAListOrAFieldAndEscapeLeavesTypedLists)
 {
     Langue("Spanish");
-    int listes = 0;
+    int listes = 0, champs = 0;
     for (const fenetres::Fenetre& w : fenetres::Toutes()) {
         SCOPED_TRACE(w.nom);
         QStringList saisissables;
         Ouvre(w, [&](QWidget* f) {
             f->show();
             QApplication::processEvents();
-            QList<QWidget*> l;
-            for (QComboBox* c : f->findChildren<QComboBox*>())
-                if (Montree(c, f))
-                    l << c;
-            for (QWidget* liste : l) {
-                SCOPED_TRACE(liste->objectName().toStdString());
-                ++listes;
-                liste->setFocus();
-                const QString avant = Choix(liste);
+            for (QWidget* saisie : Saisies(f)) {
+                SCOPED_TRACE(saisie->objectName().toStdString());
+                ++(qobject_cast<QComboBox*>(saisie) ? listes : champs);
+                saisie->setFocus();
+                const QString avant = Contenu(saisie);
                 const QSet<QChar> prises = AccesActifs(f);
                 for (int k = 0; k < 36; ++k) {
                     const int touche = k < 26 ? Qt::Key_A + k : Qt::Key_0 + (k - 26);
@@ -582,10 +621,13 @@ TEST_F(ToutesFenetres, AltLettersNeverChangeAListAndEscapeLeavesTypedLists)
                     if (prises.contains(texte.front()))
                         continue;
                     QKeyEvent appui(QEvent::KeyPress, touche, Qt::AltModifier, texte);
-                    QApplication::sendEvent(Clavier(liste), &appui);
-                    ASSERT_EQ(Choix(liste).toStdString(), avant.toStdString()) << "Alt+" << texte.toStdString();
+                    QApplication::sendEvent(Clavier(saisie), &appui);
+                    const QString apres = Contenu(saisie);
+                    EXPECT_EQ(apres.toStdString(), avant.toStdString()) << "Alt+" << texte.toStdString();
+                    if (apres != avant)
+                        break;
                 }
-                auto* c = qobject_cast<QComboBox*>(liste);
+                auto* c = qobject_cast<QComboBox*>(saisie);
                 if (c && c->isEditable())
                     saisissables << c->objectName();
             }
@@ -628,6 +670,7 @@ TEST_F(ToutesFenetres, AltLettersNeverChangeAListAndEscapeLeavesTypedLists)
             }
     }
     EXPECT_GT(listes, 0);
+    EXPECT_GT(champs, 0);
 }
 
 }  // namespace
