@@ -13,6 +13,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 #include <algorithm>
 #include <cmath>
@@ -33,17 +34,29 @@ QList<FormBase*>& formes()
 }
 FormBase* g_derniereActive = nullptr;
 
-// Keys of every list of the program. A key held with Alt is an access key:
-// it never takes part in a list's search, even when no enabled command took
-// it. Escape in a list that takes typed text goes to its window, as from any
-// other field, once its drop-down and its text box have not used it.
-class ClavierListes : public QObject {
+// Keys of every window of the program. A letter or digit held with Alt is an
+// access key: when no enabled command took it (its button disabled, or none),
+// it is typed in no field and takes no part in a list's search; only an open
+// menu picks its item by it. Escape in a list that takes typed text goes to
+// its window, as from any other field, once its drop-down and its text box
+// have not used it.
+class ClavierFenetres : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* o, QEvent* e) override
     {
-        if (e->type() != QEvent::KeyPress)
+        if (e->type() != QEvent::KeyPress || !o->isWidgetType())
             return false;
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->modifiers() & Qt::AltModifier) {
+            // Alt+Down and Alt+Up still open and close a drop-down.
+            const bool caractere = (!k->text().isEmpty() && k->text().front().isPrint()) ||
+                                   (k->key() >= Qt::Key_Space && k->key() <= Qt::Key_ydiaeresis);
+            if (!caractere || qobject_cast<QMenu*>(o))
+                return false;
+            k->accept();
+            return true;
+        }
         auto* liste = qobject_cast<QComboBox*>(o);
         if (!liste)
             if (auto* texte = qobject_cast<QLineEdit*>(o))
@@ -51,17 +64,6 @@ public:
                     liste = l;
         if (!liste)
             return false;
-        auto* k = static_cast<QKeyEvent*>(e);
-        if (k->modifiers() & Qt::AltModifier) {
-            // Alt+Down and Alt+Up still open and close the drop-down.
-            const bool caractere = (!k->text().isEmpty() && k->text().front().isPrint()) ||
-                                   (k->key() >= Qt::Key_Space && k->key() <= Qt::Key_ydiaeresis);
-            if (caractere) {
-                k->accept();
-                return true;
-            }
-            return false;
-        }
         // A space typed amid a search is part of the name sought ("Moulin de
         // Peyrac"), not the key that opens the drop-down.
         if (o == liste && !liste->isEditable() && k->modifiers() == Qt::NoModifier) {
@@ -92,12 +94,12 @@ private:
     QElapsedTimer m_tape;
 };
 
-void InstalleClavierListes()
+void InstalleClavierFenetres()
 {
-    static ClavierListes* filtre = nullptr;
+    static ClavierFenetres* filtre = nullptr;
     if (filtre || !qApp)
         return;
-    filtre = new ClavierListes(qApp);
+    filtre = new ClavierFenetres(qApp);
     qApp->installEventFilter(filtre);
 }
 }  // namespace
@@ -107,7 +109,7 @@ FormBase::FormBase(const QString& nom, const QString& codePile, QWidget* parent)
 {
     setObjectName(nom);
     ui::InstallPlainText();
-    InstalleClavierListes();
+    InstalleClavierFenetres();
 }
 
 FormBase::~FormBase()

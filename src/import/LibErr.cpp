@@ -12,6 +12,7 @@
 #include "db/access/Client.h"
 #include "db/access/Devise.h"
 #include "import/Import.h"
+#include "platform/ui/Couleurs.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/Vb.h"
@@ -33,7 +34,7 @@ LibErr::LibErr(const QString& libelle, QWidget* parent)
     lblTit = new QLabel(this);
     lblTit->setObjectName(QStringLiteral("lblTit"));
     lblTit->setFont(ui::Police(QStringLiteral("Tahoma"), 12, true));
-    lblTit->setStyleSheet(QStringLiteral("color: rgb(192, 0, 0);"));
+    ui::TextePropre(lblTit, QColor(192, 0, 0));
     SetGeometryTw(lblTit, 240, 120, 7800, 420);
     lblenCrs = new QLabel(this);
     lblenCrs->setObjectName(QStringLiteral("lblenCrs"));
@@ -152,7 +153,7 @@ ChoixImport::ChoixImport(Genre genre, QWidget* parent)
     lblTit = new QLabel(this);
     lblTit->setObjectName(QStringLiteral("lblTit"));
     lblTit->setFont(ui::Police(QStringLiteral("Tahoma"), 12, true));
-    lblTit->setStyleSheet(QStringLiteral("color: rgb(192, 0, 0);"));
+    ui::TextePropre(lblTit, QColor(192, 0, 0));
     SetGeometryTw(lblTit, 240, 120, 5400, 420);
     lblChoix = new QLabel(this);
     lblChoix->setObjectName(cli ? QStringLiteral("lblCli") : QStringLiteral("lblDev"));

@@ -25,6 +25,7 @@
 #include "db/access/Rng.h"
 #include "db/access/Terroir.h"
 #include "platform/print/Printer.h"
+#include "platform/ui/Couleurs.h"
 #include "platform/ui/ListSink.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Twips.h"
@@ -122,7 +123,7 @@ void FInvt01::creeControles()
     };
     etiquette(Label1, "Label1", this);
     Label1->setFont(ui::Police(QStringLiteral("Tahoma"), 14, true));
-    Label1->setStyleSheet(QStringLiteral("color: rgb(192, 0, 0);"));
+    ui::TextePropre(Label1, QColor(192, 0, 0));
     SetGeometryTw(Label1, 240, 120, 11300, 495);
 
     auto cadre = [this](QGroupBox*& g, QWidget*& p, const char* nom, const char* pic, int l, int t, int w,

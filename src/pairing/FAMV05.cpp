@@ -13,6 +13,7 @@
 #include "pairing/richtext/Rtf.h"
 #include "pairing/richtext/msEditor.h"
 #include "platform/print/Printer.h"
+#include "platform/ui/Couleurs.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/Vb.h"
 
@@ -51,9 +52,7 @@ void FAMV05::Form_Load()
     Geometrie({Label1, Label2, Label3, Label4, Label5, FormName, RTBx1, Fermer});
     const int32_t fond =
         Setting_LitEntier(gSetting, QStringLiteral("EditBGC"), 12648447, 0, 0xFFFFFF).value_or(12648447);
-    QPalette p = RTBx1->palette();
-    p.setColor(QPalette::Base, print::ColorFromLong(fond));
-    RTBx1->setPalette(p);
+    ui::FondPropre(RTBx1, print::ColorFromLong(fond));
     QFile f(gFicRecette);
     if (f.open(QIODevice::ReadOnly))
         richtext::RtfVersDocument(f.readAll(), *RTBx1->document());

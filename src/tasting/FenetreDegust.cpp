@@ -24,6 +24,7 @@
 #include "db/access/Pays.h"
 #include "db/access/Terroir.h"
 #include "platform/ui/ComboClick.h"
+#include "platform/ui/Couleurs.h"
 #include "platform/ui/ListSink.h"
 #include "platform/ui/Twips.h"
 #include "tasting/Degust.h"
@@ -44,10 +45,9 @@ QComboBox* CreeListe(QWidget* parent, const char* nom, int l, int t, int w, int 
 {
     auto* c = ui::NouveauControle<QComboBox>(parent, nom, l, t, w, h);
     c->setEditable(false);
-    QPalette p = c->palette();
-    p.setColor(QPalette::Button, p.color(QPalette::ToolTipBase));
-    p.setColor(QPalette::Base, p.color(QPalette::ToolTipBase));
-    c->setPalette(p);
+    const QColor fond = c->palette().color(QPalette::ToolTipBase);
+    ui::FondPropre(c, fond, QPalette::Button);
+    ui::FondPropre(c, fond, QPalette::Base);
     return c;
 }
 

@@ -18,6 +18,7 @@
 #include "db/access/Setting.h"
 #include "pairing/richtext/Rtf.h"
 #include "platform/print/Printer.h"
+#include "platform/ui/Couleurs.h"
 #include "platform/ui/Modal.h"
 #include "platform/vb/Vb.h"
 
@@ -780,9 +781,7 @@ QColor msEditor::BackColor() const
 
 void msEditor::SetBackColor(const QColor& c)
 {
-    QPalette p = msEdit->palette();
-    p.setColor(QPalette::Base, c);
-    msEdit->setPalette(p);
+    ui::FondPropre(msEdit, c);
     emit PropertyChanged(QStringLiteral("BackColor"));
 }
 

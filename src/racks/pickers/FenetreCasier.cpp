@@ -52,7 +52,7 @@ FenetreCasier::FenetreCasier(const QString& nom, const QString& codePile, QWidge
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setAlignment(Qt::AlignCenter);
     Label2->setFrameShape(QFrame::Box);
-    Label2->setStyleSheet(QStringLiteral("background-color: #FFFFC0;"));
+    Label2->setStyleSheet(QStringLiteral("background-color: #FFFFC0; color: black;"));
     SetGeometryTw(Label2, 1000, 8130, 700, 285);
     Label4 = new QLabel(this);
     Label4->setObjectName(QStringLiteral("Label4"));

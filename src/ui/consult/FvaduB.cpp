@@ -22,6 +22,7 @@
 #include "db/access/Mill.h"
 #include "db/access/Solde.h"
 #include "db/access/Titre.h"
+#include "platform/ui/Couleurs.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/Vb.h"
 #include "ui/consult/Consultation.h"
@@ -52,12 +53,12 @@ FvaduB::FvaduB(QWidget* parent) : FormBase(QStringLiteral("FvaduB"), QStringLite
     Label2 = new QLabel(this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setFont(ui::Police(QStringLiteral("Tahoma"), 9.75, true));
-    Label2->setStyleSheet(QStringLiteral("color: rgb(192, 64, 0);"));
+    ui::TextePropre(Label2, QColor(192, 64, 0));
     SetGeometryTw(Label2, 2250, 210, 1740, 240);
     TailleParDoubleClic({Label1, Label2});
     Txt = new QPlainTextEdit(this);
     Txt->setObjectName(QStringLiteral("Txt"));
-    Txt->setStyleSheet(QStringLiteral("background-color: white;"));
+    ui::FondPropre(Txt, Qt::white);
     Txt->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     SetGeometryTw(Txt, 30, 810, 9915, 3375);
     Enre = new QPushButton(this);

@@ -28,6 +28,7 @@
 #include "db/TableSet.h"
 #include "db/access/Solde.h"
 #include "platform/print/Printer.h"
+#include "platform/ui/Couleurs.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/Vb.h"
@@ -88,7 +89,7 @@ void FenetreMvt::CreeImage()
 {
     // The window shows a light picture and cream fields: its texts and
     // fields take the light colours whatever the desktop's theme.
-    setPalette(style()->standardPalette());
+    setPalette(ui::PaletteClaire());
     Im1 = new QLabel(this);
     Im1->setObjectName(QStringLiteral("Im1"));
     Im1->setScaledContents(true);
@@ -316,9 +317,7 @@ QLabel* FenetreMvt::Etiquette(const char* nom, int x, int y, int w, int h)
 
 void FenetreMvt::Principal(QWidget* w)
 {
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, QColor(255, 255, 225));
-    w->setPalette(p);
+    ui::FondPropre(w, QColor(255, 255, 225));
 }
 
 QComboBox* FenetreMvt::Liste(const char* nom, int x, int y, int w, bool saisie, bool principal)

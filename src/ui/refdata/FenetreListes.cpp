@@ -7,6 +7,7 @@
 #include "base/Langue.h"
 #include "base/MVadu1.h"
 #include "db/TableSet.h"
+#include "platform/ui/Couleurs.h"
 #include "platform/ui/Twips.h"
 
 FenetreListes::~FenetreListes()
@@ -27,7 +28,7 @@ QLabel* FenetreListes::Titre(const char* nom, int gauche, int haut, int largeur,
     auto* l = ui::NouveauControle<QLabel>(this, nom, gauche, haut, largeur, hauteur);
     l->setAlignment(Qt::AlignCenter);
     l->setFont(ui::Police(QStringLiteral("Tahoma"), 14.25, true, true));
-    l->setStyleSheet(QStringLiteral("color: #c00000;"));
+    ui::TextePropre(l, QColor(0xc0, 0, 0));
     return l;
 }
 

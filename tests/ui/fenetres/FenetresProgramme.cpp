@@ -444,13 +444,17 @@ void Programme::Ouvre(const Fenetre& w, const std::function<void(QWidget*)>& con
         }
         QApplication::processEvents();
     }
-    // What the window left open behind it.
-    for (QWidget* t : QApplication::topLevelWidgets())
-        if (t != principale.get() && t->isVisible()) {
-            if (auto* fb = qobject_cast<FormBase*>(t))
-                fb->Unload();
-            t->close();
-        }
+    // What the window left open behind it (a check that failed midway): a
+    // question it asks on closing fails the test instead of waiting.
+    {
+        ui::ModalScript aucune;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (t != principale.get() && t->isVisible()) {
+                if (auto* fb = qobject_cast<FormBase*>(t))
+                    fb->Unload();
+                t->close();
+            }
+    }
     QApplication::processEvents();
     principale->show();
 }

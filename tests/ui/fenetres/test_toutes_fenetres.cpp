@@ -5,6 +5,9 @@
 // column title fits its control and no label reads its text as rich text.
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QLibraryInfo>
+#include <QtCore/QProcess>
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
 #include <QtCore/QHash>
@@ -12,6 +15,7 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -21,10 +25,15 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QAbstractSpinBox>
+#include <QtWidgets/QTextEdit>
+#include <QtWidgets/QProxyStyle>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleFactory>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QToolButton>
@@ -37,6 +46,7 @@
 #include <memory>
 
 #include "DbSupport.h"
+#include "EcranX.h"
 #include "../../racks/CaveTest.h"
 #include "FenetresProgramme.h"
 #include "base/Aides.h"
@@ -48,6 +58,7 @@
 #include "db/access/Client.h"
 #include "db/access/Rng.h"
 #include "platform/adodb/Connection.h"
+#include "platform/ui/Couleurs.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/Vb.h"
 #include "racks/layout/Rangement.h"
@@ -275,6 +286,8 @@ void ToucheToutes(QWidget* f, int touche)
 
 class ToutesFenetres : public fenetres::Programme {
 protected:
+    // Under the dark theme this run was started with: every window readable.
+    void LisibleSousThemeSombre();
     // Opens a window in the current language and checks it; fermeture is
     // where Escape must lead: closed, or left open when it has no button for it.
     void Verifie(const fenetres::Fenetre& w)
@@ -504,11 +517,30 @@ TEST_F(ToutesFenetres, DoubleClickGivesTheBaseSize)
 
 namespace {
 
-// A list's choice as the user sees it.
-QString Choix(const QWidget* liste)
+// What a list, a field or a table shows: a list's choice, a field's text, a
+// table's current cell and whether it is being edited.
+QString Contenu(const QWidget* w)
 {
-    auto* c = static_cast<const QComboBox*>(liste);
-    return QString::number(c->currentIndex()) + u'|' + c->currentText();
+    if (auto* c = qobject_cast<const QComboBox*>(w))
+        return QString::number(c->currentIndex()) + u'|' + c->currentText();
+    if (auto* e = qobject_cast<const QLineEdit*>(w))
+        return e->text();
+    if (auto* b = qobject_cast<const QAbstractSpinBox*>(w))
+        return b->text();
+    if (auto* t = qobject_cast<const QTextEdit*>(w))
+        return t->toPlainText();
+    if (auto* t = qobject_cast<const QPlainTextEdit*>(w))
+        return t->toPlainText();
+    if (auto* v = qobject_cast<const QAbstractItemView*>(w)) {
+        QString r = QString::number(v->currentIndex().row()) + u'|' +
+                    QString::number(v->currentIndex().column()) + u'|' + v->currentIndex().data().toString();
+        // A cell's editor opened by the key.
+        for (const QWidget* editeur : v->viewport()->findChildren<QWidget*>())
+            if (editeur->isVisibleTo(v))
+                r += u'|' + editeur->objectName();
+        return r;
+    }
+    return {};
 }
 
 // Where a list takes its keys: the text box of a list that takes typed text.
@@ -518,6 +550,25 @@ QWidget* Clavier(QWidget* liste)
     if (c && c->lineEdit())
         return c->lineEdit();
     return liste;
+}
+
+// The lists, fields and tables of a window that take typed keys (a list's or
+// a date's own text box is theirs).
+QList<QWidget*> Saisies(QWidget* f)
+{
+    QList<QWidget*> l;
+    for (QWidget* w : f->findChildren<QWidget*>()) {
+        if (w->window() != f || !w->isVisibleTo(f) || !w->isEnabled())
+            continue;
+        const bool propre = qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
+                            qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
+                            qobject_cast<QAbstractItemView*>(w);
+        const bool texte = qobject_cast<QLineEdit*>(w) && !qobject_cast<QComboBox*>(w->parentWidget()) &&
+                           !qobject_cast<QAbstractSpinBox*>(w->parentWidget());
+        if (propre || texte)
+            l << w;
+    }
+    return l;
 }
 
 bool Montree(const QWidget* c, const QWidget* f)
@@ -552,29 +603,26 @@ QSet<QChar> AccesActifs(QWidget* f)
     return l;
 }
 
-// Every drop-down list of every window (the lists whose keyboard search
-// would take a letter): a key held with Alt (an access key no enabled
-// command took) leaves its choice as it was; Escape in a list that takes
-// typed text closes the window, or first the list's open drop-down.
-TEST_F(ToutesFenetres, AltLettersNeverChangeAListAndEscapeLeavesTypedLists)
+// Every list, field and table of every window (where a letter would be typed or
+// searched): a key held with Alt (an access key no enabled command took: its
+// button disabled, or none) leaves its choice or its text as it was; Escape in
+// a list that takes typed text closes the window, or first the list's open
+// drop-down.
+TEST_F(ToutesFenetres, AltLettersNeverChangeAListOrAFieldAndEscapeLeavesTypedLists)
 {
     Langue("Spanish");
-    int listes = 0;
+    int listes = 0, champs = 0;
     for (const fenetres::Fenetre& w : fenetres::Toutes()) {
         SCOPED_TRACE(w.nom);
         QStringList saisissables;
         Ouvre(w, [&](QWidget* f) {
             f->show();
             QApplication::processEvents();
-            QList<QWidget*> l;
-            for (QComboBox* c : f->findChildren<QComboBox*>())
-                if (Montree(c, f))
-                    l << c;
-            for (QWidget* liste : l) {
-                SCOPED_TRACE(liste->objectName().toStdString());
-                ++listes;
-                liste->setFocus();
-                const QString avant = Choix(liste);
+            for (QWidget* saisie : Saisies(f)) {
+                SCOPED_TRACE(saisie->objectName().toStdString());
+                ++(qobject_cast<QComboBox*>(saisie) ? listes : champs);
+                saisie->setFocus();
+                const QString avant = Contenu(saisie);
                 const QSet<QChar> prises = AccesActifs(f);
                 for (int k = 0; k < 36; ++k) {
                     const int touche = k < 26 ? Qt::Key_A + k : Qt::Key_0 + (k - 26);
@@ -582,10 +630,13 @@ TEST_F(ToutesFenetres, AltLettersNeverChangeAListAndEscapeLeavesTypedLists)
                     if (prises.contains(texte.front()))
                         continue;
                     QKeyEvent appui(QEvent::KeyPress, touche, Qt::AltModifier, texte);
-                    QApplication::sendEvent(Clavier(liste), &appui);
-                    ASSERT_EQ(Choix(liste).toStdString(), avant.toStdString()) << "Alt+" << texte.toStdString();
+                    QApplication::sendEvent(Clavier(saisie), &appui);
+                    const QString apres = Contenu(saisie);
+                    EXPECT_EQ(apres.toStdString(), avant.toStdString()) << "Alt+" << texte.toStdString();
+                    if (apres != avant)
+                        break;
                 }
-                auto* c = qobject_cast<QComboBox*>(liste);
+                auto* c = qobject_cast<QComboBox*>(saisie);
                 if (c && c->isEditable())
                     saisissables << c->objectName();
             }
@@ -628,22 +679,14 @@ TEST_F(ToutesFenetres, AltLettersNeverChangeAListAndEscapeLeavesTypedLists)
             }
     }
     EXPECT_GT(listes, 0);
+    EXPECT_GT(champs, 0);
 }
 
 }  // namespace
 
 namespace {
 
-// The contrast of two colours (1 for the same, 21 for black on white).
-double Contraste(const QColor& a, const QColor& b)
-{
-    auto lum = [](const QColor& c) {
-        auto canal = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * canal(c.redF()) + 0.7152 * canal(c.greenF()) + 0.0722 * canal(c.blueF());
-    };
-    const double la = lum(a), lb = lum(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+using ui::Contraste;
 
 // The colour most of a region of a picture shows: what lies behind a text.
 QColor Dominante(const QImage& image, const QRect& r)
@@ -663,11 +706,10 @@ QColor Dominante(const QImage& image, const QRect& r)
     return QColor(meilleure);
 }
 
-// Under a dark desktop theme, every window stays readable: no label's text
-// is of the colour drawn behind it, and no field's typed text of its field's.
-TEST_F(ToutesFenetres, ReadableUnderADarkTheme)
+// A dark palette, as a dark desktop theme gives.
+QPalette PaletteSombre()
 {
-    QPalette sombre;
+    QPalette p;
     for (auto [role, couleur] : {std::pair{QPalette::Window, QColor(53, 53, 53)},
                                  {QPalette::WindowText, QColor(Qt::white)},
                                  {QPalette::Base, QColor(35, 35, 35)},
@@ -677,11 +719,153 @@ TEST_F(ToutesFenetres, ReadableUnderADarkTheme)
                                  {QPalette::ButtonText, QColor(Qt::white)},
                                  {QPalette::ToolTipBase, QColor(25, 25, 25)},
                                  {QPalette::ToolTipText, QColor(Qt::white)},
+                                 {QPalette::PlaceholderText, QColor(160, 160, 160)},
                                  {QPalette::Highlight, QColor(42, 130, 218)},
                                  {QPalette::HighlightedText, QColor(Qt::black)}})
-        sombre.setColor(role, couleur);
-    const QPalette avant = QApplication::palette();
-    QApplication::setPalette(sombre);
+        p.setColor(role, couleur);
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, QColor(127, 127, 127));
+    return p;
+}
+
+// A dark desktop theme: the style's own colours are the dark ones, and each
+// kind of control has a palette of its own, as the desktop's themes give.
+class StyleSombre : public QProxyStyle {
+public:
+    StyleSombre() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+    QPalette standardPalette() const override { return PaletteSombre(); }
+};
+
+void ThemeSombre()
+{
+    QApplication::setStyle(new StyleSombre);
+    QApplication::setPalette(PaletteSombre());
+    QPalette champs = PaletteSombre();
+    champs.setColor(QPalette::Base, QColor(45, 45, 45));
+    for (const char* classe :
+         {"QLabel", "QLineEdit", "QTextEdit", "QAbstractButton", "QAbstractItemView", "QHeaderView",
+          "QGroupBox", "QTabBar", "QMenu", "QComboBox", "QAbstractSpinBox"})
+        QApplication::setPalette(champs, classe);
+}
+
+// A text a window shows and what it is drawn on (the colour most of its
+// place shows in the window's picture).
+struct TexteVu {
+    QString quoi;
+    QColor couleur;
+    QColor fond;
+    bool actif;
+};
+
+QColor Couleur(const QWidget* w, QPalette::ColorRole role)
+{
+    return w->palette().color(w->isEnabled() ? QPalette::Active : QPalette::Disabled, role);
+}
+
+// Every text of the window, with the colour its control draws it in: labels
+// and titles, typed text of fields (a list's, a date's), lists' choices,
+// buttons, tables' cells and headers.
+QList<TexteVu> TextesVus(QWidget* f, const QImage& vue)
+{
+    QList<TexteVu> l;
+    auto ajoute = [&](const QWidget* w, const QString& quoi, QPalette::ColorRole role, QRect r = {}) {
+        if (r.isNull())
+            r = w->rect().adjusted(2, 2, -2, -2);
+        l.append({w->objectName() + u' ' + quoi, Couleur(w, role),
+                  Dominante(vue, r.translated(w->mapTo(f, QPoint()))), w->isEnabled()});
+    };
+    for (QWidget* w : f->findChildren<QWidget*>()) {
+        if (!Montre(w, f))
+            continue;
+        if (auto* e = qobject_cast<QLabel*>(w)) {
+            if (!Affiche(e->text()).trimmed().isEmpty() && e->pixmap().isNull())
+                ajoute(e, u'"' + Affiche(e->text()).trimmed() + u'"', e->foregroundRole(), e->rect());
+        } else if (qobject_cast<QLineEdit*>(w)) {
+            ajoute(w, QStringLiteral("(typed text)"), QPalette::Text);
+        } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+            if (!c->isEditable())
+                ajoute(c, QStringLiteral("(choice)"), QPalette::ButtonText);
+        } else if (auto* t = qobject_cast<QAbstractScrollArea*>(w);
+                   t && (qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w))) {
+            ajoute(t->viewport(), QStringLiteral("(text of ") + w->objectName() + u')', QPalette::Text);
+        } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+            if (!b->text().isEmpty())
+                ajoute(b, u'"' + Affiche(b->text()) + u'"',
+                       qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b) ? b->foregroundRole()
+                                                                                     : QPalette::ButtonText);
+        } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+            if (!g->title().isEmpty())
+                ajoute(g, u'"' + Affiche(g->title()) + u'"', QPalette::WindowText,
+                       QRect(0, 0, g->width(), g->fontMetrics().height()));
+        } else if (auto* h = qobject_cast<QHeaderView*>(w)) {
+            if (h->model() && h->count() > 0)
+                ajoute(h, QStringLiteral("(titles)"), QPalette::ButtonText);
+        } else if (auto* v = qobject_cast<QAbstractItemView*>(w); v && v->model()) {
+            // The cells in view, in their own colours when they have some.
+            QAbstractItemModel* m = v->model();
+            for (int ligne = 0; ligne < std::min(m->rowCount(v->rootIndex()), 40); ++ligne)
+                for (int col = 0; col < m->columnCount(v->rootIndex()); ++col) {
+                    const QModelIndex i = m->index(ligne, col, v->rootIndex());
+                    const QRect ou = v->visualRect(i).intersected(v->viewport()->rect());
+                    if (m->data(i).toString().trimmed().isEmpty() || ou.width() < 4 || ou.height() < 4)
+                        continue;
+                    const QVariant propre = m->data(i, Qt::ForegroundRole);
+                    const bool choisie = v->selectionModel() && v->selectionModel()->isSelected(i);
+                    const QColor texte =
+                        propre.isValid() ? propre.value<QBrush>().color()
+                                         : Couleur(v, choisie ? QPalette::HighlightedText : QPalette::Text);
+                    l.append(
+                        {v->objectName() + QStringLiteral(" (cell \"") + m->data(i).toString() + u'"' + u')',
+                         texte, Dominante(vue, ou.translated(v->viewport()->mapTo(f, QPoint()))),
+                         v->isEnabled()});
+                }
+        }
+    }
+    return l;
+}
+
+// How a run of this program shows its windows under a dark theme (set by the
+// run that starts it): "palette", the dark palette alone; "theme", a dark
+// theme as the desktops' give (the style's and each control's colours);
+// "desktop", the desktop's theme as it is.
+const char* const kThemeSombre = "VADU_TEST_THEME_SOMBRE";
+
+// Runs this test in a program of its own under the theme (a theme stays with
+// the application): its failures are this test's.
+void LanceSousTheme(const char* theme, QProcessEnvironment env)
+{
+    SCOPED_TRACE(theme);
+    env.insert(QLatin1String(kThemeSombre), QLatin1String(theme));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    p.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--gtest_filter=%1.%2")
+                 .arg(QLatin1String(test->test_suite_name()), QLatin1String(test->name()))});
+    ASSERT_TRUE(p.waitForStarted());
+    const bool fini = p.waitForFinished(400'000);
+    const QString sortie = QString::fromLocal8Bit(p.readAll());
+    ASSERT_TRUE(fini) << "still running";
+    EXPECT_TRUE(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) << sortie.toStdString();
+    EXPECT_TRUE(sortie.contains(QLatin1String("[  PASSED  ] 1 test"))) << sortie.toStdString();
+}
+
+// Every window, opened under a dark theme, stays readable: every text is of
+// another colour than what lies behind it, whether the window draws it on the
+// theme's colours or on its own (the movement windows' picture and cream
+// fields, a field or label with its own background). A disabled control is
+// faint by design, yet not blank.
+void ToutesFenetres::LisibleSousThemeSombre()
+{
+    const QByteArray theme = qgetenv(kThemeSombre);
+    if (theme == "palette")
+        QApplication::setPalette(PaletteSombre());
+    else if (theme == "theme")
+        ThemeSombre();
+    // The run that started this one asked for a dark theme: the desktop's is one.
+    ASSERT_LT(QApplication::palette().color(QPalette::Window).lightness(), 128)
+        << "not a dark theme: " << QApplication::palette().color(QPalette::Window).name().toStdString();
     // The entry window over the picture the sample's owner chose: a light one.
     const QString image = folder->file(QStringLiteral("fond-clair.png"));
     {
@@ -698,31 +882,55 @@ TEST_F(ToutesFenetres, ReadableUnderADarkTheme)
         Ouvre(w, [&](QWidget* f) {
             f->show();
             QApplication::processEvents();
+            // A label that shows its data later (a balance, a rack's cell)
+            // shows some now, on the background it has then.
+            QList<std::pair<QLabel*, QString>> vides;
+            for (QLabel* l : f->findChildren<QLabel*>())
+                if (Montre(l, f) && Affiche(l->text()).trimmed().isEmpty() && l->pixmap().isNull()) {
+                    vides.append({l, l->text()});
+                    l->setText(QStringLiteral("A2"));
+                }
+            QApplication::processEvents();
             const QImage vue = f->grab().toImage();
+            const QList<TexteVu> textes = TextesVus(f, vue);
+            for (const auto& [l, texte] : vides)
+                l->setText(texte);
             if (!photos.isEmpty())
-                vue.save(QDir(photos).filePath(QLatin1String(w.nom) + QStringLiteral("-sombre.png")));
-            for (QLabel* l : f->findChildren<QLabel*>()) {
-                if (!Montre(l, f) || !l->isEnabled() || Affiche(l->text()).trimmed().isEmpty() ||
-                    !l->pixmap().isNull())
-                    continue;
-                const QRect r(l->mapTo(f, QPoint(0, 0)), l->size());
-                const QColor texte = l->palette().color(l->foregroundRole());
-                const QColor fond = Dominante(vue, r);
-                EXPECT_GE(Contraste(texte, fond), 2.0)
-                    << l->objectName().toStdString() << " \"" << Affiche(l->text()).toStdString() << "\" in "
-                    << texte.name().toStdString() << " on " << fond.name().toStdString();
-            }
-            // A disabled field is faint by design.
-            for (QLineEdit* e : f->findChildren<QLineEdit*>()) {
-                if (!Montre(e, f) || !e->isEnabled())
-                    continue;
-                const QPalette p = e->palette();
-                EXPECT_GE(Contraste(p.color(QPalette::Text), p.color(QPalette::Base)), 2.0)
-                    << e->objectName().toStdString() << " (or its list)";
-            }
+                vue.save(QDir(photos).filePath(
+                    QStringLiteral("%1-%2.png").arg(QLatin1String(w.nom), QLatin1String(theme))));
+            for (const TexteVu& t : textes)
+                EXPECT_GE(Contraste(t.couleur, t.fond), t.actif ? 3.0 : 1.3)
+                    << t.quoi.toStdString() << " in " << t.couleur.name().toStdString() << " on "
+                    << t.fond.name().toStdString() << (t.actif ? "" : " (disabled)");
         });
     }
-    QApplication::setPalette(avant);
+}
+
+// Under a dark palette and under a dark theme.
+TEST_F(ToutesFenetres, ReadableUnderADarkTheme)
+{
+    if (qEnvironmentVariableIsSet(kThemeSombre))
+        return LisibleSousThemeSombre();
+    for (const char* theme : {"palette", "theme"})
+        LanceSousTheme(theme, QProcessEnvironment::systemEnvironment());
+}
+
+// Under the desktop's dark GTK theme (Debian's qt6-gtk-platformtheme, which
+// needs a display).
+TEST_F(ToutesFenetres, ReadableUnderTheGtkDarkTheme)
+{
+    if (qEnvironmentVariableIsSet(kThemeSombre))
+        return LisibleSousThemeSombre();
+    if (!QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::PluginsPath) +
+                           QStringLiteral("/platformthemes/libqgtk3.so")))
+        GTEST_SKIP() << "needs the GTK theme of Qt (qt6-gtk-platformtheme)";
+    if (const QString manque = testsupport::EcranX::Manque({}); !manque.isEmpty())
+        GTEST_SKIP() << manque.toStdString();
+    testsupport::EcranX ecran;
+    ASSERT_TRUE(ecran.Demarre({}));
+    ecran.env.insert(QStringLiteral("QT_QPA_PLATFORMTHEME"), QStringLiteral("gtk3"));
+    ecran.env.insert(QStringLiteral("GTK_THEME"), QStringLiteral("Adwaita:dark"));
+    LanceSousTheme("desktop", ecran.env);
 }
 
 }  // namespace

@@ -140,6 +140,9 @@ TEST_P(ClavierX, APurchaseAndAnExitByKeysAlone)
     };
 
     const long long pauillac = stock("Haut-Pradelles", "2016");
+    const auto commentaire = [this] {
+        return Valeur(QStringLiteral("SELECT CruCom FROM Cru WHERE CruLib = 'Haut-Pradelles'")).toString();
+    };
     Touches({QStringLiteral("alt+e")});
     ASSERT_TRUE(FocusSur(QStringLiteral("Entrées de bouteilles"))) << Focus().toStdString();
     saisit({"France",
@@ -154,22 +157,18 @@ TEST_P(ClavierX, APurchaseAndAnExitByKeysAlone)
             "",
             "Les Caves du Port",
             "",
-            "",
-            "Red",
-            "",
-            "Bottle",
-            "",
-            "2016",
-            "",
-            "6",
-            "",
-            "62"});
+            "Bon vin"});
+    // The access keys of Save, Notes and Label while they are disabled: the
+    // comment keeps what was typed.
+    Touches({QStringLiteral("alt+e"), QStringLiteral("alt+n"), QStringLiteral("alt+t")});
+    saisit({"", "Red", "", "Bottle", "", "2016", "", "6", "", "62"});
     Touches({QStringLiteral("alt+e")});
     // Not placed in a rack now (No), then the confirmation of the save (Enter).
     ASSERT_TRUE(boite()) << Focus().toStdString();
     Touches({QStringLiteral("n")});
     EXPECT_TRUE(AttendEtat([&] { return stock("Haut-Pradelles", "2016") == pauillac + 6; }))
         << "the purchase is saved";
+    EXPECT_EQ(commentaire().toStdString(), "Bon vin");
     ASSERT_TRUE(boite()) << Focus().toStdString();
     Touches({QStringLiteral("Return")});
     ASSERT_TRUE(FocusSur(QStringLiteral("Entrées de bouteilles"))) << Focus().toStdString();
