@@ -512,3 +512,53 @@ TEST(Classeur, HiddenColumnsAndNumbers)
 }
 
 }  // namespace
+
+// A cell is a number in the workbook when the session writes numbers so: the
+// other texts (a place "3.2" where points group thousands) stay texts.
+TEST(Classeur, NumbersInTheSessionsMarksOtherTextsStayTexts)
+{
+    const struct {
+        char16_t decimale, milliers;
+        const char* cellule;
+        const char* valeur;  // nullptr: a text
+    } cas[] = {
+        {u',', u'.', "1.234,50", "1234.5"},
+        {u',', u'.', "62,00", "62"},
+        {u',', u'.', "-12", "-12"},
+        {u',', u'.', "3.2", nullptr},
+        {u',', u'.', "1.5 L", nullptr},
+        {u',', u'.', "12,3,4", nullptr},
+        {u',', u'\u202F', "3\u202F854,52", "3854.52"},
+        {u',', u'\u202F', "3.2", nullptr},
+        {u'.', u',', "3,854.52", "3854.52"},
+        {u'.', u',', "3.2", "3.2"},
+        {u'.', u',', "1,5", nullptr},
+        {u'.', u',', "12,34,567", nullptr},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.cellule);
+        vb::setSeparators(QChar(c.decimale), QChar(c.milliers));
+        QTemporaryDir dir;
+        QTreeWidget lv;
+        lv.setColumnCount(1);
+        lv.setHeaderLabels({"Place"});
+        lv.addTopLevelItem(new QTreeWidgetItem(QStringList{QString::fromUtf8(c.cellule)}));
+        const QString chemin = dir.filePath("liste.xlsx");
+        QString erreur;
+        ASSERT_TRUE(ClasseurXlsx(&lv, chemin, erreur)) << erreur.toStdString();
+        QProcess unzip;
+        unzip.start("unzip", {"-p", chemin, "xl/worksheets/sheet1.xml"});
+        unzip.waitForFinished();
+        const QString feuille = QString::fromUtf8(unzip.readAllStandardOutput());
+        const QRegularExpressionMatch nombre =
+            QRegularExpression("r=\"A2\"[^>]*><v>([^<]*)</v>").match(feuille);
+        if (c.valeur) {
+            ASSERT_TRUE(nombre.hasMatch()) << feuille.toStdString();
+            EXPECT_DOUBLE_EQ(nombre.captured(1).toDouble(), QByteArray(c.valeur).toDouble());
+        } else {
+            EXPECT_TRUE(feuille.contains(QRegularExpression("r=\"A2\"[^>]*t=\"s\"")))
+                << feuille.toStdString();
+        }
+    }
+    vb::setSeparators(u'.', u',');
+}
