@@ -480,11 +480,29 @@ TEST_F(Fvadu5TestExport, AFullDiskLeavesNoFileAndSaysSo)
     }
 }
 
+// A list written as a workbook: its sheet and its shared texts.
+struct Parties {
+    QString feuille, textes;
+};
+Parties EcritClasseur(const QTreeWidget& lv)
+{
+    QTemporaryDir dir;
+    const QString chemin = dir.filePath("liste.xlsx");
+    QString erreur;
+    EXPECT_TRUE(ClasseurXlsx(&lv, chemin, erreur)) << erreur.toStdString();
+    auto partie = [&](const char* nom) {
+        QProcess unzip;
+        unzip.start("unzip", {"-p", chemin, nom});
+        unzip.waitForFinished();
+        return QString::fromUtf8(unzip.readAllStandardOutput());
+    };
+    return {partie("xl/worksheets/sheet1.xml"), partie("xl/sharedStrings.xml")};
+}
+
 // The workbook of a list: a column hidden by its width stays empty, numbers
 // are numbers, texts stay texts.
 TEST(Classeur, HiddenColumnsAndNumbers)
 {
-    QTemporaryDir dir;
     QTreeWidget lv;
     lv.setColumnCount(3);
     lv.setHeaderLabels({"Wine", "Hidden", "Qty"});
@@ -492,26 +510,14 @@ TEST(Classeur, HiddenColumnsAndNumbers)
     lv.header()->resizeSection(1, 0);
     lv.addTopLevelItem(new QTreeWidgetItem(QStringList{"  Latour", "secret", "6       "}));
     lv.addTopLevelItem(new QTreeWidgetItem(QStringList{"1er cru", "secret", "12"}));
-    const QString chemin = dir.filePath("liste.xlsx");
-    QString erreur;
-    ASSERT_TRUE(ClasseurXlsx(&lv, chemin, erreur)) << erreur.toStdString();
-    QProcess unzip;
-    unzip.start("unzip", {"-p", chemin, "xl/worksheets/sheet1.xml"});
-    unzip.waitForFinished();
-    const QByteArray feuille = unzip.readAllStandardOutput();
-    EXPECT_FALSE(feuille.contains("r=\"B1\"")) << feuille.toStdString();
-    EXPECT_FALSE(feuille.contains("r=\"B2\""));
-    EXPECT_TRUE(QString::fromUtf8(feuille).contains(QRegularExpression("r=\"C2\"[^>]*><v>6</v>")))
-        << feuille.toStdString();
-    EXPECT_TRUE(QString::fromUtf8(feuille).contains(QRegularExpression("r=\"A3\"[^>]*t=\"s\"")));
-    unzip.start("unzip", {"-p", chemin, "xl/sharedStrings.xml"});
-    unzip.waitForFinished();
-    const QByteArray textes = unzip.readAllStandardOutput();
-    EXPECT_FALSE(textes.contains("secret"));
-    EXPECT_TRUE(textes.contains("<t>Latour</t>"));
+    const Parties p = EcritClasseur(lv);
+    EXPECT_FALSE(p.feuille.contains("r=\"B1\"")) << p.feuille.toStdString();
+    EXPECT_FALSE(p.feuille.contains("r=\"B2\""));
+    EXPECT_TRUE(p.feuille.contains(QRegularExpression("r=\"C2\"[^>]*><v>6</v>"))) << p.feuille.toStdString();
+    EXPECT_TRUE(p.feuille.contains(QRegularExpression("r=\"A3\"[^>]*t=\"s\"")));
+    EXPECT_FALSE(p.textes.contains("secret"));
+    EXPECT_TRUE(p.textes.contains("<t>Latour</t>"));
 }
-
-}  // namespace
 
 // A cell is a number in the workbook when the session writes numbers so: the
 // other texts (a place "3.2" where points group thousands) stay texts.
@@ -538,18 +544,11 @@ TEST(Classeur, NumbersInTheSessionsMarksOtherTextsStayTexts)
     for (const auto& c : cas) {
         SCOPED_TRACE(c.cellule);
         vb::setSeparators(QChar(c.decimale), QChar(c.milliers));
-        QTemporaryDir dir;
         QTreeWidget lv;
         lv.setColumnCount(1);
         lv.setHeaderLabels({"Place"});
         lv.addTopLevelItem(new QTreeWidgetItem(QStringList{QString::fromUtf8(c.cellule)}));
-        const QString chemin = dir.filePath("liste.xlsx");
-        QString erreur;
-        ASSERT_TRUE(ClasseurXlsx(&lv, chemin, erreur)) << erreur.toStdString();
-        QProcess unzip;
-        unzip.start("unzip", {"-p", chemin, "xl/worksheets/sheet1.xml"});
-        unzip.waitForFinished();
-        const QString feuille = QString::fromUtf8(unzip.readAllStandardOutput());
+        const QString feuille = EcritClasseur(lv).feuille;
         const QRegularExpressionMatch nombre =
             QRegularExpression("r=\"A2\"[^>]*><v>([^<]*)</v>").match(feuille);
         if (c.valeur) {
@@ -562,3 +561,5 @@ TEST(Classeur, NumbersInTheSessionsMarksOtherTextsStayTexts)
     }
     vb::setSeparators(u'.', u',');
 }
+
+}  // namespace
