@@ -8,6 +8,7 @@
 
 #include "base/Langue.h"
 #include "base/MVadu1.h"
+#include "base/Nombres.h"
 #include "platform/settings/Settings.h"
 
 namespace {
@@ -199,6 +200,7 @@ void PrendLangueDesReglages()
     gLangueChoix = gLangue = LangueDisponible(
         ChoixLangue(settings::Get(QStringLiteral("Language"), QString()), IdLangueUtilisateur()));
     gFicLang = FichierDeLangue(gLangue);
+    MarquesDeSession();
 }
 
 int TraiteLigneCommande(int argc, char** argv)

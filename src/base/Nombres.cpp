@@ -1,5 +1,6 @@
 #include "base/Nombres.h"
 
+#include <QtCore/QLocale>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -98,6 +99,33 @@ MarqueDecimale MarqueUtilisateur()
 {
     const QChar m = vb::decimalSeparator();
     return {m == u',' ? QChar(u',') : QChar(u'.'), false};
+}
+
+QString LocaleNombresBureau()
+{
+    for (const char* variable : {"LC_ALL", "LC_NUMERIC", "LANG"})
+        if (const QString nom = qEnvironmentVariable(variable); !nom.isEmpty())
+            return nom;
+    return QStringLiteral("C");
+}
+
+void MarquesDeSession(const QString& bureau)
+{
+    // LitNombre reads a point or a comma for decimals, and blanks, apostrophes
+    // and the other of the two for thousands.
+    auto lisible = [](const QLocale& l) {
+        const QString d = l.decimalPoint(), m = l.groupSeparator();
+        if (d.size() != 1 || m.size() != 1 || d == m || (d != u"." && d != u","))
+            return false;
+        const QChar c = m.front();
+        return c == u'.' || c == u',' || c.isSpace() || Apostrophe(c);
+    };
+    QLocale l(bureau);
+    if (l.language() == QLocale::C || !lisible(l))
+        l = QLocale(CodeLangue());
+    if (!lisible(l))
+        l = QLocale::c();
+    vb::setSeparators(l.decimalPoint().front(), l.groupSeparator().front());
 }
 
 QString ChiffresAscii(const QString& texte)
@@ -286,12 +314,20 @@ QString MessageNombre(const QString& messageChamp, const NombreLu& lu, const QSt
     if (lu.etat != NombreLu::Ambigu)
         return messageChamp;
     return messageChamp + QStringLiteral("\n\n") +
-           Lire_Lang(QStringLiteral("MVadu12000mes"), {{QStringLiteral("|1"), texte.trimmed()}});
+           Lire_Lang(QStringLiteral("MVadu12000mes"),
+                     {{QStringLiteral("|1"), texte.trimmed()},
+                      {QStringLiteral("|2"), vb::Format(1234.5, QStringLiteral("0.0"))}});
 }
 
-QString MessagePrix(const QString& cle)
+QString BorneAffichee(const FormeNombre& forme)
 {
-    return Lire_Lang(cle, {{QStringLiteral("|1"), vb::Format(kFormePrix.max, QStringLiteral("###,##0.00"))}});
+    const bool entiere = std::floor(forme.max) == forme.max;
+    return vb::Format(forme.max, entiere ? QStringLiteral("###,###,##0") : QStringLiteral("###,###,##0.00"));
+}
+
+QString MessageBorne(const QString& cle, const FormeNombre& forme)
+{
+    return Lire_Lang(cle, {{QStringLiteral("|1"), BorneAffichee(forme)}});
 }
 
 bool DeviseNomme(const QString& devise, const QString& code)

@@ -51,15 +51,30 @@ NombreLu LitNombre(const QString& texte, const FormeNombre& forme, MarqueDecimal
 // The decimal digits of other scripts (Arabic-Indic, fullwidth...) as their ASCII digits.
 QString ChiffresAscii(const QString& texte);
 
-// The user's decimal mark: that of the system's number format.
+// Numbers in windows and printouts are written by vb::Format, in the session's
+// marks, and typed ones read by LitNombre(texte, forme, MarqueUtilisateur()),
+// which takes back whatever vb::Format wrote.
+
+// The user's decimal mark: the one numbers are shown with (MarquesDeSession).
 MarqueDecimale MarqueUtilisateur();
+
+// The locale the desktop writes numbers in, as the C library and Qt take it
+// from the environment (LC_ALL, then LC_NUMERIC, then LANG); "C" when none is set.
+QString LocaleNombresBureau();
+// Sets the marks every window shows numbers with (vb::Format) and reads them
+// with (MarqueUtilisateur): the desktop's; where the desktop sets none (C,
+// POSIX) or a decimal mark other than a point or a comma, those of the
+// language of the texts. Run when that language is chosen.
+void MarquesDeSession(const QString& bureau = LocaleNombresBureau());
 
 // The field's own message, with what was wrong when the number was ambiguous
 // or had too many decimals.
 QString MessageNombre(const QString& messageChamp, const NombreLu& lu, const QString& texte);
-// The refusal of a typed price (a message key holding |1): its upper bound
-// written in the marks the user types with.
-QString MessagePrix(const QString& cle);
+// A field's upper bound as its refusal names it, in the session's marks:
+// thousands grouped, decimals only when it has some.
+QString BorneAffichee(const FormeNombre& forme);
+// The refusal of a typed number (a message key holding |1): its upper bound named.
+QString MessageBorne(const QString& cle, const FormeNombre& forme);
 
 // A currency written with an imported price names this code, or one of these
 // codes ("$"); false when it names none that the program knows.

@@ -101,7 +101,7 @@ void EnregistrerLigne()
     if (contenantNeuf && gCont.CntVol > 0)
         Note(Lire_Lang(QStringLiteral("Import2398mes"),
                        {{QStringLiteral("|1"), gCont.CntLib.trimmed()},
-                        {QStringLiteral("|2"), QString::number(double(gCont.CntVol), 'g', 6)}}));
+                        {QStringLiteral("|2"), vb::Format(vb::RoundAway(gCont.CntVol, 3), QString())}}));
     gMilId = TrouveOuAjoute<Rec_Mill>(gMill, &Rec_Mill::MilLib, &Rec_Mill::Mil_Id, gEtatMill, Mill_FindByLib,
                                       Mill_AddNew, Rien<Rec_Mill>, "Import2054mes", "Import2056mes");
     gClaId = TrouveOuAjoute<Rec_Classement>(

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "base/MVadu1.h"
+#include "base/Nombres.h"
 #include "base/Saisie.h"
 #include "db/access/ClaVin.h"
 #include "db/access/Client.h"
@@ -111,10 +112,11 @@ void Refuser(const QString& raison)
         g_course.raison = raison;
 }
 
-void Refuser(const char* cle, int n, const QString& valeur = {})
+void Refuser(const char* cle, int n, const QString& valeur = {}, const QString& borne = {})
 {
-    Refuser(Lire_Lang(QString::fromLatin1(cle),
-                      {{QStringLiteral("|1"), Libelle(n)}, {QStringLiteral("|2"), valeur}}));
+    Refuser(Lire_Lang(
+        QString::fromLatin1(cle),
+        {{QStringLiteral("|1"), Libelle(n)}, {QStringLiteral("|2"), valeur}, {QStringLiteral("|3"), borne}}));
 }
 
 // A name of field n at its column's width: a longer one is cut and the cut
@@ -224,7 +226,7 @@ bool Valeur(int n, const QString& v, const FormeNombre& forme, double& valeur)
         if (lu.valeur < 0)
             Refuser("Import2310mes", n, v);
         else
-            Refuser(forme.decimales == 0 ? "Import2342mes" : "Import2348mes", n, v);
+            Refuser(forme.decimales == 0 ? "Import2342mes" : "Import2348mes", n, v, BorneAffichee(forme));
         return false;
     case NombreLu::TropDeDecimales:
         Refuser("Import2340mes", n, v);

@@ -259,7 +259,8 @@ void Fvadu52::Impr_Click()
         const QString n = Flex1->item(r, 2)->text();
         const NombreLu lu = LitNombre(n, kFormeQuantiteOuZero, MarqueUtilisateur());
         if (Marquee(r) && !lu.ok()) {
-            AffMessage(MessageNombre(Lire_Lang(QStringLiteral("MVadu10388mes")), lu, n), 48);
+            AffMessage(MessageNombre(MessageBorne(QStringLiteral("MVadu10388mes"), kFormeQuantite), lu, n),
+                       48);
             Flex1->setCurrentCell(r, 2);
             Flex1_DblClick(r, 2);
             return;

@@ -2,6 +2,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QHash>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QStringList>
@@ -105,14 +106,25 @@ void Echec(const QString& chemin, const QString& erreur)
                ui::vbExclamation);
 }
 
-// A cell that reads as a number in the user's format: its value.
+// A cell written as the session writes numbers (its marks, thousands by
+// three): its value. Another text stays a text: a place "1.2" is no 12 where
+// points group thousands.
 bool Nombre(const QString& texte, double& v)
 {
+    static QChar decimale, milliers;
+    static QRegularExpression forme;
+    if (decimale != vb::decimalSeparator() || milliers != vb::groupSeparator()) {
+        decimale = vb::decimalSeparator();
+        milliers = vb::groupSeparator();
+        forme.setPattern(QStringLiteral("^-?(\\d{1,3}(%1\\d{3})+|\\d+)(%2\\d+)?$")
+                             .arg(QRegularExpression::escape(QString(milliers)),
+                                  QRegularExpression::escape(QString(decimale))));
+    }
     QString t = texte.trimmed();
-    if (t.isEmpty())
+    if (!forme.match(t).hasMatch())
         return false;
-    t.remove(vb::groupSeparator());
-    t.replace(vb::decimalSeparator(), u'.');
+    t.remove(milliers);
+    t.replace(decimale, u'.');
     bool ok = false;
     v = t.toDouble(&ok);
     return ok;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/MVadu1.h"
 #include "base/Nombres.h"
 #include "platform/vb/Vb.h"
 
@@ -177,6 +178,95 @@ TEST(LitNombre, CurrenciesNameTheirCodes)
     EXPECT_FALSE(DeviseNomme(QStringLiteral("€"), QStringLiteral("CHF")));
     EXPECT_FALSE(DeviseNomme(QStringLiteral("$"), QStringLiteral("EUR")));
     EXPECT_FALSE(DeviseNomme(QStringLiteral("XYZ"), QStringLiteral("EUR")));
+}
+
+// The marks of a session: the desktop's where it sets some the reader takes,
+// else those of the language of the texts; what they show, the reader takes
+// back as the same number, and a field's bound is named in them.
+TEST(MarquesDeSession, TheDesktopsMarksElseTheLanguagesAndReadBack)
+{
+    const struct {
+        const char* bureau;
+        const char* langue;
+        char16_t decimale, milliers;
+    } cas[] = {
+        {"C.UTF-8", "French", u',', u'\u202F'},
+        {"C.UTF-8", "Spanish", u',', u'.'},
+        {"POSIX", "French", u',', u'\u202F'},
+        {"C", "English", u'.', u','},
+        {"fr_FR.UTF-8", "English", u',', u'\u202F'},
+        {"es_ES.UTF-8", "French", u',', u'.'},
+        {"en_US.UTF-8", "French", u'.', u','},
+        {"de_DE.UTF-8@euro", "Spanish", u',', u'.'},
+        {"de_CH.UTF-8", "French", u'.', u'\u2019'},
+        // A decimal mark the reader does not take (Arabic, Persian): the language's.
+        {"ar_EG.UTF-8", "French", u',', u'\u202F'},
+        {"fa_IR.UTF-8", "English", u'.', u','},
+    };
+    const QString langue = gLangueChoix;
+    for (const auto& c : cas) {
+        SCOPED_TRACE(std::string(c.bureau) + " " + c.langue);
+        gLangueChoix = QLatin1String(c.langue);
+        MarquesDeSession(QLatin1String(c.bureau));
+        EXPECT_EQ(vb::decimalSeparator(), QChar(c.decimale));
+        EXPECT_EQ(vb::groupSeparator(), QChar(c.milliers));
+        EXPECT_EQ(MarqueUtilisateur().marque, QChar(c.decimale));
+        const struct {
+            double valeur;
+            const char* image;
+            FormeNombre forme;
+        } montres[] = {{12.5, "#######0.00", kFormePrix},
+                       {3943.92, "###,###,##0.00", kFormePrix},
+                       {1.234, "####0.00###############", kFormeTaux},
+                       {1.0837, "####0.00###############", kFormeTaux},
+                       {0.75, "", kFormeVolume}};
+        for (const auto& m : montres) {
+            const QString texte = vb::Format(m.valeur, QLatin1String(m.image));
+            const NombreLu lu = LitNombre(texte, m.forme, MarqueUtilisateur());
+            EXPECT_TRUE(lu.ok()) << texte.toStdString();
+            EXPECT_DOUBLE_EQ(lu.valeur, m.valeur) << texte.toStdString();
+        }
+        // Bounds: thousands grouped, decimals where the bound has some.
+        auto ecrit = [&](const char* n) {
+            QString r = QLatin1String(n);
+            for (QChar& x : r)
+                x = x == u'.' ? QChar(c.decimale) : x == u',' ? QChar(c.milliers) : x;
+            return r;
+        };
+        EXPECT_EQ(BorneAffichee(kFormePrix), ecrit("999,999.99"));
+        EXPECT_EQ(BorneAffichee(kFormeQuantite), ecrit("99,999"));
+        EXPECT_EQ(BorneAffichee(kFormeVolume), ecrit("1,000"));
+    }
+    gLangueChoix = langue;
+    vb::setSeparators(u'.', u',');
+}
+
+// The desktop's number locale as the C library takes it: LC_ALL over
+// LC_NUMERIC over LANG, an empty one not counting.
+TEST(MarquesDeSession, TheDesktopsNumberLocale)
+{
+    const char* const variables[] = {"LC_ALL", "LC_NUMERIC", "LANG"};
+    QByteArray avant[3];
+    for (int i = 0; i < 3; ++i)
+        avant[i] = qgetenv(variables[i]);
+    const struct {
+        const char *tous, *nombres, *langue, *attendue;
+    } cas[] = {{"", "", "", "C"},
+               {"", "", "fr_FR.UTF-8", "fr_FR.UTF-8"},
+               {"", "de_DE.UTF-8", "fr_FR.UTF-8", "de_DE.UTF-8"},
+               {"C.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8", "C.UTF-8"}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.attendue);
+        const char* valeurs[] = {c.tous, c.nombres, c.langue};
+        for (int i = 0; i < 3; ++i)
+            qputenv(variables[i], valeurs[i]);
+        EXPECT_EQ(LocaleNombresBureau(), QLatin1String(c.attendue));
+    }
+    for (int i = 0; i < 3; ++i)
+        if (avant[i].isNull())
+            qunsetenv(variables[i]);
+        else
+            qputenv(variables[i], avant[i]);
 }
 
 TEST(RoundAway, HalvesGoAwayFromZeroOnTheShownDigits)

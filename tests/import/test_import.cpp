@@ -7,6 +7,7 @@
 
 #include "ImportBase.h"
 #include "ServeurPg.h"
+#include "base/Nombres.h"
 #include "platform/adodb/Engine.h"
 
 using namespace importtest;
@@ -386,8 +387,9 @@ TEST_F(ImportBaseTest, AQuantityOutOfRangeRefusesItsLine)
     EXPECT_EQ(r.rejets, 1);
     EXPECT_EQ(Rangees("SELECT trim(CruLib) FROM Cru"), QStringLiteral("Margaux"));
     EXPECT_TRUE(Journal(r).contains(Lire_Lang(
-        QStringLiteral("Import2342mes"),
-        {{QStringLiteral("|1"), Lire_Lang(QStringLiteral("Import0074lst"))}, {QStringLiteral("|2"), QStringLiteral("3000000000")}})));
+        QStringLiteral("Import2342mes"), {{QStringLiteral("|1"), Lire_Lang(QStringLiteral("Import0074lst"))},
+                                          {QStringLiteral("|2"), QStringLiteral("3000000000")},
+                                          {QStringLiteral("|3"), BorneAffichee(kFormeQuantiteOuZero)}})));
 }
 
 // Prices as spreadsheets and other programs write them go in whole: with their
@@ -447,9 +449,12 @@ TEST_F(ImportBaseTest, ImpossibleValuesRefuseTheirLineWithTheirReason)
                  QString::fromUtf8(sortie), QString::fromUtf8(stock), QString::fromUtf8(entree));
     };
     auto raison = [](const char* cle, const char* champ, const char* valeur = "") {
-        return Lire_Lang(QString::fromLatin1(cle),
-                         {{QStringLiteral("|1"), Lire_Lang(QString::fromLatin1(champ))},
-                          {QStringLiteral("|2"), QString::fromUtf8(valeur)}});
+        return Lire_Lang(
+            QString::fromLatin1(cle),
+            {{QStringLiteral("|1"), Lire_Lang(QString::fromLatin1(champ))},
+             {QStringLiteral("|2"), QString::fromUtf8(valeur)},
+             {QStringLiteral("|3"),
+              BorneAffichee(qstrcmp(cle, "Import2348mes") == 0 ? kFormePrixImport : kFormeQuantiteOuZero)}});
     };
     const struct {
         QString ligne, raison;

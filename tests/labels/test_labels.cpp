@@ -20,6 +20,7 @@
 #include "base/MVadu1.h"
 #include "base/Selection.h"
 #include "base/Messages.h"
+#include "base/Nombres.h"
 #include "db/Connexion.h"
 #include "db/TableSet.h"
 #include "platform/adodb/Engine.h"
@@ -806,7 +807,7 @@ TEST_F(Fvadu52Test, MarkedLinesPrintOnThePage)
     for (const char* faux : {"2,5", "1.5", "3 btl", "1e400"}) {
         f->Flex1->item(0, 2)->setText(QString::fromLatin1(faux));
         ui::ModalScript s;
-        s.message(ui::vbOK, Lire_Lang(QStringLiteral("MVadu10388mes")));
+        s.message(ui::vbOK, MessageBorne(QStringLiteral("MVadu10388mes"), kFormeQuantite));
         f->Impr->click();
         EXPECT_TRUE(s.done()) << faux;
     }

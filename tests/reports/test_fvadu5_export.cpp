@@ -480,11 +480,29 @@ TEST_F(Fvadu5TestExport, AFullDiskLeavesNoFileAndSaysSo)
     }
 }
 
+// A list written as a workbook: its sheet and its shared texts.
+struct Parties {
+    QString feuille, textes;
+};
+Parties EcritClasseur(const QTreeWidget& lv)
+{
+    QTemporaryDir dir;
+    const QString chemin = dir.filePath("liste.xlsx");
+    QString erreur;
+    EXPECT_TRUE(ClasseurXlsx(&lv, chemin, erreur)) << erreur.toStdString();
+    auto partie = [&](const char* nom) {
+        QProcess unzip;
+        unzip.start("unzip", {"-p", chemin, nom});
+        unzip.waitForFinished();
+        return QString::fromUtf8(unzip.readAllStandardOutput());
+    };
+    return {partie("xl/worksheets/sheet1.xml"), partie("xl/sharedStrings.xml")};
+}
+
 // The workbook of a list: a column hidden by its width stays empty, numbers
 // are numbers, texts stay texts.
 TEST(Classeur, HiddenColumnsAndNumbers)
 {
-    QTemporaryDir dir;
     QTreeWidget lv;
     lv.setColumnCount(3);
     lv.setHeaderLabels({"Wine", "Hidden", "Qty"});
@@ -492,23 +510,56 @@ TEST(Classeur, HiddenColumnsAndNumbers)
     lv.header()->resizeSection(1, 0);
     lv.addTopLevelItem(new QTreeWidgetItem(QStringList{"  Latour", "secret", "6       "}));
     lv.addTopLevelItem(new QTreeWidgetItem(QStringList{"1er cru", "secret", "12"}));
-    const QString chemin = dir.filePath("liste.xlsx");
-    QString erreur;
-    ASSERT_TRUE(ClasseurXlsx(&lv, chemin, erreur)) << erreur.toStdString();
-    QProcess unzip;
-    unzip.start("unzip", {"-p", chemin, "xl/worksheets/sheet1.xml"});
-    unzip.waitForFinished();
-    const QByteArray feuille = unzip.readAllStandardOutput();
-    EXPECT_FALSE(feuille.contains("r=\"B1\"")) << feuille.toStdString();
-    EXPECT_FALSE(feuille.contains("r=\"B2\""));
-    EXPECT_TRUE(QString::fromUtf8(feuille).contains(QRegularExpression("r=\"C2\"[^>]*><v>6</v>")))
-        << feuille.toStdString();
-    EXPECT_TRUE(QString::fromUtf8(feuille).contains(QRegularExpression("r=\"A3\"[^>]*t=\"s\"")));
-    unzip.start("unzip", {"-p", chemin, "xl/sharedStrings.xml"});
-    unzip.waitForFinished();
-    const QByteArray textes = unzip.readAllStandardOutput();
-    EXPECT_FALSE(textes.contains("secret"));
-    EXPECT_TRUE(textes.contains("<t>Latour</t>"));
+    const Parties p = EcritClasseur(lv);
+    EXPECT_FALSE(p.feuille.contains("r=\"B1\"")) << p.feuille.toStdString();
+    EXPECT_FALSE(p.feuille.contains("r=\"B2\""));
+    EXPECT_TRUE(p.feuille.contains(QRegularExpression("r=\"C2\"[^>]*><v>6</v>"))) << p.feuille.toStdString();
+    EXPECT_TRUE(p.feuille.contains(QRegularExpression("r=\"A3\"[^>]*t=\"s\"")));
+    EXPECT_FALSE(p.textes.contains("secret"));
+    EXPECT_TRUE(p.textes.contains("<t>Latour</t>"));
+}
+
+// A cell is a number in the workbook when the session writes numbers so: the
+// other texts (a place "3.2" where points group thousands) stay texts.
+TEST(Classeur, NumbersInTheSessionsMarksOtherTextsStayTexts)
+{
+    const struct {
+        char16_t decimale, milliers;
+        const char* cellule;
+        const char* valeur;  // nullptr: a text
+    } cas[] = {
+        {u',', u'.', "1.234,50", "1234.5"},
+        {u',', u'.', "62,00", "62"},
+        {u',', u'.', "-12", "-12"},
+        {u',', u'.', "3.2", nullptr},
+        {u',', u'.', "1.5 L", nullptr},
+        {u',', u'.', "12,3,4", nullptr},
+        {u',', u'\u202F', "3\u202F854,52", "3854.52"},
+        {u',', u'\u202F', "3.2", nullptr},
+        {u'.', u',', "3,854.52", "3854.52"},
+        {u'.', u',', "3.2", "3.2"},
+        {u'.', u',', "1,5", nullptr},
+        {u'.', u',', "12,34,567", nullptr},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.cellule);
+        vb::setSeparators(QChar(c.decimale), QChar(c.milliers));
+        QTreeWidget lv;
+        lv.setColumnCount(1);
+        lv.setHeaderLabels({"Place"});
+        lv.addTopLevelItem(new QTreeWidgetItem(QStringList{QString::fromUtf8(c.cellule)}));
+        const QString feuille = EcritClasseur(lv).feuille;
+        const QRegularExpressionMatch nombre =
+            QRegularExpression("r=\"A2\"[^>]*><v>([^<]*)</v>").match(feuille);
+        if (c.valeur) {
+            ASSERT_TRUE(nombre.hasMatch()) << feuille.toStdString();
+            EXPECT_DOUBLE_EQ(nombre.captured(1).toDouble(), QByteArray(c.valeur).toDouble());
+        } else {
+            EXPECT_TRUE(feuille.contains(QRegularExpression("r=\"A2\"[^>]*t=\"s\"")))
+                << feuille.toStdString();
+        }
+    }
+    vb::setSeparators(u'.', u',');
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "platform/vb/Error.h"
+#include "platform/vb/Vb.h"
 
 namespace testsupport {
 
@@ -222,6 +223,8 @@ void ProgramFolder::write(const QString& name, const QByteArray& bytes) const
 void FrameTest::SetUp()
 {
     folder = std::make_unique<ProgramFolder>();
+    // A start or a change of language earlier in the run set the session's marks.
+    vb::setSeparators(u'.', u',');
 }
 void FrameTest::TearDown()
 {

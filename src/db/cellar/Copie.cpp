@@ -3,7 +3,6 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QLocale>
 #include <QtCore/QRegularExpression>
 #include <algorithm>
 #include <cerrno>
@@ -29,6 +28,7 @@
 #include "platform/adodb/pg/Roles.h"
 #include "platform/adodb/pg/Schema.h"
 #include "platform/vb/SafeFile.h"
+#include "platform/vb/Vb.h"
 
 namespace {
 
@@ -956,7 +956,7 @@ int CopieEnLigneDeCommande(const QStringList& arguments)
     }
     QString fin = TexteCopie(
         "0420mes", {QString::number(r.tables), QString::number(r.lignes), LieuAffiche(de), LieuAffiche(vers),
-                    QLocale(CodeLangue()).toString(double(horloge.elapsed()) / 1000.0, 'f', 1)});
+                    vb::Format(double(horloge.elapsed()) / 1000.0, QStringLiteral("0.0"))});
     if (const auto a = LitAdresseServeur(vers))
         fin += u' ' + TexteCopie("0430mes",
                                  {options.administrateur, adodb::pg::RoleName(adodb::pg::RolePrefix(a->base),

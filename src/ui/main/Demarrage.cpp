@@ -13,6 +13,7 @@
 #include "base/MVadu1.h"
 #include "db/TableSet.h"
 #include "base/Messages.h"
+#include "base/Nombres.h"
 #include "db/Connexion.h"
 #include "db/Sauvegarde.h"
 #include "db/access/Setting.h"
@@ -128,6 +129,7 @@ bool Main()
         strFormTrt = QStringLiteral("Lang");
     }
     ui::InstallQtTranslations(CodeLangue());
+    MarquesDeSession();
 
     // The user's own files, copied from the program folder at the first start.
     const QString donnees = RepDonnees();

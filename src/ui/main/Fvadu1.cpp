@@ -16,6 +16,7 @@
 #include "base/Langue.h"
 #include "base/MVadu1.h"
 #include "base/Messages.h"
+#include "base/Nombres.h"
 #include "app/MiseEnPage.h"
 #include "base/Selection.h"
 #include "db/Connexion.h"
@@ -429,6 +430,7 @@ void Fvadu1::ChargeTextesMenu()
     gLangueChoix = Lire_Lang(QStringLiteral("Lang0194lab"));
     settings::Save(QStringLiteral("Language"), gLangueChoix);
     ui::InstallQtTranslations(CodeLangue());
+    MarquesDeSession();
     gLangueAide = Lire_Lang(QStringLiteral("Lang0308lab"));
     strFormTrt = QStringLiteral("Fvadu1");
     gVerifieAide();

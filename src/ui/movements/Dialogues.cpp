@@ -284,7 +284,9 @@ bool FvaduL1::Form_QueryUnload()
     if (m_repondu) {
         const NombreLu lu = LitNombre(Vol->text(), kFormeVolume, MarqueUtilisateur());
         if (!lu.ok()) {
-            AffMessage(MessageNombre(Lire_Lang(QStringLiteral("FvaduL11272mes")), lu, Vol->text()), 48, QString());
+            AffMessage(
+                MessageNombre(MessageBorne(QStringLiteral("FvaduL11272mes"), kFormeVolume), lu, Vol->text()),
+                48, QString());
             Vol->selectAll();
             Vol->setFocus();
             return false;
@@ -430,7 +432,8 @@ void FvaduB1::Enregistrer_Prix()
     const NombreLu lu = LitNombre(t, kFormePrix, MarqueUtilisateur());
     const double x = lu.valeur;
     if (!lu.ok()) {
-        AffMessage(MessageNombre(MessagePrix(QStringLiteral("FvaduB11270mes")), lu, t), 48, QString());
+        AffMessage(MessageNombre(MessageBorne(QStringLiteral("FvaduB11270mes"), kFormePrix), lu, t), 48,
+                   QString());
         Text1->selectAll();
         Text1->setFocus();
         return;

@@ -303,7 +303,8 @@ bool FenetreMvt::PrixValide(QLineEdit* boite, double& prix)
     if (lu.ok())
         return true;
     const QString section = strFormTrt;
-    AffMessage(MessageNombre(MessagePrix(QStringLiteral("Fvadu21996mes")), lu, boite->text()), 48, QString());
+    AffMessage(MessageNombre(MessageBorne(QStringLiteral("Fvadu21996mes"), kFormePrix), lu, boite->text()),
+               48, QString());
     strFormTrt = section;
     boite->selectAll();
     boite->setFocus();

@@ -22,6 +22,7 @@
 #include "base/Langue.h"
 #include "base/MVadu1.h"
 #include "base/Messages.h"
+#include "base/Nombres.h"
 #include "base/Saisie.h"
 #include "base/Selection.h"
 #include "db/cellar/Ouverture.h"
@@ -715,7 +716,7 @@ void Fvadu2::Chercher_Solde()
         // The balance would leave 32 bits: the quantity is refused.
         gSoldeAffiche = gSolde.QtéCnt;
         const QString section = strFormTrt;
-        AffMessage(Lire_Lang(QStringLiteral("MVadu10388mes")), 16, QString());
+        AffMessage(MessageBorne(QStringLiteral("MVadu10388mes"), kFormeQuantite), 16, QString());
         strFormTrt = section;
         Qté->selectAll();
         Qté->setFocus();

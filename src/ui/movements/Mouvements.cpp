@@ -144,7 +144,8 @@ void Controle_Saisie(const ControlesMouvement& f, bool quantiteRequise)
         {f.LCnt, !Choisi(f.LCnt), e ? formeA("0384mes", "0068lab") : formeB("0896mes")},
         {f.LMil, !Choisi(f.LMil), e ? formeA("0384mes", "0070lab") : formeB("0894mes")},
         // Unlike the original, any quantity that is not a whole number from 1 is refused.
-        {f.Qté, quantiteRequise && !qteOk, MessageNombre(texte("0388mes"), lu, f.Qté->text())},
+        {f.Qté, quantiteRequise && !qteOk,
+         MessageNombre(MessageBorne(QStringLiteral("MVadu10388mes"), kFormeQuantite), lu, f.Qté->text())},
         {f.LCla, e && !Choisi(f.LCla), e ? formeA("0384mes", "0788lab") : QString()},
     };
     for (const Test& t : tests) {

@@ -105,7 +105,9 @@ void FvaduF::Valider_Click()
         // A price that is not a number from 0 to 999,999.99 is refused, never stored as 0.
         const NombreLu lu = LitNombre(NPUn->text(), kFormePrix, MarqueUtilisateur());
         if (!lu.ok() || lu.vide) {
-            AffMessage(MessageNombre(MessagePrix(QStringLiteral("FvaduB11270mes")), lu, NPUn->text()), 48);
+            AffMessage(
+                MessageNombre(MessageBorne(QStringLiteral("FvaduB11270mes"), kFormePrix), lu, NPUn->text()),
+                48);
             NPUn->selectAll();
             NPUn->setFocus();
             return;

@@ -6,6 +6,7 @@
 #include <QtWidgets/QPushButton>
 
 #include "EntreeTest.h"
+#include "base/Nombres.h"
 #include "db/access/Solde.h"
 #include "platform/ui/Fin.h"
 #include "ui/main/Aide.h"
@@ -81,7 +82,7 @@ TEST_F(ClavierTest, WorkingWindowsF1EnterAndEscape)
     ASSERT_TRUE(s.Enre->isEnabled());
     {
         ui::ModalScript m;
-        m.message(ui::vbOK, Lire_Lang("MVadu10388mes"));
+        m.message(ui::vbOK, MessageBorne(QStringLiteral("MVadu10388mes"), kFormeQuantite));
         Touche(&s, Qt::Key_Enter);
         EXPECT_TRUE(m.done());
     }

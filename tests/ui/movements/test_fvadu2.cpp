@@ -179,7 +179,7 @@ TEST_F(Fvadu2Test, InputCheckStopsAtTheFirstGap)
     for (const char* q : {"", "0", "-2", "0.4", "1,5", "1.5", "3 bottles", "1e400", "12abc", "100000"}) {
         f.Qté->setText(QString::fromLatin1(q));
         ui::ModalScript s;
-        s.message(ui::vbOK, Lire_Lang("MVadu10388mes"));
+        s.message(ui::vbOK, MessageBorne(QStringLiteral("MVadu10388mes"), kFormeQuantite));
         Controle_Saisie(f.Controles(), true);
         EXPECT_EQ(gSaisieInvalide, 1) << q;
     }
@@ -344,7 +344,7 @@ TEST_F(Fvadu2Test, RefusedInputWritesNothing)
         c.boite->setText(c.texte);
         {
             ui::ModalScript s;
-            s.message(ui::vbOK, MessagePrix(c.cle));
+            s.message(ui::vbOK, MessageBorne(c.cle, c.boite == f.Qté ? kFormeQuantite : kFormePrix));
             f.Enregistrer_Entree();
             EXPECT_TRUE(s.done()) << c.texte.toStdString();
         }

@@ -262,7 +262,7 @@ TEST_F(Fvadu9Test, OpenedOnALineAndRefusedInput)
         d.mSaisieBloquee = false;
         {
             ui::ModalScript s;
-            s.message(ui::vbOK, MessagePrix(c.cle));
+            s.message(ui::vbOK, MessageBorne(c.cle, c.boite == d.Qté ? kFormeQuantite : kFormePrix));
             d.Enregistrer_Sortie();
         }
         d.mSaisieBloquee = true;
@@ -501,7 +501,7 @@ TEST_F(Fvadu9Test, RefusedQuantitiesAndDates)
         d.Apres->setText(c.apres ? QString::fromLatin1(c.apres) : QStringLiteral("__/____"));
         d.mSaisieBloquee = false;
         ui::ModalScript s;
-        s.message(ui::vbOK, Lire_Lang(QString::fromLatin1(c.cle)));
+        s.message(ui::vbOK, MessageBorne(QString::fromLatin1(c.cle), kFormeQuantite));
         d.Enregistrer_Sortie();
         EXPECT_TRUE(s.done()) << c.qte;
     }

@@ -90,7 +90,7 @@ TEST_F(Fvadu2Test, NewVintagesAndContainers)
                 l1->Vol->setText(QString::fromLatin1(c.volume));
                 l1->Enre->click();
             });
-            s.message(ui::vbOK, Lire_Lang(QStringLiteral("FvaduL11272mes")));
+            s.message(ui::vbOK, MessageBorne(QStringLiteral("FvaduL11272mes"), kFormeVolume));
         } else {
             Repond(s, "FvaduL1", QString::fromLatin1(c.volume));
         }
@@ -271,7 +271,7 @@ TEST_F(FvaduB1Test, NewPriceDialog)
         if (c.refuse) {
             const double avant = SqlValeur("SELECT PrixUn FROM Solde WHERE Sol_Id = ?", {ligne}).toDouble();
             ui::ModalScript s;
-            s.message(ui::vbOK, MessagePrix("FvaduB11270mes"));
+            s.message(ui::vbOK, MessageBorne("FvaduB11270mes", kFormePrix));
             d.Enregistrer_Prix();
             EXPECT_TRUE(s.done()) << c.texte;
             EXPECT_DOUBLE_EQ(SqlValeur("SELECT PrixUn FROM Solde WHERE Sol_Id = ?", {ligne}).toDouble(), avant);
@@ -608,7 +608,7 @@ TEST_F(FvaduB1Test, WritesNothingWhenGivenUpRefusedOrItsLineIsGone)
             Sql("DELETE FROM Solde WHERE Sol_Id = ?", {ligne});
         if (*c.message) {
             ui::ModalScript s;
-            s.message(ui::vbOK, MessagePrix(QString::fromLatin1(c.message)));
+            s.message(ui::vbOK, MessageBorne(QString::fromLatin1(c.message), kFormePrix));
             d.Enre->click();
             EXPECT_TRUE(s.done()) << c.message;
         } else {

@@ -62,7 +62,7 @@ TEST_F(FvaduFTest, PriceOfTheOnlyEntryReachesEntryAndStockLine)
         f.NPUn->setText(QString::fromLatin1(faux));
         EXPECT_FALSE(f.Valider->isHidden());
         ui::ModalScript script;
-        script.message(ui::vbOK, MessagePrix(QStringLiteral("FvaduB11270mes")));
+        script.message(ui::vbOK, MessageBorne(QStringLiteral("FvaduB11270mes"), kFormePrix));
         f.Valider->click();
         EXPECT_TRUE(script.done()) << faux;
     }
