@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "DbSupport.h"
+#include "ImportTreizeColonnes.h"
 #include "base/EtatCommandes.h"
 #include "base/Langue.h"
 #include "base/MVadu1.h"
@@ -120,24 +121,9 @@ TEST_F(Fvadu1TestCaveNeuve, ACommandIsOfferedOnceTheWindowThatWroteItsFirstRowCl
         std::function<void(ui::ModalScript&)> ensuite;  // the questions the window asks meanwhile
         std::vector<const char*> offertes;
     } cas[] = {
-        {"MFImpExp", "ImpExp",
-         [&csv](QWidget* w) {
-             auto* f = static_cast<ImpExp*>(w);
-             f->btnImport->click();
-             f->chkTitres->setChecked(false);
-             f->txtCSV->setText(csv);
-             f->btnAct->click();
-             const int champs[] = {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 13, 14, 15};
-             for (int i = 0; i < 13; ++i)
-                 f->appariement.colonne[champs[i]] = i;
-             f->btnValider->click();
-         },
+        {"MFImpExp", "ImpExp", [&csv](QWidget* w) { ImporteTreizeColonnes(*static_cast<ImpExp*>(w), csv); },
          [](ui::ModalScript& s) {
-             s.window(QStringLiteral("ChoixDev"), [](QWidget* w) {
-                 auto* choix = static_cast<ChoixImport*>(w);
-                 choix->cbb->setCurrentIndex(0);
-                 choix->btnVal->click();
-             });
+             s.window(QStringLiteral("ChoixDev"), ChoisitPremier);
              s.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2030mes")));
          },
          {"MSSor", "MEStd", "MECo", "MECFo", "MECHi"}},
