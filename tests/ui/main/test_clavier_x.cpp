@@ -49,7 +49,8 @@ protected:
                  QDir::Files))
             QFile::copy(construit.filePath(f), maison + u'/' + f);
         CopieDossier(QDir(construit.filePath(QStringLiteral("help"))), maison + QStringLiteral("/help"));
-        cave = maison + QStringLiteral("/vadutest.mdb");
+        // The French session opens the French sample.
+        cave = maison + QStringLiteral("/vaduexemple.mdb");
         QDir().mkpath(dossier.filePath(QStringLiteral("config/Vadu8")));
         QFile ini(dossier.filePath(QStringLiteral("config/Vadu8/Vadu8.ini")));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
@@ -155,9 +156,9 @@ TEST_P(ClavierX, APurchaseAndAnExitByKeysAlone)
             "Les Caves du Port",
             "",
             "",
-            "Red",
+            "Rouge",
             "",
-            "Bottle",
+            "Bouteille",
             "",
             "2016",
             "",
