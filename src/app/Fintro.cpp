@@ -145,8 +145,9 @@ void Fintro::Timer2_Timer()
 
 void Fintro::Ouvrir_BaseInitiale()
 {
-    // A file named on the command line comes before the last one opened.
-    gFicPath = gFicDemande.isEmpty() ? settings::Get(QStringLiteral("FicPath"), RepDonnees() + kBaseExemple)
+    // A file named on the command line comes before the last one opened; the
+    // sample is the one of the session's language.
+    gFicPath = gFicDemande.isEmpty() ? ExempleDeLaSession(settings::Get(QStringLiteral("FicPath"), CheminBaseExemple()))
                                      : gFicDemande;
     gFicDemande.clear();
     Ouvrir_Base();

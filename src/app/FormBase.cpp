@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/EtatCommandes.h"
 #include "base/MVadu1.h"
 #include "db/access/Setting.h"
 #include "platform/profile/Profile.h"
@@ -208,6 +209,10 @@ bool FormBase::Unload()
         return false;
     m_dechargement = true;
     Form_Unload();
+    // The window filled or emptied a table the main window's commands follow:
+    // they are enabled again as soon as it is active.
+    if (gCommandesPerimees && gCommandesPerimees())
+        gRafMenu = true;
     hide();
     if (m_gerePile && !m_codePile.isEmpty() && gNivPile > 0) {
         --gNivPile;

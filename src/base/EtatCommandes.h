@@ -5,6 +5,9 @@
 
 // Recompute the main window's commands at its next activation.
 extern bool gRafMenu;
+// Whether a table the main window's commands follow was filled or emptied
+// since it last enabled them; set while the main window is loaded.
+extern bool (*gCommandesPerimees)();
 // A new file is being given its first account.
 extern bool gNouvBase;
 extern QString gRafMenuCar;  // "1": the same request

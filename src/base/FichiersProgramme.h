@@ -4,5 +4,5 @@
 
 inline const QString kFrontale = QStringLiteral("Syst.Mda");
 inline const QString kSecurite = QStringLiteral("system.mdw");
-// The sample data file.
+// The sample cellar in the language of its script; a language file names its own.
 inline const QString kBaseExemple = QStringLiteral("vadutest.mdb");

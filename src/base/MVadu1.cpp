@@ -14,6 +14,7 @@
 #include "base/FichiersProgramme.h"
 #include "base/Langue.h"
 #include "base/LigneCommande.h"
+#include "platform/profile/Profile.h"
 #include "platform/vb/Vb.h"
 
 #include <QtCore/QHash>
@@ -235,7 +236,7 @@ QString PrepareDossierDonnees(const QString& programme, const QString& donnees)
     const bool premier = !QFileInfo::exists(donnees + kFrontale);
     QStringList fichiers{kSecurite, kFrontale};
     if (premier)
-        fichiers.prepend(kBaseExemple);
+        fichiers = NomsBasesExemple(programme) + fichiers;
     // Copied byte for byte (nobody writes a template), under a passing name
     // until whole, writable by the user alone.
     for (const QString& f : std::as_const(fichiers)) {
@@ -255,6 +256,46 @@ QString PrepareDossierDonnees(const QString& programme, const QString& donnees)
         }
     }
     return {};
+}
+
+QString NomBaseExemple(const QString& fichierLangue)
+{
+    const QString nom =
+        profile::GetPrivateProfileString(QStringLiteral("Mdb2"), QStringLiteral("1966fic"), QString(), fichierLangue)
+            .trimmed();
+    // A name in the folder, never a path that leads elsewhere.
+    if (nom.isEmpty() || nom.contains(u'/') || nom.startsWith(u'.') ||
+        !nom.endsWith(QLatin1String(".mdb"), Qt::CaseInsensitive))
+        return kBaseExemple;
+    return nom;
+}
+
+QStringList NomsBasesExemple(const QString& dossier)
+{
+    QStringList noms{kBaseExemple};
+    const QDir d(dossier);
+    for (const QString& langue : d.entryList({QStringLiteral("*.lang")}, QDir::Files, QDir::Name))
+        if (const QString nom = NomBaseExemple(d.filePath(langue)); !noms.contains(nom))
+            noms << nom;
+    return noms;
+}
+
+QString CheminBaseExemple()
+{
+    const QString chemin = RepDonnees() + NomBaseExemple(gFicLang);
+    return QFileInfo(chemin).isFile() ? chemin : RepDonnees() + kBaseExemple;
+}
+
+bool EstBaseExemple(const QString& chemin)
+{
+    const QFileInfo f(chemin);
+    return !chemin.isEmpty() && QDir(f.absolutePath()) == QDir(RepDonnees()) &&
+           NomsBasesExemple(gRepAppli).contains(f.fileName());
+}
+
+QString ExempleDeLaSession(const QString& chemin)
+{
+    return EstBaseExemple(chemin) ? CheminBaseExemple() : chemin;
 }
 
 QString FichierDemande(const QStringList& arguments)

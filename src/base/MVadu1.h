@@ -84,8 +84,21 @@ QString DossierDonnees();
 QString RepDonnees();
 // Copies into the data folder what is missing there of the program folder's
 // workgroup file and front database, and at the first start (no front
-// database yet) its sample. "" when done, else the reason.
+// database yet) its samples. "" when done, else the reason.
 QString PrepareDossierDonnees(const QString& programme, const QString& donnees);
+// The file name of the sample cellar made in the language of that language
+// file (its key Mdb2 1966fic, a plain name of a cellar), else kBaseExemple.
+QString NomBaseExemple(const QString& fichierLangue);
+// The sample cellars the language files of that folder name, kBaseExemple first.
+QStringList NomsBasesExemple(const QString& dossier);
+// The sample cellar of the data folder in the session's language (gFicLang),
+// or the one of kBaseExemple when the data folder lacks it.
+QString CheminBaseExemple();
+// A sample cellar of the data folder, in whichever language.
+bool EstBaseExemple(const QString& chemin);
+// The session's sample when chemin is a sample of the data folder: the sample
+// speaks the language of the session; chemin otherwise.
+QString ExempleDeLaSession(const QString& chemin);
 // The cellar named by the command line (the first argument that is no
 // option, or any after "--"), made absolute; "" when none.
 QString FichierDemande(const QStringList& arguments);

@@ -54,14 +54,6 @@ int32_t gNbRejets = 0;
 int32_t gTFoIdImport = 0;
 QString gValeurCorrigee;
 
-int Appariement::champDe(int col) const
-{
-    for (int n = 1; n <= kNbChampsImport; ++n)
-        if (colonne[n] == col)
-            return n;
-    return 0;
-}
-
 namespace import_run {
 
 // A commit every 1,000 lines stored, but not sooner than a second after the

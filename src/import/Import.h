@@ -29,8 +29,6 @@ extern QString gValeurCorrigee;
 struct Appariement {
     int colonne[kNbChampsImport + 1];
     Appariement() { std::fill(std::begin(colonne), std::end(colonne), -1); }
-    // The first import field fed by a column, 0 when none.
-    int champDe(int col) const;
 };
 
 // The volume in litres that a container's name states ("750ml", "1,5 L",

@@ -471,9 +471,10 @@ void AffecteValeur(int n, QString v)
     }
 }
 
+// Every field paired with the column takes its value.
 void AffecterChamp(const QString& texteChamp, int colonne)
 {
-    const int n = g_course.appariement.champDe(colonne);
-    if (n > 0)
-        AffecteValeur(n, texteChamp);
+    for (int n = 1; n <= kNbChampsImport; ++n)
+        if (g_course.appariement.colonne[n] == colonne)
+            AffecteValeur(n, texteChamp);
 }

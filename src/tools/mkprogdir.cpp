@@ -1,6 +1,6 @@
 // Prepares the program folder: the pictures the program draws itself, the
 // front database and the workgroup file (kept when they already exist), and
-// the template data file of each language and the sample data file.
+// the template data file and the sample cellar of each language.
 #include <QtCore/QDir>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QTextDocument>
@@ -39,12 +39,18 @@ int main(int argc, char** argv)
                 CreeModeleLangue(dir + lang, dir + modele);
         }
         // The recipes are kept as the recipe editor writes them.
-        CreeBaseExemple(dir + QStringLiteral("vadutest.txt"), dir + kBaseExemple, [](const QString& texte) {
+        const auto recette = [](const QString& texte) {
             QTextDocument doc;
             doc.setDefaultFont(QFont(QStringLiteral("Tahoma"), 10));
             doc.setPlainText(texte);
             return richtext::DocumentVersRtf(doc);
-        });
+        };
+        // The sample in the script's language, and one in each language that names its own.
+        const QString script = dir + QStringLiteral("vadutest.txt");
+        CreeBaseExemple(script, dir + kBaseExemple, recette);
+        for (const QString& lang : QDir(dir).entryList({QStringLiteral("*.lang")}, QDir::Files))
+            if (const QString exemple = NomBaseExemple(dir + lang); exemple != kBaseExemple)
+                CreeBaseExemple(script, dir + exemple, recette, dir + lang);
     } catch (const vb::Error& e) {
         std::fprintf(stderr, "mkprogdir: %s\n", qPrintable(e.description));
         return 1;

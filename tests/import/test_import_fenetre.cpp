@@ -1,6 +1,9 @@
 // The import window: pairing of fields, the questions of a run, its choices,
 // stopping and resuming.
 #include "ImportBase.h"
+#include "base/EtatRapport.h"
+#include "reports/EtatsGlobaux.h"
+#include "reports/Requetes.h"
 
 using namespace importtest;
 
@@ -657,6 +660,77 @@ TEST_F(ImpExpTest, TheSameFileImportedAgainIsAskedFirst)
         EXPECT_EQ(Rangees("SELECT QtéCnt FROM Solde ORDER BY Sol_Id"), QString::fromLatin1(c.stock));
         EXPECT_EQ(SqlValeur("SELECT count(*) FROM Entree").toInt(), c.entrees);
     }
+}
+
+// One column of the file paired with several fields feeds each of them: the
+// bottles entered are the stock and the purchase, the region names the
+// appellation too. The window lists every pairing, the run stores and counts
+// every line, and the entries report shows the purchases.
+TEST_F(ImpExpTest, AColumnPairedWithSeveralFieldsFeedsEachOfThem)
+{
+    const QString csv = Csv(QStringLiteral("pays;region;fou;vin;coul;cont;mil;cla;prix;Quantité entrée\n"
+                                           "France;Chablis;Cave Martin;Montmains;Blanc;Bouteille;2019;Cru;18,50;6\n"
+                                           "France;Pauillac;Cave Martin;Latour;Rouge;Bouteille;2015;Cru;95;12\n"
+                                           "France;Chinon;Cave Loire;Croix;Rouge;Magnum;2018;Cru;22;3\n"));
+    ImpExp f;
+    f.Load();
+    f.btnImport->click();
+    f.txtCSV->setText(csv);
+    f.btnAct->click();
+    ASSERT_EQ(f.lstData->count(), 10);
+    const std::pair<int, int> paires[] = {{1, 0}, {2, 1}, {3, 1},  {4, 2},   {5, 3},  {6, 4},  {7, 5},
+                                          {8, 6}, {10, 7}, {11, 8}, {14, 9}, {15, 9}};
+    for (const auto& [champ, colonne] : paires) {
+        const QList<QListWidgetItem*> nom =
+            f.lstNom->findItems(QStringLiteral("%1 ").arg(champ, 2, 10, QChar(u'0')), Qt::MatchStartsWith);
+        ASSERT_EQ(nom.size(), 1) << champ;
+        f.lstNom->setCurrentItem(nom[0]);
+        f.lstData->setCurrentRow(colonne);
+        f.btnIn->click();
+    }
+    ASSERT_EQ(f.lstRes->count(), 12);
+    const auto liste = [&f](int rangee) { return f.lstRes->item(rangee)->text(); };
+    EXPECT_EQ(liste(10), QStringLiteral("14 ") + Lire_Lang(QStringLiteral("Import0074lst")) +
+                             QStringLiteral(" = Quantité entrée"));
+    EXPECT_EQ(liste(11), QStringLiteral("15 ") + Lire_Lang(QStringLiteral("Import0486lst")) +
+                             QStringLiteral(" = Quantité entrée"));
+
+    ui::ModalScript script;
+    script.window(QStringLiteral("ChoixCli"), [](QWidget* w) { Choisit(w, "Jean"); });
+    script.window(QStringLiteral("ChoixDev"), [](QWidget* w) { Choisit(w, "EUR"); });
+    script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2030mes")), [](const ui::ModalCall& m) {
+        EXPECT_TRUE(m.text.contains(Lire_Lang(QStringLiteral("Import2386mes"), {{"|1", "3"}, {"|2", "0"}})))
+            << m.text.toStdString();
+        EXPECT_TRUE(m.text.contains(Lire_Lang(QStringLiteral("Import2032mes")) + QStringLiteral(" 0")))
+            << m.text.toStdString();
+    });
+    f.btnValider->click();
+    EXPECT_TRUE(script.done());
+    f.Unload();
+
+    const QString vins = QStringLiteral("Montmains|Chablis|6,Latour|Pauillac|12,Croix|Chinon|3");
+    const QString joint = QStringLiteral(" m JOIN Cru c ON c.Cru_Id = m.Cru_Id JOIN App a ON a.App_Id = m.App_Id "
+                                         "ORDER BY m.Cru_Id");
+    EXPECT_EQ(Rangees("SELECT trim(c.CruLib), trim(a.AppLib), m.QtéCnt FROM Solde" + joint), vins);
+    EXPECT_EQ(Rangees("SELECT trim(c.CruLib), trim(a.AppLib), m.QtéCnt FROM Entree" + joint), vins);
+    EXPECT_EQ(Rangees("SELECT m.PrixUn, trim(fo.FouNom) FROM Entree m JOIN Fournisseur fo ON fo.Fou_Id = m.Fou_Id "
+                      "ORDER BY m.Cru_Id"),
+              QStringLiteral("18.5|Cave Martin,95|Cave Martin,22|Cave Loire"));
+
+    // The entries report of the owner's whole period.
+    Entree_GetPeriod();
+    gModeEtat = QStringLiteral("1");
+    gTypeMvt = 7;
+    qqEnt_Std(0);
+    QStringList rapport;
+    for (int32_t i = 1; i <= gNbLignesEtat; ++i) {
+        const Rec_Etat& l = gLignesEtat(i);
+        rapport << l.CruLib.trimmed() + u'|' + l.AppLib.trimmed() + u'|' + l.QtéCnt.trimmed() + u'|' +
+                       l.FouNom.trimmed();
+    }
+    rapport.sort();
+    EXPECT_EQ(rapport, (QStringList{"Croix|Chinon|3|Cave Loire", "Latour|Pauillac|12|Cave Martin",
+                                    "Montmains|Chablis|6|Cave Martin"}));
 }
 
 }  // namespace

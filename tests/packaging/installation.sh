@@ -43,6 +43,7 @@ for f in bin/vadu share/vadu/English.lang share/vadu/French.lang share/vadu/Span
          share/vadu/help/en/index.html share/vadu/help/fr/index.html share/vadu/help/es/index.html \
          share/vadu/CHATEAU.JPG share/vadu/Syst.Mda share/vadu/system.mdw share/vadu/vadutest.mdb \
          share/vadu/TemplateEN.mdb share/vadu/ModeleFR.mdb share/vadu/PlantillaES.mdb \
+         share/vadu/vaduexemple.mdb share/vadu/vaduejemplo.mdb \
          share/applications/vadu.desktop share/metainfo/org.example.vadu.metainfo.xml \
          share/icons/hicolor/scalable/apps/vadu.svg share/man/man1/vadu.1.gz \
          share/doc/vadu/copyright share/doc/vadu/changelog.gz; do
@@ -120,7 +121,7 @@ modele="$(entrees "$share/vadu/vadutest.mdb")"
 vadu 1 entree
 data1="$work/home1/.local/share/Vadu8"
 grep -q '^pilote: entry saved' "$work/log1" || fail "user 1: the entry was not saved"
-for f in Syst.Mda system.mdw vadutest.mdb; do
+for f in Syst.Mda system.mdw vadutest.mdb vaduexemple.mdb vaduejemplo.mdb; do
   [ -f "$data1/$f" ] || fail "user 1: no $f in the data folder"
 done
 [ "$(stat -c %a "$data1")" = 700 ] || fail "user 1: the data folder is not private"

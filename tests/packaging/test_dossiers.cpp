@@ -46,7 +46,11 @@ void PrepareProgramme(const testsupport::ProgramFolder& dossier)
 TEST_F(FrameTest, TheDataFolderIsFilledFromTheTemplatesAtTheFirstStartOnly)
 {
     PrepareProgramme(*folder);
-    const QStringList fichiers{kFrontale, kSecurite, kBaseExemple};
+    // A sample of another language beside the script's.
+    const QString espagnol = NomBaseExemple(folder->file(QStringLiteral("Spanish.lang")));
+    ASSERT_NE(espagnol, kBaseExemple);
+    ASSERT_TRUE(QFile::copy(folder->file(kBaseExemple), folder->file(espagnol)));
+    const QStringList fichiers{kFrontale, kSecurite, kBaseExemple, espagnol};
     QMap<QString, QByteArray> modeles;
     for (const QString& f : fichiers)
         modeles[f] = fileHash(folder->file(f));
@@ -73,10 +77,12 @@ TEST_F(FrameTest, TheDataFolderIsFilledFromTheTemplatesAtTheFirstStartOnly)
     const QByteArray frontale = fileHash(donnees + kFrontale);
     ASSERT_TRUE(QFile::remove(donnees + kSecurite));
     ASSERT_TRUE(QFile::remove(donnees + kBaseExemple));
+    ASSERT_TRUE(QFile::remove(donnees + espagnol));
     ASSERT_EQ(PrepareDossierDonnees(folder->path(), donnees), QString());
     EXPECT_EQ(fileHash(donnees + kFrontale), frontale);
     EXPECT_EQ(fileHash(donnees + kSecurite), modeles[kSecurite]);
     EXPECT_FALSE(QFileInfo::exists(donnees + kBaseExemple));
+    EXPECT_FALSE(QFileInfo::exists(donnees + espagnol));
 
     // The program folder as data folder (a build folder, VADU_HOME): nothing to do.
     ASSERT_TRUE(QFile::remove(folder->file(kBaseExemple)));

@@ -1,3 +1,5 @@
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -315,6 +317,52 @@ TEST_F(AssistantTest, ChangingAStoredRackKeepsItsBottles)
     EXPECT_EQ(Placements(QStringLiteral("Cave principale")), attendu);
     EXPECT_EQ(Valeur("SELECT count(*) FROM Solde WHERE Empl = 'Main rack'").toInt(), 0);
     EXPECT_EQ(Valeur("SELECT count(*) FROM Solde WHERE Empl = 'Cave principale'").toInt(), lignesNommees);
+}
+
+// A stored rack at step 1 shows its name as typed, without the blanks of its
+// width: a letter typed at its end gets in. Sent on as it is, the rack keeps
+// its name; typed with blanks around, the name is stored without them, in the
+// rack's row, its layout and the lines it holds.
+TEST_F(FvaduWTest, AStoredRacksNameShowsAndIsStoredWithoutBlanks)
+{
+    const QVariant id = Valeur("SELECT Rng_Id FROM Rng WHERE Nom = 'Main rack'");
+    const int lignesNommees = Valeur("SELECT count(*) FROM Solde WHERE Empl = 'Main rack'").toInt();
+    ASSERT_GT(lignesNommees, 0);
+    const struct {
+        const char* avant;
+        const char* tape;  // nullptr: left as shown
+        const char* stocke;
+    } cas[] = {{"Main rack", nullptr, "Main rack"}, {"Main rack", "  Cave Est  ", "Cave Est"}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.stocke);
+        ui::ModalScript s;
+        s.window("FvaduX", [](QWidget* w) { static_cast<FvaduX*>(w)->Precedent->click(); })
+            .window("FvaduW",
+                    [&c](QWidget* w) {
+                        auto* f = static_cast<FvaduW*>(w);
+                        EXPECT_EQ(f->Rngmnt->text(), QString::fromLatin1(c.avant));
+                        f->Rngmnt->end(false);
+                        QKeyEvent touche(QEvent::KeyPress, Qt::Key_S, Qt::NoModifier, QStringLiteral("s"));
+                        QApplication::sendEvent(f->Rngmnt, &touche);
+                        EXPECT_EQ(f->Rngmnt->text(), QString::fromLatin1(c.avant) + u's');
+                        f->Rngmnt->backspace();
+                        if (c.tape)
+                            f->Rngmnt->setText(QString::fromLatin1(c.tape));
+                        f->Suivant->click();
+                    })
+            .window("FvaduX", [](QWidget* w) { static_cast<FvaduX*>(w)->Suivant->click(); })
+            .window("FvaduY", [](QWidget* w) { static_cast<FvaduY*>(w)->Terminer()->click(); })
+            .message(ui::vbYes, QStringLiteral("Bottles placed in this rack: 58."));
+        Assistant_ModifieCasier(QString::fromLatin1(c.avant));
+        EXPECT_TRUE(s.done());
+        EXPECT_EQ(Valeur("SELECT Nom FROM Rng WHERE Rng_Id = ?", {id}).toString(), QString::fromLatin1(c.stocke));
+        EXPECT_EQ(Valeur("SELECT count(*) FROM Solde WHERE Empl = ?", {QString::fromLatin1(c.stocke)}).toInt(),
+                  lignesNommees);
+        ASSERT_TRUE(Charge(QString::fromLatin1(c.stocke)));
+        EXPECT_EQ(gRngEntete.Nom.trimmed(), QString::fromLatin1(c.stocke));
+        EXPECT_TRUE(gRngEntete.Nom.str().startsWith(QString::fromLatin1(c.stocke)));
+        QFile::remove(CheminRngmnt());
+    }
 }
 
 // Rows renumbered by a change: every bottle follows its place in the grid,

@@ -48,6 +48,7 @@
 #include "db/access/TypFou.h"
 #include "db/access/TypMet.h"
 #include "platform/adodb/Connection.h"
+#include "platform/profile/Profile.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Vb.h"
 #include "db/access/Vin.h"
@@ -159,9 +160,9 @@ QByteArray PlanCasier(const Casier& c)
 class Constructeur {
 public:
     Constructeur(const QString& script, const QString& fichierPlan,
-                 const std::function<QByteArray(const QString&)>& recette)
+                 const std::function<QByteArray(const QString&)>& recette, const QString& langue)
         : m_nomScript(QFileInfo(script).fileName()), m_dossier(QFileInfo(script).absolutePath() + u'/'),
-          m_fichierPlan(fichierPlan), m_recette(recette)
+          m_fichierPlan(fichierPlan), m_langue(langue), m_recette(recette)
     {
     }
 
@@ -189,6 +190,13 @@ private:
                        .arg(largeur)
                        .arg(t));
         return t;
+    }
+    // A text of the script in the sample's language.
+    QString Tr(const QString& t) const
+    {
+        if (!m_traduit || t.isEmpty())
+            return t;
+        return profile::GetPrivateProfileString(QStringLiteral("Exemple"), t, t, m_langue, 0);
     }
     template <class T>
     const T& Cherche(const QHash<QString, T>& table, const QString& cle, const char* quoi) const
@@ -255,6 +263,9 @@ private:
     QString m_nomScript;
     QString m_dossier;
     QString m_fichierPlan;
+    // The language file the sample is made in; m_traduit: another than the script's.
+    QString m_langue;
+    bool m_traduit = false;
     int m_ligne = 0;
     bool m_debut = true;
 
@@ -464,7 +475,12 @@ void Constructeur::Defauts(const QStringList& c)
     const QString langue = m_dossier + c[0];
     if (!QFileInfo::exists(langue))
         Erreur(QStringLiteral("no language file %1").arg(langue));
-    gFicLang = langue;
+    if (m_langue.isEmpty())
+        m_langue = langue;
+    else if (!QFileInfo::exists(m_langue))
+        Erreur(QStringLiteral("no language file %1").arg(m_langue));
+    m_traduit = QFileInfo(m_langue).canonicalFilePath() != QFileInfo(langue).canonicalFilePath();
+    gFicLang = m_langue;
     gDevise.DevCod = QStringLiteral("EUR");
     AjouteDonneesParDefaut();
 }
@@ -492,8 +508,8 @@ void Constructeur::Colour(const QStringList& c)
     Nombre(c, 3, "colour KEY | LABEL | SHORT");
     Nouvelle(m_couleurs, c[0], "colour");
     Rec_Categ r;
-    r.CatLib = Texte(c[1], 32, "label");
-    r.CatLAb = Texte(c[2], 8, "short label");
+    r.CatLib = Texte(Tr(c[1]), 32, "label");
+    r.CatLAb = Texte(Tr(c[2]), 8, "short label");
     Categ_AddNew(r);
     m_couleurs.insert(c[0], r.Cat_Id);
 }
@@ -503,8 +519,8 @@ void Constructeur::Class(const QStringList& c)
     Nombre(c, 3, "class KEY | LABEL | SHORT");
     Nouvelle(m_classes, c[0], "class");
     Rec_Classement r;
-    r.ClaLib = Texte(c[1], 32, "label");
-    r.ClaLab = Texte(c[2], 8, "short label");
+    r.ClaLib = Texte(Tr(c[1]), 32, "label");
+    r.ClaLab = Texte(Tr(c[2]), 8, "short label");
     Classement_AddNew(r);
     m_classes.insert(c[0], r.Cla_Id);
 }
@@ -514,8 +530,8 @@ void Constructeur::Country(const QStringList& c)
     Nombre(c, 3, "country KEY | LABEL | SHORT");
     Nouvelle(m_pays, c[0], "country");
     Rec_Pays r;
-    r.PayLib = Texte(c[1], 32, "label");
-    r.PayLAb = Texte(c[2], 8, "short label");
+    r.PayLib = Texte(Tr(c[1]), 32, "label");
+    r.PayLAb = Texte(Tr(c[2]), 8, "short label");
     Pays_AddNew(r);
     m_pays.insert(c[0], r.Pay_Id);
 }
@@ -526,8 +542,8 @@ void Constructeur::RegionLigne(const QStringList& c)
     Nouvelle(m_regions, c[0], "region");
     Rec_Terroir r;
     r.Pay_Id = Cherche(m_pays, c[1], "country");
-    r.TerLib = Texte(c[2], 32, "label");
-    r.TerLab = Texte(c[3], 8, "short label");
+    r.TerLib = Texte(Tr(c[2]), 32, "label");
+    r.TerLab = Texte(Tr(c[3]), 8, "short label");
     Terroir_AddNew(r);
     m_regions.insert(c[0], {r.Ter_Id, r.Pay_Id});
 }
@@ -540,8 +556,8 @@ void Constructeur::Appellation(const QStringList& c)
     Rec_App r;
     r.Pay_Id = reg.Pay_Id;
     r.Ter_Id = reg.Ter_Id;
-    r.AppLib = Texte(c[2], 32, "label");
-    r.AppLab = Texte(c[3], 8, "short label");
+    r.AppLib = Texte(Tr(c[2]), 32, "label");
+    r.AppLab = Texte(Tr(c[3]), 8, "short label");
     App_AddNew(r);
     m_apps.insert(c[0], r.App_Id);
 }
@@ -553,10 +569,11 @@ void Constructeur::Title(const QStringList& c)
     Nombre(c, 2, "title KEY | LABEL");
     Nouvelle(m_titres, c[0], "title");
     Rec_Titre r;
-    r.TitLib = Texte(c[1], 32, "label");
+    const QString lib = Texte(Tr(c[1]), 32, "label");
+    r.TitLib = lib;
     Titre_FindByLib(r);
     if (gEtatTitre.Fin != 0) {
-        r.TitLib = c[1];
+        r.TitLib = lib;
         Titre_AddNew(r);
     }
     m_titres.insert(c[0], r.Tit_Id);
@@ -586,11 +603,12 @@ void Constructeur::Container(const QStringList& c)
     if (!ok || litres <= 0)
         Erreur(QStringLiteral("not a volume: \"%1\"").arg(c[3]));
     Rec_Cont r;
-    r.CntLib = Texte(c[1], 32, "label");
+    const QString lib = Texte(Tr(c[1]), 32, "label");
+    r.CntLib = lib;
     Cont_FindByLib(r);
     if (gEtatCont.Fin != 0) {
-        r.CntLib = c[1];
-        r.CntLAb = Texte(c[2], 8, "short label");
+        r.CntLib = lib;
+        r.CntLAb = Texte(Tr(c[2]), 8, "short label");
         r.CntVol = float(litres);
         Cont_AddNew(r);
     }
@@ -603,14 +621,14 @@ void Constructeur::Packaging(const QStringList& c)
 {
     Nombre(c, 5, "packaging KEY | LABEL | SHORT | COUNT | CONTAINER");
     Nouvelle(m_emballages, c[0], "packaging");
-    QString lib = Texte(c[1], 32, "label");
+    QString lib = Texte(Tr(c[1]), 32, "label");
     Apos2Hash(lib);
     const int32_t nombre = Quantite(c[3]);
     const int32_t cnt = Cherche(m_contenants, c[4], "container");
     SetMajStamp();
     gCnx->Execute(
         QStringLiteral("INSERT INTO Cond (CndLib, CndLab, QtéCnd, Cnt_Id, CndMaj) VALUES (?, ?, ?, ?, ?)"),
-        {famille::TexteStocke(lib, 32), famille::TexteStocke(Texte(c[2], 8, "short label"), 8), nombre, cnt,
+        {famille::TexteStocke(lib, 32), famille::TexteStocke(Texte(Tr(c[2]), 8, "short label"), 8), nombre, cnt,
          gMajDate + gMajHeure});
     m_emballages.insert(c[0], int32_t(gCnx->LastInsertId()));
 }
@@ -620,10 +638,11 @@ void Constructeur::SupplierType(const QStringList& c)
     Nombre(c, 2, "suppliertype KEY | LABEL");
     Nouvelle(m_typesFou, c[0], "supplier type");
     Rec_TypFou r;
-    r.TFoLib = Texte(c[1], 32, "label");
+    const QString lib = Texte(Tr(c[1]), 32, "label");
+    r.TFoLib = lib;
     TypFou_FindByLib(r);
     if (gEtatTypFou.Fin != 0) {
-        r.TFoLib = c[1];
+        r.TFoLib = lib;
         TypFou_AddNew(r);
     }
     m_typesFou.insert(c[0], r.TFo_Id);
@@ -634,14 +653,14 @@ void Constructeur::Supplier(const QStringList& c)
     Nombre(c, 9, "supplier KEY | NAME | TYPE | ADDRESS | POSTCODE | CITY | PHONE | FAX | NOTES");
     Nouvelle(m_fournisseurs, c[0], "supplier");
     Rec_Fournisseur r;
-    r.FouNom = Texte(c[1], 32, "name");
+    r.FouNom = Texte(Tr(c[1]), 32, "name");
     r.TFo_Id = Cherche(m_typesFou, c[2], "supplier type");
     r.FouAdr = Texte(c[3], 32, "address");
     r.FouCPo = Texte(c[4], 8, "postcode");
     r.FouVil = Texte(c[5], 32, "city");
     r.FouTel = Texte(c[6], 16, "phone");
     r.FouFax = Texte(c[7], 16, "fax");
-    r.FouObs = Texte(c[8], 128, "notes");
+    r.FouObs = Texte(Tr(c[8]), 128, "notes");
     Fournisseur_AddNew(r);
     m_fournisseurs.insert(c[0], r.Fou_Id);
 }
@@ -664,7 +683,7 @@ void Constructeur::Wine(const QStringList& c)
     r.Tit_Id = Cherche(m_titres, c[4], "title");
     r.Art_Id = Cherche(m_articles, c[5], "article");
     r.Eff_Chk = c[6] == u"yes";
-    r.CruCom = Texte(c[7], 64, "comment");
+    r.CruCom = Texte(Tr(c[7]), 64, "comment");
     Cru_AddNew(r);
     m_vins.insert(c[0], {r.Pay_Id, r.Ter_Id, r.App_Id, r.Cru_Id});
 }
@@ -675,7 +694,7 @@ void Constructeur::Rack(const QStringList& c)
     Nouvelle(m_casiers, c[0], "rack");
     Casier k;
     k.Cli_Id = Cherche(m_proprios, c[1], "owner");
-    k.nom = Texte(c[2], 32, "rack name");
+    k.nom = Texte(Tr(c[2]), 32, "rack name");
     if (k.nom.isEmpty() || m_rackNoms.contains(k.nom.toLower()))
         Erreur(QStringLiteral("a rack needs a name of its own"));
     bool ok1 = false, ok2 = false;
@@ -755,7 +774,7 @@ void Constructeur::In(const QStringList& c)
         if (int(cellules.size()) > qte)
             Erreur(QStringLiteral("%1 cells for %2 bottles").arg(cellules.size()).arg(qte));
     }
-    const QString empl = casier ? casier->nom : Texte(opt.value(QStringLiteral("place")), 64, "place");
+    const QString empl = casier ? casier->nom : Texte(Tr(opt.value(QStringLiteral("place"))), 64, "place");
     const int32_t apres =
         opt.contains(QStringLiteral("after")) ? Mois(opt.value(QStringLiteral("after"))) : 0;
     const int32_t avant =
@@ -990,7 +1009,7 @@ void Constructeur::Note(const QStringList& c)
     if (gEtatCmnt.Fin == 0)
         Erreur(QStringLiteral("one note per wine, colour and vintage"));
     r = cle;
-    Cmnt_AddNew(r, c[3]);
+    Cmnt_AddNew(r, Tr(c[3]));
 }
 
 // A tasting sheet: the numbers (1 to 64) of the marks set, separated by blanks.
@@ -1024,7 +1043,7 @@ void Constructeur::DishType(const QStringList& c)
     Nombre(c, 2, "dishtype KEY | LABEL");
     Nouvelle(m_typesMets, c[0], "dish type");
     Rec_TypMet r;
-    r.TMtLib = Texte(c[1], 32, "label");
+    r.TMtLib = Texte(Tr(c[1]), 32, "label");
     TypMet_AddNew(r);
     m_typesMets.insert(c[0], r.TMt_Id);
 }
@@ -1036,10 +1055,10 @@ void Constructeur::Dish(const QStringList& c)
     Nouvelle(m_mets, c[0], "dish");
     Rec_Met r;
     r.TMt_Id = Cherche(m_typesMets, c[1], "dish type");
-    r.MetLib = Texte(c[2], 32, "name");
+    r.MetLib = Texte(Tr(c[2]), 32, "name");
     Met_AddNew(r);
     if (!c[3].isEmpty()) {
-        QString texte = c[3];
+        QString texte = Tr(c[3]);
         texte.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
         const QString recette = m_recette ? QString::fromLatin1(m_recette(texte)) : texte;
         adodb::Recordset& rs = *gEtatMet.Rs;
@@ -1167,7 +1186,7 @@ void Constructeur::Termine()
 }  // namespace
 
 void CreeBaseExemple(const QString& script, const QString& cible,
-                     const std::function<QByteArray(const QString&)>& recette)
+                     const std::function<QByteArray(const QString&)>& recette, const QString& langue)
 {
     QFile f(script);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -1177,12 +1196,12 @@ void CreeBaseExemple(const QString& script, const QString& cible,
 
     const QString temp = cible + QStringLiteral(".new");
     const QString plan = cible + QStringLiteral(".rng");
-    const QString langue = gFicLang;
+    const QString ficLang = gFicLang;
     const QString ficRngmnt = gFicRngmnt;
     const int32_t cliId = gCliId;
     const QString modifBase = gModifBase;
     auto restaure = [&] {
-        gFicLang = langue;
+        gFicLang = ficLang;
         gFicRngmnt = ficRngmnt;
         gCliId = cliId;
         gModifBase = modifBase;
@@ -1198,7 +1217,7 @@ void CreeBaseExemple(const QString& script, const QString& cible,
         gCatalog.SetActiveConnection(gCnx.get());
         gBaseOuverte = -1;
         ReinitialiseEtats();
-        Constructeur c(script, plan, recette);
+        Constructeur c(script, plan, recette, langue);
         Transaction transaction;
         for (int i = 0; i < lignes.size(); ++i) {
             try {

@@ -13,5 +13,10 @@
 // first, and none is left open. A faulty script line raises vb::Error naming
 // the script and the line; nothing is left behind then. recette turns the plain
 // text of a dish's recipe into what the dish keeps; without it the text is kept.
+// langue, a language file, makes the sample in its language: its default rows,
+// and the script's texts as its section [Exemple] translates them (a text it
+// does not name, a wine's name say, stays as written); without it the sample
+// is in the script's own language (its "defaults" line).
 void CreeBaseExemple(const QString& script, const QString& cible,
-                     const std::function<QByteArray(const QString&)>& recette = {});
+                     const std::function<QByteArray(const QString&)>& recette = {},
+                     const QString& langue = {});

@@ -133,14 +133,14 @@ void Ouvrir_Base()
     AvisApresOuverture().clear();
     {
         Sablier sablier;
-        const QString exemple = RepDonnees() + kBaseExemple;
+        const QString exemple = CheminBaseExemple();
         const bool serveur = EstAdresseServeur(gFicPath);
         if (serveur) {
             // No file to look at: the server checks what it holds.
         } else if (vb::Trim(gFicPath).isEmpty()) {
             // No file chosen: the sample of the program folder, when there is one.
             gFicPath = FichierExiste(exemple) ? exemple : QString();
-        } else if (gFicPath.toLower() == exemple.toLower() && !FichierExiste(gFicPath)) {
+        } else if (EstBaseExemple(gFicPath) && !FichierExiste(gFicPath)) {
             gFicPath.clear();
         } else if (const int acces = ErreurAcces(gFicPath); acces == EACCES || acces == EPERM) {
             avis = Avis::Refuse;

@@ -149,7 +149,8 @@ void FvaduW::Form_Load()
     NbCol->clear();
     Rec_RngEntete& e = gRngEntete;
     if (e.NbLig != 0) {
-        Rngmnt->setText(e.Nom.str());
+        // The name as typed, without the blanks that fill its width.
+        Rngmnt->setText(e.Nom.trimmed());
         if (e.NbLig == 9999)
             e.NbLig = 0;
         NbLig->setText(QString::number(e.NbLig));
@@ -268,7 +269,8 @@ void FvaduW::Suivant_Click()
     e.Format = Option1->isChecked() ? 1 : 3;
     e.NumLig = Option4->isChecked() ? 1 : 2;
     e.NumCol = Option6->isChecked() ? 1 : 2;
-    e.Nom = Rngmnt->text();
+    // The layout keeps the name the rack's row is stored under.
+    e.Nom = nom;
     e.Etat = 1;
     e.Quinconce = Check1->isChecked() ? 1 : 0;
     e.Minuscules = Check2->isChecked() ? 1 : 0;

@@ -22,6 +22,13 @@ struct ComptesTables {
     int32_t Client = 0, Solde = 0, Sortie = 0, Rng = 0, CruMet = 0, Deg = 0, Met = 0, TypMet = 0;
     int32_t Pays = 0, Terroir = 0, App = 0, Categ = 0, Cru = 0, Titre = 0, Art = 0, Cont = 0;
     int32_t Cond = 0, Mill = 0, Fournisseur = 0, TypFou = 0, Classement = 0;
+    // Which tables hold rows: all that the enabling rules look at.
+    std::array<bool, 21> Remplies() const
+    {
+        return {Client > 0,  Solde > 0, Sortie > 0, Rng > 0,   CruMet > 0, Deg > 0,         Met > 0,
+                TypMet > 0,  Pays > 0,  Terroir > 0, App > 0,  Categ > 0,  Cru > 0,         Titre > 0,
+                Art > 0,     Cont > 0,  Cond > 0,    Mill > 0, Fournisseur > 0, TypFou > 0, Classement > 0};
+    }
 };
 
 struct DonneesActivation {

@@ -260,9 +260,50 @@ ZoneClic* Fvadu1::ZoneCommande(const QString& nom) const
     return c ? Zone[c->groupe][c->item] : nullptr;
 }
 
+namespace {
+
+// The row counts kept by the table states the commands follow.
+ComptesTables ComptesFvadu1()
+{
+    ComptesTables nb;
+    nb.Client = gEtatClient.Nb;
+    nb.Solde = gEtatSolde.Nb;
+    nb.Sortie = gEtatSortie.Nb;
+    nb.Rng = gEtatRng.Nb;
+    nb.CruMet = gEtatCruMet.Nb;
+    nb.Deg = gEtatDeg.Nb;
+    nb.Met = gEtatMet.Nb;
+    nb.TypMet = gEtatTypMet.Nb;
+    nb.Pays = gEtatPays.Nb;
+    nb.Terroir = gEtatTerroir.Nb;
+    nb.App = gEtatApp.Nb;
+    nb.Categ = gEtatCateg.Nb;
+    nb.Cru = gEtatCru.Nb;
+    nb.Titre = gEtatTitre.Nb;
+    nb.Art = gEtatArt.Nb;
+    nb.Cont = gEtatCont.Nb;
+    nb.Cond = gEtatCond.Nb;
+    nb.Mill = gEtatMill.Nb;
+    nb.Fournisseur = gEtatFournisseur.Nb;
+    nb.TypFou = gEtatTypFou.Nb;
+    nb.Classement = gEtatClassement.Nb;
+    return nb;
+}
+
+// The counts the commands were last enabled by.
+ComptesTables g_comptesFvadu1;
+
+bool CommandesPerimeesFvadu1()
+{
+    return ComptesFvadu1().Remplies() != g_comptesFvadu1.Remplies();
+}
+
+}  // namespace
+
 void Fvadu1::Form_Load()
 {
     setHelpContextID(kAideFenetre);
+    gCommandesPerimees = CommandesPerimeesFvadu1;
     gFinProg = false;
     gNivPile = 0;
     gPile[0] = QStringLiteral("1");
@@ -355,28 +396,7 @@ void Fvadu1::Aff_Fvadu1_Init()
              {"Entree", "Sortie", "Solde", "Met", "CruMet", "Deg", "Etiquet", "Rng", "RDt", "Devise"})
             if (!DroitEcriture(QLatin1String(table)))
                 d.tablesInterdites << QLatin1String(table);
-    ComptesTables& nb = d.nb;
-    nb.Client = gEtatClient.Nb;
-    nb.Solde = gEtatSolde.Nb;
-    nb.Sortie = gEtatSortie.Nb;
-    nb.Rng = gEtatRng.Nb;
-    nb.CruMet = gEtatCruMet.Nb;
-    nb.Deg = gEtatDeg.Nb;
-    nb.Met = gEtatMet.Nb;
-    nb.TypMet = gEtatTypMet.Nb;
-    nb.Pays = gEtatPays.Nb;
-    nb.Terroir = gEtatTerroir.Nb;
-    nb.App = gEtatApp.Nb;
-    nb.Categ = gEtatCateg.Nb;
-    nb.Cru = gEtatCru.Nb;
-    nb.Titre = gEtatTitre.Nb;
-    nb.Art = gEtatArt.Nb;
-    nb.Cont = gEtatCont.Nb;
-    nb.Cond = gEtatCond.Nb;
-    nb.Mill = gEtatMill.Nb;
-    nb.Fournisseur = gEtatFournisseur.Nb;
-    nb.TypFou = gEtatTypFou.Nb;
-    nb.Classement = gEtatClassement.Nb;
+    d.nb = g_comptesFvadu1 = ComptesFvadu1();
 
     // A control no rule names keeps the state the last cellar gave it.
     const EtatsFvadu1 e = EtatsActivation(d, m_etatsAvecCave);
@@ -737,7 +757,8 @@ void Fvadu1::Execute(const Commande& c)
                     w->setVisible(true);
     if (c.aideApres)
         setHelpContextID(c.aideApres);
-    if (c.initApres)
+    // A modal window is closed by now: what it changed shows at once.
+    if (c.initApres || (c.modale && gRafMenu))
         Aff_Fvadu1_Init();
 }
 
@@ -980,4 +1001,5 @@ void Fvadu1::Form_Unload()
     // The help goes with the program.
     if (FenetreAide* aide = FenetreAide::Instance())
         aide->close();
+    gCommandesPerimees = nullptr;
 }

@@ -8,6 +8,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QTabBar>
+#include <algorithm>
 
 #include "base/EtatRapport.h"
 #include "base/Langue.h"
@@ -241,10 +242,15 @@ void FvaduE::Form_Load()
     Check4->setChecked(lit("intTriDate", "0") == u"1");
     Check4_Click();
     (lit("TriMois", "1") == u"1" ? Option1 : Option2)->setChecked(true);
+    // No format stored, none shown chosen.
     const QString format = lit("FmtExp", "");
-    QRadioButton* choix = format == u"2" ? Option4 : format == u"3" ? Option5 : format == u"4" ? Option8 : Option3;
-    choix->setChecked(true);
-    GroupeSeparateurs(choix == Option3);
+    const auto formats = Formats();
+    for (size_t i = 0; i < formats.size(); ++i) {
+        formats[i]->setAutoExclusive(false);
+        formats[i]->setChecked(format == QString::number(i + 1));
+        formats[i]->setAutoExclusive(true);
+    }
+    GroupeSeparateurs(Option3->isChecked());
     Check9->setChecked(lit("MesCnf", "1") == u"1");
     (lit("OrdTri", "1") == u"1" ? Option6 : Option7)->setChecked(true);
     Check6->setChecked(lit("Coupon", "0") == u"1");
@@ -332,12 +338,14 @@ void FvaduE::OK_Click()
     ecrit("MesCnf", valeur(gMesCnf));
     ecrit("intTriDate", valeur(Check4->isChecked()));
     ecrit("TriMois", valeur(Option1->isChecked()));
-    gFmtExp = Option3->isChecked()   ? QStringLiteral("1")
-              : Option4->isChecked() ? QStringLiteral("2")
-              : Option5->isChecked() ? QStringLiteral("3")
-              : Option8->isChecked() ? QStringLiteral("4")
-                                     : QStringLiteral("0");
-    ecrit("FmtExp", gFmtExp);
+    // Nothing chosen, nothing stored.
+    const auto formats = Formats();
+    const auto choisi = std::find_if(formats.begin(), formats.end(), [](QRadioButton* o) { return o->isChecked(); });
+    gFmtExp = QStringLiteral("0");
+    if (choisi != formats.end()) {
+        gFmtExp = QString::number(choisi - formats.begin() + 1);
+        ecrit("FmtExp", gFmtExp);
+    }
     ecrit("OrdTri", Option6->isChecked() ? QStringLiteral("1") : QStringLiteral("2"));
     gCoupon = Check6->isChecked();
     ecrit("Coupon", valeur(gCoupon));

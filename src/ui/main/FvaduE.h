@@ -1,5 +1,7 @@
 #pragma once
 // The options window: four tabs of options stored by OK.
+#include <array>
+
 #include "app/FormBase.h"
 
 class QCheckBox;
@@ -81,5 +83,7 @@ protected:
 private:
     void creeControles();
     void GroupeSeparateurs(bool actif);
+    // The export formats' buttons, stored as "1" to "4".
+    std::array<QRadioButton*, 4> Formats() const { return {Option3, Option4, Option5, Option8}; }
     int m_onglet = 0;
 };

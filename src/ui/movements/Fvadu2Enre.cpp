@@ -280,7 +280,8 @@ void Fvadu2::Enregistrer_Entree()
     }
 
     Rng_Open();
-    if (gPlan && gEtatRng.Nb > 0 && gNbCasesPlacees != quantite) {
+    // Asked only when the storage list offers one of the owner's racks to place them in.
+    if (gPlan && Empl->count() > 0 && gNbCasesPlacees != quantite) {
         const int r = ui::MsgBox(LFvadu2Enre("1318mes"), ui::vbYesNoCancel | ui::vbQuestion, gTitreAppli);
         if (r == ui::vbCancel)
             return;

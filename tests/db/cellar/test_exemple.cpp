@@ -1,6 +1,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QSet>
 #include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 #include "DbSupport.h"
 #include "base/MVadu1.h"
@@ -163,6 +165,109 @@ TEST_F(ExempleTest, SampleIsACoherentCellar)
         ASSERT_TRUE(col >= 1 && col <= nbCol);
         const int cellule = 64 + ligne * tailleLigne + 14 + 8 * (col - 1);
         EXPECT_EQ(Lit32(tab, cellule + 4), 0x00FF00) << c[0].toString().toStdString() << col;
+    }
+}
+
+// Made in French or Spanish, the sample is the same cellar with its texts in
+// that language: the language's default rows taken as they are (one bottle
+// container, no "Bottle" beside it), what the script names as its language
+// file translates it, names of wines and of the world's places as written.
+TEST_F(ExempleTest, TheSampleSpeaksTheLanguageItIsMadeIn)
+{
+    const char* const langues[] = {"English", "French", "Spanish"};
+    std::vector<std::unique_ptr<adodb::Connection>> caves;
+    for (const char* langue : langues) {
+        const QString cible = folder->file(QStringLiteral("exemple-%1.mdb").arg(langue));
+        CreeBaseExemple(folder->file("vadutest.txt"), cible, {},
+                        langue == QByteArray("English") ? QString() : folder->file(QString(langue) + ".lang"));
+        caves.push_back(std::make_unique<adodb::Connection>());
+        caves.back()->Open(cible);
+    }
+    const QString ligne = "FROM Solde s JOIN Cru c ON c.Cru_Id = s.Cru_Id WHERE c.CruLib = ";
+    const struct {
+        QString sql;
+        QString textes[3];
+    } cas[] = {
+        {"SELECT k.CatLib " + ligne.left(ligne.indexOf(" WHERE")) +
+             " JOIN Categ k ON k.Cat_Id = s.Cat_Id WHERE c.CruLib = 'Haut-Pradelles'",
+         {"Red", "Rouge", "Tinto"}},
+        {"SELECT t.CntLib " + ligne.left(ligne.indexOf(" WHERE")) +
+             " JOIN Cont t ON t.Cnt_Id = s.Cnt_Id WHERE c.CruLib = 'Haut-Pradelles'",
+         {"Bottle", "Bouteille", "Botella"}},
+        {"SELECT count(*) FROM Cont", {"4", "4", "4"}},
+        {"SELECT t.TitLib FROM Cru c JOIN Titre t ON t.Tit_Id = c.Tit_Id WHERE c.CruLib = 'Haut-Pradelles'",
+         {"Chateau", "Château", "Chateau"}},
+        {"SELECT CruCom FROM Cru WHERE CruLib = 'Haut-Pradelles'",
+         {"Fifth growth, cabernet led", "Cinquième cru, à dominante de cabernet",
+          "Quinto gran cru, con predominio de cabernet"}},
+        {"SELECT Nom FROM Rng", {"Main rack", "Casier principal", "Botellero principal"}},
+        {"SELECT DISTINCT s.Empl " + ligne + "'Haut-Pradelles'", {"Main rack", "Casier principal", "Botellero principal"}},
+        {"SELECT DISTINCT s.Empl " + ligne + "'Moulin de Peyrac'", {"Cellar, shelf 1", "Cave, étagère 1", "Bodega, estante 1"}},
+        {"SELECT p.PayLib FROM Cru c JOIN Pays p ON p.Pay_Id = c.Pay_Id WHERE c.CruLib = 'Bricco Rovella'",
+         {"Italy", "Italie", "Italia"}},
+        {"SELECT t.TerLib FROM Cru c JOIN Terroir t ON t.Ter_Id = c.Ter_Id WHERE c.CruLib = 'Bricco Rovella'",
+         {"Piedmont", "Piémont", "Piamonte"}},
+        {"SELECT a.AppLib FROM Cru c JOIN App a ON a.App_Id = c.App_Id WHERE c.CruLib = 'Bricco Rovella'",
+         {"Barolo", "Barolo", "Barolo"}},
+        {"SELECT group_concat(TMtLib, '|') FROM (SELECT trim(TMtLib) AS TMtLib FROM TypMet ORDER BY TMt_Id)",
+         {"Fish|Meat|Cheese|Dessert", "Poisson|Viande|Fromage|Dessert", "Pescado|Carne|Queso|Postre"}},
+        {"SELECT MetRec FROM Met WHERE Met_Id = (SELECT min(Met_Id) FROM Met)",
+         {"Flour the fillets and cook them in foaming butter, two minutes a side.\n"
+          "Finish with lemon juice and chopped parsley.",
+          "Farinez les filets et cuisez-les au beurre mousseux, deux minutes de chaque côté.\n"
+          "Finissez avec un jus de citron et du persil haché.",
+          "Enharine los filetes y fríalos en mantequilla espumosa, dos minutos por cada lado.\n"
+          "Termine con zumo de limón y perejil picado."}},
+        {"SELECT m.ComLib FROM Cmnt m JOIN Cru c ON c.Cru_Id = m.Cru_Id WHERE c.CruLib = 'Clos Vergnes'",
+         {"With blue cheese or an apricot tart.", "Avec un bleu ou une tarte aux abricots.",
+          "Con queso azul o una tarta de albaricoque."}},
+        {"SELECT f.FouNom FROM Entree e JOIN Fournisseur f ON f.Fou_Id = e.Fou_Id "
+         "JOIN Cru c ON c.Cru_Id = e.Cru_Id WHERE c.CruLib = 'Costers del Molí'",
+         {"Friends and family", "Famille et amis", "Familia y amigos"}},
+        // The currencies of the language's default rows.
+        {"SELECT DevLib FROM Devise WHERE DevCod = 'USD'", {"US dollar", "Dollar américain", "Dólar estadounidense"}},
+    };
+    for (const auto& c : cas)
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(caves[i]->Scalar(c.sql).toString().trimmed(), c.textes[i]) << langues[i] << ": "
+                                                                                 << c.sql.toStdString();
+
+    // The same cellar: its rows, bottles and placed cells.
+    for (const char* sql :
+         {"SELECT count(*) FROM Entree", "SELECT count(*) FROM Sortie", "SELECT sum(QtéCnt) FROM Solde",
+          "SELECT count(*) FROM Solde", "SELECT count(*) FROM RDt", "SELECT count(*) FROM Cru",
+          "SELECT count(*) FROM CruMet", "SELECT count(*) FROM Deg", "SELECT count(*) FROM Etiquet",
+          "SELECT count(*) FROM Cond", "SELECT count(*) FROM TypFou",
+          "SELECT count(*) FROM Solde s JOIN Rng r ON r.Nom = s.Empl"})
+        for (size_t i = 1; i < 3; ++i)
+            EXPECT_EQ(caves[i]->Scalar(sql), caves[0]->Scalar(sql)) << langues[i] << ": " << sql;
+
+    // Nothing of the script left in English where a language has words of its
+    // own: a text the same in both is one the language writes so too.
+    const char* const colonnes[][3] = {
+        {"Categ", "Cat_Id", "CatLib"},  {"Cont", "Cnt_Id", "CntLib"},       {"TypFou", "TFo_Id", "TFoLib"},
+        {"TypMet", "TMt_Id", "TMtLib"}, {"Met", "Met_Id", "MetLib"},        {"Met", "Met_Id", "MetRec"},
+        {"Rng", "Rng_Id", "Nom"},       {"Solde", "Sol_Id", "Empl"},        {"Cru", "Cru_Id", "CruCom"},
+        {"Pays", "Pay_Id", "PayLib"},   {"Fournisseur", "Fou_Id", "FouObs"}, {"Cmnt", "Com_Id", "ComLib"},
+        {"Cond", "Cnd_Id", "CndLib"},
+    };
+    const QSet<QString> memes[] = {
+        {},
+        {"Rosé", "Magnum", "France", "Portugal", "Sole meunière", "Roquefort", "Dessert", "Moelleux"},
+        {"Portugal", "Austria", "Roquefort"},
+    };
+    for (size_t i = 1; i < 3; ++i) {
+        QSet<QString> anglais;
+        for (const auto& col : colonnes) {
+            const QString sql = QStringLiteral("SELECT %2, trim(%3) FROM %1 ORDER BY %2").arg(col[0], col[1], col[2]);
+            const auto en = caves[0]->Query(sql);
+            const auto autre = caves[i]->Query(sql);
+            ASSERT_EQ(en.size(), autre.size()) << sql.toStdString();
+            for (size_t r = 0; r < en.size(); ++r)
+                if (!en[r][1].toString().isEmpty() && en[r][1].toString() == autre[r][1].toString())
+                    anglais.insert(en[r][1].toString());
+        }
+        EXPECT_EQ(anglais, memes[i]) << langues[i];
     }
 }
 

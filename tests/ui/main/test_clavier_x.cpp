@@ -49,7 +49,8 @@ protected:
                  QDir::Files))
             QFile::copy(construit.filePath(f), maison + u'/' + f);
         CopieDossier(QDir(construit.filePath(QStringLiteral("help"))), maison + QStringLiteral("/help"));
-        cave = maison + QStringLiteral("/vadutest.mdb");
+        // The French session opens the French sample.
+        cave = maison + QStringLiteral("/vaduexemple.mdb");
         QDir().mkpath(dossier.filePath(QStringLiteral("config/Vadu8")));
         QFile ini(dossier.filePath(QStringLiteral("config/Vadu8/Vadu8.ini")));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
@@ -161,7 +162,7 @@ TEST_P(ClavierX, APurchaseAndAnExitByKeysAlone)
     // The access keys of Save, Notes and Label while they are disabled: the
     // comment keeps what was typed.
     Touches({QStringLiteral("alt+e"), QStringLiteral("alt+n"), QStringLiteral("alt+t")});
-    saisit({"", "Red", "", "Bottle", "", "2016", "", "6", "", "62"});
+    saisit({"", "Rouge", "", "Bouteille", "", "2016", "", "6", "", "62"});
     Touches({QStringLiteral("alt+e")});
     // Not placed in a rack now (No), then the confirmation of the save (Enter).
     ASSERT_TRUE(boite()) << Focus().toStdString();

@@ -102,10 +102,12 @@ TEST_F(FvaduETest, OptionsOkStoresEveryOptionAndCloseOnlyTheGeometry)
     {
         FvaduE f;
         f.Load();
-        EXPECT_TRUE(f.Option3->isChecked());
-        EXPECT_TRUE(f.Separ->isEnabled());
+        EXPECT_FALSE(f.Option3->isChecked());  // no format chosen
+        EXPECT_FALSE(f.Separ->isEnabled());
         EXPECT_FALSE(f.Check10->isChecked());
         EXPECT_TRUE(f.Check7->isChecked());  // "FermMenu" absent
+        f.Option3->click();
+        EXPECT_TRUE(f.Separ->isEnabled());
         f.Option5->click();
         EXPECT_FALSE(f.Separ->isEnabled());
         f.Option3->click();
@@ -136,7 +138,7 @@ TEST_F(FvaduETest, OptionsOkStoresEveryOptionAndCloseOnlyTheGeometry)
         EXPECT_EQ(Setting_Get(gSetting, "CarSepar", "?"), c.stocke) << c.separ.toStdString();
     }
     EXPECT_EQ(gRafMenuCar, "1");
-    EXPECT_EQ(Setting_Get(gSetting, "FmtExp", "?"), "1");
+    EXPECT_EQ(Setting_Get(gSetting, "FmtExp", "?"), "0");
     EXPECT_EQ(Setting_Get(gSetting, "QHelp", "?"), "0");
     EXPECT_EQ(settings::Get("Login"), "1");
     EXPECT_EQ(settings::Get("FermMenu"), "1");
@@ -144,6 +146,42 @@ TEST_F(FvaduETest, OptionsOkStoresEveryOptionAndCloseOnlyTheGeometry)
     for (const char* cle : {"InfoBulles", "Abrégé", "Plan", "Rappels", "MesCnf", "intTriDate", "TriMois", "OrdTri",
                             "Coupon", "DecSepar", "MLang"})
         EXPECT_NE(Setting_Get(gSetting, cle, "?"), "?") << cle;
+}
+
+// The export format shown is the one stored, none when none is: OK stores
+// what is chosen, and nothing when nothing is.
+TEST_F(FvaduETest, TheExportFormatShownIsTheOneStored)
+{
+    ASSERT_FALSE(Setting_Existe("FmtExp"));
+    struct Cas {
+        const char* stocke;  // nullptr: no key
+        int choisi;          // 1 to 4: Option3, Option4, Option5, Option8; 0: none
+    } cas[] = {{nullptr, 0}, {"0", 0}, {"x", 0}, {"1", 1}, {"2", 2}, {"3", 3}, {"4", 4}};
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.stocke ? c.stocke : "no key");
+        if (c.stocke)
+            Setting_Save(gSetting, "FmtExp", c.stocke);
+        gFmtExp = "?";
+        FvaduE f;
+        f.Load();
+        const QRadioButton* formats[] = {f.Option3, f.Option4, f.Option5, f.Option8};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(formats[i]->isChecked(), i + 1 == c.choisi) << i;
+        EXPECT_EQ(f.Separ->isEnabled(), c.choisi == 1);
+        f.OK->click();
+        // Reading a missing key adds it, empty.
+        EXPECT_EQ(Setting_Get(gSetting, "FmtExp", "?"), c.stocke ? c.stocke : "");
+        EXPECT_EQ(gFmtExp, c.choisi ? QString::number(c.choisi) : "0");
+    }
+
+    // Chosen from none, stored.
+    Setting_Save(gSetting, "FmtExp", "0");
+    FvaduE f;
+    f.Load();
+    f.Option5->click();
+    f.OK->click();
+    EXPECT_EQ(Setting_Get(gSetting, "FmtExp", "?"), "3");
+    EXPECT_EQ(gFmtExp, "3");
 }
 
 // Every control reaches its own key, both ways; Fermer leaves every option as

@@ -1,4 +1,5 @@
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
@@ -16,8 +17,11 @@
 #include "db/Connexion.h"
 #include "db/access/Setting.h"
 #include "db/TableSet.h"
+#include "db/cellar/Exemple.h"
+#include "base/FichiersProgramme.h"
 #include "base/Selection.h"
 #include "db/access/Client.h"
+#include "platform/adodb/Connection.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Instance.h"
 #include "ui/main/Fvadu1.h"
@@ -131,6 +135,49 @@ TEST_F(Demarrage, StartGoesThroughTheSplashToTheMainWindowOnItsDatabase)
     principale->close();
     QApplication::processEvents();
     EXPECT_EQ(gBaseOuverte, 0);  // closed with the main window
+}
+
+// The sample cellar speaks the language of the session: a Spanish session
+// opens the Spanish sample, even when the English one was the last cellar; a
+// language without a sample of its own opens the script's, and a cellar of
+// the user's stays his.
+TEST_F(Demarrage, TheSampleOpenedSpeaksTheLanguageOfTheSession)
+{
+    DemarrageSurLaCave();
+    const QString anglais = folder->file(kBaseExemple);
+    testsupport::CopieBaseExemple(*folder, anglais);
+    const QString espagnol = folder->file(NomBaseExemple(folder->file("Spanish.lang")));
+    ASSERT_EQ(QFileInfo(espagnol).fileName(), "vaduejemplo.mdb");
+    ASSERT_EQ(NomBaseExemple(folder->file("French.lang")), "vaduexemple.mdb");
+    CreeBaseExemple(folder->file("vadutest.txt"), espagnol, {}, folder->file("Spanish.lang"));
+    const struct {
+        const char* langue;
+        QString derniere;  // the last cellar opened
+        QString ouverte;
+    } cas[] = {
+        {"Spanish", anglais, espagnol},
+        {"Spanish", "", espagnol},
+        {"English", espagnol, anglais},
+        {"French", espagnol, anglais},  // no French sample in this folder
+        {"Spanish", fichier, fichier},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.langue + (" after " + c.derniere).toStdString());
+        settings::Save("Language", c.langue);
+        settings::Save("FicPath", c.derniere);
+        ASSERT_TRUE(Main());
+        auto* principale = static_cast<Fvadu1*>(FormBase::Forme("Fvadu1"));
+        ASSERT_NE(principale, nullptr);
+        EXPECT_EQ(gFicOuvert, c.ouverte);
+        EXPECT_TRUE(principale->windowTitle().contains("'" + QFileInfo(c.ouverte).fileName().toLower() + "'"))
+            << principale->windowTitle().toStdString();
+        ui::ReleaseInstance();
+        principale->close();
+        QApplication::processEvents();
+    }
+    adodb::Connection cave;
+    cave.Open(espagnol);
+    EXPECT_EQ(cave.Scalar("SELECT trim(Nom) FROM Rng").toString(), "Botellero principal");
 }
 
 // A language file that gives no text is said once: the start goes on in

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "CaveExemple.h"
+#include "ImportTreizeColonnes.h"
 #include "app/Fintro.h"
 #include "app/FormBase.h"
 #include "base/Langue.h"
@@ -489,26 +490,14 @@ TEST_F(CaveOccupee, AnImportStopsWhereAnotherProgramTookTheCellar)
                 "France;Loire;Chinon;Cave Loire;Beta #2;Rouge;Bouteille;2018;Cru;10;0;2;2\n"
                 "France;Loire;Chinon;Cave Loire;Vin Gamma;Rouge;Bouteille;2018;Cru;10;0;2;2\n");
     }
-    auto choisit = [](QWidget* w) {
-        auto* c = static_cast<ChoixImport*>(w);
-        c->cbb->setCurrentIndex(0);
-        c->btnVal->click();
-    };
     ui::ModalScript s;
     s.window(QStringLiteral("ImpExp"), [&](QWidget* w) {
         auto* f = static_cast<ImpExp*>(w);
-        f->btnImport->click();
-        f->chkTitres->setChecked(false);
-        f->txtCSV->setText(csv);
-        f->btnAct->click();
-        const int champs[] = {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 13, 14, 15};
-        for (int i = 0; i < 13; ++i)
-            f->appariement.colonne[champs[i]] = i;
-        f->btnValider->click();
+        ImporteTreizeColonnes(*f, csv);
         f->Unload();
     });
-    s.window(QStringLiteral("ChoixCli"), choisit);
-    s.window(QStringLiteral("ChoixDev"), choisit);
+    s.window(QStringLiteral("ChoixCli"), ChoisitPremier);
+    s.window(QStringLiteral("ChoixDev"), ChoisitPremier);
     s.message(ui::vbYes, QStringLiteral("Beta #2"), [this](const ui::ModalCall&) { Bloque(); });
     s.message(ui::vbOK, QString(), [&](const ui::ModalCall& m) {
         EXPECT_TRUE(m.text.startsWith(

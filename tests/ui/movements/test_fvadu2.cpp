@@ -286,6 +286,39 @@ TEST_F(Fvadu2Test, AnEntryNamingNoPlaceKeepsTheLinesOwn)
     }
 }
 
+// Bottles left unplaced are a question only to an owner with a rack to place
+// them in: Robert has none (Claire's rack is no rack of his), his purchase is
+// stored without a word.
+TEST_F(Fvadu2Test, OnlyAnOwnerWithARackIsAskedToPlaceTheBottles)
+{
+    gPlan = true;
+    const struct {
+        int32_t proprio;
+        bool demande;
+    } cas[] = {{1, true}, {2, false}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.proprio);
+        gClient.Cli_Id = gCliId = c.proprio;
+        Client_FindById(gClient);
+        gDeviseCli.Dev_Id = gClient.Monnaie;
+        Devise_FindById(gDeviseCli);
+        Fvadu2& f = Ouvre();
+        EXPECT_EQ(f.Empl->count(), c.demande ? 1 : 0);
+        ChoisitHautPradelles();
+        f.Qté->setText(QStringLiteral("2"));
+        f.PUA->setText(QStringLiteral("40"));
+        const long long avant = N("SELECT count(*) FROM Entree WHERE Cli_Id = ?", {c.proprio});
+        {
+            ui::ModalScript s;
+            if (c.demande)
+                s.message(ui::vbNo, Lire_Lang("Fvadu21318mes"));
+            f.Enregistrer_Entree();
+            EXPECT_TRUE(s.done());
+        }
+        EXPECT_EQ(N("SELECT count(*) FROM Entree WHERE Cli_Id = ?", {c.proprio}), avant + 1);
+    }
+}
+
 // Racks in use, a place typed that is no rack: kept as the line's place when
 // the user does not make it a rack, and not asked about again.
 TEST_F(Fvadu2Test, APlaceThatIsNoRackIsKeptWhenNotMadeOne)
