@@ -290,7 +290,7 @@ bool EstBaseExemple(const QString& chemin)
 {
     const QFileInfo f(chemin);
     return !chemin.isEmpty() && QDir(f.absolutePath()) == QDir(RepDonnees()) &&
-           NomsBasesExemple(gRepAppli).contains(f.fileName());
+           NomsBasesExemple(gRepAppli).contains(f.fileName(), Qt::CaseInsensitive);
 }
 
 QString ExempleDeLaSession(const QString& chemin)

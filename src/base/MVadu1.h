@@ -94,7 +94,7 @@ QStringList NomsBasesExemple(const QString& dossier);
 // The sample cellar of the data folder in the session's language (gFicLang),
 // or the one of kBaseExemple when the data folder lacks it.
 QString CheminBaseExemple();
-// A sample cellar of the data folder, in whichever language.
+// A sample cellar of the data folder, in whichever language and letter case.
 bool EstBaseExemple(const QString& chemin);
 // The session's sample when chemin is a sample of the data folder: the sample
 // speaks the language of the session; chemin otherwise.
