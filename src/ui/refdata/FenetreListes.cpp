@@ -7,6 +7,7 @@
 #include "base/Langue.h"
 #include "base/MVadu1.h"
 #include "db/TableSet.h"
+#include "db/access/Client.h"
 #include "platform/ui/Twips.h"
 
 FenetreListes::~FenetreListes()
@@ -40,7 +41,7 @@ void FenetreListes::CreeListeIds()
 
 void FenetreListes::TextesListes()
 {
-    setWindowTitle(TitreFenetreListe());
+    Intitule(this, NomFenetre(nom()), Client_Noms());
     Etiquette1->setText(texte("0140lab"));
     Etiquette2->setText(texte("0142lab"));
     Valider->setText(texte("0150btn"));
