@@ -80,6 +80,7 @@ QString TitreFenetreCave(const QString& nom, const QString& cave, const QString&
         t += QStringLiteral(" '") + vb::Trim(cave) + u'\'';
     if (!vb::Trim(suite).isEmpty())
         t += QStringLiteral("   ") + vb::Trim(suite);
+    t = t.trimmed();
     const QString programme = vb::Trim(gTitreAppli);
     if (programme.isEmpty())
         return t;
