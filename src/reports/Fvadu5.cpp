@@ -880,14 +880,14 @@ void Fvadu5::MExp_Click()
 
 namespace {
 
-// The name of the report mode gModeEtat; "" for a mode that has none.
-QString NomMode()
+// The name of a report mode; "" for a mode that has none.
+QString NomMode(const QString& mode)
 {
     static const char* const cles[10] = {"Fvadu50506tit", "Fvadu50508tit", "Fvadu50510tit", "Fvadu50512tit",
                                          "Fvadu50514tit", "Fvadu50516tit", "Fvadu50518tit", "Fvadu51324tit",
                                          "Fvadu50640tit", "Fvadu51972tit"};
-    if (gModeEtat.size() == 1 && gModeEtat[0] >= u'0' && gModeEtat[0] <= u'9')
-        return Lire_Lang(QLatin1String(cles[gModeEtat[0].unicode() - '0']));
+    if (mode.size() == 1 && mode[0] >= u'0' && mode[0] <= u'9')
+        return Lire_Lang(QLatin1String(cles[mode[0].unicode() - '0']));
     return {};
 }
 
@@ -896,14 +896,17 @@ QString NomMode()
 QString TitreEtat()
 {
     QString t = vb::Trim(TitreSelection()) + MotsFiltre(QStringLiteral("Fvadu5"));
-    t += QStringLiteral("    ") + NomMode();
+    t += QStringLiteral("    ") + NomMode(gModeEtat);
     gTitreEtat = t;
     return t;
 }
 
 QString NomEtat(int disposition)
 {
-    QString t = NomMode() + MotsFiltre(QStringLiteral("Fvadu5")) + PeriodeSelection();
+    // A criteria report on every descriptive criterion (A, B, C) is named as its kind (3, 4, 5).
+    const int fusion = QStringLiteral("ABC").indexOf(gModeEtat);
+    QString t = NomMode(gModeEtat.size() == 1 && fusion >= 0 ? QString(QChar(u'3' + fusion)) : gModeEtat) +
+                MotsFiltre(QStringLiteral("Fvadu5")) + PeriodeSelection();
     if (disposition > 0)
         t += u' ' +
              Lire_Lang(QStringLiteral("0226tit"), {{QStringLiteral("|1"), QString::number(disposition)}});
