@@ -114,7 +114,11 @@ QString TitreMessage(const QWidget* fenetre)
         fenetre = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
                                                     : QApplication::activeWindow();
     const QString nom = NomIntitule(fenetre ? fenetre->window() : nullptr);
-    return nom.isEmpty() ? vb::Trim(gTitreAppli) : TitreFenetre(nom);
+    if (!nom.isEmpty())
+        return TitreFenetre(nom);
+    // Over the main window, whose name is the program's: the program and the cellar.
+    const QString cave = rappels::CaveOuverte() ? vb::Trim(gBaseLib) : QString();
+    return vb::Trim(gTitreAppli) + (cave.isEmpty() ? QString() : QStringLiteral(" '") + cave + u'\'');
 }
 
 namespace {

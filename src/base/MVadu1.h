@@ -67,8 +67,9 @@ QString NomIntitule(const QWidget* fenetre);
 // of the language file.
 QString NomFenetre(const QString& fenetre);
 // The title of a message box: the name of the window it speaks for (the
-// active one, or the one given) with the cellar and the program; the
-// program's alone over a window that has no name of its own.
+// active one, or the one given) with the cellar and the program; over a
+// window that has no name of its own (the main window), the program's name
+// and the cellar.
 QString TitreMessage(const QWidget* fenetre = nullptr);
 // The user's temporary folder for work files, ending in "/"; "" when unavailable.
 QString TempPath();

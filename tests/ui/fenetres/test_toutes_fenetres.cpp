@@ -762,6 +762,8 @@ TEST_F(ToutesFenetres, TitlesNameTheCellarAsItsFileIsNamedAndBoxesTheirWindow)
     Langue("French");
     principale->Aff_Fvadu1_Init();
     ASSERT_EQ(gBaseLib, QStringLiteral("MaCave.Mdb"));
+    // The main window's boxes: the program, whose window it is, and the cellar.
+    EXPECT_EQ(TitreMessage(principale.get()), vb::Trim(gTitreAppli) + QStringLiteral(" 'MaCave.Mdb'"));
     for (const fenetres::Fenetre& w : fenetres::Toutes()) {
         SCOPED_TRACE(w.nom);
         Ouvre(w, [&](QWidget* f) {
