@@ -23,7 +23,7 @@ constexpr int kPertesSansDemander = 3;
 bool RepriseDemandee(int cle)
 {
     return ui::MsgBox(TexteProgramme(cle) + QStringLiteral("\r\n") + TexteProgramme(kTexteSaisieGardee),
-                      ui::vbRetryCancel | ui::vbExclamation, gTitreAppli) == ui::vbRetry;
+                      ui::vbRetryCancel | ui::vbExclamation, TitreMessage()) == ui::vbRetry;
 }
 
 // On a server, a unique key that refuses the save's row was taken by another

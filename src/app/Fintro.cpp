@@ -99,7 +99,7 @@ void Fintro::Form_Load()
     strFormTrt = QStringLiteral("Fintro");
     m_premier = true;
     gRapportCleManquante = true;
-    Label1->setText(gTitreAppli + u'.' + vb::Format(kRevision, QStringLiteral("0000")) +
+    Label1->setText(vb::Trim(gTitreAppli) + u'.' + vb::Format(kRevision, QStringLiteral("0000")) +
                     QStringLiteral("\r\n") + Decode({0xf3, 0x7a}) +
                     QString::number(QDate::currentDate().year()) + Decode({0x7a, 0x0c, 0x3b, 0x3e, 0x2f}));
     resize(vb::twipsToPx(8685), vb::twipsToPx(4365));

@@ -2,7 +2,6 @@
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QPointer>
-#include <QtCore/QScopedValueRollback>
 #include <QtGui/QAction>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QGuiApplication>
@@ -21,7 +20,6 @@
 #include "base/EtatCommandes.h"
 #include "base/MVadu1.h"
 #include "db/access/Setting.h"
-#include "platform/profile/Profile.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/PlainText.h"
 #include "platform/ui/Twips.h"
@@ -571,19 +569,6 @@ void FormBase::Redimensionnable(int largeurBase, int hauteurBase, bool centreHor
 void FormBase::changeEvent(QEvent* e)
 {
     QWidget::changeEvent(e);
-    // A title that says only the program, the cellar and the owner leads with
-    // the window's name, so that the task list and the desktop tell windows apart.
-    static bool nomme = false;
-    if (e->type() == QEvent::WindowTitleChange && !nomme) {
-        const QString t = windowTitle();
-        const QString n =
-            profile::GetPrivateProfileString(QStringLiteral("Titres"), nom(), QString(), gFicLang);
-        if (!n.isEmpty() && !t.contains(n, Qt::CaseInsensitive)) {
-            const QScopedValueRollback<bool> garde(nomme, true);
-            setWindowTitle(t.trimmed().isEmpty() ? n : n + QStringLiteral(" - ") + t.trimmed());
-        }
-        return;
-    }
     if (e->type() != QEvent::WindowStateChange || m_largeurBase <= 0 || m_enRedim)
         return;
     if (windowState() & Qt::WindowMaximized) {

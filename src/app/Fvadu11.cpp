@@ -50,7 +50,7 @@ void Fvadu11::creeControles()
 
 void Fvadu11::Form_Load()
 {
-    setWindowTitle(gTitreAppli);
+    Intitule(this, NomFenetre(nom()));
     Label1->setText(Lire_Lang(QStringLiteral("Fvadu110650mes")) + QStringLiteral("\r\n") +
                     Lire_Lang(QStringLiteral("Fvadu110652mes")) + QStringLiteral("\r\n") +
                     Lire_Lang(QStringLiteral("Fvadu110688mes")));

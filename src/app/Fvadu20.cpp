@@ -129,8 +129,7 @@ void Fvadu20::Form_Load()
     strFormTrt = QStringLiteral("Fvadu20");
     m_charge = true;
     const bool severe = gErreur.Severe != 0;
-    setWindowTitle(TitreDialogue(
-        Lire_Lang(severe ? QStringLiteral("Fvadu200240tit") : QStringLiteral("Fvadu200562tit"))));
+    Intitule(this, Lire_Lang(severe ? QStringLiteral("Fvadu200240tit") : QStringLiteral("Fvadu200562tit")));
     imgError->setVisible(severe);
     ImgErrEx->setVisible(!severe);
     Label1->setText(

@@ -63,7 +63,7 @@ void FvaduP::creeControles()
 
 void FvaduP::Form_Load()
 {
-    setWindowTitle(gTitreAppli + QStringLiteral(" '") + gBaseLib.toLower() + u'\'');
+    Intitule(this, NomFenetre(nom()));
     Label2->setText(Lire_Lang(QStringLiteral("FvaduP1620lab")));
     Label1->setText(Lire_Lang(QStringLiteral("FvaduP1618lab")));
     Valider->setText(Lire_Lang(QStringLiteral("FvaduP0150btn")));

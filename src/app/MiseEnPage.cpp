@@ -1,5 +1,8 @@
 #include "app/MiseEnPage.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QString>
 #include <algorithm>
 #include <cmath>
@@ -21,6 +24,41 @@ namespace {
 constexpr double kLargeurModele = 13300;
 
 }  // namespace
+
+QString FichierPdfLibre(const QString& chemin)
+{
+    const QFileInfo f(chemin);
+    const QString suffixe = f.suffix().isEmpty() ? QString() : u'.' + f.suffix();
+    // "cave (2).pdf" is followed by "cave (3).pdf".
+    static const QRegularExpression numero(QStringLiteral(" \\(\\d+\\)$"));
+    const QString base = f.completeBaseName().remove(numero);
+    for (int n = 2;; ++n) {
+        const QString libre = f.dir().filePath(base + QStringLiteral(" (%1)").arg(n) + suffixe);
+        if (!QFileInfo::exists(libre))
+            return libre;
+    }
+}
+
+QString AutreFichierPdf(const QString& chemin)
+{
+    const QString section = strFormTrt;
+    const QString titre = TitreFenetre(Lire_Lang(QStringLiteral("MVadu19700tit")));
+    const QString filtre = Lire_Lang(QStringLiteral("MVadu19701lab"));
+    strFormTrt = section;
+    QString propose = FichierPdfLibre(chemin);
+    for (;;) {
+        const QString choisi = ui::GetSaveFileName(titre, propose, filtre);
+        if (choisi.isEmpty() || !QFileInfo::exists(choisi))
+            return choisi;
+        const QString question = Lire_Lang(QStringLiteral("MVadu19702mes"),
+                                           {{QStringLiteral("|1"), QFileInfo(choisi).fileName()}});
+        strFormTrt = section;
+        if (ui::MsgBox(question, ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2, TitreMessage()) ==
+            ui::vbYes)
+            return choisi;
+        propose = choisi;
+    }
+}
 
 Calibrage CalibrageDe(double largeurPage, double hauteurPage, int lettreHaut, int lettreBas, int lettreGauche,
                       int lettreDroite)
@@ -158,14 +196,15 @@ void ChoixImprimante(QWidget* frm)
         const QString texte = Lire_Lang(QStringLiteral("Mvadu10054mes")) + QStringLiteral("\r\n") +
                               Lire_Lang(QStringLiteral("Mvadu10056mes"));
         strFormTrt = section;
-        ui::MsgBox(texte, ui::vbInformation);
+        ui::MsgBox(texte, ui::vbInformation, TitreMessage());
         return;
     }
 
     if (!dialogue.outputFile.isEmpty()) {
-        // Printing to a file: the documents go to the PDF file chosen.
-        if (dialogue.outputFile != courante.OutputFile())
-            print::SetPrinter(std::make_unique<print::PdfPrinter>(dialogue.outputFile));
+        // Printing to a file: the documents go to the PDF file chosen, which
+        // the first may replace (the dialog asked); the next ones are offered a new name.
+        print::SetPrinter(
+            std::make_unique<print::PdfPrinter>(dialogue.outputFile, QMarginsF(), AutreFichierPdf));
     } else {
         const QString choisi = dialogue.printerName.toUpper();
         if (choisi != courante.DeviceName().toUpper()) {

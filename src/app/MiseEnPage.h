@@ -87,6 +87,13 @@ QString TexteAjuste(print::Printer& p, const QString& texte, double largeur);
 // The printer set-up dialog over frm; a confirmed choice becomes the
 // program's printer until it ends.
 void ChoixImprimante(QWidget* frm);
+// Where a printout goes instead of the PDF file an earlier one wrote: the
+// user chooses, a free name beside it proposed ("name (2).pdf"); a file that
+// exists is replaced only when he says so. "" when he gives up the printout.
+QString AutreFichierPdf(const QString& chemin);
+// The first name "name (n).pdf", n from 2, that no file has, beside chemin
+// (a name that ends in "(n)" already counts on from it).
+QString FichierPdfLibre(const QString& chemin);
 // Before printing: with no usable printer, says so and offers the printer
 // choice (a PDF file when none is installed); true when one is ready.
 bool ImprimantePrete(QWidget* frm);

@@ -19,13 +19,17 @@ QString gTitreEtat;
 
 QString TitreSelection()
 {
+    return gTitreAppli + QStringLiteral(" '") + vb::LCase(gBaseLib) + u'\'' + PeriodeSelection();
+}
+
+QString PeriodeSelection()
+{
+    if (gModeEtat != u"3" && gModeEtat != u"4")
+        return {};
     SectionGardee garde;
     strFormTrt = QStringLiteral("MVadu1");
-    QString s = gTitreAppli + QStringLiteral(" '") + vb::LCase(gBaseLib) + u'\'';
-    if (gModeEtat != u"3" && gModeEtat != u"4")
-        return s;
-    s += QStringLiteral("  ") +
-         Lire_Lang(gModeEtat == u"3" ? QStringLiteral("MVadu10368lab") : QStringLiteral("MVadu10374lab"));
+    QString s = QStringLiteral("  ") + Lire_Lang(gModeEtat == u"3" ? QStringLiteral("MVadu10368lab")
+                                                                   : QStringLiteral("MVadu10374lab"));
     const QString image = gFmtDate == u"E" ? QStringLiteral("dd/mm/yyyy") : QStringLiteral("mm/dd/yyyy");
     if (gDateDebut != 0)
         s += u' ' + vb::FormatDate(gDateDebut, image);

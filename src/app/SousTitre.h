@@ -5,6 +5,8 @@
 // The program title, the open database and, for the movement lists chosen
 // by criteria, the period.
 QString TitreSelection();
+// The period alone (after two blanks), "" for other lists.
+QString PeriodeSelection();
 // Title of the printout being made; printouts may overwrite it.
 extern QString gTitreEtat;
 // Copies the field of the level gCritereCourant from gLignesEtat(gIndice)

@@ -8,12 +8,15 @@
 #include <QtCore/QStandardPaths>
 #include <QtCore/QUrl>
 #include <QtGui/QImageReader>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 
 #include "base/AdresseCave.h"
+#include "base/EtatRapport.h"
 #include "base/FichiersProgramme.h"
 #include "base/Langue.h"
 #include "base/LigneCommande.h"
+#include "base/Rappels.h"
 #include "platform/profile/Profile.h"
 #include "platform/vb/Vb.h"
 
@@ -65,9 +68,57 @@ void Titre_Appli()
                   vb::Format(kVersionMineure, QStringLiteral("00")) + u' ';
 }
 
-QString TitreDialogue(const QString& texte)
+QString TitreFenetre(const QString& nom, const QString& suite)
 {
-    return vb::Trim(gTitreAppli) + u' ' + texte;
+    return TitreFenetreCave(nom, rappels::CaveOuverte() ? gBaseLib : QString(), suite);
+}
+
+QString TitreFenetreCave(const QString& nom, const QString& cave, const QString& suite)
+{
+    QString t = vb::Trim(nom);
+    if (!vb::Trim(cave).isEmpty())
+        t += QStringLiteral(" '") + vb::Trim(cave) + u'\'';
+    if (!vb::Trim(suite).isEmpty())
+        t += QStringLiteral("   ") + vb::Trim(suite);
+    t = t.trimmed();
+    const QString programme = vb::Trim(gTitreAppli);
+    if (programme.isEmpty())
+        return t;
+    return t.isEmpty() ? programme : t + QStringLiteral(" - ") + programme;
+}
+
+namespace {
+// The property that keeps a window's name.
+constexpr char kProprieteNom[] = "vaduNomFenetre";
+}  // namespace
+
+void Intitule(QWidget* fenetre, const QString& nom, const QString& suite)
+{
+    fenetre->setProperty(kProprieteNom, vb::Trim(nom));
+    fenetre->setWindowTitle(TitreFenetre(nom, suite));
+}
+
+QString NomIntitule(const QWidget* fenetre)
+{
+    return fenetre ? fenetre->property(kProprieteNom).toString() : QString();
+}
+
+QString NomFenetre(const QString& fenetre)
+{
+    return profile::GetPrivateProfileString(QStringLiteral("Titres"), fenetre, QString(), gFicLang);
+}
+
+QString TitreMessage(const QWidget* fenetre)
+{
+    if (!fenetre)
+        fenetre = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                                                    : QApplication::activeWindow();
+    const QString nom = NomIntitule(fenetre ? fenetre->window() : nullptr);
+    if (!nom.isEmpty())
+        return TitreFenetre(nom);
+    // Over the main window, whose name is the program's: the program and the cellar.
+    const QString cave = rappels::CaveOuverte() ? vb::Trim(gBaseLib) : QString();
+    return vb::Trim(gTitreAppli) + (cave.isEmpty() ? QString() : QStringLiteral(" '") + cave + u'\'');
 }
 
 namespace {

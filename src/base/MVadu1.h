@@ -5,6 +5,8 @@
 #include <QtGui/QPixmap>
 #include <cstdint>
 
+class QWidget;
+
 // Window stack: entry 0 is the main window; gNivPile is the index of the top.
 inline constexpr int kPileTaille = 31;
 extern QString gPile[kPileTaille];
@@ -50,9 +52,25 @@ inline constexpr int kRevision = VADU_VERSION_REVISION;
 extern int gCodeSortie;
 
 void Titre_Appli();
-// The program title, one blank and texte (the title's own trailing blank
-// is not doubled): the caption of a dialog.
-QString TitreDialogue(const QString& texte);
+// The title of every window and dialog: its name first, then the open
+// cellar as captions name it, in quotes and in its own case (none when no
+// cellar is open), what the window adds (an owner, a currency), and the
+// program's name and version last.
+QString TitreFenetre(const QString& nom, const QString& suite = {});
+// The same naming the cellar given (one being opened) instead of the open one.
+QString TitreFenetreCave(const QString& nom, const QString& cave, const QString& suite = {});
+// Gives a window that title and keeps its name for the boxes it shows.
+void Intitule(QWidget* fenetre, const QString& nom, const QString& suite = {});
+// The name Intitule gave a window ("" when none).
+QString NomIntitule(const QWidget* fenetre);
+// The name a window's title leads with: its text in the section [Titres]
+// of the language file.
+QString NomFenetre(const QString& fenetre);
+// The title of a message box: the name of the window it speaks for (the
+// active one, or the one given) with the cellar and the program; over a
+// window that has no name of its own (the main window), the program's name
+// and the cellar.
+QString TitreMessage(const QWidget* fenetre = nullptr);
 // The user's temporary folder for work files, ending in "/"; "" when unavailable.
 QString TempPath();
 void Echange(int16_t& a, int16_t& b);

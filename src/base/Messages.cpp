@@ -22,7 +22,7 @@ int16_t AffMessage(const QString& texte, int32_t boutons, const QString& titre)
     ui::Beep();
     gMsgTexte = texte;
     gMsgBoutons = boutons == 0 ? int16_t(64) : static_cast<int16_t>(boutons);
-    gMsgTitre = titre.isEmpty() ? gTitreAppli : titre;
+    gMsgTitre = titre.isEmpty() ? TitreMessage() : titre;
     return static_cast<int16_t>(ui::MsgBox(gMsgTexte, gMsgBoutons, gMsgTitre));
 }
 

@@ -32,8 +32,8 @@ extern int16_t gMsgBoutons;
 extern QString gMsgTitre;
 extern int16_t gSourisAvant;
 
-// Beeps, shows the box (information icon by default, the program title by
-// default) and returns the button pressed.
+// Beeps, shows the box (information icon by default, titled by default after
+// the window it speaks for: TitreMessage) and returns the button pressed.
 int16_t AffMessage(const QString& texte, int32_t boutons = 0, const QString& titre = {});
 
 // An error the user was told of already (vb::Error::told) is not reported.

@@ -56,4 +56,9 @@ bool DroitsParTable()
     return Demande(g_etat.droitsParTable);
 }
 
+bool CaveOuverte()
+{
+    return Demande(g_etat.ouverte);
+}
+
 }  // namespace rappels

@@ -20,6 +20,8 @@ struct EtatCave {
     bool (*sauvegardeRegardee)() = nullptr;
     // The user may write some tables only (level "ECR").
     bool (*droitsParTable)() = nullptr;
+    // A cellar is open.
+    bool (*ouverte)() = nullptr;
 };
 
 void InstalleMontreRapport(MontreRapport montre);
@@ -31,5 +33,6 @@ bool SauvegardeEnCours();
 bool CaveEndommagee();
 bool SauvegardeRegardee();
 bool DroitsParTable();
+bool CaveOuverte();
 
 }  // namespace rappels

@@ -221,7 +221,7 @@ QString RegleLangue(const QString& libelle)
 
 }  // namespace
 
-QString NomVinImprime(const QString& titre, const QString& article, const QString& nom)
+QString NomCompletVin(const QString& titre, const QString& article, const QString& nom, QChar blanc)
 {
     auto sansPoint = [](const QString& t) {
         const QString v = vb::Trim(t);
@@ -229,11 +229,20 @@ QString NomVinImprime(const QString& titre, const QString& article, const QStrin
     };
     const QString a = sansPoint(article);
     QString t = sansPoint(titre);
+    const bool articleEnTete = t.isEmpty() && !a.isEmpty();
     if (!a.isEmpty())
-        t += (t.isEmpty() ? QString() : QStringLiteral(" ")) + a;
+        t += (t.isEmpty() ? QString() : QString(blanc)) + a;
     if (!t.isEmpty() && !a.endsWith(u'\''))
-        t += u' ';
+        t += blanc;
     t += vb::Trim(nom);
+    if (articleEnTete)
+        t[0] = t[0].toUpper();
+    return t;
+}
+
+QString NomVinImprime(const QString& titre, const QString& article, const QString& nom)
+{
+    QString t = NomCompletVin(titre, article, nom);
     if (!t.isEmpty())
         t[0] = t[0].toUpper();
     return t;

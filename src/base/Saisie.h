@@ -29,9 +29,12 @@ QString VirguleEnPoint(const QString& texte);
 QString Pluriel(const QString& libelle);
 // A name typed in capitals gets a capital on each word only.
 void Capitalise(QString& texte);
-// A wine as the printouts head it: its title and article (a "." counts as
-// none), then its name; one blank between words, none after an article
-// ending in an apostrophe; the first letter in upper case.
+// A wine's full name, as every window, list and printout writes it: its
+// title and article (a "." or nothing counts as none), then its name; one
+// blank (or the one given) between them, none after an article ending in an
+// apostrophe; an article opening the name takes a capital.
+QString NomCompletVin(const QString& titre, const QString& article, const QString& nom, QChar blanc = u' ');
+// The same as the printouts head it: the first letter in upper case.
 QString NomVinImprime(const QString& titre, const QString& article, const QString& nom);
 
 // Two decimals, halves away from zero, as the picture "000000.00" rounds them.

@@ -12,6 +12,7 @@ rappels::EtatCave EtatPourMessages()
     e.endommagee = [] { return CaveEndommagee(); };
     e.sauvegardeRegardee = [] { return !EstFichierDonnees(gNomBase); };
     e.droitsParTable = [] { return gDroits == QLatin1String("ECR"); };
+    e.ouverte = [] { return gBaseOuverte != 0; };
     return e;
 }
 [[maybe_unused]] const bool g_etatBranche = (rappels::InstalleEtatCave(EtatPourMessages()), true);

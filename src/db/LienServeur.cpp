@@ -34,7 +34,7 @@ bool DemandeReprise(const vb::Error&)
     else
         texte = TexteProgramme(kTexteConnexionPerdueLecture) + QStringLiteral("\r\n") +
                 TexteProgramme(kTexteServeurInjoignable) + QStringLiteral("\r\n") + TexteProgramme(kTexteReessayer);
-    if (ui::MsgBox(texte, ui::vbRetryCancel | ui::vbExclamation, gTitreAppli) == ui::vbRetry)
+    if (ui::MsgBox(texte, ui::vbRetryCancel | ui::vbExclamation, TitreMessage()) == ui::vbRetry)
         return true;
     g_abandon = true;
     QTimer::singleShot(0, [] { g_abandon = false; });

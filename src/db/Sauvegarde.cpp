@@ -158,7 +158,7 @@ bool CopieSecurite(const QString& chemin, adodb::Connection* verrou, bool messag
     }
     if (message)
         AffMessage(QStringLiteral("Database Backup Successful!\r\n\r\n") + copie + QStringLiteral("\r\n"),
-                   ui::vbInformation, gTitreAppli);
+                   ui::vbInformation, TitreMessage());
     return true;
 }
 
@@ -559,7 +559,7 @@ bool CompacteDB(const QString& cheminDonne, bool message)
     }
     if (message)
         ui::MsgBox(chemin + DeuxPoints() + u' ' + Lire_Lang(QStringLiteral("Mdbvadu0686mes")),
-                   ui::vbInformation, gTitreAppli);
+                   ui::vbInformation, TitreMessage());
     return true;
 }
 
@@ -576,7 +576,7 @@ bool CompacteCaveServeur(const QString& adresse, bool message)
                                        "WHERE r.rolname = current_user AND d.datname = current_database()"))
                  .toBool()) {
             AffMessage(Lire_Lang(QStringLiteral("Copie0300mes"), {{QStringLiteral("|1"), lieu}}),
-                       ui::vbInformation, gTitreAppli);
+                       ui::vbInformation, TitreMessage());
             return false;
         }
         // A vacuum of a large table outlasts the bound of an answer; the
@@ -592,7 +592,7 @@ bool CompacteCaveServeur(const QString& adresse, bool message)
     }
     if (message)
         ui::MsgBox(lieu + DeuxPoints() + u' ' + Lire_Lang(QStringLiteral("Mdbvadu0686mes")),
-                   ui::vbInformation, gTitreAppli);
+                   ui::vbInformation, TitreMessage());
     return true;
 }
 

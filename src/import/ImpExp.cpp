@@ -131,7 +131,7 @@ void ImpExp::Form_Load()
 {
     strFormTrt = QStringLiteral("Import");
     txtMDB->setText(gFicOuvert);
-    setWindowTitle(texteImpExp("Import2114tit"));
+    Intitule(this, texteImpExp("Import2114tit"));
     btnImport->setText(texteImpExp("Import2120btn"));
     btnExport->setText(texteImpExp("Import2122btn"));
     lblChoix->setText(texteImpExp("Import2124lab"));
@@ -215,7 +215,7 @@ void ImpExp::AffNbTraites(int n)
 
 void ImpExp::btnImport_Click()
 {
-    setWindowTitle(texteImpExp("Import2116tit"));
+    Intitule(this, texteImpExp("Import2116tit"));
     lblChoix->setText(texteImpExp("Import2124lab"));
     activeTout(true);
     ModeImport = true;
@@ -223,7 +223,7 @@ void ImpExp::btnImport_Click()
 
 void ImpExp::btnExport_Click()
 {
-    setWindowTitle(texteImpExp("Import2118tit"));
+    Intitule(this, texteImpExp("Import2118tit"));
     lblChoix->setText(texteImpExp("Import2126lab"));
     activeTout(true);
     ModeImport = false;
@@ -232,7 +232,7 @@ void ImpExp::btnExport_Click()
 void ImpExp::btnCSVXML_Click()
 {
     // The export asks where to write: its dialog says so.
-    const QString titre = TitreDialogue(texteImpExp(ModeImport ? "Import2006tit" : "Import2118tit"));
+    const QString titre = TitreFenetre(texteImpExp(ModeImport ? "Import2006tit" : "Import2118tit"));
     const QString choix = ModeImport ? ui::GetOpenFileName(titre, txtCSV->text(), texteImpExp("Import2010mes"))
                                      : ui::GetSaveFileName(titre, txtCSV->text(), texteImpExp("Import2010mes"));
     if (!choix.isEmpty())

@@ -75,7 +75,7 @@ LibErr::LibErr(const QString& libelle, QWidget* parent)
 
 void LibErr::Form_Load()
 {
-    setWindowTitle(texteLibErr("Import2006tit"));
+    Intitule(this, texteLibErr("Import2006tit"));
     lblTit->setText(texteLibErr("Import2104tit"));
     lblenCrs->setText(texteLibErr("Import2106lab"));
     // A long line shows its beginning.
@@ -182,7 +182,7 @@ void ChoixImport::keyPressEvent(QKeyEvent* e)
 void ChoixImport::Form_Load()
 {
     const bool cli = m_genre == Proprietaire;
-    setWindowTitle(TitreDialogue(texteLibErr(cli ? "Import2098tit" : "Import2092tit")));
+    Intitule(this, texteLibErr(cli ? "Import2098tit" : "Import2092tit"));
     lblTit->setText(texteLibErr(cli ? "Import2108tit" : "Import1118tit"));
     lblChoix->setText(texteLibErr(cli ? "Import0378lab" : "Import0558lab"));
     btnVal->setText(texteLibErr("Import0150btn"));

@@ -245,8 +245,7 @@ bool FInvt01::panneauOuvert() const
 void FInvt01::Form_Load()
 {
     setHelpContextID(1280);
-    setWindowTitle(gTitreAppli + QStringLiteral(" '") + gBaseLib.toLower() + QStringLiteral("'   ") +
-                   gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed());
+    Intitule(this, NomFenetre(nom()), Client_Noms());
 
     Label1->setText(texte("FInvt011530lab"));
     Frame1->setTitle(texte("FInvt011532lab"));

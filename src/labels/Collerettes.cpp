@@ -8,6 +8,7 @@
 #include "base/Nombres.h"
 #include "app/MiseEnPage.h"
 #include "base/Messages.h"
+#include "base/Saisie.h"
 #include "db/access/App.h"
 #include "db/access/Art.h"
 #include "db/access/Categ.h"
@@ -75,26 +76,6 @@ void DessineCollerette(print::Printer& p, double x, double y)
 }
 
 }  // namespace
-
-QString NomCompletVin(const QString& titre, const QString& article, const QString& nom)
-{
-    const QString t = vb::Trim(titre);
-    const QString a = vb::Trim(article);
-    const QString c = vb::Trim(nom);
-    QString s;
-    if (a.isEmpty())
-        s = c;
-    else if (a.endsWith(u'\''))
-        s = a + c;
-    else
-        s = a + u' ' + c;
-    if (t == QLatin1String(".")) {
-        if (!s.isEmpty() && !a.isEmpty())
-            s[0] = s[0].toUpper();
-        return s;
-    }
-    return t + u' ' + s;
-}
 
 void ChargeEntreeCollerette(int32_t mveId)
 {

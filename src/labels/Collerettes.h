@@ -8,8 +8,6 @@
 
 #include "platform/print/Printer.h"
 
-// Full name of a wine from its title, article and name ("." title: none).
-QString NomCompletVin(const QString& titre, const QString& article, const QString& nom);
 // Loads an entry and the records of its wine: colour, appellation, its region
 // and country, vintage, wine, title and article.
 void ChargeEntreeCollerette(int32_t mveId);

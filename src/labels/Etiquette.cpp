@@ -243,8 +243,7 @@ QString FEtiquette::cle(const char* suffixe) const
 void FEtiquette::TextesPanneau()
 {
     auto t = [this](const char* s) { return Lire_Lang(cle(s)); };
-    setWindowTitle(t("0658tit") + QStringLiteral("    '") + gBaseLib.toLower() + QStringLiteral("'   ") +
-                   gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed());
+    Intitule(this, t("0658tit"), Client_Noms());
     Frame1->setTitle(t("0660lab"));
     Frame2->setTitle(t("0662lab"));
     Label7->setText(t("1992lab") + DeuxPoints());
@@ -359,8 +358,9 @@ void FEtiquette::Parcourir_Click()
 {
     if (!IdentiteChoisie(true))
         return;
-    const QString choix = ui::GetOpenFileName(TitreDialogue(Lire_Lang(cle("0328tit"))), QString(),
-                                              FiltreDialogue(Lire_Lang(cle("0728mes"))));
+    const QString choix =
+        ui::GetOpenFileName(TitreFenetre(NomIntitule(this) + u' ' + Lire_Lang(cle("0328tit"))), QString(),
+                            FiltreDialogue(Lire_Lang(cle("0728mes"))));
     if (choix.isEmpty()) {
         Enre->setEnabled(false);
         return;

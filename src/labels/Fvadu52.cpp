@@ -124,8 +124,8 @@ void Fvadu52::Form_Load()
 {
     m_ids.assign(1, 0);
     setHelpContextID(1075);
-    setWindowTitle(Titre_Collerettes() + QStringLiteral("   ") + gClient.Prénom.trimmed() + u' ' +
-                   gClient.Nom.trimmed() + QStringLiteral("   ") + gDeviseCli.DevCod.str());
+    Titre_Collerettes();
+    Intitule(this, NomFenetre(nom()), Client_Noms() + QStringLiteral("   ") + gDeviseCli.DevCod.str());
     Rajout->setText(texte("Fvadu521604btn"));
     SelTout->setText(texte("Fvadu521606btn"));
     DSelTout->setText(texte("Fvadu521608btn"));

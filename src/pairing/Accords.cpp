@@ -1,5 +1,6 @@
 #include "pairing/Accords.h"
 
+#include "base/Saisie.h"
 #include "db/access/Cru.h"
 #include "db/access/CruMet.h"
 #include "db/access/ListeNoms.h"
@@ -56,7 +57,7 @@ std::vector<Rec_LigneVin> VinsDuMet(int32_t met, int32_t cli)
         r.CMt_Id = l.value(1).toInt();
         r.CatLib = famille::NomLu(l.value(2));
         r.AppLib = famille::NomLu(l.value(3));
-        r.LibVin = Cru_NomAffiche(l.value(6).toString(), l.value(7).toString(), famille::NomLu(l.value(4)));
+        r.LibVin = NomCompletVin(l.value(6).toString(), l.value(7).toString(), famille::NomLu(l.value(4)));
         r.Cru_Id = QString::number(l.value(5).toInt());
         v.push_back(r);
     }

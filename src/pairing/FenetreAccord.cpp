@@ -14,8 +14,7 @@ FenetreAccord::FenetreAccord(const QString& nom, int largeur, int hauteur, QWidg
 
 void FenetreAccord::Titre()
 {
-    setWindowTitle(gTitreAppli + QStringLiteral(" '") + gBaseLib.toLower() + QStringLiteral("'   ") +
-                   gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed());
+    Intitule(this, NomFenetre(nom()), Client_Noms());
 }
 
 void FenetreAccord::Geometrie(const std::vector<QWidget*>& controles)

@@ -15,12 +15,6 @@ QString TexteCasier(const QString& cle)
     return Lire_Lang(cle);
 }
 
-QString LegendeCasier(const QString& titre)
-{
-    return titre + QStringLiteral("    '") + gBaseLib.toLower() + QStringLiteral("'   ") + gClient.Prénom.trimmed() +
-           u' ' + gClient.Nom.trimmed();
-}
-
 QString PlurielCasier(const QString& mot, bool remplaceNeerlandais)
 {
     if (gLangue == QLatin1String("Italian"))

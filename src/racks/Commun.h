@@ -8,8 +8,6 @@ class QWidget;
 
 // Text of a key with its section ("FvaduZ1194mes").
 QString TexteCasier(const QString& cle);
-// Working-window caption: the title, the database and the owner.
-QString LegendeCasier(const QString& titre);
 // Plural of a count word: Italian "e" for the last letter; Dutch "sen"
 // (added, or in place of the last letter when remplaceNeerlandais); else "s".
 QString PlurielCasier(const QString& mot, bool remplaceNeerlandais);

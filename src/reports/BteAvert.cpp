@@ -117,7 +117,7 @@ void BteAvert::Form_Load()
     Continuer->setText(Lire_Lang(QStringLiteral("0316btn")));
     Etiquette3->setText(Lire_Lang(QStringLiteral("0314lab")));
     Annul->setText(Lire_Lang(QStringLiteral("0302btn")));
-    setWindowTitle(gTitreAppli.trimmed());
+    Intitule(this, NomFenetre(nom()));
     // The buttons whole below the title bar (they end 2985 twips down).
     ui::SetWindowSizeTw(this, kLargeurBteAvert, kHauteurBteAvert);
     setFixedSize(size());
@@ -308,17 +308,8 @@ bool BteAvert::ImprimerEtat()
             l.PrixUn = r.PrixUn;
             l.Prix = r.Prix;
             // A row without a wine name prints none.
-            QString vin;
-            const QString w = vb::Trim(l.CruLib);
-            if (!w.isEmpty()) {
-                const QString ti = vb::Trim(l.TitLib), ar = vb::Trim(l.ArtLib);
-                if (ti == u".") {
-                    vin = ar.isEmpty() ? w : ar + u' ' + w;
-                    vin[0] = vin[0].toUpper();
-                } else {
-                    vin = ti + u' ' + (ar.isEmpty() ? QString() : ar + u' ') + w;
-                }
-            }
+            const QString vin =
+                vb::Trim(l.CruLib).isEmpty() ? QString() : NomCompletVin(l.TitLib, l.ArtLib, l.CruLib);
             for (const QString* n : niveaux) {
                 gCritereCourant = *n;
                 const int g = GenreImprime(gCritereCourant);

@@ -120,11 +120,6 @@ QString PrixRegional(double prix)
     return *it;
 }
 
-QString Proprietaire()
-{
-    return gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed();
-}
-
 int16_t Clamp16(double v)
 {
     if (!std::isfinite(v))
@@ -319,8 +314,8 @@ void Fvadu5::Form_Load()
     gTitTer = texte("0786tit");
     gTitCla = texte("0788tit");
     gTitPays = texte("1992tit");
-    setWindowTitle(TitreEtat() + QStringLiteral("   ") + Proprietaire() + QStringLiteral("   ") +
-                   gDeviseCli.DevCod.str());
+    TitreEtat();
+    Intitule(this, NomEtat(), Client_Noms() + QStringLiteral("   ") + gDeviseCli.DevCod.str());
 
     // The settings a first opening stores as it reads them: one commit.
     std::optional<Setting_Lot> lot;
@@ -417,6 +412,7 @@ void Fvadu5::Form_Load()
     setHelpContextID(m_aide);
     if (premiere)
         TaillePremiereOuverture();
+    EntetesEntieres();
 
     m_garde = true;
     m_derniereLargeur = ui::WindowWidthTw(this);
@@ -624,9 +620,8 @@ void Fvadu5::MEtat_Click(int16_t index)
     gLignesDetail = true;
     m_disposition = index;
     gChoixEtat = int16_t(index + 1);
-    setWindowTitle(TitreEtat() + QStringLiteral("  ") +
-                   Lire_Lang(QStringLiteral("0226tit"), {{QStringLiteral("|1"), QString::number(index + 1)}}) +
-                   QStringLiteral("   ") + Proprietaire() + QStringLiteral("   ") + gDeviseCli.DevCod.str());
+    TitreEtat();
+    Intitule(this, NomEtat(index + 1), Client_Noms() + QStringLiteral("   ") + gDeviseCli.DevCod.str());
     gCodeImpr = int16_t(index + 1);
     Selection_Clear();
     if (ModeParmi("0679")) {
@@ -697,6 +692,15 @@ void Fvadu5::RafraichirEtat()
         ListView1->setUpdatesEnabled(true);
         m_garde = false;
     }
+}
+
+void Fvadu5::EntetesEntieres()
+{
+    // A column shown (a width of 0 hides it) is never narrower than its title.
+    QHeaderView* entete = ListView1->header();
+    for (int c = 0; c < ListView1->columnCount(); ++c)
+        if (entete->sectionSize(c) > 0 && !entete->isSectionHidden(c))
+            entete->resizeSection(c, std::max(entete->sectionSize(c), entete->sectionSizeHint(c)));
 }
 
 void Fvadu5::SauveLargeursLV1()
@@ -859,6 +863,9 @@ void Fvadu5::ImpLV1Ent()
         h->setData(c, LVSort::RoleTag, QString::number(l.tri));
         ListView1->header()->resizeSection(c, vb::twipsToPx(Clamp16(m_facteur * largeurs[entetes[c].genre])));
     }
+    // The opening widens the columns once it has sized the window.
+    if (m_pret)
+        EntetesEntieres();
 }
 
 QList<QStringList> Fvadu5::EnregistrementsExport()
@@ -871,17 +878,39 @@ void Fvadu5::MExp_Click()
     ExporterListe(*this);
 }
 
-QString TitreEtat()
+namespace {
+
+// The name of a report mode; "" for a mode that has none.
+QString NomMode(const QString& mode)
 {
-    QString t = vb::Trim(TitreSelection()) + MotsFiltre(QStringLiteral("Fvadu5"));
-    t += QStringLiteral("    ");
     static const char* const cles[10] = {"Fvadu50506tit", "Fvadu50508tit", "Fvadu50510tit", "Fvadu50512tit",
                                          "Fvadu50514tit", "Fvadu50516tit", "Fvadu50518tit", "Fvadu51324tit",
                                          "Fvadu50640tit", "Fvadu51972tit"};
-    if (gModeEtat.size() == 1 && gModeEtat[0] >= u'0' && gModeEtat[0] <= u'9')
-        t += Lire_Lang(QLatin1String(cles[gModeEtat[0].unicode() - '0']));
+    if (mode.size() == 1 && mode[0] >= u'0' && mode[0] <= u'9')
+        return Lire_Lang(QLatin1String(cles[mode[0].unicode() - '0']));
+    return {};
+}
+
+}  // namespace
+
+QString TitreEtat()
+{
+    QString t = vb::Trim(TitreSelection()) + MotsFiltre(QStringLiteral("Fvadu5"));
+    t += QStringLiteral("    ") + NomMode(gModeEtat);
     gTitreEtat = t;
     return t;
+}
+
+QString NomEtat(int disposition)
+{
+    // A criteria report on every descriptive criterion (A, B, C) is named as its kind (3, 4, 5).
+    const int fusion = QStringLiteral("ABC").indexOf(gModeEtat);
+    QString t = NomMode(gModeEtat.size() == 1 && fusion >= 0 ? QString(QChar(u'3' + fusion)) : gModeEtat) +
+                MotsFiltre(QStringLiteral("Fvadu5")) + PeriodeSelection();
+    if (disposition > 0)
+        t += u' ' +
+             Lire_Lang(QStringLiteral("0226tit"), {{QStringLiteral("|1"), QString::number(disposition)}});
+    return t.simplified();
 }
 
 void CumulLignes()

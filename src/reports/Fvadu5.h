@@ -155,6 +155,8 @@ private:
     // A first opening: wide enough for the columns' titles and rows, tall
     // enough for the rows, within the screen; the columns scaled to the width.
     void TaillePremiereOuverture();
+    // Widens the columns shown whose title the width would cut.
+    void EntetesEntieres();
     int m_ligneChaude = 0;
 
     std::unique_ptr<LVSort> m_tri;
@@ -175,6 +177,10 @@ private:
 // Title of the report: the subtitle, the to-drink filter's words and the
 // mode's name; kept in gTitreEtat.
 QString TitreEtat();
+// The report's name, as its window's title leads with it: the mode's name,
+// the to-drink filter's words, the period of a movement list, the layout
+// (|1 of the key 0226tit) when one is given.
+QString NomEtat(int disposition = 0);
 // Merges the adjacent rows of a criteria report that agree on every chosen criterion.
 void CumulLignes();
 // Loads the wine of the clicked row (gIdsVin) into the current records.

@@ -112,8 +112,7 @@ void Fvadu50::creeControles()
 void Fvadu50::Form_Load()
 {
     setHelpContextID(1290);
-    setWindowTitle(gTitreAppli + QStringLiteral(" '") + vb::LCase(gBaseLib) + QStringLiteral("'   ") +
-                   gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed());
+    Intitule(this, NomFenetre(nom()), Client_Noms());
     Label1->setText(gTitreCli + QStringLiteral("     ") + Lire_Lang(QStringLiteral("0482tit")) +
                     DeuxPoints() + u' ' + Lire_Lang(QStringLiteral("0068tit")) + QStringLiteral("s: ") +
                     vb::Format(qint64(gTotalBout), QStringLiteral("##,###,##0")) + QStringLiteral(", ") +

@@ -62,29 +62,11 @@ using namespace fvadu5;
 
 namespace {
 
-// The label of the wine level: title, article and wine joined by no-break
-// spaces (no space after an article ending with an apostrophe); none for a
-// row without a wine name.
+// The label of the wine level: the wine's full name, its parts joined by
+// no-break spaces; none for a row without a wine name.
 QString NomCompose(const QString& cru, const QString& titre, const QString& article)
 {
-    const QString w = vb::Trim(cru);
-    if (w.isEmpty())
-        return QString();
-    const QString t = vb::Trim(titre);
-    const QString a = vb::Trim(article);
-    const QChar s(0xA0);
-    if (t != u".") {
-        if (a.isEmpty())
-            return t + s + w;
-        if (a.endsWith(u'\''))
-            return t + s + a + w;
-        return t + s + a + s + w;
-    }
-    if (a.isEmpty())
-        return w;
-    QString n = a + (a.endsWith(u'\'') ? QString() : QString(s)) + w;
-    n[0] = n[0].toUpper();
-    return n;
+    return vb::Trim(cru).isEmpty() ? QString() : NomCompletVin(titre, article, cru, QChar(0xA0));
 }
 
 // Up to three texts of the report rows, by their addresses: the rows hold

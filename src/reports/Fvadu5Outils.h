@@ -40,8 +40,6 @@ QString* Niveaux(int i);
 QString ImageDate();
 // The regional text of a row's price, whole.
 QString PrixRegional(double prix);
-// The current owner's first and last names.
-QString Proprietaire();
 int16_t Clamp16(double v);
 // The bottles of a row: the leading whole number of its text.
 int32_t Quantite(const QString& t);

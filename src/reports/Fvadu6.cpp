@@ -131,8 +131,7 @@ void Fvadu6::Form_Load()
 {
     // The page of the reports, where the criteria are told.
     setHelpContextID(1003);
-    setWindowTitle(gTitreAppli + QStringLiteral(" '") + vb::LCase(gBaseLib) + QStringLiteral("'   ") +
-                   gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed());
+    Intitule(this, NomFenetre(nom()), Client_Noms());
     Label1->setText(Lire_Lang(QStringLiteral("0392tit")));
     OV1->setText(Lire_Lang(QStringLiteral("0458lab")));
     OT1->setText(Lire_Lang(QStringLiteral("0218lab")));
@@ -195,7 +194,7 @@ bool Fvadu6::eventFilter(QObject* o, QEvent* e)
 void Fvadu6::Message(const char* cle)
 {
     AffMessage(Lire_Lang(QLatin1String(cle)), ui::vbExclamation,
-               TitreDialogue(Lire_Lang(QStringLiteral("0232tit"))));
+               TitreFenetre(Lire_Lang(QStringLiteral("0232tit"))));
 }
 
 int Fvadu6::Critere(const QString& nom) const

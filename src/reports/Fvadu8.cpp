@@ -91,8 +91,7 @@ void Fvadu8::creeControles()
 
 void Fvadu8::Form_Load()
 {
-    setWindowTitle(gTitreAppli + QStringLiteral(" '") + vb::LCase(gBaseLib) + QStringLiteral("'   ") +
-                   gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed());
+    Intitule(this, NomFenetre(nom()), Client_Noms());
     Label2->setText(Lire_Lang(QStringLiteral("0262tit")));
     Option1->setText(Lire_Lang(QStringLiteral("0264lab")));
     Option2->setText(Lire_Lang(QStringLiteral("0266lab")));

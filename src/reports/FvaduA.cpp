@@ -153,8 +153,7 @@ void FvaduA::Form_Load()
     }
     Frame3D1->setTitle(Lire_Lang(QStringLiteral("0286lab")));
     Option8->setChecked(true);
-    setWindowTitle(Lire_Lang(QStringLiteral("0274tit")) + QStringLiteral("   ") + gClient.Prénom.trimmed() + u' ' +
-                   gClient.Nom.trimmed());
+    Intitule(this, Lire_Lang(QStringLiteral("0274tit")), Client_Noms());
 
     ui::SetWindowSizeTw(this, kLargeurFvaduA, kHauteurFvaduA);
     m_ControlPos.Init(this);
@@ -194,7 +193,7 @@ void FvaduA::Valider_Click()
         const QString reference = vb::Right(t, 4) + vb::Left(t, 2);
         if (!forme.match(t).hasMatch() || !MoisValide(reference)) {
             AffMessage(Lire_Lang(QStringLiteral("0270mes")), ui::vbExclamation,
-                       TitreDialogue(Lire_Lang(QStringLiteral("0274tit"))));
+                       TitreFenetre(Lire_Lang(QStringLiteral("0274tit"))));
             Dat1->setFocus();
             return;
         }

@@ -80,8 +80,7 @@ void FvaduD::Form_Load()
 {
     // The report window's page, where the calibration is told.
     setHelpContextID(1013);
-    setWindowTitle(gTitreAppli + QStringLiteral(" '") + vb::LCase(gBaseLib) + QStringLiteral("'   ") +
-                   gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed());
+    Intitule(this, NomFenetre(nom()), Client_Noms());
     const std::pair<QWidget*, const char*> textes[] = {
         {Impr, "0432btn"},   {Label6, "0434tit"}, {Label7, "0436lab"}, {Label1, "0438lab"}, {Label2, "0440lab"},
         {Label3, "0442lab"}, {Label4, "0444lab"}, {Label5, "0446lab"}, {OK, "0150btn"},     {Fermer, "0302btn"},

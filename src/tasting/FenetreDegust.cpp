@@ -162,8 +162,7 @@ void FenetreDegust::ChargeFenetre()
     FormName->setVisible(gModeDev);
     ui::SetWindowSizeTw(this, kLargeur, kHauteur);
     // The window's name first: the sheet is told apart from the other windows.
-    setWindowTitle(Label1->text() + QStringLiteral(" - ") + gTitreAppli + QStringLiteral(" '") + gBaseLib.toLower() + QStringLiteral("'   ") +
-                   gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed());
+    Intitule(this, Label1->text(), Client_Noms());
 
     Protege("Form_Load", [this] { Remplit(LPays, [](ui::ListSink& l) { ListePay(l); }); });
     for (QComboBox* l : {LTer, LCou, LApp, LCru, LMil})

@@ -40,7 +40,7 @@ TEST_F(Fvadu20Test, ReportShowsTheWindowWithItsDetails)
     QStringList lignes;
     script.window("Fvadu20", [&](QWidget* w) {
         auto* f = static_cast<Fvadu20*>(w);
-        EXPECT_EQ(f->windowTitle(), "Vadu V08.03 Severe error");
+        EXPECT_EQ(f->windowTitle(), "Severe error - Vadu V08.03");
         EXPECT_FALSE(f->imgError->isHidden());
         EXPECT_TRUE(f->ImgErrEx->isHidden());
         EXPECT_EQ(f->Label1->text(), "An error occurred (no. -2147467259): Disk full");
@@ -91,7 +91,7 @@ TEST_F(Fvadu20Test, OrdinaryErrorAndEqualDetailTexts)
         auto* f = static_cast<Fvadu20*>(w);
         EXPECT_TRUE(f->imgError->isHidden());
         EXPECT_FALSE(f->ImgErrEx->isHidden());
-        EXPECT_TRUE(f->windowTitle().endsWith(" Error"));
+        EXPECT_TRUE(f->windowTitle().startsWith("Error - ")) << f->windowTitle().toStdString();
         // Equal texts: every click takes the hiding branch.
         EXPECT_FALSE(f->CmdClipBrd->isEnabled());
         f->cmdDetails_Click();
@@ -109,7 +109,7 @@ TEST_F(ErreurTest, AffMessageDefaultsAndBeep)
     ui::ModalScript script;
     script.message(ui::vbOK, "Saved", [](const ui::ModalCall& c) {
         EXPECT_EQ(c.style, 64);
-        EXPECT_EQ(c.title, "Vadu V08.03 ");
+        EXPECT_EQ(c.title, "Vadu V08.03");
     });
     script.message(ui::vbCancel, "Careful", [](const ui::ModalCall& c) {
         EXPECT_EQ(c.style, 48);

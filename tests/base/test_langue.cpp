@@ -210,4 +210,28 @@ TEST_F(LangueTest, AFileLackingMostTextsOfTheMainWindowIsNotUsable)
     EXPECT_TRUE(script.done());
 }
 
+// A title: the window's name, the cellar as named, what the window adds,
+// the program last; what is missing leaves no blank behind.
+TEST(TitreFenetre, NameCellarAdditionsThenTheProgram)
+{
+    const QString avant = gTitreAppli;
+    struct Cas {
+        const char *programme, *nom, *cave, *suite, *titre;
+    } cas[] = {
+        {"Vadu V08.04 ", "Monnaies", "MaCave.Mdb", "Jean Dupont",
+         "Monnaies 'MaCave.Mdb'   Jean Dupont - Vadu V08.04"},
+        {"Vadu V08.04 ", " Options ", "", "", "Options - Vadu V08.04"},
+        {"Vadu V08.04 ", "", "cave.mdb", "", "'cave.mdb' - Vadu V08.04"},
+        {"Vadu V08.04 ", "", "", "", "Vadu V08.04"},
+        {"", "Import", "cave.mdb", "  ", "Import 'cave.mdb'"},
+    };
+    for (const Cas& c : cas) {
+        gTitreAppli = QString::fromUtf8(c.programme);
+        EXPECT_EQ(
+            TitreFenetreCave(QString::fromUtf8(c.nom), QString::fromUtf8(c.cave), QString::fromUtf8(c.suite)),
+            QString::fromUtf8(c.titre));
+    }
+    gTitreAppli = avant;
+}
+
 }  // namespace

@@ -203,4 +203,35 @@ TEST(Capitalise, NamesInCapitals)
     }
 }
 
+// One wine is written one way wherever it shows: lists, windows, the report
+// (no-break blanks) and printouts (a capital first).
+TEST(NomCompletVin, TitleArticleAndName)
+{
+    struct Cas {
+        const char *titre, *article, *nom, *complet, *imprime;
+    } cas[] = {
+        {".", "", "Latour", "Latour", "Latour"},
+        {"Château", "", "Latour", "Château Latour", "Château Latour"},
+        {".", "la", "Romanée", "La Romanée", "La Romanée"},
+        {"Domaine", "les", "Pallières", "Domaine les Pallières", "Domaine les Pallières"},
+        {"Château", "l'", "Évangile-Neuf", "Château l'Évangile-Neuf", "Château l'Évangile-Neuf"},
+        {"Château", " l' ", "évangile-Neuf", "Château l'évangile-Neuf", "Château l'évangile-Neuf"},
+        {".", "l'", "ermitage", "L'ermitage", "L'ermitage"},
+        {".", "", "ermitage", "ermitage", "Ermitage"},
+        {"", "", "Orphelin", "Orphelin", "Orphelin"},
+        {"", "la", "Tâche", "La Tâche", "La Tâche"},
+        {"  Clos  ", "  ", " Vougeot ", "Clos Vougeot", "Clos Vougeot"},
+        {"Domaine", ".", "Aube", "Domaine Aube", "Domaine Aube"},
+    };
+    for (const Cas& c : cas) {
+        const QString titre = QString::fromUtf8(c.titre), article = QString::fromUtf8(c.article),
+                      nom = QString::fromUtf8(c.nom);
+        EXPECT_EQ(NomCompletVin(titre, article, nom), QString::fromUtf8(c.complet)) << c.complet;
+        EXPECT_EQ(NomCompletVin(titre, article, nom, QChar(0xA0)),
+                  QString::fromUtf8(c.complet).replace(u' ', QChar(0xA0)))
+            << c.complet;
+        EXPECT_EQ(NomVinImprime(titre, article, nom), QString::fromUtf8(c.imprime)) << c.imprime;
+    }
+}
+
 }  // namespace

@@ -288,15 +288,15 @@ TEST_F(ImpExpTest, DialogsAndChoicesAreTitledInWords)
             script.saveFile(QString());
         f.btnCSVXML->click();
         ASSERT_EQ(script.shown().size(), 1u);
-        EXPECT_EQ(script.shown()[0].text, TitreDialogue(Lire_Lang(QString::fromLatin1(c.cle))));
+        EXPECT_EQ(script.shown()[0].text, TitreFenetre(Lire_Lang(QString::fromLatin1(c.cle))));
     }
     f.Unload();
     for (const auto genre : {ChoixImport::Proprietaire, ChoixImport::Monnaie}) {
         ChoixImport choix(genre);
         choix.Load();
-        EXPECT_EQ(choix.windowTitle(), TitreDialogue(Lire_Lang(genre == ChoixImport::Proprietaire
-                                                                   ? QStringLiteral("Import2098tit")
-                                                                   : QStringLiteral("Import2092tit"))));
+        EXPECT_EQ(choix.windowTitle(), TitreFenetre(Lire_Lang(genre == ChoixImport::Proprietaire
+                                                                  ? QStringLiteral("Import2098tit")
+                                                                  : QStringLiteral("Import2092tit"))));
         choix.Unload();
     }
 }

@@ -380,9 +380,10 @@ TEST_F(LabelTest, SavesNeverOverwriteAnotherVintageAndDeleteShowsTheEarlierOne)
             ui::ModalScript s;
             s.openFile(choisi);
             f->Parcourir->click();
-            // The program title and the dialog's words, one blank between.
+            // The window's name and the dialog's words, one blank between.
             ASSERT_EQ(s.shown().size(), 1u);
-            EXPECT_EQ(s.shown()[0].text, vb::Trim(gTitreAppli) + u' ' + Lire_Lang(f->nom() + "0328tit"));
+            EXPECT_EQ(s.shown()[0].text,
+                      TitreFenetre(NomIntitule(f) + u' ' + Lire_Lang(f->nom() + "0328tit")));
             EXPECT_FALSE(s.shown()[0].text.contains(QStringLiteral("  ")));
         }
         EXPECT_TRUE(f->Enre->isEnabled());
@@ -649,21 +650,10 @@ TEST_F(LabelTest, ClosingShowsTheWindowOfTheStackTop)
     }
 }
 
-TEST(Collars, NamesDescriptionsCountsAndColours)
+TEST(Collars, CountsColoursAndNameLines)
 {
     testsupport::ProgramFolder dossier;
     gFicLang = testsupport::dataDir() + QStringLiteral("/English.lang");
-    struct Nom {
-        const char *titre, *article, *nom, *attendu;
-    } noms[] = {{".", "l'", "ermitage", "L'ermitage"},
-                {"Château", "", "Dupont", "Château Dupont"},
-                {".", "", "ermitage", "ermitage"},
-                {".", "la", "tour", "La tour"},
-                {"Domaine", "les", "Sables", "Domaine les Sables"}};
-    for (const Nom& n : noms)
-        EXPECT_EQ(
-            NomCompletVin(QString::fromUtf8(n.titre), QString::fromUtf8(n.article), QString::fromUtf8(n.nom)),
-            QString::fromUtf8(n.attendu));
     for (const auto& [texte, n] : std::vector<std::pair<const char*, int>>{{"2", 2},
                                                                            {" 12 ", 12},
                                                                            {"3 btl", 0},

@@ -204,7 +204,7 @@ TEST_F(FrameTest, ASecondStartHandsItsFileToTheRunningProgram)
     EXPECT_EQ(DemarreAussi({autre}, &erreur), 0) << erreur.toStdString();
     EXPECT_TRUE(Attend([&] { return gFicOuvert == autre && gBaseOuverte != 0; }));
     EXPECT_TRUE(script.done());
-    EXPECT_TRUE(principale->windowTitle().contains("'cave de léa.mdb'"))
+    EXPECT_TRUE(principale->windowTitle().contains("'Cave de Léa.mdb'"))
         << principale->windowTitle().toStdString();
     EXPECT_EQ(settings::Get("FicPath"), autre);
 

@@ -22,7 +22,8 @@ TEST_F(Fvadu5Test, FirstOpeningOnEmptySettings)
     EXPECT_EQ(f->HelpContextID(), 1013);
     EXPECT_TRUE(f->MImp->isEnabled());
     EXPECT_EQ(f->ListView1->topLevelItemCount(), 1);
-    EXPECT_TRUE(f->windowTitle().contains("Stock of the cellar  (layout 10)   Claire Martin   EUR"))
+    EXPECT_TRUE(f->windowTitle().startsWith("Stock of the cellar (layout 10) ") &&
+                f->windowTitle().contains("   Claire Martin   EUR"))
         << f->windowTitle().toStdString();
 }
 
@@ -184,6 +185,67 @@ TEST_F(Fvadu5Test, ColumnWidthsKeepAcrossOpenings)
                 f->ListView1->header()->resizeSection(c, f->ListView1->header()->sectionSize(c) + 40);
     });
     EXPECT_GT(vb::Val(Setting("LV13")), cru + 400);
+}
+
+// No column's title is cut, in any report and language: at a first opening,
+// in each layout, after a refresh, and opened again with the widths it kept.
+TEST_F(Fvadu5Test, ColumnTitlesShowWhole)
+{
+    const etat::Ligne l{};
+    const int id = Stock({.qte = 6, .prix = 12.5});
+    Stock({.cru = kVignes, .qte = 0});
+    const int sansPrix = Stock({.cru = kOrme, .qte = 1, .prix = 0});
+    const int rng = Casier("Alpha");
+    Cellules(id, rng, 2);
+    Cellules(sansPrix, rng, 2);
+    Mouvement(true, l, 42000);
+    Mouvement(false, l, 42001, 1);
+    gPlan = true;
+    auto entieres = [this](const char* quand) {
+        QHeaderView* h = f->ListView1->header();
+        const int marge = 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+        for (int c = 0; c < h->count(); ++c) {
+            const QString titre = f->ListView1->headerItem()->text(c);
+            if (h->isSectionHidden(c) || h->sectionSize(c) == 0)
+                continue;
+            EXPECT_LE(h->fontMetrics().horizontalAdvance(titre) + marge, h->sectionSize(c))
+                << quand << ": \"" << titre.toStdString() << "\"";
+        }
+    };
+    for (const char* langue : {"French", "English", "Spanish"}) {
+        SCOPED_TRACE(langue);
+        gFicLang = testsupport::dataDir() + "/" + langue + ".lang";
+        for (const char* mode : {"0", "1", "2", "6", "7", "8", "9"}) {
+            SCOPED_TRACE(mode);
+            // The report opens as the first time: no size or column width kept.
+            EtatCave::Ouvre();
+            CnxFrontale()->Execute("DELETE FROM Setting WHERE SetCle LIKE 'Fvadu5%' OR SetCle LIKE 'LV1%'");
+            if (gEtatSetting.Ouvert != 0)
+                gEtatSetting.Rs->Requery();
+            gDateDebut = gDateDebutEtat = 41000;
+            gDateFin = gDateFinEtat = 43000;
+            ui::ModalScript script;  // no message: every report has rows
+            Ouvre(mode);
+            entieres("opened");
+            for (int16_t disposition = 0; disposition < 12 && f->MChoix->menuAction()->isVisible();
+                 ++disposition) {
+                f->MEtat_Click(disposition);
+                entieres(("layout " + std::to_string(disposition + 1)).c_str());
+            }
+            gRafraichirEtat = true;
+            f->Form_Activate();
+            entieres("refreshed");
+            f->Unload();
+            delete f;
+            f = nullptr;
+            Ouvre(mode);
+            entieres("opened again");
+            f->Unload();
+            delete f;
+            f = nullptr;
+        }
+    }
+    gPlan = false;
 }
 
 TEST_F(Fvadu5Test, WidthFactorHasAFloor)

@@ -70,6 +70,9 @@ protected:
         f.show();
         f.Form_Activate();
         ASSERT_GT(f.ListView1->topLevelItemCount(), 0);
+        // Its title leads with the report's name.
+        EXPECT_FALSE(NomIntitule(&f).isEmpty()) << f.windowTitle().toStdString();
+        EXPECT_TRUE(f.windowTitle().startsWith(NomIntitule(&f) + u' ')) << f.windowTitle().toStdString();
         {
             ui::ModalScript popup;
             popup.window("PopMnu", [](QWidget*) {});

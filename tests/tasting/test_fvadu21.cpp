@@ -34,7 +34,7 @@ TEST_F(Fvadu21Test, CascadeSaveReloadUpdateAndDelete)
     Fvadu21 w;
     w.Load();
     EXPECT_EQ(gPile[gNivPile], "21");
-    EXPECT_EQ(w.windowTitle(), w.Label1->text() + " - Vadu 8 'cave.mdb'   Claire Durand");
+    EXPECT_EQ(w.windowTitle(), w.Label1->text() + " 'Cave.mdb'   Claire Durand - Vadu 8");
     // One entry per list: the cascade runs down to the sheet.
     EXPECT_EQ(w.LMil->currentText(), "2015");
     EXPECT_EQ(gMilId, k2015);

@@ -39,6 +39,11 @@ void Client_LoadBuffer(Rec_Client& r)
     famille::LoadBuffer(gEtatClient, r, champsClient());
 }
 
+QString Client_Noms(const Rec_Client& r)
+{
+    return (r.Prénom.trimmed() + u' ' + r.Nom.trimmed()).trimmed();
+}
+
 void Client_MoveFirst(Rec_Client& r)
 {
     famille::MoveFirst(gEtatClient, kSourceClient);

@@ -24,3 +24,6 @@ void Client_FindByNomPrenom(Rec_Client& r);
 void Client_AddNew(Rec_Client& r);
 void Client_Update(Rec_Client& r);
 void Client_LoadBuffer(Rec_Client& r);
+// An owner's first and last names, as window titles show them (the current
+// owner's by default).
+QString Client_Noms(const Rec_Client& r = gClient);

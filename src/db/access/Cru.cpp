@@ -1,5 +1,6 @@
 #include "db/access/Cru.h"
 
+#include "base/Saisie.h"
 #include "db/Connexion.h"
 #include "db/TableSet.h"
 #include "db/access/App.h"
@@ -192,18 +193,6 @@ void Cru_Clear()
     gCru.CruMaj = QStringLiteral("0000000000000000");
 }
 
-QString Cru_NomAffiche(const QString& titre, const QString& article, const QString& nom)
-{
-    const QString t = vb::Trim(titre);
-    const QString a = vb::Trim(article);
-    // A missing title is blank, not ".": the name then starts with a blank.
-    QString s = t == QLatin1String(".") ? QString() : t + u' ';
-    s += a;
-    if (!a.isEmpty())
-        s += u' ';
-    return s + vb::Trim(nom);
-}
-
 namespace {
 
 struct Ligne {
@@ -219,7 +208,7 @@ QString NomAfficheLigne(const QVariant& crulib, const QVariant& titId, const QVa
     Titre_FindById(gTitre);
     gArt.Art_Id = artId.toInt();
     Art_FindById(gArt);
-    return Cru_NomAffiche(gTitre.TitLib, gArt.ArtLib, famille::NomLu(crulib));
+    return NomCompletVin(gTitre.TitLib, gArt.ArtLib, famille::NomLu(crulib));
 }
 
 // Columns: CruLib, Cru_Id, Eff_Chk, Tit_Id, Art_Id. Every row is read before

@@ -51,9 +51,6 @@ void Cru_Delete();
 void Cru_LoadBuffer(Rec_Cru& r);
 void Cru_Clear();
 
-// The name shown in the wine lists: title unless ".", article unless blank, name.
-QString Cru_NomAffiche(const QString& titre, const QString& article, const QString& nom);
-
 // The fillers append to the lists they are given; item i of the wine, id and
 // flag lists describe the same wine ("-1" sparkling, "0" not).
 // Wines of gApp with a stock line, any owner: display names.

@@ -1,5 +1,6 @@
 #include "db/access/RDt.h"
 
+#include "base/Saisie.h"
 #include "base/Selection.h"
 #include "db/Connexion.h"
 #include "db/TableSet.h"
@@ -9,6 +10,7 @@
 #include "db/access/Solde.h"
 #include "platform/adodb/Connection.h"
 #include "platform/ui/ListSink.h"
+#include "platform/vb/Vb.h"
 
 Rec_EtatTable gEtatRDt;
 Rec_RDt gRDt;
@@ -33,15 +35,12 @@ const Champs<Rec_RDt>& champsRDt()
     return c;
 }
 
-// Every placed bottle with the display name and colour of its wine. A cell is
-// listed only when every row its name is made of exists.
+// Every placed bottle with the names its wine's display name is made of and
+// its colour. A cell is listed only when every row its name is made of exists.
 const QString kSourceRngVin = QStringLiteral(
     "SELECT RDt.Lig AS Lig, RDt.Col AS Col, RDt.Rng_Id AS Rng_Id, Categ.CatLib AS CatLib, "
-    "trim(App.AppLib) || ' ' || "
-    "CASE WHEN trim(Titre.TitLib) IN ('', '.') THEN '' ELSE trim(Titre.TitLib) || ' ' END || "
-    "CASE WHEN trim(Art.ArtLib) = '' THEN '' ELSE trim(Art.ArtLib) || ' ' END || "
-    "trim(Cru.CruLib) || CASE WHEN trim(Mill.MilLib) = '.' THEN '' ELSE ' ' || trim(Mill.MilLib) END || ', ' || "
-    "trim(Categ.CatLib) || ', ' || trim(Cont.CntLib) AS NomVin, "
+    "App.AppLib AS AppLib, Titre.TitLib AS TitLib, Art.ArtLib AS ArtLib, Cru.CruLib AS CruLib, "
+    "Mill.MilLib AS MilLib, Cont.CntLib AS CntLib, "
     "Solde.Sol_Id AS Sol_Id "
     "FROM RDt "
     "INNER JOIN Rng ON Rng.Rng_Id = RDt.Rng_Id "
@@ -252,8 +251,15 @@ void RngVin_LoadBuffer(Rec_RDt& r)
     r.Rng_Id = famille::Entier(rs, "Rng_Id");
     r.CatLib = famille::Texte(rs, "CatLib");
     r.RDtMaj.efface();
-    gNomVin = famille::Texte(rs, "NomVin");
-    RestoreApos(gNomVin);
+    auto nom = [&rs](const char* champ) {
+        QString t = vb::Trim(famille::Texte(rs, champ));
+        RestoreApos(t);
+        return t;
+    };
+    const QString millesime = nom("MilLib");
+    gNomVin = nom("AppLib") + u' ' + NomCompletVin(nom("TitLib"), nom("ArtLib"), nom("CruLib")) +
+              (millesime == u"." ? QString() : u' ' + millesime) + QStringLiteral(", ") + nom("CatLib") +
+              QStringLiteral(", ") + nom("CntLib");
 }
 
 void RngVin_MoveFirst(Rec_RDt& r)

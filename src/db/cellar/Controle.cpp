@@ -12,6 +12,7 @@
 #include <QtWidgets/QVBoxLayout>
 #include <optional>
 
+#include "base/AdresseCave.h"
 #include "base/Langue.h"
 #include "base/MVadu1.h"
 #include "base/Messages.h"
@@ -103,7 +104,8 @@ class ProgressionControle {
 public:
     // The text is read first: nothing of the language file is asked while the check runs.
     explicit ProgressionControle(const QString& chemin)
-        : m_texte(TexteCave("9609mes", QDir::toNativeSeparators(chemin)))
+        : m_texte(TexteCave("9609mes", QDir::toNativeSeparators(chemin))),
+          m_titre(TitreFenetreCave(TexteCave("9609tit", {}), LibelleCave(chemin)))
     {
         m_chrono.start();
     }
@@ -122,7 +124,7 @@ public:
         if (!m_fenetre) {
             m_fenetre = new QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
             m_fenetre->setAttribute(Qt::WA_ShowWithoutActivating);
-            m_fenetre->setWindowTitle(vb::Trim(gTitreAppli));
+            m_fenetre->setWindowTitle(m_titre);
             auto* disposition = new QVBoxLayout(m_fenetre);
             auto* texte = new QLabel(m_texte, m_fenetre);
             texte->setTextFormat(Qt::PlainText);
@@ -141,6 +143,7 @@ public:
 
 private:
     QString m_texte;
+    QString m_titre;
     QElapsedTimer m_chrono;
     qint64 m_dernier = 0;
     QWidget* m_fenetre = nullptr;

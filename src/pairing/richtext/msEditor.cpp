@@ -621,7 +621,7 @@ void msEditor::SaveNow()
         chemin += QStringLiteral(".rtf");
     m_dernierFichier = chemin;
     if (const QString erreur = EcritFichierEntier(chemin, TextRTF()); !erreur.isEmpty()) {
-        ui::MsgBox(erreur, ui::vbOKOnly, gTitreAppli);
+        ui::MsgBox(erreur, ui::vbOKOnly, TitreMessage());
         return;
     }
     m_Saved = true;
@@ -683,14 +683,14 @@ void msEditor::msOpen()
     m_dernierFichier = chemin;
     QFile f(chemin);
     if (!f.open(QIODevice::ReadOnly)) {
-        ui::MsgBox(f.errorString(), ui::vbOKOnly, gTitreAppli);
+        ui::MsgBox(f.errorString(), ui::vbOKOnly, TitreMessage());
         return;
     }
     const QByteArray octets = f.readAll();
     if (octets.contains('\0')) {
         // Not a text: nothing of the recipe is replaced.
         const QString section = strFormTrt;
-        ui::MsgBox(Lire_Lang(QStringLiteral("MSEdit1460mes")), ui::vbOKOnly, gTitreAppli);
+        ui::MsgBox(Lire_Lang(QStringLiteral("MSEdit1460mes")), ui::vbOKOnly, TitreMessage());
         strFormTrt = section;
         return;
     }

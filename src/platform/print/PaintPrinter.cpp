@@ -2,6 +2,7 @@
 
 #include <QtCore/QBuffer>
 #include <QtCore/QCoreApplication>
+#include <QtCore/QFileInfo>
 #include <QtCore/QLocale>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QImage>
@@ -241,7 +242,8 @@ void SystemPrinter::abortDevice()
 
 // ---- PDF file ---------------------------------------------------------------
 
-PdfPrinter::PdfPrinter(const QString& path, const QMarginsF& unprintableTw) : m_path(path)
+PdfPrinter::PdfPrinter(const QString& path, const QMarginsF& unprintableTw, FileChooser chooser)
+    : m_path(path), m_chooser(std::move(chooser))
 {
     SetPaperSize(QLocale::system().measurementSystem() == QLocale::ImperialUSSystem ? vbPRPSLetter
                                                                                     : vbPRPSA4);
@@ -269,8 +271,16 @@ void PdfPrinter::finishDevice()
     const QByteArray bytes = m_buffer->data();
     m_writer.reset();
     m_buffer.reset();
+    // A file an earlier document (or another program) wrote is not replaced unasked.
+    if (!m_mayReplace && m_chooser && QFileInfo::exists(m_path)) {
+        const QString path = m_chooser(m_path);
+        if (path.isEmpty())
+            return;
+        m_path = path;
+    }
     // The whole document or nothing in the file's place; a full disk is said so, with the file.
     vb::WriteWholeFile(m_path, bytes);
+    m_mayReplace = false;
 }
 
 void PdfPrinter::abortDevice()

@@ -4,6 +4,7 @@
 // on paper and in a PDF.
 #include <QtGui/QPageLayout>
 #include <QtGui/QPainter>
+#include <functional>
 #include <memory>
 
 #include "platform/print/Printer.h"
@@ -74,10 +75,14 @@ private:
 
 // Each document goes to one PDF file, written when the document ends (a
 // dropped document leaves the file as it was). The whole page is printable
-// unless margins are given.
+// unless margins are given. The first document may replace the file chosen
+// with the printer; a later one whose file exists asks the chooser where to
+// go: the file it answers (the same to replace it) becomes the printer's, an
+// empty answer drops the document. Without a chooser, every document replaces.
 class PdfPrinter final : public PaintPrinter {
 public:
-    explicit PdfPrinter(const QString& path, const QMarginsF& unprintableTw = {});
+    using FileChooser = std::function<QString(const QString& path)>;
+    explicit PdfPrinter(const QString& path, const QMarginsF& unprintableTw = {}, FileChooser chooser = {});
     ~PdfPrinter() override;
 
     QString DeviceName() const override { return QStringLiteral("PDF"); }
@@ -91,6 +96,8 @@ protected:
 
 private:
     QString m_path;
+    FileChooser m_chooser;
+    bool m_mayReplace = true;
     std::unique_ptr<QBuffer> m_buffer;
     std::unique_ptr<QPdfWriter> m_writer;
 };

@@ -7,6 +7,7 @@
 
 #include "base/Langue.h"
 #include "base/MVadu1.h"
+#include "db/access/Client.h"
 #include "db/access/Rng.h"
 #include "platform/ui/Twips.h"
 #include "racks/Commun.h"
@@ -50,7 +51,7 @@ ChoixCasier::ChoixCasier(const QString& nom, const QString& codePile, QWidget* p
 
 void ChoixCasier::ChargeFenetre(const char* cleTitre)
 {
-    setWindowTitle(LegendeCasier(gTitreAppli));
+    Intitule(this, NomFenetre(nom()), Client_Noms());
     Label1->setText(TexteCasier(nom() + QLatin1String(cleTitre)));
     Label2->setText(TexteCasier(nom() + QStringLiteral("0078lab")) + DeuxPoints());
     Fermer->setText(TexteCasier(nom() + QStringLiteral("0090btn")));

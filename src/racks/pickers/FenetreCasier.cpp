@@ -11,6 +11,7 @@
 #include "base/Saisie.h"
 #include "base/Messages.h"
 #include "db/TableSet.h"
+#include "db/access/Client.h"
 #include "db/access/Cont.h"
 #include "db/access/RDt.h"
 #include "db/access/Rng.h"
@@ -89,7 +90,7 @@ FenetreCasier::FenetreCasier(const QString& nom, const QString& codePile, QWidge
 
 bool FenetreCasier::ChargeCasier(const QString& titre)
 {
-    setWindowTitle(LegendeCasier(titre));
+    Intitule(this, titre, Client_Noms());
     Label3->setText(TexteCasier(cle("1182lab")) + DeuxPoints());
     Valider->setText(TexteCasier(cle("0150btn")));
     Annul->setText(TexteCasier(cle("0302btn")));

@@ -92,7 +92,7 @@ void FvaduZ3::Valider_Click()
     gResteARanger = m_reste;
     gRafraichirEtat = true;
     if (gCoupon && ui::MsgBox(TexteCasier(QStringLiteral("FvaduZ31516mes")), ui::vbYesNo | ui::vbQuestion,
-                              gTitreAppli) == ui::vbYes)
+                              TitreMessage()) == ui::vbYes)
         Imprimer_Placements(LC);
     Unload();
 }

@@ -129,7 +129,7 @@ void FvaduZ1::ChargeOccupation()
 void FvaduZ1::Form_Load()
 {
     Journal_Demarre(QString());
-    if (!ChargeCasier(gTitreAppli))
+    if (!ChargeCasier(NomFenetre(nom())))
         return;
     Annul->setText(TexteCasier(QStringLiteral("FvaduZ10090btn")));
     Picture1->Dessiner_Casier();

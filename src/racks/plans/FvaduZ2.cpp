@@ -11,6 +11,7 @@
 #include "db/Connexion.h"
 #include "base/Messages.h"
 #include "db/TableSet.h"
+#include "db/access/Client.h"
 #include "db/access/RDt.h"
 #include "db/access/Rng.h"
 #include "platform/ui/Modal.h"
@@ -85,7 +86,7 @@ void FvaduZ2::Form_Load()
 {
     gFicRngmnt = CheminRngmnt();
     Journal_Demarre(QString());
-    setWindowTitle(LegendeCasier(gTitreAppli));
+    Intitule(this, NomFenetre(nom()), Client_Noms());
     Label3->setText(TexteCasier(cle("1182lab")) + DeuxPoints());
     Label5->setText(Label3->text());
     Frame1->setTitle(TexteCasier(cle("0704lab")).trimmed());

@@ -210,7 +210,7 @@ void Condenser_Journal(const QString& section, bool avecCasiers, const std::vect
         return;
     if (ui::MsgBox(TexteCasier(section + QStringLiteral("1524mes")) + u'\n' +
                        TexteCasier(section + QStringLiteral("1526mes")),
-                   ui::vbYesNo, gTitreAppli) == ui::vbYes)
+                   ui::vbYesNo, TitreMessage()) == ui::vbYes)
         Imprimer_Mouvements(section, avecCasiers, libres);
 }
 

@@ -58,8 +58,8 @@ int Assistant_EtapeDeDepart()
     }
     if (gRngEntete.Etat != 2 && gRngEntete.Etat != 3)
         return 1;
-    if (ui::MsgBox(Lire_Lang(QStringLiteral("Fvadu12218mes")), ui::vbYesNo | ui::vbQuestion, gTitreAppli) ==
-        ui::vbYes) {
+    if (ui::MsgBox(Lire_Lang(QStringLiteral("Fvadu12218mes")), ui::vbYesNo | ui::vbQuestion,
+                   TitreMessage()) == ui::vbYes) {
         gRngReprise = true;
         return gRngEntete.Etat;
     }

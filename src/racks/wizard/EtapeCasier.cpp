@@ -6,6 +6,7 @@
 #include "base/Aides.h"
 #include "base/Langue.h"
 #include "base/MVadu1.h"
+#include "db/access/Client.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/Vb.h"
 #include "racks/Commun.h"
@@ -126,7 +127,7 @@ bool EtapeCasier::Form_QueryUnload()
 bool EtapeCasier::ChargeEtape(LecteurRangement lecteur, const char* cleSuivant)
 {
     const auto texte = [this](const char* cle) { return TexteCasier(nom() + QLatin1String(cle)); };
-    setWindowTitle(LegendeCasier(gTitreAppli));
+    Intitule(this, NomFenetre(nom()), Client_Noms());
     Label3->setText(texte("1182lab") + DeuxPoints());
     Precedent->setText(texte("1174btn"));
     Suivant->setText(texte(cleSuivant));

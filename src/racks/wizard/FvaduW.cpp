@@ -13,6 +13,7 @@
 #include "base/Nombres.h"
 #include "base/MVadu1.h"
 #include "base/Messages.h"
+#include "db/access/Client.h"
 #include "db/access/Rng.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Twips.h"
@@ -117,7 +118,7 @@ FvaduW::FvaduW(QWidget* parent) : FormBase(QStringLiteral("FvaduW"), QString(), 
 
 void FvaduW::Form_Load()
 {
-    setWindowTitle(LegendeCasier(gTitreAppli));
+    Intitule(this, NomFenetre(nom()), Client_Noms());
     Label1->setText(texteFvaduW("FvaduW1148lab"));
     Frame1->setTitle(texteFvaduW("FvaduW1150lab"));
     Option1->setText(texteFvaduW("FvaduW1152lab"));

@@ -103,7 +103,7 @@ void FvaduX::Picture1_MouseDown(Qt::MouseButton bouton, QPoint tw)
                                       {{QStringLiteral("|1"), PositionCase(lg, indexCase)},
                                        {QStringLiteral("|2"), o->noms.join(QStringLiteral("; "))}}) +
                                 u'\n' + TexteCasier(QStringLiteral("FvaduX1358mes")),
-                            ui::vbYesNo | ui::vbExclamation, gTitreAppli) != ui::vbYes)
+                            ui::vbYesNo | ui::vbExclamation, TitreMessage()) != ui::vbYes)
             return;
         k.Couleur = 0;
         k.Marque = -1;

@@ -99,7 +99,7 @@ void FvaduY::Terminer_Click()
         if (ui::MsgBox(ligne("FvaduY1356mes", qsizetype(avant.placements.size())) + u'\n' +
                            ligne("FvaduY1358mes", retirees) + u'\n' + texteFvaduY("FvaduY1360mes"),
                        ui::vbYesNo | (retirees > 0 ? ui::vbExclamation : ui::vbQuestion),
-                       gTitreAppli) != ui::vbYes)
+                       TitreMessage()) != ui::vbYes)
             return;
     }
     try {

@@ -39,12 +39,6 @@ int Cherche(const QComboBox* liste, const QString& texte)
     return -1;
 }
 
-QString Legende(const QString& debut)
-{
-    return (debut.isEmpty() ? gTitreAppli : debut) + QStringLiteral(" '") + gBaseLib.toLower() +
-           QStringLiteral("'   ") + gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed();
-}
-
 QString SigneDevise(bool* symbole)
 {
     const QString code = gDeviseCli.DevCod.str();

@@ -28,8 +28,6 @@ namespace consult {
 void Choisit(QComboBox* liste, int i);
 // The first entry equal to texte (both trimmed), -1 when none.
 int Cherche(const QComboBox* liste, const QString& texte);
-// "title 'base'   First Last".
-QString Legende(const QString& debut = {});
 // The owner's currency as shown beside a price: "€", "$", "£" or the code as stored.
 QString SigneDevise(bool* symbole = nullptr);
 // "dd/mm/yyyy" or "mm/dd/yyyy" by the date order in effect.

@@ -281,7 +281,7 @@ void Fvadu4::Form_Load()
         Fermer->setToolTip(lib(k("0906tip")));
     }
     ui::SetWindowSizeTw(this, kLargeur, kHauteur);
-    setWindowTitle(consult::Legende());
+    Intitule(this, NomFenetre(nom()), Client_Noms());
     {
         m_gardeChange = true;
         Apres->setText(QStringLiteral("__/____"));

@@ -188,7 +188,7 @@ void Fvadu40::Form_Load()
     if (LPays->count() == 1)
         consult::Choisit(LPays, 0);
     LdCCmd->setEnabled(false);
-    setWindowTitle(consult::Legende());
+    Intitule(this, NomFenetre(nom()), Client_Noms());
     for (QWidget* w :
          {static_cast<QWidget*>(Label2), static_cast<QWidget*>(Label6), static_cast<QWidget*>(Label4),
           static_cast<QWidget*>(Etiquette2), static_cast<QWidget*>(Etiquette4),
@@ -245,13 +245,7 @@ void Fvadu40::Preselection()
     mSel.Cru_Id = ligne.Cru_Id;
     mSel.Tit_Id = gTitre.Tit_Id;
     mSel.Art_Id = gArt.Art_Id;
-    QString nomVin;
-    if (gTitre.TitLib.trimmed() != QLatin1String("."))
-        nomVin += gTitre.TitLib.trimmed() + u' ';
-    if (!gArt.ArtLib.trimmed().isEmpty())
-        nomVin += gArt.ArtLib.trimmed() + u' ';
-    nomVin += gCru.CruLib.trimmed();
-    choisit(LCru, nomVin.trimmed());
+    choisit(LCru, NomCompletVin(gTitre.TitLib, gArt.ArtLib, gCru.CruLib));
     gCateg = noms.categ;
     mSel.Cat_Id = ligne.Cat_Id;
     choisit(LCat, gCateg.CatLib.trimmed());
@@ -594,16 +588,10 @@ void Fvadu40::Imprimer_Histo()
         gClient.Cli_Id = mSel.Cli_Id;
         Client_FindById(gClient);
         Vin_Charge(mSel, VinPays | VinTerroir | VinCateg | VinApp | VinNom);
-        QString vin = texteFvadu40("Fvadu400530lab") + DeuxPoints() + u' ' + gPays.PayLib.trimmed() + u' ' +
-                      gTerroir.TerLib.trimmed() + u' ';
-        if (gTitre.TitLib.trimmed() != QLatin1String("."))
-            vin += gTitre.TitLib.trimmed() + u' ';
-        const QString art = gArt.ArtLib.trimmed();
-        vin += art;
-        if (!art.isEmpty() && !art.endsWith(u'\''))
-            vin += u' ';
-        vin += gCru.CruLib.trimmed() + QStringLiteral("  ") + gApp.AppLib.trimmed() + u' ' +
-               gCateg.CatLib.trimmed();
+        const QString vin = texteFvadu40("Fvadu400530lab") + DeuxPoints() + u' ' + gPays.PayLib.trimmed() +
+                            u' ' + gTerroir.TerLib.trimmed() + u' ' +
+                            NomCompletVin(gTitre.TitLib, gArt.ArtLib, gCru.CruLib) + QStringLiteral("  ") +
+                            gApp.AppLib.trimmed() + u' ' + gCateg.CatLib.trimmed();
         const QString titres[] = {texteFvadu40("Fvadu400881tit"), texteFvadu40("Fvadu400882tit"), texteFvadu40("Fvadu400884tit"),
                                   texteFvadu40("Fvadu400886tit"), texteFvadu40("Fvadu400888tit")};
         // The frame's columns hold the columns of the lines: word, date,
@@ -820,7 +808,7 @@ void FvaduR::Form_Load()
         Abandon->setToolTip(texteFvadu40("FvaduR0906tip"));
     }
     Option1->setChecked(true);
-    setWindowTitle(consult::Legende());
+    Intitule(this, NomFenetre(nom()), Client_Noms());
     ui::SetWindowSizeTw(this, kLargeur, kHauteur);
     FormName->setVisible(gModeDev);
     ElargitSelonTexte(Option1);

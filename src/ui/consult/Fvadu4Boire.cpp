@@ -143,8 +143,8 @@ void Fvadu4::Champ_LostFocus(QLineEdit* champ)
                            : champ == Apo1  ? "2202mes"
                            : champ == Apo2  ? "2204mes"
                                             : "2200mes";
-    const int rep = AffMessage(Lire_Lang(cle("0354mes"), {{QStringLiteral("|1"), Lire_Lang(cle(cleChamp))}}),
-                               36, gTitreAppli);
+    const int rep =
+        AffMessage(Lire_Lang(cle("0354mes"), {{QStringLiteral("|1"), Lire_Lang(cle(cleChamp))}}), 36);
     if (rep == ui::vbYes) {
         try {
             // The peaks share one column: the other year as shown goes with the one typed.

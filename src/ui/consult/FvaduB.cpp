@@ -9,6 +9,7 @@
 #include "base/EtatRapport.h"
 #include "base/MVadu1.h"
 #include "base/Messages.h"
+#include "base/Saisie.h"
 #include "base/Selection.h"
 #include "db/Connexion.h"
 #include "db/access/Setting.h"
@@ -81,19 +82,12 @@ FvaduB::FvaduB(QWidget* parent) : FormBase(QStringLiteral("FvaduB"), QStringLite
 
 void FvaduB::Form_Load()
 {
-    setWindowTitle(consult::Legende());
+    Intitule(this, NomFenetre(nom()), Client_Noms());
     Label1->setText(texteFvaduB("FvaduB0814tit"));
     Charger_VinCourant();
     // The wine label.
-    QString t;
-    if (gTitre.TitLib.trimmed() != QLatin1String("."))
-        t = gTitre.TitLib.trimmed();
-    if (!t.isEmpty())
-        t += u' ';
-    t = (t + gArt.ArtLib.trimmed()).trimmed();
-    if (!t.isEmpty())
-        t += u' ';
-    t += gCru.CruLib.trimmed() + u' ' + gApp.AppLib.trimmed() + u' ' + gCateg.CatLib.trimmed() + u' ';
+    QString t = NomCompletVin(gTitre.TitLib, gArt.ArtLib, gCru.CruLib) + u' ' + gApp.AppLib.trimmed() + u' ' +
+                gCateg.CatLib.trimmed() + u' ';
     if (gMill.MilLib.trimmed() != QLatin1String("."))
         t += u' ' + gMill.MilLib.str();
     Label2->setText(t);

@@ -141,7 +141,7 @@ FvaduM::FvaduM(QWidget* parent) : FormBase(QStringLiteral("FvaduM"), QStringLite
 
 void FvaduM::Form_Load()
 {
-    setWindowTitle(consult::Legende() + QStringLiteral("   ") + gDeviseCli.DevCod.str());
+    Intitule(this, NomFenetre(nom()), Client_Noms() + QStringLiteral("   ") + gDeviseCli.DevCod.str());
     Charger_VinCourant();
     Enre->setText(texteFvaduM(Txt->toPlainText().trimmed().isEmpty() ? "FvaduM0088btn" : "FvaduM0330btn"));
     Titre1->setText(texteFvaduM("FvaduM0542tit"));
@@ -206,13 +206,8 @@ void FvaduM::Relire()
 void FvaduM::Charger_Fiche()
 {
     // The wine.
-    QStringList nomVin;
-    if (gTitre.TitLib.trimmed() != QLatin1String("."))
-        nomVin << gTitre.TitLib.trimmed();
     Vin_ChargeDuCru(gCru, VinArt);
-    nomVin << gArt.ArtLib.trimmed() << gCru.CruLib.trimmed();
-    nomVin.removeAll(QString());
-    QString nom = nomVin.join(u' ') + u' ';
+    QString nom = NomCompletVin(gTitre.TitLib, gArt.ArtLib, gCru.CruLib) + u' ';
     if (gMill.MilLib.trimmed() != QLatin1String("."))
         nom += u' ' + gMill.MilLib.str();
     Titre2->setText(nom);

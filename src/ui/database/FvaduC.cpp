@@ -129,8 +129,7 @@ QString FvaduC::Cle(const char* suffixe) const
 
 void FvaduC::Form_Load()
 {
-    setWindowTitle(gTitreAppli + QStringLiteral(" '") + gBaseLib.toLower() + QStringLiteral("'   ") +
-                   vb::Trim(gClient.Prénom) + u' ' + vb::Trim(gClient.Nom));
+    Intitule(this, NomFenetre(nom()), Client_Noms());
     Etiq1->setText(Lire_Lang(Cle("0298lab")));
     Changer->setText(Lire_Lang(Cle("0520btn")));
     Rappel->setText(Lire_Lang(Cle("0300lab")));
@@ -237,19 +236,18 @@ void FvaduC::Sauvegarder_Click()
         return;
     }
     if (CheminRelatif(cible)) {
-        AffMessage(Lire_Lang(Cle("1006mes"), {{QStringLiteral("|1"), cible}}), ui::vbExclamation,
-                   gTitreAppli);
+        AffMessage(Lire_Lang(Cle("1006mes"), {{QStringLiteral("|1"), cible}}), ui::vbExclamation);
         return;
     }
     if (FichierEnUsage(cible)) {
-        AffMessage(Lire_Lang(Cle("1004mes")), ui::vbExclamation, gTitreAppli);
+        AffMessage(Lire_Lang(Cle("1004mes")), ui::vbExclamation);
         return;
     }
     const int32_t numero = TestFichier(cible);
     if (numero == 0) {
         // An existing target is replaced only once the new copy is complete.
         if (ui::MsgBox(Lire_Lang(Cle("0304mes"), {{QStringLiteral("|1"), cible}}),
-                       ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2, gTitreAppli) != ui::vbYes)
+                       ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2, TitreMessage()) != ui::vbYes)
             return;
     } else if (numero != 53) {
         MessageErreurFichier(numero);
@@ -268,7 +266,7 @@ void FvaduC::MessageErreurFichier(int32_t numero)
 {
     ui::MsgBox(Lire_Lang(Cle("0396mes"), {{QStringLiteral("|1"), QString::number(numero)},
                                           {QStringLiteral("|2"), DescriptionErreurFichier(numero)}}),
-               ui::vbCritical, gTitreAppli);
+               ui::vbCritical, TitreMessage());
 }
 
 int32_t FvaduC::CopyFile(const QString& source, const QString& cible)

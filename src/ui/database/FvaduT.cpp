@@ -263,7 +263,7 @@ template <class F> bool FvaduT::Protege(const char* procedure, F&& travail)
 
 void FvaduT::Form_Load()
 {
-    setWindowTitle(Lire_Lang(QStringLiteral("FvaduT0192tit")));
+    Intitule(this, Lire_Lang(QStringLiteral("FvaduT0192tit")));
     Tab1->setTabText(0, Lire_Lang(QStringLiteral("FvaduT1268lab")));
     Tab1->setTabText(1, Lire_Lang(QStringLiteral("FvaduT1270lab")));
     Tab1->setTabText(2, Lire_Lang(QStringLiteral("FvaduT1272lab")));

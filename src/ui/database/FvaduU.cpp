@@ -119,15 +119,17 @@ void FvaduU::Form_Load()
     strFormTrt = QStringLiteral("FvaduU");
     lblLabels[0]->setText(Lire_Lang(QStringLiteral("FvaduU1076lab")));
     lblLabels[1]->setText(Lire_Lang(QStringLiteral("FvaduU1100lab")));
-    setWindowTitle(Lire_Lang(QStringLiteral("FvaduU1152tit")));
-    lblTitle->setText(windowTitle());
+    // The cellar named is the one being opened.
+    const QString nom = Lire_Lang(QStringLiteral("FvaduU1152tit"));
+    Intitule(this, nom);
+    setWindowTitle(TitreFenetreCave(nom, gFicOuvert.isEmpty() ? QString() : LibelleCave(gFicOuvert)));
+    lblTitle->setText(nom);
     OK->setText(Lire_Lang(QStringLiteral("FvaduU0150btn")));
     Fermer->setText(Lire_Lang(QStringLiteral("FvaduU0302btn")));
     FormName->setVisible(gModeDev);
     // A cellar on a server: its account proposed, the window says which cellar, and
     // the password may be kept on this computer (a row more for the box).
     if (EstAdresseServeur(gFicOuvert)) {
-        setWindowTitle(windowTitle() + QStringLiteral(" - ") + LibelleCave(gFicOuvert));
         Retenir->setText(Lire_Lang(QStringLiteral("FvaduU1200lab")));
         Retenir->setChecked(false);
         Retenir->show();

@@ -106,7 +106,8 @@ void FvaduV::Form_Load()
     ChargeGeometrie(kHauteurFvaduV, kLargeurFvaduV);
 
     const bool utilisateur = gGroupe != QLatin1String("Group");
-    setWindowTitle(Lire_Lang(utilisateur ? QStringLiteral("FvaduV1144tit") : QStringLiteral("FvaduV1146tit")));
+    Intitule(this,
+             Lire_Lang(utilisateur ? QStringLiteral("FvaduV1144tit") : QStringLiteral("FvaduV1146tit")));
     for (QWidget* w : std::initializer_list<QWidget*>{Label2, Label3, Text2, Text3})
         w->setVisible(utilisateur);
 }

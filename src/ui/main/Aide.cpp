@@ -90,7 +90,7 @@ FenetreAide::FenetreAide(QWidget* parent) : QWidget(parent, Qt::Window)
     // Pages of the help stay here; web and mail links go to the desktop.
     connect(Texte, &QTextBrowser::sourceChanged, this, [this] {
         const QString titre = Texte->documentTitle();
-        setWindowTitle(titre.isEmpty() ? gTitreAppli : gTitreAppli + QStringLiteral("- ") + titre);
+        setWindowTitle(TitreFenetre(titre.isEmpty() ? NomFenetre(QStringLiteral("Fvadu10")) : titre));
     });
     connect(Texte, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
         if (url.isLocalFile() || url.isRelative())
@@ -117,7 +117,7 @@ void FenetreAide::Montre(const QString& page)
         Texte->setPlainText(Lire_Lang(QStringLiteral("Fvadu100460mes")) + u' ' +
                             Lire_Lang(QStringLiteral("Fvadu100462mes")) + QStringLiteral("\n\n") + page);
         strFormTrt = section;
-        setWindowTitle(gTitreAppli);
+        setWindowTitle(TitreFenetre(NomFenetre(QStringLiteral("Fvadu10"))));
     }
     if (!m_placee) {
         // The first time: centred on the screen of the window asking, whole on it.

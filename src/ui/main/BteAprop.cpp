@@ -75,7 +75,7 @@ void BteAprop::Form_Load()
     Version->setVisible(gWin8);
     Eti_ValeursInfo->setPlainText(TexteSysteme(systeme, Processeur(), VersionADO()));
     OK->setText(Lire_Lang(QStringLiteral("BteAprop0090btn")));
-    setWindowTitle(QString());
+    Intitule(this, NomFenetre(nom()));
     Label1->setText(LigneAuteur());
     Eti_Version->setText(TexteVersion(Lire_Lang(QStringLiteral("BteAprop1770lab"))));
     Eti_App->setText(NomProgramme(gTitreAppli));

@@ -45,7 +45,7 @@ BteHotLin::BteHotLin(QWidget* parent) : FormBase(QStringLiteral("BteHotLin"), QS
 void BteHotLin::Form_Load()
 {
     setHelpContextID(1009);
-    setWindowTitle(QStringLiteral("HotLine"));
+    Intitule(this, NomFenetre(nom()));
     Etiquette1->setText(LignesContact() + u'\n' + Lire_Lang(QStringLiteral("BteHotLin1780lab")));
     Label4->setText(LigneAuteur());
     Eti_Version->setText(TexteVersion(Lire_Lang(QStringLiteral("BteHotLin1770lab"))));

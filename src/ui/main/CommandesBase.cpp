@@ -113,7 +113,7 @@ QString DemandeNouvelleCave(const QString& titreDialogue, const QString& depart,
 {
     for (;;) {
         const QString choisi =
-            ui::GetSaveFileName(TitreDialogue(titreDialogue), depart,
+            ui::GetSaveFileName(TitreFenetre(titreDialogue), depart,
                                 FiltreDialogue(Lire_Lang(QStringLiteral("Fvadu10400mes")), 1));
         if (choisi.isEmpty())
             return {};
@@ -167,7 +167,7 @@ void Fvadu1::MFNou_Click()
     if (!chemin.isEmpty()) {
         gFicPath = chemin;
         gNomBase = titre;
-        const int r = ui::MsgBox(Lire_Lang(QStringLiteral("Fvadu11962mes")), ui::vbYesNo, gTitreAppli);
+        const int r = ui::MsgBox(Lire_Lang(QStringLiteral("Fvadu11962mes")), ui::vbYesNo, TitreMessage());
         gFicOuvert = gFicPath;
         if (r == ui::vbYes) {
             gNouvBase = true;
@@ -242,7 +242,7 @@ void Fvadu1::MFOuv_Click()
     const QString dossier = DossierCave(gFicPath).isEmpty() ? RepDonnees() : DossierCave(gFicPath);
     QString choisi;
     do {
-        choisi = ui::GetOpenFileName(TitreDialogue(Lire_Lang(QStringLiteral("Fvadu10324tit"))),
+        choisi = ui::GetOpenFileName(TitreFenetre(Lire_Lang(QStringLiteral("Fvadu10324tit"))),
                                      dossier + QStringLiteral("/*.Mdb"),
                                      FiltreDialogue(Lire_Lang(QStringLiteral("Fvadu10398mes")), 1));
     } while (!choisi.isEmpty() && EstModele(NomFichier(choisi)));

@@ -420,7 +420,7 @@ void Fvadu1::Aff_Fvadu1_Init()
     if (gCliId != 0 && gBaseOuverte != 0) {
         try {
             Client_FindById(gClient);
-            setWindowTitle(gTitreAppli + QStringLiteral(" '") + gBaseLib.toLower() + QStringLiteral("'   ") +
+            setWindowTitle(gTitreAppli + QStringLiteral(" '") + gBaseLib + QStringLiteral("'   ") +
                            gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed() + MarqueSauvegarde());
         } catch (const std::exception&) {
             // The cellar cannot be read just now (another program holds it): the caption stays.
@@ -431,9 +431,9 @@ void Fvadu1::Aff_Fvadu1_Init()
     }
     // No owner chosen: none of a cellar closed before stays on show.
     gClient = Rec_Client();
-    setWindowTitle(gBaseOuverte != 0 ? gTitreAppli + QStringLiteral(" '") + gBaseLib.toLower() + u'\'' +
-                                           MarqueSauvegarde()
-                                     : gTitreAppli);
+    setWindowTitle(gBaseOuverte != 0
+                       ? gTitreAppli + QStringLiteral(" '") + gBaseLib + u'\'' + MarqueSauvegarde()
+                       : gTitreAppli);
 }
 
 void Fvadu1::ChargeTextesMenu()
@@ -835,16 +835,16 @@ void Fvadu1::Langue_Click()
     if (gClient.Cli_Id != 0) {
         Titre_Appli();
         strFormTrt = QStringLiteral("Fvadu1");
-        setWindowTitle(gTitreAppli + QStringLiteral(" '") + gBaseLib.toLower() + QStringLiteral("'   ") +
+        setWindowTitle(gTitreAppli + QStringLiteral(" '") + gBaseLib + QStringLiteral("'   ") +
                        gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed() + MarqueSauvegarde());
     }
 }
 
 void Fvadu1::MFDec_Click()
 {
-    const QString choisi = ui::GetOpenFileName(TitreDialogue(Lire_Lang(QStringLiteral("Fvadu10328tit"))),
-                                               QFileInfo(gBmpPath).absolutePath(),
-                                               Lire_Lang(QStringLiteral("Fvadu10728mes")));
+    const QString choisi =
+        ui::GetOpenFileName(TitreFenetre(Lire_Lang(QStringLiteral("Fvadu10328tit"))),
+                            QFileInfo(gBmpPath).absolutePath(), Lire_Lang(QStringLiteral("Fvadu10728mes")));
     QPixmap image;
     if (!choisi.isEmpty()) {
         if (!image.load(choisi)) {
@@ -905,7 +905,7 @@ void Fvadu1::MFQuit_Click()
         ui::SetMousePointer(gSourisAvant);
         if (gNbLignesEtat > 0)
             AffMessage(Lire_Lang(QStringLiteral("Fvadu11330mes")), 64,
-                       TitreDialogue(Lire_Lang(QStringLiteral("Fvadu11326mes"))));
+                       TitreFenetre(Lire_Lang(QStringLiteral("Fvadu11326mes"))));
     }
     close();
 }

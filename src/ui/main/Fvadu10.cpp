@@ -45,7 +45,7 @@ Fvadu10::Fvadu10(QWidget* parent) : FormBase(QStringLiteral("Fvadu10"), QString(
 
 void Fvadu10::Form_Load()
 {
-    setWindowTitle(gTitreAppli);
+    Intitule(this, NomFenetre(nom()));
     Label1->setText(Lire_Lang(QStringLiteral("Fvadu100460mes")) + u' ' + Lire_Lang(QStringLiteral("Fvadu100462mes")) +
                     u' ' + Lire_Lang(QStringLiteral("Fvadu100052mes")));
     Check1->setText(Lire_Lang(QStringLiteral("Fvadu101374lab")));

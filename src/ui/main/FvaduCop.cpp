@@ -90,7 +90,7 @@ void FvaduCop::creeControles()
 void FvaduCop::Form_Load()
 {
     setHelpContextID(kAideFvaduCop);
-    setWindowTitle(TitreDialogue(TFvaduCop("0010tit")));
+    Intitule(this, TFvaduCop("0010tit"));
     LSource->setText(TFvaduCop("0020lab"));
     LCible->setText(TFvaduCop("0030lab"));
     CadreAdmin->setTitle(TFvaduCop("0040lab"));

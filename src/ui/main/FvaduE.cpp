@@ -164,8 +164,7 @@ void FvaduE::creeControles()
 void FvaduE::Form_Load()
 {
     setHelpContextID(1012);
-    setWindowTitle(gTitreAppli + QStringLiteral(" '") + gBaseLib.toLower() + QStringLiteral("'   ") +
-                   gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed());
+    Intitule(this, NomFenetre(nom()), Client_Noms());
     auto texte = [](const char* cle) { return Lire_Lang(QLatin1String(cle)); };
     Check1->setText(texte("FvaduE0962lab"));
     Label1->setText(texte("FvaduE0964lab"));

@@ -53,7 +53,7 @@ void FvaduI::Form_Load()
     Label1->setText(Lire_Lang(QStringLiteral("FvaduI0716lab")));
     Label2->setText(Lire_Lang(QStringLiteral("FvaduI0720lab")));
     Label2->ajusteAuTexte();
-    setWindowTitle(TitreDialogue(Lire_Lang(QStringLiteral("FvaduI0720tit"))));
+    Intitule(this, Lire_Lang(QStringLiteral("FvaduI0720tit")));
     const QString section = strFormTrt;
     Label2->setToolTip(Adresse());
     strFormTrt = section;

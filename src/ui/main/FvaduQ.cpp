@@ -121,7 +121,7 @@ void FvaduQ::Form_Load()
     Label5->setText(Lire_Lang(QStringLiteral("FvaduQ0346lab")));
     Label5->ajusteAuTexte();
     Label5->hide();
-    setWindowTitle(TitreDialogue(Lire_Lang(QStringLiteral("FvaduQ0344tit"))));
+    Intitule(this, Lire_Lang(QStringLiteral("FvaduQ0344tit")));
     m_lien = LireRes(1);
     Label5->setToolTip(gInfoBulles ? m_lien : QString());
     Fermer->setToolTip(gInfoBulles ? Lire_Lang(QStringLiteral("FvaduQ0906tip")) : QString());
@@ -241,7 +241,7 @@ void FvaduQ1::Form_Load()
 {
     setHelpContextID(1014);
     Fermer->setText(Lire_Lang(QStringLiteral("FvaduQ10090btn")));
-    setWindowTitle(TitreDialogue(Lire_Lang(QStringLiteral("FvaduQ10344tit"))));
+    Intitule(this, Lire_Lang(QStringLiteral("FvaduQ10344tit")));
     ui::SetWindowSizeTw(this, kLargeurQ1, kHauteurQ1);
     m_ControlPos.Init(this);
     for (QWidget* w : {static_cast<QWidget*>(Fermer), static_cast<QWidget*>(Text1), static_cast<QWidget*>(Image1),

@@ -56,7 +56,7 @@ void FvaduS::Form_Load()
     setHelpContextID(1010);
     Frame1->setTitle(Lire_Lang(QStringLiteral("FvaduS0692lab")));
     Fermer->setText(Lire_Lang(QStringLiteral("FvaduS0090btn")));
-    setWindowTitle(TitreDialogue(Lire_Lang(QStringLiteral("FvaduS0692tit"))));
+    Intitule(this, Lire_Lang(QStringLiteral("FvaduS0692tit")));
     for (int i = 1; i <= 8; ++i) {
         Label[i]->setText(Lire_Lang(QLatin1String(kCle[i])));
         Label[i]->setToolTip(gInfoBulles ? gLienAide[kEntree[i]] : QString());

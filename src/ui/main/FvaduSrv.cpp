@@ -107,7 +107,7 @@ void FvaduSrv::creeControles()
 void FvaduSrv::Form_Load()
 {
     setHelpContextID(kAideFvaduSrv);
-    setWindowTitle(TitreDialogue(TFvaduSrv("0010tit")));
+    Intitule(this, TFvaduSrv("0010tit"));
     LHote->setText(TFvaduSrv("0020lab"));
     LPort->setText(TFvaduSrv("0030lab"));
     LBase->setText(TFvaduSrv("0040lab"));
@@ -235,7 +235,8 @@ void FvaduSrv::Ssl_Click()
 
 void FvaduSrv::ChoixCa_Click()
 {
-    const QString choisi = ui::GetOpenFileName(TitreDialogue(TFvaduSrv("0160tip")), Ca->text(), TFvaduSrv("0170lab"));
+    const QString choisi =
+        ui::GetOpenFileName(TitreFenetre(TFvaduSrv("0160tip")), Ca->text(), TFvaduSrv("0170lab"));
     if (choisi.isEmpty())
         return;
     Ca->setText(choisi);

@@ -58,11 +58,6 @@ QPushButton* Bouton(QWidget* p, const char* nom, int x, int y, int w)
     return ui::NouveauControle<QPushButton>(p, nom, x, y, w, 450);
 }
 
-QString Proprietaire()
-{
-    return gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed();
-}
-
 }  // namespace
 
 DialogueMvt::DialogueMvt(const CadreDialogue& cadre, QWidget* parent)
@@ -219,8 +214,7 @@ DialogueValeur::DialogueValeur(const CadreDialogue& cadre, const char* nomSaisie
 
 void DialogueValeur::TextesValeur(const QString& section, const QString& libelle)
 {
-    setWindowTitle(Lire_Lang(section + QStringLiteral("0057Tit")) + QStringLiteral("    '") + gBaseLib.toLower() +
-                   u'\'');
+    Intitule(this, Lire_Lang(section + QStringLiteral("0057Tit")));
     Label1->setText(libelle);
     Enre->setText(Lire_Lang(section + QStringLiteral("0088btn")));
     Abandon->setText(Lire_Lang(section + QStringLiteral("0322btn")));
@@ -364,21 +358,15 @@ FvaduB1::FvaduB1(QWidget* parent) : DialogueMvt(kB1, parent)
 
 void FvaduB1::Textes()
 {
-    setWindowTitle(gTitreAppli + QStringLiteral(" '") + gBaseLib.toLower() + QStringLiteral("'   ") +
-                   Proprietaire());
+    Intitule(this, NomFenetre(nom()), Client_Noms());
     Text1->clear();
     gSolde.Sol_Id = gSolId;
     Solde_FindById(gSolde);
     ChargeVinLigne(gSolde);
     gCntId = gSolde.Cnt_Id;
     gMilId = gSolde.Mil_Id;
-    QString d;
-    const QString titre = gTitre.TitLib.trimmed();
-    if (!titre.isEmpty() && titre != QLatin1String("."))
-        d += titre + u' ';
-    if (!gArt.ArtLib.trimmed().isEmpty())
-        d += gArt.ArtLib.trimmed() + u' ';
-    d += gCru.CruLib.trimmed() + u' ' + gApp.AppLib.trimmed() + u' ' + gCateg.CatLib.trimmed() + u' ';
+    QString d = NomCompletVin(gTitre.TitLib, gArt.ArtLib, gCru.CruLib) + u' ' + gApp.AppLib.trimmed() + u' ' +
+                gCateg.CatLib.trimmed() + u' ';
     if (gMill.MilLib.trimmed() != QLatin1String("."))
         d += gMill.MilLib.str() + u' ';
     Label2->setText(d);
@@ -489,8 +477,7 @@ FvaduW3::FvaduW3(QWidget* parent) : DialogueMvt(kW3, parent)
 
 void FvaduW3::Textes()
 {
-    setWindowTitle(gTitreAppli + QStringLiteral("    '") + gBaseLib.toLower() + QStringLiteral("'   ") +
-                   Proprietaire());
+    Intitule(this, NomFenetre(nom()), Client_Noms());
     Label1->setText(Lire_Lang(QStringLiteral("FvaduW31180tit")));
     Label2->setText(Lire_Lang(QStringLiteral("FvaduW30078lab")) + DeuxPoints());
     Fermer->setText(Lire_Lang(QStringLiteral("FvaduW30090btn")));

@@ -179,7 +179,7 @@ void FenetreMvt::SauveReglage(const QString& cle, const QString& valeur)
 
 void FenetreMvt::MPINou_Click()
 {
-    const QString titre = TitreDialogue(TexteImage("0328tit"));
+    const QString titre = TitreFenetre(NomIntitule(this) + u' ' + TexteImage("0328tit"));
     const QString chemin = ui::GetOpenFileName(titre, QString(), TexteImage("0728mes"));
     if (!chemin.isEmpty())
         m_ficImage = chemin;
@@ -212,7 +212,7 @@ void FenetreMvt::MPCoul_Click()
 {
     QColorDialog dial(print::ColorFromLong(m_couleurTitres), this);
     dial.setObjectName(QStringLiteral("Dial1"));
-    dial.setWindowTitle(TitreDialogue(TexteImage("0328tit")));
+    dial.setWindowTitle(TitreFenetre(NomIntitule(this) + u' ' + TexteImage("0328tit")));
     ui::ShowModal(&dial);
     if (dial.result() == QDialog::Accepted)
         m_couleurTitres = print::LongFromColor(dial.selectedColor());

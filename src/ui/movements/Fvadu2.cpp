@@ -284,8 +284,7 @@ void Fvadu2::Form_Load()
 {
     TextesEntete(Etiquette9, Etiquette10);
     PlaceAuDepart(kLargeurDessin, kHauteurDessin);
-    setWindowTitle(LFvadu2("0057tit") + QStringLiteral("    '") + gBaseLib.toLower() + QStringLiteral("'   ") +
-                   gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed());
+    Intitule(this, LFvadu2("0057tit"), Client_Noms());
     const std::pair<QLabel*, const char*> legendes[] = {
         {Label8, "1992lab"},      {Etiquette1, "0786lab"}, {Etiquette2, "0060lab"}, {Etiquette3, "0062lab"},
         {Etiquette13, "0066lab"}, {Etiquette4, "0064lab"}, {Label12, "0676lab"},    {Label7, "0058lab"},

@@ -282,7 +282,7 @@ void Fvadu2::Enregistrer_Entree()
     Rng_Open();
     // Asked only when the storage list offers one of the owner's racks to place them in.
     if (gPlan && Empl->count() > 0 && gNbCasesPlacees != quantite) {
-        const int r = ui::MsgBox(LFvadu2Enre("1318mes"), ui::vbYesNoCancel | ui::vbQuestion, gTitreAppli);
+        const int r = ui::MsgBox(LFvadu2Enre("1318mes"), ui::vbYesNoCancel | ui::vbQuestion, TitreMessage());
         if (r == ui::vbCancel)
             return;
         if (r == ui::vbNo) {
@@ -357,7 +357,7 @@ void Fvadu2::Enregistrer_Entree()
         if (gMesCnf)
             AffMessage(LFvadu2Enre("0158mes"), 64, QString());
         if (gCoupon && gPlan && PlacementFait &&
-            ui::MsgBox(LFvadu2Enre("1516mes"), ui::vbYesNo | ui::vbQuestion, gTitreAppli) == ui::vbYes) {
+            ui::MsgBox(LFvadu2Enre("1516mes"), ui::vbYesNo | ui::vbQuestion, TitreMessage()) == ui::vbYes) {
             // A printer fault is told; the purchase is recorded and the window goes on.
             if (ImprimantePrete(this)) {
                 try {
@@ -493,7 +493,7 @@ void Fvadu2::Empl_LostFocus()
                              u' ' + LFvadu2Enre("0170mes") + QStringLiteral("\r\n") + LFvadu2Enre("0174mes");
     // Asked again as long as the wizard is left before the rack is stored.
     do {
-        if (ui::MsgBox(question, ui::vbYesNo | ui::vbQuestion, gTitreAppli) != ui::vbYes) {
+        if (ui::MsgBox(question, ui::vbYesNo | ui::vbQuestion, TitreMessage()) != ui::vbYes) {
             // No rack of that name: the text stays as the line's place.
             m_placeSansCasier = nom;
             gRngSaisie = false;

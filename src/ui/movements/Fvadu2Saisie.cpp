@@ -79,7 +79,7 @@ bool Fvadu2::QuestionNouveau(const QString& cleQuestion, const QString& cleFin, 
     ui::Beep();
     gMsgTexte = Lire_Lang(QStringLiteral("Fvadu2") + cleQuestion, {{QStringLiteral("|1"), vb::Trim(nom)}}) +
                 u' ' + LFvadu2Saisie("0170mes") + QStringLiteral("\r\n") + Lire_Lang(QStringLiteral("Fvadu2") + cleFin);
-    return ui::MsgBox(gMsgTexte, ui::vbYesNo | ui::vbQuestion, gTitreAppli) == ui::vbYes;
+    return ui::MsgBox(gMsgTexte, ui::vbYesNo | ui::vbQuestion, TitreMessage()) == ui::vbYes;
 }
 
 bool Fvadu2::CodeAbrege(const QString& nom, bool toujours)
@@ -317,7 +317,8 @@ void Fvadu2::Creer_Cru()
     if (!article.isEmpty())
         affiche += article + u' ';
     affiche += nom;
-    if (ui::MsgBox(gMsgTexte, ui::vbYesNo | ui::vbQuestion, gTitreAppli) != ui::vbYes || !CodeAbrege(affiche, false)) {
+    if (ui::MsgBox(gMsgTexte, ui::vbYesNo | ui::vbQuestion, TitreMessage()) != ui::vbYes ||
+        !CodeAbrege(affiche, false)) {
         gSolIdSel = 0;
         Init_Listes(3);
         LCru->setFocus();
@@ -344,7 +345,7 @@ void Fvadu2::Creer_Cru()
     gCru.Art_Id = gArt.Art_Id;
     gCru.Tit_Id = gTitre.Tit_Id;
     gMsgTexte = LFvadu2Saisie("1952mes");
-    gCru.Eff_Chk = ui::MsgBox(gMsgTexte, ui::vbYesNo | ui::vbQuestion, gTitreAppli) == ui::vbYes;
+    gCru.Eff_Chk = ui::MsgBox(gMsgTexte, ui::vbYesNo | ui::vbQuestion, TitreMessage()) == ui::vbYes;
     if (!Insere([] { Cru_AddNew(gCru); }))
         return;
     mvt::InsereTrie(LCru, nom);

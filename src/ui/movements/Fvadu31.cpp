@@ -10,6 +10,7 @@
 #include "base/Langue.h"
 #include "base/MVadu1.h"
 #include "base/Messages.h"
+#include "base/Saisie.h"
 #include "base/Selection.h"
 #include "app/AvisChangements.h"
 #include "app/SousTitre.h"
@@ -147,24 +148,12 @@ QString Fvadu31::TexteMouvement(double date, int32_t quantite, bool entree)
            (entree ? u'E' : u'S');
 }
 
-QString Fvadu31::TexteVin(const QString& titre, const QString& article, const QString& nom)
-{
-    const QString t = vb::Trim(titre), a = vb::Trim(article);
-    if (t != QLatin1String("."))
-        return t + u' ' + (a.isEmpty() ? QString() : a + u' ') + nom;
-    if (a.isEmpty())
-        return nom;
-    QString s = a + u' ' + nom;
-    s[0] = s[0].toUpper();
-    return s;
-}
-
 void Fvadu31::Form_Load()
 {
     // The window's name, then the selection and the owner.
-    const QString selection = vb::Trim(TitreSelection());
-    setWindowTitle(LFvadu31("0782tit") + QStringLiteral("   ") + (selection.isEmpty() ? QString() : selection + QStringLiteral("   ")) +
-                   gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed());
+    const QString selection = vb::Trim(PeriodeSelection());
+    Intitule(this, LFvadu31("0782tit"),
+             (selection.isEmpty() ? QString() : selection + QStringLiteral("   ")) + Client_Noms());
     const std::pair<QLabel*, const char*> textes[] = {
         {Label1, "0782tit"}, {Label9, "1992lab"}, {Label8, "0786lab"}, {Label3, "0060lab"}, {Label4, "0064lab"},
         {Label2, "0058lab"}, {Label6, "0070lab"}, {Label5, "0068lab"}, {Label7, "0532lab"}};
@@ -305,7 +294,7 @@ void Fvadu31::LApp_Click()
         if (gCru.App_Id != gApp.App_Id)
             continue;
         Vin_ChargeDuCru(gCru, VinTitre | VinArt);
-        LCru->addItem(TexteVin(gTitre.TitLib, gArt.ArtLib, gCru.CruLib.str()));
+        LCru->addItem(NomCompletVin(gTitre.TitLib, gArt.ArtLib, gCru.CruLib));
         SCru->addItem(vb::Format(static_cast<qint64>(gCru.Cru_Id), QStringLiteral("00000000")));
     }
     LCru->setCurrentIndex(-1);
@@ -421,7 +410,7 @@ bool Fvadu31::Confirme()
         vin += QStringLiteral(", ") + l->currentText().trimmed();
     return ui::MsgBox(LFvadu31("0544mes") + QStringLiteral("\r\n\r\n") + mouvement.simplified() +
                           QStringLiteral("\r\n") + vin,
-                      ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2, gTitreAppli) == ui::vbYes;
+                      ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2, TitreMessage()) == ui::vbYes;
 }
 
 bool Fvadu31::CasesALiberer(std::vector<mvt::Rec_CaseMvt>& cases)
@@ -437,7 +426,7 @@ bool Fvadu31::CasesALiberer(std::vector<mvt::Rec_CaseMvt>& cases)
         return true;
     const QString nombre = QString::number(surplus);
     if (ui::MsgBox(Lire_Lang(QStringLiteral("Fvadu310550mes"), {{QStringLiteral("|1"), nombre}}),
-                   ui::vbYesNo | ui::vbQuestion, gTitreAppli) != ui::vbYes)
+                   ui::vbYesNo | ui::vbQuestion, TitreMessage()) != ui::vbYes)
         return false;
     ui::StringListSink casiers;
     ListeRngSol2(casiers);
@@ -484,7 +473,7 @@ void Fvadu31::OffrePlacement(const Rec_Solde& ligne)
         return;
     if (ui::MsgBox(
             Lire_Lang(QStringLiteral("Fvadu310546mes"), {{QStringLiteral("|1"), QString::number(reste)}}),
-            ui::vbYesNo | ui::vbQuestion, gTitreAppli) != ui::vbYes)
+            ui::vbYesNo | ui::vbQuestion, TitreMessage()) != ui::vbYes)
         return;
     gSolde = ligne;
     gResteARanger = reste;

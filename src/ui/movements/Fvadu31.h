@@ -41,8 +41,6 @@ public:
     static constexpr int kLargeur = 9735, kHauteur = 5160;
     // An item of the movement list: date, quantity, kind text, 20 blanks and the kind letter.
     static QString TexteMouvement(double date, int32_t quantite, bool entree);
-    // A wine as the wine list shows it: title and article unless "." or empty, then the name.
-    static QString TexteVin(const QString& titre, const QString& article, const QString& nom);
 
 protected:
     void Form_Load() override;

@@ -274,8 +274,7 @@ void Fvadu9::Form_Load()
 {
     TextesEntete(Etiquette9, Etiquette10);
     PlaceAuDepart(kLargeur, kHauteur);
-    setWindowTitle(LFvadu9("0153tit") + QStringLiteral(" '") + gBaseLib.toLower() + QStringLiteral("'   ") +
-                   gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed());
+    Intitule(this, LFvadu9("0153tit"), Client_Noms());
     const char* cles[] = {"1992lab", "0786lab", "0060lab", "0062lab", "0066lab", "0064lab", "0058lab",
                           "0068lab", "0070lab", "0072lab", "0074lab", "0076lab", "0078lab", "0788lab",
                           "0474lab", "",        "",        "0084lab", "2198lab", "0280lab"};
@@ -863,7 +862,7 @@ void Fvadu9::Enregistrer_Sortie()
         const int r = ui::MsgBox(Lire_Lang(QStringLiteral("Fvadu91214mes"),
                                            {{QStringLiteral("|1"), QString::number(gNbCasesSortie)},
                                             {QStringLiteral("|2"), QString::number(quantite)}}),
-                                 ui::vbYesNo | ui::vbQuestion, gTitreAppli);
+                                 ui::vbYesNo | ui::vbQuestion, TitreMessage());
         if (r != ui::vbYes)
             return;
         CasesOubliees();
@@ -871,7 +870,7 @@ void Fvadu9::Enregistrer_Sortie()
             return;
     } else if (gPlan && quantite != gNbCasesSortie && RDt_NbCasesSol(gSolde.Sol_Id) > 0) {
         // Asked only for a line that has bottles in a rack.
-        const int r = ui::MsgBox(LFvadu9("1212mes"), ui::vbYesNoCancel | ui::vbQuestion, gTitreAppli);
+        const int r = ui::MsgBox(LFvadu9("1212mes"), ui::vbYesNoCancel | ui::vbQuestion, TitreMessage());
         if (r == ui::vbCancel)
             return;
         // A picker cancelled stores nothing: the exit stays as typed.

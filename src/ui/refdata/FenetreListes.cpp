@@ -8,6 +8,7 @@
 #include "base/MVadu1.h"
 #include "db/TableSet.h"
 #include "platform/ui/Couleurs.h"
+#include "db/access/Client.h"
 #include "platform/ui/Twips.h"
 
 FenetreListes::~FenetreListes()
@@ -41,7 +42,7 @@ void FenetreListes::CreeListeIds()
 
 void FenetreListes::TextesListes()
 {
-    setWindowTitle(TitreFenetreListe());
+    Intitule(this, NomFenetre(nom()), Client_Noms());
     Etiquette1->setText(texte("0140lab"));
     Etiquette2->setText(texte("0142lab"));
     Valider->setText(texte("0150btn"));

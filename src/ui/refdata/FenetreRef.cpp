@@ -18,12 +18,6 @@ QString refdata::texte(const char* cle)
     return Lire_Lang(QString::fromLatin1(cle));
 }
 
-QString refdata::Legende(const QString& titre)
-{
-    return titre + QStringLiteral("    '") + gBaseLib.toLower() + QStringLiteral("'   ") + gClient.Prénom.trimmed() +
-           u' ' + gClient.Nom.trimmed();
-}
-
 void refdata::MontreFournisseur(QLineEdit* adr, QLineEdit* cpo, QLineEdit* vil, QLineEdit* tel,
                                 QLineEdit* fax, QLineEdit* obs)
 {

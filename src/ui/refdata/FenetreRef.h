@@ -10,8 +10,6 @@ class QLineEdit;
 namespace refdata {
 // The text of a language key.
 QString texte(const char* cle);
-// A window's caption: its text, the database name and the current owner.
-QString Legende(const QString& titre);
 // The address, phone and remarks boxes of a supplier's card from gFournisseur,
 // and the supplier's type read into gTypFou.
 void MontreFournisseur(QLineEdit* adr, QLineEdit* cpo, QLineEdit* vil, QLineEdit* tel, QLineEdit* fax,

@@ -374,7 +374,7 @@ bool Fvadu3::EcritVin()
     Titre_FindByLib(tit);
     auto refuse = [](const QString& t) {
         ui::Beep();
-        ui::MsgBox(t, ui::vbOKOnly | ui::vbExclamation, gTitreAppli);
+        ui::MsgBox(t, ui::vbOKOnly | ui::vbExclamation, TitreMessage());
         return false;
     };
     if (gCru.CruLib.trimmed() == nouveau && gCru.Art_Id == art.Art_Id && gCru.Tit_Id == tit.Tit_Id &&

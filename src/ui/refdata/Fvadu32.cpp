@@ -267,7 +267,7 @@ void Fvadu32::Valider_Click()
             QString t = texte(cle1) + QStringLiteral("\r\n") + texte(cle2);
             if (m_genre == GenreListe::Categ)
                 t += QStringLiteral("\r\n");
-            AffMessage(t, ui::vbCritical, TitreDialogue(texte("0114tit")));
+            AffMessage(t, ui::vbCritical, TitreFenetre(texte("0114tit")));
             return;
         }
         if (r < 0) {

@@ -76,7 +76,7 @@ Fvadu7::Fvadu7(const QString& nom, QWidget* parent)
 
 void Fvadu7::Form_Load()
 {
-    setWindowTitle(refdata::Legende(Lire_Lang(cle("0754tit"))));
+    Intitule(this, Lire_Lang(cle("0754tit")), Client_Noms());
     Label6->setText(Lire_Lang(cle("0744lab")));
     Label1->setText(Lire_Lang(cle("1288lab")));
     Label2->setText(Lire_Lang(cle("0556lab")));
@@ -137,7 +137,7 @@ void Fvadu7::Ajouter_TypFou()
     const QString t = Lire_Lang(cle(question), {{QStringLiteral("|1"), texte}}) + Lire_Lang(cle("0170mes")) + u'\n' +
                       Lire_Lang(cle("0174mes"));
     m_ajoutTypeEnCours = true;
-    const int reponse = ui::MsgBox(t, ui::vbYesNo | ui::vbQuestion, gTitreAppli);
+    const int reponse = ui::MsgBox(t, ui::vbYesNo | ui::vbQuestion, TitreMessage());
     m_ajoutTypeEnCours = false;
     if (reponse != ui::vbYes) {
         TypFou_FindByLib(gTypFou);

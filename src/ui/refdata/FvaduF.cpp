@@ -112,8 +112,7 @@ bool FvaduF::GenreApplique(int kind)
 
 void FvaduF::Form_Load()
 {
-    setWindowTitle(vb::Trim(gTitreAppli + QStringLiteral(" '") + gBaseLib.toLower() + u'\'') +
-                   QStringLiteral("   ") + gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed());
+    Intitule(this, NomFenetre(nom()), Client_Noms());
     Frame1->setTitle(texteFvaduF("0528lab"));
     Frame2->setTitle(texteFvaduF("0530lab"));
     Frame3->setTitle(texteFvaduF("0116lab"));
@@ -416,11 +415,7 @@ void FvaduF::LApp_Click()
             if (c.App_Id != mAppId)
                 continue;
             Vin_ChargeDuCru(c, VinTitre | VinArt);
-            QString nom = Cru_NomAffiche(gTitre.TitLib.trimmed(), gArt.ArtLib.trimmed(), c.CruLib.trimmed());
-            // Without a title the article opens the name.
-            if (gTitre.TitLib.trimmed() == QLatin1String(".") && !gArt.ArtLib.estVide())
-                nom[0] = nom[0].toUpper();
-            LCru->addItem(nom);
+            LCru->addItem(NomCompletVin(gTitre.TitLib, gArt.ArtLib, c.CruLib));
             SLCru << c.CruLib.trimmed();
             STCru << QString::number(c.Cru_Id);
         }
@@ -740,7 +735,7 @@ void FvaduF::LMvt_Click()
         Solde_FindByKey(ligne);
         const int32_t solde = gSolIdSel != 0 ? gSoldeTmp.QtéCnt : ligne.QtéCnt;
         if (gEntree.QtéCnt > solde) {
-            AffMessage(texteFvaduF("0538mes"), ui::vbCritical, gTitreAppli);
+            AffMessage(texteFvaduF("0538mes"), ui::vbCritical);
             gMvtId = 0;
             const QSignalBlocker b(LMvt);
             LMvt->setCurrentRow(-1);
@@ -879,7 +874,7 @@ bool FvaduF::RefusSortie(QComboBox* nouveau)
     Solde_FindByKey(gSoldeNouv);
     if (gEtatSolde.Fin == 0 && gSoldeNouv.QtéCnt >= gSortie.QtéCnt)
         return false;
-    AffMessage(texteFvaduF("0538mes"), ui::vbCritical, gTitreAppli);
+    AffMessage(texteFvaduF("0538mes"), ui::vbCritical);
     if (nouveau == LNMil)
         gMilIdNouv = 0;
     else if (nouveau == LNCnt)
@@ -904,7 +899,7 @@ void FvaduF::TNRng_Change()
 
 void FvaduF::Refus(const char* cle, QWidget* liste)
 {
-    AffMessage(texteFvaduF("0540mes") + u' ' + texteFvaduF(cle), ui::vbQuestion, gTitreAppli);
+    AffMessage(texteFvaduF("0540mes") + u' ' + texteFvaduF(cle), ui::vbQuestion);
     if (auto* c = qobject_cast<QComboBox*>(liste))
         deselect(c);
     else if (auto* l = qobject_cast<QListWidget*>(liste)) {

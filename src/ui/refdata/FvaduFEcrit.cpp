@@ -96,7 +96,7 @@ void FvaduF::Valider_Click()
     if (k == ModRangement && vb::Trim(TNRng->text()).isEmpty()) {
         AffMessage(Lire_Lang(QStringLiteral("FvaduF0540mes")) + u' ' +
                        Lire_Lang(QStringLiteral("FvaduF") + QLatin1String(valeur)),
-                   ui::vbQuestion, gTitreAppli);
+                   ui::vbQuestion);
         TNRng->setFocus();
         return;
     }
@@ -408,7 +408,7 @@ bool FvaduF::DeplaceMouvement(int k, bool entree)
         if (!trouvee)
             return false;
     } catch (const AbandonTransaction&) {
-        AffMessage(Lire_Lang(QStringLiteral("FvaduF0538mes")), ui::vbCritical, gTitreAppli);
+        AffMessage(Lire_Lang(QStringLiteral("FvaduF0538mes")), ui::vbCritical);
         return false;
     } catch (const std::exception& e) {
         RapporteTransaction(e, table, k);

@@ -126,10 +126,8 @@ FvaduG::FvaduG(QWidget* parent)
 
 void FvaduG::Form_Load()
 {
-    QString titre = texte("FVaduG0380tit") + QStringLiteral(" : '") + gBaseLib.toLower() + u'\'';
-    if (!gNouvBase)
-        titre += QStringLiteral("   ") + gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed();
-    setWindowTitle(titre + QStringLiteral("   ") + gDeviseCli.DevCod.str());
+    Intitule(this, texte("FVaduG0380tit"),
+             (gNouvBase ? QString() : Client_Noms() + QStringLiteral("   ")) + gDeviseCli.DevCod.str());
     m_compteOuverture = gClient.Cli_Id;
     Label1->setText(texte("FVaduG0378lab") + DeuxPoints());
     Label2->setText(texte("FVaduG0552lab"));
@@ -405,7 +403,7 @@ void FvaduG::CreCli_Click()
                                         {QStringLiteral("|4"), date}});
         const QString question = texte("FVaduG0604mes") + QStringLiteral("\r\n") + texte("FVaduG0606mes") +
                                  QStringLiteral("\r\n") + taux + QStringLiteral("\r\n") + texte("FVaduG0608mes");
-        if (ui::MsgBox(question, ui::vbYesNo | ui::vbQuestion, gTitreAppli) != ui::vbYes) {
+        if (ui::MsgBox(question, ui::vbYesNo | ui::vbQuestion, TitreMessage()) != ui::vbYes) {
             // Nothing of the save is written: the account keeps its names and currency.
             gClient = avant;
             return;
@@ -450,9 +448,7 @@ void FvaduG::CreCli_Click()
     if (sablier)
         ui::SetMousePointer(gSourisAvant);
     // The caption follows the saved account; a save given up leaves it as it was.
-    setWindowTitle(texte("FVaduG0380tit") + QStringLiteral(" : '") + gBaseLib.toLower() + QStringLiteral("'   ") +
-                   compte.Prénom.trimmed() + u' ' + compte.Nom.trimmed() + QStringLiteral("   ") +
-                   devise.DevCod.str());
+    Intitule(this, texte("FVaduG0380tit"), Client_Noms(compte) + QStringLiteral("   ") + devise.DevCod.str());
     gNouvBase = false;
     const int choisi = LCli->currentIndex();
     for (int k = 0; k < LCli->count(); ++k)
@@ -517,8 +513,8 @@ bool FvaduG::eventFilter(QObject* o, QEvent* e)
 
 void FvaduG::MPINou_Click()
 {
-    const QString choix = ui::GetOpenFileName(TitreDialogue(texte("FVaduG0328tit")), m_image,
-                                              texte("FVaduG0728mes"));
+    const QString choix =
+        ui::GetOpenFileName(TitreFenetre(texte("FVaduG0328tit")), m_image, texte("FVaduG0728mes"));
     const QString ancien = m_image;
     if (!choix.isEmpty())
         m_image = choix;
@@ -550,7 +546,7 @@ void FvaduG::MPCoul_Click()
 {
     QColorDialog dial(print::ColorFromLong(m_couleur), this);
     dial.setObjectName(QStringLiteral("Dial1"));
-    dial.setWindowTitle(gTitreAppli + texte("FVaduG0328tit"));
+    dial.setWindowTitle(TitreFenetre(texte("FVaduG0328tit")));
     ui::ShowModal(&dial);
     if (dial.result() == QDialog::Accepted)
         m_couleur = print::LongFromColor(dial.selectedColor());

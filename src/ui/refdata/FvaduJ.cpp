@@ -128,8 +128,7 @@ FvaduJ::FvaduJ(QWidget* parent)
 
 void FvaduJ::Form_Load()
 {
-    setWindowTitle(TitreDialogue(texte("FvaduJ0500tit")) + QStringLiteral(" '") + gBaseLib +
-                   QStringLiteral("'   ") + gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed());
+    Intitule(this, texte("FvaduJ0500tit"), Client_Noms());
     Label1->setText(texte("FvaduJ0612lab"));
     Label2->setText(texte("FvaduJ0614lab"));
     Label3->setText(texte("FvaduJ0616lab"));

@@ -44,8 +44,7 @@ void FvaduK::Form_Load()
 {
     m_sourisChargement = ui::MousePointer();
     ui::SetMousePointer(0);
-    setWindowTitle(TitreDialogue(Lire_Lang(QStringLiteral("FvaduK0500tit"))) + QStringLiteral(" '") +
-                   gBaseLib + u'\'');
+    Intitule(this, Lire_Lang(QStringLiteral("FvaduK0500tit")));
     Label1->setText(Lire_Lang(QStringLiteral("FvaduK0622lab")) + u'\n' +
                     Lire_Lang(QStringLiteral("FvaduK0624lab")));
     FormName->setVisible(gModeDev);

@@ -31,7 +31,6 @@
 #include "ui/refdata/FenetreRef.h"
 #include "db/access/Vin.h"
 
-using refdata::Legende;
 using refdata::texte;
 using ui::SetGeometryTw;
 
@@ -117,7 +116,7 @@ void FvaduO::Form_Load()
 {
     m_lignes.clear();
     m_prix.clear();
-    setWindowTitle(Legende(texte("FvaduO0754tit")));
+    Intitule(this, texte("FvaduO0754tit"), Client_Noms());
     Label6->setText(texte("FvaduO1288lab"));
     Label1->setText(texte("FvaduO0744lab"));
     Label2->setText(texte("FvaduO0556lab"));
@@ -272,7 +271,7 @@ FvaduO1::FvaduO1(QWidget* parent)
 
 void FvaduO1::Form_Load()
 {
-    setWindowTitle(Legende(texte("FvaduO10754tit")));
+    Intitule(this, texte("FvaduO10754tit"), Client_Noms());
     Fermer->setText(texte("FvaduO10090btn"));
     Label1->setText(texte("FvaduO10766lab"));
     if (gInfoBulles)
@@ -290,12 +289,7 @@ void FvaduO1::Form_Load()
     QString t = vb::Format(static_cast<qint64>(e.QtéCnt), QStringLiteral("#####0")) + u' ' + contenant + u' ';
     // The appellation is the wine's.
     Vin_Charge(e, VinNom | VinApp | VinAppDuCru | VinCateg | VinMill);
-    const QString titre = gTitre.TitLib.trimmed();
-    if (!titre.isEmpty() && titre != QLatin1String("."))
-        t += titre + u' ';
-    if (!gArt.ArtLib.trimmed().isEmpty())
-        t += gArt.ArtLib.trimmed() + u' ';
-    t += gCru.CruLib.trimmed() + QStringLiteral("\n");
+    t += NomCompletVin(gTitre.TitLib, gArt.ArtLib, gCru.CruLib) + QStringLiteral("\n");
     t += gApp.AppLib.trimmed() + u' ';
     t += gCateg.CatLib.trimmed() + u' ';
     if (gMill.MilLib.trimmed() != QLatin1String("."))

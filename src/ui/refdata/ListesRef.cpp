@@ -234,9 +234,3 @@ bool LibelleDejaPris(GenreListe g, int32_t id, const QString& libelle)
 {
     return Libelle_DejaPris(TableGenre(g), id, libelle);
 }
-
-QString TitreFenetreListe()
-{
-    return gTitreAppli + QStringLiteral(" '") + gBaseLib.toLower() + QStringLiteral("'   ") +
-           gClient.Prénom.trimmed() + u' ' + gClient.Nom.trimmed();
-}

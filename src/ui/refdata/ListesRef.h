@@ -66,7 +66,3 @@ void SansChoixAuFocus(QAbstractItemView* liste);
 // True when another entry of the kind's table (not id) already holds the label
 // within the columns of the table's unique key, taken from entry id.
 bool LibelleDejaPris(GenreListe g, int32_t id, const QString& libelle);
-
-
-// Caption of the list windows: program, database, current owner.
-QString TitreFenetreListe();

@@ -14,24 +14,6 @@
 
 namespace {
 
-TEST(CruNomAffiche, TitleArticleAndName)
-{
-    struct Cas {
-        const char* titre;
-        const char* article;
-        const char* nom;
-        const char* affiche;
-    };
-    const Cas cas[] = {
-        {".", "", "Latour", "Latour"},        {"Château", "", "Latour", "Château Latour"},
-        {".", "la", "Romanée", "la Romanée"}, {"Domaine", "les", "Pallières", "Domaine les Pallières"},
-        {"", "", "Orphelin", " Orphelin"},  // title row missing: a leading blank
-        {"", "la", "Tâche", " la Tâche"},     {"  Clos  ", "  ", " Vougeot ", "Clos Vougeot"},
-    };
-    for (const Cas& k : cas)
-        EXPECT_EQ(Cru_NomAffiche(k.titre, k.article, k.nom), QString::fromUtf8(k.affiche)) << k.affiche;
-}
-
 class CruTest : public CellierTest {
 protected:
     void SetUp() override
@@ -85,7 +67,7 @@ TEST_F(CruTest, DisplayListsKeepIdsAndFlagsAligned)
     gApp.Ter_Id = bdx;
     ui::StringListSink vins, ids, effs;
     ListeCruApp(vins, ids, effs);
-    EXPECT_EQ(vins.texts, (QStringList{"Aigle", "la Bulles d'or", "Château Latour"}));
+    EXPECT_EQ(vins.texts, (QStringList{"Aigle", "La Bulles d'or", "Château Latour"}));
     EXPECT_EQ(ids.texts,
               (QStringList{QString::number(aigle), QString::number(bulles), QString::number(latour)}));
     EXPECT_EQ(effs.texts, (QStringList{"0", "-1", "0"}));
@@ -103,7 +85,7 @@ TEST_F(CruTest, DisplayListsKeepIdsAndFlagsAligned)
     gClient.Cli_Id = 2;
     vins.Clear(), ids.Clear(), effs.Clear();
     ListeCruAppCli(vins, ids, effs);
-    EXPECT_EQ(vins.texts, (QStringList{"la Bulles d'or", "Château Latour"}));
+    EXPECT_EQ(vins.texts, (QStringList{"La Bulles d'or", "Château Latour"}));
     EXPECT_EQ(ids.texts, (QStringList{QString::number(bulles), QString::number(latour)}));
     EXPECT_EQ(effs.texts, (QStringList{"-1", "0"}));
 
@@ -137,7 +119,7 @@ TEST_F(CruTest, TastedWinesWithoutStock)
     ListeCruApp(vins, ids, effs);
     EXPECT_EQ(vins.Count(), 0);
     ListeCruDeg(vins, ids, effs);
-    EXPECT_EQ(vins.texts, (QStringList{"la Romanée"}));
+    EXPECT_EQ(vins.texts, (QStringList{"La Romanée"}));
     EXPECT_EQ(ids.texts, (QStringList{QString::number(rom)}));
     EXPECT_EQ(effs.texts, (QStringList{"0"}));
 }

@@ -29,6 +29,7 @@ TEST_F(RDtTest, RackContentShowsEachBottleWithItsWine)
 {
     Sql("INSERT INTO Titre (TitLib, Tit_Id, TitMaj) VALUES ('Château', 2, 'x')");
     Sql("INSERT INTO Art (ArtLib, Art_Id, ArtMaj) VALUES ('la', 2, 'x')");
+    Sql("INSERT INTO Art (ArtLib, Art_Id, ArtMaj) VALUES ('l''', 3, 'x')");
     Sql("INSERT INTO Mill (MilLib, Mil_Id, MilMaj) VALUES ('.', 3, 'x')");
     struct Cas {
         const char* col;
@@ -39,15 +40,16 @@ TEST_F(RDtTest, RackContentShowsEachBottleWithItsWine)
     const Cas cas[] = {
         {"1", "Latour", 1, 1, k2015, "Médoc Latour 2015, Rouge, Bouteille"},
         {"2", "Palmer", 2, 1, k2015, "Médoc Château Palmer 2015, Rouge, Bouteille"},
-        {"3", "Lagune", 1, 2, k2015, "Médoc la Lagune 2015, Rouge, Bouteille"},
+        {"3", "Lagune", 1, 2, k2015, "Médoc La Lagune 2015, Rouge, Bouteille"},
         {"4", "Tour", 2, 2, k2018, "Médoc Château la Tour 2018, Rouge, Bouteille"},
         {"5", "Sans année", 1, 1, 3, "Médoc Sans année, Rouge, Bouteille"},
         {"6", "L#Eglise", 1, 1, k2015, "Médoc L'Eglise 2015, Rouge, Bouteille"},
+        {"7", "Évangile-Neuf", 2, 3, k2015, "Médoc Château l'Évangile-Neuf 2015, Rouge, Bouteille"},
     };
     const int rack = Rack("Cave");
     const int vide = Rack("Vide");
     // Placed out of order: the query gives them by row label and column.
-    for (int i = 5; i >= 0; --i) {
+    for (int i = 6; i >= 0; --i) {
         const int cru =
             QString::fromUtf8(cas[i].cru) == "Latour" ? kLatour : Vin(cas[i].cru, cas[i].tit, cas[i].art);
         Cellule(rack, Ligne(kDupont, {kRouge, cru, cas[i].mil}), "A", cas[i].col);
@@ -60,7 +62,7 @@ TEST_F(RDtTest, RackContentShowsEachBottleWithItsWine)
 
     gRng.Rng_Id = rack;
     RngVin_FindByRngId(gRng);
-    EXPECT_EQ(gEtatRngVin.Nb, 6);
+    EXPECT_EQ(gEtatRngVin.Nb, 7);
     RngVin_MoveFirst(gRDt);
     for (const Cas& k : cas) {
         ASSERT_EQ(gEtatRngVin.Fin, 0);

@@ -250,6 +250,51 @@ TEST(PdfPrinter, DroppedDocumentWritesNothingAndAFailedWriteIsReported)
     EXPECT_FALSE(nowhere.DocumentOpen());
 }
 
+// The first document replaces the file chosen with the printer; a later one
+// whose file exists goes where the chooser says, or nowhere.
+TEST(PdfPrinter, ALaterDocumentAsksBeforeReplacingAFile)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("cave.pdf"), autre = dir.filePath("fiche.pdf");
+    QFile ancien(file);
+    ASSERT_TRUE(ancien.open(QIODevice::WriteOnly));
+    ancien.write("older");
+    ancien.close();
+    QStringList demandes;
+    QString reponse;
+    PdfPrinter p(file, {}, [&](const QString& path) {
+        demandes << path;
+        return reponse;
+    });
+    auto imprime = [&p](const char* texte) {
+        p.Print(texte);
+        p.EndDoc();
+    };
+    imprime("rapport");
+    EXPECT_TRUE(demandes.isEmpty());
+    EXPECT_TRUE(run("pdftotext", {file, "-"}).contains("rapport"));
+    // Given up: nothing written.
+    imprime("abandon");
+    EXPECT_EQ(demandes, QStringList{file});
+    EXPECT_TRUE(run("pdftotext", {file, "-"}).contains("rapport"));
+    EXPECT_FALSE(QFile::exists(autre));
+    // Another file: the report stays, the printer goes on with that file.
+    reponse = autre;
+    imprime("fiche");
+    EXPECT_TRUE(run("pdftotext", {file, "-"}).contains("rapport"));
+    EXPECT_TRUE(run("pdftotext", {autre, "-"}).contains("fiche"));
+    EXPECT_EQ(p.OutputFile(), autre);
+    // The same file answered: replaced.
+    imprime("remplace");
+    EXPECT_EQ(demandes, (QStringList{file, file, autre}));
+    EXPECT_TRUE(run("pdftotext", {autre, "-"}).contains("remplace"));
+    // A file gone meanwhile is written without a question.
+    QFile::remove(autre);
+    imprime("seul");
+    EXPECT_EQ(demandes.size(), 3);
+    EXPECT_TRUE(run("pdftotext", {autre, "-"}).contains("seul"));
+}
+
 // A full disk: the document is refused whole, the file named, the one there kept.
 TEST(PdfPrinter, AFullDiskKeepsTheFileAsItWas)
 {

@@ -146,6 +146,20 @@ TEST_F(Fvadu40Test, HistoryColumnsInEveryLanguage)
     }
 }
 
+// The wine is written as the report and every list write it: no blank after
+// an article ending in an apostrophe.
+TEST_F(Fvadu40Test, TheWineIsWrittenAsEverywhereElse)
+{
+    // The sample opened again with a wine of that article.
+    OuvreExempleDe(QStringLiteral("Claire"), [](adodb::Connection& c) {
+        c.Execute("INSERT INTO Art (ArtLib, ArtMaj) VALUES ('l''', 'x')");
+        c.Execute("UPDATE Cru SET CruLib = 'Évangile-Neuf', Art_Id = (SELECT Art_Id FROM Art WHERE ArtLib = "
+                  "'l''') WHERE CruLib = 'Pins Parasols'");
+    });
+    HistoireSurLigne h(Ligne("Évangile-Neuf", "2022", "Rosé"));
+    EXPECT_EQ(h.f.LCru->currentText(), QString::fromUtf8("Chateau l'Évangile-Neuf"));
+}
+
 TEST_F(Fvadu40Test, HistoryOfRobertsChampagneAndTheBookButton)
 {
     ProprietaireCourant(QStringLiteral("Robert"));

@@ -89,7 +89,7 @@ TEST_F(FvaduCTest, LoadProposesATarget)
     gBaseLib = "Cave.mdb";
     FvaduCQ q;
     q.Load();
-    EXPECT_EQ(q.windowTitle(), "Backing up the cellar - Vadu 'cave.mdb'   Jean Martin");
+    EXPECT_EQ(q.windowTitle(), "Backing up the cellar 'Cave.mdb'   Jean Martin - Vadu");
     EXPECT_EQ(q.Etiq3->text(), fichier);
     EXPECT_EQ(q.Etiq2->text(), "The data of this cellar changed since the last backup.");
 }

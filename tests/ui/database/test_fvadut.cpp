@@ -116,7 +116,7 @@ TEST_F(FvaduTTest, AGroupMadeOrDeletedIsOfferedToTheUsersAtOnce)
     {
         ui::ModalScript script;
         script.window("FvaduV", [](QWidget* w) {
-            EXPECT_EQ(w->windowTitle(), "New group");
+            EXPECT_EQ(NomIntitule(w), "New group");
             Repond("Lecteurs")(w);
         });
         f.NGrp->click();
@@ -390,7 +390,7 @@ TEST_F(FvaduVTest, NewNameDialogChecksItsInput)
         gGroupe = c.groupe;
         FvaduV v;
         v.Load();
-        EXPECT_EQ(v.windowTitle(), gGroupe == "Group" ? "New group" : "New user");
+        EXPECT_EQ(NomIntitule(&v), gGroupe == "Group" ? "New group" : "New user");
         EXPECT_EQ(v.Text2->isHidden(), gGroupe == "Group");
         v.Text1->setText(c.nom);
         v.Text2->setText(c.motPasse);

@@ -243,7 +243,8 @@ TEST_F(FrameTest, DialogsTakeEscapeAndEnter)
     for (const Cas& c : {Cas{Qt::Key_Escape, false}, Cas{Qt::Key_Return, true}}) {
         FvaduU u;
         u.Form_Load();
-        EXPECT_EQ(u.windowTitle(), QString::fromUtf8("Inicio de sesión"));
+        EXPECT_TRUE(u.windowTitle().startsWith(QString::fromUtf8("Inicio de sesión")))
+            << u.windowTitle().toStdString();
         EXPECT_FALSE(u.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
         u.txtPassword->setText("pw");
         Touche(u.txtPassword, c.touche);
@@ -426,6 +427,19 @@ TEST_F(FrameTest, LongerCaptionsWidenTheirControls)
         EXPECT_GE(n.Check1->width(), n.Check1->sizeHint().width());
         n.Unload();
     }
+}
+
+// The splash names the program and its release in one piece: "Vadu V08.04.0000".
+TEST_F(FrameTest, SplashNamesTheRelease)
+{
+    gFicLang = folder->file("French.lang");
+    Titre_Appli();
+    Fintro intro;
+    intro.Form_Load();
+    const QString premiere = intro.Label1->text().section(QStringLiteral("\r\n"), 0, 0);
+    EXPECT_EQ(premiere, vb::Trim(gTitreAppli) + u'.' + QString::number(kRevision).rightJustified(4, u'0'));
+    EXPECT_FALSE(premiere.contains(u' ' + QString(u'.'))) << premiere.toStdString();
+    intro.Ferme();
 }
 
 TEST_F(FrameTest, SplashShrinksBeforeItGoes)

@@ -2,6 +2,9 @@
 // that fails at its first line: none raises, the printer choice is offered or
 // the failure told once, and the command's own state is as it was.
 #include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtPrintSupport/QPrintDialog>
+#include <QtPrintSupport/QPrinter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
@@ -14,6 +17,7 @@
 #include "ImprimanteEnPanne.h"
 #include "base/EtatRapport.h"
 #include "app/Fvadu20.h"
+#include "app/MiseEnPage.h"
 #include "base/Langue.h"
 #include "base/Messages.h"
 #include "app/OuvreFenetres.h"
@@ -336,6 +340,78 @@ TEST_F(Impressions, EachPrintoutLeavesThePageSetUpAsItFoundIt)
     // The collars after the landscape inventory sheet: 3 x 3 on a portrait page.
     const print::RecordedDocument& collerettes = enregistreuse->documents().back();
     EXPECT_EQ(collerettes.pages, 1);
+}
+
+// The text of a PDF file.
+QString TextePdf(const QString& pdf)
+{
+    QProcess t;
+    t.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    t.waitForFinished();
+    return QString::fromUtf8(t.readAllStandardOutput());
+}
+
+// Printouts to the PDF file chosen in the printer's dialog: the cellar book
+// goes there; the tasting sheet printed next is offered a new name beside it,
+// and the book's file is written over only when the user says so.
+TEST_F(Impressions, APdfFileIsNeverReplacedUnasked)
+{
+    gFicLang = folder->file(QStringLiteral("English.lang"));
+    const QString pdf = folder->file(QStringLiteral("cave.pdf"));
+    const QString deux = folder->file(QStringLiteral("cave (2).pdf"));
+    {
+        ui::ModalScript s;
+        s.window(QStringLiteral("PrintDialog"), [&](QWidget* w) {
+            auto* d = static_cast<QPrintDialog*>(w);
+            d->printer()->setOutputFormat(QPrinter::PdfFormat);
+            d->printer()->setOutputFileName(pdf);
+            d->done(QDialog::Accepted);
+        });
+        ChoixImprimante(nullptr);
+    }
+    ASSERT_EQ(print::CurrentPrinter().OutputFile(), pdf);
+    EXPECT_TRUE(Lance(Une("cellar book"), true).empty());
+    const QString rapport = TextePdf(pdf);
+    ASSERT_FALSE(rapport.trimmed().isEmpty());
+
+    auto fiche = [](ui::ModalScript& s) {
+        Fvadu21 f;
+        f.Load();
+        f.Imprim->click();
+        f.Unload();
+        EXPECT_TRUE(s.done());
+    };
+    // A new name is offered; given up, nothing is written.
+    {
+        ui::ModalScript s;
+        s.saveFile(QString());
+        fiche(s);
+        ASSERT_EQ(s.shown().size(), 1u);
+        EXPECT_EQ(s.shown()[0].defaultText, deux);
+        EXPECT_TRUE(s.shown()[0].text.startsWith(QStringLiteral("Save the printout as")))
+            << s.shown()[0].text.toStdString();
+    }
+    EXPECT_EQ(TextePdf(pdf), rapport);
+    EXPECT_FALSE(QFile::exists(deux));
+    // The report's file chosen: No keeps it and asks again; the new name taken.
+    {
+        ui::ModalScript s;
+        s.saveFile(pdf).message(ui::vbNo, QStringLiteral("cave.pdf exists already")).saveFile(deux);
+        fiche(s);
+    }
+    EXPECT_EQ(TextePdf(pdf), rapport);
+    const QString degustation = TextePdf(deux);
+    EXPECT_FALSE(degustation.trimmed().isEmpty());
+    EXPECT_NE(degustation, rapport);
+    // The next one is offered the following name; Yes writes over the report.
+    {
+        ui::ModalScript s;
+        s.saveFile(pdf).message(ui::vbYes, QStringLiteral("cave.pdf exists already"));
+        fiche(s);
+        ASSERT_FALSE(s.shown().empty());
+        EXPECT_EQ(s.shown()[0].defaultText, folder->file(QStringLiteral("cave (3).pdf")));
+    }
+    EXPECT_EQ(TextePdf(pdf), degustation);
 }
 
 }  // namespace

@@ -52,10 +52,12 @@
 #include "base/Aides.h"
 #include "app/FormBase.h"
 #include "base/EtatRapport.h"
+#include "base/Langue.h"
 #include "base/MVadu1.h"
 #include "db/Connexion.h"
 #include "db/access/Setting.h"
 #include "db/access/Client.h"
+#include "db/cellar/Ouverture.h"
 #include "db/access/Rng.h"
 #include "platform/adodb/Connection.h"
 #include "platform/ui/Couleurs.h"
@@ -66,6 +68,7 @@
 #include "racks/plans/FvaduZ2.h"
 #include "racks/wizard/Assistant.h"
 #include "ui/main/Fvadu1.h"
+#include "ui/refdata/FvaduJ.h"
 
 namespace {
 
@@ -210,6 +213,13 @@ void VerifieAcces(QWidget* f)
             if (a->isVisible())
                 commandes.append({a->objectName(), a->text()});
     AccesUniques(commandes, f->objectName());
+    // Every button with a word on it has its access key.
+    static const QRegularExpression lettre(QStringLiteral("\\w"));
+    for (QPushButton* b : f->findChildren<QPushButton*>())
+        if (b->window() == f && b->text().contains(lettre))
+            EXPECT_FALSE(Mnemonique(b->text()).isNull())
+                << f->objectName().toStdString() << "/" << b->objectName().toStdString() << ": \""
+                << b->text().toStdString() << "\" has no access key";
     // A menu's items shown in one report mode and hidden in another count alike.
     for (QMenu* m : f->findChildren<QMenu*>()) {
         QList<Commande> items;
@@ -269,6 +279,24 @@ void VerifieLargeurs(QWidget* f)
     }
 }
 
+// A window's title leads with its name, a text of the language (a report's
+// followed by its layout), then names the open cellar as its file is named,
+// and ends with the program's name and version; its message boxes take that name.
+void VerifieTitre(const QWidget* f)
+{
+    const QString titre = f->windowTitle();
+    const QString nom = NomIntitule(f);
+    SCOPED_TRACE("title \"" + titre.toStdString() + "\"");
+    ASSERT_FALSE(nom.isEmpty());
+    EXPECT_TRUE(titre.startsWith(nom + u' ')) << nom.toStdString();
+    const QString sansDisposition =
+        Normalise(nom).remove(QRegularExpression(QStringLiteral("\\s*\\(.*\\)$")));
+    EXPECT_TRUE(Legendes().contains(sansDisposition)) << nom.toStdString();
+    EXPECT_TRUE(titre.contains(QStringLiteral(" '") + gBaseLib + QStringLiteral("'")));
+    EXPECT_TRUE(titre.endsWith(QStringLiteral(" - ") + vb::Trim(gTitreAppli)));
+    EXPECT_EQ(TitreMessage(f), TitreFenetre(nom));
+}
+
 // A key as the keyboard gives it: the focused control first, then its parents.
 void ToucheToutes(QWidget* f, int touche)
 {
@@ -302,16 +330,8 @@ protected:
             QApplication::processEvents();
             VerifieAcces(f);
             VerifieLargeurs(f);
-            // Its title names it: more than the program, the cellar and the owner.
-            if (f != principale.get()) {
-                QString reste = f->windowTitle();
-                for (const QString& nom :
-                     {gTitreAppli, gBaseLib, gClient.Prénom.trimmed(), gClient.Nom.trimmed()})
-                    if (!nom.isEmpty())
-                        reste.remove(nom, Qt::CaseInsensitive);
-                reste.remove(QRegularExpression(QStringLiteral("[\\W\\d_]+")));
-                EXPECT_FALSE(reste.isEmpty()) << "title \"" << f->windowTitle().toStdString() << "\"";
-            }
+            if (f != principale.get())
+                VerifieTitre(f);
             // Data shown in labels is never read as rich text.
             for (const QLabel* l : f->findChildren<QLabel*>())
                 EXPECT_EQ(l->textFormat(), Qt::PlainText) << l->objectName().toStdString();
@@ -934,3 +954,48 @@ TEST_F(ToutesFenetres, ReadableUnderTheGtkDarkTheme)
 }
 
 }  // namespace
+
+// A cellar whose file's name has capitals: every title names it so; a box a
+// window shows is titled after that window.
+TEST_F(ToutesFenetres, TitlesNameTheCellarAsItsFileIsNamedAndBoxesTheirWindow)
+{
+    const QString chemin = folder->file(QStringLiteral("MaCave.Mdb"));
+    const QString exemple = gFicOuvert;
+    DB_Close();
+    ASSERT_TRUE(QFile::copy(exemple, chemin));
+    gFicPath = chemin;
+    Ouvrir_Base();
+    ASSERT_NE(gBaseOuverte, 0) << gErreur.Description.toStdString();
+    ProprietaireCourant(QStringLiteral("Claire"));
+    Langue("French");
+    principale->Aff_Fvadu1_Init();
+    ASSERT_EQ(gBaseLib, QStringLiteral("MaCave.Mdb"));
+    // The main window's boxes: the program, whose window it is, and the cellar.
+    EXPECT_EQ(TitreMessage(principale.get()), vb::Trim(gTitreAppli) + QStringLiteral(" 'MaCave.Mdb'"));
+    for (const fenetres::Fenetre& w : fenetres::Toutes()) {
+        SCOPED_TRACE(w.nom);
+        Ouvre(w, [&](QWidget* f) {
+            f->show();
+            QApplication::processEvents();
+            if (f != principale.get())
+                VerifieTitre(f);
+        });
+    }
+    // The currencies refuse a save without a code.
+    Ouvre(fenetres::Une("FvaduJ"), [&](QWidget* f) {
+        auto* j = static_cast<FvaduJ*>(f);
+        j->activateWindow();
+        QApplication::setActiveWindow(j);
+        QApplication::processEvents();
+        j->CDev->setCurrentIndex(-1);
+        j->CDev->setEditText(QString());
+        ui::ModalScript script;
+        script.message(ui::vbOK, {}, [](const ui::ModalCall& c) {
+            EXPECT_TRUE(c.title.startsWith(Lire_Lang(QStringLiteral("FvaduJ0500tit")) +
+                                           QStringLiteral(" 'MaCave.Mdb'")))
+                << c.title.toStdString();
+        });
+        j->Enreg->click();
+        EXPECT_TRUE(script.done());
+    });
+}

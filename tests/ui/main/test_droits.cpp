@@ -406,11 +406,12 @@ TEST_F(FvaduUTest, LoginDialogSpeaksTheUsersLanguage)
         const char* titre;
         const char* annuler;
     };
-    for (const Cas& c : {Cas{"French.lang", "Connexion", "Annuler"}, Cas{"Spanish.lang", "Inicio de sesión", "Cancelar"}}) {
+    for (const Cas& c : {Cas{"French.lang", "Connexion", "&Annuler"},
+                         Cas{"Spanish.lang", "Inicio de sesión", "&Cancelar"}}) {
         gFicLang = folder->file(c.fichier);
         FvaduU u;
         u.Form_Load();
-        EXPECT_EQ(u.windowTitle(), QString::fromUtf8(c.titre));
+        EXPECT_TRUE(u.windowTitle().startsWith(QString::fromUtf8(c.titre))) << u.windowTitle().toStdString();
         EXPECT_EQ(u.lblTitle->text(), QString::fromUtf8(c.titre));
         EXPECT_EQ(u.Fermer->text(), QString::fromUtf8(c.annuler));
         u.Form_Unload();

@@ -601,7 +601,7 @@ TEST_F(InfoTest, F1ShowsEachWindowsPageAndTheHelpOutlivesAModalWindow)
     FenetreAide* aide = FenetreAide::Instance();
     EXPECT_EQ(aide->parentWidget(), &modale);  // a window of the modal one is not blocked by it
     EXPECT_TRUE(aide->isVisible());
-    EXPECT_TRUE(aide->windowTitle().endsWith("Options"));
+    EXPECT_TRUE(aide->windowTitle().startsWith("Options ")) << aide->windowTitle().toStdString();
     modale.hide();
     EXPECT_EQ(aide->parentWidget(), nullptr);
     EXPECT_TRUE(aide->isVisible());

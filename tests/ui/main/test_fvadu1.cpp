@@ -447,7 +447,7 @@ TEST_F(Fvadu1Test, EscapeQuitsAfterTheRackReminder)
     };
     ui::ModalScript script;
     script.message(ui::vbOK, "not placed in racks", [](const ui::ModalCall& c) {
-        EXPECT_EQ(c.title, gTitreAppli + "Reminder");
+        EXPECT_EQ(c.title, TitreFenetre("Reminder"));
         EXPECT_EQ(c.style, 64);
     });
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);

@@ -304,7 +304,8 @@ TEST_F(Routes, NewOrFailedCellarShowsNoFormerOwner)
     EXPECT_EQ(gBaseOuverte, -1);
     EXPECT_FALSE(principale->windowTitle().contains(QStringLiteral("Claire")))
         << principale->windowTitle().toStdString();
-    EXPECT_TRUE(principale->windowTitle().contains(QStringLiteral("neuve.mdb")));
+    // The file's name as it was made.
+    EXPECT_TRUE(principale->windowTitle().contains(QStringLiteral("'neuve.Mdb'")));
     EXPECT_TRUE(gClient.Nom.trimmed().isEmpty());
     EXPECT_FALSE(principale->MnuLIt[2][0]->isEnabled()) << "entries without an account";
 
@@ -318,7 +319,7 @@ TEST_F(Routes, NewOrFailedCellarShowsNoFormerOwner)
         EXPECT_TRUE(script.done());
     }
     EXPECT_EQ(gBaseOuverte, -1);
-    EXPECT_TRUE(principale->windowTitle().contains(QStringLiteral("neuve.mdb")));
+    EXPECT_TRUE(principale->windowTitle().contains(QStringLiteral("'neuve.Mdb'")));
     EXPECT_FALSE(principale->windowTitle().contains(QStringLiteral("Claire")));
 }
 

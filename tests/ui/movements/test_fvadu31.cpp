@@ -68,20 +68,12 @@ protected:
 
 class Fvadu31Test : public SuppressionTest {};
 
-TEST_F(Fvadu31Test, ItemsAndWineNames)
+TEST_F(Fvadu31Test, MovementItems)
 {
     gFmtDate = QStringLiteral("E");
     EXPECT_EQ(Fvadu31::TexteMouvement(vb::DateSerial(2014, 3, 5), 1, true),
               "05/03/2014 1 " + Lire_Lang("Fvadu310524lst").toLower() + vb::Space(20) + u'E');
     EXPECT_TRUE(Fvadu31::TexteMouvement(vb::DateSerial(2014, 3, 5), 4, false).endsWith(u'S'));
-    const struct {
-        const char *titre, *article, *nom, *texte;
-    } cas[] = {{"Chateau", "la", "Tour", "Chateau la Tour"},
-               {"Chateau", "", "Tour", "Chateau Tour"},
-               {".", "la", "tour", "La tour"},
-               {".", "", "Tour", "Tour"}};
-    for (const auto& c : cas)
-        EXPECT_EQ(Fvadu31::TexteVin(c.titre, c.article, c.nom), QString::fromUtf8(c.texte));
 }
 
 TEST_F(Fvadu31Test, ExitGivesItsBottlesBack)

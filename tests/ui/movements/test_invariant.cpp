@@ -9,6 +9,7 @@
 #include <random>
 
 #include "EntreeTest.h"
+#include "base/Saisie.h"
 #include "db/access/Entree.h"
 #include "db/access/RDt.h"
 #include "db/access/Rng.h"
@@ -253,7 +254,7 @@ bool InvariantTest::Suppression(int32_t cli)
     choisit(f.LPays, v[0].toString());
     choisit(f.LTer, v[1].toString());
     choisit(f.LApp, v[2].toString());
-    choisit(f.LCru, Fvadu31::TexteVin(v[3].toString(), v[4].toString(), v[5].toString()));
+    choisit(f.LCru, NomCompletVin(v[3].toString(), v[4].toString(), v[5].toString()));
     choisit(f.LCat, v[6].toString());
     choisit(f.LMil, v[7].toString());
     choisit(f.LCnt, v[8].toString());

@@ -413,7 +413,7 @@ TEST_F(Fvadu32Test, DeletionRefusesEntriesStillInUse)
         if (c.cle)
             script.message(ui::vbOK, Cle("Fvadu32", c.cle), [](const ui::ModalCall& m) {
                 EXPECT_EQ(m.style & 16, 16);
-                EXPECT_TRUE(m.title.endsWith(Cle("Fvadu32", "0114tit")));
+                EXPECT_TRUE(m.title.startsWith(Cle("Fvadu32", "0114tit") + u' ')) << m.title.toStdString();
             });
         f.Valider->click();
         EXPECT_TRUE(script.done()) << c.libelle;
