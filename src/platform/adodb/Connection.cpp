@@ -584,6 +584,56 @@ QVariant Row::Value(int i) const
     return m_s->Value(i);
 }
 
+std::vector<std::vector<QVariantList>> Connection::QueryEach(const QString& sql,
+                                                             const std::vector<QVariantList>& values)
+{
+    d->requireOpen();
+    std::vector<std::vector<QVariantList>> rows;
+    if (!d->trace && d->engine->QueryEach(sql, values, rows))
+        return rows;
+    rows.clear();
+    rows.reserve(values.size());
+    for (const QVariantList& v : values)
+        rows.push_back(Query(sql, v));
+    return rows;
+}
+
+void Connection::InsertRows(const QString& table, const QStringList& columns, const std::vector<QVariantList>& rows,
+                            std::vector<qint64>* ids)
+{
+    d->requireOpen();
+    if (ids)
+        ids->clear();
+    if (rows.empty())
+        return;
+    if (!d->trace && d->engine->InsertRows(table, columns, rows, ids))
+        return;
+    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (?%3)")
+                            .arg(table, columns.join(u','), QStringLiteral(",?").repeated(columns.size() - 1));
+    for (const QVariantList& r : rows) {
+        Execute(sql, r);
+        if (ids)
+            ids->push_back(LastInsertId());
+    }
+}
+
+void Connection::UpdateRows(const QString& table, const QString& key, const QStringList& columns,
+                            const std::vector<QVariantList>& rows)
+{
+    d->requireOpen();
+    if (rows.empty())
+        return;
+    if (!d->trace && d->engine->UpdateRows(table, key, columns, rows))
+        return;
+    QString sql = QStringLiteral("UPDATE %1 SET %2 = ?").arg(table, columns.join(QLatin1String(" = ?, ")));
+    sql += QStringLiteral(" WHERE %1 = ?").arg(key);
+    for (const QVariantList& r : rows) {
+        QVariantList v = r.mid(1);
+        v << r.value(0);
+        Execute(sql, v);
+    }
+}
+
 long long Connection::LastInsertId() const
 {
     return d->open ? d->engine->LastInsertId() : 0;

@@ -217,6 +217,27 @@ public:
     virtual qint64 FileSize() = 0;
     virtual bool ReadFile(qint64 at, char* into, int n) = 0;
 
+    // Many statements in few round trips, where an engine gains by it (a
+    // server's); false: not done, and the connection runs them one by one.
+    // The query run once for each set of values, in order: each set's rows.
+    virtual bool QueryEach(const QString&, const std::vector<QVariantList>&, std::vector<std::vector<QVariantList>>&)
+    {
+        return false;
+    }
+    // Rows added to a table (a value per column each), in order; ids, when
+    // given, takes the new id of each.
+    virtual bool InsertRows(const QString&, const QStringList&, const std::vector<QVariantList>&,
+                            std::vector<qint64>*)
+    {
+        return false;
+    }
+    // Rows of a table written by their integer key column: each row the key's
+    // value, then the columns' new values; no key twice.
+    virtual bool UpdateRows(const QString&, const QString&, const QStringList&, const std::vector<QVariantList>&)
+    {
+        return false;
+    }
+
     // The engine's own handle, for tests and benchmarks beside the raw engine.
     virtual void* NativeHandle() const = 0;
 

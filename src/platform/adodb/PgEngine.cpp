@@ -14,6 +14,7 @@
 #include "platform/adodb/Engine.h"
 #include "platform/adodb/pg/Login.h"
 #include "platform/adodb/pg/Connection.h"
+#include "platform/adodb/pg/CopyIn.h"
 #include "platform/adodb/pg/Schema.h"
 #include "platform/adodb/pg/TextKeys.h"
 #include "platform/adodb/pg/Wire.h"
@@ -57,8 +58,9 @@ bool readsInBinary(Oid t)
 // The program's SQL in the server's words: `?` and `?N` markers become `$n`
 // (a plain `?` takes the number after the largest so far, as the file engine
 // counts), quoted names the server's lower-case ones (not a collation's);
-// quotes, comments and dollar-quoted texts are left as written.
-QString serverSql(const QString& sql)
+// quotes, comments and dollar-quoted texts are left as written. marker, when
+// given, writes the n-th value in place of `$n`.
+QString serverSql(const QString& sql, const std::function<QString(int)>& marker = {})
 {
     // Whether the text so far ends with the word COLLATE (and blanks).
     const auto afterCollate = [](const QString& text) {
@@ -121,13 +123,18 @@ QString serverSql(const QString& sql)
             } else {
                 end = pastDigits(i + 1, &number);
                 largest = std::max(largest, number);
+                if (marker && end > i + 1) {
+                    out += marker(number);
+                    i = end;
+                    continue;
+                }
             }
         } else if (c == u'?') {
             end = pastDigits(i + 1, &number);
             if (end == i + 1)
                 number = largest + 1;
             largest = std::max(largest, number);
-            out += u'$' + QString::number(number);
+            out += marker ? marker(number) : u'$' + QString::number(number);
             i = end;
             continue;
         }
@@ -220,6 +227,18 @@ public:
     }
     bool Busy() const override { return m_run; }
     bool ReadOnly() const override { return m_readOnly; }
+    // The values bound, as they are sent, and their types; whether results come in binary.
+    const std::vector<pg::Param>& Values() const { return m_values; }
+    const std::vector<unsigned>& ValueTypes() const { return m_described.parameters; }
+    bool Binary() const { return m_binary; }
+    // A result of this statement's text run by the connection elsewhere,
+    // taken over: its rows are stepped as the statement's own.
+    void Adopt(PGresult* r)
+    {
+        clear();
+        m_result = r;
+        m_run = true;
+    }
     int ColumnCount() const override
     {
         return m_result ? PQnfields(m_result) : int(m_described.columns.size());
@@ -491,6 +510,218 @@ public:
         return keys;
     }
 
+    // One statement for all the sets: the query joined, set by set, to the
+    // arrays of their values (its markers naming the arrays' columns), each
+    // row tagged with its set's place (a set's rows in the query's own
+    // order: the join runs the query for each set in turn). Types without an
+    // array form here: the query once for each set, all sent together.
+    bool QueryEach(const QString& sql, const std::vector<QVariantList>& values,
+                   std::vector<std::vector<QVariantList>>& rows) override
+    {
+        const QString text = serverSql(sql);
+        PgStatement st(*this, text, kPgSource, false);
+        if (!st.ReadOnly())
+            return false;
+        std::vector<std::vector<pg::Param>> sets;
+        sets.reserve(values.size());
+        for (const QVariantList& v : values) {
+            st.Reset(true);
+            for (int i = 0; i < v.size(); ++i)
+                st.Bind(i + 1, v[i], nullptr);
+            sets.push_back(st.Values());
+        }
+        if (values.size() > 1 && EachInOne(sql, st, sets, rows))
+            return true;
+        const std::vector<PGresult*> results = raised([&] { return m_cnx.RunEach(text, sets, st.Binary()); });
+        Collect();
+        rows.assign(results.size(), {});
+        for (size_t k = 0; k < results.size(); ++k) {
+            st.Adopt(results[k]);
+            while (st.Step()) {
+                QVariantList row;
+                for (int c = 0, n = st.ColumnCount(); c < n; ++c)
+                    row << st.Value(c);
+                rows[k].push_back(std::move(row));
+            }
+        }
+        st.Reset(true);
+        return true;
+    }
+
+    bool EachInOne(const QString& sql, PgStatement& st, const std::vector<std::vector<pg::Param>>& sets,
+                   std::vector<std::vector<QVariantList>>& rows)
+    {
+        const std::vector<unsigned>& types = st.ValueTypes();
+        if (types.empty())
+            return false;
+        QStringList arrays, columns;
+        for (size_t k = 0; k < types.size(); ++k) {
+            const char* name = arrayElement(types[k]);
+            if (!name)
+                return false;
+            arrays << QStringLiteral("$%1::%2[]").arg(k + 1).arg(QLatin1String(name));
+            columns << QStringLiteral("p%1").arg(k + 1);
+        }
+        const QString joined =
+            QStringLiteral("SELECT u.o, q.* FROM unnest(%1) WITH ORDINALITY AS u(%2, o) CROSS JOIN LATERAL (%3) AS q")
+                .arg(arrays.join(u','), columns.join(u','),
+                     serverSql(sql, [](int n) { return QStringLiteral("u.p%1").arg(n); }));
+        PgStatement all(*this, joined, kPgSource, false);
+        for (size_t k = 0; k < types.size(); ++k) {
+            QByteArray a = "{";
+            for (size_t i = 0; i < sets.size(); ++i) {
+                const pg::Param& p = sets[i][k];
+                if (i > 0)
+                    a += ',';
+                if (p.null) {
+                    a += "NULL";
+                    continue;
+                }
+                a += '"';
+                for (const char c : p.data) {
+                    if (c == '"' || c == '\\')
+                        a += '\\';
+                    a += c;
+                }
+                a += '"';
+            }
+            a += '}';
+            all.Bind(int(k) + 1, QString::fromUtf8(a), nullptr);
+        }
+        rows.assign(sets.size(), {});
+        while (all.Step()) {
+            const qint64 o = all.Integer(0);
+            if (o < 1 || size_t(o) > rows.size())
+                continue;
+            QVariantList row;
+            for (int c = 1, n = all.ColumnCount(); c < n; ++c)
+                row << all.Value(c);
+            rows[size_t(o - 1)].push_back(std::move(row));
+        }
+        all.Reset(true);
+        return true;
+    }
+    // The array element type a value of this type is sent as; nullptr for
+    // types whose text form is not written in an array here.
+    static const char* arrayElement(unsigned t)
+    {
+        switch (t) {
+        case kInt2:
+            return "int2";
+        case kInt4:
+            return "int4";
+        case kInt8:
+            return "int8";
+        case kFloat4:
+            return "float4";
+        case kFloat8:
+            return "float8";
+        case kNumeric:
+            return "numeric";
+        case kText:
+        case kVarChar:
+        case kBpChar:
+            return "text";
+        case kBool:
+            return "bool";
+        default:
+            return nullptr;
+        }
+    }
+
+    // Rows without their ids asked for go by COPY; with them, by INSERTs of
+    // many rows each, their ids returned in the rows' order.
+    bool InsertRows(const QString& table, const QStringList& columns, const std::vector<QVariantList>& rows,
+                    std::vector<qint64>* ids) override
+    {
+        const QString key = ids ? keyOf(table) : QString();
+        if (ids && key.isEmpty())
+            return false;
+        mayWrite(WriteKind::Insert, table);
+        QStringList names;
+        for (const QString& c : columns)
+            names << pg::ServerName(c);
+        if (!ids) {
+            raised(
+                [&] {
+                    pg::CopyIn copy(m_cnx, pg::ServerName(table), names);
+                    for (const QVariantList& r : rows)
+                        copy.Row(r);
+                    copy.Finish();
+                },
+                true);
+            Wrote(qint64(rows.size()), 0, false);
+        } else {
+            for (size_t from = 0; from < rows.size(); from += perStatement(columns.size())) {
+                const size_t to = std::min(rows.size(), from + perStatement(columns.size()));
+                QStringList tuples;
+                QVariantList values;
+                for (size_t i = from; i < to; ++i) {
+                    tuples << u'(' + markers(int(values.size()), int(columns.size())) + u')';
+                    values += rows[i];
+                }
+                const pg::Result r = raised(
+                    [&] {
+                        return m_cnx.Execute(QStringLiteral("INSERT INTO %1 (%2) VALUES %3 RETURNING %4")
+                                                 .arg(pg::ServerName(table), names.join(u','),
+                                                      tuples.join(u','), key),
+                                             values);
+                    },
+                    true);
+                for (const QVariantList& row : r.rows)
+                    ids->push_back(row.value(0).toLongLong());
+            }
+            Wrote(qint64(rows.size()), ids->empty() ? 0 : ids->back(), !ids->empty());
+        }
+        Collect();
+        return true;
+    }
+
+    // By one UPDATE for many rows, joined to their new values; the first
+    // row's values take the columns' types (the others follow them).
+    bool UpdateRows(const QString& table, const QString& key, const QStringList& columns,
+                    const std::vector<QVariantList>& rows) override
+    {
+        mayWrite(WriteKind::Update, table);
+        QStringList names{pg::ServerName(key)};
+        for (const QString& c : columns)
+            names << pg::ServerName(c);
+        const QHash<QString, QString> types = columnTypes(table);
+        QStringList sets;
+        for (qsizetype i = 1; i < names.size(); ++i)
+            sets << QStringLiteral("%1 = v.%1").arg(names[i]);
+        qint64 changed = 0;
+        for (size_t from = 0; from < rows.size(); from += perStatement(names.size())) {
+            const size_t to = std::min(rows.size(), from + perStatement(names.size()));
+            QStringList tuples;
+            QVariantList values;
+            for (size_t i = from; i < to; ++i) {
+                if (i == from) {
+                    QStringList typed;
+                    for (qsizetype c = 0; c < names.size(); ++c)
+                        typed << QStringLiteral("$%1::%2").arg(c + 1).arg(types.value(names[c], QStringLiteral("text")));
+                    tuples << u'(' + typed.join(u',') + u')';
+                } else {
+                    tuples << u'(' + markers(int(values.size()), int(names.size())) + u')';
+                }
+                values += rows[i];
+            }
+            const pg::Result r = raised(
+                [&] {
+                    return m_cnx.Execute(QStringLiteral("UPDATE %1 AS t SET %2 FROM (VALUES %3) AS v (%4) "
+                                                        "WHERE t.%5 = v.%5")
+                                             .arg(pg::ServerName(table), sets.join(QLatin1String(", ")),
+                                                  tuples.join(u','), names.join(u','), names.front()),
+                                         values);
+                },
+                true);
+            changed += r.affected;
+        }
+        Wrote(changed, 0, false);
+        Collect();
+        return true;
+    }
+
     void SetWriteGuard(WriteGuard guard) override { m_guard = std::move(guard); }
     void ReleaseMemory() override {}
 
@@ -658,7 +889,50 @@ private:
     struct Table {
         StoredTable stored;
         QString key;  // the integer primary key column, "" when none
+        QHash<QString, QString> types;  // each column's type in the server's words, once asked
     };
+
+    // A write of many rows is put to the write guard as one statement is.
+    void mayWrite(WriteKind kind, const QString& table)
+    {
+        if (m_guard && !m_guard(kind, QStringLiteral("main"), pg::ServerName(table))) {
+            vb::Error e(vb::ErrDbPermission, QStringLiteral("The user may not change '%1'.").arg(table),
+                        QString::fromLatin1(kPgSource));
+            e.fault = int(Fault::Denied);
+            e.write = true;
+            throw e;
+        }
+    }
+    // Rows a statement of many takes: within the protocol's 65,535 values.
+    static size_t perStatement(qsizetype columns) { return size_t(std::clamp<qsizetype>(60000 / std::max<qsizetype>(columns, 1), 1, 1000)); }
+    // "$a,$b,..." for the n values after the first `before`.
+    static QString markers(int before, int n)
+    {
+        QStringList m;
+        for (int i = 1; i <= n; ++i)
+            m << u'$' + QString::number(before + i);
+        return m.join(u',');
+    }
+    // The types of a table's columns by their server names.
+    QHash<QString, QString> columnTypes(const QString& name)
+    {
+        forgetChangedDesign();
+        const Table* known = table(name);
+        if (!known)
+            return {};
+        Table& t = m_tables[name.toLower()];
+        if (t.types.isEmpty()) {
+            const pg::Result r = raised([&] {
+                return m_cnx.Execute(QStringLiteral("SELECT attname, format_type(atttypid, atttypmod) FROM pg_attribute "
+                                                    "WHERE attrelid = to_regclass(quote_ident($1)) AND attnum > 0 "
+                                                    "AND NOT attisdropped"),
+                                     {known->stored.name});
+            });
+            for (const QVariantList& row : r.rows)
+                t.types.insert(row.value(0).toString(), row.value(1).toString());
+        }
+        return t.types;
+    }
 
     // What was read of the schema, forgotten when this connection may have changed it.
     void forgetChangedDesign()

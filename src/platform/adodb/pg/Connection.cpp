@@ -674,6 +674,93 @@ pg_result* Connection::Run(const QString& sql, const std::vector<Param>& values,
     return Run(sql, values, binary, false);
 }
 
+std::vector<pg_result*> Connection::RunEach(const QString& sql, const std::vector<std::vector<Param>>& sets,
+                                            bool binary)
+{
+    std::vector<PGresult*> out;
+    if (sets.empty())
+        return out;
+    out.reserve(sets.size());
+    const bool write = isWrite(sql);
+    const auto clearAll = [&out] {
+        for (PGresult* r : out)
+            PQclear(r);
+        out.clear();
+    };
+    try {
+        pg_conn* c = live();
+        const QByteArray name = Prepare(sql).name;
+        // Sent by slices, each closed by its Sync: the answers of one slice
+        // are read before the next is sent.
+        constexpr size_t kSlice = 1000;
+        for (size_t from = 0; from < sets.size(); from += kSlice) {
+            const size_t to = std::min(sets.size(), from + kSlice);
+            if (!PQenterPipelineMode(c))
+                checked(nullptr, write);
+            bool sent = true;
+            for (size_t i = from; i < to && sent; ++i) {
+                std::vector<const char*> data;
+                std::vector<int> lengths, formats;
+                for (const Param& p : sets[i]) {
+                    data.push_back(p.null ? nullptr : p.data.constData());
+                    lengths.push_back(int(p.data.size()));
+                    formats.push_back(p.binary ? 1 : 0);
+                }
+                sent = PQsendQueryPrepared(c, name.constData(), int(data.size()), data.data(), lengths.data(),
+                                           formats.data(), binary ? 1 : 0) != 0;
+                // What can go goes now; the answers that come meanwhile are read in.
+                if (sent)
+                    await(write, false);
+            }
+            sent = sent && PQpipelineSync(c);
+            if (!sent) {
+                const QString m = message(PQerrorMessage(c));
+                lose(m.isEmpty() ? QStringLiteral("The statements could not be sent.") : m, {}, write);
+            }
+            const auto next = [&] {
+                await(write);
+                return PQgetResult(c);
+            };
+            // Each statement's answer, then a null; the Sync's own closes the slice.
+            for (size_t i = from; i < to; ++i) {
+                PGresult* kept = nullptr;
+                while (PGresult* r = next()) {
+                    if (!kept)
+                        kept = r;
+                    else
+                        PQclear(r);
+                }
+                if (!kept)
+                    lose(message(PQerrorMessage(c)), {}, write);
+                out.push_back(kept);
+            }
+            while (PGresult* r = next()) {
+                const bool synced = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+                PQclear(r);
+                if (synced)
+                    break;
+            }
+            PQexitPipelineMode(c);
+            const PGTransactionStatusType t = PQtransactionStatus(c);
+            m_inTransaction = t == PQTRANS_INTRANS || t == PQTRANS_INERROR;
+            // A statement that failed stops the rest: those after it were not run.
+            for (size_t i = from; i < to; ++i) {
+                const ExecStatusType s = PQresultStatus(out[i]);
+                if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) {
+                    PGresult* failed = out[i];
+                    out[i] = nullptr;
+                    clearAll();
+                    checked(failed, write);  // raises; an aborted one raises the server's words
+                }
+            }
+        }
+    } catch (...) {
+        clearAll();
+        throw;
+    }
+    return out;
+}
+
 Result Connection::Execute(const QString& sql, const QVariantList& values)
 {
     std::vector<Param> params;

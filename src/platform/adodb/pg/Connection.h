@@ -167,6 +167,13 @@ public:
     // again once on the connection opened again.
     pg_result* Run(const QString& sql, const std::vector<Param>& values, bool binary = true, bool rerun = false);
 
+    // The statement run once for each set of values, all sent before their
+    // answers are read (libpq's pipeline mode: a round trip for a thousand).
+    // Their results in order, the caller's to clear; the first that failed
+    // is raised, the others cleared (those before it went through).
+    std::vector<pg_result*> RunEach(const QString& sql, const std::vector<std::vector<Param>>& sets,
+                                    bool binary = true);
+
     // The copy protocol (CopyIn.h), within the same bounds: the COPY ... FROM
     // STDIN started, data sent, the end sent (error: the copy abandoned) and
     // its result checked.
