@@ -133,7 +133,6 @@ struct Course {
     // Names cut to their column, by field and by what is kept: the name as
     // written and its line, so that two names cut alike are not merged.
     QHash<QString, std::pair<QString, int>> coupes[kNbChampsImport + 1];
-    bool fusion = false;  // the line in hand went to a stock line already there
     int fusionnees = 0;   // lines stored and committed that did
     // The decimal mark of the file's numbers: the user's until the file first shows its own.
     MarqueDecimale marque;
@@ -201,11 +200,12 @@ inline constexpr int kChampStock = 14;
 bool Quantite(int n, const QString& v, int32_t& q);
 
 // Storing lines (Stockage.cpp): a line's references, then its block's rows,
-// each false and why when refused (a block: one line of it, not told which);
-// a line alone, both at once.
+// each false and why when refused (a block: one line of it, not told which).
 bool Prepare(LignePrete& pret, QString& refus);
 bool StockeBloc(std::vector<LignePrete>& lignes, std::vector<bool>& fusions, QString& refus);
-bool Stocke(QString& refus);
+// Lines stored together: their rows of each table read and written in one go
+// (a few round trips on a server for the whole block).
+inline constexpr size_t kLignesParBloc = 500;
 void VideEnregistrements();
 void AffecteLigne(const QStringList& champs);
 void RejoueLot(std::vector<std::pair<LigneStockee, QString>>& refusees);

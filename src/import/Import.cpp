@@ -53,6 +53,7 @@ bool gLigneRejetee = false;
 int32_t gNbRejets = 0;
 int32_t gTFoIdImport = 0;
 QString gValeurCorrigee;
+void (*gAvantBlocImport)(int premiereLigne) = nullptr;
 
 int Appariement::champDe(int col) const
 {
@@ -70,9 +71,6 @@ namespace import_run {
 // at most, far below the other connections' busy time-out.
 constexpr size_t kLignesParValidation = 1000;
 constexpr qint64 kMsEntreValidations = 1000;
-// Lines stored together: their rows of each table read and written in one go
-// (a few round trips on a server for the whole block).
-constexpr size_t kLignesParBloc = 500;
 Course g_course;
 Memoire_t g_memoire;
 
@@ -124,6 +122,8 @@ void StockeAttente()
     Course& c = g_course;
     if (c.attente.empty())
         return;
+    if (gAvantBlocImport)
+        gAvantBlocImport(c.attente.front().ligne.ligne);
     std::vector<bool> fusions;
     QString refus;
     if (!StockeBloc(c.attente, fusions, refus)) {

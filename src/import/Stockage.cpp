@@ -372,18 +372,6 @@ bool StockeBloc(std::vector<LignePrete>& lignes, std::vector<bool>& fusions, QSt
     return Refusable(refus, [&] { fusions = EcritBloc(lignes); });
 }
 
-// Stores the line of the working records alone; false and why when it is refused.
-bool Stocke(QString& refus)
-{
-    g_course.fusion = false;
-    std::vector<LignePrete> une(1);
-    std::vector<bool> fusions;
-    if (!Prepare(une.front(), refus) || !StockeBloc(une, fusions, refus))
-        return false;
-    g_course.fusion = fusions.front();
-    return true;
-}
-
 // The working records start empty for every line.
 void VideEnregistrements()
 {
@@ -430,34 +418,67 @@ void AffecteLigne(const QStringList& champs)
 }
 
 // After a refused line: the transaction goes back to the last commit and the
-// lines stored since are stored again; one refused now joins the refused ones.
+// lines stored since are stored again by blocks; a block refused is stored
+// again in halves, down to the line refused, which joins the refused ones.
 void RejoueLot(std::vector<std::pair<LigneStockee, QString>>& refusees)
 {
     std::deque<LigneStockee>& lot = g_course.lot;
+    // The lines of each block, in the lot's order.
+    std::vector<size_t> blocs;
+    for (size_t reste = lot.size(); reste > 0; reste -= blocs.back())
+        blocs.push_back(std::min(reste, kLignesParBloc));
+    // Out of the lot: the line at i, refused.
+    const auto refuse = [&](size_t i, size_t b, const QString& refus) {
+        refusees.push_back({std::move(lot[i]), refus});
+        lot.erase(lot.begin() + static_cast<std::ptrdiff_t>(i));
+        if (--blocs[b] == 0)
+            blocs.erase(blocs.begin() + static_cast<std::ptrdiff_t>(b));
+    };
     for (bool propre = false; !propre;) {
         Trans_Rollback();
         g_memoire = {};
         Trans_Begin();
         propre = true;
-        for (size_t i = 0; i < lot.size(); ++i) {
-            // The line's fields assigned again, with the values it was given.
-            g_course.raison.clear();
-            gLigneRejetee = false;
-            VideEnregistrements();
-            g_course.rejeu = &lot[i].reponses;
-            g_course.suivanteRejouee = 0;
-            const int enMain = std::exchange(g_course.numLigne, lot[i].ligne);
-            AffecteLigne(lot[i].champs);
-            g_course.numLigne = enMain;
-            g_course.rejeu = nullptr;
-            QString refus = g_course.raison;
-            if (!refus.isEmpty() || !Stocke(refus)) {
-                refusees.push_back({std::move(lot[i]), refus});
-                lot.erase(lot.begin() + static_cast<std::ptrdiff_t>(i));
-                propre = false;
-                break;
+        for (size_t b = 0, debut = 0; b < blocs.size() && propre; debut += blocs[b++]) {
+            std::vector<LignePrete> lignes(blocs[b]);
+            for (size_t k = 0; k < lignes.size(); ++k) {
+                // The line's fields assigned again, with the values it was given.
+                LigneStockee& l = lot[debut + k];
+                g_course.raison.clear();
+                gLigneRejetee = false;
+                VideEnregistrements();
+                g_course.rejeu = &l.reponses;
+                g_course.suivanteRejouee = 0;
+                const int enMain = std::exchange(g_course.numLigne, l.ligne);
+                AffecteLigne(l.champs);
+                g_course.rejeu = nullptr;
+                QString refus = g_course.raison;
+                const bool pret = refus.isEmpty() && Prepare(lignes[k], refus);
+                g_course.numLigne = enMain;
+                if (!pret) {
+                    refuse(debut + k, b, refus);
+                    propre = false;
+                    break;
+                }
             }
-            lot[i].fusionnee = g_course.fusion;
+            if (!propre)
+                break;
+            std::vector<bool> fusions;
+            QString refus;
+            if (StockeBloc(lignes, fusions, refus)) {
+                for (size_t k = 0; k < lignes.size(); ++k)
+                    lot[debut + k].fusionnee = fusions[k];
+                continue;
+            }
+            propre = false;
+            if (blocs[b] == 1) {
+                refuse(debut, b, refus);
+            } else {
+                const size_t moitie = blocs[b] / 2;
+                blocs.insert(blocs.begin() + static_cast<std::ptrdiff_t>(b) + 1, blocs[b] - moitie);
+                blocs[b] = moitie;
+            }
+            break;
         }
     }
 }

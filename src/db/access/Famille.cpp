@@ -252,6 +252,9 @@ ColonnesOuvertes& Colonnes(adodb::Recordset& rs, const void* champs, size_t n,
     for (size_t i = 0; i < n; ++i) {
         const QString nom = QString::fromUtf8(colonne(i));
         c.champ.push_back(rs.HasField(nom) ? &rs.Fields(nom) : nullptr);
+        // The record's fields are read together (on a server, one statement for the row, not one a field).
+        if (c.champ.back())
+            rs.Want(*c.champ.back());
     }
     if (cache.size() < kPlaces) {
         cache.push_back(std::move(c));

@@ -97,6 +97,12 @@ public:
     QVariant Scalar(const QString& sql, const QVariantList& params = {});
     // Every row of a query.
     std::vector<QVariantList> Query(const QString& sql, const QVariantList& params = {});
+    // The rows of a query kept and given again, without a statement, as long
+    // as the tables it names after FROM and JOIN hold what they held when it
+    // ran: until this connection writes to one of them, another connection's
+    // commit changes one (on a server, once its change notice has come), or
+    // the connection is lost. For the lists of names a window shows.
+    std::vector<QVariantList> QueryKept(const QString& sql, const QVariantList& params = {});
     // Each row of a query, handed to row as it is read.
     void Each(const QString& sql, const QVariantList& params, const std::function<void(const Row&)>& row);
     // The first row of a query handed to row; false when there is none.

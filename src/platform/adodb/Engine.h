@@ -20,6 +20,7 @@
 #include <QtCore/QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace vb {
@@ -196,6 +197,11 @@ public:
     // Rows every write of the connection changed, a number that only grows.
     virtual quint64 TotalChanges() const = 0;
     virtual quint64 ChangeMark() = 0;
+    // A number that moves whenever a table may have changed, as far as the
+    // engine is told without asking: this connection's writes to it, the
+    // changes other connections' commits are told by, a connection lost.
+    // nullopt when others' changes are not told (ChangeMark says then).
+    virtual std::optional<quint64> TableMark(const QString&) { return std::nullopt; }
 
     // The table of a name in schema ("" for the schemas in order), found
     // without regard to case; false when there is none.

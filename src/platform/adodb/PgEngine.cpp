@@ -392,6 +392,7 @@ public:
         m_cnx.Close();
         m_tables.clear();
         m_byNumber.clear();
+        m_uniquesRead = false;
         m_guard = {};
     }
     bool IsOpen() const override { return m_cnx.IsOpen(); }
@@ -432,6 +433,7 @@ public:
         // A change of the schema undone: what was read since is forgotten.
         m_tables.clear();
         m_byNumber.clear();
+        m_uniquesRead = false;
         raised([this] { m_cnx.Rollback(); });
         Collect();
     }
@@ -462,26 +464,33 @@ public:
         return true;
     }
 
+    // Every table's unique keys are read at once, at the first need, and kept
+    // until this connection changes a schema.
     std::vector<StoredUnique> UniqueKeys(const QString&, const QString& table,
                                          const std::vector<StoredColumn>& columns) override
     {
-        const pg::Result r = raised([&] {
-            return m_cnx.Execute(
-                QStringLiteral(
-                    "SELECT x.indexrelid, x.indnkeyatts, "
+        forgetChangedDesign();
+        if (!m_uniquesRead) {
+            const pg::Result r = raised([&] {
+                return m_cnx.Execute(QStringLiteral(
+                    "SELECT t.relname, x.indexrelid, x.indnkeyatts, "
                     "(SELECT string_agg(pg_get_indexdef(x.indexrelid, k, true), E'\\n' ORDER BY k) "
                     " FROM generate_series(1, x.indnkeyatts) k), "
                     "(SELECT string_agg(coalesce(c.collname, ''), E'\\n' ORDER BY k) FROM generate_series(1, "
                     "x.indnkeyatts) k LEFT JOIN pg_collation c ON c.oid = x.indcollation[k - 1]) "
                     "FROM pg_index x JOIN pg_class t ON t.oid = x.indrelid "
                     "JOIN pg_namespace n ON n.oid = t.relnamespace "
-                    "WHERE n.nspname = current_schema() AND t.relname = $1 AND x.indisunique "
-                    "AND x.indpred IS NULL ORDER BY x.indexrelid"),
-                {pg::ServerName(table)});
-        });
+                    "WHERE n.nspname = current_schema() AND x.indisunique "
+                    "AND x.indpred IS NULL ORDER BY t.relname, x.indexrelid"));
+            });
+            m_uniques.clear();
+            for (const QVariantList& row : r.rows)
+                m_uniques[row.value(0).toString()].push_back(row.mid(1));
+            m_uniquesRead = true;
+        }
         const QString key = QLatin1String(pg::kEqualKey) + u'(';
         std::vector<StoredUnique> keys;
-        for (const QVariantList& row : r.rows) {
+        for (const QVariantList& row : m_uniques.value(pg::ServerName(table))) {
             StoredUnique u;
             const QStringList terms = row[2].toString().split(u'\n');
             const QStringList collations = row[3].toString().split(u'\n');
@@ -650,7 +659,7 @@ public:
                     copy.Finish();
                 },
                 true);
-            Wrote(qint64(rows.size()), 0, false);
+            Wrote(qint64(rows.size()), 0, false, table);
         } else {
             for (size_t from = 0; from < rows.size(); from += perStatement(columns.size())) {
                 const size_t to = std::min(rows.size(), from + perStatement(columns.size()));
@@ -671,7 +680,7 @@ public:
                 for (const QVariantList& row : r.rows)
                     ids->push_back(row.value(0).toLongLong());
             }
-            Wrote(qint64(rows.size()), ids->empty() ? 0 : ids->back(), !ids->empty());
+            Wrote(qint64(rows.size()), ids->empty() ? 0 : ids->back(), !ids->empty(), table);
         }
         Collect();
         return true;
@@ -717,7 +726,7 @@ public:
                 true);
             changed += r.affected;
         }
-        Wrote(changed, 0, false);
+        Wrote(changed, 0, false, table);
         Collect();
         return true;
     }
@@ -740,37 +749,32 @@ public:
     void SetChangeListener(ChangeListener listener) override
     {
         m_listener = std::move(listener);
-        if (!m_listener) {
-            if (m_listening && m_cnx.IsOpen() && !m_cnx.InTransaction()) {
-                try {
-                    m_cnx.ExecuteScript(QStringLiteral("UNLISTEN *"));
-                } catch (const vb::Error&) {
-                }
-            }
+        if (!m_listener)
             stopListening();
-        } else if (m_cnx.IsOpen()) {
+        else if (m_cnx.IsOpen())
             listen();
-        }
     }
-    // Takes in what libpq has read of the notices, then hands them over.
+    // Takes in what libpq has read of the notices: each table told is
+    // marked changed, and, with a listener, other sessions' are handed over.
     void Collect()
     {
         pg_conn* c = m_cnx.Handle();
-        if (!m_listening || !c)
+        if (!c)
             return;
         const int own = PQbackendPID(c);
         while (PGnotify* n = PQnotifies(c)) {
             const QString said = QString::fromUtf8(n->extra);
             const qsizetype dot = said.lastIndexOf(u'.');
-            if (n->be_pid != own && std::strcmp(n->relname, pg::kChangeChannel) == 0 && dot > 0 &&
+            if (std::strcmp(n->relname, pg::kChangeChannel) == 0 && dot > 0 &&
                 QStringView(said).left(dot) == m_schema) {
                 const QString table = said.mid(dot + 1);
-                if (!m_heard.contains(table))
+                m_marks[table] = ++m_markCount;
+                if (m_listening && n->be_pid != own && !m_heard.contains(table))
                     m_heard << table;
             }
             PQfreemem(n);
         }
-        if (m_heard.isEmpty() || m_queued || m_cnx.InTransaction())
+        if (!m_listening || m_heard.isEmpty() || m_queued || m_cnx.InTransaction())
             return;
         // From the event loop: the listener may use this connection.
         m_queued = true;
@@ -789,12 +793,28 @@ public:
     // For the statements.
     pg::Connection& Cnx() { return m_cnx; }
     const WriteGuard& Guard() const { return m_guard; }
-    void Wrote(qint64 rows, qint64 id, bool hasId)
+    void Wrote(qint64 rows, qint64 id, bool hasId, const QString& table)
     {
         m_changes = rows;
         m_total += quint64(std::max<qint64>(rows, 0));
         if (hasId)
             m_lastId = id;
+        if (rows > 0)
+            (table.isEmpty() ? m_markFloor : m_marks[pg::ServerName(table)]) = ++m_markCount;
+    }
+
+    // What the server told of others' commits is taken in first (no round
+    // trip: what has come on the socket); a schema changed by this
+    // connection, or the connection lost, moves every table's mark.
+    std::optional<quint64> TableMark(const QString& table) override
+    {
+        if (m_cnx.Handle() && m_cnx.ConsumeInput())
+            Collect();
+        if (m_cnx.DesignRuns() != m_markDesigns) {
+            m_markDesigns = m_cnx.DesignRuns();
+            m_markFloor = ++m_markCount;
+        }
+        return std::max(m_marks.value(pg::ServerName(table)), m_markFloor);
     }
     // The declared type of a table's column by their numbers; null when unknown.
     QString DeclaredOf(Oid table, int number)
@@ -841,7 +861,11 @@ private:
             // Another user's lock is waited for as long as a file's would be, then busy.
             // No compilation of a plan: it costs the program's short queries
             // more (up to seconds) than it saves them.
-            m_cnx.ExecuteScript(QStringLiteral("SET lock_timeout = %1; SET jit = off").arg(BusyTimeout()));
+            // The cellar's change notices are heard from the start: what this
+            // connection keeps of the tables' rows goes by them.
+            m_cnx.ExecuteScript(QStringLiteral("SET lock_timeout = %1; SET jit = off; LISTEN %2")
+                                    .arg(BusyTimeout())
+                                    .arg(QLatin1String(pg::kChangeChannel)));
             m_schema = m_cnx.Scalar(QStringLiteral("SELECT current_schema()")).toString();
         });
         listen();
@@ -850,6 +874,7 @@ private:
     // not known; the listener hears it (no table named) from the event loop.
     void lost()
     {
+        m_markFloor = ++m_markCount;
         stopListening();
         if (!m_listener)
             return;
@@ -861,15 +886,11 @@ private:
             },
             Qt::QueuedConnection);
     }
+    // The notices watched on the socket from the event loop, for the listener.
     void listen()
     {
-        if (!m_listener || m_listening)
+        if (!m_listener || m_listening || !m_cnx.Handle())
             return;
-        try {
-            m_cnx.ExecuteScript(QStringLiteral("LISTEN ") + QLatin1String(pg::kChangeChannel));
-        } catch (const vb::Error&) {
-            return;  // a failed transaction: listened to at the next opening
-        }
         m_listening = true;
         m_notifier = std::make_unique<QSocketNotifier>(PQsocket(m_cnx.Handle()), QSocketNotifier::Read);
         QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] {
@@ -942,6 +963,7 @@ private:
         m_designRuns = m_cnx.DesignRuns();
         m_tables.clear();
         m_byNumber.clear();
+        m_uniquesRead = false;
     }
 
     const Table* table(const QString& name)
@@ -1000,12 +1022,18 @@ private:
     quint64 m_total = 0;
     QHash<QString, Table> m_tables;
     QHash<Oid, QHash<int, QString>> m_byNumber;
+    // Each table's unique indexes (their id, key count, terms and collations), by its server name.
+    QHash<QString, std::vector<QVariantList>> m_uniques;
+    bool m_uniquesRead = false;
     quint64 m_designRuns = 0;
     ChangeListener m_listener;
     bool m_started = false;  // the session made (Start): made again when opened again
     QObject m_context;       // what the listener's calls from the event loop belong to
     std::unique_ptr<QSocketNotifier> m_notifier;
-    bool m_listening = false;
+    bool m_listening = false;  // the socket watched for the listener
+    // Each table's mark (TableMark) by its server name; the mark of every table at least.
+    QHash<QString, quint64> m_marks;
+    quint64 m_markCount = 0, m_markFloor = 0, m_markDesigns = 0;
     bool m_queued = false;
     QStringList m_heard;  // tables changed by others, not told yet
 };
@@ -1072,7 +1100,7 @@ bool PgStatement::Step()
                 id = Integer(0);
                 m_row = -1;
             }
-            m_engine.Wrote(rows, id, hasId);
+            m_engine.Wrote(rows, id, hasId, m_table);
             if (m_returnsId)
                 return false;
         }
