@@ -78,6 +78,8 @@ void Rapports(std::unique_ptr<adodb::Connection>& autre, int cli, int runs, cons
         cas.push_back({"1", "entries list, whole period"});
     for (const Cas& c : cas) {
         double nous[2] = {1e300, 1e300}, sql[2] = {1e300, 1e300};
+        long allers = 0;  // of the server's last run
+        mesure::CompteAllers::Compte derniers;
         int lignes[2] = {0, 0};
         long long lignesSql[2] = {0, 0};
         for (int tour = 0; tour < 2 * runs; ++tour) {
@@ -91,6 +93,9 @@ void Rapports(std::unique_ptr<adodb::Connection>& autre, int cli, int runs, cons
             gTypeMvt = 7;
             if (gModeEtat == u"1")
                 Entree_GetPeriod();
+            std::unique_ptr<mesure::CompteAllers> compte;
+            if (cote == 1)
+                compte = std::make_unique<mesure::CompteAllers>(*gCnx);
             nous[cote] = std::min(nous[cote], bestMs(1, [&] {
                                       OublieChargement();
                                       if (gModeEtat == u"1")
@@ -98,6 +103,10 @@ void Rapports(std::unique_ptr<adodb::Connection>& autre, int cli, int runs, cons
                                       else
                                           qqEtat_Std(9);
                                   }));
+            if (compte) {
+                derniers = compte->compte();
+                allers = derniers.allers;
+            }
             lignes[cote] = gNbLignesEtat;
             const TexteRequete q = gModeEtat == u"1" ? TexteEnt_Std(9) : TexteEtat_Std(9);
             sql[cote] = std::min(sql[cote], bestMs(1, [&] { lignesSql[cote] = SqlSeul(q); }));
@@ -107,6 +116,9 @@ void Rapports(std::unique_ptr<adodb::Connection>& autre, int cli, int runs, cons
                         lignesSql[0], lignesSql[1]);
         mesure::reportServeur(QStringLiteral("%1 (%2 rows)%3").arg(QLatin1String(c.quoi)).arg(lignes[0]).arg(lien),
                               nous[0], nous[1]);
+        std::printf("  round trips on the server: %ld\n", allers);
+        if (qEnvironmentVariableIsSet("SERVEUR_BENCH_TEXTES"))
+            mesure::reportTextes(derniers, 100);
         mesure::reportServeur(QStringLiteral("  its own SQL alone, through the engine"), sql[0], sql[1]);
     }
 }

@@ -196,11 +196,14 @@ public:
     PgStatement(PgEngine& engine, const QString& sql, const char* source, bool returnsId);
     ~PgStatement() override { clear(); }
 
-    int ParameterCount() const override { return int(m_described.parameters.size()); }
+    int ParameterCount() const override { return int(m_values.size()); }
     void Bind(int n, const QVariant& v, QByteArray* keep) override
     {
         pg::Param& p = param(n);
-        p = valueFor(v, m_described.parameters[size_t(n - 1)]);
+        if (m_describedYet)
+            p = valueFor(v, m_described.parameters[size_t(n - 1)]);
+        else
+            m_pending[size_t(n - 1)] = v;
         // The recordset keeps a row it added from these bytes, unread.
         if (keep && v.typeId() == QMetaType::QString)
             *keep = v.toString().toUtf8();
@@ -210,23 +213,33 @@ public:
         pg::Param& p = param(n);
         p = {};
         p.data = QByteArray::number(v);
+        if (!m_describedYet)
+            m_pending[size_t(n - 1)] = QVariant(v);
     }
     void BindNull(int n) override
     {
         pg::Param& p = param(n);
         p = {};
         p.null = true;
+        if (!m_describedYet)
+            m_pending[size_t(n - 1)] = QVariant();
     }
     bool Step() override;
     void Reset(bool clearValues) override
     {
         clear();
-        if (clearValues)
+        if (clearValues) {
             for (pg::Param& p : m_values)
                 p = pg::Param{QByteArray(), true, false};
+            for (QVariant& v : m_pending)
+                v = QVariant();
+        }
     }
     bool Busy() const override { return m_run; }
     bool ReadOnly() const override { return m_readOnly; }
+    // The statement described by the server (prepared now when it was not),
+    // its values then taking the form of their types.
+    void Describe();
     // The values bound, as they are sent, and their types; whether results come in binary.
     const std::vector<pg::Param>& Values() const { return m_values; }
     const std::vector<unsigned>& ValueTypes() const { return m_described.parameters; }
@@ -241,10 +254,14 @@ public:
     }
     int ColumnCount() const override
     {
+        if (!m_result)
+            const_cast<PgStatement*>(this)->Describe();
         return m_result ? PQnfields(m_result) : int(m_described.columns.size());
     }
     QString ColumnName(int i) const override
     {
+        if (!m_result)
+            const_cast<PgStatement*>(this)->Describe();
         return m_result ? QString::fromUtf8(PQfname(m_result, i)) : m_described.columns[size_t(i)].name;
     }
     QString DeclaredType(int i) const override;
@@ -268,7 +285,7 @@ public:
     {
         QString t = m_sql;
         for (int i = int(m_values.size()); i >= 1; --i) {
-            const pg::Param& p = m_values[size_t(i - 1)];
+            const pg::Param& p = m_describedYet ? m_values[size_t(i - 1)] : pg::ParamOf(m_pending[size_t(i - 1)]);
             const QString v = p.null     ? QStringLiteral("NULL")
                               : p.binary ? QStringLiteral("<%1 bytes>").arg(p.data.size())
                                          : u'\'' + QString::fromUtf8(p.data) + u'\'';
@@ -301,6 +318,8 @@ private:
         }
         return p;
     }
+    void described();
+    PGresult* prepareAndRun();
     void clear()
     {
         if (m_result)
@@ -319,7 +338,9 @@ private:
     QString m_sql;
     const char* m_source;
     pg::Prepared m_described;
+    bool m_describedYet = false;  // a read not prepared yet is prepared with its first run
     std::vector<pg::Param> m_values;
+    std::vector<QVariant> m_pending;  // the values bound while not described
     bool m_binary = true;
     bool m_readOnly = false;
     bool m_design = false;
@@ -531,6 +552,7 @@ public:
         PgStatement st(*this, text, kPgSource, false);
         if (!st.ReadOnly())
             return false;
+        st.Describe();
         std::vector<std::vector<pg::Param>> sets;
         sets.reserve(values.size());
         for (const QVariantList& v : values) {
@@ -1041,15 +1063,6 @@ private:
 PgStatement::PgStatement(PgEngine& engine, const QString& sql, const char* source, bool returnsId)
     : m_engine(engine), m_sql(sql), m_source(source), m_returnsId(returnsId)
 {
-    try {
-        m_described = engine.Cnx().Prepare(sql);
-    } catch (pg::Error& e) {
-        e.source = QString::fromLatin1(source);
-        throw;
-    }
-    m_values.assign(m_described.parameters.size(), pg::Param{QByteArray(), true, false});
-    for (const pg::Prepared::Column& c : m_described.columns)
-        m_binary = m_binary && readsInBinary(c.type);
     const QString word = firstWord(sql);
     m_design = isDesignWord(word);
     m_readOnly = word == QLatin1String("SELECT") || word == QLatin1String("VALUES") ||
@@ -1066,6 +1079,83 @@ PgStatement::PgStatement(PgEngine& engine, const QString& sql, const char* sourc
     m_table = writtenTable(sql);
     m_guarded = !m_readOnly && word != QLatin1String("SET") && word != QLatin1String("SAVEPOINT") &&
                 word != QLatin1String("RELEASE") && word != QLatin1String("ROLLBACK");
+    // A read new to the connection is prepared with its first run, in the
+    // same round trip; its values wait until then.
+    if (m_readOnly && !engine.Cnx().Prepared_(sql)) {
+        int values = 0;
+        serverSql(sql, [&values](int n) {
+            values = std::max(values, n);
+            return QString();
+        });
+        m_values.assign(size_t(values), pg::Param{QByteArray(), true, false});
+        m_pending.assign(size_t(values), QVariant());
+    } else {
+        Describe();
+    }
+}
+
+void PgStatement::Describe()
+{
+    if (m_describedYet)
+        return;
+    try {
+        m_described = m_engine.Cnx().Prepare(m_sql);
+    } catch (pg::Error& e) {
+        e.source = QString::fromLatin1(m_source);
+        throw;
+    }
+    described();
+    // What was bound meanwhile takes the form of its type.
+    for (size_t i = 0; i < m_pending.size() && i < m_values.size(); ++i)
+        m_values[i] = valueFor(m_pending[i], m_described.parameters[i]);
+    m_pending.clear();
+}
+
+void PgStatement::described()
+{
+    m_describedYet = true;
+    m_values.resize(m_described.parameters.size(), pg::Param{QByteArray(), true, false});
+    m_binary = true;
+    for (const pg::Prepared::Column& c : m_described.columns)
+        m_binary = m_binary && readsInBinary(c.type);
+}
+
+// The read's first run, with its preparation: when the form of its values
+// does not hang on their types (no fraction for a whole number, no text for
+// bytes). A column the engine does not read in binary: run again in text form.
+PGresult* PgStatement::prepareAndRun()
+{
+    for (const QVariant& v : m_pending)
+        if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float ||
+            (v.typeId() == QMetaType::QString && v.toString().contains(u'\\'))) {
+            Describe();
+            return m_engine.Cnx().Run(m_sql, m_values, m_binary, true);
+        }
+    std::vector<pg::Param> values;
+    values.reserve(m_pending.size());
+    for (const QVariant& v : m_pending)
+        values.push_back(pg::ParamOf(v));
+    const pg::Prepared* p = nullptr;
+    PGresult* r = nullptr;
+    try {
+        r = m_engine.Cnx().PrepareAndRun(m_sql, values, &p);
+    } catch (const pg::Error& e) {
+        // Cut by a loss outside a transaction: prepared and run again on the connection opened again.
+        if (e.kind != pg::ErrorKind::ConnectionLost || e.told || !m_engine.Cnx().IsLost() ||
+            m_engine.Cnx().InTransaction())
+            throw;
+        Describe();
+        return m_engine.Cnx().Run(m_sql, m_values, m_binary, true);
+    }
+    m_described = *p;
+    described();
+    m_values = std::move(values);
+    m_pending.clear();
+    if (!m_binary) {
+        PQclear(r);
+        r = m_engine.Cnx().Run(m_sql, m_values, false, true);
+    }
+    return r;
 }
 
 bool PgStatement::Step()
@@ -1080,7 +1170,7 @@ bool PgStatement::Step()
         }
         try {
             // A read cut by a lost connection is run again on the connection opened again.
-            m_result = m_engine.Cnx().Run(m_sql, m_values, m_binary, m_readOnly);
+            m_result = m_describedYet ? m_engine.Cnx().Run(m_sql, m_values, m_binary, m_readOnly) : prepareAndRun();
         } catch (pg::Error& e) {
             e.source = QString::fromLatin1(m_source);
             e.write = e.write || !m_readOnly;
@@ -1114,6 +1204,8 @@ bool PgStatement::Step()
 
 QString PgStatement::DeclaredType(int i) const
 {
+    if (!m_result)
+        const_cast<PgStatement*>(this)->Describe();
     if (size_t(i) >= m_described.columns.size())
         return {};
     const pg::Prepared::Column& c = m_described.columns[size_t(i)];

@@ -10,8 +10,8 @@
 #include <QtCore/QThread>
 #include <functional>
 
+#include "BasePg.h"
 #include "DbSupport.h"
-#include "ServeurPg.h"
 #include "db/Schema.h"
 #include "platform/adodb/Connection.h"
 #include "platform/adodb/pg/Connection.h"
@@ -19,20 +19,6 @@
 #include "platform/vb/Error.h"
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-adodb::Fault FauteLots(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const vb::Error& e) {
-        return adodb::FaultOf(e);
-    }
-    return adodb::Fault::None;
-}
-
-}  // namespace
 
 // The cellar's tables on a file (false) or on a database of the run's server
 // (true); a and b, two connections to it.
@@ -47,14 +33,7 @@ protected:
             ASSERT_FALSE(base.isEmpty());
             adodb::pg::Connection cnx;
             cnx.Open(base);
-            std::vector<adodb::TableSpec> tables;
-            for (const db::TableDef& t : db::tableDefs())
-                if (!t.frontTable)
-                    tables.push_back(t.catalogue());
-            std::vector<adodb::ForeignKeySpec> keys;
-            for (const db::KeyDef& k : db::keyDefs())
-                keys.push_back(k.catalogue());
-            adodb::pg::CreateSchema(cnx, tables, keys);
+            CreeTablesCave(cnx);
             lieu = testsupport::AdresseCave(base);
         } else {
             lieu = dossier.filePath(u"cave.mdb"_s);
@@ -160,7 +139,7 @@ TEST_P(LotsPg, ARefusedRowRaisesAndTheGuardRefusesThemAll)
         SCOPED_TRACE(ids ? "with their ids" : "copied");
         std::vector<qint64> nouveaux;
         a.BeginTrans();
-        EXPECT_EQ(FauteLots([&] { a.InsertRows(u"Titre"_s, colonnes, lignes, ids ? &nouveaux : nullptr); }),
+        EXPECT_EQ(FauteDe([&] { a.InsertRows(u"Titre"_s, colonnes, lignes, ids ? &nouveaux : nullptr); }),
                   adodb::Fault::Constraint);
         a.RollbackTrans();
         EXPECT_EQ(b.Scalar(u"SELECT count(*) FROM Titre"_s).toInt(), 0);
@@ -168,8 +147,8 @@ TEST_P(LotsPg, ARefusedRowRaisesAndTheGuardRefusesThemAll)
     a.SetWriteGuard([](adodb::WriteKind, const QString&, const QString& table) {
         return table.compare(u"Titre"_s, Qt::CaseInsensitive) != 0;
     });
-    EXPECT_EQ(FauteLots([&] { a.InsertRows(u"Titre"_s, colonnes, {{u"Trois"_s, u"x"_s}}); }), adodb::Fault::Denied);
-    EXPECT_EQ(FauteLots([&] { a.UpdateRows(u"Titre"_s, u"Tit_Id"_s, colonnes, {{1, u"Quatre"_s, u"x"_s}}); }),
+    EXPECT_EQ(FauteDe([&] { a.InsertRows(u"Titre"_s, colonnes, {{u"Trois"_s, u"x"_s}}); }), adodb::Fault::Denied);
+    EXPECT_EQ(FauteDe([&] { a.UpdateRows(u"Titre"_s, u"Tit_Id"_s, colonnes, {{1, u"Quatre"_s, u"x"_s}}); }),
               adodb::Fault::Denied);
     a.SetWriteGuard({});
     EXPECT_EQ(b.Scalar(u"SELECT count(*) FROM Titre"_s).toInt(), 0);

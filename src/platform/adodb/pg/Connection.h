@@ -161,6 +161,14 @@ public:
     // The statement of a text, prepared once and kept (prepared and described
     // in one round trip).
     const Prepared& Prepare(const QString& sql);
+    // The statement of the text, when it is prepared on this connection.
+    const Prepared* Prepared_(const QString& sql) const;
+    // A text not prepared yet prepared, described and run with its values in
+    // one round trip, results in binary form; kept as Prepare keeps it (a
+    // prepare the server refuses is not). The result is the caller's to
+    // clear, its description in *described; a failure is raised. For
+    // values whose form does not depend on their types (Param of a value).
+    pg_result* PrepareAndRun(const QString& sql, const std::vector<Param>& values, const Prepared** described);
     // Runs it with its values; results in binary form unless binary is
     // false. The result is the caller's to clear; a failure is raised. A
     // read (rerun) cut by a lost connection outside a transaction is run
@@ -194,6 +202,11 @@ private:
     pg_result* collect(bool write);
     pg_result* exec(const QByteArray& sql, bool write);
     pg_result* prepareAndDescribe(pg_conn* c, const QByteArray& name, const QByteArray& sql);
+    std::vector<pg_result*> pipelineAnswers(size_t n, bool write);
+    // A new statement's name, the kept ones let go when there are too many.
+    QByteArray newName();
+    // Its description read from the server's.
+    static Prepared described(const QByteArray& name, const QString& sql, pg_result* d);
     pg_conn* m_conn = nullptr;
     QString m_conninfo;
     bool m_reconnect = false;
