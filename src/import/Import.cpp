@@ -95,8 +95,8 @@ void LotValide()
 void Journal(int ligne, const QString& raison, const QByteArray& brut);
 
 // After a refusal the lines since the last commit, those waiting with them,
-// are stored again one by one; the refused ones are logged and told in the
-// file's order.
+// are stored again (RejoueLot); the refused ones are logged, then told in the
+// file's order, the others of their block stored.
 void Rejoue(std::vector<std::pair<LigneStockee, QString>>& refusees)
 {
     Course& c = g_course;
@@ -116,7 +116,7 @@ void Rejoue(std::vector<std::pair<LigneStockee, QString>>& refusees)
 }
 
 // The lines waiting are stored together; when one of them is refused, they
-// are stored again line by line to tell which.
+// are stored again to tell which (Rejoue).
 void StockeAttente()
 {
     Course& c = g_course;

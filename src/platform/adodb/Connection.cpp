@@ -537,8 +537,11 @@ std::vector<QVariantList> Connection::Query(const QString& sql, const QVariantLi
     Statement* s = d->start(sql, params);
     Impl::Reset guard{s};
     std::vector<QVariantList> rows;
-    const int n = s->ColumnCount();
+    // Its columns known once it has run (a server prepares a new read with its first run).
+    int n = -1;
     while (s->Step()) {
+        if (n < 0)
+            n = s->ColumnCount();
         QVariantList row;
         row.reserve(n);
         for (int i = 0; i < n; ++i)
