@@ -276,8 +276,17 @@ int ImportServeur(const QString& source, const QString& conninfo, const Parametr
     }
     DB_Close();
     serveur.supprime(nom);
-    std::printf("  statements %ld (%.1f a line), round trips %ld, statements prepared %ld\n", c.instructions,
-                double(c.instructions) / n, c.allers, c.preparations);
+    // Each statement that writes a table of the cellar runs its change-notice trigger once.
+    long ecritures = 0;
+    for (const auto& [fois, texte] : c.parTexte) {
+        const QByteArray t = texte.trimmed().toUpper();
+        if ((t.startsWith("INSERT") || t.startsWith("UPDATE") || t.startsWith("DELETE") || t.startsWith("COPY")) &&
+            !t.contains("VADU_JETON"))
+            ecritures += fois;
+    }
+    std::printf("  statements %ld (%.1f a line), round trips %ld, statements prepared %ld, "
+                "statements writing the cellar's tables (change-notice trigger runs) %ld\n",
+                c.instructions, double(c.instructions) / n, c.allers, c.preparations, ecritures);
     mesure::reportTextes(c, statements ? 1000 : 8);
     return 0;
 }

@@ -1,17 +1,20 @@
 // The program on a cellar on a PostgreSQL server beside the same program on
 // the same cellar in a file, in the same run, by turns: the stock report and
-// the entries list (each with its own SQL alone on each engine), and an entry
+// the entries list (each with its own SQL alone on each engine; the stock
+// report again through a relay that delays each way), the entry window opened
+// and its eight lists chosen in, straight and through the relay, an entry
 // save of 2 bottles in 2 cells through the entry window, its statements and
 // round trips counted; and the program's text order on the server, by the
 // columns its families and lists sort on.
 //
-//   serveur_bench FILE [--server CONNINFO] [--only report,save,tcp,order] [--delay MS] [--runs N]
+//   serveur_bench FILE [--server CONNINFO] [--only report,window,save,tcp,order] [--delay MS] [--runs N]
 //                 [--statements]                          (FILE made by gen_cellar)
 // Without --server, a throwaway cluster is started (and stopped at the end)
 // with its socket in a folder of /tmp, as the tests start theirs. --only: the
-// parts named (all by default). tcp: the
-// save over 127.0.0.1's TCP port (the server must listen there), straight and
-// through a relay of our own holding each chunk MS each way (default 1).
+// parts named (all by default). The relay (tests/support's) listens on
+// 127.0.0.1 and reaches the server's TCP port there (the server must listen
+// there), holding each chunk MS each way (--delay, default 1). window: at 0, 1
+// and 3 ms each way; tcp: the save over TCP, straight and through the relay.
 // --runs: of each figure on each turn (default 5, at most 10); --statements: the
 // statements of the last save, by text.
 #include <QtCore/QElapsedTimer>
@@ -24,7 +27,6 @@
 #include "Instructions.h"
 #include "Mesure.h"
 #include "Programme.h"
-#include "Relais.h"
 #include "Saisie.h"
 #include "Serveur.h"
 #include "base/EtatRapport.h"
@@ -33,9 +35,13 @@
 #include "db/access/Client.h"
 #include "db/access/Cru.h"
 #include "db/access/Devise.h"
+#include "db/access/ListeNoms.h"
 #include "platform/adodb/Engine.h"
 #include "platform/adodb/pg/TextKeys.h"
 #include "reports/Requetes.h"
+#include "ui/movements/Mouvements.h"
+
+#include "Relais.h"
 
 namespace {
 
@@ -61,14 +67,19 @@ long long SqlSeul(const TexteRequete& q)
 }
 
 // The stock report and the entries list of the owner, each side by turns.
-void Rapports(std::unique_ptr<adodb::Connection>& autre, int cli, int runs)
+void Rapports(std::unique_ptr<adodb::Connection>& autre, int cli, int runs, const QString& lien = {})
 {
     struct Cas {
         const char* mode;
         const char* quoi;
     };
-    for (const Cas& c : {Cas{"0", "stock report"}, Cas{"1", "entries list, whole period"}}) {
+    std::vector<Cas> cas{{"0", "stock report"}};
+    if (lien.isEmpty())
+        cas.push_back({"1", "entries list, whole period"});
+    for (const Cas& c : cas) {
         double nous[2] = {1e300, 1e300}, sql[2] = {1e300, 1e300};
+        long allers = 0;  // of the server's last run
+        mesure::CompteAllers::Compte derniers;
         int lignes[2] = {0, 0};
         long long lignesSql[2] = {0, 0};
         for (int tour = 0; tour < 2 * runs; ++tour) {
@@ -82,6 +93,9 @@ void Rapports(std::unique_ptr<adodb::Connection>& autre, int cli, int runs)
             gTypeMvt = 7;
             if (gModeEtat == u"1")
                 Entree_GetPeriod();
+            std::unique_ptr<mesure::CompteAllers> compte;
+            if (cote == 1)
+                compte = std::make_unique<mesure::CompteAllers>(*gCnx);
             nous[cote] = std::min(nous[cote], bestMs(1, [&] {
                                       OublieChargement();
                                       if (gModeEtat == u"1")
@@ -89,6 +103,10 @@ void Rapports(std::unique_ptr<adodb::Connection>& autre, int cli, int runs)
                                       else
                                           qqEtat_Std(9);
                                   }));
+            if (compte) {
+                derniers = compte->compte();
+                allers = derniers.allers;
+            }
             lignes[cote] = gNbLignesEtat;
             const TexteRequete q = gModeEtat == u"1" ? TexteEnt_Std(9) : TexteEtat_Std(9);
             sql[cote] = std::min(sql[cote], bestMs(1, [&] { lignesSql[cote] = SqlSeul(q); }));
@@ -96,9 +114,172 @@ void Rapports(std::unique_ptr<adodb::Connection>& autre, int cli, int runs)
         if (lignes[0] != lignes[1] || lignesSql[0] != lignesSql[1] || lignes[0] != lignesSql[0])
             std::printf("row counts differ: the program %d / %d, its SQL %lld / %lld\n", lignes[0], lignes[1],
                         lignesSql[0], lignesSql[1]);
-        mesure::reportServeur(QStringLiteral("%1 (%2 rows)").arg(QLatin1String(c.quoi)).arg(lignes[0]), nous[0], nous[1]);
+        mesure::reportServeur(QStringLiteral("%1 (%2 rows)%3").arg(QLatin1String(c.quoi)).arg(lignes[0]).arg(lien),
+                              nous[0], nous[1]);
+        std::printf("  round trips on the server: %ld\n", allers);
+        if (qEnvironmentVariableIsSet("SERVEUR_BENCH_TEXTES"))
+            mesure::reportTextes(derniers, 100);
         mesure::reportServeur(QStringLiteral("  its own SQL alone, through the engine"), sql[0], sql[1]);
     }
+}
+
+// The names the entry window's eight lists are chosen by: a stock line of
+// the owner's, and the supplier of its last entry.
+struct ChoixEntree {
+    QString pays, region, appellation, vin, fournisseur, couleur, contenant, millesime;
+};
+ChoixEntree ChoixDeLigne(const QString& fichier, int cli)
+{
+    adodb::Connection c;
+    c.Open(fichier);
+    const auto lignes = c.Query(
+        QStringLiteral("SELECT Pays.PayLib, Terroir.TerLib, App.AppLib, Cru.CruLib, Fournisseur.FouNom, "
+                       "Categ.CatLib, Cont.CntLib, Mill.MilLib FROM Solde "
+                       "JOIN Pays ON Pays.Pay_Id = Solde.Pay_Id JOIN Terroir ON Terroir.Ter_Id = Solde.Ter_Id "
+                       "JOIN App ON App.App_Id = Solde.App_Id JOIN Cru ON Cru.Cru_Id = Solde.Cru_Id "
+                       "JOIN Categ ON Categ.Cat_Id = Solde.Cat_Id JOIN Cont ON Cont.Cnt_Id = Solde.Cnt_Id "
+                       "JOIN Mill ON Mill.Mil_Id = Solde.Mil_Id "
+                       "JOIN Entree ON Entree.MvE_Id = (SELECT max(MvE_Id) FROM Entree e WHERE e.Cli_Id = Solde.Cli_Id "
+                       "AND e.Cru_Id = Solde.Cru_Id AND e.Mil_Id = Solde.Mil_Id AND e.Cat_Id = Solde.Cat_Id "
+                       "AND e.Cnt_Id = Solde.Cnt_Id) "
+                       "JOIN Fournisseur ON Fournisseur.Fou_Id = Entree.Fou_Id "
+                       "WHERE Solde.Cli_Id = ? ORDER BY Solde.Sol_Id LIMIT 1"),
+        {cli});
+    if (lignes.empty())
+        return {};
+    QStringList n;
+    for (const QVariant& v : lignes.front())
+        n << famille::NomLu(v);
+    return {n[0], n[1], n[2], n[3], n[4], n[5], n[6], n[7]};
+}
+
+// What one operation of the entry window costs: its time at best and at worst,
+// and the round trips it made (0 on the file).
+struct Operation {
+    double total = 0, pire = 0;
+    long allers = 0;
+    int fois = 0;
+    mesure::CompteAllers::Compte derniere;  // the statements of its last run
+};
+
+// The entry window opened, its eight lists chosen in (country to vintage) and
+// closed, runs times, on the open cellar; each operation timed, and on a
+// server its round trips counted.
+std::vector<Operation> FenetreEntree(const ChoixEntree& choix, int runs)
+{
+    const bool serveur = EstAdresseServeur(gCnx->File());
+    std::vector<Operation> ops(9);
+    const auto mesure = [&](size_t k, const std::function<void()>& f) {
+        std::unique_ptr<mesure::CompteAllers> compte;
+        if (serveur)
+            compte = std::make_unique<mesure::CompteAllers>(*gCnx);
+        QElapsedTimer t;
+        t.start();
+        f();
+        const double ms = t.nsecsElapsed() / 1e6;
+        Operation& o = ops[k];
+        o.total += ms;
+        o.pire = std::max(o.pire, ms);
+        ++o.fois;
+        if (compte) {
+            o.derniere = compte->compte();
+            o.allers += o.derniere.allers;
+        }
+    };
+    for (int i = 0; i < runs; ++i) {
+        gSolIdSel = 0;
+        std::unique_ptr<Fvadu2> w;
+        mesure(0, [&] {
+            w = std::make_unique<Fvadu2>();
+            w->Load();
+        });
+        const std::pair<QComboBox*, const QString*> listes[] = {
+            {w->LPays, &choix.pays},      {w->LTer, &choix.region},        {w->LApp, &choix.appellation},
+            {w->LCru, &choix.vin},        {w->LFou, &choix.fournisseur},   {w->LCou, &choix.couleur},
+            {w->LCnt, &choix.contenant}, {w->LMil, &choix.millesime}};
+        for (size_t k = 0; k < std::size(listes); ++k) {
+            const auto [liste, nom] = listes[k];
+            mesure(k + 1, [&] { mvt::SelectionnePar(liste, *nom); });
+            if (liste->currentIndex() < 0) {
+                std::fprintf(stderr, "serveur_bench: '%s' is not in the list %s\n", qPrintable(*nom),
+                             qPrintable(liste->objectName()));
+                std::exit(3);
+            }
+        }
+        w->close();
+    }
+    return ops;
+}
+
+// The entry window on the file, then on the server straight and through the
+// relay at 0, 1 and 3 ms each way: each operation's mean, its worst, and its
+// round trips.
+void Fenetre(const QString& dossier, const QString& fichier, const QString& adresse,
+             const QString& adresseRelais, testsupport::Relais& relais, int runs, bool textes)
+{
+    const int cli = 1;
+    const ChoixEntree choix = ChoixDeLigne(fichier, cli);
+    if (choix.pays.isEmpty()) {
+        std::fprintf(stderr, "serveur_bench: owner %d has no stock line\n", cli);
+        std::exit(3);
+    }
+    ui::setFailureHandler([](const QString& m) {
+        std::fprintf(stderr, "serveur_bench: unexpected %s\n", qPrintable(m));
+        std::exit(3);
+    });
+    const char* const noms[] = {"opening", "country", "region", "appellation", "wine",
+                                "supplier", "colour", "container", "vintage"};
+    struct Cas {
+        QString quoi, lieu;
+        int retardMs;
+    };
+    const Cas cas[] = {{QStringLiteral("file"), fichier, 0},
+                       {QStringLiteral("server, local socket"), adresse, 0},
+                       {QStringLiteral("server, relay 0 ms each way"), adresseRelais, 0},
+                       {QStringLiteral("server, relay 1 ms each way"), adresseRelais, 1},
+                       {QStringLiteral("server, relay 3 ms each way"), adresseRelais, 3}};
+    double fichierMs[2] = {0, 0};  // the first window's, the next ones'
+    for (const Cas& c : cas) {
+        relais.retarde(std::chrono::milliseconds(c.retardMs));
+        mesure::OuvreProgramme(dossier, c.lieu, cli);
+        // The first window of the session (its statements prepared, its
+        // families opened), then the next ones.
+        const std::vector<Operation> premiere = FenetreEntree(choix, 1);
+        const std::vector<Operation> suivantes = FenetreEntree(choix, runs);
+        DB_Close();
+        for (const auto* ops : {&premiere, &suivantes}) {
+            const int n = ops == &premiere ? 1 : runs;
+            double somme = 0, pire = 0;
+            long allers = 0;
+            for (const Operation& o : *ops) {
+                somme += o.total / o.fois;
+                pire = std::max(pire, o.pire);
+                allers += o.allers;
+            }
+            const bool fich = c.lieu == fichier;
+            if (fich)
+                fichierMs[ops == &premiere ? 0 : 1] = somme;
+            std::printf("entry window, %-28s %-6s %8.2f ms for the 9 operations (worst %7.2f ms), %5.1f round trips",
+                        qPrintable(c.quoi), ops == &premiere ? "first" : "next", somme, pire, double(allers) / n);
+            const double f = fichierMs[ops == &premiere ? 0 : 1];
+            if (!fich)
+                std::printf(", ratio %.2f", f > 0 ? somme / f : 0.0);
+            std::printf("\n   ");
+            for (size_t k = 0; k < ops->size(); ++k) {
+                const Operation& o = (*ops)[k];
+                std::printf(" %s %.1f", noms[k], o.total / o.fois);
+                if (!fich)
+                    std::printf(" (%g)", double(o.allers) / n);
+            }
+            std::printf("\n");
+            if (textes && c.lieu == adresse)
+                for (size_t k = 0; k < ops->size(); ++k) {
+                    std::printf("  %s:\n", noms[k]);
+                    mesure::reportTextes((*ops)[k].derniere, 1000);
+                }
+        }
+    }
+    relais.retarde(std::chrono::microseconds(0));
 }
 
 // The saves of 2 bottles in 2 cells of the rack "Bench" through the entry
@@ -301,14 +482,14 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const char* usage = "serveur_bench FILE [--server CONNINFO] [--only report,save,tcp,order] [--delay MS] "
+    const char* usage = "serveur_bench FILE [--server CONNINFO] [--only report,window,save,tcp,order] [--delay MS] "
                         "[--runs N] [--statements]   (FILE made by gen_cellar)";
     const QString cave = mesure::Cave(argc, argv, usage);
     if (cave.isEmpty())
         return 2;
     QString conninfo;
     QStringList seules;
-    double retard = 1;    // ms, each way, through the relay
+    double retardMs = 1;  // each way, through the relay
     bool textes = false;  // the statements of the last save, by text
     int runs = 5;         // of each figure, each turn
     for (int i = 2; i < argc; ++i) {
@@ -318,8 +499,8 @@ int main(int argc, char** argv)
         } else if (!std::strcmp(argv[i], "--only") && i + 1 < argc) {
             seules = QString::fromLocal8Bit(argv[++i]).split(u',');
             for (const QString& p : std::as_const(seules))
-                ok = ok && QStringList{QStringLiteral("report"), QStringLiteral("save"), QStringLiteral("tcp"),
-                                         QStringLiteral("order")}
+                ok = ok && QStringList{QStringLiteral("report"), QStringLiteral("window"), QStringLiteral("save"),
+                                         QStringLiteral("tcp"), QStringLiteral("order")}
                                    .contains(p);
         } else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) {
             runs = QByteArray(argv[++i]).toInt(&ok);
@@ -327,8 +508,8 @@ int main(int argc, char** argv)
         } else if (!std::strcmp(argv[i], "--statements")) {
             textes = true;
         } else if (!std::strcmp(argv[i], "--delay") && i + 1 < argc) {
-            retard = QByteArray(argv[++i]).toDouble(&ok);
-            ok = ok && retard >= 0 && retard <= 1000;
+            retardMs = QByteArray(argv[++i]).toDouble(&ok);
+            ok = ok && retardMs >= 0 && retardMs <= 1000;
         } else {
             ok = false;
         }
@@ -367,14 +548,29 @@ int main(int argc, char** argv)
         std::printf("PostgreSQL %s; %s copied to the server in %.0f ms\n", qPrintable(serveur.version()),
                     qPrintable(QFileInfo(cave).fileName()), t.nsecsElapsed() / 1e6);
 
+        // The relay on 127.0.0.1 to the server's TCP port, delaying as each part says.
+        testsupport::Relais relais(QStringLiteral("port=%1").arg(serveur.port()));
+        if (!relais.pret()) {
+            std::fprintf(stderr, "the relay cannot listen on 127.0.0.1\n");
+            return 1;
+        }
+        const QString adresseRelais = serveur.adresseTcp(nom, relais.port());
+        const auto retard = std::chrono::microseconds(qRound64(retardMs * 1000));
         if (partie("report")) {
             mesure::OuvreFichier(fichier);
             const int cli = mesure::ProprietairePrincipal(*gCnx);
             auto autre = std::make_unique<adodb::Connection>();
             autre->Open(adresse);
             Rapports(autre, cli, runs);
+            autre = std::make_unique<adodb::Connection>();
+            relais.retarde(retard);
+            autre->Open(adresseRelais);
+            Rapports(autre, cli, runs, QStringLiteral(", %1 ms each way").arg(retardMs));
+            relais.retarde(std::chrono::microseconds(0));
             DB_Close();
         }
+        if (partie("window"))
+            Fenetre(dossier.path(), fichier, adresse, adresseRelais, relais, runs, textes);
         if (partie("order")) {
             mesure::OuvreFichier(fichier);
             auto autre = std::make_unique<adodb::Connection>();
@@ -388,20 +584,13 @@ int main(int argc, char** argv)
             std::vector<Cote> cotes{{QString(), fichier, u'A', {}}};
             if (partie("save"))
                 cotes.push_back({QStringLiteral("local socket"), adresse, u'A', {}});
-            std::unique_ptr<mesure::Relais> relais;
             if (partie("tcp")) {
-                relais = std::make_unique<mesure::Relais>(
-                    serveur.port(), std::chrono::microseconds(qRound64(retard * 1000)));
-                if (!relais->port()) {
-                    std::fprintf(stderr, "the relay cannot listen on 127.0.0.1\n");
-                    return 1;
-                }
+                relais.retarde(retard);
                 cotes.push_back({QStringLiteral("TCP"), serveur.adresseTcp(nom, serveur.port()), u'B', {}});
-                cotes.push_back({QStringLiteral("TCP, %1 ms each way").arg(retard),
-                                 serveur.adresseTcp(nom, relais->port()), u'C', {}});
+                cotes.push_back({QStringLiteral("TCP, %1 ms each way").arg(retardMs), adresseRelais, u'C', {}});
             }
             Sauvegarde(dossier.path(), cotes, runs, textes);
-            if (relais)
+            if (partie("tcp"))
                 std::printf("a round trip (SELECT 1, mean of 200): local socket %.3f ms, TCP %.3f ms, "
                             "through the relay %.3f ms\n",
                             AllerRetour(adresse), AllerRetour(cotes[cotes.size() - 2].lieu),

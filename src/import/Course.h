@@ -29,6 +29,9 @@
 #include "db/access/CleVin.h"
 #include "db/access/Cont.h"
 #include "db/access/Cru.h"
+#include "db/access/Entree.h"
+#include "db/access/Solde.h"
+#include "db/access/Sortie.h"
 #include "db/access/Fournisseur.h"
 #include "db/access/Mill.h"
 #include "db/access/Pays.h"
@@ -60,6 +63,19 @@ struct LigneStockee {
     QStringList champs;
     QStringList reponses;
     bool fusionnee = false;  // its bottles went to a stock line already there
+};
+
+// A line assigned and its reference values found or added (Prepare): its
+// wine, classification, movements and stock line wait to be stored with the
+// lines of its block.
+struct LignePrete {
+    LigneStockee ligne;
+    Rec_Cru cru;  // the wine as it is looked up, and as it is added when missing
+    CleVin cle;   // the wine's id once known
+    int32_t claId = 0, cntId = 0, fouId = 0;
+    Rec_Entree entree;
+    Rec_Sortie sortie;
+    Rec_Solde solde;
 };
 
 // A refused line in the reject log: why, and its bytes as read.
@@ -117,7 +133,6 @@ struct Course {
     // Names cut to their column, by field and by what is kept: the name as
     // written and its line, so that two names cut alike are not merged.
     QHash<QString, std::pair<QString, int>> coupes[kNbChampsImport + 1];
-    bool fusion = false;  // the line in hand went to a stock line already there
     int fusionnees = 0;   // lines stored and committed that did
     // The decimal mark of the file's numbers: the user's until the file first shows its own.
     MarqueDecimale marque;
@@ -128,6 +143,8 @@ struct Course {
     // The lines stored since the last commit: a refused line rolls the
     // transaction back and they are stored again, so no line stays in part.
     std::deque<LigneStockee> lot;
+    // The lines assigned and waiting to be stored together, before the lot's commit.
+    std::vector<LignePrete> attente;
     int debutLot = 1;                 // first line whose rows are not committed
     int stockees = 0;                 // lines stored and committed
     int derniereStockee = 0;          // the last line stored
@@ -182,9 +199,13 @@ inline constexpr int kChampStock = 14;
 // A quantity as the file writes it; false, the line refused with the reason, otherwise.
 bool Quantite(int n, const QString& v, int32_t& q);
 
-// Storing a line (Stockage.cpp).
-void EnregistrerLigne();
-bool Stocke(QString& refus);
+// Storing lines (Stockage.cpp): a line's references, then its block's rows,
+// each false and why when refused (a block: one line of it, not told which).
+bool Prepare(LignePrete& pret, QString& refus);
+bool StockeBloc(std::vector<LignePrete>& lignes, std::vector<bool>& fusions, QString& refus);
+// Lines stored together: their rows of each table read and written in one go
+// (a few round trips on a server for the whole block).
+inline constexpr size_t kLignesParBloc = 500;
 void VideEnregistrements();
 void AffecteLigne(const QStringList& champs);
 void RejoueLot(std::vector<std::pair<LigneStockee, QString>>& refusees);

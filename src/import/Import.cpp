@@ -53,6 +53,7 @@ bool gLigneRejetee = false;
 int32_t gNbRejets = 0;
 int32_t gTFoIdImport = 0;
 QString gValeurCorrigee;
+void (*gAvantBlocImport)(int premiereLigne) = nullptr;
 
 namespace import_run {
 
@@ -83,10 +84,59 @@ void LotValide()
     c.depuisValidation.restart();
 }
 
-// Commits the lines stored so far. A full disk stops the run; so does any
-// other failure, which takes the lines since the last commit with it.
+void Journal(int ligne, const QString& raison, const QByteArray& brut);
+
+// After a refusal the lines since the last commit, those waiting with them,
+// are stored again (RejoueLot); the refused ones are logged, then told in the
+// file's order, the others of their block stored.
+void Rejoue(std::vector<std::pair<LigneStockee, QString>>& refusees)
+{
+    Course& c = g_course;
+    for (LignePrete& l : c.attente)
+        c.lot.push_back(std::move(l.ligne));
+    c.attente.clear();
+    RejoueLot(refusees);
+    if (!c.lot.empty())
+        c.derniereStockee = std::max(c.derniereStockee, c.lot.back().ligne);
+    std::sort(refusees.begin(), refusees.end(),
+              [](const auto& a, const auto& b) { return a.first.ligne < b.first.ligne; });
+    for (const auto& [l, raison] : refusees)
+        Journal(l.ligne, raison, l.brut);
+    for (const auto& [l, raison] : refusees)
+        Signale(raison + QStringLiteral("\r\n") + texte("Import2024mes") + u' ' + QString::number(l.ligne),
+                l.ligne);
+}
+
+// The lines waiting are stored together; when one of them is refused, they
+// are stored again to tell which (Rejoue).
+void StockeAttente()
+{
+    Course& c = g_course;
+    if (c.attente.empty())
+        return;
+    if (gAvantBlocImport)
+        gAvantBlocImport(c.attente.front().ligne.ligne);
+    std::vector<bool> fusions;
+    QString refus;
+    if (!StockeBloc(c.attente, fusions, refus)) {
+        std::vector<std::pair<LigneStockee, QString>> refusees;
+        Rejoue(refusees);
+        return;
+    }
+    for (size_t i = 0; i < c.attente.size(); ++i) {
+        c.attente[i].ligne.fusionnee = fusions[i];
+        c.lot.push_back(std::move(c.attente[i].ligne));
+    }
+    c.attente.clear();
+    c.derniereStockee = c.lot.back().ligne;
+}
+
+// Commits the lines stored so far, those waiting stored first. A full disk
+// stops the run; so does any other failure, which takes the lines since the
+// last commit with it.
 void Valide()
 {
+    StockeAttente();
     try {
         Trans_Commit();
     } catch (const vb::Error& e) {
@@ -566,24 +616,19 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
                 continue;
             }
 
+            LignePrete pret;
             QString refus;
-            if (Stocke(refus)) {
-                c.lot.push_back({e.ligne, e.brut, e.champs, std::move(c.reponses), c.fusion});
-                c.derniereStockee = e.ligne;
+            if (Prepare(pret, refus)) {
+                pret.ligne = {e.ligne, e.brut, e.champs, std::move(c.reponses)};
+                c.attente.push_back(std::move(pret));
                 c.ligneFinie = true;
+                if (c.attente.size() >= kLignesParBloc)
+                    StockeAttente();
             } else {
                 std::vector<std::pair<LigneStockee, QString>> refusees;
                 refusees.push_back({{e.ligne, e.brut, {}, {}}, refus});
-                RejoueLot(refusees);
-                std::sort(refusees.begin(), refusees.end(),
-                          [](const auto& a, const auto& b) { return a.first.ligne < b.first.ligne; });
                 c.ligneFinie = true;
-                for (const auto& [l, raison] : refusees)
-                    Journal(l.ligne, raison, l.brut);
-                for (const auto& [l, raison] : refusees)
-                    Signale(raison + QStringLiteral("\r\n") + texte("Import2024mes") + u' ' +
-                                QString::number(l.ligne),
-                            l.ligne);
+                Rejoue(refusees);
             }
             ++r.traites;
             if (c.lot.size() >= kLignesParValidation && c.depuisValidation.elapsed() >= kMsEntreValidations) {

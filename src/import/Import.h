@@ -103,6 +103,10 @@ int RepriseImport(const QString& fichier, int* stockees = nullptr);
 // when, and the lines it stored (with the runs it resumed).
 bool ImportFait(const QString& fichier, QDateTime& quand, int& stockees);
 
+// Tests: called before the lines waiting are written together, told the first
+// of them; may end the connection there.
+extern void (*gAvantBlocImport)(int premiereLigne);
+
 // For the tests: the assignment and storing of one line in the run's state.
 void AffecterChamp(const QString& texte, int colonne);
 void AffecteValeur(int champ, QString valeur);

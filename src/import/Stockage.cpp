@@ -68,7 +68,9 @@ int32_t TrouveOuAjoute(Rec& r, vb::TexteFixe Rec::*nom, int32_t Rec::*id, Rec_Et
 
 template <class Rec> void Rien(Rec&) {}
 
-void EnregistrerLigne()
+// A line's references, found or added: its wine, vintage and stock line wait
+// for the block it is stored with.
+void PrepareLigne(LignePrete& pret)
 {
     // A line without a price is still written in the run's currency.
     for (vb::TexteFixe* devise : {&gEntree.DevOri, &gSortie.DevOri, &gSolde.DevOri})
@@ -130,44 +132,110 @@ void EnregistrerLigne()
     auto champagne = [](const vb::TexteFixe& t) {
         return t.trimmed().toLower() == QLatin1String("champagne");
     };
-    const bool effervescent = champagne(gTerroir.TerLib) || champagne(gApp.AppLib);
-    // A wine this line adds has neither classification nor stock line yet.
-    bool cruNeuf = false;
-    gCruId = TrouveOuAjoute<Rec_Cru>(
-        gCru, &Rec_Cru::CruLib, &Rec_Cru::Cru_Id, gEtatCru, Cru_TrouveLibApp, Cru_Insere,
-        [effervescent](Rec_Cru& c) {
-            c.Pay_Id = gPayId;
-            c.Ter_Id = gTerId;
-            c.App_Id = gAppId;
-            if (c.Cru_Id == 0) {
-                c.CruLAb = c.CruLib.str().left(8);
-                c.Tit_Id = gTitId;
-                c.Art_Id = gArtId;
-                c.Eff_Chk = effervescent;
+    // The wine as it is looked up, and added when missing.
+    Rec_Cru& cru = pret.cru;
+    cru = Rec_Cru{};
+    cru.CruLib = gCru.CruLib;
+    cru.Pay_Id = gPayId;
+    cru.Ter_Id = gTerId;
+    cru.App_Id = gAppId;
+    cru.CruLAb = cru.CruLib.str().left(8);
+    cru.Tit_Id = gTitId;
+    cru.Art_Id = gArtId;
+    cru.Eff_Chk = champagne(gTerroir.TerLib) || champagne(gApp.AppLib);
+    pret.cle = {gPayId, gTerId, gCatId, gAppId, 0, gMilId};
+    pret.claId = gClaId;
+    pret.cntId = gCntId;
+    pret.fouId = gFouId;
+    pret.entree = gEntree;
+    pret.sortie = gSortie;
+    pret.solde = gSolde;
+}
+
+namespace {
+
+// The stock line of an owner, wine, vintage and container.
+struct CleSolde {
+    CleVin vin;
+    int32_t cnt = 0;
+    bool operator==(const CleSolde& o) const { return MemeVin()(vin, o.vin) && cnt == o.cnt; }
+};
+struct HacheSolde {
+    size_t operator()(const CleSolde& c) const noexcept { return qHashMulti(HacheVin()(c.vin), c.cnt); }
+};
+
+}  // namespace
+
+// The lines' wines, classifications, movements and stock lines, each kind
+// read and written in one go for the block; whether each line's bottles went
+// to a stock line already there. A line refused raises Refus: the block is
+// then stored again line by line to tell which.
+std::vector<bool> EcritBloc(std::vector<LignePrete>& lignes)
+{
+    Course& c = g_course;
+    Memo<Rec_Cru>& vins = Memoire<Rec_Cru>();
+    const auto cleCru = [](const LignePrete& l) { return CleNom{l.cru.CruLib.str(), l.cru.App_Id}; };
+
+    // The wines not known yet, looked up together; those missing added together.
+    std::vector<Rec_Cru> cherches;
+    std::vector<CleNom> cles;
+    QSet<CleNom> cherche;
+    for (const LignePrete& l : lignes)
+        if (const CleNom k = cleCru(l); !vins.contains(k) && !cherche.contains(k)) {
+            cherche.insert(k);
+            cles.push_back(k);
+            cherches.push_back(l.cru);
+        }
+    const std::vector<bool> trouves = Cru_TrouveLibApps(cherches);
+    // Those missing, in the file's order, as the first line naming each prepared it.
+    std::vector<Rec_Cru> neufs;
+    std::vector<CleNom> clesNeufs;
+    for (size_t i = 0; i < cles.size(); ++i) {
+        if (trouves[i]) {
+            vins.insert(cles[i], std::make_shared<const Rec_Cru>(cherches[i]));
+            continue;
+        }
+        for (const LignePrete& l : lignes)
+            if (cleCru(l) == cles[i]) {
+                neufs.push_back(l.cru);
+                break;
             }
-        },
-        "Import2074mes", "Import2076mes", gAppId, false, &cruNeuf);
+        clesNeufs.push_back(cles[i]);
+    }
+    if (!neufs.empty())
+        Cru_InsereLot(neufs);
+    // A wine this block adds has neither classification nor stock line yet.
+    QSet<CleNom> ajoutes;
+    for (size_t i = 0; i < neufs.size(); ++i) {
+        if (neufs[i].Cru_Id == 0)
+            Refuse(texte("Import2076mes"));
+        vins.insert(clesNeufs[i], std::make_shared<const Rec_Cru>(neufs[i]));
+        ajoutes.insert(clesNeufs[i]);
+    }
+    for (LignePrete& l : lignes)
+        l.cle.Cru_Id = vins.value(cleCru(l))->Cru_Id;
 
     // One classification per wine and vintage: found by the six ids alone, one
     // classified otherwise keeps its own.
     auto& classes = std::get<std::unordered_set<CleVin, HacheVin, MemeVin>>(g_memoire);
-    const CleVin cle{gPayId, gTerId, gCatId, gAppId, gCruId, gMilId};
-    if (!classes.count(cle)) {
-        gClaVin = {cle};
-        if (!cruNeuf)
-            ClaVin_FindByKey(gClaVin);
-        if (cruNeuf || gEtatClaVin.Fin != 0) {
-            gClaVin = {cle};
-            gClaVin.Cla_Id = gClaId;
-            ClaVin_Insere(gClaVin);
-            if (gEtatClaVin.Fin != 0)
-                Refuse(texte("Import2078mes") + gCru.CruLib.str());
+    std::vector<CleVin> aVoir;
+    std::unordered_set<CleVin, HacheVin, MemeVin> vus;
+    for (const LignePrete& l : lignes)
+        if (!ajoutes.contains(cleCru(l)) && !classes.count(l.cle) && vus.insert(l.cle).second)
+            aVoir.push_back(l.cle);
+    const std::vector<bool> classees = ClaVin_Existent(aVoir);
+    for (size_t i = 0; i < aVoir.size(); ++i)
+        if (classees[i])
+            classes.insert(aVoir[i]);
+    std::vector<Rec_ClaVin> classements;
+    for (const LignePrete& l : lignes)
+        if (classes.insert(l.cle).second) {
+            Rec_ClaVin r{l.cle};
+            r.Cla_Id = l.claId;
+            classements.push_back(r);
         }
-        classes.insert(cle);
-    }
 
-    // Today, looked up once a second (the local date reads the time zone).
-    Course& c = g_course;
+    // Today, looked up once a block (the local date reads the time zone).
     if (const qint64 s = QDateTime::currentSecsSinceEpoch(); s != c.seconde) {
         c.aujourdhui = vb::Date();
         const QDate jour = vb::oleToDate(c.aujourdhui);
@@ -175,77 +243,107 @@ void EnregistrerLigne()
         c.dat2 = jour.toString(QStringLiteral("yyyyMM"));
         c.seconde = s;
     }
-    auto mouvement = [&c, &cle](auto& m) {
-        m.Cli_Id = gClient.Cli_Id;
-        static_cast<CleVin&>(m) = cle;
-        m.Cnt_Id = gCntId;
-        m.Date = c.aujourdhui;
-        m.Dat1 = c.dat1;
-        m.Dat2 = c.dat2;
-        m.Cnd_Id = 0;
-        m.QtéCnd = 0;
-    };
-    if (gEntree.QtéCnt > 0) {
-        mouvement(gEntree);
-        gEntree.Fou_Id = gFouId;
-        Entree_Insere(gEntree);
-        if (gEtatEntree.Fin != 0)
-            Refuse(texte("Import2080mes") + gCru.CruLib.str());
-    }
-    if (gSortie.QtéCnt > 0) {
-        mouvement(gSortie);
-        Sortie_Insere(gSortie);
-        if (gEtatSortie.Fin != 0)
-            Refuse(texte("Import2082mes") + gCru.CruLib.str());
+    std::vector<Rec_Entree> entrees;
+    std::vector<Rec_Sortie> sorties;
+    for (const LignePrete& l : lignes) {
+        auto mouvement = [&c, &l](auto m) {
+            m.Cli_Id = gClient.Cli_Id;
+            static_cast<CleVin&>(m) = l.cle;
+            m.Cnt_Id = l.cntId;
+            m.Date = c.aujourdhui;
+            m.Dat1 = c.dat1;
+            m.Dat2 = c.dat2;
+            m.Cnd_Id = 0;
+            m.QtéCnd = 0;
+            return m;
+        };
+        if (l.entree.QtéCnt > 0) {
+            entrees.push_back(mouvement(l.entree));
+            entrees.back().Fou_Id = l.fouId;
+        }
+        if (l.sortie.QtéCnt > 0)
+            sorties.push_back(mouvement(l.sortie));
     }
 
-    const Rec_Solde garde = gSolde;
-    auto cleSolde = [&cle](Rec_Solde& s) {
-        s.Cli_Id = gClient.Cli_Id;
-        static_cast<CleVin&>(s) = cle;
-        s.Cnt_Id = gCntId;
-    };
-    cleSolde(gSolde);
-    if (!cruNeuf)
-        Solde_QuantiteDeCle(gSolde);
-    if (cruNeuf || gEtatSolde.Fin != 0) {
-        gSolde = {};
-        cleSolde(gSolde);
-        gSolde.QtéCnt = garde.QtéCnt;
-        gSolde.PrixUn = garde.PrixUn;
-        gSolde.PrixUE = garde.PrixUE;
-        gSolde.DevOri = garde.DevOri;
-        gSolde.Empl = garde.Empl;
-        Solde_Insere(gSolde);
-        if (gEtatSolde.Fin != 0)
-            Refuse(texte("Import2084mes") + gCru.CruLib.str());
-    } else {
-        const double total = static_cast<double>(gSolde.QtéCnt) + garde.QtéCnt;
+    // The stock lines: those of wines known before looked up together, then
+    // each line's bottles added to its stock line in the file's order (one
+    // the block adds or writes already takes the next ones).
+    const auto cleSolde = [](const LignePrete& l) { return CleSolde{l.cle, l.cntId}; };
+    std::vector<Rec_Solde> lus;
+    std::unordered_map<CleSolde, size_t, HacheSolde> aLire;
+    for (const LignePrete& l : lignes)
+        if (!ajoutes.contains(cleCru(l)) && aLire.emplace(cleSolde(l), lus.size()).second) {
+            Rec_Solde s;
+            s.Cli_Id = gClient.Cli_Id;
+            static_cast<CleVin&>(s) = l.cle;
+            s.Cnt_Id = l.cntId;
+            lus.push_back(s);
+        }
+    const std::vector<bool> existants = Solde_QuantitesDeCles(lus);
+    std::vector<Rec_Solde> nouvelles, ecrites;
+    // Where each stock line of the block stands: added (its place in
+    // nouvelles) or written (in ecrites).
+    std::unordered_map<CleSolde, std::pair<bool, size_t>, HacheSolde> enCours;
+    std::vector<bool> fusions(lignes.size(), false);
+    const Appariement& a = c.appariement;
+    for (size_t i = 0; i < lignes.size(); ++i) {
+        const LignePrete& l = lignes[i];
+        const Rec_Solde& garde = l.solde;
+        const CleSolde k = cleSolde(l);
+        Rec_Solde* ligne = nullptr;
+        if (const auto e = enCours.find(k); e != enCours.end()) {
+            ligne = &(e->second.first ? nouvelles : ecrites)[e->second.second];
+        } else if (const auto lu = aLire.find(k); lu != aLire.end() && existants[lu->second]) {
+            enCours.emplace(k, std::pair{false, ecrites.size()});
+            ecrites.push_back(lus[lu->second]);
+            ligne = &ecrites.back();
+        }
+        if (!ligne) {
+            Rec_Solde s;
+            s.Cli_Id = gClient.Cli_Id;
+            static_cast<CleVin&>(s) = l.cle;
+            s.Cnt_Id = l.cntId;
+            s.QtéCnt = garde.QtéCnt;
+            s.PrixUn = garde.PrixUn;
+            s.PrixUE = garde.PrixUE;
+            s.DevOri = garde.DevOri;
+            s.Empl = garde.Empl;
+            enCours.emplace(k, std::pair{true, nouvelles.size()});
+            nouvelles.push_back(s);
+            continue;
+        }
+        const double total = static_cast<double>(ligne->QtéCnt) + garde.QtéCnt;
         if (total > std::numeric_limits<int32_t>::max() || total < std::numeric_limits<int32_t>::min())
             Refuse(
                 Lire_Lang(QStringLiteral("Import2156mes"), {{QStringLiteral("|1"), QString::number(total)}}));
-        gSolde.QtéCnt = static_cast<int32_t>(total);
-        g_course.fusion = true;
+        ligne->QtéCnt = static_cast<int32_t>(total);
+        fusions[i] = true;
         // What the file does not give (no price, no place) stays as stored.
-        const Appariement& a = g_course.appariement;
-        if (a.colonne[11] >= 0 || a.colonne[12] >= 0 || gSolde.DevOri.estVide()) {
-            gSolde.PrixUn = garde.PrixUn;
-            gSolde.PrixUE = garde.PrixUE;
-            gSolde.DevOri = garde.DevOri;
+        if (a.colonne[11] >= 0 || a.colonne[12] >= 0 || ligne->DevOri.estVide()) {
+            ligne->PrixUn = garde.PrixUn;
+            ligne->PrixUE = garde.PrixUE;
+            ligne->DevOri = garde.DevOri;
         }
         if (a.colonne[9] >= 0)
-            gSolde.Empl = garde.Empl;
-        Solde_EcritQuantite(gSolde);
+            ligne->Empl = garde.Empl;
     }
+
+    ClaVin_InsereLot(classements);
+    Entree_InsereLot(entrees);
+    Sortie_InsereLot(sorties);
+    Solde_InsereLot(nouvelles);
+    Solde_EcritQuantites(ecrites);
+    return fusions;
 }
 
-// Stores the line of the working records; false and why when it is refused.
-// A full disk is no refusal: it stops the run.
-bool Stocke(QString& refus)
+namespace {
+
+// Runs a storing step: a refusal of the line (or of the block) told in
+// refus; a full disk, a lost race or a lost connection are no refusal.
+template <class F> bool Refusable(QString& refus, F f)
 {
-    g_course.fusion = false;
     try {
-        EnregistrerLigne();
+        f();
         return true;
     } catch (const Refus& x) {
         refus = x.message;
@@ -260,6 +358,18 @@ bool Stocke(QString& refus)
         refus = TexteErreurUtilisateur(x);
     }
     return false;
+}
+
+}  // namespace
+
+bool Prepare(LignePrete& pret, QString& refus)
+{
+    return Refusable(refus, [&pret] { PrepareLigne(pret); });
+}
+
+bool StockeBloc(std::vector<LignePrete>& lignes, std::vector<bool>& fusions, QString& refus)
+{
+    return Refusable(refus, [&] { fusions = EcritBloc(lignes); });
 }
 
 // The working records start empty for every line.
@@ -308,34 +418,67 @@ void AffecteLigne(const QStringList& champs)
 }
 
 // After a refused line: the transaction goes back to the last commit and the
-// lines stored since are stored again; one refused now joins the refused ones.
+// lines stored since are stored again by blocks; a block refused is stored
+// again in halves, down to the line refused, which joins the refused ones.
 void RejoueLot(std::vector<std::pair<LigneStockee, QString>>& refusees)
 {
     std::deque<LigneStockee>& lot = g_course.lot;
+    // The lines of each block, in the lot's order.
+    std::vector<size_t> blocs;
+    for (size_t reste = lot.size(); reste > 0; reste -= blocs.back())
+        blocs.push_back(std::min(reste, kLignesParBloc));
+    // Out of the lot: the line at i, refused.
+    const auto refuse = [&](size_t i, size_t b, const QString& refus) {
+        refusees.push_back({std::move(lot[i]), refus});
+        lot.erase(lot.begin() + static_cast<std::ptrdiff_t>(i));
+        if (--blocs[b] == 0)
+            blocs.erase(blocs.begin() + static_cast<std::ptrdiff_t>(b));
+    };
     for (bool propre = false; !propre;) {
         Trans_Rollback();
         g_memoire = {};
         Trans_Begin();
         propre = true;
-        for (size_t i = 0; i < lot.size(); ++i) {
-            // The line's fields assigned again, with the values it was given.
-            g_course.raison.clear();
-            gLigneRejetee = false;
-            VideEnregistrements();
-            g_course.rejeu = &lot[i].reponses;
-            g_course.suivanteRejouee = 0;
-            const int enMain = std::exchange(g_course.numLigne, lot[i].ligne);
-            AffecteLigne(lot[i].champs);
-            g_course.numLigne = enMain;
-            g_course.rejeu = nullptr;
-            QString refus = g_course.raison;
-            if (!refus.isEmpty() || !Stocke(refus)) {
-                refusees.push_back({std::move(lot[i]), refus});
-                lot.erase(lot.begin() + static_cast<std::ptrdiff_t>(i));
-                propre = false;
-                break;
+        for (size_t b = 0, debut = 0; b < blocs.size() && propre; debut += blocs[b++]) {
+            std::vector<LignePrete> lignes(blocs[b]);
+            for (size_t k = 0; k < lignes.size(); ++k) {
+                // The line's fields assigned again, with the values it was given.
+                LigneStockee& l = lot[debut + k];
+                g_course.raison.clear();
+                gLigneRejetee = false;
+                VideEnregistrements();
+                g_course.rejeu = &l.reponses;
+                g_course.suivanteRejouee = 0;
+                const int enMain = std::exchange(g_course.numLigne, l.ligne);
+                AffecteLigne(l.champs);
+                g_course.rejeu = nullptr;
+                QString refus = g_course.raison;
+                const bool pret = refus.isEmpty() && Prepare(lignes[k], refus);
+                g_course.numLigne = enMain;
+                if (!pret) {
+                    refuse(debut + k, b, refus);
+                    propre = false;
+                    break;
+                }
             }
-            lot[i].fusionnee = g_course.fusion;
+            if (!propre)
+                break;
+            std::vector<bool> fusions;
+            QString refus;
+            if (StockeBloc(lignes, fusions, refus)) {
+                for (size_t k = 0; k < lignes.size(); ++k)
+                    lot[debut + k].fusionnee = fusions[k];
+                continue;
+            }
+            propre = false;
+            if (blocs[b] == 1) {
+                refuse(debut, b, refus);
+            } else {
+                const size_t moitie = blocs[b] / 2;
+                blocs.insert(blocs.begin() + static_cast<std::ptrdiff_t>(b) + 1, blocs[b] - moitie);
+                blocs[b] = moitie;
+            }
+            break;
         }
     }
 }

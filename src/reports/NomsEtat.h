@@ -118,8 +118,9 @@ public:
         for (Table t : tables) {
             Liste& l = m_listes[t];
             l = Liste();
-            // Each row read in place: no list of values per row. A name is
-            // converted when a row first shows it.
+            // The rows kept by the connection until their table changes: a
+            // report made again reads none of them. A name is converted when
+            // a row first shows it.
             qint64 plusGrand = 0;
             QString texte = QLatin1String(sql[t]);
             QVariantList valeurs;
@@ -128,15 +129,15 @@ public:
                     " WHERE Cru_Id IN (SELECT Solde.Cru_Id FROM Solde WHERE Solde.Cli_Id = ?)");
                 valeurs << *proprietaire;
             }
-            gCnx->Each(texte, valeurs, [&](const adodb::Row& r) {
-                l.ids.push_back(r.Int(0));
-                l.stockes.push_back(r.Text(1));
+            for (const QVariantList& r : gCnx->QueryKept(texte, valeurs)) {
+                l.ids.push_back(r.value(0).toLongLong());
+                l.stockes.push_back(r.value(1).toString());
                 plusGrand = std::max(plusGrand, l.ids.back());
                 std::array<qint64, 3> liens{kAucun, kAucun, kAucun};
                 for (int k = 2; k < 2 + kLiens[t]; ++k)
-                    liens[size_t(k - 2)] = r.IsNull(k) ? kAucun : r.Int(k);
+                    liens[size_t(k - 2)] = r.value(k).isNull() ? kAucun : r.value(k).toLongLong();
                 l.liens.push_back(liens);
-            });
+            }
             l.noms.resize(l.ids.size());
             l.convertis.assign(l.ids.size(), false);
             // Ids are mostly dense: found by their value, else through a hash.

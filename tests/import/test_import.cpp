@@ -2,6 +2,7 @@
 #include <libpq-fe.h>
 
 #include <chrono>
+#include <map>
 #include <optional>
 #include <thread>
 
@@ -283,6 +284,74 @@ TEST_F(ImportBaseTest, EngineRefusalsAreToldInTheProgramsWords)
         // The run's supplier type, made by a run that goes through.
         EXPECT_EQ(Importe(kTitres + Ligne("Margaux")).rejets, 0);
     }
+}
+
+// A file of several blocks whose 37 wines and three vintages come back in
+// every block: 1,100 lines, 11 of each wine and vintage.
+struct LignesEnBlocs {
+    QString csv;
+    QString attendu;  // wine:vintage:bottles of each stock line, by wine then vintage
+    int lignes = 0, fusions = 0;
+    LignesEnBlocs(int refusee, const QString& titres)
+    {
+        std::map<std::pair<int, int>, int> stock;
+        csv = titres;
+        for (int i = 0; i < 1100; ++i) {
+            const int vin = i % 37, annee = 2000 + i % 3;
+            const int q = i + 2 == refusee ? 13 : 1 + i % 5;
+            csv += QStringLiteral("France;Bordeaux;Pauillac;Cave Martin;Vin %1;Rouge;Bouteille;%2;Cru;9;0;%3;%3\n")
+                       .arg(vin)
+                       .arg(annee)
+                       .arg(q);
+            if (i + 2 == refusee)
+                continue;
+            ++lignes;
+            fusions += stock.count({vin, annee});
+            stock[{vin, annee}] += q;
+        }
+        QStringList l;
+        for (const auto& [cle, q] : stock)
+            l << QStringLiteral("vin %1:%2:%3").arg(cle.first).arg(cle.second).arg(q);  // short words in lower case
+        attendu = l.join(u',');
+    }
+};
+const QString kStockParVin =
+    QStringLiteral("SELECT trim(C.CruLib), trim(M.MilLib), S.QtéCnt FROM Solde S JOIN Cru C ON C.Cru_Id = S.Cru_Id "
+                   "JOIN Mill M ON M.Mil_Id = S.Mil_Id ORDER BY C.Cru_Id, M.MilLib");
+
+// Lines stored by blocks: each line once, a wine and vintage's bottles in
+// one stock line and one classification; a line the engine refuses in the
+// second block is told and logged alone, every other line of every block stored.
+TEST_F(ImportBaseTest, LinesStoredByBlocksEachOnceAndARefusedOneAlone)
+{
+    constexpr int kRefusee = 602;
+    // The engine refuses an entry of 13 bottles.
+    if (surServeur)
+        Sql("ALTER TABLE Entree ADD CONSTRAINT treize CHECK (QtéCnt <> 13)");
+    else
+        gCnx->Execute(QStringLiteral("CREATE TEMP TRIGGER treize BEFORE INSERT ON data.Entree "
+                                     "WHEN NEW.QtéCnt = 13 BEGIN SELECT RAISE(ABORT, 'thirteen'); END"));
+    const LignesEnBlocs f(kRefusee, kTitres);
+    ui::ModalScript script;
+    script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2024mes")) + u' ' + QString::number(kRefusee));
+    const ResultatImport r = ImporterFichier(Parametres(Csv(f.csv)));
+    EXPECT_TRUE(script.done());
+    if (!surServeur)
+        gCnx->Execute(QStringLiteral("DROP TRIGGER temp.treize"));
+    EXPECT_EQ(r.traites, 1100);
+    EXPECT_EQ(r.rejets, 1);
+    EXPECT_EQ(r.stockees, f.lignes);
+    EXPECT_EQ(r.fusionnees, f.fusions);
+    EXPECT_EQ(r.reprise, 0);
+    EXPECT_EQ(SqlValeur("SELECT count(*) FROM Entree").toInt(), f.lignes);
+    EXPECT_EQ(SqlValeur("SELECT count(*) FROM Entree WHERE QtéCnt = 13").toInt(), 0);
+    EXPECT_EQ(SqlValeur("SELECT count(*) FROM Cru").toInt(), 37);
+    EXPECT_EQ(SqlValeur("SELECT count(*) FROM ClaVin").toInt(), 111);
+    EXPECT_EQ(Rangees(kStockParVin, QStringLiteral(":")).toStdString(), f.attendu.toStdString());
+    const QString log = Journal(r);
+    EXPECT_EQ(log.count(QStringLiteral(";13;13")), 1);
+    EXPECT_EQ(gEtatCru.Nb, 37);
+    EXPECT_EQ(gEtatClaVin.Nb, 111);
 }
 
 // New values are made under the ones of their line, each with the first eight
@@ -717,6 +786,7 @@ protected:
     void TearDown() override
     {
         gAutourCommit = nullptr;
+        gAvantBlocImport = nullptr;
         ImportBaseTest::TearDown();
     }
 
@@ -871,6 +941,50 @@ TEST_F(ImportServeurTest, ALostBatchStopsTheRunWhichResumesWithEveryLineOnce)
         for (const char* table : {"Entree", "Sortie", "Solde", "ClaVin", "Cru"})
             Sql(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
     }
+}
+
+// The server ends the connection between two blocks of a run: the run stops
+// where its last commit left it and resumed there stores every line once.
+// Each commit carries the run's token, and none is left behind.
+TEST_F(ImportServeurTest, ABackendEndedBetweenBlocksStopsTheRunWhichResumesWithEveryLineOnce)
+{
+    const LignesEnBlocs f(0, kTitres);
+    const QString csv = Csv(f.csv);
+    courant = this;
+    static int commits, sansJeton, blocs;
+    commits = sansJeton = blocs = 0;
+    gAutourCommit = [](bool apres) {
+        if (apres)
+            return;
+        ++commits;
+        const JetonSauvegarde* j = JetonEnCours();
+        if (!j || gCnx->Scalar(QStringLiteral("SELECT count(*) FROM vadu_jeton WHERE jeton = ?"), {j->Id()}).toInt() != 1)
+            ++sansJeton;
+    };
+    // The second block: the first stored, not committed (no commit before 1,000 lines).
+    gAvantBlocImport = [](int) {
+        if (++blocs == 2)
+            testsupport::CoupeConnexionProgramme(courant->autre);
+    };
+    const ResultatImport r = ImporterFichier(Parametres(csv));
+    gAvantBlocImport = nullptr;
+    EXPECT_FALSE(r.interruption.isEmpty());
+    EXPECT_EQ(r.reprise, 1);  // from the start
+    EXPECT_EQ(r.stockees, 0);
+    EXPECT_EQ(SqlValeur("SELECT count(*) FROM Entree").toInt(), 0);
+    EXPECT_EQ(RepriseImport(csv), 1);
+
+    ParametresImport p = Parametres(csv);
+    p.reprise = r.reprise;
+    const ResultatImport suite = ImporterFichier(p);
+    gAutourCommit = nullptr;
+    EXPECT_EQ(suite.reprise, 0);
+    EXPECT_EQ(suite.stockees, 1100);
+    EXPECT_EQ(SqlValeur("SELECT count(*) FROM Entree").toInt(), 1100);
+    EXPECT_EQ(Rangees(kStockParVin, QStringLiteral(":")).toStdString(), f.attendu.toStdString());
+    EXPECT_GE(commits, 1);
+    EXPECT_EQ(sansJeton, 0);
+    EXPECT_EQ(SqlValeur("SELECT count(*) FROM vadu_jeton").toInt(), 0);
 }
 
 // The window tells the run stopped by a lost connection in the program's

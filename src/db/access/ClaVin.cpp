@@ -215,6 +215,29 @@ void ClaVin_Insere(Rec_ClaVin& r)
     ++gEtatClaVin.Nb;
 }
 
+std::vector<bool> ClaVin_Existent(const std::vector<CleVin>& cles)
+{
+    std::vector<QVariantList> valeurs;
+    valeurs.reserve(cles.size());
+    for (const CleVin& c : cles)
+        valeurs.push_back({c.Pay_Id, c.Ter_Id, c.Cat_Id, c.App_Id, c.Cru_Id, c.Mil_Id});
+    const auto lignes = famille::detail::Chacune(
+        QStringLiteral("SELECT CVn_Id FROM ClaVin WHERE Pay_Id = ? AND Ter_Id = ? AND Cat_Id = ? AND App_Id = ? "
+                       "AND Cru_Id = ? AND Mil_Id = ? LIMIT 1"),
+        valeurs);
+    std::vector<bool> la(cles.size(), false);
+    for (size_t i = 0; i < la.size() && i < lignes.size(); ++i)
+        la[i] = !lignes[i].empty();
+    return la;
+}
+
+void ClaVin_InsereLot(std::vector<Rec_ClaVin>& r)
+{
+    ClaVin_Open();
+    famille::InsereLot(gEtatClaVin, "ClaVin", r, champsClaVin());
+    gEtatClaVin.Nb += int32_t(r.size());
+}
+
 void ClaVin_Update(Rec_ClaVin& r)
 {
     ClaVin_Open();

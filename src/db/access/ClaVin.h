@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 // The classification of each wine and vintage (one row per wine identity).
 #include "db/Etat.h"
 #include "db/access/CleVin.h"
@@ -27,6 +28,10 @@ void ClaVin_AddNew(Rec_ClaVin& r);
 // As AddNew, the row written straight on the connection and not read back:
 // the record keeps its fields and gets its id. For the runs that add many rows.
 void ClaVin_Insere(Rec_ClaVin& r);
+// For many wine and vintage keys in one go: whether each has its classification row.
+std::vector<bool> ClaVin_Existent(const std::vector<CleVin>& cles);
+// ClaVin_Insere for many records in one go (their ids not read).
+void ClaVin_InsereLot(std::vector<Rec_ClaVin>& r);
 void ClaVin_Update(Rec_ClaVin& r);
 void ClaVin_Delete(Rec_ClaVin& r);
 void ClaVin_LoadBuffer(Rec_ClaVin& r);

@@ -91,15 +91,14 @@ void Cru_FindByLibApp(Rec_Cru& r)
     Cru_LoadBuffer(r);
 }
 
-void Cru_TrouveLibApp(Rec_Cru& r)
+namespace {
+// The wine of a name in an appellation: the filter's terms, as the recordset
+// writes them, for the id (found in the name's index alone: asked with the
+// other columns, the planner scans the appellation's wines), then the row of
+// that id. The first in the name's index is the first in the recordset's
+// order by name. Made again for another engine's dialect.
+const QString& SqlLibApp()
 {
-    Cru_Open();
-    Apos2Hash(r.CruLib);
-    // The filter's terms, as the recordset writes them, for the id (found in
-    // the name's index alone: asked with the other columns, the planner scans
-    // the appellation's wines), then the row of that id. The first in the
-    // name's index is the first in the recordset's order by name.
-    // Made again for another engine's dialect.
     static const adodb::Dialect* dialecte = nullptr;
     static QString sql;
     const adodb::Dialect& d = gCnx->Sql();
@@ -111,7 +110,27 @@ void Cru_TrouveLibApp(Rec_Cru& r)
                        d.textEqual(QStringLiteral("CruLib"), d.parameter(1)), d.parameter(2));
         dialecte = &d;
     }
-    famille::TrouvePremier(gEtatCru, sql, {r.CruLib.str(), r.App_Id}, r, champsCru());
+    return sql;
+}
+}  // namespace
+
+void Cru_TrouveLibApp(Rec_Cru& r)
+{
+    Cru_Open();
+    Apos2Hash(r.CruLib);
+    famille::TrouvePremier(gEtatCru, SqlLibApp(), {r.CruLib.str(), r.App_Id}, r, champsCru());
+}
+
+std::vector<bool> Cru_TrouveLibApps(std::vector<Rec_Cru>& r)
+{
+    Cru_Open();
+    std::vector<QVariantList> valeurs;
+    valeurs.reserve(r.size());
+    for (Rec_Cru& c : r) {
+        Apos2Hash(c.CruLib);
+        valeurs.push_back({c.CruLib.str(), c.App_Id});
+    }
+    return famille::LitChacun(SqlLibApp(), valeurs, r, champsCru());
 }
 
 void Cru_FindByLib(Rec_Cru& r)
@@ -162,6 +181,13 @@ void Cru_Insere(Rec_Cru& r)
     famille::Open(gEtatCru, kSourceCru);
     famille::Insere(gEtatCru, "Cru", r, champsCru());
     ++gEtatCru.Nb;
+}
+
+void Cru_InsereLot(std::vector<Rec_Cru>& r)
+{
+    famille::Open(gEtatCru, kSourceCru);
+    famille::InsereLot(gEtatCru, "Cru", r, champsCru(), true);
+    gEtatCru.Nb += int32_t(r.size());
 }
 
 void Cru_Update(Rec_Cru& r)

@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 // The wines: a name within a country, a region and an appellation, with the
 // title and article written before it.
 #include "db/Etat.h"
@@ -45,6 +46,9 @@ void Cru_AddNew(Rec_Cru& r);
 // As AddNew, the row written straight on the connection and not read back:
 // the record keeps its fields and gets its id. For the runs that add many rows.
 void Cru_Insere(Rec_Cru& r);
+// Cru_TrouveLibApp and Cru_Insere for many records in one go: which were found; each added one gets its id.
+std::vector<bool> Cru_TrouveLibApps(std::vector<Rec_Cru>& r);
+void Cru_InsereLot(std::vector<Rec_Cru>& r);
 // Does not re-read the table: the callers requery gEtatCru.Rs themselves.
 void Cru_Update(Rec_Cru& r);
 void Cru_Delete();

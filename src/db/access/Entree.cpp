@@ -161,6 +161,13 @@ void Entree_Insere(Rec_Entree& r)
         ++gEtatEntree.Nb;
 }
 
+void Entree_InsereLot(std::vector<Rec_Entree>& r)
+{
+    Entree_Open();
+    famille::InsereLot(gEtatEntree, "Entree", r, champsEntree(), false, {{"MntOri", 0.0}});
+    gEtatEntree.Nb += int32_t(std::count_if(r.cbegin(), r.cend(), [](const Rec_Entree& m) { return m.Cli_Id == SourceEntree.proprio; }));
+}
+
 void Entree_Update(Rec_Entree& r)
 {
     famille::MetAJour(gEtatEntree, r, champsEntree());

@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 // The entries of bottles into the cellar. The family holds only the entries
 // of the owner current when it was opened, in the order they were recorded.
 #include <QtCore/QStringList>
@@ -47,6 +48,8 @@ void Entree_AddNew(Rec_Entree& r);
 // As AddNew, the row written straight on the connection and not read back:
 // the record keeps its fields and gets its id. For the runs that add many rows.
 void Entree_Insere(Rec_Entree& r);
+// Entree_Insere for many records in one go (their ids not read).
+void Entree_InsereLot(std::vector<Rec_Entree>& r);
 void Entree_Update(Rec_Entree& r);
 void Entree_Delete();
 void Entree_LoadBuffer(Rec_Entree& r);

@@ -252,6 +252,9 @@ ColonnesOuvertes& Colonnes(adodb::Recordset& rs, const void* champs, size_t n,
     for (size_t i = 0; i < n; ++i) {
         const QString nom = QString::fromUtf8(colonne(i));
         c.champ.push_back(rs.HasField(nom) ? &rs.Fields(nom) : nullptr);
+        // The record's fields are read together (on a server, one statement for the row, not one a field).
+        if (c.champ.back())
+            rs.Want(*c.champ.back());
     }
     if (cache.size() < kPlaces) {
         cache.push_back(std::move(c));
@@ -320,8 +323,8 @@ QString TexteEcrit(vb::TexteFixe& t, Stockage stockage)
 }
 
 namespace {
-// Runs a write straight on the connection, refused as a write of the recordset is.
-long long Execute(const QString& sql, const QVariantList& valeurs)
+// A write straight on the connection, refused as a write of the recordset is.
+template <class F> auto Refusable(const QVariantList& valeurs, F ecrit)
 {
     for (const QVariant& v : valeurs)
         if (v.typeId() == QMetaType::Double && !std::isfinite(v.toDouble()))
@@ -330,7 +333,7 @@ long long Execute(const QString& sql, const QVariantList& valeurs)
                 QStringLiteral("Data type mismatch: '%1' does not fit the field.").arg(v.toString()),
                 QStringLiteral("adodb.Recordset"));
     try {
-        return gCnx->Execute(sql, valeurs);
+        return ecrit();
     } catch (vb::Error& x) {
         // A full disk met by a row is that row's refusal (the engine's code
         // tells it), as the recordset reports it; the commit's stops a run.
@@ -338,6 +341,11 @@ long long Execute(const QString& sql, const QVariantList& valeurs)
             x.number = vb::ErrDbUnspecified;
         throw;
     }
+}
+
+long long Execute(const QString& sql, const QVariantList& valeurs)
+{
+    return Refusable(valeurs, [&] { return gCnx->Execute(sql, valeurs); });
 }
 
 // After a write past the recordset: it reads the table again when next used.
@@ -391,6 +399,42 @@ const QString& SelectParTermes(const char* table, const QString& colonnes, const
 void ChaqueLigne(const QString& sql, const QVariantList& valeurs, const std::function<void(const adodb::Row&)>& ligne)
 {
     gCnx->Each(sql, valeurs, ligne);
+}
+
+void InsereLignes(Rec_EtatTable& e, const char* table, const QStringList& colonnes,
+                  const std::vector<QVariantList>& lignes, std::vector<qint64>* ids)
+{
+    if (lignes.empty())
+        return;
+    for (const QVariantList& l : lignes)
+        Refusable(l, [] { return 0; });
+    Refusable({}, [&] {
+        gCnx->InsertRows(QString::fromUtf8(table), colonnes, lignes, ids);
+        return 0;
+    });
+    Ecrite(e);
+    e.Fin = 0;
+    if (ids && !ids->empty())
+        e.Signet = QVariant(qlonglong(ids->back()));
+}
+
+void EcritLignes(Rec_EtatTable& e, const char* table, const char* cle, const QStringList& colonnes,
+                 const std::vector<QVariantList>& lignes)
+{
+    if (lignes.empty())
+        return;
+    for (const QVariantList& l : lignes)
+        Refusable(l, [] { return 0; });
+    Refusable({}, [&] {
+        gCnx->UpdateRows(QString::fromUtf8(table), NomColonne(cle), colonnes, lignes);
+        return 0;
+    });
+    Ecrite(e);
+}
+
+std::vector<std::vector<QVariantList>> Chacune(const QString& sql, const std::vector<QVariantList>& valeurs)
+{
+    return gCnx->QueryEach(sql, valeurs);
 }
 
 qint64 InsereLigne(Rec_EtatTable& e, const QString& sql, const QVariantList& valeurs)

@@ -98,6 +98,17 @@ template <class Rec> void EcritChamps(Rec_EtatTable& e, Rec& r, const Champs<Rec
 template <class Rec>
 void Insere(Rec_EtatTable& e, const char* table, Rec& r, const Champs<Rec>& champs,
             const std::vector<std::pair<const char*, QVariant>>& autres = {});
+// The records added as new rows of table in one go (a few round trips on a
+// server), each written as Insere writes it (autres too); with ids, each takes its row id.
+// The recordset reads the table again when next used; the caller counts.
+template <class Rec>
+void InsereLot(Rec_EtatTable& e, const char* table, std::vector<Rec>& recs, const Champs<Rec>& champs,
+               bool ids = false, const std::vector<std::pair<const char*, QVariant>>& autres = {});
+// The first row of a query over ColonnesLues for each set of values, in one
+// go, into the record of the same place (emptied when none): which were read.
+template <class Rec>
+std::vector<bool> LitChacun(const QString& sql, const std::vector<QVariantList>& valeurs, std::vector<Rec>& recs,
+                            const Champs<Rec>& champs);
 // A filter term on a record field, texts at their full width (apostrophes of
 // an Apos field as stored).
 template <class Rec> adodb::Term Terme(const Rec& r, const Champ<Rec>& champ);

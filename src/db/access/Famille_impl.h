@@ -27,6 +27,17 @@ QString TexteEcrit(vb::TexteFixe& t, Stockage stockage);
 // write of the recordset is: the rows changed. When there are any, the
 // recordset reads the table again when next used and the data are marked changed.
 long long Modifie(Rec_EtatTable& e, const QString& sql, const QVariantList& valeurs);
+// Rows added to table in one go on the family's connection, refused as a
+// write of the recordset is; ids, when given, takes each one's row id. The
+// recordset reads the table again when next used.
+void InsereLignes(Rec_EtatTable& e, const char* table, const QStringList& colonnes,
+                  const std::vector<QVariantList>& lignes, std::vector<qint64>* ids);
+// Rows of table written by their id column cle in one go: each holds the id,
+// then the values of colonnes.
+void EcritLignes(Rec_EtatTable& e, const char* table, const char* cle, const QStringList& colonnes,
+                 const std::vector<QVariantList>& lignes);
+// A query run for each set of values in one go: each set's rows.
+std::vector<std::vector<QVariantList>> Chacune(const QString& sql, const std::vector<QVariantList>& valeurs);
 // Runs the insert of a row on the family's connection: its row id.
 qint64 InsereLigne(Rec_EtatTable& e, const QString& sql, const QVariantList& valeurs);
 // The first row of a query on the family's connection handed to ligne; false when none.
@@ -151,7 +162,18 @@ template <class Rec> QString ColonnesLues(const Champs<Rec>& champs)
 
 // A row of a query over ColonnesLues into the record, as LoadBuffer reads the
 // family's current row.
-template <class Rec> void ChargeLigne(const adodb::Row& ligne, Rec& r, const Champs<Rec>& champs)
+namespace detail {
+// A row read as its values (Connection::QueryEach's), as a Row reads them in place.
+struct ValeursLues {
+    const QVariantList& v;
+    bool IsNull(int i) const { return v.value(i).isNull(); }
+    qint64 Int(int i) const { return v.value(i).toLongLong(); }
+    double Double(int i) const { return v.value(i).toDouble(); }
+    QString Text(int i) const { return v.value(i).toString(); }
+};
+}  // namespace detail
+
+template <class Rec, class Ligne> void ChargeLigne(const Ligne& ligne, Rec& r, const Champs<Rec>& champs)
 {
     for (size_t i = 0; i < champs.size(); ++i) {
         const Champ<Rec>& c = champs[i];
@@ -249,6 +271,49 @@ template <class Rec> void EcritChamps(Rec_EtatTable& e, Rec& r, const Champs<Rec
     }
 }
 
+namespace detail {
+// The columns a record is added with: its written fields, then those of autres.
+template <class Rec>
+QStringList ColonnesAjout(const Champs<Rec>& champs, const std::vector<std::pair<const char*, QVariant>>& autres)
+{
+    QStringList colonnes;
+    for (const Champ<Rec>& c : champs)
+        if (Ecrite(c.stockage))
+            colonnes << NomColonne(c.colonne);
+    for (const auto& [colonne, valeur] : autres)
+        colonnes << NomColonne(colonne);
+    return colonnes;
+}
+// Their values, as a row of the record is written.
+template <class Rec>
+QVariantList ValeursAjout(Rec& r, const Champs<Rec>& champs,
+                          const std::vector<std::pair<const char*, QVariant>>& autres)
+{
+    QVariantList valeurs;
+    valeurs.reserve(qsizetype(champs.size() + autres.size()));
+    for (const Champ<Rec>& c : champs) {
+        if (!Ecrite(c.stockage))
+            continue;
+        std::visit(
+            [&](auto membre) {
+                using T = std::remove_reference_t<decltype(r.*membre)>;
+                if constexpr (std::is_same_v<T, vb::TexteFixe>)
+                    valeurs.append(TexteEcrit(r.*membre, c.stockage));
+                else if constexpr (std::is_same_v<T, bool>)
+                    valeurs.append(qlonglong(r.*membre ? -1 : 0));
+                else if constexpr (std::is_floating_point_v<T>)
+                    valeurs.append(double(r.*membre));
+                else
+                    valeurs.append(int(r.*membre));
+            },
+            c.membre);
+    }
+    for (const auto& [colonne, valeur] : autres)
+        valeurs.append(valeur);
+    return valeurs;
+}
+}  // namespace detail
+
 template <class Rec>
 void Insere(Rec_EtatTable& e, const char* table, Rec& r, const Champs<Rec>& champs,
             const std::vector<std::pair<const char*, QVariant>>& autres)
@@ -264,40 +329,48 @@ void Insere(Rec_EtatTable& e, const char* table, Rec& r, const Champs<Rec>& cham
     }
     QString& sql = deja->second;
     if (sql.isEmpty()) {
-        QStringList colonnes;
-        for (const Champ<Rec>& c : champs)
-            if (detail::Ecrite(c.stockage))
-                colonnes << NomColonne(c.colonne);
-        for (const auto& [colonne, valeur] : autres)
-            colonnes << NomColonne(colonne);
+        const QStringList colonnes = detail::ColonnesAjout(champs, autres);
         sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (?%3)")
                   .arg(QString::fromUtf8(table), colonnes.join(u','),
                        QStringLiteral(",?").repeated(colonnes.size() - 1));
     }
-    QVariantList valeurs;
-    valeurs.reserve(qsizetype(champs.size() + autres.size()));
-    for (const Champ<Rec>& c : champs) {
-        if (!detail::Ecrite(c.stockage))
-            continue;
-        std::visit(
-            [&](auto membre) {
-                using T = std::remove_reference_t<decltype(r.*membre)>;
-                if constexpr (std::is_same_v<T, vb::TexteFixe>)
-                    valeurs.append(detail::TexteEcrit(r.*membre, c.stockage));
-                else if constexpr (std::is_same_v<T, bool>)
-                    valeurs.append(qlonglong(r.*membre ? -1 : 0));
-                else if constexpr (std::is_floating_point_v<T>)
-                    valeurs.append(double(r.*membre));
-                else
-                    valeurs.append(int(r.*membre));
-            },
-            c.membre);
-    }
-    for (const auto& [colonne, valeur] : autres)
-        valeurs.append(valeur);
-    const qint64 id = detail::InsereLigne(e, sql, valeurs);
+    const qint64 id = detail::InsereLigne(e, sql, detail::ValeursAjout(r, champs, autres));
     if (int32_t Rec::*rowId = detail::RowId(champs))
         r.*rowId = int32_t(id);
+}
+
+template <class Rec>
+void InsereLot(Rec_EtatTable& e, const char* table, std::vector<Rec>& recs, const Champs<Rec>& champs, bool ids,
+               const std::vector<std::pair<const char*, QVariant>>& autres)
+{
+    std::vector<QVariantList> lignes;
+    lignes.reserve(recs.size());
+    for (Rec& r : recs) {
+        detail::RefuseDieses(e, r, champs);
+        lignes.push_back(detail::ValeursAjout(r, champs, autres));
+    }
+    std::vector<qint64> nouveaux;
+    detail::InsereLignes(e, table, detail::ColonnesAjout(champs, autres), lignes, ids ? &nouveaux : nullptr);
+    if (int32_t Rec::*rowId = detail::RowId(champs); rowId && ids)
+        for (size_t i = 0; i < recs.size() && i < nouveaux.size(); ++i)
+            recs[i].*rowId = int32_t(nouveaux[i]);
+}
+
+template <class Rec>
+std::vector<bool> LitChacun(const QString& sql, const std::vector<QVariantList>& valeurs, std::vector<Rec>& recs,
+                            const Champs<Rec>& champs)
+{
+    const std::vector<std::vector<QVariantList>> lignes = detail::Chacune(sql, valeurs);
+    std::vector<bool> lus(recs.size(), false);
+    for (size_t i = 0; i < recs.size() && i < lignes.size(); ++i) {
+        if (lignes[i].empty()) {
+            Vide(recs[i], champs);
+            continue;
+        }
+        ChargeLigne(detail::ValeursLues{lignes[i].front()}, recs[i], champs);
+        lus[i] = true;
+    }
+    return lus;
 }
 
 template <class Rec> adodb::Term Terme(const Rec& r, const Champ<Rec>& champ)

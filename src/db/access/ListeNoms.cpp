@@ -16,7 +16,7 @@ QString NomLu(const QVariant& valeur)
 
 void ListeNoms(ui::ListSink& liste, const QString& sql, const QVariantList& params, bool efface)
 {
-    const std::vector<QVariantList> lignes = Requete(sql, params);
+    const std::vector<QVariantList> lignes = RequeteGardee(sql, params);
     if (efface)
         liste.Clear();
     for (const QVariantList& ligne : lignes)

@@ -35,7 +35,7 @@ const Champs<Rec_Mill>& champsMill()
 
 void Labels(ui::ListSink& liste, const QString& sql, const QVariantList& valeurs = {})
 {
-    for (const QVariantList& l : famille::Requete(sql, valeurs))
+    for (const QVariantList& l : famille::RequeteGardee(sql, valeurs))
         liste.AddItem(vb::Trim(l.value(0).toString()));
 }
 

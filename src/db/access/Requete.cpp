@@ -13,4 +13,11 @@ std::vector<QVariantList> Requete(const QString& sql, const QVariantList& params
     return gCnx->Query(sql, params);
 }
 
+std::vector<QVariantList> RequeteGardee(const QString& sql, const QVariantList& params)
+{
+    if (!gCnx || !gCnx->IsOpen())
+        ErreurAucuneCave();
+    return gCnx->QueryKept(sql, params);
+}
+
 }  // namespace famille

@@ -163,8 +163,8 @@ void Rng_Delete()
 
 void ListeRngCli(ui::ListSink& liste)
 {
-    const auto lignes = famille::Requete(QStringLiteral("SELECT Nom FROM Rng WHERE Cli_Id = ? ORDER BY Nom;"),
-                                         {gClient.Cli_Id});
+    const auto lignes = famille::RequeteGardee(QStringLiteral("SELECT Nom FROM Rng WHERE Cli_Id = ? ORDER BY Nom;"),
+                                               {gClient.Cli_Id});
     for (const QVariantList& l : lignes)
         liste.AddItem(vb::Trim(l[0].toString()));
 }

@@ -307,6 +307,67 @@ void Solde_Insere(Rec_Solde& r)
         ++gEtatSolde.Nb;
 }
 
+void Solde_InsereLot(std::vector<Rec_Solde>& r)
+{
+    Solde_Open();
+    famille::InsereLot(gEtatSolde, "Solde", r, champsSolde());
+    gEtatSolde.Nb += int32_t(
+        std::count_if(r.cbegin(), r.cend(), [](const Rec_Solde& s) { return s.Cli_Id == SourceSolde.proprio; }));
+}
+
+std::vector<bool> Solde_QuantitesDeCles(std::vector<Rec_Solde>& r)
+{
+    Solde_Open();
+    // The ids from the key's index alone, then their rows, as for one line.
+    std::vector<QVariantList> valeurs;
+    valeurs.reserve(r.size());
+    for (const Rec_Solde& s : r)
+        valeurs.push_back({s.Cli_Id, s.Pay_Id, s.Ter_Id, s.Cat_Id, s.App_Id, s.Cru_Id, s.Mil_Id, s.Cnt_Id});
+    const auto ids = famille::detail::Chacune(
+        QStringLiteral("SELECT Sol_Id FROM Solde WHERE Cli_Id = ? AND Pay_Id = ? AND Ter_Id = ? AND Cat_Id = ? "
+                       "AND App_Id = ? AND Cru_Id = ? AND Mil_Id = ? AND Cnt_Id = ? ORDER BY Sol_Id LIMIT 1"),
+        valeurs);
+    std::vector<size_t> lus;
+    valeurs.clear();
+    for (size_t i = 0; i < r.size() && i < ids.size(); ++i)
+        if (!ids[i].empty()) {
+            lus.push_back(i);
+            valeurs.push_back({ids[i].front().value(0)});
+        }
+    const auto lignes = famille::detail::Chacune(
+        QStringLiteral("SELECT Sol_Id, QtéCnt, PrixUn, PrixUE, DevOri, Empl FROM Solde WHERE Sol_Id = ?"), valeurs);
+    std::vector<bool> trouves(r.size(), false);
+    for (size_t k = 0; k < lus.size() && k < lignes.size(); ++k) {
+        if (lignes[k].empty())
+            continue;
+        const QVariantList& l = lignes[k].front();
+        Rec_Solde& s = r[lus[k]];
+        s.Sol_Id = l.value(0).toInt();
+        s.QtéCnt = l.value(1).toInt();
+        s.PrixUn = l.value(2).toDouble();
+        s.PrixUE = l.value(3).toDouble();
+        s.DevOri = vb::Trim(l.value(4).toString());
+        s.Empl = vb::Trim(l.value(5).toString());
+        trouves[lus[k]] = true;
+    }
+    return trouves;
+}
+
+void Solde_EcritQuantites(std::vector<Rec_Solde>& r)
+{
+    Solde_Open();
+    std::vector<QVariantList> lignes;
+    lignes.reserve(r.size());
+    for (Rec_Solde& s : r)
+        lignes.push_back({s.Sol_Id, s.QtéCnt, s.PrixUn, s.PrixUE,
+                          famille::detail::TexteEcrit(s.DevOri, Stockage::Normal),
+                          famille::detail::TexteEcrit(s.Empl, Stockage::Normal), MajStamp()});
+    famille::detail::EcritLignes(gEtatSolde, "Solde", "Sol_Id",
+                                 {QStringLiteral("QtéCnt"), QStringLiteral("PrixUn"), QStringLiteral("PrixUE"),
+                                  QStringLiteral("DevOri"), QStringLiteral("Empl"), QStringLiteral("SolMaj")},
+                                 lignes);
+}
+
 void Solde_QuantiteDeCle(Rec_Solde& r)
 {
     Solde_Open();

@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 // The stock lines: the balance of one wine of one owner in one container.
 // The family holds only the lines of the owner current when it was opened.
 #include "db/Etat.h"
@@ -66,6 +67,12 @@ void Solde_QuantiteDeCle(Rec_Solde& r);
 // Writes the quantity, prices, currency and place of the record into its line
 // (Sol_Id) straight on the connection, with the update stamp.
 void Solde_EcritQuantite(Rec_Solde& r);
+// The same three for many records in one go: which lines were found (the
+// records as Solde_QuantiteDeCle leaves them), the lines added (their ids not
+// read), the lines written (no line twice).
+std::vector<bool> Solde_QuantitesDeCles(std::vector<Rec_Solde>& r);
+void Solde_InsereLot(std::vector<Rec_Solde>& r);
+void Solde_EcritQuantites(std::vector<Rec_Solde>& r);
 void Solde_Update(Rec_Solde& r);
 // Writes one drinking-window column ("Apres", "Avant", "MntOri" or "QtéCnd")
 // of the stock line lue.Sol_Id (nothing else), with its stamp, as long as the

@@ -146,6 +146,13 @@ void Sortie_Insere(Rec_Sortie& r)
         ++gEtatSortie.Nb;
 }
 
+void Sortie_InsereLot(std::vector<Rec_Sortie>& r)
+{
+    Sortie_Open();
+    famille::InsereLot(gEtatSortie, "Sortie", r, champsSortie(), false, {{"MntOri", 0.0}});
+    gEtatSortie.Nb += int32_t(std::count_if(r.cbegin(), r.cend(), [](const Rec_Sortie& m) { return m.Cli_Id == SourceSortie.proprio; }));
+}
+
 void Sortie_Update(Rec_Sortie& r)
 {
     famille::MetAJour(gEtatSortie, r, champsSortie());

@@ -40,6 +40,8 @@ void Sortie_AddNew(Rec_Sortie& r);
 // As AddNew, the row written straight on the connection and not read back:
 // the record keeps its fields and gets its id. For the runs that add many rows.
 void Sortie_Insere(Rec_Sortie& r);
+// Sortie_Insere for many records in one go (their ids not read).
+void Sortie_InsereLot(std::vector<Rec_Sortie>& r);
 void Sortie_Update(Rec_Sortie& r);
 void Sortie_Delete();
 void Sortie_LoadBuffer(Rec_Sortie& r);

@@ -1,5 +1,6 @@
 #include "platform/adodb/Connection.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
@@ -267,6 +268,14 @@ struct Connection::Impl {
             parAdresse.clear();
         parAdresse.insert(sql.constData(), {sql, p});
     }
+    // The rows of queries kept (QueryKept), by their text and values, with
+    // the marks of the tables they read when they ran; the tables each text names.
+    struct Gardee {
+        std::vector<QVariantList> rows;
+        std::vector<quint64> marks;
+    };
+    QHash<QString, Gardee> gardees;
+    QHash<QString, QStringList> tablesLues;
     // Lock files this connection holds a shared lock on, by alias.
     QHash<QString, QString> locked;
     bool trace = false;
@@ -300,6 +309,7 @@ struct Connection::Impl {
             delete p;
         cache.clear();
         parAdresse.clear();
+        gardees.clear();
     }
 
     void requireOpen() const
@@ -527,8 +537,11 @@ std::vector<QVariantList> Connection::Query(const QString& sql, const QVariantLi
     Statement* s = d->start(sql, params);
     Impl::Reset guard{s};
     std::vector<QVariantList> rows;
-    const int n = s->ColumnCount();
+    // Its columns known once it has run (a server prepares a new read with its first run).
+    int n = -1;
     while (s->Step()) {
+        if (n < 0)
+            n = s->ColumnCount();
         QVariantList row;
         row.reserve(n);
         for (int i = 0; i < n; ++i)
@@ -584,6 +597,113 @@ QVariant Row::Value(int i) const
     return m_s->Value(i);
 }
 
+namespace {
+
+// The tables a statement names after FROM and JOIN (and after a comma in a FROM list).
+QStringList TablesNamed(const QString& sql)
+{
+    static const QRegularExpression after(
+        QStringLiteral("\\b(?:FROM|JOIN)\\s+([A-Za-z_][A-Za-z0-9_]*)((?:\\s*(?:AS\\s+)?[A-Za-z_][A-Za-z0-9_]*)?"
+                       "(?:\\s*,\\s*[A-Za-z_][A-Za-z0-9_]*(?:\\s+(?:AS\\s+)?[A-Za-z_][A-Za-z0-9_]*)?)*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression next(QStringLiteral(",\\s*([A-Za-z_][A-Za-z0-9_]*)"));
+    QStringList tables;
+    for (auto m = after.globalMatch(sql); m.hasNext();) {
+        const QRegularExpressionMatch t = m.next();
+        tables << t.captured(1).toLower();
+        for (auto n = next.globalMatch(t.captured(2)); n.hasNext();)
+            tables << n.next().captured(1).toLower();
+    }
+    tables.removeDuplicates();
+    return tables;
+}
+
+}  // namespace
+
+std::vector<QVariantList> Connection::QueryKept(const QString& sql, const QVariantList& params)
+{
+    d->requireOpen();
+    auto lues = d->tablesLues.find(sql);
+    if (lues == d->tablesLues.end()) {
+        if (d->tablesLues.size() >= kCacheLimit)
+            d->tablesLues.clear();
+        lues = d->tablesLues.insert(sql, TablesNamed(sql));
+    }
+    const QStringList tables = *lues;
+    if (tables.isEmpty())
+        return Query(sql, params);
+    // The tables' marks now; an engine not told of others' changes, its change mark.
+    std::vector<quint64> marks;
+    for (const QString& t : tables) {
+        const std::optional<quint64> m = d->engine->TableMark(t);
+        if (!m) {
+            marks.assign(1, ChangeMark());
+            break;
+        }
+        marks.push_back(*m);
+    }
+    QString cle = sql;
+    for (const QVariant& v : params)
+        cle += QChar(0x1F) + QString::number(v.typeId()) + u':' + v.toString();
+    if (const auto k = d->gardees.constFind(cle); k != d->gardees.cend() && k->marks == marks)
+        return k->rows;
+    std::vector<QVariantList> rows = Query(sql, params);
+    if (d->gardees.size() >= kCacheLimit)
+        d->gardees.clear();
+    d->gardees.insert(cle, {rows, std::move(marks)});
+    return rows;
+}
+
+std::vector<std::vector<QVariantList>> Connection::QueryEach(const QString& sql,
+                                                             const std::vector<QVariantList>& values)
+{
+    d->requireOpen();
+    std::vector<std::vector<QVariantList>> rows;
+    if (!d->trace && d->engine->QueryEach(sql, values, rows))
+        return rows;
+    rows.clear();
+    rows.reserve(values.size());
+    for (const QVariantList& v : values)
+        rows.push_back(Query(sql, v));
+    return rows;
+}
+
+void Connection::InsertRows(const QString& table, const QStringList& columns, const std::vector<QVariantList>& rows,
+                            std::vector<qint64>* ids)
+{
+    d->requireOpen();
+    if (ids)
+        ids->clear();
+    if (rows.empty())
+        return;
+    if (!d->trace && d->engine->InsertRows(table, columns, rows, ids))
+        return;
+    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (?%3)")
+                            .arg(table, columns.join(u','), QStringLiteral(",?").repeated(columns.size() - 1));
+    for (const QVariantList& r : rows) {
+        Execute(sql, r);
+        if (ids)
+            ids->push_back(LastInsertId());
+    }
+}
+
+void Connection::UpdateRows(const QString& table, const QString& key, const QStringList& columns,
+                            const std::vector<QVariantList>& rows)
+{
+    d->requireOpen();
+    if (rows.empty())
+        return;
+    if (!d->trace && d->engine->UpdateRows(table, key, columns, rows))
+        return;
+    QString sql = QStringLiteral("UPDATE %1 SET %2 = ?").arg(table, columns.join(QLatin1String(" = ?, ")));
+    sql += QStringLiteral(" WHERE %1 = ?").arg(key);
+    for (const QVariantList& r : rows) {
+        QVariantList v = r.mid(1);
+        v << r.value(0);
+        Execute(sql, v);
+    }
+}
+
 long long Connection::LastInsertId() const
 {
     return d->open ? d->engine->LastInsertId() : 0;
@@ -615,6 +735,7 @@ void Connection::RollbackTrans()
 {
     d->requireOpen();
     if (!InTransaction()) {
+        d->gardees.clear();
         // The engine may have rolled back by itself after a failed write: nothing left to undo.
         if (d->began) {
             d->began = false;
@@ -624,6 +745,8 @@ void Connection::RollbackTrans()
     }
     if (d->trace)
         std::fprintf(stderr, "SQL: ROLLBACK\n");
+    // Rows kept since the transaction began may hold what it undoes.
+    d->gardees.clear();
     d->engine->Rollback();
     d->began = false;
 }

@@ -97,11 +97,31 @@ public:
     QVariant Scalar(const QString& sql, const QVariantList& params = {});
     // Every row of a query.
     std::vector<QVariantList> Query(const QString& sql, const QVariantList& params = {});
+    // The rows of a query kept and given again, without a statement, as long
+    // as the tables it names after FROM and JOIN hold what they held when it
+    // ran: until this connection writes to one of them, another connection's
+    // commit changes one (on a server, once its change notice has come), or
+    // the connection is lost. For the lists of names a window shows.
+    std::vector<QVariantList> QueryKept(const QString& sql, const QVariantList& params = {});
     // Each row of a query, handed to row as it is read.
     void Each(const QString& sql, const QVariantList& params, const std::function<void(const Row&)>& row);
     // The first row of a query handed to row; false when there is none.
     bool First(const QString& sql, const QVariantList& params, const std::function<void(const Row&)>& row);
     long long LastInsertId() const;
+
+    // Many rows in few round trips on a server; on a file, a statement each
+    // as above. A failure raises the first statement's error, and what ran
+    // before it stays written (the caller's transaction undoes it).
+    // The query run once for each set of values, in order: each set's rows.
+    std::vector<std::vector<QVariantList>> QueryEach(const QString& sql, const std::vector<QVariantList>& values);
+    // Rows added to table, a value per column each, in order; ids, when
+    // given, takes the new id of each.
+    void InsertRows(const QString& table, const QStringList& columns, const std::vector<QVariantList>& rows,
+                    std::vector<qint64>* ids = nullptr);
+    // Rows of table written by their integer key column: each row holds the
+    // key's value, then the columns' new values; no key twice.
+    void UpdateRows(const QString& table, const QString& key, const QStringList& columns,
+                    const std::vector<QVariantList>& rows);
 
     // Transactions are not nested: a second BeginTrans raises an error. A
     // transaction holds the write lock from its start (waiting for another

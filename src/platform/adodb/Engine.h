@@ -20,6 +20,7 @@
 #include <QtCore/QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace vb {
@@ -196,6 +197,11 @@ public:
     // Rows every write of the connection changed, a number that only grows.
     virtual quint64 TotalChanges() const = 0;
     virtual quint64 ChangeMark() = 0;
+    // A number that moves whenever a table may have changed, as far as the
+    // engine is told without asking: this connection's writes to it, the
+    // changes other connections' commits are told by, a connection lost.
+    // nullopt when others' changes are not told (ChangeMark says then).
+    virtual std::optional<quint64> TableMark(const QString&) { return std::nullopt; }
 
     // The table of a name in schema ("" for the schemas in order), found
     // without regard to case; false when there is none.
@@ -216,6 +222,27 @@ public:
     // the engine keeps writers out); -1 / false when they cannot be read.
     virtual qint64 FileSize() = 0;
     virtual bool ReadFile(qint64 at, char* into, int n) = 0;
+
+    // Many statements in few round trips, where an engine gains by it (a
+    // server's); false: not done, and the connection runs them one by one.
+    // The query run once for each set of values, in order: each set's rows.
+    virtual bool QueryEach(const QString&, const std::vector<QVariantList>&, std::vector<std::vector<QVariantList>>&)
+    {
+        return false;
+    }
+    // Rows added to a table (a value per column each), in order; ids, when
+    // given, takes the new id of each.
+    virtual bool InsertRows(const QString&, const QStringList&, const std::vector<QVariantList>&,
+                            std::vector<qint64>*)
+    {
+        return false;
+    }
+    // Rows of a table written by their integer key column: each row the key's
+    // value, then the columns' new values; no key twice.
+    virtual bool UpdateRows(const QString&, const QString&, const QStringList&, const std::vector<QVariantList>&)
+    {
+        return false;
+    }
 
     // The engine's own handle, for tests and benchmarks beside the raw engine.
     virtual void* NativeHandle() const = 0;

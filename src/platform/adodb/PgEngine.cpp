@@ -14,6 +14,7 @@
 #include "platform/adodb/Engine.h"
 #include "platform/adodb/pg/Login.h"
 #include "platform/adodb/pg/Connection.h"
+#include "platform/adodb/pg/CopyIn.h"
 #include "platform/adodb/pg/Schema.h"
 #include "platform/adodb/pg/TextKeys.h"
 #include "platform/adodb/pg/Wire.h"
@@ -57,8 +58,9 @@ bool readsInBinary(Oid t)
 // The program's SQL in the server's words: `?` and `?N` markers become `$n`
 // (a plain `?` takes the number after the largest so far, as the file engine
 // counts), quoted names the server's lower-case ones (not a collation's);
-// quotes, comments and dollar-quoted texts are left as written.
-QString serverSql(const QString& sql)
+// quotes, comments and dollar-quoted texts are left as written. marker, when
+// given, writes the n-th value in place of `$n`.
+QString serverSql(const QString& sql, const std::function<QString(int)>& marker = {})
 {
     // Whether the text so far ends with the word COLLATE (and blanks).
     const auto afterCollate = [](const QString& text) {
@@ -121,13 +123,18 @@ QString serverSql(const QString& sql)
             } else {
                 end = pastDigits(i + 1, &number);
                 largest = std::max(largest, number);
+                if (marker && end > i + 1) {
+                    out += marker(number);
+                    i = end;
+                    continue;
+                }
             }
         } else if (c == u'?') {
             end = pastDigits(i + 1, &number);
             if (end == i + 1)
                 number = largest + 1;
             largest = std::max(largest, number);
-            out += u'$' + QString::number(number);
+            out += marker ? marker(number) : u'$' + QString::number(number);
             i = end;
             continue;
         }
@@ -189,11 +196,14 @@ public:
     PgStatement(PgEngine& engine, const QString& sql, const char* source, bool returnsId);
     ~PgStatement() override { clear(); }
 
-    int ParameterCount() const override { return int(m_described.parameters.size()); }
+    int ParameterCount() const override { return int(m_values.size()); }
     void Bind(int n, const QVariant& v, QByteArray* keep) override
     {
         pg::Param& p = param(n);
-        p = valueFor(v, m_described.parameters[size_t(n - 1)]);
+        if (m_describedYet)
+            p = valueFor(v, m_described.parameters[size_t(n - 1)]);
+        else
+            m_pending[size_t(n - 1)] = v;
         // The recordset keeps a row it added from these bytes, unread.
         if (keep && v.typeId() == QMetaType::QString)
             *keep = v.toString().toUtf8();
@@ -203,29 +213,55 @@ public:
         pg::Param& p = param(n);
         p = {};
         p.data = QByteArray::number(v);
+        if (!m_describedYet)
+            m_pending[size_t(n - 1)] = QVariant(v);
     }
     void BindNull(int n) override
     {
         pg::Param& p = param(n);
         p = {};
         p.null = true;
+        if (!m_describedYet)
+            m_pending[size_t(n - 1)] = QVariant();
     }
     bool Step() override;
     void Reset(bool clearValues) override
     {
         clear();
-        if (clearValues)
+        if (clearValues) {
             for (pg::Param& p : m_values)
                 p = pg::Param{QByteArray(), true, false};
+            for (QVariant& v : m_pending)
+                v = QVariant();
+        }
     }
     bool Busy() const override { return m_run; }
     bool ReadOnly() const override { return m_readOnly; }
+    // The statement described by the server (prepared now when it was not),
+    // its values then taking the form of their types.
+    void Describe();
+    // The values bound, as they are sent, and their types; whether results come in binary.
+    const std::vector<pg::Param>& Values() const { return m_values; }
+    const std::vector<unsigned>& ValueTypes() const { return m_described.parameters; }
+    bool Binary() const { return m_binary; }
+    // A result of this statement's text run by the connection elsewhere,
+    // taken over: its rows are stepped as the statement's own.
+    void Adopt(PGresult* r)
+    {
+        clear();
+        m_result = r;
+        m_run = true;
+    }
     int ColumnCount() const override
     {
+        if (!m_result)
+            const_cast<PgStatement*>(this)->Describe();
         return m_result ? PQnfields(m_result) : int(m_described.columns.size());
     }
     QString ColumnName(int i) const override
     {
+        if (!m_result)
+            const_cast<PgStatement*>(this)->Describe();
         return m_result ? QString::fromUtf8(PQfname(m_result, i)) : m_described.columns[size_t(i)].name;
     }
     QString DeclaredType(int i) const override;
@@ -249,7 +285,7 @@ public:
     {
         QString t = m_sql;
         for (int i = int(m_values.size()); i >= 1; --i) {
-            const pg::Param& p = m_values[size_t(i - 1)];
+            const pg::Param& p = m_describedYet ? m_values[size_t(i - 1)] : pg::ParamOf(m_pending[size_t(i - 1)]);
             const QString v = p.null     ? QStringLiteral("NULL")
                               : p.binary ? QStringLiteral("<%1 bytes>").arg(p.data.size())
                                          : u'\'' + QString::fromUtf8(p.data) + u'\'';
@@ -282,6 +318,8 @@ private:
         }
         return p;
     }
+    void described();
+    PGresult* prepareAndRun();
     void clear()
     {
         if (m_result)
@@ -300,7 +338,9 @@ private:
     QString m_sql;
     const char* m_source;
     pg::Prepared m_described;
+    bool m_describedYet = false;  // a read not prepared yet is prepared with its first run
     std::vector<pg::Param> m_values;
+    std::vector<QVariant> m_pending;  // the values bound while not described
     bool m_binary = true;
     bool m_readOnly = false;
     bool m_design = false;
@@ -373,6 +413,7 @@ public:
         m_cnx.Close();
         m_tables.clear();
         m_byNumber.clear();
+        m_uniquesRead = false;
         m_guard = {};
     }
     bool IsOpen() const override { return m_cnx.IsOpen(); }
@@ -413,6 +454,7 @@ public:
         // A change of the schema undone: what was read since is forgotten.
         m_tables.clear();
         m_byNumber.clear();
+        m_uniquesRead = false;
         raised([this] { m_cnx.Rollback(); });
         Collect();
     }
@@ -443,26 +485,33 @@ public:
         return true;
     }
 
+    // Every table's unique keys are read at once, at the first need, and kept
+    // until this connection changes a schema.
     std::vector<StoredUnique> UniqueKeys(const QString&, const QString& table,
                                          const std::vector<StoredColumn>& columns) override
     {
-        const pg::Result r = raised([&] {
-            return m_cnx.Execute(
-                QStringLiteral(
-                    "SELECT x.indexrelid, x.indnkeyatts, "
+        forgetChangedDesign();
+        if (!m_uniquesRead) {
+            const pg::Result r = raised([&] {
+                return m_cnx.Execute(QStringLiteral(
+                    "SELECT t.relname, x.indexrelid, x.indnkeyatts, "
                     "(SELECT string_agg(pg_get_indexdef(x.indexrelid, k, true), E'\\n' ORDER BY k) "
                     " FROM generate_series(1, x.indnkeyatts) k), "
                     "(SELECT string_agg(coalesce(c.collname, ''), E'\\n' ORDER BY k) FROM generate_series(1, "
                     "x.indnkeyatts) k LEFT JOIN pg_collation c ON c.oid = x.indcollation[k - 1]) "
                     "FROM pg_index x JOIN pg_class t ON t.oid = x.indrelid "
                     "JOIN pg_namespace n ON n.oid = t.relnamespace "
-                    "WHERE n.nspname = current_schema() AND t.relname = $1 AND x.indisunique "
-                    "AND x.indpred IS NULL ORDER BY x.indexrelid"),
-                {pg::ServerName(table)});
-        });
+                    "WHERE n.nspname = current_schema() AND x.indisunique "
+                    "AND x.indpred IS NULL ORDER BY t.relname, x.indexrelid"));
+            });
+            m_uniques.clear();
+            for (const QVariantList& row : r.rows)
+                m_uniques[row.value(0).toString()].push_back(row.mid(1));
+            m_uniquesRead = true;
+        }
         const QString key = QLatin1String(pg::kEqualKey) + u'(';
         std::vector<StoredUnique> keys;
-        for (const QVariantList& row : r.rows) {
+        for (const QVariantList& row : m_uniques.value(pg::ServerName(table))) {
             StoredUnique u;
             const QStringList terms = row[2].toString().split(u'\n');
             const QStringList collations = row[3].toString().split(u'\n');
@@ -491,6 +540,219 @@ public:
         return keys;
     }
 
+    // One statement for all the sets: the query joined, set by set, to the
+    // arrays of their values (its markers naming the arrays' columns), each
+    // row tagged with its set's place (a set's rows in the query's own
+    // order: the join runs the query for each set in turn). Types without an
+    // array form here: the query once for each set, all sent together.
+    bool QueryEach(const QString& sql, const std::vector<QVariantList>& values,
+                   std::vector<std::vector<QVariantList>>& rows) override
+    {
+        const QString text = serverSql(sql);
+        PgStatement st(*this, text, kPgSource, false);
+        if (!st.ReadOnly())
+            return false;
+        st.Describe();
+        std::vector<std::vector<pg::Param>> sets;
+        sets.reserve(values.size());
+        for (const QVariantList& v : values) {
+            st.Reset(true);
+            for (int i = 0; i < v.size(); ++i)
+                st.Bind(i + 1, v[i], nullptr);
+            sets.push_back(st.Values());
+        }
+        if (values.size() > 1 && EachInOne(sql, st, sets, rows))
+            return true;
+        const std::vector<PGresult*> results = raised([&] { return m_cnx.RunEach(text, sets, st.Binary()); });
+        Collect();
+        rows.assign(results.size(), {});
+        for (size_t k = 0; k < results.size(); ++k) {
+            st.Adopt(results[k]);
+            while (st.Step()) {
+                QVariantList row;
+                for (int c = 0, n = st.ColumnCount(); c < n; ++c)
+                    row << st.Value(c);
+                rows[k].push_back(std::move(row));
+            }
+        }
+        st.Reset(true);
+        return true;
+    }
+
+    bool EachInOne(const QString& sql, PgStatement& st, const std::vector<std::vector<pg::Param>>& sets,
+                   std::vector<std::vector<QVariantList>>& rows)
+    {
+        const std::vector<unsigned>& types = st.ValueTypes();
+        if (types.empty())
+            return false;
+        QStringList arrays, columns;
+        for (size_t k = 0; k < types.size(); ++k) {
+            const char* name = arrayElement(types[k]);
+            if (!name)
+                return false;
+            arrays << QStringLiteral("$%1::%2[]").arg(k + 1).arg(QLatin1String(name));
+            columns << QStringLiteral("p%1").arg(k + 1);
+        }
+        const QString joined =
+            QStringLiteral("SELECT u.o, q.* FROM unnest(%1) WITH ORDINALITY AS u(%2, o) CROSS JOIN LATERAL (%3) AS q")
+                .arg(arrays.join(u','), columns.join(u','),
+                     serverSql(sql, [](int n) { return QStringLiteral("u.p%1").arg(n); }));
+        PgStatement all(*this, joined, kPgSource, false);
+        for (size_t k = 0; k < types.size(); ++k) {
+            QByteArray a = "{";
+            for (size_t i = 0; i < sets.size(); ++i) {
+                const pg::Param& p = sets[i][k];
+                if (i > 0)
+                    a += ',';
+                if (p.null) {
+                    a += "NULL";
+                    continue;
+                }
+                a += '"';
+                for (const char c : p.data) {
+                    if (c == '"' || c == '\\')
+                        a += '\\';
+                    a += c;
+                }
+                a += '"';
+            }
+            a += '}';
+            all.Bind(int(k) + 1, QString::fromUtf8(a), nullptr);
+        }
+        rows.assign(sets.size(), {});
+        while (all.Step()) {
+            const qint64 o = all.Integer(0);
+            if (o < 1 || size_t(o) > rows.size())
+                continue;
+            QVariantList row;
+            for (int c = 1, n = all.ColumnCount(); c < n; ++c)
+                row << all.Value(c);
+            rows[size_t(o - 1)].push_back(std::move(row));
+        }
+        all.Reset(true);
+        return true;
+    }
+    // The array element type a value of this type is sent as; nullptr for
+    // types whose text form is not written in an array here.
+    static const char* arrayElement(unsigned t)
+    {
+        switch (t) {
+        case kInt2:
+            return "int2";
+        case kInt4:
+            return "int4";
+        case kInt8:
+            return "int8";
+        case kFloat4:
+            return "float4";
+        case kFloat8:
+            return "float8";
+        case kNumeric:
+            return "numeric";
+        case kText:
+        case kVarChar:
+        case kBpChar:
+            return "text";
+        case kBool:
+            return "bool";
+        default:
+            return nullptr;
+        }
+    }
+
+    // Rows without their ids asked for go by COPY; with them, by INSERTs of
+    // many rows each, their ids returned in the rows' order.
+    bool InsertRows(const QString& table, const QStringList& columns, const std::vector<QVariantList>& rows,
+                    std::vector<qint64>* ids) override
+    {
+        const QString key = ids ? keyOf(table) : QString();
+        if (ids && key.isEmpty())
+            return false;
+        mayWrite(WriteKind::Insert, table);
+        QStringList names;
+        for (const QString& c : columns)
+            names << pg::ServerName(c);
+        if (!ids) {
+            raised(
+                [&] {
+                    pg::CopyIn copy(m_cnx, pg::ServerName(table), names);
+                    for (const QVariantList& r : rows)
+                        copy.Row(r);
+                    copy.Finish();
+                },
+                true);
+            Wrote(qint64(rows.size()), 0, false, table);
+        } else {
+            for (size_t from = 0; from < rows.size(); from += perStatement(columns.size())) {
+                const size_t to = std::min(rows.size(), from + perStatement(columns.size()));
+                QStringList tuples;
+                QVariantList values;
+                for (size_t i = from; i < to; ++i) {
+                    tuples << u'(' + markers(int(values.size()), int(columns.size())) + u')';
+                    values += rows[i];
+                }
+                const pg::Result r = raised(
+                    [&] {
+                        return m_cnx.Execute(QStringLiteral("INSERT INTO %1 (%2) VALUES %3 RETURNING %4")
+                                                 .arg(pg::ServerName(table), names.join(u','),
+                                                      tuples.join(u','), key),
+                                             values);
+                    },
+                    true);
+                for (const QVariantList& row : r.rows)
+                    ids->push_back(row.value(0).toLongLong());
+            }
+            Wrote(qint64(rows.size()), ids->empty() ? 0 : ids->back(), !ids->empty(), table);
+        }
+        Collect();
+        return true;
+    }
+
+    // By one UPDATE for many rows, joined to their new values; the first
+    // row's values take the columns' types (the others follow them).
+    bool UpdateRows(const QString& table, const QString& key, const QStringList& columns,
+                    const std::vector<QVariantList>& rows) override
+    {
+        mayWrite(WriteKind::Update, table);
+        QStringList names{pg::ServerName(key)};
+        for (const QString& c : columns)
+            names << pg::ServerName(c);
+        const QHash<QString, QString> types = columnTypes(table);
+        QStringList sets;
+        for (qsizetype i = 1; i < names.size(); ++i)
+            sets << QStringLiteral("%1 = v.%1").arg(names[i]);
+        qint64 changed = 0;
+        for (size_t from = 0; from < rows.size(); from += perStatement(names.size())) {
+            const size_t to = std::min(rows.size(), from + perStatement(names.size()));
+            QStringList tuples;
+            QVariantList values;
+            for (size_t i = from; i < to; ++i) {
+                if (i == from) {
+                    QStringList typed;
+                    for (qsizetype c = 0; c < names.size(); ++c)
+                        typed << QStringLiteral("$%1::%2").arg(c + 1).arg(types.value(names[c], QStringLiteral("text")));
+                    tuples << u'(' + typed.join(u',') + u')';
+                } else {
+                    tuples << u'(' + markers(int(values.size()), int(names.size())) + u')';
+                }
+                values += rows[i];
+            }
+            const pg::Result r = raised(
+                [&] {
+                    return m_cnx.Execute(QStringLiteral("UPDATE %1 AS t SET %2 FROM (VALUES %3) AS v (%4) "
+                                                        "WHERE t.%5 = v.%5")
+                                             .arg(pg::ServerName(table), sets.join(QLatin1String(", ")),
+                                                  tuples.join(u','), names.join(u','), names.front()),
+                                         values);
+                },
+                true);
+            changed += r.affected;
+        }
+        Wrote(changed, 0, false, table);
+        Collect();
+        return true;
+    }
+
     void SetWriteGuard(WriteGuard guard) override { m_guard = std::move(guard); }
     void ReleaseMemory() override {}
 
@@ -509,37 +771,32 @@ public:
     void SetChangeListener(ChangeListener listener) override
     {
         m_listener = std::move(listener);
-        if (!m_listener) {
-            if (m_listening && m_cnx.IsOpen() && !m_cnx.InTransaction()) {
-                try {
-                    m_cnx.ExecuteScript(QStringLiteral("UNLISTEN *"));
-                } catch (const vb::Error&) {
-                }
-            }
+        if (!m_listener)
             stopListening();
-        } else if (m_cnx.IsOpen()) {
+        else if (m_cnx.IsOpen())
             listen();
-        }
     }
-    // Takes in what libpq has read of the notices, then hands them over.
+    // Takes in what libpq has read of the notices: each table told is
+    // marked changed, and, with a listener, other sessions' are handed over.
     void Collect()
     {
         pg_conn* c = m_cnx.Handle();
-        if (!m_listening || !c)
+        if (!c)
             return;
         const int own = PQbackendPID(c);
         while (PGnotify* n = PQnotifies(c)) {
             const QString said = QString::fromUtf8(n->extra);
             const qsizetype dot = said.lastIndexOf(u'.');
-            if (n->be_pid != own && std::strcmp(n->relname, pg::kChangeChannel) == 0 && dot > 0 &&
+            if (std::strcmp(n->relname, pg::kChangeChannel) == 0 && dot > 0 &&
                 QStringView(said).left(dot) == m_schema) {
                 const QString table = said.mid(dot + 1);
-                if (!m_heard.contains(table))
+                m_marks[table] = ++m_markCount;
+                if (m_listening && n->be_pid != own && !m_heard.contains(table))
                     m_heard << table;
             }
             PQfreemem(n);
         }
-        if (m_heard.isEmpty() || m_queued || m_cnx.InTransaction())
+        if (!m_listening || m_heard.isEmpty() || m_queued || m_cnx.InTransaction())
             return;
         // From the event loop: the listener may use this connection.
         m_queued = true;
@@ -558,12 +815,28 @@ public:
     // For the statements.
     pg::Connection& Cnx() { return m_cnx; }
     const WriteGuard& Guard() const { return m_guard; }
-    void Wrote(qint64 rows, qint64 id, bool hasId)
+    void Wrote(qint64 rows, qint64 id, bool hasId, const QString& table)
     {
         m_changes = rows;
         m_total += quint64(std::max<qint64>(rows, 0));
         if (hasId)
             m_lastId = id;
+        if (rows > 0)
+            (table.isEmpty() ? m_markFloor : m_marks[pg::ServerName(table)]) = ++m_markCount;
+    }
+
+    // What the server told of others' commits is taken in first (no round
+    // trip: what has come on the socket); a schema changed by this
+    // connection, or the connection lost, moves every table's mark.
+    std::optional<quint64> TableMark(const QString& table) override
+    {
+        if (m_cnx.Handle() && m_cnx.ConsumeInput())
+            Collect();
+        if (m_cnx.DesignRuns() != m_markDesigns) {
+            m_markDesigns = m_cnx.DesignRuns();
+            m_markFloor = ++m_markCount;
+        }
+        return std::max(m_marks.value(pg::ServerName(table)), m_markFloor);
     }
     // The declared type of a table's column by their numbers; null when unknown.
     QString DeclaredOf(Oid table, int number)
@@ -610,7 +883,11 @@ private:
             // Another user's lock is waited for as long as a file's would be, then busy.
             // No compilation of a plan: it costs the program's short queries
             // more (up to seconds) than it saves them.
-            m_cnx.ExecuteScript(QStringLiteral("SET lock_timeout = %1; SET jit = off").arg(BusyTimeout()));
+            // The cellar's change notices are heard from the start: what this
+            // connection keeps of the tables' rows goes by them.
+            m_cnx.ExecuteScript(QStringLiteral("SET lock_timeout = %1; SET jit = off; LISTEN %2")
+                                    .arg(BusyTimeout())
+                                    .arg(QLatin1String(pg::kChangeChannel)));
             m_schema = m_cnx.Scalar(QStringLiteral("SELECT current_schema()")).toString();
         });
         listen();
@@ -619,6 +896,7 @@ private:
     // not known; the listener hears it (no table named) from the event loop.
     void lost()
     {
+        m_markFloor = ++m_markCount;
         stopListening();
         if (!m_listener)
             return;
@@ -630,15 +908,11 @@ private:
             },
             Qt::QueuedConnection);
     }
+    // The notices watched on the socket from the event loop, for the listener.
     void listen()
     {
-        if (!m_listener || m_listening)
+        if (!m_listener || m_listening || !m_cnx.Handle())
             return;
-        try {
-            m_cnx.ExecuteScript(QStringLiteral("LISTEN ") + QLatin1String(pg::kChangeChannel));
-        } catch (const vb::Error&) {
-            return;  // a failed transaction: listened to at the next opening
-        }
         m_listening = true;
         m_notifier = std::make_unique<QSocketNotifier>(PQsocket(m_cnx.Handle()), QSocketNotifier::Read);
         QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] {
@@ -658,7 +932,50 @@ private:
     struct Table {
         StoredTable stored;
         QString key;  // the integer primary key column, "" when none
+        QHash<QString, QString> types;  // each column's type in the server's words, once asked
     };
+
+    // A write of many rows is put to the write guard as one statement is.
+    void mayWrite(WriteKind kind, const QString& table)
+    {
+        if (m_guard && !m_guard(kind, QStringLiteral("main"), pg::ServerName(table))) {
+            vb::Error e(vb::ErrDbPermission, QStringLiteral("The user may not change '%1'.").arg(table),
+                        QString::fromLatin1(kPgSource));
+            e.fault = int(Fault::Denied);
+            e.write = true;
+            throw e;
+        }
+    }
+    // Rows a statement of many takes: within the protocol's 65,535 values.
+    static size_t perStatement(qsizetype columns) { return size_t(std::clamp<qsizetype>(60000 / std::max<qsizetype>(columns, 1), 1, 1000)); }
+    // "$a,$b,..." for the n values after the first `before`.
+    static QString markers(int before, int n)
+    {
+        QStringList m;
+        for (int i = 1; i <= n; ++i)
+            m << u'$' + QString::number(before + i);
+        return m.join(u',');
+    }
+    // The types of a table's columns by their server names.
+    QHash<QString, QString> columnTypes(const QString& name)
+    {
+        forgetChangedDesign();
+        const Table* known = table(name);
+        if (!known)
+            return {};
+        Table& t = m_tables[name.toLower()];
+        if (t.types.isEmpty()) {
+            const pg::Result r = raised([&] {
+                return m_cnx.Execute(QStringLiteral("SELECT attname, format_type(atttypid, atttypmod) FROM pg_attribute "
+                                                    "WHERE attrelid = to_regclass(quote_ident($1)) AND attnum > 0 "
+                                                    "AND NOT attisdropped"),
+                                     {known->stored.name});
+            });
+            for (const QVariantList& row : r.rows)
+                t.types.insert(row.value(0).toString(), row.value(1).toString());
+        }
+        return t.types;
+    }
 
     // What was read of the schema, forgotten when this connection may have changed it.
     void forgetChangedDesign()
@@ -668,6 +985,7 @@ private:
         m_designRuns = m_cnx.DesignRuns();
         m_tables.clear();
         m_byNumber.clear();
+        m_uniquesRead = false;
     }
 
     const Table* table(const QString& name)
@@ -726,12 +1044,18 @@ private:
     quint64 m_total = 0;
     QHash<QString, Table> m_tables;
     QHash<Oid, QHash<int, QString>> m_byNumber;
+    // Each table's unique indexes (their id, key count, terms and collations), by its server name.
+    QHash<QString, std::vector<QVariantList>> m_uniques;
+    bool m_uniquesRead = false;
     quint64 m_designRuns = 0;
     ChangeListener m_listener;
     bool m_started = false;  // the session made (Start): made again when opened again
     QObject m_context;       // what the listener's calls from the event loop belong to
     std::unique_ptr<QSocketNotifier> m_notifier;
-    bool m_listening = false;
+    bool m_listening = false;  // the socket watched for the listener
+    // Each table's mark (TableMark) by its server name; the mark of every table at least.
+    QHash<QString, quint64> m_marks;
+    quint64 m_markCount = 0, m_markFloor = 0, m_markDesigns = 0;
     bool m_queued = false;
     QStringList m_heard;  // tables changed by others, not told yet
 };
@@ -739,15 +1063,6 @@ private:
 PgStatement::PgStatement(PgEngine& engine, const QString& sql, const char* source, bool returnsId)
     : m_engine(engine), m_sql(sql), m_source(source), m_returnsId(returnsId)
 {
-    try {
-        m_described = engine.Cnx().Prepare(sql);
-    } catch (pg::Error& e) {
-        e.source = QString::fromLatin1(source);
-        throw;
-    }
-    m_values.assign(m_described.parameters.size(), pg::Param{QByteArray(), true, false});
-    for (const pg::Prepared::Column& c : m_described.columns)
-        m_binary = m_binary && readsInBinary(c.type);
     const QString word = firstWord(sql);
     m_design = isDesignWord(word);
     m_readOnly = word == QLatin1String("SELECT") || word == QLatin1String("VALUES") ||
@@ -764,6 +1079,83 @@ PgStatement::PgStatement(PgEngine& engine, const QString& sql, const char* sourc
     m_table = writtenTable(sql);
     m_guarded = !m_readOnly && word != QLatin1String("SET") && word != QLatin1String("SAVEPOINT") &&
                 word != QLatin1String("RELEASE") && word != QLatin1String("ROLLBACK");
+    // A read new to the connection is prepared with its first run, in the
+    // same round trip; its values wait until then.
+    if (m_readOnly && !engine.Cnx().Prepared_(sql)) {
+        int values = 0;
+        serverSql(sql, [&values](int n) {
+            values = std::max(values, n);
+            return QString();
+        });
+        m_values.assign(size_t(values), pg::Param{QByteArray(), true, false});
+        m_pending.assign(size_t(values), QVariant());
+    } else {
+        Describe();
+    }
+}
+
+void PgStatement::Describe()
+{
+    if (m_describedYet)
+        return;
+    try {
+        m_described = m_engine.Cnx().Prepare(m_sql);
+    } catch (pg::Error& e) {
+        e.source = QString::fromLatin1(m_source);
+        throw;
+    }
+    described();
+    // What was bound meanwhile takes the form of its type.
+    for (size_t i = 0; i < m_pending.size() && i < m_values.size(); ++i)
+        m_values[i] = valueFor(m_pending[i], m_described.parameters[i]);
+    m_pending.clear();
+}
+
+void PgStatement::described()
+{
+    m_describedYet = true;
+    m_values.resize(m_described.parameters.size(), pg::Param{QByteArray(), true, false});
+    m_binary = true;
+    for (const pg::Prepared::Column& c : m_described.columns)
+        m_binary = m_binary && readsInBinary(c.type);
+}
+
+// The read's first run, with its preparation: when the form of its values
+// does not hang on their types (no fraction for a whole number, no text for
+// bytes). A column the engine does not read in binary: run again in text form.
+PGresult* PgStatement::prepareAndRun()
+{
+    for (const QVariant& v : m_pending)
+        if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float ||
+            (v.typeId() == QMetaType::QString && v.toString().contains(u'\\'))) {
+            Describe();
+            return m_engine.Cnx().Run(m_sql, m_values, m_binary, true);
+        }
+    std::vector<pg::Param> values;
+    values.reserve(m_pending.size());
+    for (const QVariant& v : m_pending)
+        values.push_back(pg::ParamOf(v));
+    const pg::Prepared* p = nullptr;
+    PGresult* r = nullptr;
+    try {
+        r = m_engine.Cnx().PrepareAndRun(m_sql, values, &p);
+    } catch (const pg::Error& e) {
+        // Cut by a loss outside a transaction: prepared and run again on the connection opened again.
+        if (e.kind != pg::ErrorKind::ConnectionLost || e.told || !m_engine.Cnx().IsLost() ||
+            m_engine.Cnx().InTransaction())
+            throw;
+        Describe();
+        return m_engine.Cnx().Run(m_sql, m_values, m_binary, true);
+    }
+    m_described = *p;
+    described();
+    m_values = std::move(values);
+    m_pending.clear();
+    if (!m_binary) {
+        PQclear(r);
+        r = m_engine.Cnx().Run(m_sql, m_values, false, true);
+    }
+    return r;
 }
 
 bool PgStatement::Step()
@@ -778,7 +1170,7 @@ bool PgStatement::Step()
         }
         try {
             // A read cut by a lost connection is run again on the connection opened again.
-            m_result = m_engine.Cnx().Run(m_sql, m_values, m_binary, m_readOnly);
+            m_result = m_describedYet ? m_engine.Cnx().Run(m_sql, m_values, m_binary, m_readOnly) : prepareAndRun();
         } catch (pg::Error& e) {
             e.source = QString::fromLatin1(m_source);
             e.write = e.write || !m_readOnly;
@@ -798,7 +1190,7 @@ bool PgStatement::Step()
                 id = Integer(0);
                 m_row = -1;
             }
-            m_engine.Wrote(rows, id, hasId);
+            m_engine.Wrote(rows, id, hasId, m_table);
             if (m_returnsId)
                 return false;
         }
@@ -812,6 +1204,8 @@ bool PgStatement::Step()
 
 QString PgStatement::DeclaredType(int i) const
 {
+    if (!m_result)
+        const_cast<PgStatement*>(this)->Describe();
     if (size_t(i) >= m_described.columns.size())
         return {};
     const pg::Prepared::Column& c = m_described.columns[size_t(i)];

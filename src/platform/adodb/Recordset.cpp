@@ -539,6 +539,15 @@ Field& Recordset::Fields(const QString& name)
     return *d->fields[size_t(d->requireColumn(name))];
 }
 
+void Recordset::Want(const Field& field)
+{
+    if (field.m_rs != this || size_t(field.m_index) >= d->cols.size())
+        return;
+    const Column& c = d->cols[size_t(field.m_index)];
+    if (d->keyset && !c.isLong && c.slot >= 0 && size_t(c.slot) < d->wanted.size())
+        d->wanted[size_t(c.slot)] = 1;
+}
+
 bool Recordset::HasField(const QString& name) const
 {
     return d->column(name) >= 0;

@@ -173,6 +173,10 @@ public:
     void Delete();
     EditMode Mode() const;
 
+    // The field's column is read with the rows from now on: the columns a
+    // caller reads of each row come in one read instead of one after another.
+    void Want(const Field& field);
+
     int FieldCount() const;
     Field& Fields(int index);
     Field& Fields(const QString& name);  // case-insensitive; ErrItemNotFound

@@ -2,8 +2,38 @@
 // A test on a database of its own on the run's server, open on cnx.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "ServeurPg.h"
+#include "db/Schema.h"
+#include "platform/adodb/Engine.h"
 #include "platform/adodb/pg/Connection.h"
+#include "platform/adodb/pg/Schema.h"
+#include "platform/vb/Error.h"
+
+// The cellar's tables and keys made on cnx, as a copy to the server makes them.
+inline void CreeTablesCave(adodb::pg::Connection& cnx)
+{
+    std::vector<adodb::TableSpec> tables;
+    for (const db::TableDef& t : db::tableDefs())
+        if (!t.frontTable)
+            tables.push_back(t.catalogue());
+    std::vector<adodb::ForeignKeySpec> keys;
+    for (const db::KeyDef& k : db::keyDefs())
+        keys.push_back(k.catalogue());
+    adodb::pg::CreateSchema(cnx, tables, keys);
+}
+
+// The fault of the error f raises; None when it raises none.
+inline adodb::Fault FauteDe(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const vb::Error& e) {
+        return adodb::FaultOf(e);
+    }
+    return adodb::Fault::None;
+}
 
 class BasePg : public ::testing::Test {
 protected:

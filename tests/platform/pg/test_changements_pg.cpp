@@ -23,14 +23,7 @@ protected:
         BasePg::SetUp();
         if (!pret())
             return;
-        std::vector<adodb::TableSpec> tables;
-        for (const db::TableDef& t : db::tableDefs())
-            if (!t.frontTable)
-                tables.push_back(t.catalogue());
-        std::vector<adodb::ForeignKeySpec> keys;
-        for (const db::KeyDef& k : db::keyDefs())
-            keys.push_back(k.catalogue());
-        adodb::pg::CreateSchema(cnx, tables, keys);
+        CreeTablesCave(cnx);
         adresse = testsupport::AdresseCave(base);
     }
 

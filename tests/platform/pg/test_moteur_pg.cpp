@@ -7,27 +7,13 @@
 #include <QtCore/QDate>
 
 #include "BasePg.h"
+#include "ServeurPg.h"
 #include "TestSupport.h"
 #include "platform/adodb/Catalog.h"
 #include "platform/adodb/Connection.h"
 #include "platform/vb/Error.h"
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// The fault of the error f raises; None when it raises none.
-adodb::Fault faute(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const vb::Error& e) {
-        return adodb::FaultOf(e);
-    }
-    return adodb::Fault::None;
-}
-
-}  // namespace
 
 class MoteurPg : public BasePg {
 protected:
@@ -60,7 +46,7 @@ TEST_F(MoteurPg, NamesTheServerAndLinksNoFile)
     EXPECT_THROW(a.BackupTo(u"/tmp/copie.mdb"_s, {}), vb::Error);
     EXPECT_EQ(a.FileSize(), -1);
     EXPECT_TRUE(a.IsOpen());
-    EXPECT_EQ(faute([&] {
+    EXPECT_EQ(FauteDe([&] {
                   adodb::Connection b;
                   b.Open(QString(adresse).replace(u"@/"_s, u"@/nulle_part_"_s));
               }),
@@ -140,7 +126,7 @@ TEST_F(MoteurPg, FailuresCarryTheirFaultAndNumber)
     b.Execute(u"SET lock_timeout = 50"_s);
     a.BeginTrans();
     a.Execute(u"UPDATE stock SET qte = 0 WHERE id = 1"_s);
-    EXPECT_EQ(faute([&] { b.Execute(u"UPDATE stock SET qte = 9 WHERE id = 1"_s); }), adodb::Fault::Busy);
+    EXPECT_EQ(FauteDe([&] { b.Execute(u"UPDATE stock SET qte = 9 WHERE id = 1"_s); }), adodb::Fault::Busy);
     EXPECT_EQ(b.Scalar(u"SELECT qte FROM stock WHERE id = 1"_s).toInt(), 4);
     a.RollbackTrans();
 
@@ -150,7 +136,7 @@ TEST_F(MoteurPg, FailuresCarryTheirFaultAndNumber)
     {
         adodb::Connection lecteur;
         lecteur.Open(QString(adresse).replace(u"vadu@"_s, role + u'@'));
-        EXPECT_EQ(faute([&] { lecteur.Execute(u"DELETE FROM stock"_s); }), adodb::Fault::Denied);
+        EXPECT_EQ(FauteDe([&] { lecteur.Execute(u"DELETE FROM stock"_s); }), adodb::Fault::Denied);
     }
     cnx.ExecuteScript(u"DROP ROLE %1"_s.arg(role));
 
@@ -158,7 +144,7 @@ TEST_F(MoteurPg, FailuresCarryTheirFaultAndNumber)
     a.BeginTrans();
     a.Execute(u"UPDATE stock SET qte = 0 WHERE id = 1"_s);
     b.Execute(u"SELECT pg_terminate_backend(?)"_s, {a.Scalar(u"SELECT pg_backend_pid()"_s)});
-    EXPECT_EQ(faute([&] { a.Execute(u"UPDATE stock SET qte = 1 WHERE id = 2"_s); }), adodb::Fault::ConnectionLost);
+    EXPECT_EQ(FauteDe([&] { a.Execute(u"UPDATE stock SET qte = 1 WHERE id = 2"_s); }), adodb::Fault::ConnectionLost);
     EXPECT_EQ(b.Scalar(u"SELECT qte FROM stock WHERE id = 1"_s).toInt(), 4);
 }
 
@@ -174,7 +160,7 @@ TEST_F(MoteurPg, ASaveThatRacedAnotherIsASerializationFailure)
     const int qb = b.Scalar(u"SELECT qte FROM stock WHERE id = 1"_s).toInt();
     a.Execute(u"UPDATE stock SET qte = ? WHERE id = 1"_s, {qa + 1});
     a.CommitTrans();
-    EXPECT_EQ(faute([&] { b.Execute(u"UPDATE stock SET qte = ? WHERE id = 1"_s, {qb + 1}); }),
+    EXPECT_EQ(FauteDe([&] { b.Execute(u"UPDATE stock SET qte = ? WHERE id = 1"_s, {qb + 1}); }),
               adodb::Fault::Serialization);
     b.RollbackTrans();
     // Run again whole, it counts the first save.
@@ -191,7 +177,7 @@ TEST_F(MoteurPg, ASaveThatRacedAnotherIsASerializationFailure)
         EXPECT_EQ(c->Scalar(u"SELECT count(*) FROM stock WHERE id = 7"_s).toInt(), 0);
     a.Execute(u"INSERT INTO stock VALUES (7, 1)"_s);
     a.CommitTrans();
-    const adodb::Fault f = faute([&] { b.Execute(u"INSERT INTO stock VALUES (7, 2)"_s); });
+    const adodb::Fault f = FauteDe([&] { b.Execute(u"INSERT INTO stock VALUES (7, 2)"_s); });
     EXPECT_TRUE(f == adodb::Fault::Serialization || f == adodb::Fault::Constraint) << int(f);
     b.RollbackTrans();
     EXPECT_EQ(a.Scalar(u"SELECT qte FROM stock WHERE id = 7"_s).toInt(), 1);
@@ -210,6 +196,26 @@ TEST_F(MoteurPg, TheChangeMarkMovesWithEveryCommitItCanSee)
     EXPECT_NE(a.ChangeMark(), apres);
 }
 
+// A read new to the connection is prepared and run in one round trip, a
+// write in two (its values take the form of their types first), each in one
+// once prepared. A value whose form hangs on its type (a fraction for a whole
+// number), a column read in text form, a read the server refuses: as before.
+TEST_F(MoteurPg, ANewReadIsPreparedAndRunInOneRoundTrip)
+{
+    auto* c = static_cast<pg_conn*>(a.Driver().NativeHandle());
+    const auto lu = [&] { EXPECT_EQ(a.Scalar(u"SELECT qte FROM stock WHERE id = ?"_s, {1}).toInt(), 4); };
+    EXPECT_EQ(testsupport::AllersRetour(c, lu), 1);
+    EXPECT_EQ(testsupport::AllersRetour(c, lu), 1);
+    const auto ecrit = [&] { a.Execute(u"UPDATE stock SET qte = qte WHERE id = ?"_s, {1}); };
+    EXPECT_EQ(testsupport::AllersRetour(c, ecrit), 2);
+    EXPECT_EQ(testsupport::AllersRetour(c, ecrit), 1);
+    EXPECT_EQ(a.Scalar(u"SELECT qte FROM stock WHERE id = ? AND qte >= 0"_s, {0.6}).toInt(), 4);
+    EXPECT_EQ(a.Scalar(u"SELECT DATE '2024-01-02' + CAST(? AS integer)"_s, {1}).toString(), u"2024-01-03"_s);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_THROW(a.Scalar(u"SELECT qte FROM nulle_part WHERE id = ?"_s, {1}), vb::Error);
+    EXPECT_EQ(a.Scalar(u"SELECT count(*) FROM stock"_s).toInt(), 1);
+}
+
 // The write guard sees the connection's writes before they reach the server.
 TEST_F(MoteurPg, TheWriteGuardRefusesBeforeTheServerIsTouched)
 {
@@ -218,8 +224,8 @@ TEST_F(MoteurPg, TheWriteGuardRefusesBeforeTheServerIsTouched)
         vus.push_back(table);
         return false;
     });
-    EXPECT_EQ(faute([&] { a.Execute(u"UPDATE stock SET qte = 0"_s); }), adodb::Fault::Denied);
-    EXPECT_EQ(faute([&] { a.Execute(u"INSERT INTO \"Stock\" VALUES (9, 9)"_s); }), adodb::Fault::Denied);
+    EXPECT_EQ(FauteDe([&] { a.Execute(u"UPDATE stock SET qte = 0"_s); }), adodb::Fault::Denied);
+    EXPECT_EQ(FauteDe([&] { a.Execute(u"INSERT INTO \"Stock\" VALUES (9, 9)"_s); }), adodb::Fault::Denied);
     EXPECT_EQ(vus, (std::vector<QString>{u"stock"_s, u"stock"_s}));
     EXPECT_EQ(a.Scalar(u"SELECT sum(qte) FROM stock"_s).toInt(), 4);
     a.SetWriteGuard({});

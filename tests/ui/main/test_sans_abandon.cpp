@@ -478,8 +478,9 @@ TEST_F(CaveOccupee, RetryOpensTheWindowOnceTheCellarIsFree)
 }
 
 // An import that tells of a refused line holds no lock while the user reads
-// it; another program taking the cellar meanwhile stops the run there, with
-// what was stored kept and the place to resume, not an abort.
+// it (told once the other lines of its block are stored); another program
+// taking the cellar meanwhile stops the run there, with what was stored kept
+// and the place to resume, not an abort.
 TEST_F(CaveOccupee, AnImportStopsWhereAnotherProgramTookTheCellar)
 {
     const QString csv = folder->file(QStringLiteral("vins.csv"));
@@ -501,7 +502,7 @@ TEST_F(CaveOccupee, AnImportStopsWhereAnotherProgramTookTheCellar)
     s.message(ui::vbYes, QStringLiteral("Beta #2"), [this](const ui::ModalCall&) { Bloque(); });
     s.message(ui::vbOK, QString(), [&](const ui::ModalCall& m) {
         EXPECT_TRUE(m.text.startsWith(
-            Lire_Lang(QStringLiteral("Import2334mes"), {{"|1", "1"}, {"|2", "3"}, {"|3", gFicOuvert}})))
+            Lire_Lang(QStringLiteral("Import2334mes"), {{"|1", "2"}, {"|2", "4"}, {"|3", gFicOuvert}})))
             << m.text.toStdString();
         Libere();
     });
@@ -513,7 +514,7 @@ TEST_F(CaveOccupee, AnImportStopsWhereAnotherProgramTookTheCellar)
     EXPECT_EQ(
         lecture.Scalar(QStringLiteral("SELECT group_concat(trim(CruLib)) FROM Cru WHERE CruLib LIKE 'Vin %'"))
             .toString(),
-        QStringLiteral("vin Alpha"));
+        QStringLiteral("vin Alpha,vin Gamma"));
 }
 
 }  // namespace

@@ -3,10 +3,14 @@
 // bottles in one cell (the second told the cell's name), a connection lost
 // during a save and at its COMMIT (nothing half-written, run again, never
 // recorded twice).
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QThread>
 #include <QtWidgets/QLineEdit>
 #include <algorithm>
 
 #include "MouvementsServeur.h"
+#include "ServeurPg.h"
 #include "base/Langue.h"
 #include "base/MVadu1.h"
 #include "base/Selection.h"
@@ -19,6 +23,39 @@ using serveur::Choisit;
 using serveur::ChoisitHautPradelles;
 using serveur::MouvementsServeur;
 using serveur::Question;
+
+// The entry window's lists are read once and kept while the tables they read
+// hold what they held: opened again, it reads none of them again. A country
+// another user adds is in the country list once his change is told; one this
+// user's own save adds at once.
+TEST_F(MouvementsServeur, TheListsAreKeptUntilAChangeIsTold)
+{
+    const auto pg = [] { return static_cast<pg_conn*>(gCnx->Driver().NativeHandle()); };
+    const int premiere = testsupport::AllersRetour(pg(), [&] { Ouvre(); });
+    w.reset();
+    const int seconde = testsupport::AllersRetour(pg(), [&] { Ouvre(); });
+    // The eleven lists kept: the currencies' walk and its owner's currency are left.
+    EXPECT_LE(seconde, 4) << "first " << premiere;
+    EXPECT_LT(seconde + 10, premiere);
+    EXPECT_LT(w->LPays->findText(QStringLiteral("Atlantide")), 0);
+    w.reset();
+
+    autre.Execute(QStringLiteral("INSERT INTO Pays (PayLib, PayLAb, PayMaj) VALUES ('Atlantide', 'Atl', 'x')"));
+    QElapsedTimer t;
+    t.start();
+    do {
+        QThread::msleep(10);
+        QCoreApplication::processEvents();
+        Ouvre();
+    } while (w->LPays->findText(QStringLiteral("Atlantide")) < 0 && t.elapsed() < 10000);
+    EXPECT_GE(w->LPays->findText(QStringLiteral("Atlantide")), 0);
+
+    // A container added by this user's own connection: its list read again at once.
+    gCnx->Execute(QStringLiteral("INSERT INTO Cont (CntLib, CntLAb, CntVol, CntMaj) VALUES ('Jeroboam', 'Jero', 3, 'x')"));
+    w.reset();
+    Ouvre();
+    EXPECT_GE(w->LCnt->findText(QStringLiteral("Jeroboam")), 0);
+}
 
 // Another user's save wins the race for the line: run again without a word a
 // few times, after a short wait; then the user is told and may retry or give

@@ -84,6 +84,24 @@ bool isWrite(const QString& sql)
     return false;
 }
 
+// Values as libpq sends them: their bytes, lengths and forms.
+struct Envoi {
+    std::vector<const char*> data;
+    std::vector<int> lengths, formats;
+    explicit Envoi(const std::vector<Param>& values)
+    {
+        data.reserve(values.size());
+        lengths.reserve(values.size());
+        formats.reserve(values.size());
+        for (const Param& p : values) {
+            data.push_back(p.null ? nullptr : p.data.constData());
+            lengths.push_back(int(p.data.size()));
+            formats.push_back(p.binary ? 1 : 0);
+        }
+    }
+    int count() const { return int(data.size()); }
+};
+
 }  // namespace
 
 // numeric in binary: digit count, weight, sign, scale, then base-10000 digits.
@@ -533,36 +551,86 @@ void Connection::ExecuteScript(const QString& sql)
     PQclear(exec(sql.toUtf8(), isWrite(sql)));
 }
 
-const Prepared& Connection::Prepare(const QString& sql)
+QByteArray Connection::newName()
 {
-    pg_conn* c = live();
-    auto it = m_prepared.find(sql);
-    if (it != m_prepared.end())
-        return *it;
     if (m_prepared.size() >= kKeptStatements) {
         // Texts made anew for each use (lists of values) would be kept for
         // ever: the server forgets them all, and they are prepared again.
         PQclear(exec("DEALLOCATE ALL", false));
         m_prepared.clear();
     }
+    return "vadu" + QByteArray::number(++m_named);
+}
+
+Prepared Connection::described(const QByteArray& name, const QString& sql, pg_result* d)
+{
     Prepared p;
-    p.name = "vadu" + QByteArray::number(++m_named);
+    p.name = name;
     p.design = isDesign(sql);
-    PGresult* d = nullptr;
-    try {
-        d = prepareAndDescribe(c, p.name, sql.toUtf8());
-    } catch (const Error& e) {
-        // Preparing changes nothing: cut by a loss, it is done again on the connection opened again.
-        if (e.kind != ErrorKind::ConnectionLost || !m_lost || m_inTransaction || e.told)
-            throw;
-        d = prepareAndDescribe(live(), p.name, sql.toUtf8());
-    }
     for (int i = 0; i < PQnparams(d); ++i)
         p.parameters.push_back(PQparamtype(d, i));
     for (int i = 0; i < PQnfields(d); ++i)
         p.columns.push_back({QString::fromUtf8(PQfname(d, i)), PQftype(d, i), PQftable(d, i), PQftablecol(d, i)});
+    return p;
+}
+
+const Prepared* Connection::Prepared_(const QString& sql) const
+{
+    const auto it = m_prepared.constFind(sql);
+    return it == m_prepared.cend() ? nullptr : &*it;
+}
+
+const Prepared& Connection::Prepare(const QString& sql)
+{
+    pg_conn* c = live();
+    auto it = m_prepared.find(sql);
+    if (it != m_prepared.end())
+        return *it;
+    const QByteArray name = newName();
+    PGresult* d = nullptr;
+    try {
+        d = prepareAndDescribe(c, name, sql.toUtf8());
+    } catch (const Error& e) {
+        // Preparing changes nothing: cut by a loss, it is done again on the connection opened again.
+        if (e.kind != ErrorKind::ConnectionLost || !m_lost || m_inTransaction || e.told)
+            throw;
+        d = prepareAndDescribe(live(), name, sql.toUtf8());
+    }
+    Prepared p = described(name, sql, d);
     PQclear(d);
     return *m_prepared.insert(sql, std::move(p));
+}
+
+pg_result* Connection::PrepareAndRun(const QString& sql, const std::vector<Param>& values, const Prepared** out)
+{
+    const bool write = isWrite(sql);
+    pg_conn* c = live();
+    const QByteArray name = newName();
+    const QByteArray text = sql.toUtf8();
+    const Envoi e(values);
+    if (!PQenterPipelineMode(c))
+        checked(nullptr, write);
+    // The prepare's answer, the description's, the run's.
+    if (!PQsendPrepare(c, name.constData(), text.constData(), 0, nullptr) ||
+        !PQsendDescribePrepared(c, name.constData()) ||
+        !PQsendQueryPrepared(c, name.constData(), e.count(), e.data.data(), e.lengths.data(), e.formats.data(), 1) ||
+        !PQpipelineSync(c))
+        lose(message(PQerrorMessage(c)), {}, write);
+    const std::vector<PGresult*> answers = pipelineAnswers(3, write);
+    for (size_t i = 0; i < 2; ++i)
+        if (PQresultStatus(answers[i]) != PGRES_COMMAND_OK) {
+            for (size_t k = 0; k < answers.size(); ++k)
+                if (k != i)
+                    PQclear(answers[k]);
+            checked(answers[i], write);  // raises
+        }
+    const Prepared& p = *m_prepared.insert(sql, described(name, sql, answers[1]));
+    if (p.design)
+        ++m_designs;
+    *out = &p;
+    PQclear(answers[0]);
+    PQclear(answers[1]);
+    return checked(answers[2], write);
 }
 
 // The statement prepared and described in one round trip: both sent with one
@@ -579,40 +647,11 @@ pg_result* Connection::prepareAndDescribe(pg_conn* c, const QByteArray& name, co
             checked(nullptr, false);
         return checked(collect(false), false);
     }
-    PGresult* answers[2] = {nullptr, nullptr};  // the prepare's, the description's
-    const auto next = [&] {
-        await(false);
-        return PQgetResult(c);
-    };
-    try {
-        if (PQsendPrepare(c, name.constData(), sql.constData(), 0, nullptr) &&
-            PQsendDescribePrepared(c, name.constData()) && PQpipelineSync(c)) {
-            // Each answer is followed by a null; the Sync's own closes the exchange.
-            for (PGresult*& answer : answers) {
-                while (PGresult* r = next()) {
-                    if (!answer)
-                        answer = r;
-                    else
-                        PQclear(r);
-                }
-                if (!answer)
-                    break;  // nothing more comes: the connection failed
-            }
-            if (answers[1]) {
-                while (PGresult* r = next()) {
-                    const bool synced = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
-                    PQclear(r);
-                    if (synced)
-                        break;
-                }
-            }
-        }
-    } catch (...) {
-        PQclear(answers[0]);
-        PQclear(answers[1]);
-        throw;
-    }
-    PQexitPipelineMode(c);
+    if (!PQsendPrepare(c, name.constData(), sql.constData(), 0, nullptr) || !PQsendDescribePrepared(c, name.constData()) ||
+        !PQpipelineSync(c))
+        lose(message(PQerrorMessage(c)), {}, false);
+    // The prepare's answer, the description's.
+    const std::vector<PGresult*> answers = pipelineAnswers(2, false);
     if (PQresultStatus(answers[0]) != PGRES_COMMAND_OK) {
         PQclear(answers[1]);
         checked(answers[0], false);  // raises
@@ -631,20 +670,10 @@ pg_result* Connection::Run(const QString& sql, const std::vector<Param>& values,
         const QByteArray name = prepared.name;
         if (prepared.design)
             ++m_designs;
-        std::vector<const char*> data;
-        std::vector<int> lengths;
-        std::vector<int> formats;
-        data.reserve(values.size());
-        lengths.reserve(values.size());
-        formats.reserve(values.size());
-        for (const Param& p : values) {
-            data.push_back(p.null ? nullptr : p.data.constData());
-            lengths.push_back(int(p.data.size()));
-            formats.push_back(p.binary ? 1 : 0);
-        }
+        const Envoi e(values);
         const bool write = isWrite(sql);
-        if (!PQsendQueryPrepared(c, name.constData(), int(values.size()), data.data(), lengths.data(),
-                                 formats.data(), binary ? 1 : 0))
+        if (!PQsendQueryPrepared(c, name.constData(), e.count(), e.data.data(), e.lengths.data(), e.formats.data(),
+                                 binary ? 1 : 0))
             return checked(nullptr, write);
         PGresult* r = collect(write);
         const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
@@ -672,6 +701,106 @@ pg_result* Connection::Run(const QString& sql, const std::vector<Param>& values,
     }
     // Cut by the loss: once more, on the connection opened again.
     return Run(sql, values, binary, false);
+}
+
+// The answers to n commands sent in pipeline mode, then their Sync's: each
+// command's first result, in order (the caller's to clear); the connection
+// left out of pipeline mode. A link that fails on the way is lost.
+std::vector<pg_result*> Connection::pipelineAnswers(size_t n, bool write)
+{
+    pg_conn* c = m_conn;
+    const auto next = [&] {
+        await(write);
+        return PQgetResult(c);
+    };
+    std::vector<PGresult*> out;
+    out.reserve(n);
+    try {
+        // Each command's answer is followed by a null; the Sync's own closes the exchange.
+        for (size_t i = 0; i < n; ++i) {
+            PGresult* kept = nullptr;
+            while (PGresult* r = next()) {
+                if (!kept)
+                    kept = r;
+                else
+                    PQclear(r);
+            }
+            if (!kept)
+                lose(message(PQerrorMessage(c)), {}, write);
+            out.push_back(kept);
+        }
+        while (PGresult* r = next()) {
+            const bool synced = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+            PQclear(r);
+            if (synced)
+                break;
+        }
+    } catch (...) {
+        for (PGresult* r : out)
+            PQclear(r);
+        throw;
+    }
+    PQexitPipelineMode(c);
+    return out;
+}
+
+std::vector<pg_result*> Connection::RunEach(const QString& sql, const std::vector<std::vector<Param>>& sets,
+                                            bool binary)
+{
+    std::vector<PGresult*> out;
+    if (sets.empty())
+        return out;
+    out.reserve(sets.size());
+    const bool write = isWrite(sql);
+    const auto clearAll = [&out] {
+        for (PGresult* r : out)
+            PQclear(r);
+        out.clear();
+    };
+    try {
+        pg_conn* c = live();
+        const QByteArray name = Prepare(sql).name;
+        // Sent by slices, each closed by its Sync: the answers of one slice
+        // are read before the next is sent.
+        constexpr size_t kSlice = 1000;
+        for (size_t from = 0; from < sets.size(); from += kSlice) {
+            const size_t to = std::min(sets.size(), from + kSlice);
+            if (!PQenterPipelineMode(c))
+                checked(nullptr, write);
+            bool sent = true;
+            for (size_t i = from; i < to && sent; ++i) {
+                const Envoi e(sets[i]);
+                sent = PQsendQueryPrepared(c, name.constData(), e.count(), e.data.data(), e.lengths.data(),
+                                           e.formats.data(), binary ? 1 : 0) != 0;
+                // What can go goes now; the answers that come meanwhile are read in.
+                if (sent)
+                    await(write, false);
+            }
+            sent = sent && PQpipelineSync(c);
+            if (!sent) {
+                const QString m = message(PQerrorMessage(c));
+                lose(m.isEmpty() ? QStringLiteral("The statements could not be sent.") : m, {}, write);
+            }
+            for (PGresult* r : pipelineAnswers(to - from, write))
+                out.push_back(r);
+            const PGTransactionStatusType t = PQtransactionStatus(c);
+            m_inTransaction = t == PQTRANS_INTRANS || t == PQTRANS_INERROR;
+            // A statement that failed stops the rest: those after it were not run.
+            for (size_t i = from; i < to; ++i) {
+                const ExecStatusType s = PQresultStatus(out[i]);
+                if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) {
+                    PGresult* failed = out[i];
+                    out[i] = nullptr;
+                    clearAll();
+                    checked(failed, write);  // raises; an aborted one raises the server's words
+                }
+            }
+        }
+    } catch (...) {
+        clearAll();
+        throw;
+    }
+    return out;
 }
 
 Result Connection::Execute(const QString& sql, const QVariantList& values)

@@ -161,11 +161,26 @@ public:
     // The statement of a text, prepared once and kept (prepared and described
     // in one round trip).
     const Prepared& Prepare(const QString& sql);
+    // The statement of the text, when it is prepared on this connection.
+    const Prepared* Prepared_(const QString& sql) const;
+    // A text not prepared yet prepared, described and run with its values in
+    // one round trip, results in binary form; kept as Prepare keeps it (a
+    // prepare the server refuses is not). The result is the caller's to
+    // clear, its description in *described; a failure is raised. For
+    // values whose form does not depend on their types (Param of a value).
+    pg_result* PrepareAndRun(const QString& sql, const std::vector<Param>& values, const Prepared** described);
     // Runs it with its values; results in binary form unless binary is
     // false. The result is the caller's to clear; a failure is raised. A
     // read (rerun) cut by a lost connection outside a transaction is run
     // again once on the connection opened again.
     pg_result* Run(const QString& sql, const std::vector<Param>& values, bool binary = true, bool rerun = false);
+
+    // The statement run once for each set of values, all sent before their
+    // answers are read (libpq's pipeline mode: a round trip for a thousand).
+    // Their results in order, the caller's to clear; the first that failed
+    // is raised, the others cleared (those before it went through).
+    std::vector<pg_result*> RunEach(const QString& sql, const std::vector<std::vector<Param>>& sets,
+                                    bool binary = true);
 
     // The copy protocol (CopyIn.h), within the same bounds: the COPY ... FROM
     // STDIN started, data sent, the end sent (error: the copy abandoned) and
@@ -187,6 +202,11 @@ private:
     pg_result* collect(bool write);
     pg_result* exec(const QByteArray& sql, bool write);
     pg_result* prepareAndDescribe(pg_conn* c, const QByteArray& name, const QByteArray& sql);
+    std::vector<pg_result*> pipelineAnswers(size_t n, bool write);
+    // A new statement's name, the kept ones let go when there are too many.
+    QByteArray newName();
+    // Its description read from the server's.
+    static Prepared described(const QByteArray& name, const QString& sql, pg_result* d);
     pg_conn* m_conn = nullptr;
     QString m_conninfo;
     bool m_reconnect = false;

@@ -1,0 +1,205 @@
+// Many rows in few round trips, the same on a cellar file and on a server: a
+// query run for many sets of values, rows added and written together, and
+// the rows of a list kept until the tables it reads change (this
+// connection's writes, another user's commit, a lost connection).
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
+#include <functional>
+
+#include "BasePg.h"
+#include "DbSupport.h"
+#include "db/Schema.h"
+#include "platform/adodb/Connection.h"
+#include "platform/adodb/pg/Connection.h"
+#include "platform/adodb/pg/Schema.h"
+#include "platform/vb/Error.h"
+
+using namespace Qt::StringLiterals;
+
+// The cellar's tables on a file (false) or on a database of the run's server
+// (true); a and b, two connections to it.
+class LotsPg : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        serveur = GetParam();
+        if (serveur) {
+            VADU_EXIGE_POSTGRESQL();
+            base = testsupport::ServeurPg::Commun().nouvelleBase(u"LotsPg"_s);
+            ASSERT_FALSE(base.isEmpty());
+            adodb::pg::Connection cnx;
+            cnx.Open(base);
+            CreeTablesCave(cnx);
+            lieu = testsupport::AdresseCave(base);
+        } else {
+            lieu = dossier.filePath(u"cave.mdb"_s);
+            testsupport::NouveauFichierDonnees(lieu);
+        }
+        a.Open(lieu);
+        b.Open(lieu);
+    }
+    void TearDown() override
+    {
+        a.Close();
+        b.Close();
+        if (!base.isEmpty())
+            testsupport::ServeurPg::Commun().supprimeBase(base);
+    }
+    // The round trips work makes on a (on a file: none are counted, -1).
+    int allers(const std::function<void()>& work)
+    {
+        if (!serveur) {
+            work();
+            return -1;
+        }
+        return testsupport::AllersRetour(static_cast<pg_conn*>(a.Driver().NativeHandle()), work);
+    }
+    static QString Nom(int i) { return u"Titre %1"_s.arg(i); }
+
+    bool serveur = false;
+    QTemporaryDir dossier;
+    QString base, lieu;
+    adodb::Connection a, b;
+};
+
+INSTANTIATE_TEST_SUITE_P(Moteurs, LotsPg, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Serveur" : "Fichier"; });
+
+// A thousand rows added with their ids, looked up and written again, each
+// kind in a few round trips on the server; the rows are what one statement
+// each would have made.
+TEST_P(LotsPg, ManyRowsAreAddedReadAndWrittenTogether)
+{
+    const QStringList colonnes{u"TitLib"_s, u"TitMaj"_s};
+    std::vector<QVariantList> lignes;
+    for (int i = 0; i < 1000; ++i)
+        lignes.push_back({Nom(i), u"x"_s});
+    std::vector<qint64> ids;
+    a.BeginTrans();
+    const int ajout = allers([&] { a.InsertRows(u"Titre"_s, colonnes, lignes, &ids); });
+    ASSERT_EQ(ids.size(), 1000u);
+    for (size_t i = 0; i < ids.size(); ++i)
+        EXPECT_EQ(a.Scalar(u"SELECT TitLib FROM Titre WHERE Tit_Id = ?"_s, {ids[i]}).toString(), Nom(int(i)))
+            << i;
+    // Without their ids: copied in.
+    std::vector<QVariantList> autres;
+    for (int i = 1000; i < 1500; ++i)
+        autres.push_back({Nom(i), u"y"_s});
+    const int copie = allers([&] { a.InsertRows(u"Titre"_s, colonnes, autres); });
+    // Every second one looked up by its name (in the program's comparison), and some that are not there.
+    std::vector<QVariantList> noms;
+    for (int i = 0; i < 1600; i += 2)
+        noms.push_back({Nom(i).toUpper() + u"  "_s});
+    std::vector<std::vector<QVariantList>> lus;
+    const QString sql = u"SELECT Tit_Id, TitMaj FROM Titre WHERE "_s + a.Sql().textEqual(u"TitLib"_s, a.Sql().parameter(1));
+    const int lecture = allers([&] { lus = a.QueryEach(sql, noms); });
+    ASSERT_EQ(lus.size(), noms.size());
+    for (size_t k = 0; k < lus.size(); ++k) {
+        const int i = int(2 * k);
+        if (i >= 1500) {
+            EXPECT_TRUE(lus[k].empty()) << i;
+            continue;
+        }
+        ASSERT_EQ(lus[k].size(), 1u) << i;
+        EXPECT_EQ(lus[k][0].value(1).toString(), i < 1000 ? u"x"_s : u"y"_s);
+        if (i < 1000)
+            EXPECT_EQ(lus[k][0].value(0).toLongLong(), ids[size_t(i)]);
+    }
+    // Half of them written again by their ids.
+    std::vector<QVariantList> ecrits;
+    for (size_t i = 0; i < ids.size(); i += 2)
+        ecrits.push_back({ids[i], Nom(int(i)) + u" bis"_s, u"z"_s});
+    const int ecriture = allers([&] { a.UpdateRows(u"Titre"_s, u"Tit_Id"_s, colonnes, ecrits); });
+    a.CommitTrans();
+    EXPECT_EQ(b.Scalar(u"SELECT count(*) FROM Titre"_s).toInt(), 1500);
+    EXPECT_EQ(b.Scalar(u"SELECT count(*) FROM Titre WHERE TitMaj = 'z'"_s).toInt(), 500);
+    EXPECT_EQ(b.Scalar(u"SELECT TitLib FROM Titre WHERE Tit_Id = ?"_s, {ids[998]}).toString(), Nom(998) + u" bis"_s);
+    EXPECT_EQ(b.Scalar(u"SELECT TitLib FROM Titre WHERE Tit_Id = ?"_s, {ids[999]}).toString(), Nom(999));
+    // A few (the table's key and column types read first, statements prepared), not one a row.
+    if (serveur) {
+        EXPECT_LE(ajout, 8);
+        EXPECT_LE(copie, 3);
+        EXPECT_LE(lecture, 6);
+        EXPECT_LE(ecriture, 6);
+    }
+}
+
+// A row the engine refuses raises its fault; what the rows wrote before it is
+// undone with the transaction; the write guard refuses them all before the
+// engine sees one.
+TEST_P(LotsPg, ARefusedRowRaisesAndTheGuardRefusesThemAll)
+{
+    const QStringList colonnes{u"TitLib"_s, u"TitMaj"_s};
+    const std::vector<QVariantList> lignes{{u"Un"_s, u"x"_s}, {u"Deux"_s, u"x"_s}, {u"UN"_s, u"x"_s}};
+    for (bool ids : {false, true}) {
+        SCOPED_TRACE(ids ? "with their ids" : "copied");
+        std::vector<qint64> nouveaux;
+        a.BeginTrans();
+        EXPECT_EQ(FauteDe([&] { a.InsertRows(u"Titre"_s, colonnes, lignes, ids ? &nouveaux : nullptr); }),
+                  adodb::Fault::Constraint);
+        a.RollbackTrans();
+        EXPECT_EQ(b.Scalar(u"SELECT count(*) FROM Titre"_s).toInt(), 0);
+    }
+    a.SetWriteGuard([](adodb::WriteKind, const QString&, const QString& table) {
+        return table.compare(u"Titre"_s, Qt::CaseInsensitive) != 0;
+    });
+    EXPECT_EQ(FauteDe([&] { a.InsertRows(u"Titre"_s, colonnes, {{u"Trois"_s, u"x"_s}}); }), adodb::Fault::Denied);
+    EXPECT_EQ(FauteDe([&] { a.UpdateRows(u"Titre"_s, u"Tit_Id"_s, colonnes, {{1, u"Quatre"_s, u"x"_s}}); }),
+              adodb::Fault::Denied);
+    a.SetWriteGuard({});
+    EXPECT_EQ(b.Scalar(u"SELECT count(*) FROM Titre"_s).toInt(), 0);
+}
+
+// A list is read once and given again without a statement while the tables
+// it reads hold what they held; this connection's write to one, another
+// user's commit (once its notice has come, on a server) or a lost connection
+// has it read again. A write to another table leaves it kept.
+TEST_P(LotsPg, AKeptListIsReadAgainOnceItsTablesChange)
+{
+    a.Execute(u"INSERT INTO Pays (PayLib, PayLAb, PayMaj) VALUES ('France', 'Fr', 'x')"_s);
+    const QString sql = u"SELECT PayLib FROM Pays ORDER BY PayLib"_s;
+    const auto liste = [&] {
+        QStringList l;
+        for (const QVariantList& r : a.QueryKept(sql))
+            l << r.value(0).toString().trimmed();
+        return l.join(u',');
+    };
+    EXPECT_EQ(liste(), u"France"_s);
+    QString lue;
+    EXPECT_EQ(allers([&] { lue = liste(); }), serveur ? 0 : -1);
+    EXPECT_EQ(lue, u"France"_s);
+
+    // Another table written: still kept.
+    a.Execute(u"INSERT INTO Titre (TitLib, TitMaj) VALUES ('Château', 'x')"_s);
+    EXPECT_EQ(allers([&] { lue = liste(); }), serveur ? 0 : -1);
+
+    // This connection's own write, inside its transaction too.
+    a.BeginTrans();
+    a.Execute(u"INSERT INTO Pays (PayLib, PayLAb, PayMaj) VALUES ('Chili', 'Ch', 'x')"_s);
+    EXPECT_EQ(liste(), u"Chili,France"_s);
+    a.RollbackTrans();
+    EXPECT_EQ(liste(), u"France"_s);
+
+    // Another user's: read again as soon as the change is told.
+    b.Execute(u"INSERT INTO Pays (PayLib, PayLAb, PayMaj) VALUES ('Espagne', 'Es', 'x')"_s);
+    QElapsedTimer t;
+    t.start();
+    while ((lue = liste()) != u"Espagne,France"_s && t.elapsed() < 10000)
+        QThread::msleep(10);
+    EXPECT_EQ(lue, u"Espagne,France"_s);
+    EXPECT_EQ(allers([&] { lue = liste(); }), serveur ? 0 : -1);
+
+    if (serveur) {
+        // A connection the server ended: what others changed meanwhile is not
+        // known, the list is read again on the connection opened again.
+        const QVariant pid = a.Scalar(u"SELECT pg_backend_pid()"_s);
+        ASSERT_TRUE(b.Scalar(u"SELECT pg_terminate_backend(?)"_s, {pid}).toBool());
+        b.Execute(u"INSERT INTO Pays (PayLib, PayLAb, PayMaj) VALUES ('Italie', 'It', 'x')"_s);
+        EXPECT_EQ(a.Scalar(u"SELECT 1"_s).toInt(), 1);  // opened again at this use
+        EXPECT_EQ(liste(), u"Espagne,France,Italie"_s);
+    }
+}
