@@ -322,6 +322,8 @@ bool FormBase::event(QEvent* e)
 {
     // Activate fires when another window of this program gave way to this one,
     // not when the user comes back from another program.
+    if (e->type() == QEvent::WindowActivate)
+        RetientFenetreActive(this);
     if (e->type() == QEvent::WindowActivate && g_derniereActive != this) {
         g_derniereActive = this;
         if (m_charge)

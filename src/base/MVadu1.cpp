@@ -5,6 +5,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QLocale>
+#include <QtCore/QPointer>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QUrl>
 #include <QtGui/QImageReader>
@@ -108,11 +109,24 @@ QString NomFenetre(const QString& fenetre)
     return profile::GetPrivateProfileString(QStringLiteral("Titres"), fenetre, QString(), gFicLang);
 }
 
+namespace {
+QPointer<QWidget> g_fenetreRetenue;
+}  // namespace
+
+void RetientFenetreActive(QWidget* fenetre)
+{
+    g_fenetreRetenue = fenetre;
+}
+
 QString TitreMessage(const QWidget* fenetre)
 {
+    const auto montree = [](const QWidget* w) { return w && w->isVisible() ? w : nullptr; };
     if (!fenetre)
-        fenetre = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
-                                                    : QApplication::activeWindow();
+        fenetre = montree(QApplication::activeModalWidget());
+    if (!fenetre)
+        fenetre = montree(QApplication::activeWindow());
+    if (!fenetre)
+        fenetre = montree(g_fenetreRetenue.data());
     const QString nom = NomIntitule(fenetre ? fenetre->window() : nullptr);
     if (!nom.isEmpty())
         return TitreFenetre(nom);

@@ -71,6 +71,9 @@ QString NomFenetre(const QString& fenetre);
 // window that has no name of its own (the main window), the program's name
 // and the cellar.
 QString TitreMessage(const QWidget* fenetre = nullptr);
+// The program's window made active last: a box shown while no window is active
+// (the question before it just closed) is titled after it while it is shown.
+void RetientFenetreActive(QWidget* fenetre);
 // The user's temporary folder for work files, ending in "/"; "" when unavailable.
 QString TempPath();
 void Echange(int16_t& a, int16_t& b);

@@ -54,6 +54,7 @@
 #include "base/EtatRapport.h"
 #include "base/Langue.h"
 #include "base/MVadu1.h"
+#include "base/Messages.h"
 #include "db/Connexion.h"
 #include "db/access/Setting.h"
 #include "db/access/Client.h"
@@ -997,5 +998,15 @@ TEST_F(ToutesFenetres, TitlesNameTheCellarAsItsFileIsNamedAndBoxesTheirWindow)
         });
         j->Enreg->click();
         EXPECT_TRUE(script.done());
+        // A box shown while no window is active (a question just closed, the
+        // desktop not yet back to the window): still titled after the window.
+        QApplication::setActiveWindow(nullptr);
+        ASSERT_EQ(QApplication::activeWindow(), nullptr);
+        ui::ModalScript apres;
+        apres.message(ui::vbOK, {}, [](const ui::ModalCall& c) {
+            EXPECT_TRUE(c.title.startsWith(Lire_Lang(QStringLiteral("FvaduJ0500tit")) + u' ')) << c.title.toStdString();
+        });
+        AffMessage(QStringLiteral("..."));
+        EXPECT_TRUE(apres.done());
     });
 }
