@@ -1,8 +1,6 @@
 // The help of the short code and volume dialogs says what Escape does there:
 // in each language, F1 shows the page naming the button Escape presses, and
 // Escape gives the new name up, as that page says.
-#include <QtGui/QKeyEvent>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTextBrowser>
@@ -25,11 +23,6 @@ protected:
         delete FenetreAide::Instance();
         FormBase::AfficheAide = nullptr;
         BaseTest::TearDown();
-    }
-    static void Touche(QWidget* w, int cle)
-    {
-        QKeyEvent e(QEvent::KeyPress, cle, Qt::NoModifier);
-        QApplication::sendEvent(w, &e);
     }
 };
 
@@ -60,12 +53,12 @@ TEST_F(AideAbandonTest, TheHelpOfTheShortCodeAndTheVolumeSaysEscapeGivesTheNewNa
             ui::ModalScript m;
             m.window(nom, [&](QWidget* d) {
                 d->show();
-                Touche(d, Qt::Key_F1);
+                testsupport::Touche(d, Qt::Key_F1);
                 ASSERT_NE(FenetreAide::Instance(), nullptr);
                 aide = FenetreAide::Instance()->Texte->toPlainText().simplified();
                 bouton = d->findChild<QPushButton*>(QStringLiteral("Abandon"))->text().remove(u'&');
                 d->findChild<QLineEdit*>()->setText(QStringLiteral("5"));
-                Touche(d, Qt::Key_Escape);
+                testsupport::Touche(d, Qt::Key_Escape);
             });
             EXPECT_FALSE(volume ? OuvrirFvaduL1() : OuvrirFvaduL()) << nom.toStdString();
             EXPECT_TRUE(m.done());
