@@ -19,6 +19,7 @@
 #include "base/LigneCommande.h"
 #include "base/Rappels.h"
 #include "platform/profile/Profile.h"
+#include "platform/settings/Settings.h"
 #include "platform/vb/Vb.h"
 
 #include <QtCore/QHash>
@@ -299,12 +300,22 @@ QString PrepareDossierDonnees(const QString& programme, const QString& donnees)
     }
     // The front database last: while it is missing, the first start is not over.
     const bool premier = !QFileInfo::exists(donnees + kFrontale);
-    QStringList fichiers{kSecurite, kFrontale};
-    if (premier)
-        fichiers = NomsBasesExemple(programme) + fichiers;
+    // Each sample is given once, at the first start of the release that brings
+    // it: one the user deleted stays deleted. The releases before this record
+    // gave the English one alone.
+    const QString lu = settings::Get(kCleExemplesOfferts);
+    QStringList offerts = lu.split(u'/', Qt::SkipEmptyParts);
+    if (lu.isEmpty() && !premier)
+        offerts = QStringList{kBaseExemple};
+    QStringList nouveaux;
+    for (const QString& nom : NomsBasesExemple(programme))
+        if (!offerts.contains(nom, Qt::CaseInsensitive) && QFileInfo(programme + nom).isFile())
+            nouveaux << nom;
+    const QStringList fichiers = nouveaux + QStringList{kSecurite, kFrontale};
     // Copied byte for byte (nobody writes a template), under a passing name
-    // until whole, writable by the user alone.
-    for (const QString& f : std::as_const(fichiers)) {
+    // until whole, writable by the user alone; a file of that name already
+    // there, the user's, is kept.
+    for (const QString& f : fichiers) {
         if (QFileInfo::exists(donnees + f) || !QFileInfo(programme + f).isFile())
             continue;
         const QString partiel = donnees + f + QStringLiteral(".part");
@@ -320,6 +331,8 @@ QString PrepareDossierDonnees(const QString& programme, const QString& donnees)
             return erreur;
         }
     }
+    if (!nouveaux.isEmpty() || lu.isEmpty())
+        settings::Save(kCleExemplesOfferts, (offerts + nouveaux).join(u'/'));
     return {};
 }
 

@@ -104,9 +104,13 @@ QString DossierDonnees();
 // DossierDonnees() for the installed one, else the program folder itself.
 QString RepDonnees();
 // Copies into the data folder what is missing there of the program folder's
-// workgroup file and front database, and at the first start (no front
-// database yet) its samples. "" when done, else the reason.
+// workgroup file and front database, and each of its samples once: at the
+// first start (no front database yet), or at the first start of the release
+// that brings it; the settings' kCleExemplesOfferts keeps those given. ""
+// when done, else the reason.
 QString PrepareDossierDonnees(const QString& programme, const QString& donnees);
+// The settings' key of the samples given to the data folder, "/" between.
+inline const QString kCleExemplesOfferts = QStringLiteral("SamplesOffered");
 // The file name of the sample cellar made in the language of that language
 // file (its key Mdb2 1966fic, a plain name of a cellar), else kBaseExemple.
 QString NomBaseExemple(const QString& fichierLangue);

@@ -14,6 +14,7 @@
 #include "base/Langue.h"
 #include "base/MVadu1.h"
 #include "base/Messages.h"
+#include "base/Selection.h"
 #include "app/MiseEnPage.h"
 #include "app/SousTitre.h"
 #include "db/cellar/Ouverture.h"
@@ -64,6 +65,21 @@ void AjustePolice(QListWidget* l)
         f.setPointSizeF(f.pointSizeF() - 0.25);
     l->setFont(f);
 }
+
+// The owner of the report as the caption names them, read in the session's
+// language at each opening; none without an owner.
+QString LegendeProprietaire()
+{
+    if (gCliId == 0)
+        return {};
+    const QString section = strFormTrt;
+    const QString legende = vb::Trim(Lire_Lang(QStringLiteral("MVadu10378lab"))) + DeuxPoints() + u' ' +
+                            gClient.Nom.trimmed() + u' ' + gClient.Prénom.trimmed() + u' ' +
+                            gClient.Adr1.trimmed();
+    strFormTrt = section;
+    return legende;
+}
+
 }  // namespace
 
 Fvadu50::Fvadu50(QWidget* parent) : FenetreEtat(QStringLiteral("Fvadu50"), QString(), parent)
@@ -113,7 +129,7 @@ void Fvadu50::Form_Load()
 {
     setHelpContextID(1290);
     Intitule(this, NomFenetre(nom()), Client_Noms());
-    Label1->setText(gTitreCli + QStringLiteral("     ") + Lire_Lang(QStringLiteral("0482tit")) +
+    Label1->setText(LegendeProprietaire() + QStringLiteral("     ") + Lire_Lang(QStringLiteral("0482tit")) +
                     DeuxPoints() + u' ' + Lire_Lang(QStringLiteral("0068tit")) + QStringLiteral("s: ") +
                     vb::Format(qint64(gTotalBout), QStringLiteral("##,###,##0")) + QStringLiteral(", ") +
                     Lire_Lang(QStringLiteral("0290tit")) + QStringLiteral(": ") +

@@ -94,6 +94,69 @@ TEST_F(FrameTest, TheDataFolderIsFilledFromTheTemplatesAtTheFirstStartOnly)
     EXPECT_FALSE(PrepareDossierDonnees(folder->path(), QStringLiteral("/dev/null/Vadu8/")).isEmpty());
 }
 
+// A data folder of an earlier release, which gave the English sample alone
+// (no record in the settings of the samples given): the start of this release
+// adds each sample it lacks once. A user's own file of a sample's name is
+// kept, and a sample deleted, then or later, is never made again.
+TEST_F(FrameTest, AnEarlierReleasesDataFolderGetsEachNewSampleOnce)
+{
+    PrepareFichiersProgramme(folder->path());
+    gRepAppli = folder->path();
+    const QString francais = NomBaseExemple(folder->file(QStringLiteral("French.lang")));
+    const QString espagnol = NomBaseExemple(folder->file(QStringLiteral("Spanish.lang")));
+    ASSERT_EQ(NomsBasesExemple(folder->path()), (QStringList{kBaseExemple, francais, espagnol}));
+    for (const QString& f : {kBaseExemple, francais, espagnol})
+        folder->write(f, "template " + f.toUtf8());
+    // What the folder holds before, and what it holds after: a template's name
+    // for its copy, another text for the user's own file, "" for none.
+    struct Cas {
+        const char* quoi;
+        QMap<QString, QByteArray> avant, apres;
+    };
+    const Cas cas[] = {
+        {"the English sample alone, used",
+         {{kBaseExemple, "my cellar"}},
+         {{kBaseExemple, "my cellar"}, {francais, "template " + francais.toUtf8()},
+          {espagnol, "template " + espagnol.toUtf8()}}},
+        {"the English sample deleted", {}, {{kBaseExemple, ""}, {francais, "template " + francais.toUtf8()},
+                                            {espagnol, "template " + espagnol.toUtf8()}}},
+        {"a cellar of the user's named as the Spanish sample",
+         {{kBaseExemple, "template " + kBaseExemple.toUtf8()}, {espagnol, "mine"}},
+         {{kBaseExemple, "template " + kBaseExemple.toUtf8()}, {francais, "template " + francais.toUtf8()},
+          {espagnol, "mine"}}},
+    };
+    const auto contenu = [](const QString& chemin) {
+        QFile f(chemin);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.quoi);
+        settings::SaveSetting("Vadu8", "Settings", kCleExemplesOfferts, QString());
+        QTemporaryDir base;
+        const QString donnees = base.path() + u'/';
+        for (const QString& f : {kFrontale, kSecurite})
+            ASSERT_TRUE(QFile::copy(folder->file(f), donnees + f));
+        for (auto it = c.avant.begin(); it != c.avant.end(); ++it) {
+            QFile f(donnees + it.key());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(it.value());
+        }
+        const QByteArray frontale = fileHash(donnees + kFrontale);
+
+        ASSERT_EQ(PrepareDossierDonnees(folder->path(), donnees), QString());
+        for (auto it = c.apres.begin(); it != c.apres.end(); ++it)
+            EXPECT_EQ(contenu(donnees + it.key()), it.value()) << it.key().toStdString();
+        EXPECT_EQ(fileHash(donnees + kFrontale), frontale);
+        EXPECT_EQ(settings::Get(kCleExemplesOfferts).split(u'/'), (QStringList{kBaseExemple, francais, espagnol}));
+
+        // Deleted, the new samples are not made again at the next start.
+        ASSERT_TRUE(QFile::remove(donnees + francais));
+        ASSERT_EQ(PrepareDossierDonnees(folder->path(), donnees), QString());
+        EXPECT_FALSE(QFileInfo::exists(donnees + francais));
+        EXPECT_EQ(contenu(donnees + espagnol), c.apres.value(espagnol));
+    }
+}
+
 TEST(FichierDemande, TheFirstArgumentThatIsNoOption)
 {
     const QString ici = QDir::currentPath();

@@ -1,3 +1,4 @@
+#include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QStyle>
@@ -22,7 +23,6 @@ protected:
         auto p = std::make_unique<print::RecordingPrinter>();
         imprimante = p.get();
         print::SetPrinter(std::move(p));
-        gTitreCli = "Claire Martin";
         gNbSansPrix = 0;
     }
     void TearDown() override
@@ -91,7 +91,8 @@ TEST_F(Fvadu50Test, ListsAndLines)
         EXPECT_LE(QFontMetrics(f->List3->font()).horizontalAdvance(f->List3->item(0)->text()),
                   f->List3->width() - 2 * f->List3->frameWidth());
         EXPECT_EQ(f->Label2->text(), c.ligne);
-        EXPECT_TRUE(f->Label1->text().startsWith("Claire Martin     Total: Containers: 8, Value: 75.00"));
+        EXPECT_TRUE(f->Label1->text().startsWith("Owner: Martin Claire      Total: Containers: 8, Value: 75.00"))
+            << f->Label1->text().toStdString();
         EXPECT_TRUE(f->Label1->text().endsWith(QString::fromUtf8(c.fin)));
         f->Unload();
         delete f;
@@ -112,6 +113,42 @@ TEST_F(Fvadu50Test, ListsAndLines)
     EXPECT_LE(QFontMetrics(f->List3->font()).horizontalAdvance(f->List3->item(0)->text()),
               f->List3->width() - 2 * f->List3->frameWidth() -
                   f->List3->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+}
+
+// The caption names the report's owner in the language of the session, whatever
+// language the cellar was opened in, like the window's other texts.
+TEST_F(Fvadu50Test, TheOwnerCaptionFollowsTheLanguage)
+{
+    Remplit(gRecapCat, {{"Rouge", 6, 75}});
+    Remplit(gRecapMil, {{"2015", 6, 75}});
+    Remplit(gRecapApp, {{"Médoc", 6, 75}});
+    gTotalBout = 6;
+    gTotalValeur = 75;
+    gTitreCli = "Owner: Martin Claire ";  // as the opening in English left it
+    const struct {
+        const char* langue;
+        const char* legende;
+        const char* cadre;
+    } cas[] = {
+        {"French", "Propriétaire : Martin Claire      Total : ", "Couleurs"},
+        {"Spanish", "Propietario: Martin Claire      Total: ", "Colores"},
+        {"English", "Owner: Martin Claire      Total: ", "Colours"},
+    };
+    for (const auto& c : cas) {
+        gLangue = QString::fromLatin1(c.langue);
+        gFicLang = folder->file(gLangue + QStringLiteral(".lang"));
+        Charge();
+        EXPECT_TRUE(f->Label1->text().startsWith(QString::fromUtf8(c.legende)))
+            << c.langue << ": " << f->Label1->text().toStdString();
+        EXPECT_EQ(f->Frame1->title(), QString::fromUtf8(c.cadre));
+        f->Unload();
+        delete f;
+        f = nullptr;
+    }
+    // No owner, no name.
+    gCliId = 0;
+    Charge();
+    EXPECT_TRUE(f->Label1->text().startsWith("     Total: ")) << f->Label1->text().toStdString();
 }
 
 TEST_F(Fvadu50Test, PrintoutOnLandscapePages)

@@ -149,8 +149,15 @@ void FvaduJ::Form_Load()
     FormName->setVisible(gModeDev);
     setHelpContextID(1019);
     QStringList codes;
-    for (Devise_MoveFirst(gDevise); gEtatDevise.Fin == 0; Devise_MoveNext(gDevise))
+    int32_t reference = 0;
+    for (Devise_MoveFirst(gDevise); gEtatDevise.Fin == 0; Devise_MoveNext(gDevise)) {
         codes << gDevise.DevCod.str();
+        // The reference currency is the first row made.
+        if (reference == 0 || gDevise.Dev_Id < reference) {
+            reference = gDevise.Dev_Id;
+            m_reference = vb::Trim(gDevise.DevCod);
+        }
+    }
     codes.sort(Qt::CaseInsensitive);
     {
         const QSignalBlocker bloque(CDev);
@@ -201,7 +208,7 @@ void FvaduJ::CDev_Click()
     m_taux = gDevise.Taux;
     m_tauxAffiche = TauxAffiche(gDevise.Taux);
     Taux->setText(m_tauxAffiche);
-    Label4->setText(QStringLiteral("1 Euro = ") + Taux->text() + u' ' + CDev->currentText());
+    AfficheTaux();
     Check1->setChecked(gDevise.Decim);
     m_remplissage = true;
     DVal->setText(DateEffetAffichee(gDevise.DatEff.str(), gFmtDate));
@@ -210,7 +217,17 @@ void FvaduJ::CDev_Click()
 
 void FvaduJ::Taux_LostFocus()
 {
-    Label4->setText(QStringLiteral("1 Euro = ") + Taux->text() + u' ' + CDev->currentText());
+    AfficheTaux();
+}
+
+// "1 euro = 1.08 USD": the reference currency named in the session's language.
+void FvaduJ::AfficheTaux()
+{
+    const QString nom = m_reference == u"EUR"   ? texte("FvaduJ0626lab")
+                        : m_reference == u"USD" ? texte("FvaduJ0628lab")
+                                                : m_reference;
+    Label4->setText(QStringLiteral("1 ") + nom + QStringLiteral(" = ") + Taux->text() + u' ' +
+                    CDev->currentText());
 }
 
 bool FvaduJ::eventFilter(QObject* o, QEvent* e)

@@ -23,6 +23,7 @@ public:
 
     void CDev_Click();
     void Taux_LostFocus();
+    void AfficheTaux();
     void DVal_Change();
     void Enreg_Click();
     // The entry of CDev chosen from the list; -1 when a code was typed.
@@ -43,6 +44,7 @@ private:
     QString m_tauxAffiche;   // and as the box showed it
     bool m_remplissage = false;
     bool m_saisie = false;
+    QString m_reference;  // the code of the reference currency
 };
 
 // The date of a box in the user's date order as "yyyymmdd"; "00000000" for

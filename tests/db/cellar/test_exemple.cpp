@@ -1,5 +1,7 @@
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QFile>
 #include <QtCore/QSet>
+#include <QtGui/QImage>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -40,6 +42,42 @@ protected:
     adodb::Connection cnx;
     long long N(const QString& sql) { return cnx.Scalar(sql).toLongLong(); }
 };
+
+// Every row of a cellar's tables, table by table in row order, as one digest:
+// the stamps aside (they hold the time the file was made), a picture by its
+// size, and without the design's own records (its version, its catalogue).
+QString EmpreinteLignes(adodb::Connection& c)
+{
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    for (const QVariantList& t : c.Query("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
+                                         "'sqlite%' AND name NOT LIKE 'vadu%' AND name <> 'MSysCatalog' ORDER BY name")) {
+        const QString table = t[0].toString();
+        QStringList colonnes;
+        for (const QVariantList& col : c.Query(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table)))
+            if (!col[1].toString().endsWith(QLatin1String("Maj")))
+                colonnes << QStringLiteral("\"%1\"").arg(col[1].toString());
+        h.addData(table.toUtf8() + '(' + colonnes.join(u',').toUtf8() + ")\n");
+        for (const QVariantList& ligne :
+             c.Query(QStringLiteral("SELECT %1 FROM \"%2\" ORDER BY rowid").arg(colonnes.join(u','), table))) {
+            for (const QVariant& v : ligne) {
+                QByteArray champ;
+                if (v.isNull()) {
+                    champ = "NULL";
+                } else if (v.typeId() == QMetaType::QByteArray) {
+                    const QImage image = QImage::fromData(v.toByteArray());
+                    champ = image.isNull() ? v.toByteArray().toHex()
+                                           : "image " + QByteArray::number(image.width()) + 'x' +
+                                                 QByteArray::number(image.height());
+                } else {
+                    champ = QByteArray(v.typeName()) + ':' + v.toString().toUtf8();
+                }
+                h.addData(champ + '\x1f');
+            }
+            h.addData("\n");
+        }
+    }
+    return QString::fromLatin1(h.result().toHex());
+}
 
 const char* const kCle = "Cli_Id, Pay_Id, Ter_Id, Cat_Id, App_Id, Cru_Id, Mil_Id, Cnt_Id";
 
@@ -268,6 +306,28 @@ TEST_F(ExempleTest, TheSampleSpeaksTheLanguageItIsMadeIn)
                     anglais.insert(en[r][1].toString());
         }
         EXPECT_EQ(anglais, memes[i]) << langues[i];
+    }
+}
+
+// The sample of each language keeps every row it had, whatever the order the
+// builder's code is written in: the digests of the files made before.
+TEST_F(ExempleTest, EveryRowOfEachSampleIsTheSameAsBefore)
+{
+    const struct {
+        const char* langue;
+        const char* empreinte;
+    } cas[] = {
+        {"English", "d4f9e9d09aaba1f80e873a406cea74f984ffce7eead2d81367777162e39dc5c7"},
+        {"French", "d52918213083c56d9de4b93a08d3afdf54ff220d1c4429622d8435e392c4c326"},
+        {"Spanish", "92fe079270d65025abba018a32aaa3eec4e2088474e63be6d6e089b142dbb56f"},
+    };
+    for (const auto& c : cas) {
+        const QString cible = folder->file(QStringLiteral("lignes-%1.mdb").arg(c.langue));
+        CreeBaseExemple(folder->file("vadutest.txt"), cible, {},
+                        c.langue == QByteArray("English") ? QString() : folder->file(QString(c.langue) + ".lang"));
+        adodb::Connection cave;
+        cave.Open(cible);
+        EXPECT_EQ(EmpreinteLignes(cave).toStdString(), c.empreinte) << c.langue;
     }
 }
 

@@ -120,6 +120,50 @@ TEST_F(FvaduJTest, CurrencyRowsAreAddedOnceAndChecked)
     f.Unload();
 }
 
+// The line under the rate names the reference currency in the session's
+// language, the euro of the sample or a cellar's US dollar, whole in its box.
+TEST_F(FvaduJTest, TheRateLineNamesTheReferenceCurrencyInTheSessionsLanguage)
+{
+    const struct {
+        const char* langue;
+        const char* reference;
+        const char* montre;  // the currency chosen
+        const char* ligne;
+    } cas[] = {
+        {"English", "EUR", "USD", "1 euro = 1.08 USD"},
+        {"French", "EUR", "USD", "1 euro = 1.08 USD"},
+        {"Spanish", "EUR", "USD", "1 euro = 1.08 USD"},
+        {"English", "USD", "EUR", "1 US dollar = 1.08 EUR"},
+        {"French", "USD", "EUR", "1 dollar US = 1.08 EUR"},
+        {"Spanish", "USD", "EUR", "1 dólar EE. UU. = 1.08 EUR"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(std::string(c.langue) + ' ' + c.reference);
+        if (c.reference != Valeur("SELECT DevCod FROM Devise ORDER BY Dev_Id LIMIT 1").toString()) {
+            // The cellar's two codes swapped: the first row, its reference, is then the dollar.
+            for (const char* sql : {"UPDATE Devise SET DevCod = 'XXX' WHERE DevCod = 'EUR'",
+                                    "UPDATE Devise SET DevCod = 'EUR' WHERE DevCod = 'USD'",
+                                    "UPDATE Devise SET DevCod = 'USD' WHERE DevCod = 'XXX'"})
+                gCnx->Execute(QString::fromLatin1(sql));
+        }
+        gFicLang = folder->file(QStringLiteral("%1.lang").arg(c.langue));
+        FvaduJ f;
+        f.Load();
+        f.show();
+        const int i = f.CDev->findText(QString::fromLatin1(c.montre));
+        ASSERT_GE(i, 0);
+        f.CDev->setCurrentIndex(i);
+        emit f.CDev->activated(i);
+        EXPECT_EQ(f.Label4->text(), QString::fromUtf8(c.ligne));
+        EXPECT_LE(f.Label4->heightForWidth(f.Label4->width()), f.Label4->height());
+        // A rate typed shows when its box is left.
+        f.Taux->setText(QStringLiteral("2.5"));
+        f.Taux_LostFocus();
+        EXPECT_TRUE(f.Label4->text().endsWith(QStringLiteral(" = 2.5 ") + QString::fromLatin1(c.montre)));
+        f.Unload();
+    }
+}
+
 // A code typed on the keyboard that names an existing currency stays typed,
 // whether the box is left with Tab or Enter saves from it: the save adds a
 // row of that code and date, and the existing row keeps its rate and date.
