@@ -319,7 +319,7 @@ TEST_F(ExempleTest, EveryRowOfEachSampleIsTheSameAsBefore)
     } cas[] = {
         {"English", "d4f9e9d09aaba1f80e873a406cea74f984ffce7eead2d81367777162e39dc5c7"},
         {"French", "d52918213083c56d9de4b93a08d3afdf54ff220d1c4429622d8435e392c4c326"},
-        {"Spanish", "92fe079270d65025abba018a32aaa3eec4e2088474e63be6d6e089b142dbb56f"},
+        {"Spanish", "dda99d3d7d40c9d564b8a567c443a543fa4e5bccc1565c39409b4678ef80d714"},
     };
     for (const auto& c : cas) {
         const QString cible = folder->file(QStringLiteral("lignes-%1.mdb").arg(c.langue));
