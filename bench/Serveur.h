@@ -105,13 +105,13 @@ public:
     }
     QString adresse(const QString& nom) const
     {
-        AdresseServeur a;
+        adodb::ServerAddress a;
         const QString hote = valeur(QStringLiteral("host"));
-        (hote.startsWith(u'/') ? a.dossierSocket : a.hote) = hote;
+        (hote.startsWith(u'/') ? a.socketFolder : a.host) = hote;
         a.port = valeur(QStringLiteral("port")).toInt();
-        a.utilisateur = valeur(QStringLiteral("user"));
-        a.base = nom;
-        return EcritAdresseServeur(a);
+        a.user = valeur(QStringLiteral("user"));
+        a.database = nom;
+        return adodb::WriteServerAddress(a);
     }
 
     // The server's port (its TCP port on 127.0.0.1 as well).
@@ -119,13 +119,13 @@ public:
     // The address of a database through 127.0.0.1's TCP port port (a relay's), without TLS.
     QString adresseTcp(const QString& nom, int port) const
     {
-        AdresseServeur a;
-        a.hote = QStringLiteral("127.0.0.1");
+        adodb::ServerAddress a;
+        a.host = QStringLiteral("127.0.0.1");
         a.port = port;
-        a.utilisateur = valeur(QStringLiteral("user"));
-        a.base = nom;
+        a.user = valeur(QStringLiteral("user"));
+        a.database = nom;
         a.sslmode = QStringLiteral("disable");
-        return EcritAdresseServeur(a);
+        return adodb::WriteServerAddress(a);
     }
 
 private:

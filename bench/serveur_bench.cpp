@@ -84,7 +84,7 @@ void Rapports(std::unique_ptr<adodb::Connection>& autre, int cli, int runs, cons
         long long lignesSql[2] = {0, 0};
         for (int tour = 0; tour < 2 * runs; ++tour) {
             mesure::Bascule(autre);
-            const int cote = EstAdresseServeur(gCnx->File()) ? 1 : 0;
+            const int cote = adodb::IsServerAddress(gCnx->File()) ? 1 : 0;
             Client_Open();
             Devise_Open();
             mesure::ChargeProprietaire(cli);
@@ -167,7 +167,7 @@ struct Operation {
 // server its round trips counted.
 std::vector<Operation> FenetreEntree(const ChoixEntree& choix, int runs)
 {
-    const bool serveur = EstAdresseServeur(gCnx->File());
+    const bool serveur = adodb::IsServerAddress(gCnx->File());
     std::vector<Operation> ops(9);
     const auto mesure = [&](size_t k, const std::function<void()>& f) {
         std::unique_ptr<mesure::CompteAllers> compte;
@@ -298,7 +298,7 @@ Sauves Enregistrements(const QString& dossier, const QString& lieu, int32_t lign
     mesure::OuvreProgramme(dossier, lieu, 1);
     gPlan = true;
     gCoupon = gMesCnf = false;
-    const bool serveur = EstAdresseServeur(lieu);
+    const bool serveur = adodb::IsServerAddress(lieu);
     for (int i = 0; i < runs; ++i) {
         const std::unique_ptr<Fvadu2> w =
             mesure::EntreePlacee(ligne,
@@ -444,7 +444,7 @@ void OrdreUneFois(adodb::pg::Connection& c, std::unique_ptr<adodb::Connection>& 
     double famille[2] = {1e300, 1e300};
     for (int tour = 0; tour < 2 * runs; ++tour) {
         mesure::Bascule(autre);
-        const int cote = EstAdresseServeur(gCnx->File()) ? 1 : 0;
+        const int cote = adodb::IsServerAddress(gCnx->File()) ? 1 : 0;
         famille[cote] = std::min(famille[cote], bestMs(1, [&] {
                                      Cru_Close();
                                      Cru_Open();

@@ -31,7 +31,7 @@ bool RepriseDemandee(int cle)
 // file from its first read, where such a key is a fault of the save).
 bool CleDejaPrise(const vb::Error& e)
 {
-    return adodb::FaultOf(e) == adodb::Fault::Constraint && gCnx && adodb::IsServerAddress(gCnx->File());
+    return adodb::FaultOf(e) == adodb::Fault::Constraint && gCnx && gCnx->Has(adodb::Feature::SharedByUsers);
 }
 
 // A short wait at random before a run beaten by another user's save, longer

@@ -382,8 +382,8 @@ QString FichierDemande(const QStringList& arguments)
     if (a.isEmpty())
         return {};
     // A cellar on a server is named by its address, not a path.
-    if (EstAdresseServeur(a))
-        return NormaliseCave(a);
+    if (!adodb::AddressHas(a, adodb::Feature::LocalFile))
+        return adodb::NormalizeCellar(a);
     // A desktop may hand over a file: URL.
     const QUrl url(a);
     const QString chemin = url.isLocalFile() ? url.toLocalFile() : a;

@@ -13,8 +13,6 @@
 #include "base/Messages.h"
 #include "db/Schema.h"
 #include "db/TableSet.h"
-#include "platform/adodb/pg/Connection.h"
-#include "platform/adodb/pg/Roles.h"
 #include "platform/ui/Fin.h"
 #include "platform/ui/Modal.h"
 #include "platform/vb/Vb.h"
@@ -63,22 +61,22 @@ QString TexteSrv(const char* cle, std::initializer_list<Paire> paires = {})
 }
 
 // Where the server is, as the sentences name it.
-QString Lieu(const AdresseServeur& a)
+QString Lieu(const adodb::ServerAddress& a)
 {
-    if (!a.dossierSocket.isEmpty())
-        return a.port > 0 ? a.dossierSocket + QStringLiteral(" (") + QString::number(a.port) + u')'
-                          : a.dossierSocket;
-    const QString hote = a.hote.contains(u':') ? u'[' + a.hote + u']' : a.hote;
+    if (!a.socketFolder.isEmpty())
+        return a.port > 0 ? a.socketFolder + QStringLiteral(" (") + QString::number(a.port) + u')'
+                          : a.socketFolder;
+    const QString hote = a.host.contains(u':') ? u'[' + a.host + u']' : a.host;
     return a.port > 0 ? hote + u':' + QString::number(a.port) : hote;
 }
 
 // Why a connection to the server at adresse failed: asked again of the
-// server, the engine's error holding libpq's text only.
-adodb::pg::LoginCheck EchecServeur(const QString& adresse, const vb::Error& e)
+// server, the engine's error holding the client's text only.
+adodb::LoginCheck EchecServeur(const QString& adresse, const vb::Error& e)
 {
-    adodb::pg::LoginCheck essai = adodb::pg::CheckLogin(adresse, adodb::pg::SessionPassword(adresse));
-    if (essai.failure == adodb::pg::LoginFailure::None) {
-        essai.failure = adodb::pg::LoginFailure::Other;
+    adodb::LoginCheck essai = adodb::CheckLogin(adresse, adodb::SessionPassword(adresse));
+    if (essai.failure == adodb::LoginFailure::None) {
+        essai.failure = adodb::LoginFailure::Other;
         essai.message = e.description;
     }
     return essai;
@@ -86,9 +84,9 @@ adodb::pg::LoginCheck EchecServeur(const QString& adresse, const vb::Error& e)
 
 // The server refused that user or that password (or lets that role not into
 // the database): another login may be let in.
-bool LoginRefuseParServeur(const adodb::pg::LoginCheck& essai)
+bool LoginRefuseParServeur(const adodb::LoginCheck& essai)
 {
-    using adodb::pg::LoginFailure;
+    using adodb::LoginFailure;
     return essai.failure == LoginFailure::WrongPassword || essai.failure == LoginFailure::PasswordNeeded ||
            essai.failure == LoginFailure::Refused || essai.sqlState == QLatin1String("42501");
 }
@@ -102,7 +100,7 @@ std::unique_ptr<adodb::Connection> OuvreServeur(const QString& adresse, bool aut
     try {
         cnx->Open(adresse);
     } catch (const vb::Error& e) {
-        const adodb::pg::LoginCheck echec = EchecServeur(adresse, e);
+        const adodb::LoginCheck echec = EchecServeur(adresse, e);
         if (autreLogin && LoginRefuseParServeur(echec))
             return nullptr;
         throw RefusServeur(e.number, TexteEchecServeur(adresse, echec), e.source);
@@ -122,7 +120,7 @@ QString DossierDe(const QString& chemin)
 QString FichierSecurite()
 {
     // A cellar on a server keeps its accounts on the server.
-    if (EstAdresseServeur(gFicOuvert))
+    if (adodb::AddressHas(gFicOuvert, adodb::Feature::EngineRights))
         return gFicOuvert;
     const QString reel = QFileInfo(gFicOuvert).canonicalFilePath();
     const QString aCote = DossierDe(reel.isEmpty() ? gFicOuvert : reel) + kSecurite;
@@ -157,23 +155,13 @@ void OuvreConnexionsServeur(std::unique_ptr<adodb::Connection> serveur)
     gCnxFrontale = std::move(frontale);
 }
 
-// The server connection under an adodb connection open on a server.
-adodb::pg::Connection& ConnexionPg(adodb::Connection& cnx)
-{
-    adodb::pg::Connection* c = adodb::ServerConnectionOf(cnx.Driver());
-    if (!c)
-        throw vb::Error(vb::ErrDbUnspecified, QStringLiteral("Not a connection to a server."),
-                        QStringLiteral("vadu"));
-    return *c;
-}
-
-// The main connection's, found at each use: reopened (a lost connection
+// The main connection, found at each use: reopened (a lost connection
 // made again), the one it then holds serves.
-adodb::pg::Connection& ConnexionPgPrincipale()
+adodb::Connection& ConnexionPrincipale()
 {
     if (!gCnx || !gCnx->IsOpen())
         ErreurAucuneCave();
-    return ConnexionPg(*gCnx);
+    return *gCnx;
 }
 
 // The name proposed by the login of a server cellar.
@@ -182,25 +170,18 @@ QString g_nomLoginPropose;
 // The address as the role of a login: its user replaced.
 QString AdresseDuRole(const QString& adresse, const QString& role)
 {
-    AdresseServeur a = LitAdresseServeur(adresse).value_or(AdresseServeur{});
-    a.utilisateur = role;
-    return EcritAdresseServeur(a);
+    adodb::ServerAddress a = adodb::ReadServerAddress(adresse).value_or(adodb::ServerAddress{});
+    a.user = role;
+    return adodb::WriteServerAddress(a);
 }
 
-// The account an address names: its user, the prefix of the cellar's roles taken off.
-QString CompteDeLAdresse(const QString& adresse, const QString& prefixe)
-{
-    const QString u = LitAdresseServeur(adresse).value_or(AdresseServeur{}).utilisateur;
-    return u.startsWith(prefixe) && u.size() > prefixe.size() ? u.mid(prefixe.size()) : u;
-}
-
-// The password of a login just taken by the server, kept in libpq's file
+// The password of a login just taken by the server, kept in its password file
 // when the user asked for it; a failure to write it is told, the cellar opens.
 void RetientMotDePasseLogin(const QString& adresseRole)
 {
     const bool demande = gRetientMotDePasse;
     gRetientMotDePasse = false;
-    const auto a = LitAdresseServeur(adresseRole);
+    const auto a = adodb::ReadServerAddress(adresseRole);
     if (!demande || !a || gMotPasse.isEmpty())
         return;
     RetientMotDePasseOuDit(*a, gMotPasse);
@@ -217,7 +198,7 @@ bool ConnecteServeur()
         // The address's user not let in: the login says who opens it.
         std::unique_ptr<adodb::Connection> essai = OuvreServeur(adresse, true);
         if (essai) {
-            const adodb::pg::SessionRights s = adodb::pg::RightsOfSession(ConnexionPg(*essai));
+            const adodb::SessionRights s = adodb::RightsOfSession(*essai);
             acces = !s.accounts ? Acces::SansComptes : s.owner ? Acces::Proprietaire : Acces::Comptes;
             if (acces == Acces::SansComptes || (acces == Acces::Proprietaire && gUtilisateur.isEmpty())) {
                 // Nobody of the cellar's: whoever was named at an earlier login is not who opens it.
@@ -229,9 +210,7 @@ bool ConnecteServeur()
         }
     }
 
-    const QString prefixe =
-        adodb::pg::RolePrefix(LitAdresseServeur(adresse).value_or(AdresseServeur{}).base);
-    g_nomLoginPropose = CompteDeLAdresse(adresse, prefixe);
+    g_nomLoginPropose = adodb::AccountOfAddress(adresse);
     // The name of a login of this session is tried first, without a word when refused.
     bool silencieux = !gUtilisateur.isEmpty();
     for (;;) {
@@ -244,20 +223,20 @@ bool ConnecteServeur()
                 continue;
             g_nomLoginPropose = gUtilisateur;
         }
-        const QString adresseRole = AdresseDuRole(adresse, adodb::pg::RoleName(prefixe, gUtilisateur));
-        // For this session only; "" leaves libpq its password file.
-        adodb::pg::SetSessionPassword(adresseRole, gMotPasse);
+        const QString adresseRole = AdresseDuRole(adresse, adodb::AccountLogin(adresse, gUtilisateur));
+        // For this session only; "" leaves the server's client its password file.
+        adodb::SetSessionPassword(adresseRole, gMotPasse);
         QString refus;
         std::unique_ptr<adodb::Connection> cnx;
         try {
             cnx = OuvreServeur(adresseRole, true);
         } catch (const RefusServeur&) {
-            adodb::pg::SetSessionPassword(adresseRole, QString());
+            adodb::SetSessionPassword(adresseRole, QString());
             throw;
         }
         if (cnx) {
             // A user given no group yet may read nothing of the cellar: told so, another may log in.
-            const adodb::pg::SessionRights s = adodb::pg::RightsOfSession(ConnexionPg(*cnx));
+            const adodb::SessionRights s = adodb::RightsOfSession(*cnx);
             if (s.On(QStringLiteral("Client")) != adodb::adRightNone) {
                 OuvreConnexionsServeur(std::move(cnx));
                 RetientMotDePasseLogin(adresseRole);
@@ -266,7 +245,7 @@ bool ConnecteServeur()
             refus = Lire_Lang(QStringLiteral("FvaduU1210mes"), {{QStringLiteral("|1"), gUtilisateur}});
             cnx.reset();
         }
-        adodb::pg::SetSessionPassword(adresseRole, QString());
+        adodb::SetSessionPassword(adresseRole, QString());
         if (silencieux && acces == Acces::Proprietaire) {
             gUtilisateur.clear();
             gMotPasse.clear();
@@ -284,7 +263,7 @@ bool ConnecteServeur()
 }
 
 // The rights the server gives the main connection of a server cellar, read by SetUserRights.
-std::optional<adodb::pg::SessionRights> g_droitsServeur;
+std::optional<adodb::SessionRights> g_droitsServeur;
 
 void Evenements()
 {
@@ -354,7 +333,7 @@ void DroitsAdmins(adodb::Workgroup& securite)
 
 bool EstFichierDonnees(const QString& nom)
 {
-    return nom.right(3).compare(QLatin1String("mdb"), Qt::CaseInsensitive) == 0 || EstAdresseServeur(nom);
+    return nom.right(3).compare(QLatin1String("mdb"), Qt::CaseInsensitive) == 0 || !adodb::AddressHas(nom, adodb::Feature::LocalFile);
 }
 
 namespace {
@@ -490,7 +469,7 @@ void AuthentifieConnexion(const adodb::Workgroup& securite, bool loginDemande)
 namespace {
 
 // The level of the rights the server gives on a server cellar.
-QString NiveauServeur(const adodb::pg::SessionRights& s)
+QString NiveauServeur(const adodb::SessionRights& s)
 {
     const adodb::Rights client = s.On(QStringLiteral("Client"));
     if (!s.accounts || s.owner) {
@@ -508,8 +487,8 @@ QString NiveauServeur(const adodb::pg::SessionRights& s)
 void SetUserRights()
 {
     g_droitsServeur.reset();
-    if (gCnx && gCnx->IsOpen() && adodb::IsServerAddress(gCnx->File())) {
-        g_droitsServeur = adodb::pg::RightsOfSession(ConnexionPg(*gCnx));
+    if (gCnx && gCnx->IsOpen() && gCnx->Has(adodb::Feature::EngineRights)) {
+        g_droitsServeur = adodb::RightsOfSession(*gCnx);
         gDroits = NiveauServeur(*g_droitsServeur);
         LieDroitsConnexion();
         return;
@@ -538,10 +517,10 @@ void SetUserRights()
     throw vb::Error(vb::ErrDbUnspecified, TexteProgramme(kTexteAucuneCave), QStringLiteral("vadu"));
 }
 
-QString TexteEchecServeur(const QString& adresse, const adodb::pg::LoginCheck& essai)
+QString TexteEchecServeur(const QString& adresse, const adodb::LoginCheck& essai)
 {
-    using adodb::pg::LoginFailure;
-    const AdresseServeur a = LitAdresseServeur(adresse).value_or(AdresseServeur{});
+    using adodb::LoginFailure;
+    const adodb::ServerAddress a = adodb::ReadServerAddress(adresse).value_or(adodb::ServerAddress{});
     const Paire lieu{QStringLiteral("|1"), Lieu(a)};
     QString texte;
     switch (essai.failure) {
@@ -554,19 +533,19 @@ QString TexteEchecServeur(const QString& adresse, const adodb::pg::LoginCheck& e
         texte = TexteSrv("0420lab", {lieu});
         break;
     case LoginFailure::PasswordNeeded:
-        texte = TexteSrv("0430lab", {{QStringLiteral("|1"), a.utilisateur}});
+        texte = TexteSrv("0430lab", {{QStringLiteral("|1"), a.user}});
         break;
     case LoginFailure::WrongPassword:
-        texte = TexteSrv("0440lab", {{QStringLiteral("|1"), a.utilisateur}});
+        texte = TexteSrv("0440lab", {{QStringLiteral("|1"), a.user}});
         break;
     case LoginFailure::NoDatabase:
-        texte = TexteSrv("0450lab", {lieu, {QStringLiteral("|2"), a.base}});
+        texte = TexteSrv("0450lab", {lieu, {QStringLiteral("|2"), a.database}});
         break;
     case LoginFailure::Refused:
-        texte = TexteSrv("0460lab", {{QStringLiteral("|1"), a.utilisateur}});
+        texte = TexteSrv("0460lab", {{QStringLiteral("|1"), a.user}});
         break;
     case LoginFailure::HostRules:
-        texte = TexteSrv("0462lab", {lieu, {QStringLiteral("|2"), a.utilisateur}});
+        texte = TexteSrv("0462lab", {lieu, {QStringLiteral("|2"), a.user}});
         // Rules that may ask for encryption, on a connection that declined it.
         if (essai.unencrypted)
             texte += u' ' + TexteSrv("0464lab");
@@ -594,7 +573,7 @@ void zzInitvadu()
         return;
     SectionTexte section;
 
-    const bool serveur = EstAdresseServeur(gFicPath);
+    const bool serveur = !adodb::AddressHas(gFicPath, adodb::Feature::LocalFile);
     gNomBase = serveur ? gFicOuvert
                        : gFicOuvert.mid(std::max(gFicOuvert.lastIndexOf(u'/'), gFicOuvert.lastIndexOf(u'\\')) + 1);
     // A cellar on a server: the connection's opening says whether it is there.
@@ -616,7 +595,7 @@ void zzInitvadu()
         if (comptes) {
             // On the main connection, the program's only one to the server.
             auto securite = std::make_unique<adodb::Workgroup>();
-            securite->Use(std::make_unique<adodb::pg::Roles>(&ConnexionPgPrincipale));
+            securite->Use(adodb::EngineAccounts(&ConnexionPrincipale));
             gSecurite = std::move(securite);
         } else {
             gSecurite.reset();
@@ -747,7 +726,7 @@ void CreeFichierDonnees(const QString& chemin)
     adodb::Connection cnx;
     cnx.Open(chemin, true);
     // A file being made has nothing to lose until it is complete.
-    cnx.Execute(QStringLiteral("PRAGMA synchronous = OFF"));
+    cnx.SyncWrites(false);
     adodb::Catalog sauve = gCatalog;
     gCatalog.SetActiveConnection(&cnx);
     try {
@@ -762,7 +741,7 @@ void CreeFichierDonnees(const QString& chemin)
     }
     gCatalog = sauve;
     db::NoteVersionDesign(cnx, db::kVersionDesign);
-    cnx.Execute(QStringLiteral("PRAGMA synchronous = FULL"));
+    cnx.SyncWrites(true);
     cnx.Close();
 }
 
@@ -807,6 +786,6 @@ QString NomLoginPropose()
 void ChangeMotDePasseSession(const QString& motDePasse)
 {
     gMotPasse = motDePasse;
-    if (gCnx && gCnx->IsOpen() && adodb::IsServerAddress(gCnx->File()))
-        adodb::pg::SetSessionPassword(gCnx->File(), motDePasse);
+    if (gCnx && gCnx->IsOpen() && gCnx->Has(adodb::Feature::EngineRights))
+        adodb::SetSessionPassword(gCnx->File(), motDePasse);
 }

@@ -11,7 +11,7 @@
 #include "platform/adodb/Catalog.h"
 #include "platform/adodb/Connection.h"
 #include "platform/adodb/Workgroup.h"
-#include "platform/adodb/pg/Login.h"
+#include "platform/adodb/Login.h"
 #include "platform/vb/Error.h"
 
 extern std::unique_ptr<adodb::Connection> gCnx;
@@ -36,7 +36,7 @@ extern QString gDroits;
 // Connects when no database is open; with no cellar chosen it does nothing.
 // A server cellar that cannot be reached or logged into raises RefusServeur.
 // A server cellar keeping accounts is opened as the role of the user named
-// at the login (RoleName), with his password, asked again while the server
+// at the login (adodb::AccountLogin), with his password, asked again while the server
 // refuses that name or password (any other refusal raises RefusServeur); a
 // login cancelled raises RefusServeur without a sentence. A cellar
 // without accounts, or an address naming the database's owner (or a
@@ -50,7 +50,7 @@ struct RefusServeur : vb::Error {
 };
 // Why a login to the server at `adresse` failed, in the program's words, then
 // what the server said; "" when it went through.
-QString TexteEchecServeur(const QString& adresse, const adodb::pg::LoginCheck& essai);
+QString TexteEchecServeur(const QString& adresse, const adodb::LoginCheck& essai);
 // What a reader or writer raises while no cellar is open: the program's sentence.
 [[noreturn]] void ErreurAucuneCave();
 // Connection straight to the data file, gCatalog bound to it.
@@ -108,7 +108,7 @@ void CreeFichierDonnees(const QString& chemin);
 // routine (the dialog belongs to a library above this one); replaceable (tests).
 extern bool (*gDemandeLogin)();
 // Set by the login dialog of a server cellar when the user asks that the
-// password be kept in libpq's password file; cleared by the opening.
+// password be kept in the server's password file; cleared by the opening.
 extern bool gRetientMotDePasse;
 // The name the login of a server cellar proposes: the one typed last in this
 // opening, else the account the cellar's address names.

@@ -22,9 +22,6 @@
 #include "db/Connexion.h"
 #include "db/TableSet.h"
 #include "platform/adodb/Connection.h"
-#include "platform/adodb/pg/Connection.h"
-#include "platform/adodb/pg/Login.h"
-#include "platform/adodb/pg/Schema.h"
 #include "platform/ui/Modal.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/SafeFile.h"
@@ -248,10 +245,10 @@ QString DossierDocuments()
 QString CibleSauvegardeDefaut(const QString& ficPath, const QString& baseLib)
 {
     // A server cellar's backup is a file of the user's, named after its database.
-    if (EstAdresseServeur(ficPath)) {
-        const auto a = LitAdresseServeur(ficPath);
+    if (!adodb::AddressHas(ficPath, adodb::Feature::LocalFile)) {
+        const auto a = adodb::ReadServerAddress(ficPath);
         const QString base =
-            a && !a->base.isEmpty() ? QString(a->base).replace(u'/', u'_') : QStringLiteral("cave");
+            a && !a->database.isEmpty() ? QString(a->database).replace(u'/', u'_') : QStringLiteral("cave");
         return DossierDocuments() + u'/' + base + QStringLiteral(".mbk");
     }
     const QFileInfo source(ficPath);
@@ -399,7 +396,7 @@ SauvegardeServeurFn& SauvegardeServeur()
 void CopieBase(const QString& source, const QString& cible, const std::function<void(qint64, qint64)>& bloc,
                bool nouveau)
 {
-    if (EstAdresseServeur(source)) {
+    if (!adodb::AddressHas(source, adodb::Feature::LocalFile)) {
         // A cellar file copied from the server, in the target's place once whole.
         if (!SauvegardeServeur())
             throw ErreurFichier(75, cible, QStringLiteral("no copy of server cellars in this program"));
@@ -541,7 +538,7 @@ bool CompacteDB(const QString& cheminDonne, bool message)
         try {
             adodb::Connection copie;
             copie.Open(chemin + QStringLiteral(".bak"));
-            copie.Execute(QStringLiteral("VACUUM INTO ?"), {compacte.temporaryPath()});
+            copie.CompactInto(compacte.temporaryPath());
         } catch (const vb::Error& e) {
             if (e.number == vb::ErrDiskFull)
                 throw ErreurFichier(vb::ErrDiskFull, chemin, e.description);
@@ -565,26 +562,16 @@ bool CompacteDB(const QString& cheminDonne, bool message)
 
 bool CompacteCaveServeur(const QString& adresse, bool message)
 {
-    const QString lieu = NormaliseCave(adresse);
+    const QString lieu = adodb::NormalizeCellar(adresse);
     try {
-        adodb::pg::Connection cnx;
-        const QString motDePasse = adodb::pg::SessionPassword(adresse);
-        cnx.Open(motDePasse.isEmpty() ? adresse : adodb::pg::WithPassword(adresse, motDePasse));
-        // The server would skip, with a mere warning, the tables of another owner.
-        if (!cnx.Scalar(QStringLiteral("SELECT r.rolsuper OR pg_has_role(current_user, d.datdba, 'USAGE') "
-                                       "FROM pg_roles r, pg_database d "
-                                       "WHERE r.rolname = current_user AND d.datname = current_database()"))
-                 .toBool()) {
+        adodb::Connection cnx;
+        cnx.Open(adresse);
+        // The owner of its database's work; others are told the server does it.
+        if (!cnx.Upkeep()) {
             AffMessage(Lire_Lang(QStringLiteral("Copie0300mes"), {{QStringLiteral("|1"), lieu}}),
                        ui::vbInformation, TitreMessage());
             return false;
         }
-        // A vacuum of a large table outlasts the bound of an answer; the
-        // keepalives still tell a dead link.
-        const adodb::pg::WaitBounds longue(60 * 60 * 1000);
-        for (const QString& table : adodb::pg::Tables(cnx))
-            cnx.ExecuteScript(QStringLiteral("VACUUM (ANALYZE) \"%1\"")
-                                  .arg(QString(table).replace(u'"', QLatin1String("\"\""))));
     } catch (const std::exception& e) {
         Rapport_Erreur(e, QStringLiteral("mdbvadu"), QStringLiteral("CompacteDB"), lieu, QString(),
                        QStringLiteral("PROC_ERR"), 0, QStringLiteral("Compactage"));
@@ -606,7 +593,8 @@ bool Compactage()
     gSourisAvant = pointeur;
     ui::SetMousePointer(11);
     bool ok =
-        EstAdresseServeur(gFicOuvert) ? CompacteCaveServeur(gFicOuvert, true) : CompacteDB(gFicOuvert, true);
+        adodb::AddressHas(gFicOuvert, adodb::Feature::LocalFile) ? CompacteDB(gFicOuvert, true)
+                                                                 : CompacteCaveServeur(gFicOuvert, true);
     ok = CompacteDB(RepDonnees() + kFrontale, true) && ok;
     try {
         zzInitvadu();

@@ -211,7 +211,7 @@ QStringList g_jetonsEnSuspens;
 
 bool CaveServeur()
 {
-    return gCnx && gCnx->IsOpen() && adodb::IsServerAddress(gCnx->File());
+    return gCnx && gCnx->IsOpen() && gCnx->Has(adodb::Feature::SharedByUsers);
 }
 
 // The server keeps the table under its lower-case name (made with the cellar's tables).
@@ -330,7 +330,7 @@ void ReconnecteCave(bool demander)
         ErreurAucuneCave();
     // A cellar file has no connection to lose. On a server, the connection's
     // next use opens it again where it was lost; the families' statements follow it.
-    if (adodb::IsServerAddress(gCnx->File())) {
+    if (gCnx->Has(adodb::Feature::SharedByUsers)) {
         std::optional<SansDemande> sans;
         if (!demander)
             sans.emplace();

@@ -256,7 +256,7 @@ const QString kCleReprise = QStringLiteral("ImportReprise");
 // its address (a path made of it would change with the current folder).
 QString CleCave()
 {
-    return EstAdresseServeur(gFicOuvert) ? NormaliseCave(gFicOuvert) : QFileInfo(gFicOuvert).absoluteFilePath();
+    return adodb::AddressHas(gFicOuvert, adodb::Feature::LocalFile) ? QFileInfo(gFicOuvert).absoluteFilePath() : adodb::NormalizeCellar(gFicOuvert);
 }
 
 QString CleFichier(const QString& fichier)

@@ -230,9 +230,9 @@ protected:
     // The same database as another role.
     static QString En(const QString& lieu, const QString& role)
     {
-        auto a = LitAdresseServeur(lieu);
-        a->utilisateur = role;
-        return EcritAdresseServeur(*a);
+        auto a = adodb::ReadServerAddress(lieu);
+        a->user = role;
+        return adodb::WriteServerAddress(*a);
     }
     adodb::pg::Connection proprietaire;
 };

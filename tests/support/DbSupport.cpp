@@ -270,7 +270,7 @@ QByteArray EmpreinteDonnees(const QString& fichier)
     adodb::Connection c;
     c.Open(fichier);
     QCryptographicHash h(QCryptographicHash::Sha256);
-    if (EstAdresseServeur(fichier)) {
+    if (adodb::IsServerAddress(fichier)) {
         // A server keeps no row order of its own: the rows of each table sorted.
         adodb::Catalog catalogue;
         catalogue.SetActiveConnection(&c);

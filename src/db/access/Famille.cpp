@@ -3,7 +3,6 @@
 #include <QtCore/QHash>
 #include <cmath>
 
-#include "base/AdresseCave.h"
 #include "base/Langue.h"
 #include "base/MVadu1.h"
 #include "db/Connexion.h"
@@ -175,48 +174,8 @@ void IndexCle(const QString& table, const QString& nom, const QStringList& colon
 {
     if (!gCnx || !gCnx->IsOpen())
         return;
-    if (EstAdresseServeur(gFicPath)) {
-        // A server's catalog: one schema, the table's. Not inside a save: a
-        // failed statement there would end its transaction.
-        if (gCnx->InTransaction())
-            return;
-        try {
-            for (const adodb::IndexSpec& i : gCatalog.Indexes(table))
-                if (i.name.compare(nom, Qt::CaseInsensitive) == 0)
-                    return;
-            gCatalog.AppendIndex(table, adodb::IndexSpec{nom, colonnes});
-        } catch (const vb::Error&) {
-            // Found without it, only slower.
-        }
-        return;
-    }
-    auto nomSql = [](QString n) { return u'"' + n.replace(u'"', QLatin1String("\"\"")) + u'"'; };
-    // The first database holding the table, as the engine resolves its name.
-    QString base;
-    for (const QVariantList& b : gCnx->Query(QStringLiteral("PRAGMA database_list"))) {
-        const QString s = b.value(1).toString();
-        if (gCnx->Scalar(QStringLiteral("SELECT 1 FROM %1.sqlite_schema WHERE type = 'table' AND name = ? "
-                                        "COLLATE NOCASE")
-                             .arg(nomSql(s)),
-                         {table})
-                .isValid()) {
-            base = nomSql(s);
-            break;
-        }
-    }
-    if (base.isEmpty() ||
-        gCnx->Scalar(QStringLiteral("SELECT 1 FROM %1.sqlite_schema WHERE type = 'index' AND name = ? "
-                                    "COLLATE NOCASE")
-                         .arg(base),
-                     {nom})
-            .isValid())
-        return;
-    QStringList cols;
-    for (const QString& c : colonnes)
-        cols << nomSql(c);
     try {
-        gCnx->Execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1.%2 ON %3 (%4)")
-                          .arg(base, nomSql(nom), nomSql(table), cols.join(u',')));
+        gCnx->EnsureIndex(table, nom, colonnes);
     } catch (const vb::Error&) {
         // Found without it, only slower.
     }

@@ -282,18 +282,9 @@ ConstatPages LitPages(adodb::FileInspector& f, const std::vector<ControleCave::N
             return constat(ControleCave::Verdict::Endommagee, "0982mes", structure);
         // A number column holding a text or nothing would be read as 0 and written over.
         for (const ControleCave::Nombres& n : nombres) {
-            QStringList types;
-            QStringList faux;
-            for (const QString& c : n.colonnes) {
-                types << QStringLiteral("typeof(%1)").arg(Ident(c));
-                faux << QStringLiteral("typeof(%1) NOT IN ('integer', 'real')").arg(Ident(c));
-            }
-            const auto lignes =
-                f.Query(QStringLiteral("SELECT rowid, %1 FROM %2 WHERE %3 LIMIT 1")
-                            .arg(types.join(u','), Ident(n.table), faux.join(QStringLiteral(" OR "))));
-            if (lignes.empty())
+            const QVariantList l = f.FirstNotNumber(n.table, n.colonnes);
+            if (l.isEmpty())
                 continue;
-            const QVariantList& l = lignes.front();
             for (int i = 0; i < n.colonnes.size(); ++i) {
                 const QString type = l.value(i + 1).toString();
                 if (type != QLatin1String("integer") && type != QLatin1String("real"))
@@ -338,11 +329,9 @@ ControleCave ControleLaCave(const QString& chemin, bool complet,
         // Names of the file, any letter case, as the engine resolves them.
         QHash<QString, std::pair<QString, QString>> objets;  // lower name -> type, stored name
         QStringList vues;
-        for (const QVariantList& o :
-             f.Query(QStringLiteral("SELECT type, name FROM sqlite_schema WHERE name NOT LIKE 'sqlite\\_%' "
-                                    "ESCAPE '\\' ORDER BY rowid"))) {
-            const QString type = o.value(0).toString();
-            const QString nom = o.value(1).toString();
+        for (const adodb::FileInspector::Object& o : f.Objects()) {
+            const QString& type = o.type;
+            const QString& nom = o.name;
             objets.insert(nom.toLower(), {type, nom});
             if (type == QLatin1String("view"))
                 vues << nom;
@@ -378,15 +367,13 @@ ControleCave ControleLaCave(const QString& chemin, bool complet,
             }
             if (objet->first != QLatin1String("table"))
                 return endommagee(TexteCave("0974mes", t.name));
-            const auto colonnes = f.Query(
-                QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?)"),
-                {objet->second});
+            const std::vector<adodb::FileInspector::Column> colonnes = f.Columns(objet->second);
             ControleCave::Nombres n{objet->second, {}};
             QStringList manquantes;  // columns of the design an older one lacks
             for (const db::ColumnDef& c : t.columns) {
-                const QVariantList* trouvee = nullptr;
-                for (const QVariantList& col : colonnes)
-                    if (col.value(0).toString().compare(c.name, Qt::CaseInsensitive) == 0)
+                const adodb::FileInspector::Column* trouvee = nullptr;
+                for (const adodb::FileInspector::Column& col : colonnes)
+                    if (col.name.compare(c.name, Qt::CaseInsensitive) == 0)
                         trouvee = &col;
                 const QString nom = t.name + u'.' + c.name;
                 if (!trouvee) {
@@ -397,24 +384,23 @@ ControleCave ControleLaCave(const QString& chemin, bool complet,
                     return endommagee(TexteCave("0976mes", nom));
                 }
                 adodb::ColumnSpec lue;
-                const QString declaree = trouvee->value(1).toString();
+                const QString declaree = trouvee->declared;
                 adodb::TypeOfDeclared(declaree, lue);
                 const bool largeur = c.type == adodb::adVarWChar && lue.size < c.size;
-                // The row id is the table's rowid: the recordsets find rows by it.
-                const bool ligne = c.autoIncrement && trouvee->value(4).toInt() != 1;
+                // The row id is the table's own: the recordsets find rows by it.
+                const bool ligne = c.autoIncrement && trouvee->keyPlace != 1;
                 if ((lue.type != c.type || largeur || ligne) &&
                     !EcartPermis(r.version, t.name, c.name, EcartDesign::AutreType))
                     return endommagee(TexteCave("0978mes", nom, declaree));
                 if (lue.type != c.type)
                     continue;  // converted by its step
                 if (EstNombre(c.type))
-                    n.colonnes << trouvee->value(0).toString();
+                    n.colonnes << trouvee->name;
             }
-            for (const QVariantList& col : colonnes) {
+            for (const adodb::FileInspector::Column& col : colonnes) {
                 // A column the program does not write must take a value by itself.
-                if (t.columnIndex(col.value(0).toString()) < 0 && col.value(2).toInt() != 0 &&
-                    col.value(3).isNull() && col.value(4).toInt() == 0)
-                    return endommagee(TexteCave("0986mes", t.name + u'.' + col.value(0).toString()));
+                if (t.columnIndex(col.name) < 0 && col.notNull && col.defaultValue.isNull() && col.keyPlace == 0)
+                    return endommagee(TexteCave("0986mes", t.name + u'.' + col.name));
             }
             // Rules, keys and indexes of another program refuse or change what a save writes.
             // An older design lacks the columns a step adds, in its indexes too.

@@ -20,13 +20,9 @@
 #include "db/Sauvegarde.h"
 #include "db/Schema.h"
 #include "db/cellar/Ouverture.h"
+#include "platform/adodb/CellarCopy.h"
 #include "platform/adodb/Connection.h"
-#include "platform/adodb/pg/CellarLock.h"
-#include "platform/adodb/pg/Connection.h"
-#include "platform/adodb/pg/CopyIn.h"
-#include "platform/adodb/pg/Login.h"
-#include "platform/adodb/pg/Roles.h"
-#include "platform/adodb/pg/Schema.h"
+#include "platform/adodb/Login.h"
 #include "platform/vb/SafeFile.h"
 #include "platform/vb/Vb.h"
 
@@ -41,8 +37,6 @@ struct Refus {
     QString detail;
 };
 
-// Rows read from a server in pages of this many, by their ids.
-constexpr int kPage = 5000;
 // Progress told every this many rows.
 constexpr qint64 kPas = 5000;
 
@@ -89,54 +83,40 @@ QStringList Colonnes(const db::TableDef& t)
     return l;
 }
 
-QStringList ColonnesServeur(const db::TableDef& t)
+// The program's tables, in the order a copy goes through them.
+QStringList NomsDesTables()
 {
     QStringList l;
-    for (const db::ColumnDef& c : t.columns)
-        l << adodb::pg::ServerName(c.name);
+    for (const db::TableDef* t : TablesDansLOrdre())
+        l << t->name;
     return l;
 }
 
-// The refusal of a server that cannot be reached, is in use or refuses the
-// login what it asked (refusee); other errors travel on.
-Refus RefusDeServeur(const adodb::pg::Error& e, Issue refusee)
+// A refusal of the engine's for a copy, on the side a refused right belongs to.
+Refus RefusDe(const adodb::CopyRefusal& r, Issue refusee)
 {
-    if (e.kind == adodb::pg::ErrorKind::Busy)
-        return {Issue::EnUsage, e.description};
-    if (e.kind == adodb::pg::ErrorKind::Denied)
-        return {refusee, e.description};
-    if (e.kind == adodb::pg::ErrorKind::ConnectionLost || e.kind == adodb::pg::ErrorKind::NotFound)
-        return {Issue::Connexion, e.description};
-    return {Issue::Echec, e.description};
-}
-
-void Connecte(adodb::pg::Connection& cnx, const QString& adresse)
-{
-    try {
-        // A password typed for the session goes to libpq alone.
-        const QString motDePasse = adodb::pg::SessionPassword(adresse);
-        cnx.Open(motDePasse.isEmpty() ? adresse : adodb::pg::WithPassword(adresse, motDePasse));
-    } catch (const adodb::pg::Error& e) {
-        throw RefusDeServeur(e, Issue::Connexion);
+    using Kind = adodb::CopyRefusal::Kind;
+    switch (r.kind) {
+    case Kind::Absent:
+        return {Issue::SourceAbsente, r.detail};
+    case Kind::OlderDesign:
+        return {Issue::AOuvrirDabord, r.detail};
+    case Kind::NotACellar:
+        return {Issue::PasUneCave, r.detail};
+    case Kind::Exists:
+        return {Issue::CibleExiste, r.detail};
+    case Kind::AccountsTaken:
+        return {Issue::ComptesPris, r.detail};
+    case Kind::InUse:
+        return {Issue::EnUsage, r.detail};
+    case Kind::Unreachable:
+        return {Issue::Connexion, r.detail};
+    case Kind::Denied:
+        return {refusee, r.detail};
+    case Kind::Failed:
+        break;
     }
-}
-
-// A database a cellar may be copied into: none of the program's tables, and
-// no role named as its cellar's still in use (those an earlier database of
-// that name left are made anew with the accounts). Raises Refus.
-void VerifieBaseCible(adodb::pg::Connection& cnx)
-{
-    QStringList deLaCave;
-    const QStringList presentes = adodb::pg::Tables(cnx);
-    for (const db::TableDef* t : TablesDansLOrdre())
-        if (presentes.contains(adodb::pg::ServerName(t->name)))
-            deLaCave << adodb::pg::ServerName(t->name);
-    if (!deLaCave.isEmpty() || adodb::pg::SchemaVersion(cnx) != 0)
-        throw Refus{Issue::CibleExiste, deLaCave.join(QStringLiteral(", "))};
-    const QString base = cnx.Scalar(QStringLiteral("SELECT current_database()")).toString();
-    const QStringList pris = adodb::pg::ExistingRoles(cnx, adodb::pg::RolePrefix(base)).inUse;
-    if (!pris.isEmpty())
-        throw Refus{Issue::ComptesPris, pris.join(QStringLiteral(", "))};
+    return {Issue::Echec, r.detail};
 }
 
 class Source {
@@ -248,58 +228,24 @@ private:
 
 class SourceServeur : public Source {
 public:
-    explicit SourceServeur(const QString& adresse) : m_adresse(adresse) {}
-    ~SourceServeur() override { m_cnx.Close(); }
+    explicit SourceServeur(const QString& adresse) : m_cave(adresse) {}
 
     void Ouvre() override
     {
-        Connecte(m_cnx, m_adresse);
         try {
-            // Held against a step that needs the cellar alone; others may go on.
-            if (!adodb::pg::TryLockCellar(m_cnx, false))
-                throw Refus{Issue::EnUsage, {}};
-            const int version = adodb::pg::SchemaVersion(m_cnx);
-            if (version == 0)
-                throw Refus{Issue::SourceAbsente, {}};
-            // An older design is brought up to date by the program's opening.
-            if (version < adodb::pg::kSchemaVersion)
-                throw Refus{Issue::AOuvrirDabord, {}};
-            if (version != adodb::pg::kSchemaVersion)
-                throw Refus{Issue::PasUneCave,
-                            QStringLiteral("its schema is at version %1, this program's at %2")
-                                .arg(version)
-                                .arg(adodb::pg::kSchemaVersion)};
-            // Every table as of one moment, whatever others save meanwhile.
-            m_cnx.ExecuteScript(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
-        } catch (const adodb::pg::Error& e) {
-            throw RefusDeServeur(e, Issue::LectureRefusee);
+            m_cave.Open();
+        } catch (const adodb::CopyRefusal& r) {
+            throw RefusDe(r, Issue::LectureRefusee);
         }
     }
 
     void Lignes(const db::TableDef& t, const ParLigne& ligne) override
     {
-        const QString id = adodb::pg::ServerName(t.idColumn());
-        QStringList cols;
-        for (const QString& c : ColonnesServeur(t))
-            cols << Cite(c);
-        const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 > $1::bigint ORDER BY %3 LIMIT %4")
-                                .arg(cols.join(u','), Cite(adodb::pg::ServerName(t.name)), Cite(id))
-                                .arg(kPage);
-        const int colId = t.columnIndex(t.idColumn());
-        qint64 apres = std::numeric_limits<qint64>::min();
-        for (;;) {
-            const adodb::pg::Result page = m_cnx.Execute(sql, {apres});
-            for (const QVariantList& r : page.rows)
-                ligne(r);
-            if (int(page.rows.size()) < kPage)
-                break;
-            apres = page.rows.back().value(colId).toLongLong();
-        }
+        m_cave.Rows(t.name, Colonnes(t), t.idColumn(), ligne);
     }
 
 private:
-    QString m_adresse;
-    adodb::pg::Connection m_cnx;
+    adodb::CellarReader m_cave;
 };
 
 // The file's name is taken once the copy is complete, only when it is still free.
@@ -402,12 +348,12 @@ private:
     QString m_instruction;
 };
 
-// The user a server address logs in as: its own, else libpq's (the system's).
+// The user a server address logs in as: its own, else the system's.
 QString UtilisateurDe(const QString& adresse)
 {
-    const auto a = LitAdresseServeur(adresse);
-    if (a && !a->utilisateur.isEmpty())
-        return a->utilisateur;
+    const auto a = adodb::ReadServerAddress(adresse);
+    if (a && !a->user.isEmpty())
+        return a->user;
     const struct passwd* p = ::getpwuid(::geteuid());
     return p ? QString::fromLocal8Bit(p->pw_name) : QString();
 }
@@ -421,93 +367,48 @@ QString AdministrateurDe(const QString& adresse, const OptionsCopie& options)
 class CibleServeur : public Cible {
 public:
     CibleServeur(const QString& adresse, const OptionsCopie& options)
-        : m_adresse(adresse), m_administrateur(AdministrateurDe(adresse, options)),
-          m_motDePasse(options.motDePasse)
+        : m_cave(adresse, AdministrateurDe(adresse, options), options.motDePasse)
     {
-    }
-    ~CibleServeur() override
-    {
-        m_copie.reset();
-        try {
-            if (m_cnx.InTransaction())
-                m_cnx.Rollback();
-        } catch (...) {
-        }
-        m_cnx.Close();
     }
 
     void Ouvre() override
     {
-        Connecte(m_cnx, m_adresse);
+        std::vector<adodb::TableSpec> tables;
+        for (const db::TableDef* t : TablesDansLOrdre())
+            tables.push_back(t->catalogue());
         try {
-            if (!adodb::pg::TryLockCellar(m_cnx, true))
-                throw Refus{Issue::EnUsage, {}};
-            m_cnx.Begin();
-            // Checked in the transaction that writes: two copies cannot both find it empty.
-            VerifieBaseCible(m_cnx);
-            std::vector<adodb::TableSpec> tables;
-            for (const db::TableDef* t : TablesDansLOrdre())
-                tables.push_back(t->catalogue());
-            // The keys once the rows are in: checked then in one pass per key.
-            adodb::pg::CreateSchema(m_cnx, tables, {});
-            // The cellar's accounts before any row: a login without the rights
-            // to make them is refused before the copy begins. Only the
-            // cellar's roles may then connect to it.
-            adodb::pg::InstallRoles(m_cnx, m_administrateur, m_motDePasse);
-        } catch (const adodb::pg::Error& e) {
-            throw RefusDeServeur(e, Issue::CreationRefusee);
+            m_cave.Open(tables);
+        } catch (const adodb::CopyRefusal& r) {
+            throw RefusDe(r, Issue::CreationRefusee);
         }
     }
 
-    void Debut(const db::TableDef& t) override
-    {
-        m_copie =
-            std::make_unique<adodb::pg::CopyIn>(m_cnx, adodb::pg::ServerName(t.name), ColonnesServeur(t));
-    }
-    void Ligne(const QVariantList& valeurs) override { m_copie->Row(valeurs); }
-    void Fin() override
-    {
-        m_copie->Finish();
-        m_copie.reset();
-    }
+    void Debut(const db::TableDef& t) override { m_cave.Begin(t.name, Colonnes(t)); }
+    void Ligne(const QVariantList& valeurs) override { m_cave.Row(valeurs); }
+    void Fin() override { m_cave.End(); }
 
     void Termine(const QString&) override
     {
+        std::vector<adodb::ForeignKeySpec> cles;
         for (const db::KeyDef& k : db::keyDefs())
-            adodb::pg::AddKey(m_cnx, k.catalogue());
-        adodb::pg::SetIdentitiesPastLargest(m_cnx);
-        m_cnx.Commit();
-        // The planner's statistics at once: the server's own maintenance gathers
-        // them a while later, and until then the first reports are planned blind.
-        // The copy is whole already: a failure here costs only that.
-        try {
-            QStringList tables;
-            for (const db::TableDef* t : TablesDansLOrdre())
-                tables << Cite(adodb::pg::ServerName(t->name));
-            m_cnx.ExecuteScript(QStringLiteral("ANALYZE ") + tables.join(QStringLiteral(", ")));
-        } catch (const vb::Error&) {
-        }
-        adodb::pg::UnlockCellar(m_cnx, true);
+            cles.push_back(k.catalogue());
+        m_cave.Finish(cles);
     }
 
 private:
-    QString m_adresse;
-    QString m_administrateur;
-    QString m_motDePasse;
-    adodb::pg::Connection m_cnx;
-    std::unique_ptr<adodb::pg::CopyIn> m_copie;
+    adodb::CellarWriter m_cave;
 };
 
 std::unique_ptr<Source> SourceDe(const QString& lieu, const OptionsCopie& options)
 {
-    if (EstAdresseServeur(lieu))
+    if (!adodb::AddressHas(lieu, adodb::Feature::LocalFile))
         return std::make_unique<SourceServeur>(lieu);
     return std::make_unique<SourceFichier>(lieu, options.sourceOuverteIci);
 }
 
 std::unique_ptr<Cible> CibleDe(const QString& lieu, const OptionsCopie& options)
 {
-    if (EstAdresseServeur(lieu))
+    if (!adodb::AddressHas(lieu, adodb::Feature::LocalFile))
         return std::make_unique<CibleServeur>(lieu, options);
     return std::make_unique<CibleFichier>(lieu, options.remplace);
 }
@@ -570,11 +471,11 @@ QString Remplace(QString texte, const QStringList& valeurs)
 
 QString LieuAffiche(const QString& lieu)
 {
-    if (!EstAdresseServeur(lieu))
+    if (adodb::AddressHas(lieu, adodb::Feature::LocalFile))
         return lieu;
     // An address is shown as the program writes it, which drops a password.
-    if (LitAdresseServeur(lieu))
-        return NormaliseCave(lieu);
+    if (adodb::ReadServerAddress(lieu))
+        return adodb::NormalizeCellar(lieu);
     // One it cannot read: what stands where a password would is hidden.
     QString s = lieu;
     static const QRegularExpression motDePasse(QStringLiteral("^([a-z]+://[^:/@?]*):[^@/?]*@"),
@@ -612,37 +513,23 @@ const bool kSauvegardeServeur = [] {
 
 ResultatCopie VerifieCopie(const QString& de, const QString& vers, const OptionsCopie& options)
 {
-    if (de == vers || NormaliseCave(de) == NormaliseCave(vers))
+    if (de == vers || adodb::NormalizeCellar(de) == adodb::NormalizeCellar(vers))
         return Refuse(Issue::CibleExiste, {});
     try {
-        if (EstAdresseServeur(de)) {
-            adodb::pg::Connection cnx;
-            Connecte(cnx, de);
+        if (!adodb::AddressHas(de, adodb::Feature::LocalFile)) {
             try {
-                if (adodb::pg::SchemaVersion(cnx) == 0)
-                    return Refuse(Issue::SourceAbsente, {});
-            } catch (const adodb::pg::Error& e) {
-                throw RefusDeServeur(e, Issue::LectureRefusee);
+                adodb::CheckCellarToRead(de);
+            } catch (const adodb::CopyRefusal& r) {
+                throw RefusDe(r, Issue::LectureRefusee);
             }
         } else if (!QFileInfo(de).isFile()) {
             return Refuse(Issue::SourceAbsente, {});
         }
-        if (EstAdresseServeur(vers)) {
-            adodb::pg::Connection cnx;
-            Connecte(cnx, vers);
+        if (!adodb::AddressHas(vers, adodb::Feature::LocalFile)) {
             try {
-                VerifieBaseCible(cnx);
-                // The accounts made on trial, and undone: a login without the
-                // rights to make them is refused now.
-                cnx.Begin();
-                adodb::pg::InstallRoles(cnx, AdministrateurDe(vers, options), {});
-                cnx.Rollback();
-            } catch (const adodb::pg::Error& e) {
-                throw RefusDeServeur(e, Issue::CreationRefusee);
-            } catch (const vb::Error& e) {
-                if (e.number != vb::ErrDbPermission)
-                    throw;
-                throw Refus{Issue::CreationRefusee, e.description};
+                adodb::CheckCellarToWrite(vers, NomsDesTables(), AdministrateurDe(vers, options));
+            } catch (const adodb::CopyRefusal& r) {
+                throw RefusDe(r, Issue::CreationRefusee);
             }
         } else {
             const QFileInfo fi(vers);
@@ -666,13 +553,13 @@ ResultatCopie CopieCave(const QString& de, const QString& vers, const Progressio
                         const OptionsCopie& options)
 {
     ResultatCopie r;
-    if (de == vers || NormaliseCave(de) == NormaliseCave(vers))
+    if (de == vers || adodb::NormalizeCellar(de) == adodb::NormalizeCellar(vers))
         return Refuse(Issue::CibleExiste, {});
     // Which side a refused right belongs to.
     bool dansLaCible = false;
     // The end of a large table's copy, its indexes and ANALYZE outlast the
     // bound of one answer; the keepalives still tell a dead link.
-    const adodb::pg::WaitBounds longue(60 * 60 * 1000);
+    const adodb::LongWait longue(60 * 60 * 1000);
     try {
         std::unique_ptr<Source> source = SourceDe(de, options);
         std::unique_ptr<Cible> cible = CibleDe(vers, options);
@@ -701,11 +588,9 @@ ResultatCopie CopieCave(const QString& de, const QString& vers, const Progressio
     } catch (const Refus& refus) {
         return Refuse(refus.issue, refus.detail);
     } catch (const vb::Error& e) {
-        const auto* pg = dynamic_cast<const adodb::pg::Error*>(&e);
         if (e.number == vb::ErrDbPermission)
             return Refuse(dansLaCible ? Issue::CreationRefusee : Issue::LectureRefusee, e.description);
-        const bool occupee =
-            pg ? pg->kind == adodb::pg::ErrorKind::Busy : adodb::FaultOf(e) == adodb::Fault::Busy;
+        const bool occupee = adodb::RefusalOf(e).kind == adodb::CopyRefusal::Kind::InUse;
         return Refuse(occupee ? Issue::EnUsage : Issue::Echec, e.description);
     } catch (const std::exception& e) {
         return Refuse(Issue::Echec, QString::fromUtf8(e.what()));
@@ -732,7 +617,7 @@ QString TexteResultatCopie(const ResultatCopie& r, const QString& de, const QStr
     case Issue::Faite:
         return t("0100mes", {QString::number(r.tables), QString::number(r.lignes), source, cible});
     case Issue::SourceAbsente:
-        texte = t(EstAdresseServeur(de) ? "0111mes" : "0110mes", {source});
+        texte = t(!adodb::AddressHas(de, adodb::Feature::LocalFile) ? "0111mes" : "0110mes", {source});
         break;
     case Issue::PasUneCave:
         texte = t("0120mes", {source});
@@ -741,7 +626,7 @@ QString TexteResultatCopie(const ResultatCopie& r, const QString& de, const QStr
         texte = t("0130mes", {source});
         break;
     case Issue::CibleExiste:
-        texte = t(EstAdresseServeur(vers) ? "0140mes" : "0141mes", {cible});
+        texte = t(!adodb::AddressHas(vers, adodb::Feature::LocalFile) ? "0140mes" : "0141mes", {cible});
         break;
     case Issue::ComptesPris:
         texte = t("0145mes");
@@ -846,9 +731,8 @@ std::optional<QString> MotDePasseAdministrateur(const QString& nom)
 QString AdresseSansMotDePasse(const QStringList& lieux, const QStringList& demandees)
 {
     for (const QString& lieu : lieux)
-        if (EstAdresseServeur(lieu) && !demandees.contains(lieu) &&
-            adodb::pg::CheckLogin(lieu, adodb::pg::SessionPassword(lieu)).failure ==
-                adodb::pg::LoginFailure::PasswordNeeded)
+        if (!adodb::AddressHas(lieu, adodb::Feature::LocalFile) && !demandees.contains(lieu) &&
+            adodb::CheckLogin(lieu, adodb::SessionPassword(lieu)).failure == adodb::LoginFailure::PasswordNeeded)
             return lieu;
     return {};
 }
@@ -856,11 +740,11 @@ QString AdresseSansMotDePasse(const QStringList& lieux, const QStringList& deman
 // Why a copy waits for a server's password: where it may be given.
 QString SansMotDePasseServeur(const QString& adresse)
 {
-    AdresseServeur a = LitAdresseServeur(adresse).value_or(AdresseServeur{});
-    if (a.utilisateur.isEmpty())
-        a.utilisateur = UtilisateurDe(adresse);
+    adodb::ServerAddress a = adodb::ReadServerAddress(adresse).value_or(adodb::ServerAddress{});
+    if (a.user.isEmpty())
+        a.user = UtilisateurDe(adresse);
     return TexteCopie("0450mes",
-                      {a.utilisateur, LigneMotDePasse(a, TexteCopie("0460mes")), FichierMotsDePasse()});
+                      {a.user, adodb::PasswordLine(a, TexteCopie("0460mes")), adodb::PasswordFile()});
 }
 
 }  // namespace
@@ -893,14 +777,14 @@ int CopieEnLigneDeCommande(const QStringList& arguments)
         Erreur(TexteCopie("0200mes", {LieuAffiche(de), pourquoi, LieuAffiche(vers)}));
         return 1;
     };
-    if (!administrateur && EstAdresseServeur(vers))
+    if (!administrateur && !adodb::AddressHas(vers, adodb::Feature::LocalFile))
         options.administrateur = UtilisateurDe(vers);
     // A script gives the passwords on standard input, one a line: the first
     // administrator's first (a copy to a server), then the servers' as they
     // are asked.
     const bool terminal = ::isatty(STDIN_FILENO);
     std::optional<QString> ligneAdministrateur;
-    if (!terminal && EstAdresseServeur(vers))
+    if (!terminal && !adodb::AddressHas(vers, adodb::Feature::LocalFile))
         ligneAdministrateur = LitLigne();
 
     // What would refuse the copy is said before the first administrator's
@@ -921,13 +805,13 @@ int CopieEnLigneDeCommande(const QStringList& arguments)
                      : LitLigne();
         if (!motDePasse || motDePasse->isEmpty())
             return refuse(SansMotDePasseServeur(adresse));
-        adodb::pg::SetSessionPassword(adresse, *motDePasse);
+        adodb::SetSessionPassword(adresse, *motDePasse);
     }
     if (verifiee.issue != Issue::Faite) {
         Erreur(TexteResultatCopie(verifiee, de, vers, TexteCopieProgramme));
         return 1;
     }
-    if (EstAdresseServeur(vers)) {
+    if (!adodb::AddressHas(vers, adodb::Feature::LocalFile)) {
         const std::optional<QString> motDePasse =
             terminal ? MotDePasseAdministrateur(options.administrateur) : ligneAdministrateur;
         if (!motDePasse || motDePasse->isEmpty())
@@ -957,10 +841,8 @@ int CopieEnLigneDeCommande(const QStringList& arguments)
     QString fin = TexteCopie(
         "0420mes", {QString::number(r.tables), QString::number(r.lignes), LieuAffiche(de), LieuAffiche(vers),
                     vb::Format(double(horloge.elapsed()) / 1000.0, QStringLiteral("0.0"))});
-    if (const auto a = LitAdresseServeur(vers))
-        fin += u' ' + TexteCopie("0430mes",
-                                 {options.administrateur, adodb::pg::RoleName(adodb::pg::RolePrefix(a->base),
-                                                                              options.administrateur)});
+    if (adodb::ReadServerAddress(vers))
+        fin += u' ' + TexteCopie("0430mes", {options.administrateur, adodb::AccountLogin(vers, options.administrateur)});
     Ecrit(stdout, fin + u'\n');
     return 0;
 }

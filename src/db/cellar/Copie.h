@@ -1,6 +1,6 @@
 #pragma once
-// A cellar copied whole between a cellar file and a database on a PostgreSQL
-// server, either way (or file to file, server to server): every table of the
+// A cellar copied whole between a cellar file and a database on a server,
+// either way (or file to file, server to server): every table of the
 // program, every row with its id, values as they are stored. The copy is
 // complete or leaves nothing: a server database without the program's tables,
 // no file under the target's name.

@@ -51,7 +51,7 @@ void Ouvrir_Tables()
     gCliId = Setting_LitEntier(gSetting, QStringLiteral("Owner"), 1, 0, std::numeric_limits<int32_t>::max())
                  .value_or(1);
     // An older file brought up to date before any family reads it.
-    if (!EstAdresseServeur(gFicOuvert))
+    if (adodb::AddressHas(gFicOuvert, adodb::Feature::LocalFile))
         MetAJourFichier(gFicOuvert, gCliId == 0 ? 1 : gCliId);
     TypFou_Open();
     Fournisseur_Open();

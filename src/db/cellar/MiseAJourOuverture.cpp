@@ -8,7 +8,6 @@
 #include "db/cellar/Copie.h"
 #include "db/cellar/EtapesOuverture.h"
 #include "db/cellar/Upgrade.h"
-#include "platform/adodb/pg/CellarLock.h"
 
 using namespace ouverture;
 
@@ -63,11 +62,10 @@ bool SchemaServeurAJour(const QString& adresse, QString& cle, QString& lieu, QSt
         const int lue = VersionDesign(cnx);
         if (lue == db::kVersionDesign)
             return true;
-        adodb::pg::Connection& pg = *adodb::ServerConnectionOf(cnx.Driver());
         if (lue == 0) {
             // A copy into it still under way holds it alone: in use, not empty.
-            cle = adodb::pg::TryLockCellar(pg, false) ? QStringLiteral("MVadu19682mes")
-                                                      : QStringLiteral("MVadu1%1mes").arg(kTexteEnUsage);
+            cle = cnx.HoldCellar(false, false) ? QStringLiteral("MVadu19682mes")
+                                             : QStringLiteral("MVadu1%1mes").arg(kTexteEnUsage);
             return false;
         }
         if (lue > db::kVersionDesign) {
@@ -75,10 +73,10 @@ bool SchemaServeurAJour(const QString& adresse, QString& cle, QString& lieu, QSt
             version = QString::number(lue);
             return false;
         }
-        adodb::pg::LockCellar(pg, true);
+        cnx.HoldCellar(true, true);
         // Held alone: another program may have brought it up to date meanwhile.
         const ResultatMiseAJour r = MetAJourDesign(cnx, VersionDesign(cnx), {});
-        adodb::pg::UnlockCellar(pg, true);
+        cnx.ReleaseCellar(true);
         AvisApresOuverture() << r.avis;
     } catch (const vb::Error& e) {
         if (adodb::FaultOf(e) == adodb::Fault::Busy)

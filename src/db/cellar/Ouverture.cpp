@@ -134,7 +134,7 @@ void Ouvrir_Base()
     {
         Sablier sablier;
         const QString exemple = CheminBaseExemple();
-        const bool serveur = EstAdresseServeur(gFicPath);
+        const bool serveur = !adodb::AddressHas(gFicPath, adodb::Feature::LocalFile);
         if (serveur) {
             // No file to look at: the server checks what it holds.
         } else if (vb::Trim(gFicPath).isEmpty()) {

@@ -16,8 +16,6 @@
 #include "platform/adodb/Catalog.h"
 #include "platform/adodb/Connection.h"
 #include "platform/adodb/Engine.h"
-#include "platform/adodb/pg/Roles.h"
-#include "platform/adodb/pg/Schema.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Vb.h"
 
@@ -39,8 +37,6 @@ struct Etape {
     // Whether it would take something away from this cellar (rows unplaced,
     // paths dropped): a file is copied first.
     bool (*retire)(adodb::Connection& cnx) = nullptr;
-    // Only a server cellar's design had it.
-    bool serveur = false;
     QString (*applique)(adodb::Connection& cnx, const ContexteMiseAJour& ctx, QStringList& avis);
 };
 
@@ -292,60 +288,46 @@ bool CasesPartagees(adodb::Connection& cnx)
         .isValid();
 }
 
-// The server's own pieces, on the connection under the cellar's.
-adodb::pg::Connection& Serveur(adodb::Connection& cnx)
-{
-    adodb::pg::Connection* pg = adodb::ServerConnectionOf(cnx.Driver());
-    if (!pg)
-        throw vb::Error(vb::ErrDbUnspecified, QStringLiteral("Not a cellar on a server."), QStringLiteral("vadu"));
-    return *pg;
-}
-
+// The steps each engine makes its own way: a note where the engine made it.
 QString AvisDesChangements(adodb::Connection& cnx, const ContexteMiseAJour&, QStringList&)
 {
-    adodb::pg::InstallChangeNotices(Serveur(cnx));
-    return QStringLiteral("Every table tells its changes.");
+    return cnx.UpgradeDesign(adodb::DesignStep::ChangeNotices) ? QStringLiteral("Every table tells its changes.")
+                                                               : QString();
 }
 
 QString IndexDOrdre(adodb::Connection& cnx, const ContexteMiseAJour&, QStringList&)
 {
-    adodb::pg::InstallOrderIndexes(Serveur(cnx));
-    return QStringLiteral("The order indexes made.");
+    return cnx.UpgradeDesign(adodb::DesignStep::OrderIndexes) ? QStringLiteral("The order indexes made.")
+                                                              : QString();
 }
 
 QString ComptesVerifies(adodb::Connection& cnx, const ContexteMiseAJour&, QStringList&)
 {
-    adodb::pg::UpgradeRoles(Serveur(cnx));
-    return QStringLiteral("The accounts' functions check their caller.");
+    return cnx.UpgradeDesign(adodb::DesignStep::AccountChecks)
+               ? QStringLiteral("The accounts' functions check their caller.")
+               : QString();
 }
 
 // The steps, in order; the last one's version is db::kVersionDesign.
-static_assert(db::kVersionDesign == adodb::pg::kSchemaVersion, "one design version for both engines");
+static_assert(db::kVersionDesign == adodb::kDesignVersion, "one design version for both engines");
 const std::vector<Etape>& Etapes()
 {
     static const std::vector<Etape> e = {
         {1,
          {{"Sortie", "Dat1", EcartDesign::ColonneManquante}, {"Sortie", "Dat2", EcartDesign::ColonneManquante}},
          nullptr,
-         false,
          DatesDesSorties},
-        {2, {{"CruMet", "Cli_Id", EcartDesign::ColonneManquante}}, nullptr, false, ProprietairesDesAccords},
-        {3, {{"Cru", "Eff_Chk", EcartDesign::ColonneManquante}}, nullptr, false, VinsAEffacer},
-        {4, {{"Etiquet", "EtiImg", EcartDesign::AutreType}}, ImagesEnChemins, false, ImagesDesEtiquettes},
-        {5, {}, nullptr, false, LignesDesCasiers},
-        {6, {{"RDt", "CaseRDt", EcartDesign::IndexManquant}}, CasesPartagees, false, UneBouteilleParCase},
-        {7, {}, nullptr, true, AvisDesChangements},
-        {8, {}, nullptr, true, IndexDOrdre},
-        {9, {}, nullptr, true, ComptesVerifies},
+        {2, {{"CruMet", "Cli_Id", EcartDesign::ColonneManquante}}, nullptr, ProprietairesDesAccords},
+        {3, {{"Cru", "Eff_Chk", EcartDesign::ColonneManquante}}, nullptr, VinsAEffacer},
+        {4, {{"Etiquet", "EtiImg", EcartDesign::AutreType}}, ImagesEnChemins, ImagesDesEtiquettes},
+        {5, {}, nullptr, LignesDesCasiers},
+        {6, {{"RDt", "CaseRDt", EcartDesign::IndexManquant}}, CasesPartagees, UneBouteilleParCase},
+        {7, {}, nullptr, AvisDesChangements},
+        {8, {}, nullptr, IndexDOrdre},
+        {9, {}, nullptr, ComptesVerifies},
     };
     return e;
 }
-
-// Before versions were kept by both engines, a server cellar counted its own,
-// from 1 to 4: its 1 is this list's 6, and a server cellar has no version
-// below 6 in this one.
-constexpr int kNumerotationServeur = 4;
-constexpr int kEcartNumerotationServeur = 5;
 
 void EcritVersion(adodb::Connection& cnx, int version, const QString& note)
 {
@@ -373,10 +355,7 @@ int VersionDesign(adodb::Connection& cnx)
         SiPresent(cnx, QStringLiteral("SELECT max(version) FROM %1").arg(QLatin1String(db::kTableVersion)));
     if (!v.isValid())
         return 0;
-    const int version = v.toInt();
-    if (version > 0 && version <= kNumerotationServeur && adodb::IsServerAddress(cnx.File()))
-        return version + kEcartNumerotationServeur;
-    return version;
+    return cnx.DesignVersion(v.toInt());
 }
 
 bool EcartPermis(int version, const QString& table, const QString& colonne, EcartDesign ecart)
@@ -395,13 +374,13 @@ bool EcartPermis(int version, const QString& table, const QString& colonne, Ecar
 ResultatMiseAJour MetAJourDesign(adodb::Connection& cnx, int depuis, const ContexteMiseAJour& contexte)
 {
     ResultatMiseAJour r;
-    const bool serveur = adodb::IsServerAddress(cnx.File());
+    const bool fichier = cnx.Has(adodb::Feature::LocalFile);
     // A file one of whose steps takes something away is copied before any step:
     // a copy that cannot be made leaves it as it was.
-    bool copie = serveur;
+    bool copie = false;
     for (const Etape& e : Etapes())
-        copie = copie || (e.version > depuis && e.retire && e.retire(cnx));
-    if (copie && !serveur && (!contexte.copieSecurite || !contexte.copieSecurite())) {
+        copie = copie || (fichier && e.version > depuis && e.retire && e.retire(cnx));
+    if (copie && (!contexte.copieSecurite || !contexte.copieSecurite())) {
         r.fait = false;
         r.cle = QStringLiteral("MVadu19683mes");
         return r;
@@ -412,7 +391,7 @@ ResultatMiseAJour MetAJourDesign(adodb::Connection& cnx, int depuis, const Conte
         QStringList avis;
         cnx.BeginTrans();
         try {
-            const QString note = e.serveur && !serveur ? QString() : e.applique(cnx, contexte, avis);
+            const QString note = e.applique(cnx, contexte, avis);
             EcritVersion(cnx, e.version, note);
             if (gAutourEtape)
                 gAutourEtape(e.version, false);

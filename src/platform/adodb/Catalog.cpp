@@ -6,8 +6,7 @@
 
 #include "platform/adodb/Collation.h"
 #include "platform/adodb/Connection.h"
-#include "platform/adodb/pg/Connection.h"
-#include "platform/adodb/pg/Schema.h"
+#include "platform/adodb/SchemaWork.h"
 #include "platform/vb/Error.h"
 
 // Layout choices:
@@ -21,8 +20,8 @@
 //   otherwise scan the whole child table for every parent row.
 // - Links of a front database are rows of kind 'LINK' in its metadata table; the data
 //   file is attached under kLinkSchema.
-// - A cellar on a server is made and read through pg/Schema.h, from the same
-//   descriptions; it has no links.
+// - A cellar on a server is made and read by its engine's work (CatalogServer.cpp),
+//   from the same descriptions; it has no links.
 
 namespace adodb {
 
@@ -303,6 +302,21 @@ std::vector<KeyRow> keyRows(Connection& c, const QString& schema, const QString&
 
 }  // namespace
 
+namespace catalog {
+void raise(long number, const QString& description)
+{
+    raiseCatalog(number, description);
+}
+QString quoted(const QString& id)
+{
+    return q(id);
+}
+bool sameName(const QString& a, const QString& b)
+{
+    return adodb::sameName(a, b);
+}
+}  // namespace catalog
+
 void Catalog::SetActiveConnection(Connection* cnx, const QString& schema)
 {
     m_cnx = cnx;
@@ -325,30 +339,6 @@ Connection& bound(Connection* c)
     if (!c || !c->IsOpen())
         raiseCatalog(vb::ErrDbUnspecified, QStringLiteral("The catalog is not bound to an open connection."));
     return *c;
-}
-
-// The server's connection of a cellar on a server; nullptr for a file.
-pg::Connection* server(Connection& c)
-{
-    return ServerConnectionOf(c.Driver());
-}
-
-bool serverHas(pg::Connection& s, const QString& table)
-{
-    const QStringList tables = pg::Tables(s);
-    return std::any_of(tables.cbegin(), tables.cend(), [&](const QString& t) { return sameName(t, table); });
-}
-
-void serverTableOrRaise(pg::Connection& s, const QString& table)
-{
-    if (!serverHas(s, table))
-        raiseCatalog(vb::ErrDbNoTable, QStringLiteral("Cannot find table '%1'.").arg(table));
-}
-
-bool serverHasColumn(pg::Connection& s, const QString& table, const QString& column)
-{
-    const auto cols = pg::Columns(s, table);
-    return std::any_of(cols.cbegin(), cols.cend(), [&](const ColumnSpec& c) { return sameName(c.name, column); });
 }
 
 bool isLink(Connection& c, const QString& table)
@@ -523,325 +513,333 @@ void rebuildWithKey(Connection& c, const QString& schema, const QString& table, 
 
 }  // namespace
 
+namespace {
+
+// The names of the front database's linked tables.
+QStringList fileLinks(Connection& c)
+{
+    QStringList names;
+    if (!hasMeta(c, QStringLiteral("main")))
+        return names;
+    for (const auto& r :
+         c.Query(QStringLiteral("SELECT Name FROM main.%1 WHERE Kind = 'LINK' ORDER BY Name").arg(q(meta()))))
+        names << r[0].toString();
+    return names;
+}
+
+class FileSchema final : public SchemaWork {
+public:
+    void AppendTable(Connection& c, const QString& home, const TableSpec& table) override
+    {
+        if (table.name.isEmpty() || table.columns.empty())
+            raiseCatalog(vb::ErrDbSyntax, QStringLiteral("A table needs a name and columns."));
+        if (!storedTable(c, home, table.name).isEmpty() || isSystemName(table.name))
+            raiseCatalog(vb::ErrDbSyntax, QStringLiteral("Table '%1' already exists.").arg(table.name));
+        QStringList cols;
+        int autoCount = 0;
+        for (const ColumnSpec& col : table.columns) {
+            cols << declaration(col);
+            autoCount += col.autoIncrement ? 1 : 0;
+        }
+        if (autoCount > 1)
+            raiseCatalog(vb::ErrDbSyntax,
+                  QStringLiteral("Table '%1' has more than one AutoIncrement column.").arg(table.name));
+        Savepoint sp(c);
+        c.Execute(QStringLiteral("CREATE TABLE %1.%2 (%3)")
+                      .arg(q(home), q(table.name), cols.join(QLatin1String(", "))));
+        for (const IndexSpec& index : table.indexes)
+            createIndex(c, home, table.name, index);
+        sp.commit();
+    }
+
+    void AppendIndex(Connection& c, const QString& home, const QString& table, const IndexSpec& index) override
+    {
+        const auto [schema, name] = resolveOrRaise(c, home, table);
+        Savepoint sp(c);
+        createIndex(c, schema, name, index);
+        sp.commit();
+    }
+
+    void AppendKey(Connection& c, const QString& home, const ForeignKeySpec& key) override
+    {
+        const auto [schema, child] = resolveOrRaise(c, home, key.table);
+        const QString parent = storedTable(c, schema, key.relatedTable);
+        if (parent.isEmpty())
+            raiseCatalog(vb::ErrDbNoTable, QStringLiteral("Cannot find table '%1'.").arg(key.relatedTable));
+        if (key.name.isEmpty())
+            raiseCatalog(vb::ErrDbSyntax, QStringLiteral("A key needs a name."));
+        if (!hasColumn(c, schema, child, key.column))
+            raiseCatalog(vb::ErrDbSyntax,
+                  QStringLiteral("Cannot find column '%1' in table '%2'.").arg(key.column, child));
+        if (!hasColumn(c, schema, parent, key.relatedColumn))
+            raiseCatalog(vb::ErrDbSyntax,
+                  QStringLiteral("Cannot find column '%1' in table '%2'.").arg(key.relatedColumn, parent));
+        if (!isUniqueColumn(c, schema, parent, key.relatedColumn))
+            raiseCatalog(vb::ErrDbSyntax,
+                  QStringLiteral("No unique index found for the referenced field '%1' of table '%2'.")
+                      .arg(key.relatedColumn, parent));
+        for (const KeyRow& k : keyRows(c, schema, child))
+            if (sameName(k.name, key.name))
+                raiseCatalog(vb::ErrDbSyntax,
+                      QStringLiteral("Key '%1' already exists on table '%2'.").arg(key.name, child));
+        const bool needIndex = !indexLeadsWith(c, schema, child, key.column);
+        if (needIndex &&
+            c.Scalar(
+                 QStringLiteral("SELECT 1 FROM %1.sqlite_schema WHERE name = ? COLLATE NOCASE").arg(q(schema)),
+                 {key.name})
+                .isValid())
+            raiseCatalog(vb::ErrDbSyntax, QStringLiteral("Name '%1' is already in use.").arg(key.name));
+
+        const QString constraint =
+            QStringLiteral("CONSTRAINT %1 FOREIGN KEY (%2) REFERENCES %3 (%4) ON UPDATE %5 ON DELETE %6")
+                .arg(q(key.name), q(key.column), q(parent), q(key.relatedColumn),
+                     key.cascadeUpdate ? QStringLiteral("CASCADE") : QStringLiteral("NO ACTION"),
+                     key.cascadeDelete ? QStringLiteral("CASCADE") : QStringLiteral("NO ACTION"));
+        const QString supportIndex = needIndex ? QStringLiteral("CREATE INDEX %1.%2 ON %3 (%4)")
+                                                     .arg(q(schema), q(key.name), q(child), q(key.column))
+                                               : QString();
+        rebuildWithKey(c, schema, child, constraint, supportIndex);
+    }
+
+    void DropTable(Connection& c, const QString& home, const QString& table) override
+    {
+        const QString local = storedTable(c, home, table);
+        if (local.isEmpty() && sameName(home, QStringLiteral("main")) && isLink(c, table)) {
+            c.Execute(QStringLiteral("DELETE FROM main.%1 WHERE Kind = 'LINK' AND Name = ?").arg(q(meta())),
+                      {table});
+            return;
+        }
+        if (local.isEmpty() || isSystemName(local))
+            raiseCatalog(vb::ErrDbNoTable, QStringLiteral("Cannot find table '%1'.").arg(table));
+        // The engine would empty the table first and so cascade into every child: refuse, as Jet does.
+        for (const QString& other : Tables(c, home)) {
+            if (sameName(other, local) || storedTable(c, home, other).isEmpty())
+                continue;
+            for (const KeyRow& k : keyRows(c, home, other))
+                if (sameName(k.related, local))
+                    raiseCatalog(vb::ErrDbIntegrity,
+                          QStringLiteral("Table '%1' is part of a relationship (key '%2').").arg(local, k.name));
+        }
+        Savepoint sp(c);
+        c.Execute(QStringLiteral("DROP TABLE %1.%2").arg(q(home), q(local)));
+        if (hasMeta(c, home))
+            c.Execute(QStringLiteral("DELETE FROM %1.%2 WHERE Kind = 'PK' AND TableName = ?")
+                          .arg(q(home), q(meta())),
+                      {local});
+        sp.commit();
+    }
+
+    void AppendColumn(Connection& c, const QString& home, const QString& table, const ColumnSpec& column) override
+    {
+        const auto [schema, name] = resolveOrRaise(c, home, table);
+        if (column.autoIncrement)
+            raiseCatalog(vb::ErrDbSyntax,
+                  QStringLiteral("An AutoIncrement column cannot be added to table '%1'.").arg(name));
+        if (hasColumn(c, schema, name, column.name))
+            raiseCatalog(vb::ErrDbSyntax,
+                  QStringLiteral("Column '%1' already exists in table '%2'.").arg(column.name, name));
+        QString decl = declaration(column);
+        if (!column.nullable)  // rows already there need a value
+            decl += QLatin1String(" DEFAULT ") + AddedColumnDefault(column, QLatin1String("X''"));
+        c.Execute(QStringLiteral("ALTER TABLE %1.%2 ADD COLUMN %3").arg(q(schema), q(name), decl));
+    }
+
+    void DropColumn(Connection& c, const QString& home, const QString& table, const QString& column) override
+    {
+        const auto [schema, name] = resolveOrRaise(c, home, table);
+        if (!hasColumn(c, schema, name, column))
+            raiseCatalog(vb::ErrDbSyntax, QStringLiteral("Cannot find column '%1' in table '%2'.").arg(column, name));
+        c.Execute(QStringLiteral("ALTER TABLE %1.%2 DROP COLUMN %3").arg(q(schema), q(name), q(column)));
+    }
+
+    bool HasTable(Connection& c, const QString& home, const QString& table) override
+    {
+        if (isSystemName(table))
+            return false;
+        if (!storedTable(c, home, table).isEmpty())
+            return true;
+        return sameName(home, QStringLiteral("main")) && isLink(c, table);
+    }
+
+    QStringList Tables(Connection& c, const QString& home) override
+    {
+        QStringList names;
+        for (const auto& r :
+             c.Query(QStringLiteral("SELECT name FROM %1.sqlite_schema WHERE type = 'table' ORDER BY rowid")
+                         .arg(q(home))))
+            if (!isSystemName(r[0].toString()))
+                names << r[0].toString();
+        if (sameName(home, QStringLiteral("main")))
+            for (const QString& link : fileLinks(c))
+                if (std::none_of(names.cbegin(), names.cend(),
+                                 [&](const QString& n) { return sameName(n, link); }))
+                    names << link;
+        std::sort(names.begin(), names.end(),
+                  [](const QString& a, const QString& b) { return jetCompare(a, b) < 0; });
+        return names;
+    }
+
+    std::vector<ColumnSpec> Columns(Connection& c, const QString& home, const QString& table) override
+    {
+        const auto [schema, name] = resolve(c, home, table);
+        std::vector<ColumnSpec> cols;
+        if (schema.isEmpty())
+            return cols;
+        const auto rows = c.Query(
+            QStringLiteral("SELECT name, type, \"notnull\", pk FROM pragma_table_info(?, ?) ORDER BY cid"),
+            {name, schema});
+        int pkCount = 0;
+        for (const auto& r : rows)
+            pkCount += r[3].toInt() > 0 ? 1 : 0;
+        for (const auto& r : rows) {
+            ColumnSpec col;
+            col.name = r[0].toString();
+            typeOf(r[1].toString(), col);
+            const bool pk = r[3].toInt() > 0;
+            col.autoIncrement =
+                pk && pkCount == 1 && r[1].toString().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
+            col.nullable = r[2].toInt() == 0 && !col.autoIncrement;
+            cols.push_back(col);
+        }
+        return cols;
+    }
+
+    std::vector<IndexSpec> Indexes(Connection& c, const QString& home, const QString& table) override
+    {
+        const auto [schema, name] = resolve(c, home, table);
+        std::vector<IndexSpec> list;
+        if (schema.isEmpty())
+            return list;
+        const QString primary = primaryIndexOf(c, schema, name);
+        const auto keys = keyRows(c, schema, name);
+        const auto rows =
+            c.Query(QStringLiteral("SELECT name FROM %1.sqlite_schema WHERE type = 'index' AND tbl_name = ? "
+                                   "AND sql IS NOT NULL ORDER BY rowid")
+                        .arg(q(schema)),
+                    {name});
+        for (const auto& r : rows) {
+            IndexSpec ix;
+            ix.name = r[0].toString();
+            if (std::any_of(keys.cbegin(), keys.cend(),
+                            [&](const KeyRow& k) { return sameName(k.name, ix.name); }))
+                continue;  // the index behind a key
+            ix.unique = c.Scalar(QStringLiteral("SELECT \"unique\" FROM pragma_index_list(?, ?) WHERE name = ?"),
+                                 {name, schema, ix.name})
+                            .toInt() != 0;
+            ix.primaryKey = sameName(ix.name, primary);
+            for (const auto& col :
+                 c.Query(QStringLiteral("SELECT name FROM pragma_index_info(?, ?) ORDER BY seqno"),
+                         {ix.name, schema}))
+                ix.columns << col[0].toString();
+            list.push_back(ix);
+        }
+        return list;
+    }
+
+    std::vector<ForeignKeySpec> Keys(Connection& c, const QString& home, const QString& table) override
+    {
+        const auto [schema, name] = resolve(c, home, table);
+        std::vector<ForeignKeySpec> list;
+        if (schema.isEmpty())
+            return list;
+        for (const KeyRow& k : keyRows(c, schema, name)) {
+            ForeignKeySpec f;
+            f.name = k.name;
+            f.table = name;
+            f.column = k.column;
+            f.relatedTable = k.related;
+            f.relatedColumn = k.relatedColumn;
+            f.cascadeUpdate = k.cascadeUpdate;
+            f.cascadeDelete = k.cascadeDelete;
+            list.push_back(f);
+        }
+        return list;
+    }
+
+    QString TableType(Connection& c, const QString& home, const QString& table) override
+    {
+        if (isSystemName(table))
+            return {};
+        if (!storedTable(c, home, table).isEmpty())
+            return QStringLiteral("TABLE");
+        if (sameName(home, QStringLiteral("main")) && isLink(c, table))
+            return QStringLiteral("LINK");
+        return {};
+    }
+};
+
+}  // namespace
+
+SchemaWork& FileSchemaWork()
+{
+    static FileSchema work;
+    return work;
+}
+
 void Catalog::AppendTable(const TableSpec& table)
 {
     Connection& c = bound(m_cnx);
-    if (pg::Connection* srv = server(c)) {
-        if (table.name.isEmpty() || table.columns.empty())
-            raiseCatalog(vb::ErrDbSyntax, QStringLiteral("A table needs a name and columns."));
-        if (serverHas(*srv, table.name))
-            raiseCatalog(vb::ErrDbSyntax, QStringLiteral("Table '%1' already exists.").arg(table.name));
-        if (std::count_if(table.columns.cbegin(), table.columns.cend(),
-                          [](const ColumnSpec& col) { return col.autoIncrement; }) > 1)
-            raiseCatalog(vb::ErrDbSyntax,
-                  QStringLiteral("Table '%1' has more than one AutoIncrement column.").arg(table.name));
-        pg::CreateTable(*srv, table);
-        return;
-    }
-    if (table.name.isEmpty() || table.columns.empty())
-        raiseCatalog(vb::ErrDbSyntax, QStringLiteral("A table needs a name and columns."));
-    if (!storedTable(c, m_schema, table.name).isEmpty() || isSystemName(table.name))
-        raiseCatalog(vb::ErrDbSyntax, QStringLiteral("Table '%1' already exists.").arg(table.name));
-    QStringList cols;
-    int autoCount = 0;
-    for (const ColumnSpec& col : table.columns) {
-        cols << declaration(col);
-        autoCount += col.autoIncrement ? 1 : 0;
-    }
-    if (autoCount > 1)
-        raiseCatalog(vb::ErrDbSyntax,
-              QStringLiteral("Table '%1' has more than one AutoIncrement column.").arg(table.name));
-    Savepoint sp(c);
-    c.Execute(QStringLiteral("CREATE TABLE %1.%2 (%3)")
-                  .arg(q(m_schema), q(table.name), cols.join(QLatin1String(", "))));
-    for (const IndexSpec& index : table.indexes)
-        createIndex(c, m_schema, table.name, index);
-    sp.commit();
+    c.Driver().CatalogWork().AppendTable(c, m_schema, table);
 }
 
 void Catalog::AppendIndex(const QString& table, const IndexSpec& index)
 {
     Connection& c = bound(m_cnx);
-    if (pg::Connection* srv = server(c)) {
-        serverTableOrRaise(*srv, table);
-        if (index.name.isEmpty() || index.columns.isEmpty())
-            raiseCatalog(vb::ErrDbSyntax, QStringLiteral("An index of '%1' has no name or no column.").arg(table));
-        const auto indexes = pg::Indexes(*srv, table);
-        if (index.primaryKey &&
-            std::any_of(indexes.cbegin(), indexes.cend(), [](const IndexSpec& i) { return i.primaryKey; }))
-            raiseCatalog(vb::ErrDbIntegrity, QStringLiteral("Table '%1' already has a primary key.").arg(table));
-        pg::AddIndex(*srv, table, index);
-        return;
-    }
-    const auto [schema, name] = resolveOrRaise(c, m_schema, table);
-    Savepoint sp(c);
-    createIndex(c, schema, name, index);
-    sp.commit();
+    c.Driver().CatalogWork().AppendIndex(c, m_schema, table, index);
 }
 
 void Catalog::AppendKey(const ForeignKeySpec& key)
 {
     Connection& c = bound(m_cnx);
-    if (pg::Connection* srv = server(c)) {
-        serverTableOrRaise(*srv, key.table);
-        serverTableOrRaise(*srv, key.relatedTable);
-        if (key.name.isEmpty())
-            raiseCatalog(vb::ErrDbSyntax, QStringLiteral("A key needs a name."));
-        for (const ForeignKeySpec& k : pg::Keys(*srv, key.table))
-            if (sameName(k.name, key.name))
-                raiseCatalog(vb::ErrDbSyntax,
-                      QStringLiteral("Key '%1' already exists on table '%2'.").arg(key.name, key.table));
-        pg::AddKey(*srv, key);
-        return;
-    }
-    const auto [schema, child] = resolveOrRaise(c, m_schema, key.table);
-    const QString parent = storedTable(c, schema, key.relatedTable);
-    if (parent.isEmpty())
-        raiseCatalog(vb::ErrDbNoTable, QStringLiteral("Cannot find table '%1'.").arg(key.relatedTable));
-    if (key.name.isEmpty())
-        raiseCatalog(vb::ErrDbSyntax, QStringLiteral("A key needs a name."));
-    if (!hasColumn(c, schema, child, key.column))
-        raiseCatalog(vb::ErrDbSyntax,
-              QStringLiteral("Cannot find column '%1' in table '%2'.").arg(key.column, child));
-    if (!hasColumn(c, schema, parent, key.relatedColumn))
-        raiseCatalog(vb::ErrDbSyntax,
-              QStringLiteral("Cannot find column '%1' in table '%2'.").arg(key.relatedColumn, parent));
-    if (!isUniqueColumn(c, schema, parent, key.relatedColumn))
-        raiseCatalog(vb::ErrDbSyntax,
-              QStringLiteral("No unique index found for the referenced field '%1' of table '%2'.")
-                  .arg(key.relatedColumn, parent));
-    for (const KeyRow& k : keyRows(c, schema, child))
-        if (sameName(k.name, key.name))
-            raiseCatalog(vb::ErrDbSyntax,
-                  QStringLiteral("Key '%1' already exists on table '%2'.").arg(key.name, child));
-    const bool needIndex = !indexLeadsWith(c, schema, child, key.column);
-    if (needIndex &&
-        c.Scalar(
-             QStringLiteral("SELECT 1 FROM %1.sqlite_schema WHERE name = ? COLLATE NOCASE").arg(q(schema)),
-             {key.name})
-            .isValid())
-        raiseCatalog(vb::ErrDbSyntax, QStringLiteral("Name '%1' is already in use.").arg(key.name));
-
-    const QString constraint =
-        QStringLiteral("CONSTRAINT %1 FOREIGN KEY (%2) REFERENCES %3 (%4) ON UPDATE %5 ON DELETE %6")
-            .arg(q(key.name), q(key.column), q(parent), q(key.relatedColumn),
-                 key.cascadeUpdate ? QStringLiteral("CASCADE") : QStringLiteral("NO ACTION"),
-                 key.cascadeDelete ? QStringLiteral("CASCADE") : QStringLiteral("NO ACTION"));
-    const QString supportIndex = needIndex ? QStringLiteral("CREATE INDEX %1.%2 ON %3 (%4)")
-                                                 .arg(q(schema), q(key.name), q(child), q(key.column))
-                                           : QString();
-    rebuildWithKey(c, schema, child, constraint, supportIndex);
+    c.Driver().CatalogWork().AppendKey(c, m_schema, key);
 }
 
 void Catalog::DropTable(const QString& table)
 {
     Connection& c = bound(m_cnx);
-    if (pg::Connection* srv = server(c)) {
-        serverTableOrRaise(*srv, table);
-        // Refused while another table refers to it, as in a data file.
-        for (const QString& other : pg::Tables(*srv))
-            if (!sameName(other, table))
-                for (const ForeignKeySpec& k : pg::Keys(*srv, other))
-                    if (sameName(k.relatedTable, table))
-                        raiseCatalog(vb::ErrDbIntegrity,
-                              QStringLiteral("Table '%1' is part of a relationship (key '%2').").arg(table, k.name));
-        srv->ExecuteScript(QStringLiteral("DROP TABLE %1").arg(q(pg::ServerName(table))));
-        return;
-    }
-    const QString local = storedTable(c, m_schema, table);
-    if (local.isEmpty() && sameName(m_schema, QStringLiteral("main")) && isLink(c, table)) {
-        c.Execute(QStringLiteral("DELETE FROM main.%1 WHERE Kind = 'LINK' AND Name = ?").arg(q(meta())),
-                  {table});
-        return;
-    }
-    if (local.isEmpty() || isSystemName(local))
-        raiseCatalog(vb::ErrDbNoTable, QStringLiteral("Cannot find table '%1'.").arg(table));
-    // The engine would empty the table first and so cascade into every child: refuse, as Jet does.
-    for (const QString& other : Tables()) {
-        if (sameName(other, local) || storedTable(c, m_schema, other).isEmpty())
-            continue;
-        for (const KeyRow& k : keyRows(c, m_schema, other))
-            if (sameName(k.related, local))
-                raiseCatalog(vb::ErrDbIntegrity,
-                      QStringLiteral("Table '%1' is part of a relationship (key '%2').").arg(local, k.name));
-    }
-    Savepoint sp(c);
-    c.Execute(QStringLiteral("DROP TABLE %1.%2").arg(q(m_schema), q(local)));
-    if (hasMeta(c, m_schema))
-        c.Execute(QStringLiteral("DELETE FROM %1.%2 WHERE Kind = 'PK' AND TableName = ?")
-                      .arg(q(m_schema), q(meta())),
-                  {local});
-    sp.commit();
+    c.Driver().CatalogWork().DropTable(c, m_schema, table);
 }
 
 void Catalog::AppendColumn(const QString& table, const ColumnSpec& column)
 {
     Connection& c = bound(m_cnx);
-    if (pg::Connection* srv = server(c)) {
-        serverTableOrRaise(*srv, table);
-        if (serverHasColumn(*srv, table, column.name))
-            raiseCatalog(vb::ErrDbSyntax,
-                  QStringLiteral("Column '%1' already exists in table '%2'.").arg(column.name, table));
-        pg::AddColumn(*srv, table, column);
-        return;
-    }
-    const auto [schema, name] = resolveOrRaise(c, m_schema, table);
-    if (column.autoIncrement)
-        raiseCatalog(vb::ErrDbSyntax,
-              QStringLiteral("An AutoIncrement column cannot be added to table '%1'.").arg(name));
-    if (hasColumn(c, schema, name, column.name))
-        raiseCatalog(vb::ErrDbSyntax,
-              QStringLiteral("Column '%1' already exists in table '%2'.").arg(column.name, name));
-    QString decl = declaration(column);
-    if (!column.nullable)  // rows already there need a value
-        decl += QLatin1String(" DEFAULT ") + AddedColumnDefault(column, QLatin1String("X''"));
-    c.Execute(QStringLiteral("ALTER TABLE %1.%2 ADD COLUMN %3").arg(q(schema), q(name), decl));
+    c.Driver().CatalogWork().AppendColumn(c, m_schema, table, column);
 }
 
 void Catalog::DropColumn(const QString& table, const QString& column)
 {
     Connection& c = bound(m_cnx);
-    if (pg::Connection* srv = server(c)) {
-        serverTableOrRaise(*srv, table);
-        if (!serverHasColumn(*srv, table, column))
-            raiseCatalog(vb::ErrDbSyntax, QStringLiteral("Cannot find column '%1' in table '%2'.").arg(column, table));
-        // An indexed column stays, as in a data file (the server would drop its index with it).
-        for (const IndexSpec& ix : pg::Indexes(*srv, table))
-            for (const QString& col : ix.columns)
-                if (sameName(col, column))
-                    raiseCatalog(vb::ErrDbSyntax,
-                          QStringLiteral("Column '%1' is used by index '%2'.").arg(column, ix.name));
-        srv->ExecuteScript(
-            QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(q(pg::ServerName(table)), q(pg::ServerName(column))));
-        return;
-    }
-    const auto [schema, name] = resolveOrRaise(c, m_schema, table);
-    if (!hasColumn(c, schema, name, column))
-        raiseCatalog(vb::ErrDbSyntax, QStringLiteral("Cannot find column '%1' in table '%2'.").arg(column, name));
-    c.Execute(QStringLiteral("ALTER TABLE %1.%2 DROP COLUMN %3").arg(q(schema), q(name), q(column)));
+    c.Driver().CatalogWork().DropColumn(c, m_schema, table, column);
 }
 
 bool Catalog::HasTable(const QString& table) const
 {
     Connection& c = bound(m_cnx);
-    if (pg::Connection* srv = server(c))
-        return serverHas(*srv, table);
-    if (isSystemName(table))
-        return false;
-    if (!storedTable(c, m_schema, table).isEmpty())
-        return true;
-    return sameName(m_schema, QStringLiteral("main")) && isLink(c, table);
+    return c.Driver().CatalogWork().HasTable(c, m_schema, table);
 }
 
 QStringList Catalog::Tables() const
 {
     Connection& c = bound(m_cnx);
-    if (pg::Connection* srv = server(c)) {
-        QStringList names = pg::Tables(*srv);
-        std::sort(names.begin(), names.end(),
-                  [](const QString& a, const QString& b) { return jetCompare(a, b) < 0; });
-        return names;
-    }
-    QStringList names;
-    for (const auto& r :
-         c.Query(QStringLiteral("SELECT name FROM %1.sqlite_schema WHERE type = 'table' ORDER BY rowid")
-                     .arg(q(m_schema))))
-        if (!isSystemName(r[0].toString()))
-            names << r[0].toString();
-    if (sameName(m_schema, QStringLiteral("main")))
-        for (const QString& link : Links())
-            if (std::none_of(names.cbegin(), names.cend(),
-                             [&](const QString& n) { return sameName(n, link); }))
-                names << link;
-    std::sort(names.begin(), names.end(),
-              [](const QString& a, const QString& b) { return jetCompare(a, b) < 0; });
-    return names;
+    return c.Driver().CatalogWork().Tables(c, m_schema);
 }
 
 std::vector<ColumnSpec> Catalog::Columns(const QString& table) const
 {
     Connection& c = bound(m_cnx);
-    if (pg::Connection* srv = server(c))
-        return pg::Columns(*srv, table);
-    const auto [schema, name] = resolve(c, m_schema, table);
-    std::vector<ColumnSpec> cols;
-    if (schema.isEmpty())
-        return cols;
-    const auto rows = c.Query(
-        QStringLiteral("SELECT name, type, \"notnull\", pk FROM pragma_table_info(?, ?) ORDER BY cid"),
-        {name, schema});
-    int pkCount = 0;
-    for (const auto& r : rows)
-        pkCount += r[3].toInt() > 0 ? 1 : 0;
-    for (const auto& r : rows) {
-        ColumnSpec col;
-        col.name = r[0].toString();
-        typeOf(r[1].toString(), col);
-        const bool pk = r[3].toInt() > 0;
-        col.autoIncrement =
-            pk && pkCount == 1 && r[1].toString().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
-        col.nullable = r[2].toInt() == 0 && !col.autoIncrement;
-        cols.push_back(col);
-    }
-    return cols;
+    return c.Driver().CatalogWork().Columns(c, m_schema, table);
 }
 
 std::vector<IndexSpec> Catalog::Indexes(const QString& table) const
 {
     Connection& c = bound(m_cnx);
-    if (pg::Connection* srv = server(c))
-        return pg::Indexes(*srv, table);
-    const auto [schema, name] = resolve(c, m_schema, table);
-    std::vector<IndexSpec> list;
-    if (schema.isEmpty())
-        return list;
-    const QString primary = primaryIndexOf(c, schema, name);
-    const auto keys = keyRows(c, schema, name);
-    const auto rows =
-        c.Query(QStringLiteral("SELECT name FROM %1.sqlite_schema WHERE type = 'index' AND tbl_name = ? "
-                               "AND sql IS NOT NULL ORDER BY rowid")
-                    .arg(q(schema)),
-                {name});
-    for (const auto& r : rows) {
-        IndexSpec ix;
-        ix.name = r[0].toString();
-        if (std::any_of(keys.cbegin(), keys.cend(),
-                        [&](const KeyRow& k) { return sameName(k.name, ix.name); }))
-            continue;  // the index behind a key
-        ix.unique = c.Scalar(QStringLiteral("SELECT \"unique\" FROM pragma_index_list(?, ?) WHERE name = ?"),
-                             {name, schema, ix.name})
-                        .toInt() != 0;
-        ix.primaryKey = sameName(ix.name, primary);
-        for (const auto& col :
-             c.Query(QStringLiteral("SELECT name FROM pragma_index_info(?, ?) ORDER BY seqno"),
-                     {ix.name, schema}))
-            ix.columns << col[0].toString();
-        list.push_back(ix);
-    }
-    return list;
+    return c.Driver().CatalogWork().Indexes(c, m_schema, table);
 }
 
 std::vector<ForeignKeySpec> Catalog::Keys(const QString& table) const
 {
     Connection& c = bound(m_cnx);
-    if (pg::Connection* srv = server(c))
-        return pg::Keys(*srv, table);
-    const auto [schema, name] = resolve(c, m_schema, table);
-    std::vector<ForeignKeySpec> list;
-    if (schema.isEmpty())
-        return list;
-    for (const KeyRow& k : keyRows(c, schema, name)) {
-        ForeignKeySpec f;
-        f.name = k.name;
-        f.table = name;
-        f.column = k.column;
-        f.relatedTable = k.related;
-        f.relatedColumn = k.relatedColumn;
-        f.cascadeUpdate = k.cascadeUpdate;
-        f.cascadeDelete = k.cascadeDelete;
-        list.push_back(f);
-    }
-    return list;
+    return c.Driver().CatalogWork().Keys(c, m_schema, table);
 }
 
 void TypeOfDeclared(const QString& declared, ColumnSpec& col)
@@ -904,21 +902,13 @@ int Catalog::ColumnType(const QString& table, const QString& column) const
 QString Catalog::TableType(const QString& table) const
 {
     Connection& c = bound(m_cnx);
-    if (pg::Connection* srv = server(c))
-        return serverHas(*srv, table) ? QStringLiteral("TABLE") : QString();
-    if (isSystemName(table))
-        return {};
-    if (!storedTable(c, m_schema, table).isEmpty())
-        return QStringLiteral("TABLE");
-    if (sameName(m_schema, QStringLiteral("main")) && isLink(c, table))
-        return QStringLiteral("LINK");
-    return {};
+    return c.Driver().CatalogWork().TableType(c, m_schema, table);
 }
 
 void Catalog::AppendLink(const QString& table, const QString& dataSource)
 {
     Connection& c = bound(m_cnx);
-    if (server(c))
+    if (!c.Has(Feature::LocalFile))
         raiseCatalog(vb::ErrDbUnspecified, QStringLiteral("A cellar on a server has no linked tables."));
     if (table.isEmpty() || isSystemName(table) || !storedTable(c, QStringLiteral("main"), table).isEmpty())
         raiseCatalog(vb::ErrDbSyntax, QStringLiteral("Table '%1' already exists.").arg(table));
@@ -932,23 +922,13 @@ void Catalog::AppendLink(const QString& table, const QString& dataSource)
 QStringList Catalog::Links() const
 {
     Connection& c = bound(m_cnx);
-    if (server(c))
-        return {};
-    QStringList names;
-    if (!hasMeta(c, QStringLiteral("main")))
-        return names;
-    for (const auto& r :
-         c.Query(QStringLiteral("SELECT Name FROM main.%1 WHERE Kind = 'LINK' ORDER BY Name").arg(q(meta()))))
-        names << r[0].toString();
-    return names;
+    return c.Has(Feature::LocalFile) ? fileLinks(c) : QStringList();
 }
 
 QString Catalog::LinkDataSource(const QString& table) const
 {
     Connection& c = bound(m_cnx);
-    if (server(c))
-        return {};
-    if (!hasMeta(c, QStringLiteral("main")))
+    if (!c.Has(Feature::LocalFile) || !hasMeta(c, QStringLiteral("main")))
         return {};
     return c
         .Scalar(QStringLiteral("SELECT Info FROM main.%1 WHERE Kind = 'LINK' AND Name = ?").arg(q(meta())),

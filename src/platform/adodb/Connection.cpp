@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/adodb/Address.h"
 #include "platform/adodb/Engine.h"
 #include "platform/vb/Error.h"
 
@@ -459,6 +460,56 @@ bool Connection::IsLost() const
 QString Connection::File() const
 {
     return d->file;
+}
+
+bool Connection::Has(Feature f) const
+{
+    return d->engine->Has(f);
+}
+
+bool Connection::HoldCellar(bool exclusive, bool wait)
+{
+    return Driver().HoldCellar(exclusive, wait);
+}
+
+void Connection::ReleaseCellar(bool exclusive)
+{
+    Driver().ReleaseCellar(exclusive);
+}
+
+int Connection::DesignVersion(int stored) const
+{
+    return Driver().DesignVersion(stored);
+}
+
+bool Connection::UpgradeDesign(DesignStep step)
+{
+    return Driver().UpgradeDesign(step);
+}
+
+void Connection::CompactInto(const QString& file)
+{
+    Driver().CompactInto(file);
+}
+
+void Connection::SyncWrites(bool on)
+{
+    Driver().SyncWrites(on);
+}
+
+bool Connection::Upkeep()
+{
+    return Driver().Upkeep();
+}
+
+void Connection::EnsureIndex(const QString& table, const QString& name, const QStringList& columns)
+{
+    Driver().EnsureIndex(table, name, columns);
+}
+
+bool AddressHas(const QString& address, Feature f)
+{
+    return IsServerAddress(address) ? PgEngineHas(f) : SqliteEngineHas(f);
 }
 
 QString Connection::EngineName() const

@@ -84,6 +84,8 @@ public:
     QString EngineVersion() const;
     // What the engine's SQL says differently.
     const Dialect& Sql() const;
+    // What the engine of the open cellar offers (of the last one opened when closed).
+    bool Has(Feature f) const;
 
     // Attaches another file under alias (the data file behind the front database).
     void Attach(const QString& file, const QString& alias);
@@ -168,6 +170,19 @@ public:
     // the guard does). Holding is apart from the guard; nullptr lifts it.
     void HoldWrites(const QString& schema, std::function<bool()> release);
 
+    // The engine's cellar work (Engine.h): holding the cellar among users,
+    // the design's version and upgrade steps, compaction and upkeep, an index made.
+    bool HoldCellar(bool exclusive, bool wait);
+    void ReleaseCellar(bool exclusive);
+    int DesignVersion(int stored) const;
+    bool UpgradeDesign(DesignStep step);
+    void CompactInto(const QString& file);
+    bool Upkeep();
+    // This connection's commits wait for the disk, or not (a file being made
+    // has nothing to lose until it is complete).
+    void SyncWrites(bool on);
+    void EnsureIndex(const QString& table, const QString& name, const QStringList& columns);
+
     // Told, from the event loop, the tables other users changed in the cellar
     // (Engine::SetChangeListener); kept across openings, nullptr stops it.
     void SetChangeListener(Engine::ChangeListener listener);
@@ -205,6 +220,27 @@ public:
     // The pages of the file read and found to hold together: "" when they do,
     // else what the engine found first.
     QString CheckStructure();
+    // The file's tables, views, indexes and triggers ("table", "view", "index",
+    // "trigger"), in the order they were made, none of the engine's own.
+    struct Object {
+        QString type;
+        QString name;
+    };
+    std::vector<Object> Objects();
+    // A table's columns as the file declares them: the place of each in the
+    // primary key (0: none), the default a null when none.
+    struct Column {
+        QString name;
+        QString declared;
+        bool notNull = false;
+        QVariant defaultValue;
+        int keyPlace = 0;
+    };
+    std::vector<Column> Columns(const QString& table);
+    // The first row of a table where one of these columns holds no number: its
+    // row id, then what each column holds ("integer", "real", "text", "blob",
+    // "null"); empty when there is none.
+    QVariantList FirstNotNumber(const QString& table, const QStringList& columns);
     // What a table holds that the catalog does not make for its definition and the keys
     // of the schema: a rule (CHECK, UNIQUE, a key or an action of its own), a
     // generated column, a collation, a unique, partial or expression index it

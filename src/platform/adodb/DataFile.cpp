@@ -269,4 +269,44 @@ QString FileInspector::CheckStructure()
 }
 
 
+
+namespace {
+QString inspectedName(QString n)
+{
+    return u'"' + n.replace(u'"', QLatin1String("\"\"")) + u'"';
+}
+}  // namespace
+
+std::vector<FileInspector::Object> FileInspector::Objects()
+{
+    std::vector<Object> out;
+    for (const QVariantList& o : Query(QStringLiteral("SELECT type, name FROM sqlite_schema WHERE name NOT LIKE "
+                                                      "'sqlite\\_%' ESCAPE '\\' ORDER BY rowid")))
+        out.push_back({o.value(0).toString(), o.value(1).toString()});
+    return out;
+}
+
+std::vector<FileInspector::Column> FileInspector::Columns(const QString& table)
+{
+    std::vector<Column> out;
+    for (const QVariantList& c :
+         Query(QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?)"), {table}))
+        out.push_back({c.value(0).toString(), c.value(1).toString(), c.value(2).toInt() != 0, c.value(3),
+                       c.value(4).toInt()});
+    return out;
+}
+
+QVariantList FileInspector::FirstNotNumber(const QString& table, const QStringList& columns)
+{
+    QStringList types;
+    QStringList others;
+    for (const QString& c : columns) {
+        types << QStringLiteral("typeof(%1)").arg(inspectedName(c));
+        others << QStringLiteral("typeof(%1) NOT IN ('integer', 'real')").arg(inspectedName(c));
+    }
+    const auto rows = Query(QStringLiteral("SELECT rowid, %1 FROM %2 WHERE %3 LIMIT 1")
+                                .arg(types.join(u','), inspectedName(table), others.join(QStringLiteral(" OR "))));
+    return rows.empty() ? QVariantList() : rows.front();
+}
+
 }  // namespace adodb

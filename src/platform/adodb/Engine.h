@@ -32,6 +32,7 @@ namespace adodb {
 namespace pg {
 class Connection;
 }
+class SchemaWork;
 
 // Why the engine refused, in words both engines share.
 enum class Fault : int {
@@ -53,6 +54,22 @@ enum class Fault : int {
 Fault FaultOf(const vb::Error& e);
 
 enum class ValueType : int { Null, Integer, Real, Text, Blob };
+
+// The version of the program's design the engines make a cellar at.
+inline constexpr int kDesignVersion = 9;
+
+// What a cellar's engine means to the program, asked in place of its name.
+enum class Feature {
+    // One file of this machine: a path in a folder, a lock file beside it,
+    // inspected before it opens, brought up to date, copied and compacted as a file.
+    LocalFile,
+    // Users of other machines work on it at once, each under a login of the
+    // engine; their changes are told (Engine::SetChangeListener).
+    SharedByUsers,
+    // Its users, groups and rights are accounts the engine keeps and checks
+    // at the login, not a workgroup file's.
+    EngineRights,
+};
 
 // A prepared statement of one connection. Parameters and columns count from
 // 1 and 0 as the engines do. Failures are raised as vb::Error under the
@@ -154,6 +171,14 @@ struct StoredUnique {
     bool expression = false;
 };
 
+// A step of the design's upgrade that each engine makes its own way (none on
+// an engine that has nothing to do for it).
+enum class DesignStep {
+    ChangeNotices,  // every data table tells other sessions of its changes
+    OrderIndexes,   // the tables read in the program's text order get indexes in that order
+    AccountChecks,  // the accounts' functions check their caller
+};
+
 // What a statement would change in a table.
 enum class WriteKind { Insert, Update, Delete, Design };
 // Says whether a write may reach a table of a schema ("main", an attached alias);
@@ -167,6 +192,7 @@ public:
     virtual QString Name() const = 0;
     virtual QString Version() const = 0;
     virtual const Dialect& Sql() const = 0;
+    virtual bool Has(Feature f) const = 0;
 
     // Opens the file (create: makes it), settings not made yet; then Start
     // makes them and reads the file a first time.
@@ -202,6 +228,9 @@ public:
     // changes other connections' commits are told by, a connection lost.
     // nullopt when others' changes are not told (ChangeMark says then).
     virtual std::optional<quint64> TableMark(const QString&) { return std::nullopt; }
+
+    // The catalog's work on this engine (SchemaWork.h).
+    virtual SchemaWork& CatalogWork() = 0;
 
     // The table of a name in schema ("" for the schemas in order), found
     // without regard to case; false when there is none.
@@ -254,12 +283,39 @@ public:
     // openings; an empty one stops it. Cellar files tell nothing (for now).
     using ChangeListener = std::function<void(const QStringList& tables)>;
     virtual void SetChangeListener(ChangeListener) {}
+
+    // The cellar held among the program's users: alone (exclusive) or beside
+    // others, for as long as the connection lasts or until released; wait:
+    // within the lock wait (BusyTimeout), then Fault::Busy, else false at
+    // once when another holds it. An engine whose files hold themselves (a
+    // lock file) says true.
+    virtual bool HoldCellar(bool /*exclusive*/, bool /*wait*/) { return true; }
+    virtual void ReleaseCellar(bool /*exclusive*/) {}
+    // The design version an earlier release of this engine kept, in the
+    // program's numbering.
+    virtual int DesignVersion(int stored) const { return stored; }
+    // The engine's part of a step of the design's upgrade; false: none here.
+    virtual bool UpgradeDesign(DesignStep) { return false; }
+    // Whether this connection's commits wait until the disk holds them
+    // (SyncedWrites at its opening); an engine that does not say does nothing.
+    virtual void SyncWrites(bool) {}
+    // Compacts the open database into a new file (an engine of files).
+    virtual void CompactInto(const QString& file) = 0;
+    // The engine's own upkeep of the cellar (the space of its tables taken
+    // back, the planner's figures): false when this login may not do it.
+    virtual bool Upkeep() { return true; }
+    // An index made on a table where none of its name is; a failure raises.
+    virtual void EnsureIndex(const QString& table, const QString& name, const QStringList& columns) = 0;
 };
 
 // The engine of cellar files on this machine.
 std::unique_ptr<Engine> MakeSqliteEngine();
+bool SqliteEngineHas(Feature f);
 // The engine of cellars on a PostgreSQL server (Open takes a postgresql:// address).
 std::unique_ptr<Engine> MakePgEngine();
+bool PgEngineHas(Feature f);
+// What the engine a cellar's address picks offers, before it is opened.
+bool AddressHas(const QString& address, Feature f);
 // How the connections to a cellar on a server live with a link that fails
 // (set once by the program). A connection lost is opened again at its next use
 // outside a transaction, and a read it cut run again once; no wait on the
@@ -269,8 +325,6 @@ std::unique_ptr<Engine> MakePgEngine();
 // marked told). reconnected: a lost connection was opened again.
 void SetServerHooks(std::function<void()> wait, std::function<bool(const vb::Error&)> prompt,
                     std::function<void()> reconnected);
-// The address names a cellar on a server rather than a file.
-bool IsServerAddress(const QString& address);
 // VADU_TRACE_SQL=1: connections and recordsets print the statements they run.
 bool traceEnabled();
 // The server connection behind a PostgreSQL engine (for the catalog's schema

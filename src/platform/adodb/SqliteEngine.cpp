@@ -10,6 +10,7 @@
 
 #include "platform/adodb/Collation.h"
 #include "platform/adodb/Connection.h"
+#include "platform/adodb/SchemaWork.h"
 #include "platform/adodb/SqliteValue.h"
 
 namespace adodb {
@@ -259,6 +260,8 @@ public:
 
     QString Name() const override { return QStringLiteral("SQLite"); }
     QString Version() const override { return QString::fromLatin1(sqlite3_libversion()); }
+    bool Has(Feature f) const override { return SqliteEngineHas(f); }
+    SchemaWork& CatalogWork() override { return FileSchemaWork(); }
     const Dialect& Sql() const override
     {
         static const Dialect d{.parameter = parameterMarker,
@@ -564,6 +567,42 @@ public:
             sqlite3_set_authorizer(m_db, nullptr, nullptr);
     }
 
+    void SyncWrites(bool on) override
+    {
+        Prepare(on ? QStringLiteral("PRAGMA synchronous = FULL") : QStringLiteral("PRAGMA synchronous = OFF"),
+                "adodb.Connection")
+            ->Step();
+    }
+    void CompactInto(const QString& file) override
+    {
+        std::unique_ptr<Statement> st = Prepare(QStringLiteral("VACUUM INTO ?"), "adodb.Connection");
+        st->Bind(1, file);
+        st->Step();
+    }
+    // In the first schema holding the table, as a plain name finds it.
+    void EnsureIndex(const QString& table, const QString& name, const QStringList& columns) override
+    {
+        StoredTable t;
+        if (!FindTable(QString(), table, t))
+            return;
+        const auto quoted = [](QString n) { return u'"' + n.replace(u'"', QLatin1String("\"\"")) + u'"'; };
+        std::unique_ptr<Statement> found = Prepare(
+            QStringLiteral("SELECT 1 FROM %1.sqlite_schema WHERE type = 'index' AND name = ? COLLATE NOCASE")
+                .arg(quoted(t.schema)),
+            "adodb.Connection");
+        found->Bind(1, name);
+        if (found->Step())
+            return;
+        found.reset();
+        QStringList cols;
+        for (const QString& c : columns)
+            cols << quoted(c);
+        Prepare(QStringLiteral("CREATE INDEX IF NOT EXISTS %1.%2 ON %3 (%4)")
+                    .arg(quoted(t.schema), quoted(name), quoted(t.name), cols.join(u',')),
+                "adodb.Connection")
+            ->Step();
+    }
+
     void ReleaseMemory() override
     {
         if (m_db)
@@ -818,6 +857,11 @@ QString FileEngineVersion()
     if (sqlite3_libversion_number() < 3027000)
         return {};
     return QString::fromLatin1(sqlite3_libversion());
+}
+
+bool SqliteEngineHas(Feature f)
+{
+    return f == Feature::LocalFile;
 }
 
 std::unique_ptr<Engine> MakeSqliteEngine()

@@ -129,7 +129,7 @@ void FvaduU::Form_Load()
     FormName->setVisible(gModeDev);
     // A cellar on a server: its account proposed, the window says which cellar, and
     // the password may be kept on this computer (a row more for the box).
-    if (EstAdresseServeur(gFicOuvert)) {
+    if (adodb::AddressHas(gFicOuvert, adodb::Feature::EngineRights)) {
         Retenir->setText(Lire_Lang(QStringLiteral("FvaduU1200lab")));
         Retenir->setChecked(false);
         Retenir->show();

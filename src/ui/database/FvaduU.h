@@ -18,7 +18,7 @@ public:
 
     QLineEdit* txtUserName = nullptr;
     QLineEdit* txtPassword = nullptr;
-    // On a server cellar: the password kept in libpq's password file once the server took it.
+    // On a server cellar: the password kept in the server's password file once the server took it.
     QCheckBox* Retenir = nullptr;
     QLabel* lblLabels[2] = {};
     QLabel* lblTitle = nullptr;

@@ -35,7 +35,7 @@ EtatsFvadu1 EtatsActivation(const DonneesActivation& d, EtatsFvadu1 e)
     const bool reference = nb.Categ > 0 || nb.App > 0 || nb.Cru > 0 || nb.Titre > 0 || nb.Art > 0 ||
                            nb.Cont > 0 || nb.Cond > 0 || nb.Mill > 0 || nb.Fournisseur > 0 ||
                            nb.TypFou > 0 || nb.Terroir > 0 || nb.Classement > 0;
-    const bool jet = d.nomBase.right(3).toUpper() == QLatin1String("MDB") || EstAdresseServeur(d.nomBase);
+    const bool jet = d.nomBase.right(3).toUpper() == QLatin1String("MDB") || !adodb::AddressHas(d.nomBase, adodb::Feature::LocalFile);
     // A file that is not a data file (a backup) is only looked at, whatever the rights.
     const bool ecriture = (d.droits == QLatin1String("ALL") || d.droits == QLatin1String("ECR")) && jet;
 
@@ -202,6 +202,6 @@ EtatsFvadu1 EtatsActivation(const DonneesActivation& d, EtatsFvadu1 e)
     // and a server's to a file, by its administrators.
     const bool administrateur = d.droits == QLatin1String("ALL") || d.droits == QLatin1String("ADM");
     e.item[1][10] = d.ouverte && chemin && administrateur;
-    e.item[1][11] = e.item[1][10] && EstAdresseServeur(d.ficPath);
+    e.item[1][11] = e.item[1][10] && !adodb::AddressHas(d.ficPath, adodb::Feature::LocalFile);
     return e;
 }

@@ -52,13 +52,13 @@ bool EstModele(const QString& nom)
 // The name a cellar goes by: a file's name, or a server's whole address.
 QString NomFichier(const QString& chemin)
 {
-    return EstAdresseServeur(chemin) ? NormaliseCave(chemin) : QFileInfo(chemin).fileName();
+    return adodb::AddressHas(chemin, adodb::Feature::LocalFile) ? QFileInfo(chemin).fileName() : adodb::NormalizeCellar(chemin);
 }
 
 // The folder of a cellar file; "" for a cellar on a server.
 QString DossierCave(const QString& chemin)
 {
-    return chemin.isEmpty() || EstAdresseServeur(chemin) ? QString() : QFileInfo(chemin).absolutePath();
+    return !chemin.isEmpty() && adodb::AddressHas(chemin, adodb::Feature::LocalFile) ? QFileInfo(chemin).absolutePath() : QString();
 }
 
 // An entry of the folder with that name whatever its case: the cellar would
@@ -77,7 +77,7 @@ bool NomPrisSansCasse(const QString& chemin)
 // One cellar under two names: a server's address as written, a file as the system finds it.
 bool MemeCave(const QString& a, const QString& b)
 {
-    return EstAdresseServeur(a) ? NormaliseCave(a) == NormaliseCave(b) : MemeFichier(a, b);
+    return adodb::AddressHas(a, adodb::Feature::LocalFile) ? MemeFichier(a, b) : adodb::NormalizeCellar(a) == adodb::NormalizeCellar(b);
 }
 
 }  // namespace
@@ -253,7 +253,7 @@ void Fvadu1::MFOuvSrv_Click()
 {
     // Asked before anything closes: Cancel leaves the cellar in use as it is.
     const QString dernier = settings::Get(QStringLiteral("FicPath"), QString());
-    const QString adresse = FvaduSrv::Demande(EstAdresseServeur(gFicPath) ? gFicPath : dernier);
+    const QString adresse = FvaduSrv::Demande(adodb::AddressHas(gFicPath, adodb::Feature::LocalFile) ? dernier : gFicPath);
     if (adresse.isEmpty() || !OffreSauvegarde())
         return;
     const QString avant = CaveOuverte();
@@ -304,7 +304,7 @@ void Fvadu1::OuvreChoisi(const QString& choisi, const QString& avant)
 {
     if (!choisi.isEmpty()) {
         gNomBase = NomFichier(choisi);
-        gFicPath = NormaliseCave(choisi);
+        gFicPath = adodb::NormalizeCellar(choisi);
     }
     const QString demande = gFicPath;
     const QString ancienChemin = settings::Get(QStringLiteral("FicPath"), QString());

@@ -12,7 +12,7 @@
 void Fvadu1::MFCopSrv_Click()
 {
     // From a server cellar, its server is offered: the database is the one to change.
-    const QString adresse = FvaduSrv::Demande(EstAdresseServeur(gFicOuvert) ? gFicOuvert : QString());
+    const QString adresse = FvaduSrv::Demande(adodb::AddressHas(gFicOuvert, adodb::Feature::LocalFile) ? QString() : gFicOuvert);
     if (adresse.isEmpty())
         return;
     FvaduCop::Affiche(gFicOuvert, adresse);
@@ -22,8 +22,8 @@ void Fvadu1::MFCopSrv_Click()
 void Fvadu1::MFCopFic_Click()
 {
     // Named after the server's database, in the folder new cellars are offered.
-    const auto a = LitAdresseServeur(gFicOuvert);
-    QString nom = a ? a->base : QString();
+    const auto a = adodb::ReadServerAddress(gFicOuvert);
+    QString nom = a ? a->database : QString();
     nom.replace(u'/', u'_');
     const QString chemin =
         DemandeNouvelleCave(Lire_Lang(QStringLiteral("FvaduCop0400tit")),

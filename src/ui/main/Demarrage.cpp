@@ -174,7 +174,7 @@ bool Main()
     NettoieTemporaires(RepDonnees());
     // A cellar on a server leaves nothing in a folder of this machine.
     if (const QString fic = settings::Get(QStringLiteral("FicPath"), QString());
-        !fic.isEmpty() && !EstAdresseServeur(fic)) {
+        !fic.isEmpty() && adodb::AddressHas(fic, adodb::Feature::LocalFile)) {
         const QString dossier = QFileInfo(fic).absolutePath();
         if (QDir(dossier) != QDir(RepDonnees()))
             NettoieTemporaires(dossier);

@@ -13,7 +13,7 @@
 #include "base/Messages.h"
 #include "db/Sauvegarde.h"
 #include "db/cellar/Copie.h"
-#include "platform/adodb/pg/Roles.h"
+#include "platform/adodb/Login.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Twips.h"
 
@@ -30,7 +30,7 @@ QString TFvaduCop(const char* cle, std::initializer_list<Paire> paires = {})
 
 FvaduCop::FvaduCop(const QString& de, const QString& vers, QWidget* parent)
     : FormBase(QStringLiteral("FvaduCop"), QString(), parent), m_de(de), m_vers(vers),
-      m_serveur(EstAdresseServeur(vers))
+      m_serveur(!adodb::AddressHas(vers, adodb::Feature::LocalFile))
 {
     setFont(ui::Police(QStringLiteral("Tahoma"), 9));
     creeControles();
@@ -105,8 +105,8 @@ void FvaduCop::Form_Load()
         e->setCursorPosition(0);
     if (m_serveur) {
         // The owner of the database is the first administrator unless the user says otherwise.
-        const auto a = LitAdresseServeur(m_vers);
-        Admin->setText(a ? a->utilisateur : QString());
+        const auto a = adodb::ReadServerAddress(m_vers);
+        Admin->setText(a ? a->user : QString());
     }
     strFormTrt = QStringLiteral("FvaduCop");
     for (QWidget* w : std::initializer_list<QWidget*>{LSource, LCible, LAdmin, LMdp, LMdp2})
@@ -154,7 +154,7 @@ void FvaduCop::Copier_Click()
         }
     }
     // The cellar file the program has open is read beside its own connection.
-    options.sourceOuverteIci = !EstAdresseServeur(m_de);
+    options.sourceOuverteIci = adodb::AddressHas(m_de, adodb::Feature::LocalFile);
 
     m_enCours = true;
     for (QWidget* w : std::initializer_list<QWidget*>{CadreAdmin, Copier, Annuler})
@@ -188,11 +188,10 @@ void FvaduCop::Copier_Click()
         return;
     }
     Progress->setValue(100);
-    if (const auto a = m_serveur ? LitAdresseServeur(m_vers) : std::nullopt)
+    if (m_serveur)
         texte += QStringLiteral("\r\n\r\n") +
                  TFvaduCop("0110lab", {{QStringLiteral("|1"), options.administrateur},
-                               {QStringLiteral("|2"), adodb::pg::RoleName(adodb::pg::RolePrefix(a->base),
-                                                                          options.administrateur)}});
+                                       {QStringLiteral("|2"), adodb::AccountLogin(m_vers, options.administrateur)}});
     m_faite = true;
     AffMessage(texte, ui::vbInformation);
     Unload();

@@ -12,8 +12,7 @@
 #include "base/Messages.h"
 #include "base/Nombres.h"
 #include "db/Connexion.h"
-#include "platform/adodb/pg/Connection.h"
-#include "platform/adodb/pg/Login.h"
+#include "platform/adodb/Login.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/Error.h"
@@ -144,47 +143,47 @@ void FvaduSrv::Form_Load()
 
 void FvaduSrv::Remplit(const QString& adresse)
 {
-    const auto a = LitAdresseServeur(adresse);
+    const auto a = adodb::ReadServerAddress(adresse);
     if (!a)
         return;
-    Hote->setText(a->dossierSocket.isEmpty() ? a->hote : a->dossierSocket);
+    Hote->setText(a->socketFolder.isEmpty() ? a->host : a->socketFolder);
     Port->setText(a->port > 0 ? QString::number(a->port) : QString());
-    Base->setText(a->base);
-    Utilisateur->setText(a->utilisateur);
+    Base->setText(a->database);
+    Utilisateur->setText(a->user);
     Ca->setText(a->sslrootcert);
     m_sslChoisi = !a->sslmode.isEmpty();
-    Ssl_Choisit(a->sslmode.isEmpty() ? SslModeParDefaut(*a) : a->sslmode);
+    Ssl_Choisit(a->sslmode.isEmpty() ? adodb::DefaultSslMode(*a) : a->sslmode);
     Hote_Change();
 }
 
-std::optional<AdresseServeur> FvaduSrv::AdresseSaisie(QString* refus, QWidget** champ) const
+std::optional<adodb::ServerAddress> FvaduSrv::AdresseSaisie(QString* refus, QWidget** champ) const
 {
-    auto non = [&](const char* cle, QWidget* w) -> std::optional<AdresseServeur> {
+    auto non = [&](const char* cle, QWidget* w) -> std::optional<adodb::ServerAddress> {
         if (refus)
             *refus = TFvaduSrv(cle);
         if (champ)
             *champ = w;
         return std::nullopt;
     };
-    AdresseServeur a;
+    adodb::ServerAddress a;
     const QString hote = Hote->text().trimmed();
     if (hote.isEmpty())
         return non("0300mes", Hote);
     if (hote.startsWith(u'/'))
-        a.dossierSocket = hote;
+        a.socketFolder = hote;
     else
-        a.hote = hote.startsWith(u'[') && hote.endsWith(u']') ? hote.mid(1, hote.size() - 2) : hote;
+        a.host = hote.startsWith(u'[') && hote.endsWith(u']') ? hote.mid(1, hote.size() - 2) : hote;
     const NombreLu port = LitNombre(Port->text(), kFormePort);
     if (!port.ok() && !port.vide)
         return non("0330mes", Port);
     a.port = port.vide ? 0 : int(port.valeur);
-    a.base = Base->text().trimmed();
-    if (a.base.isEmpty())
+    a.database = Base->text().trimmed();
+    if (a.database.isEmpty())
         return non("0310mes", Base);
-    a.utilisateur = Utilisateur->text().trimmed();
-    if (a.utilisateur.isEmpty())
+    a.user = Utilisateur->text().trimmed();
+    if (a.user.isEmpty())
         return non("0320mes", Utilisateur);
-    if (a.dossierSocket.isEmpty()) {
+    if (a.socketFolder.isEmpty()) {
         a.sslmode = Ssl->currentData().toString();
         if (Ca->isEnabled())
             a.sslrootcert = Ca->text().trimmed();
@@ -195,7 +194,7 @@ std::optional<AdresseServeur> FvaduSrv::AdresseSaisie(QString* refus, QWidget** 
 void FvaduSrv::MontreAdresse()
 {
     const auto a = AdresseSaisie();
-    Adresse->setText(a ? EcritAdresseServeur(*a) : QString());
+    Adresse->setText(a ? adodb::WriteServerAddress(*a) : QString());
     Adresse->setCursorPosition(0);
 }
 
@@ -209,15 +208,15 @@ void FvaduSrv::Ssl_Choisit(const QString& mode)
 
 void FvaduSrv::Hote_Change()
 {
-    AdresseServeur a;
+    adodb::ServerAddress a;
     const QString hote = Hote->text().trimmed();
-    (hote.startsWith(u'/') ? a.dossierSocket : a.hote) = hote;
+    (hote.startsWith(u'/') ? a.socketFolder : a.host) = hote;
     // A socket on this machine is never encrypted: nothing to choose then.
-    const bool socket = !a.dossierSocket.isEmpty();
+    const bool socket = !a.socketFolder.isEmpty();
     LSsl->setEnabled(!socket);
     Ssl->setEnabled(!socket);
     if (!m_sslChoisi)
-        Ssl_Choisit(SslModeParDefaut(a));
+        Ssl_Choisit(adodb::DefaultSslMode(a));
     else
         Ssl_Click();
 }
@@ -254,30 +253,20 @@ void FvaduSrv::Tester_Click()
             champ->setFocus();
         return;
     }
-    const QString adresse = EcritAdresseServeur(*a);
+    const QString adresse = adodb::WriteServerAddress(*a);
     Resultat->setText(TFvaduSrv("0500lab"));
     Resultat->repaint();
     const int souris = ui::MousePointer();
     ui::SetMousePointer(11);
-    adodb::pg::LoginCheck essai = adodb::pg::CheckLogin(adresse, MotDePasse->text());
-    if (essai.failure == adodb::pg::LoginFailure::None) {
-        // The login goes through: the program's own connection must too.
-        try {
-            adodb::pg::Connection cnx;
-            cnx.Open(adodb::pg::WithPassword(adresse, MotDePasse->text()));
-            essai.serverVersion = cnx.ServerVersion();
-        } catch (const vb::Error& e) {
-            essai.failure = adodb::pg::LoginFailure::Other;
-            essai.message = e.description;
-        }
-    }
+    // The login, then the program's own connection, must go through.
+    const adodb::LoginCheck essai = adodb::TryLogin(adresse, MotDePasse->text());
     ui::SetMousePointer(souris);
-    if (essai.failure == adodb::pg::LoginFailure::None) {
+    if (essai.failure == adodb::LoginFailure::None) {
         const int v = essai.serverVersion;
         Resultat->setText(
             TFvaduSrv("0400lab", {{QStringLiteral("|1"), QStringLiteral("%1.%2").arg(v / 10000).arg(v % 10000)},
-                          {QStringLiteral("|2"), a->utilisateur},
-                          {QStringLiteral("|3"), a->base}}));
+                          {QStringLiteral("|2"), a->user},
+                          {QStringLiteral("|3"), a->database}}));
         return;
     }
     Resultat->setText(TexteEchecServeur(adresse, essai));
@@ -296,12 +285,12 @@ void FvaduSrv::OK_Click()
             champ->setFocus();
         return;
     }
-    const QString adresse = EcritAdresseServeur(*a);
+    const QString adresse = adodb::WriteServerAddress(*a);
     const QString motDePasse = MotDePasse->text();
     if (Retenir->isChecked() && !motDePasse.isEmpty() && !RetientMotDePasseOuDit(*a, motDePasse))
         return;
     // Kept in memory for this session, never in the address nor the settings.
-    adodb::pg::SetSessionPassword(adresse, motDePasse);
+    adodb::SetSessionPassword(adresse, motDePasse);
     m_adresse = adresse;
     Unload();
 }

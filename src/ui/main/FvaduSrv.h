@@ -47,7 +47,7 @@ public:
     void Remplit(const QString& adresse);
     // The address of the fields; nullopt with the sentence of what is missing
     // or wrong, and the field to type it in.
-    std::optional<AdresseServeur> AdresseSaisie(QString* refus = nullptr, QWidget** champ = nullptr) const;
+    std::optional<adodb::ServerAddress> AdresseSaisie(QString* refus = nullptr, QWidget** champ = nullptr) const;
 
     void Hote_Change();
     void Ssl_Click();

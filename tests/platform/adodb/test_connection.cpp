@@ -189,6 +189,44 @@ TEST_P(ConnectionBothEngines, TextsBoundInPlaceKeepTheirOwnValues)
     EXPECT_EQ(vus, (QList<qint64>{0, 1, 4, 5}));
 }
 
+// What each engine offers, asked of the open connection and, before any
+// opening, of the address: the same answers.
+TEST_P(ConnectionBothEngines, FeaturesAnswerForTheirEngine)
+{
+    const bool serveur = GetParam() == std::string("PostgreSQL");
+    const struct {
+        adodb::Feature f;
+        bool fichier, serveur;
+    } cas[] = {
+        {adodb::Feature::LocalFile, true, false},
+        {adodb::Feature::SharedByUsers, false, true},
+        {adodb::Feature::EngineRights, false, true},
+    };
+    for (const auto& c : cas) {
+        const bool attendu = serveur ? c.serveur : c.fichier;
+        EXPECT_EQ(cnx.Has(c.f), attendu) << int(c.f);
+        EXPECT_EQ(adodb::AddressHas(cave, c.f), attendu) << int(c.f);
+    }
+}
+
+// An index made where none of its name is: asked twice, made once; a table
+// that is not there is left alone.
+TEST_P(ConnectionBothEngines, EnsureIndexMakesAMissingIndexOnce)
+{
+    cnx.EnsureIndex(u"T"_s, u"TParN"_s, {u"n"_s});
+    cnx.EnsureIndex(u"t"_s, u"tparn"_s, {u"n"_s});
+    cnx.EnsureIndex(u"Nowhere"_s, u"NowhereN"_s, {u"n"_s});
+    Catalog cat;
+    cat.SetActiveConnection(&cnx);
+    int faits = 0;
+    for (const IndexSpec& i : cat.Indexes(u"T"_s))
+        if (i.name.compare(u"TParN"_s, Qt::CaseInsensitive) == 0) {
+            ++faits;
+            EXPECT_EQ(i.columns.size(), 1);
+        }
+    EXPECT_EQ(faits, 1);
+}
+
 TEST_P(ConnectionBothEngines, ErrorsCarryTheirNumbersAndFaults)
 {
     EXPECT_EQ(errorOf([&] { cnx.Execute(u"SELECT * FROM Nowhere"_s); }), vb::ErrDbNoTable);

@@ -131,9 +131,9 @@ protected:
     // The cellar's address as a user of it writes it: his role.
     QString AdresseDe(const QString& compte) const
     {
-        AdresseServeur a = *LitAdresseServeur(adresseSu);
-        a.utilisateur = adodb::pg::RoleName(prefixe, compte);
-        return EcritAdresseServeur(a);
+        adodb::ServerAddress a = *adodb::ReadServerAddress(adresseSu);
+        a.user = adodb::pg::RoleName(prefixe, compte);
+        return adodb::WriteServerAddress(a);
     }
     // Opens the cellar at that address as a chosen cellar opens, nobody logged in before.
     void Ouvre(const QString& adr)
@@ -262,11 +262,11 @@ TEST_F(LoginServeur, ARefusalNoLoginPassesIsToldOnceAndTheLoginNotAskedAgain)
     const QString nomBase = testsupport::NomBase(base);
     // Over the network, encryption turned off.
     const auto reseau = [](const QString& cave) {
-        AdresseServeur a = *LitAdresseServeur(cave);
-        a.hote = QStringLiteral("127.0.0.1");
-        a.dossierSocket.clear();
+        adodb::ServerAddress a = *adodb::ReadServerAddress(cave);
+        a.host = QStringLiteral("127.0.0.1");
+        a.socketFolder.clear();
         a.sslmode = QStringLiteral("disable");
-        return EcritAdresseServeur(a);
+        return adodb::WriteServerAddress(a);
     };
     // Paul refused by the host rules, on the socket and over the network unencrypted.
     testsupport::ClientRules regles(
@@ -598,12 +598,12 @@ TEST_F(LoginServeur, ACellarWithoutAccountsOpensAsTheAddresssUserWithTheServersR
                                     "GRANT CONNECT ON DATABASE %2 TO %1; GRANT USAGE ON SCHEMA public TO %1; "
                                     "GRANT SELECT ON ALL TABLES IN SCHEMA public TO %1")
                          .arg(lecteur, testsupport::NomBase(base)));
-    AdresseServeur a = *LitAdresseServeur(adresseSu);
-    a.utilisateur = lecteur;
+    adodb::ServerAddress a = *adodb::ReadServerAddress(adresseSu);
+    a.user = lecteur;
     const struct {
         QString adresse;
         const char* droits;
-    } cas[] = {{adresseSu, "ALL"}, {EcritAdresseServeur(a), "LEC"}};
+    } cas[] = {{adresseSu, "ALL"}, {adodb::WriteServerAddress(a), "LEC"}};
     for (const auto& c : cas) {
         SCOPED_TRACE(c.adresse.toStdString());
         gUtilisateur = QStringLiteral("Paul");  // a login of before names nobody here

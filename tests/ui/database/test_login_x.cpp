@@ -46,9 +46,9 @@ protected:
         const QString adresseSu = testsupport::AdresseCave(base);
         ASSERT_EQ(CopieCave(exemple, adresseSu, {}, options).issue, ResultatCopie::Issue::Faite);
         // The address names Lea's role, whose password only the login gives.
-        auto a = LitAdresseServeur(adresseSu);
-        a->utilisateur = adodb::pg::RoleName(adodb::pg::RolePrefix(testsupport::NomBase(base)), options.administrateur);
-        adresse = EcritAdresseServeur(*a);
+        auto a = adodb::ReadServerAddress(adresseSu);
+        a->user = adodb::pg::RoleName(adodb::pg::RolePrefix(testsupport::NomBase(base)), options.administrateur);
+        adresse = adodb::WriteServerAddress(*a);
 
         // A display of its own, its screen memory in a file.
         ecran = folder->file(QStringLiteral("ecran"));

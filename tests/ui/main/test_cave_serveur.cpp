@@ -38,7 +38,7 @@ namespace {
 struct CasCaveServeur {
     const char* texte;
     const char* ecrite;  // nullptr: not a well-written address
-    AdresseServeur parties;
+    adodb::ServerAddress parties;
 };
 
 TEST(AdresseCave, ReadWrittenAndReadAgain)
@@ -80,41 +80,41 @@ TEST(AdresseCave, ReadWrittenAndReadAgain)
     for (const CasCaveServeur& c : cas) {
         SCOPED_TRACE(c.texte);
         const QString texte = QString::fromUtf8(c.texte);
-        EXPECT_TRUE(EstAdresseServeur(texte));
-        const auto lue = LitAdresseServeur(texte);
-        const bool bonne = c.ecrite || !c.parties.base.isEmpty();
+        EXPECT_TRUE(adodb::IsServerAddress(texte));
+        const auto lue = adodb::ReadServerAddress(texte);
+        const bool bonne = c.ecrite || !c.parties.database.isEmpty();
         ASSERT_EQ(lue.has_value(), bonne);
         if (!lue)
             continue;
         EXPECT_EQ(*lue, c.parties);
-        const QString ecrite = EcritAdresseServeur(*lue);
+        const QString ecrite = adodb::WriteServerAddress(*lue);
         if (c.ecrite) {
             EXPECT_EQ(ecrite.toStdString(), c.ecrite);
         }
         EXPECT_FALSE(ecrite.contains(QLatin1String("secret")));
-        EXPECT_EQ(LitAdresseServeur(ecrite), lue) << ecrite.toStdString();
-        EXPECT_EQ(NormaliseCave(ecrite), ecrite);
+        EXPECT_EQ(adodb::ReadServerAddress(ecrite), lue) << ecrite.toStdString();
+        EXPECT_EQ(adodb::NormalizeCellar(ecrite), ecrite);
     }
     // Parts written from the window's fields come back the same.
-    const AdresseServeur a{"a b:c", "h", "", 0, "c/d?e", "verify-full", "/p/a b&c.crt", {}};
-    EXPECT_EQ(EcritAdresseServeur(a).toStdString(),
+    const adodb::ServerAddress a{"a b:c", "h", "", 0, "c/d?e", "verify-full", "/p/a b&c.crt", {}};
+    EXPECT_EQ(adodb::WriteServerAddress(a).toStdString(),
               "postgresql://a%20b%3Ac@h/c%2Fd%3Fe?sslmode=verify-full&sslrootcert=/p/a%20b%26c.crt");
-    EXPECT_EQ(LitAdresseServeur(EcritAdresseServeur(a)), a);
+    EXPECT_EQ(adodb::ReadServerAddress(adodb::WriteServerAddress(a)), a);
 
     // Files stay files, whatever their names.
     for (const char* f : {"postgresql-notes.mdb", "/home/lea/postgresql/cave.mdb", "postgresql:cave.mdb",
                           "./postgresql://cave.mdb", "file:///home/lea/cave.mdb"}) {
-        EXPECT_FALSE(EstAdresseServeur(QString::fromLatin1(f))) << f;
-        EXPECT_EQ(NormaliseCave(QString::fromLatin1(f)), QString::fromLatin1(f));
+        EXPECT_FALSE(adodb::IsServerAddress(QString::fromLatin1(f))) << f;
+        EXPECT_EQ(adodb::NormalizeCellar(QString::fromLatin1(f)), QString::fromLatin1(f));
     }
 }
 
 TEST(AdresseCave, ThisMachineOrAnother)
 {
     auto mode = [](const char* hote) {
-        AdresseServeur a;
-        (hote[0] == '/' ? a.dossierSocket : a.hote) = QString::fromLatin1(hote);
-        return SslModeParDefaut(a).toStdString();
+        adodb::ServerAddress a;
+        (hote[0] == '/' ? a.socketFolder : a.host) = QString::fromLatin1(hote);
+        return adodb::DefaultSslMode(a).toStdString();
     };
     for (const char* h :
          {"", "localhost", "LocalHost", "127.0.0.1", "127.1.2.3", "::1", "0:0:0:0:0:0:0:1", "/run/pg"})
@@ -302,7 +302,7 @@ TEST(AdresseCave, PgpassKeepsTheOtherLinesAndReplacesItsOwn)
     ancien.write("# mine\nautre:5432:cave:lea:x\ncave.example.org:5432:cave:lea:old\n");
     ancien.close();
     ancien.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
-    RetientMotDePasse(*LitAdresseServeur("postgresql://lea@cave.example.org/cave"), "new");
+    adodb::KeepPassword(*adodb::ReadServerAddress("postgresql://lea@cave.example.org/cave"), "new");
     qunsetenv("PGPASSFILE");
     ASSERT_TRUE(ancien.open(QIODevice::ReadOnly));
     EXPECT_EQ(ancien.readAll(), "# mine\nautre:5432:cave:lea:x\ncave.example.org:5432:cave:lea:new\n");
@@ -389,11 +389,11 @@ TEST_F(FvaduSrvTest, ARefusedOpeningSaysWhyAndKeepsTheCellarOpenBefore)
     const QString personne = "postgresql://lea@/cave?host=/nonexistent-vadu/sock&port=5433";
     QString absente;
     if (testsupport::ServeurPg::Commun().pret()) {
-        auto a = LitAdresseServeur(
+        auto a = adodb::ReadServerAddress(
             testsupport::AdresseCave(testsupport::ServeurPg::Commun().nouvelleBase("ouvsrv")));
         ASSERT_TRUE(a);
-        a->base = "absente";
-        absente = EcritAdresseServeur(*a);
+        a->database = "absente";
+        absente = adodb::WriteServerAddress(*a);
     }
     // A server starting, which takes no login yet.
     testsupport::ServeurRefusant demarre("57P03", "the database system is starting up",

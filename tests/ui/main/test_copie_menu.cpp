@@ -40,7 +40,7 @@ TEST(CopieMenu, OfferedToAdministratorsTheFileCopyFromAServerCellarOnly)
             const bool administrateur = d.droits == u"ALL" || d.droits == u"ADM";
             const EtatsFvadu1 e = EtatsActivation(d, EtatsFvadu1::Tous());
             EXPECT_EQ(e.item[1][10], administrateur);  // to a server, a backup too
-            EXPECT_EQ(e.item[1][11], administrateur && EstAdresseServeur(d.ficPath));
+            EXPECT_EQ(e.item[1][11], administrateur && adodb::IsServerAddress(d.ficPath));
         }
     }
     d.droits = "ALL";
@@ -62,7 +62,7 @@ protected:
         principale->show();
         base =
             testsupport::AdresseCave(testsupport::ServeurPg::Commun().nouvelleBase(QStringLiteral("menu")));
-        ASSERT_TRUE(EstAdresseServeur(base)) << testsupport::ServeurPg::Commun().raison().toStdString();
+        ASSERT_TRUE(adodb::IsServerAddress(base)) << testsupport::ServeurPg::Commun().raison().toStdString();
         serveur.Open(base);
     }
     void TearDown() override
@@ -123,7 +123,7 @@ TEST_F(FvaduCopTest, ACopyToAServerAsksItsAdministratorShowsItsProgressAndLeaves
         EXPECT_EQ(f->Cible->text(), LieuAffiche(base));
         EXPECT_TRUE(f->CadreAdmin->isVisible());
         // The owner of the database is offered as the first administrator.
-        EXPECT_EQ(f->Admin->text(), LitAdresseServeur(base)->utilisateur);
+        EXPECT_EQ(f->Admin->text(), adodb::ReadServerAddress(base)->user);
         f->Admin->setText(QStringLiteral("Léa"));
         f->MotDePasse->setText(QStringLiteral("Sésame"));
         f->Confirme->setText(QStringLiteral("Sesame"));
@@ -161,7 +161,7 @@ TEST_F(FvaduCopTest, ACopyToAServerAsksItsAdministratorShowsItsProgressAndLeaves
         f->Copier->click();
     });
     const QString role =
-        adodb::pg::RoleName(adodb::pg::RolePrefix(LitAdresseServeur(base)->base), QStringLiteral("Léa"));
+        adodb::pg::RoleName(adodb::pg::RolePrefix(adodb::ReadServerAddress(base)->database), QStringLiteral("Léa"));
     s2.message(ui::vbOK, QString(), [&](const ui::ModalCall& m) {
         EXPECT_TRUE(m.text.startsWith(Lire_Lang(QStringLiteral("Copie0100mes")).section(u'|', 0, 0)))
             << m.text.toStdString();

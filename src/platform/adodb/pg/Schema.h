@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/adodb/Catalog.h"
+#include "platform/adodb/Engine.h"
 
 namespace adodb::pg {
 
@@ -28,7 +29,7 @@ class Connection;
 // numbering for files and servers; its steps are the program's), kept in
 // kVersionTable, each upgrade recorded in kUpgradeTable. A schema made before
 // kept a numbering of its own, from 1 to 4, five less.
-inline constexpr int kSchemaVersion = 9;
+inline constexpr int kSchemaVersion = kDesignVersion;
 inline constexpr const char* kVersionTable = "vadu_schema";
 inline constexpr const char* kUpgradeTable = "vadu_upgrade";
 // The tokens of saves (a unique id each, written in the save's transaction):

@@ -84,9 +84,9 @@ QString Adresse(const QString& conninfo)
 // The same database as another role.
 QString En(const QString& adresse, const QString& role)
 {
-    auto a = LitAdresseServeur(adresse);
-    a->utilisateur = role;
-    return EcritAdresseServeur(*a);
+    auto a = adodb::ReadServerAddress(adresse);
+    a->user = role;
+    return adodb::WriteServerAddress(*a);
 }
 
 TEST(LieuAffiche, AnAddressShowsAsTheProgramWritesItWithoutItsPassword)
@@ -303,7 +303,7 @@ TEST_F(Copie, TheCopyMakesTheCellarsAccountsWithItsFirstAdministrator)
     options.administrateur = QStringLiteral("Léa");
     options.motDePasse = QStringLiteral("Sésame 1");
     ASSERT_EQ(CopieCave(exemple, base, {}, options).issue, Issue::Faite);
-    const QString prefixe = adodb::pg::RolePrefix(LitAdresseServeur(base)->base);
+    const QString prefixe = adodb::pg::RolePrefix(adodb::ReadServerAddress(base)->database);
 
     // The administrator logs in as his role, writes, and makes a user.
     adodb::pg::Connection lea;
@@ -336,7 +336,7 @@ TEST_F(Copie, TheCopyMakesTheCellarsAccountsWithItsFirstAdministrator)
 
 TEST_F(Copie, ACopyTheServerRefusesForWantOfRightsSaysSoAloneAndLeavesNothing)
 {
-    const QString db = LitAdresseServeur(base)->base;
+    const QString db = adodb::ReadServerAddress(base)->database;
     // A login of the server that owns nothing, and the owner who may not create roles.
     serveur.ExecuteScript(QStringLiteral("CREATE ROLE \"%1_nobody\" LOGIN; CREATE ROLE \"%1_owner\" LOGIN; "
                                          "ALTER DATABASE \"%1\" OWNER TO \"%1_owner\"")
@@ -374,7 +374,7 @@ void RefaitBase(const QString& adresse)
 {
     adodb::pg::Connection c;
     c.Open(testsupport::ServeurPg::Commun().connexion());
-    const QString nom = LitAdresseServeur(adresse)->base;
+    const QString nom = adodb::ReadServerAddress(adresse)->database;
     c.ExecuteScript(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(nom));
     c.ExecuteScript(
         QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LOCALE 'C.UTF-8'").arg(nom));
@@ -386,7 +386,7 @@ TEST_F(Copie, ACopyIntoADatabaseMadeAnewRenewsTheAccountsTheOldOneLeft)
     options.administrateur = QStringLiteral("Léa");
     options.motDePasse = QStringLiteral("Sésame 1");
     ASSERT_EQ(CopieCave(exemple, base, {}, options).issue, Issue::Faite);
-    const QString prefixe = adodb::pg::RolePrefix(LitAdresseServeur(base)->base);
+    const QString prefixe = adodb::pg::RolePrefix(adodb::ReadServerAddress(base)->database);
     const QString lea = adodb::pg::RoleName(prefixe, QStringLiteral("Léa"));
     QString paul;
     {
@@ -453,7 +453,7 @@ TEST_F(Copie, AServerCellarsBackupIsACellarFileWithTheSameRows)
     ASSERT_EQ(CopieCave(exemple, base).issue, Issue::Faite);
     const auto avant = Contenu(exemple);
     // Offered among the user's documents, named after the database.
-    const QString db = LitAdresseServeur(base)->base;
+    const QString db = adodb::ReadServerAddress(base)->database;
     EXPECT_EQ(CibleSauvegardeDefaut(base, db), DossierDocuments() + u'/' + db + QStringLiteral(".mbk"));
 
     // The backup of a server cellar replaces the former one once whole.
@@ -495,7 +495,7 @@ TEST_F(Copie, CompactingAServerCellarIsTheServersVacuumForTheOwnerOfItsDatabase)
             .toBool();
     };
     // An administrator of the cellar does not own its database: told, nothing done.
-    const QString lea = En(base, adodb::pg::RoleName(adodb::pg::RolePrefix(LitAdresseServeur(base)->base),
+    const QString lea = En(base, adodb::pg::RoleName(adodb::pg::RolePrefix(adodb::ReadServerAddress(base)->database),
                                                      QStringLiteral("Léa")));
     {
         ui::ModalScript s;
@@ -628,7 +628,7 @@ TEST_F(Copie, TheCommandLineCopiesBothWays)
     const QString fin = sortie.trimmed().section(u'\n', -1);
     EXPECT_TRUE(fin.startsWith(QStringLiteral("Copied 27 tables"))) << sortie.toStdString();
     const QString role =
-        adodb::pg::RoleName(adodb::pg::RolePrefix(LitAdresseServeur(base)->base), QStringLiteral("Léa"));
+        adodb::pg::RoleName(adodb::pg::RolePrefix(adodb::ReadServerAddress(base)->database), QStringLiteral("Léa"));
     EXPECT_TRUE(fin.endsWith(QStringLiteral("logs in to the server as %1.").arg(role))) << fin.toStdString();
     EXPECT_EQ(
         serveur.Scalar(QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolname = $1"), {role}).toInt(),
@@ -677,7 +677,7 @@ TEST_F(Copie, TheCommandLineCopiesBothWays)
 // asked when the line the refusal names is in ~/.pgpass.
 TEST_F(Copie, AServersPasswordNotInPgpassIsAskedOrSaidWhereItGoes)
 {
-    const QString proprietaire = LitAdresseServeur(base)->base + QStringLiteral("_lea");
+    const QString proprietaire = adodb::ReadServerAddress(base)->database + QStringLiteral("_lea");
     const QByteArray motDePasse = "P\xc3\xa9trus 82";
     serveur.ExecuteScript(
         serveur
@@ -757,7 +757,7 @@ TEST_F(Copie, AServersPasswordNotInPgpassIsAskedOrSaidWhereItGoes)
         }
         if (!c.terminal && c.statut != 0) {
             // Where to put it: the line of ~/.pgpass, the password left to write.
-            ligneDite = LigneMotDePasse(*LitAdresseServeur(cible), QStringLiteral("PASSWORD"));
+            ligneDite = adodb::PasswordLine(*adodb::ReadServerAddress(cible), QStringLiteral("PASSWORD"));
             EXPECT_TRUE(
                 erreur.contains(QStringLiteral("the server asks for the password of %1, and none was given")
                                     .arg(proprietaire)))

@@ -1,0 +1,269 @@
+#include "platform/adodb/CellarCopy.h"
+
+#include "platform/adodb/Engine.h"
+#include "platform/adodb/pg/CellarLock.h"
+#include "platform/adodb/pg/Connection.h"
+#include "platform/adodb/pg/CopyIn.h"
+#include "platform/adodb/pg/Errors.h"
+#include "platform/adodb/pg/Login.h"
+#include "platform/adodb/pg/Roles.h"
+#include "platform/adodb/pg/Schema.h"
+#include "platform/vb/Error.h"
+
+#include <limits>
+
+namespace adodb {
+
+namespace {
+
+// Rows read in pages of this many, by their ids.
+constexpr int kCopyPage = 5000;
+
+QString quotedName(const QString& name)
+{
+    return u'"' + QString(name).replace(u'"', QLatin1String("\"\"")) + u'"';
+}
+
+// A server's refusal: in use, denied (refused), unreachable, or a failure.
+CopyRefusal refusalOf(const pg::Error& e, CopyRefusal::Kind refused)
+{
+    using Kind = CopyRefusal::Kind;
+    if (e.kind == pg::ErrorKind::Busy)
+        return {Kind::InUse, e.description};
+    if (e.kind == pg::ErrorKind::Denied)
+        return {refused, e.description};
+    if (e.kind == pg::ErrorKind::ConnectionLost || e.kind == pg::ErrorKind::NotFound)
+        return {Kind::Unreachable, e.description};
+    return {Kind::Failed, e.description};
+}
+
+// A password typed for the session goes to the client alone.
+void connect(pg::Connection& cnx, const QString& address)
+{
+    try {
+        const QString password = pg::SessionPassword(address);
+        cnx.Open(password.isEmpty() ? address : pg::WithPassword(address, password));
+    } catch (const pg::Error& e) {
+        throw refusalOf(e, CopyRefusal::Kind::Unreachable);
+    }
+}
+
+// A database a cellar may be copied into: none of the program's tables, and
+// no role named as its cellar's still in use (those an earlier database of
+// that name left are made anew with the accounts).
+void checkTargetFree(pg::Connection& cnx, const QStringList& tables)
+{
+    QStringList taken;
+    const QStringList present = pg::Tables(cnx);
+    for (const QString& t : tables)
+        if (present.contains(pg::ServerName(t)))
+            taken << pg::ServerName(t);
+    if (!taken.isEmpty() || pg::SchemaVersion(cnx) != 0)
+        throw CopyRefusal{CopyRefusal::Kind::Exists, taken.join(QStringLiteral(", "))};
+    const QString database = cnx.Scalar(QStringLiteral("SELECT current_database()")).toString();
+    const QStringList inUse = pg::ExistingRoles(cnx, pg::RolePrefix(database)).inUse;
+    if (!inUse.isEmpty())
+        throw CopyRefusal{CopyRefusal::Kind::AccountsTaken, inUse.join(QStringLiteral(", "))};
+}
+
+}  // namespace
+
+CopyRefusal RefusalOf(const vb::Error& e)
+{
+    if (const auto* server = dynamic_cast<const pg::Error*>(&e))
+        return refusalOf(*server, CopyRefusal::Kind::Denied);
+    switch (FaultOf(e)) {
+    case Fault::Busy:
+        return {CopyRefusal::Kind::InUse, e.description};
+    case Fault::Denied:
+        return {CopyRefusal::Kind::Denied, e.description};
+    default:
+        return {CopyRefusal::Kind::Failed, e.description};
+    }
+}
+
+LongWait::LongWait(int answerMs) : m_bounds(std::make_unique<pg::WaitBounds>(answerMs)) {}
+LongWait::~LongWait() = default;
+
+struct CellarReader::Impl {
+    QString address;
+    pg::Connection cnx;
+};
+
+CellarReader::CellarReader(const QString& address) : d(std::make_unique<Impl>())
+{
+    d->address = address;
+}
+
+CellarReader::~CellarReader()
+{
+    d->cnx.Close();
+}
+
+void CellarReader::Open()
+{
+    using Kind = CopyRefusal::Kind;
+    connect(d->cnx, d->address);
+    try {
+        // Held against a step that needs the cellar alone; others may go on.
+        if (!pg::TryLockCellar(d->cnx, false))
+            throw CopyRefusal{Kind::InUse, {}};
+        const int version = pg::SchemaVersion(d->cnx);
+        if (version == 0)
+            throw CopyRefusal{Kind::Absent, {}};
+        if (version < pg::kSchemaVersion)
+            throw CopyRefusal{Kind::OlderDesign, {}};
+        if (version != pg::kSchemaVersion)
+            throw CopyRefusal{Kind::NotACellar, QStringLiteral("its schema is at version %1, this program's at %2")
+                                                    .arg(version)
+                                                    .arg(pg::kSchemaVersion)};
+        // Every table as of one moment, whatever others save meanwhile.
+        d->cnx.ExecuteScript(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+    } catch (const pg::Error& e) {
+        throw refusalOf(e, Kind::Denied);
+    }
+}
+
+void CellarReader::Rows(const QString& table, const QStringList& columns, const QString& idColumn,
+                        const std::function<void(const QVariantList&)>& row)
+{
+    QStringList cols;
+    for (const QString& c : columns)
+        cols << quotedName(pg::ServerName(c));
+    const QString id = quotedName(pg::ServerName(idColumn));
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 > $1::bigint ORDER BY %3 LIMIT %4")
+                            .arg(cols.join(u','), quotedName(pg::ServerName(table)), id)
+                            .arg(kCopyPage);
+    const qsizetype idAt = columns.indexOf(idColumn);
+    qint64 after = std::numeric_limits<qint64>::min();
+    for (;;) {
+        const pg::Result page = d->cnx.Execute(sql, {after});
+        for (const QVariantList& r : page.rows)
+            row(r);
+        if (int(page.rows.size()) < kCopyPage)
+            break;
+        after = page.rows.back().value(idAt).toLongLong();
+    }
+}
+
+struct CellarWriter::Impl {
+    QString address;
+    QString firstAdmin;
+    QString password;
+    QStringList tables;
+    pg::Connection cnx;
+    std::unique_ptr<pg::CopyIn> copy;
+};
+
+CellarWriter::CellarWriter(const QString& address, const QString& firstAdmin, const QString& password)
+    : d(std::make_unique<Impl>())
+{
+    d->address = address;
+    d->firstAdmin = firstAdmin;
+    d->password = password;
+}
+
+CellarWriter::~CellarWriter()
+{
+    d->copy.reset();
+    try {
+        if (d->cnx.InTransaction())
+            d->cnx.Rollback();
+    } catch (...) {
+    }
+    d->cnx.Close();
+}
+
+void CellarWriter::Open(const std::vector<TableSpec>& tables)
+{
+    connect(d->cnx, d->address);
+    for (const TableSpec& t : tables)
+        d->tables << t.name;
+    try {
+        if (!pg::TryLockCellar(d->cnx, true))
+            throw CopyRefusal{CopyRefusal::Kind::InUse, {}};
+        d->cnx.Begin();
+        // Checked in the transaction that writes: two copies cannot both find it empty.
+        checkTargetFree(d->cnx, d->tables);
+        // The keys once the rows are in: checked then in one pass per key.
+        pg::CreateSchema(d->cnx, tables, {});
+        // The cellar's accounts before any row: a login without the rights
+        // to make them is refused before the copy begins. Only the
+        // cellar's roles may then connect to it.
+        pg::InstallRoles(d->cnx, d->firstAdmin, d->password);
+    } catch (const pg::Error& e) {
+        throw refusalOf(e, CopyRefusal::Kind::Denied);
+    }
+}
+
+void CellarWriter::Begin(const QString& table, const QStringList& columns)
+{
+    QStringList names;
+    for (const QString& c : columns)
+        names << pg::ServerName(c);
+    d->copy = std::make_unique<pg::CopyIn>(d->cnx, pg::ServerName(table), names);
+}
+
+void CellarWriter::Row(const QVariantList& values)
+{
+    d->copy->Row(values);
+}
+
+void CellarWriter::End()
+{
+    d->copy->Finish();
+    d->copy.reset();
+}
+
+void CellarWriter::Finish(const std::vector<ForeignKeySpec>& keys)
+{
+    for (const ForeignKeySpec& k : keys)
+        pg::AddKey(d->cnx, k);
+    pg::SetIdentitiesPastLargest(d->cnx);
+    d->cnx.Commit();
+    // The planner's statistics at once: the server's own maintenance gathers
+    // them a while later, and until then the first reports are planned blind.
+    // The copy is whole already: a failure here costs only that.
+    try {
+        QStringList names;
+        for (const QString& t : d->tables)
+            names << quotedName(pg::ServerName(t));
+        d->cnx.ExecuteScript(QStringLiteral("ANALYZE ") + names.join(QStringLiteral(", ")));
+    } catch (const vb::Error&) {
+    }
+    pg::UnlockCellar(d->cnx, true);
+}
+
+void CheckCellarToRead(const QString& address)
+{
+    pg::Connection cnx;
+    connect(cnx, address);
+    try {
+        if (pg::SchemaVersion(cnx) == 0)
+            throw CopyRefusal{CopyRefusal::Kind::Absent, {}};
+    } catch (const pg::Error& e) {
+        throw refusalOf(e, CopyRefusal::Kind::Denied);
+    }
+}
+
+void CheckCellarToWrite(const QString& address, const QStringList& tables, const QString& firstAdmin)
+{
+    pg::Connection cnx;
+    connect(cnx, address);
+    try {
+        checkTargetFree(cnx, tables);
+        // The accounts made on trial, and undone: a login without the
+        // rights to make them is refused now.
+        cnx.Begin();
+        pg::InstallRoles(cnx, firstAdmin, {});
+        cnx.Rollback();
+    } catch (const pg::Error& e) {
+        throw refusalOf(e, CopyRefusal::Kind::Denied);
+    } catch (const vb::Error& e) {
+        if (e.number != vb::ErrDbPermission)
+            throw;
+        throw CopyRefusal{CopyRefusal::Kind::Denied, e.description};
+    }
+}
+
+}  // namespace adodb

@@ -1,0 +1,91 @@
+// The server engine's work on the cellar as a whole: held among the program's
+// users, its design's version and upgrade steps, its upkeep, an index made.
+#include "platform/adodb/PgEngine.h"
+
+#include "platform/adodb/Connection.h"
+#include "platform/adodb/pg/CellarLock.h"
+#include "platform/adodb/pg/Roles.h"
+#include "platform/adodb/pg/Schema.h"
+
+namespace adodb::pgengine {
+
+namespace {
+// Before versions were kept by both engines, a server cellar counted its own,
+// from 1 to 4: its 1 is the program's 6.
+constexpr int kOwnNumbering = 4;
+constexpr int kOwnNumberingGap = 5;
+}  // namespace
+
+bool PgEngine::HoldCellar(bool exclusive, bool wait)
+{
+    return raised([&] {
+        if (!wait)
+            return pg::TryLockCellar(m_cnx, exclusive);
+        pg::LockCellar(m_cnx, exclusive);
+        return true;
+    });
+}
+
+void PgEngine::ReleaseCellar(bool exclusive)
+{
+    raised([&] { pg::UnlockCellar(m_cnx, exclusive); });
+}
+
+int PgEngine::DesignVersion(int stored) const
+{
+    return stored > 0 && stored <= kOwnNumbering ? stored + kOwnNumberingGap : stored;
+}
+
+bool PgEngine::UpgradeDesign(DesignStep step)
+{
+    raised(
+        [&] {
+            switch (step) {
+            case DesignStep::ChangeNotices:
+                pg::InstallChangeNotices(m_cnx);
+                break;
+            case DesignStep::OrderIndexes:
+                pg::InstallOrderIndexes(m_cnx);
+                break;
+            case DesignStep::AccountChecks:
+                pg::UpgradeRoles(m_cnx);
+                break;
+            }
+        },
+        true);
+    return true;
+}
+
+bool PgEngine::Upkeep()
+{
+    return raised([&] {
+        // The server would skip, with a mere warning, the tables of another owner.
+        if (!m_cnx.Scalar(QStringLiteral("SELECT r.rolsuper OR pg_has_role(current_user, d.datdba, 'USAGE') "
+                                         "FROM pg_roles r, pg_database d "
+                                         "WHERE r.rolname = current_user AND d.datname = current_database()"))
+                 .toBool())
+            return false;
+        // A vacuum of a large table outlasts the bound of an answer; the
+        // keepalives still tell a dead link.
+        const pg::WaitBounds longWait(60 * 60 * 1000);
+        for (const QString& t : pg::Tables(m_cnx))
+            m_cnx.ExecuteScript(QStringLiteral("VACUUM (ANALYZE) \"%1\"")
+                                    .arg(QString(t).replace(u'"', QLatin1String("\"\""))));
+        return true;
+    });
+}
+
+// Not inside a save: a failed statement there would end its transaction.
+void PgEngine::EnsureIndex(const QString& name, const QString& index, const QStringList& columns)
+{
+    if (m_cnx.InTransaction() || !table(name))
+        return;
+    raised([&] {
+        for (const IndexSpec& i : pg::Indexes(m_cnx, name))
+            if (i.name.compare(index, Qt::CaseInsensitive) == 0)
+                return;
+        pg::AddIndex(m_cnx, name, IndexSpec{index, columns});
+    });
+}
+
+}  // namespace adodb::pgengine
