@@ -59,7 +59,8 @@ void Devise_MoveNext(Rec_Devise& r)
 
 std::vector<Rec_Devise> Devise_Toutes()
 {
-    return famille::Parcourt(gEtatDevise, Devise_MoveFirst, Devise_MoveNext, [](const Rec_Devise&) { return true; });
+    return famille::Parcourt(gEtatDevise, Devise_MoveFirst, Devise_MoveNext,
+                             [](const Rec_Devise&) { return true; });
 }
 
 void Devise_FindById(Rec_Devise& r)

@@ -154,7 +154,8 @@ std::optional<Rec> Cherche(const Rec_EtatTable& e, void (*trouve)(Rec&), const C
 // The rows of a walk from the first to the last (the family left at its
 // end), those garde keeps.
 template <class Rec, class Garde>
-std::vector<Rec> Parcourt(const Rec_EtatTable& e, void (*premier)(Rec&), void (*suivant)(Rec&), const Garde& garde);
+std::vector<Rec> Parcourt(const Rec_EtatTable& e, void (*premier)(Rec&), void (*suivant)(Rec&),
+                          const Garde& garde);
 // Stands the family's bookmark on the record's own row (by its row id), so
 // that a write of the record reaches that row wherever finds left the family.
 template <class Rec> void SurSaLigne(Rec_EtatTable& e, const Rec& r, const Champs<Rec>& champs);

@@ -440,7 +440,8 @@ std::optional<Rec> Cherche(const Rec_EtatTable& e, void (*trouve)(Rec&), const C
 }
 
 template <class Rec, class Garde>
-std::vector<Rec> Parcourt(const Rec_EtatTable& e, void (*premier)(Rec&), void (*suivant)(Rec&), const Garde& garde)
+std::vector<Rec> Parcourt(const Rec_EtatTable& e, void (*premier)(Rec&), void (*suivant)(Rec&),
+                          const Garde& garde)
 {
     std::vector<Rec> lignes;
     Rec r;

@@ -151,5 +151,6 @@ int ListeFouSol(ui::ListSink& liste)
 
 std::optional<Rec_Fournisseur> Fournisseur_ParId(int32_t id)
 {
-    return famille::Cherche(gEtatFournisseur, Fournisseur_FindById, [id](Rec_Fournisseur& r) { r.Fou_Id = id; });
+    return famille::Cherche(gEtatFournisseur, Fournisseur_FindById,
+                            [id](Rec_Fournisseur& r) { r.Fou_Id = id; });
 }

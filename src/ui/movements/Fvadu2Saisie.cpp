@@ -293,8 +293,9 @@ void Fvadu2::LCru_LostFocus()
             const NomsVin ailleurs = Vin_NomsDuCru(*autre, VinPays | VinTerroir | VinApp);
             RefusAutreParent(LCru, LFvadu2Saisie("2208mes") + ailleurs.terroir.TerLib.trimmed() +
                                        QStringLiteral("'\r\n") + vb::Space(14) + LFvadu2Saisie("2210mes") +
-                                       ailleurs.app.AppLib.trimmed() + QStringLiteral("'\r\n") + vb::Space(20) +
-                                       LFvadu2Saisie("2212mes") + ailleurs.pays.PayLib.trimmed() + u'\'');
+                                       ailleurs.app.AppLib.trimmed() + QStringLiteral("'\r\n") +
+                                       vb::Space(20) + LFvadu2Saisie("2212mes") +
+                                       ailleurs.pays.PayLib.trimmed() + u'\'');
             return;
         }
         Creer_Cru();

@@ -16,7 +16,8 @@ protected:
     {
         RngCave::SetUp();
         for (const char* nom : {"Grand cru", "Cru bourgeois", "Divers"}) {
-            Sql("INSERT INTO Classement (ClaLib, ClaLab, ClaMaj) VALUES (?, ' ', 'x')", {QString::fromUtf8(nom)});
+            Sql("INSERT INTO Classement (ClaLib, ClaLab, ClaMaj) VALUES (?, ' ', 'x')",
+                {QString::fromUtf8(nom)});
             cla.push_back(SqlValeur("SELECT max(Cla_Id) FROM Classement").toInt());
         }
     }
@@ -32,10 +33,7 @@ protected:
             {v.cat, v.cru, v.mil, classement});
         return SqlValeur("SELECT max(CVn_Id) FROM ClaVin").toInt();
     }
-    static CleVin CleDe(Vin v)
-    {
-        return CleVin{kFrance, kBordeaux, v.cat, kMedoc, v.cru, v.mil};
-    }
+    static CleVin CleDe(Vin v) { return CleVin{kFrance, kBordeaux, v.cat, kMedoc, v.cru, v.mil}; }
     std::vector<int> cla;  // three classifications
 };
 
@@ -96,8 +94,11 @@ TEST_F(RecordRendu, AChangedRecordWritesItsOwnRowNotTheLastFound)
     for (const Cas& k : cas) {
         SCOPED_TRACE(k.famille);
         k.rend();
-        EXPECT_EQ(SqlValeur(QString::fromUtf8(k.colonnes), {k.premier}).toString(), k.premierAttendu);
-        EXPECT_EQ(SqlValeur(QString::fromUtf8(k.colonnes), {k.second}).toString(), k.secondAttendu);
+        auto lu = [&k, this](int id) {
+            return SqlValeur(QString::fromUtf8(k.colonnes), {id}).toString().toStdString();
+        };
+        EXPECT_EQ(lu(k.premier), k.premierAttendu.toStdString());
+        EXPECT_EQ(lu(k.second), k.secondAttendu.toStdString());
     }
 }
 
