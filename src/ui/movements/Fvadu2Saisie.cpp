@@ -344,9 +344,9 @@ void Fvadu2::Creer_Cru()
     }
     Rec_Cru vin = VinNouveau(nom, gPays, gTerroir, gApp, gTitre, gArt);
     vin.CruLAb = Code();
-    gCru = vin;
     gMsgTexte = LFvadu2Saisie("1952mes");
-    gCru.Eff_Chk = ui::MsgBox(gMsgTexte, ui::vbYesNo | ui::vbQuestion, TitreMessage()) == ui::vbYes;
+    vin.Eff_Chk = ui::MsgBox(gMsgTexte, ui::vbYesNo | ui::vbQuestion, TitreMessage()) == ui::vbYes;
+    gCru = vin;
     if (!Insere([] { Cru_AddNew(gCru); }))
         return;
     mvt::InsereTrie(LCru, nom);
