@@ -505,7 +505,7 @@ int main(int argc, char** argv)
                 gSoldeTmp.Sol_Id = id;
                 Solde_FindById(gSoldeTmp);
                 ChargeVinLigne(gSoldeTmp);
-                CleEntreeCourante(gSoldeTmp.Cli_Id);
+                gEntree = CleEntreeCourante(gSoldeTmp.Cli_Id);
                 Entree_FindByKey(gEntree);
                 gFournisseur.Fou_Id = gEntree.Fou_Id;
                 Fournisseur_FindById(gFournisseur);
@@ -574,8 +574,7 @@ int main(int argc, char** argv)
             gSoldeTmp.Sol_Id = id;
             Solde_FindById(gSoldeTmp);
             ChargeVinLigne(gSoldeTmp);
-            CleEntreeCourante(gSoldeTmp.Cli_Id);
-            cles.push_back(gEntree);
+            cles.push_back(CleEntreeCourante(gSoldeTmp.Cli_Id));
         }
         // The keys alone, as exits: the finds reload the records they are given.
         std::vector<Rec_Sortie> sorties;

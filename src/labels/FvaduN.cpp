@@ -47,20 +47,10 @@ void FvaduN::Form_Load()
     EnregistreControles();
     m_AdrRecherche.clear();
     try {
+        CleVin cle = gSolde;
         if (gPayId != 0) {
-            gPays.Pay_Id = gPayId;
-            gTerroir.Ter_Id = gTerId;
-            gCateg.Cat_Id = gCatId;
-            gApp.App_Id = gAppId;
-            gCru.Cru_Id = gCruId;
-            gMill.Mil_Id = gMilId;
+            cle = CleVin{gPayId, gTerId, gCatId, gAppId, gCruId, gMilId};
         } else {
-            gPays.Pay_Id = gSolde.Pay_Id;
-            gTerroir.Ter_Id = gSolde.Ter_Id;
-            gCateg.Cat_Id = gSolde.Cat_Id;
-            gApp.App_Id = gSolde.App_Id;
-            gCru.Cru_Id = gSolde.Cru_Id;
-            gMill.Mil_Id = gSolde.Mil_Id;
             // The label is looked up and stored for the wine shown.
             gPayId = gSolde.Pay_Id;
             gTerId = gSolde.Ter_Id;
@@ -71,8 +61,8 @@ void FvaduN::Form_Load()
         }
         auto montre = [](QLabel* l, const QString& t) { l->setText(t + u' '); };
         // The region is the appellation's.
-        Vin_Charge(CleVin{gPays.Pay_Id, 0, gCateg.Cat_Id, gApp.App_Id, gCru.Cru_Id, gMill.Mil_Id},
-                   VinTout | VinTerroirDeLApp);
+        cle.Ter_Id = 0;
+        Vin_Charge(cle, VinTout | VinTerroirDeLApp);
         montre(Pays, gPays.PayLib.trimmed());
         montre(Lcat, gCateg.CatLib.trimmed());
         montre(LApp, gApp.AppLib.trimmed());
@@ -102,9 +92,8 @@ bool FvaduN::IdentiteChoisie(bool)
 
 void FvaduN::ChercheEtiquette()
 {
-    gEtiquet.Eti_Id = gEtiIdSel;
     if (gEtiIdSel != 0)
-        Etiquet_FindById(gEtiquet);
+        gEtiquet = Etiquet_ParId(gEtiIdSel).value_or(Rec_Etiquet{});
     else
         Etiquet_FindNearestMil(gEtiquet);
 }

@@ -90,6 +90,24 @@ void App_LitParLibTer(Rec_App& r)
     famille::LitParTermes("App", {{QStringLiteral("AppLib"), r.AppLib.str()}, {QStringLiteral("Ter_Id"), r.Ter_Id}}, r, champsApp());
 }
 
+std::optional<Rec_App> App_ParId(int32_t id)
+{
+    return famille::Cherche(gEtatApp, App_FindById, [id](Rec_App& r) { r.App_Id = id; });
+}
+
+std::optional<Rec_App> App_ParLibTer(const QString& lib, int32_t terId)
+{
+    return famille::Cherche(gEtatApp, App_FindByLibTer, [&lib, terId](Rec_App& r) {
+        r.AppLib = lib;
+        r.Ter_Id = terId;
+    });
+}
+
+std::optional<Rec_App> App_ParLib(const QString& lib)
+{
+    return famille::Cherche(gEtatApp, App_FindByLib, [&lib](Rec_App& r) { r.AppLib = lib; });
+}
+
 void App_AddNew(Rec_App& r)
 {
     famille::Open(gEtatApp, kSourceApp);

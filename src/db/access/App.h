@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 // The appellations: each belongs to one region of one country.
 #include "db/Etat.h"
 #include "platform/vb/TexteFixe.h"
@@ -37,6 +38,11 @@ void App_AddNew(Rec_App& r);
 void App_Update(Rec_App& r);
 void App_Delete();
 void App_LoadBuffer(Rec_App& r);
+// The rows of FindById, FindByLibTer and FindByLib, none when no row matched
+// (the family moves as they move it).
+std::optional<Rec_App> App_ParId(int32_t id);
+std::optional<Rec_App> App_ParLibTer(const QString& lib, int32_t terId);
+std::optional<Rec_App> App_ParLib(const QString& lib);
 void App_Clear();
 
 // Clears the list, then the appellations of the current owner's stock lines

@@ -98,3 +98,13 @@ void ListeArt(ui::ListSink& liste)
 {
     famille::ListeNoms(liste, QStringLiteral("SELECT ArtLib FROM Art ORDER BY ArtLib"));
 }
+
+std::optional<Rec_Art> Art_ParId(int32_t id)
+{
+    return famille::Cherche(gEtatArt, Art_FindById, [id](Rec_Art& r) { r.Art_Id = id; });
+}
+
+std::optional<Rec_Art> Art_Premier()
+{
+    return famille::Cherche(gEtatArt, Art_MoveFirst, [](Rec_Art&) {});
+}

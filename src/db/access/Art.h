@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 // The articles written between the title and a wine's name; the blank one stands for none.
 #include "db/Etat.h"
 #include "platform/vb/TexteFixe.h"
@@ -27,6 +28,10 @@ void Art_AddNew(Rec_Art& r);
 void Art_Update(Rec_Art& r);
 void Art_Delete();
 void Art_LoadBuffer(Rec_Art& r);
+// The row of FindById, none when no row matched (the family moves as it moves it).
+std::optional<Rec_Art> Art_ParId(int32_t id);
+// The first article (the blank one where it exists), none when there is none.
+std::optional<Rec_Art> Art_Premier();
 void Art_Clear();
 
 // Every article, appended; the blank one first, as an empty item.

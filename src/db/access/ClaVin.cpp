@@ -254,6 +254,31 @@ void ClaVin_Delete(Rec_ClaVin& r)
     famille::DeleteParId(gEtatClaVin, QStringLiteral("CVn_Id"), r.CVn_Id, false);
 }
 
+std::optional<Rec_ClaVin> ClaVin_ParCle(const CleVin& cle)
+{
+    return famille::Cherche(gEtatClaVin, ClaVin_FindByKey,
+                            [&cle](Rec_ClaVin& r) { static_cast<CleVin&>(r) = cle; });
+}
+
+std::optional<Rec_ClaVin> ClaVin_ParCleCla(const CleVin& cle, int32_t claId)
+{
+    return famille::Cherche(gEtatClaVin, ClaVin_FindByKeyCla, [&cle, claId](Rec_ClaVin& r) {
+        static_cast<CleVin&>(r) = cle;
+        r.Cla_Id = claId;
+    });
+}
+
+void ClaVin_Enregistre(Rec_ClaVin& r)
+{
+    if (r.CVn_Id == 0) {
+        ClaVin_AddNew(r);
+    } else {
+        famille::SurSaLigne(gEtatClaVin, r, champsClaVin());
+        ClaVin_Update(r);
+    }
+    gEtatClaVin.Rs->Requery();
+}
+
 void ClaVin_GetCla()
 {
     const auto lignes = famille::Requete(

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <vector>
 // The classification of each wine and vintage (one row per wine identity).
 #include "db/Etat.h"
@@ -35,5 +36,12 @@ void ClaVin_InsereLot(std::vector<Rec_ClaVin>& r);
 void ClaVin_Update(Rec_ClaVin& r);
 void ClaVin_Delete(Rec_ClaVin& r);
 void ClaVin_LoadBuffer(Rec_ClaVin& r);
+// The rows of FindByKey and FindByKeyCla for a wine's key, none when no row
+// matched (the family moves as they move it).
+std::optional<Rec_ClaVin> ClaVin_ParCle(const CleVin& cle);
+std::optional<Rec_ClaVin> ClaVin_ParCleCla(const CleVin& cle, int32_t claId);
+// Adds the record as a new row when it has no id, else writes it into its
+// own row (by its id, wherever finds left the family); then reads the table again.
+void ClaVin_Enregistre(Rec_ClaVin& r);
 // Loads into gClassement the classification of the selected wine and vintage.
 void ClaVin_GetCla();

@@ -122,3 +122,8 @@ void ListeCla(ui::ListSink& liste)
 {
     famille::ListeNoms(liste, QStringLiteral("SELECT ClaLib FROM Classement ORDER BY ClaLib"));
 }
+
+std::optional<Rec_Classement> Classement_ParId(int32_t id)
+{
+    return famille::Cherche(gEtatClassement, Classement_FindById, [id](Rec_Classement& r) { r.Cla_Id = id; });
+}

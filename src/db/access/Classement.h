@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 // The classifications a wine can be given. An older file without the table
 // gets it, with the one classification "Divers", on the first open.
 #include "db/Etat.h"
@@ -29,6 +30,8 @@ void Classement_AddNew(Rec_Classement& r);
 void Classement_Update(Rec_Classement& r);
 void Classement_Delete();
 void Classement_LoadBuffer(Rec_Classement& r);
+// The row of FindById, none when no row matched (the family moves as it moves it).
+std::optional<Rec_Classement> Classement_ParId(int32_t id);
 void Classement_Clear();
 
 // Every classification (appended).

@@ -91,3 +91,8 @@ void Client_Update(Rec_Client& r)
     gEtatClient.Rs->Requery();
     gModifBase = QStringLiteral("1");
 }
+
+std::optional<Rec_Client> Client_ParId(int32_t id)
+{
+    return famille::Cherche(gEtatClient, Client_FindById, [id](Rec_Client& r) { r.Cli_Id = id; });
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 // The owners (accounts).
 #include "db/Etat.h"
 #include "platform/vb/TexteFixe.h"
@@ -24,6 +25,8 @@ void Client_FindByNomPrenom(Rec_Client& r);
 void Client_AddNew(Rec_Client& r);
 void Client_Update(Rec_Client& r);
 void Client_LoadBuffer(Rec_Client& r);
+// The row of FindById, none when no row matched (the family moves as it moves it).
+std::optional<Rec_Client> Client_ParId(int32_t id);
 // An owner's first and last names, as window titles show them (the current
 // owner's by default).
 QString Client_Noms(const Rec_Client& r = gClient);

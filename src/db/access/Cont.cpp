@@ -146,3 +146,8 @@ void ListeCntCru(ui::ListSink& liste)
             " WHERE Solde.Cli_Id = ? AND Cru.Cru_Id = ? AND Categ.Cat_Id = ? ORDER BY Cont.CntLib"),
         {gClient.Cli_Id, gCru.Cru_Id, gCateg.Cat_Id});
 }
+
+std::optional<Rec_Cont> Cont_ParId(int32_t id)
+{
+    return famille::Cherche(gEtatCont, Cont_FindById, [id](Rec_Cont& r) { r.Cnt_Id = id; });
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 // The containers (bottle formats).
 #include "db/Etat.h"
 #include "platform/vb/TexteFixe.h"
@@ -33,6 +34,8 @@ void Cont_AddNew(Rec_Cont& r);
 void Cont_Update(Rec_Cont& r);
 void Cont_Delete();
 void Cont_LoadBuffer(Rec_Cont& r);
+// The row of FindById, none when no row matched (the family moves as it moves it).
+std::optional<Rec_Cont> Cont_ParId(int32_t id);
 void Cont_Clear();
 
 // The fillers append. Every container.

@@ -204,6 +204,37 @@ void Cru_Delete()
     famille::Delete(gEtatCru);
 }
 
+std::optional<Rec_Cru> Cru_ParId(int32_t id)
+{
+    return famille::Cherche(gEtatCru, Cru_FindById, [id](Rec_Cru& r) { r.Cru_Id = id; });
+}
+
+std::optional<Rec_Cru> Cru_ParLibApp(const QString& lib, int32_t appId)
+{
+    return famille::Cherche(gEtatCru, Cru_FindByLibApp, [&lib, appId](Rec_Cru& r) {
+        r.CruLib = lib;
+        r.App_Id = appId;
+    });
+}
+
+std::optional<Rec_Cru> Cru_ParLib(const QString& lib)
+{
+    return famille::Cherche(gEtatCru, Cru_FindByLib, [&lib](Rec_Cru& r) { r.CruLib = lib; });
+}
+
+std::vector<Rec_Cru> Cru_DeLApp(int32_t appId)
+{
+    return famille::Parcourt(gEtatCru, Cru_MoveFirst, Cru_MoveNext,
+                             [appId](const Rec_Cru& r) { return r.App_Id == appId; });
+}
+
+void Cru_Enregistre(Rec_Cru& r)
+{
+    famille::SurSaLigne(gEtatCru, r, champsCru());
+    Cru_Update(r);
+    gEtatCru.Rs->Requery();
+}
+
 void Cru_Clear()
 {
     gCru.Cru_Id = 0;

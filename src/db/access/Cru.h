@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <vector>
 // The wines: a name within a country, a region and an appellation, with the
 // title and article written before it.
@@ -53,6 +54,16 @@ void Cru_InsereLot(std::vector<Rec_Cru>& r);
 void Cru_Update(Rec_Cru& r);
 void Cru_Delete();
 void Cru_LoadBuffer(Rec_Cru& r);
+// The rows of FindById, FindByLibApp and FindByLib, none when no row matched
+// (the family moves as they move it).
+std::optional<Rec_Cru> Cru_ParId(int32_t id);
+std::optional<Rec_Cru> Cru_ParLibApp(const QString& lib, int32_t appId);
+std::optional<Rec_Cru> Cru_ParLib(const QString& lib);
+// Writes the record into its own row (by its id, wherever finds left the
+// family), then reads the table again.
+void Cru_Enregistre(Rec_Cru& r);
+// The wines of the appellation, by name: a walk over the family to its end.
+std::vector<Rec_Cru> Cru_DeLApp(int32_t appId);
 void Cru_Clear();
 
 // The fillers append to the lists they are given; item i of the wine, id and

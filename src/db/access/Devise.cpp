@@ -57,6 +57,12 @@ void Devise_MoveNext(Rec_Devise& r)
     Devise_LoadBuffer(r);
 }
 
+std::vector<Rec_Devise> Devise_Toutes()
+{
+    return famille::Parcourt(gEtatDevise, Devise_MoveFirst, Devise_MoveNext,
+                             [](const Rec_Devise&) { return true; });
+}
+
 void Devise_FindById(Rec_Devise& r)
 {
     famille::Find(gEtatDevise, kSourceDevise, {{QStringLiteral("Dev_Id"), r.Dev_Id}});

@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 // The currencies.
 #include "db/Etat.h"
 #include "platform/vb/TexteFixe.h"
@@ -26,3 +27,5 @@ void Devise_FindByCod(Rec_Devise& r);
 void Devise_AddNew(Rec_Devise& r);
 void Devise_Update(Rec_Devise& r);
 void Devise_LoadBuffer(Rec_Devise& r);
+// Every currency in the family's order: a walk over the family to its end.
+std::vector<Rec_Devise> Devise_Toutes();

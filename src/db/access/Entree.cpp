@@ -190,3 +190,8 @@ void Entree_Clear()
     e.Dat2.efface();
     e.MvEMaj = QStringLiteral("0000000000000000");
 }
+
+std::optional<Rec_Entree> Entree_ParId(int32_t id)
+{
+    return famille::Cherche(gEtatEntree, Entree_FindById, [id](Rec_Entree& r) { r.MvE_Id = id; });
+}

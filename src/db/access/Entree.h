@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <vector>
 // The entries of bottles into the cellar. The family holds only the entries
 // of the owner current when it was opened, in the order they were recorded.
@@ -53,5 +54,7 @@ void Entree_InsereLot(std::vector<Rec_Entree>& r);
 void Entree_Update(Rec_Entree& r);
 void Entree_Delete();
 void Entree_LoadBuffer(Rec_Entree& r);
+// The row of FindById, none when no row matched (the family moves as it moves it).
+std::optional<Rec_Entree> Entree_ParId(int32_t id);
 // Resets gEntree for a new entry; the supplier stays.
 void Entree_Clear();

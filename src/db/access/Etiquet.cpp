@@ -138,6 +138,11 @@ void Etiquet_FindById(Rec_Etiquet& r)
     Etiquet_LoadBuffer(r);
 }
 
+std::optional<Rec_Etiquet> Etiquet_ParId(int32_t id)
+{
+    return famille::Cherche(gEtatEtiquet, Etiquet_FindById, [id](Rec_Etiquet& r) { r.Eti_Id = id; });
+}
+
 void Etiquet_FindByKey(Rec_Etiquet& r)
 {
     Etiquet_Open();

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 // The label pictures of the wines; a picture travels through the work file
 // "pic.tmp" of the temporary folder, named by gFicEtiquette.
 #include <QtCore/QString>
@@ -35,3 +36,5 @@ void Etiquet_AddNew(Rec_Etiquet& r);
 void Etiquet_Update(Rec_Etiquet& r);
 void Etiquet_Delete(Rec_Etiquet& r);
 void Etiquet_LoadBuffer(Rec_Etiquet& r);
+// The row of FindById, none when no row matched (the family moves as it moves it).
+std::optional<Rec_Etiquet> Etiquet_ParId(int32_t id);

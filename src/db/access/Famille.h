@@ -9,6 +9,7 @@
 #include <QtCore/QVariant>
 #include <array>
 #include <functional>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -144,6 +145,20 @@ bool Ajoute(Rec_EtatTable& e, Rec& r, const Champs<Rec>& champs, void (*charge)(
             const char* zero = nullptr);
 // Writes the record into the row of Signet.
 template <class Rec> void MetAJour(Rec_EtatTable& e, Rec& r, const Champs<Rec>& champs);
+// What a find of the family left in r: the record, none when no row matched.
+template <class Rec> std::optional<Rec> SiTrouve(const Rec_EtatTable& e, const Rec& r);
+// A find handed its terms as a record: cle fills them into an empty record,
+// trouve finds (and moves the family as it does); the row found, or none.
+template <class Rec, class Cle>
+std::optional<Rec> Cherche(const Rec_EtatTable& e, void (*trouve)(Rec&), const Cle& cle);
+// The rows of a walk from the first to the last (the family left at its
+// end), those garde keeps.
+template <class Rec, class Garde>
+std::vector<Rec> Parcourt(const Rec_EtatTable& e, void (*premier)(Rec&), void (*suivant)(Rec&),
+                          const Garde& garde);
+// Stands the family's bookmark on the record's own row (by its row id), so
+// that a write of the record reaches that row wherever finds left the family.
+template <class Rec> void SurSaLigne(Rec_EtatTable& e, const Rec& r, const Champs<Rec>& champs);
 
 }  // namespace famille
 

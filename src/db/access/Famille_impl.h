@@ -423,4 +423,37 @@ template <class Rec> void MetAJour(Rec_EtatTable& e, Rec& r, const Champs<Rec>& 
     detail::NoteModification();
 }
 
+template <class Rec> std::optional<Rec> SiTrouve(const Rec_EtatTable& e, const Rec& r)
+{
+    if (e.Fin != 0)
+        return std::nullopt;
+    return r;
+}
+
+template <class Rec, class Cle>
+std::optional<Rec> Cherche(const Rec_EtatTable& e, void (*trouve)(Rec&), const Cle& cle)
+{
+    Rec r;
+    cle(r);
+    trouve(r);
+    return SiTrouve(e, r);
+}
+
+template <class Rec, class Garde>
+std::vector<Rec> Parcourt(const Rec_EtatTable& e, void (*premier)(Rec&), void (*suivant)(Rec&),
+                          const Garde& garde)
+{
+    std::vector<Rec> lignes;
+    Rec r;
+    for (premier(r); e.Fin == 0; suivant(r))
+        if (garde(r))
+            lignes.push_back(r);
+    return lignes;
+}
+
+template <class Rec> void SurSaLigne(Rec_EtatTable& e, const Rec& r, const Champs<Rec>& champs)
+{
+    e.Signet = QVariant(qlonglong(r.*detail::RowId(champs)));
+}
+
 }  // namespace famille

@@ -148,3 +148,9 @@ int ListeFouSol(ui::ListSink& liste)
     }
     return choisi;
 }
+
+std::optional<Rec_Fournisseur> Fournisseur_ParId(int32_t id)
+{
+    return famille::Cherche(gEtatFournisseur, Fournisseur_FindById,
+                            [id](Rec_Fournisseur& r) { r.Fou_Id = id; });
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 // The suppliers from whom bottles are bought.
 #include "db/Etat.h"
 #include "platform/vb/TexteFixe.h"
@@ -37,6 +38,8 @@ void Fournisseur_AddNew(Rec_Fournisseur& r);
 void Fournisseur_Update(Rec_Fournisseur& r);
 void Fournisseur_Delete();
 void Fournisseur_LoadBuffer(Rec_Fournisseur& r);
+// The row of FindById, none when no row matched (the family moves as it moves it).
+std::optional<Rec_Fournisseur> Fournisseur_ParId(int32_t id);
 
 // Every supplier (appended).
 void ListeFou(ui::ListSink& liste);

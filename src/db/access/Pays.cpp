@@ -70,6 +70,16 @@ void Pays_LitParLib(Rec_Pays& r)
     famille::LitParTermes("Pays", {{QStringLiteral("PayLib"), r.PayLib.str()}}, r, champsPays());
 }
 
+std::optional<Rec_Pays> Pays_ParId(int32_t id)
+{
+    return famille::Cherche(gEtatPays, Pays_FindById, [id](Rec_Pays& r) { r.Pay_Id = id; });
+}
+
+std::optional<Rec_Pays> Pays_ParLib(const QString& lib)
+{
+    return famille::Cherche(gEtatPays, Pays_FindByLib, [&lib](Rec_Pays& r) { r.PayLib = lib; });
+}
+
 void Pays_AddNew(Rec_Pays& r)
 {
     famille::Open(gEtatPays, kSourcePays);

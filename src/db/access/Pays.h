@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 // The countries.
 #include "db/Etat.h"
 #include "platform/vb/TexteFixe.h"
@@ -32,6 +33,9 @@ void Pays_AddNew(Rec_Pays& r);
 void Pays_Update(Rec_Pays& r);
 void Pays_Delete();
 void Pays_LoadBuffer(Rec_Pays& r);
+// The rows of FindById and FindByLib, none when no row matched (the family moves as they move it).
+std::optional<Rec_Pays> Pays_ParId(int32_t id);
+std::optional<Rec_Pays> Pays_ParLib(const QString& lib);
 void Pays_Clear();
 
 // The fillers append: the callers clear the list first.

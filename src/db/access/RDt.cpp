@@ -132,6 +132,15 @@ void RDt_FindByCell(Rec_RDt& r)
     RDt_LoadBuffer(r);
 }
 
+std::optional<Rec_RDt> RDt_ParCellule(int32_t rngId, const QString& lig, const QString& col)
+{
+    return famille::Cherche(gEtatRDt, RDt_FindByCell, [&](Rec_RDt& r) {
+        r.Lig = lig;
+        r.Col = col;
+        r.Rng_Id = rngId;
+    });
+}
+
 void RDt_AddNew(Rec_RDt& r)
 {
     RDt_Open();

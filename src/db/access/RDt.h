@@ -4,6 +4,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
+#include <optional>
 #include <vector>
 
 #include "db/Etat.h"
@@ -42,6 +43,8 @@ void RDt_AddNew(Rec_RDt& r);
 void RDt_Update(Rec_RDt& r);
 void RDt_Delete();
 void RDt_LoadBuffer(Rec_RDt& r);
+// The row of FindByCell for a rack's cell, none when it holds no bottle.
+std::optional<Rec_RDt> RDt_ParCellule(int32_t rngId, const QString& lig, const QString& col);
 // Moves every cell of the stock line ancien to nouveau; deletes the old line
 // (gSolde) when no entry has its key any more.
 void RDt_ChangeSol(int32_t ancien, int32_t nouveau);

@@ -96,10 +96,11 @@ void Rng_FindById(Rec_Rng& r, bool avecPlan)
     Rng_LoadBuffer(r, avecPlan);
 }
 
-void Rng_FindByNom(Rec_Rng& r, bool avecPlan)
+bool Rng_FindByNom(Rec_Rng& r, bool avecPlan)
 {
     famille::Find(gEtatRng, kSourceRng, {{QStringLiteral("Nom"), r.Nom.str()}});
     Rng_LoadBuffer(r, avecPlan);
+    return gEtatRng.Fin == 0;
 }
 
 void Rng_TrouveNom(Rec_Rng& r)

@@ -32,7 +32,8 @@ void Rng_Close();
 void Rng_MoveFirst(Rec_Rng& r, bool avecPlan);
 void Rng_MoveNext(Rec_Rng& r, bool avecPlan);
 void Rng_FindById(Rec_Rng& r, bool avecPlan);
-void Rng_FindByNom(Rec_Rng& r, bool avecPlan);
+// True when the rack is there with its layout (a rack without one counts as none).
+bool Rng_FindByNom(Rec_Rng& r, bool avecPlan);
 // As Rng_FindByNom without the layout, in one statement, the recordset left
 // where it is: a rack looked up for its id.
 void Rng_TrouveNom(Rec_Rng& r);

@@ -423,6 +423,23 @@ void Solde_Update(Rec_Solde& r)
     famille::MetAJour(gEtatSolde, r, champsSolde());
 }
 
+std::optional<Rec_Solde> Solde_ParId(int32_t id)
+{
+    return famille::Cherche(gEtatSolde, Solde_FindById, [id](Rec_Solde& r) { r.Sol_Id = id; });
+}
+
+std::optional<Rec_Solde> Solde_Courante()
+{
+    return famille::Cherche(gEtatSolde, Solde_FindCurrent, [](Rec_Solde&) {});
+}
+
+void Solde_Enregistre(Rec_Solde& r)
+{
+    famille::SurSaLigne(gEtatSolde, r, champsSolde());
+    Solde_Update(r);
+    gEtatSolde.Rs->Requery();
+}
+
 void Solde_Delete(Rec_Solde& r)
 {
     famille::DeleteParId(gEtatSolde, QStringLiteral("Sol_Id"), r.Sol_Id);

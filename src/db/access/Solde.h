@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <vector>
 // The stock lines: the balance of one wine of one owner in one container.
 // The family holds only the lines of the owner current when it was opened.
@@ -86,5 +87,12 @@ bool Solde_MajColonne(Rec_Solde& lue, const QString& colonne, double valeur);
 void Solde_RenommeEmpl(const QString& ancien, const QString& nouveau);
 void Solde_Delete(Rec_Solde& r);
 void Solde_LoadBuffer(Rec_Solde& r);
+// The row of FindById, none when no row matched (the family moves as it moves it).
+std::optional<Rec_Solde> Solde_ParId(int32_t id);
+// The line of FindCurrent, none when there is none.
+std::optional<Rec_Solde> Solde_Courante();
+// Writes the record into its own row (by its id, wherever finds left the
+// family), then reads the table again.
+void Solde_Enregistre(Rec_Solde& r);
 // Resets gSolde for a new line.
 void Solde_Clear();

@@ -192,3 +192,8 @@ std::vector<MouvementVin> Mouvements_DuVin(int32_t cli, int32_t cnt, int32_t cru
     }
     return r;
 }
+
+std::optional<Rec_Sortie> Sortie_ParId(int32_t id)
+{
+    return famille::Cherche<Rec_Sortie>(gEtatSortie, Sortie_FindById, [id](Rec_Sortie& r) { r.MvS_Id = id; });
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 // The exits of bottles from the cellar. The family holds only the exits of
 // the owner current when it was opened.
 #include <vector>
@@ -45,6 +46,8 @@ void Sortie_InsereLot(std::vector<Rec_Sortie>& r);
 void Sortie_Update(Rec_Sortie& r);
 void Sortie_Delete();
 void Sortie_LoadBuffer(Rec_Sortie& r);
+// The row of FindById, none when no row matched (the family moves as it moves it).
+std::optional<Rec_Sortie> Sortie_ParId(int32_t id);
 // Resets gSortie for a new exit.
 void Sortie_Clear();
 

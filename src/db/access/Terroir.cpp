@@ -73,6 +73,24 @@ void Terroir_LitParLibPay(Rec_Terroir& r)
     famille::LitParTermes("Terroir", {{QStringLiteral("TerLib"), r.TerLib.str()}, {QStringLiteral("Pay_Id"), r.Pay_Id}}, r, champsTerroir());
 }
 
+std::optional<Rec_Terroir> Terroir_ParId(int32_t id)
+{
+    return famille::Cherche(gEtatTerroir, Terroir_FindById, [id](Rec_Terroir& r) { r.Ter_Id = id; });
+}
+
+std::optional<Rec_Terroir> Terroir_ParLibPay(const QString& lib, int32_t payId)
+{
+    return famille::Cherche(gEtatTerroir, Terroir_FindByLibPay, [&lib, payId](Rec_Terroir& r) {
+        r.TerLib = lib;
+        r.Pay_Id = payId;
+    });
+}
+
+std::optional<Rec_Terroir> Terroir_ParLib(const QString& lib)
+{
+    return famille::Cherche(gEtatTerroir, Terroir_FindByLib, [&lib](Rec_Terroir& r) { r.TerLib = lib; });
+}
+
 void Terroir_FindByLib(Rec_Terroir& r)
 {
     Apos2Hash(r.TerLib);

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 // The regions: each belongs to one country.
 #include "db/Etat.h"
 #include "platform/vb/TexteFixe.h"
@@ -36,6 +37,11 @@ void Terroir_AddNew(Rec_Terroir& r);
 void Terroir_Update(Rec_Terroir& r);
 void Terroir_Delete();
 void Terroir_LoadBuffer(Rec_Terroir& r);
+// The rows of FindById, FindByLibPay and FindByLib, none when no row matched
+// (the family moves as they move it).
+std::optional<Rec_Terroir> Terroir_ParId(int32_t id);
+std::optional<Rec_Terroir> Terroir_ParLibPay(const QString& lib, int32_t payId);
+std::optional<Rec_Terroir> Terroir_ParLib(const QString& lib);
 void Terroir_Clear();
 
 // The fillers append: the callers clear the list first.

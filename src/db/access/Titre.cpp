@@ -98,3 +98,8 @@ void ListeTit(ui::ListSink& liste)
 {
     famille::ListeNoms(liste, QStringLiteral("SELECT TitLib FROM Titre ORDER BY TitLib"));
 }
+
+std::optional<Rec_Titre> Titre_ParId(int32_t id)
+{
+    return famille::Cherche(gEtatTitre, Titre_FindById, [id](Rec_Titre& r) { r.Tit_Id = id; });
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 // The titles written before a wine's name; "." stands for none.
 #include "db/Etat.h"
 #include "platform/vb/TexteFixe.h"
@@ -27,6 +28,8 @@ void Titre_AddNew(Rec_Titre& r);
 void Titre_Update(Rec_Titre& r);
 void Titre_Delete();
 void Titre_LoadBuffer(Rec_Titre& r);
+// The row of FindById, none when no row matched (the family moves as it moves it).
+std::optional<Rec_Titre> Titre_ParId(int32_t id);
 void Titre_Clear();
 
 // Every title, appended.

@@ -95,3 +95,9 @@ void Vin_ChargeDuCru(const Rec_Cru& cru, unsigned parts)
 {
     Charge(Vin_NomsDuCru(cru, parts), parts);
 }
+
+CleVin Vin_Cle(const Rec_Pays& pays, const Rec_Terroir& terroir, const Rec_Categ& categ, const Rec_App& app,
+               const Rec_Cru& cru, const Rec_Mill& mill)
+{
+    return CleVin{pays.Pay_Id, terroir.Ter_Id, categ.Cat_Id, app.App_Id, cru.Cru_Id, mill.Mil_Id};
+}

@@ -53,3 +53,6 @@ void Vin_Charge(const CleVin& cle, unsigned parts = VinTout);
 // are the row's. For a walk over the wines, whose family must stay where it is.
 NomsVin Vin_NomsDuCru(const Rec_Cru& cru, unsigned parts);
 void Vin_ChargeDuCru(const Rec_Cru& cru, unsigned parts);
+// The key of the wine these records name: each one's own id.
+CleVin Vin_Cle(const Rec_Pays& pays, const Rec_Terroir& terroir, const Rec_Categ& categ, const Rec_App& app,
+               const Rec_Cru& cru, const Rec_Mill& mill);

@@ -212,23 +212,14 @@ void FvaduM::Charger_Fiche()
         nom += u' ' + gMill.MilLib.str();
     Titre2->setText(nom);
     Titre3->setText(gApp.AppLib.trimmed() + QStringLiteral("    ") + gCateg.CatLib.trimmed());
-    gTerroir.Ter_Id = gApp.Ter_Id;
-    Terroir_FindById(gTerroir);
+    gTerroir = Terroir_ParId(gApp.Ter_Id).value_or(Rec_Terroir{});
     Label3->setText(gTerroir.TerLib.trimmed());
     gTerId = gTerroir.Ter_Id;
-    gPays.Pay_Id = gTerroir.Pay_Id;
-    Pays_FindById(gPays);
+    gPays = Pays_ParId(gTerroir.Pay_Id).value_or(Rec_Pays{});
     Label6->setText(gPays.PayLib.trimmed());
     gPayId = gPays.Pay_Id;
-    gClaVin.Pay_Id = gPays.Pay_Id;
-    gClaVin.Ter_Id = gTerroir.Ter_Id;
-    gClaVin.Cat_Id = gCateg.Cat_Id;
-    gClaVin.App_Id = gApp.App_Id;
-    gClaVin.Cru_Id = gCru.Cru_Id;
-    gClaVin.Mil_Id = gMill.Mil_Id;
-    ClaVin_FindByKey(gClaVin);
-    gClassement.Cla_Id = gClaVin.Cla_Id;
-    Classement_FindById(gClassement);
+    gClaVin = ClaVin_ParCle(Vin_Cle(gPays, gTerroir, gCateg, gApp, gCru, gMill)).value_or(Rec_ClaVin{});
+    gClassement = Classement_ParId(gClaVin.Cla_Id).value_or(Rec_Classement{});
     Label4->setText(gClaVin.Cla_Id == 0 || gClassement.ClaLib.trimmed() == QLatin1String(".")
                         ? QString()
                         : gClassement.ClaLib.trimmed());
@@ -286,30 +277,21 @@ void FvaduM::Charger_VinCourant()
         Txt->clear();
     }
     gComLib.clear();
+    CleVin cle;
+    int32_t contenant = 0;
     if (gSolId != 0) {
-        gSolde.Sol_Id = gSolId;
-        Solde_FindById(gSolde);
-        gCru.Cru_Id = gSolde.Cru_Id;
-        gMill.Mil_Id = gSolde.Mil_Id;
-        gCont.Cnt_Id = gSolde.Cnt_Id;
-        gApp.App_Id = gSolde.App_Id;
-        gCateg.Cat_Id = gSolde.Cat_Id;
-        gPays.Pay_Id = gSolde.Pay_Id;
-        gTerroir.Ter_Id = gSolde.Ter_Id;
+        gSolde = Solde_ParId(gSolId).value_or(Rec_Solde{});
+        cle = gSolde;
+        contenant = gSolde.Cnt_Id;
         gCntId = gSolde.Cnt_Id;
         gMilId = gSolde.Mil_Id;
     } else {
         // The chosen wine, never records another window left.
-        gCru.Cru_Id = gCruId;
-        gMill.Mil_Id = gMilId;
-        gCont.Cnt_Id = gCntId;
-        gApp.App_Id = gAppId;
-        gCateg.Cat_Id = gCatId;
-        gPays.Pay_Id = gPayId;
-        gTerroir.Ter_Id = gTerId;
+        cle = CleVin{gPayId, gTerId, gCatId, gAppId, gCruId, gMilId};
+        contenant = gCntId;
     }
-    Vin_Charge(CleVin{gPays.Pay_Id, gTerroir.Ter_Id, gCateg.Cat_Id, gApp.App_Id, gCru.Cru_Id, gMill.Mil_Id});
-    Cont_FindById(gCont);
+    Vin_Charge(cle);
+    gCont = Cont_ParId(contenant).value_or(Rec_Cont{});
     m_cle = {{gPays.Pay_Id, gTerroir.Ter_Id, gCateg.Cat_Id, gApp.App_Id, gCru.Cru_Id, gMill.Mil_Id}};
     if (!m_cle.Charge())
         return;

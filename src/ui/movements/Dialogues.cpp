@@ -360,8 +360,7 @@ void FvaduB1::Textes()
 {
     Intitule(this, NomFenetre(nom()), Client_Noms());
     Text1->clear();
-    gSolde.Sol_Id = gSolId;
-    Solde_FindById(gSolde);
+    gSolde = Solde_ParId(gSolId).value_or(Rec_Solde{});
     ChargeVinLigne(gSolde);
     gCntId = gSolde.Cnt_Id;
     gMilId = gSolde.Mil_Id;
@@ -427,9 +426,7 @@ void FvaduB1::Enregistrer_Prix()
         return;
     }
     // The line may have gone since the dialog opened: nothing is written then.
-    Rec_Solde ligne;
-    ligne.Sol_Id = gSolde.Sol_Id;
-    Solde_FindById(ligne);
+    Rec_Solde ligne = Solde_ParId(gSolde.Sol_Id).value_or(Rec_Solde{});
     if (gSolde.Sol_Id == 0 || ligne.Sol_Id == 0) {
         AffMessage(Lire_Lang(QStringLiteral("FvaduB11268mes")), 48, QString());
         close();
@@ -445,8 +442,7 @@ void FvaduB1::Enregistrer_Prix()
     gSolde.PrixUE =
         gDeviseCli.Taux == 1 ? gSolde.PrixUn : ArrondiDeuxDecimales(gSolde.PrixUn / gDeviseCli.Taux);
     try {
-        Solde_Update(gSolde);
-        gEtatSolde.Rs->Requery();
+        Solde_Enregistre(gSolde);
     } catch (const vb::Error& e) {
         Echec(e);
         return;
@@ -491,9 +487,7 @@ void FvaduW3::Textes()
 void FvaduW3::Enregistrer_Empl()
 {
     // The line may have gone since the report was drawn: nothing is written then.
-    Rec_Solde ligne;
-    ligne.Sol_Id = gSolde.Sol_Id;
-    Solde_FindById(ligne);
+    Rec_Solde ligne = Solde_ParId(gSolde.Sol_Id).value_or(Rec_Solde{});
     if (ligne.Sol_Id == 0 || gSolde.Sol_Id == 0) {
         AffMessage(Lire_Lang(QStringLiteral("FvaduB11268mes")), 48, QString());
         close();

@@ -328,11 +328,10 @@ void Fvadu2::Form_Load()
     {
         const bool b = LDev->blockSignals(true);
         LDev->clear();
-        Devise_MoveFirst(gDevise);
-        while (gEtatDevise.Fin == 0) {
-            LDev->addItem(gDevise.DevCod.trimmed());
-            Devise_MoveNext(gDevise);
-        }
+        for (const Rec_Devise& d : Devise_Toutes())
+            LDev->addItem(d.DevCod.trimmed());
+        // No currency current, as the walk leaves it.
+        gDevise = Rec_Devise{};
         Devise_FindById(gDeviseCli);
         LDev->setCurrentIndex(mvt::Cherche(LDev, gDeviseCli.DevCod, true));
         LDev->blockSignals(b);
@@ -344,17 +343,16 @@ void Fvadu2::Form_Load()
     PlacementFait = false;
 
     if (gSolIdSel != 0) {
-        gSolde.Sol_Id = gSolIdSel;
-        Solde_FindById(gSolde);
         // The list handlers look lines up into gSolde: the line handed over is read from this copy.
-        gSoldeTmp.Sol_Id = gSolIdSel;
-        Solde_FindById(gSoldeTmp);
-        gClient.Cli_Id = gSoldeTmp.Cli_Id;
-        ChargeVinLigne(gSoldeTmp);
-        CleEntreeCourante(gClient.Cli_Id);
-        Entree_FindByKey(gEntree);
-        gFournisseur.Fou_Id = gEntree.Fou_Id;
-        Fournisseur_FindById(gFournisseur);
+        const Rec_Solde ligne = Solde_ParId(gSolIdSel).value_or(Rec_Solde{});
+        gSolde = ligne;
+        gSoldeTmp = ligne;
+        gClient = Client_ParId(ligne.Cli_Id).value_or(Rec_Client{});
+        ChargeVinLigne(ligne);
+        Rec_Entree entree = CleEntreeCourante(gClient.Cli_Id);
+        Entree_FindByKey(entree);
+        gEntree = entree;
+        gFournisseur = Fournisseur_ParId(gEntree.Fou_Id).value_or(Rec_Fournisseur{});
         // Each choice runs its list's Click, which fills the next list: hence this order.
         SelectionnePar(LPays, gPays.PayLib);
         SelectionnePar(LTer, gTerroir.TerLib);
@@ -364,8 +362,7 @@ void Fvadu2::Form_Load()
         SelectionnePar(LCnt, gCont.CntLib);
         SelectionnePar(LFou, gFournisseur.FouNom);
         SelectionnePar(LMil, gMill.MilLib);
-        gSolde.Sol_Id = gSolIdSel;
-        Solde_FindById(gSolde);
+        gSolde = Solde_ParId(gSolIdSel).value_or(Rec_Solde{});
     }
 }
 
@@ -543,8 +540,7 @@ void Fvadu2::LPays_Click()
         RazNiveau(Raz::Pays);
         return;
     }
-    gPays.PayLib = TexteChoisi(LPays);
-    Pays_FindByLib(gPays);
+    gPays = Pays_ParLib(TexteChoisi(LPays)).value_or(Rec_Pays{});
     gPayId = gPays.Pay_Id;
     RazNiveau(Raz::Pays);
     mvt::RemplitDe(LTer, ListeTerPay);
@@ -556,9 +552,7 @@ void Fvadu2::LTer_Click()
         RazNiveau(Raz::Region);
         return;
     }
-    gTerroir.TerLib = TexteChoisi(LTer);
-    gTerroir.Pay_Id = gPays.Pay_Id;
-    Terroir_FindByLibPay(gTerroir);
+    gTerroir = Terroir_ParLibPay(TexteChoisi(LTer), gPays.Pay_Id).value_or(Rec_Terroir{});
     gTerId = gTerroir.Ter_Id;
     RazNiveau(Raz::Region);
     mvt::RemplitDe(LApp, ListeAppTer);
@@ -568,10 +562,7 @@ void Fvadu2::LApp_Click()
 {
     if (Index(LApp) < 0)
         return;
-    gApp.AppLib = TexteChoisi(LApp);
-    gApp.Pay_Id = gPays.Pay_Id;
-    gApp.Ter_Id = gTerroir.Ter_Id;
-    App_FindByLibTer(gApp);
+    gApp = App_ParLibTer(TexteChoisi(LApp), gTerroir.Ter_Id).value_or(Rec_App{});
     gAppId = gApp.App_Id;
     mvt::RemplitDe(LCru, ListeCruAppTer);
     RazNiveau(Raz::Appellation);
@@ -581,18 +572,14 @@ void Fvadu2::LCru_Click()
 {
     if (Index(LCru) < 0)
         return;
-    gCru.CruLib = TexteChoisi(LCru);
-    gCru.App_Id = gApp.App_Id;
-    Cru_FindByLibApp(gCru);
+    gCru = Cru_ParLibApp(TexteChoisi(LCru), gApp.App_Id).value_or(Rec_Cru{});
     RazNiveau(Raz::Vin);
     gCruId = gCru.Cru_Id;
-    gArt.Art_Id = gCru.Art_Id;
-    Art_FindById(gArt);
+    gArt = Art_ParId(gCru.Art_Id).value_or(Rec_Art{});
     const int a = mvt::Cherche(LArt, gArt.ArtLib, false);
     if (a >= 0)
         Selectionne(LArt, a);
-    gTitre.Tit_Id = gCru.Tit_Id;
-    Titre_FindById(gTitre);
+    gTitre = Titre_ParId(gCru.Tit_Id).value_or(Rec_Titre{});
     const int t = mvt::Cherche(LTit, gTitre.TitLib, false);
     if (t >= 0)
         Selectionne(LTit, t);
@@ -606,8 +593,6 @@ void Fvadu2::LArt_Click()
         return;
     gArt.ArtLib = TexteChoisi(LArt);
     Art_FindByLib(gArt);
-    if (gEtatCru.Nb > 0)
-        gCru.Art_Id = gArt.Art_Id;
     gArtId = gArt.Art_Id;
 }
 
@@ -735,10 +720,8 @@ void Fvadu2::Aff_Classement()
         Selectionne(LCla, -1);
         return;
     }
-    CleClaVinCourante();
-    ClaVin_FindByKey(gClaVin);
-    gClassement.Cla_Id = gClaVin.Cla_Id;
-    Classement_FindById(gClassement);
+    gClaVin = ClaVin_ParCle(CleVinCourante()).value_or(Rec_ClaVin{});
+    gClassement = Classement_ParId(gClaVin.Cla_Id).value_or(Rec_Classement{});
     if (gClassement.Cla_Id == 0) {
         Selectionne(LCla, -1);
         return;

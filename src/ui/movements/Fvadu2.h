@@ -114,8 +114,10 @@ private:
     void SelectionneNouveau(QComboBox* l, int32_t nbLignes);
     void RazSortieApp();
     void RefusAutreParent(QComboBox* l, const QString& message);
-    void EcrireEntree(double prixUn, double prixUE, const QString& devOri, bool majCru, QString& table,
-                      QString& etape, bool& caseOccupee, bool& caseAbsente, mvt::Rec_CaseMvt& caseRefusee);
+    // claTrouve: the classification the wine and vintage had when shown.
+    void EcrireEntree(double prixUn, double prixUE, const QString& devOri, bool majCru, int32_t claTrouve,
+                      QString& table, QString& etape, bool& caseOccupee, bool& caseAbsente,
+                      mvt::Rec_CaseMvt& caseRefusee);
     void Effacement();
     // The ids saved are those of the entries the lists show; false (told, the
     // list focused) when a list's choice is not the record behind it.

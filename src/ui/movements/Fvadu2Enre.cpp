@@ -8,6 +8,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
+#include <algorithm>
 #include <cmath>
 
 #include "base/EtatRapport.h"
@@ -65,8 +66,9 @@ void Ecriture(const QString& etape)
 
 // ---- save -------------------------------------------------------------------
 
-void Fvadu2::EcrireEntree(double prixUn, double prixUE, const QString& devOri, bool majCru, QString& table,
-                          QString& etape, bool& caseOccupee, bool& caseAbsente, mvt::Rec_CaseMvt& caseRefusee)
+void Fvadu2::EcrireEntree(double prixUn, double prixUE, const QString& devOri, bool majCru, int32_t claTrouve,
+                          QString& table, QString& etape, bool& caseOccupee, bool& caseAbsente,
+                          mvt::Rec_CaseMvt& caseRefusee)
 {
     int32_t quantite = 0;
     mvt::QuantiteValide(Qté->text(), quantite);
@@ -77,91 +79,76 @@ void Fvadu2::EcrireEntree(double prixUn, double prixUE, const QString& devOri, b
     etape = QStringLiteral("Update Cru");
     if (majCru) {
         Ecriture(etape);
-        Cru_Update(gCru);
-        gEtatCru.Rs->Requery();
+        Cru_Enregistre(gCru);
     }
     table = QStringLiteral("Entrée");
-    Entree_Clear();
-    IdsSelection(gEntree);
-    gEntree.Fou_Id = gFouId;
-    gEntree.QtéCnt = quantite;
-    gEntree.QtéCnd = 0;
-    gEntree.PrixUn = prixUn;
-    gEntree.PrixUE = prixUE;
-    gEntree.DevOri = devOri;
-    gEntree.MntOri = 0;
-    gEntree.Date = gDateDebut;
-    gEntree.Dat1 = vb::FormatDate(gDateDebut, QStringLiteral("yyyymmdd"));
-    gEntree.Dat2 = vb::FormatDate(gDateDebut, QStringLiteral("yyyymm"));
+    Rec_Entree entree;
+    IdsSelection(entree);
+    entree.Fou_Id = gFouId;
+    entree.QtéCnt = quantite;
+    entree.PrixUn = prixUn;
+    entree.PrixUE = prixUE;
+    entree.DevOri = devOri;
+    entree.Date = gDateDebut;
+    entree.Dat1 = vb::FormatDate(gDateDebut, QStringLiteral("yyyymmdd"));
+    entree.Dat2 = vb::FormatDate(gDateDebut, QStringLiteral("yyyymm"));
+    gEntree = entree;
     etape = QStringLiteral("Save Entrée");
     Ecriture(etape);
     Entree_AddNew(gEntree);
     gRafMenuCar = QStringLiteral("1");
 
     table = QStringLiteral("Solde");
-    Solde_FindCurrent(gSolde);
-    const bool trouve = gEtatSolde.Fin == 0;
+    const std::optional<Rec_Solde> courante = Solde_Courante();
+    const bool trouve = courante.has_value();
+    Rec_Solde ligne = courante.value_or(Rec_Solde{});
+    gSolde = ligne;
     int32_t apres = 0, avant = 0;
     mvt::MoisSaisi(Apres->text(), apres);
     mvt::MoisSaisi(Avant->text(), avant);
     int32_t total = 0;
-    if (!mvt::Entier32(double(gSolde.QtéCnt) + quantite, total))
+    if (!mvt::Entier32(double(ligne.QtéCnt) + quantite, total))
         throw vb::Error(vb::ErrOverflow, QStringLiteral("Overflow"), QStringLiteral("Enre_Click"));
-    gSolde.Cli_Id = gClient.Cli_Id;
-    gSolde.Pay_Id = gPays.Pay_Id;
-    gSolde.Ter_Id = gTerroir.Ter_Id;
-    gSolde.Cat_Id = gCateg.Cat_Id;
-    gSolde.App_Id = gApp.App_Id;
-    gSolde.Cru_Id = gCru.Cru_Id;
-    gSolde.Mil_Id = gMill.Mil_Id;
-    gSolde.Cnt_Id = gCont.Cnt_Id;
-    gSolde.Cnd_Id = 0;
-    gSolde.QtéCnt = total;
+    static_cast<CleVin&>(ligne) = CleVinCourante();
+    ligne.Cli_Id = gClient.Cli_Id;
+    ligne.Cnt_Id = gCont.Cnt_Id;
+    ligne.Cnd_Id = 0;
+    ligne.QtéCnt = total;
     // A purchase prices the line; a gift leaves the bottles already there at their price.
     if (prixUn != 0 || !trouve) {
-        gSolde.PrixUn = prixUn;
-        gSolde.PrixUE = prixUE;
-        gSolde.DevOri = devOri;
+        ligne.PrixUn = prixUn;
+        ligne.PrixUE = prixUE;
+        ligne.DevOri = devOri;
     }
     int32_t a1 = 0, a2 = 0, garde = 0;
     AnneeSaisie(Apo1->text(), a1);
     AnneeSaisie(Apo2->text(), a2);
     AnneeSaisie(Garde->text(), garde);
-    gSolde.MntOri = a1 + a2 / 10000.0;
+    ligne.MntOri = a1 + a2 / 10000.0;
     // An entry that names no place keeps the line's own.
     if (!trouve || !vb::Trim(Empl->currentText()).isEmpty())
-        gSolde.Empl = Empl->currentText();
-    gSolde.Apres = apres;
-    gSolde.Avant = avant;
-    gSolde.QtéCnd = garde;
-    if (!trouve) {
-        etape = QStringLiteral("Save Solde");
-        Ecriture(etape);
+        ligne.Empl = Empl->currentText();
+    ligne.Apres = apres;
+    ligne.Avant = avant;
+    ligne.QtéCnd = garde;
+    gSolde = ligne;
+    etape = trouve ? QStringLiteral("Update Solde") : QStringLiteral("Save Solde");
+    Ecriture(etape);
+    if (trouve)
+        Solde_Enregistre(gSolde);
+    else
         Solde_AddNew(gSolde);
-    } else {
-        etape = QStringLiteral("Update Solde");
-        Ecriture(etape);
-        Solde_Update(gSolde);
-        gEtatSolde.Rs->Requery();
-    }
 
     table = QStringLiteral("Classement-Vin");
-    CleClaVinCourante();
-    ClaVin_FindByKeyCla(gClaVin);
-    if (gEtatClaVin.Fin != 0) {
-        CleClaVinCourante();
-        gClaVin.Cla_Id = gClassement.Cla_Id;
-        etape = QStringLiteral("Save ClaVin");
-        Ecriture(etape);
-        ClaVin_AddNew(gClaVin);
-    } else {
-        gClaVin.Cla_Id = gClassement.Cla_Id;
-        etape = QStringLiteral("Update ClaVin");
-        Ecriture(etape);
-        ClaVin_Update(gClaVin);
-    }
-    if (gEtatClaVin.Ouvert != 0)
-        gEtatClaVin.Rs->Requery();
+    const CleVin cle = CleVinCourante();
+    const std::optional<Rec_ClaVin> classe = ClaVin_ParCleCla(cle, claTrouve);
+    Rec_ClaVin lien = classe.value_or(Rec_ClaVin{});
+    static_cast<CleVin&>(lien) = cle;
+    lien.Cla_Id = gClassement.Cla_Id;
+    gClaVin = lien;
+    etape = classe ? QStringLiteral("Update ClaVin") : QStringLiteral("Save ClaVin");
+    Ecriture(etape);
+    ClaVin_Enregistre(gClaVin);
 
     table = QStringLiteral("Rangement");
     if (gPlan) {
@@ -177,10 +164,12 @@ void Fvadu2::EcrireEntree(double prixUn, double prixUE, const QString& devOri, b
                 caseAbsente = true;
                 return;
             }
-            gRDt.Sol_Id = gSolde.Sol_Id;
+            Rec_RDt cellule = gRDt;
+            cellule.Sol_Id = gSolde.Sol_Id;
             etape = QStringLiteral("Save RDt");
             Ecriture(etape);
-            RDt_AddNew(gRDt);
+            RDt_AddNew(cellule);
+            gRDt = cellule;
         }
         // The rack-content query is read again when next used.
         RngVin_Close();
@@ -270,10 +259,11 @@ void Fvadu2::Enregistrer_Entree()
         return;
     // The currency is found and the price converted before anything is written.
     const QString code = LDev->currentText();
-    Devise_MoveFirst(gDevise);
-    while (gEtatDevise.Fin == 0 && gDevise.DevCod.trimmed() != code)
-        Devise_MoveNext(gDevise);
-    if (gEtatDevise.Fin != 0 || !TauxUtilisable(gDevise.Taux) || !TauxUtilisable(gDeviseCli.Taux)) {
+    const std::vector<Rec_Devise> devises = Devise_Toutes();
+    const auto choisie = std::find_if(devises.begin(), devises.end(),
+                                      [&code](const Rec_Devise& d) { return d.DevCod.trimmed() == code; });
+    gDevise = choisie == devises.end() ? Rec_Devise{} : *choisie;
+    if (choisie == devises.end() || !TauxUtilisable(gDevise.Taux) || !TauxUtilisable(gDeviseCli.Taux)) {
         AffMessage(LFvadu2Enre("1994mes"), 48, QString());
         LDev->setFocus();
         return;
@@ -313,15 +303,15 @@ void Fvadu2::Enregistrer_Entree()
                    64, QString());
     }
 
-    // Compared with the stored wine: the article list copies its choice into gCru at once,
-    // so comparing the two records would never see a new article.
-    Rec_Cru stocke;
-    stocke.Cru_Id = gCru.Cru_Id;
-    Cru_FindById(stocke);
+    // Compared with the stored wine: the article chosen is the current one, not the wine's.
+    const Rec_Cru stocke = Cru_ParId(gCru.Cru_Id).value_or(Rec_Cru{});
     const bool majCru = stocke.Cru_Id != 0 && (vb::Trim(Comment->text()) != stocke.CruCom.trimmed() ||
                                                stocke.Art_Id != gArt.Art_Id);
-    gCru.CruCom = vb::Trim(Comment->text());
-    gCru.Art_Id = gArt.Art_Id;
+    // The wine shown, with the comment typed and the article chosen.
+    Rec_Cru vin = gCru;
+    vin.CruCom = vb::Trim(Comment->text());
+    vin.Art_Id = gArt.Art_Id;
+    gCru = vin;
 
     // B. One transaction; a busy or changed row is tried once more from the input.
     const int32_t claTrouve = gClaVin.Cla_Id;
@@ -331,9 +321,8 @@ void Fvadu2::Enregistrer_Entree()
     mvt::Rec_CaseMvt caseRefusee;
     const bool ecrit = EcritAvecReprise(
         [&] {
-            gClaVin.Cla_Id = claTrouve;
             caseOccupee = caseAbsente = false;
-            EcrireEntree(prixUn, prixUE, devOri, majCru, rapport.table, rapport.etape, caseOccupee,
+            EcrireEntree(prixUn, prixUE, devOri, majCru, claTrouve, rapport.table, rapport.etape, caseOccupee,
                          caseAbsente, caseRefusee);
         },
         [] {

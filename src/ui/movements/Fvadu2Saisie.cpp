@@ -60,6 +60,20 @@ bool Langue(const char* nom)
     return gLangue == QLatin1String(nom);
 }
 
+// A new wine of that name under the records chosen, its title and article.
+Rec_Cru VinNouveau(const QString& nom, const Rec_Pays& pays, const Rec_Terroir& region, const Rec_App& app,
+                   const Rec_Titre& titre, const Rec_Art& article)
+{
+    Rec_Cru vin;
+    vin.CruLib = nom;
+    vin.Pay_Id = pays.Pay_Id;
+    vin.Ter_Id = region.Ter_Id;
+    vin.App_Id = app.App_Id;
+    vin.Tit_Id = titre.Tit_Id;
+    vin.Art_Id = article.Art_Id;
+    return vin;
+}
+
 // An insert that fails leaves nothing behind: the error is told and the caller stops.
 bool Insere(const std::function<void()>& ajout)
 {
@@ -117,9 +131,9 @@ void Fvadu2::LPays_LostFocus()
     const QString t = Nettoie(LPays, 32);
     if (t.isEmpty())
         return;
-    gPays.PayLib = t;
-    Pays_FindByLib(gPays);
-    if (gEtatPays.Fin == 0) {
+    const std::optional<Rec_Pays> connu = Pays_ParLib(t);
+    gPays = connu.value_or(Rec_Pays{});
+    if (connu) {
         if (LPays->currentIndex() < 0) {
             const int i = mvt::Cherche(LPays, t, false);
             if (i >= 0)
@@ -152,10 +166,9 @@ void Fvadu2::LTer_LostFocus()
     if (t.isEmpty())
         return;
     // Under the current country first: a twin elsewhere does not hide it.
-    gTerroir.TerLib = t;
-    gTerroir.Pay_Id = gPays.Pay_Id;
-    Terroir_FindByLibPay(gTerroir);
-    if (gEtatTerroir.Fin == 0 && gPays.Pay_Id != 0) {
+    const std::optional<Rec_Terroir> connu = Terroir_ParLibPay(t, gPays.Pay_Id);
+    gTerroir = connu.value_or(Rec_Terroir{});
+    if (connu && gPays.Pay_Id != 0) {
         if (LTer->currentIndex() < 0) {
             const int i = mvt::Cherche(LTer, t, false);
             if (i >= 0)
@@ -165,12 +178,9 @@ void Fvadu2::LTer_LostFocus()
         gPayId = gPays.Pay_Id;
         return;
     }
-    gTerroirNouv.TerLib = t;
-    Terroir_FindByLib(gTerroirNouv);
-    if (gEtatTerroir.Fin == 0) {
-        gPaysNouv.Pay_Id = gTerroirNouv.Pay_Id;
-        Pays_FindById(gPaysNouv);
-        RefusAutreParent(LTer, LFvadu2Saisie("2216mes") + gPaysNouv.PayLib.trimmed() + u'\'');
+    if (const std::optional<Rec_Terroir> ailleurs = Terroir_ParLib(t)) {
+        const Rec_Pays pays = Pays_ParId(ailleurs->Pay_Id).value_or(Rec_Pays{});
+        RefusAutreParent(LTer, LFvadu2Saisie("2216mes") + pays.PayLib.trimmed() + u'\'');
         return;
     }
     if (!QuestionNouveau(QStringLiteral("0798mes"), QLatin1String(Fin(Langue("Spanish"))), t) ||
@@ -182,10 +192,11 @@ void Fvadu2::LTer_LostFocus()
     }
     mvt::Remplit(LApp, [] {});
     mvt::Remplit(LCru, [] {});
-    Terroir_Clear();
-    gTerroir.TerLib = t;
-    gTerroir.TerLab = Code();
-    gTerroir.Pay_Id = gPays.Pay_Id;
+    Rec_Terroir region;
+    region.TerLib = t;
+    region.TerLab = Code();
+    region.Pay_Id = gPays.Pay_Id;
+    gTerroir = region;
     if (!Insere([] { Terroir_AddNew(gTerroir); }))
         return;
     mvt::InsereTrie(LTer, t);
@@ -216,10 +227,9 @@ void Fvadu2::LApp_LostFocus()
         return;
     auto finale = [this] { gAppId = (LApp->currentIndex() < 0 && LApp->count() == 0) ? 0 : gApp.App_Id; };
     // Under the current region first, then by name alone.
-    gApp.AppLib = t;
-    gApp.Ter_Id = gTerroir.Ter_Id;
-    App_FindByLibTer(gApp);
-    if (gEtatApp.Fin == 0 && gTerroir.Ter_Id != 0) {
+    const std::optional<Rec_App> connue = App_ParLibTer(t, gTerroir.Ter_Id);
+    gApp = connue.value_or(Rec_App{});
+    if (connue && gTerroir.Ter_Id != 0) {
         if (LApp->currentIndex() < 0) {
             const int i = mvt::Cherche(LApp, t, false);
             if (i >= 0)
@@ -229,12 +239,10 @@ void Fvadu2::LApp_LostFocus()
         finale();
         return;
     }
-    gAppNouv.AppLib = t;
-    App_FindByLib(gAppNouv);
-    if (gEtatApp.Fin == 0 && gAppNouv.Ter_Id != gTerroir.Ter_Id) {
-        gTerroirNouv.Ter_Id = gAppNouv.Ter_Id;
-        Terroir_FindById(gTerroirNouv);
-        RefusAutreParent(LApp, LFvadu2Saisie("2214mes") + gTerroirNouv.TerLib.trimmed() + u'\'');
+    const std::optional<Rec_App> ailleurs = App_ParLib(t);
+    if (ailleurs && ailleurs->Ter_Id != gTerroir.Ter_Id) {
+        const Rec_Terroir region = Terroir_ParId(ailleurs->Ter_Id).value_or(Rec_Terroir{});
+        RefusAutreParent(LApp, LFvadu2Saisie("2214mes") + region.TerLib.trimmed() + u'\'');
         return;
     }
     if (!QuestionNouveau(QStringLiteral("0168mes"), QStringLiteral("0172mes"), t)) {
@@ -244,10 +252,11 @@ void Fvadu2::LApp_LostFocus()
         finale();
         return;
     }
-    App_Clear();
-    gApp.AppLib = t;
-    gApp.Pay_Id = gPays.Pay_Id;
-    gApp.Ter_Id = gTerroir.Ter_Id;
+    Rec_App appellation;
+    appellation.AppLib = t;
+    appellation.Pay_Id = gPays.Pay_Id;
+    appellation.Ter_Id = gTerroir.Ter_Id;
+    gApp = appellation;
     if (!Insere([] { App_AddNew(gApp); }))
         return;
     mvt::InsereTrie(LApp, t);
@@ -270,27 +279,23 @@ void Fvadu2::LCru_LostFocus()
     if (t.isEmpty())
         return;
     // Under the current appellation first.
-    gCru.CruLib = t;
-    gCru.App_Id = gApp.App_Id;
-    Cru_FindByLibApp(gCru);
-    if (gEtatCru.Fin == 0 && gApp.App_Id != 0) {
+    const std::optional<Rec_Cru> connu = Cru_ParLibApp(t, gApp.App_Id);
+    gCru = connu.value_or(Rec_Cru{});
+    if (connu && gApp.App_Id != 0) {
         if (LCru->currentIndex() < 0) {
             const int i = mvt::Cherche(LCru, t, false);
             if (i >= 0)
                 LCru->setCurrentIndex(i);
         }
     } else {
-        gCruNouv.CruLib = t;
-        Cru_FindByLib(gCruNouv);
-        if (gEtatCru.Fin == 0 && gCruNouv.Ter_Id != gTerroir.Ter_Id) {
-            const NomsVin ailleurs = Vin_NomsDuCru(gCruNouv, VinPays | VinTerroir | VinApp);
-            gPaysNouv = ailleurs.pays;
-            gTerroirNouv = ailleurs.terroir;
-            gAppNouv = ailleurs.app;
-            RefusAutreParent(LCru, LFvadu2Saisie("2208mes") + gTerroirNouv.TerLib.trimmed() + QStringLiteral("'\r\n") +
-                                       vb::Space(14) + LFvadu2Saisie("2210mes") + gAppNouv.AppLib.trimmed() +
-                                       QStringLiteral("'\r\n") + vb::Space(20) + LFvadu2Saisie("2212mes") +
-                                       gPaysNouv.PayLib.trimmed() + u'\'');
+        const std::optional<Rec_Cru> autre = Cru_ParLib(t);
+        if (autre && autre->Ter_Id != gTerroir.Ter_Id) {
+            const NomsVin ailleurs = Vin_NomsDuCru(*autre, VinPays | VinTerroir | VinApp);
+            RefusAutreParent(LCru, LFvadu2Saisie("2208mes") + ailleurs.terroir.TerLib.trimmed() +
+                                       QStringLiteral("'\r\n") + vb::Space(14) + LFvadu2Saisie("2210mes") +
+                                       ailleurs.app.AppLib.trimmed() + QStringLiteral("'\r\n") +
+                                       vb::Space(20) + LFvadu2Saisie("2212mes") +
+                                       ailleurs.pays.PayLib.trimmed() + u'\'');
             return;
         }
         Creer_Cru();
@@ -326,8 +331,9 @@ void Fvadu2::Creer_Cru()
     }
     Cru_Clear();
     if (gArt.Art_Id == 0) {
-        Art_MoveFirst(gArt);
-        if (gEtatArt.Fin != 0) {
+        const std::optional<Rec_Art> premier = Art_Premier();
+        gArt = premier.value_or(Rec_Art{});
+        if (!premier) {
             Art_Clear();
             gArt.ArtLib = QString();
             SetMajStamp();
@@ -336,16 +342,11 @@ void Fvadu2::Creer_Cru()
                 return;
         }
     }
-    gCru.CruLib = nom;
-    gCru.CruLAb = Code();
-    gCru.CruCom = QString();
-    gCru.Pay_Id = gPays.Pay_Id;
-    gCru.Ter_Id = gTerroir.Ter_Id;
-    gCru.App_Id = gApp.App_Id;
-    gCru.Art_Id = gArt.Art_Id;
-    gCru.Tit_Id = gTitre.Tit_Id;
+    Rec_Cru vin = VinNouveau(nom, gPays, gTerroir, gApp, gTitre, gArt);
+    vin.CruLAb = Code();
     gMsgTexte = LFvadu2Saisie("1952mes");
-    gCru.Eff_Chk = ui::MsgBox(gMsgTexte, ui::vbYesNo | ui::vbQuestion, TitreMessage()) == ui::vbYes;
+    vin.Eff_Chk = ui::MsgBox(gMsgTexte, ui::vbYesNo | ui::vbQuestion, TitreMessage()) == ui::vbYes;
+    gCru = vin;
     if (!Insere([] { Cru_AddNew(gCru); }))
         return;
     mvt::InsereTrie(LCru, nom);
@@ -373,8 +374,6 @@ void Fvadu2::LTit_LostFocus()
         Titre_FindByLib(gTitre);
         if (LTit->currentIndex() < 0)
             LTit->setCurrentIndex(i);
-        if (LCru->currentIndex() >= 0)
-            gCru.Tit_Id = gTitre.Tit_Id;
     } else {
         if (!QuestionNouveau(QStringLiteral("0179mes"), QStringLiteral("0174mes"), t)) {
             LTit->setFocus();
@@ -386,8 +385,6 @@ void Fvadu2::LTit_LostFocus()
             return;
         mvt::InsereTrie(LTit, t);
         mvt::SetTexte(LTit, t);
-        if (gEtatCru.Nb > 0)
-            gCru.Tit_Id = gTitre.Tit_Id;
         SelectionneNouveau(LTit, gEtatTitre.Nb);
     }
     gTitId = gTitre.Tit_Id;
@@ -411,8 +408,6 @@ void Fvadu2::LArt_LostFocus()
             return;
         mvt::InsereTrie(LArt, t);
         mvt::SetTexte(LArt, vb::Trim(t));
-        if (gEtatCru.Nb > 0)
-            gCru.Art_Id = gArt.Art_Id;
         SelectionneNouveau(LArt, gEtatArt.Nb);
     }
     // A known article typed but not picked takes its own entry; only an empty text the first.

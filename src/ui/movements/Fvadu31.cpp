@@ -272,9 +272,7 @@ void Fvadu31::LTer_Click()
     if (LTer->currentIndex() < 0)
         return;
     VideSous(LTer);
-    gTerroir.TerLib = TexteChoisi(LTer);
-    gTerroir.Pay_Id = gPays.Pay_Id;
-    Terroir_FindByLibPay(gTerroir);
+    gTerroir = Terroir_ParLibPay(TexteChoisi(LTer), gPays.Pay_Id).value_or(Rec_Terroir{});
     gTerId = gTerroir.Ter_Id;
     gCatId = gAppId = gCruId = 0;
     RemplitSans(LApp, [](ui::ListSink& s) { ListeAppTer(s); });
@@ -286,17 +284,15 @@ void Fvadu31::LApp_Click()
     if (LApp->currentIndex() < 0)
         return;
     VideSous(LApp);
-    gApp.AppLib = TexteChoisi(LApp);
-    gApp.Ter_Id = gTerroir.Ter_Id;
-    App_FindByLibTer(gApp);
+    gApp = App_ParLibTer(TexteChoisi(LApp), gTerroir.Ter_Id).value_or(Rec_App{});
     const bool b = LCru->blockSignals(true);
-    for (Cru_MoveFirst(gCru); gEtatCru.Fin == 0; Cru_MoveNext(gCru)) {
-        if (gCru.App_Id != gApp.App_Id)
-            continue;
-        Vin_ChargeDuCru(gCru, VinTitre | VinArt);
-        LCru->addItem(NomCompletVin(gTitre.TitLib, gArt.ArtLib, gCru.CruLib));
-        SCru->addItem(vb::Format(static_cast<qint64>(gCru.Cru_Id), QStringLiteral("00000000")));
+    for (const Rec_Cru& vin : Cru_DeLApp(gApp.App_Id)) {
+        Vin_ChargeDuCru(vin, VinTitre | VinArt);
+        LCru->addItem(NomCompletVin(gTitre.TitLib, gArt.ArtLib, vin.CruLib));
+        SCru->addItem(vb::Format(static_cast<qint64>(vin.Cru_Id), QStringLiteral("00000000")));
     }
+    // No wine current until one is picked, as the walk leaves it.
+    gCru = Rec_Cru{};
     LCru->setCurrentIndex(-1);
     LCru->blockSignals(b);
     LCru->setFocus();
@@ -309,8 +305,7 @@ void Fvadu31::LCru_Click()
     if (i < 0)
         return;
     VideSous(LCru);
-    gCru.Cru_Id = static_cast<int32_t>(vb::Val(SCru->item(i)->text()));
-    Cru_FindById(gCru);
+    gCru = Cru_ParId(static_cast<int32_t>(vb::Val(SCru->item(i)->text()))).value_or(Rec_Cru{});
     RemplitSans(LCat, [](ui::ListSink& s) { ListeCatCru(s); });
     UnSeul(LCat);
 }
@@ -375,17 +370,16 @@ void Fvadu31::LMvt_Click()
     gMvtId = static_cast<int32_t>(vb::Val(SMvt->item(i)->text()));
     const bool entree = LMvt->itemText(i).endsWith(u'E');
     int32_t quantite = 0;
+    int32_t cru = 0;
     if (entree) {
-        gEntree.MvE_Id = gMvtId;
-        Entree_FindById(gEntree);
-        gCru.Cru_Id = gEntree.Cru_Id;
+        gEntree = Entree_ParId(gMvtId).value_or(Rec_Entree{});
+        cru = gEntree.Cru_Id;
         quantite = gEntree.QtéCnt;
     } else {
-        gSortie.MvS_Id = gMvtId;
-        Sortie_FindById(gSortie);
-        gCru.Cru_Id = gSortie.Cru_Id;
+        gSortie = Sortie_ParId(gMvtId).value_or(Rec_Sortie{});
+        cru = gSortie.Cru_Id;
     }
-    Cru_FindById(gCru);
+    gCru = Cru_ParId(cru).value_or(Rec_Cru{});
     Solde_FindCurrent(gSolde);
     if (entree && quantite > gSolde.QtéCnt) {
         AffMessage(LFvadu31("0538mes"), 64, QString());
@@ -416,13 +410,13 @@ bool Fvadu31::Confirme()
 bool Fvadu31::CasesALiberer(std::vector<mvt::Rec_CaseMvt>& cases)
 {
     cases.clear();
-    Solde_FindCurrent(gSolde);
-    gEntree.MvE_Id = gMvtId;
-    Entree_FindById(gEntree);
+    const std::optional<Rec_Solde> ligne = Solde_Courante();
+    gSolde = ligne.value_or(Rec_Solde{});
+    gEntree = Entree_ParId(gMvtId).value_or(Rec_Entree{});
     const int32_t reste = gSolde.QtéCnt - gEntree.QtéCnt;
     const int32_t surplus = RDt_NbCasesSol(gSolde.Sol_Id) - reste;
     // A line emptied goes with its cells.
-    if (gEtatSolde.Fin != 0 || reste <= 0 || surplus <= 0)
+    if (!ligne || reste <= 0 || surplus <= 0)
         return true;
     const QString nombre = QString::number(surplus);
     if (ui::MsgBox(Lire_Lang(QStringLiteral("Fvadu310550mes"), {{QStringLiteral("|1"), nombre}}),
@@ -436,8 +430,7 @@ bool Fvadu31::CasesALiberer(std::vector<mvt::Rec_CaseMvt>& cases)
             break;
         gFicRngmnt = CheminRngmnt();
         gRng.Nom = nom;
-        Rng_FindByNom(gRng, true);
-        if (gEtatRng.Fin != 0)
+        if (!Rng_FindByNom(gRng, true))
             continue;
         ui::StringListSink cellules;
         ListeRDtSolRng(cellules);
@@ -466,8 +459,7 @@ void Fvadu31::OffrePlacement(const Rec_Solde& ligne)
     if (!enCasier) {
         Rec_Rng r;
         r.Nom = ligne.Empl.trimmed();
-        Rng_FindByNom(r, false);
-        enCasier = gEtatRng.Fin == 0 && !ligne.Empl.trimmed().isEmpty();
+        enCasier = Rng_FindByNom(r, false) && !ligne.Empl.trimmed().isEmpty();
     }
     if (reste <= 0 || !enCasier)
         return;
@@ -520,16 +512,14 @@ void Fvadu31::Supprimer_Mouvement()
             mvt::RelitLignes();
             Entree_Close();
             Sortie_Close();
-            Solde_FindCurrent(gSolde);
-            if (entree) {
-                gEntree.MvE_Id = gMvtId;
-                Entree_FindById(gEntree);
-            } else {
-                gSortie.MvS_Id = gMvtId;
-                Sortie_FindById(gSortie);
-            }
+            const std::optional<Rec_Solde> courante = Solde_Courante();
+            gSolde = courante.value_or(Rec_Solde{});
+            if (entree)
+                gEntree = Entree_ParId(gMvtId).value_or(Rec_Entree{});
+            else
+                gSortie = Sortie_ParId(gMvtId).value_or(Rec_Sortie{});
             const int32_t quantite = entree ? gEntree.QtéCnt : gSortie.QtéCnt;
-            if (gEtatSolde.Fin != 0 || (entree && quantite > gSolde.QtéCnt)) {
+            if (!courante || (entree && quantite > gSolde.QtéCnt)) {
                 // No line to give the bottles back to, or fewer bottles than the entry: nothing is written.
                 refus = entree ? "0538mes" : "0542mes";
             } else if (entree) {
@@ -539,14 +529,12 @@ void Fvadu31::Supprimer_Mouvement()
                 if (gSolde.QtéCnt == 0) {
                     Solde_Delete(gSolde);
                 } else {
-                    Solde_Update(gSolde);
-                    gEtatSolde.Rs->Requery();
+                    Solde_Enregistre(gSolde);
                 }
                 etape = QStringLiteral("Delete Entrée");
                 if (mvt::gAvantEcriture)
                     mvt::gAvantEcriture(etape);
-                gEntree.MvE_Id = gMvtId;
-                Entree_FindById(gEntree);
+                gEntree = Entree_ParId(gMvtId).value_or(Rec_Entree{});
                 Entree_Delete();
                 etape = QStringLiteral("Delete RDt");
                 for (const mvt::Rec_CaseMvt& c : liberees) {
@@ -563,13 +551,11 @@ void Fvadu31::Supprimer_Mouvement()
                 gSolde.QtéCnt += quantite;
                 if (mvt::gAvantEcriture)
                     mvt::gAvantEcriture(etape);
-                Solde_Update(gSolde);
-                gEtatSolde.Rs->Requery();
+                Solde_Enregistre(gSolde);
                 etape = QStringLiteral("Delete Sortie");
                 if (mvt::gAvantEcriture)
                     mvt::gAvantEcriture(etape);
-                gSortie.MvS_Id = gMvtId;
-                Sortie_FindById(gSortie);
+                gSortie = Sortie_ParId(gMvtId).value_or(Rec_Sortie{});
                 Sortie_Delete();
             }
             ligne = gSolde;

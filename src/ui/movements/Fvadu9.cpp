@@ -328,11 +328,9 @@ void Fvadu9::Form_Load()
     mPreselection = gSolIdSel != 0;
     if (!mPreselection)
         return;
-    gSolde.Sol_Id = gSolIdSel;
-    Solde_FindById(gSolde);
-    gClient.Cli_Id = gSolde.Cli_Id;
-    Client_FindById(gClient);
-    const Rec_Solde ligne = gSolde;
+    const Rec_Solde ligne = Solde_ParId(gSolIdSel).value_or(Rec_Solde{});
+    gSolde = ligne;
+    gClient = Client_ParId(ligne.Cli_Id).value_or(Rec_Client{});
     ChargeVinLigne(ligne);
     mvt::SelectionnePar(LPays, gPays.PayLib);
     mvt::SelectionnePar(LTer, gTerroir.TerLib);
@@ -479,9 +477,7 @@ void Fvadu9::LTer_Click()
 {
     if (LTer->currentIndex() < 0)
         return;
-    gTerroir.TerLib = TexteChoisi(LTer);
-    gTerroir.Pay_Id = gPays.Pay_Id;
-    Terroir_FindByLibPay(gTerroir);
+    gTerroir = Terroir_ParLibPay(TexteChoisi(LTer), gPays.Pay_Id).value_or(Rec_Terroir{});
     gTerId = gTerroir.Ter_Id;
     gCatId = gAppId = gCruId = 0;
     VideSous(LTer, true);
@@ -493,9 +489,7 @@ void Fvadu9::LApp_Click()
 {
     if (LApp->currentIndex() < 0 || TexteChoisi(LApp).isEmpty())
         return;
-    gApp.AppLib = TexteChoisi(LApp);
-    gApp.Ter_Id = gTerroir.Ter_Id;
-    App_FindByLibTer(gApp);
+    gApp = App_ParLibTer(TexteChoisi(LApp), gTerroir.Ter_Id).value_or(Rec_App{});
     gAppId = gApp.App_Id;
     VideSous(LApp, false);
     mvt::RemplitDe(LCru, ListeCruAppTer);
@@ -506,9 +500,7 @@ void Fvadu9::LCru_Click()
 {
     if (LCru->currentIndex() < 0)
         return;
-    gCru.CruLib = TexteChoisi(LCru);
-    gCru.App_Id = gApp.App_Id;
-    Cru_FindByLibApp(gCru);
+    gCru = Cru_ParLibApp(TexteChoisi(LCru), gApp.App_Id).value_or(Rec_Cru{});
     gCruId = gCru.Cru_Id;
     gTitId = gCru.Tit_Id;
     VideSous(LCru, true);
@@ -606,8 +598,9 @@ void Fvadu9::LMil_Click()
 void Fvadu9::AffSolde()
 {
     mvt::Remplit(Empl, [] {});
-    Solde_FindCurrent(gSolde);
-    if (gEtatSolde.Fin != 0 || gSolde.QtéCnt == 0) {
+    const std::optional<Rec_Solde> ligne = Solde_Courante();
+    gSolde = ligne.value_or(Rec_Solde{});
+    if (!ligne || gSolde.QtéCnt == 0) {
         const QString section = strFormTrt;
         AffMessage(Lire_Lang(QStringLiteral("FVadu90364mes")), 48, QString());
         strFormTrt = section;
@@ -639,12 +632,10 @@ void Fvadu9::AffSolde()
 
 void Fvadu9::Aff_Classement()
 {
-    CleClaVinCourante();
-    ClaVin_FindByKey(gClaVin);
+    gClaVin = ClaVin_ParCle(CleVinCourante()).value_or(Rec_ClaVin{});
     if (gClaVin.Cla_Id == 0)
         return;
-    gClassement.Cla_Id = gClaVin.Cla_Id;
-    Classement_FindById(gClassement);
+    gClassement = Classement_ParId(gClaVin.Cla_Id).value_or(Rec_Classement{});
     Label8->setText(gClassement.ClaLib.str());
 }
 
@@ -781,8 +772,9 @@ void Fvadu9::EcrireSortie(int32_t quantite, double prix, QString& etape, bool& c
     // The line and its cells are read again under the write lock: the balance
     // must still cover the exit, whatever other users did meanwhile.
     mvt::RelitLignes();
-    Solde_FindCurrent(gSolde);
-    if (gEtatSolde.Fin != 0 || gSolde.QtéCnt < quantite) {
+    const std::optional<Rec_Solde> ligne = Solde_Courante();
+    gSolde = ligne.value_or(Rec_Solde{});
+    if (!ligne || gSolde.QtéCnt < quantite) {
         insuffisant = true;
         return;
     }
@@ -823,8 +815,7 @@ void Fvadu9::EcrireSortie(int32_t quantite, double prix, QString& etape, bool& c
     gSolde.QtéCnd = garde;
     if (mvt::gAvantEcriture)
         mvt::gAvantEcriture(etape);
-    Solde_Update(gSolde);
-    gEtatSolde.Rs->Requery();
+    Solde_Enregistre(gSolde);
     if (gPlan) {
         etape = QStringLiteral("Rangement");
         for (const mvt::Rec_CaseMvt& c : m_fichier.CasesChoisies()) {

@@ -46,31 +46,23 @@ void ChargeVinLigne(const Rec_Solde& ligne)
 {
     // The appellation's region, whatever the line's own region id.
     Vin_Charge(ligne, VinTout | VinTerroirDeLApp);
-    gCont.Cnt_Id = ligne.Cnt_Id;
-    Cont_FindById(gCont);
+    gCont = Cont_ParId(ligne.Cnt_Id).value_or(Rec_Cont{});
 }
 
-void CleEntreeCourante(int32_t cli)
+CleVin CleVinCourante()
 {
-    Entree_Clear();
-    gEntree.Cli_Id = cli;
-    gEntree.Pay_Id = gTerroir.Pay_Id;
-    gEntree.Ter_Id = gTerroir.Ter_Id;
-    gEntree.Cat_Id = gCateg.Cat_Id;
-    gEntree.App_Id = gApp.App_Id;
-    gEntree.Cru_Id = gCru.Cru_Id;
-    gEntree.Mil_Id = gMill.Mil_Id;
-    gEntree.Cnt_Id = gCont.Cnt_Id;
+    return Vin_Cle(gPays, gTerroir, gCateg, gApp, gCru, gMill);
 }
 
-void CleClaVinCourante()
+Rec_Entree CleEntreeCourante(int32_t cli)
 {
-    gClaVin.Pay_Id = gPays.Pay_Id;
-    gClaVin.Ter_Id = gTerroir.Ter_Id;
-    gClaVin.Cat_Id = gCateg.Cat_Id;
-    gClaVin.App_Id = gApp.App_Id;
-    gClaVin.Cru_Id = gCru.Cru_Id;
-    gClaVin.Mil_Id = gMill.Mil_Id;
+    Rec_Entree e;
+    static_cast<CleVin&>(e) = CleVinCourante();
+    // The country of the region, as the stock line's find takes it.
+    e.Pay_Id = gTerroir.Pay_Id;
+    e.Cli_Id = cli;
+    e.Cnt_Id = gCont.Cnt_Id;
+    return e;
 }
 
 QString MessageCase(const char* cle, const mvt::Rec_CaseMvt& c)
@@ -93,16 +85,13 @@ bool CaseOccupee(const mvt::Rec_CaseMvt& c)
     Rng_TrouveNom(gRng);
     QString lig, col;
     CelluleLigCol(c.Cellule, lig, col);
-    gRDt.Lig = lig;
-    gRDt.Col = col;
-    gRDt.Rng_Id = gRng.Rng_Id;
-    RDt_FindByCell(gRDt);
-    if (gEtatRDt.Fin == 0)
-        return true;
-    gRDt.Lig = lig;
-    gRDt.Col = col;
-    gRDt.Rng_Id = gRng.Rng_Id;
-    return false;
+    const std::optional<Rec_RDt> occupee = RDt_ParCellule(gRng.Rng_Id, lig, col);
+    Rec_RDt libre;
+    libre.Lig = lig;
+    libre.Col = col;
+    libre.Rng_Id = gRng.Rng_Id;
+    gRDt = occupee.value_or(libre);
+    return occupee.has_value();
 }
 
 namespace {

@@ -49,10 +49,11 @@ struct ControlesMouvement {
 // Loads the current records of a stock line's wine: country, appellation and
 // its region, wine with its title and article, colour, container, vintage.
 void ChargeVinLigne(const Rec_Solde& ligne);
-// The key of gEntree from the current records, for the owner cli.
-void CleEntreeCourante(int32_t cli);
-// The six wine ids of gClaVin from the current records.
-void CleClaVinCourante();
+// The key of the wine the current records name.
+CleVin CleVinCourante();
+// An entry of the owner cli keyed by the current records (the container's
+// too), its other fields empty.
+Rec_Entree CleEntreeCourante(int32_t cli);
 // The ids of the current selection into a movement record (an entry or an exit).
 template <class Mouvement> void IdsSelection(Mouvement& m)
 {
