@@ -234,7 +234,7 @@ TEST_F(ExempleTest, TheSampleSpeaksTheLanguageItIsMadeIn)
          {"Bottle", "Bouteille", "Botella"}},
         {"SELECT count(*) FROM Cont", {"4", "4", "4"}},
         {"SELECT t.TitLib FROM Cru c JOIN Titre t ON t.Tit_Id = c.Tit_Id WHERE c.CruLib = 'Haut-Pradelles'",
-         {"Chateau", "Château", "Chateau"}},
+         {"Chateau", "Château", "Château"}},
         {"SELECT CruCom FROM Cru WHERE CruLib = 'Haut-Pradelles'",
          {"Fifth growth, cabernet led", "Cinquième cru, à dominante de cabernet",
           "Quinto gran cru, con predominio de cabernet"}},
