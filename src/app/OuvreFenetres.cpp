@@ -1,6 +1,7 @@
 #include "app/OuvreFenetres.h"
 
 #include <QtCore/QEvent>
+#include <QtCore/QPointer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QWidget>
@@ -10,8 +11,9 @@
 #include "db/access/SelectionGardee.h"
 
 namespace {
-// The window that asked for the one being opened, while its opener runs.
-QWidget* g_appelant = nullptr;
+// The window that asked for the one being opened, while its opener runs;
+// forgotten when it is deleted meanwhile.
+QPointer<QWidget> g_appelant;
 
 // Puts a hidden caller's selection back when it is shown again.
 class RetourAppelant : public QObject {
@@ -70,11 +72,13 @@ bool OuvreurExiste(const QString& nom)
 bool OuvreFenetre(const QString& nom, QWidget* appelant)
 {
     const SelectionGardee selection;
-    QWidget* avant = g_appelant;
+    const QPointer<QWidget> avant = g_appelant;
+    const QPointer<QWidget> gardien = appelant;
     g_appelant = appelant;
     const bool ouvert = Ouvreur_Ouvre(nom);
     g_appelant = avant;
-    if (!appelant)
+    // A caller deleted while the window was open has nothing to get back.
+    if (!gardien)
         return ouvert;
     // A window that opened nothing, or closed at once, gives the caller back.
     if (!appelant->isVisible() && !FenetreVisible())

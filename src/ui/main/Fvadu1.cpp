@@ -476,8 +476,9 @@ void Fvadu1::Form_Activate()
     if (gRafMenuCar == u"1" || gRafMenu)
         Aff_Fvadu1_Init();
     Aff_Fvadu1_ToolTips();
+    // Painted now, without processing events: Qt is still activating the
+    // window, and holds the one that gave way, which a pending delete would free.
     repaint();
-    QCoreApplication::processEvents();
     gRafMenuCar = QStringLiteral("0");
     gFiltreBoire = QStringLiteral("0");
     gRafMenu = false;

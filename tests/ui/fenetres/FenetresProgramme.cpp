@@ -456,6 +456,8 @@ void Programme::Ouvre(const Fenetre& w, const std::function<void(QWidget*)>& con
             }
     }
     QApplication::processEvents();
+    // The windows closed are deleted, as the program's event loop does.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     principale->show();
 }
 

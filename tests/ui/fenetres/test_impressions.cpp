@@ -2,6 +2,7 @@
 // that fails at its first line: none raises, the printer choice is offered or
 // the failure told once, and the command's own state is as it was.
 #include <QtCore/QFile>
+#include <QtCore/QPointer>
 #include <QtCore/QProcess>
 #include <QtPrintSupport/QPrintDialog>
 #include <QtPrintSupport/QPrinter>
@@ -14,7 +15,9 @@
 #include <memory>
 
 #include "CaveExemple.h"
+#include "FenetresProgramme.h"
 #include "ImprimanteEnPanne.h"
+#include "base/EtatCommandes.h"
 #include "base/EtatRapport.h"
 #include "app/Fvadu20.h"
 #include "app/MiseEnPage.h"
@@ -40,6 +43,7 @@
 #include "tasting/Fvadu21.h"
 #include "ui/consult/Fvadu40.h"
 #include "ui/consult/FvaduM.h"
+#include "ui/main/Fvadu1.h"
 
 namespace {
 
@@ -161,9 +165,10 @@ std::vector<Impression> Impressions::Table()
              gSolde.Sol_Id = LigneNonRangee();
              Solde_FindById(gSolde);
              gResteARanger = 2;
+             // The rack's plan staged where the rack windows read it.
+             gFicRngmnt = CheminRngmnt();
              gRng.Nom = QStringLiteral("Main rack");
              Rng_FindByNom(gRng, true);
-             gFicRngmnt = CheminRngmnt();
              ASSERT_EQ(Lire_Rangement(LecteurRangement::Fenetre), EtatRangement::Ok);
              const int avant = Valeur("SELECT count(*) FROM RDt").toInt();
              FvaduZ3 f;
@@ -349,6 +354,51 @@ QString TextePdf(const QString& pdf)
     t.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     t.waitForFinished();
     return QString::fromUtf8(t.readAllStandardOutput());
+}
+
+// The stock report printed to a PDF file, then closed by its End command:
+// the main window the desktop activates next comes back refreshed, though
+// the report is deleted while Qt is still activating the main window.
+class ImpressionFermee : public fenetres::Programme {};
+
+TEST_F(ImpressionFermee, TheMainWindowComesBackWholeAfterTheReportPrintedToAPdfFile)
+{
+    Langue("English");
+    const QString pdf = folder->file(QStringLiteral("stock.pdf"));
+    print::SetPrinter(std::make_unique<print::PdfPrinter>(pdf));
+    principale->activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), principale.get());
+
+    gModeEtat = QStringLiteral("0");
+    fenetres::Une("Fvadu5").ouvre(principale.get());
+    const QPointer<Fvadu5> rapport = static_cast<Fvadu5*>(FormBase::Forme(QStringLiteral("Fvadu5")));
+    ASSERT_FALSE(rapport.isNull());
+    rapport->activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), rapport.data());
+    {
+        ui::ModalScript s;
+        s.window(QStringLiteral("BteAvert"), [](QWidget* b) {
+            b->findChild<QPushButton*>(QStringLiteral("Continuer"))->click();
+        });
+        rapport->MImp->trigger();
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_TRUE(TextePdf(pdf).contains(QStringLiteral("Haut-Pradelles")));
+
+    // The main window's commands are to be refreshed once it is active again.
+    gRafMenuCar = QStringLiteral("1");
+    {
+        ui::ModalScript aucune;
+        rapport->MFin->trigger();
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_TRUE(rapport.isNull());
+    EXPECT_EQ(QApplication::activeWindow(), principale.get());
+    EXPECT_EQ(gRafMenuCar, QStringLiteral("0"));
+    EXPECT_EQ(gNivPile, 0);
 }
 
 // Printouts to the PDF file chosen in the printer's dialog: the cellar book
