@@ -10,6 +10,7 @@
 #include "base/Langue.h"
 #include "app/MiseEnPage.h"
 #include "base/Selection.h"
+#include "db/access/Cont.h"
 #include "db/access/Solde.h"
 #include "platform/print/PaintPrinter.h"
 #include "platform/print/RecordingPrinter.h"
@@ -237,6 +238,34 @@ TEST_F(PickerTest, UnusableLayoutClosesThePicker)
     }
     EXPECT_TRUE(lc.isEmpty());
     EXPECT_EQ(sorties, 3);
+}
+
+// The entry window counts the bottles in the container it chose, though the
+// stock line known holds another (a wine without a line yet); the picker
+// leaves the current container as it was.
+TEST_F(FvaduZTest, BottlesAreCountedInTheContainerGiven)
+{
+    gSolde.Sol_Id = LigneVin("Moulin de Peyrac", "2020");
+    Solde_FindById(gSolde);
+    const int32_t autre = Valeur("SELECT Cnt_Id FROM Cont WHERE Cnt_Id <> ? ORDER BY Cnt_Id LIMIT 1",
+                                 {gSolde.Cnt_Id}).toInt();
+    const QString libelle = Valeur("SELECT CntLib FROM Cont WHERE Cnt_Id = ?", {autre}).toString().trimmed();
+    ASSERT_TRUE(Charge(QStringLiteral("Main rack")));
+    gCont = {};
+    gCont.Cnt_Id = 9999;
+    for (const bool donne : {false, true}) {
+        QStringList lc;
+        QString compte;
+        ui::ModalScript s;
+        s.window(QStringLiteral("FvaduZ"), [&](QWidget* w) { compte = static_cast<FvaduZ*>(w)->Label4->text(); });
+        if (donne)
+            FvaduZ::Choisit(lc, 1, 0, 1, nullptr, autre);
+        else
+            FvaduZ::Choisit(lc, 1, 0, 1);
+        EXPECT_TRUE(s.done());
+        EXPECT_EQ(compte.contains(libelle), donne) << compte.toStdString();
+        EXPECT_EQ(gCont.Cnt_Id, 9999);
+    }
 }
 
 class FvaduZ3Test : public PickerTest {};

@@ -33,7 +33,7 @@ const int32_t kLegende[6] = {couleur::Rouge, couleur::Jaune, couleur::Magenta,
 }
 
 FenetreCasier::FenetreCasier(const QString& nom, const QString& codePile, QWidget* parent)
-    : FormBase(nom, codePile, parent)
+    : FormBase(nom, codePile, parent), m_contenant(gSolde.Cnt_Id)
 {
     setFont(ui::Police(QStringLiteral("Tahoma"), 9));
     Label1 = new QLabel(this);
@@ -162,11 +162,10 @@ void FenetreCasier::ChargeOccupation()
     Charger_Occupation();
 }
 
-QString FenetreCasier::MotContenant(int n)
+QString FenetreCasier::MotContenant(int n) const
 {
-    gCont.Cnt_Id = gSolde.Cnt_Id;
-    Cont_FindById(gCont);
-    return MotCompte(gCont.CntLib.trimmed(), n);
+    const std::optional<Rec_Cont> contenant = Cont_ParId(m_contenant);
+    return MotCompte(contenant ? contenant->CntLib.trimmed() : QString(), n);
 }
 
 QString MotCompte(QString mot, int n)

@@ -92,8 +92,9 @@ protected:
     // Texts, the layout, its occupation and the window's size; false (message
     // shown) when the layout is unusable. The window takes the rack's size.
     bool ChargeCasier(const QString& titre);
-    // The container word of gSolde for a count (singular rules of Italian and Catalan).
-    static QString MotContenant(int n);
+    // The container word for a count (singular rules of Italian and Catalan):
+    // the container given, else the stock line's (gSolde).
+    QString MotContenant(int n) const;
     // Colours the occupied cells (the plans have their own rule).
     virtual void ChargeOccupation();
     // "n word text-of-key"
@@ -110,4 +111,6 @@ protected:
     static constexpr int kHauteurMin = 9000;
     bool m_illisible = false;
     bool m_charge = false;
+    // The container the bottles are counted in.
+    int32_t m_contenant = 0;
 };

@@ -101,10 +101,13 @@ void FvaduZ::Annul_Click()
     Unload();
 }
 
-void FvaduZ::Choisit(QStringList& lc, int quantite, int dejaPlacees, int nbCasiers, QWidget* parent)
+void FvaduZ::Choisit(QStringList& lc, int quantite, int dejaPlacees, int nbCasiers, QWidget* parent,
+                     std::optional<int32_t> contenant)
 {
     if (gFicRngmnt.isEmpty())
         gFicRngmnt = CheminRngmnt();
     FvaduZ f(lc, quantite, dejaPlacees, nbCasiers, parent);
+    if (contenant)
+        f.m_contenant = *contenant;
     Execute(f);
 }

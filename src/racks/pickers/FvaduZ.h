@@ -2,6 +2,7 @@
 // Entry cell picker: the free cells of a rack where the bottles of the entry
 // being typed will go.
 #include <QtCore/QStringList>
+#include <optional>
 
 #include "racks/pickers/FenetreCasier.h"
 
@@ -14,8 +15,10 @@ public:
     // entry in every rack; nbCasiers: racks in the entry window's list.
     FvaduZ(QStringList& lc, int quantite, int dejaPlacees, int nbCasiers, QWidget* parent = nullptr);
 
-    // Opens the picker on the rack gRng staged in gFicRngmnt (modal).
-    static void Choisit(QStringList& lc, int quantite, int dejaPlacees, int nbCasiers, QWidget* parent = nullptr);
+    // Opens the picker on the rack gRng staged in gFicRngmnt (modal); the
+    // bottles are counted in contenant, the stock line's container when none.
+    static void Choisit(QStringList& lc, int quantite, int dejaPlacees, int nbCasiers, QWidget* parent = nullptr,
+                        std::optional<int32_t> contenant = {});
 
     void Picture1_MouseDown(Qt::MouseButton bouton, QPoint tw) override;
     void Valider_Click();

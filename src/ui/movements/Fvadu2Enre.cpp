@@ -437,12 +437,8 @@ void Fvadu2::Empl_Click()
     const int32_t quantite = mvt::QuantiteSaisie(Qté->text());
     // Every rack's cells count: the picker allows only the bottles left.
     gNbCasesPlacees = static_cast<int32_t>(avant.size());
-    // The picker names the bottles by the container of gSolde and loads it into
-    // gCont: a wine without a stock line yet must keep the container chosen.
-    gSolde.Cnt_Id = gCont.Cnt_Id;
-    const Rec_Cont contenant = gCont;
-    FvaduZ::Choisit(cellules, quantite, gNbCasesPlacees, Empl->count(), this);
-    gCont = contenant;
+    // The bottles are counted in the container chosen, a wine without a stock line yet too.
+    FvaduZ::Choisit(cellules, quantite, gNbCasesPlacees, Empl->count(), this, gCont.Cnt_Id);
     m_fichier.EffaceRangement(nom);
     gNbCasesPlacees = static_cast<int32_t>(m_fichier.CasesChoisies().size());
     mvt::Remplit(LC, [this, &cellules] { LC->addItems(cellules); });
