@@ -527,7 +527,9 @@ TEST_F(Criteres, FilteredAndSortedByTheChosenCriteria)
     EXPECT_EQ(gLignesEtat(1).Empl, "");  // three criteria: no place
 
     // An apostrophe in a wine name matches its stored form; over three criteria the place comes.
-    cnx.Execute("UPDATE Cru SET CruLib = 'L#Orme' WHERE Cru_Id = 3");
+    // (Written by the program's own connection: another's change reaches its kept names
+    // only once the server's notice has come.)
+    gCnx->Execute("UPDATE Cru SET CruLib = 'L#Orme' WHERE Cru_Id = 3");
     gCruId = kOrme;
     gCru.CruLib = QStringLiteral("L'Orme");
     Choisit({"Mdbvadu1992lab", "Mdbvadu0070lab", "Mdbvadu0064lab", "Mdbvadu0058lab"});
