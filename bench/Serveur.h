@@ -178,7 +178,7 @@ inline void Bascule(std::unique_ptr<adodb::Connection>& autre)
 class CompteAllers {
 public:
     explicit CompteAllers(adodb::Connection& c)
-        : m_conn(static_cast<PGconn*>(c.Driver().NativeHandle())), m_f(open_memstream(&m_texte, &m_taille))
+        : m_cnx(c), m_conn(static_cast<PGconn*>(c.Driver().NativeHandle())), m_f(open_memstream(&m_texte, &m_taille))
     {
         // The statements the connection prepared before, known by their names.
         PGresult* r = PQexec(m_conn, "SELECT name, statement FROM pg_prepared_statements");
@@ -190,7 +190,9 @@ public:
     }
     ~CompteAllers()
     {
-        PQuntrace(m_conn);
+        // A connection opened again meanwhile freed the traced one.
+        if (m_cnx.Driver().NativeHandle() == m_conn)
+            PQuntrace(m_conn);
         std::fclose(m_f);
         std::free(m_texte);
     }
@@ -254,6 +256,7 @@ public:
     }
 
 private:
+    adodb::Connection& m_cnx;
     PGconn* m_conn;
     QHash<QByteArray, QByteArray> m_connus;
     char* m_texte = nullptr;

@@ -415,8 +415,10 @@ private:
 
     // A write of many rows is put to the write guard as one statement is.
     void mayWrite(WriteKind kind, const QString& table);
-    // Rows a statement of many takes: within the protocol's 65,535 values.
-    static size_t perStatement(qsizetype columns) { return size_t(std::clamp<qsizetype>(60000 / std::max<qsizetype>(columns, 1), 1, 1000)); }
+    // Rows a statement of many takes. The server describes each prepared
+    // statement's values in one message, which libpq refuses past 30,000
+    // bytes (4 a value) by dropping the connection: 7,000 values at most.
+    static size_t perStatement(qsizetype columns) { return size_t(std::clamp<qsizetype>(7000 / std::max<qsizetype>(columns, 1), 1, 1000)); }
     // "$a,$b,..." for the n values after the first `before`.
     static QString markers(int before, int n);
     // The types of a table's columns by their server names.

@@ -128,6 +128,39 @@ TEST_P(LotsPg, ManyRowsAreAddedReadAndWrittenTogether)
     }
 }
 
+// Rows of many columns: a thousand of nine values each, added with their ids
+// then written again, more values than the server may describe for one
+// statement; the connection stays the one it was.
+TEST_P(LotsPg, ManyRowsOfManyColumnsAreAddedAndWrittenOnTheSameConnection)
+{
+    a.Execute(u"INSERT INTO TypFou (TFoLib, TFoMaj) VALUES ('Cave', 'x')"_s);
+    const QVariant type = a.Scalar(u"SELECT TFo_Id FROM TypFou"_s);
+    const QStringList colonnes{u"FouNom"_s, u"FouAdr"_s, u"FouCPo"_s, u"FouVil"_s, u"FouTel"_s,
+                               u"FouFax"_s, u"FouObs"_s, u"TFo_Id"_s, u"FouMaj"_s};
+    const auto fournisseur = [&](int i, const QString& ville) {
+        return QVariantList{u"Fournisseur %1"_s.arg(i), u"%1 rue du Port"_s.arg(i), u"33000"_s, ville,
+                            u"0556000000"_s, u"0556000001"_s, u"note"_s, type, u"x"_s};
+    };
+    const QVariant pid = serveur ? a.Scalar(u"SELECT pg_backend_pid()"_s) : QVariant();
+    std::vector<QVariantList> lignes;
+    for (int i = 0; i < 1000; ++i)
+        lignes.push_back(fournisseur(i, u"Bordeaux"_s));
+    std::vector<qint64> ids;
+    a.BeginTrans();
+    a.InsertRows(u"Fournisseur"_s, colonnes, lignes, &ids);
+    ASSERT_EQ(ids.size(), 1000u);
+    std::vector<QVariantList> ecrits;
+    for (size_t i = 0; i < ids.size(); ++i)
+        ecrits.push_back(QVariantList{ids[i]} + fournisseur(int(i), u"Libourne"_s));
+    a.UpdateRows(u"Fournisseur"_s, u"Fou_Id"_s, colonnes, ecrits);
+    a.CommitTrans();
+    EXPECT_EQ(b.Scalar(u"SELECT count(*) FROM Fournisseur WHERE trim(FouVil) = 'Libourne'"_s).toInt(), 1000);
+    EXPECT_EQ(b.Scalar(u"SELECT trim(FouNom) FROM Fournisseur WHERE Fou_Id = ?"_s, {ids[777]}).toString(),
+              u"Fournisseur 777"_s);
+    if (serveur)
+        EXPECT_EQ(a.Scalar(u"SELECT pg_backend_pid()"_s), pid);
+}
+
 // A row the engine refuses raises its fault; what the rows wrote before it is
 // undone with the transaction; the write guard refuses them all before the
 // engine sees one.
