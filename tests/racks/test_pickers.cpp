@@ -250,10 +250,10 @@ TEST_F(FvaduZTest, BottlesAreCountedInTheContainerGiven)
     const int32_t autre = Valeur("SELECT Cnt_Id FROM Cont WHERE Cnt_Id <> ? ORDER BY Cnt_Id LIMIT 1",
                                  {gSolde.Cnt_Id}).toInt();
     const QString libelle = Valeur("SELECT CntLib FROM Cont WHERE Cnt_Id = ?", {autre}).toString().trimmed();
-    ASSERT_TRUE(Charge(QStringLiteral("Main rack")));
     gCont = {};
     gCont.Cnt_Id = 9999;
     for (const bool donne : {false, true}) {
+        ASSERT_TRUE(Charge(QStringLiteral("Main rack")));
         QStringList lc;
         QString compte;
         ui::ModalScript s;

@@ -280,19 +280,17 @@ void FvaduM::Imprimer_Fiche()
             long long n = 0;
             bool trouve = false;
             if (entree) {
-                gEntree.MvE_Id = id;
-                Entree_FindById(gEntree);
-                trouve = gEtatEntree.Fin == 0 && gEntree.MvE_Id == id;
-                date = gEntree.Date;
-                n = gEntree.QtéCnt;
-                prix = gEntree.PrixUn;
-            } else {
-                gSortie.MvS_Id = id;
-                Sortie_FindById(gSortie);
-                trouve = gEtatSortie.Fin == 0 && gSortie.MvS_Id == id;
-                date = gSortie.Date;
-                n = gSortie.QtéCnt;
-                prix = gSortie.PrixUn;
+                if (const std::optional<Rec_Entree> e = Entree_ParId(id)) {
+                    trouve = true;
+                    date = e->Date;
+                    n = e->QtéCnt;
+                    prix = e->PrixUn;
+                }
+            } else if (const std::optional<Rec_Sortie> s = Sortie_ParId(id)) {
+                trouve = true;
+                date = s->Date;
+                n = s->QtéCnt;
+                prix = s->PrixUn;
             }
             // A movement removed meanwhile is left out.
             if (!trouve)
