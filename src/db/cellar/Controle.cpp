@@ -150,6 +150,22 @@ private:
     QProgressBar* m_barre = nullptr;
 };
 
+// A reading the inspector stopped is unfinished (r says whether the user asked
+// it); a file another program holds goes to the caller as it came. False for
+// any other failure. Called from the handler of e.
+template <class Resultat>
+bool Interrompue(const adodb::FileInspector& f, const vb::Error& e, Resultat& r)
+{
+    if (f.StoppedBy() != adodb::FileInspector::Stop::None) {
+        r.verdict = ControleCave::Verdict::Inachevee;
+        r.arretDemande = f.StoppedBy() == adodb::FileInspector::Stop::Asked;
+        return true;
+    }
+    if (EstCaveOccupee(e))
+        throw;
+    return false;
+}
+
 }  // namespace
 
 QString EmpreinteCave(const QString& chemin)
@@ -295,13 +311,8 @@ ConstatPages LitPages(adodb::FileInspector& f, const std::vector<ControleCave::N
     } catch (const vb::Error& e) {
         // Stopped (the end of the program, or more work than a sound file of
         // this size takes), or pages that cannot be read.
-        if (f.StoppedBy() != adodb::FileInspector::Stop::None) {
-            r.verdict = ControleCave::Verdict::Inachevee;
-            r.arretDemande = f.StoppedBy() == adodb::FileInspector::Stop::Asked;
+        if (Interrompue(f, e, r))
             return r;
-        }
-        if (EstCaveOccupee(e))
-            throw;
         return constat(ControleCave::Verdict::Endommagee, "0982mes", e.description);
     }
     return r;
@@ -446,13 +457,8 @@ ControleCave ControleLaCave(const QString& chemin, bool complet,
         }
     } catch (const vb::Error& e) {
         // A file whose schema cannot be read, or too much work to read it.
-        if (f.StoppedBy() != adodb::FileInspector::Stop::None) {
-            r.verdict = ControleCave::Verdict::Inachevee;
-            r.arretDemande = f.StoppedBy() == adodb::FileInspector::Stop::Asked;
+        if (Interrompue(f, e, r))
             return r;
-        }
-        if (EstCaveOccupee(e))
-            throw;
         return endommagee(TexteCave("0982mes", e.description));
     }
     if (!complet)
