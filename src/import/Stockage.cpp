@@ -179,12 +179,14 @@ std::vector<bool> EcritBloc(std::vector<LignePrete>& lignes)
     // The wines not known yet, looked up together; those missing added together.
     std::vector<Rec_Cru> cherches;
     std::vector<CleNom> cles;
+    std::vector<size_t> premieres;  // the first line naming each
     QSet<CleNom> cherche;
-    for (const LignePrete& l : lignes)
-        if (const CleNom k = cleCru(l); !vins.contains(k) && !cherche.contains(k)) {
+    for (size_t i = 0; i < lignes.size(); ++i)
+        if (const CleNom k = cleCru(lignes[i]); !vins.contains(k) && !cherche.contains(k)) {
             cherche.insert(k);
             cles.push_back(k);
-            cherches.push_back(l.cru);
+            cherches.push_back(lignes[i].cru);
+            premieres.push_back(i);
         }
     const std::vector<bool> trouves = Cru_TrouveLibApps(cherches);
     // Those missing, in the file's order, as the first line naming each prepared it.
@@ -195,11 +197,7 @@ std::vector<bool> EcritBloc(std::vector<LignePrete>& lignes)
             vins.insert(cles[i], std::make_shared<const Rec_Cru>(cherches[i]));
             continue;
         }
-        for (const LignePrete& l : lignes)
-            if (cleCru(l) == cles[i]) {
-                neufs.push_back(l.cru);
-                break;
-            }
+        neufs.push_back(lignes[premieres[i]].cru);
         clesNeufs.push_back(cles[i]);
     }
     if (!neufs.empty())

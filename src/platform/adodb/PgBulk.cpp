@@ -137,6 +137,7 @@ bool PgEngine::InsertRows(const QString& table, const QStringList& columns, cons
     if (ids && key.isEmpty())
         return false;
     mayWrite(WriteKind::Insert, table);
+    checksByKey();
     QStringList names;
     for (const QString& c : columns)
         names << pg::ServerName(c);
@@ -231,6 +232,20 @@ void PgEngine::mayWrite(WriteKind kind, const QString& table)
         e.write = true;
         throw e;
     }
+}
+
+// The server checks each reference of each row by a query of its own, kept
+// planned for the session. For a parent table of a page or two the planner
+// reads the table through, and each read costs more than the key's index
+// would (its start alone asks the system for the table's size): half the time
+// of a block of rows. Set for the transaction only; a check planned under it
+// keeps its plan, and the rows written one at a time afterwards gain by it too.
+void PgEngine::checksByKey()
+{
+    if (!m_cnx.InTransaction() || m_checksByKey == m_cnx.TransactionsBegun())
+        return;
+    raised([this] { m_cnx.ExecuteScript(QStringLiteral("SET LOCAL enable_seqscan = off")); });
+    m_checksByKey = m_cnx.TransactionsBegun();
 }
 
 // "$a,$b,..." for the n values after the first `before`.

@@ -415,6 +415,9 @@ private:
 
     // A write of many rows is put to the write guard as one statement is.
     void mayWrite(WriteKind kind, const QString& table);
+    // The references' checks of the rows a transaction writes many at a time
+    // find each parent row by its key.
+    void checksByKey();
     // Rows a statement of many takes. The server describes each prepared
     // statement's values in one message, which libpq refuses past 30,000
     // bytes (4 a value) by dropping the connection: 7,000 values at most.
@@ -443,6 +446,7 @@ private:
     QHash<QString, std::vector<QVariantList>> m_uniques;
     bool m_uniquesRead = false;
     quint64 m_designRuns = 0;
+    quint64 m_checksByKey = 0;  // the transaction (TransactionsBegun) they were set for
     ChangeListener m_listener;
     bool m_started = false;  // the session made (Start): made again when opened again
     QObject m_context;       // what the listener's calls from the event loop belong to

@@ -161,6 +161,73 @@ TEST_P(LotsPg, ManyRowsOfManyColumnsAreAddedAndWrittenOnTheSameConnection)
         EXPECT_EQ(a.Scalar(u"SELECT pg_backend_pid()"_s), pid);
 }
 
+// Doubles come back as they were sent, copied in, added with their ids or
+// bound to a statement: the tiniest, the largest, thirds and tenths.
+TEST_P(LotsPg, DoublesComeBackAsTheyWereSent)
+{
+    const std::vector<double> nombres{0.1, 1.0 / 3, 12.3, -123456.789, 2.5e-300, 5e-324, 1e21,
+                                      1.7976931348623157e308, 0.0};
+    const QStringList colonnes{u"DevLib"_s, u"DevCod"_s, u"Taux"_s, u"Decim"_s, u"DatEff"_s, u"DevMaj"_s};
+    std::vector<QVariantList> copies, ajouts;
+    for (size_t i = 0; i < nombres.size(); ++i) {
+        copies.push_back({u"Copie"_s, u"C%1"_s.arg(i), nombres[i], true, u"20260101"_s, u"x"_s});
+        ajouts.push_back({u"Ajout"_s, u"A%1"_s.arg(i), nombres[i], true, u"20260101"_s, u"x"_s});
+    }
+    std::vector<qint64> ids;
+    a.BeginTrans();
+    a.InsertRows(u"Devise"_s, colonnes, copies);
+    a.InsertRows(u"Devise"_s, colonnes, ajouts, &ids);
+    for (size_t i = 0; i < nombres.size(); ++i)
+        a.Execute(u"INSERT INTO Devise (DevLib, DevCod, Taux, Decim, DatEff, DevMaj) "
+                  "VALUES ('Lien', ?, ?, -1, '20260101', 'x')"_s,
+                  {u"L%1"_s.arg(i), nombres[i]});
+    a.CommitTrans();
+    for (const QString& sorte : {u"C"_s, u"A"_s, u"L"_s})
+        for (size_t i = 0; i < nombres.size(); ++i)
+            EXPECT_EQ(b.Scalar(u"SELECT Taux FROM Devise WHERE DevCod = ?"_s, {sorte + QString::number(i)}).toDouble(),
+                      nombres[i])
+                << qPrintable(sorte) << i;
+}
+
+// On a server, the references of rows added many at a time are checked
+// through their parent's key, not by reading the parent table through, and
+// still refuse a row whose parent is not there; the statements after the
+// transaction are planned as before it.
+TEST_P(LotsPg, ManyRowsHaveTheirReferencesCheckedByTheParentsKey)
+{
+    if (!serveur)
+        GTEST_SKIP() << "the server's own checks";
+    a.Execute(u"INSERT INTO Pays (PayLib, PayLAb, PayMaj) VALUES ('France', 'Fr', 'x')"_s);
+    const QVariant pays = a.Scalar(u"SELECT Pay_Id FROM Pays"_s);
+    // The planner told the table is small, as the server's maintenance soon tells it.
+    a.Execute(u"ANALYZE Pays"_s);
+    const QStringList colonnes{u"TerLib"_s, u"TerLab"_s, u"Pay_Id"_s, u"TerMaj"_s};
+    std::vector<QVariantList> lignes;
+    for (int i = 0; i < 200; ++i)
+        lignes.push_back({u"Région %1"_s.arg(i), u"R"_s, pays, u"x"_s});
+    // The scans of the parent table this connection has not yet reported.
+    const auto parcours = [&] {
+        const std::vector<QVariantList> r =
+            a.Query(u"SELECT seq_scan, idx_scan FROM pg_stat_xact_user_tables WHERE relname = 'pays'"_s);
+        return r.empty() ? std::pair{0, 0} : std::pair{r[0].value(0).toInt(), r[0].value(1).toInt()};
+    };
+    a.BeginTrans();
+    const auto [lectures, cles] = parcours();
+    a.InsertRows(u"Terroir"_s, colonnes, lignes);
+    const auto [lecturesApres, clesApres] = parcours();
+    EXPECT_EQ(lecturesApres, lectures);
+    EXPECT_EQ(clesApres - cles, 200);
+    a.CommitTrans();
+    EXPECT_EQ(b.Scalar(u"SELECT count(*) FROM Terroir"_s).toInt(), 200);
+    EXPECT_EQ(a.Scalar(u"SELECT current_setting('enable_seqscan')"_s).toString(), u"on"_s);
+
+    a.BeginTrans();
+    EXPECT_EQ(FauteDe([&] { a.InsertRows(u"Terroir"_s, colonnes, {{u"Nulle part"_s, u"N"_s, 999999, u"x"_s}}); }),
+              adodb::Fault::Constraint);
+    a.RollbackTrans();
+    EXPECT_EQ(b.Scalar(u"SELECT count(*) FROM Terroir"_s).toInt(), 200);
+}
+
 // A row the engine refuses raises its fault; what the rows wrote before it is
 // undone with the transaction; the write guard refuses them all before the
 // engine sees one.

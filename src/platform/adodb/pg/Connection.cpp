@@ -12,12 +12,24 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStringList>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
 namespace adodb::pg {
 
 using namespace wire;
+
+QByteArray NumberText(double d)
+{
+    if (std::isnan(d))
+        return QByteArrayLiteral("NaN");
+    if (std::isinf(d))
+        return d > 0 ? QByteArrayLiteral("Infinity") : QByteArrayLiteral("-Infinity");
+    char text[32];
+    const std::to_chars_result r = std::to_chars(text, text + sizeof text, d);
+    return QByteArray(text, r.ptr - text);
+}
 
 namespace {
 
@@ -160,22 +172,15 @@ Param ParamOf(const QVariant& v)
         p.data = QByteArray::number(v.toLongLong());
         break;
     case QMetaType::QDate:
-        p.data = QByteArray::number(vb::toOle(v.toDate()), 'g', 17);
+        p.data = NumberText(vb::toOle(v.toDate()));
         break;
     case QMetaType::QDateTime:
-        p.data = QByteArray::number(vb::toOle(v.toDateTime()), 'g', 17);
+        p.data = NumberText(vb::toOle(v.toDateTime()));
         break;
     case QMetaType::Double:
-    case QMetaType::Float: {
-        const double d = v.toDouble();
-        if (std::isnan(d))
-            p.data = "NaN";
-        else if (std::isinf(d))
-            p.data = d > 0 ? "Infinity" : "-Infinity";
-        else
-            p.data = QByteArray::number(d, 'g', 17);
+    case QMetaType::Float:
+        p.data = NumberText(v.toDouble());
         break;
-    }
     default:
         p.data = v.toString().toUtf8();
     }
@@ -843,6 +848,7 @@ qint64 Connection::Insert(const QString& sql, const QVariantList& values)
 void Connection::Begin()
 {
     ExecuteScript(QStringLiteral("BEGIN ISOLATION LEVEL SERIALIZABLE"));
+    ++m_begun;
 }
 
 void Connection::Commit()

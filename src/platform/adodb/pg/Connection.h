@@ -53,6 +53,9 @@ struct Param {
 // The program's values (SqliteValue.h's convention: Booleans -1 / 0, dates
 // as OLE day numbers, Null an invalid QVariant).
 Param ParamOf(const QVariant& v);
+// A double in the server's text form: the shortest digits it reads back as
+// the same double, or NaN and the infinities by their names.
+QByteArray NumberText(double d);
 // A numeric column's binary value as a double.
 double NumericValue(const char* p, int n);
 
@@ -150,6 +153,8 @@ public:
     void Commit();
     void Rollback();
     bool InTransaction() const;
+    // Transactions begun on this connection so far (a number that only grows).
+    quint64 TransactionsBegun() const { return m_begun; }
 
     // Statements prepared on this connection so far.
     int PreparedCount() const { return int(m_prepared.size()); }
@@ -212,6 +217,7 @@ private:
     bool m_reconnect = false;
     bool m_lost = false;
     bool m_inTransaction = false;  // as the server last said, kept when lost
+    quint64 m_begun = 0;
     bool m_retrying = false;
     int m_named = 0;  // statements named so far: names are never reused
     quint64 m_designs = 0;

@@ -1,7 +1,5 @@
 #include "platform/adodb/pg/CopyIn.h"
 
-#include <cmath>
-
 #include "platform/adodb/pg/Connection.h"
 
 namespace adodb::pg {
@@ -50,16 +48,9 @@ void appendValue(QByteArray& out, const QVariant& v)
         out += v.toBool() ? "-1" : "0";  // the program's Booleans
         break;
     case QMetaType::Double:
-    case QMetaType::Float: {
-        const double d = v.toDouble();
-        if (std::isnan(d))
-            out += "NaN";
-        else if (std::isinf(d))
-            out += d > 0 ? "Infinity" : "-Infinity";
-        else
-            out += QByteArray::number(d, 'g', 17);
+    case QMetaType::Float:
+        out += NumberText(v.toDouble());
         break;
-    }
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt:
