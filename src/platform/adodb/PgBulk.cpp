@@ -183,6 +183,7 @@ bool PgEngine::UpdateRows(const QString& table, const QString& key, const QStrin
                 const std::vector<QVariantList>& rows)
 {
     mayWrite(WriteKind::Update, table);
+    checksByKey();
     QStringList names{pg::ServerName(key)};
     for (const QString& c : columns)
         names << pg::ServerName(c);
