@@ -93,18 +93,21 @@ void Rapports(std::unique_ptr<adodb::Connection>& autre, int cli, int runs, cons
             gTypeMvt = 7;
             if (gModeEtat == u"1")
                 Entree_GetPeriod();
-            std::unique_ptr<mesure::CompteAllers> compte;
-            if (cote == 1)
-                compte = std::make_unique<mesure::CompteAllers>(*gCnx);
-            nous[cote] = std::min(nous[cote], bestMs(1, [&] {
-                                      OublieChargement();
-                                      if (gModeEtat == u"1")
-                                          qqEnt_Std(9);
-                                      else
-                                          qqEtat_Std(9);
-                                  }));
-            if (compte) {
-                derniers = compte->compte();
+            const auto rapport = [] {
+                OublieChargement();
+                if (gModeEtat == u"1")
+                    qqEnt_Std(9);
+                else
+                    qqEtat_Std(9);
+            };
+            nous[cote] = std::min(nous[cote], bestMs(1, rapport));
+            // The round trips counted in one more run, untimed: libpq's trace
+            // writes out every row the server sends, a third of the time of
+            // reading them.
+            if (cote == 1 && tour >= 2 * runs - 2) {
+                mesure::CompteAllers compte(*gCnx);
+                rapport();
+                derniers = compte.compte();
                 allers = derniers.allers;
             }
             lignes[cote] = gNbLignesEtat;
