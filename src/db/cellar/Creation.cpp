@@ -177,7 +177,8 @@ void AjouteDonneesParDefaut()
     gDevise.Taux = 1;
     gDevise.Decim = true;
     gDevise.DatEff = QStringLiteral("00000000");
-    gDevise.DevLib = usd ? QStringLiteral("US Dollar") : QStringLiteral("Euro");
+    // Named as the list of currencies names it in the session's language.
+    gDevise.DevLib = usd ? texte("Mdb21650lab") : QStringLiteral("Euro");
     Devise_AddNew(gDevise);
 
     if (gDevise.DevCod.str() == QLatin1String("EUR")) {

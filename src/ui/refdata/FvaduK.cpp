@@ -47,6 +47,8 @@ void FvaduK::Form_Load()
     Intitule(this, Lire_Lang(QStringLiteral("FvaduK0500tit")));
     Label1->setText(Lire_Lang(QStringLiteral("FvaduK0622lab")) + u'\n' +
                     Lire_Lang(QStringLiteral("FvaduK0624lab")));
+    Euro->setText(Lire_Lang(QStringLiteral("FvaduK0626btn")));
+    USD->setText(Lire_Lang(QStringLiteral("FvaduK0628btn")));
     FormName->setVisible(gModeDev);
     ui::SetWindowSizeTw(this, 6285, 3390);
     m_ControlPos.Init(this);

@@ -401,6 +401,29 @@ TEST_F(FrameTest, ActivationKeepsThePlaceGivenAtLoad)
     m.Unload();
 }
 
+// The reference-currency window's buttons name the currencies in the
+// session's language, each with its own access letter, and hold their text.
+TEST_F(FrameTest, TheReferenceCurrencyButtonsSpeakTheSessionsLanguage)
+{
+    struct Cas {
+        const char* langue;
+        const char* euro;
+        const char* dollar;
+    } cas[] = {{"French.lang", "&Euro", "&Dollar US"}, {"Spanish.lang", "&Euro", "&Dólar EE. UU."}};
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.langue);
+        gFicLang = folder->file(c.langue);
+        FvaduK k;
+        k.Load();
+        EXPECT_EQ(k.Euro->text(), QString::fromUtf8(c.euro));
+        EXPECT_EQ(k.USD->text(), QString::fromUtf8(c.dollar));
+        for (const QPushButton* b : {k.Euro, k.USD})
+            EXPECT_GE(b->width(), b->sizeHint().width());
+        k.Unload();
+    }
+    gFicLang = folder->file("French.lang");
+}
+
 TEST_F(FrameTest, LongerCaptionsWidenTheirControls)
 {
     for (const char* langue : {"French.lang", "Spanish.lang", "English.lang"}) {

@@ -80,7 +80,7 @@ TEST_F(NouveauFichierTest, FirstSaveNamesTheOwnerOfANewFile)
         const char* devise;
         int32_t compte;  // id of the owner after the save
     } cas[] = {{"vide", false, false, "Euro", "Pound sterling", 1},
-               {"dollar", false, false, "USD", "US Dollar", 1},
+               {"dollar", false, false, "USD", "US dollar", 1},
                {"ferme", false, false, nullptr, nullptr, 0},
                {"modele", true, false, nullptr, "Japanese yen", 1},
                {"moi", true, true, nullptr, "Pound sterling", 7}};
