@@ -123,7 +123,7 @@ void FAMV03::Stocker_Recette()
         const QString raison = err ? TexteErreur(err->number) : QString();
         refuse(Lire_Lang(QStringLiteral("FAMV031466mes"),
                          {{QStringLiteral("|1"), (raison.isEmpty() ? TexteErreur(75) : raison) +
-                                                     QStringLiteral(": ") + gFicRecette}}));
+                                                     DeuxPoints() + u' ' + gFicRecette}}));
         return;
     }
     try {

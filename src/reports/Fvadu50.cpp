@@ -130,9 +130,9 @@ void Fvadu50::Form_Load()
     setHelpContextID(1290);
     Intitule(this, NomFenetre(nom()), Client_Noms());
     Label1->setText(LegendeProprietaire() + QStringLiteral("     ") + Lire_Lang(QStringLiteral("0482tit")) +
-                    DeuxPoints() + u' ' + Lire_Lang(QStringLiteral("0068tit")) + QStringLiteral("s: ") +
+                    DeuxPoints() + u' ' + Lire_Lang(QStringLiteral("0068tit")) + u's' + DeuxPoints() + u' ' +
                     vb::Format(qint64(gTotalBout), QStringLiteral("##,###,##0")) + QStringLiteral(", ") +
-                    Lire_Lang(QStringLiteral("0290tit")) + QStringLiteral(": ") +
+                    Lire_Lang(QStringLiteral("0290tit")) + DeuxPoints() + u' ' +
                     vb::Format(gTotalValeur, QStringLiteral("###,###,##0.00;;\\ ")) + SuffixeDevise());
     Frame1->setTitle(Lire_Lang(QStringLiteral("1582tit")));
     Frame2->setTitle(Lire_Lang(QStringLiteral("1584tit")));

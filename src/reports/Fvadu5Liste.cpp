@@ -569,9 +569,9 @@ void Fvadu5::RemplirLV1()
         return;
     }
     m_statut->setText(Lire_Lang(QStringLiteral("Fvadu50482tit")) + DeuxPoints() + u' ' +
-                      Lire_Lang(QStringLiteral("Fvadu50068tit")) + QStringLiteral("s: ") +
+                      Lire_Lang(QStringLiteral("Fvadu50068tit")) + u's' + DeuxPoints() + u' ' +
                       vb::Format(qint64(gTotalBout), QStringLiteral("##,###,##0")) + QStringLiteral(", ") +
-                      Lire_Lang(QStringLiteral("Fvadu50290tit")) + QStringLiteral(": ") +
+                      Lire_Lang(QStringLiteral("Fvadu50290tit")) + DeuxPoints() + u' ' +
                       vb::Format(gTotalValeur, QStringLiteral("###,###,##0.00")) + SuffixeDevise());
 }
 

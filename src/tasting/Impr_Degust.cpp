@@ -212,7 +212,7 @@ void Feuille::Imprime()
                   {"Label5", "LCru", 12600},  {"Label3", "LCou", 14240}, {"Label6", "LMil", -1}};
     for (const auto& p : paires) {
         const bool derniere = p.suivant < 0;
-        m_p.Print(Texte(p.label) + QStringLiteral(": "), print::End::Stay);
+        m_p.Print(Texte(p.label) + DeuxPoints() + u' ', print::End::Stay);
         const QString v = Valeur(p.liste);
         if (!v.isEmpty()) {
             m_p.SetFontBold(true);

@@ -116,7 +116,8 @@ TEST_F(Fvadu50Test, ListsAndLines)
 }
 
 // The caption names the report's owner in the language of the session, whatever
-// language the cellar was opened in, like the window's other texts.
+// language the cellar was opened in, like the window's other texts, with the
+// language's colons.
 TEST_F(Fvadu50Test, TheOwnerCaptionFollowsTheLanguage)
 {
     Remplit(gRecapCat, {{"Rouge", 6, 75}});
@@ -130,9 +131,9 @@ TEST_F(Fvadu50Test, TheOwnerCaptionFollowsTheLanguage)
         const char* legende;
         const char* cadre;
     } cas[] = {
-        {"French", "Propriétaire : Martin Claire      Total : ", "Couleurs"},
-        {"Spanish", "Propietario: Martin Claire      Total: ", "Colores"},
-        {"English", "Owner: Martin Claire      Total: ", "Colours"},
+        {"French", "Propriétaire : Martin Claire      Total : Contenants : 6, Valeur : 75", "Couleurs"},
+        {"Spanish", "Propietario: Martin Claire      Total: Envases: 6, Valor: 75", "Colores"},
+        {"English", "Owner: Martin Claire      Total: Containers: 6, Value: 75", "Colours"},
     };
     for (const auto& c : cas) {
         gLangue = QString::fromLatin1(c.langue);

@@ -209,7 +209,7 @@ void FvaduM::Imprimer_Fiche()
         p.SetCurrentY(p.CurrentY() + 240);
         f.Taille(4, false);
         const QString ligneSolde =
-            texteFvaduMImpression("FvaduM0074lab") + QStringLiteral(": ") +
+            texteFvaduMImpression("FvaduM0074lab") + DeuxPoints() + u' ' +
             vb::Format(static_cast<qint64>(gSolde.QtéCnt), QStringLiteral("###0;;\\ ")) + u' ' +
             consult::MotContenant(gCont.CntLib.str(), gSolde.QtéCnt) + u' ' + texteFvaduMImpression("FvaduM0724lab") + u' ' +
             f.Date(vb::Date());
@@ -219,13 +219,13 @@ void FvaduM::Imprimer_Fiche()
         f.Taille(1, false);
         p.SetCurrentX(x0);
         p.SetCurrentY(p.CurrentY() + 360);
-        p.Print(texteFvaduMImpression("FvaduM0058lab") + QStringLiteral(": "), print::End::Stay);
+        p.Print(texteFvaduMImpression("FvaduM0058lab") + DeuxPoints() + u' ', print::End::Stay);
         f.Taille(2, true);
         p.SetCurrentY(p.CurrentY() - 15);
         p.Print(gCateg.CatLib.trimmed());
         f.Taille(1, false);
         p.SetCurrentX(x0);
-        p.Print(texteFvaduMImpression("FvaduM0060lab") + QStringLiteral(": "), print::End::Stay);
+        p.Print(texteFvaduMImpression("FvaduM0060lab") + DeuxPoints() + u' ', print::End::Stay);
         f.Taille(2, true);
         p.SetCurrentY(p.CurrentY() - 15);
         p.Print(gApp.AppLib.trimmed());
@@ -255,10 +255,10 @@ void FvaduM::Imprimer_Fiche()
         p.Print(boire);
         p.Print();
         p.SetCurrentX(x0);
-        p.Print(texteFvaduMImpression("FvaduM0104lab") + QStringLiteral(": ") +
+        p.Print(texteFvaduMImpression("FvaduM0104lab") + DeuxPoints() + u' ' +
                 vb::Format(gSolde.PrixUn, QStringLiteral("####0.00;;\\ ")) + u' ' + gDeviseCli.DevCod.str());
         p.SetCurrentX(x0);
-        p.Print(texteFvaduMImpression("FvaduM0078lab") + QStringLiteral(": ") + gSolde.Empl.str());
+        p.Print(texteFvaduMImpression("FvaduM0078lab") + DeuxPoints() + u' ' + gSolde.Empl.str());
         p.Print();
         p.Print();
         if (p.CurrentY() < m.Haut + 3855)
@@ -370,7 +370,7 @@ void FvaduM::Imprimer_Fiche()
         for (int i = 0; i < 3; ++i)
             ligne(QString());
         f.etape = QStringLiteral("Emplacements");
-        ligne(texteFvaduMImpression("FvaduM0078lab") + u':', true, true);
+        ligne(texteFvaduMImpression("FvaduM0078lab") + DeuxPoints(), true, true);
         ligne(QString());
         for (const QString& nomRng : std::as_const(List1)) {
             ligne(nomRng, true);

@@ -550,7 +550,7 @@ bool FvaduT::AppliqueMembres()
             else
                 Securite().RemoveMember(nom, groupe);
         } catch (const vb::Error& e) {
-            echecs << groupe + QStringLiteral(": ") +
+            echecs << groupe + DeuxPoints() + u' ' +
                           (RefuseParServeur(e) ? Lire_Lang(QStringLiteral("FvaduT1150mes")) : e.description);
         }
     };
