@@ -50,7 +50,7 @@ void BteHotLin::Form_Load()
     Label4->setText(LigneAuteur());
     Eti_Version->setText(TexteVersion(Lire_Lang(QStringLiteral("BteHotLin1770lab"))));
     Eti_App->setText(NomProgramme(gTitreAppli));
-    Label1->setText(QStringLiteral("email :"));
+    Label1->setText(Lire_Lang(QStringLiteral("BteHotLin1782lab")));
     Label2->setText(AdresseContact());
     OK->setText(Lire_Lang(QStringLiteral("BteHotLin0090btn")));
     Label3->setText(QStringLiteral("MDAC: ") + VersionADO());

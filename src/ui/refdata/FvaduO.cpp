@@ -88,7 +88,6 @@ FvaduO::FvaduO(QWidget* parent)
     ListView1->setColumnCount(3);
     SetGeometryTw(ListView1, 4800, 120, 5640, 2520);
     Label9 = Etiquette("Label9", 4800, 2760, 1800, 300);
-    Label9->setText(QStringLiteral("Total : "));
     auto total = [this](QLabel*& l, const char* n, int g, int w) {
         l = ui::NouveauControle<QLabel>(this, n, g, 2760, w, 300);
         l->setFrameShape(QFrame::Box);
@@ -123,6 +122,7 @@ void FvaduO::Form_Load()
     Label3->setText(texte("FvaduO0748lab"));
     Label4->setText(texte("FvaduO0750lab"));
     Label5->setText(texte("FvaduO0752lab"));
+    Label9->setText(texte("FvaduO0482lab") + u' ');
     Annul->setText(texte("FvaduO0090btn"));
     if (gInfoBulles) {
         LFou->setToolTip(texte("FvaduO1062tip"));

@@ -17,10 +17,13 @@
 #include "app/OuvreFenetres.h"
 #include "base/Ouvreurs.h"
 #include "ui/database/FvaduC.h"
+#include "ui/main/Commandes.h"
 #include "ui/database/FvaduCQ.h"
 #include "ui/database/FvaduU.h"
 #include "ui/database/FvaduV.h"
 #include "db/Connexion.h"
+#include "db/cellar/Ouverture.h"
+#include "db/access/Client.h"
 #include "db/access/Setting.h"
 #include "db/access/Rng.h"
 #include "db/access/Solde.h"
@@ -406,6 +409,9 @@ void Programme::Langue(const char* langue)
 {
     gLangue = gLangueChoix = QLatin1String(langue);
     gFicLang = folder->file(gLangue + QStringLiteral(".lang"));
+    // As the main window's change of language does: the owner's caption again.
+    if (gCliId != 0)
+        gTitreCli = TitreProprietaire(gClient);
 }
 
 void Programme::OublieGeometrie(const QString& nom)

@@ -336,6 +336,21 @@ protected:
             // Data shown in labels is never read as rich text.
             for (const QLabel* l : f->findChildren<QLabel*>())
                 EXPECT_EQ(l->textFormat(), Qt::PlainText) << l->objectName().toStdString();
+            // The colon as the language writes it: a space before it in French alone.
+            if (gLangue != u"French") {
+                static const QRegularExpression francais(QStringLiteral("\\S :(\\s|$)"));
+                for (const QWidget* c : f->findChildren<QWidget*>()) {
+                    QString t;
+                    if (const auto* l = qobject_cast<const QLabel*>(c))
+                        t = l->text();
+                    else if (const auto* b = qobject_cast<const QAbstractButton*>(c))
+                        t = b->text();
+                    else if (const auto* g = qobject_cast<const QGroupBox*>(c))
+                        t = g->title();
+                    if (Montre(c, f) && francais.match(t).hasMatch())
+                        ADD_FAILURE() << c->objectName().toStdString() << ": " << t.toStdString();
+                }
+            }
             demandes.clear();
             ToucheToutes(f, Qt::Key_F1);
             ASSERT_EQ(demandes.size(), 1) << "F1";
