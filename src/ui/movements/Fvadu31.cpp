@@ -4,7 +4,6 @@
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 
 #include "base/Langue.h"
@@ -46,6 +45,9 @@
 #include "db/access/Vin.h"
 
 namespace {
+
+// A movement's item: its id as its data, whether it is an entry under this role.
+constexpr int kEntree = Qt::UserRole + 1;
 
 QString LFvadu31(const char* cle)
 {
@@ -104,12 +106,6 @@ void Fvadu31::creeControles()
     Label7 = etiquette("Label7", 4500, 3060, 1200);
     LMvt = liste("LMvt", 5760, 3030, 3720);
     LMvt->setFont(ui::Police(QStringLiteral("Courier New"), 8.25));
-    SCru = new QListWidget(this);
-    SCru->setObjectName(QStringLiteral("SCru"));
-    SCru->hide();
-    SMvt = new QListWidget(this);
-    SMvt->setObjectName(QStringLiteral("SMvt"));
-    SMvt->hide();
     Valider = new QPushButton(this);
     Valider->setObjectName(QStringLiteral("Valider"));
     ui::SetGeometryTw(Valider, 2400, 3840, 1800, 450);
@@ -176,8 +172,7 @@ void Fvadu31::Form_Load()
     ui::MoveWindowTw(this, (ui::ScreenWidthTwips() - kLargeur) / 2, (ui::ScreenHeightTwips() - kHauteur) / 2);
     m_ControlPos.Init(this);
     for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        if (w != SCru && w != SMvt)
-            m_ControlPos.AddProp(w);
+        m_ControlPos.AddProp(w);
     Redimensionnable(kLargeur, kHauteur);
     TailleParDoubleClic({Label1});
     ChargeGeometrie(kHauteur, kLargeur);
@@ -218,10 +213,6 @@ void Fvadu31::VideSous(QComboBox* l)
             const bool b = c->blockSignals(true);
             c->clear();
             c->blockSignals(b);
-            if (c == LCru)
-                SCru->clear();
-            if (c == LMvt)
-                SMvt->clear();
         }
         dessous = dessous || c == l;
     }
@@ -288,8 +279,7 @@ void Fvadu31::LApp_Click()
     const bool b = LCru->blockSignals(true);
     for (const Rec_Cru& vin : Cru_DeLApp(gApp.App_Id)) {
         Vin_ChargeDuCru(vin, VinTitre | VinArt);
-        LCru->addItem(NomCompletVin(gTitre.TitLib, gArt.ArtLib, vin.CruLib));
-        SCru->addItem(vb::Format(static_cast<qint64>(vin.Cru_Id), QStringLiteral("00000000")));
+        LCru->addItem(NomCompletVin(gTitre.TitLib, gArt.ArtLib, vin.CruLib), vin.Cru_Id);
     }
     // No wine current until one is picked, as the walk leaves it.
     gCru = Rec_Cru{};
@@ -305,7 +295,7 @@ void Fvadu31::LCru_Click()
     if (i < 0)
         return;
     VideSous(LCru);
-    gCru = Cru_ParId(static_cast<int32_t>(vb::Val(SCru->item(i)->text()))).value_or(Rec_Cru{});
+    gCru = Cru_ParId(LCru->itemData(i).toInt()).value_or(Rec_Cru{});
     RemplitSans(LCat, [](ui::ListSink& s) { ListeCatCru(s); });
     UnSeul(LCat);
 }
@@ -350,11 +340,10 @@ void Fvadu31::Remplir_Mouvements()
 {
     const bool b = LMvt->blockSignals(true);
     LMvt->clear();
-    SMvt->clear();
     for (const mvt::MouvementListe& m : mvt::MouvementsDuVin(gClient.Cli_Id, gCont.Cnt_Id, gCru.Cru_Id,
                                                              gMill.Mil_Id, gCateg.Cat_Id)) {
-        LMvt->addItem(TexteMouvement(m.date, m.quantite, m.entree));
-        SMvt->addItem(vb::Format(static_cast<qint64>(m.id), QStringLiteral("########")));
+        LMvt->addItem(TexteMouvement(m.date, m.quantite, m.entree), m.id);
+        LMvt->setItemData(LMvt->count() - 1, m.entree, kEntree);
     }
     LMvt->setCurrentIndex(-1);
     LMvt->blockSignals(b);
@@ -367,8 +356,8 @@ void Fvadu31::LMvt_Click()
     const int i = LMvt->currentIndex();
     if (i < 0)
         return;
-    gMvtId = static_cast<int32_t>(vb::Val(SMvt->item(i)->text()));
-    const bool entree = LMvt->itemText(i).endsWith(u'E');
+    gMvtId = LMvt->itemData(i).toInt();
+    const bool entree = LMvt->itemData(i, kEntree).toBool();
     int32_t quantite = 0;
     int32_t cru = 0;
     if (entree) {

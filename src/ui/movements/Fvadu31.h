@@ -6,7 +6,6 @@
 
 class QComboBox;
 class QLabel;
-class QListWidget;
 class QPushButton;
 struct Rec_Solde;
 namespace mvt {
@@ -19,7 +18,6 @@ public:
     explicit Fvadu31(QWidget* parent = nullptr);
 
     QComboBox *LPays, *LTer, *LApp, *LCru, *LCat, *LMil, *LCnt, *LMvt;
-    QListWidget *SCru, *SMvt;
     QPushButton *Valider, *Fermer;
     QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8, *Label9, *FormName;
 
