@@ -15,6 +15,20 @@
 #include "db/access/Sortie.h"
 #include "platform/vb/Vb.h"
 
+namespace {
+
+// An owner's stock line of a wine and vintage in a container, by its key alone.
+Rec_Solde LigneDeStock(int32_t cli, const CleVin& vin, int32_t cnt)
+{
+    Rec_Solde s;
+    s.Cli_Id = cli;
+    static_cast<CleVin&>(s) = vin;
+    s.Cnt_Id = cnt;
+    return s;
+}
+
+}  // namespace
+
 namespace exemple {
 
 // The vintage of that label, made on its first use as the entry window does.
@@ -101,13 +115,9 @@ void Constructeur::In(const QStringList& c)
 
     Entree_Clear();
     Rec_Entree& e = gEntree;
+    const CleVin cleVin{vin.Pay_Id, vin.Ter_Id, cat, vin.App_Id, vin.Cru_Id, mil};
     e.Cli_Id = cli;
-    e.Pay_Id = vin.Pay_Id;
-    e.Ter_Id = vin.Ter_Id;
-    e.Cat_Id = cat;
-    e.App_Id = vin.App_Id;
-    e.Cru_Id = vin.Cru_Id;
-    e.Mil_Id = mil;
+    static_cast<CleVin&>(e) = cleVin;
     e.Cnt_Id = cnt;
     e.Cnd_Id = 0;
     e.Fou_Id = fou;
@@ -132,24 +142,11 @@ void Constructeur::In(const QStringList& c)
     e.Dat2 = date.toString(QStringLiteral("yyyyMM"));
     Entree_AddNew(e);
 
-    Rec_Solde s;
-    auto cle = [&](Rec_Solde& r) {
-        r.Cli_Id = cli;
-        r.Pay_Id = vin.Pay_Id;
-        r.Ter_Id = vin.Ter_Id;
-        r.Cat_Id = cat;
-        r.App_Id = vin.App_Id;
-        r.Cru_Id = vin.Cru_Id;
-        r.Mil_Id = mil;
-        r.Cnt_Id = cnt;
-    };
-    cle(s);
+    Rec_Solde s = LigneDeStock(cli, cleVin, cnt);
     Solde_FindByKey(s);
     const bool existe = gEtatSolde.Fin == 0;
-    if (!existe) {
-        s = Rec_Solde{};
-        cle(s);
-    }
+    if (!existe)
+        s = LigneDeStock(cli, cleVin, cnt);
     s.Cnd_Id = 0;
     s.QtéCnt = (existe ? s.QtéCnt : 0) + qte;
     s.PrixUn = e.PrixUn;
@@ -170,21 +167,13 @@ void Constructeur::In(const QStringList& c)
     m_derniere.insert(s.Sol_Id, m_ligne);
 
     Rec_ClaVin cv;
-    auto cleVin = [&](Rec_ClaVin& r) {
-        r.Pay_Id = vin.Pay_Id;
-        r.Ter_Id = vin.Ter_Id;
-        r.Cat_Id = cat;
-        r.App_Id = vin.App_Id;
-        r.Cru_Id = vin.Cru_Id;
-        r.Mil_Id = mil;
-    };
-    cleVin(cv);
+    static_cast<CleVin&>(cv) = cleVin;
     ClaVin_FindByKey(cv);
     if (gEtatClaVin.Fin == 0) {
         cv.Cla_Id = cla;
         ClaVin_Update(cv);
     } else {
-        cleVin(cv);
+        static_cast<CleVin&>(cv) = cleVin;
         cv.Cla_Id = cla;
         ClaVin_AddNew(cv);
     }
@@ -235,15 +224,7 @@ void Constructeur::Out(const QStringList& c)
     }
 
     ChoisitProprio(cli);
-    Rec_Solde s;
-    s.Cli_Id = cli;
-    s.Pay_Id = vin.Pay_Id;
-    s.Ter_Id = vin.Ter_Id;
-    s.Cat_Id = cat;
-    s.App_Id = vin.App_Id;
-    s.Cru_Id = vin.Cru_Id;
-    s.Mil_Id = mil;
-    s.Cnt_Id = cnt;
+    Rec_Solde s = LigneDeStock(cli, {vin.Pay_Id, vin.Ter_Id, cat, vin.App_Id, vin.Cru_Id, mil}, cnt);
     Solde_FindByKey(s);
     if (gEtatSolde.Fin != 0 || s.QtéCnt < qte)
         Erreur(QStringLiteral("%1 bottles taken out of %2 held").arg(qte).arg(s.QtéCnt));
@@ -251,12 +232,7 @@ void Constructeur::Out(const QStringList& c)
     Sortie_Clear();
     Rec_Sortie& o = gSortie;
     o.Cli_Id = cli;
-    o.Pay_Id = s.Pay_Id;
-    o.Ter_Id = s.Ter_Id;
-    o.Cat_Id = s.Cat_Id;
-    o.App_Id = s.App_Id;
-    o.Cru_Id = s.Cru_Id;
-    o.Mil_Id = s.Mil_Id;
+    static_cast<CleVin&>(o) = s;
     o.Cnt_Id = s.Cnt_Id;
     o.Cnd_Id = 0;
     o.QtéCnt = qte;
