@@ -813,8 +813,12 @@ public:
         Execute("BEGIN");
         Execute("UPDATE solde SET qtécnt = qtécnt");
         m_fil = std::thread([this] {
-            // Committed once the import waits for the row, or after ten seconds.
-            for (int i = 0; i < 1000 && Valeur("SELECT count(*) FROM pg_locks WHERE NOT granted") == 0; ++i)
+            // Committed once the import waits for the row, or after ten seconds: a
+            // wait of this holder's own (other tests share the server).
+            for (int i = 0; i < 1000 &&
+                            Valeur("SELECT count(*) FROM pg_stat_activity "
+                                   "WHERE pg_backend_pid() = ANY (pg_blocking_pids(pid))") == 0;
+                 ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             Execute("COMMIT");
         });
