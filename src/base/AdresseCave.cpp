@@ -24,6 +24,11 @@ QString LibelleCave(const QString& cave)
     return libelle.trimmed().isEmpty() ? base + QStringLiteral(" @ ") + hote : libelle;
 }
 
+QString CommandePreparationServeur(const QString& cave)
+{
+    return adodb::ServerPreparationCommand(cave, gRepAppli + QLatin1String(adodb::kServerScript));
+}
+
 bool RetientMotDePasseOuDit(const adodb::ServerAddress& a, const QString& motDePasse)
 {
     try {

@@ -9,5 +9,9 @@
 // the texts) for a server address, the file's name for a file path.
 QString LibelleCave(const QString& cave);
 
+// The command by which the server's administrator prepares the database of a
+// server cellar for its accounts, with the script of the program folder.
+QString CommandePreparationServeur(const QString& cave);
+
 // adodb::KeepPassword, a failure told the user in the program's words: false then.
 bool RetientMotDePasseOuDit(const adodb::ServerAddress& a, const QString& motDePasse);

@@ -165,6 +165,8 @@ int CleErreurBase(const vb::Error& err)
         return ecriture ? kTexteConnexionPerdue : kTexteConnexionPerdueLecture;
     case adodb::Fault::Serialization:
         return kTexteConflitEcriture;
+    case adodb::Fault::Unprepared:
+        return 9691;
     default:
         return 0;
     }

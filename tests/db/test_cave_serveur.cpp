@@ -14,6 +14,7 @@
 #include "base/Messages.h"
 #include "base/Selection.h"
 #include "db/Connexion.h"
+#include "db/Schema.h"
 #include "db/TableSet.h"
 #include "db/access/Cru.h"
 #include "db/access/Entree.h"
@@ -324,6 +325,45 @@ TEST_F(VersionServeur, ACellarThatCannotBeUpgradedOrReadIsRefusedWithItsSentence
     adodb::pg::SetSessionPassword(paul, {});
 }
 
+// A cellar copied by the owner of its database, who may not create roles, as
+// the README sets it up. Of the design before, it waits for the server's
+// administrator: the opening says what he runs, and changes nothing until then.
+TEST_F(VersionServeur, AnOlderCellarWhoseServerIsNotPreparedTellsWhatItsAdministratorRuns)
+{
+    VADU_EXIGE_POSTGRESQL();
+    testsupport::ServeurPg& serveur = testsupport::ServeurPg::Commun();
+    const QString base = serveur.nouvelleBase(QStringLiteral("lea"));
+    ASSERT_FALSE(base.isEmpty());
+    const QString db = testsupport::NomBase(base);
+    proprietaire.Open(base);
+    proprietaire.ExecuteScript(
+        QStringLiteral("CREATE ROLE %1_lea LOGIN; ALTER DATABASE %1 OWNER TO %1_lea").arg(db));
+    ASSERT_EQ(serveur.prepareBase(base), QString());
+    const QString exemple = folder->file(QStringLiteral("exemple.mdb"));
+    testsupport::CopieBaseExemple(*folder, exemple);
+    const QString lea = En(testsupport::AdresseCave(base), db + QStringLiteral("_lea"));
+    ASSERT_EQ(CopieCave(exemple, lea).issue, ResultatCopie::Issue::Faite);
+    proprietaire.ExecuteScript(QStringLiteral("DROP SCHEMA vadu_keeper CASCADE"));
+    adodb::pg::SetSchemaVersion(proprietaire, 9);
+
+    {
+        const QString phrase =
+            Lire_Lang(QStringLiteral("MVadu19690mes"),
+                      {{QStringLiteral("|2"), LieuAffiche(lea)},
+                       {QStringLiteral("|3"), QStringLiteral("sudo -u postgres psql -d %1 -f %2vadu-server.sql")
+                                                  .arg(db, gRepAppli)}});
+        ui::ModalScript s;
+        s.message(ui::vbOK, phrase);
+        EXPECT_FALSE(Ouvre(lea));
+        EXPECT_TRUE(s.done());
+        EXPECT_EQ(adodb::pg::SchemaVersion(proprietaire), 9);
+    }
+    ASSERT_EQ(serveur.prepareBase(base), QString());
+    ui::ModalScript aucunMessage;
+    EXPECT_TRUE(Ouvre(lea));
+    EXPECT_EQ(adodb::pg::SchemaVersion(proprietaire), adodb::pg::kSchemaVersion);
+}
+
 TEST_F(VersionServeur, TwoOpeningsAtOnceUpgradeOnce)
 {
     if (!Prepare())
@@ -350,7 +390,7 @@ TEST_F(VersionServeur, TwoOpeningsAtOnceUpgradeOnce)
     EXPECT_EQ(adodb::pg::SchemaVersion(proprietaire), adodb::pg::kSchemaVersion);
     EXPECT_EQ(Declencheurs(), tables);
     // Each step once, by the first.
-    EXPECT_EQ(proprietaire.Scalar(QStringLiteral("SELECT count(*) FROM vadu_upgrade")).toInt(), 3);
+    EXPECT_EQ(proprietaire.Scalar(QStringLiteral("SELECT count(*) FROM vadu_upgrade")).toInt(), db::kVersionDesign - 6);
 }
 
 TEST_F(VersionServeur, TablesReadInTheProgramsTextOrderAreReadFromTheirOrderIndex)

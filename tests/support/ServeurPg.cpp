@@ -119,6 +119,20 @@ void ServeurPg::supprimeBase(const QString& connexion)
         Execute(m_connexion, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(nom));
 }
 
+QString ServeurPg::prepareBase(const QString& connexion) const
+{
+    QString base = connexion;
+    base.replace(QRegularExpression(QStringLiteral("user=\\S+")), QStringLiteral("user=vadu"));
+    QProcess p;
+    p.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-d"), base,
+                                     QStringLiteral("-f"), QStringLiteral(VADU_SCRIPT_SERVEUR)});
+    if (!p.waitForFinished(60000))
+        return QStringLiteral("psql did not end: ") + p.errorString();
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return QString::fromUtf8(p.readAllStandardError()).trimmed();
+    return {};
+}
+
 QString NomBase(const QString& connexion)
 {
     static const QRegularExpression base(QStringLiteral("dbname=(\\S+)"));

@@ -27,6 +27,10 @@ public:
     QString nouvelleBase(const QString& prefixe, const QString& modele = {});
     // Drops the database of a connection string, whoever is connected to it.
     void supprimeBase(const QString& connexion);
+    // The server's administrator prepares a database for a cellar's accounts,
+    // as the README says: psql runs the program's vadu-server.sql in it as
+    // the superuser. What psql said when it failed; empty when done.
+    QString prepareBase(const QString& connexion) const;
 
     ~ServeurPg();
     ServeurPg(const ServeurPg&) = delete;

@@ -113,6 +113,8 @@ Refus RefusDe(const adodb::CopyRefusal& r, Issue refusee)
         return {Issue::Connexion, r.detail};
     case Kind::Denied:
         return {refusee, r.detail};
+    case Kind::Unprepared:
+        return {Issue::ServeurAPreparer, r.detail};
     case Kind::Failed:
         break;
     }
@@ -438,7 +440,9 @@ const TexteAnglais kTextes[] = {
     {"0170mes", "the server does not let this login read every table of the cellar; copy it as one of its "
                 "administrators"},
     {"0180mes", "the server does not let this login make a cellar there; the copy to a server is made by "
-                "the owner of the database, who may create roles"},
+                "the owner of the database"},
+    {"0185mes", "the server's administrator has not yet prepared |1 for a cellar's accounts; on the server, "
+                "he runs once: |2"},
     {"0190mes", "the copy failed"},
     {"0200mes", "|1 was not copied: |2. Nothing was written to |3."},
     // vadu --copy
@@ -642,6 +646,9 @@ QString TexteResultatCopie(const ResultatCopie& r, const QString& de, const QStr
         break;
     case Issue::CreationRefusee:
         texte = t("0180mes");
+        break;
+    case Issue::ServeurAPreparer:
+        texte = t("0185mes", {cible, CommandePreparationServeur(vers)});
         break;
     case Issue::Echec:
         texte = t("0190mes");

@@ -25,6 +25,7 @@ struct ResultatCopie {
         Connexion,        // the server cannot be reached or refused the login
         LectureRefusee,   // the server lets this login not read every table of the cellar
         CreationRefusee,  // the server lets this login not make the cellar's tables and accounts
+        ServeurAPreparer, // the server's administrator has not prepared the database for the accounts
         Echec,            // anything else, in the engine's or the system's words
     };
     Issue issue = Issue::Faite;

@@ -48,7 +48,8 @@ void MetAJourFichier(const QString& fichier, int32_t proprietaire)
 // elsewhere is waited for, then found done). False with the key and details of
 // the sentence to show: a database without a cellar, a newer design, a user
 // the server does not let upgrade it (nothing changed), a cellar held longer
-// than the wait. A server that cannot be reached passes: the opening says why.
+// than the wait, a server whose administrator must first prepare it (the
+// command to run). A server that cannot be reached passes: the opening says why.
 bool SchemaServeurAJour(const QString& adresse, QString& cle, QString& lieu, QString& version)
 {
     adodb::Connection cnx;
@@ -83,7 +84,10 @@ bool SchemaServeurAJour(const QString& adresse, QString& cle, QString& lieu, QSt
             cle = QStringLiteral("MVadu1%1mes").arg(kTexteEnUsage);
         else if (adodb::FaultOf(e) == adodb::Fault::Denied)
             cle = QStringLiteral("MVadu19681mes");
-        else
+        else if (adodb::FaultOf(e) == adodb::Fault::Unprepared) {
+            cle = QStringLiteral("MVadu19690mes");
+            version = CommandePreparationServeur(adresse);
+        } else
             throw;
         return false;
     }

@@ -308,6 +308,14 @@ QString ComptesVerifies(adodb::Connection& cnx, const ContexteMiseAJour&, QStrin
                : QString();
 }
 
+QString ComptesGardes(adodb::Connection& cnx, const ContexteMiseAJour&, QStringList&)
+{
+    return cnx.UpgradeDesign(adodb::DesignStep::AccountsKept)
+               ? QStringLiteral("The accounts are made and changed through the server's keeper alone, each "
+                                "login's connections limited; each save token is its login's own.")
+               : QString();
+}
+
 // The steps, in order; the last one's version is db::kVersionDesign.
 static_assert(db::kVersionDesign == adodb::kDesignVersion, "one design version for both engines");
 const std::vector<Etape>& Etapes()
@@ -325,6 +333,7 @@ const std::vector<Etape>& Etapes()
         {7, {}, nullptr, AvisDesChangements},
         {8, {}, nullptr, IndexDOrdre},
         {9, {}, nullptr, ComptesVerifies},
+        {10, {}, nullptr, ComptesGardes},
     };
     return e;
 }

@@ -252,6 +252,24 @@ QString WriteServerAddress(const ServerAddress& a)
     return s;
 }
 
+namespace {
+// A word as a shell takes it: quoted when it holds anything but plain characters.
+QString shellWord(const QString& word)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./:=@%+,-]+$"));
+    if (plain.match(word).hasMatch())
+        return word;
+    return u'\'' + QString(word).replace(u'\'', QStringLiteral("'\\''")) + u'\'';
+}
+}  // namespace
+
+QString ServerPreparationCommand(const QString& address, const QString& script)
+{
+    const auto a = ReadServerAddress(address);
+    const QString database = a && !a->database.isEmpty() ? a->database : QStringLiteral("DATABASE");
+    return QStringLiteral("sudo -u postgres psql -d %1 -f %2").arg(shellWord(database), shellWord(script));
+}
+
 QString NormalizeCellar(const QString& text)
 {
     if (!IsServerAddress(text))

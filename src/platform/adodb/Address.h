@@ -37,6 +37,11 @@ QString WriteServerAddress(const ServerAddress& a);
 // A server address written as the program writes it (without password), so
 // that two spellings of one cellar compare equal; a file path unchanged.
 QString NormalizeCellar(const QString& text);
+// The command by which the server's administrator prepares the database of
+// a cellar's address for its accounts with that script (Fault::Unprepared),
+// each word quoted as a shell needs it.
+QString ServerPreparationCommand(const QString& address, const QString& script);
+
 // The text names a cellar on a server (its scheme is postgresql:// or
 // postgres://, in any case), be it well written or not; anything else is a file path.
 bool IsServerAddress(const QString& text);

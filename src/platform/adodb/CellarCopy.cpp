@@ -32,6 +32,8 @@ CopyRefusal refusalOf(const pg::Error& e, CopyRefusal::Kind refused)
         return {Kind::InUse, e.description};
     if (e.kind == pg::ErrorKind::Denied)
         return {refused, e.description};
+    if (e.kind == pg::ErrorKind::Unprepared)
+        return {Kind::Unprepared, {}};
     if (e.kind == pg::ErrorKind::ConnectionLost || e.kind == pg::ErrorKind::NotFound)
         return {Kind::Unreachable, e.description};
     return {Kind::Failed, e.description};

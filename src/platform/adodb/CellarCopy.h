@@ -34,6 +34,7 @@ struct CopyRefusal {
         InUse,          // another user or copy holds what it needs
         Unreachable,    // the engine cannot be reached or refused the login
         Denied,         // the login may not read it, or make it
+        Unprepared,     // the server's administrator has not prepared the database for its accounts
         Failed,         // anything else, in the engine's words
     };
     Kind kind;

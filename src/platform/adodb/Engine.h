@@ -48,7 +48,12 @@ enum class Fault : int {
     ConnectionLost, // the engine can no longer be reached
     Serialization,  // another transaction changed what this one read: run it again
     Moved,          // the open file was moved, replaced or deleted
+    Unprepared,     // the server's administrator has not prepared the cellar's database
 };
+
+// The script, in the program folder, by which the server's administrator
+// prepares a cellar's database for its accounts (Fault::Unprepared).
+inline constexpr const char* kServerScript = "vadu-server.sql";
 
 // The fault of an error raised by the data layer; Fault::None for others.
 Fault FaultOf(const vb::Error& e);
@@ -56,7 +61,7 @@ Fault FaultOf(const vb::Error& e);
 enum class ValueType : int { Null, Integer, Real, Text, Blob };
 
 // The version of the program's design the engines make a cellar at.
-inline constexpr int kDesignVersion = 9;
+inline constexpr int kDesignVersion = 10;
 
 // What a cellar's engine means to the program, asked in place of its name.
 enum class Feature {
@@ -177,6 +182,7 @@ enum class DesignStep {
     ChangeNotices,  // every data table tells other sessions of its changes
     OrderIndexes,   // the tables read in the program's text order get indexes in that order
     AccountChecks,  // the accounts' functions check their caller
+    AccountsKept,   // the accounts made only through the server's keeper, limited; save tokens each login's own
 };
 
 // What a statement would change in a table.

@@ -50,6 +50,9 @@ bool PgEngine::UpgradeDesign(DesignStep step)
             case DesignStep::AccountChecks:
                 pg::UpgradeRoles(m_cnx);
                 break;
+            case DesignStep::AccountsKept:
+                pg::KeepAccounts(m_cnx);
+                break;
             }
         },
         true);

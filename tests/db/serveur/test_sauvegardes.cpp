@@ -13,11 +13,15 @@
 #include "base/Messages.h"
 #include "base/Selection.h"
 #include "db/Connexion.h"
+#include "db/Schema.h"
 #include "db/TableSet.h"
 #include "db/access/Client.h"
 #include "db/access/Solde.h"
 #include "db/cellar/Copie.h"
 #include "platform/adodb/Connection.h"
+#include "platform/adodb/Workgroup.h"
+#include "platform/adodb/pg/Connection.h"
+#include "platform/adodb/pg/Roles.h"
 #include "platform/ui/Modal.h"
 #include "platform/vb/Error.h"
 
@@ -58,6 +62,18 @@ public:
     long long Compte(const char* table)
     {
         return autre.Scalar(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))).toLongLong();
+    }
+    // A bottle added to the line in a save whose connection is lost at its COMMIT.
+    void AjouteUnCoupe()
+    {
+        try {
+            Transaction t;
+            gCnx->Execute(QStringLiteral("UPDATE Solde SET QtéCnt = QtéCnt + 1 WHERE Sol_Id = ?"), {ligne});
+            t.Commit();
+            FAIL() << "the lost connection went unnoticed";
+        } catch (const vb::Error& e) {
+            EXPECT_TRUE(ConnexionPerdue(e)) << e.description.toStdString();
+        }
     }
     // The error a transaction of work raised on cnx (rolled back then), none when it committed.
     static std::optional<vb::Error> Essaie(adodb::Connection& cnx, const std::function<void()>& travail)
@@ -229,14 +245,7 @@ TEST_F(CaveServeur, ASaveCutAtItsCommitIsToldByItsToken)
         {
             JetonSauvegarde jeton;
             EXPECT_FALSE(jeton.Incertain());
-            try {
-                Transaction t;
-                gCnx->Execute(QStringLiteral("UPDATE Solde SET QtéCnt = QtéCnt + 1 WHERE Sol_Id = ?"), {ligne});
-                t.Commit();
-                FAIL() << "the lost connection went unnoticed";
-            } catch (const vb::Error& e) {
-                EXPECT_TRUE(ConnexionPerdue(e)) << e.description.toStdString();
-            }
+            AjouteUnCoupe();
             EXPECT_TRUE(jeton.Incertain());
             EXPECT_EQ(Stock(), apres ? avant + 1 : avant);
             // Not asked: left to be settled.
@@ -255,6 +264,71 @@ TEST_F(CaveServeur, ASaveCutAtItsCommitIsToldByItsToken)
         // Settled once: the next opening again says nothing.
         ReconnecteCave();
     }
+}
+
+// The same cut COMMIT answers, the program logged in as a writer of the
+// cellar's accounts, while a reader deletes every token he can, again and
+// again: he reaches none of the writer's, and each save is told recorded,
+// never run twice.
+TEST_F(CaveServeur, AReaderDeletingTokensLeavesEachCutSaveToldAndRecordedOnce)
+{
+    adodb::pg::Connection& su = *adodb::ServerConnectionOf(autre.Driver());
+    adodb::pg::Roles comptes(su);
+    adodb::Workgroup wg;
+    wg.Use(std::make_unique<adodb::pg::Roles>(su));
+    wg.CreateGroup(QStringLiteral("Cavistes"));
+    wg.CreateGroup(QStringLiteral("Lecteurs"));
+    for (const db::TableDef& t : db::tableDefs()) {
+        if (t.frontTable)
+            continue;
+        wg.SetPermissions(QStringLiteral("Cavistes"), t.name, adodb::adPermObjTable, adodb::adAccessSet,
+                          adodb::adRightRead | adodb::adRightInsert | adodb::adRightUpdate | adodb::adRightDelete);
+        wg.SetPermissions(QStringLiteral("Lecteurs"), t.name, adodb::adPermObjTable, adodb::adAccessSet,
+                          adodb::adRightRead);
+    }
+    wg.CreateUser(QStringLiteral("Paul"));
+    wg.AddMember(QStringLiteral("Paul"), QStringLiteral("Cavistes"));
+    wg.CreateUser(QStringLiteral("Zoé"));
+    wg.AddMember(QStringLiteral("Zoé"), QStringLiteral("Lecteurs"));
+    const auto en = [&](const QString& compte) {
+        auto a = adodb::ReadServerAddress(adresse);
+        a->user = comptes.RoleOf(compte);
+        return adodb::WriteServerAddress(*a);
+    };
+    gCnx = std::make_unique<adodb::Connection>();
+    gCnx->Open(en(QStringLiteral("Paul")));
+    gCatalog.SetActiveConnection(gCnx.get());
+    static adodb::pg::Connection lecteur;
+    lecteur.Open(en(QStringLiteral("Zoé")));
+    static qint64 effaces;
+    effaces = 0;
+
+    const long long avant = Stock();
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        static CaveServeur* test;
+        test = this;
+        gAutourCommit = [](bool apres) {
+            if (!apres)
+                return;
+            gAutourCommit = nullptr;
+            effaces += lecteur.Execute(QStringLiteral("DELETE FROM vadu_jeton")).affected;
+            testsupport::CoupeConnexionProgramme(test->autre);
+            throw testsupport::ErreurConnexionPerdue();
+        };
+        {
+            JetonSauvegarde jeton;
+            AjouteUnCoupe();
+            EXPECT_TRUE(jeton.Incertain());
+            // Asked at once, as a window's Retry does: recorded, not to be run again.
+            ReconnecteCave();
+            EXPECT_TRUE(jeton.Enregistre());
+        }
+        EXPECT_EQ(Stock(), avant + i + 1);
+    }
+    EXPECT_EQ(effaces, 0);
+    EXPECT_EQ(Compte("vadu_jeton"), 0);
+    lecteur.Close();
 }
 
 }  // namespace

@@ -135,7 +135,7 @@ TEST_F(ChangementsPg, AnUpgradedCellarTellsItsChanges)
         EXPECT_TRUE(MetAJourDesign(c, 6, {}).fait);
         EXPECT_EQ(VersionDesign(c), db::kVersionDesign);
         // Each step once: nothing left to do.
-        EXPECT_EQ(c.Scalar(u"SELECT count(*) FROM vadu_upgrade"_s).toInt(), 3);
+        EXPECT_EQ(c.Scalar(u"SELECT count(*) FROM vadu_upgrade"_s).toInt(), db::kVersionDesign - 6);
     }
 
     QStringList entendus;

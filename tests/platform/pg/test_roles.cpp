@@ -7,6 +7,7 @@
 #include <QtCore/QThread>
 #include <algorithm>
 
+#include "CaveAvecComptes.h"
 #include "CatalogueComptes.h"
 #include "MotsDePasseServeur.h"
 #include "ServeurPg.h"
@@ -19,120 +20,6 @@
 #include "platform/adodb/pg/Roles.h"
 #include "platform/adodb/pg/Schema.h"
 
-using namespace adodb;
-using PgCnx = adodb::pg::Connection;
-using adodb::pg::CreateSchema;
-using adodb::pg::Error;
-using adodb::pg::ErrorKind;
-using adodb::pg::InstallRoles;
-using adodb::pg::RoleName;
-using adodb::pg::RolePrefix;
-using adodb::pg::Roles;
-using testsupport::ServeurPg;
-
-namespace {
-
-// The masks the users-and-groups window sets, and what they read back as.
-constexpr Rights kReadSet = Rights(0x80020000u);
-constexpr Rights kRead = Rights(0x80020400u);
-constexpr Rights kWrite = Rights(0xC00FCD00u);
-constexpr Rights kAdmin = Rights(0x000E0000u);
-
-QString databaseOf(const QString& conninfo)
-{
-    return QRegularExpression(QStringLiteral("dbname=(\\S+)")).match(conninfo).captured(1);
-}
-
-// The connection string of a database as another role (any name, quoted as libpq reads it).
-QString asRole(const QString& conninfo, const QString& role)
-{
-    QString quoted = role;
-    quoted.replace(u'\\', QLatin1String("\\\\")).replace(u'\'', QLatin1String("\\'"));
-    QString c = conninfo;
-    c.replace(QRegularExpression(QStringLiteral("user=\\S+")), QStringLiteral("user='%1'").arg(quoted));
-    return c;
-}
-
-// The kind of the server's error f raises; a failure when it raises none.
-template <class F> ErrorKind kindOf(F f)
-{
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.kind;
-    }
-    ADD_FAILURE() << "no error";
-    return ErrorKind::Other;
-}
-
-// The number of the error f raises, 0 when none.
-template <class F> long numberOf(F f)
-{
-    try {
-        f();
-    } catch (const vb::Error& e) {
-        return e.number;
-    }
-    return 0;
-}
-
-}  // namespace
-
-// A cellar on the server: a database owned by a role of its own that may
-// create roles, the program's tables made by it, then its accounts, the first
-// administrator "admin".
-struct CellarRoles {
-    QString conninfo;  // as the server's superuser
-    QString prefix;
-
-    explicit CellarRoles(const char* label)
-    {
-        conninfo = ServeurPg::Commun().nouvelleBase(QString::fromLatin1(label));
-        if (conninfo.isEmpty())
-            return;
-        const QString db = databaseOf(conninfo);
-        const QString owner = db + QStringLiteral("_owner");
-        PgCnx su;
-        su.Open(conninfo);
-        su.ExecuteScript(
-            QStringLiteral("CREATE ROLE %1 LOGIN CREATEROLE; ALTER DATABASE %2 OWNER TO %1").arg(owner, db));
-        PgCnx own;
-        own.Open(asRole(conninfo, owner));
-        std::vector<TableSpec> tables;
-        for (const db::TableDef& t : db::tableDefs())
-            if (!t.frontTable)
-                tables.push_back(t.catalogue());
-        std::vector<ForeignKeySpec> keys;
-        for (const db::KeyDef& k : db::keyDefs())
-            keys.push_back(k.catalogue());
-        CreateSchema(own, tables, keys);
-        InstallRoles(own, QStringLiteral("admin"), QStringLiteral("Sésame 1"));
-        prefix = RolePrefix(db);
-    }
-    QString as(const QString& account) const { return asRole(conninfo, RoleName(prefix, account)); }
-};
-
-namespace {
-
-// The level the program gives a user: from its groups' rights on "Client".
-QString levelOf(const Workgroup& wg, const QString& user)
-{
-    std::vector<Rights> rights;
-    for (const QString& g : wg.GroupsOf(user))
-        rights.push_back(wg.GetPermissions(g, QStringLiteral("Client")));
-    return NiveauDroits(rights);
-}
-
-// The window's way of giving a group a level: on every table, every right taken, then the level's.
-void giveLevel(Workgroup& wg, const QString& group, Rights level, const QStringList& tables)
-{
-    for (const QString& t : tables) {
-        wg.SetPermissions(group, t, adPermObjTable, adAccessRevoke, adRightFull);
-        wg.SetPermissions(group, t, adPermObjTable, adAccessSet, level);
-    }
-}
-
-}  // namespace
 
 class RolesPg : public ::testing::Test {
 protected:

@@ -41,6 +41,8 @@ long ErrorNumberOf(ErrorKind kind, const char* s)
     switch (kind) {
     case ErrorKind::Constraint:
         return vb::ErrDbIntegrity;
+    case ErrorKind::Unprepared:
+        return vb::ErrDbPermission;
     case ErrorKind::Denied:
         return s && s[0] == '2' && s[1] == '8' ? vb::ErrDbAuthentication : vb::ErrDbPermission;
     case ErrorKind::DiskFull:
@@ -77,6 +79,8 @@ Fault FaultOfKind(ErrorKind kind)
         return Fault::ConnectionLost;
     case ErrorKind::SerializationFailure:
         return Fault::Serialization;
+    case ErrorKind::Unprepared:
+        return Fault::Unprepared;
     default:
         return Fault::None;
     }

@@ -19,6 +19,8 @@ enum class ErrorKind {
     Damaged,
     ConnectionLost,
     SerializationFailure,
+    // The server's administrator has not prepared the database (Keeper.h).
+    Unprepared,
 };
 
 // The kind of a five-character SQLSTATE; Other for an unknown or empty one.

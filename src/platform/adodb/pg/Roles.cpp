@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/adodb/pg/Connection.h"
+#include "platform/adodb/pg/Keeper.h"
 #include "platform/adodb/pg/Schema.h"
 #include "platform/vb/Error.h"
 
@@ -215,9 +216,7 @@ END $f$;
 CREATE OR REPLACE FUNCTION vadu_roles.check_verifier(p_verifier text) RETURNS void
 LANGUAGE plpgsql IMMUTABLE SET search_path = vadu_roles, pg_temp AS $f$
 BEGIN
-    IF p_verifier IS NOT NULL AND p_verifier !~ '^SCRAM-SHA-256\$[0-9]+:[A-Za-z0-9+/=]+\$[A-Za-z0-9+/=]+:[A-Za-z0-9+/=]+$' THEN
-        RAISE EXCEPTION 'A password is taken hashed only.' USING ERRCODE = '22023';
-    END IF;
+    PERFORM vadu_keeper.require_verifier(p_verifier);
 END $f$;
 
 CREATE OR REPLACE FUNCTION vadu_roles.create_account(p_role text, p_name text, p_group boolean, p_verifier text)
@@ -236,15 +235,10 @@ BEGIN
     END IF;
     PERFORM check_verifier(p_verifier);
     INSERT INTO account(role, name, is_group) VALUES (p_role, p_name, p_group);
-    IF p_group THEN
-        EXECUTE format('CREATE ROLE %I NOLOGIN', p_role);
-    ELSE
-        EXECUTE format('CREATE ROLE %I LOGIN', p_role);
-        IF p_verifier IS NOT NULL THEN
-            EXECUTE format('ALTER ROLE %I PASSWORD %L', p_role, p_verifier);
-        END IF;
+    PERFORM vadu_keeper.create_role(p_role, NOT p_group, p_verifier);
+    IF NOT p_group THEN
         EXECUTE format('GRANT CONNECT ON DATABASE %I TO %I', current_database(), p_role);
-        EXECUTE format('GRANT %I TO %I', c.users_role, p_role);
+        PERFORM vadu_keeper.set_member(p_role, c.users_role, true);
     END IF;
 END $f$;
 
@@ -262,7 +256,7 @@ BEGIN
     EXECUTE format('REVOKE ALL ON ALL TABLES IN SCHEMA %I FROM %I', c.data_schema, p_role);
     EXECUTE format('REVOKE ALL ON ALL FUNCTIONS IN SCHEMA vadu_roles FROM %I', p_role);
     EXECUTE format('REVOKE ALL ON DATABASE %I FROM %I', current_database(), p_role);
-    EXECUTE format('DROP ROLE %I', p_role);
+    PERFORM vadu_keeper.drop_role(p_role);
     DELETE FROM account WHERE role = p_role;
 END $f$;
 
@@ -273,11 +267,7 @@ BEGIN
     PERFORM require_admin();
     PERFORM known(p_user, false);
     PERFORM known(p_group, true);
-    IF p_add THEN
-        EXECUTE format('GRANT %I TO %I', p_group, p_user);
-    ELSE
-        EXECUTE format('REVOKE %I FROM %I', p_group, p_user);
-    END IF;
+    PERFORM vadu_keeper.set_member(p_user, p_group, p_add);
 END $f$;
 
 -- False when the cellar has no such table (its own tables, such as the version's,
@@ -341,11 +331,7 @@ BEGIN
     PERFORM require_admin();
     PERFORM known(p_role, false);
     PERFORM check_verifier(p_verifier);
-    IF p_verifier IS NULL THEN
-        EXECUTE format('ALTER ROLE %I PASSWORD NULL', p_role);
-    ELSE
-        EXECUTE format('ALTER ROLE %I PASSWORD %L', p_role, p_verifier);
-    END IF;
+    PERFORM vadu_keeper.set_password(p_role, p_verifier);
 END $f$;
 
 -- The functions the administrators may run.
@@ -377,6 +363,24 @@ DO $d$ BEGIN
     EXECUTE format('REVOKE CONNECT ON DATABASE %I FROM PUBLIC', current_database());
 END $d$;
 )SQL";
+
+// The owner of the database needs no right to create roles, which would reach
+// every role of the server: taken from him, and said so first.
+void ownerMakesNoRoles(Connection& cnx)
+{
+    const QVariant owner = cnx.Scalar(
+        QStringLiteral("SELECT r.rolname FROM pg_database d JOIN pg_roles r ON r.oid = d.datdba "
+                       "WHERE d.datname = current_database() AND r.rolcreaterole AND NOT r.rolsuper"));
+    if (!owner.isValid())
+        return;
+    cnx.Execute(QStringLiteral("INSERT INTO vadu_roles.record(what) VALUES ($1)"),
+                {QStringLiteral("The owner of the database, %1, could create and change every role of the "
+                                "server: that right taken from him, as the server's keeper makes the "
+                                "cellar's accounts.")
+                     .arg(owner.toString())});
+    cnx.ExecuteScript(
+        cnx.Scalar(QStringLiteral("SELECT format('ALTER ROLE %I NOCREATEROLE', $1::text)"), {owner}).toString());
+}
 
 }  // namespace
 
@@ -419,15 +423,14 @@ void InstallRoles(Connection& cnx, const QString& firstAdmin, const QString& pas
     if (FoldedAccountName(firstAdmin).trimmed().isEmpty())
         raise(vb::ErrInvalidCall, QStringLiteral("A user or group needs a name."));
     RunInTransaction(cnx, [&] {
-        const Result who =
-            cnx.Execute(QStringLiteral("SELECT r.rolsuper OR r.rolcreaterole, pg_get_userbyid(d.datdba) = "
-                                       "current_user, current_database(), "
-                                       "current_schema() FROM pg_roles r, pg_database d "
-                                       "WHERE r.rolname = current_user AND d.datname = current_database()"));
-        if (who.rows.empty() || !who.rows[0][0].toBool() || !who.rows[0][1].toBool())
-            raise(vb::ErrDbPermission, QStringLiteral("The accounts of a cellar are made by the owner of its "
-                                                      "database, who may create roles."));
-        const QString prefix = RolePrefix(who.rows[0][2].toString());
+        const Result who = cnx.Execute(
+            QStringLiteral("SELECT pg_get_userbyid(d.datdba) = current_user, current_database(), current_schema() "
+                           "FROM pg_database d WHERE d.datname = current_database()"));
+        if (who.rows.empty() || !who.rows[0][0].toBool())
+            raise(vb::ErrDbPermission,
+                  QStringLiteral("The accounts of a cellar are made by the owner of its database."));
+        RequireKeeper(cnx);
+        const QString prefix = RolePrefix(who.rows[0][1].toString());
         // Installed again, what is there already is kept without a word.
         cnx.ExecuteScript(QStringLiteral("SET LOCAL client_min_messages = warning"));
         cnx.ExecuteScript(QString::fromUtf8(kScript));
@@ -438,12 +441,11 @@ void InstallRoles(Connection& cnx, const QString& firstAdmin, const QString& pas
                       QStringLiteral("Roles named as this cellar's are in use elsewhere on the server: %1.")
                           .arg(restants.inUse.join(QStringLiteral(", "))));
             for (const QString& role : restants.all)
-                cnx.ExecuteScript(
-                    cnx.Scalar(QStringLiteral("SELECT format('DROP ROLE %I', $1::text)"), {role}).toString());
+                cnx.Execute(QStringLiteral("SELECT vadu_keeper.drop_role($1)"), {role});
             cnx.Execute(
                 QStringLiteral("INSERT INTO vadu_roles.cellar(prefix, data_schema, admins_role, users_role) "
                                "VALUES ($1, $2, $3, $4)"),
-                {prefix, who.rows[0][3].toString(), RoleName(prefix, QString::fromLatin1(kAdminsGroup)),
+                {prefix, who.rows[0][2].toString(), RoleName(prefix, QString::fromLatin1(kAdminsGroup)),
                  RoleName(prefix, QString::fromLatin1(kUsersGroup))});
         }
         Roles roles(cnx);
@@ -468,6 +470,7 @@ void InstallRoles(Connection& cnx, const QString& firstAdmin, const QString& pas
                            "current_schema(), '%1'); END IF; END $d$")
                 .arg(QLatin1String(kVersionTable)));
         roles.GrantAdminsFullRights(Tables(cnx));
+        ownerMakesNoRoles(cnx);
     });
 }
 
@@ -509,6 +512,35 @@ void UpgradeRoles(Connection& cnx)
                              .arg(row.value(1).toString())});
             cnx.Execute(QStringLiteral("SELECT vadu_roles.set_admin($1, false)"), {row.value(0)});
         }
+    });
+}
+
+void KeepAccounts(Connection& cnx)
+{
+    RunInTransaction(cnx, [&] {
+        InstallSaveTokens(cnx);
+        if (!cnx.Scalar(QStringLiteral("SELECT to_regclass('vadu_roles.cellar') IS NOT NULL")).toBool())
+            return;
+        RequireKeeper(cnx);
+        cnx.ExecuteScript(QStringLiteral("SET LOCAL client_min_messages = warning"));
+        cnx.ExecuteScript(QString::fromUtf8(kScript));
+        QStringList limited;
+        const Result accounts = cnx.Execute(
+            QStringLiteral("SELECT a.role, a.name FROM vadu_roles.account a JOIN pg_roles r ON r.rolname = a.role "
+                           "ORDER BY a.id"));
+        for (const QVariantList& a : accounts.rows) {
+            const QVariant was = cnx.Scalar(QStringLiteral("SELECT vadu_keeper.limit_role($1)"), {a.value(0)});
+            if (!was.isNull())
+                limited << QStringLiteral("\"%1\" (%2)").arg(
+                    a.value(1).toString(), was.toInt() < 0 ? QStringLiteral("no limit") : was.toString());
+        }
+        if (!limited.isEmpty())
+            cnx.Execute(QStringLiteral("INSERT INTO vadu_roles.record(what) VALUES ($1)"),
+                        {QStringLiteral("The connections each user may hold at once limited to %1, and a group's "
+                                        "to none, for: %2.")
+                             .arg(cnx.Scalar(QStringLiteral("SELECT vadu_keeper.connection_limit()")).toInt())
+                             .arg(limited.join(QStringLiteral(", ")))});
+        ownerMakesNoRoles(cnx);
     });
 }
 

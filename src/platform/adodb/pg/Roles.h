@@ -5,12 +5,15 @@
 // prefix (RolePrefix), so two cellars on one server never share a role; a
 // user is a role that logs in, a group one that does not, a membership is a
 // role membership, and a table's rights are the GRANTs on it, enforced by
-// the server whatever program connects. The cellar's administrators hold no
-// role-creating right of their own: they change accounts only through the
+// the server whatever program connects. Nobody of the cellar holds a
+// role-creating right: its administrators change accounts only through the
 // functions of schema "vadu_roles", which run as the cellar's owner and act
 // on the cellar's own accounts only (InstallRoles makes them); each refuses a
-// caller who is no administrator of the cellar, whatever he may run. A password
-// reaches the server hashed (SCRAM) and is stored as the server checks it.
+// caller who is no administrator of the cellar, whatever he may run, and
+// makes, joins, limits and drops roles through the server's keeper (Keeper.h),
+// which the owner alone may call and which reaches this cellar's roles alone.
+// A password reaches the server hashed (SCRAM) and is stored as the server
+// checks it.
 //
 // The program's levels read back from the privileges: read only (SELECT),
 // read and write (SELECT, INSERT, UPDATE, DELETE), administration (the
@@ -48,17 +51,26 @@ RolesOfPrefix ExistingRoles(Connection& cnx, const QString& prefix);
 // on the database the connection is open on: groups "Admins" (full rights on
 // every table of the cellar, and the functions) and "Users", and the first
 // administrator with his password. Run as the cellar's owner: the role that
-// owns the database and its tables, with the right to create roles. Only the
-// cellar's roles may then connect to its database. Run again, it renews the
-// functions and keeps the accounts. Installed first on a database, the roles
-// an earlier database of that name left are made anew; one still in use
-// elsewhere is refused (vb::ErrDbPermission).
+// owns the database and its tables, in a database the server's keeper was
+// installed in (RequireKeeper); a right to create roles the owner holds is
+// taken from him. Only the cellar's roles may then connect to its database.
+// Run again, it renews the functions and keeps the accounts. Installed first
+// on a database, the roles an earlier database of that name left are made
+// anew; one still in use elsewhere is refused (vb::ErrDbPermission).
 void InstallRoles(Connection& cnx, const QString& firstAdmin, const QString& password);
 
 // Brings the accounts' schema and functions of a cellar made by an earlier
 // release up to date, as its owner, whole or not at all; a cellar without
 // accounts is left as it is.
 void UpgradeRoles(Connection& cnx);
+
+// Brings a cellar whose owner made its roles himself to the keeper's
+// (Keeper.h), as its owner, whole or not at all: the functions made anew,
+// each account's connections limited, the owner's right to create roles
+// taken back, each written first in vadu_roles.record; and the save tokens
+// made each login's own. A cellar with accounts needs the keeper's functions
+// in its database (ErrorKind::Unprepared, nothing changed, when missing).
+void KeepAccounts(Connection& cnx);
 
 // What the user a connection is logged in as may do in the cellar it is open
 // on, as the server reports it (the user's own privileges and his groups').

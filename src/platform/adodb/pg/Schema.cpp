@@ -359,11 +359,48 @@ void CreateSchema(Connection& cnx, const std::vector<TableSpec>& tables,
                 .arg(QLatin1String(kVersionTable))
                 .arg(kSchemaVersion)
                 .arg(QLatin1String(kUpgradeTable)));
-        cnx.ExecuteScript(QStringLiteral("CREATE TABLE %1 (jeton uuid PRIMARY KEY, "
-                                         "quand timestamptz NOT NULL DEFAULT now()); "
-                                         "GRANT SELECT, INSERT, DELETE ON %1 TO PUBLIC")
-                              .arg(QLatin1String(kSaveTokenTable)));
+        InstallSaveTokens(cnx);
     });
+}
+
+long long InstallSaveTokens(Connection& cnx)
+{
+    long long earlier = 0;
+    RunInTransaction(cnx, [&] {
+        const QString t = QLatin1String(kSaveTokenTable);
+        cnx.ExecuteScript(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (jeton uuid PRIMARY KEY, "
+                                         "quand timestamptz NOT NULL DEFAULT now())")
+                              .arg(t));
+        // Rows of before have no owner: readable by all, settled by nobody.
+        cnx.ExecuteScript(QStringLiteral("ALTER TABLE %1 ADD COLUMN IF NOT EXISTS owner name").arg(t));
+        earlier = cnx.Scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE owner IS NULL").arg(t)).toLongLong();
+        // The owner is the login, whatever role it set; the trigger reads no
+        // row, so that saves of different users never conflict over it.
+        cnx.ExecuteScript(
+            QStringLiteral(
+                "CREATE OR REPLACE FUNCTION %1_owner() RETURNS trigger LANGUAGE plpgsql "
+                "SET search_path = pg_catalog, pg_temp AS $f$ BEGIN "
+                "NEW.owner := session_user; NEW.quand := now(); RETURN NEW; END $f$; "
+                // A user who may write none of the cellar's tables makes no save.
+                "CREATE OR REPLACE FUNCTION %1_writer() RETURNS boolean LANGUAGE sql STABLE "
+                "SET search_path = pg_catalog, pg_temp AS $f$ SELECT EXISTS (SELECT 1 FROM pg_class c "
+                "WHERE c.relnamespace = '%2'::regnamespace AND c.relkind IN ('r', 'p') "
+                "AND c.relname NOT LIKE 'vadu\\_%' "
+                "AND has_table_privilege(c.oid, 'INSERT, UPDATE, DELETE')) $f$; "
+                "DROP TRIGGER IF EXISTS %1_owner ON %1; "
+                "CREATE TRIGGER %1_owner BEFORE INSERT OR UPDATE ON %1 FOR EACH ROW EXECUTE FUNCTION %1_owner(); "
+                "ALTER TABLE %1 ENABLE ROW LEVEL SECURITY; "
+                "DROP POLICY IF EXISTS %1_own ON %1; DROP POLICY IF EXISTS %1_earlier ON %1; "
+                "CREATE POLICY %1_own ON %1 USING (owner = session_user) "
+                "WITH CHECK (owner = session_user AND %1_writer()); "
+                "CREATE POLICY %1_earlier ON %1 FOR SELECT USING (owner IS NULL); "
+                "REVOKE ALL ON %1 FROM PUBLIC; GRANT SELECT, INSERT, DELETE ON %1 TO PUBLIC; "
+                "REVOKE ALL ON FUNCTION %1_owner(), %1_writer() FROM PUBLIC; "
+                "GRANT EXECUTE ON FUNCTION %1_writer() TO PUBLIC")
+                .arg(t, cnx.Scalar(QStringLiteral("SELECT quote_ident(current_schema())")).toString()
+                            .replace(u'\'', QLatin1String("''"))));
+    });
+    return earlier;
 }
 
 void AddColumn(Connection& cnx, const QString& table, const ColumnSpec& column)

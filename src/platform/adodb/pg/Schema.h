@@ -34,7 +34,8 @@ inline constexpr const char* kVersionTable = "vadu_schema";
 inline constexpr const char* kUpgradeTable = "vadu_upgrade";
 // The tokens of saves (a unique id each, written in the save's transaction):
 // a save whose COMMIT got no answer is found recorded or not by its token.
-// Every user of the cellar writes and reads them.
+// Each is its login's own: written by a user who may write the cellar, read
+// and settled by that login alone (InstallSaveTokens).
 inline constexpr const char* kSaveTokenTable = "vadu_jeton";
 // The comment that marks the index the program takes as a table's primary key.
 inline constexpr const char* kPrimaryMark = "primary key";
@@ -76,6 +77,11 @@ void SetSchemaVersion(Connection& cnx, int version);
 inline constexpr const char* kChangeChannel = "vadu_changes";
 inline constexpr const char* kChangeTrigger = "vadu_changed";
 void InstallChangeNotices(Connection& cnx);
+
+// The table of the save tokens, each row its login's own (row security), made
+// or brought to that; whole or not at all. The rows an earlier design left
+// stay readable by all, settled by none: their number.
+long long InstallSaveTokens(Connection& cnx);
 
 // Makes the order index of each table that lacks it; whole or not at all.
 void InstallOrderIndexes(Connection& cnx);

@@ -337,21 +337,32 @@ TEST_F(Copie, TheCopyMakesTheCellarsAccountsWithItsFirstAdministrator)
 TEST_F(Copie, ACopyTheServerRefusesForWantOfRightsSaysSoAloneAndLeavesNothing)
 {
     const QString db = adodb::ReadServerAddress(base)->database;
-    // A login of the server that owns nothing, and the owner who may not create roles.
+    // A login of the server that owns nothing, and the owner of a database the
+    // server's administrator has not prepared yet.
     serveur.ExecuteScript(QStringLiteral("CREATE ROLE \"%1_nobody\" LOGIN; CREATE ROLE \"%1_owner\" LOGIN; "
                                          "ALTER DATABASE \"%1\" OWNER TO \"%1_owner\"")
                               .arg(db));
-    for (const char* qui : {"_nobody", "_owner"}) {
-        SCOPED_TRACE(qui);
-        const QString cible = En(base, db + QLatin1String(qui));
-        EXPECT_EQ(VerifieCopie(exemple, cible).issue, Issue::CreationRefusee);
+    const QString commande = QStringLiteral("sudo -u postgres psql -d %1 -f %2vadu-server.sql").arg(db, gRepAppli);
+    const struct {
+        const char* qui;
+        Issue issue;
+        QString phrase;
+    } cas[] = {
+        {"_nobody", Issue::CreationRefusee, QStringLiteral("is made by the owner of the database")},
+        {"_owner", Issue::ServeurAPreparer, QStringLiteral("he runs once: ") + commande},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.qui);
+        const QString cible = En(base, db + QLatin1String(c.qui));
+        EXPECT_EQ(VerifieCopie(exemple, cible).issue, c.issue);
         // Refused before any row: no table told as copied.
         QStringList tables;
         const ResultatCopie r =
             CopieCave(exemple, cible, [&](const QString& table, qint64, bool) { tables << table; });
-        EXPECT_EQ(r.issue, Issue::CreationRefusee) << r.detail.toStdString();
+        EXPECT_EQ(r.issue, c.issue) << r.detail.toStdString();
         EXPECT_TRUE(tables.isEmpty()) << tables.join(u' ').toStdString();
-        EXPECT_TRUE(TexteResultatCopie(r, exemple, cible).contains(QStringLiteral("who may create roles")));
+        EXPECT_TRUE(TexteResultatCopie(r, exemple, cible).contains(c.phrase))
+            << TexteResultatCopie(r, exemple, cible).toStdString();
         EXPECT_TRUE(TablesServeur().isEmpty());
 
         // The command line says the refusal alone, on one line.
@@ -363,10 +374,23 @@ TEST_F(Copie, ACopyTheServerRefusesForWantOfRightsSaysSoAloneAndLeavesNothing)
         EXPECT_TRUE(
             erreur.startsWith(QStringLiteral("vadu: ") + exemple + QStringLiteral(" was not copied: ")))
             << erreur.toStdString();
-        EXPECT_TRUE(erreur.contains(QStringLiteral("who may create roles"))) << erreur.toStdString();
+        EXPECT_TRUE(erreur.contains(c.phrase)) << erreur.toStdString();
         EXPECT_EQ(erreur.count(u'\n'), 1) << erreur.toStdString();
         EXPECT_TRUE(TablesServeur().isEmpty());
     }
+
+    // Once the administrator ran it, the owner, who may not create roles, copies the cellar.
+    ASSERT_EQ(testsupport::ServeurPg::Commun().prepareBase(testsupport::ServeurPg::Commun().connexion(db)), QString());
+    QString sortie;
+    QString erreur;
+    EXPECT_EQ(LanceCopie({exemple, En(base, db + QStringLiteral("_owner")), QStringLiteral("--admin=Léa")}, &sortie,
+                         &erreur, "Sésame 1\n"),
+              0)
+        << erreur.toStdString();
+    EXPECT_FALSE(TablesServeur().isEmpty());
+    EXPECT_FALSE(serveur.Scalar(QStringLiteral("SELECT rolcreaterole FROM pg_roles WHERE rolname = $1"),
+                                {db + QStringLiteral("_owner")})
+                     .toBool());
 }
 
 // The database of an address dropped and made anew, empty, under the same name.
@@ -682,7 +706,7 @@ TEST_F(Copie, AServersPasswordNotInPgpassIsAskedOrSaidWhereItGoes)
     serveur.ExecuteScript(
         serveur
             .Scalar(QStringLiteral(
-                        "SELECT format('CREATE ROLE %I LOGIN CREATEROLE PASSWORD %L', $1::text, $2::text)"),
+                        "SELECT format('CREATE ROLE %I LOGIN PASSWORD %L', $1::text, $2::text)"),
                     {proprietaire, QString::fromUtf8(motDePasse)})
             .toString());
     const QByteArray admin = "S\xc3\xa9same 1";
@@ -714,6 +738,8 @@ TEST_F(Copie, AServersPasswordNotInPgpassIsAskedOrSaidWhereItGoes)
             db = testsupport::NomBase(testsupport::ServeurPg::Commun().nouvelleBase(QStringLiteral("copie")));
             serveur.ExecuteScript(
                 QStringLiteral("ALTER DATABASE \"%1\" OWNER TO \"%2\"").arg(db, proprietaire));
+            ASSERT_EQ(testsupport::ServeurPg::Commun().prepareBase(testsupport::ServeurPg::Commun().connexion(db)),
+                      QString());
         }
         const QString cible = En(Adresse(testsupport::ServeurPg::Commun().connexion(db)), proprietaire);
         testsupport::PasswordsChecked verifies(testsupport::ServeurPg::Commun().connexion(), db);

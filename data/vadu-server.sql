@@ -1,0 +1,224 @@
+-- Prepares a database of a PostgreSQL server for a Vadu cellar with accounts.
+-- The server's administrator runs it once in each cellar's database, after
+-- making the database and before the cellar is copied there:
+--
+--   sudo -u postgres psql -d cave -f /usr/share/vadu/vadu-server.sql
+--
+-- It makes (once per server) the role vadu_keeper, which nobody logs in as
+-- and nobody is a member of, the only role of the cellars that may create
+-- roles; and, in the database, the functions through which the cellar makes
+-- and changes its accounts. Each of them acts only on the roles named as this
+-- database's cellar's (its name and a dot), and only the database's owner may
+-- run them: so no login of one household, its owner included, can create a
+-- role, take another role's rights or change its password. Run again, it
+-- renews the functions and changes nothing else.
+
+-- Whole or not at all, stopped at the first error.
+\set ON_ERROR_STOP on
+BEGIN;
+
+-- Every statement names the schema of what it uses, and the blocks below read
+-- the catalog alone, whatever objects the database's owner made.
+DO $keeper$
+DECLARE
+    members text;
+    others text;
+BEGIN
+    PERFORM pg_catalog.set_config('search_path', 'pg_catalog, pg_temp', true);
+    IF NOT (SELECT rolsuper FROM pg_roles WHERE rolname = current_user) THEN
+        RAISE EXCEPTION 'This script is run by a superuser of the server (sudo -u postgres psql ...).';
+    END IF;
+    IF current_database() IN ('postgres', 'template0', 'template1') THEN
+        RAISE EXCEPTION 'Run it in the database of the cellar (psql -d DATABASE), not in %.', current_database();
+    END IF;
+    BEGIN
+        CREATE ROLE vadu_keeper NOLOGIN NOINHERIT CREATEROLE CONNECTION LIMIT 0;
+    EXCEPTION WHEN duplicate_object OR unique_violation THEN
+        NULL;
+    END;
+    IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'vadu_keeper'
+                AND (rolcanlogin OR rolsuper OR rolcreatedb OR rolreplication OR rolbypassrls OR rolinherit
+                     OR NOT rolcreaterole OR rolconnlimit <> 0)) THEN
+        ALTER ROLE vadu_keeper NOLOGIN NOSUPERUSER NOCREATEDB NOREPLICATION NOBYPASSRLS NOINHERIT CREATEROLE
+            CONNECTION LIMIT 0;
+    END IF;
+    -- A member would hold the keeper's right to create and change roles.
+    SELECT string_agg(pg_get_userbyid(m.member), ', ') INTO members
+      FROM pg_auth_members m WHERE m.roleid = 'vadu_keeper'::regrole;
+    IF members IS NOT NULL THEN
+        RAISE EXCEPTION 'The role vadu_keeper has members (%), which nobody should be: find out who made them, '
+                        'then REVOKE vadu_keeper FROM each, and run this again.', members;
+    END IF;
+    SELECT string_agg(rolname, ', ' ORDER BY rolname) INTO others FROM pg_roles
+     WHERE rolcreaterole AND NOT rolsuper AND rolname <> 'vadu_keeper';
+    IF others IS NOT NULL THEN
+        RAISE WARNING 'These roles may still create roles, and so take any cellar''s accounts: %. '
+                      'Once their cellars are up to date, ALTER ROLE ... NOCREATEROLE each.', others;
+    END IF;
+END
+$keeper$;
+
+CREATE SCHEMA IF NOT EXISTS vadu_keeper AUTHORIZATION vadu_keeper;
+-- One the owner of the database made first would let him change the functions.
+DO $keeper$
+BEGIN
+    IF (SELECT nspowner FROM pg_catalog.pg_namespace WHERE nspname = 'vadu_keeper')
+       OPERATOR(pg_catalog.<>) 'vadu_keeper'::pg_catalog.regrole THEN
+        RAISE EXCEPTION 'A schema vadu_keeper that the role vadu_keeper does not own is in this database: '
+                        'find out who made it, drop it, and run this again.';
+    END IF;
+END
+$keeper$;
+REVOKE ALL ON SCHEMA vadu_keeper FROM PUBLIC;
+GRANT USAGE ON SCHEMA vadu_keeper TO PUBLIC;
+
+-- What this script makes: the program asks it before relying on the functions.
+CREATE OR REPLACE FUNCTION vadu_keeper.version() RETURNS integer
+LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp AS $f$ SELECT 1 $f$;
+
+-- Connections a login of the cellar may hold at once.
+CREATE OR REPLACE FUNCTION vadu_keeper.connection_limit() RETURNS integer
+LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp AS $f$ SELECT 4 $f$;
+
+-- What the names of this database's cellar's roles start with: its name and a
+-- dot, or a digest of a name holding a dot or longer than 31 bytes.
+CREATE OR REPLACE FUNCTION vadu_keeper.prefix() RETURNS text
+LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $f$
+    SELECT CASE WHEN d <> '' AND strpos(d, '.') = 0 AND octet_length(d) <= 31 THEN d || '.'
+                ELSE '.' || left(encode(sha256(convert_to(d, 'UTF8')), 'hex'), 16) || '.' END
+      FROM current_database() AS d
+$f$;
+
+-- Refuses a role that is not one of this cellar's accounts: named otherwise,
+-- or holding a power no account is given.
+CREATE OR REPLACE FUNCTION vadu_keeper.require_account(p_role text) RETURNS void
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp AS $f$
+DECLARE
+    p text := vadu_keeper.prefix();
+BEGIN
+    IF p_role IS NULL OR NOT starts_with(p_role, p) OR length(p_role) <= length(p) OR octet_length(p_role) > 63 THEN
+        RAISE EXCEPTION 'The role "%" is not one of this cellar''s accounts.', p_role USING ERRCODE = '42501';
+    END IF;
+    IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = p_role
+                AND (rolsuper OR rolcreaterole OR rolcreatedb OR rolreplication OR rolbypassrls)) THEN
+        RAISE EXCEPTION 'The role "%" holds powers no account of a cellar has: left alone.', p_role
+            USING ERRCODE = '42501';
+    END IF;
+END $f$;
+
+CREATE OR REPLACE FUNCTION vadu_keeper.require_verifier(p_verifier text) RETURNS void
+LANGUAGE plpgsql IMMUTABLE SET search_path = pg_catalog, pg_temp AS $f$
+BEGIN
+    IF p_verifier IS NOT NULL AND p_verifier !~ '^SCRAM-SHA-256\$[0-9]+:[A-Za-z0-9+/=]+\$[A-Za-z0-9+/=]+:[A-Za-z0-9+/=]+$' THEN
+        RAISE EXCEPTION 'A password is taken hashed only.' USING ERRCODE = '22023';
+    END IF;
+END $f$;
+
+-- A user (p_login) or a group of the cellar, with no power but its login, and
+-- as many connections at once as the limit lets it.
+CREATE OR REPLACE FUNCTION vadu_keeper.create_role(p_role text, p_login boolean, p_verifier text) RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
+BEGIN
+    PERFORM vadu_keeper.require_account(p_role);
+    PERFORM vadu_keeper.require_verifier(p_verifier);
+    IF p_login IS NULL THEN
+        RAISE EXCEPTION 'A role is a user or a group.' USING ERRCODE = '22023';
+    END IF;
+    EXECUTE format('CREATE ROLE %I %s NOSUPERUSER NOCREATEDB NOCREATEROLE NOREPLICATION NOBYPASSRLS '
+                   'CONNECTION LIMIT %s', p_role, CASE WHEN p_login THEN 'LOGIN' ELSE 'NOLOGIN' END,
+                   CASE WHEN p_login THEN vadu_keeper.connection_limit() ELSE 0 END);
+    IF p_verifier IS NOT NULL THEN
+        EXECUTE format('ALTER ROLE %I PASSWORD %L', p_role, p_verifier);
+    END IF;
+END $f$;
+
+-- Brings an account made before to the limit of connections; its earlier
+-- limit (-1: none), or null when it was at the limit already.
+CREATE OR REPLACE FUNCTION vadu_keeper.limit_role(p_role text) RETURNS integer
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
+DECLARE
+    login boolean;
+    was integer;
+    now_ integer;
+BEGIN
+    PERFORM vadu_keeper.require_account(p_role);
+    SELECT rolcanlogin, rolconnlimit INTO STRICT login, was FROM pg_roles WHERE rolname = p_role;
+    now_ := CASE WHEN login THEN vadu_keeper.connection_limit() ELSE 0 END;
+    IF was = now_ THEN
+        RETURN NULL;
+    END IF;
+    EXECUTE format('ALTER ROLE %I CONNECTION LIMIT %s', p_role, now_);
+    RETURN was;
+END $f$;
+
+CREATE OR REPLACE FUNCTION vadu_keeper.drop_role(p_role text) RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
+BEGIN
+    PERFORM vadu_keeper.require_account(p_role);
+    EXECUTE format('DROP ROLE %I', p_role);
+END $f$;
+
+-- A membership of one account of the cellar in a group of the same cellar.
+CREATE OR REPLACE FUNCTION vadu_keeper.set_member(p_member text, p_group text, p_add boolean) RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp SET client_min_messages = error AS $f$
+BEGIN
+    PERFORM vadu_keeper.require_account(p_member);
+    PERFORM vadu_keeper.require_account(p_group);
+    IF (SELECT rolcanlogin FROM pg_roles WHERE rolname = p_group) THEN
+        RAISE EXCEPTION 'The role "%" is no group.', p_group USING ERRCODE = '42501';
+    END IF;
+    IF p_add THEN
+        EXECUTE format('GRANT %I TO %I', p_group, p_member);
+    ELSE
+        EXECUTE format('REVOKE %I FROM %I', p_group, p_member);
+    END IF;
+END $f$;
+
+CREATE OR REPLACE FUNCTION vadu_keeper.set_password(p_role text, p_verifier text) RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
+BEGIN
+    PERFORM vadu_keeper.require_account(p_role);
+    PERFORM vadu_keeper.require_verifier(p_verifier);
+    IF p_verifier IS NULL THEN
+        EXECUTE format('ALTER ROLE %I PASSWORD NULL', p_role);
+    ELSE
+        EXECUTE format('ALTER ROLE %I PASSWORD %L', p_role, p_verifier);
+    END IF;
+END $f$;
+
+ALTER FUNCTION vadu_keeper.version() OWNER TO vadu_keeper;
+ALTER FUNCTION vadu_keeper.connection_limit() OWNER TO vadu_keeper;
+ALTER FUNCTION vadu_keeper.prefix() OWNER TO vadu_keeper;
+ALTER FUNCTION vadu_keeper.require_account(text) OWNER TO vadu_keeper;
+ALTER FUNCTION vadu_keeper.require_verifier(text) OWNER TO vadu_keeper;
+ALTER FUNCTION vadu_keeper.create_role(text, boolean, text) OWNER TO vadu_keeper;
+ALTER FUNCTION vadu_keeper.limit_role(text) OWNER TO vadu_keeper;
+ALTER FUNCTION vadu_keeper.drop_role(text) OWNER TO vadu_keeper;
+ALTER FUNCTION vadu_keeper.set_member(text, text, boolean) OWNER TO vadu_keeper;
+ALTER FUNCTION vadu_keeper.set_password(text, text) OWNER TO vadu_keeper;
+
+-- The functions that change roles, to the database's owner alone (and to what
+-- runs as him: the cellar's own account functions, which check their caller).
+REVOKE ALL ON ALL FUNCTIONS IN SCHEMA vadu_keeper FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION vadu_keeper.version(), vadu_keeper.connection_limit(), vadu_keeper.prefix(),
+    vadu_keeper.require_account(text), vadu_keeper.require_verifier(text) TO PUBLIC;
+GRANT EXECUTE ON FUNCTION vadu_keeper.create_role(text, boolean, text), vadu_keeper.limit_role(text),
+    vadu_keeper.drop_role(text), vadu_keeper.set_member(text, text, boolean), vadu_keeper.set_password(text, text)
+    TO pg_database_owner;
+
+-- From PostgreSQL 16, a role that may create roles changes only those it holds
+-- with the admin option: the accounts made before it get it.
+DO $keeper$
+DECLARE
+    r text;
+BEGIN
+    PERFORM pg_catalog.set_config('search_path', 'pg_catalog, pg_temp', true);
+    IF current_setting('server_version_num')::integer >= 160000 THEN
+        FOR r IN SELECT rolname FROM pg_roles WHERE starts_with(rolname, vadu_keeper.prefix()) AND NOT rolsuper LOOP
+            EXECUTE format('GRANT %I TO vadu_keeper WITH ADMIN OPTION, INHERIT FALSE, SET FALSE', r);
+        END LOOP;
+    END IF;
+END
+$keeper$;
+
+COMMIT;

@@ -1,0 +1,29 @@
+#pragma once
+// The server's keeper of the cellars' roles. No login of a household may
+// create or change roles: on PostgreSQL 15 that right reaches every role of
+// the server. The role vadu_keeper holds it alone, nobody logs in as it or is
+// its member, and in each cellar's database a superuser installs, once, the
+// functions through which the database's owner (and the cellar's account
+// functions, which run as him) makes, joins, limits and drops the roles named
+// as that cellar's, and no other (data/vadu-server.sql, shipped in the
+// program folder as adodb::kServerScript).
+#include <QtCore/QString>
+
+#include "platform/adodb/Engine.h"
+
+namespace adodb::pg {
+
+class Connection;
+
+// The keeper's functions this program relies on.
+inline constexpr int kKeeperVersion = 1;
+
+// The version of the keeper's functions in the database; 0 when there are none.
+int KeeperVersion(Connection& cnx);
+
+// The keeper's functions of this program's version in the database: a
+// superuser installs them himself; anybody else is refused
+// (ErrorKind::Unprepared) when they are missing or older.
+void RequireKeeper(Connection& cnx);
+
+}  // namespace adodb::pg

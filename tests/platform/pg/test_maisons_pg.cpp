@@ -1,0 +1,291 @@
+// Two households' cellars on one server, set up as the README says, tried as
+// hostile users would with psql: the other household's owner and
+// administrator, a writer and a reader reach none of the cellar's roles, none
+// of another's save tokens, and no more connections than their share. A
+// cellar of the design before is brought to this one once the server's
+// administrator prepared its database, its rights as they were.
+#include <gtest/gtest.h>
+
+#include <QtCore/QProcess>
+#include <QtCore/QUuid>
+#include <memory>
+
+#include "CatalogueComptes.h"
+#include "CaveAvecComptes.h"
+#include "db/cellar/Upgrade.h"
+#include "platform/adodb/Connection.h"
+
+namespace {
+
+struct Psql {
+    bool ok = false;
+    QString sortie;
+    QString erreur;
+};
+
+// One statement run by psql as the connection string's role, stopped at its error.
+Psql psql(const QString& conninfo, const QString& sql)
+{
+    QProcess p;
+    p.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-A"),
+                                     QStringLiteral("-t"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                                     QStringLiteral("-d"), conninfo, QStringLiteral("-c"), sql});
+    Psql r;
+    if (!p.waitForFinished(60000)) {
+        r.erreur = QStringLiteral("psql did not end");
+        return r;
+    }
+    r.ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    r.sortie = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    r.erreur = QString::fromUtf8(p.readAllStandardError()).trimmed();
+    return r;
+}
+
+QString quoted(const QString& role)
+{
+    return u'"' + QString(role).replace(u'"', QLatin1String("\"\"")) + u'"';
+}
+
+QStringList cellarTables()
+{
+    QStringList tables;
+    for (const db::TableDef& t : db::tableDefs())
+        if (!t.frontTable)
+            tables << t.name;
+    return tables;
+}
+
+}  // namespace
+
+// Lea's cellar, with a writer group (Paul, Luc) and a reader group (Zoé),
+// and Marc's cellar beside it, each made by its own owner.
+class DeuxMaisons : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        VADU_EXIGE_POSTGRESQL();
+        lea = std::make_unique<CellarRoles>("cave");
+        ASSERT_FALSE(lea->prefix.isEmpty()) << ServeurPg::Commun().raison().toStdString();
+        marc = std::make_unique<CellarRoles>("cave2");
+        ASSERT_FALSE(marc->prefix.isEmpty()) << ServeurPg::Commun().raison().toStdString();
+        adminCnx.Open(lea->as(QStringLiteral("admin")));
+        admin.Use(std::make_unique<Roles>(adminCnx));
+        admin.CreateGroup(QStringLiteral("Cavistes"));
+        admin.CreateGroup(QStringLiteral("Lecteurs"));
+        giveLevel(admin, QStringLiteral("Cavistes"), kWrite, cellarTables());
+        giveLevel(admin, QStringLiteral("Lecteurs"), kReadSet, cellarTables());
+        for (const char* u : {"Paul", "Luc"}) {
+            admin.CreateUser(QString::fromUtf8(u));
+            admin.AddMember(QString::fromUtf8(u), QStringLiteral("Cavistes"));
+        }
+        admin.CreateUser(QStringLiteral("Zoé"));
+        admin.AddMember(QStringLiteral("Zoé"), QStringLiteral("Lecteurs"));
+        su.Open(lea->conninfo);
+    }
+    QString role(const char* account) const { return RoleName(lea->prefix, QString::fromUtf8(account)); }
+
+    std::unique_ptr<CellarRoles> lea, marc;
+    PgCnx adminCnx, su;
+    Workgroup admin;
+};
+
+TEST_F(DeuxMaisons, NoLoginOfAHouseholdActsOnAnotherCellarsRolesNorCreatesRoles)
+{
+    const QString before = testsupport::AccountsCatalog(su, lea->prefix);
+    const QString leaOwner = lea->owner();
+    const struct {
+        const char* who;
+        QString conninfo;
+    } intrus[] = {
+        {"the other household's owner", marc->asOwner()},
+        {"the other household's administrator", marc->as(QStringLiteral("admin"))},
+        {"a writer", lea->as(QStringLiteral("Paul"))},
+        {"a reader", lea->as(QStringLiteral("Zoé"))},
+    };
+    const QStringList attempts = {
+        QStringLiteral("GRANT %1 TO CURRENT_USER").arg(quoted(role("Paul"))),
+        QStringLiteral("GRANT %1 TO CURRENT_USER").arg(quoted(role("Admins"))),
+        QStringLiteral("ALTER ROLE %1 PASSWORD 'pris'").arg(quoted(leaOwner)),
+        QStringLiteral("ALTER ROLE %1 PASSWORD 'pris'").arg(quoted(role("admin"))),
+        QStringLiteral("ALTER ROLE %1 CONNECTION LIMIT -1").arg(quoted(role("Zoé"))),
+        QStringLiteral("ALTER ROLE CURRENT_USER CREATEROLE"),
+        QStringLiteral("CREATE ROLE intrus LOGIN"),
+        QStringLiteral("DROP ROLE %1").arg(quoted(role("Paul"))),
+        QStringLiteral("SET ROLE %1").arg(quoted(leaOwner)),
+        QStringLiteral("SELECT vadu_keeper.create_role('%1', true, NULL)").arg(role("Intrus")),
+        QStringLiteral("SELECT vadu_keeper.set_member(current_user, '%1', true)").arg(role("Admins")),
+        QStringLiteral("SELECT vadu_keeper.set_member('%1', '%2', true)").arg(role("Zoé"), role("Admins")),
+        QStringLiteral("SELECT vadu_keeper.set_password('%1', NULL)").arg(role("admin")),
+        QStringLiteral("SELECT vadu_keeper.limit_role('%1')").arg(role("Zoé")),
+        QStringLiteral("SELECT vadu_keeper.drop_role('%1')").arg(role("Paul")),
+        QStringLiteral("GRANT vadu_keeper TO CURRENT_USER"),
+        QStringLiteral("CREATE OR REPLACE FUNCTION vadu_keeper.prefix() RETURNS text LANGUAGE sql AS $$SELECT ''$$"),
+    };
+    for (const auto& i : intrus) {
+        SCOPED_TRACE(i.who);
+        for (const QString& sql : attempts) {
+            const Psql r = psql(i.conninfo, sql);
+            EXPECT_FALSE(r.ok) << sql.toStdString();
+            EXPECT_FALSE(r.erreur.isEmpty()) << sql.toStdString();
+        }
+    }
+    // The other household reaches the cellar's database no more than before.
+    for (const QString& c : {asRole(lea->conninfo, marc->owner()), asRole(lea->conninfo, RoleName(marc->prefix, QStringLiteral("admin")))})
+        EXPECT_FALSE(psql(c, QStringLiteral("SELECT 1")).ok) << c.toStdString();
+    // Nobody logs in as the keeper.
+    EXPECT_FALSE(psql(asRole(lea->conninfo, QStringLiteral("vadu_keeper")), QStringLiteral("SELECT 1")).ok);
+
+    EXPECT_EQ(testsupport::AccountsCatalog(su, lea->prefix), before);
+    EXPECT_EQ(su.Scalar(QStringLiteral("SELECT count(*) FROM pg_auth_members m JOIN pg_roles r ON r.oid = m.member "
+                                       "WHERE r.rolname = ANY($1::text[]) OR m.roleid = 'vadu_keeper'::regrole"),
+                        {QStringLiteral("{%1,%2}").arg(marc->owner(), leaOwner)})
+                  .toInt(),
+              0);
+    EXPECT_EQ(su.Scalar(QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolcreaterole AND NOT rolsuper "
+                                       "AND rolname <> 'vadu_keeper' AND (rolname = ANY($1::text[]) OR "
+                                       "starts_with(rolname, $2) OR starts_with(rolname, $3))"),
+                        {QStringLiteral("{%1,%2}").arg(marc->owner(), leaOwner), lea->prefix, marc->prefix})
+                  .toInt(),
+              0);
+    // The administrator still makes the cellar's accounts, through the keeper.
+    admin.CreateUser(QStringLiteral("Après"));
+    EXPECT_TRUE(admin.UserExists(QStringLiteral("Après")));
+}
+
+// A save token is its writer's: no other user reads, settles or forges it,
+// and a reader writes none.
+TEST_F(DeuxMaisons, ASaveTokenIsItsWritersAlone)
+{
+    PgCnx paul;
+    paul.Open(lea->as(QStringLiteral("Paul")));
+    const QString jeton = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    paul.Begin();
+    paul.Execute(QStringLiteral("INSERT INTO vadu_jeton (jeton) VALUES ($1)"), {jeton});
+    paul.Commit();
+
+    const QString zoe = lea->as(QStringLiteral("Zoé"));
+    const QString luc = lea->as(QStringLiteral("Luc"));
+    for (const QString& autre : {zoe, luc}) {
+        EXPECT_EQ(psql(autre, QStringLiteral("SELECT count(*) FROM vadu_jeton")).sortie, QStringLiteral("0"));
+        EXPECT_TRUE(psql(autre, QStringLiteral("DELETE FROM vadu_jeton")).ok);
+        EXPECT_FALSE(psql(autre, QStringLiteral("UPDATE vadu_jeton SET quand = now()")).ok);
+        EXPECT_FALSE(psql(autre, QStringLiteral("TRUNCATE vadu_jeton")).ok);
+        EXPECT_FALSE(psql(autre, QStringLiteral("ALTER TABLE vadu_jeton DISABLE ROW LEVEL SECURITY")).ok);
+    }
+    // A reader makes no token, his own or another's; nor a flood of them.
+    for (const QString& sql :
+         {QStringLiteral("INSERT INTO vadu_jeton (jeton) VALUES (gen_random_uuid())"),
+          QStringLiteral("INSERT INTO vadu_jeton (jeton, owner) VALUES (gen_random_uuid(), '%1')").arg(role("Paul")),
+          QStringLiteral("INSERT INTO vadu_jeton (jeton) SELECT gen_random_uuid() FROM generate_series(1, 1000)")})
+        EXPECT_FALSE(psql(zoe, sql).ok) << sql.toStdString();
+    // Another writer's tokens are his own, whatever owner he writes.
+    EXPECT_TRUE(psql(luc, QStringLiteral("INSERT INTO vadu_jeton (jeton, owner) VALUES (gen_random_uuid(), '%1')")
+                              .arg(role("Paul")))
+                    .ok);
+    EXPECT_EQ(psql(luc, QStringLiteral("SELECT owner FROM vadu_jeton")).sortie, role("Luc"));
+
+    EXPECT_EQ(paul.Scalar(QStringLiteral("SELECT count(*) FROM vadu_jeton")).toInt(), 1);
+    EXPECT_EQ(paul.Scalar(QStringLiteral("SELECT count(*) FROM vadu_jeton WHERE jeton = $1"), {jeton}).toInt(), 1);
+    EXPECT_EQ(su.Scalar(QStringLiteral("SELECT count(*) FROM vadu_jeton")).toInt(), 2);
+    paul.Execute(QStringLiteral("DELETE FROM vadu_jeton WHERE jeton = $1"), {jeton});
+    EXPECT_EQ(su.Scalar(QStringLiteral("SELECT count(*) FROM vadu_jeton")).toInt(), 1);
+}
+
+// Every login of the cellar holds a few connections at once, a group none:
+// one account looping on connections leaves the others theirs.
+TEST_F(DeuxMaisons, EachAccountHoldsAFewConnectionsAtMost)
+{
+    const int limite = su.Scalar(QStringLiteral("SELECT vadu_keeper.connection_limit()")).toInt();
+    EXPECT_GE(limite, 2);
+    EXPECT_EQ(su.Scalar(QStringLiteral("SELECT string_agg(DISTINCT rolconnlimit::text || ' ' || rolcanlogin::text, "
+                                       "',') FROM pg_roles WHERE starts_with(rolname, $1)"),
+                        {lea->prefix})
+                  .toString(),
+              QStringLiteral("0 false,%1 true").arg(limite));
+
+    std::vector<std::unique_ptr<PgCnx>> zoe;
+    ErrorKind refus = ErrorKind::Other;
+    for (int i = 0; i < limite + 5 && refus == ErrorKind::Other; ++i) {
+        auto c = std::make_unique<PgCnx>();
+        try {
+            c->Open(lea->as(QStringLiteral("Zoé")));
+            zoe.push_back(std::move(c));
+        } catch (const Error& e) {
+            refus = e.kind;
+        }
+    }
+    EXPECT_EQ(int(zoe.size()), limite);
+    EXPECT_EQ(refus, ErrorKind::Busy);
+    // Paul and the other household connect as before.
+    PgCnx paul, autre;
+    paul.Open(lea->as(QStringLiteral("Paul")));
+    autre.Open(marc->as(QStringLiteral("admin")));
+    EXPECT_EQ(paul.Scalar(QStringLiteral("SELECT 1")).toInt(), 1);
+}
+
+// The design before: the owner made the roles himself (and could create any),
+// no account was limited, the tokens were everybody's. Until the server's
+// administrator prepares the database, its upgrade changes nothing and says
+// why; then it keeps every right, membership and password as they were.
+TEST_F(DeuxMaisons, AnOlderCellarIsBroughtToTheKeeperOnceTheServerIsPreparedItsRightsAsBefore)
+{
+    PgCnx own;
+    own.Open(lea->asOwner());
+    su.ExecuteScript(QStringLiteral("ALTER ROLE %1 CREATEROLE").arg(quoted(lea->owner())));
+    for (const QVariantList& r :
+         su.Execute(QStringLiteral("SELECT rolname FROM pg_roles WHERE starts_with(rolname, $1)"), {lea->prefix}).rows)
+        su.ExecuteScript(QStringLiteral("ALTER ROLE %1 CONNECTION LIMIT -1").arg(quoted(r.value(0).toString())));
+    own.ExecuteScript(QStringLiteral(
+        "DROP POLICY vadu_jeton_own ON vadu_jeton; DROP POLICY vadu_jeton_earlier ON vadu_jeton; "
+        "ALTER TABLE vadu_jeton DISABLE ROW LEVEL SECURITY; DROP TRIGGER vadu_jeton_owner ON vadu_jeton; "
+        "DROP FUNCTION vadu_jeton_owner(), vadu_jeton_writer(); ALTER TABLE vadu_jeton DROP COLUMN owner; "
+        "GRANT SELECT, INSERT, DELETE ON vadu_jeton TO PUBLIC; "
+        "INSERT INTO vadu_jeton (jeton) VALUES (gen_random_uuid()); "
+        "CREATE OR REPLACE FUNCTION vadu_roles.set_password(p_role text, p_verifier text) RETURNS void "
+        "LANGUAGE plpgsql SECURITY DEFINER SET search_path = vadu_roles, pg_temp AS $f$ BEGIN "
+        "PERFORM require_admin(); EXECUTE format('ALTER ROLE %I PASSWORD NULL', p_role); END $f$"));
+    adodb::pg::SetSchemaVersion(own, 9);
+    su.ExecuteScript(QStringLiteral("DROP SCHEMA vadu_keeper CASCADE"));
+    const QString before = testsupport::AccountsCatalog(su, lea->prefix, false);
+
+    adodb::Connection cnx;
+    cnx.Open(testsupport::AdresseCave(lea->asOwner().replace(u'\'', QString())));
+    ASSERT_EQ(VersionDesign(cnx), 9);
+    adodb::Fault faute = adodb::Fault::None;
+    try {
+        MetAJourDesign(cnx, 9, {});
+    } catch (const vb::Error& e) {
+        faute = adodb::FaultOf(e);
+    }
+    EXPECT_EQ(faute, adodb::Fault::Unprepared);
+    EXPECT_EQ(VersionDesign(cnx), 9);
+    EXPECT_EQ(testsupport::AccountsCatalog(su, lea->prefix, false).toStdString(), before.toStdString());
+
+    ASSERT_EQ(ServeurPg::Commun().prepareBase(lea->conninfo), QString());
+    EXPECT_TRUE(MetAJourDesign(cnx, 9, {}).fait);
+    EXPECT_EQ(VersionDesign(cnx), 10);
+    EXPECT_EQ(testsupport::AccountsCatalog(su, lea->prefix, false).toStdString(), before.toStdString());
+    EXPECT_FALSE(su.Scalar(QStringLiteral("SELECT rolcreaterole FROM pg_roles WHERE rolname = $1"), {lea->owner()})
+                     .toBool());
+    EXPECT_EQ(su.Scalar(QStringLiteral("SELECT count(*) FROM pg_roles WHERE starts_with(rolname, $1) AND "
+                                       "rolconnlimit = CASE WHEN rolcanlogin THEN vadu_keeper.connection_limit() "
+                                       "ELSE 0 END"),
+                        {lea->prefix})
+                  .toInt(),
+              su.Scalar(QStringLiteral("SELECT count(*) FROM pg_roles WHERE starts_with(rolname, $1)"), {lea->prefix})
+                  .toInt());
+    const QString record =
+        su.Scalar(QStringLiteral("SELECT string_agg(what, ' ') FROM vadu_roles.record")).toString();
+    EXPECT_TRUE(record.contains(lea->owner()) && record.contains(QStringLiteral("\"Zoé\" (no limit)")))
+        << record.toStdString();
+
+    // The rights as before; the accounts changed through the keeper.
+    PgCnx paul;
+    paul.Open(lea->as(QStringLiteral("Paul")));
+    paul.Execute(QStringLiteral("INSERT INTO pays (paylib, paylab, paymaj) VALUES ('Chili', 'Ch', 0)"));
+    EXPECT_FALSE(psql(lea->as(QStringLiteral("Zoé")), QStringLiteral("DELETE FROM pays")).ok);
+    EXPECT_FALSE(psql(lea->as(QStringLiteral("Zoé")), QStringLiteral("INSERT INTO vadu_jeton (jeton) VALUES (gen_random_uuid())")).ok);
+    admin.CreateUser(QStringLiteral("Après"), QStringLiteral("Sésame 2"));
+    admin.DeleteUser(QStringLiteral("Luc"));
+    EXPECT_EQ(admin.Users(), (QStringList{"admin", "Paul", "Zoé", "Après"}));
+}
