@@ -197,6 +197,8 @@ bool ConnecteServeur()
     {
         // The address's user not let in: the login says who opens it.
         std::unique_ptr<adodb::Connection> essai = OuvreServeur(adresse, true);
+        if (essai && gVerifieDesignServeur)
+            gVerifieDesignServeur(*essai, adresse);
         if (essai) {
             const adodb::SessionRights s = adodb::RightsOfSession(*essai);
             acces = !s.accounts ? Acces::SansComptes : s.owner ? Acces::Proprietaire : Acces::Comptes;
@@ -234,6 +236,14 @@ bool ConnecteServeur()
             adodb::SetSessionPassword(adresseRole, QString());
             throw;
         }
+        if (cnx && gVerifieDesignServeur) {
+            try {
+                gVerifieDesignServeur(*cnx, adresse);
+            } catch (...) {
+                adodb::SetSessionPassword(adresseRole, QString());
+                throw;
+            }
+        }
         if (cnx) {
             // A user given no group yet may read nothing of the cellar: told so, another may log in.
             const adodb::SessionRights s = adodb::RightsOfSession(*cnx);
@@ -263,6 +273,11 @@ bool ConnecteServeur()
 }
 
 // The rights the server gives the main connection of a server cellar, read by SetUserRights.
+}  // namespace
+
+void (*gVerifieDesignServeur)(adodb::Connection& cnx, const QString& adresse) = nullptr;
+
+namespace {
 std::optional<adodb::SessionRights> g_droitsServeur;
 
 void Evenements()

@@ -104,6 +104,12 @@ void PrepareFichiersProgramme(const QString& dossier);
 // Makes a data file with every table and key of the schema.
 void CreeFichierDonnees(const QString& chemin);
 
+// Checks the design of the server cellar a connection was just made to, as
+// the user logged in (before anything of its accounts is read): brings an
+// older one up to date when that login may, raises otherwise (the opening's
+// refusal, with its sentence). Set by the opening (a library above this one).
+extern void (*gVerifieDesignServeur)(adodb::Connection& cnx, const QString& adresse);
+
 // Shows the login dialog; false when the user cancels. Set by the start
 // routine (the dialog belongs to a library above this one); replaceable (tests).
 extern bool (*gDemandeLogin)();

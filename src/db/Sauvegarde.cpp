@@ -3,6 +3,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QHash>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QStringList>
 #include <algorithm>
@@ -240,6 +241,44 @@ QString DossierDocuments()
 {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+namespace {
+// The backups looked at through their private copy, by the copy's path.
+QHash<QString, QString>& SauvegardesRegardees()
+{
+    static QHash<QString, QString> copies;
+    return copies;
+}
+}  // namespace
+
+QString CopieDeRegard(const QString& sauvegarde)
+{
+    const QString dossier = TempPath() + QStringLiteral("regard/");
+    if (!QDir().mkpath(dossier))
+        return {};
+    // Its copy opened again is made anew from the backup itself.
+    const QString source = CheminARetenir(sauvegarde);
+    const QString copie = dossier + QFileInfo(source).fileName();
+    if (QFileInfo(source).absoluteFilePath() == QFileInfo(copie).absoluteFilePath())
+        return copie;  // a copy of an earlier session, private already
+    // The engine's files beside it go with it; a former copy's, not.
+    for (const char* suite : {"", "-journal", "-wal", "-shm"}) {
+        const QString de = source + QLatin1String(suite);
+        const QString vers = copie + QLatin1String(suite);
+        if (QFileInfo::exists(vers) && !QFile::remove(vers))
+            return {};
+        if (QFileInfo::exists(de) && !QFile::copy(de, vers))
+            return {};
+        QFile::setPermissions(vers, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    SauvegardesRegardees().insert(copie, QFileInfo(source).absoluteFilePath());
+    return copie;
+}
+
+QString CheminARetenir(const QString& chemin)
+{
+    return SauvegardesRegardees().value(chemin, chemin);
 }
 
 QString CibleSauvegardeDefaut(const QString& ficPath, const QString& baseLib)

@@ -77,6 +77,13 @@ QString DossierDocuments();
 // The proposed backup of a data file: its folder, its name ending in "mbk";
 // of a server cellar, the documents folder and its database's name.
 QString CibleSauvegardeDefaut(const QString& ficPath, const QString& baseLib);
+// A backup is looked at, never written: the opening works on a private copy
+// of it (with its journal, when a save was cut short in it), made anew in the
+// work folder under the same name; its path, empty when it could not be made.
+QString CopieDeRegard(const QString& sauvegarde);
+// The path to remember for the cellar open at that path: the backup itself
+// for its private copy, the path otherwise.
+QString CheminARetenir(const QString& chemin);
 // A path that names no folder from the root (and no drive): "cave.mbk", "x/y".
 bool CheminRelatif(const QString& chemin);
 // "Label (*.a)|*.a|..." as a file-dialog filter, the entry `indice` (from 1) first.

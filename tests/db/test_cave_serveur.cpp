@@ -364,6 +364,63 @@ TEST_F(VersionServeur, AnOlderCellarWhoseServerIsNotPreparedTellsWhatItsAdminist
     EXPECT_EQ(adodb::pg::SchemaVersion(proprietaire), adodb::pg::kSchemaVersion);
 }
 
+// A cellar of an earlier release (its accounts without their administration
+// mark), then of a later one, opened through the login by an account that is
+// not its owner: the design is checked before anything of the accounts is
+// read and the sentence told, the cellar left as it was; never an error of
+// the server, never a cellar of a newer design written.
+TEST_F(VersionServeur, ALoginToAnOlderOrNewerCellarIsToldAndChangesNothing)
+{
+    if (!Prepare())
+        return;
+    adodb::pg::Roles roles(proprietaire);
+    roles.CreateUser(QStringLiteral("Paul"), QStringLiteral("x"));
+    // An address whose user the server does not know: the login says who opens it.
+    const QString inconnu = En(adresse, QStringLiteral("personne"));
+    static int demandes;
+    demandes = 0;
+    const auto avant = gDemandeLogin;
+    gDemandeLogin = [] {
+        ++demandes;
+        gUtilisateur = QStringLiteral("Paul");
+        gMotPasse = QStringLiteral("x");
+        return true;
+    };
+    const QString plusRecente = QString::number(adodb::pg::kSchemaVersion + 1);
+    const struct {
+        const char* quoi;
+        std::function<void()> prepare;
+        int version;
+        const char* cle;
+        QString troisieme;
+    } cas[] = {
+        {"an earlier release's",
+         [&] {
+             RendAncienne();
+             proprietaire.ExecuteScript(QStringLiteral("DROP FUNCTION vadu_roles.is_admin()"));
+         },
+         1, "MVadu19681mes", {}},
+        {"a later release's", [&] { adodb::pg::SetSchemaVersion(proprietaire, adodb::pg::kSchemaVersion + 1); },
+         adodb::pg::kSchemaVersion + 1, "MVadu19680mes", plusRecente},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.quoi);
+        c.prepare();
+        const int demandesAvant = demandes;
+        ui::ModalScript s;
+        s.message(ui::vbOK, Lire_Lang(QLatin1String(c.cle), {{QStringLiteral("|2"), LieuAffiche(inconnu)},
+                                                              {QStringLiteral("|3"), c.troisieme}}));
+        EXPECT_FALSE(Ouvre(inconnu));
+        EXPECT_TRUE(s.done());
+        EXPECT_EQ(demandes, demandesAvant + 1);
+        EXPECT_EQ(adodb::pg::SchemaVersion(proprietaire), c.version);
+        gUtilisateur.clear();
+        gMotPasse.clear();
+    }
+    gDemandeLogin = avant;
+    EXPECT_EQ(Declencheurs(), 0);
+}
+
 TEST_F(VersionServeur, TwoOpeningsAtOnceUpgradeOnce)
 {
     if (!Prepare())

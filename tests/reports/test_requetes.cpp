@@ -629,3 +629,4 @@ TEST_F(Criteres, MergedRowsAreWorthThePlainRowsTheyGather)
 }
 
 }  // namespace
+

@@ -9,6 +9,7 @@
 #include "db/cellar/Ouverture.h"
 
 namespace adodb {
+class Connection;
 class FileInspector;
 }
 
@@ -30,7 +31,7 @@ QString TexteCave(const char* cle, const QString& un, const QString& deux = {});
 int Question(const QString& texte);
 // The opening refused by a step of it: the key and detail of its sentence.
 struct RefusOuverture {
-    QString cle, detail;
+    QString cle, detail, troisieme;
 };
 // What an upgrade of the cellar opened leaves to tell once it is open.
 QStringList& AvisApresOuverture();
@@ -55,8 +56,11 @@ bool CaveDeConfiance(const QString& chemin, QString& cle, QString& detail, QStri
 // 4. Its workgroup file, when it has one, can serve; false with the key of
 // the message, the workgroup file and why it cannot.
 bool SecuriteUtilisable(const QString& cave, QString& cle, QString& fichier, QString& raison);
-// 4'. A server cellar's design, brought up to date before its tables are read.
+// 4'. A server cellar's design, brought up to date before its tables are read:
+// as the address's user, and again as the user who logs in, before his rights
+// are read (VerifieDesignConnecte, gVerifieDesignServeur), raising RefusOuverture.
 bool SchemaServeurAJour(const QString& adresse, QString& cle, QString& lieu, QString& version);
+void VerifieDesignConnecte(adodb::Connection& cnx, const QString& adresse);
 // 5. The main connection on the front database, links pointing at the cellar.
 void ConnecteFrontale();
 // 6. An older file's design brought up to date before its families open

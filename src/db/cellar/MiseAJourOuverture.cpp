@@ -42,22 +42,17 @@ void MetAJourFichier(const QString& fichier, int32_t proprietaire)
         throw RefusOuverture{QStringLiteral("MVadu10968mes"), c.detail};
 }
 
-// The design of a server cellar, checked before its tables are read: one of
-// this program's version opens; an older one is brought up to date first, in
-// one transaction, the cellar held alone meanwhile (an upgrade under way
-// elsewhere is waited for, then found done). False with the key and details of
-// the sentence to show: a database without a cellar, a newer design, a user
-// the server does not let upgrade it (nothing changed), a cellar held longer
-// than the wait, a server whose administrator must first prepare it (the
-// command to run). A server that cannot be reached passes: the opening says why.
-bool SchemaServeurAJour(const QString& adresse, QString& cle, QString& lieu, QString& version)
+// The design of the server cellar a connection is open on, checked before
+// its tables or accounts are read: one of this program's version opens; an
+// older one is brought up to date first, in one transaction, the cellar held
+// alone meanwhile (an upgrade under way elsewhere is waited for, then found
+// done). False with the key and details of the sentence to show: a database
+// without a cellar, a newer design, a user the server does not let upgrade it
+// (nothing changed), a server whose administrator must first prepare it (the
+// command to run), a cellar held longer than the wait.
+bool DesignServeurAJour(adodb::Connection& cnx, const QString& adresse, QString& cle, QString& lieu,
+                        QString& version)
 {
-    adodb::Connection cnx;
-    try {
-        cnx.Open(adresse);
-    } catch (const vb::Error&) {
-        return true;
-    }
     lieu = LieuAffiche(adresse);
     try {
         const int lue = VersionDesign(cnx);
@@ -92,6 +87,26 @@ bool SchemaServeurAJour(const QString& adresse, QString& cle, QString& lieu, QSt
         return false;
     }
     return true;
+}
+
+// The same, on a connection of its own as the address's user. A server that
+// cannot be reached, or that wants a login, passes: the login checks it.
+bool SchemaServeurAJour(const QString& adresse, QString& cle, QString& lieu, QString& version)
+{
+    adodb::Connection cnx;
+    try {
+        cnx.Open(adresse);
+    } catch (const vb::Error&) {
+        return true;
+    }
+    return DesignServeurAJour(cnx, adresse, cle, lieu, version);
+}
+
+void VerifieDesignConnecte(adodb::Connection& cnx, const QString& adresse)
+{
+    QString cle, lieu, version;
+    if (!DesignServeurAJour(cnx, adresse, cle, lieu, version))
+        throw RefusOuverture{cle, lieu, version};
 }
 
 }  // namespace ouverture

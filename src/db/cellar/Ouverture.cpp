@@ -12,6 +12,7 @@
 #include "base/MVadu1.h"
 #include "base/Messages.h"
 #include "base/Selection.h"
+#include "db/Sauvegarde.h"
 #include "db/Schema.h"
 #include "db/TableSet.h"
 #include "db/access/Client.h"
@@ -131,6 +132,7 @@ void Ouvrir_Base()
     std::optional<std::vector<ControleCave::Nombres>> differe;
     const QString demande = gFicPath;
     AvisApresOuverture().clear();
+    gVerifieDesignServeur = VerifieDesignConnecte;
     {
         Sablier sablier;
         const QString exemple = CheminBaseExemple();
@@ -157,6 +159,16 @@ void Ouvrir_Base()
             avis = Avis::Refuse;
             cleAvis = QStringLiteral("MVadu10960mes");
             gFicPath.clear();
+        }
+        // A backup is looked at, never written (brought up to date, a save cut
+        // short undone): its private copy is opened in its place.
+        if (!serveur && !gFicPath.isEmpty() && !EstFichierDonnees(gFicPath)) {
+            const QString copie = CopieDeRegard(gFicPath);
+            if (copie.isEmpty()) {
+                avis = Avis::Refuse;
+                cleAvis = QStringLiteral("MVadu19692mes");
+            }
+            gFicPath = copie;
         }
         QString etape = QStringLiteral("Ouverture et Lectures initiales");
         try {
@@ -225,6 +237,7 @@ void Ouvrir_Base()
             avis = Avis::Refuse;
             cleAvis = r.cle;
             detailAvis = r.detail;
+            troisiemeAvis = r.troisieme;
             FermeBaseSansErreur();
             gFicPath.clear();
         } catch (const std::exception& e) {

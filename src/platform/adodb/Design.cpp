@@ -161,8 +161,14 @@ bool ColonneDuCatalogue(const std::vector<Jeton>& j, size_t i, size_t fin, const
     static const QStringList motsCles{"constraint", "primary", "not",        "null", "unique",   "check",
                                       "default",    "collate", "references", "generated", "as"};
     // The type: words up to the first constraint, with its width in parentheses.
-    while (i < fin && !(j[i].sorte == Jeton::Mot && motsCles.contains(j[i].valeur)))
+    // A column declared as text (an older design's, of another type now) may
+    // carry the program's collation, as the program declared its texts.
+    bool declareTexte = false;
+    while (i < fin && !(j[i].sorte == Jeton::Mot && motsCles.contains(j[i].valeur))) {
+        declareTexte = declareTexte || (j[i].sorte == Jeton::Mot && (j[i].valeur.contains(QLatin1String("char")) ||
+                                                                    j[i].valeur.contains(QLatin1String("text"))));
         i = EstSigne(j, i, "(") ? ApresParenthese(j, i) : i + 1;
+    }
     bool collation = false;
     while (i < fin) {
         if (Est(j, i, "constraint") && EstNom(j, i + 1)) {
@@ -179,7 +185,7 @@ bool ColonneDuCatalogue(const std::vector<Jeton>& j, size_t i, size_t fin, const
                 ++i;
         } else if (Est(j, i, "collate") && EstNom(j, i + 1) &&
                    j[i + 1].valeur.compare(QLatin1String(kCollation), Qt::CaseInsensitive) == 0 &&
-                   (!col || EstTexte(col->type))) {
+                   (!col || EstTexte(col->type) || declareTexte)) {
             collation = true;
             i += 2;
         } else if (Est(j, i, "default")) {

@@ -20,6 +20,7 @@
 #include "app/MiseEnPage.h"
 #include "base/Selection.h"
 #include "db/Connexion.h"
+#include "db/Sauvegarde.h"
 #include "ui/database/FvaduCQ.h"
 #include "ui/database/FvaduU.h"
 #include "db/cellar/Ouverture.h"
@@ -967,7 +968,7 @@ bool Fvadu1::Form_QueryUnload()
     }
     // With no cellar open the next start opens the last one that opened.
     if (gBaseOuverte != 0)
-        settings::Save(QStringLiteral("FicPath"), gFicPath);
+        settings::Save(QStringLiteral("FicPath"), CheminARetenir(gFicPath));
     settings::Save(QStringLiteral("Language"), gLangueChoix);
     if (gBaseOuverte != 0) {
         Setting_Save(gSetting, QStringLiteral("BmpPath"), gBmpPath);

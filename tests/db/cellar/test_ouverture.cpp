@@ -10,6 +10,7 @@
 #include "base/Ouvreurs.h"
 #include "base/Selection.h"
 #include "db/Connexion.h"
+#include "db/Sauvegarde.h"
 #include "db/cellar/Ouverture.h"
 #include "db/access/Setting.h"
 #include "db/TableSet.h"
@@ -73,10 +74,12 @@ TEST_F(OuvertureTest, NamedFilesOpenOrAreReportedAndTheSampleOpensOnlyWithoutACh
             script.message(ui::vbOK, c.message);
         gFicPath = c.demande;
         Ouvrir_Base();
-        EXPECT_EQ(gFicPath, c.ouvert) << c.demande.toStdString();
+        // A backup is looked at through its private copy, of the same name.
+        EXPECT_EQ(CheminARetenir(gFicPath), c.ouvert) << c.demande.toStdString();
         EXPECT_EQ(gBaseOuverte != 0, !c.ouvert.isEmpty()) << c.demande.toStdString();
         if (!c.ouvert.isEmpty()) {
-            EXPECT_EQ(gFicOuvert, c.ouvert);
+            EXPECT_EQ(CheminARetenir(gFicOuvert), c.ouvert);
+            EXPECT_EQ(QFileInfo(gFicOuvert).fileName(), QFileInfo(c.ouvert).fileName());
         }
         EXPECT_TRUE(script.done()) << c.demande.toStdString();
         DB_Close();

@@ -17,6 +17,7 @@
 #include "base/MVadu1.h"
 #include "base/Messages.h"
 #include "db/Connexion.h"
+#include "db/Sauvegarde.h"
 #include "db/Schema.h"
 #include "db/TableSet.h"
 #include "db/cellar/Ouverture.h"
@@ -82,7 +83,8 @@ void RendAncienne(const QString& fichier, unsigned formes, const QString& dossie
             c.Execute(QStringLiteral("UPDATE Etiquet SET EtiImg = NULL WHERE Eti_Id = ?"), {disparue});
         } else {
             c.Execute(QStringLiteral("ALTER TABLE Etiquet DROP COLUMN EtiImg"));
-            c.Execute(QStringLiteral("ALTER TABLE Etiquet ADD COLUMN EtiImg VARCHAR(255)"));
+            // Declared as the program declared its texts then.
+            c.Execute(QStringLiteral("ALTER TABLE Etiquet ADD COLUMN EtiImg VARCHAR(255) COLLATE JETTEXT"));
             for (const QVariantList& e : etiquettes) {
                 const QString chemin = dossier + QStringLiteral("/etiquette%1.jpg").arg(e.value(0).toLongLong());
                 if (e.value(0).toLongLong() != disparue) {
@@ -254,6 +256,37 @@ TEST_F(CavesAnciennes, EachOlderShapeOpensWithEveryRowAndItsDesignBroughtUpToDat
         DB_Close();
         EXPECT_EQ(Enregistrees(ancienne), Toutes());
         QFile::remove(ancienne + QStringLiteral(".bak"));
+    }
+}
+
+// A backup of an older design, with shared cells, is looked at brought up to
+// date, and never written: the upgrade, its list and its safety copy are its
+// private copy's; the backup keeps every byte, and is what the next start opens.
+TEST_F(CavesAnciennes, AnOlderBackupIsLookedAtUpToDateAndKeepsEveryByte)
+{
+    Prepare(ToutesLesFormes);
+    const QString sauvegarde = folder->file(QStringLiteral("caves/cave.mbk"));
+    ASSERT_TRUE(QFile::rename(ancienne, sauvegarde));
+    const QByteArray avant = Octets(sauvegarde);
+    for (int fois = 0; fois < 2; ++fois) {
+        SCOPED_TRACE(fois);
+        DB_Close();
+        ui::ModalScript s;
+        Avis(s, ToutesLesFormes);
+        s.message(ui::vbOK, QStringLiteral("cave.mbk"));
+        gFicPath = sauvegarde;
+        gErreur = {};
+        Ouvrir_Base();
+        EXPECT_TRUE(s.done());
+        ASSERT_EQ(gBaseOuverte, -1) << gErreur.Description.toStdString();
+        EXPECT_EQ(QFileInfo(gFicOuvert).fileName(), QStringLiteral("cave.mbk"));
+        EXPECT_EQ(CheminARetenir(gFicPath), QFileInfo(sauvegarde).absoluteFilePath());
+        const QString vue = gFicOuvert;
+        DB_Close();
+        EXPECT_EQ(Contenu(vue), Contenu(attendue));
+        EXPECT_EQ(Octets(sauvegarde), avant);
+        EXPECT_EQ(QDir(folder->file(QStringLiteral("caves"))).entryList(QDir::Files),
+                  (QStringList{"attendue.mdb", "cave.mbk"}));
     }
 }
 
