@@ -53,6 +53,12 @@ bool FichierPret(const QString& chemin, QString& cle, QString& detail, bool& ann
             adodb::RecoverInterruptedSave(chemin, &pourquoi) != adodb::Recovery::Undone) {
             cle = QStringLiteral("MVadu19604mes");
             detail = pourquoi.isEmpty() ? QString() : QStringLiteral(" (") + pourquoi + u')';
+            // The journal of another user, in a folder that lets only him remove it: he undoes it.
+            if (const QString qui = ProprietaireExclusif(chemin + QStringLiteral("-journal"));
+                !qui.isEmpty()) {
+                cle = QStringLiteral("MVadu19625mes");
+                detail = qui;
+            }
             return false;
         }
         annulee = true;
