@@ -29,6 +29,7 @@
 #include "db/cellar/Ouverture.h"
 #include "db/access/Pays.h"
 #include "platform/adodb/Connection.h"
+#include "platform/adodb/Workgroup.h"
 #include "platform/vb/Error.h"
 
 using testsupport::BaseTest;
@@ -281,6 +282,15 @@ protected:
             return {};
         return sortie.isEmpty() ? QStringLiteral("no output") : sortie;
     }
+    // A command run as that member: whether it succeeded.
+    bool Comme(const QString& membre, const QStringList& commande) const
+    {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start("runuser", QStringList{"-u", membre, "--"} + commande);
+        return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+    QString Racine(const QString& nom) const { return m_racine.filePath(nom); }
     QStringList Fichiers(const QString& dossier) const
     {
         return QDir(dossier).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
@@ -328,6 +338,77 @@ TEST_F(Partage, EachMemberCompactsBacksUpRestoresThenEveryMemberOpensAndSaves)
                   QStringList({"cave-" + membres[0] + ".MBk", "cave-" + membres[1] + ".MBk", "cave.mdb",
                                "cave.mdb.bak"}));
     }
+}
+
+// A member with read permission only copies the cellar, and a workgroup file
+// whose "admin" has no password, into the folder, then moves each over the
+// administrator's. The folder of the README (setgid and sticky bits) refuses
+// both moves; with the setgid bit alone both go through, and the opening tells
+// the administrator that the members of the group may replace its files.
+TEST_F(Partage, AReaderCannotMoveHisCopiesOverTheCellarNorItsWorkgroupFile)
+{
+    const QString gabarit = Racine("gabarit.mdw");
+    {
+        adodb::Workgroup wg;
+        wg.Open(gabarit, true);
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(gabarit).constData(), 0644), 0);
+    const QString administrateur = membres[0];
+    const QString lecteur = membres[1];
+    for (const mode_t modeDossier : {mode_t(03770), mode_t(02770)}) {
+        const bool collant = modeDossier & S_ISVTX;
+        SCOPED_TRACE(collant ? "the README's folder" : "setgid folder");
+        const QString dossier = Dossier(collant ? "collant" : "setgid", groupe, modeDossier);
+        const QString cave = Cave(dossier, administrateur, groupe, 0640);
+        const QString securite = dossier + "/system.mdw";
+        {
+            // The administrator's, with users of its own.
+            adodb::Workgroup wg;
+            wg.Open(securite, true);
+            wg.CreateUser("Lea", "pw");
+            wg.AddMember("Lea", "Admins");
+        }
+        ASSERT_EQ(::chown(QFile::encodeName(securite).constData(), Uid(administrateur), Gid(groupe)), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(securite).constData(), 0640), 0);
+        const QByteArray empreinteCave = testsupport::fileHash(cave);
+        const QByteArray empreinteSecurite = testsupport::fileHash(securite);
+        const Etat etatCave = EtatDe(cave);
+        const Etat etatSecurite = EtatDe(securite);
+
+        // His copies are his, to change with any tool.
+        ASSERT_TRUE(Comme(lecteur, {"cp", cave, dossier + "/copie.mdb"}));
+        ASSERT_TRUE(Comme(lecteur, {"cp", gabarit, dossier + "/copie.mdw"}));
+        EXPECT_EQ(Comme(lecteur, {"mv", "-f", dossier + "/copie.mdb", cave}), !collant);
+        EXPECT_EQ(Comme(lecteur, {"mv", "-f", dossier + "/copie.mdw", securite}), !collant);
+        if (collant) {
+            EXPECT_EQ(testsupport::fileHash(cave), empreinteCave);
+            EXPECT_EQ(testsupport::fileHash(securite), empreinteSecurite);
+            EXPECT_EQ(EtatDe(cave), etatCave);
+            EXPECT_EQ(EtatDe(securite), etatSecurite);
+        } else {
+            EXPECT_EQ(EtatDe(cave).uid, Uid(lecteur));
+            EXPECT_EQ(testsupport::fileHash(securite), testsupport::fileHash(gabarit));
+        }
+
+        // Opened with nobody logged in: every right, an administrator's.
+        ui::ModalScript script;
+        if (!collant)
+            script.message(ui::vbOK, "its folder " + dossier +
+                                         " may be written by the members of the group «" + groupe +
+                                         "», and lacks the sticky bit");
+        gFicPath = cave;
+        Ouvrir_Base();
+        EXPECT_EQ(gBaseOuverte, -1);
+        EXPECT_TRUE(script.done());
+        DB_Close();
+    }
+    // A folder that only the administrator's own group may write: not a word.
+    const QString sien = Dossier("sien", administrateur, 02770);
+    const QString cave = Cave(sien, administrateur, administrateur, 0640);
+    ui::ModalScript aucun;
+    gFicPath = cave;
+    Ouvrir_Base();
+    EXPECT_EQ(gBaseOuverte, -1);
 }
 
 // In the README's folder, a member who does not own the cellar may neither
