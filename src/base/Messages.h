@@ -69,6 +69,9 @@ inline constexpr int kTexteDroitTable = 9630;
 // running program cannot open now (|1).
 inline constexpr int kTexteGroupePerdu = 9631;
 inline constexpr int kTexteOuvertureDemandeeOccupee = 9632;
+// Another user's file (|1, |2 its owner) that its folder's sticky bit keeps
+// this user from replacing.
+inline constexpr int kTexteRemplacementRefuse = 9633;
 // A write refused to a cellar found damaged after its opening.
 inline constexpr int kTexteCaveEndommagee = 9612;
 // A save refused while a backup of the cellar runs.

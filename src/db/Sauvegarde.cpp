@@ -12,6 +12,7 @@
 #include <grp.h>
 #include <cstring>
 #include <optional>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,6 +64,19 @@ vb::Error ErreurErrno(int e, const QString& chemin)
                          QString::fromLocal8Bit(std::strerror(e)));
 }
 
+// The target, unless the sticky bit of its folder keeps this user from
+// replacing it (the system would refuse it once the copy is written):
+// refused before.
+const QString& CibleRemplacable(const QString& cible)
+{
+    if (const QString proprietaire = ProprietaireExclusif(cible); !proprietaire.isEmpty())
+        throw vb::Error(70,
+                        TexteProgramme(kTexteRemplacementRefuse,
+                                       {{QStringLiteral("|1"), cible}, {QStringLiteral("|2"), proprietaire}}),
+                        QStringLiteral("vadu"));
+    return cible;
+}
+
 // A file written beside its target under a temporary name and put in its
 // place once complete and on disk; its errors in the user's words.
 // With a model file, it takes that file's owner where it may, else its group:
@@ -71,7 +85,7 @@ vb::Error ErreurErrno(int e, const QString& chemin)
 class Ecriture : public vb::SafeFile {
 public:
     Ecriture(const QString& cible, mode_t mode, const QString& modele = {})
-        : vb::SafeFile(cible, int(mode), ErreurErrno)
+        : vb::SafeFile(CibleRemplacable(cible), int(mode), ErreurErrno)
     {
         if (!modele.isEmpty() && !takeOwnershipOf(modele))
             throw ErreurGroupe(cible, modele);
@@ -84,12 +98,11 @@ private:
     {
         struct stat st {};
         ::stat(Natif(modele).constData(), &st);
-        const struct group* g = ::getgrgid(st.st_gid);
-        const QString groupe = g ? QString::fromLocal8Bit(g->gr_name) : QString::number(st.st_gid);
-        return vb::Error(70,
-                         TexteProgramme(kTexteGroupePerdu,
-                                        {{QStringLiteral("|1"), cible}, {QStringLiteral("|2"), groupe}}),
-                         QStringLiteral("vadu"));
+        return vb::Error(
+            70,
+            TexteProgramme(kTexteGroupePerdu, {{QStringLiteral("|1"), cible},
+                                               {QStringLiteral("|2"), NomGroupeSysteme(st.st_gid)}}),
+            QStringLiteral("vadu"));
     }
 };
 
@@ -213,6 +226,31 @@ bool OuvertDansLeProgramme(const QString& chemin)
 }
 
 }  // namespace
+
+QString NomCompteSysteme(uid_t uid)
+{
+    const struct passwd* p = ::getpwuid(uid);
+    return p ? QString::fromLocal8Bit(p->pw_name) : QString::number(uid);
+}
+
+QString ProprietaireExclusif(const QString& fichier)
+{
+    // Only the file's owner, the folder's and the administrator may.
+    struct stat sf {};
+    struct stat sd {};
+    const uid_t moi = ::geteuid();
+    if (::lstat(Natif(fichier).constData(), &sf) == 0 &&
+        ::stat(Natif(QFileInfo(fichier).absolutePath()).constData(), &sd) == 0 && (sd.st_mode & S_ISVTX) &&
+        moi != 0 && moi != sf.st_uid && moi != sd.st_uid)
+        return NomCompteSysteme(sf.st_uid);
+    return {};
+}
+
+QString NomGroupeSysteme(gid_t gid)
+{
+    const struct group* g = ::getgrgid(gid);
+    return g ? QString::fromLocal8Bit(g->gr_name) : QString::number(gid);
+}
 
 QString DescriptionErreurFichier(int32_t numero)
 {
@@ -556,6 +594,8 @@ bool CompacteDB(const QString& cheminDonne, bool message)
                 throw vb::Error(vb::ErrPermission,
                                 TexteProgramme(kTexteLectureSeule) + QStringLiteral(": ") + chemin,
                                 QStringLiteral("vadu"));
+            // Another's cellar in a sticky folder: not even its safety copy is made.
+            CibleRemplacable(chemin);
             if (OuvertDansLeProgramme(chemin))
                 throw enUsage(chemin);
             usage.emplace(chemin);

@@ -14,11 +14,13 @@
 #include <QtWidgets/QWidget>
 #include <gtest/gtest.h>
 #include <grp.h>
+#include <sqlite3.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "DbSupport.h"
+#include "base/Langue.h"
 #include "base/MVadu1.h"
 #include "base/Messages.h"
 #include "db/Connexion.h"
@@ -27,6 +29,7 @@
 #include "db/cellar/Ouverture.h"
 #include "db/access/Pays.h"
 #include "platform/adodb/Connection.h"
+#include "platform/adodb/Workgroup.h"
 #include "platform/vb/Error.h"
 
 using testsupport::BaseTest;
@@ -36,7 +39,8 @@ namespace {
 // What a member does, in his own process, run by the tests below: the steps
 // named by VADU_ETAPES on the cellar named by VADU_PARTAGE, each a success
 // unless VADU_REFUS is set, when each must be refused with the sentence of a
-// file that would leave its group.
+// file that would leave its group ("groupe") or of another's file that the
+// folder's sticky bit keeps him from replacing ("proprietaire").
 class Membre : public BaseTest {
 protected:
     void SetUp() override
@@ -52,10 +56,19 @@ TEST_F(Membre, Agit)
     const QString cave = qEnvironmentVariable("VADU_PARTAGE");
     const QString nom = QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name);
     const QString copie = QFileInfo(cave).absolutePath() + "/cave-" + nom + ".MBk";
-    const bool refus = !qEnvironmentVariable("VADU_REFUS").isEmpty();
+    const QString motif = qEnvironmentVariable("VADU_REFUS");
+    const bool refus = !motif.isEmpty();
+    const bool duProprietaire = motif == u"proprietaire";
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(cave).constData(), &st), 0);
     const QString groupe = QString::fromLocal8Bit(::getgrgid(st.st_gid)->gr_name);
+    const QString proprietaire = QString::fromLocal8Bit(::getpwuid(st.st_uid)->pw_name);
+    // The sentence of a write to cible refused.
+    auto refusDe = [&](const QString& cible) {
+        return duProprietaire
+                   ? TexteProgramme(kTexteRemplacementRefuse, {{"|1", cible}, {"|2", proprietaire}})
+                   : TexteProgramme(kTexteGroupePerdu, {{"|1", cible}, {"|2", groupe}});
+    };
     gFicPath = gFicOuvert = cave;
     for (const QString& etape : qEnvironmentVariable("VADU_ETAPES").split(u',')) {
         SCOPED_TRACE(etape.toStdString());
@@ -64,8 +77,8 @@ TEST_F(Membre, Agit)
             ui::ModalScript script;
             if (refus)
                 script.window("Fvadu20", [&](QWidget* w) {
-                    EXPECT_EQ(gErreur.Description,
-                              TexteProgramme(kTexteGroupePerdu, {{"|1", cave + ".bak"}, {"|2", groupe}}));
+                    // Another's cellar is refused before its safety copy.
+                    EXPECT_EQ(gErreur.Description, refusDe(duProprietaire ? cave : cave + ".bak"));
                     w->close();
                 });
             else
@@ -86,11 +99,43 @@ TEST_F(Membre, Agit)
                 CopieBase(source, cible);
             } catch (const vb::Error& e) {
                 numero = e.number;
-                EXPECT_EQ(e.description, TexteProgramme(kTexteGroupePerdu, {{"|1", cible}, {"|2", groupe}}));
+                EXPECT_EQ(e.description, refusDe(cible));
             }
             EXPECT_EQ(numero, refus ? 70 : 0);
             if (refus && etape == u"restaure")
                 QFile::remove(copie);
+        } else if (etape == u"coupe") {
+            // A save cut short: the process dies half-way through it, its journal left beside the cellar.
+            testsupport::DansUnProcessus({}, [&] {
+                sqlite3* db = nullptr;
+                sqlite3_open(QFile::encodeName(cave).constData(), &db);
+                return sqlite3_exec(
+                           db,
+                           "PRAGMA cache_size=1; BEGIN; CREATE TABLE Coupe(x); INSERT INTO Coupe "
+                           "SELECT randomblob(1000) FROM (WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                           "SELECT i + 1 FROM n LIMIT 500) SELECT i FROM n);",
+                           nullptr, nullptr, nullptr) == SQLITE_OK;
+            });
+            EXPECT_GT(QFileInfo(cave + "-journal").size(), 0);
+        } else if (etape == u"ouvre") {
+            // Refused: a save cut short that only the owner of its journal may undo.
+            ui::ModalScript script;
+            if (refus) {
+                struct stat sj {};
+                ASSERT_EQ(::stat(QFile::encodeName(cave + "-journal").constData(), &sj), 0);
+                script.message(ui::vbOK,
+                               Lire_Lang("MVadu19625mes",
+                                         {{"|1", cave},
+                                          {"|2", QString::fromLocal8Bit(::getpwuid(sj.st_uid)->pw_name)}}));
+            } else if (QFileInfo::exists(cave + "-journal")) {
+                script.message(
+                    ui::vbOK, "was cut short (the program or the computer stopped during it): it was undone");
+            }
+            gFicPath = cave;
+            Ouvrir_Base();
+            EXPECT_EQ(gBaseOuverte != 0, !refus);
+            EXPECT_TRUE(script.done());
+            DB_Close();
         } else if (etape == u"enregistre") {
             Ouvrir_Tables();
             Rec_Pays p;
@@ -216,7 +261,7 @@ protected:
         return c;
     }
     // The member's steps, in a process of his own; its output unless they all went as expected.
-    QString Agit(const QString& membre, const QString& cave, const QString& etapes, bool refus = false)
+    QString Agit(const QString& membre, const QString& cave, const QString& etapes, const QString& refus = {})
     {
         const QString maison = m_racine.filePath("maison-" + membre);
         QDir().mkpath(maison);
@@ -224,8 +269,8 @@ protected:
         QStringList env = {"HOME=" + maison, "TMPDIR=" + maison, "XDG_RUNTIME_DIR=" + maison,
                            "VADU_PARTAGE=" + cave, "VADU_ETAPES=" + etapes};
         env << "VADU_DATA=" + m_donnees;
-        if (refus)
-            env << "VADU_REFUS=1";
+        if (!refus.isEmpty())
+            env << "VADU_REFUS=" + refus;
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.start("runuser", QStringList{"-u", membre, "--", "env"} + env +
@@ -237,6 +282,15 @@ protected:
             return {};
         return sortie.isEmpty() ? QStringLiteral("no output") : sortie;
     }
+    // A command run as that member: whether it succeeded.
+    bool Comme(const QString& membre, const QStringList& commande) const
+    {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start("runuser", QStringList{"-u", membre, "--"} + commande);
+        return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+    QString Racine(const QString& nom) const { return m_racine.filePath(nom); }
     QStringList Fichiers(const QString& dossier) const
     {
         return QDir(dossier).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
@@ -286,6 +340,125 @@ TEST_F(Partage, EachMemberCompactsBacksUpRestoresThenEveryMemberOpensAndSaves)
     }
 }
 
+// A member with read permission only copies the cellar, and a workgroup file
+// whose "admin" has no password, into the folder, then moves each over the
+// administrator's. The folder of the README (setgid and sticky bits) refuses
+// both moves; with the setgid bit alone both go through, and the opening tells
+// the administrator that the members of the group may replace its files.
+TEST_F(Partage, AReaderCannotMoveHisCopiesOverTheCellarNorItsWorkgroupFile)
+{
+    const QString gabarit = Racine("gabarit.mdw");
+    {
+        adodb::Workgroup wg;
+        wg.Open(gabarit, true);
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(gabarit).constData(), 0644), 0);
+    const QString administrateur = membres[0];
+    const QString lecteur = membres[1];
+    for (const mode_t modeDossier : {mode_t(03770), mode_t(02770)}) {
+        const bool collant = modeDossier & S_ISVTX;
+        SCOPED_TRACE(collant ? "the README's folder" : "setgid folder");
+        const QString dossier = Dossier(collant ? "collant" : "setgid", groupe, modeDossier);
+        const QString cave = Cave(dossier, administrateur, groupe, 0640);
+        const QString securite = dossier + "/system.mdw";
+        {
+            // The administrator's, with users of its own.
+            adodb::Workgroup wg;
+            wg.Open(securite, true);
+            wg.CreateUser("Lea", "pw");
+            wg.AddMember("Lea", "Admins");
+        }
+        ASSERT_EQ(::chown(QFile::encodeName(securite).constData(), Uid(administrateur), Gid(groupe)), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(securite).constData(), 0640), 0);
+        const QByteArray empreinteCave = testsupport::fileHash(cave);
+        const QByteArray empreinteSecurite = testsupport::fileHash(securite);
+        const Etat etatCave = EtatDe(cave);
+        const Etat etatSecurite = EtatDe(securite);
+
+        // His copies are his, to change with any tool.
+        ASSERT_TRUE(Comme(lecteur, {"cp", cave, dossier + "/copie.mdb"}));
+        ASSERT_TRUE(Comme(lecteur, {"cp", gabarit, dossier + "/copie.mdw"}));
+        EXPECT_EQ(Comme(lecteur, {"mv", "-f", dossier + "/copie.mdb", cave}), !collant);
+        EXPECT_EQ(Comme(lecteur, {"mv", "-f", dossier + "/copie.mdw", securite}), !collant);
+        if (collant) {
+            EXPECT_EQ(testsupport::fileHash(cave), empreinteCave);
+            EXPECT_EQ(testsupport::fileHash(securite), empreinteSecurite);
+            EXPECT_EQ(EtatDe(cave), etatCave);
+            EXPECT_EQ(EtatDe(securite), etatSecurite);
+        } else {
+            EXPECT_EQ(EtatDe(cave).uid, Uid(lecteur));
+            EXPECT_EQ(testsupport::fileHash(securite), testsupport::fileHash(gabarit));
+        }
+
+        // Opened with nobody logged in: every right, an administrator's.
+        ui::ModalScript script;
+        if (!collant)
+            script.message(ui::vbOK, "its folder " + dossier +
+                                         " may be written by the members of the group «" + groupe +
+                                         "», and lacks the sticky bit");
+        gFicPath = cave;
+        Ouvrir_Base();
+        EXPECT_EQ(gBaseOuverte, -1);
+        EXPECT_TRUE(script.done());
+        DB_Close();
+    }
+    // A folder that only the administrator's own group may write: not a word.
+    const QString sien = Dossier("sien", administrateur, 02770);
+    const QString cave = Cave(sien, administrateur, administrateur, 0640);
+    ui::ModalScript aucun;
+    gFicPath = cave;
+    Ouvrir_Base();
+    EXPECT_EQ(gBaseOuverte, -1);
+}
+
+// In the README's folder, a member who does not own the cellar may neither
+// compact it nor restore a backup over it (the system would refuse to replace
+// it): refused before anything is written, saying whose it is. Its owner
+// does both; every member still saves in it and backs it up beside it.
+TEST_F(Partage, OnlyTheOwnerOfTheCellarReplacesItInTheReadmeFolder)
+{
+    const QString dossier = Dossier("collant", groupe, 03770);
+    const QString cave = Cave(dossier, membres[1], groupe, 0660);
+    const QByteArray empreinte = testsupport::fileHash(cave);
+    const Etat avant = EtatDe(cave);
+    QString e = Agit(membres[0], cave, "compacte,restaure", "proprietaire");
+    ASSERT_TRUE(e.isEmpty()) << e.toStdString();
+    EXPECT_EQ(testsupport::fileHash(cave), empreinte);
+    EXPECT_EQ(EtatDe(cave), avant);
+    EXPECT_EQ(Fichiers(dossier), QStringList({"cave.mdb"}));
+
+    e = Agit(membres[1], cave, "compacte,sauvegarde,restaure,enregistre");
+    ASSERT_TRUE(e.isEmpty()) << e.toStdString();
+    e = Agit(membres[0], cave, "sauvegarde,enregistre");
+    ASSERT_TRUE(e.isEmpty()) << e.toStdString();
+    EXPECT_EQ(EtatDe(cave), avant);
+    adodb::Connection c;
+    c.Open(cave);
+    EXPECT_EQ(c.Scalar("SELECT count(*) FROM Pays WHERE PayLib LIKE 'Pays de %'").toInt(), 2);
+    c.Close();
+    EXPECT_EQ(Fichiers(dossier), QStringList({"cave-" + membres[0] + ".MBk", "cave-" + membres[1] + ".MBk",
+                                              "cave.mdb", "cave.mdb.bak"}));
+}
+
+// A member's save cut short leaves its journal, his, in the README's folder,
+// where only he may remove it: the others are told that he undoes it by
+// opening the cellar, which is unchanged meanwhile; then it opens for all.
+TEST_F(Partage, ASaveCutShortInTheReadmeFolderIsUndoneByTheMemberWhoMadeIt)
+{
+    const QString dossier = Dossier("collant", groupe, 03770);
+    const QString cave = Cave(dossier, membres[1], groupe, 0660);
+    const QByteArray empreinte = testsupport::fileHash(cave);
+    for (const auto& [membre, etapes, refus] : {std::tuple{membres[0], "coupe", ""},
+                                                {membres[1], "ouvre", "journal"},
+                                                {membres[0], "ouvre", ""},
+                                                {membres[1], "ouvre", ""}}) {
+        const QString e = Agit(membre, cave, etapes, refus);
+        ASSERT_TRUE(e.isEmpty()) << membre.toStdString() << " " << etapes << ": " << e.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(cave + "-journal"));
+    EXPECT_EQ(testsupport::fileHash(cave), empreinte);
+}
+
 // A cellar of another group that every user may write: neither its owner nor
 // its group can be kept, so nothing is written, neither it nor a copy beside it.
 TEST_F(Partage, AFileThatWouldLeaveItsGroupIsLeftAsItWas)
@@ -294,7 +467,7 @@ TEST_F(Partage, AFileThatWouldLeaveItsGroupIsLeftAsItWas)
     const QString cave = Cave(dossier, membres[1], membres[1], 0666);
     const QByteArray empreinte = testsupport::fileHash(cave);
     const Etat avant = EtatDe(cave);
-    const QString e = Agit(membres[0], cave, "compacte,sauvegarde,restaure", true);
+    const QString e = Agit(membres[0], cave, "compacte,sauvegarde,restaure", "groupe");
     EXPECT_TRUE(e.isEmpty()) << e.toStdString();
     EXPECT_EQ(testsupport::fileHash(cave), empreinte);
     EXPECT_EQ(EtatDe(cave), avant);

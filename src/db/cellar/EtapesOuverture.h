@@ -66,6 +66,11 @@ void ConnecteFrontale();
 // 6. An older file's design brought up to date before its families open
 // (Ouvrir_Tables); raises RefusOuverture when it cannot be.
 void MetAJourFichier(const QString& fichier, int32_t proprietaire);
+// Once open: what the opening tells the cellar's administrator when others
+// may have replaced the cellar or its workgroup file (its folder writable by
+// them without the sticky bit, a workgroup file of another user's, or one
+// they may write). The program's sentences; none for a sound folder.
+QStringList AvisRemplacement(const QString& cave);
 // 7. The reading of every page of a cellar (also on the background check's
 // thread: no text of the language file is read).
 ConstatPages LitPages(adodb::FileInspector& f, const std::vector<ControleCave::Nombres>& nombres);

@@ -1,20 +1,60 @@
 // The first steps of an opening: the file reached, a save cut short undone,
-// the mode of its journal, its workgroup file.
+// the mode of its journal, its workgroup file; who else may replace them.
 #include "db/cellar/Ouverture.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <algorithm>
 #include <cerrno>
+#include <grp.h>
 #include <optional>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
+#include "base/Langue.h"
 #include "db/Connexion.h"
 #include "db/Sauvegarde.h"
 #include "db/cellar/EtapesOuverture.h"
 #include "platform/ui/Modal.h"
 
 using namespace ouverture;
+
+namespace {
+
+// Someone besides those users belongs to the group: named in it, or it is his own.
+bool GroupeDAutres(gid_t gid, const std::vector<uid_t>& seuls)
+{
+    const auto autre = [&seuls](uid_t u) { return std::find(seuls.begin(), seuls.end(), u) == seuls.end(); };
+    if (const struct group* g = ::getgrgid(gid))
+        for (char** m = g->gr_mem; m && *m; ++m) {
+            const struct passwd* p = ::getpwnam(*m);
+            if (!p || autre(p->pw_uid))
+                return true;
+        }
+    bool trouve = false;
+    ::setpwent();
+    while (const struct passwd* p = ::getpwent())
+        if (p->pw_gid == gid && autre(p->pw_uid)) {
+            trouve = true;
+            break;
+        }
+    ::endpwent();
+    return trouve;
+}
+
+// Who besides those users may write what st describes: "" when nobody.
+QString AutresQuiEcrivent(const struct stat& st, const std::vector<uid_t>& seuls)
+{
+    if (st.st_mode & S_IWOTH)
+        return TexteCave("9624mes", {});
+    if ((st.st_mode & S_IWGRP) && GroupeDAutres(st.st_gid, seuls))
+        return TexteCave("9623mes", NomGroupeSysteme(st.st_gid));
+    return {};
+}
+
+}  // namespace
 
 namespace ouverture {
 
@@ -53,6 +93,12 @@ bool FichierPret(const QString& chemin, QString& cle, QString& detail, bool& ann
             adodb::RecoverInterruptedSave(chemin, &pourquoi) != adodb::Recovery::Undone) {
             cle = QStringLiteral("MVadu19604mes");
             detail = pourquoi.isEmpty() ? QString() : QStringLiteral(" (") + pourquoi + u')';
+            // The journal of another user, in a folder that lets only him remove it: he undoes it.
+            if (const QString qui = ProprietaireExclusif(chemin + QStringLiteral("-journal"));
+                !qui.isEmpty()) {
+                cle = QStringLiteral("MVadu19625mes");
+                detail = qui;
+            }
             return false;
         }
         annulee = true;
@@ -112,6 +158,47 @@ bool SecuriteUtilisable(const QString& cave, QString& cle, QString& fichier, QSt
     }
     cle = QStringLiteral("MVadu19613mes");
     return false;
+}
+
+QStringList AvisRemplacement(const QString& cave)
+{
+    const QFileInfo fi(cave);
+    const QString reel = fi.canonicalFilePath().isEmpty() ? fi.absoluteFilePath() : fi.canonicalFilePath();
+    const QString dossier = QFileInfo(reel).absolutePath();
+    struct stat sc {};
+    struct stat sd {};
+    if (::stat(QFile::encodeName(reel).constData(), &sc) != 0 ||
+        ::stat(QFile::encodeName(dossier).constData(), &sd) != 0)
+        return {};
+    QStringList avis;
+    // Without the sticky bit, whoever may write the folder may replace any file of it.
+    if (!(sd.st_mode & S_ISVTX))
+        if (const QString qui = AutresQuiEcrivent(sd, {0, sd.st_uid, sc.st_uid}); !qui.isEmpty())
+            avis << Lire_Lang(
+                QStringLiteral("MVadu19620mes"),
+                {{QStringLiteral("|1"), reel}, {QStringLiteral("|2"), dossier}, {QStringLiteral("|3"), qui}});
+    const QString securite = dossier + u'/' + kSecurite;
+    struct stat lien {};
+    struct stat ss {};
+    if (::lstat(QFile::encodeName(securite).constData(), &lien) != 0)
+        return avis;
+    const bool lu = ::stat(QFile::encodeName(securite).constData(), &ss) == 0;
+    // Its own or the computer's administrator's, the link that names it too.
+    uid_t proprietaire = sc.st_uid;
+    for (const uid_t u : {lien.st_uid, lu ? ss.st_uid : sc.st_uid})
+        if (u != sc.st_uid && u != 0)
+            proprietaire = u;
+    if (proprietaire != sc.st_uid)
+        avis << Lire_Lang(QStringLiteral("MVadu19621mes"),
+                          {{QStringLiteral("|1"), securite},
+                           {QStringLiteral("|2"), reel},
+                           {QStringLiteral("|3"), NomCompteSysteme(proprietaire)},
+                           {QStringLiteral("|4"), NomCompteSysteme(sc.st_uid)}});
+    else if (const QString qui = lu ? AutresQuiEcrivent(ss, {0, ss.st_uid}) : QString(); !qui.isEmpty())
+        avis << Lire_Lang(
+            QStringLiteral("MVadu19622mes"),
+            {{QStringLiteral("|1"), securite}, {QStringLiteral("|2"), reel}, {QStringLiteral("|3"), qui}});
+    return avis;
 }
 
 }  // namespace ouverture

@@ -231,6 +231,10 @@ void Ouvrir_Base()
                 etape = QStringLiteral("Lecture Dev");
                 gDeviseCli.Dev_Id = gClient.Monnaie;
                 Devise_FindById(gDeviseCli);
+                // Its administrator is told, in one message, who else may have replaced its files.
+                if (!serveur && (gDroits == u"ALL" || gDroits == u"ADM"))
+                    if (const QStringList autres = AvisRemplacement(gFicPath); !autres.isEmpty())
+                        AvisApresOuverture() << autres.join(QStringLiteral("\n\n"));
             }
         } catch (const RefusOuverture& r) {
             // A step of the opening could not be made: the file as it was.

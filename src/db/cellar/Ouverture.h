@@ -13,7 +13,8 @@ extern QString gTitreCli;
 // Opens gFicPath as the current database, or the sample file of the program
 // folder when no file is named. A named file that cannot be used (missing, not
 // a file, not a cellar) is reported and gFicPath emptied; a read-only cellar is
-// opened with a word that changes cannot be saved. On any failure nothing stays
+// opened with a word that changes cannot be saved; its administrator is told
+// when other users could have replaced its files. On any failure nothing stays
 // open. It reports its failures itself and never raises.
 void Ouvrir_Base();
 // Opens every family of the table set on the open cellar, upgrading what

@@ -1,6 +1,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include "DbSupport.h"
@@ -40,6 +41,47 @@ protected:
     }
     // The sample file of the program folder.
     void Exemple() { ASSERT_TRUE(QFile::copy(fichier, folder->file(kBaseExemple))); }
+    // The cellar at `chemin` opened by `qui` ("": nobody logs in): the parts of
+    // the one message it shows (none: no message); it opens whatever it says.
+    void OuvreEtLit(const QString& chemin, const char* qui, const QStringList& avis)
+    {
+        gLogin = *qui != 0;
+        gUtilisateur = QString::fromUtf8(qui);
+        gMotPasse = gLogin ? QStringLiteral("pw") : QString();
+        ui::ModalScript script;
+        if (!avis.isEmpty())
+            script.message(ui::vbOK, avis[0], [&avis](const ui::ModalCall& m) {
+                for (const QString& a : avis)
+                    EXPECT_TRUE(m.text.contains(a)) << m.text.toStdString();
+            });
+        gFicPath = chemin;
+        Ouvrir_Base();
+        EXPECT_EQ(gBaseOuverte, -1);
+        EXPECT_EQ(gFicOuvert, chemin);
+        EXPECT_TRUE(script.done());
+        DB_Close();
+        gLogin = false;
+        gUtilisateur.clear();
+        gMotPasse.clear();
+    }
+    // A folder `partage` holding a copy of the cellar, and a workgroup file
+    // whose "admin" has no password, with Lea in Admins and Paul a user.
+    void Partage()
+    {
+        partage = folder->file("partage");
+        cavePartagee = partage + "/cave.mdb";
+        securitePartagee = partage + u'/' + kSecurite;
+        gabarit = folder->file("modele.mdw");
+        adodb::Workgroup wg;
+        wg.Open(gabarit, true);
+        wg.CreateUser("Lea", "pw");
+        wg.AddMember("Lea", "Admins");
+        wg.CreateUser("Paul", "pw");
+        wg.Close();
+        ASSERT_TRUE(QDir().mkpath(partage));
+        ASSERT_TRUE(QFile::copy(fichier, cavePartagee));
+    }
+    QString partage, cavePartagee, securitePartagee, gabarit;
 };
 
 TEST_F(OuvertureTest, NamedFilesOpenOrAreReportedAndTheSampleOpensOnlyWithoutAChoice)
@@ -173,6 +215,92 @@ TEST_F(OuvertureTest, OwnerAndCaption)
     EXPECT_EQ(gCliId, 0);
     EXPECT_EQ(gTitreCli, "");
     EXPECT_EQ(gDeviseCli.Dev_Id, 0);
+}
+
+// Others who may have replaced the cellar or its workgroup file are named, in
+// one message, to an administrator of the cellar (nobody logged in while
+// "admin" has no password, or a member of Admins); a user of lesser rights,
+// and a sound folder, get no word.
+TEST_F(OuvertureTest, TheAdministratorIsToldWhoElseMayReplaceTheCellarOrItsWorkgroupFile)
+{
+    VADU_FICHIER_SEUL("the permissions of a cellar file and its folder");
+    Partage();
+    const QString tous = "every user of the computer";
+    const QString dossierOuvert =
+        "its folder " + partage + " may be written by " + tous + ", and lacks the sticky bit";
+    const QString securiteOuverte = "The workgroup file " + securitePartagee +
+                                    ", which keeps the users and rights of the cellar " + cavePartagee +
+                                    ", may be written by " + tous;
+    struct Cas {
+        const char* nom;
+        mode_t dossier;
+        mode_t securite;  // 0: none beside the cellar
+        const char* qui;
+        QStringList avis;
+    };
+    const Cas cas[] = {
+        {"a folder of his own", 0700, 0640, "", {}},
+        {"a folder every user writes", 0777, 0, "", {dossierOuvert}},
+        {"the same with the sticky bit", 01777, 0644, "", {}},
+        {"a workgroup file every user writes", 0755, 0666, "", {securiteOuverte}},
+        {"both", 0777, 0666, "", {dossierOuvert, securiteOuverte}},
+        {"a member of Admins", 0777, 0644, "Lea", {dossierOuvert}},
+        {"a user of lesser rights", 0777, 0666, "Paul", {}},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        QFile::remove(securitePartagee);
+        if (c.securite) {
+            ASSERT_TRUE(QFile::copy(gabarit, securitePartagee));
+            ASSERT_EQ(::chmod(QFile::encodeName(securitePartagee).constData(), c.securite), 0);
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(partage).constData(), c.dossier), 0);
+        OuvreEtLit(cavePartagee, c.qui, c.avis);
+    }
+}
+
+// A workgroup file beside the cellar that is not the cellar file owner's, nor
+// the computer administrator's, may have been put there by another user; the
+// link that names it too.
+TEST_F(OuvertureTest, TheAdministratorIsToldOfAWorkgroupFileOfAnotherUser)
+{
+    VADU_FICHIER_SEUL("the owners of a cellar file and its workgroup file");
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "files are given to another user by the administrator only";
+    Partage();
+    ASSERT_EQ(::chmod(QFile::encodeName(partage).constData(), 0755), 0);
+    const uid_t autre = 65534;
+    const QString vrai = partage + "/vrai.mdw";
+    const QString pasLeSien = ", which keeps the users and rights of the cellar " + cavePartagee +
+                              ", belongs to " + NomCompteSysteme(autre) +
+                              ", not to the owner of the cellar file (" + NomCompteSysteme(0) + ")";
+    struct Cas {
+        const char* nom;
+        uid_t cave, securite;
+        bool lien;  // system.mdw a link of the other user's to the file
+        QStringList avis;
+    };
+    const Cas cas[] = {
+        {"another user's", 0, autre, false, {"The workgroup file " + securitePartagee + pasLeSien}},
+        {"a link of another user's", 0, 0, true, {"The workgroup file " + securitePartagee + pasLeSien}},
+        {"the owner's", autre, autre, false, {}},
+        {"the computer administrator's", autre, 0, false, {}},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        QFile::remove(securitePartagee);
+        QFile::remove(vrai);
+        ASSERT_TRUE(QFile::copy(gabarit, c.lien ? vrai : securitePartagee));
+        if (c.lien) {
+            ASSERT_TRUE(QFile::link(vrai, securitePartagee));
+            ASSERT_EQ(::lchown(QFile::encodeName(securitePartagee).constData(), autre, gid_t(-1)), 0);
+        }
+        ASSERT_EQ(
+            ::chown(QFile::encodeName(c.lien ? vrai : securitePartagee).constData(), c.securite, gid_t(-1)),
+            0);
+        ASSERT_EQ(::chown(QFile::encodeName(cavePartagee).constData(), c.cave, gid_t(-1)), 0);
+        OuvreEtLit(cavePartagee, "", c.avis);
+    }
 }
 
 TEST_F(OuvertureTest, FailureIsReportedWithThePathAndTheProgramFolder)

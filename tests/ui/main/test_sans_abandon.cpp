@@ -15,6 +15,7 @@
 #include <memory>
 #include <set>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "CaveExemple.h"
@@ -556,6 +557,8 @@ protected:
         cave = donnees.filePath(QStringLiteral("cave.mdb"));
         testsupport::CopieBaseExemple(*folder, cave);
         Permissions(donnees.path(), kTous, kTous);
+        // Every user writes it, with the sticky bit: nobody replaces another's cellar there.
+        ASSERT_EQ(::chmod(QFile::encodeName(donnees.path()).constData(), 01777), 0);
         Permissions(travail.path(), kTous, kTous);
         Permissions(folder->path(), kLecture, kParcours);
         // The folders above them are the test's own: another user may go through.
