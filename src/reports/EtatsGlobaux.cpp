@@ -14,6 +14,7 @@ bool gExportEnCours = false;
 int32_t gTotalBout = 0;
 double gTotalValeur = 0;
 int32_t gNbSansPrix = 0;
+int32_t gValeursHorsLimites = 0;
 int16_t gTypeMvt = 7;
 int32_t gRefDebut = 0;
 int32_t gRefFin = 0;

@@ -23,6 +23,9 @@ extern bool gExportEnCours;
 extern int32_t gTotalBout;
 extern double gTotalValeur;
 extern int32_t gNbSansPrix;
+// Values of the rows last read that could not be shown (a price not finite, a
+// date past the run time's), taken as none.
+extern int32_t gValeursHorsLimites;
 // Movement kind of a movement report: 7 entries, 8 exits.
 extern int16_t gTypeMvt;
 // Period as whole day numbers, or the to-drink reference (yyyymm or yyyy).

@@ -572,7 +572,10 @@ void Fvadu5::RemplirLV1()
                       Lire_Lang(QStringLiteral("Fvadu50068tit")) + u's' + DeuxPoints() + u' ' +
                       vb::Format(qint64(gTotalBout), QStringLiteral("##,###,##0")) + QStringLiteral(", ") +
                       Lire_Lang(QStringLiteral("Fvadu50290tit")) + DeuxPoints() + u' ' +
-                      vb::Format(gTotalValeur, QStringLiteral("###,###,##0.00")) + SuffixeDevise());
+                      vb::Format(gTotalValeur, QStringLiteral("###,###,##0.00")) + SuffixeDevise() +
+                      (gValeursHorsLimites > 0 ? QStringLiteral("; ") + Lire_Lang(QStringLiteral("Fvadu50484tit"),
+                                                                                   {{QStringLiteral("|1"), QString::number(gValeursHorsLimites)}})
+                                               : QString()));
 }
 
 QByteArray Fvadu5::LignesExport(const QString& carSepar, const QString& decSepar)

@@ -5,6 +5,7 @@
 #include <QtCore/QString>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
@@ -63,9 +64,14 @@ public:
             it = m_entiers.insert(n, vb::Left(QString::number(n), 8));
         return *it;
     }
-    // A price as the regional text of the number, and the number.
+    // A price as the regional text of the number, and the number. One that
+    // is not finite (written by another program) is taken as none, counted.
     void Prix(Rec_Etat& r, double d)
     {
+        if (!std::isfinite(d)) {
+            ++m_horsLimites;
+            d = 0;
+        }
         auto it = m_prix.constFind(d);
         if (it == m_prix.constEnd())
             it = m_prix.insert(d, vb::Format(d, QString()));
@@ -73,7 +79,20 @@ public:
         r.Prix = d;
     }
 
+    // A movement's date; one past the run time's (written by another program)
+    // taken as none, counted.
+    double Date(double d)
+    {
+        if (vb::DateValide(d))
+            return d;
+        ++m_horsLimites;
+        return 0;
+    }
+    // The values read that could not be shown.
+    int32_t HorsLimites() const { return m_horsLimites; }
+
 private:
+    int32_t m_horsLimites = 0;
     template <class F> static QString Memo(QHash<QString, QString>& h, const QString& cle, F conversion)
     {
         auto it = h.constFind(cle);

@@ -295,6 +295,8 @@ struct Chargement {
     std::vector<std::pair<int32_t, QString>> rangements;
     // Rows whose place shows a rack's name instead of what was read: the row (engine's order) and that.
     std::vector<std::pair<int32_t, QString>> emplacementsLus;
+    // Values read that could not be shown (gValeursHorsLimites).
+    int32_t horsLimites = 0;
 };
 
 Chargement& Dernier()
@@ -511,6 +513,7 @@ void ChargeStock(const TexteRequete& q, int16_t layout, bool rangements, const Q
                  const QString& label)
 {
     gNbLignesEtat = 0;
+    gValeursHorsLimites = 0;
     const QString cle = CleChargement(q);
     quint64 marque = 0;
     if (!Reprend(cle, marque)) {
@@ -550,8 +553,10 @@ void ChargeStock(const TexteRequete& q, int16_t layout, bool rangements, const Q
         }
         RendPages();
         noms.Range(c.rangs);
+        c.horsLimites = cv.HorsLimites();
         Garde(std::move(c), cle, marque);
     }
+    gValeursHorsLimites = Dernier().horsLimites;
     Ordonne(TrisDisposition(layout, -1));
     NomsRangements(Dernier());
 }
@@ -729,6 +734,7 @@ TexteRequete TexteEnt_Std(int16_t layout)
 void qqEnt_Std(int16_t layout)
 {
     gNbLignesEtat = 0;
+    gValeursHorsLimites = 0;
     const bool entrees = gTypeMvt == 7;
     const TexteRequete q = TexteMouvements(layout, true, false);
     const QString cle = CleChargement(q);
@@ -761,7 +767,7 @@ void qqEnt_Std(int16_t layout)
                 r.QtéCnt = cv.Entier(l.Int(SQte));
                 cv.Prix(r, l.Double(SPrix));
                 r.Sol_Id = int32_t(l.Int(SSol));
-                r.Date = l.Double(MDate);
+                r.Date = cv.Date(l.Double(MDate));
                 r.Dat1 = cv.Texte(l.Text(MDat1), 8);
                 r.Dat2 = cv.Texte(l.Text(MDat2), 6);
                 r.Mvt_Id = int32_t(l.Int(MMvt));
@@ -777,8 +783,10 @@ void qqEnt_Std(int16_t layout)
         }
         RendPages();
         noms.Range(c.rangs);
+        c.horsLimites = cv.HorsLimites();
         Garde(std::move(c), cle, marque);
     }
+    gValeursHorsLimites = Dernier().horsLimites;
     Ordonne(TrisDisposition(layout, TriDate()));
 }
 
@@ -949,7 +957,7 @@ void qqEtat_Sp()
             r.ClaLib = noms.Nom(Noms::ClaPoint, l.Int(12));
             r.PayLib = noms.Nom(Noms::Pays, l.Int(13));
             if (mode == u"A" || mode == u"B")
-                r.Date = l.Double(14);
+                r.Date = cv.Date(l.Double(14));
             if (detail && entrees) {
                 r.FouNom = noms.Nom(Noms::Fou, l.Int(15));
                 r.Fou_Id = int32_t(l.Int(16));
@@ -957,6 +965,7 @@ void qqEtat_Sp()
         });
     if (!lu)
         return;
+    gValeursHorsLimites = cv.HorsLimites();
     gLignesEtat.ReDim(static_cast<int32_t>(lues.size()));
     for (size_t i = 0; i < lues.size(); ++i)
         gLignesEtat(static_cast<int32_t>(i + 1)) = std::move(lues[i]);

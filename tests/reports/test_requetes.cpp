@@ -1,10 +1,12 @@
 #include <QtWidgets/QWidget>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <random>
 #include "EtatCave.h"
 #include "base/Messages.h"
+#include "platform/adodb/Catalog.h"
 #include "platform/adodb/Collation.h"
 #include "db/access/App.h"
 #include "db/access/Cru.h"
@@ -630,3 +632,44 @@ TEST_F(Criteres, MergedRowsAreWorthThePlainRowsTheyGather)
 
 }  // namespace
 
+namespace {
+
+// A price that is not finite, written before the engine refused them: the
+// stock and movement reports show every line, that price taken as none, and
+// say how many they could not show.
+TEST_F(Requetes, APriceNotFiniteHidesNoLine)
+{
+    const int bon = Stock({.qte = 6, .prix = 12});
+    const int mauvais = Stock({.cru = kVignes, .qte = 3, .prix = 10});
+    Mouvement(true, {.cru = kVignes}, 46000, 3, 10);
+    adodb::Catalog cat;
+    cat.SetActiveConnection(&cnx);
+    for (const char* t : {"Solde", "Entree"})
+        cat.GuardNumbers(QString::fromLatin1(t), false);
+    cnx.Execute("UPDATE Solde SET PrixUn = ? WHERE Sol_Id = ?", {std::numeric_limits<double>::infinity(), mauvais});
+    cnx.Execute("UPDATE Entree SET PrixUn = ?", {-std::numeric_limits<double>::infinity()});
+    for (const char* t : {"Solde", "Entree"})
+        cat.GuardNumbers(QString::fromLatin1(t), true);
+    Ouvre();
+    gModeEtat = "0";
+    gErreurEtat = false;
+    qqEtat_Std(8);
+    EXPECT_FALSE(gErreurEtat);
+    std::map<int, double> prix;
+    for (int i = 1; i <= gNbLignesEtat; ++i)
+        prix[gLignesEtat(i).Sol_Id] = gLignesEtat(i).Prix;
+    EXPECT_EQ(prix, (std::map<int, double>{{bon, 12}, {mauvais, 0}}));
+    EXPECT_EQ(gValeursHorsLimites, 1);
+
+    gModeEtat = "1";
+    gTypeMvt = 7;
+    gDateDebut = 0;
+    gDateFin = 50000;
+    qqEnt_Std(8);
+    EXPECT_FALSE(gErreurEtat);
+    ASSERT_EQ(gNbLignesEtat, 1);
+    EXPECT_EQ(gLignesEtat(1).Prix, 0);
+    EXPECT_EQ(gValeursHorsLimites, 1);
+}
+
+}  // namespace

@@ -80,8 +80,11 @@ void ListeHistoVin(ui::ListSink& liste, const Rec_Selection& sel)
         }
         const QString genre = entree ? QStringLiteral("E") : QStringLiteral("S");
         for (const QVariantList& r : famille::Requete(sql, params)) {
+            // A date past the run time's (written by another program) files at its end.
+            const double date = std::clamp(r[0].toDouble(), vb::kPremiereDate, vb::kDerniereDate);
             liste.AddItem(Largeur(r[4], 4) + Largeur(r[5], 8) +
-                          vb::FormatDate(r[0].toDouble(), QStringLiteral("yyyymmdd")) + genre +
+                          vb::FormatDate(std::isnan(date) ? vb::kPremiereDate : date, QStringLiteral("yyyymmdd")) +
+                          genre +
                           vb::Format(r[2].toLongLong(), QStringLiteral("0000000")));
             dernierMil = r[1].toInt();
             dernierCnt = r[3].toInt();

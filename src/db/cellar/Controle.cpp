@@ -346,7 +346,7 @@ ControleCave ControleLaCave(const QString& chemin, bool complet,
             objets.insert(nom.toLower(), {type, nom});
             if (type == QLatin1String("view"))
                 vues << nom;
-            else if (type == QLatin1String("trigger"))
+            else if (type == QLatin1String("trigger") && !f.IsNumberGuard(nom))
                 r.declencheurs << nom;
         }
         if (!vues.isEmpty()) {

@@ -20,6 +20,7 @@
 #include "db/Sauvegarde.h"
 #include "db/Schema.h"
 #include "db/cellar/Ouverture.h"
+#include "platform/adodb/Catalog.h"
 #include "platform/adodb/CellarCopy.h"
 #include "platform/adodb/Connection.h"
 #include "platform/adodb/Login.h"
@@ -305,6 +306,12 @@ public:
         CreeFichierDonnees(m_fichier->temporaryPath());
         m_cnx.Open(m_fichier->temporaryPath());
         m_cnx.BeginTrans();
+        // The rows copied as they were written: the number guards back once they are in.
+        adodb::Catalog cat;
+        cat.SetActiveConnection(&m_cnx);
+        for (const db::TableDef& t : db::tableDefs())
+            if (!t.frontTable)
+                cat.GuardNumbers(t.name, false);
     }
 
     void Debut(const db::TableDef& t) override
@@ -324,6 +331,11 @@ public:
 
     void Termine(const QString&) override
     {
+        adodb::Catalog cat;
+        cat.SetActiveConnection(&m_cnx);
+        for (const db::TableDef& t : db::tableDefs())
+            if (!t.frontTable)
+                cat.GuardNumbers(t.name, true);
         m_cnx.CommitTrans();
         m_cnx.Close();
         if (m_remplace) {

@@ -316,6 +316,34 @@ QString ComptesGardes(adodb::Connection& cnx, const ContexteMiseAJour&, QStringL
                : QString();
 }
 
+// The engine refuses a number out of its range (not finite, a date past
+// 31/12/9999): a value already there stays as it was written, its columns
+// and count kept in the record, and the reports show the other rows.
+QString NombresGardes(adodb::Connection& cnx, const ContexteMiseAJour&, QStringList&)
+{
+    adodb::Catalog cat = CatalogueDe(cnx);
+    QStringList hors;
+    for (const db::TableDef& t : db::tableDefs()) {
+        if (t.frontTable || !cat.HasTable(t.name))
+            continue;
+        for (const db::ColumnDef& c : t.columns) {
+            const QString condition = adodb::OutOfRange(c.name, c.type);
+            if (condition.isEmpty() || cat.ColumnType(t.name, c.name) != c.type)
+                continue;
+            const qint64 n =
+                cnx.Scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(t.name, condition)).toLongLong();
+            if (n)
+                hors << QStringLiteral("%1.%2 (%3)").arg(t.name, c.name).arg(n);
+        }
+        cat.GuardNumbers(t.name);
+    }
+    QString note = QStringLiteral("Numbers are kept finite, and dates from 1 January 100 to 31 December 9999.");
+    if (!hors.isEmpty())
+        note += QStringLiteral(" Values out of that range kept as they were written: ") +
+                hors.join(QStringLiteral(", ")) + u'.';
+    return note;
+}
+
 // The steps, in order; the last one's version is db::kVersionDesign.
 static_assert(db::kVersionDesign == adodb::kDesignVersion, "one design version for both engines");
 const std::vector<Etape>& Etapes()
@@ -334,6 +362,7 @@ const std::vector<Etape>& Etapes()
         {8, {}, nullptr, IndexDOrdre},
         {9, {}, nullptr, ComptesVerifies},
         {10, {}, nullptr, ComptesGardes},
+        {11, {}, nullptr, NombresGardes},
     };
     return e;
 }

@@ -8,6 +8,7 @@
 #include "platform/adodb/Connection.h"
 #include "platform/adodb/SchemaWork.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/Vb.h"
 
 // Layout choices:
 // - Every text column is declared with its width, the collation and a CHECK on its
@@ -303,6 +304,28 @@ std::vector<KeyRow> keyRows(Connection& c, const QString& schema, const QString&
 }  // namespace
 
 namespace catalog {
+QStringList NumberGuards(const QString& table, const std::vector<ColumnSpec>& columns)
+{
+    QStringList conditions;
+    for (const ColumnSpec& col : columns)
+        if (!col.autoIncrement) {
+            const QString c = OutOfRange(QStringLiteral("NEW.") + q(col.name), col.type);
+            if (!c.isEmpty())
+                conditions << c;
+        }
+    if (conditions.isEmpty())
+        return {};
+    QStringList out;
+    for (const char* quand : {"INSERT", "UPDATE"})
+        out << QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 WHEN %4 BEGIN SELECT RAISE(ABORT, "
+                              "'A number out of its range, or not finite, cannot be stored in %5.'); END")
+                   .arg(q(QLatin1String(kGuardPrefix) + table + (quand[0] == 'I' ? QStringLiteral("_ins")
+                                                                                  : QStringLiteral("_maj"))),
+                        QLatin1String(quand), q(table), conditions.join(QLatin1String(" OR ")),
+                        QString(table).replace(u'\'', QLatin1String("''")));
+    return out;
+}
+
 void raise(long number, const QString& description)
 {
     raiseCatalog(number, description);
@@ -528,6 +551,28 @@ QStringList fileLinks(Connection& c)
 }
 
 class FileSchema final : public SchemaWork {
+    // The table's number guards, as its columns stand, made anew; or taken away.
+    void guard(Connection& c, const QString& schema, const QString& table, bool on)
+    {
+        for (const auto& r : c.Query(QStringLiteral("SELECT name FROM %1.sqlite_schema WHERE type = 'trigger' AND "
+                                                    "tbl_name = ? AND name LIKE ? ESCAPE '\\'")
+                                         .arg(q(schema)),
+                                     {table, QStringLiteral("vadu\\_fini\\_%")}))
+            c.Execute(QStringLiteral("DROP TRIGGER %1.%2").arg(q(schema), q(r[0].toString())));
+        if (!on)
+            return;
+        for (QString sql : catalog::NumberGuards(table, Columns(c, schema, table)))
+            c.Execute(sql.replace(QLatin1String("CREATE TRIGGER "), QStringLiteral("CREATE TRIGGER %1.").arg(q(schema))));
+    }
+    bool guarded(Connection& c, const QString& schema, const QString& table)
+    {
+        return c.Scalar(QStringLiteral("SELECT 1 FROM %1.sqlite_schema WHERE type = 'trigger' AND tbl_name = ? "
+                                       "AND name LIKE ? ESCAPE '\\'")
+                            .arg(q(schema)),
+                        {table, QStringLiteral("vadu\\_fini\\_%")})
+            .isValid();
+    }
+
 public:
     void AppendTable(Connection& c, const QString& home, const TableSpec& table) override
     {
@@ -549,6 +594,15 @@ public:
                       .arg(q(home), q(table.name), cols.join(QLatin1String(", "))));
         for (const IndexSpec& index : table.indexes)
             createIndex(c, home, table.name, index);
+        guard(c, home, table.name, true);
+        sp.commit();
+    }
+
+    void GuardNumbers(Connection& c, const QString& home, const QString& table, bool on) override
+    {
+        const auto [schema, name] = resolveOrRaise(c, home, table);
+        Savepoint sp(c);
+        guard(c, schema, name, on);
         sp.commit();
     }
 
@@ -641,7 +695,11 @@ public:
         QString decl = declaration(column);
         if (!column.nullable)  // rows already there need a value
             decl += QLatin1String(" DEFAULT ") + AddedColumnDefault(column, QLatin1String("X''"));
+        Savepoint sp(c);
         c.Execute(QStringLiteral("ALTER TABLE %1.%2 ADD COLUMN %3").arg(q(schema), q(name), decl));
+        if (NumberRange(column.type) && guarded(c, schema, name))
+            guard(c, schema, name, true);
+        sp.commit();
     }
 
     void DropColumn(Connection& c, const QString& home, const QString& table, const QString& column) override
@@ -649,7 +707,14 @@ public:
         const auto [schema, name] = resolveOrRaise(c, home, table);
         if (!hasColumn(c, schema, name, column))
             raiseCatalog(vb::ErrDbSyntax, QStringLiteral("Cannot find column '%1' in table '%2'.").arg(column, name));
+        // The guards name the column: made again without it.
+        const bool guards = guarded(c, schema, name);
+        Savepoint sp(c);
+        guard(c, schema, name, false);
         c.Execute(QStringLiteral("ALTER TABLE %1.%2 DROP COLUMN %3").arg(q(schema), q(name), q(column)));
+        if (guards)
+            guard(c, schema, name, true);
+        sp.commit();
     }
 
     bool HasTable(Connection& c, const QString& home, const QString& table) override
@@ -800,6 +865,12 @@ void Catalog::DropTable(const QString& table)
     c.Driver().CatalogWork().DropTable(c, m_schema, table);
 }
 
+void Catalog::GuardNumbers(const QString& table, bool on)
+{
+    Connection& c = bound(m_cnx);
+    c.Driver().CatalogWork().GuardNumbers(c, m_schema, table, on);
+}
+
 void Catalog::AppendColumn(const QString& table, const ColumnSpec& column)
 {
     Connection& c = bound(m_cnx);
@@ -875,6 +946,27 @@ QString DeclaredTypeOf(const ColumnSpec& col)
     default:
         return {};
     }
+}
+
+std::optional<std::pair<QString, QString>> NumberRange(DataType type)
+{
+    switch (type) {
+    case adSingle:
+        return std::pair{QStringLiteral("-3.4028234663852886e38"), QStringLiteral("3.4028234663852886e38")};
+    case adDouble:
+    case adCurrency:
+        return std::pair{QStringLiteral("-1.7976931348623157e308"), QStringLiteral("1.7976931348623157e308")};
+    case adDate:
+        return std::pair{QString::number(vb::kPremiereDate, 'f', 0), QString::number(vb::kDerniereDate, 'f', 8)};
+    default:
+        return std::nullopt;
+    }
+}
+
+QString OutOfRange(const QString& column, DataType type)
+{
+    const auto r = NumberRange(type);
+    return r ? QStringLiteral("%1 NOT BETWEEN %2 AND %3").arg(column, r->first, r->second) : QString();
 }
 
 QString AddedColumnDefault(const ColumnSpec& col, QLatin1String emptyBytes)

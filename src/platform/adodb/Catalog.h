@@ -3,6 +3,8 @@
 // with cascading rules, linked tables of a front database.
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/adodb/Types.h"
@@ -54,6 +56,14 @@ void TypeOfDeclared(const QString& declared, ColumnSpec& col);
 // The declaration of a column's type and width as a data file writes it
 // ("VARCHAR(8)", "BOOLEAN"...): what the layer reads a column's kind from.
 QString DeclaredTypeOf(const ColumnSpec& col);
+// The range a number of that type keeps in a cellar, lowest and highest as
+// SQL literals: the finite numbers, the dates from 1 January 100 to 31
+// December 9999 (the run time's); none for the whole numbers and the others.
+std::optional<std::pair<QString, QString>> NumberRange(DataType type);
+// The condition a value of the column (as the statement names it) meets out
+// of its type's range, NaN and the infinities included; "" for a type without one.
+QString OutOfRange(const QString& column, DataType type);
+
 // The value, as an SQL literal, a required column added to a table takes in
 // the rows already there (blanks to the width, a blank, no bytes, 0);
 // emptyBytes is the engine's literal of an empty binary value.
@@ -78,6 +88,11 @@ public:
 
     void AppendColumn(const QString& table, const ColumnSpec& column);
     void DropColumn(const QString& table, const QString& column);
+    // The engine refuses any write of a number out of its range (NumberRange)
+    // in the table's columns, the rows already there kept as they are; a table
+    // made, or a column added, by the catalog has it already. Off: no longer
+    // (a copy's rows written as they are), until it is on again.
+    void GuardNumbers(const QString& table, bool on = true);
 
     bool HasTable(const QString& table) const;
     QStringList Tables() const;

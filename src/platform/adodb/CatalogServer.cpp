@@ -54,6 +54,7 @@ public:
             catalog::raise(vb::ErrDbSyntax,
                   QStringLiteral("Table '%1' has more than one AutoIncrement column.").arg(table.name));
         pg::CreateTable(srv, table);
+        pg::GuardNumbers(srv, table.name, true);
     }
 
     void AppendIndex(Connection& c, const QString& /*schema*/, const QString& table, const IndexSpec& index) override
@@ -121,6 +122,13 @@ public:
                           QStringLiteral("Column '%1' is used by index '%2'.").arg(column, ix.name));
         srv.ExecuteScript(
             QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(catalog::quoted(pg::ServerName(table)), catalog::quoted(pg::ServerName(column))));
+    }
+
+    void GuardNumbers(Connection& c, const QString& /*schema*/, const QString& table, bool on) override
+    {
+        pg::Connection& srv = serverOf(c);
+        serverTableOrRaise(srv, table);
+        pg::GuardNumbers(srv, table, on);
     }
 
     bool HasTable(Connection& c, const QString& /*schema*/, const QString& table) override

@@ -221,6 +221,9 @@ void CellarWriter::Finish(const std::vector<ForeignKeySpec>& keys)
 {
     for (const ForeignKeySpec& k : keys)
         pg::AddKey(d->cnx, k);
+    // The rows copied as they were written; what is written from now on, refused out of range.
+    for (const QString& t : d->tables)
+        pg::GuardNumbers(d->cnx, t, true);
     pg::SetIdentitiesPastLargest(d->cnx);
     d->cnx.Commit();
     // The planner's statistics at once: the server's own maintenance gathers

@@ -237,6 +237,9 @@ public:
         int keyPlace = 0;
     };
     std::vector<Column> Columns(const QString& table);
+    // The trigger is one the catalog makes to keep the numbers of its table
+    // within their range, as the table's columns stand (Catalog::GuardNumbers).
+    bool IsNumberGuard(const QString& trigger);
     // The first row of a table where one of these columns holds no number: its
     // row id, then what each column holds ("integer", "real", "text", "blob",
     // "null"); empty when there is none.

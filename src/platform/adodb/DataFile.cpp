@@ -10,6 +10,7 @@
 
 #include "platform/adodb/Collation.h"
 #include "platform/adodb/Connection.h"
+#include "platform/adodb/SchemaWork.h"
 #include "platform/adodb/SqliteEngine.h"
 #include "platform/adodb/SqliteValue.h"
 #include "platform/vb/Error.h"
@@ -294,6 +295,26 @@ std::vector<FileInspector::Column> FileInspector::Columns(const QString& table)
         out.push_back({c.value(0).toString(), c.value(1).toString(), c.value(2).toInt() != 0, c.value(3),
                        c.value(4).toInt()});
     return out;
+}
+
+bool FileInspector::IsNumberGuard(const QString& trigger)
+{
+    const auto rows = Query(
+        QStringLiteral("SELECT tbl_name, sql FROM sqlite_schema WHERE type = 'trigger' AND name = ?"), {trigger});
+    if (rows.empty())
+        return false;
+    const QString table = rows.front().value(0).toString();
+    const std::vector<Column> stored = Columns(table);
+    const auto keys = std::count_if(stored.cbegin(), stored.cend(), [](const Column& c) { return c.keyPlace > 0; });
+    std::vector<ColumnSpec> cols;
+    for (const Column& c : stored) {
+        ColumnSpec s;
+        s.name = c.name;
+        TypeOfDeclared(c.declared, s);
+        s.autoIncrement = c.keyPlace > 0 && keys == 1 && c.declared.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
+        cols.push_back(s);
+    }
+    return catalog::NumberGuards(table, cols).contains(rows.front().value(1).toString());
 }
 
 QVariantList FileInspector::FirstNotNumber(const QString& table, const QStringList& columns)

@@ -61,7 +61,7 @@ Fault FaultOf(const vb::Error& e);
 enum class ValueType : int { Null, Integer, Real, Text, Blob };
 
 // The version of the program's design the engines make a cellar at.
-inline constexpr int kDesignVersion = 10;
+inline constexpr int kDesignVersion = 11;
 
 // What a cellar's engine means to the program, asked in place of its name.
 enum class Feature {

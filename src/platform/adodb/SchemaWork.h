@@ -20,6 +20,7 @@ public:
     virtual void DropTable(Connection& c, const QString& schema, const QString& table) = 0;
     virtual void AppendColumn(Connection& c, const QString& schema, const QString& table, const ColumnSpec& column) = 0;
     virtual void DropColumn(Connection& c, const QString& schema, const QString& table, const QString& column) = 0;
+    virtual void GuardNumbers(Connection& c, const QString& schema, const QString& table, bool on) = 0;
     virtual bool HasTable(Connection& c, const QString& schema, const QString& table) = 0;
     virtual QStringList Tables(Connection& c, const QString& schema) = 0;
     virtual std::vector<ColumnSpec> Columns(Connection& c, const QString& schema, const QString& table) = 0;
@@ -33,6 +34,11 @@ SchemaWork& ServerSchemaWork();
 
 // What the catalog's parts share.
 namespace catalog {
+// The triggers by which a data file refuses a number out of its range in the
+// columns of a table, as the file stores them (without a schema's name);
+// none when no column needs one.
+QStringList NumberGuards(const QString& table, const std::vector<ColumnSpec>& columns);
+inline constexpr const char* kGuardPrefix = "vadu_fini_";
 [[noreturn]] void raise(long number, const QString& description);
 QString quoted(const QString& id);
 bool sameName(const QString& a, const QString& b);

@@ -511,8 +511,10 @@ public:
                 out.columns.push_back({textOf(s, 1), textOf(s, 2), sqlite3_column_int(s, 5) > 0});
         }
         for (const QString& where : {quoteIdent(out.schema), QStringLiteral("temp")}) {
+            // The catalog's number guards change no row: they only refuse one.
             sqlite3_stmt* s = own(QStringLiteral("SELECT 1 FROM %1.sqlite_schema WHERE type = 'trigger' "
-                                                 "AND tbl_name = ?1 COLLATE NOCASE")
+                                                 "AND tbl_name = ?1 COLLATE NOCASE AND name NOT LIKE "
+                                                 "'vadu\\_fini\\_%' ESCAPE '\\'")
                                       .arg(where));
             OwnUse use{s};
             bindOwn(s, 1, out.name);

@@ -51,6 +51,13 @@ QString shortDatePattern();
 
 // ---- dates ---------------------------------------------------------------
 // OLE day numbers: 0 = 30 December 1899, the fraction is the time of day.
+// The run time's dates go from 1 January 100 to 31 December 9999.
+inline constexpr double kPremiereDate = -657434;
+inline constexpr double kDerniereDate = 2958465.99998842;  // 23:59:59
+inline bool DateValide(double v)
+{
+    return v >= kPremiereDate && v <= kDerniereDate;
+}
 double DateSerial(int year, int month, int day);  // month and day may overflow as in the run time
 double TimeSerial(int hour, int minute, int second);
 double toOle(const QDate& d);

@@ -4,6 +4,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <functional>
+#include <limits>
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include "db/access/Entree.h"
 #include "platform/adodb/Collation.h"
 #include "platform/ui/Modal.h"
+#include "platform/vb/Vb.h"
 
 using testsupport::BaseTest;
 
@@ -49,6 +51,13 @@ QString SansNotNull(const QString& table, const QString& colonne)
                           "NULL', '%1 INTEGER') WHERE name = '%2'; UPDATE sqlite_schema SET sql = replace(sql, "
                           "'%1 DOUBLE NOT NULL', '%1 DOUBLE') WHERE name = '%2'; PRAGMA writable_schema=OFF;")
         .arg(Q(colonne), table);
+}
+
+// Another program first takes away what keeps a table's numbers in range.
+QString SansGardes(const QString& table)
+{
+    return QStringLiteral("DROP TRIGGER IF EXISTS vadu_fini_%1_ins; DROP TRIGGER IF EXISTS vadu_fini_%1_maj; ")
+        .arg(table);
 }
 
 struct CasConfiance {
@@ -88,7 +97,7 @@ std::vector<CasConfiance> CasHostiles()
             {}});
     }
     cas.push_back(CasConfiance{"Sortie.PrixUE dropped",
-                               "ALTER TABLE Sortie DROP COLUMN PrixUE",
+                               SansGardes(QStringLiteral("Sortie")) + "ALTER TABLE Sortie DROP COLUMN PrixUE",
                                "the column Sortie.PrixUE is missing",
                                {}});
     cas.push_back(CasConfiance{"Solde.Avant dropped",
@@ -126,8 +135,9 @@ std::vector<CasConfiance> CasHostiles()
             const QString message = "the column " + t->name + "." + c.name + " holds a value that is not a number";
             cas.push_back(CasConfiance{
                 "text in " + n,
-                QStringLiteral("UPDATE %1 SET %2 = 'abc' WHERE rowid = (SELECT max(rowid) FROM %1)")
-                    .arg(Q(t->name), Q(c.name)),
+                SansGardes(t->name) +
+                    QStringLiteral("UPDATE %1 SET %2 = 'abc' WHERE rowid = (SELECT max(rowid) FROM %1)")
+                        .arg(Q(t->name), Q(c.name)),
                 message,
                 {}});
             CasConfiance nul{
@@ -203,9 +213,16 @@ TEST_F(ConfianceTest, AForeignTriggerIsRemovedAfterABackupWhenTheUserAgreesAndNe
     {
         adodb::Connection copie;
         copie.Open(fichier + ".bak");
-        EXPECT_EQ(copie.Scalar("SELECT name FROM sqlite_schema WHERE type = 'trigger'").toString(), "piege");
+        EXPECT_EQ(copie.Scalar("SELECT name FROM sqlite_schema WHERE type = 'trigger' AND name NOT LIKE 'vadu%'")
+                      .toString(),
+                  "piege");
     }
-    EXPECT_EQ(SqlValeur("SELECT count(*) FROM sqlite_schema WHERE type = 'trigger'").toInt(), 0);
+    // The program's own guards of its numbers stay.
+    EXPECT_EQ(SqlValeur("SELECT count(*) FROM sqlite_schema WHERE type = 'trigger' AND name NOT LIKE 'vadu\\_fini\\_%' "
+                        "ESCAPE '\\'")
+                  .toInt(),
+              0);
+    EXPECT_GT(SqlValeur("SELECT count(*) FROM sqlite_schema WHERE type = 'trigger'").toInt(), 0);
     // An entry saved: the exits stay.
     QStringList colonnes;
     for (const db::ColumnDef& c : db::tableDef("Entree")->columns)
@@ -322,6 +339,57 @@ TEST_F(ConfianceTest, ARecursiveViewInPlaceOfATableIsRefusedUnderAMemoryCap)
             Ouvrir_Base();
             return gBaseOuverte == 0 && script.done();
         });
+}
+
+// A number that is not finite is refused by the file whoever writes it: the
+// program through its connection, another program through the engine; the
+// value there stays, a sound one goes in.
+TEST_F(ConfianceTest, NumbersOutOfTheirRangeAreRefusedByTheFileWhoeverWritesThem)
+{
+    DB_Close();
+    testsupport::CopieBaseExemple(*folder, fichier);
+    adodb::Connection c;
+    c.Open(fichier);
+    const QVariant prix = c.Scalar(QStringLiteral("SELECT PrixUn FROM Solde WHERE rowid = 1"));
+    const QVariant date = c.Scalar(QStringLiteral("SELECT Date FROM Entree WHERE rowid = 1"));
+    const double infini = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* sql;
+        QVariant valeur;
+    } refus[] = {
+        {"UPDATE Solde SET PrixUn = ? WHERE rowid = 1", infini},
+        {"UPDATE Solde SET PrixUn = ? WHERE rowid = 1", -infini},
+        {"UPDATE Solde SET PrixUn = ? WHERE rowid = 1", std::numeric_limits<double>::quiet_NaN()},
+        {"UPDATE Entree SET PrixUn = ? WHERE rowid = 1", infini},
+    };
+    for (const auto& r : refus) {
+        SCOPED_TRACE(r.sql + std::string(" ") + r.valeur.toString().toStdString());
+        try {
+            c.Execute(QString::fromLatin1(r.sql), {r.valeur});
+            ADD_FAILURE() << "written";
+        } catch (const vb::Error& e) {
+            EXPECT_EQ(adodb::FaultOf(e), adodb::Fault::Constraint) << e.description.toStdString();
+        }
+    }
+    c.Close();
+    for (const char* sql : {"UPDATE Solde SET PrixUn = 9e999 WHERE rowid = 1",
+                            "UPDATE Entree SET Date = -9e999 WHERE rowid = 1"}) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(fichier).constData(), &db), SQLITE_OK);
+        adodb::registerCollation(db);
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_CONSTRAINT) << sql;
+        sqlite3_close(db);
+    }
+    c.Open(fichier);
+    EXPECT_EQ(c.Scalar(QStringLiteral("SELECT PrixUn FROM Solde WHERE rowid = 1")), prix);
+    EXPECT_EQ(c.Scalar(QStringLiteral("SELECT Date FROM Entree WHERE rowid = 1")), date);
+    c.Execute(QStringLiteral("UPDATE Solde SET PrixUn = ? WHERE rowid = 1"), {12.5});
+    c.Execute(QStringLiteral("UPDATE Entree SET Date = ? WHERE rowid = 1"), {46000.5});
+    EXPECT_EQ(c.Scalar(QStringLiteral("SELECT PrixUn FROM Solde WHERE rowid = 1")).toDouble(), 12.5);
+    // The file is the program's still: its guards are none of another program's triggers.
+    c.Close();
+    EXPECT_EQ(ControleLaCave(fichier).verdict, ControleCave::Verdict::Saine);
+    EXPECT_TRUE(ControleLaCave(fichier).declencheurs.isEmpty());
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
+#include <cmath>
 #include <csignal>
+#include <limits>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -288,6 +290,40 @@ TEST_F(CavesAnciennes, AnOlderBackupIsLookedAtUpToDateAndKeepsEveryByte)
         EXPECT_EQ(QDir(folder->file(QStringLiteral("caves"))).entryList(QDir::Files),
                   (QStringList{"attendue.mdb", "cave.mbk"}));
     }
+}
+
+// A cellar of the design before, holding a price that is not finite: brought
+// up to date, the file refuses another one; that one stays as written, named
+// in the record, and the file is found the program's own.
+TEST_F(CavesAnciennes, ANumberNotFiniteAlreadyThereIsKeptAndNamedInTheRecord)
+{
+    testsupport::CopieBaseExemple(*folder, ancienne);
+    {
+        adodb::Connection c;
+        c.Open(ancienne);
+        adodb::Catalog cat;
+        cat.SetActiveConnection(&c);
+        for (const db::TableDef& t : db::tableDefs())
+            if (!t.frontTable)
+                cat.GuardNumbers(t.name, false);
+        c.Execute(QStringLiteral("UPDATE Solde SET PrixUn = ? WHERE rowid = 1"),
+                  {std::numeric_limits<double>::infinity()});
+        db::NoteVersionDesign(c, db::kVersionDesign - 1);
+    }
+    Ouvre();
+    ASSERT_EQ(gBaseOuverte, -1) << gErreur.Description.toStdString();
+    DB_Close();
+    EXPECT_TRUE(Note(ancienne, db::kVersionDesign).contains(QStringLiteral("Solde.PrixUn (1)")))
+        << Note(ancienne, db::kVersionDesign).toStdString();
+    const ControleCave controle = ControleLaCave(ancienne);
+    EXPECT_EQ(controle.verdict, ControleCave::Verdict::Saine) << controle.detail.toStdString();
+    EXPECT_TRUE(controle.declencheurs.isEmpty());
+    adodb::Connection c;
+    c.Open(ancienne);
+    EXPECT_TRUE(std::isinf(c.Scalar(QStringLiteral("SELECT PrixUn FROM Solde WHERE rowid = 1")).toDouble()));
+    EXPECT_THROW(c.Execute(QStringLiteral("UPDATE Solde SET PrixUn = ? WHERE rowid = 2"),
+                           {std::numeric_limits<double>::infinity()}),
+                 vb::Error);
 }
 
 // What a step takes away is listed beside the cellar and kept in its record.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <optional>
 
 #include "DbSupport.h"
@@ -329,6 +330,25 @@ TEST_F(CaveServeur, AReaderDeletingTokensLeavesEachCutSaveToldAndRecordedOnce)
     EXPECT_EQ(effaces, 0);
     EXPECT_EQ(Compte("vadu_jeton"), 0);
     lecteur.Close();
+}
+
+// A number that is not finite is refused by the server, whoever writes it: a
+// writer with psql, the program.
+TEST_F(CaveServeur, ANumberNotFiniteIsRefusedByTheServer)
+{
+    for (const char* valeur : {"'NaN'", "'Infinity'", "'-Infinity'"}) {
+        const auto echec = Essaie(autre, [&] {
+            autre.Execute(QStringLiteral("UPDATE Solde SET PrixUn = %1 WHERE Sol_Id = ?").arg(QLatin1String(valeur)),
+                          {ligne});
+        });
+        ASSERT_TRUE(echec) << valeur;
+        EXPECT_EQ(adodb::FaultOf(*echec), adodb::Fault::Constraint) << echec->description.toStdString();
+    }
+    const auto echec = Essaie(*gCnx, [&] {
+        gCnx->Execute(QStringLiteral("UPDATE Entree SET PrixUn = ?"), {std::numeric_limits<double>::infinity()});
+    });
+    ASSERT_TRUE(echec);
+    EXPECT_EQ(adodb::FaultOf(*echec), adodb::Fault::Constraint);
 }
 
 }  // namespace

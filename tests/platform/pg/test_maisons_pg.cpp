@@ -263,7 +263,7 @@ TEST_F(DeuxMaisons, AnOlderCellarIsBroughtToTheKeeperOnceTheServerIsPreparedItsR
 
     ASSERT_EQ(ServeurPg::Commun().prepareBase(lea->conninfo), QString());
     EXPECT_TRUE(MetAJourDesign(cnx, 9, {}).fait);
-    EXPECT_EQ(VersionDesign(cnx), 10);
+    EXPECT_EQ(VersionDesign(cnx), db::kVersionDesign);
     EXPECT_EQ(testsupport::AccountsCatalog(su, lea->prefix, false).toStdString(), before.toStdString());
     EXPECT_FALSE(su.Scalar(QStringLiteral("SELECT rolcreaterole FROM pg_roles WHERE rolname = $1"), {lea->owner()})
                      .toBool());

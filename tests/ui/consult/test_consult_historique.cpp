@@ -89,6 +89,27 @@ TEST_F(Fvadu40Test, HistoryGroupsByMonthAndContainer)
     RetireOuvreur(QStringLiteral("FvaduM"));
 }
 
+// An exit dated past 31/12/9999 by another program: shown with its date
+// unknown, filed after every dated movement, the balance never below nothing.
+TEST_F(Fvadu40Test, AMovementDatedPastTheRunTimesIsFiledLastWithItsDateUnknown)
+{
+    const int32_t ligne = Ligne("Pins Parasols", "2022", "Rosé");
+    gCnx->Execute(QStringLiteral("UPDATE Sortie SET Date = 3000000 WHERE MvS_Id = (SELECT s.MvS_Id FROM Sortie s, "
+                                 "Solde l WHERE l.Sol_Id = ? AND s.Cru_Id = l.Cru_Id AND s.Mil_Id = l.Mil_Id AND "
+                                 "s.Cat_Id = l.Cat_Id AND s.Cli_Id = l.Cli_Id ORDER BY s.Date LIMIT 1)"),
+                  {ligne});
+    HistoireSurLigne h(ligne);
+    const QStringList l = Lignes(h.f.List1);
+    const int w = Fvadu40::LargeurMot();
+    const QString s = vb::Fixed(Fvadu40::MotsDesLignes()[1], w);
+    ASSERT_GE(l.size(), 3) << l.join(u'\n').toStdString();
+    EXPECT_TRUE(l[l.size() - 2].startsWith(s + QStringLiteral("  ??/??/????       2 ")))
+        << l.join(u'\n').toStdString();
+    for (const QString& t : l)
+        EXPECT_FALSE(t.mid(w + 14, 6).trimmed().startsWith(u'-')) << t.toStdString();
+    EXPECT_EQ(l.last().mid(w + 14, 6), QStringLiteral("     0"));
+}
+
 // The lines form columns on screen and between the printed rules in every
 // language; the closing line is filed under today, a blank row before it.
 TEST_F(Fvadu40Test, HistoryColumnsInEveryLanguage)

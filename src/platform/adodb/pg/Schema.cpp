@@ -363,6 +363,31 @@ void CreateSchema(Connection& cnx, const std::vector<TableSpec>& tables,
     });
 }
 
+void GuardNumbers(Connection& cnx, const QString& table, bool on)
+{
+    RunInTransaction(cnx, [&] {
+        const QString t = ServerName(table);
+        const Result held = cnx.Execute(
+            QStringLiteral("SELECT conname FROM pg_constraint WHERE conrelid = to_regclass(quote_ident($1)) "
+                           "AND contype = 'c' AND starts_with(conname, 'vadu_fini_')"),
+            {t});
+        QStringList names;
+        for (const QVariantList& r : held.rows)
+            names << r.value(0).toString();
+        for (const ColumnSpec& c : Columns(cnx, t)) {
+            const auto range = NumberRange(c.type);
+            const QString name = QStringLiteral("vadu_fini_") + ServerName(c.name);
+            if (!range || on == names.contains(name))
+                continue;
+            if (on)
+                cnx.ExecuteScript(QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 CHECK (%3 BETWEEN %4 AND %5) NOT VALID")
+                                      .arg(q(t), q(name), q(c.name), range->first, range->second));
+            else
+                cnx.ExecuteScript(QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT %2").arg(q(t), q(name)));
+        }
+    });
+}
+
 long long InstallSaveTokens(Connection& cnx)
 {
     long long earlier = 0;

@@ -83,6 +83,11 @@ void InstallChangeNotices(Connection& cnx);
 // stay readable by all, settled by none: their number.
 long long InstallSaveTokens(Connection& cnx);
 
+// The server refuses a number out of its range (NumberRange) in the table's
+// columns, by a constraint of each (vadu_fini_ and its name) that the rows
+// already there need not meet; off: the constraints dropped.
+void GuardNumbers(Connection& cnx, const QString& table, bool on);
+
 // Makes the order index of each table that lacks it; whole or not at all.
 void InstallOrderIndexes(Connection& cnx);
 
