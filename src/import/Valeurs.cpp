@@ -416,8 +416,11 @@ void NomDeVin(const QString& brut)
             affiche = v;
         }
     }
-    gTitre.TitLib = titre;
-    gArt.ArtLib = art;
+    // A title or an article column earlier in the line keeps its value when the name gives none.
+    if (!titre.isEmpty())
+        gTitre.TitLib = titre;
+    if (!art.isEmpty())
+        gArt.ArtLib = art;
     NoteChangement(5, ecrit, affiche);
     gCru.CruLib = CoupeNom(5, nom, 32, true, ecrit);
 }

@@ -66,6 +66,11 @@ TEST(ImportTest, WordsAndWineNames)
         EXPECT_EQ(gArt.ArtLib.trimmed(), QString::fromUtf8(c.article)) << c.valeur;
         EXPECT_EQ(gCru.CruLib.trimmed(), QString::fromUtf8(c.nom)) << c.valeur;
     }
+    // A title column earlier in the line stays when the name gives none.
+    gTitre = {};
+    AffecteValeur(16, QStringLiteral("Cuvée"));
+    AffecteValeur(5, QStringLiteral("Opus One"));
+    EXPECT_EQ(gTitre.TitLib.trimmed(), QStringLiteral("Cuvée"));
     // Names are cut at a character's end, never inside a surrogate pair.
     const QString verre = QString::fromUtf8("\xF0\x9F\x8D\xB7");
     AffecteValeur(1, QString(31, u'a') + verre);
