@@ -103,6 +103,8 @@ public:
         if (m_bases.removeAll(nom) && m_admin.IsOpen())
             m_admin.ExecuteScript(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(nom));
     }
+    // libpq's connection string of a database of the server.
+    QString conninfo(const QString& nom) const { return conninfo_(nom); }
     QString adresse(const QString& nom) const
     {
         adodb::ServerAddress a;

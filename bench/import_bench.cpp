@@ -5,11 +5,12 @@
 //
 //   import_bench FILE [--lines N] [--ours]   (FILE made by gen_cellar; default 10,000 lines;
 //                                             --ours: the import alone, for a profiler)
-//   import_bench FILE --server [CONNINFO] [--lines N] [--statements]
+//   import_bench FILE --server [CONNINFO] [--lines N] [--statements] [--writers N]
 // --server: the import into a copy of FILE on a PostgreSQL server (CONNINFO, libpq's
 // connection string, or a throwaway cluster) beside the import into a file copy, by turns,
 // then the statements of one more import on the server (--statements: every text, not
-// the 8 most run).
+// the 8 most run). --writers: the same again while N other users save stock lines of
+// the cellar on the server, each every 0 to 800 ms.
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -18,10 +19,12 @@
 #include <array>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <set>
 #include <tuple>
 #include <sqlite3.h>
 
+#include "Enregistreurs.h"
 #include "Mesure.h"
 #include "Programme.h"
 #include "Serveur.h"
@@ -221,8 +224,10 @@ void MemesLignes(const QString& a, const QString& b)
 
 // The import into a copy of the cellar file and into a copy of it on a
 // PostgreSQL server, by turns, each round on fresh copies: best of three.
+// With writers, then the same again while that many other users save the
+// stock lines of the cellar on the server (every 0 to 800 ms each).
 int ImportServeur(const QString& source, const QString& conninfo, const ParametresImport& p, int n,
-                  bool statements)
+                  bool statements, int ecrivains)
 {
     mesure::ServeurBench serveur(conninfo);
     if (!serveur.pret()) {
@@ -232,39 +237,58 @@ int ImportServeur(const QString& source, const QString& conninfo, const Parametr
     QTemporaryDir dossier;
     const QString modele = QStringLiteral("vadu_import_%1").arg(getpid());
     serveur.copie(source, modele);
-    double fichier = 1e300, base = 1e300;
-    mesure::TempsCpu::Temps temps;
-    for (int manche = 0; manche < 3; ++manche) {
-        const QString nous = dossier.filePath(QStringLiteral("nous%1.mdb").arg(manche));
-        if (!QFile::copy(source, nous)) {
-            std::fprintf(stderr, "cannot copy %s\n", qPrintable(source));
-            return 1;
+    for (const int autres : {0, ecrivains}) {
+        double fichier = 1e300, base = 1e300;
+        mesure::TempsCpu::Temps temps;
+        int courses = 0, sauvegardes = 0;
+        for (int manche = 0; manche < 3; ++manche) {
+            const QString nous = dossier.filePath(QStringLiteral("nous%1.mdb").arg(manche));
+            if (!QFile::copy(source, nous)) {
+                std::fprintf(stderr, "cannot copy %s\n", qPrintable(source));
+                return 1;
+            }
+            const QString nom = QStringLiteral("%1_%2").arg(modele).arg(manche);
+            const QString adresse = serveur.nouvelleBase(nom, modele);
+            for (const QString& lieu : {nous, adresse}) {
+                mesure::OuvreProgramme(dossier.path(), lieu, 1);
+                std::optional<testsupport::Enregistreurs> enregistreurs;
+                if (lieu == adresse && autres > 0)
+                    enregistreurs.emplace(serveur.conninfo(nom), autres, 800, 50);
+                const mesure::TempsCpu cpu(*gCnx);
+                QElapsedTimer t;
+                t.start();
+                const ResultatImport r = ImporterFichier(p);
+                const double ms = t.nsecsElapsed() / 1e6;
+                if (lieu == adresse && ms < base)
+                    temps = cpu.ecoule();
+                if (enregistreurs) {
+                    sauvegardes += enregistreurs->faites();
+                    enregistreurs.reset();
+                    courses += r.courses;
+                }
+                DB_Close();
+                if (!r.lance || r.rejets || r.reprise)
+                    std::printf("%s: %d stored, %d refused, stopped at line %d %s\n", qPrintable(LieuAffiche(lieu)),
+                                r.stockees, r.rejets, r.reprise, qPrintable(r.erreur));
+                double& meilleur = lieu == nous ? fichier : base;
+                meilleur = std::min(meilleur, ms);
+            }
+            if (manche == 0)
+                MemesLignes(nous, adresse);
+            QFile::remove(nous);
+            serveur.supprime(nom);
         }
-        const QString nom = QStringLiteral("%1_%2").arg(modele).arg(manche);
-        const QString adresse = serveur.nouvelleBase(nom, modele);
-        for (const QString& lieu : {nous, adresse}) {
-            mesure::OuvreProgramme(dossier.path(), lieu, 1);
-            const mesure::TempsCpu cpu(*gCnx);
-            QElapsedTimer t;
-            t.start();
-            const ResultatImport r = ImporterFichier(p);
-            const double ms = t.nsecsElapsed() / 1e6;
-            if (lieu == adresse && ms < base)
-                temps = cpu.ecoule();
-            DB_Close();
-            if (!r.lance || r.rejets)
-                std::printf("%s: %d stored, %d refused %s\n", qPrintable(LieuAffiche(lieu)), r.traites, r.rejets,
-                            qPrintable(r.erreur));
-            double& meilleur = lieu == nous ? fichier : base;
-            meilleur = std::min(meilleur, ms);
-        }
-        if (manche == 0)
-            MemesLignes(nous, adresse);
-        QFile::remove(nous);
-        serveur.supprime(nom);
+        mesure::reportServeur(autres == 0 ? QStringLiteral("%1 lines imported").arg(n)
+                                          : QStringLiteral("%1 lines, %2 users saving").arg(n).arg(autres),
+                              fichier, base);
+        mesure::reportTemps(temps);
+        std::printf("  lines a second on the server %.0f, on the file %.0f\n", n / (base / 1000), n / (fichier / 1000));
+        if (autres > 0)
+            std::printf("  their saves %d, races the import lost and ran again %d (three rounds)\n", sauvegardes,
+                        courses);
+        if (ecrivains == 0)
+            break;
     }
-    mesure::reportServeur(QStringLiteral("%1 lines imported").arg(n), fichier, base);
-    mesure::reportTemps(temps);
     // One more round on the server, untimed, its statements counted.
     const QString nom = modele + QStringLiteral("_compte");
     mesure::OuvreProgramme(dossier.path(), serveur.nouvelleBase(nom, modele), 1);
@@ -298,7 +322,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const char* usage = "import_bench FILE [--lines N] [--ours | --raw | --server [CONNINFO] [--statements]]";
+    const char* usage =
+        "import_bench FILE [--lines N] [--ours | --raw | --server [CONNINFO] [--statements] [--writers N]]";
     const QString source = mesure::Cave(argc, argv, usage, false);
     if (source.isEmpty())
         return 2;
@@ -307,6 +332,7 @@ int main(int argc, char** argv)
     bool brutSeul = false;  // the raw side alone
     bool serveur = false;   // the file beside a server, not beside raw SQLite
     bool textes = false;    // every statement the server ran, not the most run
+    int ecrivains = 0;      // other users saving beside the import on the server
     QString conninfo;
     for (int i = 2; i < argc; ++i) {
         const QByteArray a(argv[i]);
@@ -320,6 +346,9 @@ int main(int argc, char** argv)
             brutSeul = true;
         } else if (a == "--statements") {
             textes = true;
+        } else if (a == "--writers" && i + 1 < argc) {
+            ecrivains = QByteArray(argv[++i]).toInt(&ok);
+            ok = ok && ecrivains > 0;
         } else if (a == "--server") {
             serveur = true;
             if (i + 1 < argc && argv[i + 1][0] != '-')
@@ -327,7 +356,7 @@ int main(int argc, char** argv)
         } else {
             ok = false;
         }
-        if (!ok || (serveur && (nousSeul || brutSeul)) || (textes && !serveur)) {
+        if (!ok || (serveur && (nousSeul || brutSeul)) || ((textes || ecrivains) && !serveur)) {
             std::fprintf(stderr, "usage: %s\n", usage);
             return 2;
         }
@@ -374,7 +403,7 @@ int main(int argc, char** argv)
         p.cliId = 1;
         p.devId = 1;
         if (serveur)
-            return ImportServeur(source, conninfo, p, n, textes);
+            return ImportServeur(source, conninfo, p, n, textes, ecrivains);
         // The best of a few rounds, each on fresh copies: the machine may be busy.
         ResultatImport r;
         double ours = 1e300, raw = 1e300;

@@ -13,9 +13,13 @@
 #include "platform/ui/Modal.h"
 #include "platform/vb/Error.h"
 
+void PatienteApresCourse(int course)
+{
+    const int plafond = 25 << std::min(course, 4);
+    QThread::msleep(10 + QRandomGenerator::global()->bounded(plafond));
+}
+
 namespace {
-// Runs beaten by other users' saves, run again without a word before the user is asked.
-constexpr int kCoursesSansDemander = 4;
 // Runs cut by a lost connection run again at once (the server answering again) before the user is asked.
 constexpr int kPertesSansDemander = 3;
 
@@ -32,14 +36,6 @@ bool RepriseDemandee(int cle)
 bool CleDejaPrise(const vb::Error& e)
 {
     return adodb::FaultOf(e) == adodb::Fault::Constraint && gCnx && gCnx->Has(adodb::Feature::SharedByUsers);
-}
-
-// A short wait at random before a run beaten by another user's save, longer
-// each time, so that two users beaten by each other part.
-void Patiente(int course)
-{
-    const int plafond = 25 << std::min(course, 4);
-    QThread::msleep(10 + QRandomGenerator::global()->bounded(plafond));
 }
 }  // namespace
 
@@ -95,7 +91,7 @@ bool EcritAvecReprise(const std::function<void()>& ecrire, const std::function<v
             if (ConflitEcriture(e)) {
                 relire();
                 if (++courses <= kCoursesSansDemander) {
-                    Patiente(courses);
+                    PatienteApresCourse(courses);
                     continue;
                 }
                 if (!RepriseDemandee(kTexteConflitEcriture))

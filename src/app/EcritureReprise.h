@@ -5,6 +5,13 @@
 #include <QtCore/QString>
 #include <functional>
 
+// Runs beaten by other users' saves, run again without a word before the user is asked.
+inline constexpr int kCoursesSansDemander = 4;
+// A short wait at random before the run after the course-th one beaten by
+// another user's save, longer each time, so that two users beaten by each
+// other part.
+void PatienteApresCourse(int course);
+
 // How a save reports the errors of its transaction.
 struct RapportEcriture {
     QString module;             // "FVadu2", "FVadu9"

@@ -145,10 +145,9 @@ void Fintro::Timer2_Timer()
 
 void Fintro::Ouvrir_BaseInitiale()
 {
-    // A file named on the command line comes before the last one opened; the
-    // sample is the one of the session's language.
-    gFicPath = gFicDemande.isEmpty() ? ExempleDeLaSession(settings::Get(QStringLiteral("FicPath"), CheminBaseExemple()))
-                                     : gFicDemande;
+    // A file named on the command line comes before the last one this program
+    // opened; the sample is the one of the session's language.
+    gFicPath = gFicDemande.isEmpty() ? ExempleDeLaSession(DerniereCave()) : gFicDemande;
     gFicDemande.clear();
     Ouvrir_Base();
     if (gBaseOuverte != 0) {

@@ -376,6 +376,29 @@ QString ExempleDeLaSession(const QString& chemin)
     return EstBaseExemple(chemin) ? CheminBaseExemple() : chemin;
 }
 
+QString DerniereCave()
+{
+    const QString fic = settings::Get(QStringLiteral("FicPath"), QString());
+    if (fic.isEmpty())
+        return CheminBaseExemple();
+    const QStringList de = settings::Get(kCleDerniereCaveDe, QString()).split(u'\n');
+    if (de.size() == 2 && de[1] == fic)
+        return QDir(de[0]) == QDir(DossierProgramme()) ? fic : CheminBaseExemple();
+    // Kept by an earlier release: not into another program's folder.
+    if (adodb::AddressHas(fic, adodb::Feature::LocalFile)) {
+        const QDir dossier = QFileInfo(fic).absoluteDir();
+        if (dossier.exists(kFrontale) && dossier != QDir(RepDonnees()))
+            return CheminBaseExemple();
+    }
+    return fic;
+}
+
+void NoteDerniereCave(const QString& chemin)
+{
+    settings::Save(QStringLiteral("FicPath"), chemin);
+    settings::Save(kCleDerniereCaveDe, DossierProgramme() + u'\n' + chemin);
+}
+
 QString FichierDemande(const QStringList& arguments)
 {
     const QString a = LitLigneCommande(arguments).fichiers.value(0);

@@ -124,6 +124,19 @@ bool EstBaseExemple(const QString& chemin);
 // The session's sample when chemin is a sample of the data folder: the sample
 // speaks the language of the session; chemin otherwise.
 QString ExempleDeLaSession(const QString& chemin);
+// The cellar the start opens: the last one this program opened. A build
+// folder's program and the installed one share the settings file: the last
+// cellar is kept with the program folder of the program that opened it, and
+// another program's is not followed; one kept by an earlier release is not
+// followed into another program's folder (a folder holding a front database,
+// not this program's data folder). The session's sample instead.
+QString DerniereCave();
+// The cellar just opened is the last one, of this program.
+void NoteDerniereCave(const QString& chemin);
+// The settings' key of the program folder that opened the last cellar, and
+// that cellar ("\n" between): FicPath saved alone by another program (an
+// earlier release) no longer matches it.
+inline const QString kCleDerniereCaveDe = QStringLiteral("FicPathProgram");
 // The cellar named by the command line (the first argument that is no
 // option, or any after "--"), made absolute; "" when none.
 QString FichierDemande(const QStringList& arguments);

@@ -282,10 +282,21 @@ QString Pluriel(const QString& libelle)
     return vb::Trim(mots.join(u' '));
 }
 
+bool EnCapitales(const QString& texte)
+{
+    return texte != texte.toLower() && texte == texte.toUpper();
+}
+
+bool Sigle(const QString& texte)
+{
+    const QString t = vb::Trim(texte);
+    return !t.contains(u' ') && std::count_if(t.cbegin(), t.cend(), [](QChar c) { return c.isLetter(); }) <= 4;
+}
+
 void Capitalise(QString& texte)
 {
     texte = vb::Trim(texte);
-    if (texte.isEmpty() || texte != texte.toUpper())
+    if (!EnCapitales(texte) || Sigle(texte))
         return;
     QStringList mots = texte.split(u' ');
     for (QString& m : mots)

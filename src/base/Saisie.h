@@ -27,8 +27,14 @@ bool MoisAnneeSaisi(const QString& texte, int32_t& yyyymm);
 QString VirguleEnPoint(const QString& texte);
 // The plural of a label in the language in effect.
 QString Pluriel(const QString& libelle);
-// A name typed in capitals gets a capital on each word only.
+// A name typed in capitals gets a capital on each word only; an abbreviation
+// (Sigle) stays as typed.
 void Capitalise(QString& texte);
+// A text written all in capitals: a letter that has a case, none in lower case.
+bool EnCapitales(const QString& texte);
+// A name of one word of at most four letters (USA, DRC, IGT, DOCG): an
+// abbreviation, whose capitals are its own.
+bool Sigle(const QString& texte);
 // A wine's full name, as every window, list and printout writes it: its
 // title and article (a "." or nothing counts as none), then its name; one
 // blank (or the one given) between them, none after an article ending in an

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <tuple>
 #include <unordered_set>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "db/access/CleVin.h"
 #include "db/access/Cont.h"
 #include "db/access/Cru.h"
+#include "db/access/Devise.h"
 #include "db/access/Entree.h"
 #include "db/access/Solde.h"
 #include "db/access/Sortie.h"
@@ -103,11 +105,24 @@ struct CaveOccupee {
 struct LotInterrompu {
     QString message;
     bool conflit = false;
-    bool perte = false;  // the connection went
+    bool perte = false;   // the connection went
+    bool course = false;  // on a server, another user's save won a race
 };
 // Raises LotInterrompu for a failure that ends the transaction whatever the
 // line (a lost race, a lost connection); nothing for another.
 void InterromptSiLotPerdu(const std::exception& e);
+// Other users' saves kept winning races against the run: the user stopped it
+// before the first line not stored.
+struct ArretCourses {};
+
+// A commit every 1,000 lines stored, but not sooner than a second after the
+// previous one: each commit writes every page the lines touched (a few
+// thousand with the movements' indexes), and the write lock is held a second
+// at most, far below the other connections' busy time-out.
+inline constexpr size_t kLignesParValidation = 1000;
+inline constexpr qint64 kMsEntreValidations = 1000;
+// The fewest lines stored between commits after lost races, on a server.
+inline constexpr size_t kLignesApresCourse = 10;
 
 // The run in progress.
 struct Course {
@@ -134,6 +149,11 @@ struct Course {
     // written and its line, so that two names cut alike are not merged.
     QHash<QString, std::pair<QString, int>> coupes[kNbChampsImport + 1];
     int fusionnees = 0;   // lines stored and committed that did
+    // Lines whose price was in another currency of the cellar, converted; lines
+    // read in the other encoding than the file's. Both named in the log.
+    std::set<int> converties, autreCodage;
+    // The cellar's currencies a price may name, the first row of each code.
+    std::vector<Rec_Devise> devises;
     // The decimal mark of the file's numbers: the user's until the file first shows its own.
     MarqueDecimale marque;
     // The date of the movements, for the second it was read in.
@@ -145,6 +165,11 @@ struct Course {
     std::deque<LigneStockee> lot;
     // The lines assigned and waiting to be stored together, before the lot's commit.
     std::vector<LignePrete> attente;
+    // Lines stored between commits: fewer once another user's save won a race
+    // (on a server), so that the transactions meet fewer saves.
+    size_t parValidation = kLignesParValidation;
+    int courses = 0;  // races lost since a commit stored lines
+    int coursesPerdues = 0;  // races lost in the run
     int debutLot = 1;                 // first line whose rows are not committed
     int stockees = 0;                 // lines stored and committed
     int derniereStockee = 0;          // the last line stored
@@ -206,12 +231,40 @@ bool StockeBloc(std::vector<LignePrete>& lignes, std::vector<bool>& fusions, QSt
 // Lines stored together: their rows of each table read and written in one go
 // (a few round trips on a server for the whole block).
 inline constexpr size_t kLignesParBloc = 500;
+// The working records of a line and its selection ids; empty when made so.
+struct EnregistrementsLigne {
+    Rec_Pays pays;
+    Rec_Terroir terroir;
+    Rec_App app;
+    Rec_Fournisseur fournisseur;
+    Rec_Cru cru;
+    Rec_Categ categ;
+    Rec_Cont cont;
+    Rec_Mill mill;
+    Rec_Classement classement;
+    Rec_Titre titre;
+    Rec_Art art;
+    Rec_Entree entree;
+    Rec_Sortie sortie;
+    Rec_Solde solde;
+    std::array<int32_t, 11> ids{};
+    // Those of the line in hand.
+    static EnregistrementsLigne Actuels();
+    // Made the line in hand's.
+    void Remet() const;
+};
 void VideEnregistrements();
 void AffecteLigne(const QStringList& champs);
-void RejoueLot(std::vector<std::pair<LigneStockee, QString>>& refusees);
+// Stores again the first n lines of the lot in a transaction begun anew, the
+// lines refused on the way taken out of it (into refusees); the lines of the
+// lot then stored, from its start.
+size_t RejoueLot(std::vector<std::pair<LigneStockee, QString>>& refusees, size_t n);
 
 // The run (Import.cpp).
 void Valide();
+// The same; on a server, another user's save that won a race makes the lines
+// since the last commit stored again (Recupere) first.
+void ValideMalgreCourses();
 int Message(const QString& t, int style);
 void Signale(const QString& message, int ligne);
 
@@ -225,7 +278,7 @@ template <class F> auto SansVerrou(F f)
         g_course.compteurs();
     const bool enTransaction = gCnx && gCnx->InTransaction();
     if (enTransaction)
-        Valide();
+        ValideMalgreCourses();
     const auto reponse = f();
     if (enTransaction) {
         try {

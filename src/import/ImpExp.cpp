@@ -11,6 +11,8 @@
 
 #include "base/Langue.h"
 #include "base/MVadu1.h"
+#include "base/Nombres.h"
+#include "base/Saisie.h"
 #include "db/TableSet.h"
 #include "base/Messages.h"
 #include "db/Connexion.h"
@@ -296,8 +298,43 @@ void ImpExp::btnOut_Click()
     delete lstRes->takeItem(lstRes->row(res));
 }
 
+// The first line, marked as the column titles, holds numbers where the wines
+// have them: the import fields it names so, with their values.
+QStringList ImpExp::NombresDesTitres() const
+{
+    QStringList champs;
+    for (const int n : {8, 11, 12, 13, 14, 15}) {
+        const int col = appariement.colonne[n];
+        if (col < 0 || col >= lstData->count())
+            continue;
+        const QString v = lstData->item(col)->text();
+        const bool nombre = n == 8 ? v != u"." && MillesimeValide(v)
+                                   : !v.isEmpty() && LitNombre(v, n <= 12 ? kFormePrixImport : kFormeQuantiteOuZero,
+                                                               MarqueUtilisateur())
+                                                         .ok();
+        if (nombre)
+            champs << texteImpExp(kLibellesImport[n]) + QStringLiteral(" \"") + v + u'"';
+    }
+    return champs;
+}
+
 void ImpExp::btnValider_Click()
 {
+    // Titles that read as a wine's values: the first wine of a list without titles?
+    if (ModeImport && chkTitres->isChecked()) {
+        if (const QStringList nombres = NombresDesTitres(); !nombres.isEmpty()) {
+            const QString question =
+                Lire_Lang(QStringLiteral("Import2420mes"), {{QStringLiteral("|1"), nombres.join(QStringLiteral(", "))}}) +
+                u'\n' + texteImpExp("Import2422mes") + u'\n' + texteImpExp("Import2424mes") + u'\n' +
+                texteImpExp("Import2426mes");
+            const int choix =
+                ui::MsgBox(question, ui::vbYesNoCancel | ui::vbQuestion, texteImpExp("Import2006tit"));
+            if (choix == ui::vbCancel)
+                return;
+            if (choix == ui::vbYes)
+                chkTitres->setChecked(false);
+        }
+    }
     // A run on this file stopped before: it may go on where it stopped.
     int reprise = 0, stockees = 0;
     if (const int ligne = RepriseImport(txtCSV->text(), &stockees); ligne > 0 && ModeImport) {
@@ -396,6 +433,7 @@ void ImpExp::btnValider_Click()
                                                     {QStringLiteral("|3"), gFicOuvert}});
     };
     const QString fin = r.reprise == 0              ? texteImpExp("Import2030mes")
+                        : r.autresUtilisateurs      ? arret("Import2410mes")
                         : !r.occupee.isEmpty()      ? arret("Import2334mes")
                         : !r.disquePlein.isEmpty()  ? arret("Import2330mes")
                         : !r.interruption.isEmpty() ? r.interruption + u'\n' + arret("Import2328mes")
@@ -408,6 +446,13 @@ void ImpExp::btnValider_Click()
                                                                {QStringLiteral("|2"), QString::number(r.fusionnees)}}) +
                    u'\n';
     message += texteImpExp("Import2032mes") + u' ' + QString::number(r.rejets);
+    // Lines read or stored otherwise than written, named in the log.
+    const auto compte = [&message](const char* cle, int n) {
+        if (n > 0)
+            message += u'\n' + Lire_Lang(QString::fromLatin1(cle), {{QStringLiteral("|1"), QString::number(n)}});
+    };
+    compte("Import2428mes", r.converties);
+    compte("Import2430mes", r.autreCodage);
     if (!r.journal.isEmpty())
         message += u'\n' + Lire_Lang(QStringLiteral("Import2164mes"), {{QStringLiteral("|1"), r.journal}});
     else if (!r.erreurJournal.isEmpty())

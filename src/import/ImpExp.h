@@ -52,5 +52,6 @@ protected:
 
 private:
     void activeTout(bool actif);
+    QStringList NombresDesTitres() const;
     bool m_enCours = false;  // a run is going on
 };

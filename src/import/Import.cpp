@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 
+#include "app/EcritureReprise.h"
 #include "base/AdresseCave.h"
 #include "base/MVadu1.h"
 #include "base/Saisie.h"
@@ -57,54 +58,76 @@ void (*gAvantBlocImport)(int premiereLigne) = nullptr;
 
 namespace import_run {
 
-// A commit every 1,000 lines stored, but not sooner than a second after the
-// previous one: each commit writes every page the lines touched (a few
-// thousand with the movements' indexes), and the write lock is held a second
-// at most, far below the other connections' busy time-out.
-constexpr size_t kLignesParValidation = 1000;
-constexpr qint64 kMsEntreValidations = 1000;
 Course g_course;
 Memoire_t g_memoire;
 
 void InterromptSiLotPerdu(const std::exception& e)
 {
     if (ConflitEcriture(e) || ConnexionPerdue(e))
-        throw LotInterrompu{TexteErreurUtilisateur(e), ConflitEcriture(e), ConnexionPerdue(e)};
+        throw LotInterrompu{TexteErreurUtilisateur(e), ConflitEcriture(e), ConnexionPerdue(e), ConflitEcriture(e)};
 }
 
-// The lines stored since the last commit are committed.
-void LotValide()
+// The first n lines stored since the last commit are committed. Lines that
+// went through let the next transactions grow again after a lost race.
+void LotValide(size_t n)
 {
     Course& c = g_course;
-    c.stockees += int(c.lot.size());
-    c.fusionnees +=
-        int(std::count_if(c.lot.cbegin(), c.lot.cend(), [](const LigneStockee& l) { return l.fusionnee; }));
-    c.lot.clear();
-    c.debutLot = c.ligneFinie ? c.numLigne + 1 : c.numLigne;
+    const auto fin = c.lot.begin() + static_cast<std::ptrdiff_t>(n);
+    c.stockees += int(n);
+    c.fusionnees += int(std::count_if(c.lot.begin(), fin, [](const LigneStockee& l) { return l.fusionnee; }));
+    c.lot.erase(c.lot.begin(), fin);
+    c.debutLot = !c.lot.empty() ? c.lot.front().ligne : c.ligneFinie ? c.numLigne + 1 : c.numLigne;
     c.depuisValidation.restart();
+    if (n > 0) {
+        c.courses = 0;
+        c.parValidation = std::min(kLignesParValidation, c.parValidation * 2);
+    }
 }
 
 void Journal(int ligne, const QString& raison, const QByteArray& brut);
 
-// After a refusal the lines since the last commit, those waiting with them,
-// are stored again (RejoueLot); the refused ones are logged, then told in the
-// file's order, the others of their block stored.
-void Rejoue(std::vector<std::pair<LigneStockee, QString>>& refusees)
+// Lines refused when stored again go to the log, and are told (dire) in the
+// file's order.
+void JournalRefusees(std::vector<std::pair<LigneStockee, QString>>& refusees, bool dire)
+{
+    std::sort(refusees.begin(), refusees.end(),
+              [](const auto& a, const auto& b) { return a.first.ligne < b.first.ligne; });
+    for (const auto& [l, raison] : refusees)
+        Journal(l.ligne, raison, l.brut);
+    const auto dites = std::move(refusees);
+    refusees.clear();
+    if (dire)
+        for (const auto& [l, raison] : dites)
+            Signale(raison + QStringLiteral("\r\n") + texte("Import2024mes") + u' ' + QString::number(l.ligne),
+                    l.ligne);
+}
+
+// The lines waiting join those stored since the last commit.
+void AttenteAuLot()
 {
     Course& c = g_course;
     for (LignePrete& l : c.attente)
         c.lot.push_back(std::move(l.ligne));
     c.attente.clear();
-    RejoueLot(refusees);
+}
+
+// After a refusal the lines since the last commit, those waiting with them,
+// are stored again (RejoueLot); the refused ones are logged, then told in the
+// file's order, the others of their block stored. Refused ones stay refused
+// when a lost race or connection takes the others.
+void Rejoue(std::vector<std::pair<LigneStockee, QString>>& refusees)
+{
+    Course& c = g_course;
+    AttenteAuLot();
+    try {
+        RejoueLot(refusees, c.lot.size());
+    } catch (...) {
+        JournalRefusees(refusees, false);
+        throw;
+    }
     if (!c.lot.empty())
         c.derniereStockee = std::max(c.derniereStockee, c.lot.back().ligne);
-    std::sort(refusees.begin(), refusees.end(),
-              [](const auto& a, const auto& b) { return a.first.ligne < b.first.ligne; });
-    for (const auto& [l, raison] : refusees)
-        Journal(l.ligne, raison, l.brut);
-    for (const auto& [l, raison] : refusees)
-        Signale(raison + QStringLiteral("\r\n") + texte("Import2024mes") + u' ' + QString::number(l.ligne),
-                l.ligne);
+    JournalRefusees(refusees, true);
 }
 
 // The lines waiting are stored together; when one of them is refused, they
@@ -134,7 +157,7 @@ void StockeAttente()
 // Commits the lines stored so far, those waiting stored first. A full disk
 // stops the run; so does any other failure, which takes the lines since the
 // last commit with it.
-void Valide()
+void Engage()
 {
     StockeAttente();
     try {
@@ -145,7 +168,92 @@ void Valide()
         InterromptSiLotPerdu(e);
         throw LotInterrompu{TexteErreurUtilisateur(e), adodb::FaultOf(e) == adodb::Fault::Busy};
     }
-    LotValide();
+}
+
+void Valide()
+{
+    Engage();
+    LotValide(g_course.lot.size());
+}
+
+// Another user's save kept winning: go on trying, or stop the run before
+// the first line not stored?
+bool CoursesReprises()
+{
+    Course& c = g_course;
+    if (c.compteurs)
+        c.compteurs();
+    const auto ligne = [&c](const char* cle) {
+        return Lire_Lang(QString::fromLatin1(cle), {{QStringLiteral("|1"), QString::number(c.debutLot)}});
+    };
+    return ui::MsgBox(ligne("Import2408mes") + u'\n' + texte("Import2412mes") + u'\n' + ligne("Import2414mes"),
+                      ui::vbRetryCancel | ui::vbExclamation, texte("Import2006tit")) == ui::vbRetry;
+}
+
+// On a server, another user's save won a race against the lines stored since
+// the last commit: they are stored again after a short random wait, as a save
+// is run again, a few lines to a transaction; beaten a few times running, the
+// user says whether to try again or stop the run there (ArretCourses). The
+// line in hand keeps its values.
+void Recupere()
+{
+    Course& c = g_course;
+    const EnregistrementsLigne enregistrements = EnregistrementsLigne::Actuels();
+    const QString raison = c.raison;
+    const bool rejetee = gLigneRejetee;
+    const QStringList* rejeu = c.rejeu;
+    const qsizetype suivante = c.suivanteRejouee;
+    AttenteAuLot();
+    std::vector<std::pair<LigneStockee, QString>> refusees;
+    for (;;) {
+        Trans_Rollback();
+        c.parValidation = std::max(kLignesApresCourse, c.parValidation / 4);
+        ++c.coursesPerdues;
+        if (++c.courses > kCoursesSansDemander) {
+            if (!CoursesReprises()) {
+                JournalRefusees(refusees, false);
+                throw ArretCourses{};
+            }
+            c.courses = 1;
+        }
+        PatienteApresCourse(c.courses);
+        try {
+            while (!c.lot.empty()) {
+                const size_t n = RejoueLot(refusees, c.parValidation);
+                if (n > 0)
+                    c.derniereStockee = std::max(c.derniereStockee, c.lot[n - 1].ligne);
+                Engage();
+                LotValide(n);
+            }
+            break;
+        } catch (const LotInterrompu& x) {
+            if (!x.course) {
+                JournalRefusees(refusees, false);
+                throw;
+            }
+        }
+    }
+    Trans_Begin();
+    enregistrements.Remet();
+    c.raison = raison;
+    gLigneRejetee = rejetee;
+    c.rejeu = rejeu;
+    c.suivanteRejouee = suivante;
+    JournalRefusees(refusees, true);
+}
+
+void ValideMalgreCourses()
+{
+    for (;;) {
+        try {
+            Valide();
+            return;
+        } catch (const LotInterrompu& x) {
+            if (!x.course)
+                throw;
+            Recupere();
+        }
+    }
 }
 
 int Message(const QString& t, int style)
@@ -175,9 +283,11 @@ void Signale(const QString& message, int ligne)
 // line as read. Beside the import file, else in the work folder; the path
 // written, or empty and why.
 QString EcritJournal(const QString& fichier, const LecteurCsv& lecteur, const QByteArray& titres,
-                     const std::vector<Rejet>& rejets, const std::map<int, QStringList>& notes, int reprise,
+                     std::vector<Rejet>& rejets, const std::map<int, QStringList>& notes, int reprise,
                      QString& erreur)
 {
+    // Refused when stored again after later ones: in the file's order.
+    std::stable_sort(rejets.begin(), rejets.end(), [](const Rejet& a, const Rejet& b) { return a.ligne < b.ligne; });
     // Nothing to tell: no log.
     if (rejets.empty() && notes.empty() && reprise == 0)
         return {};
@@ -198,8 +308,9 @@ QString EcritJournal(const QString& fichier, const LecteurCsv& lecteur, const QB
             note(Lire_Lang(QStringLiteral("Import2158mes"), {{QStringLiteral("|1"), QString::number(numero)},
                                                              {QStringLiteral("|2"), raison}}));
     };
-    auto notesJusqua = [&, n = notes.cbegin()](int avant) mutable {
-        for (; n != notes.cend() && n->first < avant; ++n)
+    // A refused line's own notes (how it was read) come before its refusal.
+    auto notesJusqua = [&, n = notes.cbegin()](int jusqua) mutable {
+        for (; n != notes.cend() && n->first <= jusqua; ++n)
             for (const QString& t : n->second)
                 noteLigne(n->first, t);
     };
@@ -491,6 +602,11 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
         r.erreur = texte("Import2152mes");
         return r;
     }
+    // The currencies a price may name beside the run's: the first row of each code.
+    for (const Rec_Devise& dev : Devise_Toutes())
+        if (std::none_of(g_course.devises.cbegin(), g_course.devises.cend(),
+                         [&dev](const Rec_Devise& x) { return x.DevCod.str() == dev.DevCod.str(); }))
+            g_course.devises.push_back(dev);
     FermeFamillesProprietaire();
 
     gTypFou = {};
@@ -546,7 +662,7 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
                 // The run tells its own stop: the user is not asked besides.
                 ReconnecteCave(false);
                 if (jeton.Incertain() && jeton.Enregistre()) {
-                    LotValide();
+                    LotValide(c.lot.size());
                     if (toutLu)
                         return;  // nothing left to resume
                 }
@@ -555,12 +671,86 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
             }
         }
         (x.conflit ? r.occupee : r.interruption) = x.message;
+        r.autresUtilisateurs = x.course;
         r.reprise = c.debutLot;
     };
     Trans_Begin();
     c.depuisValidation.start();
     EnregistrementCsv e;
     bool premier = true;
+    // The record in hand: assigned and stored, or refused. A line started over
+    // after a lost race takes the answers given for it (donnees) again.
+    auto traite = [&](const QStringList* donnees) {
+        c.numLigne = e.ligne;
+        c.brut = &e.brut;
+        c.ligneFinie = false;
+        gLigneRejetee = false;
+        c.raison.clear();
+        VideEnregistrements();
+        if (e.autreCodage)
+            c.autreCodage.insert(e.ligne);
+
+        if (e.defaut != EnregistrementCsv::Aucun) {
+            const bool long_ = e.defaut == EnregistrementCsv::TropLong;
+            const QString raison = long_ ? TropLong() : texte("Import2162mes");
+            Journal(e.ligne, raison, long_ ? QByteArray() : e.brut);
+            c.ligneFinie = true;
+            Signale(raison + QStringLiteral("\r\n") + texte("Import2024mes") + u' ' + QString::number(e.ligne) +
+                        QStringLiteral("\r\n") + texte("Import2026mes") + u' ' + Abrege(lecteur.texte(e.brut)),
+                    e.ligne);
+            return;
+        }
+        if (e.nbChamps != p.nbColonnes) {
+            Journal(e.ligne, texte("Import2018mes"), e.brut);
+            c.ligneFinie = true;
+            const QString m = texte("Import2018mes") + u'\n' + texte("Import2020mes") + u' ' +
+                              QString::number(p.nbColonnes) + u'\n' + texte("Import2022mes") + u' ' +
+                              QString::number(e.nbChamps) + u'\n' + texte("Import2024mes") + u' ' +
+                              QString::number(e.ligne) + u'\n' + texte("Import2026mes") + u' ' +
+                              Abrege(lecteur.texte(e.brut)) + u'\n' + texte("Import2028mes");
+            Signale(m, e.ligne);
+            return;
+        }
+        c.reponses.clear();
+        c.rejeu = donnees;
+        c.suivanteRejouee = 0;
+        AffecteLigne(e.champs);
+        c.rejeu = nullptr;
+        if (donnees)
+            c.reponses = *donnees;
+        if (gLigneRejetee || !c.raison.isEmpty()) {
+            Journal(e.ligne, c.raison, e.brut);
+            c.ligneFinie = true;
+            if (!gLigneRejetee)
+                Signale(c.raison + QStringLiteral("\r\n") + texte("Import2024mes") + u' ' + QString::number(e.ligne),
+                        e.ligne);
+            return;
+        }
+
+        LignePrete pret;
+        QString refus;
+        if (Prepare(pret, refus)) {
+            pret.ligne = {e.ligne, e.brut, e.champs, std::move(c.reponses)};
+            c.attente.push_back(std::move(pret));
+            c.ligneFinie = true;
+            ++r.traites;
+            if (c.attente.size() >= kLignesParBloc)
+                StockeAttente();
+        } else {
+            std::vector<std::pair<LigneStockee, QString>> refusees;
+            refusees.push_back({{e.ligne, e.brut, {}, {}}, refus});
+            c.ligneFinie = true;
+            ++r.traites;
+            Rejoue(refusees);
+        }
+        // Once a race was lost on a server, a commit as soon as its lines are there.
+        const bool course = c.parValidation < kLignesParValidation;
+        if (c.lot.size() + c.attente.size() >= c.parValidation &&
+            (course || c.depuisValidation.elapsed() >= kMsEntreValidations)) {
+            Valide();
+            Trans_Begin();
+        }
+    };
     try {
         while (lecteur.suivant(e)) {
             r.lignes = lecteur.lignesLues();
@@ -573,73 +763,28 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
             premier = false;
             if (e.ligne < depuis)
                 continue;
-            c.numLigne = e.ligne;
-            c.brut = &e.brut;
-            c.ligneFinie = false;
-            gLigneRejetee = false;
-            c.raison.clear();
-            VideEnregistrements();
-            gTitre.Tit_Id = 0;
-            gArt.Art_Id = 0;
-
-            if (e.defaut != EnregistrementCsv::Aucun) {
-                const bool long_ = e.defaut == EnregistrementCsv::TropLong;
-                const QString raison = long_ ? TropLong() : texte("Import2162mes");
-                Journal(e.ligne, raison, long_ ? QByteArray() : e.brut);
-                c.ligneFinie = true;
-                Signale(raison + QStringLiteral("\r\n") + texte("Import2024mes") + u' ' +
-                            QString::number(e.ligne) + QStringLiteral("\r\n") + texte("Import2026mes") +
-                            u' ' + Abrege(lecteur.texte(e.brut)),
-                        e.ligne);
-                continue;
-            }
-            if (e.nbChamps != p.nbColonnes) {
-                Journal(e.ligne, texte("Import2018mes"), e.brut);
-                c.ligneFinie = true;
-                const QString m = texte("Import2018mes") + u'\n' + texte("Import2020mes") + u' ' +
-                                  QString::number(p.nbColonnes) + u'\n' + texte("Import2022mes") + u' ' +
-                                  QString::number(e.nbChamps) + u'\n' + texte("Import2024mes") + u' ' +
-                                  QString::number(e.ligne) + u'\n' + texte("Import2026mes") + u' ' +
-                                  Abrege(lecteur.texte(e.brut)) + u'\n' + texte("Import2028mes");
-                Signale(m, e.ligne);
-                continue;
-            }
-            c.reponses.clear();
-            AffecteLigne(e.champs);
-            if (gLigneRejetee || !c.raison.isEmpty()) {
-                Journal(e.ligne, c.raison, e.brut);
-                c.ligneFinie = true;
-                if (!gLigneRejetee)
-                    Signale(c.raison + QStringLiteral("\r\n") + texte("Import2024mes") + u' ' +
-                                QString::number(e.ligne),
-                            e.ligne);
-                continue;
-            }
-
-            LignePrete pret;
-            QString refus;
-            if (Prepare(pret, refus)) {
-                pret.ligne = {e.ligne, e.brut, e.champs, std::move(c.reponses)};
-                c.attente.push_back(std::move(pret));
-                c.ligneFinie = true;
-                if (c.attente.size() >= kLignesParBloc)
-                    StockeAttente();
-            } else {
-                std::vector<std::pair<LigneStockee, QString>> refusees;
-                refusees.push_back({{e.ligne, e.brut, {}, {}}, refus});
-                c.ligneFinie = true;
-                Rejoue(refusees);
-            }
-            ++r.traites;
-            if (c.lot.size() >= kLignesParValidation && c.depuisValidation.elapsed() >= kMsEntreValidations) {
-                Valide();
-                Trans_Begin();
+            QStringList donnees;
+            const QStringList* reponses = nullptr;
+            for (bool encore = true; encore;) {
+                try {
+                    traite(reponses);
+                    encore = false;
+                } catch (const LotInterrompu& x) {
+                    // Another user's save won a race: the lines since the last
+                    // commit are stored again, then this one when it was not done.
+                    if (!x.course)
+                        throw;
+                    donnees = c.reponses;
+                    reponses = &donnees;
+                    Recupere();
+                    encore = !c.ligneFinie;
+                }
             }
         }
         c.numLigne = lecteur.lignesLues();
         c.ligneFinie = true;
         toutLu = true;
-        Valide();
+        ValideMalgreCourses();
     } catch (const DisqueComplet& x) {
         // What was not committed is given up; the run resumes there.
         Trans_Rollback();
@@ -653,13 +798,19 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
         // Everything stored is committed (the question came after a commit).
         Trans_Rollback();
         r.reprise = std::max(a.ligne, c.derniereStockee + 1);
+    } catch (const ArretCourses&) {
+        // Other users' saves kept winning: what is committed stays.
+        Trans_Rollback();
+        r.autresUtilisateurs = true;
+        r.reprise = c.debutLot;
     } catch (const LotInterrompu& x) {
         interrompu(x);
     } catch (const vb::Error& erreur) {
         // A transaction begun again after a refused line.
         if (!ConflitEcriture(erreur) && !ConnexionPerdue(erreur))
             throw;
-        interrompu({TexteErreurUtilisateur(erreur), ConflitEcriture(erreur), ConnexionPerdue(erreur)});
+        interrompu({TexteErreurUtilisateur(erreur), ConflitEcriture(erreur), ConnexionPerdue(erreur),
+                    ConflitEcriture(erreur)});
     }
     c.brut = nullptr;
     r.lignes = lecteur.lignesLues();
@@ -668,11 +819,23 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
         // The lines from the resumption on are imported again then.
         std::erase_if(c.rejets, [&r](const Rejet& x) { return x.ligne >= r.reprise; });
         c.notes.erase(c.notes.lower_bound(r.reprise), c.notes.end());
+        c.converties.erase(c.converties.lower_bound(r.reprise), c.converties.end());
+        c.autreCodage.erase(c.autreCodage.lower_bound(r.reprise), c.autreCodage.end());
         gNbRejets = int32_t(c.rejets.size());
     }
+    // A price converted on a line refused in the end was not stored.
+    for (const Rejet& x : c.rejets)
+        c.converties.erase(x.ligne);
+    // Each line read in the other encoding is named first among its notes.
+    const QString codage = texte(lecteur.utf8() ? "Import2416mes" : "Import2418mes");
+    for (const int ligne : c.autreCodage)
+        c.notes[ligne].prepend(codage);
     r.stockees = stockeesAvant + c.stockees;
     r.rejets = gNbRejets;
     r.fusionnees = c.fusionnees;
+    r.converties = int(c.converties.size());
+    r.courses = c.coursesPerdues;
+    r.autreCodage = int(c.autreCodage.size());
     r.journal = EcritJournal(p.fichier, lecteur, titres, c.rejets, c.notes, r.reprise, r.erreurJournal);
     NoteReprise(p.fichier, r.reprise, r.stockees, jeton, repriseSiFait, stockeesSiFait);
     if (r.reprise == 0 && r.stockees > 0)

@@ -81,7 +81,11 @@ struct ResultatImport {
     // in the reject log, none after it. 0 when the run went to the end.
     int reprise = 0;
     QString disquePlein;
+    int converties = 0;    // lines stored whose price was converted from another currency of the cellar
+    int autreCodage = 0;   // lines read in the other encoding than the file's (a pasted line)
     QString occupee;        // stopped: another program took the cellar, or another user's save won a race
+    bool autresUtilisateurs = false;  // stopped: on a server, other users' saves kept winning races
+    int courses = 0;  // races lost to other users' saves on a server, their lines stored again
     QString interruption;   // stopped: the connection to the server went, in the program's words
     QString journal;        // the log of refused lines and notes; empty when it holds nothing
     QString erreurJournal;  // or when it could not be written, and then why

@@ -32,12 +32,13 @@ public:
         }
     }
     bool valide() const { return m_ok && m_reste == 0; }
+    // Some byte beyond ASCII was read.
+    bool horsAscii() const { return m_horsAscii; }
 
-private:
     void octet(unsigned char c)
     {
         if (m_reste > 0) {
-            m_ok = c >= m_bas && c <= m_haut;
+            m_ok = m_ok && c >= m_bas && c <= m_haut;
             m_bas = 0x80;
             m_haut = 0xBF;
             --m_reste;
@@ -45,6 +46,7 @@ private:
         }
         if (c < 0x80)
             return;
+        m_horsAscii = true;
         if (c >= 0xC2 && c <= 0xDF)
             m_reste = 1;
         else if (c >= 0xE0 && c <= 0xEF)
@@ -62,9 +64,49 @@ private:
         else if (c == 0xF4)
             m_haut = 0x8F;
     }
+
+private:
     bool m_ok = true;
+    bool m_horsAscii = false;
     int m_reste = 0;
     unsigned char m_bas = 0x80, m_haut = 0xBF;
+};
+
+// The lines of a file, read piece by piece, that show letters of UTF-8 beyond
+// ASCII, and those that are not UTF-8.
+class CompteLignes {
+public:
+    void lit(const char* p, qsizetype n)
+    {
+        qsizetype i = 0;
+        while (i < n) {
+            // A line of ASCII so far: a line end among ASCII bytes changes nothing.
+            if (!m_v.horsAscii() && i + 8 <= n) {
+                quint64 huit;
+                std::memcpy(&huit, p + i, 8);
+                if ((huit & 0x8080808080808080ULL) == 0) {
+                    i += 8;
+                    continue;
+                }
+            }
+            const auto c = static_cast<unsigned char>(p[i++]);
+            if (c == '\r' || c == '\n')
+                finLigne();
+            else
+                m_v.octet(c);
+        }
+    }
+    void finLigne()
+    {
+        if (m_v.horsAscii())
+            ++(m_v.valide() ? utf8 : autres);
+        m_v = {};
+    }
+    int utf8 = 0;
+    int autres = 0;
+
+private:
+    ValideUtf8 m_v;
 };
 
 bool FinDeLigne(char c)
@@ -145,27 +187,23 @@ void LecteurCsv::lit(QIODevice& source)
     m_source = &source;
     if (!m_source->isOpen())
         m_source->open(QIODevice::ReadOnly);
-    // A first pass decides the encoding of the whole file.
+    // A first pass weighs the file's lines in either encoding.
     m_source->seek(0);
-    ValideUtf8 v;
-    QByteArray morceau;
-    bool debut = true;
-    while (v.valide() || debut) {
+    QByteArray morceau = m_source->read(kMorceau);
+    m_bom = morceau.startsWith("\xEF\xBB\xBF");
+    CompteLignes lignes;
+    while (!m_bom && !morceau.isEmpty()) {
+        lignes.lit(morceau.constData(), morceau.size());
         morceau = m_source->read(kMorceau);
-        if (debut)
-            m_bom = morceau.startsWith("\xEF\xBB\xBF");
-        debut = false;
-        if (morceau.isEmpty() || m_bom)
-            break;
-        v.lit(morceau.constData(), morceau.size());
     }
-    m_utf8 = m_bom || v.valide();
+    lignes.finLigne();
+    m_utf8 = m_bom || lignes.autres == 0 || lignes.utf8 >= lignes.autres;
     m_source->seek(m_bom ? 3 : 0);
 }
 
-QString LecteurCsv::champ(const char* d, qsizetype n) const
+QString LecteurCsv::champ(const char* d, qsizetype n, bool utf8) const
 {
-    if (m_utf8)
+    if (utf8)
         return QString::fromUtf8(d, n);
     QString t(n, Qt::Uninitialized);
     QChar* s = t.data();
@@ -181,7 +219,9 @@ QString LecteurCsv::texte(const QByteArray& octets) const
     qsizetype n = octets.size();
     while (n > 0 && FinDeLigne(octets[n - 1]))
         --n;
-    return champ(octets.constData(), n);
+    ValideUtf8 v;
+    v.lit(octets.constData(), n);
+    return champ(octets.constData(), n, v.valide());
 }
 
 QByteArray LecteurCsv::octets(const QString& t) const
@@ -257,6 +297,10 @@ void LecteurCsv::decoupe(qsizetype debut, qsizetype fin, EnregistrementCsv& e)
 {
     // The fields of a record of one or more lines, [debut, fin) without its last line end.
     const char* d = m_tampon.constData();
+    ValideUtf8 v;
+    v.lit(d + debut, fin - debut);
+    m_ligneUtf8 = v.valide();
+    e.autreCodage = v.horsAscii() && m_ligneUtf8 != m_utf8;
     QByteArray cite;
     qsizetype i = debut;
     e.champs.reserve(m_champsPrecedents);
@@ -290,13 +334,13 @@ void LecteurCsv::decoupe(qsizetype debut, qsizetype fin, EnregistrementCsv& e)
                 ++i;
             cite.append(d + suite, i - suite);
             if (garde)
-                e.champs << champ(cite.constData(), cite.size());
+                e.champs << champ(cite.constData(), cite.size(), m_ligneUtf8);
         } else {
             const qsizetype d0 = i;
             while (i < fin && d[i] != m_sep)
                 ++i;
             if (garde)
-                e.champs << champ(d + d0, i - d0);
+                e.champs << champ(d + d0, i - d0, m_ligneUtf8);
         }
         if (i >= fin)
             break;

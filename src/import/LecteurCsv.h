@@ -21,6 +21,9 @@ struct EnregistrementCsv {
     QStringList champs;  // the fields kept, quotes taken off, line breaks inside a quote as one blank
     int nbChamps = 0;    // the record's fields, kept or not
     Defaut defaut = Aucun;
+    // Read in the other encoding than the file's: a line of Windows-1252 in a
+    // UTF-8 file (pasted from an older one), or the other way round.
+    bool autreCodage = false;
 };
 
 class LecteurCsv {
@@ -34,9 +37,12 @@ public:
     // Separators a file may use, in the order they win a tie.
     static constexpr char kSeparateurs[] = {'\t', ';', ',', '|'};
 
-    // Reads the device from its start: UTF-8 with a byte-order mark, UTF-8
-    // when all of it is valid, else Windows-1252. The separator given, or
-    // (0) the one that cuts the first records into the same number of fields.
+    // Reads the device from its start. Each record is read in its own
+    // encoding: UTF-8 when its bytes are valid UTF-8, else Windows-1252. The
+    // file is UTF-8 with a byte-order mark, or when it has no line that is not
+    // UTF-8, or at least as many lines with UTF-8 letters beyond ASCII as
+    // such lines; else Windows-1252. The separator given, or (0) the one that
+    // cuts the first records into the same number of fields.
     explicit LecteurCsv(QIODevice& source, char separateur = 0);
     explicit LecteurCsv(const QByteArray& octets, char separateur = 0);
     ~LecteurCsv();
@@ -50,7 +56,8 @@ public:
     bool utf8() const { return m_utf8; }
     bool marqueOrdre() const { return m_bom; }
     QByteArray finDeLigne() const { return m_fin.isEmpty() ? QByteArray("\r\n") : m_fin; }
-    // Bytes of the file as text, without their line end; text in the file's encoding.
+    // Bytes of the file as text (in their own encoding), without their line
+    // end; text in the file's encoding.
     QString texte(const QByteArray& octets) const;
     QByteArray octets(const QString& texte) const;
 
@@ -61,7 +68,7 @@ private:
     qsizetype finLigne(qsizetype i, qsizetype& apres) const;
     void decoupe(qsizetype debut, qsizetype fin, EnregistrementCsv& e);
     void passeLigne(qsizetype& i);
-    QString champ(const char* d, qsizetype n) const;
+    QString champ(const char* d, qsizetype n, bool utf8) const;
 
     std::unique_ptr<QIODevice> m_propre;
     QIODevice* m_source = nullptr;
@@ -71,6 +78,7 @@ private:
     int m_ligne = 0;
     char m_sep = 0;
     bool m_utf8 = true;
+    bool m_ligneUtf8 = true;  // the record in hand
     bool m_bom = false;
     QByteArray m_fin;
     qsizetype m_champsPrecedents = 0;  // fields kept of the previous record: room for the next

@@ -370,23 +370,16 @@ bool StockeBloc(std::vector<LignePrete>& lignes, std::vector<bool>& fusions, QSt
     return Refusable(refus, [&] { fusions = EcritBloc(lignes); });
 }
 
-// The working records start empty for every line.
-void VideEnregistrements()
+EnregistrementsLigne EnregistrementsLigne::Actuels()
 {
-    static const Rec_Pays pays;
-    static const Rec_Terroir terroir;
-    static const Rec_App app;
-    static const Rec_Fournisseur fournisseur;
-    static const Rec_Cru cru;
-    static const Rec_Categ categ;
-    static const Rec_Cont cont;
-    static const Rec_Mill mill;
-    static const Rec_Classement classement;
-    static const Rec_Titre titre;
-    static const Rec_Art art;
-    static const Rec_Entree entree;
-    static const Rec_Sortie sortie;
-    static const Rec_Solde solde;
+    return {gPays,  gTerroir, gApp,  gFournisseur, gCru,
+            gCateg, gCont,    gMill, gClassement,  gTitre,
+            gArt,   gEntree,  gSortie, gSolde,
+            {gAppId, gArtId, gCatId, gClaId, gCntId, gCruId, gFouId, gMilId, gPayId, gTerId, gTitId}};
+}
+
+void EnregistrementsLigne::Remet() const
+{
     gPays = pays;
     gTerroir = terroir;
     gApp = app;
@@ -401,7 +394,15 @@ void VideEnregistrements()
     gEntree = entree;
     gSortie = sortie;
     gSolde = solde;
-    gAppId = gArtId = gCatId = gClaId = gCntId = gCruId = gFouId = gMilId = gPayId = gTerId = gTitId = 0;
+    std::tie(gAppId, gArtId, gCatId, gClaId, gCntId, gCruId, gFouId, gMilId, gPayId, gTerId, gTitId) =
+        std::tuple_cat(ids);
+}
+
+// The working records start empty for every line.
+void VideEnregistrements()
+{
+    static const EnregistrementsLigne vides;
+    vides.Remet();
 }
 
 // The fields of a line into the working records, then the values given
@@ -415,15 +416,16 @@ void AffecteLigne(const QStringList& champs)
             AffecteValeur(n, g_course.fixe[n]);
 }
 
-// After a refused line: the transaction goes back to the last commit and the
-// lines stored since are stored again by blocks; a block refused is stored
-// again in halves, down to the line refused, which joins the refused ones.
-void RejoueLot(std::vector<std::pair<LigneStockee, QString>>& refusees)
+// After a refused line, or a race lost on a server: the transaction goes
+// back to the last commit and the first n lines stored since are stored again
+// by blocks; a block refused is stored again in halves, down to the line
+// refused, which joins the refused ones.
+size_t RejoueLot(std::vector<std::pair<LigneStockee, QString>>& refusees, size_t n)
 {
     std::deque<LigneStockee>& lot = g_course.lot;
     // The lines of each block, in the lot's order.
     std::vector<size_t> blocs;
-    for (size_t reste = lot.size(); reste > 0; reste -= blocs.back())
+    for (size_t reste = std::min(n, lot.size()); reste > 0; reste -= blocs.back())
         blocs.push_back(std::min(reste, kLignesParBloc));
     // Out of the lot: the line at i, refused.
     const auto refuse = [&](size_t i, size_t b, const QString& refus) {
@@ -432,6 +434,15 @@ void RejoueLot(std::vector<std::pair<LigneStockee, QString>>& refusees)
         if (--blocs[b] == 0)
             blocs.erase(blocs.begin() + static_cast<std::ptrdiff_t>(b));
     };
+    // The line in hand again when done, or when a lost race ends the replay.
+    struct Remet {
+        int ligne = g_course.numLigne;
+        ~Remet()
+        {
+            g_course.numLigne = ligne;
+            g_course.rejeu = nullptr;
+        }
+    } remet;
     for (bool propre = false; !propre;) {
         Trans_Rollback();
         g_memoire = {};
@@ -447,12 +458,12 @@ void RejoueLot(std::vector<std::pair<LigneStockee, QString>>& refusees)
                 VideEnregistrements();
                 g_course.rejeu = &l.reponses;
                 g_course.suivanteRejouee = 0;
-                const int enMain = std::exchange(g_course.numLigne, l.ligne);
+                g_course.numLigne = l.ligne;
                 AffecteLigne(l.champs);
                 g_course.rejeu = nullptr;
                 QString refus = g_course.raison;
                 const bool pret = refus.isEmpty() && Prepare(lignes[k], refus);
-                g_course.numLigne = enMain;
+                g_course.numLigne = remet.ligne;
                 if (!pret) {
                     refuse(debut + k, b, refus);
                     propre = false;
@@ -479,6 +490,10 @@ void RejoueLot(std::vector<std::pair<LigneStockee, QString>>& refusees)
             break;
         }
     }
+    size_t stockees = 0;
+    for (size_t b : blocs)
+        stockees += b;
+    return stockees;
 }
 
 }  // namespace import_run

@@ -24,37 +24,56 @@
 
 using namespace import_run;
 
+namespace {
+
+// The little words that link a name's words, in lower case in a name written
+// all in capitals (articles, prepositions, "and").
+bool MotDeLiaison(const QString& mot)
+{
+    static const QStringList mots{"la",  "le",  "les", "l",   "d",   "de",  "des", "du",  "au",  "aux", "en",
+                                  "et",  "sur", "à",   "el",  "los", "las", "del", "y",   "e",   "da",  "di",
+                                  "do",  "dos", "das", "the", "of",  "and", "von", "van", "der", "zu"};
+    return mots.contains(mot);
+}
+
+bool Apostrophe(QChar c)
+{
+    return c == u'\'' || c == QChar(0x2019);
+}
+
+}  // namespace
+
 QString U_Lcase(const QString& texte)
 {
-    QString s = vb::Trim(texte);
-    // Each word between blanks (two blanks in a row make an empty word) in place.
+    const QString s = vb::Trim(texte);
+    // Written otherwise than all in capitals: the writer's own capitals.
+    if (!EnCapitales(s) || Sigle(s))
+        return s;
+    // Each part between blanks, hyphens and apostrophes: a linking word, and a
+    // letter elided before an apostrophe (l', d') or left after one (the s of
+    // 's), in lower case; any other with a capital first.
+    QString r;
+    r.reserve(s.size());
     qsizetype debut = 0;
     for (qsizetype i = 0; i <= s.size(); ++i) {
-        if (i < s.size() && s[i] != u' ')
+        if (i < s.size() && s[i] != u' ' && s[i] != u'-' && !Apostrophe(s[i]))
             continue;
-        const qsizetype n = i - debut;
-        const QStringView mot = QStringView(s).mid(debut, n);
-        const bool ascii = std::all_of(mot.begin(), mot.end(), [](QChar c) { return c.unicode() < 0x80; });
-        if (ascii) {
-            for (qsizetype k = debut; k < i; ++k) {
-                const char16_t c = s[k].unicode();
-                const bool majuscule = n > 3 && k == debut;
-                if (majuscule && c >= u'a' && c <= u'z')
-                    s[k] = QChar(c - 32);
-                else if (!majuscule && c >= u'A' && c <= u'Z')
-                    s[k] = QChar(c + 32);
-            }
+        const QString mot = s.mid(debut, i - debut).toLower();
+        const bool avantApostrophe = i < s.size() && Apostrophe(s[i]);
+        const bool apresApostrophe = debut > 0 && Apostrophe(s[debut - 1]);
+        const bool elide = mot.size() == 1 && ((avantApostrophe && (mot == u"l" || mot == u"d")) ||
+                                               (apresApostrophe && (i == s.size() || s[i] == u' ')));
+        if (mot.isEmpty() || elide || MotDeLiaison(mot)) {
+            r += mot;
         } else {
-            // Full case mappings may change the word's length.
-            const QString m = mot.toString();
-            const qsizetype premier = m.size() > 1 && m[0].isHighSurrogate() ? 2 : 1;
-            const QString r = n <= 3 ? m.toLower() : m.left(premier).toUpper() + m.mid(premier).toLower();
-            s.replace(debut, n, r);
-            i += r.size() - n;
+            const qsizetype premier = mot.size() > 1 && mot[0].isHighSurrogate() ? 2 : 1;
+            r += mot.left(premier).toUpper() + mot.mid(premier);
         }
+        if (i < s.size())
+            r += s[i];
         debut = i + 1;
     }
-    return s;
+    return r;
 }
 
 namespace import_run {
@@ -204,9 +223,8 @@ QString Demande(int n)
 }
 
 // A price or a quantity as the file writes it (an empty one is 0); false, the
-// line refused with the reason, otherwise. A price may carry its currency: one
-// that is not the run's is noted in the log, the amount taken as written.
-bool Valeur(int n, const QString& v, const FormeNombre& forme, double& valeur)
+// line refused with the reason, otherwise.
+bool Valeur(int n, const QString& v, const FormeNombre& forme, double& valeur, QString* devise = nullptr)
 {
     Course& c = g_course;
     const NombreLu lu = LitNombre(v, forme, c.marque);
@@ -215,12 +233,8 @@ bool Valeur(int n, const QString& v, const FormeNombre& forme, double& valeur)
     valeur = lu.valeur;
     switch (lu.etat) {
     case NombreLu::Bon:
-        if (!lu.devise.isEmpty() && !DeviseNomme(lu.devise, gDevise.DevCod.str()))
-            Note(Lire_Lang(QStringLiteral("Import2346mes"),
-                           {{QStringLiteral("|1"), Libelle(n)},
-                            {QStringLiteral("|2"), v},
-                            {QStringLiteral("|3"), lu.devise},
-                            {QStringLiteral("|4"), gDevise.DevCod.str().trimmed()}}));
+        if (devise)
+            *devise = lu.devise;
         return true;
     case NombreLu::HorsBornes:
         if (lu.valeur < 0)
@@ -238,6 +252,51 @@ bool Valeur(int n, const QString& v, const FormeNombre& forme, double& valeur)
         Refuser("Import2308mes", n, v);
         return false;
     }
+}
+
+// A price and the currency it is in: the run's, or the cellar's currency its
+// sign or code names, at the cellar's rate for it (as the entry window takes
+// it). A currency the cellar has not, or not alone, refuses the line.
+bool Montant(int n, const QString& v, double& montant, const Rec_Devise*& devise)
+{
+    QString ecrite;
+    if (!Valeur(n, v, kFormePrixImport, montant, &ecrite))
+        return false;
+    montant = ArrondiDeuxDecimales(montant);
+    devise = &gDevise;
+    const QString code = gDevise.DevCod.str().trimmed();
+    if (ecrite.isEmpty() || DeviseNomme(ecrite, code))
+        return true;
+    Course& c = g_course;
+    std::vector<const Rec_Devise*> nommees;
+    QStringList codes;
+    for (const Rec_Devise& d : c.devises)
+        if (DeviseNomme(ecrite, d.DevCod.str())) {
+            nommees.push_back(&d);
+            codes << d.DevCod.str().trimmed();
+        }
+    const auto refus = [&](const char* cle, const QString& quatre) {
+        Refuser(Lire_Lang(QString::fromLatin1(cle), {{QStringLiteral("|1"), Libelle(n)},
+                                                     {QStringLiteral("|2"), v},
+                                                     {QStringLiteral("|3"), ecrite},
+                                                     {QStringLiteral("|4"), quatre}}));
+        return false;
+    };
+    if (nommees.empty())
+        return refus("Import2402mes", code);
+    if (nommees.size() > 1)
+        return refus("Import2404mes", codes.join(QStringLiteral(", ")));
+    devise = nommees.front();
+    if (!TauxUtilisable(devise->Taux))
+        return refus("Import2406mes", codes.front());
+    c.converties.insert(c.numLigne);
+    Note(Lire_Lang(QStringLiteral("Import2346mes"),
+                   {{QStringLiteral("|1"), Libelle(n)},
+                    {QStringLiteral("|2"), v},
+                    {QStringLiteral("|3"), codes.front()},
+                    {QStringLiteral("|4"), code},
+                    {QStringLiteral("|5"), vb::Format(devise->Taux, QString())}}));
+    return true;
 }
 
 // Quantities: whole numbers of bottles. The stock's quantity must be given.
@@ -269,21 +328,32 @@ bool Texte(int n, QString& v)
     return true;
 }
 
-void NomDeVin(QString v)
+// A change the import makes to a name as written, named in the log.
+void NoteChangement(int n, const QString& ecrit, const QString& garde)
 {
-    v.replace(u'\'', u' ');
-    // The title and the article come off the whole name; what remains is cut
-    // only when it is still too long.
-    const QString ecrit = vb::Trim(v);
-    v = U_Lcase(ecrit);
-    const QStringList mots = v.split(u' ');
-    auto mot = [&mots](int i) { return i < mots.size() ? mots[i] : QString(); };
+    if (garde != ecrit)
+        Note(Lire_Lang(QStringLiteral("Import2400mes"), {{QStringLiteral("|1"), Libelle(n)},
+                                                         {QStringLiteral("|2"), ecrit},
+                                                         {QStringLiteral("|3"), garde}}));
+}
+
+// The wine's name, its leading title word and article apart. A name written
+// all in capitals is capitalised first; one written otherwise keeps its
+// letters: its title and article come apart only where the program writes
+// the name back as it was written.
+void NomDeVin(const QString& brut)
+{
+    const QString ecrit = vb::Trim(brut);
+    const QString v = U_Lcase(ecrit);
+    QStringList mots = v.split(u' ');
+    auto mot = [&mots](int i) { return i < mots.size() ? mots[i].toLower() : QString(); };
     static const QStringList titres{QStringLiteral("Chateau"), QStringLiteral("Clos"),
                                     QStringLiteral("Château"), QStringLiteral("Domaine"),
                                     QStringLiteral("Cuvee"),   QStringLiteral("Cuvée")};
     static const QStringList articles{"la", "le", "les", "des", "el", "las", "los", "del", "the", "du"};
     static const QStringList seconds{"las", "la", "los", "the"};
-    // The article at word k: the words it takes, 0 for none.
+    // The article at word k: the words it takes (0 for none, or for "l'"
+    // elided onto its word, which keeps the rest).
     auto article = [&](int k, QString& art) {
         const QString w = mot(k);
         if (articles.contains(w)) {
@@ -298,45 +368,69 @@ void NomDeVin(QString v)
             art = w;
             return 1;
         }
-        if (w == QLatin1String("l")) {
+        if (w == QLatin1String("l") || w == QLatin1String("l'") || w == u"l\u2019") {
             art = QStringLiteral("l'");
             return 1;
         }
+        if (w.size() > 2 && (w.startsWith(QLatin1String("l'")) || w.startsWith(u"l\u2019"))) {
+            art = QStringLiteral("l'");
+            mots[k] = mots[k].mid(2);
+            return 0;
+        }
         return 0;
     };
+    QString titre, art;
     int debut = 0;
-    QString art;
-    if (titres.contains(mot(0))) {
-        gTitre.TitLib = mot(0);
-        debut = 1;
-        const int n = article(1, art);
-        if (n > 0) {
-            gArt.ArtLib = art;
-            debut += n;
-        }
+    const auto t = std::find_if(titres.cbegin(), titres.cend(),
+                                [&](const QString& x) { return x.compare(mots[0], Qt::CaseInsensitive) == 0; });
+    if (t != titres.cend()) {
+        titre = *t;
+        debut = 1 + article(1, art);
     } else {
-        const int n = article(0, art);
-        if (n == 0) {
-            gCru.CruLib = CoupeNom(5, v, 32, true, ecrit);
-            return;
-        }
-        gArt.ArtLib = art;
-        debut = n;
-        if (n == 1 && article(1, art) > 0) {
-            const int n2 = article(1, art);
-            gArt.ArtLib = art;
-            debut += n2;
+        debut = article(0, art);
+        // A second article after a first one of one word replaces it.
+        if (debut == 1) {
+            QString second;
+            const int n2 = article(1, second);
+            if (!second.isEmpty()) {
+                art = second;
+                debut += n2;
+            }
         }
     }
-    gCru.CruLib = CoupeNom(5, mots.mid(debut).join(u' '), 32, true, ecrit);
+    QString nom = mots.mid(debut).join(u' ');
+    QString affiche = NomCompletVin(titre, art, nom).trimmed();
+    // A name written in its own letters comes apart only where it reads back
+    // the same (an article opening it takes its capital wherever it shows).
+    auto memeNom = [&v](const QString& a) {
+        return a.size() == v.size() && QStringView(a).mid(1) == QStringView(v).mid(1) &&
+               a.left(1).compare(v.left(1), Qt::CaseInsensitive) == 0;
+    };
+    if (!EnCapitales(ecrit) && !memeNom(affiche)) {
+        art.clear();
+        nom = titre.isEmpty() ? v : v.split(u' ').mid(1).join(u' ');
+        affiche = NomCompletVin(titre, art, nom).trimmed();
+        if (!memeNom(affiche)) {
+            titre.clear();
+            nom = v;
+            affiche = v;
+        }
+    }
+    // A title or an article column earlier in the line keeps its value when the name gives none.
+    if (!titre.isEmpty())
+        gTitre.TitLib = titre;
+    if (!art.isEmpty())
+        gArt.ArtLib = art;
+    NoteChangement(5, ecrit, affiche);
+    gCru.CruLib = CoupeNom(5, nom, 32, true, ecrit);
 }
 
 // Rounded once, as the entry window stores them; in the owner's currency the
 // amount stays as written.
-void Prix(double montant, double& prixUE, double& prixUn)
+void Prix(double montant, const Rec_Devise& devise, double& prixUE, double& prixUn)
 {
-    prixUE = ArrondiDeuxDecimales(montant / gDevise.Taux);
-    prixUn = gDevise.DevCod.str() == gDeviseCli.DevCod.str()
+    prixUE = ArrondiDeuxDecimales(montant / devise.Taux);
+    prixUn = devise.DevCod.str() == gDeviseCli.DevCod.str()
                  ? montant
                  : vb::RoundAway(prixUE * gDeviseCli.Taux, gDeviseCli.Decim ? 2 : 0);
 }
@@ -394,10 +488,13 @@ void AffecteValeur(int n, QString v)
     case 3:
         Met(gApp.AppLib, v.isEmpty() ? gTerroir.TerLib.str() : CoupeNom(n, v, 32));
         break;
-    case 4:
+    case 4: {
         // Capitalised before the cut: the log names the name stored.
-        Met(gFournisseur.FouNom, CoupeNom(n, U_Lcase(v), 32, true, v));
+        const QString nom = U_Lcase(v);
+        NoteChangement(n, v, nom);
+        Met(gFournisseur.FouNom, CoupeNom(n, nom, 32, true, v));
         break;
+    }
     case 5:
         NomDeVin(v);
         break;
@@ -427,12 +524,12 @@ void AffecteValeur(int n, QString v)
         break;
     case 11: {
         double montant = 0;
-        if (!Valeur(n, v, kFormePrixImport, montant))
+        const Rec_Devise* devise = nullptr;
+        if (!Montant(n, v, montant, devise))
             break;
-        montant = ArrondiDeuxDecimales(montant);
         gEntree.MntOri = montant;
-        gEntree.DevOri = gDevise.DevCod.str();
-        Prix(montant, gEntree.PrixUE, gEntree.PrixUn);
+        gEntree.DevOri = devise->DevCod.str();
+        Prix(montant, *devise, gEntree.PrixUE, gEntree.PrixUn);
         for (auto* r : {&gSortie.MntOri, &gSolde.MntOri})
             *r = montant;
         gSortie.DevOri = gSolde.DevOri = gEntree.DevOri.str();
@@ -442,13 +539,20 @@ void AffecteValeur(int n, QString v)
     }
     case 12: {
         double montant = 0;
-        if (!Valeur(n, v, kFormePrixImport, montant))
+        const Rec_Devise* devise = nullptr;
+        if (!Montant(n, v, montant, devise))
             break;
-        montant = ArrondiDeuxDecimales(montant);
-        if (montant == 0)
-            montant = gEntree.MntOri;
+        if (montant == 0) {
+            // The purchase price, in its own currency.
+            gSolde.MntOri = gEntree.MntOri;
+            gSolde.DevOri = gEntree.DevOri.str();
+            gSolde.PrixUE = gEntree.PrixUE;
+            gSolde.PrixUn = gEntree.PrixUn;
+            break;
+        }
         gSolde.MntOri = montant;
-        Prix(montant, gSolde.PrixUE, gSolde.PrixUn);
+        gSolde.DevOri = devise->DevCod.str();
+        Prix(montant, *devise, gSolde.PrixUE, gSolde.PrixUn);
         break;
     }
     case 13:

@@ -195,7 +195,11 @@ TEST(Capitalise, NamesInCapitals)
                                                        {"SAINT-EMILION", "Saint-emilion"},
                                                        {"Chateau MARGAUX", "Chateau MARGAUX"},
                                                        {"  ", ""},
-                                                       {" ÉCHÉZEAUX ", "Échézeaux"}};
+                                                       {" ÉCHÉZEAUX ", "Échézeaux"},
+                                                       // An abbreviation keeps its capitals.
+                                                       {"USA", "USA"},
+                                                       {"DOCG", "DOCG"},
+                                                       {"NEW ZEALAND", "New Zealand"}};
     for (auto [avant, apres] : cas) {
         QString t = avant;
         Capitalise(t);

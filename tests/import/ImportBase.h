@@ -92,6 +92,12 @@ protected:
         return rangees.join(u',');
     }
 
+    // The rows of these tables deleted, in this order.
+    void Vide(std::initializer_list<const char*> tables)
+    {
+        for (const char* table : tables)
+            Sql(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+    }
     QString Csv(const QString& contenu) { return CsvOctets(contenu.toUtf8()); }
     QString CsvOctets(const QByteArray& octets)
     {

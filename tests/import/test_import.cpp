@@ -7,7 +7,9 @@
 #include <thread>
 
 #include "ImportBase.h"
+#include "Enregistreurs.h"
 #include "ServeurPg.h"
+#include "app/EcritureReprise.h"
 #include "base/Nombres.h"
 #include "platform/adodb/Engine.h"
 
@@ -15,9 +17,23 @@ using namespace importtest;
 
 namespace {
 
+// A name written all in capitals is capitalised; one written otherwise keeps
+// its letters and apostrophes, its title and article apart only where the
+// name reads back as written.
 TEST(ImportTest, WordsAndWineNames)
 {
-    EXPECT_EQ(U_Lcase(QStringLiteral("domaine DE LA ROMANEE")), QStringLiteral("Domaine de la Romanee"));
+    const std::pair<const char*, const char*> capitalises[] = {
+        {"DOMAINE DE LA ROMANEE", "Domaine de la Romanee"},
+        {"domaine DE LA ROMANEE", "domaine DE LA ROMANEE"},
+        {"E. GUIGAL", "E. Guigal"},
+        {"E. Guigal", "E. Guigal"},
+        {"DRC", "DRC"},
+        {"LYNCH-BAGES", "Lynch-Bages"},
+        {"TAYLOR'S 20 YEAR OLD TAWNY", "Taylor's 20 Year Old Tawny"},
+        {"CÔTE D'OR", "Côte d'Or"},
+    };
+    for (auto [ecrit, nom] : capitalises)
+        EXPECT_EQ(U_Lcase(QString::fromUtf8(ecrit)), QString::fromUtf8(nom)) << ecrit;
     struct Cas {
         const char* valeur;
         const char *titre, *article, *nom;
@@ -25,11 +41,21 @@ TEST(ImportTest, WordsAndWineNames)
         {"CHATEAU LA TOUR BLANCHE", "Chateau", "la", "Tour Blanche"},
         {"Château de la Rivière", "Château", "de la", "Rivière"},
         {"Château l'Évangile", "Château", "l'", "Évangile"},
+        {"CHATEAU L'EVANGILE", "Chateau", "l'", "Evangile"},
         {"Domaine du Pégau", "Domaine", "du", "Pégau"},
         {"Les Forts de Latour", "", "les", "Forts de Latour"},
         {"de la Roche", "", "de la", "Roche"},
         {"Vieux Château Certan", "", "", "Vieux Château Certan"},
         {"Clos", "Clos", "", ""},
+        {"Opus One", "", "", "Opus One"},
+        {"Dom Pérignon", "", "", "Dom Pérignon"},
+        {"Tignanello IGT", "", "", "Tignanello IGT"},
+        {"Château d'Yquem", "Château", "", "d'Yquem"},
+        {"Taylor's 20 Year Old Tawny", "", "", "Taylor's 20 Year Old Tawny"},
+        {"Ca' del Bosco", "", "", "Ca' del Bosco"},
+        // "la" would read back in lower case: the article stays in the name.
+        {"Château La Tour Blanche", "Château", "", "La Tour Blanche"},
+        {"CHATEAU Margaux", "", "", "CHATEAU Margaux"},
     };
     for (const Cas& c : cas) {
         gTitre = {};
@@ -40,13 +66,18 @@ TEST(ImportTest, WordsAndWineNames)
         EXPECT_EQ(gArt.ArtLib.trimmed(), QString::fromUtf8(c.article)) << c.valeur;
         EXPECT_EQ(gCru.CruLib.trimmed(), QString::fromUtf8(c.nom)) << c.valeur;
     }
+    // A title column earlier in the line stays when the name gives none.
+    gTitre = {};
+    AffecteValeur(16, QStringLiteral("Cuvée"));
+    AffecteValeur(5, QStringLiteral("Opus One"));
+    EXPECT_EQ(gTitre.TitLib.trimmed(), QStringLiteral("Cuvée"));
     // Names are cut at a character's end, never inside a surrogate pair.
     const QString verre = QString::fromUtf8("\xF0\x9F\x8D\xB7");
     AffecteValeur(1, QString(31, u'a') + verre);
     EXPECT_EQ(gPays.PayLib.trimmed(), QString(31, u'a'));
     AffecteValeur(1, QString(30, u'a') + verre);
     EXPECT_EQ(gPays.PayLib.trimmed(), QString(30, u'a') + verre);
-    AffecteValeur(4, QStringLiteral("domaine DE LA ROMANEE"));
+    AffecteValeur(4, QStringLiteral("DOMAINE DE LA ROMANEE"));
     EXPECT_EQ(gFournisseur.FouNom.trimmed(), QStringLiteral("Domaine de la Romanee"));
     for (auto [v, m] : {std::pair{"", "."}, {"2005", "2005"}, {"NV", "."}, {"n.v.", "."}}) {
         AffecteValeur(8, QString::fromUtf8(v));
@@ -311,7 +342,7 @@ struct LignesEnBlocs {
         }
         QStringList l;
         for (const auto& [cle, q] : stock)
-            l << QStringLiteral("vin %1:%2:%3").arg(cle.first).arg(cle.second).arg(q);  // short words in lower case
+            l << QStringLiteral("Vin %1:%2:%3").arg(cle.first).arg(cle.second).arg(q);
         attendu = l.join(u',');
     }
 };
@@ -462,49 +493,81 @@ TEST_F(ImportBaseTest, AQuantityOutOfRangeRefusesItsLine)
 }
 
 // Prices as spreadsheets and other programs write them go in whole: with their
-// currency, thousands marks, more decimals (rounded once). A currency that is
-// not the run's is noted in the log for its line, the amount taken as written.
+// currency, thousands marks, more decimals (rounded once). A price in another
+// currency of the cellar keeps its amount and currency, is converted at the
+// cellar's rate for it and named in the log, and the run counts such lines; a
+// currency the cellar has not, or that names several of its currencies,
+// refuses its line in words.
 TEST_F(ImportBaseTest, PricesWithTheirCurrencyAndMarksAreStoredAsWritten)
 {
     auto ligne = [](const char* vin, const char* prix) {
         return QStringLiteral("France;Bordeaux;Pauillac;Cave;Vin %1;Rouge;Bouteille;2015;Cru;%2;0;1;1\n")
             .arg(QString::fromUtf8(vin), QString::fromUtf8(prix));
     };
-    // The first decimal comma makes the file's later "1.000" a thousand.
+    // The first decimal comma makes the file's later "1.000" a thousand. The
+    // cellar's dollar has the rate 2, its franc 1.5.
     const struct {
         const char *vin, *prix;
-        double stocke;
-        const char* devise;  // noted as not the run's
+        double euros;        // the price in the reference currency, the owner's
+        const char* devise;  // not the run's: converted
     } cas[] = {{"A", "34,00 €", 34, nullptr},       {"B", "45,90 €", 45.9, nullptr},
                {"C", "€ 19", 19, nullptr},          {"D", "45,90 EUR", 45.9, nullptr},
-               {"E", "$12.50", 12.5, "$"},          {"F", "1.234,50", 1234.5, nullptr},
+               {"E", "$12.50", 6.25, "USD"},        {"F", "1.234,50", 1234.5, nullptr},
                {"G", "1,234.50", 1234.5, nullptr},  {"H", "1 234,5", 1234.5, nullptr},
-               {"I", "12.3456", 12.35, nullptr},    {"J", "CHF 1'234.50", 1234.5, "CHF"},
+               {"I", "12.3456", 12.35, nullptr},    {"J", "CHF 1'234.50", 823, "CHF"},
                {"K", "1.000", 1000, nullptr},       {"L", "", 0, nullptr}};
     QString contenu = kTitres;
     for (const auto& c : cas)
         contenu += ligne(c.vin, c.prix);
-    const ResultatImport r = Importe(contenu);
-    EXPECT_EQ(r.rejets, 0);
+    ui::ModalScript script;
+    script.message(ui::vbYes, QStringLiteral("£"));
+    const ResultatImport r = Importe(contenu + ligne("M", "£ 20"));
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(r.rejets, 1);
+    EXPECT_EQ(r.converties, 2);
     const QString log = Journal(r);
     int n = 2;
     for (const auto& c : cas) {
         SCOPED_TRACE(c.prix);
-        EXPECT_DOUBLE_EQ(SqlValeur("SELECT e.PrixUn FROM Entree e JOIN Cru c ON c.Cru_Id = e.Cru_Id "
-                                   "WHERE c.CruLib = ?",
-                                   {QStringLiteral("Vin ") + QString::fromLatin1(c.vin)})
-                             .toDouble(),
-                         c.stocke);
+        EXPECT_EQ(Rangees("SELECT e.DevOri, e.PrixUE, e.PrixUn, s.DevOri, s.PrixUE FROM Entree e "
+                          "JOIN Cru c ON c.Cru_Id = e.Cru_Id JOIN Solde s ON s.Cru_Id = c.Cru_Id WHERE c.CruLib = ?",
+                          QStringLiteral("|"), {QStringLiteral("Vin ") + QString::fromLatin1(c.vin)})
+                      .toStdString(),
+                  QStringLiteral("%1|%2|%2|%1|%2")
+                      .arg(c.devise ? QString::fromLatin1(c.devise) : QStringLiteral("EUR"))
+                      .arg(c.euros)
+                      .toStdString());
+        const QString prix = QString::fromUtf8(c.prix);
         const QString note = QStringLiteral("#-- ") +
                              Lire_Lang(QStringLiteral("Import2158mes"),
                                        {{"|1", QString::number(n++)},
                                         {"|2", Lire_Lang(QStringLiteral("Import2346mes"),
                                                          {{"|1", Lire_Lang(QStringLiteral("Import0076lst"))},
-                                                          {"|2", QString::fromUtf8(c.prix)},
+                                                          {"|2", prix},
                                                           {"|3", QString::fromUtf8(c.devise)},
-                                                          {"|4", QStringLiteral("EUR")}})}});
+                                                          {"|4", QStringLiteral("EUR")},
+                                                          {"|5", vb::Format(c.devise == QByteArray("USD") ? 2.0 : 1.5, QString())}})}});
         EXPECT_EQ(log.contains(note), c.devise != nullptr) << log.toStdString();
     }
+    EXPECT_TRUE(log.contains(Lire_Lang(QStringLiteral("Import2402mes"),
+                                       {{"|1", Lire_Lang(QStringLiteral("Import0076lst"))},
+                                        {"|2", QStringLiteral("£ 20")},
+                                        {"|3", QStringLiteral("£")},
+                                        {"|4", QStringLiteral("EUR")}})))
+        << log.toStdString();
+
+    // Two currencies of the cellar written "$": the sign alone names neither.
+    Sql("INSERT INTO Devise (DevLib, DevCod, Taux, Decim, DatEff, Dev_Id, DevMaj) "
+        "VALUES ('Dollar canadien','CAD',1.4,-1,'0',4,'x')");
+    Devise_Close();  // read again, with the row written beside the program
+    script.message(ui::vbYes, QStringLiteral("USD, CAD"));
+    const ResultatImport s = Importe(kTitres + ligne("N", "$5") + ligne("O", "5 CAD"));
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(s.rejets, 1);
+    EXPECT_EQ(s.converties, 1);
+    EXPECT_EQ(Rangees("SELECT e.DevOri, e.PrixUE FROM Entree e JOIN Cru c ON c.Cru_Id = e.Cru_Id "
+                      "WHERE c.CruLib = 'Vin O'"),
+              QStringLiteral("CAD|3.57"));
 }
 
 // Values no cellar can hold refuse their line, each with its reason in the
@@ -601,16 +664,17 @@ TEST_F(ImportBaseTest, NamesCutAlikeAreNotMerged)
 
 // The title and the article come off a wine's name before it is cut: the
 // name keeps the letters it has room for, and the log names the name stored.
+// (Written in its own letters, a name keeps them.)
 TEST_F(ImportBaseTest, NamesLoseOnlyWhatTheirColumnCannotHold)
 {
     struct Cas {
         const char* ecrit;
         const char *titre, *article, *stocke;
     } cas[] = {
-        {"Domaine de la Romanée-Conti La Tâche", "Domaine", "de la", "Romanée-conti la Tâche"},
+        {"Domaine de la Romanée-Conti La Tâche", "Domaine", "de la", "Romanée-Conti La Tâche"},
         {"Château les Vignes Anciennes des Coteaux du Sud Est", "Château", "les",
          "Vignes Anciennes des Coteaux du "},
-        {"Hautes Vignes des Coteaux du Sud Est et du Nord", "", "", "Hautes Vignes des Coteaux du sud"},
+        {"Hautes Vignes des Coteaux du Sud Est et du Nord", "", "", "Hautes Vignes des Coteaux du Sud"},
     };
     QString lignes = kTitres;
     for (const Cas& c : cas)
@@ -634,8 +698,8 @@ TEST_F(ImportBaseTest, NamesLoseOnlyWhatTheirColumnCannotHold)
         // Only a name still too long once its title and article are off is cut.
         EXPECT_EQ(journal.contains(note), QString::fromUtf8(c.ecrit).size() > 40) << c.ecrit;
     }
-    // A supplier is capitalised before the cut: the log names it as stored.
-    const char* fournisseur = "cave ET DOMAINE DES VIGNERONS DU SUD EST";
+    // A supplier in capitals is capitalised before the cut: the log names it as stored.
+    const char* fournisseur = "CAVE ET DOMAINE DES VIGNERONS DU SUD EST";
     const ResultatImport s = Importe(
         kTitres + Ligne("Latour").replace(QStringLiteral("Cave Martin"), QString::fromUtf8(fournisseur)));
     EXPECT_TRUE(Journal(s).contains(Lire_Lang(QStringLiteral("Import2390mes"),
@@ -771,9 +835,10 @@ TEST_F(ImportBaseTest, RowsAddedAfterAnImportTakeNewIds)
 }
 
 // On a server, the lines since the last commit are lost with their
-// transaction when another user's save wins a race at the commit or when the
-// connection goes: the run stops before the first of them, or after them when
-// the commit's token says it went through, and resumed it stores each line once.
+// transaction when another user's save wins a race or when the connection
+// goes. A race is run again by itself; a lost connection stops the run before
+// the first of them, or after them when the commit's token says it went
+// through, and resumed it stores each line once.
 class ImportServeurTest : public ImportBaseTest {
 protected:
     void SetUp() override
@@ -799,6 +864,20 @@ public:
         serveur.Execute(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS %2")
                             .arg(testsupport::NomBase(baseServeur), admises ? QStringLiteral("true")
                                                                             : QStringLiteral("false")));
+    }
+    // The run resumed at line `depuis` goes to its end: the lines it stored,
+    // then each wine's stock and entries.
+    void Reprend(const QString& csv, int depuis, int stockees, const QString& vins)
+    {
+        ParametresImport p = Parametres(csv);
+        p.reprise = depuis;
+        const ResultatImport r = ImporterFichier(p);
+        EXPECT_EQ(r.reprise, 0);
+        EXPECT_EQ(r.stockees, stockees);
+        EXPECT_EQ(Rangees("SELECT trim(CruLib), S.QtéCnt, (SELECT count(*) FROM Entree E WHERE E.Cru_Id = "
+                          "C.Cru_Id) FROM Cru C JOIN Solde S ON S.Cru_Id = C.Cru_Id ORDER BY C.Cru_Id",
+                          QStringLiteral(":")),
+                  vins);
     }
     adodb::Connection autre;  // another user's
     static inline ImportServeurTest* courant = nullptr;
@@ -844,14 +923,12 @@ private:
 
 TEST_F(ImportServeurTest, ALostBatchStopsTheRunWhichResumesWithEveryLineOnce)
 {
-    enum Faute { CourseALaLigne, CourseAuCommit, PerteAvantCommit, ReponsePerdue, ServeurInjoignable };
+    enum Faute { PerteAvantCommit, ReponsePerdue, ServeurInjoignable };
     const struct {
         const char* quoi;
         Faute faute;
         int reprise;  // as the run tells it
     } cas[] = {
-        {"another save won the race for the line's stock", CourseALaLigne, 4},
-        {"another save won the race at the commit", CourseAuCommit, 4},
         {"the connection went before the commit", PerteAvantCommit, 4},
         {"the commit's answer went with the connection", ReponsePerdue, 4},
         // Not known then: from the start, until the token is read.
@@ -878,19 +955,10 @@ TEST_F(ImportServeurTest, ALostBatchStopsTheRunWhichResumesWithEveryLineOnce)
         // The second commit fails; when its answer is lost, the first, which
         // comes before the wrong line's message (then not shown).
         gAutourCommit = [](bool apres) {
-            const bool reponse = faute == ReponsePerdue || faute == ServeurInjoignable;
-            if (faute == CourseALaLigne || apres != reponse || ++commits != (reponse ? 1 : 2))
+            const bool reponse = faute != PerteAvantCommit;
+            if (apres != reponse || ++commits != (reponse ? 1 : 2))
                 return;
             gAutourCommit = nullptr;
-            if (faute == CourseAuCommit) {
-                // A save that read what this batch writes and wrote what it read, committed first.
-                adodb::Connection& a = courant->autre;
-                a.BeginTrans();
-                a.Scalar(QStringLiteral("SELECT count(*) FROM Entree"));
-                a.Execute(QStringLiteral("UPDATE Cru SET CruLAb = CruLAb"));
-                a.CommitTrans();
-                return;
-            }
             testsupport::CoupeConnexionProgramme(courant->autre);
             if (faute == ServeurInjoignable)
                 courant->Connexions(false);
@@ -900,25 +968,19 @@ TEST_F(ImportServeurTest, ALostBatchStopsTheRunWhichResumesWithEveryLineOnce)
         };
         ResultatImport r;
         {
-            std::optional<DetenteurDeLigne> detenteur;
-            if (c.faute == CourseALaLigne)
-                detenteur.emplace(baseServeur);
             ui::ModalScript script;
-            if (c.faute < ReponsePerdue)
+            if (c.faute == PerteAvantCommit)
                 script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2018mes")));
             r = ImporterFichier(Parametres(csv));
             EXPECT_TRUE(script.done());
         }
         if (c.faute == ServeurInjoignable)
             Connexions(true);
-        if (c.faute != CourseALaLigne) {
-            EXPECT_EQ(gAutourCommit, nullptr);
-        }
+        EXPECT_EQ(gAutourCommit, nullptr);
         gAutourCommit = nullptr;
         EXPECT_EQ(r.reprise, c.reprise);
         EXPECT_EQ(r.stockees, c.reprise == 4 ? 1 : 0);
-        const bool course = c.faute == CourseALaLigne || c.faute == CourseAuCommit;
-        EXPECT_FALSE((course ? r.occupee : r.interruption).isEmpty());
+        EXPECT_FALSE(r.interruption.isEmpty());
         // Line 3, logged also when its message went unshown; none before the run's start.
         EXPECT_EQ(r.rejets, c.reprise == 4 ? 1 : 0);
         EXPECT_EQ(Rangees("SELECT trim(CruLib), S.QtéCnt FROM Cru C JOIN Solde S ON S.Cru_Id = C.Cru_Id "
@@ -932,19 +994,128 @@ TEST_F(ImportServeurTest, ALostBatchStopsTheRunWhichResumesWithEveryLineOnce)
         EXPECT_EQ(stockees, 1);
 
         // Resumed there, on the connection opened again after a loss.
-        ParametresImport p = Parametres(csv);
-        p.reprise = 4;
-        r = ImporterFichier(p);
-        EXPECT_EQ(r.reprise, 0);
-        EXPECT_EQ(r.stockees, 3);
-        EXPECT_EQ(Rangees("SELECT trim(CruLib), S.QtéCnt, (SELECT count(*) FROM Entree E WHERE E.Cru_Id = "
-                          "C.Cru_Id) FROM Cru C JOIN Solde S ON S.Cru_Id = C.Cru_Id ORDER BY C.Cru_Id",
-                          QStringLiteral(":")),
-                  QStringLiteral("Latour:8:2,Alpha:4:1,Gamma:4:1"));
+        Reprend(csv, 4, 3, QStringLiteral("Latour:8:2,Alpha:4:1,Gamma:4:1"));
         EXPECT_EQ(SqlValeur("SELECT count(*) FROM vadu_jeton").toInt(), 0);
-        for (const char* table : {"Entree", "Sortie", "Solde", "ClaVin", "Cru"})
-            Sql(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+        Vide({"Entree", "Sortie", "Solde", "ClaVin", "Cru"});
     }
+}
+
+// Other users save the stock lines an import merges into while it runs
+// (threads of the test, each on a connection of its own, every 0 to 300 ms),
+// or hold them: a transaction of the import beaten by another's save is
+// stored again by itself, in smaller transactions, and the import started in
+// the window finishes without asking, every line stored once.
+TEST_F(ImportServeurTest, AnImportBesideOtherUsersSavingFinishesWithEveryLineOnce)
+{
+    // Five wines in stock, then 2,000 lines merging into their stock lines.
+    const char* vins[] = {"Alpha", "Beta", "Gamma", "Delta", "Epsilon"};
+    QString stock = kTitres, lignes = kTitres;
+    for (const char* vin : vins)
+        stock += Ligne(vin, "Pauillac", "Bordeaux", 0, 0, 10);
+    for (int i = 0; i < 2000; ++i)
+        lignes += Ligne(vins[i % 5], "Pauillac", "Bordeaux", 1, 0, 1);
+    ASSERT_EQ(ImporterFichier(Parametres(Csv(stock))).stockees, 5);
+    const QString csv = folder->file(QStringLiteral("lignes.csv"));
+    {
+        QFile f(csv);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(lignes.toUtf8());
+    }
+    courant = this;
+    struct {
+        const char* quoi;
+        bool detenteur;  // another user holds the stock lines until the import waits for one
+    } cas[] = {{"a race lost at the commit, others saving", false}, {"a race lost at a stock line", true}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.quoi);
+        // The first commit meets a save that read what it writes and wrote
+        // what it read, committed first: that race at least is lost.
+        gAutourCommit = [](bool apres) {
+            if (apres)
+                return;
+            gAutourCommit = nullptr;
+            adodb::Connection& a = courant->autre;
+            a.BeginTrans();
+            a.Scalar(QStringLiteral("SELECT count(*) FROM Entree"));
+            a.Execute(QStringLiteral("UPDATE Cru SET CruLAb = CruLAb"));
+            a.CommitTrans();
+        };
+        const int entrees = SqlValeur("SELECT count(*) FROM Entree").toInt();
+        ImpExp f;
+        Ouvre(f, csv);
+        ui::ModalScript script;
+        // The same file again: its bottles count twice, as the test wants.
+        if (c.detenteur)
+            script.message(ui::vbYes, Lire_Lang(QStringLiteral("Import2396mes")));
+        script.window(QStringLiteral("ChoixCli"), [](QWidget* w) { Choisit(w, "Jean"); });
+        script.window(QStringLiteral("ChoixDev"), [](QWidget* w) { Choisit(w, "EUR"); });
+        script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2030mes")));
+        if (c.detenteur) {
+            gAutourCommit = nullptr;
+            const DetenteurDeLigne detenteur(baseServeur);
+            f.btnValider->click();
+        } else {
+            const testsupport::Enregistreurs autres(baseServeur, 3, 300);
+            f.btnValider->click();
+            EXPECT_GT(autres.faites(), 0);
+            EXPECT_EQ(gAutourCommit, nullptr);
+        }
+        EXPECT_TRUE(script.done());
+        f.Unload();
+        gAutourCommit = nullptr;
+        EXPECT_EQ(SqlValeur("SELECT count(*) FROM Entree").toInt() - entrees, 2000);
+        EXPECT_EQ(SqlValeur("SELECT sum(QtéCnt) FROM Solde").toInt(), 50 + 2000 * (&c - cas + 1));
+        EXPECT_EQ(SqlValeur("SELECT count(*) FROM vadu_jeton").toInt(), 0);
+        EXPECT_EQ(RepriseImport(csv), 0);
+    }
+}
+
+// Other users' saves win every race: after a few runs the user is asked, may
+// try again, or stop the run; the window then says that other users were
+// saving (not that another program holds the cellar, nor its address), and
+// resumed the run stores each line once.
+TEST_F(ImportServeurTest, RacesLostEveryTimeAskTheUserWhoMayStopTheRun)
+{
+    // A wine of the cellar for the other user's save to write.
+    ASSERT_EQ(Importe(kTitres + Ligne("Latour")).stockees, 1);
+    const QString csv = Csv(kTitres + Ligne("Alpha") + Ligne("Beta") + Ligne("Gamma"));
+    courant = this;
+    static int courses;
+    courses = 0;
+    gAutourCommit = [](bool apres) {
+        if (apres)
+            return;
+        ++courses;
+        adodb::Connection& a = courant->autre;
+        a.BeginTrans();
+        a.Scalar(QStringLiteral("SELECT count(*) FROM Entree"));
+        a.Execute(QStringLiteral("UPDATE Cru SET CruLAb = CruLAb"));
+        a.CommitTrans();
+    };
+    // Nothing stored: the run resumes from the start.
+    const QString question = Lire_Lang(QStringLiteral("Import2408mes"), {{"|1", "1"}});
+    ImpExp f;
+    Ouvre(f, csv);
+    ui::ModalScript script;
+    script.window(QStringLiteral("ChoixCli"), [](QWidget* w) { Choisit(w, "Jean"); });
+    script.window(QStringLiteral("ChoixDev"), [](QWidget* w) { Choisit(w, "EUR"); });
+    script.message(ui::vbRetry, question);
+    script.message(ui::vbCancel, question);
+    script.message(ui::vbOK, QString(), [](const ui::ModalCall& m) {
+        EXPECT_TRUE(m.text.startsWith(Lire_Lang(QStringLiteral("Import2410mes"), {{"|1", "0"}, {"|2", "1"}})))
+            << m.text.toStdString();
+        EXPECT_FALSE(m.text.contains(gFicOuvert)) << m.text.toStdString();
+    });
+    f.btnValider->click();
+    EXPECT_TRUE(script.done());
+    f.Unload();
+    gAutourCommit = nullptr;
+    // The first commit, then four runs before each question.
+    EXPECT_EQ(courses, 1 + 2 * kCoursesSansDemander);
+    EXPECT_EQ(SqlValeur("SELECT count(*) FROM Entree").toInt(), 1);
+    EXPECT_EQ(RepriseImport(csv), 1);
+
+    Reprend(csv, 1, 3, QStringLiteral("Latour:4:1,Alpha:4:1,Beta:4:1,Gamma:4:1"));
 }
 
 // The server ends the connection between two blocks of a run: the run stops

@@ -2,6 +2,7 @@
 // stopping and resuming.
 #include "ImportBase.h"
 #include "base/EtatRapport.h"
+#include "base/Saisie.h"
 #include "reports/EtatsGlobaux.h"
 #include "reports/Requetes.h"
 
@@ -731,6 +732,132 @@ TEST_F(ImpExpTest, AColumnPairedWithSeveralFieldsFeedsEachOfThem)
     rapport.sort();
     EXPECT_EQ(rapport, (QStringList{"Croix|Chinon|3|Cave Loire", "Latour|Pauillac|12|Cave Martin",
                                     "Montmains|Chablis|6|Cave Martin"}));
+}
+
+// A list without a title line, the box "first line holds the titles" ticked
+// as the window opens: its first line holds numbers where the wines have them,
+// so the run asks before taking it as titles.
+TEST_F(ImpExpTest, AFirstLineHoldingNumbersIsAskedBeforeItIsTakenAsTitles)
+{
+    const QString csv = Csv(Ligne("Alpha") + Ligne("Beta"));
+    QStringList nombres;
+    for (const auto& [cle, valeur] : {std::pair{"Import0070lst", "2015"}, {"Import0076lst", "12,50"},
+                                      {"Import0488lst", "2"}, {"Import0074lst", "4"}, {"Import0486lst", "6"}})
+        nombres << Lire_Lang(QString::fromLatin1(cle)) + QStringLiteral(" \"") + QString::fromLatin1(valeur) + u'"';
+    const QString question = Lire_Lang(QStringLiteral("Import2420mes"), {{"|1", nombres.join(QStringLiteral(", "))}});
+    const struct {
+        int reponse;
+        const char* vins;  // stored
+    } cas[] = {{ui::vbCancel, ""}, {ui::vbYes, "Alpha,Beta"}, {ui::vbNo, "Beta"}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.reponse);
+        ImpExp f;
+        Ouvre(f, csv);
+        EXPECT_TRUE(f.chkTitres->isChecked());
+        ui::ModalScript script;
+        script.message(c.reponse, question);
+        if (c.reponse != ui::vbCancel) {
+            // The second run of the file: its bottles again.
+            if (c.reponse == ui::vbNo)
+                script.message(ui::vbYes, Lire_Lang(QStringLiteral("Import2396mes")));
+            script.window(QStringLiteral("ChoixCli"), [](QWidget* w) { Choisit(w, "Jean"); });
+            script.window(QStringLiteral("ChoixDev"), [](QWidget* w) { Choisit(w, "EUR"); });
+            script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2030mes")));
+        }
+        f.btnValider->click();
+        EXPECT_TRUE(script.done());
+        EXPECT_EQ(f.chkTitres->isChecked(), c.reponse != ui::vbYes);
+        f.Unload();
+        EXPECT_EQ(Rangees("SELECT trim(CruLib) FROM Cru C JOIN Solde S ON S.Cru_Id = C.Cru_Id ORDER BY CruLib"),
+                  QString::fromLatin1(c.vins));
+        Vide({"Entree", "Sortie", "Solde", "ClaVin", "Cru"});
+    }
+}
+
+// A wine lover's list as he wrote it, through the window: a name in its own
+// letters keeps them and its apostrophes (its title and article apart only
+// where it reads back the same), one written in capitals is capitalised, and
+// every change the import makes is named in the log. The second run finds
+// every name again; the report shows the country "USA" as written.
+TEST_F(ImpExpTest, NamesGoInAsWrittenAndChangesAreLogged)
+{
+    const struct {
+        const char *pays, *fournisseur, *vin;
+        const char *fournisseurGarde, *vinAffiche;  // as the program writes them
+    } cas[] = {
+        {"USA", "Opus One Winery", "Opus One", "Opus One Winery", "Opus One"},
+        {"France", "DRC", "Château d'Yquem", "DRC", "Château d'Yquem"},
+        {"France", "E. Guigal", "Château l'Évangile", "E. Guigal", "Château l'Évangile"},
+        {"Portugal", "Taylor's", "Taylor's 20 Year Old Tawny", "Taylor's", "Taylor's 20 Year Old Tawny"},
+        {"Italia", "CA' DEL BOSCO", "Ca' del Bosco", "Ca' del Bosco", "Ca' del Bosco"},
+        {"France", "Cave Martin", "CHATEAU LA TOUR BLANCHE", "Cave Martin", "Chateau la Tour Blanche"},
+    };
+    QString lignes = kTitres;
+    for (const auto& c : cas)
+        lignes += QStringLiteral("%1;Ouest;Ouest;%2;%3;Rouge;Bouteille;2015;Cru;45;0;6;6\n")
+                      .arg(QString::fromUtf8(c.pays), QString::fromUtf8(c.fournisseur), QString::fromUtf8(c.vin));
+    const QString csv = Csv(lignes);
+    for (const bool encore : {false, true}) {
+        SCOPED_TRACE(encore ? "again" : "first");
+        ImpExp f;
+        Ouvre(f, csv);
+        ui::ModalScript script;
+        if (encore)
+            script.message(ui::vbYes, Lire_Lang(QStringLiteral("Import2396mes")));
+        script.window(QStringLiteral("ChoixCli"), [](QWidget* w) { Choisit(w, "Jean"); });
+        script.window(QStringLiteral("ChoixDev"), [](QWidget* w) { Choisit(w, "EUR"); });
+        script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2386mes"), {{"|1", "6"}, {"|2", encore ? "6" : "0"}}));
+        f.btnValider->click();
+        EXPECT_TRUE(script.done());
+        f.Unload();
+    }
+    // One wine and one supplier a name, each as the program writes it.
+    QStringList vins, fournisseurs;
+    for (const QVariantList& v : gCnx->Query(QStringLiteral("SELECT T.TitLib, A.ArtLib, C.CruLib FROM Cru C JOIN Titre T "
+                                                            "ON T.Tit_Id = C.Tit_Id JOIN Art A ON A.Art_Id = C.Art_Id "
+                                                            "ORDER BY C.Cru_Id"))) {
+        QStringList t{v[0].toString(), v[1].toString(), v[2].toString()};
+        for (QString& x : t)
+            RestoreApos(x);
+        vins << NomCompletVin(t[0], t[1], t[2]);
+    }
+    for (const QVariantList& v : gCnx->Query(QStringLiteral("SELECT FouNom FROM Fournisseur ORDER BY Fou_Id"))) {
+        QString t = v[0].toString().trimmed();
+        RestoreApos(t);
+        fournisseurs << t;
+    }
+    QStringList vinsAttendus, fournisseursAttendus;
+    for (const auto& c : cas) {
+        vinsAttendus << QString::fromUtf8(c.vinAffiche);
+        if (!fournisseursAttendus.contains(QString::fromUtf8(c.fournisseurGarde)))
+            fournisseursAttendus << QString::fromUtf8(c.fournisseurGarde);
+    }
+    EXPECT_EQ(vins, vinsAttendus);
+    EXPECT_EQ(fournisseurs, fournisseursAttendus);
+    // The log names the two names the import changed, and no other.
+    QFile log(QFileInfo(csv).absolutePath() + u'/' + Lire_Lang(QStringLiteral("Import2014fic")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString journal = QString::fromUtf8(log.readAll());
+    EXPECT_EQ(journal.count(QStringLiteral("#-- ")), 3) << journal.toStdString();
+    const auto change = [](int ligne, const char* champ, const char* ecrit, const char* garde) {
+        return Lire_Lang(QStringLiteral("Import2158mes"),
+                         {{"|1", QString::number(ligne)},
+                          {"|2", Lire_Lang(QStringLiteral("Import2400mes"), {{"|1", Lire_Lang(QString::fromLatin1(champ))},
+                                                                             {"|2", QString::fromUtf8(ecrit)},
+                                                                             {"|3", QString::fromUtf8(garde)}})}});
+    };
+    EXPECT_TRUE(journal.contains(change(6, "Import0772lst", "CA' DEL BOSCO", "Ca' del Bosco"))) << journal.toStdString();
+    EXPECT_TRUE(journal.contains(change(7, "Import0064lst", "CHATEAU LA TOUR BLANCHE", "Chateau la Tour Blanche")));
+
+    // The stock report (its printout and workbook write its rows): the country as written.
+    gModeEtat = QStringLiteral("0");
+    qqEtat_Std(9);
+    QStringList pays;
+    for (int32_t i = 1; i <= gNbLignesEtat; ++i)
+        if (!pays.contains(gLignesEtat(i).PayLib.trimmed()))
+            pays << gLignesEtat(i).PayLib.trimmed();
+    pays.sort();
+    EXPECT_EQ(pays, (QStringList{"France", "Italia", "Portugal", "USA"}));
 }
 
 }  // namespace

@@ -161,6 +161,56 @@ TEST_F(ImportBaseTest, EveryEncodingAndLineEndStoresTheSameRows)
     EXPECT_EQ(SqlValeur("SELECT count(*) FROM Entree").toInt(), n);
 }
 
+// A list with one line pasted from a file of the other encoding (a UTF-8
+// list with a line of Windows-1252, with or without its byte-order mark, or
+// the other way round), imported through the window: each line is read in its
+// own encoding, so no name is garbled into a second region or wine; the odd
+// line is named in the log and counted by the closing message.
+TEST_F(ImportBaseTest, EachLineIsReadInItsOwnEncoding)
+{
+    const QString lignes[] = {
+        QStringLiteral("France;Bordeaux;Saint-Estèphe;Cave;Château Cœur;Rouge;Bouteille;2015;Cru;12,50;0;6;6\n"),
+        QStringLiteral("France;Rhône;Côte Rôtie;Cave;Château Grillet;Blanc;Bouteille;2016;Cru;30;0;6;6\n"),
+        QStringLiteral("France;Bordeaux;Saint-Émilion;Cave;Château Ausone;Rouge;Bouteille;2010;Cru;300;0;1;1\n"),
+    };
+    const struct {
+        const char* quoi;
+        QByteArray debut;  // before the titles
+        bool utf8;         // the file's encoding; its second line in the other
+    } cas[] = {{"UTF-8, a line of Windows-1252", "", true},
+               {"UTF-8 with its mark, a line of Windows-1252", "\xEF\xBB\xBF", true},
+               {"Windows-1252, a line of UTF-8", "", false}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.quoi);
+        QByteArray octets = c.debut + kTitres.toUtf8();
+        for (int i = 0; i < 3; ++i)
+            octets += (i == 1) != c.utf8 ? lignes[i].toUtf8() : Cp1252(lignes[i]);
+        const QString csv = CsvOctets(octets);
+        ImpExp f;
+        Ouvre(f, csv);
+        ui::ModalScript script;
+        script.window(QStringLiteral("ChoixCli"), [](QWidget* w) { Choisit(w, "Jean"); });
+        script.window(QStringLiteral("ChoixDev"), [](QWidget* w) { Choisit(w, "EUR"); });
+        script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2430mes"), {{"|1", "1"}}));
+        f.btnValider->click();
+        EXPECT_TRUE(script.done());
+        f.Unload();
+        EXPECT_EQ(Rangees("SELECT trim(TerLib) FROM Terroir ORDER BY Ter_Id"), QStringLiteral("Bordeaux,Rhône"));
+        EXPECT_EQ(Rangees("SELECT trim(AppLib) FROM App ORDER BY App_Id"),
+                  QStringLiteral("Saint-Estèphe,Côte Rôtie,Saint-Émilion"));
+        EXPECT_EQ(Rangees("SELECT trim(CruLib) FROM Cru ORDER BY Cru_Id"), QStringLiteral("Cœur,Grillet,Ausone"));
+        EXPECT_EQ(SqlValeur("SELECT sum(QtéCnt) FROM Solde").toInt(), 13);
+        QFile log(QFileInfo(csv).absolutePath() + u'/' + Lire_Lang(QStringLiteral("Import2014fic")));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(log.readAll().contains(
+            LecteurCsv(octets).octets(Lire_Lang(QStringLiteral("Import2158mes"),
+                                                {{"|1", "3"},
+                                                 {"|2", Lire_Lang(QString::fromLatin1(c.utf8 ? "Import2416mes"
+                                                                                             : "Import2418mes"))}}))));
+        Vide({"Entree", "Solde", "ClaVin", "Cru", "App", "Terroir"});
+    }
+}
+
 // Ticked, the first line names the columns and is not imported; unticked, it
 // is imported like any other line, and refused for its titles where numbers
 // are expected.

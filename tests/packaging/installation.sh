@@ -100,15 +100,15 @@ fi
 owned="$(find "$stage" -user "${users[0]:-$(id -un)}" -print -quit)"
 [ "$(id -u)" -ne 0 ] || [ -z "$owned" ] || fail "the user owns $owned"
 
-# The installed program, offscreen, driven by the test plugin.
+# The installed program (or the one PROGRAMME names), offscreen, driven by the test plugin.
 vadu() {
-  local n=$1 mode=$2; shift 2
+  local n=$1 mode=$2 programme="${PROGRAMME:-$stage/usr/bin/vadu}"; shift 2
   # Runtime and work files in the user's home too: nothing left behind in /tmp.
   as_user "$n" mkdir -p -m 700 "$work/home$n/run" "$work/home$n/tmp"
   as_user "$n" env -i HOME="$work/home$n" PATH=/usr/bin:/bin LANG=C.UTF-8 \
     XDG_RUNTIME_DIR="$work/home$n/run" TMPDIR="$work/home$n/tmp" \
     QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH="$plugins" QT_QPA_GENERIC_PLUGINS=vadupilote VADU_PILOTE="$mode" \
-    timeout 150 "$stage/usr/bin/vadu" "$@" >"$work/log$n" 2>&1 || {
+    timeout 150 "$programme" "$@" >"$work/log$n" 2>&1 || {
       cat "$work/log$n" >&2
       fail "user $n: the program ended with an error ($mode)"
     }
@@ -135,7 +135,19 @@ cp "$data1/vadutest.mdb" "$work/home1/cave.mdb"
 vadu 1 quitte "$work/home1/cave.mdb"
 grep -qx "FicPath=$work/home1/cave.mdb" "$ini1" || fail "user 1: the file given was not opened: $(cat "$ini1")"
 
-# Second user: the templates, nothing of the first user's.
+# Second user: first the program of a clone's build (scripts/run), whose
+# program folder keeps its own sample and which shares the settings file;
+# then the installed program, on the templates, nothing of the clone's nor of
+# the first user's.
+clone="$work/home2/vadu/build"
+mkdir -p "$clone"
+cp "$build/vadu" "$clone/"
+cp -r "$share/vadu/." "$clone/"
+chmod -R u+w "$clone"
+[ "$(id -u)" -ne 0 ] || chown -R "${users[1]}:" "$work/home2/vadu"
+PROGRAMME="$clone/vadu" vadu 2 quitte
+grep -qx "FicPath=$clone/vadutest.mdb" "$work/home2/.config/Vadu8/Vadu8.ini" ||
+  fail "clone: not on its own sample: $(cat "$work/home2/.config/Vadu8/Vadu8.ini")"
 vadu 2 quitte
 data2="$work/home2/.local/share/Vadu8"
 [ "$(entrees "$data2/vadutest.mdb")" -eq "$modele" ] || fail "user 2: the sample is not the template"

@@ -12,6 +12,7 @@
 #include <QtWidgets/QApplication>
 #include <gtest/gtest.h>
 #include <cstring>
+#include <functional>
 
 #include "DbSupport.h"
 #include "TestSupport.h"
@@ -154,6 +155,48 @@ TEST_F(FrameTest, AnEarlierReleasesDataFolderGetsEachNewSampleOnce)
         ASSERT_EQ(PrepareDossierDonnees(folder->path(), donnees), QString());
         EXPECT_FALSE(QFileInfo::exists(donnees + francais));
         EXPECT_EQ(contenu(donnees + espagnol), c.apres.value(espagnol));
+    }
+}
+
+// A build folder's program (scripts/run in a clone) and the installed one
+// share the settings file: the start follows the last cellar only where this
+// program opened it, or, kept by an earlier release, outside another
+// program's folder; otherwise it opens the session's sample. A cellar the
+// user opened here himself, wherever it lies, is followed.
+TEST_F(FrameTest, TheStartFollowsOnlyTheCellarsThisProgramOpened)
+{
+    PrepareProgramme(*folder);
+    const QString exemple = CheminBaseExemple();
+    ASSERT_EQ(QFileInfo(exemple).absolutePath(), QFileInfo(folder->file(kBaseExemple)).absolutePath());
+    QTemporaryDir clone, documents;
+    ASSERT_TRUE(QFile::copy(folder->file(kFrontale), clone.filePath(kFrontale)));
+    const QString sienne = clone.filePath(kBaseExemple);
+    const QString cave = documents.filePath(QStringLiteral("cave.mdb"));
+    // The clone's program notes the cellar it opened (its program folder, as VADU_HOME).
+    const auto parLeClone = [&](const QString& chemin) {
+        qputenv("VADU_HOME", QFile::encodeName(clone.path()));
+        NoteDerniereCave(chemin);
+        qputenv("VADU_HOME", QFile::encodeName(folder->path()));
+    };
+    // An earlier release saved the path alone.
+    const auto avant = [](const QString& chemin) { settings::Save("FicPath", chemin); };
+    const struct {
+        const char* quoi;
+        std::function<void(const QString&)> note;
+        QString derniere, suivie;
+    } cas[] = {
+        {"the clone's sample, opened by the clone", parLeClone, sienne, exemple},
+        {"a cellar of the user's, opened by the clone", parLeClone, cave, exemple},
+        {"the clone's sample, kept by an earlier release", avant, sienne, exemple},
+        {"a cellar of the user's, kept by an earlier release", avant, cave, cave},
+        {"the clone's sample, opened here", NoteDerniereCave, sienne, sienne},
+        {"a cellar of the user's, opened here", NoteDerniereCave, cave, cave},
+    };
+    for (const auto& c : cas) {
+        settings::Save(kCleDerniereCaveDe, QString());
+        c.note(c.derniere);
+        EXPECT_EQ(DerniereCave(), c.suivie) << c.quoi;
+        EXPECT_EQ(settings::Get("FicPath"), c.derniere) << c.quoi;
     }
 }
 

@@ -214,7 +214,7 @@ void Fvadu1::MFNou_Click()
     gModifBase = QStringLiteral("0");
     gBaseLib = gNomBase.trimmed();
     if (!gFicPath.trimmed().isEmpty())
-        settings::Save(QStringLiteral("FicPath"), CheminARetenir(gFicPath));
+        NoteDerniereCave(CheminARetenir(gFicPath));
     try {
         if (gBaseOuverte == 0)
             zzInitvadu();
@@ -319,7 +319,7 @@ void Fvadu1::OuvreChoisi(const QString& choisi, const QString& avant)
         Ouvrir_Base();
     }
     if (gBaseOuverte != 0) {
-        settings::Save(QStringLiteral("FicPath"), CheminARetenir(gFicPath));
+        NoteDerniereCave(CheminARetenir(gFicPath));
         try {
             gRapSauv = Setting_Get(gSetting, QStringLiteral("RapSauv"), QStringLiteral("OUI"));
             gBackup = Setting_Get(gSetting, QStringLiteral("Backup"), QString());

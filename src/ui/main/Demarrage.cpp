@@ -172,9 +172,9 @@ bool Main()
 
     // What a killed copy or compaction left behind, before any file is opened.
     NettoieTemporaires(RepDonnees());
-    // A cellar on a server leaves nothing in a folder of this machine.
-    if (const QString fic = settings::Get(QStringLiteral("FicPath"), QString());
-        !fic.isEmpty() && adodb::AddressHas(fic, adodb::Feature::LocalFile)) {
+    // A cellar on a server leaves nothing in a folder of this machine; another
+    // program's folder is its own to clean.
+    if (const QString fic = DerniereCave(); adodb::AddressHas(fic, adodb::Feature::LocalFile)) {
         const QString dossier = QFileInfo(fic).absolutePath();
         if (QDir(dossier) != QDir(RepDonnees()))
             NettoieTemporaires(dossier);

@@ -968,7 +968,7 @@ bool Fvadu1::Form_QueryUnload()
     }
     // With no cellar open the next start opens the last one that opened.
     if (gBaseOuverte != 0)
-        settings::Save(QStringLiteral("FicPath"), CheminARetenir(gFicPath));
+        NoteDerniereCave(CheminARetenir(gFicPath));
     settings::Save(QStringLiteral("Language"), gLangueChoix);
     if (gBaseOuverte != 0) {
         Setting_Save(gSetting, QStringLiteral("BmpPath"), gBmpPath);

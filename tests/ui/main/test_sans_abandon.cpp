@@ -515,7 +515,7 @@ TEST_F(CaveOccupee, AnImportStopsWhereAnotherProgramTookTheCellar)
     EXPECT_EQ(
         lecture.Scalar(QStringLiteral("SELECT group_concat(trim(CruLib)) FROM Cru WHERE CruLib LIKE 'Vin %'"))
             .toString(),
-        QStringLiteral("vin Alpha,vin Gamma"));
+        QStringLiteral("Vin Alpha,Vin Gamma"));
 }
 
 }  // namespace
