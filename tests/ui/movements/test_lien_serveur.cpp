@@ -2,8 +2,9 @@
 // a connection ended or cut between two saves and during one, a link that
 // stalls in the middle of a save (the user asked, the windows drawn
 // meanwhile), a save whose COMMIT's answer is lost while the server
-// cannot be reached, followed by another save, and a restart then a cut,
-// round after round.
+// cannot be reached, followed by another save, a restart then a cut, round
+// after round, and the entry window opened from the main window over a
+// stalled link.
 #include <QtCore/QEvent>
 #include <QtCore/QObject>
 #include <QtWidgets/QLineEdit>
@@ -15,6 +16,11 @@
 #include "db/Connexion.h"
 #include "platform/adodb/pg/Connection.h"
 #include "platform/ui/Modal.h"
+#include "app/FormBase.h"
+#include "base/Ouvreurs.h"
+#include "db/TableSet.h"
+#include "ui/main/Commandes.h"
+#include "ui/main/Fvadu1.h"
 #include "ui/movements/Fvadu9.h"
 
 namespace {
@@ -298,6 +304,57 @@ TEST_F(LienServeur, ARestartThenACutThenRetryRecordsEachSaveOnce)
         EXPECT_EQ(Stock(), stock + 1);
         EXPECT_EQ(Jetons(), 0);
     }
+}
+
+// The entry window opened from the main window while the link stalls: the
+// main window stays on the screen, drawn while the server is waited for and
+// behind the question that follows. Cancel leaves it there without the entry
+// window; Retry once the link is back opens the entry window, to which it
+// then gives way.
+TEST_F(LienServeur, AWindowOpeningOverAStalledLinkLeavesItsCallerShown)
+{
+    // The program's own table of windows, for this test only.
+    struct Ouvreurs {
+        Ouvreurs() { Fvadu1_BrancheTout(); }
+        ~Ouvreurs() { Ouvreur_ToutRetirer(); }
+    } ouvreurs;
+    auto principale = std::make_unique<Fvadu1>();
+    principale->Load();
+    principale->show();
+    QApplication::processEvents();
+    Peintures peintures(principale.get());
+    for (const int reponse : {ui::vbCancel, ui::vbRetry}) {
+        SCOPED_TRACE(reponse == ui::vbRetry ? "retry" : "cancel");
+        peintures.n = 0;
+        relais->bloque();
+        {
+            const adodb::pg::WaitBounds bornes(2000, 2000);
+            ui::ModalScript s;
+            s.message(reponse, QuestionLecture(), [&](const ui::ModalCall&) {
+                EXPECT_TRUE(principale->isVisible());
+                EXPECT_GT(peintures.n, 0) << "the main window was not drawn while the opening waited";
+                relais->reprend();
+            });
+            principale->Commande_Click(QStringLiteral("MSEnt"));
+            EXPECT_TRUE(s.done());
+        }
+        auto* entree = qobject_cast<Fvadu2*>(FormBase::Forme(QStringLiteral("Fvadu2")));
+        if (reponse == ui::vbCancel) {
+            EXPECT_EQ(entree, nullptr);
+            EXPECT_TRUE(principale->isVisible());
+            QApplication::processEvents();  // the user asked again at his next command
+            continue;
+        }
+        ASSERT_NE(entree, nullptr);
+        EXPECT_TRUE(entree->isVisible());
+        EXPECT_FALSE(principale->isVisible());
+        entree->close();
+        QApplication::processEvents();
+        EXPECT_TRUE(principale->isVisible());
+    }
+    gFinProg = true;
+    gModifBase = QStringLiteral("0");
+    principale->Unload();
 }
 
 }  // namespace
