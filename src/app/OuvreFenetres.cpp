@@ -5,7 +5,9 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QWidget>
+#include <optional>
 
+#include "app/FormBase.h"
 #include "base/Ouvreurs.h"
 #include "base/Selection.h"
 #include "db/access/SelectionGardee.h"
@@ -40,7 +42,34 @@ public:
 private:
     SelectionGardee m_selection;
 };
+
+// Hides the caller as soon as another window of the program shows.
+class GuetOuverture : public QObject {
+public:
+    explicit GuetOuverture(QWidget* appelant) : m_appelant(appelant) { qApp->installEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() != QEvent::Show || o == m_appelant.data() || !qobject_cast<FormBase*>(o) ||
+            !static_cast<QWidget*>(o)->isWindow())
+            return false;
+        qApp->removeEventFilter(this);
+        if (m_appelant)
+            m_appelant->hide();
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_appelant;
+};
 }  // namespace
+
+CedeALOuverture::CedeALOuverture(QWidget* appelant)
+{
+    if (appelant && qApp)
+        m_guet = std::make_unique<GuetOuverture>(appelant);
+}
+
+CedeALOuverture::~CedeALOuverture() = default;
 
 bool FenetreVisible()
 {
@@ -69,13 +98,19 @@ bool OuvreurExiste(const QString& nom)
     return Ouvreur_Existe(nom);
 }
 
-bool OuvreFenetre(const QString& nom, QWidget* appelant)
+bool OuvreFenetre(const QString& nom, QWidget* appelant, bool cede)
 {
     const SelectionGardee selection;
     const QPointer<QWidget> avant = g_appelant;
     const QPointer<QWidget> gardien = appelant;
     g_appelant = appelant;
-    const bool ouvert = Ouvreur_Ouvre(nom);
+    bool ouvert = false;
+    {
+        std::optional<CedeALOuverture> cedee;
+        if (cede)
+            cedee.emplace(appelant);
+        ouvert = Ouvreur_Ouvre(nom);
+    }
     g_appelant = avant;
     // A caller deleted while the window was open has nothing to get back.
     if (!gardien)

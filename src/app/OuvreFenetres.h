@@ -4,7 +4,9 @@
 // not registered is simply not offered.
 #include <QtCore/QString>
 #include <functional>
+#include <memory>
 
+class QObject;
 class QWidget;
 
 using OuvreurFenetre = std::function<void(QWidget* appelant)>;
@@ -14,10 +16,26 @@ void EnregistreOuvreur(const QString& nom, OuvreurFenetre ouvreur);
 // Removes it (tests).
 void RetireOuvreur(const QString& nom);
 bool OuvreurExiste(const QString& nom);
+// While one lives, a window that gives way to the one it opens stays shown
+// (and drawn while the server is waited for) until a window of the program
+// shows, and is hidden then. An opening that fails, or shows no window,
+// leaves it to the user.
+class CedeALOuverture {
+public:
+    explicit CedeALOuverture(QWidget* appelant);
+    ~CedeALOuverture();
+    CedeALOuverture(const CedeALOuverture&) = delete;
+    CedeALOuverture& operator=(const CedeALOuverture&) = delete;
+
+private:
+    std::unique_ptr<QObject> m_guet;
+};
+
 // Runs the opener with the calling window; false when none is registered.
-// The caller gets its selection back when it comes back: at once after a
-// modal window, when it is shown again after a window it hid itself for. A
-// caller left hidden while no window shows is shown again.
-bool OuvreFenetre(const QString& nom, QWidget* appelant);
+// cede: the caller gives way to the window (CedeALOuverture). The caller
+// gets its selection back when it comes back: at once after a modal window,
+// when it is shown again after a window it gave way to. A caller left
+// hidden while no window shows is shown again.
+bool OuvreFenetre(const QString& nom, QWidget* appelant, bool cede = false);
 // A window of the program is shown (a popup menu aside): the user can reach it.
 bool FenetreVisible();

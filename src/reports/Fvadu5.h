@@ -148,7 +148,7 @@ private:
     // Index in gLignesEtat of the list's row (1-based), 0 for none.
     int32_t IndexRapport(int rangee) const;
     void SuiviSouris(const QPoint& p);
-    // A row command: its own steps, then the window named cible, the report hidden.
+    // A row command: its own steps, then the window named cible, to which the report gives way.
     void Commande(const char* cible, const std::function<void()>& avant, bool cacher = true);
     void ChargeSolde(int32_t id);
     void IdsDeLaLigne();

@@ -171,7 +171,7 @@ void Fvadu5::creeControles()
     connect(MICImp, &QAction::triggered, this, [this] { ChoixImprimante(this); });
     connect(MCImp, &QAction::triggered, this, [this] { ChoixImprimante(this); });
     connect(MIRImp, &QAction::triggered, this, [this] {
-        hide();
+        const CedeALOuverture cede(this);
         OuvrirFvaduD();
     });
 
@@ -225,9 +225,6 @@ void Fvadu5::creeControles()
         });
     });
     connect(MPVad, &QAction::triggered, this, &Fvadu5::MPVad_Click);
-    connect(MPCol, &QAction::triggered, this, [this] {
-        hide();
-        OuvreFenetre(QStringLiteral("Fvadu52"), this);
-    });
+    connect(MPCol, &QAction::triggered, this, [this] { OuvreFenetre(QStringLiteral("Fvadu52"), this, true); });
     connect(MPFer, &QAction::triggered, this, [] { gListeLibre = -1; });
 }

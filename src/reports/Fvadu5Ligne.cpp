@@ -208,19 +208,15 @@ void Fvadu5::ListView1_MouseUp(Qt::MouseButton bouton, const QPoint& p)
     ChargeSolde(gSolId);
     IdsDeLaLigne();
     if (bouton == Qt::LeftButton && MImp->isEnabled() && gListeLibre != 0 &&
-        Ouvreur_Existe(QStringLiteral("Fvadu41"))) {
-        hide();
-        OuvreFenetre(QStringLiteral("Fvadu41"), this);
-    }
+        Ouvreur_Existe(QStringLiteral("Fvadu41")))
+        OuvreFenetre(QStringLiteral("Fvadu41"), this, true);
 }
 
 void Fvadu5::Commande(const char* cible, const std::function<void()>& avant, bool cacher)
 {
     gListeLibre = 0;
     avant();
-    if (cacher)
-        hide();
-    OuvreFenetre(QLatin1String(cible), this);
+    OuvreFenetre(QLatin1String(cible), this, cacher);
     gListeLibre = -1;
 }
 
@@ -244,6 +240,5 @@ void Fvadu5::MPVad_Click()
 void Fvadu5::FSelcol_Click()
 {
     gSolIdSel = 0;
-    hide();
-    OuvreFenetre(QStringLiteral("Fvadu52"), this);
+    OuvreFenetre(QStringLiteral("Fvadu52"), this, true);
 }

@@ -852,8 +852,7 @@ void Fvadu4::Im1_DblClick()
         return;
     if (!OuvreurExiste(QStringLiteral("FvaduN")))
         return;
-    hide();
-    OuvreFenetre(QStringLiteral("FvaduN"), this);
+    OuvreFenetre(QStringLiteral("FvaduN"), this, true);
     if (m_41)
         Charger_Etiquette();
 }

@@ -465,10 +465,8 @@ bool FvaduM::eventFilter(QObject* o, QEvent* e)
     if (o == Im1 && e->type() == QEvent::MouseButtonRelease)
         Charger_Etiquette();
     else if (o == Im1 && e->type() == QEvent::MouseButtonDblClick) {
-        if (OuvreurExiste(QStringLiteral("FvaduN"))) {
-            hide();
-            OuvreFenetre(QStringLiteral("FvaduN"), this);
-        }
+        if (OuvreurExiste(QStringLiteral("FvaduN")))
+            OuvreFenetre(QStringLiteral("FvaduN"), this, true);
     }
     return FormBase::eventFilter(o, e);
 }

@@ -18,6 +18,7 @@
 #include "base/Messages.h"
 #include "base/Nombres.h"
 #include "app/MiseEnPage.h"
+#include "app/OuvreFenetres.h"
 #include "base/Selection.h"
 #include "db/Connexion.h"
 #include "db/Sauvegarde.h"
@@ -741,10 +742,16 @@ void Fvadu1::Execute(const Commande& c)
     if (c.place == Place::Garde || c.place == Place::GardeCache)
         MemoPosition();
     const bool cache = c.place == Place::GardeCache || c.place == Place::Cache;
-    if (cache)
-        hide();
-    // A command run under its own name is one of the file's (new, open, backup, compaction).
-    const bool ouverte = Garde(QLatin1String(c.nom), ouvre, qstrcmp(c.cible, c.nom) != 0);
+    bool ouverte = false;
+    {
+        // Hidden once the window shows: a load that waits on the server, or
+        // fails, leaves the main window on the screen.
+        std::optional<CedeALOuverture> cede;
+        if (cache)
+            cede.emplace(this);
+        // A command run under its own name is one of the file's (new, open, backup, compaction).
+        ouverte = Garde(QLatin1String(c.nom), ouvre, qstrcmp(c.cible, c.nom) != 0);
+    }
     // A window that could not open leaves the main window to the user.
     if (((c.modale && cache) || !ouverte) && !isVisible() && estCharge())
         show();

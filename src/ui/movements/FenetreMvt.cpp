@@ -45,8 +45,7 @@ void FenetreMvt::CacheEtOuvre(const QString& nom)
     if (!OuvreurExiste(nom))
         return;
     RetientPlace();
-    hide();
-    OuvreFenetre(nom, this);
+    OuvreFenetre(nom, this, true);
 }
 
 void FenetreMvt::RevientPlace()

@@ -12,6 +12,7 @@
 #include "base/Saisie.h"
 #include "base/Selection.h"
 #include "app/AvisChangements.h"
+#include "app/OuvreFenetres.h"
 #include "app/SousTitre.h"
 #include "db/access/Setting.h"
 #include "db/TableSet.h"
@@ -459,9 +460,8 @@ void Fvadu31::OffrePlacement(const Rec_Solde& ligne)
     gSolde = ligne;
     gResteARanger = reste;
     // The chooser shows this window again when it closes.
-    hide();
-    if (!FvaduW2::Ouvre())
-        show();
+    const CedeALOuverture cede(this);
+    FvaduW2::Ouvre();
 }
 
 void Fvadu31::Supprimer_Mouvement()

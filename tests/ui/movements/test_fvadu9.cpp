@@ -368,7 +368,8 @@ TEST_F(Fvadu9Test, NotesAndSheetOpenInItsPlace)
     for (const char* nom : {"Fvadu41", "FvaduB"})
         EnregistreOuvreur(QLatin1String(nom), [&ouvertes, &d, nom](QWidget* appelant) {
             EXPECT_EQ(appelant, &d);
-            EXPECT_FALSE(d.isVisible());
+            // Shown until a window of the program shows over it.
+            EXPECT_TRUE(d.isVisible());
             ouvertes << QLatin1String(nom) + QString::number(gSolIdSel);
             d.show();
         });

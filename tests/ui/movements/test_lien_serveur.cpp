@@ -1,8 +1,10 @@
 // The movement windows on a server cellar reached through a relay that fails:
 // a connection ended or cut between two saves and during one, a link that
 // stalls in the middle of a save (the user asked, the windows drawn
-// meanwhile), and a save whose COMMIT's answer is lost while the server
-// cannot be reached, followed by another save.
+// meanwhile), a save whose COMMIT's answer is lost while the server
+// cannot be reached, followed by another save, a restart then a cut, round
+// after round, and the entry window opened from the main window over a
+// stalled link.
 #include <QtCore/QEvent>
 #include <QtCore/QObject>
 #include <QtWidgets/QLineEdit>
@@ -14,6 +16,11 @@
 #include "db/Connexion.h"
 #include "platform/adodb/pg/Connection.h"
 #include "platform/ui/Modal.h"
+#include "app/FormBase.h"
+#include "base/Ouvreurs.h"
+#include "db/TableSet.h"
+#include "ui/main/Commandes.h"
+#include "ui/main/Fvadu1.h"
 #include "ui/movements/Fvadu9.h"
 
 namespace {
@@ -41,6 +48,13 @@ QString QuestionInjoignable()
 {
     return TexteProgramme(kTexteConnexionPerdue) + QStringLiteral("\r\n") + TexteProgramme(kTexteServeurInjoignable) +
            QStringLiteral("\r\n") + TexteProgramme(kTexteSaisieGardee);
+}
+
+// The question while the server cannot be reached during a read.
+QString QuestionLecture()
+{
+    return TexteProgramme(kTexteConnexionPerdueLecture) + QStringLiteral("\r\n") +
+           TexteProgramme(kTexteServeurInjoignable) + QStringLiteral("\r\n") + TexteProgramme(kTexteReessayer);
 }
 
 class LienServeur : public serveur::MouvementsServeur {
@@ -233,6 +247,114 @@ TEST_F(LienServeur, ASaveLeftUnknownNeverAnswersForTheNextSave)
     EXPECT_EQ(N(QStringLiteral("SELECT count(*) FROM Entree WHERE QtéCnt = 3 AND PrixUn = 222")), 1);
     EXPECT_EQ(Stock(), stock + 5);
     EXPECT_EQ(Jetons(), 0);
+}
+
+// The server restarted while the program is open (its statements forgotten,
+// the program going on with a connection opened again), then the link cut
+// silently while the wine is chosen (reads, each prepared anew) or in the
+// middle of the save: the user is asked once, retries once the link is back,
+// and the entry is recorded once, round after round.
+TEST_F(LienServeur, ARestartThenACutThenRetryRecordsEachSaveOnce)
+{
+    Fvadu2& f = Ouvre();
+    const struct {
+        const char* nom;
+        bool pendant;  // during the save, else while the wine is chosen
+    } cas[] = {{"choosing", false}, {"saving", true}, {"choosing", false}, {"saving", true}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const long long stock = Stock(), entrees = Entrees();
+        testsupport::CoupeConnexionProgramme(autre);
+        gCnx->Execute(QStringLiteral("SELECT 1"));
+        // The link goes silent and nothing reaches the server until the user retries.
+        const auto coupe = [this] {
+            relais->bloque();
+            ASSERT_TRUE(relais->refuse(true));
+        };
+        if (!c.pendant)
+            coupe();
+        bool coupee = !c.pendant;
+        mvt::gAvantEcriture = [&](const QString& etape) {
+            if (etape == QStringLiteral("Update Solde") && !coupee) {
+                coupee = true;
+                coupe();
+            }
+        };
+        // Another connection made while the question is up takes the memory the
+        // lost one left (as the question's window does in the program): a handle
+        // of the lost connection kept over its reopening would name that one.
+        adodb::pg::Connection tiers;
+        {
+            const adodb::pg::WaitBounds bornes(2000, 2000);
+            ui::ModalScript s;
+            s.message(ui::vbRetry, c.pendant ? QuestionInjoignable() : QuestionLecture(), [&](const ui::ModalCall&) {
+                tiers.Open(testsupport::ServeurPg::Commun().connexion());
+                ASSERT_TRUE(relais->refuse(false));
+                relais->reprend();
+            });
+            ChoisitHautPradelles(f);
+            f.Qté->setText(QStringLiteral("1"));
+            f.Enregistrer_Entree();
+            EXPECT_TRUE(s.done());
+        }
+        mvt::gAvantEcriture = nullptr;
+        EXPECT_TRUE(coupee);
+        EXPECT_EQ(f.LCru->currentIndex(), -1);
+        EXPECT_EQ(Entrees(), entrees + 1);
+        EXPECT_EQ(Stock(), stock + 1);
+        EXPECT_EQ(Jetons(), 0);
+    }
+}
+
+// The entry window opened from the main window while the link stalls: the
+// main window stays on the screen, drawn while the server is waited for and
+// behind the question that follows. Cancel leaves it there without the entry
+// window; Retry once the link is back opens the entry window, to which it
+// then gives way.
+TEST_F(LienServeur, AWindowOpeningOverAStalledLinkLeavesItsCallerShown)
+{
+    // The program's own table of windows, for this test only.
+    struct Ouvreurs {
+        Ouvreurs() { Fvadu1_BrancheTout(); }
+        ~Ouvreurs() { Ouvreur_ToutRetirer(); }
+    } ouvreurs;
+    auto principale = std::make_unique<Fvadu1>();
+    principale->Load();
+    principale->show();
+    QApplication::processEvents();
+    Peintures peintures(principale.get());
+    for (const int reponse : {ui::vbCancel, ui::vbRetry}) {
+        SCOPED_TRACE(reponse == ui::vbRetry ? "retry" : "cancel");
+        peintures.n = 0;
+        relais->bloque();
+        {
+            const adodb::pg::WaitBounds bornes(2000, 2000);
+            ui::ModalScript s;
+            s.message(reponse, QuestionLecture(), [&](const ui::ModalCall&) {
+                EXPECT_TRUE(principale->isVisible());
+                EXPECT_GT(peintures.n, 0) << "the main window was not drawn while the opening waited";
+                relais->reprend();
+            });
+            principale->Commande_Click(QStringLiteral("MSEnt"));
+            EXPECT_TRUE(s.done());
+        }
+        auto* entree = qobject_cast<Fvadu2*>(FormBase::Forme(QStringLiteral("Fvadu2")));
+        if (reponse == ui::vbCancel) {
+            EXPECT_EQ(entree, nullptr);
+            EXPECT_TRUE(principale->isVisible());
+            QApplication::processEvents();  // the user asked again at his next command
+            continue;
+        }
+        ASSERT_NE(entree, nullptr);
+        EXPECT_TRUE(entree->isVisible());
+        EXPECT_FALSE(principale->isVisible());
+        entree->close();
+        QApplication::processEvents();
+        EXPECT_TRUE(principale->isVisible());
+    }
+    gFinProg = true;
+    gModifBase = QStringLiteral("0");
+    principale->Unload();
 }
 
 }  // namespace

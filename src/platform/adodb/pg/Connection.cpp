@@ -670,11 +670,13 @@ pg_result* Connection::Run(const QString& sql, const std::vector<Param>& values,
     // Whether the loss may be mended by running it again: a read, outside a transaction.
     const bool again = rerun && m_reconnect && !m_inTransaction;
     try {
-        pg_conn* c = live();
+        // Prepared first: a preparation cut by a loss is made again on the
+        // connection opened again, which the statement then goes to.
         const Prepared& prepared = Prepare(sql);
         const QByteArray name = prepared.name;
         if (prepared.design)
             ++m_designs;
+        pg_conn* c = live();
         const Envoi e(values);
         const bool write = isWrite(sql);
         if (!PQsendQueryPrepared(c, name.constData(), e.count(), e.data.data(), e.lengths.data(), e.formats.data(),
@@ -763,8 +765,9 @@ std::vector<pg_result*> Connection::RunEach(const QString& sql, const std::vecto
         out.clear();
     };
     try {
-        pg_conn* c = live();
+        // As in Run: the connection is the one the statement was prepared on.
         const QByteArray name = Prepare(sql).name;
+        pg_conn* c = live();
         // Sent by slices, each closed by its Sync: the answers of one slice
         // are read before the next is sent.
         constexpr size_t kSlice = 1000;

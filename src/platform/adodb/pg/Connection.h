@@ -164,7 +164,8 @@ public:
     quint64 DesignRuns() const { return m_designs; }
 
     // The statement of a text, prepared once and kept (prepared and described
-    // in one round trip).
+    // in one round trip). Cut by a loss outside a transaction, it is prepared
+    // on the connection opened again: a Handle() taken before is then gone.
     const Prepared& Prepare(const QString& sql);
     // The statement of the text, when it is prepared on this connection.
     const Prepared* Prepared_(const QString& sql) const;
