@@ -1,6 +1,8 @@
 #include "reports/BteAvert.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QHash>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -29,6 +31,8 @@ namespace {
 
 constexpr int kLargeurBteAvert = 5985;
 constexpr int kHauteurBteAvert = 3480;
+// How often the window answers while it prints (its Stop), in ms; it does at each new page too.
+constexpr int kEvenementsMs = 25;
 
 enum GenreBteAvert { BteGPays, BteGTer, BteGCat, BteGApp, BteGCru, BteGMil, BteGCnt, BteGAucun };
 
@@ -165,6 +169,9 @@ void BteAvert::EnTete()
     p.SetCurrentY(m.Haut);
     p.Print(QStringLiteral(" "));
     ++m_page;
+    // How far the printout went, told at each page.
+    Etiquette1->setText(
+        Lire_Lang(QStringLiteral("BteAvert0324mes"), {{QStringLiteral("|1"), QString::number(m_page)}}));
     // The header font shrinks until the location title fits, never below 4 points.
     double taille = 11;
     p.SetFontSize(taille);
@@ -289,8 +296,15 @@ bool BteAvert::ImprimerEtat()
         p.SetFontBold(false);
         const QString* niveaux[9] = {&gNiveau1, &gNiveau2, &gNiveau3, &gNiveau4, &gNiveau5,
                                      &gNiveau6, &gNiveau7, &gNiveau8, &gNiveau9};
-        // The rows in the order the report shows them.
+        // The rows in the order the report shows them; the kind of each level
+        // and the place of each stock line, found once for every row.
         const std::vector<int32_t> ordre = OrdreRapportAffiche();
+        int genres[9];
+        for (int i = 0; i < 9; ++i)
+            genres[i] = GenreImprime(*niveaux[i]);
+        const QHash<int32_t, QString> emplacements = Solde_Emplacements();
+        // The window answers (Stop) a few times a second, not at every row.
+        QElapsedTimer depuisEvenements;
         for (int32_t rang = 1; rang <= gNbLignesEtat && !m_annule; ++rang) {
             gIndice = ordre.size() == size_t(gNbLignesEtat) ? ordre[size_t(rang - 1)] : rang;
             int x = m.Gauche + 60;
@@ -310,9 +324,7 @@ bool BteAvert::ImprimerEtat()
             // A row without a wine name prints none.
             const QString vin =
                 vb::Trim(l.CruLib).isEmpty() ? QString() : NomCompletVin(l.TitLib, l.ArtLib, l.CruLib);
-            for (const QString* n : niveaux) {
-                gCritereCourant = *n;
-                const int g = GenreImprime(gCritereCourant);
+            for (const int g : genres) {
                 if (g == BteGAucun)
                     continue;
                 QString cellule;
@@ -334,13 +346,11 @@ bool BteAvert::ImprimerEtat()
                 x += LargeurBteAvert(g);
             }
             m_etape = QStringLiteral("Impression Emplacement ImpPrt");
-            gSolde.Sol_Id = l.Sol_Id;
-            Solde_FindById(gSolde);
             const QString q = vb::Format(qint64(std::lround(vb::Val(l.QtéCnt))), QStringLiteral("###0;;\\ "));
             // The place keeps to its column in smaller print; one too long
             // even so runs on into the quantity's column, stopping short of
             // the quantity itself, and is cut only then.
-            QString empl = gSolde.Empl.trimmed();
+            QString empl = emplacements.value(l.Sol_Id);
             if (!empl.isEmpty() && empl[0] == QChar(0))
                 empl.clear();
             const double colonne = m.PosQte - 30 - (m.PosEmpl + 60);
@@ -358,12 +368,18 @@ bool BteAvert::ImprimerEtat()
             p.SetCurrentX(m.DroiteImpr - 90 - p.TextWidth(v));
             p.Print(v);
             m_etape = QStringLiteral("Impression Fin Ligne ImpPrt");
+            bool nouvellePage = false;
             if (rang < gNbLignesEtat && p.CurrentY() > m.BasImpr - p.TextHeight(QStringLiteral("A"))) {
                 FinPage();
                 p.NewPage();
                 EnTete();
+                nouvellePage = true;
             }
-            QCoreApplication::processEvents();
+            // The page reached shown at once.
+            if (nouvellePage || !depuisEvenements.isValid() || depuisEvenements.elapsed() >= kEvenementsMs) {
+                QCoreApplication::processEvents();
+                depuisEvenements.start();
+            }
         }
         if (!m_annule) {
             FinPage();

@@ -288,6 +288,52 @@ TEST_F(BteAvertTest, LongReportBreaksPages)
     }
 }
 
+// While it prints, the window tells each page it reaches; Stop ends the
+// printout there, nothing drawn after it.
+TEST_F(BteAvertTest, TellsThePageReachedAndStopsAtOnce)
+{
+    DeuxCentsLignes();
+    print::RecordingPrinter* r = Enregistreur();
+    Ouvre("0");
+    auto texte = [](int page) {
+        return Lire_Lang(QStringLiteral("BteAvert0324mes"), {{QStringLiteral("|1"), QString::number(page)}});
+    };
+    {
+        BteAvert b(f);
+        b.Load();
+        // What the window shows each time it answers.
+        QStringList vus;
+        QTimer regard;
+        QObject::connect(&regard, &QTimer::timeout, [&] {
+            if (vus.isEmpty() || vus.last() != b.Etiquette1->text())
+                vus << b.Etiquette1->text();
+        });
+        regard.start(0);
+        ASSERT_TRUE(b.ImprimerEtat());
+        const int pages = r->documents().back().pages;
+        ASSERT_GE(pages, 3);
+        QStringList attendus;
+        for (int page = 1; page <= pages; ++page)
+            attendus << texte(page);
+        EXPECT_EQ(vus.mid(vus.indexOf(texte(1))), attendus);
+    }
+    BteAvert b(f);
+    b.Load();
+    QTimer arret;
+    QObject::connect(&arret, &QTimer::timeout, [&] {
+        if (b.Etiquette1->text() == texte(2))
+            b.Annul_Click();
+    });
+    arret.start(0);
+    EXPECT_FALSE(b.ImprimerEtat());
+    const print::RecordedDocument& d = r->documents().back();
+    EXPECT_TRUE(d.killed);
+    EXPECT_EQ(d.pages, 2);
+    EXPECT_FALSE(d.texts(2).join(u'|').contains(QStringLiteral("Rang ")))
+        << d.texts(2).join(u'|').toStdString();
+    EXPECT_TRUE(d.texts(2).contains(QStringLiteral("Location")));
+}
+
 // The same report to a PDF file, read back as text.
 TEST_F(BteAvertTest, LongReportAsPdf)
 {

@@ -428,6 +428,19 @@ std::optional<Rec_Solde> Solde_ParId(int32_t id)
     return famille::Cherche(gEtatSolde, Solde_FindById, [id](Rec_Solde& r) { r.Sol_Id = id; });
 }
 
+QHash<int32_t, QString> Solde_Emplacements()
+{
+    Solde_Open();
+    QHash<int32_t, QString> r;
+    vb::TexteFixe empl(64);
+    famille::detail::ChaqueLigne(QStringLiteral("SELECT Sol_Id, Empl FROM Solde WHERE Cli_Id = ?"),
+                                 {SourceSolde.proprio}, [&](const adodb::Row& l) {
+                                     empl = l.IsNull(1) ? QString() : l.Text(1);
+                                     r.insert(int32_t(l.Int(0)), empl.trimmed());
+                                 });
+    return r;
+}
+
 std::optional<Rec_Solde> Solde_Courante()
 {
     return famille::Cherche(gEtatSolde, Solde_FindCurrent, [](Rec_Solde&) {});

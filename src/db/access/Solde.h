@@ -1,4 +1,5 @@
 #pragma once
+#include <QtCore/QHash>
 #include <optional>
 #include <vector>
 // The stock lines: the balance of one wine of one owner in one container.
@@ -89,6 +90,9 @@ void Solde_Delete(Rec_Solde& r);
 void Solde_LoadBuffer(Rec_Solde& r);
 // The row of FindById, none when no row matched (the family moves as it moves it).
 std::optional<Rec_Solde> Solde_ParId(int32_t id);
+// The place of each of the family's lines (the owner's) by its id, as FindById
+// loads it, trimmed; read in one query. The family does not move.
+QHash<int32_t, QString> Solde_Emplacements();
 // The line of FindCurrent, none when there is none.
 std::optional<Rec_Solde> Solde_Courante();
 // Writes the record into its own row (by its id, wherever finds left the

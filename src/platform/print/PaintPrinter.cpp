@@ -5,7 +5,9 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QLocale>
 #include <QtGui/QFontMetricsF>
+#include <QtGui/QGlyphRun>
 #include <QtGui/QImage>
+#include <QtGui/QTextLayout>
 #include <QtGui/QPagedPaintDevice>
 #include <QtGui/QPainterPath>
 #include <QtGui/QPdfWriter>
@@ -57,6 +59,8 @@ void PaintPrinter::startDocument()
 {
     m_device = beginDevice();
     m_layoutInUse = pageLayout();
+    m_fontSet.reset();
+    m_glyphes.clear();
     if (!m_device || !m_painter.begin(m_device)) {
         m_device = nullptr;
         abortDevice();
@@ -72,10 +76,64 @@ void PaintPrinter::drawText(const QPointF& topLeft, const QString& text)
 {
     const QFontMetricsF& fm = metrics();
     if (!FontTransparent())
-        m_painter.fillRect(QRectF(topLeft, QSizeF(fm.horizontalAdvance(text), fm.height())), Qt::white);
-    m_painter.setFont(currentFont());
+        m_painter.fillRect(QRectF(topLeft, QSizeF(advance(text), fm.height())), Qt::white);
+    // The painter makes a font of its device at every setFont: only a change of font is given.
+    if (!m_fontSet || *m_fontSet != currentFont()) {
+        m_painter.setFont(currentFont());
+        m_fontSet = currentFont();
+    }
     m_painter.setPen(ColorFromLong(ForeColor()));
-    m_painter.drawText(QPointF(topLeft.x(), topLeft.y() + fm.ascent()), text);
+    const QPointF base(topLeft.x(), topLeft.y() + fm.ascent());
+    // A text drawn before in this font is drawn from its glyphs, shaped once:
+    // at the same places, as the painter puts a text's start on its grid of
+    // 1/64 and adds the advances of its glyphs.
+    if (const QGlyphRun* run = glyphes(text)) {
+        const QPointF debut(std::trunc(base.x() * 64) / 64, base.y());
+        m_painter.drawGlyphRun(debut - QPointF(0, run->positions().value(0).y()), *run);
+        return;
+    }
+    m_painter.drawText(base, text);
+}
+
+const QGlyphRun* PaintPrinter::glyphes(const QString& text)
+{
+    const QFont& f = currentFont();
+    if (f.underline() || f.strikeOut() || text.isEmpty())
+        return nullptr;
+    if (m_glyphes.empty() || m_glyphes.back().first != f) {
+        auto it =
+            std::find_if(m_glyphes.begin(), m_glyphes.end(), [&f](const auto& p) { return p.first == f; });
+        if (it == m_glyphes.end()) {
+            constexpr size_t kPolicesGardees = 16;
+            if (m_glyphes.size() >= kPolicesGardees)
+                m_glyphes.erase(m_glyphes.begin());
+            m_glyphes.emplace_back(f, QHash<QString, Glyphes>());
+        } else {
+            std::rotate(it, it + 1, m_glyphes.end());
+        }
+    }
+    QHash<QString, Glyphes>& cache = m_glyphes.back().second;
+    auto it = cache.find(text);
+    // A text met once is drawn as a text: shaping it apart would cost more.
+    if (it == cache.end()) {
+        constexpr qsizetype kTextesGardes = 50000;
+        if (cache.size() >= kTextesGardes)
+            cache.clear();
+        cache.insert(text, Glyphes());
+        return nullptr;
+    }
+    if (!it->faites) {
+        it->faites = true;
+        QTextLayout l(text, m_painter.font(), m_device);
+        l.beginLayout();
+        l.createLine();
+        l.endLayout();
+        // A text in one run of one font only; others are drawn as texts.
+        const QList<QGlyphRun> runs = l.glyphRuns();
+        if (runs.size() == 1)
+            it->run = runs.front();
+    }
+    return it->run.isEmpty() ? nullptr : &it->run;
 }
 
 void PaintPrinter::drawLine(const QPointF& a, const QPointF& b, int32_t color)

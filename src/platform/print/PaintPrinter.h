@@ -2,10 +2,13 @@
 // The back ends that paint: a printer of the system and a PDF file. Both
 // paint in twips through a scaled painter, so a printout is laid out the same
 // on paper and in a PDF.
+#include <QtCore/QHash>
+#include <QtGui/QGlyphRun>
 #include <QtGui/QPageLayout>
 #include <QtGui/QPainter>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/print/Printer.h"
 
@@ -47,6 +50,16 @@ protected:
 private:
     QPagedPaintDevice* m_device = nullptr;
     QPageLayout m_layoutInUse;
+    std::optional<QFont> m_fontSet;  // the painter's font
+    // The glyphs of a text drawn before in the current font, shaped once;
+    // nullptr for a text to draw as such.
+    const QGlyphRun* glyphes(const QString& text);
+    struct Glyphes {
+        bool faites = false;
+        QGlyphRun run;
+    };
+    // By font, the most recent last.
+    std::vector<std::pair<QFont, QHash<QString, Glyphes>>> m_glyphes;
 };
 
 // A printer of the system by its device name. With a name that no installed

@@ -1,6 +1,7 @@
 #include "platform/print/Printer.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QHash>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QImage>
 #include <QtGui/QPainterPath>
@@ -38,6 +39,8 @@ constexpr PaperCode kPapers[] = {
 // Lines of a printed text: CR LF, CR and LF each end one.
 QStringList splitLines(const QString& text)
 {
+    if (!text.contains(u'\r') && !text.contains(u'\n'))
+        return {text};
     QStringList lines;
     QString current;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -224,14 +227,42 @@ double Printer::ScaleHeight() const
     return Height() - m_margins.top() - m_margins.bottom();
 }
 
+struct Printer::FontUsed {
+    QString name;
+    double size;
+    bool bold, italic, underline, strikethru;
+    QFont font;
+    QFontMetricsF metrics;
+    QHash<QString, double> advances;
+};
+
 void Printer::fontChanged()
 {
-    m_metrics.reset();
-    m_font.reset();
+    m_fontUsed = nullptr;
+}
+
+Printer::FontUsed& Printer::fontUsed() const
+{
+    if (m_fontUsed)
+        return *m_fontUsed;
+    for (const auto& f : m_fonts)
+        if (f->size == m_fontSize && f->bold == m_bold && f->italic == m_italic &&
+            f->underline == m_underline && f->strikethru == m_strikethru && f->name == m_fontName)
+            return *(m_fontUsed = f.get());
+    // A printout uses a few fonts; one that changes them at every line keeps the latest.
+    constexpr size_t kFontsKept = 16;
+    if (m_fonts.size() >= kFontsKept)
+        m_fonts.erase(m_fonts.begin());
+    const QFont f = qFont();
+    m_fonts.push_back(std::make_unique<FontUsed>(FontUsed{
+        m_fontName, m_fontSize, m_bold, m_italic, m_underline, m_strikethru, f, QFontMetricsF(f), {}}));
+    return *(m_fontUsed = m_fonts.back().get());
 }
 
 void Printer::SetFontName(const QString& name)
 {
+    if (name == m_fontName)
+        return;
     m_fontName = name;
     fontChanged();
 }
@@ -240,30 +271,40 @@ void Printer::SetFontSize(double points)
 {
     if (!(points > 0 && points <= 2160))
         invalidProperty("FontSize");
+    if (points == m_fontSize)
+        return;
     m_fontSize = points;
     fontChanged();
 }
 
 void Printer::SetFontBold(bool on)
 {
+    if (on == m_bold)
+        return;
     m_bold = on;
     fontChanged();
 }
 
 void Printer::SetFontItalic(bool on)
 {
+    if (on == m_italic)
+        return;
     m_italic = on;
     fontChanged();
 }
 
 void Printer::SetFontUnderline(bool on)
 {
+    if (on == m_underline)
+        return;
     m_underline = on;
     fontChanged();
 }
 
 void Printer::SetFontStrikethru(bool on)
 {
+    if (on == m_strikethru)
+        return;
     m_strikethru = on;
     fontChanged();
 }
@@ -305,23 +346,34 @@ QFont Printer::qFont() const
 
 const QFont& Printer::currentFont() const
 {
-    if (!m_font)
-        m_font = qFont();
-    return *m_font;
+    return fontUsed().font;
 }
 
 const QFontMetricsF& Printer::metrics() const
 {
-    if (!m_metrics)
-        m_metrics = std::make_unique<QFontMetricsF>(currentFont());
-    return *m_metrics;
+    return fontUsed().metrics;
+}
+
+double Printer::advance(const QString& line) const
+{
+    FontUsed& f = fontUsed();
+    if (const auto it = f.advances.constFind(line); it != f.advances.constEnd())
+        return *it;
+    // Most texts of a long list come back (a region, a colour, a price); the
+    // others are let go once many are kept.
+    constexpr qsizetype kAdvancesKept = 50000;
+    if (f.advances.size() >= kAdvancesKept)
+        f.advances.clear();
+    const double w = f.metrics.horizontalAdvance(line);
+    f.advances.insert(line, w);
+    return w;
 }
 
 double Printer::TextWidth(const QString& text) const
 {
     double w = 0;
     for (const QString& line : splitLines(text))
-        w = std::max(w, metrics().horizontalAdvance(line));
+        w = std::max(w, advance(line));
     return w;
 }
 
@@ -335,6 +387,9 @@ void Printer::openDocument()
     if (m_docOpen)
         return;
     checkUsable();
+    // The fonts are looked up again for each document (the fonts installed may have changed).
+    m_fontUsed = nullptr;
+    m_fonts.clear();
     startDocument();
     m_docOpen = true;
     m_page = 1;
@@ -363,7 +418,7 @@ void Printer::Print(const QString& text, End end)
             m_x = x;
         }
         drawText(QPointF(m_x, m_y), line);
-        m_x += metrics().horizontalAdvance(line);
+        m_x += advance(line);
     }
     switch (end) {
     case End::Line:

@@ -19,6 +19,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QFontMetricsF;
 class QImage;
@@ -227,8 +228,15 @@ protected:
     QBrush fillBrush() const;  // the fill style's brush, Qt::NoBrush when transparent
     const QFontMetricsF& metrics() const;
     const QFont& currentFont() const;
+    // The advance of one line of text in the current font (measured once a
+    // document for each font and text).
+    double advance(const QString& line) const;
 
 private:
+    // A font of the document: the font drawn, its metrics and the advances of
+    // the texts measured in it.
+    struct FontUsed;
+    FontUsed& fontUsed() const;
     void openDocument();
     void fontChanged();
     void newLine();
@@ -256,8 +264,10 @@ private:
     int32_t m_foreColor = 0;
     int32_t m_fillColor = 0;
     int m_fillStyle = 1;
-    mutable std::unique_ptr<QFontMetricsF> m_metrics;
-    mutable std::optional<QFont> m_font;
+    // The fonts of the document so far, the current one first found again
+    // when the settings come back to it.
+    mutable std::vector<std::unique_ptr<FontUsed>> m_fonts;
+    mutable FontUsed* m_fontUsed = nullptr;
 };
 
 // ---- the program's printer -----------------------------------------------

@@ -1,3 +1,4 @@
+#include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
@@ -324,6 +325,72 @@ TEST(PdfPrinter, AFullDiskKeepsTheFileAsItWas)
     EXPECT_FALSE(p.DocumentOpen());
     EXPECT_EQ(run("pdftotext", {file, "-"}), avant);
     EXPECT_EQ(disque.restes(), QStringList{"releve.pdf"});
+}
+
+// The texts of a PDF file's first page as drawn: for each, the font and size,
+// the place of its first glyph, then its glyphs with the moves between them.
+struct TexteDessine {
+    QString police;
+    double x = 0, y = 0;
+    QString suite;
+};
+std::vector<TexteDessine> TextesDessines(const QString& file)
+{
+    QFile f(file);
+    f.open(QIODevice::ReadOnly);
+    const QByteArray pdf = f.readAll();
+    const qsizetype debut = pdf.indexOf("stream\n") + 7;
+    QByteArray z = pdf.mid(debut, pdf.indexOf("endstream", debut) - debut);
+    z.prepend(QByteArray::fromHex("00a00000"));  // qUncompress reads the size first
+    const QString page = QString::fromLatin1(qUncompress(z));
+    std::vector<TexteDessine> r;
+    const QRegularExpression bloc(
+        R"(BT\n(/F\d+ [\d.]+) Tf [^\n]*Tm\n([-\d.]+) ([-\d.]+) Td (<\w+> Tj\n(?:[-\d.]+ [-\d.]+ Td <\w+> Tj\n)*)ET)");
+    for (auto it = bloc.globalMatch(page); it.hasNext();) {
+        const auto m = it.next();
+        r.push_back({m.captured(1), m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4)});
+    }
+    return r;
+}
+
+// A text drawn again in a font is drawn from its glyphs shaped the first
+// time: the same glyphs, the same moves, at the place the painter gives a
+// text (its start on a grid of 1/64 twip, cut towards zero).
+TEST(PdfPrinter, ATextDrawnAgainLiesAsItsFirstDrawing)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("reprise.pdf");
+    const QString vin = QStringLiteral("Château Lafleur 1982, Pomerol");
+    const double x0 = 1440.37, y0 = 1440.7;
+    {
+        PdfPrinter p(file);
+        p.SetFontName("Times New Roman");
+        struct Dessin {
+            double taille, x, y;
+        };
+        for (const Dessin& d : {Dessin{10, x0, y0}, Dessin{6, x0 + 3000.5, y0}, Dessin{10, x0, y0 + 600},
+                                Dessin{6, x0 + 3000.5, y0 + 600}}) {
+            p.SetFontSize(d.taille);
+            p.SetCurrentX(d.x);
+            p.SetCurrentY(d.y);
+            p.Print(vin, End::Stay);
+            EXPECT_EQ(p.CurrentX(), d.x + p.TextWidth(vin));
+        }
+        p.EndDoc();
+    }
+    const std::vector<TexteDessine> t = TextesDessines(file);
+    ASSERT_EQ(t.size(), 4u);
+    for (size_t i : {0u, 1u}) {
+        SCOPED_TRACE(i);
+        const TexteDessine &premier = t[i], &repris = t[i + 2];
+        EXPECT_EQ(repris.police, premier.police);
+        EXPECT_EQ(repris.suite, premier.suite);
+        EXPECT_NEAR(repris.x, premier.x, 1.0 / 128);
+        EXPECT_NEAR(repris.y - premier.y, -600, 1.0 / 128);
+    }
+    EXPECT_NE(t[0].police, t[1].police);
+    EXPECT_NEAR(t[1].x, std::trunc((x0 + 3000.5) * 64) / 64, 1.0 / 128);
+    EXPECT_TRUE(run("pdftotext", {file, "-"}).count(vin) == 4);
 }
 
 TEST(SystemPrinter, UnknownPrinterRaisesPrinterErrorOnUse)
