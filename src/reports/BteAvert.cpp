@@ -145,6 +145,8 @@ void BteAvert::Form_Load()
 
 void BteAvert::Continuer_Click()
 {
+    if (m_enCours)
+        return;
     ImprimerEtat();
     Unload();
 }
@@ -229,12 +231,14 @@ void BteAvert::FinPage()
 
 bool BteAvert::ImprimerEtat()
 {
-    if (m_sansImprimante)
+    // Continue pressed again while it prints starts no second printout.
+    if (m_sansImprimante || m_enCours)
         return false;
     gSourisAvant = int16_t(ui::MousePointer());
     ui::SetMousePointer(13);
     m_enCours = true;
     m_annule = false;
+    Continuer->setEnabled(false);
     Etiquette1->setText(Lire_Lang(QStringLiteral("0320mes")));
     Annul->setText(Lire_Lang(QStringLiteral("0322btn")));
     QCoreApplication::processEvents();
@@ -414,6 +418,7 @@ bool BteAvert::ImprimerEtat()
     }
     ui::SetMousePointer(gSourisAvant);
     m_enCours = false;
+    Continuer->setEnabled(true);
     return fait;
 }
 

@@ -288,8 +288,8 @@ TEST_F(BteAvertTest, LongReportBreaksPages)
     }
 }
 
-// While it prints, the window tells each page it reaches; Stop ends the
-// printout there, nothing drawn after it.
+// While it prints, the window tells each page it reaches; Continue does not
+// start it again; Stop ends the printout there, nothing drawn after it.
 TEST_F(BteAvertTest, TellsThePageReachedAndStopsAtOnce)
 {
     DeuxCentsLignes();
@@ -316,6 +316,21 @@ TEST_F(BteAvertTest, TellsThePageReachedAndStopsAtOnce)
         for (int page = 1; page <= pages; ++page)
             attendus << texte(page);
         EXPECT_EQ(vus.mid(vus.indexOf(texte(1))), attendus);
+    }
+    // Continue pressed again while it prints (Enter on its default button) starts no second printout.
+    {
+        const size_t avant = r->documents().size();
+        BteAvert b(f);
+        b.Load();
+        QTimer::singleShot(0, &b, [&] {
+            EXPECT_FALSE(b.Continuer->isEnabled());
+            b.Continuer->click();
+            b.Continuer_Click();
+        });
+        ASSERT_TRUE(b.ImprimerEtat());
+        ASSERT_EQ(r->documents().size(), avant + 1);
+        EXPECT_EQ(r->documents().back().texts().filter(QStringLiteral("Rang ")).size(), 200);
+        EXPECT_TRUE(b.Continuer->isEnabled());
     }
     BteAvert b(f);
     b.Load();
