@@ -30,7 +30,8 @@ for t in "${tools[@]}"; do
 done
 
 # Wrong arguments: the usage, exit code 2, no file made.
-for args in "" "--wines 10" "c.mdb --wines" "c.mdb --wines ten" "c.mdb --wines -3" "c.mdb --cellars 2"; do
+for args in "" "--wines 10" "c.mdb --wines" "c.mdb --wines ten" "c.mdb --wines -3" "c.mdb --cellars 2" \
+  "c.mdb --racks" "c.mdb --cells 43"; do
   set +e
   # shellcheck disable=SC2086
   out="$("$bench/gen_cellar" $args 2>&1)"

@@ -1,7 +1,7 @@
 // Makes a large cellar data file for the benchmarks with the program's own
 // schema, its rows written by the table families themselves on a connection
 // straight on the new file, in one transaction:
-//   gen_cellar FILE [--wines N] [--entries N] [--exits N]
+//   gen_cellar FILE [--wines N] [--entries N] [--exits N] [--racks N] [--cells N]
 // Every row goes through the families, movements included (packagings, which
 // have no family to add them, are written as the families write theirs). The
 // same arguments always give the same rows (fixed seed, own generator).
@@ -144,7 +144,8 @@ template <class Rec> void fillMovement(Rec& r, const Line& l, const Movement& m)
     r.Dat2 = m.date.toString(QStringLiteral("yyyyMM"));
 }
 
-constexpr const char* kUsage = "gen_cellar FILE [--wines N] [--entries N] [--exits N]";
+constexpr const char* kUsage =
+    "gen_cellar FILE [--wines N] [--entries N] [--exits N] [--racks N] [--cells N]";
 
 int usage()
 {
@@ -164,6 +165,16 @@ bool lisNombre(const char* texte, int& n)
     return true;
 }
 
+// The columns of a rack of n cells: the most, up to 40, that divide n into 26 rows or fewer; 0 when
+// none does.
+int colonnesCasier(int n)
+{
+    for (int c = 40; c >= 1; --c)
+        if (n % c == 0 && n / c <= 26)
+            return c;
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -172,16 +183,22 @@ int main(int argc, char** argv)
     const QString file = mesure::Cave(argc, argv, kUsage, false);
     if (file.isEmpty())
         return 2;
-    int nWines = 2000, nEntries = 100000, nExits = 100000;
+    int nWines = 2000, nEntries = 100000, nExits = 100000, nRacks = 2, nCells = 1000;
     for (int i = 2; i < argc; ++i) {
         int* target = !std::strcmp(argv[i], "--wines")     ? &nWines
                       : !std::strcmp(argv[i], "--entries") ? &nEntries
                       : !std::strcmp(argv[i], "--exits")   ? &nExits
+                      : !std::strcmp(argv[i], "--racks")   ? &nRacks
+                      : !std::strcmp(argv[i], "--cells")   ? &nCells
                                                            : nullptr;
         if (!target || i + 1 >= argc || !lisNombre(argv[++i], *target))
             return usage();
     }
     nWines = std::max(nWines, 1);
+    // A rack's rows are letters: its cells go in at most 26 rows of at most 40 columns.
+    const int nCols = colonnesCasier(nCells);
+    if (nRacks > 1000 || nCols == 0)
+        return usage();
 
     QElapsedTimer timer;
     timer.start();
@@ -455,13 +472,19 @@ int main(int argc, char** argv)
             }
         }
 
-        // Two racks of the first owner, 25 rows by 40 columns, filled with that owner's bottles in
-        // stock: a rack set of 2,000 cells.
+        // The racks of the first owner (two of 25 rows by 40 columns unless asked otherwise), filled
+        // with that owner's bottles in stock.
         struct Rack {
-            const char* name;
+            QString name;
             int rows, cols;
             int32_t id = 0;
-        } racks[] = {{"Cave principale", 25, 40}, {"Cave du fond", 25, 40}};
+        };
+        std::vector<Rack> racks;
+        for (int k = 0; k < nRacks; ++k)
+            racks.push_back({k == 0   ? QStringLiteral("Cave principale")
+                             : k == 1 ? QStringLiteral("Cave du fond")
+                                      : QStringLiteral("Casier %1").arg(k + 1),
+                             nCells / nCols, nCols});
         struct Cell {
             int rack, row, col, line;
         };
@@ -469,9 +492,9 @@ int main(int argc, char** argv)
         {
             size_t li = 0;
             int usedOfLine = 0;
-            for (int k = 0; k < int(std::size(racks)); ++k)
-                for (int row = 0; row < racks[k].rows; ++row)
-                    for (int col = 0; col < racks[k].cols; ++col) {
+            for (int k = 0; k < int(racks.size()); ++k)
+                for (int row = 0; row < racks[size_t(k)].rows; ++row)
+                    for (int col = 0; col < racks[size_t(k)].cols; ++col) {
                         while (li < lines.size() &&
                                (lines[li].cli != owners[0] || usedOfLine >= lines[li].balance)) {
                             ++li;
@@ -482,7 +505,7 @@ int main(int argc, char** argv)
                         cells.push_back({k, row, col, int(li)});
                         // The place of a line names the rack of its first bottle.
                         if (lines[li].place.isEmpty())
-                            lines[li].place = QString::fromUtf8(racks[k].name);
+                            lines[li].place = racks[size_t(k)].name;
                         ++usedOfLine;
                     }
         }
@@ -544,12 +567,12 @@ int main(int argc, char** argv)
         for (Rack& r : racks) {
             QFile plan(gFicRngmnt);
             if (!plan.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-                plan.write(rackLayout(QString::fromUtf8(r.name), r.rows, r.cols)) < 0)
+                plan.write(rackLayout(r.name, r.rows, r.cols)) < 0)
                 throw vb::Error(vb::ErrPermission, QStringLiteral("cannot write %1").arg(gFicRngmnt),
                                 QStringLiteral("gen_cellar"));
             plan.close();
             Rec_Rng k;
-            k.Nom = QString::fromUtf8(r.name);
+            k.Nom = r.name;
             k.Cli_Id = owners[0];
             Rng_AddNew(k);
             r.id = k.Rng_Id;
@@ -557,7 +580,7 @@ int main(int argc, char** argv)
         for (const Cell& c : cells) {
             gRDt.Lig = QString(QChar(u'A' + c.row));
             gRDt.Col = QString::number(c.col + 1);
-            gRDt.Rng_Id = racks[c.rack].id;
+            gRDt.Rng_Id = racks[size_t(c.rack)].id;
             gRDt.Sol_Id = lines[size_t(c.line)].solId;
             RDt_AddNew(gRDt);
         }

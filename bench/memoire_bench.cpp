@@ -38,8 +38,8 @@
 #include "Brut.h"
 #include "Mesure.h"
 #include "Programme.h"
+#include "Session.h"
 #include "base/EtatRapport.h"
-#include "app/Fintro.h"
 #include "app/FormBase.h"
 #include "base/MVadu1.h"
 #include "db/Connexion.h"
@@ -57,40 +57,8 @@
 #include "reports/FvaduA.h"
 #include "reports/Requetes.h"
 #include "ui/main/Fvadu1.h"
-#include "ui/main/Demarrage.h"
 
 namespace {
-
-long long scalaire(const QString& file, const char* sql, int valeur = 0)
-{
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-    sqlite3_bind_int(st, 1, valeur);
-    const long long r = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return r;
-}
-
-// Tells when the list of a report window has been painted.
-class Peinture : public QObject {
-public:
-    bool peinte = false;
-
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint && !peinte)
-            if (auto* w = qobject_cast<QWidget*>(o))
-                if (auto* f = qobject_cast<Fvadu5*>(w->window()); f && f->ListView1 && o == f->ListView1->viewport())
-                    peinte = true;
-        return false;
-    }
-};
-
-Peinture* gPeinture = nullptr;
 
 // Resets the peak resident memory to the present one (Linux).
 void RazPic()
@@ -100,20 +68,12 @@ void RazPic()
         f.write("5");
 }
 
-Fvadu5* Rapport()
-{
-    return qobject_cast<Fvadu5*>(FormBase::Forme(QStringLiteral("Fvadu5")));
-}
+using session::Ferme;
+using session::FermeRapport;
+using session::Ouvre;
+using session::Rapport;
 
-// The events until the report window's list is painted (10 s at most).
-bool AttendPeinture()
-{
-    QElapsedTimer t;
-    t.start();
-    while (!gPeinture->peinte && t.elapsed() < 10000)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    return gPeinture->peinte;
-}
+session::Peinture* gPeinture = nullptr;
 
 struct Mesure {
     double ms = 0;
@@ -144,7 +104,7 @@ Mesure Chronometre(const std::function<void()>& commande)
     QElapsedTimer t;
     t.start();
     commande();
-    const bool peinte = AttendPeinture();
+    const bool peinte = session::AttendPeinture(*gPeinture);
     m.ms = double(t.nsecsElapsed()) / 1e6;
     m.picMb = mesure::memoireKb("VmHWM:") / 1024.0;
     m.cacheMb = CacheMb() - cache;
@@ -153,35 +113,6 @@ Mesure Chronometre(const std::function<void()>& commande)
     if (Fvadu5* r = Rapport())
         m.rangees = r->ListView1->topLevelItemCount();
     return m;
-}
-
-// The report window closed as its menu closes it, the main window back.
-void FermeRapport()
-{
-    if (Fvadu5* r = Rapport())
-        r->MFin_Click();
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-// A command of the main window that opens a window of the report road, shown
-// and activated (its activation sets it up again) before the user acts in it.
-template <class F> F* Ouvre(Fvadu1* principale, const char* commande, const char* nom)
-{
-    principale->Commande_Click(QLatin1String(commande));
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
-    return qobject_cast<F*>(FormBase::Forme(QLatin1String(nom)));
-}
-
-// Back from the report to the window it was opened from, which closes too.
-void Ferme(FormBase* f)
-{
-    f->Unload();
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void Ligne(const char* quoi, const Mesure& m, double brut, long long brutes)
@@ -229,21 +160,11 @@ int main(int argc, char** argv)
     const QString dossier = dossierTemp ? dossierTemp->path() : dossierFait;
     const QString reglages = reglagesTemp ? reglagesTemp->path() : reglagesFaits;
     const QString cave = QDir(dossier).filePath(QStringLiteral("cave.mdb"));
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, reglages);
-    qputenv("VADU_HOME", QFile::encodeName(dossier));
+    session::Dossiers(dossier, reglages);
     if (dossierFait.isEmpty()) {
-        mesure::CopieDossier(QStringLiteral(VADU_SOURCE_DATA), dossier);
-        QFile::copy(fourni, cave);
-        QFile::setPermissions(cave, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         if (owner == 0)
-            owner = int(scalaire(cave, "SELECT Cli_Id FROM Solde WHERE QtéCnt > 0 GROUP BY Cli_Id ORDER BY count(*)"
-                                       " DESC LIMIT 1"));
-        // The owner is a setting of the front database, which the program makes at its first start.
-        PrepareFichiersProgramme(dossier);
-        Setting_Save(gSetting, QStringLiteral("Owner"), QString::number(owner));
-        DB_Close();
-        settings::Save(QStringLiteral("FicPath"), cave);
-        settings::Save(QStringLiteral("Language"), QStringLiteral("English"));
+            owner = session::ProprietaireStock(fourni);
+        session::PrepareDossier(QStringLiteral(VADU_SOURCE_DATA), fourni, dossier, reglages, owner);
 
         // A first session in the new folder (its windows' settings written as
         // they are first read), then the session timed here in the same folder.
@@ -259,29 +180,21 @@ int main(int argc, char** argv)
     }
 
     ui::ModalScript reponses;  // any modal is answered and told on standard error
-    Peinture peinture;
+    session::Peinture peinture;
     gPeinture = &peinture;
     app.installEventFilter(&peinture);
-    Fintro::intervalles() = {5, 10, 10};
     QElapsedTimer t;
     t.start();
-    if (!Main()) {
-        std::fprintf(stderr, "the program did not start\n");
+    Fvadu1* principale = session::Demarre();
+    if (!principale)
         return 1;
-    }
-    auto* principale = static_cast<Fvadu1*>(FormBase::Forme(QStringLiteral("Fvadu1")));
-    if (!principale) {
-        std::fprintf(stderr, "no main window\n");
-        return 1;
-    }
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
     const qint64 demarrage = t.elapsed();
     std::printf("owner %d: %lld stock lines with bottles, %lld entries, %lld exits; start %lld ms, "
                 "main window %.1f MB\n",
-                owner, scalaire(cave, "SELECT count(*) FROM Solde WHERE Cli_Id = ? AND QtéCnt > 0", owner),
-                scalaire(cave, "SELECT count(*) FROM Entree WHERE Cli_Id = ?", owner),
-                scalaire(cave, "SELECT count(*) FROM Sortie WHERE Cli_Id = ?", owner), demarrage,
+                owner,
+                session::Scalaire(cave, "SELECT count(*) FROM Solde WHERE Cli_Id = ? AND QtéCnt > 0", owner),
+                session::Scalaire(cave, "SELECT count(*) FROM Entree WHERE Cli_Id = ?", owner),
+                session::Scalaire(cave, "SELECT count(*) FROM Sortie WHERE Cli_Id = ?", owner), demarrage,
                 mesure::memoireKb("VmRSS:") / 1024.0);
     sqlite3* db = gCnx->Handle();
     long long brutes = 0;

@@ -1,5 +1,7 @@
 #include "base/EtatRapport.h"
 
+#include <algorithm>
+
 #include "platform/vb/Error.h"
 
 QString gBaseLib;
@@ -17,13 +19,19 @@ int32_t gResteARanger = 0;
 
 void LignesEtat::ReDim(int32_t n)
 {
-    m_lignes.clear();
-    m_lignes.resize(static_cast<size_t>(std::max(0, n)));
+    ReDimPreserve(0);
+    ReDimPreserve(n);
 }
 
 void LignesEtat::ReDimPreserve(int32_t n)
 {
-    m_lignes.resize(static_cast<size_t>(std::max(0, n)));
+    n = std::max(0, n);
+    // The rows let go are emptied; their blocks stay for the rows to come.
+    for (int32_t i = n; i < m_n; ++i)
+        m_blocs[size_t(i / kBloc)][i % kBloc] = Rec_Etat();
+    while (int64_t(m_blocs.size()) * kBloc < n)
+        m_blocs.push_back(std::make_unique<Rec_Etat[]>(kBloc));
+    m_n = n;
 }
 
 Rec_Etat& LignesEtat::operator()(int32_t i)
@@ -36,5 +44,5 @@ const Rec_Etat& LignesEtat::operator()(int32_t i) const
     if (i < 1 || i > UBound())
         throw vb::Error(vb::ErrSubscript, QStringLiteral("Subscript out of range"),
                         QStringLiteral("gLignesEtat"));
-    return m_lignes[static_cast<size_t>(i - 1)];
+    return m_blocs[size_t((i - 1) / kBloc)][(i - 1) % kBloc];
 }

@@ -3,6 +3,8 @@
 // report subtitle.
 #include <QtCore/QString>
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 // One row of a report: texts held at most at their widths (readers trim),
@@ -36,17 +38,33 @@ struct Rec_Etat {
 // Rows of the current report, numbered from 1.
 class LignesEtat {
 public:
+    LignesEtat() = default;
+    // The rows go with their blocks: the one moved from is left empty.
+    LignesEtat(LignesEtat&& autre) noexcept : m_blocs(std::move(autre.m_blocs)), m_n(std::exchange(autre.m_n, 0)) {}
+    LignesEtat& operator=(LignesEtat&& autre) noexcept
+    {
+        if (this != &autre) {
+            m_blocs = std::move(autre.m_blocs);
+            m_n = std::exchange(autre.m_n, 0);
+            autre.m_blocs.clear();
+        }
+        return *this;
+    }
     // Rows 1 to n, empty.
     void ReDim(int32_t n);
     // Rows 1 to n, keeping those that stay.
     void ReDimPreserve(int32_t n);
-    int32_t UBound() const { return static_cast<int32_t>(m_lignes.size()); }
+    int32_t UBound() const { return m_n; }
     // Raises the subscript error outside 1 to UBound.
     Rec_Etat& operator()(int32_t i);
     const Rec_Etat& operator()(int32_t i) const;
 
 private:
-    std::vector<Rec_Etat> m_lignes;
+    // The rows in blocks that stay where they are: a row added one at a time
+    // moves no other, and the memory of rows let go serves the next ones.
+    static constexpr int32_t kBloc = 1024;
+    std::vector<std::unique_ptr<Rec_Etat[]>> m_blocs;
+    int32_t m_n = 0;
 };
 
 extern QString gBaseLib;  // file name of the open database, as captions show it

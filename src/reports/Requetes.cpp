@@ -305,6 +305,22 @@ Chargement& Dernier()
     return c;
 }
 
+// Readings put aside with their rows when another report was read, so that
+// a user going from one list to another and back finds them unread: the
+// latest last, one for each query.
+struct Gardee {
+    Chargement c;
+    LignesEtat lignes;
+};
+std::vector<Gardee>& Gardees()
+{
+    static std::vector<Gardee> g;
+    return g;
+}
+// At most two readings aside, and rows enough for the lists of a large cellar.
+constexpr size_t kGardees = 2;
+constexpr int64_t kLignesGardees = 300000;
+
 QString CleChargement(const TexteRequete& q)
 {
     QString cle = q.sql + u'\x1f' + gModeEtat + u'\x1f' + vb::decimalSeparator() + vb::groupSeparator();
@@ -327,7 +343,30 @@ bool EnPlace(const Chargement& c)
     return true;
 }
 
-// Whether the last rows read answer this query; marque: the database's changes now, 0 when unknown.
+// The last reading and its rows put aside, when gLignesEtat still holds them;
+// the last reading is then none, gLignesEtat empty.
+void MetDeCote()
+{
+    Chargement& d = Dernier();
+    if (d.valide && EnPlace(d)) {
+        std::vector<Gardee>& g = Gardees();
+        std::erase_if(g, [&d](const Gardee& x) { return x.c.cle == d.cle; });
+        g.push_back({std::move(d), std::move(gLignesEtat)});
+        int64_t lignes = 0;
+        for (size_t i = g.size(); i-- > 0;) {
+            lignes += g[i].lignes.UBound();
+            if (g.size() - i > kGardees || lignes > kLignesGardees) {
+                g.erase(g.begin(), g.begin() + ptrdiff_t(i) + 1);
+                break;
+            }
+        }
+        gLignesEtat = LignesEtat();
+    }
+    d = Chargement();
+}
+
+// Whether the last rows read answer this query, or rows put aside, which
+// then come back in gLignesEtat; marque: the database's changes now, 0 when unknown.
 bool Reprend(const QString& cle, quint64& marque)
 {
     marque = 0;
@@ -338,9 +377,24 @@ bool Reprend(const QString& cle, quint64& marque)
     } catch (...) {
         marque = 0;  // the query itself reports what fails
     }
-    const Chargement& c = Dernier();
-    const bool garde = marque != 0 && c.valide && c.serie == gCnx->Serial() && c.marque == marque &&
-                       c.cle == cle && EnPlace(c);
+    const auto valable = [marque](const Chargement& c) {
+        return marque != 0 && c.valide && c.serie == gCnx->Serial() && c.marque == marque;
+    };
+    // What was read before a change of the database answers nothing any more.
+    std::vector<Gardee>& g = Gardees();
+    std::erase_if(g, [&](const Gardee& x) { return !valable(x.c); });
+    bool garde = valable(Dernier()) && Dernier().cle == cle && EnPlace(Dernier());
+    if (!garde) {
+        const auto it = std::find_if(g.begin(), g.end(), [&cle](const Gardee& x) { return x.c.cle == cle; });
+        if (it != g.end()) {
+            Gardee reprise = std::move(*it);
+            g.erase(it);
+            MetDeCote();
+            Dernier() = std::move(reprise.c);
+            gLignesEtat = std::move(reprise.lignes);
+            garde = EnPlace(Dernier());
+        }
+    }
     if (garde)
         gErreurEtat = false;
     return garde;
@@ -349,7 +403,7 @@ bool Reprend(const QString& cle, quint64& marque)
 // A new reading: rows appended to gLignesEtat as they are read.
 Chargement Commence()
 {
-    Dernier() = Chargement();
+    MetDeCote();
     gLignesEtat.ReDim(0);
     return Chargement();
 }
@@ -724,6 +778,7 @@ int TriDate()
 void OublieChargement()
 {
     Dernier() = Chargement();
+    Gardees().clear();
 }
 
 TexteRequete TexteEnt_Std(int16_t layout)
@@ -929,7 +984,7 @@ void qqEtat_Sp()
     const bool detail = gNbCriteres > 3;
     const TexteRequete q = TexteCriteres(true);
     gNbLignesEtat = 0;
-    Dernier() = Chargement();  // gLignesEtat gets other rows
+    MetDeCote();  // gLignesEtat gets other rows
     Conversions cv;
     Noms noms(cv);
     std::vector<Rec_Etat> lues;

@@ -19,7 +19,8 @@ void qqEtat_PU0(int16_t layout);
 void qqEnt_Std(int16_t layout);
 // The rows these three queries read are kept, so that another layout of the
 // same report on an unchanged database orders them again without reading
-// them; the next query after this reads them again.
+// them, and those of the two reports read before it, so that the user going
+// back to one finds it unread; the next query after this reads them again.
 void OublieChargement();
 // gDateDebut and gDateFin: the owner's earliest and latest entry; unchanged without entries.
 void Entree_GetPeriod();

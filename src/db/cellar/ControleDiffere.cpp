@@ -2,10 +2,15 @@
 #include "db/cellar/Ouverture.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <atomic>
 #include <future>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 
 #include "base/EtatCommandes.h"
 #include "base/MVadu1.h"
@@ -30,11 +35,24 @@ struct ControleDiffere {
     std::shared_future<ConstatPages> constat;
     std::thread fil;
     bool dit = false;
+    // The reading gives way to the user's work: it waits while the main
+    // thread has not come back to its event loop for a while (its beat, in
+    // ms of the clock below, stops), unless the program waits for it.
+    QElapsedTimer horloge;
+    std::atomic<qint64> battement{0};
+    std::atomic<bool> presse{false};
+    std::unique_ptr<QTimer> pouls;
+    std::atomic<bool> ecoute{false};  // the main thread beats
     ~ControleDiffere()
     {
         arret = true;
         if (fil.joinable())
             fil.join();
+    }
+    bool CedeAuProgramme() const
+    {
+        constexpr qint64 kOccupeMs = 40;
+        return ecoute.load() && !presse.load() && !arret.load() && horloge.elapsed() - battement.load() > kOccupeMs;
     }
 };
 std::unique_ptr<ControleDiffere> g_differe;
@@ -54,6 +72,7 @@ bool LiberationEcritures()
     if (g_differe->constat.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
         const int pointeur = ui::MousePointer();
         ui::SetMousePointer(11);
+        g_differe->presse = true;
         g_differe->constat.wait();
         ui::SetMousePointer(pointeur);
     }
@@ -71,6 +90,8 @@ void DitControleDiffere(quint64 generation)
         return;
     }
     g_differe->dit = true;
+    if (g_differe->pouls)
+        g_differe->pouls->stop();
     const ConstatPages c = g_differe->constat.get();
     if (g_differe->fil.joinable())
         g_differe->fil.join();
@@ -109,12 +130,28 @@ void LanceControleDiffere(const QString& chemin, const std::vector<ControleCave:
         gCnx->HoldWrites(QString::fromLatin1(adodb::kLinkSchema), LiberationEcritures);
     ControleDiffere* p = d.get();
     const quint64 generation = d->generation;
+    d->horloge.start();
+    if (QCoreApplication* app = QCoreApplication::instance(); app && app->thread() == QThread::currentThread()) {
+        d->pouls = std::make_unique<QTimer>();
+        d->pouls->setInterval(10);
+        QObject::connect(d->pouls.get(), &QTimer::timeout, [p] { p->battement = p->horloge.elapsed(); });
+        d->pouls->start();
+        d->ecoute = true;
+    }
     d->fil = std::thread([p, nombres, generation] {
+        // Below the program's own work on the processor and the disk too.
+        setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 10);
+        constexpr int kIoprioBasse = (2 << 13) | 7;  // best effort, lowest level
+        syscall(SYS_ioprio_set, 1, 0, kIoprioBasse);
         ConstatPages c;
         for (;;) {
             try {
                 adodb::FileInspector f(p->chemin);
-                f.SetProgress([p](double) { return !p->arret.load(); });
+                f.SetProgress([p](double) {
+                    while (p->CedeAuProgramme())
+                        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                    return !p->arret.load();
+                });
                 c = LitPages(f, nombres);
             } catch (const vb::Error& e) {
                 // Another program writing the file: read again once it is done.
@@ -146,6 +183,7 @@ void AttendControleDiffere()
 {
     if (!g_differe)
         return;
+    g_differe->presse = true;
     g_differe->constat.wait();
     DitControleDiffere(g_differe->generation);
 }
