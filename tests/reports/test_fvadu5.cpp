@@ -1,6 +1,10 @@
 // The report window: its opening, columns, values, sorting and row commands.
 #include "Fvadu5Fenetre.h"
 
+#include <limits>
+
+#include "platform/adodb/Catalog.h"
+
 using namespace etat;
 
 namespace {
@@ -25,6 +29,24 @@ TEST_F(Fvadu5Test, FirstOpeningOnEmptySettings)
     EXPECT_TRUE(f->windowTitle().startsWith("Stock of the cellar (layout 10) ") &&
                 f->windowTitle().contains("   Claire Martin   EUR"))
         << f->windowTitle().toStdString();
+}
+
+// A price that is not finite, written before the engine refused them: the
+// report shows every line and says how many values it could not show.
+TEST_F(Fvadu5Test, APriceNotFiniteIsToldAndHidesNoLine)
+{
+    Stock({.prix = 12});
+    const int mauvais = Stock({.cru = kVignes, .prix = 10});
+    adodb::Catalog cat;
+    cat.SetActiveConnection(&cnx);
+    cat.GuardNumbers(QStringLiteral("Solde"), false);
+    cnx.Execute("UPDATE Solde SET PrixUn = ? WHERE Sol_Id = ?", {std::numeric_limits<double>::infinity(), mauvais});
+    cat.GuardNumbers(QStringLiteral("Solde"), true);
+    Ouvre("0");
+    EXPECT_EQ(f->ListView1->topLevelItemCount(), 2);
+    EXPECT_TRUE(f->texteStatut().endsWith(
+        ". 1 value(s) that cannot be shown, taken as none"))
+        << f->texteStatut().toStdString();
 }
 
 TEST_F(Fvadu5Test, TotalsNeverWidenTheWindow)
