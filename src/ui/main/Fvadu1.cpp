@@ -372,7 +372,7 @@ void Fvadu1::placeColonne(int h, int hauteurColonne)
     MnuP0->setGeometry(0, h, kLargeurColonne, hauteurColonne);
 }
 
-void Fvadu1::Aff_Fvadu1_Init()
+void Fvadu1::Aff_Fvadu1_Init(bool relireProprietaire)
 {
     gFiltreBoire = QStringLiteral("0");
     gRafMenu = false;
@@ -418,6 +418,8 @@ void Fvadu1::Aff_Fvadu1_Init()
 
     gClient.Cli_Id = gCliId;
     if (gCliId != 0 && gBaseOuverte != 0) {
+        if (!relireProprietaire)
+            return;
         try {
             Client_FindById(gClient);
             setWindowTitle(gTitreAppli + QStringLiteral(" '") + gBaseLib + QStringLiteral("'   ") +
@@ -743,12 +745,15 @@ void Fvadu1::Execute(const Commande& c)
     if (cache)
         hide();
     // A command run under its own name is one of the file's (new, open, backup, compaction).
-    const bool ouverte = Garde(QLatin1String(c.nom), ouvre, qstrcmp(c.cible, c.nom) != 0);
+    bool occupee = false;
+    const bool ouverte = Garde(QLatin1String(c.nom), ouvre, qstrcmp(c.cible, c.nom) != 0, &occupee);
     // A window that could not open leaves the main window to the user.
     if (((c.modale && cache) || !ouverte) && !isVisible() && estCharge())
         show();
     if (!ouverte) {
-        Aff_Fvadu1_Init();
+        // Given up on a busy cellar: reading the owner again would wait for
+        // the other user's lock a second time, for a name that has not changed.
+        Aff_Fvadu1_Init(!occupee);
         return;
     }
     if (c.visibles)
@@ -763,7 +768,7 @@ void Fvadu1::Execute(const Commande& c)
         Aff_Fvadu1_Init();
 }
 
-bool Fvadu1::Garde(const QString& nom, const std::function<void()>& commande, bool ouvreFenetre)
+bool Fvadu1::Garde(const QString& nom, const std::function<void()>& commande, bool ouvreFenetre, bool* occupee)
 {
     const QList<FormBase*> avant = FormBase::Formes();
     const int niveau = gNivPile;
@@ -787,6 +792,8 @@ bool Fvadu1::Garde(const QString& nom, const std::function<void()>& commande, bo
                 if (AffMessage(TexteProgramme(kTexteOuvertureOccupee),
                                ui::vbRetryCancel | ui::vbExclamation) == ui::vbRetry)
                     continue;
+                if (occupee)
+                    *occupee = true;
             } else {
                 RapportInattendu(e, QStringLiteral("Fvadu1"), nom);
             }
