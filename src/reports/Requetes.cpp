@@ -11,6 +11,7 @@
 #include <functional>
 #include <limits>
 #include <numeric>
+#include <utility>
 
 #include "base/EtatRapport.h"
 #include "base/Langue.h"
@@ -346,13 +347,37 @@ bool Reprend(const QString& cle, quint64& marque)
     return garde;
 }
 
-// A new reading: rows appended to gLignesEtat as they are read.
-Chargement Commence()
-{
-    Dernier() = Chargement();
-    gLignesEtat.ReDim(0);
-    return Chargement();
-}
+// A new reading: rows appended to gLignesEtat as they are read. The rows
+// read before are set aside until it ends, and given back when an error
+// raised to the user's operation stops it (a busy cellar on a Refresh, which
+// asks whether to try again): the list still shows them, and its rows are
+// still theirs.
+class Lecture {
+public:
+    Lecture()
+        : m_lignes(std::exchange(gLignesEtat, {})), m_dernier(std::exchange(Dernier(), {})),
+          m_nb(std::exchange(gNbLignesEtat, 0))
+    {
+    }
+    ~Lecture()
+    {
+        if (m_finie)
+            return;
+        gLignesEtat = std::move(m_lignes);
+        Dernier() = std::move(m_dernier);
+        gNbLignesEtat = m_nb;
+    }
+    Lecture(const Lecture&) = delete;
+    Lecture& operator=(const Lecture&) = delete;
+    // Read, or given up once its failure was told: the rows set aside go.
+    void Finie() { m_finie = true; }
+
+private:
+    LignesEtat m_lignes;
+    Chargement m_dernier;
+    int32_t m_nb;
+    bool m_finie = false;
+};
 
 Rec_Etat& NouvelleLigne(Chargement& c)
 {
@@ -390,6 +415,7 @@ void Abandonne()
 {
     Dernier() = Chargement();
     gLignesEtat.ReDim(0);
+    gNbLignesEtat = 0;
 }
 
 // The movement dates ranked as their texts sort, when a layout first goes by them.
@@ -512,12 +538,11 @@ void NomsRangements(Chargement& c)
 void ChargeStock(const TexteRequete& q, int16_t layout, bool rangements, const QString& procedure,
                  const QString& label)
 {
-    gNbLignesEtat = 0;
-    gValeursHorsLimites = 0;
     const QString cle = CleChargement(q);
     quint64 marque = 0;
     if (!Reprend(cle, marque)) {
-        Chargement c = Commence();
+        Lecture lecture;
+        Chargement c;
         Conversions cv;
         Noms noms(cv);
         const QString mode = gModeEtat;
@@ -547,6 +572,7 @@ void ChargeStock(const TexteRequete& q, int16_t layout, bool rangements, const Q
                     r.QtéCnt = cv.Entier(qte);
                 c.rangs.push_back(RangsIds(noms, ids));
             });
+        lecture.Finie();
         if (!lu) {
             Abandonne();
             return;
@@ -733,14 +759,13 @@ TexteRequete TexteEnt_Std(int16_t layout)
 
 void qqEnt_Std(int16_t layout)
 {
-    gNbLignesEtat = 0;
-    gValeursHorsLimites = 0;
     const bool entrees = gTypeMvt == 7;
     const TexteRequete q = TexteMouvements(layout, true, false);
     const QString cle = CleChargement(q);
     quint64 marque = 0;
     if (!Reprend(cle, marque)) {
-        Chargement c = Commence();
+        Lecture lecture;
+        Chargement c;
         Conversions cv;
         Noms noms(cv);
         const bool lu = Lit(
@@ -777,6 +802,7 @@ void qqEnt_Std(int16_t layout)
                 }
                 c.rangs.push_back(RangsIds(noms, ids));
             });
+        lecture.Finie();
         if (!lu) {
             Abandonne();
             return;
