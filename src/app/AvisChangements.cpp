@@ -16,11 +16,13 @@
 #include "app/FormBase.h"
 #include "base/Langue.h"
 #include "base/MVadu1.h"
+#include "base/Messages.h"
 #include "db/Connexion.h"
 #include "db/Etat.h"
 #include "platform/adodb/Recordset.h"
 #include "platform/vb/Error.h"
 #include "db/TableSet.h"
+#include "platform/ui/Modal.h"
 #include "platform/ui/ModalDepth.h"
 
 namespace {
@@ -181,11 +183,11 @@ bool AvisChangements::eventFilter(QObject* o, QEvent* e)
     return QFrame::eventFilter(o, e);
 }
 
-void AvisChangements::Rafraichir_Click()
+void AvisChangements::Relit()
 {
-    const bool depuisLeBouton = Rafraichir->hasFocus();
-    const QPointer<QWidget> retour = std::exchange(m_retour, nullptr);
-    hide();
+    // One operation of the user: a busy cellar, wherever the reading meets
+    // it, ends the whole of it here, after one wait.
+    const OuvertureGardee operation;
     // The families of the tables the window reads forget the rows they read:
     // the window reads them as they are now.
     QStringList motifs;
@@ -198,17 +200,35 @@ void AvisChangements::Rafraichir_Click()
             continue;
         try {
             Recompte(*e);
-        } catch (const std::exception&) {
+        } catch (const std::exception& err) {
             // A family that cannot be read again says so when the window reads it.
+            if (EstCaveOccupee(err))
+                throw;
         }
     }
-    if (m_rafraichir) {
+    if (m_rafraichir)
+        m_rafraichir();
+}
+
+void AvisChangements::Rafraichir_Click()
+{
+    const bool depuisLeBouton = Rafraichir->hasFocus();
+    const QPointer<QWidget> retour = std::exchange(m_retour, nullptr);
+    for (;;) {
+        hide();
         try {
-            m_rafraichir();
+            Relit();
+            break;
         } catch (const std::exception& e) {
-            // Not read again: the notice stays for another try. A loss the user
-            // was asked about, and gave up on, is reported nowhere else.
+            // Not read again: the notice stays for another try.
             show();
+            // Another user holds what the rows come from: the user may try again.
+            if (EstCaveOccupee(e)) {
+                if (AffMessage(texte("0040mes"), ui::vbRetryCancel | ui::vbExclamation) == ui::vbRetry)
+                    continue;
+                return;
+            }
+            // A loss the user was asked about, and gave up on, is reported nowhere else.
             const auto* err = dynamic_cast<const vb::Error*>(&e);
             if (err && err->told)
                 return;

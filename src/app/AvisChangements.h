@@ -27,7 +27,8 @@ public:
     QPushButton* Rafraichir = nullptr;
 
     // The notice hidden, then the window's rows read again; shown again when
-    // they could not be.
+    // they could not be. Another user holding the tables they come from is
+    // waited for once, then the user is asked whether to try again.
     void Rafraichir_Click();
 
     // Tables changed by another user, as the cellar's connection tells them:
@@ -47,6 +48,8 @@ protected:
 
 private:
     static void Montre();
+    // The families of the window's tables and its rows read again.
+    void Relit();
     void place();
     void reserve(int hauteur, bool tailleFenetre);
     QStringList m_tables;

@@ -108,9 +108,11 @@ vb::Error ErreurPourUtilisateur(const vb::Error& err, const QString& fichier = {
 QString TexteErreurUtilisateur(const std::exception& e);
 // Another connection holds the cellar longer than the busy wait.
 bool EstCaveOccupee(const std::exception& e);
-// Held while a command of the main window opens a window: a busy cellar that
-// the opening reports goes back to the command instead (which offers to try
-// again); the handlers of a modal window it then runs report as usual.
+// Held while one operation of the user runs (a command of the main window
+// opening a window, a Refresh): a busy cellar that it reports goes back to
+// the operation instead, which offers to try again, so that the user waits
+// for another's lock once; the handlers of a modal window it then runs
+// report as usual.
 class OuvertureGardee {
 public:
     OuvertureGardee();

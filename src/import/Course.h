@@ -121,8 +121,9 @@ struct ArretCourses {};
 // at most, far below the other connections' busy time-out.
 inline constexpr size_t kLignesParValidation = 1000;
 inline constexpr qint64 kMsEntreValidations = 1000;
-// The fewest lines stored between commits after lost races, on a server.
-inline constexpr size_t kLignesApresCourse = 10;
+// The fewest lines stored between commits after lost races, on a server: one
+// line touches the fewest stock lines another user may be saving.
+inline constexpr size_t kLignesApresCourse = 1;
 
 // The run in progress.
 struct Course {

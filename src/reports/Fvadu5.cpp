@@ -406,7 +406,13 @@ void Fvadu5::Form_Load()
                                 .split(u' '),
                             [this] {
                                 gRafraichirEtat = true;
-                                Form_Activate();
+                                try {
+                                    Form_Activate();
+                                } catch (...) {
+                                    // Not read: the notice stays for that, not the next activation.
+                                    gRafraichirEtat = false;
+                                    throw;
+                                }
                             });
 
     setHelpContextID(m_aide);

@@ -573,7 +573,7 @@ void Fvadu5::RemplirLV1()
                       vb::Format(qint64(gTotalBout), QStringLiteral("##,###,##0")) + QStringLiteral(", ") +
                       Lire_Lang(QStringLiteral("Fvadu50290tit")) + DeuxPoints() + u' ' +
                       vb::Format(gTotalValeur, QStringLiteral("###,###,##0.00")) + SuffixeDevise() +
-                      (gValeursHorsLimites > 0 ? QStringLiteral("; ") + Lire_Lang(QStringLiteral("Fvadu50484tit"),
+                      (gValeursHorsLimites > 0 ? QStringLiteral(". ") + Lire_Lang(QStringLiteral("Fvadu50484tit"),
                                                                                    {{QStringLiteral("|1"), QString::number(gValeursHorsLimites)}})
                                                : QString()));
 }

@@ -80,13 +80,12 @@ public:
     }
 
     // A movement's date; one past the run time's (written by another program)
-    // taken as none, counted.
+    // is counted: it shows as unknown and sorts after the others.
     double Date(double d)
     {
-        if (vb::DateValide(d))
-            return d;
-        ++m_horsLimites;
-        return 0;
+        if (!vb::DateValide(d))
+            ++m_horsLimites;
+        return d;
     }
     // The values read that could not be shown.
     int32_t HorsLimites() const { return m_horsLimites; }

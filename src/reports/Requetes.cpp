@@ -1,5 +1,6 @@
 #include "reports/Requetes.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QHash>
 #include <QtCore/QSet>
 #include <QtCore/QStringList>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <limits>
 #include <numeric>
+#include <utility>
 
 #include "base/EtatRapport.h"
 #include "base/Langue.h"
@@ -27,6 +29,8 @@
 #include "db/access/Requete.h"
 #include "platform/adodb/Collation.h"
 #include "platform/adodb/Connection.h"
+#include "platform/ui/Avancement.h"
+#include "platform/ui/Modal.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Vb.h"
 #include "reports/EtatsGlobaux.h"
@@ -35,6 +39,8 @@
 bool gErreurEtat = false;
 
 using namespace etat;
+
+std::array<int, 2> gAvancementLectureMs{500, 250};
 
 namespace {
 
@@ -210,7 +216,27 @@ bool Lit(const TexteRequete& q, const QString& procedure, const QString& label,
             throw vb::Error(vb::ErrDbUnspecified, QStringLiteral("No database is open."),
                             QStringLiteral("vadu"));
         avant();
-        gCnx->Each(q.sql, q.params, ligne);
+        // A long reading shows the hourglass, then how many rows it read.
+        struct Attente {
+            int pointeur = ui::MousePointer();
+            Attente() { ui::SetMousePointer(11); }
+            ~Attente()
+            {
+                ui::CacheAvancement();
+                ui::SetMousePointer(pointeur);
+            }
+        } attente;
+        QElapsedTimer depuis;
+        depuis.start();
+        qint64 lues = 0, prochaine = gAvancementLectureMs[0];
+        gCnx->Each(q.sql, q.params, [&](const adodb::Row& l) {
+            ligne(l);
+            if ((++lues & 255) == 0 && depuis.elapsed() >= prochaine) {
+                ui::MontreAvancement(Lire_Lang(QStringLiteral("Fvadu50486mes"),
+                                               {{QStringLiteral("|1"), vb::Format(lues, QStringLiteral("#,##0"))}}));
+                prochaine = depuis.elapsed() + gAvancementLectureMs[1];
+            }
+        });
         return true;
     } catch (const std::exception& e) {
         RapporteEtat(e, procedure, label);
@@ -329,29 +355,28 @@ QString CleChargement(const TexteRequete& q)
     return cle;
 }
 
-// Whether gLignesEtat holds the rows read, where they were put.
-bool EnPlace(const Chargement& c)
+// Whether lignes hold the rows read, where they were put.
+bool EnPlace(const Chargement& c, const LignesEtat& lignes = gLignesEtat)
 {
     const size_t n = c.places.size();
-    if (gLignesEtat.UBound() != int32_t(n) || c.ids.size() != n || c.rangs.size() != n)
+    if (lignes.UBound() != int32_t(n) || c.ids.size() != n || c.rangs.size() != n)
         return false;
     for (size_t k = 0; k < n; ++k) {
-        const Rec_Etat& r = gLignesEtat(c.places[k] + 1);
+        const Rec_Etat& r = lignes(c.places[k] + 1);
         if (r.Sol_Id != c.ids[k].first || r.Mvt_Id != c.ids[k].second)
             return false;
     }
     return true;
 }
 
-// The last reading and its rows put aside, when gLignesEtat still holds them;
-// the last reading is then none, gLignesEtat empty.
-void MetDeCote()
+// A reading and its rows put aside, when the rows are still its own; both
+// are left empty.
+void MetDeCote(Chargement& d, LignesEtat& lignesLues)
 {
-    Chargement& d = Dernier();
-    if (d.valide && EnPlace(d)) {
+    if (d.valide && EnPlace(d, lignesLues)) {
         std::vector<Gardee>& g = Gardees();
         std::erase_if(g, [&d](const Gardee& x) { return x.c.cle == d.cle; });
-        g.push_back({std::move(d), std::move(gLignesEtat)});
+        g.push_back({std::move(d), std::move(lignesLues)});
         int64_t lignes = 0;
         for (size_t i = g.size(); i-- > 0;) {
             lignes += g[i].lignes.UBound();
@@ -360,9 +385,15 @@ void MetDeCote()
                 break;
             }
         }
-        gLignesEtat = LignesEtat();
     }
+    lignesLues = LignesEtat();
     d = Chargement();
+}
+
+// The last reading and its rows put aside; gLignesEtat is then empty.
+void MetDeCote()
+{
+    MetDeCote(Dernier(), gLignesEtat);
 }
 
 // Whether the last rows read answer this query, or rows put aside, which
@@ -400,13 +431,42 @@ bool Reprend(const QString& cle, quint64& marque)
     return garde;
 }
 
-// A new reading: rows appended to gLignesEtat as they are read.
-Chargement Commence()
-{
-    MetDeCote();
-    gLignesEtat.ReDim(0);
-    return Chargement();
-}
+// A new reading: rows appended to gLignesEtat as they are read. The rows
+// read before are set aside until it ends, and given back when an error
+// raised to the user's operation stops it (a busy cellar on a Refresh, which
+// asks whether to try again): the list still shows them, and its rows are
+// still theirs.
+class Lecture {
+public:
+    Lecture()
+        : m_lignes(std::exchange(gLignesEtat, {})), m_dernier(std::exchange(Dernier(), {})),
+          m_nb(std::exchange(gNbLignesEtat, 0))
+    {
+    }
+    ~Lecture()
+    {
+        if (m_finie)
+            return;
+        gLignesEtat = std::move(m_lignes);
+        Dernier() = std::move(m_dernier);
+        gNbLignesEtat = m_nb;
+    }
+    Lecture(const Lecture&) = delete;
+    Lecture& operator=(const Lecture&) = delete;
+    // Read, or given up once its failure was told: the rows set aside are
+    // put aside with their reading.
+    void Finie()
+    {
+        MetDeCote(m_dernier, m_lignes);
+        m_finie = true;
+    }
+
+private:
+    LignesEtat m_lignes;
+    Chargement m_dernier;
+    int32_t m_nb;
+    bool m_finie = false;
+};
 
 Rec_Etat& NouvelleLigne(Chargement& c)
 {
@@ -444,6 +504,7 @@ void Abandonne()
 {
     Dernier() = Chargement();
     gLignesEtat.ReDim(0);
+    gNbLignesEtat = 0;
 }
 
 // The movement dates ranked as their texts sort, when a layout first goes by them.
@@ -566,12 +627,11 @@ void NomsRangements(Chargement& c)
 void ChargeStock(const TexteRequete& q, int16_t layout, bool rangements, const QString& procedure,
                  const QString& label)
 {
-    gNbLignesEtat = 0;
-    gValeursHorsLimites = 0;
     const QString cle = CleChargement(q);
     quint64 marque = 0;
     if (!Reprend(cle, marque)) {
-        Chargement c = Commence();
+        Lecture lecture;
+        Chargement c;
         Conversions cv;
         Noms noms(cv);
         const QString mode = gModeEtat;
@@ -601,6 +661,7 @@ void ChargeStock(const TexteRequete& q, int16_t layout, bool rangements, const Q
                     r.QtéCnt = cv.Entier(qte);
                 c.rangs.push_back(RangsIds(noms, ids));
             });
+        lecture.Finie();
         if (!lu) {
             Abandonne();
             return;
@@ -788,14 +849,13 @@ TexteRequete TexteEnt_Std(int16_t layout)
 
 void qqEnt_Std(int16_t layout)
 {
-    gNbLignesEtat = 0;
-    gValeursHorsLimites = 0;
     const bool entrees = gTypeMvt == 7;
     const TexteRequete q = TexteMouvements(layout, true, false);
     const QString cle = CleChargement(q);
     quint64 marque = 0;
     if (!Reprend(cle, marque)) {
-        Chargement c = Commence();
+        Lecture lecture;
+        Chargement c;
         Conversions cv;
         Noms noms(cv);
         const bool lu = Lit(
@@ -832,6 +892,7 @@ void qqEnt_Std(int16_t layout)
                 }
                 c.rangs.push_back(RangsIds(noms, ids));
             });
+        lecture.Finie();
         if (!lu) {
             Abandonne();
             return;

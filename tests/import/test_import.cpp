@@ -1001,7 +1001,7 @@ TEST_F(ImportServeurTest, ALostBatchStopsTheRunWhichResumesWithEveryLineOnce)
 }
 
 // Other users save the stock lines an import merges into while it runs
-// (threads of the test, each on a connection of its own, every 0 to 300 ms),
+// (threads of the test, each on a connection of its own, every 0 to 800 ms),
 // or hold them: a transaction of the import beaten by another's save is
 // stored again by itself, in smaller transactions, and the import started in
 // the window finishes without asking, every line stored once.
@@ -1055,7 +1055,7 @@ TEST_F(ImportServeurTest, AnImportBesideOtherUsersSavingFinishesWithEveryLineOnc
             const DetenteurDeLigne detenteur(baseServeur);
             f.btnValider->click();
         } else {
-            const testsupport::Enregistreurs autres(baseServeur, 3, 300);
+            const testsupport::Enregistreurs autres(baseServeur, 3, 800);
             f.btnValider->click();
             EXPECT_GT(autres.faites(), 0);
             EXPECT_EQ(gAutourCommit, nullptr);

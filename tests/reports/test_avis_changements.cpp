@@ -81,6 +81,7 @@ class Fvadu5TestAvisServeur : public testsupport::BaseTest {
 protected:
     void TearDown() override
     {
+        Libere();
         if (f) {
             f->Unload();
             delete f;
@@ -131,7 +132,22 @@ protected:
         return montre();
     }
 
+    // Another user holds tables of the cellar locked (every one when none is named), until Libere.
+    void Verrouille(const QStringList& tables = {})
+    {
+        verrou = std::make_unique<adodb::Connection>();
+        verrou->Open(adresse);
+        testsupport::VerrouilleTables(*verrou, tables);
+    }
+    void Libere()
+    {
+        if (verrou)
+            verrou->RollbackTrans();
+        verrou.reset();
+    }
+
     std::unique_ptr<testsupport::Relais> relais;
+    std::unique_ptr<adodb::Connection> verrou;
     Fvadu5* f = nullptr;
     AvisChangements* avis = nullptr;
 };
@@ -213,6 +229,69 @@ TEST_F(Fvadu5TestAvisServeur, ALostConnectionIsToldAndRefreshReadsAgainOnceTheSe
         }
         EXPECT_FALSE(avis->isVisible());
         EXPECT_NE(f->texteStatut(), avant) << avant.toStdString();
+    }
+}
+
+// Another user holds every table locked: Refresh waits for his locks once,
+// whether the families of the report's tables meet them or its own reading
+// does (none of them open), then asks whether to try again, never showing the
+// error window. Cancel leaves the rows as they were, behind the list too, and
+// the notice there (the report coming back to the front reads nothing);
+// Retry once he is done reads them again.
+TEST_F(Fvadu5TestAvisServeur, UnderAnotherUsersLocksRefreshWaitsOnceThenAsks)
+{
+    const int attente = adodb::BusyTimeout();
+    adodb::SetBusyTimeout(300);
+    const bool ouvert = OuvreRapport();
+    adodb::SetBusyTimeout(attente);
+    if (!ouvert)
+        return;
+    const QString section = strFormTrt;
+    const QString question = Lire_Lang(QStringLiteral("AvisChangements0040mes"));
+    strFormTrt = section;
+    const QString statut = f->texteStatut();
+    const QList<QStringList> lignes = f->EnregistrementsExport();
+    AutreAjoute(12);
+    ASSERT_TRUE(AvisMontre());
+    const struct {
+        const char* nom;
+        bool familles;  // the families of the tables open
+        int reponse;
+    } cas[] = {{"families, cancel", true, ui::vbCancel},
+               {"reading, cancel", false, ui::vbCancel},
+               {"retry", true, ui::vbRetry}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        if (!c.familles)
+            Fermer_Tables();
+        Verrouille();
+        int attentes = 0;
+        {
+            ui::ModalScript s;
+            s.message(c.reponse, question, [&](const ui::ModalCall&) {
+                if (c.reponse == ui::vbRetry)
+                    Libere();
+            });
+            attentes = testsupport::AttentesDeVerrou([&] { avis->Rafraichir->click(); });
+            EXPECT_TRUE(s.done());
+            EXPECT_EQ(s.shown().size(), 1u);
+        }
+        EXPECT_EQ(attentes, 1);
+        if (c.reponse == ui::vbCancel) {
+            EXPECT_TRUE(avis->isVisible());
+            EXPECT_EQ(f->texteStatut(), statut);
+            EXPECT_EQ(f->EnregistrementsExport(), lignes);
+            // Coming back to the report reads nothing until the user asks.
+            EXPECT_EQ(testsupport::AttentesDeVerrou([&] {
+                          ui::ModalScript aucuneQuestion;
+                          f->Form_Activate();
+                      }),
+                      0);
+            Libere();
+        } else {
+            EXPECT_FALSE(avis->isVisible());
+            EXPECT_NE(f->texteStatut(), statut);
+        }
     }
 }
 

@@ -1,6 +1,15 @@
 // The report window: its opening, columns, values, sorting and row commands.
 #include "Fvadu5Fenetre.h"
 
+#include <QtTest/QTest>
+#include <QtWidgets/QLabel>
+#include <limits>
+
+#include "platform/ui/Avancement.h"
+#include "platform/ui/Modal.h"
+
+#include "platform/adodb/Catalog.h"
+
 using namespace etat;
 
 namespace {
@@ -25,6 +34,24 @@ TEST_F(Fvadu5Test, FirstOpeningOnEmptySettings)
     EXPECT_TRUE(f->windowTitle().startsWith("Stock of the cellar (layout 10) ") &&
                 f->windowTitle().contains("   Claire Martin   EUR"))
         << f->windowTitle().toStdString();
+}
+
+// A price that is not finite, written before the engine refused them: the
+// report shows every line and says how many values it could not show.
+TEST_F(Fvadu5Test, APriceNotFiniteIsToldAndHidesNoLine)
+{
+    Stock({.prix = 12});
+    const int mauvais = Stock({.cru = kVignes, .prix = 10});
+    adodb::Catalog cat;
+    cat.SetActiveConnection(&cnx);
+    cat.GuardNumbers(QStringLiteral("Solde"), false);
+    cnx.Execute("UPDATE Solde SET PrixUn = ? WHERE Sol_Id = ?", {std::numeric_limits<double>::infinity(), mauvais});
+    cat.GuardNumbers(QStringLiteral("Solde"), true);
+    Ouvre("0");
+    EXPECT_EQ(f->ListView1->topLevelItemCount(), 2);
+    EXPECT_TRUE(f->texteStatut().endsWith(
+        ". 1 value(s) that cannot be shown, taken as none"))
+        << f->texteStatut().toStdString();
 }
 
 TEST_F(Fvadu5Test, TotalsNeverWidenTheWindow)
@@ -551,6 +578,48 @@ TEST_F(Fvadu5Test, RefreshAfterAChangeSavedElsewhere)
     f->Form_Activate();
     EXPECT_FALSE(gRafraichirEtat);
     EXPECT_EQ(gTotalBout, 9);
+}
+
+// A reading that lasts tells over the window how many rows it has read, as
+// it reads them, and leaves neither that line nor the hourglass after it.
+TEST_F(Fvadu5Test, ALongReadingTellsTheRowsItRead)
+{
+    const etat::Ligne latour{};
+    const int id = Stock(latour);
+    for (int i = 0; i < 600; ++i)
+        Mouvement(true, latour, 41990 + i % 10);
+    ui::ModalScript script;  // any message fails the test
+    gDateDebut = gDateDebutEtat = 41980;
+    gDateFin = gDateFinEtat = 42010;
+    gTypeMvt = 7;
+    Ouvre("1");
+    ASSERT_EQ(f->ListView1->topLevelItemCount(), 600);
+    QApplication::setActiveWindow(f);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+    ASSERT_EQ(QApplication::activeWindow(), f);
+    struct Lignes : QObject {
+        QStringList textes;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint && o->objectName() == u"Avancement")
+                if (auto* l = qobject_cast<QLabel*>(o); l && (textes.isEmpty() || textes.back() != l->text()))
+                    textes << l->text();
+            return false;
+        }
+    } lignes;
+    qApp->installEventFilter(&lignes);
+    gAvancementLectureMs = {0, 0};
+    const int pointeur = ui::MousePointer();
+    cnx.Execute("UPDATE Solde SET QtéCnt = 9 WHERE Sol_Id = ?", {id});
+    gRafraichirEtat = true;
+    f->Form_Activate();
+    gAvancementLectureMs = {500, 250};
+    qApp->removeEventFilter(&lignes);
+    EXPECT_EQ(lignes.textes, (QStringList{"Reading the report... 256 rows", "Reading the report... 512 rows"}));
+    EXPECT_EQ(ui::AvancementAffiche(), "");
+    EXPECT_EQ(ui::MousePointer(), pointeur);
+    EXPECT_EQ(f->ListView1->topLevelItemCount(), 600);
+    EXPECT_TRUE(script.done());
 }
 
 TEST_F(Fvadu5Test, TitleOfTheFilters)

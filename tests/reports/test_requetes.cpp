@@ -4,6 +4,7 @@
 #include <limits>
 #include <map>
 #include <random>
+#include <sqlite3.h>
 #include "EtatCave.h"
 #include "base/Messages.h"
 #include "platform/adodb/Catalog.h"
@@ -404,6 +405,77 @@ TEST_F(Requetes, MovementsOfAPeriod)
     EXPECT_EQ(gLignesEtat(1).PrixUn, "15");
     EXPECT_EQ(gLignesEtat(1).Empl, "Cave");
     EXPECT_EQ(gLignesEtat(1).FouNom, "");
+}
+
+// A user going from one list to another and back finds each as it was read,
+// without reading it again while the database stands; a change, whoever
+// writes it, has every list read again.
+TEST_F(Requetes, ListsReadBeforeComeBackUnreadUntilAChange)
+{
+    const Ligne latour{};
+    Stock(latour);
+    const int vignes = Stock({.cru = kVignes, .qte = 6});
+    Mouvement(true, latour, 41990);
+    Mouvement(false, latour, 41995, 2, 15);
+    Ouvre();
+    gDateDebut = 41980;
+    gDateFin = 42000;
+    gTriDate = 1;
+    // The statements the cellar file is asked (the server's are not counted).
+    int lectures = 0;
+    const bool compte = gCnx->Handle() != nullptr;
+    if (compte)
+        sqlite3_trace_v2(
+            gCnx->Handle(), SQLITE_TRACE_STMT,
+            [](unsigned, void* n, void* st, void*) {
+                if (!QByteArray(sqlite3_sql(static_cast<sqlite3_stmt*>(st))).startsWith("PRAGMA"))
+                    ++*static_cast<int*>(n);
+                return 0;
+            },
+            &lectures);
+    auto liste = [](const char* mode) {
+        gModeEtat = QLatin1String(mode);
+        if (gModeEtat == u"0") {
+            qqEtat_Std(8);
+        } else {
+            gTypeMvt = gModeEtat == u"1" ? 7 : 8;
+            qqEnt_Std(8);
+        }
+        std::vector<Rec_Etat> v;
+        for (int i = 1; i <= gNbLignesEtat; ++i)
+            v.push_back(gLignesEtat(i));
+        return v;
+    };
+    std::map<std::string, std::vector<Rec_Etat>> lues;
+    for (const char* mode : {"0", "1", "2"}) {
+        lues[mode] = liste(mode);
+        EXPECT_FALSE(lues[mode].empty()) << mode;
+    }
+    EXPECT_TRUE(!compte || lectures > 0);
+    lectures = 0;
+    for (const char* mode : {"0", "1", "2", "1", "0"})
+        EXPECT_EQ(liste(mode), lues[mode]) << mode;
+    EXPECT_EQ(lectures, 0);
+
+    cnx.Execute("UPDATE Solde SET QtéCnt = 7 WHERE Sol_Id = ?", {vignes});
+    for (const char* mode : {"1", "0"}) {
+        lectures = 0;
+        const std::vector<Rec_Etat> v = liste(mode);
+        EXPECT_TRUE(!compte || lectures > 0) << mode;
+        if (*mode == '1')
+            EXPECT_EQ(v, lues[mode]);
+    }
+    const std::vector<Rec_Etat> stock = liste("0");
+    ASSERT_EQ(stock.size(), 2u);
+    EXPECT_EQ(stock[1].Sol_Id, vignes);
+    EXPECT_EQ(stock[1].QtéCnt, "7");
+    // Rows read for another owner, or forgotten, are read again.
+    ChoisitClient(kBruno);
+    lectures = 0;
+    EXPECT_TRUE(liste("0").empty());
+    EXPECT_TRUE(!compte || lectures > 0);
+    if (compte)
+        sqlite3_trace_v2(gCnx->Handle(), 0, nullptr, nullptr);
 }
 
 TEST_F(Requetes, PeriodOfTheEntries)

@@ -63,6 +63,22 @@ void CoupeConnexionProgramme(adodb::Connection& autre)
     ASSERT_TRUE(autre.Scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid}).toBool());
 }
 
+void VerrouilleTables(adodb::Connection& autre, const QStringList& tables)
+{
+    autre.BeginTrans();
+    const QString toutes =
+        autre.Scalar(QStringLiteral("SELECT string_agg(format('%I', tablename), ', ') FROM pg_tables "
+                                    "WHERE schemaname = current_schema()"))
+            .toString();
+    autre.Execute(QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE")
+                      .arg(tables.isEmpty() ? toutes : tables.join(QStringLiteral(", "))));
+}
+
+int AttentesDeVerrou(const std::function<void()>& work)
+{
+    return Refus(static_cast<pg_conn*>(gCnx->Driver().NativeHandle()), "55P03", work);
+}
+
 vb::Error ErreurConnexionPerdue()
 {
     vb::Error e(vb::ErrDbUnspecified, QStringLiteral("server closed the connection unexpectedly"),

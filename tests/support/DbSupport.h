@@ -40,6 +40,13 @@ QString NouvelleBaseServeur();
 void CoupeConnexionProgramme(adodb::Connection& autre);
 // The error a statement raises when the server has closed the connection.
 vb::Error ErreurConnexionPerdue();
+// Another user's transaction on autre (begun here) takes tables of the
+// cellar (every one when none is named) in ACCESS EXCLUSIVE mode, as his
+// right to write them allows; its rollback lets them go.
+void VerrouilleTables(adodb::Connection& autre, const QStringList& tables = {});
+// The locks the program's connection (gCnx, on a server) waited for, each
+// until its bound, while work ran.
+int AttentesDeVerrou(const std::function<void()>& work);
 
 // In a test or a fixture's SetUp: on the server run, the test is about cellar
 // files alone (lock files, damaged files, a full disk, backups) and skipped,

@@ -161,27 +161,48 @@ QString AdresseCave(const QString& connexion)
 
 namespace testsupport {
 
-int AllersRetour(pg_conn* connexion, const std::function<void()>& work)
+namespace {
+
+// libpq's trace of what work sent and received on the connection, without times.
+QByteArray Trace(pg_conn* connexion, const std::function<void()>& work)
 {
     char* texte = nullptr;
     size_t taille = 0;
     FILE* trace = open_memstream(&texte, &taille);
     PQtrace(connexion, trace);
     PQsetTraceFlags(connexion, PQTRACE_SUPPRESS_TIMESTAMPS);
+    const auto fin = [&] {
+        PQuntrace(connexion);
+        std::fclose(trace);
+        QByteArray lu(texte, qsizetype(taille));
+        std::free(texte);
+        return lu;
+    };
     try {
         work();
     } catch (...) {
-        PQuntrace(connexion);
-        std::fclose(trace);
-        std::free(texte);
+        fin();
         throw;
     }
-    PQuntrace(connexion);
-    std::fclose(trace);
+    return fin();
+}
+
+}  // namespace
+
+int AllersRetour(pg_conn* connexion, const std::function<void()>& work)
+{
     int n = 0;
-    for (const QByteArray& l : QByteArray(texte, qsizetype(taille)).split('\n'))
+    for (const QByteArray& l : Trace(connexion, work).split('\n'))
         n += l.startsWith("F\t") && (l.contains("\tSync") || l.contains("\tQuery\t"));
-    std::free(texte);
+    return n;
+}
+
+int Refus(pg_conn* connexion, const char* etat, const std::function<void()>& work)
+{
+    const QByteArray code = QByteArrayLiteral(" C \"") + etat + '"';
+    int n = 0;
+    for (const QByteArray& l : Trace(connexion, work).split('\n'))
+        n += l.startsWith("B\t") && l.contains("\tErrorResponse\t") && l.contains(code);
     return n;
 }
 

@@ -54,6 +54,10 @@ QString AdresseCave(const QString& connexion);
 // The round trips (each a wait for the server's answer: a Sync or a plain
 // query) work makes on a libpq connection, read from libpq's trace of it.
 int AllersRetour(pg_conn* connexion, const std::function<void()>& work);
+// The statements the server refused with that SQLSTATE while work ran on a
+// libpq connection ("55P03": a lock not had within the lock wait), read from
+// libpq's trace of it.
+int Refus(pg_conn* connexion, const char* etat, const std::function<void()>& work);
 
 // Skips the running test when the run has no PostgreSQL server.
 #define VADU_EXIGE_POSTGRESQL()                                                  \

@@ -412,6 +412,23 @@ bool numericDate(double v, const QString& picture, QString& out)
 
 QString FormatDate(double v, const QString& picture)
 {
+    // A date past the run time's (written by another program) shows as unknown, in the picture's shape.
+    if (!DateValide(v)) {
+        if (picture.isEmpty())
+            return QStringLiteral("?");
+        QString r;
+        bool cite = false;
+        for (qsizetype i = 0; i < picture.size(); ++i) {
+            const QChar c = picture[i];
+            if (c == u'"')
+                cite = !cite;
+            else if (!cite && c == u'\\' && i + 1 < picture.size())
+                r += picture[++i];
+            else
+                r += !cite && QStringLiteral("dmyhnswqDMYHNSWQ").contains(c) ? QChar(u'?') : c;
+        }
+        return r;
+    }
     if (QString r; numericDate(v, picture, r))
         return r;
     const DateParts p = partsOf(v);

@@ -37,6 +37,8 @@ inline QString Format(int v, const QString& picture)
 }
 // Date pictures: d dd ddd dddd m mm mmm mmmm yy yyyy h hh n nn s ss, '/' and ':'
 // literal, AM/PM. v is an OLE day number.
+// A date past the run time's (NaN, before 1 January 100, after 31 December
+// 9999) is unknown: its letters are question marks ("??/??/????").
 QString FormatDate(double v, const QString& picture);
 // The short-date form of the system (dd/mm/yyyy or mm/dd/yyyy, ...) of an OLE date.
 QString FormatShortDate(double v);
@@ -53,7 +55,7 @@ QString shortDatePattern();
 // OLE day numbers: 0 = 30 December 1899, the fraction is the time of day.
 // The run time's dates go from 1 January 100 to 31 December 9999.
 inline constexpr double kPremiereDate = -657434;
-inline constexpr double kDerniereDate = 2958465.99998842;  // 23:59:59
+inline constexpr double kDerniereDate = 2958465.0 + 86399.0 / 86400.0;  // 31/12/9999 23:59:59
 inline bool DateValide(double v)
 {
     return v >= kPremiereDate && v <= kDerniereDate;

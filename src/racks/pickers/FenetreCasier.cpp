@@ -242,22 +242,6 @@ void FenetreCasier::MajCompte(int reste, const char* cleFin)
     }
 }
 
-void FenetreCasier::ReEnregistreCasier()
-{
-    QString nomStocke;
-    QByteArray stocke;
-    QFile f(gFicRngmnt);
-    if (!Rng_LitTab(gRng.Rng_Id, nomStocke, stocke) || !f.open(QIODevice::ReadOnly) || f.readAll() != stocke)
-        return;
-    f.close();
-    // The find empties the path when it finds nothing.
-    const QString fichier = gFicRngmnt;
-    Rng_FindByNom(gRng, false);
-    gFicRngmnt = fichier;
-    if (gEtatRng.Fin == 0)
-        Rng_Update(gRng);
-}
-
 bool FenetreCasier::CasierInchange() const
 {
     std::vector<Rec_RngLigne> stockees;
@@ -307,12 +291,12 @@ bool FenetreCasier::RelitCasier()
     gRngEntete = e;
     gRngLignes = std::move(lignes);
     gRng.Nom = nomStocke;
-    // The staged file follows, so that what is stored back is this layout.
+    // The staged file follows the layout drawn.
     try {
         if (!gFicRngmnt.isEmpty())
             vb::WriteWholeFile(gFicRngmnt, tab);
     } catch (const std::exception&) {
-        // Not staged: the rack is then not stored back (ReEnregistreCasier compares).
+        // Not staged: the window draws the layout read all the same.
     }
     Label1->setText(TexteCasier(cle("0078lab")) + DeuxPoints() + u' ' + gRngEntete.Nom.trimmed());
     Picture1->CalculeTaille();

@@ -67,10 +67,6 @@ protected:
                   const RegleChoix& regle);
     // Count label after a press: empty and Valider enabled at 0.
     void MajCompte(int reste, const char* cleFin);
-    // Stores the rack gRng again (its layout from the staged file), unless
-    // its stored layout is no longer the staged one: a layout changed
-    // elsewhere meanwhile is never put back.
-    static void ReEnregistreCasier();
     // The layout shown is the one the rack's row holds now (read inside the
     // caller's transaction when it writes): the same cells, present or not.
     bool CasierInchange() const;

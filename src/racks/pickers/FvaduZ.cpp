@@ -5,7 +5,9 @@
 
 #include "base/Aides.h"
 #include "base/Messages.h"
+#include "base/Langue.h"
 #include "base/MVadu1.h"
+#include "db/access/RDt.h"
 #include "db/access/Rng.h"
 #include "platform/ui/Modal.h"
 #include "racks/Commun.h"
@@ -25,11 +27,23 @@ void FvaduZ::Form_Load()
 {
     if (!ChargeCasier(TexteCasier(QStringLiteral("FvaduZ0057tit"))))
         return;
+    m_reste = m_quantite - m_dejaPlacees;
+    RendCasesPrises();
     Marquer();
     Picture1->Dessiner_Casier();
-    m_reste = m_quantite - m_dejaPlacees;
     Label4->setText(TexteCompte(m_reste, "1196lab"));
     Valider->setEnabled(m_nbCasiers > 1);
+}
+
+void FvaduZ::RendCasesPrises()
+{
+    const qsizetype avant = m_lc.size();
+    m_lc.removeIf([](const QString& p) {
+        int r = 0, c = 0;
+        return !TrouvePosition(gRngLignes, p, r, c) || gRngLignes[size_t(r)].Lib.trimmed().isEmpty() ||
+               gRngLignes[size_t(r)].Cases[size_t(c)].Couleur != couleur::Vert;
+    });
+    m_reste += int(avant - m_lc.size());
 }
 
 // The cells already chosen for this entry show as being handled.
@@ -70,7 +84,15 @@ void FvaduZ::Valider_Click()
         CasierChangeAilleurs();
         return;
     }
-    ReEnregistreCasier();
+    // And still free: another user's save may have filled one since the plan was read.
+    for (const QString& p : std::as_const(m_lc)) {
+        const Rec_RDt r = CelluleDe(p, gRng.Rng_Id);
+        if (RDt_CompteCellule(gRng.Rng_Id, r.Lig.str(), r.Col.str()) != 0) {
+            AffMessage(Lire_Lang(cle("1214mes"), {{QStringLiteral("|1"), p}}));
+            RelitCasier();
+            return;
+        }
+    }
     Unload();
 }
 
@@ -80,14 +102,7 @@ bool FvaduZ::RelitCasier()
         m_lc.clear();
         return false;
     }
-    // The cells chosen that are no longer free, or no longer there, are given back.
-    const qsizetype avant = m_lc.size();
-    m_lc.removeIf([](const QString& p) {
-        int r = 0, c = 0;
-        return !TrouvePosition(gRngLignes, p, r, c) || gRngLignes[size_t(r)].Lib.trimmed().isEmpty() ||
-               gRngLignes[size_t(r)].Cases[size_t(c)].Couleur != couleur::Vert;
-    });
-    m_reste += int(avant - m_lc.size());
+    RendCasesPrises();
     Marquer();
     Picture1->Dessiner_Casier();
     Label4->setText(TexteCompte(m_reste, "1196lab"));

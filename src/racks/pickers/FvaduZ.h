@@ -31,6 +31,9 @@ protected:
 
 private:
     void Marquer();
+    // The cells chosen that are no longer free, or no longer in the rack, are
+    // given back: the bottles they were for remain to be placed.
+    void RendCasesPrises();
     QStringList& m_lc;
     int m_quantite;
     int m_dejaPlacees;

@@ -69,7 +69,6 @@ void FvaduZ3::Valider_Click()
                         r.Sol_Id = gSolde.Sol_Id;
                         RDt_AddNew(r);
                     }
-                    ReEnregistreCasier();
                 },
                 change))
             return;

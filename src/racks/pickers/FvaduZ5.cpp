@@ -100,7 +100,6 @@ void FvaduZ5::Valider_Click()
                         RDt_FindByCell(r);
                         RDt_Delete();
                     }
-                    ReEnregistreCasier();
                     if (m_reste == 0) {
                         gSolde.Sol_Id = gSolId;
                         Solde_FindById(gSolde);

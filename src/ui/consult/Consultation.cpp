@@ -54,9 +54,6 @@ QString SigneDevise(bool* symbole)
 
 QString DateCourte(double jour)
 {
-    // A date past the run time's (written by another program) is shown as unknown.
-    if (!vb::DateValide(jour))
-        return QStringLiteral("??/??/????");
     return vb::FormatDate(jour, gFmtDate == QLatin1String("E") ? QStringLiteral("dd/mm/yyyy")
                                                                : QStringLiteral("mm/dd/yyyy"));
 }

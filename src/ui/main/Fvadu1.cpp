@@ -374,7 +374,7 @@ void Fvadu1::placeColonne(int h, int hauteurColonne)
     MnuP0->setGeometry(0, h, kLargeurColonne, hauteurColonne);
 }
 
-void Fvadu1::Aff_Fvadu1_Init()
+void Fvadu1::Aff_Fvadu1_Init(bool relireProprietaire)
 {
     gFiltreBoire = QStringLiteral("0");
     gRafMenu = false;
@@ -420,6 +420,8 @@ void Fvadu1::Aff_Fvadu1_Init()
 
     gClient.Cli_Id = gCliId;
     if (gCliId != 0 && gBaseOuverte != 0) {
+        if (!relireProprietaire)
+            return;
         try {
             Client_FindById(gClient);
             setWindowTitle(gTitreAppli + QStringLiteral(" '") + gBaseLib + QStringLiteral("'   ") +
@@ -743,6 +745,7 @@ void Fvadu1::Execute(const Commande& c)
         MemoPosition();
     const bool cache = c.place == Place::GardeCache || c.place == Place::Cache;
     bool ouverte = false;
+    bool occupee = false;
     {
         // Hidden once the window shows: a load that waits on the server, or
         // fails, leaves the main window on the screen.
@@ -750,13 +753,15 @@ void Fvadu1::Execute(const Commande& c)
         if (cache)
             cede.emplace(this);
         // A command run under its own name is one of the file's (new, open, backup, compaction).
-        ouverte = Garde(QLatin1String(c.nom), ouvre, qstrcmp(c.cible, c.nom) != 0);
+        ouverte = Garde(QLatin1String(c.nom), ouvre, qstrcmp(c.cible, c.nom) != 0, &occupee);
     }
     // A window that could not open leaves the main window to the user.
     if (((c.modale && cache) || !ouverte) && !isVisible() && estCharge())
         show();
     if (!ouverte) {
-        Aff_Fvadu1_Init();
+        // Given up on a busy cellar: reading the owner again would wait for
+        // the other user's lock a second time, for a name that has not changed.
+        Aff_Fvadu1_Init(!occupee);
         return;
     }
     if (c.visibles)
@@ -771,7 +776,7 @@ void Fvadu1::Execute(const Commande& c)
         Aff_Fvadu1_Init();
 }
 
-bool Fvadu1::Garde(const QString& nom, const std::function<void()>& commande, bool ouvreFenetre)
+bool Fvadu1::Garde(const QString& nom, const std::function<void()>& commande, bool ouvreFenetre, bool* occupee)
 {
     const QList<FormBase*> avant = FormBase::Formes();
     const int niveau = gNivPile;
@@ -795,6 +800,8 @@ bool Fvadu1::Garde(const QString& nom, const std::function<void()>& commande, bo
                 if (AffMessage(TexteProgramme(kTexteOuvertureOccupee),
                                ui::vbRetryCancel | ui::vbExclamation) == ui::vbRetry)
                     continue;
+                if (occupee)
+                    *occupee = true;
             } else {
                 RapportInattendu(e, QStringLiteral("Fvadu1"), nom);
             }

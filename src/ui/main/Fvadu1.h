@@ -79,7 +79,9 @@ public:
     bool EnBascule = false;
     bool GroupeOuvert[8] = {};
 
-    void Aff_Fvadu1_Init();
+    // The commands enabled as the cellar now allows, and the caption;
+    // relireProprietaire false: the owner's name shown is kept, not read again.
+    void Aff_Fvadu1_Init(bool relireProprietaire = true);
     void Aff_Fvadu1_ToolTips();
     void ChargeTextesMenu();
     void MemoPosition();
@@ -163,8 +165,10 @@ private:
     void Execute(const Commande& c);
     // Runs a command: an error is reported (a busy cellar offers to try again)
     // and the program goes on; false when the command failed. A command that
-    // opens a window is offered to try again when its window reports a busy cellar.
-    bool Garde(const QString& nom, const std::function<void()>& commande, bool ouvreFenetre);
+    // opens a window is offered to try again when its window reports a busy
+    // cellar; *occupee, when given, says that the user gave up on one.
+    bool Garde(const QString& nom, const std::function<void()>& commande, bool ouvreFenetre,
+               bool* occupee = nullptr);
     // Unloads the windows a failed command left loaded, but those of garder.
     void FermeFenetresOuvertes(const QList<FormBase*>& garder);
     void RaccourciGroupe(int g, int touche);

@@ -119,6 +119,10 @@ private:
                       QString& table, QString& etape, bool& caseOccupee, bool& caseAbsente,
                       mvt::Rec_CaseMvt& caseRefusee);
     void Effacement();
+    // A cell chosen in the rack casier that the save found taken by another
+    // user, or gone from the rack: the rack's plan, read again, is shown for
+    // the user to choose others, those still free kept; what he typed stays.
+    void RechoisitCases(const QString& casier);
     // The ids saved are those of the entries the lists show; false (told, the
     // list focused) when a list's choice is not the record behind it.
     bool ChoixAffiches();

@@ -162,6 +162,7 @@ void Fvadu2::EcrireEntree(double prixUn, double prixUE, const QString& devOri, b
             // A cell the rack no longer has (changed elsewhere since it was chosen).
             if (!CasePresenteStockee(gRDt.Rng_Id, gRDt.Lig.trimmed(), gRDt.Col.trimmed())) {
                 caseAbsente = true;
+                caseRefusee = c;
                 return;
             }
             Rec_RDt cellule = gRDt;
@@ -334,7 +335,7 @@ void Fvadu2::Enregistrer_Entree()
     const bool enregistre = ecrit && !caseOccupee && !caseAbsente;
     if (caseOccupee || caseAbsente) {
         AffMessage(caseOccupee ? MessageCase("Fvadu21148mes", caseRefusee) : LFvadu2Enre("1146mes"), 64, QString());
-        Empl->setFocus();
+        RechoisitCases(caseRefusee.NomRng);
         return;
     }
     // Not saved (reported): the window keeps the user's input for another try.
@@ -413,6 +414,23 @@ void Fvadu2::Effacement()
 }
 
 // ---- storage place ----------------------------------------------------------
+
+void Fvadu2::RechoisitCases(const QString& casier)
+{
+    PlacementFait = false;
+    Empl->setEnabled(true);
+    const int i = mvt::Cherche(Empl, casier, true);
+    if (i < 0) {
+        Empl->setFocus();
+        return;
+    }
+    // The rack as it is stored now, not as this window last read it.
+    Recompte(gEtatRng);
+    Empl->blockSignals(true);
+    Empl->setCurrentIndex(i);
+    Empl->blockSignals(false);
+    Empl_Click();
+}
 
 void Fvadu2::Empl_Click()
 {

@@ -2,6 +2,7 @@
 #include "platform/vb/Vb.h"
 
 #include <QtCore/QLocale>
+#include <limits>
 #include <gtest/gtest.h>
 
 namespace {
@@ -114,6 +115,14 @@ TEST(FormatDate, Pictures)
     };
     for (const auto& [picture, expected] : cases)
         EXPECT_EQ(vb::FormatDate(v, QString::fromLatin1(picture)), QString::fromLatin1(expected)) << picture;
+
+    // A date the run time cannot hold is unknown, in the picture's shape.
+    for (const double hors : {3000000.0, -700000.0, std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::quiet_NaN()}) {
+        EXPECT_EQ(vb::FormatDate(hors, "dd/mm/yyyy"), "??/??/????") << hors;
+        EXPECT_EQ(vb::FormatDate(hors, "yyyymm"), "??????") << hors;
+    }
+    EXPECT_EQ(vb::FormatDate(vb::DateSerial(9999, 12, 31) + vb::TimeSerial(23, 59, 59), "dd/mm/yyyy"), "31/12/9999");
 
     const QLocale loc = QLocale::system();
     EXPECT_EQ(vb::FormatDate(v, "mmmm yyyy"), loc.standaloneMonthName(3) + " 2024");

@@ -518,6 +518,80 @@ TEST_F(CaveOccupee, AnImportStopsWhereAnotherProgramTookTheCellar)
         QStringLiteral("Vin Alpha,Vin Gamma"));
 }
 
+// The sample cellar on the server, Claire's, the main window open on it; the
+// program waits 300 ms for another user's lock.
+class CaveServeurVerrouillee : public testsupport::BaseTest {
+protected:
+    void SetUp() override
+    {
+        BaseTest::SetUp();
+        attente = adodb::BusyTimeout();
+        adodb::SetBusyTimeout(300);
+        surServeur = true;
+        OuvreExempleDe(QStringLiteral("Claire"));
+        if (IsSkipped() || HasFailure())
+            return;
+        gDroits = QStringLiteral("ALL");
+        principale = std::make_unique<Fvadu1>();
+        principale->Load();
+        principale->show();
+    }
+    void TearDown() override
+    {
+        Libere();
+        if (principale && principale->estCharge())
+            principale->Unload();
+        principale.reset();
+        adodb::SetBusyTimeout(attente);
+        BaseTest::TearDown();
+    }
+    void Libere()
+    {
+        if (verrou)
+            verrou->RollbackTrans();
+        verrou.reset();
+    }
+    std::unique_ptr<Fvadu1> principale;
+    std::unique_ptr<adodb::Connection> verrou;
+    int attente = 0;
+};
+
+// Another user holds every table of a server cellar locked: a window opened
+// from the main window waits for his locks once, then the question to try
+// again, never the error window; Cancel leaves the main window as it was,
+// Retry once he is done opens the window.
+TEST_F(CaveServeurVerrouillee, AWindowOpenedUnderAnotherUsersLocksWaitsOnceThenAsks)
+{
+    if (!principale)
+        return;
+    const QString occupee = TexteProgramme(kTexteOuvertureOccupee);
+    for (const char* commande : {"MEStd", "MSEnt"}) {
+        for (const int reponse : {ui::vbCancel, ui::vbRetry}) {
+            SCOPED_TRACE(std::string(commande) + (reponse == ui::vbCancel ? " cancel" : " retry"));
+            verrou = std::make_unique<adodb::Connection>();
+            verrou->Open(adresse);
+            testsupport::VerrouilleTables(*verrou);
+            int attentes = 0;
+            {
+                ui::ModalScript s;
+                s.message(reponse, occupee, [&](const ui::ModalCall&) {
+                    if (reponse == ui::vbRetry)
+                        Libere();
+                });
+                attentes = testsupport::AttentesDeVerrou(
+                    [&] { EXPECT_NO_THROW(principale->Commande_Click(QLatin1String(commande))); });
+                EXPECT_TRUE(s.done());
+                EXPECT_EQ(s.shown().size(), 1u);
+            }
+            EXPECT_EQ(attentes, 1);
+            EXPECT_EQ(FormBase::Formes().size(), reponse == ui::vbRetry ? 2u : 1u);
+            Libere();
+            FermeAutres(*principale);
+            EXPECT_TRUE(principale->isVisible());
+        }
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -1,6 +1,6 @@
 // The movement windows on a cellar shared on a server: another user's save
-// that wins (run again a few times, then told with Retry), two users placing
-// bottles in one cell (the second told the cell's name), a connection lost
+// that wins (run again a few times, then told with Retry), two users choosing
+// one cell (the second told, and choosing another), a connection lost
 // during a save and at its COMMIT (nothing half-written, run again, never
 // recorded twice).
 #include <QtCore/QCoreApplication>
@@ -15,7 +15,10 @@
 #include "base/MVadu1.h"
 #include "base/Selection.h"
 #include "platform/ui/Modal.h"
+#include "db/access/RDt.h"
 #include "racks/layout/Rangement.h"
+#include "racks/pickers/FvaduZ.h"
+#include "racks/view/CasierVue.h"
 
 namespace {
 
@@ -160,54 +163,119 @@ TEST_F(MouvementsServeur, AConnectionLostAtTheCommitNeverRecordsTwice)
     }
 }
 
-// Two users placing a bottle in one cell: the second's save is refused, named
-// the cell, and nothing of it is written.
-TEST_F(MouvementsServeur, TwoUsersPlacingBottlesInOneCell)
+// Two users choose the same free cell for their new bottles, and the other
+// one takes it first: while this user's picker is open (his window also
+// writing the rack's row, its layout as it was), or once this user's save is
+// under way. He is told in the program's words, the rack's plan is read again
+// with the cell taken, and he takes another one there; what he typed stays,
+// and his bottle is saved once, in that cell.
+TEST_F(MouvementsServeur, TwoUsersChoosingOneFreeCell)
 {
     gPlan = true;
     Fvadu2& f = Ouvre();
     const QVariant casier = SqlValeur(QStringLiteral("SELECT Rng_Id FROM Rng WHERE Nom = 'Main rack'"));
     ASSERT_TRUE(casier.isValid());
-    // A cell of the rack that holds no bottle.
-    const QString lig =
-        SqlValeur(QStringLiteral("SELECT min(Lig) FROM RDt WHERE Rng_Id = ?"), {casier}).toString().trimmed();
-    QString col;
-    for (int c = 1; c < 100 && col.isEmpty(); ++c)
-        if (N(QStringLiteral("SELECT count(*) FROM RDt WHERE Rng_Id = ? AND trim(Lig) = ? AND trim(Col) = ?"),
-              {casier, lig, QString::number(c)}) == 0)
-            col = QString::number(c);
-    ASSERT_FALSE(col.isEmpty());
-    const QString cellule = lig + QStringLiteral(", ") + col;
-    const long long stock = Stock(), entrees = Entrees();
-    ChoisitHautPradelles(f);
-    f.Qté->setText(QStringLiteral("1"));
-    f.FichierTravail().Ajoute({QStringLiteral("Main rack"), cellule});
-    gNbCasesPlacees = 1;
-    f.PlacementFait = true;
-    // The other user's bottle goes in once this save found the cell free.
-    mvt::gAvantEcriture = [&](const QString& etape) {
-        if (etape == QStringLiteral("Save RDt") &&
-            N(QStringLiteral("SELECT count(*) FROM RDt WHERE Rng_Id = ? AND "
-                             "trim(Lig) = ? AND trim(Col) = ?"),
-              {casier, lig, col}) == 0)
-            autre.Execute(
-                QStringLiteral("INSERT INTO RDt (Lig, Col, Sol_Id, Rng_Id, RDtMaj) VALUES (?, ?, ?, ?, 'x')"),
-                {lig, col, ligne, casier});
+    // The bottles of the line in a cell: the other user's, or this one's.
+    const auto dansCase = [&](const QString& position, bool autreUtilisateur) {
+        return N(QStringLiteral("SELECT count(*) FROM RDt WHERE Rng_Id = ? AND trim(Lig) || ', ' || trim(Col) = ? "
+                                "AND Sol_Id = ? AND RDtMaj %1 'other'")
+                     .arg(QLatin1String(autreUtilisateur ? "=" : "<>")),
+                 {casier, position, ligne});
     };
-    {
-        ui::ModalScript s;
-        s.message(ui::vbOK, Lire_Lang(QStringLiteral("Fvadu21148mes"),
-                                      {{QStringLiteral("|1"), cellule},
-                                       {QStringLiteral("|2"), QStringLiteral("Main rack")}}));
-        f.Enregistrer_Entree();
-        EXPECT_TRUE(s.done());
+    const auto autrePrend = [&](const QString& position) {
+        const Rec_RDt r = CelluleDe(position, casier.toInt());
+        autre.Execute(
+            QStringLiteral("INSERT INTO RDt (Lig, Col, Sol_Id, Rng_Id, RDtMaj) VALUES (?, ?, ?, ?, 'other')"),
+            {r.Lig.trimmed(), r.Col.trimmed(), ligne, casier});
+    };
+    // The picker's first free cell, clicked: its position.
+    const auto clicLibre = [](FenetreCasier& z) {
+        for (size_t r = 0; r < gRngLignes.size(); ++r)
+            for (size_t c = 0; c < gRngLignes[r].Cases.size(); ++c)
+                if (gRngLignes[r].Cases[c].Couleur == couleur::Vert) {
+                    z.Picture1_MouseDown(Qt::LeftButton, z.Picture1->CentreCase(int(r), int(c)));
+                    return PositionCase(gRngLignes[r], int(c));
+                }
+        ADD_FAILURE() << "no free cell";
+        return QString();
+    };
+    // The cell drawn with the other's bottle, no longer chosen: one bottle left to place.
+    const auto montreePrise = [](const FvaduZ& z, const QString& position) {
+        int r = 0, c = 0;
+        ASSERT_TRUE(TrouvePosition(gRngLignes, position, r, c));
+        const int32_t couleur = gRngLignes[size_t(r)].Cases[size_t(c)].Couleur;
+        EXPECT_NE(couleur, couleur::Vert);
+        EXPECT_NE(couleur, couleur::Bleu);
+        EXPECT_EQ(z.reste(), 1);
+    };
+    for (const bool pendantLeChoix : {true, false}) {
+        SCOPED_TRACE(pendantLeChoix ? "while choosing" : "while saving");
+        const long long stock = Stock(), entrees = Entrees();
+        ChoisitHautPradelles(f);
+        f.Qté->setText(QStringLiteral("1"));
+        QString prise, choisie;
+        {
+            ui::ModalScript s;
+            s.window(QStringLiteral("FvaduZ"), [&](QWidget* w) {
+                auto& z = *static_cast<FvaduZ*>(w);
+                prise = clicLibre(z);
+                if (pendantLeChoix) {
+                    autre.Execute(QStringLiteral("UPDATE Rng SET RngMaj = 'other' WHERE Rng_Id = ?"), {casier});
+                    autrePrend(prise);
+                }
+                z.Valider->click();
+                if (!pendantLeChoix)
+                    return;
+                ASSERT_TRUE(z.estCharge());
+                montreePrise(z, prise);
+                choisie = clicLibre(z);
+                z.Valider->click();
+                EXPECT_FALSE(z.estCharge());
+            });
+            if (pendantLeChoix)
+                s.message(ui::vbOK, {}, [&](const ui::ModalCall& m) {
+                    EXPECT_EQ(m.text, Lire_Lang(QStringLiteral("FvaduZ1214mes"), {{QStringLiteral("|1"), prise}}));
+                });
+            Choisit(f.Empl, QStringLiteral("Main rack"));
+            EXPECT_TRUE(s.done());
+        }
+        if (!pendantLeChoix) {
+            choisie = prise;
+            // The other user's bottle goes in once this save found the cell free.
+            mvt::gAvantEcriture = [&](const QString& etape) {
+                if (etape == QStringLiteral("Save RDt") && dansCase(prise, true) == 0)
+                    autrePrend(prise);
+            };
+            ui::ModalScript s;
+            s.message(ui::vbOK, Lire_Lang(QStringLiteral("Fvadu21148mes"),
+                                          {{QStringLiteral("|1"), prise},
+                                           {QStringLiteral("|2"), QStringLiteral("Main rack")}}));
+            s.window(QStringLiteral("FvaduZ"), [&](QWidget* w) {
+                auto& z = *static_cast<FvaduZ*>(w);
+                montreePrise(z, prise);
+                choisie = clicLibre(z);
+                z.Valider->click();
+            });
+            f.Enregistrer_Entree();
+            EXPECT_TRUE(s.done());
+            mvt::gAvantEcriture = nullptr;
+            EXPECT_EQ(Entrees(), entrees);
+            EXPECT_EQ(f.LCru->currentText(), QStringLiteral("Haut-Pradelles"));
+            EXPECT_EQ(f.Qté->text(), QStringLiteral("1"));
+        }
+        ASSERT_TRUE(f.PlacementFait);
+        EXPECT_NE(choisie, prise);
+        EXPECT_EQ(f.LC->currentText(), choisie);
+        {
+            ui::ModalScript aucuneQuestion;
+            f.Enregistrer_Entree();
+        }
+        EXPECT_EQ(Entrees(), entrees + 1);
+        EXPECT_EQ(Stock(), stock + 1);
+        EXPECT_EQ(dansCase(prise, true), 1);
+        EXPECT_EQ(dansCase(prise, false), 0);
+        EXPECT_EQ(dansCase(choisie, false), 1);
     }
-    EXPECT_EQ(Entrees(), entrees);
-    EXPECT_EQ(Stock(), stock);
-    EXPECT_EQ(
-        N(QStringLiteral("SELECT count(*) FROM RDt WHERE Rng_Id = ? AND trim(Lig) = ? AND trim(Col) = ?"),
-          {casier, lig, col}),
-        1);
 }
 
 // Bottles placed in a rack through the cell picker on a server cellar: the

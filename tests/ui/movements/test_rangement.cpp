@@ -131,7 +131,8 @@ TEST_F(FvaduZTest, SaveWritesOneCellPerBottleOrNothing)
     EXPECT_EQ(f.LC->count(), 0);
     EXPECT_TRUE(f.FichierTravail().CasesChoisies().empty());
 
-    // A cell taken meanwhile by another entry: told, everything rolled back, the input kept.
+    // A cell taken meanwhile by another entry: told, everything rolled back, the input kept;
+    // the rack's plan shows it taken, the other cell still chosen, and another is taken there.
     const long long entrees = N("SELECT count(*) FROM Entree");
     const long long cases = N("SELECT count(*) FROM RDt");
     ChoisitHautPradelles();
@@ -147,17 +148,28 @@ TEST_F(FvaduZTest, SaveWritesOneCellPerBottleOrNothing)
     const QStringList lc = prises[1].split(QStringLiteral(", "));
     Sql("INSERT INTO RDt (Lig, Col, Sol_Id, Rng_Id, RDtMaj) SELECT ?, ?, ?, Rng_Id, 'x' FROM Rng WHERE Nom = 'Main rack'",
         {lc[0], lc[1], ligne});
+    QString autre;
     {
         ui::ModalScript s;
         // The cell is named.
         s.message(ui::vbOK, Lire_Lang("Fvadu21148mes", {{"|1", prises[1]}, {"|2", "Main rack"}}));
+        s.window(QStringLiteral("FvaduZ"), [&](QWidget* p) {
+            EXPECT_EQ(static_cast<FvaduZ*>(p)->reste(), 1);
+            int r = 0, c = 0;
+            ASSERT_TRUE(TrouvePosition(gRngLignes, prises[0], r, c));
+            EXPECT_EQ(gRngLignes[size_t(r)].Cases[size_t(c)].Couleur, couleur::Bleu);
+            autre = Libres(1).value(0);
+            Prend({autre})(p);
+        });
         f.Enregistrer_Entree();
+        EXPECT_TRUE(s.done());
     }
     EXPECT_EQ(N("SELECT count(*) FROM Entree"), entrees);
     EXPECT_EQ(N("SELECT count(*) FROM RDt"), cases + 1);
     EXPECT_EQ(N("SELECT QtéCnt FROM Solde WHERE Sol_Id = ?", {ligne}), 7);
     EXPECT_EQ(f.Qté->text(), QStringLiteral("2"));
-    EXPECT_EQ(f.FichierTravail().CasesChoisies().size(), 2u);
+    EXPECT_EQ(Enregistrements().filter(QStringLiteral("Main rack|")),
+              (QStringList{"Main rack|" + prises[0], "Main rack|" + autre}));
 
     // Bottles left unplaced: the question; Cancel saves nothing.
     f.Qté->setText(QStringLiteral("3"));
