@@ -8,6 +8,7 @@
 #include <QtWidgets/QRadioButton>
 #include <cmath>
 
+#include "app/OuvreFenetres.h"
 #include "base/EtatRapport.h"
 #include "base/Langue.h"
 #include "base/MVadu1.h"
@@ -183,11 +184,13 @@ void Fvadu8::OK_Click()
         gDateDebut = std::floor(gDateDebut);
         gDateFin = vb::Date();
     }
-    hide();
     gRefDebut = static_cast<int32_t>(std::floor(gDateDebut));
     gRefFin = static_cast<int32_t>(std::floor(gDateFin));
     gDateDebutEtat = gDateDebut;
     gDateFinEtat = gDateFin;
+    // Shown while the report reads its rows (and tells how far it went) until
+    // the report's window shows.
+    const CedeALOuverture cede(this);
     gSuite(gModeEtat == u"1" || gModeEtat == u"2");
 }
 

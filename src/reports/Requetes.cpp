@@ -226,14 +226,16 @@ bool Lit(const TexteRequete& q, const QString& procedure, const QString& label,
                 ui::SetMousePointer(pointeur);
             }
         } attente;
+        // Its text found before: nothing may ask the user while rows are read.
+        const QString avancement = Lire_Lang(QStringLiteral("Fvadu50486mes"));
         QElapsedTimer depuis;
         depuis.start();
         qint64 lues = 0, prochaine = gAvancementLectureMs[0];
         gCnx->Each(q.sql, q.params, [&](const adodb::Row& l) {
             ligne(l);
             if ((++lues & 255) == 0 && depuis.elapsed() >= prochaine) {
-                ui::MontreAvancement(Lire_Lang(QStringLiteral("Fvadu50486mes"),
-                                               {{QStringLiteral("|1"), vb::Format(lues, QStringLiteral("#,##0"))}}));
+                ui::MontreAvancement(QString(avancement).replace(QStringLiteral("|1"),
+                                                                 vb::Format(lues, QStringLiteral("#,##0"))));
                 prochaine = depuis.elapsed() + gAvancementLectureMs[1];
             }
         });

@@ -6,6 +6,8 @@
 #include <limits>
 
 #include "platform/ui/Avancement.h"
+#include "reports/FenetreEtat.h"
+#include "reports/Fvadu8.h"
 #include "platform/ui/Modal.h"
 
 #include "platform/adodb/Catalog.h"
@@ -580,46 +582,54 @@ TEST_F(Fvadu5Test, RefreshAfterAChangeSavedElsewhere)
     EXPECT_EQ(gTotalBout, 9);
 }
 
-// A reading that lasts tells over the window how many rows it has read, as
-// it reads them, and leaves neither that line nor the hourglass after it.
+// A reading that lasts tells over the window the user sees how many rows it
+// has read, as it reads them: the period window stays shown meanwhile, until
+// the report shows; neither that line nor the hourglass stays after it.
 TEST_F(Fvadu5Test, ALongReadingTellsTheRowsItRead)
 {
     const etat::Ligne latour{};
-    const int id = Stock(latour);
+    Stock(latour);
     for (int i = 0; i < 600; ++i)
         Mouvement(true, latour, 41990 + i % 10);
     ui::ModalScript script;  // any message fails the test
-    gDateDebut = gDateDebutEtat = 41980;
-    gDateFin = gDateFinEtat = 42010;
-    gTypeMvt = 7;
-    Ouvre("1");
-    ASSERT_EQ(f->ListView1->topLevelItemCount(), 600);
-    QApplication::setActiveWindow(f);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
-    ASSERT_EQ(QApplication::activeWindow(), f);
+    EtatCave::Ouvre(kClaire);
+    gModeEtat = "1";
+    auto* periode = OuvreEtat<Fvadu8>(nullptr);
+    QApplication::setActiveWindow(periode);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(periode));
+    ASSERT_EQ(QApplication::activeWindow(), periode);
     struct Lignes : QObject {
         QStringList textes;
+        QWidget* sur = nullptr;
         bool eventFilter(QObject* o, QEvent* e) override
         {
             if (e->type() == QEvent::Paint && o->objectName() == u"Avancement")
-                if (auto* l = qobject_cast<QLabel*>(o); l && (textes.isEmpty() || textes.back() != l->text()))
+                if (auto* l = qobject_cast<QLabel*>(o); l && (textes.isEmpty() || textes.back() != l->text())) {
                     textes << l->text();
+                    sur = l->window();
+                }
             return false;
         }
     } lignes;
     qApp->installEventFilter(&lignes);
     gAvancementLectureMs = {0, 0};
     const int pointeur = ui::MousePointer();
-    cnx.Execute("UPDATE Solde SET QtéCnt = 9 WHERE Sol_Id = ?", {id});
-    gRafraichirEtat = true;
-    f->Form_Activate();
+    const QPointer<Fvadu8> garde(periode);
+    periode->OK->click();
     gAvancementLectureMs = {500, 250};
     qApp->removeEventFilter(&lignes);
+    f = qobject_cast<Fvadu5*>(FormBase::Forme(QStringLiteral("Fvadu5")));
+    ASSERT_TRUE(f);
     EXPECT_EQ(lignes.textes, (QStringList{"Reading the report... 256 rows", "Reading the report... 512 rows"}));
+    EXPECT_EQ(lignes.sur, periode);
     EXPECT_EQ(ui::AvancementAffiche(), "");
     EXPECT_EQ(ui::MousePointer(), pointeur);
     EXPECT_EQ(f->ListView1->topLevelItemCount(), 600);
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_TRUE(!garde || !garde->isVisible());
     EXPECT_TRUE(script.done());
+    if (garde)
+        garde->Unload();
 }
 
 TEST_F(Fvadu5Test, TitleOfTheFilters)

@@ -31,7 +31,7 @@ void MontreAvancement(const QString& texte)
     QWidget* f = g_ligne->window();
     const int largeur = std::min(f->width(), std::max(g_ligne->sizeHint().width() + 24, f->width() / 2));
     const int hauteur = g_ligne->sizeHint().height();
-    g_ligne->setGeometry((f->width() - largeur) / 2, std::max(0, f->height() - hauteur - 8), largeur, hauteur);
+    g_ligne->setGeometry((f->width() - largeur) / 2, std::max(0, f->height() - hauteur - 2), largeur, hauteur);
     g_ligne->show();
     g_ligne->raise();
     g_ligne->repaint();
