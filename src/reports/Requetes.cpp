@@ -227,7 +227,10 @@ bool Lit(const TexteRequete& q, const QString& procedure, const QString& label,
             }
         } attente;
         // Its text found before: nothing may ask the user while rows are read.
+        // The window's own texts stay current.
+        const QString section = strFormTrt;
         const QString avancement = Lire_Lang(QStringLiteral("Fvadu50486mes"));
+        strFormTrt = section;
         QElapsedTimer depuis;
         depuis.start();
         qint64 lues = 0, prochaine = gAvancementLectureMs[0];
