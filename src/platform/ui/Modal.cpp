@@ -309,7 +309,13 @@ int MsgBox(const QString& text, int style, const QString& title)
     box.setStandardButtons(all);
     const size_t def = static_cast<size_t>((style >> 8) & 3);
     box.setDefaultButton(set[def < set.size() ? def : 0].b);
+    // A question asked while the program waits shows the ordinary pointer.
+    const bool sablier = g_pointer == 11;
+    if (sablier)
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
     const int pressed = box.exec();
+    if (sablier)
+        QApplication::restoreOverrideCursor();
     for (const B& b : set)
         if (b.b == pressed)
             return b.r;
