@@ -19,6 +19,7 @@
 #include "base/Saisie.h"
 #include "db/Sauvegarde.h"
 #include "db/access/Setting.h"
+#include "platform/ui/Avancement.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Shell.h"
 #include "platform/vb/NumericLocale.h"
@@ -309,11 +310,16 @@ bool ClasseurXlsx(const QTreeWidget* lv, const QString& chemin, QString& erreur)
         if (lv->header()->sectionSize(c) > 0)
             ecrit(0, c, lv->headerItem()->text(c), derniere ? titreDroite : titre);
     }
+    // A long export shows the hourglass, then how many rows it wrote, until the file is whole.
+    const QString section = strFormTrt;
+    ui::Suivi suivi(Lire_Lang(QStringLiteral("Fvadu50488mes")));
+    strFormTrt = section;
     for (int r = 0; r < lv->topLevelItemCount(); ++r) {
         const QTreeWidgetItem* it = lv->topLevelItem(r);
         for (int c = 0; c < n; ++c)
             if (c == 0 || lv->header()->sectionSize(c) > 0)
                 ecrit(r + 1, c, c == 0 ? it->text(0).trimmed() : it->text(c), c == n - 1 ? droite : nullptr);
+        suivi.Compte(r + 1);
     }
     // No autofit in the library: widths from the longest text.
     for (int c = 0; c < n; ++c)

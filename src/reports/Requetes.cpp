@@ -1,6 +1,5 @@
 #include "reports/Requetes.h"
 
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QHash>
 #include <QtCore/QSet>
 #include <QtCore/QStringList>
@@ -30,7 +29,6 @@
 #include "platform/adodb/Collation.h"
 #include "platform/adodb/Connection.h"
 #include "platform/ui/Avancement.h"
-#include "platform/ui/Modal.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Vb.h"
 #include "reports/EtatsGlobaux.h"
@@ -39,8 +37,6 @@
 bool gErreurEtat = false;
 
 using namespace etat;
-
-std::array<int, 2> gAvancementLectureMs{500, 250};
 
 namespace {
 
@@ -216,31 +212,16 @@ bool Lit(const TexteRequete& q, const QString& procedure, const QString& label,
             throw vb::Error(vb::ErrDbUnspecified, QStringLiteral("No database is open."),
                             QStringLiteral("vadu"));
         avant();
-        // A long reading shows the hourglass, then how many rows it read.
-        struct Attente {
-            int pointeur = ui::MousePointer();
-            Attente() { ui::SetMousePointer(11); }
-            ~Attente()
-            {
-                ui::CacheAvancement();
-                ui::SetMousePointer(pointeur);
-            }
-        } attente;
-        // Its text found before: nothing may ask the user while rows are read.
-        // The window's own texts stay current.
+        // A long reading shows the hourglass, then how many rows it read. Its
+        // text is found before: nothing may ask the user while rows are read,
+        // and the window's own texts stay current.
         const QString section = strFormTrt;
-        const QString avancement = Lire_Lang(QStringLiteral("Fvadu50486mes"));
+        ui::Suivi suivi(Lire_Lang(QStringLiteral("Fvadu50486mes")));
         strFormTrt = section;
-        QElapsedTimer depuis;
-        depuis.start();
-        qint64 lues = 0, prochaine = gAvancementLectureMs[0];
+        qint64 lues = 0;
         gCnx->Each(q.sql, q.params, [&](const adodb::Row& l) {
             ligne(l);
-            if ((++lues & 255) == 0 && depuis.elapsed() >= prochaine) {
-                ui::MontreAvancement(QString(avancement).replace(QStringLiteral("|1"),
-                                                                 vb::Format(lues, QStringLiteral("#,##0"))));
-                prochaine = depuis.elapsed() + gAvancementLectureMs[1];
-            }
+            suivi.Compte(++lues);
         });
         return true;
     } catch (const std::exception& e) {

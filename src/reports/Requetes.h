@@ -3,15 +3,11 @@
 // current owner (app/EtatRapport.h, app/MVadu1.h).
 #include <QtCore/QString>
 #include <QtCore/QVariantList>
-#include <array>
 #include <cstdint>
 
 // The last query failed: its error was reported, its rows are none (which
 // says nothing of the cellar).
 extern bool gErreurEtat;
-// After how long a query's reading (ms) tells over the active window how many
-// rows it read, then how often it tells again.
-extern std::array<int, 2> gAvancementLectureMs;
 
 // Stock of the report mode gModeEtat: "7" lines with fewer rack cells than
 // bottles, "6" zero balances, "9" more cells than bottles, any other the

@@ -584,7 +584,8 @@ TEST_F(Fvadu5Test, RefreshAfterAChangeSavedElsewhere)
 
 // A reading that lasts tells over the window the user sees how many rows it
 // has read, as it reads them: the period window stays shown meanwhile, until
-// the report shows; neither that line nor the hourglass stays after it.
+// the report shows; neither that line nor the hourglass stays after it. The
+// list's export to a workbook tells its rows alike.
 TEST_F(Fvadu5Test, ALongReadingTellsTheRowsItRead)
 {
     const etat::Ligne latour{};
@@ -612,13 +613,13 @@ TEST_F(Fvadu5Test, ALongReadingTellsTheRowsItRead)
         }
     } lignes;
     qApp->installEventFilter(&lignes);
-    gAvancementLectureMs = {0, 0};
+    ui::gDelaisAvancementMs = {0, 0};
     const int pointeur = ui::MousePointer();
     const QPointer<Fvadu8> garde(periode);
     const auto suite = std::exchange(Fvadu8::gSuite, [](bool) { OuvrirFvadu5(); });
     periode->OK->click();
     Fvadu8::gSuite = suite;
-    gAvancementLectureMs = {500, 250};
+    ui::gDelaisAvancementMs = {500, 250};
     qApp->removeEventFilter(&lignes);
     f = qobject_cast<Fvadu5*>(FormBase::Forme(QStringLiteral("Fvadu5")));
     ASSERT_TRUE(f);
@@ -629,6 +630,23 @@ TEST_F(Fvadu5Test, ALongReadingTellsTheRowsItRead)
     EXPECT_EQ(f->ListView1->topLevelItemCount(), 600);
     EXPECT_TRUE(f->isVisible());
     EXPECT_TRUE(!garde || !garde->isVisible());
+
+    // The workbook export of the list alike, over the report's window.
+    QApplication::setActiveWindow(f);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+    lignes.textes.clear();
+    qApp->installEventFilter(&lignes);
+    ui::gDelaisAvancementMs = {0, 0};
+    QTemporaryDir dossier;
+    QString erreur;
+    EXPECT_TRUE(ClasseurXlsx(f->ListView1, dossier.filePath(QStringLiteral("entrees.xlsx")), erreur)) << erreur.toStdString();
+    ui::gDelaisAvancementMs = {500, 250};
+    qApp->removeEventFilter(&lignes);
+    EXPECT_EQ(lignes.textes,
+              (QStringList{"Exporting the report... 256 rows", "Exporting the report... 512 rows"}));
+    EXPECT_EQ(lignes.sur, f);
+    EXPECT_EQ(ui::AvancementAffiche(), "");
+    EXPECT_EQ(ui::MousePointer(), pointeur);
     EXPECT_TRUE(script.done());
     if (garde)
         garde->Unload();

@@ -4,6 +4,9 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 
+#include "platform/ui/Modal.h"
+#include "platform/vb/Vb.h"
+
 namespace ui {
 
 namespace {
@@ -45,6 +48,27 @@ void CacheAvancement()
         l->hide();
         l->deleteLater();
     }
+}
+
+std::array<int, 2> gDelaisAvancementMs{500, 250};
+
+Suivi::Suivi(QString texte)
+    : m_texte(std::move(texte)), m_pointeur(MousePointer()), m_prochaine(gDelaisAvancementMs[0])
+{
+    SetMousePointer(11);
+    m_depuis.start();
+}
+
+Suivi::~Suivi()
+{
+    CacheAvancement();
+    SetMousePointer(m_pointeur);
+}
+
+void Suivi::Montre(qint64 n)
+{
+    MontreAvancement(QString(m_texte).replace(QStringLiteral("|1"), vb::Format(n, QStringLiteral("#,##0"))));
+    m_prochaine = m_depuis.elapsed() + gDelaisAvancementMs[1];
 }
 
 QString AvancementAffiche()

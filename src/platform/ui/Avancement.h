@@ -2,7 +2,9 @@
 // A line over the active window telling how far a long operation went while
 // it holds the main thread: painted at once, without handling any event, so
 // that nothing else runs meanwhile.
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QString>
+#include <array>
 
 namespace ui {
 
@@ -10,5 +12,34 @@ void MontreAvancement(const QString& texte);
 void CacheAvancement();
 // The text shown, empty when none is.
 QString AvancementAffiche();
+
+// After how long (ms) an operation followed by Suivi tells how far it went,
+// then how often it tells again.
+extern std::array<int, 2> gDelaisAvancementMs;
+
+// While it lives: the hourglass, and once the first delay passed the line
+// with texte, its |1 replaced by the count, told again at each further delay.
+// The pointer and the line are back as they were when it ends.
+class Suivi {
+public:
+    explicit Suivi(QString texte);
+    ~Suivi();
+    Suivi(const Suivi&) = delete;
+    Suivi& operator=(const Suivi&) = delete;
+    // n things done so far: the clock is looked at once in 256.
+    void Compte(qint64 n)
+    {
+        if ((n & 255) == 0 && m_depuis.elapsed() >= m_prochaine)
+            Montre(n);
+    }
+
+private:
+    void Montre(qint64 n);
+
+    QString m_texte;
+    int m_pointeur;
+    QElapsedTimer m_depuis;
+    qint64 m_prochaine;
+};
 
 }  // namespace ui
