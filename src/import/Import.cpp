@@ -207,7 +207,9 @@ void Recupere()
     std::vector<std::pair<LigneStockee, QString>> refusees;
     for (;;) {
         Trans_Rollback();
-        c.parValidation = std::max(kLignesApresCourse, c.parValidation / 4);
+        // Stored again one line to a transaction, the shortest another
+        // user's save can beat; each commit that goes through doubles it.
+        c.parValidation = kLignesApresCourse;
         ++c.coursesPerdues;
         if (++c.courses > kCoursesSansDemander) {
             if (!CoursesReprises()) {
