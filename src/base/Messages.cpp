@@ -231,6 +231,11 @@ OuvertureGardee::~OuvertureGardee()
     g_niveauOuverture = m_avant;
 }
 
+bool OperationGardee()
+{
+    return g_niveauOuverture == ui::ModalDepth();
+}
+
 void RapportInattendu(const std::exception& e, const QString& module, const QString& procedure)
 {
     try {

@@ -123,6 +123,8 @@ public:
 private:
     int m_avant;
 };
+// An operation of the user holds the guard at the present modal depth.
+bool OperationGardee();
 // The report of an error that no routine trapped: the error window, saying
 // that the command stopped and the program goes on. Never raises.
 void RapportInattendu(const std::exception& e, const QString& module, const QString& procedure);

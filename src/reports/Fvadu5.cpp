@@ -516,13 +516,43 @@ void Fvadu5::Form_Activate()
             gDateDebut = gDateDebutEtat;
             gDateFin = gDateFinEtat;
         }
-        MEtat_Click(int16_t(gChoixEtat - 1));
-        gRafraichirEtat = false;
+        if (RelitALActivation())
+            gRafraichirEtat = false;
     }
     m_garde = false;
     gTypeModif = -1;
     gSolIdSel = 0;
     FSelcol->setVisible(gSelCollerettes != 0);
+}
+
+bool Fvadu5::RelitALActivation()
+{
+    const int16_t disposition = int16_t(gChoixEtat - 1);
+    // Within an operation of the user (a Refresh), a busy cellar goes back to it.
+    if (OperationGardee()) {
+        MEtat_Click(disposition);
+        return true;
+    }
+    // Coming back to the report is an operation of its own: another user's
+    // locks are waited for once, then the user says whether to try again;
+    // given up, the rows stay as they were, to be read at the next activation.
+    for (;;) {
+        try {
+            const OuvertureGardee operation;
+            MEtat_Click(disposition);
+            return true;
+        } catch (const std::exception& e) {
+            if (!EstCaveOccupee(e))
+                throw;
+            m_garde = false;
+            const QString section = strFormTrt;
+            const int reponse = AffMessage(Lire_Lang(QStringLiteral("AvisChangements0040mes")),
+                                           ui::vbRetryCancel | ui::vbExclamation);
+            strFormTrt = section;
+            if (reponse != ui::vbRetry)
+                return false;
+        }
+    }
 }
 
 void Fvadu5::resizeEvent(QResizeEvent* e)

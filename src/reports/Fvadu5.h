@@ -135,6 +135,9 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    // The rows read again as the report comes back to the front after a
+    // save elsewhere; false when the user gave up under another user's locks.
+    bool RelitALActivation();
     void creeControles();
     void EtatsMenus();
     void AjouteColonnesCachees(const QStringList& titres);

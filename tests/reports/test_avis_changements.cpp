@@ -295,4 +295,50 @@ TEST_F(Fvadu5TestAvisServeur, UnderAnotherUsersLocksRefreshWaitsOnceThenAsks)
     }
 }
 
+// The report coming back to the front after a save elsewhere reads its rows
+// again: under another user's locks it waits once, then asks, never showing
+// the error window; Cancel keeps the rows and reads them at the next
+// activation, Retry once he is done reads them.
+TEST_F(Fvadu5TestAvisServeur, UnderAnotherUsersLocksTheReportComingBackWaitsOnceThenAsks)
+{
+    const int attente = adodb::BusyTimeout();
+    adodb::SetBusyTimeout(300);
+    const bool ouvert = OuvreRapport();
+    adodb::SetBusyTimeout(attente);
+    if (!ouvert)
+        return;
+    const QString section = strFormTrt;
+    const QString question = Lire_Lang(QStringLiteral("AvisChangements0040mes"));
+    strFormTrt = section;
+    const QString statut = f->texteStatut();
+    const QList<QStringList> lignes = f->EnregistrementsExport();
+    AutreAjoute(12);
+    for (const int reponse : {ui::vbCancel, ui::vbRetry}) {
+        SCOPED_TRACE(reponse);
+        Verrouille();
+        gRafraichirEtat = true;  // a window of the program saved meanwhile
+        int attentes = 0;
+        {
+            ui::ModalScript s;
+            s.message(reponse, question, [&](const ui::ModalCall&) {
+                if (reponse == ui::vbRetry)
+                    Libere();
+            });
+            attentes = testsupport::AttentesDeVerrou([&] { f->Form_Activate(); });
+            EXPECT_TRUE(s.done());
+            EXPECT_EQ(s.shown().size(), 1u);
+        }
+        EXPECT_EQ(attentes, 1);
+        if (reponse == ui::vbCancel) {
+            EXPECT_TRUE(gRafraichirEtat);
+            EXPECT_EQ(f->texteStatut(), statut);
+            EXPECT_EQ(f->EnregistrementsExport(), lignes);
+            Libere();
+        } else {
+            EXPECT_FALSE(gRafraichirEtat);
+            EXPECT_NE(f->texteStatut(), statut);
+        }
+    }
+}
+
 }  // namespace
