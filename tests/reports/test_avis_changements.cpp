@@ -106,6 +106,24 @@ protected:
         EXPECT_NE(avis, nullptr);
         return avis != nullptr;
     }
+    // The report opened with a short wait for locks (the opening's own), the
+    // one under test waiting as long as the program does.
+    bool OuvreRapportPourLesVerrous()
+    {
+        const int attente = adodb::BusyTimeout();
+        adodb::SetBusyTimeout(300);
+        const bool ouvert = OuvreRapport();
+        adodb::SetBusyTimeout(attente);
+        return ouvert;
+    }
+    // The question of rows that cannot be read again under another user's locks.
+    static QString QuestionOccupee()
+    {
+        const QString section = strFormTrt;
+        const QString question = Lire_Lang(QStringLiteral("AvisChangements0040mes"));
+        strFormTrt = section;
+        return question;
+    }
     // The program reaches the server through a relay (set before OuvreRapport).
     void PasseParUnRelais()
     {
@@ -240,15 +258,9 @@ TEST_F(Fvadu5TestAvisServeur, ALostConnectionIsToldAndRefreshReadsAgainOnceTheSe
 // Retry once he is done reads them again.
 TEST_F(Fvadu5TestAvisServeur, UnderAnotherUsersLocksRefreshWaitsOnceThenAsks)
 {
-    const int attente = adodb::BusyTimeout();
-    adodb::SetBusyTimeout(300);
-    const bool ouvert = OuvreRapport();
-    adodb::SetBusyTimeout(attente);
-    if (!ouvert)
+    if (!OuvreRapportPourLesVerrous())
         return;
-    const QString section = strFormTrt;
-    const QString question = Lire_Lang(QStringLiteral("AvisChangements0040mes"));
-    strFormTrt = section;
+    const QString question = QuestionOccupee();
     const QString statut = f->texteStatut();
     const QList<QStringList> lignes = f->EnregistrementsExport();
     AutreAjoute(12);
@@ -301,15 +313,9 @@ TEST_F(Fvadu5TestAvisServeur, UnderAnotherUsersLocksRefreshWaitsOnceThenAsks)
 // activation, Retry once he is done reads them.
 TEST_F(Fvadu5TestAvisServeur, UnderAnotherUsersLocksTheReportComingBackWaitsOnceThenAsks)
 {
-    const int attente = adodb::BusyTimeout();
-    adodb::SetBusyTimeout(300);
-    const bool ouvert = OuvreRapport();
-    adodb::SetBusyTimeout(attente);
-    if (!ouvert)
+    if (!OuvreRapportPourLesVerrous())
         return;
-    const QString section = strFormTrt;
-    const QString question = Lire_Lang(QStringLiteral("AvisChangements0040mes"));
-    strFormTrt = section;
+    const QString question = QuestionOccupee();
     const QString statut = f->texteStatut();
     const QList<QStringList> lignes = f->EnregistrementsExport();
     AutreAjoute(12);
