@@ -21,6 +21,9 @@
 #include "platform/print/Printer.h"
 #include "platform/vb/Vb.h"
 #include "reports/EtatsGlobaux.h"
+#include "reports/Fvadu6.h"
+#include "reports/Fvadu8.h"
+#include "reports/FvaduA.h"
 
 namespace etat {
 
@@ -211,6 +214,21 @@ protected:
     }
 
     adodb::Connection cnx;
+
+private:
+    // The report road's next steps, which a test may replace: the program's
+    // own again after each test.
+    struct Suites {
+        decltype(Fvadu6::gSuite) six = Fvadu6::gSuite;
+        decltype(Fvadu8::gSuite) huit = Fvadu8::gSuite;
+        decltype(FvaduA::gSuite) a = FvaduA::gSuite;
+        ~Suites()
+        {
+            Fvadu6::gSuite = six;
+            Fvadu8::gSuite = huit;
+            FvaduA::gSuite = a;
+        }
+    } m_suites;
 };
 
 }  // namespace etat

@@ -616,9 +616,7 @@ TEST_F(Fvadu5Test, ALongReadingTellsTheRowsItRead)
     ui::gDelaisAvancementMs = {0, 0};
     const int pointeur = ui::MousePointer();
     const QPointer<Fvadu8> garde(periode);
-    const auto suite = std::exchange(Fvadu8::gSuite, [](bool) { OuvrirFvadu5(); });
     periode->OK->click();
-    Fvadu8::gSuite = suite;
     ui::gDelaisAvancementMs = {500, 250};
     qApp->removeEventFilter(&lignes);
     f = qobject_cast<Fvadu5*>(FormBase::Forme(QStringLiteral("Fvadu5")));
