@@ -204,6 +204,14 @@ const QHash<int, QString>& ressources()
 
 }  // namespace
 
+QString Lire_LangAilleurs(const QString& cle, std::initializer_list<Paire> paires)
+{
+    const QString section = strFormTrt;
+    QString texte = Lire_Lang(cle, paires);
+    strFormTrt = section;
+    return texte;
+}
+
 QString LireRes(int16_t id, std::initializer_list<Paire> paires)
 {
     const auto& t = ressources();

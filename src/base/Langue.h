@@ -12,6 +12,9 @@ using Paire = std::pair<QString, QString>;
 // Text of a key ("Fvadu110650mes", or "0650mes" in the current section), with
 // each placeholder of the pairs ("|1", value) replaced in order.
 QString Lire_Lang(const QString& cle, std::initializer_list<Paire> paires = {});
+// The same, the current section kept: a text of another section read on the
+// way, the caller's own keys still found in its section.
+QString Lire_LangAilleurs(const QString& cle, std::initializer_list<Paire> paires = {});
 // Resource text of an id; " " when the table has none.
 QString LireRes(int16_t id, std::initializer_list<Paire> paires = {});
 // English name of a Windows language id; "" when unknown.

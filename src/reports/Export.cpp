@@ -311,9 +311,7 @@ bool ClasseurXlsx(const QTreeWidget* lv, const QString& chemin, QString& erreur)
             ecrit(0, c, lv->headerItem()->text(c), derniere ? titreDroite : titre);
     }
     // A long export shows the hourglass, then how many rows it wrote, until the file is whole.
-    const QString section = strFormTrt;
-    ui::Suivi suivi(Lire_Lang(QStringLiteral("Fvadu50488mes")));
-    strFormTrt = section;
+    ui::Suivi suivi(Lire_LangAilleurs(QStringLiteral("Fvadu50488mes")));
     for (int r = 0; r < lv->topLevelItemCount(); ++r) {
         const QTreeWidgetItem* it = lv->topLevelItem(r);
         for (int c = 0; c < n; ++c)

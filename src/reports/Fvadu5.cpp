@@ -545,11 +545,8 @@ bool Fvadu5::RelitALActivation()
             if (!EstCaveOccupee(e))
                 throw;
             m_garde = false;
-            const QString section = strFormTrt;
-            const int reponse = AffMessage(Lire_Lang(QStringLiteral("AvisChangements0040mes")),
-                                           ui::vbRetryCancel | ui::vbExclamation);
-            strFormTrt = section;
-            if (reponse != ui::vbRetry)
+            if (AffMessage(Lire_LangAilleurs(QStringLiteral("AvisChangements0040mes")),
+                           ui::vbRetryCancel | ui::vbExclamation) != ui::vbRetry)
                 return false;
         }
     }

@@ -215,9 +215,7 @@ bool Lit(const TexteRequete& q, const QString& procedure, const QString& label,
         // A long reading shows the hourglass, then how many rows it read. Its
         // text is found before: nothing may ask the user while rows are read,
         // and the window's own texts stay current.
-        const QString section = strFormTrt;
-        ui::Suivi suivi(Lire_Lang(QStringLiteral("Fvadu50486mes")));
-        strFormTrt = section;
+        ui::Suivi suivi(Lire_LangAilleurs(QStringLiteral("Fvadu50486mes")));
         qint64 lues = 0;
         gCnx->Each(q.sql, q.params, [&](const adodb::Row& l) {
             ligne(l);

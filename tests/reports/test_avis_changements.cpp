@@ -117,13 +117,7 @@ protected:
         return ouvert;
     }
     // The question of rows that cannot be read again under another user's locks.
-    static QString QuestionOccupee()
-    {
-        const QString section = strFormTrt;
-        const QString question = Lire_Lang(QStringLiteral("AvisChangements0040mes"));
-        strFormTrt = section;
-        return question;
-    }
+    static QString QuestionOccupee() { return Lire_LangAilleurs(QStringLiteral("AvisChangements0040mes")); }
     // The program reaches the server through a relay (set before OuvreRapport).
     void PasseParUnRelais()
     {
