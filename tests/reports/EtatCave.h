@@ -216,19 +216,15 @@ protected:
     adodb::Connection cnx;
 
 private:
-    // The report road's next steps, which a test may replace: the program's
-    // own again after each test.
-    struct Suites {
-        decltype(Fvadu6::gSuite) six = Fvadu6::gSuite;
-        decltype(Fvadu8::gSuite) huit = Fvadu8::gSuite;
-        decltype(FvaduA::gSuite) a = FvaduA::gSuite;
-        ~Suites()
-        {
-            Fvadu6::gSuite = six;
-            Fvadu8::gSuite = huit;
-            FvaduA::gSuite = a;
-        }
-    } m_suites;
+    // A next step of the report road, which a test may replace: the
+    // program's own again after each test.
+    template <class F> struct Suite {
+        decltype(F::gSuite) avant = F::gSuite;
+        ~Suite() { F::gSuite = avant; }
+    };
+    Suite<Fvadu6> m_suite6;
+    Suite<Fvadu8> m_suite8;
+    Suite<FvaduA> m_suiteA;
 };
 
 }  // namespace etat
